@@ -1,0 +1,33 @@
+# Sourced by test.sh and run.sh: starts this run's own Xvfb (when asked) and wineserver, and
+# stops exactly those two, by their pids, when the calling script ends.
+# Needs: $build. Sets DISPLAY when an Xvfb is started.
+. "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh" "$build"
+vexa_xvfb_pid=""
+vexa_ws_pid=""
+vexa_session_end() {
+    [ -n "$vexa_ws_pid" ] && { kill "$vexa_ws_pid" 2>/dev/null; wait "$vexa_ws_pid" 2>/dev/null; }
+    [ -n "$vexa_xvfb_pid" ] && { kill "$vexa_xvfb_pid" 2>/dev/null; wait "$vexa_xvfb_pid" 2>/dev/null; }
+    return 0
+}
+trap vexa_session_end EXIT
+vexa_start_xvfb() {
+    local n=90
+    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+    Xvfb ":$n" -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 </dev/null &
+    vexa_xvfb_pid=$!
+    export DISPLAY=":$n"
+    for _ in $(seq 1 100); do
+        xdpyinfo >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    echo "session: Xvfb on $DISPLAY did not answer" >&2
+    return 1
+}
+vexa_start_wine() {
+    # When a wineserver already runs for this prefix (another run's), this one exits at once
+    # and the running one is used.
+    wineserver -f -p >/dev/null 2>&1 </dev/null &
+    vexa_ws_pid=$!
+    # Wine's services start here, with their output away from CTest's.
+    wine wineboot >/dev/null 2>&1 </dev/null || true
+}
