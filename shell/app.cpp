@@ -1,5 +1,7 @@
 #include "shell/app.h"
 
+FrameCounters app_counters;
+
 int app_main(int argc, char** argv) {
     (void)argc;
     (void)argv;

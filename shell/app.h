@@ -1,4 +1,17 @@
 #pragma once
+#include <stdint.h>
 
 // The program's main routine: start-up, the run, shutdown. Returns the process's exit code.
 int app_main(int argc, char** argv);
+
+// The frame loop's counters. The loop frame count grows after each game frame the loop runs
+// (and each frame a rollback runs again): the "frame %llu" of log lines and reports. The pass
+// count grows at the top of every pass; the freeze watchdog reads it from its own thread.
+struct FrameCounters {
+    uint64_t loop_frames;
+    uint32_t passes;
+};
+extern FrameCounters app_counters;
+
+inline uint64_t app_loop_frames(void) { return __atomic_load_n(&app_counters.loop_frames, __ATOMIC_RELAXED); }
+inline uint32_t app_passes(void) { return __atomic_load_n(&app_counters.passes, __ATOMIC_RELAXED); }

@@ -1,0 +1,61 @@
+#pragma once
+// GameMemory: the 32 MB block that stands for the console's main memory. Every global of the
+// game is a field at a fixed offset from gmem_base(); records inside hold native 64-bit host
+// pointers. The block is reserved with write watch so the rollback keeping copies only the
+// pages written since it last looked. Main thread (and the game's fiber) only.
+
+#include <stdint.h>
+#include <stddef.h>
+
+enum : uint32_t {
+    GMEM_RESERVED = 0x2000000,  // address space of the block
+    GMEM_COMMITTED = 0x1861000, // bytes committed; nothing lies above
+    GMEM_PAGE = 4096,
+    GMEM_PAGES = GMEM_COMMITTED / GMEM_PAGE, // 6241
+    GMEM_INIT_ROWS = 38,
+    GMEM_INIT_WORDS = 201,
+    GMEM_ERROR_WORD = 0x43000, // the game's error word (1102 after a division by zero)
+};
+
+// Reserves and commits the block once; a second call returns 1 at once. Marks every page
+// dirty. Returns 0 when the reservation or the commit fails.
+int gmem_reserve(void);
+
+// The block's host address, fixed for the life of the process (null before gmem_reserve).
+uint8_t* gmem_base(void);
+
+// The dirty-page map: GMEM_PAGES bytes, 1 = the page may differ from the rollback keeping's
+// last copy. Read and cleared by the rollback keeping.
+uint8_t* gmem_dirty_pages(void);
+
+// Sets every byte of the dirty-page map.
+void gmem_mark_all_dirty(void);
+
+// Harvests the write watch (resetting it) and marks each written page dirty; a failed query
+// marks every page dirty.
+void gmem_collect_dirty_pages(void);
+
+// The initial image: the 38 copies, then the 201 word stores, in table order.
+void gmem_load_initial_image(void);
+
+// Copies length / 4 32-bit words, the last first (an overlapping copy to a higher place is
+// right); a remainder below 4 bytes is not copied.
+void gmem_copy_words_backward(void* to, const void* from, uint32_t length);
+
+// One row of the initial image's copies and of its word stores.
+struct GmemInitRow {
+    uint64_t offset;
+    uint64_t length;
+    const uint8_t* bytes;
+};
+struct GmemInitWord {
+    uint64_t offset;
+    uint32_t value;
+};
+extern const GmemInitRow gmem_init_rows[GMEM_INIT_ROWS];
+extern const GmemInitWord gmem_init_words[GMEM_INIT_WORDS];
+
+// A word of the block at a block offset (no bounds check beyond the caller's own).
+template <typename T> inline T* gmem_at(uint32_t offset) {
+    return reinterpret_cast<T*>(gmem_base() + offset);
+}
