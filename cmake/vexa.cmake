@@ -1,12 +1,24 @@
 # Helpers shared by the subsystems' CMakeLists.
 
-# vexa_library(<name> <sources...>): the static library of one subsystem, named vexa_<name>.
+# vexa_library(<name> [LIBS <libs...>]): the static library of one subsystem, vexa_<name>,
+# made of every .cpp file of the calling folder. LIBS are the libraries it calls.
 function(vexa_library name)
-    add_library(vexa_${name} STATIC ${ARGN})
+    cmake_parse_arguments(L "" "" "LIBS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    add_library(vexa_${name} STATIC ${sources})
+    if(L_LIBS)
+        target_link_libraries(vexa_${name} PUBLIC ${L_LIBS})
+    endif()
+    if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/tests/CMakeLists.txt")
+        add_subdirectory(tests)
+    endif()
+    if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/bench/CMakeLists.txt")
+        add_subdirectory(bench)
+    endif()
 endfunction()
 
-# vexa_test(<name> SOURCES <files...> LIBS <libs...>): a GoogleTest program of one subsystem,
-# run under Wine by CTest; each test case becomes a CTest test.
+# vexa_test(<name> SOURCES <files...> LIBS <libs...> [PROPERTIES <ctest properties...>]):
+# a GoogleTest program, run under Wine by CTest; each test case becomes a CTest test.
 function(vexa_test name)
     cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
     add_executable(${name} ${T_SOURCES})
@@ -18,8 +30,21 @@ function(vexa_test name)
         PROPERTIES TIMEOUT 300 ${T_PROPERTIES})
 endfunction()
 
-# vexa_bench(<name> <sources...> LIBS <libs...>): a benchmark program; it prints its figures
-# and is run by scripts/bench.sh, never by the tests.
+# vexa_subsystem_tests(<name> LIBS <libs...>): the test program <name>_tests of a subsystem,
+# made of every .cpp file of its tests folder. Any tests/*.cmake file is included after it
+# (for helper programs a test starts, fixtures and the like).
+function(vexa_subsystem_tests name)
+    cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    vexa_test(${name}_tests SOURCES ${sources} LIBS ${T_LIBS})
+    file(GLOB extras CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cmake")
+    foreach(extra ${extras})
+        include(${extra})
+    endforeach()
+endfunction()
+
+# vexa_bench(<name> SOURCES <files...> LIBS <libs...>): a benchmark program; it prints its
+# figures and is run by scripts/bench.sh, never by the tests.
 function(vexa_bench name)
     cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${B_SOURCES})
