@@ -6,6 +6,7 @@
 
 #include <ctype.h>
 #include <set>
+#include <string.h>
 #include <string>
 
 namespace {

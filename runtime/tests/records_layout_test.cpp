@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string.h>
 #include <string>
 #include <type_traits>
 #include <utility>
