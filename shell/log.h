@@ -62,7 +62,7 @@ const char* log_previous_path(void);
 // than LOG_LINE_MAX + 1 bytes. Any thread.
 void log_mask_line(char* line, size_t* length);
 
-// For tests only: closes the file and forgets everything, as at process start (the program's
+// For tests and benchmarks only: closes the file and forgets everything, as at process start (the program's
 // folder is looked up again). No other thread may use the log meanwhile.
 void log_reset_for_tests(void);
 
