@@ -215,19 +215,6 @@ int log_line(const char* format, ...) {
     return int(length);
 }
 
-// Builds the name of rotation number (1 or 2): the number goes before the extension, or at the
-// end when the file name has none. 0 when it does not fit.
-static int rotation_name(char* out, size_t size, const char* path, int number) {
-    const char* name = path;
-    for (const char* p = path; *p; p++) {
-        if (is_separator(*p)) name = p + 1;
-    }
-    const char* dot = strrchr(name, '.');
-    int n = dot ? snprintf(out, size, "%.*s.%d%s", int(dot - path), path, number, dot)
-                : snprintf(out, size, "%s.%d", path, number);
-    return n >= 0 && size_t(n) < size;
-}
-
 static const char* file_name_of(const char* path) {
     const char* name = path;
     for (const char* p = path; *p; p++) {
@@ -236,8 +223,19 @@ static const char* file_name_of(const char* path) {
     return name;
 }
 
+// Builds the name of rotation number (1 or 2): the number goes before the extension, or at the
+// end when the file name has none. 0 when it does not fit.
+static int rotation_name(char* out, size_t size, const char* path, int number) {
+    const char* name = file_name_of(path);
+    const char* dot = strrchr(name, '.');
+    int n = dot ? snprintf(out, size, "%.*s.%d%s", int(dot - path), path, number, dot)
+                : snprintf(out, size, "%s.%d", path, number);
+    return n >= 0 && size_t(n) < size;
+}
+
 void log_open(const char* path) {
     char first[LOG_PATH_SIZE], second[LOG_PATH_SIZE];
+    // A path too long for the rotated names is never opened: a cut name could delete another file.
     bool usable = path && path[0] && strlen(path) < LOG_PATH_SIZE &&
                   rotation_name(first, sizeof first, path, 1) &&
                   rotation_name(second, sizeof second, path, 2);
@@ -248,7 +246,6 @@ void log_open(const char* path) {
     }
     g_log.open_done = true;
     if (usable) {
-        // A path too long for the names is never opened: a cut name could delete another file.
         DeleteFileA(second);
         MoveFileA(first, second);
         MoveFileA(path, first);

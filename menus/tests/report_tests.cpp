@@ -13,11 +13,13 @@ std::string masked(const char* text) {
     return copy.c_str();
 }
 
+struct Case {
+    const char* in;
+    const char* out;
+};
+
 TEST(ReportMaskAddresses, DottedQuads) {
-    const struct {
-        const char* in;
-        const char* out;
-    } cases[] = {
+    const Case cases[] = {
         {"1.2.3.4", "x.x.x.x"},
         {"peer 192.168.100.200:7000 ok", "peer x.x.x.x:7000 ok"},
         {"(10.0.0.1)", "(x.x.x.x)"},
@@ -42,15 +44,12 @@ TEST(ReportMaskAddresses, DottedQuads) {
         {".1.2.3.4", ".1.2.3.4"},
         {"", ""},
     };
-    for (const auto& c : cases)
+    for (const Case& c : cases)
         EXPECT_EQ(masked(c.in), c.out) << c.in;
 }
 
 TEST(ReportMaskAddresses, Ipv6Runs) {
-    const struct {
-        const char* in;
-        const char* out;
-    } cases[] = {
+    const Case cases[] = {
         {"fe80::1", "x:x"},
         {"[2001:db8::8a2e:370:7334]:7000", "[x:x]:7000"},
         {"peer 2001:0db8:85a3:0000:0000:8a2e:0370:7334 ok", "peer x:x ok"},
@@ -67,7 +66,7 @@ TEST(ReportMaskAddresses, Ipv6Runs) {
         {"ab:cd:ef", "ab:cd:ef"},
         {"abcdef:12", "abcdef:12"},
     };
-    for (const auto& c : cases)
+    for (const Case& c : cases)
         EXPECT_EQ(masked(c.in), c.out) << c.in;
 }
 
