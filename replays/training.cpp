@@ -10,7 +10,8 @@ char fighter_code_table[TRAINING_FIGHTERS][4];
 namespace {
 
 const char* const SKILL_NAMES[TRAINING_SIDE_SKILL_BYTES] = {
-    "block_times", "block_count", "counter", "counter_count", "counter_delay", "recovery", "tech", "life_locked",
+    "block_times",   "block_count", "counter", "counter_count",
+    "counter_delay", "recovery",    "tech",    "life_locked",
 };
 const char* const SIDE_NAMES[2] = {"dummy", "player"};
 
@@ -31,14 +32,18 @@ int8_t g_side_skills[2][TRAINING_SIDE_SKILL_BYTES] = {
 ReversalRow g_reversals[TRAINING_FIGHTERS][TRAINING_SITUATIONS][TRAINING_REVERSAL_ROWS];
 static_assert(sizeof g_reversals == 5040, "48 x 3 x 5 rows of seven bytes, fighter-major");
 
-int clamp(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
+int clamp(int value, int low, int high) {
+    return value < low ? low : value > high ? high : value;
+}
 
 int clamp_skill(int value, const Range& range) {
     if (range.low == 0 && range.high == 1) return value != 0;
     return clamp(value, range.low, range.high);
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 // A fighter's code length: 0 when it has none (or the entry is not a code of at most three
 // characters).
@@ -67,9 +72,13 @@ bool read_item(const char* text, int numbers[9]) {
 
 } // namespace
 
-int8_t* training_side_skills(int side) { return g_side_skills[side & 1]; }
+int8_t* training_side_skills(int side) {
+    return g_side_skills[side & 1];
+}
 
-void training_side_skills_reset(int side) { memcpy(g_side_skills[side & 1], SKILL_DEFAULTS, sizeof SKILL_DEFAULTS); }
+void training_side_skills_reset(int side) {
+    memcpy(g_side_skills[side & 1], SKILL_DEFAULTS, sizeof SKILL_DEFAULTS);
+}
 
 ReversalRow* training_reversal_entry(int fighter, int situation, int row) {
     if (fighter < 0 || fighter >= TRAINING_FIGHTERS) fighter = 0;
@@ -125,7 +134,8 @@ void training_reversals_read(const char* key, const char* value) {
 
     const char* p = value;
     for (;;) {
-        while (is_blank(*p)) p++;
+        while (is_blank(*p))
+            p++;
         if (!*p) break;
         int n[9];
         if (read_item(p, n) && n[0] >= 0 && n[0] < TRAINING_SITUATIONS && n[1] >= 0 &&
@@ -139,7 +149,8 @@ void training_reversals_read(const char* key, const char* value) {
             row.delay = static_cast<int8_t>(clamp(n[7], 0, 30));
             row.count = static_cast<int8_t>(clamp(n[8], 0, 30));
         }
-        while (*p && !is_blank(*p)) p++;
+        while (*p && !is_blank(*p))
+            p++;
     }
 }
 

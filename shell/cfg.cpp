@@ -65,16 +65,35 @@ const int32_t DEADZONE_DEFAULTS[CFG_DEADZONES] = {10, 10, 49, 49};
 
 // The training table's slot names in slot order; null for the slots without a key.
 const char* const TRAINING_SLOTS[CFG_TRAINING_TABLE] = {
-    "dummy_life",         "dummy_groove_gauge", "dummy_action",   "dummy_guard",
-    "dummy_guard_crush",  "dummy_counter_hit",  "dummy_standing", "dummy_stun",
-    "player_life",        "player_groove_gauge", "player_action", "player_guard",
-    "player_guard_crush", "player_stun",        nullptr,          nullptr,
-    "game_damage_readout_off", "game_input_display_off", "cpu_difficulty", "damage_level",
-    nullptr,              nullptr,              nullptr,          nullptr,
+    "dummy_life",
+    "dummy_groove_gauge",
+    "dummy_action",
+    "dummy_guard",
+    "dummy_guard_crush",
+    "dummy_counter_hit",
+    "dummy_standing",
+    "dummy_stun",
+    "player_life",
+    "player_groove_gauge",
+    "player_action",
+    "player_guard",
+    "player_guard_crush",
+    "player_stun",
+    nullptr,
+    nullptr,
+    "game_damage_readout_off",
+    "game_input_display_off",
+    "cpu_difficulty",
+    "damage_level",
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 const int32_t PLAYER1_DEFAULT_PADS[CFG_ACTIONS] = {
-    PAD_UP, PAD_DOWN, PAD_LEFT, PAD_RIGHT, PAD_START, PAD_X, PAD_Y, PAD_RB, PAD_A, PAD_B, PAD_RT, PAD_BACK, PAD_RS, PAD_LT,
+    PAD_UP, PAD_DOWN, PAD_LEFT, PAD_RIGHT, PAD_START, PAD_X,  PAD_Y,
+    PAD_RB, PAD_A,    PAD_B,    PAD_RT,    PAD_BACK,  PAD_RS, PAD_LT,
 };
 // Up on the right arrow: a leverless layout.
 const int32_t PLAYER2_DEFAULT_KEYS[CFG_ACTIONS] = {
@@ -96,8 +115,8 @@ enum Section {
     SECTION_COUNT,
 };
 const char* const SECTION_NAMES[SECTION_COUNT] = {
-    "", "game", "game_options", "sound", "display", "online", "replay_overlays", "training", "reversals",
-    "player1", "player2",
+    "",         "game",      "game_options", "sound",   "display", "online", "replay_overlays",
+    "training", "reversals", "player1",      "player2",
 };
 
 // What a parse noticed beyond the record itself: which action lines were present (for the
@@ -117,9 +136,15 @@ unsigned g_exe_next;
 char g_logs_paths[4][400];
 unsigned g_logs_next;
 
-bool same(const char* a, const char* b) { return _stricmp(a, b) == 0; }
-int32_t flag(const char* value) { return cfg_parse_int(value, nullptr) != 0; }
-int32_t clamp(int32_t value, int32_t low, int32_t high) { return value < low ? low : value > high ? high : value; }
+bool same(const char* a, const char* b) {
+    return _stricmp(a, b) == 0;
+}
+int32_t flag(const char* value) {
+    return cfg_parse_int(value, nullptr) != 0;
+}
+int32_t clamp(int32_t value, int32_t low, int32_t high) {
+    return value < low ? low : value > high ? high : value;
+}
 
 // Copies at most capacity - 1 characters of text and a NUL.
 void copy_text(char* out, size_t capacity, const char* text) {
@@ -128,10 +153,18 @@ void copy_text(char* out, size_t capacity, const char* text) {
     out[n] = 0;
 }
 
-int32_t key_of(int player, int action) { return cfg_read_int(&port_settings.keys[player][action]); }
-void set_key(int player, int action, int32_t code) { cfg_write_int(&port_settings.keys[player][action], code); }
-int32_t pad_of(int player, int action) { return cfg_read_int(&port_settings.pads[player][action]); }
-void set_pad(int player, int action, int32_t code) { cfg_write_int(&port_settings.pads[player][action], code); }
+int32_t key_of(int player, int action) {
+    return cfg_read_int(&port_settings.keys[player][action]);
+}
+void set_key(int player, int action, int32_t code) {
+    cfg_write_int(&port_settings.keys[player][action], code);
+}
+int32_t pad_of(int player, int action) {
+    return cfg_read_int(&port_settings.pads[player][action]);
+}
+void set_pad(int player, int action, int32_t code) {
+    cfg_write_int(&port_settings.pads[player][action], code);
+}
 
 void read_game(const char* key, const char* value) {
     PortSettings& s = port_settings;
@@ -151,16 +184,21 @@ void read_game_option(const char* key, const char* value) {
     for (int i = 0; i < CFG_GAME_OPTIONS; i++) {
         if (!same(key, GAME_OPTIONS[i].key)) continue;
         for (int j = 0; j < GAME_OPTIONS[i].count; j++)
-            if (same(value, GAME_OPTIONS[i].words[j])) port_settings.game_options[i] = static_cast<uint8_t>(j);
+            if (same(value, GAME_OPTIONS[i].words[j]))
+                port_settings.game_options[i] = static_cast<uint8_t>(j);
     }
 }
 
 void read_sound(const char* key, const char* value) {
     PortSettings& s = port_settings;
-    if (same(key, "music")) s.music = cfg_parse_int(value, nullptr);
-    else if (same(key, "sound_effects")) s.sound_effects = cfg_parse_int(value, nullptr);
-    else if (same(key, "mono")) s.mono = flag(value);
-    else if (same(key, "menu_sounds")) s.menu_sounds = flag(value);
+    if (same(key, "music"))
+        s.music = cfg_parse_int(value, nullptr);
+    else if (same(key, "sound_effects"))
+        s.sound_effects = cfg_parse_int(value, nullptr);
+    else if (same(key, "mono"))
+        s.mono = flag(value);
+    else if (same(key, "menu_sounds"))
+        s.menu_sounds = flag(value);
 }
 
 int word_index(const char* const* words, int count, const char* value) {
@@ -195,8 +233,10 @@ void read_display(const char* key, const char* value) {
         s.preload = same(value, "hdd") ? 1 : same(value, "ssd") ? 2 : 0;
     } else if (same(key, "wallpaper")) {
         // Only a file name inside the wallpapers folder: never a path elsewhere.
-        if (strpbrk(value, "\\/:")) s.wallpaper[0] = 0;
-        else copy_text(s.wallpaper, sizeof s.wallpaper, value);
+        if (strpbrk(value, "\\/:"))
+            s.wallpaper[0] = 0;
+        else
+            copy_text(s.wallpaper, sizeof s.wallpaper, value);
     } else if (same(key, "wallpaper_shadow")) {
         s.wallpaper_shadow = flag(value);
     } else if (same(key, "internal_scale") || same(key, "high_quality_interface")) {
@@ -266,24 +306,46 @@ void read_player(int player, const char* key, const char* value) {
 
 void read_line(Section section, const char* key, const char* value) {
     switch (section) {
-    case SECTION_GAME: read_game(key, value); break;
-    case SECTION_GAME_OPTIONS: read_game_option(key, value); break;
-    case SECTION_SOUND: read_sound(key, value); break;
-    case SECTION_DISPLAY: read_display(key, value); break;
-    case SECTION_ONLINE: read_online(key, value); break;
-    case SECTION_REPLAY_OVERLAYS: read_overlay(port_settings.replay_overlays, 4, key, value); break;
-    case SECTION_TRAINING: read_training(key, value); break;
-    case SECTION_REVERSALS: training_reversals_read(key, value); break;
-    case SECTION_PLAYER1: read_player(0, key, value); break;
-    case SECTION_PLAYER2: read_player(1, key, value); break;
-    default: break;
+    case SECTION_GAME:
+        read_game(key, value);
+        break;
+    case SECTION_GAME_OPTIONS:
+        read_game_option(key, value);
+        break;
+    case SECTION_SOUND:
+        read_sound(key, value);
+        break;
+    case SECTION_DISPLAY:
+        read_display(key, value);
+        break;
+    case SECTION_ONLINE:
+        read_online(key, value);
+        break;
+    case SECTION_REPLAY_OVERLAYS:
+        read_overlay(port_settings.replay_overlays, 4, key, value);
+        break;
+    case SECTION_TRAINING:
+        read_training(key, value);
+        break;
+    case SECTION_REVERSALS:
+        training_reversals_read(key, value);
+        break;
+    case SECTION_PLAYER1:
+        read_player(0, key, value);
+        break;
+    case SECTION_PLAYER2:
+        read_player(1, key, value);
+        break;
+    default:
+        break;
     }
 }
 
 Section section_of(const char* line) {
     char name[32];
     size_t n = 0;
-    for (const char* p = line + 1; *p && *p != ']' && n < sizeof name - 1; p++) name[n++] = *p;
+    for (const char* p = line + 1; *p && *p != ']' && n < sizeof name - 1; p++)
+        name[n++] = *p;
     name[n] = 0;
     for (int i = 1; i < SECTION_COUNT; i++)
         if (same(name, SECTION_NAMES[i])) return static_cast<Section>(i);
@@ -308,7 +370,8 @@ void set_defaults(void) {
     s.menu_sounds = 1;
     cfg_write_int(&s.chat_key, KEY_ENTER);
     for (int p = 0; p < CFG_PLAYERS; p++)
-        for (int i = 0; i < CFG_DEADZONES; i++) cfg_write_int(&s.deadzones[p][i], DEADZONE_DEFAULTS[i]);
+        for (int i = 0; i < CFG_DEADZONES; i++)
+            cfg_write_int(&s.deadzones[p][i], DEADZONE_DEFAULTS[i]);
     copy_text(s.game_folder, sizeof s.game_folder, "data\\ORIG_GAME");
     copy_text(s.textures_folder, sizeof s.textures_folder, "data\\ASSETS\\textures");
     copy_text(s.renderer, sizeof s.renderer, "vulkan");
@@ -393,9 +456,11 @@ bool differs_from_written(const char* text, size_t size, bool* checked) {
         size_t i = 0;
         for (;;) {
             int c;
-            do c = fgetc(check);
+            do
+                c = fgetc(check);
             while (c == '\r');
-            while (i < size && text[i] == '\r') i++;
+            while (i < size && text[i] == '\r')
+                i++;
             if (c == EOF) {
                 differs = i < size || ferror(check);
                 break;
@@ -422,7 +487,8 @@ int read_settings_file(const char* path, char** out, size_t* size, char* reason,
         DWORD error = GetLastError();
         DWORD attributes = GetFileAttributesA(path);
         DWORD why = GetLastError();
-        if (attributes == INVALID_FILE_ATTRIBUTES && (why == ERROR_FILE_NOT_FOUND || why == ERROR_PATH_NOT_FOUND))
+        if (attributes == INVALID_FILE_ATTRIBUTES &&
+            (why == ERROR_FILE_NOT_FOUND || why == ERROR_PATH_NOT_FOUND))
             return 0;
         snprintf(reason, reason_size, "error %lu", static_cast<unsigned long>(error));
         return -1;
@@ -463,9 +529,11 @@ int read_settings_file(const char* path, char** out, size_t* size, char* reason,
 
 char* cfg_trim(char* text) {
     if (!text) return text;
-    while (*text == ' ' || *text == '\t') text++;
+    while (*text == ' ' || *text == '\t')
+        text++;
     size_t n = strlen(text);
-    while (n && (text[n - 1] == ' ' || text[n - 1] == '\t' || text[n - 1] == '\r' || text[n - 1] == '\n')) n--;
+    while (n && (text[n - 1] == ' ' || text[n - 1] == '\t' || text[n - 1] == '\r' || text[n - 1] == '\n'))
+        n--;
     text[n] = 0;
     return text;
 }
@@ -474,7 +542,8 @@ int32_t cfg_parse_int(const char* text, const char** end) {
     if (end) *end = text;
     if (!text) return 0;
     const char* p = text;
-    while (*p == ' ' || *p == '\t') p++;
+    while (*p == ' ' || *p == '\t')
+        p++;
     bool negative = *p == '-';
     if (*p == '-' || *p == '+') p++;
     if (*p < '0' || *p > '9') return 0;
@@ -517,7 +586,8 @@ void cfg_write(FILE* f) {
         fputs("[game]\n", f);
         if (s.language_chosen) fprintf(f, "version = %s\n", s.japanese ? "japanese" : "english");
         if (s.shortcut_asked) fputs("shortcut_asked = 1\n", f);
-        if (s.notes_seen[0]) fprintf(f, "notes_seen = %.*s\n", static_cast<int>(sizeof s.notes_seen - 1), s.notes_seen);
+        if (s.notes_seen[0])
+            fprintf(f, "notes_seen = %.*s\n", static_cast<int>(sizeof s.notes_seen - 1), s.notes_seen);
         fputc('\n', f);
     }
 
@@ -527,8 +597,8 @@ void cfg_write(FILE* f) {
             fprintf(f, "%s = %s\n", GAME_OPTIONS[i].key, GAME_OPTIONS[i].words[s.game_options[i]]);
     fputc('\n', f);
 
-    fprintf(f, "[sound]\nmusic = %d\nsound_effects = %d\nmono = %d\nmenu_sounds = %d\n\n", s.music, s.sound_effects,
-            s.mono, s.menu_sounds);
+    fprintf(f, "[sound]\nmusic = %d\nsound_effects = %d\nmono = %d\nmenu_sounds = %d\n\n", s.music,
+            s.sound_effects, s.mono, s.menu_sounds);
 
     fprintf(f,
             "[display]\nmonitor = %d\nmode = %s\nwindow_width = %d\nwindow_height = %d\nvsync = %d\n"
@@ -536,18 +606,23 @@ void cfg_write(FILE* f) {
             "wallpaper = %.*s\nwallpaper_shadow = %d\n\n",
             s.monitor, s.borderless ? "borderless" : "windowed", s.window_width, s.window_height, s.vsync,
             s.rank_panel, s.fps_counter, CRT_FILTERS[s.crt_filter & 3], BUTTON_PROMPTS[s.button_prompts & 3],
-            s.preload == 1 ? "hdd" : s.preload == 2 ? "ssd" : "auto", static_cast<int>(sizeof s.wallpaper - 1),
-            s.wallpaper, s.wallpaper_shadow);
+            s.preload == 1   ? "hdd"
+            : s.preload == 2 ? "ssd"
+                             : "auto",
+            static_cast<int>(sizeof s.wallpaper - 1), s.wallpaper, s.wallpaper_shadow);
 
     int32_t chat = cfg_read_int(&s.chat_key);
-    fprintf(f, "[online]\ndelay = %d\nchat_key = %s\n\n", s.online_delay, chat ? input_key_name(chat) : "none");
+    fprintf(f, "[online]\ndelay = %d\nchat_key = %s\n\n", s.online_delay,
+            chat ? input_key_name(chat) : "none");
 
     fputs("[replay_overlays]\n", f);
-    for (int i = 0; i < 4; i++) fprintf(f, "%s = %d\n", OVERLAY_KEYS[i], s.replay_overlays[i]);
+    for (int i = 0; i < 4; i++)
+        fprintf(f, "%s = %d\n", OVERLAY_KEYS[i], s.replay_overlays[i]);
     fputc('\n', f);
 
     fputs("[training]\n", f);
-    for (int i = 0; i < 5; i++) fprintf(f, "%s = %d\n", OVERLAY_KEYS[i], s.training_overlays[i]);
+    for (int i = 0; i < 5; i++)
+        fprintf(f, "%s = %d\n", OVERLAY_KEYS[i], s.training_overlays[i]);
     fprintf(f, "input_delay = %d\nlogic_speed_percent = %d\n", s.input_delay, s.logic_speed_percent);
     if (s.training_table_set)
         for (int i = 0; i < CFG_TRAINING_TABLE; i++)
@@ -558,7 +633,8 @@ void cfg_write(FILE* f) {
     training_reversals_write(f);
 
     for (int p = 0; p < CFG_PLAYERS; p++) {
-        fprintf(f, "[player%d]\ndevice = %.*s\n", p + 1, static_cast<int>(sizeof s.device[p] - 1), s.device[p]);
+        fprintf(f, "[player%d]\ndevice = %.*s\n", p + 1, static_cast<int>(sizeof s.device[p] - 1),
+                s.device[p]);
         for (int i = 0; i < CFG_DEADZONES; i++)
             fprintf(f, "%s = %d\n", DEADZONE_KEYS[i], cfg_read_int(&s.deadzones[p][i]));
         for (int a = 0; a < CFG_ACTIONS; a++) {
@@ -582,7 +658,8 @@ int cfg_save(void) {
     FILE* f = fopen(fresh, "wt");
     if (!f) return 0;
     cfg_write(f);
-    bool written = fflush(f) == 0 && !ferror(f) && FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f))));
+    bool written = fflush(f) == 0 && !ferror(f) &&
+                   FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f))));
     if (fclose(f) != 0) written = false;
     if (!written) {
         DeleteFileA(fresh);
@@ -646,9 +723,10 @@ void cfg_load_for(const char* program_path) {
             cfg_save();
         } else {
             g_no_write = true;
-            log_line("settings: vexa.ini could not be read (%s): this run keeps the defaults and leaves the file "
-                     "as it is",
-                     reason);
+            log_line(
+                "settings: vexa.ini could not be read (%s): this run keeps the defaults and leaves the file "
+                "as it is",
+                reason);
         }
         return;
     }
@@ -658,8 +736,9 @@ void cfg_load_for(const char* program_path) {
         free(kept);
         g_no_write = true;
         s.picture_height = cfg_picture_height();
-        log_line("settings: vexa.ini could not be read (no memory): this run keeps the defaults and leaves the "
-                 "file as it is");
+        log_line(
+            "settings: vexa.ini could not be read (no memory): this run keeps the defaults and leaves the "
+            "file as it is");
         return;
     }
     memcpy(text, kept, size + 1);
@@ -682,8 +761,10 @@ const char* cfg_exe_path(const char* path) {
     char* out = g_exe_paths[g_exe_next++ & 3];
     if (!path) path = "";
     bool relative = path[0] && path[1] != ':' && path[0] != '\\' && path[0] != '/';
-    if (relative) snprintf(out, sizeof g_exe_paths[0], "%s\\%s", port_settings.program_folder, path);
-    else copy_text(out, sizeof g_exe_paths[0], path);
+    if (relative)
+        snprintf(out, sizeof g_exe_paths[0], "%s\\%s", port_settings.program_folder, path);
+    else
+        copy_text(out, sizeof g_exe_paths[0], path);
     return out;
 }
 

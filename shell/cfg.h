@@ -18,25 +18,57 @@ enum {
 
 // Indexes into PortSettings.keys and .pads, in the file's and the menus' order.
 enum CfgAction {
-    CFG_UP, CFG_DOWN, CFG_LEFT, CFG_RIGHT, CFG_START,
-    CFG_LP, CFG_MP, CFG_HP, CFG_LK, CFG_MK, CFG_HK,
-    CFG_PAUSE, CFG_RESTART, CFG_SHORTCUT,
+    CFG_UP,
+    CFG_DOWN,
+    CFG_LEFT,
+    CFG_RIGHT,
+    CFG_START,
+    CFG_LP,
+    CFG_MP,
+    CFG_HP,
+    CFG_LK,
+    CFG_MK,
+    CFG_HK,
+    CFG_PAUSE,
+    CFG_RESTART,
+    CFG_SHORTCUT,
 };
 
 // Indexes into PortSettings.game_options.
 enum CfgGameOption {
-    CFG_OPT_DIFFICULTY, CFG_OPT_TIME_LIMIT, CFG_OPT_ROUNDS, CFG_OPT_DAMAGE_LEVEL,
-    CFG_OPT_GAME_SPEED, CFG_OPT_QUICK_SELECT, CFG_OPT_QUICK_CONTINUE, CFG_OPT_VERSUS,
+    CFG_OPT_DIFFICULTY,
+    CFG_OPT_TIME_LIMIT,
+    CFG_OPT_ROUNDS,
+    CFG_OPT_DAMAGE_LEVEL,
+    CFG_OPT_GAME_SPEED,
+    CFG_OPT_QUICK_SELECT,
+    CFG_OPT_QUICK_CONTINUE,
+    CFG_OPT_VERSUS,
 };
 
 // PadButtons codes of the bindings: a controller's buttons in an Xbox pad's layout, plus the
 // triggers and the left stick's directions.
 enum PadButtonCode {
-    PAD_UP = 0x1, PAD_DOWN = 0x2, PAD_LEFT = 0x4, PAD_RIGHT = 0x8,
-    PAD_START = 0x10, PAD_BACK = 0x20, PAD_LS = 0x40, PAD_RS = 0x80,
-    PAD_LB = 0x100, PAD_RB = 0x200, PAD_A = 0x1000, PAD_B = 0x2000, PAD_X = 0x4000, PAD_Y = 0x8000,
-    PAD_LT = 0x10000, PAD_RT = 0x10001,
-    PAD_LS_UP = 0x10002, PAD_LS_DOWN = 0x10003, PAD_LS_LEFT = 0x10004, PAD_LS_RIGHT = 0x10005,
+    PAD_UP = 0x1,
+    PAD_DOWN = 0x2,
+    PAD_LEFT = 0x4,
+    PAD_RIGHT = 0x8,
+    PAD_START = 0x10,
+    PAD_BACK = 0x20,
+    PAD_LS = 0x40,
+    PAD_RS = 0x80,
+    PAD_LB = 0x100,
+    PAD_RB = 0x200,
+    PAD_A = 0x1000,
+    PAD_B = 0x2000,
+    PAD_X = 0x4000,
+    PAD_Y = 0x8000,
+    PAD_LT = 0x10000,
+    PAD_RT = 0x10001,
+    PAD_LS_UP = 0x10002,
+    PAD_LS_DOWN = 0x10003,
+    PAD_LS_LEFT = 0x10004,
+    PAD_LS_RIGHT = 0x10005,
 };
 
 struct PortSettings {
@@ -80,17 +112,21 @@ struct PortSettings {
     int32_t mono;
     char textures_folder[300];
     char device[CFG_PLAYERS][100];
-    int32_t keys[CFG_PLAYERS][CFG_ACTIONS]; // virtual-key codes, 0 = none
-    int32_t pads[CFG_PLAYERS][CFG_ACTIONS]; // PadButtons codes, 0 = none
-    int32_t chat_key;                       // virtual-key code, 0 = none
+    int32_t keys[CFG_PLAYERS][CFG_ACTIONS];        // virtual-key codes, 0 = none
+    int32_t pads[CFG_PLAYERS][CFG_ACTIONS];        // PadButtons codes, 0 = none
+    int32_t chat_key;                              // virtual-key code, 0 = none
     int32_t deadzones[CFG_PLAYERS][CFG_DEADZONES]; // lt, rt, left stick, right stick: 0-100
 };
 
 extern PortSettings port_settings;
 
 // A single settings word read or written whole, for fields other threads read.
-inline int32_t cfg_read_int(const int32_t* field) { return __atomic_load_n(field, __ATOMIC_RELAXED); }
-inline void cfg_write_int(int32_t* field, int32_t value) { __atomic_store_n(field, value, __ATOMIC_RELAXED); }
+inline int32_t cfg_read_int(const int32_t* field) {
+    return __atomic_load_n(field, __ATOMIC_RELAXED);
+}
+inline void cfg_write_int(int32_t* field, int32_t value) {
+    __atomic_store_n(field, value, __ATOMIC_RELAXED);
+}
 
 // Fills port_settings: defaults, then vexa.ini beside the program, which is written again
 // when this version would write it differently. Called once, first thing after the crash
@@ -159,9 +195,9 @@ struct CfgActionInfo {
 extern const CfgActionInfo cfg_actions[CFG_ACTIONS];
 
 enum {
-    INPUT_KEY_NAME_COUNT = 57,     // named keys besides the digits and letters
-    INPUT_PAD_NAME_COUNT = 20,     // named pad codes
-    INPUT_KEY_NUMPAD_ENTER = 269,  // the numeric pad's Enter: Enter's code + 0x100
+    INPUT_KEY_NAME_COUNT = 57,    // named keys besides the digits and letters
+    INPUT_PAD_NAME_COUNT = 20,    // named pad codes
+    INPUT_KEY_NUMPAD_ENTER = 269, // the numeric pad's Enter: Enter's code + 0x100
 };
 
 // Key and pad names, compared without regard to case. input_key_code takes a single digit or

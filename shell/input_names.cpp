@@ -13,30 +13,87 @@ struct NamedCode {
 
 // Keys other than the digits and letters, which stand for themselves.
 const NamedCode KEY_NAMES[] = {
-    {"up", 38},          {"down", 40},        {"left", 37},        {"right", 39},
-    {"enter", 13},       {"esc", 27},         {"space", 32},       {"tab", 9},
-    {"backspace", 8},    {"shift", 16},       {"ctrl", 17},        {"alt", 18},
-    {"lshift", 160},     {"rshift", 161},     {"lctrl", 162},      {"rctrl", 163},
-    {"insert", 45},      {"delete", 46},      {"home", 36},        {"end", 35},
-    {"pageup", 33},      {"pagedown", 34},    {"comma", 188},      {"period", 190},
-    {"slash", 191},      {"semicolon", 186},  {"quote", 222},      {"minus", 189},
-    {"equals", 187},     {"lbracket", 219},   {"rbracket", 221},   {"backslash", 220},
-    {"num0", 96},        {"num1", 97},        {"num2", 98},        {"num3", 99},
-    {"num4", 100},       {"num5", 101},       {"num6", 102},       {"num7", 103},
-    {"num8", 104},       {"num9", 105},       {"numenter", INPUT_KEY_NUMPAD_ENTER},
-    {"numdecimal", 110}, {"numadd", 107},     {"numsubtract", 109}, {"nummultiply", 106},
-    {"numdivide", 111},  {"f2", 113},         {"f3", 114},         {"f4", 115},
-    {"f5", 116},         {"f6", 117},         {"f7", 118},         {"f8", 119},
-    {"f9", 120},         {"f10", 121},
+    {"up", 38},
+    {"down", 40},
+    {"left", 37},
+    {"right", 39},
+    {"enter", 13},
+    {"esc", 27},
+    {"space", 32},
+    {"tab", 9},
+    {"backspace", 8},
+    {"shift", 16},
+    {"ctrl", 17},
+    {"alt", 18},
+    {"lshift", 160},
+    {"rshift", 161},
+    {"lctrl", 162},
+    {"rctrl", 163},
+    {"insert", 45},
+    {"delete", 46},
+    {"home", 36},
+    {"end", 35},
+    {"pageup", 33},
+    {"pagedown", 34},
+    {"comma", 188},
+    {"period", 190},
+    {"slash", 191},
+    {"semicolon", 186},
+    {"quote", 222},
+    {"minus", 189},
+    {"equals", 187},
+    {"lbracket", 219},
+    {"rbracket", 221},
+    {"backslash", 220},
+    {"num0", 96},
+    {"num1", 97},
+    {"num2", 98},
+    {"num3", 99},
+    {"num4", 100},
+    {"num5", 101},
+    {"num6", 102},
+    {"num7", 103},
+    {"num8", 104},
+    {"num9", 105},
+    {"numenter", INPUT_KEY_NUMPAD_ENTER},
+    {"numdecimal", 110},
+    {"numadd", 107},
+    {"numsubtract", 109},
+    {"nummultiply", 106},
+    {"numdivide", 111},
+    {"f2", 113},
+    {"f3", 114},
+    {"f4", 115},
+    {"f5", 116},
+    {"f6", 117},
+    {"f7", 118},
+    {"f8", 119},
+    {"f9", 120},
+    {"f10", 121},
 };
 static_assert(sizeof KEY_NAMES / sizeof KEY_NAMES[0] == INPUT_KEY_NAME_COUNT);
 
 const NamedCode PAD_NAMES[] = {
-    {"a", PAD_A},         {"b", PAD_B},           {"x", PAD_X},           {"y", PAD_Y},
-    {"lb", PAD_LB},       {"rb", PAD_RB},         {"start", PAD_START},   {"back", PAD_BACK},
-    {"ls", PAD_LS},       {"rs", PAD_RS},         {"up", PAD_UP},         {"down", PAD_DOWN},
-    {"left", PAD_LEFT},   {"right", PAD_RIGHT},   {"lt", PAD_LT},         {"rt", PAD_RT},
-    {"lsup", PAD_LS_UP},  {"lsdown", PAD_LS_DOWN}, {"lsleft", PAD_LS_LEFT}, {"lsright", PAD_LS_RIGHT},
+    {"a", PAD_A},
+    {"b", PAD_B},
+    {"x", PAD_X},
+    {"y", PAD_Y},
+    {"lb", PAD_LB},
+    {"rb", PAD_RB},
+    {"start", PAD_START},
+    {"back", PAD_BACK},
+    {"ls", PAD_LS},
+    {"rs", PAD_RS},
+    {"up", PAD_UP},
+    {"down", PAD_DOWN},
+    {"left", PAD_LEFT},
+    {"right", PAD_RIGHT},
+    {"lt", PAD_LT},
+    {"rt", PAD_RT},
+    {"lsup", PAD_LS_UP},
+    {"lsdown", PAD_LS_DOWN},
+    {"lsleft", PAD_LS_LEFT},
+    {"lsright", PAD_LS_RIGHT},
 };
 static_assert(sizeof PAD_NAMES / sizeof PAD_NAMES[0] == INPUT_PAD_NAME_COUNT);
 
@@ -46,7 +103,8 @@ struct OneCharNames {
 };
 constexpr OneCharNames make_one_char_names() {
     OneCharNames names{};
-    for (int i = 0; i < 256; i++) names.text[i][0] = static_cast<char>(i);
+    for (int i = 0; i < 256; i++)
+        names.text[i][0] = static_cast<char>(i);
     return names;
 }
 constexpr OneCharNames ONE_CHAR_NAMES = make_one_char_names();
@@ -67,7 +125,9 @@ const char* name_of(const NamedCode* table, size_t count, int32_t code) {
     return nullptr;
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 // True when [begin, end) starts with prefix (ASCII letters compared without case).
 bool starts_with_word(const char* begin, const char* end, const char* prefix) {
@@ -113,8 +173,10 @@ void input_parse_binding(int player, int action, const char* value) {
         const char* comma = strchr(piece, ',');
         const char* end = comma ? comma : piece + strlen(piece);
         const char* begin = piece;
-        while (begin < end && is_blank(*begin)) begin++;
-        while (end > begin && (is_blank(end[-1]) || end[-1] == '\r' || end[-1] == '\n')) end--;
+        while (begin < end && is_blank(*begin))
+            begin++;
+        while (end > begin && (is_blank(end[-1]) || end[-1] == '\r' || end[-1] == '\n'))
+            end--;
 
         bool is_key = starts_with_word(begin, end, "key:");
         bool is_pad = !is_key && starts_with_word(begin, end, "pad:");

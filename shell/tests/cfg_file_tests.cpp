@@ -116,7 +116,8 @@ shortcut = key:2
 
 )";
 
-const char REWRITE_LINE[] = "settings: vexa.ini written again as this version keeps it (an older one's settings kept)";
+const char REWRITE_LINE[] =
+    "settings: vexa.ini written again as this version keeps it (an older one's settings kept)";
 const char UNREADABLE_LINE[] = "settings: vexa.ini could not be read";
 
 std::string crlf(const std::string& text) {
@@ -154,12 +155,15 @@ std::string read_file(const std::string& path) {
     std::string bytes;
     char buffer[4096];
     size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
+        bytes.append(buffer, n);
     fclose(f);
     return bytes;
 }
 
-bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool exists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 void remove_tree(const std::string& path) {
     WIN32_FIND_DATAA found;
@@ -169,8 +173,10 @@ void remove_tree(const std::string& path) {
             std::string name = found.cFileName;
             if (name == "." || name == "..") continue;
             std::string child = path + "\\" + name;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) remove_tree(child);
-            else DeleteFileA(child.c_str());
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                remove_tree(child);
+            else
+                DeleteFileA(child.c_str());
         } while (FindNextFileA(find, &found));
         FindClose(find);
     }
@@ -203,7 +209,8 @@ int log_count(const char* text) {
     log_flush();
     std::string log = read_file(log_path());
     int count = 0;
-    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) count++;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+        count++;
     return count;
 }
 
@@ -237,7 +244,8 @@ void reset_training_storage() {
     for (int f = 0; f < TRAINING_FIGHTERS; f++) {
         fighter_code_table[f][0] = 0;
         for (int s = 0; s < TRAINING_SITUATIONS; s++)
-            for (int r = 0; r < TRAINING_REVERSAL_ROWS; r++) *training_reversal_entry(f, s, r) = ReversalRow{};
+            for (int r = 0; r < TRAINING_REVERSAL_ROWS; r++)
+                *training_reversal_entry(f, s, r) = ReversalRow{};
     }
 }
 
@@ -287,7 +295,8 @@ TEST_F(CfgFile, MissingFileGivesDefaultsAndTheDefaultText) {
     EXPECT_EQ(S.japanese, 0);
     EXPECT_EQ(S.language_chosen, 0);
     EXPECT_TRUE(S.picture_height == 1920 || S.picture_height == 1440 || S.picture_height == 960);
-    for (int i = 0; i < CFG_GAME_OPTIONS; i++) EXPECT_EQ(S.game_options[i], CFG_OPTION_NOT_SET);
+    for (int i = 0; i < CFG_GAME_OPTIONS; i++)
+        EXPECT_EQ(S.game_options[i], CFG_OPTION_NOT_SET);
     EXPECT_EQ(S.keys[1][CFG_UP], 39); // the right arrow: a leverless layout
     EXPECT_EQ(S.keys[1][CFG_LP], 103);
 
@@ -385,9 +394,9 @@ TEST_F(CfgFile, EditedFileIsNormalisedAndRewrittenOnce) {
 
 TEST_F(CfgFile, OldKeysMakeARewrite) {
     const char* cases[] = {
-        "[display]\ninternal_scale = 2\n",   "[display]\nhigh_quality_interface = 1\n",
-        "[training]\ngame_speed = 3\n",      "[training]\ngame_speed_percent = 1\n",
-        "[player1]\n3p = key:x\n",           "[player2]\n3k = pad:a\n",
+        "[display]\ninternal_scale = 2\n", "[display]\nhigh_quality_interface = 1\n",
+        "[training]\ngame_speed = 3\n",    "[training]\ngame_speed_percent = 1\n",
+        "[player1]\n3p = key:x\n",         "[player2]\n3k = pad:a\n",
     };
     for (const char* old : cases) {
         SCOPED_TRACE(old);
@@ -454,7 +463,8 @@ TEST_F(CfgFile, ValuesAreReadClampedAndDefaulted) {
         {"[training]\ncancel_tint = 2", [] { return S.training_overlays[4]; }, 1},
         {"[replay_overlays]\nhitboxes = 1", [] { return S.replay_overlays[3]; }, 1},
         {"[replay_overlays]\ncancel_tint = 1", [] { return S.replay_overlays[3]; }, 0},
-        {"[training]\ncpu_difficulty = 5", [] { return S.training_table[18] * 10 + S.training_table_set; }, 51},
+        {"[training]\ncpu_difficulty = 5", [] { return S.training_table[18] * 10 + S.training_table_set; },
+         51},
         {"[training]\nframe_data = 1", [] { return S.training_table_set; }, 0},
         {"[player1]\ndeadzone_lt = 150", [] { return S.deadzones[0][0]; }, 100},
         {"[player2]\ndeadzone_right_stick = -5", [] { return S.deadzones[1][3]; }, 0},
@@ -555,10 +565,12 @@ TEST_F(CfgFile, DoubledBindingsKeepTheirFirstPlace) {
     };
     const Case cases[] = {
         // A binding line sets both the key and the pad code of its action.
-        {"[player1]\nlp = key:a\nmp = key:a\n", {{0, CFG_LP, 'A', 0}, {0, CFG_MP, 0, 0}, {1, CFG_LP, 103, 0}}},
+        {"[player1]\nlp = key:a\nmp = key:a\n",
+         {{0, CFG_LP, 'A', 0}, {0, CFG_MP, 0, 0}, {1, CFG_LP, 103, 0}}},
         // Player 1's keys are taken from player 2.
         {"[player1]\nup = key:e\n", {{0, CFG_UP, 'E', 0}, {1, CFG_DOWN, 0, 0}, {1, CFG_UP, 39, 0}}},
-        {"[player2]\nlp = key:g\nmp = key:g\n", {{1, CFG_LP, 'G', 0}, {1, CFG_MP, 0, 0}, {1, CFG_HP, 105, 0}}},
+        {"[player2]\nlp = key:g\nmp = key:g\n",
+         {{1, CFG_LP, 'G', 0}, {1, CFG_MP, 0, 0}, {1, CFG_HP, 105, 0}}},
         {"[player1]\nhp = key:enter\n", {{0, CFG_HP, 0, 0}, {0, CFG_LP, 0, PAD_X}, {1, CFG_UP, 39, 0}}},
         {"[player1]\nlp = pad:a\n", {{0, CFG_LP, 0, PAD_A}, {0, CFG_LK, 0, 0}, {0, CFG_MK, 0, PAD_B}}},
         {"[player2]\nlp = key:num7, pad:a\n[player1]\nlp = pad:a\n",
@@ -686,12 +698,15 @@ TEST(CfgPaths, ExePathJoinsOnlyRelativePaths) {
         {"/mnt/game", "/mnt/game"},
         {"", ""},
     };
-    for (const Case& c : cases) EXPECT_STREQ(cfg_exe_path(c.path), c.expected) << c.path;
+    for (const Case& c : cases)
+        EXPECT_STREQ(cfg_exe_path(c.path), c.expected) << c.path;
 
     // Four results stay valid at once; the fifth takes the first one's buffer.
     const char* results[4];
-    for (int i = 0; i < 4; i++) results[i] = cfg_exe_path(std::to_string(i).c_str());
-    for (int i = 0; i < 4; i++) EXPECT_EQ(std::string(results[i]), "C:\\games\\vexa\\" + std::to_string(i));
+    for (int i = 0; i < 4; i++)
+        results[i] = cfg_exe_path(std::to_string(i).c_str());
+    for (int i = 0; i < 4; i++)
+        EXPECT_EQ(std::string(results[i]), "C:\\games\\vexa\\" + std::to_string(i));
     const char* fifth = cfg_exe_path("x");
     EXPECT_EQ(fifth, results[0]);
 
@@ -711,7 +726,10 @@ TEST_F(CfgFile, LogsPathMakesTheLogsFolder) {
 
 TEST(CfgPictureHeight, FollowsTheChosenMonitorsHeight) {
     const MenuMonitorRect monitors[] = {
-        {0, 0, 1920, 1080}, {1920, 0, 3200, 720}, {-1280, 0, 0, 719}, {0, 1080, 640, 1080},
+        {0, 0, 1920, 1080},
+        {1920, 0, 3200, 720},
+        {-1280, 0, 0, 719},
+        {0, 1080, 640, 1080},
     };
     struct Case {
         int count;
@@ -719,7 +737,7 @@ TEST(CfgPictureHeight, FollowsTheChosenMonitorsHeight) {
         int32_t expected;
     };
     const Case cases[] = {
-        {4, 1, 1920}, {4, 2, 1440}, {4, 3, 960},  {4, 4, 1440}, // a height of 0
+        {4, 1, 1920}, {4, 2, 1440}, {4, 3, 960},   {4, 4, 1440}, // a height of 0
         {4, 0, 1920}, {4, 5, 1920}, {4, -1, 1920}, {2, 3, 1920}, // out of range: the first
         {0, 1, 1440},                                            // no monitor
     };
