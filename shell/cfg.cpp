@@ -100,25 +100,6 @@ const int32_t PLAYER2_DEFAULT_KEYS[CFG_ACTIONS] = {
     39, 'E', 'W', 'R', '5', 103, 104, 105, 100, 101, 102, '4', '3', '2',
 };
 
-enum Section {
-    SECTION_NONE,
-    SECTION_GAME,
-    SECTION_GAME_OPTIONS,
-    SECTION_SOUND,
-    SECTION_DISPLAY,
-    SECTION_ONLINE,
-    SECTION_REPLAY_OVERLAYS,
-    SECTION_TRAINING,
-    SECTION_REVERSALS,
-    SECTION_PLAYER1,
-    SECTION_PLAYER2,
-    SECTION_COUNT,
-};
-const char* const SECTION_NAMES[SECTION_COUNT] = {
-    "",         "game",      "game_options", "sound",   "display", "online", "replay_overlays",
-    "training", "reversals", "player1",      "player2",
-};
-
 // What a parse noticed beyond the record itself: which action lines were present (for the
 // move of an old layout's start key) and whether a key of an older version was met.
 struct ParseNotes {
@@ -304,52 +285,39 @@ void read_player(int player, const char* key, const char* value) {
         }
 }
 
-void read_line(Section section, const char* key, const char* value) {
-    switch (section) {
-    case SECTION_GAME:
-        read_game(key, value);
-        break;
-    case SECTION_GAME_OPTIONS:
-        read_game_option(key, value);
-        break;
-    case SECTION_SOUND:
-        read_sound(key, value);
-        break;
-    case SECTION_DISPLAY:
-        read_display(key, value);
-        break;
-    case SECTION_ONLINE:
-        read_online(key, value);
-        break;
-    case SECTION_REPLAY_OVERLAYS:
-        read_overlay(port_settings.replay_overlays, 4, key, value);
-        break;
-    case SECTION_TRAINING:
-        read_training(key, value);
-        break;
-    case SECTION_REVERSALS:
-        training_reversals_read(key, value);
-        break;
-    case SECTION_PLAYER1:
-        read_player(0, key, value);
-        break;
-    case SECTION_PLAYER2:
-        read_player(1, key, value);
-        break;
-    default:
-        break;
-    }
+void read_replay_overlay(const char* key, const char* value) {
+    read_overlay(port_settings.replay_overlays, 4, key, value);
+}
+void read_player1(const char* key, const char* value) {
+    read_player(0, key, value);
+}
+void read_player2(const char* key, const char* value) {
+    read_player(1, key, value);
 }
 
-Section section_of(const char* line) {
+// The sections the file has and the reader of each one's lines.
+struct Section {
+    const char* name;
+    void (*read)(const char* key, const char* value);
+};
+const Section SECTIONS[] = {
+    {"game", read_game},         {"game_options", read_game_option},
+    {"sound", read_sound},       {"display", read_display},
+    {"online", read_online},     {"replay_overlays", read_replay_overlay},
+    {"training", read_training}, {"reversals", training_reversals_read},
+    {"player1", read_player1},   {"player2", read_player2},
+};
+
+// The section a "[name]" line starts; null for one this version does not have.
+const Section* section_of(const char* line) {
     char name[32];
     size_t n = 0;
     for (const char* p = line + 1; *p && *p != ']' && n < sizeof name - 1; p++)
         name[n++] = *p;
     name[n] = 0;
-    for (int i = 1; i < SECTION_COUNT; i++)
-        if (same(name, SECTION_NAMES[i])) return static_cast<Section>(i);
-    return SECTION_NONE;
+    for (const Section& section : SECTIONS)
+        if (same(name, section.name)) return &section;
+    return nullptr;
 }
 
 void set_defaults(void) {
@@ -439,10 +407,9 @@ void clamp_after_reading(void) {
 }
 
 // Whether the text cfg_write gives now differs from text (size bytes), every CR skipped on
-// both sides. The text goes through "vexa.ini.check"; false with *checked false when that
-// file cannot be written (the comparison is then not made).
-bool differs_from_written(const char* text, size_t size, bool* checked) {
-    *checked = false;
+// both sides. The text goes through "vexa.ini.check"; false when that file cannot be written
+// (the comparison is then not made).
+bool differs_from_written(const char* text, size_t size) {
     char path[400];
     snprintf(path, sizeof path, "%s\\vexa.ini.check", port_settings.program_folder);
     // Binary, so that what comes back is exactly what was written (a text-mode read would end
@@ -452,7 +419,6 @@ bool differs_from_written(const char* text, size_t size, bool* checked) {
     bool differs = false;
     cfg_write(check);
     if (fflush(check) == 0 && !ferror(check) && fseek(check, 0, SEEK_SET) == 0) {
-        *checked = true;
         size_t i = 0;
         for (;;) {
             int c;
@@ -560,8 +526,8 @@ int32_t cfg_parse_int(const char* text, const char** end) {
 void cfg_parse(char* text) {
     if (!text) return;
     // A byte-order mark that an editor may put before the first section.
-    if (memcmp(text, "\xEF\xBB\xBF", 3) == 0) text += 3;
-    Section section = SECTION_NONE;
+    if (strncmp(text, "\xEF\xBB\xBF", 3) == 0) text += 3;
+    const Section* section = nullptr;
     char* line = text;
     while (line) {
         char* next = strchr(line, '\n');
@@ -574,9 +540,9 @@ void cfg_parse(char* text) {
             continue;
         }
         char* equals = strchr(s, '=');
-        if (!equals || section == SECTION_NONE) continue;
+        if (!equals || !section) continue;
         *equals = 0;
-        read_line(section, cfg_trim(s), cfg_trim(equals + 1));
+        section->read(cfg_trim(s), cfg_trim(equals + 1));
     }
 }
 
@@ -750,8 +716,7 @@ void cfg_load_for(const char* program_path) {
     clamp_after_reading();
     bool rewrite = clear_doubled_bindings() || g_notes.old_key;
 
-    bool checked;
-    bool differs = differs_from_written(kept, size, &checked);
+    bool differs = differs_from_written(kept, size);
     free(kept);
     if ((rewrite || differs) && cfg_save() && differs)
         log_line("settings: vexa.ini written again as this version keeps it (an older one's settings kept)");
