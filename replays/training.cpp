@@ -5,7 +5,12 @@
 
 #include "shell/cfg.h"
 
-char fighter_code_table[TRAINING_FIGHTERS][4];
+// The keys of the [reversals] lines: one distinct code a fighter, "F" and its two-digit number.
+char fighter_code_table[TRAINING_FIGHTERS][4] = {
+    "F00", "F01", "F02", "F03", "F04", "F05", "F06", "F07", "F08", "F09", "F10", "F11",
+    "F12", "F13", "F14", "F15", "F16", "F17", "F18", "F19", "F20", "F21", "F22", "F23",
+    "F24", "F25", "F26", "F27", "F28", "F29", "F30", "F31", "F32", "F33", "F34", "F35",
+    "F36", "F37", "F38", "F39", "F40", "F41", "F42", "F43", "F44", "F45", "F46", "F47"};
 
 namespace {
 

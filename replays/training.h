@@ -24,9 +24,9 @@ struct ReversalRow {
 };
 static_assert(sizeof(ReversalRow) == 7, "a reversal row is seven bytes");
 
-// The three-letter codes that name the fighters in [reversals], indexed by fighter number.
-// They come with the game's fighters; a fighter whose code is empty has no [reversals] line
-// and none is read for it.
+// The three-character codes that name the fighters in [reversals], indexed by fighter
+// number ("F00" to "F47"). A fighter whose code is empty has no [reversals] line and none is
+// read for it.
 extern char fighter_code_table[TRAINING_FIGHTERS][4];
 
 // A side's skills (side & 1: 0 the dummy, 1 the player): block_times (0/1), block_count
