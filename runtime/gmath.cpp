@@ -45,15 +45,26 @@ BinaryAngle gmath_atan2(float a, float b) {
     return b == 0.0f ? 0 : gmath_atan(a / b);
 }
 
-float gmath_sin(BinaryAngle angle) {
-    float h = float(angle) * TWO_PI / 65536.0f * 0.5f; // the half angle, 0 <= h < pi
-    int32_t k = truncate(h / HALF_PI + 0.5f);
-    float r = h - float(k) * HALF_PI;
+// x less its nearest multiple k of a quarter turn (x in radians); k is returned too.
+static float reduce_to_quarter_turns(float x, int32_t* k) {
+    *k = truncate(x / HALF_PI + 0.5f);
+    return x - float(*k) * HALF_PI;
+}
+
+// tan r by the continued fraction r / (1 - r²/(3 - r²/(5 - ... - r²/deepest))), evaluated from
+// the deepest term outwards.
+static float tan_by_fraction(float r, int deepest) {
     float r2 = r * r;
     float d = 0.0f;
-    for (int n = 11; n >= 3; n -= 2)
+    for (int n = deepest; n >= 3; n -= 2)
         d = r2 / (float(n) - d);
-    float t = r / (1.0f - d); // tan r
+    return r / (1.0f - d);
+}
+
+float gmath_sin(BinaryAngle angle) {
+    float h = float(angle) * TWO_PI / 65536.0f * 0.5f; // the half angle, 0 <= h < pi
+    int32_t k;
+    float t = tan_by_fraction(reduce_to_quarter_turns(h, &k), 11);
     float s = 2.0f * t / (1.0f + t * t);
     return k & 1 ? -s : s;
 }
@@ -65,14 +76,8 @@ float gmath_cos(BinaryAngle angle) {
 
 float gmath_tan(BinaryAngle angle) {
     if ((angle & 0x7FFF) == 0x4000) return LARGEST;
-    float b = float(angle) * TWO_PI / 65536.0f;
-    int32_t k = truncate(b / HALF_PI + 0.5f);
-    float e = b - float(k) * HALF_PI;
-    float e2 = e * e;
-    float c = 0.0f;
-    for (int n = 13; n >= 3; n -= 2)
-        c = e2 / (float(n) - c);
-    float t = e / (1.0f - c);
+    int32_t k;
+    float t = tan_by_fraction(reduce_to_quarter_turns(float(angle) * TWO_PI / 65536.0f, &k), 13);
     if (!(k & 1)) return t;
     return t == 0.0f ? LARGEST : -1.0f / t;
 }

@@ -106,18 +106,24 @@ static uint8_t* spot_byte(int spot, int32_t distance) {
     return spot_place(spot) + (uint32_t(distance) - uint32_t(gmem_load_spots[spot].distance));
 }
 
-int gmem_spot_by_distance(int32_t distance) {
-    // The last row whose distance is <= the distance ...
-    int low = 0, high = GREF_SPOTS; // rows [low, high) are candidates
+// The last row for which at_or_below(row) holds, or -1: the rows are sorted by distance and by
+// place, so it holds for a first run of rows.
+template <typename Test> static int last_row_where(Test at_or_below) {
+    int low = 0, high = GREF_SPOTS; // the answer + 1 lies in [low, high]
     while (low < high) {
         int middle = (low + high) / 2;
-        if (gmem_load_spots[middle].distance <= distance)
+        if (at_or_below(gmem_load_spots[middle]))
             low = middle + 1;
         else
             high = middle;
     }
-    // ... then downwards, the first that covers it: the covering spot with the greatest start.
-    for (int n = low - 1; n >= 0; n--) {
+    return low - 1;
+}
+
+int gmem_spot_by_distance(int32_t distance) {
+    int last = last_row_where([=](const LoadSpot& row) { return row.distance <= distance; });
+    // From there downwards, the first that covers it: the covering spot with the greatest start.
+    for (int n = last; n >= 0; n--) {
         if (uint32_t(distance) - uint32_t(gmem_load_spots[n].distance) < gmem_load_spots[n].size) return n;
     }
     return -1;
@@ -127,15 +133,7 @@ int gmem_spot_of(const void* address) {
     uintptr_t base = reinterpret_cast<uintptr_t>(gmem_base()), a = reinterpret_cast<uintptr_t>(address);
     if (!base || a < base + GREF_FIRST_SPOT_PLACE || a >= base + GREF_SPOTS_END) return -1;
     uint32_t offset = uint32_t(a - base);
-    int low = 0, high = GREF_SPOTS;
-    while (low < high) {
-        int middle = (low + high) / 2;
-        if (gmem_load_spots[middle].place <= offset)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    int n = low - 1;
+    int n = last_row_where([=](const LoadSpot& row) { return row.place <= offset; });
     if (n >= 0 && offset - gmem_load_spots[n].place < gmem_load_spots[n].size) return n;
     return -1;
 }

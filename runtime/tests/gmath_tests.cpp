@@ -135,10 +135,14 @@ TEST(GameMath, QuickSinesReadTheGamesTable) {
 }
 
 // The formulas written out a second way: every continued fraction as one nested expression.
+float reference_reduce(float x, int* k) {
+    *k = int(x / 1.5707964f + 0.5f);
+    return x - float(*k) * 1.5707964f;
+}
+
 float reference_sin(unsigned angle) {
-    float h = float(angle) * 6.2831855f / 65536.0f * 0.5f;
-    int k = int(h / 1.5707964f + 0.5f);
-    float r = h - float(k) * 1.5707964f;
+    int k;
+    float r = reference_reduce(float(angle) * 6.2831855f / 65536.0f * 0.5f, &k);
     float q = r * r;
     float t = r / (1.0f - q / (3.0f - q / (5.0f - q / (7.0f - q / (9.0f - q / 11.0f)))));
     float s = 2.0f * t / (1.0f + t * t);
@@ -147,9 +151,8 @@ float reference_sin(unsigned angle) {
 
 float reference_tan(unsigned angle) {
     if ((angle & 0x7FFF) == 0x4000) return 3.4028235e38f;
-    float b = float(angle) * 6.2831855f / 65536.0f;
-    int k = int(b / 1.5707964f + 0.5f);
-    float e = b - float(k) * 1.5707964f;
+    int k;
+    float e = reference_reduce(float(angle) * 6.2831855f / 65536.0f, &k);
     float q = e * e;
     float t = e / (1.0f - q / (3.0f - q / (5.0f - q / (7.0f - q / (9.0f - q / (11.0f - q / 13.0f))))));
     if (k % 2 == 0) return t;
