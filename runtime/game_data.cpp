@@ -11,7 +11,8 @@
 #include "runtime/gmem.h"
 
 static constexpr void put_file_name(ConstDataImage& image, int row, const char* name) {
-    for (int i = 0; name[i]; i++) image.bytes[row * GAME_FILE_TABLE_ROW_SIZE + 4 + i] = uint8_t(name[i]);
+    for (int i = 0; name[i]; i++)
+        image.bytes[row * GAME_FILE_TABLE_ROW_SIZE + 4 + i] = uint8_t(name[i]);
 }
 
 static constexpr ConstDataImage build_image() {
@@ -2708,49 +2709,22 @@ static const uint8_t initial_10A018[0xC] = {};
 static const uint8_t initial_1DB008[0x15] = {};
 
 const GmemInitRow gmem_init_rows[GMEM_INIT_ROWS] = {
-    {0x3004, 0x4, initial_3004},
-    {0x3008, 0x10, initial_3008},
-    {0x5000, 0x17F, initial_5000},
-    {0x7000, 0xFA, initial_7000},
-    {0x70FC, 0x2, initial_70FC},
-    {0x7104, 0x52C, initial_7104},
-    {0x7634, 0x5A, initial_7634},
-    {0x7690, 0x1D5, initial_7690},
-    {0x7868, 0x1A, initial_7868},
-    {0x7884, 0x1A, initial_7884},
-    {0x78A0, 0x2B, initial_78A0},
-    {0x78CC, 0x2B, initial_78CC},
-    {0x78F8, 0xA25, initial_78F8},
-    {0x8320, 0x15, initial_8320},
-    {0x8338, 0x1195, initial_8338},
-    {0x94D0, 0x18, initial_94D0},
-    {0x94E8, 0x769, initial_94E8},
-    {0x9C54, 0x5F, initial_9C54},
-    {0x9CB4, 0x2859, initial_9CB4},
-    {0xC510, 0x52C, initial_C510},
-    {0xCA64, 0x5, initial_CA64},
-    {0xCA6C, 0x2A, initial_CA6C},
-    {0xCA98, 0x570, initial_CA98},
-    {0xD01C, 0x4, initial_D01C},
-    {0xD024, 0x424, initial_D024},
-    {0xD9000, 0x6C, initial_D9000},
-    {0xD906C, 0x9D, initial_D906C},
-    {0xE5000, 0x8, initial_E5000},
-    {0xE5008, 0x4, initial_E5008},
-    {0xE500C, 0x20, initial_E500C},
-    {0xE5038, 0x8, initial_E5038},
-    {0xE5048, 0x50, initial_E5048},
-    {0xE7000, 0x40, initial_E7000},
-    {0xE7040, 0x40, initial_E7040},
-    {0xE7080, 0x6C, initial_E7080},
-    {0x108000, 0x1, initial_108000},
-    {0x10A018, 0xC, initial_10A018},
-    {0x1DB008, 0x15, initial_1DB008},
+    {0x3004, 0x4, initial_3004},     {0x3008, 0x10, initial_3008},     {0x5000, 0x17F, initial_5000},
+    {0x7000, 0xFA, initial_7000},    {0x70FC, 0x2, initial_70FC},      {0x7104, 0x52C, initial_7104},
+    {0x7634, 0x5A, initial_7634},    {0x7690, 0x1D5, initial_7690},    {0x7868, 0x1A, initial_7868},
+    {0x7884, 0x1A, initial_7884},    {0x78A0, 0x2B, initial_78A0},     {0x78CC, 0x2B, initial_78CC},
+    {0x78F8, 0xA25, initial_78F8},   {0x8320, 0x15, initial_8320},     {0x8338, 0x1195, initial_8338},
+    {0x94D0, 0x18, initial_94D0},    {0x94E8, 0x769, initial_94E8},    {0x9C54, 0x5F, initial_9C54},
+    {0x9CB4, 0x2859, initial_9CB4},  {0xC510, 0x52C, initial_C510},    {0xCA64, 0x5, initial_CA64},
+    {0xCA6C, 0x2A, initial_CA6C},    {0xCA98, 0x570, initial_CA98},    {0xD01C, 0x4, initial_D01C},
+    {0xD024, 0x424, initial_D024},   {0xD9000, 0x6C, initial_D9000},   {0xD906C, 0x9D, initial_D906C},
+    {0xE5000, 0x8, initial_E5000},   {0xE5008, 0x4, initial_E5008},    {0xE500C, 0x20, initial_E500C},
+    {0xE5038, 0x8, initial_E5038},   {0xE5048, 0x50, initial_E5048},   {0xE7000, 0x40, initial_E7000},
+    {0xE7040, 0x40, initial_E7040},  {0xE7080, 0x6C, initial_E7080},   {0x108000, 0x1, initial_108000},
+    {0x10A018, 0xC, initial_10A018}, {0x1DB008, 0x15, initial_1DB008},
 };
 
 const GmemInitWord gmem_init_words[GMEM_INIT_WORDS] = {
-    {0x3008, 0x7C01EA20},
-    {0x3010, 0x7E137888},
-    {0x7040, 0x7E0070A4},
+    {0x3008, 0x7C01EA20}, {0x3010, 0x7E137888}, {0x7040, 0x7E0070A4},
     // The other 198 rows are not known: {0, 0}.
 };

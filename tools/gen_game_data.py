@@ -17,10 +17,13 @@ the program needs them, and fills only what is known:
   word rows of which three are known; the others are {0, 0}, which stores 0 at block offset 0,
   a place nothing uses.
 
-Run it from the repository's root: python3 tools/gen_game_data.py
+Run it from anywhere: python3 tools/gen_game_data.py (it formats its output with clang-format
+when that is installed).
 """
 import os
 import re
+import shutil
+import subprocess
 import sys
 
 IMAGE_SIZE = 299984
@@ -153,6 +156,8 @@ def main():
     path = os.path.join(root, "runtime", "game_data.cpp")
     with open(path, "w") as f:
         f.write("\n".join(out) + "\n")
+    if shutil.which("clang-format"):  # the repository's layout (.clang-format at the root)
+        subprocess.run(["clang-format", "-i", path], check=True, cwd=root)
 
 
 if __name__ == "__main__":
