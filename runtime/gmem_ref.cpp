@@ -101,7 +101,7 @@ static uint8_t* spot_place(int spot) {
     return gmem_base() + gmem_load_spots[spot].place;
 }
 
-// The byte at offset inside spot, offset already known to lie within it.
+// The byte at a load distance in a spot, the distance already known to lie within the spot.
 static uint8_t* spot_byte(int spot, int32_t distance) {
     return spot_place(spot) + (uint32_t(distance) - uint32_t(gmem_load_spots[spot].distance));
 }
