@@ -36,7 +36,6 @@ static uint8_t* file_refs(uint32_t offset) {
         return at(offset);                                                                                   \
     }
 #define GMEM_UNNAMED GMEM_FIXED
-#define GMEM_AREA GMEM_FIXED
 #define GMEM_INDEXED(name, base, stride)                                                                     \
     uint8_t* gmem_##name(int i) {                                                                            \
         return at(intptr_t(base) + intptr_t(stride) * i);                                                    \

@@ -13,7 +13,6 @@
 
 #define GMEM_FIXED(name, offset) uint8_t* gmem_##name(void);
 #define GMEM_UNNAMED(name, offset) uint8_t* gmem_##name(void);
-#define GMEM_AREA(name, offset) uint8_t* gmem_##name(void);
 #define GMEM_INDEXED(name, base, stride) uint8_t* gmem_##name(int i);
 #define GMEM_INDEXED_UNNAMED(name, base, stride) uint8_t* gmem_##name(int i);
 #define GMEM_SIDE(name, base, step) uint8_t* gmem_##name(int side);

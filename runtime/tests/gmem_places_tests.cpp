@@ -172,11 +172,8 @@ std::vector<Place> def_places(int kind) {
     if (kind == 0) {
 #define GMEM_FIXED(name, offset) places.push_back({"gmem_" #name, offset, gmem_##name});
 #include "runtime/gmem_places.def"
-    } else if (kind == 1) {
-#define GMEM_UNNAMED(name, offset) places.push_back({"gmem_" #name, offset, gmem_##name});
-#include "runtime/gmem_places.def"
     } else {
-#define GMEM_AREA(name, offset) places.push_back({"gmem_" #name, offset, gmem_##name});
+#define GMEM_UNNAMED(name, offset) places.push_back({"gmem_" #name, offset, gmem_##name});
 #include "runtime/gmem_places.def"
     }
     return places;
@@ -228,41 +225,7 @@ TEST_F(Accessors, UnnamedFixedPlacesAreTheMapsList) {
     EXPECT_EQ(def_places(0).size() + places.size(), 170u);
 }
 
-TEST_F(Accessors, PlacesAskedForByOtherNamesLieAtTheStartOfTheirAreas) {
-    // Each accessor and the named area (name, block offset/size) it stands for.
-    const struct {
-        const char* accessor;
-        const char* area;
-    } areas[] = {
-        {"gmem_fade_state", "screen_fade_state 1716FC/32"},
-        {"gmem_frustum_planes", "view_planes 13C490/64"},
-        {"gmem_hud_matrix", "projection_matrix 13C450/64"},
-        {"gmem_viewport_matrix", "projection_matrix 13C450/64"},
-        {"gmem_screen_matrix", "camera_matrix 13C410/64"},
-        {"gmem_model_clip", "model_light 13B56C/28"},
-        {"gmem_model_colour", "model_light 13B56C/28"},
-        {"gmem_projection_half_scale", "radius_on_screen 13C4D0/8"},
-        {"gmem_projection_pixel_scale", "projection_scale E5000/8"},
-        {"gmem_projection_pixel_max", "largest_radius_on_screen E5008/4"},
-        {"gmem_quote_state", "win_quote 179F18/232"},
-        {"gmem_score_digits", "ranking_digits 179F0C/8"},
-        {"gmem_screen_scale", "screen_position DB138/8"},
-        {"gmem_select_pointers", "select_board 179B74/168"},
-        {"gmem_sprite_depths", "tile_depths 17C008/1024"},
-        {"gmem_sprite_tile_buffer", "tile_buffer 15F000/8192"},
-        {"gmem_view_scale", "last_offset_2d E5030/8"},
-        {"gmem_viewport", "screen_area E5038/16"},
-    };
-    std::vector<Place> places = def_places(2);
-    ASSERT_EQ(places.size(), std::size(areas));
-    for (size_t i = 0; i < places.size(); i++) {
-        char area[64];
-        unsigned offset, size;
-        ASSERT_EQ(sscanf(areas[i].area, "%63s %x/%u", area, &offset, &size), 3);
-        EXPECT_EQ(places[i].name, areas[i].accessor);
-        EXPECT_EQ(places[i].offset, offset) << places[i].name;
-        EXPECT_EQ(places[i].accessor(), base + offset) << places[i].name;
-    }
+TEST_F(Accessors, UnnamedPlacesOtherSubsystemsNameLieWhereTheyAsk) {
     EXPECT_EQ(gmem_tile_clip(), base + 0xE500C);
     EXPECT_EQ(gmem_viewport_scaled(), base + 0x13C4D8);
 }
