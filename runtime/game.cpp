@@ -31,8 +31,8 @@ enum : uint32_t {
     GM_PAD_SIZE = 20,
     GM_GAME_STATE_REF = 0xE031C,
     GM_GAME_STATE = 0xE0320,
-    GM_GAME_STATE_MODE = 0,  // GameState.mode, first byte
-    GM_LOGIC_SKIP = 36,      // GameState.logic_skip
+    GM_GAME_STATE_MODE = 0, // GameState.mode, first byte
+    GM_LOGIC_SKIP = 36,     // GameState.logic_skip
     GM_GLYPHS_CHANGED = 0xE08FB,
     GM_PALETTE_BLOCKS = 0xE1104, // 16 blocks of 48 bytes
     GM_PALETTE_BLOCK_SIZE = 48,
@@ -43,12 +43,21 @@ enum : uint32_t {
     GM_DRAW_PLACE_C = 0x61380,
     GM_DRAW_POINTERS = 0x137748, // three host pointers
 };
-static uint32_t* gm_word(uint32_t offset) { return gmem_at<uint32_t>(offset); }
-static uint8_t* gm_byte(uint32_t offset) { return gmem_at<uint8_t>(offset); }
-static uint8_t* game_state_byte(uint32_t field) { return gm_byte(GM_GAME_STATE + field); }
-static Pad* game_pad(int i) { return reinterpret_cast<Pad*>(gm_byte(GM_PADS + GM_PAD_SIZE * i)); }
+static uint32_t* gm_word(uint32_t offset) {
+    return gmem_at<uint32_t>(offset);
+}
+static uint8_t* gm_byte(uint32_t offset) {
+    return gmem_at<uint8_t>(offset);
+}
+static uint8_t* game_state_byte(uint32_t field) {
+    return gm_byte(GM_GAME_STATE + field);
+}
+static Pad* game_pad(int i) {
+    return reinterpret_cast<Pad*>(gm_byte(GM_PADS + GM_PAD_SIZE * i));
+}
 
-const TopModeRoutine TopModeTable[TOP_MODES] = {flow_boot_task, flow_attract_task, flow_game_task, flow_menu_task};
+const TopModeRoutine TopModeTable[TOP_MODES] = {flow_boot_task, flow_attract_task, flow_game_task,
+                                                flow_menu_task};
 
 static MainLoopPlace g_place;
 static uint64_t g_game_frames;
@@ -58,12 +67,22 @@ static void* g_main_fiber;
 static uint32_t g_fiber_starts;
 static uint32_t g_bad_mode_count;
 
-MainLoopPlace game_main_loop_place(void) { return g_place; }
-void game_set_main_loop_place(MainLoopPlace place) { g_place = place; }
-uint64_t game_frame_count(void) { return g_game_frames; }
-int game_started(void) { return g_started; }
+MainLoopPlace game_main_loop_place(void) {
+    return g_place;
+}
+void game_set_main_loop_place(MainLoopPlace place) {
+    g_place = place;
+}
+uint64_t game_frame_count(void) {
+    return g_game_frames;
+}
+int game_started(void) {
+    return g_started;
+}
 
-void game_state_frames(StateStream* stream) { state_stream_bytes(stream, &g_game_frames, sizeof g_game_frames); }
+void game_state_frames(StateStream* stream) {
+    state_stream_bytes(stream, &g_game_frames, sizeof g_game_frames);
+}
 
 // The main thread's fiber, obtained once: the thread converted to a fiber unless it already
 // is one. Null (logged) when the conversion fails.
@@ -78,11 +97,14 @@ static void* current_fiber(void) {
 static void* main_fiber(void) {
     if (g_main_fiber) return g_main_fiber;
     g_main_fiber = IsThreadAFiber() ? current_fiber() : ConvertThreadToFiber(nullptr);
-    if (!g_main_fiber) log_line("the game's frame: the main thread cannot become a fiber (error %lu)", GetLastError());
+    if (!g_main_fiber)
+        log_line("the game's frame: the main thread cannot become a fiber (error %lu)", GetLastError());
     return g_main_fiber;
 }
 
-static int on_game_fiber(void) { return g_game_fiber && IsThreadAFiber() && current_fiber() == g_game_fiber; }
+static int on_game_fiber(void) {
+    return g_game_fiber && IsThreadAFiber() && current_fiber() == g_game_fiber;
+}
 
 void game_yield(uint32_t place) {
     ++g_game_frames;
@@ -103,10 +125,16 @@ void game_yield(uint32_t place) {
     if (on_game_fiber()) SwitchToFiber(g_main_fiber);
 }
 
-void game_end_frame(void) { game_yield(MAIN_LOOP_FRAME_END); }
-void game_yield_inside_routine(void) { game_yield(MAIN_LOOP_INSIDE_ROUTINE); }
+void game_end_frame(void) {
+    game_yield(MAIN_LOOP_FRAME_END);
+}
+void game_yield_inside_routine(void) {
+    game_yield(MAIN_LOOP_INSIDE_ROUTINE);
+}
 
-void game_stop(const char* file_name) { log_line("the game stopped: %s", file_name); }
+void game_stop(const char* file_name) {
+    log_line("the game stopped: %s", file_name);
+}
 
 // The queued palette blocks: each pending block's 16 colours go to its slot of the sent
 // colours and from there to the palette writer.
@@ -183,7 +211,8 @@ static void __stdcall game_fiber_main(void*) {
     }
     ++g_fiber_starts;
     log_line("the game's thread has nothing to run (the main loop's place: %d)", (int)place);
-    for (;;) SwitchToFiber(g_main_fiber);
+    for (;;)
+        SwitchToFiber(g_main_fiber);
 }
 
 static void run_start_up_frame(void) {

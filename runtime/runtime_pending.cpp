@@ -14,9 +14,15 @@ static void told(const char* call) {
     if (runtime_pending.trace) runtime_pending.trace(call);
 }
 
-void game_load_startup_files(void) { told("game_load_startup_files"); }
-void game_file_queue_step(void) { told("game_file_queue_step"); }
-void game_apply_pending(void) { told("game_apply_pending"); }
+void game_load_startup_files(void) {
+    told("game_load_startup_files");
+}
+void game_file_queue_step(void) {
+    told("game_file_queue_step");
+}
+void game_apply_pending(void) {
+    told("game_apply_pending");
+}
 
 int host_count_game_files(const char* folder) {
     char pattern[MAX_PATH];

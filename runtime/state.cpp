@@ -85,7 +85,9 @@ void state_stream_pages(StateStream* stream, void* address, size_t n) {
     }
 }
 
-int state_stream_writing(const StateStream* stream) { return stream->writing; }
+int state_stream_writing(const StateStream* stream) {
+    return stream->writing;
+}
 
 void state_stream_place(StateStream* stream) {
     uint32_t place = game_main_loop_place();

@@ -39,7 +39,7 @@ struct ReplacementRow {
 };
 
 enum : uint32_t {
-    OPEN_RETRIES = 50,  // more tries while the file is in use, 2 ms apart
+    OPEN_RETRIES = 50, // more tries while the file is in use, 2 ms apart
     OVERRUN_LOG_CAP = 32,
 };
 
@@ -68,7 +68,9 @@ static double now_ms(void) {
     return double(counter.QuadPart) * 1000.0 / double(frequency.QuadPart);
 }
 
-HostFileStats host_file_stats(void) { return g_stats; }
+HostFileStats host_file_stats(void) {
+    return g_stats;
+}
 
 // A name the game may open: a plain file name of the folder, never a path, so that nothing
 // read from a state or the game's data can reach files outside the game folder.
@@ -90,8 +92,8 @@ static HANDLE open_folder_file(const char* folder, const char* name) {
     int n = snprintf(path, sizeof path, "%s\\%s", folder, name);
     if (n < 0 || n >= (int)sizeof path) return INVALID_HANDLE_VALUE;
     for (uint32_t attempt = 0;; ++attempt) {
-        HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) return file;
         DWORD error = GetLastError();
         if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) || attempt == OPEN_RETRIES)
@@ -208,7 +210,8 @@ static int read_ahead_pattern(const char* pattern, uint64_t* total_bytes) {
             running = 0;
             break;
         }
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) read_ahead_one(found.cFileName, total_bytes);
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            read_ahead_one(found.cFileName, total_bytes);
     } while (FindNextFileA(find, &found));
     FindClose(find);
     return running;
@@ -217,13 +220,14 @@ static int read_ahead_pattern(const char* pattern, uint64_t* total_bytes) {
 static DWORD WINAPI host_read_ahead_thread(void*) {
     double started = now_ms();
     SetThreadPriority(GetCurrentThread(), THREAD_MODE_BACKGROUND_BEGIN);
-    static const char* const patterns[] = {"PL??_FAC.BIN", "DM0*.BIN", "EFCT*.BIN", "SND_SELE.BIN",
+    static const char* const patterns[] = {"PL??_FAC.BIN", "DM0*.BIN", "EFCT*.BIN",   "SND_SELE.BIN",
                                            "DC*.BIN",      "STG*.BIN", "SND_ST*.BIN", "*.BIN"};
     uint64_t total_bytes = 0;
     for (const char* pattern : patterns)
         if (!read_ahead_pattern(pattern, &total_bytes)) return 0;
-    log_line("files read ahead: %ld (%.1f MB) in %.0f ms", (long)__atomic_load_n(&g_cache_count, __ATOMIC_RELAXED),
-             double(total_bytes) / 1048576.0, now_ms() - started);
+    log_line("files read ahead: %ld (%.1f MB) in %.0f ms",
+             (long)__atomic_load_n(&g_cache_count, __ATOMIC_RELAXED), double(total_bytes) / 1048576.0,
+             now_ms() - started);
     return 0;
 }
 
@@ -288,7 +292,9 @@ static void close_slot(HostFileSlot* slot) {
     *slot = HostFileSlot{};
 }
 
-static int slot_free(const HostFileSlot* slot) { return !slot->stream && !slot->bytes; }
+static int slot_free(const HostFileSlot* slot) {
+    return !slot->stream && !slot->bytes;
+}
 
 static HostFileSlot* slot_of(uint32_t handle) {
     if (handle < HOST_HANDLE_BASE || handle >= HOST_HANDLE_BASE + HOST_FILE_SLOTS) return nullptr;
@@ -298,7 +304,8 @@ static HostFileSlot* slot_of(uint32_t handle) {
 
 uint32_t host_file_open(const char* name) {
     uint32_t index = 0;
-    while (index < HOST_FILE_SLOTS && !slot_free(&g_slots[index])) ++index;
+    while (index < HOST_FILE_SLOTS && !slot_free(&g_slots[index]))
+        ++index;
     if (index == HOST_FILE_SLOTS) {
         log_line("too many open files (%s)", name);
         return 0;
@@ -322,8 +329,11 @@ uint32_t host_file_open(const char* name) {
     snprintf(slot->name, sizeof slot->name, "%s", name);
     ++g_stats.files_opened;
     tex_prefetch_for_file(name);
-    const char* suffix = source == SOURCE_READ_AHEAD ? ", read ahead" : source == SOURCE_PORT ? ", the port's own" : "";
-    log_line("open %s (%u bytes%s), frame %llu", name, slot->size, suffix, (unsigned long long)app_loop_frames());
+    const char* suffix = source == SOURCE_READ_AHEAD ? ", read ahead"
+                         : source == SOURCE_PORT     ? ", the port's own"
+                                                     : "";
+    log_line("open %s (%u bytes%s), frame %llu", name, slot->size, suffix,
+             (unsigned long long)app_loop_frames());
     return HOST_HANDLE_BASE + index;
 }
 
@@ -379,16 +389,17 @@ int32_t host_file_read_sectors(uint32_t handle, int32_t count, uint32_t destinat
         uint8_t* to = deref(destination + uint32_t(i) * HOST_SECTOR);
         if (!to) break;
         if (!inside_game_memory(to)) {
-            log_overrun("files: %s read to %08X stops at its sector %u, which would not lie inside the game's memory",
-                        slot->name, destination, uint32_t(i));
+            log_overrun(
+                "files: %s read to %08X stops at its sector %u, which would not lie inside the game's memory",
+                slot->name, destination, uint32_t(i));
             break;
         }
         if (i == 0 && (spot = gmem_spot_of(to)) >= 0)
             spot_end = uintptr_t(gmem_base()) + gmem_load_spots[spot].place + gmem_load_spots[spot].size;
         if (spot >= 0 && !overran_spot && uintptr_t(to) + HOST_SECTOR > spot_end) {
             overran_spot = 1;
-            log_overrun("files: %s read to %08X runs past its load spot from its sector %u", slot->name, destination,
-                        uint32_t(i));
+            log_overrun("files: %s read to %08X runs past its load spot from its sector %u", slot->name,
+                        destination, uint32_t(i));
         }
         memcpy(to, g_staging, HOST_SECTOR);
         ++copied;
@@ -442,7 +453,8 @@ int host_load_whole_file(const char* name, uint8_t** out_bytes, uint32_t* out_si
         if (file == INVALID_HANDLE_VALUE) return 0;
         int64_t length = file_size(file);
         if (length > HOST_FILE_BYTES_MAX)
-            log_line("files: %s is larger than the game's memory (%lld bytes): not loaded", name, (long long)length);
+            log_line("files: %s is larger than the game's memory (%lld bytes): not loaded", name,
+                     (long long)length);
         else if (length > 0)
             bytes = read_whole(file, uint32_t(length));
         CloseHandle(file);

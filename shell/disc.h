@@ -18,13 +18,13 @@ enum : uint32_t {
     HOST_FILE_SLOTS = 32,
     HOST_HANDLE_BASE = 0x7FAD0000, // handle = base + slot; 0 is failure
     HOST_SECTOR = 2048,
-    HOST_FILE_NAME = 68,          // a slot's name buffer
-    HOST_FILE_NAME_MAX = 63,      // longest name opened: what a state keeps of it
-    HOST_FOLDER_MAX = 512,        // the game folder's path buffer
+    HOST_FILE_NAME = 68,     // a slot's name buffer
+    HOST_FILE_NAME_MAX = 63, // longest name opened: what a state keeps of it
+    HOST_FOLDER_MAX = 512,   // the game folder's path buffer
     HOST_READ_AHEAD_ENTRIES = 1024,
-    HOST_READ_AHEAD_NAME = 16,    // names of 16 characters or more are never cached
+    HOST_READ_AHEAD_NAME = 16,       // names of 16 characters or more are never cached
     HOST_FILE_BYTES_MAX = 0x1861000, // no file larger than the game's memory is held whole
-    HOST_STATE_FILE_SLOT = 84,    // bytes a slot takes in a state
+    HOST_STATE_FILE_SLOT = 84,       // bytes a slot takes in a state
     HOST_FILE_STATUS_OPEN = 1,
     HOST_FILE_STATUS_READ = 3,
     HOST_FILE_STATUS_BAD = 4,

@@ -54,10 +54,16 @@ uint32_t host_timer_read(void) {
     return uint32_t(count);
 }
 
-uint32_t host_timer_diff(uint32_t a, uint32_t b) { return b - a; }
-uint32_t host_timer_to_units(uint32_t count) { return count; }
+uint32_t host_timer_diff(uint32_t a, uint32_t b) {
+    return b - a;
+}
+uint32_t host_timer_to_units(uint32_t count) {
+    return count;
+}
 
-void host_state_timer_count(StateStream* stream) { state_stream_bytes(stream, &g_timer_reads, sizeof g_timer_reads); }
+void host_state_timer_count(StateStream* stream) {
+    state_stream_bytes(stream, &g_timer_reads, sizeof g_timer_reads);
+}
 
 void host_state_clock_base(StateStream* stream) {
     uint64_t base = g_clock_base;
@@ -98,7 +104,9 @@ int host_set_save_folder(const char* path) {
     return 1;
 }
 
-const char* host_save_folder(void) { return g_save_folder; }
+const char* host_save_folder(void) {
+    return g_save_folder;
+}
 
 void host_use_save_folder(const char* path) {
     if (!g_save_folder_switched) {
@@ -112,13 +120,14 @@ void host_use_save_folder(const char* path) {
 uint32_t host_save_read(const char* name, void* buffer, uint32_t capacity) {
     char path[HOST_SAVE_PATH];
     if (!save_path(path, name, "")) return 0;
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 0;
     uint32_t done = 0;
     while (done < capacity) {
         DWORD got = 0;
-        if (!ReadFile(file, static_cast<uint8_t*>(buffer) + done, capacity - done, &got, nullptr) || got == 0) break;
+        if (!ReadFile(file, static_cast<uint8_t*>(buffer) + done, capacity - done, &got, nullptr) || got == 0)
+            break;
         done += got;
     }
     CloseHandle(file);
@@ -143,7 +152,8 @@ int host_save_write(const char* name, const void* bytes, uint32_t size) {
         return 0;
     }
     make_folder(g_save_folder);
-    HANDLE file = CreateFileA(fresh, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileA(fresh, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         log_line("save: cannot write %s", fresh);
         return 0;
@@ -152,7 +162,8 @@ int host_save_write(const char* name, const void* bytes, uint32_t size) {
     uint32_t done = 0;
     while (ok && done < size) {
         DWORD wrote = 0;
-        ok = WriteFile(file, static_cast<const uint8_t*>(bytes) + done, size - done, &wrote, nullptr) && wrote > 0;
+        ok = WriteFile(file, static_cast<const uint8_t*>(bytes) + done, size - done, &wrote, nullptr) &&
+             wrote > 0;
         done += wrote;
     }
     if (!CloseHandle(file)) ok = 0;

@@ -12,7 +12,8 @@ void gsnd_music_fade_step(void) {
 }
 
 int snd_init(const char* music_folder, int start_output) {
-    snprintf(sound_interim.music_folder, sizeof sound_interim.music_folder, "%s", music_folder ? music_folder : "");
+    snprintf(sound_interim.music_folder, sizeof sound_interim.music_folder, "%s",
+             music_folder ? music_folder : "");
     sound_interim.start_output = start_output;
     if (sound_interim.trace) sound_interim.trace("snd_init");
     return 1;

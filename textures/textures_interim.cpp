@@ -11,7 +11,8 @@ TexturesInterim textures_interim;
 
 const uint8_t* lang_english_message_file(const char* name, uint32_t* out_size) {
     if (textures_interim.trace) textures_interim.trace("lang_english_message_file");
-    if (!textures_interim.english_name || strcasecmp(name, textures_interim.english_name) != 0) return nullptr;
+    if (!textures_interim.english_name || strcasecmp(name, textures_interim.english_name) != 0)
+        return nullptr;
     *out_size = textures_interim.english_size;
     return textures_interim.english_bytes;
 }

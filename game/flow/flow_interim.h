@@ -3,7 +3,7 @@
 #include <stdint.h>
 
 struct FlowInterim {
-    void (*trace)(const char* call);     // told every call's name, when set
+    void (*trace)(const char* call);      // told every call's name, when set
     void (*task)(int slot, uint8_t mode); // what a top-level task does, when set
     int boot_wait_state;                  // flow_boot_wait_state's answer
 };

@@ -17,17 +17,19 @@ TEST(DiscReadAhead, CachesTheFolderSkippingWhatItMustAndServesLaterOpens) {
         bool cached;
     };
     const File files[] = {
-        {"PL00_FAC.BIN", 3000, true},     {"DM01.BIN", 100, true},           {"STG05.BIN", 5000, true},
-        {"OTHER.BIN", 10, true},          {"ADX_TITLE.BIN", 4000, false},   {"adx_end.bin", 40, false},
-        {"ABCDEFGHIJKL.BIN", 50, false}, {"ABCDEFGHIJK.BIN", 60, true},    {"EMPTY.BIN", 0, false},
+        {"PL00_FAC.BIN", 3000, true},    {"DM01.BIN", 100, true},        {"STG05.BIN", 5000, true},
+        {"OTHER.BIN", 10, true},         {"ADX_TITLE.BIN", 4000, false}, {"adx_end.bin", 40, false},
+        {"ABCDEFGHIJKL.BIN", 50, false}, {"ABCDEFGHIJK.BIN", 60, true},  {"EMPTY.BIN", 0, false},
         {"NOTES.TXT", 70, false},
     };
-    for (const File& f : files) write_file(folder / f.name, patterned(f.size, uint8_t(f.size)));
+    for (const File& f : files)
+        write_file(folder / f.name, patterned(f.size, uint8_t(f.size)));
     CreateDirectoryA((folder / "SUB.BIN").c_str(), nullptr);
 
     LogReader log;
     host_start_read_ahead(folder.c_str());
-    for (int i = 0; i < 2000 && !log.has("files read ahead: "); ++i) Sleep(10);
+    for (int i = 0; i < 2000 && !log.has("files read ahead: "); ++i)
+        Sleep(10);
     std::string line = log.line_with("files read ahead: ");
     ASSERT_NE(line, "") << "the read-ahead did not finish";
     EXPECT_NE(line.find("files read ahead: 5 (0.0 MB) in "), std::string::npos) << line;

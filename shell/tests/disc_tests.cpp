@@ -16,7 +16,8 @@ namespace {
 struct GameFolder {
     TempFolder folder;
     explicit GameFolder(const std::map<std::string, std::vector<uint8_t>>& files) {
-        for (const auto& [name, bytes] : files) write_file(folder / name, bytes);
+        for (const auto& [name, bytes] : files)
+            write_file(folder / name, bytes);
         EXPECT_EQ(host_set_game_folder(folder.c_str()), 1);
     }
     std::string operator/(const std::string& name) const { return folder / name; }
@@ -25,7 +26,9 @@ struct GameFolder {
 constexpr uint32_t DEST = 0x100000; // a block offset the reads go to
 constexpr uint32_t BLOCK_END = GMEM_COMMITTED, SECTOR = HOST_SECTOR, BLOCK_REF = GREF_BLOCK;
 
-uint8_t* block(uint32_t offset) { return gmem_base() + offset; }
+uint8_t* block(uint32_t offset) {
+    return gmem_base() + offset;
+}
 
 class Disc : public ::testing::Test {
   protected:
@@ -74,21 +77,25 @@ TEST_F(Disc, TheThirtyThirdOpenFailsUntilASlotIsFreed) {
     GameFolder game({{"A.BIN", patterned(10)}});
     LogReader log;
     std::vector<uint32_t> handles;
-    for (uint32_t i = 0; i < HOST_FILE_SLOTS; ++i) handles.push_back(host_file_open("A.BIN"));
-    for (uint32_t i = 0; i < HOST_FILE_SLOTS; ++i) EXPECT_EQ(handles[i], HOST_HANDLE_BASE + i);
+    for (uint32_t i = 0; i < HOST_FILE_SLOTS; ++i)
+        handles.push_back(host_file_open("A.BIN"));
+    for (uint32_t i = 0; i < HOST_FILE_SLOTS; ++i)
+        EXPECT_EQ(handles[i], HOST_HANDLE_BASE + i);
     EXPECT_EQ(host_file_open("A.BIN"), 0u);
     EXPECT_TRUE(log.has("too many open files (A.BIN)"));
     host_file_close(handles[7]);
     EXPECT_EQ(host_file_open("A.BIN"), HOST_HANDLE_BASE + 7) << "the freed slot is taken again";
-    for (uint32_t handle : handles) host_file_close(handle);
+    for (uint32_t handle : handles)
+        host_file_close(handle);
 }
 
 TEST_F(Disc, BadHandlesGiveTheirResultsAndChangeNothing) {
     GameFolder game({{"A.BIN", patterned(4096)}});
     uint32_t open = host_file_open("A.BIN");
     ASSERT_EQ(open, HOST_HANDLE_BASE);
-    const uint32_t bad[] = {0, HOST_HANDLE_BASE - 1, HOST_HANDLE_BASE + 1, HOST_HANDLE_BASE + 31,
-                            HOST_HANDLE_BASE + 32, 0xFFFFFFFF};
+    const uint32_t bad[] = {
+        0,         HOST_HANDLE_BASE - 1, HOST_HANDLE_BASE + 1, HOST_HANDLE_BASE + 31, HOST_HANDLE_BASE + 32,
+        0xFFFFFFFF};
     for (uint32_t handle : bad) {
         SCOPED_TRACE(handle);
         EXPECT_EQ(host_file_read_timed(handle, 1, GREF_BLOCK | DEST), -1);
@@ -138,16 +145,18 @@ TEST_F(Disc, AFileInUseOpensOnceReleased) {
         if (hold == Hold::NoSharing) {
             held = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         } else {
-            held = CreateFileA(path.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, 0, nullptr);
+            held = CreateFileA(path.c_str(), GENERIC_READ | DELETE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                               0, nullptr);
             set_delete_pending(held, true);
         }
         ASSERT_NE(held, INVALID_HANDLE_VALUE);
-        ASSERT_EQ(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                              nullptr),
+        ASSERT_EQ(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr),
                   INVALID_HANDLE_VALUE);
         DWORD error = GetLastError();
-        EXPECT_TRUE(error == ERROR_SHARING_VIOLATION || (hold == Hold::DeletePending && error == ERROR_ACCESS_DENIED))
+        EXPECT_TRUE(error == ERROR_SHARING_VIOLATION ||
+                    (hold == Hold::DeletePending && error == ERROR_ACCESS_DENIED))
             << error;
         std::thread releaser([&] {
             Sleep(30);
@@ -166,7 +175,8 @@ TEST_F(Disc, AFileInUseOpensOnceReleased) {
 TEST_F(Disc, AFolderOfTheNameIsNotFoundAfterItsTries) {
     GameFolder game({});
     ASSERT_TRUE(CreateDirectoryA((game / "DIR.BIN").c_str(), nullptr));
-    ASSERT_EQ(CreateFileA((game / "DIR.BIN").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr),
+    ASSERT_EQ(CreateFileA((game / "DIR.BIN").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                          0, nullptr),
               INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
     LogReader log;
@@ -187,8 +197,8 @@ TEST_F(Disc, ReadsStopBeforeASectorOutsideTheGameMemory) {
         {BLOCK_REF | (BLOCK_END - SECTOR - 1), 1},
         {BLOCK_REF | (BLOCK_END - SECTOR + 1), 0}, // straddles the block's end
         {BLOCK_REF | BLOCK_END, 0},                // past the committed bytes
-        {GREF_CONST, 0},                                      // the constant tables are no destination
-        {0, 0},                                               // no reference
+        {GREF_CONST, 0},                           // the constant tables are no destination
+        {0, 0},                                    // no reference
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.destination);
@@ -272,23 +282,6 @@ TEST_F(Disc, WholeFilesLoadFromTheFolder) {
 
 // ---------------------------------------------------------------- the open files' state part
 
-std::vector<uint8_t> save_open_files() {
-    StateBuffer buffer = {};
-    StateStream stream = state_stream_for_buffer(&buffer, 1);
-    host_state_open_files(&stream);
-    EXPECT_EQ(stream.ok, 1);
-    std::vector<uint8_t> bytes(buffer.data, buffer.data + buffer.length);
-    state_buffer_free(&buffer);
-    return bytes;
-}
-
-int load_open_files(std::vector<uint8_t> bytes) {
-    StateBuffer buffer = {bytes.data(), bytes.size(), bytes.size(), 0};
-    StateStream stream = state_stream_for_buffer(&buffer, 0);
-    host_state_open_files(&stream);
-    return stream.ok;
-}
-
 // A slot of a state as the part lays it out.
 void put_slot(std::vector<uint8_t>& state, uint32_t slot, int32_t in_use, uint32_t size, const char* name,
               size_t name_length) {
@@ -309,7 +302,7 @@ TEST_F(Disc, OpenFilesComeBackFromAStateAtTheirSectors) {
     uint32_t first = host_file_open("A.BIN");
     uint32_t second = host_file_open("B.BIN");
     ASSERT_EQ(host_file_read_sectors(first, 2, GREF_BLOCK | DEST), 2);
-    std::vector<uint8_t> state = save_open_files();
+    std::vector<uint8_t> state = save_part(host_state_open_files);
     ASSERT_EQ(state.size(), 2688u);
     uint32_t slot0[5];
     memcpy(slot0, state.data(), sizeof slot0);
@@ -324,15 +317,17 @@ TEST_F(Disc, OpenFilesComeBackFromAStateAtTheirSectors) {
     uint32_t other = host_file_open("B.BIN");
     ASSERT_EQ(other, HOST_HANDLE_BASE);
 
-    ASSERT_EQ(load_open_files(state), 1);
+    ASSERT_EQ(load_part(host_state_open_files, state), 1);
     EXPECT_EQ(host_file_status(first), 3);
     EXPECT_EQ(host_file_status(second), 1);
     EXPECT_EQ(host_file_read_sectors(first, 1, GREF_BLOCK | DEST), 1);
-    EXPECT_EQ(memcmp(block(DEST), a.data() + 2 * HOST_SECTOR, HOST_SECTOR), 0) << "A goes on from its sector 2";
+    EXPECT_EQ(memcmp(block(DEST), a.data() + 2 * HOST_SECTOR, HOST_SECTOR), 0)
+        << "A goes on from its sector 2";
     EXPECT_EQ(host_file_read_sectors(second, 9, GREF_BLOCK | DEST), 2);
     EXPECT_EQ(memcmp(block(DEST), b.data(), b.size()), 0);
-    EXPECT_EQ(save_open_files().size(), 2688u);
-    for (uint32_t i = 0; i < HOST_FILE_SLOTS; ++i) host_file_close(HOST_HANDLE_BASE + i);
+    EXPECT_EQ(save_part(host_state_open_files).size(), 2688u);
+    for (uint32_t i = 0; i < HOST_FILE_SLOTS; ++i)
+        host_file_close(HOST_HANDLE_BASE + i);
 }
 
 TEST_F(Disc, AReopenedFileKeepsTheSmallerSize) {
@@ -340,13 +335,13 @@ TEST_F(Disc, AReopenedFileKeepsTheSmallerSize) {
     GameFolder game({{"GROWS.BIN", bytes}, {"SHRINKS.BIN", bytes}});
     uint32_t grows = host_file_open("GROWS.BIN");
     uint32_t shrinks = host_file_open("SHRINKS.BIN");
-    std::vector<uint8_t> state = save_open_files();
+    std::vector<uint8_t> state = save_part(host_state_open_files);
     host_file_close(grows);
     host_file_close(shrinks);
     write_file(game / "GROWS.BIN", patterned(5 * HOST_SECTOR));
     write_file(game / "SHRINKS.BIN", patterned(HOST_SECTOR));
     LogReader log;
-    ASSERT_EQ(load_open_files(state), 1);
+    ASSERT_EQ(load_part(host_state_open_files, state), 1);
     EXPECT_EQ(host_file_size_sectors(grows), 3) << "the state's size";
     EXPECT_EQ(host_file_read_sectors(grows, 9, GREF_BLOCK | DEST), 3);
     EXPECT_EQ(host_file_size_sectors(shrinks), 1) << "the real size";
@@ -365,8 +360,9 @@ TEST_F(Disc, SlotsThatCannotBeReopenedStayFree) {
     put_slot(state, 2, 1, 10, "GONE.BIN", 8);
     put_slot(state, 3, 1, 10, "A.BIN", 5);
     LogReader log;
-    ASSERT_EQ(load_open_files(state), 1);
-    for (uint32_t slot = 0; slot < 3; ++slot) EXPECT_EQ(host_file_status(HOST_HANDLE_BASE + slot), 4) << slot;
+    ASSERT_EQ(load_part(host_state_open_files, state), 1);
+    for (uint32_t slot = 0; slot < 3; ++slot)
+        EXPECT_EQ(host_file_status(HOST_HANDLE_BASE + slot), 4) << slot;
     EXPECT_EQ(host_file_status(HOST_HANDLE_BASE + 3), 1);
     EXPECT_TRUE(log.has("state: cannot reopen " + std::string(63, 'A') + "\n") ||
                 log.has("state: cannot reopen " + std::string(63, 'A') + "\r"));
@@ -380,9 +376,9 @@ TEST_F(Disc, AStateCutShortLeavesTheSlotsAfterTheCutFree) {
     GameFolder game({{"A.BIN", patterned(10)}});
     uint32_t first = host_file_open("A.BIN");
     uint32_t second = host_file_open("A.BIN");
-    std::vector<uint8_t> state = save_open_files();
+    std::vector<uint8_t> state = save_part(host_state_open_files);
     state.resize(HOST_STATE_FILE_SLOT + 10);
-    EXPECT_EQ(load_open_files(state), 0);
+    EXPECT_EQ(load_part(host_state_open_files, state), 0);
     EXPECT_EQ(host_file_status(first), 1);
     EXPECT_EQ(host_file_status(second), 4);
     host_file_close(first);

@@ -1,12 +1,33 @@
 #pragma once
 // Small fixtures of the host services' and the game frame's tests: a fresh temporary folder
 // of the test's own, files built in code, and the port log's lines since a mark.
+#include "runtime/state.h"
 #include "shell/log.h"
+#include <gtest/gtest.h>
 #include <windows.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <string>
 #include <vector>
+
+// Writes one state part into a new buffer and returns its bytes.
+inline std::vector<uint8_t> save_part(void (*part)(StateStream*)) {
+    StateBuffer buffer = {};
+    StateStream stream = state_stream_for_buffer(&buffer, 1);
+    part(&stream);
+    EXPECT_EQ(stream.ok, 1);
+    std::vector<uint8_t> bytes(buffer.data, buffer.data + buffer.length);
+    state_buffer_free(&buffer);
+    return bytes;
+}
+
+// Reads one state part from bytes; returns the stream's ok.
+inline int load_part(void (*part)(StateStream*), std::vector<uint8_t> bytes) {
+    StateBuffer buffer = {bytes.data(), bytes.size(), bytes.size(), 0};
+    StateStream stream = state_stream_for_buffer(&buffer, 0);
+    part(&stream);
+    return stream.ok;
+}
 
 // A new empty folder under the system's temporary folder, removed with its files at the end.
 class TempFolder {
@@ -64,18 +85,22 @@ inline std::vector<uint8_t> read_file(const std::string& path) {
     FILE* file = fopen(path.c_str(), "rb");
     if (!file) return bytes;
     int c;
-    while ((c = fgetc(file)) != EOF) bytes.push_back(uint8_t(c));
+    while ((c = fgetc(file)) != EOF)
+        bytes.push_back(uint8_t(c));
     fclose(file);
     return bytes;
 }
 
-inline bool file_exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+inline bool file_exists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 // n bytes that differ from sector to sector and from byte to byte: (i * 7 + i / 2048) & 0xFF,
 // never 0 in the first bytes, so zero padding shows.
 inline std::vector<uint8_t> patterned(size_t n, uint8_t salt = 1) {
     std::vector<uint8_t> bytes(n);
-    for (size_t i = 0; i < n; ++i) bytes[i] = uint8_t(i * 7 + i / 2048 + salt) | 1;
+    for (size_t i = 0; i < n; ++i)
+        bytes[i] = uint8_t(i * 7 + i / 2048 + salt) | 1;
     return bytes;
 }
 
@@ -98,7 +123,8 @@ class LogReader {
         if (!file) return text;
         fseek(file, long(mark_), SEEK_SET);
         int c;
-        while ((c = fgetc(file)) != EOF) text.push_back(char(c));
+        while ((c = fgetc(file)) != EOF)
+            text.push_back(char(c));
         fclose(file);
         return text;
     }
@@ -107,7 +133,8 @@ class LogReader {
     int count(const std::string& piece) const {
         std::string text = since();
         int n = 0;
-        for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+        for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+            ++n;
         return n;
     }
     bool has(const std::string& piece) const { return count(piece) > 0; }

@@ -17,35 +17,20 @@
 
 namespace {
 
-// Transfers one state part into a new buffer and returns its bytes.
-std::vector<uint8_t> save_part(void (*part)(StateStream*)) {
-    StateBuffer buffer = {};
-    StateStream stream = state_stream_for_buffer(&buffer, 1);
-    part(&stream);
-    EXPECT_EQ(stream.ok, 1);
-    std::vector<uint8_t> bytes(buffer.data, buffer.data + buffer.length);
-    state_buffer_free(&buffer);
-    return bytes;
-}
-
-// Reads one state part from bytes; returns the stream's ok.
-int load_part(void (*part)(StateStream*), std::vector<uint8_t> bytes) {
-    StateBuffer buffer = {bytes.data(), bytes.size(), bytes.size(), 0};
-    StateStream stream = state_stream_for_buffer(&buffer, 0);
-    part(&stream);
-    return stream.ok;
-}
-
 std::vector<uint8_t> u64_bytes(uint64_t value) {
     std::vector<uint8_t> bytes(8);
     memcpy(bytes.data(), &value, 8);
     return bytes;
 }
 
-void set_game_frames(uint64_t frames) { ASSERT_EQ(load_part(game_state_frames, u64_bytes(frames)), 1); }
+void set_game_frames(uint64_t frames) {
+    ASSERT_EQ(load_part(game_state_frames, u64_bytes(frames)), 1);
+}
 
 std::vector<std::string>* g_calls;
-void note_call(const char* call) { g_calls->push_back(call); }
+void note_call(const char* call) {
+    g_calls->push_back(call);
+}
 
 // ---------------------------------------------------------------- clock and timer
 
@@ -93,10 +78,10 @@ TEST(HostClock, RunsWithTheGamesFramesFromItsBase) {
         uint8_t record[9];
     };
     const Case cases[] = {
-        {0, {0xE9, 0x07, 12, 31, 23, 59, 59, 3, 0}},   // a Wednesday
-        {59, {0xE9, 0x07, 12, 31, 23, 59, 59, 3, 0}},  // 0.98 s later
-        {60, {0xEA, 0x07, 1, 1, 0, 0, 0, 4, 0}},       // the next day, a Thursday, a year on
-        {3660, {0xEA, 0x07, 1, 1, 0, 1, 0, 4, 0}},     // a minute later
+        {0, {0xE9, 0x07, 12, 31, 23, 59, 59, 3, 0}},  // a Wednesday
+        {59, {0xE9, 0x07, 12, 31, 23, 59, 59, 3, 0}}, // 0.98 s later
+        {60, {0xEA, 0x07, 1, 1, 0, 0, 0, 4, 0}},      // the next day, a Thursday, a year on
+        {3660, {0xEA, 0x07, 1, 1, 0, 1, 0, 4, 0}},    // a minute later
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frames);
@@ -126,7 +111,8 @@ TEST(HostClock, TheFirstRequestTakesTheLocalTime) {
     std::vector<uint8_t> saved = save_part(host_state_clock_base);
     memcpy(&base, saved.data(), 8);
     EXPECT_GE(base, now);
-    EXPECT_LT(base - now, 600000000ull) << "within a minute of the local time, not counting the game's frames";
+    EXPECT_LT(base - now, 600000000ull)
+        << "within a minute of the local time, not counting the game's frames";
 }
 
 // ---------------------------------------------------------------- saves
@@ -168,7 +154,8 @@ TEST_F(HostSaves, AFailedWriteLeavesTheOldSaveAndNoNewFile) {
     std::string line = log.line_with("save: cannot write ");
     EXPECT_NE(line.find("busy.bin"), std::string::npos) << line;
     EXPECT_EQ(line.find(".new"), std::string::npos) << "the save's own path: " << line;
-    EXPECT_EQ(GetFileAttributesA(path("busy.bin").c_str()) & FILE_ATTRIBUTE_DIRECTORY, DWORD(FILE_ATTRIBUTE_DIRECTORY));
+    EXPECT_EQ(GetFileAttributesA(path("busy.bin").c_str()) & FILE_ATTRIBUTE_DIRECTORY,
+              DWORD(FILE_ATTRIBUTE_DIRECTORY));
 }
 
 TEST_F(HostSaves, ANewFileThatCannotBeOpenedIsLoggedByItsPath) {
@@ -229,11 +216,11 @@ TEST_F(HostPads, FrameWordsReachTheGameInTheConsolesBits) {
         uint32_t input, game;
     };
     const Case cases[] = {
-        {0x100 | 0x1, 0x30000},           // heavy punch and kick become the triggers
+        {0x100 | 0x1, 0x30000}, // heavy punch and kick become the triggers
         {0x100, 0x20000},
         {0x1, 0x10000},
         {0x10 | 0x80 | 0x400 | 0x4, 0x10 | 0x80 | 0x400 | 0x4},
-        {0x100000 | 0x200000, 0},         // restart and the training shortcut stay the port's
+        {0x100000 | 0x200000, 0}, // restart and the training shortcut stay the port's
         {0x800000 | 0x1000000 | 0x2000000 | 0x4000000, 0}, // the right stick's directions
         {0x800 | 0x8, 0x800 | 0x8},
         {0xFFFFFFFF, 0x4F0EFE | 0x30000},
@@ -299,7 +286,8 @@ TEST_F(HostPads, PadWordsTravelWithStatesInTheirOrder) {
     ASSERT_EQ(state.size(), 24u);
     uint32_t words[6];
     memcpy(words, state.data(), sizeof words);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(words[i], uint32_t(i + 1));
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(words[i], uint32_t(i + 1));
     host_pad_words = HostPadWords{};
     ASSERT_EQ(load_part(input_pads_state_io, state), 1);
     EXPECT_EQ(host_pad_words.previous[1], 6u);
@@ -318,7 +306,8 @@ TEST(HostPending, ThePartIsAFixedBlockOfZeros) {
     host_state_pending_callbacks(&stream);
     EXPECT_EQ(stream.ok, 1);
     EXPECT_EQ(buffer.read_position, 2444u);
-    EXPECT_EQ(save_part(host_state_pending_callbacks), std::vector<uint8_t>(2444, 0)) << "nothing is left pending";
+    EXPECT_EQ(save_part(host_state_pending_callbacks), std::vector<uint8_t>(2444, 0))
+        << "nothing is left pending";
     EXPECT_EQ(load_part(host_state_pending_callbacks, std::vector<uint8_t>(2443, 0)), 0);
 }
 
