@@ -1,14 +1,18 @@
-// The disc read-ahead: the thread starts once a process, so everything about it is one test.
+// The host's start and the disc read-ahead it starts: the thread starts once a process, so
+// everything about it is one test.
+#include "shell/cfg.h"
 #include "shell/disc.h"
+#include "shell/host.h"
 #include "shell/tests/host_fixtures.h"
 #include "runtime/gmem.h"
 #include "runtime/gmem_ref.h"
+#include "sound/sound_interim.h"
 #include <gtest/gtest.h>
 #include <string.h>
 
 namespace {
 
-TEST(DiscReadAhead, CachesTheFolderSkippingWhatItMustAndServesLaterOpens) {
+TEST(HostStart, StartsSoundAndTheReadAheadOverTheGameFolderAndSetsTheSaveFolder) {
     ASSERT_EQ(gmem_reserve(), 1);
     TempFolder folder;
     struct File {
@@ -26,8 +30,14 @@ TEST(DiscReadAhead, CachesTheFolderSkippingWhatItMustAndServesLaterOpens) {
         write_file(folder / f.name, patterned(f.size, uint8_t(f.size)));
     CreateDirectoryA((folder / "SUB.BIN").c_str(), nullptr);
 
+    TempFolder saves;
+    snprintf(port_settings.saves_folder, sizeof port_settings.saves_folder, "%s", saves.c_str());
     LogReader log;
-    host_start_read_ahead(folder.c_str());
+    host_start(folder.c_str());
+    EXPECT_STREQ(sound_interim.music_folder, folder.c_str());
+    EXPECT_EQ(sound_interim.start_output, 0) << "the output thread starts with the window";
+    EXPECT_STREQ(host_save_folder(), (saves / "save").c_str());
+
     for (int i = 0; i < 2000 && !log.has("files read ahead: "); ++i)
         Sleep(10);
     std::string line = log.line_with("files read ahead: ");

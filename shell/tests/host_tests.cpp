@@ -10,7 +10,6 @@
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/state.h"
-#include "sound/sound_interim.h"
 #include <gtest/gtest.h>
 #include <string.h>
 #include <string>
@@ -314,16 +313,17 @@ TEST(HostPending, ThePartIsAFixedBlockOfZeros) {
 // ---------------------------------------------------------------- start-up wiring
 
 TEST(HostStartUp, PrepareNeedsTheGamesFilesThenOpensTheLogAndTheFrameLists) {
-    TempFolder logs, empty, game;
+    TempFolder empty, game;
     write_file(game / "1ST_READ.BIN", patterned(10));
     std::vector<std::string> calls;
     g_calls = &calls;
     draw_interim.trace = note_call;
-    // The log goes to the logs folder; the tests' working folder is left alone.
-    snprintf(port_settings.logs_folder, sizeof port_settings.logs_folder, "%s", logs.c_str());
-    char previous_folder[MAX_PATH];
-    GetCurrentDirectoryA(sizeof previous_folder, previous_folder);
-    SetCurrentDirectoryA(logs.c_str());
+    // The log goes to the logs folder, which stays for the rest of the process as the open
+    // log does; the working folder moves there too, so that a log path relative to it stays
+    // where it was opened.
+    static TempFolder* logs = new TempFolder;
+    snprintf(port_settings.logs_folder, sizeof port_settings.logs_folder, "%s", logs->c_str());
+    SetCurrentDirectoryA(logs->c_str());
 
     EXPECT_EQ(host_prepare_game(empty.c_str()), 0);
     EXPECT_TRUE(calls.empty()) << "nothing more after missing game files";
@@ -334,19 +334,7 @@ TEST(HostStartUp, PrepareNeedsTheGamesFilesThenOpensTheLogAndTheFrameLists) {
     uint32_t handle = host_file_open("1ST_READ.BIN");
     EXPECT_NE(handle, 0u) << "the disc is served from the game folder";
     host_file_close(handle);
-
-    SetCurrentDirectoryA(previous_folder);
     draw_interim = DrawInterim{};
-}
-
-TEST(HostStartUp, StartHandsTheFolderToSoundAndSetsTheSaveFolder) {
-    TempFolder game, saves;
-    snprintf(port_settings.saves_folder, sizeof port_settings.saves_folder, "%s", saves.c_str());
-    host_start(game.c_str());
-    EXPECT_STREQ(sound_interim.music_folder, game.c_str());
-    EXPECT_EQ(sound_interim.start_output, 0) << "the output thread starts with the window";
-    EXPECT_STREQ(host_save_folder(), (saves / "save").c_str());
-    host_stop_read_ahead();
 }
 
 } // namespace
