@@ -31,54 +31,54 @@ static uint8_t* file_refs(uint32_t offset) {
     return table ? deref(word_at(table)) : nullptr;
 }
 
-#define GMEM_FIXED(name, offset)                                                                             \
+#define PLACE_FIXED(name, offset)                                                                             \
     uint8_t* gmem_##name(void) {                                                                             \
         return at(offset);                                                                                   \
     }
-#define GMEM_UNNAMED GMEM_FIXED
-#define GMEM_INDEXED(name, base, stride)                                                                     \
+#define PLACE_UNNAMED PLACE_FIXED
+#define PLACE_INDEXED(name, base, stride)                                                                     \
     uint8_t* gmem_##name(int i) {                                                                            \
         return at(intptr_t(base) + intptr_t(stride) * i);                                                    \
     }
-#define GMEM_INDEXED_UNNAMED GMEM_INDEXED
-#define GMEM_SIDE(name, base, step)                                                                          \
+#define PLACE_INDEXED_UNNAMED PLACE_INDEXED
+#define PLACE_SIDE(name, base, step)                                                                          \
     uint8_t* gmem_##name(int side) {                                                                         \
         return at(side ? (base) + (step) : (base));                                                          \
     }
-#define GMEM_GRID_UNNAMED(name, base, row)                                                                   \
+#define PLACE_GRID_UNNAMED(name, base, row)                                                                   \
     uint8_t* gmem_##name(int i, int j) {                                                                     \
         return at(intptr_t(base) + 4 * (intptr_t(row) * i + j));                                             \
     }
-#define GMEM_BY_FLAG(name, set, clear)                                                                       \
+#define PLACE_BY_FLAG(name, set, clear)                                                                       \
     uint8_t* gmem_##name(int flag) {                                                                         \
         return at(flag ? (set) : (clear));                                                                   \
     }
-#define GMEM_BY_FLAG_UNNAMED GMEM_BY_FLAG
-#define GMEM_STORED_POINTER(name, offset)                                                                    \
+#define PLACE_BY_FLAG_UNNAMED PLACE_BY_FLAG
+#define PLACE_STORED_POINTER(name, offset)                                                                    \
     uint8_t* gmem_##name(void) {                                                                             \
         return stored_pointer(offset);                                                                       \
     }
-#define GMEM_SPOT_AT(name, distance)                                                                         \
+#define PLACE_SPOT_AT(name, distance)                                                                         \
     uint8_t* gmem_##name(void) {                                                                             \
         return load_spot(distance);                                                                          \
     }
-#define GMEM_SPOT_BY_INDEX(name, base, stride)                                                               \
+#define PLACE_SPOT_BY_INDEX(name, base, stride)                                                               \
     uint8_t* gmem_##name(int i) {                                                                            \
         return load_spot(spot_distance(base, stride, i));                                                    \
     }
-#define GMEM_BLOCK_REF(name, distance)                                                                       \
+#define PLACE_BLOCK_REF(name, distance)                                                                       \
     GameRef gmem_##name(void) {                                                                              \
         return gmem_ref_of_plain(load_spot(distance));                                                       \
     }
-#define GMEM_SPOT_REF(name, distance)                                                                        \
+#define PLACE_SPOT_REF(name, distance)                                                                        \
     GameRef gmem_##name(void) {                                                                              \
         return ref_of(load_spot(distance));                                                                  \
     }
-#define GMEM_DEREF_WORD(name, offset)                                                                        \
+#define PLACE_DEREF_WORD(name, offset)                                                                        \
     uint8_t* gmem_##name(void) {                                                                             \
         return deref(word_at(at(offset)));                                                                   \
     }
-#define GMEM_FILE_REFS(name, offset)                                                                         \
+#define PLACE_FILE_REFS(name, offset)                                                                         \
     uint8_t* gmem_##name(void) {                                                                             \
         return file_refs(offset);                                                                            \
     }

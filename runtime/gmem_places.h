@@ -11,21 +11,21 @@
 #include <stdint.h>
 #include "runtime/gmem_ref.h"
 
-#define GMEM_FIXED(name, offset) uint8_t* gmem_##name(void);
-#define GMEM_UNNAMED(name, offset) uint8_t* gmem_##name(void);
-#define GMEM_INDEXED(name, base, stride) uint8_t* gmem_##name(int i);
-#define GMEM_INDEXED_UNNAMED(name, base, stride) uint8_t* gmem_##name(int i);
-#define GMEM_SIDE(name, base, step) uint8_t* gmem_##name(int side);
-#define GMEM_GRID_UNNAMED(name, base, row) uint8_t* gmem_##name(int i, int j);
-#define GMEM_BY_FLAG(name, set, clear) uint8_t* gmem_##name(int flag);
-#define GMEM_BY_FLAG_UNNAMED(name, set, clear) uint8_t* gmem_##name(int flag);
-#define GMEM_STORED_POINTER(name, offset) uint8_t* gmem_##name(void);
-#define GMEM_SPOT_AT(name, distance) uint8_t* gmem_##name(void);
-#define GMEM_SPOT_BY_INDEX(name, base, stride) uint8_t* gmem_##name(int i);
-#define GMEM_BLOCK_REF(name, distance) GameRef gmem_##name(void);
-#define GMEM_SPOT_REF(name, distance) GameRef gmem_##name(void);
-#define GMEM_DEREF_WORD(name, offset) uint8_t* gmem_##name(void);
-#define GMEM_FILE_REFS(name, offset) uint8_t* gmem_##name(void);
+#define PLACE_FIXED(name, offset) uint8_t* gmem_##name(void);
+#define PLACE_UNNAMED(name, offset) uint8_t* gmem_##name(void);
+#define PLACE_INDEXED(name, base, stride) uint8_t* gmem_##name(int i);
+#define PLACE_INDEXED_UNNAMED(name, base, stride) uint8_t* gmem_##name(int i);
+#define PLACE_SIDE(name, base, step) uint8_t* gmem_##name(int side);
+#define PLACE_GRID_UNNAMED(name, base, row) uint8_t* gmem_##name(int i, int j);
+#define PLACE_BY_FLAG(name, set, clear) uint8_t* gmem_##name(int flag);
+#define PLACE_BY_FLAG_UNNAMED(name, set, clear) uint8_t* gmem_##name(int flag);
+#define PLACE_STORED_POINTER(name, offset) uint8_t* gmem_##name(void);
+#define PLACE_SPOT_AT(name, distance) uint8_t* gmem_##name(void);
+#define PLACE_SPOT_BY_INDEX(name, base, stride) uint8_t* gmem_##name(int i);
+#define PLACE_BLOCK_REF(name, distance) GameRef gmem_##name(void);
+#define PLACE_SPOT_REF(name, distance) GameRef gmem_##name(void);
+#define PLACE_DEREF_WORD(name, offset) uint8_t* gmem_##name(void);
+#define PLACE_FILE_REFS(name, offset) uint8_t* gmem_##name(void);
 #include "runtime/gmem_places.def"
 
 enum : uint32_t {

@@ -170,10 +170,10 @@ struct Place {
 std::vector<Place> def_places(int kind) {
     std::vector<Place> places;
     if (kind == 0) {
-#define GMEM_FIXED(name, offset) places.push_back({"gmem_" #name, offset, gmem_##name});
+#define PLACE_FIXED(name, offset) places.push_back({"gmem_" #name, offset, gmem_##name});
 #include "runtime/gmem_places.def"
     } else {
-#define GMEM_UNNAMED(name, offset) places.push_back({"gmem_" #name, offset, gmem_##name});
+#define PLACE_UNNAMED(name, offset) places.push_back({"gmem_" #name, offset, gmem_##name});
 #include "runtime/gmem_places.def"
     }
     return places;
