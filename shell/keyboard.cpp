@@ -34,12 +34,27 @@ int input_keyboard_state(void) { return __atomic_load_n(&keyboard_state, __ATOMI
 #define MAPVK_VK_TO_VSC_EX 4
 #endif
 
+// The numeric pad's keys have the same scan codes on every keyboard; some emulation layers
+// map their virtual keys to no scan code at all, which would leave keys bound to them dead.
+static int keypad_scan(int vk) {
+    static const int16_t DIGITS[10] = {0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
+    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) return DIGITS[vk - VK_NUMPAD0];
+    switch (vk) {
+    case VK_MULTIPLY: return 0x37;
+    case VK_ADD: return 0x4E;
+    case VK_SUBTRACT: return 0x4A;
+    case VK_DECIMAL: return 0x53;
+    case VK_DIVIDE: return 0x135;
+    default: return -1;
+    }
+}
+
 static int vk_to_scan_now(int vk) {
     if (vk == 269) return 0x11C; // the keypad's Enter
     if (vk < 1 || vk >= INPUT_KEYS) return -1;
     const UINT mapped = keyboard.map_vk((UINT)vk, MAPVK_VK_TO_VSC_EX);
     const int low = (int)(mapped & 0xFF);
-    if (!mapped || !low) return -1;
+    if (!mapped || !low) return keypad_scan(vk);
     switch (vk) {
     case VK_PRIOR: case VK_NEXT: case VK_END: case VK_HOME:
     case VK_LEFT: case VK_UP: case VK_RIGHT: case VK_DOWN:
