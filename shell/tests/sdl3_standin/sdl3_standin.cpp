@@ -39,6 +39,14 @@ static int mapping_adds;
 static char last_mapping[2100];
 static Hint hints[8];
 
+// Mappings added at run time, by the GUID text they begin with: they apply to every device
+// of that GUID, also one plugged later.
+struct AddedMapping {
+    char guid[33];
+    char text[2100];
+};
+static AddedMapping added[8];
+
 static BOOL CALLBACK make_lock(PINIT_ONCE, PVOID, PVOID*) {
     InitializeCriticalSection(&lock);
     return TRUE;
@@ -85,6 +93,7 @@ EXPORT void standin_reset(void) {
     mapping_adds = 0;
     last_mapping[0] = 0;
     memset(hints, 0, sizeof hints);
+    memset(added, 0, sizeof added);
 }
 
 EXPORT void standin_set_init_error(const char* error) {
@@ -224,22 +233,26 @@ EXPORT int SDL_AddGamepadMapping(const char* mapping) {
     mapping_adds++;
     snprintf(last_mapping, sizeof last_mapping, "%s", mapping);
     const char* comma = strchr(mapping, ',');
-    int updated = 0;
-    for (Device& d : devices) {
-        char guid[33];
-        guid_text(d.d.guid, guid, sizeof guid);
-        if (comma && (size_t)(comma - mapping) == strlen(guid) && !strncmp(mapping, guid, strlen(guid))) {
-            snprintf(d.d.mapping, sizeof d.d.mapping, "%s", mapping);
-            updated = 1;
+    if (!comma || comma - mapping != 32) return -1;
+    for (AddedMapping& a : added)
+        if (!a.guid[0] || !strncmp(a.guid, mapping, 32)) {
+            bool updated = a.guid[0] != 0;
+            snprintf(a.guid, sizeof a.guid, "%.32s", mapping);
+            snprintf(a.text, sizeof a.text, "%s", mapping);
+            return updated ? 0 : 1;
         }
-    }
-    return updated ? 0 : 1;
+    return -1;
 }
 
 EXPORT char* SDL_GetGamepadMapping(SDL_Gamepad* gamepad) {
     Locked l;
     Device* d = by_gamepad(gamepad);
-    return d ? _strdup(d->d.mapping) : nullptr;
+    if (!d) return nullptr;
+    char guid[33];
+    guid_text(d->d.guid, guid, sizeof guid);
+    for (const AddedMapping& a : added)
+        if (a.guid[0] && !strcmp(a.guid, guid)) return _strdup(a.text);
+    return _strdup(d->d.mapping);
 }
 
 EXPORT void SDL_free(void* memory) { free(memory); }
