@@ -61,6 +61,7 @@ bool becomes(int vk, bool want) {
 
 TEST(Keyboard, RawInputReadsPhysicalKeys) {
     NEEDS_FRESH_KEYBOARD();
+    KeyboardTestLock lock;
     size_t mark = test_log_mark();
     EXPECT_FALSE(input_key_held('A'));
     ASSERT_EQ(keyboard_decided(), 1) << test_log_since(mark);
@@ -143,6 +144,7 @@ TEST(Keyboard, VirtualKeysToTableIndexes) {
 
 TEST(Keyboard, StaleKeysAreLetGoWithTheirCount) {
     NEEDS_FRESH_KEYBOARD();
+    KeyboardTestLock lock;
     use_key_table(true);
     ASSERT_FALSE(input_key_held('A'));
     ASSERT_EQ(keyboard_decided(), 1);

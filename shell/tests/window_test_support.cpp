@@ -146,6 +146,19 @@ void FakeClock::advance_ms(double ms) {
     __atomic_add_fetch(&now, (int64_t)(ms * (double)fake_frequency / 1000.0), __ATOMIC_RELAXED);
 }
 
+// ---- the keyboard lock ----
+
+KeyboardTestLock::KeyboardTestLock() {
+    mutex = CreateMutexA(nullptr, FALSE, "vexa_window_keyboard_tests");
+    if (mutex) WaitForSingleObject(mutex, INFINITE);
+}
+
+KeyboardTestLock::~KeyboardTestLock() {
+    if (!mutex) return;
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
+}
+
 // ---- a child with the SDL3 stand-in ----
 
 bool test_in_sdl_child(void) { return getenv("VEXA_SDL_CHILD") != nullptr; }

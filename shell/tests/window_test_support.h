@@ -36,6 +36,14 @@ struct FakeClock {
     static void advance_ms(double ms);
 };
 
+// Held by the tests that send keys through the system's input or read the raw keyboard, so
+// that tests running at the same time (in other processes) do not see each other's keys.
+struct KeyboardTestLock {
+    void* mutex;
+    KeyboardTestLock();
+    ~KeyboardTestLock();
+};
+
 // Runs the test "suite.name" of this program in a copy of the program placed in a fresh
 // folder, with the SDL3 stand-in as data\ASSETS\SDL3.dll beside it (the child sees
 // VEXA_SDL_CHILD set). Returns the child's exit code; its output goes to the test's output.
