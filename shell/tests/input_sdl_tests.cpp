@@ -32,7 +32,7 @@ TEST(ControlsWithSdl, APressAfterTheMomentCountsForTheNextFrame) {
     EXPECT_EQ(test_run_with_sdl_standin("ControlsChild.LatePress"), 0);
 }
 TEST(ControlsWithSdl, CaptureWaitsForAFreshButtonAndBindsTheDevice) {
-    KeyboardTestLock lock; // the capture also reads the raw keyboard
+    DesktopTestLock lock; // the capture also reads the raw keyboard
     EXPECT_EQ(test_run_with_sdl_standin("ControlsChild.Capture"), 0);
 }
 TEST(ControlsWithSdl, SdlThatCannotStartLeavesTheKeyboard) {

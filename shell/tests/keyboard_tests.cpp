@@ -61,7 +61,11 @@ bool becomes(int vk, bool want) {
 
 TEST(Keyboard, RawInputReadsPhysicalKeys) {
     NEEDS_FRESH_KEYBOARD();
-    KeyboardTestLock lock;
+    DesktopTestLock lock;
+    // Some emulation layers give raw input only to the process in front: this one is.
+    HWND front = CreateWindowExA(0, "STATIC", "keys", WS_POPUP | WS_VISIBLE, 0, 0, 64, 64, nullptr, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+    SetForegroundWindow(front);
     size_t mark = test_log_mark();
     EXPECT_FALSE(input_key_held('A'));
     ASSERT_EQ(keyboard_decided(), 1) << test_log_since(mark);
@@ -90,6 +94,7 @@ TEST(Keyboard, RawInputReadsPhysicalKeys) {
     EXPECT_FALSE(input_key_held(VK_HOME));
     send_scan(0x47, false, true);
     EXPECT_TRUE(becomes(VK_NUMPAD7, false));
+    DestroyWindow(front);
 }
 
 TEST(Keyboard, WithoutRawInputKeysAreReadByName) {
@@ -144,7 +149,7 @@ TEST(Keyboard, VirtualKeysToTableIndexes) {
 
 TEST(Keyboard, StaleKeysAreLetGoWithTheirCount) {
     NEEDS_FRESH_KEYBOARD();
-    KeyboardTestLock lock;
+    DesktopTestLock lock;
     use_key_table(true);
     ASSERT_FALSE(input_key_held('A'));
     ASSERT_EQ(keyboard_decided(), 1);

@@ -146,14 +146,14 @@ void FakeClock::advance_ms(double ms) {
     __atomic_add_fetch(&now, (int64_t)(ms * (double)fake_frequency / 1000.0), __ATOMIC_RELAXED);
 }
 
-// ---- the keyboard lock ----
+// ---- the desktop lock ----
 
-KeyboardTestLock::KeyboardTestLock() {
-    mutex = CreateMutexA(nullptr, FALSE, "vexa_window_keyboard_tests");
+DesktopTestLock::DesktopTestLock() {
+    mutex = CreateMutexA(nullptr, FALSE, "vexa_window_desktop_tests");
     if (mutex) WaitForSingleObject(mutex, INFINITE);
 }
 
-KeyboardTestLock::~KeyboardTestLock() {
+DesktopTestLock::~DesktopTestLock() {
     if (!mutex) return;
     ReleaseMutex(mutex);
     CloseHandle(mutex);

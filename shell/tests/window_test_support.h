@@ -36,12 +36,13 @@ struct FakeClock {
     static void advance_ms(double ms);
 };
 
-// Held by the tests that send keys through the system's input or read the raw keyboard, so
-// that tests running at the same time (in other processes) do not see each other's keys.
-struct KeyboardTestLock {
+// Held by the tests that make windows, send keys through the system's input or read the raw
+// keyboard: tests running at the same time in other processes would otherwise take the
+// foreground from each other or see each other's keys.
+struct DesktopTestLock {
     void* mutex;
-    KeyboardTestLock();
-    ~KeyboardTestLock();
+    DesktopTestLock();
+    ~DesktopTestLock();
 };
 
 // Runs the test "suite.name" of this program in a copy of the program placed in a fresh

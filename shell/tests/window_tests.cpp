@@ -17,6 +17,7 @@ namespace {
 
 struct Window : ::testing::Test {
     HWND window = nullptr;
+    DesktopTestLock desktop;
     void SetUp() override {
         app_window = AppWindow{};
         app_running = 1;
