@@ -14,12 +14,16 @@ int paint_refresh_timing(int64_t* moment, double* period) {
     *period = draw_interim.period;
     return 1;
 }
-int paint_picture_shown(void) { return draw_interim.picture_shown; }
+int paint_picture_shown(void) {
+    return draw_interim.picture_shown;
+}
 void paint_present(int vsync) {
     draw_interim.present_calls++;
     draw_interim.present_last_vsync = vsync;
 }
-double paint_refresh_period_ms(void) { return draw_interim.period_ms; }
+double paint_refresh_period_ms(void) {
+    return draw_interim.period_ms;
+}
 void paint_note_refreshes_shown(uint32_t refreshes, uint32_t expected) {
     draw_interim.refreshes_calls++;
     draw_interim.refreshes_last = refreshes;

@@ -4,11 +4,11 @@
 #include <stdint.h>
 
 struct DrawInterim {
-    int timing_known;      // answer of paint_refresh_timing
-    int64_t vblank;        // its moment
-    double period;         // its period (counts)
-    int picture_shown;     // answer of paint_picture_shown
-    double period_ms;      // answer of paint_refresh_period_ms
+    int timing_known;  // answer of paint_refresh_timing
+    int64_t vblank;    // its moment
+    double period;     // its period (counts)
+    int picture_shown; // answer of paint_picture_shown
+    double period_ms;  // answer of paint_refresh_period_ms
     int present_calls;
     int present_last_vsync;
     int refreshes_calls;

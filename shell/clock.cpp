@@ -28,7 +28,9 @@ static int64_t system_frequency(void) {
     return f.QuadPart;
 }
 
-static void system_sleep_ms(uint32_t ms) { Sleep(ms); }
+static void system_sleep_ms(uint32_t ms) {
+    Sleep(ms);
+}
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
 #define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
@@ -41,7 +43,8 @@ static int system_timer_wait(double ms, uint32_t limit_ms) {
     static int tried;
     if (!tried) {
         tried = 1;
-        timer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
+        timer =
+            CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
     }
     if (!timer) return -1;
     LARGE_INTEGER due;
@@ -53,7 +56,9 @@ static int system_timer_wait(double ms, uint32_t limit_ms) {
     return -1;
 }
 
-static void system_pause(void) { __builtin_ia32_pause(); }
+static void system_pause(void) {
+    __builtin_ia32_pause();
+}
 
 static ClockPlatform system_platform;
 static ClockPlatform platform;
@@ -91,7 +96,9 @@ void app_clock_sleep(uint32_t ms) {
     platform.sleep_ms(ms);
 }
 
-static double counts_ms(int64_t counts, int64_t f) { return (double)counts * 1000.0 / (double)f; }
+static double counts_ms(int64_t counts, int64_t f) {
+    return (double)counts * 1000.0 / (double)f;
+}
 
 // ---- moments and the rate ----
 
@@ -106,7 +113,9 @@ void app_clock_set_rate(int32_t rate_mhz) {
     frame_clock.start = 0;
 }
 
-void app_clock_restart(void) { frame_clock.start = 0; }
+void app_clock_restart(void) {
+    frame_clock.start = 0;
+}
 
 static uint32_t training_sessions_seen;
 
@@ -195,14 +204,16 @@ void app_clock_step(const ClockPass* pass, ClockStepResult* out) {
         refresh_observer.last_refresh = 0;
         out->wake = now;
         uint64_t frame = app_loop_frames();
-        if (pacing_stats.caught_up_logged != frame + 1 && pacing_stats.caught_up_lines < CLOCK_CAUGHT_UP_LINES) {
+        if (pacing_stats.caught_up_logged != frame + 1 &&
+            pacing_stats.caught_up_lines < CLOCK_CAUGHT_UP_LINES) {
             pacing_stats.caught_up_logged = frame + 1;
             pacing_stats.caught_up_lines++;
-            log_line("frame %llu: caught up, unseen (its moment %.1f ms ago; the menu %s, an online set %s, game "
-                     "mode %d.%d.%d.%d)",
-                     (unsigned long long)frame, counts_ms(now - due, f), pass->menu_open ? "open" : "closed",
-                     pass->online_playing ? "playing" : "not playing", pass->game_mode[0], pass->game_mode[1],
-                     pass->game_mode[2], pass->game_mode[3]);
+            log_line(
+                "frame %llu: caught up, unseen (its moment %.1f ms ago; the menu %s, an online set %s, game "
+                "mode %d.%d.%d.%d)",
+                (unsigned long long)frame, counts_ms(now - due, f), pass->menu_open ? "open" : "closed",
+                pass->online_playing ? "playing" : "not playing", pass->game_mode[0], pass->game_mode[1],
+                pass->game_mode[2], pass->game_mode[3]);
         }
     }
     out->read_moment = due - wake_lead_largest();
@@ -222,7 +233,8 @@ void app_clock_step_back(void) {
 void app_clock_slow_down(double frames) {
     if (frame_clock.start == 0 || !(frames > 0)) return;
     platform_init();
-    double d = (double)platform.frequency * frames * 1000.0 / (double)frame_clock.rate_mhz + frame_clock.slow_carry;
+    double d =
+        (double)platform.frequency * frames * 1000.0 / (double)frame_clock.rate_mhz + frame_clock.slow_carry;
     double whole = trunc(d);
     frame_clock.start += (int64_t)whole;
     frame_clock.slow_carry = d - whole;
@@ -247,11 +259,13 @@ void app_sleep_until(int64_t target, int64_t f) {
             static int logged;
             if (!logged) {
                 logged = 1;
-                log_line("clock: the waitable timer did not fire within %u ms: the rest of the wait spun", limit);
+                log_line("clock: the waitable timer did not fire within %u ms: the rest of the wait spun",
+                         limit);
             }
         }
     }
-    while (platform.counter() < target) platform.pause();
+    while (platform.counter() < target)
+        platform.pause();
 }
 
 // ---- the game's clock measure and the end-of-run lines ----
@@ -274,20 +288,24 @@ void app_clock_count_pass(int game_started, int running_unseen, int presented) {
 
 void app_clock_log_measure(void) {
     platform_init();
-    double seconds = (double)(pacing_stats.measure_last - pacing_stats.measure_begin) / (double)platform.frequency;
+    double seconds =
+        (double)(pacing_stats.measure_last - pacing_stats.measure_begin) / (double)platform.frequency;
     if (pacing_stats.measure_frames <= 0 || !(seconds > 0)) return;
-    log_line("the game's clock: %lld frames in %.3f s (%.4f a second); %u pictures handed over (%.2f a second)",
-             (long long)pacing_stats.measure_frames, seconds, (double)pacing_stats.measure_frames / seconds,
-             pacing_stats.measure_pictures, (double)pacing_stats.measure_pictures / seconds);
+    log_line(
+        "the game's clock: %lld frames in %.3f s (%.4f a second); %u pictures handed over (%.2f a second)",
+        (long long)pacing_stats.measure_frames, seconds, (double)pacing_stats.measure_frames / seconds,
+        pacing_stats.measure_pictures, (double)pacing_stats.measure_pictures / seconds);
 }
 
 void app_clock_log_totals(void) {
-    log_line("the game's clock: %u frames caught up unseen after a stop, %u stops of more than %d s not caught up; "
+    log_line("the game's clock: %u frames caught up unseen after a stop, %u stops of more than %d s not "
+             "caught up; "
              "pictures not handed over because the display had not yet shown the one before (it missed its "
              "refresh): %u",
              frame_clock.caught_up, frame_clock.stops, CLOCK_STOP_MS / 1000, pacing_stats.not_handed_over);
     if (pacing_stats.hand_overs)
-        log_line("hand-over at a fixed moment: on average %.2f ms after a frame's start; %u frames' work ran past it "
+        log_line("hand-over at a fixed moment: on average %.2f ms after a frame's start; %u frames' work ran "
+                 "past it "
                  "(loading left out)",
                  pacing_stats.hand_over_targets / pacing_stats.hand_overs, pacing_stats.ran_past);
 }

@@ -37,23 +37,23 @@ int64_t app_counter_frequency(void);
 void app_clock_sleep(uint32_t ms);
 
 enum {
-    CLOCK_RATE_DEFAULT = 60000,     // millihertz
-    CLOCK_WAKE_RING = 60,           // wake-lead entries kept
-    CLOCK_STOP_MS = 5000,           // lateness that restarts the clock
-    CLOCK_HAND_OVER_HISTORY = 180,  // frames' work kept for the hand-over
+    CLOCK_RATE_DEFAULT = 60000,    // millihertz
+    CLOCK_WAKE_RING = 60,          // wake-lead entries kept
+    CLOCK_STOP_MS = 5000,          // lateness that restarts the clock
+    CLOCK_HAND_OVER_HISTORY = 180, // frames' work kept for the hand-over
     CLOCK_CAUGHT_UP_LINES = 300,
     CLOCK_OBSERVER_LINES = 400,
     CLOCK_FOREGROUND_LINES = 40,
 };
 
 struct FrameClock {
-    int32_t rate_mhz;   // frames per 1000 s; write it through app_clock_set_rate
-    int64_t start;      // the moment of frame 0; 0 = not running, the next step starts it
-    int64_t next_index; // the frame to run next, counted from start
-    double slow_carry;  // the fraction of a count left by the online set's slow-down
-    uint32_t stops;     // restarts after a lateness over 5 s
-    uint32_t caught_up; // frames run at once and not drawn
-    int32_t repeat;     // the online set stepped next_index back; cleared once a frame waited
+    int32_t rate_mhz;    // frames per 1000 s; write it through app_clock_set_rate
+    int64_t start;       // the moment of frame 0; 0 = not running, the next step starts it
+    int64_t next_index;  // the frame to run next, counted from start
+    double slow_carry;   // the fraction of a count left by the online set's slow-down
+    uint32_t stops;      // restarts after a lateness over 5 s
+    uint32_t caught_up;  // frames run at once and not drawn
+    int32_t repeat;      // the online set stepped next_index back; cleared once a frame waited
     int32_t sleep_first; // the next step begins with a 1 ms sleep
 };
 extern FrameClock frame_clock;
@@ -67,12 +67,12 @@ struct WakeLeadRing {
 extern WakeLeadRing wake_lead_ring;
 
 struct RefreshObserver {
-    int64_t last_refresh;      // the refresh chosen last (counts), 0 = none
-    int32_t refreshes_known;   // -1 at start, then 0 or 1
-    int32_t follows_pictures;  // the monitor was found to follow the pictures
-    uint32_t monitor_changes;  // the renderer's monitor-change count seen last
-    uint32_t lines;            // observer lines logged
-    double period;             // the refresh period of the last timing answer (counts), 0 none
+    int64_t last_refresh;     // the refresh chosen last (counts), 0 = none
+    int32_t refreshes_known;  // -1 at start, then 0 or 1
+    int32_t follows_pictures; // the monitor was found to follow the pictures
+    uint32_t monitor_changes; // the renderer's monitor-change count seen last
+    uint32_t lines;           // observer lines logged
+    double period;            // the refresh period of the last timing answer (counts), 0 none
 };
 extern RefreshObserver refresh_observer;
 
@@ -158,7 +158,7 @@ void app_clock_log_totals(void);
 
 // Pacing statistics the end-of-run lines report.
 struct PacingStats {
-    uint32_t not_handed_over; // the display had not yet shown the one before
+    uint32_t not_handed_over;                          // the display had not yet shown the one before
     double hand_over_history[CLOCK_HAND_OVER_HISTORY]; // ms of each frame's work
     int32_t hand_over_next;
     double hand_over_targets; // total
@@ -171,7 +171,7 @@ struct PacingStats {
     int64_t measure_last;
     int64_t measure_frames;
     uint32_t measure_pictures;
-    int32_t measure_restart;  // the clock was started since the last counted pass
+    int32_t measure_restart; // the clock was started since the last counted pass
     uint32_t caught_up_lines;
     uint64_t caught_up_logged; // the loop frame of the last caught-up line, + 1
 };

@@ -19,9 +19,9 @@ Sdl3Api input_sdl;
 int32_t input_last_slot;
 int32_t input_last_press_pad;
 
-static int32_t sdl_state;          // INPUT_SDL_*
+static int32_t sdl_state;           // INPUT_SDL_*
 static CRITICAL_SECTION input_lock; // the rings
-static int32_t poll_started;       // 0, 1 starting, 2 started
+static int32_t poll_started;        // 0, 1 starting, 2 started
 static int32_t controls_wanted;
 static int32_t keyboard_ignored;
 static int32_t keyboard_hold_back;
@@ -38,8 +38,8 @@ static uint32_t held_then_lines, not_covered_lines, slow_read_lines, slow_scan_l
 // Ids whose opening failed and was logged: they are tried again at each scan, logged once.
 static SDL_JoystickID failed_ids[8];
 
-static const uint32_t ACTION_BITS[CFG_ACTIONS] = {0x10,  0x20,  0x40, 0x80, 0x8,   0x400,    0x200,
-                                                   0x100, 0x4,   0x2,  0x1,  0x800, 0x100000, 0x200000};
+static const uint32_t ACTION_BITS[CFG_ACTIONS] = {0x10,  0x20, 0x40, 0x80, 0x8,   0x400,    0x200,
+                                                  0x100, 0x4,  0x2,  0x1,  0x800, 0x100000, 0x200000};
 
 int64_t input_system_counter(void) {
     LARGE_INTEGER now;
@@ -53,18 +53,22 @@ static double system_ms(int64_t counts) {
     return (double)counts * 1000.0 / (double)f.QuadPart;
 }
 
-static double clock_ms(int64_t counts) { return (double)counts * 1000.0 / (double)app_counter_frequency(); }
+static double clock_ms(int64_t counts) {
+    return (double)counts * 1000.0 / (double)app_counter_frequency();
+}
 
-static bool valid_player(int player) { return player == 0 || player == 1; }
+static bool valid_player(int player) {
+    return player == 0 || player == 1;
+}
 
 // ---- loading SDL ----
 
 static int load_functions(HMODULE library, const char** missing) {
-#define SDL3_LOAD(ret, name, params)                                                                              \
-    input_sdl.name = (ret(*) params)(void*)GetProcAddress(library, #name);                                      \
-    if (!input_sdl.name) {                                                                                      \
-        *missing = #name;                                                                                       \
-        return 0;                                                                                                \
+#define SDL3_LOAD(ret, name, params)                                                                         \
+    input_sdl.name = (ret(*) params)(void*)GetProcAddress(library, #name);                                   \
+    if (!input_sdl.name) {                                                                                   \
+        *missing = #name;                                                                                    \
+        return 0;                                                                                            \
     }
     SDL3_FUNCTIONS(SDL3_LOAD)
 #undef SDL3_LOAD
@@ -120,11 +124,14 @@ int input_load_sdl(void) {
         __atomic_store_n(&sdl_state, result, __ATOMIC_RELEASE);
         return result;
     }
-    while ((state = __atomic_load_n(&sdl_state, __ATOMIC_ACQUIRE)) == INPUT_SDL_LOADING) SwitchToThread();
+    while ((state = __atomic_load_n(&sdl_state, __ATOMIC_ACQUIRE)) == INPUT_SDL_LOADING)
+        SwitchToThread();
     return state;
 }
 
-void input_start(void) { input_load_sdl(); }
+void input_start(void) {
+    input_load_sdl();
+}
 
 int input_lock_controllers(void) {
     if (input_load_sdl() != INPUT_SDL_RUNNING) return 0;
@@ -132,7 +139,9 @@ int input_lock_controllers(void) {
     return 1;
 }
 
-void input_unlock_controllers(void) { LeaveCriticalSection(&input_controller_lock); }
+void input_unlock_controllers(void) {
+    LeaveCriticalSection(&input_controller_lock);
+}
 
 // ---- opening, reading and logging controllers (under the controller lock) ----
 
@@ -140,14 +149,17 @@ void input_unlock_controllers(void) { LeaveCriticalSection(&input_controller_loc
 // left stick or the d-pad and value (after an optional sign) is an axis the device does not
 // have, writes it to axis 0 (x) or 1 (y) into piece, keeping the signs and whatever follows
 // the axis's digits. Returns 1 when rewritten.
-static int mend_field(const char* field, size_t length, int axes, char* piece, size_t capacity, size_t* written) {
+static int mend_field(const char* field, size_t length, int axes, char* piece, size_t capacity,
+                      size_t* written) {
     const char* limit = field + length;
     const char* colon = (const char*)memchr(field, ':', length);
     if (!colon) return 0;
     const char* name = field;
     if (*name == '+' || *name == '-') name++;
     const size_t name_length = (size_t)(colon - name);
-    auto named = [&](const char* word) { return strlen(word) == name_length && !strncmp(name, word, name_length); };
+    auto named = [&](const char* word) {
+        return strlen(word) == name_length && !strncmp(name, word, name_length);
+    };
     int target;
     if (named("leftx") || named("dpleft") || named("dpright"))
         target = 0;
@@ -167,8 +179,8 @@ static int mend_field(const char* field, size_t length, int axes, char* piece, s
         digits++;
     }
     if (n < axes) return 0;
-    int w = snprintf(piece, capacity, "%.*s:%sa%d%.*s", (int)(colon - field), field, sign, target, (int)(limit - digits),
-                     digits);
+    int w = snprintf(piece, capacity, "%.*s:%sa%d%.*s", (int)(colon - field), field, sign, target,
+                     (int)(limit - digits), digits);
     if (w < 0 || (size_t)w >= capacity) return 0;
     *written = (size_t)w;
     return 1;
@@ -213,8 +225,10 @@ static void input_mend_mapping(int slot, SDL_Joystick* joystick) {
     if (!mapping) return;
     if (mapping[0]) {
         char mended[MAPPING_MAX + 1];
-        if (mend_mapping_text(mapping, axes, mended, sizeof mended) == 1 && input_sdl.SDL_AddGamepadMapping(mended) >= 0)
-            log_line("controllers: %d's layout reads its lever on axes it does not have (it has %d): mended to axes 0 "
+        if (mend_mapping_text(mapping, axes, mended, sizeof mended) == 1 &&
+            input_sdl.SDL_AddGamepadMapping(mended) >= 0)
+            log_line("controllers: %d's layout reads its lever on axes it does not have (it has %d): mended "
+                     "to axes 0 "
                      "and 1",
                      slot + 1, axes);
     }
@@ -222,10 +236,12 @@ static void input_mend_mapping(int slot, SDL_Joystick* joystick) {
 }
 
 static const char* const PAD_ROW_NAMES_FOR_LOG[INPUT_PAD_CODES] = {
-    "a", "b", "x", "y", "lb", "rb", "start", "back", "ls", "rs", "up", "down", "left", "right",
-    "lt", "rt", "lsup", "lsdown", "lsleft", "lsright"};
+    "a",  "b",    "x",    "y",     "lb", "rb", "start", "back",   "ls",     "rs",
+    "up", "down", "left", "right", "lt", "rt", "lsup",  "lsdown", "lsleft", "lsright"};
 
-static int8_t axis_zone(int16_t value) { return value < -16000 ? -1 : (value > 16000 ? 1 : 0); }
+static int8_t axis_zone(int16_t value) {
+    return value < -16000 ? -1 : (value > 16000 ? 1 : 0);
+}
 
 static void held_now_text(const ControllerState& state, char* text, size_t size) {
     size_t used = 0;
@@ -287,8 +303,8 @@ static void input_log_controller_events(int slot, int logging) {
         s.axes_seen[a] = zone;
         if (logging && s.axis_lines[a] < INPUT_LOG_CHANGES) {
             s.axis_lines[a]++;
-            snprintf(element, sizeof element, "axis %d %s (%d)", a, zone < 0 ? "low" : (zone > 0 ? "high" : "middle"),
-                     value);
+            snprintf(element, sizeof element, "axis %d %s (%d)", a,
+                     zone < 0 ? "low" : (zone > 0 ? "high" : "middle"), value);
             line(element);
         }
     }
@@ -345,8 +361,8 @@ static void input_open_controller(int slot, SDL_JoystickID id) {
         if (!failure_logged(id)) {
             note_failure(id);
             const char* error = input_sdl.SDL_GetError();
-            log_line("controllers: %d is %s, which could not be opened (%s; SDL GUID %s)", slot + 1, opened.name,
-                     error ? error : "", guid);
+            log_line("controllers: %d is %s, which could not be opened (%s; SDL GUID %s)", slot + 1,
+                     opened.name, error ? error : "", guid);
         }
         return;
     }
@@ -354,11 +370,12 @@ static void input_open_controller(int slot, SDL_JoystickID id) {
     opened.prompt_style = opened.gamepad ? prompt_style_of(input_sdl.SDL_GetGamepadType(opened.gamepad)) : 2;
     s = opened;
     if (s.joystick) {
-        log_line("controllers: %d is %s (%s; maker %04x, product %04x, %d buttons, %d axes, %d hats; SDL GUID %s)",
-                 slot + 1, s.name, s.gamepad ? "its layout known" : "by its buttons' numbers",
-                 input_sdl.SDL_GetJoystickVendorForID(id), input_sdl.SDL_GetJoystickProductForID(id),
-                 input_sdl.SDL_GetNumJoystickButtons(s.joystick), input_sdl.SDL_GetNumJoystickAxes(s.joystick),
-                 input_sdl.SDL_GetNumJoystickHats(s.joystick), guid);
+        log_line(
+            "controllers: %d is %s (%s; maker %04x, product %04x, %d buttons, %d axes, %d hats; SDL GUID %s)",
+            slot + 1, s.name, s.gamepad ? "its layout known" : "by its buttons' numbers",
+            input_sdl.SDL_GetJoystickVendorForID(id), input_sdl.SDL_GetJoystickProductForID(id),
+            input_sdl.SDL_GetNumJoystickButtons(s.joystick), input_sdl.SDL_GetNumJoystickAxes(s.joystick),
+            input_sdl.SDL_GetNumJoystickHats(s.joystick), guid);
         if (s.gamepad) {
             input_mend_mapping(slot, s.joystick);
             char* mapping = input_sdl.SDL_GetGamepadMapping(s.gamepad);
@@ -378,7 +395,9 @@ static void close_slot(int slot) {
     s = ControllerSlot{};
 }
 
-static int16_t raised(int16_t value) { return value == -32768 ? -32767 : value; }
+static int16_t raised(int16_t value) {
+    return value == -32768 ? -32767 : value;
+}
 
 static void read_slot(ControllerSlot& s) {
     ControllerState st = {};
@@ -386,20 +405,14 @@ static void read_slot(ControllerSlot& s) {
         static const struct {
             SDL_GamepadButton button;
             uint16_t bit;
-        } BUTTONS[] = {{SDL_GAMEPAD_BUTTON_SOUTH, PAD_A},
-                       {SDL_GAMEPAD_BUTTON_EAST, PAD_B},
-                       {SDL_GAMEPAD_BUTTON_WEST, PAD_X},
-                       {SDL_GAMEPAD_BUTTON_NORTH, PAD_Y},
-                       {SDL_GAMEPAD_BUTTON_LEFT_SHOULDER, PAD_LB},
-                       {SDL_GAMEPAD_BUTTON_RIGHT_SHOULDER, PAD_RB},
-                       {SDL_GAMEPAD_BUTTON_BACK, PAD_BACK},
-                       {SDL_GAMEPAD_BUTTON_START, PAD_START},
-                       {SDL_GAMEPAD_BUTTON_LEFT_STICK, PAD_LS},
-                       {SDL_GAMEPAD_BUTTON_RIGHT_STICK, PAD_RS},
-                       {SDL_GAMEPAD_BUTTON_DPAD_UP, PAD_UP},
-                       {SDL_GAMEPAD_BUTTON_DPAD_DOWN, PAD_DOWN},
-                       {SDL_GAMEPAD_BUTTON_DPAD_LEFT, PAD_LEFT},
-                       {SDL_GAMEPAD_BUTTON_DPAD_RIGHT, PAD_RIGHT}};
+        } BUTTONS[] = {
+            {SDL_GAMEPAD_BUTTON_SOUTH, PAD_A},          {SDL_GAMEPAD_BUTTON_EAST, PAD_B},
+            {SDL_GAMEPAD_BUTTON_WEST, PAD_X},           {SDL_GAMEPAD_BUTTON_NORTH, PAD_Y},
+            {SDL_GAMEPAD_BUTTON_LEFT_SHOULDER, PAD_LB}, {SDL_GAMEPAD_BUTTON_RIGHT_SHOULDER, PAD_RB},
+            {SDL_GAMEPAD_BUTTON_BACK, PAD_BACK},        {SDL_GAMEPAD_BUTTON_START, PAD_START},
+            {SDL_GAMEPAD_BUTTON_LEFT_STICK, PAD_LS},    {SDL_GAMEPAD_BUTTON_RIGHT_STICK, PAD_RS},
+            {SDL_GAMEPAD_BUTTON_DPAD_UP, PAD_UP},       {SDL_GAMEPAD_BUTTON_DPAD_DOWN, PAD_DOWN},
+            {SDL_GAMEPAD_BUTTON_DPAD_LEFT, PAD_LEFT},   {SDL_GAMEPAD_BUTTON_DPAD_RIGHT, PAD_RIGHT}};
         for (const auto& b : BUTTONS)
             if (input_sdl.SDL_GetGamepadButton(s.gamepad, b.button)) st.buttons |= b.bit;
         auto trigger = [&](SDL_GamepadAxis axis) {
@@ -414,7 +427,7 @@ static void read_slot(ControllerSlot& s) {
         st.right_x = raised(input_sdl.SDL_GetGamepadAxis(s.gamepad, SDL_GAMEPAD_AXIS_RIGHTX));
         st.right_y = (int16_t)-raised(input_sdl.SDL_GetGamepadAxis(s.gamepad, SDL_GAMEPAD_AXIS_RIGHTY));
     } else if (s.joystick) {
-        static const uint16_t BUTTON_BITS[12] = {PAD_A, PAD_B, PAD_X, PAD_Y, PAD_LB, PAD_RB,
+        static const uint16_t BUTTON_BITS[12] = {PAD_A, PAD_B, PAD_X,    PAD_Y,     PAD_LB, PAD_RB,
                                                  0,     0,     PAD_BACK, PAD_START, PAD_LS, PAD_RS};
         int buttons = input_sdl.SDL_GetNumJoystickButtons(s.joystick);
         if (buttons > 12) buttons = 12;
@@ -464,7 +477,8 @@ void input_scan_controllers(void) {
         for (int slot = 0; slot < INPUT_SLOTS; slot++) {
             if (!input_slots[slot].id) continue;
             bool listed = false;
-            for (int i = 0; i < count && !listed; i++) listed = ids[i] == input_slots[slot].id;
+            for (int i = 0; i < count && !listed; i++)
+                listed = ids[i] == input_slots[slot].id;
             if (!listed) {
                 log_line("controllers: %d (%s) unplugged", slot + 1, input_slots[slot].name);
                 close_slot(slot);
@@ -473,7 +487,8 @@ void input_scan_controllers(void) {
         for (int i = 0; i < count; i++) {
             if (!ids[i]) continue;
             bool placed = false;
-            for (int slot = 0; slot < INPUT_SLOTS && !placed; slot++) placed = input_slots[slot].id == ids[i];
+            for (int slot = 0; slot < INPUT_SLOTS && !placed; slot++)
+                placed = input_slots[slot].id == ids[i];
             if (placed) continue;
             for (int slot = 0; slot < INPUT_SLOTS; slot++)
                 if (!input_slots[slot].id) {
@@ -534,7 +549,8 @@ void input_assign_slots(const char* const devices[INPUT_SLOTS], const char* cons
 void input_assign_controllers(void) {
     if (!input_lock_controllers()) return;
     const char* devices[INPUT_SLOTS];
-    for (int slot = 0; slot < INPUT_SLOTS; slot++) devices[slot] = input_slots[slot].id ? input_slots[slot].device : nullptr;
+    for (int slot = 0; slot < INPUT_SLOTS; slot++)
+        devices[slot] = input_slots[slot].id ? input_slots[slot].device : nullptr;
     const char* wanted[INPUT_PLAYERS] = {port_settings.device[0], port_settings.device[1]};
     int has_pad[INPUT_PLAYERS] = {};
     for (int p = 0; p < INPUT_PLAYERS; p++)
@@ -578,8 +594,10 @@ int input_pad_held(const ControllerState* state, int32_t code, int player) {
 }
 
 uint32_t input_cancel_opposites(uint32_t word) {
-    if ((word & (INPUT_LEFT | INPUT_RIGHT)) == (INPUT_LEFT | INPUT_RIGHT)) word &= ~(uint32_t)(INPUT_LEFT | INPUT_RIGHT);
-    if ((word & (INPUT_UP | INPUT_DOWN)) == (INPUT_UP | INPUT_DOWN)) word &= ~(uint32_t)(INPUT_UP | INPUT_DOWN);
+    if ((word & (INPUT_LEFT | INPUT_RIGHT)) == (INPUT_LEFT | INPUT_RIGHT))
+        word &= ~(uint32_t)(INPUT_LEFT | INPUT_RIGHT);
+    if ((word & (INPUT_UP | INPUT_DOWN)) == (INPUT_UP | INPUT_DOWN))
+        word &= ~(uint32_t)(INPUT_UP | INPUT_DOWN);
     return word;
 }
 
@@ -620,7 +638,8 @@ uint32_t input_read_player(int player) {
         }
     }
     uint32_t controller = has_pad ? input_controller_part(player, &pad) : 0;
-    uint32_t pad_actions = controller & ~(uint32_t)(INPUT_RS_UP | INPUT_RS_DOWN | INPUT_RS_LEFT | INPUT_RS_RIGHT);
+    uint32_t pad_actions =
+        controller & ~(uint32_t)(INPUT_RS_UP | INPUT_RS_DOWN | INPUT_RS_LEFT | INPUT_RS_RIGHT);
     if (keyboard & ~previous_keyboard[player])
         __atomic_store_n(&input_last_press_pad, 0, __ATOMIC_RELAXED);
     else if (pad_actions & ~previous_controller[player])
@@ -631,7 +650,8 @@ uint32_t input_read_player(int player) {
     int hold = __atomic_load_n(&keyboard_hold_back, __ATOMIC_RELAXED);
     if (hold == 2 && keyboard == 0) {
         int expected = 2;
-        __atomic_compare_exchange_n(&keyboard_hold_back, &expected, 0, false, __ATOMIC_RELAXED, __ATOMIC_RELAXED);
+        __atomic_compare_exchange_n(&keyboard_hold_back, &expected, 0, false, __ATOMIC_RELAXED,
+                                    __ATOMIC_RELAXED);
         hold = 0;
     }
     if (hold == 0) word |= keyboard;
@@ -654,17 +674,26 @@ void input_ring_push(int player, uint32_t word, int64_t time) {
     r.last_poll = time;
 }
 
-void input_set_controls_wanted(int wanted) { __atomic_store_n(&controls_wanted, wanted ? 1 : 0, __ATOMIC_RELAXED); }
-void input_set_keyboard_ignored(int ignored) { __atomic_store_n(&keyboard_ignored, ignored ? 1 : 0, __ATOMIC_RELAXED); }
-void input_set_keyboard_hold_back(int state) { __atomic_store_n(&keyboard_hold_back, state, __ATOMIC_RELAXED); }
-int input_keyboard_hold_back(void) { return __atomic_load_n(&keyboard_hold_back, __ATOMIC_RELAXED); }
+void input_set_controls_wanted(int wanted) {
+    __atomic_store_n(&controls_wanted, wanted ? 1 : 0, __ATOMIC_RELAXED);
+}
+void input_set_keyboard_ignored(int ignored) {
+    __atomic_store_n(&keyboard_ignored, ignored ? 1 : 0, __ATOMIC_RELAXED);
+}
+void input_set_keyboard_hold_back(int state) {
+    __atomic_store_n(&keyboard_hold_back, state, __ATOMIC_RELAXED);
+}
+int input_keyboard_hold_back(void) {
+    return __atomic_load_n(&keyboard_hold_back, __ATOMIC_RELAXED);
+}
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
 #define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
 #endif
 
 static DWORD WINAPI input_poll_thread(void*) {
-    HANDLE timer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
+    HANDLE timer =
+        CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
     if (timer) {
         LARGE_INTEGER due;
         due.QuadPart = -10000; // 1 ms ahead, then every 1 ms
@@ -718,7 +747,8 @@ static void start_poll_thread(void) {
         __atomic_store_n(&poll_started, 2, __ATOMIC_RELEASE);
         return;
     }
-    while (__atomic_load_n(&poll_started, __ATOMIC_ACQUIRE) == 1) SwitchToThread();
+    while (__atomic_load_n(&poll_started, __ATOMIC_ACQUIRE) == 1)
+        SwitchToThread();
 }
 
 uint32_t input_read_frame(int player, int64_t moment) {
@@ -748,7 +778,8 @@ uint32_t input_read_frame(int player, int64_t moment) {
         if (late_ms > latest_late_ms) latest_late_ms = late_ms;
         if (result != word_now && late_ms >= 4.0 && held_then_lines < 200) {
             held_then_lines++;
-            log_line("controls: player %d read %.1f ms past the frame's moment: given what was held then (%08x, now "
+            log_line("controls: player %d read %.1f ms past the frame's moment: given what was held then "
+                     "(%08x, now "
                      "%08x)",
                      player + 1, late_ms, result, word_now);
         }
@@ -756,7 +787,8 @@ uint32_t input_read_frame(int player, int64_t moment) {
     } else {
         if (late_ms >= 4.0 && not_covered_lines < 100) {
             not_covered_lines++;
-            log_line("controls: player %d read %.1f ms past the frame's moment, not covered: %d noted, the first %.1f "
+            log_line("controls: player %d read %.1f ms past the frame's moment, not covered: %d noted, the "
+                     "first %.1f "
                      "ms before the moment, the last look %.1f ms after it",
                      player + 1, late_ms, r.count, r.count ? clock_ms(moment - oldest.time) : 0.0,
                      clock_ms(r.last_poll - moment));
@@ -774,6 +806,6 @@ uint32_t input_read_frame(int player, int64_t moment) {
 
 void input_report_late(void) {
     if (__atomic_load_n(&poll_started, __ATOMIC_ACQUIRE) != 2) return;
-    log_line("controls: %u late frames given what was held at their moment (the latest %.1f ms past it)", late_frames,
-             latest_late_ms);
+    log_line("controls: %u late frames given what was held at their moment (the latest %.1f ms past it)",
+             late_frames, latest_late_ms);
 }

@@ -12,17 +12,19 @@
 
 // The rows of the pad name table, in its order.
 static const int32_t PAD_ROWS[INPUT_PAD_CODES] = {
-    PAD_A,    PAD_B,  PAD_X,    PAD_Y,     PAD_LB, PAD_RB, PAD_START,  PAD_BACK,     PAD_LS,       PAD_RS,
-    PAD_UP,   PAD_DOWN, PAD_LEFT, PAD_RIGHT, PAD_LT, PAD_RT, PAD_LS_UP, PAD_LS_DOWN, PAD_LS_LEFT, PAD_LS_RIGHT};
+    PAD_A,  PAD_B,    PAD_X,    PAD_Y,     PAD_LB, PAD_RB, PAD_START, PAD_BACK,    PAD_LS,      PAD_RS,
+    PAD_UP, PAD_DOWN, PAD_LEFT, PAD_RIGHT, PAD_LT, PAD_RT, PAD_LS_UP, PAD_LS_DOWN, PAD_LS_LEFT, PAD_LS_RIGHT};
 
 // The named keys of the settings, in their table's order.
-static const int32_t NAMED_KEYS[] = {38,  40,  37,  39,  13,  27,  32,  9,   8,   16,  17,  18,  160, 161, 162,
-                                     163, 45,  46,  36,  35,  33,  34,  188, 190, 191, 186, 222, 189, 187, 219,
-                                     221, 220, 96,  97,  98,  99,  100, 101, 102, 103, 104, 105, 269, 110, 107,
-                                     109, 106, 111, 113, 114, 115, 116, 117, 118, 119, 120, 121};
+static const int32_t NAMED_KEYS[] = {
+    38,  40,  37,  39,  13,  27,  32,  9,   8,   16,  17,  18,  160, 161, 162, 163, 45,  46,  36,
+    35,  33,  34,  188, 190, 191, 186, 222, 189, 187, 219, 221, 220, 96,  97,  98,  99,  100, 101,
+    102, 103, 104, 105, 269, 110, 107, 109, 106, 111, 113, 114, 115, 116, 117, 118, 119, 120, 121};
 static_assert(sizeof NAMED_KEYS / sizeof NAMED_KEYS[0] == 57, "the settings name 57 keys");
 
-int32_t input_pad_code_of_row(int row) { return row >= 0 && row < INPUT_PAD_CODES ? PAD_ROWS[row] : 0; }
+int32_t input_pad_code_of_row(int row) {
+    return row >= 0 && row < INPUT_PAD_CODES ? PAD_ROWS[row] : 0;
+}
 
 // ---- binding changes ----
 
@@ -51,15 +53,19 @@ void input_set_chat_key(int32_t vk) {
             if (key == vk) cfg_write_int(&key, 0);
 }
 
-void input_reset_chat_key(void) { input_set_chat_key(13); }
+void input_reset_chat_key(void) {
+    input_set_chat_key(13);
+}
 
-int32_t input_chat_key(void) { return cfg_read_int(&port_settings.chat_key); }
+int32_t input_chat_key(void) {
+    return cfg_read_int(&port_settings.chat_key);
+}
 
 // ---- capture ----
 
-static uint8_t capture_keys[INPUT_KEYS];     // held when the capture began or since
-static uint32_t capture_pads[INPUT_SLOTS];   // pad rows held when the capture began
-static int32_t capture_slot = -1;            // the slot of the last pad capture
+static uint8_t capture_keys[INPUT_KEYS];   // held when the capture began or since
+static uint32_t capture_pads[INPUT_SLOTS]; // pad rows held when the capture began
+static int32_t capture_slot = -1;          // the slot of the last pad capture
 static int32_t capture_player;
 static int32_t capture_chat_key;
 
@@ -74,10 +80,12 @@ void input_capture_start(int player, int chat_key) {
     capture_player = player == 1 ? 1 : 0;
     capture_chat_key = chat_key ? 1 : 0;
     capture_slot = -1;
-    for (int vk = 1; vk < INPUT_KEYS; vk++) capture_keys[vk] = input_key_held(vk) ? 1 : 0;
+    for (int vk = 1; vk < INPUT_KEYS; vk++)
+        capture_keys[vk] = input_key_held(vk) ? 1 : 0;
     for (int slot = 0; slot < INPUT_SLOTS; slot++) {
         ControllerState state;
-        capture_pads[slot] = input_controller_state(slot, &state) ? input_pad_codes_held(&state, capture_player) : 0;
+        capture_pads[slot] =
+            input_controller_state(slot, &state) ? input_pad_codes_held(&state, capture_player) : 0;
     }
 }
 
@@ -155,11 +163,10 @@ struct MenuKey {
     uint32_t bit;
     int32_t vk;
 };
-static const MenuKey MENU_KEYS[] = {{0x1, VK_UP},     {0x2, VK_DOWN},   {0x4, VK_LEFT},   {0x8, VK_RIGHT},
-                                    {0x10, VK_RETURN}, {0x10, 269},      {0x20, VK_BACK},  {0x40, VK_ESCAPE},
-                                    {0x180, 'F'},     {0x200, VK_SPACE}, {0x400, 'R'},     {0x800, 'E'},
-                                    {0x1000, 'D'},    {0x2000, 'Q'},    {0x4000, 'A'},    {0x8000, '1'},
-                                    {0x10000, '3'}};
+static const MenuKey MENU_KEYS[] = {
+    {0x1, VK_UP},    {0x2, VK_DOWN},    {0x4, VK_LEFT}, {0x8, VK_RIGHT},   {0x10, VK_RETURN}, {0x10, 269},
+    {0x20, VK_BACK}, {0x40, VK_ESCAPE}, {0x180, 'F'},   {0x200, VK_SPACE}, {0x400, 'R'},      {0x800, 'E'},
+    {0x1000, 'D'},   {0x2000, 'Q'},     {0x4000, 'A'},  {0x8000, '1'},     {0x10000, '3'}};
 
 uint32_t input_menu_keys_held(void) {
     uint32_t bits = 0;
@@ -258,7 +265,13 @@ int32_t input_prompt_key(int kind) {
     return kind >= 0 && kind < 14 ? KEYS[kind] : 0;
 }
 
-int32_t input_prompt_pad_button(int kind) { return kind == 4 ? PAD_START : (kind == 6 ? PAD_Y : 0); }
+int32_t input_prompt_pad_button(int kind) {
+    return kind == 4 ? PAD_START : (kind == 6 ? PAD_Y : 0);
+}
 
-int input_last_press_was_pad(void) { return __atomic_load_n(&input_last_press_pad, __ATOMIC_RELAXED); }
-void input_set_last_press_was_pad(int flag) { __atomic_store_n(&input_last_press_pad, flag ? 1 : 0, __ATOMIC_RELAXED); }
+int input_last_press_was_pad(void) {
+    return __atomic_load_n(&input_last_press_pad, __ATOMIC_RELAXED);
+}
+void input_set_last_press_was_pad(int flag) {
+    __atomic_store_n(&input_last_press_pad, flag ? 1 : 0, __ATOMIC_RELAXED);
+}

@@ -16,8 +16,12 @@ static int32_t keyboard_started;
 static int16_t vk_map[INPUT_KEYS];
 static int32_t vk_map_state; // 0 none, 1 being built, 2 published
 
-static SHORT WINAPI system_key_state(int vk) { return GetAsyncKeyState(vk); }
-static UINT WINAPI system_map_vk(UINT code, UINT kind) { return MapVirtualKeyA(code, kind); }
+static SHORT WINAPI system_key_state(int vk) {
+    return GetAsyncKeyState(vk);
+}
+static UINT WINAPI system_map_vk(UINT code, UINT kind) {
+    return MapVirtualKeyA(code, kind);
+}
 static BOOL WINAPI system_register(PCRAWINPUTDEVICE devices, UINT count, UINT size) {
     return RegisterRawInputDevices(devices, count, size);
 }
@@ -25,10 +29,16 @@ static BOOL WINAPI system_register(PCRAWINPUTDEVICE devices, UINT count, UINT si
 static const KeyboardPlatform SYSTEM_KEYBOARD = {system_key_state, system_map_vk, system_register};
 static KeyboardPlatform keyboard = SYSTEM_KEYBOARD;
 
-void input_keyboard_set_platform(const KeyboardPlatform* platform) { keyboard = platform ? *platform : SYSTEM_KEYBOARD; }
-const KeyboardPlatform* input_keyboard_system_platform(void) { return &SYSTEM_KEYBOARD; }
+void input_keyboard_set_platform(const KeyboardPlatform* platform) {
+    keyboard = platform ? *platform : SYSTEM_KEYBOARD;
+}
+const KeyboardPlatform* input_keyboard_system_platform(void) {
+    return &SYSTEM_KEYBOARD;
+}
 
-int input_keyboard_state(void) { return __atomic_load_n(&keyboard_state, __ATOMIC_ACQUIRE); }
+int input_keyboard_state(void) {
+    return __atomic_load_n(&keyboard_state, __ATOMIC_ACQUIRE);
+}
 
 #ifndef MAPVK_VK_TO_VSC_EX
 #define MAPVK_VK_TO_VSC_EX 4
@@ -40,12 +50,18 @@ static int keypad_scan(int vk) {
     static const int16_t DIGITS[10] = {0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
     if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) return DIGITS[vk - VK_NUMPAD0];
     switch (vk) {
-    case VK_MULTIPLY: return 0x37;
-    case VK_ADD: return 0x4E;
-    case VK_SUBTRACT: return 0x4A;
-    case VK_DECIMAL: return 0x53;
-    case VK_DIVIDE: return 0x135;
-    default: return -1;
+    case VK_MULTIPLY:
+        return 0x37;
+    case VK_ADD:
+        return 0x4E;
+    case VK_SUBTRACT:
+        return 0x4A;
+    case VK_DECIMAL:
+        return 0x53;
+    case VK_DIVIDE:
+        return 0x135;
+    default:
+        return -1;
     }
 }
 
@@ -56,10 +72,21 @@ static int vk_to_scan_now(int vk) {
     const int low = (int)(mapped & 0xFF);
     if (!mapped || !low) return keypad_scan(vk);
     switch (vk) {
-    case VK_PRIOR: case VK_NEXT: case VK_END: case VK_HOME:
-    case VK_LEFT: case VK_UP: case VK_RIGHT: case VK_DOWN:
-    case VK_INSERT: case VK_DELETE: case VK_LWIN: case VK_RWIN:
-    case VK_DIVIDE: case VK_RCONTROL: case VK_RMENU:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_END:
+    case VK_HOME:
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+    case VK_INSERT:
+    case VK_DELETE:
+    case VK_LWIN:
+    case VK_RWIN:
+    case VK_DIVIDE:
+    case VK_RCONTROL:
+    case VK_RMENU:
         return 0x100 + low;
     default:
         break;
@@ -74,7 +101,8 @@ int input_vk_to_scan(int vk) {
     if (__atomic_load_n(&vk_map_state, __ATOMIC_ACQUIRE) == 2) return vk_map[vk];
     int32_t expected = 0;
     if (__atomic_compare_exchange_n(&vk_map_state, &expected, 1, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
-        for (int k = 0; k < INPUT_KEYS; k++) vk_map[k] = (int16_t)vk_to_scan_now(k);
+        for (int k = 0; k < INPUT_KEYS; k++)
+            vk_map[k] = (int16_t)vk_to_scan_now(k);
         __atomic_store_n(&vk_map_state, 2, __ATOMIC_RELEASE);
         return vk_map[vk];
     }
@@ -105,7 +133,8 @@ static DWORD WINAPI input_keyboard_thread(void*) {
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = "vexa keys";
     RegisterClassExA(&wc);
-    HWND window = CreateWindowExA(0, "vexa keys", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    HWND window =
+        CreateWindowExA(0, "vexa keys", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
     DWORD error = 0;
     if (window) {
         // The input sink keeps keys coming while another window has the focus; it needs the
@@ -116,7 +145,8 @@ static DWORD WINAPI input_keyboard_thread(void*) {
         error = GetLastError() ? GetLastError() : 1;
     }
     if (error) {
-        log_line("keyboard: raw input not had (error %lu): keys read by name, Num Lock changes the numpad's", error);
+        log_line("keyboard: raw input not had (error %lu): keys read by name, Num Lock changes the numpad's",
+                 error);
         __atomic_store_n(&keyboard_state, -1, __ATOMIC_RELEASE);
         if (window) DestroyWindow(window);
         return 0;
@@ -133,7 +163,8 @@ static DWORD WINAPI input_keyboard_thread(void*) {
 
 static void start_keyboard(void) {
     int32_t expected = 0;
-    if (!__atomic_compare_exchange_n(&keyboard_started, &expected, 1, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+    if (!__atomic_compare_exchange_n(&keyboard_started, &expected, 1, false, __ATOMIC_ACQ_REL,
+                                     __ATOMIC_ACQUIRE))
         return;
     HANDLE thread = CreateThread(nullptr, 0, input_keyboard_thread, nullptr, 0, nullptr);
     if (!thread) {
@@ -143,10 +174,13 @@ static void start_keyboard(void) {
         return;
     }
     CloseHandle(thread);
-    for (int waited = 0; waited < KEYBOARD_START_WAIT_MS && input_keyboard_state() == 0; waited++) Sleep(1);
+    for (int waited = 0; waited < KEYBOARD_START_WAIT_MS && input_keyboard_state() == 0; waited++)
+        Sleep(1);
 }
 
-static bool raw_held(int index) { return __atomic_load_n(&raw_keys[index], __ATOMIC_ACQUIRE) == 1; }
+static bool raw_held(int index) {
+    return __atomic_load_n(&raw_keys[index], __ATOMIC_ACQUIRE) == 1;
+}
 
 int input_key_held(int vk) {
     if (vk < 1 || vk >= INPUT_KEYS) return 0;
@@ -179,14 +213,16 @@ void input_release_stale_keys(void) {
     for (int index = 0; index < RAW_TABLE; index++) {
         if (down[index]) continue;
         uint32_t expected = 1;
-        if (__atomic_compare_exchange_n(&raw_keys[index], &expected, 0u, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+        if (__atomic_compare_exchange_n(&raw_keys[index], &expected, 0u, false, __ATOMIC_ACQ_REL,
+                                        __ATOMIC_ACQUIRE))
             released++;
     }
     if (released)
-        log_line("keyboard: %d key%s held in the game but up in Windows let go (the window back in front)", released,
-                 released > 1 ? "s" : "");
+        log_line("keyboard: %d key%s held in the game but up in Windows let go (the window back in front)",
+                 released, released > 1 ? "s" : "");
 }
 
 void input_keyboard_set_raw(int index, int held) {
-    if (index >= 0 && index < RAW_TABLE) __atomic_exchange_n(&raw_keys[index], held ? 1u : 0u, __ATOMIC_ACQ_REL);
+    if (index >= 0 && index < RAW_TABLE)
+        __atomic_exchange_n(&raw_keys[index], held ? 1u : 0u, __ATOMIC_ACQ_REL);
 }

@@ -4,8 +4,8 @@
 #include <windows.h>
 
 struct KeyboardPlatform {
-    SHORT(WINAPI* key_state)(int vk);                                // GetAsyncKeyState
-    UINT(WINAPI* map_vk)(UINT code, UINT kind);                      // MapVirtualKeyA
+    SHORT(WINAPI* key_state)(int vk);                                    // GetAsyncKeyState
+    UINT(WINAPI* map_vk)(UINT code, UINT kind);                          // MapVirtualKeyA
     BOOL(WINAPI* register_raw)(PCRAWINPUTDEVICE, UINT count, UINT size); // RegisterRawInputDevices
 };
 

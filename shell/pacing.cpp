@@ -19,13 +19,19 @@ ForegroundState foreground_state;
 static int32_t swap_interval;
 static double monitor_rate_hz = 60.0;
 
-static double counts_ms(double counts, int64_t f) { return counts * 1000.0 / (double)f; }
+static double counts_ms(double counts, int64_t f) {
+    return counts * 1000.0 / (double)f;
+}
 
-static unsigned long long loop_frame(void) { return (unsigned long long)app_loop_frames(); }
+static unsigned long long loop_frame(void) {
+    return (unsigned long long)app_loop_frames();
+}
 
 // ---- the refresh observer ----
 
-int app_refreshes_usable(void) { return !refresh_observer.follows_pictures; }
+int app_refreshes_usable(void) {
+    return !refresh_observer.follows_pictures;
+}
 
 int64_t app_refresh_observer(int64_t due, int64_t f, int vsync_on, int windowed_or_composed,
                              int64_t* chosen_refresh) {
@@ -49,7 +55,8 @@ int64_t app_refresh_observer(int64_t due, int64_t f, int vsync_on, int windowed_
         !o.follows_pictures) {
         o.follows_pictures = 1;
         o.lines++;
-        log_line("frame %llu: the monitor follows the pictures (G-SYNC or FreeSync): in front, frames on the clock",
+        log_line("frame %llu: the monitor follows the pictures (G-SYNC or FreeSync): in front, frames on the "
+                 "clock",
                  loop_frame());
     }
     int use = known;
@@ -58,7 +65,8 @@ int64_t app_refresh_observer(int64_t due, int64_t f, int vsync_on, int windowed_
         if (use != o.refreshes_known && o.lines < CLOCK_OBSERVER_LINES) {
             o.lines++;
             log_line("frame %llu: the monitor's refreshes %s", loop_frame(),
-                     use ? "known again: frames start by them" : "not known (uneven): frames start on the clock");
+                     use ? "known again: frames start by them"
+                         : "not known (uneven): frames start on the clock");
         }
         o.refreshes_known = use;
     }
@@ -70,10 +78,12 @@ int64_t app_refresh_observer(int64_t due, int64_t f, int vsync_on, int windowed_
     o.period = period;
 
     const double low = (double)due - half, high = (double)due + half;
-    const double aim = o.last_refresh ? (double)o.last_refresh + (double)f * 1000.0 / rate : (double)due + period / 2;
+    const double aim =
+        o.last_refresh ? (double)o.last_refresh + (double)f * 1000.0 / rate : (double)due + period / 2;
     const double c = (double)vblank + period * floor((aim - (double)vblank) / period + 0.5);
     double w = c;
-    while (w - period / 2 < low) w += period;
+    while (w - period / 2 < low)
+        w += period;
     while (w - period / 2 >= high) {
         if (w - period - period / 2 < low) break;
         w -= period;
@@ -82,7 +92,8 @@ int64_t app_refresh_observer(int64_t due, int64_t f, int vsync_on, int windowed_
         o.lines++;
         log_line("frame %llu: its refresh %s (%.2f ms from its moment on the clock, the window %.2f to %.2f)",
                  loop_frame(),
-                 !o.last_refresh ? "chosen afresh" : (w > c ? "moved a refresh later" : "moved a refresh earlier"),
+                 !o.last_refresh ? "chosen afresh"
+                                 : (w > c ? "moved a refresh later" : "moved a refresh earlier"),
                  counts_ms(w - period / 2 - (double)due, f), counts_ms(-half, f), counts_ms(half, f));
     }
     o.last_refresh = (int64_t)w;
@@ -154,8 +165,9 @@ int app_present_step(const PresentPass* pass, int64_t f) {
         const bool misses = (double)now + gpu_ms * (double)f / 1000.0 > (double)r - (double)f / 4000.0;
         const int64_t expected = misses ? r + (int64_t)period : r;
         if (s.expected_display && expected > s.expected_display && period > 0) {
-            paint_note_refreshes_shown((uint32_t)floor((double)(expected - s.expected_display) / period + 0.5),
-                                       (uint32_t)floor((double)(r - s.last_chosen) / period + 0.5));
+            paint_note_refreshes_shown(
+                (uint32_t)floor((double)(expected - s.expected_display) / period + 0.5),
+                (uint32_t)floor((double)(r - s.last_chosen) / period + 0.5));
         }
         if (pass->pass_start) paint_note_input_latency(counts_ms((double)(expected - pass->pass_start), f));
         s.expected_display = expected;
@@ -185,29 +197,37 @@ int32_t app_refresh_rate(HWND window) {
     DEVMODEA mode;
     ZeroMemory(&mode, sizeof mode);
     mode.dmSize = sizeof mode;
-    if (monitor && GetMonitorInfoA(monitor, &info) && EnumDisplaySettingsA(info.szDevice, ENUM_CURRENT_SETTINGS, &mode))
+    if (monitor && GetMonitorInfoA(monitor, &info) &&
+        EnumDisplaySettingsA(info.szDevice, ENUM_CURRENT_SETTINGS, &mode))
         hz = (int32_t)mode.dmDisplayFrequency;
     if (hz < 2) hz = 60;
     monitor_rate_hz = hz;
-    swap_interval = app_swap_interval_for(hz, cfg_read_int(&port_settings.vsync), cfg_read_int(&port_settings.borderless));
+    swap_interval = app_swap_interval_for(hz, cfg_read_int(&port_settings.vsync),
+                                          cfg_read_int(&port_settings.borderless));
     return swap_interval;
 }
 
-int32_t app_swap_interval(void) { return swap_interval; }
+int32_t app_swap_interval(void) {
+    return swap_interval;
+}
 
-double app_monitor_rate_hz(void) { return monitor_rate_hz; }
+double app_monitor_rate_hz(void) {
+    return monitor_rate_hz;
+}
 
 // ---- the foreground test ----
 
-int app_composed_by_desktop(void) { return foreground_state.composed_by_desktop; }
+int app_composed_by_desktop(void) {
+    return foreground_state.composed_by_desktop;
+}
 
 void app_foreground_pass(HWND own, HWND foreground) {
     ForegroundState& s = foreground_state;
     if (foreground == own) {
         if (s.passes_behind >= 1 && s.passes_behind <= 29 && s.lines < CLOCK_FOREGROUND_LINES) {
             s.lines++;
-            log_line("frame %llu: a window in front for %d frames, %s: the pacing left as it was", loop_frame(),
-                     s.passes_behind, s.in_front);
+            log_line("frame %llu: a window in front for %d frames, %s: the pacing left as it was",
+                     loop_frame(), s.passes_behind, s.in_front);
         }
         s.passes_behind = 0;
     } else {
@@ -218,10 +238,12 @@ void app_foreground_pass(HWND own, HWND foreground) {
     if (composed != s.composed_by_desktop) {
         s.composed_by_desktop = composed;
         if (composed)
-            log_line("frame %llu: the window behind another: its pictures composed by the desktop, as a window's (the "
+            log_line("frame %llu: the window behind another: its pictures composed by the desktop, as a "
+                     "window's (the "
                      "window in front: %s)",
                      loop_frame(), s.in_front);
         else
-            log_line("frame %llu: the window in front again: its pictures straight to the display", loop_frame());
+            log_line("frame %llu: the window in front again: its pictures straight to the display",
+                     loop_frame());
     }
 }

@@ -30,8 +30,8 @@ int app_composed_by_desktop(void);
 
 struct ForegroundState {
     int32_t composed_by_desktop;
-    int32_t passes_behind;    // consecutive passes with another window in front
-    char in_front[300];       // that window's description
-    uint32_t lines;           // "the pacing left as it was" lines logged
+    int32_t passes_behind; // consecutive passes with another window in front
+    char in_front[300];    // that window's description
+    uint32_t lines;        // "the pacing left as it was" lines logged
 };
 extern ForegroundState foreground_state;

@@ -62,38 +62,38 @@ enum : uint8_t {
 };
 
 // Each entry: X(return type, name, parameter list).
-#define SDL3_FUNCTIONS(X)                                                                                         \
-    X(bool, SDL_SetHint, (const char* name, const char* value))                                                    \
-    X(bool, SDL_Init, (uint32_t flags))                                                                            \
-    X(int, SDL_GetVersion, (void))                                                                                 \
-    X(const char*, SDL_GetError, (void))                                                                           \
-    X(SDL_IOStream*, SDL_IOFromConstMem, (const void* memory, size_t size))                                        \
-    X(int, SDL_AddGamepadMappingsFromIO, (SDL_IOStream * source, bool close_source))                              \
-    X(int, SDL_AddGamepadMapping, (const char* mapping))                                                           \
-    X(char*, SDL_GetGamepadMapping, (SDL_Gamepad * gamepad))                                                       \
-    X(void, SDL_free, (void* memory))                                                                              \
-    X(void, SDL_UpdateJoysticks, (void))                                                                           \
-    X(SDL_JoystickID*, SDL_GetJoysticks, (int* count))                                                             \
-    X(const char*, SDL_GetJoystickNameForID, (SDL_JoystickID id))                                                  \
-    X(const char*, SDL_GetJoystickPathForID, (SDL_JoystickID id))                                                  \
-    X(SDL_GUID, SDL_GetJoystickGUIDForID, (SDL_JoystickID id))                                                     \
-    X(void, SDL_GUIDToString, (SDL_GUID guid, char* text, int capacity))                                          \
-    X(uint16_t, SDL_GetJoystickVendorForID, (SDL_JoystickID id))                                                   \
-    X(uint16_t, SDL_GetJoystickProductForID, (SDL_JoystickID id))                                                  \
-    X(bool, SDL_IsGamepad, (SDL_JoystickID id))                                                                    \
-    X(SDL_Gamepad*, SDL_OpenGamepad, (SDL_JoystickID id))                                                          \
-    X(SDL_Joystick*, SDL_OpenJoystick, (SDL_JoystickID id))                                                        \
-    X(SDL_GamepadType, SDL_GetGamepadType, (SDL_Gamepad * gamepad))                                                \
-    X(SDL_Joystick*, SDL_GetGamepadJoystick, (SDL_Gamepad * gamepad))                                              \
-    X(int, SDL_GetNumJoystickAxes, (SDL_Joystick * joystick))                                                      \
-    X(int, SDL_GetNumJoystickHats, (SDL_Joystick * joystick))                                                      \
-    X(int, SDL_GetNumJoystickButtons, (SDL_Joystick * joystick))                                                   \
-    X(bool, SDL_GetGamepadButton, (SDL_Gamepad * gamepad, SDL_GamepadButton button))                               \
-    X(int16_t, SDL_GetGamepadAxis, (SDL_Gamepad * gamepad, SDL_GamepadAxis axis))                                  \
-    X(bool, SDL_GetJoystickButton, (SDL_Joystick * joystick, int button))                                          \
-    X(uint8_t, SDL_GetJoystickHat, (SDL_Joystick * joystick, int hat))                                             \
-    X(int16_t, SDL_GetJoystickAxis, (SDL_Joystick * joystick, int axis))                                           \
-    X(void, SDL_CloseGamepad, (SDL_Gamepad * gamepad))                                                             \
+#define SDL3_FUNCTIONS(X)                                                                                    \
+    X(bool, SDL_SetHint, (const char* name, const char* value))                                              \
+    X(bool, SDL_Init, (uint32_t flags))                                                                      \
+    X(int, SDL_GetVersion, (void))                                                                           \
+    X(const char*, SDL_GetError, (void))                                                                     \
+    X(SDL_IOStream*, SDL_IOFromConstMem, (const void* memory, size_t size))                                  \
+    X(int, SDL_AddGamepadMappingsFromIO, (SDL_IOStream * source, bool close_source))                         \
+    X(int, SDL_AddGamepadMapping, (const char* mapping))                                                     \
+    X(char*, SDL_GetGamepadMapping, (SDL_Gamepad * gamepad))                                                 \
+    X(void, SDL_free, (void* memory))                                                                        \
+    X(void, SDL_UpdateJoysticks, (void))                                                                     \
+    X(SDL_JoystickID*, SDL_GetJoysticks, (int* count))                                                       \
+    X(const char*, SDL_GetJoystickNameForID, (SDL_JoystickID id))                                            \
+    X(const char*, SDL_GetJoystickPathForID, (SDL_JoystickID id))                                            \
+    X(SDL_GUID, SDL_GetJoystickGUIDForID, (SDL_JoystickID id))                                               \
+    X(void, SDL_GUIDToString, (SDL_GUID guid, char* text, int capacity))                                     \
+    X(uint16_t, SDL_GetJoystickVendorForID, (SDL_JoystickID id))                                             \
+    X(uint16_t, SDL_GetJoystickProductForID, (SDL_JoystickID id))                                            \
+    X(bool, SDL_IsGamepad, (SDL_JoystickID id))                                                              \
+    X(SDL_Gamepad*, SDL_OpenGamepad, (SDL_JoystickID id))                                                    \
+    X(SDL_Joystick*, SDL_OpenJoystick, (SDL_JoystickID id))                                                  \
+    X(SDL_GamepadType, SDL_GetGamepadType, (SDL_Gamepad * gamepad))                                          \
+    X(SDL_Joystick*, SDL_GetGamepadJoystick, (SDL_Gamepad * gamepad))                                        \
+    X(int, SDL_GetNumJoystickAxes, (SDL_Joystick * joystick))                                                \
+    X(int, SDL_GetNumJoystickHats, (SDL_Joystick * joystick))                                                \
+    X(int, SDL_GetNumJoystickButtons, (SDL_Joystick * joystick))                                             \
+    X(bool, SDL_GetGamepadButton, (SDL_Gamepad * gamepad, SDL_GamepadButton button))                         \
+    X(int16_t, SDL_GetGamepadAxis, (SDL_Gamepad * gamepad, SDL_GamepadAxis axis))                            \
+    X(bool, SDL_GetJoystickButton, (SDL_Joystick * joystick, int button))                                    \
+    X(uint8_t, SDL_GetJoystickHat, (SDL_Joystick * joystick, int hat))                                       \
+    X(int16_t, SDL_GetJoystickAxis, (SDL_Joystick * joystick, int axis))                                     \
+    X(void, SDL_CloseGamepad, (SDL_Gamepad * gamepad))                                                       \
     X(void, SDL_CloseJoystick, (SDL_Joystick * joystick))
 
 // The loaded functions; filled once by the controls' loader and never changed afterwards.

@@ -17,8 +17,12 @@ static int32_t processors_wanted;
 // The counters' formatted array is sized by the system; more than this is not believed.
 enum { COUNTER_ARRAY_MAX = 16 << 20, USAGE_CARDS = 8 };
 
-void usage_set_drm_root(const char* root) { snprintf(drm_root, sizeof drm_root, "%s", root ? root : ""); }
-void usage_set_processors(int32_t count) { processors_wanted = count; }
+void usage_set_drm_root(const char* root) {
+    snprintf(drm_root, sizeof drm_root, "%s", root ? root : "");
+}
+void usage_set_processors(int32_t count) {
+    processors_wanted = count;
+}
 
 int32_t usage_processor_figure(uint64_t process_time, uint64_t wall_time, int32_t processors) {
     if (!wall_time || processors < 1) return -1;
@@ -35,7 +39,8 @@ int32_t usage_read_number_file(const char* path) {
     fclose(file);
     text[n] = 0;
     const char* p = text;
-    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') p++;
+    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
+        p++;
     if (*p < '0' || *p > '9') return -1;
     int32_t value = 0;
     while (*p >= '0' && *p <= '9') {
@@ -45,7 +50,9 @@ int32_t usage_read_number_file(const char* path) {
     return value > 100 ? 100 : value;
 }
 
-static uint64_t filetime_value(const FILETIME& t) { return ((uint64_t)t.dwHighDateTime << 32) | t.dwLowDateTime; }
+static uint64_t filetime_value(const FILETIME& t) {
+    return ((uint64_t)t.dwHighDateTime << 32) | t.dwLowDateTime;
+}
 
 static uint64_t process_time_now(void) {
     FILETIME created, ended, kernel, user;
@@ -73,7 +80,8 @@ static void counters_open(GpuCounters& g) {
     HMODULE ntdll = GetModuleHandleA("ntdll.dll");
     if (ntdll && GetProcAddress(ntdll, "wine_get_version")) return; // no such counters under Wine
     if (PdhOpenQueryW(nullptr, 0, &g.query) != ERROR_SUCCESS) return;
-    if (PdhAddEnglishCounterW(g.query, L"\\GPU Engine(*)\\Utilization Percentage", 0, &g.counter) != ERROR_SUCCESS ||
+    if (PdhAddEnglishCounterW(g.query, L"\\GPU Engine(*)\\Utilization Percentage", 0, &g.counter) !=
+            ERROR_SUCCESS ||
         PdhCollectQueryData(g.query) != ERROR_SUCCESS) {
         PdhCloseQuery(g.query);
         return;
@@ -93,7 +101,8 @@ static int32_t counters_figure(GpuCounters& g) {
     if (PdhGetFormattedCounterArrayW(g.counter, PDH_FMT_DOUBLE, &size, &count, items) == ERROR_SUCCESS) {
         for (DWORD i = 0; i < count; i++) {
             const wchar_t* name = items[i].szName;
-            if (name && wcsstr(name, g.pattern) && wcsstr(name, L"engtype_3D") && items[i].FmtValue.CStatus == 0)
+            if (name && wcsstr(name, g.pattern) && wcsstr(name, L"engtype_3D") &&
+                items[i].FmtValue.CStatus == 0)
                 sum += items[i].FmtValue.doubleValue;
         }
     }
@@ -121,9 +130,12 @@ static int32_t nvml_figure(Nvml& n) {
         HMODULE library = LoadLibraryA("nvml.dll");
         if (library) {
             auto init = (NvmlInit)(void*)GetProcAddress(library, "nvmlInit_v2");
-            auto by_index = (NvmlHandleByIndex)(void*)GetProcAddress(library, "nvmlDeviceGetHandleByIndex_v2");
-            auto rates = (NvmlUtilizationRates)(void*)GetProcAddress(library, "nvmlDeviceGetUtilizationRates");
-            if (init && by_index && rates && init() == 0 && by_index(0, &n.device) == 0) n.utilization = rates;
+            auto by_index =
+                (NvmlHandleByIndex)(void*)GetProcAddress(library, "nvmlDeviceGetHandleByIndex_v2");
+            auto rates =
+                (NvmlUtilizationRates)(void*)GetProcAddress(library, "nvmlDeviceGetUtilizationRates");
+            if (init && by_index && rates && init() == 0 && by_index(0, &n.device) == 0)
+                n.utilization = rates;
         }
     }
     if (!n.utilization) return -1;
@@ -166,9 +178,10 @@ static DWORD WINAPI usage_thread(void*) {
         Sleep(1000);
         const uint64_t process_now = process_time_now(), wall_now = wall_time_now();
         if (wall_now > wall_before) {
-            __atomic_exchange_n(&processor_figure,
-                                usage_processor_figure(process_now - process_before, wall_now - wall_before, processors),
-                                __ATOMIC_ACQ_REL);
+            __atomic_exchange_n(
+                &processor_figure,
+                usage_processor_figure(process_now - process_before, wall_now - wall_before, processors),
+                __ATOMIC_ACQ_REL);
             process_before = process_now;
             wall_before = wall_now;
         }

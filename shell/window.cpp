@@ -82,11 +82,11 @@ HWND app_create_window(int width, int height, int windowed) {
     const int y = m.top + (m.bottom - m.top - outer_h) / 2;
     HWND window;
     if (windowed)
-        window = CreateWindowExA(0, WINDOW_CLASS, WINDOW_TITLE, WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y, outer_w,
-                                 outer_h, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        window = CreateWindowExA(0, WINDOW_CLASS, WINDOW_TITLE, WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y,
+                                 outer_w, outer_h, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     else
-        window = CreateWindowExA(0, WINDOW_CLASS, WINDOW_TITLE, WS_POPUP | WS_VISIBLE, m.left, m.top, width, height,
-                                 nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        window = CreateWindowExA(0, WINDOW_CLASS, WINDOW_TITLE, WS_POPUP | WS_VISIBLE, m.left, m.top, width,
+                                 height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     if (!window) {
         log_line("window: it could not be made (error %lu)", GetLastError());
         return nullptr;
@@ -119,11 +119,13 @@ void app_fit_client_size(HWND window) {
             const long cw = client.right - client.left, ch = client.bottom - client.top;
             if (cw != want_w || ch != want_h) {
                 SetWindowPos(window, nullptr, 0, 0, (outer.right - outer.left) + (want_w - cw),
-                             (outer.bottom - outer.top) + (want_h - ch), SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
+                             (outer.bottom - outer.top) + (want_h - ch),
+                             SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
                 if (GetClientRect(window, &client))
-                    log_line("window: its inside made %ld x %ld for %d x %d (the frame of another size on this "
-                             "monitor)",
-                             client.right - client.left, client.bottom - client.top, want_w, want_h);
+                    log_line(
+                        "window: its inside made %ld x %ld for %d x %d (the frame of another size on this "
+                        "monitor)",
+                        client.right - client.left, client.bottom - client.top, want_w, want_h);
             }
         }
     }
@@ -132,7 +134,9 @@ void app_fit_client_size(HWND window) {
 
 // ---- the window procedure ----
 
-static bool is_repeat(LPARAM lparam) { return (lparam & (1 << 30)) != 0; }
+static bool is_repeat(LPARAM lparam) {
+    return (lparam & (1 << 30)) != 0;
+}
 
 static LRESULT on_key_down(HWND window, WPARAM wparam, LPARAM lparam) {
     const int vk = (int)wparam;

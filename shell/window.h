@@ -17,15 +17,15 @@ enum {
 // next pass.
 struct AppWindow {
     HWND window;
-    int32_t resize_request;        // WM_SIZE and every fit
+    int32_t resize_request; // WM_SIZE and every fit
     int32_t alt_enter_request;
     int32_t size_move_end_request;
-    int32_t report_card_request;   // F1
-    int32_t save_slot_request;     // slot + 1, 0 none (F5: slot 0)
-    int32_t load_slot_request;     // slot + 1, 0 none (F9: slot 0)
-    int32_t size_move_width;       // the client size when a size-move began
+    int32_t report_card_request; // F1
+    int32_t save_slot_request;   // slot + 1, 0 none (F5: slot 0)
+    int32_t load_slot_request;   // slot + 1, 0 none (F9: slot 0)
+    int32_t size_move_width;     // the client size when a size-move began
     int32_t size_move_height;
-    int32_t mode_applied;          // the display mode last fitted: 1 borderless, 0 windowed
+    int32_t mode_applied; // the display mode last fitted: 1 borderless, 0 windowed
 };
 extern AppWindow app_window;
 

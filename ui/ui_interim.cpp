@@ -19,7 +19,9 @@ int hud_chat_char(int character) {
     ui_interim.chat_char_last = character;
     return ui_interim.chat_char_takes;
 }
-int hud_chat_open(void) { return ui_interim.chat_open; }
+int hud_chat_open(void) {
+    return ui_interim.chat_open;
+}
 void hud_fps_note_frame(double ms) {
     ui_interim.fps_calls++;
     ui_interim.fps_last_ms = ms;

@@ -1,6 +1,6 @@
-// How late the clock's sleep returns: 10,000 waits of 5 ms (arguments: waits, ms), with the high-resolution timer
-// and with the fallback (a plain sleep to 2 ms before, then the spin), and the processor
-// time the waits cost. Prints its figures; asserts nothing.
+// How late the clock's sleep returns: 10,000 waits of 5 ms (arguments: waits, ms), with the high-resolution
+// timer and with the fallback (a plain sleep to 2 ms before, then the spin), and the processor time the waits
+// cost. Prints its figures; asserts nothing.
 #include <windows.h>
 #include <algorithm>
 #include <stdio.h>
@@ -9,7 +9,9 @@
 
 #include "shell/clock.h"
 
-static int no_timer(double, uint32_t) { return -1; }
+static int no_timer(double, uint32_t) {
+    return -1;
+}
 
 static double thread_cpu_ms(void) {
     FILETIME created, ended, kernel, user;
@@ -32,10 +34,11 @@ static void run(const char* name, int waits, double wait_ms) {
     const double wall_ms = (double)(app_counter() - began) * 1000.0 / (double)f;
     const double cpu_ms = thread_cpu_ms() - cpu_before;
     std::sort(late.begin(), late.end());
-    printf("%s: %d waits of %.1f ms: late p50 %.1f us, p99 %.1f us, max %.1f us; processor %.0f ms of %.0f ms "
-           "(%.1f %%)\n",
-           name, waits, wait_ms, late[late.size() / 2], late[late.size() * 99 / 100], late.back(), cpu_ms, wall_ms,
-           100.0 * cpu_ms / wall_ms);
+    printf(
+        "%s: %d waits of %.1f ms: late p50 %.1f us, p99 %.1f us, max %.1f us; processor %.0f ms of %.0f ms "
+        "(%.1f %%)\n",
+        name, waits, wait_ms, late[late.size() / 2], late[late.size() * 99 / 100], late.back(), cpu_ms,
+        wall_ms, 100.0 * cpu_ms / wall_ms);
 }
 
 // The 1 ms timer resolution the game runs with (winmm, found by name).

@@ -58,7 +58,8 @@ TEST_F(Clock, FrameMomentsAreExactOverAHundredMillionFrames) {
     // 48.5 frames a second: every 97 frames are exactly 2 s.
     app_clock_set_rate(48500);
     frame_clock.start = 5;
-    for (int64_t k = 0; k < 1000000; k += 7919) EXPECT_EQ(app_clock_moment(97 * k, F), 5 + 2 * F * k);
+    for (int64_t k = 0; k < 1000000; k += 7919)
+        EXPECT_EQ(app_clock_moment(97 * k, F), 5 + 2 * F * k);
 }
 
 TEST_F(Clock, RateChoiceLogsItsThreeDecimalsAndRestarts) {
@@ -73,10 +74,10 @@ TEST_F(Clock, RateChoiceLogsItsThreeDecimalsAndRestarts) {
         int replay, offline_fight;
         int32_t blind, setting, want;
     } cases[] = {
-        {0, 0, 0, 50000, 60000}, // no training fight: 60 a second
-        {0, 1, 0, 50000, 50000}, // the training's rate
+        {0, 0, 0, 50000, 60000},     // no training fight: 60 a second
+        {0, 1, 0, 50000, 50000},     // the training's rate
         {0, 1, 64000, 50000, 64000}, // a blind test's rate
-        {1, 0, 0, 50000, 64000}, // a watched replay keeps what its steps set
+        {1, 0, 0, 50000, 64000},     // a watched replay keeps what its steps set
     };
     for (const Case& c : cases) {
         port_settings.clock_rate_mhz = c.setting;
@@ -164,7 +165,8 @@ TEST_F(Clock, OnlineStepBackRepeatsAFrameAndSlowDownKeepsItsCarry) {
     FakeClock::step = 10;
     frame_clock.start = 1000;
     frame_clock.slow_carry = 0;
-    for (int i = 0; i < 1000; i++) app_clock_slow_down(0.5);
+    for (int i = 0; i < 1000; i++)
+        app_clock_slow_down(0.5);
     EXPECT_EQ(frame_clock.start, 1000 + 29829541);
     // Nothing while the clock is stopped or for no frames.
     app_clock_slow_down(-1);
@@ -195,7 +197,8 @@ static std::vector<long> refresh_moves(double hz, int frames) {
 
 TEST_F(Clock, RefreshesAt60HzAreConsecutiveAndAt144HzMoveByTwoOrThree) {
     size_t mark = test_log_mark();
-    for (long move : refresh_moves(60.0, 300)) EXPECT_EQ(move, 1);
+    for (long move : refresh_moves(60.0, 300))
+        EXPECT_EQ(move, 1);
     std::string log = test_log_since(mark);
     EXPECT_EQ(test_count(log, "the monitor's refreshes known again: frames start by them"), 1);
     EXPECT_EQ(test_count(log, "its refresh chosen afresh"), 1);
@@ -231,8 +234,9 @@ TEST_F(Clock, UnevenRefreshesInFrontFallBackToTheClockOncePerMonitor) {
     vkr_monitor_changes++;
     blanks(v0, F / 60.0);
     EXPECT_EQ(step(1, 0).chosen_refresh, 0);
-    EXPECT_EQ(test_count(test_log_since(mark), "the monitor follows the pictures (G-SYNC or FreeSync): in front, "
-                                               "frames on the clock"),
+    EXPECT_EQ(test_count(test_log_since(mark),
+                         "the monitor follows the pictures (G-SYNC or FreeSync): in front, "
+                         "frames on the clock"),
               2);
 }
 
@@ -309,9 +313,11 @@ TEST_F(Clock, HandOverAtThreeMillisecondsAndItsLine) {
     size_t mark = test_log_mark();
     app_clock_log_totals();
     std::string log = test_log_since(mark);
-    EXPECT_EQ(test_count(log, "hand-over at a fixed moment: on average 3.00 ms after a frame's start; 1 frames' work "
-                              "ran past it (loading left out)"),
-              1)
+    EXPECT_EQ(
+        test_count(log,
+                   "hand-over at a fixed moment: on average 3.00 ms after a frame's start; 1 frames' work "
+                   "ran past it (loading left out)"),
+        1)
         << log;
     EXPECT_EQ(test_count(log, "(it missed its refresh): 0"), 1);
 }
@@ -329,7 +335,7 @@ TEST_F(Clock, FpsCounterHearsOfPresentsWithoutAChosenRefresh) {
 TEST_F(Clock, SleepUsesTheTimerThenSpinsAndNeverHangsOnIt) {
     struct Case {
         double ms;
-        int timer;       // what the timer answers
+        int timer; // what the timer answers
         int waits, sleeps;
         uint32_t sleep_ms, limit;
     } cases[] = {
@@ -374,31 +380,36 @@ TEST_F(Clock, SwapIntervalFromTheMonitorRate) {
         int32_t hz;
         int vsync, borderless;
         int32_t want;
-    } cases[] = {{60, 1, 1, 1},   {59, 1, 1, 1},  {120, 1, 1, 2}, {121, 1, 1, 2}, {239, 1, 1, 4},
-                 {144, 1, 1, 1},  {75, 1, 1, 1},  {60, 0, 1, 0},  {120, 1, 0, 0}, {122, 1, 1, 1}};
-    for (const Case& c : cases) EXPECT_EQ(app_swap_interval_for(c.hz, c.vsync, c.borderless), c.want) << c.hz;
+    } cases[] = {{60, 1, 1, 1},  {59, 1, 1, 1}, {120, 1, 1, 2}, {121, 1, 1, 2}, {239, 1, 1, 4},
+                 {144, 1, 1, 1}, {75, 1, 1, 1}, {60, 0, 1, 0},  {120, 1, 0, 0}, {122, 1, 1, 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(app_swap_interval_for(c.hz, c.vsync, c.borderless), c.want) << c.hz;
 }
 
 TEST_F(Clock, ForegroundTestFlipsAfterThirtyPassesBehind) {
     foreground_state = ForegroundState{};
     HWND own = (HWND)(uintptr_t)0x1234, other = (HWND)(uintptr_t)0x5678;
     size_t mark = test_log_mark();
-    for (int i = 0; i < 29; i++) app_foreground_pass(own, other);
+    for (int i = 0; i < 29; i++)
+        app_foreground_pass(own, other);
     app_foreground_pass(own, own);
     EXPECT_FALSE(app_composed_by_desktop());
     std::string log = test_log_since(mark);
-    EXPECT_EQ(test_count(log, "a window in front for 29 frames, another program's: the pacing left as it was"), 1)
+    EXPECT_EQ(
+        test_count(log, "a window in front for 29 frames, another program's: the pacing left as it was"), 1)
         << log;
 
     mark = test_log_mark();
-    for (int i = 0; i < 30; i++) app_foreground_pass(own, nullptr);
+    for (int i = 0; i < 30; i++)
+        app_foreground_pass(own, nullptr);
     EXPECT_TRUE(app_composed_by_desktop());
     app_foreground_pass(own, own);
     EXPECT_FALSE(app_composed_by_desktop());
     log = test_log_since(mark);
-    EXPECT_EQ(test_count(log, "the window behind another: its pictures composed by the desktop, as a window's (the "
-                              "window in front: no window)"),
-              1)
+    EXPECT_EQ(
+        test_count(log, "the window behind another: its pictures composed by the desktop, as a window's (the "
+                        "window in front: no window)"),
+        1)
         << log;
     EXPECT_EQ(test_count(log, "the window in front again: its pictures straight to the display"), 1);
     EXPECT_EQ(test_count(log, "the pacing left as it was"), 0);

@@ -77,8 +77,8 @@ StandinDevice pad(uint32_t id, const char* name, uint8_t guid_last, const char* 
     d.buttons = 11;
     d.axes = 6;
     d.hats = 1;
-    snprintf(d.mapping, sizeof d.mapping, "0300000000000000000000000000000%x,%s,a:b0,b:b1,leftx:a0,lefty:a1,", guid_last,
-             name);
+    snprintf(d.mapping, sizeof d.mapping, "0300000000000000000000000000000%x,%s,a:b0,b:b1,leftx:a0,lefty:a1,",
+             guid_last, name);
     return d;
 }
 
@@ -128,8 +128,9 @@ TEST_F(ControlsChild, PlugAndUnplug) {
                               "gamecontrollerdb.txt missing)"),
               1)
         << log;
-    EXPECT_EQ(test_count(log, "controllers: 1 is Pad 1 (its layout known; maker 045e, product 028e, 11 buttons, 6 "
-                              "axes, 1 hats; SDL GUID 030000005e0400008e0200000000000b)"),
+    EXPECT_EQ(test_count(log,
+                         "controllers: 1 is Pad 1 (its layout known; maker 045e, product 028e, 11 buttons, 6 "
+                         "axes, 1 hats; SDL GUID 030000005e0400008e0200000000000b)"),
               1)
         << log;
     EXPECT_EQ(test_count(log, "controllers: 2 (Pad 2) unplugged"), 1);
@@ -141,10 +142,12 @@ TEST_F(ControlsChild, PlugAndUnplug) {
     busy.fail_open = 1;
     standin().standin_unplug(13);
     standin().standin_plug(&busy);
-    for (int i = 0; i < 5; i++) scan();
+    for (int i = 0; i < 5; i++)
+        scan();
     EXPECT_GE(standin().standin_open_calls(30), 5);
-    EXPECT_EQ(test_count(test_log_since(mark), "controllers: 3 is Busy, which could not be opened (the device is busy; "
-                                               "SDL GUID 030000005e0400008e0200000000001e)"),
+    EXPECT_EQ(test_count(test_log_since(mark),
+                         "controllers: 3 is Busy, which could not be opened (the device is busy; "
+                         "SDL GUID 030000005e0400008e0200000000001e)"),
               1)
         << test_log_since(mark);
 }
@@ -179,16 +182,18 @@ TEST_F(ControlsChild, MappingMended) {
     ASSERT_EQ(input_load_sdl(), INPUT_SDL_RUNNING);
     StandinDevice d = pad(51, "Two axes", 0x51);
     d.axes = 2;
-    snprintf(d.mapping, sizeof d.mapping,
-             "030000005e0400008e02000000000051,Two axes,a:b0,leftx:a4,lefty:-a5~,dpleft:-a3,+righty:a2,dpup:h0.1,"
-             "platform:Windows,");
+    snprintf(
+        d.mapping, sizeof d.mapping,
+        "030000005e0400008e02000000000051,Two axes,a:b0,leftx:a4,lefty:-a5~,dpleft:-a3,+righty:a2,dpup:h0.1,"
+        "platform:Windows,");
     standin().standin_plug(&d);
     scan();
     EXPECT_EQ(standin().standin_mapping_adds(), 1);
     char added[600];
     standin().standin_last_added_mapping(added, sizeof added);
-    EXPECT_STREQ(added, "030000005e0400008e02000000000051,Two axes,a:b0,leftx:a0,lefty:-a1~,dpleft:-a0,+righty:a2,"
-                        "dpup:h0.1,platform:Windows,");
+    EXPECT_STREQ(added,
+                 "030000005e0400008e02000000000051,Two axes,a:b0,leftx:a0,lefty:-a1~,dpleft:-a0,+righty:a2,"
+                 "dpup:h0.1,platform:Windows,");
     // Plugged again, the mended layout is kept and nothing is mended twice.
     standin().standin_unplug(51);
     scan();
@@ -196,9 +201,11 @@ TEST_F(ControlsChild, MappingMended) {
     standin().standin_plug(&d);
     scan();
     std::string log = test_log_since(mark);
-    EXPECT_EQ(test_count(log, "controllers: 1's layout reads its lever on axes it does not have (it has 2): mended to "
-                              "axes 0 and 1"),
-              1)
+    EXPECT_EQ(
+        test_count(log,
+                   "controllers: 1's layout reads its lever on axes it does not have (it has 2): mended to "
+                   "axes 0 and 1"),
+        1)
         << log;
     EXPECT_EQ(standin().standin_mapping_adds(), 1);
 }
@@ -220,7 +227,8 @@ TEST_F(ControlsChild, ReadingPads) {
     EXPECT_EQ(s.right_y, 32767);
     EXPECT_EQ(s.right_trigger, 255);
     EXPECT_EQ(input_read_player(0), (uint32_t)(INPUT_RS_UP | INPUT_UP | 0x1));
-    for (int i = 0; i < 4; i++) port_settings.deadzones[0][i] = 100;
+    for (int i = 0; i < 4; i++)
+        port_settings.deadzones[0][i] = 100;
     Sleep(2);
     EXPECT_EQ(input_read_player(0), 0u);
     // Left and right together give neither.
@@ -239,9 +247,9 @@ TEST_F(ControlsChild, ReadingPads) {
     j.buttons = 12;
     j.axes = 2;
     standin().standin_plug(&j);
-    standin().standin_set_button(62, 0, 1);  // a
-    standin().standin_set_button(62, 7, 1);  // the right trigger
-    standin().standin_set_button(62, 9, 1);  // start
+    standin().standin_set_button(62, 0, 1); // a
+    standin().standin_set_button(62, 7, 1); // the right trigger
+    standin().standin_set_button(62, 9, 1); // start
     standin().standin_set_hat(62, 0, SDL_HAT_UP | SDL_HAT_LEFT);
     standin().standin_set_axis(62, 1, -32768);
     scan();
@@ -271,14 +279,16 @@ TEST_F(ControlsChild, LatePress) {
     // Pressed 2 ms after the frame's moment; the poll thread notes it then.
     FakeClock::now = moment + 2 * F / 1000;
     standin().standin_set_gamepad_button(71, SDL_GAMEPAD_BUTTON_SOUTH, 1);
-    for (int i = 0; i < 300 && newest() != 0x4; i++) Sleep(10);
+    for (int i = 0; i < 300 && newest() != 0x4; i++)
+        Sleep(10);
     ASSERT_EQ(newest(), 0x4u);
     // The loop reads the frame 5 ms after its moment: what was held then.
     size_t mark = test_log_mark();
     FakeClock::now = moment + 5 * F / 1000;
     EXPECT_EQ(input_read_frame(0, moment), 0u);
-    EXPECT_EQ(test_count(test_log_since(mark), "controls: player 1 read 5.0 ms past the frame's moment: given what was "
-                                               "held then (00000000, now 00000004)"),
+    EXPECT_EQ(test_count(test_log_since(mark),
+                         "controls: player 1 read 5.0 ms past the frame's moment: given what was "
+                         "held then (00000000, now 00000004)"),
               1)
         << test_log_since(mark);
     // The next frame has it.
@@ -290,14 +300,16 @@ TEST_F(ControlsChild, LatePress) {
     input_set_controls_wanted(0);
     Sleep(50);
     FakeClock::advance_ms(101);
-    for (int i = 0; i < 300 && (input_rings[0].count || input_rings[1].count); i++) Sleep(10);
+    for (int i = 0; i < 300 && (input_rings[0].count || input_rings[1].count); i++)
+        Sleep(10);
     EXPECT_EQ(input_rings[0].count, 0);
     EXPECT_EQ(input_rings[1].count, 0);
     EXPECT_EQ(input_rings[0].last_poll, 0);
     mark = test_log_mark();
     input_report_late();
-    EXPECT_EQ(test_count(test_log_since(mark), "controls: 2 late frames given what was held at their moment (the "
-                                               "latest 5.0 ms past it)"),
+    EXPECT_EQ(test_count(test_log_since(mark),
+                         "controls: 2 late frames given what was held at their moment (the "
+                         "latest 5.0 ms past it)"),
               1)
         << test_log_since(mark);
 }
@@ -329,7 +341,9 @@ TEST_F(ControlsChild, Capture) {
     input_bind_device(1);
     EXPECT_STREQ(port_settings.device[1], "030000005e0400008e02000000000082|\\\\?\\hid#b");
     EXPECT_STREQ(port_settings.device[0], "");
-    EXPECT_EQ(test_count(test_log_since(mark), "controllers: player 2's is Pad B (030000005e0400008e02000000000082|"), 1)
+    EXPECT_EQ(test_count(test_log_since(mark),
+                         "controllers: player 2's is Pad B (030000005e0400008e02000000000082|"),
+              1)
         << test_log_since(mark);
 }
 
@@ -340,7 +354,8 @@ TEST_F(ControlsChild, CannotStart) {
     ControllerState s;
     EXPECT_EQ(input_controller_state(0, &s), 0);
     EXPECT_EQ(input_read_player(0), 0u);
-    EXPECT_EQ(test_count(test_log_since(mark), "controllers: SDL could not start (no gamepad support here)"), 1)
+    EXPECT_EQ(test_count(test_log_since(mark), "controllers: SDL could not start (no gamepad support here)"),
+              1)
         << test_log_since(mark);
 }
 

@@ -14,7 +14,9 @@ namespace {
 
 // Keys held by name, with raw input refused, so the keyboard is read through this table.
 bool held[256];
-SHORT WINAPI fake_key_state(int vk) { return vk > 0 && vk < 256 && held[vk] ? (SHORT)0x8000 : 0; }
+SHORT WINAPI fake_key_state(int vk) {
+    return vk > 0 && vk < 256 && held[vk] ? (SHORT)0x8000 : 0;
+}
 BOOL WINAPI refuse_raw(PCRAWINPUTDEVICE, UINT, UINT) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
@@ -48,7 +50,8 @@ TEST_F(Controls, WithoutSdlTheKeyboardAlonePlaysBothPlayers) {
     port_settings.keys[1][CFG_START] = 13; // the chat key: never an action's
     held[(int)'W'] = held[(int)'J'] = held[VK_NUMPAD6] = held[13] = true;
     input_key_held('W'); // the keyboard thread decides (raw input refused here)
-    for (int i = 0; i < 500 && input_keyboard_state() == 0; i++) Sleep(10);
+    for (int i = 0; i < 500 && input_keyboard_state() == 0; i++)
+        Sleep(10);
     EXPECT_EQ(input_read_frame(0, 0), 0x10u | 0x400u);
     EXPECT_EQ(input_read_frame(1, 0), 0x1u);
     EXPECT_EQ(input_load_sdl(), INPUT_SDL_NOT_AVAILABLE);
@@ -69,10 +72,13 @@ TEST_F(Controls, WithoutSdlTheKeyboardAlonePlaysBothPlayers) {
     held[(int)'W'] = true;
     EXPECT_EQ(input_read_player(0), 0x10u);
     std::string log = test_log_since(mark);
-    EXPECT_EQ(test_count(log, "controllers: SDL3.dll is not in data\\ASSETS: no controllers (the keyboard works)"), 1)
+    EXPECT_EQ(
+        test_count(log, "controllers: SDL3.dll is not in data\\ASSETS: no controllers (the keyboard works)"),
+        1)
         << log;
-    EXPECT_EQ(test_count(log, "keyboard: raw input not had (error 5): keys read by name, Num Lock changes the "
-                              "numpad's"),
+    EXPECT_EQ(test_count(log,
+                         "keyboard: raw input not had (error 5): keys read by name, Num Lock changes the "
+                         "numpad's"),
               1)
         << log;
 }
@@ -84,20 +90,23 @@ TEST_F(Controls, PadCodesWithTheirDeadzones) {
         int32_t deadzone; // of the trigger or the left stick the code reads
         int want;
     } cases[] = {
-        {PAD_A, 0, 1},         {PAD_B, 0, 0},          {PAD_UP, 0, 1},
-        {PAD_LT, 10, 1},       {PAD_LT, 15, 1},        {PAD_LT, 16, 0},  // 16 * 255 / 100 = 40, not below 40
-        {PAD_RT, 11, 0},       {PAD_LS_RIGHT, 62, 0},  {PAD_LS_RIGHT, 61, 1},
-        {PAD_LS_DOWN, 49, 1},  {PAD_LS_LEFT, 0, 0},    {PAD_LS_UP, 0, 0},
+        {PAD_A, 0, 1},        {PAD_B, 0, 0},         {PAD_UP, 0, 1},
+        {PAD_LT, 10, 1},      {PAD_LT, 15, 1},       {PAD_LT, 16, 0}, // 16 * 255 / 100 = 40, not below 40
+        {PAD_RT, 11, 0},      {PAD_LS_RIGHT, 62, 0}, {PAD_LS_RIGHT, 61, 1},
+        {PAD_LS_DOWN, 49, 1}, {PAD_LS_LEFT, 0, 0},   {PAD_LS_UP, 0, 0},
     };
     for (const Case& c : cases) {
         port_settings.deadzones[0][0] = port_settings.deadzones[0][1] = c.deadzone;
         port_settings.deadzones[0][2] = c.deadzone;
-        EXPECT_EQ(input_pad_held(&s, c.code, 0), c.want) << std::hex << c.code << " " << std::dec << c.deadzone;
+        EXPECT_EQ(input_pad_held(&s, c.code, 0), c.want)
+            << std::hex << c.code << " " << std::dec << c.deadzone;
     }
     // A deadzone of 100 is never passed, even at the end of the travel.
     ControllerState full = {0, 255, 255, 32767, 32767, 32767, 32767};
-    for (int i = 0; i < 4; i++) port_settings.deadzones[1][i] = 100;
-    for (int32_t code : {PAD_LT, PAD_RT, PAD_LS_UP, PAD_LS_RIGHT}) EXPECT_FALSE(input_pad_held(&full, code, 1));
+    for (int i = 0; i < 4; i++)
+        port_settings.deadzones[1][i] = 100;
+    for (int32_t code : {PAD_LT, PAD_RT, PAD_LS_UP, PAD_LS_RIGHT})
+        EXPECT_FALSE(input_pad_held(&full, code, 1));
     EXPECT_EQ(input_controller_part(1, &full), 0u);
     port_settings.deadzones[1][3] = 99;
     EXPECT_EQ(input_controller_part(1, &full), (uint32_t)(INPUT_RS_UP | INPUT_RS_RIGHT));
@@ -106,9 +115,10 @@ TEST_F(Controls, PadCodesWithTheirDeadzones) {
 TEST_F(Controls, OppositeDirectionsCancel) {
     struct Case {
         uint32_t in, out;
-    } cases[] = {{0x40 | 0x80, 0},           {0x10 | 0x20, 0},          {0xF0 | 0x400, 0x400},
+    } cases[] = {{0x40 | 0x80, 0},           {0x10 | 0x20, 0},           {0xF0 | 0x400, 0x400},
                  {0x40 | 0x10, 0x40 | 0x10}, {0x80 | 0x10 | 0x20, 0x80}, {0x800000, 0x800000}};
-    for (const Case& c : cases) EXPECT_EQ(input_cancel_opposites(c.in), c.out) << std::hex << c.in;
+    for (const Case& c : cases)
+        EXPECT_EQ(input_cancel_opposites(c.in), c.out) << std::hex << c.in;
 }
 
 TEST_F(Controls, SlotsGoToPlayersInThreePasses) {
@@ -121,14 +131,17 @@ TEST_F(Controls, SlotsGoToPlayersInThreePasses) {
         int pads[2];
         int want[2];
     } cases[] = {
-        {{kind_a1, kind_a2, nullptr, nullptr}, {kind_a2, ""}, {0, 0}, {1, -1}},  // exact
+        {{kind_a1, kind_a2, nullptr, nullptr}, {kind_a2, ""}, {0, 0}, {1, -1}},              // exact
         {{kind_b, kind_a1, nullptr, nullptr}, {"0300aa|\\\\?\\hid#9", ""}, {0, 0}, {1, -1}}, // the same kind
-        {{kind_b, nullptr, nullptr, nullptr}, {"", ""}, {1, 1}, {0, -1}},       // first free, player 1 first
-        {{kind_b, kind_a1, nullptr, nullptr}, {"", ""}, {0, 1}, {-1, 0}},        // no pad binding: none
+        {{kind_b, nullptr, nullptr, nullptr}, {"", ""}, {1, 1}, {0, -1}}, // first free, player 1 first
+        {{kind_b, kind_a1, nullptr, nullptr}, {"", ""}, {0, 1}, {-1, 0}}, // no pad binding: none
         {{kind_a1, kind_a2, nullptr, nullptr}, {kind_a1, kind_a1}, {1, 1}, {0, 1}}, // one slot each
         {{kind_a1, nullptr, nullptr, nullptr}, {"0300a", ""}, {0, 0}, {-1, -1}}, // a kind is all before '|'
-        {{nullptr, "", kind_b, nullptr}, {"", ""}, {1, 0}, {2, -1}},            // empty slots are skipped
-        {{kind_a1, kind_b, nullptr, nullptr}, {"", kind_b}, {1, 1}, {0, 1}},     // pass 1 for player 2 before pass 3
+        {{nullptr, "", kind_b, nullptr}, {"", ""}, {1, 0}, {2, -1}},             // empty slots are skipped
+        {{kind_a1, kind_b, nullptr, nullptr},
+         {"", kind_b},
+         {1, 1},
+         {0, 1}}, // pass 1 for player 2 before pass 3
     };
     for (const Case& c : cases) {
         int out[2];
@@ -145,7 +158,8 @@ TEST_F(Controls, RingsKeepChangesOnlyAndDropTheOldest) {
     input_ring_push(1, 7, 200);
     EXPECT_EQ(r.count, 1);
     EXPECT_EQ(r.last_poll, 200);
-    for (int i = 0; i < 600; i++) input_ring_push(1, (uint32_t)i, 1000 + i);
+    for (int i = 0; i < 600; i++)
+        input_ring_push(1, (uint32_t)i, 1000 + i);
     EXPECT_EQ(r.count, INPUT_RING);
     const InputRingEntry& oldest = r.entries[(r.head + INPUT_RING - r.count) % INPUT_RING];
     const InputRingEntry& newest = r.entries[(r.head + INPUT_RING - 1) % INPUT_RING];
@@ -194,9 +208,11 @@ TEST_F(Controls, MenuMasksFromAPadAndTheKeyboard) {
         {{PAD_LB | PAD_LS | PAD_RS, 129, 129, 0, 0, 0, 0}, 0x1000 | 0x2000 | 0x4000 | 0x8000 | 0x10000},
         {{0, 128, 128, 0, 0, 0, 0}, 0x0},
     };
-    for (const Case& c : cases) EXPECT_EQ(input_menu_bits_of_pad(&c.s), c.bits) << std::hex << c.bits;
+    for (const Case& c : cases)
+        EXPECT_EQ(input_menu_bits_of_pad(&c.s), c.bits) << std::hex << c.bits;
 
-    if (input_keyboard_state() == 1) GTEST_SKIP() << "the keys are read by name here: needs a process of its own";
+    if (input_keyboard_state() == 1)
+        GTEST_SKIP() << "the keys are read by name here: needs a process of its own";
     held[VK_RETURN] = held[VK_ESCAPE] = held[VK_LEFT] = held[VK_RIGHT] = held[VK_UP] = true;
     EXPECT_EQ(input_menu_keys_held(), 0x1u | 0x4u | 0x8u | 0x10u | 0x40u);
     // The game's screens: Enter confirms (and starts when asked), Esc pauses, left and right cancel.

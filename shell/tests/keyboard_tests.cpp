@@ -17,11 +17,13 @@ namespace {
 
 // The keyboard thread starts once a process: a test that needs it afresh is skipped when an
 // earlier test of the same process started it.
-#define NEEDS_FRESH_KEYBOARD()                                                                                  \
+#define NEEDS_FRESH_KEYBOARD()                                                                               \
     if (input_keyboard_state() != 0) GTEST_SKIP() << "needs a process of its own"
 
 bool held[256];
-SHORT WINAPI fake_key_state(int vk) { return vk > 0 && vk < 256 && held[vk] ? (SHORT)0x8000 : 0; }
+SHORT WINAPI fake_key_state(int vk) {
+    return vk > 0 && vk < 256 && held[vk] ? (SHORT)0x8000 : 0;
+}
 BOOL WINAPI refuse_raw(PCRAWINPUTDEVICE, UINT, UINT) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
@@ -46,7 +48,8 @@ void send_scan(WORD scan, bool extended, bool up) {
 // The first key query waits 200 ms for the keyboard thread; under an emulation layer its
 // first window may take longer. Waits (at most 5 s) until it has decided.
 int keyboard_decided(void) {
-    for (int i = 0; i < 500 && input_keyboard_state() == 0; i++) Sleep(10);
+    for (int i = 0; i < 500 && input_keyboard_state() == 0; i++)
+        Sleep(10);
     return input_keyboard_state();
 }
 
@@ -76,10 +79,9 @@ TEST(Keyboard, RawInputReadsPhysicalKeys) {
         bool extended;
         int vk;
     } cases[] = {
-        {0x1E, false, 'A'},
-        {0x47, false, VK_NUMPAD7},  // the keypad's 7 whatever Num Lock says
-        {0x1C, true, 269},          // the keypad's Enter
-        {0x36, false, VK_SHIFT},    // right Shift answers for Shift
+        {0x1E, false, 'A'},        {0x47, false, VK_NUMPAD7}, // the keypad's 7 whatever Num Lock says
+        {0x1C, true, 269},                                    // the keypad's Enter
+        {0x36, false, VK_SHIFT},                              // right Shift answers for Shift
         {0x1D, true, VK_RCONTROL},
     };
     for (const Case& c : cases) {
@@ -111,8 +113,9 @@ TEST(Keyboard, WithoutRawInputKeysAreReadByName) {
     EXPECT_FALSE(input_key_held(512));
     input_release_stale_keys(); // nothing to do without raw input
     std::string log = test_log_since(mark);
-    EXPECT_EQ(test_count(log, "keyboard: raw input not had (error 5): keys read by name, Num Lock changes the "
-                              "numpad's"),
+    EXPECT_EQ(test_count(log,
+                         "keyboard: raw input not had (error 5): keys read by name, Num Lock changes the "
+                         "numpad's"),
               1)
         << log;
     EXPECT_EQ(test_count(log, "let go"), 0);
@@ -120,16 +123,24 @@ TEST(Keyboard, WithoutRawInputKeysAreReadByName) {
 
 UINT WINAPI fake_map(UINT vk, UINT) {
     switch (vk) {
-    case 'A': return 0x1E;
-    case VK_NUMPAD7: return 0x47;
-    case VK_HOME: return 0x47; // mapped without its prefix: the table of keys puts it right
-    case VK_RCONTROL: return 0xE01D;
-    case VK_DIVIDE: return 0x35;
-    case VK_APPS: return 0x5D;
-    case VK_RETURN: return 0x1C;
-    case VK_F2: return 0xE100; // no low byte
-    default: return 0; // among them the numeric pad's other keys, as some emulation layers map them
-
+    case 'A':
+        return 0x1E;
+    case VK_NUMPAD7:
+        return 0x47;
+    case VK_HOME:
+        return 0x47; // mapped without its prefix: the table of keys puts it right
+    case VK_RCONTROL:
+        return 0xE01D;
+    case VK_DIVIDE:
+        return 0x35;
+    case VK_APPS:
+        return 0x5D;
+    case VK_RETURN:
+        return 0x1C;
+    case VK_F2:
+        return 0xE100; // no low byte
+    default:
+        return 0; // among them the numeric pad's other keys, as some emulation layers map them
     }
 }
 
@@ -140,11 +151,24 @@ TEST(Keyboard, VirtualKeysToTableIndexes) {
     input_keyboard_set_platform(&p);
     struct Case {
         int vk, index;
-    } cases[] = {{'A', 0x1E},         {VK_NUMPAD7, 0x47}, {VK_HOME, 0x147},  {VK_RCONTROL, 0x11D},
-                 {VK_DIVIDE, 0x135},  {VK_APPS, 0x15D},   {VK_RETURN, 0x1C}, {269, 0x11C},
-                 {VK_F2, -1},         {'Z', -1},          {0, -1},           {512, -1},
-                 {VK_NUMPAD0, 0x52},  {VK_NUMPAD9, 0x49}, {VK_DECIMAL, 0x53}, {VK_SUBTRACT, 0x4A}};
-    for (const Case& c : cases) EXPECT_EQ(input_vk_to_scan(c.vk), c.index) << c.vk;
+    } cases[] = {{'A', 0x1E},
+                 {VK_NUMPAD7, 0x47},
+                 {VK_HOME, 0x147},
+                 {VK_RCONTROL, 0x11D},
+                 {VK_DIVIDE, 0x135},
+                 {VK_APPS, 0x15D},
+                 {VK_RETURN, 0x1C},
+                 {269, 0x11C},
+                 {VK_F2, -1},
+                 {'Z', -1},
+                 {0, -1},
+                 {512, -1},
+                 {VK_NUMPAD0, 0x52},
+                 {VK_NUMPAD9, 0x49},
+                 {VK_DECIMAL, 0x53},
+                 {VK_SUBTRACT, 0x4A}};
+    for (const Case& c : cases)
+        EXPECT_EQ(input_vk_to_scan(c.vk), c.index) << c.vk;
 }
 
 TEST(Keyboard, StaleKeysAreLetGoWithTheirCount) {
@@ -167,11 +191,15 @@ TEST(Keyboard, StaleKeysAreLetGoWithTheirCount) {
     input_keyboard_set_raw(a, 1);
     input_release_stale_keys();
     std::string log = test_log_since(mark);
-    EXPECT_EQ(test_count(log, "keyboard: 2 keys held in the game but up in Windows let go (the window back in front)"),
-              1)
+    EXPECT_EQ(
+        test_count(log,
+                   "keyboard: 2 keys held in the game but up in Windows let go (the window back in front)"),
+        1)
         << log;
-    EXPECT_EQ(test_count(log, "keyboard: 1 key held in the game but up in Windows let go (the window back in front)"),
-              1)
+    EXPECT_EQ(
+        test_count(log,
+                   "keyboard: 1 key held in the game but up in Windows let go (the window back in front)"),
+        1)
         << log;
 }
 

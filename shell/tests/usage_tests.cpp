@@ -30,15 +30,17 @@ TEST(Usage, FiguresFromTimesAndFiles) {
     struct Case {
         uint64_t process, wall;
         int32_t processors, want;
-    } cases[] = {{4000, 1000, 8, 50},  {1000, 1000, 8, 13}, {1000, 1000, 1, 100}, {3000, 1000, 2, 100},
-                 {0, 1000, 8, 0},      {10, 1000, 8, 0},    {1000, 0, 8, -1},     {1000, 1000, 0, -1}};
-    for (const Case& c : cases) EXPECT_EQ(usage_processor_figure(c.process, c.wall, c.processors), c.want);
+    } cases[] = {{4000, 1000, 8, 50}, {1000, 1000, 8, 13}, {1000, 1000, 1, 100}, {3000, 1000, 2, 100},
+                 {0, 1000, 8, 0},     {10, 1000, 8, 0},    {1000, 0, 8, -1},     {1000, 1000, 0, -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(usage_processor_figure(c.process, c.wall, c.processors), c.want);
 
     TestFolder folder;
     struct File {
         const char* text;
         int32_t want;
-    } files[] = {{"37\n", 37}, {"  5", 5}, {"100", 100}, {"250", 100}, {"99999999999999", 100}, {"", -1}, {"x1", -1}};
+    } files[] = {{"37\n", 37}, {"  5", 5}, {"100", 100}, {"250", 100}, {"99999999999999", 100},
+                 {"", -1},     {"x1", -1}};
     for (const File& f : files) {
         test_write_file(folder.file("busy"), f.text);
         EXPECT_EQ(usage_read_number_file(folder.file("busy").c_str()), f.want) << f.text;
@@ -56,17 +58,20 @@ TEST(Usage, NoFiguresBeforeTheFirstSecond) {
 volatile LONG stop_spinning;
 DWORD WINAPI spin(void*) {
     volatile uint64_t n = 0;
-    while (!stop_spinning) n = n + 1;
+    while (!stop_spinning)
+        n = n + 1;
     return 0;
 }
 
 TEST(Usage, FourBusyThreadsOfEightProcessorsAreAboutHalf) {
     SYSTEM_INFO info;
     GetSystemInfo(&info);
-    if (info.dwNumberOfProcessors < 5) GTEST_SKIP() << "four busy threads need more processors than this machine's";
+    if (info.dwNumberOfProcessors < 5)
+        GTEST_SKIP() << "four busy threads need more processors than this machine's";
     usage_set_processors(8);
     HANDLE threads[4];
-    for (HANDLE& t : threads) t = CreateThread(nullptr, 0, spin, nullptr, 0, nullptr);
+    for (HANDLE& t : threads)
+        t = CreateThread(nullptr, 0, spin, nullptr, 0, nullptr);
     int32_t cpu = -1, gpu;
     int32_t figures[2] = {-1, -1};
     for (int i = 0; i < 1000 && figures[1] < 0; i++) {
@@ -77,7 +82,8 @@ TEST(Usage, FourBusyThreadsOfEightProcessorsAreAboutHalf) {
     }
     stop_spinning = 1;
     WaitForMultipleObjects(4, threads, TRUE, INFINITE);
-    for (HANDLE t : threads) CloseHandle(t);
+    for (HANDLE t : threads)
+        CloseHandle(t);
     // A shared machine may give the threads a little less than all of four processors.
     int32_t best = std::max(figures[0], figures[1]);
     EXPECT_GE(best, 35) << figures[0] << " " << figures[1];

@@ -24,7 +24,8 @@ static std::string read_whole(const std::string& path) {
     if (!f) return text;
     char buffer[4096];
     size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
+        text.append(buffer, n);
     fclose(f);
     return text;
 }
@@ -44,7 +45,8 @@ std::string test_log_since(size_t mark) {
 
 int test_count(const std::string& text, const std::string& needle) {
     int n = 0;
-    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + needle.size())) n++;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + needle.size()))
+        n++;
     return n;
 }
 
@@ -74,13 +76,16 @@ TestFolder::TestFolder() {
     static LONG serial;
     char name[MAX_PATH];
     for (;;) {
-        snprintf(name, sizeof name, "%svexa_window_%lu_%ld", base, GetCurrentProcessId(), InterlockedIncrement(&serial));
+        snprintf(name, sizeof name, "%svexa_window_%lu_%ld", base, GetCurrentProcessId(),
+                 InterlockedIncrement(&serial));
         if (CreateDirectoryA(name, nullptr)) break;
     }
     path = name;
 }
 
-TestFolder::~TestFolder() { remove_tree(path); }
+TestFolder::~TestFolder() {
+    remove_tree(path);
+}
 
 void test_write_file(const std::string& path, const std::string& text) {
     FILE* f = fopen(path.c_str(), "wb");
@@ -140,7 +145,9 @@ void FakeClock::install(int64_t frequency) {
     app_clock_set_platform(&p);
 }
 
-void FakeClock::uninstall() { app_clock_set_platform(nullptr); }
+void FakeClock::uninstall() {
+    app_clock_set_platform(nullptr);
+}
 
 void FakeClock::advance_ms(double ms) {
     __atomic_add_fetch(&now, (int64_t)(ms * (double)fake_frequency / 1000.0), __ATOMIC_RELAXED);
@@ -161,9 +168,13 @@ DesktopTestLock::~DesktopTestLock() {
 
 // ---- a child with the SDL3 stand-in ----
 
-bool test_in_sdl_child(void) { return getenv("VEXA_SDL_CHILD") != nullptr; }
+bool test_in_sdl_child(void) {
+    return getenv("VEXA_SDL_CHILD") != nullptr;
+}
 
-static std::string folder_of(const std::string& path) { return path.substr(0, path.find_last_of('\\')); }
+static std::string folder_of(const std::string& path) {
+    return path.substr(0, path.find_last_of('\\'));
+}
 
 int test_run_with_sdl_standin(const char* suite_and_name) {
     char self[MAX_PATH];
@@ -187,7 +198,8 @@ int test_run_with_sdl_standin(const char* suite_and_name) {
     SetEnvironmentVariableA("VEXA_SDL_CHILD", "1");
     const std::string output = folder.file("child.txt");
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    HANDLE out = CreateFileA(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    HANDLE out =
+        CreateFileA(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
     STARTUPINFOA si;
     ZeroMemory(&si, sizeof si);
     si.cb = sizeof si;

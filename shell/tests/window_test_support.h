@@ -23,14 +23,14 @@ void test_write_file(const std::string& path, const std::string& text);
 
 // A counter that moves only when the test (or a sleep) moves it. Frequency 10 MHz unless set.
 struct FakeClock {
-    static int64_t now;       // read by every thread through the platform
-    static int64_t step;      // counts added at each reading (0: none)
-    static int sleeps;        // sleep_ms calls
+    static int64_t now;  // read by every thread through the platform
+    static int64_t step; // counts added at each reading (0: none)
+    static int sleeps;   // sleep_ms calls
     static uint32_t last_sleep_ms;
     static int timer_waits;
     static double last_timer_ms;
     static uint32_t last_timer_limit;
-    static int timer_answer;  // what the timer says: 1 fired, 0 never fired, -1 no timer
+    static int timer_answer; // what the timer says: 1 fired, 0 never fired, -1 no timer
     static void install(int64_t frequency = 10000000);
     static void uninstall();
     static void advance_ms(double ms);

@@ -45,7 +45,9 @@ struct Window : ::testing::Test {
         GetClientRect(window, &r);
         return SIZE{r.right - r.left, r.bottom - r.top};
     }
-    LRESULT key(UINT message, WPARAM vk, LPARAM lparam = 1) { return SendMessageA(window, message, vk, lparam); }
+    LRESULT key(UINT message, WPARAM vk, LPARAM lparam = 1) {
+        return SendMessageA(window, message, vk, lparam);
+    }
 };
 
 const LPARAM REPEAT = 1 << 30, EXTENDED = 1 << 24, ALT = 1 << 29;
@@ -190,7 +192,7 @@ TEST_F(Window, CharactersGoToTheCardTheLobbyPageAndTheChat) {
         int ch;
         int card_calls, lobby_calls, chat_calls;
     } cases[] = {
-        {1, 0, 0, 0, 0, 'a', 1, 0, 0}, // the card takes it first
+        {1, 0, 0, 0, 0, 'a', 1, 0, 0},  // the card takes it first
         {0, 1, 0, 0, 1, '\r', 1, 0, 0}, // a repeated Return while a field is edited: swallowed
         {0, 1, 0, 0, 0, '\r', 1, 1, 1}, // not repeated: passed on
         {0, 0, 1, 0, 0, 'a', 1, 1, 0},  // the lobby page takes it
@@ -301,7 +303,7 @@ TEST_F(Window, SplashDrawsItsLineAndBarAndEndsWhenTheWindowCloses) {
     ASSERT_EQ(px.width, 640);
     ASSERT_EQ(px.height, 480);
     const int bar_top = 480 / 30 + 480 / 2, bar_height = 4; // 480 / 120
-    const int bar_end = 640 / 4 + (640 / 2) * 3 / 10;      // 3 of 10 done
+    const int bar_end = 640 / 4 + (640 / 2) * 3 / 10;       // 3 of 10 done
     const COLORREF white = RGB(255, 255, 255), black = RGB(0, 0, 0);
     for (int y = bar_top; y < bar_top + bar_height; y++) {
         EXPECT_EQ(px.at(640 / 4, y), white);

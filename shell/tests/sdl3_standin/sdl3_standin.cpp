@@ -80,7 +80,8 @@ static Device* by_joystick(SDL_Joystick* j) {
 
 static void guid_text(const uint8_t* guid, char* out, int capacity) {
     char text[33];
-    for (int i = 0; i < 16; i++) snprintf(text + 2 * i, 3, "%02x", guid[i]);
+    for (int i = 0; i < 16; i++)
+        snprintf(text + 2 * i, 3, "%02x", guid[i]);
     snprintf(out, (size_t)capacity, "%s", text);
 }
 
@@ -142,7 +143,8 @@ EXPORT void standin_set_hat(uint32_t id, int hat, int value) {
 
 EXPORT void standin_set_gamepad_button(uint32_t id, int button, int down) {
     Locked l;
-    if (Device* d = by_id(id); d && (int)button >= 0 && (int)button < (int)GAMEPAD_BUTTONS) d->pad_buttons[button] = down ? 1 : 0;
+    if (Device* d = by_id(id); d && (int)button >= 0 && (int)button < (int)GAMEPAD_BUTTONS)
+        d->pad_buttons[button] = down ? 1 : 0;
 }
 
 EXPORT void standin_set_gamepad_axis(uint32_t id, int axis, int value) {
@@ -196,9 +198,13 @@ EXPORT bool SDL_Init(uint32_t) {
     return true;
 }
 
-EXPORT int SDL_GetVersion(void) { return 3 * 1000000 + 2 * 1000 + 10; }
+EXPORT int SDL_GetVersion(void) {
+    return 3 * 1000000 + 2 * 1000 + 10;
+}
 
-EXPORT const char* SDL_GetError(void) { return last_error; }
+EXPORT const char* SDL_GetError(void) {
+    return last_error;
+}
 
 struct MemoryStream {
     const char* bytes;
@@ -220,7 +226,8 @@ EXPORT int SDL_AddGamepadMappingsFromIO(SDL_IOStream* source, bool close_source)
     size_t i = 0;
     while (i < s->size) {
         size_t start = i;
-        while (i < s->size && s->bytes[i] != '\n') i++;
+        while (i < s->size && s->bytes[i] != '\n')
+            i++;
         if (i > start && s->bytes[start] != '#' && s->bytes[start] != '\r') count++;
         i++;
     }
@@ -255,7 +262,9 @@ EXPORT char* SDL_GetGamepadMapping(SDL_Gamepad* gamepad) {
     return _strdup(d->d.mapping);
 }
 
-EXPORT void SDL_free(void* memory) { free(memory); }
+EXPORT void SDL_free(void* memory) {
+    free(memory);
+}
 
 EXPORT void SDL_UpdateJoysticks(void) {}
 
@@ -288,7 +297,9 @@ EXPORT SDL_GUID SDL_GetJoystickGUIDForID(SDL_JoystickID id) {
     return guid;
 }
 
-EXPORT void SDL_GUIDToString(SDL_GUID guid, char* text, int capacity) { guid_text(guid.data, text, capacity); }
+EXPORT void SDL_GUIDToString(SDL_GUID guid, char* text, int capacity) {
+    guid_text(guid.data, text, capacity);
+}
 
 EXPORT uint16_t SDL_GetJoystickVendorForID(SDL_JoystickID id) {
     Locked l;
@@ -365,7 +376,8 @@ EXPORT int SDL_GetNumJoystickButtons(SDL_Joystick* joystick) {
 EXPORT bool SDL_GetGamepadButton(SDL_Gamepad* gamepad, SDL_GamepadButton button) {
     Locked l;
     Device* d = by_gamepad(gamepad);
-    return d && d->plugged && (int)button >= 0 && (int)button < (int)GAMEPAD_BUTTONS && d->pad_buttons[button];
+    return d && d->plugged && (int)button >= 0 && (int)button < (int)GAMEPAD_BUTTONS &&
+           d->pad_buttons[button];
 }
 
 EXPORT int16_t SDL_GetGamepadAxis(SDL_Gamepad* gamepad, SDL_GamepadAxis axis) {
