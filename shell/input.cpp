@@ -617,18 +617,22 @@ uint32_t input_controller_part(int player, const ControllerState* state) {
     return part;
 }
 
+int input_player_controller(int player, ControllerState* out) {
+    *out = ControllerState{};
+    if (!valid_player(player) || input_load_sdl() != INPUT_SDL_RUNNING) return 0;
+    input_scan_controllers();
+    input_assign_controllers();
+    input_lock_controllers();
+    const int slot = input_assigned[player];
+    const int present = slot >= 0 && input_controller_state(slot, out);
+    input_unlock_controllers();
+    return present;
+}
+
 uint32_t input_read_player(int player) {
     if (!valid_player(player)) return 0;
-    ControllerState pad = {};
-    bool has_pad = false;
-    if (input_load_sdl() == INPUT_SDL_RUNNING) {
-        input_scan_controllers();
-        input_assign_controllers();
-        input_lock_controllers();
-        int slot = input_assigned[player];
-        if (slot >= 0) has_pad = input_controller_state(slot, &pad) != 0;
-        input_unlock_controllers();
-    }
+    ControllerState pad;
+    const bool has_pad = input_player_controller(player, &pad) != 0;
     uint32_t keyboard = 0;
     if (!__atomic_load_n(&keyboard_ignored, __ATOMIC_RELAXED)) {
         const int32_t chat = cfg_read_int(&port_settings.chat_key);

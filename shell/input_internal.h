@@ -41,6 +41,10 @@ extern Sdl3Api input_sdl;
 int input_lock_controllers(void); // 1 when taken
 void input_unlock_controllers(void);
 
+// The player's assigned controller after a scan: 1 and its state, else 0 and a cleared state
+// (SDL not running, or no controller given to the player).
+int input_player_controller(int player, ControllerState* out);
+
 // The system's performance counter, for durations the controls measure themselves.
 int64_t input_system_counter(void);
 

@@ -221,15 +221,8 @@ uint32_t input_menu_pad_buttons_held(void) {
 uint32_t input_read_menu(int player, int keyboard_on, int enter_as_start) {
     if (player != 0 && player != 1) return 0;
     const uint32_t keys = keyboard_on && player == 0 ? input_menu_keys_held() : 0;
-    ControllerState pad = {};
-    bool has_pad = false;
-    if (input_load_sdl() == INPUT_SDL_RUNNING) {
-        input_scan_controllers();
-        input_assign_controllers();
-        input_lock_controllers();
-        if (input_assigned[player] >= 0) has_pad = input_controller_state(input_assigned[player], &pad) != 0;
-        input_unlock_controllers();
-    }
+    ControllerState pad;
+    const bool has_pad = input_player_controller(player, &pad) != 0;
     const uint32_t bits = keys | (has_pad ? input_menu_bits_of_pad(&pad) : 0);
     uint32_t word = 0;
     if (bits & 0x1) word |= INPUT_UP;

@@ -12,23 +12,11 @@
 
 namespace {
 
-// Keys held by name, with raw input refused, so the keyboard is read through this table.
-bool held[256];
-SHORT WINAPI fake_key_state(int vk) {
-    return vk > 0 && vk < 256 && held[vk] ? (SHORT)0x8000 : 0;
-}
-BOOL WINAPI refuse_raw(PCRAWINPUTDEVICE, UINT, UINT) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-}
+bool (&held)[256] = test_keys;
 
 struct Controls : ::testing::Test {
     void SetUp() override {
-        memset(held, 0, sizeof held);
-        KeyboardPlatform p = *input_keyboard_system_platform();
-        p.key_state = fake_key_state;
-        p.register_raw = refuse_raw;
-        input_keyboard_set_platform(&p);
+        test_use_key_table(false);
         memset(port_settings.keys, 0, sizeof port_settings.keys);
         memset(port_settings.pads, 0, sizeof port_settings.pads);
         memset(port_settings.device, 0, sizeof port_settings.device);

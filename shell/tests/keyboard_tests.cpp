@@ -20,22 +20,7 @@ namespace {
 #define NEEDS_FRESH_KEYBOARD()                                                                               \
     if (input_keyboard_state() != 0) GTEST_SKIP() << "needs a process of its own"
 
-bool held[256];
-SHORT WINAPI fake_key_state(int vk) {
-    return vk > 0 && vk < 256 && held[vk] ? (SHORT)0x8000 : 0;
-}
-BOOL WINAPI refuse_raw(PCRAWINPUTDEVICE, UINT, UINT) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-}
-
-void use_key_table(bool raw_input) {
-    memset(held, 0, sizeof held);
-    KeyboardPlatform p = *input_keyboard_system_platform();
-    p.key_state = fake_key_state;
-    if (!raw_input) p.register_raw = refuse_raw;
-    input_keyboard_set_platform(&p);
-}
+bool (&held)[256] = test_keys;
 
 void send_scan(WORD scan, bool extended, bool up) {
     INPUT in = {};
@@ -101,7 +86,7 @@ TEST(Keyboard, RawInputReadsPhysicalKeys) {
 
 TEST(Keyboard, WithoutRawInputKeysAreReadByName) {
     NEEDS_FRESH_KEYBOARD();
-    use_key_table(false);
+    test_use_key_table(false);
     size_t mark = test_log_mark();
     held[(int)'Q'] = true;
     EXPECT_TRUE(input_key_held('Q'));
@@ -174,7 +159,7 @@ TEST(Keyboard, VirtualKeysToTableIndexes) {
 TEST(Keyboard, StaleKeysAreLetGoWithTheirCount) {
     NEEDS_FRESH_KEYBOARD();
     DesktopTestLock lock;
-    use_key_table(true);
+    test_use_key_table(true);
     ASSERT_FALSE(input_key_held('A'));
     ASSERT_EQ(keyboard_decided(), 1);
     // Releases that never reached the keyboard thread: A and S; left Shift is really down.
@@ -205,7 +190,7 @@ TEST(Keyboard, StaleKeysAreLetGoWithTheirCount) {
 
 TEST(Keyboard, CaptureWaitsForAFreshPressAndKeepsTheChatKeyApart) {
     NEEDS_FRESH_KEYBOARD();
-    use_key_table(false);
+    test_use_key_table(false);
     input_key_held('A');
     ASSERT_EQ(keyboard_decided(), -1);
     port_settings.chat_key = 13;

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "shell/keyboard.h"
 #include "shell/log.h"
 
 // ---- the log ----
@@ -151,6 +152,27 @@ void FakeClock::uninstall() {
 
 void FakeClock::advance_ms(double ms) {
     __atomic_add_fetch(&now, (int64_t)(ms * (double)fake_frequency / 1000.0), __ATOMIC_RELAXED);
+}
+
+// ---- keys by name ----
+
+bool test_keys[256];
+
+static SHORT WINAPI table_key_state(int vk) {
+    return vk > 0 && vk < 256 && test_keys[vk] ? (SHORT)0x8000 : 0;
+}
+
+static BOOL WINAPI refuse_raw_input(PCRAWINPUTDEVICE, UINT, UINT) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+}
+
+void test_use_key_table(bool raw_input) {
+    memset(test_keys, 0, sizeof test_keys);
+    KeyboardPlatform p = *input_keyboard_system_platform();
+    p.key_state = table_key_state;
+    if (!raw_input) p.register_raw = refuse_raw_input;
+    input_keyboard_set_platform(&p);
 }
 
 // ---- the desktop lock ----

@@ -36,6 +36,12 @@ struct FakeClock {
     static void advance_ms(double ms);
 };
 
+// Keys held by name: the keyboard reads Windows' key state through this table. Without
+// raw_input the keyboard thread is refused raw input, so the table is all it reads. Set before
+// the first key query.
+extern bool test_keys[256];
+void test_use_key_table(bool raw_input);
+
 // Held by the tests that make windows, send keys through the system's input or read the raw
 // keyboard: tests running at the same time in other processes would otherwise take the
 // foreground from each other or see each other's keys.
