@@ -62,13 +62,17 @@ static void system_pause(void) {
 
 static ClockPlatform system_platform;
 static ClockPlatform platform;
-static int platform_ready; // set once the system's record is filled (main thread, first use)
+static INIT_ONCE platform_once = INIT_ONCE_STATIC_INIT;
 
-static void platform_init(void) {
-    if (platform_ready) return;
+static BOOL CALLBACK platform_fill(PINIT_ONCE, PVOID, PVOID*) {
     system_platform = {system_counter, system_frequency(), system_sleep_ms, system_timer_wait, system_pause};
     platform = system_platform;
-    platform_ready = 1;
+    return TRUE;
+}
+
+// Any thread may be first to ask for the counter (the controls' poll thread among them).
+static void platform_init(void) {
+    InitOnceExecuteOnce(&platform_once, platform_fill, nullptr, nullptr);
 }
 
 void app_clock_set_platform(const ClockPlatform* replacement) {

@@ -147,9 +147,9 @@ void input_unlock_controllers(void) {
 
 // One field "name:value" of a mapping: when name (after an optional sign) is a lever of the
 // left stick or the d-pad and value (after an optional sign) is an axis the device does not
-// have, writes it to axis 0 (x) or 1 (y) into piece, keeping the signs and whatever follows
+// have, writes it to axis 0 (x) or 1 (y) into rewritten, keeping the signs and whatever follows
 // the axis's digits. Returns 1 when rewritten.
-static int mend_field(const char* field, size_t length, int axes, char* piece, size_t capacity,
+static int mend_field(const char* field, size_t length, int axes, char* rewritten, size_t capacity,
                       size_t* written) {
     const char* limit = field + length;
     const char* colon = (const char*)memchr(field, ':', length);
@@ -179,7 +179,7 @@ static int mend_field(const char* field, size_t length, int axes, char* piece, s
         digits++;
     }
     if (n < axes) return 0;
-    int w = snprintf(piece, capacity, "%.*s:%sa%d%.*s", (int)(colon - field), field, sign, target,
+    int w = snprintf(rewritten, capacity, "%.*s:%sa%d%.*s", (int)(colon - field), field, sign, target,
                      (int)(limit - digits), digits);
     if (w < 0 || (size_t)w >= capacity) return 0;
     *written = (size_t)w;
@@ -197,11 +197,11 @@ static int mend_mapping_text(const char* mapping, int axes, char* out, size_t ca
     for (int field = 0;; field++) {
         const char* end = strchr(p, ',');
         const size_t length = end ? (size_t)(end - p) : strlen(p);
-        char piece[320];
+        char rewritten[320];
         const char* source = p;
         size_t source_length = length;
-        if (field >= 2 && mend_field(p, length, axes, piece, sizeof piece, &source_length)) {
-            source = piece;
+        if (field >= 2 && mend_field(p, length, axes, rewritten, sizeof rewritten, &source_length)) {
+            source = rewritten;
             changed = 1;
         }
         if (used + (field ? 1 : 0) + source_length + 1 > capacity) return -1;

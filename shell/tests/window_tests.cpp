@@ -8,6 +8,7 @@
 #include "menus/menu_interim.h"
 #include "online/window_online_interim.h"
 #include "shell/cfg.h"
+#include "shell/pacing.h"
 #include "shell/tests/window_test_support.h"
 #include "shell/window.h"
 #include "textures/tex_interim.h"
@@ -125,6 +126,19 @@ TEST_F(Window, FittingTheDisplayModes) {
     EXPECT_EQ(outer.bottom, m.bottom);
     EXPECT_EQ(app_window.mode_applied, 1);
     EXPECT_FALSE(GetWindowLongPtrA(window, GWL_STYLE) & WS_CAPTION);
+}
+
+TEST_F(Window, SwapIntervalFromItsMonitor) {
+    make();
+    // The X server here reports no rate: 60 Hz is taken.
+    port_settings.vsync = 1;
+    port_settings.borderless = 1;
+    const int32_t interval = app_refresh_rate(window);
+    EXPECT_EQ(interval, app_swap_interval_for((int32_t)app_monitor_rate_hz(), 1, 1));
+    EXPECT_GE(app_monitor_rate_hz(), 2.0);
+    EXPECT_EQ(app_swap_interval(), interval);
+    port_settings.borderless = 0; // windowed: never vsync
+    EXPECT_EQ(app_refresh_rate(window), 0);
 }
 
 TEST_F(Window, AltEnterIsARequestWithoutDefaultHandling) {
