@@ -1,11 +1,29 @@
-// Interim: the least of the drawing side that the game's frame and the start-up call, until
-// the drawing subsystem is built. Calls are told to draw_interim.trace.
+// Interim: the least of the drawing side that the game's frame, the start-up and the frame
+// loop's pacing call, until the drawing subsystem is built. Calls are told to draw_interim.trace.
 #include "draw/draw.h"
 #include "draw/paint.h"
 #include "draw/text.h"
+#include "draw/vkr.h"
 #include "draw/draw_interim.h"
 
-DrawInterim draw_interim;
+DrawInterim draw_interim = {.trace = nullptr,
+                            .palette_writes = {},
+                            .palette_write_count = 0,
+                            .timing_known = 0,
+                            .vblank = 0,
+                            .period = 0.0,
+                            .picture_shown = 1,
+                            .period_ms = 1000.0 / 60.0,
+                            .present_calls = 0,
+                            .present_last_vsync = 0,
+                            .refreshes_calls = 0,
+                            .refreshes_last = 0,
+                            .refreshes_expected_last = 0,
+                            .latency_calls = 0,
+                            .latency_last_ms = 0.0};
+int32_t vkr_refresh_uneven;
+uint32_t vkr_monitor_changes;
+double vkr_frame_gpu_ms = -1.0;
 
 static void told(const char* call) {
     if (draw_interim.trace) draw_interim.trace(call);
@@ -40,4 +58,29 @@ void paint_swap_frame_lists(void) {
 }
 void text_glyph_refresh(void) {
     told("text_glyph_refresh");
+}
+int paint_refresh_timing(int64_t* moment, double* period) {
+    if (!draw_interim.timing_known) return 0;
+    *moment = draw_interim.vblank;
+    *period = draw_interim.period;
+    return 1;
+}
+int paint_picture_shown(void) {
+    return draw_interim.picture_shown;
+}
+void paint_present(int vsync) {
+    draw_interim.present_calls++;
+    draw_interim.present_last_vsync = vsync;
+}
+double paint_refresh_period_ms(void) {
+    return draw_interim.period_ms;
+}
+void paint_note_refreshes_shown(uint32_t refreshes, uint32_t expected) {
+    draw_interim.refreshes_calls++;
+    draw_interim.refreshes_last = refreshes;
+    draw_interim.refreshes_expected_last = expected;
+}
+void paint_note_input_latency(double ms) {
+    draw_interim.latency_calls++;
+    draw_interim.latency_last_ms = ms;
 }

@@ -1,5 +1,7 @@
 #pragma once
-// Interim: the drawing side's stand-in until the real one lands; tests drive it here.
+// Interim: the least of the drawing side that the game's frame, the start-up and the frame
+// loop's pacing call, until the drawing subsystem is built. Tests set its answers here and read
+// the calls it received.
 #include <stdint.h>
 
 enum { DRAW_INTERIM_PALETTE_WRITES = 32 };
@@ -14,5 +16,18 @@ struct DrawInterim {
     void (*trace)(const char* call); // told every call's name, when set
     DrawInterimPaletteWrite palette_writes[DRAW_INTERIM_PALETTE_WRITES];
     int palette_write_count; // all calls; the first DRAW_INTERIM_PALETTE_WRITES are kept
+    // The renderer's answers for the pacing, and the calls received.
+    int timing_known;  // answer of paint_refresh_timing
+    int64_t vblank;    // its moment
+    double period;     // its period (counts)
+    int picture_shown; // answer of paint_picture_shown
+    double period_ms;  // answer of paint_refresh_period_ms
+    int present_calls;
+    int present_last_vsync;
+    int refreshes_calls;
+    uint32_t refreshes_last;
+    uint32_t refreshes_expected_last;
+    int latency_calls;
+    double latency_last_ms;
 };
 extern DrawInterim draw_interim;

@@ -14,3 +14,12 @@ int menu_list_monitors(MenuMonitorRect* rects, int n);
 
 // Moves the first rectangle whose top-left is (0, 0) to the front, keeping the others' order.
 void menu_put_primary_first(MenuMonitorRect* rects, int count);
+
+// The menu's and the report card's answers to the window's keys and characters, and their
+// open states (main thread). Each *_key / *_char answers 1 when it took the key.
+int menu_is_open(void);
+int menu_field_active(void);
+int menu_field_key(int key);
+int report_card_is_open(void);
+int report_card_key(int key);
+int report_card_char(int character);

@@ -2,6 +2,7 @@
 // textures subsystem is built. Calls are told to textures_interim.trace.
 #include "textures/lang.h"
 #include "textures/tex.h"
+#include "textures/tex_hd.h"
 #include "textures/textures_interim.h"
 #include <stdio.h>
 #include <string.h>
@@ -20,4 +21,16 @@ const uint8_t* lang_english_message_file(const char* name, uint32_t* out_size) {
 void tex_prefetch_for_file(const char* name) {
     snprintf(textures_interim.last_prefetch, sizeof textures_interim.last_prefetch, "%s", name);
     if (textures_interim.trace) textures_interim.trace("tex_prefetch_for_file");
+}
+
+TexInterim tex_interim;
+
+int tex_preload_step(int* done, int* total) {
+    tex_interim.calls++;
+    if (tex_interim.on_step) tex_interim.on_step(tex_interim.calls);
+    *done = tex_interim.done;
+    *total = tex_interim.total;
+    if (tex_interim.steps <= 0) return 0;
+    tex_interim.steps--;
+    return 1;
 }

@@ -12,3 +12,13 @@ struct TexturesInterim {
     char last_prefetch[80]; // the last name tex_prefetch_for_file was told
 };
 extern TexturesInterim textures_interim;
+
+// The HD picture workers' preload: answers and calls.
+struct TexInterim {
+    int done;
+    int total;
+    int steps;                 // tex_preload_step answers 1 while steps > 0, counting them down
+    void (*on_step)(int call); // called at each step (call counts from 1), before it answers
+    int calls;
+};
+extern TexInterim tex_interim;

@@ -1,0 +1,358 @@
+// The main window under the X server the tests run with: its class and placement, the
+// requests its messages make, and the loading splash read back from its pixels.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <string>
+
+#include "menus/menu_interim.h"
+#include "online/window_online_interim.h"
+#include "shell/cfg.h"
+#include "shell/pacing.h"
+#include "shell/tests/window_test_support.h"
+#include "shell/window.h"
+#include "textures/textures_interim.h"
+#include "ui/ui_interim.h"
+
+namespace {
+
+struct Window : ::testing::Test {
+    HWND window = nullptr;
+    DesktopTestLock desktop;
+    void SetUp() override {
+        app_window = AppWindow{};
+        app_running = 1;
+        ui_interim = UiInterim{};
+        menu_interim = MenuInterim{};
+        window_online_interim = WindowOnlineInterim{};
+        tex_interim = TexInterim{};
+        port_settings.monitor = 1;
+        port_settings.borderless = 0;
+        port_settings.window_width = 640;
+        port_settings.window_height = 480;
+    }
+    void TearDown() override {
+        if (window && IsWindow(window)) DestroyWindow(window);
+    }
+    void make() {
+        window = app_create_window(640, 480, 1);
+        ASSERT_NE(window, nullptr);
+    }
+    static MenuMonitorRect primary() {
+        return MenuMonitorRect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    }
+    SIZE client() const {
+        RECT r;
+        GetClientRect(window, &r);
+        return SIZE{r.right - r.left, r.bottom - r.top};
+    }
+    LRESULT key(UINT message, WPARAM vk, LPARAM lparam = 1) {
+        return SendMessageA(window, message, vk, lparam);
+    }
+};
+
+const LPARAM REPEAT = 1 << 30, EXTENDED = 1 << 24, ALT = 1 << 29;
+
+TEST_F(Window, ItsClassTitleAndPlaceOnThePrimaryMonitor) {
+    for (int monitor : {0, 1, 9}) { // 0 and a number above the monitors' count mean the primary
+        port_settings.monitor = monitor;
+        make();
+        char text[64];
+        GetClassNameA(window, text, sizeof text);
+        EXPECT_STREQ(text, "vexaport");
+        GetWindowTextA(window, text, sizeof text);
+        EXPECT_STREQ(text, "Vexalon");
+        EXPECT_EQ(client().cx, 640);
+        EXPECT_EQ(client().cy, 480);
+        RECT outer;
+        GetWindowRect(window, &outer);
+        const MenuMonitorRect m = primary();
+        EXPECT_EQ(outer.left, m.left + (m.right - m.left - (outer.right - outer.left)) / 2) << monitor;
+        EXPECT_EQ(outer.top, m.top + (m.bottom - m.top - (outer.bottom - outer.top)) / 2) << monitor;
+        EXPECT_EQ(app_window.window, window);
+        DestroyWindow(window);
+    }
+}
+
+TEST_F(Window, TheSettingsMonitorAmongThoseListed) {
+    const MenuMonitorRect rects[3] = {{0, 0, 1920, 1080}, {-1280, -300, 0, 724}, {1920, 0, 4480, 1440}};
+    struct Case {
+        int setting, want;
+    } cases[] = {{0, 0}, {1, 0}, {2, 1}, {3, 2}, {4, 0}, {-1, 0}};
+    for (const Case& c : cases) {
+        MenuMonitorRect m = app_pick_monitor(rects, 3, c.setting);
+        EXPECT_EQ(m.left, rects[c.want].left) << c.setting;
+        EXPECT_EQ(m.top, rects[c.want].top) << c.setting;
+    }
+}
+
+TEST_F(Window, AWindowedWindowIsNeverAboveItsMonitorsTop) {
+    const MenuMonitorRect above = {0, -1080, 1920, 0};
+    struct Case {
+        int width, height, x, y;
+    } cases[] = {
+        {1296, 999, 312, -1080 + 40}, // fits: centred
+        {1296, 1300, 312, -1080},     // taller than the monitor: at its top, not above it
+        {2000, 1080, -40, -1080},     // wider: centred across (only the top is held)
+    };
+    for (const Case& c : cases) {
+        int x, y;
+        app_windowed_place(above, c.width, c.height, &x, &y);
+        EXPECT_EQ(x, c.x);
+        EXPECT_EQ(y, c.y);
+    }
+}
+
+TEST_F(Window, FittingTheDisplayModes) {
+    make();
+    port_settings.window_width = 800;
+    port_settings.window_height = 600;
+    app_window.resize_request = 0;
+    app_fit_client_size(window);
+    EXPECT_EQ(client().cx, 800);
+    EXPECT_EQ(client().cy, 600);
+    EXPECT_EQ(app_window.mode_applied, 0);
+    EXPECT_EQ(app_window.resize_request, 1);
+    EXPECT_TRUE(GetWindowLongPtrA(window, GWL_STYLE) & WS_CAPTION);
+
+    port_settings.borderless = 1;
+    app_fit_client_size(window);
+    RECT outer;
+    GetWindowRect(window, &outer);
+    const MenuMonitorRect m = primary();
+    EXPECT_EQ(outer.left, m.left);
+    EXPECT_EQ(outer.top, m.top);
+    EXPECT_EQ(outer.right, m.right);
+    EXPECT_EQ(outer.bottom, m.bottom);
+    EXPECT_EQ(app_window.mode_applied, 1);
+    EXPECT_FALSE(GetWindowLongPtrA(window, GWL_STYLE) & WS_CAPTION);
+}
+
+TEST_F(Window, SwapIntervalFromItsMonitor) {
+    make();
+    // The X server here reports no rate: 60 Hz is taken.
+    port_settings.vsync = 1;
+    port_settings.borderless = 1;
+    const int32_t interval = app_refresh_rate(window);
+    EXPECT_EQ(interval, app_swap_interval_for((int32_t)app_monitor_rate_hz(), 1, 1));
+    EXPECT_GE(app_monitor_rate_hz(), 2.0);
+    EXPECT_EQ(app_swap_interval(), interval);
+    port_settings.borderless = 0; // windowed: never vsync
+    EXPECT_EQ(app_refresh_rate(window), 0);
+}
+
+TEST_F(Window, AltEnterIsARequestWithoutDefaultHandling) {
+    make();
+    EXPECT_EQ(key(WM_SYSKEYDOWN, VK_RETURN, ALT | 1), 0);
+    EXPECT_EQ(app_window.alt_enter_request, 1);
+    app_window.alt_enter_request = 0;
+    key(WM_SYSKEYDOWN, 'A', ALT | 1);
+    EXPECT_EQ(app_window.alt_enter_request, 0);
+}
+
+TEST_F(Window, HeldF5AsksEachRepeatAndHeldF1Once) {
+    make();
+    int saves = 0, cards = 0;
+    for (int i = 0; i < 5; i++) {
+        const LPARAM flags = i ? REPEAT | 1 : 1;
+        key(WM_KEYDOWN, VK_F5, flags);
+        saves += app_window.save_slot_request;
+        EXPECT_EQ(app_window.save_slot_request, 1); // slot 0, as slot + 1
+        app_window.save_slot_request = 0;
+        key(WM_KEYDOWN, VK_F1, flags);
+        cards += app_window.report_card_request;
+        app_window.report_card_request = 0;
+    }
+    EXPECT_EQ(saves, 5);
+    EXPECT_EQ(cards, 1);
+    key(WM_KEYDOWN, VK_F9, 1);
+    EXPECT_EQ(app_window.load_slot_request, 1);
+}
+
+TEST_F(Window, TheChatSeesEnterAndTheKeypadsEnterAs269) {
+    make();
+    key(WM_KEYDOWN, VK_RETURN, 1);
+    EXPECT_EQ(ui_interim.chat_key_down_last, 13);
+    key(WM_KEYDOWN, VK_RETURN, EXTENDED | 1);
+    EXPECT_EQ(ui_interim.chat_key_down_last, APP_KEYPAD_ENTER);
+    // Repeats do not reach the chat's key, but the card, a text field and the chat's own keys.
+    const int calls = ui_interim.chat_key_down_calls;
+    key(WM_KEYDOWN, 'K', REPEAT | 1);
+    EXPECT_EQ(ui_interim.chat_key_down_calls, calls);
+    EXPECT_EQ(menu_interim.card_key_calls, 3);
+    EXPECT_EQ(menu_interim.field_key_calls, 3);
+    EXPECT_EQ(ui_interim.chat_key_last, 'K');
+
+    // The chat took the key: the character queued behind it is dropped.
+    MSG m;
+    while (PeekMessageA(&m, window, WM_CHAR, WM_CHAR, PM_REMOVE)) {
+    }
+    ui_interim.chat_key_down_takes = 1;
+    PostMessageA(window, WM_CHAR, '\r', 1);
+    EXPECT_EQ(key(WM_KEYDOWN, VK_RETURN, 1), 0);
+    EXPECT_FALSE(PeekMessageA(&m, window, WM_CHAR, WM_CHAR, PM_REMOVE));
+    EXPECT_EQ(menu_interim.card_key_calls, 3); // taken before the card saw it
+    // Not taken: the character stays.
+    ui_interim.chat_key_down_takes = 0;
+    PostMessageA(window, WM_CHAR, '\r', 1);
+    key(WM_KEYDOWN, VK_RETURN, 1);
+    EXPECT_TRUE(PeekMessageA(&m, window, WM_CHAR, WM_CHAR, PM_REMOVE));
+}
+
+TEST_F(Window, CharactersGoToTheCardTheLobbyPageAndTheChat) {
+    make();
+    struct Case {
+        int card_takes, field_active, lobby_takes, chat_open, repeat;
+        int ch;
+        int card_calls, lobby_calls, chat_calls;
+    } cases[] = {
+        {1, 0, 0, 0, 0, 'a', 1, 0, 0},  // the card takes it first
+        {0, 1, 0, 0, 1, '\r', 1, 0, 0}, // a repeated Return while a field is edited: swallowed
+        {0, 1, 0, 0, 0, '\r', 1, 1, 1}, // not repeated: passed on
+        {0, 0, 1, 0, 0, 'a', 1, 1, 0},  // the lobby page takes it
+        {0, 0, 0, 1, 1, '\r', 1, 1, 0}, // a repeated Return while the chat is open
+        {0, 0, 0, 1, 0, 'x', 1, 1, 1},  // the chat
+    };
+    for (const Case& c : cases) {
+        menu_interim = MenuInterim{};
+        window_online_interim = WindowOnlineInterim{};
+        ui_interim = UiInterim{};
+        menu_interim.card_char_takes = c.card_takes;
+        menu_interim.field_active = c.field_active;
+        window_online_interim.type_char_takes = c.lobby_takes;
+        ui_interim.chat_open = c.chat_open;
+        key(WM_CHAR, (WPARAM)c.ch, c.repeat ? REPEAT | 1 : 1);
+        EXPECT_EQ(menu_interim.card_char_calls, c.card_calls) << c.ch;
+        EXPECT_EQ(window_online_interim.type_char_calls, c.lobby_calls) << c.ch;
+        EXPECT_EQ(ui_interim.chat_char_calls, c.chat_calls) << c.ch;
+    }
+}
+
+TEST_F(Window, SizeMovesAndResizesBecomeRequests) {
+    make();
+    app_window.resize_request = 0;
+    SendMessageA(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(640, 480));
+    EXPECT_EQ(app_window.resize_request, 1);
+    SendMessageA(window, WM_ENTERSIZEMOVE, 0, 0);
+    EXPECT_EQ(app_window.size_move_width, 640);
+    EXPECT_EQ(app_window.size_move_height, 480);
+    SendMessageA(window, WM_EXITSIZEMOVE, 0, 0);
+    EXPECT_EQ(app_window.size_move_end_request, 1);
+    DestroyWindow(window);
+    EXPECT_EQ(app_running, 0);
+}
+
+TEST_F(Window, DescriptionsOfWindows) {
+    make();
+    char text[300];
+    app_describe_window(nullptr, text, sizeof text);
+    EXPECT_STREQ(text, "no window");
+    app_describe_window(window, text, sizeof text);
+    EXPECT_STREQ(text, "this game's own (its kind vexaport)");
+    app_describe_window(GetDesktopWindow(), text, sizeof text);
+    EXPECT_STREQ(text, "another program's");
+    app_describe_window(window, text, 9);
+    EXPECT_STREQ(text, "this gam");
+}
+
+// ---- the splash ----
+
+struct Pixels {
+    int width = 0, height = 0;
+    std::string bgr; // 32-bit rows, top first
+    COLORREF at(int x, int y) const {
+        const unsigned char* p = (const unsigned char*)bgr.data() + 4 * ((size_t)y * width + x);
+        return RGB(p[2], p[1], p[0]);
+    }
+};
+
+static Pixels read_window(HWND window) {
+    Pixels px;
+    RECT r;
+    GetClientRect(window, &r);
+    px.width = r.right;
+    px.height = r.bottom;
+    HDC dc = GetDC(window);
+    HDC memory = CreateCompatibleDC(dc);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = px.width;
+    info.bmiHeader.biHeight = -px.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP section = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, section);
+    BitBlt(memory, 0, 0, px.width, px.height, dc, 0, 0, SRCCOPY);
+    GdiFlush();
+    px.bgr.assign((const char*)bits, (size_t)px.width * px.height * 4);
+    SelectObject(memory, old);
+    DeleteObject(section);
+    DeleteDC(memory);
+    ReleaseDC(window, dc);
+    return px;
+}
+
+static HWND splash_window;
+static Pixels splash_seen;
+
+static void splash_step(int call) {
+    if (call == 4) splash_seen = read_window(splash_window);
+    if (call == 6) PostMessageA(splash_window, WM_CLOSE, 0, 0);
+}
+
+TEST_F(Window, SplashDrawsItsLineAndBarAndEndsWhenTheWindowCloses) {
+    make();
+    splash_window = window;
+    tex_interim.done = 3;
+    tex_interim.total = 10;
+    tex_interim.steps = 1000000; // the preload never ends by itself here
+    tex_interim.on_step = splash_step;
+    app_splash(window);
+    EXPECT_EQ(app_running, 0);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_LT(tex_interim.calls, 20);
+
+    const Pixels& px = splash_seen;
+    ASSERT_EQ(px.width, 640);
+    ASSERT_EQ(px.height, 480);
+    const int bar_top = 480 / 30 + 480 / 2, bar_height = 4; // 480 / 120
+    const int bar_end = 640 / 4 + (640 / 2) * 3 / 10;       // 3 of 10 done
+    const COLORREF white = RGB(255, 255, 255), black = RGB(0, 0, 0);
+    for (int y = bar_top; y < bar_top + bar_height; y++) {
+        EXPECT_EQ(px.at(640 / 4, y), white);
+        EXPECT_EQ(px.at(bar_end - 1, y), white);
+        EXPECT_EQ(px.at(bar_end + 1, y), black);
+        EXPECT_EQ(px.at(640 / 4 - 1, y), black);
+    }
+    EXPECT_EQ(px.at(320, bar_top - 2), black);
+    EXPECT_EQ(px.at(320, bar_top + bar_height + 1), black);
+    // The line of text is light on black, centred in the part above the bottom twelfth.
+    const int text_middle = (480 - 480 / 12) / 2;
+    int light = 0, left = 640, right = 0;
+    for (int y = text_middle - 14; y <= text_middle + 14; y++)
+        for (int x = 0; x < 640; x++) {
+            COLORREF c = px.at(x, y);
+            if (GetRValue(c) > 128 && GetGValue(c) > 128 && GetBValue(c) > 128) {
+                light++;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    EXPECT_GT(light, 100);
+    EXPECT_NEAR((left + right) / 2, 320, 12);
+    EXPECT_GT(right - left, 120); // "Loading textures   3 / 10" is a long line
+}
+
+TEST_F(Window, SplashDoesNothingOnceTheWindowIsClosedOrWithoutPreload) {
+    make();
+    tex_interim.steps = 0;
+    app_splash(window);
+    EXPECT_EQ(tex_interim.calls, 1);
+    app_running = 0;
+    tex_interim.steps = 5;
+    app_splash(window);
+    EXPECT_EQ(tex_interim.calls, 1);
+}
+
+} // namespace
