@@ -102,7 +102,8 @@ std::string test_log_text(void);
 // The Unix path of a Windows path (Wine's own call), empty when there is none.
 std::string test_unix_path(const std::string& windows_path);
 
-// Runs a host program by its Unix command line and waits; its exit code, or -1.
+// Runs a Unix shell command line (no double quotes in it) and waits for it to end; its exit
+// code, or -1 when it could not be run or did not end within two minutes.
 int test_run_host(const std::string& command_line);
 
 // Whole-file helpers.
