@@ -1,3 +1,42 @@
-// Interim: replaced by the monitor list.
+// The monitor list of the menus' display settings.
 #include "menus/menu.h"
-int menu_list_monitors(MenuMonitorRect*, int) { return 0; }
+
+#include <windows.h>
+#include <string.h>
+
+namespace {
+
+struct MonitorList {
+    MenuMonitorRect rects[MENU_MONITORS_MAX];
+    int count;
+};
+
+BOOL CALLBACK add_monitor(HMONITOR, HDC, LPRECT rect, LPARAM data) {
+    MonitorList* list = reinterpret_cast<MonitorList*>(data);
+    if (list->count >= MENU_MONITORS_MAX) return FALSE;
+    list->rects[list->count++] = {static_cast<int>(rect->left), static_cast<int>(rect->top),
+                                  static_cast<int>(rect->right), static_cast<int>(rect->bottom)};
+    return list->count < MENU_MONITORS_MAX;
+}
+
+} // namespace
+
+void menu_put_primary_first(MenuMonitorRect* rects, int count) {
+    for (int i = 0; i < count; i++) {
+        if (rects[i].left != 0 || rects[i].top != 0) continue;
+        MenuMonitorRect primary = rects[i];
+        memmove(rects + 1, rects, static_cast<size_t>(i) * sizeof rects[0]);
+        rects[0] = primary;
+        return;
+    }
+}
+
+int menu_list_monitors(MenuMonitorRect* rects, int n) {
+    if (!rects || n <= 0) return 0;
+    MonitorList list = {};
+    EnumDisplayMonitors(nullptr, nullptr, add_monitor, reinterpret_cast<LPARAM>(&list));
+    menu_put_primary_first(list.rects, list.count);
+    int filled = list.count < n ? list.count : n;
+    memcpy(rects, list.rects, static_cast<size_t>(filled) * sizeof rects[0]);
+    return filled;
+}

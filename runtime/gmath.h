@@ -18,7 +18,7 @@ float gmath_tan(BinaryAngle angle);
 Fixed16 gmath_quick_sine(BinaryAngle angle);
 Fixed16 gmath_quick_cosine(BinaryAngle angle);
 float gmath_rsqrt(float x);
-float gmath_normalize(float v[3]);                             // returns the former length
+float gmath_normalize(float v[3]);                                     // returns the former length
 float gmath_set_length(float out[3], const float in[3], float length); // returns in's length
 int32_t gmath_div(int32_t a, int32_t b);
 int32_t gmath_mod(int32_t a, int32_t b);

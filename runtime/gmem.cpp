@@ -1,27 +1,89 @@
-// Interim: replaced by the full game memory block.
+// The game memory block: reservation with write watch, the dirty-page map, the initial image.
 #include "runtime/gmem.h"
+#include "shell/log.h"
 #include <windows.h>
 #include <string.h>
 
 static uint8_t* g_base;
 static uint8_t g_dirty[GMEM_PAGES];
+static void* g_written[GMEM_PAGES]; // the write-watch query's answer, one address a page
+
+static unsigned system_write_watch(unsigned flags, void* base, size_t size, void** addresses,
+                                   uintptr_t* count, unsigned long* page_size) {
+    ULONG_PTR n = *count;
+    ULONG granularity = 0;
+    UINT result = GetWriteWatch(flags, base, size, addresses, &n, &granularity);
+    *count = n;
+    *page_size = granularity;
+    return result;
+}
+
+static GmemWriteWatchQuery g_query = system_write_watch;
+
+void gmem_set_write_watch_query(GmemWriteWatchQuery query) {
+    g_query = query ? query : system_write_watch;
+}
 
 int gmem_reserve(void) {
     if (g_base) return 1;
-    void* p = VirtualAlloc(nullptr, GMEM_RESERVED, MEM_RESERVE | MEM_WRITE_WATCH, PAGE_READWRITE);
-    if (!p) return 0;
-    if (!VirtualAlloc(p, GMEM_COMMITTED, MEM_COMMIT, PAGE_READWRITE)) return 0;
-    g_base = static_cast<uint8_t*>(p);
+    void* block = VirtualAlloc(nullptr, GMEM_RESERVED, MEM_RESERVE | MEM_WRITE_WATCH, PAGE_READWRITE);
+    if (!block) {
+        log_line("memory: the game memory block's 32 MB could not be reserved (error %lu)", GetLastError());
+        return 0;
+    }
+    if (!VirtualAlloc(block, GMEM_COMMITTED, MEM_COMMIT, PAGE_READWRITE)) {
+        log_line("memory: the game memory block could not be committed (error %lu)", GetLastError());
+        VirtualFree(block, 0, MEM_RELEASE);
+        return 0;
+    }
+    g_base = static_cast<uint8_t*>(block);
     gmem_mark_all_dirty();
     return 1;
 }
-uint8_t* gmem_base(void) { return g_base; }
-uint8_t* gmem_dirty_pages(void) { return g_dirty; }
-void gmem_mark_all_dirty(void) { memset(g_dirty, 1, sizeof g_dirty); }
-void gmem_collect_dirty_pages(void) { gmem_mark_all_dirty(); }
-void gmem_load_initial_image(void) {}
+
+uint8_t* gmem_base(void) {
+    return g_base;
+}
+uint8_t* gmem_dirty_pages(void) {
+    return g_dirty;
+}
+void gmem_mark_all_dirty(void) {
+    memset(g_dirty, 1, sizeof g_dirty);
+}
+
+void gmem_collect_dirty_pages(void) {
+    if (!g_base) return;
+    uintptr_t count = GMEM_PAGES;
+    unsigned long page_size = 0;
+    if (g_query(WRITE_WATCH_FLAG_RESET, g_base, GMEM_COMMITTED, g_written, &count, &page_size) != 0 ||
+        count > GMEM_PAGES) {
+        gmem_mark_all_dirty();
+        return;
+    }
+    for (uintptr_t i = 0; i < count; i++) {
+        uintptr_t offset = reinterpret_cast<uintptr_t>(g_written[i]) - reinterpret_cast<uintptr_t>(g_base);
+        uintptr_t page = offset / GMEM_PAGE;
+        if (page < GMEM_PAGES) g_dirty[page] = 1;
+    }
+}
+
+void gmem_load_initial_image(void) {
+    if (!g_base) return;
+    for (const GmemInitRow& row : gmem_init_rows) {
+        if (row.length && row.offset + row.length <= GMEM_COMMITTED)
+            memcpy(g_base + row.offset, row.bytes, row.length);
+    }
+    for (const GmemInitWord& word : gmem_init_words) {
+        if (word.offset + 4 <= GMEM_COMMITTED) memcpy(g_base + word.offset, &word.value, 4);
+    }
+}
+
 void gmem_copy_words_backward(void* to, const void* from, uint32_t length) {
-    uint32_t* t = static_cast<uint32_t*>(to);
-    const uint32_t* f = static_cast<const uint32_t*>(from);
-    for (uint32_t i = length / 4; i-- > 0;) t[i] = f[i];
+    uint8_t* t = static_cast<uint8_t*>(to);
+    const uint8_t* f = static_cast<const uint8_t*>(from);
+    for (uint32_t i = length / 4; i-- > 0;) {
+        uint32_t word;
+        memcpy(&word, f + 4 * i, 4);
+        memcpy(t + 4 * i, &word, 4);
+    }
 }

@@ -3,6 +3,9 @@
 // game is a field at a fixed offset from gmem_base(); records inside hold native 64-bit host
 // pointers. The block is reserved with write watch so the rollback keeping copies only the
 // pages written since it last looked. Main thread (and the game's fiber) only.
+//
+// The accessors of the block's places (gmem_settings(), gmem_fighter(i), ...) are declared in
+// runtime/gmem_places.h, included below.
 
 #include <stdint.h>
 #include <stddef.h>
@@ -17,8 +20,8 @@ enum : uint32_t {
     GMEM_ERROR_WORD = 0x43000, // the game's error word (1102 after a division by zero)
 };
 
-// Reserves and commits the block once; a second call returns 1 at once. Marks every page
-// dirty. Returns 0 when the reservation or the commit fails.
+// Reserves and commits the block once; a second call returns 1 at once and changes nothing.
+// Marks every page dirty. Returns 0 (logged) when the reservation or the commit fails.
 int gmem_reserve(void);
 
 // The block's host address, fixed for the life of the process (null before gmem_reserve).
@@ -32,17 +35,28 @@ uint8_t* gmem_dirty_pages(void);
 void gmem_mark_all_dirty(void);
 
 // Harvests the write watch (resetting it) and marks each written page dirty; a failed query
-// marks every page dirty.
+// marks every page dirty and is not reported.
 void gmem_collect_dirty_pages(void);
 
-// The initial image: the 38 copies, then the 201 word stores, in table order.
+// The operating system's write-watch query, in the shape of GetWriteWatch: flags (1 = reset
+// the watch), the region, an array of addresses with its capacity in *count (the pages found
+// on return) and the page size. Returns 0 on success.
+typedef unsigned (*GmemWriteWatchQuery)(unsigned flags, void* base, size_t size, void** addresses,
+                                        uintptr_t* count, unsigned long* page_size);
+
+// For tests: replaces the query (null restores the operating system's).
+void gmem_set_write_watch_query(GmemWriteWatchQuery query);
+
+// The initial image: the 38 copies, then the 201 word stores, in table order (a word store
+// wins over copied bytes at the same place). Called once, by the first game frame.
 void gmem_load_initial_image(void);
 
 // Copies length / 4 32-bit words, the last first (an overlapping copy to a higher place is
 // right); a remainder below 4 bytes is not copied.
 void gmem_copy_words_backward(void* to, const void* from, uint32_t length);
 
-// One row of the initial image's copies and of its word stores.
+// One row of the initial image's copies and of its word stores. The tables are the console
+// game's initialized data, held by the game data module (runtime/game_data.cpp).
 struct GmemInitRow {
     uint64_t offset;
     uint64_t length;
@@ -59,3 +73,5 @@ extern const GmemInitWord gmem_init_words[GMEM_INIT_WORDS];
 template <typename T> inline T* gmem_at(uint32_t offset) {
     return reinterpret_cast<T*>(gmem_base() + offset);
 }
+
+#include "runtime/gmem_places.h"

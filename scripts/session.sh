@@ -4,10 +4,13 @@
 . "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh" "$build"
 vexa_xvfb_pid=""
 vexa_ws_pid=""
+# Keeps the script's own exit status: a killed process's wait status must not replace it.
 vexa_session_end() {
-    [ -n "$vexa_ws_pid" ] && { kill "$vexa_ws_pid" 2>/dev/null; wait "$vexa_ws_pid" 2>/dev/null; }
-    [ -n "$vexa_xvfb_pid" ] && { kill "$vexa_xvfb_pid" 2>/dev/null; wait "$vexa_xvfb_pid" 2>/dev/null; }
-    return 0
+    local status=$?
+    set +e
+    if [ -n "$vexa_ws_pid" ]; then kill "$vexa_ws_pid" 2>/dev/null; wait "$vexa_ws_pid" 2>/dev/null; fi
+    if [ -n "$vexa_xvfb_pid" ]; then kill "$vexa_xvfb_pid" 2>/dev/null; wait "$vexa_xvfb_pid" 2>/dev/null; fi
+    exit "$status"
 }
 trap vexa_session_end EXIT
 vexa_start_xvfb() {

@@ -5,7 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${VEXA_BUILD:-$root/build}
 
-packages=(g++-mingw-w64-x86-64-posix wine wine64 cmake ninja-build googletest xvfb
+packages=(g++-mingw-w64-x86-64-posix wine wine64 cmake ninja-build googletest python3 xvfb
           mesa-vulkan-drivers libvulkan-dev libz-mingw-w64-dev glslang-tools spirv-tools libstb-dev
           x11-apps x11-utils imagemagick xdotool)
 missing=()

@@ -8,4 +8,4 @@ build=${VEXA_BUILD:-$root/build}
 . "$root/scripts/session.sh"
 vexa_start_xvfb
 vexa_start_wine
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "$@"
+ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$(nproc)" "$@"

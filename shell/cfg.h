@@ -18,25 +18,57 @@ enum {
 
 // Indexes into PortSettings.keys and .pads, in the file's and the menus' order.
 enum CfgAction {
-    CFG_UP, CFG_DOWN, CFG_LEFT, CFG_RIGHT, CFG_START,
-    CFG_LP, CFG_MP, CFG_HP, CFG_LK, CFG_MK, CFG_HK,
-    CFG_PAUSE, CFG_RESTART, CFG_SHORTCUT,
+    CFG_UP,
+    CFG_DOWN,
+    CFG_LEFT,
+    CFG_RIGHT,
+    CFG_START,
+    CFG_LP,
+    CFG_MP,
+    CFG_HP,
+    CFG_LK,
+    CFG_MK,
+    CFG_HK,
+    CFG_PAUSE,
+    CFG_RESTART,
+    CFG_SHORTCUT,
 };
 
 // Indexes into PortSettings.game_options.
 enum CfgGameOption {
-    CFG_OPT_DIFFICULTY, CFG_OPT_TIME_LIMIT, CFG_OPT_ROUNDS, CFG_OPT_DAMAGE_LEVEL,
-    CFG_OPT_GAME_SPEED, CFG_OPT_QUICK_SELECT, CFG_OPT_QUICK_CONTINUE, CFG_OPT_VERSUS,
+    CFG_OPT_DIFFICULTY,
+    CFG_OPT_TIME_LIMIT,
+    CFG_OPT_ROUNDS,
+    CFG_OPT_DAMAGE_LEVEL,
+    CFG_OPT_GAME_SPEED,
+    CFG_OPT_QUICK_SELECT,
+    CFG_OPT_QUICK_CONTINUE,
+    CFG_OPT_VERSUS,
 };
 
 // PadButtons codes of the bindings: a controller's buttons in an Xbox pad's layout, plus the
 // triggers and the left stick's directions.
 enum PadButtonCode {
-    PAD_UP = 0x1, PAD_DOWN = 0x2, PAD_LEFT = 0x4, PAD_RIGHT = 0x8,
-    PAD_START = 0x10, PAD_BACK = 0x20, PAD_LS = 0x40, PAD_RS = 0x80,
-    PAD_LB = 0x100, PAD_RB = 0x200, PAD_A = 0x1000, PAD_B = 0x2000, PAD_X = 0x4000, PAD_Y = 0x8000,
-    PAD_LT = 0x10000, PAD_RT = 0x10001,
-    PAD_LS_UP = 0x10002, PAD_LS_DOWN = 0x10003, PAD_LS_LEFT = 0x10004, PAD_LS_RIGHT = 0x10005,
+    PAD_UP = 0x1,
+    PAD_DOWN = 0x2,
+    PAD_LEFT = 0x4,
+    PAD_RIGHT = 0x8,
+    PAD_START = 0x10,
+    PAD_BACK = 0x20,
+    PAD_LS = 0x40,
+    PAD_RS = 0x80,
+    PAD_LB = 0x100,
+    PAD_RB = 0x200,
+    PAD_A = 0x1000,
+    PAD_B = 0x2000,
+    PAD_X = 0x4000,
+    PAD_Y = 0x8000,
+    PAD_LT = 0x10000,
+    PAD_RT = 0x10001,
+    PAD_LS_UP = 0x10002,
+    PAD_LS_DOWN = 0x10003,
+    PAD_LS_LEFT = 0x10004,
+    PAD_LS_RIGHT = 0x10005,
 };
 
 struct PortSettings {
@@ -80,17 +112,21 @@ struct PortSettings {
     int32_t mono;
     char textures_folder[300];
     char device[CFG_PLAYERS][100];
-    int32_t keys[CFG_PLAYERS][CFG_ACTIONS]; // virtual-key codes, 0 = none
-    int32_t pads[CFG_PLAYERS][CFG_ACTIONS]; // PadButtons codes, 0 = none
-    int32_t chat_key;                       // virtual-key code, 0 = none
+    int32_t keys[CFG_PLAYERS][CFG_ACTIONS];        // virtual-key codes, 0 = none
+    int32_t pads[CFG_PLAYERS][CFG_ACTIONS];        // PadButtons codes, 0 = none
+    int32_t chat_key;                              // virtual-key code, 0 = none
     int32_t deadzones[CFG_PLAYERS][CFG_DEADZONES]; // lt, rt, left stick, right stick: 0-100
 };
 
 extern PortSettings port_settings;
 
 // A single settings word read or written whole, for fields other threads read.
-inline int32_t cfg_read_int(const int32_t* field) { return __atomic_load_n(field, __ATOMIC_RELAXED); }
-inline void cfg_write_int(int32_t* field, int32_t value) { __atomic_store_n(field, value, __ATOMIC_RELAXED); }
+inline int32_t cfg_read_int(const int32_t* field) {
+    return __atomic_load_n(field, __ATOMIC_RELAXED);
+}
+inline void cfg_write_int(int32_t* field, int32_t value) {
+    __atomic_store_n(field, value, __ATOMIC_RELAXED);
+}
 
 // Fills port_settings: defaults, then vexa.ini beside the program, which is written again
 // when this version would write it differently. Called once, first thing after the crash
@@ -101,38 +137,78 @@ void cfg_load(void);
 // running program's own path. Tests give a path in a folder of their own.
 void cfg_load_for(const char* program_path);
 
-// Writes vexa.ini from port_settings (through vexa.ini.new, moved over the old file).
-// Returns 1 when the file was written.
+// Writes vexa.ini from port_settings: the text goes to "vexa.ini.new", which replaces the old
+// file only once it was written whole, so a failed save leaves the old settings in place.
+// Returns 1 when the file was written, 0 otherwise (nothing is written while this run could
+// not read an existing vexa.ini). Main thread only.
 int cfg_save(void);
 
-// Writes the whole settings text to stream.
+// Writes the whole settings text to stream, each line ending in '\n'.
 void cfg_write(FILE* stream);
 
-// Reads a settings file's text into port_settings; the text is changed in place.
+// Reads a settings file's text into port_settings over what it holds; the text is changed in
+// place. Keys, sections and words are compared without regard to case.
 void cfg_parse(char* text);
 
-// Skips leading blanks and tabs, cuts trailing blanks, tabs, CR and LF; returns the start.
+// Skips leading blanks and tabs, cuts trailing blanks, tabs, CR and LF (in place); returns
+// the start.
 char* cfg_trim(char* text);
 
-// A relative path joined to the program folder; any other path as it is. The result lives in
-// one of four buffers used in turn.
+// A number as the settings file writes it: optional blanks and tabs, an optional sign, decimal
+// digits (the value saturates at the int32 range); 0 when the text holds no number. When end
+// is given it receives the first character after the number (text itself when none).
+int32_t cfg_parse_int(const char* text, const char** end);
+
+// A relative path (non-empty, second character not ':', not beginning with '\' or '/') joined
+// to the program folder; any other path as it is. The result lives in one of four 500-byte
+// buffers used in turn: at most four results are valid at once. Main thread only.
 const char* cfg_exe_path(const char* path);
 
-// Makes the logs folder when missing and joins it with name (one of four buffers in turn).
+// Makes the logs folder when missing and joins it with name; one of four 400-byte buffers used
+// in turn, as cfg_exe_path.
 const char* cfg_logs_path(const char* name);
 
-// The internal picture height (1920, 1440 or 960) for the chosen monitor.
+// The internal picture height (1920, 1440 or 960) for the monitor chosen in the settings.
 int32_t cfg_picture_height(void);
 
-// The default bindings of one player (0 or 1).
+struct MenuMonitorRect;
+// cfg_picture_height over a given monitor list (the primary first): the monitor-th one
+// (counting from 1) when it is in the list, else the first.
+int32_t cfg_picture_height_of(const MenuMonitorRect* monitors, int count, int32_t monitor);
+
+// The default bindings of one player (0 or 1); also clears every key of the other player that
+// equals one of those defaults, and empties this player's device.
 void cfg_default_bindings(int player);
 
-// Reads one binding value ("key:enter, pad:start") into a player's action.
+// Reads one binding value ("key:enter, pad:start") into a player's action: the action's key
+// and pad code are cleared, then the last valid "key:" and "pad:" pieces bind. Names that are
+// not in their tables, and other pieces, are ignored.
 void input_parse_binding(int player, int action, const char* value);
 
-// The names of keys and pad buttons as the settings file writes them: NULL for a code
-// without a name. input_key_code and input_pad_code give -1 for an unknown name.
-const char* input_key_name(int32_t code);
-const char* input_pad_name(int32_t code);
+// The 14 actions of a player in binding order: the key of their vexa.ini line, the label the
+// menus show and the console pad bit the action stands for.
+struct CfgActionInfo {
+    const char* key;
+    const char* label;
+    uint32_t console_bit;
+};
+extern const CfgActionInfo cfg_actions[CFG_ACTIONS];
+
+enum {
+    INPUT_KEY_NAME_COUNT = 57,    // named keys besides the digits and letters
+    INPUT_PAD_NAME_COUNT = 20,    // named pad codes
+    INPUT_KEY_NUMPAD_ENTER = 269, // the numeric pad's Enter: Enter's code + 0x100
+};
+
+// Key and pad names, compared without regard to case. input_key_code takes a single digit or
+// letter (its own code, letters in upper case) or one of the named keys; input_pad_code one of
+// the pad names; both give -1 for anything else.
 int32_t input_key_code(const char* name);
 int32_t input_pad_code(const char* name);
+
+// The name shown and written for a key: "-" for 0, the key's name, else the one character
+// whose code it is ("?" for a code above 255 without a name). The text is static.
+const char* input_key_name(int32_t code);
+
+// The name of a PadButtons code: "-" for 0, its name, else "?". The text is static.
+const char* input_pad_button_name(int32_t code);

@@ -2,4 +2,6 @@
 
 #include "shell/app.h"
 
-TEST(App, EndsCleanly) { EXPECT_EQ(app_main(0, nullptr), 0); }
+TEST(App, EndsCleanly) {
+    EXPECT_EQ(app_main(0, nullptr), 0);
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Interim: the drawing side's stand-in until the real one lands; tests drive it here.
+#include <stdint.h>
+
+enum { DRAW_INTERIM_PALETTE_WRITES = 32 };
+
+struct DrawInterimPaletteWrite {
+    int32_t first;
+    int32_t n;
+    const void* entries;
+};
+
+struct DrawInterim {
+    void (*trace)(const char* call); // told every call's name, when set
+    DrawInterimPaletteWrite palette_writes[DRAW_INTERIM_PALETTE_WRITES];
+    int palette_write_count; // all calls; the first DRAW_INTERIM_PALETTE_WRITES are kept
+};
+extern DrawInterim draw_interim;

@@ -1,0 +1,6 @@
+#pragma once
+// The game's text printing, as the main loop uses it. Main thread (the game's fiber).
+
+// Renders the glyphs asked for since the last pass into their pictures; once a pass,
+// before the draw layers, while the glyphs-changed byte is set.
+void text_glyph_refresh(void);

@@ -1,0 +1,11 @@
+// Interim: the least of the match objects that the game's frame calls, until they are
+// built. Calls are told to effects_interim.trace.
+#include "game/effects/matchobj.h"
+#include "game/effects/effects_interim.h"
+
+EffectsInterim effects_interim;
+
+int matchobj_frame_counters(void) {
+    if (effects_interim.trace) effects_interim.trace("matchobj_frame_counters");
+    return 0;
+}

@@ -1,0 +1,6 @@
+#pragma once
+// The match objects' services used by the game's frame. Main thread only.
+
+// Per game frame, before the fiber runs: the game's frame counters, the logic hold count
+// and the read of pad ports 0 to 3. Returns 0.
+int matchobj_frame_counters(void);

@@ -1,0 +1,11 @@
+// Interim: the least of the fighter engine that the game's frame calls, until it is built.
+// Calls are told to fighters_interim.trace.
+#include "game/fighters/fighter.h"
+#include "game/fighters/fighters_interim.h"
+
+FightersInterim fighters_interim;
+
+void fighter_pad_repeat(Pad* pad) {
+    fighters_interim.last_pad = pad;
+    if (fighters_interim.trace) fighters_interim.trace("fighter_pad_repeat");
+}

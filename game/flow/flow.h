@@ -1,0 +1,29 @@
+#pragma once
+// The game flow's services used by the game's frame and the host services. Main thread
+// (the game's fiber) only.
+#include <stdint.h>
+
+// The start-up frame's set-up of the game's display, text printing, matrices and lights.
+void flow_display_setup(void);
+
+// The power-on set-up, run on the first frame of the game's fiber.
+void flow_power_on(void);
+
+// The frame-end work, the first step of every frame's end.
+void flow_frame_end(void);
+
+// One step of the screen transition, every frame after the top-level task.
+void flow_screen_transition(void);
+
+// The four slots of the top-level task table; each runs one frame of its flow.
+void flow_boot_task(uint8_t mode);
+void flow_attract_task(uint8_t mode);
+void flow_game_task(uint8_t mode);
+void flow_menu_task(uint8_t mode);
+
+// Where the boot flow stands: 2 at the boot screen that waits, 1 at the routine that waits
+// for Start, else 0. No effect.
+int flow_boot_wait_state(void);
+
+// Lowers the boot screen's step to 1 when it is above 1.
+void flow_cap_boot_screen(void);

@@ -1,0 +1,47 @@
+// Interim: the least of the game flow that the game's frame and the host services call,
+// until the game flow is built. Calls are told to flow_interim.trace.
+#include "game/flow/flow.h"
+#include "game/flow/flow_interim.h"
+
+FlowInterim flow_interim;
+
+static void told(const char* call) {
+    if (flow_interim.trace) flow_interim.trace(call);
+}
+
+static void run_task(const char* call, int slot, uint8_t mode) {
+    told(call);
+    if (flow_interim.task) flow_interim.task(slot, mode);
+}
+
+void flow_display_setup(void) {
+    told("flow_display_setup");
+}
+void flow_power_on(void) {
+    told("flow_power_on");
+}
+void flow_frame_end(void) {
+    told("flow_frame_end");
+}
+void flow_screen_transition(void) {
+    told("flow_screen_transition");
+}
+void flow_boot_task(uint8_t mode) {
+    run_task("flow_boot_task", 0, mode);
+}
+void flow_attract_task(uint8_t mode) {
+    run_task("flow_attract_task", 1, mode);
+}
+void flow_game_task(uint8_t mode) {
+    run_task("flow_game_task", 2, mode);
+}
+void flow_menu_task(uint8_t mode) {
+    run_task("flow_menu_task", 3, mode);
+}
+int flow_boot_wait_state(void) {
+    told("flow_boot_wait_state");
+    return flow_interim.boot_wait_state;
+}
+void flow_cap_boot_screen(void) {
+    told("flow_cap_boot_screen");
+}

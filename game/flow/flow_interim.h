@@ -1,0 +1,10 @@
+#pragma once
+// Interim: the game flow's stand-in until the real flow lands; tests drive it here.
+#include <stdint.h>
+
+struct FlowInterim {
+    void (*trace)(const char* call);      // told every call's name, when set
+    void (*task)(int slot, uint8_t mode); // what a top-level task does, when set
+    int boot_wait_state;                  // flow_boot_wait_state's answer
+};
+extern FlowInterim flow_interim;

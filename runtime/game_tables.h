@@ -1,0 +1,17 @@
+#pragma once
+// The accessors of the game's static tables: game_table_<name>() returns the host address of
+// that table in the constant data image (runtime/game_data.h), one for each table that the
+// game's code reaches by accessor (the GAME_TABLE lines of runtime/gmem_places.def). The
+// addresses are fixed for the life of the process. Any thread may call them.
+
+#include <stddef.h>
+#include <stdint.h>
+#include "runtime/game_data.h"
+
+#define GAME_TABLE(name) uint8_t* game_table_##name(void);
+#include "runtime/gmem_places.def"
+
+// For tests: writes length bytes at the start of the table that begins at table (an address an
+// accessor returned). Returns 0, writing nothing, when no table begins there or the bytes
+// would run past its end.
+int game_data_test_fill_table(const uint8_t* table, const void* bytes, size_t length);

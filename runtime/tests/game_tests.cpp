@@ -1,0 +1,354 @@
+// The game's frame and its fiber, over a synthetic game: the later subsystems' stand-ins
+// tell every call to one list, so the order of a frame shows.
+#include "runtime/game.h"
+#include "runtime/gmem.h"
+#include "runtime/runtime_pending.h"
+#include "runtime/state.h"
+#include "draw/draw_interim.h"
+#include "game/effects/effects_interim.h"
+#include "game/fighters/fighters_interim.h"
+#include "game/flow/flow_interim.h"
+#include "online/roll.h"
+#include "shell/host.h"
+#include "shell/tests/host_fixtures.h"
+#include "sound/sound_interim.h"
+#include <gtest/gtest.h>
+#include <string.h>
+#include <algorithm>
+
+namespace {
+
+using Calls = std::vector<std::string>;
+Calls g_calls;
+void note(const char* call) {
+    g_calls.push_back(call);
+}
+
+uint8_t* at(uint32_t offset) {
+    return gmem_base() + offset;
+}
+uint32_t word_at(uint32_t offset) {
+    uint32_t word;
+    memcpy(&word, at(offset), 4);
+    return word;
+}
+void set_word(uint32_t offset, uint32_t word) {
+    memcpy(at(offset), &word, 4);
+}
+
+constexpr uint32_t GAME_STATE = 0xE0320, LOGIC_SKIP = GAME_STATE + 36, LOGIC_HOLD = 0xE0268;
+constexpr uint32_t GLYPHS_CHANGED = 0xE08FB, PALETTE_BLOCKS = 0xE1104, SENT_COLOURS = 0xE1404;
+
+// What a frame's end calls, with and without paint.
+const Calls FRAME_END = {"flow_frame_end", "paint_sort_frame_lists", "paint_run", "paint_swap_frame_lists"};
+const Calls BEFORE_FIBER = {"flow_boot_wait_state", "matchobj_frame_counters"};
+
+Calls joined(std::initializer_list<Calls> parts) {
+    Calls all;
+    for (const Calls& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// The calls of one pass of the main loop with the game logic running mode's task.
+Calls pass(const char* task) {
+    Calls calls = {"fighter_pad_repeat", "fighter_pad_repeat", "draw_queue_clear_overlay",
+                   "gsnd_music_fade_step", "draw_queue_clear_scene"};
+    if (task) calls.insert(calls.end(), {task, "game_apply_pending", "flow_screen_transition"});
+    calls.insert(calls.end(), {"draw_run_scene_pass", "draw_run_overlay_pass", "game_file_queue_step"});
+    return calls;
+}
+
+void set_place_by_state(MainLoopPlace place) {
+    std::vector<uint8_t> bytes(4);
+    memcpy(bytes.data(), &place, 4);
+    ASSERT_EQ(load_part(state_stream_place, bytes), 1);
+}
+
+// Each test starts from power-on: no fiber, place 0, a cleared game memory.
+class GameFrame : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(gmem_reserve(), 1);
+        game_delete_fiber();
+        game_set_main_loop_place(MAIN_LOOP_NOT_STARTED);
+        memset(gmem_base(), 0, GMEM_COMMITTED);
+        roll_resimulating = 0;
+        g_calls.clear();
+        flow_interim = FlowInterim{};
+        flow_interim.trace = note;
+        draw_interim = DrawInterim{};
+        draw_interim.trace = note;
+        effects_interim.trace = note;
+        fighters_interim.trace = note;
+        sound_interim.trace = note;
+        runtime_pending.trace = note;
+        frames_before = game_frame_count();
+    }
+    void TearDown() override {
+        game_delete_fiber();
+        flow_interim = FlowInterim{};
+        draw_interim = DrawInterim{};
+        effects_interim = EffectsInterim{};
+        fighters_interim = FightersInterim{};
+        sound_interim = SoundInterim{};
+        runtime_pending = RuntimePending{};
+        roll_resimulating = 0;
+    }
+    // Runs one frame and returns its calls.
+    Calls frame() {
+        g_calls.clear();
+        game_run_frame();
+        return g_calls;
+    }
+    // Past the start-up frame and the power-on frame, with the game mode's task next.
+    void start_game() {
+        frame();
+        frame();
+        at(GAME_STATE)[0] = 2;
+    }
+    uint64_t frames_before = 0;
+};
+
+TEST_F(GameFrame, StartsOnTheMainStackThenMakesTheFiberThenRunsPasses) {
+    LogReader log;
+    EXPECT_EQ(frame(), joined({{"flow_display_setup", "game_load_startup_files"}, FRAME_END}));
+    EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_START_UP);
+    EXPECT_EQ(game_frame_count(), frames_before + 1);
+    EXPECT_EQ(game_started(), 1);
+    EXPECT_EQ(word_at(0xE031C), 0x7E0E0320u) << "the GameState's reference";
+    EXPECT_FALSE(log.has("the main loop: the C's")) << "no fiber yet";
+
+    EXPECT_EQ(frame(), joined({BEFORE_FIBER, {"flow_power_on"}, FRAME_END}));
+    EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_FRAME_END);
+    EXPECT_EQ(game_frame_count(), frames_before + 2);
+
+    const char* tasks[] = {"flow_boot_task", "flow_attract_task", "flow_game_task", "flow_menu_task"};
+    for (uint8_t mode = 0; mode < 4; ++mode) {
+        SCOPED_TRACE(mode);
+        at(GAME_STATE)[0] = mode;
+        EXPECT_EQ(frame(), joined({BEFORE_FIBER, pass(tasks[mode]), FRAME_END}));
+        EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_FRAME_END);
+    }
+    EXPECT_EQ(game_frame_count(), frames_before + 6);
+    EXPECT_EQ(log.count("the main loop: the C's, from the start-up's frame (frame "), 1);
+}
+
+TEST_F(GameFrame, APassClearsAndSetsItsFrameWordsAndReArmsTheDrawingWords) {
+    start_game();
+    set_word(0xE026C, 7);
+    set_word(0xE0270, 7);
+    set_word(0xE0274, 7);
+    uint32_t seen_during_task[3] = {};
+    static uint32_t* seen;
+    seen = seen_during_task;
+    flow_interim.task = [](int, uint8_t) {
+        memcpy(&seen[0], at(0xE026C), 4);
+        memcpy(&seen[1], at(0xE0270), 4);
+        memcpy(&seen[2], at(0xE0274), 4);
+    };
+    frame();
+    EXPECT_EQ(seen_during_task[0] | seen_during_task[1] | seen_during_task[2], 0u);
+    EXPECT_EQ(word_at(0xE0270), 1u) << "set between the two draw passes";
+    uint64_t pointers[3];
+    memcpy(pointers, at(0x137748), sizeof pointers);
+    EXPECT_EQ(pointers[0], uint64_t(uintptr_t(at(0x613FC))));
+    EXPECT_EQ(pointers[1], uint64_t(uintptr_t(at(0x613A8))));
+    EXPECT_EQ(pointers[2], uint64_t(uintptr_t(at(0x61380))));
+    const uint32_t words[5] = {0x10000000, 0xACF00040, 0xACF10040, 0xACFA0040, 0xACFB0040};
+    EXPECT_EQ(memcmp(at(0x613FC), words, sizeof words), 0);
+}
+
+TEST_F(GameFrame, LogicSkipAndTheHoldCountKeepTheTasksFromRunning) {
+    start_game();
+    struct Case {
+        uint8_t logic_skip;
+        uint32_t hold;
+        Calls calls;
+    };
+    Calls no_scene_clear = pass(nullptr);
+    no_scene_clear.erase(std::find(no_scene_clear.begin(), no_scene_clear.end(), "draw_queue_clear_scene"));
+    const Case cases[] = {
+        {0, 0, pass("flow_game_task")},
+        {0, 3, pass(nullptr)},  // held: the scene pass is emptied, no task runs
+        {1, 0, no_scene_clear}, // skipped: the scene stays as it was drawn
+        {1, 3, no_scene_clear},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.logic_skip) << " " << c.hold);
+        at(LOGIC_SKIP)[0] = c.logic_skip;
+        set_word(LOGIC_HOLD, c.hold);
+        EXPECT_EQ(frame(), joined({BEFORE_FIBER, c.calls, FRAME_END}));
+        EXPECT_EQ(at(LOGIC_SKIP)[0], 0) << "logic_skip holds for one pass";
+    }
+}
+
+TEST_F(GameFrame, TheGlyphRefreshRunsWhileGlyphsChanged) {
+    start_game();
+    at(GLYPHS_CHANGED)[0] = 1;
+    Calls calls = frame();
+    auto refresh = std::find(calls.begin(), calls.end(), "text_glyph_refresh");
+    ASSERT_NE(refresh, calls.end());
+    EXPECT_EQ(*(refresh + 1), "draw_run_scene_pass");
+    at(GLYPHS_CHANGED)[0] = 0;
+    calls = frame();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "text_glyph_refresh"), 0);
+}
+
+// A queued palette block: {i32 palette number, i32 entry count, pending byte at +8, 16
+// colours from +16}.
+void queue_palette(uint32_t block, uint32_t number, int32_t count, uint8_t pending) {
+    uint8_t* b = at(PALETTE_BLOCKS + 48 * block);
+    memcpy(b, &number, 4);
+    memcpy(b + 4, &count, 4);
+    b[8] = pending;
+    for (uint16_t i = 0; i < 16; ++i) {
+        uint16_t colour = uint16_t(0x100 * block + i + 1);
+        memcpy(b + 16 + 2 * i, &colour, 2);
+    }
+}
+
+TEST_F(GameFrame, PendingPaletteBlocksAreSentOnceThroughTheSentColours) {
+    start_game();
+    queue_palette(0, 2, 16, 1);
+    queue_palette(3, 9, 16, 0);          // not pending
+    queue_palette(5, 0x08000001, 20, 1); // the top bit goes; no more than the slot's 16 colours
+    queue_palette(15, 1, 0, 1);          // nothing to send
+    frame();
+    ASSERT_EQ(draw_interim.palette_write_count, 2);
+    EXPECT_EQ(draw_interim.palette_writes[0].first, 32);
+    EXPECT_EQ(draw_interim.palette_writes[0].n, 16);
+    EXPECT_EQ(draw_interim.palette_writes[0].entries, at(SENT_COLOURS));
+    EXPECT_EQ(draw_interim.palette_writes[1].first, 16);
+    EXPECT_EQ(draw_interim.palette_writes[1].n, 16);
+    EXPECT_EQ(draw_interim.palette_writes[1].entries, at(SENT_COLOURS + 5 * 32));
+    EXPECT_EQ(memcmp(at(SENT_COLOURS), at(PALETTE_BLOCKS + 16), 32), 0);
+    EXPECT_EQ(memcmp(at(SENT_COLOURS + 5 * 32), at(PALETTE_BLOCKS + 5 * 48 + 16), 32), 0);
+    for (uint32_t block : {0u, 5u, 15u})
+        EXPECT_EQ(at(PALETTE_BLOCKS + 48 * block + 8)[0], 0) << block;
+    frame();
+    EXPECT_EQ(draw_interim.palette_write_count, 2) << "sent once";
+}
+
+TEST_F(GameFrame, ARoutineThatEndsFramesInsideItselfStandsAtPlaceThree) {
+    start_game();
+    static int waits;
+    waits = 2;
+    flow_interim.task = [](int, uint8_t) {
+        while (waits > 0) {
+            --waits;
+            game_yield_inside_routine();
+        }
+    };
+    Calls first = frame();
+    EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_INSIDE_ROUTINE);
+    EXPECT_EQ(first, joined({BEFORE_FIBER,
+                             {"fighter_pad_repeat", "fighter_pad_repeat", "draw_queue_clear_overlay",
+                              "gsnd_music_fade_step", "draw_queue_clear_scene", "flow_game_task"},
+                             FRAME_END}));
+    EXPECT_EQ(frame(), joined({BEFORE_FIBER, FRAME_END})) << "the routine's second wait";
+    EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_INSIDE_ROUTINE);
+    Calls rest = frame();
+    EXPECT_EQ(rest, joined({BEFORE_FIBER,
+                            {"game_apply_pending", "flow_screen_transition", "draw_run_scene_pass",
+                             "draw_run_overlay_pass", "game_file_queue_step"},
+                            FRAME_END}))
+        << "the pass goes on after the routine";
+    EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_FRAME_END);
+}
+
+TEST_F(GameFrame, AFrameRunAgainEndsWithoutPaintButSwapsAndCounts) {
+    start_game();
+    uint64_t frames = game_frame_count();
+    roll_resimulating = 1;
+    EXPECT_EQ(frame(), joined({BEFORE_FIBER,
+                               pass("flow_game_task"),
+                               {"flow_frame_end", "paint_sort_frame_lists", "paint_swap_frame_lists"}}));
+    EXPECT_EQ(game_frame_count(), frames + 1);
+    roll_resimulating = 0;
+    EXPECT_EQ(frame(), joined({BEFORE_FIBER, pass("flow_game_task"), FRAME_END}));
+}
+
+TEST_F(GameFrame, AfterTheFiberIsDeletedTheMainLoopStartsAtItsTop) {
+    LogReader log;
+    start_game();
+    for (int load = 0; load < 3; ++load) {
+        SCOPED_TRACE(load);
+        game_delete_fiber();
+        Calls calls = frame();
+        EXPECT_EQ(calls, joined({BEFORE_FIBER, pass("flow_game_task"), FRAME_END}));
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "fighter_pad_repeat"), 2) << "once for each pad";
+    }
+    EXPECT_LE(log.count("the main loop: the C's, from "), 1) << "once a process, however many fibers";
+
+    // A state taken after the start-up frame: the new fiber begins with the power-on.
+    game_delete_fiber();
+    set_place_by_state(MAIN_LOOP_START_UP);
+    EXPECT_EQ(frame(), joined({BEFORE_FIBER, {"flow_power_on"}, FRAME_END}));
+}
+
+TEST_F(GameFrame, AFiberEnteredAtAnotherPlaceStandsStill) {
+    LogReader log;
+    start_game();
+    game_delete_fiber();
+    set_place_by_state(MAIN_LOOP_INSIDE_ROUTINE);
+    uint64_t frames = game_frame_count();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(frame(), BEFORE_FIBER) << i;
+    EXPECT_EQ(game_frame_count(), frames);
+    EXPECT_EQ(log.count("the game's thread has nothing to run (the main loop's place: 3)"), 1);
+
+    // A good state brings the game back.
+    game_delete_fiber();
+    set_place_by_state(MAIN_LOOP_FRAME_END);
+    EXPECT_EQ(frame(), joined({BEFORE_FIBER, pass("flow_game_task"), FRAME_END}));
+}
+
+TEST_F(GameFrame, AModeWithNoTaskIsLoggedOnceAndRunsNothing) {
+    LogReader log;
+    start_game();
+    at(GAME_STATE)[0] = 7;
+    Calls no_task = pass("flow_game_task");
+    no_task.erase(std::find(no_task.begin(), no_task.end(), "flow_game_task"));
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(frame(), joined({BEFORE_FIBER, no_task, FRAME_END})) << i;
+    EXPECT_EQ(log.count("the main loop: no top-level task for mode 7"), 1);
+}
+
+TEST_F(GameFrame, TheFiberIsNeitherDeletedNorReenteredFromInsideItself) {
+    LogReader log;
+    start_game();
+    flow_interim.task = [](int, uint8_t) {
+        game_delete_fiber();
+        game_run_frame();
+    };
+    EXPECT_EQ(frame(), joined({BEFORE_FIBER, pass("flow_game_task"), FRAME_END}));
+    EXPECT_TRUE(log.has("cannot be deleted from inside itself"));
+    EXPECT_TRUE(log.has("asked for from inside the game's own frame"));
+    flow_interim.task = nullptr;
+    EXPECT_EQ(frame(), joined({BEFORE_FIBER, pass("flow_game_task"), FRAME_END})) << "the same fiber goes on";
+}
+
+TEST(GameStop, IsOnlyALogLine) {
+    LogReader log;
+    game_stop("STG03.BIN");
+    EXPECT_TRUE(log.has("the game stopped: STG03.BIN"));
+}
+
+TEST(GameFrames, TheCountTravelsWithStates) {
+    StateBuffer buffer = {};
+    StateStream out = state_stream_for_buffer(&buffer, 1);
+    uint64_t frames = 123456789;
+    state_stream_bytes(&out, &frames, 8);
+    StateStream in = state_stream_for_buffer(&buffer, 0);
+    game_state_frames(&in);
+    EXPECT_EQ(game_frame_count(), frames);
+    buffer.length = 0;
+    StateStream again = state_stream_for_buffer(&buffer, 1);
+    game_state_frames(&again);
+    EXPECT_EQ(buffer.length, 8u);
+    EXPECT_EQ(memcmp(buffer.data, &frames, 8), 0);
+    state_buffer_free(&buffer);
+}
+
+} // namespace

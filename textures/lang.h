@@ -1,0 +1,7 @@
+#pragma once
+// The translated language assets, as the disc file service uses them. Main thread.
+#include <stdint.h>
+
+// The port's English version of a disc file (the message files while English is chosen),
+// or null. The bytes stay owned by the language assets for the rest of the run.
+const uint8_t* lang_english_message_file(const char* name, uint32_t* out_size);

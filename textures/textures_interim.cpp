@@ -1,0 +1,23 @@
+// Interim: the least of the textures side that the disc file service calls, until the
+// textures subsystem is built. Calls are told to textures_interim.trace.
+#include "textures/lang.h"
+#include "textures/tex.h"
+#include "textures/textures_interim.h"
+#include <stdio.h>
+#include <string.h>
+#include <strings.h>
+
+TexturesInterim textures_interim;
+
+const uint8_t* lang_english_message_file(const char* name, uint32_t* out_size) {
+    if (textures_interim.trace) textures_interim.trace("lang_english_message_file");
+    if (!textures_interim.english_name || strcasecmp(name, textures_interim.english_name) != 0)
+        return nullptr;
+    *out_size = textures_interim.english_size;
+    return textures_interim.english_bytes;
+}
+
+void tex_prefetch_for_file(const char* name) {
+    snprintf(textures_interim.last_prefetch, sizeof textures_interim.last_prefetch, "%s", name);
+    if (textures_interim.trace) textures_interim.trace("tex_prefetch_for_file");
+}
