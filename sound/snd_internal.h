@@ -225,7 +225,14 @@ int snd_adx_loop_restart(void);                                  // locked
 void snd_music_mix(int32_t* sums, uint32_t frames);              // locked
 void snd_music_reset(void);                                      // at set-up, locked
 
-// WAVE sounds (snd_wav.cpp).
+// WAVE sounds (snd_wav.cpp). Slots are filled on first use of an image and kept for the run.
+enum { SND_WAV_SLOTS = 16 };
+struct SoundWavSlot {
+    const uint8_t* key; // the image's address; null = free
+    SoundSample sample;
+    int32_t rate;
+};
+extern SoundWavSlot snd_wav_slots[SND_WAV_SLOTS];
 int snd_parse_wav(const uint8_t* image, uint64_t bytes, SoundSample* sample, int32_t* rate);
 
 // Output (snd_output.cpp).

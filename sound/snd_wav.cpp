@@ -5,15 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-enum { WAV_SLOTS = 16 };
-
-struct WavSlot {
-    const uint8_t* key; // the image's address; null = free
-    SoundSample sample;
-    int32_t rate;
-};
-
-static WavSlot g_wav_slots[WAV_SLOTS];
+SoundWavSlot snd_wav_slots[SND_WAV_SLOTS];
 static SoundBank g_wav_bank = {nullptr, 0, 0, 0, 0, 0, -1, nullptr, 0}; // the voices' bank
 
 int snd_parse_wav(const uint8_t* image, uint64_t bytes, SoundSample* sample, int32_t* rate) {
@@ -65,8 +57,8 @@ void snd_play_wav(const uint8_t* image, uint64_t bytes) {
     if (!image) return;
     if (!snd_module.initialised) snd_init(nullptr, 0);
     snd_lock();
-    WavSlot* slot = nullptr;
-    for (WavSlot& s : g_wav_slots) {
+    SoundWavSlot* slot = nullptr;
+    for (SoundWavSlot& s : snd_wav_slots) {
         if (!s.key || s.key == image) {
             slot = &s;
             break;

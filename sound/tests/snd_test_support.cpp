@@ -201,6 +201,10 @@ void snd_test_reset(void) {
     m.music = SoundMusic{};
     m.music.generation = generation + 1;
     snd_music_reset();
+    for (SoundWavSlot& w : snd_wav_slots) {
+        free(w.sample.data);
+        w = SoundWavSlot{};
+    }
     snd_controls = SoundControls{1.0f, 1.0f, 0, 0, 0, 0};
     snd_unlock();
 }
