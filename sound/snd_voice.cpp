@@ -4,6 +4,7 @@
 // frame loop's controls that stop, hold or freeze the game's sounds.
 #include "sound/snd_internal.h"
 
+#include <emmintrin.h>
 #include <math.h>
 #include <string.h>
 
@@ -133,6 +134,64 @@ static float snd_channel_factor(const SoundVoice& v) {
     return snd_level_gain(bank, 127, 127, volume, 127) / full;
 }
 
+// A run of frames that cannot reach the sample's end: the same arithmetic as the checked path,
+// without the end test. Returns the frames mixed; a releasing run stops after the frame whose
+// envelope falls below the floor (ended set).
+static uint32_t snd_mix_releasing(const int16_t* s, int32_t* sums, uint32_t n, double& position, double step,
+                                  float left, float right, float f, float& envelope, float multiplier, int& ended) {
+    for (uint32_t k = 0; k < n; k++) {
+        int32_t i = (int32_t)position;
+        int32_t a = s[i];
+        int32_t value = a + (int32_t)((double)(s[i + 1] - a) * (position - i));
+        sums[2 * k] += (int32_t)((float)value * left * f * envelope);
+        sums[2 * k + 1] += (int32_t)((float)value * right * f * envelope);
+        position += step;
+        envelope *= multiplier;
+        if (envelope < 0.0005f) {
+            ended = 1;
+            return k + 1;
+        }
+    }
+    return n;
+}
+
+// As above for a voice that is not releasing, two frames at a time: each lane does exactly
+// the scalar path's operations (IEEE single and double, truncating conversions), so the sums
+// are the same bits. With UNIT the factor and envelope are both 1.0 and their products, which
+// would change nothing, are left out.
+template <bool UNIT>
+static void snd_mix_steady(const int16_t* s, int32_t* sums, uint32_t n, double& position, double step, float left,
+                           float right, float f, float envelope) {
+    const __m128 gains = _mm_setr_ps(left, right, left, right);
+    const __m128 factor = _mm_set1_ps(f), level = _mm_set1_ps(envelope);
+    uint32_t k = 0;
+    for (; k + 2 <= n; k += 2) {
+        double p0 = position, p1 = p0 + step;
+        position = p1 + step;
+        __m128d p = _mm_setr_pd(p0, p1);
+        __m128i i = _mm_cvttpd_epi32(p);
+        __m128d fraction = _mm_sub_pd(p, _mm_cvtepi32_pd(i));
+        int32_t i0 = _mm_cvtsi128_si32(i), i1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(i, 1));
+        int32_t a0 = s[i0], a1 = s[i1];
+        __m128i difference = _mm_setr_epi32(s[i0 + 1] - a0, s[i1 + 1] - a1, 0, 0);
+        __m128i delta = _mm_cvttpd_epi32(_mm_mul_pd(_mm_cvtepi32_pd(difference), fraction));
+        __m128i value = _mm_add_epi32(delta, _mm_setr_epi32(a0, a1, 0, 0));
+        __m128 both = _mm_cvtepi32_ps(_mm_shuffle_epi32(value, _MM_SHUFFLE(1, 1, 0, 0)));
+        __m128 g = _mm_mul_ps(both, gains);
+        if (!UNIT) g = _mm_mul_ps(_mm_mul_ps(g, factor), level);
+        __m128i* at = (__m128i*)(sums + 2 * k);
+        _mm_storeu_si128(at, _mm_add_epi32(_mm_loadu_si128(at), _mm_cvttps_epi32(g)));
+    }
+    if (k < n) {
+        int32_t i = (int32_t)position;
+        int32_t a = s[i];
+        int32_t value = a + (int32_t)((double)(s[i + 1] - a) * (position - i));
+        sums[2 * k] += (int32_t)((float)value * left * f * envelope);
+        sums[2 * k + 1] += (int32_t)((float)value * right * f * envelope);
+        position += step;
+    }
+}
+
 // Mixes one voice for up to n frames; returns 0 when it ended.
 static int snd_mix_voice(SoundVoice& v, int32_t* sums, uint32_t n) {
     const int16_t* s = v.sample->data;
@@ -140,14 +199,32 @@ static int snd_mix_voice(SoundVoice& v, int32_t* sums, uint32_t n) {
     const float left = v.left_gain, right = v.right_gain, multiplier = v.release_multiplier;
     const int32_t end = (v.loops ? v.sample->loop_end : v.sample->length) - 1;
     const double loop_length = (double)(v.sample->loop_end - v.sample->loop_start);
+    const double step = v.step;
+    const int releasing = multiplier < 1.0f;
     double position = v.position;
     float envelope = v.envelope;
-    int alive = 1;
-    for (uint32_t k = 0; k < n; k++) {
+    int ended = 0;
+    uint32_t k = 0;
+    while (k < n && !ended) {
+        // Frames that stay a whole step short of the end, whatever the additions round to.
+        double room = (double)end - 1.0 - position;
+        double steps = step > 0.0 && room > 0.0 ? room / step - 1.0 : 0.0;
+        uint32_t safe = steps >= (double)(n - k) ? n - k : steps >= 1.0 ? (uint32_t)steps : 0;
+        if (safe > 0) {
+            int32_t* at = sums + 2 * k;
+            if (releasing) {
+                k += snd_mix_releasing(s, at, safe, position, step, left, right, f, envelope, multiplier, ended);
+                continue;
+            }
+            if (f == 1.0f && envelope == 1.0f) snd_mix_steady<true>(s, at, safe, position, step, left, right, f, envelope);
+            else snd_mix_steady<false>(s, at, safe, position, step, left, right, f, envelope);
+            k += safe;
+            continue;
+        }
         int32_t i = (int32_t)position;
         if (i >= end) {
             if (!v.loops) {
-                alive = 0;
+                ended = 1;
                 break;
             }
             // A step longer than the loop still lands inside it.
@@ -158,7 +235,7 @@ static int snd_mix_voice(SoundVoice& v, int32_t* sums, uint32_t n) {
                 i = (int32_t)position;
             }
             if (i < 0) {
-                alive = 0;
+                ended = 1;
                 break;
             }
         }
@@ -166,18 +243,16 @@ static int snd_mix_voice(SoundVoice& v, int32_t* sums, uint32_t n) {
         int32_t value = a + (int32_t)((double)(s[i + 1] - a) * (position - i));
         sums[2 * k] += (int32_t)((float)value * left * f * envelope);
         sums[2 * k + 1] += (int32_t)((float)value * right * f * envelope);
-        position += v.step;
-        if (multiplier < 1.0f) {
+        position += step;
+        if (releasing) {
             envelope *= multiplier;
-            if (envelope < 0.0005f) {
-                alive = 0;
-                break;
-            }
+            if (envelope < 0.0005f) ended = 1;
         }
+        k++;
     }
     v.position = position;
     v.envelope = envelope;
-    return alive;
+    return !ended;
 }
 
 void snd_mix_voices(int32_t* sums, uint32_t frames) {

@@ -227,14 +227,17 @@ std::string test_temp_dir(void) {
     }
 }
 
+static std::string g_log_path;
+
+void test_log_open(const std::string& path) {
+    g_log_path = path;
+    log_open(path.c_str());
+}
+
 std::string test_log_text(void) {
-    static std::string path;
-    if (path.empty()) {
-        path = test_temp_dir() + "\\port.log";
-        log_open(path.c_str());
-    }
+    if (g_log_path.empty()) test_log_open(test_temp_dir() + "\\port.log");
     log_flush();
-    std::vector<uint8_t> bytes = test_read_file(path);
+    std::vector<uint8_t> bytes = test_read_file(g_log_path);
     return std::string(bytes.begin(), bytes.end());
 }
 

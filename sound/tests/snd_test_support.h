@@ -96,7 +96,9 @@ std::vector<int16_t> test_mix(uint32_t frames);
 // A new empty folder of this test's own under the system's temporary folder.
 std::string test_temp_dir(void);
 
-// The port log, opened in a temporary folder at first use; the text written so far.
+// The port log: opened at path, or in a temporary folder at the first test_log_text; the text
+// written so far.
+void test_log_open(const std::string& path);
 std::string test_log_text(void);
 
 // The Unix path of a Windows path (Wine's own call), empty when there is none.
