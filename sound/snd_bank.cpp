@@ -98,9 +98,8 @@ int snd_parse_bank(SoundBank* slot, const uint8_t* image, uint32_t length, int p
     // Tone records run up to the sample table and never past the image.
     uint64_t d = snd_read_u32(copy + DTPK_SAMPLE_TABLE);
     uint64_t tones_end = d < length ? d : length;
-    slot->tone_count = tones_end > slot->first_tone
-                           ? (uint32_t)((tones_end - slot->first_tone) / SND_TONE_BYTES)
-                           : 0;
+    slot->tone_count =
+        tones_end > slot->first_tone ? (uint32_t)((tones_end - slot->first_tone) / SND_TONE_BYTES) : 0;
     snd_parse_samples(slot);
     snd_parse_sequences(slot);
     log_line("sound bank %u on port %d: %d samples, %u entries", slot->bank_id, port, slot->sample_count,
@@ -163,7 +162,8 @@ void snd_release_port_unlocked(int port) {
         }
     }
     if (port >= 0 && port < (int)SND_PORTS) {
-        for (int32_t& volume : m.channel_volumes[port]) volume = 127;
+        for (int32_t& volume : m.channel_volumes[port])
+            volume = 127;
     }
 }
 
@@ -195,7 +195,8 @@ void snd_free_bank(SoundBank* slot) {
         }
     }
     if (slot->samples) {
-        for (int32_t i = 0; i < slot->sample_count; i++) free(slot->samples[i].data);
+        for (int32_t i = 0; i < slot->sample_count; i++)
+            free(slot->samples[i].data);
     }
     free(slot->samples);
     free(slot->image);
@@ -227,10 +228,12 @@ int snd_decode_sample(SoundBank* bank, SoundSample* sample) {
     const uint8_t* in = bank->image + sample->offset;
     switch (sample->format) {
     case SND_FORMAT_PCM16:
-        for (int32_t i = 0; i < sample->length; i++) data[i] = (int16_t)snd_read_u16(in + 2 * i);
+        for (int32_t i = 0; i < sample->length; i++)
+            data[i] = (int16_t)snd_read_u16(in + 2 * i);
         break;
     case SND_FORMAT_PCM8:
-        for (int32_t i = 0; i < sample->length; i++) data[i] = (int16_t)((int8_t)in[i] * 256);
+        for (int32_t i = 0; i < sample->length; i++)
+            data[i] = (int16_t)((int8_t)in[i] * 256);
         break;
     default:
         snd_decode_yamaha(in, (uint64_t)sample->bytes, data);

@@ -53,8 +53,8 @@ struct SoundVoice {
     int32_t sequence_number; // -1 for the port's own sounds
     int32_t held;
     int32_t keep;
-    int32_t tone; // -1 for a WAVE sound
-    double release_time; // ms
+    int32_t tone;            // -1 for a WAVE sound
+    double release_time;     // ms
     int32_t exclusive_group; // -1 none
     int32_t port;
     int32_t channel;
@@ -182,20 +182,28 @@ void snd_sleep_ms(uint32_t ms);
 int snd_start_thread(unsigned (*body)(void*), void* argument); // 1 when started
 
 // Plain words shared with the output thread, read and written whole.
-inline int32_t snd_load_word(const int32_t* p) { return __atomic_load_n(p, __ATOMIC_RELAXED); }
-inline void snd_store_word(int32_t* p, int32_t v) { __atomic_store_n(p, v, __ATOMIC_RELAXED); }
+inline int32_t snd_load_word(const int32_t* p) {
+    return __atomic_load_n(p, __ATOMIC_RELAXED);
+}
+inline void snd_store_word(int32_t* p, int32_t v) {
+    __atomic_store_n(p, v, __ATOMIC_RELAXED);
+}
 inline float snd_load_float(const float* p) {
     float v;
     __atomic_load(p, &v, __ATOMIC_RELAXED);
     return v;
 }
-inline void snd_store_float(float* p, float v) { __atomic_store(p, &v, __ATOMIC_RELAXED); }
+inline void snd_store_float(float* p, float v) {
+    __atomic_store(p, &v, __ATOMIC_RELAXED);
+}
 
 // Little-endian reads of a bank image; the caller has checked the bounds.
 inline uint32_t snd_read_u32(const uint8_t* p) {
     return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
 }
-inline uint16_t snd_read_u16(const uint8_t* p) { return (uint16_t)(p[0] | p[1] << 8); }
+inline uint16_t snd_read_u16(const uint8_t* p) {
+    return (uint16_t)(p[0] | p[1] << 8);
+}
 
 // Module (snd_module.cpp). Under the lock.
 void snd_sequence_step(SoundSequence* slot);
@@ -220,10 +228,10 @@ int snd_bank_is_dtpk(const uint8_t* image, uint64_t bytes, uint32_t* length);
 // Music (snd_music.cpp).
 uint8_t* snd_music_read_file(const char* name, uint64_t* length); // owned by the caller
 void snd_music_open_adx(const char* name, uint8_t* image, uint64_t length, double read_ms); // locked
-int snd_adx_decode_frame(void);                                  // locked
-int snd_adx_loop_restart(void);                                  // locked
-void snd_music_mix(int32_t* sums, uint32_t frames);              // locked
-void snd_music_reset(void);                                      // at set-up, locked
+int snd_adx_decode_frame(void);                                                             // locked
+int snd_adx_loop_restart(void);                                                             // locked
+void snd_music_mix(int32_t* sums, uint32_t frames);                                         // locked
+void snd_music_reset(void); // at set-up, locked
 
 // WAVE sounds (snd_wav.cpp). Slots are filled on first use of an image and kept for the run.
 enum { SND_WAV_SLOTS = 16 };

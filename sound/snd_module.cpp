@@ -34,7 +34,8 @@ int snd_init(const char* music_folder, int start_output) {
         for (uint32_t p = 0; p < SND_PORTS; p++) {
             m.port_levels[p] = 127;
             m.port_pans[p] = 64;
-            for (uint32_t c = 0; c < SND_CHANNELS; c++) m.channel_volumes[p][c] = 127;
+            for (uint32_t c = 0; c < SND_CHANNELS; c++)
+                m.channel_volumes[p][c] = 127;
         }
         snd_music_reset();
         m.initialised = 1;
@@ -119,7 +120,8 @@ static void snd_release_all(void) {
     for (SoundVoice& v : m.voices) {
         if (v.active && !v.keep) snd_voice_release(&v);
     }
-    for (SoundSequence& s : m.sequences) s.active = 0;
+    for (SoundSequence& s : m.sequences)
+        s.active = 0;
 }
 
 uint32_t snd_handle_message(uint32_t word) {
@@ -134,9 +136,12 @@ uint32_t snd_handle_message(uint32_t word) {
     snd_lock();
     if (status >= 0xB0 && status <= 0xBF) {
         int32_t value = (int32_t)(data2 & 0x7F);
-        if (data1 == CONTROL_PORT_LEVEL) m.port_levels[port] = value;
-        else if (data1 == CONTROL_PORT_PAN) m.port_pans[port] = value;
-        else if (data1 == CONTROL_CHANNEL_VOLUME) m.channel_volumes[port][status & 0xF] = value;
+        if (data1 == CONTROL_PORT_LEVEL)
+            m.port_levels[port] = value;
+        else if (data1 == CONTROL_PORT_PAN)
+            m.port_pans[port] = value;
+        else if (data1 == CONTROL_CHANNEL_VOLUME)
+            m.channel_volumes[port][status & 0xF] = value;
     } else if (status == STATUS_START_TABLE9 || status == STATUS_START_TABLE10) {
         answer = snd_start_sequence(status == STATUS_START_TABLE10 ? 1 : 0, data1, data2);
     } else if (status == STATUS_SYSTEM && data1 == 0 && (data2 == 1 || data2 == 3)) {
@@ -213,8 +218,10 @@ void snd_sequence_step(SoundSequence* slot) {
         } else if ((b & 0xF0) == 0xD0) {
             int tone = image[p + 1] + 128 * (image[p + 3] & 1);
             int velocity = image[p + 2] & 0x7F;
-            if (velocity) snd_start_tone(bank, tone, velocity, slot->tag, b & 0xF);
-            else snd_sequence_key_off(slot, tone);
+            if (velocity)
+                snd_start_tone(bank, tone, velocity, slot->tag, b & 0xF);
+            else
+                snd_sequence_key_off(slot, tone);
             c = image[p + 3];
             p += 4;
         } else {
@@ -261,8 +268,10 @@ void snd_mix_sounds(int32_t* sums, uint32_t frames) {
             if (!snd_sequence_runs(s)) continue;
             s.delay -= (int32_t)n;
             if (s.delay < 1) {
-                if (s.bank && s.bank->image) snd_sequence_step(&s);
-                else s.active = 0;
+                if (s.bank && s.bank->image)
+                    snd_sequence_step(&s);
+                else
+                    s.active = 0;
             }
         }
     }

@@ -38,7 +38,9 @@ static void snd_copy_name(char* to, const char* from) {
 static uint32_t snd_be32(const uint8_t* p) {
     return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | (uint32_t)p[3];
 }
-static uint32_t snd_be16(const uint8_t* p) { return (uint32_t)p[0] << 8 | p[1]; }
+static uint32_t snd_be16(const uint8_t* p) {
+    return (uint32_t)p[0] << 8 | p[1];
+}
 
 void snd_music_reset(void) {
     SoundMusic& mu = snd_module.music;
@@ -149,8 +151,12 @@ void snd_music_stop(void) {
     snd_unlock();
 }
 
-void snd_music_pause(int flag) { snd_store_word(&snd_module.music.paused, flag ? 1 : 0); }
-void snd_music_loop_allowed(int flag) { snd_store_word(&snd_module.music.loop_allowed, flag ? 1 : 0); }
+void snd_music_pause(int flag) {
+    snd_store_word(&snd_module.music.paused, flag ? 1 : 0);
+}
+void snd_music_loop_allowed(int flag) {
+    snd_store_word(&snd_module.music.loop_allowed, flag ? 1 : 0);
+}
 
 void snd_music_level(int tenths_db) {
     float gain = tenths_db < -989 ? 0.0f : tenths_db >= 0 ? 1.0f : (float)pow(10.0, tenths_db / 200.0);

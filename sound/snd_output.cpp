@@ -36,7 +36,9 @@ static IAudioRenderClient* g_render;
 static uint32_t g_buffer_frames;
 static int16_t g_scratch[2 * CLOCK_MAX_FRAMES];
 
-static HANDLE snd_wake_event(void) { return (HANDLE)__atomic_load_n(&g_wake, __ATOMIC_ACQUIRE); }
+static HANDLE snd_wake_event(void) {
+    return (HANDLE)__atomic_load_n(&g_wake, __ATOMIC_ACQUIRE);
+}
 
 static HRESULT STDMETHODCALLTYPE snd_default_output_changed(void*, EDataFlow flow, ERole role, LPCWSTR) {
     if (flow == eRender && role == eConsole) {
@@ -71,17 +73,27 @@ static HRESULT STDMETHODCALLTYPE snd_notify_query_interface(void* self, REFIID i
     *out = nullptr;
     return E_NOINTERFACE;
 }
-static ULONG STDMETHODCALLTYPE snd_notify_count(void*) { return 1; }
-static HRESULT STDMETHODCALLTYPE snd_notify_state(void*, LPCWSTR, DWORD) { return S_OK; }
-static HRESULT STDMETHODCALLTYPE snd_notify_device(void*, LPCWSTR) { return S_OK; }
-static HRESULT STDMETHODCALLTYPE snd_notify_property(void*, LPCWSTR, const PROPERTYKEY) { return S_OK; }
+static ULONG STDMETHODCALLTYPE snd_notify_count(void*) {
+    return 1;
+}
+static HRESULT STDMETHODCALLTYPE snd_notify_state(void*, LPCWSTR, DWORD) {
+    return S_OK;
+}
+static HRESULT STDMETHODCALLTYPE snd_notify_device(void*, LPCWSTR) {
+    return S_OK;
+}
+static HRESULT STDMETHODCALLTYPE snd_notify_property(void*, LPCWSTR, const PROPERTYKEY) {
+    return S_OK;
+}
 
-static const SoundNotifyOps g_notify_ops = {
-    snd_notify_query_interface, snd_notify_count,           snd_notify_count,    snd_notify_state,
-    snd_notify_device,          snd_notify_device,          snd_default_output_changed, snd_notify_property};
+static const SoundNotifyOps g_notify_ops = {snd_notify_query_interface, snd_notify_count,   snd_notify_count,
+                                            snd_notify_state,           snd_notify_device,  snd_notify_device,
+                                            snd_default_output_changed, snd_notify_property};
 static SoundNotifyClient g_notify = {&g_notify_ops};
 
-static IMMNotificationClient* snd_notify_client(void) { return reinterpret_cast<IMMNotificationClient*>(&g_notify); }
+static IMMNotificationClient* snd_notify_client(void) {
+    return reinterpret_cast<IMMNotificationClient*>(&g_notify);
+}
 
 void snd_hold_output_changes(int flag) {
     InterlockedExchange(&g_hold, flag ? 1 : 0);
@@ -125,8 +137,8 @@ static int snd_open_output(IMMDeviceEnumerator* enumerator) {
     UINT32 frames = 0;
     if (FAILED(enumerator->GetDefaultAudioEndpoint(eRender, eConsole, &g_device)) ||
         FAILED(g_device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, (void**)&g_client)) ||
-        FAILED(g_client->Initialize(AUDCLNT_SHAREMODE_SHARED, OUTPUT_STREAM_FLAGS, OUTPUT_BUFFER_100NS, 0, &format,
-                                    nullptr)) ||
+        FAILED(g_client->Initialize(AUDCLNT_SHAREMODE_SHARED, OUTPUT_STREAM_FLAGS, OUTPUT_BUFFER_100NS, 0,
+                                    &format, nullptr)) ||
         FAILED(g_client->SetEventHandle(g_wake)) || FAILED(g_client->GetBufferSize(&frames)) || frames == 0 ||
         FAILED(g_client->GetService(__uuidof(IAudioRenderClient), (void**)&g_render))) {
         snd_close_output();
@@ -189,8 +201,8 @@ unsigned snd_output_thread(void*) {
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     __atomic_store_n(&g_wake, CreateEventA(nullptr, FALSE, FALSE, nullptr), __ATOMIC_RELEASE);
     IMMDeviceEnumerator* enumerator = nullptr;
-    if (FAILED(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator),
-                                (void**)&enumerator))) {
+    if (FAILED(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL,
+                                __uuidof(IMMDeviceEnumerator), (void**)&enumerator))) {
         log_line("sound: no output device (Windows' list of devices not had)");
         __atomic_store_n(&g_running, 0, __ATOMIC_RELEASE);
         return 0;
@@ -216,10 +228,12 @@ unsigned snd_output_thread(void*) {
             int opened = snd_open_output(enumerator);
             retry = GetTickCount64();
             if (opened) {
-                log_line("sound: the output %s Windows' default device, %u frames of buffer (%.1f ms; opened in "
-                         "%.1f ms, frame %llu)",
-                         had_device ? "moved to" : "opened on", g_buffer_frames, g_buffer_frames * 1000.0 / (double)SND_RATE,
-                         snd_ms_since(start), (unsigned long long)app_loop_frames());
+                log_line(
+                    "sound: the output %s Windows' default device, %u frames of buffer (%.1f ms; opened in "
+                    "%.1f ms, frame %llu)",
+                    had_device ? "moved to" : "opened on", g_buffer_frames,
+                    g_buffer_frames * 1000.0 / (double)SND_RATE, snd_ms_since(start),
+                    (unsigned long long)app_loop_frames());
             } else if (had_device) {
                 log_line("sound: no output device now (frame %llu): the game's sounds go on unheard",
                          (unsigned long long)app_loop_frames());
@@ -228,9 +242,10 @@ unsigned snd_output_thread(void*) {
             error = 0;
             held_change_logged = 0;
         } else if (changed && held && !held_change_logged) {
-            log_line("sound: Windows' output device changed or went, frame %llu: kept as it is until the online "
-                     "match is over",
-                     (unsigned long long)app_loop_frames());
+            log_line(
+                "sound: Windows' output device changed or went, frame %llu: kept as it is until the online "
+                "match is over",
+                (unsigned long long)app_loop_frames());
             held_change_logged = 1;
         }
         if (!g_client) {
@@ -238,7 +253,8 @@ unsigned snd_output_thread(void*) {
             continue;
         }
         WaitForSingleObject(g_wake, OUTPUT_WAIT_MS);
-        if (__atomic_load_n(&g_device_changed, __ATOMIC_ACQUIRE) && !__atomic_load_n(&g_hold, __ATOMIC_ACQUIRE)) {
+        if (__atomic_load_n(&g_device_changed, __ATOMIC_ACQUIRE) &&
+            !__atomic_load_n(&g_hold, __ATOMIC_ACQUIRE)) {
             continue;
         }
         snd_refill(&clock, &error);

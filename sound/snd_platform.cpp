@@ -13,9 +13,15 @@ static BOOL CALLBACK snd_lock_init_once(INIT_ONCE*, void*, void**) {
     return TRUE;
 }
 
-void snd_lock_create(void) { InitOnceExecuteOnce(&g_lock_once, snd_lock_init_once, nullptr, nullptr); }
-void snd_lock(void) { EnterCriticalSection(&g_lock); }
-void snd_unlock(void) { LeaveCriticalSection(&g_lock); }
+void snd_lock_create(void) {
+    InitOnceExecuteOnce(&g_lock_once, snd_lock_init_once, nullptr, nullptr);
+}
+void snd_lock(void) {
+    EnterCriticalSection(&g_lock);
+}
+void snd_unlock(void) {
+    LeaveCriticalSection(&g_lock);
+}
 
 uint64_t snd_counter(void) {
     LARGE_INTEGER now;
@@ -29,7 +35,9 @@ uint64_t snd_counter_frequency(void) {
     return (uint64_t)frequency.QuadPart;
 }
 
-void snd_sleep_ms(uint32_t ms) { Sleep(ms); }
+void snd_sleep_ms(uint32_t ms) {
+    Sleep(ms);
+}
 
 int snd_start_thread(unsigned (*body)(void*), void* argument) {
     uintptr_t thread = _beginthreadex(nullptr, 0, (_beginthreadex_proc_type)body, argument, 0, nullptr);

@@ -36,7 +36,8 @@ static void snd_state_banks(StateStream* stream) {
         }
         state_stream_bytes(stream, block, length);
         // A bank shorter than its header holds nothing to play; its bytes are passed over.
-        if (stream->ok && length >= SND_BANK_MIN && snd_parse_bank(&slot, block, length, port < 0 ? 0 : port)) {
+        if (stream->ok && length >= SND_BANK_MIN &&
+            snd_parse_bank(&slot, block, length, port < 0 ? 0 : port)) {
             slot.port = port;
         }
         free(block);
@@ -56,7 +57,8 @@ static void snd_state_tables(StateStream* stream) {
             state_stream_bytes(stream, &index, sizeof index);
             state_stream_bytes(stream, &offset, sizeof offset);
             if (writing || !stream->ok) continue;
-            entry.bank = index >= 0 && index < (int32_t)SND_BANKS && m.banks[index].image ? &m.banks[index] : nullptr;
+            entry.bank =
+                index >= 0 && index < (int32_t)SND_BANKS && m.banks[index].image ? &m.banks[index] : nullptr;
             entry.offset = offset;
         }
     }

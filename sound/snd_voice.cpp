@@ -11,16 +11,22 @@
 SoundControls snd_controls = {1.0f, 1.0f, 0, 0, 0, 0};
 
 // Release times in milliseconds by a tone's release rate index (byte 14, bits 0-4).
-static const double SND_RELEASE_MS[32] = {
-    100000, 100000, 118200, 101300, 88600, 70900, 59100, 50700, 44300, 35500, 29600,
-    25300,  22200,  17700,  14800,  12700, 11100, 8900,  7400,  6300,  5500,  4400,
-    3700,   3200,   2800,   2200,   1800,  1600,  1400,  1100,  920,   790};
+static const double SND_RELEASE_MS[32] = {100000, 100000, 118200, 101300, 88600, 70900, 59100, 50700,
+                                          44300,  35500,  29600,  25300,  22200, 17700, 14800, 12700,
+                                          11100,  8900,   7400,   6300,   5500,  4400,  3700,  3200,
+                                          2800,   2200,   1800,   1600,   1400,  1100,  920,   790};
 
 // The envelope falls by 11.05 nepers (about 96 dB) over the release time.
-static float snd_release_multiplier(double ms) { return (float)exp(-11.05 / ((ms < 3.0 ? 3.0 : ms) * 44.1)); }
+static float snd_release_multiplier(double ms) {
+    return (float)exp(-11.05 / ((ms < 3.0 ? 3.0 : ms) * 44.1));
+}
 
-void snd_voice_release(SoundVoice* voice) { voice->release_multiplier = snd_release_multiplier(voice->release_time); }
-void snd_voice_quick_release(SoundVoice* voice) { voice->release_multiplier = snd_release_multiplier(5.0); }
+void snd_voice_release(SoundVoice* voice) {
+    voice->release_multiplier = snd_release_multiplier(voice->release_time);
+}
+void snd_voice_quick_release(SoundVoice* voice) {
+    voice->release_multiplier = snd_release_multiplier(5.0);
+}
 
 // A level product reduced to 8 bits, rounding up what is not below one step.
 static uint32_t snd_level_product(uint32_t x, uint32_t factor) {
@@ -65,7 +71,9 @@ static SoundVoice* snd_voice_for_tone(void) {
     return &m.voices[m.voice_starts % SND_VOICES];
 }
 
-static float snd_db_steps(int steps) { return (float)pow(10.0, -3.0 * steps / 20.0); }
+static float snd_db_steps(int steps) {
+    return (float)pow(10.0, -3.0 * steps / 20.0);
+}
 
 uint32_t snd_start_tone(SoundBank* bank, int tone, int velocity, int tag, int channel) {
     SoundModule& m = snd_module;
@@ -91,8 +99,10 @@ uint32_t snd_start_tone(SoundBank* bank, int tone, int velocity, int tag, int ch
     int pan = r[6];
     if (pan & 0x80) {
         int p = m.port_pans[port];
-        if (p >= 64) pan = (p >> 2) - 16;
-        else pan = (p >> 2) < 2 ? (15 | 0x10) : ((16 - (p >> 2)) | 0x10);
+        if (p >= 64)
+            pan = (p >> 2) - 16;
+        else
+            pan = (p >> 2) < 2 ? (15 | 0x10) : ((16 - (p >> 2)) | 0x10);
     }
     float other = (pan & 0xF) == 15 ? 0.0f : snd_db_steps(pan & 0xF);
     float left = level * ((pan & 0x10) ? 1.0f : other);
@@ -138,7 +148,8 @@ static float snd_channel_factor(const SoundVoice& v) {
 // without the end test. Returns the frames mixed; a releasing run stops after the frame whose
 // envelope falls below the floor (ended set).
 static uint32_t snd_mix_releasing(const int16_t* s, int32_t* sums, uint32_t n, double& position, double step,
-                                  float left, float right, float f, float& envelope, float multiplier, int& ended) {
+                                  float left, float right, float f, float& envelope, float multiplier,
+                                  int& ended) {
     for (uint32_t k = 0; k < n; k++) {
         int32_t i = (int32_t)position;
         int32_t a = s[i];
@@ -160,8 +171,8 @@ static uint32_t snd_mix_releasing(const int16_t* s, int32_t* sums, uint32_t n, d
 // are the same bits. With UNIT the factor and envelope are both 1.0 and their products, which
 // would change nothing, are left out.
 template <bool UNIT>
-static void snd_mix_steady(const int16_t* s, int32_t* sums, uint32_t n, double& position, double step, float left,
-                           float right, float f, float envelope) {
+static void snd_mix_steady(const int16_t* s, int32_t* sums, uint32_t n, double& position, double step,
+                           float left, float right, float f, float envelope) {
     const __m128 gains = _mm_setr_ps(left, right, left, right);
     const __m128 factor = _mm_set1_ps(f), level = _mm_set1_ps(envelope);
     uint32_t k = 0;
@@ -213,11 +224,14 @@ static int snd_mix_voice(SoundVoice& v, int32_t* sums, uint32_t n) {
         if (safe > 0) {
             int32_t* at = sums + 2 * k;
             if (releasing) {
-                k += snd_mix_releasing(s, at, safe, position, step, left, right, f, envelope, multiplier, ended);
+                k += snd_mix_releasing(s, at, safe, position, step, left, right, f, envelope, multiplier,
+                                       ended);
                 continue;
             }
-            if (f == 1.0f && envelope == 1.0f) snd_mix_steady<true>(s, at, safe, position, step, left, right, f, envelope);
-            else snd_mix_steady<false>(s, at, safe, position, step, left, right, f, envelope);
+            if (f == 1.0f && envelope == 1.0f)
+                snd_mix_steady<true>(s, at, safe, position, step, left, right, f, envelope);
+            else
+                snd_mix_steady<false>(s, at, safe, position, step, left, right, f, envelope);
             k += safe;
             continue;
         }
@@ -267,7 +281,9 @@ void snd_mix_voices(int32_t* sums, uint32_t frames) {
     }
 }
 
-static int16_t snd_clamp16(int32_t x) { return (int16_t)(x < -32768 ? -32768 : x > 32767 ? 32767 : x); }
+static int16_t snd_clamp16(int32_t x) {
+    return (int16_t)(x < -32768 ? -32768 : x > 32767 ? 32767 : x);
+}
 
 static int32_t g_voice_sums[2 * SND_CHUNK];
 static int32_t g_music_sums[2 * SND_CHUNK];
@@ -299,15 +315,17 @@ void snd_mix(int16_t* out, uint32_t frames) {
             if (!snd_load_word(&c.held_under_menu)) snd_music_mix(g_music_sums, n);
             snd_mix_sounds(g_voice_sums, n);
             for (uint32_t k = 0; k < 2 * n; k += 2) {
-                int32_t l = (int32_t)((float)g_music_sums[k] * music_gain + (float)g_voice_sums[k] * effects_gain);
-                int32_t r =
-                    (int32_t)((float)g_music_sums[k + 1] * music_gain + (float)g_voice_sums[k + 1] * effects_gain);
+                int32_t l =
+                    (int32_t)((float)g_music_sums[k] * music_gain + (float)g_voice_sums[k] * effects_gain);
+                int32_t r = (int32_t)((float)g_music_sums[k + 1] * music_gain +
+                                      (float)g_voice_sums[k + 1] * effects_gain);
                 if (mono) l = r = (l + r) / 2;
                 g_voice_sums[k] = l;
                 g_voice_sums[k + 1] = r;
             }
             snd_unlock();
-            for (uint32_t k = 0; k < 2 * n; k++) out[k] = snd_clamp16(g_voice_sums[k]);
+            for (uint32_t k = 0; k < 2 * n; k++)
+                out[k] = snd_clamp16(g_voice_sums[k]);
         }
         out += 2 * n;
         frames -= n;
@@ -341,10 +359,14 @@ void snd_hold_game_sounds(int flag) {
         return;
     }
     snd_lock();
-    for (SoundVoice& v : m.voices) v.held = flag && v.active ? 1 : 0;
-    for (SoundSequence& s : m.sequences) s.held = flag && s.active ? 1 : 0;
+    for (SoundVoice& v : m.voices)
+        v.held = flag && v.active ? 1 : 0;
+    for (SoundSequence& s : m.sequences)
+        s.held = flag && s.active ? 1 : 0;
     snd_store_word(&snd_controls.held_under_menu, flag ? 1 : 0);
     snd_unlock();
 }
 
-void snd_set_game_frozen(int flag) { snd_store_word(&snd_controls.game_frozen, flag ? 1 : 0); }
+void snd_set_game_frozen(int flag) {
+    snd_store_word(&snd_controls.game_frozen, flag ? 1 : 0);
+}

@@ -27,7 +27,8 @@ int snd_parse_wav(const uint8_t* image, uint64_t bytes, SoundSample* sample, int
     if (!format || !data) return 0;
     uint32_t tag = snd_read_u16(format), channels = snd_read_u16(format + 2);
     uint32_t hz = snd_read_u32(format + 4), bits = snd_read_u16(format + 14);
-    if (tag != 1 || (channels != 1 && channels != 2) || (bits != 8 && bits != 16) || hz < 4000 || hz > 192000) {
+    if (tag != 1 || (channels != 1 && channels != 2) || (bits != 8 && bits != 16) || hz < 4000 ||
+        hz > 192000) {
         return 0;
     }
     uint64_t frame_bytes = channels * bits / 8;

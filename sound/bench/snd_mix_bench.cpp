@@ -36,12 +36,18 @@ static void start_everything(void) {
     s.loop_end = 19000;
     b.samples = {s};
     for (int i = 0; i < 4; i++) {
-        b.tones.push_back(TestTone().sample(0).attenuation(13).level(200).pan((uint8_t)(0x02 + i)).transpose((int8_t)(i - 2)));
+        b.tones.push_back(TestTone()
+                              .sample(0)
+                              .attenuation(13)
+                              .level(200)
+                              .pan((uint8_t)(0x02 + i))
+                              .transpose((int8_t)(i - 2)));
     }
     TestGroup g;
     g.group = 1;
     std::vector<uint8_t> e;
-    for (int i = 0; i < 48; i++) test_note(e, i & 15, i & 3, 100, i < 47 ? -1 : 600000);
+    for (int i = 0; i < 48; i++)
+        test_note(e, i & 15, i & 3, 100, i < 47 ? -1 : 600000);
     g.sequences = {e};
     b.groups = {g};
     std::vector<uint8_t> image = b.build();
@@ -68,9 +74,10 @@ int main(void) {
     snd_init(nullptr, 0);
     start_everything();
     int voices = 0;
-    for (const SoundVoice& v : snd_module.voices) voices += v.active;
-    printf("voices playing: %d; music: %s, %u channels\n", voices, snd_module.music.playing ? "playing" : "stopped",
-           snd_module.music.channels);
+    for (const SoundVoice& v : snd_module.voices)
+        voices += v.active;
+    printf("voices playing: %d; music: %s, %u channels\n", voices,
+           snd_module.music.playing ? "playing" : "stopped", snd_module.music.channels);
 
     std::vector<int16_t> out(2 * SND_CHUNK);
     const uint64_t seconds = 60;
@@ -82,8 +89,8 @@ int main(void) {
     }
     double cpu = thread_cpu_ms() - cpu_start, wall = now_ms() - wall_start;
     double per_cpu_second = (double)(seconds * SND_RATE) / (cpu / 1000.0);
-    printf("mixed %llu s of sound in %.0f ms of processor time (%.0f ms elapsed)\n", (unsigned long long)seconds, cpu,
-           wall);
+    printf("mixed %llu s of sound in %.0f ms of processor time (%.0f ms elapsed)\n",
+           (unsigned long long)seconds, cpu, wall);
     printf("frames mixed per processor second: %.0f (%.0f times real time)\n", per_cpu_second,
            per_cpu_second / (double)SND_RATE);
     printf("longest hold of the sound lock (one chunk of %u frames): %.3f ms\n", SND_CHUNK, longest);
@@ -101,8 +108,10 @@ int main(void) {
     }
     std::sort(waits.begin(), waits.end());
     double sum = 0.0;
-    for (double w : waits) sum += w;
-    printf("snd_handle_message while the output thread runs: mean %.4f ms, 99%% %.4f ms, longest %.3f ms (%zu words)\n",
+    for (double w : waits)
+        sum += w;
+    printf("snd_handle_message while the output thread runs: mean %.4f ms, 99%% %.4f ms, longest %.3f ms "
+           "(%zu words)\n",
            sum / waits.size(), waits[waits.size() * 99 / 100], waits.back(), waits.size());
     printf("output: %u refills so far\n", snd_output_stats.refills);
     snd_output_stop();

@@ -13,7 +13,9 @@ class SoundBankTest : public ::testing::Test {
     void SetUp() override { snd_test_reset(); }
 };
 
-void build(const std::vector<uint8_t>& image, int port) { snd_build_bank(image.data(), image.size(), port); }
+void build(const std::vector<uint8_t>& image, int port) {
+    snd_build_bank(image.data(), image.size(), port);
+}
 
 std::vector<uint8_t> note_then_wait(int tone, int velocity, int64_t ms) {
     std::vector<uint8_t> e;
@@ -143,7 +145,10 @@ TEST_F(SoundBankTest, SamplesDecodeByTheirFormat) {
         {"signed 8-bit", 1, {0x80, 0x7F, 0x01, 0xFF}, {-32768, 32512, 256, -256}},
         {"ADPCM, low nibble first", 2, {0x08}, {-15, 0}},
         {"ADPCM, format 3", 3, {0x08}, {-15, 0}},
-        {"ADPCM steps grow with large nibbles and shrink with small ones", 2, {0x77, 0x00}, {238, 808, 899, 980}},
+        {"ADPCM steps grow with large nibbles and shrink with small ones",
+         2,
+         {0x77, 0x00},
+         {238, 808, 899, 980}},
     };
     for (const Case& c : cases) {
         snd_test_reset();
@@ -170,7 +175,9 @@ TEST_F(SoundBankTest, AdpcmDecodesBitForBitLikeFfmpeg) {
     ASSERT_TRUE(test_write_file(dir + "\\adpcm.wav", wav));
     std::string in = test_unix_path(dir + "\\adpcm.wav"), out = test_unix_path(dir + "\\adpcm.raw");
     ASSERT_FALSE(in.empty());
-    ASSERT_EQ(test_run_host("/usr/bin/ffmpeg -nostdin -v error -y -i " + in + " -f s16le -acodec pcm_s16le " + out), 0);
+    ASSERT_EQ(
+        test_run_host("/usr/bin/ffmpeg -nostdin -v error -y -i " + in + " -f s16le -acodec pcm_s16le " + out),
+        0);
     std::vector<uint8_t> raw = test_read_file(dir + "\\adpcm.raw");
     ASSERT_EQ(raw.size(), 2 * ours.size());
     for (size_t i = 0; i < ours.size(); i++) {
@@ -208,7 +215,8 @@ TEST_F(SoundBankTest, ShortOrForeignImagesBuildNothing) {
     const Case cases[] = {
         {"90 bytes given", 90, nullptr},
         {"another magic", 0, [](std::vector<uint8_t>& b) { b[0] = 'X'; }},
-        {"a total size below the header", 0, [](std::vector<uint8_t>& b) { b[8] = 50, b[9] = b[10] = b[11] = 0; }},
+        {"a total size below the header", 0,
+         [](std::vector<uint8_t>& b) { b[8] = 50, b[9] = b[10] = b[11] = 0; }},
     };
     for (const Case& c : cases) {
         snd_test_reset();
@@ -239,16 +247,16 @@ TEST_F(SoundBankTest, CountsAndOffsetsAreBoundedByTheImage) {
     };
     const Case cases[] = {
         {"the bank as built", nullptr, 2, 2, 1},
-        {"a sample table beyond the image", [](std::vector<uint8_t>& b, uint32_t) { memset(&b[60], 0x7F, 3); },
-         UP_TO_END, 0, 1},
+        {"a sample table beyond the image",
+         [](std::vector<uint8_t>& b, uint32_t) { memset(&b[60], 0x7F, 3); }, UP_TO_END, 0, 1},
         {"a first tone past the image's end",
          [](std::vector<uint8_t>& b, uint32_t) { b[48] = 0, b[49] = 0, b[50] = 0, b[51] = 0x10; }, 0, 2, 1},
-        {"a sample count word of all ones", [](std::vector<uint8_t>& b, uint32_t t) { memset(&b[t], 0xFF, 4); }, 2,
-         0, 1},
-        {"a sample table running past the image", [](std::vector<uint8_t>& b, uint32_t t) { b[t + 2] = 0x10; }, 2,
-         0, 1},
-        {"a sequence list beyond the image", [](std::vector<uint8_t>& b, uint32_t) { memset(&b[44], 0xFF, 4); }, 2,
-         2, 0},
+        {"a sample count word of all ones",
+         [](std::vector<uint8_t>& b, uint32_t t) { memset(&b[t], 0xFF, 4); }, 2, 0, 1},
+        {"a sample table running past the image",
+         [](std::vector<uint8_t>& b, uint32_t t) { b[t + 2] = 0x10; }, 2, 0, 1},
+        {"a sequence list beyond the image",
+         [](std::vector<uint8_t>& b, uint32_t) { memset(&b[44], 0xFF, 4); }, 2, 2, 0},
         {"a sequence list count of all ones",
          [](std::vector<uint8_t>& b, uint32_t) { memset(&b[snd_read_u32(&b[44])], 0xFF, 4); }, 2, 2, 1},
     };
@@ -300,10 +308,13 @@ TEST_F(SoundBankTest, SixtyFourBusySlotsBuildNothingMore) {
     for (uint32_t i = 0; i < 64; i++) {
         // Each bank stays in use: the first 48 by a voice, the next 15 by a silent sequence.
         build(looping_bank(100 + i, {once, note_then_wait(0, 0, 60000)}).build(), 0);
-        if (i < 48) snd_handle_message(test_start_word(0, 1, 0));
-        else if (i < 63) snd_handle_message(test_start_word(0, 1, 1));
+        if (i < 48)
+            snd_handle_message(test_start_word(0, 1, 0));
+        else if (i < 63)
+            snd_handle_message(test_start_word(0, 1, 1));
     }
-    for (uint32_t i = 0; i < 64; i++) ASSERT_NE(bank_with_id(100 + i), nullptr) << i;
+    for (uint32_t i = 0; i < 64; i++)
+        ASSERT_NE(bank_with_id(100 + i), nullptr) << i;
     build(looping_bank(500, {}).build(), 9);
     EXPECT_EQ(bank_with_id(500), nullptr);
     std::string log = test_log_text();

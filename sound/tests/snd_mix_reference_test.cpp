@@ -15,7 +15,8 @@ namespace {
 const int PORT = 3;
 const int PORT_LEVEL = 100;
 const int PORT_PAN = 20;
-const int CHANNEL_VOLUMES[16] = {127, 90, 127, 60, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127};
+const int CHANNEL_VOLUMES[16] = {127, 90,  127, 60,  127, 127, 127, 127,
+                                 127, 127, 127, 127, 127, 127, 127, 127};
 
 struct RefTone {
     int sample;
@@ -33,9 +34,10 @@ const RefTone TONES[4] = {
     {2, true, 0x12, 12, 180, -7, 0, 28},
     {0, false, 0x00, 15, 230, 12, 0, 31},
 };
-const double RELEASE_MS[32] = {100000, 100000, 118200, 101300, 88600, 70900, 59100, 50700, 44300, 35500, 29600,
-                               25300,  22200,  17700,  14800,  12700, 11100, 8900,  7400,  6300,  5500,  4400,
-                               3700,   3200,   2800,   2200,   1800,  1600,  1400,  1100,  920,   790};
+const double RELEASE_MS[32] = {100000, 100000, 118200, 101300, 88600, 70900, 59100, 50700,
+                               44300,  35500,  29600,  25300,  22200, 17700, 14800, 12700,
+                               11100,  8900,   7400,   6300,   5500,  4400,  3700,  3200,
+                               2800,   2200,   1800,   1600,   1400,  1100,  920,   790};
 
 struct RefSample {
     std::vector<int16_t> values; // with one zero after the last
@@ -44,7 +46,8 @@ struct RefSample {
 
 std::vector<uint8_t> level_table(void) {
     std::vector<uint8_t> t(128 * 128);
-    for (size_t i = 0; i < t.size(); i++) t[i] = (uint8_t)(120 + (i * 7) % 136);
+    for (size_t i = 0; i < t.size(); i++)
+        t[i] = (uint8_t)(120 + (i * 7) % 136);
     return t;
 }
 
@@ -66,7 +69,8 @@ std::vector<int16_t> ref_yamaha(const std::vector<uint8_t>& bytes) {
 // Level gain through the table: the first two levels index it, the others scale it.
 float ref_level(const std::vector<uint8_t>& table, int a, int b, int c, int d) {
     int x = table[a * b];
-    for (int factor : {c, d, 127}) x = x * factor < 128 ? 0 : ((x * factor) >> 7) + 1;
+    for (int factor : {c, d, 127})
+        x = x * factor < 128 ? 0 : ((x * factor) >> 7) + 1;
     return x == 0 ? 0.0f : (float)pow(10.0, -0.375 * ((255 - x) >> 1) / 20.0);
 }
 
@@ -94,15 +98,19 @@ Scenario make_scenario(void) {
     std::vector<int16_t> sine = test_sine(1000, 37.0, 14000.0);
     TestRandom random(11);
     std::vector<uint8_t> eight(3000);
-    for (uint8_t& v : eight) v = (uint8_t)(random.next() % 200 - 100);
+    for (uint8_t& v : eight)
+        v = (uint8_t)(random.next() % 200 - 100);
     s.adpcm.resize(1500);
-    for (size_t i = 0; i < s.adpcm.size(); i++) s.adpcm[i] = (uint8_t)((i % 64 < 32) ? random.next() : 0x11);
+    for (size_t i = 0; i < s.adpcm.size(); i++)
+        s.adpcm[i] = (uint8_t)((i % 64 < 32) ? random.next() : 0x11);
 
     RefSample a{sine, 200, 900};
     RefSample b{{}, 0, 3000};
-    for (uint8_t v : eight) b.values.push_back((int16_t)((int8_t)v * 256));
+    for (uint8_t v : eight)
+        b.values.push_back((int16_t)((int8_t)v * 256));
     RefSample c{ref_yamaha(s.adpcm), 0, 3000};
-    for (RefSample* r : {&a, &b, &c}) r->values.push_back(0);
+    for (RefSample* r : {&a, &b, &c})
+        r->values.push_back(0);
     s.samples = {a, b, c};
 
     std::vector<uint8_t> first, second;
@@ -129,7 +137,8 @@ std::vector<uint8_t> build_bank(const Scenario& s) {
     a.loop_start = 200;
     a.loop_end = 900;
     eight.format = 1;
-    for (size_t i = 0; i + 1 < s.samples[1].values.size(); i++) eight.data.push_back((uint8_t)(s.samples[1].values[i] >> 8));
+    for (size_t i = 0; i + 1 < s.samples[1].values.size(); i++)
+        eight.data.push_back((uint8_t)(s.samples[1].values[i] >> 8));
     adpcm.format = 2;
     adpcm.data = s.adpcm;
     b.samples = {a, eight, adpcm};
@@ -150,7 +159,9 @@ std::vector<uint8_t> build_bank(const Scenario& s) {
     return b.build();
 }
 
-int frames_of(int ms) { return ms * 44100 / 1000; }
+int frames_of(int ms) {
+    return ms * 44100 / 1000;
+}
 
 RefVoice ref_start(const Scenario& s, int frame, int tone, int velocity, int tag, int channel) {
     const RefTone& t = TONES[tone];
@@ -163,19 +174,28 @@ RefVoice ref_start(const Scenario& s, int frame, int tone, int velocity, int tag
     float level = ref_level(s.table, velocity, t.level >> 1, PORT_LEVEL, 127);
     level = t.attenuation ? level * (float)pow(10.0, -3.0 * (15 - t.attenuation) / 20.0) : 0.0f;
     int pan = t.pan;
-    if (pan & 0x80) pan = PORT_PAN >= 64 ? (PORT_PAN >> 2) - 16 : (PORT_PAN >> 2) < 2 ? 0x1F : ((16 - (PORT_PAN >> 2)) | 0x10);
+    if (pan & 0x80)
+        pan = PORT_PAN >= 64        ? (PORT_PAN >> 2) - 16
+              : (PORT_PAN >> 2) < 2 ? 0x1F
+                                    : ((16 - (PORT_PAN >> 2)) | 0x10);
     float other = (pan & 15) == 15 ? 0.0f : (float)pow(10.0, -3.0 * (pan & 15) / 20.0);
     v.left = level * ((pan & 0x10) ? 1.0f : other);
     v.right = level * ((pan & 0x10) ? other : 1.0f);
     int volume = CHANNEL_VOLUMES[channel];
-    v.factor = volume >= 127 ? 1.0f : ref_level(s.table, 127, 127, volume, 127) / ref_level(s.table, 127, 127, 127, 127);
+    v.factor = volume >= 127
+                   ? 1.0f
+                   : ref_level(s.table, 127, 127, volume, 127) / ref_level(s.table, 127, 127, 127, 127);
     v.loops = !t.never_loop && v.sample->loop_end - v.sample->loop_start > 64;
     v.release_ms = RELEASE_MS[t.release];
     return v;
 }
 
-float own_release(const RefVoice& v) { return (float)exp(-11.05 / (std::max(3.0, v.release_ms) * 44.1)); }
-float quick_release(void) { return (float)exp(-11.05 / (5.0 * 44.1)); }
+float own_release(const RefVoice& v) {
+    return (float)exp(-11.05 / (std::max(3.0, v.release_ms) * 44.1));
+}
+float quick_release(void) {
+    return (float)exp(-11.05 / (5.0 * 44.1));
+}
 
 // The voices the two sequences start, with their releases, from the scenario's own timeline.
 std::vector<RefVoice> ref_voices(const Scenario& s) {
@@ -238,7 +258,8 @@ TEST(SoundMixReference, CommandWordsMixedToAWaveFileMatchTheReference) {
     snd_handle_message(test_control_word(PORT, 15, 0x27, PORT_LEVEL));
     snd_handle_message(test_control_word(PORT, 0, 0x2A, PORT_PAN));
     for (int c = 0; c < 16; c++) {
-        if (CHANNEL_VOLUMES[c] != 127) snd_handle_message(test_control_word(PORT, c, 0x07, CHANNEL_VOLUMES[c]));
+        if (CHANNEL_VOLUMES[c] != 127)
+            snd_handle_message(test_control_word(PORT, c, 0x07, CHANNEL_VOLUMES[c]));
     }
     ASSERT_NE(snd_handle_message(test_start_word(0, 1, 0)), 0u);
     ASSERT_NE(snd_handle_message(test_start_word(1, 1, 0)), 0u);
@@ -258,7 +279,8 @@ TEST(SoundMixReference, CommandWordsMixedToAWaveFileMatchTheReference) {
     ASSERT_TRUE(test_write_file(path, wav));
 
     std::vector<int32_t> sums(2 * frames, 0);
-    for (const RefVoice& v : ref_voices(s)) ref_mix_voice(v, sums, frames);
+    for (const RefVoice& v : ref_voices(s))
+        ref_mix_voice(v, sums, frames);
     std::vector<uint8_t> file = test_read_file(path);
     ASSERT_EQ(file.size(), 44u + 4u * frames);
     int exact = 0, loud = 0;

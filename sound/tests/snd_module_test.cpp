@@ -45,17 +45,21 @@ std::vector<uint8_t> events_note_then_wait(int tone, int64_t ms) {
 
 int active_voices(void) {
     int n = 0;
-    for (const SoundVoice& v : snd_module.voices) n += v.active;
+    for (const SoundVoice& v : snd_module.voices)
+        n += v.active;
     return n;
 }
 
 int active_slots(void) {
     int n = 0;
-    for (const SoundSequence& s : snd_module.sequences) n += s.active;
+    for (const SoundSequence& s : snd_module.sequences)
+        n += s.active;
     return n;
 }
 
-void build(const std::vector<uint8_t>& image, int port) { snd_build_bank(image.data(), image.size(), port); }
+void build(const std::vector<uint8_t>& image, int port) {
+    snd_build_bank(image.data(), image.size(), port);
+}
 
 } // namespace
 
@@ -151,7 +155,8 @@ TEST_F(SoundModuleTest, DelaysCountOutputFramesAndTheNextEventFallsOnItsFrame) {
     for (const Case& c : cases) {
         snd_test_reset();
         std::vector<uint8_t> e = {0xD0, 0, 100, 0x00};
-        for (uint8_t d : c.delay) e.push_back(d);
+        for (uint8_t d : c.delay)
+            e.push_back(d);
         test_note(e, 0, 1, 100, 1000);
         build(two_tone_bank({group_of(1, 0xA9, {e})}), 3);
         snd_handle_message(test_start_word(0, 1, 0));
@@ -174,10 +179,12 @@ TEST_F(SoundModuleTest, DelaysCountOutputFramesAndTheNextEventFallsOnItsFrame) {
 
 TEST_F(SoundModuleTest, SlotFifteenIsTakenOverWhenAllOthersRun) {
     std::vector<std::vector<uint8_t>> sequences;
-    for (int i = 0; i < 20; i++) sequences.push_back(events_note_then_wait(1, 10000));
+    for (int i = 0; i < 20; i++)
+        sequences.push_back(events_note_then_wait(1, 10000));
     build(two_tone_bank({group_of(2, 0xA9, sequences)}), 3);
     uint32_t serials[17];
-    for (int i = 0; i < 17; i++) serials[i] = snd_handle_message(test_start_word(0, 2, i));
+    for (int i = 0; i < 17; i++)
+        serials[i] = snd_handle_message(test_start_word(0, 2, i));
     for (int i = 0; i < 15; i++) {
         EXPECT_EQ(snd_module.sequences[i].serial, serials[i]);
         EXPECT_EQ(snd_module.sequences[i].number, i);
@@ -191,7 +198,8 @@ TEST_F(SoundModuleTest, KeyOffReleasesOnlyVoicesOfTheSameTag) {
     std::vector<uint8_t> player2;
     test_note(player2, 0, 0, 100, 10);
     test_note(player2, 0, 0, 0, 1000);
-    build(two_tone_bank({group_of(5, 0xA9, {events_note_then_wait(0, 10000)}), group_of(5, 0xAA, {player2})}), 1);
+    build(two_tone_bank({group_of(5, 0xA9, {events_note_then_wait(0, 10000)}), group_of(5, 0xAA, {player2})}),
+          1);
     snd_handle_message(test_start_word(0, 5, 0));
     snd_handle_message(test_start_word(1, 5, 0));
     test_mix(441 + 10);
@@ -209,10 +217,12 @@ TEST_F(SoundModuleTest, ReleaseAllEndsKeptSequencesButNotKeptVoices) {
         uint32_t word;
         int releases;
     };
-    const Case cases[] = {{0x000100A0u, 1}, {0x000300A0u, 1}, {0x000200A0u, 0}, {0x000101A0u, 0}, {0x001100A0u, 0}};
+    const Case cases[] = {
+        {0x000100A0u, 1}, {0x000300A0u, 1}, {0x000200A0u, 0}, {0x000101A0u, 0}, {0x001100A0u, 0}};
     for (const Case& c : cases) {
         snd_test_reset();
-        build(two_tone_bank({group_of(6, 0xA9, {events_note_then_wait(1, 5000), events_note_then_wait(1, 5000)})}),
+        build(two_tone_bank(
+                  {group_of(6, 0xA9, {events_note_then_wait(1, 5000), events_note_then_wait(1, 5000)})}),
               3);
         snd_set_keep_new_sounds(1);
         snd_handle_message(test_start_word(0, 6, 0));
@@ -295,7 +305,8 @@ TEST_F(SoundModuleTest, RequestCountsKeepSixtyFourKeysAndTheReportListsThem) {
     // Starts of any group share one key per status; other words are keyed by data 1.
     snd_handle_message(0x000305A9u);
     snd_handle_message(0x000107A9u);
-    for (uint32_t n = 0; n < 70; n++) snd_handle_message(0xA1u | n << 8);
+    for (uint32_t n = 0; n < 70; n++)
+        snd_handle_message(0xA1u | n << 8);
     EXPECT_EQ(snd_module.count_records, 64u);
     EXPECT_EQ(snd_module.counts[0].key, 0xA900u);
     EXPECT_EQ(snd_module.counts[0].count, 2u);
@@ -309,7 +320,9 @@ TEST_F(SoundModuleTest, RequestCountsKeepSixtyFourKeysAndTheReportListsThem) {
     EXPECT_NE(log.find("sound requests: status A1 number 3E  x1  e.g. 00003EA1"), std::string::npos);
     EXPECT_EQ(log.find("number 3F"), std::string::npos);
     size_t lines = 0;
-    for (size_t at = log.find("sound requests:"); at != std::string::npos; at = log.find("sound requests:", at + 1)) lines++;
+    for (size_t at = log.find("sound requests:"); at != std::string::npos;
+         at = log.find("sound requests:", at + 1))
+        lines++;
     EXPECT_EQ(lines, 64u);
     EXPECT_EQ(log.find("sound output:"), std::string::npos) << "no refill line without an output device";
 }

@@ -15,7 +15,9 @@ class SoundMusicTest : public ::testing::Test {
     void SetUp() override { snd_test_reset(); }
 };
 
-uint32_t be32(const uint8_t* p) { return (uint32_t)p[0] << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+uint32_t be32(const uint8_t* p) {
+    return (uint32_t)p[0] << 24 | p[1] << 16 | p[2] << 8 | p[3];
+}
 
 // The reference: the source samples (left, right) in the order the stream plays them, for at
 // most count samples.
@@ -42,7 +44,8 @@ std::vector<RefStereo> ref_adx_play(const std::vector<uint8_t>& f, size_t count,
             int32_t scale = (((f[at] << 8) | f[at + 1]) & 0x1FFF) + 1;
             for (int i = 0; i < 32; i++) {
                 int nibble = i % 2 == 0 ? f[at + 2 + i / 2] >> 4 : f[at + 2 + i / 2] & 15;
-                int32_t s = scale * (nibble < 8 ? nibble : nibble - 16) + ((k1 * hist[ch][0] + k2 * hist[ch][1]) >> 12);
+                int32_t s = scale * (nibble < 8 ? nibble : nibble - 16) +
+                            ((k1 * hist[ch][0] + k2 * hist[ch][1]) >> 12);
                 s = s < -32768 ? -32768 : s > 32767 ? 32767 : s;
                 hist[ch][1] = hist[ch][0];
                 hist[ch][0] = s;
@@ -194,7 +197,8 @@ TEST_F(SoundMusicTest, FixturesPlayExactlyLikeTheReferenceDecoder) {
         std::vector<RefStereo> source = ref_adx_play(image, frames, c.loop_allowed != 0);
         std::vector<int16_t> expected = ref_output(source, c.rate, frames);
         ASSERT_EQ(mixed.size(), expected.size());
-        for (size_t i = 0; i < mixed.size(); i++) ASSERT_EQ(mixed[i], expected[i]) << c.what << ", sample " << i;
+        for (size_t i = 0; i < mixed.size(); i++)
+            ASSERT_EQ(mixed[i], expected[i]) << c.what << ", sample " << i;
         EXPECT_EQ(snd_module.music.ended, c.ends) << c.what;
         EXPECT_EQ(snd_module.music.playing, 1 - c.ends) << c.what;
     }
@@ -314,8 +318,8 @@ TEST_F(SoundMusicTest, ReadsThroughTheFolderWithRetriesAndRefusesOtherPaths) {
     std::string log = test_log_text();
     for (int attempt = 1; attempt <= 4; attempt++) {
         char line[160];
-        snprintf(line, sizeof line, "music: MISSING.ADX not read (try %d: not opened, Windows' error 2, 0 of 0 bytes)",
-                 attempt);
+        snprintf(line, sizeof line,
+                 "music: MISSING.ADX not read (try %d: not opened, Windows' error 2, 0 of 0 bytes)", attempt);
         EXPECT_NE(log.find(line), std::string::npos) << line;
     }
     EXPECT_EQ(log.find("try 5"), std::string::npos);
@@ -365,8 +369,13 @@ TEST_F(SoundMusicTest, LevelsMapTenthsOfADecibelToTheGain) {
         int tenths;
         float gain;
     };
-    const Case cases[] = {{-1000, 0.0f}, {-990, 0.0f}, {-989, (float)pow(10.0, -989 / 200.0)}, {-200, 0.1f},
-                          {-1, (float)pow(10.0, -1 / 200.0)}, {0, 1.0f}, {60, 1.0f}};
+    const Case cases[] = {{-1000, 0.0f},
+                          {-990, 0.0f},
+                          {-989, (float)pow(10.0, -989 / 200.0)},
+                          {-200, 0.1f},
+                          {-1, (float)pow(10.0, -1 / 200.0)},
+                          {0, 1.0f},
+                          {60, 1.0f}};
     for (const Case& c : cases) {
         snd_music_level(c.tenths);
         EXPECT_FLOAT_EQ(snd_module.music.gain, c.gain) << c.tenths;
@@ -396,7 +405,8 @@ TEST_F(SoundMusicTest, PauseHoldAndFreezeKeepTheMusicsPlace) {
         uint32_t place = snd_module.music.sample_index;
         c.on();
         std::vector<int16_t> out = test_mix(300);
-        for (int16_t s : out) ASSERT_EQ(s, 0) << c.what;
+        for (int16_t s : out)
+            ASSERT_EQ(s, 0) << c.what;
         EXPECT_EQ(snd_module.music.sample_index, place) << c.what;
         c.off();
         test_mix(10);
@@ -415,7 +425,8 @@ TEST_F(SoundMusicTest, FfmpegHearsTheSameToneForTheSameLength) {
     std::string dir = test_temp_dir();
     ASSERT_TRUE(test_write_file(dir + "\\tone.adx", image));
     std::string in = test_unix_path(dir + "\\tone.adx"), out = test_unix_path(dir + "\\tone.raw");
-    ASSERT_EQ(test_run_host("/usr/bin/ffmpeg -nostdin -v error -y -f adx -i " + in + " -f s16le -acodec pcm_s16le " + out),
+    ASSERT_EQ(test_run_host("/usr/bin/ffmpeg -nostdin -v error -y -f adx -i " + in +
+                            " -f s16le -acodec pcm_s16le " + out),
               0);
     std::vector<uint8_t> raw = test_read_file(dir + "\\tone.raw");
     size_t theirs_count = raw.size() / 2;

@@ -12,12 +12,12 @@ file(WRITE ${snd_probe_dir}/alsa-null.conf "</usr/share/alsa/alsa.conf>\npcm.!de
 set(snd_no_pulse "PULSE_SERVER=unix:${snd_probe_dir}/no-server")
 
 add_test(NAME SoundOutput.WithoutADeviceDelaysGoByOnTheOwnClock
-         COMMAND ${snd_wine_run} ${snd_probe} clock no-device.log WORKING_DIRECTORY ${snd_probe_dir})
+         COMMAND ${snd_wine_run} ${snd_probe} clock - WORKING_DIRECTORY ${snd_probe_dir})
 set_tests_properties(SoundOutput.WithoutADeviceDelaysGoByOnTheOwnClock PROPERTIES TIMEOUT 60
                      ENVIRONMENT "${snd_no_pulse};ALSA_CONFIG_PATH=${snd_probe_dir}/alsa-none.conf")
 
 add_test(NAME SoundOutput.AlsaNullDeviceIsOpenedAndRefilled
-         COMMAND ${snd_wine_run} ${snd_probe} device alsa-null.log WORKING_DIRECTORY ${snd_probe_dir})
+         COMMAND ${snd_wine_run} ${snd_probe} device - WORKING_DIRECTORY ${snd_probe_dir})
 set_tests_properties(SoundOutput.AlsaNullDeviceIsOpenedAndRefilled PROPERTIES TIMEOUT 60
                      ENVIRONMENT "${snd_no_pulse};ALSA_CONFIG_PATH=${snd_probe_dir}/alsa-null.conf")
 

@@ -28,10 +28,14 @@ class SoundStateTest : public ::testing::Test {
         snd_state(&s);
         return s.ok;
     }
-    std::vector<uint8_t> bytes(void) const { return std::vector<uint8_t>(buffer.data, buffer.data + buffer.length); }
+    std::vector<uint8_t> bytes(void) const {
+        return std::vector<uint8_t>(buffer.data, buffer.data + buffer.length);
+    }
 };
 
-uint32_t u32_at(const std::vector<uint8_t>& b, size_t at) { return snd_read_u32(&b[at]); }
+uint32_t u32_at(const std::vector<uint8_t>& b, size_t at) {
+    return snd_read_u32(&b[at]);
+}
 
 std::vector<uint8_t> bank_image(uint32_t id, uint8_t group) {
     DtpkBuilder b;
@@ -49,7 +53,9 @@ std::vector<uint8_t> bank_image(uint32_t id, uint8_t group) {
     return b.build();
 }
 
-void build(const std::vector<uint8_t>& image, int port) { snd_build_bank(image.data(), image.size(), port); }
+void build(const std::vector<uint8_t>& image, int port) {
+    snd_build_bank(image.data(), image.size(), port);
+}
 
 std::string music_folder(void) {
     static std::string folder;
@@ -88,7 +94,8 @@ TEST_F(SoundStateTest, AStateWithoutBanksHasTheFixedLayout) {
     ASSERT_EQ(save(), 1);
     std::vector<uint8_t> b = bytes();
     ASSERT_EQ(b.size(), (size_t)EMPTY_STATE);
-    for (size_t i = 0; i < AT_TABLES; i++) ASSERT_EQ(b[i], 0) << i;
+    for (size_t i = 0; i < AT_TABLES; i++)
+        ASSERT_EQ(b[i], 0) << i;
     for (size_t e = 0; e < 512; e++) {
         ASSERT_EQ(u32_at(b, AT_TABLES + 8 * e), 0xFFFFFFFFu) << "no bank: index -1";
         ASSERT_EQ(u32_at(b, AT_TABLES + 8 * e + 4), 0u);
@@ -101,7 +108,8 @@ TEST_F(SoundStateTest, AStateWithoutBanksHasTheFixedLayout) {
     EXPECT_EQ(u32_at(b, AT_COUNTER), 0x55667788u);
     EXPECT_EQ(u32_at(b, AT_COUNTER + 4), 0x11223344u);
     EXPECT_EQ((int32_t)u32_at(b, AT_NUMBER), -5);
-    for (size_t i = AT_NAME; i < AT_LOOP; i++) ASSERT_EQ(b[i], 0) << i;
+    for (size_t i = AT_NAME; i < AT_LOOP; i++)
+        ASSERT_EQ(b[i], 0) << i;
     EXPECT_EQ(u32_at(b, AT_LOOP), 1u);
     float gain;
     memcpy(&gain, &b[AT_GAIN], 4);
@@ -140,8 +148,10 @@ TEST_F(SoundStateTest, BanksTablesAndLevelsComeBackAsSaved) {
     EXPECT_EQ(m.channel_volumes[3][5], 40);
     EXPECT_EQ(m.port_pans[4], 10);
     EXPECT_EQ(m.voice_starts, 1u);
-    for (const SoundVoice& v : m.voices) EXPECT_EQ(v.active, 0);
-    for (const SoundSequence& s : m.sequences) EXPECT_EQ(s.active, 0);
+    for (const SoundVoice& v : m.voices)
+        EXPECT_EQ(v.active, 0);
+    for (const SoundSequence& s : m.sequences)
+        EXPECT_EQ(s.active, 0);
     ASSERT_EQ(save(), 1);
     EXPECT_EQ(bytes(), saved) << "saving again gives the same bytes";
     EXPECT_NE(snd_handle_message(test_start_word(0, 2, 0)), 0u) << "the rebuilt bank plays";
@@ -154,7 +164,8 @@ TEST_F(SoundStateTest, TheMusicResumesAtTheFrameThatHoldsItsPlace) {
     b.add_random_frames(64, 21);
     ASSERT_TRUE(test_write_file(folder + "\\PLACE.ADX", b.build()));
     snd_music_start("PLACE.ADX");
-    for (int i = 0; i < 1000 && !snd_module.music.playing; i++) snd_sleep_ms(5);
+    for (int i = 0; i < 1000 && !snd_module.music.playing; i++)
+        snd_sleep_ms(5);
     ASSERT_EQ(snd_module.music.playing, 1);
     test_mix(1000);
     snd_music_pause(1);
@@ -240,7 +251,8 @@ TEST_F(SoundStateTest, BrokenStreamsStopWhereTheyBreak) {
         state_stream_bytes(&w, stream.data(), stream.size());
         EXPECT_EQ(load(), c.ok) << c.what;
         int banks = 0;
-        for (const SoundBank& bank : snd_module.banks) banks += bank.image != nullptr;
+        for (const SoundBank& bank : snd_module.banks)
+            banks += bank.image != nullptr;
         EXPECT_EQ(banks, c.banks) << c.what;
         EXPECT_EQ(snd_module.banks[0].bank_id, 11u) << c.what;
     }

@@ -9,7 +9,8 @@
 #include <string.h>
 
 static void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; i++) b[at + i] = (uint8_t)(v >> (8 * i));
+    for (int i = 0; i < 4; i++)
+        b[at + i] = (uint8_t)(v >> (8 * i));
 }
 static void put16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
     b[at] = (uint8_t)v;
@@ -90,7 +91,8 @@ std::vector<uint8_t> test_pcm16(const std::vector<int16_t>& values) {
 
 std::vector<int16_t> test_sine(uint32_t count, double period, double amplitude) {
     std::vector<int16_t> out(count);
-    for (uint32_t i = 0; i < count; i++) out[i] = (int16_t)lrint(amplitude * sin(6.283185307179586 * i / period));
+    for (uint32_t i = 0; i < count; i++)
+        out[i] = (int16_t)lrint(amplitude * sin(6.283185307179586 * i / period));
     return out;
 }
 
@@ -101,7 +103,8 @@ void test_delay(std::vector<uint8_t>& events, uint64_t ms) {
         groups[n++] = (uint8_t)(ms & 0x7F);
         ms >>= 7;
     } while (ms);
-    for (int i = n - 1; i >= 0; i--) events.push_back((uint8_t)(groups[i] | (i ? 0x80 : 0)));
+    for (int i = n - 1; i >= 0; i--)
+        events.push_back((uint8_t)(groups[i] | (i ? 0x80 : 0)));
 }
 
 static void test_continue(std::vector<uint8_t>& events, uint8_t last, int64_t delay_ms) {
@@ -133,7 +136,8 @@ void AdxBuilder::add_random_frames(uint32_t frames_per_channel, uint32_t seed) {
         uint32_t scale = 200 + random.next() % 1200;
         frame[0] = (uint8_t)(scale >> 8);
         frame[1] = (uint8_t)scale;
-        for (int i = 2; i < 18; i++) frame[i] = (uint8_t)random.next();
+        for (int i = 2; i < 18; i++)
+            frame[i] = (uint8_t)random.next();
         frames.push_back(frame);
     }
 }
@@ -141,7 +145,8 @@ void AdxBuilder::add_random_frames(uint32_t frames_per_channel, uint32_t seed) {
 std::vector<uint8_t> AdxBuilder::build() const {
     std::vector<uint8_t> b(header_size + 4, 0);
     auto be32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; i++) b[at + i] = (uint8_t)(v >> (24 - 8 * i));
+        for (int i = 0; i < 4; i++)
+            b[at + i] = (uint8_t)(v >> (24 - 8 * i));
     };
     b[0] = 0x80;
     b[2] = (uint8_t)(header_size >> 8);
@@ -162,7 +167,8 @@ std::vector<uint8_t> AdxBuilder::build() const {
         be32(36, loop_end);
     }
     memcpy(&b[header_size - 2], "(c)CRI", 6);
-    for (const std::vector<uint8_t>& f : frames) b.insert(b.end(), f.begin(), f.end());
+    for (const std::vector<uint8_t>& f : frames)
+        b.insert(b.end(), f.begin(), f.end());
     if (end_marker) {
         for (uint32_t c = 0; c < channels; c++) {
             std::vector<uint8_t> f(18, 0);
@@ -189,7 +195,8 @@ void snd_test_reset(void) {
     for (int p = 0; p < (int)SND_PORTS; p++) {
         m.port_levels[p] = 127;
         m.port_pans[p] = 64;
-        for (int c = 0; c < (int)SND_CHANNELS; c++) m.channel_volumes[p][c] = 127;
+        for (int c = 0; c < (int)SND_CHANNELS; c++)
+            m.channel_volumes[p][c] = 127;
     }
     m.serial_counter = 0;
     m.keep_new = 0;
@@ -243,7 +250,8 @@ std::string test_log_text(void) {
 
 std::string test_unix_path(const std::string& windows_path) {
     typedef char*(CDECL * UnixName)(LPCWSTR);
-    UnixName unix_name = (UnixName)(void*)GetProcAddress(GetModuleHandleA("kernel32"), "wine_get_unix_file_name");
+    UnixName unix_name =
+        (UnixName)(void*)GetProcAddress(GetModuleHandleA("kernel32"), "wine_get_unix_file_name");
     if (!unix_name) return "";
     wchar_t wide[MAX_PATH * 2];
     MultiByteToWideChar(CP_ACP, 0, windows_path.c_str(), -1, wide, MAX_PATH * 2);
@@ -260,14 +268,15 @@ int test_run_host(const std::string& command_line) {
     std::string status = test_temp_dir() + "\\status";
     std::string unix_status = test_unix_path(status);
     if (unix_status.empty()) return -1;
-    std::string line = "/bin/sh -c \"" + command_line + "; echo $? > " + unix_status + ".part; mv " + unix_status +
-                       ".part " + unix_status + "\"";
+    std::string line = "/bin/sh -c \"" + command_line + "; echo $? > " + unix_status + ".part; mv " +
+                       unix_status + ".part " + unix_status + "\"";
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
     std::vector<char> command(line.begin(), line.end());
     command.push_back(0);
-    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process)) {
         fprintf(stderr, "cannot run %s: error %lu\n", command_line.c_str(), GetLastError());
         return -1;
     }
@@ -296,7 +305,8 @@ std::vector<uint8_t> test_read_file(const std::string& path) {
     if (!f) return out;
     uint8_t buffer[65536];
     size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) out.insert(out.end(), buffer, buffer + n);
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
+        out.insert(out.end(), buffer, buffer + n);
     fclose(f);
     return out;
 }

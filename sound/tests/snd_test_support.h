@@ -13,15 +13,43 @@
 
 struct TestTone {
     uint8_t bytes[64] = {};
-    TestTone& sample(uint8_t index) { bytes[2] = index; return *this; }
-    TestTone& never_loop() { bytes[1] |= 0x80; return *this; }
-    TestTone& pan(uint8_t value) { bytes[6] = value; return *this; }
-    TestTone& attenuation(uint8_t nibble) { bytes[7] = (uint8_t)((bytes[7] & 0xF0) | (nibble & 0xF)); return *this; }
-    TestTone& level(uint8_t value) { bytes[8] = value; return *this; }
-    TestTone& transpose(int8_t semitones) { bytes[10] = (uint8_t)semitones; return *this; }
-    TestTone& fine(uint8_t sixty_fourths) { bytes[11] = sixty_fourths; return *this; }
-    TestTone& release(uint8_t index) { bytes[14] = index; return *this; }
-    TestTone& exclusive(uint8_t group) { bytes[34] = 0x80; bytes[35] = group; return *this; }
+    TestTone& sample(uint8_t index) {
+        bytes[2] = index;
+        return *this;
+    }
+    TestTone& never_loop() {
+        bytes[1] |= 0x80;
+        return *this;
+    }
+    TestTone& pan(uint8_t value) {
+        bytes[6] = value;
+        return *this;
+    }
+    TestTone& attenuation(uint8_t nibble) {
+        bytes[7] = (uint8_t)((bytes[7] & 0xF0) | (nibble & 0xF));
+        return *this;
+    }
+    TestTone& level(uint8_t value) {
+        bytes[8] = value;
+        return *this;
+    }
+    TestTone& transpose(int8_t semitones) {
+        bytes[10] = (uint8_t)semitones;
+        return *this;
+    }
+    TestTone& fine(uint8_t sixty_fourths) {
+        bytes[11] = sixty_fourths;
+        return *this;
+    }
+    TestTone& release(uint8_t index) {
+        bytes[14] = index;
+        return *this;
+    }
+    TestTone& exclusive(uint8_t group) {
+        bytes[34] = 0x80;
+        bytes[35] = group;
+        return *this;
+    }
 };
 
 struct TestSampleData {
@@ -33,7 +61,7 @@ struct TestSampleData {
 
 struct TestGroup {
     uint8_t group = 0;
-    uint8_t kind = 0xA9; // 0xAA: table 10
+    uint8_t kind = 0xA9;                         // 0xAA: table 10
     std::vector<std::vector<uint8_t>> sequences; // the events after the leading 0xC0
 };
 

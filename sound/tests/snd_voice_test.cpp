@@ -14,7 +14,8 @@ class SoundVoiceTest : public ::testing::Test {
 
 int active_voices(void) {
     int n = 0;
-    for (const SoundVoice& v : snd_module.voices) n += v.active;
+    for (const SoundVoice& v : snd_module.voices)
+        n += v.active;
     return n;
 }
 
@@ -44,11 +45,14 @@ struct VoiceBank {
 
 std::vector<uint8_t> notes(int count, int tone, int velocity = 100) {
     std::vector<uint8_t> e;
-    for (int i = 0; i < count; i++) test_note(e, i & 15, tone, velocity, i + 1 < count ? -1 : 60000);
+    for (int i = 0; i < count; i++)
+        test_note(e, i & 15, tone, velocity, i + 1 < count ? -1 : 60000);
     return e;
 }
 
-std::vector<int16_t> constant(uint32_t n, int16_t value) { return std::vector<int16_t>(n, value); }
+std::vector<int16_t> constant(uint32_t n, int16_t value) {
+    return std::vector<int16_t>(n, value);
+}
 
 } // namespace
 
@@ -82,15 +86,15 @@ TEST_F(SoundVoiceTest, LevelAttenuationAndPanGiveEachSidesGain) {
         uint8_t pan;
         int port_pan;
         uint8_t attenuation;
-        double left_db;  // relative to the velocity's level; -1000 = silent
+        double left_db; // relative to the velocity's level; -1000 = silent
         double right_db;
     };
     const Case cases[] = {
-        {0x00, 64, 15, 0, 0},       {0x05, 64, 15, -15, 0},     {0x15, 64, 15, 0, -15},
-        {0x0F, 64, 15, -1000, 0},   {0x1F, 64, 15, 0, -1000},   {0x00, 64, 14, -3, -3},
-        {0x00, 64, 1, -42, -42},    {0x00, 64, 0, -1000, -1000}, {0x80, 64, 15, 0, 0},
-        {0x80, 127, 15, -1000, 0},  {0x80, 100, 15, -27, 0},    {0x80, 0, 15, 0, -1000},
-        {0x80, 7, 15, 0, -1000},    {0x80, 8, 15, 0, -42},      {0x80, 60, 15, 0, -3},
+        {0x00, 64, 15, 0, 0},      {0x05, 64, 15, -15, 0},      {0x15, 64, 15, 0, -15},
+        {0x0F, 64, 15, -1000, 0},  {0x1F, 64, 15, 0, -1000},    {0x00, 64, 14, -3, -3},
+        {0x00, 64, 1, -42, -42},   {0x00, 64, 0, -1000, -1000}, {0x80, 64, 15, 0, 0},
+        {0x80, 127, 15, -1000, 0}, {0x80, 100, 15, -27, 0},     {0x80, 0, 15, 0, -1000},
+        {0x80, 7, 15, 0, -1000},   {0x80, 8, 15, 0, -42},       {0x80, 60, 15, 0, -3},
     };
     const double level = 100.0 * 100.0 / 16129.0; // velocity 100, no level table
     for (const Case& c : cases) {
@@ -104,7 +108,8 @@ TEST_F(SoundVoiceTest, LevelAttenuationAndPanGiveEachSidesGain) {
         ASSERT_EQ(v.active, 1);
         auto gain = [&](double db) { return db <= -1000 ? 0.0 : level * pow(10.0, db / 20.0); };
         EXPECT_NEAR(v.left_gain, gain(c.left_db), 1e-6) << "pan " << (int)c.pan << " port pan " << c.port_pan;
-        EXPECT_NEAR(v.right_gain, gain(c.right_db), 1e-6) << "pan " << (int)c.pan << " port pan " << c.port_pan;
+        EXPECT_NEAR(v.right_gain, gain(c.right_db), 1e-6)
+            << "pan " << (int)c.pan << " port pan " << c.port_pan;
     }
 }
 
@@ -114,7 +119,8 @@ TEST_F(SoundVoiceTest, TransposeAndFineTuningSetTheStep) {
         uint8_t fine;
         double step;
     };
-    const Case cases[] = {{0, 0, 1.0}, {12, 0, 2.0}, {-12, 0, 0.5}, {0, 32, pow(2.0, 0.5 / 12.0)}, {7, 0, pow(2.0, 7 / 12.0)}};
+    const Case cases[] = {
+        {0, 0, 1.0}, {12, 0, 2.0}, {-12, 0, 0.5}, {0, 32, pow(2.0, 0.5 / 12.0)}, {7, 0, pow(2.0, 7 / 12.0)}};
     for (const Case& c : cases) {
         snd_test_reset();
         VoiceBank bank(constant(1000, 1000));
@@ -132,7 +138,8 @@ TEST_F(SoundVoiceTest, ASilentToneStillTakesAVoiceAndEndsWithItsSample) {
     snd_handle_message(test_start_word(0, 1, 0));
     EXPECT_EQ(active_voices(), 1);
     std::vector<int16_t> out = test_mix(98);
-    for (int16_t s : out) ASSERT_EQ(s, 0);
+    for (int16_t s : out)
+        ASSERT_EQ(s, 0);
     EXPECT_EQ(active_voices(), 1);
     test_mix(2);
     EXPECT_EQ(active_voices(), 0);
@@ -158,7 +165,8 @@ TEST_F(SoundVoiceTest, OnlyLoopsLongerThanSixtyFourSamplesLoop) {
 TEST_F(SoundVoiceTest, AStepLongerThanTheLoopStaysInsideIt) {
     // Only the loop holds sound; any read outside it would bring in the zeros around it.
     std::vector<int16_t> values(400, 0);
-    for (int i = 99; i < 170; i++) values[i] = 1000;
+    for (int i = 99; i < 170; i++)
+        values[i] = 1000;
     VoiceBank bank(values, 100, 166);
     bank.tone().transpose(127).fine(63);
     bank.sequences({notes(1, 0, 127)});
@@ -208,12 +216,12 @@ TEST_F(SoundVoiceTest, LevelTableReadsStayInsideTheBank) {
         int from_table;
     };
     const Case cases[] = {
-        {96, 20000, 127, 127, 1},          // the whole 128 x 128 products lie inside
-        {96, 300, 1, 100, 1},              // a product index inside a short table
-        {96, 300, 127, 127, 0},            // a product index past the bank's end
-        {296 - 132, 296, 1, 1, 1},         // the table's head just fits
-        {296 - 131, 296, 1, 1, 0},         // one byte short
-        {0xFFFFFF80u, 20000, 1, 1, 0},     // an offset whose 32-bit sum would wrap
+        {96, 20000, 127, 127, 1},      // the whole 128 x 128 products lie inside
+        {96, 300, 1, 100, 1},          // a product index inside a short table
+        {96, 300, 127, 127, 0},        // a product index past the bank's end
+        {296 - 132, 296, 1, 1, 1},     // the table's head just fits
+        {296 - 131, 296, 1, 1, 0},     // one byte short
+        {0xFFFFFF80u, 20000, 1, 1, 0}, // an offset whose 32-bit sum would wrap
         {0xFFFFFFFFu, 20000, 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -329,7 +337,8 @@ TEST_F(SoundVoiceTest, MonoHalvesTheSumOfBothSidesAndTheMixClamps) {
     bank.tone().never_loop().pan(0x1F); // left only
     std::vector<uint8_t> e;
     test_note(e, 0, 0, 127, -1);
-    for (int i = 0; i < 4; i++) test_note(e, 0, 1, 127, i < 3 ? -1 : 1000);
+    for (int i = 0; i < 4; i++)
+        test_note(e, 0, 1, 127, i < 3 ? -1 : 1000);
     bank.sequences({e});
     snd_handle_message(test_start_word(0, 1, 0));
     std::vector<int16_t> stereo = test_mix(1);

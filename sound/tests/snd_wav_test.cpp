@@ -14,13 +14,15 @@ class SoundWavTest : public ::testing::Test {
 };
 
 void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; i++) b[at + i] = (uint8_t)(v >> (8 * i));
+    for (int i = 0; i < 4; i++)
+        b[at + i] = (uint8_t)(v >> (8 * i));
 }
 
 // A RIFF WAVE image: an optional chunk before "fmt ", then "fmt " and "data".
 std::vector<uint8_t> wav(uint32_t channels, uint32_t rate, uint32_t bits, std::vector<uint8_t> data,
                          std::vector<uint8_t> chunk_before = {}, uint32_t tag = 1) {
-    std::vector<uint8_t> b = test_wav_header(tag, channels, rate, bits, channels * bits / 8, (uint32_t)data.size());
+    std::vector<uint8_t> b =
+        test_wav_header(tag, channels, rate, bits, channels * bits / 8, (uint32_t)data.size());
     b.insert(b.end(), data.begin(), data.end());
     if (!chunk_before.empty()) {
         std::vector<uint8_t> chunk = {'L', 'I', 'S', 'T', 0, 0, 0, 0};
@@ -61,17 +63,25 @@ TEST_F(SoundWavTest, UsableImagesDecodeToOneChannel) {
         int32_t rate;
     };
     const Case cases[] = {
-        {"mono 16-bit", wav(1, 22050, 16, {0x00, 0x80, 0xFF, 0x7F, 0x01, 0x00}), {-32768, 32767, 1, 1}, 22050},
-        {"stereo 16-bit: the mean of the two", wav(2, 44100, 16, {0x10, 0, 0x03, 0, 0xFF, 0xFF, 0xFE, 0xFF}),
-         {9, -1, -1}, 44100},
+        {"mono 16-bit",
+         wav(1, 22050, 16, {0x00, 0x80, 0xFF, 0x7F, 0x01, 0x00}),
+         {-32768, 32767, 1, 1},
+         22050},
+        {"stereo 16-bit: the mean of the two",
+         wav(2, 44100, 16, {0x10, 0, 0x03, 0, 0xFF, 0xFF, 0xFE, 0xFF}),
+         {9, -1, -1},
+         44100},
         {"stereo 8-bit 255 and 1 meet at 0", wav(2, 8000, 8, {255, 1, 128, 128}), {0, 0, 0}, 8000},
         {"mono 8-bit is unsigned", wav(1, 8000, 8, {0, 255, 128}), {-32768, 32512, 0, 0}, 8000},
         {"an odd-sized chunk before fmt", wav(1, 11025, 16, {1, 0, 2, 0}, {1, 2, 3}), {1, 2, 2}, 11025},
-        {"a data chunk past the image's end is cut", [] {
+        {"a data chunk past the image's end is cut",
+         [] {
              std::vector<uint8_t> b = wav(1, 8000, 16, {5, 0, 6, 0, 7, 0});
              put32(b, 40, 1000);
              return b;
-         }(), {5, 6, 7, 7}, 8000},
+         }(),
+         {5, 6, 7, 7},
+         8000},
         {"4000 Hz", wav(1, 4000, 16, {1, 0, 2, 0}), {1, 2, 2}, 4000},
         {"192000 Hz", wav(1, 192000, 16, {1, 0, 2, 0}), {1, 2, 2}, 192000},
     };
@@ -108,7 +118,8 @@ TEST_F(SoundWavTest, UnusableImagesAreRefused) {
         {"192001 Hz", wav(1, 192001, 16, {1, 0, 2, 0})},
         {"one frame", wav(1, 8000, 16, {1, 0})},
     };
-    for (const Case& c : cases) EXPECT_EQ(parse(c.image).ok, 0) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(parse(c.image).ok, 0) << c.what;
 }
 
 TEST_F(SoundWavTest, ASoundPlaysOnceKeptAtFullLevelAndItsOwnRate) {
@@ -137,7 +148,8 @@ TEST_F(SoundWavTest, ASoundPlaysOnceKeptAtFullLevelAndItsOwnRate) {
 
 TEST_F(SoundWavTest, SixteenImagesAreKeptAndASeventeenthPlaysNothing) {
     std::vector<std::vector<uint8_t>> images;
-    for (int i = 0; i < 17; i++) images.push_back(wav(1, 8000, 16, {(uint8_t)i, 0, 2, 0, 3, 0}));
+    for (int i = 0; i < 17; i++)
+        images.push_back(wav(1, 8000, 16, {(uint8_t)i, 0, 2, 0, 3, 0}));
     std::vector<uint8_t> broken = images[0];
     broken[8] = 'X';
     snd_play_wav(broken.data(), broken.size());
@@ -145,7 +157,8 @@ TEST_F(SoundWavTest, SixteenImagesAreKeptAndASeventeenthPlaysNothing) {
     broken[8] = 'W'; // refused images are tried again
     snd_play_wav(broken.data(), broken.size());
     EXPECT_EQ(snd_module.voices[0].active, 1);
-    for (int i = 1; i < 16; i++) snd_play_wav(images[i].data(), images[i].size());
+    for (int i = 1; i < 16; i++)
+        snd_play_wav(images[i].data(), images[i].size());
     EXPECT_EQ(snd_module.voices[15].active, 1);
     snd_play_wav(images[16].data(), images[16].size());
     EXPECT_EQ(snd_module.voices[16].active, 0);

@@ -4,6 +4,7 @@
 //   snd_output_probe analyze <raw>  checks a recording of it (s16le stereo, 44100 Hz)
 //   snd_output_probe device <log>   the output opens a device and refills its buffer
 //   snd_output_probe clock <log>    without a device, sequence delays still elapse
+// A log of "-" is written in a new temporary folder.
 // Each prints what it found and exits with 0 when that is what it should be.
 #include "sound/tests/snd_test_support.h"
 
@@ -60,7 +61,7 @@ bool wait_for_log(const char* text, int ms) {
 }
 
 int start_output(const char* log) {
-    test_log_open(log);
+    test_log_open(strcmp(log, "-") == 0 ? test_temp_dir() + "\\port.log" : std::string(log));
     snd_init(nullptr, 1);
     if (!wait_for_log("sound: ", 10000)) {
         printf("no output line in the log\n");
@@ -112,7 +113,8 @@ std::vector<Run> runs_of(const std::vector<int16_t>& left) {
     }
     for (Run& r : runs) {
         int crossings = 0;
-        for (size_t i = r.first + 1; i <= r.last; i++) crossings += (left[i - 1] < 0) != (left[i] < 0);
+        for (size_t i = r.first + 1; i <= r.last; i++)
+            crossings += (left[i - 1] < 0) != (left[i] < 0);
         r.hertz = crossings / 2.0 * 44100.0 / (double)(r.last - r.first + 1);
     }
     return runs;
@@ -162,7 +164,8 @@ int device(const char* log) {
 int own_clock(const char* log) {
     if (!start_output(log)) return 1;
     printf("%s", test_log_text().c_str());
-    if (!log_has("sound: no output device (the game's sounds go on unheard until one is the default)")) return 1;
+    if (!log_has("sound: no output device (the game's sounds go on unheard until one is the default)"))
+        return 1;
     std::vector<uint8_t> bank = tone_bank();
     snd_build_bank(bank.data(), bank.size(), 3);
     uint32_t serial = snd_handle_message(test_start_word(0, 2, 0));
