@@ -144,6 +144,18 @@ static float snd_channel_factor(const SoundVoice& v) {
     return snd_level_gain(bank, 127, 127, volume, 127) / full;
 }
 
+// One frame of a voice at position (its sample index already checked): the interpolated
+// value (the product in double, truncated) times each side's gain, the channel factor and the
+// envelope (single precision, in that order, truncated), added into the frame's two sums.
+static inline void snd_mix_frame(const int16_t* s, int32_t* sum, double position, float left, float right,
+                                 float f, float envelope) {
+    int32_t i = (int32_t)position;
+    int32_t a = s[i];
+    int32_t value = a + (int32_t)((double)(s[i + 1] - a) * (position - i));
+    sum[0] += (int32_t)((float)value * left * f * envelope);
+    sum[1] += (int32_t)((float)value * right * f * envelope);
+}
+
 // A run of frames that cannot reach the sample's end: the same arithmetic as the checked path,
 // without the end test. Returns the frames mixed; a releasing run stops after the frame whose
 // envelope falls below the floor (ended set).
@@ -151,11 +163,7 @@ static uint32_t snd_mix_releasing(const int16_t* s, int32_t* sums, uint32_t n, d
                                   float left, float right, float f, float& envelope, float multiplier,
                                   int& ended) {
     for (uint32_t k = 0; k < n; k++) {
-        int32_t i = (int32_t)position;
-        int32_t a = s[i];
-        int32_t value = a + (int32_t)((double)(s[i + 1] - a) * (position - i));
-        sums[2 * k] += (int32_t)((float)value * left * f * envelope);
-        sums[2 * k + 1] += (int32_t)((float)value * right * f * envelope);
+        snd_mix_frame(s, sums + 2 * k, position, left, right, f, envelope);
         position += step;
         envelope *= multiplier;
         if (envelope < 0.0005f) {
@@ -194,11 +202,7 @@ static void snd_mix_steady(const int16_t* s, int32_t* sums, uint32_t n, double& 
         _mm_storeu_si128(at, _mm_add_epi32(_mm_loadu_si128(at), _mm_cvttps_epi32(g)));
     }
     if (k < n) {
-        int32_t i = (int32_t)position;
-        int32_t a = s[i];
-        int32_t value = a + (int32_t)((double)(s[i + 1] - a) * (position - i));
-        sums[2 * k] += (int32_t)((float)value * left * f * envelope);
-        sums[2 * k + 1] += (int32_t)((float)value * right * f * envelope);
+        snd_mix_frame(s, sums + 2 * k, position, left, right, f, envelope);
         position += step;
     }
 }
@@ -253,10 +257,7 @@ static int snd_mix_voice(SoundVoice& v, int32_t* sums, uint32_t n) {
                 break;
             }
         }
-        int32_t a = s[i];
-        int32_t value = a + (int32_t)((double)(s[i + 1] - a) * (position - i));
-        sums[2 * k] += (int32_t)((float)value * left * f * envelope);
-        sums[2 * k + 1] += (int32_t)((float)value * right * f * envelope);
+        snd_mix_frame(s, sums + 2 * k, position, left, right, f, envelope);
         position += step;
         if (releasing) {
             envelope *= multiplier;

@@ -23,19 +23,10 @@ std::vector<uint8_t> note_then_wait(int tone, int velocity, int64_t ms) {
     return e;
 }
 
-// Tone 0 loops over a 16-bit sample, tone 1 plays a long sample once; sequences of group 1.
+// The two-tone bank under an id, with sequences of one group.
 DtpkBuilder looping_bank(uint32_t id, std::vector<std::vector<uint8_t>> sequences, uint8_t group = 1) {
-    DtpkBuilder b;
+    DtpkBuilder b = test_two_tone_builder();
     b.bank_id = id;
-    TestSampleData looped;
-    looped.data = test_pcm16(test_sine(2000, 64.0, 9000.0));
-    looped.loop_start = 500;
-    looped.loop_end = 1500;
-    TestSampleData once;
-    once.data = test_pcm16(test_sine(60000, 64.0, 9000.0));
-    b.samples = {looped, once};
-    b.tones.push_back(TestTone().sample(0).attenuation(15).level(254));
-    b.tones.push_back(TestTone().sample(1).never_loop().attenuation(15).level(254));
     TestGroup g;
     g.group = group;
     g.sequences = std::move(sequences);

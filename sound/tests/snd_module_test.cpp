@@ -13,18 +13,8 @@ class SoundModuleTest : public ::testing::Test {
     void SetUp() override { snd_test_reset(); }
 };
 
-// A bank of two tones (0 looping, 1 not) over long 16-bit samples, with the given groups.
 std::vector<uint8_t> two_tone_bank(const std::vector<TestGroup>& groups) {
-    DtpkBuilder b;
-    TestSampleData looped;
-    looped.data = test_pcm16(test_sine(4000, 100.0, 8000.0));
-    looped.loop_start = 1000;
-    looped.loop_end = 3000;
-    TestSampleData once;
-    once.data = test_pcm16(test_sine(40000, 50.0, 8000.0));
-    b.samples = {looped, once};
-    b.tones.push_back(TestTone().sample(0).attenuation(15).level(254).release(31));
-    b.tones.push_back(TestTone().sample(1).never_loop().attenuation(15).level(254).release(31));
+    DtpkBuilder b = test_two_tone_builder();
     b.groups = groups;
     return b.build();
 }

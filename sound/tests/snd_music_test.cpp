@@ -102,15 +102,6 @@ void open_image(const std::vector<uint8_t>& image, const char* name = "TEST.ADX"
     snd_unlock();
 }
 
-std::string music_folder(void) {
-    static std::string folder;
-    if (folder.empty()) {
-        folder = test_temp_dir();
-        snd_init(folder.c_str(), 0);
-    }
-    return folder;
-}
-
 bool wait_for(bool (*done)(void)) {
     for (int i = 0; i < 1000; i++) {
         if (done()) return true;
@@ -301,7 +292,7 @@ TEST_F(SoundMusicTest, OnlyVersionThreeHeadersLoop) {
 }
 
 TEST_F(SoundMusicTest, ReadsThroughTheFolderWithRetriesAndRefusesOtherPaths) {
-    std::string folder = music_folder();
+    std::string folder = test_music_folder();
     AdxBuilder b;
     b.add_random_frames(4, 4);
     ASSERT_TRUE(test_write_file(folder + "\\GOOD.ADX", b.build()));
@@ -327,7 +318,7 @@ TEST_F(SoundMusicTest, ReadsThroughTheFolderWithRetriesAndRefusesOtherPaths) {
 }
 
 TEST_F(SoundMusicTest, AStartPlaysTheFileAndTheNewestRequestWins) {
-    std::string folder = music_folder();
+    std::string folder = test_music_folder();
     AdxBuilder first, second;
     first.add_random_frames(4, 5);
     second.channels = 2;

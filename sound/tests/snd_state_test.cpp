@@ -57,15 +57,6 @@ void build(const std::vector<uint8_t>& image, int port) {
     snd_build_bank(image.data(), image.size(), port);
 }
 
-std::string music_folder(void) {
-    static std::string folder;
-    if (folder.empty()) {
-        folder = test_temp_dir();
-        snd_init(folder.c_str(), 0);
-    }
-    return folder;
-}
-
 // The layout's offsets for a state without banks.
 enum : size_t {
     AT_TABLES = 64 * 4,
@@ -158,7 +149,7 @@ TEST_F(SoundStateTest, BanksTablesAndLevelsComeBackAsSaved) {
 }
 
 TEST_F(SoundStateTest, TheMusicResumesAtTheFrameThatHoldsItsPlace) {
-    std::string folder = music_folder();
+    std::string folder = test_music_folder();
     AdxBuilder b;
     b.channels = 2;
     b.add_random_frames(64, 21);
@@ -193,7 +184,7 @@ TEST_F(SoundStateTest, TheMusicResumesAtTheFrameThatHoldsItsPlace) {
 }
 
 TEST_F(SoundStateTest, ATrackStillBeingReadIsSavedAndLoadedFromItsStart) {
-    std::string folder = music_folder();
+    std::string folder = test_music_folder();
     AdxBuilder b;
     b.add_random_frames(8, 22);
     ASSERT_TRUE(test_write_file(folder + "\\READING.ADX", b.build()));

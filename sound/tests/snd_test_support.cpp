@@ -80,6 +80,20 @@ std::vector<uint8_t> DtpkBuilder::build() const {
     return b;
 }
 
+DtpkBuilder test_two_tone_builder(void) {
+    DtpkBuilder b;
+    TestSampleData looped;
+    looped.data = test_pcm16(test_sine(4000, 100.0, 8000.0));
+    looped.loop_start = 1000;
+    looped.loop_end = 3000;
+    TestSampleData once;
+    once.data = test_pcm16(test_sine(60000, 50.0, 8000.0));
+    b.samples = {looped, once};
+    b.tones.push_back(TestTone().sample(0).attenuation(15).level(254).release(31));
+    b.tones.push_back(TestTone().sample(1).never_loop().attenuation(15).level(254).release(31));
+    return b;
+}
+
 std::vector<uint8_t> test_pcm16(const std::vector<int16_t>& values) {
     std::vector<uint8_t> out(2 * values.size());
     for (size_t i = 0; i < values.size(); i++) {
@@ -232,6 +246,15 @@ std::string test_temp_dir(void) {
         if (CreateDirectoryA(path, nullptr)) return path;
         if (GetLastError() != ERROR_ALREADY_EXISTS) return "";
     }
+}
+
+std::string test_music_folder(void) {
+    static std::string folder;
+    if (folder.empty()) {
+        folder = test_temp_dir();
+        snd_init(folder.c_str(), 0);
+    }
+    return folder;
 }
 
 static std::string g_log_path;

@@ -74,6 +74,10 @@ struct DtpkBuilder {
     std::vector<uint8_t> build() const;
 };
 
+// A bank of two tones over long 16-bit samples: tone 0 loops (samples 1000 to 3000 of 4000),
+// tone 1 plays 60000 samples once; both at full attenuation nibble and level, release 790 ms.
+DtpkBuilder test_two_tone_builder(void);
+
 // Sample data helpers.
 std::vector<uint8_t> test_pcm16(const std::vector<int16_t>& values);
 std::vector<int16_t> test_sine(uint32_t count, double period, double amplitude);
@@ -123,6 +127,9 @@ std::vector<int16_t> test_mix(uint32_t frames);
 
 // A new empty folder of this test's own under the system's temporary folder.
 std::string test_temp_dir(void);
+
+// The module's music folder: a temporary folder given to snd_init at first use.
+std::string test_music_folder(void);
 
 // The port log: opened at path, or in a temporary folder at the first test_log_text; the text
 // written so far.
