@@ -113,7 +113,8 @@ int main(void) {
     printf("snd_handle_message while the output thread runs: mean %.4f ms, 99%% %.4f ms, longest %.3f ms "
            "(%zu words)\n",
            sum / waits.size(), waits[waits.size() * 99 / 100], waits.back(), waits.size());
-    printf("output: %u refills so far\n", snd_output_stats.refills);
+    printf("output: %u refills so far (none: no device, the output mixes on its own clock)\n",
+           snd_output_stats.refills);
     snd_output_stop();
     return 0;
 }
