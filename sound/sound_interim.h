@@ -1,8 +1,10 @@
 #pragma once
-// Interim: the sound side's stand-in until the real one lands; tests drive it here.
+// Interim: the game sound interface's stand-in until it lands; tests drive it here. The sound
+// module itself (snd_init and the rest) is real.
 struct SoundInterim {
     void (*trace)(const char* call); // told every call's name, when set
-    char music_folder[512];          // the last folder snd_init was given ("" for none)
-    int start_output;                // the last start flag snd_init was given
+    // No longer written: snd_init is the real module's (its folder is the module's own).
+    char music_folder[512];
+    int start_output;
 };
 extern SoundInterim sound_interim;
