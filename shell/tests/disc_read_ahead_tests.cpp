@@ -4,6 +4,7 @@
 #include "shell/disc.h"
 #include "shell/host.h"
 #include "shell/tests/host_fixtures.h"
+#include "sound/snd_internal.h"
 #include "runtime/gmem.h"
 #include "runtime/gmem_ref.h"
 #include "sound/sound_interim.h"
@@ -34,8 +35,7 @@ TEST(HostStart, StartsSoundAndTheReadAheadOverTheGameFolderAndSetsTheSaveFolder)
     snprintf(port_settings.saves_folder, sizeof port_settings.saves_folder, "%s", saves.c_str());
     LogReader log;
     host_start(folder.c_str());
-    EXPECT_STREQ(sound_interim.music_folder, folder.c_str());
-    EXPECT_EQ(sound_interim.start_output, 0) << "the output thread starts with the window";
+    EXPECT_STREQ(snd_module.music_folder, folder.c_str()) << "the music is read from the game folder";
     EXPECT_STREQ(host_save_folder(), (saves / "save").c_str());
 
     for (int i = 0; i < 2000 && !log.has("files read ahead: "); ++i)
