@@ -360,10 +360,10 @@ bool UdpProtocol::on_input(const UdpMsg& msg) {
         if (_last_received_input.frame < 0) _last_received_input.frame = msg.u.input.start_frame - 1;
 
         // A message may bring more frames than the events ring or the session's queue can take
-        // now; the rest stays unacknowledged and comes again. One slot of the ring stays free
-        // for the network resumed event this message may bring.
+        // now; the rest stays unacknowledged and comes again. The ring keeps room for the
+        // other events one pump can bring (disconnected, resumed, interrupted).
         int64_t last_allowed = static_cast<int64_t>(_last_received_input.frame) +
-                               (event_queue.capacity() - event_queue.size() - 1);
+                               (event_queue.capacity() - event_queue.size() - UDP_PROTO_EVENTS_KEPT_FREE);
         if (last_allowed > input_limit_frame) last_allowed = input_limit_frame;
 
         while (offset < num_bits) {

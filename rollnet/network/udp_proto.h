@@ -29,6 +29,7 @@ enum {
     UDP_PROTO_MAX_ROUND_TRIP = 5000,
     UDP_PROTO_RING = 64,            // slots of the send queue, pending output and events
     UDP_PROTO_PINGS_KEPT = 8,       // quality reports whose reply is still awaited
+    UDP_PROTO_EVENTS_KEPT_FREE = 3, // slots input events leave for the other events of a pump
 };
 
 class UdpProtocol : public IPollSink {

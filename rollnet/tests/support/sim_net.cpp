@@ -33,6 +33,7 @@ RollnetTransport SimNet::transport(int side) {
 void SimNet::send(int side, const uint8_t* bytes, int length, const sockaddr_in* to) {
     sent[side].packets++;
     sent[side].bytes += length;
+    if (length > 4 && bytes[4] == 3) last_input[side].assign(bytes, bytes + length);
     if (keep[side]) {
         kept[side].emplace_back(bytes, bytes + length);
         return;
