@@ -30,6 +30,7 @@ void bitvector_write_nibblet(uint8_t* vector, int nibble, int* offset) {
 
 int bitvector_read_nibblet(const uint8_t* vector, int* offset) {
     int nibble = 0;
-    for (int i = 0; i < BITVECTOR_NIBBLE_SIZE; i++) nibble |= bitvector_read_bit(vector, offset) << i;
+    for (int i = 0; i < BITVECTOR_NIBBLE_SIZE; i++)
+        nibble |= bitvector_read_bit(vector, offset) << i;
     return nibble;
 }

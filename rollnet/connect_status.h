@@ -7,7 +7,9 @@
 struct ConnectStatus {
     uint32_t word;
 
-    static ConnectStatus connected_at(int32_t frame) { return ConnectStatus{static_cast<uint32_t>(frame) << 1}; }
+    static ConnectStatus connected_at(int32_t frame) {
+        return ConnectStatus{static_cast<uint32_t>(frame) << 1};
+    }
 
     bool disconnected() const { return (word & 1u) != 0; }
     int32_t last_frame() const { return static_cast<int32_t>(word) >> 1; }

@@ -16,7 +16,9 @@ void GameInput::init(int32_t frame_number, const uint8_t* bytes, int32_t isize) 
     if (bytes && isize > 0) memcpy(bits, bytes, static_cast<size_t>(isize));
 }
 
-void GameInput::erase() { memset(bits, 0, sizeof bits); }
+void GameInput::erase() {
+    memset(bits, 0, sizeof bits);
+}
 
 bool GameInput::equal(const GameInput& other, bool bits_only) const {
     if (!bits_only && frame != other.frame) rollnet_log("frames don't match: %d, %d\n", frame, other.frame);
@@ -34,7 +36,8 @@ void GameInput::desc(char* text, size_t capacity, bool show_frame) const {
     auto append = [&](const char* format, int a, int b) {
         if (used + 1 >= capacity) return;
         int n = snprintf(text + used, capacity - used, format, a, b);
-        if (n > 0) used += static_cast<size_t>(n) < capacity - used ? static_cast<size_t>(n) : capacity - used - 1;
+        if (n > 0)
+            used += static_cast<size_t>(n) < capacity - used ? static_cast<size_t>(n) : capacity - used - 1;
     };
     text[0] = '\0';
     if (show_frame)

@@ -5,9 +5,9 @@
 
 #include "rollnet/network/log.h"
 
-#define QUEUE_CHECK(condition)                                                                              \
-    do {                                                                                                    \
-        if (!(condition)) check_failed(#condition, __LINE__);                                               \
+#define QUEUE_CHECK(condition)                                                                               \
+    do {                                                                                                     \
+        if (!(condition)) check_failed(#condition, __LINE__);                                                \
     } while (0)
 
 void InputQueue::check_failed(const char* condition, int line) {
@@ -33,7 +33,8 @@ void InputQueue::init(int queue_id, int input_size) {
     _last_user_added_frame = _first_incorrect_frame = last_frame_requested = _last_added_frame =
         GameInput::NullFrame;
     _prediction.init(GameInput::NullFrame, nullptr, input_size);
-    for (GameInput& slot : _inputs) slot.init(0, nullptr, input_size);
+    for (GameInput& slot : _inputs)
+        slot.init(0, nullptr, input_size);
 }
 
 int InputQueue::last_frame_it_can_take() const {
@@ -45,7 +46,8 @@ int InputQueue::last_frame_it_can_take() const {
 
 void InputQueue::discard_confirmed_frames(int frame) {
     QUEUE_CHECK(frame >= 0);
-    if (last_frame_requested != GameInput::NullFrame && last_frame_requested < frame) frame = last_frame_requested;
+    if (last_frame_requested != GameInput::NullFrame && last_frame_requested < frame)
+        frame = last_frame_requested;
     log("discarding confirmed frames up to %d (last_added:%d length:%d [head:%d tail:%d]).\n", frame,
         _last_added_frame, _length, _head, _tail);
     if (frame >= _last_added_frame) {

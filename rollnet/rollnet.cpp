@@ -13,7 +13,9 @@ SessionResult RollnetSession::do_poll(int timeout_ms) {
     (void)timeout_ms;
     return ROLLNET_OK;
 }
-SessionResult RollnetSession::increment_frame() { return ROLLNET_OK; }
+SessionResult RollnetSession::increment_frame() {
+    return ROLLNET_OK;
+}
 SessionResult RollnetSession::chat(const char* text) {
     (void)text;
     return ROLLNET_OK;
@@ -67,10 +69,12 @@ SessionResult rollnet_start_session(RollnetSession** session, const SessionCallb
     }
     if (num_players < 1 || num_players > ROLLNET_MAX_PLAYERS || input_size < 1 ||
         input_size > GAMEINPUT_MAX_BYTES * GAMEINPUT_MAX_PLAYERS) {
-        rollnet_log("cannot start a session of %d players with %d bytes of input.\n", num_players, input_size);
+        rollnet_log("cannot start a session of %d players with %d bytes of input.\n", num_players,
+                    input_size);
         return ROLLNET_ERROR_INVALID_REQUEST;
     }
-    *session = new Peer2PeerBackend(cb, game ? game : "", local_port, num_players, input_size, transport_hooks);
+    *session =
+        new Peer2PeerBackend(cb, game ? game : "", local_port, num_players, input_size, transport_hooks);
     return ROLLNET_OK;
 }
 
@@ -79,7 +83,8 @@ SessionResult rollnet_add_player(RollnetSession* session, const SessionPlayer* p
     return session->add_player(player, handle);
 }
 
-SessionResult rollnet_add_local_input(RollnetSession* session, PlayerHandle handle, const void* values, int32_t size) {
+SessionResult rollnet_add_local_input(RollnetSession* session, PlayerHandle handle, const void* values,
+                                      int32_t size) {
     if (!session) return ROLLNET_ERROR_NO_SESSION;
     return session->add_local_input(handle, values, size);
 }

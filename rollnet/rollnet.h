@@ -38,15 +38,15 @@ enum {
 
 // Event codes of SessionEvent; the words' meanings follow each code.
 enum {
-    ROLLNET_EVENT_CONNECTED = 1000,       // word 0: player handle
-    ROLLNET_EVENT_SYNCHRONIZING = 1001,   // word 0: handle, 1: round trips done, 2: needed
-    ROLLNET_EVENT_SYNCHRONIZED = 1002,    // word 0: handle
-    ROLLNET_EVENT_RUNNING = 1003,         // every peer is synchronized: frames may run
-    ROLLNET_EVENT_DISCONNECTED = 1004,    // word 0: handle
-    ROLLNET_EVENT_TIMESYNC = 1005,        // word 0: frames to wait (3 to 9)
-    ROLLNET_EVENT_INTERRUPTED = 1006,     // word 0: handle, 1: ms left before disconnection
-    ROLLNET_EVENT_RESUMED = 1007,         // word 0: handle
-    ROLLNET_EVENT_STATE_LOST = 1008,      // word 0: the frame that could not be loaded
+    ROLLNET_EVENT_CONNECTED = 1000,     // word 0: player handle
+    ROLLNET_EVENT_SYNCHRONIZING = 1001, // word 0: handle, 1: round trips done, 2: needed
+    ROLLNET_EVENT_SYNCHRONIZED = 1002,  // word 0: handle
+    ROLLNET_EVENT_RUNNING = 1003,       // every peer is synchronized: frames may run
+    ROLLNET_EVENT_DISCONNECTED = 1004,  // word 0: handle
+    ROLLNET_EVENT_TIMESYNC = 1005,      // word 0: frames to wait (3 to 9)
+    ROLLNET_EVENT_INTERRUPTED = 1006,   // word 0: handle, 1: ms left before disconnection
+    ROLLNET_EVENT_RESUMED = 1007,       // word 0: handle
+    ROLLNET_EVENT_STATE_LOST = 1008,    // word 0: the frame that could not be loaded
 };
 
 struct SessionEvent {
@@ -57,11 +57,11 @@ struct SessionEvent {
 enum { SESSION_PLAYER_LOCAL = 0, SESSION_PLAYER_REMOTE = 1 };
 
 struct SessionPlayer {
-    int32_t size;        // sizeof(SessionPlayer)
-    int32_t type;        // SESSION_PLAYER_LOCAL or SESSION_PLAYER_REMOTE
-    int32_t player_num;  // 1-based
-    char address[32];    // remote: dotted IPv4 text, NUL-terminated
-    uint16_t port;       // remote: host byte order
+    int32_t size;       // sizeof(SessionPlayer)
+    int32_t type;       // SESSION_PLAYER_LOCAL or SESSION_PLAYER_REMOTE
+    int32_t player_num; // 1-based
+    char address[32];   // remote: dotted IPv4 text, NUL-terminated
+    uint16_t port;      // remote: host byte order
 };
 
 // The host's side of the session, copied when the session starts.
@@ -84,8 +84,8 @@ struct SessionCallbacks {
 };
 
 struct SessionStats {
-    int32_t pending_inputs;   // local inputs sent and not yet acknowledged by that peer
-    int32_t receive_queue;    // always 0
+    int32_t pending_inputs; // local inputs sent and not yet acknowledged by that peer
+    int32_t receive_queue;  // always 0
     int32_t round_trip_ms;
     int32_t kbytes_per_s;     // sent, as of the last statistics pass
     int32_t local_advantage;  // frames the peer is estimated to be ahead of this side
@@ -114,8 +114,9 @@ void rollnet_set_transport(const RollnetTransport* transport);
 // Creates a peer-to-peer session (1 to ROLLNET_MAX_PLAYERS players, 1 to 18 bytes of input
 // each). The local port is not used: the transport replaces the socket. Fails with
 // ROLLNET_ERROR_INVALID_REQUEST for missing callbacks or hooks and counts out of range.
-SessionResult rollnet_start_session(RollnetSession** session, const SessionCallbacks* callbacks, const char* game,
-                                    int32_t num_players, int32_t input_size, uint16_t local_port);
+SessionResult rollnet_start_session(RollnetSession** session, const SessionCallbacks* callbacks,
+                                    const char* game, int32_t num_players, int32_t input_size,
+                                    uint16_t local_port);
 
 // Adding the remote player starts the handshake. A remote address must be a dotted IPv4
 // address that is neither 0.0.0.0, broadcast nor multicast (else ROLLNET_ERROR_INVALID_REQUEST).

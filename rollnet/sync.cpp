@@ -4,9 +4,9 @@
 
 #include "rollnet/network/log.h"
 
-#define SYNC_CHECK(condition)                                                                               \
-    do {                                                                                                    \
-        if (!(condition)) check_failed(#condition, __LINE__);                                               \
+#define SYNC_CHECK(condition)                                                                                \
+    do {                                                                                                     \
+        if (!(condition)) check_failed(#condition, __LINE__);                                                \
     } while (0)
 
 void Sync::check_failed(const char* condition, int line) {
@@ -30,16 +30,20 @@ void Sync::init(const SyncConfig& config) {
     max_prediction_frames = config.num_prediction_frames;
     delete[] input_queues;
     input_queues = new InputQueue[static_cast<size_t>(_config.num_players)];
-    for (int i = 0; i < _config.num_players; i++) input_queues[i].init(i, _config.input_size);
+    for (int i = 0; i < _config.num_players; i++)
+        input_queues[i].init(i, _config.input_size);
 }
 
 void Sync::set_last_confirmed_frame(int frame) {
     last_confirmed_frame = frame;
     if (last_confirmed_frame > 0)
-        for (int i = 0; i < _config.num_players; i++) input_queues[i].discard_confirmed_frames(frame - 1);
+        for (int i = 0; i < _config.num_players; i++)
+            input_queues[i].discard_confirmed_frames(frame - 1);
 }
 
-void Sync::set_frame_delay(int queue, int frames) { input_queues[queue].set_frame_delay(frames); }
+void Sync::set_frame_delay(int queue, int frames) {
+    input_queues[queue].set_frame_delay(frames);
+}
 
 bool Sync::add_local_input(int queue, GameInput& input) {
     if (_framecount >= max_prediction_frames && _framecount - last_confirmed_frame >= max_prediction_frames) {
@@ -53,7 +57,9 @@ bool Sync::add_local_input(int queue, GameInput& input) {
     return true;
 }
 
-void Sync::add_remote_input(int queue, GameInput& input) { input_queues[queue].add_input(input); }
+void Sync::add_remote_input(int queue, GameInput& input) {
+    input_queues[queue].add_input(input);
+}
 
 int Sync::synchronize_inputs(void* values, int size) {
     int disconnect_flags = 0;
@@ -101,15 +107,18 @@ bool Sync::adjust_simulation(int seek_to) {
     if (!load_frame(seek_to)) {
         // The frames since seek_to cannot be corrected. Forget the wrong predictions so that
         // nothing trips over them, and let the session tell the host.
-        for (int i = 0; i < _config.num_players; i++) input_queues[i].reset_prediction(seek_to);
+        for (int i = 0; i < _config.num_players; i++)
+            input_queues[i].reset_prediction(seek_to);
         rolling_back = false;
         lost_frame = seek_to;
         return false;
     }
     SYNC_CHECK(_framecount == seek_to);
 
-    for (int i = 0; i < _config.num_players; i++) input_queues[i].reset_prediction(_framecount);
-    for (int i = 0; i < count; i++) callbacks.advance(0);
+    for (int i = 0; i < _config.num_players; i++)
+        input_queues[i].reset_prediction(_framecount);
+    for (int i = 0; i < count; i++)
+        callbacks.advance(0);
     SYNC_CHECK(_framecount == framecount);
 
     rolling_back = false;

@@ -10,8 +10,8 @@
 #include "rollnet/rollnet.h"
 
 enum {
-    SYNC_PREDICTION_FRAMES = 8,                       // local inputs beyond the last confirmed frame
-    SYNC_SAVED_FRAMES = SYNC_PREDICTION_FRAMES + 2,   // saved states kept
+    SYNC_PREDICTION_FRAMES = 8,                     // local inputs beyond the last confirmed frame
+    SYNC_SAVED_FRAMES = SYNC_PREDICTION_FRAMES + 2, // saved states kept
 };
 
 struct SyncConfig {

@@ -9,8 +9,8 @@
 
 Peer2PeerBackend::Peer2PeerBackend(const SessionCallbacks* cb, const char* gamename, uint16_t localport,
                                    int players, int isize, const RollnetTransport& transport)
-    : callbacks(*cb), poll(transport.clock_ms, transport.context), sync(&local_connect_status[0]), udp(transport),
-      input_size(isize), num_players(players) {
+    : callbacks(*cb), poll(transport.clock_ms, transport.context), sync(&local_connect_status[0]),
+      udp(transport), input_size(isize), num_players(players) {
     SyncConfig config = {};
     config.num_players = num_players;
     config.input_size = input_size;
@@ -82,7 +82,8 @@ SessionResult Peer2PeerBackend::add_local_input(PlayerHandle player, const void*
     int stored = sync.get_frame_count() + sync.get_frame_delay(queue);
     int needed = last == GameInput::NullFrame || stored <= last ? 1 : stored - last;
     for (int i = 0; i < num_players; i++) {
-        if (endpoints[i].is_initialized() && endpoints[i].is_running() && endpoints[i].pending_output_room() < needed) {
+        if (endpoints[i].is_initialized() && endpoints[i].is_running() &&
+            endpoints[i].pending_output_room() < needed) {
             rollnet_log("Rejecting input: queue %d has too many inputs the peer has not acknowledged.\n", i);
             return ROLLNET_ERROR_PREDICTION_THRESHOLD;
         }
@@ -137,7 +138,8 @@ SessionResult Peer2PeerBackend::increment_frame() {
 void Peer2PeerBackend::poll_udp_protocol_events() {
     UdpProtocol::Event evt;
     for (int i = 0; i < num_players; i++)
-        while (endpoints[i].get_event(evt)) on_udp_protocol_peer_event(evt, i);
+        while (endpoints[i].get_event(evt))
+            on_udp_protocol_peer_event(evt, i);
 }
 
 SessionResult Peer2PeerBackend::do_poll(int timeout_ms) {
@@ -162,7 +164,8 @@ SessionResult Peer2PeerBackend::do_poll(int timeout_ms) {
     // Notify all of our endpoints of their local frame number for their next connection
     // quality report.
     int current_frame = sync.get_frame_count();
-    for (int i = 0; i < num_players; i++) endpoints[i].set_local_frame_number(current_frame + local_frame_delay);
+    for (int i = 0; i < num_players; i++)
+        endpoints[i].set_local_frame_number(current_frame + local_frame_delay);
 
     int total_min_confirmed = poll_2_players(current_frame);
     rollnet_log("last confirmed frame in p2p backend is %d.\n", total_min_confirmed);
@@ -196,10 +199,12 @@ int Peer2PeerBackend::poll_2_players(int current_frame) {
             int ignore;
             queue_connected = endpoints[i].get_peer_connect_status(i, &ignore);
         }
-        if (!local_connect_status[i].disconnected() && local_connect_status[i].last_frame() < total_min_confirmed)
+        if (!local_connect_status[i].disconnected() &&
+            local_connect_status[i].last_frame() < total_min_confirmed)
             total_min_confirmed = local_connect_status[i].last_frame();
         rollnet_log("  local endp: connected = %d, last_received = %d, total_min_confirmed = %d.\n",
-                    !local_connect_status[i].disconnected(), local_connect_status[i].last_frame(), total_min_confirmed);
+                    !local_connect_status[i].disconnected(), local_connect_status[i].last_frame(),
+                    total_min_confirmed);
         if (!queue_connected && !local_connect_status[i].disconnected()) {
             rollnet_log("disconnecting i %d by remote request.\n", i);
             disconnect_player_queue(i, total_min_confirmed);
@@ -224,14 +229,19 @@ void Peer2PeerBackend::on_udp_protocol_peer_event(UdpProtocol::Event& evt, int q
             local_connect_status[queue].set_last_frame(evt.u.input.input.frame);
         }
         break;
-    case UdpProtocol::Event::Disconnected: disconnect_player(queue_to_player_handle(queue)); break;
-    default: break;
+    case UdpProtocol::Event::Disconnected:
+        disconnect_player(queue_to_player_handle(queue));
+        break;
+    default:
+        break;
     }
 }
 
 void Peer2PeerBackend::on_udp_protocol_event(UdpProtocol::Event& evt, PlayerHandle handle) {
     switch (evt.type) {
-    case UdpProtocol::Event::Connected: send_event(ROLLNET_EVENT_CONNECTED, handle); break;
+    case UdpProtocol::Event::Connected:
+        send_event(ROLLNET_EVENT_CONNECTED, handle);
+        break;
     case UdpProtocol::Event::Synchronizing:
         send_event(ROLLNET_EVENT_SYNCHRONIZING, handle, evt.u.synchronizing.count, evt.u.synchronizing.total);
         break;
@@ -242,8 +252,11 @@ void Peer2PeerBackend::on_udp_protocol_event(UdpProtocol::Event& evt, PlayerHand
     case UdpProtocol::Event::NetworkInterrupted:
         send_event(ROLLNET_EVENT_INTERRUPTED, handle, evt.u.network_interrupted.disconnect_timeout);
         break;
-    case UdpProtocol::Event::NetworkResumed: send_event(ROLLNET_EVENT_RESUMED, handle); break;
-    default: break;
+    case UdpProtocol::Event::NetworkResumed:
+        send_event(ROLLNET_EVENT_RESUMED, handle);
+        break;
+    default:
+        break;
     }
 }
 
@@ -261,7 +274,8 @@ SessionResult Peer2PeerBackend::disconnect_player(PlayerHandle player) {
             if (endpoints[i].is_initialized() && !local_connect_status[i].disconnected())
                 disconnect_player_queue(i, current_frame);
     } else {
-        rollnet_log("Disconnecting queue %d at frame %d by user request.\n", queue, local_connect_status[queue].last_frame());
+        rollnet_log("Disconnecting queue %d at frame %d by user request.\n", queue,
+                    local_connect_status[queue].last_frame());
         disconnect_player_queue(queue, local_connect_status[queue].last_frame());
     }
     return ROLLNET_OK;
@@ -270,13 +284,15 @@ SessionResult Peer2PeerBackend::disconnect_player(PlayerHandle player) {
 void Peer2PeerBackend::disconnect_player_queue(int queue, int syncto) {
     int framecount = sync.get_frame_count();
     endpoints[queue].disconnect();
-    rollnet_log("Changing queue %d local connect status for last frame from %d to %d on disconnect request (current: %d).\n",
+    rollnet_log("Changing queue %d local connect status for last frame from %d to %d on disconnect request "
+                "(current: %d).\n",
                 queue, local_connect_status[queue].last_frame(), syncto, framecount);
     local_connect_status[queue].set_disconnected(true);
     local_connect_status[queue].set_last_frame(syncto);
 
     if (syncto < framecount) {
-        rollnet_log("adjusting simulation to account for the fact that %d disconnected @ %d.\n", queue, syncto);
+        rollnet_log("adjusting simulation to account for the fact that %d disconnected @ %d.\n", queue,
+                    syncto);
         roll_back_after_disconnect(queue, syncto);
         rollnet_log("finished adjusting simulation.\n");
     }
@@ -302,7 +318,8 @@ void Peer2PeerBackend::roll_back_after_disconnect(int queue, int syncto) {
 void Peer2PeerBackend::report_lost_state() {
     if (state_lost_reported) return;
     state_lost_reported = true;
-    rollnet_log("cannot roll back to frame %d: its state was not kept. the session stops.\n", sync.state_lost_frame());
+    rollnet_log("cannot roll back to frame %d: its state was not kept. the session stops.\n",
+                sync.state_lost_frame());
     send_event(ROLLNET_EVENT_STATE_LOST, sync.state_lost_frame());
 }
 
@@ -310,7 +327,8 @@ void Peer2PeerBackend::check_initial_sync() {
     if (!synchronizing) return;
     // If we have any endpoints still synchronizing, keep waiting.
     for (int i = 0; i < num_players; i++)
-        if (endpoints[i].is_initialized() && !endpoints[i].is_synchronized() && !local_connect_status[i].disconnected())
+        if (endpoints[i].is_initialized() && !endpoints[i].is_synchronized() &&
+            !local_connect_status[i].disconnected())
             return;
     send_event(ROLLNET_EVENT_RUNNING);
     synchronizing = false;

@@ -13,7 +13,9 @@ bool log_open_failed = false;
 bool stamp_origin_set = false;
 uint32_t stamp_origin = 0;
 
-bool text_is_true(const char* text) { return atoi(text) != 0 || _stricmp(text, "true") == 0; }
+bool text_is_true(const char* text) {
+    return atoi(text) != 0 || _stricmp(text, "true") == 0;
+}
 
 } // namespace
 
@@ -27,7 +29,19 @@ int rollnet_env_int(const char* name) {
     return rollnet_env_read(name, value, sizeof value) ? atoi(value) : 0;
 }
 
-bool rollnet_log_enabled(void) { return rollnet_env_bool("rollnet.log") && !rollnet_env_bool("rollnet.log.ignore"); }
+bool rollnet_log_enabled(void) {
+    // Reading the environment costs microseconds (more under Wine) and the library asks
+    // dozens of times a frame: the answer is kept for ROLLNET_LOG_SWITCH_REFRESH_MS.
+    static bool known = false, enabled = false;
+    static uint32_t read_at = 0;
+    uint32_t now = rollnet_tick_ms();
+    if (!known || now - read_at >= ROLLNET_LOG_SWITCH_REFRESH_MS) {
+        enabled = rollnet_env_bool("rollnet.log") && !rollnet_env_bool("rollnet.log.ignore");
+        read_at = now;
+        known = true;
+    }
+    return enabled;
+}
 
 void rollnet_log_v(const char* format, va_list args) {
     if (!rollnet_log_enabled()) return;
@@ -67,7 +81,8 @@ void rollnet_log_prefixed_v(const char* prefix, const char* format, va_list args
     char line[ROLLNET_LOG_LINE_MAX + 1];
     int n = snprintf(line, sizeof line, "%s", prefix);
     if (n < 0) return;
-    if (n < static_cast<int>(sizeof line) - 1) vsnprintf(line + n, sizeof line - static_cast<size_t>(n), format, args);
+    if (n < static_cast<int>(sizeof line) - 1)
+        vsnprintf(line + n, sizeof line - static_cast<size_t>(n), format, args);
     rollnet_log("%s", line);
 }
 
@@ -80,7 +95,8 @@ static void log_prefixed(const char* prefix, const char* format, ...) {
 
 void rollnet_check_failed(const char* prefix, const char* condition, const char* source, int line) {
     char text[ROLLNET_LOG_LINE_MAX + 1];
-    snprintf(text, sizeof text, "Assertion: %s @ %s:%d (pid:%d)", condition, source, line, rollnet_process_id());
+    snprintf(text, sizeof text, "Assertion: %s @ %s:%d (pid:%d)", condition, source, line,
+             rollnet_process_id());
     log_prefixed(prefix ? prefix : "", "%s\n", text);
     rollnet_log("\n");
     rollnet_log("\n");

@@ -2,9 +2,9 @@
 // The rollback library's own log, its environment switches and its checks.
 //
 // The log is off unless the environment variable "rollnet.log" is on and
-// "rollnet.log.ignore" is not; the switches are read on every call, so they can change while
-// the program runs. The first line opens "log-<process id>.log" in the current folder
-// (emptied first); the file stays open for the life of the process and is shared by every
+// "rollnet.log.ignore" is not; the switches can change while the program runs and are read
+// again at most every ROLLNET_LOG_SWITCH_REFRESH_MS. The first line opens "log-<process id>.log" in the
+// current folder (emptied first); the file stays open for the life of the process and is shared by every
 // session. "rollnet.log.timestamps" puts the seconds since the first time-stamped line in
 // front of each line. Every line is flushed at once. Single-threaded: call it from the
 // sessions' thread only.
@@ -12,9 +12,10 @@
 #include <stdarg.h>
 
 enum {
-    ROLLNET_LOG_LINE_MAX = 1023,  // characters of one component line, its prefix included
-    ROLLNET_ENV_BUFFER = 1024,    // bytes read of one environment variable
-    ROLLNET_CHECK_EXIT_CODE = 70, // the exit code of a process that failed a check
+    ROLLNET_LOG_LINE_MAX = 1023,        // characters of one component line, its prefix included
+    ROLLNET_ENV_BUFFER = 1024,          // bytes read of one environment variable
+    ROLLNET_CHECK_EXIT_CODE = 70,       // the exit code of a process that failed a check
+    ROLLNET_LOG_SWITCH_REFRESH_MS = 16, // about a frame
 };
 
 // True when lines would be written now. Callers that build a line at some cost ask first.
@@ -38,10 +39,11 @@ int rollnet_env_int(const char* name);
 // A broken invariant of the library: logs "Assertion: <condition> @ <source>:<line>
 // (pid:<id>)" through the component's prefix and to standard error, shows the warning box
 // only when someone can answer it, and ends the process with ROLLNET_CHECK_EXIT_CODE.
-[[noreturn]] void rollnet_check_failed(const char* prefix, const char* condition, const char* source, int line);
+[[noreturn]] void rollnet_check_failed(const char* prefix, const char* condition, const char* source,
+                                       int line);
 
 // The check of a component: prefix is its log prefix text, source its path for the line.
-#define ROLLNET_CHECK_IN(prefix, source, condition)                                                         \
-    do {                                                                                                    \
-        if (!(condition)) rollnet_check_failed((prefix), #condition, (source), __LINE__);                   \
+#define ROLLNET_CHECK_IN(prefix, source, condition)                                                          \
+    do {                                                                                                     \
+        if (!(condition)) rollnet_check_failed((prefix), #condition, (source), __LINE__);                    \
     } while (0)

@@ -8,7 +8,13 @@
 
 #include "rollnet/network/log.h"
 
-uint32_t rollnet_clock_ms(void) { return timeGetTime(); }
+uint32_t rollnet_clock_ms(void) {
+    return timeGetTime();
+}
+
+uint32_t rollnet_tick_ms(void) {
+    return GetTickCount();
+}
 
 uint32_t rollnet_random32(void) {
     uint32_t value = 0;
@@ -16,17 +22,21 @@ uint32_t rollnet_random32(void) {
                         BCRYPT_USE_SYSTEM_PREFERRED_RNG) == 0)
         return value;
     static volatile LONG warned = 0;
-    if (InterlockedExchange(&warned, 1) == 0) rollnet_log("the system's random source failed; using the clock.\n");
+    if (InterlockedExchange(&warned, 1) == 0)
+        rollnet_log("the system's random source failed; using the clock.\n");
     LARGE_INTEGER counter;
     QueryPerformanceCounter(&counter);
     static volatile LONG64 mix = 0;
-    uint64_t z = static_cast<uint64_t>(counter.QuadPart) + static_cast<uint64_t>(InterlockedIncrement64(&mix)) * 0x9E3779B97F4A7C15ull;
+    uint64_t z = static_cast<uint64_t>(counter.QuadPart) +
+                 static_cast<uint64_t>(InterlockedIncrement64(&mix)) * 0x9E3779B97F4A7C15ull;
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return static_cast<uint32_t>(z ^ (z >> 31));
 }
 
-int rollnet_process_id(void) { return static_cast<int>(GetCurrentProcessId()); }
+int rollnet_process_id(void) {
+    return static_cast<int>(GetCurrentProcessId());
+}
 
 int rollnet_env_read(const char* name, char* buffer, int capacity) {
     if (capacity <= 0) return 0;
@@ -74,7 +84,9 @@ void rollnet_end_process(int exit_code) {
     ExitProcess(static_cast<UINT>(exit_code));
 }
 
-void* rollnet_event_create(void) { return CreateEventA(nullptr, TRUE, FALSE, nullptr); }
+void* rollnet_event_create(void) {
+    return CreateEventA(nullptr, TRUE, FALSE, nullptr);
+}
 
 void rollnet_event_close(void* event) {
     if (event) CloseHandle(event);
@@ -88,4 +100,6 @@ int rollnet_wait_any(void* const* handles, int count, int timeout_ms) {
     return -1;
 }
 
-void rollnet_sleep_ms(int ms) { Sleep(ms < 0 ? 0 : static_cast<DWORD>(ms)); }
+void rollnet_sleep_ms(int ms) {
+    Sleep(ms < 0 ? 0 : static_cast<DWORD>(ms));
+}

@@ -9,6 +9,10 @@
 // compare times only through unsigned differences.
 uint32_t rollnet_clock_ms(void);
 
+// A cheaper millisecond count (the system's tick count), for bookkeeping that needs no
+// precision.
+uint32_t rollnet_tick_ms(void);
+
 // Four bytes from the system's cryptographic random source. Should the source fail, a
 // weaker value mixed from the performance counter is returned (and one line is logged).
 uint32_t rollnet_random32(void);

@@ -9,9 +9,13 @@ Poll::Poll(uint32_t (*clock_ms)(void*), void* context) : clock(clock_ms), clock_
     handles[handle_count++] = rollnet_event_create();
 }
 
-Poll::~Poll() { rollnet_event_close(handles[0]); }
+Poll::~Poll() {
+    rollnet_event_close(handles[0]);
+}
 
-uint32_t Poll::now() const { return clock ? clock(clock_context) : rollnet_clock_ms(); }
+uint32_t Poll::now() const {
+    return clock ? clock(clock_context) : rollnet_clock_ms();
+}
 
 void Poll::register_handle(IPollSink* sink, void* handle, void* cookie) {
     POLL_CHECK(handle_count < POLL_MAX_HANDLES - 1);
@@ -20,9 +24,13 @@ void Poll::register_handle(IPollSink* sink, void* handle, void* cookie) {
     handle_count++;
 }
 
-void Poll::register_msg_loop(IPollSink* sink, void* cookie) { msg_sinks.push_back(SinkEntry{sink, cookie}); }
+void Poll::register_msg_loop(IPollSink* sink, void* cookie) {
+    msg_sinks.push_back(SinkEntry{sink, cookie});
+}
 
-void Poll::register_loop(IPollSink* sink, void* cookie) { loop_sinks.push_back(SinkEntry{sink, cookie}); }
+void Poll::register_loop(IPollSink* sink, void* cookie) {
+    loop_sinks.push_back(SinkEntry{sink, cookie});
+}
 
 void Poll::register_periodic(IPollSink* sink, int interval_ms, void* cookie) {
     POLL_CHECK(interval_ms > 0);
@@ -50,10 +58,15 @@ bool Poll::pump(int timeout_ms) {
     int max_wait = compute_wait_time(elapsed);
     if (max_wait != -1 && (timeout_ms < 0 || max_wait < timeout_ms)) timeout_ms = max_wait;
 
-    int signalled = rollnet_wait_any(handles, handle_count, timeout_ms);
-    if (signalled > 0) finished = !handle_sinks[signalled].sink->on_handle_poll(handle_sinks[signalled].cookie) || finished;
+    // With only the never-signalled event to wait on and no time to wait, there is nothing
+    // to ask the system (a wait costs tens of microseconds under Wine).
+    int signalled =
+        handle_count == 1 && timeout_ms == 0 ? -1 : rollnet_wait_any(handles, handle_count, timeout_ms);
+    if (signalled > 0)
+        finished = !handle_sinks[signalled].sink->on_handle_poll(handle_sinks[signalled].cookie) || finished;
 
-    for (int i = 0; i < msg_sinks.size(); i++) finished = !msg_sinks[i].sink->on_msg_poll(msg_sinks[i].cookie) || finished;
+    for (int i = 0; i < msg_sinks.size(); i++)
+        finished = !msg_sinks[i].sink->on_msg_poll(msg_sinks[i].cookie) || finished;
 
     for (int i = 0; i < periodic_sinks.size(); i++) {
         PeriodicEntry& e = periodic_sinks[i];
@@ -63,6 +76,7 @@ bool Poll::pump(int timeout_ms) {
         }
     }
 
-    for (int i = 0; i < loop_sinks.size(); i++) finished = !loop_sinks[i].sink->on_loop_poll(loop_sinks[i].cookie) || finished;
+    for (int i = 0; i < loop_sinks.size(); i++)
+        finished = !loop_sinks[i].sink->on_loop_poll(loop_sinks[i].cookie) || finished;
     return finished;
 }

@@ -11,10 +11,23 @@ class IPollSink {
   public:
     virtual ~IPollSink() = default;
     // Each hook returns false to have the pump report "finished".
-    virtual bool on_handle_poll(void* cookie) { (void)cookie; return true; }
-    virtual bool on_msg_poll(void* cookie) { (void)cookie; return true; }
-    virtual bool on_periodic_poll(void* cookie, uint32_t last_fired) { (void)cookie; (void)last_fired; return true; }
-    virtual bool on_loop_poll(void* cookie) { (void)cookie; return true; }
+    virtual bool on_handle_poll(void* cookie) {
+        (void)cookie;
+        return true;
+    }
+    virtual bool on_msg_poll(void* cookie) {
+        (void)cookie;
+        return true;
+    }
+    virtual bool on_periodic_poll(void* cookie, uint32_t last_fired) {
+        (void)cookie;
+        (void)last_fired;
+        return true;
+    }
+    virtual bool on_loop_poll(void* cookie) {
+        (void)cookie;
+        return true;
+    }
 };
 
 enum {

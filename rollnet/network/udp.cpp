@@ -2,7 +2,6 @@
 
 #include <winsock2.h>
 
-
 int rollnet_parse_ipv4(const char* text, uint32_t* ip) {
     if (!text) return 0;
     uint32_t value = 0;
@@ -28,7 +27,9 @@ int rollnet_parse_ipv4(const char* text, uint32_t* ip) {
     return 1;
 }
 
-bool rollnet_ipv4_is_unicast(uint32_t ip) { return ip != 0 && ip != 0xFFFFFFFFu && (ip >> 28) != 0xE; }
+bool rollnet_ipv4_is_unicast(uint32_t ip) {
+    return ip != 0 && ip != 0xFFFFFFFFu && (ip >> 28) != 0xE;
+}
 
 void Udp::init(uint16_t local_port, Poll* p, Callbacks* c) {
     (void)local_port; // the transport replaces the socket

@@ -14,27 +14,38 @@ void put16(uint8_t* p, uint32_t v) {
 }
 
 void put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; i++) p[i] = static_cast<uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; i++)
+        p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t get16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 
 uint32_t get32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 // Body bytes by type, 0 for the types that are never built.
 int body_size(uint8_t type, int num_bits) {
     switch (type) {
-    case UdpMsg::SyncRequest: return 7;
-    case UdpMsg::SyncReply: return 4;
-    case UdpMsg::Input: return UDP_MSG_INPUT_HEAD_SIZE - UDP_MSG_HEADER_SIZE + (num_bits + 7) / 8;
-    case UdpMsg::QualityReport: return 5;
-    case UdpMsg::QualityReply: return 4;
-    case UdpMsg::KeepAlive: return 0;
-    case UdpMsg::InputAck: return 4;
-    default: return 0;
+    case UdpMsg::SyncRequest:
+        return 7;
+    case UdpMsg::SyncReply:
+        return 4;
+    case UdpMsg::Input:
+        return UDP_MSG_INPUT_HEAD_SIZE - UDP_MSG_HEADER_SIZE + (num_bits + 7) / 8;
+    case UdpMsg::QualityReport:
+        return 5;
+    case UdpMsg::QualityReply:
+        return 4;
+    case UdpMsg::KeepAlive:
+        return 0;
+    case UdpMsg::InputAck:
+        return 4;
+    default:
+        return 0;
     }
 }
 
@@ -63,11 +74,15 @@ int UdpMsg::encode(uint8_t* out, int capacity) const {
         put16(b + 4, u.sync_request.remote_magic);
         b[6] = u.sync_request.remote_endpoint;
         break;
-    case SyncReply: put32(b, u.sync_reply.random_reply); break;
+    case SyncReply:
+        put32(b, u.sync_reply.random_reply);
+        break;
     case Input:
-        for (int i = 0; i < UDP_MSG_MAX_PLAYERS; i++) put32(b + 4 * i, u.input.peer_connect_status[i].word);
+        for (int i = 0; i < UDP_MSG_MAX_PLAYERS; i++)
+            put32(b + 4 * i, u.input.peer_connect_status[i].word);
         put32(b + 16, static_cast<uint32_t>(u.input.start_frame));
-        put32(b + 20, (static_cast<uint32_t>(u.input.ack_frame) << 1) | (u.input.disconnect_requested ? 1u : 0u));
+        put32(b + 20,
+              (static_cast<uint32_t>(u.input.ack_frame) << 1) | (u.input.disconnect_requested ? 1u : 0u));
         put16(b + 24, u.input.num_bits);
         b[26] = u.input.input_size;
         memcpy(b + 27, u.input.bits, static_cast<size_t>((u.input.num_bits + 7) / 8));
@@ -76,9 +91,14 @@ int UdpMsg::encode(uint8_t* out, int capacity) const {
         b[0] = static_cast<uint8_t>(u.quality_report.frame_advantage);
         put32(b + 1, u.quality_report.ping);
         break;
-    case QualityReply: put32(b, u.quality_reply.pong); break;
-    case InputAck: put32(b, static_cast<uint32_t>(u.input_ack.ack_frame) & 0x7FFFFFFFu); break;
-    default: break;
+    case QualityReply:
+        put32(b, u.quality_reply.pong);
+        break;
+    case InputAck:
+        put32(b, static_cast<uint32_t>(u.input_ack.ack_frame) & 0x7FFFFFFFu);
+        break;
+    default:
+        break;
     }
     return size;
 }
@@ -108,9 +128,12 @@ bool UdpMsg::decode(const uint8_t* bytes, int length, UdpMsg* out) {
         out->u.sync_request.remote_magic = get16(b + 4);
         out->u.sync_request.remote_endpoint = b[6];
         break;
-    case SyncReply: out->u.sync_reply.random_reply = get32(b); break;
+    case SyncReply:
+        out->u.sync_reply.random_reply = get32(b);
+        break;
     case Input: {
-        for (int i = 0; i < UDP_MSG_MAX_PLAYERS; i++) out->u.input.peer_connect_status[i].word = get32(b + 4 * i);
+        for (int i = 0; i < UDP_MSG_MAX_PLAYERS; i++)
+            out->u.input.peer_connect_status[i].word = get32(b + 4 * i);
         out->u.input.start_frame = static_cast<int32_t>(get32(b + 16));
         uint32_t ack = get32(b + 20);
         out->u.input.disconnect_requested = (ack & 1u) != 0;
@@ -124,12 +147,15 @@ bool UdpMsg::decode(const uint8_t* bytes, int length, UdpMsg* out) {
         out->u.quality_report.frame_advantage = static_cast<int8_t>(b[0]);
         out->u.quality_report.ping = get32(b + 1);
         break;
-    case QualityReply: out->u.quality_reply.pong = get32(b); break;
+    case QualityReply:
+        out->u.quality_reply.pong = get32(b);
+        break;
     case InputAck:
         // Bits 0-30 hold the frame; bit 30 is its sign.
         out->u.input_ack.ack_frame = static_cast<int32_t>(get32(b) << 1) >> 1;
         break;
-    default: break;
+    default:
+        break;
     }
     return true;
 }
@@ -163,16 +189,30 @@ bool UdpMsg::input_holds_together(int expected_input_size, int last_received_fra
 
 void UdpMsg::log_text(char* text, size_t capacity, const char* prefix) const {
     switch (hdr.type) {
-    case SyncRequest: snprintf(text, capacity, "%s sync-request (%u).\n", prefix, u.sync_request.random_request); break;
-    case SyncReply: snprintf(text, capacity, "%s sync-reply (%u).\n", prefix, u.sync_reply.random_reply); break;
+    case SyncRequest:
+        snprintf(text, capacity, "%s sync-request (%u).\n", prefix, u.sync_request.random_request);
+        break;
+    case SyncReply:
+        snprintf(text, capacity, "%s sync-reply (%u).\n", prefix, u.sync_reply.random_reply);
+        break;
     case Input:
         snprintf(text, capacity, "%s game-compressed-input %d (+ %d bits).\n", prefix, u.input.start_frame,
                  u.input.num_bits);
         break;
-    case QualityReport: snprintf(text, capacity, "%s quality report.\n", prefix); break;
-    case QualityReply: snprintf(text, capacity, "%s quality reply.\n", prefix); break;
-    case KeepAlive: snprintf(text, capacity, "%s keep alive.\n", prefix); break;
-    case InputAck: snprintf(text, capacity, "%s input ack.\n", prefix); break;
-    default: snprintf(text, capacity, "%s unknown msg.\n", prefix); break;
+    case QualityReport:
+        snprintf(text, capacity, "%s quality report.\n", prefix);
+        break;
+    case QualityReply:
+        snprintf(text, capacity, "%s quality reply.\n", prefix);
+        break;
+    case KeepAlive:
+        snprintf(text, capacity, "%s keep alive.\n", prefix);
+        break;
+    case InputAck:
+        snprintf(text, capacity, "%s input ack.\n", prefix);
+        break;
+    default:
+        snprintf(text, capacity, "%s unknown msg.\n", prefix);
+        break;
     }
 }

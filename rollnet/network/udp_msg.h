@@ -13,8 +13,8 @@ enum {
     MAX_COMPRESSED_BITS = 4096, // bits an input stream may hold, exclusive
     UDP_MSG_MAX_PLAYERS = 4,
     UDP_MSG_HEADER_SIZE = 5,
-    UDP_MSG_INPUT_HEAD_SIZE = 32,                         // header + input body before the stream
-    UDP_MSG_STREAM_CAPACITY = 4096,                       // stream bytes of a message built in memory
+    UDP_MSG_INPUT_HEAD_SIZE = 32,   // header + input body before the stream
+    UDP_MSG_STREAM_CAPACITY = 4096, // stream bytes of a message built in memory
     UDP_MSG_MAX_WIRE_SIZE = UDP_MSG_INPUT_HEAD_SIZE + (MAX_COMPRESSED_BITS + 7) / 8,
 };
 

@@ -8,16 +8,20 @@
 #include "rollnet/network/log.h"
 #include "rollnet/network/platform.h"
 
-#define PROTO_CHECK(condition)                                                                              \
-    do {                                                                                                    \
-        if (!(condition)) check_failed(#condition, __LINE__);                                               \
+#define PROTO_CHECK(condition)                                                                               \
+    do {                                                                                                     \
+        if (!(condition)) check_failed(#condition, __LINE__);                                                \
     } while (0)
 
 namespace {
 
-bool elapsed_more_than(uint32_t now, uint32_t since, uint32_t interval) { return now - since > interval; }
+bool elapsed_more_than(uint32_t now, uint32_t since, uint32_t interval) {
+    return now - since > interval;
+}
 
-int clamp_int(int64_t v, int64_t lo, int64_t hi) { return static_cast<int>(v < lo ? lo : v > hi ? hi : v); }
+int clamp_int(int64_t v, int64_t lo, int64_t hi) {
+    return static_cast<int>(v < lo ? lo : v > hi ? hi : v);
+}
 
 } // namespace
 
@@ -25,7 +29,8 @@ UdpProtocol::UdpProtocol() {
     _last_received_input.init(GameInput::NullFrame, nullptr, 1);
     last_sent_input.init(GameInput::NullFrame, nullptr, 1);
     last_acked_input.init(GameInput::NullFrame, nullptr, 1);
-    for (ConnectStatus& status : peer_connect_status) status = ConnectStatus::connected_at(-1);
+    for (ConnectStatus& status : peer_connect_status)
+        status = ConnectStatus::connected_at(-1);
 
     // Test settings: a send delay and packets sent out of order.
     send_latency = rollnet_env_int("rollnet.network.delay");
@@ -34,7 +39,9 @@ UdpProtocol::UdpProtocol() {
     if (oop_percent < 0) oop_percent = 0;
 }
 
-UdpProtocol::~UdpProtocol() { clear_send_queue(); }
+UdpProtocol::~UdpProtocol() {
+    clear_send_queue();
+}
 
 void UdpProtocol::clear_send_queue() {
     while (!send_queue.empty()) {
@@ -72,7 +79,9 @@ void UdpProtocol::log_event(const char* prefix, const Event& evt) {
     if (evt.type == Event::Synchronized) log("%s (event: Synchronzied).\n", prefix);
 }
 
-uint32_t UdpProtocol::now() const { return clock_source ? clock_source->now() : rollnet_clock_ms(); }
+uint32_t UdpProtocol::now() const {
+    return clock_source ? clock_source->now() : rollnet_clock_ms();
+}
 
 void UdpProtocol::init(Udp* udp_layer, Poll& poll, int queue_index, const char* ip, uint16_t port,
                        ConnectStatus* connect_status) {
@@ -132,7 +141,8 @@ void UdpProtocol::send_pending_output() {
             bool changed = memcmp(current.bits, last->bits, static_cast<size_t>(current.size)) != 0;
             int changed_bits = 0;
             if (changed)
-                for (int j = 0; j < current.size * 8; j++) changed_bits += current.value(j) != last->value(j);
+                for (int j = 0; j < current.size * 8; j++)
+                    changed_bits += current.value(j) != last->value(j);
             // The stream must stay below MAX_COMPRESSED_BITS: frames that do not fit go in a
             // later message, once the peer has acknowledged the first ones.
             if (offset + 1 + changed_bits * (2 + BITVECTOR_NIBBLE_SIZE) >= MAX_COMPRESSED_BITS) break;
@@ -163,7 +173,8 @@ void UdpProtocol::send_pending_output() {
     msg->u.input.num_bits = static_cast<uint16_t>(offset);
     PROTO_CHECK(offset < MAX_COMPRESSED_BITS);
     if (local_connect_status)
-        memcpy(msg->u.input.peer_connect_status, local_connect_status, sizeof msg->u.input.peer_connect_status);
+        memcpy(msg->u.input.peer_connect_status, local_connect_status,
+               sizeof msg->u.input.peer_connect_status);
     else
         memset(msg->u.input.peer_connect_status, 0, sizeof msg->u.input.peer_connect_status);
     send_msg(msg);
@@ -189,7 +200,8 @@ void UdpProtocol::send_msg(UdpMsg* msg) {
     if (send_queue.full()) {
         // Only reachable with the test send delay: losing a packet is what the protocol
         // recovers from anyway.
-        if (!send_queue_full_logged) log("send queue full: dropping packets from seq %d.\n", msg->hdr.sequence_number);
+        if (!send_queue_full_logged)
+            log("send queue full: dropping packets from seq %d.\n", msg->hdr.sequence_number);
         send_queue_full_logged = true;
         delete msg;
     } else {
@@ -211,11 +223,13 @@ void UdpProtocol::pump_send_queue() {
         QueueEntry& entry = send_queue.front();
         if (send_latency) {
             // Test setting: hold every packet for about the latency, with a little jitter.
-            int jitter = (send_latency * 2 / 3) + static_cast<int>(rollnet_random32() % static_cast<uint32_t>(send_latency)) / 3;
+            int jitter = (send_latency * 2 / 3) +
+                         static_cast<int>(rollnet_random32() % static_cast<uint32_t>(send_latency)) / 3;
             if (static_cast<int32_t>(t - entry.queue_time) < jitter) break;
         }
         if (oop_percent && !oo_packet.msg && static_cast<int>(rollnet_random32() % 100) < oop_percent) {
-            int delay = static_cast<int>(rollnet_random32() % static_cast<uint32_t>(send_latency * 10 + 1000));
+            int delay =
+                static_cast<int>(rollnet_random32() % static_cast<uint32_t>(send_latency * 10 + 1000));
             log("creating rogue oop (seq: %d  delay: %d)\n", entry.msg->hdr.sequence_number, delay);
             oo_packet.send_time = t + static_cast<uint32_t>(delay);
             oo_packet.msg = entry.msg;
@@ -234,7 +248,9 @@ void UdpProtocol::pump_send_queue() {
     }
 }
 
-bool UdpProtocol::handles_msg(const RollnetAddress& from) const { return udp && peer_addr == from; }
+bool UdpProtocol::handles_msg(const RollnetAddress& from) const {
+    return udp && peer_addr == from;
+}
 
 void UdpProtocol::on_msg(const uint8_t* bytes, int length) {
     UdpMsg msg;
@@ -250,7 +266,8 @@ void UdpProtocol::on_msg(const uint8_t* bytes, int length) {
         }
         uint16_t skipped = static_cast<uint16_t>(msg.hdr.sequence_number - next_recv_seq);
         if (skipped > 32768) {
-            log("dropping out of order packet (seq: %d, last seq:%d)\n", msg.hdr.sequence_number, next_recv_seq);
+            log("dropping out of order packet (seq: %d, last seq:%d)\n", msg.hdr.sequence_number,
+                next_recv_seq);
             return;
         }
     }
@@ -259,14 +276,30 @@ void UdpProtocol::on_msg(const uint8_t* bytes, int length) {
 
     bool handled = false;
     switch (type) {
-    case UdpMsg::SyncRequest: handled = on_sync_request(msg); break;
-    case UdpMsg::SyncReply: handled = on_sync_reply(msg); break;
-    case UdpMsg::Input: handled = on_input(msg); break;
-    case UdpMsg::QualityReport: handled = on_quality_report(msg); break;
-    case UdpMsg::QualityReply: handled = on_quality_reply(msg); break;
-    case UdpMsg::KeepAlive: handled = on_keep_alive(msg); break;
-    case UdpMsg::InputAck: handled = on_input_ack(msg); break;
-    default: handled = on_invalid(msg); break;
+    case UdpMsg::SyncRequest:
+        handled = on_sync_request(msg);
+        break;
+    case UdpMsg::SyncReply:
+        handled = on_sync_reply(msg);
+        break;
+    case UdpMsg::Input:
+        handled = on_input(msg);
+        break;
+    case UdpMsg::QualityReport:
+        handled = on_quality_report(msg);
+        break;
+    case UdpMsg::QualityReply:
+        handled = on_quality_reply(msg);
+        break;
+    case UdpMsg::KeepAlive:
+        handled = on_keep_alive(msg);
+        break;
+    case UdpMsg::InputAck:
+        handled = on_input_ack(msg);
+        break;
+    default:
+        handled = on_invalid(msg);
+        break;
     }
     if (handled) {
         last_recv_time = now();
@@ -317,7 +350,8 @@ bool UdpProtocol::on_sync_reply(const UdpMsg& msg) {
     } else {
         Event evt(Event::Synchronizing);
         evt.u.synchronizing.total = UDP_PROTO_NUM_SYNC_PACKETS;
-        evt.u.synchronizing.count = UDP_PROTO_NUM_SYNC_PACKETS - static_cast<int>(sync_state.roundtrips_remaining);
+        evt.u.synchronizing.count =
+            UDP_PROTO_NUM_SYNC_PACKETS - static_cast<int>(sync_state.roundtrips_remaining);
         queue_event(evt);
         send_sync_request();
     }
@@ -461,12 +495,14 @@ void UdpProtocol::get_network_stats(SessionStats* s) const {
 void UdpProtocol::set_local_frame_number(int local_frame) {
     // Where the peer should be now: its last frame we have, moved on by the frames of one
     // round trip. 64-bit arithmetic: neither term is trusted to be small.
-    int64_t remote_frame = static_cast<int64_t>(_last_received_input.frame) +
-                           static_cast<int64_t>(round_trip_ms) * 60 / 1000;
+    int64_t remote_frame =
+        static_cast<int64_t>(_last_received_input.frame) + static_cast<int64_t>(round_trip_ms) * 60 / 1000;
     local_frame_advantage = clamp_int(remote_frame - local_frame, INT32_MIN, INT32_MAX);
 }
 
-int UdpProtocol::recommend_frame_delay() { return timesync.recommend_frame_wait_duration(); }
+int UdpProtocol::recommend_frame_delay() {
+    return timesync.recommend_frame_wait_duration();
+}
 
 void UdpProtocol::disconnect() {
     current_state = Disconnected;
@@ -499,9 +535,11 @@ void UdpProtocol::update_network_stats() {
     double seconds = elapsed / 1000.0;
     double bps = static_cast<double>(total_bytes_sent) / seconds;
     double udp_overhead =
-        bytes_sent > 0 ? 100.0 * (UDP_PROTO_UDP_HEADER_SIZE * packets_sent) / static_cast<double>(bytes_sent) : 0.0;
+        bytes_sent > 0 ? 100.0 * (UDP_PROTO_UDP_HEADER_SIZE * packets_sent) / static_cast<double>(bytes_sent)
+                       : 0.0;
     kbytes_per_s = static_cast<int>(bps / 1024);
-    log("Network Stats -- Bandwidth: %.2f KBps   Packets Sent: %5d (%.2f pps)   KB Sent: %.2f    UDP Overhead: %.2f %%.\n",
+    log("Network Stats -- Bandwidth: %.2f KBps   Packets Sent: %5d (%.2f pps)   KB Sent: %.2f    UDP "
+        "Overhead: %.2f %%.\n",
         bps / 1024, static_cast<int>(packets_sent), static_cast<double>(packets_sent) * 1000 / elapsed,
         static_cast<double>(total_bytes_sent) / 1024.0, udp_overhead);
 }
@@ -536,7 +574,8 @@ bool UdpProtocol::on_loop_poll(void* cookie) {
             UdpMsg* msg = new UdpMsg(UdpMsg::QualityReport);
             msg->u.quality_report.ping = t;
             // One signed byte on the wire: clamp rather than let +200 travel as -56.
-            msg->u.quality_report.frame_advantage = static_cast<int8_t>(clamp_int(local_frame_advantage, -128, 127));
+            msg->u.quality_report.frame_advantage =
+                static_cast<int8_t>(clamp_int(local_frame_advantage, -128, 127));
             pings[next_ping_slot] = t;
             ping_awaited[next_ping_slot] = true;
             next_ping_slot = (next_ping_slot + 1) % UDP_PROTO_PINGS_KEPT;
@@ -557,12 +596,15 @@ bool UdpProtocol::on_loop_poll(void* cookie) {
             log("Endpoint has stopped receiving packets for %d ms.  Sending notification.\n",
                 static_cast<int>(disconnect_notify_start));
             Event e(Event::NetworkInterrupted);
-            e.u.network_interrupted.disconnect_timeout = static_cast<int>(disconnect_timeout - disconnect_notify_start);
+            e.u.network_interrupted.disconnect_timeout =
+                static_cast<int>(disconnect_timeout - disconnect_notify_start);
             queue_event(e);
             disconnect_notify_sent = true;
         }
-        if (disconnect_timeout && elapsed_more_than(t, last_recv_time, disconnect_timeout) && !disconnect_event_sent) {
-            log("Endpoint has stopped receiving packets for %d ms.  Disconnecting.\n", static_cast<int>(disconnect_timeout));
+        if (disconnect_timeout && elapsed_more_than(t, last_recv_time, disconnect_timeout) &&
+            !disconnect_event_sent) {
+            log("Endpoint has stopped receiving packets for %d ms.  Disconnecting.\n",
+                static_cast<int>(disconnect_timeout));
             queue_event(Event(Event::Disconnected));
             disconnect_event_sent = true;
         }

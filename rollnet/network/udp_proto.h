@@ -89,7 +89,9 @@ class UdpProtocol : public IPollSink {
     int recommend_frame_delay();
 
     void set_disconnect_timeout(int timeout) { disconnect_timeout = static_cast<uint32_t>(timeout); }
-    void set_disconnect_notify_start(int timeout) { disconnect_notify_start = static_cast<uint32_t>(timeout); }
+    void set_disconnect_notify_start(int timeout) {
+        disconnect_notify_start = static_cast<uint32_t>(timeout);
+    }
     void set_expected_input_size(int size) { expected_input_size = size; }
 
     // The last peer frame the session's queue can take now; later frames of a message wait

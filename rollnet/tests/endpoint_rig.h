@@ -18,7 +18,8 @@ struct FakeLine {
 
     ~FakeLine() { clear(); }
     void clear() {
-        for (UdpMsg* m : sent) delete m;
+        for (UdpMsg* m : sent)
+            delete m;
         sent.clear();
     }
 
@@ -39,7 +40,8 @@ struct FakeLine {
 
     int count(uint8_t type) const {
         int n = 0;
-        for (const UdpMsg* m : sent) n += m->hdr.type == type;
+        for (const UdpMsg* m : sent)
+            n += m->hdr.type == type;
         return n;
     }
     const UdpMsg* last(uint8_t type) const {
@@ -100,7 +102,8 @@ class EndpointRig : public Udp::Callbacks {
     uint16_t peer_seq = 0;
 
     EndpointRig() : poll(clock, &line), udp(line.transport()) {
-        for (ConnectStatus& s : status) s = ConnectStatus::connected_at(-1);
+        for (ConnectStatus& s : status)
+            s = ConnectStatus::connected_at(-1);
         udp.init(0, &poll, this);
         ep.init(&udp, poll, 1, "127.0.0.1", 7002, status);
         ep.set_expected_input_size(4);
@@ -132,7 +135,8 @@ class EndpointRig : public Udp::Callbacks {
     std::vector<UdpProtocol::Event> events() {
         std::vector<UdpProtocol::Event> out;
         UdpProtocol::Event e;
-        while (ep.get_event(e)) out.push_back(e);
+        while (ep.get_event(e))
+            out.push_back(e);
         return out;
     }
 
@@ -147,13 +151,15 @@ class EndpointRig : public Udp::Callbacks {
     // Runs the whole handshake and drains its events.
     void handshake() {
         ep.synchronize();
-        for (int i = 0; i < UDP_PROTO_NUM_SYNC_PACKETS; i++) reply_to_sync();
+        for (int i = 0; i < UDP_PROTO_NUM_SYNC_PACKETS; i++)
+            reply_to_sync();
         events();
     }
 
     UdpMsg peer_inputs(int start, const std::vector<uint32_t>& words, uint32_t base, int ack_frame = -1) {
         UdpMsg m(UdpMsg::Input);
-        for (ConnectStatus& s : m.u.input.peer_connect_status) s = ConnectStatus::connected_at(-1);
+        for (ConnectStatus& s : m.u.input.peer_connect_status)
+            s = ConnectStatus::connected_at(-1);
         m.u.input.start_frame = start;
         m.u.input.ack_frame = ack_frame;
         write_input_stream(&m, words, base);

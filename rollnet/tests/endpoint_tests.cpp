@@ -13,7 +13,8 @@ using Type = UdpProtocol::Event::Type;
 
 std::vector<Type> types_of(const std::vector<UdpProtocol::Event>& events) {
     std::vector<Type> t;
-    for (const auto& e : events) t.push_back(e.type);
+    for (const auto& e : events)
+        t.push_back(e.type);
     return t;
 }
 
@@ -59,7 +60,8 @@ TEST(Endpoint, FiveGoodRepliesGiveTheEventsInOrder) {
     EndpointRig rig;
     rig.ep.synchronize();
     UdpMsg stale(UdpMsg::SyncReply);
-    stale.u.sync_reply.random_reply = (rig.line.last(UdpMsg::SyncRequest)->u.sync_request.random_request + 1) & 0xFFFF;
+    stale.u.sync_reply.random_reply =
+        (rig.line.last(UdpMsg::SyncRequest)->u.sync_request.random_request + 1) & 0xFFFF;
     rig.deliver(stale);
     EXPECT_TRUE(rig.events().empty()) << "a stale nonce is not an answer";
     EXPECT_EQ(rig.line.count(UdpMsg::SyncRequest), 1);
@@ -67,10 +69,12 @@ TEST(Endpoint, FiveGoodRepliesGiveTheEventsInOrder) {
     std::vector<UdpProtocol::Event> events;
     for (int i = 0; i < 5; i++) {
         rig.reply_to_sync();
-        for (auto& e : rig.events()) events.push_back(e);
+        for (auto& e : rig.events())
+            events.push_back(e);
     }
-    EXPECT_EQ(types_of(events), (std::vector<Type>{Type::Connected, Type::Synchronizing, Type::Synchronizing,
-                                                   Type::Synchronizing, Type::Synchronizing, Type::Synchronized}));
+    EXPECT_EQ(types_of(events),
+              (std::vector<Type>{Type::Connected, Type::Synchronizing, Type::Synchronizing,
+                                 Type::Synchronizing, Type::Synchronizing, Type::Synchronized}));
     for (int i = 1; i <= 4; i++) {
         EXPECT_EQ(events[i].u.synchronizing.count, i);
         EXPECT_EQ(events[i].u.synchronizing.total, 5);
@@ -108,7 +112,8 @@ TEST(Endpoint, SequenceNumbersComparedModulo65536) {
     struct Case {
         uint16_t last, next;
         bool accepted;
-    } cases[] = {{65530, 10, true}, {10, 65530, false}, {100, 100, true}, {0, 32768, true}, {0, 32769, false}};
+    } cases[] = {
+        {65530, 10, true}, {10, 65530, false}, {100, 100, true}, {0, 32768, true}, {0, 32769, false}};
     for (const Case& c : cases) {
         EndpointRig rig;
         rig.peer_seq = static_cast<uint16_t>(c.last - UDP_PROTO_NUM_SYNC_PACKETS);
@@ -131,7 +136,8 @@ TEST(Endpoint, PendingInputsTravelAgainUntilAcknowledged) {
     rig.handshake();
     rig.pump(); // the running timers start
     const uint32_t words[] = {0x10, 0x10, 0x11, 0x31, 0x30};
-    for (int f = 10; f <= 14; f++) rig.ep.send_input(rig.local_input(f, words[f - 10]));
+    for (int f = 10; f <= 14; f++)
+        rig.ep.send_input(rig.local_input(f, words[f - 10]));
     const UdpMsg* all = rig.line.last(UdpMsg::Input);
     EXPECT_EQ(all->u.input.start_frame, 10);
     EXPECT_EQ(read_input_stream(*all, 0), (std::vector<uint32_t>(words, words + 5)));
@@ -173,7 +179,8 @@ TEST(Endpoint, FramesAlreadyReceivedAreSkipped) {
     EndpointRig rig;
     rig.handshake();
     std::vector<uint32_t> first;
-    for (uint32_t f = 0; f < 10; f++) first.push_back(f * 3);
+    for (uint32_t f = 0; f < 10; f++)
+        first.push_back(f * 3);
     rig.deliver(rig.peer_inputs(0, first, 0));
     EXPECT_EQ(input_frames(rig.events()).size(), 10u);
 
@@ -302,7 +309,8 @@ TEST(Endpoint, SilenceGivesInterruptedThenDisconnectedAcrossAClockWrap) {
         rig.deliver(UdpMsg(UdpMsg::KeepAlive));
         EXPECT_EQ(types_of(rig.events()), (std::vector<Type>{Type::NetworkResumed}));
 
-        for (int i = 0; i < 100; i++) rig.advance(100);
+        for (int i = 0; i < 100; i++)
+            rig.advance(100);
         EXPECT_EQ(types_of(rig.events()), (std::vector<Type>{Type::NetworkInterrupted}));
         rig.advance(1);
         EXPECT_EQ(types_of(rig.events()), (std::vector<Type>{Type::Disconnected})) << start;
@@ -353,7 +361,8 @@ TEST(Endpoint, TheTestSendDelayHoldsPacketsAndAFullQueueDropsThem) {
     rig->ep.synchronize();
     EXPECT_EQ(rig->line.sent.size(), 0u) << "held for the delay";
     // Far more packets than the send queue holds: the surplus is dropped, nothing fails.
-    for (int i = 0; i < 200; i++) rig->ep.send_input(rig->local_input(i, 0));
+    for (int i = 0; i < 200; i++)
+        rig->ep.send_input(rig->local_input(i, 0));
     rig->advance(3001);
     EXPECT_GT(rig->line.sent.size(), 0u);
     EXPECT_LT(rig->line.sent.size(), static_cast<size_t>(UDP_PROTO_RING));

@@ -34,7 +34,9 @@ std::vector<int> add_frames(InputQueue& q, int from, int to, uint32_t (*word)(in
     return stored;
 }
 
-uint32_t word_100_plus(int f) { return 100u + static_cast<uint32_t>(f); }
+uint32_t word_100_plus(int f) {
+    return 100u + static_cast<uint32_t>(f);
+}
 
 } // namespace
 

@@ -55,7 +55,14 @@ std::string read_file(const std::string& path) {
     return s.str();
 }
 
-std::string own_log_name() { return "log-" + std::to_string(GetCurrentProcessId()) + ".log"; }
+std::string own_log_name() {
+    return "log-" + std::to_string(GetCurrentProcessId()) + ".log";
+}
+
+// The log reads its switches again after ROLLNET_LOG_SWITCH_REFRESH_MS of the coarse clock.
+void let_the_log_see_the_switches() {
+    Sleep(2 * ROLLNET_LOG_SWITCH_REFRESH_MS + 8);
+}
 
 struct EnvGuard {
     ~EnvGuard() {
@@ -66,20 +73,22 @@ struct EnvGuard {
 
 } // namespace
 
-TEST(Log, SwitchesReadTheirValuesEveryTime) {
+TEST(Log, SwitchesFollowTheEnvironment) {
     EnvGuard guard;
     struct Case {
         const char* value;
         bool on;
-    } cases[] = {{"1", true}, {"TRUE", true}, {"true", true}, {"7", true}, {"0", false},
-                 {"false", false}, {"yes", false}, {"", false}, {nullptr, false}};
+    } cases[] = {{"1", true},      {"TRUE", true}, {"true", true}, {"7", true},     {"0", false},
+                 {"false", false}, {"yes", false}, {"", false},    {nullptr, false}};
     for (const Case& c : cases) {
         SetEnvironmentVariableA("rollnet.log", c.value);
         EXPECT_EQ(rollnet_env_bool("rollnet.log"), c.on) << (c.value ? c.value : "(unset)");
+        let_the_log_see_the_switches();
         EXPECT_EQ(rollnet_log_enabled(), c.on);
     }
     SetEnvironmentVariableA("rollnet.log", "1");
     SetEnvironmentVariableA("rollnet.log.ignore", "1");
+    let_the_log_see_the_switches();
     EXPECT_FALSE(rollnet_log_enabled());
     SetEnvironmentVariableA("rollnet.network.delay", "  42ms");
     EXPECT_EQ(rollnet_env_int("rollnet.network.delay"), 42);
@@ -92,6 +101,7 @@ TEST(Log, TwoSessionsShareOneFileNamedByTheProcess) {
     TempFolder folder;
     SetEnvironmentVariableA("rollnet.log", "1");
     SetEnvironmentVariableA("rollnet.log.timestamps", "true");
+    let_the_log_see_the_switches();
     SimNet net(1);
     for (const char* marker : {"first session here\n", "second session here\n"}) {
         RollnetTransport t = net.transport(0);
@@ -105,6 +115,7 @@ TEST(Log, TwoSessionsShareOneFileNamedByTheProcess) {
         rollnet_close_session(s);
     }
     SetEnvironmentVariableA("rollnet.log", nullptr);
+    let_the_log_see_the_switches();
     rollnet_log("not written once the switch is off\n");
 
     std::string text = read_file(folder.file(own_log_name()));
@@ -120,7 +131,8 @@ TEST(Log, TwoSessionsShareOneFileNamedByTheProcess) {
 
 void fail_a_ring_check() {
     RingBuffer<int, 4> ring;
-    for (int i = 0; i < 4; i++) ring.push(i);
+    for (int i = 0; i < 4; i++)
+        ring.push(i);
 }
 
 TEST(LogDeathTest, AFailedCheckIsLoggedAndEndsTheProcessWithAnError) {
@@ -142,7 +154,8 @@ TEST(LogDeathTest, AFailedCheckIsLoggedAndEndsTheProcessWithAnError) {
 
 TEST(Rings, ARingOf64Takes63) {
     RingBuffer<int, 64> ring;
-    for (int i = 0; i < 63; i++) ring.push(i);
+    for (int i = 0; i < 63; i++)
+        ring.push(i);
     EXPECT_TRUE(ring.full());
     EXPECT_EQ(ring.size(), 63);
     EXPECT_EQ(ring.front(), 0);

@@ -39,7 +39,8 @@ UdpMsg input_with_bits(const std::vector<int>& bits, int input_size = 4, int sta
 // 1, 1, then index (8 bits): the entry that sets bit index.
 std::vector<int> set_entry(int index) {
     std::vector<int> bits = {1, 1};
-    for (int i = 0; i < 8; i++) bits.push_back((index >> i) & 1);
+    for (int i = 0; i < 8; i++)
+        bits.push_back((index >> i) & 1);
     return bits;
 }
 
@@ -67,7 +68,8 @@ TEST(Packets, EveryTypeHasItsLengthAndRoundTrips) {
     struct Case {
         UdpMsg* msg;
         int size;
-    } cases[] = {{&request, 12}, {&reply, 9}, {&input, 32 + 2}, {&report, 10}, {&quality_reply, 9}, {&alive, 5}, {&ack, 9}};
+    } cases[] = {{&request, 12},      {&reply, 9}, {&input, 32 + 2}, {&report, 10},
+                 {&quality_reply, 9}, {&alive, 5}, {&ack, 9}};
     for (const Case& c : cases) {
         c.msg->hdr.magic = 0x5EED;
         c.msg->hdr.sequence_number = 65535;
@@ -126,7 +128,8 @@ TEST(Packets, ShortOrUnknownPacketsAreDropped) {
     cases[4].bytes[4] = UdpMsg::SyncRequest;
     for (const Case& c : cases) {
         UdpMsg out;
-        EXPECT_EQ(UdpMsg::decode(c.bytes.data(), static_cast<int>(c.bytes.size()), &out), c.accepted) << c.name;
+        EXPECT_EQ(UdpMsg::decode(c.bytes.data(), static_cast<int>(c.bytes.size()), &out), c.accepted)
+            << c.name;
     }
 }
 
@@ -140,7 +143,8 @@ TEST(Packets, AnInputMessageMustHoldTogether) {
     } cases[] = {
         {"one frame setting bit 0", input_with_bits(one_frame), 4, -1, true},
         {"then an unchanged frame", input_with_bits(one_frame + std::vector<int>{0}), 4, -1, true},
-        {"then an entry without its value and index", input_with_bits(one_frame + std::vector<int>{1}), 4, -1, false},
+        {"then an entry without its value and index", input_with_bits(one_frame + std::vector<int>{1}), 4, -1,
+         false},
         {"index 32 with 4 bytes", input_with_bits(set_entry(32) + std::vector<int>{0}), 4, -1, false},
         {"index 31 with 4 bytes", input_with_bits(set_entry(31) + std::vector<int>{0}), 4, -1, true},
         {"size 8 where 4 is expected", input_with_bits(set_entry(0) + std::vector<int>{0}, 8), 4, -1, false},
@@ -152,7 +156,8 @@ TEST(Packets, AnInputMessageMustHoldTogether) {
         {"negative start", input_with_bits(one_frame, 4, -1), 4, -1, false},
         {"no bits at all", input_with_bits({}, 0, 99999), 4, -1, true},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.msg.input_holds_together(c.expected_size, c.last_received), c.accepted) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(c.msg.input_holds_together(c.expected_size, c.last_received), c.accepted) << c.name;
 }
 
 TEST(Packets, ADroppedInputMessageIsNotHandled) {
@@ -166,13 +171,15 @@ TEST(Packets, ADroppedInputMessageIsNotHandled) {
     for (int i = 0; i < 12; i++) {
         UdpMsg bad = input_with_bits(set_entry(40) + std::vector<int>{0});
         bad.u.input.ack_frame = 1;
-        for (ConnectStatus& s : bad.u.input.peer_connect_status) s = ConnectStatus::connected_at(-1);
+        for (ConnectStatus& s : bad.u.input.peer_connect_status)
+            s = ConnectStatus::connected_at(-1);
         rig.deliver(bad);
         rig.advance(100);
     }
     auto events = rig.events();
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].type, UdpProtocol::Event::NetworkInterrupted) << "a peer sending only those is silent";
+    EXPECT_EQ(events[0].type, UdpProtocol::Event::NetworkInterrupted)
+        << "a peer sending only those is silent";
     SessionStats stats = {};
     rig.ep.get_network_stats(&stats);
     EXPECT_EQ(stats.pending_inputs, 1) << "its ack word was not used";

@@ -22,8 +22,8 @@ int expect_agreement(SimPair& pair) {
     for (int f = 0; f <= last; f++) {
         const FrameRecord& a = pair.peers[0].records[f];
         const FrameRecord& b = pair.peers[1].records[f];
-        if (!a.valid || !b.valid || memcmp(a.inputs, b.inputs, sizeof a.inputs) != 0 || a.checksum != b.checksum ||
-            a.flags != b.flags) {
+        if (!a.valid || !b.valid || memcmp(a.inputs, b.inputs, sizeof a.inputs) != 0 ||
+            a.checksum != b.checksum || a.flags != b.flags) {
             ADD_FAILURE() << "the sides differ at frame " << f;
             return last;
         }
@@ -56,7 +56,8 @@ TEST(Pair, CleanLine) {
 
 TEST(Pair, LossDelayReorderingAndDuplicatesWithInputDelay) {
     SimPair pair(2);
-    for (LineConditions& c : pair.net.line) c = LineConditions{10, 20, 40, 5, false};
+    for (LineConditions& c : pair.net.line)
+        c = LineConditions{10, 20, 40, 5, false};
     SimPairOptions options;
     options.peer[0].frame_delay = options.peer[1].frame_delay = 3;
     ASSERT_EQ(pair.start(options), 0);
@@ -66,7 +67,8 @@ TEST(Pair, LossDelayReorderingAndDuplicatesWithInputDelay) {
 
 TEST(Pair, OneSideChangesItsDelayDuringTheRun) {
     SimPair pair(3);
-    for (LineConditions& c : pair.net.line) c = LineConditions{5, 10, 20, 2, false};
+    for (LineConditions& c : pair.net.line)
+        c = LineConditions{5, 10, 20, 2, false};
     SimPairOptions options;
     options.peer[0].frame_delay = 1;
     options.peer[1].frame_delay = 2;
@@ -75,7 +77,8 @@ TEST(Pair, OneSideChangesItsDelayDuringTheRun) {
     pair.on_step = [&stage](SimPair& p) {
         TestPeer& side = p.peers[0];
         if ((stage == 0 && side.state.frame >= 1200) || (stage == 1 && side.state.frame >= 2400)) {
-            EXPECT_EQ(rollnet_set_frame_delay(side.session, side.local_handle, stage == 0 ? 3 : 1), ROLLNET_OK);
+            EXPECT_EQ(rollnet_set_frame_delay(side.session, side.local_handle, stage == 0 ? 3 : 1),
+                      ROLLNET_OK);
             stage++;
         }
     };
@@ -86,18 +89,21 @@ TEST(Pair, OneSideChangesItsDelayDuringTheRun) {
 
 TEST(Pair, A200msLineHoldsAtThePredictionBarrierAndRecovers) {
     SimPair pair(4);
-    for (LineConditions& c : pair.net.line) c = LineConditions{0, 4, 6, 0, false};
+    for (LineConditions& c : pair.net.line)
+        c = LineConditions{0, 4, 6, 0, false};
     ASSERT_EQ(pair.start(SimPairOptions{}), 0);
     uint32_t slow_from = pair.net.now + 10000, slow_until = pair.net.now + 20000;
     int frames_at[2] = {-1, -1};
     pair.on_step = [&](SimPair& p) {
         bool slow = p.net.now >= slow_from && p.net.now < slow_until;
-        for (LineConditions& c : p.net.line) c.delay_min_ms = c.delay_max_ms = slow ? 200 : 5;
+        for (LineConditions& c : p.net.line)
+            c.delay_min_ms = c.delay_max_ms = slow ? 200 : 5;
         if (p.net.now == slow_until + 2000) frames_at[0] = p.peers[0].state.frame;
         if (p.net.now == slow_until + 7000) frames_at[1] = p.peers[0].state.frame;
     };
     ASSERT_TRUE(pair.run(2400, 120000));
-    for (const TestPeer& p : pair.peers) EXPECT_GT(p.refusals[ROLLNET_ERROR_PREDICTION_THRESHOLD], 0);
+    for (const TestPeer& p : pair.peers)
+        EXPECT_GT(p.refusals[ROLLNET_ERROR_PREDICTION_THRESHOLD], 0);
     ASSERT_GE(frames_at[1], 0);
     EXPECT_GE(frames_at[1] - frames_at[0], 5 * 50) << "full speed again once the line is fast";
     expect_sound_run(pair, 2400);
@@ -105,7 +111,8 @@ TEST(Pair, A200msLineHoldsAtThePredictionBarrierAndRecovers) {
 
 TEST(Pair, AFastClockGetsSpacedTimeSyncWaits) {
     SimPair pair(5);
-    for (LineConditions& c : pair.net.line) c = LineConditions{0, 10, 20, 0, false};
+    for (LineConditions& c : pair.net.line)
+        c = LineConditions{0, 10, 20, 0, false};
     SimPairOptions options;
     options.pace[0] = 1.02;
     ASSERT_EQ(pair.start(options), 0);
@@ -120,7 +127,8 @@ TEST(Pair, AFastClockGetsSpacedTimeSyncWaits) {
         frames.push_back(e.frame);
     }
     ASSERT_FALSE(frames.empty()) << "the side in front is told to wait";
-    for (size_t i = 1; i < frames.size(); i++) EXPECT_GE(frames[i] - frames[i - 1], 240);
+    for (size_t i = 1; i < frames.size(); i++)
+        EXPECT_GE(frames[i] - frames[i - 1], 240);
 }
 
 namespace {
@@ -139,26 +147,40 @@ std::vector<std::vector<uint8_t>> broken_copies(const std::vector<uint8_t>& real
         b[at + 1] = static_cast<uint8_t>(v >> 8);
     };
     auto set32 = [](std::vector<uint8_t>& b, size_t at, uint32_t v) {
-        for (int i = 0; i < 4; i++) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+        for (int i = 0; i < 4; i++)
+            b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
     };
-    for (size_t n : {0, 1, 4, 5, 20, 31}) add([n](std::vector<uint8_t>& b) { b.resize(n); });
+    for (size_t n : {0, 1, 4, 5, 20, 31})
+        add([n](std::vector<uint8_t>& b) { b.resize(n); });
     add([](std::vector<uint8_t>& b) { b.pop_back(); });
-    for (int type : {0, 8, 9, 200, 255}) add([type](std::vector<uint8_t>& b) { b[4] = static_cast<uint8_t>(type); });
-    for (int bits : {4096, 4097, 65535}) add([&, bits](std::vector<uint8_t>& b) { set16(b, 29, bits); b.resize(32 + 8192, 0); });
+    for (int type : {0, 8, 9, 200, 255})
+        add([type](std::vector<uint8_t>& b) { b[4] = static_cast<uint8_t>(type); });
+    for (int bits : {4096, 4097, 65535})
+        add([&, bits](std::vector<uint8_t>& b) {
+            set16(b, 29, bits);
+            b.resize(32 + 8192, 0);
+        });
     add([&](std::vector<uint8_t>& b) { set16(b, 29, 4095); }); // claims more stream than it carries
-    for (int size : {0, 3, 5, 8, 18, 255}) add([size](std::vector<uint8_t>& b) { b[31] = static_cast<uint8_t>(size); });
+    for (int size : {0, 3, 5, 8, 18, 255})
+        add([size](std::vector<uint8_t>& b) { b[31] = static_cast<uint8_t>(size); });
     for (uint32_t start : {0xFFFFFFFFu, 0x80000000u, 100000u})
         add([&, start](std::vector<uint8_t>& b) { set32(b, 21, start); });
-    add([&](std::vector<uint8_t>& b) { set16(b, 29, b[29] | (b[30] << 8) ? (b[29] | (b[30] << 8)) - 1 : 4095); });
+    add([&](std::vector<uint8_t>& b) {
+        set16(b, 29, b[29] | (b[30] << 8) ? (b[29] | (b[30] << 8)) - 1 : 4095);
+    });
     add([&](std::vector<uint8_t>& b) { // an entry whose index is out of range
         set16(b, 29, 11);
         b.resize(34);
         b[32] = 0x03 | (0xFC & 0xFC);
         b[33] = 0x03;
     });
-    add([&](std::vector<uint8_t>& b) { set16(b, 0, (b[0] | (b[1] << 8)) ^ 0x5555); });      // a stranger's magic
-    add([&](std::vector<uint8_t>& b) { set16(b, 2, (b[2] | (b[3] << 8)) - 30000); });       // far out of order
-    add([&](std::vector<uint8_t>& b) { b.resize(4096, 0xA5); b[4] = 3; set16(b, 29, 65535); }); // junk
+    add([&](std::vector<uint8_t>& b) { set16(b, 0, (b[0] | (b[1] << 8)) ^ 0x5555); }); // a stranger's magic
+    add([&](std::vector<uint8_t>& b) { set16(b, 2, (b[2] | (b[3] << 8)) - 30000); });  // far out of order
+    add([&](std::vector<uint8_t>& b) {
+        b.resize(4096, 0xA5);
+        b[4] = 3;
+        set16(b, 29, 65535);
+    }); // junk
     return out;
 }
 
@@ -166,7 +188,8 @@ std::vector<std::vector<uint8_t>> broken_copies(const std::vector<uint8_t>& real
 
 TEST(Pair, MalformedPacketsChangeNothing) {
     SimPair pair(6);
-    for (LineConditions& c : pair.net.line) c = LineConditions{5, 5, 15, 0, false};
+    for (LineConditions& c : pair.net.line)
+        c = LineConditions{5, 5, 15, 0, false};
     ASSERT_EQ(pair.start(SimPairOptions{}), 0);
     size_t injected = 0;
     pair.on_step = [&](SimPair& p) {
@@ -183,7 +206,8 @@ TEST(Pair, MalformedPacketsChangeNothing) {
 
 TEST(Pair, RandomPacketsNeverBreakTheSession) {
     SimPair pair(7);
-    for (LineConditions& c : pair.net.line) c = LineConditions{5, 5, 15, 0, false};
+    for (LineConditions& c : pair.net.line)
+        c = LineConditions{5, 5, 15, 0, false};
     ASSERT_EQ(pair.start(SimPairOptions{}), 0);
     uint32_t rng = 99;
     auto next = [&rng] {
@@ -197,7 +221,8 @@ TEST(Pair, RandomPacketsNeverBreakTheSession) {
     pair.on_step = [&](SimPair& p) {
         for (int k = 0; k < 3; k++) {
             std::vector<uint8_t> b(next() % 600);
-            for (uint8_t& x : b) x = static_cast<uint8_t>(next());
+            for (uint8_t& x : b)
+                x = static_cast<uint8_t>(next());
             if (b.size() > 4 && next() % 2) b[4] = static_cast<uint8_t>(1 + next() % 7);
             uint16_t port = next() % 10 ? p.net.port(1) : static_cast<uint16_t>(next());
             p.net.inject(next() % 2, b.data(), static_cast<int>(b.size()), 0x7F000001u, port);
@@ -226,7 +251,8 @@ TEST(Pair, HostilePacketsWithThePeersMagicNeverFailACheck) {
         const std::vector<uint8_t>& real = p.net.last_input[1];
         if (real.size() < 32) return;
         std::vector<uint8_t> b(5 + next() % 200);
-        for (uint8_t& x : b) x = static_cast<uint8_t>(next());
+        for (uint8_t& x : b)
+            x = static_cast<uint8_t>(next());
         memcpy(b.data(), real.data(), 4);
         b[2] = static_cast<uint8_t>(b[2] + next() % 3);
         b[4] = static_cast<uint8_t>(1 + next() % 7);

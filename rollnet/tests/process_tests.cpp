@@ -30,8 +30,8 @@ std::string new_folder(const std::string& tag) {
     static int count = 0;
     char base[MAX_PATH];
     GetTempPathA(sizeof base, base);
-    std::string path = std::string(base) + "rollnet-" + tag + "-" + std::to_string(GetCurrentProcessId()) + "-" +
-                       std::to_string(GetTickCount()) + "-" + std::to_string(count++);
+    std::string path = std::string(base) + "rollnet-" + tag + "-" + std::to_string(GetCurrentProcessId()) +
+                       "-" + std::to_string(GetTickCount()) + "-" + std::to_string(count++);
     CreateDirectoryA(path.c_str(), nullptr);
     return path;
 }
@@ -55,7 +55,8 @@ void remove_folder(const std::string& folder) {
     HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &found);
     if (h != INVALID_HANDLE_VALUE) {
         do {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA((folder + "\\" + found.cFileName).c_str());
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                DeleteFileA((folder + "\\" + found.cFileName).c_str());
         } while (FindNextFileA(h, &found));
         FindClose(h);
     }
@@ -78,8 +79,8 @@ struct Host {
         std::string command = "\"" + host_program() + "\" " + args;
         // Its output goes to a file: a failed check in it never waits on a box.
         SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-        HANDLE err = CreateFileA((folder + "\\stderr.txt").c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE err = CreateFileA((folder + "\\stderr.txt").c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         STARTUPINFOA si = {};
         si.cb = sizeof si;
         si.dwFlags = STARTF_USESTDHANDLES;
@@ -88,8 +89,8 @@ struct Host {
         si.hStdError = err;
         std::vector<char> line(command.begin(), command.end());
         line.push_back('\0');
-        BOOL ok = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, folder.c_str(), &si,
-                                 &process);
+        BOOL ok = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                                 folder.c_str(), &si, &process);
         CloseHandle(err);
         return ok != 0;
     }
@@ -104,9 +105,9 @@ struct Host {
             size_t eq = line.find(" = ");
             if (eq != std::string::npos) summary[line.substr(0, eq)] = line.substr(eq + 3);
         }
-        printf("%s: frames %d, confirmed %d, rollbacks %d, deepest %d, held %d, time-sync [%s]\n", folder.c_str(),
-               value("frames"), value("confirmed"), value("rollbacks"), value("max_depth"), value("refused_prediction"),
-               summary["timesync"].c_str());
+        printf("%s: frames %d, confirmed %d, rollbacks %d, deepest %d, held %d, time-sync [%s]\n",
+               folder.c_str(), value("frames"), value("confirmed"), value("rollbacks"), value("max_depth"),
+               value("refused_prediction"), summary["timesync"].c_str());
         std::istringstream f(read_file(folder + "\\frames.txt"));
         int frame;
         unsigned a, b, checksum;
@@ -154,8 +155,10 @@ bool run_pair(Hosts& hosts, const std::string& args1, const std::string& args2, 
     }
     HANDLE both[2] = {hosts[0].process.hProcess, hosts[1].process.hProcess};
     if (WaitForMultipleObjects(2, both, TRUE, limit_ms) != WAIT_OBJECT_0)
-        for (HANDLE h : both) TerminateProcess(h, 98);
-    for (int i = 0; i < 2; i++) hosts[i].finish();
+        for (HANDLE h : both)
+            TerminateProcess(h, 98);
+    for (int i = 0; i < 2; i++)
+        hosts[i].finish();
     return true;
 }
 
@@ -173,12 +176,14 @@ void expect_full_agreement(Hosts& hosts, int frames) {
     size_t common = std::min(hosts[0].frames.size(), hosts[1].frames.size());
     for (size_t f = 0; f < common; f++) {
         const FrameRecord &a = hosts[0].frames[f], &b = hosts[1].frames[f];
-        if (a.inputs[0] != b.inputs[0] || a.inputs[1] != b.inputs[1] || a.flags != b.flags || a.checksum != b.checksum) {
+        if (a.inputs[0] != b.inputs[0] || a.inputs[1] != b.inputs[1] || a.flags != b.flags ||
+            a.checksum != b.checksum) {
             ADD_FAILURE() << "the two programs differ at frame " << f;
             break;
         }
     }
-    EXPECT_EQ(test_game_first_mismatch(hosts[0].frames, static_cast<int>(common) - 1), -1) << "the offline run differs";
+    EXPECT_EQ(test_game_first_mismatch(hosts[0].frames, static_cast<int>(common) - 1), -1)
+        << "the offline run differs";
     EXPECT_GT(hosts[0].value("rollbacks") + hosts[1].value("rollbacks"), 0);
 }
 
@@ -199,8 +204,9 @@ TEST(TwoProcesses, LossDelayReorderingAndDuplicatesWithThreeFramesOfDelay) {
 
 TEST(TwoProcesses, OneSideChangesItsDelayOneThreeOne) {
     Hosts hosts;
-    ASSERT_TRUE(run_pair(hosts, "--frames 3600 --seed 13 --delay 1 --delay-at 1200:3 --delay-at 2400:1 --latency 5:15",
-                         "--frames 3600 --seed 13 --delay 1 --latency 5:15"));
+    ASSERT_TRUE(run_pair(
+        hosts, "--frames 3600 --seed 13 --delay 1 --delay-at 1200:3 --delay-at 2400:1 --latency 5:15",
+        "--frames 3600 --seed 13 --delay 1 --latency 5:15"));
     expect_full_agreement(hosts, 3600);
 }
 
@@ -239,7 +245,8 @@ TEST(TwoProcesses, AKilledPeerIsInterruptedThenDisconnectedAndTheOtherRunsOn) {
     std::mt19937 random(GetTickCount());
     const int pairs = 4;
     DWORD kill_at[pairs] = {static_cast<DWORD>(random() % 60), 0, 0, 0};
-    for (int i = 1; i < pairs; i++) kill_at[i] = 300 + random() % 4700;
+    for (int i = 1; i < pairs; i++)
+        kill_at[i] = 300 + random() % 4700;
     Hosts hosts[pairs];
     HANDLE threads[pairs];
     struct Job {
@@ -254,7 +261,8 @@ TEST(TwoProcesses, AKilledPeerIsInterruptedThenDisconnectedAndTheOtherRunsOn) {
             nullptr, 0,
             [](void* p) -> DWORD {
                 Job* job = static_cast<Job*>(p);
-                const std::string args = "--frames 100000 --after-disconnect 120 --max-ms 25000 --latency 1:3";
+                const std::string args =
+                    "--frames 100000 --after-disconnect 120 --max-ms 25000 --latency 1:3";
                 job->started = run_pair(*job->hosts, args, args, job->victim, job->kill_at, 60000);
                 return 0;
             },
@@ -278,6 +286,7 @@ TEST(TwoProcesses, AKilledPeerIsInterruptedThenDisconnectedAndTheOtherRunsOn) {
         EXPECT_GE(after, 120);
         EXPECT_EQ(survivor.value("flagged_after_disconnect"), after);
         EXPECT_EQ(survivor.value("nonzero_after_disconnect"), 0);
-        EXPECT_EQ(test_game_first_mismatch(survivor.frames, static_cast<int>(survivor.frames.size()) - 1), -1);
+        EXPECT_EQ(test_game_first_mismatch(survivor.frames, static_cast<int>(survivor.frames.size()) - 1),
+                  -1);
     }
 }

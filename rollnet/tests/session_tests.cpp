@@ -22,7 +22,7 @@ struct RunningPair {
     explicit RunningPair(SimPairOptions options = {}, uint32_t seed = 7) : pair(seed) {
         EXPECT_EQ(pair.start(options), 0);
         for (int i = 0; i < 3000 && !(pair.peers[0].has_event(ROLLNET_EVENT_RUNNING) &&
-                                       pair.peers[1].has_event(ROLLNET_EVENT_RUNNING));
+                                      pair.peers[1].has_event(ROLLNET_EVENT_RUNNING));
              i++)
             pair.step(1);
         EXPECT_TRUE(pair.peers[0].has_event(ROLLNET_EVENT_RUNNING));
@@ -30,7 +30,8 @@ struct RunningPair {
     SimPair pair;
 };
 
-std::vector<const UdpMsg*> inputs_of(const std::vector<std::vector<uint8_t>>& packets, std::vector<UdpMsg>& store) {
+std::vector<const UdpMsg*> inputs_of(const std::vector<std::vector<uint8_t>>& packets,
+                                     std::vector<UdpMsg>& store) {
     store.resize(packets.size());
     std::vector<const UdpMsg*> out;
     for (size_t i = 0; i < packets.size(); i++)
@@ -59,7 +60,8 @@ int last_frame_of(const UdpMsg& m) {
     // Frames in the stream: one closing bit each.
     int frames = 0, offset = 0;
     while (offset < m.u.input.num_bits) {
-        while (bitvector_read_bit(m.u.input.bits, &offset)) offset += 1 + BITVECTOR_NIBBLE_SIZE;
+        while (bitvector_read_bit(m.u.input.bits, &offset))
+            offset += 1 + BITVECTOR_NIBBLE_SIZE;
         frames++;
     }
     return m.u.input.start_frame + frames - 1;
@@ -86,7 +88,8 @@ TEST(Session, EveryFunctionRefusesANullSession) {
         [&] { return rollnet_set_disconnect_notify_start(nullptr, 1000); },
         [&] { return rollnet_close_session(nullptr); },
     };
-    for (size_t i = 0; i < calls.size(); i++) EXPECT_EQ(calls[i](), ROLLNET_ERROR_NO_SESSION) << i;
+    for (size_t i = 0; i < calls.size(); i++)
+        EXPECT_EQ(calls[i](), ROLLNET_ERROR_NO_SESSION) << i;
     EXPECT_EQ(frame, 5);
 }
 
@@ -107,7 +110,8 @@ TEST(Session, StartRefusesMissingHooksCallbacksAndCounts) {
         int players, size;
     } cases[] = {{&missing, 2, 4}, {nullptr, 2, 4}, {&cb, 0, 4}, {&cb, 5, 4}, {&cb, 2, 0}, {&cb, 2, 19}};
     for (const Case& c : cases) {
-        EXPECT_EQ(rollnet_start_session(&session, c.cb, "vexa", c.players, c.size, 0), ROLLNET_ERROR_INVALID_REQUEST)
+        EXPECT_EQ(rollnet_start_session(&session, c.cb, "vexa", c.players, c.size, 0),
+                  ROLLNET_ERROR_INVALID_REQUEST)
             << c.players << " " << c.size;
         EXPECT_EQ(session, nullptr);
     }
@@ -125,9 +129,10 @@ TEST(Session, ARemoteAddressMustBeUnicastDottedIPv4) {
     ASSERT_EQ(rollnet_start_session(&session, &cb, "vexa", 2, 4, 0), ROLLNET_OK);
     rollnet_set_transport(nullptr);
 
-    const char* refused[] = {"0.0.0.0",    "255.255.255.255", "224.0.0.1", "239.255.255.250", "1.2.3",
-                             "1.2.3.4.5",  "256.1.1.1",       "a.b.c.d",   "",                "1.2.3.4 ",
-                             "01.2.3.4x", "1..2.3",          "-1.2.3.4",  "1.2.3.0004"};
+    const char* refused[] = {"0.0.0.0",  "255.255.255.255", "224.0.0.1", "239.255.255.250",
+                             "1.2.3",    "1.2.3.4.5",       "256.1.1.1", "a.b.c.d",
+                             "",         "1.2.3.4 ",        "01.2.3.4x", "1..2.3",
+                             "-1.2.3.4", "1.2.3.0004"};
     for (const char* text : refused) {
         SessionPlayer p = {};
         p.size = sizeof p;
@@ -168,7 +173,8 @@ TEST(Session, NothingRunsBeforeEverySideIsSynchronized) {
     memset(out, 0xAB, sizeof out);
     int32_t flags = 77;
     EXPECT_EQ(rollnet_synchronize_input(s, out, sizeof out, &flags), ROLLNET_ERROR_NOT_SYNCHRONIZED);
-    for (uint8_t b : out) EXPECT_EQ(b, 0xAB);
+    for (uint8_t b : out)
+        EXPECT_EQ(b, 0xAB);
     EXPECT_EQ(flags, 77);
     uint32_t word = 1;
     EXPECT_EQ(rollnet_add_local_input(s, 1, &word, 4), ROLLNET_ERROR_NOT_SYNCHRONIZED);
@@ -179,7 +185,8 @@ TEST(Session, NothingRunsBeforeEverySideIsSynchronized) {
 
 TEST(Session, NetworkStatsForAValidHandleOnly) {
     RunningPair rp;
-    for (int i = 0; i < 200; i++) rp.pair.step(10);
+    for (int i = 0; i < 200; i++)
+        rp.pair.step(10);
     RollnetSession* s = rp.pair.peers[0].session;
     SessionStats stats;
     memset(&stats, 0x5A, sizeof stats);
@@ -199,15 +206,18 @@ TEST(Session, NetworkStatsForAValidHandleOnly) {
 
 TEST(Session, EventsOfTheHandshakeComeInOrderAndRunningOnce) {
     RunningPair rp;
-    for (int i = 0; i < 100; i++) rp.pair.step(10);
+    for (int i = 0; i < 100; i++)
+        rp.pair.step(10);
     for (const TestPeer& peer : rp.pair.peers) {
         std::vector<int> codes;
-        for (const PeerEvent& e : peer.events) codes.push_back(e.event.code);
+        for (const PeerEvent& e : peer.events)
+            codes.push_back(e.event.code);
         ASSERT_GE(codes.size(), 7u);
         EXPECT_EQ(std::vector<int>(codes.begin(), codes.begin() + 7),
-                  (std::vector<int>{ROLLNET_EVENT_CONNECTED, ROLLNET_EVENT_SYNCHRONIZING, ROLLNET_EVENT_SYNCHRONIZING,
+                  (std::vector<int>{ROLLNET_EVENT_CONNECTED, ROLLNET_EVENT_SYNCHRONIZING,
                                     ROLLNET_EVENT_SYNCHRONIZING, ROLLNET_EVENT_SYNCHRONIZING,
-                                    ROLLNET_EVENT_SYNCHRONIZED, ROLLNET_EVENT_RUNNING}));
+                                    ROLLNET_EVENT_SYNCHRONIZING, ROLLNET_EVENT_SYNCHRONIZED,
+                                    ROLLNET_EVENT_RUNNING}));
         EXPECT_EQ(peer.count_events(ROLLNET_EVENT_RUNNING), 1);
         EXPECT_EQ(peer.events[0].event.words[0], peer.remote_handle);
     }
@@ -219,7 +229,8 @@ TEST(Session, RaisingTheDelaySendsTheFilledFramesInOrder) {
     RunningPair rp(options);
     TestPeer& p = rp.pair.peers[0];
     p.input = [](int frame) { return static_cast<uint32_t>(frame / 3) * 2654435761u; };
-    for (int i = 0; i < 40; i++) rp.pair.step(17);
+    for (int i = 0; i < 40; i++)
+        rp.pair.step(17);
     int next_frame = p.state.frame;
     ASSERT_EQ(rollnet_set_frame_delay(p.session, p.local_handle, 3), ROLLNET_OK);
     rollnet_idle(p.session, 0);
@@ -240,7 +251,8 @@ TEST(Session, RaisingTheDelaySendsTheFilledFramesInOrder) {
     EXPECT_TRUE(changes[changes.size() - 3].empty());
     EXPECT_TRUE(changes[changes.size() - 2].empty());
     uint32_t w = p.input(next_frame - 1);
-    for (auto [index, value] : changes.back()) w = value ? (w | (1u << index)) : (w & ~(1u << index));
+    for (auto [index, value] : changes.back())
+        w = value ? (w | (1u << index)) : (w & ~(1u << index));
     EXPECT_EQ(w, 0xBEEFu);
     rp.pair.net.keep_sent(0, false);
 }
@@ -249,7 +261,8 @@ TEST(Session, LoweringTheDelayDropsInputsSilentlyThenFramesGoOn) {
     SimPairOptions options;
     options.peer[0].frame_delay = 3;
     RunningPair rp(options);
-    for (int i = 0; i < 40; i++) rp.pair.step(17);
+    for (int i = 0; i < 40; i++)
+        rp.pair.step(17);
     TestPeer& p = rp.pair.peers[0];
     int frame = p.state.frame; // frames up to frame + 2 are already stored
     ASSERT_EQ(rollnet_set_frame_delay(p.session, p.local_handle, 1), ROLLNET_OK);
@@ -301,10 +314,12 @@ TEST(Session, TheAdvantageUsesTheLocalFramePlusTheDelay) {
     SimPairOptions options;
     options.peer[0].frame_delay = 2;
     RunningPair rp(options);
-    for (int i = 0; i < 60; i++) rp.pair.step(17);
+    for (int i = 0; i < 60; i++)
+        rp.pair.step(17);
     // Side 1 falls silent: side 0's view of it stops moving.
     rp.pair.net.line[1].cut = true;
-    for (int i = 0; i < 10; i++) rp.pair.step(17);
+    for (int i = 0; i < 10; i++)
+        rp.pair.step(17);
     TestPeer& p = rp.pair.peers[0];
     SessionStats stats = {};
     ASSERT_EQ(rollnet_get_network_stats(p.session, 2, &stats), ROLLNET_OK);
@@ -315,10 +330,12 @@ TEST(Session, TheAdvantageUsesTheLocalFramePlusTheDelay) {
 
 TEST(Session, ADisconnectionIsReportedOnceAndRunsOnWithZeroInput) {
     RunningPair rp;
-    for (int i = 0; i < 60; i++) rp.pair.step(17);
+    for (int i = 0; i < 60; i++)
+        rp.pair.step(17);
     rp.pair.net.line[1].cut = true; // side 1 goes silent
     uint32_t silent_from = rp.pair.net.now;
-    for (int i = 0; i < 12000 / 17; i++) rp.pair.step(17);
+    for (int i = 0; i < 12000 / 17; i++)
+        rp.pair.step(17);
     TestPeer& p = rp.pair.peers[0];
 
     const PeerEvent* interrupted = p.first_event(ROLLNET_EVENT_INTERRUPTED);
@@ -348,17 +365,20 @@ TEST(Session, ALostStateIsReportedAndTheSessionStopsCleanly) {
     SimPairOptions options;
     RunningPair rp(options, 11);
     TestPeer& p = rp.pair.peers[0];
-    for (int f = 0; f < 100000; f++) p.fail_save_frames.insert(f);
+    for (int f = 0; f < 100000; f++)
+        p.fail_save_frames.insert(f);
     rp.pair.net.line[1].delay_min_ms = 30;
     rp.pair.net.line[1].delay_max_ms = 60;
-    for (int i = 0; i < 600 && !p.has_event(ROLLNET_EVENT_STATE_LOST); i++) rp.pair.step(17);
+    for (int i = 0; i < 600 && !p.has_event(ROLLNET_EVENT_STATE_LOST); i++)
+        rp.pair.step(17);
     ASSERT_TRUE(p.has_event(ROLLNET_EVENT_STATE_LOST));
     EXPECT_EQ(p.count_events(ROLLNET_EVENT_STATE_LOST), 1);
     uint32_t word = 0;
     EXPECT_EQ(rollnet_add_local_input(p.session, p.local_handle, &word, 4), ROLLNET_ERROR_STATE_LOST);
     uint8_t out[8];
     EXPECT_EQ(rollnet_synchronize_input(p.session, out, sizeof out, nullptr), ROLLNET_ERROR_STATE_LOST);
-    for (int i = 0; i < 100; i++) rp.pair.step(17); // polling goes on without trouble
+    for (int i = 0; i < 100; i++)
+        rp.pair.step(17); // polling goes on without trouble
     EXPECT_EQ(p.count_events(ROLLNET_EVENT_STATE_LOST), 1);
     EXPECT_EQ(p.loads, 0) << "no null buffer ever reached load";
 }

@@ -57,18 +57,24 @@ bool host_advance(int32_t) {
     run_frame();
     return true;
 }
-bool host_begin(const char*) { return true; }
-bool host_event(SessionEvent*) { return true; }
+bool host_begin(const char*) {
+    return true;
+}
+bool host_event(SessionEvent*) {
+    return true;
+}
 
 class SyncTest : public testing::Test {
   protected:
     SyncTest() {
-        for (ConnectStatus& s : h.status) s = ConnectStatus::connected_at(-1);
+        for (ConnectStatus& s : h.status)
+            s = ConnectStatus::connected_at(-1);
         host = &h;
         sync = new Sync(h.status);
         h.sync = sync;
         SyncConfig config = {};
-        config.callbacks = SessionCallbacks{host_begin, host_save, host_load, nullptr, host_free, host_advance, host_event};
+        config.callbacks =
+            SessionCallbacks{host_begin, host_save, host_load, nullptr, host_free, host_advance, host_event};
         config.num_prediction_frames = SYNC_PREDICTION_FRAMES;
         config.num_players = 2;
         config.input_size = 4;
@@ -111,8 +117,10 @@ TEST_F(SyncTest, TheFirstInputSavesFrameZeroAndEachFrameSavesTheNext) {
 }
 
 TEST_F(SyncTest, TheRingKeepsTheTenNewestStates) {
-    for (int f = 0; f < 8; f++) ASSERT_TRUE(local_frame(0));
-    for (int f = 0; f < 8; f++) remote(f, 0);
+    for (int f = 0; f < 8; f++)
+        ASSERT_TRUE(local_frame(0));
+    for (int f = 0; f < 8; f++)
+        remote(f, 0);
     sync->set_last_confirmed_frame(2);
     ASSERT_TRUE(local_frame(0));
     ASSERT_TRUE(local_frame(0));
@@ -125,14 +133,16 @@ TEST_F(SyncTest, TheRingKeepsTheTenNewestStates) {
 }
 
 TEST_F(SyncTest, LoadingTheCurrentFrameDoesNothing) {
-    for (int f = 0; f < 3; f++) ASSERT_TRUE(local_frame(0));
+    for (int f = 0; f < 3; f++)
+        ASSERT_TRUE(local_frame(0));
     EXPECT_TRUE(sync->adjust_simulation(3));
     EXPECT_TRUE(h.loaded.empty());
     EXPECT_EQ(h.advances, 0);
 }
 
 TEST_F(SyncTest, AWrongPredictionRollsBackAndRunsTheFramesAgain) {
-    for (int f = 0; f < 5; f++) ASSERT_TRUE(local_frame(10));
+    for (int f = 0; f < 5; f++)
+        ASSERT_TRUE(local_frame(10));
     remote(0, 0);
     remote(1, 0); // as predicted
     EXPECT_TRUE(sync->check_simulation());
@@ -150,17 +160,20 @@ TEST_F(SyncTest, AWrongPredictionRollsBackAndRunsTheFramesAgain) {
 }
 
 TEST_F(SyncTest, ThePredictionBarrierNeedsConfirmations) {
-    for (int f = 0; f < 8; f++) ASSERT_TRUE(local_frame(0)) << f;
+    for (int f = 0; f < 8; f++)
+        ASSERT_TRUE(local_frame(0)) << f;
     EXPECT_FALSE(local_frame(0)) << "frame 8 with nothing confirmed";
     sync->set_last_confirmed_frame(0);
     EXPECT_FALSE(local_frame(0)) << "8 - 0 is still 8 frames ahead";
-    for (int f = 0; f < 2; f++) remote(f, 0);
+    for (int f = 0; f < 2; f++)
+        remote(f, 0);
     sync->set_last_confirmed_frame(1);
     EXPECT_TRUE(local_frame(0));
 }
 
 TEST_F(SyncTest, SmallConfirmedFramesOnlyStoreTheValue) {
-    for (int f = 0; f < 3; f++) ASSERT_TRUE(local_frame(0));
+    for (int f = 0; f < 3; f++)
+        ASSERT_TRUE(local_frame(0));
     for (int confirmed : {-1, 0}) {
         sync->set_last_confirmed_frame(confirmed);
         EXPECT_EQ(sync->get_last_confirmed_frame(), confirmed);
@@ -169,7 +182,8 @@ TEST_F(SyncTest, SmallConfirmedFramesOnlyStoreTheValue) {
 }
 
 TEST_F(SyncTest, ADisconnectedPlayerGivesZerosAfterItsLastFrame) {
-    for (int f = 0; f <= 101; f++) remote(f, 5);
+    for (int f = 0; f <= 101; f++)
+        remote(f, 5);
     h.status[1].set_disconnected(true);
     h.status[1].set_last_frame(100);
     uint8_t bytes[8];
@@ -197,7 +211,8 @@ TEST_F(SyncTest, ADisconnectedPlayerGivesZerosAfterItsLastFrame) {
 
 TEST_F(SyncTest, AStateTheHostCouldNotKeepStopsTheRollbackCleanly) {
     h.fail_saves = {2};
-    for (int f = 0; f < 5; f++) ASSERT_TRUE(local_frame(0));
+    for (int f = 0; f < 5; f++)
+        ASSERT_TRUE(local_frame(0));
     remote(0, 0);
     remote(1, 0);
     remote(2, 1); // wrong from frame 2, whose state is missing
@@ -211,12 +226,14 @@ TEST_F(SyncTest, AStateTheHostCouldNotKeepStopsTheRollbackCleanly) {
 
 TEST(SyncDestroy, EverySlotGoesBackToTheHostNullOnesToo) {
     SyncHost h;
-    for (ConnectStatus& s : h.status) s = ConnectStatus::connected_at(-1);
+    for (ConnectStatus& s : h.status)
+        s = ConnectStatus::connected_at(-1);
     host = &h;
     Sync* sync = new Sync(h.status);
     h.sync = sync;
     SyncConfig config = {};
-    config.callbacks = SessionCallbacks{host_begin, host_save, host_load, nullptr, host_free, host_advance, host_event};
+    config.callbacks =
+        SessionCallbacks{host_begin, host_save, host_load, nullptr, host_free, host_advance, host_event};
     config.num_prediction_frames = SYNC_PREDICTION_FRAMES;
     config.num_players = 2;
     config.input_size = 4;

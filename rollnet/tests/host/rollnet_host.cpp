@@ -57,7 +57,8 @@ struct Host {
     int64_t sent_packets = 0, received_packets = 0;
 
     uint32_t now() const {
-        return static_cast<uint32_t>(static_cast<double>(timeGetTime() - real_start) * opt.clock_scale) + 100000u;
+        return static_cast<uint32_t>(static_cast<double>(timeGetTime() - real_start) * opt.clock_scale) +
+               100000u;
     }
     uint32_t random() {
         rng ^= rng << 13;
@@ -73,8 +74,9 @@ struct Host {
         });
         size_t n = 0;
         while (n < outbox.size() && static_cast<int32_t>(t - outbox[n].due) >= 0) {
-            sendto(sock, reinterpret_cast<const char*>(outbox[n].bytes.data()), static_cast<int>(outbox[n].bytes.size()),
-                   0, reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
+            sendto(sock, reinterpret_cast<const char*>(outbox[n].bytes.data()),
+                   static_cast<int>(outbox[n].bytes.size()), 0, reinterpret_cast<const sockaddr*>(&peer),
+                   sizeof peer);
             n++;
         }
         outbox.erase(outbox.begin(), outbox.begin() + static_cast<long>(n));
@@ -93,8 +95,10 @@ struct Host {
         for (int i = 0; i < copies; i++) {
             if (opt.loss && static_cast<int>(random() % 100) < opt.loss) continue;
             int spread = opt.latency_max - opt.latency_min;
-            int delay = slow ? opt.slow_delay
-                             : opt.latency_min + (spread > 0 ? static_cast<int>(random() % static_cast<uint32_t>(spread + 1)) : 0);
+            int delay =
+                slow ? opt.slow_delay
+                     : opt.latency_min +
+                           (spread > 0 ? static_cast<int>(random() % static_cast<uint32_t>(spread + 1)) : 0);
             outbox.push_back(Delayed{t + static_cast<uint32_t>(delay), order++, datagram});
         }
         flush();
@@ -139,27 +143,39 @@ bool parse(int argc, char** argv, Options* o) {
             return v;
         };
         const char* x = nullptr;
-        if (a == "--player" && (x = need())) o->player = atoi(x);
-        else if (a == "--frames" && (x = need())) o->frames = atoi(x);
-        else if (a == "--delay" && (x = need())) o->delay = atoi(x);
+        if (a == "--player" && (x = need()))
+            o->player = atoi(x);
+        else if (a == "--frames" && (x = need()))
+            o->frames = atoi(x);
+        else if (a == "--delay" && (x = need()))
+            o->delay = atoi(x);
         else if (a == "--delay-at" && (x = need())) {
             int f = 0, d = 0;
             if (sscanf(x, "%d:%d", &f, &d) != 2) return false;
             o->delay_at.emplace_back(f, d);
-        } else if (a == "--loss" && (x = need())) o->loss = atoi(x);
+        } else if (a == "--loss" && (x = need()))
+            o->loss = atoi(x);
         else if (a == "--latency" && (x = need())) {
             if (sscanf(x, "%d:%d", &o->latency_min, &o->latency_max) != 2) return false;
-        } else if (a == "--dup" && (x = need())) o->dup = atoi(x);
+        } else if (a == "--dup" && (x = need()))
+            o->dup = atoi(x);
         else if (a == "--slow" && (x = need())) {
             if (sscanf(x, "%d:%d:%d", &o->slow_from, &o->slow_until, &o->slow_delay) != 3) return false;
-        } else if (a == "--clock-scale" && (x = need())) o->clock_scale = atof(x);
-        else if (a == "--seed" && (x = need())) o->seed = static_cast<uint32_t>(strtoul(x, nullptr, 10));
-        else if (a == "--linger-ms" && (x = need())) o->linger_ms = atoi(x);
-        else if (a == "--after-disconnect" && (x = need())) o->after_disconnect = atoi(x);
-        else if (a == "--max-ms" && (x = need())) o->max_ms = atoi(x);
-        else return false;
+        } else if (a == "--clock-scale" && (x = need()))
+            o->clock_scale = atof(x);
+        else if (a == "--seed" && (x = need()))
+            o->seed = static_cast<uint32_t>(strtoul(x, nullptr, 10));
+        else if (a == "--linger-ms" && (x = need()))
+            o->linger_ms = atoi(x);
+        else if (a == "--after-disconnect" && (x = need()))
+            o->after_disconnect = atoi(x);
+        else if (a == "--max-ms" && (x = need()))
+            o->max_ms = atoi(x);
+        else
+            return false;
     }
-    return (o->player == 1 || o->player == 2) && o->frames > 0 && o->clock_scale > 0.5 && o->clock_scale < 2.0;
+    return (o->player == 1 || o->player == 2) && o->frames > 0 && o->clock_scale > 0.5 &&
+           o->clock_scale < 2.0;
 }
 
 bool write_text(const char* name, const std::string& text) {
@@ -205,7 +221,8 @@ int main(int argc, char** argv) {
     local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     int size = sizeof local;
     u_long nonblocking = 1;
-    if (host.sock == INVALID_SOCKET || bind(host.sock, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+    if (host.sock == INVALID_SOCKET ||
+        bind(host.sock, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
         getsockname(host.sock, reinterpret_cast<sockaddr*>(&local), &size) != 0 ||
         ioctlsocket(host.sock, FIONBIO, &nonblocking) != 0) {
         fprintf(stderr, "rollnet_host: no socket\n");
@@ -262,7 +279,8 @@ int main(int argc, char** argv) {
         next_refresh += 1000.0 / 60.0;
         if (static_cast<double>(t) - next_refresh > 1000.0) next_refresh = t; // never a burst after a stall
 
-        while (next_delay_change < opt.delay_at.size() && peer.state.frame >= opt.delay_at[next_delay_change].first) {
+        while (next_delay_change < opt.delay_at.size() &&
+               peer.state.frame >= opt.delay_at[next_delay_change].first) {
             rollnet_set_frame_delay(peer.session, peer.local_handle, opt.delay_at[next_delay_change].second);
             next_delay_change++;
         }
@@ -270,8 +288,10 @@ int main(int argc, char** argv) {
         peer.refresh(limit);
         if (host.running && opt.slow_from >= 0) {
             uint32_t since = t - host.running_at;
-            if (recovery_from < 0 && since >= static_cast<uint32_t>(opt.slow_until + 2000)) recovery_from = peer.state.frame;
-            if (recovery_from >= 0 && recovery_frames < 0 && since >= static_cast<uint32_t>(opt.slow_until + 7000))
+            if (recovery_from < 0 && since >= static_cast<uint32_t>(opt.slow_until + 2000))
+                recovery_from = peer.state.frame;
+            if (recovery_from >= 0 && recovery_frames < 0 &&
+                since >= static_cast<uint32_t>(opt.slow_until + 7000))
                 recovery_frames = peer.state.frame - recovery_from;
         }
 
@@ -299,7 +319,8 @@ int main(int argc, char** argv) {
             if (!target_reached_at) target_reached_at = t;
             if (!confirmed_at && peer.confirmed_frame() >= opt.frames - 1) confirmed_at = t;
             // Once confirmed, stay a second for the peer's sake; give up after the linger time.
-            if ((confirmed_at && t - confirmed_at > 1000) || t - target_reached_at > static_cast<uint32_t>(opt.linger_ms)) {
+            if ((confirmed_at && t - confirmed_at > 1000) ||
+                t - target_reached_at > static_cast<uint32_t>(opt.linger_ms)) {
                 exit_code = confirmed_at ? 0 : 2;
                 break;
             }
@@ -313,7 +334,8 @@ int main(int argc, char** argv) {
     for (int f = 0; f <= last && f < static_cast<int>(peer.records.size()); f++) {
         const FrameRecord& rec = peer.records[f];
         if (!rec.valid) break;
-        snprintf(line, sizeof line, "%d %08x %08x %d %08x\n", f, rec.inputs[0], rec.inputs[1], rec.flags, rec.checksum);
+        snprintf(line, sizeof line, "%d %08x %08x %d %08x\n", f, rec.inputs[0], rec.inputs[1], rec.flags,
+                 rec.checksum);
         frames += line;
     }
     write_text("frames.txt", frames);
@@ -329,7 +351,9 @@ int main(int argc, char** argv) {
         }
     }
     std::string summary;
-    auto put = [&summary](const char* key, long long value) { summary += std::string(key) + " = " + std::to_string(value) + "\n"; };
+    auto put = [&summary](const char* key, long long value) {
+        summary += std::string(key) + " = " + std::to_string(value) + "\n";
+    };
     put("frames", peer.state.frame);
     put("confirmed", confirmed);
     put("rollbacks", peer.rollbacks);
@@ -350,7 +374,8 @@ int main(int argc, char** argv) {
     std::string timesync;
     for (const PeerEvent& e : peer.events)
         if (e.event.code == ROLLNET_EVENT_TIMESYNC)
-            timesync += (timesync.empty() ? "" : ",") + std::to_string(e.frame) + ":" + std::to_string(e.event.words[0]);
+            timesync += (timesync.empty() ? "" : ",") + std::to_string(e.frame) + ":" +
+                        std::to_string(e.event.words[0]);
     summary += "timesync = " + timesync + "\n";
     write_text("summary.txt", summary);
 

@@ -5,7 +5,8 @@
 #include <algorithm>
 
 SimNet::SimNet(uint32_t seed, uint32_t start_time) : now(start_time), rng(seed * 747796405u + 2891336453u) {
-    for (int s = 0; s < 2; s++) links[s] = Link{this, s};
+    for (int s = 0; s < 2; s++)
+        links[s] = Link{this, s};
 }
 
 uint32_t SimNet::random() {
@@ -47,13 +48,16 @@ void SimNet::send(int side, const uint8_t* bytes, int length, const sockaddr_in*
     for (int i = 0; i < copies; i++) {
         if (c.loss_percent && static_cast<int>(random() % 100) < c.loss_percent) continue;
         int spread = c.delay_max_ms - c.delay_min_ms;
-        uint32_t delay = static_cast<uint32_t>(c.delay_min_ms + (spread > 0 ? static_cast<int>(random() % (spread + 1)) : 0));
-        inbox[other].push_back(SimPacket{now + delay, order++, std::vector<uint8_t>(bytes, bytes + length), 0x7F000001u, port(side)});
+        uint32_t delay = static_cast<uint32_t>(c.delay_min_ms +
+                                               (spread > 0 ? static_cast<int>(random() % (spread + 1)) : 0));
+        inbox[other].push_back(SimPacket{now + delay, order++, std::vector<uint8_t>(bytes, bytes + length),
+                                         0x7F000001u, port(side)});
     }
 }
 
 void SimNet::inject(int side, const uint8_t* bytes, int length, uint32_t source_ip, uint16_t source_port) {
-    inbox[side].push_front(SimPacket{now, 0, std::vector<uint8_t>(bytes, bytes + length), source_ip, source_port});
+    inbox[side].push_front(
+        SimPacket{now, 0, std::vector<uint8_t>(bytes, bytes + length), source_ip, source_port});
 }
 
 std::vector<std::vector<uint8_t>> SimNet::take_sent(int side) {

@@ -40,7 +40,7 @@ class SimNet {
     LineConditions line[2]; // line[s]: packets sent by side s
     SimDirectionStats sent[2];
     uint32_t last_delivery[2] = {0, 0}; // when side s last received a packet
-    std::vector<uint8_t> last_input[2];  // the last input message side s sent
+    std::vector<uint8_t> last_input[2]; // the last input message side s sent
 
     RollnetTransport transport(int side);
     uint16_t port(int side) const { return static_cast<uint16_t>(7001 + side); }

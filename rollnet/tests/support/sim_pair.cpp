@@ -31,11 +31,12 @@ void SimPair::step(uint32_t ms, int frame_limit) {
 
 bool SimPair::run(int frames, uint32_t max_ms, uint32_t linger_ms) {
     uint32_t begin = net.now;
-    while (net.now - begin < max_ms && (peers[0].state.frame < frames || peers[1].state.frame < frames)) step(1, frames);
+    while (net.now - begin < max_ms && (peers[0].state.frame < frames || peers[1].state.frame < frames))
+        step(1, frames);
     uint32_t linger_begin = net.now;
     while (net.now - linger_begin < linger_ms &&
            (peers[0].confirmed_frame() < frames - 1 || peers[1].confirmed_frame() < frames - 1))
         step(1, frames);
-    return peers[0].state.frame >= frames && peers[1].state.frame >= frames && peers[0].confirmed_frame() >= frames - 1 &&
-           peers[1].confirmed_frame() >= frames - 1;
+    return peers[0].state.frame >= frames && peers[1].state.frame >= frames &&
+           peers[0].confirmed_frame() >= frames - 1 && peers[1].confirmed_frame() >= frames - 1;
 }

@@ -17,11 +17,13 @@ void test_game_step(TestGameState* s, const uint32_t inputs[2]) {
         for (int bit = 0; bit < 32; bit++) {
             // Every bit moves the state differently, so no two inputs fold the same way.
             uint32_t on = (in >> bit) & 1u;
-            pl.history = ((pl.history << 1) | (pl.history >> 31)) ^ (on * (0x9E3779B9u + static_cast<uint32_t>(bit)));
+            pl.history =
+                ((pl.history << 1) | (pl.history >> 31)) ^ (on * (0x9E3779B9u + static_cast<uint32_t>(bit)));
         }
         pl.x += static_cast<int32_t>(in & 0xFu) - 7;
         pl.y = (pl.y + static_cast<int32_t>((in >> 4) & 0x7u)) % 1000;
-        pl.meter = static_cast<int32_t>((static_cast<uint32_t>(pl.meter) * 31u + (in >> 8) + (s->rng >> 16)) % 100000u);
+        pl.meter = static_cast<int32_t>((static_cast<uint32_t>(pl.meter) * 31u + (in >> 8) + (s->rng >> 16)) %
+                                        100000u);
     }
     s->frame++;
 }
@@ -29,7 +31,8 @@ void test_game_step(TestGameState* s, const uint32_t inputs[2]) {
 uint32_t test_game_checksum(const TestGameState* state) {
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(state);
     uint32_t h = 2166136261u;
-    for (size_t i = 0; i < sizeof *state; i++) h = (h ^ bytes[i]) * 16777619u;
+    for (size_t i = 0; i < sizeof *state; i++)
+        h = (h ^ bytes[i]) * 16777619u;
     return h;
 }
 

@@ -9,10 +9,26 @@ namespace {
 
 TestPeer* slots[TEST_PEER_SLOTS] = {};
 
+int64_t ticks() {
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return t.QuadPart;
+}
+
+// Adds the ticks of its life to a counter: what the game's own work costs.
+struct GameTimer {
+    explicit GameTimer(int64_t* total) : sum(total), start(ticks()) {}
+    ~GameTimer() { *sum += ticks() - start; }
+    int64_t* sum;
+    int64_t start;
+};
+
 // A slot without a peer (a session started by hand in a test) keeps nothing and hears nothing.
 template <int N> struct Trampolines {
     static bool begin(const char*) { return true; }
-    static bool save(uint8_t** b, int32_t* l, int32_t* c, int32_t f) { return slots[N] && slots[N]->on_save(b, l, c, f); }
+    static bool save(uint8_t** b, int32_t* l, int32_t* c, int32_t f) {
+        return slots[N] && slots[N]->on_save(b, l, c, f);
+    }
     static bool load(uint8_t* b, int32_t l) { return slots[N] && slots[N]->on_load(b, l); }
     static bool log(const char*, uint8_t*, int32_t) { return true; }
     static void free(void* b) {
@@ -20,21 +36,29 @@ template <int N> struct Trampolines {
     }
     static bool advance(int32_t flags) { return slots[N] && slots[N]->on_advance(flags); }
     static bool on_event(SessionEvent* e) { return slots[N] && slots[N]->on_event(e); }
-    static SessionCallbacks callbacks() { return SessionCallbacks{begin, save, load, log, free, advance, on_event}; }
+    static SessionCallbacks callbacks() {
+        return SessionCallbacks{begin, save, load, log, free, advance, on_event};
+    }
 };
 
 } // namespace
 
 SessionCallbacks test_peer_callbacks(int slot) {
     switch (slot) {
-    case 0: return Trampolines<0>::callbacks();
-    case 1: return Trampolines<1>::callbacks();
-    case 2: return Trampolines<2>::callbacks();
-    default: return Trampolines<3>::callbacks();
+    case 0:
+        return Trampolines<0>::callbacks();
+    case 1:
+        return Trampolines<1>::callbacks();
+    case 2:
+        return Trampolines<2>::callbacks();
+    default:
+        return Trampolines<3>::callbacks();
     }
 }
 
-TestPeer::~TestPeer() { close(); }
+TestPeer::~TestPeer() {
+    close();
+}
 
 int TestPeer::start(int slot_index, const RollnetTransport& transport, const TestPeerOptions& options) {
     slot = slot_index;
@@ -73,7 +97,9 @@ void TestPeer::close() {
     if (slot >= 0 && slots[slot] == this) slots[slot] = nullptr;
 }
 
-void TestPeer::idle() { rollnet_idle(session, 0); }
+void TestPeer::idle() {
+    rollnet_idle(session, 0);
+}
 
 int TestPeer::refresh(int frame_limit) {
     rollnet_idle(session, 0);
@@ -95,10 +121,13 @@ void TestPeer::run_frame() {
     int32_t flags = 0;
     last_sync_result = rollnet_synchronize_input(session, inputs, sizeof inputs, &flags);
     if (last_sync_result != ROLLNET_OK) return;
-    int frame = state.frame;
-    test_game_step(&state, inputs);
-    if (frame >= static_cast<int>(records.size())) records.resize(static_cast<size_t>(frame) + 1024);
-    records[frame] = FrameRecord{true, {inputs[0], inputs[1]}, flags, test_game_checksum(&state)};
+    {
+        GameTimer timer(&game_ticks);
+        int frame = state.frame;
+        test_game_step(&state, inputs);
+        if (frame >= static_cast<int>(records.size())) records.resize(static_cast<size_t>(frame) + 1024);
+        records[frame] = FrameRecord{true, {inputs[0], inputs[1]}, flags, test_game_checksum(&state)};
+    }
     rollnet_advance_frame(session);
 }
 
@@ -108,11 +137,14 @@ int TestPeer::confirmed_frame() const {
     return frame;
 }
 
-bool TestPeer::has_event(int code) const { return first_event(code) != nullptr; }
+bool TestPeer::has_event(int code) const {
+    return first_event(code) != nullptr;
+}
 
 int TestPeer::count_events(int code) const {
     int n = 0;
-    for (const PeerEvent& e : events) n += e.event.code == code;
+    for (const PeerEvent& e : events)
+        n += e.event.code == code;
     return n;
 }
 
@@ -123,6 +155,7 @@ const PeerEvent* TestPeer::first_event(int code) const {
 }
 
 bool TestPeer::on_save(uint8_t** buffer, int32_t* length, int32_t* checksum, int32_t frame) {
+    GameTimer timer(&game_ticks);
     saves++;
     if (fail_save_frames.count(frame)) {
         *buffer = nullptr;
@@ -139,6 +172,7 @@ bool TestPeer::on_save(uint8_t** buffer, int32_t* length, int32_t* checksum, int
 }
 
 bool TestPeer::on_load(uint8_t* buffer, int32_t length) {
+    GameTimer timer(&game_ticks);
     loads++;
     if (!buffer || length != sizeof state) return false;
     int current = state.frame;
@@ -149,6 +183,7 @@ bool TestPeer::on_load(uint8_t* buffer, int32_t length) {
 }
 
 void TestPeer::on_free(void* buffer) {
+    GameTimer timer(&game_ticks);
     frees++;
     if (!buffer) {
         null_frees++;

@@ -61,9 +61,9 @@ class TestPeer {
     TestGameState state = {};
     std::vector<FrameRecord> records;
     std::vector<PeerEvent> events;
-    std::set<int> fail_save_frames;      // the save of these frames reports failure
-    std::function<uint32_t(int)> input;  // the local input of a frame; scripted by default
-    std::function<uint32_t()> clock;     // for the event times; the system clock by default
+    std::set<int> fail_save_frames;     // the save of these frames reports failure
+    std::function<uint32_t(int)> input; // the local input of a frame; scripted by default
+    std::function<uint32_t()> clock;    // for the event times; the system clock by default
 
     int rollbacks = 0;
     int max_rollback_depth = 0;
@@ -77,6 +77,7 @@ class TestPeer {
     int wait_frames = 0;
     int timesync_waits = 0;
     int last_sync_result = 0;
+    int64_t game_ticks = 0; // performance-counter ticks spent in the game's own work (steps, copies)
 
     // Callbacks, reached through the slot's trampolines.
     bool on_save(uint8_t** buffer, int32_t* length, int32_t* checksum, int32_t frame);
