@@ -11,18 +11,13 @@
     } while (0)
 
 void InputQueue::check_failed(const char* condition, int line) {
-    char prefix[32];
-    snprintf(prefix, sizeof prefix, "input q%d | ", id);
-    rollnet_check_failed(prefix, condition, "rollnet\\input_queue", line);
+    rollnet_component_check_failed("input q", id, condition, "rollnet\\input_queue", line);
 }
 
 void InputQueue::log(const char* format, ...) {
-    if (!rollnet_log_enabled()) return;
-    char prefix[32];
-    snprintf(prefix, sizeof prefix, "input q%d | ", id);
     va_list args;
     va_start(args, format);
-    rollnet_log_prefixed_v(prefix, format, args);
+    rollnet_log_component_v("input q", id, format, args);
     va_end(args);
 }
 

@@ -86,6 +86,20 @@ void rollnet_log_prefixed_v(const char* prefix, const char* format, va_list args
     rollnet_log("%s", line);
 }
 
+void rollnet_log_component_v(const char* name, int id, const char* format, va_list args) {
+    if (!rollnet_log_enabled()) return;
+    char prefix[64];
+    snprintf(prefix, sizeof prefix, "%s%d | ", name, id);
+    rollnet_log_prefixed_v(prefix, format, args);
+}
+
+void rollnet_component_check_failed(const char* name, int id, const char* condition, const char* source,
+                                    int line) {
+    char prefix[64];
+    snprintf(prefix, sizeof prefix, "%s%d | ", name, id);
+    rollnet_check_failed(prefix, condition, source, line);
+}
+
 static void log_prefixed(const char* prefix, const char* format, ...) {
     va_list args;
     va_start(args, format);

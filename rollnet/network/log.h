@@ -29,6 +29,9 @@ void rollnet_log_v(const char* format, va_list args);
 // the whole cut at ROLLNET_LOG_LINE_MAX characters.
 void rollnet_log_prefixed_v(const char* prefix, const char* format, va_list args);
 
+// The same for a numbered component: the prefix is "<name><id> | " ("input q0 | ").
+void rollnet_log_component_v(const char* name, int id, const char* format, va_list args);
+
 // On when the variable exists and its value is a non-zero integer (as atoi reads it) or
 // "true" in any case.
 bool rollnet_env_bool(const char* name);
@@ -41,6 +44,10 @@ int rollnet_env_int(const char* name);
 // only when someone can answer it, and ends the process with ROLLNET_CHECK_EXIT_CODE.
 [[noreturn]] void rollnet_check_failed(const char* prefix, const char* condition, const char* source,
                                        int line);
+
+// rollnet_check_failed for a numbered component, with its prefix as in rollnet_log_component_v.
+[[noreturn]] void rollnet_component_check_failed(const char* name, int id, const char* condition,
+                                                 const char* source, int line);
 
 // The check of a component: prefix is its log prefix text, source its path for the line.
 #define ROLLNET_CHECK_IN(prefix, source, condition)                                                          \

@@ -53,18 +53,13 @@ void UdpProtocol::clear_send_queue() {
 }
 
 void UdpProtocol::check_failed(const char* condition, int line) {
-    char prefix[32];
-    snprintf(prefix, sizeof prefix, "udpproto%d | ", queue);
-    rollnet_check_failed(prefix, condition, "rollnet\\network\\udp_proto", line);
+    rollnet_component_check_failed("udpproto", queue, condition, "rollnet\\network\\udp_proto", line);
 }
 
 void UdpProtocol::log(const char* format, ...) {
-    if (!rollnet_log_enabled()) return;
-    char prefix[32];
-    snprintf(prefix, sizeof prefix, "udpproto%d | ", queue);
     va_list args;
     va_start(args, format);
-    rollnet_log_prefixed_v(prefix, format, args);
+    rollnet_log_component_v("udpproto", queue, format, args);
     va_end(args);
 }
 

@@ -104,12 +104,8 @@ TEST(Log, TwoSessionsShareOneFileNamedByTheProcess) {
     let_the_log_see_the_switches();
     SimNet net(1);
     for (const char* marker : {"first session here\n", "second session here\n"}) {
-        RollnetTransport t = net.transport(0);
-        rollnet_set_transport(&t);
-        SessionCallbacks cb = test_peer_callbacks(3);
         RollnetSession* s = nullptr;
-        ASSERT_EQ(rollnet_start_session(&s, &cb, "vexa", 2, 4, 0), ROLLNET_OK);
-        rollnet_set_transport(nullptr);
+        ASSERT_EQ(test_start_bare_session(&s, net.transport(0), 3), ROLLNET_OK);
         va_list none = {};
         s->logv(marker, none);
         rollnet_close_session(s);

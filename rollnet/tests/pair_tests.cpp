@@ -44,6 +44,13 @@ void expect_sound_run(SimPair& pair, int frames) {
     }
 }
 
+// Both directions of the line get the same conditions, then the pair starts.
+void start_pair(SimPair& pair, const LineConditions& line, const SimPairOptions& options = {}) {
+    for (LineConditions& c : pair.net.line)
+        c = line;
+    ASSERT_EQ(pair.start(options), 0);
+}
+
 } // namespace
 
 TEST(Pair, CleanLine) {
@@ -56,23 +63,19 @@ TEST(Pair, CleanLine) {
 
 TEST(Pair, LossDelayReorderingAndDuplicatesWithInputDelay) {
     SimPair pair(2);
-    for (LineConditions& c : pair.net.line)
-        c = LineConditions{10, 20, 40, 5, false};
     SimPairOptions options;
     options.peer[0].frame_delay = options.peer[1].frame_delay = 3;
-    ASSERT_EQ(pair.start(options), 0);
+    start_pair(pair, LineConditions{10, 20, 40, 5, false}, options);
     ASSERT_TRUE(pair.run(3600, 90000));
     expect_sound_run(pair, 3600);
 }
 
 TEST(Pair, OneSideChangesItsDelayDuringTheRun) {
     SimPair pair(3);
-    for (LineConditions& c : pair.net.line)
-        c = LineConditions{5, 10, 20, 2, false};
     SimPairOptions options;
     options.peer[0].frame_delay = 1;
     options.peer[1].frame_delay = 2;
-    ASSERT_EQ(pair.start(options), 0);
+    start_pair(pair, LineConditions{5, 10, 20, 2, false}, options);
     int stage = 0;
     pair.on_step = [&stage](SimPair& p) {
         TestPeer& side = p.peers[0];
@@ -89,9 +92,7 @@ TEST(Pair, OneSideChangesItsDelayDuringTheRun) {
 
 TEST(Pair, A200msLineHoldsAtThePredictionBarrierAndRecovers) {
     SimPair pair(4);
-    for (LineConditions& c : pair.net.line)
-        c = LineConditions{0, 4, 6, 0, false};
-    ASSERT_EQ(pair.start(SimPairOptions{}), 0);
+    start_pair(pair, LineConditions{0, 4, 6, 0, false});
     uint32_t slow_from = pair.net.now + 10000, slow_until = pair.net.now + 20000;
     int frames_at[2] = {-1, -1};
     pair.on_step = [&](SimPair& p) {
@@ -111,11 +112,9 @@ TEST(Pair, A200msLineHoldsAtThePredictionBarrierAndRecovers) {
 
 TEST(Pair, AFastClockGetsSpacedTimeSyncWaits) {
     SimPair pair(5);
-    for (LineConditions& c : pair.net.line)
-        c = LineConditions{0, 10, 20, 0, false};
     SimPairOptions options;
     options.pace[0] = 1.02;
-    ASSERT_EQ(pair.start(options), 0);
+    start_pair(pair, LineConditions{0, 10, 20, 0, false}, options);
     ASSERT_TRUE(pair.run(3600, 90000));
     expect_sound_run(pair, 3600);
     const TestPeer& fast = pair.peers[0];
@@ -188,9 +187,7 @@ std::vector<std::vector<uint8_t>> broken_copies(const std::vector<uint8_t>& real
 
 TEST(Pair, MalformedPacketsChangeNothing) {
     SimPair pair(6);
-    for (LineConditions& c : pair.net.line)
-        c = LineConditions{5, 5, 15, 0, false};
-    ASSERT_EQ(pair.start(SimPairOptions{}), 0);
+    start_pair(pair, LineConditions{5, 5, 15, 0, false});
     size_t injected = 0;
     pair.on_step = [&](SimPair& p) {
         if (p.net.now % 20 != 0 || p.net.last_input[1].size() < 32) return;
@@ -206,16 +203,9 @@ TEST(Pair, MalformedPacketsChangeNothing) {
 
 TEST(Pair, RandomPacketsNeverBreakTheSession) {
     SimPair pair(7);
-    for (LineConditions& c : pair.net.line)
-        c = LineConditions{5, 5, 15, 0, false};
-    ASSERT_EQ(pair.start(SimPairOptions{}), 0);
-    uint32_t rng = 99;
-    auto next = [&rng] {
-        rng ^= rng << 13;
-        rng ^= rng >> 17;
-        rng ^= rng << 5;
-        return rng;
-    };
+    start_pair(pair, LineConditions{5, 5, 15, 0, false});
+    TestRandom rng(99);
+    auto next = [&rng] { return rng.next(); };
     int injected = 0;
     // Random bytes from the peer's own address, and now and then from elsewhere.
     pair.on_step = [&](SimPair& p) {
@@ -239,13 +229,8 @@ TEST(Pair, HostilePacketsWithThePeersMagicNeverFailACheck) {
     // set (that is what the magic guards); they must never end the program.
     SimPair pair(8);
     ASSERT_EQ(pair.start(SimPairOptions{}), 0);
-    uint32_t rng = 1234;
-    auto next = [&rng] {
-        rng ^= rng << 13;
-        rng ^= rng >> 17;
-        rng ^= rng << 5;
-        return rng;
-    };
+    TestRandom rng(1234);
+    auto next = [&rng] { return rng.next(); };
     int injected = 0;
     pair.on_step = [&](SimPair& p) {
         const std::vector<uint8_t>& real = p.net.last_input[1];

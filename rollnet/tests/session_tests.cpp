@@ -122,12 +122,8 @@ TEST(Session, StartRefusesMissingHooksCallbacksAndCounts) {
 
 TEST(Session, ARemoteAddressMustBeUnicastDottedIPv4) {
     SimNet net(1);
-    RollnetTransport transport = net.transport(0);
-    rollnet_set_transport(&transport);
-    SessionCallbacks cb = test_peer_callbacks(0);
     RollnetSession* session = nullptr;
-    ASSERT_EQ(rollnet_start_session(&session, &cb, "vexa", 2, 4, 0), ROLLNET_OK);
-    rollnet_set_transport(nullptr);
+    ASSERT_EQ(test_start_bare_session(&session, net.transport(0), 0), ROLLNET_OK);
 
     const char* refused[] = {"0.0.0.0",  "255.255.255.255", "224.0.0.1", "239.255.255.250",
                              "1.2.3",    "1.2.3.4.5",       "256.1.1.1", "a.b.c.d",

@@ -64,22 +64,26 @@ bool host_event(SessionEvent*) {
     return true;
 }
 
+// A Sync of two players with 4-byte inputs over the host h.
+Sync* make_sync(SyncHost& h) {
+    for (ConnectStatus& s : h.status)
+        s = ConnectStatus::connected_at(-1);
+    host = &h;
+    Sync* sync = new Sync(h.status);
+    h.sync = sync;
+    SyncConfig config = {};
+    config.callbacks =
+        SessionCallbacks{host_begin, host_save, host_load, nullptr, host_free, host_advance, host_event};
+    config.num_prediction_frames = SYNC_PREDICTION_FRAMES;
+    config.num_players = 2;
+    config.input_size = 4;
+    sync->init(config);
+    return sync;
+}
+
 class SyncTest : public testing::Test {
   protected:
-    SyncTest() {
-        for (ConnectStatus& s : h.status)
-            s = ConnectStatus::connected_at(-1);
-        host = &h;
-        sync = new Sync(h.status);
-        h.sync = sync;
-        SyncConfig config = {};
-        config.callbacks =
-            SessionCallbacks{host_begin, host_save, host_load, nullptr, host_free, host_advance, host_event};
-        config.num_prediction_frames = SYNC_PREDICTION_FRAMES;
-        config.num_players = 2;
-        config.input_size = 4;
-        sync->init(config);
-    }
+    SyncTest() { sync = make_sync(h); }
     ~SyncTest() override {
         delete sync;
         host = nullptr;
@@ -226,18 +230,7 @@ TEST_F(SyncTest, AStateTheHostCouldNotKeepStopsTheRollbackCleanly) {
 
 TEST(SyncDestroy, EverySlotGoesBackToTheHostNullOnesToo) {
     SyncHost h;
-    for (ConnectStatus& s : h.status)
-        s = ConnectStatus::connected_at(-1);
-    host = &h;
-    Sync* sync = new Sync(h.status);
-    h.sync = sync;
-    SyncConfig config = {};
-    config.callbacks =
-        SessionCallbacks{host_begin, host_save, host_load, nullptr, host_free, host_advance, host_event};
-    config.num_prediction_frames = SYNC_PREDICTION_FRAMES;
-    config.num_players = 2;
-    config.input_size = 4;
-    sync->init(config);
+    Sync* sync = make_sync(h);
     uint32_t word = 0;
     GameInput in;
     in.init(-1, reinterpret_cast<const uint8_t*>(&word), 4);

@@ -53,19 +53,14 @@ struct Host {
     uint32_t last_packet = 0;
     std::vector<Delayed> outbox;
     uint64_t order = 0;
-    uint32_t rng = 1;
+    TestRandom rng{1};
     int64_t sent_packets = 0, received_packets = 0;
 
     uint32_t now() const {
         return static_cast<uint32_t>(static_cast<double>(timeGetTime() - real_start) * opt.clock_scale) +
                100000u;
     }
-    uint32_t random() {
-        rng ^= rng << 13;
-        rng ^= rng >> 17;
-        rng ^= rng << 5;
-        return rng;
-    }
+    uint32_t random() { return rng.next(); }
 
     void flush() {
         uint32_t t = now();
@@ -210,7 +205,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const Options& opt = host.opt;
-    host.rng = opt.seed * 2654435761u + static_cast<uint32_t>(opt.player);
+    host.rng = TestRandom(opt.seed * 2654435761u + static_cast<uint32_t>(opt.player));
     timeBeginPeriod(1);
 
     WSADATA wsa;

@@ -10,10 +10,7 @@ SimNet::SimNet(uint32_t seed, uint32_t start_time) : now(start_time), rng(seed *
 }
 
 uint32_t SimNet::random() {
-    rng ^= rng << 13;
-    rng ^= rng >> 17;
-    rng ^= rng << 5;
-    return rng;
+    return rng.next();
 }
 
 RollnetTransport SimNet::transport(int side) {

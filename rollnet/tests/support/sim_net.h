@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "rollnet/rollnet.h"
+#include "rollnet/tests/support/test_game.h"
 
 struct LineConditions {
     int loss_percent = 0;
@@ -64,6 +65,6 @@ class SimNet {
     std::deque<SimPacket> inbox[2];
     std::vector<std::vector<uint8_t>> kept[2];
     bool keep[2] = {false, false};
-    uint32_t rng;
+    TestRandom rng;
     uint64_t order = 0;
 };

@@ -36,17 +36,10 @@ uint32_t test_game_checksum(const TestGameState* state) {
     return h;
 }
 
-uint32_t ScriptedInput::next() {
-    rng ^= rng << 13;
-    rng ^= rng >> 17;
-    rng ^= rng << 5;
-    return rng;
-}
-
 uint32_t ScriptedInput::input_for(int frame) {
     while (frame >= segment_end) {
-        value = next();
-        segment_end += 2 + static_cast<int>(next() % 29);
+        value = rng.next();
+        segment_end += 2 + static_cast<int>(rng.next() % 29);
     }
     return value;
 }

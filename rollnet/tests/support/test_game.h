@@ -27,6 +27,18 @@ void test_game_step(TestGameState* state, const uint32_t inputs[2]);
 
 uint32_t test_game_checksum(const TestGameState* state);
 
+// The tests' xorshift generator: the same numbers for the same seed everywhere.
+struct TestRandom {
+    uint32_t state;
+    explicit TestRandom(uint32_t seed) : state(seed ? seed : 1) {}
+    uint32_t next() {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    }
+};
+
 // A player's scripted input: a new random word every 2 to 30 frames, from a seed. Ask for
 // frames in order (the same frame again is fine).
 class ScriptedInput {
@@ -35,8 +47,7 @@ class ScriptedInput {
     uint32_t input_for(int frame);
 
   private:
-    uint32_t next();
-    uint32_t rng;
+    TestRandom rng;
     int segment_end = 0;
     uint32_t value = 0;
 };

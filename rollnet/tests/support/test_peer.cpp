@@ -56,6 +56,14 @@ SessionCallbacks test_peer_callbacks(int slot) {
     }
 }
 
+int test_start_bare_session(RollnetSession** session, const RollnetTransport& transport, int slot) {
+    rollnet_set_transport(&transport);
+    SessionCallbacks cb = test_peer_callbacks(slot);
+    int r = rollnet_start_session(session, &cb, "vexa", 2, 4, 0);
+    rollnet_set_transport(nullptr);
+    return r;
+}
+
 TestPeer::~TestPeer() {
     close();
 }
@@ -67,10 +75,7 @@ int TestPeer::start(int slot_index, const RollnetTransport& transport, const Tes
     script = ScriptedInput(options.seed);
     if (!input) input = [this](int frame) { return script.input_for(frame); };
 
-    rollnet_set_transport(&transport);
-    SessionCallbacks cb = test_peer_callbacks(slot);
-    int r = rollnet_start_session(&session, &cb, "vexa", 2, 4, 0);
-    rollnet_set_transport(nullptr);
+    int r = test_start_bare_session(&session, transport, slot);
     if (r) return r;
     if ((r = rollnet_set_disconnect_timeout(session, options.disconnect_timeout))) return r;
     if ((r = rollnet_set_disconnect_notify_start(session, options.disconnect_notify_start))) return r;

@@ -94,3 +94,7 @@ class TestPeer {
 };
 
 SessionCallbacks test_peer_callbacks(int slot);
+
+// A session of two players with 4-byte inputs over the transport, with the callbacks of
+// `slot` (no players added). Returns rollnet_start_session's result.
+int test_start_bare_session(RollnetSession** session, const RollnetTransport& transport, int slot);
