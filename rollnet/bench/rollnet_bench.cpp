@@ -1,5 +1,7 @@
 // The rollback library's own cost: per frame (idle + add + synchronize + advance, without the
-// game's work and the simulated line's) with no rollback and with forced 8-frame rollbacks;
+// game's work and the simulated line's) with no rollback and with a rollback every frame as
+// deep as the prediction barrier allows (the peer's inputs arrive 8 frames late and always
+// differ from the prediction);
 // encoding and decoding of an input message; bytes and packets a second each way.
 #include <stdio.h>
 #include <string.h>
@@ -197,7 +199,7 @@ int main() {
     primitive_cost();
     printf("rollnet: the library's own cost (the game's work and the simulated line taken out)\n");
     frame_cost("no rollback", 1, false);
-    frame_cost("forced 8-frame rollbacks", 140, true);
+    frame_cost("a rollback every frame", 140, true);
     message_cost();
     traffic(0);
     traffic(10);

@@ -8,6 +8,9 @@
 #include <functional>
 #include <vector>
 
+#include "rollnet/bitvector.h"
+#include "rollnet/input_queue.h"
+#include "rollnet/network/udp_msg.h"
 #include "rollnet/sync.h"
 #include "rollnet/tests/support/sim_pair.h"
 #include "rollnet/timesync.h"
@@ -252,4 +255,39 @@ TEST(Pair, HostilePacketsWithThePeersMagicNeverFailACheck) {
     pair.run(1800, 60000, 0);
     EXPECT_GT(injected, 10000);
     EXPECT_GT(pair.peers[0].state.frame, 0);
+}
+
+TEST(Pair, AMessageOfThousandsOfFramesNeverOverflowsTheQueues) {
+    // One message from the peer's address, with its magic and sequence, claiming 4000 frames
+    // from frame 0 (always consistent): the session takes only what its rings hold, every time.
+    SimPair pair(9);
+    start_pair(pair, LineConditions{0, 5, 10, 0, false});
+    int injected = 0;
+    pair.on_step = [&](SimPair& p) {
+        const std::vector<uint8_t>& real = p.net.last_input[1];
+        if (real.size() < 32 || p.net.now % 5 != 0) return;
+        UdpMsg flood(UdpMsg::Input);
+        ASSERT_TRUE(UdpMsg::decode(real.data(), static_cast<int>(real.size()), &flood));
+        flood.u.input.start_frame = 0;
+        flood.u.input.input_size = 4;
+        int offset = 0;
+        bitvector_set_bit(flood.u.input.bits, &offset); // frame 0 sets bit 3, the rest repeat it
+        bitvector_set_bit(flood.u.input.bits, &offset);
+        bitvector_write_nibblet(flood.u.input.bits, 3, &offset);
+        while (offset < 4000)
+            bitvector_clear_bit(flood.u.input.bits, &offset);
+        flood.u.input.num_bits = static_cast<uint16_t>(offset);
+        uint8_t wire[UDP_MSG_MAX_WIRE_SIZE];
+        int n = flood.encode(wire, sizeof wire);
+        p.net.inject(0, wire, n, 0x7F000001u, p.net.port(1));
+        injected++;
+    };
+    pair.run(900, 30000, 0);
+    EXPECT_GT(injected, 1000);
+    EXPECT_GT(pair.peers[0].state.frame, 0);
+    // The made-up frames went in, as far ahead as the input queue holds and no further.
+    SessionStats stats = {};
+    ASSERT_EQ(rollnet_get_network_stats(pair.peers[0].session, 2, &stats), ROLLNET_OK);
+    EXPECT_GT(stats.local_advantage, 60);
+    EXPECT_LE(stats.local_advantage, INPUT_QUEUE_LENGTH);
 }
