@@ -42,12 +42,9 @@ SessionResult Peer2PeerBackend::add_player(const SessionPlayer* player, PlayerHa
     if (player->player_num < 1 || player->player_num > num_players) return ROLLNET_ERROR_PLAYER_OUT_OF_RANGE;
     if (player->type == SESSION_PLAYER_REMOTE) {
         // The address comes from outside (the lobby): it must be a peer we can send to.
-        char text[sizeof player->address + 1];
-        memcpy(text, player->address, sizeof player->address);
-        text[sizeof player->address] = '\0';
         uint32_t ip = 0;
-        if (!memchr(player->address, '\0', sizeof player->address) || !rollnet_parse_ipv4(text, &ip) ||
-            !rollnet_ipv4_is_unicast(ip)) {
+        if (!memchr(player->address, '\0', sizeof player->address) ||
+            !rollnet_parse_ipv4(player->address, &ip) || !rollnet_ipv4_is_unicast(ip)) {
             rollnet_log("refusing remote player %d: not a unicast IPv4 address.\n", player->player_num);
             return ROLLNET_ERROR_INVALID_REQUEST;
         }
@@ -167,7 +164,7 @@ SessionResult Peer2PeerBackend::do_poll(int timeout_ms) {
     for (int i = 0; i < num_players; i++)
         endpoints[i].set_local_frame_number(current_frame + local_frame_delay);
 
-    int total_min_confirmed = poll_2_players(current_frame);
+    int total_min_confirmed = confirm_frames();
     rollnet_log("last confirmed frame in p2p backend is %d.\n", total_min_confirmed);
     if (total_min_confirmed >= 0) {
         rollnet_log("setting confirmed frame in sync to %d.\n", total_min_confirmed);
@@ -190,8 +187,7 @@ SessionResult Peer2PeerBackend::do_poll(int timeout_ms) {
     return ROLLNET_OK;
 }
 
-int Peer2PeerBackend::poll_2_players(int current_frame) {
-    (void)current_frame;
+int Peer2PeerBackend::confirm_frames() {
     int total_min_confirmed = P2P_CONFIRM_BOUND_NONE;
     for (int i = 0; i < num_players; i++) {
         bool queue_connected = true;

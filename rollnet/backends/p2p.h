@@ -53,7 +53,9 @@ class Peer2PeerBackend : public RollnetSession, public IPollSink, public Udp::Ca
     void report_lost_state();
     void send_event(int code, int word0 = 0, int word1 = 0, int word2 = 0);
     void poll_udp_protocol_events();
-    int poll_2_players(int current_frame);
+    // The smallest last frame over the queues not disconnected (P2P_CONFIRM_BOUND_NONE when
+    // none is); disconnects the queues whose peer says it left.
+    int confirm_frames();
 
     SessionCallbacks callbacks;
     Poll poll;
