@@ -146,7 +146,14 @@ bool run_pair(Hosts& hosts, const std::string& args1, const std::string& args2, 
             if (ports[i].empty()) ports[i] = read_file(hosts[i].folder + "\\port.txt");
         Sleep(10);
     }
-    if (ports[0].empty() || ports[1].empty()) return false;
+    if (ports[0].empty() || ports[1].empty()) {
+        for (Host& h : hosts.h) {
+            TerminateProcess(h.process.hProcess, 97);
+            WaitForSingleObject(h.process.hProcess, 5000);
+            h.finish();
+        }
+        return false;
+    }
     write_file(hosts[0].folder + "\\peer.txt", ports[1]);
     write_file(hosts[1].folder + "\\peer.txt", ports[0]);
     if (kill_victim >= 0) {
