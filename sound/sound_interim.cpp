@@ -1,15 +1,10 @@
-// Interim: the least of the sound side that the game's frame and the start-up call, until
-// the sound subsystem is built. Calls are told to sound_interim.trace.
-#include "sound/gsnd.h"
+// Interim: the least of the sound module's start that the start-up calls, until the sound
+// module is built. Calls are told to sound_interim.trace.
 #include "sound/snd.h"
 #include "sound/sound_interim.h"
 #include <stdio.h>
 
 SoundInterim sound_interim;
-
-void gsnd_music_fade_step(void) {
-    if (sound_interim.trace) sound_interim.trace("gsnd_music_fade_step");
-}
 
 int snd_init(const char* music_folder, int start_output) {
     snprintf(sound_interim.music_folder, sizeof sound_interim.music_folder, "%s",
