@@ -1,5 +1,3 @@
 #include "online/lobby.h"
 #include "version.h"
-const char* lobby_version_text(void) {
-    return VEXA_VERSION_TEXT;
-}
+const char* lobby_version_text(void) { return VEXA_VERSION_TEXT; }
