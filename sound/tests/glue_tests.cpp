@@ -15,6 +15,13 @@ std::vector<uint32_t> numbered_words(uint32_t first, int n) {
     return words;
 }
 
+// Both copies of the music requests as at program start, the module told nothing.
+void music_at_start(void) {
+    *snd_music_state() = MusicRequestState{{0}, 0, 0, 0, 1};
+    snd_music_after_rollback();
+    module_calls.calls.clear();
+}
+
 std::vector<uint32_t> g_sent_answers;
 void note_sent(uint32_t answer) {
     g_sent_answers.push_back(answer);
@@ -114,8 +121,7 @@ TEST_F(Glue, TheFirstSixtyWordsOfTheRunAreLogged) {
 }
 
 TEST_F(Glue, MusicRequestsAreCarriedOutAndTheAppliedCopyFollows) {
-    snd_music_after_rollback();
-    module_calls.calls.clear();
+    music_at_start();
     const std::string long_name = "ADX_ST00_THE_NAME_OF_FORTY_CHARACTERS.BI";
     ASSERT_EQ(long_name.size(), 40u);
     snd_music_set_name(0, long_name.c_str());
@@ -137,9 +143,7 @@ TEST_F(Glue, MusicRequestsAreCarriedOutAndTheAppliedCopyFollows) {
 }
 
 TEST_F(Glue, MusicAskedForDuringARerunIsCarriedOutAfterTheRollback) {
-    snd_music_stop_request(0);
-    snd_music_after_rollback();
-    module_calls.calls.clear();
+    music_at_start();
     LogReader log;
 
     roll_resimulating = 1;
@@ -162,8 +166,7 @@ TEST_F(Glue, MusicAskedForDuringARerunIsCarriedOutAfterTheRollback) {
 }
 
 TEST_F(Glue, ACopyWrittenBackWholeIsFollowed) {
-    snd_music_after_rollback();
-    module_calls.calls.clear();
+    music_at_start();
     MusicRequestState* game = snd_music_state();
     memset(game->music_name, 'A', sizeof game->music_name); // no terminator
     game->music_playing = 1;
@@ -172,9 +175,6 @@ TEST_F(Glue, ACopyWrittenBackWholeIsFollowed) {
     EXPECT_EQ(snd_music_after_rollback(), 1);
     EXPECT_EQ(module_calls.calls, (std::vector<std::string>{"music start " + std::string(31, 'A'),
                                                             "music pause 1", "music loop 0"}));
-    game->music_loop = 1;
-    game->music_paused = 0;
-    snd_music_after_rollback();
 }
 
 TEST_F(Glue, OnlyBankImagesInsideTheGameMemoryAreBuilt) {
