@@ -9,6 +9,7 @@
 //
 // Everything here runs on the main thread, inside the game's frame or in the port's menus; it
 // touches only the game memory and the glue and never waits.
+#include <stddef.h>
 #include <stdint.h>
 
 struct Fighter;
@@ -68,8 +69,8 @@ struct SoundPortRecord {
     uint8_t bank; // the bank handle (the answer of snd_bank_loaded)
     uint8_t reserved;
 };
-static_assert(sizeof(SoundPortRecord) == 24 && __builtin_offsetof(SoundPortRecord, fade_step) == 12 &&
-                  __builtin_offsetof(SoundPortRecord, level_sent) == 20,
+static_assert(sizeof(SoundPortRecord) == 24 && offsetof(SoundPortRecord, fade_step) == 12 &&
+                  offsetof(SoundPortRecord, level_sent) == 20,
               "SoundPortRecord");
 
 // Command builders. The word is code + (port & 0xF) << 24 (plus the channel for

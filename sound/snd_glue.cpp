@@ -173,9 +173,9 @@ int snd_music_after_rollback(void) {
 }
 
 int snd_bank_loaded(const uint8_t* image, int port) {
-    const uint8_t* base = gmem_base();
-    if (!base || !image || image < base) return 0;
-    uint64_t offset = uint64_t(image - base);
+    uintptr_t base = uintptr_t(gmem_base()), at = uintptr_t(image);
+    if (!base || !image || at < base) return 0;
+    uint64_t offset = at - base;
     if (offset >= GMEM_COMMITTED - BANK_MIN_BYTES) return 0;
     g_targets->build_bank(image, GMEM_COMMITTED - offset, port);
     return 0;

@@ -9,6 +9,7 @@
 //
 // Main thread only (inside the game's frame, or in the rollback code that runs frames again);
 // the glue takes no lock of its own: the sound module locks itself.
+#include <stddef.h>
 #include <stdint.h>
 
 enum : uint32_t {
@@ -29,10 +30,10 @@ struct MusicRequestState {
     uint32_t music_loop;    // loop allowed, 1 at program start
 };
 static_assert(sizeof(MusicRequestState) == 48, "MusicRequestState");
-static_assert(__builtin_offsetof(MusicRequestState, music_playing) == 32 &&
-                  __builtin_offsetof(MusicRequestState, music_volume) == 36 &&
-                  __builtin_offsetof(MusicRequestState, music_paused) == 40 &&
-                  __builtin_offsetof(MusicRequestState, music_loop) == 44,
+static_assert(offsetof(MusicRequestState, music_playing) == 32 &&
+                  offsetof(MusicRequestState, music_volume) == 36 &&
+                  offsetof(MusicRequestState, music_paused) == 40 &&
+                  offsetof(MusicRequestState, music_loop) == 44,
               "MusicRequestState fields");
 
 // Queue and send.
