@@ -5,3 +5,10 @@
 // 1 around each frame that the rollback keeping runs again, else 0: such a frame ends
 // without paint.
 extern uint32_t roll_resimulating;
+
+// The rollback re-run filter of the sound glue. roll_sound_message_allowed answers 1 to send a
+// sound command word to the sound module, 0 to drop it (a word already played by the first
+// run of a frame that is being run again); roll_sound_message_sent is then given the module's
+// answer to the last allowed word (its request serial). Main thread only.
+int roll_sound_message_allowed(uint32_t word);
+void roll_sound_message_sent(uint32_t answer);

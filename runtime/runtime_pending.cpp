@@ -4,6 +4,7 @@
 #include "runtime/files.h"
 #include "runtime/match.h"
 #include "runtime/runtime_pending.h"
+#include "runtime/game_data.h"
 #include <windows.h>
 #include <stdio.h>
 #include <string.h>
@@ -22,6 +23,15 @@ void game_file_queue_step(void) {
 }
 void game_apply_pending(void) {
     told("game_apply_pending");
+}
+
+uint32_t game_load_file(int file, void* place) {
+    told("game_load_file");
+    if (file < 0 || file >= int(GAME_FILE_TABLE_ROWS)) return 0;
+    if (runtime_pending.load_file) runtime_pending.load_file(file, static_cast<uint8_t*>(place));
+    uint32_t size;
+    memcpy(&size, game_data_image.bytes + file * GAME_FILE_TABLE_ROW_SIZE, 4);
+    return size;
 }
 
 int host_count_game_files(const char* folder) {

@@ -15,3 +15,8 @@ extern FrameCounters app_counters;
 
 inline uint64_t app_loop_frames(void) { return __atomic_load_n(&app_counters.loop_frames, __ATOMIC_RELAXED); }
 inline uint32_t app_passes(void) { return __atomic_load_n(&app_counters.passes, __ATOMIC_RELAXED); }
+
+// The port's switches for its changes to the game's rules, read by the game's code. The frame
+// loop sets it every pass: 0xFE5E3F, or the rules word of the replay whose buttons drive the
+// frame. Main thread only.
+extern uint32_t port_rules;

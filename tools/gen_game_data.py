@@ -46,6 +46,7 @@ SIZES = {
     "damage_table": 4096,  # 128 rows of 32 damage bytes
     "default_settings": 132,  # a Settings record
     "quick_sines": 1024,  # 256 signed 32-bit values
+    "system_sound_table": 1288,  # 161 sound request entries of 8 bytes
 }
 
 # Known names of the file table's rows.

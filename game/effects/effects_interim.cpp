@@ -9,3 +9,9 @@ int matchobj_frame_counters(void) {
     if (effects_interim.trace) effects_interim.trace("matchobj_frame_counters");
     return 0;
 }
+
+int matchobj_random(void) {
+    if (effects_interim.trace) effects_interim.trace("matchobj_random");
+    int draw = effects_interim.random_draws++;
+    return draw < effects_interim.random_answer_count ? effects_interim.random_answers[draw] : 0;
+}

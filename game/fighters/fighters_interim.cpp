@@ -9,3 +9,5 @@ void fighter_pad_repeat(Pad* pad) {
     fighters_interim.last_pad = pad;
     if (fighters_interim.trace) fighters_interim.trace("fighter_pad_repeat");
 }
+
+uint32_t fighter_setup_mute;

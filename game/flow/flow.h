@@ -27,3 +27,10 @@ int flow_boot_wait_state(void);
 
 // Lowers the boot screen's step to 1 when it is above 1.
 void flow_cap_boot_screen(void);
+
+// The console sound library's music record named by a GameRef: flow_music_record_flag sets
+// its byte at +109 to value and returns the record (null for a reference to nothing);
+// flow_music_record_state gives its signed 16-bit word at +96, -1 once the music has ended
+// (0 for a reference to nothing).
+uint8_t* flow_music_record_flag(uint32_t reference, int value);
+int flow_music_record_state(uint32_t reference);

@@ -2,6 +2,8 @@
 // until the game flow is built. Calls are told to flow_interim.trace.
 #include "game/flow/flow.h"
 #include "game/flow/flow_interim.h"
+#include "runtime/gmem_ref.h"
+#include <string.h>
 
 FlowInterim flow_interim;
 
@@ -44,4 +46,19 @@ int flow_boot_wait_state(void) {
 }
 void flow_cap_boot_screen(void) {
     told("flow_cap_boot_screen");
+}
+
+uint8_t* flow_music_record_flag(uint32_t reference, int value) {
+    told("flow_music_record_flag");
+    uint8_t* record = deref(reference);
+    if (record) record[109] = uint8_t(value);
+    return record;
+}
+int flow_music_record_state(uint32_t reference) {
+    told("flow_music_record_state");
+    const uint8_t* record = deref(reference);
+    if (!record) return 0;
+    int16_t state;
+    memcpy(&state, record + 96, 2);
+    return state;
 }

@@ -11,7 +11,6 @@
 #include "online/roll.h"
 #include "shell/host.h"
 #include "shell/tests/host_fixtures.h"
-#include "sound/sound_interim.h"
 #include <gtest/gtest.h>
 #include <string.h>
 #include <algorithm>
@@ -53,7 +52,7 @@ Calls joined(std::initializer_list<Calls> parts) {
 // The calls of one pass of the main loop with the game logic running mode's task.
 Calls pass(const char* task) {
     Calls calls = {"fighter_pad_repeat", "fighter_pad_repeat", "draw_queue_clear_overlay",
-                   "gsnd_music_fade_step", "draw_queue_clear_scene"};
+                   "draw_queue_clear_scene"};
     if (task) calls.insert(calls.end(), {task, "game_apply_pending", "flow_screen_transition"});
     calls.insert(calls.end(), {"draw_run_scene_pass", "draw_run_overlay_pass", "game_file_queue_step"});
     return calls;
@@ -81,7 +80,6 @@ class GameFrame : public ::testing::Test {
         draw_interim.trace = note;
         effects_interim.trace = note;
         fighters_interim.trace = note;
-        sound_interim.trace = note;
         runtime_pending.trace = note;
         frames_before = game_frame_count();
     }
@@ -91,7 +89,6 @@ class GameFrame : public ::testing::Test {
         draw_interim = DrawInterim{};
         effects_interim = EffectsInterim{};
         fighters_interim = FightersInterim{};
-        sound_interim = SoundInterim{};
         runtime_pending = RuntimePending{};
         roll_resimulating = 0;
     }
@@ -244,7 +241,7 @@ TEST_F(GameFrame, ARoutineThatEndsFramesInsideItselfStandsAtPlaceThree) {
     EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_INSIDE_ROUTINE);
     EXPECT_EQ(first, joined({BEFORE_FIBER,
                              {"fighter_pad_repeat", "fighter_pad_repeat", "draw_queue_clear_overlay",
-                              "gsnd_music_fade_step", "draw_queue_clear_scene", "flow_game_task"},
+                              "draw_queue_clear_scene", "flow_game_task"},
                              FRAME_END}));
     EXPECT_EQ(frame(), joined({BEFORE_FIBER, FRAME_END})) << "the routine's second wait";
     EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_INSIDE_ROUTINE);

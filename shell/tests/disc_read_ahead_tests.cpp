@@ -7,7 +7,6 @@
 #include "sound/snd_internal.h"
 #include "runtime/gmem.h"
 #include "runtime/gmem_ref.h"
-#include "sound/sound_interim.h"
 #include <gtest/gtest.h>
 #include <string.h>
 
