@@ -5,3 +5,7 @@
 // 1 around each frame that the rollback keeping runs again, else 0: such a frame ends
 // without paint.
 extern uint32_t roll_resimulating;
+
+// Raised whenever object list 7 is emptied or the object pools are set up; the rollback
+// keeping compares it between states.
+extern uint32_t roll_list7_generation;

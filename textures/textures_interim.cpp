@@ -1,4 +1,4 @@
-// Interim: the least of the textures side that the disc file service calls, until the
+// Interim: the least of the textures side that the disc file service and the file loader call, until the
 // textures subsystem is built. Calls are told to textures_interim.trace.
 #include "textures/lang.h"
 #include "textures/tex.h"
@@ -20,4 +20,12 @@ const uint8_t* lang_english_message_file(const char* name, uint32_t* out_size) {
 void tex_prefetch_for_file(const char* name) {
     snprintf(textures_interim.last_prefetch, sizeof textures_interim.last_prefetch, "%s", name);
     if (textures_interim.trace) textures_interim.trace("tex_prefetch_for_file");
+}
+
+void lang_note_win_quote_fighters(const uint8_t* bytes, int n) {
+    ++textures_interim.win_quote_notes;
+    memset(textures_interim.win_quote_fighters, 0, sizeof textures_interim.win_quote_fighters);
+    memcpy(textures_interim.win_quote_fighters, bytes,
+           n < 0 ? 0 : n < int(sizeof textures_interim.win_quote_fighters) ? size_t(n) : sizeof textures_interim.win_quote_fighters);
+    if (textures_interim.trace) textures_interim.trace("lang_note_win_quote_fighters");
 }

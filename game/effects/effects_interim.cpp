@@ -1,6 +1,7 @@
-// Interim: the least of the match objects that the game's frame calls, until they are
+// Interim: the least of the match objects and the stage that the game runtime calls, until they are
 // built. Calls are told to effects_interim.trace.
 #include "game/effects/matchobj.h"
+#include "game/effects/stage.h"
 #include "game/effects/effects_interim.h"
 
 EffectsInterim effects_interim;
@@ -8,4 +9,8 @@ EffectsInterim effects_interim;
 int matchobj_frame_counters(void) {
     if (effects_interim.trace) effects_interim.trace("matchobj_frame_counters");
     return 0;
+}
+
+void stage_spawn_effects(void) {
+    if (effects_interim.trace) effects_interim.trace("stage_spawn_effects");
 }

@@ -2,7 +2,6 @@
 // tell every call to one list, so the order of a frame shows.
 #include "runtime/game.h"
 #include "runtime/gmem.h"
-#include "runtime/runtime_pending.h"
 #include "runtime/state.h"
 #include "draw/draw_interim.h"
 #include "game/effects/effects_interim.h"
@@ -54,8 +53,8 @@ Calls joined(std::initializer_list<Calls> parts) {
 Calls pass(const char* task) {
     Calls calls = {"fighter_pad_repeat", "fighter_pad_repeat", "draw_queue_clear_overlay",
                    "gsnd_music_fade_step", "draw_queue_clear_scene"};
-    if (task) calls.insert(calls.end(), {task, "game_apply_pending", "flow_screen_transition"});
-    calls.insert(calls.end(), {"draw_run_scene_pass", "draw_run_overlay_pass", "game_file_queue_step"});
+    if (task) calls.insert(calls.end(), {task, "flow_screen_transition"});
+    calls.insert(calls.end(), {"draw_run_scene_pass", "draw_run_overlay_pass"});
     return calls;
 }
 
@@ -82,7 +81,6 @@ class GameFrame : public ::testing::Test {
         effects_interim.trace = note;
         fighters_interim.trace = note;
         sound_interim.trace = note;
-        runtime_pending.trace = note;
         frames_before = game_frame_count();
     }
     void TearDown() override {
@@ -92,7 +90,6 @@ class GameFrame : public ::testing::Test {
         effects_interim = EffectsInterim{};
         fighters_interim = FightersInterim{};
         sound_interim = SoundInterim{};
-        runtime_pending = RuntimePending{};
         roll_resimulating = 0;
     }
     // Runs one frame and returns its calls.
@@ -112,7 +109,7 @@ class GameFrame : public ::testing::Test {
 
 TEST_F(GameFrame, StartsOnTheMainStackThenMakesTheFiberThenRunsPasses) {
     LogReader log;
-    EXPECT_EQ(frame(), joined({{"flow_display_setup", "game_load_startup_files"}, FRAME_END}));
+    EXPECT_EQ(frame(), joined({{"flow_display_setup", "text_glyph_cache_init"}, FRAME_END}));
     EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_START_UP);
     EXPECT_EQ(game_frame_count(), frames_before + 1);
     EXPECT_EQ(game_started(), 1);
@@ -250,8 +247,7 @@ TEST_F(GameFrame, ARoutineThatEndsFramesInsideItselfStandsAtPlaceThree) {
     EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_INSIDE_ROUTINE);
     Calls rest = frame();
     EXPECT_EQ(rest, joined({BEFORE_FIBER,
-                            {"game_apply_pending", "flow_screen_transition", "draw_run_scene_pass",
-                             "draw_run_overlay_pass", "game_file_queue_step"},
+                            {"flow_screen_transition", "draw_run_scene_pass", "draw_run_overlay_pass"},
                             FRAME_END}))
         << "the pass goes on after the routine";
     EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_FRAME_END);
