@@ -1,5 +1,6 @@
 // Interim: the least of the drawing side that the game's frame, the start-up and the states
-// call, until the drawing subsystem is built. The texture handles' store is empty. Calls are told to draw_interim.trace.
+// call, until the drawing subsystem is built; its store of texture handles is empty. Calls are
+// told to draw_interim.trace.
 #include "draw/draw.h"
 #include "draw/paint.h"
 #include "draw/text.h"

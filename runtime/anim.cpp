@@ -66,8 +66,8 @@ static const uint8_t* in_memory(const uint8_t* frame, uint32_t size) {
     uintptr_t base = uintptr_t(gmem_base()), at = uintptr_t(frame);
     if (frame && at >= base && at - base <= uintptr_t(GMEM_COMMITTED) - size) return frame;
     if (g_bad_frames++ == 0)
-        log_line("animation: a frame outside the game's memory (%p, frame %llu): the animation holds", (void*)frame,
-                 (unsigned long long)app_loop_frames());
+        log_line("animation: a frame outside the game's memory (%p, frame %llu): the animation holds",
+                 (void*)frame, (unsigned long long)app_loop_frames());
     return nullptr;
 }
 static const uint8_t* frame_at(const uint8_t* base, uint32_t offset, uint32_t size) {
@@ -153,7 +153,8 @@ void anim_set_fighter_group1(Fighter* fighter, uint32_t n) {
         anim_load_fighter_frame(fighter, frame);
 }
 
-static const uint8_t* table_frame(const void* graphics, const uint32_t* offsets, uint32_t index, uint32_t size) {
+static const uint8_t* table_frame(const void* graphics, const uint32_t* offsets, uint32_t index,
+                                  uint32_t size) {
     const uint8_t* entry = in_memory(reinterpret_cast<const uint8_t*>(offsets + index), 4);
     return entry ? frame_at(animation_base(graphics), u32_at(entry), size) : nullptr;
 }
@@ -203,7 +204,8 @@ uint32_t anim_step_fighter(Fighter* fighter) {
         return ANIM_LOOP;
     }
     anim_load_fighter_frame(fighter, next);
-    if (!(finished & ANIM_LOOP) && (fighter->animation_flags & ANIM_END)) fighter->animation_flags = ANIM_ENDED;
+    if (!(finished & ANIM_LOOP) && (fighter->animation_flags & ANIM_END))
+        fighter->animation_flags = ANIM_ENDED;
     return fighter->animation_flags & ANIM_LOOP;
 }
 

@@ -55,7 +55,8 @@ static void write_u32(uint8_t* at, uint32_t v) {
 // past the table.
 static int file_row(int n, uint32_t* size, char name[FILE_NAME_BYTES + 1]) {
     if (n < 0 || n >= int(GAME_FILES)) {
-        log_line("files: no file %d in the game's file table (frame %llu)", n, (unsigned long long)app_loop_frames());
+        log_line("files: no file %d in the game's file table (frame %llu)", n,
+                 (unsigned long long)app_loop_frames());
         snprintf(name, FILE_NAME_BYTES + 1, "file %d", n);
         *size = 0;
         return 0;
@@ -417,7 +418,8 @@ void game_load_startup_files(void) {
         sizes[slot] = game_load_file(SLOT_FILES[slot], gmem_load_slot(slot));
         if (slot == 3 || slot == 5) {
             uint8_t* file = gmem_load_slot(slot);
-            relocate_pairs(file, gmem_load_slot(slot - 1), smaller(sizes[slot], file ? room_in_spot(file) : 0));
+            relocate_pairs(file, gmem_load_slot(slot - 1),
+                           smaller(sizes[slot], file ? room_in_spot(file) : 0));
         }
     }
     text_glyph_cache_init();

@@ -11,9 +11,9 @@
 #include "sound/gsnd.h"
 #include <string.h>
 
-static MatchEntryRecord g_entry;      // the entry a set-up record starts its match from
-static MatchSetupRecord g_pending;    // queued for the next game_apply_pending
-static MatchSetupRecord g_applying;   // the one being applied (its options may end frames)
+static MatchEntryRecord g_entry;    // the entry a set-up record starts its match from
+static MatchSetupRecord g_pending;  // queued for the next game_apply_pending
+static MatchSetupRecord g_applying; // the one being applied (its options may end frames)
 static int g_has_pending;
 static GameMatchEntryHook g_entry_hook;
 
@@ -35,22 +35,18 @@ void game_set_match_entry_hook(GameMatchEntryHook hook) {
     g_entry_hook = hook;
 }
 
-// The GameState fields that pass with a match and are not part of its entry.
+// The GameState fields that pass with a match and are not part of its entry (the two-byte
+// spans at extra_countdown and round_end_kind take extra_every and round_end_flag with them).
 struct FieldSpan {
     uint16_t offset;
     uint16_t size;
 };
 static const FieldSpan ENTRY_ZEROED[] = {
-    {offsetof(GameState, phase) + 1, 3},
-    {offsetof(GameState, screen), sizeof(GameState::screen)},
-    {offsetof(GameState, match_frames), 4},
-    {offsetof(GameState, objects_drawn), 4},
-    {offsetof(GameState, clock_frames), 2},
-    {offsetof(GameState, last_logic_frame), 1},
-    {offsetof(GameState, extra_countdown), 2}, // and extra_every
-    {offsetof(GameState, not_fighting), 1},
-    {offsetof(GameState, round_end_kind), 2}, // and round_end_flag
-    {offsetof(GameState, rank_keep), 1},
+    {offsetof(GameState, phase) + 1, 3},       {offsetof(GameState, screen), sizeof(GameState::screen)},
+    {offsetof(GameState, match_frames), 4},    {offsetof(GameState, objects_drawn), 4},
+    {offsetof(GameState, clock_frames), 2},    {offsetof(GameState, last_logic_frame), 1},
+    {offsetof(GameState, extra_countdown), 2}, {offsetof(GameState, not_fighting), 1},
+    {offsetof(GameState, round_end_kind), 2},  {offsetof(GameState, rank_keep), 1},
 };
 
 void game_make_entry(MatchEntryRecord* entry) {

@@ -97,13 +97,15 @@ struct MatchSetupRecord {
 };
 static_assert(sizeof(MatchSetupRecord) == 608 && offsetof(MatchSetupRecord, sides) == 4 &&
                   offsetof(MatchSetupRecord, settings) == 44 && offsetof(MatchSetupRecord, random) == 176 &&
-                  offsetof(MatchSetupRecord, groove_points) == 184 && offsetof(MatchSetupRecord, rank) == 192 &&
-                  offsetof(MatchSetupRecord, play_frames) == 196 &&
-                  offsetof(MatchSetupRecord, unread_random) == 211 && offsetof(MatchSetupRecord, routes) == 213 &&
-                  offsetof(MatchSetupRecord, training) == 296 && offsetof(MatchSetupRecord, refreshes) == 360 &&
-                  offsetof(MatchSetupRecord, pads) == 364 && offsetof(MatchSetupRecord, entry_step) == 524 &&
+                  offsetof(MatchSetupRecord, groove_points) == 184 &&
+                  offsetof(MatchSetupRecord, rank) == 192 && offsetof(MatchSetupRecord, play_frames) == 196 &&
+                  offsetof(MatchSetupRecord, unread_random) == 211 &&
+                  offsetof(MatchSetupRecord, routes) == 213 && offsetof(MatchSetupRecord, training) == 296 &&
+                  offsetof(MatchSetupRecord, refreshes) == 360 && offsetof(MatchSetupRecord, pads) == 364 &&
+                  offsetof(MatchSetupRecord, entry_step) == 524 &&
                   offsetof(MatchSetupRecord, entry_timer) == 530 &&
-                  offsetof(MatchSetupRecord, team_character) == 534 && offsetof(MatchSetupRecord, buttons) == 536,
+                  offsetof(MatchSetupRecord, team_character) == 534 &&
+                  offsetof(MatchSetupRecord, buttons) == 536,
               "MatchSetupRecord");
 
 // Fills an entry record from the running game.

@@ -231,7 +231,8 @@ Object* obj_alloc(Object* neighbour, int list, int mode) {
     if (list == int(SIDE_POOL_LIST) && obj_side_pool_active()) {
         if (side->free_count)
             object = static_cast<Object*>(take_free(reinterpret_cast<void**>(&side->free_first),
-                                                    reinterpret_cast<void**>(&side->free_last), &side->free_count));
+                                                    reinterpret_cast<void**>(&side->free_last),
+                                                    &side->free_count));
         else if (netset_session_running)
             return nullptr;
     }
@@ -392,7 +393,8 @@ void obj_run_list(int list) {
 
 static int shot_list_ok(uint8_t list_byte) {
     if ((list_byte & 0x7F) == 0) return 1;
-    log_line("objects: no shot list %u (frame %llu)", list_byte & 0x7Fu, (unsigned long long)app_loop_frames());
+    log_line("objects: no shot list %u (frame %llu)", list_byte & 0x7Fu,
+             (unsigned long long)app_loop_frames());
     return 0;
 }
 
@@ -418,7 +420,8 @@ Shot* obj_alloc_shot(Shot* neighbour, uint8_t list_byte, int mode) {
     ++pool->count;
     memset(shot, 0, sizeof(Shot));
     shot->fighter_mark = list_byte;
-    obj_link(reinterpret_cast<void**>(&pool->first), reinterpret_cast<void**>(&pool->last), neighbour, shot, mode);
+    obj_link(reinterpret_cast<void**>(&pool->first), reinterpret_cast<void**>(&pool->last), neighbour, shot,
+             mode);
     return shot;
 }
 
@@ -453,8 +456,8 @@ void obj_draw_table_clear(void) {
 static void draw_table_add(DrawTable* table, void* record, uint8_t group) {
     if (group >= DRAW_GROUPS) {
         if (g_bad_group_count++ == 0)
-            log_line("objects: a record in draw group %u, which does not exist (frame %llu): not drawn", group,
-                     (unsigned long long)app_loop_frames());
+            log_line("objects: a record in draw group %u, which does not exist (frame %llu): not drawn",
+                     group, (unsigned long long)app_loop_frames());
         return;
     }
     if (table->counts[group] >= DRAW_GROUP_SIZE) return;
@@ -488,7 +491,8 @@ static int8_t draw_order_of(const void* record) {
 void obj_draw_table_sort(void) {
     DrawTable* table = draw_table();
     for (uint32_t group = 0; group < DRAW_GROUPS; ++group) {
-        uint32_t n = table->counts[group] < DRAW_GROUP_SIZE ? uint32_t(table->counts[group]) : uint32_t(DRAW_GROUP_SIZE);
+        uint32_t n = table->counts[group] < DRAW_GROUP_SIZE ? uint32_t(table->counts[group])
+                                                            : uint32_t(DRAW_GROUP_SIZE);
         void** entries = table->entries[group];
         // The game's exchange sort: equal orders keep their places relative to each other only
         // as this loop leaves them.

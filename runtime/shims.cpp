@@ -56,8 +56,9 @@ void gmem_set_contact(void* record, uint8_t value) {
     uint64_t word;
     memcpy(&word, leader, 8);
     if (word != 0 && word != CONTACT_DEFENDED) {
-        port_check_failed("a parry or a just defend: a projectile's contact over the next projectile's leader, "
-                          "which is set");
+        port_check_failed(
+            "a parry or a just defend: a projectile's contact over the next projectile's leader, "
+            "which is set");
         return;
     }
     if (value != CONTACT_DEFENDED)
@@ -68,7 +69,8 @@ void gmem_set_contact(void* record, uint8_t value) {
 
 // A byte of a Fighter field: its own for a Fighter; for shot c the byte the console reached in
 // shot c + 1, or in player 1's Fighter after the last shot.
-static uint8_t shot_spilled_byte(const void* record, uint32_t field, uint32_t in_next_shot, uint32_t in_player) {
+static uint8_t shot_spilled_byte(const void* record, uint32_t field, uint32_t in_next_shot,
+                                 uint32_t in_player) {
     int c = gmem_shot_index(record);
     if (c < 0) return static_cast<const uint8_t*>(record)[field];
     return c == int(LAST_SHOT) ? player_1()[in_player] : shot(c + 1)[in_next_shot];
@@ -94,7 +96,8 @@ static uint8_t* spilled_place(const void* record, uint32_t field, uint32_t shot_
 }
 
 uint16_t* gmem_contact_point(void* record) {
-    return reinterpret_cast<uint16_t*>(spilled_place(record, offsetof(Fighter, box_test), 0xAC, 0x8C, 0x120, 0x7C));
+    return reinterpret_cast<uint16_t*>(
+        spilled_place(record, offsetof(Fighter, box_test), 0xAC, 0x8C, 0x120, 0x7C));
 }
 
 uint16_t gmem_floor_height(const void* record) {
@@ -114,14 +117,16 @@ int dust_cloud(const void* record, uint8_t* out) {
             uint64_t word;
             memcpy(&word, shot(c + 3) + 0xE0, 8);
             if (word) {
-                port_check_failed("dust_cloud: a projectile's side, on a set base_matrix of the projectile three on");
+                port_check_failed(
+                    "dust_cloud: a projectile's side, on a set base_matrix of the projectile three on");
                 return 0;
             }
             *out = 0;
             return 1;
         }
         if (c == 29 || c == 31) {
-            port_check_failed("dust_cloud: projectile 29's or 31's side, on player 1's graphics or move reference");
+            port_check_failed(
+                "dust_cloud: projectile 29's or 31's side, on player 1's graphics or move reference");
             return 0;
         }
         *out = player_1()[0x28C];

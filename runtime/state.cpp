@@ -214,8 +214,8 @@ static void log_refused(const char* what) {
                  "where no frame can start; the game goes on as it was",
                  what, (unsigned long long)app_loop_frames(), g_checked_place);
     else
-        log_line("state: %s not loaded at frame %llu: it is cut short or spoilt; the game goes on as it was", what,
-                 (unsigned long long)app_loop_frames());
+        log_line("state: %s not loaded at frame %llu: it is cut short or spoilt; the game goes on as it was",
+                 what, (unsigned long long)app_loop_frames());
 }
 
 int state_save_host(StateBuffer* buffer) {
@@ -359,8 +359,9 @@ int state_transfer_file(const char* path, int writing) {
 
 int state_save_file(const char* path) {
     if (game_main_loop_place() == MAIN_LOOP_INSIDE_ROUTINE) {
-        log_line("state: not saved at frame %llu: the game is inside a routine that ends frames; a moment later",
-                 (unsigned long long)app_loop_frames());
+        log_line(
+            "state: not saved at frame %llu: the game is inside a routine that ends frames; a moment later",
+            (unsigned long long)app_loop_frames());
         return 0;
     }
     return state_transfer_file(path, 1);

@@ -1,8 +1,8 @@
 #pragma once
 // The state stream: the one serializer behind save-state files, rollback states and replay
-// snapshots; and the save-state file and the host part of a state built on it. Every state part is one routine that both writes and reads through it, asking
-// state_stream_writing for its direction, so a part can never write one layout and read
-// another.
+// snapshots; and the save-state file and the host part of a state built on it. Every state part is one
+// routine that both writes and reads through it, asking state_stream_writing for its direction, so a part can
+// never write one layout and read another.
 //
 // A stream lives for one transfer and is made on the caller's stack, over either an open
 // file or a StateBuffer. Once a transfer fails, ok drops to 0 and every later transfer on
@@ -33,9 +33,9 @@ struct StateStream {
 enum : uint32_t {
     STATE_PAGE = 4096, // the unit of state_stream_pages
     STATE_VERSION = 5,
-    STATE_HEADER_SIZE = 16,            // "VEXASTAT", version, memory size
-    STATE_TAIL_MAX = 256u << 20,       // the most a file may hold after its pages
-    STATE_PATH_MAX = 1024,             // the longest path a state is saved to
+    STATE_HEADER_SIZE = 16,      // "VEXASTAT", version, memory size
+    STATE_TAIL_MAX = 256u << 20, // the most a file may hold after its pages
+    STATE_PATH_MAX = 1024,       // the longest path a state is saved to
 };
 
 // A stream over an open file ("wb" to write, "rb" to read); the caller closes the file.

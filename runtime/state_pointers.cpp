@@ -10,10 +10,9 @@ static const uint16_t FIGHTER_HEAD_WORDS[] = {0x08,  0x10,  0x20,  0x28,  0x40, 
                                               0xE8,  0xF0,  0xF8,  0x100, 0x108, 0x1B0, 0x1B8,
                                               0x1C0, 0x1C8, 0x1D0, 0x1D8, 0x1E0};
 // The Fighter's own words beyond those.
-static const uint16_t FIGHTER_TAIL_WORDS[] = {0x3F0, 0x3F8, 0x400, 0x408, 0x410, 0x418, 0x420, 0x428,
-                                              0x430, 0x438, 0x440, 0x448, 0x480, 0x488, 0x490, 0x498,
-                                              0x570, 0x578, 0x580, 0x588, 0x590, 0x598, 0x5C0, 0x5C8,
-                                              0x628};
+static const uint16_t FIGHTER_TAIL_WORDS[] = {0x3F0, 0x3F8, 0x400, 0x408, 0x410, 0x418, 0x420, 0x428, 0x430,
+                                              0x438, 0x440, 0x448, 0x480, 0x488, 0x490, 0x498, 0x570, 0x578,
+                                              0x580, 0x588, 0x590, 0x598, 0x5C0, 0x5C8, 0x628};
 // An Object's words: the generic ones, then those of every kind but 4, or kind 4's own.
 static const uint16_t OBJECT_WORDS[] = {0x08, 0x10, 0x20, 0x28, 0x40};
 static const uint16_t OBJECT_KIND_WORDS[] = {0xD8, 0xE0, 0xE8, 0xF0, 0xF8, 0x100, 0x108};
@@ -101,8 +100,10 @@ static void walk_all(const Walk& walk) {
     uint32_t battle = place(gmem_battle());
     run(walk, battle + offsetof(Battle, last_hit), 2);
     for (uint32_t i = 0; i < 4; ++i) {
-        word(walk, battle + offsetof(Battle, element) + sizeof(BattleElement) * i + offsetof(BattleElement, timer));
-        word(walk, battle + offsetof(Battle, element) + sizeof(BattleElement) * i + offsetof(BattleElement, count));
+        word(walk,
+             battle + offsetof(Battle, element) + sizeof(BattleElement) * i + offsetof(BattleElement, timer));
+        word(walk,
+             battle + offsetof(Battle, element) + sizeof(BattleElement) * i + offsetof(BattleElement, count));
     }
     word(walk, battle + offsetof(Battle, script));
     run(walk, battle + offsetof(Battle, script_returns), 2);
@@ -128,8 +129,10 @@ void state_walk_image_pointers(uint8_t* image, GmemPointerVisit visit, void* con
 static uint64_t tag_of(uint64_t pointer, int* ok) {
     uintptr_t block = uintptr_t(gmem_base()), image = uintptr_t(gmem_const_image());
     *ok = 1;
-    if (pointer >= block && pointer - block < STATE_POINTER_BLOCK_END) return STATE_TAG_BLOCK | (pointer - block);
-    if (pointer >= image && pointer - image <= GREF_CONST_IMAGE_SIZE) return STATE_TAG_IMAGE | (pointer - image);
+    if (pointer >= block && pointer - block < STATE_POINTER_BLOCK_END)
+        return STATE_TAG_BLOCK | (pointer - block);
+    if (pointer >= image && pointer - image <= GREF_CONST_IMAGE_SIZE)
+        return STATE_TAG_IMAGE | (pointer - image);
     *ok = 0;
     return pointer;
 }

@@ -1,5 +1,5 @@
-// Interim: the least of the match objects and the stage that the game runtime calls, until they are
-// built. Calls are told to effects_interim.trace.
+// Interim: the least of the match objects and the stage that the game runtime calls, until
+// they are built. Calls are told to effects_interim.trace.
 #include "game/effects/matchobj.h"
 #include "game/effects/stage.h"
 #include "game/effects/effects_interim.h"

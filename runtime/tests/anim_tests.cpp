@@ -51,7 +51,7 @@ void put_frames(const std::vector<Frame>& frames, uint32_t size) {
 struct Form {
     const char* name;
     uint32_t size;
-    std::function<void()> start;   // loads slot 0
+    std::function<void()> start; // loads slot 0
     std::function<uint32_t()> step;
     std::function<const uint8_t*()> shown;
     std::function<uint8_t()> flags;
@@ -121,12 +121,25 @@ TEST_F(Animation, FramesCountDownLoopAndEndAlikeInEveryForm) {
         {"and moves at the 256th", {{0, 0}, {4, 0}}, 256, 0, 1, 0},
         {"an end flag first holds the frame", {{3, ANIM_END}}, 1, ANIM_LOOP, 0, ANIM_ENDED},
         {"and keeps holding it", {{3, ANIM_END}}, 5, ANIM_LOOP, 0, ANIM_ENDED},
-        {"a frame reached with the end flag ends at once", {{1, 0}, {5, ANIM_END}}, 1, ANIM_LOOP, 1, ANIM_ENDED},
+        {"a frame reached with the end flag ends at once",
+         {{1, 0}, {5, ANIM_END}},
+         1,
+         ANIM_LOOP,
+         1,
+         ANIM_ENDED},
         {"a one-frame loop shows for ever", {{2, ANIM_LOOP}, {0, 0, -1, 0}}, 11, ANIM_LOOP, 0, ANIM_LOOP},
         {"a loop's target shows its end flag only at the next step",
-         {{1, ANIM_LOOP}, {0, 0, -1, 2}, {9, ANIM_END}}, 1, 0, 2, ANIM_END},
+         {{1, ANIM_LOOP}, {0, 0, -1, 2}, {9, ANIM_END}},
+         1,
+         0,
+         2,
+         ANIM_END},
         {"and then ends", {{1, ANIM_LOOP}, {0, 0, -1, 2}, {9, ANIM_END}}, 2, ANIM_LOOP, 2, ANIM_ENDED},
-        {"a loop's last frame gives 0x80 while it shows", {{3, ANIM_LOOP}, {0, 0, -1, 2}, {9, 0}}, 1, ANIM_LOOP, 0,
+        {"a loop's last frame gives 0x80 while it shows",
+         {{3, ANIM_LOOP}, {0, 0, -1, 2}, {9, 0}},
+         1,
+         ANIM_LOOP,
+         0,
          ANIM_LOOP},
     };
     for (const Form& form : forms()) {

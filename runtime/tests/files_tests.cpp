@@ -115,7 +115,9 @@ class Files : public ::testing::Test {
         textures_interim = TexturesInterim{};
         draw_interim = DrawInterim{};
     }
-    void keep(const uint8_t* table, size_t size) { kept.push_back({table, std::vector<uint8_t>(table, table + size)}); }
+    void keep(const uint8_t* table, size_t size) {
+        kept.push_back({table, std::vector<uint8_t>(table, table + size)});
+    }
     static void fill(const uint8_t* table, const std::vector<uint8_t>& bytes) {
         ASSERT_EQ(game_data_test_fill_table(table, bytes.data(), bytes.size()), 1);
     }
@@ -134,7 +136,9 @@ class Files : public ::testing::Test {
             EXPECT_EQ(word_at(load_spot(distance)), uint32_t(file)) << "file " << file << " at " << distance;
         EXPECT_EQ(host_file_stats().files_opened - opened_before, loads.size());
     }
-    void clear_spots() { memset(gmem_base() + GREF_FIRST_SPOT_PLACE, 0, GREF_SPOTS_END - GREF_FIRST_SPOT_PLACE); }
+    void clear_spots() {
+        memset(gmem_base() + GREF_FIRST_SPOT_PLACE, 0, GREF_SPOTS_END - GREF_FIRST_SPOT_PLACE);
+    }
     std::vector<std::pair<const uint8_t*, std::vector<uint8_t>>> kept;
     int32_t english_before = 0;
 };
@@ -224,7 +228,9 @@ TEST_F(Files, AThirtySecondWaitingFileIsRefusedAndTheOthersStay) {
 }
 
 TEST_F(Files, GroupsLoadTheirRowsOrTheirOwnRules) {
-    auto pair = [](int g) { return Loads{{row_file(g, 0), row_distance(g, 0)}, {row_file(g, 1), row_distance(g, 1)}}; };
+    auto pair = [](int g) {
+        return Loads{{row_file(g, 0), row_distance(g, 0)}, {row_file(g, 1), row_distance(g, 1)}};
+    };
     auto pairs = [&](int from, int to) {
         Loads all;
         for (int g = from; g <= to; ++g)
@@ -254,7 +260,10 @@ TEST_F(Files, GroupsLoadTheirRowsOrTheirOwnRules) {
         {"group 3", 3, 0, none, with(pair(3), {{13, 0x230000}})},
         {"group 4", 4, 1, none, with(pair(4), {{14, 0x316000}})},
         {"group 1", 1, 0, none, pair(1)},
-        {"group 1 with the panels lowered", 1, 0, [](GameState* s) { s->point_panels_lowered = 1; },
+        {"group 1 with the panels lowered",
+         1,
+         0,
+         [](GameState* s) { s->point_panels_lowered = 1; },
          {{407, row_distance(1, 0)}, {409, row_distance(1, 1)}}},
         {"group 7", 7, 0, none, {}},
         {"group 53", 53, 1, none, {}},
@@ -263,7 +272,10 @@ TEST_F(Files, GroupsLoadTheirRowsOrTheirOwnRules) {
         {"group 0", 0, 0, [](GameState*) { gmem_stage_number()[0] = 2; }, {{304, 0x500000}, {305, 0x5E0000}}},
         {"group 22 queued", 22, 1, none, {{row_file(22, 0), 0x110000}, {row_file(22, 1), 0x100000}}},
         {"group 22 now", 22, 0, none, pair(22)},
-        {"group 22 now with parts kept", 22, 0, [](GameState* s) { s->parts_kept = 1; },
+        {"group 22 now with parts kept",
+         22,
+         0,
+         [](GameState* s) { s->parts_kept = 1; },
          {{row_file(22, 0), 0x110000}, {row_file(22, 1), 0x100000}}},
     };
     for (const Case& c : cases) {
@@ -291,8 +303,9 @@ TEST_F(Files, Group45LoadsNowEvenWhenQueued) {
     uint32_t opened = host_file_stats().files_opened;
     game_queue_group(45);
     EXPECT_TRUE(queued().empty());
-    expect_loaded({{row_file(45, 0), row_distance(45, 0)}, {row_file(45, 1), row_distance(45, 1)}, {127, 0x560000}},
-                  opened);
+    expect_loaded(
+        {{row_file(45, 0), row_distance(45, 0)}, {row_file(45, 1), row_distance(45, 1)}, {127, 0x560000}},
+        opened);
 }
 
 TEST_F(Files, TeamFacesAreQueuedSmallestFileFirstAtTheirMembersPlaces) {
@@ -326,8 +339,8 @@ TEST_F(Files, TeamFacesAreQueuedSmallestFileFirstAtTheirMembersPlaces) {
         int face;
     };
     const Case cases[] = {
-        {0, 8, 2, 0, 8 + 48}, {0, 8, -1, 1, 8},  {1, 9, -1, 2, 49},
-        {1, 9, 0, 0, 98},     {1, 5, 0, 1, 5},   {1, 35, 3, 1, 104 + 3},
+        {0, 8, 2, 0, 8 + 48}, {0, 8, -1, 1, 8}, {1, 9, -1, 2, 49},
+        {1, 9, 0, 0, 98},     {1, 5, 0, 1, 5},  {1, 35, 3, 1, 104 + 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.side << " " << int(c.fighter) << " " << int(c.style));
@@ -414,7 +427,8 @@ TEST_F(Files, AFilesWordsNeverRelocatePastItsSpot) {
     LogReader log;
     // A pointer table's count from the file that would run far past its spot.
     uint8_t* file = gmem_load_slot(5);
-    uint8_t* end = gmem_base() + gmem_load_spots[gmem_spot_of(file)].place + gmem_load_spots[gmem_spot_of(file)].size;
+    uint8_t* end =
+        gmem_base() + gmem_load_spots[gmem_spot_of(file)].place + gmem_load_spots[gmem_spot_of(file)].size;
     GameRef own = ref_of(file);
     const uint32_t head[4] = {own + 16 + 0x100, 0xFFFFFFFF, own + 0x7FFFFFF, 0}; // every word moves by 0x100
     memcpy(file, head, sizeof head);

@@ -99,7 +99,8 @@ TEST_F(Match, EntryThenSetUpThenApplyReproducesTheMatch) {
     MatchSetupRecord setup;
     game_entry_to_setup(&entry, &setup);
     std::vector<uint8_t> settings(gmem_settings(), gmem_settings() + 132 + 64);
-    std::vector<uint8_t> pads(gmem_pad(0), gmem_pad(0) + 160), routes(gmem_side_routes(0), gmem_side_routes(0) + 80);
+    std::vector<uint8_t> pads(gmem_pad(0), gmem_pad(0) + 160),
+        routes(gmem_side_routes(0), gmem_side_routes(0) + 80);
     Fighter before[2] = {*fighter(0), *fighter(1)};
     wipe();
 
@@ -237,8 +238,9 @@ TEST_F(Match, AnEntryPutsItsRecordsInPlaceWithTheTrainingAreaLast) {
     EXPECT_EQ(g_hooked, &entry);
     EXPECT_EQ(count(calls, "gsnd_load_stage_bank"), 1);
     EXPECT_EQ(count(calls, "fighter_load_character"), 0) << "no parts kept";
-    for (const char* call : {"flow_pick_team_members", "scene_cancel_file_load", "scene_reset_palette_requests",
-                             "scene_reset_graphics", "flow_start_transition", "gsnd_music_stop"})
+    for (const char* call :
+         {"flow_pick_team_members", "scene_cancel_file_load", "scene_reset_palette_requests",
+          "scene_reset_graphics", "flow_start_transition", "gsnd_music_stop"})
         EXPECT_EQ(count(calls, call), 1) << call;
 
     // With the parts kept the fighters' own files are loaded; a loaded bank is not loaded again.
@@ -257,7 +259,7 @@ TEST_F(Match, AnEntryLeavesOutTheFieldsThatPassWithAMatch) {
     memset(game_state(), 0xAA, sizeof(GameState));
     MatchEntryRecord entry;
     game_make_entry(&entry);
-    const std::pair<int, int> zeroed[] = {{5, 3},     {0x08, 16}, {0x1C, 4}, {0x28, 4},  {0x10E, 2},
+    const std::pair<int, int> zeroed[] = {{5, 3},     {0x08, 16}, {0x1C, 4},  {0x28, 4},  {0x10E, 2},
                                           {0x116, 1}, {0x119, 2}, {0x13E, 1}, {0x143, 2}, {0x146, 1}};
     std::vector<uint8_t> want(512, 0xAA);
     for (auto [offset, size] : zeroed)

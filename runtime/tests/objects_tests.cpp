@@ -128,8 +128,9 @@ TEST_F(Objects, LinkModesPlaceTheObjectFrontEndAfterAndBefore) {
     Object* after_last = obj_alloc(b, 5, LINK_AFTER);
     Object* before_front = obj_alloc(front, 5, LINK_BEFORE);
     Object* before_b = obj_alloc(b, 5, LINK_BEFORE);
-    EXPECT_EQ(walk(5), (std::vector<int>{index_of(before_front), index_of(front), index_of(a), index_of(after_a),
-                                         index_of(before_b), index_of(b), index_of(after_last)}));
+    EXPECT_EQ(walk(5),
+              (std::vector<int>{index_of(before_front), index_of(front), index_of(a), index_of(after_a),
+                                index_of(before_b), index_of(b), index_of(after_last)}));
     EXPECT_EQ(layers()->last[5], after_last) << "after the last object it becomes the last";
     EXPECT_EQ(layers()->first[5], before_front);
 }
@@ -143,8 +144,9 @@ TEST_F(Objects, AModeOrListOutOfRangeTakesNothingFromThePool) {
         int list;
         int mode;
     };
-    const Case cases[] = {{nullptr, 1, 4}, {a, 1, -1}, {nullptr, 1, LINK_AFTER}, {nullptr, 1, LINK_BEFORE},
-                          {nullptr, 10, LINK_END}, {nullptr, -1, LINK_END}};
+    const Case cases[] = {{nullptr, 1, 4},          {a, 1, -1},
+                          {nullptr, 1, LINK_AFTER}, {nullptr, 1, LINK_BEFORE},
+                          {nullptr, 10, LINK_END},  {nullptr, -1, LINK_END}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.list << " " << c.mode);
         EXPECT_EQ(obj_alloc(c.neighbour, c.list, c.mode), nullptr);
@@ -218,9 +220,17 @@ TEST_F(Objects, TheSidePoolIsRebuiltAndItsEffectsMadeAgain) {
 
     ObjectRegion regions[OBJECT_REGIONS];
     ASSERT_EQ(obj_side_pool_regions(regions), int(OBJECT_REGIONS));
-    const uint32_t offsets[OBJECT_REGIONS] = {0x1D000 + 220 * 400, 0x3A4C0 + 16 + 56, 0x3A4C0 + 96 + 56,
-                                              0x3A4C0 + 176 + 14, 0x171720, 0x171728, 0x171730, 0x171738,
-                                              0xE0848 + 60, 0x17C444, 0x17A5C8};
+    const uint32_t offsets[OBJECT_REGIONS] = {0x1D000 + 220 * 400,
+                                              0x3A4C0 + 16 + 56,
+                                              0x3A4C0 + 96 + 56,
+                                              0x3A4C0 + 176 + 14,
+                                              0x171720,
+                                              0x171728,
+                                              0x171730,
+                                              0x171738,
+                                              0xE0848 + 60,
+                                              0x17C444,
+                                              0x17A5C8};
     const size_t lengths[OBJECT_REGIONS] = {32000, 8, 8, 2, 2, 8, 8, 2, 16, 10, 16};
     for (uint32_t i = 0; i < OBJECT_REGIONS; ++i) {
         EXPECT_EQ(regions[i].address, gmem_base() + offsets[i]) << i;

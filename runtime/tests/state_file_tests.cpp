@@ -178,7 +178,8 @@ TEST_F(StateFile, ALoadedStateWalksTheSameListsWithEveryPageDirtyAndAFreshFiber)
     EXPECT_TRUE(memory_is(saved));
     EXPECT_EQ(lists_now(), lists);
     EXPECT_EQ(object(0)->namer, gmem_const_image() + 100);
-    EXPECT_TRUE(std::all_of(gmem_dirty_pages(), gmem_dirty_pages() + GMEM_PAGES, [](uint8_t d) { return d == 1; }));
+    EXPECT_TRUE(
+        std::all_of(gmem_dirty_pages(), gmem_dirty_pages() + GMEM_PAGES, [](uint8_t d) { return d == 1; }));
     EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_FRAME_END);
     waits = 0;
     std::vector<std::string> calls = frame();
@@ -252,8 +253,8 @@ TEST_F(StateFile, AFileCutShortChangesNothingTheOpenFilesAndTheFiberIncluded) {
     obj_free_all();
     fiber_stuck_inside_a_routine();
     std::vector<uint8_t> now = memory_now();
-    const size_t cuts[] = {STATE_HEADER_SIZE + 1, STATE_HEADER_SIZE + 40000, end_of_pages, end_of_pages + 1000,
-                           good.size() - 6000, good.size() - 1};
+    const size_t cuts[] = {STATE_HEADER_SIZE + 1, STATE_HEADER_SIZE + 40000, end_of_pages,
+                           end_of_pages + 1000,   good.size() - 6000,        good.size() - 1};
     for (size_t cut : cuts) {
         SCOPED_TRACE(cut);
         std::vector<uint8_t> bytes(good.begin(), good.begin() + cut);
@@ -292,7 +293,7 @@ TEST_F(StateFile, UntaggingAcceptsOnlyTheRangesTaggingMakes) {
         {STATE_TAG_IMAGE | uint64_t(GREF_CONST_IMAGE_SIZE), 1},
         {STATE_TAG_IMAGE | uint64_t(GREF_CONST_IMAGE_SIZE + 1), 0},
         {(3ull << 56) | 0x100, 0},
-        {0xFFFF, 1}, // below 0x10000: no pointer, stored as it is
+        {0xFFFF, 1},                           // below 0x10000: no pointer, stored as it is
         {uint64_t(uintptr_t(gmem_base())), 0}, // a raw host pointer
     };
     for (const Case& c : cases) {
@@ -304,7 +305,8 @@ TEST_F(StateFile, UntaggingAcceptsOnlyTheRangesTaggingMakes) {
         LogReader log;
         EXPECT_EQ(state_load_file(path.c_str()), c.loads);
         if (!c.loads) {
-            EXPECT_TRUE(log.has("save state: 1 words are no identity (one at the game's memory's byte 238784)"));
+            EXPECT_TRUE(
+                log.has("save state: 1 words are no identity (one at the game's memory's byte 238784)"));
             EXPECT_TRUE(memory_is(now));
         }
     }
@@ -365,8 +367,9 @@ TEST_F(StateFile, APointerAtTheImagesEndIsTaggedOneByteBeyondRefusesTheSave) {
                                : STATE_TAG_BLOCK | uint64_t(c.pointer - gmem_base());
             EXPECT_EQ(u64_in(file, file_offset_of(file, 0x1D020)), tag);
         } else {
-            EXPECT_TRUE(log.has("save state: 1 pointers point outside the game's memory and tables (one at its "
-                                "byte 118816)"));
+            EXPECT_TRUE(
+                log.has("save state: 1 pointers point outside the game's memory and tables (one at its "
+                        "byte 118816)"));
             EXPECT_EQ(read_file(path), old_file) << "the old state is kept";
         }
     }
@@ -393,7 +396,8 @@ TEST_F(StateFile, TheHostPartRoundTripsThroughABufferAndAStoredClockBaseOfZeroKe
     StateBuffer buffer = {};
     ASSERT_EQ(state_save_host(&buffer), 1);
     size_t clock_at = save_part(host_state_open_files).size() + save_part(input_pads_state_io).size() +
-                      save_part(snd_state_driver_memory).size() + save_part(host_state_pending_callbacks).size() + 16;
+                      save_part(snd_state_driver_memory).size() +
+                      save_part(host_state_pending_callbacks).size() + 16;
     std::vector<uint8_t> timer = save_part(host_state_timer_count);
 
     host_pad_words.frame_input[1] = 0;
@@ -426,7 +430,8 @@ TEST_F(StateFile, TheHostPartRoundTripsThroughABufferAndAStoredClockBaseOfZeroKe
 // ---------------------------------------------------------------- the walk
 
 void collect(uint64_t* word, void* context) {
-    static_cast<std::vector<uint32_t>*>(context)->push_back(uint32_t(reinterpret_cast<uint8_t*>(word) - gmem_base()));
+    static_cast<std::vector<uint32_t>*>(context)->push_back(
+        uint32_t(reinterpret_cast<uint8_t*>(word) - gmem_base()));
 }
 std::vector<uint32_t> walked() {
     std::vector<uint32_t> words;
@@ -438,9 +443,10 @@ TEST_F(StateFile, TheWalkVisitsEachPointerWordOnceAndTheirOwnWordsOfKindFourObje
     std::vector<uint32_t> words = walked();
     EXPECT_EQ(std::set<uint32_t>(words.begin(), words.end()).size(), words.size()) << "no word twice";
     std::set<uint32_t> all(words.begin(), words.end());
-    for (uint32_t offset : {0x1D000u + 0xD8, 0x3A4C0u, 0x3A4C0u + 21 * 8, 0x3A588u + 0x1E0, 0x3E388u + 24,
-                            0x3E3B0u + 0x6B0 + 0x628, 0x3F210u + 1023 * 8, 0x13AED8u + 6 * 0xC8, 0x171370u,
-                            0x171390u + 31 * 0x18, 0x17A058u + 0xF0, 0x17A5E0u, 0x17C408u + 7 * 24, 0x14334B0u})
+    for (uint32_t offset :
+         {0x1D000u + 0xD8, 0x3A4C0u, 0x3A4C0u + 21 * 8, 0x3A588u + 0x1E0, 0x3E388u + 24,
+          0x3E3B0u + 0x6B0 + 0x628, 0x3F210u + 1023 * 8, 0x13AED8u + 6 * 0xC8, 0x171370u,
+          0x171390u + 31 * 0x18, 0x17A058u + 0xF0, 0x17A5E0u, 0x17C408u + 7 * 24, 0x14334B0u})
         EXPECT_EQ(all.count(offset), 1u) << std::hex << offset;
     for (uint32_t offset : {0x1D000u + 0x118, 0x3A588u + 0x1F0, 0x3E388u + 32, 0x17C408u + 8, 0x171378u})
         EXPECT_EQ(all.count(offset), 0u) << std::hex << offset;
