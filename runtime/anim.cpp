@@ -193,47 +193,49 @@ static int frame_due(uint8_t* flags, uint8_t* timer, uint32_t* result) {
     return --*timer == 0;
 }
 
+// The frame a step loads, when one is due: null when the step ends without one (*result then
+// holds its answer), else the frame and, in *ends, whether it ends the animation at once (a
+// frame reached through a loop's offset shows its end flag only at the next step). Fighters,
+// shots and objects keep these fields at the same places.
+static const uint8_t* due_frame(void* animated, uint32_t size, int* ends, uint32_t* result) {
+    ObjectAnimation* record = static_cast<ObjectAnimation*>(animated);
+    if (!frame_due(&record->flags, &record->timer, result)) return nullptr;
+    uint8_t finished = record->flags;
+    const uint8_t* next = following(record->graphics, record->frame, finished, size);
+    if (!next) {
+        record->flags = ANIM_ENDED;
+        *result = ANIM_LOOP;
+        return nullptr;
+    }
+    *ends = !(finished & ANIM_LOOP) && (next[1] & ANIM_END);
+    return next;
+}
+
 uint32_t anim_step_fighter(Fighter* fighter) {
     uint32_t result;
-    if (!frame_due(&fighter->animation_flags, &fighter->frame_timer, &result)) return result;
-    uint8_t finished = fighter->animation_flags;
-    const uint8_t* next = following(fighter->graphics, static_cast<const uint8_t*>(fighter->frame), finished,
-                                    ANIM_FIGHTER_FRAME);
-    if (!next) {
-        fighter->animation_flags = ANIM_ENDED;
-        return ANIM_LOOP;
-    }
+    int ends;
+    const uint8_t* next = due_frame(fighter, ANIM_FIGHTER_FRAME, &ends, &result);
+    if (!next) return result;
     anim_load_fighter_frame(fighter, next);
-    if (!(finished & ANIM_LOOP) && (fighter->animation_flags & ANIM_END))
-        fighter->animation_flags = ANIM_ENDED;
+    if (ends) fighter->animation_flags = ANIM_ENDED;
     return fighter->animation_flags & ANIM_LOOP;
 }
 
 uint32_t anim_step_object(Object* object) {
-    ObjectAnimation* record = reinterpret_cast<ObjectAnimation*>(object);
     uint32_t result;
-    if (!frame_due(&record->flags, &record->timer, &result)) return result;
-    uint8_t finished = record->flags;
-    const uint8_t* next = following(record->graphics, record->frame, finished, ANIM_OBJECT_FRAME);
-    if (!next) {
-        record->flags = ANIM_ENDED;
-        return ANIM_LOOP;
-    }
-    anim_load_object_frame(object, next, !(finished & ANIM_LOOP) && (next[1] & ANIM_END));
-    return record->flags & ANIM_LOOP;
+    int ends;
+    const uint8_t* next = due_frame(object, ANIM_OBJECT_FRAME, &ends, &result);
+    if (!next) return result;
+    anim_load_object_frame(object, next, ends);
+    return reinterpret_cast<ObjectAnimation*>(object)->flags & ANIM_LOOP;
 }
 
 uint32_t anim_step_boxed(Shot* boxed) {
-    ObjectAnimation* record = reinterpret_cast<ObjectAnimation*>(boxed);
     uint32_t result;
-    if (!frame_due(&record->flags, &record->timer, &result)) return result;
-    uint8_t finished = record->flags;
-    const uint8_t* next = following(record->graphics, record->frame, finished, ANIM_BOXED_FRAME);
-    if (!next) {
-        record->flags = ANIM_ENDED;
-        return ANIM_LOOP;
-    }
+    int ends;
+    const uint8_t* next = due_frame(boxed, ANIM_BOXED_FRAME, &ends, &result);
+    if (!next) return result;
     boxed->frame = const_cast<uint8_t*>(next);
-    anim_load_boxed_frame(boxed, !(finished & ANIM_LOOP) && (next[1] & ANIM_END));
-    return record->flags & ANIM_LOOP;
+    anim_load_boxed_frame(boxed, ends);
+    return boxed->animation_flags & ANIM_LOOP;
 }

@@ -122,56 +122,39 @@ void game_apply_entry(const MatchEntryRecord* entry) {
 
 // ---------------------------------------------------------------- set-up records
 
-// A side's fields between its Fighter and a set-up record, in the record's direction.
-static void side_to_setup(const Fighter* fighter, const GameState* state, int side, MatchSetupRecord* setup) {
-    MatchSetupSide* to = &setup->sides[side];
-    memcpy(to->team, fighter->team, 4);
-    memcpy(to->team_order, fighter->team_order, 4);
-    to->team_size = fighter->team_size;
-    to->team_groove = fighter->team_groove;
-    memcpy(to->ratio_extra, fighter->ratio_extra, 4);
-    memcpy(to->colour, fighter->colour, 4);
-    to->present = (state->players_in >> side) & 1;
-    to->versus_life = uint8_t(state->versus_life >> (8 * side));
-    setup->stages_cleared[side] = fighter->stages_cleared;
-    setup->groove_points[side] = fighter->groove_points;
-    setup->had_time_over[side] = fighter->had_time_over;
-    setup->ranking_stat_1[side] = fighter->ranking_stat_1;
-    setup->route[side] = fighter->route;
-    setup->route_template[side] = fighter->route_template;
-    setup->unread_random[side] = fighter->unread_random;
-    setup->entry_step[side] = fighter->entry_step;
-    setup->entry_count[side] = fighter->entry_count;
-    setup->entry_timer[side] = fighter->entry_timer;
-    MatchSetupButtons* buttons = &setup->buttons[side];
-    memcpy(buttons->buttons, fighter->buttons, sizeof buttons->buttons);
-    memcpy(buttons->buttons_by_position, fighter->buttons_by_position, sizeof buttons->buttons_by_position);
-    memcpy(buttons->pad_buttons, fighter->pad_buttons, sizeof buttons->pad_buttons);
+// One field between a Fighter and a set-up record, in the direction asked for.
+static void field(void* in_fighter, void* in_setup, size_t size, int to_setup) {
+    if (to_setup)
+        memcpy(in_setup, in_fighter, size);
+    else
+        memcpy(in_fighter, in_setup, size);
 }
 
-static void side_from_setup(const MatchSetupRecord* setup, int side, Fighter* fighter) {
-    const MatchSetupSide* from = &setup->sides[side];
-    memcpy(fighter->team, from->team, 4);
-    memcpy(fighter->team_order, from->team_order, 4);
-    fighter->team_size = from->team_size;
-    fighter->team_groove = from->team_groove;
-    memcpy(fighter->ratio_extra, from->ratio_extra, 4);
-    memcpy(fighter->colour, from->colour, 4);
-    fighter->stages_cleared = setup->stages_cleared[side];
-    fighter->groove_points = setup->groove_points[side];
-    fighter->had_time_over = setup->had_time_over[side];
-    fighter->ranking_stat_1 = setup->ranking_stat_1[side];
-    fighter->route = setup->route[side];
-    fighter->route_template = setup->route_template[side];
-    fighter->unread_random = setup->unread_random[side];
-    fighter->entry_step = setup->entry_step[side];
-    fighter->entry_count = setup->entry_count[side];
-    fighter->entry_timer = setup->entry_timer[side];
-    const MatchSetupButtons* buttons = &setup->buttons[side];
-    memcpy(fighter->buttons, buttons->buttons, sizeof buttons->buttons);
-    memcpy(fighter->buttons_by_position, buttons->buttons_by_position, sizeof buttons->buttons_by_position);
-    memcpy(fighter->pad_buttons, buttons->pad_buttons, sizeof buttons->pad_buttons);
-    fighter->tavrik_style_meter = uint8_t(flow_groove_has_tavrik_meter(side, from->team_groove));
+// A side's fields of its Fighter in a set-up record: one list for both directions, so that
+// what is kept and what is put back can never differ.
+static void side_fields(Fighter* fighter, MatchSetupRecord* setup, int side, int to_setup) {
+    MatchSetupSide* choices = &setup->sides[side];
+    MatchSetupButtons* buttons = &setup->buttons[side];
+    field(fighter->team, choices->team, 4, to_setup);
+    field(fighter->team_order, choices->team_order, 4, to_setup);
+    field(&fighter->team_size, &choices->team_size, 1, to_setup);
+    field(&fighter->team_groove, &choices->team_groove, 1, to_setup);
+    field(fighter->ratio_extra, choices->ratio_extra, 4, to_setup);
+    field(fighter->colour, choices->colour, 4, to_setup);
+    field(&fighter->stages_cleared, &setup->stages_cleared[side], 1, to_setup);
+    field(&fighter->groove_points, &setup->groove_points[side], 4, to_setup);
+    field(&fighter->had_time_over, &setup->had_time_over[side], 1, to_setup);
+    field(&fighter->ranking_stat_1, &setup->ranking_stat_1[side], 1, to_setup);
+    field(&fighter->route, &setup->route[side], 1, to_setup);
+    field(&fighter->route_template, &setup->route_template[side], 1, to_setup);
+    field(&fighter->unread_random, &setup->unread_random[side], 1, to_setup);
+    field(&fighter->entry_step, &setup->entry_step[side], 1, to_setup);
+    field(&fighter->entry_count, &setup->entry_count[side], 2, to_setup);
+    field(&fighter->entry_timer, &setup->entry_timer[side], 2, to_setup);
+    field(fighter->buttons, buttons->buttons, sizeof buttons->buttons, to_setup);
+    field(fighter->buttons_by_position, buttons->buttons_by_position, sizeof buttons->buttons_by_position,
+          to_setup);
+    field(fighter->pad_buttons, buttons->pad_buttons, sizeof buttons->pad_buttons, to_setup);
 }
 
 void game_entry_to_setup(const MatchEntryRecord* entry, MatchSetupRecord* setup) {
@@ -186,7 +169,9 @@ void game_entry_to_setup(const MatchEntryRecord* entry, MatchSetupRecord* setup)
         Fighter fighter = {}; // only its tail is filled and read
         memcpy(reinterpret_cast<uint8_t*>(&fighter) + MATCH_FIGHTER_TAIL, entry->fighters[side],
                MATCH_FIGHTER_TAIL_SIZE);
-        side_to_setup(&fighter, &state, side, setup);
+        side_fields(&fighter, setup, side, 1);
+        setup->sides[side].present = (state.players_in >> side) & 1;
+        setup->sides[side].versus_life = uint8_t(state.versus_life >> (8 * side));
     }
     memcpy(setup->settings, entry->settings, sizeof setup->settings);
     setup->random = entry->random;
@@ -235,7 +220,10 @@ void game_apply_match_setup(const MatchSetupRecord* setup) {
     state->players_joining = 0;
 
     for (int side = 0; side < 2; ++side) {
-        side_from_setup(setup, side, fighter_at(side));
+        Fighter* fighter = fighter_at(side);
+        side_fields(fighter, const_cast<MatchSetupRecord*>(setup), side, 0); // read only
+        fighter->tavrik_style_meter =
+            uint8_t(flow_groove_has_tavrik_meter(side, setup->sides[side].team_groove));
         state->versus_life = uint16_t((state->versus_life & ~(0xFF << (8 * side))) |
                                       setup->sides[side].versus_life << (8 * side));
     }

@@ -3,6 +3,7 @@
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/state.h"
+#include "runtime/tests/state_test_game.h"
 #include "draw/draw_interim.h"
 #include "game/effects/effects_interim.h"
 #include "game/fighters/fighters_interim.h"
@@ -18,10 +19,6 @@
 namespace {
 
 using Calls = std::vector<std::string>;
-Calls g_calls;
-void note(const char* call) {
-    g_calls.push_back(call);
-}
 
 uint8_t* at(uint32_t offset) {
     return gmem_base() + offset;
@@ -65,44 +62,11 @@ void set_place_by_state(MainLoopPlace place) {
 }
 
 // Each test starts from power-on: no fiber, place 0, a cleared game memory.
-class GameFrame : public ::testing::Test {
+class GameFrame : public TestGame {
   protected:
     void SetUp() override {
-        ASSERT_EQ(gmem_reserve(), 1);
-        game_delete_fiber();
-        game_set_main_loop_place(MAIN_LOOP_NOT_STARTED);
-        memset(gmem_base(), 0, GMEM_COMMITTED);
-        roll_resimulating = 0;
-        g_calls.clear();
-        flow_interim = FlowInterim{};
-        flow_interim.trace = note;
-        draw_interim = DrawInterim{};
-        draw_interim.trace = note;
-        effects_interim.trace = note;
-        fighters_interim.trace = note;
-        sound_interim.trace = note;
+        TestGame::SetUp();
         frames_before = game_frame_count();
-    }
-    void TearDown() override {
-        game_delete_fiber();
-        flow_interim = FlowInterim{};
-        draw_interim = DrawInterim{};
-        effects_interim = EffectsInterim{};
-        fighters_interim = FightersInterim{};
-        sound_interim = SoundInterim{};
-        roll_resimulating = 0;
-    }
-    // Runs one frame and returns its calls.
-    Calls frame() {
-        g_calls.clear();
-        game_run_frame();
-        return g_calls;
-    }
-    // Past the start-up frame and the power-on frame, with the game mode's task next.
-    void start_game() {
-        frame();
-        frame();
-        at(GAME_STATE)[0] = 2;
     }
     uint64_t frames_before = 0;
 };
