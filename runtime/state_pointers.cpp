@@ -78,9 +78,10 @@ static void walk_all(const Walk& walk) {
     run(walk, place(gmem_effect_file_refs()), 10);
     run(walk, place(gmem_model_transform()), 2);
     run(walk, place(gmem_polygon_batch()), 3);
-    word(walk, place(gmem_texture_records())); // the text printer's lines
-    word(walk, 0x13AE10);
-    run(walk, 0x13AED8, 7, 0xC8);
+    uint32_t lines = place(gmem_texture_records()); // the text printer's lines
+    word(walk, lines);
+    word(walk, lines + 0x80);
+    run(walk, lines + 0x148, 7, 0xC8);
     word(walk, place(gmem_strip_context_place())); // the sprite source
     WORDS(walk, place(gmem_matrix_stack()), MATRIX_STACK_WORDS);
     word(walk, place(gmem_print_target()));

@@ -308,12 +308,16 @@ TEST_F(Files, Group45LoadsNowEvenWhenQueued) {
         opened);
 }
 
+// Both players' teams of four fighter numbers.
+void set_teams(const uint8_t (&one)[4], const uint8_t (&two)[4]) {
+    memcpy(reinterpret_cast<Fighter*>(gmem_fighter(0))->team, one, 4);
+    memcpy(reinterpret_cast<Fighter*>(gmem_fighter(1))->team, two, 4);
+}
+
 TEST_F(Files, TeamFacesAreQueuedSmallestFileFirstAtTheirMembersPlaces) {
     Fighter* one = reinterpret_cast<Fighter*>(gmem_fighter(0));
     Fighter* two = reinterpret_cast<Fighter*>(gmem_fighter(1));
-    const uint8_t team_one[4] = {20, 3, 8, 0xFF}, team_two[4] = {8, 47, 2, 0xFF};
-    memcpy(one->team, team_one, 4);
-    memcpy(two->team, team_two, 4);
+    set_teams({20, 3, 8, 0xFF}, {8, 47, 2, 0xFF});
     one->team_size = 3;
     two->team_size = 3;
     two->tavrik_style_meter = 2;
@@ -440,11 +444,7 @@ TEST_F(Files, AFilesWordsNeverRelocatePastItsSpot) {
 }
 
 TEST_F(Files, TheWinQuotesTellTheLanguageAssetsBothTeamsInEnglish) {
-    Fighter* one = reinterpret_cast<Fighter*>(gmem_fighter(0));
-    Fighter* two = reinterpret_cast<Fighter*>(gmem_fighter(1));
-    const uint8_t a[4] = {1, 2, 3, 0xFF}, b[4] = {40, 41, 0xFF, 0xFF};
-    memcpy(one->team, a, 4);
-    memcpy(two->team, b, 4);
+    set_teams({1, 2, 3, 0xFF}, {40, 41, 0xFF, 0xFF});
     game_load_win_quotes();
     EXPECT_EQ(textures_interim.win_quote_notes, 0) << "Japanese: no note";
     EXPECT_EQ(word_at(game_win_quotes_area()), 5u);
