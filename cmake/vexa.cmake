@@ -6,6 +6,9 @@ function(vexa_library name)
     cmake_parse_arguments(L "" "" "LIBS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
     add_library(vexa_${name} STATIC ${sources})
+    # The subsystems call each other both ways (the shell runs the game, the game logs through
+    # the shell): the linker goes round the cycle of libraries as often as it needs.
+    set_property(TARGET vexa_${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 6)
     if(L_LIBS)
         target_link_libraries(vexa_${name} PUBLIC ${L_LIBS})
     endif()

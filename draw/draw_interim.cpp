@@ -1,10 +1,13 @@
-// Interim: the least of the drawing side that the game's frame, the start-up and the frame
-// loop's pacing call, until the drawing subsystem is built. Calls are told to draw_interim.trace.
+// Interim: the least of the drawing side that the game's frame, the start-up, the states and
+// the frame loop's pacing call, until the drawing subsystem is built; its store of texture
+// handles is empty. Calls are told to draw_interim.trace.
 #include "draw/draw.h"
 #include "draw/paint.h"
 #include "draw/text.h"
+#include "draw/texh.h"
 #include "draw/vkr.h"
 #include "draw/draw_interim.h"
+#include "runtime/state.h"
 
 DrawInterim draw_interim = {.trace = nullptr,
                             .palette_writes = {},
@@ -83,4 +86,38 @@ void paint_note_refreshes_shown(uint32_t refreshes, uint32_t expected) {
 void paint_note_input_latency(double ms) {
     draw_interim.latency_calls++;
     draw_interim.latency_last_ms = ms;
+}
+void text_glyph_cache_init(void) {
+    told("text_glyph_cache_init");
+}
+
+enum : uint32_t { TEXTURE_BYTES_MAX = 0x800000 }; // the console's video memory
+
+// Reads (and drops: the store holds nothing) or checks one state's handles.
+static void read_handles(StateStream* stream) {
+    for (uint32_t handle = 1; handle <= TEXH_HANDLES && stream->ok; ++handle) {
+        uint32_t present = 0;
+        state_stream_bytes(stream, &present, 4);
+        if (!present) continue;
+        uint32_t record[3] = {}; // size, texture word, size bits
+        state_stream_bytes(stream, record, sizeof record);
+        if (stream->ok && record[0] > TEXTURE_BYTES_MAX) stream->ok = 0;
+        state_stream_skip_pages(stream, record[0]);
+    }
+}
+
+void texh_state_io(StateStream* stream) {
+    told("texh_state_io");
+    if (!state_stream_writing(stream)) {
+        read_handles(stream);
+        return;
+    }
+    for (uint32_t handle = 1; handle <= TEXH_HANDLES; ++handle) {
+        uint32_t present = 0;
+        state_stream_bytes(stream, &present, 4);
+    }
+}
+
+void texh_state_check(StateStream* stream) {
+    read_handles(stream);
 }

@@ -1,5 +1,7 @@
-// Interim: the rollback keeping's flag and its sound filter until online play's rollback keeping
-// is built; tests set the flag directly and the filter's answers through online_interim.
+// Interim: the rollback keeping's words, its sound filter and the online set's words until
+// online play is built; tests set the words directly and the filter's answers through
+// online_interim.
+#include "online/netset.h"
 #include "online/roll.h"
 #include "online/online_interim.h"
 
@@ -14,3 +16,5 @@ int roll_sound_message_allowed(uint32_t word) {
 void roll_sound_message_sent(uint32_t answer) {
     if (online_interim.sound_message_sent) online_interim.sound_message_sent(answer);
 }
+uint32_t roll_list7_generation;
+uint32_t netset_session_running;

@@ -12,3 +12,6 @@ extern uint32_t roll_resimulating;
 // answer to the last allowed word (its request serial). Main thread only.
 int roll_sound_message_allowed(uint32_t word);
 void roll_sound_message_sent(uint32_t answer);
+// Raised whenever object list 7 is emptied or the object pools are set up; the rollback
+// keeping compares it between states.
+extern uint32_t roll_list7_generation;

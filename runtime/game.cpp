@@ -3,6 +3,7 @@
 #include "runtime/gmem.h"
 #include "runtime/gmem_ref.h"
 #include "runtime/match.h"
+#include "runtime/records.h"
 #include "runtime/state.h"
 #include "draw/draw.h"
 #include "draw/paint.h"
@@ -16,44 +17,48 @@
 #include "shell/log.h"
 #include "sound/gsnd.h"
 #include <windows.h>
+#include <stddef.h>
 #include <string.h>
 
-// The game's memory words this module reads and writes, by block offset. Every access goes
-// through the accessors just below, so that they can move to the records of the game's
-// memory in one place.
-enum : uint32_t {
-    GM_LOADED_FILE_RECORD = 0xE0200, // its first word is cleared by the start-up frame
-    GM_LOGIC_HOLD = 0xE0268,         // while not 0 the game's tasks do not run
-    GM_FRAME_WORD_A = 0xE026C,       // cleared at the top of each pass
-    GM_LAYER_PASS_WORD = 0xE0270,    // 1 between the scene and the overlay draw layers
-    GM_FRAME_END_WORD = 0xE0274,     // set by the game flow's frame-end work
-    GM_PADS = 0xE027C,               // Pad records, 20 bytes each
-    GM_PAD_SIZE = 20,
-    GM_GAME_STATE_REF = 0xE031C,
-    GM_GAME_STATE = 0xE0320,
-    GM_GAME_STATE_MODE = 0, // GameState.mode, first byte
-    GM_LOGIC_SKIP = 36,     // GameState.logic_skip
-    GM_GLYPHS_CHANGED = 0xE08FB,
-    GM_PALETTE_BLOCKS = 0xE1104, // 16 blocks of 48 bytes
-    GM_PALETTE_BLOCK_SIZE = 48,
-    GM_PALETTE_BLOCKS_N = 16,
-    GM_SENT_COLOURS = 0xE1404, // 16 slots of 32 bytes
-    GM_DRAW_WORDS = 0x613FC,   // five words re-armed at every frame's end
-    GM_DRAW_PLACE_B = 0x613A8,
-    GM_DRAW_PLACE_C = 0x61380,
-    GM_DRAW_POINTERS = 0x137748, // three host pointers
+// The frame words at gmem_frame_words: the logic hold count (while not 0 the game's tasks do
+// not run), a word cleared at the top of each pass, the word that is 1 between the scene and
+// the overlay draw layers, and the word the game flow's frame-end work sets.
+struct FrameWords {
+    uint32_t logic_hold;
+    uint32_t pass_word;
+    uint32_t layer_pass;
+    uint32_t frame_end;
 };
-static uint32_t* gm_word(uint32_t offset) {
-    return gmem_at<uint32_t>(offset);
+static_assert(sizeof(FrameWords) == 16, "FrameWords");
+
+// A queued palette block at gmem_palette_table (16 of them); its colours go to the matching
+// 32-byte slot at gmem_palette_colours_sent.
+struct PaletteBlock {
+    uint32_t number;
+    int32_t entries;
+    uint8_t pending;
+    uint8_t unread[7];
+    uint8_t colours[32];
+};
+static_assert(sizeof(PaletteBlock) == 48 && offsetof(PaletteBlock, colours) == 16, "PaletteBlock");
+
+enum : uint32_t {
+    PALETTE_BLOCKS = 16,
+    PALETTE_SLOT = 32,
+    // The drawing library's per-frame words, re-armed at every frame's end, and the two other
+    // places its pointer record (gmem_polygon_batch) is pointed at. No accessor names them.
+    DRAW_WORDS = 0x613FC,
+    DRAW_PLACE_B = 0x613A8,
+    DRAW_PLACE_C = 0x61380,
+};
+
+static FrameWords* frame_words(void) {
+    return reinterpret_cast<FrameWords*>(gmem_frame_words());
 }
-static uint8_t* gm_byte(uint32_t offset) {
-    return gmem_at<uint8_t>(offset);
-}
-static uint8_t* game_state_byte(uint32_t field) {
-    return gm_byte(GM_GAME_STATE + field);
-}
-static Pad* game_pad(int i) {
-    return reinterpret_cast<Pad*>(gm_byte(GM_PADS + GM_PAD_SIZE * i));
+
+GameState* game_state(void) {
+    uint8_t* record = gmem_game_state();
+    return reinterpret_cast<GameState*>(record ? record : gmem_game_state_home());
 }
 
 const TopModeRoutine TopModeTable[TOP_MODES] = {flow_boot_task, flow_attract_task, flow_game_task,
@@ -102,7 +107,7 @@ static void* main_fiber(void) {
     return g_main_fiber;
 }
 
-static int on_game_fiber(void) {
+int game_on_fiber(void) {
     return g_game_fiber && IsThreadAFiber() && current_fiber() == g_game_fiber;
 }
 
@@ -114,15 +119,15 @@ void game_yield(uint32_t place) {
     if (!roll_resimulating) paint_run();
     paint_swap_frame_lists();
 
-    uint8_t** pointers = gmem_at<uint8_t*>(GM_DRAW_POINTERS);
-    pointers[0] = gm_byte(GM_DRAW_WORDS);
-    pointers[1] = gm_byte(GM_DRAW_PLACE_B);
-    pointers[2] = gm_byte(GM_DRAW_PLACE_C);
+    uint8_t** pointers = reinterpret_cast<uint8_t**>(gmem_polygon_batch());
+    pointers[0] = gmem_at<uint8_t>(DRAW_WORDS);
+    pointers[1] = gmem_at<uint8_t>(DRAW_PLACE_B);
+    pointers[2] = gmem_at<uint8_t>(DRAW_PLACE_C);
     static const uint32_t draw_words[5] = {0x10000000, 0xACF00040, 0xACF10040, 0xACFA0040, 0xACFB0040};
-    memcpy(gm_word(GM_DRAW_WORDS), draw_words, sizeof draw_words);
+    memcpy(gmem_at<uint32_t>(DRAW_WORDS), draw_words, sizeof draw_words);
 
     g_place = place;
-    if (on_game_fiber()) SwitchToFiber(g_main_fiber);
+    if (game_on_fiber()) SwitchToFiber(g_main_fiber);
 }
 
 void game_end_frame(void) {
@@ -139,16 +144,15 @@ void game_stop(const char* file_name) {
 // The queued palette blocks: each pending block's 16 colours go to its slot of the sent
 // colours and from there to the palette writer.
 static void send_palette_blocks(void) {
-    for (uint32_t i = 0; i < GM_PALETTE_BLOCKS_N; ++i) {
-        uint8_t* block = gm_byte(GM_PALETTE_BLOCKS + GM_PALETTE_BLOCK_SIZE * i);
-        if (!block[8]) continue;
-        block[8] = 0;
-        uint32_t number;
-        int32_t entries;
-        memcpy(&number, block, 4);
-        memcpy(&entries, block + 4, 4);
-        uint8_t* sent = gm_byte(GM_SENT_COLOURS + 32 * i);
-        memcpy(sent, block + 16, 32);
+    PaletteBlock* blocks = reinterpret_cast<PaletteBlock*>(gmem_palette_table());
+    for (uint32_t i = 0; i < PALETTE_BLOCKS; ++i) {
+        PaletteBlock* block = &blocks[i];
+        if (!block->pending) continue;
+        block->pending = 0;
+        uint32_t number = block->number;
+        int32_t entries = block->entries;
+        uint8_t* sent = gmem_palette_colours_sent() + PALETTE_SLOT * i;
+        memcpy(sent, block->colours, PALETTE_SLOT);
         // The slot holds 16 colours; a larger count would send the next slots' colours.
         if (entries > 16) entries = 16;
         if (entries <= 0) continue;
@@ -157,7 +161,7 @@ static void send_palette_blocks(void) {
 }
 
 static void run_top_mode(void) {
-    uint8_t mode = *game_state_byte(GM_GAME_STATE_MODE);
+    uint8_t mode = game_state()->mode[0];
     if (mode < TOP_MODES) {
         TopModeTable[mode](mode);
     } else if (g_bad_mode_count++ == 0) {
@@ -172,26 +176,27 @@ void game_main_loop(int start_up) {
         game_end_frame();
     }
     for (;;) {
-        fighter_pad_repeat(game_pad(0));
-        fighter_pad_repeat(game_pad(1));
+        fighter_pad_repeat(reinterpret_cast<Pad*>(gmem_pad(0)));
+        fighter_pad_repeat(reinterpret_cast<Pad*>(gmem_pad(1)));
         draw_queue_clear_overlay();
         gsnd_music_fade_step();
-        *gm_word(GM_LAYER_PASS_WORD) = 0;
-        *gm_word(GM_FRAME_END_WORD) = 0;
-        *gm_word(GM_FRAME_WORD_A) = 0;
-        if (!*game_state_byte(GM_LOGIC_SKIP)) {
+        FrameWords* words = frame_words();
+        words->layer_pass = 0;
+        words->frame_end = 0;
+        words->pass_word = 0;
+        if (!game_state()->logic_skip) {
             draw_queue_clear_scene();
-            if (*gm_word(GM_LOGIC_HOLD) == 0) {
+            if (frame_words()->logic_hold == 0) {
                 run_top_mode();
                 game_apply_pending();
                 flow_screen_transition();
             }
         }
-        *game_state_byte(GM_LOGIC_SKIP) = 0;
+        game_state()->logic_skip = 0;
         send_palette_blocks();
-        if (*gm_byte(GM_GLYPHS_CHANGED)) text_glyph_refresh();
+        if (*gmem_glyphs_changed()) text_glyph_refresh();
         draw_run_scene_pass();
-        *gm_word(GM_LAYER_PASS_WORD) = 1;
+        frame_words()->layer_pass = 1;
         draw_run_overlay_pass();
         game_file_queue_step();
         game_end_frame();
@@ -217,15 +222,15 @@ static void __stdcall game_fiber_main(void*) {
 
 static void run_start_up_frame(void) {
     gmem_load_initial_image();
-    *gm_word(GM_GAME_STATE_REF) = gmem_ref_of_plain(gm_byte(GM_GAME_STATE));
+    gmem_set_game_state_ref();
     flow_display_setup();
-    *gm_word(GM_LOADED_FILE_RECORD) = 0;
+    memset(gmem_reset_combination_frames(), 0, 4); // the loaded-file pointer record's first word
     game_load_startup_files();
     game_yield(MAIN_LOOP_START_UP);
 }
 
 void game_run_frame(void) {
-    if (on_game_fiber()) {
+    if (game_on_fiber()) {
         log_line("the game's frame: asked for from inside the game's own frame; not run");
         return;
     }
@@ -249,7 +254,7 @@ void game_run_frame(void) {
 
 void game_delete_fiber(void) {
     if (!g_game_fiber) return;
-    if (on_game_fiber()) {
+    if (game_on_fiber()) {
         log_line("the game's frame: its fiber cannot be deleted from inside itself; kept");
         return;
     }

@@ -12,6 +12,7 @@
 
 #include <stdint.h>
 
+struct GameState;
 struct StateStream;
 
 // Where the game's fiber last left off; kept in every state. Only 1 and 2 can be resumed by
@@ -72,3 +73,11 @@ void game_state_frames(StateStream* stream);
 
 // 1 once the first frame has ended; never cleared.
 int game_started(void);
+
+// 1 while the game's fiber is the one running (inside the game's frame).
+int game_on_fiber(void);
+
+// The GameState record, through its reference word; its home when the word names nothing
+// (a state whose word was spoilt), so that callers always get the record.
+GameState* game_state(void);
+

@@ -1,5 +1,16 @@
 #include "runtime/state.h"
 #include "runtime/game.h"
+#include "runtime/gmem.h"
+#include "runtime/state_pointers.h"
+#include "draw/texh.h"
+#include "shell/app.h"
+#include "shell/disc.h"
+#include "shell/host.h"
+#include "shell/log.h"
+#include "sound/snd.h"
+#include "sound/snd_image.h"
+#include <windows.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -93,4 +104,272 @@ void state_stream_place(StateStream* stream) {
     uint32_t place = game_main_loop_place();
     state_stream_bytes(stream, &place, sizeof place);
     if (!stream->writing && stream->ok) game_set_main_loop_place(place);
+}
+
+void state_stream_skip(StateStream* stream, size_t n) {
+    if (!stream->ok || n == 0) return;
+    if (stream->writing) {
+        stream->ok = 0;
+        return;
+    }
+    if (StateBuffer* buffer = stream->buffer) {
+        if (buffer->read_position > buffer->length || n > buffer->length - buffer->read_position) {
+            stream->ok = 0;
+            return;
+        }
+        buffer->read_position += n;
+        return;
+    }
+    uint8_t scratch[STATE_PAGE];
+    while (n && stream->ok) {
+        size_t part = n < sizeof scratch ? n : sizeof scratch;
+        state_stream_bytes(stream, scratch, part);
+        n -= part;
+    }
+}
+
+void state_stream_skip_pages(StateStream* stream, size_t n) {
+    for (size_t at = 0; at < n && stream->ok; at += STATE_PAGE) {
+        size_t size = n - at < size_t(STATE_PAGE) ? n - at : size_t(STATE_PAGE);
+        uint8_t flag = 0;
+        state_stream_bytes(stream, &flag, 1);
+        if (flag) state_stream_skip(stream, size);
+    }
+}
+
+// ---------------------------------------------------------------- the host part
+
+typedef void (*StatePart)(StateStream* stream);
+
+// The place a check read, for the refusal's log line.
+static uint32_t g_checked_place;
+
+// A state whose fiber stood anywhere but 0, 1 or 2 could never run again: refused.
+static void check_place(StateStream* stream) {
+    g_checked_place = 0;
+    state_stream_bytes(stream, &g_checked_place, sizeof g_checked_place);
+    if (stream->ok && g_checked_place > MAIN_LOOP_FRAME_END) stream->ok = 0;
+}
+
+// One part of the host part: its transfer, and the check that consumes it without changing
+// anything. A part without a check has a fixed size: as many bytes as it writes.
+struct HostPart {
+    StatePart io;
+    StatePart check;
+    int file_only; // left out of the rollback keeping's host part
+};
+
+static const HostPart HOST_PARTS[] = {
+    {host_state_open_files, nullptr, 0},
+    {input_pads_state_io, nullptr, 0},
+    {snd_state_driver_memory, snd_state_driver_memory_check, 0},
+    {host_state_pending_callbacks, nullptr, 0},
+    {host_state_timer_count, nullptr, 0},
+    {game_state_frames, nullptr, 0},
+    {host_state_clock_base, nullptr, 0},
+    {texh_state_io, texh_state_check, 1},
+    {state_stream_place, check_place, 0},
+};
+
+// The bytes a fixed-size part takes: what it writes now.
+static size_t fixed_part_size(StatePart part) {
+    StateBuffer scratch = {};
+    StateStream out = state_stream_for_buffer(&scratch, 1);
+    part(&out);
+    size_t size = out.ok ? scratch.length : SIZE_MAX;
+    state_buffer_free(&scratch);
+    return size;
+}
+
+static void host_parts(StateStream* stream, int with_textures) {
+    for (const HostPart& part : HOST_PARTS)
+        if (with_textures || !part.file_only) part.io(stream);
+}
+
+// Consumes the host part (and, for a file, the sound module's state after it) as the parts
+// would read it, changing nothing. Returns 1 when every part is there and MainLoopPlace can
+// start a frame.
+static int check_parts(StateBuffer* buffer, int file_form) {
+    buffer->read_position = 0;
+    StateStream in = state_stream_for_buffer(buffer, 0);
+    for (const HostPart& part : HOST_PARTS) {
+        if (part.file_only && !file_form) continue;
+        if (part.check)
+            part.check(&in);
+        else
+            state_stream_skip(&in, fixed_part_size(part.io));
+    }
+    if (file_form) snd_state_check(&in);
+    buffer->read_position = 0;
+    return in.ok;
+}
+
+void state_stream_host_parts(StateStream* stream) {
+    host_parts(stream, 1);
+}
+
+// Logs why a checked state was refused.
+static void log_refused(const char* what) {
+    if (g_checked_place > MAIN_LOOP_FRAME_END)
+        log_line("state: %s not loaded at frame %llu: the game stood at the main loop's place %u in it, "
+                 "where no frame can start; the game goes on as it was",
+                 what, (unsigned long long)app_loop_frames(), g_checked_place);
+    else
+        log_line("state: %s not loaded at frame %llu: it is cut short or spoilt; the game goes on as it was",
+                 what, (unsigned long long)app_loop_frames());
+}
+
+int state_save_host(StateBuffer* buffer) {
+    if (game_main_loop_place() == MAIN_LOOP_INSIDE_ROUTINE) return 0;
+    buffer->length = 0;
+    StateStream out = state_stream_for_buffer(buffer, 1);
+    host_parts(&out, 0);
+    return out.ok;
+}
+
+int state_load_host(StateBuffer* buffer) {
+    g_checked_place = 0;
+    if (!check_parts(buffer, 0)) {
+        log_refused("a kept state");
+        return 0;
+    }
+    StateStream in = state_stream_for_buffer(buffer, 0);
+    host_parts(&in, 0);
+    game_delete_fiber();
+    return in.ok;
+}
+
+// ---------------------------------------------------------------- the save-state file
+
+static const char STATE_MAGIC[8] = {'V', 'E', 'X', 'A', 'S', 'T', 'A', 'T'};
+
+// The header in the stream's direction; reading, 1 only for a state of this build.
+static int transfer_header(StateStream* stream) {
+    char magic[8];
+    uint32_t version = STATE_VERSION, size = GMEM_COMMITTED;
+    memcpy(magic, STATE_MAGIC, sizeof magic);
+    state_stream_bytes(stream, magic, sizeof magic);
+    state_stream_bytes(stream, &version, sizeof version);
+    state_stream_bytes(stream, &size, sizeof size);
+    return stream->ok && memcmp(magic, STATE_MAGIC, sizeof magic) == 0 && version == STATE_VERSION &&
+           size == GMEM_COMMITTED;
+}
+
+static int save_file(const char* path) {
+    char temporary[STATE_PATH_MAX + 8];
+    if (strlen(path) >= STATE_PATH_MAX) {
+        log_line("state: cannot write %s (a path of more than %u characters)", path, STATE_PATH_MAX - 1);
+        return 0;
+    }
+    snprintf(temporary, sizeof temporary, "%s.new", path);
+    FILE* file = fopen(temporary, "wb");
+    if (!file) {
+        log_line("state: cannot %s %s", "write", path);
+        return 0;
+    }
+    StateStream out = state_stream_for_file(file, 1);
+    transfer_header(&out);
+    int header_written = out.ok;
+    int tagged = header_written && gmem_tag_pointers();
+    if (tagged) {
+        state_stream_pages(&out, gmem_base(), GMEM_COMMITTED);
+        // The live pointers go back whatever became of the stream.
+        gmem_untag_pointers();
+        host_parts(&out, 1);
+        snd_state(&out);
+    }
+    int closed = fclose(file) == 0;
+    int saved = tagged && out.ok && closed &&
+                MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!saved) {
+        DeleteFileA(temporary);
+        if (tagged || !header_written) // a refused tagging has said why
+            log_line("state: %s not saved at frame %llu: it could not be written whole; the file it would "
+                     "replace is kept",
+                     path, (unsigned long long)app_loop_frames());
+        return 0;
+    }
+    log_line("state: %s %s at frame %llu%s", path, "saved", (unsigned long long)app_loop_frames(), "");
+    return 1;
+}
+
+// Reads what follows the pages, at most STATE_TAIL_MAX bytes, into a buffer. 0 when the file
+// holds more or cannot be read.
+static int read_tail(FILE* file, StateBuffer* tail) {
+    for (;;) {
+        if (tail->capacity - tail->length < STATE_PAGE) {
+            size_t grown = tail->capacity ? 2 * tail->capacity : size_t(1) << 20;
+            if (grown > STATE_TAIL_MAX + size_t(STATE_PAGE)) grown = STATE_TAIL_MAX + size_t(STATE_PAGE);
+            if (grown <= tail->capacity) return 0; // more than a state holds
+            uint8_t* data = static_cast<uint8_t*>(realloc(tail->data, grown));
+            if (!data) return 0;
+            tail->data = data;
+            tail->capacity = grown;
+        }
+        size_t got = fread(tail->data + tail->length, 1, tail->capacity - tail->length, file);
+        tail->length += got;
+        if (tail->length > STATE_TAIL_MAX) return 0;
+        if (got == 0) return !ferror(file);
+    }
+}
+
+static int load_file(const char* path) {
+    FILE* file = fopen(path, "rb");
+    if (!file) {
+        log_line("state: cannot %s %s", "read", path);
+        return 0;
+    }
+    StateStream in = state_stream_for_file(file, 0);
+    if (!transfer_header(&in)) {
+        log_line("state: %s is not a state of this build", path);
+        fclose(file);
+        return 0;
+    }
+    uint8_t* staging = static_cast<uint8_t*>(malloc(GMEM_COMMITTED));
+    if (!staging) {
+        log_line("state: no memory to read %s", path);
+        fclose(file);
+        return 0;
+    }
+    g_checked_place = 0;
+    state_stream_pages(&in, staging, GMEM_COMMITTED);
+    StateBuffer tail = {};
+    int clean = in.ok && state_untag_image(staging) && read_tail(file, &tail) && check_parts(&tail, 1);
+    fclose(file);
+    if (!clean) {
+        free(staging);
+        state_buffer_free(&tail);
+        log_refused(path);
+        return 0;
+    }
+    memcpy(gmem_base(), staging, GMEM_COMMITTED);
+    free(staging);
+    gmem_mark_all_dirty();
+    StateStream parts = state_stream_for_buffer(&tail, 0);
+    host_parts(&parts, 1);
+    snd_state(&parts);
+    state_buffer_free(&tail);
+    log_line("state: %s %s at frame %llu%s", path, "loaded", (unsigned long long)app_loop_frames(),
+             parts.ok ? "" : " (incomplete)");
+    return parts.ok;
+}
+
+int state_transfer_file(const char* path, int writing) {
+    return writing ? save_file(path) : load_file(path);
+}
+
+int state_save_file(const char* path) {
+    if (game_main_loop_place() == MAIN_LOOP_INSIDE_ROUTINE) {
+        log_line(
+            "state: not saved at frame %llu: the game is inside a routine that ends frames; a moment later",
+            (unsigned long long)app_loop_frames());
+        return 0;
+    }
+    return state_transfer_file(path, 1);
+}
+
+int state_load_file(const char* path) {
+    if (!state_transfer_file(path, 0)) return 0;
+    game_delete_fiber();
+    return 1;
 }

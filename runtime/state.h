@@ -1,8 +1,8 @@
 #pragma once
 // The state stream: the one serializer behind save-state files, rollback states and replay
-// snapshots. Every state part is one routine that both writes and reads through it, asking
-// state_stream_writing for its direction, so a part can never write one layout and read
-// another.
+// snapshots; and the save-state file and the host part of a state built on it. Every state part is one
+// routine that both writes and reads through it, asking state_stream_writing for its direction, so a part can
+// never write one layout and read another.
 //
 // A stream lives for one transfer and is made on the caller's stack, over either an open
 // file or a StateBuffer. Once a transfer fails, ok drops to 0 and every later transfer on
@@ -32,6 +32,10 @@ struct StateStream {
 
 enum : uint32_t {
     STATE_PAGE = 4096, // the unit of state_stream_pages
+    STATE_VERSION = 5,
+    STATE_HEADER_SIZE = 16,      // "VEXASTAT", version, memory size
+    STATE_TAIL_MAX = 256u << 20, // the most a file may hold after its pages
+    STATE_PATH_MAX = 1024,       // the longest path a state is saved to
 };
 
 // A stream over an open file ("wb" to write, "rb" to read); the caller closes the file.
@@ -58,3 +62,42 @@ int state_stream_writing(const StateStream* stream);
 
 // Transfers the game's MainLoopPlace as 4 bytes.
 void state_stream_place(StateStream* stream);
+
+// Consumes n bytes of a reading stream, storing nothing: the check of a part before it is
+// read for real. Clears ok when fewer are left.
+void state_stream_skip(StateStream* stream, size_t n);
+
+// Consumes the page form of n bytes as state_stream_pages reads it, storing nothing.
+void state_stream_skip_pages(StateStream* stream, size_t n);
+
+// The host part of a save-state file, in the file's order: the open files, the pad words, the
+// sound memory image, the pending callbacks, the console timer's read count, the game frame
+// count, the console clock base (a stored 0 keeps the base in force), the texture handles and
+// MainLoopPlace. Reads straight into the running program: loads check first (below).
+void state_stream_host_parts(StateStream* stream);
+
+// Saves (writing 1) or loads a save-state file:
+//   "VEXASTAT", u32 version 5, u32 memory size 0x1861000, the GameMemory pages (pointers
+//   tagged, runtime/state_pointers.h), the host part, the sound module's state.
+// A save goes to "<path>.new", every write and the close checked, and is moved over the path
+// only when all of it was written: a failed save leaves the old file as it was. A load reads
+// and checks the whole file (pages into a copy, pointers untagged on the copy, every part's
+// bytes present and MainLoopPlace 0 to 2) before anything of the game changes; a file that is
+// cut short or spoilt is refused and the game goes on as it was. Returns 1 on success (logged
+// either way).
+int state_transfer_file(const char* path, int writing);
+
+// Saves the game to path; refused (logged) while the game is inside a routine that ends frames
+// (MainLoopPlace 3): it can be saved a frame later.
+int state_save_file(const char* path);
+
+// Loads the game from path; on success the game's fiber is deleted so that the next frame
+// starts the main loop afresh at the loaded place. On failure nothing changes.
+int state_load_file(const char* path);
+
+// The host part without GameMemory and the texture handles, which the rollback keeping and
+// the replay snapshots keep themselves: written into buffer from its start (refused while
+// MainLoopPlace is 3), and read back from its start, checked whole before anything changes;
+// a load deletes the game's fiber.
+int state_save_host(StateBuffer* buffer);
+int state_load_host(StateBuffer* buffer);

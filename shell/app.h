@@ -17,6 +17,10 @@ inline uint64_t app_loop_frames(void) { return __atomic_load_n(&app_counters.loo
 inline uint32_t app_passes(void) { return __atomic_load_n(&app_counters.passes, __ATOMIC_RELAXED); }
 
 // The port's switches for its changes to the game's rules, read by the game's code. The frame
-// loop sets it every pass: 0xFE5E3F, or the rules word of the replay whose buttons drive the
-// frame. Main thread only.
+// loop sets it every pass: RULES_ORDINARY, or the rules word of the replay whose buttons drive
+// the frame. Main thread only.
 extern uint32_t port_rules;
+enum : uint32_t {
+    RULES_ORDINARY = 0xFE5E3F, // bits 0 to 5, 9 to 12, 14 and 17 to 23
+    RULE_SIDE_POOL = 0x400,    // objects 220 to 299 kept apart for list 7
+};

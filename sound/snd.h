@@ -94,6 +94,10 @@ void snd_hold_output_changes(int flag);
 // The sound module's part of a save-state file, in the stream's direction.
 void snd_state(StateStream* stream);
 
+// Consumes that part as snd_state reads it, changing nothing; clears ok when it is cut short
+// or names a bank larger than a bank can be. The staged load checks a whole state first.
+void snd_state_check(StateStream* stream);
+
 // Plays a RIFF WAVE sound (PCM, 8 or 16 bits, mono or stereo) once, at full level, as a kept
 // sound. The image must stay valid for the run: the first 16 distinct images are decoded
 // once and kept by their address.

@@ -159,3 +159,7 @@ int gsnd_read_port_value(int port, int code) {
 void snd_state_driver_memory(StateStream* stream) {
     state_stream_pages(stream, g_sound_memory, SND_MEMORY_SIZE);
 }
+
+void snd_state_driver_memory_check(StateStream* stream) {
+    state_stream_skip_pages(stream, SND_MEMORY_SIZE);
+}

@@ -86,3 +86,7 @@ int gsnd_read_port_value(int port, int code);
 // The sound glue's host part of states: the 64 KB image as 16 pages of the state stream's page
 // form.
 void snd_state_driver_memory(StateStream* stream);
+
+// Consumes that part as it is read, changing nothing (clears ok when it is cut short): the
+// staged load checks a whole state before it takes any of it.
+void snd_state_driver_memory_check(StateStream* stream);

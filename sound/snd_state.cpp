@@ -120,6 +120,28 @@ static void snd_state_music(StateStream* stream) {
     snd_store_float(&mu.gain, gain);
 }
 
+// The bytes snd_state transfers after the banks: the sequence tables, the levels, pans and
+// channel volumes, the voice start count, the step number and the music's fields.
+static constexpr size_t SND_STATE_AFTER_BANKS =
+    sizeof snd_module.tables / sizeof(SoundTableEntry) * (sizeof(int32_t) + sizeof(uint32_t)) +
+    sizeof snd_module.port_levels + sizeof snd_module.port_pans + sizeof snd_module.channel_volumes +
+    sizeof snd_module.voice_starts + sizeof snd_module.step.number + 32 + 5 * sizeof(uint32_t);
+
+void snd_state_check(StateStream* stream) {
+    for (uint32_t slot = 0; slot < SND_BANKS && stream->ok; slot++) {
+        uint32_t present = 0;
+        state_stream_bytes(stream, &present, sizeof present);
+        if (!present) continue;
+        uint32_t length = 0;
+        int32_t port = 0;
+        state_stream_bytes(stream, &length, sizeof length);
+        state_stream_bytes(stream, &port, sizeof port);
+        if (stream->ok && length > SND_BANK_MAX) stream->ok = 0;
+        state_stream_skip(stream, length);
+    }
+    state_stream_skip(stream, SND_STATE_AFTER_BANKS);
+}
+
 void snd_state(StateStream* stream) {
     if (!snd_module.initialised) snd_init(nullptr, 0);
     SoundModule& m = snd_module;

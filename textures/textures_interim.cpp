@@ -1,5 +1,5 @@
-// Interim: the least of the textures side that the disc file service calls, until the
-// textures subsystem is built. Calls are told to textures_interim.trace.
+// Interim: the least of the textures side that the disc file service and the file loader
+// call, until the textures subsystem is built. Calls are told to textures_interim.trace.
 #include "textures/lang.h"
 #include "textures/tex.h"
 #include "textures/tex_hd.h"
@@ -33,4 +33,15 @@ int tex_preload_step(int* done, int* total) {
     if (tex_interim.steps <= 0) return 0;
     tex_interim.steps--;
     return 1;
+}
+
+void lang_note_win_quote_fighters(const uint8_t* bytes, int n) {
+    ++textures_interim.win_quote_notes;
+    memset(textures_interim.win_quote_fighters, 0, sizeof textures_interim.win_quote_fighters);
+    memcpy(textures_interim.win_quote_fighters, bytes,
+           n < 0 ? 0
+           : n < int(sizeof textures_interim.win_quote_fighters)
+               ? size_t(n)
+               : sizeof textures_interim.win_quote_fighters);
+    if (textures_interim.trace) textures_interim.trace("lang_note_win_quote_fighters");
 }

@@ -9,7 +9,9 @@ struct TexturesInterim {
     const char* english_name;
     const uint8_t* english_bytes;
     uint32_t english_size;
-    char last_prefetch[80]; // the last name tex_prefetch_for_file was told
+    char last_prefetch[80];        // the last name tex_prefetch_for_file was told
+    int win_quote_notes;           // lang_note_win_quote_fighters calls
+    uint8_t win_quote_fighters[8]; // the first 8 bytes of the last one
 };
 extern TexturesInterim textures_interim;
 

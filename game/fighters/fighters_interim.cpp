@@ -1,4 +1,4 @@
-// Interim: the least of the fighter engine that the game's frame calls, until it is built.
+// Interim: the least of the fighter engine that the game runtime calls, until it is built.
 // Calls are told to fighters_interim.trace.
 #include "game/fighters/fighter.h"
 #include "game/fighters/fighters_interim.h"
@@ -11,3 +11,9 @@ void fighter_pad_repeat(Pad* pad) {
 }
 
 uint32_t fighter_setup_mute;
+void fighter_load_character(Fighter* fighter, int character) {
+    ++fighters_interim.characters_loaded;
+    fighters_interim.last_fighter = fighter;
+    fighters_interim.last_character = character;
+    if (fighters_interim.trace) fighters_interim.trace("fighter_load_character");
+}

@@ -1,5 +1,5 @@
 #pragma once
-// The game flow's services used by the game's frame and the host services. Main thread
+// The game flow's services used by the game runtime and the host services. Main thread
 // (the game's fiber) only.
 #include <stdint.h>
 
@@ -34,3 +34,27 @@ void flow_cap_boot_screen(void);
 // (0 for a reference to nothing).
 uint8_t* flow_music_record_flag(uint32_t reference, int value);
 int flow_music_record_state(uint32_t reference);
+// Copies the option settings of Settings into GameState, then moves the screen when its
+// offsets changed, which ends frames inside itself: on the game's fiber only.
+void flow_apply_options(void);
+
+// Clears the match half of GameState (bytes 256 to 511).
+void flow_clear_match_state(void);
+
+// Starts a game for the entering sides (bit 0 side 1, bit 1 side 2).
+void flow_start_game(uint8_t side_mask);
+
+// Sets a new match up from the options.
+void flow_setup_match(void);
+
+// 1 when a side's team groove gives the Tavrik style meter (grooves 3, 4 and 5), else 0.
+int flow_groove_has_tavrik_meter(int side, uint8_t team_groove);
+
+// The game flow's bookkeeping when a match begins from a set-up record.
+void flow_begin_match(void);
+
+// Both players' current team members picked from their teams (next character, colour, ratio).
+void flow_pick_team_members(void);
+
+// The screen transition set for a match's start (object list 9 filled and run).
+void flow_start_transition(void);

@@ -1,9 +1,10 @@
-// Interim: the least of the game flow that the game's frame and the host services call,
+// Interim: the least of the game flow that the game runtime and the host services call,
 // until the game flow is built. Calls are told to flow_interim.trace.
 #include "game/flow/flow.h"
 #include "game/flow/flow_interim.h"
 #include "runtime/gmem_ref.h"
 #include <string.h>
+#include "game/flow/scene.h"
 
 FlowInterim flow_interim;
 
@@ -61,4 +62,40 @@ int flow_music_record_state(uint32_t reference) {
     int16_t state;
     memcpy(&state, record + 96, 2);
     return state;
+}
+void flow_apply_options(void) {
+    told("flow_apply_options");
+    if (flow_interim.apply_options) flow_interim.apply_options();
+}
+void flow_clear_match_state(void) {
+    told("flow_clear_match_state");
+}
+void flow_start_game(uint8_t side_mask) {
+    flow_interim.last_start_mask = side_mask;
+    told("flow_start_game");
+}
+void flow_setup_match(void) {
+    told("flow_setup_match");
+}
+int flow_groove_has_tavrik_meter(int side, uint8_t team_groove) {
+    (void)side;
+    return team_groove >= 3 && team_groove <= 5;
+}
+void flow_begin_match(void) {
+    told("flow_begin_match");
+}
+void flow_pick_team_members(void) {
+    told("flow_pick_team_members");
+}
+void flow_start_transition(void) {
+    told("flow_start_transition");
+}
+void scene_cancel_file_load(void) {
+    told("scene_cancel_file_load");
+}
+void scene_reset_palette_requests(void) {
+    told("scene_reset_palette_requests");
+}
+void scene_reset_graphics(void) {
+    told("scene_reset_graphics");
 }

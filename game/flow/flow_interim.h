@@ -5,6 +5,8 @@
 struct FlowInterim {
     void (*trace)(const char* call);      // told every call's name, when set
     void (*task)(int slot, uint8_t mode); // what a top-level task does, when set
+    void (*apply_options)(void);          // what flow_apply_options does, when set
     int boot_wait_state;                  // flow_boot_wait_state's answer
+    uint8_t last_start_mask;              // the side mask flow_start_game was last given
 };
 extern FlowInterim flow_interim;

@@ -2,8 +2,8 @@
 // tell every call to one list, so the order of a frame shows.
 #include "runtime/game.h"
 #include "runtime/gmem.h"
-#include "runtime/runtime_pending.h"
 #include "runtime/state.h"
+#include "runtime/tests/state_test_game.h"
 #include "draw/draw_interim.h"
 #include "game/effects/effects_interim.h"
 #include "game/fighters/fighters_interim.h"
@@ -18,10 +18,6 @@
 namespace {
 
 using Calls = std::vector<std::string>;
-Calls g_calls;
-void note(const char* call) {
-    g_calls.push_back(call);
-}
 
 uint8_t* at(uint32_t offset) {
     return gmem_base() + offset;
@@ -53,8 +49,8 @@ Calls joined(std::initializer_list<Calls> parts) {
 Calls pass(const char* task) {
     Calls calls = {"fighter_pad_repeat", "fighter_pad_repeat", "draw_queue_clear_overlay",
                    "draw_queue_clear_scene"};
-    if (task) calls.insert(calls.end(), {task, "game_apply_pending", "flow_screen_transition"});
-    calls.insert(calls.end(), {"draw_run_scene_pass", "draw_run_overlay_pass", "game_file_queue_step"});
+    if (task) calls.insert(calls.end(), {task, "flow_screen_transition"});
+    calls.insert(calls.end(), {"draw_run_scene_pass", "draw_run_overlay_pass"});
     return calls;
 }
 
@@ -65,51 +61,18 @@ void set_place_by_state(MainLoopPlace place) {
 }
 
 // Each test starts from power-on: no fiber, place 0, a cleared game memory.
-class GameFrame : public ::testing::Test {
+class GameFrame : public TestGame {
   protected:
     void SetUp() override {
-        ASSERT_EQ(gmem_reserve(), 1);
-        game_delete_fiber();
-        game_set_main_loop_place(MAIN_LOOP_NOT_STARTED);
-        memset(gmem_base(), 0, GMEM_COMMITTED);
-        roll_resimulating = 0;
-        g_calls.clear();
-        flow_interim = FlowInterim{};
-        flow_interim.trace = note;
-        draw_interim = DrawInterim{};
-        draw_interim.trace = note;
-        effects_interim.trace = note;
-        fighters_interim.trace = note;
-        runtime_pending.trace = note;
+        TestGame::SetUp();
         frames_before = game_frame_count();
-    }
-    void TearDown() override {
-        game_delete_fiber();
-        flow_interim = FlowInterim{};
-        draw_interim = DrawInterim{};
-        effects_interim = EffectsInterim{};
-        fighters_interim = FightersInterim{};
-        runtime_pending = RuntimePending{};
-        roll_resimulating = 0;
-    }
-    // Runs one frame and returns its calls.
-    Calls frame() {
-        g_calls.clear();
-        game_run_frame();
-        return g_calls;
-    }
-    // Past the start-up frame and the power-on frame, with the game mode's task next.
-    void start_game() {
-        frame();
-        frame();
-        at(GAME_STATE)[0] = 2;
     }
     uint64_t frames_before = 0;
 };
 
 TEST_F(GameFrame, StartsOnTheMainStackThenMakesTheFiberThenRunsPasses) {
     LogReader log;
-    EXPECT_EQ(frame(), joined({{"flow_display_setup", "game_load_startup_files"}, FRAME_END}));
+    EXPECT_EQ(frame(), joined({{"flow_display_setup", "text_glyph_cache_init"}, FRAME_END}));
     EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_START_UP);
     EXPECT_EQ(game_frame_count(), frames_before + 1);
     EXPECT_EQ(game_started(), 1);
@@ -247,8 +210,7 @@ TEST_F(GameFrame, ARoutineThatEndsFramesInsideItselfStandsAtPlaceThree) {
     EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_INSIDE_ROUTINE);
     Calls rest = frame();
     EXPECT_EQ(rest, joined({BEFORE_FIBER,
-                            {"game_apply_pending", "flow_screen_transition", "draw_run_scene_pass",
-                             "draw_run_overlay_pass", "game_file_queue_step"},
+                            {"flow_screen_transition", "draw_run_scene_pass", "draw_run_overlay_pass"},
                             FRAME_END}))
         << "the pass goes on after the routine";
     EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_FRAME_END);

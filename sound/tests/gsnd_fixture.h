@@ -9,7 +9,7 @@
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
-#include "runtime/runtime_pending.h"
+#include "runtime/files.h"
 #include "shell/app.h"
 #include "sound/gsnd.h"
 #include "sound/snd_glue.h"
@@ -153,7 +153,7 @@ class SoundTest : public ::testing::Test {
         module_calls.words.clear();
         online_interim = OnlineInterim{};
         effects_interim = EffectsInterim{};
-        runtime_pending = RuntimePending{};
+        game_set_file_loader_hook(nullptr);
         roll_resimulating = 0;
         fighter_setup_mute = 0;
         port_rules = 0xFE5E3F;
@@ -163,7 +163,7 @@ class SoundTest : public ::testing::Test {
         snd_glue_set_targets(nullptr);
         online_interim = OnlineInterim{};
         effects_interim = EffectsInterim{};
-        runtime_pending = RuntimePending{};
+        game_set_file_loader_hook(nullptr);
     }
 
     // The common table of 161 single-entry chains (group COMMON_GROUP, no pan word) and own

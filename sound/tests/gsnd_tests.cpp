@@ -1,6 +1,7 @@
 // The game's sound interface: the command builders, request chains with their pan, level and
 // fade record, the bounds of tables, chains and ports, the pan from a position, banks by kind,
 // music and its fades, silence and the boot.
+#include "shell/app.h"
 #include "game/flow/flow.h"
 #include "runtime/files.h"
 #include "shell/tests/host_fixtures.h"
@@ -326,7 +327,7 @@ TEST_F(GameSound, FightersOfOneCharacterShareTheBankOnPortThree) {
     fill_pointers(game_table_voice_tables(), std::vector<const uint8_t*>(48, game_table_level_3_only_text()));
     static std::vector<std::pair<int, uint8_t*>> loads;
     loads.clear();
-    runtime_pending.load_file = [](int file, uint8_t* place) { loads.push_back({file, place}); };
+    game_set_file_loader_hook([](int file, uint8_t* place) { loads.push_back({file, place}); });
     two_fighters(7, 7);
     gsnd_load_fighter_banks();
     EXPECT_EQ(module_calls.calls, (std::vector<std::string>{"release 4", "release 3", "bank 3"}));
@@ -361,7 +362,7 @@ TEST_F(GameSound, StagesLoadTheirBanksStageTenThatOfStageNine) {
                   std::vector<const uint8_t*>(11, game_table_select_sound_table()));
     static std::vector<int> files;
     files.clear();
-    runtime_pending.load_file = [](int file, uint8_t*) { files.push_back(file); };
+    game_set_file_loader_hook([](int file, uint8_t*) { files.push_back(file); });
     sound_state()->silent = 1;
     struct {
         int stage;
@@ -397,7 +398,7 @@ TEST_F(GameSound, SceneBanksLoadOnPortThree) {
     fill_table(game_table_select_sounds_file(), &select_file, 2);
     static std::vector<int> loaded;
     loaded.clear();
-    runtime_pending.load_file = [](int file, uint8_t*) { loaded.push_back(file); };
+    game_set_file_loader_hook([](int file, uint8_t*) { loaded.push_back(file); });
     gsnd_load_scene_bank(2);
     EXPECT_EQ(port_records()[3].table, game_table_menu_sound_table());
     gsnd_load_scene_bank(4);
@@ -411,14 +412,14 @@ TEST_F(GameSound, SceneBanksLoadOnPortThree) {
 TEST_F(GameSound, TheBootSetsUpTheDriverTheCommonBankThePortsAndTheMusicRecord) {
     static std::vector<int> files;
     files.clear();
-    runtime_pending.load_file = [](int file, uint8_t* place) {
+    game_set_file_loader_hook([](int file, uint8_t* place) {
         files.push_back(file);
         if (file == 0) {
             uint32_t version = 1800, size = 0x100;
             memcpy(place + 196, &version, 4);
             memcpy(place + 84, &size, 4);
         }
-    };
+    });
     sound_state()->silent = 1;
     port_records()[5].file = 99;
     gsnd_boot();

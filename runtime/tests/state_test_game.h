@@ -1,0 +1,71 @@
+#pragma once
+// A synthetic game for the tests that run frames: from power-on (no fiber, place 0, a cleared
+// game memory), with the later subsystems' stand-ins telling their calls to one list.
+#include "runtime/game.h"
+#include "shell/app.h"
+#include "runtime/gmem.h"
+#include "runtime/records.h"
+#include "draw/draw_interim.h"
+#include "game/effects/effects_interim.h"
+#include "game/fighters/fighters_interim.h"
+#include "game/flow/flow_interim.h"
+#include "online/roll.h"
+#include "textures/textures_interim.h"
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <string.h>
+#include <string>
+#include <vector>
+
+inline std::vector<std::string>& test_game_calls(void) {
+    static std::vector<std::string> calls;
+    return calls;
+}
+inline void test_game_note(const char* call) {
+    test_game_calls().push_back(call);
+}
+
+class TestGame : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(gmem_reserve(), 1);
+        game_delete_fiber();
+        game_set_main_loop_place(MAIN_LOOP_NOT_STARTED);
+        memset(gmem_base(), 0, GMEM_COMMITTED);
+        port_rules = RULES_ORDINARY;
+        roll_resimulating = 0;
+        reset_stand_ins();
+        flow_interim.trace = test_game_note;
+        draw_interim.trace = test_game_note;
+        effects_interim.trace = test_game_note;
+        fighters_interim.trace = test_game_note;
+        test_game_calls().clear();
+    }
+    void TearDown() override {
+        game_delete_fiber();
+        reset_stand_ins();
+        port_rules = RULES_ORDINARY;
+    }
+    static void reset_stand_ins() {
+        flow_interim = FlowInterim{};
+        draw_interim = DrawInterim{};
+        effects_interim = EffectsInterim{};
+        fighters_interim = FightersInterim{};
+        textures_interim = TexturesInterim{};
+    }
+    // Runs one frame and returns its calls.
+    std::vector<std::string> frame() {
+        test_game_calls().clear();
+        game_run_frame();
+        return test_game_calls();
+    }
+    int count(const std::vector<std::string>& calls, const char* call) {
+        return int(std::count(calls.begin(), calls.end(), call));
+    }
+    // Past the start-up frame and the power-on frame, with the game mode's task next.
+    void start_game() {
+        frame();
+        frame();
+        game_state()->mode[0] = 2;
+    }
+};
