@@ -366,5 +366,13 @@ void __cdecl crash_invalid_parameter(const wchar_t*, const wchar_t*, const wchar
 void crash_install_handlers(void) {
     SetUnhandledExceptionFilter(crash_exception_filter);
     AddVectoredExceptionHandler(1, crash_vectored_handler);
+    // The toolchain's setter keeps the handler in a slot of its own; msvcrt.dll's own checks
+    // call the DLL's handler, set through its export where the DLL has one.
     _set_invalid_parameter_handler(crash_invalid_parameter);
+    typedef _invalid_parameter_handler(__cdecl * SetHandler)(_invalid_parameter_handler);
+    HMODULE runtime = GetModuleHandleA("msvcrt.dll");
+    SetHandler set_in_runtime = runtime ? reinterpret_cast<SetHandler>(reinterpret_cast<void*>(
+                                              GetProcAddress(runtime, "_set_invalid_parameter_handler")))
+                                        : nullptr;
+    if (set_in_runtime) set_in_runtime(crash_invalid_parameter);
 }

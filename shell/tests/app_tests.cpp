@@ -9,10 +9,8 @@
 
 namespace {
 
-struct ProgramFolder {
-    std::string path = test_files::make_temp_folder("app");
-    ~ProgramFolder() { test_files::remove_tree(path); }
-    std::string operator/(const std::string& name) const { return path + "\\" + name; }
+struct ProgramFolder : test_files::TempFolder {
+    ProgramFolder() : test_files::TempFolder("app") {}
 };
 
 std::string built_program() {

@@ -11,10 +11,8 @@
 
 namespace {
 
-struct TempFolder {
-    std::string path = test_files::make_temp_folder("crash");
-    ~TempFolder() { test_files::remove_tree(path); }
-    std::string operator/(const std::string& name) const { return path + "\\" + name; }
+struct TempFolder : test_files::TempFolder {
+    TempFolder() : test_files::TempFolder("crash") {}
 };
 
 long run_child(const std::string& mode, const std::string& argument, const std::string& folder) {
@@ -48,6 +46,28 @@ void expect_crlf_lines(const std::string& report) {
         }
 }
 
+// Checks what every report holds: the header, the line that says what happened (a pattern),
+// 1 to max_stack stack lines, the log's last lines as the ring held them and CRLF line ends.
+// Returns the lines after the stack lines.
+std::vector<std::string> expect_report(const TempFolder& folder, const char* what, size_t max_stack) {
+    std::string report = test_files::read(folder / "crash.log");
+    std::vector<std::string> lines = test_files::lines(report);
+    if (lines.size() < 3) {
+        ADD_FAILURE() << "a short report: " << report;
+        return {};
+    }
+    EXPECT_TRUE(std::regex_match(lines[0], std::regex(HEADER))) << lines[0];
+    EXPECT_TRUE(std::regex_match(lines[1], std::regex(what))) << lines[1];
+    size_t end = 2;
+    while (end < lines.size() && is_stack_line(lines[end]))
+        end++;
+    EXPECT_GE(end - 2, 1u) << "the walk wrote stack lines";
+    EXPECT_LE(end - 2, max_stack);
+    EXPECT_EQ(log_tail(report), test_files::read(folder / "ring.txt"));
+    expect_crlf_lines(report);
+    return std::vector<std::string>(lines.begin() + (long)end, lines.end());
+}
+
 TEST(CrashHeader, VersionTimeAndCut) {
     struct Case {
         const char* version;
@@ -77,22 +97,12 @@ TEST(CrashReport, FaultInGameMemoryNamesTheOffsetStackAndLastLines) {
     TempFolder folder;
     long code = run_child("fault", folder.path, folder.path);
     EXPECT_EQ(code & 0xFF, 5) << "the access violation ends the child";
-    std::string report = test_files::read(folder / "crash.log");
-    std::vector<std::string> lines = test_files::lines(report);
-    ASSERT_GE(lines.size(), 4u) << report;
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex(HEADER))) << lines[0];
-    EXPECT_TRUE(std::regex_match(
-        lines[1], std::regex(R"(exception C0000005 at \S+, frame 0 \(dc frames\), thread \d+)")))
-        << lines[1];
-    size_t stack = 0;
-    while (2 + stack < lines.size() && is_stack_line(lines[2 + stack]))
-        stack++;
-    EXPECT_GE(stack, 1u) << "the walk wrote stack lines";
-    EXPECT_LE(stack, (size_t)CRASH_STACK_LINES);
-    ASSERT_LT(2 + stack, lines.size());
-    EXPECT_EQ(lines[2 + stack], "touched: the game's memory at offset 256");
-    EXPECT_EQ(log_tail(report), test_files::read(folder / "ring.txt"));
-    expect_crlf_lines(report);
+    std::vector<std::string> rest = expect_report(
+        folder, R"(exception C0000005 at \S+, frame 0 \(dc frames\), thread \d+)", CRASH_STACK_LINES);
+    ASSERT_GE(rest.size(), 3u);
+    EXPECT_EQ(rest[0], "touched: the game's memory at offset 256");
+    EXPECT_EQ(rest[1], "");
+    EXPECT_EQ(rest[2], "the log's last lines:");
     EXPECT_NE(test_files::read(folder / "port.log").find("crash: written to crash.log"), std::string::npos);
 }
 
@@ -148,32 +158,16 @@ TEST(CrashReport, InvalidParameterWritesItsReportThenFastFails) {
     TempFolder folder;
     long code = run_child("invalid", folder.path, folder.path);
     EXPECT_EQ(code & 0xFF, 0x09) << "a fast fail (0xC0000409), not a crash";
-    std::string report = test_files::read(folder / "crash.log");
-    std::vector<std::string> lines = test_files::lines(report);
-    ASSERT_GE(lines.size(), 3u) << report;
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex(HEADER))) << lines[0];
-    EXPECT_TRUE(std::regex_match(lines[1], std::regex(R"(invalid parameter, ending 0, thread \d+)")))
-        << lines[1];
-    size_t stack = 0;
-    while (2 + stack < lines.size() && is_stack_line(lines[2 + stack]))
-        stack++;
-    EXPECT_GE(stack, 1u);
-    EXPECT_LE(stack, (size_t)CRASH_INVALID_LINES);
-    EXPECT_EQ(log_tail(report), test_files::read(folder / "ring.txt"));
-    expect_crlf_lines(report);
+    expect_report(folder, R"(invalid parameter, ending 0, thread \d+)", CRASH_INVALID_LINES);
 }
 
 TEST(CrashReport, VectoredHandlerIsSilentUntilTheProgramEnded) {
     TempFolder folder;
     // The child checks that nothing is written before the flag or for other exceptions.
     EXPECT_EQ(run_child("vectored", folder.path, folder.path), 0);
-    std::string report = test_files::read(folder / "crash.log");
-    std::vector<std::string> lines = test_files::lines(report);
-    ASSERT_GE(lines.size(), 3u) << report;
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex(HEADER))) << lines[0];
-    EXPECT_EQ(lines[1].rfind("exception as the program ended C00000FD at ", 0), 0u) << lines[1];
-    EXPECT_TRUE(is_stack_line(lines[2])) << lines[2];
-    EXPECT_EQ(log_tail(report), test_files::read(folder / "ring.txt"));
+    expect_report(folder,
+                  R"(exception as the program ended C00000FD at \S+, frame 0 \(dc frames\), thread \d+)",
+                  CRASH_STACK_LINES);
 }
 
 } // namespace

@@ -24,6 +24,18 @@ inline std::string make_temp_folder(const char* tag) {
     return std::string();
 }
 
+inline void remove_tree(const std::string& folder);
+
+// A fresh temporary folder, removed with everything in it when the holder goes.
+struct TempFolder {
+    std::string path;
+    explicit TempFolder(const char* tag) : path(make_temp_folder(tag)) {}
+    ~TempFolder() { remove_tree(path); }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    std::string operator/(const std::string& name) const { return path + "\\" + name; }
+};
+
 inline bool exists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
