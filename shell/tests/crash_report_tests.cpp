@@ -2,6 +2,7 @@
 // the program-ended flag are once a run) in a temporary folder of the test's own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -104,6 +105,22 @@ TEST(CrashReport, FaultInGameMemoryNamesTheOffsetStackAndLastLines) {
     EXPECT_EQ(rest[1], "");
     EXPECT_EQ(rest[2], "the log's last lines:");
     EXPECT_NE(test_files::read(folder / "port.log").find("crash: written to crash.log"), std::string::npos);
+}
+
+TEST(CrashReport, FaultWhileTheLogIsHeldStillWritesTheReport) {
+    TempFolder folder;
+    // Another thread, stopped inside log_line, holds the log: the report waits for it only
+    // briefly, and the filter then logs nothing.
+    long code = run_child("log-held", folder.path, folder.path);
+    if (code == 76) GTEST_SKIP() << "this log never holds a lock";
+    EXPECT_EQ(code & 0xFF, 5) << "the child ended by its fault, not by a timeout";
+    std::vector<std::string> lines = test_files::lines(test_files::read(folder / "crash.log"));
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_TRUE(std::regex_match(lines[0], std::regex(HEADER))) << lines[0];
+    EXPECT_EQ(lines[1].rfind("exception C0000005 at ", 0), 0u) << lines[1];
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "touched: the game's memory at offset 256"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "the log's last lines:"), lines.end());
+    EXPECT_EQ(test_files::read(folder / "port.log").find("crash: written to"), std::string::npos);
 }
 
 TEST(CrashReport, FirstReportRotatesOnceAndTheSecondReplacesIt) {

@@ -230,4 +230,38 @@ TEST(FreezeReport, StopsTheMainThreadAndWalksItsStack) {
     app_counters.loop_frames = 0;
 }
 
+// Waits (polling, at most timeout_ms) until a line after mark matches pattern; the lines then.
+std::vector<std::string> wait_for_line(const std::string& mark, const std::regex& pattern,
+                                       unsigned timeout_ms) {
+    for (unsigned waited = 0;; waited += 100) {
+        std::vector<std::string> lines = lines_after(mark);
+        for (const std::string& line : lines)
+            if (std::regex_match(line, pattern)) return lines;
+        if (waited >= timeout_ms) return lines;
+        Sleep(100);
+    }
+}
+
+TEST(FreezeWatchdog, TheRealWatchReportsAStalledLoopAndItsGoingOn) {
+    std::string mark = mark_log();
+    ASSERT_EQ(crash_start_freeze_watchdog(), 1);
+    EXPECT_EQ(crash_start_freeze_watchdog(), 1) << "a second start changes nothing";
+    // This thread makes no pass now: the watchdog's first report comes after 3 s.
+    const std::regex frame(R"(  [^ ]+\+0x[0-9A-F]+( .+)?)");
+    std::vector<std::string> lines = wait_for_line(mark, frame, 30000);
+    size_t at = 0;
+    while (at < lines.size() && !std::regex_match(lines[at], frame))
+        at++;
+    ASSERT_LT(at, lines.size()) << "no freeze report with stack lines";
+    ASSERT_GE(at, 1u);
+    EXPECT_TRUE(std::regex_match(
+        lines[at - 1],
+        std::regex(R"(freeze: the window's loop stopped \d+\.\d s ago \(frame \d+\); where it is:)")))
+        << lines[at - 1];
+    __atomic_add_fetch(&app_counters.passes, 1, __ATOMIC_RELAXED);
+    const std::regex went_on(R"(freeze: the window's loop went on after \d+\.\d s)");
+    lines = wait_for_line(mark, went_on, 30000);
+    EXPECT_TRUE(std::regex_match(lines.back(), went_on)) << lines.back();
+}
+
 } // namespace

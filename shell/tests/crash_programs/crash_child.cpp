@@ -6,6 +6,7 @@
 //   crash_child path <report>      writes one report to the given path
 //   crash_child invalid <folder>   calls the runtime's invalid-parameter handler
 //   crash_child vectored <folder>  calls the vectored handler before and after the program ended
+//   crash_child log-held <folder>  faults while another thread, stopped, holds the log
 //
 // In <folder> it writes port.log and, before failing, ring.txt: what the log's ring held.
 #include <windows.h>
@@ -18,6 +19,8 @@
 #include "shell/crash.h"
 #include "shell/log.h"
 #include "shell/tests/crash_programs/test_files.h"
+
+enum { CHILD_LOG_NEVER_HELD = 76 };
 
 static std::string g_folder;
 
@@ -41,6 +44,32 @@ static int fault(void) {
     start_log();
     touch_game_memory(0x100);
     return 22;
+}
+
+// Logs long lines for as long as the process lives.
+static DWORD WINAPI log_for_ever(void*) {
+    static char text[4001];
+    memset(text, 'x', sizeof text - 1);
+    for (;;)
+        log_line("test: %s", text);
+}
+
+// Stops a logging thread until it is caught holding the log, then faults. Returns
+// CHILD_LOG_NEVER_HELD when the log never showed its lock held.
+static int fault_while_the_log_is_held(void) {
+    if (!gmem_reserve()) return 70;
+    DWORD old_protection;
+    if (!VirtualProtect(gmem_base(), GMEM_PAGE, PAGE_NOACCESS, &old_protection)) return 71;
+    start_log();
+    HANDLE writer = CreateThread(nullptr, 0, log_for_ever, nullptr, 0, nullptr);
+    if (!writer) return 72;
+    for (ULONGLONG start = GetTickCount64(); GetTickCount64() - start < 10000;) {
+        if (SuspendThread(writer) == (DWORD)-1) return 73;
+        if (!log_flush_within(0)) touch_game_memory(0x100);
+        ResumeThread(writer);
+        Sleep(0);
+    }
+    return CHILD_LOG_NEVER_HELD;
 }
 
 static int twice(void) {
@@ -102,5 +131,6 @@ int main(int argc, char** argv) {
     if (mode == "twice") return twice();
     if (mode == "invalid") return invalid();
     if (mode == "vectored") return vectored();
+    if (mode == "log-held") return fault_while_the_log_is_held();
     return 3;
 }
