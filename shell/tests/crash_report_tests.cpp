@@ -112,7 +112,7 @@ TEST(CrashReport, FaultWhileTheLogIsHeldStillWritesTheReport) {
     // Another thread, stopped inside log_line, holds the log: the report waits for it only
     // briefly, and the filter then logs nothing.
     long code = run_child("log-held", folder.path, folder.path);
-    if (code == 76) GTEST_SKIP() << "this log never holds a lock";
+    if (code == test_files::CHILD_LOG_NEVER_HELD) GTEST_SKIP() << "this log never holds a lock";
     EXPECT_EQ(code & 0xFF, 5) << "the child ended by its fault, not by a timeout";
     std::vector<std::string> lines = test_files::lines(test_files::read(folder / "crash.log"));
     ASSERT_GE(lines.size(), 2u);

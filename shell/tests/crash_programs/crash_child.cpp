@@ -20,8 +20,6 @@
 #include "shell/log.h"
 #include "shell/tests/crash_programs/test_files.h"
 
-enum { CHILD_LOG_NEVER_HELD = 76 };
-
 static std::string g_folder;
 
 static void start_log(void) {
@@ -55,7 +53,7 @@ static DWORD WINAPI log_for_ever(void*) {
 }
 
 // Stops a logging thread until it is caught holding the log, then faults. Returns
-// CHILD_LOG_NEVER_HELD when the log never showed its lock held.
+// test_files::CHILD_LOG_NEVER_HELD when the log never showed its lock held.
 static int fault_while_the_log_is_held(void) {
     if (!gmem_reserve()) return 70;
     DWORD old_protection;
@@ -69,7 +67,7 @@ static int fault_while_the_log_is_held(void) {
         ResumeThread(writer);
         Sleep(0);
     }
-    return CHILD_LOG_NEVER_HELD;
+    return test_files::CHILD_LOG_NEVER_HELD;
 }
 
 static int twice(void) {

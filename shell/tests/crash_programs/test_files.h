@@ -10,6 +10,9 @@
 
 namespace test_files {
 
+// The crash child's exit code when the log never showed its lock held.
+enum { CHILD_LOG_NEVER_HELD = 76 };
+
 // A new, empty folder under the temporary folder, unique to this process and call.
 inline std::string make_temp_folder(const char* tag) {
     static unsigned counter;
