@@ -6,11 +6,13 @@
 //   crash_child path <report>      writes one report to the given path
 //   crash_child invalid <folder>   calls the runtime's invalid-parameter handler
 //   crash_child vectored <folder>  calls the vectored handler before and after the program ended
-//   crash_child log-held <folder>  faults while another thread, stopped, holds the log
+//   crash_child log-held <folder>  faults while another thread is stuck inside log_line
 //
 // In <folder> it writes port.log and, before failing, ring.txt: what the log's ring held.
 #include <windows.h>
+#include <io.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <string>
@@ -44,28 +46,45 @@ static int fault(void) {
     return 22;
 }
 
-// Logs long lines for as long as the process lives.
+// Logs lines for as long as the process lives.
 static DWORD WINAPI log_for_ever(void*) {
-    static char text[4001];
-    memset(text, 'x', sizeof text - 1);
     for (;;)
-        log_line("test: %s", text);
+        log_line("test: a line from the writer");
 }
 
-// Stops a logging thread until it is caught holding the log, then faults. Returns
-// test_files::CHILD_LOG_NEVER_HELD when the log never showed its lock held.
+// Whether stream is open on the file at path.
+static bool stream_is_file(FILE* stream, const std::string& path) {
+    int descriptor = _fileno(stream);
+    HANDLE open =
+        descriptor >= 0 ? reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)) : INVALID_HANDLE_VALUE;
+    HANDLE named = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+    BY_HANDLE_FILE_INFORMATION a, b;
+    bool same = open != INVALID_HANDLE_VALUE && named != INVALID_HANDLE_VALUE &&
+                GetFileInformationByHandle(open, &a) && GetFileInformationByHandle(named, &b) &&
+                a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+                a.nFileIndexLow == b.nFileIndexLow;
+    if (named != INVALID_HANDLE_VALUE) CloseHandle(named);
+    return same;
+}
+
+// Holds the log file's stream, so that a writer thread stops inside log_line, in its file
+// write, holding the log; then faults. Returns test_files::CHILD_LOG_NEVER_HELD when the log
+// never showed its lock held (a log without one).
 static int fault_while_the_log_is_held(void) {
     if (!gmem_reserve()) return 70;
     DWORD old_protection;
     if (!VirtualProtect(gmem_base(), GMEM_PAGE, PAGE_NOACCESS, &old_protection)) return 71;
     start_log();
+    // The runtime gives the first stream a program opens the fourth slot of its table.
+    FILE* log_stream = &__iob_func()[3];
+    if (!stream_is_file(log_stream, g_folder + "\\port.log")) return 72;
+    _lock_file(log_stream);
     HANDLE writer = CreateThread(nullptr, 0, log_for_ever, nullptr, 0, nullptr);
-    if (!writer) return 72;
+    if (!writer) return 73;
     for (ULONGLONG start = GetTickCount64(); GetTickCount64() - start < 10000;) {
-        if (SuspendThread(writer) == (DWORD)-1) return 73;
         if (!log_flush_within(0)) touch_game_memory(0x100);
-        ResumeThread(writer);
-        Sleep(0);
+        Sleep(1);
     }
     return test_files::CHILD_LOG_NEVER_HELD;
 }
