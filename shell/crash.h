@@ -45,7 +45,8 @@ __attribute__((noreturn)) void __cdecl crash_invalid_parameter(const wchar_t* ex
 
 // Writes a new report (replacing crash.log, after the once-a-run rotation): the header, the
 // exception line and up to CRASH_STACK_LINES stack lines walked from context (which is
-// copied, not changed). Returns 1 when the report was written, 0 when it could not be opened.
+// copied, not changed). Returns 1 when the report was written; 0 when it could not be opened
+// or another report (another thread's, or one that faulted on this thread) was in progress.
 int crash_write_report(const struct _CONTEXT* context, const char* kind, uint32_t code, const void* address);
 
 // Appends "the log's last lines" (the port log's ring) to the report, creating it when missing.

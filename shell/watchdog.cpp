@@ -152,7 +152,9 @@ void crash_write_freeze(uint64_t ms_since_last_pass) {
     int stopped = g_main_thread && GetCurrentThreadId() != g_main_thread_id &&
                   SuspendThread(g_main_thread) != (DWORD)-1;
     if (stopped) {
-        // No lock, no allocation, no log line until the thread goes on.
+        // No lock, no allocation, no log line until the thread goes on. The stop takes effect
+        // a little later than SuspendThread returns: reading the context waits for it, so it
+        // comes before the copy.
         g_context.ContextFlags = CONTEXT_CONTROL | CONTEXT_INTEGER | CONTEXT_FLOATING_POINT;
         if (GetThreadContext(g_main_thread, &g_context)) crash_copy_stack(g_context.Rsp);
         ResumeThread(g_main_thread);
