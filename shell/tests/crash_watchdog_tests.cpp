@@ -15,10 +15,32 @@
 
 namespace {
 
+// The log stays open until its process ends, so its folder outlives the process: the folders
+// of earlier test processes that no longer run are removed here.
+void remove_folders_of_ended_runs() {
+    char temp[MAX_PATH];
+    DWORD length = GetTempPathA(sizeof temp, temp);
+    if (length == 0 || length >= sizeof temp) return;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((std::string(temp) + "vexa-freeze-*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        unsigned long pid = strtoul(found.cFileName + strlen("vexa-freeze-"), nullptr, 10);
+        HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+        bool running = process && WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+        if (process) CloseHandle(process);
+        // Process ids come round again: a folder with this process's id is an earlier run's.
+        if (!running || pid == GetCurrentProcessId())
+            test_files::remove_tree(std::string(temp) + found.cFileName);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+}
+
 // The port log of this test process, opened once in a temporary folder.
 const std::string& test_log() {
     static std::string path;
     if (path.empty()) {
+        remove_folders_of_ended_runs();
         path = test_files::make_temp_folder("freeze") + "\\port.log";
         log_open(path.c_str());
     }
