@@ -12,6 +12,7 @@
 DrawInterim draw_interim = {.trace = nullptr,
                             .palette_writes = {},
                             .palette_write_count = 0,
+                            .texture_language = 0,
                             .timing_known = 0,
                             .vblank = 0,
                             .period = 0.0,
@@ -120,4 +121,9 @@ void texh_state_io(StateStream* stream) {
 
 void texh_state_check(StateStream* stream) {
     read_handles(stream);
+}
+
+void texh_exchange_language(int english) {
+    draw_interim.texture_language = english;
+    told("texh_exchange_language");
 }

@@ -16,6 +16,7 @@ struct DrawInterim {
     void (*trace)(const char* call); // told every call's name, when set
     DrawInterimPaletteWrite palette_writes[DRAW_INTERIM_PALETTE_WRITES];
     int palette_write_count; // all calls; the first DRAW_INTERIM_PALETTE_WRITES are kept
+    int texture_language;    // the last language texh_exchange_language was given
     // The renderer's answers for the pacing, and the calls received.
     int timing_known;  // answer of paint_refresh_timing
     int64_t vblank;    // its moment

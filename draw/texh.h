@@ -14,6 +14,10 @@ enum : uint32_t {
 // does not hold.
 void texh_state_io(StateStream* stream);
 
+// Exchanges the language textures of the live handles for those of a language (1 English,
+// 0 Japanese): the translated pictures in place of the game's own, or back.
+void texh_exchange_language(int english);
+
 // Consumes the part as texh_state_io reads it, changing nothing; clears the stream's ok when
 // the part is cut short or names a texture larger than a handle can hold.
 void texh_state_check(StateStream* stream);

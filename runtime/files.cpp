@@ -71,7 +71,7 @@ static int file_row(int n, uint32_t* size, char name[FILE_NAME_BYTES + 1]) {
 // Every file number passes here before it is opened: with English in force, opening the win
 // quotes first tells the language assets which fighters' quotes to prepare.
 static int file_index_hook(int n) {
-    if (n == int(WIN_QUOTES_FILE) && port_settings.english) {
+    if (n == int(WIN_QUOTES_FILE) && language_english) {
         uint8_t teams[8];
         memcpy(teams, fighter_at(0)->team, 4);
         memcpy(teams + 4, fighter_at(1)->team, 4);

@@ -371,5 +371,6 @@ int state_save_file(const char* path) {
 int state_load_file(const char* path) {
     if (!state_transfer_file(path, 0)) return 0;
     game_delete_fiber();
+    app_reapply_language();
     return 1;
 }

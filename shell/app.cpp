@@ -5,6 +5,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "draw/texh.h"
+#include "game/flow/flow.h"
 #include "shell/cfg.h"
 #include "shell/crash.h"
 #include "shell/log.h"
@@ -12,6 +14,12 @@
 
 FrameCounters app_counters;
 uint32_t port_rules = RULES_ORDINARY;
+int32_t language_english = 1;
+
+void app_reapply_language(void) {
+    flow_set_fighter_names_language(language_english);
+    texh_exchange_language(language_english);
+}
 
 // The folder of the game's disc files for this run (main thread).
 static char g_game_folder[600];
@@ -46,6 +54,8 @@ int app_main(int argc, char** argv) {
     cfg_load();
     crash_set_report_path(cfg_logs_path("crash.log"));
     app_choose_game_folder(argc, argv);
+    port_settings.english = port_settings.japanese ? 0 : 1;
+    language_english = port_settings.english;
     log_open(cfg_logs_path("port.log"));
     log_line("Vexalon for PC, built " VEXA_VERSION_TEXT "; game files in %s; %s", g_game_folder,
              port_settings.japanese ? "Japanese" : "English");

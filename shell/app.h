@@ -16,6 +16,14 @@ extern FrameCounters app_counters;
 inline uint64_t app_loop_frames(void) { return __atomic_load_n(&app_counters.loop_frames, __ATOMIC_RELAXED); }
 inline uint32_t app_passes(void) { return __atomic_load_n(&app_counters.passes, __ATOMIC_RELAXED); }
 
+// The game's language flag: 1 English, 0 Japanese. Set at start-up from the settings; read by
+// the game's name tables, the texture handles and the translated textures.
+extern int32_t language_english;
+
+// After a state was loaded: the fighters' names and the language textures of the language in
+// force go back in place (a state keeps the language it was saved in).
+void app_reapply_language(void);
+
 // The port's switches for its changes to the game's rules, read by the game's code. The frame
 // loop sets it every pass: RULES_ORDINARY, or the rules word of the replay whose buttons drive
 // the frame. Main thread only.

@@ -9,6 +9,10 @@ void flow_display_setup(void);
 // The power-on set-up, run on the first frame of the game's fiber.
 void flow_power_on(void);
 
+// Puts the fighters' names of a language (0 Japanese, 1 English) into the game's name table;
+// called whenever the game's language flag changes. Cannot fail.
+void flow_set_fighter_names_language(int english);
+
 // The frame-end work, the first step of every frame's end.
 void flow_frame_end(void);
 

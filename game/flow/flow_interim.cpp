@@ -99,3 +99,8 @@ void scene_reset_palette_requests(void) {
 void scene_reset_graphics(void) {
     told("scene_reset_graphics");
 }
+
+void flow_set_fighter_names_language(int english) {
+    flow_interim.names_language = english;
+    told("flow_set_fighter_names_language");
+}

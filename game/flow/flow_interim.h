@@ -3,6 +3,7 @@
 #include <stdint.h>
 
 struct FlowInterim {
+    int names_language; // the last language flow_set_fighter_names_language was given
     void (*trace)(const char* call);      // told every call's name, when set
     void (*task)(int slot, uint8_t mode); // what a top-level task does, when set
     void (*apply_options)(void);          // what flow_apply_options does, when set

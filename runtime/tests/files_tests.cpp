@@ -7,6 +7,7 @@
 #include "runtime/gmem_ref.h"
 #include "runtime/records.h"
 #include "draw/draw_interim.h"
+#include "shell/app.h"
 #include "shell/cfg.h"
 #include "shell/disc.h"
 #include "shell/tests/host_fixtures.h"
@@ -105,13 +106,13 @@ class Files : public ::testing::Test {
             memcpy(stages.data() + 4 * s, files, 4);
         }
         fill(game_table_stage_file_numbers(), stages);
-        english_before = port_settings.english;
-        port_settings.english = 0;
+        english_before = language_english;
+        language_english = 0;
     }
     void TearDown() override {
         for (auto& [table, bytes] : kept)
             game_data_test_fill_table(table, bytes.data(), bytes.size());
-        port_settings.english = english_before;
+        language_english = english_before;
         textures_interim = TexturesInterim{};
         draw_interim = DrawInterim{};
     }
@@ -448,7 +449,7 @@ TEST_F(Files, TheWinQuotesTellTheLanguageAssetsBothTeamsInEnglish) {
     game_load_win_quotes();
     EXPECT_EQ(textures_interim.win_quote_notes, 0) << "Japanese: no note";
     EXPECT_EQ(word_at(game_win_quotes_area()), 5u);
-    port_settings.english = 1;
+    language_english = 1;
     game_load_win_quotes();
     ASSERT_EQ(textures_interim.win_quote_notes, 1);
     const uint8_t both[8] = {1, 2, 3, 0xFF, 40, 41, 0xFF, 0xFF};

@@ -4,6 +4,7 @@
 #include "runtime/objects.h"
 #include "runtime/state_pointers.h"
 #include "runtime/tests/state_test_game.h"
+#include "shell/app.h"
 #include "shell/disc.h"
 #include "shell/host.h"
 #include "shell/tests/host_fixtures.h"
@@ -11,6 +12,7 @@
 #include "sound/snd_image.h"
 #include <gtest/gtest.h>
 #include <string.h>
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -173,9 +175,16 @@ TEST_F(StateFile, ALoadedStateWalksTheSameListsWithEveryPageDirtyAndAFreshFiber)
     memset(gmem_dirty_pages(), 0, GMEM_PAGES);
 
     LogReader log;
+    language_english = 0;
+    test_game_calls().clear();
     ASSERT_EQ(state_load_file(path.c_str()), 1);
     EXPECT_TRUE(log.has("state: slot0.state loaded at frame "));
     EXPECT_FALSE(log.has("(incomplete)"));
+    for (const char* call : {"flow_set_fighter_names_language", "texh_exchange_language"})
+        EXPECT_EQ(std::count(test_game_calls().begin(), test_game_calls().end(), call), 1) << call;
+    EXPECT_EQ(flow_interim.names_language, 0) << "the language in force, not the state's";
+    EXPECT_EQ(draw_interim.texture_language, 0);
+    language_english = 1;
     EXPECT_TRUE(memory_is(saved));
     EXPECT_EQ(lists_now(), lists);
     EXPECT_EQ(object(0)->namer, gmem_const_image() + 100);
