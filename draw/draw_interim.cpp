@@ -1,11 +1,13 @@
-// Interim: the least of the drawing side that the game's frame and the start-up call, until
-// the drawing subsystem is built. Calls are told to draw_interim.trace.
+// Interim: the least of the drawing side that the game's frame calls and that is still to
+// come (the draw-layer queue, the palette writer, the text printer, the Vulkan renderer's
+// counters), and the frame clock's monitor rate. Calls are told to draw_interim.trace.
 #include "draw/draw.h"
-#include "draw/paint.h"
 #include "draw/text.h"
+#include "draw/vkr_stats.h"
 #include "draw/draw_interim.h"
 
 DrawInterim draw_interim;
+VkrCounters vkr_counters;
 
 static void told(const char* call) {
     if (draw_interim.trace) draw_interim.trace(call);
@@ -29,15 +31,13 @@ void draw_palette_write(int32_t first, const void* entries, int32_t n) {
     ++draw_interim.palette_write_count;
     told("draw_palette_write");
 }
-void paint_sort_frame_lists(void) {
-    told("paint_sort_frame_lists");
-}
-void paint_run(void) {
-    told("paint_run");
-}
-void paint_swap_frame_lists(void) {
-    told("paint_swap_frame_lists");
-}
 void text_glyph_refresh(void) {
     told("text_glyph_refresh");
+}
+void vkr_log_statistics(void) {
+    ++draw_interim.renderer_statistics;
+    told("vkr_log_statistics");
+}
+double app_monitor_rate_hz(void) {
+    return draw_interim.monitor_rate_hz > 0.0 ? draw_interim.monitor_rate_hz : 60.0;
 }

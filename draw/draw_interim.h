@@ -1,5 +1,7 @@
 #pragma once
-// Interim: the drawing side's stand-in until the real one lands; tests drive it here.
+// Interim: the drawing side's stand-ins for what is still to come (the draw-layer queue, the
+// palette writer and the text printer, the Vulkan renderer's counters) and for the frame
+// clock's monitor rate; tests drive them here.
 #include <stdint.h>
 
 enum { DRAW_INTERIM_PALETTE_WRITES = 32 };
@@ -14,5 +16,11 @@ struct DrawInterim {
     void (*trace)(const char* call); // told every call's name, when set
     DrawInterimPaletteWrite palette_writes[DRAW_INTERIM_PALETTE_WRITES];
     int palette_write_count; // all calls; the first DRAW_INTERIM_PALETTE_WRITES are kept
+    double monitor_rate_hz;  // app_monitor_rate_hz's answer; 0 answers 60
+    int renderer_statistics; // calls of vkr_log_statistics
 };
 extern DrawInterim draw_interim;
+
+// Stand-in for the frame clock's rate of the monitor last read, in Hz (shell/pacing.h, built
+// with the frame loop); the renderer's fallback refresh period is 1000 / this.
+double app_monitor_rate_hz(void);
