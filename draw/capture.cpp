@@ -228,6 +228,16 @@ CaptureCounts paint_capture_counts(void) {
             g_current->record_count, g_current->vertex_count, g_previous->record_count};
 }
 
+void paint_capture_reset_for_tests(void) {
+    CaptureStrip* strips = g_capture.strips;
+    CaptureVertex* vertices = g_capture.vertices;
+    const int made = g_capture.made;
+    g_capture = Capture{strips, vertices, made, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0};
+    for (FrameListSet& set : g_sets)
+        set.vertex_count = set.record_count = 0;
+    paint_repainting = 0;
+}
+
 int32_t paint_skip;
 PaintRunTotals paint_run_totals;
 

@@ -141,3 +141,7 @@ struct CaptureCounts {
     uint32_t previous_records; // records in the previous frame list
 };
 CaptureCounts paint_capture_counts(void);
+
+// Empties the capture and both frame lists, clears the mark, the words and the overflow
+// counts (for tests).
+void paint_capture_reset_for_tests(void);

@@ -266,8 +266,10 @@ void draw_capture_commit(void) {
     paint_capture_commit();
 }
 
-void draw_batch_reset(void) {
+void draw_front_end_reset_for_tests(void) {
     g_batch.count = 0;
+    g_faces = FaceColours{};
+    g_faces_saved = FaceColours{};
 }
 
 void draw_set_face_colours(uint32_t list_type, const float face[4], const float face_offset[4]) {

@@ -149,8 +149,8 @@ void draw_capture_mark(void);
 void draw_capture_rewind(void);
 void draw_capture_commit(void);
 
-// Drops the pending vertices (for tests and a state load).
-void draw_batch_reset(void);
+// Drops the pending vertices and clears the face colours (for tests).
+void draw_front_end_reset_for_tests(void);
 
 // The face colours of intensity-mode vertices, per list type: four floats (alpha, red,
 // green, blue). Setting ignores a list type above 4 and keeps the offset colour when none is

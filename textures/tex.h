@@ -96,6 +96,10 @@ struct TexReconversionRow {
 int32_t tex_count_reconversion(uint64_t identity);
 TexReconversionRow* tex_reconversion_row(int32_t i);
 
+// Empties the converted slots, the re-conversion counts and tex_counters and switches the
+// replacements on again (for tests).
+void tex_reset_for_tests(void);
+
 // Told the name of every disc file the game opens, so that its pictures are fetched ahead.
 void tex_prefetch_for_file(const char* name);
 

@@ -207,3 +207,12 @@ int32_t tex_resolve_for_language(uint32_t word, uint32_t size_bits) {
     tex_force_recheck = was;
     return slot;
 }
+
+void tex_reset_for_tests(void) {
+    tex_slots_reset_for_tests();
+    memset(g_rows, 0, sizeof g_rows);
+    tex_counters = TexCounters{};
+    g_replacements_on = 1;
+    g_slow_lines = 0;
+    tex_force_recheck = 0;
+}
