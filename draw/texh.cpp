@@ -57,6 +57,15 @@ int resolves_again(const TextureHandleRecord& r) {
     return r.texture_word != 0 && !tex_is_palette_format(r.texture_word);
 }
 
+// The record's buffer is about to be replaced: the old one loses a reference, or the handle
+// becomes live.
+void drop_old_buffer(TextureHandleRecord& r) {
+    if (r.buffer)
+        buffer_release(r.buffer);
+    else
+        ++g_table.live;
+}
+
 void clear_record(TextureHandle h) {
     buffer_release(g_table.records[h].buffer);
     g_table.records[h] = TextureHandleRecord{};
@@ -169,10 +178,7 @@ void texh_snapshot_restore(const TextureHandleSnapshot* s) {
         if (next < s->count && s->entries[next].number == h) {
             const TextureHandleRecord& kept = s->entries[next++].record;
             if (r.buffer != kept.buffer) {
-                if (r.buffer)
-                    buffer_release(r.buffer);
-                else
-                    ++g_table.live;
+                drop_old_buffer(r);
                 buffer_retain(kept.buffer);
             }
             r = kept;
@@ -217,10 +223,7 @@ void texh_state_io(StateStream* stream) {
                 stream->ok = 0;
                 break;
             }
-            if (r.buffer)
-                buffer_release(r.buffer);
-            else
-                ++g_table.live;
+            drop_old_buffer(r);
             r.buffer = bytes;
             r.size = head[0];
             r.texture_word = head[1];

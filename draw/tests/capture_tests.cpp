@@ -131,7 +131,8 @@ TEST_F(Capture, FrameListOverflowsAreLoggedOnce) {
         EXPECT_EQ(frame_records().size(), size_t(FRAME_LIST_MAX_RECORDS));
         paint_swap_frame_lists();
     }
-    EXPECT_EQ(log.count("drawing handed over: more than 32768 strips in a frame's list, the rest left out"), 1);
+    EXPECT_EQ(log.count("drawing handed over: more than 32768 strips in a frame's list, the rest left out"),
+              1);
 
     capture(LIST_OPAQUE, FRAME_LIST_MAX_VERTICES - 2);
     capture(LIST_OPAQUE, 5);
@@ -141,7 +142,8 @@ TEST_F(Capture, FrameListOverflowsAreLoggedOnce) {
     EXPECT_EQ(records[1].vertex_count, 2u) << "cut at the list's vertex limit";
     EXPECT_EQ(records[2].vertex_count, 0u);
     EXPECT_EQ(paint_capture_counts().frame_vertices, FRAME_LIST_MAX_VERTICES);
-    EXPECT_EQ(log.count("drawing handed over: more than 262144 vertices in a frame's list, the rest left out"), 1);
+    EXPECT_EQ(
+        log.count("drawing handed over: more than 262144 vertices in a frame's list, the rest left out"), 1);
 }
 
 } // namespace

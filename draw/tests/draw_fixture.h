@@ -50,8 +50,17 @@ class DrawTest : public ::testing::Test {
     void TearDown() override { draw_reset_all(); }
 };
 
-inline CaptureVertex vertex(float x, float y, float inverse_depth, uint32_t colour = 0xFF808080u, float u = 0.0f,
-                            float v = 0.0f) {
+// DrawTest with the recording renderer open.
+class RendererTest : public DrawTest {
+  protected:
+    void SetUp() override {
+        DrawTest::SetUp();
+        ASSERT_EQ(recorder_open(), 1);
+    }
+};
+
+inline CaptureVertex vertex(float x, float y, float inverse_depth, uint32_t colour = 0xFF808080u,
+                            float u = 0.0f, float v = 0.0f) {
     return CaptureVertex{x, y, inverse_depth, u, v, colour, 0};
 }
 

@@ -29,8 +29,8 @@ const FieldCase FIELD_CASES[] = {
     {"cull mode", CONTEXT_CULL_MODE, [](PolygonContext& c) { c.cull_mode = 3; }, 1, 0x18000000, 0x18000000},
     {"depth compare", CONTEXT_DEPTH_COMPARE, [](PolygonContext& c) { c.depth_compare = 5; }, 1, 0xE0000000,
      0xA0000000},
-    {"z write disable", CONTEXT_Z_WRITE_DISABLE, [](PolygonContext& c) { c.z_write_disable = 1; }, 1, 1u << 26,
-     1u << 26},
+    {"z write disable", CONTEXT_Z_WRITE_DISABLE, [](PolygonContext& c) { c.z_write_disable = 1; }, 1,
+     1u << 26, 1u << 26},
     {"D-calc", CONTEXT_D_CALC, [](PolygonContext& c) { c.d_calc = 1; }, 1, 1u << 20, 1u << 20},
     {"modifier volume's instruction", CONTEXT_DEPTH_COMPARE,
      [](PolygonContext& c) {
@@ -43,31 +43,36 @@ const FieldCase FIELD_CASES[] = {
      3u << 29},
     {"destination blend 2", CONTEXT_DESTINATION_BLEND, [](PolygonContext& c) { c.destination_blend = 2; }, 2,
      0x1C000000, 6u << 26},
-    {"source blend 1 sets both", CONTEXT_SOURCE_BLEND, [](PolygonContext& c) { c.source_blend = 1; }, 2, 0xFC000000,
-     0x94000000},
-    {"destination blend 0 sets both", CONTEXT_DESTINATION_BLEND, [](PolygonContext& c) { c.destination_blend = 0; },
-     2, 0xFC000000, 5u << 29 | 4u << 26},
-    {"source select", CONTEXT_SOURCE_SELECT, [](PolygonContext& c) { c.source_select = 1; }, 2, 1u << 25, 1u << 25},
+    {"source blend 1 sets both", CONTEXT_SOURCE_BLEND, [](PolygonContext& c) { c.source_blend = 1; }, 2,
+     0xFC000000, 0x94000000},
+    {"destination blend 0 sets both", CONTEXT_DESTINATION_BLEND,
+     [](PolygonContext& c) { c.destination_blend = 0; }, 2, 0xFC000000, 5u << 29 | 4u << 26},
+    {"source select", CONTEXT_SOURCE_SELECT, [](PolygonContext& c) { c.source_select = 1; }, 2, 1u << 25,
+     1u << 25},
     {"destination select", CONTEXT_DESTINATION_SELECT, [](PolygonContext& c) { c.destination_select = 1; }, 2,
      1u << 24, 1u << 24},
     {"fog mode", CONTEXT_FOG_MODE, [](PolygonContext& c) { c.fog_mode = 2; }, 2, 0x00C00000, 0x00800000},
-    {"colour clamp", CONTEXT_COLOUR_CLAMP, [](PolygonContext& c) { c.colour_clamp = 1; }, 2, 1u << 21, 1u << 21},
+    {"colour clamp", CONTEXT_COLOUR_CLAMP, [](PolygonContext& c) { c.colour_clamp = 1; }, 2, 1u << 21,
+     1u << 21},
     {"use alpha", CONTEXT_USE_ALPHA, [](PolygonContext& c) { c.use_alpha = 1; }, 2, 1u << 20, 1u << 20},
-    {"ignore texture alpha", CONTEXT_IGNORE_TEXTURE_ALPHA, [](PolygonContext& c) { c.ignore_texture_alpha = 1; }, 2,
-     1u << 19, 1u << 19},
+    {"ignore texture alpha", CONTEXT_IGNORE_TEXTURE_ALPHA,
+     [](PolygonContext& c) { c.ignore_texture_alpha = 1; }, 2, 1u << 19, 1u << 19},
     {"flip UV", CONTEXT_FLIP_UV, [](PolygonContext& c) { c.flip_uv = 2; }, 2, 3u << 17, 2u << 17},
     {"clamp UV", CONTEXT_CLAMP_UV, [](PolygonContext& c) { c.clamp_uv = 1; }, 2, 3u << 15, 1u << 15},
     {"filter", CONTEXT_FILTER, [](PolygonContext& c) { c.filter = 1; }, 2, 3u << 13, 1u << 13},
-    {"super-sample", CONTEXT_SUPER_SAMPLE, [](PolygonContext& c) { c.super_sample = 1; }, 2, 1u << 12, 1u << 12},
-    {"mipmap D adjust 0 means 4", CONTEXT_MIPMAP_D_ADJUST, [](PolygonContext& c) { c.mipmap_d_adjust = 0; }, 2,
-     0xF00, 0x400},
-    {"mipmap D adjust 9", CONTEXT_MIPMAP_D_ADJUST, [](PolygonContext& c) { c.mipmap_d_adjust = 9; }, 2, 0xF00, 0x900},
-    {"shading instruction", CONTEXT_SHADING_INSTRUCTION, [](PolygonContext& c) { c.shading_instruction = 2; }, 2,
-     0xC0, 0x80},
+    {"super-sample", CONTEXT_SUPER_SAMPLE, [](PolygonContext& c) { c.super_sample = 1; }, 2, 1u << 12,
+     1u << 12},
+    {"mipmap D adjust 0 means 4", CONTEXT_MIPMAP_D_ADJUST, [](PolygonContext& c) { c.mipmap_d_adjust = 0; },
+     2, 0xF00, 0x400},
+    {"mipmap D adjust 9", CONTEXT_MIPMAP_D_ADJUST, [](PolygonContext& c) { c.mipmap_d_adjust = 9; }, 2, 0xF00,
+     0x900},
+    {"shading instruction", CONTEXT_SHADING_INSTRUCTION, [](PolygonContext& c) { c.shading_instruction = 2; },
+     2, 0xC0, 0x80},
     {"sprite", CONTEXT_STRIP_KIND, [](PolygonContext& c) { c.strip_kind = 2; }, 0, 0xE0000000, 0xA0000000},
     {"polygon", CONTEXT_STRIP_KIND, [](PolygonContext& c) { c.strip_kind = 0; }, 0, 0xE0000000, 0x80000000},
     {"list", CONTEXT_LIST, [](PolygonContext& c) { c.list = 4; }, 0, 7u << 24, 4u << 24},
-    {"always-set bits", 0, [](PolygonContext&) {}, 0, 1u << 23 | 1u << 19 | 1u << 18, 1u << 23 | 1u << 19 | 1u << 18},
+    {"always-set bits", 0, [](PolygonContext&) {}, 0, 1u << 23 | 1u << 19 | 1u << 18,
+     1u << 23 | 1u << 19 | 1u << 18},
     {"user clip", CONTEXT_USER_CLIP, [](PolygonContext& c) { c.user_clip = 3; }, 0, 3u << 16, 3u << 16},
     {"two volumes", CONTEXT_VOLUME, [](PolygonContext& c) { c.volume = 1; }, 0, 0xC0, 0xC0},
     {"modifier instruction in an odd list", CONTEXT_LIST,
@@ -113,7 +118,8 @@ TEST_F(FrontEnd, RefusedCompilesLeaveTheWordsAsTheyWere) {
     const Refusal refusals[] = {
         {"strip kind 3", CONTEXT_STRIP_KIND, [](PolygonContext& c) { c.strip_kind = 3; }},
         {"source blend 12", CONTEXT_SOURCE_BLEND, [](PolygonContext& c) { c.source_blend = 12; }},
-        {"destination blend 12", CONTEXT_DESTINATION_BLEND, [](PolygonContext& c) { c.destination_blend = 12; }},
+        {"destination blend 12", CONTEXT_DESTINATION_BLEND,
+         [](PolygonContext& c) { c.destination_blend = 12; }},
         {"negative blend", CONTEXT_SOURCE_BLEND, [](PolygonContext& c) { c.source_blend = -1; }},
     };
     for (const Refusal& r : refusals) {
@@ -174,10 +180,10 @@ TEST_F(FrontEnd, HeaderTypeFollowsOffsetColourTypeVolumesListAndSprite) {
         {0, 3, 2, 1, 0, HEADER_TYPE_MODIFIER},
     };
     for (const TypeCase& t : cases) {
-        SCOPED_TRACE(testing::Message() << "kind " << t.strip_kind << " list " << t.list << " colour " << t.colour_type
-                                        << " offset " << t.offset << " volume " << t.volume);
-        PolygonContext c = context_with(CONTEXT_STRIP_KIND | CONTEXT_LIST | CONTEXT_COLOUR_TYPE | CONTEXT_OFFSET |
-                                        CONTEXT_VOLUME);
+        SCOPED_TRACE(testing::Message() << "kind " << t.strip_kind << " list " << t.list << " colour "
+                                        << t.colour_type << " offset " << t.offset << " volume " << t.volume);
+        PolygonContext c = context_with(CONTEXT_STRIP_KIND | CONTEXT_LIST | CONTEXT_COLOUR_TYPE |
+                                        CONTEXT_OFFSET | CONTEXT_VOLUME);
         c.strip_kind = t.strip_kind;
         c.list = t.list;
         c.colour_type = t.colour_type;
@@ -271,7 +277,9 @@ TEST_F(FrontEnd, DecodeFillsEveryFieldAndEveryByte) {
         {"destination blend", {0, 0, 3u << 26, 0}, [](RenderState& s) { s.strip.destination_blend = 3; }},
         {"fog mode", {0, 0, 3u << 22, 0}, [](RenderState& s) { s.strip.fog_mode = 3; }},
         {"use alpha", {0, 0, 1u << 20, 0}, [](RenderState& s) { s.strip.use_alpha = 1; }},
-        {"ignore texture alpha", {0, 0, 1u << 19, 0}, [](RenderState& s) { s.strip.ignore_texture_alpha = 1; }},
+        {"ignore texture alpha",
+         {0, 0, 1u << 19, 0},
+         [](RenderState& s) { s.strip.ignore_texture_alpha = 1; }},
         {"flip U", {0, 0, 1u << 18, 0}, [](RenderState& s) { s.strip.flip_u = 1; }},
         {"flip V", {0, 0, 1u << 17, 0}, [](RenderState& s) { s.strip.flip_v = 1; }},
         {"clamp U", {0, 0, 1u << 16, 0}, [](RenderState& s) { s.strip.clamp_u = 1; }},
@@ -279,11 +287,15 @@ TEST_F(FrontEnd, DecodeFillsEveryFieldAndEveryByte) {
         {"filter", {0, 0, 2u << 13, 0}, [](RenderState& s) { s.strip.filter = 2; }},
         {"instruction", {0, 0, 3u << 6, 0}, [](RenderState& s) { s.strip.shading_instruction = 3; }},
         {"texture word", {0, 0, 0, 0xDEADBEEF}, [](RenderState& s) { s.strip.texture_word = 0xDEADBEEF; }},
-        {"size bits", {0, 0, 0xFF, 0}, [](RenderState& s) { s.strip.size_bits = 0x3F, s.strip.shading_instruction = 3; }},
+        {"size bits",
+         {0, 0, 0xFF, 0},
+         [](RenderState& s) { s.strip.size_bits = 0x3F, s.strip.shading_instruction = 3; }},
         {"sprite", {0xA0000000, 0, 0, 0}, [](RenderState& s) { s.sprite = 1; }},
         {"float colour", {0x10, 0, 0, 0}, [](RenderState& s) { s.float_colour = 1; }},
         {"intensity", {0x20, 0, 0, 0}, [](RenderState& s) { s.intensity = 1; }},
-        {"previous face colour", {0x30, 0, 0, 0}, [](RenderState& s) { s.intensity = 1, s.previous_face_colour = 1; }},
+        {"previous face colour",
+         {0x30, 0, 0, 0},
+         [](RenderState& s) { s.intensity = 1, s.previous_face_colour = 1; }},
         {"volume", {0x40, 0, 0, 0}, [](RenderState& s) { s.volume = 1; }},
         {"16-bit UV", {0x1, 0, 0, 0}, [](RenderState& s) { s.uv16 = 1; }},
     };

@@ -7,12 +7,8 @@
 
 namespace {
 
-class Paint : public DrawTest {
+class Paint : public RendererTest {
   protected:
-    void SetUp() override {
-        DrawTest::SetUp();
-        ASSERT_EQ(recorder_open(), 1);
-    }
     // The last frame the renderer was handed.
     const RecordedFrame& painted() {
         EXPECT_FALSE(recorder.frames.empty());
@@ -53,9 +49,10 @@ struct GameStrip {
 
 void draw_game_strip(const GameStrip& g) {
     PolygonContext c = {};
-    c.apply = CONTEXT_STRIP_KIND | CONTEXT_LIST | CONTEXT_COLOUR_TYPE | CONTEXT_SHADING | CONTEXT_DEPTH_COMPARE |
-              CONTEXT_CULL_MODE | CONTEXT_Z_WRITE_DISABLE | CONTEXT_FOG_MODE | CONTEXT_USE_ALPHA | CONTEXT_FILTER |
-              CONTEXT_CLAMP_UV | (g.source_blend >= 0 ? uint32_t(CONTEXT_SOURCE_BLEND) : 0u);
+    c.apply = CONTEXT_STRIP_KIND | CONTEXT_LIST | CONTEXT_COLOUR_TYPE | CONTEXT_SHADING |
+              CONTEXT_DEPTH_COMPARE | CONTEXT_CULL_MODE | CONTEXT_Z_WRITE_DISABLE | CONTEXT_FOG_MODE |
+              CONTEXT_USE_ALPHA | CONTEXT_FILTER | CONTEXT_CLAMP_UV |
+              (g.source_blend >= 0 ? uint32_t(CONTEXT_SOURCE_BLEND) : 0u);
     c.list = g.list;
     c.shading = g.shading;
     c.depth_compare = 6;
@@ -97,15 +94,46 @@ TEST_F(Paint, AKnownStripListBecomesTheExpectedDrawFrame) {
     texture.address = h * 8;
 
     const GameStrip strips[] = {
-        {0, 1, -1, 0, nullptr, 0, 0, // A: opaque, gouraud
-         {vertex(10, 10, 0.5f, 0xFF112233), vertex(100, 10, 0.5f), vertex(10, 100, 0.5f), vertex(100, 100, 0.5f)}},
-        {2, 0, 1, 1, nullptr, 0, 0, // B: translucent, near
+        {0,
+         1,
+         -1,
+         0,
+         nullptr,
+         0,
+         0, // A: opaque, gouraud
+         {vertex(10, 10, 0.5f, 0xFF112233), vertex(100, 10, 0.5f), vertex(10, 100, 0.5f),
+          vertex(100, 100, 0.5f)}},
+        {2,
+         0,
+         1,
+         1,
+         nullptr,
+         0,
+         0, // B: translucent, near
          {vertex(20, 20, 0.8f, 0x80FF0000), vertex(60, 20, 0.8f), vertex(20, 60, 0.8f)}},
-        {2, 0, 1, 1, nullptr, 0, 0, // C: the same state, farther, drawn after B
+        {2,
+         0,
+         1,
+         1,
+         nullptr,
+         0,
+         0, // C: the same state, farther, drawn after B
          {vertex(30, 30, 0.25f, 0x8000FF00), vertex(70, 30, 0.25f), vertex(30, 70, 0.25f)}},
-        {0, 1, -1, 0, nullptr, 0, 0, // D: opaque after the translucent ones, nearest of all
+        {0,
+         1,
+         -1,
+         0,
+         nullptr,
+         0,
+         0, // D: opaque after the translucent ones, nearest of all
          {vertex(200, 10, 3.0f, 0xFF445566), vertex(300, 10, 3.0f), vertex(200, 100, 3.0f)}},
-        {4, 2, -1, 0, &texture, 1, 2, // E: punch-through, textured, bilinear, U clamped
+        {4,
+         2,
+         -1,
+         0,
+         &texture,
+         1,
+         2, // E: punch-through, textured, bilinear, U clamped
          {vertex(400, 10, 1.0f, 0xFFFFFFFF, 0, 0), vertex(480, 10, 1.0f, 0xFFFFFFFF, 1, 0),
           vertex(400, 90, 1.0f, 0xFFFFFFFF, 0, 1), vertex(480, 90, 1.0f, 0xFFFFFFFF, 1, 1)}},
     };
@@ -129,7 +157,8 @@ TEST_F(Paint, AKnownStripListBecomesTheExpectedDrawFrame) {
 
     // Index triples: opaque (A's two, D's one), punch-through (E's two), translucent by depth
     // (C, the farther, before B).
-    EXPECT_EQ(f.indices, (std::vector<uint32_t>{2, 0, 1, 3, 2, 1, 6, 4, 5, 15, 13, 14, 16, 15, 14, 12, 10, 11, 9, 7, 8}));
+    EXPECT_EQ(f.indices, (std::vector<uint32_t>{2,  0,  1,  3,  2,  1,  6,  4, 5, 15, 13,
+                                                14, 16, 15, 14, 12, 10, 11, 9, 7, 8}));
 
     // Batches: A and D share a key; E has the slot; B and C share theirs.
     ASSERT_EQ(f.batches.size(), 3u);
@@ -207,7 +236,8 @@ TEST_F(Paint, NothingToDrawGivesOnlyTheClearColour) {
 TEST_F(Paint, OddTrianglesKeepTheirWinding) {
     StripState s = strip_state();
     strip(LIST_OPAQUE, s,
-          {vertex(0, 0, 1), vertex(1, 0, 1), vertex(0, 1, 1), vertex(1, 1, 1), vertex(0, 2, 1), vertex(1, 2, 1)});
+          {vertex(0, 0, 1), vertex(1, 0, 1), vertex(0, 1, 1), vertex(1, 1, 1), vertex(0, 2, 1),
+           vertex(1, 2, 1)});
     EXPECT_EQ(paint().indices, (std::vector<uint32_t>{2, 0, 1, 3, 2, 1, 4, 2, 3, 5, 4, 3}));
 }
 
@@ -217,9 +247,8 @@ TEST_F(Paint, TranslucentTrianglesSortFarthestFirstAndEqualDepthsKeepTheirOrder)
     strip(LIST_TRANSLUCENT, s, triangle(20, 0.5f)); // 3-5, same depth
     strip(LIST_TRANSLUCENT, s, triangle(40, 0.1f)); // 6-8, farther
     strip(LIST_TRANSLUCENT, s, {vertex(60, 0, 0.9f), vertex(70, 0, 0.2f), vertex(60, 10, 0.9f)}); // depth 0.2
-    strip(LIST_TRANSLUCENT, s, {vertex(80, 0, NAN), vertex(90, 0, 1), vertex(80, 10, 1)});       // no depth
-    EXPECT_EQ(paint().indices,
-              (std::vector<uint32_t>{14, 12, 13, 8, 6, 7, 11, 9, 10, 2, 0, 1, 5, 3, 4}));
+    strip(LIST_TRANSLUCENT, s, {vertex(80, 0, NAN), vertex(90, 0, 1), vertex(80, 10, 1)});        // no depth
+    EXPECT_EQ(paint().indices, (std::vector<uint32_t>{14, 12, 13, 8, 6, 7, 11, 9, 10, 2, 0, 1, 5, 3, 4}));
 }
 
 TEST_F(Paint, DepthScaleHalvesUntilTheNearestFits) {
@@ -265,7 +294,8 @@ TEST_F(Paint, CrtFilterAndPanelModeDecideLatePassesAndTheFrameFlags) {
         {0, 2, 0, 0, 0, 0, 1, 1}, {2, 2, 1, 2, 0, 0, 1, 1},
     };
     for (const CrtCase& k : cases) {
-        SCOPED_TRACE(testing::Message() << "crt " << k.crt << " panel mode " << k.panel_mode << " scene " << k.scene_mark);
+        SCOPED_TRACE(testing::Message()
+                     << "crt " << k.crt << " panel mode " << k.panel_mode << " scene " << k.scene_mark);
         port_settings.crt_filter = k.crt;
         paint_set_panel_mode(k.panel_mode);
         paint_set_scene_mark(k.scene_mark);
@@ -318,7 +348,7 @@ TEST_F(Paint, CullingByModeAreaAndTolerance) {
     reinterpret_cast<DrawChipState*>(gmem_render_state())->cull_tolerance = 0.02f;
     const CaptureVertex positive[3] = {vertex(0, 0, 1), vertex(10, 0, 1), vertex(0, 10, 1)}; // area 100
     const CaptureVertex negative[3] = {vertex(0, 0, 1), vertex(0, 10, 1), vertex(10, 0, 1)}; // area -100
-    const CaptureVertex tiny[3] = {vertex(0, 0, 1), vertex(0.1f, 0, 1), vertex(0, 0.1f, 1)};  // area 0.01
+    const CaptureVertex tiny[3] = {vertex(0, 0, 1), vertex(0.1f, 0, 1), vertex(0, 0.1f, 1)}; // area 0.01
     const struct {
         uint32_t mode;
         int positive, negative, tiny;

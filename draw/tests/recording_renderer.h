@@ -95,7 +95,9 @@ inline const RendererOps recorder_ops = {
             slot->texture = nullptr;
             return 0;
         }
-        recorder.uploads.push_back({slot, w, h, levels, std::vector<uint32_t>(pixels, pixels + recorder_chain_pixels(w, h, levels))});
+        recorder.uploads.push_back(
+            {slot, w, h, levels,
+             std::vector<uint32_t>(pixels, pixels + recorder_chain_pixels(w, h, levels))});
         slot->texture = &recorder.textures[recorder.next_texture++ % sizeof recorder.textures];
         return 1;
     },
@@ -141,7 +143,9 @@ inline const RendererOps recorder_ops = {
         *w = *h = 0;
         return nullptr;
     },
-    [](ConvertedSlot*, const void*, uint32_t, uint32_t, uint32_t) { return recorder_answer(SLOT_COMPRESSED_UPLOAD); },
+    [](ConvertedSlot*, const void*, uint32_t, uint32_t, uint32_t) {
+        return recorder_answer(SLOT_COMPRESSED_UPLOAD);
+    },
     [] { return recorder_answer(SLOT_COMPRESSED_SUPPORTED); },
 };
 

@@ -82,19 +82,16 @@ TEST_F(Renderer, PlacedLayersByAnchorPositionAndAlignment) {
         Rect rect;
     };
     const PlaceCase cases[] = {
-        {0, 500, 0, 0, {17, 600, 200, 100}},
-        {1, 500, 1, 0, {700, 550, 200, 100}},
+        {0, 500, 0, 0, {17, 600, 200, 100}},     {1, 500, 1, 0, {700, 550, 200, 100}},
         {2, 1000, 2, 0, {1383, 1100, 200, 100}}, // bottom-right, rw / 90 in from the right
-        {3, 0, 0, 0, {0, 0, 1600, 1200}},
-        {4, 0, 0, 0, {0, 0, 200, 100}},
-        {5, 250, 1, 0, {1400, 250, 200, 100}},
-        {6, 0, 0, 0, {20, 20, 200, 100}},
-        {6, 0, 0, 1, {20, 70, 200, 100}}, // under the corner layer: 1200 / 120 + its height
+        {3, 0, 0, 0, {0, 0, 1600, 1200}},        {4, 0, 0, 0, {0, 0, 200, 100}},
+        {5, 250, 1, 0, {1400, 250, 200, 100}},   {6, 0, 0, 0, {20, 20, 200, 100}},
+        {6, 0, 0, 1, {20, 70, 200, 100}},     // under the corner layer: 1200 / 120 + its height
         {9, 100, 0, 0, {700, 120, 200, 100}}, // another value: centred
     };
     for (const PlaceCase& k : cases) {
-        SCOPED_TRACE(testing::Message() << "anchor " << k.anchor << " position " << k.position << " alignment "
-                                        << k.alignment << " corner " << k.corner_shown);
+        SCOPED_TRACE(testing::Message() << "anchor " << k.anchor << " position " << k.position
+                                        << " alignment " << k.alignment << " corner " << k.corner_shown);
         paint_set_corner_layer(&corner, k.corner_shown);
         paint_set_placed_layer(4, &layer, 1, k.anchor, k.position, k.alignment);
         Rect r;
@@ -106,7 +103,8 @@ TEST_F(Renderer, PlacedLayersByAnchorPositionAndAlignment) {
 TEST_F(Renderer, OverlayLayersAreDrawnOnlyWhenShownAndSet) {
     paint_metrics.picture_height_setting = 960;
     paint_measure_client(1920, 1080);
-    UiDrawList window = list_of(1920, 1080), corner = list_of(300, 80), over = list_of(1, 1), wallpaper = list_of(8, 8);
+    UiDrawList window = list_of(1920, 1080), corner = list_of(300, 80), over = list_of(1, 1),
+               wallpaper = list_of(8, 8);
     Rect r;
     for (int32_t n = 0; n < int32_t(OVERLAY_LAYERS); ++n)
         EXPECT_EQ(paint_overlay_layer(n, &r.x, &r.y, &r.w, &r.h), nullptr) << n;
@@ -223,7 +221,8 @@ TEST_F(Renderer, OpeningPublishesTheTableAndInstallsPaint) {
     ASSERT_EQ(recorder_open(), 1);
     EXPECT_EQ(paint_renderer(), &recorder_ops);
     EXPECT_STREQ(paint_renderer_name(), "recorder");
-    EXPECT_TRUE(log.has("renderer: recorder, picture 320x240; HD pictures kept as they are (no BC7 unless --blocks)"));
+    EXPECT_TRUE(log.has(
+        "renderer: recorder, picture 320x240; HD pictures kept as they are (no BC7 unless --blocks)"));
     EXPECT_EQ(paint_metrics.window_width, 1) << "no window: measured as 1 x 1";
     capture(LIST_OPAQUE, 3);
     paint_run();
@@ -344,7 +343,8 @@ TEST_F(Renderer, EndOfRunStatistics) {
     tex_counters.hd_put_in = 3;
     tex_counters.never_seen = 7;
     for (uint32_t i = 0; i < 8; ++i) { // eight identities converted 2 to 9 times
-        TexReconversionRow* row = tex_reconversion_row(tex_count_reconversion(tex_identity(0x08000000u + i, 0x09)));
+        TexReconversionRow* row =
+            tex_reconversion_row(tex_count_reconversion(tex_identity(0x08000000u + i, 0x09)));
         row->count = 2 + i;
     }
     paint_note_refreshes_shown(1, 1);
@@ -358,13 +358,15 @@ TEST_F(Renderer, EndOfRunStatistics) {
     vkr_counters = VkrCounters{};
     EXPECT_TRUE(log.has("the graphics card's drawing per frame: mean 2.50 ms, longest 4.50 ms (4 frames)"));
     EXPECT_TRUE(log.has("textures: 12 converted, 3 replaced"));
-    EXPECT_TRUE(log.has("textures converted, why: 7 never seen, 0 seen again after the table (1024) was full (let "
-                        "go of 0 times), 0 with new pixels, 0 with new colours; converted most: 08000007/9 x9, "
-                        "08000006/9 x8, 08000005/9 x7, 08000004/9 x6, 08000003/9 x5, 08000002/9 x4"));
+    EXPECT_TRUE(
+        log.has("textures converted, why: 7 never seen, 0 seen again after the table (1024) was full (let "
+                "go of 0 times), 0 with new pixels, 0 with new colours; converted most: 08000007/9 x9, "
+                "08000006/9 x8, 08000005/9 x7, 08000004/9 x6, 08000003/9 x5, 08000002/9 x4"));
     EXPECT_FALSE(log.has("HD pictures in the frames")) << "no workers ran";
     EXPECT_TRUE(log.has("replacement pictures: 0 from the cache"));
     EXPECT_FALSE(log.has("from reading the controls")) << "no latency samples";
-    EXPECT_TRUE(log.has("refreshes each frame stayed on screen: 1 x1, 2 x0, 3 x0, 4 x0, 5 x0, more x2 (0 x0)"));
+    EXPECT_TRUE(
+        log.has("refreshes each frame stayed on screen: 1 x1, 2 x0, 3 x0, 4 x0, 5 x0, more x2 (0 x0)"));
     EXPECT_EQ(draw_interim.renderer_statistics, 1);
     log.mark();
     paint_log_statistics();

@@ -9,7 +9,9 @@ using TexDecode = DrawTest;
 
 // The RGBA pixel (bytes R, G, B, A) of a 16-bit texel by the chip's colour formats.
 uint32_t expected_colour(uint32_t t, uint32_t mode) {
-    auto pixel = [](uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return r | g << 8 | b << 16 | a << 24; };
+    auto pixel = [](uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+        return r | g << 8 | b << 16 | a << 24;
+    };
     auto widen = [](uint32_t v, uint32_t bits) { return v * 255 / ((1u << bits) - 1); };
     switch (mode) {
     case COLOUR_1555:
@@ -77,7 +79,8 @@ Texture make_16bit(uint32_t format, uint32_t w, uint32_t h, int rows, int mipmap
             t.pixels[size_t(y) * w + x] = expected_colour(texel, colour_mode_of(format));
         }
     t.bytes.resize(start + 2ull * w * h);
-    t.word = format << 27 | (rows ? uint32_t(TEXTURE_WORD_ROW_BY_ROW) : 0u) | (mipmapped ? uint32_t(TEXTURE_WORD_MIPMAPPED) : 0u);
+    t.word = format << 27 | (rows ? uint32_t(TEXTURE_WORD_ROW_BY_ROW) : 0u) |
+             (mipmapped ? uint32_t(TEXTURE_WORD_MIPMAPPED) : 0u);
     return t;
 }
 
@@ -88,7 +91,8 @@ Texture make_palette(int four_bit, uint32_t w, uint32_t h, uint32_t bank, uint32
     reinterpret_cast<DrawPaletteControl*>(gmem_palette_control())->mode = mode;
     const uint32_t first = four_bit ? bank * 16 : bank * 256, entries = four_bit ? 16 : 256;
     for (uint32_t i = 0; i < entries; ++i)
-        palette[first + i] = mode == COLOUR_8888 ? 0x01000000u * (i ^ 0x5A) | i * 0x10203u : texel_at(i, i, 3);
+        palette[first + i] =
+            mode == COLOUR_8888 ? 0x01000000u * (i ^ 0x5A) | i * 0x10203u : texel_at(i, i, 3);
     uint64_t start = 0; // in texels
     if (mipmapped) {
         start = 3;
@@ -136,7 +140,8 @@ Texture make_vq(uint32_t format, uint32_t w, uint32_t h, int mipmapped) {
             t.bytes[start + chip_order(bx, by, bw < bh ? bw : bh)] = index;
             for (uint32_t k = 0; k < 4; ++k) {
                 const uint32_t x = 2 * bx + k / 2, y = 2 * by + k % 2;
-                t.pixels[size_t(y) * w + x] = expected_colour(texel_at(index, k, format), colour_mode_of(format));
+                t.pixels[size_t(y) * w + x] =
+                    expected_colour(texel_at(index, k, format), colour_mode_of(format));
             }
         }
     t.word = format << 27 | TEXTURE_WORD_VQ | (mipmapped ? uint32_t(TEXTURE_WORD_MIPMAPPED) : 0u);
@@ -174,13 +179,13 @@ TEST_F(TexDecode, SixteenBitFormatsRowsAndMipmaps) {
         uint32_t format, w, h;
         int rows, mipmapped;
     } cases[] = {
-        {TEXTURE_1555, 8, 8, 0, 0},   {TEXTURE_1555, 64, 16, 1, 0}, {TEXTURE_565, 16, 128, 1, 0},
-        {TEXTURE_4444, 32, 32, 0, 1}, {TEXTURE_4444, 8, 32, 0, 0},  {TEXTURE_YUV422, 16, 16, 0, 0},
+        {TEXTURE_1555, 8, 8, 0, 0},   {TEXTURE_1555, 64, 16, 1, 0},  {TEXTURE_565, 16, 128, 1, 0},
+        {TEXTURE_4444, 32, 32, 0, 1}, {TEXTURE_4444, 8, 32, 0, 0},   {TEXTURE_YUV422, 16, 16, 0, 0},
         {TEXTURE_BUMP, 8, 16, 1, 0},  {TEXTURE_565, 256, 256, 0, 1}, {TEXTURE_1555, 8, 8, 0, 1},
     };
     for (const auto& k : cases) {
-        SCOPED_TRACE(testing::Message() << "format " << k.format << " " << k.w << " x " << k.h << " rows " << k.rows
-                                        << " mipmapped " << k.mipmapped);
+        SCOPED_TRACE(testing::Message() << "format " << k.format << " " << k.w << " x " << k.h << " rows "
+                                        << k.rows << " mipmapped " << k.mipmapped);
         const Texture t = make_16bit(k.format, k.w, k.h, k.rows, k.mipmapped);
         EXPECT_TRUE(decoded(t) == t.pixels);
     }
@@ -192,13 +197,14 @@ TEST_F(TexDecode, PaletteTexturesInEveryPaletteMode) {
         uint32_t w, h, bank, mode;
         int mipmapped;
     } cases[] = {
-        {1, 8, 8, 0, COLOUR_1555, 0},   {1, 32, 8, 63, COLOUR_565, 0}, {1, 64, 64, 5, COLOUR_4444, 1},
-        {0, 8, 8, 0, COLOUR_8888, 0},   {0, 16, 64, 3, COLOUR_565, 0}, {0, 64, 64, 1, COLOUR_8888, 1},
+        {1, 8, 8, 0, COLOUR_1555, 0},     {1, 32, 8, 63, COLOUR_565, 0}, {1, 64, 64, 5, COLOUR_4444, 1},
+        {0, 8, 8, 0, COLOUR_8888, 0},     {0, 16, 64, 3, COLOUR_565, 0}, {0, 64, 64, 1, COLOUR_8888, 1},
         {0, 128, 128, 2, COLOUR_1555, 1},
     };
     for (const auto& k : cases) {
-        SCOPED_TRACE(testing::Message() << (k.four_bit ? "4-bit " : "8-bit ") << k.w << " x " << k.h << " bank "
-                                        << k.bank << " mode " << k.mode << " mipmapped " << k.mipmapped);
+        SCOPED_TRACE(testing::Message()
+                     << (k.four_bit ? "4-bit " : "8-bit ") << k.w << " x " << k.h << " bank " << k.bank
+                     << " mode " << k.mode << " mipmapped " << k.mipmapped);
         const Texture t = make_palette(k.four_bit, k.w, k.h, k.bank, k.mode, k.mipmapped);
         EXPECT_TRUE(decoded(t) == t.pixels);
     }
@@ -209,12 +215,12 @@ TEST_F(TexDecode, VectorQuantisedTextures) {
         uint32_t format, w, h;
         int mipmapped;
     } cases[] = {
-        {TEXTURE_565, 8, 8, 0},    {TEXTURE_1555, 64, 64, 0}, {TEXTURE_4444, 32, 32, 1},
-        {TEXTURE_565, 256, 256, 1}, {TEXTURE_565, 16, 64, 0}, {TEXTURE_4444, 128, 8, 0},
+        {TEXTURE_565, 8, 8, 0},     {TEXTURE_1555, 64, 64, 0}, {TEXTURE_4444, 32, 32, 1},
+        {TEXTURE_565, 256, 256, 1}, {TEXTURE_565, 16, 64, 0},  {TEXTURE_4444, 128, 8, 0},
     };
     for (const auto& k : cases) {
-        SCOPED_TRACE(testing::Message() << "format " << k.format << " " << k.w << " x " << k.h << " mipmapped "
-                                        << k.mipmapped);
+        SCOPED_TRACE(testing::Message()
+                     << "format " << k.format << " " << k.w << " x " << k.h << " mipmapped " << k.mipmapped);
         const Texture t = make_vq(k.format, k.w, k.h, k.mipmapped);
         EXPECT_TRUE(decoded(t) == t.pixels);
     }
@@ -238,8 +244,9 @@ TEST_F(TexDecode, ColourConversions) {
     const struct {
         uint32_t texel, mode, pixel;
     } cases[] = {
-        {0x8000, COLOUR_1555, 0xFF000000}, {0x7FFF, COLOUR_1555, 0x00FFFFFF}, {0x07E0, COLOUR_565, 0xFF00FF00},
-        {0xF0F0, COLOUR_4444, 0xFF00FF00}, {0x12345678, COLOUR_8888, 0x12785634}, {0x001F, COLOUR_565, 0xFFFF0000},
+        {0x8000, COLOUR_1555, 0xFF000000},     {0x7FFF, COLOUR_1555, 0x00FFFFFF},
+        {0x07E0, COLOUR_565, 0xFF00FF00},      {0xF0F0, COLOUR_4444, 0xFF00FF00},
+        {0x12345678, COLOUR_8888, 0x12785634}, {0x001F, COLOUR_565, 0xFFFF0000},
     };
     for (const auto& k : cases)
         EXPECT_EQ(tex_convert_colour(k.texel, k.mode), k.pixel) << std::hex << k.texel << " mode " << k.mode;

@@ -4,12 +4,8 @@
 
 namespace {
 
-class Slots : public DrawTest {
+class Slots : public RendererTest {
   protected:
-    void SetUp() override {
-        DrawTest::SetUp();
-        ASSERT_EQ(recorder_open(), 1);
-    }
     // The next paint picture (an empty frame).
     void next_paint() { paint_frame(); }
     size_t uploads() const { return recorder.uploads.size(); }

@@ -45,7 +45,8 @@ TEST(TexKey, TheFoldingAndTablePathsAgree) {
     for (size_t n = 64; n <= bytes.size(); n = n * 2 + 16) {
         for (uint32_t state : {0xFFFFFFFFu, 0u, 0x12345678u}) {
             SCOPED_TRACE(testing::Message() << n << " bytes, state " << std::hex << state);
-            ASSERT_EQ(tex_crc32_fold(state, bytes.data() + 5, n), tex_crc32_tables(state, bytes.data() + 5, n));
+            ASSERT_EQ(tex_crc32_fold(state, bytes.data() + 5, n),
+                      tex_crc32_tables(state, bytes.data() + 5, n));
         }
     }
 }

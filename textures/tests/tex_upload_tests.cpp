@@ -5,13 +5,7 @@
 
 namespace {
 
-class Convert : public DrawTest {
-  protected:
-    void SetUp() override {
-        DrawTest::SetUp();
-        ASSERT_EQ(recorder_open(), 1);
-    }
-};
+using Convert = RendererTest;
 
 TextureHandle handle_with(const std::vector<uint8_t>& bytes) {
     const TextureHandle h = texh_new(uint32_t(bytes.size()));
@@ -126,7 +120,7 @@ TEST_F(Convert, PortTextures) {
     EXPECT_EQ(tex_make_port_texture_flat(picture.data(), 8, 4), TEX_PORT_PICTURE_KIND | 1);
     EXPECT_EQ(recorder.uploads[1].levels, 1u);
 
-    tex_free_port_texture(TEXTURE_565 << 27); // not a port picture
+    tex_free_port_texture(TEXTURE_565 << 27);         // not a port picture
     tex_free_port_texture(TEX_PORT_PICTURE_KIND | 9); // past the slots in use
     EXPECT_EQ(recorder.calls[SLOT_DESTROY], 0);
     tex_free_port_texture(word);
@@ -164,7 +158,8 @@ TEST_F(Convert, ChangeValuesOfTheTexturesBytesAndPalette) {
         mix = ((mix ^ w) * 0xFF51AFD7ED558CCDull);
         mix ^= mix >> 29;
     }
-    EXPECT_EQ(tex_data_hash(TEXTURE_565 << 27 | h, 0), uint32_t(mix >> 32) ^ uint32_t(mix)) << "2 bytes left over";
+    EXPECT_EQ(tex_data_hash(TEXTURE_565 << 27 | h, 0), uint32_t(mix >> 32) ^ uint32_t(mix))
+        << "2 bytes left over";
     EXPECT_EQ(tex_data_hash(TEXTURE_565 << 27, 0), 0u) << "no data";
 
     uint32_t* palette = reinterpret_cast<uint32_t*>(gmem_palette_ram());

@@ -31,11 +31,11 @@ TEST(FlowDraw, SpriteCornersByAnchorAndTurn) {
     };
     // Position (100, 50), half sizes 10 x 5.
     const CornerCase cases[] = {
-        {0x0, 0, 1, {100, 120, 120, 100}, {50, 50, 60, 60}},  // all clear: the top-left corner
-        {0x5, 0, 1, {100, 120, 120, 100}, {50, 50, 60, 60}},  // anchors 1 and 1
-        {0xA, 0, 1, {90, 110, 110, 90}, {45, 45, 55, 55}},    // anchors 2 and 2: centred
-        {0x4, 0, 1, {110, 130, 130, 110}, {50, 50, 60, 60}},  // horizontal 0, vertical 1
-        {0xA, 1, 0, {95, 95, 105, 105}, {60, 40, 40, 60}},    // centred, a quarter turn
+        {0x0, 0, 1, {100, 120, 120, 100}, {50, 50, 60, 60}}, // all clear: the top-left corner
+        {0x5, 0, 1, {100, 120, 120, 100}, {50, 50, 60, 60}}, // anchors 1 and 1
+        {0xA, 0, 1, {90, 110, 110, 90}, {45, 45, 55, 55}},   // anchors 2 and 2: centred
+        {0x4, 0, 1, {110, 130, 130, 110}, {50, 50, 60, 60}}, // horizontal 0, vertical 1
+        {0xA, 1, 0, {95, 95, 105, 105}, {60, 40, 40, 60}},   // centred, a quarter turn
     };
     for (const CornerCase& k : cases) {
         SCOPED_TRACE(testing::Message() << "flags " << k.flags << " sine " << k.sine);
@@ -60,7 +60,7 @@ TEST(FlowDraw, ColourPacking) {
     const PackCase cases[] = {
         {1.0f, 0.5f, 0.25f, 0.0f, 0xFF7F3F00, 0xFF7F3F00},
         {1.0f, 0.0f, 0.0f, -0.1f, 0xFFFFFFE7, 0xFF0000FF}, // -25 spills into every byte above it
-        {0.0f, 1.2f, 0.0f, 0.0f, 0x01320000, 0x00FF0000}, // 306 carries into alpha
+        {0.0f, 1.2f, 0.0f, 0.0f, 0x01320000, 0x00FF0000},  // 306 carries into alpha
         {NAN, 0.0f, 0.0f, 0.0f, 0x00000000, 0xFF000000},
     };
     for (const PackCase& k : cases) {
@@ -74,8 +74,8 @@ TEST(FlowDraw, UnitToByte) {
     const struct {
         float f;
         uint32_t byte;
-    } cases[] = {{1.0f, 255}, {0.5f, 127}, {0.0f, 0}, {-0.1f, 255}, {1.004f, 255}, {NAN, 255}, {1.0e10f, 255},
-                 {9.0e6f, 255}, {0.99f, 252}};
+    } cases[] = {{1.0f, 255}, {0.5f, 127},    {0.0f, 0},     {-0.1f, 255}, {1.004f, 255},
+                 {NAN, 255},  {1.0e10f, 255}, {9.0e6f, 255}, {0.99f, 252}};
     for (const auto& k : cases)
         EXPECT_EQ(flow_unit_to_byte(k.f), k.byte) << k.f;
 }
