@@ -1,7 +1,9 @@
 #pragma once
 // The capture's frame end and paint's run, as the game's frame end, the start-up and the frame
-// loop use them. Main thread only.
+// loop use them, with the renderer's calls of the frame loop (draw/renderer.h). Main thread
+// only.
 #include <stdint.h>
+#include "draw/renderer.h"
 
 // At a frame's end, before paint: the waiting strips are sorted into the frame list after the
 // opaque ones (translucent, then punch-through).

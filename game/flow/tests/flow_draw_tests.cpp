@@ -11,15 +11,16 @@ namespace {
 
 TEST(FlowDraw, SpriteFilterGoesIntoTheSpriteContext) {
     ASSERT_EQ(gmem_reserve(), 1);
-    PolygonContext* context = gmem_at<PolygonContext>(0x150000);
-    memset(context, 0, sizeof *context);
-    memset(gmem_strip_context_place(), 0, 8);
+    PolygonContext context = {};
+    PolygonContext* pointer = nullptr;
+    memcpy(gmem_strip_context_place(), &pointer, 8);
     flow_set_sprite_filter(1); // no context yet: nothing
-    memcpy(gmem_strip_context_place(), &context, 8);
+    pointer = &context;
+    memcpy(gmem_strip_context_place(), &pointer, 8);
     flow_set_sprite_filter(1);
-    EXPECT_EQ(context->filter, 1);
+    EXPECT_EQ(context.filter, 1);
     flow_set_sprite_filter(0);
-    EXPECT_EQ(context->filter, 0);
+    EXPECT_EQ(context.filter, 0);
     memset(gmem_strip_context_place(), 0, 8);
 }
 
@@ -82,12 +83,11 @@ TEST(FlowDraw, UnitToByte) {
 
 TEST(FlowDraw, MusicRecordsThroughTheirReference) {
     ASSERT_EQ(gmem_reserve(), 1);
-    const uint32_t place = 0x194698;
-    uint8_t* record = gmem_at<uint8_t>(place);
+    uint8_t* record = gmem_music_work_area();
     memset(record, 0, 128);
     const int16_t ended = -1;
     memcpy(record + 96, &ended, 2);
-    const GameRef ref = GREF_BLOCK | place;
+    const GameRef ref = gmem_ref_of_plain(record);
     EXPECT_EQ(flow_music_record_flag(ref, 1), record);
     EXPECT_EQ(record[109], 1);
     EXPECT_EQ(flow_music_record_state(ref), -1);
