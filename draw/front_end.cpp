@@ -27,8 +27,9 @@ Batcher g_batch;
 FaceColours g_faces;
 FaceColours g_faces_saved;
 
+// The word with its width bits from low replaced by value's low bits (width below 32).
 uint32_t set_bits(uint32_t word, uint32_t value, int low, int width) {
-    uint32_t mask = ((width == 32 ? 0u : (1u << width)) - 1u) << low;
+    const uint32_t mask = ((1u << width) - 1u) << low;
     return (word & ~mask) | ((value << low) & mask);
 }
 

@@ -237,6 +237,23 @@ void texh_state_io(StateStream* stream) {
     }
 }
 
+void texh_state_check(StateStream* stream) {
+    static uint8_t page[STATE_PAGE];
+    for (TextureHandle h = 1; h <= TEXH_HANDLES && stream->ok; ++h) {
+        uint32_t present = 0;
+        state_stream_bytes(stream, &present, 4);
+        if (!stream->ok || !present) continue;
+        uint32_t head[3] = {}; // size, texture word, size bits
+        state_stream_bytes(stream, head, sizeof head);
+        if (stream->ok && head[0] > TEXH_MAX_SIZE) stream->ok = 0;
+        for (uint32_t at = 0; at < head[0] && stream->ok; at += STATE_PAGE) {
+            uint8_t flag = 0;
+            state_stream_bytes(stream, &flag, 1);
+            if (flag) state_stream_bytes(stream, page, head[0] - at < STATE_PAGE ? head[0] - at : STATE_PAGE);
+        }
+    }
+}
+
 void texh_exchange_language(int english) {
     int exchanged = 0;
     const uint8_t *japanese_bytes, *english_bytes;

@@ -75,6 +75,11 @@ void texh_snapshot_free(TextureHandleSnapshot* snapshot);
 // clears the stream's ok and stops the part.
 void texh_state_io(StateStream* stream);
 
+// Consumes the part as texh_state_io reads it, changing nothing: the check of a state before
+// it is loaded. Clears the stream's ok when the part is cut short or names a texture larger
+// than TEXH_MAX_SIZE.
+void texh_state_check(StateStream* stream);
+
 // After a language change: every live handle that begins with one language's picture of a
 // language pair gets the other's bytes (English when english is set).
 void texh_exchange_language(int english);

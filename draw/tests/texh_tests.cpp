@@ -175,6 +175,36 @@ TEST_F(Handles, TheStatePartRoundTripsAndReadingAnAbsentHandleFreesIt) {
     EXPECT_EQ(save_part(texh_state_io).size(), state.size() + 12 + 1) << "one more handle, of one zero byte";
 }
 
+TEST_F(Handles, TheCheckConsumesWhatTheReadWouldAndChangesNothing) {
+    const TextureHandle a = texh_new(5000), b = texh_new(3);
+    std::vector<uint8_t> bytes(5000, 0x42);
+    texh_write(a, 0, bytes.data(), 5000);
+    std::vector<uint8_t> state = save_part(texh_state_io);
+    state.push_back(0x77); // what follows the part
+    texh_free(b);
+    StateBuffer buffer = {state.data(), state.size(), state.size(), 0};
+    StateStream in = state_stream_for_buffer(&buffer, 0);
+    texh_state_check(&in);
+    EXPECT_EQ(in.ok, 1);
+    EXPECT_EQ(buffer.read_position, state.size() - 1);
+    EXPECT_EQ(texh_live_count(), 1u) << "b stays freed";
+
+    for (size_t cut : {size_t(4), size_t(20), size_t(100), state.size() - 2}) {
+        StateBuffer short_buffer = {state.data(), cut, cut, 0};
+        StateStream cut_in = state_stream_for_buffer(&short_buffer, 0);
+        texh_state_check(&cut_in);
+        EXPECT_EQ(cut_in.ok, 0) << cut;
+    }
+    std::vector<uint8_t> oversized = {1, 0, 0, 0};
+    const uint32_t size = TEXH_MAX_SIZE + 1;
+    oversized.insert(oversized.end(), {uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), 0});
+    oversized.resize(oversized.size() + 8 + 4 * TEXH_HANDLES, 0);
+    StateBuffer big = {oversized.data(), oversized.size(), oversized.size(), 0};
+    StateStream big_in = state_stream_for_buffer(&big, 0);
+    texh_state_check(&big_in);
+    EXPECT_EQ(big_in.ok, 0);
+}
+
 TEST_F(Handles, AStateWithAnOversizedOrCutTextureIsRefused) {
     LogReader log;
     const TextureHandle keep = texh_new(3);

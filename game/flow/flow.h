@@ -50,8 +50,9 @@ uint32_t flow_pack_colour_clamped(float a, float r, float g, float b);
 // by -2^32 first; a result outside 0..255 (negative ones included) gives 255.
 uint32_t flow_unit_to_byte(float f);
 
-// The game's music record named by a GameRef: _flag sets its byte at +109 and returns the
-// record (null, with nothing set, for a reference that names none); _state reads its signed
-// word at +96 (-1: the music has ended; also the answer for a reference that names none).
-uint8_t* flow_music_record_flag(uint32_t reference, uint8_t value);
-int16_t flow_music_record_state(uint32_t reference);
+// The console sound library's music record named by a GameRef: flow_music_record_flag sets
+// its byte at +109 to value and returns the record (null for a reference to nothing);
+// flow_music_record_state gives its signed 16-bit word at +96, -1 once the music has ended
+// (0 for a reference to nothing).
+uint8_t* flow_music_record_flag(uint32_t reference, int value);
+int flow_music_record_state(uint32_t reference);

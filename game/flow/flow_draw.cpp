@@ -55,15 +55,15 @@ uint32_t flow_unit_to_byte(float f) {
     return byte < 0 || byte > 255 ? 255u : uint32_t(byte);
 }
 
-uint8_t* flow_music_record_flag(uint32_t reference, uint8_t value) {
+uint8_t* flow_music_record_flag(uint32_t reference, int value) {
     uint8_t* record = deref(reference);
-    if (record) record[MUSIC_RECORD_FLAG] = value;
+    if (record) record[MUSIC_RECORD_FLAG] = uint8_t(value);
     return record;
 }
 
-int16_t flow_music_record_state(uint32_t reference) {
+int flow_music_record_state(uint32_t reference) {
     const uint8_t* record = deref(reference);
-    if (!record) return -1;
+    if (!record) return 0;
     int16_t state;
     memcpy(&state, record + MUSIC_RECORD_STATE, 2);
     return state;

@@ -95,7 +95,7 @@ TEST(FlowDraw, MusicRecordsThroughTheirReference) {
     memcpy(record + 96, &playing, 2);
     EXPECT_EQ(flow_music_record_state(ref), 3);
     EXPECT_EQ(flow_music_record_flag(0, 1), nullptr) << "no record: nothing set";
-    EXPECT_EQ(flow_music_record_state(0), -1) << "no record: ended";
+    EXPECT_EQ(flow_music_record_state(0), 0) << "no record";
 }
 
 } // namespace
