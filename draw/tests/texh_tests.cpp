@@ -121,6 +121,8 @@ TEST_F(Handles, WithAllNumbersInUseMakingFailsAndSaysSoAFewTimes) {
 // The state part's bytes: for each number a present flag, then size, texture word, size
 // bits and the bytes as pages (a flag byte, then the page unless it is all zero).
 TEST_F(Handles, TheStatePartsByteLayout) {
+    EXPECT_EQ(save_part(texh_state_io), std::vector<uint8_t>(4 * TEXH_HANDLES, 0))
+        << "no handles: 8191 absent words, as states written before the handles were kept hold";
     const TextureHandle a = texh_new(5), b = texh_new(4100), gone = texh_new(1);
     const uint8_t five[5] = {1, 2, 3, 4, 5};
     texh_write(a, 0, five, 5);
