@@ -1,36 +1,31 @@
 #pragma once
+// The capture's frame end and paint's run, as the game's frame end, the start-up and the frame
+// loop use them, with the renderer's calls of the frame loop (draw/renderer.h). Main thread
+// only.
 #include <stdint.h>
+#include "draw/renderer.h"
 
-// The capture's frame lists and paint, as the game's frame end and the start-up use them.
-// Main thread only.
-
-// At a frame's end, before paint: the waiting strips are sorted into the frame list.
+// At a frame's end, before paint: the waiting strips are sorted into the frame list after the
+// opaque ones (translucent, then punch-through).
 void paint_sort_frame_lists(void);
 
-// Paints the frame's lists (nothing while the frame is not to be drawn).
+// Paints the frame's lists through the paint routine the renderer's opening installed; nothing
+// is painted while paint_skip is set or before a renderer is open. Each call is counted and
+// the time paint took is added up in paint_run_totals.
 void paint_run(void);
 
-// Swaps the current and previous frame lists; the first call (at start-up) makes them.
+// Swaps the current and previous frame lists (only when the current one holds a record, so a
+// frame that drew nothing keeps the last one for a repaint) and empties the capture. The
+// first call, at start-up (host_prepare_game), makes the frame lists.
 void paint_swap_frame_lists(void);
 
-// Paint's calls for the frame loop's pacing: the renderer's refresh timing, present and the
-// present statistics. Each answers 0 (or does nothing) while no renderer is open. Main thread.
+// While set during the game's frame, paint_run paints nothing (the frame's lists are
+// captured but not drawn). The frame loop sets it around a frame that is not drawn.
+extern int32_t paint_skip;
 
-// The moment of the last vertical blank and the refresh period, both in performance-counter
-// counts; 1 when the monitor's refreshes are known and even, else 0 (outputs untouched).
-int paint_refresh_timing(int64_t* moment, double* period);
-
-// Nonzero when the last presented picture has been shown (or that cannot be known).
-int paint_picture_shown(void);
-
-// Presents the last drawn picture; vsync 1 or 0, negative to keep the present mode.
-void paint_present(int vsync);
-
-// The refresh period in ms: the renderer's own measure, else 1000 / the monitor's rate.
-double paint_refresh_period_ms(void);
-
-// The refreshes a picture stayed on screen against those expected; nothing when either is 0.
-void paint_note_refreshes_shown(uint32_t refreshes, uint32_t expected);
-
-// One sample of the time from a frame's start to its expected display (kept when 0 < ms < 250).
-void paint_note_input_latency(double ms);
+// What paint_run counted, read by the frame loop's statistics.
+struct PaintRunTotals {
+    uint64_t runs;   // calls of paint_run, skipped ones included
+    double paint_ms; // time spent in the paint routine
+};
+extern PaintRunTotals paint_run_totals;

@@ -1,5 +1,6 @@
 #pragma once
-// The translated language assets, as the disc file service and the file loader use them.
+// The translated language assets, as the disc file service, the file loader and the texture
+// handles use them.
 // Main thread.
 #include <stdint.h>
 
@@ -10,3 +11,11 @@ const uint8_t* lang_english_message_file(const char* name, uint32_t* out_size);
 // Sets the fighters whose win quotes are prepared in English: every byte below 48 of the n
 // bytes names one (the file loader hands both players' four team bytes).
 void lang_note_win_quote_fighters(const uint8_t* bytes, int n);
+
+// With English on, the English bytes to write in place of a texture write that begins a
+// language pair's Japanese picture (length bytes of them), else null.
+const uint8_t* lang_translate_texture(const uint8_t* bytes, uint32_t length);
+
+// Language pair i (from 0): its Japanese and English pictures' bytes and their length; 0 when
+// there is no pair i. The bytes stay owned by the language assets.
+int lang_texture_pair(int32_t i, const uint8_t** japanese, const uint8_t** english, uint32_t* length);

@@ -32,6 +32,28 @@ int flow_boot_wait_state(void);
 // Lowers the boot screen's step to 1 when it is above 1.
 void flow_cap_boot_screen(void);
 
+struct SpriteRequest;
+
+// Sets the filter field of the drawing library's sprite polygon context (0 point, 1 bilinear).
+void flow_set_sprite_filter(int32_t n);
+
+// The four corners of a sprite quad of half width hw and half height hh from the request's
+// position and anchor flags, turned by (sine, cosine): top-left, top-right, bottom-right,
+// bottom-left before the turn.
+void flow_sprite_corners(const SpriteRequest* request, float hw, float hh, float sine, float cosine,
+                         float x[4], float y[4]);
+
+// ARGB words from four floats (1.0 = full), each times 255 through the saturating
+// conversion. flow_pack_colour shifts each into its byte as it is (out-of-range values spill
+// into the neighbouring bytes, as the game's own packing did); flow_pack_colour_clamped makes
+// a channel outside 0..255 (negative ones included) 255.
+uint32_t flow_pack_colour(float a, float r, float g, float b);
+uint32_t flow_pack_colour_clamped(float a, float r, float g, float b);
+
+// The byte value of f x 255 (1.0 = full): truncated and saturated, values from 2^31 wrapped
+// by -2^32 first; a result outside 0..255 (negative ones included) gives 255.
+uint32_t flow_unit_to_byte(float f);
+
 // The console sound library's music record named by a GameRef: flow_music_record_flag sets
 // its byte at +109 to value and returns the record (null for a reference to nothing);
 // flow_music_record_state gives its signed 16-bit word at +96, -1 once the music has ended

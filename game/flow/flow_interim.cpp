@@ -49,20 +49,6 @@ void flow_cap_boot_screen(void) {
     told("flow_cap_boot_screen");
 }
 
-uint8_t* flow_music_record_flag(uint32_t reference, int value) {
-    told("flow_music_record_flag");
-    uint8_t* record = deref(reference);
-    if (record) record[109] = uint8_t(value);
-    return record;
-}
-int flow_music_record_state(uint32_t reference) {
-    told("flow_music_record_state");
-    const uint8_t* record = deref(reference);
-    if (!record) return 0;
-    int16_t state;
-    memcpy(&state, record + 96, 2);
-    return state;
-}
 void flow_apply_options(void) {
     told("flow_apply_options");
     if (flow_interim.apply_options) flow_interim.apply_options();

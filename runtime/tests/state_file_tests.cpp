@@ -180,10 +180,9 @@ TEST_F(StateFile, ALoadedStateWalksTheSameListsWithEveryPageDirtyAndAFreshFiber)
     ASSERT_EQ(state_load_file(path.c_str()), 1);
     EXPECT_TRUE(log.has("state: slot0.state loaded at frame "));
     EXPECT_FALSE(log.has("(incomplete)"));
-    for (const char* call : {"flow_set_fighter_names_language", "texh_exchange_language"})
-        EXPECT_EQ(std::count(test_game_calls().begin(), test_game_calls().end(), call), 1) << call;
+    EXPECT_EQ(std::count(test_game_calls().begin(), test_game_calls().end(), "flow_set_fighter_names_language"),
+              1);
     EXPECT_EQ(flow_interim.names_language, 0) << "the language in force, not the state's";
-    EXPECT_EQ(draw_interim.texture_language, 0);
     language_english = 1;
     EXPECT_TRUE(memory_is(saved));
     EXPECT_EQ(lists_now(), lists);
