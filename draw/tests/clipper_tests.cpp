@@ -37,6 +37,7 @@ class Clipper : public DrawTest {
   protected:
     void SetUp() override {
         DrawTest::SetUp();
+        fresh_capture();
         memset(gmem_base() + 0x1000000, 0, 0x10000);
         draw_clipper_reset_for_tests();
         memset(&ctx, 0, sizeof ctx);
@@ -140,10 +141,7 @@ class Clipper : public DrawTest {
         return ::testing::AssertionSuccess();
     }
 
-    void reset_capture() {
-        paint_capture_reset_for_tests();
-        paint_swap_frame_lists();
-    }
+    void reset_capture() { fresh_capture(); }
 
     DrawStripContext ctx;
     std::vector<uint32_t> words;

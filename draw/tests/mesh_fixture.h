@@ -275,6 +275,56 @@ class ModelBuilder {
     std::vector<SharedRef> shared_refs_;
 };
 
+// ---------------------------------------------------------------- models by records
+
+inline const uint32_t GOURAUD_STRIP = 0x10 | 0x40; // one strip, Gouraud
+inline const float HALF_LENGTH = 436.5f;
+
+struct Strip {
+    uint32_t word;
+    std::vector<MeshVertex> vertices;
+    bool shared = false; // the vertices through 8-byte entries
+};
+
+struct Rec {
+    RecordSpec spec;
+    std::vector<Strip> strips;
+};
+
+// The positions as the model holds them (bit 0 of x set).
+inline MeshVertex stored(MeshVertex v) {
+    v.p[0] = from_bits(bits(v.p[0]) | 1);
+    return v;
+}
+
+inline std::vector<uint8_t> build(const std::vector<Rec>& recs, uint32_t state = 0, uint32_t flags = 0) {
+    ModelBuilder b(state, flags);
+    uint32_t next_shared = 0;
+    for (const Rec& r : recs) {
+        b.record(r.spec);
+        for (const Strip& s : r.strips) {
+            const bool triangles = s.word & 0x8;
+            b.strip(s.word, uint32_t(triangles ? s.vertices.size() / 3 : s.vertices.size()));
+            for (const MeshVertex& v : s.vertices) {
+                if (s.shared) {
+                    b.add_shared(v);
+                    b.shared(next_shared++);
+                } else {
+                    b.vertex(v);
+                }
+            }
+        }
+    }
+    return b.bytes();
+}
+
+// A unit-ish normal facing the viewer a little turned.
+inline MeshVertex mv(float x, float y, float z, float u = 0.25f, float v = 0.75f) {
+    float n[3] = {0.2f + 0.01f * x, 0.3f - 0.02f * y, 0.9f};
+    const float len = sqrtf(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    return MeshVertex{{x, y, z}, {n[0] / len, n[1] / len, n[2] / len}, u, v};
+}
+
 // Where the tests put models: a load spot's place, far from the drawing library's records.
 inline uint8_t* model_place(void) {
     return gmem_base() + 0x1000000;
@@ -294,7 +344,27 @@ struct CapturedStrip {
     std::vector<CaptureVertex> vertices;
 };
 
+// Bumped by fresh_capture: what captured() kept before belongs to an earlier capture.
+inline int& captured_generation(void) {
+    static int generation;
+    return generation;
+}
+
+// An empty capture and frame list.
+inline void fresh_capture(void) {
+    paint_capture_reset_for_tests();
+    paint_swap_frame_lists();
+    ++captured_generation();
+}
+
+// The frame list after the frame end's sort. Sorting puts the held strips into the frame list
+// again, so a second call with nothing captured since gives the first call's answer.
 inline std::vector<CapturedStrip> captured(void) {
+    static std::vector<CapturedStrip> last;
+    static CaptureCounts last_counts;
+    static int last_generation = -1;
+    const CaptureCounts now = paint_capture_counts();
+    if (last_generation == captured_generation() && memcmp(&now, &last_counts, sizeof now) == 0) return last;
     paint_sort_frame_lists();
     const CaptureVertex* vertices;
     const FrameStrip* records;
@@ -305,6 +375,9 @@ inline std::vector<CapturedStrip> captured(void) {
         out.push_back({records[i].list_type, records[i].state,
                        std::vector<CaptureVertex>(vertices + records[i].first_vertex,
                                                   vertices + records[i].first_vertex + records[i].vertex_count)});
+    last = out;
+    last_counts = paint_capture_counts();
+    last_generation = captured_generation();
     return out;
 }
 
@@ -324,6 +397,7 @@ class MeshScene : public RendererTest {
 
     void SetUp() override {
         RendererTest::SetUp();
+        fresh_capture();
         memset(gmem_base(), 0, GMEM_COMMITTED);
         draw_clipper_reset_for_tests();
         draw_model_tally_reset();
