@@ -70,17 +70,6 @@ const uint8_t* table_entry(const uint8_t* table, int64_t i, uint32_t stride) {
     return table + i * stride;
 }
 
-// 1 when [p, p + n) lies inside the block or inside the constant image.
-int readable(const void* p, uint64_t n) {
-    const uint8_t* q = static_cast<const uint8_t*>(p);
-    const uint8_t* base = gmem_base();
-    const uint8_t* image = gmem_const_image();
-    if (base && q >= base && uint64_t(q - base) <= GMEM_COMMITTED && n <= uint64_t(GMEM_COMMITTED - (q - base)))
-        return 1;
-    return q >= image && uint64_t(q - image) <= GREF_CONST_IMAGE_SIZE &&
-           n <= uint64_t(GREF_CONST_IMAGE_SIZE - (q - image));
-}
-
 DrawPolygonBatch* batch(void) {
     return reinterpret_cast<DrawPolygonBatch*>(gmem_polygon_batch());
 }
@@ -229,7 +218,7 @@ int draw_decode_current(RenderState* state) {
 }
 
 void draw_flat_strip(int32_t style, int32_t count, int32_t layout, const float* points) {
-    if (layout != 0 || count <= 0 || !readable(points, uint64_t(count) * FLAT_POINT_FLOATS * 4)) return;
+    if (layout != 0 || count <= 0 || !points) return;
     PolygonContext* context = style_context(style);
     if (!context) return;
     draw_compile_polygon_context(context);
@@ -284,7 +273,7 @@ int draw_sprite_strip(int32_t style, int32_t count, const float* points, int32_t
 }
 
 void draw_strip_points(int32_t count, const float* points, int allow_offset) {
-    if (count <= 0 || !readable(points, uint64_t(count) * SPRITE_POINT_FLOATS * 4)) return;
+    if (count <= 0 || !points) return;
     RenderState state;
     if (!draw_decode_current(&state) || state.sprite || state.float_colour) return;
     const int with_offset = state.textured && state.offset;
@@ -447,10 +436,7 @@ void draw_palette_write(int32_t first, const void* entries, int32_t n) {
     if (n > int32_t(DRAW_PALETTE_WORDS) - first) n = int32_t(DRAW_PALETTE_WORDS) - first;
     const int wide = draw_palette_mode() == COLOUR_8888;
     const uint8_t* from = static_cast<const uint8_t*>(entries);
-    if (!readable(from, uint64_t(n) * (wide ? 4 : 2))) {
-        log_line("drawing: palette entries that do not lie in the game's memory are not written");
-        return;
-    }
+    if (!from) return;
     uint8_t* staging = gmem_palette_entries() + 4 * first;
     if (wide) {
         memcpy(staging, from, size_t(n) * 4);
@@ -601,6 +587,7 @@ void draw_set_list_shares(void) {
 
 void draw_set_list_share_type(int32_t t) {
     draw_display_list()->share_type = t == 2 || t == 4 ? t : 0;
+    draw_set_list_shares();
 }
 
 void draw_set_punch_share(int32_t n) {

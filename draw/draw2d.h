@@ -170,6 +170,8 @@ void draw_set_background_words(const PolygonContext* context);
 // Display set-up.
 void draw_set_display_mode(int32_t mode, uint32_t flags, int32_t value);
 void draw_display_init(const int32_t sizes[4]);
+// The lists' shares: the polygon batch reset, the header slot's first word, and (once a run)
+// the plain texture. Setting the share type applies them.
 void draw_set_list_shares(void);
 void draw_set_list_share_type(int32_t t);
 void draw_set_punch_share(int32_t n);

@@ -1,5 +1,6 @@
 #include "draw/tex_slot_manager.h"
 #include "draw/draw2d.h"
+#include "draw/tex_slots.h"
 #include "draw/texh.h"
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"
@@ -85,13 +86,53 @@ uint32_t size_table(uint8_t* table, uint32_t c) {
     return v;
 }
 
-void write_bytes(TextureRecord* record, uint32_t offset, const uint8_t* data, uint32_t n) {
-    if (!data || !n) return;
-    if (!readable(data, n)) {
-        log_line("drawing: a texture's bytes do not lie in the game's memory; it is not written");
-        return;
+// How a texture's bytes are written from its data: up to two parts, each a count of bytes from
+// a place in the data to an offset of the texture.
+struct WritePlan {
+    uint32_t parts;
+    uint32_t from[2], offset[2], count[2];
+};
+
+int is_palette_format(uint32_t texture_word) {
+    const uint32_t format = (texture_word >> 27) & 7;
+    return format == 5 || format == 6;
+}
+
+WritePlan write_plan(const TextureRecord* record) {
+    const uint32_t c = draw_size_code(record->width);
+    const int mipmapped = (record->size_flags & SIZE_FLAG_MIPMAPPED) != 0;
+    if (record->kind == 3) {
+        const uint32_t first = size_table(mipmapped ? gmem_codebook_bytes_mipmapped() : gmem_codebook_bytes(), c);
+        const uint32_t second = mipmapped ? size_table(gmem_index_bytes_mipmapped(), c) + 10
+                                          : size_table(gmem_index_bytes(), c);
+        return WritePlan{2, {0, first}, {0, VQ_INDEX_OFFSET}, {first, second}};
     }
-    texh_write(handle_of(record), offset, data, n);
+    const int plain_mipmapped = mipmapped && !(record->size_flags & (SIZE_FLAG_ROWS | SIZE_FLAG_VQ)) &&
+                                !(record->size_flags & SIZE_FLAG_PALETTE_4) &&
+                                !is_palette_format(record->format_bits);
+    if (plain_mipmapped) return WritePlan{1, {0, 0}, {4, 0}, {size_table(gmem_mipmap_bytes(), c) + 4, 0}};
+    return WritePlan{1, {0, 0}, {0, 0}, {record->byte_size, 0}};
+}
+
+// The bytes a record's write reads from its data.
+uint64_t read_bytes(const TextureRecord* record) {
+    const WritePlan plan = write_plan(record);
+    uint64_t n = 0;
+    for (uint32_t i = 0; i < plan.parts; ++i)
+        if (uint64_t(plan.from[i]) + plan.count[i] > n) n = uint64_t(plan.from[i]) + plan.count[i];
+    return n;
+}
+
+void write_bytes(TextureRecord* record, uint32_t offset, const uint8_t* data, uint32_t n) {
+    if (data && n) texh_write(handle_of(record), offset, data, n);
+}
+
+// The game's data a reference names, when n bytes of it lie in the block or the image.
+const uint8_t* game_data(GameRef ref, uint64_t n, const char* what) {
+    const uint8_t* p = deref(ref);
+    if (!p || readable(p, n)) return p;
+    log_line("drawing: %s do not lie in the game's memory; they are not read", what);
+    return nullptr;
 }
 
 void set_failure_flag(void) {
@@ -105,9 +146,13 @@ int32_t display_flag(void) {
     return f;
 }
 
-int is_palette_format(uint32_t texture_word) {
-    const uint32_t format = (texture_word >> 27) & 7;
-    return format == 5 || format == 6;
+// Counts a load and makes the record from the descriptor, writing the game's data it names.
+// 1 when it failed.
+int load_record(TextureRecord* record, const TextureDescriptor* descriptor) {
+    ++counters()->loads;
+    if (draw_texture_make(record, descriptor->width, descriptor->height, descriptor->kind)) return 1;
+    draw_texture_write(record, game_data(descriptor->data, read_bytes(record), "a texture's bytes"));
+    return 0;
 }
 
 // The record of item i (plus nothing), taking a record and loading the descriptor's texture on
@@ -125,7 +170,7 @@ int32_t item_record(int32_t i, const TextureDescriptor* descriptor, int* loaded)
     TextureRecord* record = draw_texture_record(item->record);
     if (!record) return -1;
     if (record->use_count == 0) {
-        draw_texture_load(descriptor, item->record, deref(descriptor->data));
+        load_record(record, descriptor);
         draw_texture_words(item->record);
         record->own_number = item->record;
         *loaded = 1;
@@ -197,14 +242,14 @@ int make_picture(const TextureDescriptor* descriptor, int32_t item, int16_t pale
 }
 
 int16_t palette_of(const int16_t* palettes, int32_t i) {
-    if (!palettes || !readable(palettes + i, 2)) return -1;
+    if (!palettes) return -1;
     return palettes[i];
 }
 
 int32_t descriptor_count(const TextureDescriptor* descriptors) {
     const int32_t limit = draw_picture_table()->picture_count;
     int32_t n = 0;
-    while (n < limit && readable(descriptors + n, sizeof *descriptors) && descriptors[n].kind != -1)
+    while (descriptors && n < limit && descriptors[n].kind != -1)
         ++n;
     return n;
 }
@@ -329,7 +374,7 @@ int32_t draw_texture_slot_alloc(void) {
 
 int draw_texture_slot_use(int32_t i, const TextureDescriptor* descriptor) {
     TextureItem* item = draw_texture_item(i);
-    if (!item || !readable(descriptor, sizeof *descriptor)) {
+    if (!item || !descriptor) {
         set_failure_flag();
         return 1;
     }
@@ -355,7 +400,7 @@ int draw_texture_slot_use(int32_t i, const TextureDescriptor* descriptor) {
             draw_texture_words(item->record); // it stands in with the plain texture
             return 1;
         }
-        draw_texture_write(record, deref(descriptor->data));
+        draw_texture_write(record, game_data(descriptor->data, read_bytes(record), "a texture's bytes"));
         draw_texture_words(item->record);
         record->own_number = item->record;
     }
@@ -413,24 +458,10 @@ int draw_texture_make(TextureRecord* record, int32_t w, int32_t h, int32_t kind)
 }
 
 void draw_texture_write(TextureRecord* record, const uint8_t* data) {
-    if (!record || record->failed == 1 || handle_of(record) == 0) return;
-    const uint32_t c = draw_size_code(record->width);
-    const int mipmapped = (record->size_flags & SIZE_FLAG_MIPMAPPED) != 0;
-    if (record->kind == 3) {
-        const uint32_t first = size_table(mipmapped ? gmem_codebook_bytes_mipmapped() : gmem_codebook_bytes(), c);
-        const uint32_t second = mipmapped ? size_table(gmem_index_bytes_mipmapped(), c) + 10
-                                          : size_table(gmem_index_bytes(), c);
-        write_bytes(record, 0, data, first);
-        if (readable(data, first)) write_bytes(record, VQ_INDEX_OFFSET, data + first, second);
-        return;
-    }
-    const int plain_mipmapped = mipmapped && !(record->size_flags & (SIZE_FLAG_ROWS | SIZE_FLAG_VQ)) &&
-                                !(record->size_flags & SIZE_FLAG_PALETTE_4) &&
-                                !is_palette_format(record->format_bits);
-    if (plain_mipmapped)
-        write_bytes(record, 4, data, size_table(gmem_mipmap_bytes(), c) + 4);
-    else
-        write_bytes(record, 0, data, record->byte_size);
+    if (!record || !data || record->failed == 1 || handle_of(record) == 0) return;
+    const WritePlan plan = write_plan(record);
+    for (uint32_t i = 0; i < plan.parts; ++i)
+        write_bytes(record, plan.offset[i], data + plan.from[i], plan.count[i]);
 }
 
 void draw_texture_write_all(TextureRecord* record, const uint8_t* data) {
@@ -444,7 +475,7 @@ void draw_texture_write_part(TextureRecord* record, uint32_t offset, const uint8
 int draw_texture_load(const TextureDescriptor* descriptor, int32_t r, const uint8_t* data) {
     ++counters()->loads;
     TextureRecord* record = draw_texture_record(r);
-    if (!record || !readable(descriptor, sizeof *descriptor)) return 1;
+    if (!record || !descriptor) return 1;
     const int failed = draw_texture_make(record, descriptor->width, descriptor->height, descriptor->kind);
     if (!failed) draw_texture_write(record, data);
     return failed;
@@ -531,7 +562,8 @@ void draw_prepare_picture_list(uint8_t* list, const TextureDescriptor* descripto
             draw_picture_use_plain(p);
         } else {
             int32_t r = -1;
-            if (readable(descriptors + number, sizeof *descriptors))
+            // The number is the game's data: only a descriptor of the list answers it.
+            if (number < descriptor_count(descriptors))
                 r = item_record(number + draw_texture_slot_base(), descriptors + number, &loaded);
             draw_picture_use_slot(p, r);
         }
@@ -555,7 +587,6 @@ int draw_picture_make(const TextureDescriptor* descriptors, const int16_t* palet
     int failures = 0;
     for (int32_t i = 0; i < n; ++i) {
         const TextureDescriptor* d = descriptors + i;
-        if (!readable(d, sizeof *d)) break;
         const int32_t item = (by_item ? d->item : i) + draw_texture_slot_base();
         failures |= make_picture(d, item, palette_of(palettes, i));
     }
@@ -579,7 +610,7 @@ int draw_picture_list_one(const TextureDescriptor* descriptors, int16_t palette)
 }
 
 int draw_picture_set_one(const TextureDescriptor* descriptor, GameRef data, int32_t item) {
-    if (!readable(descriptor, sizeof *descriptor)) return 1;
+    if (!descriptor) return 1;
     TextureDescriptor d = *descriptor;
     d.data = data;
     return make_picture(&d, item + draw_texture_slot_base(), -1);
@@ -648,7 +679,9 @@ int32_t draw_palette_block_use(int32_t n) {
     request.block = int16_t(first);
     request.use_count = 1;
     request.request = int16_t(n);
-    draw_palette_write(first * int32_t(DRAW_PALETTE_BLOCK_ENTRIES), deref(d.colours), entries);
+    const uint64_t entry_bytes = draw_palette_mode() == COLOUR_8888 ? 4 : 2;
+    draw_palette_write(first * int32_t(DRAW_PALETTE_BLOCK_ENTRIES),
+                       game_data(d.colours, uint64_t(entries) * entry_bytes, "a palette's colours"), entries);
     return first;
 }
 
@@ -681,7 +714,7 @@ void draw_make_plain_texture(void) {
     memcpy(&d, game_table_plain_texture_making(), sizeof d);
     TextureRecord* plain = draw_plain_texture();
     if (draw_texture_make(plain, d.width, d.height, d.kind)) return;
-    draw_texture_write_all(plain, deref(d.data));
+    draw_texture_write_all(plain, game_data(d.data, plain->byte_size, "the plain texture's bytes"));
     plain->tsp_size_code = draw_side_code(plain->width) << 3 | draw_side_code(plain->height);
     plain->texture_word = ((plain->size_flags | plain->format_bits) & 0xFF800000u) | plain->address / 8;
     plain->own_number = -1;
