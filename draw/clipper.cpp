@@ -410,7 +410,8 @@ void draw_emit_vertex(const DrawStripContext* ctx, const ShadedVertex* v, int en
     c.vertices[c.vertex_count++] = CollectedVertex{out, end, int32_t(c.header_count) - 1, 0};
 }
 
-void draw_emit_near_vertex(const DrawStripContext* ctx, const ShadedVertex* a, const ShadedVertex* b, int end) {
+void draw_emit_near_vertex(const DrawStripContext* ctx, const ShadedVertex* a, const ShadedVertex* b,
+                           int end) {
     const float t = (ctx->near_value - a->c) / (b->c - a->c);
     ShadedVertex n = *a;
     for (int i = 0; i < 8; ++i)
@@ -592,7 +593,8 @@ void draw_splash_quad(uint32_t texture_word, float x0, float y0, float x1, float
     const float* m = draw_matrix_current();
 
     // Of the two planes, the one nearer the viewer (the larger 1/w at the model's axis).
-    const float za = draw_splash_record.largest_z + depth_offset, zb = draw_splash_record.largest_z - depth_offset;
+    const float za = draw_splash_record.largest_z + depth_offset,
+                zb = draw_splash_record.largest_z - depth_offset;
     const float wa = za * m[8] + m[12], wb = zb * m[8] + m[12];
     const float z = 1.0f / wa >= 1.0f / wb ? za : zb;
 

@@ -39,9 +39,9 @@ struct DrawStripContext {
     DrawShadeVertex shade;
     void* shader;
     const float* matrix; // the vertices' transform: view depth c is its column 3
-    float near_value;  // behind: the bits of c, unsigned, below the bits of this (negative) value
-    float inverse_near; // the 1/w of near-plane vertices
-    int32_t flat;       // the strip's Gouraud bit is clear
+    float near_value;    // behind: the bits of c, unsigned, below the bits of this (negative) value
+    float inverse_near;  // the 1/w of near-plane vertices
+    int32_t flat;        // the strip's Gouraud bit is clear
     int32_t colour_count;
     const uint8_t* low;
     const uint8_t* high;

@@ -21,7 +21,7 @@ enum : uint32_t {
     SPRITE_POINT_FLOATS = 7,
     DISPLAY_FIRST_FLAG = 0x80,
     DISPLAY_DOUBLING = 0x8000,
-    OBJECT_DEPTH = 0x50,
+    OBJECT_DEPTH = 0x50, // the object's f32 depth (its sign flipped for the quads)
     OBJECT_FLAG_FADE = 0x20,
     OBJECT_FLAG_TINT = 0x400,
     PALETTE_STAGING_BYTES = 4096,
@@ -261,7 +261,8 @@ int draw_sprite_strip(int32_t style, int32_t count, const float* points, int32_t
         if (!read_i32(gmem_display_flag())) {
             const DrawTextureList* list = draw_texture_list();
             bank = 0;
-            if (list->requests && index >= 0 && index < list->request_count && list->requests[index].block >= 0)
+            if (list->requests && index >= 0 && index < list->request_count &&
+                list->requests[index].block >= 0)
                 bank = uint32_t(list->requests[index].block);
         }
     }
@@ -521,8 +522,8 @@ static void background_plane_at(uint32_t a, uint32_t b, uint32_t c, float z) {
     const DrawDisplayState* display = draw_display_state();
     const float width = float(display->doubling ? display->width * 2 : display->width);
     const float height = float(display->height);
-    const DrawPlaneVertex v[3] = {{0.0f, 0.0f, z, a, 0, 0, 0}, {width, 0.0f, z, b, 0, 0, 0},
-                                  {0.0f, height, z, c, 0, 0, 0}};
+    const DrawPlaneVertex v[3] = {
+        {0.0f, 0.0f, z, a, 0, 0, 0}, {width, 0.0f, z, b, 0, 0, 0}, {0.0f, height, z, c, 0, 0, 0}};
     draw_write_background_plane(v, z);
 }
 

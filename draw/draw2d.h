@@ -50,7 +50,7 @@ static_assert(sizeof(DrawDisplayState) == 48, "DrawDisplayState");
 // record bitmap (pointers tagged in states), the camera flags of the viewport code, the set-up
 // values that take no further part in drawing, and the plain texture's record.
 struct DrawDisplayList {
-    uint8_t* items;  // TextureItem array
+    uint8_t* items; // TextureItem array
     uint32_t* record_bitmap;
     int32_t camera_flags[2];
     int32_t list_sizes[4];

@@ -3,6 +3,7 @@
 #include "draw/draw_records.h"
 #include "draw/matrix.h"
 #include "draw/model.h"
+#include "draw/tex_slot_manager.h"
 #include "runtime/game_tables.h"
 #include "runtime/gmath.h"
 #include "runtime/gmem.h"
@@ -26,9 +27,6 @@ const SceneLighting SCENE_LIGHTINGS[DRAW_SCENE_LIGHTINGS] = {
     {{0.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}},
 };
 
-// The display record's light words (three i32 from its +12), as the scene lightings set them.
-enum : uint32_t { DISPLAY_LIGHT_WORDS = 12 };
-
 uint32_t* light_mask(void) {
     return reinterpret_cast<uint32_t*>(gmem_light_mask());
 }
@@ -45,8 +43,10 @@ void set_mask_bit(int i, int on) {
 }
 
 void set_display_light_words(int32_t a, int32_t b, int32_t c) {
-    const int32_t words[3] = {a, b, c};
-    memcpy(gmem_texture_list() + DISPLAY_LIGHT_WORDS, words, sizeof words);
+    int32_t* words = draw_texture_list()->light_words;
+    words[0] = a;
+    words[1] = b;
+    words[2] = c;
 }
 
 } // namespace
@@ -212,7 +212,8 @@ void draw_vertex_light_sum(const float position[3], const float normal[3], uint3
                 c = c * ((g - light.cone) * light.spot_factor);
             }
             c = c * (1.0f / e);
-            const float f = light.attenuation[0] + light.attenuation[1] * e + light.attenuation[2] * distance_squared;
+            const float f =
+                light.attenuation[0] + light.attenuation[1] * e + light.attenuation[2] * distance_squared;
             if (f > 1.0f) c = c / f;
         } else {
             continue;

@@ -307,7 +307,8 @@ int walk(Drawer& d, const uint8_t* model) {
         const uint32_t list = (pcw >> 24) & 7;
         const uint32_t colour_type = (pcw >> 4) & 3;
         // 3. Modifier volumes.
-        if (list == LIST_OPAQUE_MODIFIER || list == LIST_TRANSLUCENT_MODIFIER) return refuse(d, REASON_VOLUME);
+        if (list == LIST_OPAQUE_MODIFIER || list == LIST_TRANSLUCENT_MODIFIER)
+            return refuse(d, REASON_VOLUME);
         // 4. The sphere.
         int clip;
         if (sphere_skipped(d, r, &clip)) {
@@ -416,10 +417,11 @@ int walk(Drawer& d, const uint8_t* model) {
                 if (!d.lit_drawer && colour_type == 2) {
                     draw_set_face_colours(list, face, face_offset);
                 } else if (d.lit_drawer && !per_vertex) {
-                    float lit_face[4] = {d.material[0], d.material[1] * d.factor[0], d.material[2] * d.factor[1],
-                                         d.material[3] * d.factor[2]};
+                    float lit_face[4] = {d.material[0], d.material[1] * d.factor[0],
+                                         d.material[2] * d.factor[1], d.material[3] * d.factor[2]};
                     if (d.with_offset && d.lit) {
-                        float lit_offset[4] = {d.material_offset[0], (d.factor[0] - 1.0f) * d.material_offset[1],
+                        float lit_offset[4] = {d.material_offset[0],
+                                               (d.factor[0] - 1.0f) * d.material_offset[1],
                                                (d.factor[1] - 1.0f) * d.material_offset[2],
                                                (d.factor[2] - 1.0f) * d.material_offset[3]};
                         draw_set_face_colours(list, lit_face, lit_offset);
@@ -581,7 +583,8 @@ void draw_model_light_vectors(void) {
     draw_matrix_select_stack(MATRIX_STACK_OBJECTS);
     const float* m = draw_matrix_current();
     transposed_direction(m, light->direction, vectors->light);
-    const float sum[3] = {eye[0] + light->direction[0], eye[1] + light->direction[1], eye[2] + light->direction[2]};
+    const float sum[3] = {eye[0] + light->direction[0], eye[1] + light->direction[1],
+                          eye[2] + light->direction[2]};
     float turned[3];
     transposed_direction(m, sum, turned);
     gmath_set_length(vectors->half_vector, turned, HALF_VECTOR_LENGTH);

@@ -42,7 +42,8 @@ struct DrawModelLight {
 static_assert(sizeof(DrawModelLight) == 108, "DrawModelLight");
 static_assert(offsetof(DrawModelLight, direction) == 8 && offsetof(DrawModelLight, half_vector) == 24 &&
                   offsetof(DrawModelLight, eye) == 40 && offsetof(DrawModelLight, base_tint) == 56 &&
-                  offsetof(DrawModelLight, offset_tint) == 72 && offsetof(DrawModelLight, effect_routine) == 96,
+                  offsetof(DrawModelLight, offset_tint) == 72 &&
+                  offsetof(DrawModelLight, effect_routine) == 96,
               "DrawModelLight offsets");
 
 // The model lighting vectors (gmem_model_vectors, 44 bytes); the camera set-up writes the near
@@ -83,9 +84,9 @@ void draw_model_light_vectors(void);
 void draw_model_light_vectors_camera(void);
 
 // Setters of the model records.
-void draw_set_ambient(float a);                    // both ambient places
-void draw_set_light_direction(const float v[3]);   // also the half vector and the eye
-void draw_set_model_scale(float s);                // the model matrix's largest scale factor
+void draw_set_ambient(float a);                      // both ambient places
+void draw_set_light_direction(const float v[3]);     // also the half vector and the eye
+void draw_set_model_scale(float s);                  // the model matrix's largest scale factor
 void draw_set_model_tint(float r, float g, float b); // base and offset tint
 
 // Why models were refused: the last reason, and up to eight rows of reasons with their counts

@@ -53,7 +53,8 @@ TextureRecord** records_place(void) {
 int in_block(const void* p, uint64_t n) {
     const uint8_t* base = gmem_base();
     const uint8_t* q = static_cast<const uint8_t*>(p);
-    return base && q >= base && uint64_t(q - base) <= GMEM_COMMITTED && n <= uint64_t(GMEM_COMMITTED - (q - base));
+    return base && q >= base && uint64_t(q - base) <= GMEM_COMMITTED &&
+           n <= uint64_t(GMEM_COMMITTED - (q - base));
 }
 
 // 1 when [p, p + n) lies inside the block or inside the constant image.
@@ -102,9 +103,10 @@ WritePlan write_plan(const TextureRecord* record) {
     const uint32_t c = draw_size_code(record->width);
     const int mipmapped = (record->size_flags & SIZE_FLAG_MIPMAPPED) != 0;
     if (record->kind == 3) {
-        const uint32_t first = size_table(mipmapped ? gmem_codebook_bytes_mipmapped() : gmem_codebook_bytes(), c);
-        const uint32_t second = mipmapped ? size_table(gmem_index_bytes_mipmapped(), c) + 10
-                                          : size_table(gmem_index_bytes(), c);
+        const uint32_t first =
+            size_table(mipmapped ? gmem_codebook_bytes_mipmapped() : gmem_codebook_bytes(), c);
+        const uint32_t second =
+            mipmapped ? size_table(gmem_index_bytes_mipmapped(), c) + 10 : size_table(gmem_index_bytes(), c);
         return WritePlan{2, {0, first}, {0, VQ_INDEX_OFFSET}, {first, second}};
     }
     const int plain_mipmapped = mipmapped && !(record->size_flags & (SIZE_FLAG_ROWS | SIZE_FLAG_VQ)) &&
@@ -347,7 +349,8 @@ int32_t draw_texture_load_count(void) {
 
 TextureRecord* draw_texture_record(int32_t r) {
     TextureRecord* records = *records_place();
-    if (!records || r < 0 || r >= counts()->records || !in_block(records + r, sizeof *records)) return nullptr;
+    if (!records || r < 0 || r >= counts()->records || !in_block(records + r, sizeof *records))
+        return nullptr;
     return records + r;
 }
 
@@ -515,7 +518,8 @@ void draw_texture_reset(void) {
         *item = TextureItem{0, -1};
     }
     uint32_t* bitmap = record_bitmap();
-    if (bitmap && in_block(bitmap, uint64_t(n.bitmap_words) * 4)) memset(bitmap, 0, uint64_t(n.bitmap_words) * 4);
+    if (bitmap && in_block(bitmap, uint64_t(n.bitmap_words) * 4))
+        memset(bitmap, 0, uint64_t(n.bitmap_words) * 4);
 }
 
 // ---------------------------------------------------------------- pictures

@@ -58,12 +58,12 @@ static_assert(sizeof(SpritePicture) == 32, "SpritePicture");
 
 // The sprite picture table's record (gmem_picture_table, 40 bytes).
 struct SpritePictureTable {
-    uint32_t state;         // 3 once a picture found no free record
-    int32_t picture_count;  // picture numbers 0 .. picture_count - 1
-    int32_t record_count;   // SpritePicture records
+    uint32_t state;        // 3 once a picture found no free record
+    int32_t picture_count; // picture numbers 0 .. picture_count - 1
+    int32_t record_count;  // SpritePicture records
     uint32_t reserved;
-    int16_t* index;         // picture number -> record, -1 none
-    uint32_t* bitmap;       // records in use
+    int16_t* index;   // picture number -> record, -1 none
+    uint32_t* bitmap; // records in use
     SpritePicture* records;
 };
 static_assert(sizeof(SpritePictureTable) == 40, "SpritePictureTable");

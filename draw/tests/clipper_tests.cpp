@@ -117,8 +117,9 @@ class Clipper : public DrawTest {
         for (const auto& names : strips) {
             std::vector<CaptureVertex> s;
             for (const std::string& n : names)
-                s.push_back(n.size() == 1 ? out(shaded(uint32_t(n[0] - '0')))
-                                          : near_of(shaded(uint32_t(n[0] - '0')), shaded(uint32_t(n[1] - '0'))));
+                s.push_back(n.size() == 1
+                                ? out(shaded(uint32_t(n[0] - '0')))
+                                : near_of(shaded(uint32_t(n[0] - '0')), shaded(uint32_t(n[1] - '0'))));
             all.push_back(s);
         }
         return all;
@@ -130,13 +131,13 @@ class Clipper : public DrawTest {
             return ::testing::AssertionFailure() << got.size() << " strips, not " << expect.size();
         for (size_t i = 0; i < got.size(); ++i) {
             if (got[i].vertices.size() != expect[i].size())
-                return ::testing::AssertionFailure()
-                       << "strip " << i << " has " << got[i].vertices.size() << " vertices, not " << expect[i].size();
+                return ::testing::AssertionFailure() << "strip " << i << " has " << got[i].vertices.size()
+                                                     << " vertices, not " << expect[i].size();
             for (size_t j = 0; j < expect[i].size(); ++j)
                 if (!same_vertex(got[i].vertices[j], expect[i][j]))
                     return ::testing::AssertionFailure()
-                           << "strip " << i << " vertex " << j << ": x " << got[i].vertices[j].x << " against "
-                           << expect[i][j].x;
+                           << "strip " << i << " vertex " << j << ": x " << got[i].vertices[j].x
+                           << " against " << expect[i][j].x;
         }
         return ::testing::AssertionSuccess();
     }
@@ -169,8 +170,9 @@ TEST_F(Clipper, EveryRowOfTheTriangleTable) {
         std::vector<std::string> strip;
     };
     const Case cases[] = {
-        {0, {"0", "1", "2"}},        {1, {"0", "1", "02", "12"}}, {2, {"0", "01", "2", "12"}},
-        {3, {"0", "01", "02"}},      {4, {"01", "1", "02", "2"}}, {5, {"01", "1", "12"}},
+        {0, {"0", "1", "2"}},        {1, {"0", "1", "02", "12"}},
+        {2, {"0", "01", "2", "12"}}, {3, {"0", "01", "02"}},
+        {4, {"01", "1", "02", "2"}}, {5, {"01", "1", "12"}},
         {6, {"02", "12", "2"}},      {7, {}},
     };
     for (const Case& c : cases) {
@@ -194,7 +196,8 @@ TEST_F(Clipper, EveryRowOfTheStripTable) {
     const Case cases[] = {
         {"001 after the fast run", {F, F, B}, {{"0", "1", "02", "1", "12"}}},
         {"010", {F, B, F}, {{"0", "01", "2", "12", "2"}}},
-        {"011 ends the strip, 110 at an odd vertex starts again", {F, B, B, F},
+        {"011 ends the strip, 110 at an odd vertex starts again",
+         {F, B, B, F},
          {{"0", "01", "02"}, {"23", "13", "23", "3"}}},
         {"100 goes on with the fast run", {B, F, F, F}, {{"01", "1", "02", "1", "2", "3"}}},
         {"101", {B, F, B}, {{"01", "1", "12"}}},
@@ -325,7 +328,8 @@ TEST_F(Clipper, TheQuadRuleMapsTheGaugeRangeAndMovesVerticesOntoTheEdge) {
     std::vector<CapturedStrip> got = captured();
     ASSERT_EQ(got.size(), 1u);
     for (uint32_t i = 0; i < 4; ++i)
-        EXPECT_EQ(got[0].vertices[i].x, 110.0f + (shaded(i).x - 100.0f) * (230.0f - 110.0f) / (200.0f - 100.0f))
+        EXPECT_EQ(got[0].vertices[i].x,
+                  110.0f + (shaded(i).x - 100.0f) * (230.0f - 110.0f) / (200.0f - 100.0f))
             << i;
 
     // Another groove's quad is left alone by the range.
@@ -344,7 +348,8 @@ TEST_F(Clipper, TheQuadRuleMapsTheGaugeRangeAndMovesVerticesOntoTheEdge) {
     draw_gauge_records.edge[1] = {1, 140.0f, 0.0f, 140.0f, 100.0f};
     words.clear();
     put(4);
-    const V quad[4] = {{130, 10, F, 0, 0, 0}, {160, 10, F, 0, 0, 0}, {150, 50, F, 0, 0, 0}, {170, 50, F, 0, 0, 0}};
+    const V quad[4] = {
+        {130, 10, F, 0, 0, 0}, {160, 10, F, 0, 0, 0}, {150, 50, F, 0, 0, 0}, {170, 50, F, 0, 0, 0}};
     for (const V& v : quad)
         vertex(v);
     memcpy(model_place(), words.data(), words.size() * 4);

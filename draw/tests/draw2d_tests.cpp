@@ -51,8 +51,8 @@ TEST_F(Draw2d, TheFogDensityPacksItsMantissaAndExponent) {
         float d;
         uint32_t word;
     };
-    const Case cases[] = {{1020.0f, 0xFF09}, {0.5f, 0x4000}, {1.0f, 0x8000}, {3.0f, 0xC001}, {0.25f, 0x2000},
-                          {0.0f, 0x0000}};
+    const Case cases[] = {{1020.0f, 0xFF09}, {0.5f, 0x4000},  {1.0f, 0x8000},
+                          {3.0f, 0xC001},    {0.25f, 0x2000}, {0.0f, 0x0000}};
     for (const Case& c : cases)
         EXPECT_EQ(draw_fog_density_word(c.d), c.word) << c.d;
 }
@@ -235,8 +235,8 @@ TEST_F(Draw2d, BoxesAndTheFlashQuadAreFlatQuadsOfStyleTwo) {
     ASSERT_EQ(got.size(), 1u);
     const float corners[4][2] = {{13, 18}, {13, 68}, {113, 18}, {113, 68}};
     for (int i = 0; i < 4; ++i)
-        EXPECT_TRUE(same_vertex(got[0].vertices[i], CaptureVertex{corners[i][0], corners[i][1], 0.25f, 0, 0,
-                                                                   0xFF445566u, 0}))
+        EXPECT_TRUE(same_vertex(got[0].vertices[i],
+                                CaptureVertex{corners[i][0], corners[i][1], 0.25f, 0, 0, 0xFF445566u, 0}))
             << i;
 
     fresh_capture();
@@ -245,7 +245,8 @@ TEST_F(Draw2d, BoxesAndTheFlashQuadAreFlatQuadsOfStyleTwo) {
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].state.source_blend, 3);
     EXPECT_EQ(got[0].state.destination_blend, 0);
-    EXPECT_TRUE(same_vertex(got[0].vertices[3], CaptureVertex{640, 480, 1.0f / 110.0f, 0, 0, 0xFFFFFFFFu, 0}));
+    EXPECT_TRUE(
+        same_vertex(got[0].vertices[3], CaptureVertex{640, 480, 1.0f / 110.0f, 0, 0, 0xFFFFFFFFu, 0}));
     EXPECT_EQ(*reinterpret_cast<int32_t*>(gmem_poly_header_mode()), 104) << "the ordinary blend after";
 }
 
@@ -343,7 +344,8 @@ TEST_F(Draw2d, TheDisplaySetUpSequenceLeavesTheRegistersAsTheBootWants) {
     EXPECT_EQ(list->display_word, 0xCF00000u);
     EXPECT_EQ(list->punch_share, 0x10000);
     EXPECT_EQ(list->list_sizes[2], 0x24000);
-    EXPECT_EQ(slot.words[0] & 0x00800000u, 0x00800000u) << "the header slot as the shares and the init left it";
+    EXPECT_EQ(slot.words[0] & 0x00800000u, 0x00800000u)
+        << "the header slot as the shares and the init left it";
     const float viewport[4] = {640, 480, 0, 0};
     EXPECT_TRUE(same_bits(reinterpret_cast<const float*>(gmem_viewport_rect()), viewport, 4));
     EXPECT_EQ(draw_cull_tolerance(), 0.02f);
@@ -383,7 +385,8 @@ TEST_F(Draw2d, TexturedStripsTakeTheirItemsTextureAndPaletteBank) {
     memcpy(gmem_base() + 0x900000, texels.data(), texels.size());
     const TextureDescriptor d = {8, 8, 0x0505, gmem_ref_of_plain(gmem_base() + 0x900000), 0}; // 4-bit palette
     memcpy(gmem_base() + 0x900100, &d, sizeof d);
-    ASSERT_EQ(draw_texture_slot_use(4, reinterpret_cast<const TextureDescriptor*>(gmem_base() + 0x900100)), 0);
+    ASSERT_EQ(draw_texture_slot_use(4, reinterpret_cast<const TextureDescriptor*>(gmem_base() + 0x900100)),
+              0);
     style(5)->list = 0;
     style(5)->colour_type = 0;
     style(5)->shading = 2;

@@ -24,9 +24,7 @@ class Lights : public DrawTest {
         memcpy(record.data() + 16, f, sizeof f);
         return record;
     }
-    static void set3(float* to, float x, float y, float z) {
-        to[0] = x, to[1] = y, to[2] = z;
-    }
+    static void set3(float* to, float x, float y, float z) { to[0] = x, to[1] = y, to[2] = z; }
 };
 
 TEST_F(Lights, HighlightRowsArePowersOfTheBaseCurve) {
@@ -199,8 +197,8 @@ TEST_F(Lights, ARecordIsReachedByLightsWithinReachOfItsSphere) {
         set3(light(i).model_position, 0.0f, 0.0f, 10.0f);
         set3(light(i).model_direction, 0.0f, 0.0f, -1.0f);
     }
-    set3(light(5).model_direction, 0.0f, 0.0f, 1.0f); // facing away
-    set3(light(6).model_direction, 0.0f, 0.6f, -0.8f); // the sphere's edge inside the cone
+    set3(light(5).model_direction, 0.0f, 0.0f, 1.0f);   // facing away
+    set3(light(6).model_direction, 0.0f, 0.6f, -0.8f);  // the sphere's edge inside the cone
     set3(light(7).model_direction, 0.0f, 0.9f, -0.44f); // the sphere wholly outside the cone
     std::vector<uint8_t> record = sphere(10.0f, 0.0f, 0.0f, 1.0f);
     const uint32_t near_lights = draw_record_light_mask(record.data(), 0) & 0x0F;

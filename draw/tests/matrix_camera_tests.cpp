@@ -94,7 +94,8 @@ TEST_F(Cameras, TheViewportWritesItsRecordMappingAndTileClipDoubledAsTheDisplayA
         draw_display_state()->doubling = c.doubling;
         draw_display_state()->height = c.height;
         matchobj_set_viewport(20.0f, 40.0f, 600.0f, 400.0f);
-        EXPECT_TRUE(same_bits(reinterpret_cast<const float*>(gmem_viewport_rect()), c.expect, 4)) << c.doubling;
+        EXPECT_TRUE(same_bits(reinterpret_cast<const float*>(gmem_viewport_rect()), c.expect, 4))
+            << c.doubling;
         EXPECT_TRUE(same_matrix(reinterpret_cast<const float*>(gmem_screen_map_matrix()),
                                 screen_mapping(c.expect[0], c.expect[1], c.expect[2], c.expect[3])));
     }

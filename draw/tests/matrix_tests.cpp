@@ -38,32 +38,29 @@ const Mat OTHER = [] {
 const OperationCase OPERATIONS[] = {
     {"identity", [] { draw_matrix_identity(); }, [](const Mat&) { return mat_identity(); }},
     {"multiply", [] { draw_matrix_multiply(OTHER.m); }, [](const Mat& m) { return mat_mul(OTHER, m); }},
-    {"multiply after", [] { draw_matrix_multiply_after(OTHER.m); }, [](const Mat& m) { return mat_mul(m, OTHER); }},
+    {"multiply after", [] { draw_matrix_multiply_after(OTHER.m); },
+     [](const Mat& m) { return mat_mul(m, OTHER); }},
     {"translate", [] { draw_matrix_translate(1.5f, -2.25f, 7.0f); },
      [](const Mat& m) { return mat_translated(m, 1.5f, -2.25f, 7.0f); }},
     {"translate x-y", [] { draw_matrix_translate_xy(-3.5f, 0.75f); },
      [](const Mat& m) { return mat_translated(m, -3.5f, 0.75f, 0.0f); }},
-    {"scale",
-     [] { draw_matrix_scale(2.0f, -0.5f, 3.25f); },
+    {"scale", [] { draw_matrix_scale(2.0f, -0.5f, 3.25f); },
      [](const Mat& m) {
          Mat s = mat_identity();
          s.at(0, 0) = 2.0f, s.at(1, 1) = -0.5f, s.at(2, 2) = 3.25f;
          return mat_mul(s, m);
      }},
-    {"rotate x",
-     [] { draw_matrix_rotate_x(0x1234); },
+    {"rotate x", [] { draw_matrix_rotate_x(0x1234); },
      [](const Mat& m) {
          const float r = angle_radians(0x1234);
          return mat_mul(mat_rx(sinf(r), cosf(r)), m);
      }},
-    {"rotate y by a negative angle",
-     [] { draw_matrix_rotate_y(-0x2345); },
+    {"rotate y by a negative angle", [] { draw_matrix_rotate_y(-0x2345); },
      [](const Mat& m) {
          const float r = angle_radians(-0x2345);
          return mat_mul(mat_ry(sinf(r), cosf(r)), m);
      }},
-    {"rotate z",
-     [] { draw_matrix_rotate_z(0xC000); },
+    {"rotate z", [] { draw_matrix_rotate_z(0xC000); },
      [](const Mat& m) {
          const float r = angle_radians(0xC000);
          return mat_mul(mat_rz(sinf(r), cosf(r)), m);
@@ -72,8 +69,7 @@ const OperationCase OPERATIONS[] = {
      [](const Mat& m) { return mat_mul(mat_rx(0.6f, 0.8f), m); }},
     {"rotate y by sine and cosine", [] { draw_matrix_rotate_y_sincos(-0.28f, 0.96f); },
      [](const Mat& m) { return mat_mul(mat_ry(-0.28f, 0.96f), m); }},
-    {"transpose",
-     [] { draw_matrix_transpose(); },
+    {"transpose", [] { draw_matrix_transpose(); },
      [](const Mat& m) {
          Mat t;
          for (int r = 0; r < 4; ++r)

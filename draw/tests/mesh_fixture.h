@@ -97,7 +97,8 @@ inline Mat mat_rigid_inverse(const Mat& m) {
         const float len = sqrtf(m.at(i, 0) * m.at(i, 0) + m.at(i, 1) * m.at(i, 1) + m.at(i, 2) * m.at(i, 2));
         for (int j = 0; j < 3; ++j)
             r.at(j, i) = m.at(i, j) / len;
-        float d = m.at(i, 0) * m.at(3, 0) + m.at(i, 1) * m.at(3, 1) + m.at(i, 2) * m.at(3, 2) + m.at(i, 3) * m.at(3, 3);
+        float d = m.at(i, 0) * m.at(3, 0) + m.at(i, 1) * m.at(3, 1) + m.at(i, 2) * m.at(3, 2) +
+                  m.at(i, 3) * m.at(3, 3);
         r.at(3, i) = -d / len;
     }
     r.at(3, 3) = m.at(3, 3);
@@ -372,9 +373,10 @@ inline std::vector<CapturedStrip> captured(void) {
     paint_frame_lists(&vertices, &vertex_count, &records, &record_count);
     std::vector<CapturedStrip> out;
     for (uint32_t i = 0; i < record_count; ++i)
-        out.push_back({records[i].list_type, records[i].state,
-                       std::vector<CaptureVertex>(vertices + records[i].first_vertex,
-                                                  vertices + records[i].first_vertex + records[i].vertex_count)});
+        out.push_back(
+            {records[i].list_type, records[i].state,
+             std::vector<CaptureVertex>(vertices + records[i].first_vertex,
+                                        vertices + records[i].first_vertex + records[i].vertex_count)});
     last = out;
     last_counts = paint_capture_counts();
     last_generation = captured_generation();

@@ -63,7 +63,8 @@ class MeshPicture : public MeshScene {
     }
 
     static Rgb unpack(uint32_t argb) {
-        return Rgb{double((argb >> 16) & 0xFF) / 255.0, double((argb >> 8) & 0xFF) / 255.0, double(argb & 0xFF) / 255.0};
+        return Rgb{double((argb >> 16) & 0xFF) / 255.0, double((argb >> 8) & 0xFF) / 255.0,
+                   double(argb & 0xFF) / 255.0};
     }
 
     // Every recorded triangle laid into a picture over the frame's clear colour.
@@ -71,7 +72,8 @@ class MeshPicture : public MeshScene {
         std::vector<Rgb> pixels(W * H, unpack(frame.head.clear_colour));
         std::vector<double> depth(W * H, 0.0);
         for (size_t t = 0; t + 2 < frame.indices.size(); t += 3) {
-            const DrawVertex* v[3] = {&frame.vertices[frame.indices[t]], &frame.vertices[frame.indices[t + 1]],
+            const DrawVertex* v[3] = {&frame.vertices[frame.indices[t]],
+                                      &frame.vertices[frame.indices[t + 1]],
                                       &frame.vertices[frame.indices[t + 2]]};
             const double x0 = v[0]->x, y0 = v[0]->y, x1 = v[1]->x, y1 = v[1]->y, x2 = v[2]->x, y2 = v[2]->y;
             const double area = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
@@ -87,7 +89,8 @@ class MeshPicture : public MeshScene {
                     const double b1 = ((x2 - x) * (y0 - y) - (x0 - x) * (y2 - y)) / area;
                     const double b2 = 1.0 - b0 - b1;
                     if (b0 < 0 || b1 < 0 || b2 < 0) continue;
-                    const double q = b0 * v[0]->inverse_depth + b1 * v[1]->inverse_depth + b2 * v[2]->inverse_depth;
+                    const double q =
+                        b0 * v[0]->inverse_depth + b1 * v[1]->inverse_depth + b2 * v[2]->inverse_depth;
                     if (q <= depth[py * W + px]) continue;
                     depth[py * W + px] = q;
                     // Colours interpolated perspective-correctly (they are equal here anyway).
@@ -145,8 +148,8 @@ TEST_F(MeshPicture, ALitFoggedNearClippedFloorIsDrawnRightAtItsProbePoints) {
         const double e = floor(log2(z));
         const double m = z * 16.0 / exp2(e) - 16.0;
         const int i = int(floor(m) + 16.0 * e);
-        const double fog = (1.0 - double(i) / 127.0) + ((1.0 - double(i + 1) / 127.0) - (1.0 - double(i) / 127.0)) *
-                                                           (m - floor(m));
+        const double fog = (1.0 - double(i) / 127.0) +
+                           ((1.0 - double(i + 1) / 127.0) - (1.0 - double(i) / 127.0)) * (m - floor(m));
         const Rgb expect = {lit.r + (fog_rgb.r - lit.r) * fog, lit.g + (fog_rgb.g - lit.g) * fog,
                             lit.b + (fog_rgb.b - lit.b) * fog};
         const Rgb got = picture[p.y * W + p.x];

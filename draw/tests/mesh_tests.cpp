@@ -53,7 +53,8 @@ class Mesh : public MeshScene {
         float turned[3];
         dir_mul_transposed(sum, model, turned);
         gmath_set_length(g.half, turned, HALF_LENGTH);
-        dir_mul(draw_light_table()->lights[0].view_direction, mat_rigid_inverse(model), g.light_model_direction);
+        dir_mul(draw_light_table()->lights[0].view_direction, mat_rigid_inverse(model),
+                g.light_model_direction);
         return g;
     }
 
@@ -72,7 +73,8 @@ class Mesh : public MeshScene {
     }
 
     // The shading of one vertex of record r by the entry point, as the Parts define it.
-    RefShaded shade(const Lighting& g, const Rec& r, const MeshVertex& raw, Entry entry, int with_offset) const {
+    RefShaded shade(const Lighting& g, const Rec& r, const MeshVertex& raw, Entry entry,
+                    int with_offset) const {
         const MeshVertex v = stored(raw);
         RefShaded s = {};
         float t[4];
@@ -123,8 +125,8 @@ class Mesh : public MeshScene {
         if (entry != LIT) {
             const float face[4] = {fade_ * r.spec.face[0], r.spec.face[1] * tint[0], r.spec.face[2] * tint[1],
                                    r.spec.face[3] * tint[2]};
-            const float off[4] = {r.spec.offset_alpha, r.spec.offset[0] * otint[0], r.spec.offset[1] * otint[1],
-                                  r.spec.offset[2] * otint[2]};
+            const float off[4] = {r.spec.offset_alpha, r.spec.offset[0] * otint[0],
+                                  r.spec.offset[1] * otint[1], r.spec.offset[2] * otint[2]};
             const float i = s.colours[0], h = s.colours[1];
             o.base_colour = ref_pack(face[0], i * face[1], i * face[2], i * face[3]);
             o.offset_colour = ref_pack(off[0], h * off[1], h * off[2], h * off[3]);
@@ -136,7 +138,8 @@ class Mesh : public MeshScene {
         return o;
     }
 
-    std::vector<std::vector<CaptureVertex>> reference(const std::vector<Rec>& recs, Entry entry, int with_offset) {
+    std::vector<std::vector<CaptureVertex>> reference(const std::vector<Rec>& recs, Entry entry,
+                                                      int with_offset) {
         const Lighting g = lighting(entry);
         std::vector<std::vector<CaptureVertex>> strips;
         for (const Rec& r : recs)
@@ -161,15 +164,16 @@ class Mesh : public MeshScene {
             return ::testing::AssertionFailure() << got.size() << " strips, not " << expect.size();
         for (size_t i = 0; i < got.size(); ++i) {
             if (got[i].vertices.size() != expect[i].size())
-                return ::testing::AssertionFailure() << "strip " << i << ": " << got[i].vertices.size() << " vertices";
+                return ::testing::AssertionFailure()
+                       << "strip " << i << ": " << got[i].vertices.size() << " vertices";
             for (size_t j = 0; j < expect[i].size(); ++j) {
                 const CaptureVertex &a = got[i].vertices[j], &b = expect[i][j];
                 if (!same_vertex(a, b))
                     return ::testing::AssertionFailure()
-                           << "strip " << i << " vertex " << j << ": (" << a.x << ", " << a.y << ", " << a.inverse_depth
-                           << ", " << std::hex << a.base_colour << ", " << a.offset_colour << ") against (" << std::dec
-                           << b.x << ", " << b.y << ", " << b.inverse_depth << ", " << std::hex << b.base_colour
-                           << ", " << b.offset_colour << ")";
+                           << "strip " << i << " vertex " << j << ": (" << a.x << ", " << a.y << ", "
+                           << a.inverse_depth << ", " << std::hex << a.base_colour << ", " << a.offset_colour
+                           << ") against (" << std::dec << b.x << ", " << b.y << ", " << b.inverse_depth
+                           << ", " << std::hex << b.base_colour << ", " << b.offset_colour << ")";
             }
         }
         return ::testing::AssertionSuccess();
@@ -181,14 +185,16 @@ class Mesh : public MeshScene {
         a.spec.centre[2] = 0.0f;
         a.spec.radius = 3.0f;
         a.spec.lighting = 2;
-        a.strips.push_back({GOURAUD_STRIP, {mv(-1, -1, 0), mv(1, -1, 0.2f), mv(-1, 1, 0.1f), mv(1, 1, -0.3f)}});
+        a.strips.push_back(
+            {GOURAUD_STRIP, {mv(-1, -1, 0), mv(1, -1, 0.2f), mv(-1, 1, 0.1f), mv(1, 1, -0.3f)}});
         a.strips.push_back({0x10 | 0x1, {mv(-2, 0, 0), mv(-1.5f, 0.5f, 0), mv(-2, 1, 0.5f)}});
         Rec b;
         b.spec.centre[0] = 1.0f;
         b.spec.radius = 2.0f;
         b.spec.lighting = 5;
         b.spec.face[1] = 0.25f;
-        b.strips.push_back({0x8 | 0x40, {mv(0, 0, 0), mv(1, 0, 0), mv(0, 1, 0), mv(1, 1, 0), mv(2, 1, 0), mv(1, 2, 0)},
+        b.strips.push_back({0x8 | 0x40,
+                            {mv(0, 0, 0), mv(1, 0, 0), mv(0, 1, 0), mv(1, 1, 0), mv(2, 1, 0), mv(1, 2, 0)},
                             true});
         return {a, b};
     }
@@ -327,7 +333,8 @@ TEST_F(Mesh, AStraddlingRecordIsClippedAtTheNearPlane) {
             EXPECT_TRUE(found) << "a vertex at (" << v.x << ", " << v.y << ") that is no reference vertex";
         }
         for (size_t k = 2; k < strip.vertices.size(); ++k) {
-            const CaptureVertex &a = strip.vertices[k - 2], &b = strip.vertices[k - 1], &c = strip.vertices[k];
+            const CaptureVertex &a = strip.vertices[k - 2], &b = strip.vertices[k - 1],
+                                &c = strip.vertices[k];
             area += fabs(double(b.x - a.x) * (c.y - a.y) - double(c.x - a.x) * (b.y - a.y)) / 2.0;
         }
     }
@@ -341,8 +348,7 @@ TEST_F(Mesh, AStraddlingRecordIsClippedAtTheNearPlane) {
             const int f = (e + 1) % 3;
             const RefShaded &p = *tri[e], &q = *tri[f];
             if (in_front(p)) polygon.push_back(out(p, r, PLAIN, 0, 1.0f / p.w));
-            if (in_front(p) != in_front(q))
-                polygon.push_back(index[e] < index[f] ? cut(p, q) : cut(q, p));
+            if (in_front(p) != in_front(q)) polygon.push_back(index[e] < index[f] ? cut(p, q) : cut(q, p));
         }
         double twice = 0.0;
         for (size_t i = 0; i < polygon.size(); ++i) {
@@ -363,12 +369,15 @@ TEST_F(Mesh, AContinuationStaysUnderItsRecordsHeader) {
     // Append a continuation of three more vertices to the record's strip list.
     std::vector<uint8_t> tail;
     const uint32_t word = 0x80, count = 3;
-    tail.insert(tail.end(), reinterpret_cast<const uint8_t*>(&word), reinterpret_cast<const uint8_t*>(&word) + 4);
-    tail.insert(tail.end(), reinterpret_cast<const uint8_t*>(&count), reinterpret_cast<const uint8_t*>(&count) + 4);
+    tail.insert(tail.end(), reinterpret_cast<const uint8_t*>(&word),
+                reinterpret_cast<const uint8_t*>(&word) + 4);
+    tail.insert(tail.end(), reinterpret_cast<const uint8_t*>(&count),
+                reinterpret_cast<const uint8_t*>(&count) + 4);
     const MeshVertex extra[3] = {mv(2, 2, 0), mv(3, 2, 0), mv(2, 3, 0)};
     for (const MeshVertex& v : extra) {
         MeshVertex s = stored(v);
-        tail.insert(tail.end(), reinterpret_cast<const uint8_t*>(&s), reinterpret_cast<const uint8_t*>(&s) + 32);
+        tail.insert(tail.end(), reinterpret_cast<const uint8_t*>(&s),
+                    reinterpret_cast<const uint8_t*>(&s) + 32);
     }
     const size_t end = 24 + 80 + 8 + 3 * 32;
     bytes.insert(bytes.begin() + long(end), tail.begin(), tail.end());

@@ -14,7 +14,8 @@ Rec front_record(float x) {
     r.spec.centre[0] = x;
     r.spec.centre[2] = -5.0f;
     r.spec.radius = 1.5f;
-    r.strips.push_back({GOURAUD_STRIP, {mv(x - 1, -1, -5), mv(x + 1, -1, -5), mv(x - 1, 1, -5), mv(x + 1, 1, -5)}});
+    r.strips.push_back(
+        {GOURAUD_STRIP, {mv(x - 1, -1, -5), mv(x + 1, -1, -5), mv(x - 1, 1, -5), mv(x + 1, 1, -5)}});
     return r;
 }
 
@@ -59,7 +60,8 @@ class ModelRules : public MeshScene {
             return ::testing::AssertionFailure() << got.size() << " strips in the capture";
         const float face[4] = {0.5f, 0.25f, 0.125f, 1.0f}, offset[4] = {1.0f, 0.0f, 0.5f, 0.0f};
         for (uint32_t list = 0; list < LIST_TYPES; ++list) {
-            if (memcmp(draw_face_colour(list), face, sizeof face) || memcmp(draw_face_offset_colour(list), offset, 16))
+            if (memcmp(draw_face_colour(list), face, sizeof face) ||
+                memcmp(draw_face_offset_colour(list), offset, 16))
                 return ::testing::AssertionFailure() << "the face colours of list " << list << " changed";
         }
         return ::testing::AssertionSuccess();
@@ -201,8 +203,8 @@ TEST_F(ModelRules, OddLightingNumbersBelowMinusThreeDrawUnlit) {
     const std::vector<CapturedStrip> got = captured();
     ASSERT_EQ(got.size(), 1u);
     const float* tint = draw_model_light()->base_tint;
-    EXPECT_EQ(got[0].vertices[0].base_colour,
-              ref_pack(r.spec.face[0], r.spec.face[1] * tint[0], r.spec.face[2] * tint[1], r.spec.face[3] * tint[2]))
+    EXPECT_EQ(got[0].vertices[0].base_colour, ref_pack(r.spec.face[0], r.spec.face[1] * tint[0],
+                                                       r.spec.face[2] * tint[1], r.spec.face[3] * tint[2]))
         << "intensity 1";
     EXPECT_EQ(got[0].vertices[0].offset_colour, ref_pack(1.0f, 0.0f, 0.0f, 0.0f)) << "no highlight";
 
@@ -222,8 +224,11 @@ TEST_F(ModelRules, ANegativeOverrideFlipsTheStripsCulling) {
         int32_t override_pcw;
         uint8_t expect;
     };
-    const Case cases[] = {{2, 0, 2}, {2, int32_t(0x80000000), 3}, {3, int32_t(0x80000000), 2},
-                          {0, int32_t(0x80000000), 1}, {1, int32_t(0x80000000), 0}};
+    const Case cases[] = {{2, 0, 2},
+                          {2, int32_t(0x80000000), 3},
+                          {3, int32_t(0x80000000), 2},
+                          {0, int32_t(0x80000000), 1},
+                          {1, int32_t(0x80000000), 0}};
     for (const Case& c : cases) {
         fresh_capture();
         draw_header_bits()->override_pcw = c.override_pcw;
@@ -293,7 +298,8 @@ TEST_F(ModelRules, ACulledRecordStillSetsTheFaceColourTheNextRecordsUse) {
     ASSERT_EQ(got.size(), 1u);
     const float* tint = draw_model_light()->base_tint;
     EXPECT_EQ(got[0].vertices[0].base_colour,
-              ref_pack(first.spec.face[0], 0.125f * tint[0], first.spec.face[2] * tint[1], first.spec.face[3] * tint[2]));
+              ref_pack(first.spec.face[0], 0.125f * tint[0], first.spec.face[2] * tint[1],
+                       first.spec.face[3] * tint[2]));
 }
 
 TEST_F(ModelRules, AModelThatReachesOutsideTheGamesMemoryIsRefused) {
@@ -347,11 +353,13 @@ TEST_F(ModelRules, LongNormalsTakeTheLastHighlightEntry) {
     const std::vector<CapturedStrip> got = captured();
     ASSERT_EQ(got.size(), 1u);
     const MeshVertex v = stored(r.strips[0].vertices[0]);
-    const float d = v.n[0] * vectors->half_vector[0] + v.n[1] * vectors->half_vector[1] + v.n[2] * vectors->half_vector[2];
+    const float d = v.n[0] * vectors->half_vector[0] + v.n[1] * vectors->half_vector[1] +
+                    v.n[2] * vectors->half_vector[2];
     ASSERT_GT(d, 310.0f + 127.0f) << "the normal reaches past the row";
     const float* offset_tint = draw_model_light()->offset_tint;
-    EXPECT_EQ(got[0].vertices[0].offset_colour, ref_pack(1.0f, row[127] * offset_tint[0], row[127] * offset_tint[1],
-                                                         row[127] * offset_tint[2]));
+    EXPECT_EQ(
+        got[0].vertices[0].offset_colour,
+        ref_pack(1.0f, row[127] * offset_tint[0], row[127] * offset_tint[1], row[127] * offset_tint[2]));
 }
 
 TEST_F(ModelRules, ARefusedModelLeavesNothingCollected) {
@@ -387,8 +395,8 @@ TEST_F(ModelRules, TheShadowReceiverCountsCulledRecordsAndTheSplashQuadCoversIts
     EXPECT_EQ(got[0].state.z_write_disable, 1);
     EXPECT_EQ(got[0].state.shading_instruction, 3);
     ASSERT_EQ(got[0].vertices.size(), 4u);
-    const float corners[4][4] = {{34.5f, 7.0f, 0, 0}, {34.5f, 400.96f, 0, 1}, {607.94f, 7.0f, 1, 0},
-                                 {607.94f, 400.96f, 1, 1}};
+    const float corners[4][4] = {
+        {34.5f, 7.0f, 0, 0}, {34.5f, 400.96f, 0, 1}, {607.94f, 7.0f, 1, 0}, {607.94f, 400.96f, 1, 1}};
     for (int i = 0; i < 4; ++i) {
         const CaptureVertex& v = got[0].vertices[i];
         EXPECT_NEAR(v.x, corners[i][0], 1e-3f) << i;

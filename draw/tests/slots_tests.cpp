@@ -21,12 +21,13 @@ class TextureSlots : public DrawTest {
         ASSERT_EQ(draw_palette_list_init(gmem_palette_slots(), 8), 1);
     }
     // A descriptor in GameMemory whose data are count bytes of value.
-    const TextureDescriptor* descriptor(int16_t w, int16_t h, int32_t kind, uint32_t count = 0, uint8_t value = 0,
-                                        int32_t item = 0) {
+    const TextureDescriptor* descriptor(int16_t w, int16_t h, int32_t kind, uint32_t count = 0,
+                                        uint8_t value = 0, int32_t item = 0) {
         uint8_t* data = gmem_base() + 0x900000 + next_data;
         memset(data, value, count);
         next_data += (count + 15) & ~15u;
-        TextureDescriptor* d = reinterpret_cast<TextureDescriptor*>(gmem_base() + 0x8F0000) + next_descriptor++;
+        TextureDescriptor* d =
+            reinterpret_cast<TextureDescriptor*>(gmem_base() + 0x8F0000) + next_descriptor++;
         *d = TextureDescriptor{w, h, kind, count ? gmem_ref_of_plain(data) : 0u, item};
         return d;
     }
@@ -40,13 +41,13 @@ TEST_F(TextureSlots, MakingARecordSizesAndCodesItsTexture) {
         uint32_t size, flags, format;
     };
     const Case cases[] = {
-        {256, 256, 0x0605, 32768 + 10922 + 8, 0x80008000u | 5 << 3 | 5, 5},       // 4-bit palette, mipmapped
-        {640, 32, 0x0001, 640 * 32 * 2, 7u << 3 | 2, 1},                          // width code 7 (1024)
-        {64, 64, 0x0201, 8192 + 8192 / 3 + 8, 0x80000000u | 3 << 3 | 3, 1},       // mipmapped
-        {64, 64, 0x0300, 64 * 64 / 4 + 2048, 0x40000000u | 3 << 3 | 3, 0},        // VQ
-        {32, 32, 0x0800, 1024 + 1024 / 3 + 8, 0x80000000u | 2 << 3 | 2, 6},       // 8-bit palette, mipmapped
-        {16, 8, 0x0902, 256, 0x4000000u | 1 << 3 | 0, 2},                         // row by row
-        {8, 1024, 0x0B01, 8 * 1024 * 2, 0x4000000u | 0 << 3 | 7, 1},              // row by row, the other kind
+        {256, 256, 0x0605, 32768 + 10922 + 8, 0x80008000u | 5 << 3 | 5, 5}, // 4-bit palette, mipmapped
+        {640, 32, 0x0001, 640 * 32 * 2, 7u << 3 | 2, 1},                    // width code 7 (1024)
+        {64, 64, 0x0201, 8192 + 8192 / 3 + 8, 0x80000000u | 3 << 3 | 3, 1}, // mipmapped
+        {64, 64, 0x0300, 64 * 64 / 4 + 2048, 0x40000000u | 3 << 3 | 3, 0},  // VQ
+        {32, 32, 0x0800, 1024 + 1024 / 3 + 8, 0x80000000u | 2 << 3 | 2, 6}, // 8-bit palette, mipmapped
+        {16, 8, 0x0902, 256, 0x4000000u | 1 << 3 | 0, 2},                   // row by row
+        {8, 1024, 0x0B01, 8 * 1024 * 2, 0x4000000u | 0 << 3 | 7, 1},        // row by row, the other kind
     };
     for (const Case& c : cases) {
         TextureRecord r = {};
@@ -178,7 +179,9 @@ class PaletteBlocks : public TextureSlots {
             colours[i] = uint16_t(0x8000 | i);
         colours_ref = gmem_ref_of_plain(colours);
     }
-    void request(int n, uint8_t kind, int32_t entries) { descriptors[n] = PaletteDescriptor{kind, {}, colours_ref, entries}; }
+    void request(int n, uint8_t kind, int32_t entries) {
+        descriptors[n] = PaletteDescriptor{kind, {}, colours_ref, entries};
+    }
     void used(std::initializer_list<int> blocks) {
         for (int b : blocks)
             draw_palette_block_mark(b, 1);

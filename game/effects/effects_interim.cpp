@@ -25,6 +25,7 @@ void stage_draw_model(Object* object, int32_t list) {
     effects_interim.last_list = list;
     if (!object) return;
     const uint8_t* model;
-    memcpy(&model, reinterpret_cast<const uint8_t*>(object) + offsetof(Object, gap_after_draw_flags), sizeof model);
+    memcpy(&model, reinterpret_cast<const uint8_t*>(object) + offsetof(Object, gap_after_draw_flags),
+           sizeof model);
     if (model) draw_model(model);
 }
