@@ -2,6 +2,7 @@
 #include "draw/matrix.h"
 #include "draw/model.h"
 #include "runtime/gmem.h"
+#include <bit>
 #include <math.h>
 #include <string.h>
 
@@ -99,18 +100,6 @@ int behind(const DrawStripContext* ctx, const ShadedVertex& v) {
     return draw_vertex_behind(v.c, ctx->near_value);
 }
 
-float as_float(uint32_t bits) {
-    float f;
-    memcpy(&f, &bits, 4);
-    return f;
-}
-
-uint32_t bits_of(float f) {
-    uint32_t b;
-    memcpy(&b, &f, 4);
-    return b;
-}
-
 void batch(const RenderState* state, const CaptureVertex* v, int end) {
     draw_batch_vertex(state, v, end);
 }
@@ -128,11 +117,11 @@ void flush_collected_lists(void) {
 
 // The packed 16-bit UV pair as two floats, and back.
 void unpack_uv16(uint32_t word, float* u, float* v) {
-    *u = as_float(word & 0xFFFF0000u);
-    *v = as_float(word << 16);
+    *u = std::bit_cast<float>(word & 0xFFFF0000u);
+    *v = std::bit_cast<float>(word << 16);
 }
 uint32_t pack_uv16(float u, float v) {
-    return (bits_of(u) & 0xFFFF0000u) | (bits_of(v) >> 16);
+    return (std::bit_cast<uint32_t>(u) & 0xFFFF0000u) | (std::bit_cast<uint32_t>(v) >> 16);
 }
 
 void quad_rule(const DrawStripContext* ctx, ShadedVertex* q) {
@@ -172,18 +161,18 @@ void quad_rule(const DrawStripContext* ctx, ShadedVertex* q) {
             unpack_uv16(p.u, &pu, &pv);
             unpack_uv16(q[i].u, &u, &v);
         } else {
-            pu = as_float(p.u);
-            pv = as_float(p.v);
-            u = as_float(q[i].u);
-            v = as_float(q[i].v);
+            pu = std::bit_cast<float>(p.u);
+            pv = std::bit_cast<float>(p.v);
+            u = std::bit_cast<float>(q[i].u);
+            v = std::bit_cast<float>(q[i].v);
         }
         u = pu + (u - pu) * t;
         v = pv + (v - pv) * t;
         if (uv16) {
             q[i].u = pack_uv16(u, v);
         } else {
-            q[i].u = bits_of(u);
-            q[i].v = bits_of(v);
+            q[i].u = std::bit_cast<uint32_t>(u);
+            q[i].v = std::bit_cast<uint32_t>(v);
         }
         q[i].x = h[i] * q[i].w;
     }
@@ -349,6 +338,21 @@ const uint8_t* gather_entries(DrawStripContext* ctx, const uint8_t* p, uint32_t 
     return p;
 }
 
+// Shades and emits count vertex entries from p, the end flag on every group-th; the place after
+// them, or null when an entry lies outside the model.
+const uint8_t* emit_entries(DrawStripContext* ctx, const uint8_t* p, uint64_t count, uint64_t group) {
+    for (uint64_t i = 0; i < count; ++i) {
+        uint32_t size;
+        const uint8_t* vertex = resolve_entry(ctx, p, &size);
+        if (!vertex) return nullptr;
+        p += size;
+        ShadedVertex v;
+        shade(ctx, vertex, &v);
+        draw_emit_vertex(ctx, &v, i % group == group - 1);
+    }
+    return p;
+}
+
 // The place after a continuation word that follows at p, or null when none does.
 const uint8_t* continuation(DrawStripContext* ctx, const uint8_t* p, int* ok) {
     const uint32_t word = read_word(ctx, p, ok);
@@ -417,8 +421,10 @@ void draw_emit_near_vertex(const DrawStripContext* ctx, const ShadedVertex* a, c
     for (int i = 0; i < 8; ++i)
         n.colours[i] = a->colours[i] + (b->colours[i] - a->colours[i]) * t;
     // The stored UV words are interpolated as floats (a packed 16-bit pair too).
-    n.u = bits_of(as_float(a->u) + (as_float(b->u) - as_float(a->u)) * t);
-    n.v = bits_of(as_float(a->v) + (as_float(b->v) - as_float(a->v)) * t);
+    n.u = std::bit_cast<uint32_t>(std::bit_cast<float>(a->u) +
+                                  (std::bit_cast<float>(b->u) - std::bit_cast<float>(a->u)) * t);
+    n.v = std::bit_cast<uint32_t>(std::bit_cast<float>(a->v) +
+                                  (std::bit_cast<float>(b->v) - std::bit_cast<float>(a->v)) * t);
     n.x = a->x + (b->x - a->x) * t;
     n.y = a->y + (b->y - a->y) * t;
     n.c = ctx->near_value;
@@ -435,44 +441,22 @@ const uint8_t* draw_strip_unclipped(DrawStripContext* ctx, uint32_t strip_word, 
         const uint32_t count = read_word(ctx, p, &ok);
         if (!ok) return nullptr;
         p += 4;
-        if (strip_word & STRIP_WORD_TRIANGLES) {
-            const uint64_t vertices = uint64_t(count) * 3;
-            for (uint64_t i = 0; i < vertices; ++i) {
-                uint32_t size;
-                const uint8_t* vertex = resolve_entry(ctx, p, &size);
-                if (!vertex) return nullptr;
-                p += size;
-                ShadedVertex v;
-                shade(ctx, vertex, &v);
-                draw_emit_vertex(ctx, &v, i % 3 == 2);
-            }
-            return p;
-        }
+        if (strip_word & STRIP_WORD_TRIANGLES) return emit_entries(ctx, p, uint64_t(count) * 3, 3);
         const int quad = draw_mesh_modes.quad_mode != 0 && count == QUAD_VERTICES;
         const int circle = draw_mesh_modes.circle_mode != 0 && count == CIRCLE_VERTICES;
         if (quad || circle) {
+            p = gather_entries(ctx, p, count);
+            if (!p) return nullptr;
             ShadedVertex whole[CIRCLE_VERTICES];
-            for (uint32_t i = 0; i < count; ++i) {
-                uint32_t size;
-                const uint8_t* vertex = resolve_entry(ctx, p, &size);
-                if (!vertex) return nullptr;
-                p += size;
-                shade(ctx, vertex, &whole[i]);
-            }
+            for (uint32_t i = 0; i < count; ++i)
+                shade(ctx, g_entries[i], &whole[i]);
             if (quad) quad_rule(ctx, whole);
             if (!circle || !circle_rule(ctx, whole))
                 for (uint32_t i = 0; i < count; ++i)
                     draw_emit_vertex(ctx, &whole[i], i == count - 1);
         } else {
-            for (uint32_t i = 0; i < count; ++i) {
-                uint32_t size;
-                const uint8_t* vertex = resolve_entry(ctx, p, &size);
-                if (!vertex) return nullptr;
-                p += size;
-                ShadedVertex v;
-                shade(ctx, vertex, &v);
-                draw_emit_vertex(ctx, &v, i == count - 1);
-            }
+            p = emit_entries(ctx, p, count, count);
+            if (!p) return nullptr;
         }
         const uint8_t* next = continuation(ctx, p, &ok);
         if (!ok) return nullptr;

@@ -8,6 +8,7 @@
 #include "runtime/gmem.h"
 #include "runtime/records.h"
 #include "shell/log.h"
+#include <bit>
 #include <math.h>
 #include <string.h>
 
@@ -28,18 +29,6 @@ enum : uint32_t {
 };
 
 const float PLANE_FAR_DEPTH = 1.0e-5f; // bits 0x3727C5AC
-
-uint32_t bits_of(float f) {
-    uint32_t b;
-    memcpy(&b, &f, 4);
-    return b;
-}
-
-float float_of(uint32_t b) {
-    float f;
-    memcpy(&f, &b, 4);
-    return f;
-}
 
 int32_t read_i32(const uint8_t* p) {
     int32_t v;
@@ -135,7 +124,7 @@ void place_point(const float* point, float out[3]) {
 // A colour word: packed ARGB, or in intensity mode an intensity of the face colour.
 uint32_t point_colour(const RenderState& state, uint32_t word, const float* face) {
     if (!state.intensity) return word;
-    const float i = float_of(word);
+    const float i = std::bit_cast<float>(word);
     return draw_pack_colour(face[0], i * face[1], i * face[2], i * face[3]);
 }
 
@@ -145,7 +134,7 @@ void quad_points(float points[16], const float xy[8], float depth, uint32_t colo
         points[4 * i] = xy[2 * i];
         points[4 * i + 1] = xy[2 * i + 1];
         points[4 * i + 2] = depth;
-        points[4 * i + 3] = float_of(colour);
+        points[4 * i + 3] = std::bit_cast<float>(colour);
     }
 }
 
@@ -163,7 +152,7 @@ void object_quad(const uint8_t* object, uint8_t* quad) {
     float* points = reinterpret_cast<float*>(quad);
     for (int i = 0; i < 4; ++i) {
         points[4 * i + 2] = depth;
-        points[4 * i + 3] = float_of(colour);
+        points[4 * i + 3] = std::bit_cast<float>(colour);
     }
     draw_flat_strip(2, 4, 0, points);
 }
@@ -235,7 +224,7 @@ void draw_flat_strip(int32_t style, int32_t count, int32_t layout, const float* 
         v.y = p[1];
         v.inverse_depth = 1.0f / p[2];
         v.u = v.v = 0.0f;
-        v.base_colour = point_colour(state, bits_of(point[3]), face);
+        v.base_colour = point_colour(state, std::bit_cast<uint32_t>(point[3]), face);
         v.offset_colour = 0;
         draw_batch_vertex(&state, &v, i == count - 1);
     }
@@ -290,8 +279,9 @@ void draw_strip_points(int32_t count, const float* points, int allow_offset) {
         v.y = p[1];
         v.inverse_depth = 1.0f / p[2];
         draw_vertex_uv(&state, reinterpret_cast<const uint32_t*>(point + 3), &v.u, &v.v);
-        v.base_colour = point_colour(state, bits_of(point[5]), face);
-        v.offset_colour = with_offset ? point_colour(state, bits_of(point[6]), face_offset) : 0;
+        v.base_colour = point_colour(state, std::bit_cast<uint32_t>(point[5]), face);
+        v.offset_colour =
+            with_offset ? point_colour(state, std::bit_cast<uint32_t>(point[6]), face_offset) : 0;
         draw_batch_vertex(&state, &v, i == count - 1);
     }
 }
@@ -392,7 +382,7 @@ void draw_set_fog_density(uint32_t word) {
 }
 
 uint32_t draw_fog_density_word(float d) {
-    const uint32_t bits = bits_of(d);
+    const uint32_t bits = std::bit_cast<uint32_t>(d);
     const int32_t exponent = int32_t((bits >> 23) & 0xFF) - 127;
     uint32_t mantissa = 0x80 | ((bits >> 16) & 0x7F);
     if (d >= 1.0f) return mantissa << 8 | (uint32_t(exponent) & 0xFF);
@@ -495,9 +485,9 @@ void draw_store_plane(const DrawPlaneVertex vertices[3]) {
     uint32_t n = 0;
     for (int i = 0; i < 3; ++i) {
         const DrawPlaneVertex& v = vertices[i];
-        plane->vertex_words[n++] = bits_of(v.x);
-        plane->vertex_words[n++] = bits_of(v.y);
-        plane->vertex_words[n++] = bits_of(v.z);
+        plane->vertex_words[n++] = std::bit_cast<uint32_t>(v.x);
+        plane->vertex_words[n++] = std::bit_cast<uint32_t>(v.y);
+        plane->vertex_words[n++] = std::bit_cast<uint32_t>(v.z);
         if (textured) {
             plane->vertex_words[n++] = v.u;
             if (!uv16) plane->vertex_words[n++] = v.v;

@@ -6,6 +6,7 @@
 #include "runtime/gmath.h"
 #include "runtime/gmem.h"
 #include "runtime/gmem_ref.h"
+#include <bit>
 #include <math.h>
 #include <string.h>
 
@@ -109,12 +110,6 @@ uint32_t word_at(const uint8_t* p) {
     uint32_t w;
     memcpy(&w, p, 4);
     return w;
-}
-
-float float_of(uint32_t bits) {
-    float f;
-    memcpy(&f, &bits, 4);
-    return f;
 }
 
 int refuse(Drawer& d, const char* reason) {
@@ -230,7 +225,7 @@ void shade_flat(void* shader, const uint8_t* vertex, ShadedVertex* out) {
 // colour x offset tint.
 void record_colour(const Drawer& d, const MeshRecord& r, float face[4], float offset[4]) {
     face[0] = d.fade * r.face[0];
-    offset[0] = float_of(r.offset_alpha);
+    offset[0] = std::bit_cast<float>(r.offset_alpha);
     for (int i = 0; i < 3; ++i) {
         face[1 + i] = r.face[1 + i] * d.base_tint[i];
         offset[1 + i] = r.offset[i] * d.offset_tint[i];

@@ -98,17 +98,7 @@ class Clipper : public DrawTest {
     }
     // The vertex where the edge from a to b crosses the near plane.
     static CaptureVertex near_of(const ShadedVertex& a, const ShadedVertex& b) {
-        const float t = (NEAR_VALUE - a.c) / (b.c - a.c);
-        ShadedVertex n = a;
-        for (int i = 0; i < 8; ++i)
-            n.colours[i] = a.colours[i] + (b.colours[i] - a.colours[i]) * t;
-        n.x = a.x + (b.x - a.x) * t;
-        n.y = a.y + (b.y - a.y) * t;
-        const float ua = from_bits(a.u), ub = from_bits(b.u), va = from_bits(a.v), vb = from_bits(b.v);
-        n.u = bits(ua + (ub - ua) * t);
-        n.v = bits(va + (vb - va) * t);
-        n.inverse_w = 1.0f;
-        return out(n);
+        return out(ref_near(a, b, NEAR_VALUE, 1.0f));
     }
 
     // The expected output strips, by names: "2" is vertex 2, "13" the near vertex of 1 and 3.
@@ -126,20 +116,7 @@ class Clipper : public DrawTest {
     }
 
     static ::testing::AssertionResult holds(const std::vector<std::vector<CaptureVertex>>& expect) {
-        const std::vector<CapturedStrip> got = captured();
-        if (got.size() != expect.size())
-            return ::testing::AssertionFailure() << got.size() << " strips, not " << expect.size();
-        for (size_t i = 0; i < got.size(); ++i) {
-            if (got[i].vertices.size() != expect[i].size())
-                return ::testing::AssertionFailure() << "strip " << i << " has " << got[i].vertices.size()
-                                                     << " vertices, not " << expect[i].size();
-            for (size_t j = 0; j < expect[i].size(); ++j)
-                if (!same_vertex(got[i].vertices[j], expect[i][j]))
-                    return ::testing::AssertionFailure()
-                           << "strip " << i << " vertex " << j << ": x " << got[i].vertices[j].x
-                           << " against " << expect[i][j].x;
-        }
-        return ::testing::AssertionSuccess();
+        return capture_holds(expect);
     }
 
     void reset_capture() { fresh_capture(); }

@@ -6,14 +6,11 @@
 
 namespace {
 
-class Draw2d : public DrawTest {
+class Draw2d : public GameMemoryTest {
   protected:
     void SetUp() override {
-        DrawTest::SetUp();
-        fresh_capture();
-        memset(gmem_base(), 0, GMEM_COMMITTED);
+        GameMemoryTest::SetUp();
         draw_slot_manager_reset_for_tests();
-        ASSERT_EQ(draw_matrix_stacks_init(gmem_matrix_buffer(), 64), 1);
         // The polygon batch as the frame's end arms it, and the strips' context.
         DrawPolygonBatch batch = {nullptr, &slot, nullptr};
         memcpy(gmem_polygon_batch(), &batch, sizeof batch);

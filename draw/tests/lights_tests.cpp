@@ -4,13 +4,8 @@
 
 namespace {
 
-class Lights : public DrawTest {
+class Lights : public GameMemoryTest {
   protected:
-    void SetUp() override {
-        DrawTest::SetUp();
-        memset(gmem_base(), 0, GMEM_COMMITTED);
-        ASSERT_EQ(draw_matrix_stacks_init(gmem_matrix_buffer(), 64), 1);
-    }
     static DrawLight& light(int i) { return draw_light_table()->lights[i]; }
     static uint32_t mask() {
         uint32_t m;

@@ -6,12 +6,10 @@
 
 namespace {
 
-class Cameras : public DrawTest {
+class Cameras : public GameMemoryTest {
   protected:
     void SetUp() override {
-        DrawTest::SetUp();
-        memset(gmem_base(), 0, GMEM_COMMITTED);
-        ASSERT_EQ(draw_matrix_stacks_init(gmem_matrix_buffer(), 64), 1);
+        GameMemoryTest::SetUp();
         draw_display_state()->width = 640;
         draw_display_state()->height = 480;
     }

@@ -4,13 +4,8 @@
 
 namespace {
 
-class Matrices : public DrawTest {
+class Matrices : public GameMemoryTest {
   protected:
-    void SetUp() override {
-        DrawTest::SetUp();
-        memset(gmem_base(), 0, GMEM_COMMITTED);
-        ASSERT_EQ(draw_matrix_stacks_init(gmem_matrix_buffer(), 64), 1);
-    }
     // A matrix without zeros or simple values, so that no term is exact by accident.
     static Mat sample(float seed) {
         Mat a;

@@ -387,6 +387,56 @@ inline bool same_vertex(const CaptureVertex& a, const CaptureVertex& b) {
     return memcmp(&a, &b, sizeof a) == 0;
 }
 
+// The capture holds exactly these strips, vertex for vertex and bit for bit.
+inline ::testing::AssertionResult capture_holds(const std::vector<std::vector<CaptureVertex>>& expect) {
+    const std::vector<CapturedStrip> got = captured();
+    if (got.size() != expect.size())
+        return ::testing::AssertionFailure() << got.size() << " strips, not " << expect.size();
+    for (size_t i = 0; i < got.size(); ++i) {
+        if (got[i].vertices.size() != expect[i].size())
+            return ::testing::AssertionFailure() << "strip " << i << " has " << got[i].vertices.size()
+                                                 << " vertices, not " << expect[i].size();
+        for (size_t j = 0; j < expect[i].size(); ++j) {
+            const CaptureVertex &a = got[i].vertices[j], &b = expect[i][j];
+            if (!same_vertex(a, b))
+                return ::testing::AssertionFailure()
+                       << "strip " << i << " vertex " << j << ": (" << a.x << ", " << a.y << ", "
+                       << a.inverse_depth << ", " << std::hex << a.base_colour << ", " << a.offset_colour
+                       << ") against (" << std::dec << b.x << ", " << b.y << ", " << b.inverse_depth << ", "
+                       << std::hex << b.base_colour << ", " << b.offset_colour << ")";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The reference of the vertex where the edge from a to b crosses the near plane: every colour,
+// u and v (as floats) and the screen x and y at t = (near - c_a) / (c_b - c_a).
+inline ShadedVertex ref_near(const ShadedVertex& a, const ShadedVertex& b, float near_value,
+                             float inverse_near) {
+    const float t = (near_value - a.c) / (b.c - a.c);
+    ShadedVertex n = a;
+    for (int i = 0; i < 8; ++i)
+        n.colours[i] = a.colours[i] + (b.colours[i] - a.colours[i]) * t;
+    n.u = bits(from_bits(a.u) + (from_bits(b.u) - from_bits(a.u)) * t);
+    n.v = bits(from_bits(a.v) + (from_bits(b.v) - from_bits(a.v)) * t);
+    n.x = a.x + (b.x - a.x) * t;
+    n.y = a.y + (b.y - a.y) * t;
+    n.c = near_value;
+    n.inverse_w = inverse_near;
+    return n;
+}
+
+// A drawing test over a cleared GameMemory with the matrix stacks laid out.
+class GameMemoryTest : public DrawTest {
+  protected:
+    void SetUp() override {
+        DrawTest::SetUp();
+        fresh_capture();
+        memset(gmem_base(), 0, GMEM_COMMITTED);
+        ASSERT_EQ(draw_matrix_stacks_init(gmem_matrix_buffer(), 64), 1);
+    }
+};
+
 // ---------------------------------------------------------------- the scene
 
 // GameMemory cleared, the matrix stacks laid out, the viewport (0, 0, 640, 480), a perspective

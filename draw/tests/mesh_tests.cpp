@@ -5,13 +5,6 @@
 
 namespace {
 
-// The shaded vertex of the reference (before the output).
-struct RefShaded {
-    float c, w, x, y;
-    uint32_t u, v;
-    float colours[8];
-};
-
 enum Entry { PLAIN, CAMERA, LIT };
 
 class Mesh : public MeshScene {
@@ -73,10 +66,10 @@ class Mesh : public MeshScene {
     }
 
     // The shading of one vertex of record r by the entry point, as the Parts define it.
-    RefShaded shade(const Lighting& g, const Rec& r, const MeshVertex& raw, Entry entry,
-                    int with_offset) const {
+    ShadedVertex shade(const Lighting& g, const Rec& r, const MeshVertex& raw, Entry entry,
+                       int with_offset) const {
         const MeshVertex v = stored(raw);
-        RefShaded s = {};
+        ShadedVertex s = {};
         float t[4];
         point_mul(v.p, g.matrix, t);
         s.w = t[0], s.x = t[1], s.y = t[2], s.c = t[3];
@@ -113,7 +106,8 @@ class Mesh : public MeshScene {
 
     // The output vertex: intensities of the face colour for the plain drawers, packed colours
     // for the lit one.
-    CaptureVertex out(const RefShaded& s, const Rec& r, Entry entry, int with_offset, float inverse_w) const {
+    CaptureVertex out(const ShadedVertex& s, const Rec& r, Entry entry, int with_offset,
+                      float inverse_w) const {
         CaptureVertex o;
         o.x = s.x * inverse_w;
         o.y = s.y * inverse_w;
@@ -146,7 +140,7 @@ class Mesh : public MeshScene {
             for (const Strip& s : r.strips) {
                 std::vector<CaptureVertex> out_strip;
                 for (size_t i = 0; i < s.vertices.size(); ++i) {
-                    const RefShaded v = shade(g, r, s.vertices[i], entry, with_offset);
+                    const ShadedVertex v = shade(g, r, s.vertices[i], entry, with_offset);
                     out_strip.push_back(out(v, r, entry, with_offset, 1.0f / v.w));
                     if ((s.word & 0x8) && i % 3 == 2) {
                         strips.push_back(out_strip);
@@ -159,24 +153,7 @@ class Mesh : public MeshScene {
     }
 
     static ::testing::AssertionResult holds(const std::vector<std::vector<CaptureVertex>>& expect) {
-        const std::vector<CapturedStrip> got = captured();
-        if (got.size() != expect.size())
-            return ::testing::AssertionFailure() << got.size() << " strips, not " << expect.size();
-        for (size_t i = 0; i < got.size(); ++i) {
-            if (got[i].vertices.size() != expect[i].size())
-                return ::testing::AssertionFailure()
-                       << "strip " << i << ": " << got[i].vertices.size() << " vertices";
-            for (size_t j = 0; j < expect[i].size(); ++j) {
-                const CaptureVertex &a = got[i].vertices[j], &b = expect[i][j];
-                if (!same_vertex(a, b))
-                    return ::testing::AssertionFailure()
-                           << "strip " << i << " vertex " << j << ": (" << a.x << ", " << a.y << ", "
-                           << a.inverse_depth << ", " << std::hex << a.base_colour << ", " << a.offset_colour
-                           << ") against (" << std::dec << b.x << ", " << b.y << ", " << b.inverse_depth
-                           << ", " << std::hex << b.base_colour << ", " << b.offset_colour << ")";
-            }
-        }
-        return ::testing::AssertionSuccess();
+        return capture_holds(expect);
     }
 
     // Two records in front of the camera: a strip and a triangle list of shared vertices.
@@ -297,21 +274,13 @@ TEST_F(Mesh, AStraddlingRecordIsClippedAtTheNearPlane) {
     draw_model(place_model(build({r})));
 
     const Lighting g = lighting(PLAIN);
-    std::vector<RefShaded> shaded;
+    std::vector<ShadedVertex> shaded;
     for (const MeshVertex& v : s.vertices)
         shaded.push_back(shade(g, r, v, PLAIN, 0));
     const float near_plane = near_value(), inverse_near = 1.0f / SCENE_NEAR;
-    auto in_front = [&](const RefShaded& v) { return bits(v.c) >= bits(near_plane); };
-    auto cut = [&](const RefShaded& a, const RefShaded& b) {
-        const float t = (near_plane - a.c) / (b.c - a.c);
-        RefShaded n = a;
-        for (int i = 0; i < 8; ++i)
-            n.colours[i] = a.colours[i] + (b.colours[i] - a.colours[i]) * t;
-        n.u = bits(from_bits(a.u) + (from_bits(b.u) - from_bits(a.u)) * t);
-        n.v = bits(from_bits(a.v) + (from_bits(b.v) - from_bits(a.v)) * t);
-        n.x = a.x + (b.x - a.x) * t;
-        n.y = a.y + (b.y - a.y) * t;
-        return out(n, r, PLAIN, 0, inverse_near);
+    auto in_front = [&](const ShadedVertex& v) { return bits(v.c) >= bits(near_plane); };
+    auto cut = [&](const ShadedVertex& a, const ShadedVertex& b) {
+        return out(ref_near(a, b, near_plane, inverse_near), r, PLAIN, 0, inverse_near);
     };
     // Every vertex out is a vertex in front or the cut of an edge of one of the triangles.
     std::vector<CaptureVertex> candidates;
@@ -342,11 +311,11 @@ TEST_F(Mesh, AStraddlingRecordIsClippedAtTheNearPlane) {
     double expect = 0.0;
     for (size_t k = 2; k < shaded.size(); ++k) {
         std::vector<CaptureVertex> polygon;
-        const RefShaded* tri[3] = {&shaded[k - 2], &shaded[k - 1], &shaded[k]};
+        const ShadedVertex* tri[3] = {&shaded[k - 2], &shaded[k - 1], &shaded[k]};
         const size_t index[3] = {k - 2, k - 1, k};
         for (int e = 0; e < 3; ++e) {
             const int f = (e + 1) % 3;
-            const RefShaded &p = *tri[e], &q = *tri[f];
+            const ShadedVertex &p = *tri[e], &q = *tri[f];
             if (in_front(p)) polygon.push_back(out(p, r, PLAIN, 0, 1.0f / p.w));
             if (in_front(p) != in_front(q)) polygon.push_back(index[e] < index[f] ? cut(p, q) : cut(q, p));
         }
