@@ -36,16 +36,6 @@ class Cameras : public GameMemoryTest {
         s.at(3, 3) = 1.0f;
         return s;
     }
-    static Mat pass_of(const Mat& p, const Mat& s) {
-        Mat reordered;
-        for (int r = 0; r < 4; ++r) {
-            reordered.at(r, 0) = s.at(r, 3);
-            reordered.at(r, 1) = s.at(r, 0);
-            reordered.at(r, 2) = s.at(r, 1);
-            reordered.at(r, 3) = -s.at(r, 3);
-        }
-        return mat_mul(p, reordered);
-    }
     static Mat look_at(const float eye[3], const float target[3]) {
         const float dx = target[0] - eye[0], dy = target[1] - eye[1], dz = target[2] - eye[2];
         const float ground = dx * dx + dz * dz;
@@ -63,7 +53,7 @@ TEST_F(Cameras, ThePerspectiveMakesItsMatrixScalesClipValuesAndPassMatrices) {
     matchobj_set_perspective(7464, 1.3333334f, 0.3f, 12000.0f);
     const Mat p = perspective(7464, 1.3333334f, 0.3f, 12000.0f);
     EXPECT_TRUE(same_matrix(draw_matrix_current(), mat_mul(p, mat_identity())));
-    const Mat pass = pass_of(mat_mul(p, mat_identity()), screen_mapping(640, 480, 0, 0));
+    const Mat pass = mat_pass_of(mat_mul(p, mat_identity()), screen_mapping(640, 480, 0, 0));
     EXPECT_TRUE(same_matrix(reinterpret_cast<const float*>(gmem_model_pass_matrix(0)), pass));
     const DrawModelVectors* v = draw_model_vectors();
     EXPECT_EQ(v->near_value, -0.3f);

@@ -266,14 +266,7 @@ TEST_F(Matrices, SettingTheProjectionMakesThePassMatricesFromTheReorderedScreenM
     memcpy(gmem_screen_map_matrix(), map.m, sizeof map.m);
     load(p);
     draw_matrix_set_projection();
-    Mat reordered;
-    for (int r = 0; r < 4; ++r) {
-        reordered.at(r, 0) = map.at(r, 3);
-        reordered.at(r, 1) = map.at(r, 0);
-        reordered.at(r, 2) = map.at(r, 1);
-        reordered.at(r, 3) = -map.at(r, 3);
-    }
-    const Mat expect = mat_mul(p, reordered);
+    const Mat expect = mat_pass_of(p, map);
     EXPECT_TRUE(same_matrix(reinterpret_cast<const float*>(gmem_model_pass_matrix(0)), expect));
     EXPECT_TRUE(same_matrix(reinterpret_cast<const float*>(gmem_model_pass_matrix(1)), expect));
     EXPECT_TRUE(same_matrix(reinterpret_cast<const float*>(gmem_matrix_scratch()), p));

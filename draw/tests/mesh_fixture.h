@@ -105,6 +105,19 @@ inline Mat mat_rigid_inverse(const Mat& m) {
     return r;
 }
 
+// The pass matrix of a projection p: p x the screen mapping s with its columns reordered (w,
+// screen x, screen y, view depth).
+inline Mat mat_pass_of(const Mat& p, const Mat& s) {
+    Mat reordered;
+    for (int r = 0; r < 4; ++r) {
+        reordered.at(r, 0) = s.at(r, 3);
+        reordered.at(r, 1) = s.at(r, 0);
+        reordered.at(r, 2) = s.at(r, 1);
+        reordered.at(r, 3) = -s.at(r, 3);
+    }
+    return mat_mul(p, reordered);
+}
+
 // v x the transposed upper 3 x 3 of m (a direction back through a rotation).
 inline void dir_mul_transposed(const float v[3], const Mat& m, float out[3]) {
     for (int j = 0; j < 3; ++j)
