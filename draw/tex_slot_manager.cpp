@@ -285,6 +285,8 @@ int draw_texture_init(uint8_t* buffer, int32_t n, int32_t m) {
     const int32_t record_count = n + 1 < int32_t(words * 32) ? n + 1 : int32_t(words * 32);
     *counts() = TextureCounts{record_count, m + 1, int32_t(words)};
     draw_texture_reset();
+    const int32_t cleared = 0;
+    memcpy(gmem_texture_failed(), &cleared, 4);
     return 1;
 }
 

@@ -113,9 +113,9 @@ DrawTextureList* draw_texture_list(void);
 SpritePictureTable* draw_picture_table(void);
 
 // Boot: the texture records and items over buffer (n + 1 records, then 8 bytes, items 0..m,
-// then a bitmap of (m + 32) / 32 words); the sprite picture table (an index of m entries, a
-// bitmap of (p + 31) / 32 words, then p records) with the screen size {1/640, 1/480, 640, 480};
-// the palette requests. Each returns 0 (logged, nothing laid out) when its layout would not lie
+// then a bitmap of (m + 32) / 32 words; the texture-failure flag cleared); the sprite picture
+// table (an index of m entries, a bitmap of (p + 31) / 32 words, then p records) with the screen
+// size {1/640, 1/480, 640, 480}; the palette requests. Each returns 0 (logged, nothing laid out) when its layout would not lie
 // inside GameMemory.
 int draw_texture_init(uint8_t* buffer, int32_t n, int32_t m);
 int draw_picture_init(uint8_t* buffer, int32_t p, int32_t m);

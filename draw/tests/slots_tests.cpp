@@ -97,6 +97,9 @@ TEST_F(TextureSlots, AFailedTextureTakesThePlainTexturesWords) {
     const TextureDescriptor* d = descriptor(4096, 4096, 0x0001);
     EXPECT_EQ(draw_texture_slot_use(0, d), 1);
     EXPECT_EQ(*reinterpret_cast<int32_t*>(gmem_texture_failed()), 1);
+    draw_texture_init(gmem_texture_surfaces_area(), 16, 32);
+    EXPECT_EQ(*reinterpret_cast<int32_t*>(gmem_texture_failed()), 0) << "the boot's layout clears the flag";
+    EXPECT_EQ(draw_texture_slot_use(0, d), 1);
     const TextureRecord* r = draw_texture_record(draw_texture_item(0)->record);
     const TextureRecord* plain = draw_plain_texture();
     ASSERT_NE(plain->address, 0u);
