@@ -47,6 +47,7 @@ struct LoopMemory {
     int card_open_last_controls;
     int masks_raise; // the menu closed: both masks become all ones
     int sound_hold;
+    int defer_glyphs_after_list; // the language was switched: glyphs wait again once the menu's list is drawn
     uint8_t mode_last[4];
     int invisible_front_logged;
     int behind_choice; // the last logged reason while behind, -1 none

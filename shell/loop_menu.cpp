@@ -47,7 +47,7 @@ static int panels_in_kind_5(void) {
     return flow_panel_transition(&kind, &steps) && kind == 5;
 }
 
-static void switch_language(LoopPass& p) {
+static void switch_language(void) {
     ui_defer_glyphs(0);
     port_settings.english = port_settings.japanese ? 0 : 1;
     app_set_game_language(port_settings.english);
@@ -55,7 +55,7 @@ static void switch_language(LoopPass& p) {
     scene_match_start_language();
     main_menu_build();
     log_line("language: %s, while the game runs", port_settings.english ? "English" : "Japanese");
-    p.language_switched = 1;
+    loop_memory.defer_glyphs_after_list = 1;
 }
 
 static void display_settings_changed(void) {
@@ -68,9 +68,9 @@ static void display_settings_changed(void) {
 }
 
 // The menu's action bits, in the order they are carried out.
-static void carry_out(LoopPass& p, uint32_t actions) {
+static void carry_out(uint32_t actions) {
     if (actions & MENU_ACT_QUIT) app_running = 0;
-    if (actions & MENU_ACT_LANGUAGE) switch_language(p);
+    if (actions & MENU_ACT_LANGUAGE) switch_language();
     if (actions & MENU_ACT_LEAVE_REPLAY) {
         if (panels_in_kind_5())
             loop_memory.leave_pending = 1;
@@ -104,7 +104,10 @@ static void carry_out(LoopPass& p, uint32_t actions) {
 static void draw_menu_list(LoopPass& p) {
     const int64_t before = app_counter();
     app_show_menu_layer();
-    if (p.language_switched) ui_defer_glyphs(1);
+    if (loop_memory.defer_glyphs_after_list) {
+        loop_memory.defer_glyphs_after_list = 0;
+        ui_defer_glyphs(1);
+    }
     const double ms = app_ms(app_counter() - before, p.f);
     if (ms > 2.0 && app_slow_line_allowed()) log_line("menu: its list made in %.1f ms", ms);
 }
@@ -130,7 +133,7 @@ void app_step_menu(LoopPass& p) {
             app_loop.fight_frozen = 0;
             snd_set_game_frozen(replay_watch.running_unseen);
         }
-        carry_out(p, actions);
+        carry_out(actions);
     }
     if (!replay_watch.running_unseen && (p.menu_open || netset_state() != NETSET_RUNNING)) draw_menu_list(p);
     if (actions & MENU_ACT_CLOSED) p.menu_open = menu_is_open();

@@ -78,7 +78,8 @@ struct Started {
     }
     // The process's exit code once it ended (at most timeout_ms), else -1.
     long wait(DWORD timeout_ms) {
-        if (!process.hProcess || WaitForSingleObject(process.hProcess, timeout_ms) != WAIT_OBJECT_0) return -1;
+        if (!process.hProcess || WaitForSingleObject(process.hProcess, timeout_ms) != WAIT_OBJECT_0)
+            return -1;
         DWORD code = 0;
         GetExitCodeProcess(process.hProcess, &code);
         return (long)code;
@@ -101,9 +102,11 @@ struct Started {
                     GetWindowThreadProcessId(window, &pid);
                     char text[128] = "";
                     if (pid != s->pid) return TRUE;
-                    if (s->window_class && (!GetClassNameA(window, text, sizeof text) || strcmp(text, s->window_class)))
+                    if (s->window_class &&
+                        (!GetClassNameA(window, text, sizeof text) || strcmp(text, s->window_class)))
                         return TRUE;
-                    if (s->title && (!GetWindowTextA(window, text, sizeof text) || strcmp(text, s->title))) return TRUE;
+                    if (s->title && (!GetWindowTextA(window, text, sizeof text) || strcmp(text, s->title)))
+                        return TRUE;
                     s->found = window;
                     return FALSE;
                 },
@@ -138,13 +141,14 @@ TEST(AppRun, GivenAGameFolderRunsAtItsClockAndLogsTheRunsEnd) {
     double seconds = 0, rate = 0;
     const size_t clock = log.find("the game's clock: ");
     ASSERT_NE(clock, std::string::npos) << log;
-    ASSERT_EQ(sscanf(log.c_str() + clock, "the game's clock: %lld frames in %lf s (%lf a second)", &frames, &seconds,
-                     &rate),
+    ASSERT_EQ(sscanf(log.c_str() + clock, "the game's clock: %lld frames in %lf s (%lf a second)", &frames,
+                     &seconds, &rate),
               3)
         << log.substr(clock, 200);
     EXPECT_GT(rate, 50.0);
     EXPECT_LT(rate, 70.0);
-    EXPECT_TRUE(contains(log, "the game's clock: ") && contains(log, " frames caught up unseen after a stop"));
+    EXPECT_TRUE(contains(log, "the game's clock: ") &&
+                contains(log, " frames caught up unseen after a stop"));
     EXPECT_TRUE(contains(log, "frames; time between frames: mean ")) << log;
     EXPECT_LT(log.find("the session ended at frame "), log.find("frames; time between frames: mean "));
 }
@@ -161,8 +165,9 @@ TEST(AppRun, MissingGameFilesShowTheirMessageAndEndWithOne) {
     ASSERT_NE(box, nullptr);
     char text[800] = "";
     GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
-    EXPECT_EQ(std::string(text), "The game's files were not found in\n" + empty +
-                                     "\n\n(1ST_READ.BIN and the other files of the disc are expected there.)");
+    EXPECT_EQ(std::string(text),
+              "The game's files were not found in\n" + empty +
+                  "\n\n(1ST_READ.BIN and the other files of the disc are expected there.)");
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     EXPECT_EQ(run.wait(60000), 1);
 }

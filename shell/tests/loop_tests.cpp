@@ -11,20 +11,33 @@ namespace {
 
 // The stand-ins' calls that mark the steps of a pass.
 const std::vector<std::string> STEP_MARKS = {
-    "tex_hd_upload_between_frames", "ui_glyph_queue_step", "ui_make_menu_letters_ahead", // 2
-    "lobby_events_over_training",   "hud_pass_step",                                     // 11
-    "menu_input_step",              "report_card_step",    "menu_draw_frame",            // 12
-    "flow_reset_game",                                                                   // 13
-    "netset_update",                "netset_panel_step",                                 // 16
-    "replay_watch_step",                                                                 // 17
-    "replay_recorder_stop",                                                              // 18
-    "replay_next_buttons",                                                               // 26
-    "training_take_request",                                                             // 27
-    "flow_frame_end",               "replay_after_frame",  "replay_compare_checks",
-    "replay_seek_step",             "training_after_frame",                              // 31
-    "hud_draw_panels",              "main_menu_step",      "replay_speed_step",          // 32
-    "replay_menu_opened",           "menu_opened_sound",   "replay_menu_closed",         // 36
-    "present",                                                                           // 39
+    "tex_hd_upload_between_frames",
+    "ui_glyph_queue_step",
+    "ui_make_menu_letters_ahead", // 2
+    "lobby_events_over_training",
+    "hud_pass_step", // 11
+    "menu_input_step",
+    "report_card_step",
+    "menu_draw_frame", // 12
+    "flow_reset_game", // 13
+    "netset_update",
+    "netset_panel_step",     // 16
+    "replay_watch_step",     // 17
+    "replay_recorder_stop",  // 18
+    "replay_next_buttons",   // 26
+    "training_take_request", // 27
+    "flow_frame_end",
+    "replay_after_frame",
+    "replay_compare_checks",
+    "replay_seek_step",
+    "training_after_frame", // 31
+    "hud_draw_panels",
+    "main_menu_step",
+    "replay_speed_step", // 32
+    "replay_menu_opened",
+    "menu_opened_sound",
+    "replay_menu_closed", // 36
+    "present",            // 39
 };
 
 // A watched replay's recorded words: 100 frames of nothing pressed.
@@ -40,9 +53,9 @@ TEST_F(LoopTest, PassStepsRunInTheirOrder) {
         {"an offline game's pass",
          [] {},
          {"tex_hd_upload_between_frames", "ui_glyph_queue_step", "ui_make_menu_letters_ahead",
-          "lobby_events_over_training", "hud_pass_step", "menu_draw_frame", "netset_update", "netset_panel_step",
-          "replay_recorder_stop", "training_take_request", "flow_frame_end", "replay_after_frame",
-          "training_after_frame", "hud_draw_panels", "main_menu_step", "present"}},
+          "lobby_events_over_training", "hud_pass_step", "menu_draw_frame", "netset_update",
+          "netset_panel_step", "replay_recorder_stop", "training_take_request", "flow_frame_end",
+          "replay_after_frame", "training_after_frame", "hud_draw_panels", "main_menu_step", "present"}},
         {"a watched replay's pass",
          [] {
              replay_watch.watching = 1;
@@ -51,17 +64,17 @@ TEST_F(LoopTest, PassStepsRunInTheirOrder) {
              replays_interim.button_count = 100;
          },
          {"tex_hd_upload_between_frames", "ui_glyph_queue_step", "ui_make_menu_letters_ahead",
-          "lobby_events_over_training", "hud_pass_step", "menu_draw_frame", "netset_update", "netset_panel_step",
-          "replay_watch_step", "replay_next_buttons", "flow_frame_end", "replay_after_frame",
-          "replay_compare_checks", "replay_seek_step", "training_after_frame", "hud_draw_panels", "main_menu_step",
-          "replay_speed_step", "present"}},
+          "lobby_events_over_training", "hud_pass_step", "menu_draw_frame", "netset_update",
+          "netset_panel_step", "replay_watch_step", "replay_next_buttons", "flow_frame_end",
+          "replay_after_frame", "replay_compare_checks", "replay_seek_step", "training_after_frame",
+          "hud_draw_panels", "main_menu_step", "replay_speed_step", "present"}},
         {"a pass held under the menu",
          [] {
              menu_interim.is_open = 1;
              app_loop_pass(); // the menu's opening
          },
-         {"tex_hd_upload_between_frames", "ui_glyph_queue_step", "lobby_events_over_training", "hud_pass_step",
-          "menu_input_step", "report_card_step", "menu_draw_frame", "present"}},
+         {"tex_hd_upload_between_frames", "ui_glyph_queue_step", "lobby_events_over_training",
+          "hud_pass_step", "menu_input_step", "report_card_step", "menu_draw_frame", "present"}},
     };
     start_game(2, 0, 1);
     for (const Case& c : cases) {
@@ -85,7 +98,8 @@ TEST_F(LoopTest, MenuOverAHeldGameStopsTheFramesButNotThePictures) {
     EXPECT_EQ(RecordingRenderer::presents, presents + 20);
     EXPECT_EQ(count("menu_draw_frame"), 20);
     EXPECT_EQ(count("replay_menu_opened"), 1);
-    EXPECT_EQ(test_count(log(), "sound: the game's music and sounds wait (the menu over a game held still)"), 1);
+    EXPECT_EQ(test_count(log(), "sound: the game's music and sounds wait (the menu over a game held still)"),
+              1);
     menu_interim.is_open = 0;
     passes(5);
     EXPECT_EQ(app_loop_frames(), frames + 5);
@@ -208,7 +222,8 @@ void drag_to(int width, int height) {
     GetClientRect(window, &client);
     GetWindowRect(window, &outer);
     SetWindowPos(window, nullptr, 0, 0, (outer.right - outer.left) + width - client.right,
-                 (outer.bottom - outer.top) + height - client.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                 (outer.bottom - outer.top) + height - client.bottom,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     SendMessageA(window, WM_EXITSIZEMOVE, 0, 0);
 }
 
@@ -308,8 +323,9 @@ TEST(LoopSetup, RendererFailureAndAWindowClosedDuringTheSplash) {
     EXPECT_EQ(app_loop_setup(), -1);
     EXPECT_EQ(app_running, 0);
     EXPECT_EQ(g_fatal_owner, (void*)app_window.window);
-    EXPECT_EQ(g_fatal_text, "The game could not start Vulkan, which it draws with.\n\nPlease install your graphics "
-                            "card's latest driver (NVIDIA, AMD or Intel) and start the game again.");
+    EXPECT_EQ(g_fatal_text,
+              "The game could not start Vulkan, which it draws with.\n\nPlease install your graphics "
+              "card's latest driver (NVIDIA, AMD or Intel) and start the game again.");
     DestroyWindow(app_window.window);
     paint_reset_renderer_for_tests();
 

@@ -94,12 +94,12 @@ TEST_F(PortButtons, ShortcutWithLightKickPostsOnceAndKeepsTheKickOut) {
     app_blind_test.state = 1;
     run_passes({
         {{0x200000, 0}, {0, 0}, 0, 0},
-        {{0x200004, 0}, {0, 0}, 0, 8},      // request 8, the kick kept out
-        {{0x200004, 0}, {0, 0}, 0, 0},      // held: once only
-        {{0x000004, 0}, {0, 0}, 0, 0},      // shortcut released: the kick still out
-        {{0, 0}, {0, 0}, 0, 0},             // all released
-        {{0x000004, 0}, {0x4, 0}, 0, 0},    // pressed anew: through
-        {{0x200400, 0}, {0, 0}, 0, 16},     // with light punch: request 16
+        {{0x200004, 0}, {0, 0}, 0, 8},               // request 8, the kick kept out
+        {{0x200004, 0}, {0, 0}, 0, 0},               // held: once only
+        {{0x000004, 0}, {0, 0}, 0, 0},               // shortcut released: the kick still out
+        {{0, 0}, {0, 0}, 0, 0},                      // all released
+        {{0x000004, 0}, {0x4, 0}, 0, 0},             // pressed anew: through
+        {{0x200400, 0}, {0, 0}, 0, 16},              // with light punch: request 16
         {{0x200002, 0}, {0, 0}, PORT_ACT_FREEZE, 0}, // with medium kick: freeze
     });
     EXPECT_EQ(app_blind_test.state, 1); // another button was pressed: the speed stays hidden
@@ -153,7 +153,8 @@ TEST_F(PortButtons, BlindTestBeginsShownAndEnds) {
     EXPECT_EQ(app_blind_test.state, 0);
     app_blind_test_pass(0, 1);
     EXPECT_EQ(app_blind_test.state, 1);
-    EXPECT_TRUE(app_blind_test.rate_mhz == 48500 || app_blind_test.rate_mhz == 60000) << app_blind_test.rate_mhz;
+    EXPECT_TRUE(app_blind_test.rate_mhz == 48500 || app_blind_test.rate_mhz == 60000)
+        << app_blind_test.rate_mhz;
     EXPECT_EQ(app_blind_test_rate(), app_blind_test.rate_mhz);
     char begun[80];
     snprintf(begun, sizeof begun, "BlindTest begun (%d.%03d frames a second)", app_blind_test.rate_mhz / 1000,
@@ -246,9 +247,9 @@ TEST_F(StartedGame, StatesAllowedOnlyInAnOfflineOneOrTwoPlayerGame) {
         {2, 0, 1, 0, 0, 2, 0}, {2, 0, 1, 0, 0, 3, 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << int(c.mode0) << " " << int(c.play_mode) << " " << int(c.players_in)
-                                        << " set " << c.set_state << " page " << c.page_open << " lobby "
-                                        << c.connection);
+        SCOPED_TRACE(testing::Message()
+                     << int(c.mode0) << " " << int(c.play_mode) << " " << int(c.players_in) << " set "
+                     << c.set_state << " page " << c.page_open << " lobby " << c.connection);
         game_state()->mode[0] = c.mode0;
         game_state()->play_mode = c.play_mode;
         game_state()->players_in = c.players_in;
@@ -278,7 +279,7 @@ TEST_F(StartedGame, ReplayPanelRecordFromTheHead) {
     EXPECT_STREQ(record.names[0], "a name of fifte");
     EXPECT_STREQ(record.names[1], "B");
     EXPECT_EQ(record.wins[0], 2);
-    EXPECT_EQ(record.wins[1], 2); // the match just decided counts
+    EXPECT_EQ(record.wins[1], 2);  // the match just decided counts
     EXPECT_EQ(record.marks[0], 7); // the last mark reached by frame 321
     EXPECT_EQ(record.marks[1], 8);
     EXPECT_EQ(record.first_to, -1);
@@ -299,9 +300,8 @@ TEST_F(StartedGame, ReportPlaceNamesWhereTheProgramStands) {
         int set_state, menu_open;
         const char* place;
     } cases[] = {
-        {2, 0, 1, 0, "online set"}, {2, 0, 0, 1, "menu"},       {1, 0, 0, 0, "title"},
-        {3, 0, 0, 0, "main menu"},  {2, 3, 0, 0, "training"},   {2, 8, 0, 0, "options"},
-        {2, 9, 0, 0, "game"},       {0, 0, 0, 0, "game"},
+        {2, 0, 1, 0, "online set"}, {2, 0, 0, 1, "menu"},    {1, 0, 0, 0, "title"}, {3, 0, 0, 0, "main menu"},
+        {2, 3, 0, 0, "training"},   {2, 8, 0, 0, "options"}, {2, 9, 0, 0, "game"},  {0, 0, 0, 0, "game"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.place);
