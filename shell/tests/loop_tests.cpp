@@ -295,6 +295,55 @@ TEST_F(LoopTest, MenuQuitEndsTheRunAfterThePassCompletes) {
     EXPECT_EQ(test_count(log(), "the session ended at frame "), 1);
 }
 
+TEST_F(LoopTest, LanguageSwitchedInTheMenuWhileTheGameRuns) {
+    start_game(2, 0, 1);
+    language_english = 1;
+    port_settings.japanese = 1; // the menu switched it
+    menu_interim.is_open = 1;
+    menu_loop_interim.game_runs_beneath = 1;
+    menu_loop_interim.actions = MENU_ACT_LANGUAGE;
+    passes(1);
+    EXPECT_EQ(language_english, 0);
+    EXPECT_EQ(port_settings.english, 0);
+    EXPECT_EQ(flow_interim.names_language, 0);
+    EXPECT_EQ(hud_interim.deferred, 1); // made at once for the list, then deferred again
+    EXPECT_EQ(count("main_menu_build"), 1);
+    EXPECT_EQ(test_count(log(), "language: Japanese, while the game runs"), 1);
+}
+
+// A visible window of this process in front of the game's.
+struct WindowInFront {
+    HWND window;
+    WindowInFront() {
+        window = CreateWindowExA(0, "STATIC", "in front", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+        SetForegroundWindow(window);
+    }
+    ~WindowInFront() { DestroyWindow(window); }
+};
+
+TEST_F(LoopTest, BehindAnotherWindowOnlyAOnePlayerGameKeepsItsControllers) {
+    start_game(2, 0, 1);
+    WindowInFront other;
+    ASSERT_EQ(GetForegroundWindow(), other.window);
+    struct Case {
+        int one_player, set_state;
+        const char* reason;
+    } cases[] = {
+        {1, 0, "the controllers still play (the keyboard not)"},
+        {0, 0, "no controls read (VERSUS, or two players in)"},
+        {1, 1, "no controls read (online)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        replays_interim.one_player_game = c.one_player;
+        netset_interim.state = c.set_state;
+        const size_t before = test_log_mark();
+        passes(3);
+        EXPECT_EQ(test_count(test_log_since(before), std::string("the window behind another: ") + c.reason), 1);
+    }
+}
+
 // ---- the set-up's failures, without the fixture's set-up ----
 
 std::string g_fatal_text;
