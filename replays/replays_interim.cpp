@@ -78,8 +78,9 @@ void replay_playback_begin(void) {
 uint32_t replay_playback_frame(void) {
     return replays_interim.playback_frame;
 }
-int replay_read_body(const char*, ReplayHead*) {
+int replay_read_body(const char*, ReplayHead* head) {
     told("replay_read_body");
+    if (replays_interim.read_body_answer && replays_interim.head) *head = *replays_interim.head;
     return replays_interim.read_body_answer;
 }
 int replay_apply_edition(const ReplayHead*) {

@@ -3,6 +3,7 @@
 // answers and see the calls; nothing here records, plays or reads a replay.
 #include <stdint.h>
 
+struct ReplayHead;
 struct ReplaysInterim {
     void (*trace)(const char* call); // told every call's name, when set
     // Replays.
@@ -11,8 +12,9 @@ struct ReplaysInterim {
     const uint32_t (*buttons)[2]; // replay_next_buttons' words in turn
     int button_count;
     int buttons_given;
-    int read_body_answer; // replay_read_body's answer
-    int edition_first;    // replay_apply_edition's answer
+    int read_body_answer;   // replay_read_body's answer
+    const ReplayHead* head; // the head it reads (null: an empty one)
+    int edition_first;      // replay_apply_edition's answer
     int one_player_game;
     int versus_mode_active;
     const char* chosen; // replays_page_take_chosen's answer, given once

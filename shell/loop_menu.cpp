@@ -4,7 +4,6 @@
 #include "shell/loop_internal.h"
 
 #include "draw/paint.h"
-#include "draw/texh.h"
 #include "game/flow/flow.h"
 #include "game/flow/scene.h"
 #include "menus/menu.h"
@@ -27,8 +26,7 @@
 
 void app_set_game_language(int english) {
     language_english = english ? 1 : 0;
-    flow_set_fighter_names_language(language_english);
-    texh_exchange_language(language_english);
+    app_reapply_language();
 }
 
 void app_show_menu_layer(void) {

@@ -315,8 +315,8 @@ TEST_F(LoopTest, LanguageSwitchedInTheMenuWhileTheGameRuns) {
 struct WindowInFront {
     HWND window;
     WindowInFront() {
-        window = CreateWindowExA(0, "STATIC", "in front", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
-                                 GetModuleHandleA(nullptr), nullptr);
+        window = CreateWindowExA(0, "STATIC", "in front", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                                 nullptr, GetModuleHandleA(nullptr), nullptr);
         SetForegroundWindow(window);
     }
     ~WindowInFront() { DestroyWindow(window); }
@@ -340,8 +340,77 @@ TEST_F(LoopTest, BehindAnotherWindowOnlyAOnePlayerGameKeepsItsControllers) {
         netset_interim.state = c.set_state;
         const size_t before = test_log_mark();
         passes(3);
-        EXPECT_EQ(test_count(test_log_since(before), std::string("the window behind another: ") + c.reason), 1);
+        EXPECT_EQ(test_count(test_log_since(before), std::string("the window behind another: ") + c.reason),
+                  1);
     }
+}
+
+TEST_F(LoopTest, F1OpensTheReportCardWithThePictureAndThePlace) {
+    start_game(2, 3, 1);
+    post_key(WM_KEYDOWN, VK_F1);
+    passes(1);
+    EXPECT_EQ(menu_loop_interim.card_place_calls, 1);
+    EXPECT_STREQ(menu_loop_interim.card_place, "training");
+    EXPECT_EQ(menu_loop_interim.card_width, 4);
+    EXPECT_EQ(menu_loop_interim.card_height, 2);
+    EXPECT_EQ(test_count(log(), "report: the window read (4x2) in "), 1);
+    EXPECT_EQ(test_count(log(), "report: the card opened in "), 1);
+}
+
+TEST_F(LoopTest, GamesRequestsForPagesOpenThemWhenNothingElseRuns) {
+    start_game(2, 0, 1);
+    flow_loop_interim.options_state = 2;
+    replays_page_requested = 1;
+    passes(1);
+    EXPECT_EQ(count("menu_open_options"), 1);
+    EXPECT_EQ(menu_loop_interim.options_at_sub_item, 1);
+    EXPECT_EQ(count("replays_page_open"), 0); // the options come first
+    EXPECT_EQ(replays_page_requested, 0);     // and the page's request is dropped
+    flow_loop_interim.options_state = 0;
+    replays_page_requested = 1;
+    menu_interim.is_open = 1; // not under a menu
+    menu_loop_interim.game_runs_beneath = 1;
+    passes(1);
+    EXPECT_EQ(count("replays_page_open"), 0);
+    EXPECT_EQ(replays_page_requested, 0);
+    menu_interim.is_open = 0;
+    replays_page_requested = 1;
+    passes(1);
+    EXPECT_EQ(count("replays_page_open"), 1);
+}
+
+TEST_F(LoopTest, ChosenReplayIsWatchedOnceThePanelsHaveClosed) {
+    start_game(2, 0, 1);
+    replays_interim.chosen = "D:\\replays\\a set.rpl";
+    flow_loop_interim.transition_kind = 6; // the panels closing
+    flow_loop_interim.transition_steps_left = 1;
+    passes(2);
+    EXPECT_EQ(replay_watch.panels, 1);
+    EXPECT_EQ(replay_watch.watching, 0);
+    EXPECT_EQ(test_count(log(), "a set.rpl chosen: the panels closing over the page"), 1);
+    flow_loop_interim.transition_kind = 0;
+    passes(1);
+    EXPECT_EQ(replay_watch.watching, 1);
+    EXPECT_EQ(replay_watch.panels, 0);
+    EXPECT_EQ(count("replays_page_close"), 1);
+    EXPECT_EQ(test_count(log(), "a set.rpl"), 2);
+
+    // The game reaches its menu mode: the playback starts in the replay's language.
+    static ReplayHead head = {};
+    head.english = 0;
+    head.rules = 0xABCD;
+    replays_interim.head = &head;
+    replays_interim.read_body_answer = 1;
+    language_english = 1;
+    game_state()->mode[0] = 3;
+    passes(1);
+    EXPECT_EQ(replay_watch.playback, 1);
+    EXPECT_EQ(replay_watch.rules, 0xABCDu);
+    EXPECT_EQ(replay_watch.language_before, 1);
+    EXPECT_EQ(language_english, 0); // the replay's own language
+    EXPECT_EQ(flow_interim.names_language, 0);
+    EXPECT_EQ(count("replay_playback_begin"), 1);
+    EXPECT_TRUE(test_files::exists(std::string(port_settings.saves_folder) + "\\replay_card"));
 }
 
 // ---- the set-up's failures, without the fixture's set-up ----
