@@ -1,6 +1,6 @@
 // Interim: the least of the drawing side that the game's frame calls and that is still to
-// come (the draw-layer queue, the palette writer, the text printer) and the frame clock's monitor
-// rate. Calls are told to draw_interim.trace.
+// come (the draw-layer queue, the palette writer, the text printer). Calls are told to
+// draw_interim.trace.
 #include "draw/draw.h"
 #include "draw/text.h"
 #include "draw/draw_interim.h"

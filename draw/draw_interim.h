@@ -17,7 +17,3 @@ struct DrawInterim {
     int palette_write_count; // all calls; the first DRAW_INTERIM_PALETTE_WRITES are kept
 };
 extern DrawInterim draw_interim;
-
-// Stand-in for the frame clock's rate of the monitor last read, in Hz (shell/pacing.h, built
-// with the frame loop); the renderer's fallback refresh period is 1000 / this.
-double app_monitor_rate_hz(void);

@@ -1,7 +1,7 @@
 #pragma once
 // A RendererOps for tests: every operation is recorded, and each slot's answer can be set, so
 // that a failing upload or opening shows. Installed through paint_open_renderer by
-// recorder_open. Header-only, so the textures' tests share it.
+// recorder_open. Header-only, so the textures' and the pacing's tests share it.
 #include "draw/paint_frame.h"
 #include "draw/renderer.h"
 #include "draw/tex_slots.h"

@@ -4,6 +4,7 @@
 #include "draw/tests/draw_fixture.h"
 #include "draw/draw_interim.h"
 #include "draw/vkr_stats.h"
+#include "shell/pacing.h"
 #include "ui/ui_draw_list.h"
 #include "ui/ui_interim.h"
 
@@ -263,9 +264,9 @@ TEST_F(Renderer, TheFrameLoopsCallsReachTheirSlots) {
     QueryPerformanceFrequency(&frequency);
     recorder.refresh_period = double(frequency.QuadPart) / 144.0;
     EXPECT_NEAR(paint_refresh_period_ms(), 1000.0 / 144.0, 1e-9);
+    // Without the renderer's timing: a refresh at the monitor's rate the pacing read last.
     recorder.answers[SLOT_REFRESH_TIMING] = 0;
-    draw_interim.monitor_rate_hz = 120.0;
-    EXPECT_EQ(paint_refresh_period_ms(), 1000.0 / 120.0);
+    EXPECT_EQ(paint_refresh_period_ms(), 1000.0 / app_monitor_rate_hz());
     recorder.answers[SLOT_FRAME_DONE] = 0;
     EXPECT_EQ(paint_gpu_busy(), 0);
     recorder.answers[SLOT_SHOWN_YET] = 0;
@@ -275,7 +276,6 @@ TEST_F(Renderer, TheFrameLoopsCallsReachTheirSlots) {
     paint_read_panels(&w, &h);
     EXPECT_EQ(recorder.calls[SLOT_READ_WINDOW], 1);
     EXPECT_EQ(recorder.calls[SLOT_READ_PANEL_TARGET], 1);
-    draw_interim = DrawInterim{};
 }
 
 TEST_F(Renderer, RefreshesShownAreBinnedCountedAndLoggedWhenNotAsExpected) {

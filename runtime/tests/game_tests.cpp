@@ -4,7 +4,9 @@
 #include "runtime/gmem.h"
 #include "runtime/state.h"
 #include "runtime/tests/state_test_game.h"
+#include "draw/capture.h"
 #include "draw/draw_interim.h"
+#include "draw/paint.h"
 #include "game/effects/effects_interim.h"
 #include "game/fighters/fighters_interim.h"
 #include "game/flow/flow_interim.h"
@@ -34,8 +36,9 @@ void set_word(uint32_t offset, uint32_t word) {
 constexpr uint32_t GAME_STATE = 0xE0320, LOGIC_SKIP = GAME_STATE + 36, LOGIC_HOLD = 0xE0268;
 constexpr uint32_t GLYPHS_CHANGED = 0xE08FB, PALETTE_BLOCKS = 0xE1104, SENT_COLOURS = 0xE1404;
 
-// What a frame's end calls, with and without paint.
-const Calls FRAME_END = {"flow_frame_end", "paint_sort_frame_lists", "paint_run", "paint_swap_frame_lists"};
+// What a frame's end tells the stand-ins. Paint's sort, run and swap follow untraced: a
+// frame's paint shows in paint_run_totals, its swap in the capture's counts.
+const Calls FRAME_END = {"flow_frame_end"};
 const Calls BEFORE_FIBER = {"flow_boot_wait_state", "matchobj_frame_counters"};
 
 Calls joined(std::initializer_list<Calls> parts) {
@@ -72,6 +75,7 @@ class GameFrame : public TestGame {
 
 TEST_F(GameFrame, StartsOnTheMainStackThenMakesTheFiberThenRunsPasses) {
     LogReader log;
+    const uint64_t paints = paint_run_totals.runs;
     EXPECT_EQ(frame(), joined({{"flow_display_setup", "text_glyph_cache_init"}, FRAME_END}));
     EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_START_UP);
     EXPECT_EQ(game_frame_count(), frames_before + 1);
@@ -91,6 +95,7 @@ TEST_F(GameFrame, StartsOnTheMainStackThenMakesTheFiberThenRunsPasses) {
         EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_FRAME_END);
     }
     EXPECT_EQ(game_frame_count(), frames_before + 6);
+    EXPECT_EQ(paint_run_totals.runs, paints + 6) << "every frame's end paints";
     EXPECT_EQ(log.count("the main loop: the C's, from the start-up's frame (frame "), 1);
 }
 
@@ -218,14 +223,24 @@ TEST_F(GameFrame, ARoutineThatEndsFramesInsideItselfStandsAtPlaceThree) {
 
 TEST_F(GameFrame, AFrameRunAgainEndsWithoutPaintButSwapsAndCounts) {
     start_game();
+    paint_capture_reset_for_tests();
+    // The game's task draws one strip each frame; the frame's swap keeps it as the last frame.
+    flow_interim.task = [](int, uint8_t) {
+        const CaptureVertex strip[3] = {};
+        const StripState state = {};
+        paint_capture_strip(LIST_OPAQUE, &state, strip, 3, 0);
+    };
     uint64_t frames = game_frame_count();
+    const uint64_t paints = paint_run_totals.runs;
     roll_resimulating = 1;
-    EXPECT_EQ(frame(), joined({BEFORE_FIBER,
-                               pass("flow_game_task"),
-                               {"flow_frame_end", "paint_sort_frame_lists", "paint_swap_frame_lists"}}));
+    EXPECT_EQ(frame(), joined({BEFORE_FIBER, pass("flow_game_task"), FRAME_END}));
     EXPECT_EQ(game_frame_count(), frames + 1);
+    EXPECT_EQ(paint_run_totals.runs, paints) << "a frame run again is not painted";
+    EXPECT_EQ(paint_capture_counts().frame_records, 0u) << "swapped";
+    EXPECT_EQ(paint_capture_counts().previous_records, 1u);
     roll_resimulating = 0;
     EXPECT_EQ(frame(), joined({BEFORE_FIBER, pass("flow_game_task"), FRAME_END}));
+    EXPECT_EQ(paint_run_totals.runs, paints + 1);
 }
 
 TEST_F(GameFrame, AfterTheFiberIsDeletedTheMainLoopStartsAtItsTop) {

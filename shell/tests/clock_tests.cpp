@@ -1,10 +1,12 @@
-// The frame clock and the pacing, over a counter the tests drive and a scripted renderer.
+// The frame clock and the pacing, over a counter the tests drive and the recording renderer
+// opened through paint, whose answers the tests set and whose calls they read.
 #include <gtest/gtest.h>
 
 #include <math.h>
 #include <vector>
 
-#include "draw/draw_interim.h"
+#include "draw/renderer.h"
+#include "draw/tests/recording_renderer.h"
 #include "draw/vkr.h"
 #include "online/window_online_interim.h"
 #include "shell/cfg.h"
@@ -22,16 +24,21 @@ struct Clock : ::testing::Test {
         FakeClock::install(F);
         FakeClock::step = 10; // each reading moves 1 us, so spins end
         app_clock_reset();
-        draw_interim = DrawInterim{};
-        draw_interim.picture_shown = 1;
-        draw_interim.period_ms = 1000.0 / 60.0;
+        paint_reset_renderer_for_tests();
+        recorder_reset(); // every answer 1: pictures shown, presents handed over
+        ASSERT_EQ(recorder_open(), 1);
+        recorder.answers[SLOT_REFRESH_TIMING] = 0; // the refreshes not known
         vkr_refresh_uneven = 0;
         vkr_monitor_changes = 0;
         vkr_frame_gpu_ms = -1.0;
         ui_interim = UiInterim{};
         port_settings.clock_rate_mhz = 60000;
     }
-    void TearDown() override { FakeClock::uninstall(); }
+    void TearDown() override {
+        FakeClock::uninstall();
+        paint_reset_renderer_for_tests();
+        recorder_reset();
+    }
 
     static ClockStepResult step(int vsync_on = 0, int windowed_or_composed = 0) {
         ClockPass pass = {vsync_on, windowed_or_composed, 0, 0, {2, 1, 2, 2}};
@@ -41,9 +48,17 @@ struct Clock : ::testing::Test {
     }
     // The renderer's answer: the last blank at or before now on a grid of period P from v0.
     static void blanks(int64_t v0, double period) {
-        draw_interim.timing_known = 1;
-        draw_interim.period = period;
-        draw_interim.vblank = v0 + (int64_t)(period * floor((double)(FakeClock::now - v0) / period));
+        recorder.answers[SLOT_REFRESH_TIMING] = 1;
+        recorder.refresh_period = period;
+        recorder.refresh_moment = v0 + (int64_t)(period * floor((double)(FakeClock::now - v0) / period));
+    }
+    // The renderer's refresh period in ms as paint measures it: its timing in counts of the
+    // system's performance counter.
+    static void refresh_period_ms(double ms) {
+        LARGE_INTEGER frequency;
+        QueryPerformanceFrequency(&frequency);
+        recorder.answers[SLOT_REFRESH_TIMING] = 1;
+        recorder.refresh_period = ms * (double)frequency.QuadPart / 1000.0;
     }
 };
 
@@ -143,7 +158,7 @@ TEST_F(Clock, WakeLeadRingGivesTheControlsTheirMomentAndOutlivesRestarts) {
     EXPECT_GT(largest, 0);
 
     // After a restart, frames on the clock again: the ring still holds the leads.
-    draw_interim.timing_known = 0;
+    recorder.answers[SLOT_REFRESH_TIMING] = 0;
     app_clock_restart();
     ClockStepResult after = step(1, 0);
     EXPECT_TRUE(after.restarted);
@@ -245,9 +260,9 @@ TEST_F(Clock, UnevenRefreshesInFrontFallBackToTheClockOncePerMonitor) {
 TEST_F(Clock, ARefreshPeriodThatIsNoPositiveCountLeavesFramesOnTheClock) {
     const double periods[] = {0.0, -5.0, NAN};
     for (double p : periods) {
-        draw_interim.timing_known = 1;
-        draw_interim.vblank = FakeClock::now;
-        draw_interim.period = p;
+        recorder.answers[SLOT_REFRESH_TIMING] = 1;
+        recorder.refresh_moment = FakeClock::now;
+        recorder.refresh_period = p;
         ClockStepResult r = step(1, 0);
         EXPECT_EQ(r.chosen_refresh, 0);
         EXPECT_EQ(r.wake, r.due);
@@ -257,35 +272,42 @@ TEST_F(Clock, ARefreshPeriodThatIsNoPositiveCountLeavesFramesOnTheClock) {
 TEST_F(Clock, PresentRulesHalfARefreshAndNotYetShown) {
     const double p = F / 60.0;
     refresh_observer.period = p;
-    draw_interim.period_ms = 1000.0 / 60.0;
+    refresh_period_ms(1000.0 / 60.0);
     const int64_t r1 = FakeClock::now + 10 * (int64_t)p;
     PresentPass pass = {0, r1, FakeClock::now, 1};
     EXPECT_EQ(app_present_step(&pass, F), 1);
-    EXPECT_EQ(draw_interim.present_calls, 1);
-    EXPECT_EQ(draw_interim.present_last_vsync, 1);
+    EXPECT_EQ(recorder.calls[SLOT_PRESENT], 1);
+    EXPECT_EQ(recorder.last_vsync, 1u);
 
     // Within half a refresh of the last presented one: not presented.
     pass.chosen_refresh = r1 + (int64_t)(p / 3);
     EXPECT_EQ(app_present_step(&pass, F), 0);
-    EXPECT_EQ(draw_interim.present_calls, 1);
+    EXPECT_EQ(recorder.calls[SLOT_PRESENT], 1);
 
     // The display has not shown the last one: at 60 Hz (a frame below 1.5 refreshes) held
     // back and counted; at 120 Hz (a frame of two refreshes) presented anyway.
-    draw_interim.picture_shown = 0;
+    recorder.answers[SLOT_SHOWN_YET] = 0;
     pass.chosen_refresh = r1 + (int64_t)p;
     EXPECT_EQ(app_present_step(&pass, F), 0);
     EXPECT_EQ(pacing_stats.not_handed_over, 1u);
     EXPECT_EQ(pacing_stats.expected_display, 0);
-    draw_interim.period_ms = 1000.0 / 120.0;
+    refresh_period_ms(1000.0 / 120.0);
     EXPECT_EQ(app_present_step(&pass, F), 1);
 
-    // Two presented refreshes a refresh apart, handed over in time: on screen for 1 of 1.
-    draw_interim.picture_shown = 1;
+    // Two presented refreshes a refresh apart, handed over in time: on screen for 1 of 1 (the
+    // one frame counted, in bin 1, as long as expected, so neither long nor logged).
+    recorder.answers[SLOT_SHOWN_YET] = 1;
     pass.chosen_refresh = r1 + 2 * (int64_t)p;
     EXPECT_EQ(app_present_step(&pass, F), 1);
-    EXPECT_EQ(draw_interim.refreshes_last, 1u);
-    EXPECT_EQ(draw_interim.refreshes_expected_last, 1u);
-    EXPECT_GT(draw_interim.latency_calls, 0);
+    const PresentStatistics& shown = paint_present_statistics;
+    uint32_t counted = 0;
+    for (uint32_t frames : shown.refresh_bins)
+        counted += frames;
+    EXPECT_EQ(counted, 1u);
+    EXPECT_EQ(shown.refresh_bins[1], 1u);
+    EXPECT_EQ(shown.long_frames, 0u);
+    EXPECT_EQ(shown.frame_lines, 0u);
+    EXPECT_GT(shown.latency_count, 0u);
 
     // An unseen pass presents nothing and forgets the last refresh.
     refresh_observer.last_refresh = 99;
@@ -301,7 +323,8 @@ TEST_F(Clock, HandOverAtThreeMillisecondsAndItsLine) {
     EXPECT_EQ(app_present_step(&pass, F), 1);
     EXPECT_GE(FakeClock::now - start, 3 * F / 1000);
     EXPECT_LT(FakeClock::now - start, 4 * F / 1000);
-    EXPECT_EQ(draw_interim.present_last_vsync, 0);
+    EXPECT_EQ(recorder.calls[SLOT_PRESENT], 1);
+    EXPECT_EQ(recorder.last_vsync, 0u);
 
     // Work past the moment: counted up to 5 ms (longer work, loading, left out).
     start = FakeClock::now;

@@ -5,7 +5,7 @@
 #include "shell/cfg.h"
 #include "shell/disc.h"
 #include "shell/tests/host_fixtures.h"
-#include "draw/draw_interim.h"
+#include "draw/capture.h"
 #include "game/flow/flow_interim.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
@@ -312,12 +312,16 @@ TEST(HostPending, ThePartIsAFixedBlockOfZeros) {
 
 // ---------------------------------------------------------------- start-up wiring
 
+// Hands the capture one strip of three vertices.
+void capture_strip(uint32_t list_type) {
+    const CaptureVertex vertices[3] = {};
+    const StripState state = {};
+    paint_capture_strip(list_type, &state, vertices, 3, 0);
+}
+
 TEST(HostStartUp, PrepareNeedsTheGamesFilesThenOpensTheLogAndTheFrameLists) {
     TempFolder empty, game;
     write_file(game / "1ST_READ.BIN", patterned(10));
-    std::vector<std::string> calls;
-    g_calls = &calls;
-    draw_interim.trace = note_call;
     // The log goes to the logs folder, which stays for the rest of the process as the open
     // log does; the working folder moves there too, so that a log path relative to it stays
     // where it was opened.
@@ -325,16 +329,22 @@ TEST(HostStartUp, PrepareNeedsTheGamesFilesThenOpensTheLogAndTheFrameLists) {
     snprintf(port_settings.logs_folder, sizeof port_settings.logs_folder, "%s", logs->c_str());
     SetCurrentDirectoryA(logs->c_str());
 
+    // A translucent strip waits in the capture until a frame list's swap empties it.
+    capture_strip(LIST_TRANSLUCENT);
+    const uint32_t held = paint_capture_counts().strips;
     EXPECT_EQ(host_prepare_game(empty.c_str()), 0);
-    EXPECT_TRUE(calls.empty()) << "nothing more after missing game files";
+    EXPECT_EQ(paint_capture_counts().strips, held) << "nothing more after missing game files";
     EXPECT_EQ(host_prepare_game(game.c_str()), 1);
-    EXPECT_EQ(calls, std::vector<std::string>{"paint_swap_frame_lists"});
+    EXPECT_EQ(paint_capture_counts().strips, 0u) << "the frame lists' first swap";
+    capture_strip(LIST_OPAQUE);
+    EXPECT_EQ(paint_capture_counts().frame_records, 1u) << "an opaque strip goes into the frame list";
+    EXPECT_EQ(paint_capture_counts().frame_vertices, 3u);
     EXPECT_NE(gmem_base(), nullptr);
     EXPECT_NE(std::string(log_file_path()).find("port.log"), std::string::npos);
     uint32_t handle = host_file_open("1ST_READ.BIN");
     EXPECT_NE(handle, 0u) << "the disc is served from the game folder";
     host_file_close(handle);
-    draw_interim = DrawInterim{};
+    paint_capture_reset_for_tests();
 }
 
 } // namespace
