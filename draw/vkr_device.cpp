@@ -452,6 +452,11 @@ int vkr_make_swapchain(VkPresentModeKHR mode) {
     }
     VkExtent2D extent = caps.currentExtent;
     if (extent.width == 0xFFFFFFFFu) client_size(&extent.width, &extent.height);
+    // Some window systems (Wine's) report a minimised window's surface as 1 x 1: its client
+    // area is what tells.
+    uint32_t client_width = 0, client_height = 0;
+    client_size(&client_width, &client_height);
+    if (IsIconic(vkr.window) || client_width == 0 || client_height == 0) extent = VkExtent2D{0, 0};
     if (extent.width == 0 || extent.height == 0) {
         if (vkr.no_size_lines++ == 0)
             log_line("Vulkan: the window has no size (minimised?): nothing shown until it has");

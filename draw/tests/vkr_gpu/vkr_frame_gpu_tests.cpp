@@ -125,4 +125,101 @@ TEST_F(VkrGpu, DrawsKnownFrameAndPresentsIt) {
     EXPECT_EQ(slot->texture, nullptr);
 }
 
+// Runs a Unix command line through the shell and waits (at most 20 s) for it to finish.
+void run_unix(const std::string& command, const std::string& folder) {
+    const std::string done = folder + "\\done";
+    DeleteFileA(done.c_str());
+    const std::string line = "/bin/sh -c \"" + command + "; touch '" + unix_path(done) + "'\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    std::vector<char> text(line.begin(), line.end());
+    text.push_back(0);
+    if (!CreateProcessA("/bin/sh", text.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return;
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    for (int tries = 0; tries < 200 && GetFileAttributesA(done.c_str()) == INVALID_FILE_ATTRIBUTES; ++tries)
+        Sleep(100);
+}
+
+TEST_F(VkrGpu, WindowImagesAreMadeAgainForVsyncSizeAndAfterMinimising) {
+    FrameBuilder f(W, H);
+    f.quad(0, 0, 40, 40, 0xFFFF0000u, PLAIN);
+    ASSERT_EQ(vkr_renderer.draw_frame(f.done(CLEAR)), 1);
+    paint_present(-1); // keep the mode: FIFO while there are none
+    EXPECT_EQ(log->count("Vulkan: 3 window images of 320x240, frames shown on the refresh"), 1) << log->since();
+    log->mark();
+    paint_present(0);
+    // lavapipe offers IMMEDIATE, the mode chosen first for vsync off.
+    EXPECT_EQ(log->count("Vulkan: 3 window images of 320x240, frames shown at once (made again: vsync off)"), 1)
+        << log->since();
+    paint_present(0);
+    paint_present(-1);
+    paint_present(1);
+    EXPECT_EQ(log->count("made again"), 2) << "kept modes and presents without change remake nothing";
+    EXPECT_EQ(log->count("(made again: vsync on)"), 1) << log->since();
+
+    log->mark();
+    paint_resize();
+    EXPECT_EQ(log->count("Vulkan: told of a new size, the window's the same: its images kept"), 1);
+    run_unix("xdotool search --name 'vkr test' windowsize 400 300", folder.c_str());
+    for (int i = 0; i < 20; ++i) {
+        vkr_test_pump();
+        RECT r;
+        GetClientRect(vkr.window, &r);
+        if (r.right == 400) break;
+    }
+    paint_resize();
+    paint_present(1);
+    EXPECT_EQ(log->count("Vulkan: 3 window images of 400x300, frames shown on the refresh (made again: the "
+                         "window's or the picture's size changed)"),
+              1)
+        << log->since();
+    int32_t w = 0, h = 0;
+    uint32_t* window = paint_read_window(&w, &h);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(w, 400);
+    EXPECT_EQ(h, 300);
+    free(window);
+
+    log->mark();
+    ShowWindow(vkr.window, SW_MINIMIZE);
+    vkr_test_pump();
+    paint_resize();
+    for (int i = 0; i < 3; ++i)
+        paint_present(1);
+    EXPECT_EQ(log->count("Vulkan: the window has no size (minimised?): nothing shown until it has"), 1)
+        << log->since();
+    EXPECT_EQ(paint_read_window(&w, &h), nullptr) << "no read-back of a window without size";
+    ShowWindow(vkr.window, SW_RESTORE);
+    vkr_test_pump();
+    paint_resize();
+    paint_present(1);
+    EXPECT_EQ(log->count("window images of 400x300"), 1) << log->since();
+}
+
+TEST_F(VkrGpu, PanelTargetReadsBackOnlyAfterLateBatches) {
+    FrameBuilder f(W, H);
+    f.quad(0, 0, 40, 40, 0xFFFF0000u, PLAIN, -1, -1, 0, 1);                         // opaque, late
+    f.quad(40, 0, 80, 40, 0x80FF0000u, PLAIN | DRAW_VERTEX_USE_ALPHA, 1 * 8 + 0, -1, 0, 1); // alpha 128 as it is
+    ASSERT_EQ(vkr_renderer.draw_frame(f.done(CLEAR)), 1);
+    int32_t w = 0, h = 0;
+    uint32_t* picture = vkr_renderer.read_game_picture(&w, &h);
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(close_to(rgb_of_rgba(picture[20 * w + 20]), Rgb{32, 32, 32}, 0)) << "late batches stay out of it";
+    free(picture);
+    uint32_t* panel = paint_read_panels(&w, &h);
+    ASSERT_TRUE(panel);
+    ASSERT_EQ(w, W);
+    EXPECT_EQ(panel[20 * w + 20], 0xFFFF0000u);
+    EXPECT_EQ(panel[20 * w + 60], 0x80800000u) << "red 255 at alpha 128 reads red 128";
+    EXPECT_EQ(panel[200 * w + 200], 0u) << "transparent reads 0";
+    free(panel);
+    FrameBuilder plain(W, H);
+    plain.quad(0, 0, 40, 40, 0xFFFF0000u, PLAIN);
+    ASSERT_EQ(vkr_renderer.draw_frame(plain.done(CLEAR)), 1);
+    EXPECT_EQ(paint_read_panels(&w, &h), nullptr) << "the last frame had no late batches";
+}
+
 } // namespace
