@@ -22,11 +22,13 @@ const VkColorComponentFlags ALL_CHANNELS =
     VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT | VK_COLOR_COMPONENT_B_BIT | VK_COLOR_COMPONENT_A_BIT;
 
 const VkPipelineColorBlendAttachmentState PREMULTIPLIED = {
-    VK_TRUE, VK_BLEND_FACTOR_ONE, VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA, VK_BLEND_OP_ADD,
-    VK_BLEND_FACTOR_ONE, VK_BLEND_FACTOR_ZERO, VK_BLEND_OP_ADD, ALL_CHANNELS};
+    VK_TRUE,         VK_BLEND_FACTOR_ONE, VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA,
+    VK_BLEND_OP_ADD, VK_BLEND_FACTOR_ONE, VK_BLEND_FACTOR_ZERO,
+    VK_BLEND_OP_ADD, ALL_CHANNELS};
 const VkPipelineColorBlendAttachmentState ACCUMULATING = {
-    VK_TRUE, VK_BLEND_FACTOR_ONE, VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA, VK_BLEND_OP_ADD,
-    VK_BLEND_FACTOR_ONE, VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA, VK_BLEND_OP_ADD, ALL_CHANNELS};
+    VK_TRUE,         VK_BLEND_FACTOR_ONE, VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA,
+    VK_BLEND_OP_ADD, VK_BLEND_FACTOR_ONE, VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA,
+    VK_BLEND_OP_ADD, ALL_CHANNELS};
 
 // The CRT variants in order: (scan strength, mask).
 struct CrtVariant {
@@ -38,36 +40,12 @@ const CrtVariant CRT_VARIANTS[VKR_CRT_VARIANTS] = {{0.0f, 1}, {0.15f, 0}, {0.15f
 VkSampler g_picture_sampler; // the game picture's sampler of the composition being recorded
 
 void push_picture(VkCommandBuffer commands, VkPipelineLayout layout, VkImageView view, VkSampler sampler) {
-    VkDescriptorImageInfo image = {VK_NULL_HANDLE, view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
-    VkDescriptorImageInfo sampling = {sampler, VK_NULL_HANDLE, VK_IMAGE_LAYOUT_UNDEFINED};
-    VkWriteDescriptorSet writes[2] = {
-        {VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET, nullptr, VK_NULL_HANDLE, 1, 0, 1, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE,
-         &image, nullptr, nullptr},
-        {VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET, nullptr, VK_NULL_HANDLE, 2, 0, 1, VK_DESCRIPTOR_TYPE_SAMPLER,
-         &sampling, nullptr, nullptr},
-    };
-    vkr_fn.CmdPushDescriptorSetKHR(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, layout, 0, 2, writes);
-}
-
-void set_viewport(VkCommandBuffer commands, float x, float y, float w, float h) {
-    VkViewport viewport = {x, y, w, h, 0.0f, 1.0f};
-    vkr_fn.CmdSetViewport(commands, 0, 1, &viewport);
-}
-
-void set_scissor(VkCommandBuffer commands, int32_t x, int32_t y, uint32_t w, uint32_t h) {
-    VkRect2D scissor = {{x, y}, {w, h}};
-    vkr_fn.CmdSetScissor(commands, 0, 1, &scissor);
+    vkr_push_descriptors(commands, layout, VK_NULL_HANDLE, 0, view, sampler);
 }
 
 void begin_rendering(VkCommandBuffer commands, VkImageView view, VkExtent2D area, VkAttachmentLoadOp load,
                      VkClearColorValue clear) {
-    VkRenderingAttachmentInfo colour = {};
-    colour.sType = VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO;
-    colour.imageView = view;
-    colour.imageLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
-    colour.loadOp = load;
-    colour.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
-    colour.clearValue.color = clear;
+    VkRenderingAttachmentInfo colour = vkr_colour_attachment(view, load, clear);
     VkRenderingInfo info = {};
     info.sType = VK_STRUCTURE_TYPE_RENDERING_INFO;
     info.renderArea = {{0, 0}, area};
@@ -79,10 +57,12 @@ void begin_rendering(VkCommandBuffer commands, VkImageView view, VkExtent2D area
 
 // Colour writes of one pass made visible to the next pass's loads and samples.
 void attachment_writes_done(VkCommandBuffer commands) {
-    VkMemoryBarrier barrier = {VK_STRUCTURE_TYPE_MEMORY_BARRIER, nullptr, VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT,
+    VkMemoryBarrier barrier = {VK_STRUCTURE_TYPE_MEMORY_BARRIER, nullptr,
+                               VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT,
                                VK_ACCESS_COLOR_ATTACHMENT_READ_BIT | VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT};
     vkr_fn.CmdPipelineBarrier(commands, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
-                              VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, 0, 1, &barrier, 0, nullptr, 0, nullptr);
+                              VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, 0, 1, &barrier, 0, nullptr, 0,
+                              nullptr);
 }
 
 void draw_layer(VkCommandBuffer commands, uint32_t n) {
@@ -92,8 +72,8 @@ void draw_layer(VkCommandBuffer commands, uint32_t n) {
 }
 
 void destroy_window_pipelines(void) {
-    VkPipeline* all[] = {&vkr.present_pipeline, &vkr.over_pipeline, &vkr.ui_pipeline, &vkr.ui_accumulating,
-                         &vkr.layer_pipeline, &vkr.blur_pipeline};
+    VkPipeline* all[] = {&vkr.present_pipeline, &vkr.over_pipeline,  &vkr.ui_pipeline,
+                         &vkr.ui_accumulating,  &vkr.layer_pipeline, &vkr.blur_pipeline};
     for (VkPipeline* p : all) {
         if (*p) vkr_fn.DestroyPipeline(vkr.device, *p, nullptr);
         *p = VK_NULL_HANDLE;
@@ -126,27 +106,27 @@ int vkr_make_window_pipelines(VkFormat format) {
     }
     VkShaderModule* m = vkr.modules;
     const VkShaderModule present_vs = m[VKR_SHADER_PRESENT_VS], ui_vs = m[VKR_SHADER_UI_VS];
-    vkr.present_pipeline = vkr_pipeline_create(VKR_GAME_KIND, present_vs, m[VKR_SHADER_PRESENT_PS], nullptr, format,
-                                               nullptr, "present_vs", "present_ps");
-    vkr.over_pipeline = vkr_pipeline_create(VKR_GAME_KIND, present_vs, m[VKR_SHADER_OVER_PS], &PREMULTIPLIED, format,
-                                            nullptr, "present_vs", "over_ps");
+    vkr.present_pipeline = vkr_pipeline_create(VKR_GAME_KIND, present_vs, m[VKR_SHADER_PRESENT_PS], nullptr,
+                                               format, nullptr, "present_vs", "present_ps");
+    vkr.over_pipeline = vkr_pipeline_create(VKR_GAME_KIND, present_vs, m[VKR_SHADER_OVER_PS], &PREMULTIPLIED,
+                                            format, nullptr, "present_vs", "over_ps");
     int all = vkr.present_pipeline && vkr.over_pipeline;
     const VkSpecializationMapEntry entries[2] = {{0, 0, 4}, {1, 4, 4}};
     for (uint32_t i = 0; i < VKR_CRT_VARIANTS; ++i) {
         const CrtVariant data = CRT_VARIANTS[i];
         VkSpecializationInfo specialisation = {2, entries, sizeof data, &data};
-        vkr.crt_pipelines[i] = vkr_pipeline_create(VKR_GAME_KIND, present_vs, m[VKR_SHADER_CRT_PS], nullptr, format,
-                                                   &specialisation, "present_vs", "crt_ps");
+        vkr.crt_pipelines[i] = vkr_pipeline_create(VKR_GAME_KIND, present_vs, m[VKR_SHADER_CRT_PS], nullptr,
+                                                   format, &specialisation, "present_vs", "crt_ps");
         if (!vkr.crt_pipelines[i]) all = 0;
     }
     vkr.ui_pipeline = vkr_pipeline_create(VKR_WINDOW_KIND, ui_vs, m[VKR_SHADER_UI_PS], &PREMULTIPLIED, format,
                                           nullptr, "ui_vs", "ui_ps");
-    vkr.ui_accumulating = vkr_pipeline_create(VKR_WINDOW_KIND, ui_vs, m[VKR_SHADER_UI_PS], &ACCUMULATING, format,
-                                              nullptr, "ui_vs", "ui_ps");
-    vkr.layer_pipeline = vkr_pipeline_create(VKR_WINDOW_KIND, present_vs, m[VKR_SHADER_LAYER_PS], &PREMULTIPLIED,
-                                             format, nullptr, "present_vs", "layer_ps");
-    vkr.blur_pipeline = vkr_pipeline_create(VKR_WINDOW_KIND, present_vs, m[VKR_SHADER_BLUR_PS], nullptr, format,
-                                            nullptr, "present_vs", "blur_ps");
+    vkr.ui_accumulating = vkr_pipeline_create(VKR_WINDOW_KIND, ui_vs, m[VKR_SHADER_UI_PS], &ACCUMULATING,
+                                              format, nullptr, "ui_vs", "ui_ps");
+    vkr.layer_pipeline = vkr_pipeline_create(VKR_WINDOW_KIND, present_vs, m[VKR_SHADER_LAYER_PS],
+                                             &PREMULTIPLIED, format, nullptr, "present_vs", "layer_ps");
+    vkr.blur_pipeline = vkr_pipeline_create(VKR_WINDOW_KIND, present_vs, m[VKR_SHADER_BLUR_PS], nullptr,
+                                            format, nullptr, "present_vs", "blur_ps");
     all = all && vkr.ui_pipeline && vkr.ui_accumulating && vkr.layer_pipeline && vkr.blur_pipeline;
     if (!all) {
         destroy_window_pipelines();
@@ -158,12 +138,12 @@ int vkr_make_window_pipelines(VkFormat format) {
 
 // ---------------------------------------------------------------- drawing steps
 
-void vkr_draw_game_picture(VkCommandBuffer commands, VkPipeline pipeline, const GpuImage* source, VkSampler sampler,
-                           int32_t x, int32_t y, int32_t w, int32_t h) {
+void vkr_draw_game_picture(VkCommandBuffer commands, VkPipeline pipeline, const GpuImage* source,
+                           VkSampler sampler, int32_t x, int32_t y, int32_t w, int32_t h) {
     if (!pipeline || !source->view || w <= 0 || h <= 0) return;
     vkr_fn.CmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
-    set_viewport(commands, float(x), float(y), float(w), float(h));
-    set_scissor(commands, 0, 0, vkr.compose_extent.width, vkr.compose_extent.height);
+    vkr_set_viewport(commands, float(x), float(y), float(w), float(h));
+    vkr_set_scissor(commands, 0, 0, vkr.compose_extent.width, vkr.compose_extent.height);
     push_picture(commands, vkr.game_layout, source->view, sampler);
     vkr_fn.CmdDraw(commands, 3, 1, 0, 0);
     ++vkr_draw_calls;
@@ -175,8 +155,8 @@ void vkr_draw_panel_target(VkCommandBuffer commands) {
     vkr_draw_game_picture(commands, vkr.over_pipeline, &vkr.panel, g_picture_sampler, x, y, w, h);
 }
 
-void vkr_draw_ui_list(VkCommandBuffer commands, const UiDrawList* list, int32_t x, int32_t y, int32_t w, int32_t h,
-                      int part, int accumulating) {
+void vkr_draw_ui_list(VkCommandBuffer commands, const UiDrawList* list, int32_t x, int32_t y, int32_t w,
+                      int32_t h, int part, int accumulating) {
     const UiDrawList* content = ui_list_current(list);
     if (!content || content->vertex_count <= 0 || !content->vertices || content->canvas_width == 0 ||
         content->canvas_height == 0)
@@ -216,13 +196,13 @@ void vkr_draw_ui_list(VkCommandBuffer commands, const UiDrawList* list, int32_t 
 
     vkr_fn.CmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_GRAPHICS,
                            accumulating ? vkr.ui_accumulating : vkr.ui_pipeline);
-    set_viewport(commands, 0.0f, 0.0f, float(e.width), float(e.height));
-    set_scissor(commands, left, top, uint32_t(right - left), uint32_t(bottom - top));
+    vkr_set_viewport(commands, 0.0f, 0.0f, float(e.width), float(e.height));
+    vkr_set_scissor(commands, left, top, uint32_t(right - left), uint32_t(bottom - top));
     const VkBuffer buffer = turn->buffer.buffer;
     const VkDeviceSize vertex_offset = VkDeviceSize(offset);
     vkr_fn.CmdBindVertexBuffers(commands, 0, 1, &buffer, &vertex_offset);
-    vkr_fn.CmdPushConstants(commands, vkr.window_layout, VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, 0,
-                            sizeof push, &push);
+    vkr_fn.CmdPushConstants(commands, vkr.window_layout,
+                            VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, 0, sizeof push, &push);
     for (int32_t c = 0; c < content->command_count && content->commands; ++c) {
         const UiDrawCommand& command = content->commands[c];
         int64_t from = command.first_vertex, to = int64_t(command.first_vertex) + command.vertex_count;
@@ -259,7 +239,8 @@ int vkr_make_blur_targets(VkExtent2D extent) {
     return 1;
 }
 
-void vkr_begin_blur_pass(VkCommandBuffer commands, const GpuImage* target, uint32_t w, uint32_t h, int clear) {
+void vkr_begin_blur_pass(VkCommandBuffer commands, const GpuImage* target, uint32_t w, uint32_t h,
+                         int clear) {
     vkr_image_barrier(commands, target->image, VK_IMAGE_ASPECT_COLOR_BIT, 1, VK_IMAGE_LAYOUT_UNDEFINED,
                       VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, 0,
                       VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT);
@@ -270,10 +251,10 @@ void vkr_begin_blur_pass(VkCommandBuffer commands, const GpuImage* target, uint3
 
 void vkr_end_blur_pass(VkCommandBuffer commands, const GpuImage* target) {
     vkr_fn.CmdEndRendering(commands);
-    vkr_image_barrier(commands, target->image, VK_IMAGE_ASPECT_COLOR_BIT, 1, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL,
-                      VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
-                      VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT,
-                      VK_ACCESS_SHADER_READ_BIT);
+    vkr_image_barrier(commands, target->image, VK_IMAGE_ASPECT_COLOR_BIT, 1,
+                      VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+                      VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT,
+                      VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, VK_ACCESS_SHADER_READ_BIT);
 }
 
 void vkr_resume_window_pass(VkCommandBuffer commands) {
@@ -282,19 +263,19 @@ void vkr_resume_window_pass(VkCommandBuffer commands) {
     begin_rendering(commands, vkr.compose_view, vkr.compose_extent, VK_ATTACHMENT_LOAD_OP_LOAD, unused);
 }
 
-void vkr_draw_fullscreen_pass(VkCommandBuffer commands, VkPipeline pipeline, const GpuImage* source, float uv_x,
-                              float uv_y, float x, float y, float w, float h, float step_x, float step_y,
-                              float radius, float opacity) {
+void vkr_draw_fullscreen_pass(VkCommandBuffer commands, VkPipeline pipeline, const GpuImage* source,
+                              float uv_x, float uv_y, float x, float y, float w, float h, float step_x,
+                              float step_y, float radius, float opacity) {
     vkr_fn.CmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
-    set_viewport(commands, x, y, w, h);
-    set_scissor(commands, 0, 0, vkr.compose_extent.width, vkr.compose_extent.height);
+    vkr_set_viewport(commands, x, y, w, h);
+    vkr_set_scissor(commands, 0, 0, vkr.compose_extent.width, vkr.compose_extent.height);
     push_picture(commands, vkr.window_layout, source->view, vkr.linear_clamp);
     UiPush push = {{step_x, step_y, radius, 0.0f},
                    {uv_x, uv_y, 0.5f / float(source->width), 0.5f / float(source->height)},
                    {0.0f, 0.0f, 0.0f, opacity},
                    {0.0f, 0.0f, 0.0f, 0.0f}};
-    vkr_fn.CmdPushConstants(commands, vkr.window_layout, VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, 0,
-                            sizeof push, &push);
+    vkr_fn.CmdPushConstants(commands, vkr.window_layout,
+                            VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, 0, sizeof push, &push);
     vkr_fn.CmdDraw(commands, 3, 1, 0, 0);
     ++vkr_draw_calls;
 }
@@ -325,29 +306,29 @@ void blur_layer_picture(VkCommandBuffer commands, int32_t n, int32_t lx, int32_t
                                  1.0f / float(W), 0.0f, radius, 1.0f);
         vkr_end_blur_pass(commands, b);
         vkr_begin_blur_pass(commands, a, W, H, 0);
-        vkr_draw_fullscreen_pass(commands, vkr.blur_pipeline, b, 1.0f, 1.0f, 0.0f, 0.0f, float(W), float(H), 0.0f,
-                                 1.0f / float(H), radius, 1.0f);
+        vkr_draw_fullscreen_pass(commands, vkr.blur_pipeline, b, 1.0f, 1.0f, 0.0f, 0.0f, float(W), float(H),
+                                 0.0f, 1.0f / float(H), radius, 1.0f);
         vkr_end_blur_pass(commands, a);
     } else if (radius > 3.0f) {
         uv_x = float(Wh) / float(W);
         uv_y = float(Hh) / float(H);
         vkr_begin_blur_pass(commands, b, W, H, 0);
-        vkr_draw_fullscreen_pass(commands, vkr.blur_pipeline, a, 1.0f, 1.0f, 0.0f, 0.0f, float(Wh), float(Hh), 0.0f,
-                                 0.0f, 0.0f, 1.0f);
+        vkr_draw_fullscreen_pass(commands, vkr.blur_pipeline, a, 1.0f, 1.0f, 0.0f, 0.0f, float(Wh), float(Hh),
+                                 0.0f, 0.0f, 0.0f, 1.0f);
         vkr_end_blur_pass(commands, b);
         vkr_begin_blur_pass(commands, a, W, H, 0);
         vkr_draw_fullscreen_pass(commands, vkr.blur_pipeline, b, uv_x, uv_y, 0.0f, 0.0f, float(Wh), float(Hh),
                                  1.0f / float(W), 0.0f, radius / 2.0f, 1.0f);
         vkr_end_blur_pass(commands, a);
         vkr_begin_blur_pass(commands, b, W, H, 0);
-        vkr_draw_fullscreen_pass(commands, vkr.blur_pipeline, a, uv_x, uv_y, 0.0f, 0.0f, float(Wh), float(Hh), 0.0f,
-                                 1.0f / float(H), radius / 2.0f, 1.0f);
+        vkr_draw_fullscreen_pass(commands, vkr.blur_pipeline, a, uv_x, uv_y, 0.0f, 0.0f, float(Wh), float(Hh),
+                                 0.0f, 1.0f / float(H), radius / 2.0f, 1.0f);
         vkr_end_blur_pass(commands, b);
         result = b;
     }
     vkr_resume_window_pass(commands);
-    vkr_draw_fullscreen_pass(commands, vkr.layer_pipeline, result, uv_x, uv_y, 0.0f, 0.0f, float(W), float(H), 0.0f,
-                             0.0f, 0.0f, opacity);
+    vkr_draw_fullscreen_pass(commands, vkr.layer_pipeline, result, uv_x, uv_y, 0.0f, 0.0f, float(W), float(H),
+                             0.0f, 0.0f, 0.0f, opacity);
     vkr_fn.CmdEndRendering(commands);
 }
 
@@ -404,12 +385,14 @@ void vkr_compose(VkCommandBuffer commands, VkImageView target, VkExtent2D extent
 
 int vkr_ui_texture_create(int32_t id, int32_t w, int32_t h) {
     if (!vkr.device || id < 0 || id >= int32_t(VKR_UI_TEXTURES) || w <= 0 || h <= 0 ||
-        uint32_t(w) > vkr.properties.limits.maxImageDimension2D || uint32_t(h) > vkr.properties.limits.maxImageDimension2D)
+        uint32_t(w) > vkr.properties.limits.maxImageDimension2D ||
+        uint32_t(h) > vkr.properties.limits.maxImageDimension2D)
         return 0;
     GpuImage* texture = &vkr.ui_textures[id];
     vkr_image_destroy(texture);
     if (!vkr_image_create(texture, uint32_t(w), uint32_t(h), 1, VK_FORMAT_B8G8R8A8_UNORM,
-                          VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT, VK_IMAGE_ASPECT_COLOR_BIT))
+                          VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT,
+                          VK_IMAGE_ASPECT_COLOR_BIT))
         return 0;
     RenderTurn* turn = vkr_turn_begin();
     vkr_image_barrier(turn->commands, texture->image, VK_IMAGE_ASPECT_COLOR_BIT, 1, VK_IMAGE_LAYOUT_UNDEFINED,
@@ -417,8 +400,8 @@ int vkr_ui_texture_create(int32_t id, int32_t w, int32_t h) {
                       VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_WRITE_BIT);
     VkClearColorValue transparent = {{0.0f, 0.0f, 0.0f, 0.0f}};
     VkImageSubresourceRange range = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-    vkr_fn.CmdClearColorImage(turn->commands, texture->image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &transparent, 1,
-                              &range);
+    vkr_fn.CmdClearColorImage(turn->commands, texture->image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                              &transparent, 1, &range);
     vkr_image_barrier(turn->commands, texture->image, VK_IMAGE_ASPECT_COLOR_BIT, 1,
                       VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
                       VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_WRITE_BIT,

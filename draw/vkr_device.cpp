@@ -33,9 +33,11 @@ int has_extension(const VkExtensionProperties* list, uint32_t count, const char*
 // The device's extensions (at most 256 read); the caller frees.
 VkExtensionProperties* device_extensions(VkPhysicalDevice device, uint32_t* count) {
     *count = 0;
-    if (vkr_fn.EnumerateDeviceExtensionProperties(device, nullptr, count, nullptr) != VK_SUCCESS) return nullptr;
+    if (vkr_fn.EnumerateDeviceExtensionProperties(device, nullptr, count, nullptr) != VK_SUCCESS)
+        return nullptr;
     if (*count > 256) *count = 256;
-    auto* list = static_cast<VkExtensionProperties*>(calloc(*count ? *count : 1, sizeof(VkExtensionProperties)));
+    auto* list =
+        static_cast<VkExtensionProperties*>(calloc(*count ? *count : 1, sizeof(VkExtensionProperties)));
     if (!list) {
         *count = 0;
         return nullptr;
@@ -95,8 +97,8 @@ int make_turns(void) {
                                     VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT, vkr.family};
     if (vkr_fn.CreateCommandPool(vkr.device, &pool, nullptr, &vkr.pool) != VK_SUCCESS) return 0;
     for (RenderTurn& turn : vkr.turns) {
-        VkCommandBufferAllocateInfo allocate = {VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO, nullptr, vkr.pool,
-                                                VK_COMMAND_BUFFER_LEVEL_PRIMARY, 1};
+        VkCommandBufferAllocateInfo allocate = {VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO, nullptr,
+                                                vkr.pool, VK_COMMAND_BUFFER_LEVEL_PRIMARY, 1};
         VkFenceCreateInfo fence = {VK_STRUCTURE_TYPE_FENCE_CREATE_INFO, nullptr, 0};
         if (vkr_fn.AllocateCommandBuffers(vkr.device, &allocate, &turn.commands) != VK_SUCCESS) return 0;
         if (vkr_fn.CreateFence(vkr.device, &fence, nullptr, &turn.fence) != VK_SUCCESS) return 0;
@@ -118,10 +120,11 @@ int make_layouts(void) {
         {2, VK_DESCRIPTOR_TYPE_SAMPLER, 1, VK_SHADER_STAGE_FRAGMENT_BIT, nullptr},
     };
     VkDescriptorSetLayoutCreateInfo set = {VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO, nullptr,
-                                           VK_DESCRIPTOR_SET_LAYOUT_CREATE_PUSH_DESCRIPTOR_BIT_KHR, 3, bindings};
+                                           VK_DESCRIPTOR_SET_LAYOUT_CREATE_PUSH_DESCRIPTOR_BIT_KHR, 3,
+                                           bindings};
     if (vkr_fn.CreateDescriptorSetLayout(vkr.device, &set, nullptr, &vkr.set_layout) != VK_SUCCESS) return 0;
-    VkPipelineLayoutCreateInfo game = {VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO, nullptr, 0, 1, &vkr.set_layout,
-                                       0, nullptr};
+    VkPipelineLayoutCreateInfo game = {
+        VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO, nullptr, 0, 1, &vkr.set_layout, 0, nullptr};
     if (vkr_fn.CreatePipelineLayout(vkr.device, &game, nullptr, &vkr.game_layout) != VK_SUCCESS) return 0;
     VkPushConstantRange push = {both, 0, VKR_PUSH_BYTES};
     VkPipelineLayoutCreateInfo window = game;
@@ -155,8 +158,8 @@ void read_card_properties(void) {
     vkr.timestamps = VK_NULL_HANDLE;
     vkr.tick_ms = 0.0;
     if (vkr.properties.limits.timestampComputeAndGraphics && vkr.properties.limits.timestampPeriod > 0.0f) {
-        VkQueryPoolCreateInfo pool = {VK_STRUCTURE_TYPE_QUERY_POOL_CREATE_INFO, nullptr, 0, VK_QUERY_TYPE_TIMESTAMP,
-                                      2 * VKR_TURNS, 0};
+        VkQueryPoolCreateInfo pool = {
+            VK_STRUCTURE_TYPE_QUERY_POOL_CREATE_INFO, nullptr, 0, VK_QUERY_TYPE_TIMESTAMP, 2 * VKR_TURNS, 0};
         if (vkr_fn.CreateQueryPool(vkr.device, &pool, nullptr, &vkr.timestamps) != VK_SUCCESS)
             vkr.timestamps = VK_NULL_HANDLE;
         vkr.tick_ms = double(vkr.properties.limits.timestampPeriod) / 1000000.0;
@@ -168,11 +171,11 @@ void read_card_properties(void) {
 // ---------------------------------------------------------------- functions by name
 
 int vkr_fetch_instance_functions(void) {
-#define VKR_FETCH(name)                                                                                  \
-    vkr_fn.name = reinterpret_cast<PFN_vk##name>(vkr_fn.GetInstanceProcAddr(vkr.instance, "vk" #name));  \
-    if (!vkr_fn.name) {                                                                                  \
-        log_line("Vulkan: the loader lacks %s", "vk" #name);                                             \
-        return 0;                                                                                        \
+#define VKR_FETCH(name)                                                                                      \
+    vkr_fn.name = reinterpret_cast<PFN_vk##name>(vkr_fn.GetInstanceProcAddr(vkr.instance, "vk" #name));      \
+    if (!vkr_fn.name) {                                                                                      \
+        log_line("Vulkan: the loader lacks %s", "vk" #name);                                                 \
+        return 0;                                                                                            \
     }
     VKR_INSTANCE_FUNCTIONS(VKR_FETCH)
 #undef VKR_FETCH
@@ -180,18 +183,18 @@ int vkr_fetch_instance_functions(void) {
 }
 
 int vkr_fetch_device_functions(void) {
-#define VKR_FETCH(name)                                                                                  \
-    vkr_fn.name = reinterpret_cast<PFN_vk##name>(vkr_fn.GetDeviceProcAddr(vkr.device, "vk" #name));      \
-    if (!vkr_fn.name) {                                                                                  \
-        log_line("Vulkan: the graphics card's driver lacks %s", "vk" #name);                             \
-        return 0;                                                                                        \
+#define VKR_FETCH(name)                                                                                      \
+    vkr_fn.name = reinterpret_cast<PFN_vk##name>(vkr_fn.GetDeviceProcAddr(vkr.device, "vk" #name));          \
+    if (!vkr_fn.name) {                                                                                      \
+        log_line("Vulkan: the graphics card's driver lacks %s", "vk" #name);                                 \
+        return 0;                                                                                            \
     }
     VKR_DEVICE_FUNCTIONS(VKR_FETCH)
 #undef VKR_FETCH
     vkr_fn.WaitForPresentKHR = nullptr;
     if (vkr.present_wait) {
-        vkr_fn.WaitForPresentKHR =
-            reinterpret_cast<PFN_vkWaitForPresentKHR>(vkr_fn.GetDeviceProcAddr(vkr.device, "vkWaitForPresentKHR"));
+        vkr_fn.WaitForPresentKHR = reinterpret_cast<PFN_vkWaitForPresentKHR>(
+            vkr_fn.GetDeviceProcAddr(vkr.device, "vkWaitForPresentKHR"));
         if (!vkr_fn.WaitForPresentKHR) vkr.present_wait = 0;
     }
     return 1;
@@ -217,7 +220,8 @@ int vkr_choose_device(int32_t* present_wait_extensions) {
         for (uint32_t f = 0; f < family_count && f < MAX_FAMILIES && family < 0; ++f) {
             VkBool32 presents = VK_FALSE;
             if ((families[f].queueFlags & VK_QUEUE_GRAPHICS_BIT) &&
-                vkr_fn.GetPhysicalDeviceSurfaceSupportKHR(devices[d], f, vkr.surface, &presents) == VK_SUCCESS &&
+                vkr_fn.GetPhysicalDeviceSurfaceSupportKHR(devices[d], f, vkr.surface, &presents) ==
+                    VK_SUCCESS &&
                 presents)
                 family = int32_t(f);
         }
@@ -253,7 +257,8 @@ void vkr_surface_format(VkFormat* format, VkColorSpaceKHR* colour_space) {
         return;
     }
     for (uint32_t i = 0; i < count && i < MAX_FORMATS; ++i) {
-        if ((formats[i].format == VK_FORMAT_B8G8R8A8_UNORM || formats[i].format == VK_FORMAT_R8G8B8A8_UNORM) &&
+        if ((formats[i].format == VK_FORMAT_B8G8R8A8_UNORM ||
+             formats[i].format == VK_FORMAT_R8G8B8A8_UNORM) &&
             formats[i].colorSpace == VK_COLOR_SPACE_SRGB_NONLINEAR_KHR) {
             *format = formats[i].format;
             *colour_space = formats[i].colorSpace;
@@ -285,19 +290,19 @@ int vkr_init(void* window) {
     // 1. The loader.
     vkr.loader = LoadLibraryA("vulkan-1.dll");
     if (!vkr.loader) return 0;
-    vkr_fn.GetInstanceProcAddr =
-        reinterpret_cast<PFN_vkGetInstanceProcAddr>(reinterpret_cast<void*>(GetProcAddress(vkr.loader, "vkGetInstanceProcAddr")));
+    vkr_fn.GetInstanceProcAddr = reinterpret_cast<PFN_vkGetInstanceProcAddr>(
+        reinterpret_cast<void*>(GetProcAddress(vkr.loader, "vkGetInstanceProcAddr")));
     if (!vkr_fn.GetInstanceProcAddr) return 0;
-    vkr_fn.CreateInstance =
-        reinterpret_cast<PFN_vkCreateInstance>(vkr_fn.GetInstanceProcAddr(VK_NULL_HANDLE, "vkCreateInstance"));
+    vkr_fn.CreateInstance = reinterpret_cast<PFN_vkCreateInstance>(
+        vkr_fn.GetInstanceProcAddr(VK_NULL_HANDLE, "vkCreateInstance"));
     if (!vkr_fn.CreateInstance) return 0;
 
     // 2. The instance.
     VkApplicationInfo application = {VK_STRUCTURE_TYPE_APPLICATION_INFO, nullptr, "Vexalon", 1, "VEXA+", 1,
                                      VK_MAKE_API_VERSION(0, 1, 3, 0)};
     const char* instance_extensions[] = {VK_KHR_SURFACE_EXTENSION_NAME, VK_KHR_WIN32_SURFACE_EXTENSION_NAME};
-    VkInstanceCreateInfo instance = {VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO, nullptr, 0, &application, 0, nullptr,
-                                     2, instance_extensions};
+    VkInstanceCreateInfo instance = {
+        VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO, nullptr, 0, &application, 0, nullptr, 2, instance_extensions};
     if (vkr_fn.CreateInstance(&instance, nullptr, &vkr.instance) != VK_SUCCESS) return 0;
     if (!vkr_fetch_instance_functions()) return 0;
 
@@ -314,8 +319,8 @@ int vkr_init(void* window) {
     // 4. Features.
     VkPhysicalDevicePresentWaitFeaturesKHR wait_features = {
         VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_PRESENT_WAIT_FEATURES_KHR, nullptr, VK_FALSE};
-    VkPhysicalDevicePresentIdFeaturesKHR id_features = {VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_PRESENT_ID_FEATURES_KHR,
-                                                        nullptr, VK_FALSE};
+    VkPhysicalDevicePresentIdFeaturesKHR id_features = {
+        VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_PRESENT_ID_FEATURES_KHR, nullptr, VK_FALSE};
     VkPhysicalDeviceVulkan13Features features13 = {};
     features13.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_3_FEATURES;
     if (wait_extensions) {
@@ -332,18 +337,18 @@ int vkr_init(void* window) {
 
     // 5. The device.
     const float priority = 1.0f;
-    VkDeviceQueueCreateInfo queue = {VK_STRUCTURE_TYPE_DEVICE_QUEUE_CREATE_INFO, nullptr, 0, vkr.family, 1,
-                                     &priority};
-    const char* device_extensions_wanted[4] = {VK_KHR_SWAPCHAIN_EXTENSION_NAME,
-                                               VK_KHR_PUSH_DESCRIPTOR_EXTENSION_NAME,
-                                               VK_KHR_PRESENT_ID_EXTENSION_NAME, VK_KHR_PRESENT_WAIT_EXTENSION_NAME};
+    VkDeviceQueueCreateInfo queue = {
+        VK_STRUCTURE_TYPE_DEVICE_QUEUE_CREATE_INFO, nullptr, 0, vkr.family, 1, &priority};
+    const char* device_extensions_wanted[4] = {
+        VK_KHR_SWAPCHAIN_EXTENSION_NAME, VK_KHR_PUSH_DESCRIPTOR_EXTENSION_NAME,
+        VK_KHR_PRESENT_ID_EXTENSION_NAME, VK_KHR_PRESENT_WAIT_EXTENSION_NAME};
     VkPhysicalDeviceVulkan13Features on13 = {};
     on13.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_3_FEATURES;
     on13.dynamicRendering = VK_TRUE;
-    VkPhysicalDevicePresentIdFeaturesKHR id_on = {VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_PRESENT_ID_FEATURES_KHR, nullptr,
-                                                  VK_TRUE};
-    VkPhysicalDevicePresentWaitFeaturesKHR wait_on = {VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_PRESENT_WAIT_FEATURES_KHR,
-                                                      nullptr, VK_TRUE};
+    VkPhysicalDevicePresentIdFeaturesKHR id_on = {VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_PRESENT_ID_FEATURES_KHR,
+                                                  nullptr, VK_TRUE};
+    VkPhysicalDevicePresentWaitFeaturesKHR wait_on = {
+        VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_PRESENT_WAIT_FEATURES_KHR, nullptr, VK_TRUE};
     if (vkr.present_wait) {
         on13.pNext = &id_on;
         id_on.pNext = &wait_on;
@@ -353,8 +358,16 @@ int vkr_init(void* window) {
     on.features.samplerAnisotropy = features.features.samplerAnisotropy;
     on.features.textureCompressionBC = features.features.textureCompressionBC;
     vkr.depth_clamp = features.features.depthClamp;
-    VkDeviceCreateInfo device = {VK_STRUCTURE_TYPE_DEVICE_CREATE_INFO, &on, 0, 1, &queue, 0, nullptr,
-                                 vkr.present_wait ? 4u : 2u, device_extensions_wanted, nullptr};
+    VkDeviceCreateInfo device = {VK_STRUCTURE_TYPE_DEVICE_CREATE_INFO,
+                                 &on,
+                                 0,
+                                 1,
+                                 &queue,
+                                 0,
+                                 nullptr,
+                                 vkr.present_wait ? 4u : 2u,
+                                 device_extensions_wanted,
+                                 nullptr};
     if (vkr_fn.CreateDevice(vkr.physical, &device, nullptr, &vkr.device) != VK_SUCCESS) {
         log_line("Vulkan: the graphics card could not be opened");
         return 0;
@@ -406,13 +419,15 @@ int vkr_init(void* window) {
     vkr_make_window_pipelines(format);
     const uint32_t white_pixel = 0xFFFFFFFFu;
     if (!vkr_image_create(&vkr.white, 1, 1, 1, VK_FORMAT_R8G8B8A8_UNORM,
-                          VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT, VK_IMAGE_ASPECT_COLOR_BIT) ||
+                          VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT,
+                          VK_IMAGE_ASPECT_COLOR_BIT) ||
         !vkr_image_upload(&vkr.white, &white_pixel) || !vkr_make_picture_targets()) {
         log_line(SET_UP_FAILED);
         return 0;
     }
 
-    static const UiTextureHooks ui_hooks = {vkr_ui_texture_create, vkr_ui_texture_update, vkr_ui_texture_destroy};
+    static const UiTextureHooks ui_hooks = {vkr_ui_texture_create, vkr_ui_texture_update,
+                                            vkr_ui_texture_destroy};
     ui_set_texture_hooks(&ui_hooks);
 
     // 15.
@@ -472,7 +487,8 @@ int vkr_make_swapchain(VkPresentModeKHR mode) {
     if (count > VKR_MAX_WINDOW_IMAGES) count = VKR_MAX_WINDOW_IMAGES;
     VkCompositeAlphaFlagBitsKHR alpha = VK_COMPOSITE_ALPHA_OPAQUE_BIT_KHR;
     if (!(caps.supportedCompositeAlpha & VK_COMPOSITE_ALPHA_OPAQUE_BIT_KHR) && caps.supportedCompositeAlpha)
-        alpha = VkCompositeAlphaFlagBitsKHR(caps.supportedCompositeAlpha & (~caps.supportedCompositeAlpha + 1));
+        alpha =
+            VkCompositeAlphaFlagBitsKHR(caps.supportedCompositeAlpha & (~caps.supportedCompositeAlpha + 1));
     VkSwapchainCreateInfoKHR info = {};
     info.sType = VK_STRUCTURE_TYPE_SWAPCHAIN_CREATE_INFO_KHR;
     info.surface = vkr.surface;
@@ -490,8 +506,8 @@ int vkr_make_swapchain(VkPresentModeKHR mode) {
     info.oldSwapchain = replaced;
     VkResult r = vkr_fn.CreateSwapchainKHR(vkr.device, &info, nullptr, &w.swapchain);
     if (r != VK_SUCCESS) {
-        log_line("Vulkan: the window's images were refused (%d; %u images of %ux%u, format %d, mode %d)", int(r),
-                 count, extent.width, extent.height, int(format), int(mode));
+        log_line("Vulkan: the window's images were refused (%d; %u images of %ux%u, format %d, mode %d)",
+                 int(r), count, extent.width, extent.height, int(format), int(mode));
         w.swapchain = VK_NULL_HANDLE;
     }
     if (replaced) {
@@ -520,7 +536,8 @@ int vkr_make_swapchain(VkPresentModeKHR mode) {
                                       format,
                                       {},
                                       {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1}};
-        if (vkr_fn.CreateImageView(vkr.device, &view, nullptr, &w.views[i]) != VK_SUCCESS) w.views[i] = VK_NULL_HANDLE;
+        if (vkr_fn.CreateImageView(vkr.device, &view, nullptr, &w.views[i]) != VK_SUCCESS)
+            w.views[i] = VK_NULL_HANDLE;
         w.present[i] = new_semaphore();
         w.count = i + 1;
         if (!w.views[i] || !w.present[i]) {
@@ -552,7 +569,8 @@ int vkr_make_swapchain(VkPresentModeKHR mode) {
 
 int vkr_surface_unchanged(void) {
     VkSurfaceCapabilitiesKHR caps;
-    if (vkr_fn.GetPhysicalDeviceSurfaceCapabilitiesKHR(vkr.physical, vkr.surface, &caps) != VK_SUCCESS) return 0;
+    if (vkr_fn.GetPhysicalDeviceSurfaceCapabilitiesKHR(vkr.physical, vkr.surface, &caps) != VK_SUCCESS)
+        return 0;
     VkExtent2D extent = caps.currentExtent;
     if (extent.width == 0xFFFFFFFFu) client_size(&extent.width, &extent.height);
     return extent.width == vkr.images.extent.width && extent.height == vkr.images.extent.height &&

@@ -18,15 +18,18 @@ struct BlendMode {
 const BlendMode BLEND_MODES[8] = {
     {VK_BLEND_FACTOR_ZERO, VK_BLEND_FACTOR_ZERO, VK_BLEND_FACTOR_ZERO, VK_BLEND_FACTOR_ZERO},
     {VK_BLEND_FACTOR_ONE, VK_BLEND_FACTOR_ONE, VK_BLEND_FACTOR_ONE, VK_BLEND_FACTOR_ONE},
-    {VK_BLEND_FACTOR_DST_COLOR, VK_BLEND_FACTOR_DST_ALPHA, VK_BLEND_FACTOR_SRC_COLOR, VK_BLEND_FACTOR_SRC_ALPHA},
-    {VK_BLEND_FACTOR_ONE_MINUS_DST_COLOR, VK_BLEND_FACTOR_ONE_MINUS_DST_ALPHA, VK_BLEND_FACTOR_ONE_MINUS_SRC_COLOR,
-     VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA},
-    {VK_BLEND_FACTOR_SRC_ALPHA, VK_BLEND_FACTOR_SRC_ALPHA, VK_BLEND_FACTOR_SRC_ALPHA, VK_BLEND_FACTOR_SRC_ALPHA},
-    {VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA, VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA, VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA,
-     VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA},
-    {VK_BLEND_FACTOR_DST_ALPHA, VK_BLEND_FACTOR_DST_ALPHA, VK_BLEND_FACTOR_DST_ALPHA, VK_BLEND_FACTOR_DST_ALPHA},
-    {VK_BLEND_FACTOR_ONE_MINUS_DST_ALPHA, VK_BLEND_FACTOR_ONE_MINUS_DST_ALPHA, VK_BLEND_FACTOR_ONE_MINUS_DST_ALPHA,
-     VK_BLEND_FACTOR_ONE_MINUS_DST_ALPHA},
+    {VK_BLEND_FACTOR_DST_COLOR, VK_BLEND_FACTOR_DST_ALPHA, VK_BLEND_FACTOR_SRC_COLOR,
+     VK_BLEND_FACTOR_SRC_ALPHA},
+    {VK_BLEND_FACTOR_ONE_MINUS_DST_COLOR, VK_BLEND_FACTOR_ONE_MINUS_DST_ALPHA,
+     VK_BLEND_FACTOR_ONE_MINUS_SRC_COLOR, VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA},
+    {VK_BLEND_FACTOR_SRC_ALPHA, VK_BLEND_FACTOR_SRC_ALPHA, VK_BLEND_FACTOR_SRC_ALPHA,
+     VK_BLEND_FACTOR_SRC_ALPHA},
+    {VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA, VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA,
+     VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA, VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA},
+    {VK_BLEND_FACTOR_DST_ALPHA, VK_BLEND_FACTOR_DST_ALPHA, VK_BLEND_FACTOR_DST_ALPHA,
+     VK_BLEND_FACTOR_DST_ALPHA},
+    {VK_BLEND_FACTOR_ONE_MINUS_DST_ALPHA, VK_BLEND_FACTOR_ONE_MINUS_DST_ALPHA,
+     VK_BLEND_FACTOR_ONE_MINUS_DST_ALPHA, VK_BLEND_FACTOR_ONE_MINUS_DST_ALPHA},
 };
 
 const VkColorComponentFlags ALL_CHANNELS =
@@ -79,8 +82,9 @@ void draw_batches(VkCommandBuffer commands, const DrawFrame* frame, int32_t late
             // A slot without a picture shows as untextured white rather than failing the frame.
             if (picture && picture->view) view = picture->view;
         }
-        vkr_push_game_descriptors(commands, buffer, constants, view,
-                                  vkr.samplers[vkr_game_sampler_index(batch.filter, batch.u_address, batch.v_address)]);
+        vkr_push_game_descriptors(
+            commands, buffer, constants, view,
+            vkr.samplers[vkr_game_sampler_index(batch.filter, batch.u_address, batch.v_address)]);
         vkr_fn.CmdDrawIndexed(commands, batch.index_count, 1, batch.first_index, 0, 0);
         ++vkr_draw_calls;
     }
@@ -88,13 +92,7 @@ void draw_batches(VkCommandBuffer commands, const DrawFrame* frame, int32_t late
 
 void begin_game_rendering(VkCommandBuffer commands, const GpuImage& target, VkClearColorValue clear,
                           float clear_depth) {
-    VkRenderingAttachmentInfo colour = {};
-    colour.sType = VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO;
-    colour.imageView = target.view;
-    colour.imageLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
-    colour.loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
-    colour.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
-    colour.clearValue.color = clear;
+    VkRenderingAttachmentInfo colour = vkr_colour_attachment(target.view, VK_ATTACHMENT_LOAD_OP_CLEAR, clear);
     VkRenderingAttachmentInfo depth = {};
     depth.sType = VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO;
     depth.imageView = vkr.depth.view;
@@ -110,10 +108,8 @@ void begin_game_rendering(VkCommandBuffer commands, const GpuImage& target, VkCl
     info.pColorAttachments = &colour;
     info.pDepthAttachment = &depth;
     vkr_fn.CmdBeginRendering(commands, &info);
-    VkViewport viewport = {0.0f, 0.0f, float(target.width), float(target.height), 0.0f, 1.0f};
-    VkRect2D scissor = {{0, 0}, {target.width, target.height}};
-    vkr_fn.CmdSetViewport(commands, 0, 1, &viewport);
-    vkr_fn.CmdSetScissor(commands, 0, 1, &scissor);
+    vkr_set_viewport(commands, 0.0f, 0.0f, float(target.width), float(target.height));
+    vkr_set_scissor(commands, 0, 0, target.width, target.height);
 }
 
 void to_attachment(VkCommandBuffer commands, const GpuImage& colour) {
@@ -125,17 +121,20 @@ void to_attachment(VkCommandBuffer commands, const GpuImage& colour) {
                       VK_PIPELINE_STAGE_EARLY_FRAGMENT_TESTS_BIT | VK_PIPELINE_STAGE_LATE_FRAGMENT_TESTS_BIT,
                       VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT,
                       VK_PIPELINE_STAGE_EARLY_FRAGMENT_TESTS_BIT | VK_PIPELINE_STAGE_LATE_FRAGMENT_TESTS_BIT,
-                      VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_READ_BIT | VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT);
+                      VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_READ_BIT |
+                          VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT);
 }
 
 void to_readable(VkCommandBuffer commands, const GpuImage& colour) {
-    vkr_image_barrier(commands, colour.image, VK_IMAGE_ASPECT_COLOR_BIT, 1, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL,
-                      VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
-                      VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT |
-                      VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_SHADER_READ_BIT | VK_ACCESS_TRANSFER_READ_BIT);
+    vkr_image_barrier(commands, colour.image, VK_IMAGE_ASPECT_COLOR_BIT, 1,
+                      VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+                      VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT,
+                      VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT | VK_PIPELINE_STAGE_TRANSFER_BIT,
+                      VK_ACCESS_SHADER_READ_BIT | VK_ACCESS_TRANSFER_READ_BIT);
 }
 
-void bind_frame_buffers(VkCommandBuffer commands, VkBuffer buffer, VkDeviceSize vertices, VkDeviceSize indices) {
+void bind_frame_buffers(VkCommandBuffer commands, VkBuffer buffer, VkDeviceSize vertices,
+                        VkDeviceSize indices) {
     vkr_fn.CmdBindVertexBuffers(commands, 0, 1, &buffer, &vertices);
     vkr_fn.CmdBindIndexBuffer(commands, buffer, indices, VK_INDEX_TYPE_UINT32);
 }
@@ -159,14 +158,14 @@ VkPipeline vkr_pipeline_create(VkrPipelineKind kind, VkShaderModule vertex, VkSh
     VkPipelineShaderStageCreateInfo stages[2] = {
         {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO, nullptr, 0, VK_SHADER_STAGE_VERTEX_BIT, vertex,
          vertex_entry, nullptr},
-        {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO, nullptr, 0, VK_SHADER_STAGE_FRAGMENT_BIT, fragment,
-         fragment_entry, specialisation},
+        {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO, nullptr, 0, VK_SHADER_STAGE_FRAGMENT_BIT,
+         fragment, fragment_entry, specialisation},
     };
     // The vertex input follows the vertex shader: the game's vertices, the UI's, or none.
     const VkVertexInputBindingDescription game_binding = {0, sizeof(DrawVertex), VK_VERTEX_INPUT_RATE_VERTEX};
     const VkVertexInputAttributeDescription game_attributes[5] = {
-        {0, 0, VK_FORMAT_R32G32B32_SFLOAT, 0},  {1, 0, VK_FORMAT_R32G32_SFLOAT, 12},
-        {2, 0, VK_FORMAT_B8G8R8A8_UNORM, 20},   {3, 0, VK_FORMAT_B8G8R8A8_UNORM, 24},
+        {0, 0, VK_FORMAT_R32G32B32_SFLOAT, 0}, {1, 0, VK_FORMAT_R32G32_SFLOAT, 12},
+        {2, 0, VK_FORMAT_B8G8R8A8_UNORM, 20},  {3, 0, VK_FORMAT_B8G8R8A8_UNORM, 24},
         {4, 0, VK_FORMAT_R32_UINT, 28},
     };
     const VkVertexInputBindingDescription ui_binding = {0, 48, VK_VERTEX_INPUT_RATE_VERTEX};
@@ -189,10 +188,11 @@ VkPipeline vkr_pipeline_create(VkrPipelineKind kind, VkShaderModule vertex, VkSh
         input.pVertexAttributeDescriptions = ui_attributes;
     }
     const int game = vertex == vkr.modules[VKR_SHADER_VS];
-    VkPipelineInputAssemblyStateCreateInfo assembly = {VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO,
-                                                       nullptr, 0, VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST, VK_FALSE};
-    VkPipelineViewportStateCreateInfo viewport = {VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO, nullptr, 0,
-                                                  1, nullptr, 1, nullptr};
+    VkPipelineInputAssemblyStateCreateInfo assembly = {
+        VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO, nullptr, 0,
+        VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST, VK_FALSE};
+    VkPipelineViewportStateCreateInfo viewport = {
+        VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO, nullptr, 0, 1, nullptr, 1, nullptr};
     VkPipelineRasterizationStateCreateInfo raster = {};
     raster.sType = VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO;
     raster.depthClampEnable = game && vkr.depth_clamp ? VK_TRUE : VK_FALSE;
@@ -215,9 +215,10 @@ VkPipeline vkr_pipeline_create(VkrPipelineKind kind, VkShaderModule vertex, VkSh
     blending.attachmentCount = 1;
     blending.pAttachments = blend ? blend : &no_blend;
     const VkDynamicState dynamic_states[4] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR,
-                                              VK_DYNAMIC_STATE_DEPTH_WRITE_ENABLE, VK_DYNAMIC_STATE_DEPTH_COMPARE_OP};
-    VkPipelineDynamicStateCreateInfo dynamic = {VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO, nullptr, 0,
-                                                game ? 4u : 2u, dynamic_states};
+                                              VK_DYNAMIC_STATE_DEPTH_WRITE_ENABLE,
+                                              VK_DYNAMIC_STATE_DEPTH_COMPARE_OP};
+    VkPipelineDynamicStateCreateInfo dynamic = {VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO, nullptr,
+                                                0, game ? 4u : 2u, dynamic_states};
     VkPipelineRenderingCreateInfo rendering = {};
     rendering.sType = VK_STRUCTURE_TYPE_PIPELINE_RENDERING_CREATE_INFO;
     rendering.colorAttachmentCount = 1;
@@ -238,15 +239,16 @@ VkPipeline vkr_pipeline_create(VkrPipelineKind kind, VkShaderModule vertex, VkSh
     info.pDynamicState = &dynamic;
     info.layout = kind == VKR_GAME_KIND ? vkr.game_layout : vkr.window_layout;
     VkPipeline pipeline = VK_NULL_HANDLE;
-    if (vkr_fn.CreateGraphicsPipelines(vkr.device, VK_NULL_HANDLE, 1, &info, nullptr, &pipeline) != VK_SUCCESS)
+    if (vkr_fn.CreateGraphicsPipelines(vkr.device, VK_NULL_HANDLE, 1, &info, nullptr, &pipeline) !=
+        VK_SUCCESS)
         return VK_NULL_HANDLE;
     return pipeline;
 }
 
 int vkr_make_game_pipelines(void) {
     VkShaderModule vs = vkr.modules[VKR_SHADER_VS], ps = vkr.modules[VKR_SHADER_PS];
-    vkr.game_pipelines[0] = vkr_pipeline_create(VKR_GAME_KIND, vs, ps, nullptr, VK_FORMAT_R8G8B8A8_UNORM, nullptr,
-                                                "vs", "ps");
+    vkr.game_pipelines[0] =
+        vkr_pipeline_create(VKR_GAME_KIND, vs, ps, nullptr, VK_FORMAT_R8G8B8A8_UNORM, nullptr, "vs", "ps");
     int all = vkr.game_pipelines[0] != VK_NULL_HANDLE;
     for (uint32_t s = 0; s < 8; ++s)
         for (uint32_t d = 0; d < 8; ++d) {
@@ -259,7 +261,8 @@ int vkr_make_game_pipelines(void) {
                                                          VK_BLEND_OP_ADD,
                                                          ALL_CHANNELS};
             VkPipeline& p = vkr.game_pipelines[1 + s * 8 + d];
-            p = vkr_pipeline_create(VKR_GAME_KIND, vs, ps, &blend, VK_FORMAT_R8G8B8A8_UNORM, nullptr, "vs", "ps");
+            p = vkr_pipeline_create(VKR_GAME_KIND, vs, ps, &blend, VK_FORMAT_R8G8B8A8_UNORM, nullptr, "vs",
+                                    "ps");
             if (!p) all = 0;
         }
     return all;
@@ -276,13 +279,14 @@ int vkr_make_samplers(void) {
                                  filter == 2, ADDRESS_MODES[u], ADDRESS_MODES[v]);
                 if (!s) all = 0;
             }
-    vkr.linear_clamp = make_sampler(VK_FILTER_LINEAR, VK_SAMPLER_MIPMAP_MODE_NEAREST, 0,
-                                    VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE, VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE);
+    vkr.linear_clamp =
+        make_sampler(VK_FILTER_LINEAR, VK_SAMPLER_MIPMAP_MODE_NEAREST, 0,
+                     VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE, VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE);
     return all && vkr.linear_clamp;
 }
 
-void vkr_push_game_descriptors(VkCommandBuffer commands, VkBuffer buffer, VkDeviceSize constants_offset,
-                               VkImageView view, VkSampler sampler) {
+void vkr_push_descriptors(VkCommandBuffer commands, VkPipelineLayout layout, VkBuffer buffer,
+                          VkDeviceSize constants_offset, VkImageView view, VkSampler sampler) {
     VkDescriptorBufferInfo constants = {buffer, constants_offset, VKR_FRAME_CONSTANTS_BYTES};
     VkDescriptorImageInfo image = {VK_NULL_HANDLE, view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
     VkDescriptorImageInfo sampling = {sampler, VK_NULL_HANDLE, VK_IMAGE_LAYOUT_UNDEFINED};
@@ -294,12 +298,39 @@ void vkr_push_game_descriptors(VkCommandBuffer commands, VkBuffer buffer, VkDevi
         {VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET, nullptr, VK_NULL_HANDLE, 2, 0, 1, VK_DESCRIPTOR_TYPE_SAMPLER,
          &sampling, nullptr, nullptr},
     };
-    vkr_fn.CmdPushDescriptorSetKHR(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, vkr.game_layout, 0, buffer ? 3 : 2,
+    vkr_fn.CmdPushDescriptorSetKHR(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, layout, 0, buffer ? 3 : 2,
                                    buffer ? writes : writes + 1);
 }
 
+void vkr_push_game_descriptors(VkCommandBuffer commands, VkBuffer buffer, VkDeviceSize constants_offset,
+                               VkImageView view, VkSampler sampler) {
+    vkr_push_descriptors(commands, vkr.game_layout, buffer, constants_offset, view, sampler);
+}
+
+VkRenderingAttachmentInfo vkr_colour_attachment(VkImageView view, VkAttachmentLoadOp load, VkClearColorValue clear) {
+    VkRenderingAttachmentInfo colour = {};
+    colour.sType = VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO;
+    colour.imageView = view;
+    colour.imageLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
+    colour.loadOp = load;
+    colour.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+    colour.clearValue.color = clear;
+    return colour;
+}
+
+void vkr_set_viewport(VkCommandBuffer commands, float x, float y, float w, float h) {
+    VkViewport viewport = {x, y, w, h, 0.0f, 1.0f};
+    vkr_fn.CmdSetViewport(commands, 0, 1, &viewport);
+}
+
+void vkr_set_scissor(VkCommandBuffer commands, int32_t x, int32_t y, uint32_t w, uint32_t h) {
+    VkRect2D scissor = {{x, y}, {w, h}};
+    vkr_fn.CmdSetScissor(commands, 0, 1, &scissor);
+}
+
 int vkr_make_picture_targets(void) {
-    const uint32_t width = uint32_t(paint_metrics.picture_width), height = uint32_t(paint_metrics.picture_height);
+    const uint32_t width = uint32_t(paint_metrics.picture_width),
+                   height = uint32_t(paint_metrics.picture_height);
     if (vkr.picture.image && vkr.picture.width == width && vkr.picture.height == height) return 1;
     vkr_image_destroy(&vkr.panel);
     vkr_image_destroy(&vkr.picture);
@@ -317,13 +348,14 @@ int vkr_make_picture_targets(void) {
                           VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT, VK_IMAGE_ASPECT_DEPTH_BIT))
         return 0;
     RenderTurn* turn = vkr_turn_begin();
-    vkr_image_barrier(turn->commands, vkr.picture.image, VK_IMAGE_ASPECT_COLOR_BIT, 1, VK_IMAGE_LAYOUT_UNDEFINED,
-                      VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, 0,
-                      VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_WRITE_BIT);
+    vkr_image_barrier(turn->commands, vkr.picture.image, VK_IMAGE_ASPECT_COLOR_BIT, 1,
+                      VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                      VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, 0, VK_PIPELINE_STAGE_TRANSFER_BIT,
+                      VK_ACCESS_TRANSFER_WRITE_BIT);
     VkClearColorValue black = {{0.0f, 0.0f, 0.0f, 1.0f}};
     VkImageSubresourceRange range = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-    vkr_fn.CmdClearColorImage(turn->commands, vkr.picture.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &black, 1,
-                              &range);
+    vkr_fn.CmdClearColorImage(turn->commands, vkr.picture.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &black,
+                              1, &range);
     vkr_image_barrier(turn->commands, vkr.picture.image, VK_IMAGE_ASPECT_COLOR_BIT, 1,
                       VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
                       VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_WRITE_BIT,
@@ -346,7 +378,8 @@ int vkr_draw_frame(const DrawFrame* frame) {
         vertices = VkDeviceSize(at);
         indices = vertices + v;
         constants = indices + i;
-        memcpy(turn->buffer.mapped + vertices, frame->vertices, size_t(frame->vertex_count) * sizeof(DrawVertex));
+        memcpy(turn->buffer.mapped + vertices, frame->vertices,
+               size_t(frame->vertex_count) * sizeof(DrawVertex));
         memcpy(turn->buffer.mapped + indices, frame->indices, size_t(frame->index_count) * 4);
         memcpy(turn->buffer.mapped + constants, frame->constants, VKR_FRAME_CONSTANTS_BYTES);
     }
@@ -354,8 +387,8 @@ int vkr_draw_frame(const DrawFrame* frame) {
 
     to_attachment(commands, vkr.picture);
     const uint32_t c = frame->clear_colour;
-    VkClearColorValue clear = {{float((c >> 16) & 0xFF) / 255.0f, float((c >> 8) & 0xFF) / 255.0f,
-                                float(c & 0xFF) / 255.0f, 1.0f}};
+    VkClearColorValue clear = {
+        {float((c >> 16) & 0xFF) / 255.0f, float((c >> 8) & 0xFF) / 255.0f, float(c & 0xFF) / 255.0f, 1.0f}};
     begin_game_rendering(commands, vkr.picture, clear, frame->clear_depth);
     if (batches) {
         bind_frame_buffers(commands, buffer, vertices, indices);
@@ -402,7 +435,8 @@ int vkr_slot_upload(ConvertedSlot* slot, const uint32_t* pixels, uint32_t width,
         if (!picture) return 0;
     }
     if (!vkr_image_create(picture, width, height, levels, VK_FORMAT_R8G8B8A8_UNORM,
-                          VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT, VK_IMAGE_ASPECT_COLOR_BIT) ||
+                          VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT,
+                          VK_IMAGE_ASPECT_COLOR_BIT) ||
         !vkr_image_upload(picture, pixels)) {
         vkr_image_destroy(picture);
         free(picture);

@@ -21,85 +21,85 @@ struct UiDrawList;
 // ---------------------------------------------------------------- the function table
 
 // Every instance-level function the backend calls (fetched with vkGetInstanceProcAddr).
-#define VKR_INSTANCE_FUNCTIONS(X)                                                                        \
-    X(DestroyInstance)                                                                                   \
-    X(EnumeratePhysicalDevices)                                                                          \
-    X(GetPhysicalDeviceProperties)                                                                       \
-    X(GetPhysicalDeviceQueueFamilyProperties)                                                            \
-    X(GetPhysicalDeviceMemoryProperties)                                                                 \
-    X(GetPhysicalDeviceFeatures2)                                                                        \
-    X(GetPhysicalDeviceFormatProperties)                                                                 \
-    X(EnumerateDeviceExtensionProperties)                                                                \
-    X(CreateDevice)                                                                                      \
-    X(GetDeviceProcAddr)                                                                                 \
-    X(CreateWin32SurfaceKHR)                                                                             \
-    X(GetPhysicalDeviceSurfaceSupportKHR)                                                                \
-    X(GetPhysicalDeviceSurfaceCapabilitiesKHR)                                                           \
-    X(GetPhysicalDeviceSurfaceFormatsKHR)                                                                \
+#define VKR_INSTANCE_FUNCTIONS(X)                                                                            \
+    X(DestroyInstance)                                                                                       \
+    X(EnumeratePhysicalDevices)                                                                              \
+    X(GetPhysicalDeviceProperties)                                                                           \
+    X(GetPhysicalDeviceQueueFamilyProperties)                                                                \
+    X(GetPhysicalDeviceMemoryProperties)                                                                     \
+    X(GetPhysicalDeviceFeatures2)                                                                            \
+    X(GetPhysicalDeviceFormatProperties)                                                                     \
+    X(EnumerateDeviceExtensionProperties)                                                                    \
+    X(CreateDevice)                                                                                          \
+    X(GetDeviceProcAddr)                                                                                     \
+    X(CreateWin32SurfaceKHR)                                                                                 \
+    X(GetPhysicalDeviceSurfaceSupportKHR)                                                                    \
+    X(GetPhysicalDeviceSurfaceCapabilitiesKHR)                                                               \
+    X(GetPhysicalDeviceSurfaceFormatsKHR)                                                                    \
     X(GetPhysicalDeviceSurfacePresentModesKHR)
 
 // Every device-level function the backend calls (fetched with vkGetDeviceProcAddr), all
 // required; the present-wait function is optional and kept apart.
-#define VKR_DEVICE_FUNCTIONS(X)                                                                          \
-    X(GetDeviceQueue)                                                                                    \
-    X(DeviceWaitIdle)                                                                                    \
-    X(CreateSwapchainKHR)                                                                                \
-    X(DestroySwapchainKHR)                                                                               \
-    X(GetSwapchainImagesKHR)                                                                             \
-    X(AcquireNextImageKHR)                                                                               \
-    X(QueuePresentKHR)                                                                                   \
-    X(CreateImage)                                                                                       \
-    X(DestroyImage)                                                                                      \
-    X(CreateImageView)                                                                                   \
-    X(DestroyImageView)                                                                                  \
-    X(GetImageMemoryRequirements)                                                                        \
-    X(GetBufferMemoryRequirements)                                                                       \
-    X(AllocateMemory)                                                                                    \
-    X(FreeMemory)                                                                                        \
-    X(BindImageMemory)                                                                                   \
-    X(BindBufferMemory)                                                                                  \
-    X(MapMemory)                                                                                         \
-    X(CreateBuffer)                                                                                      \
-    X(DestroyBuffer)                                                                                     \
-    X(CreateSampler)                                                                                     \
-    X(CreateShaderModule)                                                                                \
-    X(DestroyShaderModule)                                                                               \
-    X(CreatePipelineLayout)                                                                              \
-    X(CreateDescriptorSetLayout)                                                                         \
-    X(CreateGraphicsPipelines)                                                                           \
-    X(DestroyPipeline)                                                                                   \
-    X(CreateCommandPool)                                                                                 \
-    X(AllocateCommandBuffers)                                                                            \
-    X(BeginCommandBuffer)                                                                                \
-    X(EndCommandBuffer)                                                                                  \
-    X(ResetCommandBuffer)                                                                                \
-    X(QueueSubmit)                                                                                       \
-    X(CreateFence)                                                                                       \
-    X(WaitForFences)                                                                                     \
-    X(GetFenceStatus)                                                                                    \
-    X(ResetFences)                                                                                       \
-    X(CreateSemaphore)                                                                                   \
-    X(DestroySemaphore)                                                                                  \
-    X(CmdPipelineBarrier)                                                                                \
-    X(CmdCopyBufferToImage)                                                                              \
-    X(CmdCopyImageToBuffer)                                                                              \
-    X(CmdClearColorImage)                                                                                \
-    X(CmdBeginRendering)                                                                                 \
-    X(CmdEndRendering)                                                                                   \
-    X(CmdBindPipeline)                                                                                   \
-    X(CmdSetViewport)                                                                                    \
-    X(CmdSetScissor)                                                                                     \
-    X(CmdSetDepthWriteEnable)                                                                            \
-    X(CmdSetDepthCompareOp)                                                                              \
-    X(CmdBindVertexBuffers)                                                                              \
-    X(CmdBindIndexBuffer)                                                                                \
-    X(CmdPushDescriptorSetKHR)                                                                           \
-    X(CmdDrawIndexed)                                                                                    \
-    X(CmdDraw)                                                                                           \
-    X(CmdPushConstants)                                                                                  \
-    X(CreateQueryPool)                                                                                   \
-    X(CmdResetQueryPool)                                                                                 \
-    X(CmdWriteTimestamp)                                                                                 \
+#define VKR_DEVICE_FUNCTIONS(X)                                                                              \
+    X(GetDeviceQueue)                                                                                        \
+    X(DeviceWaitIdle)                                                                                        \
+    X(CreateSwapchainKHR)                                                                                    \
+    X(DestroySwapchainKHR)                                                                                   \
+    X(GetSwapchainImagesKHR)                                                                                 \
+    X(AcquireNextImageKHR)                                                                                   \
+    X(QueuePresentKHR)                                                                                       \
+    X(CreateImage)                                                                                           \
+    X(DestroyImage)                                                                                          \
+    X(CreateImageView)                                                                                       \
+    X(DestroyImageView)                                                                                      \
+    X(GetImageMemoryRequirements)                                                                            \
+    X(GetBufferMemoryRequirements)                                                                           \
+    X(AllocateMemory)                                                                                        \
+    X(FreeMemory)                                                                                            \
+    X(BindImageMemory)                                                                                       \
+    X(BindBufferMemory)                                                                                      \
+    X(MapMemory)                                                                                             \
+    X(CreateBuffer)                                                                                          \
+    X(DestroyBuffer)                                                                                         \
+    X(CreateSampler)                                                                                         \
+    X(CreateShaderModule)                                                                                    \
+    X(DestroyShaderModule)                                                                                   \
+    X(CreatePipelineLayout)                                                                                  \
+    X(CreateDescriptorSetLayout)                                                                             \
+    X(CreateGraphicsPipelines)                                                                               \
+    X(DestroyPipeline)                                                                                       \
+    X(CreateCommandPool)                                                                                     \
+    X(AllocateCommandBuffers)                                                                                \
+    X(BeginCommandBuffer)                                                                                    \
+    X(EndCommandBuffer)                                                                                      \
+    X(ResetCommandBuffer)                                                                                    \
+    X(QueueSubmit)                                                                                           \
+    X(CreateFence)                                                                                           \
+    X(WaitForFences)                                                                                         \
+    X(GetFenceStatus)                                                                                        \
+    X(ResetFences)                                                                                           \
+    X(CreateSemaphore)                                                                                       \
+    X(DestroySemaphore)                                                                                      \
+    X(CmdPipelineBarrier)                                                                                    \
+    X(CmdCopyBufferToImage)                                                                                  \
+    X(CmdCopyImageToBuffer)                                                                                  \
+    X(CmdClearColorImage)                                                                                    \
+    X(CmdBeginRendering)                                                                                     \
+    X(CmdEndRendering)                                                                                       \
+    X(CmdBindPipeline)                                                                                       \
+    X(CmdSetViewport)                                                                                        \
+    X(CmdSetScissor)                                                                                         \
+    X(CmdSetDepthWriteEnable)                                                                                \
+    X(CmdSetDepthCompareOp)                                                                                  \
+    X(CmdBindVertexBuffers)                                                                                  \
+    X(CmdBindIndexBuffer)                                                                                    \
+    X(CmdPushDescriptorSetKHR)                                                                               \
+    X(CmdDrawIndexed)                                                                                        \
+    X(CmdDraw)                                                                                               \
+    X(CmdPushConstants)                                                                                      \
+    X(CreateQueryPool)                                                                                       \
+    X(CmdResetQueryPool)                                                                                     \
+    X(CmdWriteTimestamp)                                                                                     \
     X(GetQueryPoolResults)
 
 #define VKR_FUNCTION_MEMBER(name) PFN_vk##name name;
@@ -128,12 +128,12 @@ enum : uint32_t {
     VKR_PUSH_BYTES = 64,
     VKR_UI_TEXTURES = 128,
 };
-constexpr VkDeviceSize VKR_BLOCK_SIZE = 0x20000000;        // 512 MB
-constexpr VkDeviceSize VKR_TURN_BUFFER_FIRST = 0x400000;   // 4 MB
-constexpr VkDeviceSize VKR_TURN_SUBMIT_AT = 0x6000000;     // 96 MB of uploads end a turn
-constexpr VkDeviceSize VKR_STEP_BYTES = 256ull << 20;      // picture-memory log steps
+constexpr VkDeviceSize VKR_BLOCK_SIZE = 0x20000000;          // 512 MB
+constexpr VkDeviceSize VKR_TURN_BUFFER_FIRST = 0x400000;     // 4 MB
+constexpr VkDeviceSize VKR_TURN_SUBMIT_AT = 0x6000000;       // 96 MB of uploads end a turn
+constexpr VkDeviceSize VKR_STEP_BYTES = 256ull << 20;        // picture-memory log steps
 constexpr uint64_t VKR_READ_BACK_TIMEOUT_NS = 5000000000ull; // 5 s
-constexpr float VKR_BLUR_RADIUS_MAX = 64.0f;               // window pixels
+constexpr float VKR_BLUR_RADIUS_MAX = 64.0f;                 // window pixels
 
 // ---------------------------------------------------------------- memory records
 
@@ -219,8 +219,8 @@ enum : uint32_t { VKR_REFRESH_SAMPLES = 120 };
 // The vertical-blank waiter's record (under the timing lock). The filter's arithmetic is in
 // vkr_timing_* so that tests can feed it blank times.
 struct VkrRefreshTiming {
-    int64_t last;      // counter moment of the last blank, 0 none
-    double smoothed;   // the filtered moment of the last refresh
+    int64_t last;    // counter moment of the last blank, 0 none
+    double smoothed; // the filtered moment of the last refresh
     int64_t samples[VKR_REFRESH_SAMPLES];
     uint32_t index, count;
 };
@@ -274,7 +274,7 @@ struct Vkr {
 
     VkCommandPool pool;
     RenderTurn turns[VKR_TURNS];
-    int32_t next_turn, open_turn; // open_turn -1 when none is open
+    int32_t next_turn, open_turn;                  // open_turn -1 when none is open
     int32_t last_presented_turn, turn_before_last; // -1 none
 
     VkDescriptorSetLayout set_layout;
@@ -325,7 +325,7 @@ extern Vkr vkr;
 
 // The spare picture-memory block made by the graphics block thread (atomic words).
 extern VkDeviceMemory vkr_spare_block;
-extern int32_t vkr_spare_type; // the type being made or ready, -1 none
+extern int32_t vkr_spare_type;         // the type being made or ready, -1 none
 extern HANDLE vkr_block_thread_handle; // the last graphics block thread started
 
 // The refresh timing record and its lock; the published refresh timing is read through
@@ -354,7 +354,8 @@ RenderTurn* vkr_turn_begin(void);
 // card took it.
 RenderTurn* vkr_turn_submit(VkSemaphore wait, VkSemaphore signal);
 int64_t vkr_turn_alloc(RenderTurn* turn, VkDeviceSize size, VkDeviceSize alignment);
-void vkr_turn_defer(RenderTurn* turn, VkImage image, VkImageView view, VkBuffer buffer, VkDeviceMemory memory);
+void vkr_turn_defer(RenderTurn* turn, VkImage image, VkImageView view, VkBuffer buffer,
+                    VkDeviceMemory memory);
 void vkr_turn_defer_image(RenderTurn* turn, GpuImage* image);
 void vkr_turn_release(RenderTurn* turn);
 // Waits for every submitted turn and releases its objects (before a remake of the window
@@ -394,6 +395,13 @@ VkPipeline vkr_pipeline_create(VkrPipelineKind kind, VkShaderModule vertex, VkSh
                                const char* fragment_entry);
 void vkr_push_game_descriptors(VkCommandBuffer commands, VkBuffer buffer, VkDeviceSize constants_offset,
                                VkImageView view, VkSampler sampler);
+// Pushes bindings 1 and 2 (the picture and its sampler), and binding 0 (the frame's
+// constants at constants_offset) when a buffer is given, for a pipeline of that layout.
+void vkr_push_descriptors(VkCommandBuffer commands, VkPipelineLayout layout, VkBuffer buffer,
+                          VkDeviceSize constants_offset, VkImageView view, VkSampler sampler);
+VkRenderingAttachmentInfo vkr_colour_attachment(VkImageView view, VkAttachmentLoadOp load, VkClearColorValue clear);
+void vkr_set_viewport(VkCommandBuffer commands, float x, float y, float w, float h);
+void vkr_set_scissor(VkCommandBuffer commands, int32_t x, int32_t y, uint32_t w, uint32_t h);
 int vkr_make_picture_targets(void);
 int vkr_texture_upload(ConvertedSlot* slot, const uint32_t* pixels, uint32_t width, uint32_t height,
                        uint32_t levels);

@@ -152,7 +152,8 @@ RenderTurn* vkr_turn_begin(void) {
     turn.presenting = 0;
     if (vkr.timestamps) {
         vkr_fn.CmdResetQueryPool(turn.commands, vkr.timestamps, uint32_t(2 * t), 2);
-        vkr_fn.CmdWriteTimestamp(turn.commands, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, vkr.timestamps, uint32_t(2 * t));
+        vkr_fn.CmdWriteTimestamp(turn.commands, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, vkr.timestamps,
+                                 uint32_t(2 * t));
     }
     vkr.open_turn = t;
     vkr.next_turn = (t + 1) % int32_t(VKR_TURNS);
@@ -165,16 +166,11 @@ RenderTurn* vkr_turn_submit(VkSemaphore wait, VkSemaphore signal) {
     vkr.open_turn = -1;
     const uint32_t t = uint32_t(turn_number(turn));
     if (vkr.timestamps)
-        vkr_fn.CmdWriteTimestamp(turn->commands, VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, vkr.timestamps, 2 * t + 1);
+        vkr_fn.CmdWriteTimestamp(turn->commands, VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, vkr.timestamps,
+                                 2 * t + 1);
     const VkPipelineStageFlags stage = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
-    VkSubmitInfo submit = {VK_STRUCTURE_TYPE_SUBMIT_INFO,
-                           nullptr,
-                           wait ? 1u : 0u,
-                           wait ? &wait : nullptr,
-                           wait ? &stage : nullptr,
-                           1,
-                           &turn->commands,
-                           signal ? 1u : 0u,
+    VkSubmitInfo submit = {VK_STRUCTURE_TYPE_SUBMIT_INFO, nullptr, wait ? 1u : 0u,  wait ? &wait : nullptr,
+                           wait ? &stage : nullptr,       1,       &turn->commands, signal ? 1u : 0u,
                            signal ? &signal : nullptr};
     // A refused turn is never marked submitted: its fence will not be signalled, and nothing
     // may wait for it.
@@ -218,9 +214,10 @@ int64_t vkr_turn_alloc(RenderTurn* turn, VkDeviceSize size, VkDeviceSize alignme
     if (b.buffer) vkr_turn_defer(turn, VK_NULL_HANDLE, VK_NULL_HANDLE, b.buffer, b.memory);
     b = TurnBuffer{};
     const int64_t started = vkr_counter_now();
-    const int made = vkr_buffer_create(&b, capacity,
-                                       VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT |
-                                           VK_BUFFER_USAGE_INDEX_BUFFER_BIT | VK_BUFFER_USAGE_VERTEX_BUFFER_BIT);
+    const int made =
+        vkr_buffer_create(&b, capacity,
+                          VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT |
+                              VK_BUFFER_USAGE_INDEX_BUFFER_BIT | VK_BUFFER_USAGE_VERTEX_BUFFER_BIT);
     const double ms = vkr_ms_since(started);
     vkr_counters.staging_grown_ms += ms;
     if (!made) {
@@ -233,7 +230,8 @@ int64_t vkr_turn_alloc(RenderTurn* turn, VkDeviceSize size, VkDeviceSize alignme
     return 0;
 }
 
-void vkr_turn_defer(RenderTurn* turn, VkImage image, VkImageView view, VkBuffer buffer, VkDeviceMemory memory) {
+void vkr_turn_defer(RenderTurn* turn, VkImage image, VkImageView view, VkBuffer buffer,
+                    VkDeviceMemory memory) {
     add_deferred(turn, VkrDeferred{image, view, buffer, memory, -1, 0, 0});
 }
 
@@ -252,19 +250,21 @@ void vkr_turn_release(RenderTurn* turn) {
 
 int32_t vkr_memory_type(uint32_t allowed, VkMemoryPropertyFlags wanted) {
     for (uint32_t i = 0; i < vkr.memory.memoryTypeCount && i < VK_MAX_MEMORY_TYPES; ++i)
-        if ((allowed & (1u << i)) && (vkr.memory.memoryTypes[i].propertyFlags & wanted) == wanted) return int32_t(i);
+        if ((allowed & (1u << i)) && (vkr.memory.memoryTypes[i].propertyFlags & wanted) == wanted)
+            return int32_t(i);
     return -1;
 }
 
 int vkr_buffer_create(TurnBuffer* record, VkDeviceSize size, VkBufferUsageFlags usage) {
     *record = TurnBuffer{};
-    VkBufferCreateInfo info = {VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO, nullptr, 0, size, usage,
-                               VK_SHARING_MODE_EXCLUSIVE, 0, nullptr};
+    VkBufferCreateInfo info = {
+        VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO, nullptr, 0, size, usage, VK_SHARING_MODE_EXCLUSIVE, 0, nullptr};
     VkBuffer buffer = VK_NULL_HANDLE;
     if (vkr_fn.CreateBuffer(vkr.device, &info, nullptr, &buffer) != VK_SUCCESS) return 0;
     VkMemoryRequirements needs;
     vkr_fn.GetBufferMemoryRequirements(vkr.device, buffer, &needs);
-    const VkMemoryPropertyFlags plain = VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT;
+    const VkMemoryPropertyFlags plain =
+        VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT;
     int32_t type = -1;
     if (usage == VK_BUFFER_USAGE_TRANSFER_DST_BIT)
         type = vkr_memory_type(needs.memoryTypeBits, plain | VK_MEMORY_PROPERTY_HOST_CACHED_BIT);
@@ -305,10 +305,12 @@ int vkr_image_create(GpuImage* image, uint32_t width, uint32_t height, uint32_t 
     const int32_t type = vkr_memory_type(needs.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
     VkDeviceSize offset = 0;
     const int64_t started = vkr_counter_now();
-    const int32_t block = type >= 0 ? vkr_block_alloc(uint32_t(type), needs.size, needs.alignment, &offset) : -1;
+    const int32_t block =
+        type >= 0 ? vkr_block_alloc(uint32_t(type), needs.size, needs.alignment, &offset) : -1;
     ++vkr_counters.memory_allocations;
     vkr_counters.memory_ms += vkr_ms_since(started);
-    if (block < 0 || vkr_fn.BindImageMemory(vkr.device, handle, vkr.blocks[block].memory, offset) != VK_SUCCESS) {
+    if (block < 0 ||
+        vkr_fn.BindImageMemory(vkr.device, handle, vkr.blocks[block].memory, offset) != VK_SUCCESS) {
         if (block >= 0) {
             vkr.blocks[block].used -= needs.size;
             vkr_block_free_range(&vkr.blocks[block], offset, needs.size);
@@ -331,8 +333,8 @@ int vkr_image_create(GpuImage* image, uint32_t width, uint32_t height, uint32_t 
         vkr_fn.DestroyImage(vkr.device, handle, nullptr);
         return 0;
     }
-    *image = GpuImage{handle, vkr.blocks[block].memory, block, offset, view_handle, width, height, levels, 0,
-                      needs.size};
+    *image = GpuImage{
+        handle, vkr.blocks[block].memory, block, offset, view_handle, width, height, levels, 0, needs.size};
     vkr.picture_bytes += needs.size;
     if (vkr.picture_bytes > vkr.picture_bytes_most) vkr.picture_bytes_most = vkr.picture_bytes;
     if (vkr.picture_bytes >= vkr.step_logged + VKR_STEP_BYTES) {
@@ -369,7 +371,8 @@ void vkr_image_barrier(VkCommandBuffer commands, VkImage image, VkImageAspectFla
                                     VK_QUEUE_FAMILY_IGNORED,
                                     image,
                                     {aspect, 0, levels, 0, 1}};
-    vkr_fn.CmdPipelineBarrier(commands, source_stages, destination_stages, 0, 0, nullptr, 0, nullptr, 1, &barrier);
+    vkr_fn.CmdPipelineBarrier(commands, source_stages, destination_stages, 0, 0, nullptr, 0, nullptr, 1,
+                              &barrier);
 }
 
 namespace {
@@ -405,7 +408,8 @@ int vkr_image_upload(GpuImage* image, const void* data) {
     VkDeviceSize total = 0;
     uint32_t w = image->width, h = image->height;
     for (uint32_t level = 0; level < count; ++level) {
-        regions[level] = VkBufferImageCopy{total, 0, 0, {VK_IMAGE_ASPECT_COLOR_BIT, level, 0, 1}, {0, 0, 0}, {w, h, 1}};
+        regions[level] =
+            VkBufferImageCopy{total, 0, 0, {VK_IMAGE_ASPECT_COLOR_BIT, level, 0, 1}, {0, 0, 0}, {w, h, 1}};
         total += VkDeviceSize(w) * h * 4;
         w = w > 1 ? w / 2 : 1;
         h = h > 1 ? h / 2 : 1;
@@ -436,8 +440,9 @@ int vkr_image_update_rect(GpuImage* image, const uint32_t* pixels, uint32_t stri
     for (uint32_t r = 0; r < h; ++r)
         memcpy(turn->buffer.mapped + offset + r * row, pixels + size_t(r) * stride, size_t(row));
     vkr_counters.copy_ms += vkr_ms_since(started);
-    VkBufferImageCopy region = {VkDeviceSize(offset), 0, 0, {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1},
-                                {int32_t(x), int32_t(y), 0}, {w, h, 1}};
+    VkBufferImageCopy region = {
+        VkDeviceSize(offset),        0,        0, {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1},
+        {int32_t(x), int32_t(y), 0}, {w, h, 1}};
     copy_into(turn, image, &region, 1);
     return 1;
 }
@@ -447,7 +452,8 @@ int vkr_image_update_rect(GpuImage* image, const uint32_t* pixels, uint32_t stri
 void vkr_block_insert_range(MemoryBlock* block, uint32_t position, VkDeviceSize offset, VkDeviceSize size) {
     if (!grow(&block->free, &block->free_capacity, block->free_count, 64)) return;
     if (position > block->free_count) position = block->free_count;
-    memmove(&block->free[position + 1], &block->free[position], (block->free_count - position) * sizeof(VkrRange));
+    memmove(&block->free[position + 1], &block->free[position],
+            (block->free_count - position) * sizeof(VkrRange));
     block->free[position] = VkrRange{offset, size};
     ++block->free_count;
 }
@@ -489,9 +495,11 @@ int32_t vkr_block_alloc(uint32_t type, VkDeviceSize size, VkDeviceSize alignment
             return int32_t(b);
         }
         if (pass == 1 || vkr.block_count >= VKR_MAX_BLOCKS) return -1;
-        const VkDeviceSize block_size = size + alignment <= VKR_BLOCK_SIZE ? VKR_BLOCK_SIZE : size + alignment;
+        const VkDeviceSize block_size =
+            size + alignment <= VKR_BLOCK_SIZE ? VKR_BLOCK_SIZE : size + alignment;
         VkDeviceMemory memory = VK_NULL_HANDLE;
-        if (block_size == VKR_BLOCK_SIZE && __atomic_load_n(&vkr_spare_type, __ATOMIC_ACQUIRE) == int32_t(type) &&
+        if (block_size == VKR_BLOCK_SIZE &&
+            __atomic_load_n(&vkr_spare_type, __ATOMIC_ACQUIRE) == int32_t(type) &&
             __atomic_load_n(&vkr_spare_block, __ATOMIC_ACQUIRE) != VK_NULL_HANDLE) {
             memory = __atomic_exchange_n(&vkr_spare_block, VkDeviceMemory(VK_NULL_HANDLE), __ATOMIC_ACQ_REL);
             __atomic_store_n(&vkr_spare_type, -1, __ATOMIC_RELEASE);

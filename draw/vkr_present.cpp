@@ -85,7 +85,8 @@ int vkr_present(uint32_t vsync, int keep_mode) {
     VkrWindowImages& w = vkr.images;
     VkPresentModeKHR mode = vsync > 0 ? VK_PRESENT_MODE_FIFO_KHR : vkr.no_vsync_mode;
     if (keep_mode) mode = w.swapchain ? w.mode : VK_PRESENT_MODE_FIFO_KHR;
-    if (w.swapchain && !w.remake && mode != w.mode) w.reason = mode == VK_PRESENT_MODE_FIFO_KHR ? "vsync on" : "vsync off";
+    if (w.swapchain && !w.remake && mode != w.mode)
+        w.reason = mode == VK_PRESENT_MODE_FIFO_KHR ? "vsync on" : "vsync off";
     if (!w.swapchain || w.remake || mode != w.mode) {
         if (!vkr_make_swapchain(mode)) return 0;
     }
@@ -100,7 +101,8 @@ int vkr_hand_over(void) {
 
     started = vkr_counter_now();
     uint32_t index = 0;
-    VkResult r = vkr_fn.AcquireNextImageKHR(vkr.device, w.swapchain, 0, turn->acquire, VK_NULL_HANDLE, &index);
+    VkResult r =
+        vkr_fn.AcquireNextImageKHR(vkr.device, w.swapchain, 0, turn->acquire, VK_NULL_HANDLE, &index);
     vkr_hand_over_times.acquire_ms = vkr_ms_since(started);
     if (r == VK_NOT_READY || r == VK_TIMEOUT) {
         ++vkr.not_handed_over;
@@ -114,8 +116,8 @@ int vkr_hand_over(void) {
     started = vkr_counter_now();
     VkCommandBuffer commands = turn->commands;
     vkr_image_barrier(commands, w.images[index], VK_IMAGE_ASPECT_COLOR_BIT, 1, VK_IMAGE_LAYOUT_UNDEFINED,
-                      VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, 0,
-                      VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT);
+                      VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
+                      0, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT);
     vkr_compose(commands, w.views[index], w.extent);
     vkr_image_barrier(commands, w.images[index], VK_IMAGE_ASPECT_COLOR_BIT, 1,
                       VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR,
@@ -135,8 +137,14 @@ int vkr_hand_over(void) {
 
     const uint64_t id = w.present_id + 1;
     VkPresentIdKHR present_id = {VK_STRUCTURE_TYPE_PRESENT_ID_KHR, nullptr, 1, &id};
-    VkPresentInfoKHR present = {VK_STRUCTURE_TYPE_PRESENT_INFO_KHR, vkr.present_wait ? &present_id : nullptr, 1,
-                                &w.present[index], 1, &w.swapchain, &index, nullptr};
+    VkPresentInfoKHR present = {VK_STRUCTURE_TYPE_PRESENT_INFO_KHR,
+                                vkr.present_wait ? &present_id : nullptr,
+                                1,
+                                &w.present[index],
+                                1,
+                                &w.swapchain,
+                                &index,
+                                nullptr};
     started = vkr_counter_now();
     r = vkr_fn.QueuePresentKHR(vkr.queue, &present);
     const double present_ms = vkr_ms_since(started);
@@ -157,7 +165,8 @@ int vkr_hand_over(void) {
         w.present_id = id;
         if (vkr_surface_unchanged()) {
             if (vkr.kept_suboptimal++ < KEPT_LINES)
-                log_line("Vulkan: the hand-over said suboptimal, the window's size the same: its images kept");
+                log_line(
+                    "Vulkan: the hand-over said suboptimal, the window's size the same: its images kept");
         } else {
             ask_remake("the hand-over said suboptimal, the window's size or turn changed");
         }
@@ -229,7 +238,8 @@ int vkr_timing_evaluate(const VkrRefreshTiming* t, int64_t now, int64_t frequenc
 int vkr_refresh_timing(int64_t* moment, double* period) {
     if (!__atomic_load_n(&vkr.waiter_started, __ATOMIC_ACQUIRE)) return 0;
     EnterCriticalSection(&vkr_timing_lock);
-    const int even = vkr_timing_evaluate(&vkr_timing, vkr_counter_now(), vkr_counter_frequency(), moment, period);
+    const int even =
+        vkr_timing_evaluate(&vkr_timing, vkr_counter_now(), vkr_counter_frequency(), moment, period);
     LeaveCriticalSection(&vkr_timing_lock);
     return even;
 }
@@ -254,7 +264,8 @@ int vkr_vblank_step(VkrBlankWaiter* waiter, const VkrBlankSource* source, int64_
             LeaveCriticalSection(&vkr_timing_lock);
             if (!waiter->wait_failure_logged) {
                 waiter->wait_failure_logged = 1;
-                log_line("Vulkan: the monitor's blanks cannot be waited on: frames start at their moments on the clock");
+                log_line("Vulkan: the monitor's blanks cannot be waited on: frames start at their moments on "
+                         "the clock");
             }
             return 0;
         }
@@ -277,7 +288,8 @@ int vkr_vblank_step(VkrBlankWaiter* waiter, const VkrBlankSource* source, int64_
     }
     if (waiter->adapter_open && !waiter->wait_failure_logged) {
         waiter->wait_failure_logged = 1;
-        log_line("Vulkan: the monitor's blanks cannot be waited on: frames start at their moments on the clock");
+        log_line(
+            "Vulkan: the monitor's blanks cannot be waited on: frames start at their moments on the clock");
     }
     // A failed wait is not a move to another monitor: open the same monitor's adapter again.
     EnterCriticalSection(&vkr_timing_lock);
@@ -323,10 +335,12 @@ void look_up_driver(void) {
     HMODULE gdi = GetModuleHandleA("gdi32.dll");
     if (!gdi) gdi = LoadLibraryA("gdi32.dll");
     if (!gdi) return;
-    g_driver.open = reinterpret_cast<OpenAdapterFromHdc>(reinterpret_cast<void*>(GetProcAddress(gdi, "D3DKMTOpenAdapterFromHdc")));
+    g_driver.open = reinterpret_cast<OpenAdapterFromHdc>(
+        reinterpret_cast<void*>(GetProcAddress(gdi, "D3DKMTOpenAdapterFromHdc")));
     g_driver.wait = reinterpret_cast<WaitForVerticalBlankEvent>(
         reinterpret_cast<void*>(GetProcAddress(gdi, "D3DKMTWaitForVerticalBlankEvent")));
-    g_driver.close = reinterpret_cast<CloseAdapter>(reinterpret_cast<void*>(GetProcAddress(gdi, "D3DKMTCloseAdapter")));
+    g_driver.close =
+        reinterpret_cast<CloseAdapter>(reinterpret_cast<void*>(GetProcAddress(gdi, "D3DKMTCloseAdapter")));
 }
 
 uintptr_t driver_monitor(void*) {
@@ -375,7 +389,7 @@ void driver_sleep(void*, uint32_t ms) {
 
 } // namespace
 
-const VkrBlankSource vkr_driver_blanks = {nullptr,     driver_monitor, driver_has_wait, driver_open,
+const VkrBlankSource vkr_driver_blanks = {nullptr,      driver_monitor, driver_has_wait, driver_open,
                                           driver_close, driver_wait,    driver_now,      driver_sleep};
 
 DWORD WINAPI vkr_vblank_thread(void* parameter) {
@@ -392,8 +406,8 @@ void vkr_start_vblank_waiter(void) {
     if (vkr.waiter_started) return;
     init_timing_lock();
     vkr_timing_clear(&vkr_timing);
-    vkr.waiter = CreateThread(nullptr, 0, vkr_vblank_thread, const_cast<VkrBlankSource*>(&vkr_driver_blanks), 0,
-                              nullptr);
+    vkr.waiter = CreateThread(nullptr, 0, vkr_vblank_thread, const_cast<VkrBlankSource*>(&vkr_driver_blanks),
+                              0, nullptr);
     if (vkr.waiter) __atomic_store_n(&vkr.waiter_started, 1, __ATOMIC_RELEASE);
 }
 
@@ -405,8 +419,10 @@ void vkr_timing_lock_init(void) {
 
 void vkr_log_statistics(void) {
     if (vkr.not_handed_over)
-        log_line("pictures not handed over, no window image free for them (the display behind): %u", vkr.not_handed_over);
-    log_line("the window's images: made again %u times; the hand-over's suboptimal with the window's size the same, "
+        log_line("pictures not handed over, no window image free for them (the display behind): %u",
+                 vkr.not_handed_over);
+    log_line("the window's images: made again %u times; the hand-over's suboptimal with the window's size "
+             "the same, "
              "the images kept: %u",
              vkr.remakes, vkr.kept_suboptimal);
     int64_t moment = 0;

@@ -18,16 +18,19 @@ int finish_turn(void) {
 }
 
 void copy_to_buffer(VkCommandBuffer commands, const GpuImage& image, const TurnBuffer& buffer) {
-    VkBufferImageCopy region = {0, 0, 0, {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1}, {0, 0, 0}, {image.width, image.height, 1}};
-    vkr_fn.CmdCopyImageToBuffer(commands, image.image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, buffer.buffer, 1, &region);
+    VkBufferImageCopy region = {
+        0, 0, 0, {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1}, {0, 0, 0}, {image.width, image.height, 1}};
+    vkr_fn.CmdCopyImageToBuffer(commands, image.image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, buffer.buffer, 1,
+                                &region);
     VkMemoryBarrier host = {VK_STRUCTURE_TYPE_MEMORY_BARRIER, nullptr, VK_ACCESS_TRANSFER_WRITE_BIT,
                             VK_ACCESS_HOST_READ_BIT};
-    vkr_fn.CmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_HOST_BIT, 0, 1, &host, 0,
-                              nullptr, 0, nullptr);
+    vkr_fn.CmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_HOST_BIT, 0, 1,
+                              &host, 0, nullptr, 0, nullptr);
 }
 
 void let_go_of_buffer(TurnBuffer* buffer) {
-    if (buffer->buffer) vkr_turn_defer(vkr_turn_begin(), VK_NULL_HANDLE, VK_NULL_HANDLE, buffer->buffer, buffer->memory);
+    if (buffer->buffer)
+        vkr_turn_defer(vkr_turn_begin(), VK_NULL_HANDLE, VK_NULL_HANDLE, buffer->buffer, buffer->memory);
     *buffer = TurnBuffer{};
 }
 
@@ -38,14 +41,16 @@ uint32_t* read_target(const GpuImage& image) {
     TurnBuffer buffer;
     if (!vkr_buffer_create(&buffer, bytes, VK_BUFFER_USAGE_TRANSFER_DST_BIT)) return nullptr;
     VkCommandBuffer commands = vkr_turn_begin()->commands;
-    vkr_image_barrier(commands, image.image, VK_IMAGE_ASPECT_COLOR_BIT, 1, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
-                      VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT |
-                      VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT,
-                      VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_READ_BIT);
+    vkr_image_barrier(commands, image.image, VK_IMAGE_ASPECT_COLOR_BIT, 1,
+                      VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
+                      VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT | VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT,
+                      VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT,
+                      VK_ACCESS_TRANSFER_READ_BIT);
     copy_to_buffer(commands, image, buffer);
-    vkr_image_barrier(commands, image.image, VK_IMAGE_ASPECT_COLOR_BIT, 1, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
-                      VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_PIPELINE_STAGE_TRANSFER_BIT, 0,
-                      VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, VK_ACCESS_SHADER_READ_BIT);
+    vkr_image_barrier(commands, image.image, VK_IMAGE_ASPECT_COLOR_BIT, 1,
+                      VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+                      VK_PIPELINE_STAGE_TRANSFER_BIT, 0, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT,
+                      VK_ACCESS_SHADER_READ_BIT);
     uint32_t* pixels = nullptr;
     if (finish_turn()) {
         pixels = static_cast<uint32_t*>(malloc(size_t(bytes)));
@@ -72,7 +77,8 @@ uint32_t* vkr_read_composition(int32_t* width, int32_t* height) {
         return nullptr;
     const uint32_t W = uint32_t(r.right - r.left), H = uint32_t(r.bottom - r.top);
     GpuImage image;
-    if (!vkr_image_create(&image, W, H, 1, format, VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT,
+    if (!vkr_image_create(&image, W, H, 1, format,
+                          VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT,
                           VK_IMAGE_ASPECT_COLOR_BIT))
         return nullptr;
     // Sized from the picture itself: a copy past a buffer's end can kill the process.
@@ -87,9 +93,10 @@ uint32_t* vkr_read_composition(int32_t* width, int32_t* height) {
                       VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, 0,
                       VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT);
     vkr_compose(commands, image.view, VkExtent2D{W, H});
-    vkr_image_barrier(commands, image.image, VK_IMAGE_ASPECT_COLOR_BIT, 1, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL,
-                      VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
-                      VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_READ_BIT);
+    vkr_image_barrier(commands, image.image, VK_IMAGE_ASPECT_COLOR_BIT, 1,
+                      VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
+                      VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT,
+                      VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_READ_BIT);
     copy_to_buffer(commands, image, buffer);
     uint32_t* pixels = nullptr;
     if (finish_turn()) {

@@ -52,8 +52,8 @@ int main() {
     }
     const uint32_t per_batch = quads * 6 / batches;
     for (uint32_t b = 0; b < batches; ++b)
-        batch_list.push_back(DrawBatch{b * per_batch, per_batch, -1, 1, 2, 2, b % 3 == 0 ? -1 : int32_t(4 * 8 + 5),
-                                       6, b % 3 == 0, 0});
+        batch_list.push_back(DrawBatch{b * per_batch, per_batch, -1, 1, 2, 2,
+                                       b % 3 == 0 ? -1 : int32_t(4 * 8 + 5), 6, b % 3 == 0, 0});
     FrameConstants constants = {};
     constants.screen_map[0] = 2.0f / 640.0f;
     constants.screen_map[1] = -2.0f / 480.0f;
@@ -61,8 +61,19 @@ int main() {
     constants.screen_map[3] = 1.0f;
     constants.depth_scale = 1.0f;
     constants.fog_density = 1.0f;
-    DrawFrame frame = {vertices.data(), uint32_t(vertices.size()), indices.data(), uint32_t(indices.size()),
-                       &constants, batch_list.data(), uint32_t(batch_list.size()), 0xFF000000u, 0.0f, 0, 0, 0, 0};
+    DrawFrame frame = {vertices.data(),
+                       uint32_t(vertices.size()),
+                       indices.data(),
+                       uint32_t(indices.size()),
+                       &constants,
+                       batch_list.data(),
+                       uint32_t(batch_list.size()),
+                       0xFF000000u,
+                       0.0f,
+                       0,
+                       0,
+                       0,
+                       0};
     const RendererOps* ops = paint_renderer();
     const int frames = 200;
     double record = 0, hand_over = 0;
@@ -77,11 +88,14 @@ int main() {
             hand_over += t2 - t1;
         }
     }
-    printf("vkr bench: %u vertices, %u batches a frame, %d frames\n", frame.vertex_count, frame.batch_count, frames);
+    printf("vkr bench: %u vertices, %u batches a frame, %d frames\n", frame.vertex_count, frame.batch_count,
+           frames);
     printf("vkr bench: vkr_draw_frame %.3f ms a frame (CPU)\n", record / frames);
-    printf("vkr bench: hand-over %.3f ms a frame (CPU, waits for the device's earlier turns)\n", hand_over / frames);
-    printf("vkr bench: last hand-over: turn wait %.3f, acquire %.3f, compose and submit %.3f, present %.3f ms\n",
-           vkr_hand_over_times.turn_wait_ms, vkr_hand_over_times.acquire_ms, vkr_hand_over_times.compose_ms,
-           vkr_hand_over_times.present_ms);
+    printf("vkr bench: hand-over %.3f ms a frame (CPU, waits for the device's earlier turns)\n",
+           hand_over / frames);
+    printf(
+        "vkr bench: last hand-over: turn wait %.3f, acquire %.3f, compose and submit %.3f, present %.3f ms\n",
+        vkr_hand_over_times.turn_wait_ms, vkr_hand_over_times.acquire_ms, vkr_hand_over_times.compose_ms,
+        vkr_hand_over_times.present_ms);
     return 0;
 }

@@ -32,15 +32,15 @@ template <typename T> T handle() {
     return reinterpret_cast<T>(fakes->next_handle++);
 }
 
-VKAPI_ATTR VkResult VKAPI_CALL allocate_memory(VkDevice, const VkMemoryAllocateInfo* info, const VkAllocationCallbacks*,
-                                               VkDeviceMemory* memory) {
+VKAPI_ATTR VkResult VKAPI_CALL allocate_memory(VkDevice, const VkMemoryAllocateInfo* info,
+                                               const VkAllocationCallbacks*, VkDeviceMemory* memory) {
     fakes->allocations.push_back(info->allocationSize);
     *memory = handle<VkDeviceMemory>();
     return VK_SUCCESS;
 }
 VKAPI_ATTR void VKAPI_CALL free_memory(VkDevice, VkDeviceMemory, const VkAllocationCallbacks*) {}
-VKAPI_ATTR VkResult VKAPI_CALL create_buffer(VkDevice, const VkBufferCreateInfo*, const VkAllocationCallbacks*,
-                                             VkBuffer* buffer) {
+VKAPI_ATTR VkResult VKAPI_CALL create_buffer(VkDevice, const VkBufferCreateInfo*,
+                                             const VkAllocationCallbacks*, VkBuffer* buffer) {
     *buffer = handle<VkBuffer>();
     return VK_SUCCESS;
 }
@@ -53,8 +53,8 @@ VKAPI_ATTR void VKAPI_CALL buffer_requirements(VkDevice, VkBuffer, VkMemoryRequi
 VKAPI_ATTR VkResult VKAPI_CALL bind_buffer(VkDevice, VkBuffer, VkDeviceMemory, VkDeviceSize) {
     return VK_SUCCESS;
 }
-VKAPI_ATTR VkResult VKAPI_CALL map_memory(VkDevice, VkDeviceMemory, VkDeviceSize, VkDeviceSize, VkMemoryMapFlags,
-                                          void** data) {
+VKAPI_ATTR VkResult VKAPI_CALL map_memory(VkDevice, VkDeviceMemory, VkDeviceSize, VkDeviceSize,
+                                          VkMemoryMapFlags, void** data) {
     *data = fakes->mapped.data();
     return VK_SUCCESS;
 }
@@ -64,7 +64,8 @@ VKAPI_ATTR VkResult VKAPI_CALL result_success(VkCommandBuffer) {
 VKAPI_ATTR VkResult VKAPI_CALL queue_submit(VkQueue, uint32_t, const VkSubmitInfo*, VkFence) {
     return fakes->submit;
 }
-VKAPI_ATTR VkResult VKAPI_CALL wait_for_fences(VkDevice, uint32_t, const VkFence*, VkBool32, uint64_t timeout) {
+VKAPI_ATTR VkResult VKAPI_CALL wait_for_fences(VkDevice, uint32_t, const VkFence*, VkBool32,
+                                               uint64_t timeout) {
     ++fakes->waits;
     fakes->last_timeout = timeout;
     return fakes->wait;
@@ -78,9 +79,9 @@ VKAPI_ATTR VkResult VKAPI_CALL reset_commands(VkCommandBuffer, VkCommandBufferRe
 VKAPI_ATTR VkResult VKAPI_CALL begin_commands(VkCommandBuffer, const VkCommandBufferBeginInfo*) {
     return VK_SUCCESS;
 }
-VKAPI_ATTR void VKAPI_CALL barrier(VkCommandBuffer, VkPipelineStageFlags, VkPipelineStageFlags, VkDependencyFlags,
-                                   uint32_t, const VkMemoryBarrier*, uint32_t, const VkBufferMemoryBarrier*, uint32_t,
-                                   const VkImageMemoryBarrier*) {}
+VKAPI_ATTR void VKAPI_CALL barrier(VkCommandBuffer, VkPipelineStageFlags, VkPipelineStageFlags,
+                                   VkDependencyFlags, uint32_t, const VkMemoryBarrier*, uint32_t,
+                                   const VkBufferMemoryBarrier*, uint32_t, const VkImageMemoryBarrier*) {}
 VKAPI_ATTR void VKAPI_CALL copy_image(VkCommandBuffer, VkImage, VkImageLayout, VkBuffer, uint32_t,
                                       const VkBufferImageCopy*) {}
 VKAPI_ATTR PFN_vkVoidFunction VKAPI_CALL device_proc(VkDevice, const char* name) {
@@ -243,14 +244,15 @@ TEST_F(VkrMemory, ARefusedSubmitIsNeverWaitedFor) {
 }
 
 TEST_F(VkrMemory, ReadBacksGiveNoneWhenTheWorkIsRefusedOrUnfinished) {
-    vkr.picture = GpuImage{reinterpret_cast<VkImage>(uintptr_t(7)), VK_NULL_HANDLE, -1, 0, VK_NULL_HANDLE, 4, 4,
-                           1, 1, 64};
+    vkr.picture = GpuImage{
+        reinterpret_cast<VkImage>(uintptr_t(7)), VK_NULL_HANDLE, -1, 0, VK_NULL_HANDLE, 4, 4, 1, 1, 64};
     struct Case {
         const char* what;
         VkResult submit, wait;
     };
-    for (const Case& c : {Case{"refused", VK_ERROR_DEVICE_LOST, VK_SUCCESS}, Case{"not done in time", VK_SUCCESS, VK_TIMEOUT},
-                          Case{"device lost while waiting", VK_SUCCESS, VK_ERROR_DEVICE_LOST}}) {
+    for (const Case& c :
+         {Case{"refused", VK_ERROR_DEVICE_LOST, VK_SUCCESS}, Case{"not done in time", VK_SUCCESS, VK_TIMEOUT},
+          Case{"device lost while waiting", VK_SUCCESS, VK_ERROR_DEVICE_LOST}}) {
         f.submit = c.submit;
         f.wait = c.wait;
         f.waits = 0;
@@ -259,8 +261,10 @@ TEST_F(VkrMemory, ReadBacksGiveNoneWhenTheWorkIsRefusedOrUnfinished) {
         EXPECT_EQ(vkr_read_game_picture(&w, &h), nullptr) << c.what;
         EXPECT_EQ(w, 0);
         EXPECT_EQ(vkr.images.remake, 1) << c.what << ": the window's images are made again";
-        if (c.submit == VK_SUCCESS) EXPECT_EQ(f.last_timeout, 5000000000ull) << c.what;
-        else EXPECT_EQ(f.waits, 0) << c.what;
+        if (c.submit == VK_SUCCESS)
+            EXPECT_EQ(f.last_timeout, 5000000000ull) << c.what;
+        else
+            EXPECT_EQ(f.waits, 0) << c.what;
     }
     f.submit = VK_SUCCESS;
     f.wait = VK_SUCCESS;
@@ -296,8 +300,8 @@ TEST(VkrTables, BlendsSamplersCrtVariantsAndPanelWords) {
         uint32_t kind, mask;
         int32_t variant;
     };
-    for (const Crt& c : {Crt{0, 0, -1}, Crt{0, 1, 0}, Crt{1, 0, 1}, Crt{1, 1, 2}, Crt{2, 0, 3}, Crt{2, 1, 4},
-                         Crt{3, 1, 0}})
+    for (const Crt& c :
+         {Crt{0, 0, -1}, Crt{0, 1, 0}, Crt{1, 0, 1}, Crt{1, 1, 2}, Crt{2, 0, 3}, Crt{2, 1, 4}, Crt{3, 1, 0}})
         EXPECT_EQ(vkr_crt_variant(c.kind, c.mask), c.variant) << c.kind << ", " << c.mask;
     EXPECT_EQ(vkr_premultiplied_word(0x00FFFFFFu), 0u) << "transparent";
     EXPECT_EQ(vkr_premultiplied_word(0xFF102030u), 0xFF302010u) << "opaque keeps its colour";

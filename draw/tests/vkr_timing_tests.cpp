@@ -122,8 +122,8 @@ class VkrBlankWaiterTest : public ::testing::Test {
         vkr_timing_lock_init();
         vkr_monitor_changes = 0;
         vkr_timing = VkrRefreshTiming{};
-        source = VkrBlankSource{&script, script_monitor, script_has_wait, script_open,
-                                script_close, script_wait,  script_now,      script_sleep};
+        source = VkrBlankSource{&script,      script_monitor, script_has_wait, script_open,
+                                script_close, script_wait,    script_now,      script_sleep};
     }
     void run(int steps) {
         for (int i = 0; i < steps; ++i, ++script.step)
@@ -140,7 +140,8 @@ TEST_F(VkrBlankWaiterTest, BlanksFeedTheFilterAndAMoveClosesTheOldAdapter) {
     run(7);
     EXPECT_EQ(vkr_monitor_changes, 2u) << "the first monitor and the move";
     EXPECT_EQ(script.opened, (std::vector<uint32_t>{1, 2}));
-    EXPECT_EQ(script.closed, std::vector<uint32_t>{1}) << "the first monitor's adapter closed before the next";
+    EXPECT_EQ(script.closed, std::vector<uint32_t>{1})
+        << "the first monitor's adapter closed before the next";
     EXPECT_EQ(vkr_timing.count, 2u) << "samples begin again on the new monitor";
 }
 
@@ -152,8 +153,10 @@ TEST_F(VkrBlankWaiterTest, AFailedWaitIsNoMonitorChange) {
     EXPECT_EQ(script.sleeps, 5) << "100 ms between tries";
     EXPECT_EQ(script.opened.size(), 5u) << "the adapter opened again after each failure";
     EXPECT_EQ(script.closed.size(), 4u) << "each one closed before the next";
-    EXPECT_EQ(log.count("Vulkan: the monitor's blanks cannot be waited on: frames start at their moments on the clock"),
-              1);
+    EXPECT_EQ(
+        log.count(
+            "Vulkan: the monitor's blanks cannot be waited on: frames start at their moments on the clock"),
+        1);
 }
 
 TEST_F(VkrBlankWaiterTest, WithoutTheDriversWaitTheWaiterStopsAfterOneLine) {

@@ -9,7 +9,8 @@ namespace {
 constexpr int W = 320, H = 240;
 constexpr uint32_t CLEAR = 0xFF202020u;
 constexpr uint32_t TEXTURED = DRAW_VERTEX_TEXTURED | PLAIN;
-constexpr uint32_t RED = 0xFF0000FFu, GREEN = 0xFF00FF00u, BLUE = 0xFFFF0000u, WHITE = 0xFFFFFFFFu; // R,G,B,A bytes
+constexpr uint32_t RED = 0xFF0000FFu, GREEN = 0xFF00FF00u, BLUE = 0xFFFF0000u,
+                   WHITE = 0xFFFFFFFFu; // R,G,B,A bytes
 
 struct Probe {
     const char* what;
@@ -35,16 +36,16 @@ Rgb linear_texel(int x, int y) {
 }
 
 const DrawFrame* known_frame(FrameBuilder& f, int32_t slot) {
-    f.quad(0, 0, 40, 40, 0xFFFF0000u, PLAIN);                                          // opaque red
-    f.quad(40, 0, 80, 40, 0xFF0000FFu, PLAIN);                                         // opaque blue
-    f.quad(40, 0, 80, 40, 0x80FF0000u, PLAIN | DRAW_VERTEX_USE_ALPHA, 4 * 8 + 5);      // red at half alpha
-    f.quad(80, 0, 120, 40, 0xFF000064u, PLAIN);                                        // dark blue
-    f.quad(80, 0, 120, 40, 0xFF640000u, PLAIN, 1 * 8 + 1);                             // dark red added
+    f.quad(0, 0, 40, 40, 0xFFFF0000u, PLAIN);                                     // opaque red
+    f.quad(40, 0, 80, 40, 0xFF0000FFu, PLAIN);                                    // opaque blue
+    f.quad(40, 0, 80, 40, 0x80FF0000u, PLAIN | DRAW_VERTEX_USE_ALPHA, 4 * 8 + 5); // red at half alpha
+    f.quad(80, 0, 120, 40, 0xFF000064u, PLAIN);                                   // dark blue
+    f.quad(80, 0, 120, 40, 0xFF640000u, PLAIN, 1 * 8 + 1);                        // dark red added
     f.quad(120, 0, 160, 40, 0x4000FF00u, PLAIN | DRAW_VERTEX_USE_ALPHA | DRAW_VERTEX_PUNCH_THROUGH);
     f.quad(160, 0, 200, 40, 0xC000FF00u, PLAIN | DRAW_VERTEX_USE_ALPHA | DRAW_VERTEX_PUNCH_THROUGH);
-    f.quad(0, 40, 40, 80, 0xFFFFFFFFu, TEXTURED, -1, slot, 0);                         // nearest
-    f.quad(40, 40, 80, 80, 0xFFFFFFFFu, TEXTURED, -1, slot, 1);                        // linear
-    f.quad(80, 40, 120, 80, 0xFF808080u, 0);                                           // table fog
+    f.quad(0, 40, 40, 80, 0xFFFFFFFFu, TEXTURED, -1, slot, 0);  // nearest
+    f.quad(40, 40, 80, 80, 0xFFFFFFFFu, TEXTURED, -1, slot, 1); // linear
+    f.quad(80, 40, 120, 80, 0xFF808080u, 0);                    // table fog
     f.constants.fog_colour[1] = 1.0f;
     f.constants.fog_density = 1.0f;
     f.constants.fog_table[0][0] = 0.5f;
@@ -91,7 +92,8 @@ TEST_F(VkrGpu, DrawsKnownFrameAndPresentsIt) {
     ASSERT_EQ(vkr_renderer.draw_frame(known_frame(f, 5)), 1);
     EXPECT_EQ(log->count("window images"), 0) << "the opening makes no window images";
     paint_present(1);
-    EXPECT_EQ(log->count("Vulkan: 3 window images of 320x240, frames shown on the refresh"), 1) << log->since();
+    EXPECT_EQ(log->count("Vulkan: 3 window images of 320x240, frames shown on the refresh"), 1)
+        << log->since();
 
     int32_t pw = 0, ph = 0, ww = 0, wh = 0;
     uint32_t* picture = vkr_renderer.read_game_picture(&pw, &ph);
@@ -106,8 +108,10 @@ TEST_F(VkrGpu, DrawsKnownFrameAndPresentsIt) {
     EXPECT_TRUE(write_png(folder / "picture.png", picture_words.data(), pw, ph));
     EXPECT_TRUE(write_png(folder / "window.png", window, ww, wh));
     for (const Probe& p : PROBES) {
-        EXPECT_TRUE(close_to(rgb_of_rgba(picture[p.y * pw + p.x]), p.want, p.tolerance)) << p.what << " (picture)";
-        EXPECT_TRUE(close_to(rgb_of_word(window[p.y * ww + p.x]), p.want, p.tolerance)) << p.what << " (window)";
+        EXPECT_TRUE(close_to(rgb_of_rgba(picture[p.y * pw + p.x]), p.want, p.tolerance))
+            << p.what << " (picture)";
+        EXPECT_TRUE(close_to(rgb_of_word(window[p.y * ww + p.x]), p.want, p.tolerance))
+            << p.what << " (window)";
     }
 
     // What the X screen shows is the window's read-back: the picture really was presented.
@@ -118,7 +122,8 @@ TEST_F(VkrGpu, DrawsKnownFrameAndPresentsIt) {
     ASSERT_EQ(screen.size(), size_t(W) * H) << "xwd and convert must be installed";
     EXPECT_TRUE(write_png(folder / "screen.png", screen.data(), W, H));
     for (const Probe& p : PROBES)
-        EXPECT_TRUE(close_to(rgb_of_word(screen[p.y * W + p.x]), rgb_of_word(window[p.y * ww + p.x]), 0)) << p.what;
+        EXPECT_TRUE(close_to(rgb_of_word(screen[p.y * W + p.x]), rgb_of_word(window[p.y * ww + p.x]), 0))
+            << p.what;
     free(picture);
     free(window);
     vkr_renderer.texture_destroy(slot);
@@ -135,7 +140,8 @@ void run_unix(const std::string& command, const std::string& folder) {
     PROCESS_INFORMATION process = {};
     std::vector<char> text(line.begin(), line.end());
     text.push_back(0);
-    if (!CreateProcessA("/bin/sh", text.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    if (!CreateProcessA("/bin/sh", text.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process))
         return;
     CloseHandle(process.hProcess);
     CloseHandle(process.hThread);
@@ -148,11 +154,13 @@ TEST_F(VkrGpu, WindowImagesAreMadeAgainForVsyncSizeAndAfterMinimising) {
     f.quad(0, 0, 40, 40, 0xFFFF0000u, PLAIN);
     ASSERT_EQ(vkr_renderer.draw_frame(f.done(CLEAR)), 1);
     paint_present(-1); // keep the mode: FIFO while there are none
-    EXPECT_EQ(log->count("Vulkan: 3 window images of 320x240, frames shown on the refresh"), 1) << log->since();
+    EXPECT_EQ(log->count("Vulkan: 3 window images of 320x240, frames shown on the refresh"), 1)
+        << log->since();
     log->mark();
     paint_present(0);
     // lavapipe offers IMMEDIATE, the mode chosen first for vsync off.
-    EXPECT_EQ(log->count("Vulkan: 3 window images of 320x240, frames shown at once (made again: vsync off)"), 1)
+    EXPECT_EQ(log->count("Vulkan: 3 window images of 320x240, frames shown at once (made again: vsync off)"),
+              1)
         << log->since();
     paint_present(0);
     paint_present(-1);
@@ -163,13 +171,17 @@ TEST_F(VkrGpu, WindowImagesAreMadeAgainForVsyncSizeAndAfterMinimising) {
     log->mark();
     paint_resize();
     EXPECT_EQ(log->count("Vulkan: told of a new size, the window's the same: its images kept"), 1);
-    run_unix("xdotool search --name 'vkr test' windowsize 400 300", folder.c_str());
-    for (int i = 0; i < 20; ++i) {
-        vkr_test_pump();
-        RECT r;
-        GetClientRect(vkr.window, &r);
-        if (r.right == 400) break;
+    RECT r = {0, 0, 0, 0};
+    for (int attempt = 0; attempt < 5 && r.right != 400; ++attempt) {
+        run_unix("xdotool search --onlyvisible --name '^vkr test$' windowsize 400 300 >>'" +
+                     unix_path(folder / "xdotool.txt") + "' 2>&1",
+                 folder.c_str());
+        for (int i = 0; i < 20 && r.right != 400; ++i) {
+            vkr_test_pump();
+            GetClientRect(vkr.window, &r);
+        }
     }
+    ASSERT_EQ(r.right, 400) << "xdotool resized the window";
     paint_resize();
     paint_present(1);
     EXPECT_EQ(log->count("Vulkan: 3 window images of 400x300, frames shown on the refresh (made again: the "
@@ -201,13 +213,15 @@ TEST_F(VkrGpu, WindowImagesAreMadeAgainForVsyncSizeAndAfterMinimising) {
 
 TEST_F(VkrGpu, PanelTargetReadsBackOnlyAfterLateBatches) {
     FrameBuilder f(W, H);
-    f.quad(0, 0, 40, 40, 0xFFFF0000u, PLAIN, -1, -1, 0, 1);                         // opaque, late
-    f.quad(40, 0, 80, 40, 0x80FF0000u, PLAIN | DRAW_VERTEX_USE_ALPHA, 1 * 8 + 0, -1, 0, 1); // alpha 128 as it is
+    f.quad(0, 0, 40, 40, 0xFFFF0000u, PLAIN, -1, -1, 0, 1); // opaque, late
+    f.quad(40, 0, 80, 40, 0x80FF0000u, PLAIN | DRAW_VERTEX_USE_ALPHA, 1 * 8 + 0, -1, 0,
+           1); // alpha 128 as it is
     ASSERT_EQ(vkr_renderer.draw_frame(f.done(CLEAR)), 1);
     int32_t w = 0, h = 0;
     uint32_t* picture = vkr_renderer.read_game_picture(&w, &h);
     ASSERT_TRUE(picture);
-    EXPECT_TRUE(close_to(rgb_of_rgba(picture[20 * w + 20]), Rgb{32, 32, 32}, 0)) << "late batches stay out of it";
+    EXPECT_TRUE(close_to(rgb_of_rgba(picture[20 * w + 20]), Rgb{32, 32, 32}, 0))
+        << "late batches stay out of it";
     free(picture);
     uint32_t* panel = paint_read_panels(&w, &h);
     ASSERT_TRUE(panel);

@@ -5,7 +5,8 @@
 #include <zlib.h>
 
 ::testing::AssertionResult close_to(Rgb got, Rgb want, int tolerance) {
-    if (abs(got.r - want.r) <= tolerance && abs(got.g - want.g) <= tolerance && abs(got.b - want.b) <= tolerance)
+    if (abs(got.r - want.r) <= tolerance && abs(got.g - want.g) <= tolerance &&
+        abs(got.b - want.b) <= tolerance)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "got (" << got.r << ", " << got.g << ", " << got.b << "), want ("
                                          << want.r << ", " << want.g << ", " << want.b << ")";
@@ -21,9 +22,9 @@ FrameBuilder::FrameBuilder(int width, int height) {
     constants.alpha_threshold = 0.5f;
 }
 
-void FrameBuilder::quad(float x0, float y0, float x1, float y1, uint32_t colour, uint32_t flags, int32_t blend,
-                        int32_t slot, int32_t filter, int32_t late, float u0, float v0, float u1, float v1,
-                        uint32_t offset_colour) {
+void FrameBuilder::quad(float x0, float y0, float x1, float y1, uint32_t colour, uint32_t flags,
+                        int32_t blend, int32_t slot, int32_t filter, int32_t late, float u0, float v0,
+                        float u1, float v1, uint32_t offset_colour) {
     const uint32_t first = uint32_t(vertices.size());
     vertices.push_back(DrawVertex{x0, y0, 1.0f, u0, v0, colour, offset_colour, flags});
     vertices.push_back(DrawVertex{x1, y0, 1.0f, u1, v0, colour, offset_colour, flags});
@@ -106,7 +107,8 @@ int write_png(const std::string& path, const uint32_t* words, int width, int hei
     FILE* file = fopen(path.c_str(), "wb");
     if (!file) return 0;
     auto chunk = [file](const char* type, const uint8_t* data, uint32_t size) {
-        const uint8_t length[4] = {uint8_t(size >> 24), uint8_t(size >> 16), uint8_t(size >> 8), uint8_t(size)};
+        const uint8_t length[4] = {uint8_t(size >> 24), uint8_t(size >> 16), uint8_t(size >> 8),
+                                   uint8_t(size)};
         fwrite(length, 1, 4, file);
         fwrite(type, 1, 4, file);
         if (size) fwrite(data, 1, size, file);
@@ -117,9 +119,19 @@ int write_png(const std::string& path, const uint32_t* words, int width, int hei
     };
     static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     fwrite(signature, 1, 8, file);
-    const uint8_t header[13] = {uint8_t(width >> 24), uint8_t(width >> 16), uint8_t(width >> 8), uint8_t(width),
-                                uint8_t(height >> 24), uint8_t(height >> 16), uint8_t(height >> 8), uint8_t(height),
-                                8, 6, 0, 0, 0};
+    const uint8_t header[13] = {uint8_t(width >> 24),
+                                uint8_t(width >> 16),
+                                uint8_t(width >> 8),
+                                uint8_t(width),
+                                uint8_t(height >> 24),
+                                uint8_t(height >> 16),
+                                uint8_t(height >> 8),
+                                uint8_t(height),
+                                8,
+                                6,
+                                0,
+                                0,
+                                0};
     chunk("IHDR", header, 13);
     chunk("IDAT", packed.data(), uint32_t(packed_size));
     chunk("IEND", nullptr, 0);
@@ -147,7 +159,8 @@ std::vector<uint32_t> x_screenshot(int width, int height, const std::string& fol
     // Wine starts a Unix program given by its Unix path as it is.
     char command[1024];
     snprintf(command, sizeof command,
-             "/bin/sh -c \"xwd -root -silent | convert xwd:- -crop %dx%d+0+0 +repage -depth 8 rgb:- > '%s' && mv '%s' '%s.rgb'\"",
+             "/bin/sh -c \"xwd -root -silent | convert xwd:- -crop %dx%d+0+0 +repage -depth 8 rgb:- > '%s' "
+             "&& mv '%s' '%s.rgb'\"",
              width, height, out.c_str(), out.c_str(), out.substr(0, out.size() - 5).c_str());
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
@@ -169,6 +182,7 @@ std::vector<uint32_t> x_screenshot(int width, int height, const std::string& fol
     if (got != bytes.size()) return pixels;
     pixels.resize(size_t(width) * height);
     for (size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = 0xFF000000u | uint32_t(bytes[3 * i]) << 16 | uint32_t(bytes[3 * i + 1]) << 8 | bytes[3 * i + 2];
+        pixels[i] =
+            0xFF000000u | uint32_t(bytes[3 * i]) << 16 | uint32_t(bytes[3 * i + 1]) << 8 | bytes[3 * i + 2];
     return pixels;
 }

@@ -36,8 +36,8 @@ struct FrameBuilder {
     FrameBuilder(int width, int height);
     // A rectangle of two triangles; colours ARGB; flags DRAW_VERTEX_*.
     void quad(float x0, float y0, float x1, float y1, uint32_t colour, uint32_t flags, int32_t blend = -1,
-              int32_t slot = -1, int32_t filter = 0, int32_t late = 0, float u0 = 0, float v0 = 0, float u1 = 1,
-              float v1 = 1, uint32_t offset_colour = 0);
+              int32_t slot = -1, int32_t filter = 0, int32_t late = 0, float u0 = 0, float v0 = 0,
+              float u1 = 1, float v1 = 1, uint32_t offset_colour = 0);
     const DrawFrame* done(uint32_t clear_colour);
 };
 

@@ -19,8 +19,8 @@ struct ListBuilder {
     std::vector<UiDrawCommand> commands;
     UiDrawList list = {};
     float ox = 0, oy = 0;
-    void quad(float x0, float y0, float x1, float y1, uint32_t kind, const float p[4], uint32_t c1, uint32_t c2 = 0,
-              float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1, int32_t picture = 0) {
+    void quad(float x0, float y0, float x1, float y1, uint32_t kind, const float p[4], uint32_t c1,
+              uint32_t c2 = 0, float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1, int32_t picture = 0) {
         const int32_t first = int32_t(vertices.size());
         auto v = [&](float x, float y, float u, float vv) {
             UiVertex out = {x - ox, y - oy, 1.0f, u, vv, {p[0], p[1], p[2], p[3]}, c1, c2, kind};
@@ -120,7 +120,9 @@ TEST_F(VkrLayers, LayersStackInTheirOrder) {
     for (int n : {0, 25, 24})
         order.push_back(n);
     std::vector<ListBuilder> lists(order.size());
-    auto colour_of = [](size_t i) { return 0xFF000000u | uint32_t(i * 9) << 16 | uint32_t(255 - i * 9) << 8 | 0x40u; };
+    auto colour_of = [](size_t i) {
+        return 0xFF000000u | uint32_t(i * 9) << 16 | uint32_t(255 - i * 9) << 8 | 0x40u;
+    };
     FrameBuilder frame(320, 240);
     ListBuilder wallpaper;
     wallpaper.box(0, 0, float(W), float(H), 0xFF0000FFu);
@@ -165,7 +167,8 @@ TEST_F(VkrLayers, LayersStackInTheirOrder) {
     EXPECT_EQ(window[10 * W + 50] & 0xFFFFFFu, 0x202020u) << "the wallpaper lies under the picture";
     for (size_t k = 0; k < order.size(); ++k) {
         const size_t i = k + 1;
-        EXPECT_EQ(window[120 * W + 40 + 4 * i + 1] & 0xFFFFFFu, colour_of(i) & 0xFFFFFFu) << "item " << order[k];
+        EXPECT_EQ(window[120 * W + 40 + 4 * i + 1] & 0xFFFFFFu, colour_of(i) & 0xFFFFFFu)
+            << "item " << order[k];
     }
     paint_set_online_layer(nullptr, 0);
     paint_set_over_layer(nullptr, 0);
@@ -209,11 +212,13 @@ V4 reference_shape(uint32_t kind, double u, double v, double f, const float* P, 
                              sat((P[3] - v) / f + 0.5));
     case 2: {
         const double s = texel_red;
-        const double br = c1.a > 0 ? c1.r / c1.a : 0, bg = c1.a > 0 ? c1.g / c1.a : 0, bb = c1.a > 0 ? c1.b / c1.a : 0;
+        const double br = c1.a > 0 ? c1.r / c1.a : 0, bg = c1.a > 0 ? c1.g / c1.a : 0,
+                     bb = c1.a > 0 ? c1.b / c1.a : 0;
         const double k = sat(4 * (0.75 - (br * 0.30 + bg * 0.59 + bb * 0.11)));
         const double g = s * (k + 1) / (s * k + 1);
         const double l = br * 0.25 + bg * 0.5 + bb * 0.25;
-        return scale(c1, sat(g + g * (1 - g) * ((0.0367250 * l - 0.2227750) * g + 0.3661000 * l - 0.0808500)));
+        return scale(c1,
+                     sat(g + g * (1 - g) * ((0.0367250 * l - 0.2227750) * g + 0.3661000 * l - 0.0808500)));
     }
     case 3:
         return scale(c1, texel_green);
@@ -288,7 +293,8 @@ TEST_F(VkrLayers, ShapeKindsMatchTheReferenceAtSamplePixels) {
     const float size = 32.0f;
     for (size_t i = 0; i < sizeof shapes / sizeof shapes[0]; ++i) {
         const float x = 44.0f + float(i % 8) * 36.0f, y = 40.0f + float(i / 8) * 40.0f;
-        b.quad(x, y, x + size, y + size, shapes[i].kind, shapes[i].p, shapes[i].c1, shapes[i].c2, -1, -1, 1, 1);
+        b.quad(x, y, x + size, y + size, shapes[i].kind, shapes[i].p, shapes[i].c1, shapes[i].c2, -1, -1, 1,
+               1);
     }
     paint_set_window_layer(b.done(W, H), 1);
     std::vector<uint32_t> window = compose();
@@ -301,12 +307,14 @@ TEST_F(VkrLayers, ShapeKindsMatchTheReferenceAtSamplePixels) {
         for (int py = 1; py < 32; py += 3)
             for (int px = 1; px < 32; px += 3) {
                 const double u = -1 + (px + 0.5) * f, v = -1 + (py + 0.5) * f;
-                const V4 c = over(reference_shape(shapes[i].kind, u, v, f, shapes[i].p, shapes[i].c1, shapes[i].c2,
-                                                  red, green),
+                const V4 c = over(reference_shape(shapes[i].kind, u, v, f, shapes[i].p, shapes[i].c1,
+                                                  shapes[i].c2, red, green),
                                   background);
-                const Rgb want = {int(lround(sat(c.r) * 255)), int(lround(sat(c.g) * 255)), int(lround(sat(c.b) * 255))};
+                const Rgb want = {int(lround(sat(c.r) * 255)), int(lround(sat(c.g) * 255)),
+                                  int(lround(sat(c.b) * 255))};
                 const Rgb got = rgb_of_word(window[size_t(y + py) * W + x + px]);
-                EXPECT_TRUE(close_to(got, want, 6)) << "kind " << shapes[i].kind << " at " << px << ", " << py;
+                EXPECT_TRUE(close_to(got, want, 6))
+                    << "kind " << shapes[i].kind << " at " << px << ", " << py;
                 ++checked;
             }
     }
@@ -337,7 +345,8 @@ TEST_F(VkrLayers, CrtVariantsDarkenScanlinesAndDrawTheSlotMask) {
         double scan;
     };
     // With the picture at its own size every pixel covers one line pair: half of it odd lines.
-    for (const Case& c : {Case{1, 0, 1 - 0.15 * 0.5}, Case{2, 0, 1 - 0.25 * 0.5}, Case{0, 1, 1.0}, Case{2, 1, 0.875}}) {
+    for (const Case& c :
+         {Case{1, 0, 1 - 0.15 * 0.5}, Case{2, 0, 1 - 0.25 * 0.5}, Case{0, 1, 1.0}, Case{2, 1, 0.875}}) {
         std::vector<uint32_t> window = compose(0xFF646464u, c.scanlines, c.mask);
         for (int py : {10, 101, 202})
             for (int px : {3, 50, 171}) {
@@ -345,7 +354,8 @@ TEST_F(VkrLayers, CrtVariantsDarkenScanlinesAndDrawTheSlotMask) {
                 for (int k = 0; k < 3; ++k)
                     want[k] = sat(100 / 255.0 * (c.mask ? mask_reference(k, px, py) : 1.0) * c.scan) * 255;
                 const Rgb got = rgb_of_word(window[size_t(py) * W + 40 + px]);
-                EXPECT_TRUE(close_to(got, Rgb{int(lround(want[0])), int(lround(want[1])), int(lround(want[2]))}, 2))
+                EXPECT_TRUE(
+                    close_to(got, Rgb{int(lround(want[0])), int(lround(want[1])), int(lround(want[2]))}, 2))
                     << "scanlines " << c.scanlines << " mask " << c.mask << " at " << px << ", " << py;
             }
     }
@@ -372,10 +382,11 @@ TEST_F(VkrLayers, BlurredPicturesFollowTheirRadiusThresholds) {
         const Rgb inside = rgb_of_word(window[120 * W + 100]);
         const Rgb past = rgb_of_word(window[120 * W + 202]);
         if (c.radius <= 3.5f) {
-            EXPECT_TRUE(close_to(inside, Rgb{int(lround(c.opacity * 255)), int(lround(c.opacity * 255)),
-                                         int(lround(c.opacity * 255))},
-                             2))
-            << "radius " << c.radius;
+            EXPECT_TRUE(close_to(
+                inside,
+                Rgb{int(lround(c.opacity * 255)), int(lround(c.opacity * 255)), int(lround(c.opacity * 255))},
+                2))
+                << "radius " << c.radius;
         }
         if (c.blurred)
             EXPECT_GT(past.r, 8) << "radius " << c.radius;
