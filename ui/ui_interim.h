@@ -16,6 +16,7 @@ struct UiInterim {
     int chat_char_last;
     int fps_calls;
     double fps_last_ms;
+    uint32_t generation; // answer of ui_generation
 };
 extern UiInterim ui_interim;
 
@@ -23,7 +24,6 @@ extern UiInterim ui_interim;
 struct HudInterim {
     void (*trace)(const char* call); // told every call's name, when set
     int online_overlay_open;         // hud_online_overlay_open's answer
-    uint32_t generation;             // ui_generation's answer
     int letters_ahead;               // ui_make_menu_letters_ahead's answer
     int deferred;                    // the last ui_defer_glyphs flag
     int panels_drawn;                // hud_draw_panels calls
