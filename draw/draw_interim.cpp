@@ -1,17 +1,10 @@
 // Interim: the least of the drawing side that the game's frame calls and that is still to
-// come (the draw-layer queue, the text printer, the Vulkan renderer's counters). Calls are
-// told to draw_interim.trace.
+// come (the draw-layer queue, the text printer). Calls are told to draw_interim.trace.
 #include "draw/draw.h"
 #include "draw/text.h"
-#include "draw/vkr.h"
-#include "draw/vkr_stats.h"
 #include "draw/draw_interim.h"
 
 DrawInterim draw_interim;
-VkrCounters vkr_counters;
-int32_t vkr_refresh_uneven;
-uint32_t vkr_monitor_changes;
-double vkr_frame_gpu_ms = -1.0;
 
 static void told(const char* call) {
     if (draw_interim.trace) draw_interim.trace(call);
@@ -31,10 +24,6 @@ void draw_run_overlay_pass(void) {
 }
 void text_glyph_refresh(void) {
     told("text_glyph_refresh");
-}
-void vkr_log_statistics(void) {
-    ++draw_interim.renderer_statistics;
-    told("vkr_log_statistics");
 }
 void text_glyph_cache_init(void) {
     told("text_glyph_cache_init");

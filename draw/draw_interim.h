@@ -1,6 +1,6 @@
 #pragma once
 // Interim: the drawing side's stand-ins for what is still to come (the draw-layer queue, the
-// text printer, the Vulkan renderer's counters); tests drive them here.
+// text printer); tests drive them here.
 #include <stdint.h>
 
 enum { DRAW_INTERIM_PALETTE_WRITES = 32 };
@@ -17,6 +17,5 @@ struct DrawInterim {
     // staging palette. Kept until the tests that read them look at the staging palette instead.
     DrawInterimPaletteWrite palette_writes[DRAW_INTERIM_PALETTE_WRITES];
     int palette_write_count;
-    int renderer_statistics; // calls of vkr_log_statistics
 };
 extern DrawInterim draw_interim;

@@ -1,6 +1,7 @@
 #include "draw/renderer.h"
 #include "draw/capture.h"
 #include "draw/paint_frame.h"
+#include "draw/vkr.h"
 #include "draw/vkr_stats.h"
 #include "shell/app.h"
 #include "shell/log.h"
@@ -72,7 +73,7 @@ void whole_window(int32_t* x, int32_t* y, int32_t* w, int32_t* h) {
 
 } // namespace
 
-const RendererOps* paint_backend = &paint_null_renderer;
+const RendererOps* paint_backend = &vkr_renderer;
 int (*paint_routine)(void);
 WindowMetrics paint_metrics = {1, 1, 0, 0, 240, 320, 0};
 PresentStatistics paint_present_statistics = {{}, 0, 0, 0, 0.0, 1e9, 0.0};

@@ -36,13 +36,12 @@ struct RendererOps {
     int (*compressed_supported)(void);         // not acted on
 };
 
-// The backend paint_open_renderer opens: the program's one renderer. Point it at another
-// table before opening (the tests' recording renderer).
+// The backend paint_open_renderer opens: the Vulkan renderer (vkr_renderer, draw/vkr.h). Point
+// it at another table before opening (the tests' recording or null renderer).
 extern const RendererOps* paint_backend;
 
-// The interim null renderer the program opens until the Vulkan renderer lands: it draws and
-// presents nothing and answers every upload with success. Set paint_null_renderer_fails and
-// its opening fails.
+// A null renderer for tests: it draws and presents nothing and answers every upload with
+// success. Set paint_null_renderer_fails and its opening fails.
 extern const RendererOps paint_null_renderer;
 extern int32_t paint_null_renderer_fails;
 

@@ -1,4 +1,4 @@
-// Interim: the null renderer the program opens until the Vulkan renderer lands. It draws and
+// The null renderer the tests open in place of the Vulkan one. It draws and
 // shows nothing; uploads succeed and give the slot a stand-in texture object, so the texture
 // path runs as it will with a real renderer.
 #include "draw/renderer.h"

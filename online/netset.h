@@ -7,3 +7,52 @@ void netset_set_frame_moment(int64_t moment);
 
 // 1 from the start of an online set's rollback session until the set ends, else 0.
 extern uint32_t netset_session_running;
+
+// ---- What the frame loop and its online glue ask of the online set (main thread).
+
+struct ScorePanelRecord;
+struct MatchEntryRecord;
+
+// The set's state: 0 none, 1 meeting, 2 met, 3 frames running, 4 left or ended.
+enum { NETSET_NONE, NETSET_MEETING, NETSET_MET, NETSET_RUNNING, NETSET_ENDED };
+int netset_state(void);
+
+// Per pass: 0, 1 when the two players have just met, 2 when the set has just ended.
+int netset_update(void);
+// The working input delay of a set (from the settings' [online] delay; -1: chosen by the line).
+extern int32_t netset_delay;
+
+void netset_after_frame(void);
+int netset_arcade_select(void);
+int netset_team_kind(void); // 1 three on three, 2 single, else ratio
+int netset_first_to(void);
+uint32_t netset_random_start(void);
+void netset_begin_return_fade(void);
+int netset_return_fade_done(void); // 1 once, when the fade ends
+void netset_bookkeeping(void);
+void netset_close_on_exit(void);
+void netset_count_drawn(int not_drawn);
+void netset_entered(void);
+int netset_fade_active(void);
+int netset_is_watching(void);
+void netset_keep_last_picture(void);
+int netset_lost_to_wait(void);
+int netset_left_by_request(void);
+int netset_was_left(void);
+void netset_clear_lost(void);
+int netset_match_winner_side(void); // 0 or 1, else -1
+int netset_no_present(void);
+void netset_note_unseen(int flag);
+void netset_panel_step(void);
+// The two players' names (15 characters each and a NUL) and the set's frame.
+void netset_player_names(char name1[16], char name2[16], uint32_t* set_frame);
+// Per refresh of a running set: adds the local input and synchronizes both words; 0 when
+// the refresh is held.
+int netset_refresh(uint32_t words[2], int in_front);
+void netset_reset_counters(void);
+int netset_runs_unseen(void);
+int netset_score_info(ScorePanelRecord* record);
+int netset_show_room_backdrop(void);
+void netset_start_session(void);
+double netset_time_sync_frames(void);
+int netset_wait_query(void);

@@ -18,3 +18,159 @@ void roll_sound_message_sent(uint32_t answer) {
 }
 uint32_t roll_list7_generation;
 uint32_t netset_session_running;
+
+// ---- The frame loop's calls of the online set, the lobby and the rollback keeping.
+#include "online/lobby.h"
+#include "online/lobby_page.h"
+#include "ui/hud.h"
+#include <string.h>
+
+NetsetInterim netset_interim = {};
+int32_t netset_delay = -1;
+
+static void set_told(const char* call) {
+    if (netset_interim.trace) netset_interim.trace(call);
+}
+static int once(int* answer) {
+    int a = *answer;
+    *answer = 0;
+    return a;
+}
+
+int netset_state(void) {
+    return netset_interim.state;
+}
+int netset_update(void) {
+    set_told("netset_update");
+    return once(&netset_interim.update);
+}
+void netset_after_frame(void) {
+    set_told("netset_after_frame");
+}
+int netset_arcade_select(void) {
+    return netset_interim.arcade_select;
+}
+int netset_team_kind(void) {
+    return netset_interim.team_kind;
+}
+int netset_first_to(void) {
+    return netset_interim.first_to;
+}
+uint32_t netset_random_start(void) {
+    return 0;
+}
+void netset_begin_return_fade(void) {
+    set_told("netset_begin_return_fade");
+}
+int netset_return_fade_done(void) {
+    return once(&netset_interim.return_fade_done);
+}
+void netset_bookkeeping(void) {
+    set_told("netset_bookkeeping");
+}
+void netset_close_on_exit(void) {
+    set_told("netset_close_on_exit");
+}
+void netset_count_drawn(int not_drawn) {
+    netset_interim.drawn_note = not_drawn;
+}
+void netset_entered(void) {
+    set_told("netset_entered");
+}
+int netset_fade_active(void) {
+    return netset_interim.fade_active;
+}
+int netset_is_watching(void) {
+    return netset_interim.is_watching;
+}
+void netset_keep_last_picture(void) {
+    set_told("netset_keep_last_picture");
+}
+int netset_lost_to_wait(void) {
+    return netset_interim.lost_to_wait;
+}
+int netset_left_by_request(void) {
+    return netset_interim.left_by_request;
+}
+int netset_was_left(void) {
+    return netset_interim.was_left;
+}
+void netset_clear_lost(void) {
+    netset_interim.lost_to_wait = 0;
+    set_told("netset_clear_lost");
+}
+int netset_match_winner_side(void) {
+    return netset_interim.winner_side;
+}
+int netset_no_present(void) {
+    return netset_interim.no_present;
+}
+void netset_note_unseen(int flag) {
+    netset_interim.unseen_note = flag;
+}
+void netset_panel_step(void) {
+    set_told("netset_panel_step");
+}
+void netset_player_names(char name1[16], char name2[16], uint32_t* set_frame) {
+    strcpy(name1, "");
+    strcpy(name2, "");
+    if (set_frame) *set_frame = 0;
+}
+int netset_refresh(uint32_t*, int) {
+    set_told("netset_refresh");
+    return netset_interim.refresh;
+}
+void netset_reset_counters(void) {
+    set_told("netset_reset_counters");
+}
+int netset_runs_unseen(void) {
+    return netset_interim.runs_unseen;
+}
+int netset_score_info(ScorePanelRecord* record) {
+    if (netset_interim.state == 0) return 0;
+    memset(record, 0, sizeof *record);
+    record->local_side = netset_interim.score_side;
+    return 1;
+}
+int netset_show_room_backdrop(void) {
+    return netset_interim.show_room_backdrop;
+}
+void netset_start_session(void) {
+    set_told("netset_start_session");
+    if (netset_interim.start_session_runs) netset_interim.state = NETSET_RUNNING;
+}
+double netset_time_sync_frames(void) {
+    return netset_interim.time_sync_frames;
+}
+int netset_wait_query(void) {
+    return netset_interim.wait_query;
+}
+
+void lobby_events_over_training(void) {
+    set_told("lobby_events_over_training");
+}
+int lobby_connection_state(void) {
+    return netset_interim.connection_state;
+}
+int lobby_page_is_open(void) {
+    return netset_interim.page_open;
+}
+void lobby_page_open(void) {
+    netset_interim.page_open = 1;
+    set_told("lobby_page_open");
+}
+int lobby_page_ready(void) {
+    return netset_interim.page_ready;
+}
+void lobby_page_slide_in(void) {
+    set_told("lobby_page_slide_in");
+}
+
+RollSnapshot* roll_take_snapshot(void) {
+    set_told("roll_take_snapshot");
+    return netset_interim.snapshot;
+}
+void roll_restore_snapshot(RollSnapshot*) {
+    netset_interim.snapshots_restored++;
+    set_told("roll_restore_snapshot");
+}

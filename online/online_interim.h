@@ -7,3 +7,40 @@ struct OnlineInterim {
     void (*sound_message_sent)(uint32_t answer); // told each answer roll_sound_message_sent gets
 };
 extern OnlineInterim online_interim;
+
+// The frame loop's calls of the online set, the lobby and the rollback keeping: answers set by
+// tests and the calls received. A test scripts a set by changing the answers between passes.
+struct RollSnapshot;
+struct NetsetInterim {
+    void (*trace)(const char* call); // told every call's name, when set
+    int state;                       // netset_state
+    int update;                      // netset_update's answer, given once (then 0)
+    int refresh;                     // netset_refresh's answer
+    int fade_active;
+    int return_fade_done;            // given once
+    int lost_to_wait;
+    int left_by_request;
+    int was_left;
+    int team_kind;
+    int arcade_select;
+    int first_to;
+    int runs_unseen;
+    int wait_query;
+    int no_present;
+    int is_watching;
+    int winner_side;                 // netset_match_winner_side (-1 none)
+    int score_side;                  // the local side netset_score_info gives (1 or 2)
+    int show_room_backdrop;
+    int start_session_runs;          // netset_start_session makes the set run (state 3)
+    double time_sync_frames;
+    int unseen_note;                 // the last netset_note_unseen flag, -1 none
+    int drawn_note;                  // the last netset_count_drawn flag, -1 none
+    // The lobby.
+    int connection_state;
+    int page_open;
+    int page_ready;
+    // The rollback keeping's snapshots: roll_take_snapshot answers snapshot.
+    RollSnapshot* snapshot;
+    int snapshots_restored;
+};
+extern NetsetInterim netset_interim;

@@ -15,3 +15,10 @@ void roll_sound_message_sent(uint32_t answer);
 // Raised whenever object list 7 is emptied or the object pools are set up; the rollback
 // keeping compares it between states.
 extern uint32_t roll_list7_generation;
+
+// A snapshot of the game (state stream, game memory pages, textures) for a replay takeover;
+// the rollback keeping owns it.
+struct RollSnapshot;
+// Null when none can be taken.
+RollSnapshot* roll_take_snapshot(void);
+void roll_restore_snapshot(RollSnapshot* snapshot);

@@ -1,8 +1,27 @@
 #pragma once
 #include <stdint.h>
 
-// The program's main routine: start-up, the run, shutdown. Returns the process's exit code.
+// The program's main routine: start-up in its fixed order, the run, shutdown. Returns the
+// process's exit code: 0 for a normal end and for the ends another program or the user asked
+// for, 1 when the game's files are missing or the first-start import did not finish.
 int app_main(int argc, char** argv);
+
+// 1 when the running program's own file name (its module path after the last backslash)
+// equals name, compared without regard to case; 0 when the path cannot be read.
+int app_exe_has_name(const char* name);
+
+struct MatchEntryRecord;
+// The match-entry hook (set by start-up): logs the live texture count and starts or notes
+// the match's recording.
+void app_on_match_entry(const MatchEntryRecord* entry);
+
+// Shows one of the two fatal start-up messages (the game's files missing, no Vulkan): a box
+// with the error icon and the title "Vexalon", owned by owner (null: none), and waits until
+// it is closed. Every fatal box goes through this pointer; test programs replace it.
+extern void (*app_fatal_message)(void* owner, const char* text);
+
+// The folder of the game's disc files chosen at start-up.
+const char* app_game_folder(void);
 
 // The frame loop's counters. The loop frame count grows after each game frame the loop runs
 // (and each frame a rollback runs again): the "frame %llu" of log lines and reports. The pass
@@ -13,8 +32,12 @@ struct FrameCounters {
 };
 extern FrameCounters app_counters;
 
-inline uint64_t app_loop_frames(void) { return __atomic_load_n(&app_counters.loop_frames, __ATOMIC_RELAXED); }
-inline uint32_t app_passes(void) { return __atomic_load_n(&app_counters.passes, __ATOMIC_RELAXED); }
+inline uint64_t app_loop_frames(void) {
+    return __atomic_load_n(&app_counters.loop_frames, __ATOMIC_RELAXED);
+}
+inline uint32_t app_passes(void) {
+    return __atomic_load_n(&app_counters.passes, __ATOMIC_RELAXED);
+}
 
 // The game's language flag: 1 English, 0 Japanese. Set at start-up from the settings; read by
 // the game's name tables, the texture handles and the translated textures.

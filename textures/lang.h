@@ -19,3 +19,6 @@ const uint8_t* lang_translate_texture(const uint8_t* bytes, uint32_t length);
 // Language pair i (from 0): its Japanese and English pictures' bytes and their length; 0 when
 // there is no pair i. The bytes stay owned by the language assets.
 int lang_texture_pair(int32_t i, const uint8_t** japanese, const uint8_t** english, uint32_t* length);
+
+// Prepares the translated language textures for the game folder (start-up, once).
+void lang_load_textures(const char* game_folder);

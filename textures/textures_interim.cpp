@@ -161,3 +161,32 @@ void lang_note_win_quote_fighters(const uint8_t* bytes, int n) {
                : sizeof textures_interim.win_quote_fighters);
     if (textures_interim.trace) textures_interim.trace("lang_note_win_quote_fighters");
 }
+
+// ---- Start-up's and the frame loop's calls of the replacement set, the named pictures, the
+// language textures and the wallpaper.
+#include "textures/tex_named.h"
+
+int32_t tex_replacement_drive;
+int32_t tex_preload_chosen;
+
+void tex_load_replacements(const char*, const char*, const char*) {
+    told("tex_load_replacements");
+}
+void tex_hd_pool_start(void) {
+    told("tex_hd_pool_start");
+}
+void tex_hd_upload_between_frames(double) {
+    told("tex_hd_upload_between_frames");
+}
+void tex_want_named_picture(const char*) {
+    ++textures_interim.named_wanted;
+}
+void tex_named_pictures_start(void) {
+    told("tex_named_pictures_start");
+}
+void lang_load_textures(const char*) {
+    told("lang_load_textures");
+}
+void wall_init(void) {
+    told("wall_init");
+}

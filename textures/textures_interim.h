@@ -40,6 +40,8 @@ struct TexturesInterim {
     // The wallpaper: wall_shown_list answers wall_list; wall_update is counted.
     UiDrawList* wall_list;
     int32_t wall_updates;
+    // The named pictures asked for (tex_want_named_picture calls).
+    int32_t named_wanted;
 };
 extern TexturesInterim textures_interim;
 

@@ -9,3 +9,6 @@ void wall_update(void);
 
 // The wallpaper's draw list when its last drawing drew a bar, else null (overlay layer 26).
 UiDrawList* wall_shown_list(void);
+
+// Finds the wallpapers folder (start-up, right after the settings).
+void wall_init(void);

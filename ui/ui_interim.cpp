@@ -1,6 +1,8 @@
 // Interim: replaced by the HUD's chat panel and FPS counter.
 #include "ui/hud.h"
 #include "ui/ui_interim.h"
+#include "ui/ui_draw_list.h"
+#include "ui/ui_list.h"
 
 UiInterim ui_interim;
 
@@ -25,4 +27,74 @@ int hud_chat_open(void) {
 void hud_fps_note_frame(double ms) {
     ui_interim.fps_calls++;
     ui_interim.fps_last_ms = ms;
+}
+
+// ---- The frame loop's HUD and toolkit calls.
+#include "ui/ui.h"
+#include <stdio.h>
+
+HudInterim hud_interim;
+
+static void hud_told(const char* call) {
+    if (hud_interim.trace) hud_interim.trace(call);
+}
+
+void hud_pass_step(void) {
+    hud_told("hud_pass_step");
+}
+int hud_online_overlay_open(void) {
+    return hud_interim.online_overlay_open;
+}
+void hud_draw_panels(int) {
+    hud_interim.panels_drawn++;
+    hud_told("hud_draw_panels");
+}
+void hud_freeze_notice(int, int frozen) {
+    hud_interim.freeze_notice = frozen;
+}
+void hud_show_banner(const char* text) {
+    snprintf(hud_interim.banner, sizeof hud_interim.banner, "%s", text ? text : "");
+    hud_interim.banners++;
+    hud_told("hud_show_banner");
+}
+void hud_takeover_banner(int, int countdown, int) {
+    hud_interim.takeover_countdown = countdown;
+}
+void hud_takeover_notice(int, int running) {
+    hud_interim.takeover_running = running;
+}
+void ui_defer_glyphs(int flag) {
+    hud_interim.deferred = flag;
+    hud_told("ui_defer_glyphs");
+}
+void ui_glyph_queue_step(void) {
+    hud_told("ui_glyph_queue_step");
+}
+int ui_make_menu_letters_ahead(int, int) {
+    hud_told("ui_make_menu_letters_ahead");
+    return hud_interim.letters_ahead;
+}
+
+// Interim: replaced by the toolkit's draw lists and glyph sheet. The generation stays 0 until
+// tests set ui_interim.generation, and a list counts as current as ui_list_current says.
+static const UiTextureHooks* g_texture_hooks;
+
+uint32_t ui_generation(void) {
+    return ui_interim.generation;
+}
+
+const UiDrawList* ui_list_current(const UiDrawList* list) {
+    if (!list) return nullptr;
+    if (list->generation == ui_interim.generation) return list;
+    const UiDrawList* kept = list->kept;
+    if (kept && kept->vertex_count > 0 && kept->generation == ui_interim.generation) return kept;
+    return nullptr;
+}
+
+void ui_set_texture_hooks(const UiTextureHooks* hooks) {
+    g_texture_hooks = hooks;
+}
+
+const UiTextureHooks* ui_texture_hooks(void) {
+    return g_texture_hooks;
 }

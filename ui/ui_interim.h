@@ -16,5 +16,21 @@ struct UiInterim {
     int chat_char_last;
     int fps_calls;
     double fps_last_ms;
+    uint32_t generation; // answer of ui_generation
 };
 extern UiInterim ui_interim;
+
+// The frame loop's HUD and toolkit calls: answers and what they were told.
+struct HudInterim {
+    void (*trace)(const char* call); // told every call's name, when set
+    int online_overlay_open;         // hud_online_overlay_open's answer
+    int letters_ahead;               // ui_make_menu_letters_ahead's answer
+    int deferred;                    // the last ui_defer_glyphs flag
+    int panels_drawn;                // hud_draw_panels calls
+    int freeze_notice;               // the last hud_freeze_notice flag
+    int takeover_countdown;          // the last hud_takeover_banner countdown
+    int takeover_running;            // the last hud_takeover_notice flag
+    char banner[64];                 // the last banner shown
+    int banners;                     // hud_show_banner calls
+};
+extern HudInterim hud_interim;

@@ -83,6 +83,7 @@ void measure(const FrameShape& shape, int frames, const std::vector<uint32_t>& t
 
 int main() {
     if (!gmem_reserve()) return 1;
+    paint_backend = &paint_null_renderer; // the capture and paint alone, no card
     if (!paint_open_renderer(nullptr, 960)) return 1;
     paint_swap_frame_lists();
     std::vector<uint32_t> texture_words;

@@ -367,7 +367,7 @@ TEST_F(Renderer, EndOfRunStatistics) {
     EXPECT_FALSE(log.has("from reading the controls")) << "no latency samples";
     EXPECT_TRUE(
         log.has("refreshes each frame stayed on screen: 1 x1, 2 x0, 3 x0, 4 x0, 5 x0, more x2 (0 x0)"));
-    EXPECT_EQ(draw_interim.renderer_statistics, 1);
+    EXPECT_TRUE(log.has("the window's images: made again 0 times")) << "the renderer's own lines follow";
     log.mark();
     paint_log_statistics();
     EXPECT_TRUE(log.has("converted most: 08000001/9 x3, 08000000/9 x2"));

@@ -84,3 +84,23 @@ void flow_pick_team_members(void);
 
 // The screen transition set for a match's start (object list 9 filled and run).
 void flow_start_transition(void);
+
+// ---- What the frame loop and its online glue ask of the game flow (main thread, outside the
+// game's frame).
+
+struct MatchEntryRecord;
+
+// Resets the game to its boot task (file loads, fades and objects dropped): the soft reset.
+void flow_reset_game(void);
+// Puts the game into its menu task (leaving a set, going to the lobby page).
+void flow_enter_menu(void);
+// The game's default options for an online set put into Settings.
+void flow_default_settings(void);
+// Fills a match-entry record for an online set: team code (2 three on three, 1 single, 0
+// ratio), the arcade-style select flag and the random start value.
+void flow_prepare_match_entry(MatchEntryRecord* record, int team_code, int arcade_select, uint32_t random_start);
+// Applies a prepared match-entry record to the game's state.
+void flow_apply_match_entry(const MatchEntryRecord* record);
+// The panel transition the game's screens run (kept in the port request record): 1 with its
+// kind and the steps it has left while one runs, else 0.
+int flow_panel_transition(int* kind, int* steps_left);

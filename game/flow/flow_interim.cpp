@@ -53,9 +53,6 @@ void flow_apply_options(void) {
     told("flow_apply_options");
     if (flow_interim.apply_options) flow_interim.apply_options();
 }
-void flow_clear_match_state(void) {
-    told("flow_clear_match_state");
-}
 void flow_start_game(uint8_t side_mask) {
     flow_interim.last_start_mask = side_mask;
     told("flow_start_game");
@@ -63,15 +60,8 @@ void flow_start_game(uint8_t side_mask) {
 void flow_setup_match(void) {
     told("flow_setup_match");
 }
-int flow_groove_has_tavrik_meter(int side, uint8_t team_groove) {
-    (void)side;
-    return team_groove >= 3 && team_groove <= 5;
-}
 void flow_begin_match(void) {
     told("flow_begin_match");
-}
-void flow_pick_team_members(void) {
-    told("flow_pick_team_members");
 }
 void flow_start_transition(void) {
     told("flow_start_transition");
@@ -89,4 +79,49 @@ void scene_reset_graphics(void) {
 void flow_set_fighter_names_language(int english) {
     flow_interim.names_language = english;
     told("flow_set_fighter_names_language");
+}
+
+// ---- The frame loop's and the online glue's calls.
+FlowLoopInterim flow_loop_interim = {0, 0, 0, -1, -1, -1};
+
+void flow_reset_game(void) {
+    told("flow_reset_game");
+}
+void flow_enter_menu(void) {
+    told("flow_enter_menu");
+}
+void flow_default_settings(void) {
+    told("flow_default_settings");
+}
+void flow_prepare_match_entry(MatchEntryRecord*, int team_code, int, uint32_t) {
+    flow_loop_interim.entry_team_code = team_code;
+    told("flow_prepare_match_entry");
+}
+void flow_apply_match_entry(const MatchEntryRecord*) {
+    told("flow_apply_match_entry");
+}
+int flow_panel_transition(int* kind, int* steps_left) {
+    if (kind) *kind = flow_loop_interim.transition_kind;
+    if (steps_left) *steps_left = flow_loop_interim.transition_steps_left;
+    return flow_loop_interim.transition_kind != 0;
+}
+int scene_options_state(void) {
+    return flow_loop_interim.options_state;
+}
+void scene_set_fade_hold(int n) {
+    flow_loop_interim.fade_hold = n;
+    told("scene_set_fade_hold");
+}
+void scene_match_start_language(void) {
+    told("scene_match_start_language");
+}
+void scene_panels_close(void) {
+    told("scene_panels_close");
+}
+void scene_fade_hold_restore(const void*) {
+    told("scene_fade_hold_restore");
+}
+void scene_start_fade(uint32_t, int, int kind) {
+    flow_loop_interim.fade_kind = kind;
+    told("scene_start_fade");
 }

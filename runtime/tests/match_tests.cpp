@@ -210,7 +210,7 @@ TEST_F(Match, AnEntryPutsItsRecordsInPlaceWithTheTrainingAreaLast) {
     memset(entry.settings, 0x11, sizeof entry.settings);
     memset(entry.training, 0x22, sizeof entry.training);
     entry.rank = 3;
-    entry.fighters[1][0x626 - MATCH_FIGHTER_TAIL] = 17; // Fighter.next_character
+    entry.fighters[1][0x5F8 - MATCH_FIGHTER_TAIL] = 17; // Fighter.team[0]: the member picked first
     memset(gmem_battle(), 0x55, sizeof(Battle));
     memset(gmem_stage_screen(), 0x55, sizeof(StageScreen));
     memset(gmem_file_queue(), 0x55, sizeof(FileQueue));
@@ -236,9 +236,8 @@ TEST_F(Match, AnEntryPutsItsRecordsInPlaceWithTheTrainingAreaLast) {
     EXPECT_EQ(s->mode_flags, 96);
     EXPECT_EQ(g_hooked, &entry);
     EXPECT_EQ(count(calls, "fighter_load_character"), 0) << "no parts kept";
-    for (const char* call :
-         {"flow_pick_team_members", "scene_cancel_file_load", "scene_reset_palette_requests",
-          "scene_reset_graphics", "flow_start_transition"})
+    for (const char* call : {"scene_cancel_file_load", "scene_reset_palette_requests", "scene_reset_graphics",
+                             "flow_start_transition"})
         EXPECT_EQ(count(calls, call), 1) << call;
 
     // With the parts kept the fighters' own files are loaded; a loaded bank is not loaded again.

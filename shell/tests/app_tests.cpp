@@ -1,11 +1,15 @@
-// Start-up, end to end: VEXA+.exe copied into a fresh temporary folder and run there.
+// Start-up and the run, end to end: VEXA+.exe (and the scripted host of the start-up tests)
+// copied into a fresh temporary folder with a synthetic game folder and run there, under Xvfb.
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <stdio.h>
+#include <string.h>
 #include <string>
 #include <vector>
 
 #include "shell/tests/crash_programs/test_files.h"
+#include "shell/tests/window_test_support.h"
 
 namespace {
 
@@ -20,60 +24,244 @@ std::string built_program() {
     return test_files::program_folder() + "\\" + relative + "\\VEXA+.exe";
 }
 
-bool ends_with(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+std::string start_up_host() {
+    return test_files::program_folder() + "\\app_host.exe";
 }
 
-// The port log's "Vexalon for PC" line, empty when there is none.
-std::string version_line(const std::string& log) {
-    for (const std::string& line : test_files::lines(log))
-        if (line.rfind("Vexalon for PC, built 2026.12.07.2; game files in ", 0) == 0) return line;
-    return std::string();
+// A game folder as the disc's files would make it: "1ST_READ.BIN" and a few others.
+void make_game_folder(const std::string& folder) {
+    CreateDirectoryA(folder.c_str(), nullptr);
+    test_files::write(folder + "\\1ST_READ.BIN", std::string(2048, '\x5A'));
+    test_files::write(folder + "\\SOUND.BIN", std::string(512, '\x01'));
+    test_files::write(folder + "\\TITLE.PVR", std::string(256, '\x02'));
 }
 
-uint64_t write_time(const std::string& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
-    return (uint64_t)data.ftLastWriteTime.dwHighDateTime << 32 | data.ftLastWriteTime.dwLowDateTime;
+void make_folders(const std::string& base, const char* const* names) {
+    for (; *names; names++)
+        CreateDirectoryA((base + "\\" + *names).c_str(), nullptr);
 }
 
-TEST(AppStart, FirstRunWritesSettingsAndLogSecondRotatesTheLogOnly) {
+const char ENGLISH_SETTINGS[] = "[game]\nversion = english\n";
+
+bool contains(const std::string& text, const std::string& piece) {
+    return text.find(piece) != std::string::npos;
+}
+
+std::vector<std::string> trace_of(const ProgramFolder& folder) {
+    return test_files::lines(test_files::read(folder / "trace.txt"));
+}
+
+bool traced(const std::vector<std::string>& trace, const std::string& call) {
+    for (const std::string& line : trace)
+        if (line == call) return true;
+    return false;
+}
+
+// A started program, ended when the holder goes if it did not end by itself.
+struct Started {
+    PROCESS_INFORMATION process = {};
+    Started(const std::string& program, const std::string& arguments, const std::string& folder) {
+        std::string command = "\"" + program + "\"" + (arguments.empty() ? "" : " " + arguments);
+        std::vector<char> line(command.begin(), command.end());
+        line.push_back(0);
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                            &startup, &process))
+            process = PROCESS_INFORMATION{};
+    }
+    ~Started() {
+        if (!process.hProcess) return;
+        if (WaitForSingleObject(process.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 99);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    // The process's exit code once it ended (at most timeout_ms), else -1.
+    long wait(DWORD timeout_ms) {
+        if (!process.hProcess || WaitForSingleObject(process.hProcess, timeout_ms) != WAIT_OBJECT_0)
+            return -1;
+        DWORD code = 0;
+        GetExitCodeProcess(process.hProcess, &code);
+        return (long)code;
+    }
+    // A top-level window of the process with this class (null: any) and title (null: any),
+    // looked for during at most timeout_ms.
+    HWND find_window(const char* window_class, const char* title, DWORD timeout_ms) {
+        struct Search {
+            DWORD pid;
+            const char* window_class;
+            const char* title;
+            HWND found;
+        } search = {process.dwProcessId, window_class, title, nullptr};
+        const ULONGLONG end = GetTickCount64() + timeout_ms;
+        while (!search.found && GetTickCount64() < end) {
+            EnumWindows(
+                [](HWND window, LPARAM data) -> BOOL {
+                    Search* s = reinterpret_cast<Search*>(data);
+                    DWORD pid = 0;
+                    GetWindowThreadProcessId(window, &pid);
+                    char text[128] = "";
+                    if (pid != s->pid) return TRUE;
+                    if (s->window_class &&
+                        (!GetClassNameA(window, text, sizeof text) || strcmp(text, s->window_class)))
+                        return TRUE;
+                    if (s->title && (!GetWindowTextA(window, text, sizeof text) || strcmp(text, s->title)))
+                        return TRUE;
+                    s->found = window;
+                    return FALSE;
+                },
+                reinterpret_cast<LPARAM>(&search));
+            if (!search.found) Sleep(50);
+        }
+        return search.found;
+    }
+};
+
+TEST(AppRun, GivenAGameFolderRunsAtItsClockAndLogsTheRunsEnd) {
+    DesktopTestLock desktop; // its window takes the front
     ProgramFolder folder;
     ASSERT_TRUE(CopyFileA(built_program().c_str(), (folder / "VEXA+.exe").c_str(), FALSE)) << built_program();
+    ASSERT_TRUE(test_files::write(folder / "vexa.ini", ENGLISH_SETTINGS));
+    make_game_folder(folder / "disc");
+    Started run(folder / "VEXA+.exe", "\"" + (folder / "disc") + "\"", folder.path);
+    HWND window = run.find_window("vexaport", "Vexalon", 60000);
+    ASSERT_NE(window, nullptr);
+    Sleep(2500);
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(run.wait(60000), 0);
 
-    EXPECT_EQ(test_files::run(folder / "VEXA+.exe", "", folder.path), 0);
-    ASSERT_TRUE(test_files::exists(folder / "vexa.ini"));
-    std::string first_log = test_files::read(folder / "logs\\port.log");
-    EXPECT_EQ(first_log.rfind("log: this session started ", 0), 0u) << first_log;
-    std::string line = version_line(first_log);
-    EXPECT_TRUE(ends_with(line, "ORIG_GAME; English")) << line;
-    std::string settings = test_files::read(folder / "vexa.ini");
-    uint64_t settings_time = write_time(folder / "vexa.ini");
+    const std::string log = test_files::read(folder / "logs\\port.log");
+    EXPECT_TRUE(contains(log, "Vexalon for PC, built 2026.12.07.2; game files in ")) << log;
+    unsigned long long ended = 0;
+    const size_t at = log.find("the session ended at frame ");
+    ASSERT_NE(at, std::string::npos) << log;
+    sscanf(log.c_str() + at, "the session ended at frame %llu", &ended);
+    EXPECT_GT(ended, 60u);
+    long long frames = 0;
+    double seconds = 0, rate = 0;
+    const size_t clock = log.find("the game's clock: ");
+    ASSERT_NE(clock, std::string::npos) << log;
+    ASSERT_EQ(sscanf(log.c_str() + clock, "the game's clock: %lld frames in %lf s (%lf a second)", &frames,
+                     &seconds, &rate),
+              3)
+        << log.substr(clock, 200);
+    EXPECT_GT(rate, 50.0);
+    EXPECT_LT(rate, 70.0);
+    EXPECT_TRUE(contains(log, "the game's clock: ") &&
+                contains(log, " frames caught up unseen after a stop"));
+    EXPECT_TRUE(contains(log, "frames; time between frames: mean ")) << log;
+    EXPECT_LT(log.find("the session ended at frame "), log.find("frames; time between frames: mean "));
+}
 
-    Sleep(50); // a rewrite would show in the write time
-    EXPECT_EQ(test_files::run(folder / "VEXA+.exe", "", folder.path), 0);
-    EXPECT_EQ(test_files::read(folder / "logs\\port.1.log"), first_log);
-    EXPECT_EQ(test_files::read(folder / "logs\\port.log").rfind("log: this session started ", 0), 0u);
-    EXPECT_EQ(test_files::read(folder / "vexa.ini"), settings);
-    EXPECT_EQ(write_time(folder / "vexa.ini"), settings_time);
+TEST(AppRun, MissingGameFilesShowTheirMessageAndEndWithOne) {
+    DesktopTestLock desktop;
+    ProgramFolder folder;
+    ASSERT_TRUE(CopyFileA(built_program().c_str(), (folder / "VEXA+.exe").c_str(), FALSE));
+    ASSERT_TRUE(test_files::write(folder / "vexa.ini", ENGLISH_SETTINGS));
+    const std::string empty = folder / "no game here";
+    CreateDirectoryA(empty.c_str(), nullptr);
+    Started run(folder / "VEXA+.exe", "\"" + empty + "\"", folder.path);
+    HWND box = run.find_window("#32770", "Vexalon", 60000);
+    ASSERT_NE(box, nullptr);
+    char text[800] = "";
+    GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+    EXPECT_EQ(std::string(text),
+              "The game's files were not found in\n" + empty +
+                  "\n\n(1ST_READ.BIN and the other files of the disc are expected there.)");
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(run.wait(60000), 1);
+}
+
+// The scripted start-up host copied as name into a fresh folder, with the scenario given.
+struct HostRun {
+    ProgramFolder folder;
+    long code = -1;
+    HostRun(const char* name, const std::string& scenario) {
+        EXPECT_TRUE(CopyFileA(start_up_host().c_str(), (folder / name).c_str(), FALSE)) << start_up_host();
+        test_files::write(folder / "app_host.txt", scenario);
+    }
+    void run(const char* name, const std::string& arguments) {
+        code = test_files::run(folder / name, arguments, folder.path);
+    }
+};
+
+TEST(AppStart, UpdaterHandOffEndsBeforeTheGameFolderIsLookedAt) {
+    HostRun host("VEXA+.exe", "update = 1\n");
+    host.run("VEXA+.exe", "");
+    EXPECT_EQ(host.code, 0);
+    const std::vector<std::string> expected = {"wall_init", "setup_check_files_or_update"};
+    EXPECT_EQ(trace_of(host.folder), expected);
+    EXPECT_FALSE(test_files::exists(host.folder / "logs\\port.log"));
+}
+
+TEST(AppStart, LanguageQuestionClosedEndsWithZeroAndKeepsNoLanguage) {
+    HostRun host("VEXA+.exe", "language = -1\n");
+    host.run("VEXA+.exe", "");
+    EXPECT_EQ(host.code, 0);
+    const std::vector<std::string> trace = trace_of(host.folder);
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.back(), "setup_ask_language");
+    EXPECT_FALSE(contains(test_files::read(host.folder / "vexa.ini"), "version ="));
 }
 
 TEST(AppStart, FirstArgumentNamesTheGameFolderUnlessAnOption) {
     struct Case {
-        const char* arguments;
-        const char* line_end;
+        const char* arguments; // %s: the program's folder
+        bool first_start_steps;
+        bool fatal;
     } cases[] = {
-        {"", "ORIG_GAME; English"},
-        {"--no-finish", "ORIG_GAME; English"},
-        {"\"D:\\games\\the disc\"", "the disc; English"},
+        {"", true, false},
+        {"--no-finish", true, false},
+        {"\"%s\\elsewhere\"", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
-        ProgramFolder folder;
-        ASSERT_TRUE(CopyFileA(built_program().c_str(), (folder / "VEXA+.exe").c_str(), FALSE));
-        EXPECT_EQ(test_files::run(folder / "VEXA+.exe", c.arguments, folder.path), 0);
-        std::string line = version_line(test_files::read(folder / "logs\\port.log"));
-        EXPECT_TRUE(ends_with(line, c.line_end)) << line;
+        HostRun host("VEXA+.exe", "");
+        test_files::write(host.folder / "vexa.ini", ENGLISH_SETTINGS);
+        CreateDirectoryA((host.folder / "elsewhere").c_str(), nullptr);
+        char arguments[600];
+        snprintf(arguments, sizeof arguments, c.arguments, host.folder.path.c_str());
+        host.run("VEXA+.exe", arguments);
+        EXPECT_EQ(host.code, 1); // the game's files are nowhere
+        const std::vector<std::string> trace = trace_of(host.folder);
+        EXPECT_EQ(traced(trace, "setup_move_old_install"), c.first_start_steps);
+        EXPECT_EQ(traced(trace, "setup_first_start"), c.first_start_steps);
+        const std::string expected_fatal = "fatal: The game's files were not found in|" + host.folder.path +
+                                           "\\elsewhere||(1ST_READ.BIN and the other files of the disc are "
+                                           "expected there.)";
+        EXPECT_EQ(traced(trace, expected_fatal), c.fatal);
+    }
+}
+
+TEST(AppStart, ShortcutAndPatchNotesOnlyUnderTheShippedNameAndOncePerVersion) {
+    struct Case {
+        const char* name;
+        const char* newest; // the notes' newest heading
+        bool offered, shown;
+        const char* seen_after;
+    } cases[] = {
+        {"VEXA+.exe", "2026.12.07.2", true, true, "notes_seen = 2026.12.07.2"},
+        {"Other.exe", "2026.12.07.2", false, false, "notes_seen = 2026.01.01.1"},
+        {"VEXA+.exe", "2026.01.01.1", true, false, "notes_seen = 2026.12.07.2"},
+    };
+    DesktopTestLock desktop;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.newest);
+        HostRun host(c.name, "mode = 1.5.1\nquit_after = 30\n");
+        test_files::write(host.folder / "vexa.ini", "[game]\nversion = english\nnotes_seen = 2026.01.01.1\n");
+        static const char* const folders[] = {"data", "data\\ASSETS", nullptr};
+        make_folders(host.folder.path, folders);
+        make_game_folder(host.folder / "data\\ORIG_GAME");
+        test_files::write(host.folder / "data\\ASSETS\\patch_notes.txt",
+                          std::string("## ") + c.newest + "\n- what is new\n\n## 2026.01.01.1\n- what was\n");
+        host.run(c.name, "");
+        EXPECT_EQ(host.code, 0);
+        const std::vector<std::string> trace = trace_of(host.folder);
+        EXPECT_EQ(traced(trace, "setup_offer_shortcut"), c.offered);
+        EXPECT_EQ(traced(trace, "menu_open_patch_notes"), c.shown);
+        const std::string settings = test_files::read(host.folder / "vexa.ini");
+        EXPECT_TRUE(contains(settings, c.seen_after)) << settings;
+        EXPECT_EQ(contains(settings, "shortcut_asked = 1"), c.offered) << settings;
     }
 }
 

@@ -87,6 +87,9 @@ int play_tone(const char* log) {
     snd_report();
     log_flush();
     printf("%s", test_log_text().c_str());
+    // The output is closed before the probe ends: Wine's PulseAudio driver can fault when the
+    // process exits under a stream that is still playing, which is not what this probe tests.
+    snd_output_stop();
     return 0;
 }
 

@@ -1,0 +1,199 @@
+// Interim: the least of the replays and the training hooks that start-up and the frame loop
+// call, until they are built. Calls are told to replays_interim.trace.
+#include "replays/replay.h"
+#include "replays/replays_interim.h"
+#include "replays/training_hooks.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "shell/app.h"
+#include "shell/loop.h"
+
+ReplaysInterim replays_interim = {};
+TrainingHooks training_hooks;
+int32_t replays_page_requested;
+int32_t replays_held_buttons_request;
+
+static void told(const char* call) {
+    if (replays_interim.trace) replays_interim.trace(call);
+}
+
+void replay_after_frame(void) {
+    told("replay_after_frame");
+}
+void replay_back_from_takeover(void) {
+    told("replay_back_from_takeover");
+    replay_watch.takeover = 0;
+    replay_watch.takeover_countdown = 0;
+    replay_watch.takeover_started = 0;
+}
+int replay_before_first_shown(void) {
+    return replays_interim.before_first_shown;
+}
+void replay_compare_checks(void) {
+    told("replay_compare_checks");
+}
+void replay_drop_recording(const char* reason) {
+    snprintf(replays_interim.last_drop, sizeof replays_interim.last_drop, "%s", reason ? reason : "");
+    told("replay_drop_recording");
+}
+void replay_leave(void) {
+    told("replay_leave");
+    replay_watch.leaving = 1;
+    replay_watch.panels = 2;
+    replay_watch.leave_frame = app_loop_frames();
+}
+void replay_menu_opened(void) {
+    told("replay_menu_opened");
+}
+void replay_menu_closed(void) {
+    told("replay_menu_closed");
+}
+int replay_next_buttons(uint32_t words[2]) {
+    told("replay_next_buttons");
+    if (!replays_interim.buttons || replays_interim.buttons_given >= replays_interim.button_count) return 0;
+    words[0] = replays_interim.buttons[replays_interim.buttons_given][0];
+    words[1] = replays_interim.buttons[replays_interim.buttons_given][1];
+    replays_interim.buttons_given++;
+    replays_interim.playback_frame++;
+    return 1;
+}
+void replay_on_match_entry(const MatchEntryRecord*, int versus) {
+    replays_interim.match_entry_versus = versus;
+    told("replay_on_match_entry");
+}
+int replay_one_player_game(void) {
+    return replays_interim.one_player_game;
+}
+void replay_online_begin(const char*, const char*, uint32_t, const char*) {
+    told("replay_online_begin");
+}
+void replay_online_end(int) {
+    told("replay_online_end");
+}
+void replay_playback_begin(void) {
+    told("replay_playback_begin");
+}
+uint32_t replay_playback_frame(void) {
+    return replays_interim.playback_frame;
+}
+int replay_read_body(const char*, ReplayHead* head) {
+    told("replay_read_body");
+    if (replays_interim.read_body_answer && replays_interim.head) *head = *replays_interim.head;
+    return replays_interim.read_body_answer;
+}
+int replay_apply_edition(const ReplayHead*) {
+    told("replay_apply_edition");
+    return replays_interim.edition_first;
+}
+void replay_record_pads(uint32_t word1, uint32_t word2) {
+    replays_interim.recorded[0] = word1;
+    replays_interim.recorded[1] = word2;
+    replays_interim.recorded_count++;
+}
+void replay_recorder_position_save(uint8_t record[REPLAY_POSITION_SIZE]) {
+    memset(record, 0, REPLAY_POSITION_SIZE);
+    told("replay_recorder_position_save");
+}
+void replay_recorder_position_restore(const uint8_t*) {
+    told("replay_recorder_position_restore");
+}
+void replay_recorder_stop(void) {
+    told("replay_recorder_stop");
+}
+void replay_seek_step(void) {
+    told("replay_seek_step");
+}
+void replay_seek_stop(uint32_t) {
+    told("replay_seek_stop");
+    replay_watch.seek_target = 0;
+    replay_watch.seek_limit = 0;
+}
+void replay_speed_step(void) {
+    told("replay_speed_step");
+}
+int replay_versus_mode_active(void) {
+    return replays_interim.versus_mode_active;
+}
+void replay_wait_writers(void) {}
+void replay_watch_step(int) {
+    told("replay_watch_step");
+}
+void replay_watch_menu_closed(void) {
+    told("replay_watch_menu_closed");
+}
+void replays_back_to_page(int) {
+    told("replays_back_to_page");
+    replay_watch = ReplayWatch{};
+    replay_watch.language_before = -1;
+    replays_held_buttons_request = 1;
+}
+void replays_page_open(void) {
+    replays_interim.page_open = 1;
+    told("replays_page_open");
+}
+void replays_page_close(void) {
+    replays_interim.page_open = 0;
+    told("replays_page_close");
+}
+int replays_page_is_open(void) {
+    return replays_interim.page_open;
+}
+void replays_page_pictures(void (*)(const char*)) {
+    told("replays_page_pictures");
+}
+const char* replays_page_take_chosen(void) {
+    const char* chosen = replays_interim.chosen;
+    replays_interim.chosen = nullptr;
+    return chosen;
+}
+
+void training_after_frame(void) {
+    told("training_after_frame");
+}
+uint32_t training_cancel_tint(int) {
+    return 0;
+}
+int training_dummy_side(void) {
+    return replays_interim.dummy_side;
+}
+int training_fight_running(void) {
+    return replays_interim.fight_running;
+}
+int training_mode_active(void) {
+    return replays_interim.mode_active;
+}
+int training_player_side(void) {
+    return replays_interim.player_side;
+}
+void training_request(uint32_t bits) {
+    replays_interim.requests |= bits;
+    told("training_request");
+}
+void training_request_restart(int position) {
+    replays_interim.restart_position = position;
+    told("training_request_restart");
+}
+void training_settings_init(void) {
+    told("training_settings_init");
+}
+void training_state_save(uint8_t record[TRAINING_STATE_SIZE]) {
+    memset(record, 0, TRAINING_STATE_SIZE);
+    told("training_state_save");
+}
+void training_state_restore(const uint8_t*) {
+    replays_interim.state_restores++;
+    told("training_state_restore");
+}
+void training_state_reset(void) {
+    replays_interim.state_resets++;
+    told("training_state_reset");
+}
+uint32_t training_take_request(void) {
+    told("training_take_request");
+    return 0;
+}
+int training_versus_fight_running(void) {
+    return replays_interim.versus_fight_running;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The training hooks: what the frame loop, the clock and the online set glue ask of them.
+// Main thread only.
+#include <stdint.h>
+
+enum {
+    TRAINING_STATE_SIZE = 3152, // the hooks' state record
+    TRAINING_TABLE_SIZE = 24,
+};
+
+// What the hooks share with the frame loop.
+struct TrainingHooks {
+    uint8_t live_table[TRAINING_TABLE_SIZE]; // the training table in force
+    int32_t live_table_set;
+    int32_t restore_last_left; // put the settings last left in place as training starts
+    uint32_t restores;         // times they were put in place
+    int32_t table_changed;     // the live table changed: the loop keeps it in vexa.ini
+    uint32_t sessions_begun;   // training sessions begun (the clock's rate goes back to 60)
+};
+extern TrainingHooks training_hooks;
+
+void training_after_frame(void);
+uint32_t training_cancel_tint(int side);
+int training_dummy_side(void);
+int training_fight_running(void);
+int training_mode_active(void);
+int training_player_side(void);
+void training_request(uint32_t bits);
+// position: 0 none, 1 left, 2 right, 3 down-left, 4 down-right, 5 down.
+void training_request_restart(int position);
+void training_settings_init(void);
+void training_state_save(uint8_t record[TRAINING_STATE_SIZE]);
+void training_state_restore(const uint8_t record[TRAINING_STATE_SIZE]);
+void training_state_reset(void);
+uint32_t training_take_request(void);
+int training_versus_fight_running(void);

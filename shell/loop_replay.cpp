@@ -1,0 +1,207 @@
+// The frame loop's replay steps: choosing and starting a replay to watch, its end, the
+// takeover's and the replay's buttons.
+#include "shell/loop.h"
+#include "shell/loop_internal.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "draw/paint.h"
+#include "game/flow/flow.h"
+#include "game/flow/scene.h"
+#include "online/netset.h"
+#include "replays/replay.h"
+#include "runtime/game.h"
+#include "shell/app.h"
+#include "shell/cfg.h"
+#include "shell/host.h"
+#include "shell/log.h"
+#include "sound/snd.h"
+
+enum { LEAVE_PANEL_FRAMES = 42 };
+
+static int seeking(void) {
+    return replay_watch.seek_target != 0 || replay_watch.seek_limit != 0;
+}
+
+// Chooses a replay from the REPLAYS page: the panels close over the page first.
+static void take_chosen_replay(void) {
+    const char* chosen = replays_page_take_chosen();
+    if (!chosen || !chosen[0]) return;
+    snprintf(replay_watch.path, sizeof replay_watch.path, "%s", chosen);
+    snd_set_keep_new_sounds(1);
+    loop_memory.sounds_kept = 1;
+    scene_panels_close();
+    paint_set_panel_mode(1);
+    replay_watch.panels = 1;
+    log_line("replays: %s chosen: the panels closing over the page", replay_watch.path);
+}
+
+static void start_watching(void) {
+    replays_page_close();
+    paint_set_panel_mode(2);
+    replay_watch.watching = 1;
+    replay_watch.panels = 0;
+    replay_watch.playback = 0;
+    replay_watch.held_at_end = 0;
+    replay_watch.end_frame = 0;
+    replay_watch.leaving = 0;
+    replay_watch.seek_target = 0;
+    replay_watch.seek_limit = 0;
+    replay_watch.speed_step = 2;
+    app_clock_set_rate(CLOCK_RATE_DEFAULT);
+    replay_watch.watch_start = app_counter();
+    loop_memory.end_logged = 0;
+    log_line("replays: watching %s", replay_watch.path);
+}
+
+static void advance_panels(void) {
+    int kind = 0, steps = 0;
+    switch (replay_watch.panels) {
+    case 1:
+        if (!app_panels_closing()) start_watching();
+        break;
+    case 2:
+        if (!app_panels_closing() && app_loop_frames() > replay_watch.leave_frame + LEAVE_PANEL_FRAMES)
+            replays_back_to_page(1);
+        break;
+    case 3:
+        if (!flow_panel_transition(&kind, &steps)) {
+            paint_set_panel_mode(0);
+            replay_watch.panels = 0;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void app_step_replays(LoopPass& p) {
+    if (replay_watch.watching && !replay_watch.takeover) replay_watch_step(p.in_front);
+    if (!replay_watch.watching && replay_watch.panels == 0) take_chosen_replay();
+    advance_panels();
+    if (replay_watch.panels != 0) return;
+    if (loop_memory.sounds_kept && replay_watch.watching && replay_watch.playback == 1 &&
+        !replay_watch.running_unseen) {
+        snd_set_keep_new_sounds(0);
+        loop_memory.sounds_kept = 0;
+    }
+    int kind = 0, steps = 0;
+    if (loop_memory.leave_pending && !(flow_panel_transition(&kind, &steps) && kind == 5)) {
+        loop_memory.leave_pending = 0;
+        replay_leave();
+    }
+}
+
+// The replay's own memory card: fresh rankings for its match.
+static void use_replay_card(void) {
+    char folder[600];
+    snprintf(folder, sizeof folder, "%s\\replay_card", port_settings.saves_folder);
+    CreateDirectoryA(folder, nullptr);
+    char rankings[620];
+    snprintf(rankings, sizeof rankings, "%s\\rankings.bin", folder);
+    DeleteFileA(rankings);
+    host_use_save_folder(folder);
+}
+
+void app_step_playback_start(LoopPass&) {
+    if (!game_started() || netset_state() != 0 || netset_fade_active()) return;
+    if (replay_watch.watching && replay_watch.playback == 0 && app_game_mode()[0] == 3) {
+        replay_watch.playback = 2;
+        ReplayHead& head = replay_watch.head;
+        head = ReplayHead{};
+        if (!replay_read_body(replay_watch.path, &head)) {
+            log_line("replays: %s is not a replay this build reads", replay_watch.path);
+            return;
+        }
+        use_replay_card();
+        if (replay_apply_edition(&head)) scene_fade_hold_restore(nullptr);
+        replay_watch.rules = head.rules;
+        replay_watch.language_before = language_english;
+        if ((head.english ? 1 : 0) != language_english) app_set_game_language(head.english);
+        replay_playback_begin();
+        replay_watch.playback = 1;
+    }
+    if (!replay_watch.watching && !replay_versus_mode_active()) replay_recorder_stop();
+}
+
+void app_step_replay_end(LoopPass& p) {
+    ReplayWatch& w = replay_watch;
+    if (w.end_frame && w.playback == 1 && !w.leaving && !w.takeover && !seeking() &&
+        replay_playback_frame() >= w.end_frame)
+        w.held_at_end = 1;
+    if (w.watching && w.playback == 1 && w.held_at_end && !seeking() && !w.leaving) p.held = 1;
+}
+
+void app_step_takeover_input(LoopPass& p) {
+    ReplayWatch& w = replay_watch;
+    if (!w.takeover) return;
+    if (w.takeover_countdown > 0) {
+        p.held = 1;
+        return;
+    }
+    uint32_t recorded[2] = {0, 0};
+    replay_next_buttons(recorded);
+    if (!w.takeover_started) {
+        const int taker = w.takeover == 2 ? 1 : 0;
+        recorded[taker] = p.words[0] | p.words[1];
+    }
+    p.words[0] = recorded[0];
+    p.words[1] = recorded[1];
+    p.replay_drives = 1;
+}
+
+// The replay's buttons ran out: a leave runs on with zero words, a seek stops, else the
+// watched replay holds at its end.
+static void replay_ran_out(LoopPass& p) {
+    ReplayWatch& w = replay_watch;
+    if (w.watching && w.leaving) {
+        p.words[0] = p.words[1] = 0;
+        p.replay_drives = 1;
+        return;
+    }
+    const uint32_t frame = replay_playback_frame();
+    p.held = 1; // no recorded buttons: no frame runs on invented ones
+    if (seeking()) {
+        replay_seek_stop(frame);
+        return;
+    }
+    if (!loop_memory.end_logged) {
+        loop_memory.end_logged = 1;
+        log_line("replays: the replay watched reached its end at frame %u: held there", frame);
+    }
+    w.end_frame = frame;
+    w.held_at_end = 1;
+}
+
+void app_step_replay_input(LoopPass& p) {
+    ReplayWatch& w = replay_watch;
+    if (w.playback != 1) {
+        w.reached_first_shown = 0;
+        w.overlays_shown = 0;
+        return;
+    }
+    if (!w.takeover && !p.held) {
+        uint32_t recorded[2];
+        if (replay_next_buttons(recorded)) {
+            p.words[0] = recorded[0];
+            p.words[1] = recorded[1];
+            p.replay_drives = 1;
+        } else {
+            replay_ran_out(p);
+        }
+    }
+    const uint32_t frame = replay_playback_frame();
+    const int before_first = replay_before_first_shown() ? 1 : 0;
+    const int before_seek = w.watching && (frame < w.seek_target || frame < w.seek_limit);
+    w.reached_first_shown = !before_first;
+    w.overlays_shown =
+        !before_first && !(w.watching && (frame < w.seek_target || (w.seek_limit && frame < w.seek_limit)));
+    if (p.replay_drives && !w.takeover) {
+        const int unseen = before_first || before_seek;
+        if (unseen && !w.running_unseen)
+            app_begin_unseen();
+        else if (!unseen && w.running_unseen)
+            app_end_unseen();
+    }
+}

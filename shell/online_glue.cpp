@@ -1,0 +1,151 @@
+// The frame loop's online glue: into a set the players met for, out of it when it is over.
+#include "shell/online_glue.h"
+
+#include <string.h>
+
+#include "draw/paint.h"
+#include "game/flow/flow.h"
+#include "game/flow/scene.h"
+#include "menus/menu.h"
+#include "online/lobby.h"
+#include "online/lobby_page.h"
+#include "online/netset.h"
+#include "replays/replay.h"
+#include "replays/training_hooks.h"
+#include "runtime/gmem.h"
+#include "runtime/match.h"
+#include "runtime/state.h"
+#include "shell/app.h"
+#include "shell/host.h"
+#include "shell/log.h"
+#include "shell/loop.h"
+#include "shell/loop_internal.h"
+#include "sound/gsnd.h"
+#include "sound/snd.h"
+
+OnlineGlue app_online_glue;
+
+enum {
+    SETTINGS_SIZE = 132,
+    ENTRY_WAIT_PASSES = 300, // a set met while the menu stays open is entered after these
+    LOST_PANEL_FRAMES = 43,
+};
+static_assert(sizeof(OnlineGlue::settings) == SETTINGS_SIZE, "the Settings record is kept whole");
+
+void app_online_request_reset(void) {
+    app_online_glue.reset_requested = 1;
+}
+
+// The console clock's base goes in through its state part, which takes a non-zero base as
+// the one in force.
+static void set_console_clock_base(uint64_t base) {
+    uint8_t bytes[sizeof base];
+    memcpy(bytes, &base, sizeof base);
+    StateBuffer buffer = {bytes, sizeof bytes, sizeof bytes, 0};
+    StateStream stream = state_stream_for_buffer(&buffer, 0);
+    host_state_clock_base(&stream);
+}
+
+static void enter_set(OnlineGlue& g) {
+    g.entry_pending = 0;
+    g.ready_count = 0;
+    const int kind = netset_team_kind();
+    memcpy(g.settings, gmem_settings(), SETTINGS_SIZE);
+    g.settings_saved = 1;
+    flow_default_settings();
+    training_settings_init();
+    static MatchEntryRecord entry;
+    entry = MatchEntryRecord{};
+    const int arcade = netset_arcade_select();
+    flow_prepare_match_entry(&entry, kind == 1 ? 2 : kind == 2 ? 1 : 0, arcade, netset_random_start());
+    g.first_to = netset_first_to();
+    flow_apply_match_entry(&entry);
+    netset_entered();
+    set_console_clock_base(ONLINE_CLOCK_BASE);
+    snd_stop_game_sounds();
+    log_line("online: the set entered (%s, %s select)",
+             kind == 1   ? "3 on 3"
+             : kind == 2 ? "single"
+                         : "ratio",
+             arcade ? "arcade" : "quick");
+}
+
+static void leave_set(OnlineGlue& g) {
+    const int left = netset_was_left(), lost = netset_lost_to_wait(), by_request = netset_left_by_request();
+    replay_online_end(left);
+    netset_reset_counters();
+    g.first_to = 0;
+    app_end_unseen();
+    if (g.settings_saved) memcpy(gmem_settings(), g.settings, SETTINGS_SIZE);
+    g.settings_saved = 0;
+    flow_enter_menu();
+    snd_stop_game_sounds();
+    if (by_request) return;
+    netset_clear_lost();
+    lobby_page_open();
+    lobby_page_hold_2s();
+    menu_play_random_music();
+    if (!((left || lost) && netset_show_room_backdrop())) lobby_page_slide_in();
+}
+
+// A set lost to the waiting dialog closes the game's panels first; 1 while they close.
+static int lost_set_panels(OnlineGlue& g, int* s) {
+    if (*s == 2 && netset_lost_to_wait() && !g.lost) {
+        g.lost = 1;
+        g.lost_frame = app_loop_frames();
+        paint_set_panel_mode(1);
+        scene_start_fade(0, 40, 6);
+        gsnd_music_fade_out(32);
+        gsnd_stop_all_kind3();
+        log_line("frame %u: online: the set lost to the waiting dialog's count: the panels closing",
+                 (unsigned)app_loop_frames());
+        *s = 0;
+    }
+    if (!g.lost) return 0;
+    if (app_panels_closing() || app_loop_frames() < g.lost_frame + LOST_PANEL_FRAMES) {
+        *s = 0;
+        return 1;
+    }
+    g.lost = 0;
+    netset_keep_last_picture();
+    log_line("frame %u: online: the panels closed: back to the room", (unsigned)app_loop_frames());
+    *s = 2;
+    return 0;
+}
+
+void app_online_step(void) {
+    OnlineGlue& g = app_online_glue;
+    int s = netset_update();
+    lost_set_panels(g, &s);
+    if (s == 2 && !netset_left_by_request() && !netset_was_left() && !netset_lost_to_wait()) {
+        netset_begin_return_fade();
+        s = 0;
+    }
+    if (netset_return_fade_done()) s = 2;
+    if (s == 1) g.entry_pending = 1;
+    if (g.entry_pending) {
+        g.ready_count = lobby_page_ready() ? g.ready_count + 1 : 0;
+        const int menu_open = menu_is_open();
+        if (g.ready_count >= 2 || !menu_open || g.entry_pending > ENTRY_WAIT_PASSES)
+            enter_set(g);
+        else
+            g.entry_pending++;
+    } else if (s == 2) {
+        leave_set(g);
+    }
+    netset_panel_step();
+    if (g.reset_requested && netset_state() == 0) {
+        g.reset_requested = 0;
+        app_loop.soft_reset_request = 1;
+    }
+    if (netset_state() == NETSET_MET && !g.entry_pending) {
+        netset_start_session();
+        if (netset_state() == NETSET_RUNNING) {
+            char names[2][16];
+            uint32_t set_frame = 0;
+            netset_player_names(names[0], names[1], &set_frame);
+            names[0][15] = names[1][15] = 0;
+            replay_online_begin(names[0], names[1], 0, lobby_version_text());
+        }
+    }
+}

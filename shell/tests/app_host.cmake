@@ -1,0 +1,7 @@
+# The start-up tests' host: the game program's start-up and loop with the stand-ins scripted
+# from a file in its folder and their calls written beside it. The tests copy it into a fresh
+# folder under the name the case needs.
+add_executable(app_host WIN32 app_host/app_host.cpp)
+target_link_libraries(app_host PRIVATE vexa_shell)
+set_target_properties(app_host PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+add_dependencies(shell_tests app_host)

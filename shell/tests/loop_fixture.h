@@ -1,0 +1,177 @@
+#pragma once
+// The frame loop's tests run its passes one at a time in this process: a window under Xvfb,
+// a renderer that records its presents, a clock the test drives, the settings in a folder of
+// the test's own, and the later subsystems' stand-ins telling their calls to one list.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <stdlib.h>
+#include <string.h>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "draw/paint.h"
+#include "draw/renderer.h"
+#include "game/flow/flow_interim.h"
+#include "menus/menu_interim.h"
+#include "online/online_interim.h"
+#include "replays/replays_interim.h"
+#include "replays/training_hooks.h"
+#include "runtime/game.h"
+#include "runtime/gmem.h"
+#include "runtime/records.h"
+#include "shell/app.h"
+#include "shell/cfg.h"
+#include "shell/clock.h"
+#include "shell/loop.h"
+#include "shell/online_glue.h"
+#include "shell/port_buttons.h"
+#include "shell/tests/window_test_support.h"
+#include "shell/window.h"
+#include "textures/textures_interim.h"
+#include "ui/ui_interim.h"
+
+// Every call the stand-ins and the recording renderer were told, in order.
+inline std::vector<std::string>& loop_calls(void) {
+    static std::vector<std::string> calls;
+    return calls;
+}
+inline void loop_note(const char* call) {
+    loop_calls().push_back(call);
+}
+
+// The stand-ins as at the program's start, each telling loop_note.
+inline void loop_reset_stand_ins(void) {
+    flow_interim = FlowInterim{};
+    flow_loop_interim = FlowLoopInterim{0, 0, 0, -1, -1, -1};
+    menu_interim = MenuInterim{};
+    menu_loop_interim = MenuLoopInterim{};
+    menu_loop_interim.slot_saved = -1;
+    hud_interim = HudInterim{};
+    replays_interim = ReplaysInterim{};
+    replays_interim.restart_position = -1;
+    replays_interim.match_entry_versus = -1;
+    netset_interim = NetsetInterim{};
+    netset_interim.winner_side = -1;
+    netset_interim.unseen_note = -1;
+    netset_interim.drawn_note = -1;
+    textures_interim = TexturesInterim{};
+    tex_interim = TexInterim{};
+    flow_interim.trace = loop_note;
+    menu_loop_interim.trace = loop_note;
+    hud_interim.trace = loop_note;
+    replays_interim.trace = loop_note;
+    netset_interim.trace = loop_note;
+    textures_interim.trace = loop_note;
+}
+
+// A renderer that draws nothing and tells each present; the window picture it reads back is
+// a 4 x 2 picture.
+struct RecordingRenderer {
+    static int presents;
+    static int init(void*) { return 1; }
+    static void resize(void) {}
+    static int upload(ConvertedSlot*, const uint32_t*, uint32_t, uint32_t, uint32_t) { return 1; }
+    static void destroy(ConvertedSlot*) {}
+    static int draw(const DrawFrame*) { return 1; }
+    static int present(uint32_t, int) {
+        presents++;
+        loop_note("present");
+        return 1;
+    }
+    static int timing(int64_t*, double*) { return 0; }
+    static int busy(void) { return 0; }
+    static int shown(void) { return 1; }
+    static uint32_t* none(int32_t*, int32_t*) { return nullptr; }
+    static uint32_t* window(int32_t* w, int32_t* h) {
+        *w = 4;
+        *h = 2;
+        return static_cast<uint32_t*>(calloc(8, sizeof(uint32_t)));
+    }
+    static int compressed(ConvertedSlot*, const void*, uint32_t, uint32_t, uint32_t) { return 0; }
+    static int no(void) { return 0; }
+    static const RendererOps ops;
+};
+inline int RecordingRenderer::presents;
+inline const RendererOps RecordingRenderer::ops = {"Vulkan", init,    resize, upload,     destroy,
+                                                   draw,     present, timing, busy,       shown,
+                                                   none,     window,  none,   compressed, no};
+
+class LoopTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        test_log_mark(); // the log opens in a folder of its own
+        test_use_key_table(false);
+        cfg_load_for(folder.file("VEXA+.exe").c_str());
+        port_settings.hd_pictures = 0;
+        port_settings.borderless = 0; // a window of 640 x 480, so that sizes are known
+        port_settings.window_width = 640;
+        port_settings.window_height = 480;
+        ASSERT_EQ(gmem_reserve(), 1);
+        paint_swap_frame_lists();
+        loop_reset_stand_ins();
+        app_port_buttons_reset();
+        app_loop = LoopState{};
+        replay_watch = ReplayWatch{};
+        app_online_glue = OnlineGlue{};
+        app_blind_test = BlindTest{};
+        training_hooks = TrainingHooks{};
+        FakeClock::install();
+        FakeClock::step = 100; // 10 us a reading: every wait ends, no pass runs late
+        RecordingRenderer::presents = 0;
+        paint_backend = &RecordingRenderer::ops;
+        app_running = 1;
+        ASSERT_EQ(app_loop_setup(), 1);
+        SetForegroundWindow(app_window.window);
+        ASSERT_EQ(GetForegroundWindow(), app_window.window) << "the tests need the game's window in front";
+        mark = test_log_mark();
+        loop_calls().clear();
+    }
+    void TearDown() override {
+        if (app_window.window) DestroyWindow(app_window.window);
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&message);
+        paint_reset_renderer_for_tests();
+        FakeClock::uninstall();
+        app_clock_reset();
+        app_running = 1;
+        loop_reset_stand_ins();
+        flow_interim.trace = nullptr;
+    }
+
+    void passes(int n) {
+        for (int i = 0; i < n; i++)
+            app_loop_pass();
+    }
+    // Runs passes until the game has started, then puts the game's mode bytes in place.
+    void start_game(uint8_t mode0, uint8_t play_mode, uint8_t players_in) {
+        for (int i = 0; i < 10 && !game_started(); i++)
+            app_loop_pass();
+        ASSERT_TRUE(game_started());
+        GameState* state = game_state();
+        memset(state->mode, 0, 4);
+        state->mode[0] = mode0;
+        state->play_mode = play_mode;
+        state->players_in = players_in;
+        passes(1);
+        loop_calls().clear();
+        mark = test_log_mark();
+    }
+    std::string log(void) const { return test_log_since(mark); }
+    // The calls recorded since the last clear that are among names, in order.
+    static std::vector<std::string> calls_among(const std::vector<std::string>& names) {
+        std::vector<std::string> out;
+        for (const std::string& call : loop_calls())
+            if (std::find(names.begin(), names.end(), call) != names.end()) out.push_back(call);
+        return out;
+    }
+    static int count(const char* call) {
+        return (int)std::count(loop_calls().begin(), loop_calls().end(), call);
+    }
+
+    DesktopTestLock desktop;
+    TestFolder folder;
+    size_t mark = 0;
+};

@@ -1,0 +1,191 @@
+// The frame loop's online glue against a scripted stand-in of the online set: entering a set
+// the players met for, the game's settings kept across it, a reset asked for during it, the
+// return fade, a set lost to the waiting dialog and the session's start.
+#include <gtest/gtest.h>
+
+#include <string.h>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "game/flow/flow_interim.h"
+#include "menus/menu_interim.h"
+#include "online/netset.h"
+#include "online/online_interim.h"
+#include "replays/replays_interim.h"
+#include "runtime/gmem.h"
+#include "shell/app.h"
+#include "shell/loop.h"
+#include "shell/online_glue.h"
+#include "shell/tests/window_test_support.h"
+
+namespace {
+
+std::vector<std::string> g_calls;
+void note(const char* call) {
+    g_calls.push_back(call);
+}
+int count(const char* call) {
+    return (int)std::count(g_calls.begin(), g_calls.end(), call);
+}
+
+class OnlineGlueTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(gmem_reserve(), 1);
+        app_online_glue = OnlineGlue{};
+        app_loop = LoopState{};
+        replay_watch = ReplayWatch{};
+        netset_interim = NetsetInterim{};
+        netset_interim.winner_side = -1;
+        netset_interim.trace = note;
+        flow_interim = FlowInterim{};
+        flow_interim.trace = note;
+        flow_loop_interim = FlowLoopInterim{0, 0, 0, -1, -1, -1};
+        menu_interim = MenuInterim{};
+        menu_loop_interim = MenuLoopInterim{};
+        menu_loop_interim.trace = note;
+        replays_interim = ReplaysInterim{};
+        replays_interim.trace = note;
+        g_calls.clear();
+        mark = test_log_mark();
+    }
+    void TearDown() override {
+        netset_interim.trace = nullptr;
+        flow_interim.trace = nullptr;
+        menu_loop_interim.trace = nullptr;
+        replays_interim.trace = nullptr;
+    }
+    // The players meet: netset_update answers 1 once.
+    void meet(void) {
+        netset_interim.state = NETSET_MET;
+        netset_interim.update = 1;
+        app_online_step();
+    }
+    // The set ends: netset_update answers 2 once.
+    void end(void) {
+        netset_interim.state = NETSET_ENDED;
+        netset_interim.update = 2;
+        app_online_step();
+    }
+    std::string log() const { return test_log_since(mark); }
+    size_t mark = 0;
+};
+
+TEST_F(OnlineGlueTest, SetMetUnderTheMenuIsEnteredAfterThreeHundredPasses) {
+    menu_interim.is_open = 1;
+    netset_interim.team_kind = 1;
+    meet();
+    for (int pass = 2; pass <= 300; pass++)
+        app_online_step();
+    EXPECT_EQ(count("netset_entered"), 0);
+    EXPECT_EQ(count("netset_start_session"), 0); // not while entry waits
+    app_online_step();
+    EXPECT_EQ(count("netset_entered"), 1);
+    EXPECT_EQ(flow_loop_interim.entry_team_code, 2);
+    EXPECT_EQ(test_count(log(), "online: the set entered (3 on 3, quick select)"), 1);
+    EXPECT_EQ(count("netset_start_session"), 1); // met and entered: the session starts
+}
+
+TEST_F(OnlineGlueTest, SetIsEnteredAtOnceWithTheMenuClosedOrThePageReady) {
+    struct Case {
+        int menu_open, page_ready, team_kind, arcade;
+        int passes; // until it is entered
+        const char* line;
+    } cases[] = {
+        {0, 0, 2, 1, 1, "online: the set entered (single, arcade select)"},
+        {1, 1, 0, 0, 2, "online: the set entered (ratio, quick select)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        SetUp();
+        menu_interim.is_open = c.menu_open;
+        netset_interim.page_ready = c.page_ready;
+        netset_interim.team_kind = c.team_kind;
+        netset_interim.arcade_select = c.arcade;
+        meet();
+        for (int pass = 1; pass < c.passes; pass++) {
+            EXPECT_EQ(count("netset_entered"), 0);
+            app_online_step();
+        }
+        EXPECT_EQ(count("netset_entered"), 1);
+        EXPECT_EQ(test_count(log(), c.line), 1);
+    }
+}
+
+TEST_F(OnlineGlueTest, GamesSettingsAreTheSameAfterTheSet) {
+    uint8_t* settings = gmem_settings();
+    for (int i = 0; i < 132; i++)
+        settings[i] = uint8_t(i * 3 + 1);
+    uint8_t before[132];
+    memcpy(before, settings, sizeof before);
+    meet();
+    ASSERT_EQ(count("flow_default_settings"), 1);
+    memset(settings, 0x77, 132); // the set's own options while it runs
+    netset_interim.was_left = 1;
+    end();
+    EXPECT_EQ(memcmp(settings, before, sizeof before), 0);
+    EXPECT_EQ(count("flow_enter_menu"), 1);
+    EXPECT_EQ(count("replay_online_end"), 1);
+    EXPECT_EQ(count("lobby_page_open"), 1);
+    EXPECT_EQ(count("lobby_page_slide_in"), 1);
+}
+
+TEST_F(OnlineGlueTest, ResetAskedForDuringASetIsCarriedOutAfterIt) {
+    meet();
+    netset_interim.state = NETSET_RUNNING;
+    app_online_request_reset();
+    app_online_step();
+    EXPECT_EQ(app_loop.soft_reset_request, 0);
+    netset_interim.left_by_request = 1;
+    end();
+    EXPECT_EQ(app_loop.soft_reset_request, 0); // the set is over, but it still exists
+    netset_interim.state = NETSET_NONE;
+    app_online_step();
+    EXPECT_EQ(app_loop.soft_reset_request, 1);
+    EXPECT_EQ(count("lobby_page_open"), 0); // left at the player's request: no lobby page
+}
+
+TEST_F(OnlineGlueTest, SetEndedByTheOtherSideFadesBackFirst) {
+    meet();
+    netset_interim.state = NETSET_RUNNING;
+    end();
+    EXPECT_EQ(count("netset_begin_return_fade"), 1);
+    EXPECT_EQ(count("flow_enter_menu"), 0);
+    netset_interim.return_fade_done = 1;
+    app_online_step();
+    EXPECT_EQ(count("flow_enter_menu"), 1);
+}
+
+TEST_F(OnlineGlueTest, SetLostToTheWaitingDialogClosesThePanelsFirst) {
+    meet();
+    netset_interim.lost_to_wait = 1;
+    netset_interim.show_room_backdrop = 1;
+    const uint64_t frames = app_loop_frames();
+    end();
+    EXPECT_EQ(flow_loop_interim.fade_kind, 6);
+    EXPECT_EQ(test_count(log(), "online: the set lost to the waiting dialog's count: the panels closing"), 1);
+    for (int frame = 0; frame < 43; frame++) {
+        app_online_step();
+        EXPECT_EQ(count("flow_enter_menu"), 0);
+        __atomic_store_n(&app_counters.loop_frames, app_counters.loop_frames + 1, __ATOMIC_RELAXED);
+    }
+    ASSERT_EQ(app_loop_frames(), frames + 43);
+    app_online_step();
+    EXPECT_EQ(count("netset_keep_last_picture"), 1);
+    EXPECT_EQ(test_count(log(), "online: the panels closed: back to the room"), 1);
+    EXPECT_EQ(count("flow_enter_menu"), 1);
+    EXPECT_EQ(count("netset_clear_lost"), 1);
+    EXPECT_EQ(count("lobby_page_slide_in"), 0); // the room's backdrop shows the kept picture
+}
+
+TEST_F(OnlineGlueTest, RunningSessionStartsTheSetsRecording) {
+    netset_interim.start_session_runs = 1;
+    meet();
+    EXPECT_EQ(count("netset_start_session"), 1);
+    EXPECT_EQ(count("replay_online_begin"), 1);
+    app_online_step(); // running now: no second start
+    EXPECT_EQ(count("netset_start_session"), 1);
+}
+
+} // namespace

@@ -1,0 +1,511 @@
+// The frame loop: the order of a pass's steps, the menu over a held game, save-state keys,
+// the soft reset, the window's requests kept in vexa.ini, a watched replay's end, frames run
+// unseen, the set-up's failures, the held-button masks and the training input delay.
+#include "shell/tests/loop_fixture.h"
+
+#include <stdio.h>
+
+#include "shell/tests/crash_programs/test_files.h"
+
+namespace {
+
+// The stand-ins' calls that mark the steps of a pass.
+const std::vector<std::string> STEP_MARKS = {
+    "tex_hd_upload_between_frames",
+    "ui_glyph_queue_step",
+    "ui_make_menu_letters_ahead", // 2
+    "lobby_events_over_training",
+    "hud_pass_step", // 11
+    "menu_input_step",
+    "report_card_step",
+    "menu_draw_frame", // 12
+    "flow_reset_game", // 13
+    "netset_update",
+    "netset_panel_step",     // 16
+    "replay_watch_step",     // 17
+    "replay_recorder_stop",  // 18
+    "replay_next_buttons",   // 26
+    "training_take_request", // 27
+    "flow_frame_end",
+    "replay_after_frame",
+    "replay_compare_checks",
+    "replay_seek_step",
+    "training_after_frame", // 31
+    "hud_draw_panels",
+    "main_menu_step",
+    "replay_speed_step", // 32
+    "replay_menu_opened",
+    "menu_opened_sound",
+    "replay_menu_closed", // 36
+    "present",            // 39
+};
+
+// A watched replay's recorded words: 100 frames of nothing pressed.
+const uint32_t NO_BUTTONS[100][2] = {};
+
+TEST_F(LoopTest, PassStepsRunInTheirOrder) {
+    struct Case {
+        const char* name;
+        void (*arrange)(void);
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"an offline game's pass",
+         [] {},
+         {"tex_hd_upload_between_frames", "ui_glyph_queue_step", "ui_make_menu_letters_ahead",
+          "lobby_events_over_training", "hud_pass_step", "menu_draw_frame", "netset_update",
+          "netset_panel_step", "replay_recorder_stop", "training_take_request", "flow_frame_end",
+          "replay_after_frame", "training_after_frame", "hud_draw_panels", "main_menu_step", "present"}},
+        {"a watched replay's pass",
+         [] {
+             replay_watch.watching = 1;
+             replay_watch.playback = 1;
+             replays_interim.buttons = NO_BUTTONS;
+             replays_interim.button_count = 100;
+         },
+         {"tex_hd_upload_between_frames", "ui_glyph_queue_step", "ui_make_menu_letters_ahead",
+          "lobby_events_over_training", "hud_pass_step", "menu_draw_frame", "netset_update",
+          "netset_panel_step", "replay_watch_step", "replay_next_buttons", "flow_frame_end",
+          "replay_after_frame", "replay_compare_checks", "replay_seek_step", "training_after_frame",
+          "hud_draw_panels", "main_menu_step", "replay_speed_step", "present"}},
+        {"a pass held under the menu",
+         [] {
+             menu_interim.is_open = 1;
+             app_loop_pass(); // the menu's opening
+         },
+         {"tex_hd_upload_between_frames", "ui_glyph_queue_step", "lobby_events_over_training",
+          "hud_pass_step", "menu_input_step", "report_card_step", "menu_draw_frame", "present"}},
+    };
+    start_game(2, 0, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        loop_calls().clear();
+        app_loop_pass();
+        EXPECT_EQ(calls_among(STEP_MARKS), c.calls);
+    }
+}
+
+TEST_F(LoopTest, MenuOverAHeldGameStopsTheFramesButNotThePictures) {
+    start_game(2, 0, 1);
+    passes(3);
+    const uint64_t frames = app_loop_frames();
+    const int presents = RecordingRenderer::presents;
+    loop_calls().clear();
+    menu_interim.is_open = 1;
+    passes(20);
+    EXPECT_EQ(app_loop_frames(), frames);
+    EXPECT_EQ(RecordingRenderer::presents, presents + 20);
+    EXPECT_EQ(count("menu_draw_frame"), 20);
+    EXPECT_EQ(count("replay_menu_opened"), 1);
+    EXPECT_EQ(test_count(log(), "sound: the game's music and sounds wait (the menu over a game held still)"),
+              1);
+    menu_interim.is_open = 0;
+    passes(5);
+    EXPECT_EQ(app_loop_frames(), frames + 5);
+    EXPECT_EQ(count("replay_menu_closed"), 1);
+    EXPECT_EQ(test_count(log(), "sound: the game's music and sounds go on"), 1);
+}
+
+TEST_F(LoopTest, GameRunningBeneathTheMenuKeepsItsFrames) {
+    start_game(2, 0, 1);
+    menu_interim.is_open = 1;
+    menu_loop_interim.game_runs_beneath = 1;
+    const uint64_t frames = app_loop_frames();
+    passes(4);
+    EXPECT_EQ(app_loop_frames(), frames + 4);
+    EXPECT_EQ(test_count(log(), "sound: the game's music and sounds wait"), 0);
+}
+
+// The files of the states folder.
+std::vector<std::string> state_files(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\*.state").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do
+        names.push_back(found.cFileName);
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void post_key(UINT message, WPARAM key) {
+    PostMessageA(app_window.window, message, key, 1);
+}
+
+TEST_F(LoopTest, SaveStateKeysInArcadeButNotInVersus) {
+    struct Case {
+        uint8_t play_mode, players_in;
+        bool allowed;
+    } cases[] = {{0, 1, true}, {0, 3, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.players_in);
+        const std::string states = std::string(port_settings.saves_folder) + "\\states";
+        test_files::remove_tree(states);
+        start_game(2, c.play_mode, c.players_in);
+        hud_interim.banners = 0;
+        post_key(WM_KEYDOWN, VK_F5);
+        passes(1);
+        std::vector<std::string> files = state_files(states);
+        if (!c.allowed) {
+            EXPECT_TRUE(files.empty());
+            EXPECT_EQ(hud_interim.banners, 0);
+            post_key(WM_KEYDOWN, VK_F9);
+            passes(1);
+            EXPECT_EQ(hud_interim.banners, 0);
+            continue;
+        }
+        ASSERT_EQ(files.size(), 2u); // the quick slot and its dated copy
+        EXPECT_EQ(files.back(), "quick.state");
+        EXPECT_EQ(files.front().size(), strlen("2026-12-07 10.11.12.state")) << files.front();
+        EXPECT_STREQ(hud_interim.banner, "state saved");
+        EXPECT_EQ(menu_loop_interim.slot_saved, 0);
+        post_key(WM_KEYDOWN, VK_F9);
+        passes(1);
+        EXPECT_STREQ(hud_interim.banner, "state loaded");
+        EXPECT_STREQ(replays_interim.last_drop, "a state loaded");
+    }
+}
+
+TEST_F(LoopTest, MenuSlotsSaveAndLoadByNumber) {
+    start_game(2, 0, 2);
+    menu_interim.is_open = 1;
+    menu_loop_interim.game_runs_beneath = 1;
+    menu_loop_interim.selected_slot = 3;
+    menu_loop_interim.actions = MENU_ACT_LOAD;
+    passes(1);
+    EXPECT_STREQ(hud_interim.banner, "no state to load");
+    menu_loop_interim.actions = MENU_ACT_SAVE;
+    passes(1);
+    EXPECT_STREQ(hud_interim.banner, "slot 3 saved");
+    EXPECT_TRUE(test_files::exists(std::string(port_settings.saves_folder) + "\\states\\slot3.state"));
+    menu_loop_interim.actions = MENU_ACT_LOAD;
+    passes(1);
+    EXPECT_STREQ(hud_interim.banner, "slot 3 loaded");
+}
+
+TEST_F(LoopTest, SoftResetFromTheMenu) {
+    start_game(2, 0, 1);
+    menu_interim.is_open = 1;
+    menu_loop_interim.game_runs_beneath = 1;
+    gmem_frame_words()[0] = 5;
+    menu_loop_interim.actions = MENU_ACT_RESET;
+    passes(1);
+    EXPECT_EQ(count("flow_reset_game"), 1);
+    EXPECT_EQ(flow_loop_interim.fade_hold, 2);
+    EXPECT_STREQ(replays_interim.last_drop, "the game reset");
+    EXPECT_STREQ(hud_interim.banner, "game reset");
+    EXPECT_EQ(test_count(log(), "reset: the game's soft reset"), 1);
+    EXPECT_EQ(app_loop.soft_reset_request, 0);
+}
+
+TEST_F(LoopTest, AltEnterKeepsTheDisplayModeInTheSettings) {
+    start_game(2, 0, 1);
+    const std::string ini = folder.file("vexa.ini");
+    post_key(WM_SYSKEYDOWN, VK_RETURN);
+    passes(1);
+    EXPECT_EQ(port_settings.borderless, 1);
+    EXPECT_NE(test_files::read(ini).find("mode = borderless"), std::string::npos);
+    post_key(WM_SYSKEYDOWN, VK_RETURN);
+    passes(1);
+    EXPECT_EQ(port_settings.borderless, 0);
+    EXPECT_NE(test_files::read(ini).find("mode = windowed"), std::string::npos);
+}
+
+// Resizes the window's inside to width x height as a drag by hand would.
+void drag_to(int width, int height) {
+    HWND window = app_window.window;
+    SendMessageA(window, WM_ENTERSIZEMOVE, 0, 0);
+    RECT client, outer;
+    GetClientRect(window, &client);
+    GetWindowRect(window, &outer);
+    SetWindowPos(window, nullptr, 0, 0, (outer.right - outer.left) + width - client.right,
+                 (outer.bottom - outer.top) + height - client.bottom,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageA(window, WM_EXITSIZEMOVE, 0, 0);
+}
+
+TEST_F(LoopTest, SizeMoveEndKeptInTheSettingsWhenLargeEnough) {
+    start_game(2, 0, 1);
+    struct Case {
+        int width, height;
+        bool kept;
+    } cases[] = {{800, 600, true}, {300, 200, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        const size_t before = test_log_mark();
+        drag_to(c.width, c.height);
+        passes(1);
+        const std::string text = test_log_since(before);
+        char line[80];
+        snprintf(line, sizeof line, "window: made %d x %d by hand: kept in vexa.ini", c.width, c.height);
+        EXPECT_EQ(test_count(text, line), c.kept ? 1 : 0);
+        EXPECT_EQ(port_settings.window_width, 800);
+        EXPECT_NE(test_files::read(folder.file("vexa.ini")).find("window_width = 800"), std::string::npos);
+    }
+    EXPECT_EQ(count("menu_relayout"), 1);
+}
+
+TEST_F(LoopTest, WatchedReplayHoldsAtItsEndAndSaysSoOnce) {
+    static const uint32_t three[3][2] = {{0x10, 0}, {0x20, 0}, {0x40, 0}};
+    start_game(2, 0, 1);
+    replay_watch.watching = 1;
+    replay_watch.playback = 1;
+    replay_watch.rules = 0x1234;
+    replays_interim.buttons = three;
+    replays_interim.button_count = 3;
+    const uint64_t frames = app_loop_frames();
+    passes(10);
+    EXPECT_EQ(app_loop_frames(), frames + 3);
+    EXPECT_EQ(replay_watch.held_at_end, 1);
+    EXPECT_EQ(replay_watch.end_frame, 3u);
+    EXPECT_EQ(test_count(log(), "replays: the replay watched reached its end at frame 3: held there"), 1);
+    EXPECT_EQ(port_rules, 0x1234u); // a held pass keeps the replay's rules
+}
+
+TEST_F(LoopTest, FramesRunUnseenForTheSetKeepPaintSkipPaired) {
+    start_game(2, 0, 1);
+    ASSERT_EQ(paint_skip, 0);
+    netset_interim.runs_unseen = 1;
+    const int presents = RecordingRenderer::presents;
+    const uint64_t frames = app_loop_frames();
+    passes(3);
+    EXPECT_EQ(paint_skip, 1);
+    EXPECT_EQ(replay_watch.running_unseen, 1);
+    EXPECT_EQ(app_loop_frames(), frames + 3);
+    EXPECT_EQ(RecordingRenderer::presents, presents);
+    netset_interim.runs_unseen = 0;
+    passes(2);
+    EXPECT_EQ(paint_skip, 0);
+    EXPECT_EQ(replay_watch.running_unseen, 0);
+    EXPECT_GT(RecordingRenderer::presents, presents);
+}
+
+TEST_F(LoopTest, MenuQuitEndsTheRunAfterThePassCompletes) {
+    start_game(2, 0, 1);
+    menu_interim.is_open = 1;
+    menu_loop_interim.actions = MENU_ACT_QUIT;
+    const int presents = RecordingRenderer::presents;
+    passes(1);
+    EXPECT_EQ(app_running, 0);
+    EXPECT_EQ(RecordingRenderer::presents, presents + 1);
+    app_loop_end();
+    EXPECT_EQ(test_count(log(), "the session ended at frame "), 1);
+}
+
+TEST_F(LoopTest, LanguageSwitchedInTheMenuWhileTheGameRuns) {
+    start_game(2, 0, 1);
+    language_english = 1;
+    port_settings.japanese = 1; // the menu switched it
+    menu_interim.is_open = 1;
+    menu_loop_interim.game_runs_beneath = 1;
+    menu_loop_interim.actions = MENU_ACT_LANGUAGE;
+    passes(1);
+    EXPECT_EQ(language_english, 0);
+    EXPECT_EQ(port_settings.english, 0);
+    EXPECT_EQ(flow_interim.names_language, 0);
+    EXPECT_EQ(hud_interim.deferred, 1); // made at once for the list, then deferred again
+    EXPECT_EQ(count("main_menu_build"), 1);
+    EXPECT_EQ(test_count(log(), "language: Japanese, while the game runs"), 1);
+}
+
+// A visible window of this process in front of the game's.
+struct WindowInFront {
+    HWND window;
+    WindowInFront() {
+        window = CreateWindowExA(0, "STATIC", "in front", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                                 nullptr, GetModuleHandleA(nullptr), nullptr);
+        SetForegroundWindow(window);
+    }
+    ~WindowInFront() { DestroyWindow(window); }
+};
+
+TEST_F(LoopTest, BehindAnotherWindowOnlyAOnePlayerGameKeepsItsControllers) {
+    start_game(2, 0, 1);
+    WindowInFront other;
+    ASSERT_EQ(GetForegroundWindow(), other.window);
+    struct Case {
+        int one_player, set_state;
+        const char* reason;
+    } cases[] = {
+        {1, 0, "the controllers still play (the keyboard not)"},
+        {0, 0, "no controls read (VERSUS, or two players in)"},
+        {1, 1, "no controls read (online)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        replays_interim.one_player_game = c.one_player;
+        netset_interim.state = c.set_state;
+        const size_t before = test_log_mark();
+        passes(3);
+        EXPECT_EQ(test_count(test_log_since(before), std::string("the window behind another: ") + c.reason),
+                  1);
+    }
+}
+
+TEST_F(LoopTest, F1OpensTheReportCardWithThePictureAndThePlace) {
+    start_game(2, 3, 1);
+    post_key(WM_KEYDOWN, VK_F1);
+    passes(1);
+    EXPECT_EQ(menu_loop_interim.card_place_calls, 1);
+    EXPECT_STREQ(menu_loop_interim.card_place, "training");
+    EXPECT_EQ(menu_loop_interim.card_width, 4);
+    EXPECT_EQ(menu_loop_interim.card_height, 2);
+    EXPECT_EQ(test_count(log(), "report: the window read (4x2) in "), 1);
+    EXPECT_EQ(test_count(log(), "report: the card opened in "), 1);
+}
+
+TEST_F(LoopTest, GamesRequestsForPagesOpenThemWhenNothingElseRuns) {
+    start_game(2, 0, 1);
+    flow_loop_interim.options_state = 2;
+    replays_page_requested = 1;
+    passes(1);
+    EXPECT_EQ(count("menu_open_options"), 1);
+    EXPECT_EQ(menu_loop_interim.options_at_sub_item, 1);
+    EXPECT_EQ(count("replays_page_open"), 0); // the options come first
+    EXPECT_EQ(replays_page_requested, 0);     // and the page's request is dropped
+    flow_loop_interim.options_state = 0;
+    replays_page_requested = 1;
+    menu_interim.is_open = 1; // not under a menu
+    menu_loop_interim.game_runs_beneath = 1;
+    passes(1);
+    EXPECT_EQ(count("replays_page_open"), 0);
+    EXPECT_EQ(replays_page_requested, 0);
+    menu_interim.is_open = 0;
+    replays_page_requested = 1;
+    passes(1);
+    EXPECT_EQ(count("replays_page_open"), 1);
+}
+
+TEST_F(LoopTest, ChosenReplayIsWatchedOnceThePanelsHaveClosed) {
+    start_game(2, 0, 1);
+    replays_interim.chosen = "D:\\replays\\a set.rpl";
+    flow_loop_interim.transition_kind = 6; // the panels closing
+    flow_loop_interim.transition_steps_left = 1;
+    passes(2);
+    EXPECT_EQ(replay_watch.panels, 1);
+    EXPECT_EQ(replay_watch.watching, 0);
+    EXPECT_EQ(test_count(log(), "a set.rpl chosen: the panels closing over the page"), 1);
+    flow_loop_interim.transition_kind = 0;
+    passes(1);
+    EXPECT_EQ(replay_watch.watching, 1);
+    EXPECT_EQ(replay_watch.panels, 0);
+    EXPECT_EQ(count("replays_page_close"), 1);
+    EXPECT_EQ(test_count(log(), "a set.rpl"), 2);
+
+    // The game reaches its menu mode: the playback starts in the replay's language.
+    static ReplayHead head = {};
+    head.english = 0;
+    head.rules = 0xABCD;
+    replays_interim.head = &head;
+    replays_interim.read_body_answer = 1;
+    language_english = 1;
+    game_state()->mode[0] = 3;
+    passes(1);
+    EXPECT_EQ(replay_watch.playback, 1);
+    EXPECT_EQ(replay_watch.rules, 0xABCDu);
+    EXPECT_EQ(replay_watch.language_before, 1);
+    EXPECT_EQ(language_english, 0); // the replay's own language
+    EXPECT_EQ(flow_interim.names_language, 0);
+    EXPECT_EQ(count("replay_playback_begin"), 1);
+    EXPECT_TRUE(test_files::exists(std::string(port_settings.saves_folder) + "\\replay_card"));
+}
+
+// ---- the set-up's failures, without the fixture's set-up ----
+
+std::string g_fatal_text;
+void* g_fatal_owner;
+void record_fatal(void* owner, const char* text) {
+    g_fatal_owner = owner;
+    g_fatal_text = text;
+}
+
+void close_window_on_second_step(int call) {
+    if (call == 2) PostMessageA(app_window.window, WM_CLOSE, 0, 0);
+}
+
+TEST(LoopSetup, RendererFailureAndAWindowClosedDuringTheSplash) {
+    DesktopTestLock desktop;
+    TestFolder folder;
+    cfg_load_for(folder.file("VEXA+.exe").c_str());
+    port_settings.hd_pictures = 0;
+    ASSERT_EQ(gmem_reserve(), 1);
+    loop_reset_stand_ins();
+    app_fatal_message = record_fatal;
+
+    paint_backend = &paint_null_renderer;
+    paint_null_renderer_fails = 1;
+    app_running = 1;
+    EXPECT_EQ(app_loop_setup(), -1);
+    EXPECT_EQ(app_running, 0);
+    EXPECT_EQ(g_fatal_owner, (void*)app_window.window);
+    EXPECT_EQ(g_fatal_text,
+              "The game could not start Vulkan, which it draws with.\n\nPlease install your graphics "
+              "card's latest driver (NVIDIA, AMD or Intel) and start the game again.");
+    DestroyWindow(app_window.window);
+    paint_reset_renderer_for_tests();
+
+    paint_null_renderer_fails = 0;
+    paint_backend = &paint_null_renderer;
+    app_running = 1;
+    g_fatal_text.clear();
+    tex_interim.steps = 10;
+    tex_interim.on_step = close_window_on_second_step;
+    const size_t mark = test_log_mark();
+    EXPECT_EQ(app_loop_setup(), 0);
+    app_loop_end();
+    const std::string text = test_log_since(mark);
+    EXPECT_TRUE(g_fatal_text.empty());
+    EXPECT_EQ(test_count(text, "pictures shown"), 0) << text; // the rest of the set-up skipped
+    EXPECT_EQ(test_count(text, "the session ended at frame 0"), 1) << text;
+    EXPECT_EQ(test_count(text, "frames; time between frames"), 0) << text;
+    paint_reset_renderer_for_tests();
+}
+
+// ---- the pure helpers ----
+
+TEST(LoopHeldMask, HeldButtonReachesTheGameOnlyAfterARelease) {
+    // Each row: the word read, the word the game gets, the mask after.
+    struct Step {
+        uint32_t word, given, mask;
+    } steps[] = {
+        {0x410, 0x000, 0x410}, // both held when the menu closed
+        {0x410, 0x000, 0x410}, // still held: still out
+        {0x400, 0x000, 0x400}, // up released: leaves the mask
+        {0x410, 0x010, 0x400}, // up pressed again: through; punch still held from before
+        {0x000, 0x000, 0x000}, // all released
+        {0x400, 0x400, 0x000}, // punch pressed anew: through
+    };
+    uint32_t mask = ~0u;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.word);
+        EXPECT_EQ(app_apply_held_mask(&mask, s.word), s.given);
+        EXPECT_EQ(mask, s.mask);
+    }
+}
+
+TEST(LoopInputDelay, HumanWordComesFromDelayPassesAgo) {
+    struct Case {
+        int delay, player;
+        uint32_t expected[5][2];
+    } cases[] = {
+        {0, 0, {{1, 101}, {2, 102}, {3, 103}, {4, 104}, {5, 105}}},
+        {2, 0, {{0, 101}, {0, 102}, {1, 103}, {2, 104}, {3, 105}}},
+        {1, 1, {{1, 0}, {2, 101}, {3, 102}, {4, 103}, {5, 104}}},
+        {16, 0, {{1, 101}, {2, 102}, {3, 103}, {4, 104}, {5, 105}}}, // beyond 15: no delay
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.delay);
+        InputDelayRing ring = {};
+        for (uint32_t pass = 0; pass < 5; pass++) {
+            uint32_t words[2] = {pass + 1, pass + 101};
+            app_input_delay_step(&ring, words, c.player, c.delay);
+            EXPECT_EQ(words[0], c.expected[pass][0]);
+            EXPECT_EQ(words[1], c.expected[pass][1]);
+        }
+    }
+}
+
+} // namespace

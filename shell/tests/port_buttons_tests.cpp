@@ -1,0 +1,316 @@
+// The port buttons as word sequences pass by pass, the blind test's lines, the takeover's
+// start and restart, and the loop's queries for the menus, the HUD and the report card.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <stdlib.h>
+#include <string.h>
+#include <string>
+#include <vector>
+
+#include "menus/menu.h"
+#include "menus/menu_interim.h"
+#include "online/online_interim.h"
+#include "replays/replays_interim.h"
+#include "runtime/game.h"
+#include "runtime/gmem.h"
+#include "runtime/records.h"
+#include "shell/app.h"
+#include "shell/cfg.h"
+#include "shell/loop.h"
+#include "shell/port_buttons.h"
+#include "shell/tests/window_test_support.h"
+#include "ui/hud.h"
+
+namespace {
+
+class PortButtons : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(gmem_reserve(), 1);
+        memset(game_state(), 0, sizeof(GameState));
+        app_port_buttons_reset();
+        app_blind_test = BlindTest{};
+        replay_watch = ReplayWatch{};
+        replays_interim = ReplaysInterim{};
+        replays_interim.restart_position = -1;
+        netset_interim = NetsetInterim{};
+        netset_interim.winner_side = -1;
+        menu_interim = MenuInterim{};
+        menu_player = -1;
+        mark = test_log_mark();
+    }
+    std::string log() const { return test_log_since(mark); }
+    size_t mark = 0;
+};
+
+// One pass: the two words read, the words the game gets, the actions answered and the
+// training requests posted in it.
+struct Pass {
+    uint32_t in[2];
+    uint32_t out[2];
+    int actions;
+    uint32_t requests;
+};
+
+void run_passes(const std::vector<Pass>& passes) {
+    for (size_t i = 0; i < passes.size(); i++) {
+        SCOPED_TRACE(i);
+        const Pass& p = passes[i];
+        uint32_t words[2] = {p.in[0], p.in[1]};
+        replays_interim.requests = 0;
+        EXPECT_EQ(app_port_buttons(words), p.actions);
+        EXPECT_EQ(words[0], p.out[0]);
+        EXPECT_EQ(words[1], p.out[1]);
+        EXPECT_EQ(replays_interim.requests, p.requests);
+    }
+}
+
+TEST_F(PortButtons, PauseOpensAtOnceOutsideAVersusFight) {
+    run_passes({
+        {{0x810, 0}, {0x10, 0}, PORT_ACT_MENU, 0}, // a new press opens; pause never reaches the game
+        {{0x810, 0}, {0x10, 0}, 0, 0},             // held: nothing more
+        {{0, 0}, {0, 0}, 0, 0},
+        {{0, 0x800}, {0, 0}, PORT_ACT_MENU, 0},
+    });
+    EXPECT_EQ(menu_player, 1);
+}
+
+TEST_F(PortButtons, VersusFightPauseMustBeHeldSixtyPasses) {
+    replays_interim.versus_fight_running = 1;
+    std::vector<Pass> passes = {{{0x800, 0}, {0, 0}, 0, 0}, {{0, 0}, {0, 0}, 0, 0}}; // a tap does nothing
+    for (int i = 1; i <= 61; i++)
+        passes.push_back({{0x800, 0}, {0, 0}, i == 60 ? PORT_ACT_MENU : 0, 0});
+    run_passes(passes);
+    EXPECT_EQ(menu_player, 0);
+
+    app_port_buttons_reset();
+    replay_watch.watching = 1; // the replay's menu opens on a tap even in a versus fight
+    run_passes({{{0, 0x800}, {0, 0}, PORT_ACT_MENU, 0}});
+}
+
+TEST_F(PortButtons, ShortcutWithLightKickPostsOnceAndKeepsTheKickOut) {
+    replays_interim.mode_active = 1;
+    app_blind_test.state = 1;
+    run_passes({
+        {{0x200000, 0}, {0, 0}, 0, 0},
+        {{0x200004, 0}, {0, 0}, 0, 8},               // request 8, the kick kept out
+        {{0x200004, 0}, {0, 0}, 0, 0},               // held: once only
+        {{0x000004, 0}, {0, 0}, 0, 0},               // shortcut released: the kick still out
+        {{0, 0}, {0, 0}, 0, 0},                      // all released
+        {{0x000004, 0}, {0x4, 0}, 0, 0},             // pressed anew: through
+        {{0x200400, 0}, {0, 0}, 0, 16},              // with light punch: request 16
+        {{0x200002, 0}, {0, 0}, PORT_ACT_FREEZE, 0}, // with medium kick: freeze
+    });
+    EXPECT_EQ(app_blind_test.state, 1); // another button was pressed: the speed stays hidden
+    EXPECT_EQ(log().find("BlindTest's speed shown"), std::string::npos);
+}
+
+TEST_F(PortButtons, ShortcutAloneShowsTheBlindTestsSpeed) {
+    replays_interim.mode_active = 1;
+    app_blind_test.state = 1;
+    run_passes({{{0, 0x200000}, {0, 0}, 0, 0}, {{0, 0}, {0, 0}, 0, 0}});
+    EXPECT_EQ(app_blind_test.state, 2);
+    EXPECT_EQ(test_count(log(), "BlindTest's speed shown"), 1);
+}
+
+TEST_F(PortButtons, RestartPositionFromTheDirectionsHeld) {
+    replays_interim.mode_active = 1;
+    struct Case {
+        uint32_t directions;
+        int position;
+    } cases[] = {{0, 0}, {0x40, 1}, {0x80, 2}, {0x60, 3}, {0xA0, 4}, {0x20, 5}, {0xC0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.directions);
+        app_port_buttons_reset();
+        uint32_t words[2] = {0x100000 | c.directions, 0};
+        app_port_buttons(words);
+        EXPECT_EQ(replays_interim.restart_position, c.position);
+        EXPECT_EQ(words[0], c.directions); // the restart bit taken out
+    }
+}
+
+TEST_F(PortButtons, DummyDirectionsDriveTheDummysWord) {
+    replays_interim.mode_active = 1;
+    replays_interim.dummy_side = 1;
+    run_passes({
+        {{0x800000 | 0x2000000, 0x90}, {0, 0x2800000 | 0x400000}, 0, 0}, // up-left of the stick
+        {{0x10, 0x0}, {0x10, 0}, 0, 0},                                  // none held: words as read
+    });
+    replays_interim.mode_active = 0; // outside training the bits only leave the words
+    run_passes({{{0x1000010, 0x20}, {0x10, 0x20}, 0, 0}});
+}
+
+TEST_F(PortButtons, RestartDuringATakeoverAsksForItsFrameAgain) {
+    replay_watch.takeover = 1;
+    run_passes({{{0, 0x100000}, {0, 0}, PORT_ACT_TAKEOVER_AGAIN, 0}, {{0, 0x100000}, {0, 0}, 0, 0}});
+}
+
+TEST_F(PortButtons, BlindTestBeginsShownAndEnds) {
+    port_settings.clock_rate_mhz = 48500;
+    app_blind_test.request = 1;
+    app_blind_test_pass(1, 1); // the menu still open: it waits
+    EXPECT_EQ(app_blind_test.state, 0);
+    app_blind_test_pass(0, 1);
+    EXPECT_EQ(app_blind_test.state, 1);
+    EXPECT_TRUE(app_blind_test.rate_mhz == 48500 || app_blind_test.rate_mhz == 60000)
+        << app_blind_test.rate_mhz;
+    EXPECT_EQ(app_blind_test_rate(), app_blind_test.rate_mhz);
+    char begun[80];
+    snprintf(begun, sizeof begun, "BlindTest begun (%d.%03d frames a second)", app_blind_test.rate_mhz / 1000,
+             app_blind_test.rate_mhz % 1000);
+    EXPECT_EQ(test_count(log(), begun), 1);
+    app_blind_test.state = 2;
+    app_blind_test.shown_ms = GetTickCount64() - 3000;
+    app_blind_test_pass(0, 1);
+    EXPECT_EQ(app_blind_test.state, 3);
+    app_blind_test_pass(0, 0); // the pass is no longer offline training
+    EXPECT_EQ(app_blind_test.state, 0);
+    EXPECT_EQ(app_blind_test_rate(), 0);
+    EXPECT_EQ(test_count(log(), "BlindTest ended"), 1);
+}
+
+// A watched replay in a fight's phase 4, ready to be taken over.
+void ready_for_takeover(void) {
+    replay_watch.watching = 1;
+    replay_watch.playback = 1;
+    replays_interim.fight_running = 1;
+    replays_interim.playback_frame = 321;
+    game_state()->phase[0] = 4;
+}
+
+// The takeover needs a game that has run its start-up frame: these tests run the game's
+// first frame once.
+class StartedGame : public PortButtons {
+  protected:
+    void SetUp() override {
+        PortButtons::SetUp();
+        if (!game_started()) game_run_frame();
+        ASSERT_TRUE(game_started());
+        memset(game_state(), 0, sizeof(GameState));
+        ready_for_takeover();
+    }
+};
+
+TEST_F(StartedGame, RefusedWhenTheGameCannotBeKept) {
+    netset_interim.snapshot = nullptr;
+    EXPECT_EQ(app_takeover_state(), 1);
+    app_takeover_begin(1);
+    EXPECT_EQ(replay_watch.takeover, 0);
+    EXPECT_EQ(test_count(log(), "replays: no takeover: the game could not be kept"), 1);
+}
+
+TEST_F(StartedGame, AskedForOutsideARunningFightDoesNothing) {
+    static int token;
+    netset_interim.snapshot = reinterpret_cast<RollSnapshot*>(&token);
+    replays_interim.fight_running = 0;
+    EXPECT_EQ(app_takeover_state(), 0);
+    app_takeover_begin(0);
+    EXPECT_EQ(replay_watch.takeover, 0);
+    EXPECT_EQ(log().find("takeover"), std::string::npos);
+}
+
+TEST_F(StartedGame, StartsAndStartsAgainFromItsFrame) {
+    static int token;
+    netset_interim.snapshot = reinterpret_cast<RollSnapshot*>(&token);
+    language_english = 1;
+    app_takeover_begin(1);
+    EXPECT_EQ(replay_watch.takeover, 2);
+    EXPECT_EQ(replay_watch.takeover_started, 1);
+    EXPECT_EQ(replay_watch.speed_step, 2);
+    EXPECT_EQ(app_takeover_state(), 2);
+    EXPECT_EQ(test_count(log(), "replays: takeover: player 2 played from the replay's frame 321"), 1);
+    app_takeover_begin(0); // one runs already
+    EXPECT_EQ(replay_watch.takeover, 2);
+
+    replay_watch.takeover_started = 0;
+    replay_watch.takeover_countdown = 50;
+    language_english = 0;
+    app_takeover_restart();
+    EXPECT_EQ(netset_interim.snapshots_restored, 1);
+    EXPECT_EQ(replays_interim.state_restores, 1);
+    EXPECT_EQ(language_english, 1); // the language the takeover began in
+    EXPECT_EQ(replay_watch.takeover_started, 1);
+    EXPECT_EQ(replay_watch.takeover_countdown, 0);
+    free(replay_watch.training_saved);
+    replay_watch.training_saved = nullptr;
+}
+
+TEST_F(StartedGame, StatesAllowedOnlyInAnOfflineOneOrTwoPlayerGame) {
+    struct Case {
+        uint8_t mode0, play_mode, players_in;
+        int set_state, page_open, connection;
+        int allowed;
+    } cases[] = {
+        {2, 0, 1, 0, 0, 0, 1}, {2, 0, 2, 0, 0, 0, 1}, {2, 0, 3, 0, 0, 0, 0}, {2, 0, 0, 0, 0, 0, 0},
+        {2, 3, 1, 0, 0, 0, 0}, {1, 0, 1, 0, 0, 0, 0}, {2, 0, 1, 1, 0, 0, 0}, {2, 0, 1, 0, 1, 0, 0},
+        {2, 0, 1, 0, 0, 2, 0}, {2, 0, 1, 0, 0, 3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << int(c.mode0) << " " << int(c.play_mode) << " " << int(c.players_in) << " set "
+                     << c.set_state << " page " << c.page_open << " lobby " << c.connection);
+        game_state()->mode[0] = c.mode0;
+        game_state()->play_mode = c.play_mode;
+        game_state()->players_in = c.players_in;
+        netset_interim.state = c.set_state;
+        netset_interim.page_open = c.page_open;
+        netset_interim.connection_state = c.connection;
+        EXPECT_EQ(app_states_allowed(), c.allowed);
+    }
+}
+
+TEST_F(StartedGame, ReplayPanelRecordFromTheHead) {
+    ReplayHead& head = replay_watch.head;
+    head.has_players = 1;
+    strcpy(head.names[0], "a name of fifteen");
+    strcpy(head.names[1], "B");
+    head.wins[0] = 2;
+    head.wins[1] = 1;
+    head.first_to = -1;
+    head.marks[0] = {100, {5, 6}};
+    head.marks[1] = {300, {7, 8}};
+    head.marks[2] = {400, {9, 10}};
+    head.mark_count = 3;
+    netset_interim.winner_side = 1;
+    ScorePanelRecord record;
+    memset(&record, 0x55, sizeof record);
+    ASSERT_EQ(app_replay_panel_info(&record), 1);
+    EXPECT_STREQ(record.names[0], "a name of fifte");
+    EXPECT_STREQ(record.names[1], "B");
+    EXPECT_EQ(record.wins[0], 2);
+    EXPECT_EQ(record.wins[1], 2);  // the match just decided counts
+    EXPECT_EQ(record.marks[0], 7); // the last mark reached by frame 321
+    EXPECT_EQ(record.marks[1], 8);
+    EXPECT_EQ(record.first_to, -1);
+    for (uint8_t b : record.ones)
+        EXPECT_EQ(b, 0xFF);
+    EXPECT_EQ(record.local_side, 0);
+
+    replay_watch.takeover = 1; // not during a takeover
+    memset(&record, 0x55, sizeof record);
+    EXPECT_EQ(app_replay_panel_info(&record), 0);
+    EXPECT_EQ(record.wins[0], 0x55555555);
+}
+
+TEST_F(StartedGame, ReportPlaceNamesWhereTheProgramStands) {
+    replay_watch.watching = 0;
+    struct Case {
+        uint8_t mode0, play_mode;
+        int set_state, menu_open;
+        const char* place;
+    } cases[] = {
+        {2, 0, 1, 0, "online set"}, {2, 0, 0, 1, "menu"},    {1, 0, 0, 0, "title"}, {3, 0, 0, 0, "main menu"},
+        {2, 3, 0, 0, "training"},   {2, 8, 0, 0, "options"}, {2, 9, 0, 0, "game"},  {0, 0, 0, 0, "game"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.place);
+        game_state()->mode[0] = c.mode0;
+        game_state()->play_mode = c.play_mode;
+        netset_interim.state = c.set_state;
+        menu_interim.is_open = c.menu_open;
+        EXPECT_STREQ(app_report_place(), c.place);
+    }
+}
+
+} // namespace
