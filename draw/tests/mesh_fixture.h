@@ -515,3 +515,95 @@ class MeshScene : public RendererTest {
 
     Mat screen, projection, pass, view, model;
 };
+
+// ---------------------------------------------------------------- the picture's scene
+
+// A narrow floor just below the eye (y = -0.1, x from -0.1 to 0.1) that runs from z = +5 (behind
+// the camera) to z = -50, lit from straight above, in table fog, over a background plane: drawn
+// through the mesh drawer it is cut at the near plane, and the cut shows in the picture as the
+// floor's lower edge (row 399.6), below which only the background lies. The scene needs
+// GameMemory cleared, the stacks laid out and the display 640 x 480.
+namespace floor_scene {
+
+constexpr int W = 640, H = 480;
+constexpr BinaryAngle FIELD = 0x3000;
+constexpr float NEAR_PLANE = 0.3f, ASPECT = 1.3333334f, DENSITY = 16.0f, DROP = 0.1f;
+constexpr uint32_t BACKGROUND = 0xFF102030u, FOG = 0x8040C0u;
+
+struct Colour {
+    double r, g, b;
+};
+
+inline void set_up(void) {
+    draw_display_state()->width = W;
+    draw_display_state()->height = H;
+    matchobj_set_viewport(0.0f, 0.0f, float(W), float(H));
+    draw_matrix_select_stack(MATRIX_STACK_PROJECTION);
+    draw_matrix_identity();
+    matchobj_set_perspective(FIELD, ASPECT, NEAR_PLANE, 12000.0f);
+    draw_matrix_select_stack(MATRIX_STACK_VIEW);
+    draw_matrix_identity();
+    draw_matrix_select_stack(MATRIX_STACK_OBJECTS);
+    draw_matrix_identity();
+    const float up[3] = {0.0f, 1.0f, 0.0f};
+    draw_set_light_direction(up);
+    draw_set_ambient(0.25f);
+    draw_set_model_tint(1.0f, 1.0f, 1.0f);
+    draw_set_model_scale(1.0f);
+    draw_set_blend_mode(4, 5);
+    draw_set_background_plane(BACKGROUND, BACKGROUND, BACKGROUND);
+    draw_set_fog_colour(FOG);
+    draw_set_fog_density(draw_fog_density_word(DENSITY));
+    float table[128];
+    for (int i = 0; i < 128; ++i)
+        table[i] = 1.0f - float(i) / 127.0f; // far (small 1/w): all fog; near: none
+    draw_write_fog_table(table);
+}
+
+inline Rec record(void) {
+    Rec r;
+    r.spec.pcw = 0x80000000u | 2u << 4 | 1u << 2; // opaque, intensity, offset, untextured, table fog
+    r.spec.isp = 6u << 29;                        // depth compare: greater or equal (1/w, nearer wins)
+    r.spec.lighting = 0;
+    r.spec.face[0] = 1.0f, r.spec.face[1] = 0.8f, r.spec.face[2] = 0.6f, r.spec.face[3] = 0.4f;
+    r.spec.centre[1] = -DROP;
+    r.spec.centre[2] = -22.5f;
+    r.spec.radius = 28.0f;
+    auto v = [](float x, float z) { return MeshVertex{{x, -DROP, z}, {0.0f, 1.0f, 0.0f}, 0.0f, 0.0f}; };
+    r.strips.push_back({GOURAUD_STRIP, {v(-0.1f, 5), v(0.1f, 5), v(-0.1f, -50), v(0.1f, -50)}});
+    return r;
+}
+
+inline Colour of_word(uint32_t argb) {
+    return Colour{double((argb >> 16) & 0xFF) / 255.0, double((argb >> 8) & 0xFF) / 255.0,
+                  double(argb & 0xFF) / 255.0};
+}
+
+// The floor's colour in the picture's row y: its light (ambient + n.L = 1.25 of the face
+// colour), the distance of the floor seen through that row, and the chip's table fog there.
+inline Colour expected(int y) {
+    const float intensity = 0.25f + 1.0f;
+    const Colour lit = of_word(ref_pack(1.0f, intensity * 0.8f, intensity * 0.6f, intensity * 0.4f));
+    const double f_y = 1.0 / tan(double(FIELD >> 1) * 2.0 * 3.14159265358979 / 65536.0) * ASPECT;
+    const double w = 240.0 * f_y * DROP / (y + 0.5 - 240.0); // screen y = 240 + 240 f_y DROP / w
+    double z = DENSITY / w;
+    z = z < 1.0 ? 1.0 : z > 255.9999 ? 255.9999 : z;
+    const double e = floor(log2(z));
+    const double m = z * 16.0 / exp2(e) - 16.0;
+    const int i = int(floor(m) + 16.0 * e);
+    const double a = 1.0 - double(i) / 127.0, b = 1.0 - double(i + 1) / 127.0;
+    const double fog = a + (b - a) * (m - floor(m));
+    const Colour f = of_word(FOG);
+    return Colour{lit.r + (f.r - lit.r) * fog, lit.g + (f.g - lit.g) * fog, lit.b + (f.b - lit.b) * fog};
+}
+
+struct Probe {
+    int x, y;
+};
+// Points on the floor, from just above its cut edge to far away; and points where only the
+// background shows: below the cut (the part of the floor behind the near plane), above the
+// horizon and beside the floor.
+inline const Probe FLOOR_PROBES[] = {{320, 397}, {200, 390}, {320, 350}, {300, 300}, {330, 270}};
+inline const Probe SKY_PROBES[] = {{320, 405}, {320, 460}, {320, 100}, {20, 240}, {600, 300}};
+
+} // namespace floor_scene

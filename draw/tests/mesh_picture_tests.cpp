@@ -7,47 +7,15 @@
 
 namespace {
 
-struct Rgb {
-    double r, g, b;
-};
+using Rgb = floor_scene::Colour;
 
 class MeshPicture : public MeshScene {
   protected:
-    static constexpr int W = 640, H = 480;
+    static constexpr int W = floor_scene::W, H = floor_scene::H;
 
     void SetUp() override {
         MeshScene::SetUp();
-        draw_matrix_select_stack(MATRIX_STACK_VIEW);
-        draw_matrix_identity();
-        draw_matrix_select_stack(MATRIX_STACK_OBJECTS);
-        draw_matrix_identity();
-        const float up[3] = {0.0f, 1.0f, 0.0f};
-        draw_set_light_direction(up);
-        draw_set_ambient(0.25f);
-        draw_set_model_tint(1.0f, 1.0f, 1.0f);
-        display()->width = W;
-        display()->height = H;
-        draw_set_background_plane(0xFF102030u, 0xFF102030u, 0xFF102030u);
-        draw_set_fog_colour(0x8040C0);
-        draw_set_fog_density(draw_fog_density_word(64.0f));
-        float table[128];
-        for (int i = 0; i < 128; ++i)
-            table[i] = 1.0f - float(i) / 127.0f; // far (small 1/w): all fog; near: none
-        draw_write_fog_table(table);
-    }
-
-    // The floor y = -1 from z = +5 (behind the camera) to z = -50, as one Gouraud strip.
-    static Rec floor_record() {
-        Rec r;
-        r.spec.pcw = 0x80000000u | 2u << 4 | 1u << 2; // opaque, intensity, offset, untextured, table fog
-        r.spec.lighting = 0;
-        r.spec.face[0] = 1.0f, r.spec.face[1] = 0.8f, r.spec.face[2] = 0.6f, r.spec.face[3] = 0.4f;
-        r.spec.centre[1] = -1.0f;
-        r.spec.centre[2] = -22.5f;
-        r.spec.radius = 32.0f;
-        auto v = [](float x, float z) { return MeshVertex{{x, -1.0f, z}, {0.0f, 1.0f, 0.0f}, 0.0f, 0.0f}; };
-        r.strips.push_back({GOURAUD_STRIP, {v(-20, 5), v(20, 5), v(-20, -50), v(20, -50)}});
-        return r;
+        floor_scene::set_up();
     }
 
     // The chip's table fog of a pixel at inverse depth q.
@@ -113,7 +81,7 @@ class MeshPicture : public MeshScene {
 };
 
 TEST_F(MeshPicture, ALitFoggedNearClippedFloorIsDrawnRightAtItsProbePoints) {
-    EXPECT_EQ(draw_model(place_model(build({floor_record()}))), 1);
+    EXPECT_EQ(draw_model(place_model(build({floor_scene::record()}))), 1);
     EXPECT_EQ(draw_model_tally()->models_drawn, 1u);
     paint_sort_frame_lists();
     paint_frame();
@@ -121,45 +89,22 @@ TEST_F(MeshPicture, ALitFoggedNearClippedFloorIsDrawnRightAtItsProbePoints) {
     const RecordedFrame& frame = recorder.frames.back();
     ASSERT_TRUE(frame.has_constants);
     ASSERT_GE(frame.indices.size(), 6u);
-    // The clipped floor: every vertex the renderer gets lies in front of the near plane.
+    // The cut floor: every vertex the renderer gets lies in front of the near plane.
     int cut = 0;
     for (const DrawVertex& v : frame.vertices) {
         EXPECT_GT(v.inverse_depth, 0.0f);
-        cut += v.inverse_depth == 1.0f / SCENE_NEAR;
+        cut += v.inverse_depth == 1.0f / floor_scene::NEAR_PLANE;
     }
     EXPECT_GE(cut, 2) << "the floor is cut at the near plane";
     const std::vector<Rgb> picture = rasterise(frame);
-
-    // What the scene gives: the floor's light (ambient + n.L with the light straight above),
-    // its distance at a pixel's row, and the fog there.
-    const float intensity = 0.25f + 1.0f;
-    const Rgb lit = unpack(ref_pack(1.0f, intensity * 0.8f, intensity * 0.6f, intensity * 0.4f));
-    const double f_y = 1.0 / tan(double(SCENE_FIELD >> 1) * 2.0 * 3.14159265358979 / 65536.0) * SCENE_ASPECT;
-    const Rgb fog_rgb = {128.0 / 255.0, 64.0 / 255.0, 192.0 / 255.0};
-    struct Probe {
-        int x, y;
-    };
-    const Probe floor_probes[] = {{320, 470}, {320, 400}, {100, 330}, {540, 300}, {320, 262}};
-    for (const Probe& p : floor_probes) {
-        // Row y: screen y = 240 + 240 f_y / w for the floor one unit below the eye.
-        const double w = 240.0 * f_y / (p.y + 0.5 - 240.0);
-        double z = 64.0 / w;
-        z = z < 1.0 ? 1.0 : z > 255.9999 ? 255.9999 : z;
-        const double e = floor(log2(z));
-        const double m = z * 16.0 / exp2(e) - 16.0;
-        const int i = int(floor(m) + 16.0 * e);
-        const double fog = (1.0 - double(i) / 127.0) +
-                           ((1.0 - double(i + 1) / 127.0) - (1.0 - double(i) / 127.0)) * (m - floor(m));
-        const Rgb expect = {lit.r + (fog_rgb.r - lit.r) * fog, lit.g + (fog_rgb.g - lit.g) * fog,
-                            lit.b + (fog_rgb.b - lit.b) * fog};
-        const Rgb got = picture[p.y * W + p.x];
+    for (const floor_scene::Probe& p : floor_scene::FLOOR_PROBES) {
+        const Rgb expect = floor_scene::expected(p.y), got = picture[p.y * W + p.x];
         EXPECT_NEAR(got.r, expect.r, 3.0 / 255.0) << p.x << "," << p.y;
         EXPECT_NEAR(got.g, expect.g, 3.0 / 255.0) << p.x << "," << p.y;
         EXPECT_NEAR(got.b, expect.b, 3.0 / 255.0) << p.x << "," << p.y;
     }
-    // Above the horizon (w = 50 at the floor's far end) only the background plane.
-    const Rgb background = {0x10 / 255.0, 0x20 / 255.0, 0x30 / 255.0};
-    for (const Probe& p : {Probe{320, 100}, Probe{20, 240}, Probe{620, 200}}) {
+    const Rgb background = unpack(floor_scene::BACKGROUND);
+    for (const floor_scene::Probe& p : floor_scene::SKY_PROBES) {
         const Rgb got = picture[p.y * W + p.x];
         EXPECT_NEAR(got.r, background.r, 1e-9) << p.x << "," << p.y;
         EXPECT_NEAR(got.b, background.b, 1e-9) << p.x << "," << p.y;
