@@ -1,4 +1,5 @@
 #include "draw/clipper.h"
+#include "runtime/gmath.h"
 #include "draw/matrix.h"
 #include "draw/model.h"
 #include "runtime/gmem.h"
@@ -208,9 +209,11 @@ int circle_rule(const DrawStripContext* ctx, const ShadedVertex* ring) {
     for (uint32_t k = 0; k < CIRCLE_OUTPUT; ++k) {
         const float s = k % 2 == 0 ? -1.0f : 1.0f;
         const float angle = PI + s * float((k + 1) / 2) * TEN_DEGREES;
+        float sine, cosine;
+        gmath_sin_cos_radians(angle, &sine, &cosine);
         ShadedVertex v = ring[0];
-        v.x = (draw_circle_centre[0] + radius * cosf(angle)) * ring[0].w;
-        v.y = (draw_circle_centre[1] + radius * sinf(angle)) * ring[0].w;
+        v.x = (draw_circle_centre[0] + radius * cosine) * ring[0].w;
+        v.y = (draw_circle_centre[1] + radius * sine) * ring[0].w;
         draw_emit_vertex(ctx, &v, k == CIRCLE_OUTPUT - 1);
     }
     return 1;

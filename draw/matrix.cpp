@@ -134,18 +134,20 @@ void draw_matrix_rotate_y_sincos(float s, float c) {
 }
 
 void draw_matrix_rotate_x(int32_t angle) {
-    const float radians = float(angle) * RADIANS_PER_ANGLE_UNIT;
-    draw_matrix_rotate_x_sincos(sinf(radians), cosf(radians));
+    float s, c;
+    gmath_sin_cos_radians(float(angle) * RADIANS_PER_ANGLE_UNIT, &s, &c);
+    draw_matrix_rotate_x_sincos(s, c);
 }
 
 void draw_matrix_rotate_y(int32_t angle) {
-    const float radians = float(angle) * RADIANS_PER_ANGLE_UNIT;
-    draw_matrix_rotate_y_sincos(sinf(radians), cosf(radians));
+    float s, c;
+    gmath_sin_cos_radians(float(angle) * RADIANS_PER_ANGLE_UNIT, &s, &c);
+    draw_matrix_rotate_y_sincos(s, c);
 }
 
 void draw_matrix_rotate_z(int32_t angle) {
-    const float radians = float(angle) * RADIANS_PER_ANGLE_UNIT;
-    const float s = sinf(radians), c = cosf(radians);
+    float s, c;
+    gmath_sin_cos_radians(float(angle) * RADIANS_PER_ANGLE_UNIT, &s, &c);
     const float r[MATRIX_FLOATS] = {c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     draw_matrix_multiply(r);
 }

@@ -144,3 +144,40 @@ uint32_t gmath_umod(uint32_t a, uint32_t b) {
     }
     return a % b;
 }
+
+void gmath_sin_cos_radians(float radians, float* sine, float* cosine) {
+    const double x = radians;
+    // x = k * pi/2 + r with |r| <= pi/4; pi/2 in three parts, so k * part is exact for the
+    // angles the game turns by.
+    const double k = floor(x * 0.63661977236758134308 + 0.5);
+    const double r = ((x - k * 1.5707963267341256e+00) - k * 6.0771005065061922e-11) - k * 2.0222662487959506e-21;
+    const double r2 = r * r;
+    const double s =
+        r * (1.0 + r2 * (-1.0 / 6.0 +
+                         r2 * (1.0 / 120.0 +
+                               r2 * (-1.0 / 5040.0 +
+                                     r2 * (1.0 / 362880.0 +
+                                           r2 * (-1.0 / 39916800.0 +
+                                                 r2 * (1.0 / 6227020800.0 + r2 * (-1.0 / 1307674368000.0))))))));
+    const double c =
+        1.0 + r2 * (-0.5 +
+                    r2 * (1.0 / 24.0 +
+                          r2 * (-1.0 / 720.0 +
+                                r2 * (1.0 / 40320.0 +
+                                      r2 * (-1.0 / 3628800.0 +
+                                            r2 * (1.0 / 479001600.0 + r2 * (-1.0 / 87178291200.0)))))));
+    switch (int64_t(k) & 3) {
+    case 0:
+        *sine = float(s), *cosine = float(c);
+        break;
+    case 1:
+        *sine = float(c), *cosine = float(-s);
+        break;
+    case 2:
+        *sine = float(-s), *cosine = float(-c);
+        break;
+    default:
+        *sine = float(-c), *cosine = float(s);
+        break;
+    }
+}

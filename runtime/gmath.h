@@ -23,3 +23,9 @@ float gmath_set_length(float out[3], const float in[3], float length); // return
 int32_t gmath_div(int32_t a, int32_t b);
 int32_t gmath_mod(int32_t a, int32_t b);
 uint32_t gmath_umod(uint32_t a, uint32_t b);
+
+// The sine and cosine of an angle in radians, the same bits on every machine: the platform's
+// sinf and cosf differ between runtimes (Windows' and Wine's give different last bits), and
+// matrices built from them live in the game's memory, which replays and online sets compare.
+// Worked in double precision with a fixed reduction and fixed polynomials, then rounded.
+void gmath_sin_cos_radians(float radians, float* sine, float* cosine);

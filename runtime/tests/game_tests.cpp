@@ -2,6 +2,7 @@
 // tell every call to one list, so the order of a frame shows.
 #include "runtime/game.h"
 #include "runtime/gmem.h"
+#include "runtime/gmem_places.h"
 #include "runtime/state.h"
 #include "runtime/tests/state_test_game.h"
 #include "draw/capture.h"
@@ -173,6 +174,13 @@ void queue_palette(uint32_t block, uint32_t number, int32_t count, uint8_t pendi
     }
 }
 
+// The 16-bit colour the palette writer staged for palette entry n.
+uint16_t staged_colour(uint32_t n) {
+    uint16_t colour;
+    memcpy(&colour, gmem_palette_entries() + 4 * n, 2);
+    return colour;
+}
+
 TEST_F(GameFrame, PendingPaletteBlocksAreSentOnceThroughTheSentColours) {
     start_game();
     queue_palette(0, 2, 16, 1);
@@ -180,19 +188,22 @@ TEST_F(GameFrame, PendingPaletteBlocksAreSentOnceThroughTheSentColours) {
     queue_palette(5, 0x08000001, 20, 1); // the top bit goes; no more than the slot's 16 colours
     queue_palette(15, 1, 0, 1);          // nothing to send
     frame();
-    ASSERT_EQ(draw_interim.palette_write_count, 2);
-    EXPECT_EQ(draw_interim.palette_writes[0].first, 32);
-    EXPECT_EQ(draw_interim.palette_writes[0].n, 16);
-    EXPECT_EQ(draw_interim.palette_writes[0].entries, at(SENT_COLOURS));
-    EXPECT_EQ(draw_interim.palette_writes[1].first, 16);
-    EXPECT_EQ(draw_interim.palette_writes[1].n, 16);
-    EXPECT_EQ(draw_interim.palette_writes[1].entries, at(SENT_COLOURS + 5 * 32));
     EXPECT_EQ(memcmp(at(SENT_COLOURS), at(PALETTE_BLOCKS + 16), 32), 0);
     EXPECT_EQ(memcmp(at(SENT_COLOURS + 5 * 32), at(PALETTE_BLOCKS + 5 * 48 + 16), 32), 0);
+    for (uint32_t i = 0; i < 16; ++i) {
+        EXPECT_EQ(staged_colour(32 + i), 0x001 + i) << "block 0 to palette 2, entry " << i;
+        EXPECT_EQ(staged_colour(16 + i), 0x501 + i) << "block 5 to palette 1, entry " << i;
+        EXPECT_EQ(staged_colour(9 * 16 + i), 0) << "block 3 was not pending";
+    }
+    EXPECT_EQ(staged_colour(48), 0) << "no more than the slot's 16 colours";
     for (uint32_t block : {0u, 5u, 15u})
         EXPECT_EQ(at(PALETTE_BLOCKS + 48 * block + 8)[0], 0) << block;
+
+    // Sent once: the block is no longer pending, so new colours in it are not staged.
+    uint16_t changed = 0x7777;
+    memcpy(at(PALETTE_BLOCKS + 16), &changed, 2);
     frame();
-    EXPECT_EQ(draw_interim.palette_write_count, 2) << "sent once";
+    EXPECT_EQ(staged_colour(32), 0x001) << "sent once";
 }
 
 TEST_F(GameFrame, ARoutineThatEndsFramesInsideItselfStandsAtPlaceThree) {

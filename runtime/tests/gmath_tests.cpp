@@ -4,6 +4,7 @@
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <math.h>
 #include <string.h>
 #include <vector>
@@ -235,3 +236,35 @@ TEST(GameMath, ArcTangentsAreCloseToDoublePrecision) {
 }
 
 } // namespace
+
+// Units in the last place between two floats of the same sign.
+static int64_t ulps_apart(float a, float b) {
+    int32_t ia, ib;
+    memcpy(&ia, &a, 4);
+    memcpy(&ib, &b, 4);
+    if ((ia < 0) != (ib < 0)) return a == b ? 0 : INT32_MAX;
+    return ia > ib ? int64_t(ia) - ib : int64_t(ib) - ia;
+}
+
+TEST(GameMath, SinesAndCosinesOfRadiansAreTheRoundedTrueValues) {
+    // Every binary angle as the matrices turn it, and angles of several turns either way: the
+    // result is the true value rounded to a float, to within one unit in the last place (the
+    // polynomials are good to about 1e-16, so a tie is the only way to miss the rounding).
+    int64_t worst = 0, off = 0;
+    for (int32_t angle = -4 * 65536; angle <= 4 * 65536; angle += 7) {
+        const float radians = float(angle) * 9.58738e-5f;
+        float s, c;
+        gmath_sin_cos_radians(radians, &s, &c);
+        const float want_s = float(sin(double(radians))), want_c = float(cos(double(radians)));
+        const int64_t ds = fabsf(want_s) < 1e-30f ? (fabsf(s) < 1e-15f ? 0 : 99) : ulps_apart(s, want_s);
+        const int64_t dc = fabsf(want_c) < 1e-30f ? (fabsf(c) < 1e-15f ? 0 : 99) : ulps_apart(c, want_c);
+        worst = std::max(worst, std::max(ds, dc));
+        off += (ds != 0) + (dc != 0);
+    }
+    EXPECT_LE(worst, 1);
+    EXPECT_LT(off, 8) << "rounded as the true value nearly everywhere";
+    float s, c;
+    gmath_sin_cos_radians(0.0f, &s, &c);
+    EXPECT_EQ(s, 0.0f);
+    EXPECT_EQ(c, 1.0f);
+}

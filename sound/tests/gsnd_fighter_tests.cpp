@@ -26,7 +26,7 @@ class FighterSounds : public SoundTest {
         routine(fighter(0));
         return started();
     }
-    int draws() const { return effects_interim.random_draws; }
+    int draws() const { return random_draws(); }
 };
 
 struct Routine {

@@ -153,6 +153,7 @@ class SoundTest : public ::testing::Test {
         module_calls.words.clear();
         online_interim = OnlineInterim{};
         effects_interim = EffectsInterim{};
+        random_answers({}); // a RandomState from which draws can be counted
         game_set_file_loader_hook(nullptr);
         roll_resimulating = 0;
         fighter_setup_mute = 0;
@@ -186,15 +187,46 @@ class SoundTest : public ::testing::Test {
         fighter(1)->opponent = fighter(0);
     }
 
-    // Answers matchobj_random gives, in turn.
-    void random_answers(std::vector<uint8_t> answers) {
-        answers_ = std::move(answers);
-        effects_interim.random_answers = answers_.data();
-        effects_interim.random_answer_count = int(answers_.size());
-        effects_interim.random_draws = 0;
+    // Puts the game's RandomState where matchobj_random's next draws give these answers, in
+    // turn (every pair of answers has such a state).
+    void random_answers(const std::vector<uint8_t>& answers) {
+        // The search begins at a state of a long cycle (small states stand still: (0, 0) and
+        // (0, 1) give themselves), so draws can be counted from it.
+        for (uint32_t k = 0; k < 0x10000; ++k) {
+            const uint32_t start = (0x1234 + k) & 0xFFFF;
+            uint8_t state[2] = {uint8_t(start >> 8), uint8_t(start)};
+            bool fits = true;
+            for (uint8_t answer : answers)
+                fits = fits && next_random(state) == answer;
+            if (!fits) continue;
+            random_start_ = uint16_t(start);
+            gmem_random_state()[0] = uint8_t(start >> 8);
+            gmem_random_state()[1] = uint8_t(start);
+            return;
+        }
+        ADD_FAILURE() << "no random state gives these answers";
+    }
+
+    // How many times matchobj_random was drawn since random_answers.
+    int random_draws() const {
+        uint8_t state[2] = {uint8_t(random_start_ >> 8), uint8_t(random_start_)};
+        for (int draws = 0; draws < 64; ++draws) {
+            if (state[0] == gmem_random_state()[0] && state[1] == gmem_random_state()[1]) return draws;
+            next_random(state);
+        }
+        return -1;
+    }
+
+    // The game's generator, written out here: (s0, s1) -> b = (s0 * 768 + s1 * 3) >> 8,
+    // s0 = b, s1 = s1 + b; the draw is the new s1.
+    static uint8_t next_random(uint8_t state[2]) {
+        uint8_t b = uint8_t((uint32_t(state[0]) * 768 + uint32_t(state[1]) * 3) >> 8);
+        state[0] = b;
+        state[1] = uint8_t(state[1] + b);
+        return state[1];
     }
 
     std::vector<std::string> started() const { return starts(module_calls.words); }
 
-    std::vector<uint8_t> answers_;
+    uint16_t random_start_ = 0;
 };
