@@ -2,25 +2,13 @@
 // write watch (gmem_collect_dirty_pages) and copying the dirty pages out, for 0, 50 and 500
 // pages written since the last harvest. Prints its figures; asserts nothing.
 #include "runtime/gmem.h"
+#include "runtime/bench/bench_timing.h"
 #include <windows.h>
 #include <algorithm>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <vector>
-
-static double now_us(void) {
-    static LARGE_INTEGER frequency;
-    if (!frequency.QuadPart) QueryPerformanceFrequency(&frequency);
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return double(t.QuadPart) * 1e6 / double(frequency.QuadPart);
-}
-
-static double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 int main(void) {
     if (!gmem_reserve()) {
@@ -43,9 +31,9 @@ int main(void) {
             for (uint32_t i = 0; i < pages; i++)
                 base[(i * (GMEM_PAGES / 500) + round % 7) * GMEM_PAGE] ^= 1;
 
-            double t0 = now_us();
+            double t0 = bench_now_us();
             gmem_collect_dirty_pages();
-            double t1 = now_us();
+            double t1 = bench_now_us();
             found = 0;
             for (uint32_t page = 0; page < GMEM_PAGES; page++) {
                 if (!dirty[page]) continue;
@@ -53,11 +41,12 @@ int main(void) {
                 dirty[page] = 0;
                 found++;
             }
-            double t2 = now_us();
+            double t2 = bench_now_us();
             collect_times.push_back(t1 - t0);
             copy_times.push_back(t2 - t1);
         }
-        printf("%-8u %14.1f %14.1f %14u\n", pages, median(collect_times), median(copy_times), found);
+        printf("%-8u %14.1f %14.1f %14u\n", pages, bench_median(collect_times), bench_median(copy_times),
+               found);
     }
     printf("(medians of %d rounds; under Wine the first write to a watched page and the query itself\n"
            " cost far more than on Windows)\n",

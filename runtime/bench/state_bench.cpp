@@ -8,24 +8,12 @@
 #include "runtime/gmem_ref.h"
 #include "runtime/state.h"
 #include "runtime/state_pointers.h"
+#include "runtime/bench/bench_timing.h"
 #include <windows.h>
 #include <algorithm>
 #include <stdio.h>
 #include <string.h>
 #include <vector>
-
-static double now_us(void) {
-    static LARGE_INTEGER frequency;
-    if (!frequency.QuadPart) QueryPerformanceFrequency(&frequency);
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return double(t.QuadPart) * 1e6 / double(frequency.QuadPart);
-}
-
-static double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 static uint64_t g_random = 0x9E3779B97F4A7C15ull;
 static uint64_t next_random(void) {
@@ -60,11 +48,11 @@ static void file_round(const char* name, void (*prepare)(void)) {
     for (int round = 0; round < 5; ++round) {
         prepare();
         gmem_walk_host_pointers(clear_pointer, nullptr);
-        double t0 = now_us();
+        double t0 = bench_now_us();
         int saved = state_save_file(path);
-        double t1 = now_us();
+        double t1 = bench_now_us();
         int loaded = state_load_file(path);
-        double t2 = now_us();
+        double t2 = bench_now_us();
         if (!saved || !loaded) {
             printf("%-22s the state could not be %s\n", name, saved ? "loaded" : "saved");
             return;
@@ -73,7 +61,8 @@ static void file_round(const char* name, void (*prepare)(void)) {
         reads.push_back(t2 - t1);
         size = file_size(path);
     }
-    printf("%-22s %12.1f %12.1f %14ld\n", name, median(writes) / 1000.0, median(reads) / 1000.0, size);
+    printf("%-22s %12.1f %12.1f %14ld\n", name, bench_median(writes) / 1000.0, bench_median(reads) / 1000.0,
+           size);
     DeleteFileA(path);
 }
 
@@ -111,15 +100,15 @@ int main(void) {
             for (uint32_t i = 0; i < pages; ++i)
                 gmem_base()[size_t(i * (GMEM_PAGES / 500)) * GMEM_PAGE + round % 7] ^= 1;
             gmem_collect_dirty_pages();
-            double t0 = now_us();
+            double t0 = bench_now_us();
             state_save_host(&buffer);
-            double t1 = now_us();
+            double t1 = bench_now_us();
             state_load_host(&buffer);
-            double t2 = now_us();
+            double t2 = bench_now_us();
             saves.push_back(t1 - t0);
             loads.push_back(t2 - t1);
         }
-        printf("%-8u %16.1f %16.1f %10zu\n", pages, median(saves), median(loads), buffer.length);
+        printf("%-8u %16.1f %16.1f %10zu\n", pages, bench_median(saves), bench_median(loads), buffer.length);
     }
     state_buffer_free(&buffer);
 
@@ -131,10 +120,10 @@ int main(void) {
     game_run_frame();
     game_run_frame();
     const int frames = 20000;
-    double t0 = now_us();
+    double t0 = bench_now_us();
     for (int i = 0; i < frames; ++i)
         game_run_frame();
-    double t1 = now_us();
+    double t1 = bench_now_us();
     printf("\nempty game_run_frame pass: %.3f us (%d frames)\n", (t1 - t0) / frames, frames);
     return 0;
 }

@@ -1,4 +1,5 @@
 // Reading back the port log for the tests of the game memory's log lines.
+#include "shell/tests/test_files.h"
 #include "runtime/tests/gmem_test_support.h"
 #include "shell/log.h"
 #include <windows.h>
@@ -19,15 +20,7 @@ static void open_log_once(void) {
 
 static std::string log_text(void) {
     log_flush();
-    std::string text;
-    if (FILE* f = fopen(log_file_path(), "rb")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
-            text.append(buffer, n);
-        fclose(f);
-    }
-    return text;
+    return test_files::read(log_file_path());
 }
 
 void test_log_mark(void) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/tests/crash_programs/test_files.h"
+#include "shell/tests/test_files.h"
 #include "shell/tests/window_test_support.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "shell/crash.h"
-#include "shell/tests/crash_programs/test_files.h"
+#include "shell/tests/test_files.h"
 
 namespace {
 

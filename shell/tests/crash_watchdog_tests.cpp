@@ -11,7 +11,7 @@
 #include "shell/app.h"
 #include "shell/crash.h"
 #include "shell/log.h"
-#include "shell/tests/crash_programs/test_files.h"
+#include "shell/tests/test_files.h"
 
 namespace {
 

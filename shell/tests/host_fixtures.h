@@ -3,6 +3,7 @@
 // of the test's own, files built in code, and the port log's lines since a mark.
 #include "runtime/state.h"
 #include "shell/log.h"
+#include "shell/tests/test_files.h"
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <stdint.h>
@@ -32,20 +33,8 @@ inline int load_part(void (*part)(StateStream*), std::vector<uint8_t> bytes) {
 // A new empty folder under the system's temporary folder, removed with its files at the end.
 class TempFolder {
   public:
-    TempFolder() {
-        char base[MAX_PATH];
-        GetTempPathA(sizeof base, base);
-        static unsigned serial;
-        for (;;) {
-            char name[MAX_PATH];
-            snprintf(name, sizeof name, "%svexa_test_%lu_%u", base, GetCurrentProcessId(), serial++);
-            if (CreateDirectoryA(name, nullptr)) {
-                path_ = name;
-                break;
-            }
-        }
-    }
-    ~TempFolder() { remove_tree(path_); }
+    TempFolder() : path_(test_files::make_temp_folder("test")) {}
+    ~TempFolder() { test_files::remove_tree(path_); }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
@@ -53,23 +42,6 @@ class TempFolder {
     std::string operator/(const std::string& name) const { return path_ + "\\" + name; }
 
   private:
-    static void remove_tree(const std::string& folder) {
-        WIN32_FIND_DATAA found;
-        HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
-        if (find != INVALID_HANDLE_VALUE) {
-            do {
-                std::string name = found.cFileName;
-                if (name == "." || name == "..") continue;
-                std::string path = folder + "\\" + name;
-                if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                    remove_tree(path);
-                else
-                    DeleteFileA(path.c_str());
-            } while (FindNextFileA(find, &found));
-            FindClose(find);
-        }
-        RemoveDirectoryA(folder.c_str());
-    }
     std::string path_;
 };
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "shell/log.h"
+#include "shell/tests/test_files.h"
 
 namespace {
 
@@ -187,27 +188,9 @@ class LogFile : public LogScrub {
     }
     void TearDown() override {
         log_reset_for_tests(); // closes the file, so that it can be deleted
-        remove_tree(folder_);
+        test_files::remove_tree(folder_);
     }
     std::string path(const std::string& name) const { return folder_ + "\\" + name; }
-
-    static void remove_tree(const std::string& folder) {
-        WIN32_FIND_DATAA found;
-        HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
-        if (find != INVALID_HANDLE_VALUE) {
-            do {
-                std::string name = found.cFileName;
-                if (name == "." || name == "..") continue;
-                if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                    remove_tree(folder + "\\" + name);
-                } else {
-                    DeleteFileA((folder + "\\" + name).c_str());
-                }
-            } while (FindNextFileA(find, &found));
-            FindClose(find);
-        }
-        RemoveDirectoryA(folder.c_str());
-    }
 
     std::string folder_;
 };

@@ -5,7 +5,7 @@
 
 #include <stdio.h>
 
-#include "shell/tests/crash_programs/test_files.h"
+#include "shell/tests/test_files.h"
 
 namespace {
 

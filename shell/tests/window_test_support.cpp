@@ -1,3 +1,4 @@
+#include "shell/tests/test_files.h"
 #include "shell/tests/window_test_support.h"
 
 #include <windows.h>
@@ -19,28 +20,16 @@ static void log_ready(void) {
     log_open(log_path.c_str());
 }
 
-static std::string read_whole(const std::string& path) {
-    std::string text;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return text;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
-        text.append(buffer, n);
-    fclose(f);
-    return text;
-}
-
 size_t test_log_mark(void) {
     log_ready();
     log_flush();
-    return read_whole(log_path).size();
+    return test_files::read(log_path).size();
 }
 
 std::string test_log_since(size_t mark) {
     log_ready();
     log_flush();
-    std::string text = read_whole(log_path);
+    std::string text = test_files::read(log_path);
     return mark < text.size() ? text.substr(mark) : std::string();
 }
 
@@ -245,7 +234,7 @@ int test_run_with_sdl_standin(const char* suite_and_name) {
     GetExitCodeProcess(pi.hProcess, &code);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
-    std::string text = read_whole(output);
+    std::string text = test_files::read(output);
     fprintf(stdout, "---- the child's output ----\n%s---- end ----\n", text.c_str());
     // A child that ran no test (a wrong name) must not pass.
     if (code == 0 && text.find("[  PASSED  ] 1 test") == std::string::npos) return -2;

@@ -20,7 +20,7 @@
 #include "runtime/gmem.h"
 #include "shell/crash.h"
 #include "shell/log.h"
-#include "shell/tests/crash_programs/test_files.h"
+#include "shell/tests/test_files.h"
 
 static std::string g_folder;
 

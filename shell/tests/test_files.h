@@ -1,7 +1,6 @@
 #pragma once
-// Small file and process helpers of the crash and start-up tests (the tests and their child
-// program). Every test writes only into a fresh folder of its own under the system's
-// temporary folder.
+// Small file and process helpers of the tests (the shell's tests and their child programs).
+// Every test writes only into a fresh folder of its own under the system's temporary folder.
 
 #include <windows.h>
 #include <stdio.h>
