@@ -462,7 +462,7 @@ uint32_t paint_plain_texture(int white) {
 void paint_reset_renderer_for_tests(void) {
     g_renderer = Renderer{};
     paint_routine = nullptr;
-    paint_backend = &paint_null_renderer;
+    paint_backend = nullptr;
     paint_metrics = WindowMetrics{1, 1, 0, 0, 240, 320, 0};
     paint_present_statistics = PresentStatistics{{}, 0, 0, 0, 0.0, 1e9, 0.0};
 }

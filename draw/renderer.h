@@ -40,11 +40,6 @@ struct RendererOps {
 // it at another table before opening (the tests' recording or null renderer).
 extern const RendererOps* paint_backend;
 
-// A null renderer for tests: it draws and presents nothing and answers every upload with
-// success. Set paint_null_renderer_fails and its opening fails.
-extern const RendererOps paint_null_renderer;
-extern int32_t paint_null_renderer_fails;
-
 // The open renderer's table, null until paint_open_renderer succeeded.
 const RendererOps* paint_renderer(void);
 
@@ -156,5 +151,6 @@ int paint_replacements_active(void);
 // made on first use and kept; 0 when it cannot be made (the next call tries again).
 uint32_t paint_plain_texture(int white);
 
-// Forgets the open renderer, the layers and the statistics (for tests).
+// Forgets the open renderer, the layers and the statistics, and leaves no backend chosen (for
+// tests, which choose theirs).
 void paint_reset_renderer_for_tests(void);

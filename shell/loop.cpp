@@ -769,8 +769,9 @@ void app_step_shown_statistics(LoopPass& p) {
                 "%.2f; the hand-over: the commands' turn free %.2f, the window's picture %.2f, the commands "
                 "made %.2f, presented %.2f; the card's last frame's drawing %.2f",
                 loop_frame(), gap, app_ms(p.clock.pass_start - p.clock.wake, p.f), to_present,
-                m.last_logged_to_present, before_game, 0.0, p.work_ms, after_game, 0.0, 0.0, 0.0, 0.0,
-                gpu_ms);
+                m.last_logged_to_present, before_game, 0.0, p.work_ms, after_game,
+                vkr_hand_over_times.turn_wait_ms, vkr_hand_over_times.acquire_ms,
+                vkr_hand_over_times.compose_ms, vkr_hand_over_times.present_ms, gpu_ms);
             m.last_logged_to_present = to_present;
         }
     }

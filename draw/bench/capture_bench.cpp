@@ -7,6 +7,7 @@
 #include "draw/paint.h"
 #include "draw/paint_frame.h"
 #include "draw/renderer.h"
+#include "draw/tests/null_renderer.h"
 #include "draw/texh.h"
 #include "runtime/gmem.h"
 #include <stdio.h>

@@ -10,6 +10,7 @@
 #include "draw/renderer.h"
 #include "draw/tex_slots.h"
 #include "draw/texh.h"
+#include "draw/tests/null_renderer.h"
 #include "draw/tests/recording_renderer.h"
 #include "runtime/gmem.h"
 #include "shell/cfg.h"
@@ -28,7 +29,7 @@ inline void draw_reset_all(void) {
     memset(gmem_palette_control(), 0, sizeof(DrawPaletteControl));
     memset(gmem_render_state(), 0, sizeof(DrawChipState));
     memset(gmem_cheap_shadows(), 0, 4);
-    paint_reset_renderer_for_tests();
+    null_renderer_choose();
     paint_capture_reset_for_tests();
     draw_front_end_reset_for_tests();
     texh_reset_for_tests();

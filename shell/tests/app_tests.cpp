@@ -132,6 +132,10 @@ TEST(AppRun, GivenAGameFolderRunsAtItsClockAndLogsTheRunsEnd) {
 
     const std::string log = test_files::read(folder / "logs\\port.log");
     EXPECT_TRUE(contains(log, "Vexalon for PC, built 2026.12.07.2; game files in ")) << log;
+    // The program opens the Vulkan renderer and shows its pictures through the window's images.
+    EXPECT_TRUE(contains(log, "Vulkan 1.3 on ")) << log;
+    EXPECT_TRUE(contains(log, "renderer: Vulkan")) << log;
+    EXPECT_TRUE(contains(log, " window images of ")) << log;
     unsigned long long ended = 0;
     const size_t at = log.find("the session ended at frame ");
     ASSERT_NE(at, std::string::npos) << log;

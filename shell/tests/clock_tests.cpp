@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "draw/renderer.h"
+#include "draw/tests/null_renderer.h"
 #include "draw/tests/recording_renderer.h"
 #include "draw/vkr.h"
 #include "online/window_online_interim.h"
@@ -24,7 +25,7 @@ struct Clock : ::testing::Test {
         FakeClock::install(F);
         FakeClock::step = 10; // each reading moves 1 us, so spins end
         app_clock_reset();
-        paint_reset_renderer_for_tests();
+        null_renderer_choose();
         recorder_reset(); // every answer 1: pictures shown, presents handed over
         ASSERT_EQ(recorder_open(), 1);
         recorder.answers[SLOT_REFRESH_TIMING] = 0; // the refreshes not known
@@ -36,7 +37,7 @@ struct Clock : ::testing::Test {
     }
     void TearDown() override {
         FakeClock::uninstall();
-        paint_reset_renderer_for_tests();
+        null_renderer_choose();
         recorder_reset();
     }
 

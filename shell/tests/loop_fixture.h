@@ -13,6 +13,7 @@
 
 #include "draw/paint.h"
 #include "draw/renderer.h"
+#include "draw/tests/null_renderer.h"
 #include "game/flow/flow_interim.h"
 #include "menus/menu_interim.h"
 #include "online/online_interim.h"
@@ -133,7 +134,7 @@ class LoopTest : public ::testing::Test {
         MSG message;
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageA(&message);
-        paint_reset_renderer_for_tests();
+        null_renderer_choose();
         FakeClock::uninstall();
         app_clock_reset();
         app_running = 1;

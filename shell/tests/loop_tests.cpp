@@ -5,6 +5,8 @@
 
 #include <stdio.h>
 
+#include "draw/vkr.h"
+#include "shell/loop_internal.h"
 #include "shell/tests/test_files.h"
 
 namespace {
@@ -445,7 +447,7 @@ TEST(LoopSetup, RendererFailureAndAWindowClosedDuringTheSplash) {
               "The game could not start Vulkan, which it draws with.\n\nPlease install your graphics "
               "card's latest driver (NVIDIA, AMD or Intel) and start the game again.");
     DestroyWindow(app_window.window);
-    paint_reset_renderer_for_tests();
+    null_renderer_choose();
 
     paint_null_renderer_fails = 0;
     paint_backend = &paint_null_renderer;
@@ -461,7 +463,7 @@ TEST(LoopSetup, RendererFailureAndAWindowClosedDuringTheSplash) {
     EXPECT_EQ(test_count(text, "pictures shown"), 0) << text; // the rest of the set-up skipped
     EXPECT_EQ(test_count(text, "the session ended at frame 0"), 1) << text;
     EXPECT_EQ(test_count(text, "frames; time between frames"), 0) << text;
-    paint_reset_renderer_for_tests();
+    null_renderer_choose();
 }
 
 // ---- the pure helpers ----
@@ -506,6 +508,37 @@ TEST(LoopInputDelay, HumanWordComesFromDelayPassesAgo) {
             EXPECT_EQ(words[1], c.expected[pass][1]);
         }
     }
+}
+
+TEST(LoopShownStatistics, ALateFrameIsLoggedWithTheHandOversFourSpans) {
+    FakeClock::install();
+    FakeClock::now = 1000000000;
+    FakeClock::step = 0;
+    const size_t mark = test_log_mark();
+    const uint64_t frames = app_counters.loop_frames;
+    const LoopMemory memory = loop_memory;
+    app_counters.loop_frames = 100;                   // past the first 60 frames
+    loop_memory.last_shown = FakeClock::now - 250000; // 25 ms before: late
+    loop_memory.shown_lines = 0;
+    vkr_hand_over_times = VkrHandOverTimes{1.25, 2.5, 3.75, 5.0};
+    LoopPass p = {};
+    p.f = 10000000;
+    p.presented = 1;
+    p.clock.pass_start = FakeClock::now - 100000;
+    p.clock.wake = p.clock.pass_start;
+    app_step_shown_statistics(p);
+    const std::string text = test_log_since(mark);
+    EXPECT_NE(text.find("shown 25.00 ms after the one before"), std::string::npos) << text;
+    EXPECT_NE(
+        text.find("the hand-over: the commands' turn free 1.25, the window's picture 2.50, the commands "
+                  "made 3.75, presented 5.00;"),
+        std::string::npos)
+        << text;
+    EXPECT_EQ(loop_memory.last_shown, FakeClock::now);
+    app_counters.loop_frames = frames;
+    loop_memory = memory;
+    vkr_hand_over_times = VkrHandOverTimes{};
+    FakeClock::uninstall();
 }
 
 } // namespace
