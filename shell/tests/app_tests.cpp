@@ -117,20 +117,27 @@ struct Started {
     }
 };
 
-TEST(AppRun, GivenAGameFolderRunsAtItsClockAndLogsTheRunsEnd) {
+// VEXA+.exe run on a synthetic game folder for about 2.5 s and closed like a player would: its
+// port.log once it ended with 0.
+std::string run_the_game(const ProgramFolder& folder) {
     DesktopTestLock desktop; // its window takes the front
-    ProgramFolder folder;
-    ASSERT_TRUE(CopyFileA(built_program().c_str(), (folder / "VEXA+.exe").c_str(), FALSE)) << built_program();
-    ASSERT_TRUE(test_files::write(folder / "vexa.ini", ENGLISH_SETTINGS));
+    EXPECT_TRUE(CopyFileA(built_program().c_str(), (folder / "VEXA+.exe").c_str(), FALSE)) << built_program();
+    EXPECT_TRUE(test_files::write(folder / "vexa.ini", ENGLISH_SETTINGS));
     make_game_folder(folder / "disc");
     Started run(folder / "VEXA+.exe", "\"" + (folder / "disc") + "\"", folder.path);
     HWND window = run.find_window("vexaport", "Vexalon", 60000);
-    ASSERT_NE(window, nullptr);
+    EXPECT_NE(window, nullptr);
+    if (!window) return "";
     Sleep(2500);
     PostMessageA(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(run.wait(60000), 0);
+    return test_files::read(folder / "logs\\port.log");
+}
 
-    const std::string log = test_files::read(folder / "logs\\port.log");
+TEST(AppRun, GivenAGameFolderRunsAtItsClockAndLogsTheRunsEnd) {
+    ProgramFolder folder;
+    const std::string log = run_the_game(folder);
+    ASSERT_FALSE(log.empty());
     EXPECT_TRUE(contains(log, "Vexalon for PC, built 2026.12.07.2; game files in ")) << log;
     // The program opens the Vulkan renderer and shows its pictures through the window's images.
     EXPECT_TRUE(contains(log, "Vulkan 1.3 on ")) << log;
@@ -155,6 +162,18 @@ TEST(AppRun, GivenAGameFolderRunsAtItsClockAndLogsTheRunsEnd) {
                 contains(log, " frames caught up unseen after a stop"));
     EXPECT_TRUE(contains(log, "frames; time between frames: mean ")) << log;
     EXPECT_LT(log.find("the session ended at frame "), log.find("frames; time between frames: mean "));
+}
+
+// Run by CTest with ALSA's null device as the only sound device (VEXA_TEST_NULL_SOUND set, see
+// app_sound.cmake): Wine's audio drivers read the device from the environment the process
+// starts with, so only a test started that way can give the game a device.
+TEST(AppRunSound, TheSoundModuleStartsOnTheDeviceAndReportsAtTheEnd) {
+    if (!getenv("VEXA_TEST_NULL_SOUND")) GTEST_SKIP() << "runs only with ALSA's null device";
+    ProgramFolder folder;
+    const std::string log = run_the_game(folder);
+    EXPECT_TRUE(contains(log, "sound: WASAPI output, ")) << log;
+    ASSERT_TRUE(contains(log, "sound output: refilled ")) << log;
+    EXPECT_LT(log.find("the session ended at frame "), log.find("sound output: refilled ")) << log;
 }
 
 TEST(AppRun, MissingGameFilesShowTheirMessageAndEndWithOne) {
