@@ -259,6 +259,15 @@ TEST_F(Letterings, TheCacheReusesALetteringUntilTheScaleChanges) {
     const LangLetteringMetrics scaled = lettering("Name", LANG_LETTERING_PLAIN);
     EXPECT_EQ(recorder.uploads.size(), uploads + 5) << "a new scale makes it anew";
     EXPECT_NE(scaled.texture, first.texture);
+
+    // A texture that cannot be made: 0, and nothing kept for the request.
+    recorder.answers[SLOT_UPLOAD] = 0;
+    LangLetteringMetrics failed = {};
+    EXPECT_EQ(lang_draw_lettering("Fails", nullptr, 0, 20.0f, 0, &failed), 0);
+    recorder.answers[SLOT_UPLOAD] = 1;
+    const size_t before = recorder.uploads.size();
+    EXPECT_NE(lettering("Fails", LANG_LETTERING_PLAIN).texture, 0u);
+    EXPECT_EQ(recorder.uploads.size(), before + 1) << "made now";
 }
 
 TEST_F(Letterings, AFullCacheGivesUpAnIdleLetteringFirstElseTheLeastRecentlyUsed) {
