@@ -1,6 +1,6 @@
 // Interim: the least of the HD replacement pictures, their preload and the wallpaper that the
-// disc file service, conversion, paint and the start-up splash call, until those are built. Calls are told to
-// textures_interim.trace.
+// disc file service, conversion, paint and the start-up splash call, until those are built.
+// Calls are told to textures_interim.trace.
 #include "textures/tex.h"
 #include "textures/tex_hd.h"
 #include "textures/wall.h"
