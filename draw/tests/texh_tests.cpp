@@ -2,6 +2,9 @@
 // layout, and the language exchange.
 #include "draw/tests/draw_fixture.h"
 #include "runtime/state.h"
+#include "shell/app.h"
+#include "textures/lang.h"
+#include "textures/tests/lang_fixture.h"
 
 namespace {
 
@@ -228,34 +231,50 @@ TEST_F(Handles, AStateWithAnOversizedOrCutTextureIsRefused) {
 }
 
 TEST_F(Handles, TheLanguageExchangeSwapsThePairsPictures) {
+    // One pair from a game folder of the first language row: its texture 0 is 32 bytes.
+    const int32_t english_before = language_english;
+    language_english = 0;
+    lang_fixture::Folder folder;
+    const std::vector<uint8_t> japanese_file = lang_fixture::texture_data(64, 0x21),
+                               english_file = lang_fixture::texture_data(64, 0x62);
+    lang_fixture::put_row0(folder, 32, japanese_file, english_file);
+    lang_load_textures(folder.path());
+    const uint8_t *japanese, *english;
+    uint32_t length;
+    ASSERT_EQ(lang_texture_pair(0, &japanese, &english, &length), 1);
+    ASSERT_EQ(length, 32u);
+
     LogReader log;
-    const uint8_t japanese[6] = {'J', 'A', 'P', 'A', 'N', 1}, english[6] = {'E', 'N', 'G', 'L', 'I', 2};
-    const TexturesInterimPair pairs[] = {{japanese, english, 6}};
-    textures_interim.pairs = pairs;
-    textures_interim.pair_count = 1;
-    const TextureHandle a = texh_new(8), b = texh_new(8), short_one = texh_new(4);
-    texh_write(a, 0, japanese, 6);
-    texh_write(b, 0, japanese, 6);
-    texh_write(short_one, 0, japanese, 4);
+    const TextureHandle a = texh_new(40), b = texh_new(40), short_one = texh_new(16);
+    texh_write(a, 0, japanese, 32);
+    texh_write(b, 0, japanese, 32);
+    texh_write(short_one, 0, japanese, 16);
     TextureHandleSnapshot* snapshot = texh_snapshot_all();
 
     texh_exchange_language(1);
-    EXPECT_TRUE(std::equal(english, english + 6, bytes_of(a).begin()));
-    EXPECT_TRUE(std::equal(english, english + 6, bytes_of(b).begin()));
-    EXPECT_TRUE(std::equal(japanese, japanese + 4, bytes_of(short_one).begin())) << "shorter than the pair";
+    EXPECT_TRUE(std::equal(english, english + 32, bytes_of(a).begin()));
+    EXPECT_TRUE(std::equal(english, english + 32, bytes_of(b).begin()));
+    EXPECT_TRUE(std::equal(japanese, japanese + 16, bytes_of(short_one).begin())) << "shorter than the pair";
     EXPECT_EQ(log.count("language: 2 of the picked textures exchanged"), 1);
     texh_exchange_language(1);
     EXPECT_EQ(log.count("exchanged"), 1) << "nothing left to exchange: no line";
     texh_exchange_language(0);
-    EXPECT_TRUE(std::equal(japanese, japanese + 6, bytes_of(a).begin()));
+    EXPECT_TRUE(std::equal(japanese, japanese + 32, bytes_of(a).begin()));
     texh_snapshot_restore(snapshot);
     texh_snapshot_free(snapshot);
 
-    // With English on, a write of a pair's Japanese picture writes its English one.
-    textures_interim.english = 1;
-    const TextureHandle c = texh_new(8);
-    texh_write(c, 0, japanese, 6);
-    EXPECT_TRUE(std::equal(english, english + 6, bytes_of(c).begin()));
+    // With English on, a write of the pair's Japanese picture, whole or its beginning, writes
+    // the English one; other bytes are written as they are.
+    language_english = 1;
+    const TextureHandle c = texh_new(40), d = texh_new(40), e = texh_new(40);
+    texh_write(c, 0, japanese, 32);
+    texh_write(d, 8, japanese, 12);
+    texh_write(e, 0, japanese + 1, 20);
+    EXPECT_TRUE(std::equal(english, english + 32, bytes_of(c).begin()));
+    EXPECT_TRUE(std::equal(english, english + 12, bytes_of(d).begin() + 8));
+    EXPECT_TRUE(std::equal(japanese + 1, japanese + 21, bytes_of(e).begin()));
+    language_english = english_before;
+    lang_reset_for_tests();
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "shell/cfg.h"
 #include "shell/disc.h"
 #include "shell/tests/host_fixtures.h"
+#include "textures/lang.h"
 #include "textures/textures_interim.h"
 #include <gtest/gtest.h>
 #include <string.h>
@@ -445,15 +446,17 @@ TEST_F(Files, AFilesWordsNeverRelocatePastItsSpot) {
 }
 
 TEST_F(Files, TheWinQuotesTellTheLanguageAssetsBothTeamsInEnglish) {
+    lang_reset_for_tests();
     set_teams({1, 2, 3, 0xFF}, {40, 41, 0xFF, 0xFF});
     game_load_win_quotes();
-    EXPECT_EQ(textures_interim.win_quote_notes, 0) << "Japanese: no note";
+    EXPECT_EQ(lang_win_quote_fighter_set(), 0u) << "Japanese: no note";
     EXPECT_EQ(word_at(game_win_quotes_area()), 5u);
     language_english = 1;
     game_load_win_quotes();
-    ASSERT_EQ(textures_interim.win_quote_notes, 1);
-    const uint8_t both[8] = {1, 2, 3, 0xFF, 40, 41, 0xFF, 0xFF};
-    EXPECT_EQ(memcmp(textures_interim.win_quote_fighters, both, 8), 0);
+    const uint64_t both =
+        uint64_t(1) << 1 | uint64_t(1) << 2 | uint64_t(1) << 3 | uint64_t(1) << 40 | uint64_t(1) << 41;
+    EXPECT_EQ(lang_win_quote_fighter_set(), both);
+    lang_reset_for_tests();
 }
 
 TEST_F(Files, DemoMessagesAreLoadedAgainOnlyOnceLoaded) {

@@ -1,9 +1,11 @@
 // The disc file service over a synthetic game folder built here.
 #include "shell/disc.h"
+#include "shell/app.h"
 #include "shell/tests/host_fixtures.h"
 #include "runtime/gmem.h"
 #include "runtime/gmem_ref.h"
 #include "runtime/state.h"
+#include "textures/lang.h"
 #include "textures/textures_interim.h"
 #include <gtest/gtest.h>
 #include <string.h>
@@ -225,21 +227,32 @@ TEST_F(Disc, AReadPastItsLoadSpotIsLogged) {
 }
 
 TEST_F(Disc, ThePortsOwnVersionOfAFileComesFirst) {
-    static const uint8_t english[] = {'E', 'N', 'G'};
-    textures_interim.english_name = "MESE_01.BIN";
-    textures_interim.english_bytes = english;
-    textures_interim.english_size = sizeof english;
-    GameFolder game({{"MESE_01.BIN", patterned(100)}});
+    // In English the other messages' file is the one the language assets build: 250 empty
+    // messages without the program's texts, 1264 bytes whose first word is the offset table's.
+    const int32_t english_before = language_english;
+    language_english = 1;
+    lang_reset_for_tests();
+    GameFolder game({{"MESJ_DM.BIN", patterned(100)}});
     LogReader log;
     uint32_t opened_before = host_file_stats().files_opened;
-    uint32_t handle = host_file_open("mese_01.bin");
+    uint32_t handle = host_file_open("mesj_dm.bin");
     ASSERT_NE(handle, 0u);
+    EXPECT_EQ(host_file_size_sectors(handle), 1);
     EXPECT_EQ(host_file_read_sectors(handle, 1, GREF_BLOCK | DEST), 1);
-    EXPECT_EQ(memcmp(block(DEST), "ENG\0\0", 5), 0);
+    EXPECT_EQ(memcmp(block(DEST), "\x08\x01\0\0\x08\0\0\0\x01", 9), 0);
+    EXPECT_EQ(block(DEST)[1264], 0) << "zero-padded after the file";
     host_file_close(handle);
-    EXPECT_TRUE(log.has("open mese_01.bin (3 bytes, the port's own), frame "));
-    EXPECT_STREQ(textures_interim.last_prefetch, "mese_01.bin");
+    EXPECT_TRUE(log.has("open mesj_dm.bin (1264 bytes, the port's own), frame "));
+    EXPECT_STREQ(textures_interim.last_prefetch, "mesj_dm.bin");
     EXPECT_EQ(host_file_stats().files_opened, opened_before + 1);
+
+    language_english = 0;
+    handle = host_file_open("MESJ_DM.BIN");
+    EXPECT_EQ(host_file_read_sectors(handle, 1, GREF_BLOCK | DEST), 1);
+    EXPECT_EQ(memcmp(block(DEST), patterned(100).data(), 100), 0) << "Japanese: the disc's own";
+    host_file_close(handle);
+    language_english = english_before;
+    lang_reset_for_tests();
     textures_interim = TexturesInterim{};
 }
 
