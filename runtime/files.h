@@ -87,7 +87,3 @@ void game_move_win_quote_area(void);
 // The number of regular files directly in the game folder whose names have at most 60
 // characters, counting no further than 2048; 0 means that the game's files are missing.
 int host_count_game_files(const char* folder);
-
-// Loads file n of the file table into a host place now; returns the file's size from the file
-// table (0 for a number past the table).
-uint32_t game_load_file(int file, void* place);

@@ -58,8 +58,14 @@ static void keep_dated_copy(const char* path) {
     char copy[SLOT_PATH_SIZE + 32];
     snprintf(copy, sizeof copy, "%s\\%04d-%02d-%02d %02d.%02d.%02d.state", folder, t.wYear, t.wMonth, t.wDay,
              t.wHour, t.wMinute, t.wSecond);
-    if (!CopyFileA(path, copy, FALSE))
+    // Made beside it and moved over, so that a copy that fails half-way replaces nothing.
+    char fresh[sizeof copy + 4];
+    snprintf(fresh, sizeof fresh, "%s.new", copy);
+    if (!CopyFileA(path, fresh, FALSE) ||
+        !MoveFileExA(fresh, copy, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         log_line("state: the dated copy could not be made (error %lu)", GetLastError());
+        DeleteFileA(fresh);
+    }
 }
 
 static void save_slot(int slot) {
