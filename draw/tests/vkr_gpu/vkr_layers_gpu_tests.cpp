@@ -201,15 +201,36 @@ double rounded_box(double u, double v, const float* P) {
     return hypot(fmax(qx, 0), fmax(qy, 0)) + fmin(fmax(qx, qy), 0) - P[2];
 }
 
-// What a shape gives at (u, v), one pixel being f in uv units on both axes.
+// The bilinear sample of a 2 x 2 picture (0xAARRGGBB words, row by row) at (u, v), clamped at
+// its edges.
+V4 bilinear(const uint32_t* texels, double u, double v) {
+    auto axis = [](double t, int* i0, int* i1) {
+        const double x = t * 2 - 0.5;
+        const double fl = floor(x);
+        *i0 = fl < 0 ? 0 : fl > 1 ? 1 : int(fl);
+        *i1 = fl + 1 < 0 ? 0 : fl + 1 > 1 ? 1 : int(fl) + 1;
+        return x - fl;
+    };
+    int x0, x1, y0, y1;
+    const double fx = axis(u, &x0, &x1), fy = axis(v, &y0, &y1);
+    return mix(mix(unpack(texels[y0 * 2 + x0]), unpack(texels[y0 * 2 + x1]), fx),
+               mix(unpack(texels[y1 * 2 + x0]), unpack(texels[y1 * 2 + x1]), fx), fy);
+}
+
+// What a shape gives at (u, v), one pixel being f in uv units on both axes; the letters' sheet
+// is one texel colour, the picture a 2 x 2 one.
 V4 reference_shape(uint32_t kind, double u, double v, double f, const float* P, uint32_t w1, uint32_t w2,
-                   double texel_red, double texel_green) {
+                   double texel_red, double texel_green, const uint32_t* picture) {
     const V4 c1 = unpack(w1), c2 = unpack(w2);
     const double a = fmax(hypot(f, f) * 0.70710677, 1e-6);
     switch (kind) {
     case 0:
         return scale(c1, sat((u - P[0]) / f + 0.5) * sat((P[2] - u) / f + 0.5) * sat((v - P[1]) / f + 0.5) *
                              sat((P[3] - v) / f + 0.5));
+    case 1: {
+        const V4 t = bilinear(picture, u, v);
+        return V4{t.r * c1.r, t.g * c1.g, t.b * c1.b, t.a * c1.a};
+    }
     case 2: {
         const double s = texel_red;
         const double br = c1.a > 0 ? c1.r / c1.a : 0, bg = c1.a > 0 ? c1.g / c1.a : 0,
@@ -291,22 +312,6 @@ V4 reference_shape(uint32_t kind, double u, double v, double f, const float* P, 
         return c;
     }
     }
-}
-
-// The bilinear sample of a 2 x 2 picture (0xAARRGGBB words, row by row) at (u, v), clamped at
-// its edges.
-V4 bilinear(const uint32_t* texels, double u, double v) {
-    auto axis = [](double t, int* i0, int* i1) {
-        const double x = t * 2 - 0.5;
-        const double fl = floor(x);
-        *i0 = fl < 0 ? 0 : fl > 1 ? 1 : int(fl);
-        *i1 = fl + 1 < 0 ? 0 : fl + 1 > 1 ? 1 : int(fl) + 1;
-        return x - fl;
-    };
-    int x0, x1, y0, y1;
-    const double fx = axis(u, &x0, &x1), fy = axis(v, &y0, &y1);
-    return mix(mix(unpack(texels[y0 * 2 + x0]), unpack(texels[y0 * 2 + x1]), fx),
-               mix(unpack(texels[y1 * 2 + x0]), unpack(texels[y1 * 2 + x1]), fx), fy);
 }
 
 // A list's tint (0xAARRGGBB, not premultiplied) and band (edge fade) on a shape's colour at
@@ -415,11 +420,7 @@ TEST_F(VkrLayers, ShapeKindsMatchTheReferenceAtSamplePixels) {
             for (int py = 1; py < 32; py += 3)
                 for (int px = 1; px < 32; px += 3) {
                     const double u = s.uv[0] + (px + 0.5) * fu, v = s.uv[1] + (py + 0.5) * fv;
-                    V4 c = s.kind == 1 ? [&] {
-                        const V4 t = bilinear(picture, u, v), c1 = unpack(s.c1);
-                        return V4{t.r * c1.r, t.g * c1.g, t.b * c1.b, t.a * c1.a};
-                    }()
-                                       : reference_shape(s.kind, u, v, fu, s.p, s.c1, s.c2, red, green);
+                    V4 c = reference_shape(s.kind, u, v, fu, s.p, s.c1, s.c2, red, green, picture);
                     c = over(tinted_and_banded(c, look.tint, look.band, i % 2, y + py + 0.5), background);
                     const Rgb want = {int(lround(sat(c.r) * 255)), int(lround(sat(c.g) * 255)),
                                       int(lround(sat(c.b) * 255))};
