@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string.h>
+#include <string>
 #include <vector>
 
 static bool operator==(const VkrRange& a, const VkrRange& b) {
@@ -23,7 +24,8 @@ struct Fakes {
     VkResult wait = VK_SUCCESS;
     uint64_t last_timeout = 0;
     int waits = 0;
-    const char* missing = nullptr; // the device function GetDeviceProcAddr lacks
+    const char* missing = nullptr; // the device (or instance) function the fake lookup lacks
+    int lookups_elsewhere = 0;     // instance lookups not asked of the backend's instance
     std::vector<uint8_t> mapped = std::vector<uint8_t>(64);
 };
 Fakes* fakes;
@@ -87,6 +89,12 @@ VKAPI_ATTR void VKAPI_CALL copy_image(VkCommandBuffer, VkImage, VkImageLayout, V
 VKAPI_ATTR PFN_vkVoidFunction VKAPI_CALL device_proc(VkDevice, const char* name) {
     if (fakes->missing && strcmp(name, fakes->missing) == 0) return nullptr;
     return reinterpret_cast<PFN_vkVoidFunction>(&free_memory); // any non-null function
+}
+
+VKAPI_ATTR PFN_vkVoidFunction VKAPI_CALL instance_proc(VkInstance instance, const char* name) {
+    if (instance != vkr.instance) ++fakes->lookups_elsewhere;
+    if (fakes->missing && strcmp(name, fakes->missing) == 0) return nullptr;
+    return reinterpret_cast<PFN_vkVoidFunction>(&free_memory);
 }
 
 class VkrMemory : public ::testing::Test {
@@ -286,6 +294,29 @@ TEST_F(VkrMemory, AMissingDeviceFunctionFailsTheOpening) {
     vkr.present_wait = 1;
     EXPECT_EQ(vkr_fetch_device_functions(), 1) << "present wait is optional";
     EXPECT_EQ(vkr.present_wait, 0) << "and unusable without its function";
+}
+
+TEST_F(VkrMemory, AMissingInstanceFunctionFailsTheOpening) {
+    vkr.instance = reinterpret_cast<VkInstance>(uintptr_t(2));
+    vkr_fn.GetInstanceProcAddr = instance_proc;
+    // The first, one in the middle and the last of the instance functions the backend needs.
+    for (const char* name : {"vkDestroyInstance", "vkCreateDevice", "vkGetDeviceProcAddr",
+                             "vkGetPhysicalDeviceSurfacePresentModesKHR"}) {
+        f.missing = name;
+        log.mark();
+        EXPECT_EQ(vkr_fetch_instance_functions(), 0) << name;
+        EXPECT_EQ(log.count((std::string("Vulkan: the loader lacks ") + name).c_str()), 1)
+            << name << log.since();
+        EXPECT_EQ(log.count("Vulkan: the loader lacks"), 1) << "one line, for the first function missing";
+    }
+    f.missing = nullptr;
+    log.mark();
+    ASSERT_EQ(vkr_fetch_instance_functions(), 1);
+    EXPECT_EQ(log.count("Vulkan:"), 0) << log.since();
+    EXPECT_EQ(f.lookups_elsewhere, 0) << "every function is asked of the instance made";
+#define VKR_CHECK_FETCHED(name) EXPECT_NE(reinterpret_cast<void*>(vkr_fn.name), nullptr) << "vk" #name;
+    VKR_INSTANCE_FUNCTIONS(VKR_CHECK_FETCHED)
+#undef VKR_CHECK_FETCHED
 }
 
 TEST(VkrTables, BlendsSamplersCrtVariantsAndPanelWords) {

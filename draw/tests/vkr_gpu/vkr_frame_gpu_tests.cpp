@@ -2,6 +2,7 @@
 // window's images made and made again, and the panel target's read-back.
 #include "draw/tests/vkr_gpu/vkr_gpu_fixture.h"
 #include <math.h>
+#include <stdio.h>
 #include <stdlib.h>
 
 namespace {
@@ -130,26 +131,16 @@ TEST_F(VkrGpu, DrawsKnownFrameAndPresentsIt) {
     EXPECT_EQ(slot->texture, nullptr);
 }
 
-// Runs a Unix command line through the shell and waits (at most 20 s) for it to finish.
-void run_unix(const std::string& command, const std::string& folder) {
-    const std::string done = folder + "\\done";
-    DeleteFileA(done.c_str());
-    const std::string line = "/bin/sh -c \"" + command + "; touch '" + unix_path(done) + "'\"";
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    std::vector<char> text(line.begin(), line.end());
-    text.push_back(0);
-    if (!CreateProcessA("/bin/sh", text.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process))
-        return;
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
-    for (int tries = 0; tries < 200 && GetFileAttributesA(done.c_str()) == INVALID_FILE_ATTRIBUTES; ++tries)
-        Sleep(100);
-}
+// The window of this fixture is managed, so that xdotool's resize from the X side reaches it.
+class VkrGpuManagedWindow : public VkrGpu {
+  protected:
+    void SetUp() override {
+        log = new LogReader;
+        ASSERT_EQ(vkr_test_open(W, H, H, 1), 1);
+    }
+};
 
-TEST_F(VkrGpu, WindowImagesAreMadeAgainForVsyncSizeAndAfterMinimising) {
+TEST_F(VkrGpuManagedWindow, WindowImagesAreMadeAgainForVsyncSizeAndAfterMinimising) {
     FrameBuilder f(W, H);
     f.quad(0, 0, 40, 40, 0xFFFF0000u, PLAIN);
     ASSERT_EQ(vkr_renderer.draw_frame(f.done(CLEAR)), 1);
@@ -171,19 +162,26 @@ TEST_F(VkrGpu, WindowImagesAreMadeAgainForVsyncSizeAndAfterMinimising) {
     log->mark();
     paint_resize();
     EXPECT_EQ(log->count("Vulkan: told of a new size, the window's the same: its images kept"), 1);
+    // The new size comes from the X side, as a user's drag would: xdotool resizes the window's
+    // X window and Wine passes the new size on. Only where xdotool cannot be run or finds no
+    // window does the window system's own resize stand in; the path taken is reported.
     RECT r = {0, 0, 0, 0};
-    for (int attempt = 0; attempt < 3 && r.right != 400; ++attempt) {
-        run_unix("xdotool search --name 'vkr test' windowsize 400 300", folder.c_str());
-        for (int i = 0; i < 20 && r.right != 400; ++i) {
-            vkr_test_pump();
-            GetClientRect(vkr.window, &r);
-        }
+    const int xdotool = run_unix("xdotool search --name '^vkr test$' windowsize 400 300", folder.c_str());
+    for (int i = 0; i < 50 && r.right != 400; ++i) {
+        vkr_test_pump();
+        GetClientRect(vkr.window, &r);
     }
-    if (r.right != 400) { // where xdotool cannot reach the window, the window system's own resize
+    const char* path = "xdotool";
+    if (xdotool == 0) {
+        EXPECT_EQ(r.right, 400) << "xdotool resized the X window but the window did not follow";
+    } else {
+        path = "SetWindowPos (xdotool could not reach the window)";
         SetWindowPos(vkr.window, nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER);
         vkr_test_pump();
         GetClientRect(vkr.window, &r);
     }
+    RecordProperty("resized_by", xdotool == 0 ? "xdotool" : "SetWindowPos");
+    printf("resize: the window got its new size by %s (xdotool's status %d)\n", path, xdotool);
     ASSERT_EQ(r.right, 400);
     paint_resize();
     paint_present(1);

@@ -57,7 +57,23 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM w, LPARAM l)
 }
 } // namespace
 
-HWND vkr_test_window(int width, int height) {
+namespace {
+// The key of Wine's X11 driver's settings for this program alone (under AppDefaults, by the
+// program's file name).
+std::string driver_key(void) {
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return std::string();
+    const char* name = strrchr(path, '\\');
+    return std::string("Software\\Wine\\AppDefaults\\") + (name ? name + 1 : path) + "\\X11 Driver";
+}
+} // namespace
+
+HWND vkr_test_window(int width, int height, int managed) {
+    // The driver's own setting for this program wins over the prefix's; it is removed again
+    // once the window exists, so the program's other test processes keep the prefix's.
+    const std::string key = managed ? driver_key() : std::string();
+    if (!key.empty()) RegSetKeyValueA(HKEY_CURRENT_USER, key.c_str(), "Managed", REG_SZ, "Y", 2);
     WNDCLASSA c = {};
     c.lpfnWndProc = window_procedure;
     c.hInstance = GetModuleHandleA(nullptr);
@@ -66,6 +82,10 @@ HWND vkr_test_window(int width, int height) {
     RegisterClassA(&c);
     g_window = CreateWindowExA(0, "vkr_test", "vkr test", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr,
                                nullptr, c.hInstance, nullptr);
+    if (!key.empty()) {
+        RegDeleteKeyA(HKEY_CURRENT_USER, key.c_str());
+        RegDeleteKeyA(HKEY_CURRENT_USER, key.substr(0, key.rfind('\\')).c_str()); // when empty
+    }
     vkr_test_pump();
     return g_window;
 }
@@ -81,9 +101,9 @@ void vkr_test_pump(void) {
     }
 }
 
-int vkr_test_open(int width, int height, int picture_height) {
+int vkr_test_open(int width, int height, int picture_height, int managed) {
     if (!gmem_reserve()) return 0;
-    HWND window = vkr_test_window(width, height);
+    HWND window = vkr_test_window(width, height, managed);
     if (!window) return 0;
     return paint_open_renderer(window, picture_height);
 }
@@ -185,4 +205,35 @@ std::vector<uint32_t> x_screenshot(int width, int height, const std::string& fol
         pixels[i] =
             0xFF000000u | uint32_t(bytes[3 * i]) << 16 | uint32_t(bytes[3 * i + 1]) << 8 | bytes[3 * i + 2];
     return pixels;
+}
+
+int run_unix(const std::string& command, const std::string& folder) {
+    const std::string done = folder + "\\status";
+    DeleteFileA(done.c_str());
+    const std::string status = unix_path(done);
+    if (status.empty()) return -1;
+    // The status goes to a file of its own, moved into place whole: Wine does not follow a
+    // Unix child, so the file's appearance is the sign that the command finished.
+    const std::string line = "/bin/sh -c \"" + command + "; echo $? > '" + status + ".part' && mv '" +
+                             status + ".part' '" + status + "'\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    std::vector<char> text(line.begin(), line.end());
+    text.push_back(0);
+    if (!CreateProcessA("/bin/sh", text.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process))
+        return -1;
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    FILE* file = nullptr;
+    for (int tries = 0; tries < 200 && !file; ++tries) {
+        file = fopen(done.c_str(), "rb");
+        if (!file) Sleep(100);
+    }
+    if (!file) return -1;
+    int result = -1;
+    if (fscanf(file, "%d", &result) != 1) result = -1;
+    fclose(file);
+    return result;
 }

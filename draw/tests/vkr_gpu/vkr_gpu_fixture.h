@@ -46,8 +46,13 @@ constexpr uint32_t PLAIN = 2u << DRAW_VERTEX_FOG_SHIFT;
 
 // A window at the top left of the X screen, its client width x height, and the renderer
 // opened on it with the picture height picture_height. Each test process opens one.
-HWND vkr_test_window(int width, int height);
-int vkr_test_open(int width, int height, int picture_height);
+// managed: the window is one that Wine's X11 driver manages (as under a window manager)
+// rather than the unmanaged kind the test prefix sets for every program. Only a managed
+// window follows a resize made from the X side (xdotool): Wine ignores X configure events
+// of unmanaged windows. It must be asked for before the process's first window (the driver
+// reads the setting when it loads).
+HWND vkr_test_window(int width, int height, int managed = 0);
+int vkr_test_open(int width, int height, int picture_height, int managed = 0);
 void vkr_test_pump(void);
 
 // Writes width x height pixels (0xAARRGGBB words) as a PNG file.
@@ -59,3 +64,8 @@ std::vector<uint32_t> x_screenshot(int width, int height, const std::string& fol
 
 // The Unix path of a Windows path (for Unix tools the tests start).
 std::string unix_path(const std::string& windows_path);
+
+// Runs a Unix command line through /bin/sh and waits (at most 20 s) for it to finish; its
+// exit status, or -1 when it could not be started or did not finish in time. folder is a
+// scratch folder for the status file.
+int run_unix(const std::string& command, const std::string& folder);

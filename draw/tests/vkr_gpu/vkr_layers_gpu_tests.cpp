@@ -201,15 +201,36 @@ double rounded_box(double u, double v, const float* P) {
     return hypot(fmax(qx, 0), fmax(qy, 0)) + fmin(fmax(qx, qy), 0) - P[2];
 }
 
-// What a shape gives at (u, v), one pixel being f in uv units on both axes.
+// The bilinear sample of a 2 x 2 picture (0xAARRGGBB words, row by row) at (u, v), clamped at
+// its edges.
+V4 bilinear(const uint32_t* texels, double u, double v) {
+    auto axis = [](double t, int* i0, int* i1) {
+        const double x = t * 2 - 0.5;
+        const double fl = floor(x);
+        *i0 = fl < 0 ? 0 : fl > 1 ? 1 : int(fl);
+        *i1 = fl + 1 < 0 ? 0 : fl + 1 > 1 ? 1 : int(fl) + 1;
+        return x - fl;
+    };
+    int x0, x1, y0, y1;
+    const double fx = axis(u, &x0, &x1), fy = axis(v, &y0, &y1);
+    return mix(mix(unpack(texels[y0 * 2 + x0]), unpack(texels[y0 * 2 + x1]), fx),
+               mix(unpack(texels[y1 * 2 + x0]), unpack(texels[y1 * 2 + x1]), fx), fy);
+}
+
+// What a shape gives at (u, v), one pixel being f in uv units on both axes; the letters' sheet
+// is one texel colour, the picture a 2 x 2 one.
 V4 reference_shape(uint32_t kind, double u, double v, double f, const float* P, uint32_t w1, uint32_t w2,
-                   double texel_red, double texel_green) {
+                   double texel_red, double texel_green, const uint32_t* picture) {
     const V4 c1 = unpack(w1), c2 = unpack(w2);
     const double a = fmax(hypot(f, f) * 0.70710677, 1e-6);
     switch (kind) {
     case 0:
         return scale(c1, sat((u - P[0]) / f + 0.5) * sat((P[2] - u) / f + 0.5) * sat((v - P[1]) / f + 0.5) *
                              sat((P[3] - v) / f + 0.5));
+    case 1: {
+        const V4 t = bilinear(picture, u, v);
+        return V4{t.r * c1.r, t.g * c1.g, t.b * c1.b, t.a * c1.a};
+    }
     case 2: {
         const double s = texel_red;
         const double br = c1.a > 0 ? c1.r / c1.a : 0, bg = c1.a > 0 ? c1.g / c1.a : 0,
@@ -237,6 +258,7 @@ V4 reference_shape(uint32_t kind, double u, double v, double f, const float* P, 
         const double e = fabs(hypot(u / a, v / a) - P[0] / a);
         V4 c = scale(c1, sat(P[1] / a / 2 - e + 0.5));
         if (P[2] == 1) c = scale(c, sat(0.5 - v / a));
+        if (P[2] == 2) c = scale(c, sat(-v / a - fabs(u / a) + 0.5));
         return c;
     }
     case 6: {
@@ -260,9 +282,58 @@ V4 reference_shape(uint32_t kind, double u, double v, double f, const float* P, 
         return scale(c1, sat(1 - hypot(u, v) / P[0]));
     case 11:
         return scale(c1, sat(0.5 - (hypot(fmax(fabs(u) - P[0], 0), v) - P[1]) / a));
-    default:
-        return V4{0, 0, 0, 0};
+    case 13: {
+        const double d = (fabs(u) + fabs(v) - P[0]) * 0.70710677 / a, t = sat((v + P[0]) / (2 * P[0]));
+        uint32_t w3;
+        memcpy(&w3, &P[1], 4);
+        const V4 c3 = unpack(w3);
+        const V4 colour = t < P[2] ? mix(c1, c3, t / P[2]) : mix(c3, c2, (t - P[2]) / (1 - P[2]));
+        return scale(colour, sat(0.5 - d));
     }
+    case 14: {
+        const double d = rounded_box(u, v, P);
+        return scale(mix(c1, c2, sat((u + P[0]) / (2 * P[0]))), sat(0.5 - d / a) * sat(0.5 + (d + P[3]) / a));
+    }
+    default: { // 12 and above: the five-pointed star
+        const double k1x = 0.809017, k1y = -0.587785, k2x = -0.809017, k2y = -0.587785;
+        double px = fabs(u), py = -v;
+        double k = 2 * fmax(k1x * px + k1y * py, 0);
+        px -= k * k1x, py -= k * k1y;
+        k = 2 * fmax(k2x * px + k2y * py, 0);
+        px -= k * k2x, py -= k * k2y;
+        px = fabs(px);
+        py -= P[0];
+        const double ex = P[1] * 0.587785, ey = P[1] * 0.809017 - 1;
+        const double h = fmin(fmax((px * ex + py * ey) / (ex * ex + ey * ey), 0), P[0]);
+        const double side = py * ex - px * ey;
+        const double d = hypot(px - ex * h, py - ey * h) * (side > 0 ? 1 : side < 0 ? -1 : 0);
+        V4 c = scale(c1, sat(0.5 - d / a));
+        if (P[2] > 0) c = over(scale(c2, sat(0.5 - (fabs(d) - P[2] / 2) / a)), c);
+        return c;
+    }
+    }
+}
+
+// A list's tint (0xAARRGGBB, not premultiplied) and band (edge fade) on a shape's colour at
+// window row y (the list's canvas is the window).
+V4 tinted_and_banded(V4 c, uint32_t tint, const float* band, int banded, double y) {
+    const V4 t = unpack(tint);
+    c.r += (t.r * c.a - c.r) * t.a;
+    c.g += (t.g * c.a - c.g) * t.a;
+    c.b += (t.b * c.a - c.b) * t.a;
+    if (banded) {
+        if (band[1] > 0) c = scale(c, sat((y - band[0]) / band[1]));
+        if (band[3] > 0) c = scale(c, sat((band[2] - y) / band[3]));
+    }
+    return c;
+}
+
+// The bits of an 0xAARRGGBB word in a float shape parameter, as the toolkit stores the diamond
+// gradient's middle colour.
+float word_bits(uint32_t word) {
+    float f;
+    memcpy(&f, &word, 4);
+    return f;
 }
 
 TEST_F(VkrLayers, ShapeKindsMatchTheReferenceAtSamplePixels) {
@@ -271,54 +342,99 @@ TEST_F(VkrLayers, ShapeKindsMatchTheReferenceAtSamplePixels) {
     std::vector<uint32_t> sheet(16, 0xFF994C00u); // BGRA bytes in memory: B 0, G 0x4C, R 0x99
     vkr_ui_texture_update(0, 0, 0, 4, 4, sheet.data());
     const double red = 0x99 / 255.0, green = 0x4C / 255.0;
+    // A 2 x 2 picture in id 1 (premultiplied; one texel half transparent), sampled linearly.
+    const uint32_t picture[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0x80404040u};
+    ASSERT_EQ(vkr_ui_texture_create(1, 2, 2), 1);
+    vkr_ui_texture_update(1, 0, 0, 2, 2, picture);
     struct Shape {
+        const char* what;
         uint32_t kind;
         float p[4];
         uint32_t c1, c2;
+        int32_t picture = 0;
+        float uv[4] = {-1, -1, 1, 1};
     };
     const Shape shapes[] = {
-        {0, {-0.5f, -0.5f, 0.5f, 0.25f}, 0xFFE04020u, 0},
-        {2, {0, 0, 0, 0}, 0xFFFFFFFFu, 0},
-        {3, {0, 0, 0, 0}, 0xC0800000u, 0},
-        {4, {0.6f, 0.1f, 0.2f, 0.5f}, 0xFF2040E0u, 0xFFFFFF00u},
-        {5, {0.6f, 0.2f, 0, 0}, 0xFF20E020u, 0},
-        {6, {0.7f, 0.5f, 0.2f, 0}, 0xFFFF0000u, 0xFF0000FFu},
-        {7, {0.7f, 0.5f, 0.2f, 0.15f}, 0xFFFFFFFFu, 0},
-        {8, {0.5f, 0.4f, 0.1f, 0.4f}, 0xFF00FFFFu, 0},
-        {9, {0.7f, 0.6f, 0.1f, 0.3f}, 0xFFFF00FFu, 0},
-        {10, {0.9f, 0, 0, 0}, 0xFFFFFFFFu, 0},
-        {11, {0.5f, 0.2f, 0, 0}, 0x80808080u, 0},
+        {"rectangle", 0, {-0.5f, -0.5f, 0.5f, 0.25f}, 0xFFE04020u, 0},
+        {"picture", 1, {0, 0, 0, 0}, 0xC0C0C0C0u, 0, 1, {0, 0, 1, 1}},
+        {"letter", 2, {0, 0, 0, 0}, 0xFFFFFFFFu, 0},
+        {"letter shadow", 3, {0, 0, 0, 0}, 0xC0800000u, 0},
+        {"diamond", 4, {0.6f, 0.1f, 0.2f, 0.5f}, 0xFF2040E0u, 0xFFFFFF00u},
+        {"ring", 5, {0.6f, 0.2f, 0, 0}, 0xFF20E020u, 0},
+        {"half ring", 5, {0.6f, 0.2f, 1, 0}, 0xFF20E020u, 0},
+        {"quarter ring", 5, {0.6f, 0.2f, 2, 0}, 0xFFE0E020u, 0},
+        {"rounded box", 6, {0.7f, 0.5f, 0.2f, 0}, 0xFFFF0000u, 0xFF0000FFu},
+        {"rounded outline", 7, {0.7f, 0.5f, 0.2f, 0.15f}, 0xFFFFFFFFu, 0},
+        {"outer glow", 8, {0.5f, 0.4f, 0.1f, 0.4f}, 0xFF00FFFFu, 0},
+        {"inner glow", 9, {0.7f, 0.6f, 0.1f, 0.3f}, 0xFFFF00FFu, 0},
+        {"radial gradient", 10, {0.9f, 0, 0, 0}, 0xFFFFFFFFu, 0},
+        {"line", 11, {0.5f, 0.2f, 0, 0}, 0x80808080u, 0},
+        {"star", 12, {0.9f, 0.45f, 0, 0}, 0xFFFFC000u, 0},
+        {"star with outline", 12, {0.8f, 0.5f, 0.12f, 0}, 0xFF2060FFu, 0xFFFFFFFFu},
+        {"unknown kind as star", 40, {0.9f, 0.45f, 0, 0}, 0xFF40FF40u, 0},
+        {"diamond gradient", 13, {0.9f, word_bits(0xFF20C040u), 0.4f, 0}, 0xFFFF0000u, 0xFF0000FFu},
+        // An opaque middle colour with red of 0x80 or more is a NaN pattern as a float: its
+        // bits must reach the shader unchanged.
+        {"diamond gradient, NaN bits", 13, {0.8f, word_bits(0xFFE0A020u), 0.6f, 0}, 0xFF2020FFu, 0xFF20FF20u},
+        {"rounded outline in two colours", 14, {0.7f, 0.5f, 0.2f, 0.2f}, 0xFFFF0000u, 0xFF0000FFu},
     };
-    ListBuilder b;
+    constexpr int COUNT = int(sizeof shapes / sizeof shapes[0]);
     const float size = 32.0f;
-    for (size_t i = 0; i < sizeof shapes / sizeof shapes[0]; ++i) {
-        const float x = 44.0f + float(i % 8) * 36.0f, y = 40.0f + float(i / 8) * 40.0f;
-        b.quad(x, y, x + size, y + size, shapes[i].kind, shapes[i].p, shapes[i].c1, shapes[i].c2, -1, -1, 1,
-               1);
-    }
-    paint_set_window_layer(b.done(W, H), 1);
-    std::vector<uint32_t> window = compose();
-    write_png(folder / "shapes.png", window.data(), W, H);
+    auto place = [](int i, int* x, int* y) { *x = 44 + (i % 8) * 36, *y = 40 + (i / 8) * 40; };
+    // The list's tint and band apply to every kind alike; the band only to quads that ask for it
+    // (here every other one), and across the rows: rows 0 and 2 are cut, row 1 is whole.
+    struct Look {
+        const char* what;
+        uint32_t tint;
+        float band[4];
+    };
+    const Look looks[] = {
+        {"plain", 0, {0, 0, 0, 0}},
+        {"tinted", 0x99FF8000u, {0, 0, 0, 0}},
+        {"banded", 0, {54, 14, 134, 12}},
+    };
     const V4 background = {32 / 255.0, 32 / 255.0, 32 / 255.0, 1};
-    const double f = 2.0 / size;
-    int checked = 0;
-    for (size_t i = 0; i < sizeof shapes / sizeof shapes[0]; ++i) {
-        const int x = 44 + int(i % 8) * 36, y = 40 + int(i / 8) * 40;
-        for (int py = 1; py < 32; py += 3)
-            for (int px = 1; px < 32; px += 3) {
-                const double u = -1 + (px + 0.5) * f, v = -1 + (py + 0.5) * f;
-                const V4 c = over(reference_shape(shapes[i].kind, u, v, f, shapes[i].p, shapes[i].c1,
-                                                  shapes[i].c2, red, green),
-                                  background);
-                const Rgb want = {int(lround(sat(c.r) * 255)), int(lround(sat(c.g) * 255)),
-                                  int(lround(sat(c.b) * 255))};
-                const Rgb got = rgb_of_word(window[size_t(y + py) * W + x + px]);
-                EXPECT_TRUE(close_to(got, want, 6))
-                    << "kind " << shapes[i].kind << " at " << px << ", " << py;
-                ++checked;
-            }
+    for (const Look& look : looks) {
+        ListBuilder b;
+        for (int i = 0; i < COUNT; ++i) {
+            int x, y;
+            place(i, &x, &y);
+            const Shape& s = shapes[i];
+            const uint32_t flags = s.kind | (i % 2 ? uint32_t(UI_VERTEX_BAND) : 0u);
+            b.quad(float(x), float(y), float(x) + size, float(y) + size, flags, s.p, s.c1, s.c2, s.uv[0],
+                   s.uv[1], s.uv[2], s.uv[3], s.picture);
+        }
+        UiDrawList* list = b.done(W, H);
+        list->tint = look.tint;
+        memcpy(list->band, look.band, sizeof list->band);
+        paint_set_window_layer(list, 1);
+        std::vector<uint32_t> window = compose();
+        write_png(folder / (std::string("shapes ") + look.what + ".png"), window.data(), W, H);
+        for (int i = 0; i < COUNT; ++i) {
+            const Shape& s = shapes[i];
+            int x, y;
+            place(i, &x, &y);
+            const double fu = (s.uv[2] - s.uv[0]) / size, fv = (s.uv[3] - s.uv[1]) / size;
+            int wrong = 0, checked = 0;
+            std::string first;
+            for (int py = 1; py < 32; py += 3)
+                for (int px = 1; px < 32; px += 3) {
+                    const double u = s.uv[0] + (px + 0.5) * fu, v = s.uv[1] + (py + 0.5) * fv;
+                    V4 c = reference_shape(s.kind, u, v, fu, s.p, s.c1, s.c2, red, green, picture);
+                    c = over(tinted_and_banded(c, look.tint, look.band, i % 2, y + py + 0.5), background);
+                    const Rgb want = {int(lround(sat(c.r) * 255)), int(lround(sat(c.g) * 255)),
+                                      int(lround(sat(c.b) * 255))};
+                    const Rgb got = rgb_of_word(window[size_t(y + py) * W + x + px]);
+                    ++checked;
+                    const ::testing::AssertionResult same = close_to(got, want, 6);
+                    if (!same && wrong++ == 0)
+                        first = std::string(same.message()) + " at " + std::to_string(px) + ", " +
+                                std::to_string(py);
+                }
+            EXPECT_EQ(wrong, 0) << s.what << " (" << look.what << "): " << wrong << " of " << checked
+                                << " pixels differ, first " << first;
+        }
     }
-    EXPECT_GT(checked, 1000);
 }
 
 // ---------------------------------------------------------------- CRT and blur
