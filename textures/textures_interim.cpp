@@ -43,6 +43,13 @@ int lang_texture_pair(int32_t i, const uint8_t** japanese, const uint8_t** engli
     return 1;
 }
 
+int lang_draw_lettering(const char* text, const LetteringRun* runs, int32_t run_count, float size,
+                        int32_t kind, LetteringMetrics* out) {
+    told("lang_draw_lettering");
+    if (!textures_interim.lettering) return 0;
+    return textures_interim.lettering(text, runs, run_count, size, kind, out);
+}
+
 void tex_prefetch_for_file(const char* name) {
     snprintf(textures_interim.last_prefetch, sizeof textures_interim.last_prefetch, "%s", name);
     told("tex_prefetch_for_file");

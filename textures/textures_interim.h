@@ -6,6 +6,22 @@
 
 struct UiDrawList;
 
+// Letterings (the port's own rendering of a line of the game's text): what the text printing
+// asks for until the letterings module is built.
+struct LetteringRun {
+    uint32_t first;  // the first byte of the text the run colours
+    uint32_t colour; // 0xRRGGBB
+};
+struct LetteringMetrics {
+    uint32_t texture_word; // a port texture
+    float width, height, margin, middle_line, letter_height, advance, ink_left, ink_right;
+    const float* positions; // per byte of the text, its length included
+};
+// 1 with the metrics filled, 0 when no lettering is made (the stand-in asks
+// textures_interim.lettering, none: 0).
+int lang_draw_lettering(const char* text, const LetteringRun* runs, int32_t run_count, float size,
+                        int32_t kind, LetteringMetrics* out);
+
 struct TexturesInterimPair {
     const uint8_t* japanese;
     const uint8_t* english;
@@ -42,6 +58,9 @@ struct TexturesInterim {
     int32_t wall_updates;
     // The named pictures asked for (tex_want_named_picture calls).
     int32_t named_wanted;
+    // The letterings lang_draw_lettering makes: null makes none.
+    int (*lettering)(const char* text, const LetteringRun* runs, int32_t run_count, float size, int32_t kind,
+                     LetteringMetrics* out);
 };
 extern TexturesInterim textures_interim;
 
