@@ -1,8 +1,8 @@
-// Interim: the least of the drawing side that the game's frame calls and that is still to
-// come (the draw-layer queue, the text printer). Calls are told to draw_interim.trace.
+// Interim: the least of the drawing side that the game's frame and the text printing call and
+// that is still to come (the draw-layer queue, the sprites). Calls are told to draw_interim.trace.
 #include "draw/draw.h"
-#include "draw/text.h"
 #include "draw/draw_interim.h"
+#include "runtime/gmem_places.h"
 
 DrawInterim draw_interim;
 
@@ -22,9 +22,11 @@ void draw_run_scene_pass(void) {
 void draw_run_overlay_pass(void) {
     told("draw_run_overlay_pass");
 }
-void text_glyph_refresh(void) {
-    told("text_glyph_refresh");
+DrawLayerQueue* draw_layer_queue(void) {
+    return reinterpret_cast<DrawLayerQueue*>(gmem_draw_layer_queue());
 }
-void text_glyph_cache_init(void) {
-    told("text_glyph_cache_init");
+int draw_sprite(const SpriteRequest* request) {
+    told("draw_sprite");
+    if (draw_interim.sprite) draw_interim.sprite(request);
+    return 0;
 }

@@ -389,8 +389,15 @@ void lang_outline(uint32_t* pixels, const uint8_t* coverage, int32_t width, int3
         }
 }
 
+static LangLetteringHook g_hook;
+
+void lang_set_lettering_hook_for_tests(LangLetteringHook hook) {
+    g_hook = hook;
+}
+
 int lang_draw_lettering(const char* text, const LangColourRun* runs, int32_t run_count, float size,
                         int32_t kind, LangLetteringMetrics* out) {
+    if (g_hook) return g_hook(text, runs, run_count, size, kind, out);
     if (!text || !out || run_count < 0 || run_count > int32_t(LANG_LETTERING_RUNS) || (run_count && !runs))
         return 0;
     const size_t length = strnlen(text, LANG_LETTERING_TEXT);

@@ -56,5 +56,11 @@ int lang_draw_lettering(const char* text, const LangColourRun* runs, int32_t run
 // the outline's alpha, their colour darkened to lie over black.
 void lang_outline(uint32_t* pixels, const uint8_t* coverage, int32_t width, int32_t height, double radius);
 
+// For tests of the text printing above the letterings: while set, lang_draw_lettering answers
+// through the hook and makes nothing. Null restores the letterings.
+typedef int (*LangLetteringHook)(const char* text, const LangColourRun* runs, int32_t run_count, float size,
+                                 int32_t kind, LangLetteringMetrics* out);
+void lang_set_lettering_hook_for_tests(LangLetteringHook hook);
+
 // Frees every cached lettering and its texture (for tests).
 void lang_letterings_reset_for_tests(void);

@@ -7,6 +7,7 @@
 #include "runtime/gmem_ref.h"
 #include "runtime/records.h"
 #include "draw/draw_interim.h"
+#include "draw/text.h"
 #include "shell/app.h"
 #include "shell/cfg.h"
 #include "shell/disc.h"
@@ -372,11 +373,11 @@ std::vector<uint8_t> picture_file(uint32_t size, std::initializer_list<int32_t> 
 }
 
 TEST_F(Files, TheStartUpFilesAreLoadedAndTurnedIntoReferences) {
-    static int glyphs;
-    glyphs = 0;
-    draw_interim.trace = [](const char* call) { glyphs += strcmp(call, "text_glyph_cache_init") == 0; };
     std::vector<uint8_t> table(20 * GAME_FILES);
     memcpy(table.data(), game_table_file_table(), table.size());
+    // File 4, the glyphs' font, goes to load slot 6.
+    write_file(*g_folder / file_name(4), {1, 2, 3, 4, 5, 6, 7, 8});
+    set_row(table, 4, 8, file_name(4));
     // File 3: two offsets, then a 0 that ends them. File 1: offsets all the way, cut at the
     // table's size of 40 bytes.
     write_file(*g_folder / file_name(3), picture_file(64, {0x100, 0x220, 0, 0x300}));
@@ -404,7 +405,12 @@ TEST_F(Files, TheStartUpFilesAreLoadedAndTurnedIntoReferences) {
     fill(game_table_file_table(), table);
 
     game_load_startup_files();
-    EXPECT_EQ(glyphs, 1);
+    const GlyphCache* cache = text_glyph_cache();
+    ASSERT_NE(cache, nullptr) << "the glyph cache is made last";
+    EXPECT_EQ(word_at(gmem_text_font_place()), gmem_font_work_ref());
+    EXPECT_EQ(cache->font_data[0], gmem_load_slot(6));
+    EXPECT_EQ(cache->font_data[1], gmem_load_slot(6));
+    EXPECT_EQ(memcmp(gmem_load_slot(6), "\x01\x02\x03\x04\x05\x06\x07\x08", 8), 0);
 
     uint8_t* debug = gmem_debug_pictures();
     GameRef debug_ref = ref_of(debug);

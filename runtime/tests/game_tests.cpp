@@ -8,6 +8,7 @@
 #include "draw/capture.h"
 #include "draw/draw_interim.h"
 #include "draw/paint.h"
+#include "draw/text.h"
 #include "game/effects/effects_interim.h"
 #include "game/fighters/fighters_interim.h"
 #include "game/flow/flow_interim.h"
@@ -77,7 +78,9 @@ class GameFrame : public TestGame {
 TEST_F(GameFrame, StartsOnTheMainStackThenMakesTheFiberThenRunsPasses) {
     LogReader log;
     const uint64_t paints = paint_run_totals.runs;
-    EXPECT_EQ(frame(), joined({{"flow_display_setup", "text_glyph_cache_init"}, FRAME_END}));
+    EXPECT_EQ(frame(), joined({{"flow_display_setup"}, FRAME_END}));
+    ASSERT_NE(text_glyph_cache(), nullptr) << "the start-up files end with the glyph cache";
+    EXPECT_EQ(text_glyph_cache()->rows[1], 20);
     EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_START_UP);
     EXPECT_EQ(game_frame_count(), frames_before + 1);
     EXPECT_EQ(game_started(), 1);
@@ -151,14 +154,21 @@ TEST_F(GameFrame, LogicSkipAndTheHoldCountKeepTheTasksFromRunning) {
 
 TEST_F(GameFrame, TheGlyphRefreshRunsWhileGlyphsChanged) {
     start_game();
+    // The refresh flips the glyph cache's bank: the bank the scene pass sees tells whether it ran
+    // before it.
+    static int32_t bank_at_scene;
+    bank_at_scene = -1;
+    draw_interim.trace = [](const char* call) {
+        test_game_note(call);
+        if (strcmp(call, "draw_run_scene_pass") == 0) bank_at_scene = text_glyph_cache()->bank;
+    };
+    ASSERT_EQ(text_glyph_cache()->bank, 0);
     at(GLYPHS_CHANGED)[0] = 1;
-    Calls calls = frame();
-    auto refresh = std::find(calls.begin(), calls.end(), "text_glyph_refresh");
-    ASSERT_NE(refresh, calls.end());
-    EXPECT_EQ(*(refresh + 1), "draw_run_scene_pass");
+    frame();
+    EXPECT_EQ(bank_at_scene, 1) << "refreshed before the scene pass";
     at(GLYPHS_CHANGED)[0] = 0;
-    calls = frame();
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "text_glyph_refresh"), 0);
+    frame();
+    EXPECT_EQ(text_glyph_cache()->bank, 1) << "no refresh while no glyph changed";
 }
 
 // A queued palette block: {i32 palette number, i32 entry count, pending byte at +8, 16

@@ -1,0 +1,102 @@
+#pragma once
+// The text tests' common ground: GameMemory cleared with the texture slot manager and the sprite
+// picture table laid out, the glyph pictures' descriptor, a small synthetic 2-bit font served as
+// file 4, the glyph cache made, and every draw_sprite request kept.
+#include "draw/draw2d.h"
+#include "draw/draw_interim.h"
+#include "draw/tests/mesh_fixture.h"
+#include "draw/text.h"
+#include "runtime/files.h"
+#include "runtime/game_tables.h"
+#include "runtime/gmem_places.h"
+#include <vector>
+
+inline std::vector<SpriteRequest>& text_sprites(void) {
+    static std::vector<SpriteRequest> sprites;
+    return sprites;
+}
+
+// A 2-bit font: a 16-byte head, then glyphs of 116 bytes (20 rows of 5 bytes) in JIS order.
+struct FontBuilder {
+    std::vector<uint8_t> bytes = std::vector<uint8_t>(GLYPH_FONT_HEAD, 0);
+    // Glyph index gets row j byte b = pattern(j, b); the file grows to hold it.
+    template <typename Pattern> void glyph(int32_t index, Pattern pattern) {
+        const size_t end = GLYPH_FONT_HEAD + size_t(index + 1) * GLYPH_FONT_GLYPH_BYTES;
+        if (bytes.size() < end) bytes.resize(end, 0);
+        uint8_t* g = bytes.data() + GLYPH_FONT_HEAD + size_t(index) * GLYPH_FONT_GLYPH_BYTES;
+        for (uint32_t j = 0; j < GLYPH_FONT_ROWS; ++j)
+            for (uint32_t b = 0; b < GLYPH_FONT_ROW_BYTES; ++b)
+                g[j * GLYPH_FONT_ROW_BYTES + b] = pattern(j, b);
+    }
+};
+
+inline std::vector<uint8_t>& text_font_file(void) {
+    static std::vector<uint8_t> file;
+    return file;
+}
+
+class TextTest : public GameMemoryTest {
+  protected:
+    void SetUp() override {
+        GameMemoryTest::SetUp();
+        draw_slot_manager_reset_for_tests();
+        DrawPolygonBatch batch = {nullptr, &slot, nullptr};
+        memcpy(gmem_polygon_batch(), &batch, sizeof batch);
+        PolygonContext* context = reinterpret_cast<PolygonContext*>(gmem_flat_strip_context());
+        memcpy(gmem_strip_context_place(), &context, sizeof context);
+        keep(game_table_file_table(), GAME_FILE_TABLE_ROWS * GAME_FILE_TABLE_ROW_SIZE);
+        keep(game_table_glyph_texture_info(), sizeof(TextureDescriptor));
+        keep(game_table_texture_sides(), 32);
+        keep(game_table_plain_texture_making(), 16);
+        const uint8_t plain[16] = {8, 0, 8, 0, 0x01, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        fill(game_table_plain_texture_making(), plain, sizeof plain);
+        const float sides[8] = {8, 16, 32, 64, 128, 256, 512, 1024};
+        fill(game_table_texture_sides(), sides, sizeof sides);
+        const TextureDescriptor glyph = {32, 32, 0x0900, 0, 0}; // 32 x 32 ARGB1555, row by row
+        fill(game_table_glyph_texture_info(), &glyph, sizeof glyph);
+        draw_make_plain_texture();
+        ASSERT_EQ(draw_texture_init(gmem_texture_surfaces_area(), 700, 4096), 1);
+        ASSERT_EQ(draw_picture_init(gmem_texture_set_area(), 700, 4096), 1);
+        text_sprites().clear();
+        draw_interim.sprite = [](const SpriteRequest* r) { text_sprites().push_back(*r); };
+    }
+    void TearDown() override {
+        game_set_file_loader_hook(nullptr);
+        draw_interim = DrawInterim{};
+        for (auto& [table, bytes] : kept)
+            game_data_test_fill_table(table, bytes.data(), bytes.size());
+        GameMemoryTest::TearDown();
+    }
+    // Serves the font as file 4 and makes the glyph cache with it, then resets it in a mode.
+    GlyphCache* make_cache(const FontBuilder& font, int32_t mode = 0) {
+        text_font_file() = font.bytes;
+        std::vector<uint8_t> table(game_table_file_table(),
+                                   game_table_file_table() + GAME_FILE_TABLE_ROWS * GAME_FILE_TABLE_ROW_SIZE);
+        const uint32_t size = uint32_t(font.bytes.size());
+        memcpy(table.data() + uint32_t(GLYPH_FONT_FILE) * uint32_t(GAME_FILE_TABLE_ROW_SIZE), &size, 4);
+        fill(game_table_file_table(), table.data(), table.size());
+        game_set_file_loader_hook([](int file, uint8_t* place) {
+            if (file == int(GLYPH_FONT_FILE)) memcpy(place, text_font_file().data(), text_font_file().size());
+        });
+        text_glyph_cache_init();
+        text_glyph_cache_reset(mode);
+        return text_glyph_cache();
+    }
+    // The bytes of a sprite picture's texture.
+    static std::vector<uint8_t> picture_bytes(int32_t picture) {
+        const TextureItem* item = draw_texture_item(picture);
+        if (!item || item->use_count <= 0) return {};
+        const TextureRecord* record = draw_texture_record(item->record);
+        uint32_t size = 0;
+        const uint8_t* bytes = texh_read(record->address / 8, &size, nullptr);
+        return bytes ? std::vector<uint8_t>(bytes, bytes + size) : std::vector<uint8_t>{};
+    }
+    void keep(const uint8_t* table, size_t size) {
+        kept.push_back({table, std::vector<uint8_t>(table, table + size)});
+    }
+    static void fill(const uint8_t* table, const void* bytes, size_t n) {
+        ASSERT_EQ(game_data_test_fill_table(table, bytes, n), 1);
+    }
+    DrawHeaderSlot slot = {};
+    std::vector<std::pair<const uint8_t*, std::vector<uint8_t>>> kept;
+};
