@@ -5,6 +5,22 @@
 // One step of the preload: done and total pictures; 1 while work remains. Main thread.
 int tex_preload_step(int* done, int* total);
 
+// ---- Reading and decoding the set's pictures (any thread unless said otherwise).
+struct IWICImagingFactory;
+
+// A new buffer holding the whole file or pack entry ("pack path::entry name"), or null; *size
+// is 0 then. The caller frees it.
+uint8_t* tex_read_file(const char* path, uint32_t* size);
+
+// Decodes PNG, JPEG or any other format the imaging component reads into a new picture of
+// 32-bit pixels (bytes R, G, B, A), 1 to 8192 pixels each way, or null. factory is the calling
+// thread's own. The caller frees it.
+uint32_t* tex_decode_picture(IWICImagingFactory* factory, const uint8_t* bytes, uint32_t size, int32_t* width,
+                             int32_t* height);
+
+// tex_read_file and tex_decode_picture with the main thread's imaging factory. Main thread.
+uint32_t* tex_decode_file(const char* path, int32_t* width, int32_t* height);
+
 // ---- The replacement set and its workers, as start-up and the frame loop use them.
 
 // Reads the replacement set: the picture pack or PNG folder at folder (second: another

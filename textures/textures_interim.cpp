@@ -1,10 +1,9 @@
-// Interim: the least of the language assets, the HD replacement pictures, their preload and the
-// wallpaper that the disc file service, the file loader, the texture handles, conversion, paint
-// and the start-up splash call, until those are built. Calls are told to textures_interim.trace.
+// Interim: the least of the language assets, the HD replacement pictures and their preload that the disc file
+// service, the file loader, the texture handles, conversion, paint and the start-up splash call, until those
+// are built. Calls are told to textures_interim.trace.
 #include "textures/lang.h"
 #include "textures/tex.h"
 #include "textures/tex_hd.h"
-#include "textures/wall.h"
 #include "textures/textures_interim.h"
 #include "draw/tex_slots.h"
 #include <stdio.h>
@@ -131,14 +130,6 @@ uint32_t* tex_build_chain(const uint32_t* picture, uint32_t width, uint32_t heig
     return chain;
 }
 
-void wall_update(void) {
-    ++textures_interim.wall_updates;
-}
-
-UiDrawList* wall_shown_list(void) {
-    return textures_interim.wall_list;
-}
-
 TexInterim tex_interim;
 
 int tex_preload_step(int* done, int* total) {
@@ -162,8 +153,8 @@ void lang_note_win_quote_fighters(const uint8_t* bytes, int n) {
     if (textures_interim.trace) textures_interim.trace("lang_note_win_quote_fighters");
 }
 
-// ---- Start-up's and the frame loop's calls of the replacement set, the named pictures, the
-// language textures and the wallpaper.
+// ---- Start-up's and the frame loop's calls of the replacement set, the named pictures and the
+// language textures.
 #include "textures/tex_named.h"
 
 int32_t tex_replacement_drive;
@@ -187,6 +178,75 @@ void tex_named_pictures_start(void) {
 void lang_load_textures(const char*) {
     told("lang_load_textures");
 }
-void wall_init(void) {
-    told("wall_init");
+
+// ---- Reading and decoding pictures of the replacement set: whole files only (no pack yet).
+#include <windows.h>
+#include <wincodec.h>
+
+uint8_t* tex_read_file(const char* path, uint32_t* size) {
+    *size = 0;
+    FILE* file = fopen(path, "rb");
+    if (!file) return nullptr;
+    uint8_t* bytes = nullptr;
+    long length = fseek(file, 0, SEEK_END) == 0 ? ftell(file) : -1;
+    if (length > 0 && length <= 0x10000000 && fseek(file, 0, SEEK_SET) == 0 &&
+        (bytes = static_cast<uint8_t*>(malloc(size_t(length)))) &&
+        fread(bytes, 1, size_t(length), file) == size_t(length)) {
+        *size = uint32_t(length);
+    } else {
+        free(bytes);
+        bytes = nullptr;
+    }
+    fclose(file);
+    return bytes;
+}
+
+uint32_t* tex_decode_picture(IWICImagingFactory* factory, const uint8_t* bytes, uint32_t size, int32_t* width,
+                             int32_t* height) {
+    *width = *height = 0;
+    if (!factory || !bytes || !size) return nullptr;
+    IWICStream* stream = nullptr;
+    IWICBitmapDecoder* decoder = nullptr;
+    IWICBitmapFrameDecode* frame = nullptr;
+    IWICFormatConverter* converter = nullptr;
+    uint32_t* pixels = nullptr;
+    UINT w = 0, h = 0;
+    if (SUCCEEDED(factory->CreateStream(&stream)) &&
+        SUCCEEDED(stream->InitializeFromMemory(const_cast<BYTE*>(bytes), size)) &&
+        SUCCEEDED(
+            factory->CreateDecoderFromStream(stream, nullptr, WICDecodeMetadataCacheOnDemand, &decoder)) &&
+        SUCCEEDED(decoder->GetFrame(0, &frame)) && SUCCEEDED(frame->GetSize(&w, &h))) {
+        *width = int32_t(w);
+        *height = int32_t(h);
+        if (w >= 1 && w <= 8192 && h >= 1 && h <= 8192 &&
+            SUCCEEDED(factory->CreateFormatConverter(&converter)) &&
+            SUCCEEDED(converter->Initialize(frame, GUID_WICPixelFormat32bppRGBA, WICBitmapDitherTypeNone,
+                                            nullptr, 0, WICBitmapPaletteTypeCustom)) &&
+            (pixels = static_cast<uint32_t*>(malloc(size_t(w) * h * 4))) &&
+            FAILED(converter->CopyPixels(nullptr, w * 4, w * h * 4, reinterpret_cast<BYTE*>(pixels)))) {
+            free(pixels);
+            pixels = nullptr;
+        }
+    }
+    if (converter) converter->Release();
+    if (frame) frame->Release();
+    if (decoder) decoder->Release();
+    if (stream) stream->Release();
+    return pixels;
+}
+
+uint32_t* tex_decode_file(const char* path, int32_t* width, int32_t* height) {
+    static IWICImagingFactory* factory;
+    *width = *height = 0;
+    if (!factory) {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        if (FAILED(CoCreateInstance(CLSID_WICImagingFactory2, nullptr, CLSCTX_INPROC_SERVER,
+                                    IID_IWICImagingFactory, reinterpret_cast<void**>(&factory))))
+            factory = nullptr;
+    }
+    uint32_t size = 0;
+    uint8_t* bytes = factory ? tex_read_file(path, &size) : nullptr;
+    uint32_t* pixels = bytes ? tex_decode_picture(factory, bytes, size, width, height) : nullptr;
+    free(bytes);
+    return pixels;
 }

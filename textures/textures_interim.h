@@ -1,10 +1,8 @@
 #pragma once
-// Interim: the textures side's stand-in for what is still to come (the language assets, the
-// HD replacement pictures and the wallpaper); tests drive it here.
+// Interim: the textures side's stand-in for what is still to come (the language assets and the
+// HD replacement pictures); tests drive it here.
 #include <stdint.h>
 #include "textures/tex.h"
-
-struct UiDrawList;
 
 struct TexturesInterimPair {
     const uint8_t* japanese;
@@ -37,9 +35,6 @@ struct TexturesInterim {
     TextureKey last_key;
     int32_t marks_used;
     int32_t trims;
-    // The wallpaper: wall_shown_list answers wall_list; wall_update is counted.
-    UiDrawList* wall_list;
-    int32_t wall_updates;
     // The named pictures asked for (tex_want_named_picture calls).
     int32_t named_wanted;
 };
