@@ -6,6 +6,8 @@
 #include "textures/tex_hd.h"
 #include "textures/textures_interim.h"
 #include "draw/tex_slots.h"
+#include <windows.h>
+#include <wincodec.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -71,8 +73,12 @@ void tex_trim_kept_chains(void) {
     ++textures_interim.trims;
 }
 
+// The set's source as the set's loading leaves it: its pack ("folder.pak") when that file
+// exists, else the folder when it exists, else none.
+static char g_replacement_source[320];
+
 const char* tex_replacement_source(void) {
-    return "";
+    return g_replacement_source;
 }
 
 uint32_t tex_level_count(uint32_t width, uint32_t height) {
@@ -153,15 +159,26 @@ void lang_note_win_quote_fighters(const uint8_t* bytes, int n) {
     if (textures_interim.trace) textures_interim.trace("lang_note_win_quote_fighters");
 }
 
-// ---- Start-up's and the frame loop's calls of the replacement set, the named pictures and the
-// language textures.
-#include "textures/tex_named.h"
+// ---- Start-up's and the frame loop's calls of the replacement set and the language textures.
 
 int32_t tex_replacement_drive;
 int32_t tex_preload_chosen;
 
-void tex_load_replacements(const char*, const char*, const char*) {
+void tex_load_replacements(const char* folder, const char*, const char*) {
     told("tex_load_replacements");
+    g_replacement_source[0] = 0;
+    if (!folder) return;
+    char pack[sizeof g_replacement_source];
+    snprintf(pack, sizeof pack, "%s.pak", folder);
+    FILE* file = fopen(pack, "rb");
+    if (file) {
+        fclose(file);
+        snprintf(g_replacement_source, sizeof g_replacement_source, "%s", pack);
+    } else if (strlen(folder) < sizeof g_replacement_source &&
+               (GetFileAttributesA(folder) & FILE_ATTRIBUTE_DIRECTORY) &&
+               GetFileAttributesA(folder) != INVALID_FILE_ATTRIBUTES) {
+        snprintf(g_replacement_source, sizeof g_replacement_source, "%s", folder);
+    }
 }
 void tex_hd_pool_start(void) {
     told("tex_hd_pool_start");
@@ -169,19 +186,11 @@ void tex_hd_pool_start(void) {
 void tex_hd_upload_between_frames(double) {
     told("tex_hd_upload_between_frames");
 }
-void tex_want_named_picture(const char*) {
-    ++textures_interim.named_wanted;
-}
-void tex_named_pictures_start(void) {
-    told("tex_named_pictures_start");
-}
 void lang_load_textures(const char*) {
     told("lang_load_textures");
 }
 
 // ---- Reading and decoding pictures of the replacement set: whole files only (no pack yet).
-#include <windows.h>
-#include <wincodec.h>
 
 uint8_t* tex_read_file(const char* path, uint32_t* size) {
     *size = 0;

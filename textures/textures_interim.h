@@ -35,8 +35,6 @@ struct TexturesInterim {
     TextureKey last_key;
     int32_t marks_used;
     int32_t trims;
-    // The named pictures asked for (tex_want_named_picture calls).
-    int32_t named_wanted;
 };
 extern TexturesInterim textures_interim;
 
