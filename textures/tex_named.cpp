@@ -3,13 +3,12 @@
 #include "draw/renderer.h"
 #include "shell/log.h"
 #include "textures/tex.h"
-#include "textures/tex_hd.h"
+#include "textures/tex_replace.h"
 #include <windows.h>
 #include <wincodec.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <strings.h>
 
 TexNamedState tex_named;
 static CRITICAL_SECTION g_lock; // the wanted records once the thread started
@@ -25,12 +24,13 @@ static double now_ms(void) {
 // The set's path of a named picture: an entry of the pack, else a PNG file of the folder; 0
 // when the set has neither or the path does not fit.
 static int picture_path(const char* name, char* path, size_t size) {
-    const char* source = tex_replacement_source();
-    const size_t length = strlen(source);
-    if (!length) return 0;
-    const int pack = length > 4 && strcasecmp(source + length - 4, ".pak") == 0;
-    const int n = pack ? snprintf(path, size, "%s::%s", source, name)
-                       : snprintf(path, size, "%s\\%s.png", source, name);
+    const char* pack = tex_pak_path();
+    const char* folder = tex_replacement_folder();
+    int n = 0;
+    if (pack)
+        n = snprintf(path, size, "%s::%s", pack, name);
+    else if (folder[0])
+        n = snprintf(path, size, "%s\\%s.png", folder, name);
     return n > 0 && size_t(n) < size;
 }
 
@@ -48,11 +48,8 @@ void tex_want_named_picture(const char* name) {
 static DWORD WINAPI read_ahead(void*) {
     TexNamedState& s = tex_named;
     const double started = now_ms();
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    IWICImagingFactory* factory = nullptr;
-    if (SUCCEEDED(com) &&
-        SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                   IID_IWICImagingFactory, reinterpret_cast<void**>(&factory)))) {
+    IWICImagingFactory* factory = tex_thread_imaging_factory_open();
+    if (factory) {
         int32_t decoded = 0;
         for (int32_t i = 0; i < s.wanted_count; ++i) {
             TexNamedPicture& w = s.wanted[i];
@@ -62,9 +59,9 @@ static DWORD WINAPI read_ahead(void*) {
             if (state != TEX_NAMED_NOT_READ) continue;
             char path[600];
             uint32_t* picture = nullptr;
-            int32_t width = 0, height = 0;
+            uint32_t width = 0, height = 0;
             if (picture_path(w.name, path, sizeof path)) {
-                uint32_t size = 0;
+                size_t size = 0;
                 uint8_t* bytes = tex_read_file(path, &size);
                 if (bytes) picture = tex_decode_picture(factory, bytes, size, &width, &height);
                 free(bytes);
@@ -73,8 +70,8 @@ static DWORD WINAPI read_ahead(void*) {
             if (w.state == TEX_NAMED_NOT_READ) {
                 if (picture) {
                     w.picture = picture;
-                    w.width = width;
-                    w.height = height;
+                    w.width = int32_t(width);
+                    w.height = int32_t(height);
                     w.state = TEX_NAMED_READY;
                     picture = nullptr;
                     ++decoded;
@@ -90,15 +87,14 @@ static DWORD WINAPI read_ahead(void*) {
                  "ahead in %.0f ms on a thread of their own, %d asked for",
                  decoded, now_ms() - started, s.wanted_count);
     }
-    if (factory) factory->Release();
-    if (SUCCEEDED(com)) CoUninitialize();
+    tex_thread_imaging_factory_close(factory);
     InterlockedDecrement(&g_thread_running);
     return 0;
 }
 
 void tex_named_pictures_start(void) {
     TexNamedState& s = tex_named;
-    if (s.started || s.wanted_count == 0 || !tex_replacement_source()[0]) return;
+    if (s.started || s.wanted_count == 0 || (!tex_pak_path() && !tex_replacement_folder()[0])) return;
     InitializeCriticalSection(&g_lock);
     s.started = 1;
     InterlockedIncrement(&g_thread_running);
@@ -151,9 +147,12 @@ uint32_t* tex_read_named_picture(const char* name, int32_t* width, int32_t* heig
         }
     }
     char path[600];
-    uint32_t* picture =
-        picture_path(name, path, sizeof path) ? tex_decode_file(path, width, height) : nullptr;
-    if (!picture) *width = *height = 0;
+    uint32_t w = 0, h = 0;
+    uint32_t* picture = picture_path(name, path, sizeof path) ? tex_decode_file(path, &w, &h) : nullptr;
+    if (picture) {
+        *width = int32_t(w);
+        *height = int32_t(h);
+    }
     s.last_ms = now_ms() - started;
     return picture;
 }

@@ -1,7 +1,7 @@
 // Wallpapers: the folder and its Diamonds.png writer, the list of choosable files, loading
 // (shrunk, premultiplied, registered as a UI picture) and drawing the bars and the shadow.
 #include "textures/wall.h"
-#include "textures/tex_hd.h"
+#include "textures/tex_replace.h"
 #include "draw/renderer.h"
 #include "shell/cfg.h"
 #include "shell/log.h"
@@ -122,12 +122,9 @@ static DWORD WINAPI diamonds_writer(void* parameter) {
     char narrow[MAX_PATH + 8];
     const int fits =
         snprintf(narrow, sizeof narrow, "%s\\Wallpapers\\Diamonds.png", port_settings.program_folder);
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    IWICImagingFactory* factory = nullptr;
+    IWICImagingFactory* factory = tex_thread_imaging_factory_open();
     if (fits > 0 && size_t(fits) < sizeof narrow &&
-        MultiByteToWideChar(CP_ACP, 0, narrow, -1, path, MAX_PATH + 8) && SUCCEEDED(com) &&
-        SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                   IID_IWICImagingFactory, reinterpret_cast<void**>(&factory))) &&
+        MultiByteToWideChar(CP_ACP, 0, narrow, -1, path, MAX_PATH + 8) && factory &&
         (mode == WALL_WRITE || written_by_earlier_version(factory, path))) {
         swprintf(fresh, sizeof fresh / sizeof fresh[0], L"%ls.new", path);
         int written = 0;
@@ -147,8 +144,7 @@ static DWORD WINAPI diamonds_writer(void* parameter) {
                                     : "the Wallpapers folder made",
                  written ? "written" : "NOT written");
     }
-    release(factory);
-    if (SUCCEEDED(com)) CoUninitialize();
+    tex_thread_imaging_factory_close(factory);
     InterlockedDecrement(&g_writers_running);
     return 0;
 }
@@ -248,10 +244,11 @@ void wall_load(void) {
 
     char path[MAX_PATH + WALL_NAME_MAX];
     const int n = snprintf(path, sizeof path, "%s\\Wallpapers\\%s", port_settings.program_folder, s.current);
-    int32_t w = 0, h = 0;
+    uint32_t decoded_w = 0, decoded_h = 0;
     uint8_t* pixels = nullptr;
     if (bare_file_name(s.current) && n > 0 && size_t(n) < sizeof path)
-        pixels = reinterpret_cast<uint8_t*>(tex_decode_file(path, &w, &h));
+        pixels = reinterpret_cast<uint8_t*>(tex_decode_file(path, &decoded_w, &decoded_h));
+    int32_t w = int32_t(decoded_w), h = int32_t(decoded_h);
     if (!pixels || w <= 0 || h <= 0) {
         free(pixels);
         log_line("wallpaper: %s could not be read", s.current);

@@ -238,7 +238,6 @@ TEST_F(Disc, ThePortsOwnVersionOfAFileComesFirst) {
     EXPECT_EQ(memcmp(block(DEST), "ENG\0\0", 5), 0);
     host_file_close(handle);
     EXPECT_TRUE(log.has("open mese_01.bin (3 bytes, the port's own), frame "));
-    EXPECT_STREQ(textures_interim.last_prefetch, "mese_01.bin");
     EXPECT_EQ(host_file_stats().files_opened, opened_before + 1);
     textures_interim = TexturesInterim{};
 }

@@ -29,6 +29,7 @@
 #include "shell/port_buttons.h"
 #include "shell/tests/window_test_support.h"
 #include "shell/window.h"
+#include "textures/tex.h"
 #include "textures/textures_interim.h"
 #include "ui/ui_interim.h"
 
@@ -57,7 +58,6 @@ inline void loop_reset_stand_ins(void) {
     netset_interim.unseen_note = -1;
     netset_interim.drawn_note = -1;
     textures_interim = TexturesInterim{};
-    tex_interim = TexInterim{};
     flow_interim.trace = loop_note;
     menu_loop_interim.trace = loop_note;
     hud_interim.trace = loop_note;
@@ -122,6 +122,7 @@ class LoopTest : public ::testing::Test {
         RecordingRenderer::presents = 0;
         paint_backend = &RecordingRenderer::ops;
         app_running = 1;
+        before_setup();
         ASSERT_EQ(app_loop_setup(), 1);
         SetForegroundWindow(app_window.window);
         ASSERT_EQ(GetForegroundWindow(), app_window.window) << "the tests need the game's window in front";
@@ -139,7 +140,10 @@ class LoopTest : public ::testing::Test {
         app_running = 1;
         loop_reset_stand_ins();
         flow_interim.trace = nullptr;
+        tex_reset_for_tests();
     }
+    // Runs just before the frame loop's set-up (settings for it).
+    virtual void before_setup(void) {}
 
     void passes(int n) {
         for (int i = 0; i < n; i++)

@@ -3,7 +3,7 @@
 // ("splashscreen") with their rows as in the file, one word a name, four names at most.
 #include "draw/tests/draw_fixture.h"
 #include "textures/tests/wall_fixture.h"
-#include "textures/tex_hd.h"
+#include "textures/tex_replace.h"
 #include "textures/tex_named.h"
 
 namespace {
@@ -30,14 +30,14 @@ class NamedPictures : public RendererTest {
     void TearDown() override {
         EXPECT_EQ(tex_named_wait_for_tests(60000), 1);
         tex_named_reset_for_tests();
-        tex_load_replacements(nullptr, nullptr, nullptr);
+        tex_replacements_reset_for_tests();
         RendererTest::TearDown();
     }
     std::string set() const { return folder / "textures"; }
     void put(const char* name, const RgbaPicture& p) {
         ASSERT_TRUE(write_test_png(set() + "\\" + name + ".png", p));
     }
-    void load_set() { tex_load_replacements(set().c_str(), nullptr, (folder / "texture_names.tsv").c_str()); }
+    void load_set() { tex_load_replacements(set().c_str(), (folder / "texture_names.tsv").c_str()); }
     TempFolder folder;
 };
 
