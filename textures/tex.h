@@ -96,8 +96,9 @@ struct TexReconversionRow {
 int32_t tex_count_reconversion(uint64_t identity);
 TexReconversionRow* tex_reconversion_row(int32_t i);
 
-// Empties the converted slots, the re-conversion counts and tex_counters and switches the
-// replacements on again (for tests).
+// Empties the converted slots, the re-conversion counts, tex_counters, the replacement set and
+// the HD pictures (waiting for their workers to end) and switches the replacements on again
+// (for tests).
 void tex_reset_for_tests(void);
 
 // Told the name of every disc file the game opens, so that its pictures are fetched ahead.
@@ -109,13 +110,17 @@ void tex_prefetch_for_file(const char* name);
 int32_t tex_replacement_count(void);
 
 // Looks the key up among the replacement pictures; when found, sets slot->replacement and puts
-// the entry's HD picture in the slot (borrowed or uploaded with its levels). -1 when the
-// converted picture is to be uploaded instead (no entry, or its picture cannot be had), else
-// the result of putting the picture in.
-int tex_put_replacement(ConvertedSlot* slot, TextureKey key, uint32_t width, uint32_t height);
+// the entry's HD picture in the slot (borrowed from the picture on the card, or uploaded with
+// its levels; without workers from the entry's kept chain or its file decoded now). -1 when
+// the converted picture is to be uploaded instead (no entry, or its picture cannot be had),
+// else the result of putting the picture in. width and height are the converted picture's;
+// started_ms and decode_ms (paint_clock_ms) time the conversion for its log line.
+int tex_put_replacement(ConvertedSlot* slot, TextureKey key, uint32_t width, uint32_t height,
+                        double started_ms, double decode_ms);
 
-// Paint's marks: an entry shown in this frame, and the trim of the fallback's kept chains
-// under their memory limit at the start of each paint.
+// Paint's marks: an entry shown in this frame (its kept chain, if any, is then the last to
+// go), and the trim of the fallback's kept chains under their limit of 0x10000000 bytes
+// (oldest first) at the start of each paint.
 void tex_replacement_mark_used(int32_t entry);
 void tex_trim_kept_chains(void);
 

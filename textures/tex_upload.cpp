@@ -1,6 +1,7 @@
 // Conversion and upload of the game's textures, the port's picture textures and the switch of
 // the replacement pictures.
 #include "textures/tex.h"
+#include "textures/tex_hd.h"
 #include "draw/front_end.h"
 #include "draw/paint_frame.h"
 #include "draw/renderer.h"
@@ -107,7 +108,7 @@ int tex_convert_upload(ConvertedSlot* slot, uint32_t word, uint32_t size_bits) {
         const double looking = paint_clock_ms();
         const TextureKey key = tex_key(picture.pixels, picture.width, picture.height);
         if (g_replacements_on) {
-            const int put = tex_put_replacement(slot, key, picture.width, picture.height);
+            const int put = tex_put_replacement(slot, key, picture.width, picture.height, start, decode_ms);
             if (put >= 0) {
                 free(picture.pixels);
                 return put;
@@ -209,6 +210,8 @@ int32_t tex_resolve_for_language(uint32_t word, uint32_t size_bits) {
 }
 
 void tex_reset_for_tests(void) {
+    tex_hd_reset_for_tests();
+    tex_replacements_reset_for_tests();
     tex_slots_reset_for_tests();
     memset(g_rows, 0, sizeof g_rows);
     tex_counters = TexCounters{};

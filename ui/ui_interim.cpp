@@ -1,8 +1,6 @@
 // Interim: replaced by the HUD's chat panel and FPS counter.
 #include "ui/hud.h"
 #include "ui/ui_interim.h"
-#include "ui/ui_draw_list.h"
-#include "ui/ui_list.h"
 
 UiInterim ui_interim;
 
@@ -73,28 +71,4 @@ void ui_glyph_queue_step(void) {
 int ui_make_menu_letters_ahead(int, int) {
     hud_told("ui_make_menu_letters_ahead");
     return hud_interim.letters_ahead;
-}
-
-// Interim: replaced by the toolkit's draw lists and glyph sheet. The generation stays 0 until
-// tests set ui_interim.generation, and a list counts as current as ui_list_current says.
-static const UiTextureHooks* g_texture_hooks;
-
-uint32_t ui_generation(void) {
-    return ui_interim.generation;
-}
-
-const UiDrawList* ui_list_current(const UiDrawList* list) {
-    if (!list) return nullptr;
-    if (list->generation == ui_interim.generation) return list;
-    const UiDrawList* kept = list->kept;
-    if (kept && kept->vertex_count > 0 && kept->generation == ui_interim.generation) return kept;
-    return nullptr;
-}
-
-void ui_set_texture_hooks(const UiTextureHooks* hooks) {
-    g_texture_hooks = hooks;
-}
-
-const UiTextureHooks* ui_texture_hooks(void) {
-    return g_texture_hooks;
 }

@@ -16,7 +16,6 @@ struct UiInterim {
     int chat_char_last;
     int fps_calls;
     double fps_last_ms;
-    uint32_t generation; // answer of ui_generation
 };
 extern UiInterim ui_interim;
 

@@ -16,7 +16,7 @@
 #include "shell/cfg.h"
 #include "shell/tests/host_fixtures.h"
 #include "textures/tex.h"
-#include "textures/textures_interim.h"
+#include "textures/wall.h"
 #include <gtest/gtest.h>
 #include <string.h>
 #include <vector>
@@ -35,7 +35,8 @@ inline void draw_reset_all(void) {
     texh_reset_for_tests();
     tex_reset_for_tests();
     recorder_reset();
-    textures_interim = TexturesInterim{};
+    wall_reset_for_tests();
+    port_settings.wallpaper[0] = 0;
     port_settings.crt_filter = 0;
     paint_skip = 0;
     paint_null_renderer_fails = 0;

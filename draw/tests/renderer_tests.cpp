@@ -104,8 +104,7 @@ TEST_F(Renderer, PlacedLayersByAnchorPositionAndAlignment) {
 TEST_F(Renderer, OverlayLayersAreDrawnOnlyWhenShownAndSet) {
     paint_metrics.picture_height_setting = 960;
     paint_measure_client(1920, 1080);
-    UiDrawList window = list_of(1920, 1080), corner = list_of(300, 80), over = list_of(1, 1),
-               wallpaper = list_of(8, 8);
+    UiDrawList window = list_of(1920, 1080), corner = list_of(300, 80), over = list_of(1, 1);
     Rect r;
     for (int32_t n = 0; n < int32_t(OVERLAY_LAYERS); ++n)
         EXPECT_EQ(paint_overlay_layer(n, &r.x, &r.y, &r.w, &r.h), nullptr) << n;
@@ -125,9 +124,12 @@ TEST_F(Renderer, OverlayLayersAreDrawnOnlyWhenShownAndSet) {
     EXPECT_EQ(paint_overlay_layer(OVERLAY_ONLINE, &r.x, &r.y, &r.w, &r.h), nullptr);
     paint_set_online_layer(nullptr, 1);
     EXPECT_EQ(paint_overlay_layer(OVERLAY_ONLINE, &r.x, &r.y, &r.w, &r.h), nullptr);
-    textures_interim.wall_list = &wallpaper;
-    EXPECT_EQ(paint_overlay_layer(OVERLAY_WALLPAPER, &r.x, &r.y, &r.w, &r.h), &wallpaper);
+    // The wallpaper's list, over the whole window, once its last drawing drew a bar.
+    wall_state.drawn = 1;
+    EXPECT_EQ(paint_overlay_layer(OVERLAY_WALLPAPER, &r.x, &r.y, &r.w, &r.h), &wall_state.list);
     EXPECT_EQ(r, (Rect{0, 0, 1920, 1080}));
+    wall_state.drawn = 0;
+    EXPECT_EQ(paint_overlay_layer(OVERLAY_WALLPAPER, &r.x, &r.y, &r.w, &r.h), nullptr);
 
     UiDrawList empty = list_of(0, 50);
     paint_set_placed_layer(0, &empty, 1, 1, 0, 0);
@@ -173,8 +175,9 @@ TEST_F(Renderer, EveryWrapperIsSafeBeforeTheRendererOpens) {
     int32_t w = 5, h = 5;
     EXPECT_EQ(paint_renderer(), nullptr);
     EXPECT_STREQ(paint_renderer_name(), "none");
+    snprintf(port_settings.wallpaper, sizeof port_settings.wallpaper, "chosen.png");
     paint_present(1);
-    EXPECT_EQ(textures_interim.wall_updates, 0);
+    EXPECT_EQ(wall_state.current[0], '\x01') << "no wallpaper is loaded without a renderer";
     EXPECT_EQ(paint_refresh_timing(&moment, &period), 0);
     EXPECT_EQ(moment, 7);
     EXPECT_EQ(paint_gpu_busy(), 0);
@@ -247,6 +250,7 @@ TEST_F(Renderer, TheNullRendererOpensAndTakesUploads) {
 }
 
 TEST_F(Renderer, TheFrameLoopsCallsReachTheirSlots) {
+    LogReader log;
     ASSERT_EQ(recorder_open(), 1);
     const struct {
         int vsync;
@@ -254,11 +258,13 @@ TEST_F(Renderer, TheFrameLoopsCallsReachTheirSlots) {
         int keep;
     } presents[] = {{1, 1, 0}, {0, 0, 0}, {-1, 0, 1}, {4, 4, 0}};
     for (const auto& p : presents) {
+        // The wallpaper is brought up to date before each present: a new choice is tried at once.
+        snprintf(port_settings.wallpaper, sizeof port_settings.wallpaper, "missing %d.png", p.vsync);
         paint_present(p.vsync);
         EXPECT_EQ(recorder.last_vsync, p.passed) << p.vsync;
         EXPECT_EQ(recorder.last_keep_mode, p.keep) << p.vsync;
+        EXPECT_EQ(log.count("wallpaper: " + std::string(port_settings.wallpaper) + " could not be read"), 1);
     }
-    EXPECT_EQ(textures_interim.wall_updates, 4) << "the wallpaper brought up to date before each present";
 
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);

@@ -13,7 +13,6 @@
 #include "shell/disc.h"
 #include "shell/tests/host_fixtures.h"
 #include "textures/lang.h"
-#include "textures/textures_interim.h"
 #include <gtest/gtest.h>
 #include <string.h>
 #include <utility>
@@ -115,7 +114,6 @@ class Files : public ::testing::Test {
         for (auto& [table, bytes] : kept)
             game_data_test_fill_table(table, bytes.data(), bytes.size());
         language_english = english_before;
-        textures_interim = TexturesInterim{};
         draw_interim = DrawInterim{};
     }
     void keep(const uint8_t* table, size_t size) {

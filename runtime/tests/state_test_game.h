@@ -10,7 +10,6 @@
 #include "game/fighters/fighters_interim.h"
 #include "game/flow/flow_interim.h"
 #include "online/roll.h"
-#include "textures/textures_interim.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <string.h>
@@ -51,7 +50,6 @@ class TestGame : public ::testing::Test {
         draw_interim = DrawInterim{};
         effects_interim = EffectsInterim{};
         fighters_interim = FightersInterim{};
-        textures_interim = TexturesInterim{};
     }
     // Runs one frame and returns its calls.
     std::vector<std::string> frame() {

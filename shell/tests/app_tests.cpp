@@ -212,8 +212,9 @@ TEST(AppStart, UpdaterHandOffEndsBeforeTheGameFolderIsLookedAt) {
     HostRun host("VEXA+.exe", "update = 1\n");
     host.run("VEXA+.exe", "");
     EXPECT_EQ(host.code, 0);
-    const std::vector<std::string> expected = {"wall_init", "setup_check_files_or_update"};
+    const std::vector<std::string> expected = {"setup_check_files_or_update"};
     EXPECT_EQ(trace_of(host.folder), expected);
+    EXPECT_TRUE(test_files::exists(host.folder / "Wallpapers")) << "the wallpapers folder comes first";
     EXPECT_FALSE(test_files::exists(host.folder / "logs\\port.log"));
 }
 

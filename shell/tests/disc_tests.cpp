@@ -6,7 +6,6 @@
 #include "runtime/gmem_ref.h"
 #include "runtime/state.h"
 #include "textures/lang.h"
-#include "textures/textures_interim.h"
 #include <gtest/gtest.h>
 #include <string.h>
 #include <map>
@@ -243,7 +242,6 @@ TEST_F(Disc, ThePortsOwnVersionOfAFileComesFirst) {
     EXPECT_EQ(block(DEST)[1264], 0) << "zero-padded after the file";
     host_file_close(handle);
     EXPECT_TRUE(log.has("open mesj_dm.bin (1264 bytes, the port's own), frame "));
-    EXPECT_STREQ(textures_interim.last_prefetch, "mesj_dm.bin");
     EXPECT_EQ(host_file_stats().files_opened, opened_before + 1);
 
     language_english = 0;
@@ -253,7 +251,6 @@ TEST_F(Disc, ThePortsOwnVersionOfAFileComesFirst) {
     host_file_close(handle);
     language_english = english_before;
     lang_reset_for_tests();
-    textures_interim = TexturesInterim{};
 }
 
 TEST_F(Disc, AMissingReplacementIsLoggedOnceAndTheDiscsOwnFileOpens) {

@@ -30,7 +30,7 @@
 #include "shell/port_buttons.h"
 #include "shell/tests/window_test_support.h"
 #include "shell/window.h"
-#include "textures/textures_interim.h"
+#include "textures/tex.h"
 #include "ui/ui_interim.h"
 
 // Every call the stand-ins and the recording renderer were told, in order.
@@ -57,14 +57,11 @@ inline void loop_reset_stand_ins(void) {
     netset_interim.winner_side = -1;
     netset_interim.unseen_note = -1;
     netset_interim.drawn_note = -1;
-    textures_interim = TexturesInterim{};
-    tex_interim = TexInterim{};
     flow_interim.trace = loop_note;
     menu_loop_interim.trace = loop_note;
     hud_interim.trace = loop_note;
     replays_interim.trace = loop_note;
     netset_interim.trace = loop_note;
-    textures_interim.trace = loop_note;
 }
 
 // A renderer that draws nothing and tells each present; the window picture it reads back is
@@ -123,6 +120,7 @@ class LoopTest : public ::testing::Test {
         RecordingRenderer::presents = 0;
         paint_backend = &RecordingRenderer::ops;
         app_running = 1;
+        before_setup();
         ASSERT_EQ(app_loop_setup(), 1);
         SetForegroundWindow(app_window.window);
         ASSERT_EQ(GetForegroundWindow(), app_window.window) << "the tests need the game's window in front";
@@ -140,7 +138,10 @@ class LoopTest : public ::testing::Test {
         app_running = 1;
         loop_reset_stand_ins();
         flow_interim.trace = nullptr;
+        tex_reset_for_tests();
     }
+    // Runs just before the frame loop's set-up (settings for it).
+    virtual void before_setup(void) {}
 
     void passes(int n) {
         for (int i = 0; i < n; i++)

@@ -8,12 +8,13 @@
 #include "draw/vkr.h"
 #include "shell/loop_internal.h"
 #include "shell/tests/test_files.h"
+#include "textures/tests/set_fixture.h"
+#include "textures/tex_hd.h"
 
 namespace {
 
 // The stand-ins' calls that mark the steps of a pass.
 const std::vector<std::string> STEP_MARKS = {
-    "tex_hd_upload_between_frames",
     "ui_glyph_queue_step",
     "ui_make_menu_letters_ahead", // 2
     "lobby_events_over_training",
@@ -54,10 +55,10 @@ TEST_F(LoopTest, PassStepsRunInTheirOrder) {
     const Case cases[] = {
         {"an offline game's pass",
          [] {},
-         {"tex_hd_upload_between_frames", "ui_glyph_queue_step", "ui_make_menu_letters_ahead",
-          "lobby_events_over_training", "hud_pass_step", "menu_draw_frame", "netset_update",
-          "netset_panel_step", "replay_recorder_stop", "training_take_request", "flow_frame_end",
-          "replay_after_frame", "training_after_frame", "hud_draw_panels", "main_menu_step", "present"}},
+         {"ui_glyph_queue_step", "ui_make_menu_letters_ahead", "lobby_events_over_training", "hud_pass_step",
+          "menu_draw_frame", "netset_update", "netset_panel_step", "replay_recorder_stop",
+          "training_take_request", "flow_frame_end", "replay_after_frame", "training_after_frame",
+          "hud_draw_panels", "main_menu_step", "present"}},
         {"a watched replay's pass",
          [] {
              replay_watch.watching = 1;
@@ -65,18 +66,17 @@ TEST_F(LoopTest, PassStepsRunInTheirOrder) {
              replays_interim.buttons = NO_BUTTONS;
              replays_interim.button_count = 100;
          },
-         {"tex_hd_upload_between_frames", "ui_glyph_queue_step", "ui_make_menu_letters_ahead",
-          "lobby_events_over_training", "hud_pass_step", "menu_draw_frame", "netset_update",
-          "netset_panel_step", "replay_watch_step", "replay_next_buttons", "flow_frame_end",
-          "replay_after_frame", "replay_compare_checks", "replay_seek_step", "training_after_frame",
-          "hud_draw_panels", "main_menu_step", "replay_speed_step", "present"}},
+         {"ui_glyph_queue_step", "ui_make_menu_letters_ahead", "lobby_events_over_training", "hud_pass_step",
+          "menu_draw_frame", "netset_update", "netset_panel_step", "replay_watch_step", "replay_next_buttons",
+          "flow_frame_end", "replay_after_frame", "replay_compare_checks", "replay_seek_step",
+          "training_after_frame", "hud_draw_panels", "main_menu_step", "replay_speed_step", "present"}},
         {"a pass held under the menu",
          [] {
              menu_interim.is_open = 1;
              app_loop_pass(); // the menu's opening
          },
-         {"tex_hd_upload_between_frames", "ui_glyph_queue_step", "lobby_events_over_training",
-          "hud_pass_step", "menu_input_step", "report_card_step", "menu_draw_frame", "present"}},
+         {"ui_glyph_queue_step", "lobby_events_over_training", "hud_pass_step", "menu_input_step",
+          "report_card_step", "menu_draw_frame", "present"}},
     };
     start_game(2, 0, 1);
     for (const Case& c : cases) {
@@ -424,8 +424,36 @@ void record_fatal(void* owner, const char* text) {
     g_fatal_text = text;
 }
 
-void close_window_on_second_step(int call) {
-    if (call == 2) PostMessageA(app_window.window, WM_CLOSE, 0, 0);
+// A renderer that closes the main window at its first texture upload (inside the splash's
+// preload) and otherwise draws nothing.
+int close_at_upload(ConvertedSlot* slot, const uint32_t*, uint32_t, uint32_t, uint32_t) {
+    static uint8_t texture;
+    if (app_window.window) PostMessageA(app_window.window, WM_CLOSE, 0, 0);
+    slot->texture = &texture;
+    return 1;
+}
+const RendererOps CLOSING_RENDERER = {"Vulkan",
+                                      RecordingRenderer::init,
+                                      RecordingRenderer::resize,
+                                      close_at_upload,
+                                      RecordingRenderer::destroy,
+                                      RecordingRenderer::draw,
+                                      RecordingRenderer::present,
+                                      RecordingRenderer::timing,
+                                      RecordingRenderer::busy,
+                                      RecordingRenderer::shown,
+                                      RecordingRenderer::none,
+                                      RecordingRenderer::window,
+                                      RecordingRenderer::none,
+                                      RecordingRenderer::compressed,
+                                      RecordingRenderer::no};
+
+// A replacement set of count PNG pictures named by their keys, loaded.
+void load_picture_set(set_fixture::Set& set, int count) {
+    for (int i = 0; i < count; ++i)
+        set.png_file("tex_4x4_" + set_fixture::key_text(0x1000 + uint64_t(i)) + ".png",
+                     set_fixture::picture(4, 4, uint32_t(i)), 4, 4);
+    tex_load_replacements(set.base.c_str(), set.names.c_str());
 }
 
 TEST(LoopSetup, RendererFailureAndAWindowClosedDuringTheSplash) {
@@ -450,11 +478,13 @@ TEST(LoopSetup, RendererFailureAndAWindowClosedDuringTheSplash) {
     null_renderer_choose();
 
     paint_null_renderer_fails = 0;
-    paint_backend = &paint_null_renderer;
+    paint_backend = &CLOSING_RENDERER;
     app_running = 1;
     g_fatal_text.clear();
-    tex_interim.steps = 10;
-    tex_interim.on_step = close_window_on_second_step;
+    set_fixture::Set set;
+    load_picture_set(set, 40);
+    port_settings.hd_pictures = 1;
+    port_settings.preload = 1; // "hdd": the splash preloads
     const size_t mark = test_log_mark();
     EXPECT_EQ(app_loop_setup(), 0);
     app_loop_end();
@@ -463,8 +493,50 @@ TEST(LoopSetup, RendererFailureAndAWindowClosedDuringTheSplash) {
     EXPECT_EQ(test_count(text, "pictures shown"), 0) << text; // the rest of the set-up skipped
     EXPECT_EQ(test_count(text, "the session ended at frame 0"), 1) << text;
     EXPECT_EQ(test_count(text, "frames; time between frames"), 0) << text;
+    EXPECT_EQ(test_count(text, "the game started then"), 0) << "closed before all were up: " << text;
     null_renderer_choose();
+    tex_reset_for_tests();
 }
+
+// "Preload on boot" through the frame loop's set-up with a real set of pictures: "hdd" puts
+// every picture on the card behind the splash, "ssd" between the frames, "auto" preloads
+// unless the drive answers that it is an SSD or NVMe drive (under Wine the question usually
+// fails, and so "auto" preloads).
+class PreloadOnBoot : public LoopTest, public ::testing::WithParamInterface<int32_t> {
+  protected:
+    set_fixture::Set set;
+    void before_setup(void) override {
+        load_picture_set(set, 12);
+        port_settings.hd_pictures = 1;
+        port_settings.preload = GetParam();
+        setup_mark = test_log_mark();
+    }
+    size_t setup_mark = 0;
+};
+
+TEST_P(PreloadOnBoot, DecidesWhenThePicturesGoUp) {
+    static const char* const texts[] = {"Auto", "HDD", "SSD / NVMe"};
+    const int32_t setting = GetParam();
+    const int preload =
+        setting == 1   ? 1
+        : setting == 2 ? 0
+                       : !(tex_replacement_drive == TEX_DRIVE_SSD || tex_replacement_drive == TEX_DRIVE_NVME);
+    EXPECT_EQ(tex_preload_chosen, preload);
+    std::string text = test_log_since(setup_mark);
+    EXPECT_EQ(test_count(text, std::string("(Preload on boot: ") + texts[setting] + ")"), 1) << text;
+    EXPECT_EQ(test_count(text, "the game started then"), preload) << text;
+    if (!preload) {
+        // The loop's passes upload between the frames until all are up.
+        for (int pass = 0; pass < 400 && test_count(text, "between the frames") == 0; ++pass) {
+            app_loop_pass();
+            if (pass % 10 == 9) Sleep(5);
+            text = test_log_since(setup_mark);
+        }
+        EXPECT_EQ(test_count(text, "between the frames (12 uploads"), 1) << text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, PreloadOnBoot, ::testing::Values(0, 1, 2));
 
 // ---- the pure helpers ----
 

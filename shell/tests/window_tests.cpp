@@ -11,7 +11,9 @@
 #include "shell/pacing.h"
 #include "shell/tests/window_test_support.h"
 #include "shell/window.h"
-#include "textures/textures_interim.h"
+#include "draw/renderer.h"
+#include "textures/tex_hd.h"
+#include "textures/tests/set_fixture.h"
 #include "ui/ui_interim.h"
 
 namespace {
@@ -25,7 +27,6 @@ struct Window : ::testing::Test {
         ui_interim = UiInterim{};
         menu_interim = MenuInterim{};
         window_online_interim = WindowOnlineInterim{};
-        tex_interim = TexInterim{};
         port_settings.monitor = 1;
         port_settings.borderless = 0;
         port_settings.window_width = 640;
@@ -295,29 +296,64 @@ static Pixels read_window(HWND window) {
 
 static HWND splash_window;
 static Pixels splash_seen;
+static int splash_uploads;
 
-static void splash_step(int call) {
-    if (call == 4) splash_seen = read_window(splash_window);
-    if (call == 6) PostMessageA(splash_window, WM_CLOSE, 0, 0);
+// A renderer with nothing but texture uploads, which the preload makes: at the ninth (the
+// second preload step's first) it reads the window, which shows 8 pictures done, and closes it.
+static int splash_upload(ConvertedSlot* slot, const uint32_t*, uint32_t, uint32_t, uint32_t) {
+    static uint8_t texture;
+    if (++splash_uploads == 9 && splash_window) {
+        splash_seen = read_window(splash_window);
+        PostMessageA(splash_window, WM_CLOSE, 0, 0);
+    }
+    slot->texture = &texture;
+    return 1;
 }
+static int yes(void*) {
+    return 1;
+}
+static const RendererOps SPLASH_RENDERER = {"Vulkan", yes,     nullptr, splash_upload, nullptr,
+                                            nullptr,  nullptr, nullptr, nullptr,       nullptr,
+                                            nullptr,  nullptr, nullptr, nullptr,       nullptr};
+
+// The renderer above over a set of count pictures whose workers have decoded them all.
+struct SplashSet {
+    set_fixture::Set set;
+    explicit SplashSet(int count) {
+        splash_uploads = 0;
+        for (int i = 0; i < count; ++i)
+            set.png_file("tex_2x2_" + set_fixture::key_text(0x500 + uint64_t(i)) + ".png",
+                         set_fixture::picture(2, 2, uint32_t(i)), 2, 2);
+        tex_load_replacements(set.base.c_str(), set.names.c_str());
+        paint_backend = &SPLASH_RENDERER;
+        EXPECT_EQ(paint_open_renderer(nullptr, 0), 1);
+        tex_hd_pool_start();
+        for (int wait = 0; wait < 10000 && tex_hd_entries_done() < count; ++wait)
+            Sleep(1);
+        EXPECT_EQ(tex_hd_entries_done(), count);
+    }
+    ~SplashSet() {
+        paint_reset_renderer_for_tests();
+        tex_reset_for_tests();
+    }
+};
 
 TEST_F(Window, SplashDrawsItsLineAndBarAndEndsWhenTheWindowCloses) {
     make();
     splash_window = window;
-    tex_interim.done = 3;
-    tex_interim.total = 10;
-    tex_interim.steps = 1000000; // the preload never ends by itself here
-    tex_interim.on_step = splash_step;
+    SplashSet preload(20);
+    tex_preload_chosen = 1;
     app_splash(window);
+    splash_window = nullptr;
     EXPECT_EQ(app_running, 0);
     EXPECT_FALSE(IsWindow(window));
-    EXPECT_LT(tex_interim.calls, 20);
+    EXPECT_LT(splash_uploads, 20) << "the preload ended with the window";
 
     const Pixels& px = splash_seen;
     ASSERT_EQ(px.width, 640);
     ASSERT_EQ(px.height, 480);
     const int bar_top = 480 / 30 + 480 / 2, bar_height = 4; // 480 / 120
-    const int bar_end = 640 / 4 + (640 / 2) * 3 / 10;       // 3 of 10 done
+    const int bar_end = 640 / 4 + (640 / 2) * 8 / 20;       // 8 of 20 done
     const COLORREF white = RGB(255, 255, 255), black = RGB(0, 0, 0);
     for (int y = bar_top; y < bar_top + bar_height; y++) {
         EXPECT_EQ(px.at(640 / 4, y), white);
@@ -341,18 +377,22 @@ TEST_F(Window, SplashDrawsItsLineAndBarAndEndsWhenTheWindowCloses) {
         }
     EXPECT_GT(light, 100);
     EXPECT_NEAR((left + right) / 2, 320, 12);
-    EXPECT_GT(right - left, 120); // "Loading textures   3 / 10" is a long line
+    EXPECT_GT(right - left, 120); // "Loading textures   8 / 20" is a long line
 }
 
 TEST_F(Window, SplashDoesNothingOnceTheWindowIsClosedOrWithoutPreload) {
     make();
-    tex_interim.steps = 0;
+    SplashSet pictures(5);
+    tex_preload_chosen = 0;
     app_splash(window);
-    EXPECT_EQ(tex_interim.calls, 1);
+    EXPECT_EQ(splash_uploads, 0) << "without preload the pictures wait for the frames";
     app_running = 0;
-    tex_interim.steps = 5;
+    tex_preload_chosen = 1;
     app_splash(window);
-    EXPECT_EQ(tex_interim.calls, 1);
+    EXPECT_EQ(splash_uploads, 0) << "the program is ending";
+    app_running = 1;
+    app_splash(window);
+    EXPECT_EQ(splash_uploads, 5) << "every picture up before the splash ends";
 }
 
 } // namespace

@@ -1,6 +1,8 @@
-// Converting a slot: the key asked of the replacement pictures (never for palettes), the
-// converted picture's upload, the replacement switch, port textures and the change values.
+// Converting a slot: the key looked up among the replacement pictures (never for palettes),
+// the converted picture's upload, the replacement switch, port textures and the change values.
 #include "draw/tests/draw_fixture.h"
+#include "textures/tests/set_fixture.h"
+#include "textures/tex_replace.h"
 #include <zlib.h>
 
 namespace {
@@ -25,26 +27,51 @@ TextureKey key_of_decoded(uint32_t word, uint32_t size_bits) {
     return uint64_t(crc) << 32 | sum;
 }
 
+// A set whose names file lists each key under a name; pictures maps names to PNG files
+// (an empty picture list writes a file that is no PNG).
+struct NamedPicture {
+    TextureKey key;
+    const char* name;
+    uint32_t width, height; // 0: not a PNG
+};
+void load_set(set_fixture::Set& set, const std::vector<NamedPicture>& pictures) {
+    std::string names;
+    for (const NamedPicture& p : pictures) {
+        names += set_fixture::key_text(p.key) + "\t" + p.name + "\n";
+        if (p.width)
+            set.png_file(std::string(p.name) + ".png", set_fixture::picture(p.width, p.height, 3), p.width,
+                         p.height);
+        else
+            set.raw_file(std::string(p.name) + ".png", "not a picture");
+    }
+    set.names_file(names);
+    tex_load_replacements(set.base.c_str(), set.names.c_str());
+}
+
 TEST_F(Convert, TheConvertedPicturesKeyIsLookedUpAndPalettesAreNeverKeyed) {
     std::vector<uint8_t> texels(512);
     for (size_t i = 0; i < texels.size(); ++i)
         texels[i] = uint8_t(i * 13);
     const uint32_t plain = TEXTURE_4444 << 27 | handle_with(texels);
     const uint32_t palette = TEXTURE_PALETTE_8 << 27 | handle_with(texels);
-    const TextureKey keys[2] = {key_of_decoded(plain, 0x09), key_of_decoded(palette, 0x0A)};
-    textures_interim.keys = keys;
-    textures_interim.key_count = 2;
+    std::vector<uint8_t> other = texels;
+    other[0] ^= 1;
+    const uint32_t replaced = TEXTURE_4444 << 27 | handle_with(other);
+    set_fixture::Set set;
+    load_set(set, {{key_of_decoded(plain, 0x09), "broken", 0, 0},
+                   {key_of_decoded(palette, 0x0A), "palette", 32, 64},
+                   {key_of_decoded(replaced, 0x09), "hd", 32, 64}});
+    ASSERT_EQ(tex_replacement_count(), 3);
 
     paint_frame();
     ASSERT_EQ(tex_resolve(plain, 0x09), 0);
-    EXPECT_EQ(textures_interim.keys_asked, 1);
-    EXPECT_EQ(textures_interim.last_key, keys[0]);
-    EXPECT_EQ(tex_slot(0)->replacement, 1) << "the entry's number, kept though its picture was not had";
+    EXPECT_EQ(tex_slot(0)->replacement, tex_replacement_find(key_of_decoded(plain, 0x09)) + 1)
+        << "the entry's number, kept though its picture was not had";
     EXPECT_EQ(recorder.uploads.size(), 1u) << "the converted picture uploaded instead";
+    EXPECT_EQ(recorder.uploads[0].width, 16u);
 
     ASSERT_EQ(tex_resolve(palette, 0x0A), 1);
-    EXPECT_EQ(textures_interim.keys_asked, 1) << "a palette texture gets no key";
-    EXPECT_EQ(tex_slot(1)->replacement, 0);
+    EXPECT_EQ(tex_slot(1)->replacement, 0) << "a palette texture gets no key";
     EXPECT_EQ(recorder.uploads.size(), 2u);
     EXPECT_EQ(recorder.uploads[1].levels, 1u);
     EXPECT_EQ(tex_slot(1)->levels, 0u);
@@ -53,27 +80,31 @@ TEST_F(Convert, TheConvertedPicturesKeyIsLookedUpAndPalettesAreNeverKeyed) {
     EXPECT_EQ(tex_slot(1)->transparency, 0u);
     EXPECT_EQ(tex_counters.converted, 2u);
 
-    // A replacement put in: no converted upload.
-    textures_interim.put_in = 1;
-    const uint32_t again = TEXTURE_4444 << 27 | handle_with(texels);
-    ASSERT_EQ(tex_resolve(again, 0x09), 2);
-    EXPECT_EQ(recorder.uploads.size(), 2u);
-    EXPECT_EQ(tex_slot(2)->replacement, 1);
+    // A replacement put in: its HD picture with all its levels, not the converted one.
+    ASSERT_EQ(tex_resolve(replaced, 0x09), 2);
+    ASSERT_EQ(recorder.uploads.size(), 3u);
+    EXPECT_EQ(recorder.uploads[2].width, 32u);
+    EXPECT_EQ(recorder.uploads[2].levels, 7u);
+    EXPECT_EQ(tex_slot(2)->levels, 1u);
+    EXPECT_EQ(tex_slot(2)->replacement, tex_replacement_find(key_of_decoded(replaced, 0x09)) + 1);
     EXPECT_EQ(tex_counters.converted, 2u);
+    EXPECT_EQ(tex_counters.hd_put_in, 1u);
 }
 
 TEST_F(Convert, NoKeyWithoutReplacementsOrWithThemSwitchedOff) {
     const uint32_t word = TEXTURE_565 << 27 | handle_with(std::vector<uint8_t>(128, 5));
     paint_frame();
     ASSERT_EQ(tex_resolve(word, 0), 0);
-    EXPECT_EQ(textures_interim.keys_asked, 0) << "no replacement pictures";
-    const TextureKey key = key_of_decoded(word, 0);
-    textures_interim.keys = &key;
-    textures_interim.key_count = 1;
-    textures_interim.put_in = 1;
+    EXPECT_EQ(tex_slot(0)->replacement, 0) << "no replacement pictures";
+    set_fixture::Set set;
+    load_set(set, {{key_of_decoded(word, 0), "hd", 16, 16}});
     tex_switch_replacements(0);
-    EXPECT_EQ(textures_interim.keys_asked, 0) << "switched off: converted without a look";
-    EXPECT_EQ(tex_slot(0)->replacement, 0);
+    EXPECT_EQ(tex_slot(0)->replacement, 0) << "switched off: converted without a look";
+    EXPECT_EQ(recorder.uploads.back().levels, 1u);
+    tex_switch_replacements(1);
+    EXPECT_EQ(tex_slot(0)->replacement, 1);
+    EXPECT_EQ(recorder.uploads.back().width, 16u);
+    EXPECT_EQ(recorder.uploads.back().levels, 5u);
 }
 
 TEST_F(Convert, SwitchingReplacementsConvertsEveryUnpinnedSlotAgain) {

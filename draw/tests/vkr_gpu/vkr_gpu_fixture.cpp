@@ -176,6 +176,7 @@ std::vector<uint32_t> x_screenshot(int width, int height, const std::string& fol
     const std::string out = unix_path(folder + "\\screen.part");
     std::vector<uint32_t> pixels;
     if (out.empty()) return pixels;
+    DeleteFileA((folder + "\\screen.rgb").c_str()); // an earlier screenshot is not this one
     // Wine starts a Unix program given by its Unix path as it is.
     char command[1024];
     snprintf(command, sizeof command,

@@ -2,7 +2,8 @@
 // overlay layers' order, the UI shapes against a reference computed here, the CRT variants
 // and the window layer's blurred pictures.
 #include "draw/tests/vkr_gpu/vkr_gpu_fixture.h"
-#include "textures/textures_interim.h"
+#include "shell/cfg.h"
+#include "textures/wall.h"
 #include "ui/ui_draw_list.h"
 #include <math.h>
 #include <stdlib.h>
@@ -50,7 +51,6 @@ struct ListBuilder {
 class VkrLayers : public ::testing::Test {
   protected:
     void SetUp() override {
-        textures_interim = TexturesInterim{};
         ASSERT_EQ(vkr_test_open(W, H, H), 1);
     }
     void TearDown() override {
@@ -58,7 +58,20 @@ class VkrLayers : public ::testing::Test {
             paint_set_placed_layer(n, nullptr, 0, 0, 0, 0);
         paint_set_window_layer(nullptr, 0);
         paint_set_layer_pictures(-1, nullptr, nullptr, nullptr);
-        textures_interim = TexturesInterim{};
+        wall_reset_for_tests();
+        port_settings.wallpaper[0] = 0;
+        port_settings.program_folder[0] = 0;
+    }
+    // A wallpaper of width x height pixels (0xAARRGGBB) chosen from the test's own program
+    // folder and brought up to date, as before a present.
+    void choose_wallpaper(const std::vector<uint32_t>& words, int width, int height, int shadow) {
+        snprintf(port_settings.program_folder, sizeof port_settings.program_folder, "%s", folder.c_str());
+        CreateDirectoryA((folder / "Wallpapers").c_str(), nullptr);
+        ASSERT_EQ(write_png(folder / "Wallpapers\\chosen.png", words.data(), width, height), 1);
+        snprintf(port_settings.wallpaper, sizeof port_settings.wallpaper, "chosen.png");
+        port_settings.wallpaper_shadow = shadow;
+        wall_update();
+        ASSERT_NE(wall_state.picture, 0);
     }
     // Draws a frame of one colour (or the clear colour) and reads the window back.
     std::vector<uint32_t> compose(uint32_t picture_colour = 0, uint32_t scanlines = 0, uint32_t mask = 0,
@@ -124,9 +137,7 @@ TEST_F(VkrLayers, LayersStackInTheirOrder) {
         return 0xFF000000u | uint32_t(i * 9) << 16 | uint32_t(255 - i * 9) << 8 | 0x40u;
     };
     FrameBuilder frame(320, 240);
-    ListBuilder wallpaper;
-    wallpaper.box(0, 0, float(W), float(H), 0xFF0000FFu);
-    textures_interim.wall_list = wallpaper.done(W, H);
+    choose_wallpaper(std::vector<uint32_t>(size_t(W) * H, 0xFF0000FFu), W, H, 0);
     for (size_t k = 0; k < order.size(); ++k) {
         const size_t i = k + 1;
         const float left = float(40 + 4 * i);
@@ -173,6 +184,42 @@ TEST_F(VkrLayers, LayersStackInTheirOrder) {
     paint_set_online_layer(nullptr, 0);
     paint_set_over_layer(nullptr, 0);
     paint_set_corner_layer(nullptr, 0);
+}
+
+TEST_F(VkrLayers, TheWallpaperShowsInTheBarsOnlyWithItsShadowAlongThePicture) {
+    // Left half one colour, right half another: covering the 400 x 240 window at scale 1, each
+    // bar shows its own half; the 320 x 240 game picture in the middle hides the rest.
+    const uint32_t left_colour = 0xFFC08040u, right_colour = 0xFF3060F0u, picture_colour = 0xFF00C000u;
+    std::vector<uint32_t> halves(size_t(W) * H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            halves[size_t(y) * W + x] = x < W / 2 ? left_colour : right_colour;
+    for (int shadow : {0, 1}) {
+        choose_wallpaper(halves, W, H, shadow);
+        ASSERT_EQ(wall_shown_list(), &wall_state.list);
+        EXPECT_EQ(wall_state.list.vertex_count, shadow ? 108 : 12);
+        const std::vector<uint32_t> window = compose(picture_colour);
+        write_png(folder / (shadow ? "wallpaper_shadow.png" : "wallpaper.png"), window.data(), W, H);
+        const std::vector<uint32_t> screen = x_screenshot(W, H, folder.c_str());
+        for (const std::vector<uint32_t>* seen : {&window, &screen}) {
+            if (seen->empty()) continue; // no screenshot tool: the read-back alone
+            const std::vector<uint32_t>& p = *seen;
+            EXPECT_TRUE(close_to(rgb_of_word(p[120 * W + 10]), rgb_of_word(left_colour), 2));
+            EXPECT_TRUE(close_to(rgb_of_word(p[5 * W + 390]), rgb_of_word(right_colour), 2));
+            for (int x : {40, 120, 199, 200, 280, 359})
+                EXPECT_TRUE(close_to(rgb_of_word(p[120 * W + x]), rgb_of_word(picture_colour), 1)) << x;
+            // 240 rows: the shadow reaches 8 pixels in 8 bands; the nearest has alpha 140,
+            // the next 107, and nothing lies past its reach.
+            auto darkened = [](uint32_t colour, int alpha) {
+                Rgb c = rgb_of_word(colour);
+                return Rgb{c.r * (255 - alpha) / 255, c.g * (255 - alpha) / 255, c.b * (255 - alpha) / 255};
+            };
+            EXPECT_TRUE(close_to(rgb_of_word(p[120 * W + 39]), darkened(left_colour, shadow ? 140 : 0), 2));
+            EXPECT_TRUE(close_to(rgb_of_word(p[120 * W + 38]), darkened(left_colour, shadow ? 107 : 0), 2));
+            EXPECT_TRUE(close_to(rgb_of_word(p[120 * W + 360]), darkened(right_colour, shadow ? 140 : 0), 2));
+            EXPECT_TRUE(close_to(rgb_of_word(p[120 * W + 31]), rgb_of_word(left_colour), 2));
+        }
+    }
 }
 
 // ---------------------------------------------------------------- shapes

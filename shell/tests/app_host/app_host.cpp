@@ -20,7 +20,6 @@
 #include "setup/setup_interim.h"
 #include "shell/app.h"
 #include "shell/window.h"
-#include "textures/textures_interim.h"
 
 static FILE* g_trace;
 static int g_mode_set;
@@ -79,7 +78,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     flow_interim.task = game_task; // the game's own calls, once a frame, are not traced
 
     menu_loop_interim.trace = trace;
-    textures_interim.trace = trace;
     app_fatal_message = fatal;
     return app_main(__argc, __argv);
 }
