@@ -54,24 +54,27 @@ TEST(TimeSync, RecommendationIsHalfTheGapCutDownBetweenThreeAndNine) {
 TEST(TimeSync, AveragesOverTheWholeWindowAndCutsTowardsZero) {
     struct Case {
         const char* what;
-        int count;       // frames 0 .. count - 1 written
-        int remote, odd; // remote value of every slot, and of the last written slot
+        int count;               // frames 0 .. count - 1 written
+        int local, local_last;   // the local value of every slot, and of the last one written
+        int remote, remote_last; // the same for the remote values
         int expected;
     } cases[] = {
         // 39 x 5 + 4 = 199: 4.975 / 2 + 0.5 = 2.9875, cut to 2 (a rounding would give 3).
-        {"one slot short of a gap of 5", 40, 5, 4, 0},
+        {"one slot short of a gap of 5", 40, 0, 0, 5, 4, 0},
         // 39 x 5 + 6 = 201: 3.0125 gives 3.
-        {"one slot over a gap of 5", 40, 5, 6, 3},
+        {"one slot over a gap of 5", 40, 0, 0, 5, 6, 3},
+        // 4.975 - (-0.025) = 5: the fractions of both averages count (whole averages give 0).
+        {"fractions on both sides make a gap of 5", 40, 0, -1, 5, 4, 3},
         // Slots not written yet stay zero: 20 x 12 / 40 = 6 gives 3, not the 6 of a full window.
-        {"half a window of 12", 20, 12, 12, 3},
-        {"a full window of 12", 40, 12, 12, 6},
+        {"half a window of 12", 20, 0, 0, 12, 12, 3},
+        {"a full window of 12", 40, 0, 0, 12, 12, 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(
-            recommend_after(
-                c.count, [](int) { return 0; }, [&](int f) { return f == c.count - 1 ? c.odd : c.remote; }),
-            c.expected);
+        EXPECT_EQ(recommend_after(
+                      c.count, [&](int f) { return f == c.count - 1 ? c.local_last : c.local; },
+                      [&](int f) { return f == c.count - 1 ? c.remote_last : c.remote; }),
+                  c.expected);
     }
 }
 
