@@ -46,12 +46,9 @@ struct PlantedSounds {
         memset(snd_module.voices, 0, 2 * sizeof(SoundVoice));
         memset(snd_module.sequences, 0, 2 * sizeof(SoundSequence));
     }
-    static bool game_sound_plays(void) {
-        return snd_module.voices[0].active && snd_module.sequences[0].active;
-    }
-    static bool kept_sound_plays(void) {
-        return snd_module.voices[1].active && snd_module.sequences[1].active;
-    }
+    // Slot 0 is the game's sound, slot 1 the kept one.
+    static bool voice_plays(int slot) { return snd_module.voices[slot].active != 0; }
+    static bool sequence_plays(int slot) { return snd_module.sequences[slot].active != 0; }
 };
 
 // A watched replay's recorded words: one frame of nothing pressed.
@@ -68,6 +65,7 @@ void watch_a_replay_to_its_end(void) {
         app_loop_pass();
 }
 
+// Opens the menu over the running game, slot 5 selected.
 void open_menu_over_running_game(void) {
     menu_interim.is_open = 1;
     menu_loop_interim.game_runs_beneath = 1;
@@ -88,6 +86,8 @@ TEST_F(LoopSoundTest, PassesThatStartAfreshEndTheGameSoundsButNotTheKeptOnes) {
         void (*act)(void);
         bool game_sound_ends, kept_sound_ends;
     };
+    // In order on one game, each case from where the one before left it; the sounds are
+    // planted after the arrangement, then the act's passes run.
     const Case cases[] = {
         {"an ordinary pass", [] {}, [] { app_loop_pass(); }, false, false},
         {"a load from a slot that holds no state", open_menu_over_running_game,
@@ -152,8 +152,10 @@ TEST_F(LoopSoundTest, PassesThatStartAfreshEndTheGameSoundsButNotTheKeptOnes) {
         loop_calls().clear();
         PlantedSounds sounds;
         c.act();
-        EXPECT_EQ(PlantedSounds::game_sound_plays(), !c.game_sound_ends);
-        EXPECT_EQ(PlantedSounds::kept_sound_plays(), !c.kept_sound_ends);
+        EXPECT_EQ(PlantedSounds::voice_plays(0), !c.game_sound_ends);
+        EXPECT_EQ(PlantedSounds::sequence_plays(0), !c.game_sound_ends);
+        EXPECT_EQ(PlantedSounds::voice_plays(1), !c.kept_sound_ends);
+        EXPECT_EQ(PlantedSounds::sequence_plays(1), !c.kept_sound_ends);
     }
 }
 
