@@ -3,14 +3,22 @@
 #include "sound/tests/snd_test_support.h"
 
 #include "runtime/state.h"
+#include "shell/log.h"
 
+#include <windows.h>
 #include <gtest/gtest.h>
 #include <math.h>
 #include <string.h>
 
+#include <atomic>
+
 namespace {
 
 class SoundStateTest : public ::testing::Test {
+  public:
+    // The load, for a thread of a test's own.
+    int load_for_probe(void) { return load(); }
+
   protected:
     void SetUp() override { snd_test_reset(); }
     void TearDown() override { state_buffer_free(&buffer); }
@@ -259,4 +267,84 @@ TEST_F(SoundStateTest, AStoredGainOutsideTheLevelsRangeIsBroughtIntoIt) {
         ASSERT_EQ(load(), 1);
         EXPECT_EQ(snd_module.music.gain, c.loaded) << c.stored;
     }
+}
+
+namespace {
+
+// What the lock test's threads share.
+struct LockProbe {
+    SoundStateTest* test;
+    uint32_t generation_at_read; // the music's generation once the load has begun its read
+    std::string file;
+    std::vector<uint8_t> image;
+    std::atomic<int> loaded{0};
+    std::atomic<int> load_ok{0};
+    std::atomic<int> saw_read{0};
+};
+
+// The loader: reads the state as the main thread would.
+DWORD WINAPI load_state_thread(void* argument) {
+    LockProbe* probe = (LockProbe*)argument;
+    probe->load_ok = probe->test->load_for_probe();
+    probe->loaded = 1;
+    return 0;
+}
+
+// The prober: takes the sound lock (as the output thread would) until the load is seen inside
+// its read, then puts the music file in place for the read's next try.
+DWORD WINAPI lock_probe_thread(void* argument) {
+    LockProbe* probe = (LockProbe*)argument;
+    for (;;) {
+        snd_lock();
+        const uint32_t generation = snd_module.music.generation;
+        snd_unlock();
+        if (generation == probe->generation_at_read) break;
+        Sleep(1);
+    }
+    probe->saw_read = probe->loaded ? 0 : 1;
+    test_write_file(probe->file, probe->image);
+    return 0;
+}
+
+} // namespace
+
+TEST_F(SoundStateTest, TheMusicFileIsReadAtLoadWithTheSoundLockFree) {
+    // A state whose track is not in the music folder yet: the load's read fails its first try,
+    // logs it and tries again 50 ms later.
+    const std::string folder = test_music_folder();
+    LockProbe probe;
+    probe.test = this;
+    probe.file = folder + "\\UNLOCKED.ADX";
+    DeleteFileA(probe.file.c_str());
+    AdxBuilder b;
+    b.add_random_frames(8, 23);
+    probe.image = b.build();
+    ASSERT_EQ(save(), 1);
+    strcpy((char*)buffer.data + AT_NAME, "UNLOCKED.ADX");
+    buffer.data[AT_PLAYING] = 1;
+    snd_lock();
+    probe.generation_at_read = snd_module.music.generation + 2; // dropped reads, then this one
+    snd_unlock();
+
+    // With the log held here, the loader stops at its first log line, inside the read; the
+    // prober can take the sound lock only if the read runs without it. The waits are guards
+    // against a hang, never measured.
+    log_hold_for_tests(1);
+    HANDLE loader = CreateThread(nullptr, 0, load_state_thread, &probe, 0, nullptr);
+    HANDLE prober = CreateThread(nullptr, 0, lock_probe_thread, &probe, 0, nullptr);
+    ASSERT_NE(loader, nullptr);
+    ASSERT_NE(prober, nullptr);
+    const DWORD probed = WaitForSingleObject(prober, 20000);
+    const int loaded_while_probed = probe.loaded;
+    log_hold_for_tests(0);
+    EXPECT_EQ(probed, WAIT_OBJECT_0) << "the sound lock stayed taken during the music file's read";
+    EXPECT_EQ(loaded_while_probed, 0);
+    WaitForSingleObject(prober, INFINITE);
+    WaitForSingleObject(loader, INFINITE);
+    CloseHandle(prober);
+    CloseHandle(loader);
+    EXPECT_EQ(probe.saw_read, 1);
+    EXPECT_EQ(probe.load_ok, 1);
+    EXPECT_EQ(snd_module.music.playing, 1) << "the file put in place during the read is played";
+    EXPECT_STREQ(snd_module.music.opened_name, "UNLOCKED.ADX");
 }
