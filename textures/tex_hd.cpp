@@ -57,6 +57,7 @@ struct Pool {
     // Main thread only.
     uint32_t uploads;
     double upload_ms;
+    double uploaded_bytes;  // of the uploads timed in upload_ms
     int32_t counted_prefix; // entries below this all count as up
     bool all_up;
     int32_t previous_step;
@@ -394,9 +395,20 @@ HdPicture* tex_hd_get(int32_t entry) {
     return r->picture;
 }
 
-int32_t tex_hd_upload_some(int32_t n) {
+// The milliseconds an upload of bytes is expected to take, from the uploads so far (0 before
+// the first).
+static double expected_upload_ms(size_t bytes) {
+    return g.uploaded_bytes > 0.0 ? g.upload_ms * double(bytes) / g.uploaded_bytes : 0.0;
+}
+
+// Uploads up to n decoded pictures in load order, and counts the entries that are up. With
+// limit_ms at 0 or more, an upload expected to take longer than what remains of the limit is
+// left for a later call, unless it would be the call's first.
+static int32_t upload_some(int32_t n, double limit_ms) {
     int32_t counted = g.counted_prefix;
     bool prefix = true;
+    const double began = now_ms();
+    int32_t made = 0;
     for (int32_t i = g.counted_prefix; i < g.count; ++i) {
         ReplacementPicture* r = tex_replacement(i);
         if (state_of(r).load() != STATE_DONE) {
@@ -405,6 +417,9 @@ int32_t tex_hd_upload_some(int32_t n) {
         }
         HdPicture* p = r->picture;
         if (p && !p->uploaded) {
+            if (n > 0 && made > 0 && limit_ms >= 0.0 &&
+                now_ms() - began + expected_upload_ms(p->chain_bytes) > limit_ms)
+                n = 0;
             if (n <= 0) {
                 prefix = false;
                 continue;
@@ -417,7 +432,9 @@ int32_t tex_hd_upload_some(int32_t n) {
                 p->chain = nullptr;
             }
             g.upload_ms += now_ms() - start;
+            g.uploaded_bytes += double(p->chain_bytes);
             --n;
+            ++made;
         }
         ++counted;
         if (prefix) g.counted_prefix = i + 1;
@@ -425,23 +442,19 @@ int32_t tex_hd_upload_some(int32_t n) {
     return counted;
 }
 
+int32_t tex_hd_upload_some(int32_t n) {
+    return upload_some(n, -1.0);
+}
+
 void tex_hd_upload_between_frames(double budget_ms) {
     if (g.all_up || !paint_renderer() || !g.running || tex_preload_chosen) return;
-    const double start = now_ms();
-    int32_t previous = -1;
-    while (now_ms() - start < budget_ms) {
-        const int32_t r = tex_hd_upload_some(1);
-        if (r >= g.count) {
-            g.all_up = true;
-            log_line("HD pictures: all on the graphics card %.1f s after the start, between the frames (%d "
-                     "uploads, "
-                     "%.0f ms)",
-                     (now_ms() - g.start_ms) / 1000.0, int(g.uploads), g.upload_ms);
-            return;
-        }
-        if (r == previous) return;
-        previous = r;
-    }
+    // As many uploads as are expected to end within the budget; the first always goes, so that
+    // every frame moves the set on.
+    if (upload_some(g.count, budget_ms) < g.count) return;
+    g.all_up = true;
+    log_line("HD pictures: all on the graphics card %.1f s after the start, between the frames (%d uploads, "
+             "%.0f ms)",
+             (now_ms() - g.start_ms) / 1000.0, int(g.uploads), g.upload_ms);
 }
 
 int tex_preload_step(int* done, int* total) {

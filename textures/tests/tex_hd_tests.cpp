@@ -126,6 +126,9 @@ TEST_F(HdPictures, SharedPicturesAreDecodedOnceAndBorrowedFromTheCard) {
     ASSERT_EQ(tex_hd_workers_running(), 1);
     wait_for_workers(5);
     EXPECT_EQ(tex_hd_entries_sharing(), 2) << "B shares A's picture, C's second key C's";
+    // The last worker to finish says so just after it counted its entry.
+    for (int i = 0; i < 5000 && log.count("HD pictures: all 5 in memory") == 0; ++i)
+        Sleep(1);
     EXPECT_EQ(log.count("HD pictures: all 5 in memory"), 1);
     EXPECT_TRUE(log.has("(0 MB of PNGs; 2 textures share another's picture)")) << log.since();
     const ReplacementPicture* ra = tex_replacement(tex_replacement_find(a.key));
@@ -191,11 +194,13 @@ TEST_F(HdPictures, PreloadCountsEveryPictureThoseThatFailedToo) {
     tex_hd_pool_start();
     LogReader log;
     int done = -1, total = -1, last = 0, steps = 0;
+    size_t uploads = 0;
     while (tex_preload_step(&done, &total)) {
         EXPECT_EQ(total, 20);
         EXPECT_GE(done, last);
-        EXPECT_LE(done - last, 8) << "at most 8 uploads a step";
+        EXPECT_LE(recorder.uploads.size() - uploads, 8u) << "at most 8 uploads a step";
         last = done;
+        uploads = recorder.uploads.size();
         ASSERT_LT(++steps, 100000);
     }
     EXPECT_EQ(done, 20);
