@@ -7,6 +7,7 @@
 #include "runtime/tests/state_test_game.h"
 #include "draw/capture.h"
 #include "draw/draw_interim.h"
+#include "draw/layers.h"
 #include "draw/paint.h"
 #include "game/effects/effects_interim.h"
 #include "game/fighters/fighters_interim.h"
@@ -49,13 +50,24 @@ Calls joined(std::initializer_list<Calls> parts) {
     return all;
 }
 
-// The calls of one pass of the main loop with the game logic running mode's task.
+// The calls of one pass of the main loop with the game logic running mode's task. Each of the
+// two draw passes (scene, then overlay) ends by resetting the print context.
+const Calls DRAW_PASSES = {"text_reset_print", "text_reset_print"};
 Calls pass(const char* task) {
-    Calls calls = {"fighter_pad_repeat", "fighter_pad_repeat", "draw_queue_clear_overlay",
-                   "draw_queue_clear_scene"};
+    Calls calls = {"fighter_pad_repeat", "fighter_pad_repeat"};
     if (task) calls.insert(calls.end(), {task, "flow_screen_transition"});
-    calls.insert(calls.end(), {"draw_run_scene_pass", "draw_run_overlay_pass"});
+    calls.insert(calls.end(), DRAW_PASSES.begin(), DRAW_PASSES.end());
     return calls;
+}
+
+// Fills the draw-layer queue as a frame's screens would: one scene text, one overlay layer (7,
+// the empty layer). A pass that finds the scene text draws it again.
+void fill_draw_queue(void) {
+    DrawLayerQueue* q = draw_layer_queue();
+    q->scene_text_count = 1;
+    q->scene_texts[0] = TextEntry{8, 16, 1, "last scene"};
+    q->overlay_layer_count = 1;
+    q->overlay_layers[0] = 7;
 }
 
 void set_place_by_state(MainLoopPlace place) {
@@ -132,20 +144,24 @@ TEST_F(GameFrame, LogicSkipAndTheHoldCountKeepTheTasksFromRunning) {
         uint32_t hold;
         Calls calls;
     };
-    Calls no_scene_clear = pass(nullptr);
-    no_scene_clear.erase(std::find(no_scene_clear.begin(), no_scene_clear.end(), "draw_queue_clear_scene"));
+    // Skipped logic keeps the scene queue: its text is drawn again in the scene pass.
+    Calls scene_kept = pass(nullptr);
+    scene_kept.insert(scene_kept.end() - 2, "text_draw_entry");
     const Case cases[] = {
         {0, 0, pass("flow_game_task")},
-        {0, 3, pass(nullptr)},  // held: the scene pass is emptied, no task runs
-        {1, 0, no_scene_clear}, // skipped: the scene stays as it was drawn
-        {1, 3, no_scene_clear},
+        {0, 3, pass(nullptr)}, // held: the scene pass is emptied, no task runs
+        {1, 0, scene_kept},    // skipped: the scene stays as it was drawn
+        {1, 3, scene_kept},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.logic_skip) << " " << c.hold);
+        fill_draw_queue();
         at(LOGIC_SKIP)[0] = c.logic_skip;
         set_word(LOGIC_HOLD, c.hold);
         EXPECT_EQ(frame(), joined({BEFORE_FIBER, c.calls, FRAME_END}));
         EXPECT_EQ(at(LOGIC_SKIP)[0], 0) << "logic_skip holds for one pass";
+        EXPECT_EQ(draw_layer_queue()->overlay_layer_count, 0) << "the overlay is emptied every pass";
+        EXPECT_EQ(draw_layer_queue()->scene_text_count, c.logic_skip ? 1 : 0);
     }
 }
 
@@ -155,7 +171,7 @@ TEST_F(GameFrame, TheGlyphRefreshRunsWhileGlyphsChanged) {
     Calls calls = frame();
     auto refresh = std::find(calls.begin(), calls.end(), "text_glyph_refresh");
     ASSERT_NE(refresh, calls.end());
-    EXPECT_EQ(*(refresh + 1), "draw_run_scene_pass");
+    EXPECT_EQ(*(refresh + 1), "text_reset_print") << "refreshed just before the scene pass";
     at(GLYPHS_CHANGED)[0] = 0;
     calls = frame();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "text_glyph_refresh"), 0);
@@ -218,16 +234,15 @@ TEST_F(GameFrame, ARoutineThatEndsFramesInsideItselfStandsAtPlaceThree) {
     };
     Calls first = frame();
     EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_INSIDE_ROUTINE);
-    EXPECT_EQ(first, joined({BEFORE_FIBER,
-                             {"fighter_pad_repeat", "fighter_pad_repeat", "draw_queue_clear_overlay",
-                              "draw_queue_clear_scene", "flow_game_task"},
-                             FRAME_END}));
+    EXPECT_EQ(
+        first,
+        joined({BEFORE_FIBER, {"fighter_pad_repeat", "fighter_pad_repeat", "flow_game_task"}, FRAME_END}));
     EXPECT_EQ(frame(), joined({BEFORE_FIBER, FRAME_END})) << "the routine's second wait";
     EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_INSIDE_ROUTINE);
     Calls rest = frame();
-    EXPECT_EQ(rest, joined({BEFORE_FIBER,
-                            {"flow_screen_transition", "draw_run_scene_pass", "draw_run_overlay_pass"},
-                            FRAME_END}))
+    EXPECT_EQ(
+        rest,
+        joined({BEFORE_FIBER, {"flow_screen_transition", "text_reset_print", "text_reset_print"}, FRAME_END}))
         << "the pass goes on after the routine";
     EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_FRAME_END);
 }
