@@ -108,6 +108,14 @@ void draw_item_place(const uint8_t* item, int32_t x, int32_t y, float out[3]) {
     out[2] = *group_depth(item);
 }
 
+float draw_item_size_factor(uint32_t picture) {
+    if (picture <= 15 || (picture >= 112 && picture <= 114)) return 0.5f;
+    if ((picture >= 123 && picture <= 138) || (picture >= 140 && picture <= 143) ||
+        (picture >= 147 && picture <= 177) || (picture >= 194 && picture <= 202) || picture == 213)
+        return 0.25f;
+    return 1.0f;
+}
+
 void draw_item_model(Object* object) {
     uint8_t* item = reinterpret_cast<uint8_t*>(object);
     if (!item[ITEM_ACTIVE]) return;
@@ -119,13 +127,7 @@ void draw_item_model(Object* object) {
     const float k = t * p[2] / 320.0f;
     const float position[3] = {(p[0] - 320.0f) * k, -(p[1] + camera_y - 433.39996f) * k, -p[2]};
 
-    const uint32_t picture = field<uint16_t>(item, ITEM_PICTURE);
-    float e = 1.0f;
-    if (picture <= 15 || (picture >= 112 && picture <= 114))
-        e = 0.5f;
-    else if ((picture >= 123 && picture <= 138) || (picture >= 140 && picture <= 143) ||
-             (picture >= 147 && picture <= 177) || (picture >= 194 && picture <= 202) || picture == 213)
-        e = 0.25f;
+    const float e = draw_item_size_factor(field<uint16_t>(item, ITEM_PICTURE));
 
     const uint32_t flags = field<uint32_t>(item, ITEM_DRAW_FLAGS);
     const int faces_right = item[ITEM_FACES_RIGHT] != 0, turned = (flags & ITEM_TURNED) != 0;

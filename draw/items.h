@@ -20,6 +20,10 @@ float* draw_group_depths(void);
 // y * 2 + shift y, -1) projected; out = (whole screen x, whole screen y, the group's depth).
 void draw_item_place(const uint8_t* item, int32_t x, int32_t y, float out[3]);
 
+// The model size factor of a picture number: 0.5 for 0-15 and 112-114; 0.25 for 123-138,
+// 140-143, 147-177, 194-202 and 213; else 1.
+float draw_item_size_factor(uint32_t picture);
+
 // A model at the item's place (items of layer 3 and 4); nothing for an inactive item.
 void draw_item_model(Object* item);
 // A fighter's ground shadow, then its sprite under the side's training tint.
