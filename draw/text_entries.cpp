@@ -4,7 +4,7 @@
 // scene pass or drawn at once. Main thread (the game's fiber).
 #include "draw/text.h"
 #include "draw/draw2d.h"
-#include "draw/draw_interim.h"
+#include "draw/layers.h"
 #include "game/flow/flow.h"
 #include "runtime/gmem.h"
 #include "runtime/gmem_places.h"

@@ -5,7 +5,7 @@
 // asks for it. Main thread (the game's fiber).
 #include "draw/text.h"
 #include "draw/draw2d.h"
-#include "draw/draw_interim.h"
+#include "draw/layers.h"
 #include "runtime/files.h"
 #include "runtime/game_data.h"
 #include "runtime/game_tables.h"

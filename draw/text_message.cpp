@@ -4,7 +4,7 @@
 // winning side's fighters' names filled in. Main thread (the game's fiber).
 #include "draw/text.h"
 #include "draw/draw2d.h"
-#include "draw/draw_interim.h"
+#include "draw/layers.h"
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"
 #include "runtime/gmem_places.h"

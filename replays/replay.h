@@ -78,3 +78,6 @@ extern int32_t replays_page_requested;
 // Raised when the REPLAYS page is returned to: the buttons held then stay out of the game
 // until released. The frame loop takes it.
 extern int32_t replays_held_buttons_request;
+
+// Draw layer 12: the replays' and training's screens' pictures (through draw_sprite_rect).
+void replays_screen_layer(int32_t layer);

@@ -152,8 +152,12 @@ const char* replays_page_take_chosen(void) {
 void training_after_frame(void) {
     told("training_after_frame");
 }
-uint32_t training_cancel_tint(int) {
-    return 0;
+uint32_t training_cancel_tint(int side) {
+    return side == 0 || side == 1 ? replays_interim.cancel_tint[side] : 0;
+}
+void replays_screen_layer(int32_t layer) {
+    replays_interim.last_layer = layer;
+    told("replays_screen_layer");
 }
 int training_dummy_side(void) {
     return replays_interim.dummy_side;

@@ -33,5 +33,7 @@ struct ReplaysInterim {
     int restart_position; // the last training_request_restart position, -1 none
     int state_restores;
     int state_resets;
+    uint32_t cancel_tint[2]; // training_cancel_tint's answers by side
+    int32_t last_layer;      // the layer replays_screen_layer was last given
 };
 extern ReplaysInterim replays_interim;

@@ -356,6 +356,7 @@ struct CapturedStrip {
     uint32_t list;
     StripState state;
     std::vector<CaptureVertex> vertices;
+    uint32_t sprite_quad = 0; // a sprite's quad (draw_capture_sprite)
 };
 
 // Bumped by fresh_capture: what captured() kept before belongs to an earlier capture.
@@ -389,7 +390,8 @@ inline std::vector<CapturedStrip> captured(void) {
         out.push_back(
             {records[i].list_type, records[i].state,
              std::vector<CaptureVertex>(vertices + records[i].first_vertex,
-                                        vertices + records[i].first_vertex + records[i].vertex_count)});
+                                        vertices + records[i].first_vertex + records[i].vertex_count),
+             records[i].sprite_quad});
     last = out;
     last_counts = paint_capture_counts();
     last_generation = captured_generation();

@@ -2,7 +2,6 @@
 // and rectangle, overlay layers and their places, the frame loop's calls, the statistics and
 // the plain textures.
 #include "draw/tests/draw_fixture.h"
-#include "draw/draw_interim.h"
 #include "draw/vkr_stats.h"
 #include "shell/pacing.h"
 #include "ui/ui_draw_list.h"
@@ -380,7 +379,6 @@ TEST_F(Renderer, EndOfRunStatistics) {
     log.mark();
     paint_log_statistics();
     EXPECT_TRUE(log.has("converted most: none twice"));
-    draw_interim = DrawInterim{};
 }
 
 } // namespace

@@ -11,15 +11,7 @@ class Entries : public TextTest {
     void SetUp() override {
         TextTest::SetUp();
         make_cache(FontBuilder{});
-        DrawStyleSlot* slot5 = reinterpret_cast<DrawStyleSlot*>(gmem_sprite_slot(5));
-        *slot5 = DrawStyleSlot{2, 0, 2, 1, 0}; // translucent, packed colours, textured
-        memset(gmem_base() + 0x900000, 0x11, 128);
-        TextureDescriptor* d = reinterpret_cast<TextureDescriptor*>(gmem_base() + 0x8F0000);
-        *d = TextureDescriptor{8, 8, 0x0001, gmem_ref_of_plain(gmem_base() + 0x900000), 0};
-        ASSERT_EQ(draw_texture_slot_use(0, d), 0);
-        draw_set_blend_mode(4, 5);
-        const float viewport[4] = {640, 480, 0, 0}; // width, height, left, top
-        memcpy(gmem_viewport_rect(), viewport, sizeof viewport);
+        prepare_entries();
     }
     static TextEntry entry(int16_t x, int16_t y, int32_t style, const char* text) {
         TextEntry e = {x, y, style, {}};
@@ -106,18 +98,18 @@ TEST_F(Entries, ShiftJisRunsGoToTheGlyphDrawer) {
                               "BC");
     text_draw_entry(&e, 0.9f);
     const GlyphCache* cache = text_glyph_cache();
-    ASSERT_EQ(text_sprites().size(), 4u);
-    EXPECT_EQ(text_sprites()[0].x, 100.0f + 12.0f + 4.0f + 3.0f)
-        << "255: offset (4, -3), the drawer adds the shift";
-    EXPECT_EQ(text_sprites()[0].y, 50.0f - 3.0f + 2.0f);
-    EXPECT_EQ(text_sprites()[0].depth, 0.9f);
-    EXPECT_EQ(text_sprites()[0].scale_y, 20.0f / 32.0f);
-    EXPECT_EQ(text_sprites()[2].x, 100.0f + 12.0f + 44.0f + 1.0f + 3.0f) << "254 after 10 x 4 + 4";
-    EXPECT_EQ(text_sprites()[2].y, 50.0f + 1.0f + 2.0f);
-    EXPECT_EQ(text_sprites()[2].scale_y, 16.0f / 32.0f) << "254 at 0.8 of the base size";
+    const std::vector<TextSprite> glyphs = text_sprites();
+    ASSERT_EQ(glyphs.size(), 4u);
+    EXPECT_EQ(glyphs[0].x, 100.0f + 12.0f + 4.0f + 3.0f) << "255: offset (4, -3), the drawer adds the shift";
+    EXPECT_EQ(glyphs[0].y, 50.0f - 3.0f + 2.0f);
+    EXPECT_EQ(glyphs[0].inverse_depth, 1.0f / 0.9f);
+    EXPECT_EQ(glyphs[0].height, 20.0f);
+    EXPECT_EQ(glyphs[2].x, 100.0f + 12.0f + 44.0f + 1.0f + 3.0f) << "254 after 10 x 4 + 4";
+    EXPECT_EQ(glyphs[2].y, 50.0f + 1.0f + 2.0f);
+    EXPECT_EQ(glyphs[2].height, 16.0f) << "254 at 0.8 of the base size";
     EXPECT_EQ(cache->scale_x, 1.0f) << "and the size restored";
     EXPECT_EQ(cache->scale_y, 1.0f);
-    const std::vector<CapturedStrip> got = captured();
+    const std::vector<CapturedStrip> got = text_cells();
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].vertices[0].x, 103.0f);
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The text tests' common ground: GameMemory cleared with the texture slot manager and the sprite
 // picture table laid out, the glyph pictures' descriptor, a small synthetic 2-bit font served as
-// file 4, the glyph cache made, and every draw_sprite request kept.
+// file 4, the glyph cache made, the 640 x 480 viewport; the sprites the drawers made read back
+// from the capture.
 #include "draw/draw2d.h"
-#include "draw/draw_interim.h"
+#include "draw/layers.h"
 #include "draw/tests/mesh_fixture.h"
 #include "draw/text.h"
 #include "runtime/files.h"
@@ -11,9 +12,51 @@
 #include "runtime/gmem_places.h"
 #include <vector>
 
-inline std::vector<SpriteRequest>& text_sprites(void) {
-    static std::vector<SpriteRequest> sprites;
-    return sprites;
+// A sprite as draw_sprite captured it. The glyph drawer and the letterings anchor their sprites
+// at the top-left corner with V kept, and the tests' viewport is the 640 x 480 screen, so the
+// quad's first corner is the request's place and its size the picture's scaled.
+struct TextSprite {
+    int32_t picture;       // the first picture whose record holds the drawn texture; -1 none
+    uint32_t texture_word; // the texture as drawn
+    float x, y;            // the top-left corner
+    float width, height;
+    float inverse_depth;
+    float u1, v1; // the bottom-right texture corner
+    uint32_t colour;
+    uint8_t filter;
+};
+
+// The picture whose record's texture control word is word; -1 when none.
+inline int32_t text_picture_of_texture(uint32_t word) {
+    const SpritePictureTable* table = draw_picture_table();
+    for (int32_t n = 0; n < table->picture_count; ++n) {
+        const int32_t r = table->index[n];
+        if (r >= 0 && r < table->record_count && table->records[r].words[3] == word) return n;
+    }
+    return -1;
+}
+
+// The sprites captured since the last fresh_capture, in the order they were drawn (within
+// each list).
+inline std::vector<TextSprite> text_sprites(void) {
+    std::vector<TextSprite> out;
+    for (const CapturedStrip& s : captured()) {
+        if (!s.sprite_quad || s.vertices.size() != 4) continue;
+        const CaptureVertex& first = s.vertices[0]; // corner 0
+        const CaptureVertex& last = s.vertices[3];  // corner 2, the opposite one
+        out.push_back({text_picture_of_texture(s.state.texture_word), s.state.texture_word, first.x, first.y,
+                       last.x - first.x, last.y - first.y, first.inverse_depth, last.u, last.v,
+                       first.base_colour, s.state.filter});
+    }
+    return out;
+}
+
+// The strips captured that are not sprites (the font sheet's cells, the cell printer's).
+inline std::vector<CapturedStrip> text_cells(void) {
+    std::vector<CapturedStrip> out;
+    for (const CapturedStrip& s : captured())
+        if (!s.sprite_quad) out.push_back(s);
+    return out;
 }
 
 // A 2-bit font: a 16-byte head, then glyphs of 116 bytes (20 rows of 5 bytes) in JIS order.
@@ -57,12 +100,12 @@ class TextTest : public GameMemoryTest {
         draw_make_plain_texture();
         ASSERT_EQ(draw_texture_init(gmem_texture_surfaces_area(), 700, 4096), 1);
         ASSERT_EQ(draw_picture_init(gmem_texture_set_area(), 700, 4096), 1);
-        text_sprites().clear();
-        draw_interim.sprite = [](const SpriteRequest* r) { text_sprites().push_back(*r); };
+        const float viewport[4] = {640, 480, 0, 0}; // width, height, left, top: the whole screen
+        memcpy(gmem_viewport_rect(), viewport, sizeof viewport);
+        fresh_capture();
     }
     void TearDown() override {
         game_set_file_loader_hook(nullptr);
-        draw_interim = DrawInterim{};
         for (auto& [table, bytes] : kept)
             game_data_test_fill_table(table, bytes.data(), bytes.size());
         GameMemoryTest::TearDown();
@@ -81,6 +124,17 @@ class TextTest : public GameMemoryTest {
         text_glyph_cache_init();
         text_glyph_cache_reset(mode);
         return text_glyph_cache();
+    }
+    // What text entries draw with: the font sheet's style slot 5 (translucent, packed colours,
+    // textured) on a small texture in slot 0, blend mode 4/5.
+    void prepare_entries(void) {
+        DrawStyleSlot* slot5 = reinterpret_cast<DrawStyleSlot*>(gmem_sprite_slot(5));
+        *slot5 = DrawStyleSlot{2, 0, 2, 1, 0};
+        memset(gmem_base() + 0x900000, 0x11, 128);
+        TextureDescriptor* d = reinterpret_cast<TextureDescriptor*>(gmem_base() + 0x8F0000);
+        *d = TextureDescriptor{8, 8, 0x0001, gmem_ref_of_plain(gmem_base() + 0x900000), 0};
+        ASSERT_EQ(draw_texture_slot_use(0, d), 0);
+        draw_set_blend_mode(4, 5);
     }
     // The bytes of a sprite picture's texture.
     static std::vector<uint8_t> picture_bytes(int32_t picture) {

@@ -36,7 +36,7 @@ class Glyphs : public TextTest {
     // One pass as the main loop runs it: the refresh, then the drawing.
     void pass(const char* text, float x = 0.0f) {
         text_glyph_refresh();
-        text_sprites().clear();
+        fresh_capture();
         text_draw_at(text, x, 0.0f, 5.0f);
     }
 };
@@ -145,7 +145,7 @@ TEST_F(Glyphs, SlotsAreSharedByCodeAndStyleAndAFullBankStopsTheString) {
     std::string many;
     for (int c = 0; c < 70; ++c)
         many += char('0' + c);
-    text_sprites().clear();
+    fresh_capture();
     text_draw_at(many.c_str(), 0.0f, 0.0f, 5.0f);
     EXPECT_EQ(text_sprites().size(), 62u);
     EXPECT_EQ(text_sprites().back().x, 61 * 10.0f) << "half-width characters advance by 10";
@@ -153,42 +153,45 @@ TEST_F(Glyphs, SlotsAreSharedByCodeAndStyleAndAFullBankStopsTheString) {
     // After the refreshes the used bits are gone and the ready slots may be taken again.
     text_glyph_refresh();
     text_glyph_refresh();
-    text_sprites().clear();
+    fresh_capture();
     text_draw_at("xyz", 0.0f, 0.0f, 5.0f);
     EXPECT_EQ(text_sprites().size(), 3u);
 }
 
-TEST_F(Glyphs, FullAndHalfWidthCharactersMakeTheirSpriteRequests) {
+TEST_F(Glyphs, FullAndHalfWidthCharactersAreDrawnAsSprites) {
     cache_with_a();
     const float shift[2] = {3.0f, -2.0f};
     memcpy(gmem_screen_shift(), shift, sizeof shift);
     text_set_alpha(0.5f);
     text_draw_at("A\x82\x60", 100.0f, 50.0f, 7.0f);
-    ASSERT_EQ(text_sprites().size(), 2u);
-    const SpriteRequest& half = text_sprites()[0];
-    const SpriteRequest& full = text_sprites()[1];
+    std::vector<TextSprite> got = text_sprites();
+    ASSERT_EQ(got.size(), 2u);
+    const TextSprite& half = got[0];
+    const TextSprite& full = got[1];
+    // A glyph's picture is 32 x 32: a half-width glyph is drawn 10 x 20 from its 10 x 20 corner.
+    EXPECT_EQ(half.picture, 2352);
     EXPECT_EQ(half.x, 103.0f);
     EXPECT_EQ(half.y, 48.0f);
-    EXPECT_EQ(half.depth, 7.0f);
-    EXPECT_EQ(half.scale_x, 10.0f / 32.0f);
-    EXPECT_EQ(half.scale_y, 20.0f / 32.0f);
+    EXPECT_EQ(half.inverse_depth, 1.0f / 7.0f);
+    EXPECT_EQ(half.width, 10.0f);
+    EXPECT_EQ(half.height, 20.0f);
     EXPECT_EQ(half.u1, 10.0f / 32.0f);
-    EXPECT_EQ(half.v1, 20.0f / 32.0f);
-    EXPECT_EQ(half.alpha, 0.5f);
-    EXPECT_EQ(half.flags, 0x25u);
-    EXPECT_EQ(half.colour, 0xFFFFFFu);
+    EXPECT_EQ(half.v1, 20.0f / 32.0f) << "V kept";
+    EXPECT_EQ(half.colour, 0x7FFFFFFFu) << "white at the text's alpha";
+    EXPECT_EQ(half.filter, 0) << "unscaled glyphs are not filtered";
     EXPECT_EQ(full.x, 113.0f) << "after the half-width advance of 10";
-    EXPECT_EQ(full.scale_x, 20.0f / 32.0f);
+    EXPECT_EQ(full.width, 20.0f);
     EXPECT_EQ(full.u1, 20.0f / 32.0f);
     EXPECT_EQ(*reinterpret_cast<int32_t*>(gmem_poly_header_mode()), int32_t(DRAW_BLEND_ORDINARY));
 
-    text_sprites().clear();
+    fresh_capture();
     text_set_scale(1.5f);
     text_draw_at("A", 0.0f, 0.0f, 7.0f);
-    ASSERT_EQ(text_sprites().size(), 1u);
-    EXPECT_EQ(text_sprites()[0].flags, 0x1025u) << "scaled glyphs are filtered";
-    EXPECT_EQ(text_sprites()[0].scale_x, 15.0f / 32.0f);
-    EXPECT_EQ(text_sprites()[0].scale_y, 30.0f / 32.0f);
+    got = text_sprites();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].filter, 1) << "scaled glyphs are filtered";
+    EXPECT_EQ(got[0].width, 15.0f);
+    EXPECT_EQ(got[0].height, 30.0f);
 }
 
 TEST_F(Glyphs, TheResetModesSetSlotsScalesAndPictures) {

@@ -117,12 +117,6 @@ class Messages : public TextTest {
 };
 
 TEST_F(Messages, LinesAreSpreadInTheirBandWithTheWinnersNameAtItsMark) {
-    static uint32_t word_during_draw;
-    draw_interim.sprite = [](const SpriteRequest* r) {
-        text_sprites().push_back(*r);
-        const SpritePictureTable* t = draw_picture_table();
-        word_during_draw = t->records[t->index[r->picture]].words[3];
-    };
     const SpritePictureTable* table = draw_picture_table();
     const uint32_t word_before = table->records[table->index[2352]].words[3];
     text_show_message_in_box(0, 1, 1); // box 1: (120, 346)
@@ -145,19 +139,19 @@ TEST_F(Messages, LinesAreSpreadInTheirBandWithTheWinnersNameAtItsMark) {
 
     float ys[3];
     text_spread_lines(3, 346.0f - 14.22f, 346.0f + 79.05f, 14.0f, 24.0f, ys);
-    ASSERT_EQ(text_sprites().size(), 3u);
+    const std::vector<TextSprite> drawn = text_sprites();
+    ASSERT_EQ(drawn.size(), 3u);
     for (int j = 0; j < 3; ++j) {
-        const SpriteRequest& s = text_sprites()[j];
+        const TextSprite& s = drawn[j];
         const float width = 10.0f * float(made[j].text.size()) + 10.0f;
-        EXPECT_EQ(s.picture, 2352);
+        EXPECT_EQ(s.texture_word, 0x38000042u) << "the lettering's texture for the draw";
         EXPECT_EQ(s.y, ys[j] - 5.0f) << j;
         EXPECT_EQ(s.x, 320.0f - (5.0f + width) * 0.5f) << j;
-        EXPECT_EQ(s.depth, 2.0f);
-        EXPECT_EQ(s.scale_x, width / 32.0f);
-        EXPECT_EQ(s.scale_y, 30.0f / 32.0f);
-        EXPECT_EQ(s.flags, 0x1025u);
+        EXPECT_EQ(s.inverse_depth, 0.5f);
+        EXPECT_EQ(s.width, width) << "the lettering's own size on picture 2352's 32 x 32";
+        EXPECT_EQ(s.height, 30.0f);
+        EXPECT_EQ(s.filter, 1);
     }
-    EXPECT_EQ(word_during_draw, 0x38000042u) << "the lettering's texture for the draw";
     EXPECT_EQ(table->records[table->index[2352]].words[3], word_before) << "and the picture's own after";
 }
 
@@ -168,7 +162,7 @@ TEST_F(Messages, OutsideTheBandsLinesStepBy24AndTheTallBandIsItsOwn) {
     for (int j = 0; j < 3; ++j)
         EXPECT_EQ(text_sprites()[j].y, 100.0f + 24.0f * float(j) + 10.0f - 5.0f) << j;
 
-    text_sprites().clear();
+    fresh_capture();
     text_show_message_tall(2, 3, 0); // box 3: (180, 346)
     float ys[3];
     text_spread_lines(3, 346.0f - 14.71f, 346.0f + 78.06f, 14.0f, 24.0f, ys);
@@ -256,7 +250,7 @@ TEST_F(Messages, LetteringsOfNamesAreMeasuredByTheHeightOfH) {
     ASSERT_EQ(text_sprites().size(), 1u);
     EXPECT_EQ(text_sprites()[0].x, 609.33f + 2.0f - 35.0f) << "right-aligned at the ink's right";
     EXPECT_EQ(text_sprites()[0].y, 100.0f + 1.0f - 5.0f);
-    EXPECT_EQ(text_sprites()[0].alpha, 1.0f);
+    EXPECT_EQ(text_sprites()[0].colour >> 24, 0xFFu) << "opaque";
 
     lang_set_lettering_hook_for_tests(nullptr);
     EXPECT_EQ(text_draw_lettering("RYU", 33.56f, 0, 100.0f, 13.58f, 100.0f), 0) << "no lettering made";

@@ -1,5 +1,7 @@
 #pragma once
 // Interim: the fighter engine's stand-in until the real one lands; tests drive it here.
+#include <stdint.h>
+
 struct Fighter;
 struct Pad;
 
@@ -9,5 +11,10 @@ struct FightersInterim {
     int characters_loaded;           // fighter_load_character calls
     const Fighter* last_fighter;     // and the last one's fighter and character
     int last_character;
+    // fighter_sprite_draw draws nothing: it tells sprite, when set (the test reads the
+    // current matrix there), and counts; fighter_sprite_end_frame counts per slot.
+    void (*sprite)(int32_t slot, int32_t frame_model, int32_t palette_slot, uint32_t colour, uint32_t flash);
+    int sprites_drawn;
+    int frames_ended[2];
 };
 extern FightersInterim fighters_interim;

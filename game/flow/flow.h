@@ -16,6 +16,9 @@ void flow_set_fighter_names_language(int english);
 // The frame-end work, the first step of every frame's end.
 void flow_frame_end(void);
 
+// The game screens' own draw layers (8, 10 and 13 to 20 of the draw-layer table), by number.
+void flow_screen_layers(int32_t layer);
+
 // One step of the screen transition, every frame after the top-level task.
 void flow_screen_transition(void);
 
@@ -98,7 +101,8 @@ void flow_enter_menu(void);
 void flow_default_settings(void);
 // Fills a match-entry record for an online set: team code (2 three on three, 1 single, 0
 // ratio), the arcade-style select flag and the random start value.
-void flow_prepare_match_entry(MatchEntryRecord* record, int team_code, int arcade_select, uint32_t random_start);
+void flow_prepare_match_entry(MatchEntryRecord* record, int team_code, int arcade_select,
+                              uint32_t random_start);
 // Applies a prepared match-entry record to the game's state.
 void flow_apply_match_entry(const MatchEntryRecord* record);
 // The panel transition the game's screens run (kept in the port request record): 1 with its

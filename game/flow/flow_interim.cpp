@@ -26,6 +26,10 @@ void flow_power_on(void) {
 void flow_frame_end(void) {
     told("flow_frame_end");
 }
+void flow_screen_layers(int32_t layer) {
+    flow_interim.last_layer = layer;
+    told("flow_screen_layers");
+}
 void flow_screen_transition(void) {
     told("flow_screen_transition");
 }

@@ -6,7 +6,6 @@
 #include "runtime/gmem.h"
 #include "runtime/gmem_ref.h"
 #include "runtime/records.h"
-#include "draw/draw_interim.h"
 #include "draw/text.h"
 #include "shell/app.h"
 #include "shell/cfg.h"
@@ -114,7 +113,6 @@ class Files : public ::testing::Test {
         for (auto& [table, bytes] : kept)
             game_data_test_fill_table(table, bytes.data(), bytes.size());
         language_english = english_before;
-        draw_interim = DrawInterim{};
     }
     void keep(const uint8_t* table, size_t size) {
         kept.push_back({table, std::vector<uint8_t>(table, table + size)});

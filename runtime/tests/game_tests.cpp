@@ -6,7 +6,7 @@
 #include "runtime/state.h"
 #include "runtime/tests/state_test_game.h"
 #include "draw/capture.h"
-#include "draw/draw_interim.h"
+#include "draw/layers.h"
 #include "draw/paint.h"
 #include "draw/text.h"
 #include "game/effects/effects_interim.h"
@@ -50,13 +50,47 @@ Calls joined(std::initializer_list<Calls> parts) {
     return all;
 }
 
-// The calls of one pass of the main loop with the game logic running mode's task.
+// The game screens' layers the tests queue: their stand-in tells "flow_screen_layers", noted
+// with the layer's number, so each draw pass shows where it runs.
+constexpr int32_t SCENE_LAYER = 10, OVERLAY_LAYER = 13;
+const Calls DRAW_PASSES = {"flow_screen_layers 10", "flow_screen_layers 13"};
+
+// What the running mode's task does here as a frame's screens would: one layer a pass.
+void queue_screen_layers(void) {
+    draw_queue_layer(SCENE_LAYER);
+    draw_queue_overlay_layer(OVERLAY_LAYER);
+}
+
+// The calls of one pass of the main loop with the game logic running mode's task (which queues
+// the two screen layers): the scene pass, then the overlay pass.
 Calls pass(const char* task) {
-    Calls calls = {"fighter_pad_repeat", "fighter_pad_repeat", "draw_queue_clear_overlay",
-                   "draw_queue_clear_scene"};
-    if (task) calls.insert(calls.end(), {task, "flow_screen_transition"});
-    calls.insert(calls.end(), {"draw_run_scene_pass", "draw_run_overlay_pass"});
+    Calls calls = {"fighter_pad_repeat", "fighter_pad_repeat"};
+    if (task) {
+        calls.insert(calls.end(), {task, "flow_screen_transition"});
+        calls.insert(calls.end(), DRAW_PASSES.begin(), DRAW_PASSES.end());
+    }
     return calls;
+}
+
+// Fills the draw-layer queue as the last frame's screens left it: one scene text and the scene
+// layer, one overlay layer. A pass that finds the scene draws it again: its text prints from
+// cell (1, 2) and leaves the print position 10 cells on.
+void fill_draw_queue(void) {
+    DrawLayerQueue* q = draw_layer_queue();
+    q->scene_text_count = 1;
+    q->scene_texts[0] = TextEntry{8, 16, 0, "last scene"}; // style 0: the cell printer
+    q->scene_layer_count = 1;
+    q->scene_layers[0] = SCENE_LAYER;
+    q->overlay_layer_count = 1;
+    q->overlay_layers[0] = OVERLAY_LAYER;
+}
+
+// The stand-ins' calls, a screen layer with its number.
+void note_call(const char* call) {
+    if (strcmp(call, "flow_screen_layers") == 0)
+        test_game_note(("flow_screen_layers " + std::to_string(flow_interim.last_layer)).c_str());
+    else
+        test_game_note(call);
 }
 
 void set_place_by_state(MainLoopPlace place) {
@@ -70,6 +104,8 @@ class GameFrame : public TestGame {
   protected:
     void SetUp() override {
         TestGame::SetUp();
+        flow_interim.trace = note_call;
+        flow_interim.task = [](int, uint8_t) { queue_screen_layers(); };
         frames_before = game_frame_count();
     }
     uint64_t frames_before = 0;
@@ -135,39 +171,57 @@ TEST_F(GameFrame, LogicSkipAndTheHoldCountKeepTheTasksFromRunning) {
         uint32_t hold;
         Calls calls;
     };
-    Calls no_scene_clear = pass(nullptr);
-    no_scene_clear.erase(std::find(no_scene_clear.begin(), no_scene_clear.end(), "draw_queue_clear_scene"));
+    // Skipped logic keeps the scene queue: its layer and text are drawn again in the scene pass;
+    // the overlay is emptied all the same.
+    Calls scene_kept = pass(nullptr);
+    scene_kept.push_back(DRAW_PASSES[0]);
     const Case cases[] = {
         {0, 0, pass("flow_game_task")},
-        {0, 3, pass(nullptr)},  // held: the scene pass is emptied, no task runs
-        {1, 0, no_scene_clear}, // skipped: the scene stays as it was drawn
-        {1, 3, no_scene_clear},
+        {0, 3, pass(nullptr)}, // held: the scene pass is emptied, no task runs
+        {1, 0, scene_kept},    // skipped: the scene stays as it was drawn
+        {1, 3, scene_kept},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.logic_skip) << " " << c.hold);
+        fill_draw_queue();
+        PrintContext* print = text_print_context();
+        print->x = 0;
+        print->colour = 0x80402010u;
         at(LOGIC_SKIP)[0] = c.logic_skip;
         set_word(LOGIC_HOLD, c.hold);
         EXPECT_EQ(frame(), joined({BEFORE_FIBER, c.calls, FRAME_END}));
+        EXPECT_EQ(print->x, c.logic_skip ? 8 + 10 * 8 : 0) << "the kept scene text printed again";
+        EXPECT_EQ(print->colour, 0xFFFFFFFFu) << "each pass resets the print context";
         EXPECT_EQ(at(LOGIC_SKIP)[0], 0) << "logic_skip holds for one pass";
+        EXPECT_EQ(draw_layer_queue()->overlay_layer_count, c.logic_skip || c.hold ? 0 : 1)
+            << "the overlay is emptied every pass: only the task's own layer is left";
+        EXPECT_EQ(draw_layer_queue()->scene_text_count, c.logic_skip ? 1 : 0);
     }
 }
 
 TEST_F(GameFrame, TheGlyphRefreshRunsWhileGlyphsChanged) {
     start_game();
-    // The refresh flips the glyph cache's bank: the bank the scene pass sees tells whether it ran
-    // before it.
-    static int32_t bank_at_scene;
-    bank_at_scene = -1;
-    draw_interim.trace = [](const char* call) {
-        test_game_note(call);
-        if (strcmp(call, "draw_run_scene_pass") == 0) bank_at_scene = text_glyph_cache()->bank;
+    // The refresh flips the glyph cache's bank: the bank the task and the scene pass's layer see
+    // tell that it ran between them.
+    static int32_t bank_at_task, bank_at_scene;
+    bank_at_task = bank_at_scene = -1;
+    flow_interim.task = [](int, uint8_t) {
+        bank_at_task = text_glyph_cache()->bank;
+        queue_screen_layers();
+    };
+    flow_interim.trace = [](const char* call) {
+        note_call(call);
+        if (strcmp(call, "flow_screen_layers") == 0 && flow_interim.last_layer == SCENE_LAYER)
+            bank_at_scene = text_glyph_cache()->bank;
     };
     ASSERT_EQ(text_glyph_cache()->bank, 0);
     at(GLYPHS_CHANGED)[0] = 1;
-    frame();
+    EXPECT_EQ(frame(), joined({BEFORE_FIBER, pass("flow_game_task"), FRAME_END}));
+    EXPECT_EQ(bank_at_task, 0) << "not refreshed before the task";
     EXPECT_EQ(bank_at_scene, 1) << "refreshed before the scene pass";
     at(GLYPHS_CHANGED)[0] = 0;
     frame();
+    EXPECT_EQ(bank_at_scene, 1);
     EXPECT_EQ(text_glyph_cache()->bank, 1) << "no refresh while no glyph changed";
 }
 
@@ -225,19 +279,18 @@ TEST_F(GameFrame, ARoutineThatEndsFramesInsideItselfStandsAtPlaceThree) {
             --waits;
             game_yield_inside_routine();
         }
+        queue_screen_layers();
     };
     Calls first = frame();
     EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_INSIDE_ROUTINE);
-    EXPECT_EQ(first, joined({BEFORE_FIBER,
-                             {"fighter_pad_repeat", "fighter_pad_repeat", "draw_queue_clear_overlay",
-                              "draw_queue_clear_scene", "flow_game_task"},
-                             FRAME_END}));
+    EXPECT_EQ(
+        first,
+        joined({BEFORE_FIBER, {"fighter_pad_repeat", "fighter_pad_repeat", "flow_game_task"}, FRAME_END}));
     EXPECT_EQ(frame(), joined({BEFORE_FIBER, FRAME_END})) << "the routine's second wait";
     EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_INSIDE_ROUTINE);
     Calls rest = frame();
-    EXPECT_EQ(rest, joined({BEFORE_FIBER,
-                            {"flow_screen_transition", "draw_run_scene_pass", "draw_run_overlay_pass"},
-                            FRAME_END}))
+    EXPECT_EQ(rest,
+              joined({BEFORE_FIBER, {"flow_screen_transition", DRAW_PASSES[0], DRAW_PASSES[1]}, FRAME_END}))
         << "the pass goes on after the routine";
     EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_FRAME_END);
 }
@@ -250,6 +303,7 @@ TEST_F(GameFrame, AFrameRunAgainEndsWithoutPaintButSwapsAndCounts) {
         const CaptureVertex strip[3] = {};
         const StripState state = {};
         paint_capture_strip(LIST_OPAQUE, &state, strip, 3, 0);
+        queue_screen_layers();
     };
     uint64_t frames = game_frame_count();
     const uint64_t paints = paint_run_totals.runs;
@@ -305,6 +359,7 @@ TEST_F(GameFrame, AModeWithNoTaskIsLoggedOnceAndRunsNothing) {
     at(GAME_STATE)[0] = 7;
     Calls no_task = pass("flow_game_task");
     no_task.erase(std::find(no_task.begin(), no_task.end(), "flow_game_task"));
+    no_task.resize(no_task.size() - DRAW_PASSES.size()); // nothing queues a layer
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(frame(), joined({BEFORE_FIBER, no_task, FRAME_END})) << i;
     EXPECT_EQ(log.count("the main loop: no top-level task for mode 7"), 1);
@@ -316,11 +371,12 @@ TEST_F(GameFrame, TheFiberIsNeitherDeletedNorReenteredFromInsideItself) {
     flow_interim.task = [](int, uint8_t) {
         game_delete_fiber();
         game_run_frame();
+        queue_screen_layers();
     };
     EXPECT_EQ(frame(), joined({BEFORE_FIBER, pass("flow_game_task"), FRAME_END}));
     EXPECT_TRUE(log.has("cannot be deleted from inside itself"));
     EXPECT_TRUE(log.has("asked for from inside the game's own frame"));
-    flow_interim.task = nullptr;
+    flow_interim.task = [](int, uint8_t) { queue_screen_layers(); };
     EXPECT_EQ(frame(), joined({BEFORE_FIBER, pass("flow_game_task"), FRAME_END})) << "the same fiber goes on";
 }
 

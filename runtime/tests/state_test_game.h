@@ -5,7 +5,6 @@
 #include "shell/app.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
-#include "draw/draw_interim.h"
 #include "game/effects/effects_interim.h"
 #include "game/fighters/fighters_interim.h"
 #include "game/flow/flow_interim.h"
@@ -35,7 +34,6 @@ class TestGame : public ::testing::Test {
         roll_resimulating = 0;
         reset_stand_ins();
         flow_interim.trace = test_game_note;
-        draw_interim.trace = test_game_note;
         effects_interim.trace = test_game_note;
         fighters_interim.trace = test_game_note;
         test_game_calls().clear();
@@ -47,7 +45,6 @@ class TestGame : public ::testing::Test {
     }
     static void reset_stand_ins() {
         flow_interim = FlowInterim{};
-        draw_interim = DrawInterim{};
         effects_interim = EffectsInterim{};
         fighters_interim = FightersInterim{};
     }
