@@ -134,4 +134,57 @@ inline long run(const std::string& program, const std::string& arguments, const 
     return code == (DWORD)-1 ? -1 : (long)code;
 }
 
+// The Unix path of a Windows path, through Wine ("" outside Wine or for a path it cannot map).
+inline std::string unix_path(const std::string& windows_path) {
+    typedef char*(CDECL * UnixName)(const WCHAR*);
+    UnixName name = reinterpret_cast<UnixName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    if (!name) return std::string();
+    WCHAR wide[MAX_PATH * 2];
+    if (!MultiByteToWideChar(CP_ACP, 0, windows_path.c_str(), -1, wide, MAX_PATH * 2)) return std::string();
+    char* unix_name = name(wide);
+    if (!unix_name) return std::string();
+    std::string result = unix_name;
+    HeapFree(GetProcessHeap(), 0, unix_name);
+    return result;
+}
+
+// Runs a command of the Unix shell (inside "/bin/sh -c \"...\"": quote with single quotes) and
+// waits until it ended, at most timeout_ms: its exit status, -1 when it could not be started or
+// did not end in time. Wine does not follow a Unix child, so the shell leaves the status in a
+// file of folder, moved into place whole; the file's appearance is the sign that it ended.
+inline int run_unix(const std::string& command, const std::string& folder, DWORD timeout_ms = 120000) {
+    const std::string done = folder + "\\unix-status";
+    DeleteFileA(done.c_str());
+    const std::string status = unix_path(done);
+    if (status.empty()) return -1;
+    const std::string line = "/bin/sh -c \"" + command + "; echo $? > '" + status + ".part' && mv '" +
+                             status + ".part' '" + status + "'\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    std::vector<char> text(line.begin(), line.end());
+    text.push_back(0);
+    if (!CreateProcessA("/bin/sh", text.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process)) {
+        fprintf(stderr, "cannot run %s: error %lu\n", command.c_str(), GetLastError());
+        return -1;
+    }
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    FILE* file = nullptr;
+    for (DWORD waited = 0; waited < timeout_ms && !file; waited += 10) {
+        file = fopen(done.c_str(), "rb");
+        if (!file) Sleep(10);
+    }
+    if (!file) {
+        fprintf(stderr, "%s did not end in %lu ms\n", command.c_str(), (unsigned long)timeout_ms);
+        return -1;
+    }
+    int result = -1;
+    if (fscanf(file, "%d", &result) != 1) result = -1;
+    fclose(file);
+    return result;
+}
+
 } // namespace test_files

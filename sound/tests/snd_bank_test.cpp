@@ -164,11 +164,13 @@ TEST_F(SoundBankTest, AdpcmDecodesBitForBitLikeFfmpeg) {
     std::vector<uint8_t> wav = test_wav_header(0x0020, 1, 44100, 4, 1024, (uint32_t)data.size());
     wav.insert(wav.end(), data.begin(), data.end());
     ASSERT_TRUE(test_write_file(dir + "\\adpcm.wav", wav));
-    std::string in = test_unix_path(dir + "\\adpcm.wav"), out = test_unix_path(dir + "\\adpcm.raw");
+    std::string in = test_files::unix_path(dir + "\\adpcm.wav"),
+                out = test_files::unix_path(dir + "\\adpcm.raw");
     ASSERT_FALSE(in.empty());
-    ASSERT_EQ(
-        test_run_host("/usr/bin/ffmpeg -nostdin -v error -y -i " + in + " -f s16le -acodec pcm_s16le " + out),
-        0);
+    ASSERT_EQ(test_files::run_unix("/usr/bin/ffmpeg -nostdin -v error -y -i " + in +
+                                       " -f s16le -acodec pcm_s16le " + out,
+                                   test_temp_dir()),
+              0);
     std::vector<uint8_t> raw = test_read_file(dir + "\\adpcm.raw");
     ASSERT_EQ(raw.size(), 2 * ours.size());
     for (size_t i = 0; i < ours.size(); i++) {

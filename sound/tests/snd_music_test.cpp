@@ -415,9 +415,11 @@ TEST_F(SoundMusicTest, FfmpegHearsTheSameToneForTheSameLength) {
 
     std::string dir = test_temp_dir();
     ASSERT_TRUE(test_write_file(dir + "\\tone.adx", image));
-    std::string in = test_unix_path(dir + "\\tone.adx"), out = test_unix_path(dir + "\\tone.raw");
-    ASSERT_EQ(test_run_host("/usr/bin/ffmpeg -nostdin -v error -y -f adx -i " + in +
-                            " -f s16le -acodec pcm_s16le " + out),
+    std::string in = test_files::unix_path(dir + "\\tone.adx"),
+                out = test_files::unix_path(dir + "\\tone.raw");
+    ASSERT_EQ(test_files::run_unix("/usr/bin/ffmpeg -nostdin -v error -y -f adx -i " + in +
+                                       " -f s16le -acodec pcm_s16le " + out,
+                                   test_temp_dir()),
               0);
     std::vector<uint8_t> raw = test_read_file(dir + "\\tone.raw");
     size_t theirs_count = raw.size() / 2;

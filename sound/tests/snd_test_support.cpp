@@ -271,49 +271,6 @@ std::string test_log_text(void) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-std::string test_unix_path(const std::string& windows_path) {
-    typedef char*(CDECL * UnixName)(LPCWSTR);
-    UnixName unix_name =
-        (UnixName)(void*)GetProcAddress(GetModuleHandleA("kernel32"), "wine_get_unix_file_name");
-    if (!unix_name) return "";
-    wchar_t wide[MAX_PATH * 2];
-    MultiByteToWideChar(CP_ACP, 0, windows_path.c_str(), -1, wide, MAX_PATH * 2);
-    char* name = unix_name(wide);
-    if (!name) return "";
-    std::string out = name;
-    HeapFree(GetProcessHeap(), 0, name);
-    return out;
-}
-
-int test_run_host(const std::string& command_line) {
-    // Wine starts a Unix program without a process handle to wait on: the shell around it
-    // leaves the exit code in a file, moved into place once complete.
-    std::string status = test_temp_dir() + "\\status";
-    std::string unix_status = test_unix_path(status);
-    if (unix_status.empty()) return -1;
-    std::string line = "/bin/sh -c \"" + command_line + "; echo $? > " + unix_status + ".part; mv " +
-                       unix_status + ".part " + unix_status + "\"";
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    std::vector<char> command(line.begin(), line.end());
-    command.push_back(0);
-    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process)) {
-        fprintf(stderr, "cannot run %s: error %lu\n", command_line.c_str(), GetLastError());
-        return -1;
-    }
-    if (process.hThread) CloseHandle(process.hThread);
-    if (process.hProcess) CloseHandle(process.hProcess);
-    for (int waited = 0; waited < 120000; waited += 10) {
-        std::vector<uint8_t> text = test_read_file(status);
-        if (!text.empty()) return atoi(std::string(text.begin(), text.end()).c_str());
-        Sleep(10);
-    }
-    fprintf(stderr, "%s did not end in 120 s\n", command_line.c_str());
-    return -1;
-}
-
 int test_write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
     FILE* f = fopen(path.c_str(), "wb");
     if (!f) return 0;

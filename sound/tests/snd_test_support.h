@@ -8,6 +8,7 @@
 #include <stdint.h>
 #include <string>
 #include <vector>
+#include "shell/tests/test_files.h"
 
 // --- DTPK banks -----------------------------------------------------------------------------
 
@@ -135,13 +136,6 @@ std::string test_music_folder(void);
 // written so far.
 void test_log_open(const std::string& path);
 std::string test_log_text(void);
-
-// The Unix path of a Windows path (Wine's own call), empty when there is none.
-std::string test_unix_path(const std::string& windows_path);
-
-// Runs a Unix shell command line (no double quotes in it) and waits for it to end; its exit
-// code, or -1 when it could not be run or did not end within two minutes.
-int test_run_host(const std::string& command_line);
 
 // Whole-file helpers.
 int test_write_file(const std::string& path, const std::vector<uint8_t>& bytes);

@@ -166,7 +166,8 @@ TEST_F(VkrGpuManagedWindow, WindowImagesAreMadeAgainForVsyncSizeAndAfterMinimisi
     // X window and Wine passes the new size on. Only where xdotool cannot be run or finds no
     // window does the window system's own resize stand in; the path taken is reported.
     RECT r = {0, 0, 0, 0};
-    const int xdotool = run_unix("xdotool search --name '^vkr test$' windowsize 400 300", folder.c_str());
+    const int xdotool =
+        test_files::run_unix("xdotool search --name '^vkr test$' windowsize 400 300", folder.c_str());
     for (int i = 0; i < 50 && r.right != 400; ++i) {
         vkr_test_pump();
         GetClientRect(vkr.window, &r);

@@ -2,7 +2,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <zlib.h>
+#include "shell/tests/test_files.h"
+#include "shell/tests/test_png.h"
 
 ::testing::AssertionResult close_to(Rgb got, Rgb want, int tolerance) {
     if (abs(got.r - want.r) <= tolerance && abs(got.g - want.g) <= tolerance &&
@@ -109,93 +110,28 @@ int vkr_test_open(int width, int height, int picture_height, int managed) {
 }
 
 int write_png(const std::string& path, const uint32_t* words, int width, int height) {
-    std::vector<uint8_t> raw;
-    raw.reserve(size_t(height) * (size_t(width) * 4 + 1));
-    for (int y = 0; y < height; ++y) {
-        raw.push_back(0);
-        for (int x = 0; x < width; ++x) {
-            const uint32_t p = words[size_t(y) * width + x];
-            raw.push_back(uint8_t(p >> 16));
-            raw.push_back(uint8_t(p >> 8));
-            raw.push_back(uint8_t(p));
-            raw.push_back(uint8_t(p >> 24));
-        }
+    std::vector<uint8_t> bytes;
+    bytes.reserve(size_t(width) * height * 4);
+    for (size_t i = 0; i < size_t(width) * height; ++i) {
+        const uint32_t p = words[i];
+        const uint8_t rgba[4] = {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), uint8_t(p >> 24)};
+        bytes.insert(bytes.end(), rgba, rgba + 4);
     }
-    uLongf packed_size = compressBound(uLong(raw.size()));
-    std::vector<uint8_t> packed(packed_size);
-    if (compress2(packed.data(), &packed_size, raw.data(), uLong(raw.size()), 6) != Z_OK) return 0;
-    FILE* file = fopen(path.c_str(), "wb");
-    if (!file) return 0;
-    auto chunk = [file](const char* type, const uint8_t* data, uint32_t size) {
-        const uint8_t length[4] = {uint8_t(size >> 24), uint8_t(size >> 16), uint8_t(size >> 8),
-                                   uint8_t(size)};
-        fwrite(length, 1, 4, file);
-        fwrite(type, 1, 4, file);
-        if (size) fwrite(data, 1, size, file);
-        uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
-        if (size) crc = crc32(crc, data, size);
-        const uint8_t sum[4] = {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)};
-        fwrite(sum, 1, 4, file);
-    };
-    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    fwrite(signature, 1, 8, file);
-    const uint8_t header[13] = {uint8_t(width >> 24),
-                                uint8_t(width >> 16),
-                                uint8_t(width >> 8),
-                                uint8_t(width),
-                                uint8_t(height >> 24),
-                                uint8_t(height >> 16),
-                                uint8_t(height >> 8),
-                                uint8_t(height),
-                                8,
-                                6,
-                                0,
-                                0,
-                                0};
-    chunk("IHDR", header, 13);
-    chunk("IDAT", packed.data(), uint32_t(packed_size));
-    chunk("IEND", nullptr, 0);
-    return fclose(file) == 0;
-}
-
-std::string unix_path(const std::string& windows_path) {
-    typedef char* (*UnixName)(const WCHAR*);
-    auto name = reinterpret_cast<UnixName>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-    if (!name) return std::string();
-    WCHAR wide[MAX_PATH];
-    MultiByteToWideChar(CP_ACP, 0, windows_path.c_str(), -1, wide, MAX_PATH);
-    char* unix_name = name(wide);
-    if (!unix_name) return std::string();
-    std::string result = unix_name;
-    HeapFree(GetProcessHeap(), 0, unix_name);
-    return result;
+    return test_png::write(path, bytes.data(), uint32_t(width), uint32_t(height), 4);
 }
 
 std::vector<uint32_t> x_screenshot(int width, int height, const std::string& folder) {
-    const std::string out = unix_path(folder + "\\screen.part");
+    const std::string out = test_files::unix_path(folder + "\\screen.part");
     std::vector<uint32_t> pixels;
     if (out.empty()) return pixels;
     DeleteFileA((folder + "\\screen.rgb").c_str()); // an earlier screenshot is not this one
-    // Wine starts a Unix program given by its Unix path as it is.
-    char command[1024];
-    snprintf(command, sizeof command,
-             "/bin/sh -c \"xwd -root -silent | convert xwd:- -crop %dx%d+0+0 +repage -depth 8 rgb:- > '%s' "
-             "&& mv '%s' '%s.rgb'\"",
-             width, height, out.c_str(), out.c_str(), out.substr(0, out.size() - 5).c_str());
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessA("/bin/sh", command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return pixels;
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
-    // Wine does not follow a Unix child: wait for the picture's file to appear.
-    FILE* file = nullptr;
-    for (int tries = 0; tries < 300 && !file; ++tries) {
-        file = fopen((folder + "\\screen.rgb").c_str(), "rb");
-        if (!file) Sleep(100);
-    }
+    char command[512];
+    snprintf(
+        command, sizeof command,
+        "xwd -root -silent | convert xwd:- -crop %dx%d+0+0 +repage -depth 8 rgb:- > '%s' && mv '%s' '%s.rgb'",
+        width, height, out.c_str(), out.c_str(), out.substr(0, out.size() - 5).c_str());
+    if (test_files::run_unix(command, folder, 30000) != 0) return pixels;
+    FILE* file = fopen((folder + "\\screen.rgb").c_str(), "rb");
     if (!file) return pixels;
     std::vector<uint8_t> bytes(size_t(width) * height * 3);
     const size_t got = fread(bytes.data(), 1, bytes.size(), file);
@@ -206,35 +142,4 @@ std::vector<uint32_t> x_screenshot(int width, int height, const std::string& fol
         pixels[i] =
             0xFF000000u | uint32_t(bytes[3 * i]) << 16 | uint32_t(bytes[3 * i + 1]) << 8 | bytes[3 * i + 2];
     return pixels;
-}
-
-int run_unix(const std::string& command, const std::string& folder) {
-    const std::string done = folder + "\\status";
-    DeleteFileA(done.c_str());
-    const std::string status = unix_path(done);
-    if (status.empty()) return -1;
-    // The status goes to a file of its own, moved into place whole: Wine does not follow a
-    // Unix child, so the file's appearance is the sign that the command finished.
-    const std::string line = "/bin/sh -c \"" + command + "; echo $? > '" + status + ".part' && mv '" +
-                             status + ".part' '" + status + "'\"";
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    std::vector<char> text(line.begin(), line.end());
-    text.push_back(0);
-    if (!CreateProcessA("/bin/sh", text.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process))
-        return -1;
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
-    FILE* file = nullptr;
-    for (int tries = 0; tries < 200 && !file; ++tries) {
-        file = fopen(done.c_str(), "rb");
-        if (!file) Sleep(100);
-    }
-    if (!file) return -1;
-    int result = -1;
-    if (fscanf(file, "%d", &result) != 1) result = -1;
-    fclose(file);
-    return result;
 }

@@ -61,11 +61,3 @@ int write_png(const std::string& path, const uint32_t* words, int width, int hei
 // The X screen's pixels at (0, 0) of width x height as 0xFFRRGGBB words, taken by xwd and
 // ImageMagick; empty when the screenshot cannot be taken.
 std::vector<uint32_t> x_screenshot(int width, int height, const std::string& folder);
-
-// The Unix path of a Windows path (for Unix tools the tests start).
-std::string unix_path(const std::string& windows_path);
-
-// Runs a Unix command line through /bin/sh and waits (at most 20 s) for it to finish; its
-// exit status, or -1 when it could not be started or did not finish in time. folder is a
-// scratch folder for the status file.
-int run_unix(const std::string& command, const std::string& folder);

@@ -136,12 +136,12 @@ int analyze(const char* path) {
         printf("  frames %zu to %zu (%zu), %.1f Hz\n", r.first, r.last, r.last - r.first + 1, r.hertz);
     }
     if (runs.size() != 2) return 1;
-    auto near = [](double got, double want, double share) { return fabs(got - want) <= want * share; };
+    auto close_to = [](double got, double want, double share) { return fabs(got - want) <= want * share; };
     const double hz = 44100.0 / PERIOD;
-    int ok = near(runs[0].hertz, hz, 0.02) && near(runs[1].hertz, 2 * hz, 0.02) &&
-             near((double)(runs[0].last - runs[0].first + 1), TONE_FRAMES, 0.02) &&
-             near((double)(runs[1].last - runs[1].first + 1), TONE_FRAMES / 2.0, 0.02) &&
-             near((double)(runs[1].first - runs[0].first), GAP_MS * 44.1, 0.02);
+    int ok = close_to(runs[0].hertz, hz, 0.02) && close_to(runs[1].hertz, 2 * hz, 0.02) &&
+             close_to((double)(runs[0].last - runs[0].first + 1), TONE_FRAMES, 0.02) &&
+             close_to((double)(runs[1].last - runs[1].first + 1), TONE_FRAMES / 2.0, 0.02) &&
+             close_to((double)(runs[1].first - runs[0].first), GAP_MS * 44.1, 0.02);
     for (size_t i = 0; i < left.size(); i++) {
         if (left[i] != right[i]) {
             printf("left and right differ at frame %zu\n", i);
