@@ -10,12 +10,7 @@ class Draw2d : public GameMemoryTest {
   protected:
     void SetUp() override {
         GameMemoryTest::SetUp();
-        draw_slot_manager_reset_for_tests();
-        // The polygon batch as the frame's end arms it, and the strips' context.
-        DrawPolygonBatch batch = {nullptr, &slot, nullptr};
-        memcpy(gmem_polygon_batch(), &batch, sizeof batch);
-        PolygonContext* context = reinterpret_cast<PolygonContext*>(gmem_flat_strip_context());
-        memcpy(gmem_strip_context_place(), &context, sizeof context);
+        arm_strips(&slot);
         draw_set_blend_mode(4, 5);
     }
     static DrawStyleSlot* style(int i) { return reinterpret_cast<DrawStyleSlot*>(gmem_sprite_slot(i)); }

@@ -450,6 +450,15 @@ class GameMemoryTest : public DrawTest {
         memset(gmem_base(), 0, GMEM_COMMITTED);
         ASSERT_EQ(draw_matrix_stacks_init(gmem_matrix_buffer(), 64), 1);
     }
+    // The texture slot manager fresh, the polygon batch as the frame's end arms it (writing
+    // headers into slot) and the strips' context in place.
+    void arm_strips(DrawHeaderSlot* slot) {
+        draw_slot_manager_reset_for_tests();
+        DrawPolygonBatch batch = {nullptr, slot, nullptr};
+        memcpy(gmem_polygon_batch(), &batch, sizeof batch);
+        PolygonContext* context = reinterpret_cast<PolygonContext*>(gmem_flat_strip_context());
+        memcpy(gmem_strip_context_place(), &context, sizeof context);
+    }
 };
 
 // ---------------------------------------------------------------- the scene

@@ -82,11 +82,7 @@ class TextTest : public GameMemoryTest {
   protected:
     void SetUp() override {
         GameMemoryTest::SetUp();
-        draw_slot_manager_reset_for_tests();
-        DrawPolygonBatch batch = {nullptr, &slot, nullptr};
-        memcpy(gmem_polygon_batch(), &batch, sizeof batch);
-        PolygonContext* context = reinterpret_cast<PolygonContext*>(gmem_flat_strip_context());
-        memcpy(gmem_strip_context_place(), &context, sizeof context);
+        arm_strips(&slot);
         keep(game_table_file_table(), GAME_FILE_TABLE_ROWS * GAME_FILE_TABLE_ROW_SIZE);
         keep(game_table_glyph_texture_info(), sizeof(TextureDescriptor));
         keep(game_table_texture_sides(), 32);
