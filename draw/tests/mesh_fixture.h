@@ -177,7 +177,7 @@ struct ColouredVertex {
     float u, v;
 };
 
-struct RecordSpec {
+struct RecordShape {
     uint32_t pcw = 0x80000000u | 2u << 4 | 1u << 3 | 1u << 2; // opaque, intensity, textured, offset
     uint32_t isp = 0;
     uint32_t tsp = 0;
@@ -200,7 +200,7 @@ class ModelBuilder {
         fword(0.0f);
         word(0);
     }
-    void record(const RecordSpec& s) {
+    void record(const RecordShape& s) {
         close_record();
         record_at_ = bytes_.size();
         word(s.pcw), word(s.isp), word(s.tsp), word(s.tcw);
@@ -301,7 +301,7 @@ struct Strip {
 };
 
 struct Rec {
-    RecordSpec spec;
+    RecordShape shape;
     std::vector<Strip> strips;
 };
 
@@ -315,7 +315,7 @@ inline std::vector<uint8_t> build(const std::vector<Rec>& recs, uint32_t state =
     ModelBuilder b(state, flags);
     uint32_t next_shared = 0;
     for (const Rec& r : recs) {
-        b.record(r.spec);
+        b.record(r.shape);
         for (const Strip& s : r.strips) {
             const bool triangles = s.word & 0x8;
             b.strip(s.word, uint32_t(triangles ? s.vertices.size() / 3 : s.vertices.size()));
@@ -573,13 +573,13 @@ inline void set_up(void) {
 
 inline Rec record(void) {
     Rec r;
-    r.spec.pcw = 0x80000000u | 2u << 4 | 1u << 2; // opaque, intensity, offset, untextured, table fog
-    r.spec.isp = 6u << 29;                        // depth compare: greater or equal (1/w, nearer wins)
-    r.spec.lighting = 0;
-    r.spec.face[0] = 1.0f, r.spec.face[1] = 0.8f, r.spec.face[2] = 0.6f, r.spec.face[3] = 0.4f;
-    r.spec.centre[1] = -DROP;
-    r.spec.centre[2] = -22.5f;
-    r.spec.radius = 28.0f;
+    r.shape.pcw = 0x80000000u | 2u << 4 | 1u << 2; // opaque, intensity, offset, untextured, table fog
+    r.shape.isp = 6u << 29;                        // depth compare: greater or equal (1/w, nearer wins)
+    r.shape.lighting = 0;
+    r.shape.face[0] = 1.0f, r.shape.face[1] = 0.8f, r.shape.face[2] = 0.6f, r.shape.face[3] = 0.4f;
+    r.shape.centre[1] = -DROP;
+    r.shape.centre[2] = -22.5f;
+    r.shape.radius = 28.0f;
     auto v = [](float x, float z) { return MeshVertex{{x, -DROP, z}, {0.0f, 1.0f, 0.0f}, 0.0f, 0.0f}; };
     r.strips.push_back({GOURAUD_STRIP, {v(-0.1f, 5), v(0.1f, 5), v(-0.1f, -50), v(0.1f, -50)}});
     return r;

@@ -74,33 +74,33 @@ class Mesh : public MeshScene {
         point_mul(v.p, g.matrix, t);
         s.w = t[0], s.x = t[1], s.y = t[2], s.c = t[3];
         s.u = bits(v.u), s.v = bits(v.v);
-        const float ambient = r.spec.ambient_scale * draw_model_light()->ambient;
+        const float ambient = r.shape.ambient_scale * draw_model_light()->ambient;
         if (entry != LIT) {
-            if (r.spec.lighting < 0) {
+            if (r.shape.lighting < 0) {
                 s.colours[0] = 1.0f;
                 return s;
             }
             const float nl = dot3(v.n, g.light);
             s.colours[0] = nl > 0.0f ? ambient + nl : ambient;
-            if (nl > 0.0f) s.colours[1] = highlight(r.spec.lighting, dot3(v.n, g.half));
+            if (nl > 0.0f) s.colours[1] = highlight(r.shape.lighting, dot3(v.n, g.half));
             return s;
         }
         const float* table_ambient = draw_light_table()->ambient;
         const DrawLight& l = draw_light_table()->lights[0];
         float sum[3];
         for (int i = 0; i < 3; ++i)
-            sum[i] = table_ambient[i] * r.spec.ambient_scale;
+            sum[i] = table_ambient[i] * r.shape.ambient_scale;
         const float c = dot3(v.n, g.light_model_direction);
         if (c >= 0.0f)
             for (int i = 0; i < 3; ++i)
                 sum[i] = sum[i] + c * l.colour[1 + i];
         const float* tint = draw_model_light()->base_tint;
-        s.colours[0] = fade_ * r.spec.face[0];
+        s.colours[0] = fade_ * r.shape.face[0];
         for (int i = 0; i < 3; ++i)
-            s.colours[1 + i] = sum[i] * (r.spec.face[1 + i] * tint[i]);
+            s.colours[1 + i] = sum[i] * (r.shape.face[1 + i] * tint[i]);
         if (with_offset)
             for (int i = 0; i < 3; ++i)
-                s.colours[5 + i] = (sum[i] - 1.0f) * (r.spec.offset[i] * draw_model_light()->offset_tint[i]);
+                s.colours[5 + i] = (sum[i] - 1.0f) * (r.shape.offset[i] * draw_model_light()->offset_tint[i]);
         return s;
     }
 
@@ -117,10 +117,10 @@ class Mesh : public MeshScene {
         const float* tint = draw_model_light()->base_tint;
         const float* otint = draw_model_light()->offset_tint;
         if (entry != LIT) {
-            const float face[4] = {fade_ * r.spec.face[0], r.spec.face[1] * tint[0], r.spec.face[2] * tint[1],
-                                   r.spec.face[3] * tint[2]};
-            const float off[4] = {r.spec.offset_alpha, r.spec.offset[0] * otint[0],
-                                  r.spec.offset[1] * otint[1], r.spec.offset[2] * otint[2]};
+            const float face[4] = {fade_ * r.shape.face[0], r.shape.face[1] * tint[0],
+                                   r.shape.face[2] * tint[1], r.shape.face[3] * tint[2]};
+            const float off[4] = {r.shape.offset_alpha, r.shape.offset[0] * otint[0],
+                                  r.shape.offset[1] * otint[1], r.shape.offset[2] * otint[2]};
             const float i = s.colours[0], h = s.colours[1];
             o.base_colour = ref_pack(face[0], i * face[1], i * face[2], i * face[3]);
             o.offset_colour = ref_pack(off[0], h * off[1], h * off[2], h * off[3]);
@@ -159,17 +159,17 @@ class Mesh : public MeshScene {
     // Two records in front of the camera: a strip and a triangle list of shared vertices.
     std::vector<Rec> scene_records() const {
         Rec a;
-        a.spec.centre[2] = 0.0f;
-        a.spec.radius = 3.0f;
-        a.spec.lighting = 2;
+        a.shape.centre[2] = 0.0f;
+        a.shape.radius = 3.0f;
+        a.shape.lighting = 2;
         a.strips.push_back(
             {GOURAUD_STRIP, {mv(-1, -1, 0), mv(1, -1, 0.2f), mv(-1, 1, 0.1f), mv(1, 1, -0.3f)}});
         a.strips.push_back({0x10 | 0x1, {mv(-2, 0, 0), mv(-1.5f, 0.5f, 0), mv(-2, 1, 0.5f)}});
         Rec b;
-        b.spec.centre[0] = 1.0f;
-        b.spec.radius = 2.0f;
-        b.spec.lighting = 5;
-        b.spec.face[1] = 0.25f;
+        b.shape.centre[0] = 1.0f;
+        b.shape.radius = 2.0f;
+        b.shape.lighting = 5;
+        b.shape.face[1] = 0.25f;
         b.strips.push_back({0x8 | 0x40,
                             {mv(0, 0, 0), mv(1, 0, 0), mv(0, 1, 0), mv(1, 1, 0), mv(2, 1, 0), mv(1, 2, 0)},
                             true});
@@ -220,7 +220,7 @@ TEST_F(Mesh, TheLitEntriesSumTheLightSetOnTheMaterial) {
     light_set(0.9f, 0.8f, 0.7f);
     std::vector<Rec> recs = scene_records();
     for (Rec& r : recs)
-        r.spec.pcw = 0x80000000u | 1u << 3 | 1u << 2; // packed colours: the lit drawer forces floats
+        r.shape.pcw = 0x80000000u | 1u << 3 | 1u << 2; // packed colours: the lit drawer forces floats
     EXPECT_EQ(draw_model_lit(place_model(build(recs, 0, 0x10))), 1);
     EXPECT_TRUE(holds(reference(recs, LIT, 0)));
 
@@ -242,7 +242,7 @@ TEST_F(Mesh, TheLitDrawerDrawsARecordNoLightReachesFlat) {
     ASSERT_EQ(got.size(), 2u);
     const DrawLightTable* t = draw_light_table();
     const float* tint = draw_model_light()->base_tint;
-    const RecordSpec& s = recs[0].spec;
+    const RecordShape& s = recs[0].shape;
     const uint32_t flat = ref_pack(s.face[0], s.face[1] * tint[0] * (t->ambient[0] * s.ambient_scale),
                                    s.face[2] * tint[1] * (t->ambient[1] * s.ambient_scale),
                                    s.face[3] * tint[2] * (t->ambient[2] * s.ambient_scale));
@@ -258,9 +258,9 @@ TEST_F(Mesh, AStraddlingRecordIsClippedAtTheNearPlane) {
     set_model(0, 0.0f, 0.0f, 0.0f);
     const float view_z[8] = {-3.0f, -2.5f, 1.0f, 1.5f, -0.1f, -2.0f, -4.0f, 0.5f};
     Rec r;
-    r.spec.radius = 6.0f;
-    r.spec.centre[2] = -1.0f;
-    r.spec.lighting = 1;
+    r.shape.radius = 6.0f;
+    r.shape.centre[2] = -1.0f;
+    r.shape.lighting = 1;
     Strip s{GOURAUD_STRIP, {}};
     // Vertices placed in view space through the inverse of the view.
     const Mat inverse_view = mat_rigid_inverse(view);
@@ -332,7 +332,7 @@ TEST_F(Mesh, AStraddlingRecordIsClippedAtTheNearPlane) {
 
 TEST_F(Mesh, AContinuationStaysUnderItsRecordsHeader) {
     Rec r;
-    r.spec.radius = 4.0f;
+    r.shape.radius = 4.0f;
     r.strips.push_back({GOURAUD_STRIP, {mv(0, 0, 0), mv(1, 0, 0), mv(0, 1, 0)}});
     std::vector<uint8_t> bytes = build({r});
     // Append a continuation of three more vertices to the record's strip list.

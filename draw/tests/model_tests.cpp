@@ -11,9 +11,9 @@ const uint32_t PCW_PLAIN = 0x80000000u | 2u << 4 | 1u << 3 | 1u << 2; // opaque,
 // A record in front of the camera with one strip.
 Rec front_record(float x) {
     Rec r;
-    r.spec.centre[0] = x;
-    r.spec.centre[2] = -5.0f;
-    r.spec.radius = 1.5f;
+    r.shape.centre[0] = x;
+    r.shape.centre[2] = -5.0f;
+    r.shape.radius = 1.5f;
     r.strips.push_back(
         {GOURAUD_STRIP, {mv(x - 1, -1, -5), mv(x + 1, -1, -5), mv(x - 1, 1, -5), mv(x + 1, 1, -5)}});
     return r;
@@ -22,8 +22,8 @@ Rec front_record(float x) {
 // A record whose sphere straddles the near plane: its strips go through the clipper.
 Rec straddling_record(void) {
     Rec r = front_record(0.0f);
-    r.spec.centre[2] = -0.5f;
-    r.spec.radius = 2.0f;
+    r.shape.centre[2] = -0.5f;
+    r.shape.radius = 2.0f;
     r.strips[0].vertices = {mv(-1, -1, -2), mv(1, -1, -2), mv(-1, 1, 0.5f), mv(1, 1, 0.5f)};
     return r;
 }
@@ -76,31 +76,31 @@ struct RefusalCase {
 };
 
 const RefusalCase REFUSALS[] = {
-    {"a modifier volume's list", 0, [](Rec& r) { r.spec.pcw = (r.spec.pcw & ~(7u << 24)) | 1u << 24; },
+    {"a modifier volume's list", 0, [](Rec& r) { r.shape.pcw = (r.shape.pcw & ~(7u << 24)) | 1u << 24; },
      "a shadow volume's list"},
-    {"intensity without texture or offset", 0, [](Rec& r) { r.spec.pcw = 0x80000000u | 2u << 4; },
+    {"intensity without texture or offset", 0, [](Rec& r) { r.shape.pcw = 0x80000000u | 2u << 4; },
      "colours where the chip does not take them"},
-    {"a mapped mesh", 1, [](Rec& r) { r.spec.lighting = -2; }, "a mapped mesh"},
+    {"a mapped mesh", 1, [](Rec& r) { r.shape.lighting = -2; }, "a mapped mesh"},
     {"a coloured mesh with an effect routine", 0,
      [](Rec& r) {
-         r.spec.lighting = -3;
+         r.shape.lighting = -3;
          draw_model_light()->effect_routine = 1;
      },
      "a coloured mesh's effect routine"},
-    {"an even lighting number below -3", 0, [](Rec& r) { r.spec.lighting = -4; },
+    {"an even lighting number below -3", 0, [](Rec& r) { r.shape.lighting = -4; },
      "an even lighting number below -3 (no highlight table)"},
     {"a coloured mesh without a texture", 0,
      [](Rec& r) {
-         r.spec.lighting = -3;
-         r.spec.pcw = 0x80000000u | 1u << 2;
+         r.shape.lighting = -3;
+         r.shape.pcw = 0x80000000u | 1u << 2;
      },
      "a coloured mesh without a texture"},
-    {"a lit mesh of packed colours", 0, [](Rec& r) { r.spec.pcw = 0x80000000u | 1u << 3; },
+    {"a lit mesh of packed colours", 0, [](Rec& r) { r.shape.pcw = 0x80000000u | 1u << 3; },
      "a lit mesh without intensity shading"},
     {"a clipped coloured record of neither kind", 0,
      [](Rec& r) {
          r = straddling_record();
-         r.spec.lighting = -3;
+         r.shape.lighting = -3;
          r.strips[0].word = 0x40;
      },
      "a coloured record that is neither a strip nor triangles"},
@@ -139,7 +139,7 @@ TEST_F(ModelRules, ARefusalInTheThirdRecordLeavesNothingOfTheModel) {
 TEST_F(ModelRules, ALitVertexOfAColouredMeshIsRefusedByTheLitDrawerAtItsRecordsEnd) {
     something_before();
     ModelBuilder b;
-    RecordSpec s = front().spec;
+    RecordShape s = front().shape;
     s.lighting = -3;
     s.pcw = 0x80000000u | 1u << 3;
     b.record(s);
@@ -165,7 +165,7 @@ TEST_F(ModelRules, ALitVertexOfAColouredMeshIsRefusedByTheLitDrawerAtItsRecordsE
 TEST_F(ModelRules, TheTallyKeepsARowForEachReasonAndTheLastRowForTheRest) {
     for (int i = 0; i < 10; ++i) {
         Rec r = front();
-        r.spec.lighting = int8_t(i % 2 ? -2 : -4); // two reasons, alternating
+        r.shape.lighting = int8_t(i % 2 ? -2 : -4); // two reasons, alternating
         draw_model(place_model(build({r})));
     }
     const DrawModelTally* t = draw_model_tally();
@@ -198,20 +198,20 @@ TEST_F(ModelRules, TheStateWordDecidesWhichEntriesDraw) {
 
 TEST_F(ModelRules, OddLightingNumbersBelowMinusThreeDrawUnlit) {
     Rec r = front();
-    r.spec.lighting = -5;
+    r.shape.lighting = -5;
     draw_model(place_model(build({r})));
     const std::vector<CapturedStrip> got = captured();
     ASSERT_EQ(got.size(), 1u);
     const float* tint = draw_model_light()->base_tint;
-    EXPECT_EQ(got[0].vertices[0].base_colour, ref_pack(r.spec.face[0], r.spec.face[1] * tint[0],
-                                                       r.spec.face[2] * tint[1], r.spec.face[3] * tint[2]))
+    EXPECT_EQ(got[0].vertices[0].base_colour, ref_pack(r.shape.face[0], r.shape.face[1] * tint[0],
+                                                       r.shape.face[2] * tint[1], r.shape.face[3] * tint[2]))
         << "intensity 1";
     EXPECT_EQ(got[0].vertices[0].offset_colour, ref_pack(1.0f, 0.0f, 0.0f, 0.0f)) << "no highlight";
 
     // The lit drawer draws both -4 and -5 unlit.
     for (int8_t lighting : {int8_t(-4), int8_t(-5)}) {
         fresh_capture();
-        r.spec.lighting = lighting;
+        r.shape.lighting = lighting;
         EXPECT_EQ(draw_model_lit(place_model(build({r}))), 1);
         EXPECT_EQ(captured().size(), 1u) << int(lighting);
         EXPECT_EQ(draw_model_tally()->rows[0].reason, nullptr);
@@ -257,8 +257,8 @@ TEST_F(ModelRules, TheLitDrawerLeavesTheOverrideOffItsFirstRecord) {
 TEST_F(ModelRules, SpheresWhollyBehindOrOffTheViewportAreSkippedUnread) {
     // Strip data that would refuse the model if it were read: an entry far outside.
     Rec behind = front();
-    behind.spec.centre[2] = 5.0f;
-    behind.spec.radius = 1.0f;
+    behind.shape.centre[2] = 5.0f;
+    behind.shape.radius = 1.0f;
     std::vector<uint8_t> bytes = build({behind, culled(), front()});
     const size_t entry = 24 + 80 + 8; // the first vertex of the first record
     const uint32_t bad[2] = {2, 0x7FFFFFF0};
@@ -271,10 +271,10 @@ TEST_F(ModelRules, SpheresWhollyBehindOrOffTheViewportAreSkippedUnread) {
 
 TEST_F(ModelRules, ACulledRecordStillSetsTheFaceColourTheNextRecordsUse) {
     Rec first = culled();
-    first.spec.face[1] = 0.125f; // colour type 2: sets its colour although culled
+    first.shape.face[1] = 0.125f; // colour type 2: sets its colour although culled
     Rec second = front();
-    second.spec.pcw = (PCW_PLAIN & ~(3u << 4)) | 3u << 4; // the previous face colour
-    second.spec.face[1] = 1.0f;
+    second.shape.pcw = (PCW_PLAIN & ~(3u << 4)) | 3u << 4; // the previous face colour
+    second.shape.face[1] = 1.0f;
     draw_model(place_model(build({first, second})));
     std::vector<CapturedStrip> got = captured();
     ASSERT_EQ(got.size(), 1u);
@@ -285,21 +285,21 @@ TEST_F(ModelRules, ACulledRecordStillSetsTheFaceColourTheNextRecordsUse) {
     const float mark[4] = {0.5f, 0.5f, 0.5f, 0.5f};
     draw_set_face_colours(LIST_OPAQUE, mark, nullptr);
     draw_model(place_model(build({front(), culled()})));
-    EXPECT_EQ(draw_face_colour(LIST_OPAQUE)[1], front().spec.face[1] * draw_model_light()->base_tint[0])
+    EXPECT_EQ(draw_face_colour(LIST_OPAQUE)[1], front().shape.face[1] * draw_model_light()->base_tint[0])
         << "the face colour is the drawn record's";
 
     // The lit drawer keeps a culled record's colour as its running material.
     fresh_capture();
     Rec lit_second = second;
-    lit_second.spec.pcw = 0x80000000u | 3u << 4 | 1u << 3 | 1u << 2;
-    lit_second.spec.lighting = -1;
+    lit_second.shape.pcw = 0x80000000u | 3u << 4 | 1u << 3 | 1u << 2;
+    lit_second.shape.lighting = -1;
     draw_model_lit(place_model(build({first, lit_second})));
     got = captured();
     ASSERT_EQ(got.size(), 1u);
     const float* tint = draw_model_light()->base_tint;
     EXPECT_EQ(got[0].vertices[0].base_colour,
-              ref_pack(first.spec.face[0], 0.125f * tint[0], first.spec.face[2] * tint[1],
-                       first.spec.face[3] * tint[2]));
+              ref_pack(first.shape.face[0], 0.125f * tint[0], first.shape.face[2] * tint[1],
+                       first.shape.face[3] * tint[2]));
 }
 
 TEST_F(ModelRules, AModelThatReachesOutsideTheGamesMemoryIsRefused) {
@@ -334,7 +334,7 @@ TEST_F(ModelRules, AModelThatReachesOutsideTheGamesMemoryIsRefused) {
 TEST_F(ModelRules, TheModelScaleComesBackToOneAfterAModelThatFinished) {
     draw_set_model_scale(3.0f);
     Rec r = front();
-    r.spec.lighting = -4;
+    r.shape.lighting = -4;
     draw_model(place_model(build({r})));
     EXPECT_EQ(*reinterpret_cast<float*>(gmem_model_scale()), 3.0f) << "a refused model keeps it";
     draw_model(place_model(build({front()})));
@@ -343,7 +343,7 @@ TEST_F(ModelRules, TheModelScaleComesBackToOneAfterAModelThatFinished) {
 
 TEST_F(ModelRules, LongNormalsTakeTheLastHighlightEntry) {
     Rec r = front();
-    r.spec.lighting = 3;
+    r.shape.lighting = 3;
     for (MeshVertex& v : r.strips[0].vertices)
         for (float& n : v.n)
             n = n * 2.5f;
@@ -367,7 +367,7 @@ TEST_F(ModelRules, ARefusedModelLeavesNothingCollected) {
     draw_model(place_model(build({front()})));
     EXPECT_EQ(draw_collected.vertex_count, 4u);
     Rec bad = front();
-    bad.spec.lighting = -2;
+    bad.shape.lighting = -2;
     draw_model(place_model(build({front(2.0f), bad})));
     EXPECT_EQ(draw_collected.vertex_count, 4u);
     EXPECT_EQ(draw_collected.header_count, 1u);
@@ -377,7 +377,7 @@ TEST_F(ModelRules, ARefusedModelLeavesNothingCollected) {
 TEST_F(ModelRules, TheShadowReceiverCountsCulledRecordsAndTheSplashQuadCoversItsRectangle) {
     draw_mesh_modes.shadow_receiver = 0x38000005;
     Rec distant = culled();
-    distant.spec.centre[2] = -2.0f; // the largest centre z, though culled
+    distant.shape.centre[2] = -2.0f; // the largest centre z, though culled
     draw_model(place_model(build({front(), distant})));
     EXPECT_EQ(draw_splash_record.records, 2u);
     EXPECT_EQ(draw_splash_record.largest_z, -2.0f);
