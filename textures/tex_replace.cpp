@@ -273,6 +273,13 @@ int32_t tex_pak_find(const char* path) {
 }
 
 void tex_add_replacement(TextureKey key, const char* path, const char* source_name) {
+    // A path cut to fit would name another file or pack entry (or none): such a picture is
+    // left out, not shown in another's place.
+    if (strlen(path) >= sizeof g_table->path) {
+        static int lines;
+        if (lines++ < 10) log_line("textures: %s: its path is too long (left out)", source_name);
+        return;
+    }
     if (g_count % GROWTH == 0) {
         ReplacementPicture* grown = static_cast<ReplacementPicture*>(
             realloc(g_table, sizeof(ReplacementPicture) * (g_count + GROWTH)));

@@ -185,6 +185,17 @@ TEST_F(SetTest, PackEntriesOutsideTheFileAreLeftOut) {
     free(bytes);
 }
 
+TEST_F(SetTest, AnEntryWhosePathCannotBeKeptWholeIsLeftOut) {
+    LogReader log;
+    const std::string folder = "C:\\" + std::string(TEX_PATH_MAX, 'f');
+    tex_add_replacement(0x51, (folder + "\\a_0000000000000051.png").c_str(), "a_0000000000000051");
+    EXPECT_EQ(tex_replacement_count(), 0) << "a cut path would name another file";
+    EXPECT_EQ(log.count("textures: a_0000000000000051: its path is too long (left out)"), 1);
+    tex_add_replacement(0x52, "C:\\set\\b_0000000000000052.png", "b_0000000000000052");
+    ASSERT_EQ(tex_replacement_count(), 1);
+    EXPECT_STREQ(tex_replacement(0)->path, "C:\\set\\b_0000000000000052.png");
+}
+
 TEST_F(SetTest, NeitherPackNorPngFiles) {
     Set set;
     set.raw_file("readme.txt", "x");
