@@ -160,8 +160,10 @@ uint32_t* tex_read_named_picture(const char* name, int32_t* width, int32_t* heig
 uint32_t tex_port_picture(const char* name) {
     if (!name || !paint_replacements_active()) return 0;
     TexPortPicture* record = nullptr;
+    // Records hold names cut to 31 characters: a longer name is looked up by its cut form, so
+    // that it finds its own record again instead of taking (and pinning) another one.
     for (TexPortPicture& p : tex_named.port) {
-        if (p.name[0] && strcmp(p.name, name) == 0) {
+        if (p.name[0] && strncmp(p.name, name, TEX_PORT_PICTURE_NAME_MAX) == 0) {
             if (p.texture_word || p.failed) return p.texture_word;
             record = &p;
             break;

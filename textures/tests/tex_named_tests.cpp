@@ -176,6 +176,18 @@ TEST_F(NamedPictures, TheSplashscreenBecomesAPortTextureWithItsRowsAsInTheFile) 
     EXPECT_EQ(tex_port_picture("splashscreen"), word);
 }
 
+TEST_F(NamedPictures, APortPictureNameLongerThanItsRecordFindsItsRecordAgain) {
+    const char* name = "a_port_picture_name_of_40_characters_xyz";
+    put(name, telling(4, 4, 7));
+    load_set();
+    const uint32_t word = tex_port_picture(name);
+    ASSERT_NE(word, 0u);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(tex_port_picture(name), word);
+    EXPECT_EQ(recorder.uploads.size(), 1u) << "read and made once";
+    EXPECT_EQ(tex_named.port[1].name[0], 0) << "the other records stay free";
+}
+
 TEST_F(NamedPictures, NoPortPictureWithTheReplacementsOffOrWithoutARenderer) {
     put("splashscreen", telling(8, 8, 1));
     load_set();
