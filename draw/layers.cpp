@@ -198,6 +198,14 @@ uint32_t alpha_byte(float alpha) {
     return uint32_t(draw_float_to_int(v)) & 0xFF;
 }
 
+// 1 when [p, p + n) lies inside the committed game memory block.
+int in_block(const void* p, uint64_t n) {
+    const uint8_t* base = gmem_base();
+    const uint8_t* q = static_cast<const uint8_t*>(p);
+    return base && q >= base && uint64_t(q - base) <= GMEM_COMMITTED &&
+           n <= uint64_t(GMEM_COMMITTED - (q - base));
+}
+
 float cut_uv(float f) {
     return std::bit_cast<float>(std::bit_cast<uint32_t>(f) & UV_KEPT);
 }
@@ -416,13 +424,22 @@ int draw_name_lettering(int32_t side, float y) {
     return text_draw_lettering(text, side == 0 ? 33.56f : 609.33f, side != 0, y, 13.58f, 100.0f);
 }
 
-int draw_sprite(const SpriteRequest* request) {
+SpritePicture* draw_sprite_picture(int32_t n) {
     SpritePictureTable* table = draw_picture_table();
+    if (n < 0 || n >= table->picture_count || !table->index || !table->records) return nullptr;
+    const int16_t* entry = table->index + n;
+    if (!in_block(entry, sizeof *entry)) return nullptr;
+    const int32_t record = *entry;
+    if (record < 0 || record >= table->record_count) return nullptr;
+    SpritePicture* picture = table->records + record;
+    return in_block(picture, sizeof *picture) ? picture : nullptr;
+}
+
+int draw_sprite(const SpriteRequest* request) {
+    const SpritePictureTable* table = draw_picture_table();
     if (request->picture < 0 || request->picture >= table->picture_count) return -1;
-    if (!table->index || !table->records) return 0;
-    const int32_t record = table->index[request->picture];
-    if (record < 0 || record >= table->record_count) return 0;
-    SpritePicture* picture = &table->records[record];
+    SpritePicture* picture = draw_sprite_picture(request->picture);
+    if (!picture) return 0;
 
     // Blending and the list.
     int32_t list_type = request->list_type;

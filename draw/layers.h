@@ -16,6 +16,7 @@
 #include "draw/text.h"
 
 struct Object;
+struct SpritePicture;
 
 enum : int32_t {
     DRAW_QUEUE_LAYERS = 16,        // layers a pass holds; more are ignored
@@ -113,6 +114,11 @@ enum : uint32_t {
 // picture has no record or the list type is not 0, 2 or 4. The picture's four header words and
 // colour are rewritten in place even when the quad is not drawn (its header not a sprite's).
 int draw_sprite(const SpriteRequest* request);
+
+// The record of picture n of the sprite picture table; null when n is not below the picture
+// count, its index entry is -1 or past the records, or the entry or the record would lie
+// outside the game memory block (the table's pointers and counts come with states).
+SpritePicture* draw_sprite_picture(int32_t n);
 
 // A rectangle of the replays' and training's screens.
 struct DrawSpriteRect {

@@ -35,7 +35,13 @@ uint32_t text_style_colour(int32_t style) {
 }
 
 GlyphCache* text_glyph_cache(void) {
-    return reinterpret_cast<GlyphCache*>(gmem_text_drawer());
+    // The record is reached through a reference word of game memory, which states fill: a
+    // record that would not lie wholly inside the block is none.
+    uint8_t* p = gmem_text_drawer();
+    const uint8_t* base = gmem_base();
+    if (!p || !base || p < base || uint64_t(p - base) > uint64_t(GMEM_COMMITTED) - sizeof(GlyphCache))
+        return nullptr;
+    return reinterpret_cast<GlyphCache*>(p);
 }
 
 // ---------------------------------------------------------------- codes
@@ -268,9 +274,9 @@ uint16_t text_glyph_code_of_texture(uint32_t texture_word) {
         for (uint32_t s = 0; s < GLYPH_SLOTS; ++s) {
             const int32_t picture = int32_t(GLYPH_PICTURE_FIRST + GLYPH_SLOTS * k + s);
             if (picture >= table->picture_count) return 0;
-            const int16_t record = table->index[picture];
-            if (record < 0 || record >= table->record_count) continue;
-            if (((table->records[record].words[3] ^ texture_word) & 0x1FFFFF) == 0 && cache->codes[k][s])
+            const SpritePicture* record = draw_sprite_picture(picture);
+            if (!record) continue;
+            if (((record->words[3] ^ texture_word) & 0x1FFFFF) == 0 && cache->codes[k][s])
                 return cache->codes[k][s];
         }
     }

@@ -34,12 +34,7 @@ static int g_tall;
 
 // Picture 2352, which letterings are drawn over; null when the sprite table does not hold it.
 static SpritePicture* lettering_picture(void) {
-    SpritePictureTable* table = draw_picture_table();
-    if (!table->index || !table->records || table->picture_count <= int32_t(GLYPH_PICTURE_FIRST))
-        return nullptr;
-    const int16_t record = table->index[GLYPH_PICTURE_FIRST];
-    if (record < 0 || record >= table->record_count) return nullptr;
-    return &table->records[record];
+    return draw_sprite_picture(int32_t(GLYPH_PICTURE_FIRST));
 }
 
 static float glyph_rows_scaled(void) {

@@ -404,6 +404,29 @@ TEST_F(Sprites, MissingPicturesAreRefused) {
     EXPECT_TRUE(quads().empty());
 }
 
+TEST_F(Sprites, TheTablesIndexAndRecordsAreReadOnlyInsideGameMemory) {
+    // A state brings the table's counts and pointers: an index entry or a record that would lie
+    // past the block's end is no picture, and nothing is read or rewritten there.
+    SpritePictureTable* table = draw_picture_table();
+    uint8_t* end = gmem_base() + GMEM_COMMITTED;
+    table->picture_count = 1 << 20;
+    table->index = reinterpret_cast<int16_t*>(end - 2 * PICTURES);
+    SpriteRequest r = request(0, 0);
+    r.picture = 1 << 19;
+    EXPECT_EQ(draw_sprite(&r), 0) << "an index entry past the block";
+    EXPECT_EQ(draw_sprite_picture(r.picture), nullptr);
+
+    table->index[0] = 0x7000;
+    table->record_count = 0x8000;
+    table->records = reinterpret_cast<SpritePicture*>(end - 2 * sizeof(SpritePicture));
+    r.picture = 0;
+    EXPECT_EQ(draw_sprite(&r), 0) << "a record past the block";
+    EXPECT_EQ(draw_sprite_picture(0), nullptr);
+    table->index[1] = 1; // the last record inside
+    EXPECT_EQ(draw_sprite_picture(1), table->records + 1);
+    EXPECT_TRUE(quads().empty());
+}
+
 TEST_F(Sprites, ARectangleIsDrawnAtItsPlacePlusTheScreenShift) {
     picture(3, 1, 200.0f, 100.0f);
     const float shift[2] = {4.0f, -2.0f};

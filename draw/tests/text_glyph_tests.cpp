@@ -235,6 +235,33 @@ TEST_F(Glyphs, AGlyphPictureIsFoundByItsTextureWord) {
     EXPECT_EQ(text_glyph_code_of_texture(0x12345), 0);
 }
 
+TEST_F(Glyphs, ACacheReferenceLeadingOutOfGameMemoryIsNoCache) {
+    // The cache's reference word travels with states: a record that would not lie wholly inside
+    // the block is none, and the drawer and the refresh do nothing.
+    const GameRef good = gmem_font_work_ref();
+    cache_with_a();
+    const GameRef bad[] = {
+        GREF_BLOCK | (GMEM_COMMITTED - 16),                           // runs past the committed block
+        GREF_BLOCK | 0x1F00000,                                       // in the reserved, uncommitted part
+        GREF_CONST,                                                   // the constant image
+        GREF_BLOCK | (GMEM_COMMITTED - uint32_t(sizeof(GlyphCache))), // the last place that fits
+    };
+    for (const GameRef ref : bad) {
+        memcpy(gmem_text_font_place(), &ref, sizeof ref);
+        const int fits = ref == bad[3];
+        EXPECT_EQ(text_glyph_cache() != nullptr, fits) << std::hex << ref;
+        if (fits) continue;
+        fresh_capture();
+        text_glyph_refresh();
+        text_draw_at("A", 0.0f, 0.0f, 5.0f);
+        text_set_alpha(0.5f);
+        EXPECT_TRUE(text_sprites().empty());
+        EXPECT_EQ(text_glyph_code_of_texture(0), 0);
+    }
+    memcpy(gmem_text_font_place(), &good, sizeof good);
+    EXPECT_NE(text_glyph_cache(), nullptr);
+}
+
 TEST_F(Glyphs, TheStylesColourThreeAsRgb) {
     EXPECT_EQ(text_style_colour(0), 0xE6E6E6u); // 0xF39C: 28, 28, 28 of 31
     EXPECT_EQ(text_style_colour(2), 0xE60000u); // 0xF000
