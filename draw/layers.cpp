@@ -281,7 +281,10 @@ void draw_run_overlay_pass(void) {
 
 void draw_list_objects(int32_t list) {
     // Each object's next pointer is read after it is drawn; the list is not changed by drawing.
-    for (Object* o = first_object(list); o; o = o->next) {
+    // A list never holds more than the pool: a longer walk is a list spoilt into a ring (a
+    // state can hold any words), and it ends there.
+    uint32_t n = 0;
+    for (Object* o = first_object(list); o && n < OBJECT_COUNT; o = o->next, ++n) {
         if (o->active) draw_one_object(o, list);
     }
 }

@@ -178,6 +178,17 @@ TEST_F(LayerQueue, APausedGameDrawsItsLastSceneTextsAgain) {
         << "a frame whose logic runs starts the scene afresh";
 }
 
+TEST_F(LayerQueue, AnObjectListSpoiltIntoARingEndsAfterAPoolsWorth) {
+    // A state can hold any words: two objects pointing at each other make list 5 a ring.
+    Object* a = reinterpret_cast<Object*>(gmem_object(0));
+    Object* b = reinterpret_cast<Object*>(gmem_object(1));
+    a->next = b;
+    b->next = a;
+    reinterpret_cast<LayerObjects*>(gmem_layer_objects())->first[5] = a;
+    draw_list_objects(5); // returns: the walk stops after the pool's 300 records
+    SUCCEED();
+}
+
 TEST_F(LayerQueue, CountsFromGameMemoryNeverWalkPastTheQueue) {
     DrawLayerQueue* q = draw_layer_queue();
     // Every scene and overlay text a one-cell entry: a pass that read past the 128 scene texts
