@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "draw/paint.h"
+#include "sound/snd_internal.h"
 #include "draw/renderer.h"
 #include "draw/tests/null_renderer.h"
 #include "game/flow/flow_interim.h"
@@ -139,6 +140,9 @@ class LoopTest : public ::testing::Test {
         loop_reset_stand_ins();
         flow_interim.trace = nullptr;
         tex_reset_for_tests();
+        // The set-up started the sound output thread. The program leaves it to end with the
+        // process; a test program's exit under Wine must not find it inside the audio drivers.
+        snd_output_stop();
     }
     // Runs just before the frame loop's set-up (settings for it).
     virtual void before_setup(void) {}
