@@ -82,15 +82,6 @@ void count_drawn(const uint8_t* item) {
     *group_depth(item) -= GROUP_STEP;
 }
 
-// The part's bytes lie wholly inside the game memory block or the constant image.
-int inside_game_data(const uint8_t* p, size_t length) {
-    const uint8_t* block = gmem_base();
-    const uint8_t* image = gmem_const_image();
-    if (p >= block && p <= block + GMEM_COMMITTED && length <= size_t(block + GMEM_COMMITTED - p)) return 1;
-    return p >= image && p <= image + GREF_CONST_IMAGE_SIZE &&
-           length <= size_t(image + GREF_CONST_IMAGE_SIZE - p);
-}
-
 } // namespace
 
 float* draw_group_depths(void) {
@@ -231,7 +222,7 @@ void draw_screen_picture(Object* object) {
         field<ScreenPicture>(game_table_screen_pictures(), n * SCREEN_PICTURE_ENTRY_BYTES);
     if (entry.part_count == 0) return;
     const uint8_t* parts = deref(entry.parts);
-    if (!parts || !inside_game_data(parts, size_t(entry.part_count) * SCREEN_PICTURE_PART_BYTES)) return;
+    if (!parts || !gmem_holds_data(parts, size_t(entry.part_count) * SCREEN_PICTURE_PART_BYTES)) return;
 
     const uint32_t flags = field<uint32_t>(item, ITEM_DRAW_FLAGS);
     const float* shift = reinterpret_cast<const float*>(gmem_screen_shift());

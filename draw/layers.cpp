@@ -198,14 +198,6 @@ uint32_t alpha_byte(float alpha) {
     return uint32_t(draw_float_to_int(v)) & 0xFF;
 }
 
-// 1 when [p, p + n) lies inside the committed game memory block.
-int in_block(const void* p, uint64_t n) {
-    const uint8_t* base = gmem_base();
-    const uint8_t* q = static_cast<const uint8_t*>(p);
-    return base && q >= base && uint64_t(q - base) <= GMEM_COMMITTED &&
-           n <= uint64_t(GMEM_COMMITTED - (q - base));
-}
-
 float cut_uv(float f) {
     return std::bit_cast<float>(std::bit_cast<uint32_t>(f) & UV_KEPT);
 }
@@ -431,11 +423,11 @@ SpritePicture* draw_sprite_picture(int32_t n) {
     SpritePictureTable* table = draw_picture_table();
     if (n < 0 || n >= table->picture_count || !table->index || !table->records) return nullptr;
     const int16_t* entry = table->index + n;
-    if (!in_block(entry, sizeof *entry)) return nullptr;
+    if (!gmem_holds(entry, sizeof *entry)) return nullptr;
     const int32_t record = *entry;
     if (record < 0 || record >= table->record_count) return nullptr;
     SpritePicture* picture = table->records + record;
-    return in_block(picture, sizeof *picture) ? picture : nullptr;
+    return gmem_holds(picture, sizeof *picture) ? picture : nullptr;
 }
 
 int draw_sprite(const SpriteRequest* request) {

@@ -142,6 +142,7 @@ void paint_note_refreshes_shown(uint32_t refreshes, uint32_t expected);
 void paint_note_input_latency(double ms);
 void paint_log_statistics(void);
 double paint_picture_time_ms(void);
+// The performance counter in ms (any thread).
 double paint_clock_ms(void);
 
 // ---- Textures.

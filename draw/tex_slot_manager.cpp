@@ -49,26 +49,9 @@ TextureRecord** records_place(void) {
     return reinterpret_cast<TextureRecord**>(gmem_texture_records());
 }
 
-// 1 when [p, p + n) lies inside the committed block.
-int in_block(const void* p, uint64_t n) {
-    const uint8_t* base = gmem_base();
-    const uint8_t* q = static_cast<const uint8_t*>(p);
-    return base && q >= base && uint64_t(q - base) <= GMEM_COMMITTED &&
-           n <= uint64_t(GMEM_COMMITTED - (q - base));
-}
-
-// 1 when [p, p + n) lies inside the block or inside the constant image.
-int readable(const void* p, uint64_t n) {
-    if (in_block(p, n)) return 1;
-    const uint8_t* image = gmem_const_image();
-    const uint8_t* q = static_cast<const uint8_t*>(p);
-    return q >= image && uint64_t(q - image) <= GREF_CONST_IMAGE_SIZE &&
-           n <= uint64_t(GREF_CONST_IMAGE_SIZE - (q - image));
-}
-
 // Buffer space from buffer for bytes, or 0 (logged) when it would run past the block.
 int fits(const uint8_t* buffer, uint64_t bytes, const char* what) {
-    if (in_block(buffer, bytes)) return 1;
+    if (gmem_holds(buffer, bytes)) return 1;
     log_line("drawing: the %s would not lie inside the game's memory; it is not laid out", what);
     return 0;
 }
@@ -132,7 +115,7 @@ void write_bytes(TextureRecord* record, uint32_t offset, const uint8_t* data, ui
 // The game's data a reference names, when n bytes of it lie in the block or the image.
 const uint8_t* game_data(GameRef ref, uint64_t n, const char* what) {
     const uint8_t* p = deref(ref);
-    if (!p || readable(p, n)) return p;
+    if (!p || gmem_holds_data(p, n)) return p;
     log_line("drawing: %s do not lie in the game's memory; they are not read", what);
     return nullptr;
 }
@@ -351,14 +334,14 @@ int32_t draw_texture_load_count(void) {
 
 TextureRecord* draw_texture_record(int32_t r) {
     TextureRecord* records = *records_place();
-    if (!records || r < 0 || r >= counts()->records || !in_block(records + r, sizeof *records))
+    if (!records || r < 0 || r >= counts()->records || !gmem_holds(records + r, sizeof *records))
         return nullptr;
     return records + r;
 }
 
 TextureItem* draw_texture_item(int32_t i) {
     TextureItem* items = reinterpret_cast<TextureItem*>(draw_display_list()->items);
-    if (!items || i < 0 || i >= counts()->items || !in_block(items + i, sizeof *items)) return nullptr;
+    if (!items || i < 0 || i >= counts()->items || !gmem_holds(items + i, sizeof *items)) return nullptr;
     return items + i;
 }
 
@@ -367,7 +350,7 @@ TextureItem* draw_texture_item(int32_t i) {
 int32_t draw_texture_slot_alloc(void) {
     uint32_t* bitmap = record_bitmap();
     const int32_t n = counts()->records;
-    if (!bitmap || !in_block(bitmap, uint64_t(counts()->bitmap_words) * 4)) return -1;
+    if (!bitmap || !gmem_holds(bitmap, uint64_t(counts()->bitmap_words) * 4)) return -1;
     for (int32_t r = 0; r < n; ++r) {
         if (!(bitmap[r / 32] & (1u << (r % 32)))) {
             bitmap[r / 32] |= 1u << (r % 32);
@@ -520,7 +503,7 @@ void draw_texture_reset(void) {
         *item = TextureItem{0, -1};
     }
     uint32_t* bitmap = record_bitmap();
-    if (bitmap && in_block(bitmap, uint64_t(n.bitmap_words) * 4))
+    if (bitmap && gmem_holds(bitmap, uint64_t(n.bitmap_words) * 4))
         memset(bitmap, 0, uint64_t(n.bitmap_words) * 4);
 }
 
@@ -548,7 +531,7 @@ void draw_prepare_picture_list(uint8_t* list, const TextureDescriptor* descripto
     const uint32_t display_byte = draw_display_list()->display_word & 0xFF;
     uint8_t* p = list;
     int loaded_last = 0;
-    while (in_block(p, 4)) {
+    while (gmem_holds(p, 4)) {
         uint32_t words[4];
         memcpy(words, p, 4);
         if (words[0] == 0) {
@@ -557,7 +540,7 @@ void draw_prepare_picture_list(uint8_t* list, const TextureDescriptor* descripto
             p += 4;
             continue;
         }
-        if (!in_block(p, PICTURE_RECORD_BYTES)) break;
+        if (!gmem_holds(p, PICTURE_RECORD_BYTES)) break;
         memcpy(words, p, sizeof words);
         const int32_t number = int32_t(words[3]);
         int loaded = 0;
@@ -584,7 +567,7 @@ void draw_prepare_picture_list(uint8_t* list, const TextureDescriptor* descripto
         loaded_last = loaded;
         uint32_t length;
         memcpy(&length, p + 76, 4);
-        if (!in_block(p, uint64_t(PICTURE_RECORD_BYTES) + length)) break;
+        if (!gmem_holds(p, uint64_t(PICTURE_RECORD_BYTES) + length)) break;
         p += PICTURE_RECORD_BYTES + length;
     }
 }
@@ -666,7 +649,7 @@ void draw_palette_block_mark(int32_t first, uint32_t count) {
 
 int32_t draw_palette_block_use(int32_t n) {
     DrawTextureList* list = draw_texture_list();
-    if (!list->requests || n < 0 || n >= list->request_count || !in_block(list->requests + n, 8)) return 0;
+    if (!list->requests || n < 0 || n >= list->request_count || !gmem_holds(list->requests + n, 8)) return 0;
     PaletteRequest& request = list->requests[n];
     if (request.use_count > 0 && request.block >= 0) {
         ++request.use_count;
@@ -674,7 +657,7 @@ int32_t draw_palette_block_use(int32_t n) {
     }
     const PaletteDescriptor* descriptors;
     memcpy(&descriptors, gmem_print_target(), sizeof descriptors);
-    if (!descriptors || !readable(descriptors + n, sizeof *descriptors)) return 0;
+    if (!descriptors || !gmem_holds_data(descriptors + n, sizeof *descriptors)) return 0;
     const PaletteDescriptor& d = descriptors[n];
     const int32_t entries = d.entries > 0 && d.entries <= int32_t(DRAW_PALETTE_WORDS) ? d.entries : 0;
     request.kind = d.kind;
@@ -694,7 +677,8 @@ int32_t draw_palette_block_use(int32_t n) {
 void draw_palette_list_reset(void) {
     DrawTextureList* list = draw_texture_list();
     memset(list->block_map, 0, sizeof list->block_map);
-    if (!list->requests || !in_block(list->requests, uint64_t(list->request_count) * sizeof(PaletteRequest)))
+    if (!list->requests ||
+        !gmem_holds(list->requests, uint64_t(list->request_count) * sizeof(PaletteRequest)))
         return;
     for (int32_t i = 0; i < list->request_count; ++i)
         list->requests[i] = PaletteRequest{-1, 0, 0, 0, -1};

@@ -38,10 +38,7 @@ GlyphCache* text_glyph_cache(void) {
     // The record is reached through a reference word of game memory, which states fill: a
     // record that would not lie wholly inside the block is none.
     uint8_t* p = gmem_text_drawer();
-    const uint8_t* base = gmem_base();
-    if (!p || !base || p < base || uint64_t(p - base) > uint64_t(GMEM_COMMITTED) - sizeof(GlyphCache))
-        return nullptr;
-    return reinterpret_cast<GlyphCache*>(p);
+    return p && gmem_holds(p, sizeof(GlyphCache)) ? reinterpret_cast<GlyphCache*>(p) : nullptr;
 }
 
 // ---------------------------------------------------------------- codes

@@ -1,5 +1,6 @@
 // The game memory block: reservation with write watch, the dirty-page map, the initial image.
 #include "runtime/gmem.h"
+#include "runtime/gmem_ref.h"
 #include "shell/log.h"
 #include <windows.h>
 #include <string.h>
@@ -44,6 +45,20 @@ int gmem_reserve(void) {
 uint8_t* gmem_base(void) {
     return g_base;
 }
+int gmem_holds(const void* p, uint64_t n) {
+    const uint8_t* q = static_cast<const uint8_t*>(p);
+    return g_base && q >= g_base && uint64_t(q - g_base) <= GMEM_COMMITTED &&
+           n <= uint64_t(GMEM_COMMITTED - (q - g_base));
+}
+
+int gmem_holds_data(const void* p, uint64_t n) {
+    if (gmem_holds(p, n)) return 1;
+    const uint8_t* image = gmem_const_image();
+    const uint8_t* q = static_cast<const uint8_t*>(p);
+    return image && q >= image && uint64_t(q - image) <= GREF_CONST_IMAGE_SIZE &&
+           n <= uint64_t(GREF_CONST_IMAGE_SIZE - (q - image));
+}
+
 uint8_t* gmem_dirty_pages(void) {
     return g_dirty;
 }

@@ -69,6 +69,15 @@ struct GmemInitWord {
 extern const GmemInitRow gmem_init_rows[GMEM_INIT_ROWS];
 extern const GmemInitWord gmem_init_words[GMEM_INIT_WORDS];
 
+// 1 when the n bytes at p lie wholly inside the committed block (0 before it was reserved).
+// Game memory holds words a state or a replay can set: pointers and counts read from it are
+// checked this way before use.
+int gmem_holds(const void* p, uint64_t n);
+
+// 1 when the n bytes at p lie wholly inside the block or the constant data image, the two
+// places a game reference can name.
+int gmem_holds_data(const void* p, uint64_t n);
+
 // A word of the block at a block offset (no bounds check beyond the caller's own).
 template <typename T> inline T* gmem_at(uint32_t offset) {
     return reinterpret_cast<T*>(gmem_base() + offset);

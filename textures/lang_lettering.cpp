@@ -88,13 +88,6 @@ uint32_t run_colour(const LetteringRecord& r, const Character& c) {
     return r.runs[run].colour & 0xFFFFFF;
 }
 
-double milliseconds_since(const LARGE_INTEGER& start) {
-    LARGE_INTEGER now, frequency;
-    QueryPerformanceCounter(&now);
-    QueryPerformanceFrequency(&frequency);
-    return double(now.QuadPart - start.QuadPart) * 1000.0 / double(frequency.QuadPart);
-}
-
 int is_space(wchar_t code) {
     return code == L' ' || code == 0x3000;
 }
@@ -260,10 +253,9 @@ int lang_render_lettering(LetteringRecord* r, double scale) {
         }
 
         if (r->kind == LANG_LETTERING_NAME) {
-            LARGE_INTEGER start;
-            QueryPerformanceCounter(&start);
+            const double start = paint_clock_ms();
             lang_outline(pixels, coverage, W, H, radius);
-            log_line("lettering: a name's outline (%d x %d) in %.2f ms", W, H, milliseconds_since(start));
+            log_line("lettering: a name's outline (%d x %d) in %.2f ms", W, H, paint_clock_ms() - start);
         }
 
         const uint32_t texture = tex_make_port_texture_flat(pixels, W, H);

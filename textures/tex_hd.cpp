@@ -82,14 +82,6 @@ CRITICAL_SECTION* kept_lock(void) {
     return &g_kept_lock;
 }
 
-double now_ms(void) {
-    static LARGE_INTEGER frequency;
-    if (!frequency.QuadPart) QueryPerformanceFrequency(&frequency);
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return double(now.QuadPart) * 1000.0 / double(frequency.QuadPart);
-}
-
 std::atomic_ref<int32_t> state_of(ReplacementPicture* r) {
     return std::atomic_ref<int32_t>(r->load_state);
 }
@@ -104,14 +96,14 @@ bool claim(ReplacementPicture* r) {
 // Gives the milliseconds waited.
 double wait_done(ReplacementPicture* r) {
     if (state_of(r).load() == STATE_DONE) return 0.0;
-    const double start = now_ms();
+    const double start = paint_clock_ms();
     while (state_of(r).load() != STATE_DONE)
         WaitForSingleObject(g.done_event, 5);
-    return now_ms() - start;
+    return paint_clock_ms() - start;
 }
 
 void log_all_in_memory(void) {
-    const double seconds = (now_ms() - g.start_ms) / 1000.0;
+    const double seconds = (paint_clock_ms() - g.start_ms) / 1000.0;
     tex_counters.all_in_memory_s = seconds;
     log_line("HD pictures: all %d in memory %.1f s after the start, %d threads (%.0f MB of PNGs; %d textures "
              "share another's picture): %.0f MB with their smaller levels",
@@ -236,7 +228,7 @@ bool begins_with_name(const char* source, const char* name, size_t n) {
 // The fallback without workers: the entry's kept chain, or its file decoded now, uploaded
 // into slot with all levels and kept on the entry.
 int put_without_workers(ConvertedSlot* slot, ReplacementPicture* r) {
-    const double start = now_ms();
+    const double start = paint_clock_ms();
     uint32_t* chain = nullptr;
     size_t bytes = 0;
     uint32_t w = 0, h = 0, transparency = 0;
@@ -267,7 +259,7 @@ int put_without_workers(ConvertedSlot* slot, ReplacementPicture* r) {
     const double memory_before = vkr_counters.memory_ms, grown_before = vkr_counters.staging_grown_ms,
                  copy_before = vkr_counters.copy_ms;
     const int uploaded = tex_upload(slot, chain, w, h, 1);
-    const double end = now_ms();
+    const double end = paint_clock_ms();
     if (end - start > 0.5 && g_fallback_lines < FALLBACK_LINES) {
         ++g_fallback_lines;
         log_line(
@@ -342,7 +334,7 @@ void tex_hd_pool_start(void) {
     InitializeCriticalSection(&g.queue_lock);
     InitializeCriticalSection(&g.file_lock);
     g.done_event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    g.start_ms = now_ms();
+    g.start_ms = paint_clock_ms();
     g.previous_step = -1;
     g.started = true;
 
@@ -379,13 +371,13 @@ HdPicture* tex_hd_get(int32_t entry) {
             finish_state(r);
         }
     } else if (claim(r)) {
-        const double start = now_ms();
+        const double start = paint_clock_ms();
         load_entry(entry, tex_main_imaging_factory(), false);
         ++tex_counters.made_in_frame;
         if (g_made_in_frame_lines < MADE_IN_FRAME_LINES) {
             ++g_made_in_frame_lines;
             log_line("textures: %s made in its frame, before the start's threads came to it (%.1f ms)",
-                     after_last_backslash(r->path), now_ms() - start);
+                     after_last_backslash(r->path), paint_clock_ms() - start);
         }
     }
     if (state_of(r).load() != STATE_DONE) {
@@ -407,7 +399,7 @@ static double expected_upload_ms(size_t bytes) {
 static int32_t upload_some(int32_t n, double limit_ms) {
     int32_t counted = g.counted_prefix;
     bool prefix = true;
-    const double began = now_ms();
+    const double began = paint_clock_ms();
     int32_t made = 0;
     for (int32_t i = g.counted_prefix; i < g.count; ++i) {
         ReplacementPicture* r = tex_replacement(i);
@@ -418,20 +410,20 @@ static int32_t upload_some(int32_t n, double limit_ms) {
         HdPicture* p = r->picture;
         if (p && !p->uploaded) {
             if (n > 0 && made > 0 && limit_ms >= 0.0 &&
-                now_ms() - began + expected_upload_ms(p->chain_bytes) > limit_ms)
+                paint_clock_ms() - began + expected_upload_ms(p->chain_bytes) > limit_ms)
                 n = 0;
             if (n <= 0) {
                 prefix = false;
                 continue;
             }
             p->uploaded = 1;
-            const double start = now_ms();
+            const double start = paint_clock_ms();
             if (p->chain && tex_upload(&p->texture, p->chain, p->width, p->height, 1)) {
                 ++g.uploads;
                 free(p->chain);
                 p->chain = nullptr;
             }
-            g.upload_ms += now_ms() - start;
+            g.upload_ms += paint_clock_ms() - start;
             g.uploaded_bytes += double(p->chain_bytes);
             --n;
             ++made;
@@ -454,7 +446,7 @@ void tex_hd_upload_between_frames(double budget_ms) {
     g.all_up = true;
     log_line("HD pictures: all on the graphics card %.1f s after the start, between the frames (%d uploads, "
              "%.0f ms)",
-             (now_ms() - g.start_ms) / 1000.0, int(g.uploads), g.upload_ms);
+             (paint_clock_ms() - g.start_ms) / 1000.0, int(g.uploads), g.upload_ms);
 }
 
 int tex_preload_step(int* done, int* total) {
@@ -473,7 +465,7 @@ int tex_preload_step(int* done, int* total) {
         log_line(
             "HD pictures: all on the graphics card %.1f s after the start (%d uploads, %.0f ms), the game "
             "started then",
-            (now_ms() - g.start_ms) / 1000.0, int(g.uploads), g.upload_ms);
+            (paint_clock_ms() - g.start_ms) / 1000.0, int(g.uploads), g.upload_ms);
     }
     return *done < *total;
 }
@@ -513,7 +505,7 @@ int tex_put_replacement(ConvertedSlot* slot, TextureKey key, uint32_t width, uin
     ReplacementPicture* r = tex_replacement(n);
     if (!g.running) return put_without_workers(slot, r);
 
-    const double start = now_ms();
+    const double start = paint_clock_ms();
     HdPicture* p = tex_hd_get(n);
     if (!p) return -1;
     if (p->texture.texture) {
@@ -525,7 +517,7 @@ int tex_put_replacement(ConvertedSlot* slot, TextureKey key, uint32_t width, uin
         slot->height = p->texture.height;
         slot->levels = 1;
         slot->transparency = p->transparency;
-        const double end = now_ms();
+        const double end = paint_clock_ms();
         ++tex_counters.hd_put_in;
         tex_counters.hd_ms += end - start;
         const double total = end - started_ms;
@@ -541,7 +533,7 @@ int tex_put_replacement(ConvertedSlot* slot, TextureKey key, uint32_t width, uin
         slot->transparency = p->transparency;
         const int uploaded = tex_upload(slot, p->chain, p->width, p->height, 1);
         ++tex_counters.hd_put_in;
-        tex_counters.hd_ms += now_ms() - start;
+        tex_counters.hd_ms += paint_clock_ms() - start;
         return uploaded;
     }
     return -1;
@@ -550,7 +542,7 @@ int tex_put_replacement(ConvertedSlot* slot, TextureKey key, uint32_t width, uin
 void tex_replacement_mark_used(int32_t entry) {
     // A kept chain shown again is the last to be dropped by the trim.
     ReplacementPicture* r = tex_replacement(entry);
-    if (r && r->kept_state == TEX_KEPT) r->kept_stamp_ms = now_ms();
+    if (r && r->kept_state == TEX_KEPT) r->kept_stamp_ms = paint_clock_ms();
 }
 
 void tex_trim_kept_chains(void) {

@@ -14,13 +14,6 @@ TexNamedState tex_named;
 static CRITICAL_SECTION g_lock; // the wanted records once the thread started
 static volatile LONG g_thread_running;
 
-static double now_ms(void) {
-    LARGE_INTEGER counter, frequency;
-    QueryPerformanceCounter(&counter);
-    QueryPerformanceFrequency(&frequency);
-    return double(counter.QuadPart) * 1000.0 / double(frequency.QuadPart);
-}
-
 // The set's path of a named picture: an entry of the pack, else a PNG file of the folder; 0
 // when the set has neither or the path does not fit.
 static int picture_path(const char* name, char* path, size_t size) {
@@ -47,7 +40,7 @@ void tex_want_named_picture(const char* name) {
 
 static DWORD WINAPI read_ahead(void*) {
     TexNamedState& s = tex_named;
-    const double started = now_ms();
+    const double started = paint_clock_ms();
     IWICImagingFactory* factory = tex_thread_imaging_factory_open();
     if (factory) {
         int32_t decoded = 0;
@@ -85,7 +78,7 @@ static DWORD WINAPI read_ahead(void*) {
         log_line("pictures: %d of the pages' own (the faces, the grooves' and the ratios' sheets) read and "
                  "decoded "
                  "ahead in %.0f ms on a thread of their own, %d asked for",
-                 decoded, now_ms() - started, s.wanted_count);
+                 decoded, paint_clock_ms() - started, s.wanted_count);
     }
     tex_thread_imaging_factory_close(factory);
     InterlockedDecrement(&g_thread_running);
@@ -114,7 +107,7 @@ uint32_t* tex_read_named_picture(const char* name, int32_t* width, int32_t* heig
     s.last_from_read_ahead = 0;
     s.last_ms = 0;
     if (!name) return nullptr;
-    const double started = now_ms();
+    const double started = paint_clock_ms();
     if (s.started) {
         uint32_t* picture = nullptr;
         EnterCriticalSection(&g_lock);
@@ -142,7 +135,7 @@ uint32_t* tex_read_named_picture(const char* name, int32_t* width, int32_t* heig
         LeaveCriticalSection(&g_lock);
         if (picture) {
             s.last_from_read_ahead = 1;
-            s.last_ms = now_ms() - started;
+            s.last_ms = paint_clock_ms() - started;
             return picture;
         }
     }
@@ -153,7 +146,7 @@ uint32_t* tex_read_named_picture(const char* name, int32_t* width, int32_t* heig
         *width = int32_t(w);
         *height = int32_t(h);
     }
-    s.last_ms = now_ms() - started;
+    s.last_ms = paint_clock_ms() - started;
     return picture;
 }
 

@@ -22,6 +22,18 @@ inline void note_layer_call(const char* call) {
     layer_calls.push_back(call);
 }
 
+// The later subsystems' stand-ins afresh, each telling its calls to trace (null: none).
+inline void stand_ins_tell(void (*trace)(const char* call)) {
+    flow_interim = FlowInterim{};
+    replays_interim = ReplaysInterim{};
+    fighters_interim = FightersInterim{};
+    effects_interim = EffectsInterim{};
+    flow_interim.trace = trace;
+    replays_interim.trace = trace;
+    fighters_interim.trace = trace;
+    effects_interim.trace = trace;
+}
+
 // A captured quad: its list and state and its four vertices, as paint will read them.
 struct CapturedQuad {
     FrameStrip strip;
@@ -40,20 +52,10 @@ class LayersTest : public GameMemoryTest {
         matchobj_set_viewport(0.0f, 0.0f, 640.0f, 480.0f);
         draw_set_blend_mode(4, 5);
         layer_calls.clear();
-        flow_interim = FlowInterim{};
-        replays_interim = ReplaysInterim{};
-        fighters_interim = FightersInterim{};
-        effects_interim = EffectsInterim{};
-        flow_interim.trace = note_layer_call;
-        replays_interim.trace = note_layer_call;
-        fighters_interim.trace = note_layer_call;
-        effects_interim.trace = note_layer_call;
+        stand_ins_tell(note_layer_call);
     }
     void TearDown() override {
-        flow_interim = FlowInterim{};
-        replays_interim = ReplaysInterim{};
-        fighters_interim = FightersInterim{};
-        effects_interim = EffectsInterim{};
+        stand_ins_tell(nullptr);
         GameMemoryTest::TearDown();
     }
 

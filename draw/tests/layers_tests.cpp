@@ -36,21 +36,11 @@ class LayerQueue : public TextTest {
         prepare_entries();
         gmem_set_game_state_ref();
         noted.clear();
-        flow_interim = FlowInterim{};
-        replays_interim = ReplaysInterim{};
-        fighters_interim = FightersInterim{};
-        effects_interim = EffectsInterim{};
-        flow_interim.trace = note_with_state;
-        replays_interim.trace = note_with_state;
-        fighters_interim.trace = note_with_state;
-        effects_interim.trace = note_with_state;
+        stand_ins_tell(note_with_state);
         text_print_context()->colour = PRINT_COLOUR_BEFORE;
     }
     void TearDown() override {
-        flow_interim = FlowInterim{};
-        replays_interim = ReplaysInterim{};
-        fighters_interim = FightersInterim{};
-        effects_interim = EffectsInterim{};
+        stand_ins_tell(nullptr);
         TextTest::TearDown();
     }
     static void add_text(const char* text) {
@@ -180,13 +170,20 @@ TEST_F(LayerQueue, APausedGameDrawsItsLastSceneTextsAgain) {
 
 TEST_F(LayerQueue, AnObjectListSpoiltIntoARingEndsAfterAPoolsWorth) {
     // A state can hold any words: two objects pointing at each other make list 5 a ring.
+    // Each is an active model object (the model an empty record), so each visit is told.
     Object* a = reinterpret_cast<Object*>(gmem_object(0));
     Object* b = reinterpret_cast<Object*>(gmem_object(1));
+    const uint8_t* empty_model = gmem_object(10);
+    for (Object* o : {a, b}) {
+        o->active = 1;
+        memcpy(o->gap_after_draw_flags, &empty_model, sizeof empty_model);
+    }
     a->next = b;
     b->next = a;
     reinterpret_cast<LayerObjects*>(gmem_layer_objects())->first[5] = a;
-    draw_list_objects(5); // returns: the walk stops after the pool's 300 records
-    SUCCEED();
+    noted.clear();
+    draw_list_objects(5);
+    EXPECT_EQ(noted.size(), size_t(OBJECT_COUNT)) << "the walk stops after the pool's records";
 }
 
 TEST_F(LayerQueue, CountsFromGameMemoryNeverWalkPastTheQueue) {

@@ -34,14 +34,6 @@ int yes(void*) {
 const RendererOps COPYING = {"Vulkan", yes,     nullptr, copy_upload, nullptr, nullptr, nullptr, nullptr,
                              nullptr,  nullptr, nullptr, nullptr,     nullptr, nullptr, nullptr};
 
-double now_ms(void) {
-    static LARGE_INTEGER frequency;
-    if (!frequency.QuadPart) QueryPerformanceFrequency(&frequency);
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return double(t.QuadPart) * 1000.0 / double(frequency.QuadPart);
-}
-
 } // namespace
 
 int main() {
@@ -66,9 +58,9 @@ int main() {
         std::vector<double> steps;
         int32_t before = 0;
         for (int frame = 0; frame < 100000 && before < shape.pictures; ++frame) {
-            const double start = now_ms();
+            const double start = paint_clock_ms();
             tex_hd_upload_between_frames(2.0);
-            steps.push_back(now_ms() - start);
+            steps.push_back(paint_clock_ms() - start);
             before = tex_hd_upload_some(0);
         }
         std::sort(steps.begin(), steps.end());
