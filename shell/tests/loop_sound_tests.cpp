@@ -233,7 +233,7 @@ TEST_F(LoopSoundTest, GameSoundsFreezeWithTheFightUnseenRunsAndAHeldReplay) {
 
 TEST_F(LoopSoundTest, SoundsStartedOverTheReplaysPageAreKeptUntilThePlaybackIsSeen) {
     start_game(2, 0, 1);
-    replays_interim.chosen = "D:\\replays\\a set.rpl";
+    replays_interim.chosen = "D:\\replays\\a set.vexareplay";
     flow_loop_interim.transition_kind = 6; // the panels closing
     flow_loop_interim.transition_steps_left = 1;
     struct Step {
