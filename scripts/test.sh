@@ -25,14 +25,16 @@ failed_log="$testing/Temporary/LastTestsFailed.log"
 if [ $status -eq 0 ] || [ ! -s "$failed_log" ]; then exit $status; fi
 
 # Each test CTest ran, from its log: name, whether it is a GoogleTest case (its command
-# names a --gtest_filter), whether its program reached main and whether a test started.
+# names a --gtest_filter), whether its program reached main, whether a test started, and
+# the first line of its output (Wine's own message when Wine could not start it).
 starts=$(awk '
-    function put() { if (name != "") printf "%s\t%d\t%d\t%d\n", name, gtest, main_seen, run_seen }
+    function put() { if (name != "") printf "%s\t%d\t%d\t%d\t%s\n", name, gtest, main_seen, run_seen, first }
     /^[0-9]+\/[0-9]+ Testing: / { put(); name = $0; sub(/^[0-9]+\/[0-9]+ Testing: /, "", name);
-                                  gtest = 0; main_seen = 0; run_seen = 0; output = 0; next }
+                                  gtest = 0; main_seen = 0; run_seen = 0; output = 0; first = ""; next }
     /^Command: / && / "--gtest_filter=/ { gtest = 1; next }
-    /^Output:$/ { output = 1; next }
+    /^Output:$/ { output = 1; getline; next } # the line of dashes under it
     /^<end of output>$/ { output = 0; next }
+    output && first == "" { first = $0; gsub(/\t/, " ", first) }
     output && /^Running main\(\)/ { main_seen = 1 }
     output && /^\[ RUN      \] / { run_seen = 1 }
     END { put() }' "$testing/Temporary/LastTest.log")
@@ -41,14 +43,14 @@ again=()
 real=()
 while IFS=: read -r _ name; do
     [ -n "$name" ] || continue
-    line=$(awk -F'\t' -v n="$name" '$1 == n { print; exit }' <<<"$starts")
-    IFS=$'\t' read -r _ gtest main_seen run_seen <<<"$line"
+    line=$(awk -F'\t' -v n="$name" '$1 == n { line = $0 } END { print line }' <<<"$starts") # its last run
+    IFS=$'\t' read -r _ gtest main_seen run_seen first <<<"$line"
     if [ "${gtest:-0}" = 1 ] && [ "${run_seen:-1}" = 0 ]; then
         again+=("$name")
         if [ "$main_seen" = 1 ]; then
             echo "$name: its program reached main but no test started" >>"$reruns"
         else
-            echo "$name: its program died before main (no output of its own)" >>"$reruns"
+            echo "$name: its program died before main (its output: ${first:-nothing})" >>"$reruns"
         fi
     else
         real+=("$name")
