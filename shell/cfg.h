@@ -116,6 +116,9 @@ struct PortSettings {
     int32_t pads[CFG_PLAYERS][CFG_ACTIONS];        // PadButtons codes, 0 = none
     int32_t chat_key;                              // virtual-key code, 0 = none
     int32_t deadzones[CFG_PLAYERS][CFG_DEADZONES]; // lt, rt, left stick, right stick: 0-100
+    // Run-time only, never written to vexa.ini: the lobby address of this run ("--online-server"),
+    // empty for the built-in one (online/lobby_address.h).
+    char lobby_address[128];
 };
 
 extern PortSettings port_settings;
