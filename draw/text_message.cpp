@@ -10,8 +10,8 @@
 #include "runtime/gmem_places.h"
 #include "runtime/game.h"
 #include "runtime/records.h"
-#include "shell/app.h"
 #include "shell/log.h"
+#include "shell/run_words.h"
 #include "textures/lang_lettering.h"
 #include <string.h>
 

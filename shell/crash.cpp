@@ -14,8 +14,8 @@
 
 #include "online/lobby.h"
 #include "runtime/gmem.h"
-#include "shell/app.h"
 #include "shell/log.h"
+#include "shell/run_words.h"
 #include "version.h"
 
 enum {
