@@ -7,7 +7,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "shell/loop.h"
+#include "shell/replay_watch.h"
 #include "shell/run_words.h"
 
 ReplaysInterim replays_interim = {};

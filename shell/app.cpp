@@ -15,6 +15,7 @@
 #include "replays/training_hooks.h"
 #include "runtime/match.h"
 #include "setup/setup.h"
+#include "shell/app_connect.h"
 #include "shell/cfg.h"
 #include "shell/crash.h"
 #include "shell/disc.h"
@@ -175,6 +176,7 @@ static void app_list_page_pictures(void) {
 }
 
 int app_main(int argc, char** argv) {
+    app_connect_base();
     crash_install_handlers();
     atexit(wait_for_replay_writers);
     app_set_dpi_awareness();

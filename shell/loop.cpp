@@ -38,7 +38,6 @@
 #include "ui/hud.h"
 #include "ui/ui.h"
 
-ReplayWatch replay_watch = {};
 LoopState app_loop = {};
 LoopMemory loop_memory = {};
 
