@@ -137,8 +137,8 @@ void cfg_load(void);
 // running program's own path. Tests give a path in a folder of their own.
 void cfg_load_for(const char* program_path);
 
-// Writes vexa.ini from port_settings: the text goes to "vexa.ini.new", which replaces the old
-// file only once it was written whole, so a failed save leaves the old settings in place.
+// Writes vexa.ini from port_settings (cfg_write's text, lines ending in CR LF) durably
+// (shell/file.h), so a failed save leaves the old settings in place.
 // Returns 1 when the file was written, 0 otherwise (nothing is written while this run could
 // not read an existing vexa.ini). Main thread only.
 int cfg_save(void);
