@@ -295,9 +295,12 @@ TEST(TwoProcesses, AKilledPeerIsInterruptedThenDisconnectedAndTheOtherRunsOn) {
         if (survivor.value("running_events") != 1) continue; // the peer died before frames ran
         EXPECT_EQ(survivor.exit_code, 0u);
         EXPECT_EQ(survivor.value("disconnected_events"), 1);
-        // Never before its time of silence; how much later depends on the scheduling.
-        EXPECT_GT(survivor.value("interrupted_after_ms"), 1000);
-        EXPECT_GT(survivor.value("disconnected_after_ms"), 10000);
+        // Never before its time of silence; how much later depends on the scheduling. The host
+        // times the silence from the last datagram it read, the session from the last message
+        // it took (it skips a stale one), which may be a few datagrams earlier.
+        const int skipped_ms = 100;
+        EXPECT_GT(survivor.value("interrupted_after_ms"), 1000 - skipped_ms);
+        EXPECT_GT(survivor.value("disconnected_after_ms"), 10000 - skipped_ms);
         EXPECT_LT(survivor.value("interrupted_after_ms"), survivor.value("disconnected_after_ms"));
         int after = survivor.value("frames_after_disconnect");
         EXPECT_GE(after, 120);
