@@ -6,6 +6,7 @@
 #include "shell/cfg.h"
 #include "shell/log.h"
 #include "ui/ui_list.h"
+#include "ui/ui_shapes.h"
 #include <windows.h>
 #include <wincodec.h>
 #include <math.h>
