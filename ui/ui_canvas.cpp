@@ -5,6 +5,7 @@
 #include "ui/ui_list.h"
 #include "ui/ui_shapes.h"
 #include <math.h>
+#include <wchar.h>
 
 namespace {
 
@@ -43,8 +44,8 @@ uint32_t alpha_times(double alpha, double factor) {
 }
 
 // A run drawn (list non-null) or measured with letter spacing in pixels: its width.
-double spaced(UiDrawList* list, UiFont font, const wchar_t* text, int n, double x, double y, uint32_t colour,
-              double effect, uint32_t effect_colour, double spacing) {
+double spaced_run(UiDrawList* list, UiFont font, const wchar_t* text, int n, double x, double y,
+                  uint32_t colour, double effect, uint32_t effect_colour, double spacing) {
     if (spacing == 0) {
         if (list) return ui_draw_text_wide(list, font, text, n, x, y, colour, effect, effect_colour);
         return ui_text_advance(font, text, n);
@@ -64,23 +65,23 @@ bool latin(wchar_t unit) {
 
 // The text in runs of the canvas font and, on a Japanese canvas, the Latin font for units
 // below U+0250, all on the canvas font's baseline: drawn when list is set, the width.
-double runs(const UiCanvas* c, UiDrawList* list, double size, int style, const Wide& t, double x, double y,
-            uint32_t colour, double effect, uint32_t effect_colour, double spacing) {
+double runs(const UiCanvas* c, UiDrawList* list, double size, int style, const wchar_t* units, int count,
+            double x, double y, uint32_t colour, double effect, uint32_t effect_colour, double spacing) {
     const UiFont font = ui_canvas_font(c, size, style);
     if (!c->japanese)
-        return spaced(list, font, t.units, t.count, x, y, colour, effect, effect_colour, spacing);
+        return spaced_run(list, font, units, count, x, y, colour, effect, effect_colour, spacing);
     const UiFont latin_font = ui_canvas_latin_font(c, size, style);
     const int ascent = ui_font_ascent(font);
     double pen = 0;
-    for (int i = 0; i < t.count;) {
-        const bool is_latin = latin(t.units[i]);
+    for (int i = 0; i < count;) {
+        const bool is_latin = latin(units[i]);
         int end = i;
-        while (end < t.count && latin(t.units[end]) == is_latin)
+        while (end < count && latin(units[end]) == is_latin)
             ++end;
         const UiFont run_font = is_latin ? latin_font : font;
         const double run_y = y + ascent - ui_font_ascent(run_font);
-        pen += spaced(list, run_font, t.units + i, end - i, x + pen, run_y, colour, effect, effect_colour,
-                      spacing);
+        pen += spaced_run(list, run_font, units + i, end - i, x + pen, run_y, colour, effect, effect_colour,
+                          spacing);
         i = end;
     }
     return pen;
@@ -110,8 +111,10 @@ void clip_inside(const UiCanvas* c, const Box& b) {
     ui_list_set_clip(c->list, &r);
 }
 
-double label(const UiCanvas* c, double size, int style, const char* text, double x, double y, uint32_t colour,
-             uint32_t alpha, double shift_width, double shift_height) {
+} // namespace
+
+double ui_label(const UiCanvas* c, double size, int style, const char* text, double x, double y,
+                uint32_t colour, uint32_t alpha, double shift_width, double shift_height) {
     Wide t;
     prepare(c, text, LABEL_UNITS, &t);
     bool all_latin = true;
@@ -131,6 +134,8 @@ double label(const UiCanvas* c, double size, int style, const char* text, double
     ui_draw_text_wide(c->list, font, t.units, t.count, at_x, at_y, ui_rgba(colour, alpha), 0, 0);
     return c->scale > 0 ? advance / c->scale : 0;
 }
+
+namespace {
 
 // The cubic Bezier coordinate of control values a, b at s.
 double bezier(double a, double b, double s) {
@@ -175,6 +180,29 @@ UiFont ui_canvas_latin_font(const UiCanvas* canvas, double size, int style) {
 
 // ---- Texts.
 
+double ui_draw_text_spaced(UiDrawList* list, UiFont font, const wchar_t* text, int count, double x, double y,
+                           uint32_t colour, double effect, uint32_t effect_colour, double spacing) {
+    return spaced_run(list, font, text, count < 0 ? int(wcslen(text)) : count, x, y, colour, effect,
+                      effect_colour, spacing);
+}
+
+double ui_text_width_spaced(UiFont font, const wchar_t* text, int count, double spacing) {
+    return spaced_run(nullptr, font, text, count < 0 ? int(wcslen(text)) : count, 0, 0, 0, 0, 0, spacing);
+}
+
+double ui_canvas_draw_runs(const UiCanvas* canvas, double size, int style, const wchar_t* text, int count,
+                           double x, double y, uint32_t colour, double effect, uint32_t effect_colour,
+                           double spacing) {
+    return runs(canvas, canvas->list, size, style, text, count < 0 ? int(wcslen(text)) : count, x, y, colour,
+                effect, effect_colour, spacing);
+}
+
+double ui_canvas_runs_width(const UiCanvas* canvas, double size, int style, const wchar_t* text, int count,
+                            double spacing) {
+    return runs(canvas, nullptr, size, style, text, count < 0 ? int(wcslen(text)) : count, 0, 0, 0, 0, 0,
+                spacing);
+}
+
 double ui_text(const UiCanvas* c, double size, int style, const char* text, double x, double y,
                uint32_t colour, uint32_t alpha, int align, int shadow, double spacing) {
     Wide t;
@@ -182,7 +210,7 @@ double ui_text(const UiCanvas* c, double size, int style, const char* text, doub
     if (t.count == 0) return 0;
     const double spacing_px = size * spacing * c->scale;
     const UiFont font = ui_canvas_font(c, size, style);
-    const double w = runs(c, nullptr, size, style, t, 0, 0, 0, 0, 0, spacing_px);
+    const double w = runs(c, nullptr, size, style, t.units, t.count, 0, 0, 0, 0, 0, spacing_px);
     double X = px_x(c, x);
     const double Y = px_y(c, y) - ui_font_line_height(font) / 2.0;
     if (align == UI_ALIGN_CENTRE) X -= w / 2;
@@ -191,24 +219,24 @@ double ui_text(const UiCanvas* c, double size, int style, const char* text, doub
     const double s = c->scale;
     switch (shadow) {
     case UI_SHADOW_DARK:
-        runs(c, c->list, size, style, t, X, Y2 + s, ui_rgba(0, alpha_times(alpha, 0.55)), s,
+        runs(c, c->list, size, style, t.units, t.count, X, Y2 + s, ui_rgba(0, alpha_times(alpha, 0.55)), s,
              ui_rgba(0, alpha_times(alpha, 0.3)), spacing_px);
-        runs(c, c->list, size, style, t, X, Y2, ui_rgba(colour, alpha), 1.6 * s,
+        runs(c, c->list, size, style, t.units, t.count, X, Y2, ui_rgba(colour, alpha), 1.6 * s,
              ui_rgba(0, alpha_times(alpha, 0.16)), spacing_px);
         break;
     case UI_SHADOW_WARM:
-        runs(c, c->list, size, style, t, X, Y2 + s, ui_rgba(0x2D0C00, alpha_times(alpha, 0.6)), s,
-             ui_rgba(0x2D0C00, alpha_times(alpha, 0.32)), spacing_px);
-        runs(c, c->list, size, style, t, X, Y2, ui_rgba(colour, alpha), 1.6 * s,
+        runs(c, c->list, size, style, t.units, t.count, X, Y2 + s, ui_rgba(0x2D0C00, alpha_times(alpha, 0.6)),
+             s, ui_rgba(0x2D0C00, alpha_times(alpha, 0.32)), spacing_px);
+        runs(c, c->list, size, style, t.units, t.count, X, Y2, ui_rgba(colour, alpha), 1.6 * s,
              ui_rgba(0x461200, alpha_times(alpha, 0.2)), spacing_px);
         break;
     case UI_SHADOW_SOFT:
-        runs(c, c->list, size, style, t, X, Y2 + 2 * s, ui_rgba(0, alpha_times(alpha, 0.55)), 0, 0,
-             spacing_px);
-        runs(c, c->list, size, style, t, X, Y2, ui_rgba(colour, alpha), 0, 0, spacing_px);
+        runs(c, c->list, size, style, t.units, t.count, X, Y2 + 2 * s, ui_rgba(0, alpha_times(alpha, 0.55)),
+             0, 0, spacing_px);
+        runs(c, c->list, size, style, t.units, t.count, X, Y2, ui_rgba(colour, alpha), 0, 0, spacing_px);
         break;
     default:
-        runs(c, c->list, size, style, t, X, Y2, ui_rgba(colour, alpha), 0, 0, spacing_px);
+        runs(c, c->list, size, style, t.units, t.count, X, Y2, ui_rgba(colour, alpha), 0, 0, spacing_px);
         break;
     }
     return w / s;
@@ -217,24 +245,25 @@ double ui_text(const UiCanvas* c, double size, int style, const char* text, doub
 double ui_text_width(const UiCanvas* c, double size, int style, const char* text, double spacing) {
     Wide t;
     prepare(c, text, TEXT_UNITS, &t);
-    return runs(c, nullptr, size, style, t, 0, 0, 0, 0, 0, size * spacing * c->scale) / c->scale;
+    return runs(c, nullptr, size, style, t.units, t.count, 0, 0, 0, 0, 0, size * spacing * c->scale) /
+           c->scale;
 }
 
 double ui_text_width_wide(const UiCanvas* c, double size, int style, const wchar_t* text, int count) {
     Wide t;
     prepare_wide(c, text, count, &t);
-    return runs(c, nullptr, size, style, t, 0, 0, 0, 0, 0, 0) / c->scale;
+    return runs(c, nullptr, size, style, t.units, t.count, 0, 0, 0, 0, 0, 0) / c->scale;
 }
 
 double ui_label_centred(const UiCanvas* c, double size, int style, const char* text, double x, double y,
                         uint32_t colour, uint32_t alpha) {
     // An italic leans right: it moves left by a little of its height.
-    return label(c, size, style, text, x, y, colour, alpha, 0, style == UI_STYLE_ITALIC ? 0.03 : 0);
+    return ui_label(c, size, style, text, x, y, colour, alpha, 0, style == UI_STYLE_ITALIC ? 0.03 : 0);
 }
 
 double ui_label_centred_shifted(const UiCanvas* c, double size, int style, const char* text, double x,
                                 double y, uint32_t colour, uint32_t alpha) {
-    return label(c, size, style, text, x, y, colour, alpha, 0.05, 0);
+    return ui_label(c, size, style, text, x, y, colour, alpha, 0.05, 0);
 }
 
 double ui_text_ink_middle(const UiCanvas* c, double size, int style, const char* text, double y) {

@@ -91,6 +91,30 @@ double ui_label_centred_shifted(const UiCanvas* canvas, double size, int style, 
 // a text's visible letters.
 double ui_text_ink_middle(const UiCanvas* canvas, double size, int style, const char* text, double y);
 
+// ---- The pieces the texts are made of (pixels of the canvas's list; texts already UTF-16 and
+// folded; a count below 0 means up to the terminating 0).
+
+// A text drawn (or measured) unit by unit with spacing pixels after every unit, kerning kept;
+// with spacing 0 as one run. The width in pixels, the last spacing included.
+double ui_draw_text_spaced(UiDrawList* list, UiFont font, const wchar_t* text, int count, double x, double y,
+                           uint32_t colour, double effect, uint32_t effect_colour, double spacing);
+double ui_text_width_spaced(UiFont font, const wchar_t* text, int count, double spacing);
+
+// A text in the canvas font of size and style, on a Japanese canvas cut into runs of Latin
+// units (below U+0250, in the Latin font) and the rest, all on the canvas font's baseline; y
+// is the top of the canvas font's line. The width in pixels.
+double ui_canvas_draw_runs(const UiCanvas* canvas, double size, int style, const wchar_t* text, int count,
+                           double x, double y, uint32_t colour, double effect, uint32_t effect_colour,
+                           double spacing);
+double ui_canvas_runs_width(const UiCanvas* canvas, double size, int style, const wchar_t* text, int count,
+                            double spacing);
+
+// A short text (at most 63 units) centred on its ink at design (x, y), moved right by
+// shift_width of its ink width and left by shift_height of its ink height: its advance in
+// design units. The two label functions above are made of it.
+double ui_label(const UiCanvas* canvas, double size, int style, const char* text, double x, double y,
+                uint32_t colour, uint32_t alpha, double shift_width, double shift_height);
+
 // ---- Shapes of the pages (design units).
 
 void ui_panel(const UiCanvas* canvas, double x, double y, double w, double h, int opaque);

@@ -28,7 +28,7 @@ struct DWriteState {
 
 DWriteState g_dwrite = {0, 1, nullptr, nullptr, {}, 0};
 
-int dwrite_start(void) {
+int ui_dwrite_start(void) {
     DWriteState& s = g_dwrite;
     if (!s.allowed) return 0;
     if (s.tried) return s.factory != nullptr;
@@ -53,7 +53,7 @@ int dwrite_start(void) {
     return 1;
 }
 
-void log_params(void) {
+void ui_dwrite_log_params(void) {
     if (!g_dwrite.factory) return;
     IDWriteRenderingParams* params = nullptr;
     if (FAILED(g_dwrite.factory->CreateRenderingParams(&params)) || !params) return;
@@ -87,9 +87,9 @@ int32_t simulations_of(HDC dc, const LOGFONTW& lf) {
 }
 
 // The face of the font selected into dc, or null when DirectWrite cannot draw it.
-UiDirectWriteFace* face_make(HDC dc, int32_t simulations) {
+UiDirectWriteFace* ui_dwrite_face_make(HDC dc, int32_t simulations) {
     DWriteState& s = g_dwrite;
-    if (!dwrite_start()) return nullptr;
+    if (!ui_dwrite_start()) return nullptr;
     if (GetFontData(dc, 0x66637474 /* "ttcf" */, 0, nullptr, 0) != GDI_ERROR) return nullptr;
     const DWORD size = GetFontData(dc, 0, 0, nullptr, 0);
     if (size == GDI_ERROR || size == 0 || size > 0xFFFFFFFEu) return nullptr;
@@ -153,14 +153,14 @@ UiDirectWriteFace* ui_dwrite_face_for(HFONT font, HDC dc) {
             return e.face;
     }
     if (s.count >= UI_DWRITE_FACES) return nullptr;
-    if (s.count == 0 && dwrite_start()) log_params();
+    if (s.count == 0 && ui_dwrite_start()) ui_dwrite_log_params();
     const int32_t simulations = simulations_of(dc, lf);
     FaceEntry& e = s.entries[s.count++];
     wcsncpy(e.name, lf.lfFaceName, LF_FACESIZE - 1);
     e.name[LF_FACESIZE - 1] = 0;
     e.weight = lf.lfWeight;
     e.italic = lf.lfItalic ? 1 : 0;
-    e.face = face_make(dc, simulations);
+    e.face = ui_dwrite_face_make(dc, simulations);
     wchar_t chosen[LF_FACESIZE] = L"";
     GetTextFaceW(dc, LF_FACESIZE, chosen);
     const char* added = simulations == (UI_DWRITE_SIMULATE_BOLD | UI_DWRITE_SIMULATE_OBLIQUE) ? "bold, slant"
@@ -246,7 +246,7 @@ void ui_dwrite_allow(int allowed) {
 }
 
 int ui_dwrite_available(void) {
-    return dwrite_start();
+    return ui_dwrite_start();
 }
 
 void ui_dwrite_reset_for_tests(void) {

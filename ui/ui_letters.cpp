@@ -71,7 +71,7 @@ void empty_letterings(void) {
     memset(&g_letterings, 0, sizeof g_letterings);
 }
 
-UiLettering* lettering_make(UiFont handle) {
+UiLettering* ui_lettering_make(UiFont handle) {
     if (g_letterings.count >= UI_LETTERINGS) {
         // The remembered entry goes too: it would hand out a deleted DC and font.
         empty_letterings();
@@ -177,7 +177,7 @@ UiLettering* ui_lettering(UiFont font) {
     UiLettering* found = nullptr;
     for (int i = 0; i < g_letterings.count && !found; ++i)
         if (g_letterings.entries[i].handle == handle) found = &g_letterings.entries[i];
-    if (!found) found = lettering_make(handle);
+    if (!found) found = ui_lettering_make(handle);
     g_letterings.last = found;
     return found;
 }

@@ -22,8 +22,8 @@ bool small_katakana(uint16_t code) {
 }
 
 // The letter's coverage by GDI: white on black into a 32-bit DIB, the green bytes kept.
-void raster_gdi(const UiLettering* l, uint16_t code, int32_t advance, int t, int32_t u, int32_t top,
-                uint8_t* out, int w, int h) {
+void ui_glyph_draw_gdi(const UiLettering* l, uint16_t code, int32_t advance, int t, int32_t u, int32_t top,
+                       uint8_t* out, int w, int h) {
     if (!l->dc) return;
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -71,6 +71,11 @@ void raster_gdi(const UiLettering* l, uint16_t code, int32_t advance, int t, int
     DeleteObject(dib);
 }
 
+// The letter's coverage by DirectWrite: one glyph at the lettering's em height, its origin at
+// the pen's sub-pixel phase on the baseline; 0 when DirectWrite cannot draw it.
+int ui_glyph_draw_dwrite(const UiLettering* l, const UiGlyph* g, int32_t u, int32_t top, uint8_t* out, int w,
+                         int h);
+
 // The Japanese face's thin strokes raised towards their brightest neighbour.
 void thicken(uint8_t* c, int w, int h) {
     std::vector<uint8_t> copy(c, c + size_t(w) * size_t(h));
@@ -87,6 +92,15 @@ void thicken(uint8_t* c, int w, int h) {
                 c[size_t(y) * w + x] = uint8_t(raised > 255 ? 255 : raised);
             }
         }
+}
+
+int ui_glyph_draw_dwrite(const UiLettering* l, const UiGlyph* g, int32_t u, int32_t top, uint8_t* out, int w,
+                         int h) {
+    const double em = double(l->metrics.tmHeight - l->metrics.tmInternalLeading);
+    const double x = double(u) + double(g->phase) / l->x_phases;
+    if (!ui_dwrite_raster(l->dwrite, g->code, em, x, double(top + l->metrics.tmAscent), out, w, h)) return 0;
+    if (l->face == 3) thicken(out, w, h);
+    return 1;
 }
 
 // The squared distances of one line of n samples (costs f) by the lower envelope of the
@@ -121,7 +135,7 @@ void distance_line(const double* f, double* d, int n, int* v, double* z) {
 
 // The effect's coverage from the letter's: a hard outline (effect > 0) or a soft glow
 // (effect < 0) of radius r pixels round the pixels of coverage 128 or more.
-void make_effect(const uint8_t* letter, uint8_t* out, int w, int h, double effect, double r) {
+void ui_glyph_effect(const uint8_t* letter, uint8_t* out, int w, int h, double effect, double r) {
     const size_t n = size_t(w) * size_t(h);
     std::vector<double> dist(n);
     for (size_t i = 0; i < n; ++i)
@@ -203,18 +217,12 @@ int ui_glyph_render(UiGlyph* g) {
     }
     const int W = int(w), H = int(h);
     std::vector<uint8_t> letter(size_t(W) * size_t(H), 0), effect;
-    int rastered = 0;
-    if (l->dwrite && !small_katakana(g->code)) {
-        const double em = double(l->metrics.tmHeight - l->metrics.tmInternalLeading);
-        const double x = double(t * u) + double(g->phase) / l->x_phases;
-        rastered = ui_dwrite_raster(l->dwrite, g->code, em, x, double(top + l->metrics.tmAscent),
-                                    letter.data(), W, H);
-        if (rastered && l->face == 3) thicken(letter.data(), W, H);
-    }
-    if (!rastered) raster_gdi(l, g->code, a, t, u, top, letter.data(), W, H);
+    // DirectWrite draws where it can; a letter it cannot (no glyph, small katakana) GDI draws.
+    if (!l->dwrite || small_katakana(g->code) || !ui_glyph_draw_dwrite(l, g, u, top, letter.data(), W, H))
+        ui_glyph_draw_gdi(l, g->code, a, t, u, top, letter.data(), W, H);
     if (g->effect != 0) {
         effect.assign(letter.size(), 0);
-        make_effect(letter.data(), effect.data(), W, H, g->effect, fabs(g->effect) * t);
+        ui_glyph_effect(letter.data(), effect.data(), W, H, g->effect, fabs(g->effect) * t);
     }
     // The letter and its effect at their final size.
     int ow = W, oh = H;
