@@ -120,6 +120,10 @@ int32_t ui_advance_measure(UiLettering* lettering, uint16_t code);
 // has none or the sheet's texture cannot be made), 0 when the sheet has no room for it.
 int ui_glyph_render(UiGlyph* glyph);
 
+// A top-down 32-bit DIB section of width x height for GDI to draw letters into, cleared to
+// black, its pixels in *bits; null when it cannot be made. The caller deletes it.
+HBITMAP ui_dib_section(HDC dc, int width, int height, void** bits);
+
 // The sub-pixel x positions the text functions use for a lettering.
 int ui_lettering_phases(const UiLettering* lettering);
 

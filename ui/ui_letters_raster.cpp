@@ -25,20 +25,9 @@ bool small_katakana(uint16_t code) {
 void ui_glyph_draw_gdi(const UiLettering* l, uint16_t code, int32_t advance, int t, int32_t u, int32_t top,
                        uint8_t* out, int w, int h) {
     if (!l->dc) return;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h; // top-down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(l->dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!dib || !bits) {
-        if (dib) DeleteObject(dib);
-        return;
-    }
-    memset(bits, 0, size_t(w) * size_t(h) * 4);
+    HBITMAP dib = ui_dib_section(l->dc, w, h, &bits);
+    if (!dib) return;
     HGDIOBJ old_bitmap = SelectObject(l->dc, dib);
     if (small_katakana(code)) {
         // The full-size form at 7/10 of the lettering, centred in its advance, on its baseline.
@@ -196,6 +185,25 @@ void count_drawn(UiGlyph* g, int64_t started) {
 }
 
 } // namespace
+
+HBITMAP ui_dib_section(HDC dc, int width, int height, void** bits) {
+    *bits = nullptr;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height; // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, bits, nullptr, 0);
+    if (!dib || !*bits) {
+        if (dib) DeleteObject(dib);
+        *bits = nullptr;
+        return nullptr;
+    }
+    memset(*bits, 0, size_t(width) * size_t(height) * 4);
+    return dib;
+}
 
 int ui_glyph_render(UiGlyph* g) {
     const int64_t started = app_counter();

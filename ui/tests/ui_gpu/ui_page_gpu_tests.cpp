@@ -42,16 +42,7 @@ class UiPageGpu : public ::testing::Test {
     std::vector<uint32_t> compose(UiDrawList* list) {
         paint_set_window_layer(list, 1);
         FrameBuilder frame(W, H);
-        EXPECT_EQ(vkr_renderer.draw_frame(frame.done(0xFF000000u)), 1);
-        paint_present(1);
-        int32_t w = 0, h = 0;
-        uint32_t* pixels = paint_read_window(&w, &h);
-        std::vector<uint32_t> out;
-        if (pixels && w == W && h == H) out.assign(pixels, pixels + size_t(W) * H);
-        free(pixels);
-        EXPECT_EQ(out.size(), size_t(W) * H);
-        if (out.empty()) out.resize(size_t(W) * H);
-        return out;
+        return vkr_test_draw_and_read(frame.done(0xFF000000u), W, H);
     }
     UiDrawList list = {};
 };
