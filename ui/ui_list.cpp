@@ -62,6 +62,11 @@ void ui_list_drop_kept(UiDrawList* list) {
     if (list && list->kept) list->kept->vertex_count = 0;
 }
 
+void ui_list_reset_for_tests(void) {
+    g_current_list = nullptr;
+    g_growth_failed = 0;
+}
+
 void ui_list_count_missing_letter(void) {
     if (g_current_list) g_current_list->missing_letters++;
 }

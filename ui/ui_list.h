@@ -45,6 +45,10 @@ void ui_list_drop_kept(UiDrawList* list);
 // list was begun); the lettering code calls it while a text is drawn.
 void ui_list_count_missing_letter(void);
 
+// Forgets the list begun last and the growth line's once-a-run mark (for tests, whose lists
+// do not live for the run).
+void ui_list_reset_for_tests(void);
+
 // ---- The list's drawing state: it applies to everything written after the call, until
 // changed or until the next ui_list_begin.
 

@@ -74,6 +74,7 @@ class UiTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ui_set_texture_hooks(&ui_recording_hooks);
+        ui_list_reset_for_tests();
         ui_pictures_reset_for_tests();
         ui_letters_reset_for_tests();
         ui_sheet_reset_for_tests();
@@ -85,6 +86,7 @@ class UiTest : public ::testing::Test {
         ui_letters_reset_for_tests();
         ui_sheet_reset_for_tests();
         ui_set_texture_hooks(nullptr);
+        ui_list_reset_for_tests();
         ui_free_list(&list);
         ui_free_list(&other);
     }

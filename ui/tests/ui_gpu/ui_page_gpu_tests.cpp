@@ -34,6 +34,7 @@ class UiPageGpu : public ::testing::Test {
     }
     void TearDown() override {
         paint_set_window_layer(nullptr, 0);
+        ui_list_reset_for_tests();
         ui_pictures_reset_for_tests();
         ui_letters_reset_for_tests();
         ui_fonts_reset_for_tests();
