@@ -68,6 +68,7 @@ TEST_F(UiPageGpu, ShapesLettersAndAPictureShowWhereTheyAreDrawn) {
     ui_draw_picture(&list, picture, 400, 300, 436, 336, 0xFFFFFFFFu, 0);
     // More of the writers, for the page's picture.
     ui_rounded_box(&list, 300, 40, 380, 90, 8, ui_rgba(0xFF0000, 255), ui_rgba(0x0000FF, 255), 0);
+    ui_rounded_box(&list, 300, 110, 380, 160, 8, ui_rgba(0xFF0000, 255), ui_rgba(0x0000FF, 255), 1);
     ui_line(&list, 40, 220, 200, 260, 4, ui_rgba(0x20E020, 255));
     ui_ring(&list, 300, 250, 30, 4, 0, ui_rgba(0xFFD200, 255));
     ui_star_shape(&list, 560, 200, 30, 0.385, 3, ui_rgba(0xFFD200, 255), ui_rgba(0x1C1306, 255));
@@ -139,6 +140,9 @@ TEST_F(UiPageGpu, ShapesLettersAndAPictureShowWhereTheyAreDrawn) {
     // The rounded box blends its two colours from left to right.
     EXPECT_TRUE(close_to(at(340, 65), Rgb{127, 0, 127}, 4));
     EXPECT_TRUE(close_to(at(302, 65), Rgb{252, 0, 3}, 6));
+    // With the vertical switch the first colour is at the top.
+    EXPECT_TRUE(close_to(at(340, 111), Rgb{252, 0, 3}, 6));
+    EXPECT_TRUE(close_to(at(340, 158), Rgb{5, 0, 250}, 8));
 }
 
 } // namespace
