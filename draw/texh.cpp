@@ -197,6 +197,18 @@ void texh_snapshot_free(TextureHandleSnapshot* s) {
 
 void texh_state_io(StateStream* stream) {
     const int writing = state_stream_writing(stream);
+    if (writing && stream->ok) {
+        uint64_t total = 0;
+        for (TextureHandle h = 1; h <= TEXH_HANDLES; ++h)
+            if (g_table.records[h].buffer) total += g_table.records[h].size;
+        if (total > TEXH_STATE_MAX_BYTES) {
+            log_line(
+                "state: the textures hold %llu bytes, more than a state can (%u): the state is not saved",
+                (unsigned long long)total, unsigned(TEXH_STATE_MAX_BYTES));
+            stream->ok = 0;
+            return;
+        }
+    }
     for (TextureHandle h = 1; h <= TEXH_HANDLES && stream->ok; ++h) {
         TextureHandleRecord& r = g_table.records[h];
         uint32_t present = r.buffer ? 1 : 0;
@@ -239,6 +251,7 @@ void texh_state_io(StateStream* stream) {
 
 void texh_state_check(StateStream* stream) {
     static uint8_t page[STATE_PAGE];
+    uint64_t total = 0;
     for (TextureHandle h = 1; h <= TEXH_HANDLES && stream->ok; ++h) {
         uint32_t present = 0;
         state_stream_bytes(stream, &present, 4);
@@ -246,6 +259,14 @@ void texh_state_check(StateStream* stream) {
         uint32_t head[3] = {}; // size, texture word, size bits
         state_stream_bytes(stream, head, sizeof head);
         if (stream->ok && head[0] > TEXH_MAX_SIZE) stream->ok = 0;
+        total += head[0];
+        if (stream->ok && total > TEXH_STATE_MAX_BYTES) {
+            log_line(
+                "state: the textures up to texture %u hold more than a state can (%u bytes): the state is "
+                "refused",
+                h, unsigned(TEXH_STATE_MAX_BYTES));
+            stream->ok = 0;
+        }
         for (uint32_t at = 0; at < head[0] && stream->ok; at += STATE_PAGE) {
             uint8_t flag = 0;
             state_stream_bytes(stream, &flag, 1);

@@ -20,6 +20,10 @@ enum : uint32_t {
     // The largest texture the texture-slot manager makes (1024 x 1024 16-bit texels with their
     // mipmaps): the cap of a size read from a state.
     TEXH_MAX_SIZE = 1024 * 1024 * 2 + 1024 * 1024 * 2 / 3 + 8,
+    // The most texture bytes a state may hold, all handles together: 32 times the console's 8 MB
+    // of video memory, where the game kept every texture it had made. A session never comes near
+    // it; a state naming more (8191 handles of TEXH_MAX_SIZE would be 23 GB) is refused whole.
+    TEXH_STATE_MAX_BYTES = 256u << 20,
 };
 
 // A handle's record: buffer is null when the handle is free; else it points at the shared
@@ -72,12 +76,15 @@ void texh_snapshot_free(TextureHandleSnapshot* snapshot);
 // The handles' part of the state stream: for each number 1 to 8191 a u32 present flag and,
 // when present, u32 size, texture word and size bits, then the bytes in the stream's page form.
 // Stamps are renewed when read. A size above TEXH_MAX_SIZE or a buffer that cannot be made
-// clears the stream's ok and stops the part.
+// clears the stream's ok and stops the part. Writing, live handles of more than
+// TEXH_STATE_MAX_BYTES in all clear ok before anything is written (logged): such a state could
+// never be loaded.
 void texh_state_io(StateStream* stream);
 
 // Consumes the part as texh_state_io reads it, changing nothing: the check of a state before
-// it is loaded. Clears the stream's ok when the part is cut short or names a texture larger
-// than TEXH_MAX_SIZE.
+// it is loaded. Clears the stream's ok when the part is cut short, names a texture larger than
+// TEXH_MAX_SIZE or textures of more than TEXH_STATE_MAX_BYTES in all (logged), so that a state
+// is refused before anything is allocated for it.
 void texh_state_check(StateStream* stream);
 
 // After a language change: every live handle that begins with one language's picture of a

@@ -10,8 +10,9 @@
 #include "runtime/gmem_places.h"
 #include "runtime/game.h"
 #include "runtime/records.h"
-#include "shell/app.h"
 #include "shell/log.h"
+#include "shell/bytes.h"
+#include "shell/run_words.h"
 #include "textures/lang_lettering.h"
 #include <string.h>
 
@@ -145,23 +146,17 @@ void text_spread_lines(int32_t n, float low, float high, float h, float gap_limi
 
 // ---------------------------------------------------------------- the message file
 
-static uint32_t read_u32(const uint8_t* p) {
-    uint32_t v;
-    memcpy(&v, p, sizeof v);
-    return v;
-}
-
 // Line j of message m in the message file: its bytes (within the file's place), or null.
 static const char* message_line(const uint8_t* file, int32_t m, int32_t j, int32_t* lines) {
-    const uint32_t index = read_u32(file), counts = read_u32(file + 4);
+    const uint32_t index = bytes_le32(file), counts = bytes_le32(file + 4);
     *lines = 0;
     if (m < 0 || counts >= MESSAGE_FILE_BYTES || uint64_t(counts) + uint32_t(m) >= MESSAGE_FILE_BYTES)
         return nullptr;
     *lines = file[counts + uint32_t(m)];
     if (uint64_t(index) + 4 * uint64_t(m) + 4 > MESSAGE_FILE_BYTES) return nullptr;
-    const uint32_t list = read_u32(file + index + 4 * uint32_t(m));
+    const uint32_t list = bytes_le32(file + index + 4 * uint32_t(m));
     if (uint64_t(list) + 4 * uint64_t(j) + 4 > MESSAGE_FILE_BYTES) return nullptr;
-    const uint32_t at = read_u32(file + list + 4 * uint32_t(j));
+    const uint32_t at = bytes_le32(file + list + 4 * uint32_t(j));
     if (at >= MESSAGE_FILE_BYTES) return nullptr;
     return reinterpret_cast<const char*>(file + at);
 }

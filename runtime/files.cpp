@@ -5,10 +5,11 @@
 #include "runtime/gmem_ref.h"
 #include "runtime/records.h"
 #include "draw/text.h"
-#include "shell/app.h"
 #include "shell/cfg.h"
 #include "shell/disc.h"
 #include "shell/log.h"
+#include "shell/bytes.h"
+#include "shell/run_words.h"
 #include "textures/lang.h"
 #include <windows.h>
 #include <stdio.h>
@@ -40,14 +41,6 @@ static int32_t* disc_reading(void) {
 static Fighter* fighter_at(int i) {
     return reinterpret_cast<Fighter*>(gmem_fighter(i));
 }
-static uint32_t read_u32(const uint8_t* at) {
-    uint32_t v;
-    memcpy(&v, at, 4);
-    return v;
-}
-static void write_u32(uint8_t* at, uint32_t v) {
-    memcpy(at, &v, 4);
-}
 
 // ---------------------------------------------------------------- the file table
 
@@ -62,7 +55,7 @@ static int file_row(int n, uint32_t* size, char name[FILE_NAME_BYTES + 1]) {
         return 0;
     }
     const uint8_t* row = game_table_file_table() + GAME_FILE_TABLE_ROW_SIZE * uint32_t(n);
-    *size = read_u32(row);
+    *size = bytes_le32(row);
     memcpy(name, row + 4, FILE_NAME_BYTES);
     name[FILE_NAME_BYTES] = 0;
     return 1;
@@ -379,9 +372,9 @@ static void relocate_picture_offsets(uint8_t* place, uint32_t size) {
     uint32_t limit = smaller(size, room_in_spot(place));
     GameRef base = ref_of(place);
     for (uint32_t at = 8; at + 4 <= limit; at += 16) {
-        int32_t offset = int32_t(read_u32(place + at));
+        int32_t offset = int32_t(bytes_le32(place + at));
         if (offset <= 0) break;
-        write_u32(place + at, uint32_t(offset) + base);
+        bytes_put_le32(place + at, uint32_t(offset) + base);
     }
 }
 
@@ -389,17 +382,17 @@ static void relocate_picture_offsets(uint8_t* place, uint32_t size) {
 static void relocate_pairs(uint8_t* file, uint8_t* partner, uint32_t limit) {
     if (!file || limit < 16) return;
     GameRef own = ref_of(file);
-    uint32_t delta = read_u32(file) - own - 16;
-    uint32_t count = read_u32(file + 4);
-    write_u32(file, read_u32(file) - delta);
-    write_u32(file + 8, read_u32(file + 8) - delta);
+    uint32_t delta = bytes_le32(file) - own - 16;
+    uint32_t count = bytes_le32(file + 4);
+    bytes_put_le32(file, bytes_le32(file) - delta);
+    bytes_put_le32(file + 8, bytes_le32(file + 8) - delta);
     if (count > (limit - 16) / 4) {
         log_line("files: a pair file's pointer table of %u entries runs past the file: cut", count);
         count = (limit - 16) / 4;
     }
     for (uint32_t i = 0; i < count; ++i)
-        write_u32(file + 16 + 4 * i, read_u32(file + 16 + 4 * i) - delta);
-    uint8_t* pairs = deref(read_u32(file + 8));
+        bytes_put_le32(file + 16 + 4 * i, bytes_le32(file + 16 + 4 * i) - delta);
+    uint8_t* pairs = deref(bytes_le32(file + 8));
     if (!pairs || pairs < file || uint32_t(pairs - file) > limit) return;
     uint32_t room = limit - uint32_t(pairs - file);
     uint32_t shift = 0;
@@ -407,9 +400,9 @@ static void relocate_pairs(uint8_t* file, uint8_t* partner, uint32_t limit) {
         uint16_t first;
         memcpy(&first, pairs + at, 2);
         if (first == 0) break;
-        uint32_t ref = read_u32(pairs + at + 8);
+        uint32_t ref = bytes_le32(pairs + at + 8);
         if (at == 0) shift = ref - ref_of(partner);
-        write_u32(pairs + at + 8, ref - shift);
+        bytes_put_le32(pairs + at + 8, ref - shift);
     }
 }
 

@@ -1,8 +1,9 @@
 #include "runtime/shims.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
-#include "shell/app.h"
 #include "shell/log.h"
+#include "shell/bytes.h"
+#include "shell/run_words.h"
 #include <stddef.h>
 #include <string.h>
 
@@ -40,9 +41,6 @@ static uint8_t* shot(int i) {
 }
 static uint8_t* player_1(void) {
     return gmem_fighter(0);
-}
-static uint16_t u16_at(const uint8_t* at) {
-    return uint16_t(at[0] | at[1] << 8);
 }
 
 void gmem_set_contact(void* record, uint8_t value) {
@@ -101,7 +99,7 @@ uint16_t* gmem_contact_point(void* record) {
 }
 
 uint16_t gmem_floor_height(const void* record) {
-    return u16_at(spilled_place(record, offsetof(Fighter, floor_y), 0xA6, 0x86, 0x11A, 0x76));
+    return bytes_le16(spilled_place(record, offsetof(Fighter, floor_y), 0xA6, 0x86, 0x11A, 0x76));
 }
 
 int dust_cloud(const void* record, uint8_t* out) {

@@ -3,24 +3,30 @@
 #include "runtime/gmem.h"
 #include "runtime/state_pointers.h"
 #include "draw/texh.h"
-#include "shell/app.h"
+#include "shell/app_language.h"
 #include "shell/disc.h"
+#include "shell/file.h"
 #include "shell/host.h"
 #include "shell/log.h"
+#include "shell/run_words.h"
 #include "sound/snd.h"
 #include "sound/snd_image.h"
-#include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 StateStream state_stream_for_file(FILE* file, int writing) {
-    StateStream stream = {file, writing ? 1 : 0, file ? 1 : 0, nullptr};
+    StateStream stream = {file, writing ? 1 : 0, file ? 1 : 0, nullptr, nullptr};
+    return stream;
+}
+
+StateStream state_stream_for_writer(FileWriter* writer) {
+    StateStream stream = {nullptr, 1, writer ? 1 : 0, nullptr, writer};
     return stream;
 }
 
 StateStream state_stream_for_buffer(StateBuffer* buffer, int writing) {
-    StateStream stream = {nullptr, writing ? 1 : 0, buffer ? 1 : 0, buffer};
+    StateStream stream = {nullptr, writing ? 1 : 0, buffer ? 1 : 0, buffer, nullptr};
     return stream;
 }
 
@@ -60,6 +66,8 @@ void state_stream_bytes(StateStream* stream, void* address, size_t n) {
     int done;
     if (stream->buffer) {
         done = buffer_transfer(stream, address, n);
+    } else if (stream->writer) {
+        done = file_put(stream->writer, address, n);
     } else if (!stream->file) {
         done = 0;
     } else if (stream->writing) {
@@ -255,40 +263,25 @@ static int transfer_header(StateStream* stream) {
            size == GMEM_COMMITTED;
 }
 
+// The save's contents, written through the durable write. Refused (0) when the pointers
+// cannot be tagged: the tagging has said why.
+static int write_state(FileWriter* writer, void*) {
+    StateStream out = state_stream_for_writer(writer);
+    if (!transfer_header(&out) || !gmem_tag_pointers()) return 0;
+    state_stream_pages(&out, gmem_base(), GMEM_COMMITTED);
+    // The live pointers go back whatever became of the stream.
+    gmem_untag_pointers();
+    host_parts(&out, 1);
+    snd_state(&out);
+    return out.ok;
+}
+
 static int save_file(const char* path) {
-    char temporary[STATE_PATH_MAX + 8];
     if (strlen(path) >= STATE_PATH_MAX) {
         log_line("state: cannot write %s (a path of more than %u characters)", path, STATE_PATH_MAX - 1);
         return 0;
     }
-    snprintf(temporary, sizeof temporary, "%s.new", path);
-    FILE* file = fopen(temporary, "wb");
-    if (!file) {
-        log_line("state: cannot %s %s", "write", path);
-        return 0;
-    }
-    StateStream out = state_stream_for_file(file, 1);
-    transfer_header(&out);
-    int header_written = out.ok;
-    int tagged = header_written && gmem_tag_pointers();
-    if (tagged) {
-        state_stream_pages(&out, gmem_base(), GMEM_COMMITTED);
-        // The live pointers go back whatever became of the stream.
-        gmem_untag_pointers();
-        host_parts(&out, 1);
-        snd_state(&out);
-    }
-    int closed = fclose(file) == 0;
-    int saved = tagged && out.ok && closed &&
-                MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!saved) {
-        DeleteFileA(temporary);
-        if (tagged || !header_written) // a refused tagging has said why
-            log_line("state: %s not saved at frame %llu: it could not be written whole; the file it would "
-                     "replace is kept",
-                     path, (unsigned long long)app_loop_frames());
-        return 0;
-    }
+    if (!file_write_stream(path, write_state, nullptr)) return 0;
     log_line("state: %s %s at frame %llu%s", path, "saved", (unsigned long long)app_loop_frames(), "");
     return 1;
 }

@@ -4,13 +4,15 @@
 // routine that both writes and reads through it, asking state_stream_writing for its direction, so a part can
 // never write one layout and read another.
 //
-// A stream lives for one transfer and is made on the caller's stack, over either an open
-// file or a StateBuffer. Once a transfer fails, ok drops to 0 and every later transfer on
-// the stream does nothing; the caller looks at ok once, at the end. Main thread only.
+// A stream lives for one transfer and is made on the caller's stack, over an open file, a
+// durable write's writer (shell/file.h) or a StateBuffer. Once a transfer fails, ok drops to 0 and every
+// later transfer on the stream does nothing; the caller looks at ok once, at the end. Main thread only.
 
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
+
+struct FileWriter;
 
 // A growing memory buffer of states, owned by its user and kept between transfers (a
 // rollback state, a snapshot). Writing appends at length, reading consumes from
@@ -24,10 +26,11 @@ struct StateBuffer {
 };
 
 struct StateStream {
-    FILE* file;          // used when buffer is null
+    FILE* file;          // used when buffer and writer are null
     int writing;         // 1 writing, 0 reading
     int ok;              // 1 until the first failure
     StateBuffer* buffer; // or null
+    FileWriter* writer;  // or null
 };
 
 enum : uint32_t {
@@ -40,6 +43,9 @@ enum : uint32_t {
 
 // A stream over an open file ("wb" to write, "rb" to read); the caller closes the file.
 StateStream state_stream_for_file(FILE* file, int writing);
+
+// A writing stream through a durable write's writer (inside its FileProducer).
+StateStream state_stream_for_writer(FileWriter* writer);
 
 // A stream over a buffer; writing appends at its length, reading starts at its read position.
 StateStream state_stream_for_buffer(StateBuffer* buffer, int writing);
@@ -79,8 +85,7 @@ void state_stream_host_parts(StateStream* stream);
 // Saves (writing 1) or loads a save-state file:
 //   "VEXASTAT", u32 version 5, u32 memory size 0x1861000, the GameMemory pages (pointers
 //   tagged, runtime/state_pointers.h), the host part, the sound module's state.
-// A save goes to "<path>.new", every write and the close checked, and is moved over the path
-// only when all of it was written: a failed save leaves the old file as it was. A load reads
+// A save is a durable write (shell/file.h): a failed save leaves the old file as it was. A load reads
 // and checks the whole file (pages into a copy, pointers untagged on the copy, every part's
 // bytes present and MainLoopPlace 0 to 2) before anything of the game changes; a file that is
 // cut short or spoilt is refused and the game goes on as it was. Returns 1 on success (logged

@@ -7,7 +7,6 @@
 #include <string.h>
 
 #include "draw/texh.h"
-#include "game/flow/flow.h"
 #include "lobby_pages/lobby_pages.h"
 #include "menus/menu.h"
 #include "online/lobby.h"
@@ -16,26 +15,19 @@
 #include "replays/training_hooks.h"
 #include "runtime/match.h"
 #include "setup/setup.h"
+#include "shell/app_connect.h"
 #include "shell/cfg.h"
 #include "shell/crash.h"
 #include "shell/disc.h"
 #include "shell/host.h"
 #include "shell/log.h"
 #include "shell/loop.h"
+#include "shell/run_words.h"
 #include "textures/lang.h"
 #include "textures/tex_hd.h"
 #include "textures/tex_named.h"
 #include "textures/wall.h"
 #include "version.h"
-
-FrameCounters app_counters;
-uint32_t port_rules = RULES_ORDINARY;
-int32_t language_english = 1;
-
-void app_reapply_language(void) {
-    flow_set_fighter_names_language(language_english);
-    texh_exchange_language(language_english);
-}
 
 static void show_fatal_box(void* owner, const char* text) {
     MessageBoxA(static_cast<HWND>(owner), text, "Vexalon", MB_OK | MB_ICONERROR);
@@ -184,6 +176,7 @@ static void app_list_page_pictures(void) {
 }
 
 int app_main(int argc, char** argv) {
+    app_connect_base();
     crash_install_handlers();
     atexit(wait_for_replay_writers);
     app_set_dpi_awareness();

@@ -3,15 +3,15 @@
 #include "shell/cfg.h"
 
 #include <windows.h>
-#include <io.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "menus/menu.h"
-#include "replays/training.h"
+#include "shell/file.h"
 #include "shell/log.h"
 
 PortSettings port_settings;
+CfgParts cfg_parts;
 
 const CfgActionInfo cfg_actions[CFG_ACTIONS] = {
     {"up", "Up", 0x10},
@@ -214,7 +214,7 @@ void read_display(const char* key, const char* value) {
         s.preload = same(value, "hdd") ? 1 : same(value, "ssd") ? 2 : 0;
     } else if (same(key, "wallpaper")) {
         // Only a file name inside the wallpapers folder: never a path elsewhere.
-        if (strpbrk(value, "\\/:"))
+        if (!file_name_is_plain(value))
             s.wallpaper[0] = 0;
         else
             copy_text(s.wallpaper, sizeof s.wallpaper, value);
@@ -253,13 +253,17 @@ void read_training(const char* key, const char* value) {
         s.logic_speed_percent = flag(value);
     } else if (same(key, "game_speed") || same(key, "game_speed_percent")) {
         g_notes.old_key = true;
-    } else if (!training_side_read(key, value)) {
+    } else if (!cfg_parts.training_side_read || !cfg_parts.training_side_read(key, value)) {
         for (int i = 0; i < CFG_TRAINING_TABLE; i++)
             if (TRAINING_SLOTS[i] && same(key, TRAINING_SLOTS[i])) {
                 s.training_table[i] = static_cast<uint8_t>(cfg_parse_int(value, nullptr));
                 s.training_table_set = 1;
             }
     }
+}
+
+void read_reversals(const char* key, const char* value) {
+    if (cfg_parts.training_reversals_read) cfg_parts.training_reversals_read(key, value);
 }
 
 void read_player(int player, const char* key, const char* value) {
@@ -304,7 +308,7 @@ const Section SECTIONS[] = {
     {"game", read_game},         {"game_options", read_game_option},
     {"sound", read_sound},       {"display", read_display},
     {"online", read_online},     {"replay_overlays", read_replay_overlay},
-    {"training", read_training}, {"reversals", training_reversals_read},
+    {"training", read_training}, {"reversals", read_reversals},
     {"player1", read_player1},   {"player2", read_player2},
 };
 
@@ -406,40 +410,55 @@ void clamp_after_reading(void) {
     if (s.window_height < 240) s.window_height = 240;
 }
 
-// Whether the text cfg_write gives now differs from text (size bytes), every CR skipped on
-// both sides. The text goes through "vexa.ini.check"; false when that file cannot be written
-// (the comparison is then not made).
-bool differs_from_written(const char* text, size_t size) {
+// What cfg_write gives now, in a new buffer of *size bytes and a NUL (the caller frees it); null
+// when it cannot be made. The text passes through the scratch file "vexa.ini.check", in binary,
+// so that what comes back is exactly what was written (a text-mode read would end at a Ctrl-Z).
+char* settings_text(size_t* size) {
     char path[400];
     snprintf(path, sizeof path, "%s\\vexa.ini.check", port_settings.program_folder);
-    // Binary, so that what comes back is exactly what was written (a text-mode read would end
-    // at a Ctrl-Z byte); the CRs of a text-mode file would be skipped anyway.
     FILE* check = fopen(path, "w+b");
-    if (!check) return false;
-    bool differs = false;
+    if (!check) return nullptr;
     cfg_write(check);
-    if (fflush(check) == 0 && !ferror(check) && fseek(check, 0, SEEK_SET) == 0) {
-        size_t i = 0;
-        for (;;) {
-            int c;
-            do
-                c = fgetc(check);
-            while (c == '\r');
-            while (i < size && text[i] == '\r')
-                i++;
-            if (c == EOF) {
-                differs = i < size || ferror(check);
-                break;
-            }
-            if (i >= size || static_cast<unsigned char>(text[i]) != c) {
-                differs = true;
-                break;
-            }
-            i++;
+    char* text = nullptr;
+    const long length = fflush(check) == 0 && !ferror(check) ? ftell(check) : -1;
+    if (length >= 0 && fseek(check, 0, SEEK_SET) == 0 &&
+        (text = static_cast<char*>(malloc(size_t(length) + 1)))) {
+        if (fread(text, 1, size_t(length), check) == size_t(length)) {
+            text[length] = 0;
+            *size = size_t(length);
+        } else {
+            free(text);
+            text = nullptr;
         }
     }
     fclose(check);
     DeleteFileA(path);
+    return text;
+}
+
+// Whether the text cfg_write gives now differs from text (size bytes), every CR skipped on
+// both sides; false when the text cannot be made (the comparison is then not made).
+bool differs_from_written(const char* text, size_t size) {
+    size_t written_size = 0;
+    char* written = settings_text(&written_size);
+    if (!written) return false;
+    size_t i = 0, j = 0;
+    bool differs = false;
+    for (;;) {
+        while (i < size && text[i] == '\r')
+            i++;
+        while (j < written_size && written[j] == '\r')
+            j++;
+        if (i == size || j == written_size) {
+            differs = i < size || j < written_size;
+            break;
+        }
+        if (text[i++] != written[j++]) {
+            differs = true;
+            break;
+        }
+    }
+    free(written);
     return differs;
 }
 
@@ -593,10 +612,10 @@ void cfg_write(FILE* f) {
     if (s.training_table_set)
         for (int i = 0; i < CFG_TRAINING_TABLE; i++)
             if (TRAINING_SLOTS[i]) fprintf(f, "%s = %d\n", TRAINING_SLOTS[i], s.training_table[i]);
-    training_side_write(f);
+    if (cfg_parts.training_side_write) cfg_parts.training_side_write(f);
     fputc('\n', f);
 
-    training_reversals_write(f);
+    if (cfg_parts.training_reversals_write) cfg_parts.training_reversals_write(f);
 
     for (int p = 0; p < CFG_PLAYERS; p++) {
         fprintf(f, "[player%d]\ndevice = %.*s\n", p + 1, static_cast<int>(sizeof s.device[p] - 1),
@@ -618,27 +637,25 @@ void cfg_write(FILE* f) {
 int cfg_save(void) {
     if (g_no_write || !port_settings.program_folder[0]) return 0;
     char path[400];
-    char fresh[400];
     snprintf(path, sizeof path, "%s\\vexa.ini", port_settings.program_folder);
-    snprintf(fresh, sizeof fresh, "%s\\vexa.ini.new", port_settings.program_folder);
-    FILE* f = fopen(fresh, "wt");
-    if (!f) return 0;
-    cfg_write(f);
-    bool written = fflush(f) == 0 && !ferror(f) &&
-                   FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f))));
-    if (fclose(f) != 0) written = false;
-    if (!written) {
-        DeleteFileA(fresh);
-        log_line("settings: vexa.ini.new could not be written whole: vexa.ini kept as it was");
+    size_t size = 0;
+    char* text = settings_text(&size);
+    // The file's lines end in CR LF, as Windows' text files do.
+    char* file = text ? static_cast<char*>(malloc(2 * size + 1)) : nullptr;
+    if (!file) {
+        free(text);
+        log_line("settings: vexa.ini not written: its text could not be made; the file there is kept");
         return 0;
     }
-    if (!MoveFileExA(fresh, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        unsigned long error = GetLastError();
-        DeleteFileA(fresh);
-        log_line("settings: vexa.ini could not be replaced (error %lu): kept as it was", error);
-        return 0;
+    size_t n = 0;
+    for (size_t i = 0; i < size; i++) {
+        if (text[i] == '\n') file[n++] = '\r';
+        file[n++] = text[i];
     }
-    return 1;
+    const int saved = file_write_whole(path, file, n);
+    free(file);
+    free(text);
+    return saved;
 }
 
 void cfg_load(void) {
@@ -752,7 +769,7 @@ int32_t cfg_picture_height_of(const MenuMonitorRect* monitors, int count, int32_
 
 int32_t cfg_picture_height(void) {
     MenuMonitorRect monitors[MENU_MONITORS_MAX];
-    int count = menu_list_monitors(monitors, MENU_MONITORS_MAX);
+    int count = cfg_parts.list_monitors ? cfg_parts.list_monitors(monitors, MENU_MONITORS_MAX) : 0;
     return cfg_picture_height_of(monitors, count, port_settings.monitor);
 }
 

@@ -3,8 +3,9 @@
 #include "runtime/gmem_ref.h"
 #include "runtime/state.h"
 #include "setup/setup.h"
-#include "shell/app.h"
+#include "shell/file.h"
 #include "shell/log.h"
+#include "shell/run_words.h"
 #include "textures/lang.h"
 #include "textures/tex.h"
 #include <windows.h>
@@ -73,16 +74,10 @@ HostFileStats host_file_stats(void) {
 }
 
 // A name the game may open: a plain file name of the folder, never a path, so that nothing
-// read from a state or the game's data can reach files outside the game folder.
+// read from a state or the game's data can reach files outside the game folder; at most
+// HOST_FILE_NAME_MAX characters (what a state keeps of it).
 static int plain_file_name(const char* name) {
-    size_t length = strnlen(name, HOST_FILE_NAME_MAX + 1);
-    if (length == 0 || length > HOST_FILE_NAME_MAX) return 0;
-    if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) return 0;
-    for (size_t i = 0; i < length; ++i) {
-        unsigned char c = (unsigned char)name[i];
-        if (c < 0x20 || c == '\\' || c == '/' || c == ':') return 0;
-    }
-    return 1;
+    return strnlen(name, HOST_FILE_NAME_MAX + 1) <= HOST_FILE_NAME_MAX && file_name_is_plain(name);
 }
 
 // Opens a file of a folder for reading. While another process or thread holds it (sharing

@@ -5,10 +5,11 @@
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/state.h"
-#include "shell/app.h"
 #include "shell/cfg.h"
 #include "shell/disc.h"
+#include "shell/file.h"
 #include "shell/log.h"
+#include "shell/run_words.h"
 #include "sound/snd.h"
 #include <windows.h>
 #include <stdio.h>
@@ -89,10 +90,18 @@ static int make_folder(const char* path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// folder\name[suffix] into out; 0 when it does not fit.
+// folder\name[suffix] into out; 0 (logged) when name is not a plain file name, so that no save
+// reaches a file outside the save folder, or when the path does not fit.
 static int save_path(char* out, const char* name, const char* suffix) {
+    if (!file_name_is_plain(name)) {
+        log_line("save: \"%.*s\" is not a plain file name: no save of that name", int(FILE_NAME_MAX), name);
+        return 0;
+    }
     int n = snprintf(out, HOST_SAVE_PATH, "%s\\%s%s", g_save_folder, name, suffix);
-    return n >= 0 && n < (int)HOST_SAVE_PATH;
+    if (n >= 0 && n < (int)HOST_SAVE_PATH) return 1;
+    log_line("save: %s\\%s%s: the path is longer than %u characters", g_save_folder, name, suffix,
+             HOST_SAVE_PATH - 1);
+    return 0;
 }
 
 int host_set_save_folder(const char* path) {
@@ -147,32 +156,9 @@ int host_save_keep_old(const char* name) {
 
 int host_save_write(const char* name, const void* bytes, uint32_t size) {
     char path[HOST_SAVE_PATH], fresh[HOST_SAVE_PATH];
-    if (!save_path(path, name, "") || !save_path(fresh, name, ".new")) {
-        log_line("save: cannot write %s\\%s (the path is too long)", g_save_folder, name);
-        return 0;
-    }
+    if (!save_path(path, name, "") || !save_path(fresh, name, ".new")) return 0; // its .new must fit too
     make_folder(g_save_folder);
-    HANDLE file =
-        CreateFileA(fresh, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        log_line("save: cannot write %s", fresh);
-        return 0;
-    }
-    int ok = 1;
-    uint32_t done = 0;
-    while (ok && done < size) {
-        DWORD wrote = 0;
-        ok = WriteFile(file, static_cast<const uint8_t*>(bytes) + done, size - done, &wrote, nullptr) &&
-             wrote > 0;
-        done += wrote;
-    }
-    if (!CloseHandle(file)) ok = 0;
-    if (ok) ok = MoveFileExA(fresh, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    if (!ok) {
-        log_line("save: cannot write %s", path);
-        DeleteFileA(fresh);
-        return 0;
-    }
+    if (!file_write_whole(path, bytes, size)) return 0;
     log_line("save: wrote %s (%u bytes)", path, size);
     return 1;
 }

@@ -30,6 +30,7 @@
 #include "shell/online_glue.h"
 #include "shell/pacing.h"
 #include "shell/port_buttons.h"
+#include "shell/run_words.h"
 #include "shell/window.h"
 #include "sound/snd.h"
 #include "textures/tex.h"
@@ -37,7 +38,6 @@
 #include "ui/hud.h"
 #include "ui/ui_letters.h"
 
-ReplayWatch replay_watch = {};
 LoopState app_loop = {};
 LoopMemory loop_memory = {};
 

@@ -127,3 +127,7 @@ void app_set_game_language(int english);
 void app_show_menu_layer(void);
 // A panel transition of kind 6 with fewer than two steps left runs.
 int app_panels_closing(void);
+// The dated copy of the quick save at path, made durably beside it (file_copy):
+// "<folder>\YYYY-MM-DD hh.mm.ss.state" for time (local), replacing one of the same second.
+// 1 when it was made; a copy that cannot be made says why in the log.
+int app_keep_dated_copy(const char* path, const SYSTEMTIME& time);

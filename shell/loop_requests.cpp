@@ -14,8 +14,8 @@
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/state.h"
-#include "shell/app.h"
 #include "shell/cfg.h"
+#include "shell/file.h"
 #include "shell/log.h"
 #include "shell/online_glue.h"
 #include "shell/port_buttons.h"
@@ -45,27 +45,16 @@ void app_step_drop_online_requests(LoopPass&) {
     app_window.load_slot_request = 0;
 }
 
-// The dated copy of a quick save: "<states>\YYYY-MM-DD hh.mm.ss.state", replacing one of the
-// same second.
-static void keep_dated_copy(const char* path) {
+int app_keep_dated_copy(const char* path, const SYSTEMTIME& t) {
     char folder[SLOT_PATH_SIZE];
     snprintf(folder, sizeof folder, "%s", path);
     char* cut = strrchr(folder, '\\');
-    if (!cut) return;
+    if (!cut) return 0;
     *cut = 0;
-    SYSTEMTIME t;
-    GetLocalTime(&t);
     char copy[SLOT_PATH_SIZE + 32];
     snprintf(copy, sizeof copy, "%s\\%04d-%02d-%02d %02d.%02d.%02d.state", folder, t.wYear, t.wMonth, t.wDay,
              t.wHour, t.wMinute, t.wSecond);
-    // Made beside it and moved over, so that a copy that fails half-way replaces nothing.
-    char fresh[sizeof copy + 4];
-    snprintf(fresh, sizeof fresh, "%s.new", copy);
-    if (!CopyFileA(path, fresh, FALSE) ||
-        !MoveFileExA(fresh, copy, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        log_line("state: the dated copy could not be made (error %lu)", GetLastError());
-        DeleteFileA(fresh);
-    }
+    return file_copy(path, copy);
 }
 
 static void save_slot(int slot) {
@@ -80,7 +69,9 @@ static void save_slot(int slot) {
     menu_note_slot_saved(slot);
     if (slot == 0) {
         hud_show_banner("state saved");
-        keep_dated_copy(path);
+        SYSTEMTIME now;
+        GetLocalTime(&now);
+        app_keep_dated_copy(path, now);
     } else {
         char banner[32];
         snprintf(banner, sizeof banner, "slot %d saved", slot);

@@ -6,6 +6,7 @@
 #include "sound/snd_internal.h"
 
 #include "shell/log.h"
+#include "shell/bytes.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -23,7 +24,7 @@ enum : uint32_t {
 
 int snd_bank_is_dtpk(const uint8_t* image, uint64_t bytes, uint32_t* length) {
     if (!image || bytes < SND_BANK_MIN || memcmp(image, "DTPK", 4) != 0) return 0;
-    uint64_t total = snd_read_u32(image + DTPK_TOTAL_SIZE);
+    uint64_t total = bytes_le32(image + DTPK_TOTAL_SIZE);
     uint64_t used = total < bytes ? total : bytes;
     // A total size word below the header's own size leaves no bank to read.
     if (used < SND_BANK_MIN) return 0;
@@ -35,10 +36,10 @@ int snd_bank_is_dtpk(const uint8_t* image, uint64_t bytes, uint32_t* length) {
 static void snd_parse_samples(SoundBank* bank) {
     const uint8_t* image = bank->image;
     uint64_t length = bank->length;
-    uint64_t d = snd_read_u32(image + DTPK_SAMPLE_TABLE);
+    uint64_t d = bytes_le32(image + DTPK_SAMPLE_TABLE);
     uint64_t count = 0;
     if (d != 0 && d + 4 <= length) {
-        count = (uint64_t)snd_read_u32(image + d) + 1;
+        count = (uint64_t)bytes_le32(image + d) + 1;
         if (d + 4 + DTPK_SAMPLE_RECORD * count > length) count = 0;
     }
     bank->samples = (SoundSample*)calloc(count ? count : 1, sizeof(SoundSample));
@@ -49,19 +50,19 @@ static void snd_parse_samples(SoundBank* bank) {
     bank->sample_count = (int32_t)count;
     for (uint64_t i = 0; i < count; i++) {
         const uint8_t* record = image + d + 4 + DTPK_SAMPLE_RECORD * i;
-        uint32_t word = snd_read_u32(record);
+        uint32_t word = bytes_le32(record);
         uint64_t offset = word & 0x7FFFFF;
         if (offset >= length) continue;
         SoundSample& s = bank->samples[i];
-        uint64_t bytes = snd_read_u32(record + 12);
+        uint64_t bytes = bytes_le32(record + 12);
         if (bytes > length - offset) bytes = length - offset;
         s.offset = (int32_t)offset;
         s.bytes = (int32_t)bytes;
         s.format = (int32_t)((word >> 23) & 3);
         uint64_t samples = s.format >= 2 ? 2 * bytes : s.format == SND_FORMAT_PCM8 ? bytes : bytes / 2;
         s.length = (int32_t)samples;
-        s.loop_start = snd_read_u16(record + 4);
-        s.loop_end = snd_read_u16(record + 6);
+        s.loop_start = bytes_le16(record + 4);
+        s.loop_end = bytes_le16(record + 6);
         if (s.length < s.loop_end || s.loop_start >= s.loop_end) s.loop_end = s.length;
     }
 }
@@ -71,10 +72,10 @@ static void snd_parse_sequences(SoundBank* bank) {
     uint64_t length = bank->length;
     uint64_t s = bank->sequence_list;
     if (s == 0 || s + 4 > length) return;
-    uint64_t count = (uint64_t)snd_read_u32(image + s) + 1;
+    uint64_t count = (uint64_t)bytes_le32(image + s) + 1;
     for (uint64_t i = 0; i < count && s + 4 * i + 8 <= length; i++) {
         const uint8_t* record = image + s + 4 + 4 * i;
-        uint32_t offset = snd_read_u16(record);
+        uint32_t offset = bytes_le16(record);
         uint8_t group = record[2];
         int table = record[3] == DTPK_SEQUENCE_KIND_TABLE10 ? 1 : 0;
         snd_module.tables[table][group] = SoundTableEntry{bank, (uint32_t)(s + offset)};
@@ -91,12 +92,12 @@ int snd_parse_bank(SoundBank* slot, const uint8_t* image, uint32_t length, int p
     *slot = SoundBank{};
     slot->image = copy;
     slot->length = length;
-    slot->bank_id = snd_read_u32(copy + DTPK_BANK_ID);
-    slot->sequence_list = snd_read_u32(copy + DTPK_SEQUENCE_LIST);
-    slot->first_tone = (uint64_t)snd_read_u32(copy + DTPK_TONE_BLOCK) + DTPK_FIRST_TONE_AFTER_BLOCK;
+    slot->bank_id = bytes_le32(copy + DTPK_BANK_ID);
+    slot->sequence_list = bytes_le32(copy + DTPK_SEQUENCE_LIST);
+    slot->first_tone = (uint64_t)bytes_le32(copy + DTPK_TONE_BLOCK) + DTPK_FIRST_TONE_AFTER_BLOCK;
     slot->port = port;
     // Tone records run up to the sample table and never past the image.
-    uint64_t d = snd_read_u32(copy + DTPK_SAMPLE_TABLE);
+    uint64_t d = bytes_le32(copy + DTPK_SAMPLE_TABLE);
     uint64_t tones_end = d < length ? d : length;
     slot->tone_count =
         tones_end > slot->first_tone ? (uint32_t)((tones_end - slot->first_tone) / SND_TONE_BYTES) : 0;
@@ -229,7 +230,7 @@ int snd_decode_sample(SoundBank* bank, SoundSample* sample) {
     switch (sample->format) {
     case SND_FORMAT_PCM16:
         for (int32_t i = 0; i < sample->length; i++)
-            data[i] = (int16_t)snd_read_u16(in + 2 * i);
+            data[i] = (int16_t)bytes_le16(in + 2 * i);
         break;
     case SND_FORMAT_PCM8:
         for (int32_t i = 0; i < sample->length; i++)

@@ -197,14 +197,6 @@ inline void snd_store_float(float* p, float v) {
     __atomic_store(p, &v, __ATOMIC_RELAXED);
 }
 
-// Little-endian reads of a bank image; the caller has checked the bounds.
-inline uint32_t snd_read_u32(const uint8_t* p) {
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
-inline uint16_t snd_read_u16(const uint8_t* p) {
-    return (uint16_t)(p[0] | p[1] << 8);
-}
-
 // Module (snd_module.cpp). Under the lock.
 void snd_sequence_step(SoundSequence* slot);
 void snd_mix_sounds(int32_t* sums, uint32_t frames);

@@ -4,6 +4,7 @@
 #include "sound/snd_internal.h"
 
 #include "shell/log.h"
+#include "shell/bytes.h"
 
 #include <string.h>
 
@@ -89,9 +90,9 @@ static uint32_t snd_start_sequence(int table, uint32_t group, uint32_t number) {
     uint64_t length = bank->length;
     uint64_t e = entry.offset;
     if (length < e + 4) return 0;
-    uint64_t count_less_one = snd_read_u32(image + e);
+    uint64_t count_less_one = bytes_le32(image + e);
     if (number > count_less_one || length < e + 8 + 4 * (uint64_t)number) return 0;
-    uint64_t start = (uint64_t)snd_read_u32(image + e + 4 + 4 * (uint64_t)number) + bank->sequence_list;
+    uint64_t start = (uint64_t)bytes_le32(image + e + 4 + 4 * (uint64_t)number) + bank->sequence_list;
     if (start <= bank->sequence_list || start >= length || image[start] != EVENT_SEQUENCE_START) return 0;
 
     SoundSequence* slot = &m.sequences[SND_SEQUENCES - 1];

@@ -4,6 +4,8 @@
 // ADX prediction, following the file's loop points. One track plays at a time.
 #include "sound/snd_internal.h"
 
+#include "shell/bytes.h"
+#include "shell/file.h"
 #include "shell/log.h"
 
 #include <errno.h>
@@ -35,29 +37,17 @@ static void snd_copy_name(char* to, const char* from) {
     if (from) strncpy(to, from, SND_NAME_MAX);
 }
 
-static uint32_t snd_be32(const uint8_t* p) {
-    return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | (uint32_t)p[3];
-}
-static uint32_t snd_be16(const uint8_t* p) {
-    return (uint32_t)p[0] << 8 | p[1];
-}
-
 void snd_music_reset(void) {
     SoundMusic& mu = snd_module.music;
     snd_store_word(&mu.loop_allowed, 1);
     snd_store_float(&mu.gain, 1.0f);
 }
 
-// A name from the game's tables, a state or a menu must name a file of the music folder and
-// nothing else.
-static int snd_music_name_ok(const char* name) {
-    if (!name[0] || strcmp(name, ".") == 0 || strcmp(name, "..") == 0) return 0;
-    return strpbrk(name, "\\/:") == nullptr;
-}
-
 uint8_t* snd_music_read_file(const char* name, uint64_t* length) {
     *length = 0;
-    if (!snd_music_name_ok(name)) {
+    // A name from the game's tables, a state or a menu must name a file of the music folder and
+    // nothing else.
+    if (!file_name_is_plain(name)) {
         log_line("music: %s is not a file name of the music folder", name);
         return nullptr;
     }
@@ -170,32 +160,32 @@ void snd_music_open_adx(const char* name, uint8_t* image, uint64_t length, doubl
     mu.length = 0;
     mu.playing = 0;
     mu.ended = 0;
-    uint32_t rate = image && length > ADX_HEADER_MIN ? snd_be32(image + 8) : 0;
-    if (!image || length <= ADX_HEADER_MIN || snd_be16(image) != 0x8000 || image[4] != 3 ||
+    uint32_t rate = image && length > ADX_HEADER_MIN ? bytes_be32(image + 8) : 0;
+    if (!image || length <= ADX_HEADER_MIN || bytes_be16(image) != 0x8000 || image[4] != 3 ||
         image[5] != ADX_FRAME_BYTES || image[6] != 4 || (image[7] != 1 && image[7] != 2) ||
         rate < ADX_RATE_MIN || rate > ADX_RATE_MAX) {
         free(image);
         log_line("music: cannot play %s", name);
         return;
     }
-    uint32_t header = snd_be16(image + 2);
+    uint32_t header = bytes_be16(image + 2);
     mu.image = image;
     mu.length = length;
     mu.data_offset = (uint64_t)header + 4;
     mu.frame_size = image[5];
     mu.channels = image[7];
     mu.rate = rate;
-    mu.total_samples = snd_be32(image + 12);
-    uint32_t cutoff = snd_be16(image + 16);
+    mu.total_samples = bytes_be32(image + 12);
+    uint32_t cutoff = bytes_be16(image + 16);
     const double pi = 3.14159265358979323846;
     double a = sqrt(2.0) - cos(2.0 * pi * cutoff / rate);
     double b = sqrt(2.0) - 1.0;
     double c = (a - sqrt((a + b) * (a - b))) / b;
     mu.coefficient1 = (int32_t)floor(c * 8192.0);
     mu.coefficient2 = (int32_t)floor(c * c * -4096.0);
-    mu.loops = image[18] == 3 && header + 4 >= 44 && snd_be32(image + 24) != 0;
-    mu.loop_start = mu.loops ? snd_be32(image + 28) : 0;
-    mu.loop_end = mu.loops ? snd_be32(image + 36) : mu.total_samples;
+    mu.loops = image[18] == 3 && header + 4 >= 44 && bytes_be32(image + 24) != 0;
+    mu.loop_start = mu.loops ? bytes_be32(image + 28) : 0;
+    mu.loop_end = mu.loops ? bytes_be32(image + 36) : mu.total_samples;
     mu.position_in_frame = ADX_SAMPLES_PER_FRAME;
     mu.frame_index = 0;
     mu.phase = 0.0;

@@ -3,6 +3,7 @@
 // adds the music, applies the player's volumes and the mono switch, and clamps. Also the
 // frame loop's controls that stop, hold or freeze the game's sounds.
 #include "sound/snd_internal.h"
+#include "shell/bytes.h"
 
 #include <emmintrin.h>
 #include <math.h>
@@ -37,7 +38,7 @@ static uint32_t snd_level_product(uint32_t x, uint32_t factor) {
 float snd_level_gain(const SoundBank* bank, int a, int b, int c, int d) {
     uint32_t ua = (uint32_t)a & 0x7F, ub = (uint32_t)b & 0x7F;
     uint64_t length = bank->length;
-    uint64_t table = length >= 44 ? snd_read_u32(bank->image + 40) : length;
+    uint64_t table = length >= 44 ? bytes_le32(bank->image + 40) : length;
     // The table is indexed by the product of the first two levels: every read stays inside the
     // bank, and a bank without room for it uses the plain square law.
     uint64_t at = table + 4 + (uint64_t)ua * ub;

@@ -1,6 +1,7 @@
 // The port's own short sounds in RIFF WAVE form (the online pages' sound pack): decoded once
 // per distinct image to a 16-bit mono sample and played as kept voices.
 #include "sound/snd_internal.h"
+#include "shell/bytes.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -15,7 +16,7 @@ int snd_parse_wav(const uint8_t* image, uint64_t bytes, SoundSample* sample, int
     uint64_t data_bytes = 0;
     for (uint64_t at = 12; at + 8 <= bytes;) {
         const uint8_t* chunk = image + at;
-        uint64_t size = snd_read_u32(chunk + 4);
+        uint64_t size = bytes_le32(chunk + 4);
         int fits = at + 8 + size <= bytes;
         if (!format && memcmp(chunk, "fmt ", 4) == 0 && size >= 16 && fits) format = chunk + 8;
         if (!data && memcmp(chunk, "data", 4) == 0) {
@@ -25,8 +26,8 @@ int snd_parse_wav(const uint8_t* image, uint64_t bytes, SoundSample* sample, int
         at += 8 + size + (size & 1);
     }
     if (!format || !data) return 0;
-    uint32_t tag = snd_read_u16(format), channels = snd_read_u16(format + 2);
-    uint32_t hz = snd_read_u32(format + 4), bits = snd_read_u16(format + 14);
+    uint32_t tag = bytes_le16(format), channels = bytes_le16(format + 2);
+    uint32_t hz = bytes_le32(format + 4), bits = bytes_le16(format + 14);
     if (tag != 1 || (channels != 1 && channels != 2) || (bits != 8 && bits != 16) || hz < 4000 ||
         hz > 192000) {
         return 0;
@@ -40,7 +41,7 @@ int snd_parse_wav(const uint8_t* image, uint64_t bytes, SoundSample* sample, int
         const uint8_t* p = data + f * frame_bytes;
         int32_t sum = 0;
         for (uint32_t c = 0; c < channels; c++) {
-            sum += bits == 16 ? (int16_t)snd_read_u16(p + 2 * c) : (int32_t)p[c] * 256 - 0x8000;
+            sum += bits == 16 ? (int16_t)bytes_le16(p + 2 * c) : (int32_t)p[c] * 256 - 0x8000;
         }
         out[f] = (int16_t)(sum / (int32_t)channels);
     }

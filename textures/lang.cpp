@@ -2,9 +2,10 @@
 // files and their English twins, the texture writes they translate, and the English message
 // files built in memory in the layout the game reads. Main thread.
 #include "textures/lang.h"
-#include "shell/app.h"
 #include "shell/disc.h"
 #include "shell/log.h"
+#include "shell/bytes.h"
+#include "shell/run_words.h"
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -73,10 +74,6 @@ LangState g_lang;
 
 // ---------------------------------------------------------------- files and unpacking
 
-uint32_t read_u32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 // A whole file of at most LANG_FILE_MAX bytes into a new buffer, or null.
 uint8_t* read_file(const char* folder, const char* name, uint32_t* out_size) {
     *out_size = 0;
@@ -115,7 +112,7 @@ uint32_t texture_end(const uint8_t* list, uint32_t entries, uint32_t start, uint
     uint32_t end = length;
     for (uint32_t k = 0; k < entries; ++k) {
         uint32_t place;
-        if (!texture_place(read_u32(list + 16 * k + 8), &place)) continue;
+        if (!texture_place(bytes_le32(list + 16 * k + 8), &place)) continue;
         if (place > start && place < length && place < end) end = place;
     }
     return end;
@@ -126,13 +123,14 @@ uint32_t texture_end(const uint8_t* list, uint32_t entries, uint32_t start, uint
 int take_pair(const uint8_t* model, uint32_t model_size, int32_t texture, const uint16_t* japanese,
               uint32_t japanese_length, const uint16_t* english, uint32_t english_length) {
     if (model_size <= 19 || texture < 0) return 0;
-    const uint32_t base = read_u32(model) & ~0xFFu, list = read_u32(model + 8), end = read_u32(model + 16);
+    const uint32_t base = bytes_le32(model) & ~0xFFu, list = bytes_le32(model + 8),
+                   end = bytes_le32(model + 16);
     if (list < base || end < base || end - base > model_size) return 0;
     if (uint64_t(end) < uint64_t(list) + 16 * uint64_t(texture) + 16) return 0;
     const uint8_t* entries = model + (list - base);
     const uint32_t entry_count = (end - list) / 16;
     uint32_t start;
-    if (!texture_place(read_u32(entries + 16 * uint32_t(texture) + 8), &start)) return 0;
+    if (!texture_place(bytes_le32(entries + 16 * uint32_t(texture) + 8), &start)) return 0;
     const uint32_t japanese_end = texture_end(entries, entry_count, start, japanese_length);
     if (!(start < japanese_end && japanese_end <= japanese_length)) return 0;
     const uint32_t english_end = texture_end(entries, entry_count, start, english_length);

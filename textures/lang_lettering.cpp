@@ -4,8 +4,8 @@
 // keeps them by request and picture scale. Main thread.
 #include "textures/lang_lettering.h"
 #include "draw/renderer.h"
-#include "shell/app.h"
 #include "shell/log.h"
+#include "shell/run_words.h"
 #include "textures/tex.h"
 #include "ui/ui_fonts.h"
 #include "ui/ui_letters.h"

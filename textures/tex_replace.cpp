@@ -1,7 +1,9 @@
 // The replacement picture set: names file, picture pack, PNG folder, the table, file reading
 // and WIC decoding.
 #include "textures/tex_replace.h"
+#include "shell/bytes.h"
 #include "shell/log.h"
+#include "shell/pak_directory.h"
 #include <windows.h>
 #include <objbase.h>
 #include <wincodec.h>
@@ -18,16 +20,41 @@ struct NameLine {
     char name[TEX_SOURCE_NAME_MAX];
 };
 
-enum : int32_t { GROWTH = 256 };
+enum : int32_t { FIRST_CAPACITY = 256 };
+
+// Room for one more record in an array of count records that holds capacity (0 when none is
+// allocated yet): the array doubles, up to TEX_REPLACEMENT_KEYS_MAX records. 0 when it is full
+// or cannot grow.
+template <typename T> int make_room(T** array, int32_t count, int32_t* capacity) {
+    if (count < *capacity) return 1;
+    if (count >= int32_t(TEX_REPLACEMENT_KEYS_MAX)) return 0;
+    int32_t grown = *capacity ? 2 * *capacity : FIRST_CAPACITY;
+    if (grown > int32_t(TEX_REPLACEMENT_KEYS_MAX)) grown = int32_t(TEX_REPLACEMENT_KEYS_MAX);
+    T* bigger = static_cast<T*>(realloc(*array, sizeof(T) * size_t(grown)));
+    if (!bigger) return 0;
+    *array = bigger;
+    *capacity = grown;
+    return 1;
+}
+
+// One line the first time a list reaches TEX_REPLACEMENT_KEYS_MAX.
+void note_full(int* noted, const char* what) {
+    if (*noted) return;
+    *noted = 1;
+    log_line("textures: %s holds the most it may (%u keys): the rest is left out", what,
+             unsigned(TEX_REPLACEMENT_KEYS_MAX));
+}
 
 // The name list, sorted by key after reading, and an index of it sorted by name (without
 // regard to case; lines of one name stay in key order).
 NameLine* g_names;
-int32_t g_name_count;
+int32_t g_name_count, g_name_capacity;
 int32_t* g_names_by_name;
+int g_names_full;
 
 ReplacementPicture* g_table;
-int32_t g_count;
+int32_t g_count, g_capacity;
+int g_table_full;
 char g_folder[TEX_PATH_MAX];
 
 struct OpenPak {
@@ -41,10 +68,6 @@ struct OpenPak {
 OpenPak g_pak;
 
 IWICImagingFactory* g_main_factory;
-
-uint32_t read_u32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 void free_pak_entries(TexPakEntry* entries, int32_t count) {
     for (int32_t i = 0; i < count; ++i)
@@ -63,11 +86,9 @@ void read_names(const char* names_file) {
     while (fgets(line, sizeof line, file)) {
         const char* tab = strchr(line, '\t');
         if (!tab) continue;
-        if (g_name_count % GROWTH == 0) {
-            NameLine* grown =
-                static_cast<NameLine*>(realloc(g_names, sizeof(NameLine) * (g_name_count + GROWTH)));
-            if (!grown) break;
-            g_names = grown;
+        if (!make_room(&g_names, g_name_count, &g_name_capacity)) {
+            if (g_name_count >= int32_t(TEX_REPLACEMENT_KEYS_MAX)) note_full(&g_names_full, "the name list");
+            break;
         }
         NameLine& n = g_names[g_name_count++];
         n.key = strtoull(line, nullptr, 16);
@@ -172,72 +193,63 @@ const TexPakEntry* tex_pak_entry(int32_t index) {
 
 int tex_pak_open(const char* path) {
     HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return 0;
-    uint8_t header[16];
+    if (file == INVALID_HANDLE_VALUE) return 0; // no pack: the folder is used, without a line
+    uint8_t header[PAK_HEADER_SIZE];
     DWORD got = 0;
     LARGE_INTEGER length = {};
+    PakDirectory directory;
     uint8_t* index = nullptr;
     TexPakEntry* entries = nullptr;
-    uint32_t count = 0, index_size = 0, read = 0, kept = 0;
-    bool ok = GetFileSizeEx(file, &length) && ReadFile(file, header, sizeof header, &got, nullptr) &&
-              got == sizeof header && memcmp(header, "ZEZ3", 4) == 0;
-    if (ok) {
-        count = read_u32(header + 4);
-        index_size = read_u32(header + 8);
-        ok = count >= 1 && count <= TEX_PAK_MAX_ENTRIES && index_size <= TEX_PAK_MAX_INDEX;
+    int32_t kept = 0;
+    const char* refusal = nullptr;
+    if (!GetFileSizeEx(file, &length) || !ReadFile(file, header, sizeof header, &got, nullptr)) {
+        refusal = "it could not be read";
+    } else if (!pak_directory_open(&directory, header,
+                                   got == sizeof header ? uint64_t(length.QuadPart) : 0)) {
+        refusal = directory.refusal;
+    } else {
+        index = static_cast<uint8_t*>(malloc(directory.size ? directory.size : 1));
+        entries = static_cast<TexPakEntry*>(calloc(directory.count, sizeof(TexPakEntry)));
+        if (!index || !entries)
+            refusal = "no memory for its directory";
+        else if (!ReadFile(file, index, directory.size, &got, nullptr) || got != directory.size)
+            refusal = "its directory could not be read";
     }
-    if (ok) {
-        index = static_cast<uint8_t*>(malloc(index_size ? index_size : 1));
-        entries = static_cast<TexPakEntry*>(calloc(count, sizeof(TexPakEntry)));
-        ok = index && entries && ReadFile(file, index, index_size, &got, nullptr) && got == index_size;
-    }
-    const uint64_t file_length = uint64_t(length.QuadPart);
-    size_t at = 0;
-    while (ok && read < count && index_size - at >= 13) {
-        uint64_t offset = uint64_t(read_u32(index + at)) | uint64_t(read_u32(index + at + 4)) << 32;
-        const uint32_t size = read_u32(index + at + 8);
-        const uint32_t n = index[at + 12];
-        at += 13;
-        if (n > TEX_PAK_NAME_MAX || index_size - at < n + 2) {
-            ok = false;
-            break;
-        }
-        const char* name = reinterpret_cast<const char*>(index + at);
-        at += n;
-        const uint32_t keys = uint32_t(index[at]) | uint32_t(index[at + 1]) << 8;
-        at += 2;
-        if (index_size - at < 8ull * keys) {
-            ok = false;
-            break;
-        }
-        ++read;
-        // An entry whose bytes lie outside the file, or too large to read, is left out.
-        if (offset > file_length || size > file_length - offset || size > TEX_FILE_MAX_BYTES) {
-            log_line("textures: the pack %s's entry %.*s lies outside the file or is too large (left out)",
-                     path, int(n), name);
-            at += 8ull * keys;
-            continue;
-        }
-        TexPakEntry& e = entries[kept];
-        memcpy(e.name, name, n);
-        e.name[n] = 0;
-        e.offset = offset;
-        e.size = size;
-        e.key_count = keys;
-        if (keys) {
-            e.keys = static_cast<uint64_t*>(malloc(8ull * keys));
-            if (!e.keys) {
-                ok = false;
-                break;
+    if (!refusal) {
+        pak_directory_walk(&directory, index);
+        PakDirectoryEntry e;
+        int step;
+        while ((step = pak_directory_next(&directory, &e)) == 1) {
+            // An entry too large to read is left out; the pack itself is sound.
+            if (e.size > TEX_FILE_MAX_BYTES) {
+                log_line("textures: the pack %s's entry %.*s is too large to read (left out)", path,
+                         int(e.name_length), e.name);
+                continue;
             }
-            memcpy(e.keys, index + at, 8ull * keys);
+            TexPakEntry& t = entries[kept];
+            memcpy(t.name, e.name, e.name_length);
+            t.name[e.name_length] = 0;
+            t.offset = e.offset;
+            t.size = e.size;
+            t.key_count = e.key_count;
+            if (e.key_count) {
+                t.keys = static_cast<uint64_t*>(malloc(8ull * e.key_count));
+                if (!t.keys) {
+                    refusal = "no memory for its keys";
+                    break;
+                }
+                for (uint32_t k = 0; k < e.key_count; ++k)
+                    t.keys[k] = bytes_le64(e.keys + 8 * k);
+            }
+            ++kept;
         }
-        ++kept;
-        at += 8ull * keys;
+        if (!refusal && step < 0) refusal = directory.refusal;
+        if (!refusal && kept == 0) refusal = "none of its entries can be read";
     }
     free(index);
-    if (!ok || read != count || kept == 0) {
-        free_pak_entries(entries, int32_t(kept));
+    if (refusal) {
+        log_line("textures: the pack %s is refused (%s): it is treated as absent", path, refusal);
+        free_pak_entries(entries, kept);
         CloseHandle(file);
         return 0;
     }
@@ -249,7 +261,7 @@ int tex_pak_open(const char* path) {
     }
     g_pak.file = file;
     g_pak.entries = entries;
-    g_pak.count = int32_t(kept);
+    g_pak.count = kept;
     copy_cut(g_pak.path, sizeof g_pak.path, path);
     return 1;
 }
@@ -280,11 +292,9 @@ void tex_add_replacement(TextureKey key, const char* path, const char* source_na
         if (lines++ < 10) log_line("textures: %s: its path is too long (left out)", source_name);
         return;
     }
-    if (g_count % GROWTH == 0) {
-        ReplacementPicture* grown = static_cast<ReplacementPicture*>(
-            realloc(g_table, sizeof(ReplacementPicture) * (g_count + GROWTH)));
-        if (!grown) return;
-        g_table = grown;
+    if (!make_room(&g_table, g_count, &g_capacity)) {
+        if (g_count >= int32_t(TEX_REPLACEMENT_KEYS_MAX)) note_full(&g_table_full, "the replacement table");
+        return;
     }
     ReplacementPicture& e = g_table[g_count++];
     memset(&e, 0, sizeof e);
@@ -322,7 +332,7 @@ void tex_load_replacements(const char* base, const char* names_file) {
     if (tex_pak_open(pack)) {
         for (int32_t i = 0; i < g_pak.count; ++i) {
             const TexPakEntry& e = g_pak.entries[i];
-            char path[TEX_PATH_MAX + TEX_PAK_NAME_MAX + 4];
+            char path[TEX_PATH_MAX + size_t(PAK_NAME_MAX) + 4];
             snprintf(path, sizeof path, "%s%s%s", g_pak.path, "::", e.name);
             if (e.key_count == 0)
                 tex_add_by_name(e.name, path);
@@ -352,9 +362,28 @@ void tex_load_replacements(const char* base, const char* names_file) {
         } while (FindNextFileA(find, &found));
         FindClose(find);
     }
-    // Key order (unsigned), stable so that entries of one key keep the order they came in.
-    std::stable_sort(g_table, g_table + g_count,
-                     [](const ReplacementPicture& a, const ReplacementPicture& b) { return a.key < b.key; });
+    // Key order (unsigned), stable so that entries of one key keep the order they came in. The
+    // records are large: their numbers are sorted, and each record then moves once.
+    int32_t* order = static_cast<int32_t*>(malloc(sizeof(int32_t) * size_t(g_count ? g_count : 1)));
+    ReplacementPicture* sorted = static_cast<ReplacementPicture*>(
+        malloc(sizeof(ReplacementPicture) * size_t(g_capacity ? g_capacity : 1)));
+    if (order && sorted) {
+        for (int32_t i = 0; i < g_count; ++i)
+            order[i] = i;
+        std::stable_sort(order, order + g_count,
+                         [](int32_t a, int32_t b) { return g_table[a].key < g_table[b].key; });
+        for (int32_t i = 0; i < g_count; ++i)
+            memcpy(&sorted[i], &g_table[order[i]], sizeof *sorted);
+        free(g_table);
+        g_table = sorted;
+        sorted = nullptr;
+    } else {
+        std::stable_sort(
+            g_table, g_table + g_count,
+            [](const ReplacementPicture& a, const ReplacementPicture& b) { return a.key < b.key; });
+    }
+    free(sorted);
+    free(order);
     // Each entry's duplicate-of: the first entry in key order with the same path.
     if (g_count > 0) {
         int32_t* by_path = static_cast<int32_t*>(malloc(sizeof(int32_t) * g_count));
@@ -466,12 +495,14 @@ void tex_replacements_reset_for_tests(void) {
         free(g_table[i].kept_chain);
     free(g_table);
     g_table = nullptr;
-    g_count = 0;
+    g_count = g_capacity = 0;
+    g_table_full = 0;
     free(g_names);
     free(g_names_by_name);
     g_names = nullptr;
     g_names_by_name = nullptr;
-    g_name_count = 0;
+    g_name_count = g_name_capacity = 0;
+    g_names_full = 0;
     g_folder[0] = 0;
     if (g_pak.entries) free_pak_entries(g_pak.entries, g_pak.count);
     g_pak.entries = nullptr;

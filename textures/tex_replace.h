@@ -1,13 +1,14 @@
 #pragma once
-// The replacement picture set: the list of texture names, the picture pack ("ZEZ3", ui/pak.h
-// gives the layout) or the folder of PNG files, and the replacement table of entries sorted
-// by TextureKey in which every converted picture is looked up. Also the reading of a picture
-// file or pack entry and the decoding of PNG and JPEG bytes into 32-bit pictures (bytes R, G,
-// B, A, rows as the file holds them), which the HD pictures, named pictures and wallpapers use.
+// The replacement picture set: the list of texture names, the picture pack ("ZEZ3",
+// shell/pak_directory.h gives the layout) or the folder of PNG files, and the replacement table of entries
+// sorted by TextureKey in which every converted picture is looked up. Also the reading of a picture file or
+// pack entry and the decoding of PNG and JPEG bytes into 32-bit pictures (bytes R, G, B, A, rows as the file
+// holds them), which the HD pictures, named pictures and wallpapers use.
 //
 // The table is built once at start (tex_load_replacements, main thread, before any worker
 // starts) and never changes afterwards except for each entry's load state, picture reference
 // and kept chain. Pack reads from any thread go through the pack lock.
+#include "shell/pak_directory.h"
 #include "textures/tex.h"
 #include <stddef.h>
 #include <stdint.h>
@@ -16,11 +17,11 @@ struct IWICImagingFactory;
 struct HdPicture;
 
 enum : uint32_t {
-    TEX_PATH_MAX = 300,          // a path and its NUL
-    TEX_SOURCE_NAME_MAX = 40,    // a source name and its NUL
-    TEX_PAK_MAX_ENTRIES = 99999, // the picture pack's entry count: 1 to this
-    TEX_PAK_MAX_INDEX = 0x3FFFFFF,
-    TEX_PAK_NAME_MAX = 63,
+    TEX_PATH_MAX = 300,       // a path and its NUL
+    TEX_SOURCE_NAME_MAX = 40, // a source name and its NUL
+    // Keys the replacement table and the name list hold at most (a full pack of 99,999 entries
+    // with five keys each); the rest of a larger set is left out with a line.
+    TEX_REPLACEMENT_KEYS_MAX = 1u << 19,
     // The largest picture file or pack entry read: larger ones are refused, not allocated.
     TEX_FILE_MAX_BYTES = 0x10000000,
     TEX_PICTURE_MAX_SIDE = 8192, // decoded pictures are 1 to this wide and high
@@ -50,7 +51,7 @@ struct ReplacementPicture {
 
 // One entry of the open picture pack, in index order.
 struct TexPakEntry {
-    char name[TEX_PAK_NAME_MAX + 1];
+    char name[PAK_NAME_MAX + 1];
     uint64_t offset;
     uint32_t size;
     uint32_t key_count;
@@ -71,8 +72,9 @@ int32_t tex_replacement_find(TextureKey key);
 const char* tex_replacement_folder(void);
 const char* tex_pak_path(void);
 
-// The pack: 1 when path opened as a picture pack. Entries whose bytes would lie past the end
-// of the file, or which are larger than TEX_FILE_MAX_BYTES, are left out with a log line.
+// The pack: 1 when path opened as a picture pack, by the rules of every pack
+// (shell/pak_directory.h). A pack that is there but refused is logged with the reason; entries
+// larger than TEX_FILE_MAX_BYTES are left out with a log line.
 int tex_pak_open(const char* path);
 // The pack index of "<pack path>::<entry name>" (the name compared without regard to case),
 // -1 otherwise.

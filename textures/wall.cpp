@@ -4,6 +4,7 @@
 #include "textures/tex_replace.h"
 #include "draw/renderer.h"
 #include "shell/cfg.h"
+#include "shell/file.h"
 #include "shell/log.h"
 #include "ui/ui_list.h"
 #include "ui/ui_shapes.h"
@@ -91,17 +92,22 @@ static int written_by_earlier_version(IWICImagingFactory* factory, const wchar_t
     return recognised;
 }
 
-// Encodes the diamonds as a 24-bit PNG into path.
-static int encode_diamonds(IWICImagingFactory* factory, const wchar_t* path, const uint8_t* bgr) {
+// Encodes the diamonds as a 24-bit PNG: the file's bytes in a new buffer (malloc; the caller
+// frees it) and their count, or null.
+static uint8_t* encode_diamonds(IWICImagingFactory* factory, const uint8_t* bgr, size_t* size) {
+    IStream* memory = nullptr;
     IWICStream* stream = nullptr;
     IWICBitmapEncoder* encoder = nullptr;
     IWICBitmapFrameEncode* frame = nullptr;
     IPropertyBag2* options = nullptr;
     WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
     const UINT stride = WALL_DIAMONDS_WIDTH * 3;
-    const int ok =
-        SUCCEEDED(factory->CreateStream(&stream)) &&
-        SUCCEEDED(stream->InitializeFromFilename(path, GENERIC_WRITE)) &&
+    STATSTG stat = {};
+    const LARGE_INTEGER start = {};
+    uint8_t* bytes = nullptr;
+    ULONG got = 0;
+    if (SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, &memory)) &&
+        SUCCEEDED(factory->CreateStream(&stream)) && SUCCEEDED(stream->InitializeFromIStream(memory)) &&
         SUCCEEDED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder)) &&
         SUCCEEDED(encoder->Initialize(stream, WICBitmapEncoderNoCache)) &&
         SUCCEEDED(encoder->CreateNewFrame(&frame, &options)) && SUCCEEDED(frame->Initialize(options)) &&
@@ -109,17 +115,29 @@ static int encode_diamonds(IWICImagingFactory* factory, const wchar_t* path, con
         SUCCEEDED(frame->SetPixelFormat(&format)) && IsEqualGUID(format, GUID_WICPixelFormat24bppBGR) &&
         SUCCEEDED(frame->WritePixels(WALL_DIAMONDS_HEIGHT, stride, stride * WALL_DIAMONDS_HEIGHT,
                                      const_cast<BYTE*>(bgr))) &&
-        SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
+        SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit()) &&
+        SUCCEEDED(memory->Stat(&stat, STATFLAG_NONAME)) && stat.cbSize.QuadPart > 0 &&
+        stat.cbSize.QuadPart < 0x40000000 && SUCCEEDED(memory->Seek(start, STREAM_SEEK_SET, nullptr)) &&
+        (bytes = static_cast<uint8_t*>(malloc(size_t(stat.cbSize.QuadPart))))) {
+        if (SUCCEEDED(memory->Read(bytes, ULONG(stat.cbSize.QuadPart), &got)) &&
+            got == stat.cbSize.QuadPart) {
+            *size = got;
+        } else {
+            free(bytes);
+            bytes = nullptr;
+        }
+    }
     release(options);
     release(frame);
     release(encoder);
-    release(stream); // closes the file
-    return ok;
+    release(stream);
+    release(memory);
+    return bytes;
 }
 
 static DWORD WINAPI diamonds_writer(void* parameter) {
     const int mode = int(reinterpret_cast<intptr_t>(parameter));
-    wchar_t path[MAX_PATH + 8], fresh[MAX_PATH + 16];
+    wchar_t path[MAX_PATH + 8];
     char narrow[MAX_PATH + 8];
     const int fits =
         snprintf(narrow, sizeof narrow, "%s\\Wallpapers\\Diamonds.png", port_settings.program_folder);
@@ -127,7 +145,6 @@ static DWORD WINAPI diamonds_writer(void* parameter) {
     if (fits > 0 && size_t(fits) < sizeof narrow &&
         MultiByteToWideChar(CP_ACP, 0, narrow, -1, path, MAX_PATH + 8) && factory &&
         (mode == WALL_WRITE || written_by_earlier_version(factory, path))) {
-        swprintf(fresh, sizeof fresh / sizeof fresh[0], L"%ls.new", path);
         int written = 0;
         if (uint8_t* bgr =
                 static_cast<uint8_t*>(malloc(size_t(WALL_DIAMONDS_WIDTH) * WALL_DIAMONDS_HEIGHT * 3))) {
@@ -135,11 +152,12 @@ static DWORD WINAPI diamonds_writer(void* parameter) {
             for (int32_t y = 0; y < WALL_DIAMONDS_HEIGHT; ++y)
                 for (int32_t x = 0; x < WALL_DIAMONDS_WIDTH; ++x, p += 3)
                     wall_pattern_pixel(x, y, WALL_DIAMONDS_CELL, WALL_DIAMONDS_LINE, 1, p);
-            written = encode_diamonds(factory, fresh, bgr) &&
-                      MoveFileExW(fresh, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+            size_t size = 0;
+            uint8_t* png = encode_diamonds(factory, bgr, &size);
             free(bgr);
+            written = png && file_write_whole(narrow, png, size);
+            free(png);
         }
-        if (!written) DeleteFileW(fresh);
         log_line("wallpaper: %s, Diamonds.png %s",
                  mode == WALL_CHECK ? "an earlier version's diamonds made again"
                                     : "the Wallpapers folder made",
@@ -214,12 +232,6 @@ int32_t wall_list(char (*names)[WALL_NAME_MAX], int32_t capacity) {
 
 // ---------------------------------------------------------------- loading
 
-// Only a bare file name is read: no folder part, no drive, not "." or "..", so that the
-// setting can never reach a file outside the Wallpapers folder.
-static int bare_file_name(const char* name) {
-    return !strpbrk(name, "\\/:") && strcmp(name, ".") != 0 && strcmp(name, "..") != 0;
-}
-
 // Halves a picture of bytes R, G, B, A in place: each new pixel the rounded mean of its 2 x 2.
 static void halve(uint8_t* pixels, int32_t* width, int32_t* height) {
     const int32_t w = *width / 2, h = *height / 2, from = *width;
@@ -247,7 +259,9 @@ void wall_load(void) {
     const int n = snprintf(path, sizeof path, "%s\\Wallpapers\\%s", port_settings.program_folder, s.current);
     uint32_t decoded_w = 0, decoded_h = 0;
     uint8_t* pixels = nullptr;
-    if (bare_file_name(s.current) && n > 0 && size_t(n) < sizeof path)
+    // Only a plain file name is read, so that the setting can never reach a file outside the
+    // Wallpapers folder.
+    if (file_name_is_plain(s.current) && n > 0 && size_t(n) < sizeof path)
         pixels = reinterpret_cast<uint8_t*>(tex_decode_file(path, &decoded_w, &decoded_h));
     int32_t w = int32_t(decoded_w), h = int32_t(decoded_h);
     if (!pixels || w <= 0 || h <= 0) {

@@ -3,7 +3,6 @@
 #include "ui/ui_letters.h"
 #include "ui/ui_list.h"
 #include "shell/cfg.h"
-#include "shell/clock.h"
 #include "shell/log.h"
 
 namespace {
@@ -30,8 +29,7 @@ int ways_of(int page) {
 }
 
 double seconds_since(int64_t start) {
-    const int64_t f = app_counter_frequency();
-    return f > 0 ? double(app_counter() - start) / double(f) : 0.0;
+    return ui_letters_ms(ui_letters_clock() - start) / 1000.0;
 }
 
 // Moves to the next row, way, page and language: 0 when a round has just ended.
@@ -70,7 +68,7 @@ int ui_menu_letters_ahead(int width, int height) {
         w.round = 1;
         w.asked_at_round = ui_letters_requested();
         w.generation = ui_generation();
-        w.started = app_counter();
+        w.started = ui_letters_clock();
     }
     if (w.stopped) return 0;
     if (ui_generation() != w.generation) {
@@ -81,7 +79,7 @@ int ui_menu_letters_ahead(int width, int height) {
     if (ui_letters_waiting() > 0) return 1;
     const int japanese =
         w.language == 0 ? (port_settings.japanese ? 1 : 0) : (port_settings.japanese ? 0 : 1);
-    const int64_t before = app_counter();
+    const int64_t before = ui_letters_clock();
     w.hooks.draw(PAGES[w.page], w.way, w.row, japanese, width, height);
     const double ms = seconds_since(before) * 1000.0;
     if (ms > 20.0)

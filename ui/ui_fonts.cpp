@@ -1,7 +1,7 @@
 // The faces' GDI fonts, the fonts pack and the font-table readers that place its fonts.
 #include "ui/ui_fonts.h"
 #include "ui/pak.h"
-#include "setup/setup.h"
+#include "shell/cfg.h"
 #include "shell/log.h"
 #include <stdio.h>
 #include <stdlib.h>
@@ -35,12 +35,28 @@ int CALLBACK find_aachen(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM
     return 0;
 }
 
+// The path of the fonts pack beside the program (the settings' program folder, else the
+// running program's own folder): 1 when a file is there.
+int pack_beside_program(char* path, size_t size) {
+    char folder[sizeof port_settings.program_folder + MAX_PATH] = "";
+    if (port_settings.program_folder[0]) {
+        snprintf(folder, sizeof folder, "%s", port_settings.program_folder);
+    } else {
+        const DWORD n = GetModuleFileNameA(nullptr, folder, sizeof folder);
+        if (n == 0 || n >= sizeof folder) return 0;
+        char* slash = strrchr(folder, '\\');
+        if (slash) *slash = 0;
+    }
+    const int written = snprintf(path, size, "%s\\data\\ASSETS\\fonts.pak", folder);
+    return written > 0 && size_t(written) < size && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+}
+
 void choose_faces(void) {
     if (g_faces.chosen) return;
     g_faces.chosen = 1;
-    char path[1024];
+    char path[sizeof port_settings.program_folder + MAX_PATH + 32];
     int from_pack = 0;
-    if (setup_path_beside_program("data\\ASSETS\\fonts.pak", path, sizeof path))
+    if (pack_beside_program(path, sizeof path))
         from_pack = ui_fonts_pak_load(path, g_faces.menu, g_faces.second, g_faces.japanese);
     if (from_pack == 0)
         log_line("menus' lettering: no fonts in data\\ASSETS\\fonts.pak (Windows' fonts in their place)");

@@ -35,6 +35,15 @@ struct KerningSlot {
 };
 
 LetteringTable g_letterings;
+
+int64_t performance_counter(void) {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return now.QuadPart;
+}
+
+int64_t (*g_clock)(void) = performance_counter;
+int64_t g_clock_frequency; // 0: the performance counter's, asked for on first use
 AdvanceSlot g_advances[UI_CACHE_SLOTS];
 int g_advance_count;
 KerningSlot g_kernings[UI_CACHE_SLOTS];
@@ -446,6 +455,26 @@ void ui_fold_halfwidth(wchar_t* text, int count) {
         else if (c >= 0xFF01 && c <= 0xFF5E)
             c = wchar_t(c - 0xFF01 + 0x21);
     }
+}
+
+// ---- The clock.
+
+void ui_letters_set_clock(int64_t (*counter)(void), int64_t frequency) {
+    g_clock = counter ? counter : performance_counter;
+    g_clock_frequency = counter ? frequency : 0;
+}
+
+int64_t ui_letters_clock(void) {
+    return g_clock();
+}
+
+double ui_letters_ms(int64_t counts) {
+    if (g_clock_frequency <= 0) {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        g_clock_frequency = f.QuadPart > 0 ? f.QuadPart : 1;
+    }
+    return double(counts) * 1000.0 / double(g_clock_frequency);
 }
 
 // ---- The frame.

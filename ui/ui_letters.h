@@ -145,6 +145,14 @@ uint32_t ui_letters_requested(void);
 // (%d waiting)" and starts counting again.
 void ui_log_letters(const char* what);
 
+// The clock the letters' drawing is timed by (and the menu's walk ahead): a counter and its
+// counts a second; null puts the performance counter back. For tests, which move time
+// themselves; set it before letters are drawn.
+void ui_letters_set_clock(int64_t (*counter)(void), int64_t frequency);
+// The clock's reading, and milliseconds from a difference of readings.
+int64_t ui_letters_clock(void);
+double ui_letters_ms(int64_t counts);
+
 // Empties the letterings, the caches and the sheet's letters (for tests).
 void ui_letters_reset_for_tests(void);
 

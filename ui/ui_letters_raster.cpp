@@ -5,7 +5,6 @@
 #include "ui/ui_letters.h"
 #include "ui/ui_list.h"
 #include "ui/ui_sheet.h"
-#include "shell/clock.h"
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
@@ -177,8 +176,7 @@ void count_drawn(UiGlyph* g, int64_t started) {
     GlyphSheet& s = ui_glyph_sheet;
     g->state = UI_GLYPH_DRAWN;
     s.letters_drawn++;
-    const int64_t f = app_counter_frequency();
-    const double ms = f > 0 ? double(app_counter() - started) * 1000.0 / double(f) : 0.0;
+    const double ms = ui_letters_ms(ui_letters_clock() - started);
     s.report_drawn++;
     s.report_ms += ms;
     s.budget_ms -= ms;
@@ -206,7 +204,7 @@ HBITMAP ui_dib_section(HDC dc, int width, int height, void** bits) {
 }
 
 int ui_glyph_render(UiGlyph* g) {
-    const int64_t started = app_counter();
+    const int64_t started = ui_letters_clock();
     UiLettering* l = ui_lettering(g->font);
     const int t = l->drawn_double ? 2 : 1;
     const int32_t e = int32_t(ceil(fabs(g->effect)));

@@ -2,7 +2,7 @@
 // layout, and the language exchange.
 #include "draw/tests/draw_fixture.h"
 #include "runtime/state.h"
-#include "shell/app.h"
+#include "shell/run_words.h"
 #include "textures/lang.h"
 #include "textures/tests/lang_fixture.h"
 
@@ -228,6 +228,49 @@ TEST_F(Handles, AStateWithAnOversizedOrCutTextureIsRefused) {
     state.push_back(1); // a page that does not follow
     EXPECT_EQ(load_part(texh_state_io, state), 0);
     EXPECT_EQ(load_part(texh_state_io, {1, 0}), 0) << "cut inside a present flag";
+}
+
+TEST_F(Handles, TexturesOfMoreBytesThanAStateHoldsAreRefusedBothWays) {
+    // The first handles present at the largest size, all pages zero, the rest absent.
+    auto part = [](uint32_t present) {
+        std::vector<uint8_t> state;
+        const uint32_t head[4] = {1, TEXH_MAX_SIZE, 0, 0};
+        for (uint32_t h = 1; h <= TEXH_HANDLES; ++h) {
+            if (h > present) {
+                state.resize(state.size() + 4, 0);
+                continue;
+            }
+            state.insert(state.end(), reinterpret_cast<const uint8_t*>(head),
+                         reinterpret_cast<const uint8_t*>(head) + sizeof head);
+            state.resize(state.size() + (uint32_t(TEXH_MAX_SIZE) + STATE_PAGE - 1) / STATE_PAGE, 0);
+        }
+        return state;
+    };
+    const uint32_t fit = uint32_t(TEXH_STATE_MAX_BYTES) / uint32_t(TEXH_MAX_SIZE);
+    for (uint32_t present : {fit, fit + 1, uint32_t(TEXH_HANDLES)}) {
+        SCOPED_TRACE(present);
+        std::vector<uint8_t> state = part(present);
+        StateBuffer buffer = {state.data(), state.size(), state.size(), 0};
+        StateStream in = state_stream_for_buffer(&buffer, 0);
+        LogReader log;
+        texh_state_check(&in);
+        EXPECT_EQ(in.ok, present <= fit ? 1 : 0);
+        EXPECT_EQ(log.count("hold more than a state can (268435456 bytes): the state is refused"),
+                  present <= fit ? 0 : 1);
+    }
+    EXPECT_EQ(texh_live_count(), 0u);
+
+    // A session holding more could never load its state: it is not saved.
+    for (uint32_t i = 0; i <= fit; ++i)
+        ASSERT_NE(texh_new(TEXH_MAX_SIZE), 0u);
+    StateBuffer out_buffer = {};
+    StateStream out = state_stream_for_buffer(&out_buffer, 1);
+    LogReader log;
+    texh_state_io(&out);
+    EXPECT_EQ(out.ok, 0);
+    EXPECT_EQ(out_buffer.length, 0u) << "nothing written";
+    EXPECT_TRUE(log.has("more than a state can (268435456): the state is not saved")) << log.since();
+    state_buffer_free(&out_buffer);
 }
 
 TEST_F(Handles, TheLanguageExchangeSwapsThePairsPictures) {

@@ -5,27 +5,9 @@
 #include <string.h>
 
 #include "rollnet/bitvector.h"
+#include "shell/bytes.h"
 
 namespace {
-
-void put16(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; i++)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-uint16_t get16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-uint32_t get32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 // Body bytes by type, 0 for the types that are never built.
 int body_size(uint8_t type, int num_bits) {
@@ -64,38 +46,38 @@ int UdpMsg::packet_size() const {
 int UdpMsg::encode(uint8_t* out, int capacity) const {
     int size = packet_size();
     if (capacity < size || (hdr.type == Input && u.input.num_bits >= MAX_COMPRESSED_BITS)) return 0;
-    put16(out, hdr.magic);
-    put16(out + 2, hdr.sequence_number);
+    bytes_put_le16(out, hdr.magic);
+    bytes_put_le16(out + 2, hdr.sequence_number);
     out[4] = hdr.type;
     uint8_t* b = out + UDP_MSG_HEADER_SIZE;
     switch (hdr.type) {
     case SyncRequest:
-        put32(b, u.sync_request.random_request);
-        put16(b + 4, u.sync_request.remote_magic);
+        bytes_put_le32(b, u.sync_request.random_request);
+        bytes_put_le16(b + 4, u.sync_request.remote_magic);
         b[6] = u.sync_request.remote_endpoint;
         break;
     case SyncReply:
-        put32(b, u.sync_reply.random_reply);
+        bytes_put_le32(b, u.sync_reply.random_reply);
         break;
     case Input:
         for (int i = 0; i < UDP_MSG_MAX_PLAYERS; i++)
-            put32(b + 4 * i, u.input.peer_connect_status[i].word);
-        put32(b + 16, static_cast<uint32_t>(u.input.start_frame));
-        put32(b + 20,
-              (static_cast<uint32_t>(u.input.ack_frame) << 1) | (u.input.disconnect_requested ? 1u : 0u));
-        put16(b + 24, u.input.num_bits);
+            bytes_put_le32(b + 4 * i, u.input.peer_connect_status[i].word);
+        bytes_put_le32(b + 16, static_cast<uint32_t>(u.input.start_frame));
+        bytes_put_le32(b + 20, (static_cast<uint32_t>(u.input.ack_frame) << 1) |
+                                   (u.input.disconnect_requested ? 1u : 0u));
+        bytes_put_le16(b + 24, u.input.num_bits);
         b[26] = u.input.input_size;
         memcpy(b + 27, u.input.bits, static_cast<size_t>((u.input.num_bits + 7) / 8));
         break;
     case QualityReport:
         b[0] = static_cast<uint8_t>(u.quality_report.frame_advantage);
-        put32(b + 1, u.quality_report.ping);
+        bytes_put_le32(b + 1, u.quality_report.ping);
         break;
     case QualityReply:
-        put32(b, u.quality_reply.pong);
+        bytes_put_le32(b, u.quality_reply.pong);
         break;
     case InputAck:
-        put32(b, static_cast<uint32_t>(u.input_ack.ack_frame) & 0x7FFFFFFFu);
+        bytes_put_le32(b, static_cast<uint32_t>(u.input_ack.ack_frame) & 0x7FFFFFFFu);
         break;
     default:
         break;
@@ -110,7 +92,7 @@ bool UdpMsg::decode(const uint8_t* bytes, int length, UdpMsg* out) {
     int num_bits = 0;
     if (type == Input) {
         if (length < UDP_MSG_INPUT_HEAD_SIZE) return false;
-        num_bits = get16(bytes + 29);
+        num_bits = bytes_le16(bytes + 29);
         // Checked before anything reads the stream: a valid sender never gets near this.
         if (num_bits >= MAX_COMPRESSED_BITS) return false;
     }
@@ -119,23 +101,23 @@ bool UdpMsg::decode(const uint8_t* bytes, int length, UdpMsg* out) {
     // The stream beyond the copied bytes is never read: zero only the fixed part.
     memset(static_cast<void*>(out), 0, offsetof(UdpMsg, u.input.bits));
     out->hdr.type = type;
-    out->hdr.magic = get16(bytes);
-    out->hdr.sequence_number = get16(bytes + 2);
+    out->hdr.magic = bytes_le16(bytes);
+    out->hdr.sequence_number = bytes_le16(bytes + 2);
     const uint8_t* b = bytes + UDP_MSG_HEADER_SIZE;
     switch (type) {
     case SyncRequest:
-        out->u.sync_request.random_request = get32(b);
-        out->u.sync_request.remote_magic = get16(b + 4);
+        out->u.sync_request.random_request = bytes_le32(b);
+        out->u.sync_request.remote_magic = bytes_le16(b + 4);
         out->u.sync_request.remote_endpoint = b[6];
         break;
     case SyncReply:
-        out->u.sync_reply.random_reply = get32(b);
+        out->u.sync_reply.random_reply = bytes_le32(b);
         break;
     case Input: {
         for (int i = 0; i < UDP_MSG_MAX_PLAYERS; i++)
-            out->u.input.peer_connect_status[i].word = get32(b + 4 * i);
-        out->u.input.start_frame = static_cast<int32_t>(get32(b + 16));
-        uint32_t ack = get32(b + 20);
+            out->u.input.peer_connect_status[i].word = bytes_le32(b + 4 * i);
+        out->u.input.start_frame = static_cast<int32_t>(bytes_le32(b + 16));
+        uint32_t ack = bytes_le32(b + 20);
         out->u.input.disconnect_requested = (ack & 1u) != 0;
         out->u.input.ack_frame = static_cast<int32_t>(ack) >> 1;
         out->u.input.num_bits = static_cast<uint16_t>(num_bits);
@@ -145,14 +127,14 @@ bool UdpMsg::decode(const uint8_t* bytes, int length, UdpMsg* out) {
     }
     case QualityReport:
         out->u.quality_report.frame_advantage = static_cast<int8_t>(b[0]);
-        out->u.quality_report.ping = get32(b + 1);
+        out->u.quality_report.ping = bytes_le32(b + 1);
         break;
     case QualityReply:
-        out->u.quality_reply.pong = get32(b);
+        out->u.quality_reply.pong = bytes_le32(b);
         break;
     case InputAck:
         // Bits 0-30 hold the frame; bit 30 is its sign.
-        out->u.input_ack.ack_frame = static_cast<int32_t>(get32(b) << 1) >> 1;
+        out->u.input_ack.ack_frame = static_cast<int32_t>(bytes_le32(b) << 1) >> 1;
         break;
     default:
         break;

@@ -4,13 +4,16 @@
 #include "runtime/objects.h"
 #include "runtime/state_pointers.h"
 #include "runtime/tests/state_test_game.h"
-#include "shell/app.h"
 #include "shell/disc.h"
 #include "shell/host.h"
+#include "shell/run_words.h"
 #include "shell/tests/host_fixtures.h"
+#include "draw/texh.h"
 #include "sound/snd.h"
 #include "sound/snd_image.h"
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <psapi.h>
 #include <string.h>
 #include <algorithm>
 #include <set>
@@ -286,6 +289,54 @@ TEST_F(StateFile, AFileCutShortChangesNothingTheOpenFilesAndTheFiberIncluded) {
     host_pad_words = HostPadWords{};
 }
 
+TEST_F(StateFile, TexturesOfMoreBytesThanAStateHoldsAreRefusedBeforeAnythingIsAllocated) {
+    start_game();
+    build_a_game();
+    ASSERT_EQ(state_save_file(path.c_str()), 1);
+    std::vector<uint8_t> good = read_file(path);
+    // The texture part of a state without textures is a zero flag for every handle, and only
+    // the place (4 bytes) follows it in the host part.
+    StateBuffer parts = {};
+    StateStream out = state_stream_for_buffer(&parts, 1);
+    state_stream_host_parts(&out);
+    ASSERT_EQ(out.ok, 1);
+    const size_t textures_at = pages_end(good) + parts.length - 4 - 4 * size_t(TEXH_HANDLES);
+    state_buffer_free(&parts);
+    ASSERT_EQ(std::vector<uint8_t>(good.begin() + textures_at, good.begin() + textures_at + 4 * TEXH_HANDLES),
+              std::vector<uint8_t>(4 * TEXH_HANDLES, 0));
+    // Every handle present at the largest size, all of its pages zero: 700 bytes a handle, 23 GB
+    // of textures.
+    std::vector<uint8_t> crafted;
+    const uint32_t head[4] = {1, TEXH_MAX_SIZE, 0, 0};
+    for (uint32_t h = 1; h <= TEXH_HANDLES; ++h) {
+        crafted.insert(crafted.end(), reinterpret_cast<const uint8_t*>(head),
+                       reinterpret_cast<const uint8_t*>(head) + sizeof head);
+        crafted.resize(crafted.size() + (uint32_t(TEXH_MAX_SIZE) + STATE_PAGE - 1) / STATE_PAGE, 0);
+    }
+    std::vector<uint8_t> bytes(good.begin(), good.begin() + textures_at);
+    bytes.insert(bytes.end(), crafted.begin(), crafted.end());
+    bytes.insert(bytes.end(), good.begin() + textures_at + 4 * TEXH_HANDLES, good.end());
+    ASSERT_GT(bytes.size(), size_t(5) << 20);
+    ASSERT_LT(bytes.size(), size_t(7) << 20);
+    write_file(path, bytes);
+
+    obj_free_all();
+    const std::vector<uint8_t> now = memory_now();
+    LogReader log;
+    EXPECT_EQ(state_load_file(path.c_str()), 0);
+    EXPECT_TRUE(memory_is(now));
+    EXPECT_EQ(texh_live_count(), 0u);
+    const uint32_t first_over = uint32_t(TEXH_STATE_MAX_BYTES) / uint32_t(TEXH_MAX_SIZE) + 1;
+    EXPECT_EQ(log.count("state: the textures up to texture " + std::to_string(first_over) +
+                        " hold more than a state can (268435456 bytes): the state is refused"),
+              1)
+        << log.since();
+    PROCESS_MEMORY_COUNTERS memory = {};
+    memory.cb = sizeof memory;
+    ASSERT_TRUE(K32GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory));
+    EXPECT_LT(memory.PeakWorkingSetSize, size_t(512) << 20) << "the load allocated for the textures";
+}
+
 TEST_F(StateFile, UntaggingAcceptsOnlyTheRangesTaggingMakes) {
     build_a_game();
     ASSERT_EQ(state_save_file(path.c_str()), 1);
@@ -388,7 +439,9 @@ TEST_F(StateFile, ASaveThatCannotBeWrittenLeavesNothingBehind) {
     LogReader log;
     std::string nowhere = (*folder / "no folder") + "\\slot.state";
     EXPECT_EQ(state_save_file(nowhere.c_str()), 0);
-    EXPECT_TRUE(log.has("state: cannot write slot.state"));
+    EXPECT_TRUE(log.has("file: ")) << log.since();
+    EXPECT_TRUE(log.has("slot.state not written: ")) << log.since();
+    EXPECT_FALSE(file_exists(nowhere + ".new"));
     std::string long_path(STATE_PATH_MAX + 10, 'a');
     EXPECT_EQ(state_save_file(long_path.c_str()), 0);
 }

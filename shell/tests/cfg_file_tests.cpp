@@ -7,6 +7,7 @@
 
 #include "menus/menu.h"
 #include "replays/training.h"
+#include "shell/app_connect.h"
 #include "shell/cfg.h"
 #include "shell/log.h"
 
@@ -252,6 +253,7 @@ void reset_training_storage() {
 class CfgFile : public ::testing::Test {
   protected:
     void SetUp() override {
+        app_connect_base(); // the training's parts of the file
         reset_training_storage();
         folder = make_temp_folder("cfg");
         ini = folder + "\\vexa.ini";
@@ -490,6 +492,9 @@ TEST_F(CfgFile, TextValuesAreBoundedAndWallpapersStayInTheirFolder) {
         {"[display]\nwallpaper = pics/a.png", S.wallpaper, ""},
         {"[display]\nwallpaper = Diamonds.png", S.wallpaper, "Diamonds.png"},
         {"[display]\nwallpaper = ", S.wallpaper, ""},
+        {"[display]\nwallpaper = ..", S.wallpaper, ""},
+        {"[display]\nwallpaper = a\x01.png", S.wallpaper, ""},
+        {"[display]\nwallpaper = NUL.png", S.wallpaper, ""},
         {"[game]\nnotes_seen = 2026.12.07.2", S.notes_seen, "2026.12.07.2"},
         {"[player2]\ndevice = 0300abc", S.device[1], "0300abc"},
     };
@@ -500,9 +505,11 @@ TEST_F(CfgFile, TextValuesAreBoundedAndWallpapersStayInTheirFolder) {
     }
     load_text("[display]\nwallpaper = " + long_text + "\n[game]\nnotes_seen = " + long_text +
               "\n[player1]\ndevice = " + long_text);
-    EXPECT_EQ(std::string(S.wallpaper), long_text.substr(0, 259));
+    EXPECT_EQ(std::string(S.wallpaper), "") << "a name cut to fit would name another file";
     EXPECT_EQ(std::string(S.notes_seen), long_text.substr(0, 31));
     EXPECT_EQ(std::string(S.device[0]), long_text.substr(0, 99));
+    load_text("[display]\nwallpaper = " + long_text.substr(0, 255));
+    EXPECT_EQ(std::string(S.wallpaper), long_text.substr(0, 255)) << "the longest plain name";
 }
 
 TEST_F(CfgFile, WordsAreWrittenBackInTheirOwnForm) {
@@ -634,11 +641,12 @@ TEST_F(CfgFile, SaveReplacesTheFileOnlyWhenWrittenWhole) {
     // The new file cannot replace the old one: the new one goes, what was there stays.
     DeleteFileA(ini.c_str());
     ASSERT_TRUE(CreateDirectoryA(ini.c_str(), nullptr));
-    int before = log_count("settings: vexa.ini could not be replaced");
+    const std::string line = "vexa.ini not written: the new file could not be moved into its place";
+    int before = log_count(line.c_str());
     EXPECT_EQ(cfg_save(), 0);
     EXPECT_FALSE(exists(ini + ".new"));
     EXPECT_TRUE(GetFileAttributesA(ini.c_str()) & FILE_ATTRIBUTE_DIRECTORY);
-    EXPECT_EQ(log_count("settings: vexa.ini could not be replaced"), before + 1);
+    EXPECT_EQ(log_count(line.c_str()), before + 1);
     RemoveDirectoryA(ini.c_str());
 }
 

@@ -1,9 +1,9 @@
 // The host services: the console clock and timer, game saves, pad words, pending callbacks
 // and the start-up wiring.
 #include "shell/host.h"
-#include "shell/app.h"
 #include "shell/cfg.h"
 #include "shell/disc.h"
+#include "shell/run_words.h"
 #include "shell/tests/host_fixtures.h"
 #include "draw/capture.h"
 #include "game/flow/flow_interim.h"
@@ -150,7 +150,8 @@ TEST_F(HostSaves, AFailedWriteLeavesTheOldSaveAndNoNewFile) {
     ASSERT_TRUE(CreateDirectoryA(path("busy.bin").c_str(), nullptr));
     EXPECT_EQ(host_save_write("busy.bin", "abc", 3), 0);
     EXPECT_FALSE(file_exists(path("busy.bin.new")));
-    std::string line = log.line_with("save: cannot write ");
+    std::string line = log.line_with(" not written: ");
+    EXPECT_NE(line.find("file: "), std::string::npos) << line;
     EXPECT_NE(line.find("busy.bin"), std::string::npos) << line;
     EXPECT_EQ(line.find(".new"), std::string::npos) << "the save's own path: " << line;
     EXPECT_EQ(GetFileAttributesA(path("busy.bin").c_str()) & FILE_ATTRIBUTE_DIRECTORY,
@@ -161,9 +162,25 @@ TEST_F(HostSaves, ANewFileThatCannotBeOpenedIsLoggedByItsPath) {
     ASSERT_EQ(host_save_write("held.bin", "old", 3), 1);
     ASSERT_TRUE(CreateDirectoryA(path("held.bin.new").c_str(), nullptr));
     EXPECT_EQ(host_save_write("held.bin", "new", 3), 0);
-    EXPECT_NE(log.line_with("save: cannot write ").find("held.bin.new"), std::string::npos);
+    EXPECT_NE(log.line_with("file: ").find("held.bin not written: its .new file could not be made"),
+              std::string::npos);
     EXPECT_EQ(read_file(path("held.bin")), std::vector<uint8_t>({'o', 'l', 'd'}));
     EXPECT_TRUE(file_exists(path("held.bin.new"))) << "nothing is deleted after a failed open";
+}
+
+TEST_F(HostSaves, ANameThatIsNoPlainFileNameReachesNoFile) {
+    ASSERT_EQ(host_save_write("card.bin", "abc", 3), 1);
+    uint8_t buffer[8];
+    for (const char* name : {"..\\card.bin", "save\\..\\card.bin", "", "..", "a/b", "C:card.bin", "NUL"}) {
+        SCOPED_TRACE(name);
+        LogReader names;
+        EXPECT_EQ(host_save_write(name, "x", 1), 0);
+        EXPECT_EQ(host_save_read(name, buffer, sizeof buffer), 0u);
+        EXPECT_EQ(host_save_keep_old(name), 0);
+        EXPECT_EQ(names.count("is not a plain file name: no save of that name"), 3);
+    }
+    EXPECT_FALSE(file_exists(folder / "saves\\card.bin")) << "nothing written beside the folder";
+    EXPECT_EQ(read_file(path("card.bin")), std::vector<uint8_t>({'a', 'b', 'c'}));
 }
 
 TEST_F(HostSaves, KeepOldMovesTheSaveAsideReplacingAnOlderCopy) {

@@ -23,7 +23,6 @@
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
-#include "shell/app.h"
 #include "shell/cfg.h"
 #include "shell/clock.h"
 #include "shell/loop.h"

@@ -6,7 +6,9 @@
 #include <stdio.h>
 
 #include "draw/vkr.h"
+#include "shell/app.h"
 #include "shell/loop_internal.h"
+#include "shell/run_words.h"
 #include "shell/tests/test_files.h"
 #include "textures/tests/set_fixture.h"
 #include "textures/tex_hd.h"

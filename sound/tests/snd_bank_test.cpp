@@ -1,6 +1,7 @@
 // DTPK banks: building, the bounds of every table, ports and freeing, sample decoding (the
 // ADPCM checked against ffmpeg's decoder), and the online pages' notification bank.
 #include "sound/tests/snd_test_support.h"
+#include "shell/bytes.h"
 
 #include <gtest/gtest.h>
 #include <math.h>
@@ -229,7 +230,7 @@ TEST_F(SoundBankTest, ShortOrForeignImagesBuildNothing) {
 
 TEST_F(SoundBankTest, CountsAndOffsetsAreBoundedByTheImage) {
     std::vector<uint8_t> good = looping_bank(1, {note_then_wait(1, 100, 100)}).build();
-    const uint32_t d = snd_read_u32(&good[60]);
+    const uint32_t d = bytes_le32(&good[60]);
     const uint32_t UP_TO_END = 0xFFFFFFFF;
     struct Case {
         const char* what;
@@ -251,7 +252,7 @@ TEST_F(SoundBankTest, CountsAndOffsetsAreBoundedByTheImage) {
         {"a sequence list beyond the image",
          [](std::vector<uint8_t>& b, uint32_t) { memset(&b[44], 0xFF, 4); }, 2, 2, 0},
         {"a sequence list count of all ones",
-         [](std::vector<uint8_t>& b, uint32_t) { memset(&b[snd_read_u32(&b[44])], 0xFF, 4); }, 2, 2, 1},
+         [](std::vector<uint8_t>& b, uint32_t) { memset(&b[bytes_le32(&b[44])], 0xFF, 4); }, 2, 2, 1},
     };
     for (const Case& c : cases) {
         snd_test_reset();
@@ -278,9 +279,9 @@ TEST_F(SoundBankTest, ASampleOutsideTheImageIsEmptyAndItsTonePlaysNothing) {
     g.sequences = {note_then_wait(1, 100, 100), note_then_wait(0, 100, 100)};
     b.groups = {g};
     std::vector<uint8_t> image = b.build();
-    uint32_t record = snd_read_u32(&image[60]) + 4 + 16;
+    uint32_t record = bytes_le32(&image[60]) + 4 + 16;
     image[record] = 0xFF, image[record + 1] = 0xFF, image[record + 2] = 0x7F; // offset 0x7FFFFF
-    uint32_t cut = snd_read_u32(&image[60]) + 4;
+    uint32_t cut = bytes_le32(&image[60]) + 4;
     image[cut + 12] = 0xFF, image[cut + 13] = 0xFF, image[cut + 14] = 0xFF; // a size past the image
     build(image, 1);
     const SoundBank* bank = bank_with_id(7);

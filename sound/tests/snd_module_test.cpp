@@ -1,6 +1,7 @@
 // Command words, sequence starts and slots, the sequence byte code and its timing, request
 // serials, the rollback filter's hooks and the request counts of the report.
 #include "sound/tests/snd_test_support.h"
+#include "shell/bytes.h"
 
 #include <gtest/gtest.h>
 #include <math.h>
@@ -79,8 +80,8 @@ TEST_F(SoundModuleTest, ControlWordsSetPortLevelsPansAndChannelVolumes) {
 
 TEST_F(SoundModuleTest, MalformedStartsStartNothing) {
     const std::vector<uint8_t> good = two_tone_bank({group_of(3, 0xA9, {events_note_then_wait(0, 1000)})});
-    const uint32_t s = snd_read_u32(&good[44]);
-    const uint32_t index = s + snd_read_u16(&good[s + 4]);
+    const uint32_t s = bytes_le32(&good[44]);
+    const uint32_t index = s + bytes_le16(&good[s + 4]);
     struct Case {
         const char* what;
         uint32_t word;
@@ -97,7 +98,7 @@ TEST_F(SoundModuleTest, MalformedStartsStartNothing) {
         {"a sequence offset of 0", test_start_word(0, 3, 0),
          [](std::vector<uint8_t>& b, uint32_t, uint32_t ix) { memset(&b[ix + 4], 0, 4); }},
         {"a sequence not beginning with 0xC0", test_start_word(0, 3, 0),
-         [](std::vector<uint8_t>& b, uint32_t sl, uint32_t ix) { b[sl + snd_read_u32(&b[ix + 4])] = 0xC1; }},
+         [](std::vector<uint8_t>& b, uint32_t sl, uint32_t ix) { b[sl + bytes_le32(&b[ix + 4])] = 0xC1; }},
         {"a group index outside the image", test_start_word(0, 3, 0),
          [](std::vector<uint8_t>& b, uint32_t sl, uint32_t) { b[sl + 4] = 0xFF, b[sl + 5] = 0xFF; }},
     };

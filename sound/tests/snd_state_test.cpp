@@ -4,6 +4,7 @@
 
 #include "runtime/state.h"
 #include "shell/log.h"
+#include "shell/bytes.h"
 
 #include <windows.h>
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ class SoundStateTest : public ::testing::Test {
 };
 
 uint32_t u32_at(const std::vector<uint8_t>& b, size_t at) {
-    return snd_read_u32(&b[at]);
+    return bytes_le32(&b[at]);
 }
 
 std::vector<uint8_t> bank_image(uint32_t id, uint8_t group) {
@@ -234,7 +235,7 @@ TEST_F(SoundStateTest, BrokenStreamsStopWhereTheyBreak) {
          [](std::vector<uint8_t>& b, size_t at) { memset(&b[at + 4], 0xFF, 4); }, 0, 1},
         {"a second bank shorter than its header",
          [](std::vector<uint8_t>& b, size_t at) {
-             uint32_t length = snd_read_u32(&b[at + 4]);
+             uint32_t length = bytes_le32(&b[at + 4]);
              b.erase(b.begin() + (long)(at + 12 + 10), b.begin() + (long)(at + 12 + length));
              b[at + 4] = 10, b[at + 5] = b[at + 6] = b[at + 7] = 0;
          },

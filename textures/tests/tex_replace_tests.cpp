@@ -1,5 +1,6 @@
 // The replacement set: names file, PNG folder and picture pack into the table sorted by key,
-// the pack's refusals and its entries outside the file, reading and decoding.
+// the pack's refusals and its entries too large to read, the caps on the keys, reading and
+// decoding.
 #include "draw/tests/draw_fixture.h"
 #include "textures/tests/set_fixture.h"
 #include "textures/tex_replace.h"
@@ -123,10 +124,11 @@ TEST_F(SetTest, PackEntriesEnterByTheirKeysElseByName) {
     free(bytes);
 }
 
-TEST_F(SetTest, AnInvalidPackIsTreatedAsAbsent) {
+TEST_F(SetTest, AnInvalidPackIsTreatedAsAbsentWithItsLine) {
     struct Case {
         const char* what;
         std::vector<uint8_t> (*make)(void);
+        const char* reason;
     };
     static const std::vector<Entry> two = {{"a", {1, 2, 3}, {}}, {"b", {4}, {7}}};
     const Case cases[] = {
@@ -135,17 +137,40 @@ TEST_F(SetTest, AnInvalidPackIsTreatedAsAbsent) {
              auto p = pak_writer::pack(two);
              p[0] = 'X';
              return p;
-         }},
-        {"no entries", [] { return pak_writer::pack({}); }},
-        {"100000 entries", [] { return pak_writer::pack(two, 100000); }},
-        {"an index over 0x3FFFFFF bytes", [] { return pak_writer::pack(two, -1, 0x4000000); }},
-        {"an index ending inside an entry", [] { return pak_writer::pack(two, -1, -1, 0, 3); }},
-        {"more entries counted than listed", [] { return pak_writer::pack(two, 3); }},
+         },
+         "it is not a pack"},
+        {"no entries", [] { return pak_writer::pack({}); }, "its entry count is not 1 to 99999"},
+        {"100000 entries", [] { return pak_writer::pack(two, 100000); }, "its entry count is not 1 to 99999"},
+        {"an index over 0x3FFFFFF bytes", [] { return pak_writer::pack(two, -1, 0x4000000); },
+         "its directory is larger than 0x3FFFFFF bytes"},
+        {"an index past the file's end",
+         [] { return pak_writer::pack(two, -1, int64_t(pak_writer::pack(two).size()) - 15); },
+         "its directory runs past the end of the file"},
+        {"an index ending inside an entry", [] { return pak_writer::pack(two, -1, -1, 0, 3); },
+         "its directory ends inside an entry's keys"},
+        {"more entries counted than listed", [] { return pak_writer::pack(two, 3); },
+         "its directory ends inside an entry"},
         {"a name of 64 bytes",
          [] {
              return pak_writer::pack({{std::string(64, 'a'), {1}, {}}});
-         }},
-        {"a header cut short", [] { return std::vector<uint8_t>{'Z', 'E', 'Z', '3', 1, 0}; }},
+         },
+         "an entry's name is longer than 63 bytes"},
+        {"a name of 0 bytes",
+         [] {
+             return pak_writer::pack({{"", {1}, {}}});
+         },
+         "an entry has no name"},
+        {"an entry's bytes outside the file",
+         [] {
+             std::vector<Entry> entries = two;
+             entries[0].fake_place = true;
+             entries[0].offset = 16;
+             entries[0].size = 0xFFFFFFF0u; // would ask for 4 GB
+             return pak_writer::pack(entries);
+         },
+         "an entry's bytes lie outside the file"},
+        {"a header cut short", [] { return std::vector<uint8_t>{'Z', 'E', 'Z', '3', 1, 0}; },
+         "it is shorter than a pack's header"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -153,22 +178,34 @@ TEST_F(SetTest, AnInvalidPackIsTreatedAsAbsent) {
         Set set;
         set_fixture::write_bytes(set.base + ".pak", c.make());
         set.png_file("p_00000000000000f1.png", set_fixture::picture(2, 2, 1), 2, 2);
+        LogReader log;
         tex_load_replacements(set.base.c_str(), set.names.c_str());
         EXPECT_EQ(tex_pak_path(), nullptr);
         ASSERT_EQ(tex_replacement_count(), 1) << "the PNG folder in its place";
         EXPECT_EQ(tex_replacement(0)->key, 0xF1u);
+        EXPECT_EQ(log.count("textures: the pack "), 1) << log.since();
+        EXPECT_EQ(log.count(std::string(".pak is refused (") + c.reason + "): it is treated as absent"), 1)
+            << log.since();
     }
 }
 
-TEST_F(SetTest, PackEntriesOutsideTheFileAreLeftOut) {
+TEST_F(SetTest, PackEntriesTooLargeToReadAreLeftOut) {
     Set set;
     std::vector<Entry> entries = {{"a_00000000000000a1", png_bytes(1), {}},
                                   {"b_00000000000000b1", png_bytes(2), {}},
                                   {"c_00000000000000c1", png_bytes(3), {}}};
     entries[1].fake_place = true;
     entries[1].offset = 16;
-    entries[1].size = 0xFFFFFFF0u; // would ask for 4 GB
+    entries[1].size = TEX_FILE_MAX_BYTES + 1;
     set.pack(entries);
+    // The file is made long enough to hold it (a sparse file: nothing is written).
+    HANDLE file =
+        CreateFileA((set.base + ".pak").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER end = {};
+    end.QuadPart = 16 + int64_t(TEX_FILE_MAX_BYTES) + 1;
+    ASSERT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file));
+    CloseHandle(file);
     LogReader log;
     tex_load_replacements(set.base.c_str(), set.names.c_str());
     ASSERT_NE(tex_pak_path(), nullptr);
@@ -177,12 +214,75 @@ TEST_F(SetTest, PackEntriesOutsideTheFileAreLeftOut) {
     EXPECT_EQ(tex_replacement(0)->key, 0xA1u);
     EXPECT_EQ(tex_replacement(1)->key, 0xC1u);
     EXPECT_EQ(tex_replacement(1)->pack_index, 1);
-    EXPECT_EQ(log.count("entry b_00000000000000b1 lies outside the file or is too large (left out)"), 1);
+    EXPECT_EQ(log.count("entry b_00000000000000b1 is too large to read (left out)"), 1);
     size_t size = 0;
     uint8_t* bytes = tex_read_file(tex_replacement(1)->path, &size);
     ASSERT_NE(bytes, nullptr);
     EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + size), png_bytes(3));
     free(bytes);
+}
+
+TEST_F(SetTest, KeysPastTheTableCapAreLeftOutWithOneLine) {
+    // Nine entries of 65535 keys each: more keys than the table holds, in a valid pack.
+    std::vector<Entry> entries;
+    for (int e = 0; e < 9; ++e) {
+        entries.push_back({"e" + std::to_string(e), {uint8_t(e)}, {}});
+        for (uint64_t k = 0; k < 65535; ++k)
+            entries.back().keys.push_back(uint64_t(e) << 32 | k);
+    }
+    Set set;
+    ASSERT_TRUE(set.pack(entries));
+    LogReader log;
+    tex_load_replacements(set.base.c_str(), set.names.c_str());
+    ASSERT_NE(tex_pak_path(), nullptr);
+    ASSERT_EQ(tex_replacement_count(), int32_t(TEX_REPLACEMENT_KEYS_MAX));
+    EXPECT_EQ(
+        log.count(
+            "textures: the replacement table holds the most it may (524288 keys): the rest is left out"),
+        1);
+    // The first keys came in: all of entries 0 to 7 and the first eight of entry 8.
+    EXPECT_EQ(tex_replacement(0)->key, 0u);
+    EXPECT_EQ(tex_replacement(int32_t(TEX_REPLACEMENT_KEYS_MAX) - 1)->key,
+              uint64_t(TEX_REPLACEMENT_KEYS_MAX / 65535) << 32 | (TEX_REPLACEMENT_KEYS_MAX % 65535 - 1));
+    EXPECT_EQ(tex_replacement_find(uint64_t(8) << 32 | 65534), -1);
+}
+
+TEST_F(SetTest, APackIndexOfTenMillionKeysIsRefusedWithOneLine) {
+    // 153 entries of 65535 keys: an index of 80 MB, past what a pack's directory may hold.
+    std::vector<Entry> entries;
+    for (int e = 0; e < 153; ++e) {
+        char name[8];
+        snprintf(name, sizeof name, "e%03d", e);
+        entries.push_back({name, {uint8_t(e)}, std::vector<uint64_t>(65535, uint64_t(e))});
+    }
+    Set set;
+    ASSERT_TRUE(set.pack(entries));
+    LogReader log;
+    tex_load_replacements(set.base.c_str(), set.names.c_str());
+    EXPECT_EQ(tex_pak_path(), nullptr);
+    EXPECT_EQ(tex_replacement_count(), 0);
+    EXPECT_EQ(log.count("textures: the pack "), 1) << log.since();
+    EXPECT_EQ(log.count(".pak is refused (its directory is larger than 0x3FFFFFF bytes)"), 1) << log.since();
+}
+
+TEST_F(SetTest, ANameListPastTheCapIsCutWithOneLine) {
+    std::string text;
+    text.reserve(size_t(TEX_REPLACEMENT_KEYS_MAX + 10) * 12);
+    char line[32];
+    for (uint32_t i = 0; i < TEX_REPLACEMENT_KEYS_MAX + 10; ++i) {
+        snprintf(line, sizeof line, "%x\tn%u\n", i, i % 7);
+        text += line;
+    }
+    Set set;
+    ASSERT_TRUE(set.names_file(text));
+    set.png_file("n3.png", set_fixture::picture(2, 2, 1), 2, 2);
+    LogReader log;
+    tex_load_replacements(set.base.c_str(), set.names.c_str());
+    EXPECT_EQ(log.count("textures: the name list holds the most it may (524288 keys): the rest is left out"),
+              1);
+    EXPECT_EQ(log.count("(524288 texture names known)"), 1) << log.since();
+    EXPECT_EQ(tex_replacement_count(), int32_t((TEX_REPLACEMENT_KEYS_MAX - 3 + 6) / 7))
+        << "the names n3 kept";
 }
 
 TEST_F(SetTest, AnEntryWhosePathCannotBeKeptWholeIsLeftOut) {

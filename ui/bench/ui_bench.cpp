@@ -2,7 +2,6 @@
 // where it is offered), writing a page of 2,000 quads into a draw list, and a sheet restart
 // that puts 1,000 sheet pictures back. The renderer's texture operations are stand-ins that
 // copy the pixels (as its staging copy would), so the figures are the toolkit's own.
-#include "shell/clock.h"
 #include "ui/ui_draw_list.h"
 #include "ui/ui_dwrite.h"
 #include "ui/ui_fonts.h"
@@ -34,7 +33,7 @@ const UiTextureHooks COPYING = {
 };
 
 double ms_since(int64_t start) {
-    return double(app_counter() - start) * 1000.0 / double(app_counter_frequency());
+    return ui_letters_ms(ui_letters_clock() - start);
 }
 
 double median(std::vector<double> v) {
@@ -59,7 +58,7 @@ double letters_per_ms(int face, int size, uint16_t first, int count) {
     const UiFont font = ui_font(face, size, 0);
     UiDrawList list = {};
     ui_list_begin(&list, 256, 256);
-    const int64_t start = app_counter();
+    const int64_t start = ui_letters_clock();
     for (int i = 0; i < count; ++i) {
         const wchar_t code = wchar_t(first + i);
         ui_draw_text_wide(&list, font, &code, 1, 0, 0, 0xFFFFFFFFu, 0, 0);
@@ -81,7 +80,7 @@ void letters(const char* drawn_by) {
         const UiFont font = ui_font(0, -24, 0);
         UiDrawList list = {};
         ui_list_begin(&list, 256, 256);
-        const int64_t start = app_counter();
+        const int64_t start = ui_letters_clock();
         for (int i = 0; i < 300; ++i) {
             const wchar_t code = wchar_t(0x21 + i);
             ui_draw_text_wide(&list, font, &code, 1, 0, 0, 0xFFFFFFFFu, 2.0, 0xFF000000u);
@@ -119,7 +118,7 @@ int main() {
         UiDrawList list = {};
         std::vector<double> times;
         for (int round = 0; round < 200; ++round) {
-            const int64_t start = app_counter();
+            const int64_t start = ui_letters_clock();
             ui_list_begin(&list, 1920, 1080);
             for (int i = 0; i < 500; ++i) {
                 const double x = (i % 25) * 70.0, y = (i / 25) * 50.0;
@@ -152,7 +151,7 @@ int main() {
             added += ui_picture_add(48, 48, pixels.data()) != 0;
         std::vector<double> times;
         for (int round = 0; round < 50; ++round) {
-            const int64_t start = app_counter();
+            const int64_t start = ui_letters_clock();
             ui_sheet_restart();
             times.push_back(ms_since(start));
         }

@@ -1,5 +1,5 @@
-// The general pack reader against packs made by the tests' own writer: what it lists, where
-// it stops and what it refuses.
+// The general pack reader against packs made by the tests' own writer: what it lists and what
+// it refuses (a pack is taken whole or not at all).
 #include "ui/pak.h"
 #include "tools/pak_writer.h"
 #include <gtest/gtest.h>
@@ -49,9 +49,14 @@ TEST(PakReader, RefusedPacksGiveNothing) {
     EXPECT_EQ(read_all(too_big, e, 4), 0) << "a directory one byte larger than the file allows";
     const std::vector<uint8_t> just = pak_writer::pack(three_entries(), -1, int64_t(good.size()) - 16);
     EXPECT_EQ(read_all(just, e, 4), 3) << "a directory up to the file's end is allowed";
+    EXPECT_EQ(read_all(pak_writer::pack({}), e, 4), 0) << "no entries";
+    EXPECT_EQ(read_all(pak_writer::pack(three_entries(), 4), e, 4), 0) << "more entries counted than listed";
+    EXPECT_EQ(read_all(pak_writer::pack(three_entries(), 100000), e, 4), 0) << "more than 99999 counted";
+    EXPECT_EQ(read_all(pak_writer::pack(three_entries(), -1, 0x4000000), e, 4), 0)
+        << "a directory of more than 0x3FFFFFF bytes";
 }
 
-TEST(PakReader, ADamagedEntryEndsTheWalk) {
+TEST(PakReader, ADamagedEntryRefusesThePackWhole) {
     struct Case {
         const char* what;
         std::string second_name;
@@ -63,13 +68,13 @@ TEST(PakReader, ADamagedEntryEndsTheWalk) {
     const std::vector<uint8_t> plain = pak_writer::pack(three_entries());
     const uint64_t length = plain.size();
     const Case cases[] = {
-        {"a name of 0 bytes", "", false, 0, 0, 1},
-        {"a name of 64 bytes", std::string(64, 'n'), false, 0, 0, 1},
+        {"a name of 0 bytes", "", false, 0, 0, 0},
+        {"a name of 64 bytes", std::string(64, 'n'), false, 0, 0, 0},
         {"a name of 63 bytes is fine", std::string(63, 'n'), false, 0, 0, 3},
-        {"bytes ending past the file", "B.ttf", true, length - 3, 4, 1},
+        {"bytes ending past the file", "B.ttf", true, length - 3, 4, 0},
         {"bytes ending at the file's end", "B.ttf", true, length - 3, 3, 3},
-        {"an offset past the file", "B.ttf", true, length + 1, 0, 1},
-        {"an offset of 2^63", "B.ttf", true, 1ull << 63, 1, 1},
+        {"an offset past the file", "B.ttf", true, length + 1, 0, 0},
+        {"an offset of 2^63", "B.ttf", true, 1ull << 63, 1, 0},
     };
     for (const Case& c : cases) {
         std::vector<Entry> entries = three_entries();
@@ -80,12 +85,15 @@ TEST(PakReader, ADamagedEntryEndsTheWalk) {
         const std::vector<uint8_t> pack = pak_writer::pack(entries);
         PakEntry e[4];
         EXPECT_EQ(read_all(pack, e, 4), c.listed) << c.what;
-        EXPECT_STREQ(e[0].name, "a.png") << c.what;
+        EXPECT_EQ(read_all(pack, e, 1), c.listed ? 1 : 0)
+            << c.what << ": the entries past the maximum count too";
     }
-    // The directory ends inside the third entry's key count.
-    const std::vector<uint8_t> cut = pak_writer::pack(three_entries(), -1, -1, 0, 1);
+    // The directory ends inside the third entry's key count, or inside the second's keys.
     PakEntry e[4];
-    EXPECT_EQ(read_all(cut, e, 4), 2);
+    EXPECT_EQ(read_all(pak_writer::pack(three_entries(), -1, -1, 0, 1), e, 4), 0);
+    std::vector<Entry> two = three_entries();
+    two.pop_back();
+    EXPECT_EQ(read_all(pak_writer::pack(two, -1, -1, 0, 1), e, 4), 0) << "the last key cut";
 }
 
 } // namespace

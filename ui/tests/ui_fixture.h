@@ -3,7 +3,6 @@
 // fixture that starts every test with an empty sheet, no pictures, no letterings and those
 // hooks, an injected clock, and the letterings' fixture that runs its tests on GDI alone and
 // again with DirectWrite where it is offered.
-#include "shell/clock.h"
 #include "ui/tests/ui_font_fixture.h"
 #include "ui/ui_draw_list.h"
 #include "ui/ui_dwrite.h"
@@ -50,13 +49,10 @@ struct UiTestClock {
     static inline int64_t step = 0;
     static int64_t counter(void) { return now += step; }
     static void install(double ms_per_reading) {
-        ClockPlatform p = *app_clock_system_platform();
-        p.counter = counter;
-        p.frequency = 10000000;
         step = int64_t(ms_per_reading * 10000);
-        app_clock_set_platform(&p);
+        ui_letters_set_clock(counter, 10000000);
     }
-    static void uninstall(void) { app_clock_set_platform(nullptr); }
+    static void uninstall(void) { ui_letters_set_clock(nullptr, 0); }
 };
 
 inline void ui_free_list(UiDrawList* list) {
