@@ -36,7 +36,7 @@
 #include "textures/tex.h"
 #include "textures/tex_hd.h"
 #include "ui/hud.h"
-#include "ui/ui.h"
+#include "ui/ui_letters.h"
 
 LoopState app_loop = {};
 LoopMemory loop_memory = {};
@@ -246,7 +246,7 @@ int app_loop_setup(void) {
     paint_resize();
     app_window.resize_request = 0;
     main_menu_build();
-    ui_defer_glyphs(1);
+    ui_letters_frame_begin(1);
     log_line("window: %s, the game's frames on its clock (60 a second), pictures shown %s",
              paint_renderer_name(),
              app_swap_interval() > 0 ? "at the monitor's refreshes (vsync)" : "at once (vsync off)");
@@ -270,11 +270,11 @@ void app_step_count(LoopPass& p) {
 void app_step_between_frames(LoopPass& p) {
     if (!loop_memory.last_caught_up) {
         tex_hd_upload_between_frames(2.0);
-        ui_glyph_queue_step();
+        ui_letters_work();
         if (!menu_is_open()) {
             int32_t w = 0, h = 0;
             paint_window_size(&w, &h);
-            ui_make_menu_letters_ahead(w, h);
+            ui_menu_letters_ahead(w, h);
         }
     }
     p.top = app_counter();

@@ -17,8 +17,7 @@ namespace {
 
 // The stand-ins' calls that mark the steps of a pass.
 const std::vector<std::string> STEP_MARKS = {
-    "ui_glyph_queue_step",
-    "ui_make_menu_letters_ahead", // 2
+    "menu drawn ahead", // 2
     "lobby_events_over_training",
     "hud_pass_step", // 11
     "menu_input_step",
@@ -57,10 +56,10 @@ TEST_F(LoopTest, PassStepsRunInTheirOrder) {
     const Case cases[] = {
         {"an offline game's pass",
          [] {},
-         {"ui_glyph_queue_step", "ui_make_menu_letters_ahead", "lobby_events_over_training", "hud_pass_step",
-          "menu_draw_frame", "netset_update", "netset_panel_step", "replay_recorder_stop",
-          "training_take_request", "flow_frame_end", "replay_after_frame", "training_after_frame",
-          "hud_draw_panels", "main_menu_step", "present"}},
+         {"menu drawn ahead", "lobby_events_over_training", "hud_pass_step", "menu_draw_frame",
+          "netset_update", "netset_panel_step", "replay_recorder_stop", "training_take_request",
+          "flow_frame_end", "replay_after_frame", "training_after_frame", "hud_draw_panels", "main_menu_step",
+          "present"}},
         {"a watched replay's pass",
          [] {
              replay_watch.watching = 1;
@@ -68,17 +67,17 @@ TEST_F(LoopTest, PassStepsRunInTheirOrder) {
              replays_interim.buttons = NO_BUTTONS;
              replays_interim.button_count = 100;
          },
-         {"ui_glyph_queue_step", "ui_make_menu_letters_ahead", "lobby_events_over_training", "hud_pass_step",
-          "menu_draw_frame", "netset_update", "netset_panel_step", "replay_watch_step", "replay_next_buttons",
-          "flow_frame_end", "replay_after_frame", "replay_compare_checks", "replay_seek_step",
-          "training_after_frame", "hud_draw_panels", "main_menu_step", "replay_speed_step", "present"}},
+         {"menu drawn ahead", "lobby_events_over_training", "hud_pass_step", "menu_draw_frame",
+          "netset_update", "netset_panel_step", "replay_watch_step", "replay_next_buttons", "flow_frame_end",
+          "replay_after_frame", "replay_compare_checks", "replay_seek_step", "training_after_frame",
+          "hud_draw_panels", "main_menu_step", "replay_speed_step", "present"}},
         {"a pass held under the menu",
          [] {
              menu_interim.is_open = 1;
              app_loop_pass(); // the menu's opening
          },
-         {"ui_glyph_queue_step", "lobby_events_over_training", "hud_pass_step", "menu_input_step",
-          "report_card_step", "menu_draw_frame", "present"}},
+         {"lobby_events_over_training", "hud_pass_step", "menu_input_step", "report_card_step",
+          "menu_draw_frame", "present"}},
     };
     start_game(2, 0, 1);
     for (const Case& c : cases) {
@@ -306,13 +305,67 @@ TEST_F(LoopTest, LanguageSwitchedInTheMenuWhileTheGameRuns) {
     menu_interim.is_open = 1;
     menu_loop_interim.game_runs_beneath = 1;
     menu_loop_interim.actions = MENU_ACT_LANGUAGE;
+    // The new language's letters are made at once while the menu draws its list, then
+    // deferred again.
+    static int deferred_while_drawn;
+    deferred_while_drawn = -1;
+    menu_loop_interim.trace = [](const char* call) {
+        if (strcmp(call, "menu_draw_frame") == 0) deferred_while_drawn = ui_glyph_sheet.defer;
+        loop_note(call);
+    };
     passes(1);
     EXPECT_EQ(language_english, 0);
     EXPECT_EQ(port_settings.english, 0);
     EXPECT_EQ(flow_interim.names_language, 0);
-    EXPECT_EQ(hud_interim.deferred, 1); // made at once for the list, then deferred again
+    EXPECT_EQ(deferred_while_drawn, 0);
+    EXPECT_EQ(ui_glyph_sheet.defer, 1);
     EXPECT_EQ(count("main_menu_build"), 1);
     EXPECT_EQ(test_count(log(), "language: Japanese, while the game runs"), 1);
+    menu_loop_interim.trace = loop_note;
+}
+
+TEST_F(LoopTest, EachPassBeginsWithTheLettersWorkBeforeTheMenuLooksAtTheSheet) {
+    start_game(2, 0, 1);
+    menu_interim.is_open = 1;
+    passes(1);
+    loop_calls().clear();
+    // A restart asked for while letters were drawn is carried out at the next pass's start,
+    // and the same pass's menu step sees the new generation and redraws the HUD and the main
+    // menu; the menu is open, so nothing is drawn ahead.
+    const uint32_t generation = ui_generation();
+    ui_glyph_sheet.restart_requested = 1;
+    passes(1);
+    EXPECT_EQ(ui_generation(), generation + 1);
+    EXPECT_EQ(ui_glyph_sheet.restart_requested, 0);
+    EXPECT_EQ(count("main_menu_step"), 1);
+    EXPECT_EQ(count("hud_draw_panels"), 1);
+    EXPECT_EQ(count("menu drawn ahead"), 0);
+    EXPECT_EQ(ui_glyph_sheet.budget_ms, 2.0);
+}
+
+TEST_F(LoopTest, ASlowMenuListLogsTheLettersItMade) {
+    start_game(2, 0, 1);
+    menu_interim.is_open = 1;
+    passes(1);
+    static UiDrawList list;
+    // The menu's drawing makes one letter and takes 5 ms.
+    menu_loop_interim.trace = [](const char* call) {
+        if (strcmp(call, "menu_draw_frame") == 0) {
+            ui_list_begin(&list, 64, 64);
+            ui_draw_text_wide(&list, ui_font(0, -12, 0), L"K", 1, 2, 2, 0xFFFFFFFF, 0, 0);
+            FakeClock::advance_ms(5.0);
+        }
+        loop_note(call);
+    };
+    ui_letters_frame_begin(0);
+    passes(1);
+    const std::string text = log();
+    const size_t made = text.find("menu: its list made in ");
+    const size_t letters = text.find("letters: 1 made for the menu's list in ");
+    ASSERT_NE(made, std::string::npos) << text;
+    ASSERT_NE(letters, std::string::npos) << text;
+    EXPECT_LT(made, letters);
+    menu_loop_interim.trace = loop_note;
 }
 
 // A visible window of this process in front of the game's.
