@@ -152,8 +152,9 @@ class LoopTest : public ::testing::Test {
         loop_reset_stand_ins();
         flow_interim.trace = nullptr;
         tex_reset_for_tests();
-        // The set-up started the sound output thread. The program leaves it to end with the
-        // process; a test program's exit under Wine must not find it inside the audio drivers.
+        // The set-up started the sound output thread; it is stopped as the program's start-up
+        // stops it at the end of the run: a test program's exit under Wine must not find it
+        // inside the audio drivers.
         snd_output_stop();
     }
     // Runs just before the frame loop's set-up (settings for it).

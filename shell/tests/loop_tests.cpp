@@ -298,6 +298,78 @@ TEST_F(LoopTest, MenuQuitEndsTheRunAfterThePassCompletes) {
     EXPECT_EQ(test_count(log(), "the session ended at frame "), 1);
 }
 
+static void end_lines_now(void) {
+    app_loop_end();
+}
+
+// Each way a run is asked to end: the pass that takes it completes, the run ends with its
+// reason in the log, and the end of the run's lines follow it once.
+TEST_F(LoopTest, EveryCloseRequestEndsTheRunWithItsReasonThenItsEndLines) {
+    struct Case {
+        const char* name;
+        void (*ask)(HWND window);
+        const char* reason;
+    } cases[] = {
+        {"Alt+F4 (the system command)", [](HWND w) { PostMessageA(w, WM_SYSCOMMAND, SC_CLOSE, 0); },
+         "window: asked to close: the run ends"},
+        {"a close message", [](HWND w) { PostMessageA(w, WM_CLOSE, 0, 0); },
+         "window: asked to close: the run ends"},
+        {"the quit message", [](HWND) { PostQuitMessage(0); }, "window: the quit message came: the run ends"},
+        {"the menu's Quit",
+         [](HWND) {
+             menu_interim.is_open = 1;
+             menu_loop_interim.actions = MENU_ACT_QUIT;
+         },
+         "menu: Quit chosen: the run ends"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_game(2, 0, 1);
+        c.ask(app_window.window);
+        passes(1);
+        EXPECT_EQ(app_running, 0);
+        app_loop_end();
+        const std::string text = log();
+        EXPECT_EQ(test_count(text, c.reason), 1) << text;
+        EXPECT_EQ(test_count(text, "the session ended at frame "), 1) << text;
+        EXPECT_LT(text.find(c.reason), text.find("the session ended at frame ")) << text;
+        EXPECT_EQ(test_count(text, "the run ends"), 1) << "the first reason only: " << text;
+        // The next case's run, in a window of its own.
+        menu_interim.is_open = 0;
+        menu_loop_interim.actions = 0;
+        if (IsWindow(app_window.window)) DestroyWindow(app_window.window);
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&message);
+        app_running = 1;
+        ASSERT_EQ(app_loop_setup(), 1);
+        mark = test_log_mark();
+    }
+}
+
+// Windows ends the process as soon as WM_ENDSESSION is answered: the end of the run is
+// written inside it, and not again when the loop ends; a session end called off changes
+// nothing.
+TEST_F(LoopTest, TheSessionsEndWritesTheEndOfTheRunBeforeItsMessageIsAnswered) {
+    start_game(2, 0, 1);
+    app_session_end_hook = end_lines_now;
+    SendMessageA(app_window.window, WM_QUERYENDSESSION, 0, 0);
+    SendMessageA(app_window.window, WM_ENDSESSION, FALSE, 0);
+    EXPECT_EQ(app_running, 1) << "another program called the session's end off";
+    SendMessageA(app_window.window, WM_ENDSESSION, TRUE, 0);
+    app_session_end_hook = nullptr;
+    EXPECT_EQ(app_running, 0);
+    const std::string inside = log();
+    EXPECT_EQ(
+        test_count(inside, "window: Windows ends the session (signing out or shutting down): the run ends"),
+        1)
+        << inside;
+    EXPECT_EQ(test_count(inside, "the session ended at frame "), 1) << inside;
+    passes(1);
+    app_loop_end();
+    EXPECT_EQ(test_count(log(), "the session ended at frame "), 1) << log();
+}
+
 TEST_F(LoopTest, LanguageSwitchedInTheMenuWhileTheGameRuns) {
     start_game(2, 0, 1);
     language_english = 1;
@@ -523,8 +595,12 @@ TEST(LoopSetup, RendererFailureAndAWindowClosedDuringTheSplash) {
     paint_backend = &paint_null_renderer;
     paint_null_renderer_fails = 1;
     app_running = 1;
+    size_t before_setup = test_log_mark();
     EXPECT_EQ(app_loop_setup(), -1);
     EXPECT_EQ(app_running, 0);
+    EXPECT_EQ(test_count(test_log_since(before_setup),
+                         "renderer: it could not start (its message shown): the run ends"),
+              1);
     EXPECT_EQ(g_fatal_owner, (void*)app_window.window);
     EXPECT_EQ(g_fatal_text,
               "The game could not start Vulkan, which it draws with.\n\nPlease install your graphics "
