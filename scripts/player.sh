@@ -27,7 +27,19 @@ vexa_pulse_pid=""
 
 vexa_player_prefix() {
     [ "${VEXA_PREFIX:-own}" = build ] && return 0
-    cp -a "$build/wine" "$work/wine" || return 1
+    # The build's prefix may be in use while it is copied (the tests make and remove their
+    # temporary folders in it): the users' Temp folders are left out, made again empty, and a
+    # file that goes or changes while it is read does not stop the copy.
+    mkdir -p "$work/wine" || return 1
+    tar -C "$build/wine" -cf - --exclude='./drive_c/users/*/Temp' --ignore-failed-read \
+        --warning=no-file-changed --warning=no-file-removed --warning=no-file-shrank . |
+        tar -C "$work/wine" -xf -
+    local made=("${PIPESTATUS[@]}")
+    [ "${made[0]}" -le 1 ] && [ "${made[1]}" -eq 0 ] || return 1
+    local temp
+    for temp in "$build/wine/drive_c/users"/*/Temp; do
+        [ -d "$temp" ] && mkdir -p "$work/wine/${temp#"$build/wine/"}"
+    done
     export WINEPREFIX=$work/wine
 }
 
