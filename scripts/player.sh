@@ -27,7 +27,14 @@ vexa_pulse_pid=""
 
 vexa_player_prefix() {
     [ "${VEXA_PREFIX:-own}" = build ] && return 0
-    cp -a "$build/wine" "$work/wine" || return 1
+    # The build's prefix may be in use by tests that make and remove folders in its Temp
+    # folders while it is copied: those are left out (and made again empty), and a file
+    # rewritten while it is read (the registry) is taken as it is.
+    local status=0
+    tar -C "$build" --exclude='wine/drive_c/users/*/Temp/*' --exclude='wine/drive_c/windows/temp/*' \
+        --warning=no-file-changed -cf - wine | tar -C "$work" -xf - || status=$?
+    [ "$status" -le 1 ] || return 1
+    [ -d "$work/wine/drive_c" ] || return 1
     export WINEPREFIX=$work/wine
 }
 
