@@ -31,8 +31,8 @@ enum : uint32_t {
     ITEM_X = 0x48, // f32
     ITEM_Y = 0x4C,
     ITEM_DEPTH = 0x50,
-    ITEM_WHOLE_X = 86, // i16: the whole part of the 16.16 place
-    ITEM_WHOLE_Y = 90,
+    ITEM_WHOLE_X = offsetof(ObjectView, whole_x), // i16: the whole part of the 16.16 place
+    ITEM_WHOLE_Y = offsetof(ObjectView, whole_y),
     ITEM_SCALE = 96,    // 3 f32
     ITEM_COLOUR = 120,  // 4 f32: fade alpha, red, green, blue
     ITEM_TURN_X = 0x94, // f32 degrees
@@ -55,6 +55,9 @@ enum : uint32_t {
     SHADOW_COLOUR = 0x40000000, // black, alpha 64
     HALF_TURN = 0x8000,
 };
+
+static_assert(offsetof(FighterView, x) == ITEM_WHOLE_X && offsetof(FighterView, y) == ITEM_WHOLE_Y,
+              "a fighter's whole place lies where an object's does");
 
 constexpr float GROUP_STEP = 1.0f / 16.0f;
 

@@ -127,9 +127,7 @@ void draw_one_object(Object* o, int32_t list) {
     else if (o->draw_flags & LIST_DRAW_QUAD)
         draw_object_quad(reinterpret_cast<const uint8_t*>(o));
     else {
-        const uint8_t* model;
-        memcpy(&model, o->gap_after_draw_flags, sizeof model);
-        if (model) stage_draw_model(o, list);
+        if (view(o)->model) stage_draw_model(o, list);
     }
 }
 

@@ -165,20 +165,16 @@ int music_volume(int level) {
 }
 
 int fighter_x(const Fighter* fighter) {
-    return int16_t(uint32_t(fighter->x_fixed) >> 16);
+    return view(fighter)->x;
 }
 
 // An Object's whole x (the high half of its 16.16 place) and its side byte.
-constexpr uint32_t OBJECT_WHOLE_X = 0x56, OBJECT_SIDE = 0xA4;
-
 int object_whole_x(const Object* object) {
-    int16_t x;
-    memcpy(&x, reinterpret_cast<const uint8_t*>(object) + OBJECT_WHOLE_X, 2);
-    return x;
+    return view(object)->whole_x;
 }
 
 int object_side(const Object* object) {
-    return reinterpret_cast<const uint8_t*>(object)[OBJECT_SIDE];
+    return view(object)->side;
 }
 
 int object_whole_pan(const Object* object) {
