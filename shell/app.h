@@ -1,5 +1,6 @@
 #pragma once
 #include <stdint.h>
+#include "shell/run_words.h" // port_rules and its bits, port_switches
 
 // The program's main routine: start-up in its fixed order, the run, shutdown. Returns the
 // process's exit code: 0 for a normal end and for the ends another program or the user asked
@@ -46,12 +47,3 @@ extern int32_t language_english;
 // After a state was loaded: the fighters' names and the language textures of the language in
 // force go back in place (a state keeps the language it was saved in).
 void app_reapply_language(void);
-
-// The port's switches for its changes to the game's rules, read by the game's code. The frame
-// loop sets it every pass: RULES_ORDINARY, or the rules word of the replay whose buttons drive
-// the frame. Main thread only.
-extern uint32_t port_rules;
-enum : uint32_t {
-    RULES_ORDINARY = 0xFE5E3F, // bits 0 to 5, 9 to 12, 14 and 17 to 23
-    RULE_SIDE_POOL = 0x400,    // objects 220 to 299 kept apart for list 7
-};
