@@ -93,7 +93,7 @@ float* draw_group_depths(void) {
 
 void draw_item_place(const uint8_t* item, int32_t x, int32_t y, float out[3]) {
     const float* shift = reinterpret_cast<const float*>(gmem_screen_shift());
-    matchobj_make_camera_matrix();
+    matchobj_save_screen_matrix();
     float sx, sy, inverse_w;
     matchobj_project_point(&sx, &sy, &inverse_w, float(x) * 1.625f + shift[0], float(y) * 2.0f + shift[1],
                            -1.0f);
@@ -162,8 +162,8 @@ void draw_item_sprite_at(const uint8_t* item, int32_t slot, const float place[3]
     const float red = field<float>(item, ITEM_COLOUR + 4), green = field<float>(item, ITEM_COLOUR + 8),
                 blue = field<float>(item, ITEM_COLOUR + 12);
     const int tint = (flags & ITEM_TINT) != 0;
-    const uint32_t colour = flow_pack_colour_clamped((flags & ITEM_FADE) ? fade : 1.0f, tint ? red : 1.0f,
-                                                     tint ? green : 1.0f, tint ? blue : 1.0f);
+    const uint32_t colour = colour_pack((flags & ITEM_FADE) ? fade : 1.0f, tint ? red : 1.0f,
+                                        tint ? green : 1.0f, tint ? blue : 1.0f);
     fighter_sprite_draw(slot, field<int16_t>(item, ITEM_FRAME_MODEL),
                         field<uint16_t>(item, ITEM_PALETTE_SLOT), colour);
     draw_matrix_pop(1);
