@@ -2669,44 +2669,45 @@ const uint32_t game_table_places[GAME_TABLES_ACCESSED] = {
     0x41198, // win_turn_track
 };
 
-static const uint8_t initial_3004[0x4] = {};
-static const uint8_t initial_3008[0x10] = {};
-static const uint8_t initial_5000[0x17F] = {};
-static const uint8_t initial_7000[0xFA] = {};
-static const uint8_t initial_70FC[0x2] = {};
-static const uint8_t initial_7104[0x52C] = {};
-static const uint8_t initial_7634[0x5A] = {};
-static const uint8_t initial_7690[0x1D5] = {};
-static const uint8_t initial_7868[0x1A] = {};
-static const uint8_t initial_7884[0x1A] = {};
-static const uint8_t initial_78A0[0x2B] = {};
-static const uint8_t initial_78CC[0x2B] = {};
-static const uint8_t initial_78F8[0xA25] = {};
-static const uint8_t initial_8320[0x15] = {};
-static const uint8_t initial_8338[0x1195] = {};
-static const uint8_t initial_94D0[0x18] = {};
-static const uint8_t initial_94E8[0x769] = {};
-static const uint8_t initial_9C54[0x5F] = {};
-static const uint8_t initial_9CB4[0x2859] = {};
-static const uint8_t initial_C510[0x52C] = {};
-static const uint8_t initial_CA64[0x5] = {};
-static const uint8_t initial_CA6C[0x2A] = {};
-static const uint8_t initial_CA98[0x570] = {};
-static const uint8_t initial_D01C[0x4] = {};
-static const uint8_t initial_D024[0x424] = {};
-static const uint8_t initial_D9000[0x6C] = {};
-static const uint8_t initial_D906C[0x9D] = {};
-static const uint8_t initial_E5000[0x8] = {};
-static const uint8_t initial_E5008[0x4] = {};
-static const uint8_t initial_E500C[0x20] = {};
-static const uint8_t initial_E5038[0x8] = {};
-static const uint8_t initial_E5048[0x50] = {};
-static const uint8_t initial_E7000[0x40] = {};
-static const uint8_t initial_E7040[0x40] = {};
-static const uint8_t initial_E7080[0x6C] = {};
-static const uint8_t initial_108000[0x1] = {};
-static const uint8_t initial_10A018[0xC] = {};
-static const uint8_t initial_1DB008[0x15] = {};
+// The initial image's copy rows (writable only so that tests can place fixtures).
+static uint8_t initial_3004[0x4] = {};
+static uint8_t initial_3008[0x10] = {};
+static uint8_t initial_5000[0x17F] = {};
+static uint8_t initial_7000[0xFA] = {};
+static uint8_t initial_70FC[0x2] = {};
+static uint8_t initial_7104[0x52C] = {};
+static uint8_t initial_7634[0x5A] = {};
+static uint8_t initial_7690[0x1D5] = {};
+static uint8_t initial_7868[0x1A] = {};
+static uint8_t initial_7884[0x1A] = {};
+static uint8_t initial_78A0[0x2B] = {};
+static uint8_t initial_78CC[0x2B] = {};
+static uint8_t initial_78F8[0xA25] = {};
+static uint8_t initial_8320[0x15] = {};
+static uint8_t initial_8338[0x1195] = {};
+static uint8_t initial_94D0[0x18] = {};
+static uint8_t initial_94E8[0x769] = {};
+static uint8_t initial_9C54[0x5F] = {};
+static uint8_t initial_9CB4[0x2859] = {};
+static uint8_t initial_C510[0x52C] = {};
+static uint8_t initial_CA64[0x5] = {};
+static uint8_t initial_CA6C[0x2A] = {};
+static uint8_t initial_CA98[0x570] = {};
+static uint8_t initial_D01C[0x4] = {};
+static uint8_t initial_D024[0x424] = {};
+static uint8_t initial_D9000[0x6C] = {};
+static uint8_t initial_D906C[0x9D] = {};
+static uint8_t initial_E5000[0x8] = {};
+static uint8_t initial_E5008[0x4] = {};
+static uint8_t initial_E500C[0x20] = {};
+static uint8_t initial_E5038[0x8] = {};
+static uint8_t initial_E5048[0x50] = {};
+static uint8_t initial_E7000[0x40] = {};
+static uint8_t initial_E7040[0x40] = {};
+static uint8_t initial_E7080[0x6C] = {};
+static uint8_t initial_108000[0x1] = {};
+static uint8_t initial_10A018[0xC] = {};
+static uint8_t initial_1DB008[0x15] = {};
 
 const GmemInitRow gmem_init_rows[GMEM_INIT_ROWS] = {
     {0x3004, 0x4, initial_3004},     {0x3008, 0x10, initial_3008},     {0x5000, 0x17F, initial_5000},
@@ -2727,4 +2728,8 @@ const GmemInitRow gmem_init_rows[GMEM_INIT_ROWS] = {
 const GmemInitWord gmem_init_words[GMEM_INIT_WORDS] = {
     {0x3008, 0x7C01EA20}, {0x3010, 0x7E137888}, {0x7040, 0x7E0070A4},
     // The other 198 rows are not known: {0, 0}.
+};
+
+const OverseasName game_overseas_names[OVERSEAS_NAMES] = {
+    {8, ""}, {10, ""}, {13, ""}, {32, ""}, {45, ""}, {46, ""},
 };

@@ -59,6 +59,8 @@ C510 52C, CA64 5, CA6C 2A, CA98 570, D01C 4, D024 424, D9000 6C, D906C 9D, E5000
 E500C 20, E5038 8, E5048 50, E7000 40, E7040 40, E7080 6C, 108000 1, 10A018 C, 1DB008 15"""
 INIT_WORDS_KNOWN = [(0x3008, 0x7C01EA20), (0x3010, 0x7E137888), (0x7040, 0x7E0070A4)]
 INIT_WORD_COUNT = 201
+# The fighters that have overseas names; the names are the game's data.
+OVERSEAS_FIGHTERS = [8, 10, 13, 32, 45, 46]
 
 
 def accessed_tables(def_path):
@@ -141,8 +143,9 @@ def main():
         w("    0x%05X, // %s" % (place[name], name))
     w("};")
     w("")
+    w("// The initial image's copy rows (writable only so that tests can place fixtures).")
     for offset, length in init_rows:
-        w("static const uint8_t initial_%X[0x%X] = {};" % (offset, length))
+        w("static uint8_t initial_%X[0x%X] = {};" % (offset, length))
     w("")
     w("const GmemInitRow gmem_init_rows[GMEM_INIT_ROWS] = {")
     for offset, length in init_rows:
@@ -153,6 +156,11 @@ def main():
     for offset, value in INIT_WORDS_KNOWN:
         w("    {0x%X, 0x%08X}," % (offset, value))
     w("    // The other %d rows are not known: {0, 0}." % (INIT_WORD_COUNT - len(INIT_WORDS_KNOWN)))
+    w("};")
+    w("")
+    w("const OverseasName game_overseas_names[OVERSEAS_NAMES] = {")
+    for fighter in OVERSEAS_FIGHTERS:
+        w('    {%d, ""},' % fighter)
     w("};")
     path = os.path.join(root, "runtime", "game_data.cpp")
     with open(path, "w") as f:

@@ -475,8 +475,7 @@ def clusters_of(units):
     return runs
 
 
-def view_struct_lines(record, size, units):
-    name = record + "View"
+def view_struct_lines(record, size, units, name):
     body = []
     at = 0
     for run in clusters_of(units):
@@ -543,7 +542,9 @@ def generate_views(records, views):
             continue
         size = check_order(record, fields) if fields else max(f.offset + f.size for f in views[record])
         units = view_units(record, fields, views[record])
-        lines += view_struct_lines(record, size, units)
+        # A record of the views table alone is the record itself; the others' views are
+        # <Record>View beside records.tsv's struct.
+        lines += view_struct_lines(record, size, units, record + "View" if fields else record)
         if fields:
             helpers += [
                 "inline %sView* view(%s* record) {" % (record, record),

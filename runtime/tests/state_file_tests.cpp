@@ -1,6 +1,7 @@
 // The save-state file, the pointer tags and the host part of states, over a synthetic game run
 // through game_run_frame with linked objects, shots and fighters holding real host pointers.
 #include "runtime/state.h"
+#include "runtime/game_tables.h"
 #include "runtime/objects.h"
 #include "runtime/state_pointers.h"
 #include "runtime/tests/state_test_game.h"
@@ -79,7 +80,7 @@ class StateFile : public TestGame {
         ASSERT_EQ(host_set_game_folder(folder->c_str()), 1);
     }
     void TearDown() override {
-        flow_interim.task = nullptr;
+        flow_interim.attract = nullptr;
         TestGame::TearDown();
     }
     // Objects on lists 0, 3 and 7 (the side pool) linked every way, a kind-4 object with its
@@ -113,7 +114,7 @@ class StateFile : public TestGame {
         static int* waits_place;
         waits_place = &waits;
         waits = 1000;
-        flow_interim.task = [](int, uint8_t) {
+        flow_interim.attract = [] {
             while (*waits_place > 0) {
                 --*waits_place;
                 game_yield_inside_routine();
@@ -132,7 +133,7 @@ TEST_F(StateFile, ASaveIsRefusedInsideARoutineThatEndsFramesAndTakenAFrameLater)
     start_game();
     static int waits;
     waits = 1;
-    flow_interim.task = [](int, uint8_t) {
+    flow_interim.attract = [] {
         while (waits > 0) {
             --waits;
             game_yield_inside_routine();
@@ -158,6 +159,7 @@ TEST_F(StateFile, ASaveIsRefusedInsideARoutineThatEndsFramesAndTakenAFrameLater)
 TEST_F(StateFile, ALoadedStateWalksTheSameListsWithEveryPageDirtyAndAFreshFiber) {
     start_game();
     build_a_game();
+    memset(gmem_name_table() + 8 * 8, 'N', 8); // a name the state keeps
     std::vector<std::vector<int>> lists = lists_now();
     uint64_t free_first = uint64_t(reinterpret_cast<uint8_t*>(layers()->free_first) - gmem_base());
     std::vector<uint8_t> saved = memory_now();
@@ -180,9 +182,11 @@ TEST_F(StateFile, ALoadedStateWalksTheSameListsWithEveryPageDirtyAndAFreshFiber)
     ASSERT_EQ(state_load_file(path.c_str()), 1);
     EXPECT_TRUE(log.has("state: slot0.state loaded at frame "));
     EXPECT_FALSE(log.has("(incomplete)"));
-    EXPECT_EQ(std::count(test_game_calls().begin(), test_game_calls().end(), "flow_set_fighter_names_language"),
-              1);
-    EXPECT_EQ(flow_interim.names_language, 0) << "the language in force, not the state's";
+    // The language in force, not the state's: fighter 8's name (an overseas one) is the loaded
+    // name again.
+    const uint8_t* name_8 = gmem_name_table() + 8 * 8;
+    EXPECT_EQ(memcmp(name_8, game_table_fighter_names_loaded() + 8 * 8, 8), 0);
+    memcpy(gmem_name_table() + 8 * 8, saved.data() + 0x5000 + 8 * 8, 8);
     language_english = 1;
     EXPECT_TRUE(memory_is(saved));
     EXPECT_EQ(lists_now(), lists);
@@ -192,8 +196,8 @@ TEST_F(StateFile, ALoadedStateWalksTheSameListsWithEveryPageDirtyAndAFreshFiber)
     EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_FRAME_END);
     waits = 0;
     std::vector<std::string> calls = frame();
-    ASSERT_GE(calls.size(), 3u);
-    EXPECT_EQ(calls[2], "fighter_pad_repeat") << "the main loop starts again at its top";
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[1], "fighter_pad_repeat") << "the main loop starts again at its top";
 }
 
 TEST_F(StateFile, AllZeroMemoryTakesOneByteAPage) {
@@ -281,7 +285,7 @@ TEST_F(StateFile, AFileCutShortChangesNothingTheOpenFilesAndTheFiberIncluded) {
     waits = 0;
     std::vector<std::string> calls = frame();
     EXPECT_EQ(count(calls, "fighter_pad_repeat"), 0);
-    EXPECT_EQ(count(calls, "flow_screen_transition"), 1);
+    EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_FRAME_END) << "the pass went on after the routine";
     host_file_close(handle);
     host_pad_words = HostPadWords{};
 }

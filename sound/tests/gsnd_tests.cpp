@@ -2,7 +2,7 @@
 // fade record, the bounds of tables, chains and ports, the pan from a position, banks by kind,
 // music and its fades, silence and the boot.
 #include "shell/app.h"
-#include "game/flow/flow.h"
+#include "runtime/gmem_ref.h"
 #include "runtime/files.h"
 #include "shell/tests/host_fixtures.h"
 #include "sound/snd_image.h"
@@ -586,6 +586,23 @@ TEST_F(GameSound, SilenceStopsThePortsMutesTheStageAndPausesTheMusic) {
     gsnd_set_output_mode(0);
     EXPECT_EQ(gmem_sound_stereo_noted()[0], 0);
     EXPECT_EQ(module_calls.words, (std::vector<uint32_t>{0x000100A0, 0x000300A0, 0x000800A0, 0x000900A0}));
+}
+
+TEST(GameSoundHandle, MusicRecordsThroughTheirReference) {
+    ASSERT_EQ(gmem_reserve(), 1);
+    uint8_t* record = gmem_music_work_area();
+    memset(record, 0, 128);
+    const int16_t ended = -1;
+    memcpy(record + 96, &ended, 2);
+    const GameRef ref = gmem_ref_of_plain(record);
+    EXPECT_EQ(gsnd_handle_set_byte(ref, 1), record);
+    EXPECT_EQ(record[109], 1);
+    EXPECT_EQ(gsnd_handle_state(ref), -1);
+    const int16_t playing = 3;
+    memcpy(record + 96, &playing, 2);
+    EXPECT_EQ(gsnd_handle_state(ref), 3);
+    EXPECT_EQ(gsnd_handle_set_byte(0, 1), nullptr) << "no record: nothing set";
+    EXPECT_EQ(gsnd_handle_state(0), 0) << "no record";
 }
 
 } // namespace
