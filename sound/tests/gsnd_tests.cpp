@@ -153,27 +153,29 @@ TEST_F(GameSound, PlayersSoundsOfTheCommonBankCarryTheirSide) {
 }
 
 TEST_F(GameSound, ChainsStayInsideTheirTable) {
-    // Port 2's request table: the 60 entries of a table of 480 bytes, entry 10 coming back to 9.
+    // Port 2's request table: all the entries of its table, entry 10 coming back to 9.
     uint8_t* stage = game_table_select_sound_table();
-    std::vector<SoundRequestEntry> entries = plain_table(STAGE_GROUP, 60);
+    const int count = int(game_table_size(stage) / 8);
+    ASSERT_GT(count, 21);
+    std::vector<SoundRequestEntry> entries = plain_table(STAGE_GROUP, count);
     entries[9].next = 10;
     entries[10].next = 9;
-    entries[20].next = 200;
+    entries[20].next = uint8_t(count + 5);
     fill_entries(stage, entries);
     port_records()[2].table = stage;
     gsnd_stage_sound(9);
-    EXPECT_EQ(started().size(), 60u) << "a chain with a cycle ends after the table's length";
+    EXPECT_EQ(started().size(), size_t(count)) << "a chain with a cycle ends after the table's length";
     module_calls.words.clear();
     gsnd_stage_sound(20);
     EXPECT_EQ(started(), (std::vector<std::string>{"stage 20"}))
         << "a next entry past the table ends the chain";
     module_calls.words.clear();
-    gsnd_stage_sound(60);
-    port_records()[2].table = stage + 59 * 8;
+    gsnd_stage_sound(count);
+    port_records()[2].table = stage + (count - 1) * 8;
     gsnd_stage_sound(1);
     EXPECT_TRUE(started().empty()) << "entries past the table's end";
     gsnd_stage_sound(0);
-    EXPECT_EQ(started(), (std::vector<std::string>{"stage 59"}));
+    EXPECT_EQ(started(), (std::vector<std::string>{"stage " + std::to_string(count - 1)}));
     module_calls.words.clear();
     static const uint8_t outside[64] = {};
     port_records()[2].table = outside;

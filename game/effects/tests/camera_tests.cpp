@@ -39,7 +39,7 @@ TEST_F(CameraRecords, TheFightCameraOfStageTwoSeesSeventyDegreesFromItsDistance)
     EXPECT_EQ(reinterpret_cast<StageScreen*>(gmem_stage_screen())->shake_kind, 255);
     const Camera* other = matchobj_camera(3);
     EXPECT_EQ(other->fov_degrees, 90.0f);
-    EXPECT_EQ(other->half_fov_tan, 1.0f);
+    EXPECT_EQ(other->half_fov_tan, gmath_tan(0x2000)) << "tan of 45 degrees, nearly 1";
     EXPECT_EQ(other->position[2], 0.0f);
 
     // A stage number past the table takes its last row.
@@ -86,7 +86,7 @@ TEST_F(CameraRecords, TheShiftedCameraWidensTheVerticalHalfAngleAndClearsTheShif
     matchobj_use_flat_camera();
     EXPECT_EQ(shift()[0], 0.0f);
     EXPECT_EQ(shift()[1], 0.0f) << "the flat camera translates by (0, 0)";
-    EXPECT_EQ(half_scale()[0], 1.0f / gmath_cos(0x2000) * 0.5f);
+    EXPECT_EQ(half_scale()[0], 1.0f / gmath_tan(0x2000) / gmath_cos(0x2000) * 0.5f);
 }
 
 TEST_F(CameraRecords, TheViewportsScissorAndTileClip) {
