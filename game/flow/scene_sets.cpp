@@ -515,7 +515,8 @@ void scene_bind_picture_set(int32_t slot_base, uint8_t* header_bytes, int32_t lo
     if (!records) return;
     for (uint32_t i = 0; i < header->count; ++i) {
         if (!gmem_holds_data(records + i, sizeof *records) || records[i].width == 0) return;
-        if (draw_texture_slot_use(int32_t(i), records + i)) {
+        // The library's call takes the item without the base: picture i is item base + i.
+        if (draw_texture_slot_use(slot_base + int32_t(i), records + i)) {
             fault(FAULT_BIND,
                   "graphics sets: picture %d of a set could not be bound (texture slot %d); the rest of the "
                   "set left unbound",
