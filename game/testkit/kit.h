@@ -24,21 +24,27 @@
 //      disc.put(500, "K500.BIN", bytes); // any file, with its file-table row
 //    and the builders of its contents: kit_pack_words (the word LZ), kit_picture_set (a picture
 //    set's header, picture table and texture records), kit_offset_file (a member, face or
-//    groove file: a table of u32 offsets, then the entries) and kit_one_strip_model.
+//    groove file: a table of u32 offsets, then the entries), kit_one_strip_model and
+//    kit_small_texels. kit_put_loaded(distance, bytes) puts such contents straight into a
+//    load spot, as if the loader had read them.
 //
 // 4. Frames without a window: kit_run_frames(n, pads, &trace) runs n game frames as the frame
 //    loop does (pad words into host_pad_words.frame_input, port_rules, the loop frame count,
 //    game_run_frame); pads gives both players' words for each loop frame (null: none held);
 //    the trace gets each frame's mode and phase bytes. After a frame, kit_last_strips() gives
-//    the strips paint got from it, and kit_sound_words() the sound command words sent.
+//    the strips paint got from it (none when it drew nothing; the kit is paint's routine), and
+//    kit_sound_words() the sound command words sent.
 //
 // 5. The determinism check, on a KitScenario (a set-up and a pad script):
 //      KitCheck a = kit_check_twice(scenario, 600);       // (a) two runs, everything reset between
 //      KitCheck b = kit_check_save_load(scenario, 300, 20); // (b) a save at 300, loaded in a fresh
 //                                                           //     program, 20 frames more
-//    Each compares the committed GameMemory and the main loop's place; a.equal is 1 when they
-//    agree, else a.report names the first differing offsets by area and field
+//    Each compares the committed GameMemory, the main loop's place and the game code's globals
+//    outside GameMemory (kit_program_globals); a.equal is 1 when they agree, else a.report
+//    names the first differing offsets by area and field
 //    ("0x17C5A1 random_state+1 (RandomState.low): 200 against 201").
+//    A scenario's pad script runs before each loop frame: besides the pads it may make the
+//    port's calls between frames (a soft reset, a fade hold) at the frames it chooses.
 #include <stddef.h>
 #include <stdint.h>
 #include <string>
@@ -80,6 +86,13 @@ struct KitTexture {
 std::vector<uint8_t> kit_picture_set(uint32_t place, uint32_t count, const std::vector<KitTexture>& textures);
 // A model of one strip of n flat vertices (the model drawer's smallest valid model).
 std::vector<uint8_t> kit_one_strip_model(int n);
+// The texels of the smallest texture the drawing layer makes (8 x 8, 16-bit, 128 bytes), of
+// kind KIT_TEXTURE_KIND.
+enum : int32_t { KIT_TEXTURE_KIND = 0x0101 };
+std::vector<uint8_t> kit_small_texels(void);
+// Bytes put at a load distance as the loader would have put them: 0 when no load spot holds
+// them whole.
+int kit_put_loaded(int32_t distance, const std::vector<uint8_t>& bytes);
 
 class KitDisc {
   public:
@@ -106,6 +119,7 @@ class KitDisc {
 struct KitPads {
     uint32_t player[2];
 };
+// Called before each loop frame with its number (from 0 at kit_reset): both players' words.
 typedef KitPads (*KitPadScript)(uint64_t loop_frame);
 // mode[0..3] and phase[0..3] after each frame.
 struct KitTrace {
@@ -116,7 +130,8 @@ void kit_run_frames(int n, KitPadScript pads = nullptr, KitTrace* trace = nullpt
 // The loop frame count the driver has reached (frames since kit_reset).
 uint64_t kit_loop_frames(void);
 
-// A strip paint got from the last frame: its list, vertex count and first vertex.
+// A strip paint got from the last frame kit_run_frames ran: its list, vertex count and first
+// vertex.
 struct KitStrip {
     uint32_t list_type;
     uint32_t vertex_count;
@@ -148,6 +163,9 @@ enum : uint32_t { KIT_DIFFS_SHOWN = 8 };
 KitCheck kit_check_twice(const KitScenario& scenario, int frames);
 KitCheck kit_check_save_load(const KitScenario& scenario, int save_frame, int more_frames);
 
+// The game code's globals outside GameMemory as text (each later issue adds its own, as it
+// adds them to kit_reset).
+std::string kit_program_globals(void);
 // The committed GameMemory now, and the differences of two copies named as the report does.
 std::vector<uint8_t> kit_memory_copy(void);
 KitCheck kit_compare(const std::vector<uint8_t>& first, const std::vector<uint8_t>& second,

@@ -1,6 +1,7 @@
 // The determinism check: two runs of a scenario, or a run against a save loaded into a fresh
 // program, compared byte for byte over the committed GameMemory and the main loop's place.
 #include "game/testkit/kit.h"
+#include "game/flow/scene.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
@@ -81,10 +82,21 @@ std::string area_at(uint32_t offset) {
 struct Run {
     std::vector<uint8_t> memory;
     uint32_t place;
+    std::string globals;
 };
 
 Run finish_run(void) {
-    return Run{kit_memory_copy(), game_main_loop_place()};
+    return Run{kit_memory_copy(), game_main_loop_place(), kit_program_globals()};
+}
+
+KitCheck compare_runs(const Run& a, const Run& b) {
+    KitCheck check = kit_compare(a.memory, b.memory, a.place, b.place);
+    if (a.globals != b.globals) {
+        check.equal = 0;
+        check.report +=
+            "the game's globals outside GameMemory differ: " + a.globals + " against " + b.globals + "\n";
+    }
+    return check;
 }
 
 void start(const KitScenario& scenario) {
@@ -101,6 +113,15 @@ std::string kit_name_offset(uint32_t offset) {
     const std::string field = field_at(offset);
     if (!field.empty()) name += " (" + field + ")";
     return name;
+}
+
+std::string kit_program_globals(void) {
+    FadeHold hold;
+    scene_fade_hold_save(&hold);
+    char text[96];
+    snprintf(text, sizeof text, "fade hold (covered %d, %d frames)", int(hold.covered),
+             int(hold.hold_frames));
+    return text;
 }
 
 std::vector<uint8_t> kit_memory_copy(void) {
@@ -144,7 +165,7 @@ KitCheck kit_check_twice(const KitScenario& scenario, int frames) {
     start(scenario);
     kit_run_frames(frames, scenario.pads);
     const Run b = finish_run();
-    KitCheck check = kit_compare(a.memory, b.memory, a.place, b.place);
+    KitCheck check = compare_runs(a, b);
     char line[160];
     snprintf(line, sizeof line, "%s: %d frames run twice: %s\n", scenario.name, frames,
              check.equal ? "equal" : "they differ");
@@ -186,7 +207,7 @@ KitCheck kit_check_save_load(const KitScenario& scenario, int save_frame, int mo
     kit_run_frames(more_frames, scenario.pads);
     const Run loaded = finish_run();
 
-    KitCheck check = kit_compare(straight.memory, loaded.memory, straight.place, loaded.place);
+    KitCheck check = compare_runs(straight, loaded);
     snprintf(line, sizeof line, "%s: saved at frame %d, loaded in a fresh program, %d frames more: %s\n",
              scenario.name, saved_at, more_frames, check.equal ? "equal" : "they differ");
     check.report = line + notes + check.report;

@@ -1,5 +1,7 @@
 // Disc folders for the real disc service, and the builders of the files the game reads.
 #include "game/testkit/kit.h"
+#include "runtime/gmem.h"
+#include "runtime/gmem_ref.h"
 #include "shell/disc.h"
 #include "shell/tests/test_files.h"
 #include <stdio.h>
@@ -22,16 +24,6 @@ void append_float(std::vector<uint8_t>& out, float f) {
     append_u32(out, v);
 }
 
-// An 8 x 8 texture of 16-bit texels (128 bytes), the smallest the drawing layer makes.
-std::vector<uint8_t> small_texture(void) {
-    std::vector<uint8_t> texels(128);
-    for (size_t i = 0; i < texels.size(); ++i)
-        texels[i] = uint8_t(i * 7 + 1);
-    return texels;
-}
-
-const int32_t SMALL_KIND = 0x0101; // plain twiddled 565
-
 // A picture file of the start-up: one texture descriptor (its data at an offset of the file)
 // and the descriptor of kind -1 that ends the list.
 std::vector<uint8_t> picture_file(void) {
@@ -39,7 +31,7 @@ std::vector<uint8_t> picture_file(void) {
     const uint16_t sides[2] = {8, 8};
     out.insert(out.end(), reinterpret_cast<const uint8_t*>(sides),
                reinterpret_cast<const uint8_t*>(sides) + 4);
-    append_u32(out, SMALL_KIND);
+    append_u32(out, KIT_TEXTURE_KIND);
     append_u32(out, 64); // the data's offset, made a reference when the file is loaded
     append_u32(out, 0);
     append_u32(out, 0);           // the terminator: width 0, height 0,
@@ -47,12 +39,29 @@ std::vector<uint8_t> picture_file(void) {
     append_u32(out, 0);           // no offset: the relocation stops here
     append_u32(out, 0);
     out.resize(64, 0);
-    const std::vector<uint8_t> texels = small_texture();
+    const std::vector<uint8_t> texels = kit_small_texels();
     out.insert(out.end(), texels.begin(), texels.end());
     return out;
 }
 
 } // namespace
+
+std::vector<uint8_t> kit_small_texels(void) {
+    std::vector<uint8_t> texels(128);
+    for (size_t i = 0; i < texels.size(); ++i)
+        texels[i] = uint8_t(i * 7 + 1);
+    return texels;
+}
+
+int kit_put_loaded(int32_t distance, const std::vector<uint8_t>& bytes) {
+    const int spot = gmem_spot_by_distance(distance);
+    if (spot < 0) return 0;
+    const LoadSpot& s = gmem_load_spots[spot];
+    const uint64_t at = uint64_t(int64_t(distance) - s.distance);
+    if (at + bytes.size() > s.size) return 0;
+    if (!bytes.empty()) memcpy(gmem_base() + s.place + at, bytes.data(), bytes.size());
+    return 1;
+}
 
 std::vector<uint8_t> kit_offset_file(const std::vector<std::vector<uint8_t>>& entries, size_t size) {
     std::vector<uint8_t> out(4 * entries.size(), 0);
@@ -163,8 +172,8 @@ void KitDisc::put_start_up_files() {
     put_plain("1ST_READ.BIN", std::vector<uint8_t>(2048, 0));
     put(3, "DEBUG.BIN", picture_file());
     put(1, "FONT.BIN", picture_file());
-    const std::vector<uint8_t> texels = small_texture();
-    const std::vector<KitTexture> one = {{8, 8, SMALL_KIND, 0}};
+    const std::vector<uint8_t> texels = kit_small_texels();
+    const std::vector<KitTexture> one = {{8, 8, KIT_TEXTURE_KIND, 0}};
     // Set 7: packed data (slot 0) and a header made anywhere (slot 1), rebased when placed.
     put(411, "K411.BIN", kit_pack_words(kit_words_of(texels)));
     put(410, "K410.BIN", kit_picture_set(0x7E000000u, 1, one));

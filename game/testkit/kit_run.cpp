@@ -4,6 +4,7 @@
 #include "draw/capture.h"
 #include "draw/clipper.h"
 #include "draw/front_end.h"
+#include "draw/renderer.h"
 #include "draw/tex_slot_manager.h"
 #include "draw/texh.h"
 #include "game/effects/effects_interim.h"
@@ -46,6 +47,29 @@ void music_flag(int) {}
 const SndGlueTargets SOUND_TARGETS = {sent,       built,      released,   music_start,
                                       music_stop, music_flag, music_flag, music_flag};
 
+// The strips of the last frame paint ran for (an empty frame leaves none): kept by the paint
+// routine the kit puts in, which paint_run calls before the frame's lists are swapped.
+std::vector<KitStrip> g_strips;
+
+int keep_strips(void) {
+    const CaptureVertex* vertices;
+    const FrameStrip* records;
+    uint32_t vertex_count, record_count;
+    paint_frame_lists(&vertices, &vertex_count, &records, &record_count);
+    g_strips.clear();
+    for (uint32_t i = 0; i < record_count; ++i) {
+        const FrameStrip& r = records[i];
+        KitStrip s = {r.list_type, r.vertex_count, 0, 0.0f, 0.0f};
+        if (r.vertex_count && r.first_vertex < vertex_count) {
+            s.first_colour = vertices[r.first_vertex].base_colour;
+            s.first_x = vertices[r.first_vertex].x;
+            s.first_y = vertices[r.first_vertex].y;
+        }
+        g_strips.push_back(s);
+    }
+    return 1;
+}
+
 // A host part read back from zeros: the part as a fresh program has it.
 void zero_part(void (*part)(StateStream*), size_t bytes) {
     std::vector<uint8_t> zeros(bytes, 0);
@@ -86,6 +110,8 @@ void kit_reset(void) {
 
     // The drawing side's globals outside the game memory.
     paint_capture_reset_for_tests();
+    paint_routine = keep_strips;
+    g_strips.clear();
     draw_front_end_reset_for_tests();
     draw_clipper_reset_for_tests();
     draw_slot_manager_reset_for_tests();
@@ -106,6 +132,7 @@ void kit_reset(void) {
 
 void kit_run_frames(int n, KitPadScript pads, KitTrace* trace) {
     for (int i = 0; i < n; ++i) {
+        g_strips.clear();
         const KitPads words = pads ? pads(app_counters.loop_frames) : KitPads{{0, 0}};
         host_pad_words.frame_input[0] = words.player[0];
         host_pad_words.frame_input[1] = words.player[1];
@@ -136,25 +163,7 @@ std::string KitTrace::text() const {
 }
 
 std::vector<KitStrip> kit_last_strips(void) {
-    const CaptureVertex* vertices;
-    const FrameStrip* records;
-    uint32_t vertex_count, record_count;
-    // The frame's lists were handed to paint and kept as the previous ones by the swap.
-    paint_repainting = 1;
-    paint_frame_lists(&vertices, &vertex_count, &records, &record_count);
-    paint_repainting = 0;
-    std::vector<KitStrip> strips;
-    for (uint32_t i = 0; i < record_count; ++i) {
-        const FrameStrip& r = records[i];
-        KitStrip s = {r.list_type, r.vertex_count, 0, 0.0f, 0.0f};
-        if (r.vertex_count && r.first_vertex < vertex_count) {
-            s.first_colour = vertices[r.first_vertex].base_colour;
-            s.first_x = vertices[r.first_vertex].x;
-            s.first_y = vertices[r.first_vertex].y;
-        }
-        strips.push_back(s);
-    }
-    return strips;
+    return g_strips;
 }
 
 const std::vector<uint32_t>& kit_sound_words(void) {

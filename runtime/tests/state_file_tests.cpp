@@ -209,7 +209,7 @@ TEST_F(StateFile, AllZeroMemoryTakesOneByteAPage) {
     ASSERT_EQ(out.ok, 1);
     std::vector<uint8_t> file = read_file(path);
     EXPECT_EQ(file.size(), size_t(STATE_HEADER_SIZE) + size_t(GMEM_PAGES) + parts.length);
-    EXPECT_EQ(memcmp(file.data(), "VEXASTAT\x05\x00\x00\x00\x00\x10\x86\x01", 16), 0);
+    EXPECT_EQ(memcmp(file.data(), "VEXASTAT\x06\x00\x00\x00\x00\x10\x86\x01", 16), 0);
     state_buffer_free(&parts);
 }
 
