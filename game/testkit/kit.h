@@ -22,6 +22,7 @@
 //      KitDisc disc;                 // a fresh temporary folder, made the game folder
 //      disc.put_start_up_files();    // the start-up frame's files, minimal and valid
 //      disc.put(500, "K500.BIN", bytes); // any file, with its file-table row
+//    (KitDisc(folder) keeps a folder of its own: kit_folder.exe makes one for VEXA+.exe)
 //    and the builders of its contents: kit_pack_words (the word LZ), kit_picture_set (a picture
 //    set's header, picture table and texture records), kit_offset_file (a member, face or
 //    groove file: a table of u32 offsets, then the entries), kit_one_strip_model and
@@ -96,8 +97,10 @@ int kit_put_loaded(int32_t distance, const std::vector<uint8_t>& bytes);
 
 class KitDisc {
   public:
-    KitDisc();  // a fresh folder in the temporary folder, made the game folder
-    ~KitDisc(); // its files and folder removed
+    KitDisc(); // a fresh folder in the temporary folder, made the game folder
+    // The folder given (made when missing), made the game folder and kept with its files.
+    explicit KitDisc(const std::string& folder);
+    ~KitDisc(); // a temporary folder's files and the folder removed
     KitDisc(const KitDisc&) = delete;
     KitDisc& operator=(const KitDisc&) = delete;
     const std::string& folder() const { return folder_; }
@@ -105,13 +108,15 @@ class KitDisc {
     void put(int row, const char* name, const std::vector<uint8_t>& bytes);
     // A file of the folder only (not in the file table: 1ST_READ.BIN and the like).
     void put_plain(const char* name, const std::vector<uint8_t>& bytes);
-    // The start-up files: the debug pictures (row 3), the font (row 1) and the six load
+    // The start-up files: the sound driver's image (row 0), the debug pictures (row 3), the
+    // font (row 1) and the six load
     // slots' files (rows 411, 410, 439, 438, 417, 416: data and picture-set headers of sets 7,
     // 21 and 9), with 1ST_READ.BIN.
     void put_start_up_files();
 
   private:
     std::string folder_;
+    int kept_;
     std::vector<std::string> files_;
 };
 

@@ -4,6 +4,7 @@
 #include "runtime/gmem_ref.h"
 #include "shell/disc.h"
 #include "shell/tests/test_files.h"
+#include <windows.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -146,12 +147,17 @@ std::vector<uint8_t> kit_one_strip_model(int n) {
     return out;
 }
 
-KitDisc::KitDisc() : folder_(test_files::make_temp_folder("kit-disc")) {
+KitDisc::KitDisc() : folder_(test_files::make_temp_folder("kit-disc")), kept_(0) {
+    host_set_game_folder(folder_.c_str());
+}
+
+KitDisc::KitDisc(const std::string& folder) : folder_(folder), kept_(1) {
+    CreateDirectoryA(folder_.c_str(), nullptr);
     host_set_game_folder(folder_.c_str());
 }
 
 KitDisc::~KitDisc() {
-    test_files::remove_tree(folder_);
+    if (!kept_) test_files::remove_tree(folder_);
 }
 
 void KitDisc::put_plain(const char* name, const std::vector<uint8_t>& bytes) {
@@ -170,6 +176,14 @@ void KitDisc::put(int row, const char* name, const std::vector<uint8_t>& bytes) 
 
 void KitDisc::put_start_up_files() {
     put_plain("1ST_READ.BIN", std::vector<uint8_t>(2048, 0));
+    // The sound driver's image: its size, two tables and a version the library sets up.
+    std::vector<uint8_t> driver(0x4000, 0);
+    put_u32(driver, 84, uint32_t(driver.size()));
+    put_u32(driver, 128, 0x3000);
+    put_u32(driver, 132, 0x2000);
+    put_u32(driver, 196, 1800);
+    put_u32(driver, 200, 0x1800);
+    put(0, "AICADRV.BIN", driver);
     put(3, "DEBUG.BIN", picture_file());
     put(1, "FONT.BIN", picture_file());
     const std::vector<uint8_t> texels = kit_small_texels();
