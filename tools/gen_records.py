@@ -78,8 +78,8 @@ def is_gap(name):
     return name in ("gap", "gap_first") or name.startswith("gap_after_")
 
 
-def read_table(path):
-    records = []  # [(record name, [Field])], in the file's order
+def table_rows(path, label):
+    """(line number, the first five cells, the sixth or "") of each row of a tab-separated table."""
     with open(path, encoding="utf-8") as table:
         for line_number, line in enumerate(table, 1):
             line = line.rstrip("\n")
@@ -87,25 +87,29 @@ def read_table(path):
                 continue
             cells = line.split("\t")
             if len(cells) not in (5, 6):
-                raise TableError("records.tsv line %d: 5 or 6 cells expected" % line_number)
-            record, name, offset, size, kind = cells[:5]
-            ctype = cells[5] if len(cells) == 6 else ""
-            if not PLAIN_NAME.match(record):
-                raise TableError("records.tsv line %d: bad record name %s" % (line_number, record))
-            if not (PLAIN_NAME.match(name) or ELEMENT_NAME.match(name)):
-                raise TableError("records.tsv line %d: bad field name %s" % (line_number, name))
-            if kind not in KINDS:
-                raise TableError("records.tsv line %d: bad kind %s" % (line_number, kind))
-            if not (offset.isdigit() and size.isdigit()):
-                raise TableError("records.tsv line %d: offset and size must be decimal" % line_number)
-            field = Field(line_number, record, name, int(offset), int(size), kind, ctype)
-            if field.size <= 0 or field.offset < 0:
-                raise TableError("%s: bad offset or size" % field.where())
-            if not records or records[-1][0] != record:
-                if any(r[0] == record for r in records):
-                    raise TableError("%s: the record's rows are not together" % field.where())
-                records.append((record, []))
-            records[-1][1].append(field)
+                raise TableError("%s line %d: 5 or 6 cells expected" % (label, line_number))
+            yield line_number, cells[:5], cells[5] if len(cells) == 6 else ""
+
+
+def read_table(path):
+    records = []  # [(record name, [Field])], in the file's order
+    for line_number, (record, name, offset, size, kind), ctype in table_rows(path, "records.tsv"):
+        if not PLAIN_NAME.match(record):
+            raise TableError("records.tsv line %d: bad record name %s" % (line_number, record))
+        if not (PLAIN_NAME.match(name) or ELEMENT_NAME.match(name)):
+            raise TableError("records.tsv line %d: bad field name %s" % (line_number, name))
+        if kind not in KINDS:
+            raise TableError("records.tsv line %d: bad kind %s" % (line_number, kind))
+        if not (offset.isdigit() and size.isdigit()):
+            raise TableError("records.tsv line %d: offset and size must be decimal" % line_number)
+        field = Field(line_number, record, name, int(offset), int(size), kind, ctype)
+        if field.size <= 0 or field.offset < 0:
+            raise TableError("%s: bad offset or size" % field.where())
+        if not records or records[-1][0] != record:
+            if any(r[0] == record for r in records):
+                raise TableError("%s: the record's rows are not together" % field.where())
+            records.append((record, []))
+        records[-1][1].append(field)
     return records
 
 
@@ -340,23 +344,14 @@ class ViewField(Field):
 
 def read_views(path):
     views = {}  # record -> [ViewField], in the file's order
-    with open(path, encoding="utf-8") as table:
-        for line_number, line in enumerate(table, 1):
-            line = line.rstrip("\n")
-            if not line or line.startswith("#"):
-                continue
-            cells = line.split("\t")
-            if len(cells) not in (5, 6):
-                raise TableError("record_views.tsv line %d: 5 or 6 cells expected" % line_number)
-            record, view, name, offset, size = cells[:5]
-            ctype = cells[5] if len(cells) == 6 else ""
-            for value in (record, view, name):
-                if not PLAIN_NAME.match(value):
-                    raise TableError("record_views.tsv line %d: bad name %s" % (line_number, value))
-            if not (offset.isdigit() and size.isdigit()) or int(size) <= 0:
-                raise TableError("record_views.tsv line %d: offset and size must be decimal" % line_number)
-            views.setdefault(record, []).append(
-                ViewField(line_number, record, view, name, int(offset), int(size), ctype))
+    for line_number, (record, view, name, offset, size), ctype in table_rows(path, "record_views.tsv"):
+        for value in (record, view, name):
+            if not PLAIN_NAME.match(value):
+                raise TableError("record_views.tsv line %d: bad name %s" % (line_number, value))
+        if not (offset.isdigit() and size.isdigit()) or int(size) <= 0:
+            raise TableError("record_views.tsv line %d: offset and size must be decimal" % line_number)
+        views.setdefault(record, []).append(
+            ViewField(line_number, record, view, name, int(offset), int(size), ctype))
     return views
 
 

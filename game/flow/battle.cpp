@@ -2,6 +2,7 @@
 // start, round start, the fight, round over, round end, after the round), the round's result
 // and the match's rules, the per-frame battle update and the finish effects.
 #include "game/flow/flow.h"
+#include "game/flow/flow_views.h"
 #include "draw/layers.h"
 #include "draw/lights.h"
 #include "draw/draw2d.h"
@@ -26,12 +27,6 @@
 
 namespace {
 
-GameStateView* state(void) {
-    return view(game_state());
-}
-FighterView* fighter(int32_t side) {
-    return view(reinterpret_cast<Fighter*>(gmem_fighter(side)));
-}
 Fighter* fighter_record(int32_t side) {
     return reinterpret_cast<Fighter*>(gmem_fighter(side));
 }
@@ -39,12 +34,12 @@ Fighter* fighter_record(int32_t side) {
 // Screen word n: the 16-bit word at byte 2n of GameState.screen.
 int16_t word(int32_t n) {
     int16_t w;
-    memcpy(&w, state()->screen + 2 * n, 2);
+    memcpy(&w, flow_game()->screen + 2 * n, 2);
     return w;
 }
 void set_word(int32_t n, int32_t value) {
     const int16_t w = int16_t(value);
-    memcpy(state()->screen + 2 * n, &w, 2);
+    memcpy(flow_game()->screen + 2 * n, &w, 2);
 }
 
 enum : int32_t {
@@ -88,33 +83,18 @@ int16_t hud_option(int32_t first, uint8_t option) {
     return v;
 }
 int16_t second_frames(void) {
-    return hud_option(HUD_SECOND_FRAMES, state()->clock_speed);
+    return hud_option(HUD_SECOND_FRAMES, flow_game()->clock_speed);
 }
 int16_t round_time_of_limit(void) {
-    return hud_option(HUD_ROUND_TIMES, state()->time_limit);
-}
-
-uint8_t speed_level_of(uint8_t setting) {
-    switch (setting) {
-    case 1:
-        return 3;
-    case 2:
-        return 5;
-    case 3:
-        return 6;
-    case 4:
-        return 7;
-    default:
-        return 0;
-    }
+    return hud_option(HUD_ROUND_TIMES, flow_game()->time_limit);
 }
 
 int is_versus(void) {
-    const uint8_t mode = state()->play_mode;
+    const uint8_t mode = flow_game()->play_mode;
     return mode == PLAY_VERSUS || mode == PLAY_ONLINE;
 }
 int is_single(void) {
-    return state()->team_mode == 1;
+    return flow_game()->team_mode == 1;
 }
 
 // A member index of the game's own bytes, kept inside the four team entries.
@@ -123,11 +103,11 @@ uint8_t member(uint8_t index) {
 }
 
 int either_super_flash(void) {
-    return fighter(0)->super_flash || fighter(1)->super_flash;
+    return flow_fighter(0)->super_flash || flow_fighter(1)->super_flash;
 }
 
 int either_is(uint8_t character) {
-    return fighter(0)->character == character || fighter(1)->character == character;
+    return flow_fighter(0)->character == character || flow_fighter(1)->character == character;
 }
 
 Object* make_object(int32_t list, int32_t kind) {
@@ -137,7 +117,7 @@ Object* make_object(int32_t list, int32_t kind) {
 }
 
 void finish_burst(void) {
-    const GameStateView* game = state();
+    const GameStateView* game = flow_game();
     gsnd_common_sound(game->overseas_version ? 133 : 134, 8);
     if (Object* o = make_object(FINISH_LIST, BURST_KIND)) {
         ObjectView* v = view(o);
@@ -225,7 +205,7 @@ int any_side_pressed(uint8_t sides, uint16_t mask, int console) {
 
 // The side whose team's fighter is remembered after a decided round.
 int32_t deciding_side(void) {
-    const GameStateView* game = state();
+    const GameStateView* game = flow_game();
     if (game->last_round_side & 1) return 0;
     if (game->last_round_side & 2) return 1;
     return game->winner_side == 0 || game->winner_side == 1 ? int32_t(game->winner_side) : int32_t(NOBODY);
@@ -244,7 +224,7 @@ void start_round_music(void) {
 
 // Stage 3's sub-steps 3 and 4.
 void round_start_count(void) {
-    GameStateView* game = state();
+    GameStateView* game = flow_game();
     if (game->phase[1] == 3) {
         flow_health_refill();
         set_word(3, word(3) - 1);
@@ -264,7 +244,7 @@ void round_start_count(void) {
 
 // The screen's fade as a round's end sequence closes.
 void round_end_fade(void) {
-    const GameStateView* game = state();
+    const GameStateView* game = flow_game();
     const int decided = game->last_round_side == 1 || game->last_round_side == 2;
     if (game->players_in || game->last_round_side == 0 || decided) {
         if (game->run_won) {
@@ -293,14 +273,14 @@ void battle_frame(void) {
 }
 
 void place_or_load(int32_t set) {
-    if (state()->parts_kept)
+    if (flow_game()->parts_kept)
         scene_place_set(set);
     else
         scene_load_set(set);
 }
 
 void restart_game_task(void) {
-    GameStateView* game = state();
+    GameStateView* game = flow_game();
     memset(&game->mode[2], 0, 2);
     memset(game->phase, 0, 4);
     game->players_in = 0;
@@ -313,7 +293,7 @@ void restart_game_task(void) {
 // ---------------------------------------------------------------- set-up and the clock
 
 void flow_battle_setup(void) {
-    GameStateView* game = state();
+    GameStateView* game = flow_game();
     ++game->mode[3];
     memset(game->phase, 0, 4);
     game->draw_flag = 1;
@@ -323,18 +303,18 @@ void flow_battle_setup(void) {
     game->round = 0;
     game->final_round = 0;
     game->unread_flag_3 = 0;
-    game->speed_level = speed_level_of(game->game_speed_setting);
+    game->speed_level = flow_speed_level(game->game_speed_setting);
     game->winner_side = NOBODY;
     flow_round_clock_setup();
     for (int32_t side = 0; side < 2; ++side) {
-        fighter(side)->computer = 1;
-        fighter(side)->time_bonus = 0;
+        flow_fighter(side)->computer = 1;
+        flow_fighter(side)->time_bonus = 0;
     }
     if (game->players_in == 3 || game->versus_game) {
         game->rank_switch = 1;
     } else {
         const int32_t human = game->players_in & 2 && !(game->players_in & 1) ? 1 : 0;
-        game->stage = fighter(human)->stages_cleared;
+        game->stage = flow_fighter(human)->stages_cleared;
         if (game->play_mode == PLAY_ARCADE && (game->stage_5_event & 1)) {
             game->stage_5_event &= uint8_t(~1u);
             game->mode[3] = 7;
@@ -349,27 +329,27 @@ void flow_battle_setup(void) {
         if (settings->training_dummy == 3) {
             game->players_in = game->players_entered;
         } else {
-            fighter(0)->computer = 0;
-            fighter(1)->computer = 0;
+            flow_fighter(0)->computer = 0;
+            flow_fighter(1)->computer = 0;
         }
     }
     for (int32_t side = 0; side < 2; ++side)
-        if ((game->players_in >> side) & 1) fighter(side)->computer = 0;
+        if ((game->players_in >> side) & 1) flow_fighter(side)->computer = 0;
     if (game->play_mode == PLAY_VERSUS) {
         const uint8_t first = uint8_t(settings->versus_computer & 0xFF),
                       second = uint8_t(settings->versus_computer >> 8);
         if ((port_rules & RULE_VERSUS_PAD_TURNS) && (first != 0) != (second != 0)) {
-            fighter((game->chosen_by & 1) ? 1 : 0)->computer = 1;
+            flow_fighter((game->chosen_by & 1) ? 1 : 0)->computer = 1;
         } else {
-            if (first) fighter(0)->computer = 1;
-            if (second) fighter(1)->computer = 1;
+            if (first) flow_fighter(0)->computer = 1;
+            if (second) flow_fighter(1)->computer = 1;
         }
     }
     if (is_single() && (game->play_mode == PLAY_ARCADE || game->play_mode == PLAY_VERSUS))
         game->single_rounds = uint8_t(
             1 + (game->rank_switch ? settings->single_rounds_versus : settings->single_rounds_one_player));
     for (int32_t side = 0; side < 2; ++side) {
-        FighterView* f = fighter(side);
+        FighterView* f = flow_fighter(side);
         int32_t kept = f->groove_points - 50000;
         f->groove_points_on_continue = kept < -999999 ? -999999 : kept;
         f->match_bonus = 0;
@@ -380,7 +360,7 @@ void flow_battle_setup(void) {
 }
 
 void flow_round_clock_setup(void) {
-    GameStateView* game = state();
+    GameStateView* game = flow_game();
     game->clock_hold = 0;
     game->finish_effect = 0;
     game->match_frames_capped = 0;
@@ -394,20 +374,20 @@ void flow_round_clock_setup(void) {
     if (game->time_limit == 0 || game->time_limit == 1) game->clock_frames = 0;
     fighter_game_speed_reset();
     for (int32_t side = 0; side < 2; ++side) {
-        fighter(side)->active = 0;
-        fighter(side)->round_result = 0;
+        flow_fighter(side)->active = 0;
+        flow_fighter(side)->round_result = 0;
     }
 }
 
 void flow_clock_reload(void) {
-    state()->clock_frames = second_frames();
+    flow_game()->clock_frames = second_frames();
 }
 
 // ---------------------------------------------------------------- the fight's stages
 
 void flow_fight_scene_setup(void) {
     if (game_files_pending()) return;
-    GameStateView* game = state();
+    GameStateView* game = flow_game();
     ++game->phase[0];
     game->draw_flag = 1;
     game->not_fighting = 1;
@@ -428,7 +408,7 @@ void flow_fight_scene_setup(void) {
     memcpy(gmem_text_slot_base(), &base, 4);
     for (int32_t side = 0; side < 2; ++side) {
         obj_fighter_clear(side);
-        FighterView* f = fighter(side);
+        FighterView* f = flow_fighter(side);
         f->team_current = 0;
         f->rounds_won = 0;
         f->meter_kept = 0;
@@ -446,7 +426,7 @@ void flow_fight_scene_setup(void) {
 }
 
 void flow_round_setup(void) {
-    GameStateView* game = state();
+    GameStateView* game = flow_game();
     ++game->phase[0];
     game->draw_flag = 1;
     game->not_fighting = 1;
@@ -464,8 +444,8 @@ void flow_round_setup(void) {
     obj_fighter_clear(1);
     obj_draw_table_clear();
     for (int32_t side = 0; side < 2; ++side) {
-        fighter(side)->unread_round_mark = 0;
-        fighter(side)->unread_round_timer = 180;
+        flow_fighter(side)->unread_round_mark = 0;
+        flow_fighter(side)->unread_round_timer = 180;
     }
     text_glyph_cache_reset(1);
     stage_reset_cameras(CAMERAS_FIGHT);
@@ -489,7 +469,7 @@ void flow_round_setup(void) {
 }
 
 void flow_fight_start(void) {
-    GameStateView* game = state();
+    GameStateView* game = flow_game();
     ++game->phase[0];
     game->phase[1] = 0;
     game->draw_flag = 0;
@@ -502,14 +482,14 @@ void flow_fight_start(void) {
 }
 
 void flow_round_start(void) {
-    GameStateView* game = state();
+    GameStateView* game = flow_game();
     flow_print_version();
     if (game->logic_paused) return;
     switch (game->phase[1]) {
     case 0:
         game->phase[1] = 1;
-        fighter(0)->active = 1;
-        fighter(1)->active = 1;
+        flow_fighter(0)->active = 1;
+        flow_fighter(1)->active = 1;
         reinterpret_cast<SoundState*>(gmem_sound_state())->silent = 0;
         if (stage_number() == 8 && game->round == 0)
             gsnd_music_play(online_match ? 9 + (matchobj_random_peek() & 1) : 8);
@@ -518,12 +498,12 @@ void flow_round_start(void) {
         game->phase[1] = 2;
         break;
     case 2: {
-        if (fighter(0)->in_intro || fighter(1)->in_intro) break;
+        if (flow_fighter(0)->in_intro || flow_fighter(1)->in_intro) break;
         game->phase[1] = 3;
         set_word(3, 120);
         int boss = 0;
         for (int32_t side = 0; side < 2; ++side) {
-            const FighterView* f = fighter(side);
+            const FighterView* f = flow_fighter(side);
             if (f->computer && (f->character == FIGHTER_45 || f->character == FIGHTER_46)) boss = 1;
         }
         if (boss)
@@ -548,7 +528,7 @@ void flow_round_start(void) {
 }
 
 void flow_fight(void) {
-    GameStateView* game = state();
+    GameStateView* game = flow_game();
     if (game->logic_paused) {
         draw_queue_layer(0);
         return;
@@ -580,7 +560,7 @@ void flow_fight(void) {
             }
         }
         if (game->play_frames < PLAY_FRAMES_CAP) ++game->play_frames;
-        if (fighter(0)->health < 0 || fighter(1)->health < 0) {
+        if (flow_fighter(0)->health < 0 || flow_fighter(1)->health < 0) {
             game->time_up = 1;
             game->not_fighting = 1;
         }
@@ -597,7 +577,7 @@ void flow_fight(void) {
                 if (Object* call = flow_round_call(4)) view(call)->item = game->round_end_kind;
             const int32_t side = deciding_side();
             if (game->last_round_side != 3 && side != NOBODY) {
-                const FighterView* f = fighter(side);
+                const FighterView* f = flow_fighter(side);
                 game->team_character = f->team[member(f->team_order[member(f->team_current)])];
             }
         }
@@ -616,7 +596,7 @@ void flow_fight(void) {
 }
 
 void flow_round_over(void) {
-    GameStateView* game = state();
+    GameStateView* game = flow_game();
     if (game->clock_hold > 0 && --game->clock_hold == 0) gsnd_music_fade_in(120);
     obj_run_list(8);
     draw_queue_layer(11);
@@ -632,11 +612,11 @@ void flow_round_over(void) {
     }
     int over = 0, posed = 0;
     for (int32_t side = 0; side < 2; ++side) {
-        const FighterView* f = fighter(side);
+        const FighterView* f = flow_fighter(side);
         if (fighter_round_over_check(fighter_record(side))) over = 1;
         if (f->state[0] == 1 && (f->state[1] == 4 || f->state[1] == 5)) posed = 1;
     }
-    if (fighter(0)->state[1] == 6 && fighter(1)->state[1] == 6) posed = 1;
+    if (flow_fighter(0)->state[1] == 6 && flow_fighter(1)->state[1] == 6) posed = 1;
     if ((over && posed) || word(5) == 0) {
         ++game->phase[0];
         game->phase[1] = 0;
@@ -651,7 +631,7 @@ void flow_round_over(void) {
 }
 
 void flow_round_end(void) {
-    GameStateView* game = state();
+    GameStateView* game = flow_game();
     const int32_t winner = game->winner_side;
     switch (game->phase[1]) {
     case 0:
@@ -716,7 +696,7 @@ void flow_round_end(void) {
 
 void flow_after_round(void) {
     if (game_files_pending()) return;
-    GameStateView* game = state();
+    GameStateView* game = flow_game();
     memset(&game->phase[1], 0, 3);
     set_word(7, 0);
     game->poses_ended = 0;
@@ -759,13 +739,13 @@ void flow_after_round(void) {
     game->winner_side = int8_t(winner);
     if (!game->rank_switch) {
         if (game->mini_boss_match) {
-            fighter(winner)->run_flags |= 0x20;
+            flow_fighter(winner)->run_flags |= 0x20;
             const int32_t human = (game->players_at_match_start & 1) ? 0 : 1;
-            fighter(human)->run_flags |= 0x40;
+            flow_fighter(human)->run_flags |= 0x40;
         } else {
-            ++fighter(winner)->stages_cleared;
+            ++flow_fighter(winner)->stages_cleared;
         }
-        if (fighter(winner)->computer || !game->rank_keep) game->rank_kept_mark = 0;
+        if (flow_fighter(winner)->computer || !game->rank_keep) game->rank_kept_mark = 0;
     } else {
         game->rank_kept_mark = 0;
     }
@@ -781,10 +761,10 @@ void flow_after_round(void) {
 // ---------------------------------------------------------------- the round's result
 
 void flow_round_result(void) {
-    GameStateView* game = state();
+    GameStateView* game = flow_game();
     int32_t percent[2];
     for (int32_t side = 0; side < 2; ++side) {
-        const FighterView* f = fighter(side);
+        const FighterView* f = flow_fighter(side);
         percent[side] = f->health < 0 ? -1 : f->max_health == 0 ? 0 : f->health * 100 / f->max_health;
     }
     int32_t winner = NOBODY;
@@ -797,29 +777,29 @@ void flow_round_result(void) {
         game->round_end_kind = game->controls_frozen ? 3 : 0;
     }
     if (winner == NOBODY) {
-        fighter(0)->round_result = fighter(1)->round_result = 0xFF;
+        flow_fighter(0)->round_result = flow_fighter(1)->round_result = 0xFF;
     } else {
-        fighter(winner)->round_result = 1;
-        fighter(1 - winner)->round_result = 2;
+        flow_fighter(winner)->round_result = 1;
+        flow_fighter(1 - winner)->round_result = 2;
     }
     game->winner_side = int8_t(winner);
     game->rank_keep = 0;
     for (int32_t side = 1; side >= 0; --side) {
         if (winner != side && winner != NOBODY) continue;
-        FighterView* f = fighter(side);
+        FighterView* f = flow_fighter(side);
         if (is_single() && f->rounds_won < game->single_rounds + 1) ++f->rounds_won;
         flow_side_loses(1 - side, side);
     }
     if ((game->play_mode == PLAY_ARCADE && game->rank_switch) || (is_versus() && game->versus_matches < 99)) {
         if (game->players_in == 1 || game->players_in == 2) {
-            FighterView* f = fighter(game->players_in == 1 ? 0 : 1);
+            FighterView* f = flow_fighter(game->players_in == 1 ? 0 : 1);
             if (f->ranking_stat_1 < 99) ++f->ranking_stat_1;
         }
     }
     if (winner != NOBODY) matchobj_rank_round_end();
     if (game->last_round_side == 0) {
         const int32_t loser = winner == NOBODY ? 0 : 1 - winner;
-        fighter_queue_character_files(fighter_record(loser), fighter(loser)->next_character, 0);
+        fighter_queue_character_files(fighter_record(loser), flow_fighter(loser)->next_character, 0);
     } else if (game->parts_kept && (game->play_mode == PLAY_ARCADE || online_match)) {
         game_queue_group(8);
         game_queue_group(22);
@@ -828,9 +808,9 @@ void flow_round_result(void) {
 }
 
 void flow_side_loses(int32_t loser, int32_t winner) {
-    GameStateView* game = state();
-    FighterView* l = fighter(loser);
-    FighterView* w = fighter(winner);
+    GameStateView* game = flow_game();
+    FighterView* l = flow_fighter(loser);
+    FighterView* w = flow_fighter(winner);
     if (!is_single()) {
         if (l->team_current + 1 < l->team_size) {
             ++l->team_current;
@@ -853,13 +833,13 @@ void flow_side_loses(int32_t loser, int32_t winner) {
 }
 
 void flow_next_round(void) {
-    GameStateView* game = state();
+    GameStateView* game = flow_game();
     ++game->round;
     game->phase[0] = 1;
     flow_check_final_round();
     const int32_t limit_time = round_time_of_limit();
     for (int32_t side = 0; side < 2; ++side) {
-        FighterView* f = fighter(side);
+        FighterView* f = flow_fighter(side);
         f->meter_kept = f->meter;
         if (f->round_result == 1) {
             f->next_health = f->health;
@@ -891,9 +871,9 @@ void flow_next_round(void) {
 }
 
 void flow_check_final_round(void) {
-    GameStateView* game = state();
-    const FighterView* a = fighter(0);
-    const FighterView* b = fighter(1);
+    GameStateView* game = flow_game();
+    const FighterView* a = flow_fighter(0);
+    const FighterView* b = flow_fighter(1);
     if (!is_single()) {
         if (a->team_size == a->team_current + 1 && b->team_size == b->team_current + 1) game->final_round = 1;
     } else if (2 * game->single_rounds == a->rounds_won + b->rounds_won + 2) {
@@ -904,7 +884,7 @@ void flow_check_final_round(void) {
 // ---------------------------------------------------------------- the frame's update
 
 void flow_battle_update(void) {
-    GameStateView* game = state();
+    GameStateView* game = flow_game();
     game->frozen = 0;
     if (game->slow_frames) {
         if (--game->slow_countdown == 0) {
@@ -949,7 +929,7 @@ void flow_battle_update(void) {
 void flow_health_refill(void) {
     const int versus = is_versus();
     for (int32_t side = 0; side < 2; ++side) {
-        FighterView* f = fighter(side);
+        FighterView* f = flow_fighter(side);
         const int16_t top = versus ? f->refill_most_versus : f->max_health;
         if (f->time_bonus == 0) continue;
         if (f->health == top) {
@@ -966,7 +946,7 @@ void flow_health_refill(void) {
 }
 
 void flow_finish_effect(void) {
-    GameStateView* game = state();
+    GameStateView* game = flow_game();
     if (!game->time_up || !game->finish_effect || game->winner_side == NOBODY || game->clock_hold >= 1)
         return;
     game->clock_hold = FINISH_HOLD;
@@ -1018,11 +998,11 @@ Object* flow_round_call(int32_t n) {
 
 void flow_stage_fog(void) {
     const uint8_t stage = stage_number();
-    draw_set_scene_fog(stage == 4 && state()->round > 0 ? 19 : stage + 8);
+    draw_set_scene_fog(stage == 4 && flow_game()->round > 0 ? 19 : stage + 8);
 }
 
 void flow_stage_lights(void) {
-    const uint8_t stage = stage_number(), round = state()->round;
+    const uint8_t stage = stage_number(), round = flow_game()->round;
     int32_t lights = 0;
     if (stage == 2)
         lights = 2;
@@ -1036,17 +1016,17 @@ void flow_stage_lights(void) {
 void flow_training_restart(void) {
     flow_round_setup();
     flow_fight_start();
-    fighter(0)->active = 1;
-    fighter(1)->active = 1;
+    flow_fighter(0)->active = 1;
+    flow_fighter(1)->active = 1;
     reinterpret_cast<SoundState*>(gmem_sound_state())->silent = 0;
     gsnd_music_full();
-    GameStateView* game = state();
+    GameStateView* game = flow_game();
     game->phase[0] = 4;
     game->not_fighting = 0;
 }
 
 void flow_add_groove_points(Fighter* record, int32_t points, int32_t kind) {
-    const GameStateView* game = state();
+    const GameStateView* game = flow_game();
     FighterView* f = view(record);
     if (f->computer || game->rank_switch || game->play_mode == PLAY_TRAINING) return;
     int64_t sum = int64_t(f->groove_points) + points;
@@ -1061,15 +1041,15 @@ void flow_add_groove_points(Fighter* record, int32_t points, int32_t kind) {
 }
 
 int flow_any_attack_pressed(void) {
-    return any_side_pressed(state()->players_in, PAD_ATTACKS, 0);
+    return any_side_pressed(flow_game()->players_in, PAD_ATTACKS, 0);
 }
 
 int flow_start_pressed(void) {
-    return any_side_pressed(state()->players_in, PAD_START, 0);
+    return any_side_pressed(flow_game()->players_in, PAD_START, 0);
 }
 
 int flow_win_screen_pressed(void) {
-    const GameStateView* game = state();
+    const GameStateView* game = flow_game();
     if (online_match) return any_side_pressed(3, PAD_ATTACKS, 0);
     if (game->players_in) return any_side_pressed(game->players_in, PAD_ATTACKS, 0);
     return any_side_pressed(game->players_entered, PAD_ATTACKS, 1);

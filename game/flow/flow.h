@@ -75,6 +75,8 @@ void flow_apply_settings(void);
 // A changed screen offset is applied: on the game's fiber the calling routine resumes two
 // frames later (a save-state between is refused); off the fiber the viewport moves at once.
 void flow_apply_screen_offset(void);
+// The speed level of a game speed setting: 1 -> 3, 2 -> 5, 3 -> 6, 4 -> 7, others 0.
+uint8_t flow_speed_level(uint8_t game_speed_setting);
 // The match options copied from Settings (the demo's match set-up).
 void flow_copy_match_options(void);
 // A new match from the options: routes (six random draws, side 0's three first), the rank.

@@ -1,6 +1,7 @@
 // Power-on set-up, the soft reset, the copies of the options into GameState, the screen offset,
 // the match set-up and the overseas names.
 #include "game/flow/flow.h"
+#include "game/flow/flow_views.h"
 #include "draw/draw2d.h"
 #include "draw/layers.h"
 #include "draw/lights.h"
@@ -49,16 +50,6 @@ const float START_UP_ASPECT = 1.3333334f;
 const float START_UP_NEAR = 0.3f;
 const float START_UP_FAR = 12000.0f;
 
-GameStateView* state(void) {
-    return view(game_state());
-}
-SettingsView* settings(void) {
-    return view(reinterpret_cast<Settings*>(gmem_settings()));
-}
-FighterView* fighter(int side) {
-    return view(reinterpret_cast<Fighter*>(gmem_fighter(side)));
-}
-
 void set_frame_hold(uint32_t n) {
     memcpy(gmem_frame_words(), &n, 4);
 }
@@ -68,30 +59,15 @@ float* kept_offset(void) {
     return reinterpret_cast<float*>(gmem_screen_shift());
 }
 
-uint8_t speed_level_of(uint8_t setting) {
-    switch (setting) {
-    case 1:
-        return 3;
-    case 2:
-        return 5;
-    case 3:
-        return 6;
-    case 4:
-        return 7;
-    default:
-        return 0;
-    }
-}
-
 void default_settings(void) {
     memcpy(gmem_settings(), game_table_default_settings(), SETTINGS_COPIED);
-    settings()->difficulty = DEFAULT_DIFFICULTY;
+    flow_settings()->difficulty = DEFAULT_DIFFICULTY;
     kept_offset()[0] = kept_offset()[1] = 0.0f;
 }
 
 // The console's cable answer: always the same output, stereo.
 void cable_answer(void) {
-    settings()->stereo = 1;
+    flow_settings()->stereo = 1;
     gsnd_set_output_mode(1);
 }
 
@@ -150,7 +126,7 @@ void flow_clear_load_word(void) {
 
 void flow_boot_init(void) {
     gmem_set_game_state_ref();
-    GameStateView* game = state();
+    GameStateView* game = flow_game();
     memset(game, 0, MATCH_HALF);
     game->mode_flags = MODE_FLAGS_BOOT;
     game->point_panels_lowered = 1;
@@ -193,7 +169,7 @@ void flow_boot_init(void) {
 
 void flow_reset_game(void) {
     set_frame_hold(SOFT_RESET_HOLD);
-    GameStateView* game = state();
+    GameStateView* game = flow_game();
     game->mode_flags = MODE_FLAGS_ATTRACT;
     const uint8_t attract[4] = {1, 0, 0, 0};
     memcpy(game->mode, attract, 4);
@@ -223,8 +199,8 @@ void flow_reset_settings(void) {
 }
 
 void flow_apply_settings(void) {
-    GameStateView* game = state();
-    const SettingsView* s = settings();
+    GameStateView* game = flow_game();
+    const SettingsView* s = flow_settings();
     game->stereo_setting = s->stereo;
     game->difficulty_setting = s->difficulty;
     game->time_limit = s->time_limit;
@@ -244,7 +220,7 @@ void flow_apply_settings(void) {
 }
 
 void flow_apply_screen_offset(void) {
-    const SettingsView* s = settings();
+    const SettingsView* s = flow_settings();
     float* kept = kept_offset();
     if (s->screen_x == kept[0] && s->screen_y == kept[1]) return;
     kept[0] = s->screen_x;
@@ -261,9 +237,24 @@ void flow_apply_screen_offset(void) {
     matchobj_set_viewport(s->screen_x, s->screen_y, 640.0f, 480.0f);
 }
 
+uint8_t flow_speed_level(uint8_t game_speed_setting) {
+    switch (game_speed_setting) {
+    case 1:
+        return 3;
+    case 2:
+        return 5;
+    case 3:
+        return 6;
+    case 4:
+        return 7;
+    default:
+        return 0;
+    }
+}
+
 void flow_copy_match_options(void) {
-    GameStateView* game = state();
-    const SettingsView* s = settings();
+    GameStateView* game = flow_game();
+    const SettingsView* s = flow_settings();
     game->single_rounds = game->team_mode == 1 ? 2 : 0;
     if (game->team_mode == 1) game->team_members = 1;
     if (game->team_mode == 2) game->team_members = 3;
@@ -281,7 +272,7 @@ void flow_copy_match_options(void) {
     game->same_character_setting = s->extra_options[8];
     game->difficulty = game->difficulty_setting;
     game->options_set = 1;
-    game->speed_level = speed_level_of(game->game_speed_setting);
+    game->speed_level = flow_speed_level(game->game_speed_setting);
     for (int side = 0; side < 2; ++side) {
         game->life_setting[side] = s->extra_options[0 + side];
         game->guard_mode[side] = s->extra_options[2 + side];
@@ -294,7 +285,7 @@ void flow_copy_match_options(void) {
 }
 
 void flow_setup_match(void) {
-    GameStateView* game = state();
+    GameStateView* game = flow_game();
     game->text_row = game->point_panels_lowered == 1 ? 20 : 8;
     game->players_joining = game->players_entered;
     game->ranking_table = 0;
@@ -310,7 +301,7 @@ void flow_setup_match(void) {
     obj_fighter_clear(1);
     if (game->play_mode == PLAY_TRAINING) game->no_knockouts = 1;
     for (int side = 0; side < 2; ++side) {
-        FighterView* f = fighter(side);
+        FighterView* f = flow_fighter(side);
         f->route = uint8_t(matchobj_random() & 7);
         f->unread_random = uint8_t(matchobj_random() & 7);
         f->route_template = uint8_t(matchobj_random() & 7);
@@ -326,7 +317,7 @@ void flow_setup_match(void) {
 }
 
 void flow_setup_match_now(void) {
-    const GameStateView* game = state();
+    const GameStateView* game = flow_game();
     if (game->mode[0] == 2 && game->mode[1] == 0) flow_match_setup_step();
 }
 
@@ -351,14 +342,14 @@ void flow_set_fighter_names_language(int32_t english) {
 }
 
 int flow_demo_setup_state(void) {
-    const GameStateView* game = state();
+    const GameStateView* game = flow_game();
     // The attract task's demo match is its step 4 (the demo's own steps run by mode[2]).
     if (game->mode[0] != 1 || game->mode[1] != 4) return 0;
     return game->mode[2] == 5 ? 2 : 1;
 }
 
 void flow_demo_clamp_timer(void) {
-    uint8_t* screen = state()->screen;
+    uint8_t* screen = flow_game()->screen;
     uint16_t timer;
     memcpy(&timer, screen, 2);
     if (timer > 1) {
@@ -380,7 +371,7 @@ Object* flow_make_still_object(int32_t picture) {
 }
 
 void flow_begin_match(void) {
-    GameStateView* game = state();
+    GameStateView* game = flow_game();
     if (game->versus_matches < 99) ++game->versus_matches;
     game->round = 0;
     game->last_round_side = 0;
@@ -388,7 +379,7 @@ void flow_begin_match(void) {
     game->round_end_kind = 0;
     game->time_up = 0;
     for (int side = 0; side < 2; ++side) {
-        FighterView* f = fighter(side);
+        FighterView* f = flow_fighter(side);
         f->rounds_won = 0;
         f->round_result = 0;
         f->entry_state = 1; // in play, sub-step 0

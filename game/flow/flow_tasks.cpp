@@ -1,6 +1,7 @@
 // The game's mode tables: the boot task, the game task with its two steps and GameModeTable,
 // battle mode's step table and the fight's stage table, and the flow's restarts.
 #include "game/flow/flow.h"
+#include "game/flow/flow_views.h"
 #include "draw/layers.h"
 #include "game/effects/matchobj.h"
 #include "game/fighters/fighter.h"
@@ -15,10 +16,6 @@
 #include <string.h>
 
 namespace {
-
-GameStateView* state(void) {
-    return view(game_state());
-}
 
 // A routine of a table by a byte of GameMemory: out of range nothing runs, and the first such
 // byte of each table is logged.
@@ -56,11 +53,11 @@ Table g_battle = {"battle mode", BATTLE_STEP_TABLE, BATTLE_STEPS, 0};
 Table g_fight = {"fight stage", FIGHT_STAGE_TABLE, FIGHT_STAGES, 0};
 
 void battle_step_fight(void) {
-    run(g_fight, state()->phase[0]);
+    run(g_fight, flow_game()->phase[0]);
 }
 
 void battle_step_event(void) {
-    if (event_scene()) state()->mode[3] = 1;
+    if (event_scene()) flow_game()->mode[3] = 1;
 }
 
 enum : uint32_t {
@@ -83,16 +80,16 @@ const FlowRoutine GameModeTable[GAME_MODES] = {flow_game_start,     flow_selecti
                                                flow_back_to_attract};
 
 void flow_boot_task(void) {
-    run(g_boot, state()->mode[1]);
+    run(g_boot, flow_game()->mode[1]);
 }
 
 void flow_boot_step_random(void) {
-    ++state()->mode[1];
+    ++flow_game()->mode[1];
     matchobj_random_reset();
 }
 
 void flow_boot_step_attract(void) {
-    GameStateView* game = state();
+    GameStateView* game = flow_game();
     game->mode_flags = MODE_FLAGS_ATTRACT;
     game->mode[0] = 1;
     game->mode[1] = 0;
@@ -102,12 +99,12 @@ void flow_boot_step_attract(void) {
 void flow_game_task(void) {
     flow_player_sides();
     if (gmem_match_hold()[0] == 0) game_bind_pads();
-    run(g_game_task, state()->mode[1]);
+    run(g_game_task, flow_game()->mode[1]);
 }
 
 void flow_match_setup_step(void) {
     memset(gmem_title_reset(), 0, 4);
-    GameStateView* game = state();
+    GameStateView* game = flow_game();
     ++game->mode[1];
     game->draw_flag = 1;
     game->attract_files_loaded = 0;
@@ -118,11 +115,11 @@ void flow_match_setup_step(void) {
 }
 
 void flow_game_mode_step(void) {
-    run(g_game_modes, state()->mode[2]);
+    run(g_game_modes, flow_game()->mode[2]);
 }
 
 void flow_game_start(void) {
-    GameStateView* game = state();
+    GameStateView* game = flow_game();
     // The 32-bit value 1 at mode byte 2 (mode[2..3] = (1, 0), phase[0..1] = 0) and the 16-bit
     // value 0 over phase bytes 2 and 3: selection next.
     game->mode[2] = 1;
@@ -156,14 +153,14 @@ void flow_game_start(void) {
 }
 
 void flow_selection_step(void) {
-    if (state()->quick_select_setting)
+    if (flow_game()->quick_select_setting)
         flow_select_screen();
     else
         flow_full_selection();
 }
 
 void flow_back_to_attract(void) {
-    GameStateView* game = state();
+    GameStateView* game = flow_game();
     game->mode_flags = MODE_FLAGS_ATTRACT;
     const uint8_t attract[4] = {1, 0, 0, 0};
     memcpy(game->mode, attract, 4);
@@ -176,7 +173,7 @@ void flow_back_to_attract(void) {
 }
 
 void flow_battle_mode(void) {
-    GameStateView* game = state();
+    GameStateView* game = flow_game();
     if (game->players_joining != 0) flow_challenger_battle();
     run(g_battle, game->mode[3]);
     if (game->players_joining != 0) {
@@ -197,7 +194,7 @@ void flow_selectable_mask(uint32_t out[2]) {
 }
 
 void flow_restart_versus(void) {
-    GameStateView* game = state();
+    GameStateView* game = flow_game();
     memset(&game->mode[2], 0, 2);
     memset(game->phase, 0, 4);
     game->players_entered = 3;
@@ -212,7 +209,7 @@ void flow_restart_for_side(int32_t side) {
         return;
     }
     online_kept_side = side;
-    GameStateView* game = state();
+    GameStateView* game = flow_game();
     if (!game->quick_select_setting) {
         game->players_in = uint8_t(1 << side);
         game->players_joining = uint8_t(game->players_in ^ 3);

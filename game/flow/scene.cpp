@@ -1,6 +1,7 @@
 // The scene helpers: graphics and palette resets, file loads, background colours, fades and the
 // white cover, the nine-panel transition and the back pictures.
 #include "game/flow/scene.h"
+#include "game/flow/flow_views.h"
 #include "draw/draw2d.h"
 #include "draw/layers.h"
 #include "draw/lights.h"
@@ -80,10 +81,6 @@ enum : int32_t {
 
 ObjectView* as_view(Object* o) {
     return view(o);
-}
-
-GameStateView* state(void) {
-    return view(game_state());
 }
 
 PaletteSlot* palette_slots(void) {
@@ -180,7 +177,7 @@ int scene_make_panels(ScreenFade* fade) {
 }
 
 void run_panels(ScreenFade* fade) {
-    GameStateView* game = state();
+    GameStateView* game = flow_game();
     game->draw_flag = 1;
     switch (fade->step) {
     case 0:
@@ -287,7 +284,7 @@ void scene_reset_graphics(void) {
     draw_select_texture_slot(0);
     memset(gmem_effect_file_refs(), 0, 96);
     *gmem_glyphs_changed() = 0;
-    if (state()->mode_flags == GAME_RUNS) {
+    if (flow_game()->mode_flags == GAME_RUNS) {
         scene_place_set(SET_MESSAGES);
         scene_place_set(SET_ROUND_END);
     }

@@ -5,6 +5,7 @@
 // each is checked before use: what falls outside its table, file or spot does nothing, with
 // one log line for each kind of fault a run.
 #include "game/flow/scene.h"
+#include "game/flow/flow_views.h"
 #include "draw/draw2d.h"
 #include "draw/tex_slot_manager.h"
 #include "runtime/game.h"
@@ -73,13 +74,6 @@ int g_logged[FAULTS];
 void fault(Fault f, const char* format, int a, int b = 0) {
     if (g_logged[f]++) return;
     log_line(format, a, b);
-}
-
-GameStateView* state(void) {
-    return view(game_state());
-}
-FighterView* fighter(int side) {
-    return view(reinterpret_cast<Fighter*>(gmem_fighter(side)));
 }
 
 uint32_t read_u32(const uint8_t* p) {
@@ -254,7 +248,7 @@ void members(int32_t side, int32_t entry, uint32_t place, uint32_t step) {
 void place_centred_members(void) {
     const uint32_t bases[2] = {0x168000, 0x180000};
     for (int32_t side = 0; side < 2; ++side) {
-        const FighterView* f = fighter(side);
+        const FighterView* f = flow_fighter(side);
         uint32_t places[3];
         int32_t n = 0;
         if (f->team_size == 1) {
@@ -299,7 +293,7 @@ void place_title(void) {
 }
 
 void place_set(int32_t n) {
-    GameStateView* game = state();
+    GameStateView* game = flow_game();
     switch (n) {
     case 0:
         standard(2064, 0, 0);
@@ -319,7 +313,7 @@ void place_set(int32_t n) {
         const uint32_t limit = file_limit(faces, 0x1000000);
         const uint32_t bases[2] = {0x88000, 0xA0000};
         for (int32_t side = 0; side < 2; ++side) {
-            const FighterView* f = fighter(side);
+            const FighterView* f = flow_fighter(side);
             for (int32_t k = 0; k < f->team_size && k < 3; ++k) {
                 const uint8_t* entry = file_entry(faces, f->tavrik_style_meter * 48 + f->team[k], limit);
                 if (entry) unpack_into(entry, scratch() + bases[side] + uint32_t(k) * 0x8000);
@@ -350,7 +344,7 @@ void place_set(int32_t n) {
     case 8: {
         const int32_t side = game->winner_side & 1;
         if (!unpack_row(8)) return;
-        const FighterView* f = fighter(side);
+        const FighterView* f = flow_fighter(side);
         for (int32_t i = 0; i < f->team_size && i < 3; ++i) {
             const int32_t m = (f->team_current + i) % f->team_size;
             place_member_entry(side, f->team_order[m < 4 ? m : 3], 1, 0xB0000 + uint32_t(i) * 0x20000);
@@ -377,7 +371,7 @@ void place_set(int32_t n) {
     case 23: {
         const int32_t side = game->winner_side & 1;
         if (!unpack_row(23)) return;
-        const FighterView* f = fighter(side);
+        const FighterView* f = flow_fighter(side);
         for (int32_t k = 0; k < f->team_size && k < 3; ++k)
             place_member_entry(side, k, 3, 0x8A000 + uint32_t(k) * 0x20000);
         place_member_entry(side, 0, 0, 0xEA000);
@@ -543,7 +537,7 @@ void scene_place_texture_list(int32_t slot_base, int32_t row_number) {
 
 void scene_place_members(int32_t side, uint32_t place, uint32_t step, int32_t entry) {
     if (side < 0 || side > 1) return;
-    const FighterView* f = fighter(side);
+    const FighterView* f = flow_fighter(side);
     for (int32_t i = 0; i < f->team_size && i < 3; ++i)
         place_member_entry(side, f->team_order[i], entry, place + uint32_t(i) * step);
 }
@@ -553,7 +547,7 @@ void scene_frame_pictures(void) {
     memcpy(gmem_frame_done(), &done, 4);
     draw_palette_flush();
     uint8_t* request = gmem_screen_request();
-    GameStateView* game = state();
+    GameStateView* game = flow_game();
     switch (*request) {
     case REQUEST_NONE:
         return;
@@ -581,7 +575,7 @@ void scene_frame_pictures(void) {
         const int32_t slots[2] = {SLOT_TEAM_SIDE_0, SLOT_TEAM_SIDE_1};
         for (int32_t side = 0; side < 2; ++side) {
             if (game->winner_side == side) continue;
-            const FighterView* f = fighter(side);
+            const FighterView* f = flow_fighter(side);
             int32_t slot = slots[side];
             for (int32_t m = f->team_current; m < f->team_size && m < 3; ++m, ++slot)
                 serve_member_picture(side, f->team_order[m], 2, slot);
@@ -602,8 +596,8 @@ void scene_frame_pictures(void) {
 
 void scene_request_groove(int32_t side) {
     if (side < 0 || side > 1) return;
-    const FighterView* f = fighter(side);
-    const GameStateView* game = state();
+    const FighterView* f = flow_fighter(side);
+    const GameStateView* game = flow_game();
     int32_t picture = GROOVE_NONE;
     if (f->player_bit & (game->players_in | game->players_joining))
         picture = f->team_groove > 5 ? int32_t(GROOVE_NONE) : int32_t(f->team_groove);
@@ -614,7 +608,7 @@ void scene_request_groove(int32_t side) {
 
 void scene_request_face(int32_t side) {
     if (side < 0 || side > 1) return;
-    const FighterView* f = fighter(side);
+    const FighterView* f = flow_fighter(side);
     const int32_t b = f->character + 48 * f->tavrik_style_meter;
     const uint8_t picks = gmem_select_state()[6 + side];
     if (b > 95 || picks > 2) return;
