@@ -44,7 +44,7 @@ static void fatal(void*, const char* text) {
     fflush(g_trace);
 }
 
-static void game_task(int, uint8_t) {
+static void game_task(void) {
     g_frames++;
     if (g_mode_set) memcpy(game_state()->mode, g_mode, sizeof g_mode);
     if (g_quit_after && g_frames == g_quit_after) PostMessageA(app_window.window, WM_CLOSE, 0, 0);
@@ -85,7 +85,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     read_scenario();
     setup_interim.trace = trace;
     lobby_pages_interim.trace = trace;
-    flow_interim.task = game_task; // the game's own calls, once a frame, are not traced
+    // The attract and menu tasks' stand-ins run the scenario's frames (the boot runs its own
+    // two steps first); the game's own calls are not traced.
+    flow_interim.attract = game_task;
+    flow_interim.menu = game_task;
 
     menu_loop_interim.trace = trace;
     app_fatal_message = fatal;
