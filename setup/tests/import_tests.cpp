@@ -296,11 +296,23 @@ TEST_F(BadInput, ADamagedStreamAnAfsBlockOnlyAtTheStartOrAnotherCount) {
     write();
     run();
     expect(IMPORT_NOT_USABLE, NOT_UNPACKED);
+    // The search ends where a head no longer fits in the first 64 KB.
+    collection.vexa_prefix = 65532;
+    write();
+    run();
+    expect(IMPORT_NOT_USABLE, NOT_UNPACKED);
+
     collection = standard_collection();
     collection.vexa_words = {{64 + 4, 622}};
     write();
     run();
     expect(IMPORT_NOT_USABLE, NOT_UNPACKED);
+    // A head that just fits in the first 64 KB is found.
+    collection = standard_collection();
+    collection.vexa_prefix = 65528;
+    write();
+    run();
+    EXPECT_EQ(result, IMPORT_DONE) << message;
 }
 
 TEST_F(BadInput, AnyDigestThatDiffersMeansModified) {

@@ -50,6 +50,24 @@ TEST(RandomInput, DamagedWavesAreReadWithinTheirBytes) {
     printf("random waves: %d of 4000 read\n", accepted);
 }
 
+TEST(ArchiveNames, TheHashFoldsCapitalsAndTheLastOfEqualNamesIsFound) {
+    EXPECT_EQ(import_name_hash("a"), 0x292Cu);
+    EXPECT_EQ(import_name_hash("bin\\vexa"), 0xBAFCu);
+    EXPECT_EQ(import_name_hash("BIN\\VEXA"), 0xBAFCu);
+    EXPECT_EQ(import_name_hash("sound\\se\\vexa\\snd_comn\\wav\\se_a"), 0x6033u);
+    TestArc arc;
+    arc.entries = {{"bin\\vexa", 1, {1}, false}, {"other", 0, {2}, false}, {"BIN\\Vexa", 2, {3}, false}};
+    test_files::TempFolder folder("arc");
+    ASSERT_TRUE(test_write_file(folder / "a.arc", arc.build()));
+    CollectionArchive archive;
+    ASSERT_EQ(import_open_archive(wide(folder / "a.arc").c_str(), &archive), 1);
+    const ArcEntry* found = import_find_entry(&archive, "Bin\\VEXA");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->type, 2u);
+    EXPECT_EQ(import_find_entry(&archive, "bin\\vexa2"), nullptr);
+    import_close_archive(&archive);
+}
+
 TEST(RandomInput, DamagedArchivesOpenOnlyWithEntriesInsideTheFile) {
     TestArc arc;
     for (int i = 0; i < 6; i++) {
