@@ -48,24 +48,18 @@ TEST(AdxEncode, EqualErrorsKeepTheScaleTriedFirst) {
     EXPECT_EQ(codes[0], 5);
 }
 
-// A stream the sound module reads: the head of AdxBuilder, frames, an end frame a channel.
+// A stream the sound module reads: AdxBuilder's head (cutoff 500 Hz), the frames, an end frame a
+// channel.
 std::vector<uint8_t> adx_file(uint32_t channels, uint32_t rate, uint32_t samples,
                               const std::vector<uint8_t>& frames) {
-    AdxBuilder head;
-    head.channels = channels;
-    head.rate = rate;
-    head.cutoff = 500;
-    head.total_samples = samples;
-    head.end_marker = 0;
-    std::vector<uint8_t> file = head.build();
-    file.insert(file.end(), frames.begin(), frames.end());
-    for (uint32_t c = 0; c < channels; c++) {
-        std::vector<uint8_t> end(18, 0);
-        end[0] = 0x80;
-        end[1] = 1;
-        file.insert(file.end(), end.begin(), end.end());
-    }
-    return file;
+    AdxBuilder file;
+    file.channels = channels;
+    file.rate = rate;
+    file.cutoff = 500;
+    file.total_samples = samples;
+    for (size_t at = 0; at + 18 <= frames.size(); at += 18)
+        file.frames.emplace_back(frames.begin() + at, frames.begin() + at + 18);
+    return file.build();
 }
 
 // Every sample the sound module decodes from a stream, per channel.

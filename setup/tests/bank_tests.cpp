@@ -151,10 +151,8 @@ TEST(ImportStoreSamples, RoundsClampsAndFillsEachFormat) {
     for (uint8_t b : silence)
         EXPECT_EQ(b, 0);
     ASSERT_EQ(import_store_samples(nullptr, 0, 2, silence, sizeof silence), 1);
-    int16_t zeros[64] = {};
-    uint8_t encoded[32];
-    import_encode_adpcm(zeros, 64, encoded);
-    EXPECT_EQ(memcmp(silence, encoded, sizeof silence), 0);
+    const std::vector<uint8_t> encoded = adpcm_silence(sizeof silence);
+    EXPECT_EQ(memcmp(silence, encoded.data(), sizeof silence), 0);
     EXPECT_NE(encoded[0], 0);
 }
 
@@ -225,9 +223,7 @@ TEST_F(BankMaking, SlotsAreFilledFromTheirWavesOrSilencedAndTheRestKeepsTheBaseI
     for (uint32_t i = 0; i < c.length; i++)
         EXPECT_EQ(made[c.offset + i], 0);
     const TestSlot& d = common.slots[3];
-    std::vector<int16_t> zeros(d.length * 2, 0);
-    std::vector<uint8_t> silence(d.length);
-    import_encode_adpcm(zeros.data(), zeros.size(), silence.data());
+    const std::vector<uint8_t> silence = adpcm_silence(d.length);
     EXPECT_TRUE(std::equal(silence.begin(), silence.end(), made.begin() + d.offset));
     // The 16-bit slot is filled and levelled to its target.
     const TestSlot& a = common.slots[0];
@@ -246,9 +242,7 @@ TEST_F(BankMaking, SlotsAreFilledFromTheirWavesOrSilencedAndTheRestKeepsTheBaseI
     for (uint32_t i = 0; i < stereo.length; i++)
         EXPECT_EQ(made2[stereo.offset + i], 0);
     const TestSlot& beyond = other.slots[1];
-    std::vector<int16_t> zeros2(beyond.length * 2, 0);
-    std::vector<uint8_t> silence2(beyond.length);
-    import_encode_adpcm(zeros2.data(), zeros2.size(), silence2.data());
+    const std::vector<uint8_t> silence2 = adpcm_silence(beyond.length);
     EXPECT_TRUE(std::equal(silence2.begin(), silence2.end(), made2.begin() + beyond.offset));
     for (size_t i = 0; i < made2.size(); i++) {
         const bool filled = (i >= stereo.offset && i < stereo.offset + stereo.length) ||
@@ -261,23 +255,8 @@ TEST_F(BankMaking, SlotsAreFilledFromTheirWavesOrSilencedAndTheRestKeepsTheBaseI
 
 TEST_F(BankMaking, TheMadeBankIsTheSoundModulesAndItsAdpcmFollowsThePcmOfTheSameSlot) {
     // One bank with the same long settings stored twice: 16-bit PCM and 4-bit ADPCM.
-    DtpkBuilder builder;
-    for (uint32_t format : {0u, 2u}) {
-        TestSampleData data;
-        data.format = format;
-        data.data.assign(format == 0 ? 8000 : 2000, 0xAA);
-        builder.samples.push_back(data);
-    }
-    builder.tones.push_back(TestTone().sample(0));
-    builder.tones.push_back(TestTone().sample(1));
-    TestBank bank;
-    bank.name = "SND_PAIR.BIN";
-    bank.image = builder.build();
-    for (const TestSampleArea& area : dtpk_sample_areas(bank.image)) {
-        TestSlot s;
-        s.offset = area.offset;
-        s.length = area.length;
-        s.format = area.format;
+    TestBank bank = dtpk_bank("SND_PAIR.BIN", {{0, 8000}, {2, 2000}}, 0xAA);
+    for (TestSlot& s : bank.slots) {
         s.is_long = true;
         s.wave = "se_b";
         s.first = 0;
@@ -285,7 +264,6 @@ TEST_F(BankMaking, TheMadeBankIsTheSoundModulesAndItsAdpcmFollowsThePcmOfTheSame
         s.resampled = 4000;
         s.rate = 16000;
         s.target_rms = 5000;
-        bank.slots.push_back(s);
     }
     TestRecipe recipe;
     recipe.banks = {bank};

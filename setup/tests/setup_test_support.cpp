@@ -208,6 +208,38 @@ std::vector<TestSampleArea> dtpk_sample_areas(const std::vector<uint8_t>& image)
     return areas;
 }
 
+TestBank dtpk_bank(const std::string& name, const std::vector<TestSampleShape>& samples, uint8_t fill) {
+    DtpkBuilder builder;
+    for (const TestSampleShape& shape : samples) {
+        TestSampleData data;
+        data.format = shape.format;
+        data.data.assign(shape.bytes, fill);
+        builder.samples.push_back(data);
+        builder.tones.push_back(TestTone().sample(uint8_t(builder.tones.size())));
+    }
+    TestBank bank;
+    bank.name = name;
+    bank.image = builder.build();
+    for (const TestSampleArea& area : dtpk_sample_areas(bank.image))
+        bank.slots.push_back(slot_over(area));
+    return bank;
+}
+
+TestSlot slot_over(const TestSampleArea& area) {
+    TestSlot s;
+    s.offset = area.offset;
+    s.length = area.length;
+    s.format = area.format;
+    return s;
+}
+
+std::vector<uint8_t> adpcm_silence(size_t bytes) {
+    std::vector<int16_t> zeros(bytes * 2, 0);
+    std::vector<uint8_t> out(bytes);
+    import_encode_adpcm(zeros.data(), zeros.size(), out.data());
+    return out;
+}
+
 void adx_coefficients(uint32_t cutoff, uint32_t rate, int32_t* k1, int32_t* k2) {
     const double pi = 3.14159265358979323846;
     const double a = sqrt(2.0) - cos(2.0 * pi * cutoff / rate);
@@ -372,26 +404,8 @@ std::vector<uint8_t> pattern(size_t n, uint32_t seed) {
 }
 
 TestBank common_bank(void) {
-    DtpkBuilder builder;
-    const uint32_t sizes[5][2] = {{0, 4000}, {2, 1000}, {1, 800}, {2, 400}, {0, 600}};
-    for (const auto& s : sizes) {
-        TestSampleData data;
-        data.format = s[0];
-        data.data.assign(s[1], 0xAA);
-        builder.samples.push_back(data);
-    }
-    builder.tones.push_back(TestTone().sample(0));
-    TestBank bank;
-    bank.name = "SND_COMN.BIN";
-    bank.image = builder.build();
-    const std::vector<TestSampleArea> areas = dtpk_sample_areas(bank.image);
-    auto slot = [&](int i) {
-        TestSlot s;
-        s.offset = areas[i].offset;
-        s.length = areas[i].length;
-        s.format = areas[i].format;
-        return s;
-    };
+    TestBank bank = dtpk_bank("SND_COMN.BIN", {{0, 4000}, {2, 1000}, {1, 800}, {2, 400}, {0, 600}}, 0xAA);
+    auto slot = [&](int i) { return bank.slots[i]; };
     TestSlot a = slot(0);
     a.is_long = true;
     a.wave = "se_a";
@@ -418,29 +432,13 @@ TestBank common_bank(void) {
 }
 
 TestBank stage_bank(void) {
-    DtpkBuilder builder;
-    for (const auto& s : {std::pair<uint32_t, uint32_t>{0, 600}, {2, 200}, {0, 64}}) {
-        TestSampleData data;
-        data.format = s.first;
-        data.data.assign(s.second, 0x77);
-        builder.samples.push_back(data);
-    }
-    builder.tones.push_back(TestTone().sample(0));
-    TestBank bank;
-    bank.name = "SND_ST00.BIN";
-    bank.image = builder.build();
-    const std::vector<TestSampleArea> areas = dtpk_sample_areas(bank.image);
-    TestSlot stereo;
-    stereo.offset = areas[0].offset;
-    stereo.length = areas[0].length;
+    TestBank bank = dtpk_bank("SND_ST00.BIN", {{0, 600}, {2, 200}, {0, 64}}, 0x77);
+    TestSlot stereo = bank.slots[0];
     stereo.is_long = true;
     stereo.wave = "se_st";
     stereo.taken = 5000;
     stereo.resampled = 300;
-    TestSlot beyond;
-    beyond.offset = areas[1].offset;
-    beyond.length = areas[1].length;
-    beyond.format = 2;
+    TestSlot beyond = bank.slots[1];
     beyond.is_long = true;
     beyond.wave = "se_a";
     beyond.first = 999999;

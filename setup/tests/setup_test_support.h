@@ -81,6 +81,17 @@ struct TestSampleArea {
 };
 std::vector<TestSampleArea> dtpk_sample_areas(const std::vector<uint8_t>& image);
 
+// A bank of one tone over samples of the given formats and byte sizes (filled with fill), and
+// a short slot over each of its sample areas.
+struct TestSampleShape {
+    uint32_t format, bytes;
+};
+TestBank dtpk_bank(const std::string& name, const std::vector<TestSampleShape>& samples, uint8_t fill);
+TestSlot slot_over(const TestSampleArea& area);
+
+// What a slot of bytes in the console's ADPCM holds as silence (the encoder's zeros).
+std::vector<uint8_t> adpcm_silence(size_t bytes);
+
 struct TestTrack {
     std::string name, source;
     std::string file_prefix = "01"; // the track file is "<prefix>_snd_<source>.sngw"
