@@ -244,8 +244,8 @@ TEST_F(BadInput, TooLittleRoomStopsBeforeUnpacking) {
     char mount_point[64];
     snprintf(mount_point, sizeof mount_point, "/tmp/vexa-tmpfs-%lu", GetCurrentProcessId());
     const bool mounted =
-        unix_command(std::string("mkdir -p ") + mount_point + " && mount -t tmpfs -o size=1m tmpfs " +
-                     mount_point + " 2>/dev/null") == 0;
+        unix_command(std::string("mkdir -p ") + mount_point + " && (mount -t tmpfs -o size=1m tmpfs " +
+                     mount_point + " 2>/dev/null || (rmdir " + mount_point + "; false))") == 0;
     std::string small = destination;
     if (mounted) {
         small = std::string("Z:") + mount_point + "\\ORIG_GAME";

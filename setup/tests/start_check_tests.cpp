@@ -48,12 +48,16 @@ void put_standin(const std::string& folder) {
                           (folder + "\\VEXA+ Updater.exe").c_str(), FALSE));
 }
 
-// The stand-in's record of its command line, once it is there (at most 30 s).
+// The stand-in's record of its command line, once it is there (at most 30 s). The record is moved
+// into place whole, but the mover may still hold it for a moment: it is read until it reads.
 std::string standin_record(const std::string& folder) {
     const std::string path = folder + "\\updater_started.txt";
-    for (int i = 0; i < 3000 && !test_files::exists(path); i++)
-        Sleep(10);
-    return test_files::read(path);
+    std::string record;
+    for (int i = 0; i < 3000 && record.empty(); i++) {
+        record = test_files::read(path);
+        if (record.empty()) Sleep(10);
+    }
+    return record;
 }
 
 struct Settings {
