@@ -6,4 +6,4 @@ add_dependencies(setup_tests updater_standin VEXA+)
 file(RELATIVE_PATH setup_bin_from_tests "${CMAKE_CURRENT_BINARY_DIR}" "${VEXA_BIN_DIR}")
 target_compile_definitions(setup_tests PRIVATE VEXA_BIN_FROM_TESTS="${setup_bin_from_tests}"
                                                UPDATER_STANDIN_FROM_TESTS="updater_standin")
-add_dependencies(setup_tests vexa_sounds_pak)
+add_dependencies(setup_tests vexa_packs)
