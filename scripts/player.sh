@@ -10,10 +10,12 @@
 # vexa_player_sound OUTPUT: the sound device the next start finds: none, alsa-null (ALSA's
 #   null device, faster than real time) or pulse (a PulseAudio null sink, started once).
 # vexa_player_folder DIR: a fresh program folder in DIR/prog: the program, a game folder
-#   (data\ORIG_GAME) holding a small 1ST_READ.BIN, and a vexa.ini that names only the game's
-#   language (VEXA_PLAYER_INI adds lines, with \n between them, for other settings).
+#   (data\ORIG_GAME) holding a small 1ST_READ.BIN and an import's source note (KSTR\SOURCE.TXT,
+#   with which the start takes the folder for the game's files), and a vexa.ini that names only
+#   the game's language (VEXA_PLAYER_INI adds lines, with \n between them, for other settings).
 # vexa_player_start DIR [COMMAND...]: starts it there in the background (under COMMAND, such
-#   as taskset, when given); sets vexa_player_pid.
+#   as taskset, when given), with "--no-finish": the port's own files are not all in the
+#   folder, and the start check would otherwise hand over to an updater; sets vexa_player_pid.
 # vexa_player_window: the X window of the running start's main window (empty when none).
 # vexa_player_close: Alt+F4 to that window; 0 when it was sent.
 # vexa_player_wait SECONDS: 0 when the start ended within SECONDS; sets vexa_player_status.
@@ -83,6 +85,8 @@ vexa_player_folder() {
     cp "$build/bin/VEXA+.exe" "$prog/"
     # Not a real game's file: the game code that reads it is still a stand-in.
     head -c 4096 /dev/zero | tr '\0' 'Z' >"$prog/data/ORIG_GAME/1ST_READ.BIN"
+    mkdir -p "$prog/data/ORIG_GAME/KSTR"
+    printf 'made for the start tests\r\n' >"$prog/data/ORIG_GAME/KSTR/SOURCE.TXT"
     printf '[game]\nversion = english\n%b' "${VEXA_PLAYER_INI:-}" >"$prog/vexa.ini"
 }
 
@@ -90,7 +94,7 @@ vexa_player_start() {
     local dir=$1
     shift
     vexa_player_status=""
-    (cd "$dir/prog" && exec "$@" wine ./VEXA+.exe >"$dir/wine.txt" 2>&1 </dev/null) &
+    (cd "$dir/prog" && exec "$@" wine ./VEXA+.exe --no-finish >"$dir/wine.txt" 2>&1 </dev/null) &
     vexa_player_pid=$!
 }
 
