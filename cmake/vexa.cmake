@@ -12,7 +12,9 @@
 #   drawing, sound, textures: vexa_draw, vexa_sound, vexa_textures.
 #   game code    vexa_flow, vexa_effects, vexa_fighters.
 #   pages        vexa_ui, vexa_menus, vexa_replays, vexa_online, vexa_lobby_pages, vexa_setup:
-#                each links base alone.
+#                each links base alone (vexa_setup also vexa_online, for the one reading of
+#                the lobby address it hands to the updater; the game's file table comes to it
+#                from the start-up, app_connect_base).
 #   top          vexa_shell (shell/): the host services, controls, clock, pacing, window, the
 #                frame loop and the start-up.
 # Calls upward that make no cycle: the drawing and the textures use the UI toolkit's lists,
@@ -129,6 +131,7 @@ function(vexa_check_layers)
     foreach(lib fighters ui menus replays online lobby_pages setup)
         set(allowed_${lib} vexa_base)
     endforeach()
+    set(allowed_setup vexa_base vexa_online)
     foreach(lib runtime draw textures sound flow effects)
         set(allowed_${lib} ${core})
     endforeach()

@@ -10,10 +10,12 @@
 # vexa_player_sound OUTPUT: the sound device the next start finds: none, alsa-null (ALSA's
 #   null device, faster than real time) or pulse (a PulseAudio null sink, started once).
 # vexa_player_folder DIR: a fresh program folder in DIR/prog: the program, a game folder
-#   (data\ORIG_GAME) holding a small 1ST_READ.BIN, and a vexa.ini that names only the game's
-#   language (VEXA_PLAYER_INI adds lines, with \n between them, for other settings).
+#   (data\ORIG_GAME) holding a small 1ST_READ.BIN and an import's source note (KSTR\SOURCE.TXT,
+#   with which the start takes the folder for the game's files), and a vexa.ini that names only
+#   the game's language (VEXA_PLAYER_INI adds lines, with \n between them, for other settings).
 # vexa_player_start DIR [COMMAND...]: starts it there in the background (under COMMAND, such
-#   as taskset, when given); sets vexa_player_pid.
+#   as taskset, when given), with "--no-finish": the port's own files are not all in the
+#   folder, and the start check would otherwise hand over to an updater; sets vexa_player_pid.
 # vexa_player_window: the X window of the running start's main window (empty when none).
 # vexa_player_close: Alt+F4 to that window; 0 when it was sent.
 # vexa_player_wait SECONDS: 0 when the start ended within SECONDS; sets vexa_player_status.
@@ -27,19 +29,14 @@ vexa_pulse_pid=""
 
 vexa_player_prefix() {
     [ "${VEXA_PREFIX:-own}" = build ] && return 0
-    # The build's prefix may be in use while it is copied (the tests make and remove their
-    # temporary folders in it): the users' Temp folders are left out, made again empty, and a
-    # file that goes or changes while it is read does not stop the copy.
-    mkdir -p "$work/wine" || return 1
-    tar -C "$build/wine" -cf - --exclude='./drive_c/users/*/Temp' --ignore-failed-read \
-        --warning=no-file-changed --warning=no-file-removed --warning=no-file-shrank . |
-        tar -C "$work/wine" -xf -
-    local made=("${PIPESTATUS[@]}")
-    [ "${made[0]}" -le 1 ] && [ "${made[1]}" -eq 0 ] || return 1
-    local temp
-    for temp in "$build/wine/drive_c/users"/*/Temp; do
-        [ -d "$temp" ] && mkdir -p "$work/wine/${temp#"$build/wine/"}"
-    done
+    # The build's prefix may be in use by tests that make and remove folders in its Temp
+    # folders while it is copied: those are left out (and made again empty), and a file
+    # rewritten while it is read (the registry) is taken as it is.
+    local status=0
+    tar -C "$build" --exclude='wine/drive_c/users/*/Temp/*' --exclude='wine/drive_c/windows/temp/*' \
+        --warning=no-file-changed -cf - wine | tar -C "$work" -xf - || status=$?
+    [ "$status" -le 1 ] || return 1
+    [ -d "$work/wine/drive_c" ] || return 1
     export WINEPREFIX=$work/wine
 }
 
@@ -88,6 +85,8 @@ vexa_player_folder() {
     cp "$build/bin/VEXA+.exe" "$prog/"
     # Not a real game's file: the game code that reads it is still a stand-in.
     head -c 4096 /dev/zero | tr '\0' 'Z' >"$prog/data/ORIG_GAME/1ST_READ.BIN"
+    mkdir -p "$prog/data/ORIG_GAME/KSTR"
+    printf 'made for the start tests\r\n' >"$prog/data/ORIG_GAME/KSTR/SOURCE.TXT"
     printf '[game]\nversion = english\n%b' "${VEXA_PLAYER_INI:-}" >"$prog/vexa.ini"
 }
 
@@ -95,7 +94,7 @@ vexa_player_start() {
     local dir=$1
     shift
     vexa_player_status=""
-    (cd "$dir/prog" && exec "$@" wine ./VEXA+.exe >"$dir/wine.txt" 2>&1 </dev/null) &
+    (cd "$dir/prog" && exec "$@" wine ./VEXA+.exe --no-finish >"$dir/wine.txt" 2>&1 </dev/null) &
     vexa_player_pid=$!
 }
 

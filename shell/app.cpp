@@ -94,6 +94,26 @@ static void app_choose_game_folder(int argc, char** argv) {
     snprintf(g_game_folder, sizeof g_game_folder, "%s", folder);
 }
 
+// The options the updater gives when it starts the program again: "--notes-shown" (it showed
+// this version's patch notes: they count as seen, now and at later starts) and
+// "--online-server <address>" (the lobby address of this run; never written to vexa.ini).
+static void app_take_updater_options(int argc, char** argv) {
+    for (int i = 1; i < argc && argv && argv[i]; i++) {
+        if (strcmp(argv[i], "--notes-shown") == 0) {
+            snprintf(port_settings.notes_seen, sizeof port_settings.notes_seen, "%s", lobby_version_text());
+            cfg_save();
+        } else if (strcmp(argv[i], "--online-server") == 0 && i + 1 < argc && argv[i + 1]) {
+            const char* address = argv[++i];
+            if (strlen(address) < sizeof port_settings.lobby_address)
+                snprintf(port_settings.lobby_address, sizeof port_settings.lobby_address, "%s", address);
+            else
+                log_line("online: the lobby address given with --online-server is longer than %u characters: "
+                         "the built-in one is used",
+                         unsigned(sizeof port_settings.lobby_address - 1));
+        }
+    }
+}
+
 // The language question on the very first start; 0 when its window was closed.
 static int app_ask_language(void) {
     if (port_settings.language_chosen) return 1;
@@ -205,6 +225,7 @@ int app_main(int argc, char** argv) {
     cfg_load();
     wall_init();
     crash_set_report_path(cfg_logs_path("crash.log"));
+    app_take_updater_options(argc, argv);
     if (setup_check_files_or_update(argc, argv)) return 0;
     setup_remove_leftovers();
     netset_delay = port_settings.online_delay;

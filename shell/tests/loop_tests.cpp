@@ -2,6 +2,7 @@
 // the soft reset, the window's requests kept in vexa.ini, a watched replay's end, frames run
 // unseen, the set-up's failures, the held-button masks and the training input delay.
 #include "shell/tests/loop_fixture.h"
+#include "runtime/game_tables.h"
 
 #include <stdio.h>
 
@@ -15,7 +16,8 @@
 
 namespace {
 
-// The stand-ins' calls that mark the steps of a pass.
+// The stand-ins' calls that mark the steps of a pass (the game's frame by the game task's player
+// sides, its first call of a stand-in).
 const std::vector<std::string> STEP_MARKS = {
     "menu drawn ahead", // 2
     "lobby_events_over_training",
@@ -23,14 +25,13 @@ const std::vector<std::string> STEP_MARKS = {
     "menu_input_step",
     "report_card_step",
     "menu_draw_frame", // 12
-    "flow_reset_game", // 13
     "netset_update",
     "netset_panel_step",     // 16
     "replay_watch_step",     // 17
     "replay_recorder_stop",  // 18
     "replay_next_buttons",   // 26
     "training_take_request", // 27
-    "flow_frame_end",
+    "flow_player_sides",
     "replay_after_frame",
     "replay_compare_checks",
     "replay_seek_step",
@@ -58,8 +59,8 @@ TEST_F(LoopTest, PassStepsRunInTheirOrder) {
          [] {},
          {"menu drawn ahead", "lobby_events_over_training", "hud_pass_step", "menu_draw_frame",
           "netset_update", "netset_panel_step", "replay_recorder_stop", "training_take_request",
-          "flow_frame_end", "replay_after_frame", "training_after_frame", "hud_draw_panels", "main_menu_step",
-          "present"}},
+          "flow_player_sides", "replay_after_frame", "training_after_frame", "hud_draw_panels",
+          "main_menu_step", "present"}},
         {"a watched replay's pass",
          [] {
              replay_watch.watching = 1;
@@ -68,9 +69,9 @@ TEST_F(LoopTest, PassStepsRunInTheirOrder) {
              replays_interim.button_count = 100;
          },
          {"menu drawn ahead", "lobby_events_over_training", "hud_pass_step", "menu_draw_frame",
-          "netset_update", "netset_panel_step", "replay_watch_step", "replay_next_buttons", "flow_frame_end",
-          "replay_after_frame", "replay_compare_checks", "replay_seek_step", "training_after_frame",
-          "hud_draw_panels", "main_menu_step", "replay_speed_step", "present"}},
+          "netset_update", "netset_panel_step", "replay_watch_step", "replay_next_buttons",
+          "flow_player_sides", "replay_after_frame", "replay_compare_checks", "replay_seek_step",
+          "training_after_frame", "hud_draw_panels", "main_menu_step", "replay_speed_step", "present"}},
         {"a pass held under the menu",
          [] {
              menu_interim.is_open = 1;
@@ -196,8 +197,11 @@ TEST_F(LoopTest, SoftResetFromTheMenu) {
     gmem_frame_words()[0] = 5;
     menu_loop_interim.actions = MENU_ACT_RESET;
     passes(1);
-    EXPECT_EQ(count("flow_reset_game"), 1);
-    EXPECT_EQ(flow_loop_interim.fade_hold, 2);
+    EXPECT_EQ(game_state()->mode[0], 1) << "the soft reset: the attract task from its first step";
+    EXPECT_EQ(game_state()->mode_flags, 64);
+    FadeHold hold;
+    scene_fade_hold_save(&hold);
+    EXPECT_EQ(hold.hold_frames, 0) << "the white cover asked for holds only under run flag 0x100";
     EXPECT_STREQ(replays_interim.last_drop, "the game reset");
     EXPECT_STREQ(hud_interim.banner, "game reset");
     EXPECT_EQ(test_count(log(), "reset: the game's soft reset"), 1);
@@ -373,7 +377,8 @@ TEST_F(LoopTest, TheSessionsEndWritesTheEndOfTheRunBeforeItsMessageIsAnswered) {
 TEST_F(LoopTest, LanguageSwitchedInTheMenuWhileTheGameRuns) {
     start_game(2, 0, 1);
     language_english = 1;
-    port_settings.japanese = 1; // the menu switched it
+    memset(gmem_name_table() + 8 * 8, 'N', 8); // fighter 8's name, an overseas one
+    port_settings.japanese = 1;                // the menu switched it
     menu_interim.is_open = 1;
     menu_loop_interim.game_runs_beneath = 1;
     menu_loop_interim.actions = MENU_ACT_LANGUAGE;
@@ -388,7 +393,8 @@ TEST_F(LoopTest, LanguageSwitchedInTheMenuWhileTheGameRuns) {
     passes(1);
     EXPECT_EQ(language_english, 0);
     EXPECT_EQ(port_settings.english, 0);
-    EXPECT_EQ(flow_interim.names_language, 0);
+    EXPECT_EQ(memcmp(gmem_name_table() + 8 * 8, game_table_fighter_names_loaded() + 8 * 8, 8), 0)
+        << "the loaded name is back";
     EXPECT_EQ(deferred_while_drawn, 0);
     EXPECT_EQ(ui_glyph_sheet.defer, 1);
     EXPECT_EQ(count("main_menu_build"), 1);
@@ -488,14 +494,14 @@ TEST_F(LoopTest, F1OpensTheReportCardWithThePictureAndThePlace) {
 
 TEST_F(LoopTest, GamesRequestsForPagesOpenThemWhenNothingElseRuns) {
     start_game(2, 0, 1);
-    flow_loop_interim.options_state = 2;
+    flow_interim.options_state = 2;
     replays_page_requested = 1;
     passes(1);
     EXPECT_EQ(count("menu_open_options"), 1);
     EXPECT_EQ(menu_loop_interim.options_at_sub_item, 1);
     EXPECT_EQ(count("replays_page_open"), 0); // the options come first
     EXPECT_EQ(replays_page_requested, 0);     // and the page's request is dropped
-    flow_loop_interim.options_state = 0;
+    flow_interim.options_state = 0;
     replays_page_requested = 1;
     menu_interim.is_open = 1; // not under a menu
     menu_loop_interim.game_runs_beneath = 1;
@@ -511,13 +517,12 @@ TEST_F(LoopTest, GamesRequestsForPagesOpenThemWhenNothingElseRuns) {
 TEST_F(LoopTest, ChosenReplayIsWatchedOnceThePanelsHaveClosed) {
     start_game(2, 0, 1);
     replays_interim.chosen = "D:\\replays\\a set.vexareplay";
-    flow_loop_interim.transition_kind = 6; // the panels closing
-    flow_loop_interim.transition_steps_left = 1;
+    close_panels(); // the panels closing
     passes(2);
     EXPECT_EQ(replay_watch.panels, 1);
     EXPECT_EQ(replay_watch.watching, 0);
     EXPECT_EQ(test_count(log(), "a set.vexareplay chosen: the panels closing over the page"), 1);
-    flow_loop_interim.transition_kind = 0;
+    memset(scene_fade(), 0, sizeof(ScreenFade));
     passes(1);
     EXPECT_EQ(replay_watch.watching, 1);
     EXPECT_EQ(replay_watch.panels, 0);
@@ -537,7 +542,6 @@ TEST_F(LoopTest, ChosenReplayIsWatchedOnceThePanelsHaveClosed) {
     EXPECT_EQ(replay_watch.rules, 0xABCDu);
     EXPECT_EQ(replay_watch.language_before, 1);
     EXPECT_EQ(language_english, 0); // the replay's own language
-    EXPECT_EQ(flow_interim.names_language, 0);
     EXPECT_EQ(count("replay_playback_begin"), 1);
     EXPECT_TRUE(test_files::exists(std::string(port_settings.saves_folder) + "\\replay_card"));
 }

@@ -1,6 +1,6 @@
-// The game program's start-up and loop for the start-up tests. The stand-ins of the later
-// subsystems answer as "app_host.txt" in the working folder says (one "key = value" a line):
-//   update = 1          the updater was started to finish an update
+// The game program's start-up and loop for the start-up tests. The start check and the
+// housekeeping are the program's own; the stand-ins of the later subsystems answer as
+// "app_host.txt" in the working folder says (one "key = value" a line):
 //   language = N        the language question's answer (negative: its window closed)
 //   first_start = 1     the first-start import finished
 //   mode = A.B.C        the game's first three mode bytes, set on every game frame
@@ -44,7 +44,7 @@ static void fatal(void*, const char* text) {
     fflush(g_trace);
 }
 
-static void game_task(int, uint8_t) {
+static void game_task(void) {
     g_frames++;
     if (g_mode_set) memcpy(game_state()->mode, g_mode, sizeof g_mode);
     if (g_quit_after && g_frames == g_quit_after) PostMessageA(app_window.window, WM_CLOSE, 0, 0);
@@ -65,7 +65,6 @@ static void read_scenario(void) {
         char key[64];
         int a = 0, b = 0, c = 0;
         if (sscanf(line, " %63[a-z_] = %d.%d.%d", key, &a, &b, &c) < 2) continue;
-        if (!strcmp(key, "update")) setup_interim.update_started = a;
         if (!strcmp(key, "language")) setup_interim.language_answer = a;
         if (!strcmp(key, "first_start")) setup_interim.first_start_answer = a;
         if (!strcmp(key, "quit_after")) g_quit_after = a;
@@ -85,7 +84,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     read_scenario();
     setup_interim.trace = trace;
     lobby_pages_interim.trace = trace;
-    flow_interim.task = game_task; // the game's own calls, once a frame, are not traced
+    // The attract and menu tasks' stand-ins run the scenario's frames (the boot runs its own
+    // two steps first); the game's own calls are not traced.
+    flow_interim.attract = game_task;
+    flow_interim.menu = game_task;
 
     menu_loop_interim.trace = trace;
     app_fatal_message = fatal;
