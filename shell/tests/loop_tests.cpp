@@ -59,8 +59,8 @@ TEST_F(LoopTest, PassStepsRunInTheirOrder) {
          [] {},
          {"menu drawn ahead", "lobby_events_over_training", "hud_pass_step", "menu_draw_frame",
           "netset_update", "netset_panel_step", "replay_recorder_stop", "training_take_request",
-          "flow_player_sides", "replay_after_frame", "training_after_frame", "hud_draw_panels", "main_menu_step",
-          "present"}},
+          "flow_player_sides", "replay_after_frame", "training_after_frame", "hud_draw_panels",
+          "main_menu_step", "present"}},
         {"a watched replay's pass",
          [] {
              replay_watch.watching = 1;
@@ -69,9 +69,9 @@ TEST_F(LoopTest, PassStepsRunInTheirOrder) {
              replays_interim.button_count = 100;
          },
          {"menu drawn ahead", "lobby_events_over_training", "hud_pass_step", "menu_draw_frame",
-          "netset_update", "netset_panel_step", "replay_watch_step", "replay_next_buttons", "flow_player_sides",
-          "replay_after_frame", "replay_compare_checks", "replay_seek_step", "training_after_frame",
-          "hud_draw_panels", "main_menu_step", "replay_speed_step", "present"}},
+          "netset_update", "netset_panel_step", "replay_watch_step", "replay_next_buttons",
+          "flow_player_sides", "replay_after_frame", "replay_compare_checks", "replay_seek_step",
+          "training_after_frame", "hud_draw_panels", "main_menu_step", "replay_speed_step", "present"}},
         {"a pass held under the menu",
          [] {
              menu_interim.is_open = 1;
@@ -516,18 +516,18 @@ TEST_F(LoopTest, GamesRequestsForPagesOpenThemWhenNothingElseRuns) {
 
 TEST_F(LoopTest, ChosenReplayIsWatchedOnceThePanelsHaveClosed) {
     start_game(2, 0, 1);
-    replays_interim.chosen = "D:\\replays\\a set.rpl";
+    replays_interim.chosen = "D:\\replays\\a set.vexareplay";
     close_panels(); // the panels closing
     passes(2);
     EXPECT_EQ(replay_watch.panels, 1);
     EXPECT_EQ(replay_watch.watching, 0);
-    EXPECT_EQ(test_count(log(), "a set.rpl chosen: the panels closing over the page"), 1);
+    EXPECT_EQ(test_count(log(), "a set.vexareplay chosen: the panels closing over the page"), 1);
     memset(scene_fade(), 0, sizeof(ScreenFade));
     passes(1);
     EXPECT_EQ(replay_watch.watching, 1);
     EXPECT_EQ(replay_watch.panels, 0);
     EXPECT_EQ(count("replays_page_close"), 1);
-    EXPECT_EQ(test_count(log(), "a set.rpl"), 2);
+    EXPECT_EQ(test_count(log(), "a set.vexareplay"), 2);
 
     // The game reaches its menu mode: the playback starts in the replay's language.
     static ReplayHead head = {};
