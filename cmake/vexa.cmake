@@ -59,18 +59,25 @@ function(vexa_library name)
     endif()
 endfunction()
 
-# vexa_test(<name> SOURCES <files...> LIBS <libs...> [PROPERTIES <ctest properties...>]
+# vexa_test(<name> SOURCES <files...> LIBS <libs...> [CONNECTED] [PROPERTIES <ctest properties...>]
 #           [LOCK_CASES <resource> <gtest filter>]):
 # a GoogleTest program, run under Wine by CTest; each test case becomes a CTest test.
+# CONNECTED: its tests run the game's code across the layers: it links the whole program
+# (vexa_shell) and its main connects the lower libraries' calls upward before the first test
+# (app_connect_layers, shell/tests/connected_main); a program without it links only LIBS.
 # The cases the filter matches hold CTest's resource lock <resource>, so that no two of them
 # run at once, and find its name in the environment variable VEXA_TEST_LOCKS (the other
 # cases find "none" there). Cases of suites whose names end in "Child" run only inside a
 # parent (a test that starts the program again for one of them, or a CTest command of their
 # own) and are never discovered.
 function(vexa_test name)
-    cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES;LOCK_CASES" ${ARGN})
+    cmake_parse_arguments(T "CONNECTED" "" "SOURCES;LIBS;PROPERTIES;LOCK_CASES" ${ARGN})
     add_executable(${name} ${T_SOURCES})
-    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
+    if(T_CONNECTED)
+        target_link_libraries(${name} PRIVATE ${T_LIBS} vexa_shell vexa_connected_main)
+    else()
+        target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
+    endif()
     set(discovery DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
     set(left_out "*Child.*")
     if(T_LOCK_CASES)
@@ -85,15 +92,19 @@ function(vexa_test name)
         PROPERTIES TIMEOUT 300 ${T_PROPERTIES} ENVIRONMENT_MODIFICATION "VEXA_TEST_LOCKS=set:none")
 endfunction()
 
-# vexa_subsystem_tests(<name> LIBS <libs...> [LOCK_CASES <resource> <gtest filter>]): the
-# test program <name>_tests of a subsystem, made of every .cpp file of its tests folder
-# (LOCK_CASES as for vexa_test). Any tests/*.cmake file is included after it (for helper
+# vexa_subsystem_tests(<name> LIBS <libs...> [CONNECTED] [LOCK_CASES <resource> <gtest filter>]):
+# the test program <name>_tests of a subsystem, made of every .cpp file of its tests folder
+# (CONNECTED and LOCK_CASES as for vexa_test). Any tests/*.cmake file is included after it (for helper
 # programs a test starts, fixtures and the like).
 function(vexa_subsystem_tests name)
-    cmake_parse_arguments(T "" "" "LIBS;LOCK_CASES" ${ARGN})
+    cmake_parse_arguments(T "CONNECTED" "" "LIBS;LOCK_CASES" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    set(connected "")
+    if(T_CONNECTED)
+        set(connected CONNECTED)
+    endif()
     if(sources)
-        vexa_test(${name}_tests SOURCES ${sources} LIBS ${T_LIBS} LOCK_CASES ${T_LOCK_CASES})
+        vexa_test(${name}_tests SOURCES ${sources} LIBS ${T_LIBS} ${connected} LOCK_CASES ${T_LOCK_CASES})
     endif()
     file(GLOB extras CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cmake")
     foreach(extra ${extras})
@@ -122,21 +133,25 @@ function(vexa_bench name)
 endfunction()
 
 # vexa_check_layers(): every library links only what the layers above allow it (its direct
-# libraries, vexa_* ones only); configuring stops with the offending library named.
+# libraries, vexa_* ones only); configuring stops with the offending library named. vexa_shell
+# (the top) and the test kit may link any library.
 function(vexa_check_layers)
-    set(core vexa_base vexa_runtime vexa_shell vexa_draw vexa_textures vexa_sound vexa_flow vexa_effects
-             vexa_fighters vexa_ui vexa_replays vexa_online)
     set(allowed_base "")
     set(allowed_rollnet "")
-    foreach(lib fighters ui menus replays online lobby_pages setup)
+    set(allowed_runtime vexa_base)
+    set(allowed_draw vexa_base vexa_runtime vexa_textures vexa_ui)
+    set(allowed_textures vexa_base vexa_runtime vexa_draw vexa_ui)
+    set(allowed_sound vexa_base vexa_runtime)
+    set(allowed_effects vexa_base vexa_runtime vexa_draw)
+    set(allowed_fighters vexa_base)
+    set(allowed_flow vexa_base vexa_runtime vexa_draw vexa_textures vexa_sound vexa_effects vexa_fighters
+                     vexa_online vexa_replays vexa_menus)
+    foreach(lib ui menus replays online lobby_pages)
         set(allowed_${lib} vexa_base)
     endforeach()
     set(allowed_setup vexa_base vexa_online)
-    foreach(lib runtime draw textures sound flow effects)
-        set(allowed_${lib} ${core})
-    endforeach()
-    foreach(lib base rollnet fighters ui menus replays online lobby_pages setup runtime draw textures sound
-                flow effects)
+    foreach(lib base rollnet runtime draw textures sound effects fighters flow ui menus replays online lobby_pages
+                setup)
         if(NOT TARGET vexa_${lib})
             continue()
         endif()

@@ -4,7 +4,7 @@
 #include "draw/vkr.h"
 #include "draw/vkr_stats.h"
 #include "shell/log.h"
-#include "shell/pacing.h"
+#include "draw/draw_hooks.h"
 #include "shell/run_words.h"
 #include "textures/tex.h"
 #include "textures/wall.h"
@@ -341,7 +341,7 @@ double paint_refresh_period_ms(void) {
     int64_t moment;
     double period;
     if (paint_refresh_timing(&moment, &period)) return period * 1000.0 / double(counter_frequency());
-    return 1000.0 / app_monitor_rate_hz();
+    return 1000.0 / draw_hooks.app_monitor_rate_hz();
 }
 
 int paint_gpu_busy(void) {

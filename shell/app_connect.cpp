@@ -1,15 +1,152 @@
 #include "shell/app_connect.h"
 
+#include "draw/draw.h"
+#include "draw/draw_hooks.h"
+#include "draw/layers.h"
+#include "draw/paint.h"
+#include "draw/texh.h"
+#include "draw/text.h"
+#include "game/effects/matchobj.h"
+#include "game/effects/stage.h"
+#include "game/fighters/fighter.h"
+#include "game/flow/flow.h"
+#include "game/flow/flow_hooks.h"
+#include "game/flow/scene.h"
 #include "menus/menu.h"
 #include "menus/report.h"
 #include "online/lobby.h"
+#include "online/netset.h"
+#include "online/roll.h"
+#include "replays/replay.h"
 #include "replays/training.h"
+#include "replays/training_hooks.h"
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"
+#include "runtime/runtime_hooks.h"
 #include "setup/import.h"
+#include "shell/app_language.h"
 #include "shell/cfg.h"
 #include "shell/crash.h"
+#include "shell/disc.h"
+#include "shell/host.h"
 #include "shell/log.h"
+#include "shell/pacing.h"
+#include "sound/gsnd.h"
+#include "sound/gsnd_fighter.h"
+#include "sound/snd.h"
+#include "sound/snd_image.h"
+#include "sound/sound_hooks.h"
+#include "textures/lang.h"
+#include "textures/tex_hooks.h"
+
+static_assert(uint32_t(RUNTIME_DISC_SECTOR) == uint32_t(HOST_SECTOR), "the disc's sector");
+
+// The runtime's calls upward (runtime/runtime_hooks.h), each to the routine of its name.
+static void connect_runtime(void) {
+    runtime_hooks.flow_boot_task = flow_boot_task;
+    runtime_hooks.flow_attract = flow_attract;
+    runtime_hooks.flow_game_task = flow_game_task;
+    runtime_hooks.flow_menu_task = flow_menu_task;
+    runtime_hooks.flow_boot_init = flow_boot_init;
+    runtime_hooks.flow_display_sound_setup = flow_display_sound_setup;
+    runtime_hooks.flow_clear_load_word = flow_clear_load_word;
+    runtime_hooks.flow_start_game = flow_start_game;
+    runtime_hooks.flow_begin_match = flow_begin_match;
+    runtime_hooks.flow_setup_match = flow_setup_match;
+    runtime_hooks.flow_apply_settings = flow_apply_settings;
+    runtime_hooks.flow_clear_match_state = flow_clear_match_state;
+    runtime_hooks.flow_pick_team_members = flow_pick_team_members;
+    runtime_hooks.flow_groove_has_tavrik_meter = flow_groove_has_tavrik_meter;
+    runtime_hooks.scene_frame_pictures = scene_frame_pictures;
+    runtime_hooks.scene_run_transition = scene_run_transition;
+    runtime_hooks.scene_reset_graphics = scene_reset_graphics;
+    runtime_hooks.scene_cancel_file_load = scene_cancel_file_load;
+    runtime_hooks.scene_close_panels_now = scene_close_panels_now;
+    runtime_hooks.scene_reset_palette_requests = scene_reset_palette_requests;
+    runtime_hooks.scene_state_fade_hold = scene_state_fade_hold;
+    runtime_hooks.matchobj_frame_counters = matchobj_frame_counters;
+    runtime_hooks.stage_spawn_effects = stage_spawn_effects;
+    runtime_hooks.fighter_pad_repeat = fighter_pad_repeat;
+    runtime_hooks.fighter_load_character = fighter_load_character;
+    runtime_hooks.draw_palette_write = draw_palette_write;
+    runtime_hooks.draw_run_scene_pass = draw_run_scene_pass;
+    runtime_hooks.draw_run_overlay_pass = draw_run_overlay_pass;
+    runtime_hooks.draw_queue_clear_scene = draw_queue_clear_scene;
+    runtime_hooks.draw_queue_clear_overlay = draw_queue_clear_overlay;
+    runtime_hooks.text_glyph_cache_init = text_glyph_cache_init;
+    runtime_hooks.text_glyph_refresh = text_glyph_refresh;
+    runtime_hooks.paint_sort_frame_lists = paint_sort_frame_lists;
+    runtime_hooks.paint_run = paint_run;
+    runtime_hooks.paint_swap_frame_lists = paint_swap_frame_lists;
+    runtime_hooks.texh_state_io = texh_state_io;
+    runtime_hooks.texh_state_check = texh_state_check;
+    runtime_hooks.lang_note_win_quote_fighters = lang_note_win_quote_fighters;
+    runtime_hooks.gsnd_anim_event_sound = gsnd_anim_event_sound;
+    runtime_hooks.gsnd_object_anim_sound = gsnd_object_anim_sound;
+    runtime_hooks.gsnd_music_fade_step = gsnd_music_fade_step;
+    runtime_hooks.gsnd_music_stop = gsnd_music_stop;
+    runtime_hooks.gsnd_load_stage_bank = gsnd_load_stage_bank;
+    runtime_hooks.gsnd_stage_bank_loaded = gsnd_stage_bank_loaded;
+    runtime_hooks.snd_state = snd_state;
+    runtime_hooks.snd_state_check = snd_state_check;
+    runtime_hooks.snd_state_driver_memory = snd_state_driver_memory;
+    runtime_hooks.snd_state_driver_memory_check = snd_state_driver_memory_check;
+    runtime_hooks.host_file_open = host_file_open;
+    runtime_hooks.host_file_close = host_file_close;
+    runtime_hooks.host_file_status = host_file_status;
+    runtime_hooks.host_file_read_timed = host_file_read_timed;
+    runtime_hooks.host_file_size_sectors = host_file_size_sectors;
+    runtime_hooks.host_pads_to_game = host_pads_to_game;
+    runtime_hooks.host_run_pending_callback = host_run_pending_callback;
+    runtime_hooks.host_state_open_files = host_state_open_files;
+    runtime_hooks.input_pads_state_io = input_pads_state_io;
+    runtime_hooks.host_state_pending_callbacks = host_state_pending_callbacks;
+    runtime_hooks.host_state_timer_count = host_state_timer_count;
+    runtime_hooks.host_state_clock_base = host_state_clock_base;
+    runtime_hooks.app_reapply_language = app_reapply_language;
+    runtime_hooks.roll_resimulating = &roll_resimulating;
+    runtime_hooks.roll_list7_generation = &roll_list7_generation;
+    runtime_hooks.netset_session_running = &netset_session_running;
+}
+
+// The sound's calls upward (sound/sound_hooks.h).
+static void connect_sound(void) {
+    sound_hooks.matchobj_random = matchobj_random;
+    sound_hooks.fighter_setup_mute = &fighter_setup_mute;
+    sound_hooks.roll_sound_message_allowed = roll_sound_message_allowed;
+    sound_hooks.roll_sound_message_sent = roll_sound_message_sent;
+    sound_hooks.roll_resimulating = &roll_resimulating;
+}
+
+// The drawing's calls upward (draw/draw_hooks.h).
+static void connect_draw(void) {
+    draw_hooks.matchobj_set_viewport = matchobj_set_viewport;
+    draw_hooks.matchobj_use_flat_camera = matchobj_use_flat_camera;
+    draw_hooks.matchobj_use_camera = matchobj_use_camera;
+    draw_hooks.matchobj_use_camera_shifted = matchobj_use_camera_shifted;
+    draw_hooks.matchobj_save_screen_matrix = matchobj_save_screen_matrix;
+    draw_hooks.matchobj_project_point = matchobj_project_point;
+    draw_hooks.stage_draw_model = stage_draw_model;
+    draw_hooks.fighter_sprite_flash = &fighter_sprite_flash;
+    draw_hooks.fighter_sprite_draw = fighter_sprite_draw;
+    draw_hooks.fighter_sprite_end_frame = fighter_sprite_end_frame;
+    draw_hooks.scene_draw_fade = scene_draw_fade;
+    draw_hooks.flow_screen_layers = flow_screen_layers;
+    draw_hooks.draw_set_text_blend = draw_set_text_blend;
+    draw_hooks.colour_pack = colour_pack;
+    draw_hooks.sprite_corners = sprite_corners;
+    draw_hooks.replays_screen_layer = replays_screen_layer;
+    draw_hooks.training_cancel_tint = training_cancel_tint;
+    draw_hooks.app_monitor_rate_hz = app_monitor_rate_hz;
+}
+
+void app_connect_layers(void) {
+    connect_runtime();
+    connect_sound();
+    connect_draw();
+    tex_hooks.host_load_whole_file = host_load_whole_file;
+    flow_hooks.host_file_close = host_file_close;
+}
 
 void app_connect_base(void) {
     log_mask_addresses = report_mask_addresses;
@@ -21,4 +158,5 @@ void app_connect_base(void) {
     crash_version_text = lobby_version_text;
     crash_game_memory = gmem_base;
     import_file_table = game_table_file_table;
+    app_connect_layers();
 }
