@@ -1,6 +1,6 @@
 # Helpers shared by the subsystems' CMakeLists.
 #
-# The libraries are layers, read bottom to top:
+# The libraries are layers, read bottom to top; each links only libraries below it:
 #   base         vexa_base (shell/): the log, the settings, the crash and freeze reports, the
 #                file helpers, the run-wide words (shell/run_words.h). It links no other
 #                library: the few parts of upper layers it uses (the log's address masking, the
@@ -8,27 +8,33 @@
 #                version text, the game memory's base) are pointers the start-up sets
 #                (app_connect_base, shell/app_connect.h).
 #   rollnet      vexa_rollnet: links nothing of the program.
-#   runtime      vexa_runtime.
-#   drawing, sound, textures: vexa_draw, vexa_sound, vexa_textures.
-#   game code    vexa_flow, vexa_effects, vexa_fighters.
+#   runtime      vexa_runtime: links base alone.
+#   drawing, sound, textures: vexa_draw (base, the runtime and the UI toolkit's lists, vexa_ui,
+#                which links base alone), vexa_textures (the same and the drawing), vexa_sound
+#                (base and the runtime).
+#   game code    vexa_effects (base, runtime, drawing), vexa_fighters (base), vexa_flow (the
+#                layers below and the pages' interim stand-ins it calls, libraries that link
+#                base alone).
 #   pages        vexa_ui, vexa_menus, vexa_replays, vexa_online, vexa_lobby_pages, vexa_setup:
 #                each links base alone (vexa_setup also vexa_online, for the one reading of
 #                the lobby address it hands to the updater; the game's file table comes to it
 #                from the start-up, app_connect_base).
 #   top          vexa_shell (shell/): the host services, controls, clock, pacing, window, the
-#                frame loop and the start-up.
-# Calls upward that make no cycle: the drawing and the textures use the UI toolkit's lists,
-# fonts and texture hooks, the drawing the replays' interim layers, and the game core the
-# fighters' and the online set's interims (those libraries link base alone).
-# One cycle remains, the game core: the runtime runs the game's frame, so it calls the game
-# code's routines and their interim stand-ins, the drawing's frame passes, the sound's game
-# interface, the state sections of drawing and sound and the host services (disc files, pads,
-# console clock), which start and run the runtime in turn; the drawing calls the game code's
-# camera and sprite routines and the pacing's monitor rate, the textures the disc service, the
-# sound the game code's interims. vexa_runtime, vexa_shell, vexa_draw, vexa_textures,
-# vexa_sound, vexa_flow and vexa_effects link one another, and the linker goes round that cycle
-# (LINK_INTERFACE_MULTIPLICITY of vexa_runtime); nothing else needs it. vexa_check_layers (at
-# the end of the top CMakeLists) refuses a library that links outside what is allowed here.
+#                frame loop and the start-up; it links every library.
+# Calls upward: a lower library calls a routine of a layer above it only through its hooks
+# table, one header of its own folder holding a struct of function pointers (and pointers to
+# the few words it reads), each field named as the routine it stands for:
+#   runtime/runtime_hooks.h   runtime_hooks   the game's tasks, drawing passes, sound, host services
+#   draw/draw_hooks.h         draw_hooks      the game code's cameras, sprites, screens; the host;
+#                                             the textures beside it
+#   sound/sound_hooks.h       sound_hooks     the match objects' random numbers, the rollback
+#   textures/tex_hooks.h      tex_hooks       the disc service
+#   game/flow/flow_hooks.h    flow_hooks      the disc service
+# app_connect_layers (shell/app_connect.cpp, called by app_connect_base at start-up) sets every
+# field; so do the test kit's reset and the main of the CONNECTED test programs (vexa_test). A
+# new upward call: a field in the lower library's table, the call made through it, and its
+# line in app_connect.cpp. vexa_check_layers (at the end of the top CMakeLists) refuses a
+# library that links outside what is allowed here.
 
 # vexa_library(<name> [FILES <files...> | EXCLUDE <files...>] [LIBS <libs...>] [NO_SUBDIRS]): the
 # static library vexa_<name>, made of every .cpp file of the calling folder, or of FILES only,
@@ -139,7 +145,7 @@ function(vexa_check_layers)
     set(allowed_base "")
     set(allowed_rollnet "")
     set(allowed_runtime vexa_base)
-    set(allowed_draw vexa_base vexa_runtime vexa_textures vexa_ui)
+    set(allowed_draw vexa_base vexa_runtime vexa_ui)
     set(allowed_textures vexa_base vexa_runtime vexa_draw vexa_ui)
     set(allowed_sound vexa_base vexa_runtime)
     set(allowed_effects vexa_base vexa_runtime vexa_draw)

@@ -1,17 +1,24 @@
 #pragma once
-// The drawing's calls of the layers above it: the game code's cameras, stage models, sprites,
-// fades, screen layers and drawing helpers, the replays' screens and the training's tint, and the
-// host's monitor rate. The drawing links the base library, the runtime and the textures (and the
-// UI toolkit, which links base alone); these are the routines (and the one word) it reaches
-// upward, named as the routines they stand for.
+// The drawing's calls of the layers above it and of the textures beside it: the game code's
+// cameras, stage models, sprites, fades, screen layers and drawing helpers, the replays' screens
+// and the training's tint, the host's monitor rate, and the textures' conversion, replacement
+// pictures, wallpapers and language assets. The drawing links the base library, the runtime and
+// the UI toolkit (which links base alone); the textures link the drawing. These are the
+// routines (and the words) it reaches, named as the routines they stand for.
 //
 // app_connect_base (shell/app_connect.cpp) sets every field to the routine or word of the same
 // name; the game-code test kit and the tests that draw the game's layers do so through it. A
 // field stays null until then. Main thread; set once before the first game frame.
 #include <stdint.h>
 
+struct ConvertedSlot;
+struct LangColourRun;
+struct LangLetteringMetrics;
 struct Object;
 struct SpriteRequest;
+struct TexCounters;
+struct TexReconversionRow;
+struct UiDrawList;
 
 struct DrawHooks {
     // The match objects' cameras and the stages (game/effects).
@@ -43,5 +50,25 @@ struct DrawHooks {
 
     // The host's pacing (shell/pacing.h).
     double (*app_monitor_rate_hz)(void);
+
+    // The textures beside the drawing: conversion and upload, the re-conversion counts, the
+    // replacement pictures, the wallpapers and the language assets (textures/).
+    int (*tex_convert_upload)(ConvertedSlot* slot, uint32_t texture_word, uint32_t size_bits);
+    uint32_t (*tex_data_hash)(uint32_t texture_word, uint32_t size_bits);
+    uint32_t (*tex_palette_hash)(uint32_t texture_word, uint32_t size_bits, uint32_t* hash);
+    int32_t (*tex_count_reconversion)(uint64_t identity);
+    TexReconversionRow* (*tex_reconversion_row)(int32_t i);
+    TexCounters* tex_counters;
+    uint32_t (*tex_make_port_texture)(const uint32_t* picture, int32_t width, int32_t height, int levels);
+    int (*tex_replacements_on)(void);
+    void (*tex_replacement_mark_used)(int32_t entry);
+    void (*tex_trim_kept_chains)(void);
+    int32_t (*tex_resolve_for_language)(uint32_t texture_word, uint32_t size_bits);
+    void (*wall_update)(void);
+    UiDrawList* (*wall_shown_list)(void);
+    const uint8_t* (*lang_translate_texture)(const uint8_t* bytes, uint32_t length);
+    int (*lang_texture_pair)(int32_t i, const uint8_t** japanese, const uint8_t** english, uint32_t* length);
+    int (*lang_draw_lettering)(const char* text, const LangColourRun* runs, int32_t run_count, float size,
+                               int32_t kind, LangLetteringMetrics* out);
 };
 extern DrawHooks draw_hooks;

@@ -411,7 +411,7 @@ void draw_player_names(void) {
 }
 
 int draw_name_lettering(int32_t side, float y) {
-    if (!paint_renderer() || !tex_replacements_on()) return 0;
+    if (!paint_renderer() || !draw_hooks.tex_replacements_on()) return 0;
     const uint8_t* name = side_name(side);
     if (!name) return 0;
     char text[NAME_CODES + 1] = {};

@@ -281,7 +281,7 @@ void paint_place_layer(int32_t n, int32_t* x, int32_t* y, int32_t* w, int32_t* h
 UiDrawList* paint_overlay_layer(int32_t n, int32_t* x, int32_t* y, int32_t* w, int32_t* h) {
     if (n < 0 || n >= int32_t(OVERLAY_LAYERS)) return nullptr;
     if (n == int32_t(OVERLAY_WALLPAPER)) {
-        UiDrawList* wallpaper = wall_shown_list();
+        UiDrawList* wallpaper = draw_hooks.wall_shown_list();
         if (wallpaper) whole_window(x, y, w, h);
         return wallpaper;
     }
@@ -329,7 +329,7 @@ int32_t paint_panel_triangles(int32_t n, double* xs, double* ys, int32_t max) {
 
 void paint_present(int vsync) {
     if (!g_renderer.ops) return;
-    wall_update();
+    draw_hooks.wall_update();
     g_renderer.ops->present(vsync > 0 ? uint32_t(vsync) : 0u, vsync < 0);
 }
 
@@ -385,7 +385,7 @@ void paint_note_input_latency(double ms) {
 }
 
 double paint_picture_time_ms(void) {
-    const TexCounters& t = tex_counters;
+    const TexCounters& t = *draw_hooks.tex_counters;
     return t.frames_wait_ms + t.read_in_frames_ms + t.png_ms + t.cleaning_ms + t.mipmap_upload_ms;
 }
 
@@ -396,14 +396,14 @@ void paint_log_statistics(void) {
                  v.gpu_ms_sum / v.gpu_frames, v.gpu_ms_longest, v.gpu_frames);
     if (g_renderer.ops) vkr_log_statistics();
 
-    const TexCounters& t = tex_counters;
+    const TexCounters& t = *draw_hooks.tex_counters;
     log_line("textures: %d converted, %d replaced", int(t.converted), int(t.hd_put_in));
     char most[STATISTICS_LIST] = "";
     size_t length = 0;
     for (uint32_t shown = 0; shown < MOST_CONVERTED_SHOWN && length < STATISTICS_LIST_FULL; ++shown) {
         TexReconversionRow* top = nullptr;
         for (int32_t i = 0; i < int32_t(TEX_RECONVERSION_ROWS); ++i) {
-            TexReconversionRow* row = tex_reconversion_row(i);
+            TexReconversionRow* row = draw_hooks.tex_reconversion_row(i);
             if (row->identity_plus_1 && row->count > 1 && (!top || row->count > top->count)) top = row;
         }
         if (!top) break;
@@ -446,7 +446,7 @@ void paint_log_statistics(void) {
 // ---------------------------------------------------------------- textures
 
 int paint_replacements_active(void) {
-    return g_renderer.ops && tex_replacements_on();
+    return g_renderer.ops && draw_hooks.tex_replacements_on();
 }
 
 uint32_t paint_plain_texture(int white) {
@@ -455,7 +455,7 @@ uint32_t paint_plain_texture(int white) {
     uint32_t pixels[64];
     for (uint32_t& p : pixels)
         p = white ? 0xFFFFFFFFu : 0xFF000000u;
-    g_renderer.plain[which] = tex_make_port_texture(pixels, 8, 8, 0);
+    g_renderer.plain[which] = draw_hooks.tex_make_port_texture(pixels, 8, 8, 0);
     return g_renderer.plain[which];
 }
 

@@ -37,7 +37,10 @@
 #include "sound/snd_image.h"
 #include "sound/sound_hooks.h"
 #include "textures/lang.h"
+#include "textures/lang_lettering.h"
+#include "textures/tex.h"
 #include "textures/tex_hooks.h"
+#include "textures/wall.h"
 
 static_assert(uint32_t(RUNTIME_DISC_SECTOR) == uint32_t(HOST_SECTOR), "the disc's sector");
 
@@ -138,6 +141,22 @@ static void connect_draw(void) {
     draw_hooks.replays_screen_layer = replays_screen_layer;
     draw_hooks.training_cancel_tint = training_cancel_tint;
     draw_hooks.app_monitor_rate_hz = app_monitor_rate_hz;
+    draw_hooks.tex_convert_upload = tex_convert_upload;
+    draw_hooks.tex_data_hash = tex_data_hash;
+    draw_hooks.tex_palette_hash = tex_palette_hash;
+    draw_hooks.tex_count_reconversion = tex_count_reconversion;
+    draw_hooks.tex_reconversion_row = tex_reconversion_row;
+    draw_hooks.tex_counters = &tex_counters;
+    draw_hooks.tex_make_port_texture = tex_make_port_texture;
+    draw_hooks.tex_replacements_on = tex_replacements_on;
+    draw_hooks.tex_replacement_mark_used = tex_replacement_mark_used;
+    draw_hooks.tex_trim_kept_chains = tex_trim_kept_chains;
+    draw_hooks.tex_resolve_for_language = tex_resolve_for_language;
+    draw_hooks.wall_update = wall_update;
+    draw_hooks.wall_shown_list = wall_shown_list;
+    draw_hooks.lang_translate_texture = lang_translate_texture;
+    draw_hooks.lang_texture_pair = lang_texture_pair;
+    draw_hooks.lang_draw_lettering = lang_draw_lettering;
 }
 
 void app_connect_layers(void) {
