@@ -9,9 +9,8 @@
 #                (app_connect_base, shell/app_connect.h).
 #   rollnet      vexa_rollnet: links nothing of the program.
 #   runtime      vexa_runtime: links base alone.
-#   drawing, sound, textures: vexa_draw (base, the runtime and the UI toolkit's lists, vexa_ui,
-#                which links base alone), vexa_textures (the same and the drawing), vexa_sound
-#                (base and the runtime).
+#   drawing, sound, textures: vexa_draw (base and the runtime), vexa_textures (the same and the
+#                drawing), vexa_sound (base and the runtime).
 #   game code    vexa_effects (base, runtime, drawing), vexa_fighters (base), vexa_flow (the
 #                layers below and the pages' interim stand-ins it calls, libraries that link
 #                base alone).
@@ -26,9 +25,9 @@
 # the few words it reads), each field named as the routine it stands for:
 #   runtime/runtime_hooks.h   runtime_hooks   the game's tasks, drawing passes, sound, host services
 #   draw/draw_hooks.h         draw_hooks      the game code's cameras, sprites, screens; the host;
-#                                             the textures beside it
+#                                             the textures beside it; the UI toolkit
 #   sound/sound_hooks.h       sound_hooks     the match objects' random numbers, the rollback
-#   textures/tex_hooks.h      tex_hooks       the disc service
+#   textures/tex_hooks.h      tex_hooks       the disc service; the UI toolkit
 #   game/flow/flow_hooks.h    flow_hooks      the disc service
 # app_connect_layers (shell/app_connect.cpp, called by app_connect_base at start-up) sets every
 # field; so do the test kit's reset and the main of the CONNECTED test programs (vexa_test). A
@@ -145,8 +144,8 @@ function(vexa_check_layers)
     set(allowed_base "")
     set(allowed_rollnet "")
     set(allowed_runtime vexa_base)
-    set(allowed_draw vexa_base vexa_runtime vexa_ui)
-    set(allowed_textures vexa_base vexa_runtime vexa_draw vexa_ui)
+    set(allowed_draw vexa_base vexa_runtime)
+    set(allowed_textures vexa_base vexa_runtime vexa_draw)
     set(allowed_sound vexa_base vexa_runtime)
     set(allowed_effects vexa_base vexa_runtime vexa_draw)
     set(allowed_fighters vexa_base)

@@ -2,8 +2,8 @@
 // The drawing's calls of the layers above it and of the textures beside it: the game code's
 // cameras, stage models, sprites, fades, screen layers and drawing helpers, the replays' screens
 // and the training's tint, the host's monitor rate, and the textures' conversion, replacement
-// pictures, wallpapers and language assets. The drawing links the base library, the runtime and
-// the UI toolkit (which links base alone); the textures link the drawing. These are the
+// pictures, wallpapers and language assets, and the UI toolkit's lists and textures. The drawing
+// links the base library and the runtime; the textures link the drawing. These are the
 // routines (and the words) it reaches, named as the routines they stand for.
 //
 // app_connect_base (shell/app_connect.cpp) sets every field to the routine or word of the same
@@ -19,6 +19,7 @@ struct SpriteRequest;
 struct TexCounters;
 struct TexReconversionRow;
 struct UiDrawList;
+struct UiTextureHooks;
 
 struct DrawHooks {
     // The match objects' cameras and the stages (game/effects).
@@ -70,5 +71,10 @@ struct DrawHooks {
     int (*lang_texture_pair)(int32_t i, const uint8_t** japanese, const uint8_t** english, uint32_t* length);
     int (*lang_draw_lettering)(const char* text, const LangColourRun* runs, int32_t run_count, float size,
                                int32_t kind, LangLetteringMetrics* out);
+
+    // The UI toolkit's lists, its textures and the HUD's frame rate (ui/).
+    const UiDrawList* (*ui_list_to_draw)(const UiDrawList* list);
+    void (*ui_set_texture_hooks)(const UiTextureHooks* hooks);
+    void (*hud_fps_note_frame)(double ms);
 };
 extern DrawHooks draw_hooks;

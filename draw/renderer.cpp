@@ -365,7 +365,7 @@ uint32_t* paint_read_panels(int32_t* width, int32_t* height) {
 void paint_note_refreshes_shown(uint32_t refreshes, uint32_t expected) {
     if (refreshes == 0 || expected == 0) return;
     PresentStatistics& s = paint_present_statistics;
-    hud_fps_note_frame(refreshes * paint_refresh_period_ms());
+    draw_hooks.hud_fps_note_frame(refreshes * paint_refresh_period_ms());
     ++s.refresh_bins[refreshes < 7 ? refreshes : 7];
     if (refreshes > expected) ++s.long_frames;
     if (refreshes != expected && s.frame_lines < FRAME_LINES) {
