@@ -117,6 +117,27 @@ function(vexa_subsystem_tests name)
     endforeach()
 endfunction()
 
+# vexa_split_tests(<name> <connected name> CONNECTED_FILES <files...> LIBS <libs...>): two test
+# programs of a subsystem's tests folder: <name>_tests of its .cpp files but CONNECTED_FILES,
+# linking LIBS alone (what the subsystem's own layer and those below it give), and
+# <connected name> of CONNECTED_FILES, CONNECTED (their tests run the code of upper layers).
+# Any tests/*.cmake file is included after them.
+function(vexa_split_tests name connected_name)
+    cmake_parse_arguments(T "" "" "CONNECTED_FILES;LIBS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    set(connected_sources "")
+    foreach(file ${T_CONNECTED_FILES})
+        list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/${file}")
+        list(APPEND connected_sources "${CMAKE_CURRENT_SOURCE_DIR}/${file}")
+    endforeach()
+    vexa_test(${name}_tests SOURCES ${sources} LIBS ${T_LIBS})
+    vexa_test(${connected_name} SOURCES ${connected_sources} LIBS ${T_LIBS} CONNECTED)
+    file(GLOB extras CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cmake")
+    foreach(extra ${extras})
+        include(${extra})
+    endforeach()
+endfunction()
+
 # vexa_subsystem_benches(LIBS <libs...>): every .cpp file of a bench folder is a benchmark
 # program bench_<file name>.
 function(vexa_subsystem_benches)
