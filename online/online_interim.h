@@ -17,7 +17,7 @@ struct NetsetInterim {
     int update;                      // netset_update's answer, given once (then 0)
     int refresh;                     // netset_refresh's answer
     int fade_active;
-    int return_fade_done;            // given once
+    int return_fade_done; // given once
     int lost_to_wait;
     int left_by_request;
     int was_left;
@@ -28,13 +28,13 @@ struct NetsetInterim {
     int wait_query;
     int no_present;
     int is_watching;
-    int winner_side;                 // netset_match_winner_side (-1 none)
-    int score_side;                  // the local side netset_score_info gives (1 or 2)
+    int winner_side; // netset_match_winner_side (-1 none)
+    int score_side;  // the local side netset_score_info gives (1 or 2)
     int show_room_backdrop;
-    int start_session_runs;          // netset_start_session makes the set run (state 3)
+    int start_session_runs; // netset_start_session makes the set run (state 3)
     double time_sync_frames;
-    int unseen_note;                 // the last netset_note_unseen flag, -1 none
-    int drawn_note;                  // the last netset_count_drawn flag, -1 none
+    int unseen_note; // the last netset_note_unseen flag, -1 none
+    int drawn_note;  // the last netset_count_drawn flag, -1 none
     // The lobby.
     int connection_state;
     int page_open;
@@ -44,3 +44,22 @@ struct NetsetInterim {
     int snapshots_restored;
 };
 extern NetsetInterim netset_interim;
+
+// The menus' calls of the online pages and the lobby: answers set by tests and the calls
+// received.
+struct OnlineMenuInterim {
+    uint32_t buttons_answer; // lobby_page_on_buttons' answer
+    uint32_t last_buttons;   // the buttons it was last given
+    int updates;             // lobby_page_update calls
+    int draws;               // lobby_page_draw calls
+    int check_result;        // lobby_update_check_result's answer
+    char check_text[32];     // its version text
+    int check_starts;
+    int disconnects;
+    int left_set;    // the last netset_leave argument, -1 none
+    int field_steps; // the sum of lobby_field_step directions
+    char typed[64];  // what lobby_field_type_char typed
+    int stop_searches;
+    int back_to_lobby;
+};
+extern OnlineMenuInterim online_menu_interim;

@@ -19,6 +19,10 @@ unsigned char* setup_load_beside_program(const char* relative, size_t* out_size)
 // update (the program then ends at once), else 0. "--no-finish" among the arguments skips it.
 int setup_check_files_or_update(int argc, char** argv);
 
+// Starts "VEXA+ Updater.exe" beside the program (finish: to finish an interrupted update) and
+// does not wait for it: 1 when it started.
+int setup_start_updater(int finish);
+
 // Deletes files that older versions left beside the program.
 void setup_remove_leftovers(void);
 

@@ -7,7 +7,7 @@
 #include <stdio.h>
 #include <string.h>
 
-SetupInterim setup_interim = {nullptr, 0, 1, 0, -1};
+SetupInterim setup_interim = {nullptr, 0, 1, 0, -1, 0};
 
 static void told(const char* call) {
     if (setup_interim.trace) setup_interim.trace(call);
@@ -18,6 +18,11 @@ int setup_check_files_or_update(int argc, char** argv) {
     for (int i = 1; i < argc && argv; i++)
         if (argv[i] && strcmp(argv[i], "--no-finish") == 0) return 0;
     return setup_interim.update_started;
+}
+
+int setup_start_updater(int) {
+    told("setup_start_updater");
+    return setup_interim.updater_starts;
 }
 
 void setup_remove_leftovers(void) {

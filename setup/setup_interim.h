@@ -8,5 +8,6 @@ struct SetupInterim {
     int language_answer;             // setup_ask_language's answer (0 Japanese, 1 English, < 0 closed)
     int first_start_answer;          // setup_first_start's answer (0: the import did not finish)
     int files_present;               // -1: look for 1ST_READ.BIN in the folder; else the answer
+    int updater_starts;              // setup_start_updater's answer
 };
 extern SetupInterim setup_interim;

@@ -129,3 +129,12 @@ void scene_start_fade(uint32_t, int, int kind) {
     flow_loop_interim.fade_kind = kind;
     told("scene_start_fade");
 }
+
+// ---- The menus' calls of the rankings.
+#include "game/flow/rankings.h"
+
+RankingsInterim rankings_interim;
+
+void rankings_set_defaults(void) {
+    rankings_interim.defaults_set++;
+}

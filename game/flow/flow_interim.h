@@ -23,3 +23,9 @@ struct FlowLoopInterim {
     int entry_team_code; // the last flow_prepare_match_entry team code, -1 none
 };
 extern FlowLoopInterim flow_loop_interim;
+
+// The menus' calls of the rankings: what they were told.
+struct RankingsInterim {
+    int defaults_set; // rankings_set_defaults calls
+};
+extern RankingsInterim rankings_interim;
