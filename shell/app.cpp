@@ -177,6 +177,7 @@ static void app_list_page_pictures(void) {
 
 int app_main(int argc, char** argv) {
     app_connect_base();
+    app_connect_pages();
     crash_install_handlers();
     atexit(wait_for_replay_writers);
     app_set_dpi_awareness();

@@ -1,13 +1,16 @@
 #include "shell/app_connect.h"
 
 #include "menus/menu.h"
+#include "menus/menu_shell.h"
 #include "menus/report.h"
 #include "online/lobby.h"
 #include "replays/training.h"
 #include "runtime/gmem.h"
 #include "shell/cfg.h"
 #include "shell/crash.h"
+#include "shell/input.h"
 #include "shell/log.h"
+#include "shell/port_buttons.h"
 
 void app_connect_base(void) {
     log_mask_addresses = report_mask_addresses;
@@ -18,4 +21,28 @@ void app_connect_base(void) {
     cfg_parts.list_monitors = menu_list_monitors;
     crash_version_text = lobby_version_text;
     crash_game_memory = gmem_base;
+}
+
+static void start_blind_test(void) {
+    app_blind_test.request = 1;
+}
+
+void app_connect_pages(void) {
+    menu_shell.keys_held = input_menu_keys_held;
+    menu_shell.pads_held = input_menu_pad_buttons_held;
+    menu_shell.last_press_was_pad = input_last_press_was_pad;
+    menu_shell.set_last_press_was_pad = input_set_last_press_was_pad;
+    menu_shell.capture_start = input_capture_start;
+    menu_shell.capture_binding = input_capture_binding;
+    menu_shell.bind_key = input_bind_key;
+    menu_shell.bind_pad = input_bind_pad;
+    menu_shell.bind_device = input_bind_device;
+    menu_shell.set_chat_key = input_set_chat_key;
+    menu_shell.reset_chat_key = input_reset_chat_key;
+    menu_shell.chat_key = input_chat_key;
+    menu_shell.prompt_style = input_prompt_style;
+    menu_shell.states_allowed = app_states_allowed;
+    menu_shell.takeover_state = app_takeover_state;
+    menu_shell.blind_test_start = start_blind_test;
+    menu_connect();
 }

@@ -7,3 +7,10 @@
 // app_main calls it first; a test program that looks at one of these without app_main calls it
 // in its set-up. Main thread, before any other thread logs; calling it again changes nothing.
 void app_connect_base(void);
+
+// Sets what the pages (the menus) call in the layer above them: the controls' menu masks,
+// bindings and capture, the prompts' style, the save-state and takeover queries and the blind
+// test's request (menus/menu_shell.h); and installs the menus' drawing ahead of their opening.
+// app_main calls it after app_connect_base; a test that drives the menus over the real
+// controls calls it in its set-up. Main thread; calling it again changes nothing.
+void app_connect_pages(void);

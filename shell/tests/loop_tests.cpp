@@ -20,7 +20,7 @@ const std::vector<std::string> STEP_MARKS = {
     "menu drawn ahead", // 2
     "lobby_events_over_training",
     "hud_pass_step", // 11
-    "menu_input_step",
+    "menu_update",
     "report_card_step",
     "menu_draw_frame", // 12
     "flow_reset_game", // 13
@@ -39,7 +39,7 @@ const std::vector<std::string> STEP_MARKS = {
     "main_menu_step",
     "replay_speed_step", // 32
     "replay_menu_opened",
-    "menu_opened_sound",
+    "menu_play_opening_sound",
     "replay_menu_closed", // 36
     "present",            // 39
 };
@@ -73,11 +73,11 @@ TEST_F(LoopTest, PassStepsRunInTheirOrder) {
           "hud_draw_panels", "main_menu_step", "replay_speed_step", "present"}},
         {"a pass held under the menu",
          [] {
-             menu_interim.is_open = 1;
+             test_menu_open();
              app_loop_pass(); // the menu's opening
          },
-         {"lobby_events_over_training", "hud_pass_step", "menu_input_step", "report_card_step",
-          "menu_draw_frame", "present"}},
+         {"lobby_events_over_training", "hud_pass_step", "menu_update", "report_card_step", "menu_draw_frame",
+          "present"}},
     };
     start_game(2, 0, 1);
     for (const Case& c : cases) {
@@ -95,7 +95,7 @@ TEST_F(LoopTest, MenuOverAHeldGameStopsTheFramesButNotThePictures) {
     const uint64_t frames = app_loop_frames();
     const int presents = RecordingRenderer::presents;
     loop_calls().clear();
-    menu_interim.is_open = 1;
+    test_menu_open();
     passes(20);
     EXPECT_EQ(app_loop_frames(), frames);
     EXPECT_EQ(RecordingRenderer::presents, presents + 20);
@@ -103,7 +103,7 @@ TEST_F(LoopTest, MenuOverAHeldGameStopsTheFramesButNotThePictures) {
     EXPECT_EQ(count("replay_menu_opened"), 1);
     EXPECT_EQ(test_count(log(), "sound: the game's music and sounds wait (the menu over a game held still)"),
               1);
-    menu_interim.is_open = 0;
+    test_menu_close();
     passes(5);
     EXPECT_EQ(app_loop_frames(), frames + 5);
     EXPECT_EQ(count("replay_menu_closed"), 1);
@@ -112,8 +112,7 @@ TEST_F(LoopTest, MenuOverAHeldGameStopsTheFramesButNotThePictures) {
 
 TEST_F(LoopTest, GameRunningBeneathTheMenuKeepsItsFrames) {
     start_game(2, 0, 1);
-    menu_interim.is_open = 1;
-    menu_loop_interim.game_runs_beneath = 1;
+    test_menu_open(1);
     const uint64_t frames = app_loop_frames();
     passes(4);
     EXPECT_EQ(app_loop_frames(), frames + 4);
@@ -174,27 +173,25 @@ TEST_F(LoopTest, SaveStateKeysInArcadeButNotInVersus) {
 
 TEST_F(LoopTest, MenuSlotsSaveAndLoadByNumber) {
     start_game(2, 0, 2);
-    menu_interim.is_open = 1;
-    menu_loop_interim.game_runs_beneath = 1;
+    test_menu_open(1);
     menu_loop_interim.selected_slot = 3;
-    menu_loop_interim.actions = MENU_ACT_LOAD;
+    test_menu_answer(MENU_RESULT_LOAD_STATE);
     passes(1);
     EXPECT_STREQ(hud_interim.banner, "no state to load");
-    menu_loop_interim.actions = MENU_ACT_SAVE;
+    test_menu_answer(MENU_RESULT_SAVE_STATE);
     passes(1);
     EXPECT_STREQ(hud_interim.banner, "slot 3 saved");
     EXPECT_TRUE(test_files::exists(std::string(port_settings.saves_folder) + "\\states\\slot3.state"));
-    menu_loop_interim.actions = MENU_ACT_LOAD;
+    test_menu_answer(MENU_RESULT_LOAD_STATE);
     passes(1);
     EXPECT_STREQ(hud_interim.banner, "slot 3 loaded");
 }
 
 TEST_F(LoopTest, SoftResetFromTheMenu) {
     start_game(2, 0, 1);
-    menu_interim.is_open = 1;
-    menu_loop_interim.game_runs_beneath = 1;
+    test_menu_open(1);
     gmem_frame_words()[0] = 5;
-    menu_loop_interim.actions = MENU_ACT_RESET;
+    test_menu_answer(MENU_RESULT_TO_TITLE);
     passes(1);
     EXPECT_EQ(count("flow_reset_game"), 1);
     EXPECT_EQ(flow_loop_interim.fade_hold, 2);
@@ -248,7 +245,7 @@ TEST_F(LoopTest, SizeMoveEndKeptInTheSettingsWhenLargeEnough) {
         EXPECT_EQ(port_settings.window_width, 800);
         EXPECT_NE(test_files::read(folder.file("vexa.ini")).find("window_width = 800"), std::string::npos);
     }
-    EXPECT_EQ(count("menu_relayout"), 1);
+    EXPECT_EQ(count("menu_rebuild"), 1);
 }
 
 TEST_F(LoopTest, WatchedReplayHoldsAtItsEndAndSaysSoOnce) {
@@ -288,8 +285,7 @@ TEST_F(LoopTest, FramesRunUnseenForTheSetKeepPaintSkipPaired) {
 
 TEST_F(LoopTest, MenuQuitEndsTheRunAfterThePassCompletes) {
     start_game(2, 0, 1);
-    menu_interim.is_open = 1;
-    menu_loop_interim.actions = MENU_ACT_QUIT;
+    test_menu_answer(MENU_RESULT_QUIT);
     const int presents = RecordingRenderer::presents;
     passes(1);
     EXPECT_EQ(app_running, 0);
@@ -302,14 +298,13 @@ TEST_F(LoopTest, LanguageSwitchedInTheMenuWhileTheGameRuns) {
     start_game(2, 0, 1);
     language_english = 1;
     port_settings.japanese = 1; // the menu switched it
-    menu_interim.is_open = 1;
-    menu_loop_interim.game_runs_beneath = 1;
-    menu_loop_interim.actions = MENU_ACT_LANGUAGE;
+    test_menu_open(1);
+    test_menu_answer(MENU_RESULT_LANGUAGE);
     // The new language's letters are made at once while the menu draws its list, then
     // deferred again.
     static int deferred_while_drawn;
     deferred_while_drawn = -1;
-    menu_loop_interim.trace = [](const char* call) {
+    menu_loop_trace = [](const char* call) {
         if (strcmp(call, "menu_draw_frame") == 0) deferred_while_drawn = ui_glyph_sheet.defer;
         loop_note(call);
     };
@@ -321,12 +316,12 @@ TEST_F(LoopTest, LanguageSwitchedInTheMenuWhileTheGameRuns) {
     EXPECT_EQ(ui_glyph_sheet.defer, 1);
     EXPECT_EQ(count("main_menu_build"), 1);
     EXPECT_EQ(test_count(log(), "language: Japanese, while the game runs"), 1);
-    menu_loop_interim.trace = loop_note;
+    menu_loop_trace = loop_note;
 }
 
 TEST_F(LoopTest, EachPassBeginsWithTheLettersWorkBeforeTheMenuLooksAtTheSheet) {
     start_game(2, 0, 1);
-    menu_interim.is_open = 1;
+    test_menu_open();
     passes(1);
     loop_calls().clear();
     // A restart asked for while letters were drawn is carried out at the next pass's start,
@@ -345,11 +340,11 @@ TEST_F(LoopTest, EachPassBeginsWithTheLettersWorkBeforeTheMenuLooksAtTheSheet) {
 
 TEST_F(LoopTest, ASlowMenuListLogsTheLettersItMade) {
     start_game(2, 0, 1);
-    menu_interim.is_open = 1;
+    test_menu_open();
     passes(1);
     static UiDrawList list;
     // The menu's drawing makes one letter and takes 5 ms.
-    menu_loop_interim.trace = [](const char* call) {
+    menu_loop_trace = [](const char* call) {
         if (strcmp(call, "menu_draw_frame") == 0) {
             ui_list_begin(&list, 64, 64);
             ui_draw_text_wide(&list, ui_font(0, -12, 0), L"K", 1, 2, 2, 0xFFFFFFFF, 0, 0);
@@ -365,7 +360,7 @@ TEST_F(LoopTest, ASlowMenuListLogsTheLettersItMade) {
     ASSERT_NE(made, std::string::npos) << text;
     ASSERT_NE(letters, std::string::npos) << text;
     EXPECT_LT(made, letters);
-    menu_loop_interim.trace = loop_note;
+    menu_loop_trace = loop_note;
 }
 
 // A visible window of this process in front of the game's.
@@ -420,17 +415,20 @@ TEST_F(LoopTest, GamesRequestsForPagesOpenThemWhenNothingElseRuns) {
     replays_page_requested = 1;
     passes(1);
     EXPECT_EQ(count("menu_open_options"), 1);
-    EXPECT_EQ(menu_loop_interim.options_at_sub_item, 1);
+    EXPECT_TRUE(menu_state.open && menu_state.ctx_options_screen);
+    EXPECT_EQ(menu_state.page, MENU_PAGE_OPTIONS);
+    EXPECT_EQ(menu_state.selection, menu_item_on_page(MENU_PAGE_OPTIONS, MENU_ITEM_ARCADE_RANKING))
+        << "back from the game's rankings: on Arcade Ranking";
+    test_menu_reset();
     EXPECT_EQ(count("replays_page_open"), 0); // the options come first
     EXPECT_EQ(replays_page_requested, 0);     // and the page's request is dropped
     flow_loop_interim.options_state = 0;
     replays_page_requested = 1;
-    menu_interim.is_open = 1; // not under a menu
-    menu_loop_interim.game_runs_beneath = 1;
+    test_menu_open(1); // not under a menu
     passes(1);
     EXPECT_EQ(count("replays_page_open"), 0);
     EXPECT_EQ(replays_page_requested, 0);
-    menu_interim.is_open = 0;
+    test_menu_close();
     replays_page_requested = 1;
     passes(1);
     EXPECT_EQ(count("replays_page_open"), 1);

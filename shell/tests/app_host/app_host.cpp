@@ -78,6 +78,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     flow_interim.task = game_task; // the game's own calls, once a frame, are not traced
 
     menu_loop_interim.trace = trace;
+    menu_loop_trace = trace;
     app_fatal_message = fatal;
     return app_main(__argc, __argv);
 }
