@@ -108,8 +108,6 @@ def c_string(text):
             out.append('\\"')
         elif c == "\n":
             out.append("\\n")
-        elif c == "?":
-            out.append("\\?")  # never part of a trigraph
         elif ord(c) < 0x20:
             out.append("\\%03o" % ord(c))
         else:

@@ -322,6 +322,7 @@ TEST_F(LoopTest, LanguageSwitchedInTheMenuWhileTheGameRuns) {
 TEST_F(LoopTest, EachPassBeginsWithTheLettersWorkBeforeTheMenuLooksAtTheSheet) {
     start_game(2, 0, 1);
     test_menu_open();
+    menu_state.page = MENU_PAGE_ONLINE; // a page of the online stand-in: it draws no letters
     passes(1);
     loop_calls().clear();
     // A restart asked for while letters were drawn is carried out at the next pass's start,
@@ -341,6 +342,7 @@ TEST_F(LoopTest, EachPassBeginsWithTheLettersWorkBeforeTheMenuLooksAtTheSheet) {
 TEST_F(LoopTest, ASlowMenuListLogsTheLettersItMade) {
     start_game(2, 0, 1);
     test_menu_open();
+    menu_state.page = MENU_PAGE_ONLINE; // a page of the online stand-in: its letter is the test's
     passes(1);
     static UiDrawList list;
     // The menu's drawing makes one letter and takes 5 ms.
