@@ -110,6 +110,26 @@ TEST_F(LoopTest, MenuOverAHeldGameStopsTheFramesButNotThePictures) {
     EXPECT_EQ(test_count(log(), "sound: the game's music and sounds go on"), 1);
 }
 
+// The menu closes itself without its leaving fade on a state load (and at the end of the wait
+// for the game's option screen): the pass sees it closed at once, and the game's frame runs.
+TEST_F(LoopTest, AMenuClosedWithoutItsFadeLetsThePassRunTheGame) {
+    start_game(2, 0, 1);
+    test_menu_open();
+    menu_state.page = MENU_PAGE_STATE_SLOTS;
+    menu_state.save_mode = 0;
+    menu_state.selection = 1;
+    menu_pages_interim.slot_filled[1] = 1;
+    passes(2);
+    const uint64_t frames = app_loop_frames();
+    test_keys[VK_RETURN] = true;
+    passes(1);
+    test_keys[VK_RETURN] = false;
+    EXPECT_EQ(menu_state.open, 0);
+    EXPECT_STREQ(hud_interim.banner, "no state to load") << "the load was asked for";
+    EXPECT_EQ(app_loop_frames(), frames + 1) << "the game ran in the pass the menu closed";
+    menu_pages_interim = MenuPagesInterim{};
+}
+
 TEST_F(LoopTest, GameRunningBeneathTheMenuKeepsItsFrames) {
     start_game(2, 0, 1);
     test_menu_open(1);
