@@ -60,13 +60,18 @@ void fill_dim(void) {
     ui_fill_rect(&menu_draw_state.list, x, y, x + w, y + h, ui_rgba(0x060402, 153));
 }
 
-// Draws one page as it is now, with its items built, into the menu's list.
-void draw_page_body(int width, int height) {
-    MenuState& m = menu_state;
-    menu_build_items();
-    double x, y, w, h;
-    menu_game_rect(&x, &y, &w, &h);
-    switch (m.page) {
+// A panel's fade-in from a moment: invisible for 80 ms, then in over 100 ms.
+double panel_fade_from(uint64_t moment) {
+    double x = (menu_ms_since(moment) - 80) / 100;
+    if (x < 0) x = 0;
+    if (x > 1) x = 1;
+    if (x < 1) menu_draw_state.animating = 1;
+    return ui_ease_cubic_bezier(0, 0, 0.58, 1, x);
+}
+
+// HELP, COMMAND LIST and PATCH NOTES (with drawings of their own), else a canvas page.
+void draw_page_of_its_own(int width, int height, double x, double y, double w, double h) {
+    switch (menu_state.page) {
     case MENU_PAGE_HELP:
         menu_draw_help_page(x, y, w, h);
         break;
@@ -80,6 +85,14 @@ void draw_page_body(int width, int height) {
         menu_draw_canvas_page(width, height);
         break;
     }
+}
+
+// Draws one page as it is now, with its items built, into the menu's list.
+void draw_page_body(int width, int height) {
+    menu_build_items();
+    double x, y, w, h;
+    menu_game_rect(&x, &y, &w, &h);
+    draw_page_of_its_own(width, height, x, y, w, h);
 }
 
 } // namespace
@@ -143,12 +156,7 @@ int menu_page_uses_canvas(void) {
 
 double menu_panel_fade_in(void) {
     const uint64_t t = menu_state.crossfade_time;
-    if (!t) return 1;
-    double x = (menu_ms_since(t) - 80) / 100;
-    if (x < 0) x = 0;
-    if (x > 1) x = 1;
-    if (x < 1) menu_draw_state.animating = 1;
-    return ui_ease_cubic_bezier(0, 0, 0.58, 1, x);
+    return t ? panel_fade_from(t) : 1;
 }
 
 void menu_apply_panel_fade(void) {
@@ -384,12 +392,7 @@ void menu_draw_page(int width, int height, int white) {
     if (m.page == MENU_PAGE_HELP || m.page == MENU_PAGE_COMMAND_LIST || m.page == MENU_PAGE_PATCH_NOTES) {
         menu_draw_veil(x, y, w, h);
         menu_apply_panel_fade();
-        if (m.page == MENU_PAGE_HELP)
-            menu_draw_help_page(x, y, w, h);
-        else if (m.page == MENU_PAGE_COMMAND_LIST)
-            menu_cmdlist_page_draw(x, y, w, h);
-        else
-            menu_notes_page_draw(x, y, w, h);
+        draw_page_of_its_own(width, height, x, y, w, h);
         set_alpha(255);
         return;
     }
@@ -492,12 +495,7 @@ double menu_online_page_fade(int sub_page, int hold) {
     }
     d.online_last_page = sub_page;
     if (d.online_pending_ghost >= 0) return 0;
-    if (!d.online_panel_ms) return 1;
-    double x = (menu_ms_since(d.online_panel_ms) - 80) / 100;
-    if (x < 0) x = 0;
-    if (x > 1) x = 1;
-    if (x < 1) d.animating = 1;
-    return ui_ease_cubic_bezier(0, 0, 0.58, 1, x);
+    return d.online_panel_ms ? panel_fade_from(d.online_panel_ms) : 1;
 }
 
 // ---- The frame.

@@ -52,24 +52,6 @@ int wrap(int value, int count) {
     return ((value % count) + count) % count;
 }
 
-// The first index of an item of kind and index on page, the page and selection kept.
-int item_with_index_on_page(int page, int kind, int index) {
-    MenuState& m = menu_state;
-    const int saved_page = m.page, saved_selection = m.selection;
-    m.page = page;
-    menu_build_items();
-    int found = 0;
-    for (int i = 0; i < m.item_count; i++)
-        if (m.items[i].kind == kind && m.items[i].index == index) {
-            found = i;
-            break;
-        }
-    m.page = saved_page;
-    menu_build_items();
-    m.selection = saved_selection;
-    return found;
-}
-
 } // namespace
 
 void menu_set_raw_input_for_tests(uint32_t (*keys)(void), uint32_t (*pads)(void)) {
@@ -173,7 +155,7 @@ void menu_back(void) {
     else if (m.page == MENU_PAGE_HELP)
         selection = m.help_return;
     else if (m.page == MENU_PAGE_COUNTER_SKILL)
-        selection = item_with_index_on_page(parent, MENU_ITEM_SKILL, m.counter_side * 16);
+        selection = menu_item_with_index_on_page(parent, MENU_ITEM_SKILL, m.counter_side * 16);
     else if (m.page == MENU_PAGE_CONFIRM && m.confirm_state == MENU_CONFIRM_SAVE_SLOT)
         selection = m.state_slot;
     else if (m.page == MENU_PAGE_CONFIRM && m.confirm_state == MENU_CONFIRM_RESTORE_DEFAULTS) {

@@ -493,19 +493,32 @@ void menu_build_items(void) {
     if (m.selection >= m.item_count) m.selection = m.item_count - 1;
 }
 
-int menu_item_on_page(int page, int kind) {
+// The index of an item of kind on page (the last of them, or the first with index when index
+// is 0 or more), 0 when there is none; the page and the selection are left as they were.
+static int find_on_page(int page, int kind, int index) {
     MenuState& m = menu_state;
     const int saved_page = m.page, saved_selection = m.selection;
     m.page = page;
     menu_build_items();
-    int found = 0;
-    for (int i = 0; i < m.item_count; i++)
-        if (m.items[i].kind == kind) found = i;
+    int found = -1;
+    for (int i = 0; i < m.item_count; i++) {
+        if (m.items[i].kind != kind) continue;
+        if (index < 0) found = i;
+        if (index >= 0 && m.items[i].index == index && found < 0) found = i;
+    }
     m.page = saved_page;
     m.selection = saved_selection;
     menu_build_items();
     m.selection = saved_selection;
-    return found;
+    return found < 0 ? 0 : found;
+}
+
+int menu_item_on_page(int page, int kind) {
+    return find_on_page(page, kind, -1);
+}
+
+int menu_item_with_index_on_page(int page, int kind, int index) {
+    return find_on_page(page, kind, index < 0 ? 0 : index);
 }
 
 // ---- Titles and parents.

@@ -250,6 +250,8 @@ MenuItem* menu_add_item(int kind, int index, const char* label, const char* valu
 // The index of the last item of kind on page (0 when there is none); the page and the
 // selection are left as they were.
 int menu_item_on_page(int page, int kind);
+// The index of the first item of kind with index on page (0 when there is none), the same way.
+int menu_item_with_index_on_page(int page, int kind, int index);
 // The page's English title (the confirmation card's question for its sub-state).
 const char* menu_page_title(void);
 // The parent page and the kind of the item that led from it, for Back; 0 without a parent.

@@ -16,6 +16,7 @@
 #include "menus/menu_state.h"
 #include "replays/replays_interim.h"
 #include "shell/cfg.h"
+#include "ui/bench/bench_hooks.h"
 #include "ui/ui_fonts.h"
 #include "ui/ui_letters.h"
 #include "ui/ui_list.h"
@@ -24,27 +25,6 @@ namespace {
 
 const int W = 1920, H = 1080, REDRAWS = 1000;
 const double BUDGET_MS = 1.0;
-
-std::vector<uint32_t> g_staging;
-
-const UiTextureHooks COPYING = {
-    [](int32_t, int32_t, int32_t) { return 1; },
-    [](int32_t, int32_t, int32_t, int32_t w, int32_t h, const uint32_t* pixels) {
-        const size_t n = size_t(w) * size_t(h);
-        if (g_staging.size() < n) g_staging.resize(n);
-        memcpy(g_staging.data(), pixels, 4 * n);
-    },
-    [](int32_t) {},
-};
-
-// The fonts pack the build made, found from the benchmark's own folder (build/bench).
-std::string built_pack(void) {
-    char path[MAX_PATH];
-    const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string folder(path, n);
-    folder = folder.substr(0, folder.find_last_of('\\'));
-    return folder + "\\..\\bin\\data\\ASSETS\\fonts.pak";
-}
 
 double ms_since(int64_t start) {
     return ui_letters_ms(ui_letters_clock() - start);
@@ -103,10 +83,7 @@ void measure(const char* language, int japanese) {
 } // namespace
 
 int main() {
-    ui_set_texture_hooks(&COPYING);
-    wchar_t menu[UI_FACE_NAME] = L"", second[UI_FACE_NAME] = L"", japanese[UI_FACE_NAME] = L"";
-    const int fonts = ui_fonts_pak_load(built_pack().c_str(), menu, second, japanese);
-    if (fonts > 0) ui_fonts_place_faces(menu, second, japanese);
+    const int fonts = bench_hooks::start();
     printf("faces: %ls, Japanese %ls (%d fonts from the built pack)\n", ui_menu_face_name(),
            ui_japanese_face_name(), fonts);
     measure("English", 0);

@@ -5,19 +5,8 @@
 
 namespace {
 
-const int W = 640, H = 480;
-
-class MenuCaps : public MenuTest {
+class MenuCaps : public MenuCanvasTest {
   protected:
-    void SetUp() override {
-        MenuTest::SetUp();
-        ui_letters_frame_begin(0);
-        ui_list_begin(&menu_draw_state.list, W, H);
-    }
-    void TearDown() override {
-        ui_letters_frame_begin(1);
-        MenuTest::TearDown();
-    }
     // The picture quads of the list from a vertex on: their left and right edges.
     std::vector<std::pair<float, float>> pictures(int32_t from = 0) const {
         std::vector<std::pair<float, float>> out;

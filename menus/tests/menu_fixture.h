@@ -165,3 +165,19 @@ class MenuTest : public UiTest {
     test_files::TempFolder folder{"menus"};
     LogReader log;
 };
+
+// The pieces drawn into the menu's list directly: letters made at once, the list begun on a
+// 640 x 480 window.
+class MenuCanvasTest : public MenuTest {
+  protected:
+    static const int W = 640, H = 480;
+    void SetUp() override {
+        MenuTest::SetUp();
+        ui_letters_frame_begin(0);
+        ui_list_begin(&menu_draw_state.list, W, H);
+    }
+    void TearDown() override {
+        ui_letters_frame_begin(1);
+        MenuTest::TearDown();
+    }
+};

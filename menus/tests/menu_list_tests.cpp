@@ -7,19 +7,8 @@
 
 namespace {
 
-const int W = 640, H = 480;
-
-class MenuList : public MenuTest {
+class MenuList : public MenuCanvasTest {
   protected:
-    void SetUp() override {
-        MenuTest::SetUp();
-        ui_letters_frame_begin(0);
-        ui_list_begin(&menu_draw_state.list, W, H);
-    }
-    void TearDown() override {
-        ui_letters_frame_begin(1);
-        MenuTest::TearDown();
-    }
     UiCanvas canvas(int japanese = 0) {
         UiCanvas c;
         ui_canvas_begin(&c, &menu_draw_state.list, 0, 0, W, H, 1.25, japanese);
