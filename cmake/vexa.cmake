@@ -12,10 +12,13 @@
 #   drawing, sound, textures: vexa_draw, vexa_sound, vexa_textures.
 #   game code    vexa_flow, vexa_effects, vexa_fighters.
 #   pages        vexa_ui, vexa_menus, vexa_replays, vexa_online, vexa_lobby_pages, vexa_setup:
-#                each links base alone, except the menus, which draw with the UI toolkit and drive
-#                the REPLAYS, online and set-up pages: they link base and those pages (which link
-#                base alone, so no cycle). Their calls into the top layer (the controls, the
-#                port's buttons) go through a record the start-up fills (menus/menu_shell.h).
+#                each links base alone (vexa_setup also vexa_online, for the one reading of
+#                the lobby address it hands to the updater; the game's file table comes to it
+#                from the start-up, app_connect_base), except the menus, which draw with the UI
+#                toolkit and drive the REPLAYS, online and set-up pages: they link base and those
+#                pages (which link nothing of the menus, so no cycle). Their calls into the top
+#                layer (the controls, the port's buttons) go through a record the start-up fills
+#                (menus/menu_shell.h).
 #   top          vexa_shell (shell/): the host services, controls, clock, pacing, window, the
 #                frame loop and the start-up.
 # Calls upward that make no cycle: the drawing and the textures use the UI toolkit's lists,
@@ -118,6 +121,7 @@ function(vexa_check_layers)
     foreach(lib fighters ui menus replays online lobby_pages setup)
         set(allowed_${lib} vexa_base)
     endforeach()
+    set(allowed_setup vexa_base vexa_online)
     set(allowed_menus vexa_base vexa_ui vexa_replays vexa_online vexa_lobby_pages vexa_setup)
     foreach(lib runtime draw textures sound flow effects)
         set(allowed_${lib} ${core})

@@ -115,3 +115,9 @@ enum { MENU_PATCH_NOTES_MAX = 0x27FFF };
 int menu_take_new_patch_notes(const char* text, const char* version_seen);
 // The notes kept by the last answer of 1 ("" before).
 const char* menu_new_patch_notes(void);
+
+// ---- What the game flow asks of the menus (the game's fiber).
+
+// The settings file's game options (difficulty, time limit, rounds, damage, speed, quick select
+// and continue) put into the game's Settings; the caller applies them (flow_apply_settings).
+void cfg_apply_game_options(void);

@@ -8,7 +8,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "game/flow/rankings.h"
+#include "game/flow/flow.h"
 #include "game/flow/scene.h"
 #include "menus/menu.h"
 #include "menus/menu_draw.h"

@@ -461,3 +461,9 @@ void menu_close_replays(void) {
 int menu_online_key_hints(KeyHint*, int) {
     return 0;
 }
+
+// Interim: the settings file's game options are the menus' (their page and keys come with
+// them); until then Settings keeps the game's defaults.
+void cfg_apply_game_options(void) {
+    loop_told("cfg_apply_game_options");
+}

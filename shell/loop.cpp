@@ -232,7 +232,8 @@ int app_loop_setup(void) {
     // Without a window the renderer has nothing to draw on: that is the renderer's failure.
     if (!window || !paint_open_renderer(window, port_settings.picture_height)) {
         app_fatal_message(window, RENDERER_MISSING);
-        app_running = 0;
+        app_end_run(window ? "renderer: it could not start (its message shown): the run ends"
+                           : "window: none to draw on (the renderer's message shown): the run ends");
         return g_setup_result = -1;
     }
     if (port_settings.hd_pictures) choose_preload();
@@ -315,6 +316,7 @@ void app_step_messages(LoopPass& p) {
     PostMessageA(loop_memory.window, WM_NULL, 0, 0);
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) app_end_run_on_quit();
         const int64_t before = app_counter();
         TranslateMessage(&message);
         DispatchMessageA(&message);
@@ -829,6 +831,8 @@ void app_loop_pass(void) {
 }
 
 void app_loop_end(void) {
+    if (loop_memory.ended) return;
+    loop_memory.ended = 1;
     netset_close_on_exit();
     if (loop_memory.timer_raised) {
         timeEndPeriod(1);
@@ -850,13 +854,16 @@ void app_loop_end(void) {
                  (int)m.shown_count, mean, variance > 0 ? sqrt(variance) : 0.0, m.gap_max, (int)m.over_17_5,
                  (int)m.over_20, m.work_sum / n, m.work_max);
     }
+    // On the disk before the process's end, which may not go as planned.
+    log_flush();
 }
 
-void app_frame_loop(void) {
+int app_frame_loop(void) {
     const int setup = app_loop_setup();
-    if (setup < 0) return;
+    if (setup < 0) return 0;
     if (setup > 0)
         while (app_running)
             app_loop_pass();
     app_loop_end();
+    return 1;
 }

@@ -69,7 +69,7 @@ static void display_settings_changed(void) {
 
 // The menu's action bits, in the order they are carried out.
 static void carry_out(uint32_t actions) {
-    if (actions & MENU_RESULT_QUIT) app_running = 0;
+    if (actions & MENU_RESULT_QUIT) app_end_run("menu: Quit chosen: the run ends");
     if (actions & MENU_RESULT_LANGUAGE) switch_language();
     if (actions & MENU_RESULT_REPLAY_LIST) {
         if (panels_in_kind_5())

@@ -69,18 +69,18 @@ TEST_F(LayerQueue, QueuedLayersRunInOrderAndUnknownNumbersAreSkipped) {
     reinterpret_cast<Fighter*>(gmem_fighter(0))->character = 7;
     reinterpret_cast<Fighter*>(gmem_fighter(1))->character = 3;
     gmem_message_state()[3] = 1; // a message pending (of an empty message file)
-    for (int32_t n : {12, 0, 30, 8, 21, -1, 23})
+    for (int32_t n : {12, 0, 30, 10, 21, -1, 23})
         draw_queue_layer(n);
     EXPECT_EQ(draw_layer_queue()->scene_layer_count, 7) << "numbers are kept as given";
     draw_run_scene_pass();
     // 12 the replays' layer; 0 the battle scene (without a renderer the names are texts; the
-    // sprite slots aged at its end); 8 a screen's; 21 the panels (no objects); 23 the pending
+    // sprite slots aged at its end); 10 a screen's; 21 the panels (no objects); 23 the pending
     // message; 30 and -1 skipped; then the print context reset.
     const Calls expected = {"replays_screen_layer", "fighter_sprite_end_frame", "fighter_sprite_end_frame",
                             "flow_screen_layers"};
     EXPECT_EQ(calls(), expected);
     EXPECT_EQ(replays_interim.last_layer, 12);
-    EXPECT_EQ(flow_interim.last_layer, 8);
+    EXPECT_EQ(flow_interim.last_layer, 10);
     ASSERT_EQ(noted.size(), expected.size());
     EXPECT_EQ(noted[0].vertices, 0u) << "the replays' layer ran first";
     EXPECT_EQ(noted[1].vertices, 16u * 4) << "the names, 8 cells each, within the battle scene";
@@ -115,7 +115,7 @@ TEST_F(LayerQueue, QueuedLayersRunInOrderAndUnknownNumbersAreSkipped) {
 
 TEST_F(LayerQueue, APassHoldsSixteenLayersAndTheOverlayIsItsOwn) {
     for (int i = 0; i < 17; ++i)
-        draw_queue_layer(8);
+        draw_queue_layer(10);
     draw_queue_overlay_layer(12);
     EXPECT_EQ(draw_layer_queue()->scene_layer_count, 16) << "a 17th layer is ignored";
     draw_run_scene_pass();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/flow/flow_interim.h"
+#include "game/flow/scene.h"
 #include "menus/menu.h"
 #include "menus/menu_draw.h"
 #include "menus/menu_interim.h"
@@ -101,8 +102,9 @@ class MenuTest : public UiTest {
         replays_menu_interim.last_value = -1;
         replays_interim = ReplaysInterim{};
         netset_interim = NetsetInterim{};
-        flow_loop_interim = FlowLoopInterim{0, 0, 0, -1, -1, -1};
-        rankings_interim = RankingsInterim{};
+        flow_interim_reset();
+        port_rules = RULES_ORDINARY;
+        scene_fade_hold_restore(nullptr);
     }
     void TearDown() override {
         snd_queue_flush();

@@ -147,7 +147,9 @@ TEST_F(MenuInput, CharacterSelectLeavesInTwentyFramesAndTitleOnTheNext) {
     EXPECT_EQ(covers.back(), 248);
     EXPECT_EQ(result, uint32_t(MENU_RESULT_CLOSED | MENU_RESULT_FADED));
     EXPECT_EQ(replays_interim.requests, 4u) << "back to training's character select";
-    EXPECT_EQ(flow_loop_interim.fade_hold, 30);
+    FadeHold hold = {};
+    scene_fade_hold_save(&hold);
+    EXPECT_EQ(hold.hold_frames, 30) << "the game's screen stays covered 30 frames";
     EXPECT_EQ(menu_draw_state.closing_ms, 0u) << "no closing fade after the leaving fade";
 
     // Return to Title: Yes on its card closes on the next frame.
@@ -302,22 +304,26 @@ TEST_F(MenuInput, TheUpdateChecksAnswerOpensItsCardOnOptions) {
         EXPECT_EQ(menu_state.page, MENU_PAGE_CONFIRM);
         EXPECT_EQ(menu_state.confirm_state, c.state);
     }
-    // Yes on "Update found": the updater starts and the program ends; when it cannot start,
-    // the card says so and stays.
+    // Yes on "Update found": when the updater cannot start (none beside the program) the card
+    // says so and stays; when it starts, the program ends.
     menu_state.selection = 0;
     frame(0);
     EXPECT_EQ(frame(RAW_ENTER), 0u);
     EXPECT_EQ(menu_state.confirm_state, MENU_CONFIRM_UPDATE_FAILED);
     EXPECT_EQ(menu_state.open, 1);
+    EXPECT_TRUE(log.has("online: the updater is not beside the game"));
+    // A program that ends at once stands in for the updater.
+    char system[MAX_PATH];
+    GetSystemDirectoryA(system, sizeof system);
+    ASSERT_TRUE(CopyFileA((std::string(system) + "\\hostname.exe").c_str(),
+                          (folder / "VEXA+ Updater.exe").c_str(), FALSE));
     menu_state.confirm_state = MENU_CONFIRM_UPDATE_FOUND;
     menu_build_items();
     menu_state.selection = 0;
-    setup_interim.updater_starts = 1;
     frame(0);
     EXPECT_EQ(frame(RAW_ENTER), uint32_t(MENU_RESULT_QUIT));
     EXPECT_EQ(online_menu.quit_request, 1);
     EXPECT_EQ(frame(0), uint32_t(MENU_RESULT_QUIT)) << "the quit request holds";
-    setup_interim.updater_starts = 0;
 }
 
 TEST_F(MenuInput, RestoringDefaultsGoesBackToTheRowItWasAskedFrom) {

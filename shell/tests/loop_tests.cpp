@@ -2,6 +2,7 @@
 // the soft reset, the window's requests kept in vexa.ini, a watched replay's end, frames run
 // unseen, the set-up's failures, the held-button masks and the training input delay.
 #include "shell/tests/loop_fixture.h"
+#include "runtime/game_tables.h"
 
 #include <stdio.h>
 
@@ -15,7 +16,8 @@
 
 namespace {
 
-// The stand-ins' calls that mark the steps of a pass.
+// The stand-ins' calls that mark the steps of a pass (the game's frame by the game task's player
+// sides, its first call of a stand-in).
 const std::vector<std::string> STEP_MARKS = {
     "menu drawn ahead", // 2
     "lobby_events_over_training",
@@ -23,14 +25,13 @@ const std::vector<std::string> STEP_MARKS = {
     "menu_update",
     "report_card_step",
     "menu_draw_frame", // 12
-    "flow_reset_game", // 13
     "netset_update",
     "netset_panel_step",     // 16
     "replay_watch_step",     // 17
     "replay_recorder_stop",  // 18
     "replay_next_buttons",   // 26
     "training_take_request", // 27
-    "flow_frame_end",
+    "flow_player_sides",
     "replay_after_frame",
     "replay_compare_checks",
     "replay_seek_step",
@@ -58,8 +59,8 @@ TEST_F(LoopTest, PassStepsRunInTheirOrder) {
          [] {},
          {"menu drawn ahead", "lobby_events_over_training", "hud_pass_step", "menu_draw_frame",
           "netset_update", "netset_panel_step", "replay_recorder_stop", "training_take_request",
-          "flow_frame_end", "replay_after_frame", "training_after_frame", "hud_draw_panels", "main_menu_step",
-          "present"}},
+          "flow_player_sides", "replay_after_frame", "training_after_frame", "hud_draw_panels",
+          "main_menu_step", "present"}},
         {"a watched replay's pass",
          [] {
              replay_watch.watching = 1;
@@ -68,9 +69,9 @@ TEST_F(LoopTest, PassStepsRunInTheirOrder) {
              replays_interim.button_count = 100;
          },
          {"menu drawn ahead", "lobby_events_over_training", "hud_pass_step", "menu_draw_frame",
-          "netset_update", "netset_panel_step", "replay_watch_step", "replay_next_buttons", "flow_frame_end",
-          "replay_after_frame", "replay_compare_checks", "replay_seek_step", "training_after_frame",
-          "hud_draw_panels", "main_menu_step", "replay_speed_step", "present"}},
+          "netset_update", "netset_panel_step", "replay_watch_step", "replay_next_buttons",
+          "flow_player_sides", "replay_after_frame", "replay_compare_checks", "replay_seek_step",
+          "training_after_frame", "hud_draw_panels", "main_menu_step", "replay_speed_step", "present"}},
         {"a pass held under the menu",
          [] {
              test_menu_open();
@@ -213,8 +214,11 @@ TEST_F(LoopTest, SoftResetFromTheMenu) {
     gmem_frame_words()[0] = 5;
     test_menu_answer(MENU_RESULT_TO_TITLE);
     passes(1);
-    EXPECT_EQ(count("flow_reset_game"), 1);
-    EXPECT_EQ(flow_loop_interim.fade_hold, 2);
+    EXPECT_EQ(game_state()->mode[0], 1) << "the soft reset: the attract task from its first step";
+    EXPECT_EQ(game_state()->mode_flags, 64);
+    FadeHold hold;
+    scene_fade_hold_save(&hold);
+    EXPECT_EQ(hold.hold_frames, 0) << "the white cover asked for holds only under run flag 0x100";
     EXPECT_STREQ(replays_interim.last_drop, "the game reset");
     EXPECT_STREQ(hud_interim.banner, "game reset");
     EXPECT_EQ(test_count(log(), "reset: the game's soft reset"), 1);
@@ -314,10 +318,78 @@ TEST_F(LoopTest, MenuQuitEndsTheRunAfterThePassCompletes) {
     EXPECT_EQ(test_count(log(), "the session ended at frame "), 1);
 }
 
+static void end_lines_now(void) {
+    app_loop_end();
+}
+
+// Each way a run is asked to end: the pass that takes it completes, the run ends with its
+// reason in the log, and the end of the run's lines follow it once.
+TEST_F(LoopTest, EveryCloseRequestEndsTheRunWithItsReasonThenItsEndLines) {
+    struct Case {
+        const char* name;
+        void (*ask)(HWND window);
+        const char* reason;
+    } cases[] = {
+        {"Alt+F4 (the system command)", [](HWND w) { PostMessageA(w, WM_SYSCOMMAND, SC_CLOSE, 0); },
+         "window: asked to close: the run ends"},
+        {"a close message", [](HWND w) { PostMessageA(w, WM_CLOSE, 0, 0); },
+         "window: asked to close: the run ends"},
+        {"the quit message", [](HWND) { PostQuitMessage(0); }, "window: the quit message came: the run ends"},
+        {"the menu's Quit", [](HWND) { test_menu_answer(MENU_RESULT_QUIT); },
+         "menu: Quit chosen: the run ends"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_game(2, 0, 1);
+        c.ask(app_window.window);
+        passes(1);
+        EXPECT_EQ(app_running, 0);
+        app_loop_end();
+        const std::string text = log();
+        EXPECT_EQ(test_count(text, c.reason), 1) << text;
+        EXPECT_EQ(test_count(text, "the session ended at frame "), 1) << text;
+        EXPECT_LT(text.find(c.reason), text.find("the session ended at frame ")) << text;
+        EXPECT_EQ(test_count(text, "the run ends"), 1) << "the first reason only: " << text;
+        // The next case's run, in a window of its own.
+        test_menu_reset();
+        if (IsWindow(app_window.window)) DestroyWindow(app_window.window);
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&message);
+        app_running = 1;
+        ASSERT_EQ(app_loop_setup(), 1);
+        mark = test_log_mark();
+    }
+}
+
+// Windows ends the process as soon as WM_ENDSESSION is answered: the end of the run is
+// written inside it, and not again when the loop ends; a session end called off changes
+// nothing.
+TEST_F(LoopTest, TheSessionsEndWritesTheEndOfTheRunBeforeItsMessageIsAnswered) {
+    start_game(2, 0, 1);
+    app_session_end_hook = end_lines_now;
+    SendMessageA(app_window.window, WM_QUERYENDSESSION, 0, 0);
+    SendMessageA(app_window.window, WM_ENDSESSION, FALSE, 0);
+    EXPECT_EQ(app_running, 1) << "another program called the session's end off";
+    SendMessageA(app_window.window, WM_ENDSESSION, TRUE, 0);
+    app_session_end_hook = nullptr;
+    EXPECT_EQ(app_running, 0);
+    const std::string inside = log();
+    EXPECT_EQ(
+        test_count(inside, "window: Windows ends the session (signing out or shutting down): the run ends"),
+        1)
+        << inside;
+    EXPECT_EQ(test_count(inside, "the session ended at frame "), 1) << inside;
+    passes(1);
+    app_loop_end();
+    EXPECT_EQ(test_count(log(), "the session ended at frame "), 1) << log();
+}
+
 TEST_F(LoopTest, LanguageSwitchedInTheMenuWhileTheGameRuns) {
     start_game(2, 0, 1);
     language_english = 1;
-    port_settings.japanese = 1; // the menu switched it
+    memset(gmem_name_table() + 8 * 8, 'N', 8); // fighter 8's name, an overseas one
+    port_settings.japanese = 1;                // the menu switched it
     test_menu_open(1);
     test_menu_answer(MENU_RESULT_LANGUAGE);
     // The new language's letters are made at once while the menu draws its list, then
@@ -331,7 +403,8 @@ TEST_F(LoopTest, LanguageSwitchedInTheMenuWhileTheGameRuns) {
     passes(1);
     EXPECT_EQ(language_english, 0);
     EXPECT_EQ(port_settings.english, 0);
-    EXPECT_EQ(flow_interim.names_language, 0);
+    EXPECT_EQ(memcmp(gmem_name_table() + 8 * 8, game_table_fighter_names_loaded() + 8 * 8, 8), 0)
+        << "the loaded name is back";
     EXPECT_EQ(deferred_while_drawn, 0);
     EXPECT_EQ(ui_glyph_sheet.defer, 1);
     EXPECT_EQ(count("main_menu_build"), 1);
@@ -433,7 +506,7 @@ TEST_F(LoopTest, F1OpensTheReportCardWithThePictureAndThePlace) {
 
 TEST_F(LoopTest, GamesRequestsForPagesOpenThemWhenNothingElseRuns) {
     start_game(2, 0, 1);
-    flow_loop_interim.options_state = 2;
+    flow_interim.options_state = 2;
     replays_page_requested = 1;
     passes(1);
     EXPECT_EQ(count("menu_open_options"), 1);
@@ -444,7 +517,7 @@ TEST_F(LoopTest, GamesRequestsForPagesOpenThemWhenNothingElseRuns) {
     test_menu_reset();
     EXPECT_EQ(count("replays_page_open"), 0); // the options come first
     EXPECT_EQ(replays_page_requested, 0);     // and the page's request is dropped
-    flow_loop_interim.options_state = 0;
+    flow_interim.options_state = 0;
     replays_page_requested = 1;
     test_menu_open(1); // not under a menu
     passes(1);
@@ -459,13 +532,12 @@ TEST_F(LoopTest, GamesRequestsForPagesOpenThemWhenNothingElseRuns) {
 TEST_F(LoopTest, ChosenReplayIsWatchedOnceThePanelsHaveClosed) {
     start_game(2, 0, 1);
     replays_interim.chosen = "D:\\replays\\a set.rpl";
-    flow_loop_interim.transition_kind = 6; // the panels closing
-    flow_loop_interim.transition_steps_left = 1;
+    close_panels(); // the panels closing
     passes(2);
     EXPECT_EQ(replay_watch.panels, 1);
     EXPECT_EQ(replay_watch.watching, 0);
     EXPECT_EQ(test_count(log(), "a set.rpl chosen: the panels closing over the page"), 1);
-    flow_loop_interim.transition_kind = 0;
+    memset(scene_fade(), 0, sizeof(ScreenFade));
     passes(1);
     EXPECT_EQ(replay_watch.watching, 1);
     EXPECT_EQ(replay_watch.panels, 0);
@@ -485,7 +557,6 @@ TEST_F(LoopTest, ChosenReplayIsWatchedOnceThePanelsHaveClosed) {
     EXPECT_EQ(replay_watch.rules, 0xABCDu);
     EXPECT_EQ(replay_watch.language_before, 1);
     EXPECT_EQ(language_english, 0); // the replay's own language
-    EXPECT_EQ(flow_interim.names_language, 0);
     EXPECT_EQ(count("replay_playback_begin"), 1);
     EXPECT_TRUE(test_files::exists(std::string(port_settings.saves_folder) + "\\replay_card"));
 }
@@ -543,8 +614,12 @@ TEST(LoopSetup, RendererFailureAndAWindowClosedDuringTheSplash) {
     paint_backend = &paint_null_renderer;
     paint_null_renderer_fails = 1;
     app_running = 1;
+    size_t before_setup = test_log_mark();
     EXPECT_EQ(app_loop_setup(), -1);
     EXPECT_EQ(app_running, 0);
+    EXPECT_EQ(test_count(test_log_since(before_setup),
+                         "renderer: it could not start (its message shown): the run ends"),
+              1);
     EXPECT_EQ(g_fatal_owner, (void*)app_window.window);
     EXPECT_EQ(g_fatal_text,
               "The game could not start Vulkan, which it draws with.\n\nPlease install your graphics "

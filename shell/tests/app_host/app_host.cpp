@@ -1,11 +1,11 @@
-// The game program's start-up and loop for the start-up tests. The stand-ins of the later
-// subsystems answer as "app_host.txt" in the working folder says (one "key = value" a line):
-//   update = 1          the updater was started to finish an update
+// The game program's start-up and loop for the start-up tests. The start check and the
+// housekeeping are the program's own; the stand-ins of the later subsystems answer as
+// "app_host.txt" in the working folder says (one "key = value" a line):
 //   language = N        the language question's answer (negative: its window closed)
 //   first_start = 1     the first-start import finished
 //   mode = A.B.C        the game's first three mode bytes, set on every game frame
 //   quit_after = N      the window is closed after N game frames
-//   play_mode = N       GameState.play_mode, set with the mode
+//   no_renderer = 1     the renderer cannot start on the window
 //   training = 1        the training hooks say a training fight runs
 //   key = P VK          at loop pass P the key VK goes down (a scan code through the system's
 //                       input), and up 3 passes later
@@ -44,7 +44,6 @@ static int g_mode_set;
 static uint8_t g_mode[3];
 static int g_quit_after;
 static int g_frames;
-static int g_play_mode = -1;
 
 static void trace(const char* call) {
     if (!g_trace) return;
@@ -143,12 +142,18 @@ static void fatal(void*, const char* text) {
     fflush(g_trace);
 }
 
-static void game_task(int, uint8_t) {
+static void game_task(void) {
     g_frames++;
     if (g_mode_set) memcpy(game_state()->mode, g_mode, sizeof g_mode);
-    if (g_play_mode >= 0) game_state()->play_mode = (uint8_t)g_play_mode;
     if (g_quit_after && g_frames == g_quit_after) PostMessageA(app_window.window, WM_CLOSE, 0, 0);
 }
+
+static int cannot_start(void*) {
+    return 0;
+}
+static const RendererOps NO_RENDERER = {"Vulkan", cannot_start, nullptr, nullptr, nullptr,
+                                        nullptr,  nullptr,      nullptr, nullptr, nullptr,
+                                        nullptr,  nullptr,      nullptr, nullptr, nullptr};
 
 static void read_scenario(void) {
     FILE* file = fopen("app_host.txt", "r");
@@ -176,12 +181,11 @@ static void read_scenario(void) {
             continue;
         }
         if (sscanf(line, " %63[a-z_] = %d.%d.%d", key, &a, &b, &c) < 2) continue;
-        if (!strcmp(key, "update")) setup_interim.update_started = a;
         if (!strcmp(key, "language")) setup_interim.language_answer = a;
         if (!strcmp(key, "first_start")) setup_interim.first_start_answer = a;
         if (!strcmp(key, "quit_after")) g_quit_after = a;
-        if (!strcmp(key, "play_mode")) g_play_mode = a;
         if (!strcmp(key, "training")) replays_interim.mode_active = a;
+        if (!strcmp(key, "no_renderer") && a) paint_backend = &NO_RENDERER;
         if (!strcmp(key, "mode")) {
             g_mode_set = 1;
             g_mode[0] = (uint8_t)a;
@@ -197,7 +201,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     read_scenario();
     setup_interim.trace = trace;
     lobby_pages_interim.trace = trace;
-    flow_interim.task = game_task; // the game's own calls, once a frame, are not traced
+    // The attract and menu tasks' stand-ins run the scenario's frames (the boot runs its own
+    // two steps first); the game's own calls are not traced.
+    flow_interim.attract = game_task;
+    flow_interim.menu = game_task;
 
     menu_loop_interim.trace = trace;
     menu_loop_trace = trace;
