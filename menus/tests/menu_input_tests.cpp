@@ -127,6 +127,7 @@ TEST_F(MenuInput, SpaceHidesThePauseMenuOnlyOverAFight) {
 }
 
 TEST_F(MenuInput, CharacterSelectLeavesInTwentyFramesAndTitleOnTheNext) {
+    port_rules = RULES_ORDINARY | RULE_FADE_HOLD; // the cover's hold is the port's rule
     replays_interim.mode_active = 1;
     menu_open_pause();
     menu_build_items();

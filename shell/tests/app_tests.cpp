@@ -451,7 +451,7 @@ void expect_menu_probes(const Shot& s, const char* what) {
 TEST(AppMenu, ThePauseKeyOpensTheMenuTheArrowsMoveItAndLanguageTurnsItJapanese) {
     DesktopTestLock desktop; // the window takes the front and is given keys
     HostRun host("VEXA+.exe",
-                 "training = 1\n"
+                 "mode = 2.1.2\ntraining = 1\n"
                  "key = 150 52\n"                                           // '4', player 2's pause key
                  "shot = 185 menu_english\n"                                // the pause menu, English
                  "key = 195 40\nkey = 205 40\nkey = 215 40\nkey = 225 40\n" // down to Options
