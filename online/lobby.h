@@ -1,5 +1,5 @@
 #pragma once
-// The program's version text ("2026.12.07.2"), sent to the lobby; never fails.
+// The program's version text (VEXA_VERSION_TEXT of version.h), sent to the lobby; never fails.
 const char* lobby_version_text(void);
 
 // The lobby's events shown over training take their step, once a pass.

@@ -234,7 +234,7 @@ TEST_F(LoopSoundTest, GameSoundsFreezeWithTheFightUnseenRunsAndAHeldReplay) {
 
 TEST_F(LoopSoundTest, SoundsStartedOverTheReplaysPageAreKeptUntilThePlaybackIsSeen) {
     start_game(2, 0, 1);
-    replays_interim.chosen = "D:\\replays\\a set.rpl";
+    replays_interim.chosen = "D:\\replays\\a set.vexareplay";
     close_panels(); // the panels closing
     struct Step {
         const char* what;

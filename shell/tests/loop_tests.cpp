@@ -531,18 +531,18 @@ TEST_F(LoopTest, GamesRequestsForPagesOpenThemWhenNothingElseRuns) {
 
 TEST_F(LoopTest, ChosenReplayIsWatchedOnceThePanelsHaveClosed) {
     start_game(2, 0, 1);
-    replays_interim.chosen = "D:\\replays\\a set.rpl";
+    replays_interim.chosen = "D:\\replays\\a set.vexareplay";
     close_panels(); // the panels closing
     passes(2);
     EXPECT_EQ(replay_watch.panels, 1);
     EXPECT_EQ(replay_watch.watching, 0);
-    EXPECT_EQ(test_count(log(), "a set.rpl chosen: the panels closing over the page"), 1);
+    EXPECT_EQ(test_count(log(), "a set.vexareplay chosen: the panels closing over the page"), 1);
     memset(scene_fade(), 0, sizeof(ScreenFade));
     passes(1);
     EXPECT_EQ(replay_watch.watching, 1);
     EXPECT_EQ(replay_watch.panels, 0);
     EXPECT_EQ(count("replays_page_close"), 1);
-    EXPECT_EQ(test_count(log(), "a set.rpl"), 2);
+    EXPECT_EQ(test_count(log(), "a set.vexareplay"), 2);
 
     // The game reaches its menu mode: the playback starts in the replay's language.
     static ReplayHead head = {};
