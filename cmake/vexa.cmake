@@ -14,11 +14,7 @@
 #   pages        vexa_ui, vexa_menus, vexa_replays, vexa_online, vexa_lobby_pages, vexa_setup:
 #                each links base alone (vexa_setup also vexa_online, for the one reading of
 #                the lobby address it hands to the updater; the game's file table comes to it
-#                from the start-up, app_connect_base), except the menus, which draw with the UI
-#                toolkit and drive the REPLAYS, online and set-up pages: they link base and those
-#                pages (which link nothing of the menus, so no cycle). Their calls into the top
-#                layer (the controls, the port's buttons) go through a record the start-up fills
-#                (menus/menu_shell.h).
+#                from the start-up, app_connect_base).
 #   top          vexa_shell (shell/): the host services, controls, clock, pacing, window, the
 #                frame loop and the start-up.
 # Calls upward that make no cycle: the drawing and the textures use the UI toolkit's lists,
@@ -136,7 +132,6 @@ function(vexa_check_layers)
         set(allowed_${lib} vexa_base)
     endforeach()
     set(allowed_setup vexa_base vexa_online)
-    set(allowed_menus vexa_base vexa_ui vexa_replays vexa_online vexa_lobby_pages vexa_setup)
     foreach(lib runtime draw textures sound flow effects)
         set(allowed_${lib} ${core})
     endforeach()

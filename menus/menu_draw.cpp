@@ -6,16 +6,14 @@
 #include <math.h>
 #include <string.h>
 
-#include "draw/renderer.h"
 #include "menus/menu.h"
+#include "menus/menu_game.h"
 #include "menus/menu_list.h"
 #include "menus/menu_pages.h"
 #include "menus/menu_text.h"
 #include "menus/menu_translate.h"
 #include "online/online_menu.h"
 #include "replays/replay_page.h"
-#include "runtime/gmem.h"
-#include "runtime/gmem_places.h"
 #include "shell/cfg.h"
 #include "menus/menu_shell.h"
 #include "ui/ui_canvas.h"
@@ -37,8 +35,8 @@ int is_card(int page) {
 
 // The game's white screen fade over the option screen: its level.
 int game_white_level(void) {
-    if (!menu_state.ctx_options_screen || !gmem_base()) return 0;
-    const uint8_t* request = gmem_port_request();
+    const uint8_t* request = menu_game_port_request();
+    if (!menu_state.ctx_options_screen || !request) return 0;
     int32_t count = 0, kind = 0;
     uint32_t colour = 0;
     memcpy(&count, request, 4);
@@ -100,10 +98,10 @@ void draw_page_body(int width, int height) {
 void menu_game_rect(double* x, double* y, double* w, double* h) {
     const UiDrawList& list = menu_draw_state.list;
     int32_t ww = 0, wh = 0;
-    paint_window_size(&ww, &wh);
+    menu_game_window_size(&ww, &wh);
     if (ww == list.canvas_width && wh == list.canvas_height && ww > 0 && wh > 0) {
         int32_t rx, ry, rw, rh;
-        paint_game_picture_rect(&rx, &ry, &rw, &rh);
+        menu_game_picture_rect(&rx, &ry, &rw, &rh);
         *x = rx, *y = ry, *w = rw, *h = rh;
         return;
     }
@@ -201,7 +199,8 @@ static void draw_cpu_picker(void) {
     ui_row_box(&c, 555, 537, 330, 44, 1);
     ui_chevron(&c, 571.5, 559, 12, 2, 1, 0xFFFFFF, 255);
     ui_chevron(&c, 868.5, 559, 12, 2, 0, 0xFFFFFF, 255);
-    const int level = gmem_base() ? gmem_training()[MENU_CPU_DIFFICULTY_ROW] : 0;
+    const uint8_t* training = menu_game_training();
+    const int level = training ? training[MENU_CPU_DIFFICULTY_ROW] : 0;
     for (int i = 0; i < 8; i++)
         ui_star(&c, 632.5 + 25 * i, 559, 22, i <= level);
     ui_set_canvas_shift(0, 0);
@@ -475,7 +474,7 @@ void menu_show_ghosts(int height) {
         opacities[k] = (float)((1 - ui_ease_cubic_bezier(0.2, 0.5, 0.4, 1, p)) * g.opacity *
                                (g.page == MENU_PAGE_ONLINE ? 1 : d.opacity));
     }
-    paint_set_layer_pictures(count, lists, blur, offsets, opacities);
+    menu_game_set_layer_pictures(count, lists, blur, offsets, opacities);
 }
 
 double menu_online_page_fade(int sub_page, int hold) {
@@ -521,7 +520,7 @@ UiDrawList* menu_draw_frame(int width, int height) {
         d.closing_ms = 0;
         if (g_ahead) return nullptr;
         clear_page_marks();
-        paint_set_layer_pictures(0, nullptr, nullptr, nullptr, nullptr);
+        menu_game_set_layer_pictures(0, nullptr, nullptr, nullptr, nullptr);
         return nullptr;
     }
     if (!d.shown) {

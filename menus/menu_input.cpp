@@ -8,10 +8,9 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "game/flow/flow.h"
-#include "game/flow/scene.h"
 #include "menus/menu.h"
 #include "menus/menu_draw.h"
+#include "menus/menu_game.h"
 #include "menus/menu_pages.h"
 #include "menus/menu_text.h"
 #include "online/lobby.h"
@@ -21,13 +20,10 @@
 #include "replays/replay_page.h"
 #include "replays/training.h"
 #include "replays/training_hooks.h"
-#include "runtime/gmem.h"
-#include "runtime/gmem_places.h"
 #include "shell/cfg.h"
 #include "menus/menu_shell.h"
 #include "shell/log.h"
 #include "shell/run_words.h"
-#include "sound/gsnd.h"
 #include "ui/ui_field.h"
 
 namespace {
@@ -139,7 +135,7 @@ int menu_sounds_allowed(void) {
 }
 
 void menu_play_sound(int id) {
-    if (menu_sounds_allowed()) gsnd_menu_sound(id);
+    if (menu_sounds_allowed()) menu_game_sound(id);
 }
 
 // ---- Back.
@@ -268,8 +264,8 @@ int menu_key_hints(KeyHint* hints) {
 
 // The game's screen-fade request: 1 when it is a fade of kind 0 or 1, with its colour.
 static int white_fade_request(uint32_t* colour) {
-    if (!gmem_base()) return 0;
-    const uint8_t* request = gmem_port_request();
+    const uint8_t* request = menu_game_port_request();
+    if (!request) return 0;
     int32_t count = 0, kind = 0;
     memcpy(&count, request, 4);
     memcpy(&kind, request + 4, 4);
@@ -479,8 +475,8 @@ static uint32_t confirm_yes(void) {
     }
     if (m.confirm_state == MENU_CONFIRM_QUIT) return MENU_RESULT_QUIT;
     if (m.confirm_state == MENU_CONFIRM_CLEAR_RANKINGS) {
-        rankings_set_defaults();
-        if (gmem_base()) gmem_records_loaded()[0] = 1;
+        menu_game_rankings_set_defaults();
+        if (uint8_t* loaded = menu_game_records_loaded()) loaded[0] = 1;
         menu_set_page(MENU_PAGE_OPTIONS, menu_item_on_page(MENU_PAGE_OPTIONS, MENU_ITEM_ARCADE_RANKING));
         return 0;
     }
@@ -622,8 +618,10 @@ static uint32_t side_page(MenuItem* item, uint32_t presses) {
         menu_play_sound(MENU_SOUND_CONFIRM);
         training_settings_take_group(side);
         training_side_skills_reset(side);
-        if (side == 0 && gmem_base())
-            gmem_training()[MENU_CPU_DIFFICULTY_ROW] = gmem_training_extra()[MENU_CPU_DIFFICULTY_ROW];
+        uint8_t* training = menu_game_training();
+        const uint8_t* defaults = menu_game_training_extra();
+        if (side == 0 && training && defaults)
+            training[MENU_CPU_DIFFICULTY_ROW] = defaults[MENU_CPU_DIFFICULTY_ROW];
         cfg_save();
         m.training_changed = 1;
         return 0;
@@ -919,7 +917,7 @@ uint32_t menu_update(void) {
         m.leave_fade += MENU_LEAVE_FADE_STEP;
         if (m.leave_fade < 255) return 0;
         m.leave_fade = 0;
-        scene_set_fade_hold(30);
+        menu_game_set_fade_hold(30);
         const uint32_t result =
             (uint32_t)menu_back_or_close(m.leave_request) | m.leave_result | MENU_RESULT_FADED;
         m.leave_result = 0;

@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include "menus/menu_draw.h"
+#include "menus/menu_game.h"
 #include "menus/menu_list.h"
 #include "menus/menu_pages.h"
 #include "menus/menu_shell.h"
@@ -19,10 +20,7 @@
 #include "online/online_menu.h"
 #include "replays/replay_page.h"
 #include "replays/training.h"
-#include "runtime/gmem.h"
-#include "runtime/gmem_places.h"
 #include "shell/cfg.h"
-#include "textures/tex_hd.h"
 
 MenuInterim menu_interim;
 MenuLoopInterim menu_loop_interim = {nullptr, 0, 0, -1, 0, "", 0, 0};
@@ -127,7 +125,8 @@ void menu_preload_text(int mode, char* out, int size) {
         return;
     }
     static const char* const kinds[4] = {"?", "HDD", "SSD", "NVMe"};
-    const int kind = tex_replacement_drive >= 0 && tex_replacement_drive < 4 ? tex_replacement_drive : 0;
+    const int32_t drive = menu_game_replacement_drive();
+    const int kind = drive >= 0 && drive < 4 ? drive : 0;
     snprintf(out, (size_t)size, "%s (%s)", menu_translate("Auto"), kinds[kind]);
 }
 
@@ -228,7 +227,8 @@ static const SideRow* side_row(const MenuItem* item) {
 }
 
 static int training_byte(int byte) {
-    return gmem_base() ? gmem_training()[byte] : 0;
+    const uint8_t* training = menu_game_training();
+    return training ? training[byte] : 0;
 }
 
 void menu_side_rows_build(int side) {

@@ -15,12 +15,14 @@
 #include "replays/training.h"
 #include "replays/training_hooks.h"
 #include "shell/cfg.h"
+#include "menus/menu_game.h"
 #include "menus/menu_shell.h"
 #include "shell/log.h"
 
 MenuState menu_state;
 int32_t menu_player;
 MenuShellParts menu_shell;
+MenuGameParts menu_game;
 void (*menu_loop_trace)(const char* call);
 
 namespace {

@@ -1,18 +1,25 @@
 #include "shell/app_connect.h"
 
+#include "draw/renderer.h"
+#include "game/flow/flow.h"
+#include "game/flow/scene.h"
 #include "menus/menu.h"
+#include "menus/menu_game.h"
 #include "menus/menu_shell.h"
 #include "menus/report.h"
 #include "online/lobby.h"
 #include "replays/training.h"
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"
+#include "runtime/gmem_places.h"
 #include "setup/import.h"
 #include "shell/cfg.h"
 #include "shell/crash.h"
 #include "shell/input.h"
 #include "shell/log.h"
 #include "shell/port_buttons.h"
+#include "sound/gsnd.h"
+#include "textures/tex_hd.h"
 
 void app_connect_base(void) {
     log_mask_addresses = report_mask_addresses;
@@ -30,7 +37,23 @@ static void start_blind_test(void) {
     app_blind_test.request = 1;
 }
 
+void app_connect_menu_game(void) {
+    menu_game.memory = gmem_base;
+    menu_game.port_request = gmem_port_request;
+    menu_game.training = gmem_training;
+    menu_game.training_extra = gmem_training_extra;
+    menu_game.records_loaded = gmem_records_loaded;
+    menu_game.sound = gsnd_menu_sound;
+    menu_game.window_size = paint_window_size;
+    menu_game.game_picture_rect = paint_game_picture_rect;
+    menu_game.set_layer_pictures = paint_set_layer_pictures;
+    menu_game.rankings_set_defaults = rankings_set_defaults;
+    menu_game.set_fade_hold = scene_set_fade_hold;
+    menu_game.replacement_drive = &tex_replacement_drive;
+}
+
 void app_connect_pages(void) {
+    app_connect_menu_game();
     menu_shell.keys_held = input_menu_keys_held;
     menu_shell.pads_held = input_menu_pad_buttons_held;
     menu_shell.last_press_was_pad = input_last_press_was_pad;

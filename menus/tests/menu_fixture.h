@@ -29,6 +29,7 @@
 #include "replays/training.h"
 #include "runtime/gmem_places.h"
 #include "setup/setup_interim.h"
+#include "shell/app_connect.h"
 #include "shell/cfg.h"
 #include "shell/run_words.h"
 #include "shell/tests/host_fixtures.h"
@@ -87,6 +88,7 @@ class MenuTest : public UiTest {
         menu_set_clock_for_tests(MenuTestInput::clock);
         menu_set_raw_input_for_tests(MenuTestInput::held_keys, MenuTestInput::held_pads);
         menu_shell = MenuShellParts{};
+        app_connect_menu_game();
         menu_state = MenuState{};
         menu_state.selection = -1;
         menu_draw_reset_for_tests();
