@@ -15,6 +15,7 @@
 #include "menus/menu_draw.h"
 #include "menus/menu_state.h"
 #include "replays/replays_interim.h"
+#include "shell/app_connect.h"
 #include "shell/cfg.h"
 #include "ui/bench/bench_hooks.h"
 #include "ui/ui_fonts.h"
@@ -83,6 +84,7 @@ void measure(const char* language, int japanese) {
 } // namespace
 
 int main() {
+    app_connect_menu_game();
     const int fonts = bench_hooks::start();
     printf("faces: %ls, Japanese %ls (%d fonts from the built pack)\n", ui_menu_face_name(),
            ui_japanese_face_name(), fonts);
