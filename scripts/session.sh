@@ -14,7 +14,13 @@ vexa_session_end() {
         wait "$vexa_holder_pid" 2>/dev/null
         vexa_desktop_gone
     fi
-    if [ -n "$vexa_ws_pid" ]; then kill "$vexa_ws_pid" 2>/dev/null; wait "$vexa_ws_pid" 2>/dev/null; fi
+    # A wineserver killed alone leaves the prefix's services running on without it, one set a
+    # session: when this session's server is the one running, it ends them with it.
+    if [ -n "$vexa_ws_pid" ]; then
+        if kill -0 "$vexa_ws_pid" 2>/dev/null; then wineserver -k 2>/dev/null; fi
+        kill "$vexa_ws_pid" 2>/dev/null
+        wait "$vexa_ws_pid" 2>/dev/null
+    fi
     if [ -n "$vexa_xvfb_pid" ]; then kill "$vexa_xvfb_pid" 2>/dev/null; wait "$vexa_xvfb_pid" 2>/dev/null; fi
     exit "$status"
 }
