@@ -279,11 +279,6 @@ TEST_F(ColourEffects, AStoredKindPastTheTableRecoloursNothing) {
 // Through the fight's frame: the recoloured slot reaches the drawing's palette staging in the
 // same frame, by the runtime's upload of pending palette blocks.
 TEST_F(ColourEffects, TheRecolouredSlotReachesTheDrawingsPaletteInTheSameFrame) {
-    std::vector<uint8_t> hud = kit_table_bytes("match_hud_data");
-    const int16_t seconds[4] = {79, 59, 49, 39}, times[4] = {30, 60, 99, 99};
-    memcpy(hud.data() + 2 * 424, seconds, sizeof seconds);
-    memcpy(hud.data() + 2 * 432, times, sizeof times);
-    ASSERT_EQ(kit_fill_table("match_hud_data", hud.data(), hud.size()), 1);
     kit_run_frames(7);
     GameStateView* g = game();
     g->mode_flags = MODE_FLAGS_GAME;
