@@ -194,6 +194,8 @@ TEST_F(ColourEffects, TheKindAskedForByTheFightersState) {
 TEST_F(ColourEffects, ACounterHitShowsKindFiveForFiveFramesWhateverElseIsAsked) {
     const uint16_t p = 0x8000 | 10 << 10 | 20 << 5 | 4;
     const int32_t kind5 = matchobj_blend_colour(4, p, 0xC210);
+    matchobj_random_reset(); // a state that every draw moves
+    const uint16_t mark = random_mark();
     fighter(0)->counter_hit = 1;
     matchobj_colour_effects();
     EXPECT_EQ(every_colour(0), kind5);
@@ -216,6 +218,7 @@ TEST_F(ColourEffects, ACounterHitShowsKindFiveForFiveFramesWhateverElseIsAsked) 
     matchobj_colour_effects();
     EXPECT_EQ(ramp().current(0), 11);
     EXPECT_EQ(every_colour(0), 0x8000);
+    EXPECT_EQ(draws_since(mark), 0) << "the colour effects draw no numbers";
 }
 
 TEST_F(ColourEffects, TheOpponentsSuperFlashFreezesTheChoiceAndThePalettes) {
