@@ -281,6 +281,8 @@ TEST(KitDeterminism, TheScenarioFightsWithShakesScrollAndColourEffects) {
     EXPECT_GT(fight_moving, 50);
     EXPECT_GT(scrolled, 100);
     EXPECT_GT(recoloured, 100);
+    const PaletteBlock* blocks = game_palette_blocks();
+    EXPECT_TRUE(blocks[0].colours[1] || blocks[8].colours[1]) << "the fighters' palette slots recoloured";
     kit_reset();
 }
 
