@@ -191,6 +191,9 @@ void training_frame_counters(void) {
 void training_combo_log(void) {
     told("training_combo_log");
 }
+void training_pads_hook(void) {
+    told("training_pads_hook");
+}
 void training_extra_frame(void) {
     told("training_extra_frame");
 }

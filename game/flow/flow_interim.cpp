@@ -114,11 +114,12 @@ int event_scene(void) {
     told("event_scene");
     return flow_interim.event_scene_ends;
 }
-void stage_scroll_update(void) {
-    told("stage_scroll_update");
+int title_splash_kind(const Object*) {
+    told("title_splash_kind");
+    return flow_interim.splash_kind;
 }
-void stage_camera_update(int32_t) {
-    told("stage_camera_update");
+void title_draw_splash(void) {
+    told("title_draw_splash");
 }
 int scene_options_state(void) {
     return flow_interim.options_state;
