@@ -4,6 +4,7 @@
 #include "online/netset.h"
 #include "online/roll.h"
 #include "online/online_interim.h"
+#include "online/online_words.h"
 
 uint32_t roll_resimulating;
 
@@ -165,6 +166,8 @@ int lobby_page_ready(void) {
 void lobby_page_slide_in(void) {
     set_told("lobby_page_slide_in");
 }
+// Called from replay writer threads: until the lobby client lands nothing is uploaded.
+void lobby_replay_written(uint32_t, int, const char*) {}
 
 RollSnapshot* roll_take_snapshot(void) {
     set_told("roll_take_snapshot");
@@ -174,3 +177,11 @@ void roll_restore_snapshot(RollSnapshot*) {
     netset_interim.snapshots_restored++;
     set_told("roll_restore_snapshot");
 }
+
+// ---- The online set's switch words (online/online_words.h): what the set code will write;
+// tests set them.
+int32_t online_arcade_select;
+int32_t online_kept_side = -1;
+int32_t online_match;
+int32_t online_reselect;
+int32_t online_set_over;
