@@ -463,6 +463,7 @@ TEST_F(ReplayFile, WritersRunBelowNormalOrOnTheCallerAndTheExitWaitsAtMost500Ste
     replay_writer_threads_for_tests(1);
 
     g_release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    g_sleeps = 0;
     replay_writer_hook_for_tests(hold_writer);
     replay_wait_sleep_for_tests(count_sleep);
     ReplayHead head = local_head(5);
