@@ -1,16 +1,56 @@
 # Helpers shared by the subsystems' CMakeLists.
+#
+# The libraries are layers, read bottom to top:
+#   base         vexa_base (shell/): the log, the settings, the crash and freeze reports, the
+#                file helpers, the run-wide words (shell/run_words.h). It links no other
+#                library: the few parts of upper layers it uses (the log's address masking, the
+#                training's parts of the settings file, the monitor list, the crash header's
+#                version text, the game memory's base) are pointers the start-up sets
+#                (app_connect_base, shell/app_connect.h).
+#   rollnet      vexa_rollnet: links nothing of the program.
+#   runtime      vexa_runtime.
+#   drawing, sound, textures: vexa_draw, vexa_sound, vexa_textures.
+#   game code    vexa_flow, vexa_effects, vexa_fighters.
+#   pages        vexa_ui, vexa_menus, vexa_replays, vexa_online, vexa_lobby_pages, vexa_setup:
+#                each links base alone, but the replays: they read and set the game's state
+#                (state by name, the match records, the game's music requests) and hand written
+#                replays to the lobby, so vexa_replays also links vexa_runtime, vexa_sound and
+#                vexa_online.
+#   top          vexa_shell (shell/): the host services, controls, clock, pacing, window, the
+#                frame loop and the start-up.
+# Calls upward that make no cycle: the drawing and the textures use the UI toolkit's lists,
+# fonts and texture hooks, the drawing the replays' interim layers, and the game core the
+# fighters' and the online set's interims (those libraries link base alone).
+# One cycle remains, the game core: the runtime runs the game's frame, so it calls the game
+# code's routines and their interim stand-ins, the drawing's frame passes, the sound's game
+# interface, the state sections of drawing and sound and the host services (disc files, pads,
+# console clock), which start and run the runtime in turn; the drawing calls the game code's
+# camera and sprite routines and the pacing's monitor rate, the textures the disc service, the
+# sound the game code's interims. vexa_runtime, vexa_shell, vexa_draw, vexa_textures,
+# vexa_sound, vexa_flow and vexa_effects link one another, and the linker goes round that cycle
+# (LINK_INTERFACE_MULTIPLICITY of vexa_runtime); nothing else needs it. vexa_check_layers (at
+# the end of the top CMakeLists) refuses a library that links outside what is allowed here.
 
-# vexa_library(<name> [LIBS <libs...>]): the static library of one subsystem, vexa_<name>,
-# made of every .cpp file of the calling folder. LIBS are the libraries it calls.
+# vexa_library(<name> [FILES <files...> | EXCLUDE <files...>] [LIBS <libs...>] [NO_SUBDIRS]): the
+# static library vexa_<name>, made of every .cpp file of the calling folder, or of FILES only,
+# or of all but EXCLUDE. LIBS are the libraries it calls. The folder's tests/ and bench/ are
+# added unless NO_SUBDIRS (for the first of two libraries of one folder).
 function(vexa_library name)
-    cmake_parse_arguments(L "" "" "LIBS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    cmake_parse_arguments(L "NO_SUBDIRS" "" "FILES;EXCLUDE;LIBS" ${ARGN})
+    if(L_FILES)
+        list(TRANSFORM L_FILES PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/" OUTPUT_VARIABLE sources)
+    else()
+        file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+        foreach(excluded ${L_EXCLUDE})
+            list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/${excluded}")
+        endforeach()
+    endif()
     add_library(vexa_${name} STATIC ${sources})
-    # The subsystems call each other both ways (the shell runs the game, the game logs through
-    # the shell): the linker goes round the cycle of libraries as often as it needs.
-    set_property(TARGET vexa_${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 6)
     if(L_LIBS)
         target_link_libraries(vexa_${name} PUBLIC ${L_LIBS})
+    endif()
+    if(L_NO_SUBDIRS)
+        return()
     endif()
     if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/tests/CMakeLists.txt")
         add_subdirectory(tests)
@@ -66,4 +106,32 @@ function(vexa_bench name)
     add_executable(${name} ${B_SOURCES})
     target_link_libraries(${name} PRIVATE ${B_LIBS})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
+endfunction()
+
+# vexa_check_layers(): every library links only what the layers above allow it (its direct
+# libraries, vexa_* ones only); configuring stops with the offending library named.
+function(vexa_check_layers)
+    set(core vexa_base vexa_runtime vexa_shell vexa_draw vexa_textures vexa_sound vexa_flow vexa_effects
+             vexa_fighters vexa_ui vexa_replays vexa_online)
+    set(allowed_base "")
+    set(allowed_rollnet "")
+    foreach(lib fighters ui menus replays online lobby_pages setup)
+        set(allowed_${lib} vexa_base)
+    endforeach()
+    list(APPEND allowed_replays vexa_runtime vexa_sound vexa_online)
+    foreach(lib runtime draw textures sound flow effects)
+        set(allowed_${lib} ${core})
+    endforeach()
+    foreach(lib base rollnet fighters ui menus replays online lobby_pages setup runtime draw textures sound
+                flow effects)
+        if(NOT TARGET vexa_${lib})
+            continue()
+        endif()
+        get_target_property(links vexa_${lib} LINK_LIBRARIES)
+        foreach(link ${links})
+            if(link MATCHES "^vexa_" AND NOT link IN_LIST allowed_${lib})
+                message(FATAL_ERROR "vexa_${lib} links ${link}, a library of a layer above it (cmake/vexa.cmake)")
+            endif()
+        endforeach()
+    endforeach()
 endfunction()

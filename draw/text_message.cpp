@@ -10,9 +10,9 @@
 #include "runtime/gmem_places.h"
 #include "runtime/game.h"
 #include "runtime/records.h"
-#include "shell/app.h"
 #include "shell/log.h"
 #include "shell/bytes.h"
+#include "shell/run_words.h"
 #include "textures/lang_lettering.h"
 #include <string.h>
 

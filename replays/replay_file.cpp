@@ -18,7 +18,7 @@
 #include "runtime/gmem.h"
 #include "runtime/match.h"
 #include "runtime/records.h"
-#include "shell/app.h"
+#include "shell/run_words.h"
 #include "shell/bytes.h"
 #include "shell/cfg.h"
 #include "shell/file.h"

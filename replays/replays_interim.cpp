@@ -8,8 +8,8 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "shell/app.h"
-#include "shell/loop.h"
+#include "shell/replay_watch.h"
+#include "shell/run_words.h"
 
 ReplaysInterim replays_interim = {};
 TrainingHooks training_hooks;

@@ -10,7 +10,7 @@
 #include "runtime/game_data.h"
 #include "runtime/gmem.h"
 #include "runtime/gmem_ref.h"
-#include "shell/app.h"
+#include "shell/run_words.h"
 #include "shell/file.h"
 #include "shell/log.h"
 #include "sound/snd_glue.h"

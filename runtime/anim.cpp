@@ -1,8 +1,8 @@
 #include "runtime/anim.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
-#include "shell/app.h"
 #include "shell/log.h"
+#include "shell/run_words.h"
 #include "sound/gsnd.h"
 #include "sound/gsnd_fighter.h"
 #include <stddef.h>

@@ -5,11 +5,11 @@
 #include "runtime/gmem_ref.h"
 #include "runtime/records.h"
 #include "draw/text.h"
-#include "shell/app.h"
 #include "shell/cfg.h"
 #include "shell/disc.h"
 #include "shell/log.h"
 #include "shell/bytes.h"
+#include "shell/run_words.h"
 #include "textures/lang.h"
 #include <windows.h>
 #include <stdio.h>

@@ -12,9 +12,9 @@
 #include "game/fighters/fighter.h"
 #include "game/flow/flow.h"
 #include "online/roll.h"
-#include "shell/app.h"
 #include "shell/host.h"
 #include "shell/log.h"
+#include "shell/run_words.h"
 #include "sound/gsnd.h"
 #include <windows.h>
 #include <stddef.h>

@@ -6,8 +6,8 @@
 #include "game/fighters/fighter.h"
 #include "game/flow/flow.h"
 #include "game/flow/scene.h"
-#include "shell/app.h"
 #include "shell/log.h"
+#include "shell/run_words.h"
 #include "sound/gsnd.h"
 #include <string.h>
 

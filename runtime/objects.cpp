@@ -5,8 +5,8 @@
 #include "game/effects/stage.h"
 #include "online/netset.h"
 #include "online/roll.h"
-#include "shell/app.h"
 #include "shell/log.h"
+#include "shell/run_words.h"
 #include <string.h>
 
 ObjectRoutine ObjectKindTable[OBJECT_KINDS];

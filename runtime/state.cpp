@@ -3,11 +3,12 @@
 #include "runtime/gmem.h"
 #include "runtime/state_pointers.h"
 #include "draw/texh.h"
-#include "shell/app.h"
+#include "shell/app_language.h"
 #include "shell/disc.h"
 #include "shell/file.h"
 #include "shell/host.h"
 #include "shell/log.h"
+#include "shell/run_words.h"
 #include "sound/snd.h"
 #include "sound/snd_image.h"
 #include <stdio.h>

@@ -7,7 +7,6 @@
 #include <string.h>
 
 #include "draw/texh.h"
-#include "game/flow/flow.h"
 #include "lobby_pages/lobby_pages.h"
 #include "menus/menu.h"
 #include "online/lobby.h"
@@ -16,26 +15,21 @@
 #include "replays/training_hooks.h"
 #include "runtime/match.h"
 #include "setup/setup.h"
+#include "shell/app_connect.h"
 #include "shell/cfg.h"
 #include "shell/crash.h"
 #include "shell/disc.h"
 #include "shell/host.h"
 #include "shell/log.h"
 #include "shell/loop.h"
+#include "shell/run_words.h"
+#include "shell/window.h"
+#include "sound/snd.h"
 #include "textures/lang.h"
 #include "textures/tex_hd.h"
 #include "textures/tex_named.h"
 #include "textures/wall.h"
 #include "version.h"
-
-FrameCounters app_counters;
-uint32_t port_rules = RULES_ORDINARY;
-int32_t language_english = 1;
-
-void app_reapply_language(void) {
-    flow_set_fighter_names_language(language_english);
-    texh_exchange_language(language_english);
-}
 
 static void show_fatal_box(void* owner, const char* text) {
     MessageBoxA(static_cast<HWND>(owner), text, "Vexalon", MB_OK | MB_ICONERROR);
@@ -183,7 +177,28 @@ static void app_list_page_pictures(void) {
     tex_named_pictures_start();
 }
 
+// What follows the frame loop, once however the run ended.
+static void app_end_steps(void) {
+    static int done;
+    if (done) return;
+    done = 1;
+    host_stop_read_ahead();
+    // Left running into the process's exit, the output thread can be inside Wine's sound
+    // server driver as the process goes, and the exit then faults.
+    snd_output_stop();
+    crash_set_program_ended();
+}
+
+// Windows ending the session: the end of the run happens inside its message (see window.h).
+static void app_end_session(void) {
+    app_loop_end();
+    app_end_steps();
+    wait_for_replay_writers();
+    log_flush();
+}
+
 int app_main(int argc, char** argv) {
+    app_connect_base();
     crash_install_handlers();
     atexit(wait_for_replay_writers);
     app_set_dpi_awareness();
@@ -212,9 +227,9 @@ int app_main(int argc, char** argv) {
     training_hooks.restore_last_left = 1;
     game_set_match_entry_hook(app_on_match_entry);
 
-    app_frame_loop();
+    app_session_end_hook = app_end_session;
+    const int ran = app_frame_loop();
 
-    host_stop_read_ahead();
-    crash_set_program_ended();
-    return 0;
+    app_end_steps();
+    return ran ? 0 : 1;
 }

@@ -7,11 +7,11 @@
 #include <string.h>
 
 #include "menus/menu.h"
-#include "replays/training.h"
 #include "shell/file.h"
 #include "shell/log.h"
 
 PortSettings port_settings;
+CfgParts cfg_parts;
 
 const CfgActionInfo cfg_actions[CFG_ACTIONS] = {
     {"up", "Up", 0x10},
@@ -253,13 +253,17 @@ void read_training(const char* key, const char* value) {
         s.logic_speed_percent = flag(value);
     } else if (same(key, "game_speed") || same(key, "game_speed_percent")) {
         g_notes.old_key = true;
-    } else if (!training_side_read(key, value)) {
+    } else if (!cfg_parts.training_side_read || !cfg_parts.training_side_read(key, value)) {
         for (int i = 0; i < CFG_TRAINING_TABLE; i++)
             if (TRAINING_SLOTS[i] && same(key, TRAINING_SLOTS[i])) {
                 s.training_table[i] = static_cast<uint8_t>(cfg_parse_int(value, nullptr));
                 s.training_table_set = 1;
             }
     }
+}
+
+void read_reversals(const char* key, const char* value) {
+    if (cfg_parts.training_reversals_read) cfg_parts.training_reversals_read(key, value);
 }
 
 void read_player(int player, const char* key, const char* value) {
@@ -304,7 +308,7 @@ const Section SECTIONS[] = {
     {"game", read_game},         {"game_options", read_game_option},
     {"sound", read_sound},       {"display", read_display},
     {"online", read_online},     {"replay_overlays", read_replay_overlay},
-    {"training", read_training}, {"reversals", training_reversals_read},
+    {"training", read_training}, {"reversals", read_reversals},
     {"player1", read_player1},   {"player2", read_player2},
 };
 
@@ -608,10 +612,10 @@ void cfg_write(FILE* f) {
     if (s.training_table_set)
         for (int i = 0; i < CFG_TRAINING_TABLE; i++)
             if (TRAINING_SLOTS[i]) fprintf(f, "%s = %d\n", TRAINING_SLOTS[i], s.training_table[i]);
-    training_side_write(f);
+    if (cfg_parts.training_side_write) cfg_parts.training_side_write(f);
     fputc('\n', f);
 
-    training_reversals_write(f);
+    if (cfg_parts.training_reversals_write) cfg_parts.training_reversals_write(f);
 
     for (int p = 0; p < CFG_PLAYERS; p++) {
         fprintf(f, "[player%d]\ndevice = %.*s\n", p + 1, static_cast<int>(sizeof s.device[p] - 1),
@@ -765,7 +769,7 @@ int32_t cfg_picture_height_of(const MenuMonitorRect* monitors, int count, int32_
 
 int32_t cfg_picture_height(void) {
     MenuMonitorRect monitors[MENU_MONITORS_MAX];
-    int count = menu_list_monitors(monitors, MENU_MONITORS_MAX);
+    int count = cfg_parts.list_monitors ? cfg_parts.list_monitors(monitors, MENU_MONITORS_MAX) : 0;
     return cfg_picture_height_of(monitors, count, port_settings.monitor);
 }
 

@@ -116,6 +116,9 @@ struct PortSettings {
     int32_t pads[CFG_PLAYERS][CFG_ACTIONS];        // PadButtons codes, 0 = none
     int32_t chat_key;                              // virtual-key code, 0 = none
     int32_t deadzones[CFG_PLAYERS][CFG_DEADZONES]; // lt, rt, left stick, right stick: 0-100
+    // Run-time only, never written to vexa.ini: the lobby address of this run ("--online-server"),
+    // empty for the built-in one (online/lobby_address.h).
+    char lobby_address[128];
 };
 
 extern PortSettings port_settings;
@@ -172,6 +175,20 @@ const char* cfg_logs_path(const char* name);
 int32_t cfg_picture_height(void);
 
 struct MenuMonitorRect;
+// The parts of the settings that other layers own, set by the start-up (app_connect_base)
+// before the settings are read: the training sides ([training] keys "dummy_..." and
+// "player_...") and the reversals section, read and written by the training, and the monitor
+// list of the menus (the primary first). A null part reads and writes nothing; without a
+// monitor list the picture height is that of no monitor. Main thread.
+struct CfgParts {
+    int (*training_side_read)(const char* key, const char* value);
+    void (*training_side_write)(FILE* stream);
+    void (*training_reversals_read)(const char* key, const char* value);
+    void (*training_reversals_write)(FILE* stream);
+    int (*list_monitors)(MenuMonitorRect* rects, int n);
+};
+extern CfgParts cfg_parts;
+
 // cfg_picture_height over a given monitor list (the primary first): the monitor-th one
 // (counting from 1) when it is in the list, else the first.
 int32_t cfg_picture_height_of(const MenuMonitorRect* monitors, int count, int32_t monitor);

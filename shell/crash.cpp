@@ -12,10 +12,9 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "online/lobby.h"
 #include "runtime/gmem.h"
-#include "shell/app.h"
 #include "shell/log.h"
+#include "shell/run_words.h"
 #include "version.h"
 
 enum {
@@ -25,6 +24,8 @@ enum {
 };
 
 volatile long crash_dbghelp_owner;
+const char* (*crash_version_text)(void);
+uint8_t* (*crash_game_memory)(void);
 
 static char g_report_path[CRASH_PATH_SIZE] = "crash.txt";
 static volatile LONG g_rotated;
@@ -209,7 +210,7 @@ void crash_header_for(char* buffer, int size, const char* version) {
 }
 
 void crash_header(char* buffer, int size) {
-    crash_header_for(buffer, size, lobby_version_text());
+    crash_header_for(buffer, size, crash_version_text ? crash_version_text() : nullptr);
 }
 
 void crash_rotate(void) {
@@ -287,7 +288,7 @@ static void write_touched(uintptr_t address) {
     if (!crash_lock_take(&g_report_owner, REPORT_WAIT_MS)) return;
     ReportFile* report = &g_scratch.report;
     if (report_open(report, 1)) {
-        uintptr_t base = (uintptr_t)gmem_base();
+        uintptr_t base = (uintptr_t)(crash_game_memory ? crash_game_memory() : nullptr);
         if (base && address >= base && address - base < GMEM_RESERVED)
             report_printf(report, "touched: the game's memory at offset %u\n", (unsigned)(address - base));
         else

@@ -23,6 +23,12 @@ enum {
     CRASH_FAST_FAIL_INVALID_ARG = 5,
 };
 
+// What the reports ask of the layers above, set by the start-up (app_connect_base) before the
+// handlers are installed: the version text of the header (null: "a test build") and the game
+// memory's base, which names a touched address by its offset there (null: no game memory).
+extern const char* (*crash_version_text)(void);
+extern uint8_t* (*crash_game_memory)(void);
+
 // Installs the unhandled-exception filter, the vectored handler (first in the chain) and the
 // runtime's invalid-parameter handler. Main thread, first thing in app_main.
 void crash_install_handlers(void);

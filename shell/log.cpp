@@ -7,7 +7,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "menus/report.h"
+void (*log_mask_addresses)(char* text);
 
 enum {
     LOG_PATH_SIZE = 600,
@@ -154,7 +154,7 @@ static size_t mask_name(char* line, size_t length, const char* variable, const c
 
 void log_mask_line(char* line, size_t* length) {
     size_t n = mask_paths(line, *length);
-    report_mask_addresses(line);
+    if (log_mask_addresses) log_mask_addresses(line);
     n = strlen(line);
     n = mask_name(line, n, "USERNAME", "<user>");
     n = mask_name(line, n, "COMPUTERNAME", "<pc>");

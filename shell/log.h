@@ -21,6 +21,11 @@ enum {
     LOG_RING_READ_SIZE = 0x8400 // what the reports ask log_ring_read for
 };
 
+// The masking of addresses in each line (IPv4 and IPv6: the issue reports' rule), set by the
+// start-up before the first line (app_connect_base); null keeps the addresses. Set it before any
+// other thread logs.
+extern void (*log_mask_addresses)(char* text);
+
 // printf-style; the log adds the newline. Text past LOG_LINE_MAX bytes (or past an embedded
 // NUL) is cut. Returns the stored line's length with its newline, -1 on a formatting error
 // (nothing logged). Any thread.

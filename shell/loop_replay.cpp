@@ -12,10 +12,10 @@
 #include "online/netset.h"
 #include "replays/replay.h"
 #include "runtime/game.h"
-#include "shell/app.h"
 #include "shell/cfg.h"
 #include "shell/host.h"
 #include "shell/log.h"
+#include "shell/run_words.h"
 #include "sound/snd.h"
 
 enum { LEAVE_PANEL_FRAMES = 42 };

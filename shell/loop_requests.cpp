@@ -14,7 +14,6 @@
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/state.h"
-#include "shell/app.h"
 #include "shell/cfg.h"
 #include "shell/file.h"
 #include "shell/log.h"

@@ -15,11 +15,11 @@
 #include "runtime/gmem.h"
 #include "runtime/match.h"
 #include "runtime/state.h"
-#include "shell/app.h"
 #include "shell/host.h"
 #include "shell/log.h"
 #include "shell/loop.h"
 #include "shell/loop_internal.h"
+#include "shell/run_words.h"
 #include "sound/gsnd.h"
 #include "sound/snd.h"
 

@@ -17,12 +17,12 @@
 #include "replays/training_hooks.h"
 #include "runtime/game.h"
 #include "runtime/records.h"
-#include "shell/app.h"
 #include "shell/cfg.h"
 #include "shell/clock.h"
 #include "shell/log.h"
 #include "shell/loop.h"
 #include "shell/loop_internal.h"
+#include "shell/run_words.h"
 #include "sound/snd.h"
 #include "ui/hud.h"
 

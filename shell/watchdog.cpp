@@ -12,8 +12,8 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "shell/app.h"
 #include "shell/log.h"
+#include "shell/run_words.h"
 
 static HANDLE g_main_thread;
 static DWORD g_main_thread_id;

@@ -5,7 +5,7 @@
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
-#include "shell/app.h"
+#include "shell/run_words.h"
 #include "sound/gsnd.h"
 #include "sound/gsnd_internal.h"
 #include <string.h>

@@ -2,10 +2,10 @@
 // files and their English twins, the texture writes they translate, and the English message
 // files built in memory in the layout the game reads. Main thread.
 #include "textures/lang.h"
-#include "shell/app.h"
 #include "shell/disc.h"
 #include "shell/log.h"
 #include "shell/bytes.h"
+#include "shell/run_words.h"
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>

@@ -13,6 +13,8 @@
 #include "shell/tests/test_files.h"
 #include "replays/tests/scripted_match.h"
 #include "runtime/match.h"
+#include "shell/app.h"
+#include "shell/run_words.h"
 #include "sound/snd_glue.h"
 
 class ReplayLoop : public LoopTest {

@@ -10,7 +10,7 @@
 #include "runtime/match.h"
 #include "runtime/objects.h"
 #include "runtime/records.h"
-#include "shell/app.h"
+#include "shell/run_words.h"
 #include "shell/host.h"
 
 ScriptedPlan scripted_plan = scripted_default_plan();

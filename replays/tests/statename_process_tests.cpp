@@ -16,7 +16,7 @@
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/state.h"
-#include "shell/app.h"
+#include "shell/run_words.h"
 #include "shell/host.h"
 #include "shell/tests/window_test_support.h"
 

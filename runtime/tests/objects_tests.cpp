@@ -1,12 +1,12 @@
 // The object and task system over the pools in a cleared game memory.
 #include "runtime/objects.h"
 #include "runtime/game.h"
-#include "shell/app.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
 #include "game/effects/effects_interim.h"
 #include "online/netset.h"
 #include "online/roll.h"
+#include "shell/run_words.h"
 #include "shell/tests/host_fixtures.h"
 #include <gtest/gtest.h>
 #include <string.h>

@@ -2,13 +2,13 @@
 // A synthetic game for the tests that run frames: from power-on (no fiber, place 0, a cleared
 // game memory), with the later subsystems' stand-ins telling their calls to one list.
 #include "runtime/game.h"
-#include "shell/app.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
 #include "game/effects/effects_interim.h"
 #include "game/fighters/fighters_interim.h"
 #include "game/flow/flow_interim.h"
 #include "online/roll.h"
+#include "shell/run_words.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <string.h>

@@ -175,6 +175,46 @@ TEST(AppRunSound, TheSoundModuleStartsOnTheDeviceAndReportsAtTheEnd) {
     EXPECT_LT(log.find("the session ended at frame "), log.find("sound output: refilled ")) << log;
 }
 
+// A window minimised by the system command at the run's first pump (before anything was
+// shown), then hidden, is waited for: the run goes on, shows its pictures once the window is
+// back, and the system command of Alt+F4 ends it with its reason and end-of-run lines.
+TEST(AppRun, AMinimisedOrHiddenWindowIsWaitedForAndAltF4EndsTheRun) {
+    DesktopTestLock desktop;
+    ProgramFolder folder;
+    ASSERT_TRUE(CopyFileA(built_program().c_str(), (folder / "VEXA+.exe").c_str(), FALSE));
+    ASSERT_TRUE(test_files::write(folder / "vexa.ini", ENGLISH_SETTINGS));
+    make_game_folder(folder / "disc");
+    Started run(folder / "VEXA+.exe", "\"" + (folder / "disc") + "\"", folder.path);
+    HWND window = run.find_window("vexaport", "Vexalon", 60000);
+    ASSERT_NE(window, nullptr);
+    PostMessageA(window, WM_SYSCOMMAND, SC_MINIMIZE, 0); // taken by the first pass's pump
+    Sleep(2500);
+    EXPECT_EQ(run.wait(0), -1) << "a minimised window is no reason to end";
+    EXPECT_TRUE(IsIconic(window));
+    PostMessageA(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+    Sleep(1500);
+    ShowWindowAsync(window, SW_HIDE);
+    Sleep(1000);
+    EXPECT_EQ(run.wait(0), -1) << "nor a hidden one";
+    ShowWindowAsync(window, SW_SHOW);
+    Sleep(1500);
+    PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    ASSERT_EQ(run.wait(60000), 0);
+    const std::string log = test_files::read(folder / "logs\\port.log");
+    const size_t no_size =
+        log.find("Vulkan: the window has no size (minimised?): nothing shown until it has");
+    ASSERT_NE(no_size, std::string::npos) << log;
+    EXPECT_NE(log.find(" window images of ", no_size), std::string::npos) << "shown once back: " << log;
+    const size_t asked = log.find("window: asked to close: the run ends");
+    ASSERT_NE(asked, std::string::npos) << log;
+    EXPECT_LT(asked, log.find("the session ended at frame ")) << log;
+    EXPECT_NE(log.find("frames; time between frames: mean "), std::string::npos) << log;
+    EXPECT_EQ(log.find("surface cannot be read"), std::string::npos) << log;
+    unsigned long long ended = 0;
+    sscanf(log.c_str() + log.find("the session ended at frame "), "the session ended at frame %llu", &ended);
+    EXPECT_GT(ended, 240u) << "the frames ran on while the window was away";
+}
+
 TEST(AppRun, MissingGameFilesShowTheirMessageAndEndWithOne) {
     DesktopTestLock desktop;
     ProgramFolder folder;
@@ -254,6 +294,22 @@ TEST(AppStart, FirstArgumentNamesTheGameFolderUnlessAnOption) {
                                            "expected there.)";
         EXPECT_EQ(traced(trace, expected_fatal), c.fatal);
     }
+}
+
+// A run that cannot draw says so in its message and its log, and its exit code is no success.
+TEST(AppStart, ARendererThatCannotStartEndsWithItsMessageItsReasonAndOne) {
+    DesktopTestLock desktop;
+    HostRun host("VEXA+.exe", "no_renderer = 1\n");
+    test_files::write(host.folder / "vexa.ini", ENGLISH_SETTINGS);
+    make_game_folder(host.folder / "disc");
+    host.run("VEXA+.exe", "\"" + (host.folder / "disc") + "\"");
+    EXPECT_EQ(host.code, 1);
+    EXPECT_TRUE(traced(trace_of(host.folder),
+                       "fatal: The game could not start Vulkan, which it draws with.||Please "
+                       "install your graphics card's latest driver (NVIDIA, AMD or Intel) "
+                       "and start the game again."));
+    const std::string log = test_files::read(host.folder / "logs\\port.log");
+    EXPECT_TRUE(contains(log, "renderer: it could not start (its message shown): the run ends")) << log;
 }
 
 TEST(AppStart, ShortcutAndPatchNotesOnlyUnderTheShippedNameAndOncePerVersion) {

@@ -7,6 +7,7 @@
 
 #include "menus/menu.h"
 #include "replays/training.h"
+#include "shell/app_connect.h"
 #include "shell/cfg.h"
 #include "shell/log.h"
 
@@ -252,6 +253,7 @@ void reset_training_storage() {
 class CfgFile : public ::testing::Test {
   protected:
     void SetUp() override {
+        app_connect_base(); // the training's parts of the file
         reset_training_storage();
         folder = make_temp_folder("cfg");
         ini = folder + "\\vexa.ini";

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "shell/app.h"
 #include "shell/crash.h"
 #include "shell/log.h"
+#include "shell/run_words.h"
 #include "shell/tests/test_files.h"
 
 namespace {

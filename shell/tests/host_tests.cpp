@@ -1,9 +1,9 @@
 // The host services: the console clock and timer, game saves, pad words, pending callbacks
 // and the start-up wiring.
 #include "shell/host.h"
-#include "shell/app.h"
 #include "shell/cfg.h"
 #include "shell/disc.h"
+#include "shell/run_words.h"
 #include "shell/tests/host_fixtures.h"
 #include "draw/capture.h"
 #include "game/flow/flow_interim.h"

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "shell/app_connect.h"
 #include "shell/log.h"
 #include "shell/tests/test_files.h"
 
@@ -34,6 +35,7 @@ class ScopedVariable {
 // Names that no line below holds unless it means to.
 class LogScrub : public ::testing::Test {
   protected:
+    LogScrub() { app_connect_base(); } // the address masking
     ScopedVariable user_{"USERNAME", "Quillfeather"};
     ScopedVariable pc_{"COMPUTERNAME", "MARSHWIGGLE"};
 };

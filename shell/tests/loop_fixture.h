@@ -23,7 +23,6 @@
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
-#include "shell/app.h"
 #include "shell/cfg.h"
 #include "shell/clock.h"
 #include "shell/loop.h"
@@ -32,7 +31,11 @@
 #include "shell/tests/window_test_support.h"
 #include "shell/window.h"
 #include "textures/tex.h"
+#include "ui/ui_draw_list.h"
 #include "ui/ui_interim.h"
+#include "ui/ui_letters.h"
+#include "ui/ui_list.h"
+#include "ui/ui_sheet.h"
 
 // Every call the stand-ins and the recording renderer were told, in order.
 inline std::vector<std::string>& loop_calls(void) {
@@ -43,8 +46,17 @@ inline void loop_note(const char* call) {
     loop_calls().push_back(call);
 }
 
+// The menu drawn ahead by the letterings' walk: each step tells loop_note.
+inline const UiMenuAheadHooks loop_menu_ahead = {
+    menu_is_open,
+    [](int, int) { return 1; },
+    [](int, int, int, int, int, int) { loop_note("menu drawn ahead"); },
+};
+
 // The stand-ins as at the program's start, each telling loop_note.
 inline void loop_reset_stand_ins(void) {
+    ui_set_menu_ahead_hooks(&loop_menu_ahead);
+    ui_menu_ahead_reset_for_tests();
     flow_interim = FlowInterim{};
     flow_loop_interim = FlowLoopInterim{0, 0, 0, -1, -1, -1};
     menu_interim = MenuInterim{};
@@ -139,8 +151,9 @@ class LoopTest : public ::testing::Test {
         loop_reset_stand_ins();
         flow_interim.trace = nullptr;
         tex_reset_for_tests();
-        // The set-up started the sound output thread. The program leaves it to end with the
-        // process; a test program's exit under Wine must not find it inside the audio drivers.
+        // The set-up started the sound output thread; it is stopped as the program's start-up
+        // stops it at the end of the run: a test program's exit under Wine must not find it
+        // inside the audio drivers.
         snd_output_stop();
     }
     // Runs just before the frame loop's set-up (settings for it).

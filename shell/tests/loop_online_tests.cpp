@@ -14,9 +14,9 @@
 #include "online/online_interim.h"
 #include "replays/replays_interim.h"
 #include "runtime/gmem.h"
-#include "shell/app.h"
 #include "shell/loop.h"
 #include "shell/online_glue.h"
+#include "shell/run_words.h"
 #include "shell/tests/window_test_support.h"
 
 namespace {

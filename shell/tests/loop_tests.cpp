@@ -8,7 +8,9 @@
 #include "shell/tests/loop_replay_files.h"
 
 #include "draw/vkr.h"
+#include "shell/app.h"
 #include "shell/loop_internal.h"
+#include "shell/run_words.h"
 #include "shell/tests/test_files.h"
 #include "textures/tests/set_fixture.h"
 #include "textures/tex_hd.h"
@@ -17,8 +19,7 @@ namespace {
 
 // The stand-ins' calls that mark the steps of a pass.
 const std::vector<std::string> STEP_MARKS = {
-    "ui_glyph_queue_step",
-    "ui_make_menu_letters_ahead", // 2
+    "menu drawn ahead", // 2
     "lobby_events_over_training",
     "hud_pass_step", // 11
     "menu_input_step",
@@ -46,6 +47,7 @@ TEST_F(LoopTest, PassStepsRunInTheirOrder) {
     start_game(2, 0, 1);
     g_replay = loop_record_replay(3, false);
     ASSERT_FALSE(g_replay.empty());
+    ui_menu_ahead_reset_for_tests(); // the recording's passes drew the menu ahead: again from its start
     struct Case {
         const char* name;
         void (*arrange)(void);
@@ -54,8 +56,8 @@ TEST_F(LoopTest, PassStepsRunInTheirOrder) {
     const Case cases[] = {
         {"an offline game's pass",
          [] {},
-         {"ui_glyph_queue_step", "ui_make_menu_letters_ahead", "lobby_events_over_training", "hud_pass_step",
-          "menu_draw_frame", "netset_update", "netset_panel_step", "training_take_request", "flow_frame_end",
+         {"menu drawn ahead", "lobby_events_over_training", "hud_pass_step", "menu_draw_frame",
+          "netset_update", "netset_panel_step", "training_take_request", "flow_frame_end",
           "training_after_frame", "hud_draw_panels", "main_menu_step", "present"}},
         {"a watched replay's pass",
          [] {
@@ -63,17 +65,16 @@ TEST_F(LoopTest, PassStepsRunInTheirOrder) {
              replay_watch.playback = 1;
              ASSERT_EQ(replay_read_body(g_replay.c_str(), &replay_watch.head), 1);
          },
-         {"ui_glyph_queue_step", "ui_make_menu_letters_ahead", "lobby_events_over_training", "hud_pass_step",
-          "menu_draw_frame", "netset_update", "netset_panel_step", "replay_watch_step", "flow_frame_end",
-          "replay_seek_step", "training_after_frame", "hud_draw_panels", "main_menu_step",
-          "replay_speed_step", "present"}},
+         {"menu drawn ahead", "lobby_events_over_training", "hud_pass_step", "menu_draw_frame",
+          "netset_update", "netset_panel_step", "replay_watch_step", "flow_frame_end", "replay_seek_step",
+          "training_after_frame", "hud_draw_panels", "main_menu_step", "replay_speed_step", "present"}},
         {"a pass held under the menu",
          [] {
              menu_interim.is_open = 1;
              app_loop_pass(); // the menu's opening
          },
-         {"ui_glyph_queue_step", "lobby_events_over_training", "hud_pass_step", "menu_input_step",
-          "report_card_step", "menu_draw_frame", "present"}},
+         {"lobby_events_over_training", "hud_pass_step", "menu_input_step", "report_card_step",
+          "menu_draw_frame", "present"}},
     };
     start_game(2, 0, 1);
     for (const Case& c : cases) {
@@ -302,6 +303,78 @@ TEST_F(LoopTest, MenuQuitEndsTheRunAfterThePassCompletes) {
     EXPECT_EQ(test_count(log(), "the session ended at frame "), 1);
 }
 
+static void end_lines_now(void) {
+    app_loop_end();
+}
+
+// Each way a run is asked to end: the pass that takes it completes, the run ends with its
+// reason in the log, and the end of the run's lines follow it once.
+TEST_F(LoopTest, EveryCloseRequestEndsTheRunWithItsReasonThenItsEndLines) {
+    struct Case {
+        const char* name;
+        void (*ask)(HWND window);
+        const char* reason;
+    } cases[] = {
+        {"Alt+F4 (the system command)", [](HWND w) { PostMessageA(w, WM_SYSCOMMAND, SC_CLOSE, 0); },
+         "window: asked to close: the run ends"},
+        {"a close message", [](HWND w) { PostMessageA(w, WM_CLOSE, 0, 0); },
+         "window: asked to close: the run ends"},
+        {"the quit message", [](HWND) { PostQuitMessage(0); }, "window: the quit message came: the run ends"},
+        {"the menu's Quit",
+         [](HWND) {
+             menu_interim.is_open = 1;
+             menu_loop_interim.actions = MENU_ACT_QUIT;
+         },
+         "menu: Quit chosen: the run ends"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_game(2, 0, 1);
+        c.ask(app_window.window);
+        passes(1);
+        EXPECT_EQ(app_running, 0);
+        app_loop_end();
+        const std::string text = log();
+        EXPECT_EQ(test_count(text, c.reason), 1) << text;
+        EXPECT_EQ(test_count(text, "the session ended at frame "), 1) << text;
+        EXPECT_LT(text.find(c.reason), text.find("the session ended at frame ")) << text;
+        EXPECT_EQ(test_count(text, "the run ends"), 1) << "the first reason only: " << text;
+        // The next case's run, in a window of its own.
+        menu_interim.is_open = 0;
+        menu_loop_interim.actions = 0;
+        if (IsWindow(app_window.window)) DestroyWindow(app_window.window);
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&message);
+        app_running = 1;
+        ASSERT_EQ(app_loop_setup(), 1);
+        mark = test_log_mark();
+    }
+}
+
+// Windows ends the process as soon as WM_ENDSESSION is answered: the end of the run is
+// written inside it, and not again when the loop ends; a session end called off changes
+// nothing.
+TEST_F(LoopTest, TheSessionsEndWritesTheEndOfTheRunBeforeItsMessageIsAnswered) {
+    start_game(2, 0, 1);
+    app_session_end_hook = end_lines_now;
+    SendMessageA(app_window.window, WM_QUERYENDSESSION, 0, 0);
+    SendMessageA(app_window.window, WM_ENDSESSION, FALSE, 0);
+    EXPECT_EQ(app_running, 1) << "another program called the session's end off";
+    SendMessageA(app_window.window, WM_ENDSESSION, TRUE, 0);
+    app_session_end_hook = nullptr;
+    EXPECT_EQ(app_running, 0);
+    const std::string inside = log();
+    EXPECT_EQ(
+        test_count(inside, "window: Windows ends the session (signing out or shutting down): the run ends"),
+        1)
+        << inside;
+    EXPECT_EQ(test_count(inside, "the session ended at frame "), 1) << inside;
+    passes(1);
+    app_loop_end();
+    EXPECT_EQ(test_count(log(), "the session ended at frame "), 1) << log();
+}
+
 TEST_F(LoopTest, LanguageSwitchedInTheMenuWhileTheGameRuns) {
     start_game(2, 0, 1);
     language_english = 1;
@@ -309,13 +382,67 @@ TEST_F(LoopTest, LanguageSwitchedInTheMenuWhileTheGameRuns) {
     menu_interim.is_open = 1;
     menu_loop_interim.game_runs_beneath = 1;
     menu_loop_interim.actions = MENU_ACT_LANGUAGE;
+    // The new language's letters are made at once while the menu draws its list, then
+    // deferred again.
+    static int deferred_while_drawn;
+    deferred_while_drawn = -1;
+    menu_loop_interim.trace = [](const char* call) {
+        if (strcmp(call, "menu_draw_frame") == 0) deferred_while_drawn = ui_glyph_sheet.defer;
+        loop_note(call);
+    };
     passes(1);
     EXPECT_EQ(language_english, 0);
     EXPECT_EQ(port_settings.english, 0);
     EXPECT_EQ(flow_interim.names_language, 0);
-    EXPECT_EQ(hud_interim.deferred, 1); // made at once for the list, then deferred again
+    EXPECT_EQ(deferred_while_drawn, 0);
+    EXPECT_EQ(ui_glyph_sheet.defer, 1);
     EXPECT_EQ(count("main_menu_build"), 1);
     EXPECT_EQ(test_count(log(), "language: Japanese, while the game runs"), 1);
+    menu_loop_interim.trace = loop_note;
+}
+
+TEST_F(LoopTest, EachPassBeginsWithTheLettersWorkBeforeTheMenuLooksAtTheSheet) {
+    start_game(2, 0, 1);
+    menu_interim.is_open = 1;
+    passes(1);
+    loop_calls().clear();
+    // A restart asked for while letters were drawn is carried out at the next pass's start,
+    // and the same pass's menu step sees the new generation and redraws the HUD and the main
+    // menu; the menu is open, so nothing is drawn ahead.
+    const uint32_t generation = ui_generation();
+    ui_glyph_sheet.restart_requested = 1;
+    passes(1);
+    EXPECT_EQ(ui_generation(), generation + 1);
+    EXPECT_EQ(ui_glyph_sheet.restart_requested, 0);
+    EXPECT_EQ(count("main_menu_step"), 1);
+    EXPECT_EQ(count("hud_draw_panels"), 1);
+    EXPECT_EQ(count("menu drawn ahead"), 0);
+    EXPECT_EQ(ui_glyph_sheet.budget_ms, 2.0);
+}
+
+TEST_F(LoopTest, ASlowMenuListLogsTheLettersItMade) {
+    start_game(2, 0, 1);
+    menu_interim.is_open = 1;
+    passes(1);
+    static UiDrawList list;
+    // The menu's drawing makes one letter and takes 5 ms.
+    menu_loop_interim.trace = [](const char* call) {
+        if (strcmp(call, "menu_draw_frame") == 0) {
+            ui_list_begin(&list, 64, 64);
+            ui_draw_text_wide(&list, ui_font(0, -12, 0), L"K", 1, 2, 2, 0xFFFFFFFF, 0, 0);
+            FakeClock::advance_ms(5.0);
+        }
+        loop_note(call);
+    };
+    ui_letters_frame_begin(0);
+    passes(1);
+    const std::string text = log();
+    const size_t made = text.find("menu: its list made in ");
+    const size_t letters = text.find("letters: 1 made for the menu's list in ");
+    ASSERT_NE(made, std::string::npos) << text;
+    ASSERT_NE(letters, std::string::npos) << text;
+    EXPECT_LT(made, letters);
+    menu_loop_interim.trace = loop_note;
 }
 
 // A visible window of this process in front of the game's.
@@ -477,8 +604,12 @@ TEST(LoopSetup, RendererFailureAndAWindowClosedDuringTheSplash) {
     paint_backend = &paint_null_renderer;
     paint_null_renderer_fails = 1;
     app_running = 1;
+    size_t before_setup = test_log_mark();
     EXPECT_EQ(app_loop_setup(), -1);
     EXPECT_EQ(app_running, 0);
+    EXPECT_EQ(test_count(test_log_since(before_setup),
+                         "renderer: it could not start (its message shown): the run ends"),
+              1);
     EXPECT_EQ(g_fatal_owner, (void*)app_window.window);
     EXPECT_EQ(g_fatal_text,
               "The game could not start Vulkan, which it draws with.\n\nPlease install your graphics "

@@ -15,10 +15,10 @@
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
-#include "shell/app.h"
 #include "shell/cfg.h"
 #include "shell/loop.h"
 #include "shell/port_buttons.h"
+#include "shell/run_words.h"
 #include "shell/tests/window_test_support.h"
 #include "ui/hud.h"
 

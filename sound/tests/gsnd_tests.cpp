@@ -1,9 +1,9 @@
 // The game's sound interface: the command builders, request chains with their pan, level and
 // fade record, the bounds of tables, chains and ports, the pan from a position, banks by kind,
 // music and its fades, silence and the boot.
-#include "shell/app.h"
 #include "game/flow/flow.h"
 #include "runtime/files.h"
+#include "shell/run_words.h"
 #include "shell/tests/host_fixtures.h"
 #include "sound/snd_image.h"
 #include "sound/tests/gsnd_fixture.h"

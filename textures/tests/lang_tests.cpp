@@ -1,8 +1,8 @@
 // The translated language assets: unpacking the game's packed texture files, the texture pairs
 // found from synthetic model and texture files, the writes they translate, and the English
 // message files read back by a reader of the game's layouts.
-#include "shell/app.h"
 #include "shell/disc.h"
+#include "shell/run_words.h"
 #include "textures/lang.h"
 #include "textures/tests/lang_fixture.h"
 #include <gtest/gtest.h>

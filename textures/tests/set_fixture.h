@@ -4,7 +4,7 @@
 // in a temporary folder. Header-only, so the shell's tests use it too.
 #include "shell/tests/test_files.h"
 #include "textures/tex.h"
-#include "ui/tests/pak_writer.h"
+#include "tools/pak_writer.h"
 #include <stdint.h>
 #include <stdio.h>
 #include <string>

@@ -5,6 +5,7 @@
 //   first_start = 1     the first-start import finished
 //   mode = A.B.C        the game's first three mode bytes, set on every game frame
 //   quit_after = N      the window is closed after N game frames
+//   no_renderer = 1     the renderer cannot start on the window
 // Every stand-in's call and every fatal message (its line ends shown as '|') go to
 // "trace.txt" there, one a line.
 #include <windows.h>
@@ -12,6 +13,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "draw/renderer.h"
 #include "game/flow/flow_interim.h"
 #include "lobby_pages/lobby_pages_interim.h"
 #include "menus/menu_interim.h"
@@ -48,6 +50,13 @@ static void game_task(int, uint8_t) {
     if (g_quit_after && g_frames == g_quit_after) PostMessageA(app_window.window, WM_CLOSE, 0, 0);
 }
 
+static int cannot_start(void*) {
+    return 0;
+}
+static const RendererOps NO_RENDERER = {"Vulkan", cannot_start, nullptr, nullptr, nullptr,
+                                        nullptr,  nullptr,      nullptr, nullptr, nullptr,
+                                        nullptr,  nullptr,      nullptr, nullptr, nullptr};
+
 static void read_scenario(void) {
     FILE* file = fopen("app_host.txt", "r");
     if (!file) return;
@@ -60,6 +69,7 @@ static void read_scenario(void) {
         if (!strcmp(key, "language")) setup_interim.language_answer = a;
         if (!strcmp(key, "first_start")) setup_interim.first_start_answer = a;
         if (!strcmp(key, "quit_after")) g_quit_after = a;
+        if (!strcmp(key, "no_renderer") && a) paint_backend = &NO_RENDERER;
         if (!strcmp(key, "mode")) {
             g_mode_set = 1;
             g_mode[0] = (uint8_t)a;

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "runtime/gmem.h"
+#include "shell/app_connect.h"
 #include "shell/crash.h"
 #include "shell/log.h"
 #include "shell/tests/test_files.h"
@@ -138,6 +139,7 @@ int main(int argc, char** argv) {
     if (argc < 3) return 2;
     std::string mode = argv[1];
     g_folder = argv[2];
+    app_connect_base();
     crash_install_handlers();
     if (mode == "path") {
         crash_set_report_path(argv[2]);

@@ -1,0 +1,3 @@
+#include "shell/replay_watch.h"
+
+ReplayWatch replay_watch = {};
