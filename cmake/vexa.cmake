@@ -28,7 +28,8 @@
 # camera and sprite routines and the pacing's monitor rate, the textures the disc service, the
 # sound the game code's interims. vexa_runtime, vexa_shell, vexa_draw, vexa_textures,
 # vexa_sound, vexa_flow and vexa_effects link one another, and the linker goes round that cycle
-# (LINK_INTERFACE_MULTIPLICITY of vexa_runtime); nothing else needs it. vexa_check_layers (at
+# (LINK_INTERFACE_MULTIPLICITY of vexa_runtime); nothing else needs it. The replays join it: the
+# drawing calls their interim layers, and they read the game's state through the runtime. vexa_check_layers (at
 # the end of the top CMakeLists) refuses a library that links outside what is allowed here.
 
 # vexa_library(<name> [FILES <files...> | EXCLUDE <files...>] [LIBS <libs...>] [NO_SUBDIRS]): the
