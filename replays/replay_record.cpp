@@ -71,7 +71,7 @@ void clear(void) {
     g_rec.last_words[1] = words[1];
 }
 
-void put_pads(uint32_t word1, uint32_t word2) {
+void replay_put_pads(uint32_t word1, uint32_t word2) {
     if (g_rec.run_length > 0 && (word1 != g_rec.run_words[0] || word2 != g_rec.run_words[1])) {
         replay_text_printf(&g_rec.pads, "%u %X %X\n", g_rec.run_length, g_rec.run_words[0],
                            g_rec.run_words[1]);
@@ -83,7 +83,7 @@ void put_pads(uint32_t word1, uint32_t word2) {
     ++g_rec.run_length;
 }
 
-void add_check(char kind) {
+void replay_add_check(char kind) {
     if (g_rec.check_count >= int(REPLAY_CHECK_LIMIT)) return;
     const double start = now_ms();
     uint8_t* copy = static_cast<uint8_t*>(malloc(statename_copy_size()));
@@ -99,7 +99,7 @@ const Fighter* fighter(int i) {
     return reinterpret_cast<const Fighter*>(gmem_fighter(i));
 }
 
-void end_local(void) {
+void replay_end_local(void) {
     ReplayText pads = {};
     replay_text_append(&pads, g_rec.pads.data ? g_rec.pads.data : "", g_rec.pads.length);
     if (g_rec.run_length > 0)
@@ -158,9 +158,14 @@ void replay_on_match_entry(int start) {
     game_make_entry(entry);
     game_entry_to_setup(entry, &g_rec.setup);
     free(entry);
+    // A match begun from a set-up record was counted in versus_matches as it began; its playback
+    // begins it from the kept record and counts it again, so the record keeps the count from
+    // before, as the record it began from had it.
+    if (const MatchSetupRecord* applied = game_match_setup_applying())
+        g_rec.setup.versus_matches = applied->versus_matches;
     replay_head_init(&g_rec.head, &g_rec.setup, 0);
     g_rec.recording = 1;
-    put_pads(g_rec.last_words[0], g_rec.last_words[1]);
+    replay_put_pads(g_rec.last_words[0], g_rec.last_words[1]);
     replay_log_entry_setup("a local match recorded from its entry");
 }
 
@@ -169,13 +174,13 @@ void replay_pad_hook(uint32_t word1, uint32_t word2) {
     g_rec.last_words[1] = word2;
     if (!g_rec.recording || g_rec.decided) return;
     record_option_changes();
-    put_pads(word1, word2);
+    replay_put_pads(word1, word2);
 }
 
 void replay_after_frame_local(void) {
     if (!g_rec.recording) return;
     if (g_time_checks && !g_rec.decided && g_rec.frames > 0 && g_rec.frames % REPLAY_TIME_CHECK_FRAMES == 0)
-        add_check('t');
+        replay_add_check('t');
     const GameState* state = game_state();
     const int r = fighter(0)->round_result;
     if (r != 0 && g_rec.previous_result == 0) {
@@ -184,7 +189,7 @@ void replay_after_frame_local(void) {
             round.characters[0] = int8_t(fighter(0)->character);
             round.characters[1] = int8_t(fighter(1)->character);
             round.result = int8_t(r);
-            add_check('r');
+            replay_add_check('r');
             replay_dump_state("live", g_rec.frames);
             log_line(
                 "replays: round %d decided at the match's frame %u: characters %d and %d, side 1's result %d",
@@ -202,7 +207,7 @@ void replay_after_frame_local(void) {
     if (g_rec.head.rounds >= 1 && (left || end_screens)) {
         const int last = g_rec.head.round[g_rec.head.rounds - 1].result;
         g_rec.head.winner = last == 1 ? 0 : last == 2 ? 1 : -1;
-        end_local();
+        replay_end_local();
         clear();
     } else if (left) {
         log_line("replays: the match was left before its end: not kept");

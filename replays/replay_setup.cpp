@@ -140,8 +140,8 @@ void row(const char* name, uint16_t offset, uint16_t size, uint8_t width, uint8_
 }
 
 // A record's fields, then a row for each run of its bytes that no field covers.
-void add_record(const char* prefix, uint16_t base, const ListedField* fields, int count,
-                uint16_t record_size) {
+void replay_setup_table_add_record(const char* prefix, uint16_t base, const ListedField* fields, int count,
+                                   uint16_t record_size) {
     char name[REPLAY_SETUP_NAME_MAX + 1];
     uint8_t covered[SETTINGS_SIZE] = {}; // no listed record is larger than Settings
     for (int i = 0; i < count; ++i) {
@@ -199,16 +199,16 @@ void build(void) {
     row("run.route_template", 209, 2, 1, 1);
     row("run.unread_random", 211, 2, 1, 0);
     row("run.teams", 213, 80, 1, 1);
-    add_record("settings.", SETUP_SETTINGS, SETTINGS_FIELDS,
-               int(sizeof SETTINGS_FIELDS / sizeof *SETTINGS_FIELDS), SETTINGS_SIZE);
-    add_record("random.", SETUP_RANDOM, RANDOM_FIELDS, 2, 2);
-    add_record("stage_random.", SETUP_STAGE_RANDOM, RANDOM_FIELDS, 2, 2);
-    add_record("training.", SETUP_TRAINING, TRAINING_FIELDS,
-               int(sizeof TRAINING_FIELDS / sizeof *TRAINING_FIELDS), TRAINING_SIZE);
+    replay_setup_table_add_record("settings.", SETUP_SETTINGS, SETTINGS_FIELDS,
+                                  int(sizeof SETTINGS_FIELDS / sizeof *SETTINGS_FIELDS), SETTINGS_SIZE);
+    replay_setup_table_add_record("random.", SETUP_RANDOM, RANDOM_FIELDS, 2, 2);
+    replay_setup_table_add_record("stage_random.", SETUP_STAGE_RANDOM, RANDOM_FIELDS, 2, 2);
+    replay_setup_table_add_record("training.", SETUP_TRAINING, TRAINING_FIELDS,
+                                  int(sizeof TRAINING_FIELDS / sizeof *TRAINING_FIELDS), TRAINING_SIZE);
     row("kept.refreshes", 360, 4, 4, 0);
     for (int pad = 0; pad < 8; ++pad) {
         snprintf(name, sizeof name, "kept.pads[%d].", pad);
-        add_record(name, uint16_t(SETUP_PADS + 20 * pad), PAD_FIELDS, 10, 20);
+        replay_setup_table_add_record(name, uint16_t(SETUP_PADS + 20 * pad), PAD_FIELDS, 10, 20);
     }
     row("kept.entry_step", 524, 2, 1, 1);
     row("kept.entry_count", 526, 4, 2, 1);
@@ -217,7 +217,8 @@ void build(void) {
     for (int record = 0; record < 2; ++record)
         for (int place = 0; place < 3; ++place) {
             snprintf(name, sizeof name, "kept.buttons[%d].%s.", record, BUTTON_NAMES[place]);
-            add_record(name, uint16_t(SETUP_BUTTONS + 12 * (3 * record + place)), BUTTON_FIELDS, 6, 12);
+            replay_setup_table_add_record(name, uint16_t(SETUP_BUTTONS + 12 * (3 * record + place)),
+                                          BUTTON_FIELDS, 6, 12);
         }
 }
 
@@ -288,6 +289,26 @@ const ReplaySetupRow* replay_setup_rows(int* count) {
     return g_rows;
 }
 
+// A row's elements, comma-separated, written into line from at; returns the new end. line has
+// room for every row of the table (replay_setup_write's buffer).
+static size_t replay_setup_write_values(char* line, size_t size, size_t at, const ReplaySetupRow& r,
+                                        const uint8_t* bytes) {
+    for (int e = 0; e < r.size / r.width; ++e) {
+        unsigned long long v = 0;
+        for (int b = 0; b < r.width; ++b)
+            v |= (unsigned long long)bytes[r.offset + e * r.width + b] << (8 * b);
+        const char* comma = e ? "," : "";
+        if (r.is_signed) {
+            const int shift = 64 - 8 * r.width;
+            const long long s = (long long)(v << shift) >> shift;
+            at += size_t(snprintf(line + at, size - at, "%s%lld", comma, s));
+        } else {
+            at += size_t(snprintf(line + at, size - at, "%s%llu", comma, v));
+        }
+    }
+    return at;
+}
+
 void replay_setup_write(ReplayText* text, const MatchSetupRecord* record) {
     replay_setup_table_build();
     const uint8_t* bytes = bytes_of(record);
@@ -295,19 +316,7 @@ void replay_setup_write(ReplayText* text, const MatchSetupRecord* record) {
         const ReplaySetupRow& r = g_rows[i];
         char line[REPLAY_SETUP_NAME_MAX + 1 + 80 * 24 + 2];
         size_t at = size_t(snprintf(line, sizeof line, "%s=", r.name));
-        for (int e = 0; e < r.size / r.width; ++e) {
-            unsigned long long v = 0;
-            for (int b = 0; b < r.width; ++b)
-                v |= (unsigned long long)bytes[r.offset + e * r.width + b] << (8 * b);
-            const char* comma = e ? "," : "";
-            if (r.is_signed) {
-                const int shift = 64 - 8 * r.width;
-                const long long s = (long long)(v << shift) >> shift;
-                at += size_t(snprintf(line + at, sizeof line - at, "%s%lld", comma, s));
-            } else {
-                at += size_t(snprintf(line + at, sizeof line - at, "%s%llu", comma, v));
-            }
-        }
+        at = replay_setup_write_values(line, sizeof line, at, r, bytes);
         line[at++] = '\n';
         replay_text_append(text, line, at);
     }

@@ -372,7 +372,7 @@ uint64_t fold_field(uint64_t c, const RecordField& f, const uint8_t* region) {
     return c;
 }
 
-bool field_excluded(const StateRegion& r, int field, int play_mode, bool side_pool) {
+bool statename_field_excluded(const StateRegion& r, int field, int play_mode, bool side_pool) {
     switch (r.kind) {
     case STATE_GAME_STATE:
         return field == g_game_unlocks[0] || field == g_game_unlocks[1];
@@ -406,7 +406,8 @@ template <typename BytesOf> uint64_t hash_regions(BytesOf bytes_of, int play_mod
         const RecordFieldTable* table = statename_table_of(&r, bytes);
         uint64_t c = STATE_HASH_SEED;
         for (uint32_t f = 0; f < table->count; ++f)
-            if (!field_excluded(r, int(f), play_mode, side_pool)) c = fold_field(c, table->fields[f], bytes);
+            if (!statename_field_excluded(r, int(f), play_mode, side_pool))
+                c = fold_field(c, table->fields[f], bytes);
         h = (h ^ c) * STATE_HASH_PRIME;
     }
     return h;

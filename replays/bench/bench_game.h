@@ -1,6 +1,6 @@
 #pragma once
-// The game memory the replays' benchmarks measure: the scripted match game some frames into a
-// match (objects in use on its list, host pointers and game references in fields), and more
+// The game memory the replays' benchmarks measure: the scripted match some frames into its first
+// fight (objects in use on its list, host pointers and game references in fields), and more
 // objects with pointers in their fields on another list.
 #include <string.h>
 
@@ -17,7 +17,7 @@
 // Returns the number of objects in use.
 inline int bench_game_memory(void) {
     if (!gmem_reserve()) return -1;
-    scripted_play(41, 120);
+    scripted_play(41, 260); // into the fight
     int used = 0;
     for (int i = 0; i < 120; ++i) {
         Object* o = obj_alloc(nullptr, 5, LINK_END);

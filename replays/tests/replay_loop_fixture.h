@@ -1,12 +1,16 @@
 #pragma once
-// The replays' tests that run the frame loop's passes: the loop's own test fixture, the scripted
-// match game as the game's flow, and both players' pad words given through keys the players are
-// bound to (so that the words reach the game the way the controls hand them over).
+// The replays' tests that run the frame loop's passes: the loop's own test fixture, the game's
+// flow fighting the scripted match (its stand-ins), and both players' pad words given through
+// keys the players are bound to (so that the words reach the game the way the controls hand
+// them over).
 #include "shell/tests/loop_fixture.h"
 
 #include <string>
 #include <vector>
 
+#include "game/flow/flow.h"
+#include "game/flow/scene.h"
+#include "game/testkit/kit.h"
 #include "replays/replay.h"
 #include "replays/replay_test_seams.h"
 #include "replays/tests/replay_test_support.h"
@@ -37,6 +41,7 @@ class ReplayLoop : public LoopTest {
     }
     void SetUp() override {
         LoopTest::SetUp();
+        disc.put_start_up_files();                     // the game's start-up frame finds its files
         game_set_match_entry_hook(app_on_match_entry); // as start-up sets it
         scripted_plan = scripted_default_plan();
         replay_recording_clear();
@@ -51,6 +56,7 @@ class ReplayLoop : public LoopTest {
         replay_playback_clear();
         replay_clear_edition();
         replay_time_checks_for_tests(0);
+        scripted_uninstall();
         scripted_plan = scripted_default_plan();
         game_set_match_entry_hook(app_on_match_entry);
         LoopTest::TearDown();
@@ -68,7 +74,7 @@ class ReplayLoop : public LoopTest {
         hold(word1, word2);
         app_loop_pass();
     }
-    // The game at its title, the scripted game as its flow.
+    // The game at its title, the scripted match's stand-ins installed.
     void to_title(void) {
         scripted_install();
         if (!game_started()) start_game(3, 0, 0);
@@ -107,15 +113,29 @@ class ReplayLoop : public LoopTest {
         return strcmp(path, before) == 0 ? std::string() : std::string(path);
     }
 
-    // Chooses a replay file on the REPLAYS page at the title and runs the loop's passes until its
-    // playback began (or was refused); 1 when it began.
-    int watch(const std::string& path) {
+    // Chooses a replay file on the REPLAYS page at the title and runs the loop's passes while the
+    // game's panels close over the page (their transition runs in the game's frames): the next
+    // pass begins watching and the playback. 1 when the panels closed.
+    int choose(const std::string& path) {
         to_title();
         replay_watch = ReplayWatch{}; // the page's own reset when it was returned to
         replay_watch.language_before = -1;
         static std::string chosen;
         chosen = path;
         replays_interim.chosen = chosen.c_str();
+        passes(1);
+        for (int i = 0; i < 300 && replay_watch.panels == 1 && panels_closing(); ++i)
+            passes(1);
+        return replay_watch.panels == 1 && !panels_closing();
+    }
+    static int panels_closing(void) {
+        int kind = 0, steps = 0;
+        return flow_panel_transition(&kind, &steps) && kind == FADE_PANELS_CLOSE && steps < 2;
+    }
+    // A replay file chosen as above, then the passes until its playback began (or was refused); 1
+    // when it began.
+    int watch(const std::string& path) {
+        if (!choose(path)) return 0;
         for (int i = 0; i < 10 && replay_watch.playback == 0; ++i)
             passes(1);
         return replay_watch.playback == 1;
@@ -149,6 +169,8 @@ class ReplayLoop : public LoopTest {
         return lines;
     }
     static std::string name_of(const std::string& path) { return path.substr(path.rfind('\\') + 1); }
+
+    KitDisc disc; // the game folder, made at the fixture's making
 
     // For record_match: the port's menu opened over the match, a menu sound played and an option
     // changed (the damage level's lowest bit) while it is open.

@@ -6,6 +6,7 @@
 
 #include "replays/replay_setup.h"
 #include "replays/statename.h"
+#include "runtime/game_tables.h"
 #include "shell/host.h"
 #include "sound/snd_glue.h"
 
@@ -95,9 +96,11 @@ TEST_F(Playback, EveryCheckIsTheSameInTheMemoryOfAnotherMatch) {
     test_files::write(card + "\\rankings.bin", "an earlier replay's rankings");
     mark = test_log_mark();
     Dumps dumps(dumped);
+    memset(gmem_name_table() + 8 * 8, 'N', 8); // fighter 8's name, an overseas one
     ASSERT_TRUE(watch(path)) << log();
     EXPECT_EQ(language_english, 0); // the game takes the head's language
-    EXPECT_EQ(flow_interim.names_language, 0);
+    EXPECT_EQ(memcmp(gmem_name_table() + 8 * 8, game_table_fighter_names_loaded() + 8 * 8, 8), 0)
+        << "the loaded names are back";
     EXPECT_STREQ(host_save_folder(), card.c_str());
     EXPECT_FALSE(test_files::exists(card + "\\rankings.bin"));
     play_to_end();
@@ -111,7 +114,7 @@ TEST_F(Playback, EveryCheckIsTheSameInTheMemoryOfAnotherMatch) {
                                     ", its last round decided: the game goes on with none"),
               1);
     EXPECT_EQ(test_count(lines, "replays: its match's end reached at frame "), 1);
-    EXPECT_EQ(test_count(lines, "(the game's mode 2.1.2.3)"), 1);
+    EXPECT_EQ(test_count(lines, "(the game's mode 2.1.2.5)"), 1); // the versus result
     EXPECT_EQ(test_count(lines, "replays: the replay is over (every check the same)"), 1);
     EXPECT_EQ(test_count(lines, "replays: " + std::to_string(head.rounds) + " checks compared, 0 differed"),
               1);
@@ -121,12 +124,16 @@ TEST_F(Playback, EveryCheckIsTheSameInTheMemoryOfAnotherMatch) {
     uint32_t starts[REPLAY_ROUNDS];
     EXPECT_EQ(replay_round_starts(starts), head.rounds);
     EXPECT_EQ(replay_first_differing_round(), 0);
-    // The recorder's dump and the playback's of each check's frame read the same.
+    // The recorder's dump and the playback's of each check's frame read the same, but for the
+    // sound glue's check value (another match's sounds came between).
     for (const std::string& check : section(body_of(path), "[checks]")) {
         const std::string frame = check.substr(0, check.find(' '));
         const std::string live = test_files::read(dumps.folder + "\\live_" + frame + ".txt");
         EXPECT_FALSE(live.empty()) << frame;
-        EXPECT_TRUE(live == test_files::read(dumps.folder + "\\played_" + frame + ".txt")) << frame;
+        EXPECT_NE(live.find("\nA.sounds="), std::string::npos) << frame;
+        EXPECT_TRUE(without_sounds_line(live) ==
+                    without_sounds_line(test_files::read(dumps.folder + "\\played_" + frame + ".txt")))
+            << frame;
     }
 }
 
@@ -325,12 +332,16 @@ TEST_F(Playback, RefusedFilesChangeNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         test_files::write(refused, c.bytes);
-        to_title();
-        const uint64_t hash = statename_hash_live();
-        const std::string save_folder = host_save_folder();
         language_english = 1;
         mark = test_log_mark();
-        EXPECT_FALSE(watch(refused));
+        ASSERT_TRUE(choose(refused)); // the panels closed over the page: the next pass reads it
+        const uint64_t hash = statename_hash_live();
+        const std::string save_folder = host_save_folder();
+        // The pass that reads the file runs no game frame (the training freeze holds it), so
+        // that the game memory shows only what the refusal did.
+        app_loop.fight_frozen = 1;
+        passes(1);
+        app_loop.fight_frozen = 0;
         EXPECT_EQ(replay_watch.playback, 2);
         EXPECT_EQ(statename_hash_live(), hash);
         EXPECT_EQ(host_save_folder(), save_folder);

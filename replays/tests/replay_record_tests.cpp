@@ -49,6 +49,9 @@ TEST_F(ReplayLoop, AMatchOfUnchangingButtonsIsOneRunWithItsRoundsAndChecks) {
               1);
     EXPECT_EQ(section(body, "[changes]").size(), 0u);
     EXPECT_EQ(body.find("[first]"), std::string::npos);
+    // Begun from a set-up record of no matches before, the match counted itself as it began;
+    // the set-up kept holds the count from before, which its playback counts again.
+    EXPECT_NE(body.find("\nrun.versus_matches=0\n"), std::string::npos);
 }
 
 TEST_F(ReplayLoop, PadsStopAtTheDecisionAndRunsChangeWithTheButtons) {
@@ -70,16 +73,16 @@ TEST_F(ReplayLoop, PadsStopAtTheDecisionAndRunsChangeWithTheButtons) {
 
 TEST_F(ReplayLoop, AMatchLeftBeforeItsFirstRoundWritesNothing) {
     scripted_plan.leave_after_frames = 40;
-    EXPECT_EQ(record_match(13, 4, 200), "");
+    EXPECT_EQ(record_match(13, 4, 600), "");
     EXPECT_EQ(test_count(log(), "replays: the match was left before its end: not kept"), 1);
     EXPECT_EQ(replay_recording(), 0);
 }
 
 TEST_F(ReplayLoop, ATwentyFifthRoundMakesNoRoundAndNoCheck) {
-    scripted_plan.rounds_to_win = 99;
+    scripted_plan.rounds_to_win = 0; // no side ever loses its last member
     scripted_plan.round_frames = 12;
     scripted_plan.leave_after_rounds = 26;
-    const std::string path = record_match(14, 0, 4000);
+    const std::string path = record_match(14, 0, 30000);
     ASSERT_FALSE(path.empty());
     ReplayHead head;
     const std::string body = body_of(path, &head);

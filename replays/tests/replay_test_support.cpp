@@ -164,4 +164,11 @@ std::string with_body(const std::string& file, const std::string& body) {
     return container_bytes(c);
 }
 
+std::string without_sounds_line(const std::string& text) {
+    const size_t at = text.find("\nA.sounds=");
+    if (at == std::string::npos) return text;
+    const size_t end = text.find('\n', at + 1);
+    return text.substr(0, at + 1) + (end == std::string::npos ? std::string() : text.substr(end + 1));
+}
+
 } // namespace replay_test

@@ -57,4 +57,9 @@ std::string with_body(const std::string& file, const std::string& body);
 // The head text and the unpacked body of a replay file.
 std::string head_of(const std::string& file);
 
+// A state by name text without its "A.sounds=" line: the sound glue's check value folds every
+// sound this process sent since it began, the state's and any other's (the hash leaves it out;
+// no state file carries it).
+std::string without_sounds_line(const std::string& text);
+
 } // namespace replay_test

@@ -1,17 +1,23 @@
-// The scripted match game of the replays' tests (see scripted_match.h).
+// The scripted match of the replays' tests (see scripted_match.h).
 #include "replays/tests/scripted_match.h"
 
 #include <string.h>
 
+#include <vector>
+
+#include "game/effects/matchobj.h"
+#include "game/fighters/fighters_interim.h"
+#include "game/flow/flow.h"
 #include "game/flow/flow_interim.h"
+#include "game/testkit/kit.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/gmem_ref.h"
 #include "runtime/match.h"
 #include "runtime/objects.h"
 #include "runtime/records.h"
-#include "shell/run_words.h"
 #include "shell/host.h"
+#include "shell/run_words.h"
 
 ScriptedPlan scripted_plan = scripted_default_plan();
 
@@ -19,22 +25,23 @@ namespace {
 
 enum : int {
     MAX_HEALTH = 100,
-    OBJECT_LIST = 6, // not drawn, not the side pool's
+    OBJECT_LIST = 3, // run by battle mode, never drawn (its objects stay inactive)
     KEPT_OBJECTS = 5,
-    END_WAIT = 12, // frames between a round's decision and what follows
-    SETUP_FRAMES = 3,
-    PHASE_FIGHT = 4,
-    PHASE_ROUND_OVER = 5,
+    STAGE_ROUND_START = 3,
+    STAGE_FIGHT = 4,
+    HUD_SECOND_FRAMES = 424, // match_hud_data's words by clock speed, then by time limit
+    HUD_ROUND_TIMES = 432,
+    HUD_OPTIONS = 4,
 };
 
-Fighter* fighter(int i) {
-    return reinterpret_cast<Fighter*>(gmem_fighter(i));
+GameStateView* game(void) {
+    return view(game_state());
+}
+FighterView* fighter(int i) {
+    return view(reinterpret_cast<Fighter*>(gmem_fighter(i)));
 }
 Battle* battle(void) {
     return reinterpret_cast<Battle*>(gmem_battle());
-}
-StageScreen* stage(void) {
-    return reinterpret_cast<StageScreen*>(gmem_stage_screen());
 }
 Settings* settings(void) {
     return reinterpret_cast<Settings*>(gmem_settings());
@@ -42,18 +49,9 @@ Settings* settings(void) {
 Pad* pad(int i) {
     return reinterpret_cast<Pad*>(gmem_pad(i));
 }
-int16_t health(const Fighter* f) {
-    return int16_t(f->health);
-}
 
-// The game's own random words: a 16-bit step of RandomState; the draw is its high byte.
 int draw(void) {
-    RandomState* r = reinterpret_cast<RandomState*>(gmem_random_state());
-    uint16_t v = uint16_t(r->high << 8 | r->low);
-    v = uint16_t(v * 0x6255u + 0x3619u);
-    r->high = uint8_t(v >> 8);
-    r->low = uint8_t(v);
-    return v >> 8;
+    return matchobj_random() & 0xFF;
 }
 
 int bits(uint32_t v) {
@@ -63,6 +61,24 @@ int bits(uint32_t v) {
     return n;
 }
 
+// The menus' start of a game: both sides in a versus game, both fighters reset, the side mask's
+// sides entering, the player bits, the screen bytes and the game task from its first step.
+void start_game(uint8_t side_mask) {
+    GameStateView* g = game();
+    g->mode_flags = MODE_FLAGS_GAME;
+    g->players_entered = g->players_joining = g->versus_game ? 3 : side_mask;
+    for (int side = 0; side < 2; ++side) {
+        obj_fighter_reset(side);
+        if ((side_mask >> side) & 1) fighter(side)->entry_state = 1;
+        fighter(side)->player_bit = uint8_t(1 << side);
+    }
+    memset(g->screen, 0, 8);
+    const uint8_t task[4] = {2, 0, 0, 0};
+    memcpy(g->mode, task, 4);
+    memset(g->phase, 0, 4);
+}
+
+// Both ports' words into the console pads (0, 1) and the fighters' pads (4, 5).
 void read_pads(void) {
     for (int port = 0; port < 2; ++port) {
         uint32_t buttons = 0;
@@ -75,31 +91,10 @@ void read_pads(void) {
             p->pressed = uint16_t(p->held & ~p->held_before);
             p->released = uint16_t(~p->held & p->held_before);
         }
-        PadPort* ports = reinterpret_cast<PadPort*>(gmem_pad_ports());
-        ports[port].connected = 1;
-        ports[port].six_buttons = uint8_t(buttons >> 8 & 1);
     }
 }
 
-void start_round(GameState* s) {
-    ++s->round;
-    s->round_time = 0;
-    s->time_up = 0;
-    for (int i = 0; i < 2; ++i) {
-        Fighter* f = fighter(i);
-        f->health = MAX_HEALTH + settings()->difficulty;
-        f->max_health = f->health;
-        f->round_result = 0;
-        f->combo_hits = 0;
-        const uint8_t member = f->team[(s->round - 1) % 3];
-        f->character = member < 48 ? member : 0;
-        f->x_fixed = Fixed16(int32_t((i ? 200 : 100) + stage()->shake_kind) << 16);
-        f->opponent = fighter(1 - i);
-    }
-    s->phase[0] = 0;
-}
-
-// An object on list 6: every other one of the awards layout, with host pointers and a game
+// An object on list 3: every other one of the awards layout, with host pointers and a game
 // reference in its fields.
 void add_object(int side) {
     Object* o = obj_alloc(nullptr, OBJECT_LIST, LINK_END);
@@ -108,23 +103,23 @@ void add_object(int side) {
     o->routine = d & 1 ? 4 : 7;
     o->timer = uint16_t(d);
     o->x = uint32_t(d * 3);
-    o->namer = fighter(side);
-    void* opponent = fighter(1 - side);
+    o->namer = gmem_fighter(side);
+    void* opponent = gmem_fighter(1 - side);
     memcpy(o->gap_after_draw_flags, &opponent, sizeof opponent);
-    o->select_values[0] = gmem_ref_of_plain(fighter(side));
+    o->select_values[0] = gmem_ref_of_plain(gmem_fighter(side));
     if (o->routine == 4) {
         ObjectAwards* awards = reinterpret_cast<ObjectAwards*>(o);
         awards->awards_values[d & 63] = uint8_t(d);
-        awards->awards_panels[0] = fighter(side);
+        awards->awards_panels[0] = gmem_fighter(side);
     }
     LayerObjects* layers = reinterpret_cast<LayerObjects*>(gmem_layer_objects());
     if (layers->count[OBJECT_LIST] > KEPT_OBJECTS) obj_free(layers->first[OBJECT_LIST]);
 }
 
-void hit(GameState* s, int attacker) {
-    Fighter* victim = fighter(1 - attacker);
+void hit(int attacker) {
+    FighterView* victim = fighter(1 - attacker);
     const int damage = 6 + (draw() & 7) + 3 * settings()->damage_level;
-    victim->health = uint16_t(health(victim) - damage);
+    victim->health = int16_t(victim->health - damage);
     victim->combo_hits++;
     battle()->last_damage[attacker] = uint16_t(damage);
     battle()->combo_damage[attacker] = uint16_t(battle()->combo_damage[attacker] + damage);
@@ -134,96 +129,76 @@ void hit(GameState* s, int attacker) {
         shot->health = uint16_t(damage);
         shot->x_fixed = fighter(attacker)->x_fixed;
     }
-    if (s->round_time % 7 == 0) {
+    if (game()->match_frames % 7 == 0) {
         Shot* first = obj_first_shot(SHOT_LIST_BYTE);
         if (first) obj_free_shot(first);
     }
 }
 
-void decide_round(GameState* s) {
-    const int h0 = health(fighter(0)), h1 = health(fighter(1));
-    // Side 1's result: 1 won, 2 lost, -1 a draw.
-    const int result = h0 > h1 ? 1 : h1 > h0 ? 2 : -1;
-    fighter(0)->round_result = uint8_t(result);
-    fighter(1)->round_result = uint8_t(result == 1 ? 2 : result == 2 ? 1 : -1);
-    if (result > 0) fighter(result - 1)->rounds_won++;
-    s->phase[0] = PHASE_ROUND_OVER;
-    s->clock_frames = END_WAIT;
-    s->time_up = 1;
-    for (int i = 0; i < 2; ++i)
-        if (fighter(i)->rounds_won >= scripted_plan.rounds_to_win) {
-            s->last_round_side = uint8_t(i + 1);
-            s->winner_side = uint8_t(i);
-        }
-}
-
-void fight_frame(GameState* s) {
+void fight_frame(void) {
     for (int i = 0; i < 2; ++i) {
-        Fighter* f = fighter(i);
+        FighterView* f = fighter(i);
         const Pad* p = pad(i);
         const int32_t step = (p->held & 0x80 ? 0x8000 : 0) - (p->held & 0x40 ? 0x8000 : 0);
         f->x_fixed = Fixed16(int32_t(f->x_fixed) + step);
         if (p->held & 0x10) f->y_fixed = Fixed16(int32_t(f->y_fixed) + 0x1000);
         for (int n = bits(p->pressed & 0x606) + 1; n > 0; --n)
-            f->state = uint32_t(f->state * 31 + uint32_t(draw()));
-        if ((p->pressed & 0x606) && draw() < 170) hit(s, i);
+            draw();
+        if ((p->pressed & 0x606) && draw() < 170) hit(i);
     }
     // The stage's own hazard hurts a side now and then, buttons or not.
     if (draw() < 24) {
-        Fighter* victim = fighter(draw() & 1);
-        victim->health = uint16_t(health(victim) - 3);
+        FighterView* victim = fighter(draw() & 1);
+        victim->health = int16_t(victim->health - 3);
     }
-    if (s->round_time % 16 == 5) add_object(s->round_time / 16 % 2);
-    stage()->scroll_left = uint16_t((int32_t(fighter(0)->x_fixed) + int32_t(fighter(1)->x_fixed)) >> 17);
-    stage()->shake_step = uint8_t(draw());
-    ++s->round_time;
-    if (health(fighter(0)) <= 0 || health(fighter(1)) <= 0 || s->round_time >= scripted_plan.round_frames)
-        decide_round(s);
+    const uint32_t frame = game()->match_frames;
+    if (frame % 16 == 5) add_object(int(frame / 16 % 2));
 }
 
-void task(int slot, uint8_t) {
-    if (slot != 2) return;
-    GameState* s = game_state();
-    if (s->mode[2] != 2) return;
-    ++s->match_frames;
+// The game leaves the match for the menus, as the pause menu's exit does.
+void leave_match(void) {
+    game()->mode[0] = 3;
+}
+
+// The stand-in fighters' frame (fighter_update_both).
+void fighters_frame(void) {
+    GameStateView* g = game();
+    read_pads();
+    const uint8_t stage = g->phase[0];
     if (scripted_plan.leave_after_frames > 0 &&
-        s->match_frames >= uint32_t(scripted_plan.leave_after_frames)) {
-        s->mode[0] = 3; // back to the menus
+        g->play_frames >= uint32_t(scripted_plan.leave_after_frames)) {
+        leave_match();
         return;
     }
-    if (s->mode[3] == 3) return; // the end screens
-    read_pads();
-    if (s->round == 0) start_round(s);
-    switch (s->phase[0]) {
-    case 0:
-    case 1:
-    case 2:
-        if (++s->clock_frames >= SETUP_FRAMES) {
-            s->clock_frames = 0;
-            s->phase[0] = s->phase[0] == 2 ? uint8_t(PHASE_FIGHT) : uint8_t(s->phase[0] + 1);
-        }
-        break;
-    case PHASE_FIGHT:
-        fight_frame(s);
-        break;
-    default:
-        if (--s->clock_frames > 0) break;
-        if (s->last_round_side) {
-            s->mode[3] = 3;
-        } else if (scripted_plan.leave_after_rounds > 0 && s->round >= scripted_plan.leave_after_rounds) {
-            s->mode[0] = 3;
-        } else {
-            start_round(s);
-        }
-        break;
+    if (stage == STAGE_ROUND_START && scripted_plan.leave_after_rounds > 0 &&
+        g->round >= scripted_plan.leave_after_rounds) {
+        leave_match();
+        return;
     }
+    for (int side = 0; side < 2; ++side) {
+        FighterView* f = fighter(side);
+        // A round's set-up cleared the fighter: its health for the round.
+        if (f->max_health == 0)
+            f->max_health = f->health = f->refill_most_versus = int16_t(MAX_HEALTH + settings()->difficulty);
+        if (stage == STAGE_ROUND_START && scripted_plan.rounds_to_win == 0) f->team_current = 0;
+    }
+    if (stage == STAGE_FIGHT && !g->time_up) fight_frame();
+    if (g->time_up)
+        for (int side = 0; side < 2; ++side) {
+            fighter(side)->state[0] = 1; // posed
+            fighter(side)->state[1] = 4;
+        }
 }
 
-// The game's options applied as a match is set up from a record: what the record does not set
-// is cleared here, so that the match's entry depends on the record alone.
-void apply_options(void) {
-    fighter(0)->rounds_won = fighter(1)->rounds_won = 0;
-    memset(gmem_pad_ports(), 0, 4 * sizeof(PadPort));
+// The clock's table: a second a fight frame, every time limit a round of the plan's frames.
+void fill_clock_table(void) {
+    std::vector<uint8_t> hud = kit_table_bytes("match_hud_data");
+    for (int option = 0; option < HUD_OPTIONS; ++option) {
+        const int16_t second = 0, round = int16_t(scripted_plan.round_frames - 1);
+        memcpy(hud.data() + 2 * (HUD_SECOND_FRAMES + option), &second, 2);
+        memcpy(hud.data() + 2 * (HUD_ROUND_TIMES + option), &round, 2);
+    }
+    kit_fill_table("match_hud_data", hud.data(), hud.size());
 }
 
 } // namespace
@@ -233,33 +208,52 @@ ScriptedPlan scripted_default_plan(void) {
 }
 
 void scripted_install(void) {
-    flow_interim.task = task;
-    flow_interim.apply_options = apply_options;
+    flow_interim.start_game = start_game;
+    fighters_interim.update_both = fighters_frame;
+    fighters_interim.round_over = 1;
+    fill_clock_table();
+}
+
+void scripted_uninstall(void) {
+    flow_interim.start_game = nullptr;
+    fighters_interim.update_both = nullptr;
+    fighters_interim.round_over = 0;
+    kit_image_reset();
 }
 
 void scripted_setup(MatchSetupRecord* setup, uint16_t seed) {
     memset(setup, 0, sizeof *setup);
-    setup->play_mode = 2;
-    setup->team_mode = 0;
+    const int wins = scripted_plan.rounds_to_win;
+    const int members = wins == 1 || wins == 2 ? 1 : 3;
+    setup->play_mode = PLAY_VERSUS;
+    setup->team_mode = wins == 2 ? 1 : 0; // single fights, else teams
     setup->chosen_by = 3;
     setup->stage = uint8_t(seed % 11);
     for (int side = 0; side < 2; ++side) {
         MatchSetupSide& s = setup->sides[side];
         for (int m = 0; m < 4; ++m) {
-            s.team[m] = m < 3 ? uint8_t((seed + 7 * side + 5 * m) % 48) : 255;
+            s.team[m] = m < members ? uint8_t((seed + 7 * side + 5 * m) % 48) : 255;
             s.team_order[m] = m < 3 ? uint8_t(m) : 255;
             s.ratio_extra[m] = m < 3 ? 1 : 255;
-            s.colour[m] = m < 3 ? uint8_t((seed + m) % 8) : 255;
+            s.colour[m] = m < members ? uint8_t((seed + m) % 8) : 255;
         }
-        s.team_size = 3;
+        s.team_size = uint8_t(members);
         s.team_groove = uint8_t((seed + side) % 6);
         s.present = 1;
     }
     setup->settings[0] = uint8_t(seed % 8); // difficulty
     setup->settings[2] = uint8_t(seed % 4); // damage level
     setup->settings[64] = setup->settings[65] = 2;
-    setup->random.high = uint8_t(seed >> 8);
-    setup->random.low = uint8_t(seed | 1);
+    // A random state the game reaches: its reset pair drawn from 37 times the seed (most pairs
+    // outside the game's cycle stand still).
+    uint8_t pair[2] = {RANDOM_RESET_HIGH, RANDOM_RESET_LOW};
+    for (uint32_t n = 37u * seed % 43534u; n > 0; --n) {
+        const uint8_t b = uint8_t(((uint32_t(pair[0]) * 256 + pair[1]) * 3) >> 8);
+        pair[0] = b;
+        pair[1] = uint8_t(pair[1] + b);
+    }
+    setup->random.high = pair[0];
+    setup->random.low = pair[1];
     setup->match_entry_word = uint16_t(seed * 3);
     setup->last_winner = 0;
     setup->team_character = uint8_t(seed % 48);
@@ -282,6 +276,7 @@ void scripted_play(uint16_t seed, uint32_t frames) {
     game_run_frame(); // the start-up frame
     game_run_frame();
     game_state()->mode[0] = 3;
+    memset(gmem_frame_words(), 0, 4); // the power-on's logic hold let go
     scripted_enter(seed);
     for (uint32_t frame = 1; frame <= frames; ++frame) {
         host_pad_words.frame_input[0] = scripted_word(0, frame, seed, 2);

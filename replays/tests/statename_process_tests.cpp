@@ -39,7 +39,7 @@ TEST(StateByNameChild, SavesAStateWithItsHashAndText) {
     const char* into = getenv(SAVE_INTO);
     if (!into || !into[0]) GTEST_SKIP() << "started by StateByNameInTwoProcesses";
     ASSERT_EQ(gmem_reserve(), 1);
-    scripted_play(41, 150); // objects in use, pointers and references in fields
+    scripted_play(41, 260); // into the fight: objects in use, pointers and references in fields
     const std::string folder = into;
     ASSERT_EQ(state_save_file((folder + "\\match.state").c_str()), 1);
     char hash[32];
@@ -69,8 +69,10 @@ TEST(StateByNameChild, LoadsTheStateWithTheGameMemoryElsewhere) {
     char hash[32];
     snprintf(hash, sizeof hash, "%016llX", (unsigned long long)statename_hash_live());
     EXPECT_EQ(std::string(hash), test_files::read(folder + "\\hash.txt"));
-    const std::string text = text_now();
-    const std::string expected = test_files::read(folder + "\\text.txt");
+    // The same but for the sounds' check value: this process sent none.
+    EXPECT_NE(text_now().find("\nA.sounds="), std::string::npos);
+    const std::string text = without_sounds_line(text_now());
+    const std::string expected = without_sounds_line(test_files::read(folder + "\\text.txt"));
     EXPECT_EQ(text.size(), expected.size());
     EXPECT_TRUE(text == expected);
     if (text != expected) {

@@ -5,7 +5,7 @@
 #include <string.h>
 #include <string>
 
-#include "game/flow/flow_interim.h"
+#include "game/testkit/kit.h"
 #include "replays/replay.h"
 #include "replays/tests/scripted_match.h"
 #include "runtime/game.h"
@@ -14,8 +14,17 @@
 #include "shell/app.h"
 #include "shell/loop.h"
 
+// A game folder with the start-up files, made before the game starts (start_game) in a test that
+// records a replay: the recorded match's scenes find the start-up pictures (without them each
+// scene's reset logs a line for every one of thousands of pictures, and the log fills).
+struct LoopReplayDisc {
+    KitDisc disc;
+    LoopReplayDisc() { disc.put_start_up_files(); }
+};
+
 // The match is left after its first round when undecided is set, else played to its end.
-// Returns the replay's path ("" when none was written); the game must have started.
+// Returns the replay's path ("" when none was written); the game must have started. The
+// scripted match's stand-ins are taken away again afterwards.
 inline std::string loop_record_replay(uint16_t seed, bool undecided) {
     scripted_plan = scripted_default_plan();
     if (undecided) scripted_plan.leave_after_rounds = 1;
@@ -36,8 +45,7 @@ inline std::string loop_record_replay(uint16_t seed, bool undecided) {
     }
     replay_wait_writers();
     game_set_match_entry_hook(nullptr);
-    flow_interim.task = nullptr;
-    flow_interim.apply_options = nullptr;
+    scripted_uninstall();
     scripted_plan = scripted_default_plan();
     memset(state->mode, 0, sizeof state->mode);
     state->mode[0] = 3;

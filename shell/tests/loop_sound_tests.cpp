@@ -159,6 +159,7 @@ TEST_F(LoopSoundTest, PassesThatStartAfreshEndTheGameSoundsButNotTheKeptOnes) {
          true, false},
     };
     test_files::remove_tree(std::string(port_settings.saves_folder) + "\\states");
+    LoopReplayDisc disc;
     start_game(2, 0, 1);
     record_one_round();
     for (const Case& c : cases) {
@@ -236,6 +237,7 @@ TEST_F(LoopSoundTest, GameSoundsFreezeWithTheFightUnseenRunsAndAHeldReplay) {
          },
          0},
     };
+    LoopReplayDisc disc;
     start_game(2, 3, 1);
     record_one_round();
     for (const Step& s : steps) {
@@ -248,6 +250,7 @@ TEST_F(LoopSoundTest, GameSoundsFreezeWithTheFightUnseenRunsAndAHeldReplay) {
 }
 
 TEST_F(LoopSoundTest, SoundsStartedOverTheReplaysPageAreKeptUntilThePlaybackIsSeen) {
+    LoopReplayDisc disc;
     start_game(2, 0, 1);
     record_one_round();
     static std::string chosen;

@@ -45,6 +45,7 @@ const std::vector<std::string> STEP_MARKS = {
 std::string g_replay;
 
 TEST_F(LoopTest, PassStepsRunInTheirOrder) {
+    LoopReplayDisc disc;
     start_game(2, 0, 1);
     g_replay = loop_record_replay(3, false);
     ASSERT_FALSE(g_replay.empty());
@@ -255,6 +256,7 @@ TEST_F(LoopTest, SizeMoveEndKeptInTheSettingsWhenLargeEnough) {
 }
 
 TEST_F(LoopTest, WatchedReplayHoldsAtItsEndAndSaysSoOnce) {
+    LoopReplayDisc disc;
     start_game(2, 0, 1);
     const std::string path = loop_record_replay(4, true); // left after its first round: undecided
     ASSERT_FALSE(path.empty());
@@ -520,12 +522,14 @@ TEST_F(LoopTest, GamesRequestsForPagesOpenThemWhenNothingElseRuns) {
 }
 
 TEST_F(LoopTest, ChosenReplayIsWatchedOnceThePanelsHaveClosed) {
+    LoopReplayDisc disc;
     start_game(2, 0, 1);
     language_english = 0;
     const std::string path = loop_record_replay(5, false); // recorded in Japanese
     ASSERT_FALSE(path.empty());
     const std::string name = path.substr(path.rfind('\\') + 1);
     language_english = 1;
+    memset(gmem_name_table() + 8 * 8, 'N', 8); // fighter 8's name, an overseas one
     mark = test_log_mark();
     static std::string chosen;
     chosen = path;
@@ -550,6 +554,8 @@ TEST_F(LoopTest, ChosenReplayIsWatchedOnceThePanelsHaveClosed) {
     EXPECT_EQ(replay_watch.rules, uint32_t(RULES_ORDINARY));
     EXPECT_EQ(replay_watch.language_before, 1);
     EXPECT_EQ(language_english, 0); // the replay's own language
+    EXPECT_EQ(memcmp(gmem_name_table() + 8 * 8, game_table_fighter_names_loaded() + 8 * 8, 8), 0)
+        << "the loaded names are back";
     EXPECT_EQ(test_count(log(), "replays: " + name + " read: "), 1);
     EXPECT_EQ(replay_playback_frame(), 1u); // its first frame ran
     EXPECT_TRUE(test_files::exists(std::string(port_settings.saves_folder) + "\\replay_card"));
