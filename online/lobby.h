@@ -1,7 +1,7 @@
 #pragma once
 #include <stdint.h>
 
-// The program's version text ("2026.12.07.2"), sent to the lobby; never fails.
+// The program's version text (VEXA_VERSION_TEXT of version.h), sent to the lobby; never fails.
 const char* lobby_version_text(void);
 
 // The lobby's events shown over training take their step, once a pass.

@@ -18,8 +18,10 @@ the program needs them, and fills only what is known:
   a place nothing uses.
 
 Run it from anywhere: python3 tools/gen_game_data.py (it formats its output with clang-format
-when that is installed).
+when that is installed). With --check it writes nothing and fails, showing the difference, when
+the committed file is not what it makes (a test runs it so).
 """
+import difflib
 import os
 import re
 import shutil
@@ -263,7 +265,7 @@ def layout(accessed):
     return rows
 
 
-def main():
+def main(check):
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     accessed = accessed_tables(os.path.join(root, "runtime", "gmem_places.def"))
     rows = layout(accessed)
@@ -330,11 +332,27 @@ def main():
         w('    {%d, ""},' % fighter)
     w("};")
     path = os.path.join(root, "runtime", "game_data.cpp")
-    with open(path, "w") as f:
-        f.write("\n".join(out) + "\n")
+    text = "\n".join(out) + "\n"
     if shutil.which("clang-format"):  # the repository's layout (.clang-format at the root)
-        subprocess.run(["clang-format", "-i", path], check=True, cwd=root)
+        text = subprocess.run(["clang-format", "--assume-filename=" + path], input=text, capture_output=True,
+                              text=True, check=True, cwd=root).stdout
+    elif check:
+        sys.exit("gen_game_data: --check needs clang-format, which lays the file out")
+    if not check:
+        with open(path, "w") as f:
+            f.write(text)
+        return
+    with open(path) as f:
+        committed = f.read()
+    if committed != text:
+        diff = difflib.unified_diff(committed.splitlines(True), text.splitlines(True), "runtime/game_data.cpp",
+                                    "what tools/gen_game_data.py makes")
+        sys.stdout.writelines(list(diff)[:60])
+        sys.exit("gen_game_data: runtime/game_data.cpp is not what this script makes: run it and commit the file")
+    print("gen_game_data: runtime/game_data.cpp is what this script makes")
 
 
 if __name__ == "__main__":
-    main()
+    if sys.argv[1:] not in ([], ["--check"]):
+        sys.exit("usage: gen_game_data.py [--check]")
+    main(sys.argv[1:] == ["--check"])

@@ -63,9 +63,9 @@ class LayerQueue : public TextTest {
 
 TEST_F(LayerQueue, QueuedLayersRunInOrderAndUnknownNumbersAreSkipped) {
     // The two sides' fighters and their names (code c is the character c + 32).
-    const uint8_t ryu[8] = {'R' - 32, 'Y' - 32, 'U' - 32}, ken[8] = {'K' - 32, 'E' - 32, 'N' - 32};
-    memcpy(gmem_name_table() + 8 * 7, ryu, 8);
-    memcpy(gmem_name_table() + 8 * 3, ken, 8);
+    const uint8_t zor[8] = {'Z' - 32, 'O' - 32, 'R' - 32}, vel[8] = {'V' - 32, 'E' - 32, 'L' - 32};
+    memcpy(gmem_name_table() + 8 * 7, zor, 8);
+    memcpy(gmem_name_table() + 8 * 3, vel, 8);
     reinterpret_cast<Fighter*>(gmem_fighter(0))->character = 7;
     reinterpret_cast<Fighter*>(gmem_fighter(1))->character = 3;
     gmem_message_state()[3] = 1; // a message pending (of an empty message file)
@@ -100,7 +100,7 @@ TEST_F(LayerQueue, QueuedLayersRunInOrderAndUnknownNumbersAreSkipped) {
         float x;
         char c;
     } firsts[] = {
-        {0, 32.0f, 'R'}, {2, 32.0f + 28.0f, 'U'}, {8, 608.0f - 42.0f, 'K'}, {3, 32.0f + 42.0f, ' '}};
+        {0, 32.0f, 'Z'}, {2, 32.0f + 28.0f, 'R'}, {8, 608.0f - 42.0f, 'V'}, {3, 32.0f + 42.0f, ' '}};
     for (const auto& f : firsts) {
         SCOPED_TRACE(f.cell);
         const CaptureVertex& v = cells[f.cell].vertices[0];

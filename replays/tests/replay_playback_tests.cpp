@@ -358,8 +358,11 @@ TEST_F(Playback, RefusedFilesChangeNothing) {
 }
 
 // In a second process: the file of a match another process recorded plays with every check the
-// same. The two children run these cases; the test below starts them.
-TEST_F(Playback, ChildRecordsAMatch) {
+// same. The two children run these cases; the test below starts them (they are never run on
+// their own).
+class PlaybackChild : public Playback {};
+
+TEST_F(PlaybackChild, RecordsAMatch) {
     const char* into = getenv(RECORD_INTO);
     if (!into || !into[0]) GTEST_SKIP() << "started by PlaybackInTwoProcesses";
     const std::string path = record_match(30, 1);
@@ -367,7 +370,7 @@ TEST_F(Playback, ChildRecordsAMatch) {
     ASSERT_TRUE(CopyFileA(path.c_str(), (std::string(into) + "\\kept.vexareplay").c_str(), FALSE));
 }
 
-TEST_F(Playback, ChildPlaysAnotherProcessesFile) {
+TEST_F(PlaybackChild, PlaysAnotherProcessesFile) {
     const char* child = getenv(PLAY_FILE);
     if (!child || !child[0]) GTEST_SKIP() << "started by PlaybackInTwoProcesses";
     ReplayHead head;
@@ -382,10 +385,10 @@ TEST_F(Playback, ChildPlaysAnotherProcessesFile) {
 
 TEST(PlaybackInTwoProcesses, AFileRecordedByOneProcessPlaysTheSameInAnother) {
     TestFolder folder;
-    ASSERT_EQ(run_child_test("Playback.ChildRecordsAMatch", RECORD_INTO, folder.path), 0);
+    ASSERT_EQ(run_child_test("PlaybackChild.RecordsAMatch", RECORD_INTO, folder.path), 0);
     ASSERT_TRUE(test_files::exists(folder.file("kept.vexareplay")));
     EXPECT_EQ(
-        run_child_test("Playback.ChildPlaysAnotherProcessesFile", PLAY_FILE, folder.file("kept.vexareplay")),
+        run_child_test("PlaybackChild.PlaysAnotherProcessesFile", PLAY_FILE, folder.file("kept.vexareplay")),
         0);
 }
 

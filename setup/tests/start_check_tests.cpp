@@ -11,6 +11,7 @@
 #include "setup/setup.h"
 #include "setup/tests/setup_test_support.h"
 #include "shell/cfg.h"
+#include "version.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ TEST(StartCheck, TheUpdaterFinishesTheUpdateWithItsWholeCommandLine) {
                                                 "\\VEXA+ Updater.exe\" --server "
                                                 "lobby.vexa-plus.invalid --folder \"" +
                                                 program.path + "\" --wait " + pid +
-                                                " --language english --from 2026.12.07.2 --finish");
+                                                " --language english --from " VEXA_VERSION_TEXT " --finish");
 }
 
 TEST(StartCheck, TheCommandLineCarriesOnlyAnAddressTheLobbyReadingAccepts) {
@@ -131,14 +132,15 @@ TEST(StartCheck, TheCommandLineCarriesOnlyAnAddressTheLobbyReadingAccepts) {
         const char* server;
         const char* tail;
     } cases[] = {
-        {"", 0, 1, "lobby.vexa-plus.invalid", " --language english --from 2026.12.07.2 --finish"},
+        {"", 0, 1, "lobby.vexa-plus.invalid", " --language english --from " VEXA_VERSION_TEXT " --finish"},
         {"ws://127.0.0.1:7341", 0, 1, "ws://127.0.0.1:7341",
-         " --language english --from 2026.12.07.2 --game-server ws://127.0.0.1:7341 --finish"},
+         " --language english --from " VEXA_VERSION_TEXT " --game-server ws://127.0.0.1:7341 --finish"},
         {"wss://lobby.example:443/path", 1, 0, "wss://lobby.example:443/path",
-         " --language japanese --from 2026.12.07.2 --game-server wss://lobby.example:443/path"},
-        {"ws://a b --folder x", 0, 0, "lobby.vexa-plus.invalid", " --language english --from 2026.12.07.2"},
-        {"ws://host\" --x", 0, 0, "lobby.vexa-plus.invalid", " --language english --from 2026.12.07.2"},
-        {"user@host", 0, 0, "lobby.vexa-plus.invalid", " --language english --from 2026.12.07.2"},
+         " --language japanese --from " VEXA_VERSION_TEXT " --game-server wss://lobby.example:443/path"},
+        {"ws://a b --folder x", 0, 0, "lobby.vexa-plus.invalid",
+         " --language english --from " VEXA_VERSION_TEXT},
+        {"ws://host\" --x", 0, 0, "lobby.vexa-plus.invalid", " --language english --from " VEXA_VERSION_TEXT},
+        {"user@host", 0, 0, "lobby.vexa-plus.invalid", " --language english --from " VEXA_VERSION_TEXT},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
@@ -239,11 +241,12 @@ TEST(StartCheckProgram, AMissingFileHandsOverToTheUpdaterBeforeTheGameFolderIsLo
     EXPECT_EQ(standin_record(program.folder.path),
               "\"" + program.folder.path + "\\VEXA+ Updater.exe\" --server ws://127.0.0.1:7341 --folder \"" +
                   program.folder.path + "\" --wait " + pid +
-                  " --language english --from 2026.12.07.2 --game-server ws://127.0.0.1:7341 --finish");
+                  " --language english --from " VEXA_VERSION_TEXT
+                  " --game-server ws://127.0.0.1:7341 --finish");
     EXPECT_FALSE(test_files::exists(program.folder / "logs\\port.log")) << "the game's start never came";
     EXPECT_FALSE(test_files::exists(program.folder / "data\\ORIG_GAME"));
     const std::string settings = test_files::read(program.folder / "vexa.ini");
-    EXPECT_NE(settings.find("notes_seen = 2026.12.07.2"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("notes_seen = " VEXA_VERSION_TEXT), std::string::npos) << settings;
     EXPECT_EQ(settings.find("7341"), std::string::npos) << "the run's lobby address is never kept";
 }
 

@@ -10,6 +10,7 @@
 
 #include "shell/tests/test_files.h"
 #include "shell/tests/window_test_support.h"
+#include "version.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ void make_game_folder(const std::string& folder) {
     CreateDirectoryA(folder.c_str(), nullptr);
     test_files::write(folder + "\\1ST_READ.BIN", std::string(2048, '\x5A'));
     test_files::write(folder + "\\SOUND.BIN", std::string(512, '\x01'));
-    test_files::write(folder + "\\TITLE.PVR", std::string(256, '\x02'));
+    test_files::write(folder + "\\TITLE.BIN", std::string(256, '\x02'));
     CreateDirectoryA((folder + "\\KSTR").c_str(), nullptr);
     test_files::write(folder + "\\KSTR\\SOURCE.TXT", "made by the tests\r\n");
 }
@@ -150,7 +151,7 @@ TEST(AppRun, GivenAGameFolderRunsAtItsClockAndLogsTheRunsEnd) {
     ProgramFolder folder;
     const std::string log = run_the_game(folder);
     ASSERT_FALSE(log.empty());
-    EXPECT_TRUE(contains(log, "Vexalon for PC, built 2026.12.07.2; game files in ")) << log;
+    EXPECT_TRUE(contains(log, "Vexalon for PC, built " VEXA_VERSION_TEXT "; game files in ")) << log;
     // The program opens the Vulkan renderer and shows its pictures through the window's images.
     EXPECT_TRUE(contains(log, "Vulkan 1.3 on ")) << log;
     EXPECT_TRUE(contains(log, "renderer: Vulkan")) << log;
@@ -178,7 +179,7 @@ TEST(AppRun, GivenAGameFolderRunsAtItsClockAndLogsTheRunsEnd) {
 // Run by CTest with ALSA's null device as the only sound device (VEXA_TEST_NULL_SOUND set, see
 // app_sound.cmake): Wine's audio drivers read the device from the environment the process
 // starts with, so only a test started that way can give the game a device.
-TEST(AppRunSound, TheSoundModuleStartsOnTheDeviceAndReportsAtTheEnd) {
+TEST(AppRunSoundChild, TheSoundModuleStartsOnTheDeviceAndReportsAtTheEnd) {
     if (!getenv("VEXA_TEST_NULL_SOUND")) GTEST_SKIP() << "runs only with ALSA's null device";
     ProgramFolder folder;
     const std::string log = run_the_game(folder);
@@ -338,11 +339,11 @@ TEST(AppStart, ShortcutAndPatchNotesOnlyUnderTheShippedNameAndOncePerVersion) {
         bool offered, shown;
         const char* seen_after;
     } cases[] = {
-        {"VEXA+.exe", "2026.12.07.2", "", true, true, "notes_seen = 2026.12.07.2"},
-        {"Other.exe", "2026.12.07.2", "", false, false, "notes_seen = 2026.01.01.1"},
-        {"VEXA+.exe", "2026.01.01.1", "", true, false, "notes_seen = 2026.12.07.2"},
+        {"VEXA+.exe", VEXA_VERSION_TEXT, "", true, true, "notes_seen = " VEXA_VERSION_TEXT},
+        {"Other.exe", VEXA_VERSION_TEXT, "", false, false, "notes_seen = 2026.01.01.1"},
+        {"VEXA+.exe", "2026.01.01.1", "", true, false, "notes_seen = " VEXA_VERSION_TEXT},
         // The updater showed this version's notes: none now, and none at the next start.
-        {"VEXA+.exe", "2026.12.07.2", "--notes-shown", true, false, "notes_seen = 2026.12.07.2"},
+        {"VEXA+.exe", VEXA_VERSION_TEXT, "--notes-shown", true, false, "notes_seen = " VEXA_VERSION_TEXT},
     };
     DesktopTestLock desktop;
     for (const Case& c : cases) {
