@@ -15,6 +15,10 @@
 #                each links base alone (vexa_setup also vexa_online, for the one reading of
 #                the lobby address it hands to the updater; the game's file table comes to it
 #                from the start-up, app_connect_base).
+#                The replays read and set the game's state
+#                (state by name, the match records, the game's music requests) and hand written
+#                replays to the lobby, so vexa_replays also links vexa_runtime, vexa_sound and
+#                vexa_online.
 #   top          vexa_shell (shell/): the host services, controls, clock, pacing, window, the
 #                frame loop and the start-up.
 # Calls upward that make no cycle: the drawing and the textures use the UI toolkit's lists,
@@ -27,7 +31,8 @@
 # camera and sprite routines and the pacing's monitor rate, the textures the disc service, the
 # sound the game code's interims. vexa_runtime, vexa_shell, vexa_draw, vexa_textures,
 # vexa_sound, vexa_flow, vexa_effects and vexa_fighters link one another, and the linker goes round that cycle
-# (LINK_INTERFACE_MULTIPLICITY of vexa_runtime); nothing else needs it. vexa_check_layers (at
+# (LINK_INTERFACE_MULTIPLICITY of vexa_runtime); nothing else needs it. The replays join it: the
+# drawing calls their interim layers, and they read the game's state through the runtime. vexa_check_layers (at
 # the end of the top CMakeLists) refuses a library that links outside what is allowed here.
 
 # vexa_library(<name> [FILES <files...> | EXCLUDE <files...>] [LIBS <libs...>] [NO_SUBDIRS]): the
@@ -132,6 +137,7 @@ function(vexa_check_layers)
         set(allowed_${lib} vexa_base)
     endforeach()
     set(allowed_setup vexa_base vexa_online)
+    list(APPEND allowed_replays vexa_runtime vexa_sound vexa_online)
     foreach(lib runtime draw textures sound flow effects fighters)
         set(allowed_${lib} ${core})
     endforeach()

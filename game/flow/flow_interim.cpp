@@ -29,6 +29,7 @@ void flow_enter_menu(void) {
 void flow_start_game(uint8_t side_mask) {
     flow_interim.last_start_mask = side_mask;
     told("flow_start_game");
+    if (flow_interim.start_game) flow_interim.start_game(side_mask);
 }
 void flow_prepare_match_entry(MatchEntryRecord*, int team_code, int, uint32_t) {
     flow_interim.entry_team_code = team_code;

@@ -10,6 +10,9 @@ struct FlowInterim {
     // What the attract task (slot 1) and the menu task (slot 3) do each frame, when set.
     void (*attract)(void);
     void (*menu)(void);
+    // What flow_start_game does besides noting its mask, when set (tests that start a match
+    // from a set-up record stand in for the menus' start there).
+    void (*start_game)(uint8_t side_mask);
     int event_scene_ends;    // event_scene's answer
     int options_state;       // scene_options_state's answer
     uint8_t last_start_mask; // the side mask flow_start_game was last given
