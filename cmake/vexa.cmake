@@ -15,19 +15,24 @@
 #                each links base alone (vexa_setup also vexa_online, for the one reading of
 #                the lobby address it hands to the updater; the game's file table comes to it
 #                from the start-up, app_connect_base).
+#                The replays read and set the game's state
+#                (state by name, the match records, the game's music requests) and hand written
+#                replays to the lobby, so vexa_replays also links vexa_runtime, vexa_sound and
+#                vexa_online.
 #   top          vexa_shell (shell/): the host services, controls, clock, pacing, window, the
 #                frame loop and the start-up.
 # Calls upward that make no cycle: the drawing and the textures use the UI toolkit's lists,
 # fonts and texture hooks, the drawing the replays' interim layers, and the game core the
-# fighters' and the online set's interims (those libraries link base alone).
+# online set's interims (that library links base alone).
 # One cycle remains, the game core: the runtime runs the game's frame, so it calls the game
 # code's routines and their interim stand-ins, the drawing's frame passes, the sound's game
 # interface, the state sections of drawing and sound and the host services (disc files, pads,
 # console clock), which start and run the runtime in turn; the drawing calls the game code's
 # camera and sprite routines and the pacing's monitor rate, the textures the disc service, the
 # sound the game code's interims. vexa_runtime, vexa_shell, vexa_draw, vexa_textures,
-# vexa_sound, vexa_flow and vexa_effects link one another, and the linker goes round that cycle
-# (LINK_INTERFACE_MULTIPLICITY of vexa_runtime); nothing else needs it. vexa_check_layers (at
+# vexa_sound, vexa_flow, vexa_effects and vexa_fighters link one another, and the linker goes round that cycle
+# (LINK_INTERFACE_MULTIPLICITY of vexa_runtime); nothing else needs it. The replays join it: the
+# drawing calls their interim layers, and they read the game's state through the runtime. vexa_check_layers (at
 # the end of the top CMakeLists) refuses a library that links outside what is allowed here.
 
 # vexa_library(<name> [FILES <files...> | EXCLUDE <files...>] [LIBS <libs...>] [NO_SUBDIRS]): the
@@ -128,11 +133,12 @@ function(vexa_check_layers)
              vexa_fighters vexa_ui vexa_replays vexa_online)
     set(allowed_base "")
     set(allowed_rollnet "")
-    foreach(lib fighters ui menus replays online lobby_pages setup)
+    foreach(lib ui menus replays online lobby_pages setup)
         set(allowed_${lib} vexa_base)
     endforeach()
     set(allowed_setup vexa_base vexa_online)
-    foreach(lib runtime draw textures sound flow effects)
+    list(APPEND allowed_replays vexa_runtime vexa_sound vexa_online)
+    foreach(lib runtime draw textures sound flow effects fighters)
         set(allowed_${lib} ${core})
     endforeach()
     foreach(lib base rollnet fighters ui menus replays online lobby_pages setup runtime draw textures sound

@@ -6,8 +6,8 @@
 #include "menus/menu.h"
 #include "menus/menu_draw.h"
 #include "menus/menu_pages.h"
+#include "menus/menu_replays.h"
 #include "online/online_menu.h"
-#include "replays/training_hooks.h"
 #include "setup/setup.h"
 #include "shell/cfg.h"
 #include "shell/log.h"
@@ -203,7 +203,7 @@ int menu_back_or_close(int request_bits) {
         return 0;
     }
     if (m.training_changed && m.ctx_training_fight) request_bits |= 2;
-    if (request_bits) training_request((uint32_t)request_bits);
+    if (request_bits) menu_training_request((uint32_t)request_bits);
     m.open = 0;
     menu_draw_state.closing_ms = menu_now_ms();
     menu_draw_state.opacity_at_close = menu_draw_state.opacity;

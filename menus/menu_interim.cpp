@@ -13,13 +13,12 @@
 #include "menus/menu_game.h"
 #include "menus/menu_list.h"
 #include "menus/menu_pages.h"
+#include "menus/menu_replays.h"
 #include "menus/menu_shell.h"
 #include "menus/menu_state.h"
 #include "menus/menu_text.h"
 #include "menus/menu_translate.h"
 #include "online/online_menu.h"
-#include "replays/replay_page.h"
-#include "replays/training.h"
 #include "shell/cfg.h"
 
 MenuInterim menu_interim;
@@ -270,7 +269,7 @@ int menu_row_is_guard(const MenuItem* item) {
     return r && r->values == GUARD;
 }
 void menu_life_lock_toggle(int side) {
-    int8_t* skills = training_side_skills(side);
+    int8_t* skills = menu_training_side_skills(side);
     skills[7] = skills[7] ? 0 : 1;
     menu_state.training_changed = 1;
 }
@@ -362,7 +361,7 @@ int menu_reversal_groove(void) {
     return 0;
 }
 ReversalRow* menu_reversal_row(int row) {
-    return training_reversal_entry(menu_reversal_fighter(), menu_state.reversal_tab, row);
+    return menu_training_reversal_entry(menu_reversal_fighter(), menu_state.reversal_tab, row);
 }
 void menu_reversal_row_text(int, char* out, int size) {
     snprintf(out, (size_t)size, "%s", menu_translate("Do nothing"));
@@ -447,11 +446,11 @@ void menu_online_hold_step(uint32_t) {
     menu_pages_interim.hold_steps++;
 }
 void menu_free_replays_list(void) {
-    replay_page_free_list();
-    replay_page.count = 0;
-    replay_page.view_choice = 0;
-    replay_page.busy = 0;
-    replay_page.transition = 0;
+    menu_replay_page_free_list();
+    menu_replay_page()->count = 0;
+    menu_replay_page()->view_choice = 0;
+    menu_replay_page()->busy = 0;
+    menu_replay_page()->transition = 0;
 }
 void menu_close_replays(void) {
     menu_state.open = 0;

@@ -166,6 +166,8 @@ int lobby_page_ready(void) {
 void lobby_page_slide_in(void) {
     set_told("lobby_page_slide_in");
 }
+// Called from replay writer threads: until the lobby client lands nothing is uploaded.
+void lobby_replay_written(uint32_t, int, const char*) {}
 
 RollSnapshot* roll_take_snapshot(void) {
     set_told("roll_take_snapshot");

@@ -1,28 +1,13 @@
 #pragma once
-// Interim: the replays' and the training hooks' stand-in until they land. Tests set the
-// answers and see the calls; nothing here records, plays or reads a replay.
+// Interim: the stand-ins of the replay viewer, the REPLAYS page, the online set's recording
+// and the training hooks until they land. Tests set the answers and see the calls.
 #include <stdint.h>
 
-struct ReplayHead;
 struct ReplaysInterim {
     void (*trace)(const char* call); // told every call's name, when set
-    // Replays.
-    int before_first_shown;
-    uint32_t playback_frame;
-    const uint32_t (*buttons)[2]; // replay_next_buttons' words in turn
-    int button_count;
-    int buttons_given;
-    int read_body_answer;   // replay_read_body's answer
-    const ReplayHead* head; // the head it reads (null: an empty one)
-    int edition_first;      // replay_apply_edition's answer
-    int one_player_game;
-    int versus_mode_active;
+    // The REPLAYS page.
     const char* chosen; // replays_page_take_chosen's answer, given once
     int page_open;
-    char last_drop[64];   // the reason of the last replay_drop_recording
-    uint32_t recorded[2]; // the last words replay_record_pads took
-    int recorded_count;
-    int match_entry_versus; // the last replay_on_match_entry flag, -1 none
     // Training.
     int fight_running;
     int mode_active;

@@ -36,6 +36,9 @@ void training_apply_settings(void);
 void training_frame_counters(void);
 void training_combo_log(void);
 void training_extra_frame(void);
+// At the game task's start in training, after the pads are bound: may swap the fighters'
+// console pads (a training setting) and keeps the training display's pad statistics.
+void training_pads_hook(void);
 void training_state_save(uint8_t record[TRAINING_STATE_SIZE]);
 void training_state_restore(const uint8_t record[TRAINING_STATE_SIZE]);
 void training_state_reset(void);

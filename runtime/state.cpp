@@ -3,6 +3,7 @@
 #include "runtime/gmem.h"
 #include "runtime/state_pointers.h"
 #include "draw/texh.h"
+#include "game/flow/flow.h"
 #include "game/flow/scene.h"
 #include "shell/app_language.h"
 #include "shell/disc.h"
@@ -177,6 +178,7 @@ static const HostPart HOST_PARTS[] = {
     {game_state_frames, nullptr, 0},
     {host_state_clock_base, nullptr, 0},
     {scene_state_fade_hold, nullptr, 0},
+    {stage_state_shake_camera, nullptr, 0},
     {texh_state_io, texh_state_check, 1},
     {state_stream_place, check_place, 0},
 };

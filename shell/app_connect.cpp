@@ -5,10 +5,13 @@
 #include "game/flow/scene.h"
 #include "menus/menu.h"
 #include "menus/menu_game.h"
+#include "menus/menu_replays.h"
 #include "menus/menu_shell.h"
 #include "menus/report.h"
 #include "online/lobby.h"
+#include "replays/replay_page.h"
 #include "replays/training.h"
+#include "replays/training_hooks.h"
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"
 #include "runtime/gmem_places.h"
@@ -50,6 +53,25 @@ void app_connect_menu_game(void) {
     menu_game.rankings_set_defaults = rankings_set_defaults;
     menu_game.set_fade_hold = scene_set_fade_hold;
     menu_game.replacement_drive = &tex_replacement_drive;
+    MenuReplaysParts& r = menu_replays;
+    r.training_mode_active = training_mode_active;
+    r.training_select_active = training_select_active;
+    r.training_arcade_game = training_arcade_game;
+    r.training_arcade_fight_running = training_arcade_fight_running;
+    r.training_versus_game = training_versus_game;
+    r.training_versus_fight_running = training_versus_fight_running;
+    r.training_request = training_request;
+    r.training_request_value = training_request_value;
+    r.training_settings_take_group = training_settings_take_group;
+    r.training_side_skills = training_side_skills;
+    r.training_side_skills_reset = training_side_skills_reset;
+    r.training_reversal_entry = training_reversal_entry;
+    r.page = &replay_page;
+    r.page_on_buttons = replay_page_on_buttons;
+    r.page_draw = replay_page_draw;
+    r.list_read_entry = replay_list_read_entry;
+    r.page_refresh = replay_page_refresh;
+    r.page_free_list = replay_page_free_list;
 }
 
 void app_connect_pages(void) {

@@ -418,7 +418,7 @@ static int behind_choice(void) {
     if (netset_state() != 0 || netset_is_watching() || lobby == 1 || lobby == 2) return BEHIND_ONLINE;
     if (replay_watch.watching || replay_watch.playback == 1) return BEHIND_REPLAY;
     if (!game_started()) return BEHIND_STARTING;
-    if (!replay_one_player_game()) return BEHIND_TWO_PLAYERS;
+    if (!replay_no_two_player_game()) return BEHIND_TWO_PLAYERS;
     return BEHIND_PLAYS;
 }
 
@@ -545,7 +545,7 @@ void app_step_training_delay(LoopPass& p) {
         const int delay = training_mode_active() ? cfg_read_int(&port_settings.input_delay) : 0;
         app_input_delay_step(&app_loop.delay_ring, p.words, training_player_side(), delay);
     }
-    if (!p.held) replay_record_pads(p.words[0], p.words[1]);
+    if (!p.held) replay_pad_hook(p.words[0], p.words[1]);
 }
 
 // A watched replay held at its end or by a takeover's countdown.
@@ -653,7 +653,7 @@ void app_step_game_frame(LoopPass& p) {
             "frame %llu: the game's frame %.2f ms: drawing %.2f (textures converted %.2f), the rest %.2f",
             loop_frame(), ms, drawing, tex_counters.convert_ms - convert_before, ms - drawing);
     }
-    replay_after_frame();
+    replay_after_frame_local();
     const int plain_playback = replay_watch.playback == 1 && !replay_watch.leaving && !replay_watch.takeover;
     if (plain_playback) replay_compare_checks();
     if (plain_playback && replay_watch.watching) replay_seek_step();

@@ -174,14 +174,14 @@ void app_step_menu_change(LoopPass&) {
     if (open == loop_memory.menu_open_last) return;
     loop_memory.menu_open_last = open;
     if (open) {
-        replay_menu_opened();
+        replay_keep_menu_before();
         menu_play_opening_sound();
         return;
     }
     if (app_loop.soft_reset_request || app_window.load_slot_request)
         replay_drop_recording("a state loaded or the game reset from the menu");
     else
-        replay_menu_closed();
+        replay_note_menu_changes();
     if (!report_card_is_open()) {
         if (netset_state() == NETSET_RUNNING)
             loop_memory.remembered_frame = app_loop_frames() + 1;

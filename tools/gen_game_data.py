@@ -13,6 +13,7 @@ the program needs them, and fills only what is known:
   with their sizes where the game's layout gives one, then the tables no accessor reaches
   (unnamed, UNNAMED_SLOT bytes each), each at a 4-byte boundary, in the space the known tables
   leave free. Accessed tables of unknown size share evenly the room the others leave.
+- The tables whose contents the Parts give in full (VALUES below) hold those bytes.
 - The initial image: 38 copy rows at their block offsets and lengths (zero bytes), and 201
   word rows of which three are known; the others are {0, 0}, which stores 0 at block offset 0,
   a place nothing uses.
@@ -69,6 +70,7 @@ SIZES = {
     "charge_places": 48 * 4,
     "choice_ways": 4,
     "clean_win_bonuses": 8 * 4,
+    "computer_play_group_mix": 8 * 48,  # rows of 2 bytes by difficulty, round & 3 and stage
     "cursor_places": 52 * 12,
     "cursor_places_by_cell": 8 * 16,
     "default_ranking_tables": 2816,
@@ -205,6 +207,48 @@ SIZES = {
     "win_turn_track": 5 * 8,
 }
 
+
+
+def _i8(*values):
+    return bytes(v & 0xFF for v in values)
+
+
+def _i16(*values):
+    out = bytearray()
+    for v in values:
+        out += (v & 0xFFFF).to_bytes(2, "little")
+    return bytes(out)
+
+
+def _effect_kinds():
+    """palette_effect_kinds: i16 effect colour, blend function, colour function."""
+    shade, multiply, half, screen = 0, 3, 2, 4
+    row, pulse, flash = 0, 1, 2
+    rows = [(0x8000, shade, row), (0xC080, multiply, row), (0xA010, half, row), (0xC21F, half, row),
+            (0x81A0, multiply, row), (0xC210, screen, row), (0xA21C, screen, row), (0x801F, half, row),
+            (0xFFFF, shade, row), (0xFC00, multiply, pulse), (0xFFFF, screen, flash),
+            (0x8000, multiply, row), (0xFFFF, shade, row), (0x8000, multiply, row)]
+    return b"".join(_i16(colour) + bytes([blend, function]) for colour, blend, function in rows)
+
+
+# Contents the Parts give in full, by table name; every other byte of the image stays zero.
+VALUES = {
+    "rank_start_levels": _i8(5, 7, 7, 9, 14, 19, 23, 31),
+    "rank_round_drops": _i16(12, 8, 7, 6, 4, 3, 2, 0),
+    "rank_random_drops": _i16(8, 4, 4, *[0] * 19, *[-4] * 6, *[-8] * 4),
+    "rank_random_changes": _i16(8, 8, 8, 8, *[0] * 19, *[-8] * 6, -16, -16, -24),
+    "rank_stage_levels": _i16(5, 6, 10, 11, 13, 16,
+                              7, 9, 12, 16, 17, 18,
+                              8, 10, 12, 16, 20, 24,
+                              9, 11, 16, 21, 23, 25,
+                              14, 16, 20, 26, 28, 30,
+                              19, 21, 25, 29, 31, 31,
+                              23, 25, 29, 30, 31, 31,
+                              *[31] * 6),
+    "stick_directions": _i16(2, 10, 8, 9, 1, 5, 4, 6),
+    "palette_effect_kinds": _effect_kinds(),
+}
+
 # Known names of the file table's rows.
 FILE_NAMES = {0: "AICADRV.BIN", 1: "FONT.BIN", 2: "FONT_E.BIN", 3: "DEBUG.BIN", 622: "DCMDMCK.BIN"}
 
@@ -239,10 +283,21 @@ def named_slot(accessed):
 
 
 def layout(accessed):
-    """Returns the rows (offset, size, name) sorted by offset, every table inside the image."""
+    """Returns the rows (offset, size, name) sorted by offset, every table inside the image: with
+    the largest shared slot (a multiple of 4, at most named_slot) whose layout fits."""
+    slot = named_slot(accessed)
+    while slot > 0:
+        rows = layout_with_slot(accessed, slot)
+        if rows:
+            return rows
+        slot -= 4
+    sys.exit("gen_game_data: the tables do not fit in the image")
+
+
+def layout_with_slot(accessed, slot):
+    """The rows for one slot size, or None when they do not fit before the last fixed table."""
     rows = [(offset, size, name) for name, (offset, size) in FIXED.items()]
     busy = sorted(rows)
-    slot = named_slot(accessed)
     to_place = [(name, SIZES.get(name, slot)) for name in accessed if name not in FIXED]
     to_place += [("", UNNAMED_SLOT)] * (TABLE_COUNT - len(FIXED) - len(to_place))
     cursor = 0
@@ -254,7 +309,7 @@ def layout(accessed):
                 break
             cursor = max(b[0] + b[1] for b in clash)
         if cursor + size > FIXED["last_text"][0]:
-            sys.exit("gen_game_data: the tables do not fit in the image")
+            return None
         rows.append((cursor, size, name))
         busy.append((cursor, size, name))
         cursor += size
@@ -291,10 +346,23 @@ def main(check):
     w("    for (int i = 0; name[i]; i++) image.bytes[row * GAME_FILE_TABLE_ROW_SIZE + 4 + i] = uint8_t(name[i]);")
     w("}")
     w("")
+    w("static constexpr void put_bytes(ConstDataImage& image, uint32_t at, const uint8_t* bytes, uint32_t n) {")
+    w("    for (uint32_t i = 0; i < n; i++) image.bytes[at + i] = bytes[i];")
+    w("}")
+    w("")
+    w("// The tables whose contents are known.")
+    sizes = {name: size for _, size, name in rows if name}
+    for name, data in VALUES.items():
+        if len(data) != sizes[name]:
+            sys.exit("gen_game_data: %s holds %d bytes, not %d" % (name, len(data), sizes[name]))
+        w("static constexpr uint8_t known_%s[%d] = {%s};" % (name, len(data), ", ".join("0x%02X" % b for b in data)))
+    w("")
     w("static constexpr ConstDataImage build_image() {")
     w("    ConstDataImage image{};")
     for row, name in sorted(FILE_NAMES.items()):
         w('    put_file_name(image, %d, "%s");' % (row, name))
+    for name in VALUES:
+        w("    put_bytes(image, 0x%05X, known_%s, sizeof known_%s);" % (place[name], name, name))
     w("    return image;")
     w("}")
     w("")

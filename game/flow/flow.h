@@ -191,5 +191,30 @@ void scene_versus_screen(void);
 void scene_win_screen(void);
 void scene_versus_result(void);
 int event_scene(void);
+// The title's splash hooks: how stage_draw_model is to draw an object (0 as it is, 1 under a
+// plain opaque black texture and then title_draw_splash, 2 not at all), and the splash picture
+// drawn over the piece just drawn.
+int title_splash_kind(const Object* object);
+void title_draw_splash(void);
+
+// ---- The stage scroll and the battle camera (once a fight frame, from the battle update).
+struct StateStream;
+
+// The first call sets the scroll up (limits -192 and 192, vertical 32 and 0, at 0); each later
+// one follows the two fighters (the thrower alone while both take part in a throw): a whole
+// pixel change of the scroll, a quarter of it when it is more than 1 to the right, at most 8 a
+// frame; the vertical scroll follows the higher fighter. Nothing while either fighter's effect
+// mark is set.
 void stage_scroll_update(void);
+// With 1: plays a step of the running shake and puts camera 0's eye and target at the scroll
+// (x 1.625 a unit) plus the shake's offsets (none while ShakeCamera is set). Other n: nothing.
 void stage_camera_update(int32_t n);
+// 1 when the object's box (its whole place and the four view_reach bytes: up, down, right,
+// left) overlaps the visible stage, else 0.
+int stage_box_in_view(const Object* object);
+// 1 while the running shake must not move the camera (a scenery shake): set by
+// stage_shake_scenery, cleared by stage_shake and by the camera step when no shake runs. It is
+// not game memory: states carry it (stage_state_shake_camera).
+extern uint8_t ShakeCamera;
+// ShakeCamera's part of a state (one byte).
+void stage_state_shake_camera(StateStream* stream);

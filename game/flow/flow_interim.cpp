@@ -29,6 +29,7 @@ void flow_enter_menu(void) {
 void flow_start_game(uint8_t side_mask) {
     flow_interim.last_start_mask = side_mask;
     told("flow_start_game");
+    if (flow_interim.start_game) flow_interim.start_game(side_mask);
 }
 void flow_prepare_match_entry(MatchEntryRecord*, int team_code, int, uint32_t) {
     flow_interim.entry_team_code = team_code;
@@ -114,11 +115,12 @@ int event_scene(void) {
     told("event_scene");
     return flow_interim.event_scene_ends;
 }
-void stage_scroll_update(void) {
-    told("stage_scroll_update");
+int title_splash_kind(const Object*) {
+    told("title_splash_kind");
+    return flow_interim.splash_kind;
 }
-void stage_camera_update(int32_t) {
-    told("stage_camera_update");
+void title_draw_splash(void) {
+    told("title_draw_splash");
 }
 int scene_options_state(void) {
     return flow_interim.options_state;

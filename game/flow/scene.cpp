@@ -48,18 +48,6 @@ const int32_t CLOSED_AT_ONCE_RUNS = 40;
 const int32_t PULSE_SPEEDS[15] = {2, 5, 4, 2, 3, 5, 4, 3, 2, 5, 4, 3, 3, 5, 2};
 const int32_t PULSE_TOP = 90;
 
-// Palette request slots (16 of 48 bytes at gmem_palette_table).
-struct PaletteSlot {
-    int32_t block;
-    int32_t count;
-    uint8_t pending;
-    uint8_t flag;
-    uint8_t unread[6];
-    uint16_t colours[16];
-};
-static_assert(sizeof(PaletteSlot) == 48 && offsetof(PaletteSlot, colours) == 16, "PaletteSlot");
-const int32_t PALETTE_SLOTS = 16;
-
 // A row of background_colours: the plane's three corner colours.
 const uint32_t BACKGROUND_ROW_BYTES = 12;
 const float BACKGROUND_DEPTH = 1.0f / 10000000.0f;
@@ -81,10 +69,6 @@ enum : int32_t {
 
 ObjectView* as_view(Object* o) {
     return view(o);
-}
-
-PaletteSlot* palette_slots(void) {
-    return reinterpret_cast<PaletteSlot*>(gmem_palette_table());
 }
 
 // The model of picture n of a picture-reference table (GameRefs), or null.
@@ -292,19 +276,19 @@ void scene_reset_graphics(void) {
 
 void scene_reset_palette_requests(void) {
     draw_palette_list_reset();
-    PaletteSlot* slots = palette_slots();
-    for (int32_t i = 0; i < PALETTE_SLOTS; ++i) {
-        slots[i].block = i;
-        slots[i].count = 16;
+    PaletteBlock* slots = game_palette_blocks();
+    for (uint32_t i = 0; i < PALETTE_BLOCKS; ++i) {
+        slots[i].number = i;
+        slots[i].entries = 16;
         slots[i].pending = 0;
     }
 }
 
 void scene_queue_palettes(const uint16_t* data, int32_t first, int32_t n) {
-    PaletteSlot* slots = palette_slots();
+    PaletteBlock* slots = game_palette_blocks();
     for (int32_t i = 0; i < n; ++i, data += 16) {
         const int32_t s = first + i;
-        if (s < 0 || s >= PALETTE_SLOTS) {
+        if (s < 0 || s >= int32_t(PALETTE_BLOCKS)) {
             static int logged;
             if (!logged++)
                 log_line("scenes: no palette request slot %d; the rest of the palettes left out", int(s));

@@ -71,7 +71,6 @@ inline void loop_reset_stand_ins(void) {
     hud_interim = HudInterim{};
     replays_interim = ReplaysInterim{};
     replays_interim.restart_position = -1;
-    replays_interim.match_entry_versus = -1;
     netset_interim = NetsetInterim{};
     netset_interim.winner_side = -1;
     netset_interim.unseen_note = -1;

@@ -4,6 +4,7 @@
 #include "shell/tests/loop_fixture.h"
 
 #include "shell/loop_internal.h"
+#include "shell/tests/loop_replay_files.h"
 #include "shell/tests/test_files.h"
 #include "sound/snd_internal.h"
 
@@ -51,18 +52,28 @@ struct PlantedSounds {
     static bool sequence_plays(int slot) { return snd_module.sequences[slot].active != 0; }
 };
 
-// A watched replay's recorded words: one frame of nothing pressed.
-const uint32_t ONE_FRAME[1][2] = {};
+// A replay the recorder made of a match left after its first round (undecided).
+std::string g_one_round;
 
-// Watches a replay of one frame until it holds at its end.
+// Records that replay, then puts the game's mode back as start_game left it.
+void record_one_round(void) {
+    const GameState before = *game_state();
+    g_one_round = loop_record_replay(6, true);
+    ASSERT_FALSE(g_one_round.empty());
+    memcpy(game_state()->mode, before.mode, sizeof before.mode);
+    game_state()->play_mode = before.play_mode;
+    game_state()->players_in = before.players_in;
+    app_loop_pass();
+}
+
+// Watches that replay until it holds at its end.
 void watch_a_replay_to_its_end(void) {
     replay_watch.watching = 1;
     replay_watch.playback = 1;
-    replays_interim.buttons = ONE_FRAME;
-    replays_interim.button_count = 1;
-    replays_interim.buttons_given = 0;
-    for (int i = 0; i < 3; i++)
+    ASSERT_EQ(replay_read_body(g_one_round.c_str(), &replay_watch.head), 1);
+    for (uint32_t i = 0; i < replay_watch.head.frames + 3; i++)
         app_loop_pass();
+    ASSERT_EQ(replay_watch.held_at_end, 1);
 }
 
 // Opens the menu over the running game, slot 5 selected.
@@ -146,7 +157,9 @@ TEST_F(LoopSoundTest, PassesThatStartAfreshEndTheGameSoundsButNotTheKeptOnes) {
          true, false},
     };
     test_files::remove_tree(std::string(port_settings.saves_folder) + "\\states");
+    LoopReplayDisc disc;
     start_game(2, 0, 1);
+    record_one_round();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.arrange();
@@ -222,7 +235,9 @@ TEST_F(LoopSoundTest, GameSoundsFreezeWithTheFightUnseenRunsAndAHeldReplay) {
          },
          0},
     };
+    LoopReplayDisc disc;
     start_game(2, 3, 1);
+    record_one_round();
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
         s.act();
@@ -233,8 +248,12 @@ TEST_F(LoopSoundTest, GameSoundsFreezeWithTheFightUnseenRunsAndAHeldReplay) {
 }
 
 TEST_F(LoopSoundTest, SoundsStartedOverTheReplaysPageAreKeptUntilThePlaybackIsSeen) {
+    LoopReplayDisc disc;
     start_game(2, 0, 1);
-    replays_interim.chosen = "D:\\replays\\a set.vexareplay";
+    record_one_round();
+    static std::string chosen;
+    chosen = g_one_round;
+    replays_interim.chosen = chosen.c_str();
     close_panels(); // the panels closing
     struct Step {
         const char* what;
@@ -250,15 +269,9 @@ TEST_F(LoopSoundTest, SoundsStartedOverTheReplaysPageAreKeptUntilThePlaybackIsSe
              EXPECT_EQ(replay_watch.watching, 1);
          },
          1},
-        {"the playback begins before the replay's first shown frame",
+        {"the playback begins, its frames run unseen up to a seek's target",
          [] {
-             static const uint32_t words[50][2] = {};
-             static ReplayHead head = {};
-             replays_interim.head = &head;
-             replays_interim.read_body_answer = 1;
-             replays_interim.buttons = words;
-             replays_interim.button_count = 50;
-             replays_interim.before_first_shown = 1;
+             replay_watch.seek_target = 3;
              game_state()->mode[0] = 3;
              app_loop_pass();
              EXPECT_EQ(replay_watch.playback, 1);
@@ -266,9 +279,8 @@ TEST_F(LoopSoundTest, SoundsStartedOverTheReplaysPageAreKeptUntilThePlaybackIsSe
          },
          1},
         {"its frames run unseen", [] { app_loop_pass(); }, 1},
-        {"the first shown frame is reached",
+        {"the seek's target is reached",
          [] {
-             replays_interim.before_first_shown = 0;
              app_loop_pass();
              EXPECT_EQ(replay_watch.running_unseen, 0);
          },

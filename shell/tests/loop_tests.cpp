@@ -6,6 +6,8 @@
 
 #include <stdio.h>
 
+#include "shell/tests/loop_replay_files.h"
+
 #include "draw/vkr.h"
 #include "shell/app.h"
 #include "shell/loop_internal.h"
@@ -28,27 +30,26 @@ const std::vector<std::string> STEP_MARKS = {
     "netset_update",
     "netset_panel_step",     // 16
     "replay_watch_step",     // 17
-    "replay_recorder_stop",  // 18
-    "replay_next_buttons",   // 26
     "training_take_request", // 27
     "flow_player_sides",
-    "replay_after_frame",
-    "replay_compare_checks",
     "replay_seek_step",
     "training_after_frame", // 31
     "hud_draw_panels",
     "main_menu_step",
-    "replay_speed_step", // 32
-    "replay_menu_opened",
-    "menu_play_opening_sound",
-    "replay_menu_closed", // 36
-    "present",            // 39
+    "replay_speed_step",       // 32
+    "menu_play_opening_sound", // 36
+    "present",                 // 39
 };
 
-// A watched replay's recorded words: 100 frames of nothing pressed.
-const uint32_t NO_BUTTONS[100][2] = {};
+// A replay the recorder made, for the cases that watch one.
+std::string g_replay;
 
 TEST_F(LoopTest, PassStepsRunInTheirOrder) {
+    LoopReplayDisc disc;
+    start_game(2, 0, 1);
+    g_replay = loop_record_replay(3, false);
+    ASSERT_FALSE(g_replay.empty());
+    ui_menu_ahead_reset_for_tests(); // the recording's passes drew the menu ahead: again from its start
     struct Case {
         const char* name;
         void (*arrange)(void);
@@ -58,19 +59,16 @@ TEST_F(LoopTest, PassStepsRunInTheirOrder) {
         {"an offline game's pass",
          [] {},
          {"menu drawn ahead", "lobby_events_over_training", "hud_pass_step", "menu_draw_frame",
-          "netset_update", "netset_panel_step", "replay_recorder_stop", "training_take_request",
-          "flow_player_sides", "replay_after_frame", "training_after_frame", "hud_draw_panels",
-          "main_menu_step", "present"}},
+          "netset_update", "netset_panel_step", "training_take_request", "flow_player_sides",
+          "training_after_frame", "hud_draw_panels", "main_menu_step", "present"}},
         {"a watched replay's pass",
          [] {
              replay_watch.watching = 1;
              replay_watch.playback = 1;
-             replays_interim.buttons = NO_BUTTONS;
-             replays_interim.button_count = 100;
+             ASSERT_EQ(replay_read_body(g_replay.c_str(), &replay_watch.head), 1);
          },
          {"menu drawn ahead", "lobby_events_over_training", "hud_pass_step", "menu_draw_frame",
-          "netset_update", "netset_panel_step", "replay_watch_step", "replay_next_buttons",
-          "flow_player_sides", "replay_after_frame", "replay_compare_checks", "replay_seek_step",
+          "netset_update", "netset_panel_step", "replay_watch_step", "flow_player_sides", "replay_seek_step",
           "training_after_frame", "hud_draw_panels", "main_menu_step", "replay_speed_step", "present"}},
         {"a pass held under the menu",
          [] {
@@ -101,13 +99,12 @@ TEST_F(LoopTest, MenuOverAHeldGameStopsTheFramesButNotThePictures) {
     EXPECT_EQ(app_loop_frames(), frames);
     EXPECT_EQ(RecordingRenderer::presents, presents + 20);
     EXPECT_EQ(count("menu_draw_frame"), 20);
-    EXPECT_EQ(count("replay_menu_opened"), 1);
+    EXPECT_EQ(count("menu_play_opening_sound"), 1);
     EXPECT_EQ(test_count(log(), "sound: the game's music and sounds wait (the menu over a game held still)"),
               1);
     test_menu_close();
     passes(5);
     EXPECT_EQ(app_loop_frames(), frames + 5);
-    EXPECT_EQ(count("replay_menu_closed"), 1);
     EXPECT_EQ(test_count(log(), "sound: the game's music and sounds go on"), 1);
 }
 
@@ -185,10 +182,12 @@ TEST_F(LoopTest, SaveStateKeysInArcadeButNotInVersus) {
         EXPECT_EQ(files.front().size(), strlen("2026-12-07 10.11.12.state")) << files.front();
         EXPECT_STREQ(hud_interim.banner, "state saved");
         EXPECT_EQ(menu_loop_interim.slot_saved, 0);
+        replay_on_match_entry(1); // a recording, which the load drops
         post_key(WM_KEYDOWN, VK_F9);
         passes(1);
         EXPECT_STREQ(hud_interim.banner, "state loaded");
-        EXPECT_STREQ(replays_interim.last_drop, "a state loaded");
+        EXPECT_EQ(test_count(log(), "replays: the match's recording ended (a state loaded): not kept"), 1);
+        EXPECT_EQ(replay_recording(), 0);
     }
 }
 
@@ -213,13 +212,14 @@ TEST_F(LoopTest, SoftResetFromTheMenu) {
     test_menu_open(1);
     gmem_frame_words()[0] = 5;
     test_menu_answer(MENU_RESULT_TO_TITLE);
+    replay_on_match_entry(1); // a recording, which the reset drops
     passes(1);
     EXPECT_EQ(game_state()->mode[0], 1) << "the soft reset: the attract task from its first step";
     EXPECT_EQ(game_state()->mode_flags, 64);
     FadeHold hold;
     scene_fade_hold_save(&hold);
     EXPECT_EQ(hold.hold_frames, 0) << "the white cover asked for holds only under run flag 0x100";
-    EXPECT_STREQ(replays_interim.last_drop, "the game reset");
+    EXPECT_EQ(test_count(log(), "replays: the match's recording ended (the game reset): not kept"), 1);
     EXPECT_STREQ(hud_interim.banner, "game reset");
     EXPECT_EQ(test_count(log(), "reset: the game's soft reset"), 1);
     EXPECT_EQ(app_loop.soft_reset_request, 0);
@@ -273,19 +273,26 @@ TEST_F(LoopTest, SizeMoveEndKeptInTheSettingsWhenLargeEnough) {
 }
 
 TEST_F(LoopTest, WatchedReplayHoldsAtItsEndAndSaysSoOnce) {
-    static const uint32_t three[3][2] = {{0x10, 0}, {0x20, 0}, {0x40, 0}};
+    LoopReplayDisc disc;
     start_game(2, 0, 1);
+    const std::string path = loop_record_replay(4, true); // left after its first round: undecided
+    ASSERT_FALSE(path.empty());
+    ReplayHead& head = replay_watch.head;
+    ASSERT_EQ(replay_read_body(path.c_str(), &head), 1);
+    ASSERT_EQ(head.decided, 0);
     replay_watch.watching = 1;
     replay_watch.playback = 1;
     replay_watch.rules = 0x1234;
-    replays_interim.buttons = three;
-    replays_interim.button_count = 3;
+    mark = test_log_mark();
     const uint64_t frames = app_loop_frames();
-    passes(10);
-    EXPECT_EQ(app_loop_frames(), frames + 3);
+    passes(int(head.frames) + 7);
+    EXPECT_EQ(app_loop_frames(), frames + head.frames);
     EXPECT_EQ(replay_watch.held_at_end, 1);
-    EXPECT_EQ(replay_watch.end_frame, 3u);
-    EXPECT_EQ(test_count(log(), "replays: the replay watched reached its end at frame 3: held there"), 1);
+    EXPECT_EQ(replay_watch.end_frame, head.frames);
+    EXPECT_EQ(test_count(log(), "replays: the replay watched reached its end at frame " +
+                                    std::to_string(head.frames) + ": held there"),
+              1);
+    EXPECT_EQ(test_count(log(), "replays: the replay is over ("), 1);
     EXPECT_EQ(port_rules, 0x1234u); // a held pass keeps the replay's rules
 }
 
@@ -474,16 +481,16 @@ TEST_F(LoopTest, BehindAnotherWindowOnlyAOnePlayerGameKeepsItsControllers) {
     WindowInFront other;
     ASSERT_EQ(GetForegroundWindow(), other.window);
     struct Case {
-        int one_player, set_state;
+        int versus_game, set_state;
         const char* reason;
     } cases[] = {
-        {1, 0, "the controllers still play (the keyboard not)"},
-        {0, 0, "no controls read (VERSUS, or two players in)"},
-        {1, 1, "no controls read (online)"},
+        {0, 0, "the controllers still play (the keyboard not)"},
+        {1, 0, "no controls read (VERSUS, or two players in)"},
+        {0, 1, "no controls read (online)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
-        replays_interim.one_player_game = c.one_player;
+        game_state()->versus_game = uint8_t(c.versus_game); // a one-player game unless set
         netset_interim.state = c.set_state;
         const size_t before = test_log_mark();
         passes(3);
@@ -530,34 +537,42 @@ TEST_F(LoopTest, GamesRequestsForPagesOpenThemWhenNothingElseRuns) {
 }
 
 TEST_F(LoopTest, ChosenReplayIsWatchedOnceThePanelsHaveClosed) {
+    LoopReplayDisc disc;
     start_game(2, 0, 1);
-    replays_interim.chosen = "D:\\replays\\a set.vexareplay";
+    language_english = 0;
+    const std::string path = loop_record_replay(5, false); // recorded in Japanese
+    ASSERT_FALSE(path.empty());
+    const std::string name = path.substr(path.rfind('\\') + 1);
+    language_english = 1;
+    memset(gmem_name_table() + 8 * 8, 'N', 8); // fighter 8's name, an overseas one
+    mark = test_log_mark();
+    static std::string chosen;
+    chosen = path;
+    replays_interim.chosen = chosen.c_str();
     close_panels(); // the panels closing
+    game_state()->mode[0] = 2;
     passes(2);
     EXPECT_EQ(replay_watch.panels, 1);
     EXPECT_EQ(replay_watch.watching, 0);
-    EXPECT_EQ(test_count(log(), "a set.vexareplay chosen: the panels closing over the page"), 1);
+    EXPECT_EQ(test_count(log(), name + " chosen: the panels closing over the page"), 1);
     memset(scene_fade(), 0, sizeof(ScreenFade));
     passes(1);
     EXPECT_EQ(replay_watch.watching, 1);
     EXPECT_EQ(replay_watch.panels, 0);
     EXPECT_EQ(count("replays_page_close"), 1);
-    EXPECT_EQ(test_count(log(), "a set.vexareplay"), 2);
+    EXPECT_EQ(test_count(log(), "replays: watching " + name), 1);
 
     // The game reaches its menu mode: the playback starts in the replay's language.
-    static ReplayHead head = {};
-    head.english = 0;
-    head.rules = 0xABCD;
-    replays_interim.head = &head;
-    replays_interim.read_body_answer = 1;
-    language_english = 1;
     game_state()->mode[0] = 3;
     passes(1);
     EXPECT_EQ(replay_watch.playback, 1);
-    EXPECT_EQ(replay_watch.rules, 0xABCDu);
+    EXPECT_EQ(replay_watch.rules, uint32_t(RULES_ORDINARY));
     EXPECT_EQ(replay_watch.language_before, 1);
     EXPECT_EQ(language_english, 0); // the replay's own language
-    EXPECT_EQ(count("replay_playback_begin"), 1);
+    EXPECT_EQ(memcmp(gmem_name_table() + 8 * 8, game_table_fighter_names_loaded() + 8 * 8, 8), 0)
+        << "the loaded names are back";
+    EXPECT_EQ(test_count(log(), "replays: " + name + " read: "), 1);
+    EXPECT_EQ(replay_playback_frame(), 1u); // its first frame ran
     EXPECT_TRUE(test_files::exists(std::string(port_settings.saves_folder) + "\\replay_card"));
 }
 

@@ -190,7 +190,9 @@ void ready_for_takeover(void) {
     replay_watch.watching = 1;
     replay_watch.playback = 1;
     replays_interim.fight_running = 1;
-    replays_interim.playback_frame = 321;
+    ReplayPosition position = {};
+    position.frame = 321; // the playback's frame
+    replay_restore_position(reinterpret_cast<const uint8_t*>(&position));
     game_state()->phase[0] = 4;
 }
 
@@ -277,16 +279,15 @@ TEST_F(StartedGame, StatesAllowedOnlyInAnOfflineOneOrTwoPlayerGame) {
 
 TEST_F(StartedGame, ReplayPanelRecordFromTheHead) {
     ReplayHead& head = replay_watch.head;
-    head.has_players = 1;
-    strcpy(head.names[0], "a name of fifteen");
-    strcpy(head.names[1], "B");
-    head.wins[0] = 2;
-    head.wins[1] = 1;
-    head.first_to = -1;
-    head.marks[0] = {100, {5, 6}};
-    head.marks[1] = {300, {7, 8}};
-    head.marks[2] = {400, {9, 10}};
-    head.mark_count = 3;
+    replay_head_clear(&head);
+    strcpy(head.players[0], "a name of fifteen");
+    strcpy(head.players[1], "B");
+    head.set_wins[0] = 2;
+    head.set_wins[1] = 1;
+    head.delays[0] = {100, {5, 6}};
+    head.delays[1] = {300, {7, 8}};
+    head.delays[2] = {400, {9, 10}};
+    head.delay_count = 3;
     netset_interim.winner_side = 1;
     ScorePanelRecord record;
     memset(&record, 0x55, sizeof record);
@@ -302,10 +303,18 @@ TEST_F(StartedGame, ReplayPanelRecordFromTheHead) {
         EXPECT_EQ(b, 0xFF);
     EXPECT_EQ(record.local_side, 0);
 
+    head.set = 1; // an online set's first-to
+    head.set_ft = 3;
+    ASSERT_EQ(app_replay_panel_info(&record), 1);
+    EXPECT_EQ(record.first_to, 3);
+
     replay_watch.takeover = 1; // not during a takeover
     memset(&record, 0x55, sizeof record);
     EXPECT_EQ(app_replay_panel_info(&record), 0);
     EXPECT_EQ(record.wins[0], 0x55555555);
+    replay_watch.takeover = 0;
+    head.players[0][0] = head.players[1][0] = 0; // a local match's head has no players
+    EXPECT_EQ(app_replay_panel_info(&record), 0);
 }
 
 TEST_F(StartedGame, ReportPlaceNamesWhereTheProgramStands) {

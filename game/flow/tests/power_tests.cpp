@@ -220,13 +220,13 @@ TEST_F(FlowPower, TheGameStartPutsTrainingOnStageTenAndCopiesTheDifficultyOnlyIn
         game()->difficulty_setting = 5;
         battle()->rank_hold = c.rank_hold;
         battle()->rank = 77;
+        battle()->rank_timer = 0;
         flow_game_start();
         EXPECT_EQ(game()->difficulty, c.difficulty);
         EXPECT_EQ(gmem_stage_number()[0], c.stage);
-        EXPECT_EQ(count(flow_calls(), "matchobj_rank_start"), c.rank_started);
-        if (!c.rank_started) {
-            EXPECT_EQ(battle()->rank, 77);
-        }
+        // The rank's start: the difficulty's start level (7 at difficulty 2, 19 at 5) times 8.
+        EXPECT_EQ(battle()->rank, c.rank_started ? (c.difficulty == 5 ? 19 * 8 : 7 * 8) : 77);
+        EXPECT_EQ(battle()->rank_timer, c.rank_started ? 1920 : 0);
         EXPECT_EQ(game()->mode[2], 1) << "selection next";
     }
 }

@@ -120,10 +120,30 @@ static void take_shot(const char* name) {
     fclose(probes);
 }
 
-// Once a loop pass (the HUD's pass step): the scenario's keys, shots and close.
+// The menu as shown has settled: every letter of its list is in the sheet and nothing of it
+// moves (fades, the highlight, ghosts), for three passes in a row, so that the window read back
+// shows it whole however slowly the machine ran the passes before.
+static int menu_settled(void) {
+    static int still;
+    const MenuDrawState& d = menu_draw_state;
+    const int now = !menu_state.open || (d.list.missing_letters == 0 && !d.animating && !menu_state.redraw);
+    still = now ? still + 1 : 0;
+    return still >= 3;
+}
+
+// Once a loop pass (the HUD's pass step): the scenario's keys, shots and close. A shot waits
+// (at most 600 passes) until the menu has settled, and the scenario's passes wait with it.
 static void pass_step(const char* call) {
     trace(call);
     if (strcmp(call, "hud_pass_step") != 0) return;
+    static int waited;
+    const int settled = menu_settled();
+    for (const PassEvent& e : g_events) {
+        if (e.pass != g_passes + 1 || e.kind != 2 || settled || waited >= 600) continue;
+        waited++;
+        return;
+    }
+    waited = 0;
     g_passes++;
     for (const PassEvent& e : g_events) {
         if (e.pass != g_passes) continue;
