@@ -260,7 +260,9 @@ void send_on_socket(const char* text, size_t length) {
 
 DWORD WINAPI send_thread(void*) {
     for (;;) {
-        WaitForSingleObject(queue.event, INFINITE);
+        // While a test holds the queue, it looks again every 10 ms.
+        WaitForSingleObject(queue.event,
+                            __atomic_load_n(&lobby_test_hooks.hold_queue, __ATOMIC_ACQUIRE) ? 10 : INFINITE);
         for (;;) {
             if (__atomic_load_n(&lobby_test_hooks.hold_queue, __ATOMIC_ACQUIRE)) break;
             AcquireSRWLockExclusive(&queue.lock);
@@ -552,7 +554,7 @@ void receive_messages(const Run* r, Opened& o, Ending& e) {
         }
         collected += link->read_bytes;
         if (collected >= RECEIVE_MAX) {
-            lobby_refuse("65,535 bytes collected", "");
+            lobby_refuse("65,535 bytes collected", reinterpret_cast<const char*>(link->receive));
             lobby_wipe(link->receive, RECEIVE_MAX, "received text");
             collected = 0;
             skipping = !complete;
@@ -594,11 +596,6 @@ void log_ending(const Ending& e, const char* last_error) {
     }
 }
 
-int reconnect_wait_ms(unsigned attempt) {
-    static const int WAITS[] = {200, 1000, 2000, 4000, 8000};
-    return attempt < 5 ? WAITS[attempt] : 15000;
-}
-
 // Waits ms on the lobby clock; 1 when the connection stopped meanwhile.
 int wait_or_stop(const Run* r, unsigned ms) {
     const uint64_t end = lobby_clock_ms() + ms;
@@ -627,7 +624,7 @@ int reconnect(const Run* r, Opened& o) {
     lobby_state.changes++;
     lobby_unlock();
     for (unsigned attempt = 0;; attempt++) {
-        const unsigned wait = unsigned(reconnect_wait_ms(attempt));
+        const unsigned wait = unsigned(lobby_reconnect_wait_ms(attempt));
         if (lobby_clock_ms() + wait - began > GIVE_UP_MS) {
             log_line("online: the lobby not reached again in %d s: given up", GIVE_UP_MS / 1000);
             __atomic_store_n(&reconnect_tick, 0, __ATOMIC_RELAXED);
@@ -745,6 +742,11 @@ void keep_login(const char* login, int keep) {
 } // namespace
 
 // ---- the interfaces
+
+int lobby_reconnect_wait_ms(unsigned attempt) {
+    static const int WAITS[] = {200, 1000, 2000, 4000, 8000};
+    return attempt < 5 ? WAITS[attempt] : 15000;
+}
 
 int lobby_threads_running(void) {
     return int(InterlockedCompareExchange(&threads_running, 0, 0));
@@ -942,6 +944,8 @@ void lobby_connect(const char* name) {
     __atomic_store_n(&no_reconnect, 0, __ATOMIC_RELAXED);
     lobby_udp_reset();
     lobby_refusals_reset();
+    // The set messages kept for a reconnection belong to the connection that sent them.
+    lobby_resend_clear();
     lobby_state_clear(LOBBY_CONNECTING);
     LobbyAddress address;
     const char* text = port_settings.lobby_address[0] ? port_settings.lobby_address : LOBBY_DEFAULT_ADDRESS;

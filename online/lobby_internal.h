@@ -45,6 +45,9 @@ int lobby_run_address(LobbyAddress* out);
 int lobby_generation_current(uint32_t generation);
 // lobby_send for a connection generation: dropped (-1) when that connection is gone.
 int lobby_send_for(uint32_t generation, const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));
+// The wait before reconnection try attempt (from 0): 200, 1,000, 2,000, 4,000, 8,000 ms, then
+// 15,000 ms.
+int lobby_reconnect_wait_ms(unsigned attempt);
 // The keep-alive's way to make the connection again: closes the WebSocket handle, which ends
 // the receive thread's waiting at once.
 void lobby_connection_close_socket(void);

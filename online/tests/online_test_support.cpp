@@ -1,6 +1,8 @@
 // What the online tests share.
 #include "online/tests/online_test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <ws2tcpip.h>
 
 #include <stdio.h>
@@ -48,6 +50,7 @@ Place::Place() {
 
 Place::~Place() {
     lobby_disconnect();
+    if (testing::Test::HasFailure()) fprintf(stderr, "---- the test's log:\n%s----\n", log().c_str());
     nat_router_worker_ended(5000);
     log_reset_for_tests();
 }
@@ -91,10 +94,12 @@ Server::~Server() {
 }
 
 bool Server::start(const std::string& command, const test_files::TempFolder& folder, const char* tag) {
-    const std::string ready = folder / (std::string(tag) + ".ready");
-    const std::string out = folder / (std::string(tag) + ".out");
-    const std::string line = command + " --ready '" + test_files::unix_path(ready) + "' > '" +
-                             test_files::unix_path(out) + "' 2>&1 &";
+    static int started;
+    const std::string name = std::string(tag) + "-" + std::to_string(++started);
+    const std::string ready = folder / (name + ".ready");
+    const std::string out = folder / (name + ".out");
+    const std::string line = "( " + command + " --ready '" + test_files::unix_path(ready) + "' > '" +
+                             test_files::unix_path(out) + "' 2>&1 & )";
     if (test_files::run_unix(line, folder.path) != 0) return false;
     if (!wait_until([&] { return test_files::exists(ready); }, 15000)) {
         fprintf(stderr, "%s did not start: %s\n", tag, test_files::read(out).c_str());
@@ -252,26 +257,21 @@ bool sign_in(const Lobby& lobby, const char* login, const char* password, int ke
 
 // ---- the clock
 
-static uint64_t clock_base, clock_offset;
-
-static uint64_t real_ms(void) {
-    return GetTickCount64();
-}
+static uint64_t clock_now;
 
 static uint64_t test_now(void) {
-    return real_ms() - clock_base + __atomic_load_n(&clock_offset, __ATOMIC_RELAXED);
+    return __atomic_load_n(&clock_now, __ATOMIC_RELAXED);
 }
 
 static void test_sleep(unsigned ms) {
-    __atomic_add_fetch(&clock_offset, ms, __ATOMIC_RELAXED);
+    __atomic_add_fetch(&clock_now, ms, __ATOMIC_RELAXED);
     Sleep(1);
 }
 
 static const LobbyClock TEST_CLOCK = {test_now, test_sleep};
 
 TestClock::TestClock() {
-    clock_base = real_ms();
-    clock_offset = 1000000; // well away from 0, which stands for "never"
+    clock_now = 1000000; // well away from 0, which stands for "never"
     lobby_set_clock(&TEST_CLOCK);
 }
 
@@ -285,7 +285,7 @@ uint64_t TestClock::now(void) {
 }
 
 void TestClock::advance(uint64_t ms) {
-    __atomic_add_fetch(&clock_offset, ms, __ATOMIC_RELAXED);
+    __atomic_add_fetch(&clock_now, ms, __ATOMIC_RELAXED);
 }
 
 bool udp_passes(uint32_t n, unsigned ms) {

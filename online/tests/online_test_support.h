@@ -98,8 +98,8 @@ struct Lobby : Server {
 // Points the run at the lobby and signs in (keep as given); 1 once in the lobby.
 bool sign_in(const Lobby& lobby, const char* login, const char* password, int keep, bool tls = false);
 
-// The lobby clock of the tests: the real milliseconds since it was put in plus everything
-// advanced; its sleeps advance it at once (and yield a millisecond of real time).
+// The lobby clock of the tests: it stands still but for what the test advances and what the
+// lobby client's own sleeps take, which pass at once (yielding a millisecond of real time).
 struct TestClock {
     TestClock();
     ~TestClock();

@@ -460,7 +460,13 @@ class Lobby:
         self.record(conn.number, "open", "")
         welcomed = False
         try:
-            async for msg in ws:
+            while True:
+                msg = await ws.receive()
+                if msg.type == WSMsgType.CLOSING:
+                    # A close of the control port's: let it send its own code and reason.
+                    while not ws.closed:
+                        await asyncio.sleep(0.005)
+                    break
                 if msg.type == WSMsgType.TEXT:
                     self.record(conn.number, "message", msg.data)
                     fields = msg.data.split("\t")
