@@ -66,6 +66,11 @@ struct Stun {
     int refused;
 } stun;
 
+// Milliseconds from then to now; 0 when another thread stamped then after this pass read now.
+uint64_t since(uint64_t now, uint64_t then) {
+    return now > then ? now - then : 0;
+}
+
 uint32_t be32_at(const uint8_t* p) {
     return bytes_be32(p);
 }
@@ -115,7 +120,8 @@ void send_address_request(void) {
 int smallest_round_trip(uint64_t now, uint64_t window_ms) {
     int best = -1;
     for (const Probe& p : stun.probes)
-        if (p.sequence && p.round_trip >= 0 && now - p.sent <= window_ms && (best < 0 || p.round_trip < best))
+        if (p.sequence && p.round_trip >= 0 && since(now, p.sent) <= window_ms &&
+            (best < 0 || p.round_trip < best))
             best = p.round_trip;
     return best;
 }
@@ -466,7 +472,7 @@ void lobby_udp_run(uint32_t generation, uintptr_t socket_value, void* stop_event
                 lobby_send_for(generation, "ping");
                 last_ping = now;
             }
-            if (set_runs && now - lobby_last_received() > 15000) {
+            if (set_runs && since(now, lobby_last_received()) > 15000) {
                 log_line("online: nothing from the lobby in %d s during a set: its connection made again",
                          15);
                 lobby_note_received();

@@ -50,7 +50,8 @@ Place::Place() {
 
 Place::~Place() {
     lobby_disconnect();
-    if (testing::Test::HasFailure()) fprintf(stderr, "---- the test's log:\n%s----\n", log().c_str());
+    if (testing::Test::HasFailure() || getenv("ONLINE_TEST_SHOW_LOG"))
+        fprintf(stderr, "---- the test's log:\n%s----\n", log().c_str());
     nat_router_worker_ended(5000);
     log_reset_for_tests();
 }
