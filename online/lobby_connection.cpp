@@ -942,7 +942,6 @@ void lobby_connect(const char* name) {
     lobby_test_settings_read();
     lobby_copy_text(user_name, sizeof user_name, name ? name : "");
     __atomic_store_n(&no_reconnect, 0, __ATOMIC_RELAXED);
-    lobby_udp_reset();
     lobby_refusals_reset();
     // The set messages kept for a reconnection belong to the connection that sent them.
     lobby_resend_clear();

@@ -62,8 +62,6 @@ uint64_t lobby_last_received(void);
 void lobby_udp_address_again(void);
 // The "edge" and "nat" values last sent are forgotten (the WebSocket was opened).
 void lobby_udp_forget_reports(void);
-// Before a connection's threads start: the STUN state and the last report cleared.
-void lobby_udp_reset(void);
 // The shared socket for lobby_udp_send (INVALID_SOCKET when closed) and its local port.
 void lobby_udp_set_socket(uintptr_t socket, int port);
 // The UDP thread of a connection generation; socket is the connection's. Returns at a

@@ -8,6 +8,7 @@
 #include <bcrypt.h>
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "online/lobby.h"
@@ -34,14 +35,16 @@ enum : uint32_t {
 uintptr_t shared_socket = uintptr_t(INVALID_SOCKET);
 int32_t shared_port;
 
-// Requests from other threads, taken by the UDP thread at its next pass.
-int32_t address_again, forget_reports;
+// Requests from other threads: each UDP thread acts on every change of a serial it has not seen,
+// so that one thread never takes a request meant for another's connection.
+uint32_t address_again, forget_reports;
 uint32_t passes;
 
 // The own line, read by the set, the HUD and the feed.
 int32_t own_flags, own_loss;
 
-// The UDP thread's own state (one thread runs at a time; a late one ends at its next pass).
+// Each UDP thread's own state, reached through the thread's slot: a thread of an earlier
+// connection that comes back late from a blocking call never touches the current one's.
 struct Probe {
     uint64_t sent;
     int32_t round_trip; // -1 while unanswered
@@ -64,7 +67,8 @@ struct Stun {
     uint64_t last_probe;
     uint64_t loss_seen, spikes_seen, large_seen;
     int refused;
-} stun;
+};
+thread_local Stun* stun_of_thread;
 
 // Milliseconds from then to now; 0 when another thread stamped then after this pass read now.
 uint64_t since(uint64_t now, uint64_t then) {
@@ -85,10 +89,12 @@ void put_be32(uint8_t* p, uint32_t v) {
 }
 
 void refuse_answer(const char* what, const char* why) {
+    Stun& stun = *stun_of_thread;
     if (++stun.refused <= 20) log_line("online: a %s not taken (%s)", what, why);
 }
 
 void clear_probes(void) {
+    Stun& stun = *stun_of_thread;
     memset(stun.probes, 0, sizeof stun.probes);
     stun.loss_seen = stun.spikes_seen = stun.large_seen = 0;
     __atomic_store_n(&own_flags, 0, __ATOMIC_RELAXED);
@@ -96,6 +102,7 @@ void clear_probes(void) {
 }
 
 void send_address_request(void) {
+    Stun& stun = *stun_of_thread;
     if (!stun.resolved && !nat_resolve_stun_server(&stun.server)) {
         stun.last = lobby_clock_ms();
         stun.requests++;
@@ -118,6 +125,7 @@ void send_address_request(void) {
 // The smallest round trip of the probes answered among those sent in the last window_ms; -1
 // when none.
 int smallest_round_trip(uint64_t now, uint64_t window_ms) {
+    Stun& stun = *stun_of_thread;
     int best = -1;
     for (const Probe& p : stun.probes)
         if (p.sequence && p.round_trip >= 0 && since(now, p.sent) <= window_ms &&
@@ -127,6 +135,7 @@ int smallest_round_trip(uint64_t now, uint64_t window_ms) {
 }
 
 void judge_line(uint64_t now) {
+    Stun& stun = *stun_of_thread;
     int counted = 0, lost = 0, samples = 0;
     int times[PROBES];
     for (const Probe& p : stun.probes) {
@@ -186,6 +195,7 @@ int same_source(const sockaddr_in& a, const sockaddr_in& b) {
 }
 
 void read_datagram(uint64_t now) {
+    Stun& stun = *stun_of_thread;
     uint8_t buffer[DATAGRAM_MAX];
     sockaddr_in from = {};
     int from_length = sizeof from;
@@ -244,16 +254,11 @@ int lobby_own_loss(void) {
 }
 
 void lobby_udp_address_again(void) {
-    __atomic_store_n(&address_again, 1, __ATOMIC_RELEASE);
+    __atomic_add_fetch(&address_again, 1, __ATOMIC_ACQ_REL);
 }
 
 void lobby_udp_forget_reports(void) {
-    __atomic_store_n(&forget_reports, 1, __ATOMIC_RELEASE);
-}
-
-void lobby_udp_reset(void) {
-    __atomic_store_n(&address_again, 1, __ATOMIC_RELEASE);
-    __atomic_store_n(&forget_reports, 1, __ATOMIC_RELEASE);
+    __atomic_add_fetch(&forget_reports, 1, __ATOMIC_ACQ_REL);
 }
 
 void nat_stun_request(uint8_t out[20], const uint8_t transaction_id[12]) {
@@ -293,6 +298,8 @@ int nat_stun_mapped_address(const uint8_t* b, int length, const uint8_t transact
 }
 
 int nat_resolve_stun_server(sockaddr_in* out) {
+    if (!stun_of_thread) return 0;
+    Stun& stun = *stun_of_thread;
     char host[LOBBY_ADDRESS_MAX + 1];
     if (port_settings.stun_host[0]) {
         lobby_copy_text(host, sizeof host, port_settings.stun_host);
@@ -317,6 +324,8 @@ int nat_resolve_stun_server(sockaddr_in* out) {
 }
 
 void nat_send_probe(void) {
+    if (!stun_of_thread) return;
+    Stun& stun = *stun_of_thread;
     if (!stun.resolved) {
         if (!nat_resolve_stun_server(&stun.server)) return;
         stun.resolved = 1;
@@ -340,6 +349,8 @@ void nat_send_probe(void) {
 }
 
 int nat_read_stun_answer(const uint8_t* bytes, int length) {
+    if (!stun_of_thread) return 0;
+    Stun& stun = *stun_of_thread;
     uint32_t address = 0;
     uint16_t port = 0;
     const char* why = "";
@@ -357,6 +368,8 @@ int nat_read_stun_answer(const uint8_t* bytes, int length) {
 }
 
 void lobby_report_address(const char* public_address, unsigned public_port) {
+    if (!stun_of_thread) return;
+    Stun& stun = *stun_of_thread;
     char local[48] = "";
     if (lobby_is_local()) {
         snprintf(local, sizeof local, "127.0.0.1");
@@ -384,8 +397,13 @@ void lobby_report_address(const char* public_address, unsigned public_port) {
 
 void lobby_udp_run(uint32_t generation, uintptr_t socket_value, void* stop_event) {
     const HANDLE stop = stop_event;
-    memset(&stun, 0, sizeof stun);
+    Stun* own = static_cast<Stun*>(calloc(1, sizeof(Stun)));
+    if (!own) return;
+    stun_of_thread = own;
+    Stun& stun = *own;
     stun.generation = generation;
+    uint32_t address_seen = __atomic_load_n(&address_again, __ATOMIC_ACQUIRE);
+    uint32_t forget_seen = __atomic_load_n(&forget_reports, __ATOMIC_ACQUIRE);
     stun.socket = SOCKET(socket_value);
     clear_probes();
     int probing = 0, was_in = 0, local_reported = 0, lobby_probes = 0;
@@ -404,14 +422,20 @@ void lobby_udp_run(uint32_t generation, uintptr_t socket_value, void* stop_event
         }
         __atomic_add_fetch(&passes, 1, __ATOMIC_RELAXED);
         if (WaitForSingleObject(stop, 0) == WAIT_OBJECT_0 || !lobby_generation_current(generation)) break;
-        if (__atomic_exchange_n(&address_again, 0, __ATOMIC_ACQ_REL)) {
+        if (const uint32_t serial = __atomic_load_n(&address_again, __ATOMIC_ACQUIRE);
+            serial != address_seen) {
+            address_seen = serial;
             stun.requests = 0;
             stun.known = 0;
             stun.last = 0;
             stun.last_report[0] = 0;
             local_reported = 0;
         }
-        if (__atomic_exchange_n(&forget_reports, 0, __ATOMIC_ACQ_REL)) last_edge = last_nat = -1;
+        if (const uint32_t serial = __atomic_load_n(&forget_reports, __ATOMIC_ACQUIRE);
+            serial != forget_seen) {
+            forget_seen = serial;
+            last_edge = last_nat = -1;
+        }
         const uint64_t now = lobby_clock_ms();
         const int in = lobby_connection_state() == LOBBY_IN;
         const int local = lobby_is_local();
@@ -481,4 +505,6 @@ void lobby_udp_run(uint32_t generation, uintptr_t socket_value, void* stop_event
         }
     }
     if (stun.refused > 20) log_line("online: %d more STUN answers not taken", stun.refused - 20);
+    stun_of_thread = nullptr;
+    free(own);
 }

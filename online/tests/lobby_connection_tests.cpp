@@ -427,4 +427,22 @@ TEST_F(Connection, HostileFramesAreRefusedWhole) {
     EXPECT_EQ(state(), 2);
 }
 
+TEST_F(Connection, ADisconnectDuringTheHandshakeLeavesNothingRunning) {
+    ASSERT_TRUE(lobby.signal("STOP"));
+    snprintf(port_settings.lobby_address, sizeof port_settings.lobby_address, "%s", lobby.address().c_str());
+    ASSERT_EQ(lobby_hello_signin("ann", "secret-pw", 1), 1);
+    Sleep(300); // the receive thread waits for the upgrade's answer that does not come
+    EXPECT_EQ(state(), 1);
+    lobby_disconnect();
+    EXPECT_EQ(lobby_threads_running(), 0);
+    EXPECT_EQ(state(), 0);
+    ASSERT_TRUE(lobby.signal("CONT"));
+    ASSERT_TRUE(online_test::sign_in(lobby, "ann", "secret-pw", 1));
+    ASSERT_TRUE(lobby.wait_message("delay\t-1", 5000));
+    ASSERT_TRUE(online_test::udp_passes(3));
+    EXPECT_EQ(lobby.count_messages("signin\tann\tsecret-pw\t2026.12.07.2\t0"), 1);
+    EXPECT_EQ(lobby.count_messages("delay\t-1"), 1);
+    EXPECT_EQ(state(), 2);
+}
+
 } // namespace

@@ -31,10 +31,24 @@ struct Http : testing::Test {
         snprintf(port_settings.lobby_address, sizeof port_settings.lobby_address, "%s",
                  lobby.address().c_str());
     }
-    static int check(std::string* version) {
-        lobby_update_check_start();
+    // One check: started once the previous one's thread has ended (a start does nothing while
+    // it runs), its result once its line is there.
+    int check(std::string* version) const {
+        const int lines = place.count("online: the newest");
+        wait_until(
+            [&] {
+                lobby_update_check_start();
+                return lobby_update_check_result(nullptr, 0) == 0 ||
+                       place.count("online: the newest") > lines;
+            },
+            5000);
         int result = 0;
-        wait_until([&] { return (result = lobby_update_check_result(nullptr, 0)) != 0; }, 20000);
+        wait_until(
+            [&] {
+                result = lobby_update_check_result(nullptr, 0);
+                return result != 0 && place.count("online: the newest") > lines;
+            },
+            20000);
         char text[64] = "unchanged";
         lobby_update_check_result(text, sizeof text);
         *version = text;
