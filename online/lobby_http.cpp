@@ -15,55 +15,17 @@
 
 namespace {
 
-struct Timeouts {
-    int resolve, connect, send, receive;
-};
-
-// One request on the calling thread: the status, or -1 when no answer came.
+// One request on the calling thread to the lobby's host: the status, or -1 when no answer came.
 int request(const char* method, const char* path, const wchar_t* headers, const void* body,
-            size_t body_length, const Timeouts& t, uint8_t* answer, size_t capacity, size_t* length) {
+            size_t body_length, const LobbyHttpTimeouts& t, uint8_t* answer, size_t capacity,
+            size_t* length) {
     if (length) *length = 0;
     LobbyAddress address;
-    if (!lobby_run_address(&address) || !path || path[0] != '/') return -1;
+    if (!lobby_run_address(&address)) return -1;
     if (address.plain && strcmp(address.host, "127.0.0.1") != 0 && _stricmp(address.host, "localhost") != 0)
         return -1;
-    if (body_length > 0x7FFFFFFF) return -1;
-    wchar_t host[LOBBY_ADDRESS_MAX + 1], wide_path[1024], wide_method[8];
-    if (!MultiByteToWideChar(CP_UTF8, 0, address.host, -1, host, LOBBY_ADDRESS_MAX + 1) ||
-        !MultiByteToWideChar(CP_UTF8, 0, path, -1, wide_path, 1024) ||
-        !MultiByteToWideChar(CP_UTF8, 0, method, -1, wide_method, 8))
-        return -1;
-    int status = -1;
-    HINTERNET session = WinHttpOpen(L"VEXA+", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
-                                    WINHTTP_NO_PROXY_BYPASS, 0);
-    HINTERNET connect = nullptr, req = nullptr;
-    if (session) {
-        WinHttpSetTimeouts(session, t.resolve, t.connect, t.send, t.receive);
-        connect = WinHttpConnect(session, host, INTERNET_PORT(address.port), 0);
-    }
-    if (connect)
-        req = WinHttpOpenRequest(connect, wide_method, wide_path, nullptr, WINHTTP_NO_REFERER,
-                                 WINHTTP_DEFAULT_ACCEPT_TYPES, address.plain ? 0 : WINHTTP_FLAG_SECURE);
-    if (req &&
-        WinHttpSendRequest(req, headers ? headers : WINHTTP_NO_ADDITIONAL_HEADERS, headers ? DWORD(-1L) : 0,
-                           const_cast<void*>(body), DWORD(body_length), DWORD(body_length), 0) &&
-        WinHttpReceiveResponse(req, nullptr)) {
-        DWORD code = 0, size = sizeof code;
-        if (WinHttpQueryHeaders(req, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                                WINHTTP_HEADER_NAME_BY_INDEX, &code, &size, WINHTTP_NO_HEADER_INDEX))
-            status = int(code);
-        size_t got = 0;
-        while (status >= 0 && got < capacity) {
-            DWORD read = 0;
-            if (!WinHttpReadData(req, answer + got, DWORD(capacity - got), &read) || read == 0) break;
-            got += read;
-        }
-        if (length) *length = got;
-    }
-    if (req) WinHttpCloseHandle(req);
-    if (connect) WinHttpCloseHandle(connect);
-    if (session) WinHttpCloseHandle(session);
-    return status;
+    return lobby_http_request(address.host, address.port, !address.plain, method, path, headers, body,
+                              body_length, t, answer, capacity, length);
 }
 
 // ---- the update check
@@ -173,8 +135,51 @@ DWORD WINAPI upload(void* parameter) {
 
 } // namespace
 
+int lobby_http_request(const char* host_name, int port, int secure, const char* method, const char* path,
+                       const wchar_t* headers, const void* body, size_t body_length,
+                       const LobbyHttpTimeouts& t, uint8_t* answer, size_t capacity, size_t* length) {
+    if (length) *length = 0;
+    if (!path || path[0] != '/' || body_length > 0x7FFFFFFF) return -1;
+    wchar_t host[LOBBY_ADDRESS_MAX + 1], wide_path[1024], wide_method[8];
+    if (!MultiByteToWideChar(CP_UTF8, 0, host_name, -1, host, LOBBY_ADDRESS_MAX + 1) ||
+        !MultiByteToWideChar(CP_UTF8, 0, path, -1, wide_path, 1024) ||
+        !MultiByteToWideChar(CP_UTF8, 0, method, -1, wide_method, 8))
+        return -1;
+    int status = -1;
+    HINTERNET session = WinHttpOpen(L"VEXA+", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+                                    WINHTTP_NO_PROXY_BYPASS, 0);
+    HINTERNET connect = nullptr, req = nullptr;
+    if (session) {
+        WinHttpSetTimeouts(session, t.resolve, t.connect, t.send, t.receive);
+        connect = WinHttpConnect(session, host, INTERNET_PORT(port), 0);
+    }
+    if (connect)
+        req = WinHttpOpenRequest(connect, wide_method, wide_path, nullptr, WINHTTP_NO_REFERER,
+                                 WINHTTP_DEFAULT_ACCEPT_TYPES, secure ? WINHTTP_FLAG_SECURE : 0);
+    if (req &&
+        WinHttpSendRequest(req, headers ? headers : WINHTTP_NO_ADDITIONAL_HEADERS, headers ? DWORD(-1L) : 0,
+                           const_cast<void*>(body), DWORD(body_length), DWORD(body_length), 0) &&
+        WinHttpReceiveResponse(req, nullptr)) {
+        DWORD code = 0, size = sizeof code;
+        if (WinHttpQueryHeaders(req, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                                WINHTTP_HEADER_NAME_BY_INDEX, &code, &size, WINHTTP_NO_HEADER_INDEX))
+            status = int(code);
+        size_t got = 0;
+        while (status >= 0 && got < capacity) {
+            DWORD read = 0;
+            if (!WinHttpReadData(req, answer + got, DWORD(capacity - got), &read) || read == 0) break;
+            got += read;
+        }
+        if (length) *length = got;
+    }
+    if (req) WinHttpCloseHandle(req);
+    if (connect) WinHttpCloseHandle(connect);
+    if (session) WinHttpCloseHandle(session);
+    return status;
+}
+
 int lobby_http_get(const char* path, void* buffer, size_t size, size_t* length) {
-    return request("GET", path, nullptr, nullptr, 0, Timeouts{5000, 5000, 5000, 5000},
+    return request("GET", path, nullptr, nullptr, 0, LobbyHttpTimeouts{5000, 5000, 5000, 5000},
                    static_cast<uint8_t*>(buffer), size, length);
 }
 
@@ -188,7 +193,7 @@ int lobby_http_post(const char* path, const char* content_type, const void* body
     swprintf(headers, 300, L"Content-Type: %ls\r\n", type);
     size_t length = 0;
     const int status =
-        request("POST", path, headers, body, body_length, Timeouts{10000, 10000, 30000, 30000},
+        request("POST", path, headers, body, body_length, LobbyHttpTimeouts{10000, 10000, 30000, 30000},
                 reinterpret_cast<uint8_t*>(answer), answer_size ? answer_size - 1 : 0, &length);
     if (answer && answer_size) answer[length] = 0;
     return status;

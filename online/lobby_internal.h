@@ -57,6 +57,17 @@ int lobby_wait_on(void* handle, unsigned ms);
 void lobby_note_received(void);
 uint64_t lobby_last_received(void);
 
+// ---- HTTP (lobby_http.cpp).
+struct LobbyHttpTimeouts {
+    int resolve, connect, send, receive; // ms
+};
+// One synchronous WinHTTP request to host:port (secure: HTTPS) on the calling thread: the status,
+// or -1 when no answer came. The body read (at most capacity bytes, not terminated) and its
+// length. headers: extra "Name: value\r\n" lines, or null. For the lobby's host and the router.
+int lobby_http_request(const char* host, int port, int secure, const char* method, const char* path,
+                       const wchar_t* headers, const void* body, size_t body_length,
+                       const LobbyHttpTimeouts& timeouts, uint8_t* answer, size_t capacity, size_t* length);
+
 // ---- The UDP thread (lobby_udp.cpp).
 // The address is found and reported again (a "welcome").
 void lobby_udp_address_again(void);

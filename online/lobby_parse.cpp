@@ -5,26 +5,24 @@
 
 #include "online/lobby_state.h"
 
-int lobby_split_fields(char* text, char** fields, int max) {
+// Splits text at separator into at most max pieces (the last keeps any further separators).
+static int split_at(char* text, char separator, char** pieces, int max) {
     int n = 0;
-    fields[n++] = text;
+    pieces[n++] = text;
     for (char* p = text; *p && n < max; p++) {
-        if (*p != '\t') continue;
+        if (*p != separator) continue;
         *p = 0;
-        fields[n++] = p + 1;
+        pieces[n++] = p + 1;
     }
     return n;
 }
 
+int lobby_split_fields(char* text, char** fields, int max) {
+    return split_at(text, '\t', fields, max);
+}
+
 int lobby_split_parts(char* row, char** parts, int max) {
-    int n = 0;
-    parts[n++] = row;
-    for (char* p = row; *p && n < max; p++) {
-        if (*p != ':') continue;
-        *p = 0;
-        parts[n++] = p + 1;
-    }
-    return n;
+    return split_at(row, ':', parts, max);
 }
 
 static const char* skip_blanks(const char* p) {

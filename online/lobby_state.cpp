@@ -337,7 +337,8 @@ struct Message {
 struct Kind {
     const char* name;
     int min;
-    void (*act)(Message& m);
+    void (*act)(Message& m); // null: only what runs after the lock
+    uint32_t after;
 };
 
 LobbyState& S = lobby_state;
@@ -707,22 +708,6 @@ void on_watch(Message& m) {
     m.after |= AFTER_WATCH;
 }
 
-void on_watchers(Message& m) {
-    m.after |= AFTER_WATCHERS;
-}
-void on_feed_from(Message& m) {
-    m.after |= AFTER_FEED_FROM;
-}
-void on_feed(Message& m) {
-    m.after |= AFTER_FEED;
-}
-void on_feed_entry(Message& m) {
-    m.after |= AFTER_FEED_ENTRY;
-}
-void on_watch_end(Message& m) {
-    m.after |= AFTER_WATCH_END;
-}
-
 void on_friend_asked(Message& m) {
     copy(S.friend_asker, sizeof S.friend_asker, m.f[1]);
 }
@@ -763,46 +748,43 @@ void on_notice(Message& m) {
     S.notice_count++;
 }
 
-// The keep-alive's answer: it only says the connection lives.
-void on_pong(Message&) {}
-
 const Kind KINDS[] = {
-    {"welcome", 3, on_welcome},
-    {"error", 2, on_error},
-    {"deleted", 1, on_deleted},
-    {"signed_out", 1, on_signed_out},
-    {"recovery", 2, on_recovery},
-    {"renamed", 2, on_renamed},
-    {"people", 1, on_people},
-    {"rooms", 1, on_rooms},
-    {"room", 1, on_room},
-    {"seeking", 2, on_seeking},
-    {"match", 10, on_match},
-    {"rematch", 10, on_match},
-    {"match_accepted", 2, on_match_accepted},
-    {"match_off", 3, on_match_off},
-    {"replay_ask", 4, on_replay_ask},
-    {"stats", 5, on_stats},
-    {"found", 3, on_found},
-    {"ranking", 3, on_ranking},
-    {"replays", 3, on_replays},
-    {"replay", 10, on_replay},
-    {"match_again", 1, on_match_again},
-    {"rank", 7, on_rank},
-    {"rank_change", 8, on_rank_change},
-    {"set", 10, on_set},
-    {"watch", 10, on_watch},
-    {"watchers", 2, on_watchers},
-    {"feed_from", 3, on_feed_from},
-    {"feed", 7, on_feed},
-    {"feed_entry", 7, on_feed_entry},
-    {"watch_end", 1, on_watch_end},
-    {"friends", 1, on_friends},
-    {"friend_asked", 2, on_friend_asked},
-    {"invited", 5, on_invited},
-    {"restart", 2, on_restart},
-    {"notice", 2, on_notice},
-    {"pong", 1, on_pong},
+    {"welcome", 3, on_welcome, 0},
+    {"error", 2, on_error, 0},
+    {"deleted", 1, on_deleted, 0},
+    {"signed_out", 1, on_signed_out, 0},
+    {"recovery", 2, on_recovery, 0},
+    {"renamed", 2, on_renamed, 0},
+    {"people", 1, on_people, 0},
+    {"rooms", 1, on_rooms, 0},
+    {"room", 1, on_room, 0},
+    {"seeking", 2, on_seeking, 0},
+    {"match", 10, on_match, 0},
+    {"rematch", 10, on_match, 0},
+    {"match_accepted", 2, on_match_accepted, 0},
+    {"match_off", 3, on_match_off, 0},
+    {"replay_ask", 4, on_replay_ask, 0},
+    {"stats", 5, on_stats, 0},
+    {"found", 3, on_found, 0},
+    {"ranking", 3, on_ranking, 0},
+    {"replays", 3, on_replays, 0},
+    {"replay", 10, on_replay, 0},
+    {"match_again", 1, on_match_again, 0},
+    {"rank", 7, on_rank, 0},
+    {"rank_change", 8, on_rank_change, 0},
+    {"set", 10, on_set, 0},
+    {"watch", 10, on_watch, 0},
+    {"watchers", 2, nullptr, AFTER_WATCHERS},
+    {"feed_from", 3, nullptr, AFTER_FEED_FROM},
+    {"feed", 7, nullptr, AFTER_FEED},
+    {"feed_entry", 7, nullptr, AFTER_FEED_ENTRY},
+    {"watch_end", 1, nullptr, AFTER_WATCH_END},
+    {"friends", 1, on_friends, 0},
+    {"friend_asked", 2, on_friend_asked, 0},
+    {"invited", 5, on_invited, 0},
+    {"restart", 2, on_restart, 0},
+    {"notice", 2, on_notice, 0},
+    {"pong", 1, nullptr, 0}, // the keep-alive's answer: it only says the connection lives
 };
 
 // What the message asked of others, once the lock is released.
@@ -844,8 +826,9 @@ void lobby_dispatch(char* text) {
         lobby_refuse("unknown kind", fields[0]);
     else if (m.n < kind->min)
         lobby_refuse("below its minimum", fields[0]);
-    else
+    else if (kind->act)
         kind->act(m);
+    if (kind && m.n >= kind->min) m.after |= kind->after;
     lobby_unlock();
     if (m.after) run_after(m);
 }

@@ -9,7 +9,6 @@
 #include <windows.h>
 #include <iphlpapi.h>
 #include <icmpapi.h>
-#include <winhttp.h>
 
 #include <stdarg.h>
 #include <stdio.h>
@@ -234,48 +233,19 @@ int http_request(const char* url, const char* action, const char* body, char* an
     int port = 0;
     if (!nat_url_split(url, host, sizeof host, &port, path, sizeof path)) return 0;
     if (!url_on_gateway(url)) return 0;
-    wchar_t wide_host[128], wide_path[512], headers[512];
-    MultiByteToWideChar(CP_UTF8, 0, host, -1, wide_host, 128);
-    MultiByteToWideChar(CP_UTF8, 0, path, -1, wide_path, 512);
-    headers[0] = 0;
+    wchar_t headers[512];
     if (action) {
         wchar_t wide_action[256];
         if (!MultiByteToWideChar(CP_UTF8, 0, action, -1, wide_action, 256)) return 0;
         swprintf(headers, 512, L"Content-Type: text/xml; charset=\"utf-8\"\r\nSOAPAction: \"%ls\"\r\n",
                  wide_action);
     }
-    int status = 0;
-    HINTERNET session = WinHttpOpen(L"VEXA+", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
-                                    WINHTTP_NO_PROXY_BYPASS, 0);
-    HINTERNET connect = nullptr, request = nullptr;
-    if (session) {
-        WinHttpSetTimeouts(session, 2000, 2000, 2000, 3000);
-        connect = WinHttpConnect(session, wide_host, INTERNET_PORT(port), 0);
-    }
-    if (connect)
-        request = WinHttpOpenRequest(connect, body ? L"POST" : L"GET", wide_path, nullptr, WINHTTP_NO_REFERER,
-                                     WINHTTP_DEFAULT_ACCEPT_TYPES, 0);
-    const DWORD body_length = body ? DWORD(strlen(body)) : 0;
-    if (request &&
-        WinHttpSendRequest(request, action ? headers : WINHTTP_NO_ADDITIONAL_HEADERS, action ? DWORD(-1L) : 0,
-                           const_cast<char*>(body), body_length, body_length, 0) &&
-        WinHttpReceiveResponse(request, nullptr)) {
-        DWORD code = 0, size = sizeof code;
-        if (WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                                WINHTTP_HEADER_NAME_BY_INDEX, &code, &size, WINHTTP_NO_HEADER_INDEX))
-            status = int(code);
-        size_t got = 0;
-        while (got + 1 < capacity) {
-            DWORD read = 0;
-            if (!WinHttpReadData(request, answer + got, DWORD(capacity - 1 - got), &read) || read == 0) break;
-            got += read;
-        }
-        answer[got] = 0;
-    }
-    if (request) WinHttpCloseHandle(request);
-    if (connect) WinHttpCloseHandle(connect);
-    if (session) WinHttpCloseHandle(session);
-    return status;
+    size_t length = 0;
+    const int status = lobby_http_request(
+        host, port, 0, body ? "POST" : "GET", path, action ? headers : nullptr, body, body ? strlen(body) : 0,
+        LobbyHttpTimeouts{2000, 2000, 2000, 3000}, reinterpret_cast<uint8_t*>(answer), capacity - 1, &length);
+    answer[length] = 0;
+    return status < 0 ? 0 : status;
 }
 
 int soap_call(const char* action, const char* arguments, char* result, size_t result_size, int* error_code) {

@@ -65,14 +65,8 @@ struct Account : testing::Test {
         return sealed;
     }
     std::string unsealed() const {
-        const std::string sealed = test_files::read(path());
-        DATA_BLOB in = {DWORD(sealed.size()), reinterpret_cast<BYTE*>(const_cast<char*>(sealed.data()))},
-                  out = {};
-        if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
-            return "(not unsealed)";
-        std::string text(reinterpret_cast<char*>(out.pbData), out.cbData);
-        LocalFree(out.pbData);
-        return text;
+        const std::string text = online_test::unseal_file(path());
+        return text.empty() && test_files::exists(path()) ? "(not unsealed)" : text;
     }
 };
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <dpapi.h>
 
 #include <stdio.h>
 #include <string.h>
@@ -51,14 +50,7 @@ struct Connection : testing::Test {
         return s.end_reason;
     }
     std::string unsealed_account() const {
-        const std::string sealed = test_files::read(place.folder / "online_account.bin");
-        DATA_BLOB in = {DWORD(sealed.size()), reinterpret_cast<BYTE*>(const_cast<char*>(sealed.data()))},
-                  out = {};
-        if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
-            return "";
-        std::string text(reinterpret_cast<char*>(out.pbData), out.cbData);
-        LocalFree(out.pbData);
-        return text;
+        return online_test::unseal_file(place.folder / "online_account.bin");
     }
     // The session token the stand-in lobby gave (from its welcome, as the client kept it).
     static std::string token() {
@@ -99,17 +91,7 @@ TEST_F(Connection, SignInThenTheReportsEachOnce) {
         1);
 }
 
-std::string hex(const std::string& text) {
-    std::string out;
-    char two[3];
-    for (unsigned char c : text) {
-        snprintf(two, sizeof two, "%02x", c);
-        out += two;
-    }
-    return out;
-}
-
-// The stand-in lobby's events after the nth of a kind.
+// The messages the stand-in lobby received after the first one equal to first.
 std::vector<std::string> messages_after(const Lobby& lobby, const std::string& first) {
     std::vector<std::string> out;
     bool seen = false;
@@ -417,10 +399,11 @@ TEST_F(Connection, HostileFramesAreRefusedWhole) {
     ASSERT_TRUE(wait_until([&] { return notice() == "after"; }, 5000));
     EXPECT_EQ(place.count("(65,535 bytes collected): \"notice\""), 1);
     EXPECT_EQ(place.count("(unknown kind)"), 0); // the long message's tail was not taken for another
-    ASSERT_TRUE(lobby.control("/frames", "text 0 " + hex("noti") + "\ncont 0 " + hex("ce\tfrag") +
-                                             "\ncont 1 " + hex("ments")));
+    ASSERT_TRUE(lobby.control("/frames", "text 0 " + online_test::hex("noti") + "\ncont 0 " +
+                                             online_test::hex("ce\tfrag") + "\ncont 1 " +
+                                             online_test::hex("ments")));
     ASSERT_TRUE(wait_until([&] { return notice() == "fragments"; }, 5000));
-    ASSERT_TRUE(lobby.control("/frames", "binary 1 " + hex("notice\tbinary")));
+    ASSERT_TRUE(lobby.control("/frames", "binary 1 " + online_test::hex("notice\tbinary")));
     ASSERT_TRUE(lobby.control("/send", std::string("notice\tnul\0hidden", 17)));
     ASSERT_TRUE(wait_until([&] { return notice() == "nul"; }, 5000));
     EXPECT_EQ(place.count("(a binary message): \"notice\""), 1);

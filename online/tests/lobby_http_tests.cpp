@@ -62,15 +62,6 @@ struct Http : testing::Test {
         test_files::write(path, bytes);
         return path;
     }
-    static std::string hex_of(const std::string& bytes) {
-        std::string out;
-        char two[3];
-        for (unsigned char c : bytes) {
-            snprintf(two, sizeof two, "%02x", c);
-            out += two;
-        }
-        return out;
-    }
     int uploads() const { return lobby.count_events("upload"); }
     void ask(const char* id, int random_start, int match) const {
         char text[128];
@@ -114,7 +105,8 @@ TEST_F(Http, AnAskAndAWrittenReplayMakeOneUpload) {
     int good = 0;
     for (const online_test::Event& e : lobby.events())
         if (e.kind == "upload")
-            good += e.text == "0123456789abcdef good application/octet-stream 1000 " + hex_of(bytes);
+            good +=
+                e.text == "0123456789abcdef good application/octet-stream 1000 " + online_test::hex(bytes);
     EXPECT_EQ(good, 1);
     lobby_replay_written(77, 3, path.c_str()); // the ask was used
     Sleep(300);

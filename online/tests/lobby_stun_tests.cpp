@@ -38,7 +38,7 @@ struct Stun : testing::Test {
         lobby_unlock();
         ASSERT_TRUE(lobby.start_lobby(place.folder, tls));
         ASSERT_TRUE(lobby.account("ann", "pw", "Ann"));
-        ASSERT_TRUE(responder.start("/usr/bin/python3 '" + online_test::scripts_folder() +
+        ASSERT_TRUE(responder.start("/usr/bin/python3 -B '" + online_test::scripts_folder() +
                                         "/stun_responder.py' --host " + host + " " + options,
                                     place.folder, "responder"));
         online_test::set_env("VEXA_ONLINE_TEST_STUN_HOST", host.c_str());

@@ -30,7 +30,7 @@ struct Router : testing::Test {
     std::string gateway;
     void start(const char* gw, const std::string& options, const char* echo = nullptr) {
         gateway = gw;
-        ASSERT_TRUE(standin.start("/usr/bin/python3 '" + online_test::scripts_folder() +
+        ASSERT_TRUE(standin.start("/usr/bin/python3 -B '" + online_test::scripts_folder() +
                                       "/router_standin.py' --gateway " + gateway + " " + options,
                                   place.folder, "router"));
         online_test::set_env("VEXA_ONLINE_TEST_GATEWAY", (gateway + ",127.0.0.1").c_str());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <ws2tcpip.h>
+#include <dpapi.h>
 
 #include <stdio.h>
 #include <string.h>
@@ -71,6 +72,27 @@ int Place::count(const std::string& text) const {
 
 bool Place::wait_for(const std::string& text, unsigned ms, int n) const {
     return wait_until([&] { return count(text) >= n; }, ms);
+}
+
+std::string unseal_file(const std::string& path) {
+    const std::string sealed = test_files::read(path);
+    DATA_BLOB in = {DWORD(sealed.size()), reinterpret_cast<BYTE*>(const_cast<char*>(sealed.data()))},
+              out = {};
+    if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
+        return "";
+    std::string text(reinterpret_cast<char*>(out.pbData), out.cbData);
+    LocalFree(out.pbData);
+    return text;
+}
+
+std::string hex(const std::string& bytes) {
+    std::string out;
+    char two[3];
+    for (unsigned char c : bytes) {
+        snprintf(two, sizeof two, "%02x", c);
+        out += two;
+    }
+    return out;
 }
 
 bool wait_until(const std::function<bool()>& done, unsigned ms) {
@@ -165,7 +187,7 @@ int http(const char* host, int port, const std::string& method, const std::strin
 
 bool Lobby::start_lobby(const test_files::TempFolder& folder, bool tls, int port) {
     std::string command =
-        "/usr/bin/python3 '" + scripts_folder() + "/standin_lobby.py' --port " + std::to_string(port);
+        "/usr/bin/python3 -B '" + scripts_folder() + "/standin_lobby.py' --port " + std::to_string(port);
     if (tls)
         command += " --host 127.0.0.2 --cert '" + tls_folder() + "/server.pem' --key '" + tls_folder() +
                    "/server.key'";

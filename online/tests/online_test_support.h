@@ -36,6 +36,11 @@ struct Place {
     bool wait_for(const std::string& text, unsigned ms, int n = 1) const;
 };
 
+// The file's bytes unsealed for this user ("" when they cannot be).
+std::string unseal_file(const std::string& path);
+// The bytes as lower-case hexadecimal digits.
+std::string hex(const std::string& bytes);
+
 // Waits at most ms (real time) for done() to hold, looking every 5 ms.
 bool wait_until(const std::function<bool()>& done, unsigned ms);
 

@@ -15,11 +15,12 @@ SSDP responder and an Internet Gateway Device's HTTP and SOAP service, all on --
 
 import argparse
 import asyncio
-import os
 import re
 import struct
 
 from aiohttp import web
+
+from standin_common import start_site, write_ready
 
 SERVICES = {
     "ip1": "urn:schemas-upnp-org:service:WANIPConnection:1",
@@ -140,25 +141,15 @@ async def main(args):
     app.router.add_get("/gateway.xml", description)
     path = args.control if args.control.startswith("/") else "/" + args.control
     app.router.add_post(path, control)
-    runner = web.AppRunner(app, handle_signals=False, access_log=None)
-    await runner.setup()
-    site = web.TCPSite(runner, args.gateway, 0)
-    await site.start()
-    state.igd_port = site._server.sockets[0].getsockname()[1]
+    _, _, state.igd_port = await start_site(app, args.gateway)
 
     async def log(request):
         return web.Response(text="".join(e + "\n" for e in state.events))
 
     control_app = web.Application()
     control_app.router.add_get("/log", log)
-    control_runner = web.AppRunner(control_app, handle_signals=False, access_log=None)
-    await control_runner.setup()
-    control_site = web.TCPSite(control_runner, "127.0.0.1", 0)
-    await control_site.start()
-    port = control_site._server.sockets[0].getsockname()[1]
-    with open(args.ready + ".part", "w") as f:
-        f.write("pid %d\ncontrol %d\nigd %d\n" % (os.getpid(), port, state.igd_port))
-    os.replace(args.ready + ".part", args.ready)
+    _, _, port = await start_site(control_app, "127.0.0.1")
+    write_ready(args.ready, control=port, igd=state.igd_port)
     await asyncio.sleep(args.life)
 
 

@@ -29,7 +29,6 @@ process id, to the --ready file.
 
 import argparse
 import asyncio
-import os
 import random
 import secrets
 import ssl
@@ -37,6 +36,8 @@ import sys
 import time
 
 from aiohttp import web, WSMsgType
+
+from standin_common import start_site, write_ready
 
 VERSION = "2026.12.07.2"
 
@@ -602,16 +603,8 @@ async def main(args):
     await lobby.listen()
     control = web.Application()
     control.router.add_route("*", "/{tail:.*}", lobby.control)
-    control_runner = web.AppRunner(control, handle_signals=False, access_log=None)
-    await control_runner.setup()
-    control_site = web.TCPSite(control_runner, "127.0.0.1", 0)
-    await control_site.start()
-    control_port = control_site._server.sockets[0].getsockname()[1]
-    text = "pid %d\nlobby %d\ncontrol %d\n" % (os.getpid(), args.port, control_port)
-    if args.ready:
-        with open(args.ready + ".part", "w") as f:
-            f.write(text)
-        os.replace(args.ready + ".part", args.ready)
+    _, _, control_port = await start_site(control, "127.0.0.1")
+    text = write_ready(args.ready, lobby=args.port, control=control_port)
     print("ready", text.replace("\n", " "), flush=True)
     await asyncio.sleep(args.life)
 
@@ -622,7 +615,7 @@ if __name__ == "__main__":
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--cert")
     parser.add_argument("--key")
-    parser.add_argument("--ready")
+    parser.add_argument("--ready", required=True)
     parser.add_argument("--version", default=VERSION)
     parser.add_argument("--life", type=float, default=600.0, help="seconds before it ends by itself")
     asyncio.run(main(parser.parse_args()))

@@ -16,11 +16,12 @@ every ten lost), silent.
 
 import argparse
 import asyncio
-import os
 import socket
 import struct
 
 from aiohttp import web
+
+from standin_common import start_site, write_ready
 
 COOKIE = 0x2112A442
 
@@ -114,14 +115,8 @@ async def main(args):
 
     app = web.Application()
     app.router.add_route("*", "/{tail:.*}", control)
-    runner = web.AppRunner(app, handle_signals=False, access_log=None)
-    await runner.setup()
-    site = web.TCPSite(runner, "127.0.0.1", 0)
-    await site.start()
-    port = site._server.sockets[0].getsockname()[1]
-    with open(args.ready + ".part", "w") as f:
-        f.write("pid %d\ncontrol %d\n" % (os.getpid(), port))
-    os.replace(args.ready + ".part", args.ready)
+    _, _, port = await start_site(app, "127.0.0.1")
+    write_ready(args.ready, control=port)
     await asyncio.sleep(args.life)
 
 
