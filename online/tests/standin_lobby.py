@@ -178,6 +178,12 @@ class Lobby:
         await self.send_people()
         await self.send_rooms()
 
+    def new_session(self, account):
+        token = secrets.token_hex(32)
+        account.tokens.add(token)
+        self.tokens[token] = account
+        return token
+
     async def hello(self, conn, fields):
         kind = fields[0]
         if len(fields) < 3:
@@ -198,10 +204,7 @@ class Lobby:
                 await self.send(conn, "error\twrong\t%d" % a.wrong)
                 return False
             a.wrong = 0
-            token = secrets.token_hex(32)
-            a.tokens.add(token)
-            self.tokens[token] = a
-            await self.welcome(conn, a, token)
+            await self.welcome(conn, a, self.new_session(a))
             return True
         if kind == "register" and len(body) == 3:
             if body[0] in self.accounts:
@@ -209,10 +212,7 @@ class Lobby:
                 return False
             a = Account(body[0], body[1], body[2])
             self.accounts[a.login] = a
-            token = secrets.token_hex(32)
-            a.tokens.add(token)
-            self.tokens[token] = a
-            await self.welcome(conn, a, token)
+            await self.welcome(conn, a, self.new_session(a))
             return True
         if kind == "recover" and len(body) == 3:
             a = self.accounts.get(body[0])
@@ -220,10 +220,7 @@ class Lobby:
                 await self.send(conn, "error\twrong_code")
                 return False
             a.password = body[2]
-            token = secrets.token_hex(32)
-            a.tokens.add(token)
-            self.tokens[token] = a
-            await self.welcome(conn, a, token)
+            await self.welcome(conn, a, self.new_session(a))
             return True
         if kind == "session" and len(body) == 1:
             a = self.tokens.get(body[0])
