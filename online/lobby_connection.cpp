@@ -477,7 +477,7 @@ int open_socket(const Run* r, const char* hello, Opened& o) {
         return 0;
     }
     lobby_lock();
-    lobby_last_error[0] = 0;
+    if (lobby_generation_current(r->generation)) lobby_last_error[0] = 0;
     lobby_unlock();
     return 1;
 }
@@ -565,8 +565,8 @@ void receive_messages(const Run* r, Opened& o, Ending& e) {
         link->receive[collected] = 0;
         if (binary) {
             lobby_refuse("a binary message", reinterpret_cast<char*>(link->receive));
-        } else if (lobby_generation_current(r->generation)) {
-            lobby_dispatch(reinterpret_cast<char*>(link->receive));
+        } else {
+            lobby_dispatch_for(r->generation, reinterpret_cast<char*>(link->receive));
         }
         lobby_wipe(link->receive, collected + 1, "received text");
         collected = 0;
@@ -608,6 +608,18 @@ int wait_or_stop(const Run* r, unsigned ms) {
     }
 }
 
+// The connection state changes a thread of the connection makes: under the lobby lock, and only
+// while its connection is the current one (a late thread's change would land on the next).
+void set_connection_for(const Run* r, uint32_t connection, const char* reason) {
+    lobby_lock();
+    if (lobby_generation_current(r->generation)) {
+        lobby_state.connection = connection;
+        if (reason) lobby_copy_text(lobby_state.end_reason, sizeof lobby_state.end_reason, reason);
+        __atomic_add_fetch(&lobby_state.changes, 1, __ATOMIC_RELAXED);
+    }
+    lobby_unlock();
+}
+
 void format_hello(char* out, size_t size, const char* hello) {
     snprintf(out, size, "%s\t%s\t%d", hello, lobby_version_text(), lobby_is_wifi());
 }
@@ -618,17 +630,19 @@ int reconnect(const Run* r, Opened& o) {
     __atomic_store_n(&reconnect_tick, began, __ATOMIC_RELAXED);
     const int set_exists = netset_state() != NETSET_NONE;
     lobby_lock();
-    lobby_state.connection = LOBBY_CONNECTING;
-    memset(&lobby_state.room, 0, sizeof lobby_state.room);
-    if (!set_exists) memset(&lobby_state.offer, 0, sizeof lobby_state.offer);
-    lobby_state.changes++;
+    if (lobby_generation_current(r->generation)) {
+        lobby_state.connection = LOBBY_CONNECTING;
+        memset(&lobby_state.room, 0, sizeof lobby_state.room);
+        if (!set_exists) memset(&lobby_state.offer, 0, sizeof lobby_state.offer);
+        __atomic_add_fetch(&lobby_state.changes, 1, __ATOMIC_RELAXED);
+    }
     lobby_unlock();
     for (unsigned attempt = 0;; attempt++) {
         const unsigned wait = unsigned(lobby_reconnect_wait_ms(attempt));
         if (lobby_clock_ms() + wait - began > GIVE_UP_MS) {
             log_line("online: the lobby not reached again in %d s: given up", GIVE_UP_MS / 1000);
             __atomic_store_n(&reconnect_tick, 0, __ATOMIC_RELAXED);
-            if (lobby_generation_current(r->generation)) lobby_end("lost");
+            set_connection_for(r, LOBBY_ENDED, "lost");
             return 0;
         }
         if (wait_or_stop(r, wait)) return 0;
@@ -662,7 +676,7 @@ DWORD WINAPI receive_thread_main(void* parameter) {
     const int opened = open_socket(r, hello, o);
     lobby_wipe(hello, sizeof hello, "hello");
     if (!opened) {
-        if (lobby_generation_current(r->generation)) lobby_end("no_server");
+        set_connection_for(r, LOBBY_ENDED, "no_server");
     } else {
         for (;;) {
             lobby_udp_forget_reports();
@@ -674,10 +688,7 @@ DWORD WINAPI receive_thread_main(void* parameter) {
             }
             if (__atomic_load_n(&no_reconnect, __ATOMIC_RELAXED)) {
                 close_published(o);
-                lobby_lock();
-                lobby_state.connection = LOBBY_OFF;
-                lobby_state.changes++;
-                lobby_unlock();
+                set_connection_for(r, LOBBY_OFF, nullptr);
                 break;
             }
             char last_error[24], end_reason[24];
@@ -702,9 +713,10 @@ DWORD WINAPI receive_thread_main(void* parameter) {
             close_published(o);
             if (!may) {
                 if (strcmp(last_error, "restart") == 0 || strcmp(last_error, "restarting") == 0)
-                    lobby_end(last_error);
+                    set_connection_for(r, LOBBY_ENDED, last_error);
                 else
-                    lobby_end(state == LOBBY_ENDED && end_reason[0] ? end_reason : "lost");
+                    set_connection_for(r, LOBBY_ENDED,
+                                       state == LOBBY_ENDED && end_reason[0] ? end_reason : "lost");
                 break;
             }
             if (!reconnect(r, o)) break;
@@ -804,7 +816,7 @@ void lobby_end(const char* reason) {
     lobby_lock();
     lobby_state.connection = LOBBY_ENDED;
     lobby_copy_text(lobby_state.end_reason, sizeof lobby_state.end_reason, reason);
-    lobby_state.changes++;
+    __atomic_add_fetch(&lobby_state.changes, 1, __ATOMIC_RELAXED);
     lobby_unlock();
 }
 

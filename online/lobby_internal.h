@@ -14,6 +14,8 @@ extern LobbyState lobby_state;
 // The last error word of the lobby ("error", "restart"); the receive thread decides on it
 // whether to reconnect.
 extern char lobby_last_error[24];
+// lobby_dispatch for the receive thread of a connection generation: nothing once it is gone.
+void lobby_dispatch_for(uint32_t generation, char* text);
 // Clears the record, keeping nothing but the change counter + 1 (or 1 when connecting).
 void lobby_state_clear(uint32_t connection);
 

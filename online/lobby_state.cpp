@@ -73,11 +73,12 @@ static uint64_t seconds_from_now(int32_t seconds) {
 
 void lobby_state_clear(uint32_t connection) {
     lobby_lock();
-    const uint32_t changes = lobby_state.changes;
+    const uint32_t changes = lobby_changes();
     memset(&lobby_state, 0, sizeof lobby_state);
     lobby_state.error_number = -1;
     lobby_state.connection = connection;
-    lobby_state.changes = connection == LOBBY_CONNECTING ? 1 : changes + 1;
+    __atomic_store_n(&lobby_state.changes, connection == LOBBY_CONNECTING ? 1 : changes + 1,
+                     __ATOMIC_RELAXED);
     lobby_unlock();
 }
 
@@ -811,8 +812,9 @@ void run_after(Message& m) {
 
 } // namespace
 
-void lobby_dispatch(char* text) {
-    lobby_note_received();
+// The dispatcher; generation 0 takes every message, another only while that connection is the
+// current one (checked under the lock, so that a late receive thread changes nothing).
+static void dispatch(char* text, uint32_t generation) {
     char* fields[LOBBY_FIELDS_MAX];
     Message m = {};
     m.f = fields;
@@ -821,6 +823,11 @@ void lobby_dispatch(char* text) {
     for (const Kind& k : KINDS)
         if (strcmp(k.name, fields[0]) == 0) kind = &k;
     lobby_lock();
+    if (generation && !lobby_generation_current(generation)) {
+        lobby_unlock();
+        return;
+    }
+    lobby_note_received();
     changed();
     if (!kind)
         lobby_refuse("unknown kind", fields[0]);
@@ -831,4 +838,12 @@ void lobby_dispatch(char* text) {
     if (kind && m.n >= kind->min) m.after |= kind->after;
     lobby_unlock();
     if (m.after) run_after(m);
+}
+
+void lobby_dispatch(char* text) {
+    dispatch(text, 0);
+}
+
+void lobby_dispatch_for(uint32_t generation, char* text) {
+    dispatch(text, generation);
 }

@@ -116,10 +116,11 @@ void send_address_request(void) {
     }
     uint8_t request[20];
     nat_stun_request(request, stun.transaction);
-    sendto(stun.socket, reinterpret_cast<const char*>(request), sizeof request, 0,
-           reinterpret_cast<const sockaddr*>(&stun.server), sizeof stun.server);
+    // Stamped before it leaves: its answer may come (and time move on) before sendto returns.
     stun.requests++;
     stun.last = lobby_clock_ms();
+    sendto(stun.socket, reinterpret_cast<const char*>(request), sizeof request, 0,
+           reinterpret_cast<const sockaddr*>(&stun.server), sizeof stun.server);
 }
 
 // The smallest round trip of the probes answered among those sent in the last window_ms; -1

@@ -8,6 +8,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -131,12 +132,14 @@ TEST_F(Connection, ReconnectsWithTheSessionAndSendsTheSetsMessagesAgain) {
     ASSERT_TRUE(place.wait_for("online: 4 of the set's messages sent again", 5000));
     ASSERT_TRUE(lobby.wait_message("delay\t-1", 5000, 2));
     EXPECT_EQ(lobby.count_events("refused"), 2);
+    // The kept messages oldest first, then the search and do-not-disturb, all sent by the welcome;
+    // its "delay" and the UDP thread's "address" follow in either order.
     std::vector<std::string> after = messages_after(lobby, hello);
     ASSERT_GE(after.size(), 7u);
-    after.resize(7);
-    const std::vector<std::string> expected = {kept[0],   kept[1],  kept[2],    kept[3],
-                                               "seek\t1", "dnd\t1", "delay\t-1"};
-    EXPECT_EQ(after, expected);
+    const std::vector<std::string> first(after.begin(), after.begin() + 6);
+    const std::vector<std::string> expected = {kept[0], kept[1], kept[2], kept[3], "seek\t1", "dnd\t1"};
+    EXPECT_EQ(first, expected);
+    EXPECT_EQ(std::count(after.begin() + 6, after.end(), "delay\t-1"), 1);
     EXPECT_EQ(lobby.count_messages(long_result), 1);
     EXPECT_EQ(place.count("online: the connection to the lobby made again (try 3)"), 1);
     EXPECT_EQ(place.count("online: back in the lobby "), 1);
@@ -152,8 +155,9 @@ TEST_F(Connection, MessagesOlderThanAMinuteAreNotSentAgain) {
     ASSERT_TRUE(lobby.control("/drop"));
     ASSERT_TRUE(place.wait_for("online: 0 of the set's messages sent again", 20000));
     EXPECT_EQ(lobby.count_messages("match_done\t2"), 1);
-    // Signed in without keeping the session: the reconnection still used this run's token.
-    EXPECT_EQ(unsealed_account(), "ann\nAnn\n");
+    // Signed in without keeping the session: the reconnection still used this run's token. The
+    // account file is written again after the welcome, on the receive thread.
+    EXPECT_TRUE(wait_until([&] { return unsealed_account() == "ann\nAnn\n"; }, 5000));
 }
 
 TEST_F(Connection, GivesUpTwoMinutesAfterTheBreak) {
