@@ -12,7 +12,9 @@
 #   drawing, sound, textures: vexa_draw, vexa_sound, vexa_textures.
 #   game code    vexa_flow, vexa_effects, vexa_fighters.
 #   pages        vexa_ui, vexa_menus, vexa_replays, vexa_online, vexa_lobby_pages, vexa_setup:
-#                each links base alone.
+#                each links base alone (vexa_setup also vexa_online, for the one reading of
+#                the lobby address it hands to the updater; the game's file table comes to it
+#                from the start-up, app_connect_base).
 #   top          vexa_shell (shell/): the host services, controls, clock, pacing, window, the
 #                frame loop and the start-up.
 # Calls upward that make no cycle: the drawing and the textures use the UI toolkit's lists,
@@ -57,27 +59,41 @@ function(vexa_library name)
     endif()
 endfunction()
 
-# vexa_test(<name> SOURCES <files...> LIBS <libs...> [PROPERTIES <ctest properties...>]):
+# vexa_test(<name> SOURCES <files...> LIBS <libs...> [PROPERTIES <ctest properties...>]
+#           [LOCK_CASES <resource> <gtest filter>]):
 # a GoogleTest program, run under Wine by CTest; each test case becomes a CTest test.
+# The cases the filter matches hold CTest's resource lock <resource>, so that no two of them
+# run at once, and find its name in the environment variable VEXA_TEST_LOCKS (the other
+# cases find "none" there). Cases of suites whose names end in "Child" run only inside a
+# parent (a test that starts the program again for one of them, or a CTest command of their
+# own) and are never discovered.
 function(vexa_test name)
-    cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+    cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES;LOCK_CASES" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
-    gtest_discover_tests(${name}
-        DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 120
-        WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-        PROPERTIES TIMEOUT 300 ${T_PROPERTIES})
+    set(discovery DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+    set(left_out "*Child.*")
+    if(T_LOCK_CASES)
+        list(GET T_LOCK_CASES 0 lock)
+        list(GET T_LOCK_CASES 1 locked)
+        gtest_discover_tests(${name} ${discovery} TEST_FILTER "${locked}-${left_out}"
+            PROPERTIES TIMEOUT 300 ${T_PROPERTIES} RESOURCE_LOCK ${lock}
+                       ENVIRONMENT_MODIFICATION "VEXA_TEST_LOCKS=set:${lock}")
+        string(APPEND left_out ":${locked}")
+    endif()
+    gtest_discover_tests(${name} ${discovery} TEST_FILTER "*-${left_out}"
+        PROPERTIES TIMEOUT 300 ${T_PROPERTIES} ENVIRONMENT_MODIFICATION "VEXA_TEST_LOCKS=set:none")
 endfunction()
 
-# vexa_subsystem_tests(<name> LIBS <libs...>): the test program <name>_tests of a subsystem,
-# made of every .cpp file of its tests folder. Any tests/*.cmake file is included after it
-# (for helper programs a test starts, fixtures and the like).
+# vexa_subsystem_tests(<name> LIBS <libs...> [LOCK_CASES <resource> <gtest filter>]): the
+# test program <name>_tests of a subsystem, made of every .cpp file of its tests folder
+# (LOCK_CASES as for vexa_test). Any tests/*.cmake file is included after it (for helper
+# programs a test starts, fixtures and the like).
 function(vexa_subsystem_tests name)
-    cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(T "" "" "LIBS;LOCK_CASES" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
     if(sources)
-        vexa_test(${name}_tests SOURCES ${sources} LIBS ${T_LIBS})
+        vexa_test(${name}_tests SOURCES ${sources} LIBS ${T_LIBS} LOCK_CASES ${T_LOCK_CASES})
     endif()
     file(GLOB extras CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cmake")
     foreach(extra ${extras})
@@ -115,6 +131,7 @@ function(vexa_check_layers)
     foreach(lib fighters ui menus replays online lobby_pages setup)
         set(allowed_${lib} vexa_base)
     endforeach()
+    set(allowed_setup vexa_base vexa_online)
     foreach(lib runtime draw textures sound flow effects)
         set(allowed_${lib} ${core})
     endforeach()

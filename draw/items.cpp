@@ -31,8 +31,8 @@ enum : uint32_t {
     ITEM_X = 0x48, // f32
     ITEM_Y = 0x4C,
     ITEM_DEPTH = 0x50,
-    ITEM_WHOLE_X = 86, // i16: the whole part of the 16.16 place
-    ITEM_WHOLE_Y = 90,
+    ITEM_WHOLE_X = offsetof(ObjectView, whole_x), // i16: the whole part of the 16.16 place
+    ITEM_WHOLE_Y = offsetof(ObjectView, whole_y),
     ITEM_SCALE = 96,    // 3 f32
     ITEM_COLOUR = 120,  // 4 f32: fade alpha, red, green, blue
     ITEM_TURN_X = 0x94, // f32 degrees
@@ -55,6 +55,9 @@ enum : uint32_t {
     SHADOW_COLOUR = 0x40000000, // black, alpha 64
     HALF_TURN = 0x8000,
 };
+
+static_assert(offsetof(FighterView, x) == ITEM_WHOLE_X && offsetof(FighterView, y) == ITEM_WHOLE_Y,
+              "a fighter's whole place lies where an object's does");
 
 constexpr float GROUP_STEP = 1.0f / 16.0f;
 
@@ -90,7 +93,7 @@ float* draw_group_depths(void) {
 
 void draw_item_place(const uint8_t* item, int32_t x, int32_t y, float out[3]) {
     const float* shift = reinterpret_cast<const float*>(gmem_screen_shift());
-    matchobj_make_camera_matrix();
+    matchobj_save_screen_matrix();
     float sx, sy, inverse_w;
     matchobj_project_point(&sx, &sy, &inverse_w, float(x) * 1.625f + shift[0], float(y) * 2.0f + shift[1],
                            -1.0f);
@@ -159,8 +162,8 @@ void draw_item_sprite_at(const uint8_t* item, int32_t slot, const float place[3]
     const float red = field<float>(item, ITEM_COLOUR + 4), green = field<float>(item, ITEM_COLOUR + 8),
                 blue = field<float>(item, ITEM_COLOUR + 12);
     const int tint = (flags & ITEM_TINT) != 0;
-    const uint32_t colour = flow_pack_colour_clamped((flags & ITEM_FADE) ? fade : 1.0f, tint ? red : 1.0f,
-                                                     tint ? green : 1.0f, tint ? blue : 1.0f);
+    const uint32_t colour = colour_pack((flags & ITEM_FADE) ? fade : 1.0f, tint ? red : 1.0f,
+                                        tint ? green : 1.0f, tint ? blue : 1.0f);
     fighter_sprite_draw(slot, field<int16_t>(item, ITEM_FRAME_MODEL),
                         field<uint16_t>(item, ITEM_PALETTE_SLOT), colour);
     draw_matrix_pop(1);

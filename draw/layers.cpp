@@ -12,6 +12,7 @@
 #include "game/effects/stage.h"
 #include "game/fighters/fighter.h"
 #include "game/flow/flow.h"
+#include "game/flow/scene.h"
 #include "replays/replay.h"
 #include "runtime/game.h"
 #include "runtime/gmath.h"
@@ -88,6 +89,10 @@ void layer_5(int32_t) {
     draw_layer_5();
 }
 void layer_empty(int32_t) {}
+// Layer 8: the fade quad or the white cover.
+void layer_fade(int32_t) {
+    scene_draw_fade();
+}
 void layer_9(int32_t) {
     draw_layer_9();
 }
@@ -127,9 +132,7 @@ void draw_one_object(Object* o, int32_t list) {
     else if (o->draw_flags & LIST_DRAW_QUAD)
         draw_object_quad(reinterpret_cast<const uint8_t*>(o));
     else {
-        const uint8_t* model;
-        memcpy(&model, o->gap_after_draw_flags, sizeof model);
-        if (model) stage_draw_model(o, list);
+        if (view(o)->model) stage_draw_model(o, list);
     }
 }
 
@@ -213,7 +216,7 @@ const DrawLayerRoutine DrawLayerTable[DRAW_LAYERS] = {
     layer_5,
     layer_3,
     layer_empty,
-    flow_screen_layers,
+    layer_fade,
     layer_9,
     flow_screen_layers,
     layer_list8,
@@ -458,7 +461,7 @@ int draw_sprite(const SpriteRequest* request) {
     const float inverse_depth = 1.0f / request->depth;
     const BinaryAngle turn = BinaryAngle(request->turn);
     float x[4], y[4];
-    flow_sprite_corners(request, hw, hh, gmath_sin(turn), gmath_cos(turn), x, y);
+    sprite_corners(request, hw, hh, gmath_sin(turn), gmath_cos(turn), x, y);
     const float* viewport = reinterpret_cast<const float*>(gmem_viewport_rect()); // width, height, ...
     const float* screen = reinterpret_cast<const float*>(gmem_screen_size());     // 1/w, 1/h, w, h
     const float sx = viewport[0] / screen[2], sy = viewport[1] / screen[3];

@@ -63,7 +63,8 @@ void draw_run_overlay_pass(void);
 // A draw layer's routine, given its layer number.
 typedef void (*DrawLayerRoutine)(int32_t layer);
 // The routines by draw-layer number: 0 the battle scene, 1-6, 9, 11, 21, 22 and 24 the drawing
-// side's layers below, 7 empty, 8, 10 and 13-20 the game screens' (flow_screen_layers), 12 the
+// side's layers below, 7 empty, 8 the fade (scene_draw_fade), 10 and 13-20 the game screens'
+// (flow_screen_layers), 12 the
 // replays' and training's screens (replays_screen_layer), 23 the pending message.
 extern const DrawLayerRoutine DrawLayerTable[DRAW_LAYERS];
 

@@ -82,6 +82,8 @@ int64_t vkr_counter_now(void) {
 int vkr_present(uint32_t vsync, int keep_mode) {
     vkr_hand_over_times = VkrHandOverTimes{};
     if (!vkr.device) return 0;
+    // A window that was destroyed (the run ending) has nothing to show: its surface is lost.
+    if (!IsWindow(vkr.window)) return 0;
     VkrWindowImages& w = vkr.images;
     VkPresentModeKHR mode = vsync > 0 ? VK_PRESENT_MODE_FIFO_KHR : vkr.no_vsync_mode;
     if (keep_mode) mode = w.swapchain ? w.mode : VK_PRESENT_MODE_FIFO_KHR;

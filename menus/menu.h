@@ -31,15 +31,15 @@ struct UiDrawList;
 
 // The menu's action bits of the frame loop's menu step.
 enum : uint32_t {
-    MENU_ACT_DISPLAY = 0x2,      // display settings changed
+    MENU_ACT_DISPLAY = 0x2, // display settings changed
     MENU_ACT_QUIT = 0x4,
     MENU_ACT_RESET = 0x8,
-    MENU_ACT_SAVE = 0x20,        // save the selected slot
-    MENU_ACT_LOAD = 0x40,        // load the selected slot
+    MENU_ACT_SAVE = 0x20, // save the selected slot
+    MENU_ACT_LOAD = 0x40, // load the selected slot
     MENU_ACT_VOLUMES = 0x80,
-    MENU_ACT_LANGUAGE = 0x100,   // the language was switched
-    MENU_ACT_CLOSED = 0x200,     // the menu closed itself
-    MENU_ACT_LOBBY = 0x400,      // to the online lobby
+    MENU_ACT_LANGUAGE = 0x100, // the language was switched
+    MENU_ACT_CLOSED = 0x200,   // the menu closed itself
+    MENU_ACT_LOBBY = 0x400,    // to the online lobby
     MENU_ACT_LEAVE_REPLAY = 0x800,
     MENU_ACT_TAKEOVER_1 = 0x1000,
     MENU_ACT_TAKEOVER_2 = 0x2000,
@@ -94,3 +94,9 @@ enum { MENU_PATCH_NOTES_MAX = 0x27FFF };
 int menu_take_new_patch_notes(const char* text, const char* version_seen);
 // The notes kept by the last answer of 1 ("" before).
 const char* menu_new_patch_notes(void);
+
+// ---- What the game flow asks of the menus (the game's fiber).
+
+// The settings file's game options (difficulty, time limit, rounds, damage, speed, quick select
+// and continue) put into the game's Settings; the caller applies them (flow_apply_settings).
+void cfg_apply_game_options(void);

@@ -114,3 +114,9 @@ void report_card_open(uint32_t* picture, int width, int height, const char* plac
     snprintf(menu_loop_interim.card_place, sizeof menu_loop_interim.card_place, "%s", place ? place : "");
     loop_told("report_card_open");
 }
+
+// Interim: the settings file's game options are the menus' (their page and keys come with
+// them); until then Settings keeps the game's defaults.
+void cfg_apply_game_options(void) {
+    loop_told("cfg_apply_game_options");
+}

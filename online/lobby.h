@@ -6,7 +6,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-// The program's version text ("2026.12.07.2"), sent to the lobby; never fails.
+// The program's version text (VEXA_VERSION_TEXT of version.h), sent to the lobby; never fails.
 const char* lobby_version_text(void);
 // The build text shown by the pages and written into replay heads and reports: the same text.
 const char* lobby_build_text(void);

@@ -4,6 +4,7 @@
 #include "online/netset.h"
 #include "online/roll.h"
 #include "online/online_interim.h"
+#include "online/online_words.h"
 
 uint32_t roll_resimulating;
 
@@ -271,3 +272,11 @@ void netset_test_filter(const uint8_t*, int length, const sockaddr_in*) {
         c.filtered_length = length;
     });
 }
+
+// ---- The online set's switch words (online/online_words.h): what the set code will write;
+// tests set them.
+int32_t online_arcade_select;
+int32_t online_kept_side = -1;
+int32_t online_match;
+int32_t online_reselect;
+int32_t online_set_over;

@@ -182,6 +182,18 @@ void training_request_restart(int position) {
 void training_settings_init(void) {
     told("training_settings_init");
 }
+void training_apply_settings(void) {
+    told("training_apply_settings");
+}
+void training_frame_counters(void) {
+    told("training_frame_counters");
+}
+void training_combo_log(void) {
+    told("training_combo_log");
+}
+void training_extra_frame(void) {
+    told("training_extra_frame");
+}
 void training_state_save(uint8_t record[TRAINING_STATE_SIZE]) {
     memset(record, 0, TRAINING_STATE_SIZE);
     told("training_state_save");

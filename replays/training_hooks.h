@@ -29,6 +29,13 @@ void training_request(uint32_t bits);
 // position: 0 none, 1 left, 2 right, 3 down-left, 4 down-right, 5 down.
 void training_request_restart(int position);
 void training_settings_init(void);
+// The fight's training hooks (each returns at once outside a training battle): the live
+// settings put on both fighters at a fight's start; each logic frame's counters and combo log;
+// the second logic frame of a frame.
+void training_apply_settings(void);
+void training_frame_counters(void);
+void training_combo_log(void);
+void training_extra_frame(void);
 void training_state_save(uint8_t record[TRAINING_STATE_SIZE]);
 void training_state_restore(const uint8_t record[TRAINING_STATE_SIZE]);
 void training_state_reset(void);

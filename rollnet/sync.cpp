@@ -47,7 +47,7 @@ void Sync::set_frame_delay(int queue, int frames) {
 
 bool Sync::add_local_input(int queue, GameInput& input) {
     if (_framecount >= max_prediction_frames && _framecount - last_confirmed_frame >= max_prediction_frames) {
-        rollnet_log("Rejecting input from emulator: reached prediction barrier.\n");
+        rollnet_log("Rejecting input: reached prediction barrier.\n");
         return false;
     }
     if (_framecount == 0) save_current_frame();

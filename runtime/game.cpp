@@ -11,6 +11,7 @@
 #include "game/effects/matchobj.h"
 #include "game/fighters/fighter.h"
 #include "game/flow/flow.h"
+#include "game/flow/scene.h"
 #include "online/roll.h"
 #include "shell/host.h"
 #include "shell/log.h"
@@ -61,8 +62,7 @@ GameState* game_state(void) {
     return reinterpret_cast<GameState*>(record ? record : gmem_game_state_home());
 }
 
-const TopModeRoutine TopModeTable[TOP_MODES] = {flow_boot_task, flow_attract_task, flow_game_task,
-                                                flow_menu_task};
+const TopModeRoutine TopModeTable[TOP_MODES] = {flow_boot_task, flow_attract, flow_game_task, flow_menu_task};
 
 static MainLoopPlace g_place;
 static uint64_t g_game_frames;
@@ -114,7 +114,7 @@ int game_on_fiber(void) {
 void game_yield(uint32_t place) {
     ++g_game_frames;
     g_started = 1;
-    flow_frame_end();
+    scene_frame_pictures();
     paint_sort_frame_lists();
     if (!roll_resimulating) paint_run();
     paint_swap_frame_lists();
@@ -163,7 +163,7 @@ static void send_palette_blocks(void) {
 static void run_top_mode(void) {
     uint8_t mode = game_state()->mode[0];
     if (mode < TOP_MODES) {
-        TopModeTable[mode](mode);
+        TopModeTable[mode]();
     } else if (g_bad_mode_count++ == 0) {
         log_line("the main loop: no top-level task for mode %u (frame %llu)", mode,
                  (unsigned long long)app_loop_frames());
@@ -172,7 +172,7 @@ static void run_top_mode(void) {
 
 void game_main_loop(int start_up) {
     if (start_up) {
-        flow_power_on();
+        flow_boot_init();
         game_end_frame();
     }
     for (;;) {
@@ -189,7 +189,7 @@ void game_main_loop(int start_up) {
             if (frame_words()->logic_hold == 0) {
                 run_top_mode();
                 game_apply_pending();
-                flow_screen_transition();
+                scene_run_transition();
             }
         }
         game_state()->logic_skip = 0;
@@ -223,8 +223,8 @@ static void __stdcall game_fiber_main(void*) {
 static void run_start_up_frame(void) {
     gmem_load_initial_image();
     gmem_set_game_state_ref();
-    flow_display_setup();
-    memset(gmem_reset_combination_frames(), 0, 4); // the loaded-file pointer record's first word
+    flow_display_sound_setup();
+    flow_clear_load_word();
     game_load_startup_files();
     game_yield(MAIN_LOOP_START_UP);
 }
@@ -260,4 +260,12 @@ void game_delete_fiber(void) {
     }
     DeleteFiber(g_game_fiber);
     g_game_fiber = nullptr;
+}
+
+void game_reset_for_tests(void) {
+    game_delete_fiber();
+    g_place = MAIN_LOOP_NOT_STARTED;
+    g_game_frames = 0;
+    g_started = 0;
+    g_fiber_starts = 0;
 }

@@ -58,8 +58,8 @@ void game_stop(const char* file_name);
 [[noreturn]] void game_main_loop(int start_up);
 
 // The top-level task table, indexed by GameState.mode's first byte (0 boot, 1 attract,
-// 2 game, 3 menu); each routine is called with that byte.
-typedef void (*TopModeRoutine)(uint8_t mode);
+// 2 game, 3 menu); each routine runs one frame of its task.
+typedef void (*TopModeRoutine)(void);
 extern const TopModeRoutine TopModeTable[TOP_MODES];
 
 MainLoopPlace game_main_loop_place(void);
@@ -77,7 +77,9 @@ int game_started(void);
 // 1 while the game's fiber is the one running (inside the game's frame).
 int game_on_fiber(void);
 
+// For tests: the game as a fresh program has it (no fiber, place 0, no frames counted).
+void game_reset_for_tests(void);
+
 // The GameState record, through its reference word; its home when the word names nothing
 // (a state whose word was spoilt), so that callers always get the record.
 GameState* game_state(void);
-

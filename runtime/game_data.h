@@ -38,3 +38,13 @@ extern const GameTableName game_table_names[GAME_TABLE_COUNT];
 // The image offset of each table that a game_table_ accessor reaches, in the order of the
 // GAME_TABLE lines of runtime/gmem_places.def.
 extern const uint32_t game_table_places[GAME_TABLES_ACCESSED];
+
+// The fighters whose names the game's English form writes over the loaded ones (Shift-JIS
+// letters of the game's name coding plus 32, at most 8, ending at the first 0), by fighter
+// number. A row with an empty text is one the program's data does not give.
+struct OverseasName {
+    uint8_t fighter;
+    char text[9];
+};
+enum : uint32_t { OVERSEAS_NAMES = 6 };
+extern const OverseasName game_overseas_names[OVERSEAS_NAMES];

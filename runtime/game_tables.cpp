@@ -1,5 +1,6 @@
 // The static tables' accessors and the image's lookups.
 #include "runtime/game_tables.h"
+#include "runtime/gmem.h"
 #include "runtime/gmem_ref.h"
 #include <string.h>
 
@@ -35,9 +36,24 @@ static const GameTableName* table_at(const uint8_t* address) {
                                                                               : nullptr;
 }
 
+uint64_t game_table_size(const uint8_t* table) {
+    const GameTableName* row = table_at(table);
+    return row ? row->size : 0;
+}
+
 int game_data_test_fill_table(const uint8_t* table, const void* bytes, size_t length) {
     const GameTableName* row = table_at(table);
     if (!row || length > row->size) return 0;
     memcpy(game_data_image.bytes + (row->address - game_data_image.bytes), bytes, length);
     return 1;
+}
+
+int game_data_test_fill_initial(uint32_t offset, const void* bytes, size_t length) {
+    for (const GmemInitRow& row : gmem_init_rows) {
+        if (offset < row.offset || offset + uint64_t(length) > row.offset + row.length) continue;
+        // The rows' bytes are the data module's writable arrays; the table only lends them as const.
+        memcpy(const_cast<uint8_t*>(row.bytes) + (offset - row.offset), bytes, length);
+        return 1;
+    }
+    return 0;
 }

@@ -11,7 +11,15 @@
 #define GAME_TABLE(name) uint8_t* game_table_##name(void);
 #include "runtime/gmem_places.def"
 
+// The size of the static table that begins at table (an address an accessor returned), 0 when no
+// table begins there. Rows read by an index from the game's data are bounded by it.
+uint64_t game_table_size(const uint8_t* table);
+
 // For tests: writes length bytes at the start of the table that begins at table (an address an
 // accessor returned). Returns 0, writing nothing, when no table begins there or the bytes
 // would run past its end.
 int game_data_test_fill_table(const uint8_t* table, const void* bytes, size_t length);
+
+// For tests: writes length bytes into the initial image's copy rows at block offset offset.
+// Returns 0, writing nothing, unless the bytes lie wholly inside one row.
+int game_data_test_fill_initial(uint32_t offset, const void* bytes, size_t length);

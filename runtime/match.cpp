@@ -109,7 +109,7 @@ void game_apply_entry(const MatchEntryRecord* entry) {
         game_load_team_faces(3);
     }
 
-    flow_start_transition();
+    scene_close_panels_now();
     gmem_sound_state()[0] = 0;
     gsnd_music_stop();
     static const uint8_t MATCH_MODE[4] = {2, 1, 2, 2};
@@ -196,7 +196,7 @@ void game_apply_match_setup(const MatchSetupRecord* setup) {
         return;
     }
     memcpy(gmem_settings(), setup->settings, sizeof setup->settings);
-    flow_apply_options(); // may end frames inside itself
+    flow_apply_settings(); // may end frames inside itself
 
     GameState* state = game_state();
     state->play_mode = setup->play_mode;

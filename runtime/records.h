@@ -22,6 +22,9 @@
 
 #include "runtime/gmem.h"
 #include "records_structs.h" // made from runtime/records.tsv by tools/gen_records.py
+// The game code's further names of the same bytes: <Record>View and view(record), made from
+// runtime/record_views.tsv (read it for the names and the kinds of record that use them).
+#include "records_views.h"
 
 // Block offsets of the records in GameMemory. A record that repeats has a stride (bytes from
 // one to the next) and a count.

@@ -3,6 +3,7 @@
 #include "runtime/gmem.h"
 #include "runtime/state_pointers.h"
 #include "draw/texh.h"
+#include "game/flow/scene.h"
 #include "shell/app_language.h"
 #include "shell/disc.h"
 #include "shell/file.h"
@@ -175,6 +176,7 @@ static const HostPart HOST_PARTS[] = {
     {host_state_timer_count, nullptr, 0},
     {game_state_frames, nullptr, 0},
     {host_state_clock_base, nullptr, 0},
+    {scene_state_fade_hold, nullptr, 0},
     {texh_state_io, texh_state_check, 1},
     {state_stream_place, check_place, 0},
 };

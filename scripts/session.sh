@@ -14,16 +14,23 @@ vexa_session_end() {
 }
 trap vexa_session_end EXIT
 vexa_start_xvfb() {
-    local n=90
-    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-    Xvfb ":$n" -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 </dev/null &
+    # Xvfb picks the free display itself and names it once it answers: scripts that start
+    # at the same moment never share one (one's end would take the other's windows away).
+    local named
+    named=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$named" >/dev/null 2>&1 </dev/null &
     vexa_xvfb_pid=$!
-    export DISPLAY=":$n"
     for _ in $(seq 1 100); do
-        xdpyinfo >/dev/null 2>&1 && return 0
+        if [ -s "$named" ]; then
+            export DISPLAY=":$(head -n 1 "$named")"
+            rm -f "$named"
+            xdpyinfo >/dev/null 2>&1 && return 0
+            break
+        fi
         sleep 0.1
     done
-    echo "session: Xvfb on $DISPLAY did not answer" >&2
+    rm -f "$named"
+    echo "session: Xvfb did not answer" >&2
     return 1
 }
 vexa_start_wine() {

@@ -8,7 +8,8 @@ build=${VEXA_BUILD:-$root/build}
 packages=(g++-mingw-w64-x86-64-posix wine wine64 cmake ninja-build googletest python3 xvfb
           mesa-vulkan-drivers libvulkan-dev libz-mingw-w64-dev glslang-tools spirv-tools libstb-dev
           x11-apps x11-utils imagemagick xdotool pulseaudio pulseaudio-utils ffmpeg
-          vulkan-validationlayers fonts-dejavu-core fonts-ipafont-gothic
+          vulkan-validationlayers fonts-dejavu-core fonts-dejavu-extra fonts-ipafont-gothic g++
+          python3-numpy clang-format
           python3-aiohttp coturn stun-server openssl nftables iproute2 util-linux)
 missing=()
 for p in "${packages[@]}"; do

@@ -6,6 +6,12 @@
 # loopback only: nothing they do can reach the machine's network, and what tries to is counted;
 # the run fails when anything did. Its mount namespace gives this run's wineserver a socket
 # folder of its own, so that it never meets a wineserver running outside for the same prefix.
+#
+# A failed test fails the run. The one exception is a test program that died before its
+# first test started (no "[ RUN      ]" line in its output: Wine's own start under load now
+# and then ends a program before it runs a line of it): such a test runs once more, alone,
+# and decides the run by that second result. Every such rerun is named at the end and
+# written to build/Testing/reruns.txt (empty when nothing ran again).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${VEXA_BUILD:-$root/build}
@@ -21,29 +27,85 @@ else
     mkdir -p "$servers"
     mount -t tmpfs -o mode=0700 tmpfs "$servers"
 fi
+
+# Ends the run with its status, failing it when any packet left loopback.
+finish() {
+    local status=$1
+    if [ -n "${VEXA_TEST_NETWORK:-}" ]; then
+        local left
+        left=$("$root/scripts/test-network.sh" count)
+        if [ "$left" != 0 ]; then
+            echo "test.sh: $left packets were sent to somewhere other than loopback"
+            status=1
+        else
+            echo "test.sh: no packet left loopback"
+        fi
+    fi
+    exit "$status"
+}
 . "$root/scripts/session.sh"
 vexa_start_xvfb
 vexa_start_wine
+testing="$build/Testing"
+reruns="$testing/reruns.txt"
+mkdir -p "$testing"
+: >"$reruns"
+rm -f "$testing/Temporary/LastTestsFailed.log"
 status=0
 ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$(nproc)" "$@" || status=$?
-if [ $status -ne 0 ] && [ -s "$build/Testing/Temporary/LastTestsFailed.log" ]; then
-    # A program under Wine now and then dies before it runs a line (the emulator's own start
-    # under load). Whatever failed runs once more, alone; a test that fails again fails the run,
-    # and one that passes the second time is named here, so it is seen and looked into.
-    failed=$(cut -d: -f2 "$build/Testing/Temporary/LastTestsFailed.log" | tr '\n' ' ')
-    echo "test.sh: running again what failed: $failed"
-    if ctest --test-dir "$build" --output-on-failure --rerun-failed; then
-        echo "test.sh: failed once, passed when run again: $failed"
-        status=0
-    fi
-fi
-if [ -n "${VEXA_TEST_NETWORK:-}" ]; then
-    left=$("$root/scripts/test-network.sh" count)
-    if [ "$left" != 0 ]; then
-        echo "test.sh: $left packets were sent to somewhere other than loopback"
-        status=1
+failed_log="$testing/Temporary/LastTestsFailed.log"
+if [ $status -eq 0 ] || [ ! -s "$failed_log" ]; then finish $status; fi
+
+# Each test CTest ran, from its log: name, whether it is a GoogleTest case (its command
+# names a --gtest_filter), whether its program reached main, whether a test started, and
+# the first line of its output (Wine's own message when Wine could not start it).
+starts=$(awk '
+    function put() { if (name != "") printf "%s\t%d\t%d\t%d\t%s\n", name, gtest, main_seen, run_seen, first }
+    /^[0-9]+\/[0-9]+ Testing: / { put(); name = $0; sub(/^[0-9]+\/[0-9]+ Testing: /, "", name);
+                                  gtest = 0; main_seen = 0; run_seen = 0; output = 0; first = ""; next }
+    /^Command: / && / "--gtest_filter=/ { gtest = 1; next }
+    /^Output:$/ { output = 1; getline; next } # the line of dashes under it
+    /^<end of output>$/ { output = 0; next }
+    output && first == "" { first = $0; gsub(/\t/, " ", first) }
+    output && /^Running main\(\)/ { main_seen = 1 }
+    output && /^\[ RUN      \] / { run_seen = 1 }
+    END { put() }' "$testing/Temporary/LastTest.log")
+
+again=()
+real=()
+while IFS=: read -r _ name; do
+    [ -n "$name" ] || continue
+    line=$(awk -F'\t' -v n="$name" '$1 == n { line = $0 } END { print line }' <<<"$starts") # its last run
+    IFS=$'\t' read -r _ gtest main_seen run_seen first <<<"$line"
+    if [ "${gtest:-0}" = 1 ] && [ "${run_seen:-1}" = 0 ]; then
+        again+=("$name")
+        if [ "$main_seen" = 1 ]; then
+            echo "$name: its program reached main but no test started" >>"$reruns"
+        else
+            echo "$name: its program died before main (its output: ${first:-nothing})" >>"$reruns"
+        fi
     else
-        echo "test.sh: no packet left loopback"
+        real+=("$name")
+    fi
+done <"$failed_log"
+
+if [ ${#real[@]} -gt 0 ]; then
+    echo "test.sh: ${#real[@]} tests ran and failed: ${real[*]}"
+    status=1
+fi
+if [ ${#again[@]} -gt 0 ]; then
+    echo "test.sh: ${#again[@]} test programs died before their first test started; running them once more:"
+    printf '    %s\n' "${again[@]}"
+    pattern=$(printf '%s\n' "${again[@]}" | sed 's/[^A-Za-z0-9_]/[&]/g' | paste -sd'|')
+    if ctest --test-dir "$build" --output-on-failure --no-tests=error -R "^($pattern)\$"; then
+        echo "test.sh: passed when run again (listed in $reruns):"
+        printf '    %s\n' "${again[@]}"
+        echo "(all passed when run again)" >>"$reruns"
+        [ ${#real[@]} -gt 0 ] || status=0
+    else
+        echo "test.sh: failed again when run again: see above"
+        echo "(failed again when run again)" >>"$reruns"
+        status=1
     fi
 fi
-exit $status
+finish $status

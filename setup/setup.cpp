@@ -32,6 +32,16 @@ bool join_beside_program(const char* relative, char* out, size_t capacity) {
 
 } // namespace
 
+int setup_program_folder(char* out, size_t capacity) {
+    if (!out || !capacity) return 0;
+    if (!join_beside_program("", out, capacity)) {
+        out[0] = 0;
+        return 0;
+    }
+    out[strlen(out) - 1] = 0; // the backslash before the empty name
+    return 1;
+}
+
 int setup_path_beside_program(const char* relative, char* out, size_t capacity) {
     if (!out || !capacity) return 0;
     if (!relative) relative = "";

@@ -23,6 +23,8 @@
 #include "shell/log.h"
 #include "shell/loop.h"
 #include "shell/run_words.h"
+#include "shell/window.h"
+#include "sound/snd.h"
 #include "textures/lang.h"
 #include "textures/tex_hd.h"
 #include "textures/tex_named.h"
@@ -90,6 +92,26 @@ static int folder_given(int argc, char** argv) {
 static void app_choose_game_folder(int argc, char** argv) {
     const char* folder = folder_given(argc, argv) ? argv[1] : cfg_exe_path(port_settings.game_folder);
     snprintf(g_game_folder, sizeof g_game_folder, "%s", folder);
+}
+
+// The options the updater gives when it starts the program again: "--notes-shown" (it showed
+// this version's patch notes: they count as seen, now and at later starts) and
+// "--online-server <address>" (the lobby address of this run; never written to vexa.ini).
+static void app_take_updater_options(int argc, char** argv) {
+    for (int i = 1; i < argc && argv && argv[i]; i++) {
+        if (strcmp(argv[i], "--notes-shown") == 0) {
+            snprintf(port_settings.notes_seen, sizeof port_settings.notes_seen, "%s", lobby_version_text());
+            cfg_save();
+        } else if (strcmp(argv[i], "--online-server") == 0 && i + 1 < argc && argv[i + 1]) {
+            const char* address = argv[++i];
+            if (strlen(address) < sizeof port_settings.lobby_address)
+                snprintf(port_settings.lobby_address, sizeof port_settings.lobby_address, "%s", address);
+            else
+                log_line("online: the lobby address given with --online-server is longer than %u characters: "
+                         "the built-in one is used",
+                         unsigned(sizeof port_settings.lobby_address - 1));
+        }
+    }
 }
 
 // The language question on the very first start; 0 when its window was closed.
@@ -175,6 +197,26 @@ static void app_list_page_pictures(void) {
     tex_named_pictures_start();
 }
 
+// What follows the frame loop, once however the run ended.
+static void app_end_steps(void) {
+    static int done;
+    if (done) return;
+    done = 1;
+    host_stop_read_ahead();
+    // Left running into the process's exit, the output thread can be inside Wine's sound
+    // server driver as the process goes, and the exit then faults.
+    snd_output_stop();
+    crash_set_program_ended();
+}
+
+// Windows ending the session: the end of the run happens inside its message (see window.h).
+static void app_end_session(void) {
+    app_loop_end();
+    app_end_steps();
+    wait_for_replay_writers();
+    log_flush();
+}
+
 int app_main(int argc, char** argv) {
     app_connect_base();
     crash_install_handlers();
@@ -183,6 +225,7 @@ int app_main(int argc, char** argv) {
     cfg_load();
     wall_init();
     crash_set_report_path(cfg_logs_path("crash.log"));
+    app_take_updater_options(argc, argv);
     if (setup_check_files_or_update(argc, argv)) return 0;
     setup_remove_leftovers();
     netset_delay = port_settings.online_delay;
@@ -205,9 +248,9 @@ int app_main(int argc, char** argv) {
     training_hooks.restore_last_left = 1;
     game_set_match_entry_hook(app_on_match_entry);
 
-    app_frame_loop();
+    app_session_end_hook = app_end_session;
+    const int ran = app_frame_loop();
 
-    host_stop_read_ahead();
-    crash_set_program_ended();
-    return 0;
+    app_end_steps();
+    return ran ? 0 : 1;
 }

@@ -4,7 +4,9 @@
 #include "menus/report.h"
 #include "online/lobby.h"
 #include "replays/training.h"
+#include "runtime/game_tables.h"
 #include "runtime/gmem.h"
+#include "setup/import.h"
 #include "shell/cfg.h"
 #include "shell/crash.h"
 #include "shell/log.h"
@@ -18,4 +20,5 @@ void app_connect_base(void) {
     cfg_parts.list_monitors = menu_list_monitors;
     crash_version_text = lobby_version_text;
     crash_game_memory = gmem_base;
+    import_file_table = game_table_file_table;
 }

@@ -269,7 +269,7 @@ static int write_report(const CONTEXT* context, const char* kind, uint32_t code,
         char header[200];
         crash_header(header, sizeof header);
         report_puts(report, header);
-        report_printf(report, "%s %08lX at %p, frame %llu (dc frames), thread %lu\n", kind,
+        report_printf(report, "%s %08lX at %p, frame %llu (console frames), thread %lu\n", kind,
                       (unsigned long)code, address, (unsigned long long)app_loop_frames(),
                       GetCurrentThreadId());
         write_stack(report, CRASH_STACK_LINES, 0);

@@ -176,9 +176,9 @@ void host_pads_to_game(void) {
         host_pad_words.current[i] = word & HOST_CONSOLE_PAD_BITS;
     }
     // The boot screens wait for Start: it is held for two frames of every eight.
-    int waiting = flow_boot_wait_state();
+    int waiting = flow_demo_setup_state();
     if (waiting == 2)
-        flow_cap_boot_screen();
+        flow_demo_clamp_timer();
     else if (waiting == 1 && game_frame_count() % 8 < 2)
         host_pad_words.current[0] |= 0x8;
 }

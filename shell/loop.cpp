@@ -36,7 +36,7 @@
 #include "textures/tex.h"
 #include "textures/tex_hd.h"
 #include "ui/hud.h"
-#include "ui/ui.h"
+#include "ui/ui_letters.h"
 
 LoopState app_loop = {};
 LoopMemory loop_memory = {};
@@ -232,7 +232,8 @@ int app_loop_setup(void) {
     // Without a window the renderer has nothing to draw on: that is the renderer's failure.
     if (!window || !paint_open_renderer(window, port_settings.picture_height)) {
         app_fatal_message(window, RENDERER_MISSING);
-        app_running = 0;
+        app_end_run(window ? "renderer: it could not start (its message shown): the run ends"
+                           : "window: none to draw on (the renderer's message shown): the run ends");
         return g_setup_result = -1;
     }
     if (port_settings.hd_pictures) choose_preload();
@@ -246,7 +247,7 @@ int app_loop_setup(void) {
     paint_resize();
     app_window.resize_request = 0;
     main_menu_build();
-    ui_defer_glyphs(1);
+    ui_letters_frame_begin(1);
     log_line("window: %s, the game's frames on its clock (60 a second), pictures shown %s",
              paint_renderer_name(),
              app_swap_interval() > 0 ? "at the monitor's refreshes (vsync)" : "at once (vsync off)");
@@ -270,11 +271,11 @@ void app_step_count(LoopPass& p) {
 void app_step_between_frames(LoopPass& p) {
     if (!loop_memory.last_caught_up) {
         tex_hd_upload_between_frames(2.0);
-        ui_glyph_queue_step();
+        ui_letters_work();
         if (!menu_is_open()) {
             int32_t w = 0, h = 0;
             paint_window_size(&w, &h);
-            ui_make_menu_letters_ahead(w, h);
+            ui_menu_letters_ahead(w, h);
         }
     }
     p.top = app_counter();
@@ -315,6 +316,7 @@ void app_step_messages(LoopPass& p) {
     PostMessageA(loop_memory.window, WM_NULL, 0, 0);
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) app_end_run_on_quit();
         const int64_t before = app_counter();
         TranslateMessage(&message);
         DispatchMessageA(&message);
@@ -829,6 +831,8 @@ void app_loop_pass(void) {
 }
 
 void app_loop_end(void) {
+    if (loop_memory.ended) return;
+    loop_memory.ended = 1;
     netset_close_on_exit();
     if (loop_memory.timer_raised) {
         timeEndPeriod(1);
@@ -850,13 +854,16 @@ void app_loop_end(void) {
                  (int)m.shown_count, mean, variance > 0 ? sqrt(variance) : 0.0, m.gap_max, (int)m.over_17_5,
                  (int)m.over_20, m.work_sum / n, m.work_max);
     }
+    // On the disk before the process's end, which may not go as planned.
+    log_flush();
 }
 
-void app_frame_loop(void) {
+int app_frame_loop(void) {
     const int setup = app_loop_setup();
-    if (setup < 0) return;
+    if (setup < 0) return 0;
     if (setup > 0)
         while (app_running)
             app_loop_pass();
     app_loop_end();
+    return 1;
 }

@@ -8,13 +8,15 @@
 #include "shell/replay_watch.h"
 
 // Runs the whole loop: set-up, passes until the running flag drops, the end of the run.
-// Called once, by app_main.
-void app_frame_loop(void);
+// Called once, by app_main. Answers 0 when the window or the renderer could not start (the
+// fatal message was shown), else 1.
+int app_frame_loop(void);
 
 // Its three parts, for tests that drive passes one at a time. app_loop_setup answers 1 when
 // passes may run, 0 when the window was closed during the splash (the end of the run still
 // follows) and -1 when the renderer could not start (the fatal message was shown; nothing
-// follows).
+// follows). app_loop_end writes the end of the run once a set-up; later calls do nothing
+// (Windows ending the session runs it from inside a pass).
 int app_loop_setup(void);
 void app_loop_pass(void);
 void app_loop_end(void);

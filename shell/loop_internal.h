@@ -38,6 +38,7 @@ struct LoopMemory {
     HWND window;
     int64_t f;
     int timer_raised;
+    int ended;           // the end of the run's lines are written (once a run)
     int last_caught_up;  // the last pass's frame was caught up unseen
     uint32_t slow_lines; // the slow-step lines' shared cap
     uint32_t generation;

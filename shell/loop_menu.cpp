@@ -23,7 +23,8 @@
 #include "sound/snd.h"
 #include "textures/tex.h"
 #include "ui/hud.h"
-#include "ui/ui.h"
+#include "ui/ui_letters.h"
+#include "ui/ui_list.h"
 
 void app_set_game_language(int english) {
     language_english = english ? 1 : 0;
@@ -47,7 +48,7 @@ static int panels_in_kind_5(void) {
 }
 
 static void switch_language(void) {
-    ui_defer_glyphs(0);
+    ui_letters_frame_begin(0);
     port_settings.english = port_settings.japanese ? 0 : 1;
     app_set_game_language(port_settings.english);
     game_reload_demo_messages();
@@ -68,7 +69,7 @@ static void display_settings_changed(void) {
 
 // The menu's action bits, in the order they are carried out.
 static void carry_out(uint32_t actions) {
-    if (actions & MENU_ACT_QUIT) app_running = 0;
+    if (actions & MENU_ACT_QUIT) app_end_run("menu: Quit chosen: the run ends");
     if (actions & MENU_ACT_LANGUAGE) switch_language();
     if (actions & MENU_ACT_LEAVE_REPLAY) {
         if (panels_in_kind_5())
@@ -105,10 +106,13 @@ static void draw_menu_list(LoopPass& p) {
     app_show_menu_layer();
     if (loop_memory.defer_glyphs_after_list) {
         loop_memory.defer_glyphs_after_list = 0;
-        ui_defer_glyphs(1);
+        ui_letters_frame_begin(1);
     }
     const double ms = app_ms(app_counter() - before, p.f);
-    if (ms > 2.0 && app_slow_line_allowed()) log_line("menu: its list made in %.1f ms", ms);
+    if (ms > 2.0) {
+        if (app_slow_line_allowed()) log_line("menu: its list made in %.1f ms", ms);
+        ui_log_letters("the menu's list");
+    }
 }
 
 void app_step_menu(LoopPass& p) {

@@ -52,7 +52,7 @@ static void enter_set(OnlineGlue& g) {
     const int kind = netset_team_kind();
     memcpy(g.settings, gmem_settings(), SETTINGS_SIZE);
     g.settings_saved = 1;
-    flow_default_settings();
+    flow_reset_settings();
     training_settings_init();
     static MatchEntryRecord entry;
     entry = MatchEntryRecord{};

@@ -66,6 +66,14 @@ static uint64_t wall_time_now(void) {
     return filetime_value(now);
 }
 
+static UsageClocks clocks = {process_time_now, wall_time_now};
+
+void usage_set_clocks(const UsageClocks* replacement) {
+    clocks.process_time =
+        replacement && replacement->process_time ? replacement->process_time : process_time_now;
+    clocks.wall_time = replacement && replacement->wall_time ? replacement->wall_time : wall_time_now;
+}
+
 // ---- the graphics card ----
 
 struct GpuCounters {
@@ -167,7 +175,7 @@ static DWORD WINAPI usage_thread(void*) {
     SYSTEM_INFO info;
     GetSystemInfo(&info);
     const int32_t processors = processors_wanted > 0 ? processors_wanted : (int32_t)info.dwNumberOfProcessors;
-    uint64_t process_before = process_time_now(), wall_before = wall_time_now();
+    uint64_t process_before = clocks.process_time(), wall_before = clocks.wall_time();
     GpuCounters counters = {};
     swprintf(counters.pattern, sizeof counters.pattern / sizeof counters.pattern[0], L"pid_%lu_",
              GetCurrentProcessId());
@@ -176,7 +184,7 @@ static DWORD WINAPI usage_thread(void*) {
     Nvml nvml = {};
     for (;;) {
         Sleep(1000);
-        const uint64_t process_now = process_time_now(), wall_now = wall_time_now();
+        const uint64_t process_now = clocks.process_time(), wall_now = clocks.wall_time();
         if (wall_now > wall_before) {
             __atomic_exchange_n(
                 &processor_figure,

@@ -14,6 +14,15 @@ void usage_start(int32_t* processor, int32_t* graphics);
 void usage_set_drm_root(const char* root);
 void usage_set_processors(int32_t count);
 
+// The clocks the processor figure is taken from, both in 100-ns units: the process's
+// processor time and the wall time (the system's when null, as by default). For tests; set
+// before the first usage_start.
+struct UsageClocks {
+    uint64_t (*process_time)(void);
+    uint64_t (*wall_time)(void);
+};
+void usage_set_clocks(const UsageClocks* clocks);
+
 // The processor figure from the process's time and the wall time that passed (100-ns
 // units): share of all processors, rounded, at most 100; -1 when no wall time passed.
 int32_t usage_processor_figure(uint64_t process_time, uint64_t wall_time, int32_t processors);

@@ -12,6 +12,16 @@
 
 AppWindow app_window;
 int32_t app_running = 1;
+void (*app_session_end_hook)(void);
+
+void app_end_run(const char* why) {
+    if (app_running) log_line("%s", why);
+    app_running = 0;
+}
+
+void app_end_run_on_quit(void) {
+    app_end_run("window: the quit message came: the run ends");
+}
 
 static const char WINDOW_CLASS[] = "vexaport";
 static const char WINDOW_TITLE[] = "Vexalon";
@@ -40,6 +50,11 @@ MenuMonitorRect app_chosen_monitor(void) {
         return MenuMonitorRect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     }
     return app_pick_monitor(rects, count, cfg_read_int(&port_settings.monitor));
+}
+
+void app_windowed_fit_system_limit(int* width, int* height, int most_width, int most_height) {
+    if (most_width > 0 && *width > most_width) *width = most_width;
+    if (most_height > 0 && *height > most_height) *height = most_height;
 }
 
 void app_windowed_place(const MenuMonitorRect& m, int width, int height, int* x, int* y) {
@@ -110,10 +125,12 @@ void app_fit_client_size(HWND window) {
         SetWindowLongPtrA(window, GWL_STYLE, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
         RECT r = {0, 0, want_w, want_h};
         AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
+        int outer_w = r.right - r.left, outer_h = r.bottom - r.top;
+        app_windowed_fit_system_limit(&outer_w, &outer_h, GetSystemMetrics(SM_CXMAXTRACK),
+                                      GetSystemMetrics(SM_CYMAXTRACK));
         int x, y;
-        app_windowed_place(m, r.right - r.left, r.bottom - r.top, &x, &y);
-        SetWindowPos(window, HWND_NOTOPMOST, x, y, r.right - r.left, r.bottom - r.top,
-                     SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+        app_windowed_place(m, outer_w, outer_h, &x, &y);
+        SetWindowPos(window, HWND_NOTOPMOST, x, y, outer_w, outer_h, SWP_FRAMECHANGED | SWP_SHOWWINDOW);
         RECT client, outer;
         if (GetClientRect(window, &client) && GetWindowRect(window, &outer)) {
             const long cw = client.right - client.left, ch = client.bottom - client.top;
@@ -169,9 +186,21 @@ static LRESULT on_char(HWND window, WPARAM wparam, LPARAM lparam) {
 
 LRESULT CALLBACK app_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
+    case WM_CLOSE:
+        // Alt+F4, the close button, the taskbar or another program; the default handling
+        // destroys the window.
+        app_end_run("window: asked to close: the run ends");
+        break;
     case WM_DESTROY:
-        app_running = 0;
+        app_end_run("window: destroyed: the run ends");
         PostQuitMessage(0);
+        return 0;
+    case WM_ENDSESSION:
+        // Windows ends the process as soon as this is answered: the run ends inside.
+        if (wparam) {
+            app_end_run("window: Windows ends the session (signing out or shutting down): the run ends");
+            if (app_session_end_hook) app_session_end_hook();
+        }
         return 0;
     case WM_SIZE:
         app_window.resize_request = 1;
@@ -270,6 +299,7 @@ void app_splash(HWND window) {
     while (app_running && tex_preload_step(&done, &total)) {
         MSG m;
         while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+            if (m.message == WM_QUIT) app_end_run_on_quit();
             TranslateMessage(&m);
             DispatchMessageA(&m);
         }

@@ -29,8 +29,23 @@ struct AppWindow {
 };
 extern AppWindow app_window;
 
-// The frame loop runs while this is set (1 at load); WM_DESTROY clears it.
+// The frame loop runs while this is set (1 at load); app_end_run clears it.
 extern int32_t app_running;
+
+// Ends the run: clears the running flag and, when it was set, logs why (a line of the log's
+// form, such as "window: asked to close: the run ends"). The window procedure calls it for
+// WM_CLOSE, WM_DESTROY and WM_ENDSESSION, the message pumps for WM_QUIT, the loop for the
+// menu's Quit and a renderer that cannot start.
+void app_end_run(const char* why);
+
+// A WM_QUIT taken from the thread's queue (by the loop's or the splash's pump) is a close
+// request of its own: it ends the run, logged.
+void app_end_run_on_quit(void);
+
+// Run by the window procedure when Windows ends the session, after the running flag dropped:
+// Windows ends the process once the message is answered, so the end of the run (its lines
+// flushed to the log) must happen inside. Set by the start-up; null: only the flag drops.
+extern void (*app_session_end_hook)(void);
 
 // Makes the window (class "vexaport", title "Vexalon") centred on the chosen monitor: with
 // windowed set an overlapped window whose inside is width x height, brought to the front;
@@ -56,6 +71,12 @@ MenuMonitorRect app_pick_monitor(const MenuMonitorRect* rects, int count, int mo
 
 // The rectangle of the settings' monitor on this system.
 MenuMonitorRect app_chosen_monitor(void);
+
+// The outer size a window of width x height gets from the system, which never makes one
+// larger than its largest tracking size (most_width x most_height; 0: no limit). The window
+// is placed by that size: placed by a larger one, a setting far larger than the monitor would
+// centre it off the screen, unseen and out of reach of the keyboard.
+void app_windowed_fit_system_limit(int* width, int* height, int most_width, int most_height);
 
 // Where a windowed window of the given outer size goes on monitor m: centred, but never
 // above the monitor's top.

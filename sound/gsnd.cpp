@@ -1,7 +1,7 @@
 // The game's sound interface: command builders, request chains, pan and level, bank loading by
 // kind, music and its fades, and the boot.
 #include "sound/gsnd.h"
-#include "game/flow/flow.h"
+#include "runtime/gmem_ref.h"
 #include "runtime/files.h"
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"
@@ -165,20 +165,16 @@ int music_volume(int level) {
 }
 
 int fighter_x(const Fighter* fighter) {
-    return int16_t(uint32_t(fighter->x_fixed) >> 16);
+    return view(fighter)->x;
 }
 
 // An Object's whole x (the high half of its 16.16 place) and its side byte.
-constexpr uint32_t OBJECT_WHOLE_X = 0x56, OBJECT_SIDE = 0xA4;
-
 int object_whole_x(const Object* object) {
-    int16_t x;
-    memcpy(&x, reinterpret_cast<const uint8_t*>(object) + OBJECT_WHOLE_X, 2);
-    return x;
+    return view(object)->whole_x;
 }
 
 int object_side(const Object* object) {
-    return reinterpret_cast<const uint8_t*>(object)[OBJECT_SIDE];
+    return view(object)->side;
 }
 
 int object_whole_pan(const Object* object) {
@@ -423,6 +419,26 @@ void gsnd_common42(const Object* object) {
     gsnd_side_sound(object, 42);
 }
 
+// The console sound library's music record named by a GameRef.
+enum : uint32_t {
+    MUSIC_RECORD_FLAG = 109,
+    MUSIC_RECORD_STATE = 96,
+};
+
+uint8_t* gsnd_handle_set_byte(uint32_t reference, int value) {
+    uint8_t* record = deref(reference);
+    if (record && gmem_holds(record, MUSIC_RECORD_FLAG + 1)) record[MUSIC_RECORD_FLAG] = uint8_t(value);
+    return record;
+}
+
+int gsnd_handle_state(uint32_t reference) {
+    const uint8_t* record = deref(reference);
+    if (!record || !gmem_holds(record, MUSIC_RECORD_STATE + 2)) return 0;
+    int16_t state;
+    memcpy(&state, record + MUSIC_RECORD_STATE, 2);
+    return state;
+}
+
 void gsnd_boot(void) {
     uint8_t* driver = load_spot(0);
     if (driver) {
@@ -448,7 +464,7 @@ void gsnd_boot(void) {
     gsnd_setup_ports(0, 1, 0);
     uint32_t handle = snd_game_music_handle();
     set_music_handle(handle);
-    if (handle != 0) flow_music_record_flag(handle, 1);
+    if (handle != 0) gsnd_handle_set_byte(handle, 1);
 }
 
 void gsnd_load_select_bank(void) {
@@ -536,7 +552,7 @@ void gsnd_music_stop(void) {
 
 int gsnd_music_finished(void) {
     uint32_t handle = music_handle();
-    return handle != 0 && flow_music_record_state(handle) == -1;
+    return handle != 0 && gsnd_handle_state(handle) == -1;
 }
 
 void gsnd_music_level(int level) {

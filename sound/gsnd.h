@@ -135,6 +135,12 @@ uint8_t* gsnd_stage_fade_range(uint32_t* size);
 void gsnd_music_play(int track); // 0-36; nothing while music is off, held or silent
 void gsnd_music_stop(void);
 int gsnd_music_finished(void);
+// The console sound library's music record named by a GameRef: gsnd_handle_set_byte sets its
+// byte at +109 to value and returns the record (null for a reference to nothing);
+// gsnd_handle_state gives its signed 16-bit word at +96, -1 once the music has ended (0 for a
+// reference to nothing or a record outside the game memory).
+uint8_t* gsnd_handle_set_byte(uint32_t reference, int value);
+int gsnd_handle_state(uint32_t reference);
 void gsnd_music_level(int level); // 0-127, at most the track's ceiling; ends a fade
 void gsnd_music_full(void);
 void gsnd_music_mute(void);

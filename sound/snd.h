@@ -50,6 +50,11 @@ int snd_rollback_is_playing(uint32_t serial);
 // The end-of-run lines: the output's refill statistics and the request counts.
 void snd_report(void);
 
+// Ends the output thread in order (its device closed) and waits for it (at most 5 s); nothing
+// when it was never started. The start-up calls it as the run ends: a thread left to end with
+// the process can be inside the system's sound driver as the process exits.
+void snd_output_stop(void);
+
 // The player's volumes (0-10 each) and the mono switch. Not locked: the mixer reads them once
 // a chunk. Called by the frame loop at start and whenever the settings change.
 void snd_set_volumes(int music, int effects, int mono);

@@ -238,6 +238,3 @@ int snd_parse_wav(const uint8_t* image, uint64_t bytes, SoundSample* sample, int
 // Output (snd_output.cpp).
 unsigned snd_output_thread(void* unused);
 void snd_output_start(void); // once; later calls do nothing
-// Ends the output thread in order (its device closed) and waits for it; for tests and
-// benchmarks: the program lets the thread end with the process.
-void snd_output_stop(void);

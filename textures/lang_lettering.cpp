@@ -8,6 +8,7 @@
 #include "shell/run_words.h"
 #include "textures/tex.h"
 #include "ui/ui_fonts.h"
+#include "ui/ui_letters.h"
 #include <windows.h>
 #include <math.h>
 #include <stdlib.h>
@@ -204,17 +205,9 @@ int lang_render_lettering(LetteringRecord* r, double scale) {
             log_line("lettering: %d x %d pixels is larger than a lettering can be", W, H);
             break;
         }
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = W;
-        info.bmiHeader.biHeight = -H; // top-down
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
         void* bits = nullptr;
-        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        if (!bitmap || !bits) break;
-        memset(bits, 0, size_t(W) * size_t(H) * 4);
+        bitmap = ui_dib_section(dc, W, H, &bits);
+        if (!bitmap) break;
         old_bitmap = SelectObject(dc, bitmap);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, RGB(255, 255, 255));

@@ -7,6 +7,7 @@
 #include "shell/file.h"
 #include "shell/log.h"
 #include "ui/ui_list.h"
+#include "ui/ui_shapes.h"
 #include <windows.h>
 #include <wincodec.h>
 #include <math.h>

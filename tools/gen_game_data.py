@@ -10,16 +10,18 @@ the program needs them, and fills only what is known:
 - The name table: 2,157 rows {name, address, size}, sorted by address. Every table has a place
   of its own inside the image. Tables whose offsets are not known are laid out by this script:
   the accessed tables (the GAME_TABLE lines of runtime/gmem_places.def) first, in that order,
-  with their sizes where the game's layout gives one and NAMED_SLOT bytes otherwise, then the
-  tables no accessor reaches (unnamed, UNNAMED_SLOT bytes each), each at a 4-byte boundary,
-  in the space the known tables leave free.
+  with their sizes where the game's layout gives one, then the tables no accessor reaches
+  (unnamed, UNNAMED_SLOT bytes each), each at a 4-byte boundary, in the space the known tables
+  leave free. Accessed tables of unknown size share evenly the room the others leave.
 - The initial image: 38 copy rows at their block offsets and lengths (zero bytes), and 201
   word rows of which three are known; the others are {0, 0}, which stores 0 at block offset 0,
   a place nothing uses.
 
 Run it from anywhere: python3 tools/gen_game_data.py (it formats its output with clang-format
-when that is installed).
+when that is installed). With --check it writes nothing and fails, showing the difference, when
+the committed file is not what it makes (a test runs it so).
 """
+import difflib
 import os
 import re
 import shutil
@@ -29,7 +31,6 @@ import sys
 IMAGE_SIZE = 299984
 TABLE_COUNT = 2157
 FILE_TABLE_ROWS = 623
-NAMED_SLOT = 480
 UNNAMED_SLOT = 16
 
 # Tables at known image offsets: name -> (offset, size).
@@ -41,12 +42,167 @@ FIXED = {
     "last_text": (0x48A1C, 2482),
 }
 
-# Sizes the game's layout gives for tables whose offsets are not known.
+# Sizes the Parts give (or count in rows) for tables whose offsets are not known. A host
+# pointer of a table is 8 bytes. The tables of unknown size share the room left.
 SIZES = {
     "damage_table": 4096,  # 128 rows of 32 damage bytes
     "default_settings": 132,  # a Settings record
     "quick_sines": 1024,  # 256 signed 32-bit values
     "system_sound_table": 1288,  # 161 sound request entries of 8 bytes
+    "after_image_colours": 3 * 4,
+    "after_image_kinds": 11 * 12,
+    "air_hit_animations": 16,
+    "boss_route_characters": 6,
+    "fighter39_quote_styles": 48,
+    "character_frame_turns_from": 7 * 12,
+    "character_frame_turns_to": 5 * 12,
+    "character_groove_models": 2 * 8,
+    "character_health": 48 * 2,
+    "character_jump_speeds": 48 * 8,
+    "character_look_marks": 48,
+    "character_marks": 48,
+    "character_move_speeds": 144 * 8,
+    "character_screen_entries": 47 * 8,
+    "character_stun_limits": 48,
+    "character_throws": 48 * 4,
+    "character_walk_speeds": 48 * 8,
+    "charge_places": 48 * 4,
+    "choice_ways": 4,
+    "clean_win_bonuses": 8 * 4,
+    "cursor_places": 52 * 12,
+    "cursor_places_by_cell": 8 * 16,
+    "default_ranking_tables": 2816,
+    "deflect_curve_lengths": 6,
+    "deflect_curves": 6 * 8,
+    "dizzy_birds": 4 * 8,
+    "dizzy_heads": 48 * 4,
+    "dizzy_time_by_character": 48 * 2,
+    "dizzy_times": 16 * 2,
+    "dust_curve_lengths": 4,
+    "dust_curves": 4 * 8,
+    "dust_frames": 2 * 8,
+    "dust_hold_times": 2,
+    "dust_pictures": 2,
+    "end_mark_colours": 3 * 16,
+    "event_actor_layers": 4,
+    "fighter_file_numbers": 4 * 48 * 2,
+    "fighter_names_loaded": 48 * 8,
+    "finest_ko_shard_changes": 19 * 12,
+    "full_width_names": 48 * 12,
+    "glide_script_ends": 4 * 2,
+    "glide_script_turns": 2 * 12,
+    "glide_scripts": 7 * 3,
+    "groove_ability_marks": 10 * 8,
+    "groove_screen_entries": 71 * 8,
+    "guard_flash_flipbooks": 3 * 8,
+    "guard_piece_curve_counts": 12,
+    "guard_piece_curves": 12 * 8,
+    "guard_piece_lengths": 6,
+    "guard_piece_pictures": 6,
+    "guard_recovery_frames": 48 * 8,
+    "hit_freeze_table": 128 * 4,
+    "hit_points_table": 8 * 3 * 4,
+    "hit_sparks": 4 * 20,
+    "joining_colours": 3 * 16,
+    "just_defend_curve_lengths": 8,
+    "just_defend_curves": 8 * 8,
+    "knockout_points_table": 6 * 6 * 4,
+    "launch_kinds": 16 * 2,
+    "letter_models": 50,
+    "light_template": 176,
+    "match_hud_data": 952,
+    "max_mode_curve_lengths": 6,
+    "max_mode_curves": 6 * 8,
+    "fighter14_aura_circles": 4 * 32,
+    "number_flickers": 4 * 8,
+    "opening_camera_words": 8388,
+    "opening_entries": 15 * 8,
+    "palette_effect_kinds": 14 * 4,
+    "parry_curve_lengths": 7,
+    "parry_curves": 7 * 8,
+    "parry_places": 3 * 48 * 4,
+    "point_bonuses": 25 * 4,
+    "point_hold_times": 43 * 2,
+    "point_labels": 43 * 4,
+    "point_panel_places": 12 * 12,
+    "pointer_tints": 2 * 4 * 12,
+    "quick_colours": 19 * 16,
+    "quick_face_cells": 49,
+    "quick_grid": 12 * 12,
+    "quick_positions": 54 * 12,
+    "quick_ratios": 27,
+    "rank_random_changes": 32 * 2,
+    "rank_random_drops": 32 * 2,
+    "rank_round_drops": 8 * 2,
+    "rank_stage_levels": 8 * 6 * 2,
+    "rank_start_levels": 8,
+    "ranking_fighter_choices": 64,
+    "ranking_heading_places": 3 * 12,
+    "ranking_kinds_shown": 3,
+    "ranking_row_tilts": 9 * 4,
+    "ranking_setup_entries": 25 * 6,
+    "ranking_setup_places": 8 * 12,
+    "ranking_setup_turns": 5 * 12,
+    "ratio_entries": 22 * 10,
+    "ratio_framed_entries": 4 * 10,
+    "ratio_places": 22 * 12,
+    "ratio_turns": 5 * 12,
+    "route_characters": 40,
+    "route_templates": 8 * 15,
+    "scene_sound_tables": 4 * 8,
+    "screen_file_numbers": 68 * 4,
+    "screen_file_places": 68 * 8,
+    "screen_pictures": 5 * 16,
+    "select_marker_tints": 4 * 12,
+    "select_opening_entries": 3 * 4,
+    "select_scrolls": 4 * 8,
+    "select_spark_drifts": 4 * 4,
+    "select_spark_places": 4 * 12,
+    "select_spark_rises": 4 * 4,
+    "slash_piece_curve_counts": 7,
+    "slash_piece_curves": 7 * 8,
+    "spark_brightness_curves": 2 * 8,
+    "spark_size_curves": 2 * 8,
+    "spark_curved_lengths": 2,
+    "spark_pieces": 17 * 12,
+    "speech_styles": 4,
+    "spray_counts": 3 * 3 * 2,
+    "spray_motions": 3 * 12,
+    "spray_pictures": 3,
+    "spray_scales": 3 * 4,
+    "stage_by_route": 8 * 5,
+    "stage_effect_counts": 11,
+    "stage_file_numbers": 11 * 4,
+    "stage_name_scrolls": 4 * 4,
+    "stage_sound_tables": 11 * 8,
+    "stick_directions": 8 * 2,
+    "stun_dust_places": 8 * 8,
+    "stun_kinds": 5 * 16,
+    "taken_points_table": 7 * 3 * 4,
+    "throw_escape_curve_lengths": 6,
+    "throw_escape_curves": 6 * 8,
+    "tile_positions": 16 * 8,
+    "versus_alpha_track": 2 * 8,
+    "versus_entries": 54 * 8,
+    "versus_object_data": 18 * 8,
+    "versus_places": 26 * 8,
+    "versus_scroll_rows": 4,
+    "versus_spot_places": 12 * 12,
+    "versus_stage_marks": 11,
+    "versus_stage_pictures": 2 * 11 * 2,
+    "versus_still_places": 6 * 12,
+    "versus_turns": 12 * 8,
+    "voice_tables": 48 * 8,
+    "win_bar_heights": 8 * 4,
+    "win_bar_places": 8 * 4,
+    "win_entries": 55 * 8,
+    "win_member_places": 25 * 12,
+    "win_object_data": 9 * 8,
+    "win_place_track": 27 * 8,
+    "win_ribbon_depths": 3 * 4,
+    "win_slide_depths": 4 * 4,
+    "win_slide_distances": 4 * 4,
+    "win_turn_track": 5 * 8,
 }
 
 # Known names of the file table's rows.
@@ -59,6 +215,8 @@ C510 52C, CA64 5, CA6C 2A, CA98 570, D01C 4, D024 424, D9000 6C, D906C 9D, E5000
 E500C 20, E5038 8, E5048 50, E7000 40, E7040 40, E7080 6C, 108000 1, 10A018 C, 1DB008 15"""
 INIT_WORDS_KNOWN = [(0x3008, 0x7C01EA20), (0x3010, 0x7E137888), (0x7040, 0x7E0070A4)]
 INIT_WORD_COUNT = 201
+# The fighters that have overseas names; the names are the game's data.
+OVERSEAS_FIGHTERS = [8, 10, 13, 32, 45, 46]
 
 
 def accessed_tables(def_path):
@@ -68,11 +226,24 @@ def accessed_tables(def_path):
     return names
 
 
+def named_slot(accessed):
+    """The slot of each accessed table of unknown size: the room the others leave, shared evenly."""
+    fixed = sum(size for _, size in FIXED.values())
+    sized = [name for name in accessed if name in SIZES and name not in FIXED]
+    unknown = [name for name in accessed if name not in SIZES and name not in FIXED]
+    unnamed = TABLE_COUNT - len(FIXED) - len(sized) - len(unknown)
+    taken = fixed + sum((SIZES[name] + 3) & ~3 for name in sized) + unnamed * UNNAMED_SLOT
+    # A little room is kept for the boundaries the fixed tables leave unaligned.
+    room = IMAGE_SIZE - taken - 64
+    return (room // len(unknown)) & ~3
+
+
 def layout(accessed):
     """Returns the rows (offset, size, name) sorted by offset, every table inside the image."""
     rows = [(offset, size, name) for name, (offset, size) in FIXED.items()]
     busy = sorted(rows)
-    to_place = [(name, SIZES.get(name, NAMED_SLOT)) for name in accessed if name not in FIXED]
+    slot = named_slot(accessed)
+    to_place = [(name, SIZES.get(name, slot)) for name in accessed if name not in FIXED]
     to_place += [("", UNNAMED_SLOT)] * (TABLE_COUNT - len(FIXED) - len(to_place))
     cursor = 0
     for name, size in to_place:
@@ -94,7 +265,7 @@ def layout(accessed):
     return rows
 
 
-def main():
+def main(check):
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     accessed = accessed_tables(os.path.join(root, "runtime", "gmem_places.def"))
     rows = layout(accessed)
@@ -109,8 +280,8 @@ def main():
     w("//")
     w("// The containers of the console game's data, filled with what is known of it and zero")
     w("// elsewhere. Tables at offsets the game's layout does not give are laid out by the")
-    w("// generator: the accessed tables in the order of runtime/gmem_places.def (%d bytes each" % NAMED_SLOT)
-    w("// unless their size is known), then the tables no accessor reaches (%d bytes each, no" % UNNAMED_SLOT)
+    w("// generator: the accessed tables in the order of runtime/gmem_places.def (at their known")
+    w("// sizes, or sharing the room left), then the tables no accessor reaches (%d bytes each, no" % UNNAMED_SLOT)
     w("// name), each at a 4-byte boundary in the space the known tables leave, every table distinct")
     w("// and inside the image.")
     w('#include "runtime/game_data.h"')
@@ -141,8 +312,9 @@ def main():
         w("    0x%05X, // %s" % (place[name], name))
     w("};")
     w("")
+    w("// The initial image's copy rows (writable only so that tests can place fixtures).")
     for offset, length in init_rows:
-        w("static const uint8_t initial_%X[0x%X] = {};" % (offset, length))
+        w("static uint8_t initial_%X[0x%X] = {};" % (offset, length))
     w("")
     w("const GmemInitRow gmem_init_rows[GMEM_INIT_ROWS] = {")
     for offset, length in init_rows:
@@ -154,12 +326,33 @@ def main():
         w("    {0x%X, 0x%08X}," % (offset, value))
     w("    // The other %d rows are not known: {0, 0}." % (INIT_WORD_COUNT - len(INIT_WORDS_KNOWN)))
     w("};")
+    w("")
+    w("const OverseasName game_overseas_names[OVERSEAS_NAMES] = {")
+    for fighter in OVERSEAS_FIGHTERS:
+        w('    {%d, ""},' % fighter)
+    w("};")
     path = os.path.join(root, "runtime", "game_data.cpp")
-    with open(path, "w") as f:
-        f.write("\n".join(out) + "\n")
+    text = "\n".join(out) + "\n"
     if shutil.which("clang-format"):  # the repository's layout (.clang-format at the root)
-        subprocess.run(["clang-format", "-i", path], check=True, cwd=root)
+        text = subprocess.run(["clang-format", "--assume-filename=" + path], input=text, capture_output=True,
+                              text=True, check=True, cwd=root).stdout
+    elif check:
+        sys.exit("gen_game_data: --check needs clang-format, which lays the file out")
+    if not check:
+        with open(path, "w") as f:
+            f.write(text)
+        return
+    with open(path) as f:
+        committed = f.read()
+    if committed != text:
+        diff = difflib.unified_diff(committed.splitlines(True), text.splitlines(True), "runtime/game_data.cpp",
+                                    "what tools/gen_game_data.py makes")
+        sys.stdout.writelines(list(diff)[:60])
+        sys.exit("gen_game_data: runtime/game_data.cpp is not what this script makes: run it and commit the file")
+    print("gen_game_data: runtime/game_data.cpp is what this script makes")
 
 
 if __name__ == "__main__":
-    main()
+    if sys.argv[1:] not in ([], ["--check"]):
+        sys.exit("usage: gen_game_data.py [--check]")
+    main(sys.argv[1:] == ["--check"])

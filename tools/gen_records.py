@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Makes the game's record structs and their run-time field tables from runtime/records.tsv.
 
-Usage: gen_records.py <records.tsv> <output folder>
+Usage: gen_records.py <records.tsv> <output folder> [<record_views.tsv>]
 
 Writes into the output folder:
   records_structs.h   one struct a record, every field a member at its offset, with a
@@ -10,6 +10,12 @@ Writes into the output folder:
                       the table's order
   records_members.inc RECORD_MEMBER(id, struct, member) once a field, in the table's order,
                       for code that walks the structs' members (the layout tests)
+  records_views.h     (with the views table) one struct <Record>View a record of either table:
+                      every field of records.tsv and every further name of the views table at
+                      its offset; names that overlap sit in an anonymous union, one anonymous
+                      struct for the records.tsv fields and one for each view; a static_assert
+                      on the size and on every name's offset; view() turns a record pointer
+                      into its view
 
 Member types, when the table's type column is empty:
   - kind p (host pointers): void*, an array when the field holds more than one;
@@ -72,8 +78,8 @@ def is_gap(name):
     return name in ("gap", "gap_first") or name.startswith("gap_after_")
 
 
-def read_table(path):
-    records = []  # [(record name, [Field])], in the file's order
+def table_rows(path, label):
+    """(line number, the first five cells, the sixth or "") of each row of a tab-separated table."""
     with open(path, encoding="utf-8") as table:
         for line_number, line in enumerate(table, 1):
             line = line.rstrip("\n")
@@ -81,25 +87,29 @@ def read_table(path):
                 continue
             cells = line.split("\t")
             if len(cells) not in (5, 6):
-                raise TableError("records.tsv line %d: 5 or 6 cells expected" % line_number)
-            record, name, offset, size, kind = cells[:5]
-            ctype = cells[5] if len(cells) == 6 else ""
-            if not PLAIN_NAME.match(record):
-                raise TableError("records.tsv line %d: bad record name %s" % (line_number, record))
-            if not (PLAIN_NAME.match(name) or ELEMENT_NAME.match(name)):
-                raise TableError("records.tsv line %d: bad field name %s" % (line_number, name))
-            if kind not in KINDS:
-                raise TableError("records.tsv line %d: bad kind %s" % (line_number, kind))
-            if not (offset.isdigit() and size.isdigit()):
-                raise TableError("records.tsv line %d: offset and size must be decimal" % line_number)
-            field = Field(line_number, record, name, int(offset), int(size), kind, ctype)
-            if field.size <= 0 or field.offset < 0:
-                raise TableError("%s: bad offset or size" % field.where())
-            if not records or records[-1][0] != record:
-                if any(r[0] == record for r in records):
-                    raise TableError("%s: the record's rows are not together" % field.where())
-                records.append((record, []))
-            records[-1][1].append(field)
+                raise TableError("%s line %d: 5 or 6 cells expected" % (label, line_number))
+            yield line_number, cells[:5], cells[5] if len(cells) == 6 else ""
+
+
+def read_table(path):
+    records = []  # [(record name, [Field])], in the file's order
+    for line_number, (record, name, offset, size, kind), ctype in table_rows(path, "records.tsv"):
+        if not PLAIN_NAME.match(record):
+            raise TableError("records.tsv line %d: bad record name %s" % (line_number, record))
+        if not (PLAIN_NAME.match(name) or ELEMENT_NAME.match(name)):
+            raise TableError("records.tsv line %d: bad field name %s" % (line_number, name))
+        if kind not in KINDS:
+            raise TableError("records.tsv line %d: bad kind %s" % (line_number, kind))
+        if not (offset.isdigit() and size.isdigit()):
+            raise TableError("records.tsv line %d: offset and size must be decimal" % line_number)
+        field = Field(line_number, record, name, int(offset), int(size), kind, ctype)
+        if field.size <= 0 or field.offset < 0:
+            raise TableError("%s: bad offset or size" % field.where())
+        if not records or records[-1][0] != record:
+            if any(r[0] == record for r in records):
+                raise TableError("%s: the record's rows are not together" % field.where())
+            records.append((record, []))
+        records[-1][1].append(field)
     return records
 
 
@@ -321,6 +331,231 @@ def generate(records):
     }
 
 
+# ---- The views: further names for the records' bytes (record_views.tsv).
+
+class ViewField(Field):
+    def __init__(self, line_number, record, view, name, offset, size, ctype):
+        Field.__init__(self, line_number, record, name, offset, size, "mixed", ctype)
+        self.view = view
+
+    def where(self):
+        return "record_views.tsv line %d (%s.%s)" % (self.line_number, self.record, self.name)
+
+
+def read_views(path):
+    views = {}  # record -> [ViewField], in the file's order
+    for line_number, (record, view, name, offset, size), ctype in table_rows(path, "record_views.tsv"):
+        for value in (record, view, name):
+            if not PLAIN_NAME.match(value):
+                raise TableError("record_views.tsv line %d: bad name %s" % (line_number, value))
+        if not (offset.isdigit() and size.isdigit()) or int(size) <= 0:
+            raise TableError("record_views.tsv line %d: offset and size must be decimal" % line_number)
+        views.setdefault(record, []).append(
+            ViewField(line_number, record, view, name, int(offset), int(size), ctype))
+    return views
+
+
+class Unit:
+    """One member of a view struct: a field of either table, or a whole array of records.tsv."""
+
+    def __init__(self, offset, end, view, names, lines_at, alignment):
+        self.offset = offset
+        self.end = end
+        self.view = view          # "" for records.tsv
+        self.names = names        # [(name, offset)] for the static_asserts
+        self.lines_at = lines_at  # function(relative offset, indent) -> member lines
+        self.alignment = alignment
+
+
+def field_unit(field, view):
+    element, count, as_array = member_type(field, field.offset)
+    align = type_size(element)
+
+    def lines(relative, indent):
+        declaration = "%s%s %s%s;" % (indent, element, field.name, "[%d]" % count if as_array else "")
+        return ["%s  // %d (0x%X)" % (declaration, field.offset, field.offset)]
+
+    return Unit(field.offset, field.offset + field.size, view, [(field.name, field.offset)], lines, align)
+
+
+def group_unit(group):
+    base, stride = check_group(group)
+    align = max(type_size(member_type(f, f.offset - base)[0]) for _, f in group.elements[0])
+    names = [(group.name, base)]
+    for index, element in enumerate(group.elements):
+        for member, field in element:
+            names.append(("%s[%d].%s" % (group.name, index, member), field.offset))
+
+    def lines(relative, indent):
+        return ["%s%s %s[%d];  // %d (0x%X)" % (indent, group.type_name(), group.name, len(group.elements), base, base)]
+
+    return Unit(base, base + stride * len(group.elements), "", names, lines, align)
+
+
+def view_units(record, fields, view_fields):
+    """The record's units: records.tsv's (retyped by "typed" rows) and the views' further names."""
+    typed = {}
+    further = []
+    for field in view_fields:
+        if field.view == "typed":
+            if field.name in typed:
+                raise TableError("%s: typed twice" % field.where())
+            typed[field.name] = field
+        else:
+            further.append(field)
+    units = []
+    names = set()
+    if fields:
+        for item in group_rows(record, fields):
+            if isinstance(item, ArrayGroup):
+                if any(item.name == t for t in typed):
+                    raise TableError("%s: an array of records cannot be typed" % typed[item.name].where())
+                unit = group_unit(item)
+            else:
+                if item.name in typed:
+                    retype = typed.pop(item.name)
+                    if (retype.offset, retype.size) != (item.offset, item.size):
+                        raise TableError("%s: not at records.tsv's offset and size" % retype.where())
+                    item = Field(item.line_number, item.record, item.name, item.offset, item.size, item.kind,
+                                 retype.ctype)
+                unit = field_unit(item, "")
+            units.append(unit)
+            names.update(n for n, _ in unit.names)
+    for name, field in typed.items():
+        raise TableError("%s: records.tsv has no such field" % field.where())
+    by_view = {}
+    for field in further:
+        if field.name in names:
+            raise TableError("%s: the name is used twice" % field.where())
+        names.add(field.name)
+        for other in by_view.get(field.view, []):
+            if field.offset < other.offset + other.size and other.offset < field.offset + field.size:
+                raise TableError("%s: overlaps %s in the same view" % (field.where(), other.name))
+        by_view.setdefault(field.view, []).append(field)
+        units.append(field_unit(field, field.view))
+    units.sort(key=lambda u: (u.offset, -u.end, u.view))
+    return units
+
+
+def clusters_of(units):
+    """Runs of units that overlap one another, each widened to its members' alignment."""
+    runs = []
+    for unit in units:
+        if runs and unit.offset < runs[-1]["end"]:
+            runs[-1]["units"].append(unit)
+            runs[-1]["end"] = max(runs[-1]["end"], unit.end)
+        else:
+            runs.append({"start": unit.offset, "end": unit.end, "units": [unit]})
+    changed = True
+    while changed:
+        changed = False
+        merged = []
+        for run in runs:
+            views = set(u.view for u in run["units"])
+            if len(views) > 1:
+                align = max(u.alignment for u in run["units"])
+                start = run["start"] - run["start"] % align
+                end = run["end"] + (-run["end"]) % align
+                if (start, end) != (run["start"], run["end"]):
+                    run["start"], run["end"] = start, end
+                    changed = True
+            if merged and run["start"] < merged[-1]["end"]:
+                merged[-1]["units"] += run["units"]
+                merged[-1]["start"] = min(merged[-1]["start"], run["start"])
+                merged[-1]["end"] = max(merged[-1]["end"], run["end"])
+                changed = True
+            else:
+                merged.append(run)
+        runs = merged
+    return runs
+
+
+def view_struct_lines(record, size, units, name):
+    body = []
+    at = 0
+    for run in clusters_of(units):
+        views = []
+        for unit in run["units"]:
+            if unit.view not in views:
+                views.append(unit.view)
+        if len(views) == 1:
+            for unit in run["units"]:
+                body += padding_lines(at, unit.offset, "    ")
+                body += unit.lines_at(unit.offset, "    ")
+                at = unit.end
+            continue
+        body += padding_lines(at, run["start"], "    ")
+        body.append("    union {")
+        for view in sorted(views, key=lambda v: (v != "", v)):
+            body.append("        struct {  // %s" % (view or "records.tsv"))
+            inner = run["start"]
+            for unit in run["units"]:
+                if unit.view != view:
+                    continue
+                body += padding_lines(inner, unit.offset, "            ")
+                body += unit.lines_at(unit.offset, "            ")
+                inner = unit.end
+            body.append("        };")
+        body.append("    };")
+        at = run["end"]
+    if at > size:
+        raise TableError("%s: the views run past the record's %d bytes" % (record, size))
+    body += padding_lines(at, size, "    ")
+    lines = ["struct %s {" % name] + body + ["};", "static_assert(sizeof(%s) == %d, \"%s\");" % (name, size, name)]
+    for unit in units:
+        for member, offset in unit.names:
+            lines.append("static_assert(offsetof(%s, %s) == %d, \"%s.%s\");" % (name, member, offset, name, member))
+    lines.append("")
+    return lines
+
+
+def generate_views(records, views):
+    lines = [
+        "// Made by tools/gen_records.py from runtime/records.tsv and runtime/record_views.tsv: change",
+        "// the tables, not this file.",
+        "#pragma once",
+        "",
+        "#include <stddef.h>",
+        "#include <stdint.h>",
+        "",
+        "#include \"records_structs.h\"",
+        "",
+        "// Anonymous structs in anonymous unions hold the names that share bytes.",
+        "#pragma GCC diagnostic push",
+        "#pragma GCC diagnostic ignored \"-Wpedantic\"",
+        "",
+    ]
+    known = dict(records)
+    for record in views:
+        if record in known:
+            continue
+        if any(f.view == "typed" for f in views[record]):
+            raise TableError("%s: typed rows need records.tsv rows" % record)
+    helpers = []
+    for record, fields in list(records) + [(r, []) for r in views if r not in known]:
+        if record not in views:
+            continue
+        size = check_order(record, fields) if fields else max(f.offset + f.size for f in views[record])
+        units = view_units(record, fields, views[record])
+        # A record of the views table alone is the record itself; the others' views are
+        # <Record>View beside records.tsv's struct.
+        lines += view_struct_lines(record, size, units, record + "View" if fields else record)
+        if fields:
+            helpers += [
+                "inline %sView* view(%s* record) {" % (record, record),
+                "    return reinterpret_cast<%sView*>(record);" % record,
+                "}",
+                "inline const %sView* view(const %s* record) {" % (record, record),
+                "    return reinterpret_cast<const %sView*>(record);" % record,
+                "}",
+            ]
+    lines.append("#pragma GCC diagnostic pop")
+    lines.append("")
+    lines.append("// A record seen through its view (the same bytes, every name).")
+    lines += helpers
+    return "\n".join(lines) + "\n"
+
+
 def write_file(path, text):
     with open(path + ".new", "w", encoding="utf-8") as new:
         new.write(text)
@@ -328,11 +563,14 @@ def write_file(path, text):
 
 
 def main(argv):
-    if len(argv) != 3:
-        sys.stderr.write("usage: gen_records.py <records.tsv> <output folder>\n")
+    if len(argv) not in (3, 4):
+        sys.stderr.write("usage: gen_records.py <records.tsv> <output folder> [<record_views.tsv>]\n")
         return 2
     try:
-        outputs = generate(read_table(argv[1]))
+        records = read_table(argv[1])
+        outputs = generate(records)
+        if len(argv) == 4:
+            outputs["records_views.h"] = generate_views(records, read_views(argv[3]))
     except TableError as error:
         sys.stderr.write("gen_records: %s\n" % error)
         return 1

@@ -1,18 +1,25 @@
-// The menus' faces as GDI fonts. The faces are chosen once: the fonts pack's (none are read
-// from it yet: its fonts come with the pack reader), else an installed "Aachen" family or
-// "Bahnschrift SemiBold Condensed" for the menus and "Yu Gothic UI" for Japanese.
-// Main thread.
+// The faces' GDI fonts, the fonts pack and the font-table readers that place its fonts.
 #include "ui/ui_fonts.h"
+#include "ui/pak.h"
+#include "shell/cfg.h"
 #include "shell/log.h"
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 #include <wchar.h>
 
 namespace {
+
+// A fonts pack larger than this is not read.
+const int64_t PACK_MAX_BYTES = 256ll << 20;
 
 struct UiFaces {
     int chosen;
     wchar_t menu[UI_FACE_NAME];
     wchar_t second[UI_FACE_NAME];
     wchar_t japanese[UI_FACE_NAME];
+    HANDLE added[UI_FONTS_IN_PACK]; // the pack's fonts in the process
+    int added_count;
 };
 
 UiFaces g_faces;
@@ -28,12 +35,31 @@ int CALLBACK find_aachen(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM
     return 0;
 }
 
+// The path of the fonts pack beside the program (the settings' program folder, else the
+// running program's own folder): 1 when a file is there.
+int pack_beside_program(char* path, size_t size) {
+    char folder[sizeof port_settings.program_folder + MAX_PATH] = "";
+    if (port_settings.program_folder[0]) {
+        snprintf(folder, sizeof folder, "%s", port_settings.program_folder);
+    } else {
+        const DWORD n = GetModuleFileNameA(nullptr, folder, sizeof folder);
+        if (n == 0 || n >= sizeof folder) return 0;
+        char* slash = strrchr(folder, '\\');
+        if (slash) *slash = 0;
+    }
+    const int written = snprintf(path, size, "%s\\data\\ASSETS\\fonts.pak", folder);
+    return written > 0 && size_t(written) < size && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+}
+
 void choose_faces(void) {
     if (g_faces.chosen) return;
     g_faces.chosen = 1;
-    // The fonts pack gives no faces here: Windows' fonts take their place.
-    const int from_pack = 0;
-    log_line("menus' lettering: no fonts in data\\ASSETS\\fonts.pak (Windows' fonts in their place)");
+    char path[sizeof port_settings.program_folder + MAX_PATH + 32];
+    int from_pack = 0;
+    if (pack_beside_program(path, sizeof path))
+        from_pack = ui_fonts_pak_load(path, g_faces.menu, g_faces.second, g_faces.japanese);
+    if (from_pack == 0)
+        log_line("menus' lettering: no fonts in data\\ASSETS\\fonts.pak (Windows' fonts in their place)");
     if (!g_faces.menu[0]) {
         HDC screen = GetDC(nullptr);
         if (screen) {
@@ -49,27 +75,169 @@ void choose_faces(void) {
              g_faces.japanese, from_pack);
 }
 
-HFONT make(int height, int weight, int italic, DWORD charset, const wchar_t* face) {
-    return CreateFontW(height, 0, 0, 0, weight, DWORD(italic ? 1 : 0), 0, 0, charset, OUT_TT_PRECIS,
+HFONT make(int height, int weight, int italic, DWORD charset, DWORD precision, const wchar_t* face) {
+    return CreateFontW(height, 0, 0, 0, weight, DWORD(italic ? 1 : 0), 0, 0, charset, precision,
                        CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH, face);
+}
+
+HFONT menu_face(int height, int weight, int italic) {
+    choose_faces();
+    return make(height, weight, italic, DEFAULT_CHARSET, OUT_TT_PRECIS, g_faces.menu);
+}
+
+uint32_t big16(const uint8_t* p) {
+    return uint32_t(p[0]) << 8 | p[1];
+}
+
+uint32_t big32(const uint8_t* p) {
+    return big16(p) << 16 | big16(p + 2);
+}
+
+// 1 when name (after its last '.') ends in ttf or otf, in any case.
+int font_file_name(const char* name) {
+    const char* dot = strrchr(name, '.');
+    return dot && (_stricmp(dot + 1, "ttf") == 0 || _stricmp(dot + 1, "otf") == 0);
+}
+
+// The whole file at path in a new buffer (freed by the caller); null when it cannot be read.
+uint8_t* read_whole(const char* path, size_t* size) {
+    *size = 0;
+    FILE* f = fopen(path, "rb");
+    if (!f) return nullptr;
+    uint8_t* data = nullptr;
+    int64_t length = -1;
+    if (_fseeki64(f, 0, SEEK_END) == 0) length = _ftelli64(f);
+    if (length > 0 && length <= PACK_MAX_BYTES && _fseeki64(f, 0, SEEK_SET) == 0) {
+        data = static_cast<uint8_t*>(malloc(size_t(length)));
+        if (data && fread(data, 1, size_t(length), f) != size_t(length)) {
+            free(data);
+            data = nullptr;
+        }
+    }
+    fclose(f);
+    if (data) *size = size_t(length);
+    return data;
 }
 
 } // namespace
 
+int ui_font_table(const uint8_t* bytes, size_t size, uint32_t tag, size_t* offset, size_t* length) {
+    if (!bytes || size < 12) return 0;
+    const uint64_t count = big16(bytes + 4);
+    for (uint64_t i = 0; i < count; ++i) {
+        const uint64_t record = 12 + 16 * i;
+        if (record + 16 > size) return 0;
+        if (big32(bytes + record) != tag) continue;
+        const uint64_t at = big32(bytes + record + 8), bytes_long = big32(bytes + record + 12);
+        if (at + bytes_long > size) continue;
+        *offset = size_t(at);
+        *length = size_t(bytes_long);
+        return 1;
+    }
+    return 0;
+}
+
+void ui_font_family_name(const uint8_t* bytes, size_t size, wchar_t* out) {
+    out[0] = 0;
+    size_t table = 0, length = 0;
+    if (!ui_font_table(bytes, size, 0x6E616D65 /* name */, &table, &length) || length < 6) return;
+    const uint64_t count = big16(bytes + table + 2), strings = big16(bytes + table + 4);
+    for (uint64_t i = 0; i < count; ++i) {
+        const uint64_t record = 6 + 12 * i;
+        if (record + 12 > length) return;
+        const uint8_t* r = bytes + table + record;
+        if (big16(r) != 3 || big16(r + 4) != 0x0409 || big16(r + 6) != 1) continue;
+        const uint64_t units = big16(r + 8) / 2, at = uint64_t(table) + strings + big16(r + 10);
+        if (at + 2 * units > size) continue;
+        const uint64_t kept = units < UI_FACE_NAME - 1 ? units : UI_FACE_NAME - 1;
+        for (uint64_t k = 0; k < kept; ++k)
+            out[k] = wchar_t(big16(bytes + at + 2 * k));
+        out[kept] = 0;
+        return;
+    }
+}
+
+int ui_fonts_pak_load(const char* path, wchar_t* menu, wchar_t* second, wchar_t* japanese) {
+    size_t size = 0;
+    uint8_t* pack = path ? read_whole(path, &size) : nullptr;
+    if (!pack) return 0;
+    PakEntry entries[UI_FONTS_IN_PACK];
+    const int listed = pak_read_directory(pack, size, entries, UI_FONTS_IN_PACK);
+    int added = 0;
+    for (int i = 0; i < listed; ++i) {
+        const PakEntry& e = entries[i];
+        if (!font_file_name(e.name) || e.size < 13) continue;
+        wchar_t family[UI_FACE_NAME];
+        ui_font_family_name(e.bytes, e.size, family);
+        if (!family[0]) continue;
+        DWORD fonts = 0;
+        HANDLE font = AddFontMemResourceEx(const_cast<uint8_t*>(e.bytes), e.size, nullptr, &fonts);
+        if (!font) continue;
+        if (fonts < 1) {
+            RemoveFontMemResourceEx(font);
+            continue;
+        }
+        if (g_faces.added_count < UI_FONTS_IN_PACK) g_faces.added[g_faces.added_count++] = font;
+        added++;
+        size_t os2 = 0, os2_length = 0;
+        const int has_os2 = ui_font_table(e.bytes, e.size, 0x4F532F32 /* OS/2 */, &os2, &os2_length);
+        const uint8_t* t = e.bytes + os2;
+        if (has_os2 && os2_length >= 82 && big16(t) != 0 && (big32(t + 78) & (1u << 17))) {
+            copy_name(japanese, family);
+        } else if (has_os2 && os2_length >= 6 && big16(t + 4) != 0 && big16(t + 4) < 400) {
+            copy_name(second, family);
+        } else if (!menu[0] || wcslen(family) < wcslen(menu)) {
+            copy_name(menu, family);
+        }
+    }
+    free(pack);
+    return added;
+}
+
 HFONT ui_menu_font(int height, int italic) {
-    choose_faces();
-    return make(height, FW_NORMAL, italic, DEFAULT_CHARSET, g_faces.menu);
+    return menu_face(height, FW_NORMAL, italic);
+}
+
+HFONT ui_menu_font_bold(int height) {
+    return menu_face(height, FW_BOLD, 0);
+}
+
+HFONT ui_menu_font_bold_italic(int height) {
+    return menu_face(height, FW_BOLD, 1);
 }
 
 HFONT ui_second_font(int height) {
     choose_faces();
-    if (g_faces.second[0]) return make(height, FW_NORMAL, 0, DEFAULT_CHARSET, g_faces.second);
-    return make(height, FW_LIGHT, 0, DEFAULT_CHARSET, g_faces.menu);
+    if (g_faces.second[0]) return make(height, FW_NORMAL, 0, DEFAULT_CHARSET, OUT_TT_PRECIS, g_faces.second);
+    return make(height, FW_LIGHT, 0, DEFAULT_CHARSET, OUT_TT_PRECIS, g_faces.menu);
 }
 
 HFONT ui_japanese_font(int height) {
     choose_faces();
-    return make(height, FW_NORMAL, 0, SHIFTJIS_CHARSET, g_faces.japanese);
+    return make(height, FW_NORMAL, 0, SHIFTJIS_CHARSET, OUT_TT_PRECIS, g_faces.japanese);
+}
+
+HFONT ui_gdi_font(int face, int height) {
+    switch (face) {
+    case 1:
+        return ui_menu_font(height, 1);
+    case 2:
+        return ui_second_font(height);
+    case 3:
+        return ui_japanese_font(height);
+    case 4:
+        return make(height, FW_NORMAL, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, L"Segoe UI");
+    case 5:
+        return make(height, FW_SEMIBOLD, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, L"Segoe UI");
+    case 6:
+        return make(height, FW_SEMIBOLD, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, L"Consolas");
+    case 7:
+        return ui_menu_font_bold(height);
+    case 8:
+        return ui_menu_font_bold_italic(height);
+    default:
+        return ui_menu_font(height, 0);
+    }
 }
 
 void ui_fonts_place_faces(const wchar_t* menu, const wchar_t* second, const wchar_t* japanese) {
@@ -84,7 +252,18 @@ const wchar_t* ui_menu_face_name(void) {
     return g_faces.menu;
 }
 
+const wchar_t* ui_second_face_name(void) {
+    choose_faces();
+    return g_faces.second;
+}
+
 const wchar_t* ui_japanese_face_name(void) {
     choose_faces();
     return g_faces.japanese;
+}
+
+void ui_fonts_reset_for_tests(void) {
+    for (int i = 0; i < g_faces.added_count; ++i)
+        RemoveFontMemResourceEx(g_faces.added[i]);
+    memset(&g_faces, 0, sizeof g_faces);
 }

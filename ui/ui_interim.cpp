@@ -1,4 +1,4 @@
-// Interim: replaced by the HUD's chat panel and FPS counter.
+// Interim: replaced by the HUD's chat panel, FPS counter and panels.
 #include "ui/hud.h"
 #include "ui/ui_interim.h"
 
@@ -27,8 +27,7 @@ void hud_fps_note_frame(double ms) {
     ui_interim.fps_last_ms = ms;
 }
 
-// ---- The frame loop's HUD and toolkit calls.
-#include "ui/ui.h"
+// ---- The frame loop's HUD calls.
 #include <stdio.h>
 
 HudInterim hud_interim;
@@ -60,15 +59,4 @@ void hud_takeover_banner(int, int countdown, int) {
 }
 void hud_takeover_notice(int, int running) {
     hud_interim.takeover_running = running;
-}
-void ui_defer_glyphs(int flag) {
-    hud_interim.deferred = flag;
-    hud_told("ui_defer_glyphs");
-}
-void ui_glyph_queue_step(void) {
-    hud_told("ui_glyph_queue_step");
-}
-int ui_make_menu_letters_ahead(int, int) {
-    hud_told("ui_make_menu_letters_ahead");
-    return hud_interim.letters_ahead;
 }

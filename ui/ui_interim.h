@@ -19,12 +19,10 @@ struct UiInterim {
 };
 extern UiInterim ui_interim;
 
-// The frame loop's HUD and toolkit calls: answers and what they were told.
+// The frame loop's HUD calls: answers and what they were told.
 struct HudInterim {
     void (*trace)(const char* call); // told every call's name, when set
     int online_overlay_open;         // hud_online_overlay_open's answer
-    int letters_ahead;               // ui_make_menu_letters_ahead's answer
-    int deferred;                    // the last ui_defer_glyphs flag
     int panels_drawn;                // hud_draw_panels calls
     int freeze_notice;               // the last hud_freeze_notice flag
     int takeover_countdown;          // the last hud_takeover_banner countdown

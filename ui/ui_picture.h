@@ -12,6 +12,9 @@ typedef int32_t UiPicture;
 
 enum : int32_t {
     UI_PICTURES = 1024,
+    UI_PICTURE_MIRROR = 1,         // ui_draw_picture's flags: left and right exchanged,
+    UI_PICTURE_FLIP = 2,           // top and bottom exchanged,
+    UI_PICTURE_TURN = 4,           // the axes exchanged (with a mirror or a flip: a quarter turn)
     UI_PICTURE_IN_SHEET_MAX = 320, // width and height both at most this: into the sheet
     UI_OWN_TEXTURES = 127,         // slots 1-127
 };
@@ -30,14 +33,27 @@ void ui_picture_free(UiPicture handle);
 // The picture's size; 0 x 0 for a handle not in use.
 void ui_picture_size(UiPicture handle, int32_t* width, int32_t* height);
 
+// Draws the picture into the rectangle x0..x1 x y0..y1 (canvas pixels), multiplied by colour
+// (packed premultiplied; no alpha test), as flags (UI_PICTURE_*) turn it. Nothing for a
+// handle not in use.
+void ui_draw_picture(UiDrawList* list, UiPicture handle, double x0, double y0, double x1, double y1,
+                     uint32_t colour, uint32_t flags);
+
 // Draws the picture onto four corners (top-left, top-right, bottom-right, bottom-left; canvas
 // pixels in xs, ys) with the picture's coordinates 0..1 at each corner in us, vs, multiplied
 // by colour (packed premultiplied; 0xFFFFFFFF white). Nothing for a handle not in use.
 void ui_draw_picture_quad(UiDrawList* list, UiPicture handle, const double xs[4], const double ys[4],
                           const double us[4], const double vs[4], uint32_t colour);
 
-// After a sheet restart: places and writes every sheet picture again, in handle order; one
-// that finds no place keeps its former coordinates. Called by ui_sheet_restart.
+// Draws the picture onto a triangle (corners in xs, ys, picture coordinates in us, vs) in
+// white; never clipped.
+void ui_draw_picture_triangle(UiDrawList* list, UiPicture handle, const double xs[3], const double ys[3],
+                              const double us[3], const double vs[3]);
+
+// After a sheet restart: places and writes every sheet picture again, in handle order. One
+// that no longer finds room moves to a texture of its own when a slot is free, else it draws
+// nothing until a later restart finds it room (logged once); its handle stays valid. Called
+// by ui_sheet_restart.
 void ui_sheet_refill_pictures(void);
 
 // Frees every picture (for tests).

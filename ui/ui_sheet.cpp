@@ -17,7 +17,7 @@ const UiTextureHooks* ui_texture_hooks(void) {
     return g_texture_hooks;
 }
 
-static int sheet_texture(void) {
+int ui_sheet_texture(void) {
     GlyphSheet& s = ui_glyph_sheet;
     if (s.texture_made) return 1;
     if (!g_texture_hooks || !g_texture_hooks->create(0, UI_SHEET_SIZE, UI_SHEET_SIZE)) return 0;
@@ -26,7 +26,7 @@ static int sheet_texture(void) {
 }
 
 int ui_sheet_place(int32_t w, int32_t h, int32_t* x, int32_t* y) {
-    if (w < 0 || h < 0 || w + 2 > UI_SHEET_SIZE || h + 2 > UI_SHEET_SIZE || !sheet_texture()) return 0;
+    if (w < 0 || h < 0 || w + 2 > UI_SHEET_SIZE || h + 2 > UI_SHEET_SIZE || !ui_sheet_texture()) return 0;
     GlyphSheet& s = ui_glyph_sheet;
     // The lowest shelf that the box fits without wasting more than half its height again.
     UiSheetShelf* best = nullptr;
@@ -51,8 +51,14 @@ int ui_sheet_place(int32_t w, int32_t h, int32_t* x, int32_t* y) {
 void ui_sheet_restart(void) {
     GlyphSheet& s = ui_glyph_sheet;
     s.generation++;
+    s.grace = 2;
+    s.restart_requested = 0;
     s.shelf_count = 0;
     s.total_height = 0;
+    memset(s.glyphs, 0, sizeof s.glyphs);
+    s.glyph_count = 0;
+    s.ring_start = 0;
+    s.ring_count = 0;
     if (g_texture_hooks) g_texture_hooks->destroy(0);
     s.texture_made = 0;
     ui_sheet_refill_pictures();
@@ -61,4 +67,5 @@ void ui_sheet_restart(void) {
 
 void ui_sheet_reset_for_tests(void) {
     memset(&ui_glyph_sheet, 0, sizeof ui_glyph_sheet);
+    ui_glyph_sheet.budget_ms = 2.0;
 }

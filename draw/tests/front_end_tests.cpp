@@ -254,10 +254,27 @@ TEST_F(FrontEnd, ShadowHeadersTakeTheirVolumeBitFromTheCheapShadowsWord) {
 }
 
 TEST_F(FrontEnd, NoHeaderSlotNoWrite) {
-    PolygonContext c = context_with(0);
+    PolygonContext c = context_with(CONTEXT_LIST | CONTEXT_COLOUR_TYPE);
+    c.list = 2;
+    c.colour_type = 1;
+    draw_compile_polygon_context(&c);
+    const PolygonContext context_before = c;
     draw_write_polygon_header(nullptr, &c);
-    DrawPolygonBatch unarmed = {};
+    // A batch whose vertex and list pointers are set but whose slot is not: neither the
+    // batch, nor what it points at, nor the context is written.
+    uint8_t vertex_words[64], list_info[64];
+    memset(vertex_words, 0xEE, sizeof vertex_words);
+    memset(list_info, 0xEE, sizeof list_info);
+    DrawPolygonBatch unarmed = {vertex_words, nullptr, list_info};
     draw_write_polygon_header(&unarmed, &c);
+    EXPECT_EQ(unarmed.vertex_words, vertex_words);
+    EXPECT_EQ(unarmed.header, nullptr);
+    EXPECT_EQ(unarmed.list_info, list_info);
+    for (size_t i = 0; i < sizeof vertex_words; i++) {
+        EXPECT_EQ(vertex_words[i], 0xEE) << i;
+        EXPECT_EQ(list_info[i], 0xEE) << i;
+    }
+    EXPECT_EQ(memcmp(&c, &context_before, sizeof c), 0);
 }
 
 TEST_F(FrontEnd, DecodeFillsEveryFieldAndEveryByte) {

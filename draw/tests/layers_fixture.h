@@ -24,7 +24,7 @@ inline void note_layer_call(const char* call) {
 
 // The later subsystems' stand-ins afresh, each telling its calls to trace (null: none).
 inline void stand_ins_tell(void (*trace)(const char* call)) {
-    flow_interim = FlowInterim{};
+    flow_interim_reset();
     replays_interim = ReplaysInterim{};
     fighters_interim = FightersInterim{};
     effects_interim = EffectsInterim{};

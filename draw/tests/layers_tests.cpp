@@ -63,24 +63,24 @@ class LayerQueue : public TextTest {
 
 TEST_F(LayerQueue, QueuedLayersRunInOrderAndUnknownNumbersAreSkipped) {
     // The two sides' fighters and their names (code c is the character c + 32).
-    const uint8_t ryu[8] = {'R' - 32, 'Y' - 32, 'U' - 32}, ken[8] = {'K' - 32, 'E' - 32, 'N' - 32};
-    memcpy(gmem_name_table() + 8 * 7, ryu, 8);
-    memcpy(gmem_name_table() + 8 * 3, ken, 8);
+    const uint8_t zor[8] = {'Z' - 32, 'O' - 32, 'R' - 32}, vel[8] = {'V' - 32, 'E' - 32, 'L' - 32};
+    memcpy(gmem_name_table() + 8 * 7, zor, 8);
+    memcpy(gmem_name_table() + 8 * 3, vel, 8);
     reinterpret_cast<Fighter*>(gmem_fighter(0))->character = 7;
     reinterpret_cast<Fighter*>(gmem_fighter(1))->character = 3;
     gmem_message_state()[3] = 1; // a message pending (of an empty message file)
-    for (int32_t n : {12, 0, 30, 8, 21, -1, 23})
+    for (int32_t n : {12, 0, 30, 10, 21, -1, 23})
         draw_queue_layer(n);
     EXPECT_EQ(draw_layer_queue()->scene_layer_count, 7) << "numbers are kept as given";
     draw_run_scene_pass();
     // 12 the replays' layer; 0 the battle scene (without a renderer the names are texts; the
-    // sprite slots aged at its end); 8 a screen's; 21 the panels (no objects); 23 the pending
+    // sprite slots aged at its end); 10 a screen's; 21 the panels (no objects); 23 the pending
     // message; 30 and -1 skipped; then the print context reset.
     const Calls expected = {"replays_screen_layer", "fighter_sprite_end_frame", "fighter_sprite_end_frame",
                             "flow_screen_layers"};
     EXPECT_EQ(calls(), expected);
     EXPECT_EQ(replays_interim.last_layer, 12);
-    EXPECT_EQ(flow_interim.last_layer, 8);
+    EXPECT_EQ(flow_interim.last_layer, 10);
     ASSERT_EQ(noted.size(), expected.size());
     EXPECT_EQ(noted[0].vertices, 0u) << "the replays' layer ran first";
     EXPECT_EQ(noted[1].vertices, 16u * 4) << "the names, 8 cells each, within the battle scene";
@@ -100,7 +100,7 @@ TEST_F(LayerQueue, QueuedLayersRunInOrderAndUnknownNumbersAreSkipped) {
         float x;
         char c;
     } firsts[] = {
-        {0, 32.0f, 'R'}, {2, 32.0f + 28.0f, 'U'}, {8, 608.0f - 42.0f, 'K'}, {3, 32.0f + 42.0f, ' '}};
+        {0, 32.0f, 'Z'}, {2, 32.0f + 28.0f, 'R'}, {8, 608.0f - 42.0f, 'V'}, {3, 32.0f + 42.0f, ' '}};
     for (const auto& f : firsts) {
         SCOPED_TRACE(f.cell);
         const CaptureVertex& v = cells[f.cell].vertices[0];
@@ -115,7 +115,7 @@ TEST_F(LayerQueue, QueuedLayersRunInOrderAndUnknownNumbersAreSkipped) {
 
 TEST_F(LayerQueue, APassHoldsSixteenLayersAndTheOverlayIsItsOwn) {
     for (int i = 0; i < 17; ++i)
-        draw_queue_layer(8);
+        draw_queue_layer(10);
     draw_queue_overlay_layer(12);
     EXPECT_EQ(draw_layer_queue()->scene_layer_count, 16) << "a 17th layer is ignored";
     draw_run_scene_pass();

@@ -88,8 +88,8 @@ class Messages : public TextTest {
         std::vector<uint8_t> full_width(12 * 8, 0);
         memcpy(full_width.data() + 12 * 7, "\x82\x71\x82\x78", 4);
         fill(game_table_full_width_names(), full_width.data(), full_width.size());
-        const uint8_t ryu[8] = {'R' - 32, 'Y' - 32, 'U' - 32, 0, 0, 0, 0, 0};
-        memcpy(gmem_name_table() + 8 * 7, ryu, 8);
+        const uint8_t zor[8] = {'Z' - 32, 'O' - 32, 'R' - 32, 0, 0, 0, 0, 0};
+        memcpy(gmem_name_table() + 8 * 7, zor, 8);
         gmem_set_game_state_ref();
         game_state()->winner_side = 1;
         reinterpret_cast<Fighter*>(gmem_fighter(1))->team[1] = 7;
@@ -124,7 +124,7 @@ TEST_F(Messages, LinesAreSpreadInTheirBandWithTheWinnersNameAtItsMark) {
     const std::vector<Lettering> made = lines();
     ASSERT_EQ(made.size(), 3u);
     EXPECT_EQ(made[0].text, "FIRST");
-    EXPECT_EQ(made[1].text, "ABRYU!") << "the name and its end in place of the mark; the rest dropped";
+    EXPECT_EQ(made[1].text, "ABZOR!") << "the name and its end in place of the mark; the rest dropped";
     EXPECT_EQ(made[2].text, "THIRD");
     EXPECT_EQ(made[0].kind, 1) << "English: font 1";
     EXPECT_EQ(made[0].size, 25.0f) << "20 rows x 1.25";
@@ -241,7 +241,7 @@ TEST_F(Messages, LinesAreSpreadBetweenTheirBounds) {
 TEST_F(Messages, LetteringsOfNamesAreMeasuredByTheHeightOfH) {
     const float shift[2] = {2.0f, 1.0f};
     memcpy(gmem_screen_shift(), shift, sizeof shift);
-    EXPECT_EQ(text_draw_lettering("RYU", 609.33f, 1, 100.0f, 13.58f, 100.0f), 1);
+    EXPECT_EQ(text_draw_lettering("ZOR", 609.33f, 1, 100.0f, 13.58f, 100.0f), 1);
     ASSERT_EQ(letterings().size(), 2u);
     EXPECT_EQ(letterings()[0].text, "H");
     EXPECT_EQ(letterings()[0].size, 20.0f);
@@ -253,7 +253,7 @@ TEST_F(Messages, LetteringsOfNamesAreMeasuredByTheHeightOfH) {
     EXPECT_EQ(text_sprites()[0].colour >> 24, 0xFFu) << "opaque";
 
     lang_set_lettering_hook_for_tests(nullptr);
-    EXPECT_EQ(text_draw_lettering("RYU", 33.56f, 0, 100.0f, 13.58f, 100.0f), 0) << "no lettering made";
+    EXPECT_EQ(text_draw_lettering("ZOR", 33.56f, 0, 100.0f, 13.58f, 100.0f), 0) << "no lettering made";
     EXPECT_EQ(text_lettering_height(1), 25.0f * 0.75f);
     EXPECT_EQ(text_lettering_height(2), 20.0f * 0.75f);
 }

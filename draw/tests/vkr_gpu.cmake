@@ -1,5 +1,5 @@
-# The Vulkan renderer's tests on a real device (lavapipe under Xvfb and Wine): each test case
-# runs in a process of its own, which opens one window and one renderer.
+# The Vulkan renderer's tests on a real device (the machine's software device, under Xvfb and
+# Wine): each test case runs in a process of its own, which opens one window and one renderer.
 file(GLOB vkr_gpu_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/vkr_gpu/*.cpp")
 # They run alone: their windows share the screen that screenshots and xdotool look at.
 vexa_test(vkr_gpu_tests SOURCES ${vkr_gpu_sources} LIBS vexa_draw z PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)

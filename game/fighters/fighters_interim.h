@@ -16,5 +16,10 @@ struct FightersInterim {
     void (*sprite)(int32_t slot, int32_t frame_model, int32_t palette_slot, uint32_t colour, uint32_t flash);
     int sprites_drawn;
     int frames_ended[2];
+    // Battle mode's calls: what the stand-in fighters do each frame, when set, and the round-
+    // over answer.
+    void (*update_both)(void);
+    void (*game_speed_frame)(void);
+    int round_over;
 };
 extern FightersInterim fighters_interim;

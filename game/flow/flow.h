@@ -1,110 +1,195 @@
 #pragma once
-// The game flow's services used by the game runtime and the host services. Main thread
-// (the game's fiber) only.
+// The game flow: the mode tables from power-on through the game task and battle mode, the
+// power-on set-up, the soft reset, the match set-up and the small helpers other subsystems
+// call. Everything runs on the game's fiber (one frame a call) unless a declaration says it is
+// the port's call between frames; all state is in GameMemory.
+//
+// A routine of the tables does one frame's work and moves the flow only by writing GameState's
+// routine bytes. Every table indexed by a byte of GameMemory is bounds-checked: a byte past its
+// table runs nothing, with one log line a table a run.
 #include <stdint.h>
 
-// The start-up frame's set-up of the game's display, text printing, matrices and lights.
-void flow_display_setup(void);
-
-// The power-on set-up, run on the first frame of the game's fiber.
-void flow_power_on(void);
-
-// Puts the fighters' names of a language (0 Japanese, 1 English) into the game's name table;
-// called whenever the game's language flag changes. Cannot fail.
-void flow_set_fighter_names_language(int english);
-
-// The frame-end work, the first step of every frame's end.
-void flow_frame_end(void);
-
-// The game screens' own draw layers (8, 10 and 13 to 20 of the draw-layer table), by number.
-void flow_screen_layers(int32_t layer);
-
-// One step of the screen transition, every frame after the top-level task.
-void flow_screen_transition(void);
-
-// The four slots of the top-level task table; each runs one frame of its flow.
-void flow_boot_task(uint8_t mode);
-void flow_attract_task(uint8_t mode);
-void flow_game_task(uint8_t mode);
-void flow_menu_task(uint8_t mode);
-
-// Where the boot flow stands: 2 at the boot screen that waits, 1 at the routine that waits
-// for Start, else 0. No effect.
-int flow_boot_wait_state(void);
-
-// Lowers the boot screen's step to 1 when it is above 1.
-void flow_cap_boot_screen(void);
-
+struct Object;
+struct Fighter;
 struct SpriteRequest;
+struct MatchEntryRecord;
 
-// Sets the filter field of the drawing library's sprite polygon context (0 point, 1 bilinear).
-void flow_set_sprite_filter(int32_t n);
+// Fills the object kinds the flow's objects run under (the still object, the back pictures, the
+// transition panels). The start-up does it; a test that empties ObjectKindTable calls it again.
+void flow_install_object_kinds(void);
 
-// The four corners of a sprite quad of half width hw and half height hh from the request's
-// position and anchor flags, turned by (sine, cosine): top-left, top-right, bottom-right,
-// bottom-left before the turn.
-void flow_sprite_corners(const SpriteRequest* request, float hw, float hh, float sine, float cosine,
-                         float x[4], float y[4]);
+// ---- Mode tables (one frame a call, through TopModeTable and the tables below).
+enum : int32_t {
+    GAME_MODES = 7,
+    BATTLE_STEPS = 8,
+    FIGHT_STAGES = 8,
+    MODE_FLAGS_BOOT = 0x20,
+    MODE_FLAGS_ATTRACT = 64,
+    MODE_FLAGS_GAME = 96,
+    MODE_FLAGS_MENU = 128,
+    PLAY_ARCADE = 0,
+    PLAY_VERSUS = 2,
+    PLAY_TRAINING = 3,
+    PLAY_ONLINE = 5,
+};
 
-// ARGB words from four floats (1.0 = full), each times 255 through the saturating
-// conversion. flow_pack_colour shifts each into its byte as it is (out-of-range values spill
-// into the neighbouring bytes, as the game's own packing did); flow_pack_colour_clamped makes
-// a channel outside 0..255 (negative ones included) 255.
-uint32_t flow_pack_colour(float a, float r, float g, float b);
-uint32_t flow_pack_colour_clamped(float a, float r, float g, float b);
+void flow_boot_task(void);
+void flow_game_task(void);
+void flow_battle_mode(void);
+void flow_boot_step_random(void);
+void flow_boot_step_attract(void);
+// The game task's two steps (by mode[1]) and GameModeTable's own entries (by mode[2]).
+void flow_match_setup_step(void);
+void flow_game_mode_step(void);
+void flow_game_start(void);
+void flow_selection_step(void);
+void flow_back_to_attract(void);
+typedef void (*FlowRoutine)(void);
+extern const FlowRoutine GameModeTable[GAME_MODES];
 
-// The byte value of f x 255 (1.0 = full): truncated and saturated, values from 2^31 wrapped
-// by -2^32 first; a result outside 0..255 (negative ones included) gives 255.
-uint32_t flow_unit_to_byte(float f);
+// 1 when fighter n (0-63) may be picked: fighters 0-47, and online not 15, 31, 45 or 46.
+int flow_character_selectable(int32_t n);
+// The same set as two 32-bit mask words (bit n of out[n / 32]).
+void flow_selectable_mask(uint32_t out[2]);
+// The game task starts again at game start with both sides coming in.
+void flow_restart_versus(void);
+// flow_restart_versus, then the kept side of an online set (side 0 or 1, else -1).
+void flow_restart_for_side(int32_t side);
 
-// The console sound library's music record named by a GameRef: flow_music_record_flag sets
-// its byte at +109 to value and returns the record (null for a reference to nothing);
-// flow_music_record_state gives its signed 16-bit word at +96, -1 once the music has ended
-// (0 for a reference to nothing).
-uint8_t* flow_music_record_flag(uint32_t reference, int value);
-int flow_music_record_state(uint32_t reference);
-// Copies the option settings of Settings into GameState, then moves the screen when its
-// offsets changed, which ends frames inside itself: on the game's fiber only.
-void flow_apply_options(void);
+// ---- Power-on, the soft reset and the match set-up.
 
-// Clears the match half of GameState (bytes 256 to 511).
-void flow_clear_match_state(void);
-
-// Starts a game for the entering sides (bit 0 side 1, bit 1 side 2).
-void flow_start_game(uint8_t side_mask);
-
-// Sets a new match up from the options.
+// The start-up frame's display and sound set-up (before the start-up files load).
+void flow_display_sound_setup(void);
+// The first word of the loaded-file area = 0 (the start-up frame, after the set-up).
+void flow_clear_load_word(void);
+// The power-on state, on the first frame of the game's fiber.
+void flow_boot_init(void);
+// The soft reset: the attract task from its first step, loads, transitions and objects dropped.
+// The port's call between frames, or the pause menu's.
+void flow_reset_game(void);
+// Settings = the game's defaults (difficulty 7, no screen offset, stereo), then applied. The
+// online set's call when a set begins.
+void flow_reset_settings(void);
+// The game's options copied from Settings into GameState, then flow_apply_screen_offset.
+void flow_apply_settings(void);
+// A changed screen offset is applied: on the game's fiber the calling routine resumes two
+// frames later (a save-state between is refused); off the fiber the viewport moves at once.
+void flow_apply_screen_offset(void);
+// The speed level of a game speed setting: 1 -> 3, 2 -> 5, 3 -> 6, 4 -> 7, others 0.
+uint8_t flow_speed_level(uint8_t game_speed_setting);
+// The match options copied from Settings (the demo's match set-up).
+void flow_copy_match_options(void);
+// A new match from the options: routes (six random draws, side 0's three first), the rank.
 void flow_setup_match(void);
+// The online set's match set-up at once, when the game task stands at its step 0.
+void flow_setup_match_now(void);
+// Bytes 256-511 of GameState (the match half) = 0.
+void flow_clear_match_state(void);
+// The overseas fighter names put in (1) or the loaded names back (0). Cannot fail.
+void flow_set_fighter_names_language(int32_t english);
+// The pad hand-over's demo hook (host_pads_to_game): 0 unless the attract task runs its demo;
+// then 2 when mode[2] = 5, else 1. No effect.
+int flow_demo_setup_state(void);
+// The 16-bit screen timer (GameState.screen[0..1]) lowered to 1 when above 1.
+void flow_demo_clamp_timer(void);
+// A still picture on list 5 (routine 1, shown, draw flags 0x8000, depth 9); null when no
+// object is free.
+Object* flow_make_still_object(int32_t picture);
+// The flow's bookkeeping when a match begins from a set-up record: the match's round and
+// result fields cleared and both fighters' entry state set.
+void flow_begin_match(void);
 
 // 1 when a side's team groove gives the Tavrik style meter (grooves 3, 4 and 5), else 0.
 int flow_groove_has_tavrik_meter(int side, uint8_t team_groove);
-
-// The game flow's bookkeeping when a match begins from a set-up record.
-void flow_begin_match(void);
-
 // Both players' current team members picked from their teams (next character, colour, ratio).
 void flow_pick_team_members(void);
 
-// The screen transition set for a match's start (object list 9 filled and run).
-void flow_start_transition(void);
+// ---- Battle mode and the fight.
+void flow_battle_setup(void);
+void flow_round_clock_setup(void);
+void flow_clock_reload(void);
+void flow_fight_scene_setup(void);
+void flow_round_setup(void);
+void flow_fight_start(void);
+void flow_round_start(void);
+void flow_fight(void);
+void flow_round_over(void);
+void flow_round_end(void);
+void flow_after_round(void);
+void flow_round_result(void);
+void flow_side_loses(int32_t loser, int32_t winner);
+void flow_next_round(void);
+void flow_check_final_round(void);
+void flow_battle_update(void);
+void flow_health_refill(void);
+void flow_finish_effect(void);
+Object* flow_round_call(int32_t n);
+void flow_stage_fog(void);
+void flow_stage_lights(void);
+void flow_training_restart(void);
+void flow_add_groove_points(Fighter* fighter, int32_t points, int32_t kind);
+int flow_any_attack_pressed(void);
+int flow_start_pressed(void);
+int flow_win_screen_pressed(void);
 
-// ---- What the frame loop and its online glue ask of the game flow (main thread, outside the
-// game's frame).
+// ---- Small helpers of drawing that the flow owns.
 
-struct MatchEntryRecord;
+// Four floats (0-1) times 255 through the saturating conversion, packed first << 24 | second
+// << 16 | third << 8 | fourth (out-of-range values spill into the neighbouring bytes).
+uint32_t draw_colour_from_floats(float a, float r, float g, float b);
+// The sprite source's filter (the text's blend: 0 point, 1 bilinear; 0-3 through an identity
+// table, a larger n its last entry).
+void draw_set_text_blend(int32_t n);
+// The byte value of f x 255 (1.0 = full): truncated and saturated, values from 2^31 wrapped by
+// -2^32 first; a result outside 0..255 (negative ones included) gives 255.
+uint32_t colour_channel_byte(float f);
+// Four channels by colour_channel_byte packed a << 24 | b << 16 | c << 8 | d.
+uint32_t colour_pack(float a, float b, float c, float d);
+// The four corners of a sprite quad of half width hw and half height hh from the request's
+// position and anchor flags, turned by (sine, cosine): top-left, top-right, bottom-right,
+// bottom-left before the turn.
+void sprite_corners(const SpriteRequest* request, float hw, float hh, float sine, float cosine, float x[4],
+                    float y[4]);
 
-// Resets the game to its boot task (file loads, fades and objects dropped): the soft reset.
-void flow_reset_game(void);
-// Puts the game into its menu task (leaving a set, going to the lobby page).
+// ---- The port's asks between frames (main thread, outside the game's frame).
+
+// The panel transition (kinds 4 and above) running in ScreenFade: 1 with its kind and its step
+// (0 making the panels, 1 moving them, 2 done: a closing below 2 is still closing), else 0.
+int flow_panel_transition(int* kind, int* steps_left);
+
+// ---- Later parts of the flow (game/flow/flow_interim.cpp until they are built).
+void flow_attract(void);
+void flow_menu_task(void);
 void flow_enter_menu(void);
-// The game's default options for an online set put into Settings.
-void flow_default_settings(void);
-// Fills a match-entry record for an online set: team code (2 three on three, 1 single, 0
-// ratio), the arcade-style select flag and the random start value.
+void flow_start_game(uint8_t side_mask);
 void flow_prepare_match_entry(MatchEntryRecord* record, int team_code, int arcade_select,
                               uint32_t random_start);
-// Applies a prepared match-entry record to the game's state.
 void flow_apply_match_entry(const MatchEntryRecord* record);
-// The panel transition the game's screens run (kept in the port request record): 1 with its
-// kind and the steps it has left while one runs, else 0.
-int flow_panel_transition(int* kind, int* steps_left);
+// The game screens' own draw layers 10 and 13 to 20.
+void flow_screen_layers(int32_t layer);
+void flow_player_sides(void);
+void flow_side_run_reset(int32_t side);
+void flow_make_routes(void);
+void flow_boss_decision(void);
+void flow_next_opponent(int32_t side);
+void flow_challenger_battle(void);
+void flow_match_flow(void);
+void flow_ending(void);
+void flow_enter_ending(void);
+void flow_game_over(void);
+void flow_select_screen(void);
+void flow_full_selection(void);
+void flow_story_scenes(void);
+void flow_print_version(void);
+void flow_reset_match_hold(void);
+void rankings_set_defaults(void);
+void rankings_read(void);
+void pause_check(void);
+void pause_frame(void);
+void pause_reset(void);
+void scene_versus_screen(void);
+void scene_win_screen(void);
+void scene_versus_result(void);
+int event_scene(void);
+void stage_scroll_update(void);
+void stage_camera_update(int32_t n);

@@ -1,25 +1,22 @@
 #pragma once
-// Interim: the game flow's stand-in until the real flow lands; tests drive it here.
+// Interim: the later parts of the game flow (attract, the menu task, the screens around a
+// match, the selection screens, the pause menu, the rankings, the arcade route, the stage
+// scroll) until they are built: final names, the least behaviour, answers tests set, and every
+// call told to the trace.
 #include <stdint.h>
 
 struct FlowInterim {
-    int names_language;                   // the last language flow_set_fighter_names_language was given
-    void (*trace)(const char* call);      // told every call's name, when set
-    void (*task)(int slot, uint8_t mode); // what a top-level task does, when set
-    void (*apply_options)(void);          // what flow_apply_options does, when set
-    int boot_wait_state;                  // flow_boot_wait_state's answer
-    uint8_t last_start_mask;              // the side mask flow_start_game was last given
-    int32_t last_layer;                   // the layer flow_screen_layers was last given
+    void (*trace)(const char* call); // told every call's name, when set
+    // What the attract task (slot 1) and the menu task (slot 3) do each frame, when set.
+    void (*attract)(void);
+    void (*menu)(void);
+    int event_scene_ends;    // event_scene's answer
+    int options_state;       // scene_options_state's answer
+    uint8_t last_start_mask; // the side mask flow_start_game was last given
+    int32_t last_layer;      // the layer flow_screen_layers was last given
+    int entry_team_code;     // the last flow_prepare_match_entry team code, -1 none
 };
 extern FlowInterim flow_interim;
 
-// The frame loop's and the online glue's calls: answers and what they were told.
-struct FlowLoopInterim {
-    int options_state;   // scene_options_state's answer
-    int transition_kind; // flow_panel_transition: 0 none running
-    int transition_steps_left;
-    int fade_hold;       // the last scene_set_fade_hold count, -1 none
-    int fade_kind;       // the last scene_start_fade kind, -1 none
-    int entry_team_code; // the last flow_prepare_match_entry team code, -1 none
-};
-extern FlowLoopInterim flow_loop_interim;
+// The stand-ins back to their start (tests call it between cases).
+void flow_interim_reset(void);

@@ -11,7 +11,7 @@
 namespace {
 
 const char NOTES[] = "# Patch notes\n"
-                     "## 2026.12.07.2\r\n- the newest\n\n"
+                     "## 2026.12.01.3\r\n- the newest\n\n"
                      "## 2026.11.01.1\n- the one before\n\n"
                      "## 2026.10.01.1\n- older still\n";
 
@@ -21,9 +21,9 @@ TEST(PatchNotes, NewerSectionsAreKeptUpToTheVersionSeen) {
         int answer;
         const char* kept; // the notes kept when the answer is 1
     } cases[] = {
-        {"2026.12.07.2", 0, nullptr},
-        {"2026.11.01.1", 1, "## 2026.12.07.2\r\n- the newest\n\n"},
-        {"2026.10.01.1", 1, "## 2026.12.07.2\r\n- the newest\n\n## 2026.11.01.1\n- the one before\n\n"},
+        {"2026.12.01.3", 0, nullptr},
+        {"2026.11.01.1", 1, "## 2026.12.01.3\r\n- the newest\n\n"},
+        {"2026.10.01.1", 1, "## 2026.12.01.3\r\n- the newest\n\n## 2026.11.01.1\n- the one before\n\n"},
         {"", 1, NOTES + strlen("# Patch notes\n")},             // none seen yet: all of them
         {"2025.01.01.1", 1, NOTES + strlen("# Patch notes\n")}, // a version the notes do not name
         {"2026.11.01", 1, NOTES + strlen("# Patch notes\n")},   // a heading must match whole
@@ -39,12 +39,12 @@ TEST(PatchNotes, NewerSectionsAreKeptUpToTheVersionSeen) {
 
 TEST(PatchNotes, TextWithoutAHeadingHasNothingNew) {
     EXPECT_EQ(menu_take_new_patch_notes("no headings here\n##not one either\n", ""), 0);
-    EXPECT_EQ(menu_take_new_patch_notes("", "2026.12.07.2"), 0);
+    EXPECT_EQ(menu_take_new_patch_notes("", "2026.12.01.3"), 0);
     EXPECT_EQ(menu_take_new_patch_notes(nullptr, ""), 0);
 }
 
 TEST(PatchNotes, LongNotesAreCutToTheirLimit) {
-    std::string text = "## 2026.12.07.2\n" + std::string(MENU_PATCH_NOTES_MAX + 100, 'x');
+    std::string text = "## 2026.12.01.3\n" + std::string(MENU_PATCH_NOTES_MAX + 100, 'x');
     ASSERT_EQ(menu_take_new_patch_notes(text.c_str(), "2026.01.01.1"), 1);
     EXPECT_EQ(strlen(menu_new_patch_notes()), (size_t)MENU_PATCH_NOTES_MAX);
 }

@@ -30,7 +30,7 @@ TEST(ReportMaskAddresses, DottedQuads) {
         // Left alone: display modes, versions and other dotted numbers.
         {"mode 1.2.3.4", "mode 1.2.3.4"},
         {"Mode 1.2.3.4", "Mode x.x.x.x"},
-        {"2026.12.07.2", "2026.12.07.2"},
+        {"2026.12.01.3", "2026.12.01.3"},
         {"1.2.3.4.5", "1.2.3.4.5"},
         {"1.2.3.4567", "1.2.3.4567"},
         {"1.2.3", "1.2.3"},

@@ -123,9 +123,9 @@ TEST_F(Training, ReversalItemsAreReadWhenWhole) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
-        strcpy(fighter_code_table[5], "KYO");
+        strcpy(fighter_code_table[5], "QAV");
         *training_reversal_entry(5, 1, 2) = before;
-        training_reversals_read("kyo", c.item);
+        training_reversals_read("qav", c.item);
         EXPECT_EQ(memcmp(training_reversal_entry(5, 1, 2), &c.row, sizeof c.row), 0);
     }
 }

@@ -1,11 +1,18 @@
 // Saved states, the prediction barrier and rollback in the synchronization layer.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
+#include "rollnet/network/log.h"
 #include "rollnet/sync.h"
 
 namespace {
@@ -173,6 +180,31 @@ TEST_F(SyncTest, ThePredictionBarrierNeedsConfirmations) {
         remote(f, 0);
     sync->set_last_confirmed_frame(1);
     EXPECT_TRUE(local_frame(0));
+}
+
+// The library's log is written in the current folder: the test runs in a fresh one.
+TEST_F(SyncTest, AnInputRefusedAtTheBarrierIsLogged) {
+    char base[MAX_PATH], folder[MAX_PATH], previous[MAX_PATH];
+    GetTempPathA(sizeof base, base);
+    snprintf(folder, sizeof folder, "%srollnet-sync-%lu-%lu", base, GetCurrentProcessId(), GetTickCount());
+    ASSERT_TRUE(CreateDirectoryA(folder, nullptr));
+    GetCurrentDirectoryA(sizeof previous, previous);
+    SetCurrentDirectoryA(folder);
+    SetEnvironmentVariableA("rollnet.log", "1");
+    Sleep(2 * ROLLNET_LOG_SWITCH_REFRESH_MS + 8); // the switch is read again after this
+    for (int f = 0; f < 8; f++)
+        ASSERT_TRUE(local_frame(0)) << f;
+    EXPECT_FALSE(local_frame(0));
+    SetEnvironmentVariableA("rollnet.log", nullptr);
+    SetCurrentDirectoryA(previous);
+    std::ifstream in(std::string(folder) + "\\log-" + std::to_string(GetCurrentProcessId()) + ".log");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string log = text.str();
+    const std::string line = "Rejecting input: reached prediction barrier.\n";
+    const size_t at = log.find(line);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "one line for the one refusal";
 }
 
 TEST_F(SyncTest, SmallConfirmedFramesOnlyStoreTheValue) {

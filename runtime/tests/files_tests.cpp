@@ -79,10 +79,9 @@ class Files : public ::testing::Test {
         gmem_set_game_state_ref();
         ASSERT_EQ(host_set_game_folder(g_folder->c_str()), 1);
         keep(game_table_file_table(), 12460);
-        keep(game_table_screen_file_numbers(), 480);
-        keep(game_table_screen_file_places(), 480);
-        keep(game_table_screen_pictures(), 480);
-        keep(game_table_stage_file_numbers(), 480);
+        keep(game_table_screen_file_numbers(), 4 * FILE_GROUPS);
+        keep(game_table_screen_file_places(), 8 * FILE_GROUPS);
+        keep(game_table_stage_file_numbers(), 4 * STAGE_FILE_ROWS);
         std::vector<uint8_t> table(20 * GAME_FILES);
         for (int n = 0; n < int(GAME_FILES); ++n)
             set_row(table, n, 16, file_name(n));
@@ -97,9 +96,7 @@ class Files : public ::testing::Test {
                 memcpy(places.data() + 8 * g + 4 * which, &distance, 4);
             }
         fill(game_table_screen_file_numbers(), numbers);
-        // The rows past the places table's 480 bytes lie at the start of the table after it.
-        fill(game_table_screen_file_places(), std::vector<uint8_t>(places.begin(), places.begin() + 480));
-        fill(game_table_screen_pictures(), std::vector<uint8_t>(places.begin() + 480, places.end()));
+        fill(game_table_screen_file_places(), places);
         std::vector<uint8_t> stages(4 * STAGE_FILE_ROWS);
         for (int s = 0; s < int(STAGE_FILE_ROWS); ++s) {
             int16_t files[2] = {int16_t(300 + 2 * s), int16_t(301 + 2 * s)};

@@ -38,10 +38,13 @@ void set_word(uint32_t offset, uint32_t word) {
 constexpr uint32_t GAME_STATE = 0xE0320, LOGIC_SKIP = GAME_STATE + 36, LOGIC_HOLD = 0xE0268;
 constexpr uint32_t GLYPHS_CHANGED = 0xE08FB, PALETTE_BLOCKS = 0xE1104, SENT_COLOURS = 0xE1404;
 
-// What a frame's end tells the stand-ins. Paint's sort, run and swap follow untraced: a
-// frame's paint shows in paint_run_totals, its swap in the capture's counts.
-const Calls FRAME_END = {"flow_frame_end"};
-const Calls BEFORE_FIBER = {"flow_boot_wait_state", "matchobj_frame_counters"};
+// What a frame's end tells the stand-ins: nothing (the game flow's frame-end work is real). Paint's
+// sort, run and swap follow untraced: a frame's paint shows in paint_run_totals, its swap in the
+// capture's counts.
+const Calls FRAME_END = {};
+const Calls BEFORE_FIBER = {"matchobj_frame_counters"};
+// What the power-on frame tells: the rankings' stand-ins of the power-on set-up.
+const Calls POWER_ON = {"rankings_set_defaults", "rankings_read"};
 
 Calls joined(std::initializer_list<Calls> parts) {
     Calls all;
@@ -66,7 +69,7 @@ void queue_screen_layers(void) {
 Calls pass(const char* task) {
     Calls calls = {"fighter_pad_repeat", "fighter_pad_repeat"};
     if (task) {
-        calls.insert(calls.end(), {task, "flow_screen_transition"});
+        calls.insert(calls.end(), {task});
         calls.insert(calls.end(), DRAW_PASSES.begin(), DRAW_PASSES.end());
     }
     return calls;
@@ -105,7 +108,7 @@ class GameFrame : public TestGame {
     void SetUp() override {
         TestGame::SetUp();
         flow_interim.trace = note_call;
-        flow_interim.task = [](int, uint8_t) { queue_screen_layers(); };
+        flow_interim.attract = [] { queue_screen_layers(); };
         frames_before = game_frame_count();
     }
     uint64_t frames_before = 0;
@@ -114,7 +117,7 @@ class GameFrame : public TestGame {
 TEST_F(GameFrame, StartsOnTheMainStackThenMakesTheFiberThenRunsPasses) {
     LogReader log;
     const uint64_t paints = paint_run_totals.runs;
-    EXPECT_EQ(frame(), joined({{"flow_display_setup"}, FRAME_END}));
+    EXPECT_EQ(frame(), Calls{}) << "the start-up frame's set-up is the game flow's own";
     ASSERT_NE(text_glyph_cache(), nullptr) << "the start-up files end with the glyph cache";
     EXPECT_EQ(text_glyph_cache()->rows[1], 20);
     EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_START_UP);
@@ -123,17 +126,33 @@ TEST_F(GameFrame, StartsOnTheMainStackThenMakesTheFiberThenRunsPasses) {
     EXPECT_EQ(word_at(0xE031C), 0x7E0E0320u) << "the GameState's reference";
     EXPECT_FALSE(log.has("the main loop: the C's")) << "no fiber yet";
 
-    EXPECT_EQ(frame(), joined({BEFORE_FIBER, {"flow_power_on"}, FRAME_END}));
+    EXPECT_EQ(frame(), joined({BEFORE_FIBER, POWER_ON, FRAME_END}));
     EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_FRAME_END);
     EXPECT_EQ(game_frame_count(), frames_before + 2);
 
-    const char* tasks[] = {"flow_boot_task", "flow_attract_task", "flow_game_task", "flow_menu_task"};
-    for (uint8_t mode = 0; mode < 4; ++mode) {
+    // The top-level tasks by mode[0] (the power-on's logic hold let go): the stand-ins of
+    // attract (1) and the menu (3) tell their calls; boot (0) moves its own step on; the game
+    // task (2) begins with the player sides.
+    set_word(LOGIC_HOLD, 0);
+    for (uint8_t mode : {1, 3}) {
         SCOPED_TRACE(mode);
         at(GAME_STATE)[0] = mode;
-        EXPECT_EQ(frame(), joined({BEFORE_FIBER, pass(tasks[mode]), FRAME_END}));
+        Calls calls = frame();
+        EXPECT_NE(std::find(calls.begin(), calls.end(), mode == 1 ? "flow_attract" : "flow_menu_task"),
+                  calls.end());
         EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_FRAME_END);
     }
+    at(GAME_STATE)[0] = 0;
+    at(GAME_STATE)[1] = 0;
+    frame();
+    EXPECT_EQ(at(GAME_STATE)[1], 1) << "boot step 0 ran";
+    at(GAME_STATE)[0] = 2;
+    at(GAME_STATE)[1] = 1;
+    at(GAME_STATE)[2] = 6; // the way back to attract
+    Calls calls = frame();
+    ASSERT_GE(calls.size(), 4u);
+    EXPECT_EQ(calls[3], "flow_player_sides") << "the game task's first duty";
+    EXPECT_EQ(at(GAME_STATE)[0], 1) << "game mode 6 went back to attract";
     EXPECT_EQ(game_frame_count(), frames_before + 6);
     EXPECT_EQ(paint_run_totals.runs, paints + 6) << "every frame's end paints";
     EXPECT_EQ(log.count("the main loop: the C's, from the start-up's frame (frame "), 1);
@@ -147,7 +166,7 @@ TEST_F(GameFrame, APassClearsAndSetsItsFrameWordsAndReArmsTheDrawingWords) {
     uint32_t seen_during_task[3] = {};
     static uint32_t* seen;
     seen = seen_during_task;
-    flow_interim.task = [](int, uint8_t) {
+    flow_interim.attract = [] {
         memcpy(&seen[0], at(0xE026C), 4);
         memcpy(&seen[1], at(0xE0270), 4);
         memcpy(&seen[2], at(0xE0274), 4);
@@ -176,7 +195,7 @@ TEST_F(GameFrame, LogicSkipAndTheHoldCountKeepTheTasksFromRunning) {
     Calls scene_kept = pass(nullptr);
     scene_kept.push_back(DRAW_PASSES[0]);
     const Case cases[] = {
-        {0, 0, pass("flow_game_task")},
+        {0, 0, pass("flow_attract")},
         {0, 3, pass(nullptr)}, // held: the scene pass is emptied, no task runs
         {1, 0, scene_kept},    // skipped: the scene stays as it was drawn
         {1, 3, scene_kept},
@@ -205,7 +224,7 @@ TEST_F(GameFrame, TheGlyphRefreshRunsWhileGlyphsChanged) {
     // tell that it ran between them.
     static int32_t bank_at_task, bank_at_scene;
     bank_at_task = bank_at_scene = -1;
-    flow_interim.task = [](int, uint8_t) {
+    flow_interim.attract = [] {
         bank_at_task = text_glyph_cache()->bank;
         queue_screen_layers();
     };
@@ -216,7 +235,7 @@ TEST_F(GameFrame, TheGlyphRefreshRunsWhileGlyphsChanged) {
     };
     ASSERT_EQ(text_glyph_cache()->bank, 0);
     at(GLYPHS_CHANGED)[0] = 1;
-    EXPECT_EQ(frame(), joined({BEFORE_FIBER, pass("flow_game_task"), FRAME_END}));
+    EXPECT_EQ(frame(), joined({BEFORE_FIBER, pass("flow_attract"), FRAME_END}));
     EXPECT_EQ(bank_at_task, 0) << "not refreshed before the task";
     EXPECT_EQ(bank_at_scene, 1) << "refreshed before the scene pass";
     at(GLYPHS_CHANGED)[0] = 0;
@@ -274,7 +293,7 @@ TEST_F(GameFrame, ARoutineThatEndsFramesInsideItselfStandsAtPlaceThree) {
     start_game();
     static int waits;
     waits = 2;
-    flow_interim.task = [](int, uint8_t) {
+    flow_interim.attract = [] {
         while (waits > 0) {
             --waits;
             game_yield_inside_routine();
@@ -285,12 +304,11 @@ TEST_F(GameFrame, ARoutineThatEndsFramesInsideItselfStandsAtPlaceThree) {
     EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_INSIDE_ROUTINE);
     EXPECT_EQ(
         first,
-        joined({BEFORE_FIBER, {"fighter_pad_repeat", "fighter_pad_repeat", "flow_game_task"}, FRAME_END}));
+        joined({BEFORE_FIBER, {"fighter_pad_repeat", "fighter_pad_repeat", "flow_attract"}, FRAME_END}));
     EXPECT_EQ(frame(), joined({BEFORE_FIBER, FRAME_END})) << "the routine's second wait";
     EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_INSIDE_ROUTINE);
     Calls rest = frame();
-    EXPECT_EQ(rest,
-              joined({BEFORE_FIBER, {"flow_screen_transition", DRAW_PASSES[0], DRAW_PASSES[1]}, FRAME_END}))
+    EXPECT_EQ(rest, joined({BEFORE_FIBER, {DRAW_PASSES[0], DRAW_PASSES[1]}, FRAME_END}))
         << "the pass goes on after the routine";
     EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_FRAME_END);
 }
@@ -299,7 +317,7 @@ TEST_F(GameFrame, AFrameRunAgainEndsWithoutPaintButSwapsAndCounts) {
     start_game();
     paint_capture_reset_for_tests();
     // The game's task draws one strip each frame; the frame's swap keeps it as the last frame.
-    flow_interim.task = [](int, uint8_t) {
+    flow_interim.attract = [] {
         const CaptureVertex strip[3] = {};
         const StripState state = {};
         paint_capture_strip(LIST_OPAQUE, &state, strip, 3, 0);
@@ -308,13 +326,13 @@ TEST_F(GameFrame, AFrameRunAgainEndsWithoutPaintButSwapsAndCounts) {
     uint64_t frames = game_frame_count();
     const uint64_t paints = paint_run_totals.runs;
     roll_resimulating = 1;
-    EXPECT_EQ(frame(), joined({BEFORE_FIBER, pass("flow_game_task"), FRAME_END}));
+    EXPECT_EQ(frame(), joined({BEFORE_FIBER, pass("flow_attract"), FRAME_END}));
     EXPECT_EQ(game_frame_count(), frames + 1);
     EXPECT_EQ(paint_run_totals.runs, paints) << "a frame run again is not painted";
     EXPECT_EQ(paint_capture_counts().frame_records, 0u) << "swapped";
     EXPECT_EQ(paint_capture_counts().previous_records, 1u);
     roll_resimulating = 0;
-    EXPECT_EQ(frame(), joined({BEFORE_FIBER, pass("flow_game_task"), FRAME_END}));
+    EXPECT_EQ(frame(), joined({BEFORE_FIBER, pass("flow_attract"), FRAME_END}));
     EXPECT_EQ(paint_run_totals.runs, paints + 1);
 }
 
@@ -325,7 +343,7 @@ TEST_F(GameFrame, AfterTheFiberIsDeletedTheMainLoopStartsAtItsTop) {
         SCOPED_TRACE(load);
         game_delete_fiber();
         Calls calls = frame();
-        EXPECT_EQ(calls, joined({BEFORE_FIBER, pass("flow_game_task"), FRAME_END}));
+        EXPECT_EQ(calls, joined({BEFORE_FIBER, pass("flow_attract"), FRAME_END}));
         EXPECT_EQ(std::count(calls.begin(), calls.end(), "fighter_pad_repeat"), 2) << "once for each pad";
     }
     EXPECT_LE(log.count("the main loop: the C's, from "), 1) << "once a process, however many fibers";
@@ -333,7 +351,7 @@ TEST_F(GameFrame, AfterTheFiberIsDeletedTheMainLoopStartsAtItsTop) {
     // A state taken after the start-up frame: the new fiber begins with the power-on.
     game_delete_fiber();
     set_place_by_state(MAIN_LOOP_START_UP);
-    EXPECT_EQ(frame(), joined({BEFORE_FIBER, {"flow_power_on"}, FRAME_END}));
+    EXPECT_EQ(frame(), joined({BEFORE_FIBER, POWER_ON, FRAME_END}));
 }
 
 TEST_F(GameFrame, AFiberEnteredAtAnotherPlaceStandsStill) {
@@ -350,15 +368,15 @@ TEST_F(GameFrame, AFiberEnteredAtAnotherPlaceStandsStill) {
     // A good state brings the game back.
     game_delete_fiber();
     set_place_by_state(MAIN_LOOP_FRAME_END);
-    EXPECT_EQ(frame(), joined({BEFORE_FIBER, pass("flow_game_task"), FRAME_END}));
+    EXPECT_EQ(frame(), joined({BEFORE_FIBER, pass("flow_attract"), FRAME_END}));
 }
 
 TEST_F(GameFrame, AModeWithNoTaskIsLoggedOnceAndRunsNothing) {
     LogReader log;
     start_game();
     at(GAME_STATE)[0] = 7;
-    Calls no_task = pass("flow_game_task");
-    no_task.erase(std::find(no_task.begin(), no_task.end(), "flow_game_task"));
+    Calls no_task = pass("flow_attract");
+    no_task.erase(std::find(no_task.begin(), no_task.end(), "flow_attract"));
     no_task.resize(no_task.size() - DRAW_PASSES.size()); // nothing queues a layer
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(frame(), joined({BEFORE_FIBER, no_task, FRAME_END})) << i;
@@ -368,16 +386,16 @@ TEST_F(GameFrame, AModeWithNoTaskIsLoggedOnceAndRunsNothing) {
 TEST_F(GameFrame, TheFiberIsNeitherDeletedNorReenteredFromInsideItself) {
     LogReader log;
     start_game();
-    flow_interim.task = [](int, uint8_t) {
+    flow_interim.attract = [] {
         game_delete_fiber();
         game_run_frame();
         queue_screen_layers();
     };
-    EXPECT_EQ(frame(), joined({BEFORE_FIBER, pass("flow_game_task"), FRAME_END}));
+    EXPECT_EQ(frame(), joined({BEFORE_FIBER, pass("flow_attract"), FRAME_END}));
     EXPECT_TRUE(log.has("cannot be deleted from inside itself"));
     EXPECT_TRUE(log.has("asked for from inside the game's own frame"));
-    flow_interim.task = [](int, uint8_t) { queue_screen_layers(); };
-    EXPECT_EQ(frame(), joined({BEFORE_FIBER, pass("flow_game_task"), FRAME_END})) << "the same fiber goes on";
+    flow_interim.attract = [] { queue_screen_layers(); };
+    EXPECT_EQ(frame(), joined({BEFORE_FIBER, pass("flow_attract"), FRAME_END})) << "the same fiber goes on";
 }
 
 TEST(GameStop, IsOnlyALogLine) {

@@ -228,6 +228,8 @@ TEST_F(Accessors, UnnamedFixedPlacesAreTheMapsList) {
 TEST_F(Accessors, UnnamedPlacesOtherSubsystemsNameLieWhereTheyAsk) {
     EXPECT_EQ(gmem_tile_clip(), base + 0xE500C);
     EXPECT_EQ(gmem_viewport_scaled(), base + 0x13C4D8);
+    EXPECT_EQ(gmem_scissor(), base + 0x13C4E8);
+    EXPECT_EQ(gmem_scissor_set(), base + 0xE5048);
 }
 
 TEST_F(Accessors, RecordsByIndexAndByFlag) {

@@ -1,6 +1,7 @@
 // Match entry and set-up records over a synthetic game run through game_run_frame.
 #include "runtime/match.h"
 #include "runtime/tests/state_test_game.h"
+#include "game/flow/scene.h"
 #include "shell/tests/host_fixtures.h"
 #include <gtest/gtest.h>
 #include <string.h>
@@ -105,8 +106,14 @@ TEST_F(Match, EntryThenSetUpThenApplyReproducesTheMatch) {
     wipe();
 
     game_queue_match_setup(&setup);
-    std::vector<std::string> calls = frame();
-    EXPECT_EQ(count(calls, "flow_apply_options"), 1);
+    // The options' screen offset (of the pattern) moves the screen first, ending two frames
+    // inside the routine.
+    std::vector<std::string> calls;
+    for (int i = 0; i < 3 && !g_hooked; ++i) {
+        std::vector<std::string> more = frame();
+        calls.insert(calls.end(), more.begin(), more.end());
+    }
+    EXPECT_EQ(count(calls, "flow_start_game"), 1);
     ASSERT_NE(g_hooked, nullptr) << "the match started from an entry";
 
     GameState* s = game_state();
@@ -149,7 +156,7 @@ TEST_F(Match, EntryThenSetUpThenApplyReproducesTheMatch) {
         EXPECT_EQ(f->console_pad, reinterpret_cast<Pad*>(gmem_pad(side)));
         EXPECT_EQ(f->pad, reinterpret_cast<Pad*>(gmem_pad(side + 4)));
     }
-    EXPECT_EQ(count(frame(), "flow_apply_options"), 0) << "applied once";
+    EXPECT_EQ(count(frame(), "flow_start_game"), 0) << "applied once";
 }
 
 TEST_F(Match, TheLastQueuedRecordIsAppliedOnceFromItsOwnCopy) {
@@ -160,22 +167,19 @@ TEST_F(Match, TheLastQueuedRecordIsAppliedOnceFromItsOwnCopy) {
     game_queue_match_setup(&first);
     game_queue_match_setup(&second);
     second.play_mode = 9; // the caller's record may change or go once queued
-    EXPECT_EQ(count(frame(), "flow_apply_options"), 1);
+    EXPECT_EQ(count(frame(), "flow_start_game"), 1);
     EXPECT_EQ(game_state()->play_mode, 4);
-    EXPECT_EQ(count(frame(), "flow_apply_options"), 0);
+    EXPECT_EQ(count(frame(), "flow_start_game"), 0);
 }
 
 TEST_F(Match, OptionsThatEndFramesInsideThemselvesFinishTheirRecordFramesLater) {
     start_game();
-    static int waits;
-    waits = 2;
-    flow_interim.apply_options = [] {
-        while (waits > 0) {
-            --waits;
-            game_yield_inside_routine();
-        }
-    };
+    // A screen offset the options have not applied yet: the options end two frames inside
+    // themselves before the screen moves.
     MatchSetupRecord first = {}, second = {};
+    const float offset[2] = {4.0f, -2.0f};
+    memcpy(first.settings + offsetof(Settings, screen_x), offset, sizeof offset);
+    memcpy(second.settings + offsetof(Settings, screen_x), offset, sizeof offset);
     first.play_mode = 1;
     first.stage = 4;
     second.play_mode = 6;
@@ -186,7 +190,7 @@ TEST_F(Match, OptionsThatEndFramesInsideThemselvesFinishTheirRecordFramesLater) 
     frame();
     EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_INSIDE_ROUTINE);
     std::vector<std::string> calls = frame();
-    EXPECT_EQ(count(calls, "flow_begin_match"), 1);
+    EXPECT_EQ(count(calls, "flow_start_game"), 1);
     EXPECT_EQ(game_state()->play_mode, 1) << "the first record, kept whole while it waited";
     EXPECT_EQ(gmem_stage_number()[0], 4);
     EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_FRAME_END);
@@ -236,9 +240,12 @@ TEST_F(Match, AnEntryPutsItsRecordsInPlaceWithTheTrainingAreaLast) {
     EXPECT_EQ(s->mode_flags, 96);
     EXPECT_EQ(g_hooked, &entry);
     EXPECT_EQ(count(calls, "fighter_load_character"), 0) << "no parts kept";
-    for (const char* call : {"scene_cancel_file_load", "scene_reset_palette_requests", "scene_reset_graphics",
-                             "flow_start_transition"})
-        EXPECT_EQ(count(calls, call), 1) << call;
+    // The screen is covered by closed panels at once.
+    const ScreenFade* fade = scene_fade();
+    EXPECT_EQ(fade->active, 1);
+    EXPECT_EQ(fade->kind, FADE_PANELS_CLOSE);
+    EXPECT_EQ(fade->step, 2);
+    EXPECT_EQ(reinterpret_cast<LayerObjects*>(gmem_layer_objects())->count[PANEL_LIST], PANELS);
 
     // With the parts kept the fighters' own files are loaded; a loaded bank is not loaded again.
     entry.game_state[offsetof(GameState, parts_kept)] = 1;

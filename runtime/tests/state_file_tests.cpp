@@ -1,6 +1,7 @@
 // The save-state file, the pointer tags and the host part of states, over a synthetic game run
 // through game_run_frame with linked objects, shots and fighters holding real host pointers.
 #include "runtime/state.h"
+#include "runtime/game_tables.h"
 #include "runtime/objects.h"
 #include "runtime/state_pointers.h"
 #include "runtime/tests/state_test_game.h"
@@ -82,7 +83,7 @@ class StateFile : public TestGame {
         ASSERT_EQ(host_set_game_folder(folder->c_str()), 1);
     }
     void TearDown() override {
-        flow_interim.task = nullptr;
+        flow_interim.attract = nullptr;
         TestGame::TearDown();
     }
     // Objects on lists 0, 3 and 7 (the side pool) linked every way, a kind-4 object with its
@@ -116,7 +117,7 @@ class StateFile : public TestGame {
         static int* waits_place;
         waits_place = &waits;
         waits = 1000;
-        flow_interim.task = [](int, uint8_t) {
+        flow_interim.attract = [] {
             while (*waits_place > 0) {
                 --*waits_place;
                 game_yield_inside_routine();
@@ -135,7 +136,7 @@ TEST_F(StateFile, ASaveIsRefusedInsideARoutineThatEndsFramesAndTakenAFrameLater)
     start_game();
     static int waits;
     waits = 1;
-    flow_interim.task = [](int, uint8_t) {
+    flow_interim.attract = [] {
         while (waits > 0) {
             --waits;
             game_yield_inside_routine();
@@ -161,6 +162,7 @@ TEST_F(StateFile, ASaveIsRefusedInsideARoutineThatEndsFramesAndTakenAFrameLater)
 TEST_F(StateFile, ALoadedStateWalksTheSameListsWithEveryPageDirtyAndAFreshFiber) {
     start_game();
     build_a_game();
+    memset(gmem_name_table() + 8 * 8, 'N', 8); // a name the state keeps
     std::vector<std::vector<int>> lists = lists_now();
     uint64_t free_first = uint64_t(reinterpret_cast<uint8_t*>(layers()->free_first) - gmem_base());
     std::vector<uint8_t> saved = memory_now();
@@ -183,9 +185,11 @@ TEST_F(StateFile, ALoadedStateWalksTheSameListsWithEveryPageDirtyAndAFreshFiber)
     ASSERT_EQ(state_load_file(path.c_str()), 1);
     EXPECT_TRUE(log.has("state: slot0.state loaded at frame "));
     EXPECT_FALSE(log.has("(incomplete)"));
-    EXPECT_EQ(std::count(test_game_calls().begin(), test_game_calls().end(), "flow_set_fighter_names_language"),
-              1);
-    EXPECT_EQ(flow_interim.names_language, 0) << "the language in force, not the state's";
+    // The language in force, not the state's: fighter 8's name (an overseas one) is the loaded
+    // name again.
+    const uint8_t* name_8 = gmem_name_table() + 8 * 8;
+    EXPECT_EQ(memcmp(name_8, game_table_fighter_names_loaded() + 8 * 8, 8), 0);
+    memcpy(gmem_name_table() + 8 * 8, saved.data() + 0x5000 + 8 * 8, 8);
     language_english = 1;
     EXPECT_TRUE(memory_is(saved));
     EXPECT_EQ(lists_now(), lists);
@@ -195,8 +199,8 @@ TEST_F(StateFile, ALoadedStateWalksTheSameListsWithEveryPageDirtyAndAFreshFiber)
     EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_FRAME_END);
     waits = 0;
     std::vector<std::string> calls = frame();
-    ASSERT_GE(calls.size(), 3u);
-    EXPECT_EQ(calls[2], "fighter_pad_repeat") << "the main loop starts again at its top";
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[1], "fighter_pad_repeat") << "the main loop starts again at its top";
 }
 
 TEST_F(StateFile, AllZeroMemoryTakesOneByteAPage) {
@@ -208,7 +212,7 @@ TEST_F(StateFile, AllZeroMemoryTakesOneByteAPage) {
     ASSERT_EQ(out.ok, 1);
     std::vector<uint8_t> file = read_file(path);
     EXPECT_EQ(file.size(), size_t(STATE_HEADER_SIZE) + size_t(GMEM_PAGES) + parts.length);
-    EXPECT_EQ(memcmp(file.data(), "VEXASTAT\x05\x00\x00\x00\x00\x10\x86\x01", 16), 0);
+    EXPECT_EQ(memcmp(file.data(), "VEXASTAT\x06\x00\x00\x00\x00\x10\x86\x01", 16), 0);
     state_buffer_free(&parts);
 }
 
@@ -284,7 +288,7 @@ TEST_F(StateFile, AFileCutShortChangesNothingTheOpenFilesAndTheFiberIncluded) {
     waits = 0;
     std::vector<std::string> calls = frame();
     EXPECT_EQ(count(calls, "fighter_pad_repeat"), 0);
-    EXPECT_EQ(count(calls, "flow_screen_transition"), 1);
+    EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_FRAME_END) << "the pass went on after the routine";
     host_file_close(handle);
     host_pad_words = HostPadWords{};
 }
@@ -292,6 +296,7 @@ TEST_F(StateFile, AFileCutShortChangesNothingTheOpenFilesAndTheFiberIncluded) {
 TEST_F(StateFile, TexturesOfMoreBytesThanAStateHoldsAreRefusedBeforeAnythingIsAllocated) {
     start_game();
     build_a_game();
+    texh_reset_for_tests(); // the game's power-on made textures: this state is to hold none
     ASSERT_EQ(state_save_file(path.c_str()), 1);
     std::vector<uint8_t> good = read_file(path);
     // The texture part of a state without textures is a zero flag for every handle, and only

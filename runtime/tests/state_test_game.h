@@ -1,6 +1,7 @@
 #pragma once
 // A synthetic game for the tests that run frames: from power-on (no fiber, place 0, a cleared
-// game memory), with the later subsystems' stand-ins telling their calls to one list.
+// game memory), with the later subsystems' stand-ins telling their calls to one list. The
+// attract task is a stand-in: a test gives it what a frame of its task does.
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
@@ -44,7 +45,7 @@ class TestGame : public ::testing::Test {
         port_rules = RULES_ORDINARY;
     }
     static void reset_stand_ins() {
-        flow_interim = FlowInterim{};
+        flow_interim_reset();
         effects_interim = EffectsInterim{};
         fighters_interim = FightersInterim{};
     }
@@ -57,10 +58,12 @@ class TestGame : public ::testing::Test {
     int count(const std::vector<std::string>& calls, const char* call) {
         return int(std::count(calls.begin(), calls.end(), call));
     }
-    // Past the start-up frame and the power-on frame, with the game mode's task next.
+    // Past the start-up frame and the power-on frame, with the attract task next (its stand-in
+    // runs what a test gives flow_interim.attract) and the power-on's logic hold let go.
     void start_game() {
         frame();
         frame();
-        game_state()->mode[0] = 2;
+        game_state()->mode[0] = 1;
+        memset(gmem_frame_words(), 0, 4);
     }
 };

@@ -5,3 +5,8 @@ add_executable(app_host WIN32 app_host/app_host.cpp)
 target_link_libraries(app_host PRIVATE vexa_shell)
 set_target_properties(app_host PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
 add_dependencies(shell_tests app_host)
+# The start check's hand-off goes to the setup tests' updater stand-in.
+add_dependencies(shell_tests updater_standin)
+file(RELATIVE_PATH shell_standin_from_tests "${CMAKE_CURRENT_BINARY_DIR}"
+     "${CMAKE_BINARY_DIR}/setup/tests/updater_standin")
+target_compile_definitions(shell_tests PRIVATE UPDATER_STANDIN_FROM_TESTS="${shell_standin_from_tests}")

@@ -10,6 +10,7 @@
 
 #include "shell/tests/test_files.h"
 #include "shell/tests/window_test_support.h"
+#include "version.h"
 
 namespace {
 
@@ -28,12 +29,23 @@ std::string start_up_host() {
     return test_files::program_folder() + "\\app_host.exe";
 }
 
-// A game folder as the disc's files would make it: "1ST_READ.BIN" and a few others.
+// A game folder as an import makes it: "1ST_READ.BIN", a few others, and the import's source
+// note (with which the start takes the folder as holding the game's files).
 void make_game_folder(const std::string& folder) {
     CreateDirectoryA(folder.c_str(), nullptr);
     test_files::write(folder + "\\1ST_READ.BIN", std::string(2048, '\x5A'));
     test_files::write(folder + "\\SOUND.BIN", std::string(512, '\x01'));
-    test_files::write(folder + "\\TITLE.PVR", std::string(256, '\x02'));
+    test_files::write(folder + "\\TITLE.BIN", std::string(256, '\x02'));
+    CreateDirectoryA((folder + "\\KSTR").c_str(), nullptr);
+    test_files::write(folder + "\\KSTR\\SOURCE.TXT", "made by the tests\r\n");
+}
+
+// The updater's stand-in of the start check's tests (it records its command line).
+std::string updater_standin() {
+    std::string relative = UPDATER_STANDIN_FROM_TESTS;
+    for (char& c : relative)
+        if (c == '/') c = '\\';
+    return test_files::program_folder() + "\\" + relative + "\\updater_standin.exe";
 }
 
 void make_folders(const std::string& base, const char* const* names) {
@@ -118,13 +130,14 @@ struct Started {
 };
 
 // VEXA+.exe run on a synthetic game folder for about 4 s and closed like a player would: its
-// port.log once it ended with 0.
+// port.log once it ended with 0. The port's own files are missing here, so the start check is
+// skipped ("--no-finish").
 std::string run_the_game(const ProgramFolder& folder) {
     DesktopTestLock desktop; // its window takes the front
     EXPECT_TRUE(CopyFileA(built_program().c_str(), (folder / "VEXA+.exe").c_str(), FALSE)) << built_program();
     EXPECT_TRUE(test_files::write(folder / "vexa.ini", ENGLISH_SETTINGS));
     make_game_folder(folder / "disc");
-    Started run(folder / "VEXA+.exe", "\"" + (folder / "disc") + "\"", folder.path);
+    Started run(folder / "VEXA+.exe", "\"" + (folder / "disc") + "\" --no-finish", folder.path);
     HWND window = run.find_window("vexaport", "Vexalon", 60000);
     EXPECT_NE(window, nullptr);
     if (!window) return "";
@@ -138,7 +151,7 @@ TEST(AppRun, GivenAGameFolderRunsAtItsClockAndLogsTheRunsEnd) {
     ProgramFolder folder;
     const std::string log = run_the_game(folder);
     ASSERT_FALSE(log.empty());
-    EXPECT_TRUE(contains(log, "Vexalon for PC, built 2026.12.07.2; game files in ")) << log;
+    EXPECT_TRUE(contains(log, "Vexalon for PC, built " VEXA_VERSION_TEXT "; game files in ")) << log;
     // The program opens the Vulkan renderer and shows its pictures through the window's images.
     EXPECT_TRUE(contains(log, "Vulkan 1.3 on ")) << log;
     EXPECT_TRUE(contains(log, "renderer: Vulkan")) << log;
@@ -166,13 +179,53 @@ TEST(AppRun, GivenAGameFolderRunsAtItsClockAndLogsTheRunsEnd) {
 // Run by CTest with ALSA's null device as the only sound device (VEXA_TEST_NULL_SOUND set, see
 // app_sound.cmake): Wine's audio drivers read the device from the environment the process
 // starts with, so only a test started that way can give the game a device.
-TEST(AppRunSound, TheSoundModuleStartsOnTheDeviceAndReportsAtTheEnd) {
+TEST(AppRunSoundChild, TheSoundModuleStartsOnTheDeviceAndReportsAtTheEnd) {
     if (!getenv("VEXA_TEST_NULL_SOUND")) GTEST_SKIP() << "runs only with ALSA's null device";
     ProgramFolder folder;
     const std::string log = run_the_game(folder);
     EXPECT_TRUE(contains(log, "sound: WASAPI output, ")) << log;
     ASSERT_TRUE(contains(log, "sound output: refilled ")) << log;
     EXPECT_LT(log.find("the session ended at frame "), log.find("sound output: refilled ")) << log;
+}
+
+// A window minimised by the system command at the run's first pump (before anything was
+// shown), then hidden, is waited for: the run goes on, shows its pictures once the window is
+// back, and the system command of Alt+F4 ends it with its reason and end-of-run lines.
+TEST(AppRun, AMinimisedOrHiddenWindowIsWaitedForAndAltF4EndsTheRun) {
+    DesktopTestLock desktop;
+    ProgramFolder folder;
+    ASSERT_TRUE(CopyFileA(built_program().c_str(), (folder / "VEXA+.exe").c_str(), FALSE));
+    ASSERT_TRUE(test_files::write(folder / "vexa.ini", ENGLISH_SETTINGS));
+    make_game_folder(folder / "disc");
+    Started run(folder / "VEXA+.exe", "\"" + (folder / "disc") + "\"", folder.path);
+    HWND window = run.find_window("vexaport", "Vexalon", 60000);
+    ASSERT_NE(window, nullptr);
+    PostMessageA(window, WM_SYSCOMMAND, SC_MINIMIZE, 0); // taken by the first pass's pump
+    Sleep(2500);
+    EXPECT_EQ(run.wait(0), -1) << "a minimised window is no reason to end";
+    EXPECT_TRUE(IsIconic(window));
+    PostMessageA(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+    Sleep(1500);
+    ShowWindowAsync(window, SW_HIDE);
+    Sleep(1000);
+    EXPECT_EQ(run.wait(0), -1) << "nor a hidden one";
+    ShowWindowAsync(window, SW_SHOW);
+    Sleep(1500);
+    PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    ASSERT_EQ(run.wait(60000), 0);
+    const std::string log = test_files::read(folder / "logs\\port.log");
+    const size_t no_size =
+        log.find("Vulkan: the window has no size (minimised?): nothing shown until it has");
+    ASSERT_NE(no_size, std::string::npos) << log;
+    EXPECT_NE(log.find(" window images of ", no_size), std::string::npos) << "shown once back: " << log;
+    const size_t asked = log.find("window: asked to close: the run ends");
+    ASSERT_NE(asked, std::string::npos) << log;
+    EXPECT_LT(asked, log.find("the session ended at frame ")) << log;
+    EXPECT_NE(log.find("frames; time between frames: mean "), std::string::npos) << log;
+    EXPECT_EQ(log.find("surface cannot be read"), std::string::npos) << log;
+    unsigned long long ended = 0;
+    sscanf(log.c_str() + log.find("the session ended at frame "), "the session ended at frame %llu", &ended);
+    EXPECT_GT(ended, 240u) << "the frames ran on while the window was away";
 }
 
 TEST(AppRun, MissingGameFilesShowTheirMessageAndEndWithOne) {
@@ -182,7 +235,7 @@ TEST(AppRun, MissingGameFilesShowTheirMessageAndEndWithOne) {
     ASSERT_TRUE(test_files::write(folder / "vexa.ini", ENGLISH_SETTINGS));
     const std::string empty = folder / "no game here";
     CreateDirectoryA(empty.c_str(), nullptr);
-    Started run(folder / "VEXA+.exe", "\"" + empty + "\"", folder.path);
+    Started run(folder / "VEXA+.exe", "\"" + empty + "\" --no-finish", folder.path);
     HWND box = run.find_window("#32770", "Vexalon", 60000);
     ASSERT_NE(box, nullptr);
     char text[800] = "";
@@ -208,13 +261,20 @@ struct HostRun {
 };
 
 TEST(AppStart, UpdaterHandOffEndsBeforeTheGameFolderIsLookedAt) {
-    HostRun host("VEXA+.exe", "update = 1\n");
-    host.run("VEXA+.exe", "");
+    HostRun host("VEXA+.exe", "");
+    ASSERT_TRUE(CopyFileA(updater_standin().c_str(), (host.folder / "VEXA+ Updater.exe").c_str(), FALSE));
+    host.run("VEXA+.exe", "--online-server ws://127.0.0.1:7341"); // the port's own files are missing
     EXPECT_EQ(host.code, 0);
-    const std::vector<std::string> expected = {"setup_check_files_or_update"};
-    EXPECT_EQ(trace_of(host.folder), expected);
+    EXPECT_TRUE(trace_of(host.folder).empty()) << "nothing of the first start ran";
     EXPECT_TRUE(test_files::exists(host.folder / "Wallpapers")) << "the wallpapers folder comes first";
     EXPECT_FALSE(test_files::exists(host.folder / "logs\\port.log"));
+    std::string record;
+    for (int i = 0; i < 3000 && record.empty(); i++) {
+        record = test_files::read(host.folder / "updater_started.txt");
+        if (record.empty()) Sleep(10);
+    }
+    EXPECT_TRUE(contains(record, " --server ws://127.0.0.1:7341 ")) << record;
+    EXPECT_TRUE(contains(record, " --finish")) << record;
 }
 
 TEST(AppStart, LanguageQuestionClosedEndsWithZeroAndKeepsNoLanguage) {
@@ -233,7 +293,7 @@ TEST(AppStart, FirstArgumentNamesTheGameFolderUnlessAnOption) {
         bool first_start_steps;
         bool fatal;
     } cases[] = {
-        {"", true, false},
+        {"", true, false}, // the port's files are missing, but no updater is beside it
         {"--no-finish", true, false},
         {"\"%s\\elsewhere\"", false, true},
     };
@@ -247,7 +307,6 @@ TEST(AppStart, FirstArgumentNamesTheGameFolderUnlessAnOption) {
         host.run("VEXA+.exe", arguments);
         EXPECT_EQ(host.code, 1); // the game's files are nowhere
         const std::vector<std::string> trace = trace_of(host.folder);
-        EXPECT_EQ(traced(trace, "setup_move_old_install"), c.first_start_steps);
         EXPECT_EQ(traced(trace, "setup_first_start"), c.first_start_steps);
         const std::string expected_fatal = "fatal: The game's files were not found in|" + host.folder.path +
                                            "\\elsewhere||(1ST_READ.BIN and the other files of the disc are "
@@ -256,20 +315,39 @@ TEST(AppStart, FirstArgumentNamesTheGameFolderUnlessAnOption) {
     }
 }
 
+// A run that cannot draw says so in its message and its log, and its exit code is no success.
+TEST(AppStart, ARendererThatCannotStartEndsWithItsMessageItsReasonAndOne) {
+    DesktopTestLock desktop;
+    HostRun host("VEXA+.exe", "no_renderer = 1\n");
+    test_files::write(host.folder / "vexa.ini", ENGLISH_SETTINGS);
+    make_game_folder(host.folder / "disc");
+    host.run("VEXA+.exe", "\"" + (host.folder / "disc") + "\"");
+    EXPECT_EQ(host.code, 1);
+    EXPECT_TRUE(traced(trace_of(host.folder),
+                       "fatal: The game could not start Vulkan, which it draws with.||Please "
+                       "install your graphics card's latest driver (NVIDIA, AMD or Intel) "
+                       "and start the game again."));
+    const std::string log = test_files::read(host.folder / "logs\\port.log");
+    EXPECT_TRUE(contains(log, "renderer: it could not start (its message shown): the run ends")) << log;
+}
+
 TEST(AppStart, ShortcutAndPatchNotesOnlyUnderTheShippedNameAndOncePerVersion) {
     struct Case {
         const char* name;
         const char* newest; // the notes' newest heading
+        const char* arguments;
         bool offered, shown;
         const char* seen_after;
     } cases[] = {
-        {"VEXA+.exe", "2026.12.07.2", true, true, "notes_seen = 2026.12.07.2"},
-        {"Other.exe", "2026.12.07.2", false, false, "notes_seen = 2026.01.01.1"},
-        {"VEXA+.exe", "2026.01.01.1", true, false, "notes_seen = 2026.12.07.2"},
+        {"VEXA+.exe", VEXA_VERSION_TEXT, "", true, true, "notes_seen = " VEXA_VERSION_TEXT},
+        {"Other.exe", VEXA_VERSION_TEXT, "", false, false, "notes_seen = 2026.01.01.1"},
+        {"VEXA+.exe", "2026.01.01.1", "", true, false, "notes_seen = " VEXA_VERSION_TEXT},
+        // The updater showed this version's notes: none now, and none at the next start.
+        {"VEXA+.exe", VEXA_VERSION_TEXT, "--notes-shown", true, false, "notes_seen = " VEXA_VERSION_TEXT},
     };
     DesktopTestLock desktop;
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + " " + c.newest);
+        SCOPED_TRACE(std::string(c.name) + " " + c.newest + " " + c.arguments);
         HostRun host(c.name, "mode = 1.5.1\nquit_after = 30\n");
         test_files::write(host.folder / "vexa.ini", "[game]\nversion = english\nnotes_seen = 2026.01.01.1\n");
         static const char* const folders[] = {"data", "data\\ASSETS", nullptr};
@@ -277,7 +355,7 @@ TEST(AppStart, ShortcutAndPatchNotesOnlyUnderTheShippedNameAndOncePerVersion) {
         make_game_folder(host.folder / "data\\ORIG_GAME");
         test_files::write(host.folder / "data\\ASSETS\\patch_notes.txt",
                           std::string("## ") + c.newest + "\n- what is new\n\n## 2026.01.01.1\n- what was\n");
-        host.run(c.name, "");
+        host.run(c.name, c.arguments);
         EXPECT_EQ(host.code, 0);
         const std::vector<std::string> trace = trace_of(host.folder);
         EXPECT_EQ(traced(trace, "setup_offer_shortcut"), c.offered);
@@ -285,6 +363,14 @@ TEST(AppStart, ShortcutAndPatchNotesOnlyUnderTheShippedNameAndOncePerVersion) {
         const std::string settings = test_files::read(host.folder / "vexa.ini");
         EXPECT_TRUE(contains(settings, c.seen_after)) << settings;
         EXPECT_EQ(contains(settings, "shortcut_asked = 1"), c.offered) << settings;
+        // The port's own files are missing and no updater is beside it: the start went on.
+        const std::string log = test_files::read(host.folder / "logs\\port.log");
+        EXPECT_TRUE(contains(log, "files: data\\ASSETS\\SDL3.dll missing")) << log;
+        EXPECT_TRUE(contains(log, "online: the updater is not beside the game (VEXA+ Updater.exe)")) << log;
+        if (c.arguments[0]) {
+            host.run(c.name, "");
+            EXPECT_FALSE(traced(trace_of(host.folder), "menu_open_patch_notes")) << "nor at the next start";
+        }
     }
 }
 

@@ -314,7 +314,7 @@ TEST_F(CfgFile, MissingFileGivesDefaultsAndTheDefaultText) {
 TEST_F(CfgFile, FileOfThisVersionIsNotRewritten) {
     // Every section in use, as this version writes it.
     std::string text = default_with("crt_filter = off", "crt_filter = slot_mask");
-    text = "[game]\nversion = japanese\nshortcut_asked = 1\nnotes_seen = 2026.12.07.2\n\n" + text;
+    text = "[game]\nversion = japanese\nshortcut_asked = 1\nnotes_seen = 2026.12.01.3\n\n" + text;
     size_t at = text.find("[game_options]\n") + strlen("[game_options]\n");
     text.insert(at, "time_limit = infinite\nversus = 2cpu\n");
     at = text.find("dummy_block_times");
@@ -352,7 +352,7 @@ TEST_F(CfgFile, RichFileRoundTripsUnchanged) {
     s.language_chosen = 1;
     s.japanese = 1;
     s.shortcut_asked = 1;
-    strcpy(s.notes_seen, "2026.12.07.2");
+    strcpy(s.notes_seen, "2026.12.01.3");
     s.game_options[CFG_OPT_TIME_LIMIT] = 3;
     s.game_options[CFG_OPT_VERSUS] = 2;
     s.game_options[CFG_OPT_DIFFICULTY] = 7;
@@ -495,7 +495,7 @@ TEST_F(CfgFile, TextValuesAreBoundedAndWallpapersStayInTheirFolder) {
         {"[display]\nwallpaper = ..", S.wallpaper, ""},
         {"[display]\nwallpaper = a\x01.png", S.wallpaper, ""},
         {"[display]\nwallpaper = NUL.png", S.wallpaper, ""},
-        {"[game]\nnotes_seen = 2026.12.07.2", S.notes_seen, "2026.12.07.2"},
+        {"[game]\nnotes_seen = 2026.12.01.3", S.notes_seen, "2026.12.01.3"},
         {"[player2]\ndevice = 0300abc", S.device[1], "0300abc"},
     };
     for (const Case& c : cases) {

@@ -9,8 +9,14 @@
 
 #include "shell/crash.h"
 #include "shell/tests/test_files.h"
+#include "version.h"
 
 namespace {
+
+// The text as a regular expression that matches it alone (its dots escaped).
+std::string escaped(const char* text) {
+    return std::regex_replace(text, std::regex(R"(\.)"), R"(\.)");
+}
 
 struct TempFolder : test_files::TempFolder {
     TempFolder() : test_files::TempFolder("crash") {}
@@ -73,24 +79,23 @@ TEST(CrashHeader, VersionTimeAndCut) {
     struct Case {
         const char* version;
         const char* shown;
-    } cases[] = {{"2026.12.07.2", "2026.12.07.2"}, {"", "a test build"}, {nullptr, "a test build"}};
+    } cases[] = {{"2026.12.01.3", "2026.12.01.3"}, {"", "a test build"}, {nullptr, "a test build"}};
     for (const Case& c : cases) {
         char header[200];
         crash_header_for(header, sizeof header, c.version);
         std::string expected = std::string(R"(The game stopped \d{4}-\d\d-\d\d \d\d:\d\d:\d\d; version )") +
-                               std::regex_replace(c.shown, std::regex(R"(\.)"), R"(\.)") +
-                               R"( \(built 2026\.12\.07\.2\)\r\n)";
+                               escaped(c.shown) + R"( \(built )" + escaped(VEXA_VERSION_TEXT) + R"(\)\r\n)";
         EXPECT_TRUE(std::regex_match(header, std::regex(expected))) << header;
     }
     char full[200];
-    crash_header_for(full, sizeof full, "2026.12.07.2");
+    crash_header_for(full, sizeof full, "2026.12.01.3");
     char cut[21];
     memset(cut, 'x', sizeof cut);
-    crash_header_for(cut, 20, "2026.12.07.2");
+    crash_header_for(cut, 20, "2026.12.01.3");
     EXPECT_EQ(std::string(cut), std::string(full, 19));
     EXPECT_EQ(cut[20], 'x');
     char one[1] = {'x'};
-    crash_header_for(one, 1, "2026.12.07.2");
+    crash_header_for(one, 1, "2026.12.01.3");
     EXPECT_EQ(one[0], 0);
 }
 
@@ -99,7 +104,7 @@ TEST(CrashReport, FaultInGameMemoryNamesTheOffsetStackAndLastLines) {
     long code = run_child("fault", folder.path, folder.path);
     EXPECT_EQ(code & 0xFF, 5) << "the access violation ends the child";
     std::vector<std::string> rest = expect_report(
-        folder, R"(exception C0000005 at \S+, frame 0 \(dc frames\), thread \d+)", CRASH_STACK_LINES);
+        folder, R"(exception C0000005 at \S+, frame 0 \(console frames\), thread \d+)", CRASH_STACK_LINES);
     ASSERT_GE(rest.size(), 3u);
     EXPECT_EQ(rest[0], "touched: the game's memory at offset 256");
     EXPECT_EQ(rest[1], "");
@@ -182,7 +187,7 @@ TEST(CrashReport, VectoredHandlerIsSilentUntilTheProgramEnded) {
     // The child checks that nothing is written before the flag or for other exceptions.
     EXPECT_EQ(run_child("vectored", folder.path, folder.path), 0);
     expect_report(folder,
-                  R"(exception as the program ended C00000FD at \S+, frame 0 \(dc frames\), thread \d+)",
+                  R"(exception as the program ended C00000FD at \S+, frame 0 \(console frames\), thread \d+)",
                   CRASH_STACK_LINES);
 }
 

@@ -215,7 +215,7 @@ TEST_F(Disc, ReadsStopBeforeASectorOutsideTheGameMemory) {
 
 TEST_F(Disc, AReadPastItsLoadSpotIsLogged) {
     const LoadSpot& spot = gmem_load_spots[0];
-    if (spot.size == 0) GTEST_SKIP() << "no load spots in this build";
+    ASSERT_GT(spot.size, 0u) << "the first load spot has its size";
     GameFolder game({{"SPOT.BIN", patterned(spot.size + HOST_SECTOR)}});
     LogReader log;
     uint32_t handle = host_file_open("SPOT.BIN");

@@ -6,7 +6,8 @@
 #include "shell/run_words.h"
 #include "shell/tests/host_fixtures.h"
 #include "draw/capture.h"
-#include "game/flow/flow_interim.h"
+#include "runtime/gmem_places.h"
+#include "runtime/records.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/state.h"
@@ -24,11 +25,6 @@ std::vector<uint8_t> u64_bytes(uint64_t value) {
 
 void set_game_frames(uint64_t frames) {
     ASSERT_EQ(load_part(game_state_frames, u64_bytes(frames)), 1);
-}
-
-std::vector<std::string>* g_calls;
-void note_call(const char* call) {
-    g_calls->push_back(call);
 }
 
 // ---------------------------------------------------------------- clock and timer
@@ -221,10 +217,12 @@ class HostPads : public ::testing::Test {
   protected:
     void SetUp() override {
         host_pad_words = HostPadWords{};
-        flow_interim = FlowInterim{};
+        ASSERT_EQ(gmem_reserve(), 1);
+        gmem_set_game_state_ref();
+        memset(game_state(), 0, sizeof(GameState));
         set_game_frames(3);
     }
-    void TearDown() override { flow_interim = FlowInterim{}; }
+    void TearDown() override { memset(game_state(), 0, sizeof(GameState)); }
 };
 
 TEST_F(HostPads, FrameWordsReachTheGameInTheConsolesBits) {
@@ -255,11 +253,10 @@ TEST_F(HostPads, FrameWordsReachTheGameInTheConsolesBits) {
     }
 }
 
-TEST_F(HostPads, StartIsHeldTwoFramesInEightWhileTheBootWaits) {
-    std::vector<std::string> calls;
-    g_calls = &calls;
-    flow_interim.trace = note_call;
-    flow_interim.boot_wait_state = 1;
+TEST_F(HostPads, StartIsHeldTwoFramesInEightWhileTheAttractDemoRuns) {
+    GameState* game = game_state();
+    const uint8_t demo[4] = {1, 4, 1, 0}; // the attract task's demo match, running
+    memcpy(game->mode, demo, 4);
     std::string held;
     for (uint64_t frame = 0; frame < 16; ++frame) {
         set_game_frames(frame);
@@ -269,12 +266,23 @@ TEST_F(HostPads, StartIsHeldTwoFramesInEightWhileTheBootWaits) {
         EXPECT_EQ(host_pad_words.current[1] & 0x8, 0u);
     }
     EXPECT_EQ(held, "SS......SS......");
-    flow_interim.boot_wait_state = 2;
-    calls.clear();
+
+    // Outside the demo nothing is pressed for the player.
+    game->mode[1] = 5;
     set_game_frames(8);
     host_pads_to_game();
     EXPECT_EQ(host_pad_words.current[0] & 0x8, 0u);
-    EXPECT_EQ(calls, (std::vector<std::string>{"flow_boot_wait_state", "flow_cap_boot_screen"}));
+
+    // The demo's answer 2 (its mode[2] at 5) lowers the screen timer to 1 instead.
+    game->mode[1] = 4;
+    game->mode[2] = 5;
+    const uint16_t timer = 600;
+    memcpy(game->screen, &timer, 2);
+    host_pads_to_game();
+    EXPECT_EQ(host_pad_words.current[0] & 0x8, 0u);
+    uint16_t now;
+    memcpy(&now, game->screen, 2);
+    EXPECT_EQ(now, 1);
 }
 
 TEST_F(HostPads, OnlyPortsZeroAndOneAreConnected) {

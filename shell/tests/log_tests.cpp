@@ -37,7 +37,7 @@ class LogScrub : public ::testing::Test {
   protected:
     LogScrub() { app_connect_base(); } // the address masking
     ScopedVariable user_{"USERNAME", "Quillfeather"};
-    ScopedVariable pc_{"COMPUTERNAME", "MARSHWIGGLE"};
+    ScopedVariable pc_{"COMPUTERNAME", "FENMARROW"};
 };
 
 std::string scrub(const std::string& text) {
@@ -112,7 +112,7 @@ TEST_F(LogScrub, AddressesAreMasked) {
         {"online: peer 192.168.1.20:7000 answered\n", "online: peer x.x.x.x:7000 answered\n"},
         {"online: peer [2001:db8::8a2e:370:7334]:7000\n", "online: peer [x:x]:7000\n"},
         {"window: mode 1.2.3.4\n", "window: mode 1.2.3.4\n"},
-        {"online: version 2026.12.07.2 at 12:34:56\n", "online: version 2026.12.07.2 at 12:34:56\n"},
+        {"online: version 2026.12.01.3 at 12:34:56\n", "online: version 2026.12.01.3 at 12:34:56\n"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(scrub(c.in), c.out) << c.in;
@@ -125,7 +125,7 @@ TEST(LogNames, LongEnoughNamesAreReplacedInAnyCase) {
         const char* in;
         const char* out;
     } cases[] = {
-        {"Quillfeather", "MARSHWIGGLE", "online: quillfeather on MarshWiggle (QUILLFEATHER)\n",
+        {"Quillfeather", "FENMARROW", "online: quillfeather on FenMarrow (QUILLFEATHER)\n",
          "online: <user> on <pc> (<user>)\n"},
         {"bob", "pcx", "state: bob bobby BOB pcx\n", "state: <user> <user>by <user> <pc>\n"},
         {"ab", "xy", "state: ab abab xy\n", "state: ab abab xy\n"},

@@ -16,6 +16,7 @@
 #include "draw/renderer.h"
 #include "draw/tests/null_renderer.h"
 #include "game/flow/flow_interim.h"
+#include "game/flow/scene.h"
 #include "menus/menu_interim.h"
 #include "online/online_interim.h"
 #include "replays/replays_interim.h"
@@ -31,7 +32,11 @@
 #include "shell/tests/window_test_support.h"
 #include "shell/window.h"
 #include "textures/tex.h"
+#include "ui/ui_draw_list.h"
 #include "ui/ui_interim.h"
+#include "ui/ui_letters.h"
+#include "ui/ui_list.h"
+#include "ui/ui_sheet.h"
 
 // Every call the stand-ins and the recording renderer were told, in order.
 inline std::vector<std::string>& loop_calls(void) {
@@ -42,10 +47,20 @@ inline void loop_note(const char* call) {
     loop_calls().push_back(call);
 }
 
+// The menu drawn ahead by the letterings' walk: each step tells loop_note.
+inline const UiMenuAheadHooks loop_menu_ahead = {
+    menu_is_open,
+    [](int, int) { return 1; },
+    [](int, int, int, int, int, int) { loop_note("menu drawn ahead"); },
+};
+
 // The stand-ins as at the program's start, each telling loop_note.
 inline void loop_reset_stand_ins(void) {
-    flow_interim = FlowInterim{};
-    flow_loop_interim = FlowLoopInterim{0, 0, 0, -1, -1, -1};
+    ui_set_menu_ahead_hooks(&loop_menu_ahead);
+    ui_menu_ahead_reset_for_tests();
+    flow_interim_reset();
+    memset(scene_fade(), 0, sizeof(ScreenFade));
+    scene_fade_hold_restore(nullptr);
     menu_interim = MenuInterim{};
     menu_loop_interim = MenuLoopInterim{};
     menu_loop_interim.slot_saved = -1;
@@ -139,8 +154,9 @@ class LoopTest : public ::testing::Test {
         loop_reset_stand_ins();
         flow_interim.trace = nullptr;
         tex_reset_for_tests();
-        // The set-up started the sound output thread. The program leaves it to end with the
-        // process; a test program's exit under Wine must not find it inside the audio drivers.
+        // The set-up started the sound output thread; it is stopped as the program's start-up
+        // stops it at the end of the run: a test program's exit under Wine must not find it
+        // inside the audio drivers.
         snd_output_stop();
     }
     // Runs just before the frame loop's set-up (settings for it).
@@ -151,15 +167,31 @@ class LoopTest : public ::testing::Test {
             app_loop_pass();
     }
     // Runs passes until the game has started, then puts the game's mode bytes in place.
+    // The game's panels closing (a closing transition moving its panels, 40 frames to go).
+    static void close_panels(void) {
+        ScreenFade* fade = scene_fade();
+        memset(fade, 0, sizeof *fade);
+        fade->active = 1;
+        fade->kind = FADE_PANELS_CLOSE;
+        fade->step = 1;
+        fade->frames_left = 40;
+        fade->frames_total = 40;
+    }
+    // The game past its start-up and power-on frames, standing in the top-level task mode0 (for
+    // the game task, at its game-mode step, with the game start next), the power-on's logic
+    // hold let go.
     void start_game(uint8_t mode0, uint8_t play_mode, uint8_t players_in) {
-        for (int i = 0; i < 10 && !game_started(); i++)
+        for (int i = 0; i < 10 && game_frame_count() < 2; i++)
             app_loop_pass();
         ASSERT_TRUE(game_started());
+        ASSERT_GE(game_frame_count(), 2u);
         GameState* state = game_state();
         memset(state->mode, 0, 4);
         state->mode[0] = mode0;
+        if (mode0 == 2) state->mode[1] = 1;
         state->play_mode = play_mode;
         state->players_in = players_in;
+        memset(gmem_frame_words(), 0, 4);
         passes(1);
         loop_calls().clear();
         mark = test_log_mark();

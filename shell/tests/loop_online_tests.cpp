@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/flow/flow_interim.h"
+#include "game/flow/scene.h"
 #include "menus/menu_interim.h"
 #include "online/netset.h"
 #include "online/online_interim.h"
@@ -41,7 +42,7 @@ class OnlineGlueTest : public ::testing::Test {
         netset_interim.trace = note;
         flow_interim = FlowInterim{};
         flow_interim.trace = note;
-        flow_loop_interim = FlowLoopInterim{0, 0, 0, -1, -1, -1};
+        flow_interim.entry_team_code = -1;
         menu_interim = MenuInterim{};
         menu_loop_interim = MenuLoopInterim{};
         menu_loop_interim.trace = note;
@@ -82,7 +83,7 @@ TEST_F(OnlineGlueTest, SetMetUnderTheMenuIsEnteredAfterThreeHundredPasses) {
     EXPECT_EQ(count("netset_start_session"), 0); // not while entry waits
     app_online_step();
     EXPECT_EQ(count("netset_entered"), 1);
-    EXPECT_EQ(flow_loop_interim.entry_team_code, 2);
+    EXPECT_EQ(flow_interim.entry_team_code, 2);
     EXPECT_EQ(test_count(log(), "online: the set entered (3 on 3, quick select)"), 1);
     EXPECT_EQ(count("netset_start_session"), 1); // met and entered: the session starts
 }
@@ -120,7 +121,7 @@ TEST_F(OnlineGlueTest, GamesSettingsAreTheSameAfterTheSet) {
     uint8_t before[132];
     memcpy(before, settings, sizeof before);
     meet();
-    ASSERT_EQ(count("flow_default_settings"), 1);
+    ASSERT_EQ(settings[0], 7) << "the game's defaults for the set: difficulty 7";
     memset(settings, 0x77, 132); // the set's own options while it runs
     netset_interim.was_left = 1;
     end();
@@ -163,7 +164,7 @@ TEST_F(OnlineGlueTest, SetLostToTheWaitingDialogClosesThePanelsFirst) {
     netset_interim.show_room_backdrop = 1;
     const uint64_t frames = app_loop_frames();
     end();
-    EXPECT_EQ(flow_loop_interim.fade_kind, 6);
+    EXPECT_EQ(scene_fade()->kind, 6);
     EXPECT_EQ(test_count(log(), "online: the set lost to the waiting dialog's count: the panels closing"), 1);
     for (int frame = 0; frame < 43; frame++) {
         app_online_step();
@@ -171,6 +172,9 @@ TEST_F(OnlineGlueTest, SetLostToTheWaitingDialogClosesThePanelsFirst) {
         __atomic_store_n(&app_counters.loop_frames, app_counters.loop_frames + 1, __ATOMIC_RELAXED);
     }
     ASSERT_EQ(app_loop_frames(), frames + 43);
+    app_online_step();
+    EXPECT_EQ(count("flow_enter_menu"), 0) << "the panels are still closing";
+    scene_fade()->step = 2; // the game's frames have closed them meanwhile
     app_online_step();
     EXPECT_EQ(count("netset_keep_last_picture"), 1);
     EXPECT_EQ(test_count(log(), "online: the panels closed: back to the room"), 1);

@@ -85,6 +85,7 @@ TEST_F(LoopSoundTest, PassesThatStartAfreshEndTheGameSoundsButNotTheKeptOnes) {
         void (*arrange)(void);
         void (*act)(void);
         bool game_sound_ends, kept_sound_ends;
+        bool kept_sequence_ends = kept_sound_ends;
     };
     // In order on one game, each case from where the one before left it; the sounds are
     // planted after the arrangement, then the act's passes run.
@@ -113,9 +114,11 @@ TEST_F(LoopSoundTest, PassesThatStartAfreshEndTheGameSoundsButNotTheKeptOnes) {
          [] {
              menu_loop_interim.actions = MENU_ACT_RESET;
              app_loop_pass();
-             EXPECT_EQ(count("flow_reset_game"), 1);
+             EXPECT_EQ(game_state()->mode[0], 1) << "the soft reset: the attract task again";
          },
-         true, false},
+         // The game's own soft reset stops all its sounds: the module's release ends every
+         // sequence, kept ones too, and lets kept voices play on.
+         true, false, true},
         {"to the online lobby", [] {},
          [] {
              menu_loop_interim.actions = MENU_ACT_LOBBY;
@@ -155,7 +158,7 @@ TEST_F(LoopSoundTest, PassesThatStartAfreshEndTheGameSoundsButNotTheKeptOnes) {
         EXPECT_EQ(PlantedSounds::voice_plays(0), !c.game_sound_ends);
         EXPECT_EQ(PlantedSounds::sequence_plays(0), !c.game_sound_ends);
         EXPECT_EQ(PlantedSounds::voice_plays(1), !c.kept_sound_ends);
-        EXPECT_EQ(PlantedSounds::sequence_plays(1), !c.kept_sound_ends);
+        EXPECT_EQ(PlantedSounds::sequence_plays(1), !c.kept_sequence_ends);
     }
 }
 
@@ -233,9 +236,8 @@ TEST_F(LoopSoundTest, GameSoundsFreezeWithTheFightUnseenRunsAndAHeldReplay) {
 
 TEST_F(LoopSoundTest, SoundsStartedOverTheReplaysPageAreKeptUntilThePlaybackIsSeen) {
     start_game(2, 0, 1);
-    replays_interim.chosen = "D:\\replays\\a set.rpl";
-    flow_loop_interim.transition_kind = 6; // the panels closing
-    flow_loop_interim.transition_steps_left = 1;
+    replays_interim.chosen = "D:\\replays\\a set.vexareplay";
+    close_panels(); // the panels closing
     struct Step {
         const char* what;
         void (*act)(void);
@@ -245,7 +247,7 @@ TEST_F(LoopSoundTest, SoundsStartedOverTheReplaysPageAreKeptUntilThePlaybackIsSe
         {"the replay chosen: the panels closing", [] { app_loop_pass(); }, 1},
         {"the panels closed: watching, its playback not begun",
          [] {
-             flow_loop_interim.transition_kind = 0;
+             memset(scene_fade(), 0, sizeof(ScreenFade));
              app_loop_pass();
              EXPECT_EQ(replay_watch.watching, 1);
          },

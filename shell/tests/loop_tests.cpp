@@ -2,6 +2,7 @@
 // the soft reset, the window's requests kept in vexa.ini, a watched replay's end, frames run
 // unseen, the set-up's failures, the held-button masks and the training input delay.
 #include "shell/tests/loop_fixture.h"
+#include "runtime/game_tables.h"
 
 #include <stdio.h>
 
@@ -15,23 +16,22 @@
 
 namespace {
 
-// The stand-ins' calls that mark the steps of a pass.
+// The stand-ins' calls that mark the steps of a pass (the game's frame by the game task's player
+// sides, its first call of a stand-in).
 const std::vector<std::string> STEP_MARKS = {
-    "ui_glyph_queue_step",
-    "ui_make_menu_letters_ahead", // 2
+    "menu drawn ahead", // 2
     "lobby_events_over_training",
     "hud_pass_step", // 11
     "menu_input_step",
     "report_card_step",
     "menu_draw_frame", // 12
-    "flow_reset_game", // 13
     "netset_update",
     "netset_panel_step",     // 16
     "replay_watch_step",     // 17
     "replay_recorder_stop",  // 18
     "replay_next_buttons",   // 26
     "training_take_request", // 27
-    "flow_frame_end",
+    "flow_player_sides",
     "replay_after_frame",
     "replay_compare_checks",
     "replay_seek_step",
@@ -57,10 +57,10 @@ TEST_F(LoopTest, PassStepsRunInTheirOrder) {
     const Case cases[] = {
         {"an offline game's pass",
          [] {},
-         {"ui_glyph_queue_step", "ui_make_menu_letters_ahead", "lobby_events_over_training", "hud_pass_step",
-          "menu_draw_frame", "netset_update", "netset_panel_step", "replay_recorder_stop",
-          "training_take_request", "flow_frame_end", "replay_after_frame", "training_after_frame",
-          "hud_draw_panels", "main_menu_step", "present"}},
+         {"menu drawn ahead", "lobby_events_over_training", "hud_pass_step", "menu_draw_frame",
+          "netset_update", "netset_panel_step", "replay_recorder_stop", "training_take_request",
+          "flow_player_sides", "replay_after_frame", "training_after_frame", "hud_draw_panels",
+          "main_menu_step", "present"}},
         {"a watched replay's pass",
          [] {
              replay_watch.watching = 1;
@@ -68,17 +68,17 @@ TEST_F(LoopTest, PassStepsRunInTheirOrder) {
              replays_interim.buttons = NO_BUTTONS;
              replays_interim.button_count = 100;
          },
-         {"ui_glyph_queue_step", "ui_make_menu_letters_ahead", "lobby_events_over_training", "hud_pass_step",
-          "menu_draw_frame", "netset_update", "netset_panel_step", "replay_watch_step", "replay_next_buttons",
-          "flow_frame_end", "replay_after_frame", "replay_compare_checks", "replay_seek_step",
+         {"menu drawn ahead", "lobby_events_over_training", "hud_pass_step", "menu_draw_frame",
+          "netset_update", "netset_panel_step", "replay_watch_step", "replay_next_buttons",
+          "flow_player_sides", "replay_after_frame", "replay_compare_checks", "replay_seek_step",
           "training_after_frame", "hud_draw_panels", "main_menu_step", "replay_speed_step", "present"}},
         {"a pass held under the menu",
          [] {
              menu_interim.is_open = 1;
              app_loop_pass(); // the menu's opening
          },
-         {"ui_glyph_queue_step", "lobby_events_over_training", "hud_pass_step", "menu_input_step",
-          "report_card_step", "menu_draw_frame", "present"}},
+         {"lobby_events_over_training", "hud_pass_step", "menu_input_step", "report_card_step",
+          "menu_draw_frame", "present"}},
     };
     start_game(2, 0, 1);
     for (const Case& c : cases) {
@@ -197,8 +197,11 @@ TEST_F(LoopTest, SoftResetFromTheMenu) {
     gmem_frame_words()[0] = 5;
     menu_loop_interim.actions = MENU_ACT_RESET;
     passes(1);
-    EXPECT_EQ(count("flow_reset_game"), 1);
-    EXPECT_EQ(flow_loop_interim.fade_hold, 2);
+    EXPECT_EQ(game_state()->mode[0], 1) << "the soft reset: the attract task from its first step";
+    EXPECT_EQ(game_state()->mode_flags, 64);
+    FadeHold hold;
+    scene_fade_hold_save(&hold);
+    EXPECT_EQ(hold.hold_frames, 0) << "the white cover asked for holds only under run flag 0x100";
     EXPECT_STREQ(replays_interim.last_drop, "the game reset");
     EXPECT_STREQ(hud_interim.banner, "game reset");
     EXPECT_EQ(test_count(log(), "reset: the game's soft reset"), 1);
@@ -299,20 +302,148 @@ TEST_F(LoopTest, MenuQuitEndsTheRunAfterThePassCompletes) {
     EXPECT_EQ(test_count(log(), "the session ended at frame "), 1);
 }
 
+static void end_lines_now(void) {
+    app_loop_end();
+}
+
+// Each way a run is asked to end: the pass that takes it completes, the run ends with its
+// reason in the log, and the end of the run's lines follow it once.
+TEST_F(LoopTest, EveryCloseRequestEndsTheRunWithItsReasonThenItsEndLines) {
+    struct Case {
+        const char* name;
+        void (*ask)(HWND window);
+        const char* reason;
+    } cases[] = {
+        {"Alt+F4 (the system command)", [](HWND w) { PostMessageA(w, WM_SYSCOMMAND, SC_CLOSE, 0); },
+         "window: asked to close: the run ends"},
+        {"a close message", [](HWND w) { PostMessageA(w, WM_CLOSE, 0, 0); },
+         "window: asked to close: the run ends"},
+        {"the quit message", [](HWND) { PostQuitMessage(0); }, "window: the quit message came: the run ends"},
+        {"the menu's Quit",
+         [](HWND) {
+             menu_interim.is_open = 1;
+             menu_loop_interim.actions = MENU_ACT_QUIT;
+         },
+         "menu: Quit chosen: the run ends"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_game(2, 0, 1);
+        c.ask(app_window.window);
+        passes(1);
+        EXPECT_EQ(app_running, 0);
+        app_loop_end();
+        const std::string text = log();
+        EXPECT_EQ(test_count(text, c.reason), 1) << text;
+        EXPECT_EQ(test_count(text, "the session ended at frame "), 1) << text;
+        EXPECT_LT(text.find(c.reason), text.find("the session ended at frame ")) << text;
+        EXPECT_EQ(test_count(text, "the run ends"), 1) << "the first reason only: " << text;
+        // The next case's run, in a window of its own.
+        menu_interim.is_open = 0;
+        menu_loop_interim.actions = 0;
+        if (IsWindow(app_window.window)) DestroyWindow(app_window.window);
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&message);
+        app_running = 1;
+        ASSERT_EQ(app_loop_setup(), 1);
+        mark = test_log_mark();
+    }
+}
+
+// Windows ends the process as soon as WM_ENDSESSION is answered: the end of the run is
+// written inside it, and not again when the loop ends; a session end called off changes
+// nothing.
+TEST_F(LoopTest, TheSessionsEndWritesTheEndOfTheRunBeforeItsMessageIsAnswered) {
+    start_game(2, 0, 1);
+    app_session_end_hook = end_lines_now;
+    SendMessageA(app_window.window, WM_QUERYENDSESSION, 0, 0);
+    SendMessageA(app_window.window, WM_ENDSESSION, FALSE, 0);
+    EXPECT_EQ(app_running, 1) << "another program called the session's end off";
+    SendMessageA(app_window.window, WM_ENDSESSION, TRUE, 0);
+    app_session_end_hook = nullptr;
+    EXPECT_EQ(app_running, 0);
+    const std::string inside = log();
+    EXPECT_EQ(
+        test_count(inside, "window: Windows ends the session (signing out or shutting down): the run ends"),
+        1)
+        << inside;
+    EXPECT_EQ(test_count(inside, "the session ended at frame "), 1) << inside;
+    passes(1);
+    app_loop_end();
+    EXPECT_EQ(test_count(log(), "the session ended at frame "), 1) << log();
+}
+
 TEST_F(LoopTest, LanguageSwitchedInTheMenuWhileTheGameRuns) {
     start_game(2, 0, 1);
     language_english = 1;
-    port_settings.japanese = 1; // the menu switched it
+    memset(gmem_name_table() + 8 * 8, 'N', 8); // fighter 8's name, an overseas one
+    port_settings.japanese = 1;                // the menu switched it
     menu_interim.is_open = 1;
     menu_loop_interim.game_runs_beneath = 1;
     menu_loop_interim.actions = MENU_ACT_LANGUAGE;
+    // The new language's letters are made at once while the menu draws its list, then
+    // deferred again.
+    static int deferred_while_drawn;
+    deferred_while_drawn = -1;
+    menu_loop_interim.trace = [](const char* call) {
+        if (strcmp(call, "menu_draw_frame") == 0) deferred_while_drawn = ui_glyph_sheet.defer;
+        loop_note(call);
+    };
     passes(1);
     EXPECT_EQ(language_english, 0);
     EXPECT_EQ(port_settings.english, 0);
-    EXPECT_EQ(flow_interim.names_language, 0);
-    EXPECT_EQ(hud_interim.deferred, 1); // made at once for the list, then deferred again
+    EXPECT_EQ(memcmp(gmem_name_table() + 8 * 8, game_table_fighter_names_loaded() + 8 * 8, 8), 0)
+        << "the loaded name is back";
+    EXPECT_EQ(deferred_while_drawn, 0);
+    EXPECT_EQ(ui_glyph_sheet.defer, 1);
     EXPECT_EQ(count("main_menu_build"), 1);
     EXPECT_EQ(test_count(log(), "language: Japanese, while the game runs"), 1);
+    menu_loop_interim.trace = loop_note;
+}
+
+TEST_F(LoopTest, EachPassBeginsWithTheLettersWorkBeforeTheMenuLooksAtTheSheet) {
+    start_game(2, 0, 1);
+    menu_interim.is_open = 1;
+    passes(1);
+    loop_calls().clear();
+    // A restart asked for while letters were drawn is carried out at the next pass's start,
+    // and the same pass's menu step sees the new generation and redraws the HUD and the main
+    // menu; the menu is open, so nothing is drawn ahead.
+    const uint32_t generation = ui_generation();
+    ui_glyph_sheet.restart_requested = 1;
+    passes(1);
+    EXPECT_EQ(ui_generation(), generation + 1);
+    EXPECT_EQ(ui_glyph_sheet.restart_requested, 0);
+    EXPECT_EQ(count("main_menu_step"), 1);
+    EXPECT_EQ(count("hud_draw_panels"), 1);
+    EXPECT_EQ(count("menu drawn ahead"), 0);
+    EXPECT_EQ(ui_glyph_sheet.budget_ms, 2.0);
+}
+
+TEST_F(LoopTest, ASlowMenuListLogsTheLettersItMade) {
+    start_game(2, 0, 1);
+    menu_interim.is_open = 1;
+    passes(1);
+    static UiDrawList list;
+    // The menu's drawing makes one letter and takes 5 ms.
+    menu_loop_interim.trace = [](const char* call) {
+        if (strcmp(call, "menu_draw_frame") == 0) {
+            ui_list_begin(&list, 64, 64);
+            ui_draw_text_wide(&list, ui_font(0, -12, 0), L"K", 1, 2, 2, 0xFFFFFFFF, 0, 0);
+            FakeClock::advance_ms(5.0);
+        }
+        loop_note(call);
+    };
+    ui_letters_frame_begin(0);
+    passes(1);
+    const std::string text = log();
+    const size_t made = text.find("menu: its list made in ");
+    const size_t letters = text.find("letters: 1 made for the menu's list in ");
+    ASSERT_NE(made, std::string::npos) << text;
+    ASSERT_NE(letters, std::string::npos) << text;
+    EXPECT_LT(made, letters);
+    menu_loop_interim.trace = loop_note;
 }
 
 // A visible window of this process in front of the game's.
@@ -363,14 +494,14 @@ TEST_F(LoopTest, F1OpensTheReportCardWithThePictureAndThePlace) {
 
 TEST_F(LoopTest, GamesRequestsForPagesOpenThemWhenNothingElseRuns) {
     start_game(2, 0, 1);
-    flow_loop_interim.options_state = 2;
+    flow_interim.options_state = 2;
     replays_page_requested = 1;
     passes(1);
     EXPECT_EQ(count("menu_open_options"), 1);
     EXPECT_EQ(menu_loop_interim.options_at_sub_item, 1);
     EXPECT_EQ(count("replays_page_open"), 0); // the options come first
     EXPECT_EQ(replays_page_requested, 0);     // and the page's request is dropped
-    flow_loop_interim.options_state = 0;
+    flow_interim.options_state = 0;
     replays_page_requested = 1;
     menu_interim.is_open = 1; // not under a menu
     menu_loop_interim.game_runs_beneath = 1;
@@ -385,19 +516,18 @@ TEST_F(LoopTest, GamesRequestsForPagesOpenThemWhenNothingElseRuns) {
 
 TEST_F(LoopTest, ChosenReplayIsWatchedOnceThePanelsHaveClosed) {
     start_game(2, 0, 1);
-    replays_interim.chosen = "D:\\replays\\a set.rpl";
-    flow_loop_interim.transition_kind = 6; // the panels closing
-    flow_loop_interim.transition_steps_left = 1;
+    replays_interim.chosen = "D:\\replays\\a set.vexareplay";
+    close_panels(); // the panels closing
     passes(2);
     EXPECT_EQ(replay_watch.panels, 1);
     EXPECT_EQ(replay_watch.watching, 0);
-    EXPECT_EQ(test_count(log(), "a set.rpl chosen: the panels closing over the page"), 1);
-    flow_loop_interim.transition_kind = 0;
+    EXPECT_EQ(test_count(log(), "a set.vexareplay chosen: the panels closing over the page"), 1);
+    memset(scene_fade(), 0, sizeof(ScreenFade));
     passes(1);
     EXPECT_EQ(replay_watch.watching, 1);
     EXPECT_EQ(replay_watch.panels, 0);
     EXPECT_EQ(count("replays_page_close"), 1);
-    EXPECT_EQ(test_count(log(), "a set.rpl"), 2);
+    EXPECT_EQ(test_count(log(), "a set.vexareplay"), 2);
 
     // The game reaches its menu mode: the playback starts in the replay's language.
     static ReplayHead head = {};
@@ -412,7 +542,6 @@ TEST_F(LoopTest, ChosenReplayIsWatchedOnceThePanelsHaveClosed) {
     EXPECT_EQ(replay_watch.rules, 0xABCDu);
     EXPECT_EQ(replay_watch.language_before, 1);
     EXPECT_EQ(language_english, 0); // the replay's own language
-    EXPECT_EQ(flow_interim.names_language, 0);
     EXPECT_EQ(count("replay_playback_begin"), 1);
     EXPECT_TRUE(test_files::exists(std::string(port_settings.saves_folder) + "\\replay_card"));
 }
@@ -470,8 +599,12 @@ TEST(LoopSetup, RendererFailureAndAWindowClosedDuringTheSplash) {
     paint_backend = &paint_null_renderer;
     paint_null_renderer_fails = 1;
     app_running = 1;
+    size_t before_setup = test_log_mark();
     EXPECT_EQ(app_loop_setup(), -1);
     EXPECT_EQ(app_running, 0);
+    EXPECT_EQ(test_count(test_log_since(before_setup),
+                         "renderer: it could not start (its message shown): the run ends"),
+              1);
     EXPECT_EQ(g_fatal_owner, (void*)app_window.window);
     EXPECT_EQ(g_fatal_text,
               "The game could not start Vulkan, which it draws with.\n\nPlease install your graphics "

@@ -148,27 +148,40 @@ TEST_F(PortButtons, RestartDuringATakeoverAsksForItsFrameAgain) {
 }
 
 TEST_F(PortButtons, BlindTestBeginsShownAndEnds) {
+    // The rate is drawn from the high-resolution counter at the start: the counter is set.
+    struct Case {
+        int64_t counter;
+        int32_t rate_mhz;
+        const char* begun;
+    } cases[] = {
+        {1, 48500, "BlindTest begun (48.500 frames a second)"}, // the settings' rate
+        {2, 60000, "BlindTest begun (60.000 frames a second)"}, // the normal rate
+    };
     port_settings.clock_rate_mhz = 48500;
-    app_blind_test.request = 1;
-    app_blind_test_pass(1, 1); // the menu still open: it waits
-    EXPECT_EQ(app_blind_test.state, 0);
-    app_blind_test_pass(0, 1);
-    EXPECT_EQ(app_blind_test.state, 1);
-    EXPECT_TRUE(app_blind_test.rate_mhz == 48500 || app_blind_test.rate_mhz == 60000)
-        << app_blind_test.rate_mhz;
-    EXPECT_EQ(app_blind_test_rate(), app_blind_test.rate_mhz);
-    char begun[80];
-    snprintf(begun, sizeof begun, "BlindTest begun (%d.%03d frames a second)", app_blind_test.rate_mhz / 1000,
-             app_blind_test.rate_mhz % 1000);
-    EXPECT_EQ(test_count(log(), begun), 1);
-    app_blind_test.state = 2;
-    app_blind_test.shown_ms = GetTickCount64() - 3000;
-    app_blind_test_pass(0, 1);
-    EXPECT_EQ(app_blind_test.state, 3);
-    app_blind_test_pass(0, 0); // the pass is no longer offline training
-    EXPECT_EQ(app_blind_test.state, 0);
-    EXPECT_EQ(app_blind_test_rate(), 0);
-    EXPECT_EQ(test_count(log(), "BlindTest ended"), 1);
+    FakeClock::install();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.counter);
+        FakeClock::now = c.counter;
+        mark = test_log_mark();
+        app_blind_test = BlindTest{};
+        app_blind_test.request = 1;
+        app_blind_test_pass(1, 1); // the menu still open: it waits
+        EXPECT_EQ(app_blind_test.state, 0);
+        app_blind_test_pass(0, 1);
+        EXPECT_EQ(app_blind_test.state, 1);
+        EXPECT_EQ(app_blind_test.rate_mhz, c.rate_mhz);
+        EXPECT_EQ(app_blind_test_rate(), c.rate_mhz);
+        EXPECT_EQ(test_count(log(), c.begun), 1) << log();
+        app_blind_test.state = 2;
+        app_blind_test.shown_ms = GetTickCount64() - 3000;
+        app_blind_test_pass(0, 1);
+        EXPECT_EQ(app_blind_test.state, 3);
+        app_blind_test_pass(0, 0); // the pass is no longer offline training
+        EXPECT_EQ(app_blind_test.state, 0);
+        EXPECT_EQ(app_blind_test_rate(), 0);
+        EXPECT_EQ(test_count(log(), "BlindTest ended"), 1);
+    }
+    FakeClock::uninstall();
 }
 
 // A watched replay in a fight's phase 4, ready to be taken over.

@@ -55,6 +55,25 @@ TEST(Usage, NoFiguresBeforeTheFirstSecond) {
     EXPECT_EQ(gpu, -1);
 }
 
+// Clocks that move a fixed step at each reading: four processors' worth of time a second.
+uint64_t readings;
+uint64_t four_busy_processors(void) {
+    return 40000000ull * __atomic_add_fetch(&readings, 1, __ATOMIC_RELAXED);
+}
+uint64_t one_second_a_reading(void) {
+    static uint64_t seconds;
+    return 10000000ull * __atomic_add_fetch(&seconds, 1, __ATOMIC_RELAXED);
+}
+
+TEST(Usage, FourBusyProcessorsOfEightAreHalf) {
+    usage_set_processors(8);
+    const UsageClocks clocks = {four_busy_processors, one_second_a_reading};
+    usage_set_clocks(&clocks);
+    auto processor = [](int32_t cpu, int32_t) { return cpu; };
+    EXPECT_TRUE(figure_becomes(processor, 50));
+    EXPECT_GE(__atomic_load_n(&readings, __ATOMIC_RELAXED), 2u) << "a reading at the start and one a second";
+}
+
 volatile LONG stop_spinning;
 DWORD WINAPI spin(void*) {
     volatile uint64_t n = 0;
@@ -63,11 +82,10 @@ DWORD WINAPI spin(void*) {
     return 0;
 }
 
-TEST(Usage, FourBusyThreadsOfEightProcessorsAreAboutHalf) {
-    SYSTEM_INFO info;
-    GetSystemInfo(&info);
-    if (info.dwNumberOfProcessors < 5)
-        GTEST_SKIP() << "four busy threads need more processors than this machine's";
+// The system's clocks: busy threads show, and four of them are at most about half of eight
+// processors. How much of the machine they get depends on its load, so that is all it says
+// (the figure itself is the test above's).
+TEST(Usage, BusyThreadsShowInTheSystemsFigure) {
     usage_set_processors(8);
     HANDLE threads[4];
     for (HANDLE& t : threads)
@@ -84,9 +102,8 @@ TEST(Usage, FourBusyThreadsOfEightProcessorsAreAboutHalf) {
     WaitForMultipleObjects(4, threads, TRUE, INFINITE);
     for (HANDLE t : threads)
         CloseHandle(t);
-    // A shared machine may give the threads a little less than all of four processors.
-    int32_t best = std::max(figures[0], figures[1]);
-    EXPECT_GE(best, 35) << figures[0] << " " << figures[1];
+    const int32_t best = std::max(figures[0], figures[1]);
+    EXPECT_GT(best, 0) << figures[0] << " " << figures[1];
     EXPECT_LE(best, 65) << figures[0] << " " << figures[1];
 }
 

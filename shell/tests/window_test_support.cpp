@@ -1,6 +1,7 @@
 #include "shell/tests/test_files.h"
 #include "shell/tests/window_test_support.h"
 
+#include <gtest/gtest.h>
 #include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -167,6 +168,16 @@ void test_use_key_table(bool raw_input) {
 // ---- the desktop lock ----
 
 DesktopTestLock::DesktopTestLock() {
+    mutex = nullptr;
+    const char* locks = getenv("VEXA_TEST_LOCKS");
+    if (locks) {
+        // Under CTest, which runs no two holders of the desktop lock at once.
+        if (!strstr(locks, "desktop"))
+            ADD_FAILURE() << "this test uses the desktop, but CTest runs it without the desktop lock: "
+                             "add it to shell_desktop_cases in shell/tests/CMakeLists.txt";
+        return;
+    }
+    // Run by hand: programs started at the same time take turns.
     mutex = CreateMutexA(nullptr, FALSE, "vexa_window_desktop_tests");
     if (mutex) WaitForSingleObject(mutex, INFINITE);
 }

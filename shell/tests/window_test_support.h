@@ -44,7 +44,9 @@ void test_use_key_table(bool raw_input);
 
 // Held by the tests that make windows, send keys through the system's input or read the raw
 // keyboard: tests running at the same time in other processes would otherwise take the
-// foreground from each other or see each other's keys.
+// foreground from each other or see each other's keys. Under CTest the test must hold CTest's
+// "desktop" resource lock (shell_desktop_cases in shell/tests/CMakeLists.txt), else it fails;
+// run by hand, programs take turns on a named mutex.
 struct DesktopTestLock {
     void* mutex;
     DesktopTestLock();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <algorithm>
 #include <string>
 
 #include "menus/menu_interim.h"
@@ -127,6 +128,37 @@ TEST_F(Window, FittingTheDisplayModes) {
     EXPECT_EQ(outer.bottom, m.bottom);
     EXPECT_EQ(app_window.mode_applied, 1);
     EXPECT_FALSE(GetWindowLongPtrA(window, GWL_STYLE) & WS_CAPTION);
+}
+
+// The system never makes a window larger than its largest tracking size: placed by the size
+// it asked for, a window far larger than the monitor would be centred off the screen.
+TEST_F(Window, AWindowFarLargerThanItsMonitorIsPlacedOnIt) {
+    struct Case {
+        int width, height, most_width, most_height, want_width, want_height;
+    } cases[] = {
+        {6012, 4032, 1292, 732, 1292, 732}, // both cut
+        {800, 4032, 1292, 732, 800, 732},   // one
+        {800, 600, 1292, 732, 800, 600},    // within: as asked
+        {6012, 4032, 0, 0, 6012, 4032},     // no limit known
+    };
+    for (const Case& c : cases) {
+        int width = c.width, height = c.height;
+        app_windowed_fit_system_limit(&width, &height, c.most_width, c.most_height);
+        EXPECT_EQ(width, c.want_width);
+        EXPECT_EQ(height, c.want_height);
+    }
+
+    make();
+    port_settings.window_width = 6000;
+    port_settings.window_height = 4000;
+    app_fit_client_size(window);
+    RECT outer;
+    ASSERT_TRUE(GetWindowRect(window, &outer));
+    const MenuMonitorRect m = primary();
+    const long shown = std::min<long>(outer.right, m.right) - std::max<long>(outer.left, m.left);
+    EXPECT_GE(shown, (m.right - m.left) / 2) << "the window from " << outer.left << " to " << outer.right;
+    EXPECT_GE(outer.top, m.top);
+    EXPECT_TRUE(IsWindowVisible(window));
 }
 
 TEST_F(Window, SwapIntervalFromItsMonitor) {

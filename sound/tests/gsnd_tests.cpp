@@ -2,6 +2,7 @@
 // fade record, the bounds of tables, chains and ports, the pan from a position, banks by kind,
 // music and its fades, silence and the boot.
 #include "game/flow/flow.h"
+#include "runtime/gmem_ref.h"
 #include "runtime/files.h"
 #include "shell/run_words.h"
 #include "shell/tests/host_fixtures.h"
@@ -153,27 +154,29 @@ TEST_F(GameSound, PlayersSoundsOfTheCommonBankCarryTheirSide) {
 }
 
 TEST_F(GameSound, ChainsStayInsideTheirTable) {
-    // Port 2's request table: the 60 entries of a table of 480 bytes, entry 10 coming back to 9.
+    // Port 2's request table: all the entries of its table, entry 10 coming back to 9.
     uint8_t* stage = game_table_select_sound_table();
-    std::vector<SoundRequestEntry> entries = plain_table(STAGE_GROUP, 60);
+    const int count = int(game_table_size(stage) / 8);
+    ASSERT_GT(count, 21);
+    std::vector<SoundRequestEntry> entries = plain_table(STAGE_GROUP, count);
     entries[9].next = 10;
     entries[10].next = 9;
-    entries[20].next = 200;
+    entries[20].next = uint8_t(count + 5);
     fill_entries(stage, entries);
     port_records()[2].table = stage;
     gsnd_stage_sound(9);
-    EXPECT_EQ(started().size(), 60u) << "a chain with a cycle ends after the table's length";
+    EXPECT_EQ(started().size(), size_t(count)) << "a chain with a cycle ends after the table's length";
     module_calls.words.clear();
     gsnd_stage_sound(20);
     EXPECT_EQ(started(), (std::vector<std::string>{"stage 20"}))
         << "a next entry past the table ends the chain";
     module_calls.words.clear();
-    gsnd_stage_sound(60);
-    port_records()[2].table = stage + 59 * 8;
+    gsnd_stage_sound(count);
+    port_records()[2].table = stage + (count - 1) * 8;
     gsnd_stage_sound(1);
     EXPECT_TRUE(started().empty()) << "entries past the table's end";
     gsnd_stage_sound(0);
-    EXPECT_EQ(started(), (std::vector<std::string>{"stage 59"}));
+    EXPECT_EQ(started(), (std::vector<std::string>{"stage " + std::to_string(count - 1)}));
     module_calls.words.clear();
     static const uint8_t outside[64] = {};
     port_records()[2].table = outside;
@@ -586,6 +589,23 @@ TEST_F(GameSound, SilenceStopsThePortsMutesTheStageAndPausesTheMusic) {
     gsnd_set_output_mode(0);
     EXPECT_EQ(gmem_sound_stereo_noted()[0], 0);
     EXPECT_EQ(module_calls.words, (std::vector<uint32_t>{0x000100A0, 0x000300A0, 0x000800A0, 0x000900A0}));
+}
+
+TEST(GameSoundHandle, MusicRecordsThroughTheirReference) {
+    ASSERT_EQ(gmem_reserve(), 1);
+    uint8_t* record = gmem_music_work_area();
+    memset(record, 0, 128);
+    const int16_t ended = -1;
+    memcpy(record + 96, &ended, 2);
+    const GameRef ref = gmem_ref_of_plain(record);
+    EXPECT_EQ(gsnd_handle_set_byte(ref, 1), record);
+    EXPECT_EQ(record[109], 1);
+    EXPECT_EQ(gsnd_handle_state(ref), -1);
+    const int16_t playing = 3;
+    memcpy(record + 96, &playing, 2);
+    EXPECT_EQ(gsnd_handle_state(ref), 3);
+    EXPECT_EQ(gsnd_handle_set_byte(0, 1), nullptr) << "no record: nothing set";
+    EXPECT_EQ(gsnd_handle_state(0), 0) << "no record";
 }
 
 } // namespace

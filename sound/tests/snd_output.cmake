@@ -21,6 +21,9 @@ add_test(NAME SoundOutput.AlsaNullDeviceIsOpenedAndRefilled
 set_tests_properties(SoundOutput.AlsaNullDeviceIsOpenedAndRefilled PROPERTIES TIMEOUT 60
                      ENVIRONMENT "${snd_no_pulse};ALSA_CONFIG_PATH=${snd_probe_dir}/alsa-null.conf")
 
+# It runs alone: the sound server, Wine's driver thread and the recorder are ordinary
+# processes, which a machine busy on every processor leaves without their turn for tens of
+# milliseconds, so that the sink plays silence while the program's buffer is still full.
 add_test(NAME SoundOutput.PulseAudioNullSinkHearsTheSequence
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/snd_output_pulse.sh ${snd_wine_run} ${snd_probe})
-set_tests_properties(SoundOutput.PulseAudioNullSinkHearsTheSequence PROPERTIES TIMEOUT 120)
+set_tests_properties(SoundOutput.PulseAudioNullSinkHearsTheSequence PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)

@@ -180,6 +180,8 @@ std::vector<uint8_t> AdxBuilder::build() const {
         be32(28, loop_start);
         be32(36, loop_end);
     }
+    // The six bytes that end every ADX header: the module does not read them, but the
+    // reference decoder the tests compare with refuses a file without them.
     memcpy(&b[header_size - 2], "(c)CRI", 6);
     for (const std::vector<uint8_t>& f : frames)
         b.insert(b.end(), f.begin(), f.end());

@@ -4,7 +4,7 @@
 #include "textures/tests/set_fixture.h"
 #include "textures/tex.h"
 #include "textures/tex_replace.h"
-#include "ui/tests/pak_writer.h"
+#include "tools/pak_writer.h"
 #include <windows.h>
 #include <stdio.h>
 #include <string>

@@ -1,10 +1,10 @@
 #pragma once
 // Replacement sets for tests, made by writers of the tests' own: PNG files (stored deflate
-// blocks, their own CRC-32 and Adler-32), "texture_names.tsv" lines and "ZEZ3" picture packs,
+// blocks, their own CRC-32 and zlib checksum), "texture_names.tsv" lines and "ZEZ3" picture packs,
 // in a temporary folder. Header-only, so the shell's tests use it too.
 #include "shell/tests/test_files.h"
 #include "textures/tex.h"
-#include "ui/tests/pak_writer.h"
+#include "tools/pak_writer.h"
 #include <stdint.h>
 #include <stdio.h>
 #include <string>

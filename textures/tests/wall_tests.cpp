@@ -125,7 +125,7 @@ TEST_F(Wallpaper, TheListHoldsPictureFilesSortedWithoutRegardToCase) {
     char names[8][WALL_NAME_MAX];
     EXPECT_EQ(wall_list(names, 8), 0) << "no folder";
     make_wallpapers_folder();
-    for (const char* file : {"b.jpg", "a.PNG", "C.jpeg", "d.Bmp", "e.gif", "noext", "png", "z.png.txt"})
+    for (const char* file : {"b.jpg", "a.PNG", "C.jpeg", "d.Bmp", "e.pn", "noext", "png", "z.png.txt"})
         ASSERT_TRUE(test_files::write(wallpapers() + "\\" + file, "x"));
     ASSERT_TRUE(CreateDirectoryA((wallpapers() + "\\folder.png").c_str(), nullptr));
     ASSERT_EQ(wall_list(names, 8), 4);

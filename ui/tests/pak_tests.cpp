@@ -1,7 +1,7 @@
 // The general pack reader against packs made by the tests' own writer: what it lists and what
 // it refuses (a pack is taken whole or not at all).
 #include "ui/pak.h"
-#include "ui/tests/pak_writer.h"
+#include "tools/pak_writer.h"
 #include <gtest/gtest.h>
 #include <string.h>
 

@@ -1,5 +1,7 @@
 // Pictures: handles 1-1024 and the failures, the sheet or an own texture by size, drawing
-// with the texture's coordinates, freeing, and the sheet's pictures put back after a restart.
+// with the texture's coordinates in rectangles (mirrored, flipped, turned), quads and
+// triangles, freeing, and the sheet's pictures put back after a restart, also when they no
+// longer find room.
 #include "ui/tests/ui_fixture.h"
 #include "shell/tests/host_fixtures.h"
 
@@ -154,6 +156,114 @@ TEST_F(UiPictures, AFullSheetStartsAgainOnceAndKeepsItsPicturesHandles) {
     EXPECT_FLOAT_EQ(list.vertices[0].u, 1.0f / 4096);
     EXPECT_FLOAT_EQ(list.vertices[0].v, 1.0f / 4096);
     EXPECT_EQ(log.count("overlays: the letters' sheet was full and is started again"), 2);
+}
+
+// The texture coordinates of a quad's four corners (vertices 0, 1, 2 and 5).
+std::vector<std::pair<float, float>> corner_uvs(const UiDrawList& list, int first = 0) {
+    std::vector<std::pair<float, float>> out;
+    for (int i : {0, 1, 2, 5})
+        out.push_back({list.vertices[first + i].u * 4096, list.vertices[first + i].v * 4096});
+    return out;
+}
+
+TEST_F(UiPictures, RectanglesMirrorFlipAndTurnThePicture) {
+    const std::vector<uint32_t> p = pixels_of(2, 1);
+    const UiPicture picture = ui_picture_add(2, 1, p.data()); // in the sheet at (1, 1)
+    ASSERT_EQ(picture, 1);
+    using UV = std::vector<std::pair<float, float>>;
+    struct Case {
+        uint32_t flags;
+        UV want; // top-left, top-right, bottom-right, bottom-left
+    };
+    const Case cases[] = {
+        {0, {{1, 1}, {3, 1}, {3, 2}, {1, 2}}},
+        {UI_PICTURE_MIRROR, {{3, 1}, {1, 1}, {1, 2}, {3, 2}}},
+        {UI_PICTURE_FLIP, {{1, 2}, {3, 2}, {3, 1}, {1, 1}}},
+        {UI_PICTURE_TURN, {{1, 1}, {1, 2}, {3, 2}, {3, 1}}},
+        // A quarter turn: the top-left corner shows the picture's top-right, the bottom-left its
+        // top-left.
+        {UI_PICTURE_MIRROR | UI_PICTURE_TURN, {{3, 1}, {3, 2}, {1, 2}, {1, 1}}},
+    };
+    for (const Case& c : cases) {
+        ui_list_begin(&list, 100, 100);
+        ui_draw_picture(&list, picture, 10, 20, 30, 60, 0x80808080, c.flags);
+        ASSERT_EQ(list.vertex_count, 6);
+        EXPECT_EQ(corner_uvs(list), c.want) << "flags " << c.flags;
+        EXPECT_EQ(list.vertices[0].x, 10.0f);
+        EXPECT_EQ(list.vertices[5].y, 60.0f);
+        EXPECT_EQ(list.vertices[0].colour1, 0x80808080u);
+        EXPECT_EQ(list.vertices[0].flags, uint32_t(UI_SHAPE_PICTURE));
+    }
+    ui_list_begin(&list, 100, 100);
+    ui_draw_picture(&list, 2, 0, 0, 5, 5, 0xFFFFFFFF, 0);
+    ui_draw_picture(&list, 0, 0, 0, 5, 5, 0xFFFFFFFF, 0);
+    EXPECT_EQ(list.vertex_count, 0) << "handles not in use";
+}
+
+TEST_F(UiPictures, TrianglesAreDrawnInWhiteAndNeverClipped) {
+    const std::vector<uint32_t> p = pixels_of(400, 300); // an own texture
+    const UiPicture picture = ui_picture_add(400, 300, p.data());
+    ASSERT_EQ(picture, 1);
+    ui_list_begin(&list, 100, 100);
+    const UiRect clip = {80, 80, 90, 90};
+    ui_list_set_clip(&list, &clip);
+    const double xs[3] = {0, 40, 0}, ys[3] = {0, 0, 30}, us[3] = {0, 1, 0}, vs[3] = {0, 0, 0.5};
+    ui_draw_picture_triangle(&list, picture, xs, ys, us, vs);
+    ASSERT_EQ(list.vertex_count, 6);
+    EXPECT_EQ(list.clip_on, 1);
+    EXPECT_EQ(list.commands[0].picture, 1);
+    const int corners[6] = {0, 1, 2, 0, 2, 2};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(list.vertices[i].x, float(xs[corners[i]]));
+        EXPECT_EQ(list.vertices[i].v, float(vs[corners[i]]));
+        EXPECT_EQ(list.vertices[i].colour1, 0xFFFFFFFFu);
+    }
+}
+
+TEST_F(UiPictures, SheetPicturesWithoutRoomAfterARestartMoveToTexturesOfTheirOwnOrShowNothing) {
+    LogReader log;
+    std::vector<UiPicture> small;
+    for (uint32_t i = 0; i < 3; ++i) {
+        const std::vector<uint32_t> p = pixels_of(10, 10, 0xFF000010u + i);
+        small.push_back(ui_picture_add(10, 10, p.data()));
+    }
+    // All own textures but one are taken.
+    const std::vector<uint32_t> large = pixels_of(330, 1);
+    for (int32_t i = 0; i < UI_OWN_TEXTURES - 1; ++i)
+        ASSERT_NE(ui_picture_add(330, 1, large.data()), 0);
+    ui_recorder.calls.clear();
+    // The sheet's pictures put back into a sheet that has no room left.
+    ui_glyph_sheet.shelf_count = 0;
+    ui_glyph_sheet.total_height = UI_SHEET_SIZE;
+    ui_sheet_refill_pictures();
+    const std::vector<UiTextureCall> creates = calls_of('c'), updates = calls_of('u');
+    ASSERT_EQ(creates.size(), 1u);
+    EXPECT_EQ(creates[0].id, UI_OWN_TEXTURES);
+    EXPECT_EQ(creates[0].w, 10);
+    ASSERT_EQ(updates.size(), 1u);
+    EXPECT_EQ(updates[0].id, UI_OWN_TEXTURES);
+    EXPECT_EQ(updates[0].first_pixel, 0xFF000010u);
+    EXPECT_EQ(
+        log.count(
+            "overlays: picture 2 finds no room after the letters' sheet started again; it is not shown"),
+        1);
+    EXPECT_EQ(log.count("finds no room"), 1) << "once";
+    ui_list_begin(&list, 100, 100);
+    for (UiPicture handle : small)
+        ui_draw_picture(&list, handle, 0, 0, 10, 10, 0xFFFFFFFF, 0);
+    ASSERT_EQ(list.vertex_count, 6) << "the pictures without room draw nothing";
+    EXPECT_EQ(list.commands[0].picture, UI_OWN_TEXTURES);
+    EXPECT_EQ(corner_uvs(list)[2], (std::pair<float, float>{4096, 4096})) << "its whole own texture";
+    int32_t w = 0, h = 0;
+    ui_picture_size(small[2], &w, &h);
+    EXPECT_EQ(w, 10) << "the handle stays valid";
+    // A restart with room puts them back into the sheet.
+    ui_sheet_restart();
+    ui_list_begin(&list, 100, 100);
+    for (UiPicture handle : small)
+        ui_draw_picture(&list, handle, 0, 0, 10, 10, 0xFFFFFFFF, 0);
+    ASSERT_EQ(list.vertex_count, 18);
+    EXPECT_EQ(list.commands[list.command_count - 1].picture, 0);
 }
 
 } // namespace

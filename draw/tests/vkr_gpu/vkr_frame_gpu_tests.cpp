@@ -82,7 +82,7 @@ class VkrGpu : public ::testing::Test {
 };
 
 TEST_F(VkrGpu, DrawsKnownFrameAndPresentsIt) {
-    EXPECT_EQ(log->count("Vulkan 1.3 on llvmpipe"), 1) << log->since();
+    EXPECT_EQ(log->count("Vulkan 1.3 on "), 1) << log->since();
     EXPECT_TRUE(log->count("frames wait inside the hand-over") == 1);
     EXPECT_STREQ(paint_renderer_name(), "Vulkan");
 
@@ -149,7 +149,7 @@ TEST_F(VkrGpuManagedWindow, WindowImagesAreMadeAgainForVsyncSizeAndAfterMinimisi
         << log->since();
     log->mark();
     paint_present(0);
-    // lavapipe offers IMMEDIATE, the mode chosen first for vsync off.
+    // The device here offers IMMEDIATE, the mode chosen first for vsync off.
     EXPECT_EQ(log->count("Vulkan: 3 window images of 320x240, frames shown at once (made again: vsync off)"),
               1)
         << log->since();

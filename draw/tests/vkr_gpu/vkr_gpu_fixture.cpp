@@ -109,6 +109,19 @@ int vkr_test_open(int width, int height, int picture_height, int managed) {
     return paint_open_renderer(window, picture_height);
 }
 
+std::vector<uint32_t> vkr_test_draw_and_read(const DrawFrame* frame, int width, int height) {
+    EXPECT_EQ(vkr_renderer.draw_frame(frame), 1);
+    paint_present(1);
+    int32_t w = 0, h = 0;
+    uint32_t* pixels = paint_read_window(&w, &h);
+    std::vector<uint32_t> out;
+    if (pixels && w == width && h == height) out.assign(pixels, pixels + size_t(width) * height);
+    free(pixels);
+    EXPECT_EQ(out.size(), size_t(width) * height);
+    if (out.empty()) out.resize(size_t(width) * height);
+    return out;
+}
+
 int write_png(const std::string& path, const uint32_t* words, int width, int height) {
     std::vector<uint8_t> bytes;
     bytes.reserve(size_t(width) * height * 4);

@@ -55,6 +55,10 @@ HWND vkr_test_window(int width, int height, int managed = 0);
 int vkr_test_open(int width, int height, int picture_height, int managed = 0);
 void vkr_test_pump(void);
 
+// Draws frame (with the overlay layers set) through the renderer, presents it and reads the
+// window back: width x height 0xAARRGGBB words, zeros of that size when the read fails.
+std::vector<uint32_t> vkr_test_draw_and_read(const DrawFrame* frame, int width, int height);
+
 // Writes width x height pixels (0xAARRGGBB words) as a PNG file.
 int write_png(const std::string& path, const uint32_t* words, int width, int height);
 

@@ -50,9 +50,7 @@ struct ListBuilder {
 
 class VkrLayers : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ASSERT_EQ(vkr_test_open(W, H, H), 1);
-    }
+    void SetUp() override { ASSERT_EQ(vkr_test_open(W, H, H), 1); }
     void TearDown() override {
         for (int n = 0; n < int(PLACED_LAYERS); ++n)
             paint_set_placed_layer(n, nullptr, 0, 0, 0, 0);
@@ -84,16 +82,7 @@ class VkrLayers : public ::testing::Test {
         f.frame.panels_over_layers = panels_over_layers;
         f.frame.scanline_kind = scanlines;
         f.frame.mask = mask;
-        EXPECT_EQ(vkr_renderer.draw_frame(d), 1);
-        paint_present(1);
-        int32_t w = 0, h = 0;
-        uint32_t* pixels = paint_read_window(&w, &h);
-        std::vector<uint32_t> out;
-        if (pixels && w == W && h == H) out.assign(pixels, pixels + size_t(W) * H);
-        free(pixels);
-        EXPECT_EQ(out.size(), size_t(W) * H);
-        if (out.empty()) out.resize(size_t(W) * H);
-        return out;
+        return vkr_test_draw_and_read(d, W, H);
     }
     TempFolder folder;
 };

@@ -1,26 +1,27 @@
-// The game flow's drawing and music-record helpers.
+// The game flow's drawing helpers.
 #include "game/flow/flow.h"
 #include "draw/front_end.h"
 #include "runtime/gmem.h"
-#include "runtime/gmem_ref.h"
 #include <gtest/gtest.h>
 #include <math.h>
 #include <string.h>
 
 namespace {
 
-TEST(FlowDraw, SpriteFilterGoesIntoTheSpriteContext) {
+TEST(FlowDraw, TheTextBlendGoesIntoTheSpriteContextThroughItsTable) {
     ASSERT_EQ(gmem_reserve(), 1);
     PolygonContext context = {};
     PolygonContext* pointer = nullptr;
     memcpy(gmem_strip_context_place(), &pointer, 8);
-    flow_set_sprite_filter(1); // no context yet: nothing
+    draw_set_text_blend(1); // no context yet: nothing
     pointer = &context;
     memcpy(gmem_strip_context_place(), &pointer, 8);
-    flow_set_sprite_filter(1);
+    draw_set_text_blend(1);
     EXPECT_EQ(context.filter, 1);
-    flow_set_sprite_filter(0);
+    draw_set_text_blend(0);
     EXPECT_EQ(context.filter, 0);
+    draw_set_text_blend(9); // past the table: its last entry
+    EXPECT_EQ(context.filter, 3);
     memset(gmem_strip_context_place(), 0, 8);
 }
 
@@ -45,7 +46,7 @@ TEST(FlowDraw, SpriteCornersByAnchorAndTurn) {
         request.y = 50;
         request.flags = k.flags;
         float x[4], y[4];
-        flow_sprite_corners(&request, 10, 5, k.sine, k.cosine, x, y);
+        sprite_corners(&request, 10, 5, k.sine, k.cosine, x, y);
         for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(x[i], k.x[i]) << i;
             EXPECT_EQ(y[i], k.y[i]) << i;
@@ -66,36 +67,19 @@ TEST(FlowDraw, ColourPacking) {
     };
     for (const PackCase& k : cases) {
         SCOPED_TRACE(testing::Message() << k.a << " " << k.r << " " << k.g << " " << k.b);
-        EXPECT_EQ(flow_pack_colour(k.a, k.r, k.g, k.b), k.plain);
-        EXPECT_EQ(flow_pack_colour_clamped(k.a, k.r, k.g, k.b), k.clamped);
+        EXPECT_EQ(draw_colour_from_floats(k.a, k.r, k.g, k.b), k.plain);
+        EXPECT_EQ(colour_pack(k.a, k.r, k.g, k.b), k.clamped);
     }
 }
 
-TEST(FlowDraw, UnitToByte) {
+TEST(FlowDraw, ChannelBytes) {
     const struct {
         float f;
         uint32_t byte;
     } cases[] = {{1.0f, 255}, {0.5f, 127},    {0.0f, 0},     {-0.1f, 255}, {1.004f, 255},
                  {NAN, 255},  {1.0e10f, 255}, {9.0e6f, 255}, {0.99f, 252}};
     for (const auto& k : cases)
-        EXPECT_EQ(flow_unit_to_byte(k.f), k.byte) << k.f;
-}
-
-TEST(FlowDraw, MusicRecordsThroughTheirReference) {
-    ASSERT_EQ(gmem_reserve(), 1);
-    uint8_t* record = gmem_music_work_area();
-    memset(record, 0, 128);
-    const int16_t ended = -1;
-    memcpy(record + 96, &ended, 2);
-    const GameRef ref = gmem_ref_of_plain(record);
-    EXPECT_EQ(flow_music_record_flag(ref, 1), record);
-    EXPECT_EQ(record[109], 1);
-    EXPECT_EQ(flow_music_record_state(ref), -1);
-    const int16_t playing = 3;
-    memcpy(record + 96, &playing, 2);
-    EXPECT_EQ(flow_music_record_state(ref), 3);
-    EXPECT_EQ(flow_music_record_flag(0, 1), nullptr) << "no record: nothing set";
-    EXPECT_EQ(flow_music_record_state(0), 0) << "no record";
+        EXPECT_EQ(colour_channel_byte(k.f), k.byte) << k.f;
 }
 
 } // namespace

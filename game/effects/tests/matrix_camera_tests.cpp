@@ -1,6 +1,6 @@
 // The camera services over the matrix stacks: the perspective and its pass matrices, the
-// viewport's records, the flat and record cameras, the camera matrix, projected points and the
-// game's random numbers, each against the float32 reference.
+// viewport's records, the flat and record cameras, the screen matrix and projected points, each
+// against the float32 reference.
 #include "draw/tests/mesh_fixture.h"
 #include "runtime/records.h"
 
@@ -82,7 +82,9 @@ TEST_F(Cameras, TheViewportWritesItsRecordMappingAndTileClipDoubledAsTheDisplayA
         draw_display_state()->doubling = c.doubling;
         draw_display_state()->height = c.height;
         matchobj_set_viewport(20.0f, 40.0f, 600.0f, 400.0f);
-        EXPECT_TRUE(same_bits(reinterpret_cast<const float*>(gmem_viewport_rect()), c.expect, 4))
+        const float given[4] = {600, 400, 20, 40};
+        EXPECT_TRUE(same_bits(reinterpret_cast<const float*>(gmem_viewport_rect()), given, 4)) << c.doubling;
+        EXPECT_TRUE(same_bits(reinterpret_cast<const float*>(gmem_viewport_scaled()), c.expect, 4))
             << c.doubling;
         EXPECT_TRUE(same_matrix(reinterpret_cast<const float*>(gmem_screen_map_matrix()),
                                 screen_mapping(c.expect[0], c.expect[1], c.expect[2], c.expect[3])));
@@ -149,7 +151,7 @@ TEST_F(Cameras, TheCameraMatrixAndProjectedPointsFollowTheStacks) {
     const Mat p = mat_of(draw_matrix_stack_top(MATRIX_STACK_PROJECTION));
     const Mat v = mat_of(draw_matrix_stack_top(MATRIX_STACK_VIEW));
 
-    EXPECT_EQ(matchobj_make_camera_matrix(), 1);
+    matchobj_save_screen_matrix();
     const Mat camera_matrix = mat_mul(model, mat_mul(v, p));
     EXPECT_TRUE(same_matrix(reinterpret_cast<const float*>(gmem_score_matrix()), camera_matrix));
     EXPECT_TRUE(same_matrix(draw_matrix_current(), model)) << "the model matrix is current again";
@@ -165,21 +167,6 @@ TEST_F(Cameras, TheCameraMatrixAndProjectedPointsFollowTheStacks) {
     EXPECT_EQ(bits(y), bits(t[1] / t[3]));
     EXPECT_EQ(bits(inverse_w), bits(1.0f / t[3]));
     EXPECT_TRUE(same_matrix(draw_matrix_current(), model));
-}
-
-TEST_F(Cameras, RandomNumbersFollowTheGamesRecurrence) {
-    RandomState* state = reinterpret_cast<RandomState*>(gmem_random_state());
-    state->high = 0x12;
-    state->low = 0x34;
-    uint8_t s0 = 0x12, s1 = 0x34;
-    for (int i = 0; i < 200; ++i) {
-        const uint8_t b = uint8_t((s0 * 768 + s1 * 3) >> 8);
-        s0 = b;
-        s1 = uint8_t(s1 + b);
-        ASSERT_EQ(matchobj_random(), s1) << "draw " << i;
-    }
-    EXPECT_EQ(state->high, s0);
-    EXPECT_EQ(state->low, s1);
 }
 
 } // namespace

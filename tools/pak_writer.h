@@ -1,7 +1,9 @@
 #pragma once
-// A small writer of "ZEZ3" packs for tests: entries with their bytes and keys, laid out as
-// the program's packs are (header, directory, then the bytes), with ways to damage the
-// directory for the readers' refusals.
+// The one writer of "ZEZ3" packs (the layout is in ui/pak.h): entries with their bytes and
+// keys, laid out as the program's packs are (header, directory, then the bytes). The build's
+// pack maker (tools/make_packs.cpp, built for the build machine) writes the shipped packs with
+// it, and the tests build their fixture packs with it, including damaged directories for the
+// readers' refusals. Header-only and free of the platform, so both compilers take it.
 #include <stdint.h>
 #include <string>
 #include <vector>

@@ -1,0 +1,62 @@
+#pragma once
+// The flow tests' fixture: every test starts from a fresh program (the kit's reset) with the
+// stand-ins of the later subsystems telling their calls to one log.
+#include "game/effects/effects_interim.h"
+#include "game/fighters/fighters_interim.h"
+#include "game/flow/flow.h"
+#include "game/flow/flow_interim.h"
+#include "game/flow/scene.h"
+#include "game/testkit/kit.h"
+#include "replays/replays_interim.h"
+#include "runtime/game.h"
+#include "runtime/gmem.h"
+#include "runtime/records.h"
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <string.h>
+#include <string>
+#include <vector>
+
+inline std::vector<std::string>& flow_calls(void) {
+    static std::vector<std::string> calls;
+    return calls;
+}
+inline void flow_note(const char* call) {
+    flow_calls().push_back(call);
+}
+
+class FlowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        kit_reset();
+        trace_calls();
+    }
+    void TearDown() override { kit_reset(); }
+    // The stand-ins' calls go to flow_calls() (kit_reset empties the traces).
+    static void trace_calls() {
+        flow_calls().clear();
+        flow_interim.trace = flow_note;
+        effects_interim.trace = flow_note;
+        fighters_interim.trace = flow_note;
+        replays_interim.trace = flow_note;
+    }
+    // One frame by the kit's driver, with its calls.
+    std::vector<std::string> frame() {
+        flow_calls().clear();
+        kit_run_frames(1);
+        return flow_calls();
+    }
+    static int count(const std::vector<std::string>& calls, const char* call) {
+        return int(std::count(calls.begin(), calls.end(), call));
+    }
+    static GameStateView* game() { return view(game_state()); }
+    static FighterView* fighter(int side) { return view(reinterpret_cast<Fighter*>(gmem_fighter(side))); }
+    static BattleView* battle() { return view(reinterpret_cast<Battle*>(gmem_battle())); }
+    static RandomState* random_state() { return reinterpret_cast<RandomState*>(gmem_random_state()); }
+    static uint32_t logic_hold() {
+        uint32_t hold;
+        memcpy(&hold, gmem_frame_words(), 4);
+        return hold;
+    }
+    static void release_hold() { memset(gmem_frame_words(), 0, 4); }
+};

@@ -1,0 +1,215 @@
+// The determinism check: two runs of a scenario, or a run against a save loaded into a fresh
+// program, compared byte for byte over the committed GameMemory and the main loop's place.
+#include "game/testkit/kit.h"
+#include "game/flow/scene.h"
+#include "runtime/game.h"
+#include "runtime/gmem.h"
+#include "runtime/records.h"
+#include "runtime/state.h"
+#include "shell/run_words.h"
+#include "shell/tests/test_files.h"
+#include <stdio.h>
+#include <string.h>
+
+namespace {
+
+// A record of the field tables at its home: its region's label, record and stride.
+struct Region {
+    const char* label;
+    uint32_t home;
+    uint32_t stride;
+    uint32_t count;
+    RecordId record;
+};
+
+const Region REGIONS[] = {
+    {"P", FIGHTER_HOME, FIGHTER_STRIDE, FIGHTER_COUNT, RECORD_FIGHTER},
+    {"S", SHOT_HOME, SHOT_STRIDE, SHOT_COUNT, RECORD_SHOT},
+    {"O", OBJECT_HOME, OBJECT_STRIDE, OBJECT_COUNT, RECORD_OBJECT},
+    {"G", GAME_STATE_HOME, 0, 1, RECORD_GAME_STATE},
+    {"B", BATTLE_HOME, 0, 1, RECORD_BATTLE},
+    {"C", STAGE_SCREEN_HOME, 0, 1, RECORD_STAGE_SCREEN},
+    {"R", RANDOM_STATE_HOME, 0, 1, RECORD_RANDOM_STATE},
+    {"T", SETTINGS_HOME, 0, 1, RECORD_SETTINGS},
+    {"K", PAD_HOME, PAD_STRIDE, PAD_COUNT, RECORD_PAD},
+    {"Q", PAD_PORT_HOME, PAD_PORT_STRIDE, PAD_PORT_COUNT, RECORD_PAD_PORT},
+    {"L", LAYER_OBJECTS_HOME, 0, 1, RECORD_LAYER_OBJECTS},
+    {"F", FILE_QUEUE_HOME, 0, 1, RECORD_FILE_QUEUE},
+    {"M", SOUND_STATE_HOME, 0, 1, RECORD_SOUND_STATE},
+};
+
+// "Record.field" (with the record's index where it repeats) for an offset inside a record.
+std::string field_at(uint32_t offset) {
+    for (const Region& r : REGIONS) {
+        const RecordFieldTable& table = records_field_tables[r.record];
+        const uint32_t stride = r.stride ? r.stride : table.size;
+        if (offset < r.home || offset >= r.home + stride * r.count) continue;
+        const uint32_t index = (offset - r.home) / stride, inside = (offset - r.home) % stride;
+        for (uint32_t i = 0; i < table.count; ++i) {
+            const RecordField& f = table.fields[i];
+            if (inside < f.offset || inside >= uint32_t(f.offset) + f.size) continue;
+            char text[160];
+            if (r.count > 1)
+                snprintf(text, sizeof text, "%s %s%u.%s+%u", table.record, r.label, index, f.name,
+                         inside - f.offset);
+            else
+                snprintf(text, sizeof text, "%s.%s+%u", table.record, f.name, inside - f.offset);
+            return text;
+        }
+        return std::string(table.record) + " (no field)";
+    }
+    return std::string();
+}
+
+std::string area_at(uint32_t offset) {
+    const MemoryArea* rows = records_memory_areas.rows;
+    uint32_t low = 0, high = records_memory_areas.count;
+    while (low < high) {
+        const uint32_t middle = (low + high) / 2;
+        if (rows[middle].offset <= offset)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low == 0) return "no area";
+    const MemoryArea& row = rows[low - 1];
+    if (offset >= row.offset + row.size) return "no area";
+    char text[96];
+    snprintf(text, sizeof text, "%s+%u", row.name, offset - row.offset);
+    return text;
+}
+
+struct Run {
+    std::vector<uint8_t> memory;
+    uint32_t place;
+    std::string globals;
+};
+
+Run finish_run(void) {
+    return Run{kit_memory_copy(), game_main_loop_place(), kit_program_globals()};
+}
+
+KitCheck compare_runs(const Run& a, const Run& b) {
+    KitCheck check = kit_compare(a.memory, b.memory, a.place, b.place);
+    if (a.globals != b.globals) {
+        check.equal = 0;
+        check.report +=
+            "the game's globals outside GameMemory differ: " + a.globals + " against " + b.globals + "\n";
+    }
+    return check;
+}
+
+void start(const KitScenario& scenario) {
+    kit_reset();
+    if (scenario.setup) scenario.setup();
+}
+
+} // namespace
+
+std::string kit_name_offset(uint32_t offset) {
+    char head[16];
+    snprintf(head, sizeof head, "0x%X ", offset);
+    std::string name = head + area_at(offset);
+    const std::string field = field_at(offset);
+    if (!field.empty()) name += " (" + field + ")";
+    return name;
+}
+
+std::string kit_program_globals(void) {
+    FadeHold hold;
+    scene_fade_hold_save(&hold);
+    char text[96];
+    snprintf(text, sizeof text, "fade hold (covered %d, %d frames)", int(hold.covered),
+             int(hold.hold_frames));
+    return text;
+}
+
+std::vector<uint8_t> kit_memory_copy(void) {
+    return std::vector<uint8_t>(gmem_base(), gmem_base() + GMEM_COMMITTED);
+}
+
+KitCheck kit_compare(const std::vector<uint8_t>& first, const std::vector<uint8_t>& second,
+                     uint32_t place_first, uint32_t place_second) {
+    KitCheck check = {1, {}, place_first, place_second, std::string()};
+    size_t differing = 0;
+    const size_t n = first.size() < second.size() ? first.size() : second.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (first[i] == second[i]) continue;
+        ++differing;
+        if (check.diffs.size() < KIT_DIFFS_SHOWN)
+            check.diffs.push_back(KitDiff{uint32_t(i), first[i], second[i], kit_name_offset(uint32_t(i))});
+    }
+    char line[256];
+    if (differing || first.size() != second.size()) {
+        check.equal = 0;
+        snprintf(line, sizeof line, "%zu bytes of the game memory differ; the first:\n", differing);
+        check.report += line;
+        for (const KitDiff& d : check.diffs) {
+            snprintf(line, sizeof line, "  %s: %u against %u\n", d.name.c_str(), d.first, d.second);
+            check.report += line;
+        }
+    }
+    if (place_first != place_second) {
+        check.equal = 0;
+        snprintf(line, sizeof line, "the main loop stood at place %u against %u\n", place_first,
+                 place_second);
+        check.report += line;
+    }
+    return check;
+}
+
+KitCheck kit_check_twice(const KitScenario& scenario, int frames) {
+    start(scenario);
+    kit_run_frames(frames, scenario.pads);
+    const Run a = finish_run();
+    start(scenario);
+    kit_run_frames(frames, scenario.pads);
+    const Run b = finish_run();
+    KitCheck check = compare_runs(a, b);
+    char line[160];
+    snprintf(line, sizeof line, "%s: %d frames run twice: %s\n", scenario.name, frames,
+             check.equal ? "equal" : "they differ");
+    check.report = line + check.report;
+    return check;
+}
+
+KitCheck kit_check_save_load(const KitScenario& scenario, int save_frame, int more_frames) {
+    test_files::TempFolder folder("kit-state");
+    const std::string path = folder / "check.state";
+    std::string notes;
+    char line[200];
+
+    start(scenario);
+    kit_run_frames(save_frame, scenario.pads);
+    int saved_at = save_frame;
+    while (!state_save_file(path.c_str())) {
+        if (game_main_loop_place() != MAIN_LOOP_INSIDE_ROUTINE || saved_at > save_frame + 8) {
+            KitCheck failed = {0, {}, 0, 0, "the state could not be saved\n"};
+            return failed;
+        }
+        snprintf(line, sizeof line, "frame %d stood inside a routine (place 3): saved a frame later\n",
+                 saved_at);
+        notes += line;
+        kit_run_frames(1, scenario.pads);
+        ++saved_at;
+    }
+    const uint64_t loop_frames = kit_loop_frames();
+    kit_run_frames(more_frames, scenario.pads);
+    const Run straight = finish_run();
+
+    start(scenario);
+    if (!state_load_file(path.c_str())) {
+        KitCheck failed = {0, {}, 0, 0, notes + "the state could not be loaded\n"};
+        return failed;
+    }
+    // The frame loop's own count is not part of a state: it goes on from where the save was.
+    app_counters.loop_frames = loop_frames;
+    kit_run_frames(more_frames, scenario.pads);
+    const Run loaded = finish_run();
+
+    KitCheck check = compare_runs(straight, loaded);
+    snprintf(line, sizeof line, "%s: saved at frame %d, loaded in a fresh program, %d frames more: %s\n",
+             scenario.name, saved_at, more_frames, check.equal ? "equal" : "they differ");
+    check.report = line + notes + check.report;
+    return check;
+}

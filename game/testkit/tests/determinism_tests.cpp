@@ -1,0 +1,187 @@
+// The determinism check on the reference scenario: power-on, the boot, the attract task until
+// Start, then a match of stand-in fighters whose blows come from matchobj_random; twice from a
+// fresh program, and against a save-state loaded into a fresh program, with and without a fade
+// hold at the save.
+#include "game/effects/matchobj.h"
+#include "game/fighters/fighters_interim.h"
+#include "game/flow/flow.h"
+#include "game/flow/flow_interim.h"
+#include "game/flow/scene.h"
+#include "game/testkit/kit.h"
+#include "runtime/game.h"
+#include "runtime/gmem.h"
+#include "runtime/objects.h"
+#include "runtime/records.h"
+#include "shell/host.h"
+#include "shell/run_words.h"
+#include <gtest/gtest.h>
+#include <string.h>
+
+namespace {
+
+GameStateView* game(void) {
+    return view(game_state());
+}
+FighterView* fighter(int side) {
+    return view(reinterpret_cast<Fighter*>(gmem_fighter(side)));
+}
+
+// The attract stand-in: Start on pad 0 begins an arcade game for side 0.
+void attract_until_start(void) {
+    if (!(host_pad_words.current[0] & 0x8)) return;
+    GameStateView* g = game();
+    g->mode_flags = MODE_FLAGS_GAME;
+    const uint8_t task[4] = {2, 0, 0, 0};
+    memcpy(g->mode, task, 4);
+    memset(g->phase, 0, 4);
+    g->play_mode = PLAY_ARCADE;
+    g->players_entered = 1;
+    g->players_in = 1;
+    fighter(0)->player_bit = 1;
+    fighter(1)->player_bit = 2;
+}
+
+// The later screens' stand-ins move the flow on: the selection to battle mode, the versus
+// screen to the fight, the win screen and the match flow back to the selection.
+void screens_move_on(const char* call) {
+    GameStateView* g = game();
+    if (!strcmp(call, "flow_full_selection") || !strcmp(call, "flow_select_screen")) {
+        g->mode[2] = 2;
+        g->mode[3] = 0;
+        for (int side = 0; side < 2; ++side) {
+            fighter(side)->team_size = 1;
+            fighter(side)->character = uint8_t(10 + side);
+        }
+    } else if (!strcmp(call, "scene_versus_screen")) {
+        g->mode[3] = 2;
+        memset(g->phase, 0, 4);
+    } else if (!strcmp(call, "scene_win_screen") || !strcmp(call, "flow_match_flow")) {
+        g->mode[2] = 1;
+        g->mode[3] = 0;
+    }
+}
+
+// The stand-in fighters: full health at the round's first frame, then a blow of up to 63 to a
+// random side each frame; at the round's end both are posed.
+void blows_from_random(void) {
+    for (int side = 0; side < 2; ++side) {
+        FighterView* f = fighter(side);
+        if (f->max_health == 0) f->max_health = f->health = 600;
+    }
+    if (game()->phase[0] == 4) {
+        const int side = matchobj_random() & 1;
+        fighter(side)->health = int16_t(fighter(side)->health - (matchobj_random() & 63));
+    }
+    if (game()->time_up)
+        for (int side = 0; side < 2; ++side) {
+            fighter(side)->state[0] = 1;
+            fighter(side)->state[1] = 4;
+        }
+}
+
+void match_setup(void) {
+    std::vector<uint8_t> hud = kit_table_bytes("match_hud_data");
+    const int16_t seconds[4] = {79, 59, 49, 39}, times[4] = {30, 60, 99, 99};
+    memcpy(hud.data() + 2 * 424, seconds, sizeof seconds);
+    memcpy(hud.data() + 2 * 432, times, sizeof times);
+    kit_fill_table("match_hud_data", hud.data(), hud.size());
+    flow_interim.attract = attract_until_start;
+    flow_interim.trace = screens_move_on;
+    fighters_interim.update_both = blows_from_random;
+    fighters_interim.round_over = 1;
+}
+
+// Start pressed on loop frames 40 and 41.
+KitPads start_at_forty(uint64_t frame) {
+    KitPads pads = {{0, 0}};
+    if (frame == 40 || frame == 41) pads.player[0] = 0x8;
+    // Some attacks through the fight, on both pads.
+    if (frame > 100 && frame % 7 < 2) pads.player[frame % 2] = 0x400 | 0x4;
+    return pads;
+}
+
+const KitScenario MATCH = {"power-on, boot and a stand-in match", match_setup, start_at_forty};
+
+// The same with the port asking for a white cover of 20 frames at loop frame 295.
+KitPads start_and_hold(uint64_t frame) {
+    if (frame == 295) scene_set_fade_hold(20);
+    return start_at_forty(frame);
+}
+void hold_setup(void) {
+    match_setup();
+    port_rules |= RULE_FADE_HOLD;
+}
+const KitScenario HELD = {"a stand-in match with a fade hold at the save", hold_setup, start_and_hold};
+
+TEST(KitDeterminism, TheScenarioReachesTheFightWithItsDraws) {
+    kit_reset();
+    match_setup();
+    KitTrace trace;
+    kit_run_frames(600, start_at_forty, &trace);
+    EXPECT_EQ(game()->mode[0], 2);
+    EXPECT_EQ(game()->mode[2], 2) << "battle mode";
+    EXPECT_EQ(game()->phase[0], 6) << "a round decided; its end runs";
+    EXPECT_EQ(game()->time_up, 1);
+    kit_run_frames(300, start_at_forty, &trace);
+    const std::string text = trace.text();
+    const size_t won = text.find("2.1.2.3/");
+    ASSERT_NE(won, std::string::npos) << "a match of one member a side won: the win screen";
+    EXPECT_NE(text.find("2.1.2.2/3.", won), std::string::npos) << "and the next match's round start";
+    // The trace shows the attract task, the game task, then the fight's stages.
+    EXPECT_NE(trace.text().find("1.0.0.0/"), std::string::npos);
+    EXPECT_NE(trace.text().find("2.1.2.2/4."), std::string::npos);
+    kit_reset();
+}
+
+TEST(KitDeterminism, SixHundredFramesRunTwiceFromAFreshProgramAreEqual) {
+    const KitCheck check = kit_check_twice(MATCH, 600);
+    EXPECT_EQ(check.equal, 1) << check.report;
+    kit_reset();
+}
+
+TEST(KitDeterminism, ASaveLoadedIntoAFreshProgramGoesOnAsTheStraightRun) {
+    for (int save_frame : {5, 60, 300, 450}) {
+        const KitCheck check = kit_check_save_load(MATCH, save_frame, 600 - save_frame);
+        EXPECT_EQ(check.equal, 1) << check.report;
+    }
+    kit_reset();
+}
+
+TEST(KitDeterminism, ASaveDuringAFadeHoldCarriesTheHold) {
+    // Compared while the hold still runs, and after it.
+    for (int more : {5, 40}) {
+        const KitCheck check = kit_check_save_load(HELD, 300, more);
+        EXPECT_EQ(check.equal, 1) << check.report;
+    }
+    kit_reset();
+}
+
+TEST(KitDeterminism, APlantedChangeIsReportedByOffsetAreaAndField) {
+    kit_reset();
+    match_setup();
+    kit_run_frames(200, start_at_forty);
+    const std::vector<uint8_t> first = kit_memory_copy();
+    std::vector<uint8_t> second = first;
+    const uint32_t at = 0x17C5A1; // RandomState.low
+    second[at] ^= 0x10;
+    KitCheck check = kit_compare(first, second, 1, 1);
+    EXPECT_EQ(check.equal, 0);
+    ASSERT_EQ(check.diffs.size(), 1u);
+    EXPECT_EQ(check.diffs[0].offset, at);
+    EXPECT_EQ(check.diffs[0].name, "0x17C5A1 random_state+1 (RandomState.low+0)");
+    EXPECT_NE(check.report.find("1 bytes of the game memory differ"), std::string::npos) << check.report;
+    EXPECT_NE(check.report.find("random_state+1 (RandomState.low+0)"), std::string::npos) << check.report;
+
+    // A byte of a repeated record names its index; the main loop's place is compared too.
+    second = first;
+    const uint32_t fighter_health = FIGHTER_HOME + FIGHTER_STRIDE + uint32_t(offsetof(Fighter, health));
+    second[fighter_health] ^= 1;
+    check = kit_compare(first, second, 1, 3);
+    ASSERT_EQ(check.diffs.size(), 1u);
+    EXPECT_NE(check.diffs[0].name.find("(Fighter P1.health+0)"), std::string::npos) << check.diffs[0].name;
+    EXPECT_NE(check.report.find("the main loop stood at place 1 against 3"), std::string::npos)
+        << check.report;
+    kit_reset();
+}
+
+} // namespace
