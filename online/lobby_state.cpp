@@ -785,7 +785,6 @@ const Kind KINDS[] = {
     {"invited", 5, on_invited, 0},
     {"restart", 2, on_restart, 0},
     {"notice", 2, on_notice, 0},
-    {"pong", 1, nullptr, 0}, // the keep-alive's answer: it only says the connection lives
 };
 
 // What the message asked of others, once the lock is released.

@@ -405,7 +405,7 @@ TEST_F(Dispatch, EveryKindMovesTheCounterAndFillsItsFields) {
         "invited\t9\tHostName\t1\t2",
         "notice\tkicked\t%n%s%s",
         "signed_out",
-        "pong",
+        "no_such_kind",
     };
     for (const char* t : texts) {
         const uint32_t before = lobby_changes();

@@ -148,6 +148,8 @@ TEST_F(Stun, ProbeAnswersFromAnotherPortAreIgnored) {
 
 TEST_F(Stun, AllProbesLostSetNoFlagAndThirtyPercentTheLossFlag) {
     start("127.0.0.16", "--probe silent");
+    // The set runs longer than the 15 s of lobby silence that make the connection again.
+    ASSERT_TRUE(lobby.control("/pong?on=1"));
     netset_interim.state = 3;
     ASSERT_TRUE(wait_count("probe", 16, 10000));
     EXPECT_EQ(lobby_own_line_flags(), 0);

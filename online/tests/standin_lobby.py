@@ -20,7 +20,8 @@ Control (POST unless said):
   /refuse?n=N               the next N upgrades answered 503
   /away, /back              the lobby port stops and starts accepting (the control port stays)
   /update?status=S          the answer of "/update/latest" (the body is the version)
-  /pong?on=0|1              whether "ping" is answered with "pong"
+  /pong?on=0|1              whether "ping" is answered with "pong" (off at start): a kind the
+                            client does not know, that only tells it the lobby is there
   /account?login=&password=&name=   an account
   /replay_store?id=         a stored replay whose bytes are the body
 Its own WebSocket pings are off. It prints "ready" with its ports and writes them, with its
@@ -100,7 +101,7 @@ class Lobby:
         self.refuse = 0
         self.update_status = 200
         self.update_body = b"2026.12.08.1"
-        self.pong = True
+        self.pong = False
         self.replays = {}  # id -> (bytes, owner name, summary)
         self.offers = {}  # id -> [conn a, conn b, answers]
         self.next_offer = 100
