@@ -338,6 +338,9 @@ TEST_F(Connection, SendQueueLimitsAndWipes) {
 
 TEST_F(Connection, PingEveryThirtySecondsAndEveryFiveDuringASet) {
     TestClock clock;
+    // The lobby answers each ping: without a word from it for the 30 s before the set, the set
+    // would meet 15 s of its silence and make the connection again.
+    ASSERT_TRUE(lobby.control("/pong?on=1"));
     ASSERT_TRUE(online_test::sign_in(lobby, "ann", "secret-pw", 1));
     ASSERT_TRUE(lobby.wait_message("edge\t1", 5000));
     ASSERT_TRUE(online_test::udp_passes(2));
@@ -347,12 +350,14 @@ TEST_F(Connection, PingEveryThirtySecondsAndEveryFiveDuringASet) {
     EXPECT_EQ(lobby.count_messages("ping"), 0);
     TestClock::advance(1100);
     ASSERT_TRUE(lobby.wait_message("ping", 5000));
+    ASSERT_TRUE(place.wait_for("(unknown kind): \"pong\"", 5000)); // its answer came
     netset_interim.state = 3;
     TestClock::advance(4000);
     ASSERT_TRUE(online_test::udp_passes(3));
     EXPECT_EQ(lobby.count_messages("ping"), 1);
     TestClock::advance(1100);
     ASSERT_TRUE(lobby.wait_message("ping", 5000, 2));
+    EXPECT_EQ(place.count("online: nothing from the lobby in 15 s"), 0);
     netset_interim.state = 0;
 }
 
