@@ -6,6 +6,7 @@
 #include "menus/menu.h"
 #include "menus/menu_draw.h"
 #include "menus/menu_pages.h"
+#include "menus/menu_lobby.h"
 #include "menus/menu_replays.h"
 #include "online/online_menu.h"
 #include "setup/setup.h"
@@ -159,7 +160,7 @@ uint32_t menu_item_activate(MenuItem* item, uint32_t buttons) {
         menu_play_sound(MENU_SOUND_CONFIRM);
         if (online_menu.update_check != UPDATE_CHECK_RUNNING) {
             online_menu.update_check = UPDATE_CHECK_RUNNING;
-            lobby_update_check_start();
+            menu_lobby_update_check_start();
         }
         return 0;
     case MENU_ITEM_LOBBY_FROM_TRAINING:

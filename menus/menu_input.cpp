@@ -12,6 +12,7 @@
 #include "menus/menu.h"
 #include "menus/menu_draw.h"
 #include "menus/menu_game.h"
+#include "menus/menu_lobby.h"
 #include "menus/menu_pages.h"
 #include "menus/menu_text.h"
 #include "online/lobby.h"
@@ -348,7 +349,7 @@ static void update_check_step(void) {
     MenuState& m = menu_state;
     if (online_menu.update_check != UPDATE_CHECK_RUNNING) return;
     char newest[ONLINE_UPDATE_TEXT_SIZE] = "";
-    const int answer = lobby_update_check_result(newest, sizeof newest);
+    const int answer = menu_lobby_update_check_result(newest, sizeof newest);
     if (answer == 0) return;
     if (answer != 1)
         online_menu.update_check = UPDATE_CHECK_FAILED;
@@ -434,7 +435,7 @@ static uint32_t confirm_yes(void) {
     case MENU_CONFIRM_UPDATE_FOUND:
         if (menu_start_update()) {
             if (m.ctx_online_pages) {
-                lobby_disconnect();
+                menu_lobby_disconnect();
                 m.ctx_online_pages = 0;
             }
             return MENU_RESULT_QUIT;
@@ -466,7 +467,7 @@ static uint32_t confirm_yes(void) {
     if (m.confirm_state != MENU_CONFIRM_CLEAR_RANKINGS) {
         if (m.ctx_online_set) netset_leave(0);
         if (m.ctx_online_set || m.ctx_online_pages) {
-            lobby_disconnect();
+            menu_lobby_disconnect();
             m.ctx_online_pages = 0;
             m.field_text = nullptr;
         }

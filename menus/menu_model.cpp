@@ -15,6 +15,7 @@
 #include "online/online_menu.h"
 #include "shell/cfg.h"
 #include "menus/menu_game.h"
+#include "menus/menu_lobby.h"
 #include "menus/menu_shell.h"
 #include "shell/log.h"
 
@@ -23,6 +24,7 @@ int32_t menu_player;
 MenuShellParts menu_shell;
 MenuGameParts menu_game;
 MenuReplaysParts menu_replays;
+MenuLobbyParts menu_lobby;
 void (*menu_loop_trace)(const char* call);
 
 namespace {

@@ -24,6 +24,7 @@ uint32_t netset_session_running;
 #include "online/lobby.h"
 #include "online/lobby_page.h"
 #include "ui/hud.h"
+#include <stdio.h>
 #include <string.h>
 
 NetsetInterim netset_interim = {};
@@ -39,7 +40,7 @@ static int once(int* answer) {
 }
 
 int netset_state(void) {
-    return netset_interim.state;
+    return __atomic_load_n(&netset_interim.state, __ATOMIC_RELAXED);
 }
 int netset_update(void) {
     set_told("netset_update");
@@ -150,9 +151,6 @@ int netset_wait_query(void) {
 void lobby_events_over_training(void) {
     set_told("lobby_events_over_training");
 }
-int lobby_connection_state(void) {
-    return netset_interim.connection_state;
-}
 int lobby_page_is_open(void) {
     return netset_interim.page_open;
 }
@@ -166,8 +164,6 @@ int lobby_page_ready(void) {
 void lobby_page_slide_in(void) {
     set_told("lobby_page_slide_in");
 }
-// Called from replay writer threads: until the lobby client lands nothing is uploaded.
-void lobby_replay_written(uint32_t, int, const char*) {}
 
 RollSnapshot* roll_take_snapshot(void) {
     set_told("roll_take_snapshot");
@@ -176,6 +172,105 @@ RollSnapshot* roll_take_snapshot(void) {
 void roll_restore_snapshot(RollSnapshot*) {
     netset_interim.snapshots_restored++;
     set_told("roll_restore_snapshot");
+}
+
+// ---- The online set's side of the lobby: recorded.
+#include <windows.h>
+#include "online/lobby_state.h"
+
+static SRWLOCK calls_lock = SRWLOCK_INIT;
+static NetsetCalls calls;
+
+template <typename F> static void record(F change) {
+    const int held = lobby_lock_is_held();
+    AcquireSRWLockExclusive(&calls_lock);
+    if (held) calls.under_lobby_lock++;
+    change(calls);
+    ReleaseSRWLockExclusive(&calls_lock);
+}
+
+static void keep_text(char* out, const char* text) {
+    snprintf(out, 128, "%s", text ? text : "");
+}
+
+void netset_interim_calls(NetsetCalls* out) {
+    AcquireSRWLockExclusive(&calls_lock);
+    *out = calls;
+    ReleaseSRWLockExclusive(&calls_lock);
+}
+
+void netset_interim_reset_calls(void) {
+    AcquireSRWLockExclusive(&calls_lock);
+    calls = NetsetCalls{};
+    ReleaseSRWLockExclusive(&calls_lock);
+}
+
+void netset_begin(const NetSetStart* start) {
+    record([&](NetsetCalls& c) {
+        c.begins++;
+        c.last_start = *start;
+    });
+}
+void netset_watch(const NetSetStart* start) {
+    record([&](NetsetCalls& c) {
+        c.watches++;
+        c.last_start = *start;
+    });
+}
+int netset_watchers(int count) {
+    int previous = 0;
+    record([&](NetsetCalls& c) {
+        c.watchers++;
+        previous = c.last_count;
+        c.last_count = count;
+    });
+    return previous;
+}
+void netset_feed_from(int side, uint32_t frame) {
+    record([&](NetsetCalls& c) {
+        c.feed_froms++;
+        c.last_side = side;
+        c.last_frames[0] = frame;
+    });
+}
+void netset_feed_in(int side, uint32_t first_frame, uint32_t end_frame, int round_trip, const char* numbers,
+                    const char* presses) {
+    record([&](NetsetCalls& c) {
+        c.feeds++;
+        c.last_side = side;
+        c.last_frames[0] = first_frame;
+        c.last_frames[1] = end_frame;
+        c.last_numbers[0] = round_trip;
+        keep_text(c.last_text[0], numbers);
+        keep_text(c.last_text[1], presses);
+    });
+}
+void netset_feed_entry_in(int side, uint32_t entry_frame, int wins_1, int wins_2, int matches_before,
+                          const char* setup) {
+    record([&](NetsetCalls& c) {
+        c.feed_entries++;
+        c.last_side = side;
+        c.last_frames[0] = entry_frame;
+        c.last_numbers[0] = wins_1;
+        c.last_numbers[1] = wins_2;
+        c.last_numbers[2] = matches_before;
+        keep_text(c.last_text[1], setup);
+    });
+}
+void netset_watch_end(void) {
+    record([](NetsetCalls& c) { c.watch_ends++; });
+}
+void netset_watch_restart(void) {
+    record([](NetsetCalls& c) { c.watch_restarts++; });
+}
+void netset_end_after_match(void) {
+    record([](NetsetCalls& c) { c.ends_after_match++; });
+}
+void netset_test_filter(const uint8_t*, int length, const sockaddr_in*) {
+    record([&](NetsetCalls& c) {
+        c.filtered++;
+        c.filtered_length = length;
+    });
 }
 
 // ---- The online set's switch words (online/online_words.h): what the set code will write;
@@ -192,7 +287,7 @@ int32_t online_set_over;
 #include "online/online_menu.h"
 
 OnlineMenuState online_menu;
-OnlineMenuInterim online_menu_interim = {0, 0, 0, 0, 0, "", 0, 0, -1, 0, "", 0, 0};
+OnlineMenuInterim online_menu_interim = {0, 0, 0, 0, -1, 0, "", 0, 0};
 
 OnlineCardItem* lobby_build_card_items(void) {
     set_told("lobby_build_card_items");
@@ -219,18 +314,6 @@ void lobby_field_type_char(int character) {
         online_menu_interim.typed[n] = (char)character;
         online_menu_interim.typed[n + 1] = 0;
     }
-}
-void lobby_disconnect(void) {
-    online_menu_interim.disconnects++;
-    set_told("lobby_disconnect");
-}
-void lobby_update_check_start(void) {
-    online_menu_interim.check_starts++;
-    set_told("lobby_update_check_start");
-}
-int lobby_update_check_result(char* text, int size) {
-    if (text && size > 0) snprintf(text, (size_t)size, "%s", online_menu_interim.check_text);
-    return online_menu_interim.check_result;
 }
 void netset_leave(int pass_turn) {
     online_menu_interim.left_set = pass_turn;

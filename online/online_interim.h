@@ -35,8 +35,7 @@ struct NetsetInterim {
     double time_sync_frames;
     int unseen_note; // the last netset_note_unseen flag, -1 none
     int drawn_note;  // the last netset_count_drawn flag, -1 none
-    // The lobby.
-    int connection_state;
+    // The lobby pages.
     int page_open;
     int page_ready;
     // The rollback keeping's snapshots: roll_take_snapshot answers snapshot.
@@ -52,14 +51,29 @@ struct OnlineMenuInterim {
     uint32_t last_buttons;   // the buttons it was last given
     int updates;             // lobby_page_update calls
     int draws;               // lobby_page_draw calls
-    int check_result;        // lobby_update_check_result's answer
-    char check_text[32];     // its version text
-    int check_starts;
-    int disconnects;
-    int left_set;    // the last netset_leave argument, -1 none
-    int field_steps; // the sum of lobby_field_step directions
-    char typed[64];  // what lobby_field_type_char typed
+    int left_set;            // the last netset_leave argument, -1 none
+    int field_steps;         // the sum of lobby_field_step directions
+    char typed[64];          // what lobby_field_type_char typed
     int stop_searches;
     int back_to_lobby;
 };
 extern OnlineMenuInterim online_menu_interim;
+
+// What the lobby's dispatcher and the UDP thread handed to the online set (the calls come from
+// the connection's threads: read them with netset_interim_calls).
+#include "online/netset.h"
+struct NetsetCalls {
+    int begins, watches, watchers, feed_froms, feeds, feed_entries, watch_ends, watch_restarts;
+    int ends_after_match;
+    int filtered;           // datagrams through netset_test_filter
+    int filtered_length;    // the last one's length
+    int under_lobby_lock;   // calls made while the lobby lock was held: must stay 0
+    NetSetStart last_start; // of the last begin or watch
+    int last_count;         // netset_watchers' count
+    int last_side;
+    uint32_t last_frames[2];
+    int last_numbers[4];
+    char last_text[2][128]; // the last feed's numbers and presses, or the entry's set-up
+};
+void netset_interim_calls(NetsetCalls* out);
+void netset_interim_reset_calls(void);

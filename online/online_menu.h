@@ -71,12 +71,6 @@ void lobby_page_scroll_into_view(int selection);
 void lobby_field_step(int direction);
 // Types one printable character into the focused field.
 void lobby_field_type_char(int character);
-// Disconnects from the lobby.
-void lobby_disconnect(void);
-// Starts the update check unless one runs; its answer: 0 while it runs, 1 with the newest
-// version text (empty when none is published), anything else a failure.
-void lobby_update_check_start(void);
-int lobby_update_check_result(char* text, int size);
 // Leaves the running set: 1 passes the turn on, 0 leaves.
 void netset_leave(int pass_turn);
 // The training pause menu's online items: stops the matchmaking search (the lobby kept), and

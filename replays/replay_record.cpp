@@ -158,11 +158,6 @@ void replay_on_match_entry(int start) {
     game_make_entry(entry);
     game_entry_to_setup(entry, &g_rec.setup);
     free(entry);
-    // A match begun from a set-up record was counted in versus_matches as it began; its playback
-    // begins it from the kept record and counts it again, so the record keeps the count from
-    // before, as the record it began from had it.
-    if (const MatchSetupRecord* applied = game_match_setup_applying())
-        g_rec.setup.versus_matches = applied->versus_matches;
     replay_head_init(&g_rec.head, &g_rec.setup, 0);
     g_rec.recording = 1;
     replay_put_pads(g_rec.last_words[0], g_rec.last_words[1]);

@@ -15,7 +15,6 @@ static MatchEntryRecord g_entry;    // the entry a set-up record starts its matc
 static MatchSetupRecord g_pending;  // queued for the next game_apply_pending
 static MatchSetupRecord g_applying; // the one being applied (its options may end frames)
 static int g_has_pending;
-static const MatchSetupRecord* g_setup_applying; // while game_apply_match_setup runs
 static GameMatchEntryHook g_entry_hook;
 
 enum : uint32_t {
@@ -245,13 +244,7 @@ void game_apply_match_setup(const MatchSetupRecord* setup) {
 
     flow_begin_match();
     game_make_entry(&g_entry);
-    g_setup_applying = setup;
     game_apply_entry(&g_entry);
-    g_setup_applying = nullptr;
-}
-
-const MatchSetupRecord* game_match_setup_applying(void) {
-    return g_setup_applying;
 }
 
 void game_queue_match_setup(const MatchSetupRecord* setup) {

@@ -121,10 +121,6 @@ void game_apply_entry(const MatchEntryRecord* entry);
 // queue it with game_queue_match_setup from outside the game's frame.
 void game_apply_match_setup(const MatchSetupRecord* setup);
 
-// The set-up record game_apply_match_setup is applying (its entry hook runs inside it), else
-// null. The match's start has already counted the match in GameState.versus_matches, which the
-// record holds as it was before.
-const MatchSetupRecord* game_match_setup_applying(void);
 
 // Keeps a copy of a set-up record to be applied at the next game_apply_pending; a later call
 // replaces an earlier one. The caller's record may go at once.

@@ -5,6 +5,7 @@
 #include "game/flow/scene.h"
 #include "menus/menu.h"
 #include "menus/menu_game.h"
+#include "menus/menu_lobby.h"
 #include "menus/menu_replays.h"
 #include "menus/menu_shell.h"
 #include "menus/report.h"
@@ -76,6 +77,9 @@ void app_connect_menu_game(void) {
 
 void app_connect_pages(void) {
     app_connect_menu_game();
+    menu_lobby.disconnect = lobby_disconnect;
+    menu_lobby.update_check_start = lobby_update_check_start;
+    menu_lobby.update_check_result = lobby_update_check_result;
     menu_shell.keys_held = input_menu_keys_held;
     menu_shell.pads_held = input_menu_pad_buttons_held;
     menu_shell.last_press_was_pad = input_last_press_was_pad;

@@ -11,7 +11,8 @@ void app_connect_base(void);
 
 // Sets what the pages (the menus) call in the layer above them: the controls' menu masks,
 // bindings and capture, the prompts' style, the save-state and takeover queries and the blind
-// test's request (menus/menu_shell.h), the game's parts through app_connect_menu_game; and
+// test's request (menus/menu_shell.h), the lobby's disconnection and update check
+// (menus/menu_lobby.h), the game's parts through app_connect_menu_game; and
 // installs the menus' drawing ahead of their opening.
 // app_main calls it after app_connect_base; a test that drives the menus over the real
 // controls calls it in its set-up. Main thread; calling it again changes nothing.

@@ -119,6 +119,11 @@ struct PortSettings {
     // Run-time only, never written to vexa.ini: the lobby address of this run ("--online-server"),
     // empty for the built-in one (online/lobby_address.h).
     char lobby_address[128];
+    // Run-time only as well: the STUN server's host (port 3478; empty for the lobby's own host)
+    // and the public IPv4 address that picks the route to the internet and answers the router
+    // test's echoes (empty for the built-in one, online/nat.h). The online tests set them.
+    char stun_host[128];
+    char route_target[16];
 };
 
 extern PortSettings port_settings;

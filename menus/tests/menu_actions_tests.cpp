@@ -208,7 +208,7 @@ TEST_F(MenuActions, CheckForUpdatesStartsOneCheck) {
     MenuItem check = item_of(MENU_ITEM_CHECK_FOR_UPDATES);
     menu_item_activate(&check, MENU_CONFIRM);
     menu_item_activate(&check, MENU_CONFIRM);
-    EXPECT_EQ(online_menu_interim.check_starts, 1) << "not while one runs";
+    EXPECT_EQ(menu_lobby_calls.check_starts, 1) << "not while one runs";
     EXPECT_EQ(online_menu.update_check, UPDATE_CHECK_RUNNING);
 }
 

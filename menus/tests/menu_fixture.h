@@ -16,6 +16,7 @@
 #include "menus/menu_draw.h"
 #include "menus/menu_interim.h"
 #include "menus/menu_list.h"
+#include "menus/menu_lobby.h"
 #include "menus/menu_pages.h"
 #include "menus/menu_shell.h"
 #include "menus/menu_state.h"
@@ -66,6 +67,15 @@ enum : uint32_t {
     RAW_A = 0x4000,
 };
 
+// The lobby's update check and disconnection as the menus' tests answer them (no network).
+struct MenuLobbyCalls {
+    int check_result;    // lobby_update_check_result's answer
+    char check_text[32]; // its version text
+    int check_starts;
+    int disconnects;
+};
+inline MenuLobbyCalls menu_lobby_calls;
+
 class MenuTest : public UiTest {
   protected:
     void SetUp() override {
@@ -98,6 +108,13 @@ class MenuTest : public UiTest {
         menu_pages_interim = MenuPagesInterim{};
         online_menu = OnlineMenuState{};
         online_menu_interim = OnlineMenuInterim{};
+        menu_lobby_calls = MenuLobbyCalls{};
+        menu_lobby.disconnect = [] { menu_lobby_calls.disconnects++; };
+        menu_lobby.update_check_start = [] { menu_lobby_calls.check_starts++; };
+        menu_lobby.update_check_result = [](char* newest, size_t size) {
+            if (newest && size > 0) snprintf(newest, size, "%s", menu_lobby_calls.check_text);
+            return menu_lobby_calls.check_result;
+        };
         online_menu_interim.left_set = -1;
         replay_page = ReplayPageState{};
         replays_menu_interim = ReplaysMenuInterim{};

@@ -296,11 +296,11 @@ TEST_F(MenuInput, TheUpdateChecksAnswerOpensItsCardOnOptions) {
         SCOPED_TRACE(c.newest);
         open_on(MENU_PAGE_OPTIONS);
         online_menu.update_check = UPDATE_CHECK_RUNNING;
-        online_menu_interim.check_result = 0;
+        menu_lobby_calls.check_result = 0;
         frame(0);
         EXPECT_EQ(menu_state.page, MENU_PAGE_OPTIONS) << "waits while the check runs";
-        online_menu_interim.check_result = c.answer;
-        snprintf(online_menu_interim.check_text, sizeof online_menu_interim.check_text, "%s", c.newest);
+        menu_lobby_calls.check_result = c.answer;
+        snprintf(menu_lobby_calls.check_text, sizeof menu_lobby_calls.check_text, "%s", c.newest);
         frame(0);
         EXPECT_EQ(menu_state.page, MENU_PAGE_CONFIRM);
         EXPECT_EQ(menu_state.confirm_state, c.state);

@@ -49,8 +49,8 @@ TEST_F(ReplayLoop, AMatchOfUnchangingButtonsIsOneRunWithItsRoundsAndChecks) {
               1);
     EXPECT_EQ(section(body, "[changes]").size(), 0u);
     EXPECT_EQ(body.find("[first]"), std::string::npos);
-    // Begun from a set-up record of no matches before, the match counted itself as it began;
-    // the set-up kept holds the count from before, which its playback counts again.
+    // Begun from a set-up record of no matches before: the match is counted at its end, so the
+    // set-up kept holds the count its playback begins from.
     EXPECT_NE(body.find("\nrun.versus_matches=0\n"), std::string::npos);
 }
 

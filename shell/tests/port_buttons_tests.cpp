@@ -10,6 +10,7 @@
 
 #include "menus/menu.h"
 #include "menus/menu_interim.h"
+#include "online/lobby_test.h"
 #include "shell/tests/menu_test_support.h"
 #include "online/online_interim.h"
 #include "replays/replays_interim.h"
@@ -272,7 +273,7 @@ TEST_F(StartedGame, StatesAllowedOnlyInAnOfflineOneOrTwoPlayerGame) {
         game_state()->players_in = c.players_in;
         netset_interim.state = c.set_state;
         netset_interim.page_open = c.page_open;
-        netset_interim.connection_state = c.connection;
+        lobby_set_connection_for_tests(uint32_t(c.connection));
         EXPECT_EQ(app_states_allowed(), c.allowed);
     }
 }

@@ -319,9 +319,7 @@ TEST_F(FlowPower, AStillObjectAndTheBeginningOfAMatch) {
     game()->winner_side = 1;
     fighter(1)->rounds_won = 2;
     flow_begin_match();
-    EXPECT_EQ(game()->versus_matches, 99);
-    flow_begin_match();
-    EXPECT_EQ(game()->versus_matches, 99) << "the count stops at 99";
+    EXPECT_EQ(game()->versus_matches, 98) << "the match is counted at its end, not as it begins";
     EXPECT_EQ(game()->round, 0);
     EXPECT_EQ(game()->winner_side, -1);
     EXPECT_EQ(fighter(1)->rounds_won, 0);
