@@ -60,7 +60,7 @@ vexa_desktop_gone() {
     for _ in $(seq 1 30); do
         found=""
         for p in $(pgrep -f 'explorer.exe /desktop' || true); do
-            if tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then found=1; fi
+            if { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then found=1; fi
         done
         [ -n "$found" ] || return 0
         sleep 0.1
