@@ -37,6 +37,7 @@
 #include "setup/setup_interim.h"
 #include "shell/app.h"
 #include "shell/cfg.h"
+#include "shell/input.h"
 #include "shell/window.h"
 
 static FILE* g_trace;
@@ -136,8 +137,15 @@ static int menu_settled(void) {
 static void pass_step(const char* call) {
     trace(call);
     if (strcmp(call, "hud_pass_step") != 0) return;
-    static int waited;
+    static int waited, pressed_vk;
     const int settled = menu_settled();
+    // A key sent down counts as pressed once the program's keyboard holds it: the system hands
+    // the key over late when the machine is busy, and the passes must not run past it.
+    if (pressed_vk && !input_key_held(pressed_vk) && waited < 600) {
+        waited++;
+        return;
+    }
+    pressed_vk = 0;
     for (const PassEvent& e : g_events) {
         if (e.pass != g_passes + 1 || e.kind != 2 || settled || waited >= 600) continue;
         waited++;
@@ -147,6 +155,7 @@ static void pass_step(const char* call) {
     g_passes++;
     for (const PassEvent& e : g_events) {
         if (e.pass != g_passes) continue;
+        if (e.kind == 0) pressed_vk = e.vk;
         if (e.kind == 0 || e.kind == 1) send_key(e.vk, e.kind);
         if (e.kind == 2) take_shot(e.name);
         if (e.kind == 3) PostMessageA(app_window.window, WM_CLOSE, 0, 0);
