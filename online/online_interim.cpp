@@ -280,3 +280,51 @@ int32_t online_kept_side = -1;
 int32_t online_match;
 int32_t online_reselect;
 int32_t online_set_over;
+
+// ---- The menus' calls of the online pages and the lobby.
+#include <stdio.h>
+
+#include "online/online_menu.h"
+
+OnlineMenuState online_menu;
+OnlineMenuInterim online_menu_interim = {0, 0, 0, 0, -1, 0, "", 0, 0};
+
+OnlineCardItem* lobby_build_card_items(void) {
+    set_told("lobby_build_card_items");
+    return online_menu.item_count > 0 ? &online_menu.items[online_menu.item_count - 1] : nullptr;
+}
+void lobby_page_update(void) {
+    online_menu_interim.updates++;
+}
+uint32_t lobby_page_on_buttons(uint32_t buttons) {
+    online_menu_interim.last_buttons = buttons;
+    set_told("lobby_page_on_buttons");
+    return online_menu_interim.buttons_answer;
+}
+void lobby_page_draw(void) {
+    online_menu_interim.draws++;
+}
+void lobby_page_scroll_into_view(int) {}
+void lobby_field_step(int direction) {
+    online_menu_interim.field_steps += direction;
+}
+void lobby_field_type_char(int character) {
+    size_t n = strlen(online_menu_interim.typed);
+    if (n + 1 < sizeof online_menu_interim.typed) {
+        online_menu_interim.typed[n] = (char)character;
+        online_menu_interim.typed[n + 1] = 0;
+    }
+}
+void netset_leave(int pass_turn) {
+    online_menu_interim.left_set = pass_turn;
+    set_told("netset_leave");
+}
+void lobby_training_stop_search(void) {
+    online_menu.searching = 0;
+    online_menu_interim.stop_searches++;
+    set_told("lobby_training_stop_search");
+}
+void lobby_training_back_to_lobby(void) {
+    online_menu_interim.back_to_lobby++;
+    set_told("lobby_training_back_to_lobby");
+}

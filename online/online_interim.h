@@ -44,6 +44,21 @@ struct NetsetInterim {
 };
 extern NetsetInterim netset_interim;
 
+// The menus' calls of the online pages and the lobby: answers set by tests and the calls
+// received.
+struct OnlineMenuInterim {
+    uint32_t buttons_answer; // lobby_page_on_buttons' answer
+    uint32_t last_buttons;   // the buttons it was last given
+    int updates;             // lobby_page_update calls
+    int draws;               // lobby_page_draw calls
+    int left_set;            // the last netset_leave argument, -1 none
+    int field_steps;         // the sum of lobby_field_step directions
+    char typed[64];          // what lobby_field_type_char typed
+    int stop_searches;
+    int back_to_lobby;
+};
+extern OnlineMenuInterim online_menu_interim;
+
 // What the lobby's dispatcher and the UDP thread handed to the online set (the calls come from
 // the connection's threads: read them with netset_interim_calls).
 #include "online/netset.h"

@@ -149,3 +149,56 @@ uint32_t training_take_request(void) {
 int training_versus_fight_running(void) {
     return replays_interim.versus_fight_running;
 }
+
+// ---- The menus' calls of training and of the REPLAYS page.
+#include "replays/replay_page.h"
+
+ReplaysMenuInterim replays_menu_interim = {0, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0, 0};
+ReplayPageState replay_page;
+
+int training_select_active(void) {
+    return replays_menu_interim.select_active;
+}
+int training_arcade_game(void) {
+    return replays_menu_interim.arcade_game;
+}
+int training_arcade_fight_running(void) {
+    return replays_menu_interim.arcade_fight;
+}
+int training_versus_game(void) {
+    return replays_menu_interim.versus_game;
+}
+void training_request_value(uint32_t bits, int value) {
+    replays_menu_interim.value_requests |= bits;
+    replays_menu_interim.last_value = value;
+    told("training_request_value");
+}
+void training_settings_take_group(int) {
+    replays_menu_interim.groups_taken++;
+    told("training_settings_take_group");
+}
+void replay_page_open(void) {
+    told("replay_page_open");
+}
+uint32_t replay_page_on_buttons(uint32_t buttons) {
+    replays_menu_interim.page_buttons = buttons;
+    told("replay_page_on_buttons");
+    return replays_menu_interim.page_answer;
+}
+void replay_page_draw(void) {
+    replays_menu_interim.page_draws++;
+}
+int replay_list_read_entry(int, ReplayListEntry*, int32_t* count, int, int) {
+    if (replays_menu_interim.read_changes <= 0) return 0;
+    replays_menu_interim.read_changes--;
+    if (count && *count > 0) --*count;
+    return 1;
+}
+void replay_page_refresh(void) {
+    replays_menu_interim.refreshes++;
+}
+void replay_page_free_list(void) {
+    replay_page.entries = nullptr;
+    replay_page.count = 0;
+    told("replay_page_free_list");
+}

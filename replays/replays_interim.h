@@ -22,3 +22,21 @@ struct ReplaysInterim {
     int32_t last_layer;      // the layer replays_screen_layer was last given
 };
 extern ReplaysInterim replays_interim;
+
+// The menus' calls of training and of the REPLAYS page: answers set by tests and the calls
+// received.
+struct ReplaysMenuInterim {
+    int select_active;
+    int arcade_game;
+    int arcade_fight;
+    int versus_game;
+    uint32_t value_requests; // training_request_value bits posted since the last look
+    int last_value;          // the value of the last training_request_value, -1 none
+    int groups_taken;        // training_settings_take_group calls
+    uint32_t page_answer;    // replay_page_on_buttons' answer
+    uint32_t page_buttons;   // the last buttons it was given
+    int page_draws;
+    int refreshes;
+    int read_changes; // replay_list_read_entry answers 1 this many times, then 0
+};
+extern ReplaysMenuInterim replays_menu_interim;

@@ -44,3 +44,17 @@ void training_state_restore(const uint8_t record[TRAINING_STATE_SIZE]);
 void training_state_reset(void);
 uint32_t training_take_request(void);
 int training_versus_fight_running(void);
+
+// ---- What the menus ask of training (main thread).
+
+// 1 at training's character select; while the game plays an arcade game, an arcade fight, a
+// versus game.
+int training_select_active(void);
+int training_arcade_game(void);
+int training_arcade_fight_running(void);
+int training_versus_game(void);
+// ORs request bits with a value into the word the game-side hook reads once a frame: 0x80
+// leaves the game's option screen, 0x100 opens its sub-screen given by the value.
+void training_request_value(uint32_t bits, int value);
+// Copies the side's stored default rows over its live rows.
+void training_settings_take_group(int side);

@@ -46,6 +46,7 @@ finish() {
 . "$root/scripts/session.sh"
 vexa_start_xvfb
 vexa_start_wine
+vexa_hold_desktop
 testing="$build/Testing"
 reruns="$testing/reruns.txt"
 mkdir -p "$testing"

@@ -219,6 +219,7 @@ static void app_end_session(void) {
 
 int app_main(int argc, char** argv) {
     app_connect_base();
+    app_connect_pages();
     crash_install_handlers();
     atexit(wait_for_replay_writers);
     app_set_dpi_awareness();

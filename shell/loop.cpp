@@ -341,7 +341,7 @@ static void take_size_move(void) {
     port_settings.window_width = w;
     port_settings.window_height = h;
     cfg_save();
-    menu_relayout();
+    menu_rebuild();
     log_line("window: made %d x %d by hand: kept in vexa.ini", w, h);
 }
 

@@ -176,12 +176,12 @@ class ReplayLoop : public LoopTest {
     // changed (the damage level's lowest bit) while it is open.
     static void menu_with_a_change(int pass) {
         if (pass == 30) {
-            menu_interim.is_open = 1;
+            test_menu_open();
         } else if (pass == 31) {
             snd_send_message(0x00440091u);
             reinterpret_cast<Settings*>(gmem_settings())->damage_level ^= 1;
         } else if (pass == 33) {
-            menu_interim.is_open = 0;
+            test_menu_close();
         }
     }
 };

@@ -72,7 +72,7 @@ TEST_F(ReplayLoop, PadsStopAtTheDecisionAndRunsChangeWithTheButtons) {
 }
 
 TEST_F(ReplayLoop, AMatchLeftBeforeItsFirstRoundWritesNothing) {
-    scripted_plan.leave_after_frames = 40;
+    scripted_plan.leave_after_frames = 10; // the scripted fight decides its first round at 20
     EXPECT_EQ(record_match(13, 4, 600), "");
     EXPECT_EQ(test_count(log(), "replays: the match was left before its end: not kept"), 1);
     EXPECT_EQ(replay_recording(), 0);
@@ -97,11 +97,9 @@ TEST_F(ReplayLoop, ATwentyFifthRoundMakesNoRoundAndNoCheck) {
 // The port's menu over the match asks for the game's reset.
 void open_menu_with_reset(int pass) {
     if (pass == 60) {
-        menu_interim.is_open = 1;
+        test_menu_open();
     } else if (pass == 61) {
-        menu_loop_interim.actions = MENU_ACT_RESET;
-    } else if (pass == 62) {
-        menu_interim.is_open = 0;
+        test_menu_answer(MENU_RESULT_TO_TITLE); // the menu closes with it on its next step
     }
 }
 

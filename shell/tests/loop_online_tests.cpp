@@ -11,6 +11,7 @@
 #include "game/flow/flow_interim.h"
 #include "game/flow/scene.h"
 #include "menus/menu_interim.h"
+#include "shell/tests/menu_test_support.h"
 #include "online/netset.h"
 #include "online/online_interim.h"
 #include "replays/replays_interim.h"
@@ -46,6 +47,7 @@ class OnlineGlueTest : public ::testing::Test {
         menu_interim = MenuInterim{};
         menu_loop_interim = MenuLoopInterim{};
         menu_loop_interim.trace = note;
+        test_menu_reset();
         replays_interim = ReplaysInterim{};
         replays_interim.trace = note;
         g_calls.clear();
@@ -56,6 +58,7 @@ class OnlineGlueTest : public ::testing::Test {
         flow_interim.trace = nullptr;
         menu_loop_interim.trace = nullptr;
         replays_interim.trace = nullptr;
+        test_menu_reset();
     }
     // The players meet: netset_update answers 1 once.
     void meet(void) {
@@ -74,7 +77,7 @@ class OnlineGlueTest : public ::testing::Test {
 };
 
 TEST_F(OnlineGlueTest, SetMetUnderTheMenuIsEnteredAfterThreeHundredPasses) {
-    menu_interim.is_open = 1;
+    test_menu_open();
     netset_interim.team_kind = 1;
     meet();
     for (int pass = 2; pass <= 300; pass++)
@@ -100,7 +103,7 @@ TEST_F(OnlineGlueTest, SetIsEnteredAtOnceWithTheMenuClosedOrThePageReady) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         SetUp();
-        menu_interim.is_open = c.menu_open;
+        if (c.menu_open) test_menu_open();
         netset_interim.page_ready = c.page_ready;
         netset_interim.team_kind = c.team_kind;
         netset_interim.arcade_select = c.arcade;

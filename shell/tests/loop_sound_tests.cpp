@@ -78,15 +78,13 @@ void watch_a_replay_to_its_end(void) {
 
 // Opens the menu over the running game, slot 5 selected.
 void open_menu_over_running_game(void) {
-    menu_interim.is_open = 1;
-    menu_loop_interim.game_runs_beneath = 1;
+    test_menu_open(1);
     menu_loop_interim.selected_slot = 5;
     app_loop_pass();
 }
 
 void close_menu(void) {
-    menu_interim.is_open = 0;
-    menu_loop_interim.game_runs_beneath = 0;
+    test_menu_close();
     app_loop_pass();
 }
 
@@ -104,26 +102,26 @@ TEST_F(LoopSoundTest, PassesThatStartAfreshEndTheGameSoundsButNotTheKeptOnes) {
         {"an ordinary pass", [] {}, [] { app_loop_pass(); }, false, false},
         {"a load from a slot that holds no state", open_menu_over_running_game,
          [] {
-             menu_loop_interim.actions = MENU_ACT_LOAD;
+             test_menu_answer(MENU_RESULT_LOAD_STATE);
              app_loop_pass();
              EXPECT_STREQ(hud_interim.banner, "no state to load");
          },
          false, false},
         {"a state loaded (its sounds start afresh, kept ones too)",
          [] {
-             menu_loop_interim.actions = MENU_ACT_SAVE;
+             test_menu_answer(MENU_RESULT_SAVE_STATE);
              app_loop_pass();
              EXPECT_STREQ(hud_interim.banner, "slot 5 saved");
          },
          [] {
-             menu_loop_interim.actions = MENU_ACT_LOAD;
+             test_menu_answer(MENU_RESULT_LOAD_STATE);
              app_loop_pass();
              EXPECT_STREQ(hud_interim.banner, "slot 5 loaded");
          },
          true, true},
         {"the soft reset", [] {},
          [] {
-             menu_loop_interim.actions = MENU_ACT_RESET;
+             test_menu_answer(MENU_RESULT_TO_TITLE);
              app_loop_pass();
              EXPECT_EQ(game_state()->mode[0], 1) << "the soft reset: the attract task again";
          },
@@ -132,7 +130,7 @@ TEST_F(LoopSoundTest, PassesThatStartAfreshEndTheGameSoundsButNotTheKeptOnes) {
          true, false, true},
         {"to the online lobby", [] {},
          [] {
-             menu_loop_interim.actions = MENU_ACT_LOBBY;
+             test_menu_answer(MENU_RESULT_MAIN_MENU);
              app_loop_pass();
          },
          true, false},
@@ -206,14 +204,14 @@ TEST_F(LoopSoundTest, GameSoundsFreezeWithTheFightUnseenRunsAndAHeldReplay) {
         {"frozen again", press_freeze_shortcut, 1},
         {"the menu opens over the frozen fight (the freeze ends)",
          [] {
-             menu_interim.is_open = 1;
+             test_menu_open();
              app_loop_pass();
              EXPECT_EQ(app_loop.fight_frozen, 0);
          },
          0},
         {"the menu closes",
          [] {
-             menu_interim.is_open = 0;
+             test_menu_close();
              app_loop_pass();
          },
          0},

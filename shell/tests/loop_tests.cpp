@@ -24,7 +24,7 @@ const std::vector<std::string> STEP_MARKS = {
     "menu drawn ahead", // 2
     "lobby_events_over_training",
     "hud_pass_step", // 11
-    "menu_input_step",
+    "menu_update",
     "report_card_step",
     "menu_draw_frame", // 12
     "netset_update",
@@ -36,9 +36,9 @@ const std::vector<std::string> STEP_MARKS = {
     "training_after_frame", // 31
     "hud_draw_panels",
     "main_menu_step",
-    "replay_speed_step", // 32
-    "menu_opened_sound", // 36
-    "present",           // 39
+    "replay_speed_step",       // 32
+    "menu_play_opening_sound", // 36
+    "present",                 // 39
 };
 
 // A replay the recorder made, for the cases that watch one.
@@ -72,11 +72,11 @@ TEST_F(LoopTest, PassStepsRunInTheirOrder) {
           "training_after_frame", "hud_draw_panels", "main_menu_step", "replay_speed_step", "present"}},
         {"a pass held under the menu",
          [] {
-             menu_interim.is_open = 1;
+             test_menu_open();
              app_loop_pass(); // the menu's opening
          },
-         {"lobby_events_over_training", "hud_pass_step", "menu_input_step", "report_card_step",
-          "menu_draw_frame", "present"}},
+         {"lobby_events_over_training", "hud_pass_step", "menu_update", "report_card_step", "menu_draw_frame",
+          "present"}},
     };
     start_game(2, 0, 1);
     for (const Case& c : cases) {
@@ -94,24 +94,43 @@ TEST_F(LoopTest, MenuOverAHeldGameStopsTheFramesButNotThePictures) {
     const uint64_t frames = app_loop_frames();
     const int presents = RecordingRenderer::presents;
     loop_calls().clear();
-    menu_interim.is_open = 1;
+    test_menu_open();
     passes(20);
     EXPECT_EQ(app_loop_frames(), frames);
     EXPECT_EQ(RecordingRenderer::presents, presents + 20);
     EXPECT_EQ(count("menu_draw_frame"), 20);
-    EXPECT_EQ(count("menu_opened_sound"), 1);
+    EXPECT_EQ(count("menu_play_opening_sound"), 1);
     EXPECT_EQ(test_count(log(), "sound: the game's music and sounds wait (the menu over a game held still)"),
               1);
-    menu_interim.is_open = 0;
+    test_menu_close();
     passes(5);
     EXPECT_EQ(app_loop_frames(), frames + 5);
     EXPECT_EQ(test_count(log(), "sound: the game's music and sounds go on"), 1);
 }
 
+// The menu closes itself without its leaving fade on a state load (and at the end of the wait
+// for the game's option screen): the pass sees it closed at once, and the game's frame runs.
+TEST_F(LoopTest, AMenuClosedWithoutItsFadeLetsThePassRunTheGame) {
+    start_game(2, 0, 1);
+    test_menu_open();
+    menu_state.page = MENU_PAGE_STATE_SLOTS;
+    menu_state.save_mode = 0;
+    menu_state.selection = 1;
+    menu_pages_interim.slot_filled[1] = 1;
+    passes(2);
+    const uint64_t frames = app_loop_frames();
+    test_keys[VK_RETURN] = true;
+    passes(1);
+    test_keys[VK_RETURN] = false;
+    EXPECT_EQ(menu_state.open, 0);
+    EXPECT_STREQ(hud_interim.banner, "no state to load") << "the load was asked for";
+    EXPECT_EQ(app_loop_frames(), frames + 1) << "the game ran in the pass the menu closed";
+    menu_pages_interim = MenuPagesInterim{};
+}
+
 TEST_F(LoopTest, GameRunningBeneathTheMenuKeepsItsFrames) {
     start_game(2, 0, 1);
-    menu_interim.is_open = 1;
-    menu_loop_interim.game_runs_beneath = 1;
+    test_menu_open(1);
     const uint64_t frames = app_loop_frames();
     passes(4);
     EXPECT_EQ(app_loop_frames(), frames + 4);
@@ -174,27 +193,25 @@ TEST_F(LoopTest, SaveStateKeysInArcadeButNotInVersus) {
 
 TEST_F(LoopTest, MenuSlotsSaveAndLoadByNumber) {
     start_game(2, 0, 2);
-    menu_interim.is_open = 1;
-    menu_loop_interim.game_runs_beneath = 1;
+    test_menu_open(1);
     menu_loop_interim.selected_slot = 3;
-    menu_loop_interim.actions = MENU_ACT_LOAD;
+    test_menu_answer(MENU_RESULT_LOAD_STATE);
     passes(1);
     EXPECT_STREQ(hud_interim.banner, "no state to load");
-    menu_loop_interim.actions = MENU_ACT_SAVE;
+    test_menu_answer(MENU_RESULT_SAVE_STATE);
     passes(1);
     EXPECT_STREQ(hud_interim.banner, "slot 3 saved");
     EXPECT_TRUE(test_files::exists(std::string(port_settings.saves_folder) + "\\states\\slot3.state"));
-    menu_loop_interim.actions = MENU_ACT_LOAD;
+    test_menu_answer(MENU_RESULT_LOAD_STATE);
     passes(1);
     EXPECT_STREQ(hud_interim.banner, "slot 3 loaded");
 }
 
 TEST_F(LoopTest, SoftResetFromTheMenu) {
     start_game(2, 0, 1);
-    menu_interim.is_open = 1;
-    menu_loop_interim.game_runs_beneath = 1;
+    test_menu_open(1);
     gmem_frame_words()[0] = 5;
-    menu_loop_interim.actions = MENU_ACT_RESET;
+    test_menu_answer(MENU_RESULT_TO_TITLE);
     replay_on_match_entry(1); // a recording, which the reset drops
     passes(1);
     EXPECT_EQ(game_state()->mode[0], 1) << "the soft reset: the attract task from its first step";
@@ -252,7 +269,7 @@ TEST_F(LoopTest, SizeMoveEndKeptInTheSettingsWhenLargeEnough) {
         EXPECT_EQ(port_settings.window_width, 800);
         EXPECT_NE(test_files::read(folder.file("vexa.ini")).find("window_width = 800"), std::string::npos);
     }
-    EXPECT_EQ(count("menu_relayout"), 1);
+    EXPECT_EQ(count("menu_rebuild"), 1);
 }
 
 TEST_F(LoopTest, WatchedReplayHoldsAtItsEndAndSaysSoOnce) {
@@ -299,8 +316,7 @@ TEST_F(LoopTest, FramesRunUnseenForTheSetKeepPaintSkipPaired) {
 
 TEST_F(LoopTest, MenuQuitEndsTheRunAfterThePassCompletes) {
     start_game(2, 0, 1);
-    menu_interim.is_open = 1;
-    menu_loop_interim.actions = MENU_ACT_QUIT;
+    test_menu_answer(MENU_RESULT_QUIT);
     const int presents = RecordingRenderer::presents;
     passes(1);
     EXPECT_EQ(app_running, 0);
@@ -326,11 +342,7 @@ TEST_F(LoopTest, EveryCloseRequestEndsTheRunWithItsReasonThenItsEndLines) {
         {"a close message", [](HWND w) { PostMessageA(w, WM_CLOSE, 0, 0); },
          "window: asked to close: the run ends"},
         {"the quit message", [](HWND) { PostQuitMessage(0); }, "window: the quit message came: the run ends"},
-        {"the menu's Quit",
-         [](HWND) {
-             menu_interim.is_open = 1;
-             menu_loop_interim.actions = MENU_ACT_QUIT;
-         },
+        {"the menu's Quit", [](HWND) { test_menu_answer(MENU_RESULT_QUIT); },
          "menu: Quit chosen: the run ends"},
     };
     for (const Case& c : cases) {
@@ -346,8 +358,7 @@ TEST_F(LoopTest, EveryCloseRequestEndsTheRunWithItsReasonThenItsEndLines) {
         EXPECT_LT(text.find(c.reason), text.find("the session ended at frame ")) << text;
         EXPECT_EQ(test_count(text, "the run ends"), 1) << "the first reason only: " << text;
         // The next case's run, in a window of its own.
-        menu_interim.is_open = 0;
-        menu_loop_interim.actions = 0;
+        test_menu_reset();
         if (IsWindow(app_window.window)) DestroyWindow(app_window.window);
         MSG message;
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
@@ -386,14 +397,13 @@ TEST_F(LoopTest, LanguageSwitchedInTheMenuWhileTheGameRuns) {
     language_english = 1;
     memset(gmem_name_table() + 8 * 8, 'N', 8); // fighter 8's name, an overseas one
     port_settings.japanese = 1;                // the menu switched it
-    menu_interim.is_open = 1;
-    menu_loop_interim.game_runs_beneath = 1;
-    menu_loop_interim.actions = MENU_ACT_LANGUAGE;
+    test_menu_open(1);
+    test_menu_answer(MENU_RESULT_LANGUAGE);
     // The new language's letters are made at once while the menu draws its list, then
     // deferred again.
     static int deferred_while_drawn;
     deferred_while_drawn = -1;
-    menu_loop_interim.trace = [](const char* call) {
+    menu_loop_trace = [](const char* call) {
         if (strcmp(call, "menu_draw_frame") == 0) deferred_while_drawn = ui_glyph_sheet.defer;
         loop_note(call);
     };
@@ -406,12 +416,13 @@ TEST_F(LoopTest, LanguageSwitchedInTheMenuWhileTheGameRuns) {
     EXPECT_EQ(ui_glyph_sheet.defer, 1);
     EXPECT_EQ(count("main_menu_build"), 1);
     EXPECT_EQ(test_count(log(), "language: Japanese, while the game runs"), 1);
-    menu_loop_interim.trace = loop_note;
+    menu_loop_trace = loop_note;
 }
 
 TEST_F(LoopTest, EachPassBeginsWithTheLettersWorkBeforeTheMenuLooksAtTheSheet) {
     start_game(2, 0, 1);
-    menu_interim.is_open = 1;
+    test_menu_open();
+    menu_state.page = MENU_PAGE_ONLINE; // a page of the online stand-in: it draws no letters
     passes(1);
     loop_calls().clear();
     // A restart asked for while letters were drawn is carried out at the next pass's start,
@@ -430,11 +441,12 @@ TEST_F(LoopTest, EachPassBeginsWithTheLettersWorkBeforeTheMenuLooksAtTheSheet) {
 
 TEST_F(LoopTest, ASlowMenuListLogsTheLettersItMade) {
     start_game(2, 0, 1);
-    menu_interim.is_open = 1;
+    test_menu_open();
+    menu_state.page = MENU_PAGE_ONLINE; // a page of the online stand-in: its letter is the test's
     passes(1);
     static UiDrawList list;
     // The menu's drawing makes one letter and takes 5 ms.
-    menu_loop_interim.trace = [](const char* call) {
+    menu_loop_trace = [](const char* call) {
         if (strcmp(call, "menu_draw_frame") == 0) {
             ui_list_begin(&list, 64, 64);
             ui_draw_text_wide(&list, ui_font(0, -12, 0), L"K", 1, 2, 2, 0xFFFFFFFF, 0, 0);
@@ -450,7 +462,7 @@ TEST_F(LoopTest, ASlowMenuListLogsTheLettersItMade) {
     ASSERT_NE(made, std::string::npos) << text;
     ASSERT_NE(letters, std::string::npos) << text;
     EXPECT_LT(made, letters);
-    menu_loop_interim.trace = loop_note;
+    menu_loop_trace = loop_note;
 }
 
 // A visible window of this process in front of the game's.
@@ -505,17 +517,20 @@ TEST_F(LoopTest, GamesRequestsForPagesOpenThemWhenNothingElseRuns) {
     replays_page_requested = 1;
     passes(1);
     EXPECT_EQ(count("menu_open_options"), 1);
-    EXPECT_EQ(menu_loop_interim.options_at_sub_item, 1);
+    EXPECT_TRUE(menu_state.open && menu_state.ctx_options_screen);
+    EXPECT_EQ(menu_state.page, MENU_PAGE_OPTIONS);
+    EXPECT_EQ(menu_state.selection, menu_item_on_page(MENU_PAGE_OPTIONS, MENU_ITEM_ARCADE_RANKING))
+        << "back from the game's rankings: on Arcade Ranking";
+    test_menu_reset();
     EXPECT_EQ(count("replays_page_open"), 0); // the options come first
     EXPECT_EQ(replays_page_requested, 0);     // and the page's request is dropped
     flow_interim.options_state = 0;
     replays_page_requested = 1;
-    menu_interim.is_open = 1; // not under a menu
-    menu_loop_interim.game_runs_beneath = 1;
+    test_menu_open(1); // not under a menu
     passes(1);
     EXPECT_EQ(count("replays_page_open"), 0);
     EXPECT_EQ(replays_page_requested, 0);
-    menu_interim.is_open = 0;
+    test_menu_close();
     replays_page_requested = 1;
     passes(1);
     EXPECT_EQ(count("replays_page_open"), 1);

@@ -11,6 +11,7 @@
 #include "menus/menu.h"
 #include "menus/menu_interim.h"
 #include "online/lobby_test.h"
+#include "shell/tests/menu_test_support.h"
 #include "online/online_interim.h"
 #include "replays/replays_interim.h"
 #include "runtime/game.h"
@@ -38,6 +39,7 @@ class PortButtons : public ::testing::Test {
         netset_interim = NetsetInterim{};
         netset_interim.winner_side = -1;
         menu_interim = MenuInterim{};
+        test_menu_reset();
         menu_player = -1;
         mark = test_log_mark();
     }
@@ -331,7 +333,7 @@ TEST_F(StartedGame, ReportPlaceNamesWhereTheProgramStands) {
         game_state()->mode[0] = c.mode0;
         game_state()->play_mode = c.play_mode;
         netset_interim.state = c.set_state;
-        menu_interim.is_open = c.menu_open;
+        menu_state.open = c.menu_open;
         EXPECT_STREQ(app_report_place(), c.place);
     }
 }
