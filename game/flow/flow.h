@@ -101,8 +101,6 @@ void flow_begin_match(void);
 
 // 1 when a side's team groove gives the Tavrik style meter (grooves 3, 4 and 5), else 0.
 int flow_groove_has_tavrik_meter(int side, uint8_t team_groove);
-// Both players' current team members picked from their teams (next character, colour, ratio).
-void flow_pick_team_members(void);
 
 // ---- Battle mode and the fight.
 void flow_battle_setup(void);
@@ -187,7 +185,6 @@ void rankings_read(void);
 void pause_check(void);
 void pause_frame(void);
 void pause_reset(void);
-void scene_versus_screen(void);
 void scene_win_screen(void);
 void scene_versus_result(void);
 int event_scene(void);

@@ -101,9 +101,6 @@ void pause_frame(void) {
 void pause_reset(void) {
     told("pause_reset");
 }
-void scene_versus_screen(void) {
-    told("scene_versus_screen");
-}
 void scene_win_screen(void) {
     told("scene_win_screen");
 }
