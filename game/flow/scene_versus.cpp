@@ -186,12 +186,17 @@ const Pad* console_pad(const FighterView* f) {
 
 // ---- Keyed tracks.
 
+// The n bytes at p lie inside one static table of the image, or inside the block.
+int data_readable(const void* p, uint64_t n) {
+    return p && (gmem_holds(p, n) || game_table_room(p) >= n);
+}
+
 const int16_t* key_list_of(const ObjectView* o) {
     return o->key_list;
 }
 
 int key_at(const int16_t* keys, int32_t i, int16_t* out) {
-    if (!keys || i < 0 || !gmem_holds_data(keys + i, 2)) return 0;
+    if (!keys || i < 0 || !data_readable(keys, 2 * (uint64_t(i) + 1))) return 0;
     memcpy(out, keys + i, 2);
     return 1;
 }
@@ -238,7 +243,7 @@ int start_part(ObjectView* o, Object* object) {
     if (clock_now() < o->timer) return 0;
     int16_t closer;
     const int32_t keys = scene_key_count(key_list_of(o), &closer);
-    if (keys == 0 && !gmem_holds_data(key_list_of(o), 2)) {
+    if (keys == 0 && !data_readable(key_list_of(o), 2)) {
         log_once(&logged, "versus: a part without a key list removed");
         obj_free(object);
         return 0;
@@ -345,7 +350,7 @@ int first_element(const uint8_t* table, uint32_t rows, uint32_t row, int n, floa
     if (!entry) return 0;
     const uint8_t* track;
     memcpy(&track, entry, sizeof track);
-    if (!gmem_holds_data(track, 4 * uint64_t(n))) return 0;
+    if (!data_readable(track, 4 * uint64_t(n))) return 0;
     memcpy(out, track, 4 * size_t(n));
     return 1;
 }
@@ -938,16 +943,10 @@ void order_choose(FighterView* f, int32_t side) {
 MatchEntryRecord entry_record; // filled and applied within one call; holds nothing between frames
 
 void play_music(void) {
-    GameStateView* g = flow_game();
-    if (g->players_in == 3 || g->play_mode == PLAY_VERSUS) {
-        gsnd_music_play(MUSIC_VERSUS);
-    } else if (g->final_boss_tier) {
-        if (!g->boss_music_mark) gsnd_music_play(MUSIC_BOSS);
-        g->final_boss_tier = 0;
-    } else {
-        const int32_t human = g->players_in == 1 ? 0 : 1;
-        gsnd_music_play(side_fighter(human)->stages_cleared < BOSS_STAGES ? MUSIC_VERSUS : MUSIC_BOSS);
-    }
+    const int32_t track = scene_versus_music();
+    if (flow_game()->players_in != 3 && flow_game()->play_mode != PLAY_VERSUS)
+        flow_game()->final_boss_tier = 0;
+    if (track >= 0) gsnd_music_play(track);
 }
 
 void make_parts(void) {
@@ -1096,12 +1095,12 @@ int scene_key_track(const Object* object, const uint8_t* table, uint32_t rows, u
     memcpy(&track, table + 8 * size_t(row), sizeof track);
     const int32_t k = o->key;
     const size_t element = 4 * size_t(n);
-    if (!gmem_holds_data(track, element * size_t(k + 1))) {
+    if (!data_readable(track, element * size_t(k + 1))) {
         if (track) log_once(&logged_track, "screens: a track outside the game's data");
         return 0;
     }
     const float f = o->second_timer ? float(o->timer) / float(o->second_timer) : 0.0f;
-    const int has_next = gmem_holds_data(track, element * size_t(k + 2)) && f != 0.0f;
+    const int has_next = data_readable(track, element * size_t(k + 2)) && f != 0.0f;
     for (int i = 0; i < n; ++i) {
         float a, b;
         memcpy(&a, track + element * size_t(k) + 4 * size_t(i), 4);
@@ -1164,6 +1163,14 @@ void scene_versus_part(Object* object, uint32_t) {
     }
     const PartRow row = VERSUS_PART_STEPS[o->kind];
     if (o->substate < row.count) PART_STEPS[row.first + o->substate](object);
+}
+
+int32_t scene_versus_music(void) {
+    const GameStateView* g = flow_game();
+    if (g->players_in == 3 || g->play_mode == PLAY_VERSUS) return MUSIC_VERSUS;
+    if (g->final_boss_tier) return g->boss_music_mark ? -1 : MUSIC_BOSS;
+    const int32_t human = g->players_in == 1 ? 0 : 1;
+    return side_fighter(human)->stages_cleared < BOSS_STAGES ? MUSIC_VERSUS : MUSIC_BOSS;
 }
 
 void scene_versus_order_step(int32_t side) {

@@ -48,6 +48,10 @@ void scene_key_alpha(Object* object);
 void scene_versus_screen(void);
 // Object kind 9.
 void scene_versus_part(Object* object, uint32_t kind);
+// The track the set-up plays (-1 none): 17 with both sides in or in versus play, else 31 for a
+// final-boss tier (none with the boss music mark), else by the human side's stages cleared
+// (17 below 5, 31 from 5). The set-up then clears the final-boss tier.
+int32_t scene_versus_music(void);
 // One side's team-order step (0 or 1), once a frame of the team-order step.
 void scene_versus_order_step(int32_t side);
 // Both sides' next member, colour and ratio extra from the slot of team_order[0]. The match
