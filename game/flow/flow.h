@@ -12,7 +12,6 @@
 struct Object;
 struct Fighter;
 struct SpriteRequest;
-struct MatchEntryRecord;
 
 // Fills the object kinds the flow's objects run under (the still object, the back pictures, the
 // transition panels). The start-up does it; a test that empties ObjectKindTable calls it again.
@@ -160,9 +159,12 @@ void flow_attract(void);
 void flow_menu_task(void);
 void flow_enter_menu(void);
 void flow_start_game(uint8_t side_mask);
-void flow_prepare_match_entry(MatchEntryRecord* record, int team_code, int arcade_select,
-                              uint32_t random_start);
-void flow_apply_match_entry(const MatchEntryRecord* record);
+// The menu task entered at its step 1 with the versus-return flag (the result screen's EXIT).
+void flow_menu_from_versus(void);
+// 1 when pad 0-3 confirms (a new press of 0x10, or of 0x40 on a six-button port); 1 when it
+// presses back (0x20).
+int flow_pad_confirm(int32_t pad);
+int flow_pad_back(int32_t pad);
 // The game screens' own draw layers 10 and 13 to 20.
 void flow_screen_layers(int32_t layer);
 void flow_player_sides(void);
@@ -186,7 +188,6 @@ void pause_check(void);
 void pause_frame(void);
 void pause_reset(void);
 void scene_win_screen(void);
-void scene_versus_result(void);
 int event_scene(void);
 // The title's splash hooks: how stage_draw_model is to draw an object (0 as it is, 1 under a
 // plain opaque black texture and then title_draw_splash, 2 not at all), and the splash picture

@@ -3,12 +3,13 @@
 #include "game/flow/flow.h"
 #include "game/flow/flow_interim.h"
 #include "game/flow/scene.h"
+#include "runtime/gmem.h"
+#include "runtime/records.h"
 
 FlowInterim flow_interim;
 
 void flow_interim_reset(void) {
     flow_interim = FlowInterim{};
-    flow_interim.entry_team_code = -1;
 }
 
 static void told(const char* call) {
@@ -26,16 +27,25 @@ void flow_menu_task(void) {
 void flow_enter_menu(void) {
     told("flow_enter_menu");
 }
+void flow_menu_from_versus(void) {
+    told("flow_menu_from_versus");
+}
+// The menu's pad tests, whole: confirm is bit 0x10 of the pad's new presses, or 0x40 too on a
+// six-button port; back is bit 0x20.
+int flow_pad_confirm(int32_t pad) {
+    if (pad < 0 || pad > 3) return 0;
+    const Pad* p = reinterpret_cast<const Pad*>(gmem_pad(pad));
+    const PadPort* port =
+        reinterpret_cast<const PadPort*>(gmem_pad_ports() + sizeof(PadPort) * uint32_t(pad));
+    return (p->pressed & 0x10) || (port->six_buttons == 1 && (p->pressed & 0x40)) ? 1 : 0;
+}
+int flow_pad_back(int32_t pad) {
+    if (pad < 0 || pad > 3) return 0;
+    return (reinterpret_cast<const Pad*>(gmem_pad(pad))->pressed & 0x20) ? 1 : 0;
+}
 void flow_start_game(uint8_t side_mask) {
     flow_interim.last_start_mask = side_mask;
     told("flow_start_game");
-}
-void flow_prepare_match_entry(MatchEntryRecord*, int team_code, int, uint32_t) {
-    flow_interim.entry_team_code = team_code;
-    told("flow_prepare_match_entry");
-}
-void flow_apply_match_entry(const MatchEntryRecord*) {
-    told("flow_apply_match_entry");
 }
 void flow_screen_layers(int32_t layer) {
     flow_interim.last_layer = layer;
@@ -103,9 +113,6 @@ void pause_reset(void) {
 }
 void scene_win_screen(void) {
     told("scene_win_screen");
-}
-void scene_versus_result(void) {
-    told("scene_versus_result");
 }
 int event_scene(void) {
     told("event_scene");

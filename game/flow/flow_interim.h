@@ -14,7 +14,6 @@ struct FlowInterim {
     int options_state;       // scene_options_state's answer
     uint8_t last_start_mask; // the side mask flow_start_game was last given
     int32_t last_layer;      // the layer flow_screen_layers was last given
-    int entry_team_code;     // the last flow_prepare_match_entry team code, -1 none
     int splash_kind;         // title_splash_kind's answer for every object
 };
 extern FlowInterim flow_interim;

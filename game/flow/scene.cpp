@@ -257,7 +257,7 @@ void flow_install_object_kinds(void) {
     ObjectKindTable[STILL_OBJECT_KIND] = [](Object*, uint32_t) {};
     ObjectKindTable[BACK_PICTURE_KIND] = back_picture_routine;
     ObjectKindTable[PANEL_KIND] = panel_routine;
-    scene_install_versus_kinds();
+    scene_install_screen_kinds();
 }
 
 void scene_reset_graphics(void) {

@@ -1216,6 +1216,7 @@ void scene_versus_screen(void) {
     draw_queue_layer(1);
 }
 
-void scene_install_versus_kinds(void) {
+void scene_install_screen_kinds(void) {
     ObjectKindTable[VERSUS_PART_KIND] = scene_versus_part;
+    ObjectKindTable[RESULT_PART_KIND] = scene_result_part;
 }

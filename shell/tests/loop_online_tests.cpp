@@ -14,7 +14,9 @@
 #include "online/netset.h"
 #include "online/online_interim.h"
 #include "replays/replays_interim.h"
+#include "runtime/game.h"
 #include "runtime/gmem.h"
+#include "runtime/records.h"
 #include "shell/loop.h"
 #include "shell/online_glue.h"
 #include "shell/run_words.h"
@@ -42,7 +44,6 @@ class OnlineGlueTest : public ::testing::Test {
         netset_interim.trace = note;
         flow_interim = FlowInterim{};
         flow_interim.trace = note;
-        flow_interim.entry_team_code = -1;
         menu_interim = MenuInterim{};
         menu_loop_interim = MenuLoopInterim{};
         menu_loop_interim.trace = note;
@@ -83,7 +84,9 @@ TEST_F(OnlineGlueTest, SetMetUnderTheMenuIsEnteredAfterThreeHundredPasses) {
     EXPECT_EQ(count("netset_start_session"), 0); // not while entry waits
     app_online_step();
     EXPECT_EQ(count("netset_entered"), 1);
-    EXPECT_EQ(flow_interim.entry_team_code, 2);
+    EXPECT_EQ(game_state()->team_mode, 2) << "three on three: the versus start's team mode 2";
+    EXPECT_EQ(game_state()->play_mode, 2);
+    EXPECT_EQ(game_state()->versus_game, 1);
     EXPECT_EQ(test_count(log(), "online: the set entered (3 on 3, quick select)"), 1);
     EXPECT_EQ(count("netset_start_session"), 1); // met and entered: the session starts
 }
