@@ -278,6 +278,22 @@ void with_scale_row(Object* object, uint8_t row) {
 // runs every frame after.
 
 typedef void (*PartStep)(Object* object);
+typedef void (*PartTracks)(Object* object);
+
+// The common shapes: a start step that adds the part's draw flags and takes its tracks, and a
+// run step that follows its keys, takes its tracks and ends with a list closed by -1.
+void keyed_start(Object* object, uint32_t draw_flags, PartTracks tracks) {
+    ObjectView* o = as_view(object);
+    if (!start_part(o, object)) return;
+    o->draw_flags |= draw_flags;
+    tracks(object);
+}
+void keyed_run(Object* object, PartTracks tracks) {
+    ObjectView* o = as_view(object);
+    scene_key_find(object, key_list_of(o));
+    tracks(object);
+    end_of_keys(o, object);
+}
 
 void moving_start(Object* object) {
     ObjectView* o = as_view(object);
@@ -303,10 +319,7 @@ void moving_run(Object* object) {
 
 // Parts whose tracks the table names none of take their place along their keys.
 void placed_run(Object* object) {
-    ObjectView* o = as_view(object);
-    scene_key_find(object, key_list_of(o));
-    scene_key_place(object);
-    end_of_keys(o, object);
+    keyed_run(object, scene_key_place);
 }
 
 void blink_start(Object* object) {
@@ -387,16 +400,10 @@ void scaled_tracks(Object* object) {
     scene_key_scale(object);
 }
 void scaled_start(Object* object) {
-    ObjectView* o = as_view(object);
-    if (!start_part(o, object)) return;
-    o->draw_flags |= 0x10;
-    scaled_tracks(object);
+    keyed_start(object, 0x10, scaled_tracks);
 }
 void scaled_run(Object* object) {
-    ObjectView* o = as_view(object);
-    scene_key_find(object, key_list_of(o));
-    scaled_tracks(object);
-    end_of_keys(o, object);
+    keyed_run(object, scaled_tracks);
 }
 
 void faded_tracks(Object* object) {
@@ -405,23 +412,14 @@ void faded_tracks(Object* object) {
     scene_key_alpha(object);
 }
 void faded_start(Object* object) {
-    ObjectView* o = as_view(object);
-    if (!start_part(o, object)) return;
-    o->draw_flags |= 0x30;
-    faded_tracks(object);
+    keyed_start(object, 0x30, faded_tracks);
 }
 void faded_run(Object* object) {
-    ObjectView* o = as_view(object);
-    scene_key_find(object, key_list_of(o));
-    faded_tracks(object);
-    end_of_keys(o, object);
+    keyed_run(object, faded_tracks);
 }
 
 void alpha_run(Object* object) {
-    ObjectView* o = as_view(object);
-    scene_key_find(object, key_list_of(o));
-    scene_key_alpha(object);
-    end_of_keys(o, object);
+    keyed_run(object, scene_key_alpha);
 }
 void stage_picture_start(Object* object) {
     static int logged;
@@ -486,16 +484,11 @@ void flat_tracks(Object* object) {
 }
 void flat_start(Object* object) {
     ObjectView* o = as_view(object);
-    if (!start_part(o, object)) return;
-    o->draw_flags |= 0x20;
-    o->versus_alpha = o->item;
-    flat_tracks(object);
+    o->versus_alpha = o->item; // before its start: the alpha track is its turn row
+    keyed_start(object, 0x20, flat_tracks);
 }
 void flat_run(Object* object) {
-    ObjectView* o = as_view(object);
-    scene_key_find(object, key_list_of(o));
-    flat_tracks(object);
-    end_of_keys(o, object);
+    keyed_run(object, flat_tracks);
 }
 
 void turning_tracks(Object* object) {
@@ -511,16 +504,10 @@ void turning_tracks(Object* object) {
     with_scale_row(object, TURNING_SCALE_ROW);
 }
 void turning_start(Object* object) {
-    ObjectView* o = as_view(object);
-    if (!start_part(o, object)) return;
-    o->draw_flags |= 0x10;
-    turning_tracks(object);
+    keyed_start(object, 0x10, turning_tracks);
 }
 void turning_run(Object* object) {
-    ObjectView* o = as_view(object);
-    scene_key_find(object, key_list_of(o));
-    turning_tracks(object);
-    end_of_keys(o, object);
+    keyed_run(object, turning_tracks);
 }
 
 void stage_mark_start(Object* object) {

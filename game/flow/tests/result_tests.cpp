@@ -10,25 +10,27 @@
 
 namespace {
 
+// Battle mode 5 of a versus game of two humans: the sides' wins, the matches, the last winner.
+void to_result(int a, int b, int matches, int winner) {
+    GameStateView* g = view(game_state());
+    g->mode_flags = MODE_FLAGS_GAME;
+    const uint8_t result[4] = {2, 1, 2, 5};
+    memcpy(g->mode, result, 4);
+    memset(g->phase, 0, 4);
+    g->play_mode = PLAY_VERSUS;
+    g->players_in = 3;
+    g->versus_matches = uint8_t(matches);
+    g->winner_side = int8_t(winner);
+    view(reinterpret_cast<Fighter*>(gmem_fighter(0)))->ranking_stat_1 = uint8_t(a);
+    view(reinterpret_cast<Fighter*>(gmem_fighter(1)))->ranking_stat_1 = uint8_t(b);
+}
+
 class FlowResult : public FlowTest {
   protected:
     void SetUp() override {
         FlowTest::SetUp();
         kit_run_frames(7);
         ASSERT_EQ(game()->mode[0], 1);
-    }
-    static void to_result(int a, int b, int matches, int winner) {
-        GameStateView* g = game();
-        g->mode_flags = MODE_FLAGS_GAME;
-        const uint8_t result[4] = {2, 1, 2, 5};
-        memcpy(g->mode, result, 4);
-        memset(g->phase, 0, 4);
-        g->play_mode = PLAY_VERSUS;
-        g->players_in = 3;
-        g->versus_matches = uint8_t(matches);
-        g->winner_side = int8_t(winner);
-        fighter(0)->ranking_stat_1 = uint8_t(a);
-        fighter(1)->ranking_stat_1 = uint8_t(b);
     }
     static std::vector<ObjectView*> parts(int kind) {
         std::vector<ObjectView*> out;
@@ -209,17 +211,7 @@ TEST_F(FlowResult, ContinuePicksAgainAndExitEntersTheMenu) {
 // The pads of a scenario: both move the cursor, then pad 0 confirms CONTINUE.
 KitPads result_pads(uint64_t frame) {
     KitPads pads = {{0, 0}};
-    if (frame == 7) { // the power-on done: the result screen of a versus game
-        GameStateView* g = view(game_state());
-        g->mode_flags = MODE_FLAGS_GAME;
-        const uint8_t result[4] = {2, 1, 2, 5};
-        memcpy(g->mode, result, 4);
-        memset(g->phase, 0, 4);
-        g->play_mode = PLAY_VERSUS;
-        g->players_in = 3;
-        g->versus_matches = 3;
-        g->winner_side = 1;
-    }
+    if (frame == 7) to_result(0, 0, 3, 1);                 // the power-on done: the result screen
     if (frame == 60 || frame == 70) pads.player[1] = 0x20; // down
     if (frame == 80) pads.player[0] = 0x4;                 // light kick: confirm
     return pads;
