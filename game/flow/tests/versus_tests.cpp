@@ -573,6 +573,10 @@ TEST_F(FlowVersus, PartsOnAFixtureRunTheirStepsAndTheDeterminismCheckHolds) {
     fighter(1)->computer = 0;
     kit_run_frames(1);
     EXPECT_EQ(parts().size(), 53u) << "one part a versus_entries row; the one without a list removed";
+    int back_pictures = 0;
+    for (Object* o = lists()->first[SCREEN_PART_LIST]; o; o = view(o)->next)
+        back_pictures += view(o)->routine == BACK_PICTURE_KIND;
+    EXPECT_EQ(back_pictures, 3);
     ASSERT_EQ(parts(5).size(), 1u);
     EXPECT_EQ(parts(5)[0]->picture, 62) << "row 1 (picture 79 - 78), stage 2";
     EXPECT_FLOAT_EQ(parts(5)[0]->z, -15.001f);
