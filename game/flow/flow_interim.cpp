@@ -20,32 +20,8 @@ void flow_attract(void) {
     told("flow_attract");
     if (flow_interim.attract) flow_interim.attract();
 }
-void flow_menu_task(void) {
-    told("flow_menu_task");
-    if (flow_interim.menu) flow_interim.menu();
-}
-void flow_enter_menu(void) {
-    told("flow_enter_menu");
-}
-void flow_menu_from_versus(void) {
-    told("flow_menu_from_versus");
-}
-// The menu's pad tests, whole: confirm is bit 0x10 of the pad's new presses, or 0x40 too on a
-// six-button port; back is bit 0x20.
-int flow_pad_confirm(int32_t pad) {
-    if (pad < 0 || pad > 3) return 0;
-    const Pad* p = reinterpret_cast<const Pad*>(gmem_pad(pad));
-    const PadPort* port =
-        reinterpret_cast<const PadPort*>(gmem_pad_ports() + sizeof(PadPort) * uint32_t(pad));
-    return (p->pressed & 0x10) || (port->six_buttons == 1 && (p->pressed & 0x40)) ? 1 : 0;
-}
-int flow_pad_back(int32_t pad) {
-    if (pad < 0 || pad > 3) return 0;
-    return (reinterpret_cast<const Pad*>(gmem_pad(pad))->pressed & 0x20) ? 1 : 0;
-}
-void flow_start_game(uint8_t side_mask) {
-    flow_interim.last_start_mask = side_mask;
-    told("flow_start_game");
+void flow_options(void) {
+    told("flow_options");
 }
 void flow_screen_layers(int32_t layer) {
     flow_interim.last_layer = layer;

@@ -422,11 +422,6 @@ void scene_close_panels_now(void) {
         obj_run_list(PANEL_LIST);
 }
 
-void scene_panels_close(void) {
-    scene_start_fade(0, PANEL_FRAMES, FADE_PANELS_CLOSE);
-    gsnd_music_fade_out(60);
-}
-
 int32_t scene_panel_frames(void) {
     return PANEL_FRAMES;
 }

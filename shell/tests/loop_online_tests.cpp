@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/flow/flow_interim.h"
+#include "game/flow/menu_words.h"
 #include "game/flow/scene.h"
 #include "menus/menu_interim.h"
 #include "online/netset.h"
@@ -44,6 +45,7 @@ class OnlineGlueTest : public ::testing::Test {
         netset_interim.trace = note;
         flow_interim = FlowInterim{};
         flow_interim.trace = note;
+        menu_words_reset(); // menu_entered: the port's hook brought the game to its menu
         menu_interim = MenuInterim{};
         menu_loop_interim = MenuLoopInterim{};
         menu_loop_interim.trace = note;
@@ -129,7 +131,7 @@ TEST_F(OnlineGlueTest, GamesSettingsAreTheSameAfterTheSet) {
     netset_interim.was_left = 1;
     end();
     EXPECT_EQ(memcmp(settings, before, sizeof before), 0);
-    EXPECT_EQ(count("flow_enter_menu"), 1);
+    EXPECT_EQ(menu_entered, 1);
     EXPECT_EQ(count("replay_online_end"), 1);
     EXPECT_EQ(count("lobby_page_open"), 1);
     EXPECT_EQ(count("lobby_page_slide_in"), 1);
@@ -155,10 +157,10 @@ TEST_F(OnlineGlueTest, SetEndedByTheOtherSideFadesBackFirst) {
     netset_interim.state = NETSET_RUNNING;
     end();
     EXPECT_EQ(count("netset_begin_return_fade"), 1);
-    EXPECT_EQ(count("flow_enter_menu"), 0);
+    EXPECT_EQ(menu_entered, 0);
     netset_interim.return_fade_done = 1;
     app_online_step();
-    EXPECT_EQ(count("flow_enter_menu"), 1);
+    EXPECT_EQ(menu_entered, 1);
 }
 
 TEST_F(OnlineGlueTest, SetLostToTheWaitingDialogClosesThePanelsFirst) {
@@ -171,17 +173,17 @@ TEST_F(OnlineGlueTest, SetLostToTheWaitingDialogClosesThePanelsFirst) {
     EXPECT_EQ(test_count(log(), "online: the set lost to the waiting dialog's count: the panels closing"), 1);
     for (int frame = 0; frame < 43; frame++) {
         app_online_step();
-        EXPECT_EQ(count("flow_enter_menu"), 0);
+        EXPECT_EQ(menu_entered, 0);
         __atomic_store_n(&app_counters.loop_frames, app_counters.loop_frames + 1, __ATOMIC_RELAXED);
     }
     ASSERT_EQ(app_loop_frames(), frames + 43);
     app_online_step();
-    EXPECT_EQ(count("flow_enter_menu"), 0) << "the panels are still closing";
+    EXPECT_EQ(menu_entered, 0) << "the panels are still closing";
     scene_fade()->step = 2; // the game's frames have closed them meanwhile
     app_online_step();
     EXPECT_EQ(count("netset_keep_last_picture"), 1);
     EXPECT_EQ(test_count(log(), "online: the panels closed: back to the room"), 1);
-    EXPECT_EQ(count("flow_enter_menu"), 1);
+    EXPECT_EQ(menu_entered, 1);
     EXPECT_EQ(count("netset_clear_lost"), 1);
     EXPECT_EQ(count("lobby_page_slide_in"), 0); // the room's backdrop shows the kept picture
 }

@@ -4,6 +4,7 @@
 #include "game/flow/tests/flow_fixture.h"
 #include "draw/layers.h"
 #include "game/effects/matchobj.h"
+#include "game/flow/menu_words.h"
 #include "game/flow/screens.h"
 #include "online/online_words.h"
 #include "runtime/objects.h"
@@ -194,7 +195,7 @@ TEST_F(FlowResult, ContinuePicksAgainAndExitEntersTheMenu) {
     kit_run_frames(1);
     EXPECT_EQ(game()->mode[2], 0) << "the game task's start: both sides pick again";
     EXPECT_EQ(game()->players_joining, 3);
-    EXPECT_EQ(count(flow_calls(), "flow_menu_from_versus"), 0);
+    EXPECT_EQ(menu_versus_return, 0);
 
     to_result(1, 0, 1, 0);
     kit_run_frames(1);
@@ -204,7 +205,9 @@ TEST_F(FlowResult, ContinuePicksAgainAndExitEntersTheMenu) {
     DrawLayerQueue* queue = draw_layer_queue();
     queue->scene_text_count = 0;
     scene_versus_result();
-    EXPECT_EQ(count(flow_calls(), "flow_menu_from_versus"), 1);
+    EXPECT_EQ(menu_versus_return, 1) << "the menu entered from the result screen";
+    EXPECT_EQ(game()->mode[0], 3);
+    EXPECT_EQ(game()->mode[1], 1);
     EXPECT_EQ(queue->scene_text_count, 0) << "the EXIT frame ends at once";
 }
 
@@ -285,7 +288,9 @@ TEST_F(FlowResult, AVersusStartMadeAppliedAndMadeAgainIsTheSame) {
     EXPECT_EQ(random_state()->low, 9);
     EXPECT_EQ(pad(3)->held, 0x103);
     EXPECT_EQ(online_arcade_select, 1);
-    EXPECT_EQ(flow_interim.last_start_mask, 3);
+    EXPECT_EQ(g->mode[0], 2) << "the game started";
+    EXPECT_EQ(g->mode[1], 0);
+    EXPECT_EQ(g->players_joining, 3) << "a versus game: both sides";
     const std::vector<uint8_t> zero(sizeof(FileQueue), 0);
     EXPECT_EQ(memcmp(gmem_battle(), zero.data(), sizeof(Battle)), 0);
     EXPECT_EQ(memcmp(gmem_stage_screen(), zero.data(), sizeof(StageScreen)), 0);
@@ -373,8 +378,11 @@ TEST_F(FlowResult, TrainingFromTheLobby) {
     EXPECT_EQ(g->screen[3], 0);
     EXPECT_EQ(online_arcade_select, 0);
     EXPECT_EQ(count(flow_calls(), "training_reset"), 1);
-    EXPECT_EQ(count(flow_calls(), "flow_start_game"), 1);
-    EXPECT_EQ(flow_interim.last_start_mask, 1);
+    EXPECT_EQ(g->mode[0], 2) << "the game started for side 0";
+    EXPECT_EQ(g->mode_flags, MODE_FLAGS_GAME);
+    EXPECT_EQ(g->players_joining, 1);
+    EXPECT_EQ(fighter(0)->entry_state, 1);
+    EXPECT_EQ(fighter(1)->entry_state, 0);
     EXPECT_EQ(scene_fade()->kind, FADE_OUT);
     EXPECT_EQ(scene_fade()->active, 1);
 }
