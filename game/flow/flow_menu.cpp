@@ -71,16 +71,6 @@ enum : int32_t {
 // The grid of play modes: row 0 arcade, versus, options; row 1 training, online, replays.
 const uint8_t menu_mode_grid[2][3] = {{0, 2, 8}, {3, 5, 7}};
 
-int16_t word(int32_t n) {
-    int16_t w;
-    memcpy(&w, flow_game()->screen + 2 * n, 2);
-    return w;
-}
-void set_word(int32_t n, int32_t value) {
-    const int16_t w = int16_t(value);
-    memcpy(flow_game()->screen + 2 * n, &w, 2);
-}
-
 const Pad* pad(int32_t i) {
     return reinterpret_cast<const Pad*>(gmem_pad(i));
 }
@@ -116,10 +106,10 @@ void menu_setup(void) {
     menu_options_return = menu_replays_return = menu_versus_return = menu_entered = 0;
     GameStateView* g = flow_game();
     g->mode[1] = 2;
-    set_word(WAIT_WORD, options ? 25 : replays == 1 ? 1 : 40);
+    flow_set_screen_word(WAIT_WORD, options ? 25 : replays == 1 ? 1 : 40);
     g->phase[0] = g->phase[1] = 0;
-    set_word(TEAM_WORD, 0);
-    set_word(REPEAT_WORD, 0);
+    flow_set_screen_word(TEAM_WORD, 0);
+    flow_set_screen_word(REPEAT_WORD, 0);
     g->play_mode = uint8_t(options   ? PLAY_OPTIONS
                            : replays ? PLAY_REPLAYS
                            : versus  ? PLAY_VERSUS
@@ -148,13 +138,13 @@ void menu_setup(void) {
             return;
         }
     }
-    scene_start_fade(FADE_WHITE, word(WAIT_WORD), FADE_IN);
+    scene_start_fade(FADE_WHITE, flow_screen_word(WAIT_WORD), FADE_IN);
 }
 
 void menu_wait(void) {
     GameStateView* g = flow_game();
-    set_word(WAIT_WORD, word(WAIT_WORD) - 1);
-    if (word(WAIT_WORD) != 0) return;
+    flow_set_screen_word(WAIT_WORD, flow_screen_word(WAIT_WORD) - 1);
+    if (flow_screen_word(WAIT_WORD) != 0) return;
     if (g->screen[MUSIC_BYTE]) {
         gsnd_music_stop();
         gsnd_music_play(MENU_MUSIC);
@@ -185,19 +175,19 @@ void menu_choose_mode(void) {
     matchobj_random();
     flow_menu_check_ports();
     g->phase[0] = 0;
-    if (word(REPEAT_WORD) > 0) {
-        set_word(REPEAT_WORD, word(REPEAT_WORD) - 1);
+    if (flow_screen_word(REPEAT_WORD) > 0) {
+        flow_set_screen_word(REPEAT_WORD, flow_screen_word(REPEAT_WORD) - 1);
         return;
     }
     const uint32_t d = directions();
     if (d) {
-        set_word(REPEAT_WORD, MOVE_WAIT);
+        flow_set_screen_word(REPEAT_WORD, MOVE_WAIT);
         gsnd_common_sound(SOUND_MOVE, PAN_MIDDLE);
         g->play_mode = grid_move(g->play_mode, d);
     }
     if (back_pressed()) {
         g->mode[1] = 5;
-        set_word(WAIT_WORD, TO_ATTRACT_FRAMES);
+        flow_set_screen_word(WAIT_WORD, TO_ATTRACT_FRAMES);
         gsnd_common_sound(SOUND_BACK, PAN_MIDDLE);
         return;
     }
@@ -214,14 +204,14 @@ void menu_choose_mode(void) {
     case PLAY_ARCADE:
     case PLAY_VERSUS:
         g->mode[1] = 4;
-        set_word(TEAM_WORD, 1);
+        flow_set_screen_word(TEAM_WORD, 1);
         g->team_mode = 0;
-        set_word(REPEAT_WORD, TEAM_WAIT);
+        flow_set_screen_word(REPEAT_WORD, TEAM_WAIT);
         break;
     default:
         g->mode[1] = 6;
         g->chosen_by = uint8_t(s);
-        set_word(WAIT_WORD, g->play_mode == PLAY_OPTIONS ? OPTIONS_LEAVE : OTHER_LEAVE);
+        flow_set_screen_word(WAIT_WORD, g->play_mode == PLAY_OPTIONS ? OPTIONS_LEAVE : OTHER_LEAVE);
         break;
     }
 }
@@ -229,8 +219,8 @@ void menu_choose_mode(void) {
 void back_to_grid(void) {
     GameStateView* g = flow_game();
     g->mode[1] = 3;
-    set_word(TEAM_WORD, 0);
-    set_word(REPEAT_WORD, TEAM_WAIT);
+    flow_set_screen_word(TEAM_WORD, 0);
+    flow_set_screen_word(REPEAT_WORD, TEAM_WAIT);
 }
 
 void menu_choose_team_mode(void) {
@@ -241,8 +231,8 @@ void menu_choose_team_mode(void) {
         return;
     }
     g->phase[0] = 0;
-    if (word(REPEAT_WORD) > 0) {
-        set_word(REPEAT_WORD, word(REPEAT_WORD) - 1);
+    if (flow_screen_word(REPEAT_WORD) > 0) {
+        flow_set_screen_word(REPEAT_WORD, flow_screen_word(REPEAT_WORD) - 1);
         return;
     }
     if (back_pressed()) {
@@ -262,23 +252,23 @@ void menu_choose_team_mode(void) {
         if (!s) return;
         gsnd_common_sound(SOUND_DECIDE, PAN_MIDDLE);
         g->mode[1] = 6;
-        set_word(WAIT_WORD, OTHER_LEAVE);
+        flow_set_screen_word(WAIT_WORD, OTHER_LEAVE);
         g->chosen_by = uint8_t(s);
         return;
     }
-    set_word(REPEAT_WORD, MOVE_WAIT);
+    flow_set_screen_word(REPEAT_WORD, MOVE_WAIT);
     gsnd_common_sound(SOUND_MOVE, PAN_MIDDLE);
     g->team_mode = result;
 }
 
 void menu_to_attract(void) {
     GameStateView* g = flow_game();
-    if (word(WAIT_WORD) == 31) {
+    if (flow_screen_word(WAIT_WORD) == 31) {
         scene_start_fade(FADE_WHITE, 30, FADE_OUT);
         gsnd_music_fade_out(60);
     }
-    set_word(WAIT_WORD, word(WAIT_WORD) - 1);
-    if (word(WAIT_WORD) != 0) return;
+    flow_set_screen_word(WAIT_WORD, flow_screen_word(WAIT_WORD) - 1);
+    if (flow_screen_word(WAIT_WORD) != 0) return;
     const uint8_t attract[8] = {1, 0, 0, 0, 0, 0, 0, 0};
     memcpy(g->mode, attract, 8);
     g->mode_flags = MODE_FLAGS_ATTRACT;
@@ -298,18 +288,18 @@ void swap_team_modes(GameStateView* g) {
 void menu_start_mode(void) {
     GameStateView* g = flow_game();
     if (g->play_mode == PLAY_OPTIONS) {
-        if (word(WAIT_WORD) == FADE_AT_OPTIONS) scene_start_fade(FADE_WHITE, 25, FADE_OUT);
-    } else if (word(WAIT_WORD) == FADE_AT_OTHER) {
+        if (flow_screen_word(WAIT_WORD) == FADE_AT_OPTIONS) scene_start_fade(FADE_WHITE, 25, FADE_OUT);
+    } else if (flow_screen_word(WAIT_WORD) == FADE_AT_OTHER) {
         scene_start_fade(FADE_WHITE, 30, FADE_OUT);
         gsnd_music_fade_out(60);
     }
-    set_word(WAIT_WORD, word(WAIT_WORD) - 1);
-    if (word(WAIT_WORD) != 0) return;
+    flow_set_screen_word(WAIT_WORD, flow_screen_word(WAIT_WORD) - 1);
+    if (flow_screen_word(WAIT_WORD) != 0) return;
     g->mode[1] = 7;
     g->mode[2] = 0;
     g->mode[3] = 0;
     memset(g->phase, 0, 4);
-    set_word(7, 0);
+    flow_set_screen_word(7, 0);
     g->players_entered = g->chosen_by;
     flow_clear_match_state();
     switch (g->play_mode) {
@@ -439,7 +429,7 @@ int flow_menu_check_ports(void) {
         g->play_mode = PLAY_OPTIONS;
     else
         return 0;
-    set_word(TEAM_WORD, 0);
+    flow_set_screen_word(TEAM_WORD, 0);
     return 1;
 }
 

@@ -107,17 +107,8 @@ void log_once(int* logged, const char* text) {
     if (!(*logged)++) log_line("%s", text);
 }
 
-int16_t screen_word(int32_t n) {
-    int16_t w;
-    memcpy(&w, flow_game()->screen + 2 * n, 2);
-    return w;
-}
-void set_screen_word(int32_t n, int32_t value) {
-    const int16_t w = int16_t(value);
-    memcpy(flow_game()->screen + 2 * n, &w, 2);
-}
 int16_t clock_now(void) {
-    return screen_word(CLOCK_WORD);
+    return flow_screen_word(CLOCK_WORD);
 }
 
 ObjectView* as_view(Object* o) {
@@ -750,7 +741,7 @@ void prompt_run(Object* object) {
         o->active = 1;
     }
     const uint32_t side = uint32_t(o->picture) - MEMBER_FIRST_NUMBER;
-    if (side < 2 && (uint16_t(screen_word(PICKS_WORD)) >> side) & 1) o->blink_frames = 15;
+    if (side < 2 && (uint16_t(flow_screen_word(PICKS_WORD)) >> side) & 1) o->blink_frames = 15;
     moving_run(object);
 }
 
@@ -830,7 +821,7 @@ void inline_part(Object* object) {
 // ---- The team order.
 
 void set_pick_bit(int32_t side) {
-    set_screen_word(PICKS_WORD, screen_word(PICKS_WORD) | (1 << side));
+    flow_set_screen_word(PICKS_WORD, flow_screen_word(PICKS_WORD) | (1 << side));
 }
 
 void order_marks(int32_t side) {
@@ -998,35 +989,35 @@ void step_set_up(void) {
 
 void step_intro(void) {
     if (flow_any_attack_pressed()) {
-        set_screen_word(CLOCK_WORD, INTRO_END);
+        flow_set_screen_word(CLOCK_WORD, INTRO_END);
         return;
     }
-    set_screen_word(CLOCK_WORD, clock_now() + 1);
+    flow_set_screen_word(CLOCK_WORD, clock_now() + 1);
     if (clock_now() > INTRO_END) {
         flow_game()->phase[0] = 2;
-        set_screen_word(CLOCK_WORD, ORDER_CLOCK);
+        flow_set_screen_word(CLOCK_WORD, ORDER_CLOCK);
     }
 }
 
 void step_order(void) {
     GameStateView* g = flow_game();
-    set_screen_word(PICKS_WORD, 0);
+    flow_set_screen_word(PICKS_WORD, 0);
     if (g->phase[1] == 0) {
         scene_versus_order_step(0);
         scene_versus_order_step(1);
         if (g->phase[2] == 3) {
-            set_screen_word(WAIT_WORD, ORDER_WAIT);
+            flow_set_screen_word(WAIT_WORD, ORDER_WAIT);
             g->phase[1] = 1;
         }
         return;
     }
-    set_screen_word(WAIT_WORD, screen_word(WAIT_WORD) - 1);
-    if (screen_word(WAIT_WORD) < 0) g->phase[0] = 3;
+    flow_set_screen_word(WAIT_WORD, flow_screen_word(WAIT_WORD) - 1);
+    if (flow_screen_word(WAIT_WORD) < 0) g->phase[0] = 3;
 }
 
 void step_stage(void) {
     static const int16_t CUES[STAGE_CUES] = {240, 336, 650};
-    set_screen_word(CLOCK_WORD, clock_now() + 1);
+    flow_set_screen_word(CLOCK_WORD, clock_now() + 1);
     for (int32_t i = 0; i < STAGE_CUES; ++i)
         if (clock_now() == CUES[i]) gsnd_stage_sound(i);
     if (clock_now() >= LEAVE_CLOCK || flow_any_attack_pressed()) flow_game()->phase[0] = 4;
