@@ -82,6 +82,9 @@ const char* replays_page_take_chosen(void) {
     return chosen;
 }
 
+void training_reset(void) {
+    told("training_reset");
+}
 void training_after_frame(void) {
     told("training_after_frame");
 }

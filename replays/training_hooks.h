@@ -29,6 +29,8 @@ void training_request(uint32_t bits);
 // position: 0 none, 1 left, 2 right, 3 down-left, 4 down-right, 5 down.
 void training_request_restart(int position);
 void training_settings_init(void);
+// The training record back to its defaults and applied (training entered from the lobby).
+void training_reset(void);
 // The fight's training hooks (each returns at once outside a training battle): the live
 // settings put on both fighters at a fight's start; each logic frame's counters and combo log;
 // the second logic frame of a frame.

@@ -5,6 +5,7 @@
 #include "runtime/objects.h"
 #include "game/fighters/fighter.h"
 #include "game/flow/flow.h"
+#include "game/flow/screens.h"
 #include "game/flow/scene.h"
 #include "shell/log.h"
 #include "shell/run_words.h"
@@ -87,7 +88,7 @@ void game_apply_entry(const MatchEntryRecord* entry) {
         fighter->data_place = gmem_fighter_load_spot(i);
     }
 
-    flow_pick_team_members();
+    scene_versus_first_members();
     obj_reset_all();
     memset(battle(), 0, sizeof(Battle));
     battle()->rank = entry->rank;

@@ -12,6 +12,7 @@
 #include "draw/paint.h"
 #include "draw/vkr.h"
 #include "game/flow/flow.h"
+#include "game/flow/menu_words.h"
 #include "game/flow/scene.h"
 #include "menus/menu.h"
 #include "online/lobby.h"
@@ -693,6 +694,12 @@ void app_step_page_requests(LoopPass& p) {
             menu_open_options(options == 2);
         } else if (replays_page_requested) {
             replays_page_open();
+        } else if (menu_online_request) {
+            // The online mode chosen on the game's menu: the lobby page opens over it.
+            snd_stop_game_sounds();
+            lobby_page_open();
+            menu_play_random_music();
+            lobby_page_slide_in();
         } else if (app_loop.patch_notes_waiting && mode[0] == 1 && mode[1] == 5 && mode[2] == 1) {
             app_loop.patch_notes_waiting = 0;
             menu_open_patch_notes();
@@ -704,6 +711,7 @@ void app_step_page_requests(LoopPass& p) {
         }
     }
     replays_page_requested = 0;
+    menu_online_request = 0;
 }
 
 void app_step_frame_statistics(LoopPass& p) {

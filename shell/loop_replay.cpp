@@ -31,7 +31,7 @@ static void take_chosen_replay(void) {
     snprintf(replay_watch.path, sizeof replay_watch.path, "%s", chosen);
     snd_set_keep_new_sounds(1);
     loop_memory.sounds_kept = 1;
-    scene_panels_close();
+    flow_menu_close_panels();
     paint_set_panel_mode(1);
     replay_watch.panels = 1;
     log_line("replays: %s chosen: the panels closing over the page", replay_watch.path);

@@ -47,3 +47,6 @@ int ratio_choice_of(Fighter*) {
     told("ratio_choice_of");
     return 0;
 }
+void effect_mark_sparks(Object*) {
+    told("effect_mark_sparks");
+}

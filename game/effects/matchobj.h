@@ -9,6 +9,7 @@
 #include "runtime/gmath.h"
 
 struct Fighter;
+struct Object;
 
 // ---- Pads.
 
@@ -218,5 +219,7 @@ void matchobj_close_point_rows(void);
 void hud_make_fighter_bars(Fighter* fighter);
 void hud_make_frame(void);
 void hud_make_round_objects(void);
+// Four rising sparks at an owner (the versus screen's flash), on list 5.
+void effect_mark_sparks(Object* owner);
 // The ratio page's choice of a side from its members' extras, written into the side's choice.
 int ratio_choice_of(Fighter* fighter);

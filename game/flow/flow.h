@@ -12,7 +12,6 @@
 struct Object;
 struct Fighter;
 struct SpriteRequest;
-struct MatchEntryRecord;
 
 // Fills the object kinds the flow's objects run under (the still object, the back pictures, the
 // transition panels). The start-up does it; a test that empties ObjectKindTable calls it again.
@@ -101,8 +100,6 @@ void flow_begin_match(void);
 
 // 1 when a side's team groove gives the Tavrik style meter (grooves 3, 4 and 5), else 0.
 int flow_groove_has_tavrik_meter(int side, uint8_t team_groove);
-// Both players' current team members picked from their teams (next character, colour, ratio).
-void flow_pick_team_members(void);
 
 // ---- Battle mode and the fight.
 void flow_battle_setup(void);
@@ -157,14 +154,43 @@ void sprite_corners(const SpriteRequest* request, float hw, float hh, float sine
 // (0 making the panels, 1 moving them, 2 done: a closing below 2 is still closing), else 0.
 int flow_panel_transition(int* kind, int* steps_left);
 
+// ---- The menu task (top-level task 3, once a game frame) and the port's entry hooks.
+void flow_menu_task(void);
+// A game started for a side mask (bit 0 side 0, bit 1 side 1; both with a versus game).
+void flow_start_game(uint8_t side_mask);
+// The menu entered at its step 1, the music kept: by the port (its enter-menu word), from the
+// option screen, from the port's replays page (kept: a replay was kept) and from the versus
+// result screen's EXIT. The port's calls run between frames.
+void flow_enter_menu(void);
+void flow_menu_from_options(void);
+void flow_menu_from_replays(int32_t kept);
+void flow_menu_from_versus(void);
+// The port's close before a chosen replay is watched: set 9 placed, a panel closing of 32
+// frames, the music faded out over 60.
+void flow_menu_close_panels(void);
+// The play mode while the menu hands over (mode (3, 7)), else -1.
+int32_t flow_menu_play_mode(void);
+// 1 while the menu's grid or team choice is up (mode[0] 3, mode[1] 2-6): the port's overlay test.
+int flow_menu_is_choosing(void);
+// 1 when pad 0 confirms (0x10, 0x40 on a six-button port, or Start), else 2 for pad 1, else 0.
+int32_t flow_menu_confirm_side(void);
+// 1 when pad 0-3 confirms (a new press of 0x10, or of 0x40 on a six-button port); 1 when it
+// presses back (0x20).
+int flow_pad_confirm(int32_t pad);
+int flow_pad_back(int32_t pad);
+// Versus without both pads becomes arcade, online without pad 0 the option screen: 1 when the
+// play mode changed.
+int flow_menu_check_ports(void);
+// The side sounds of the selection screens: move 144, decide 146, other 145 at pan 1 for side
+// 0; 149, 151, 150 at pan 14 for side 1.
+void flow_side_sound_move(int32_t side);
+void flow_side_sound_decide(int32_t side);
+void flow_side_sound_other(int32_t side);
+
 // ---- Later parts of the flow (game/flow/flow_interim.cpp until they are built).
 void flow_attract(void);
-void flow_menu_task(void);
-void flow_enter_menu(void);
-void flow_start_game(uint8_t side_mask);
-void flow_prepare_match_entry(MatchEntryRecord* record, int team_code, int arcade_select,
-                              uint32_t random_start);
-void flow_apply_match_entry(const MatchEntryRecord* record);
+// One step of the game's option screen (play mode 8 of the menu), once a frame.
+void flow_options(void);
 // The game screens' own draw layers 10 and 13 to 20.
 void flow_screen_layers(int32_t layer);
 void flow_player_sides(void);
@@ -187,9 +213,7 @@ void rankings_read(void);
 void pause_check(void);
 void pause_frame(void);
 void pause_reset(void);
-void scene_versus_screen(void);
 void scene_win_screen(void);
-void scene_versus_result(void);
 int event_scene(void);
 // The title's splash hooks: how stage_draw_model is to draw an object (0 as it is, 1 under a
 // plain opaque black texture and then title_draw_splash, 2 not at all), and the splash picture

@@ -3,12 +3,13 @@
 #include "game/flow/flow.h"
 #include "game/flow/flow_interim.h"
 #include "game/flow/scene.h"
+#include "runtime/gmem.h"
+#include "runtime/records.h"
 
 FlowInterim flow_interim;
 
 void flow_interim_reset(void) {
     flow_interim = FlowInterim{};
-    flow_interim.entry_team_code = -1;
 }
 
 static void told(const char* call) {
@@ -19,24 +20,8 @@ void flow_attract(void) {
     told("flow_attract");
     if (flow_interim.attract) flow_interim.attract();
 }
-void flow_menu_task(void) {
-    told("flow_menu_task");
-    if (flow_interim.menu) flow_interim.menu();
-}
-void flow_enter_menu(void) {
-    told("flow_enter_menu");
-}
-void flow_start_game(uint8_t side_mask) {
-    flow_interim.last_start_mask = side_mask;
-    told("flow_start_game");
-    if (flow_interim.start_game) flow_interim.start_game(side_mask);
-}
-void flow_prepare_match_entry(MatchEntryRecord*, int team_code, int, uint32_t) {
-    flow_interim.entry_team_code = team_code;
-    told("flow_prepare_match_entry");
-}
-void flow_apply_match_entry(const MatchEntryRecord*) {
-    told("flow_apply_match_entry");
+void flow_options(void) {
+    told("flow_options");
 }
 void flow_screen_layers(int32_t layer) {
     flow_interim.last_layer = layer;
@@ -102,14 +87,8 @@ void pause_frame(void) {
 void pause_reset(void) {
     told("pause_reset");
 }
-void scene_versus_screen(void) {
-    told("scene_versus_screen");
-}
 void scene_win_screen(void) {
     told("scene_win_screen");
-}
-void scene_versus_result(void) {
-    told("scene_versus_result");
 }
 int event_scene(void) {
     told("event_scene");

@@ -1,5 +1,6 @@
 // The game flow's team and match-state helpers.
 #include "game/flow/flow.h"
+#include "game/flow/screens.h"
 
 #include <string.h>
 
@@ -21,7 +22,7 @@ int flow_groove_has_tavrik_meter(int, uint8_t team_groove) {
 static_assert(FIGHTER_HOME + FIGHTER_STRIDE + offsetof(Fighter, ratio_extra) + 255 < GMEM_COMMITTED,
               "a member index up to 255 stays inside the block");
 
-void flow_pick_team_members(void) {
+void scene_versus_first_members(void) {
     for (int side = 0; side < 2; side++) {
         uint8_t* bytes = gmem_fighter(side);
         Fighter* fighter = reinterpret_cast<Fighter*>(bytes);

@@ -3,6 +3,7 @@
 #include "game/testkit/kit.h"
 #include "game/effects/matchobj.h"
 #include "game/flow/flow.h"
+#include "game/flow/menu_words.h"
 #include "game/flow/scene.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
@@ -120,10 +121,13 @@ std::string kit_name_offset(uint32_t offset) {
 std::string kit_program_globals(void) {
     FadeHold hold;
     scene_fade_hold_save(&hold);
-    char text[160];
-    snprintf(text, sizeof text, "fade hold (covered %d, %d frames), shake camera %u, pad extras %u %u",
-             int(hold.covered), int(hold.hold_frames), ShakeCamera, matchobj_pad_extras[0],
-             matchobj_pad_extras[1]);
+    char text[240];
+    snprintf(
+        text, sizeof text,
+        "fade hold (covered %d, %d frames), shake camera %u, pad extras %u %u, menu words %d %d %d %d %d",
+        int(hold.covered), int(hold.hold_frames), ShakeCamera, matchobj_pad_extras[0], matchobj_pad_extras[1],
+        int(menu_options_return), int(menu_replays_return), int(menu_versus_return), int(menu_entered),
+        int(menu_online_request));
     return text;
 }
 

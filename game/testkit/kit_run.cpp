@@ -14,6 +14,7 @@
 #include "game/fighters/fighters_interim.h"
 #include "game/flow/flow.h"
 #include "game/flow/flow_interim.h"
+#include "game/flow/menu_words.h"
 #include "game/flow/scene.h"
 #include "online/online_words.h"
 #include "online/roll.h"
@@ -100,6 +101,7 @@ void kit_reset(void) {
     online_kept_side = -1;
     online_match = 0;
     online_reselect = 0;
+    menu_words_reset();
     online_set_over = 0;
 
     // The host services' own state.

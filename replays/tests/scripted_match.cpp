@@ -61,23 +61,6 @@ int bits(uint32_t v) {
     return n;
 }
 
-// The menus' start of a game: both sides in a versus game, both fighters reset, the side mask's
-// sides entering, the player bits, the screen bytes and the game task from its first step.
-void start_game(uint8_t side_mask) {
-    GameStateView* g = game();
-    g->mode_flags = MODE_FLAGS_GAME;
-    g->players_entered = g->players_joining = g->versus_game ? 3 : side_mask;
-    for (int side = 0; side < 2; ++side) {
-        obj_fighter_reset(side);
-        if ((side_mask >> side) & 1) fighter(side)->entry_state = 1;
-        fighter(side)->player_bit = uint8_t(1 << side);
-    }
-    memset(g->screen, 0, 8);
-    const uint8_t task[4] = {2, 0, 0, 0};
-    memcpy(g->mode, task, 4);
-    memset(g->phase, 0, 4);
-}
-
 // Both ports' words into the console pads (0, 1) and the fighters' pads (4, 5).
 void read_pads(void) {
     for (int port = 0; port < 2; ++port) {
@@ -208,14 +191,12 @@ ScriptedPlan scripted_default_plan(void) {
 }
 
 void scripted_install(void) {
-    flow_interim.start_game = start_game;
     fighters_interim.update_both = fighters_frame;
     fighters_interim.round_over = 1;
     fill_clock_table();
 }
 
 void scripted_uninstall(void) {
-    flow_interim.start_game = nullptr;
     fighters_interim.update_both = nullptr;
     fighters_interim.round_over = 0;
     kit_image_reset();

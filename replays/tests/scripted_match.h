@@ -5,8 +5,6 @@
 // state in the game memory, so that a replay of it must put back every word to pass its checks.
 //
 // The stand-ins, set by scripted_install:
-// - the menus' start of a game (flow_interim.start_game): both players in, both fighters reset,
-//   the player bits, as the menus start a match;
 // - the fighters (fighters_interim.update_both, every frame of battle mode's fight stages): they
 //   read both ports' pad words into the Pad records, get their health as a round begins, and
 //   through the fight move by their direction bits, draw from RandomState (more draws when more

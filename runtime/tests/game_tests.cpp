@@ -130,18 +130,19 @@ TEST_F(GameFrame, StartsOnTheMainStackThenMakesTheFiberThenRunsPasses) {
     EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_FRAME_END);
     EXPECT_EQ(game_frame_count(), frames_before + 2);
 
-    // The top-level tasks by mode[0] (the power-on's logic hold let go): the stand-ins of
-    // attract (1) and the menu (3) tell their calls; boot (0) moves its own step on; the game
-    // task (2) begins with the player sides.
+    // The top-level tasks by mode[0] (the power-on's logic hold let go): attract's stand-in (1)
+    // tells its call, the menu (3) runs its first step; boot (0) moves its own step on; the
+    // game task (2) begins with the player sides.
     set_word(LOGIC_HOLD, 0);
-    for (uint8_t mode : {1, 3}) {
-        SCOPED_TRACE(mode);
-        at(GAME_STATE)[0] = mode;
-        Calls calls = frame();
-        EXPECT_NE(std::find(calls.begin(), calls.end(), mode == 1 ? "flow_attract" : "flow_menu_task"),
-                  calls.end());
-        EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_FRAME_END);
-    }
+    at(GAME_STATE)[0] = 1;
+    const Calls attract = frame();
+    EXPECT_NE(std::find(attract.begin(), attract.end(), "flow_attract"), attract.end());
+    EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_FRAME_END);
+    at(GAME_STATE)[0] = 3;
+    at(GAME_STATE)[1] = 0;
+    frame();
+    EXPECT_EQ(at(GAME_STATE)[1], 1) << "the menu's entry step ran";
+    EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_FRAME_END);
     at(GAME_STATE)[0] = 0;
     at(GAME_STATE)[1] = 0;
     frame();

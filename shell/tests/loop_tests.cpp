@@ -2,6 +2,7 @@
 // the soft reset, the window's requests kept in vexa.ini, a watched replay's end, frames run
 // unseen, the set-up's failures, the held-button masks and the training input delay.
 #include "shell/tests/loop_fixture.h"
+#include "game/flow/menu_words.h"
 #include "runtime/game_tables.h"
 
 #include <stdio.h>
@@ -534,6 +535,22 @@ TEST_F(LoopTest, GamesRequestsForPagesOpenThemWhenNothingElseRuns) {
     replays_page_requested = 1;
     passes(1);
     EXPECT_EQ(count("replays_page_open"), 1);
+}
+
+TEST_F(LoopTest, TheMenusOnlineRequestOpensTheLobbyPageOverIt) {
+    start_game(2, 0, 1);
+    menu_online_request = 1;
+    passes(1);
+    EXPECT_EQ(netset_interim.page_open, 1) << "the lobby page opened";
+    EXPECT_EQ(count("lobby_page_slide_in"), 1);
+    EXPECT_EQ(menu_online_request, 0) << "the request read and cleared";
+    netset_interim.page_open = 0;
+    menu_online_request = 1;
+    menu_interim.is_open = 1; // not under a menu: dropped, as the replays page's request
+    menu_loop_interim.game_runs_beneath = 1;
+    passes(1);
+    EXPECT_EQ(netset_interim.page_open, 0);
+    EXPECT_EQ(menu_online_request, 0);
 }
 
 TEST_F(LoopTest, ChosenReplayIsWatchedOnceThePanelsHaveClosed) {

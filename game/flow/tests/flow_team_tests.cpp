@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "game/flow/flow.h"
+#include "game/flow/screens.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
@@ -26,7 +27,7 @@ TEST(FlowTeam, MembersPickedByTheFirstTeamOrderByte) {
         f->team_order[0] = uint8_t(side == 0 ? 2 : 0);
         f->team_order[1] = 3;
     }
-    flow_pick_team_members();
+    scene_versus_first_members();
     EXPECT_EQ(fighter(0)->next_character, 12);
     EXPECT_EQ(fighter(0)->next_colour, 42);
     EXPECT_EQ(fighter(0)->next_ratio_extra, 82);
@@ -42,7 +43,7 @@ TEST(FlowTeam, MemberIndexPastTheTeamReadsTheBytesBeyondAsTheGameDid) {
     memset(f->team, 0, sizeof f->team);
     f->team_order[0] = 4; // one past the team: the first colour byte follows it
     f->colour[0] = 33;
-    flow_pick_team_members();
+    scene_versus_first_members();
     EXPECT_EQ(f->next_character, 33);
 }
 

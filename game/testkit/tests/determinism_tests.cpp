@@ -45,20 +45,18 @@ void attract_until_start(void) {
     fighter(1)->player_bit = 2;
 }
 
-// The later screens' stand-ins move the flow on: the selection to battle mode, the versus
-// screen to the fight, the win screen and the match flow back to the selection.
+// The later screens' stand-ins move the flow on: the selection to battle mode (the versus
+// screen then runs to the fight), the win screen and the match flow back to the selection.
 void screens_move_on(const char* call) {
     GameStateView* g = game();
     if (!strcmp(call, "flow_full_selection") || !strcmp(call, "flow_select_screen")) {
         g->mode[2] = 2;
         g->mode[3] = 0;
+        g->players_in = 1; // side 0 plays: its presses move the versus screen on
         for (int side = 0; side < 2; ++side) {
             fighter(side)->team_size = 1;
             fighter(side)->character = uint8_t(10 + side);
         }
-    } else if (!strcmp(call, "scene_versus_screen")) {
-        g->mode[3] = 2;
-        memset(g->phase, 0, 4);
     } else if (!strcmp(call, "scene_win_screen") || !strcmp(call, "flow_match_flow")) {
         g->mode[2] = 1;
         g->mode[3] = 0;
@@ -101,10 +99,11 @@ void match_setup(void) {
     fighters_interim.round_over = 1;
 }
 
-// Start pressed on loop frames 40 and 41.
+// Start pressed on loop frames 40 and 41 (the game begins), 50 (the versus screen's intro
+// ends) and 120 (its stage step ends).
 KitPads start_at_forty(uint64_t frame) {
     KitPads pads = {{0, 0}};
-    if (frame == 40 || frame == 41) pads.player[0] = 0x8;
+    if (frame == 40 || frame == 41 || frame == 50 || frame == 120) pads.player[0] = 0x8;
     // Some attacks through the fight, on both pads.
     if (frame > 100 && frame % 7 < 2) pads.player[frame % 2] = 0x400 | 0x4;
     return pads;
@@ -128,7 +127,7 @@ const KitScenario HELD = {"a stand-in match with a fade hold at the save", hold_
 enum : uint32_t {
     GRAPHICS_HOME = 0x3F110, // the fighters' graphics records, 128 bytes a side
     PALETTES_HOME = 0x1000000,
-    SAVE_FRAME = 272, // a frame after the scenery starts a shake: its first step moves by 8
+    SAVE_FRAME = 330, // a frame after the scenery starts a shake: its first step moves by 8
 };
 
 Fighter* fighter_record(int side) {

@@ -230,10 +230,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     read_scenario();
     setup_interim.trace = trace;
     lobby_pages_interim.trace = trace;
-    // The attract and menu tasks' stand-ins run the scenario's frames (the boot runs its own
-    // two steps first); the game's own calls are not traced.
+    // The attract task's stand-in runs the scenario's frames (the boot runs its own two steps
+    // first); the game's own calls are not traced.
     flow_interim.attract = game_task;
-    flow_interim.menu = game_task;
 
     menu_loop_interim.trace = trace;
     menu_loop_trace = trace;
