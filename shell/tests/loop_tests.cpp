@@ -546,11 +546,11 @@ TEST_F(LoopTest, TheMenusOnlineRequestOpensTheLobbyPageOverIt) {
     EXPECT_EQ(menu_online_request, 0) << "the request read and cleared";
     netset_interim.page_open = 0;
     menu_online_request = 1;
-    menu_interim.is_open = 1; // not under a menu: dropped, as the replays page's request
-    menu_loop_interim.game_runs_beneath = 1;
+    test_menu_open(1); // not under a menu: dropped, as the replays page's request
     passes(1);
     EXPECT_EQ(netset_interim.page_open, 0);
     EXPECT_EQ(menu_online_request, 0);
+    test_menu_close();
 }
 
 TEST_F(LoopTest, ChosenReplayIsWatchedOnceThePanelsHaveClosed) {
