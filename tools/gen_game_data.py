@@ -247,6 +247,13 @@ VALUES = {
                               *[31] * 6),
     "stick_directions": _i16(2, 10, 8, 9, 1, 5, 4, 6),
     "palette_effect_kinds": _effect_kinds(),
+    # The arcade route.
+    "route_characters": bytes([*range(10), 11, 12, 14, *range(16, 22), 23, 24, *range(26, 31), *range(32, 45), 47]),
+    "boss_route_characters": bytes([15, 31, 13, 25, 22, 10]),
+    "stage_by_route": bytes([0, 1, 2, 3, 7, 0, 3, 6, 4, 7, 1, 0, 6, 2, 7, 2, 6, 1, 5, 7,
+                             3, 2, 4, 0, 7, 4, 5, 3, 2, 7, 5, 1, 0, 6, 7, 6, 4, 5, 1, 7]),
+    "ratio_splits": bytes([1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 1, 255, 2, 0, 255, 0, 2, 255]),
+    "final_bosses": bytes([13, 25, 45, 46]),
 }
 
 # Known names of the file table's rows.
@@ -353,7 +360,8 @@ def main(check):
     w("// The tables whose contents are known.")
     sizes = {name: size for _, size, name in rows if name}
     for name, data in VALUES.items():
-        if len(data) != sizes[name]:
+        # A table of unknown size (a shared slot) holds its known bytes first, zeros after them.
+        if len(data) != sizes[name] and (name in SIZES or len(data) > sizes[name]):
             sys.exit("gen_game_data: %s holds %d bytes, not %d" % (name, len(data), sizes[name]))
         w("static constexpr uint8_t known_%s[%d] = {%s};" % (name, len(data), ", ".join("0x%02X" % b for b in data)))
     w("")

@@ -99,10 +99,33 @@ Object* flow_make_still_object(int32_t picture);
 // result fields cleared and both fighters' entry state set.
 void flow_begin_match(void);
 
-// 1 when a side's team groove gives the Tavrik style meter (grooves 3, 4 and 5), else 0.
-int flow_groove_has_tavrik_meter(int side, uint8_t team_groove);
+// 1 when a team groove gives the Tavrik style meter (grooves 3, 4 and 5), else 0.
+int flow_groove_has_tavrik_meter(uint8_t team_groove);
 // Both players' current team members picked from their teams (next character, colour, ratio).
 void flow_pick_team_members(void);
+
+// ---- The arcade route (random draws in the order of each routine: replays and online peers
+// make the same routes from the same RandomState).
+
+// Both sides' routes (MatchSetup.routes), side 0 first: the match set-up's call.
+void flow_make_routes(void);
+// One side's variant A and B routes and groove marks from its route template, by the team
+// mode. A record other than the two sides' fighters makes nothing (logged).
+void flow_make_route(Fighter* fighter);
+// The opponent team of a human side (any side in selection) after a won match, a continue or
+// in selection: the mini boss, the final boss or the route's next stage, and the stage number.
+// Training only sets stage 10. A side other than 0 or 1 does nothing (logged).
+void flow_next_opponent(int32_t side);
+// A one-member team of that fighter for a side's record (nothing, logged, for another
+// record): the other members' colours and ratios = fill.
+void flow_set_single_boss(Fighter* opponent, uint8_t fighter, uint8_t fill);
+// After a decided match: whether a final boss follows (its tier), the run is won or a boss was
+// beaten.
+void flow_boss_decision(void);
+// The first colour (0-8 for a side in play, 0-7 for the computer's) that no earlier member of
+// the side and no member of the other side wears on the same fighter; 0 for an empty slot or a
+// side or member out of range.
+int flow_pick_colour(int32_t side, int32_t member);
 
 // ---- Battle mode and the fight.
 void flow_battle_setup(void);
@@ -169,9 +192,6 @@ void flow_apply_match_entry(const MatchEntryRecord* record);
 void flow_screen_layers(int32_t layer);
 void flow_player_sides(void);
 void flow_side_run_reset(int32_t side);
-void flow_make_routes(void);
-void flow_boss_decision(void);
-void flow_next_opponent(int32_t side);
 void flow_challenger_battle(void);
 void flow_match_flow(void);
 void flow_ending(void);

@@ -47,15 +47,6 @@ void flow_player_sides(void) {
 void flow_side_run_reset(int32_t) {
     told("flow_side_run_reset");
 }
-void flow_make_routes(void) {
-    told("flow_make_routes");
-}
-void flow_boss_decision(void) {
-    told("flow_boss_decision");
-}
-void flow_next_opponent(int32_t) {
-    told("flow_next_opponent");
-}
 void flow_challenger_battle(void) {
     told("flow_challenger_battle");
 }
