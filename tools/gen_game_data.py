@@ -26,6 +26,7 @@ import difflib
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 
@@ -220,6 +221,14 @@ def _i16(*values):
     return bytes(out)
 
 
+def _i32(*values):
+    return b"".join((v & 0xFFFFFFFF).to_bytes(4, "little") for v in values)
+
+
+def _f32(*values):
+    return struct.pack("<%df" % len(values), *values)
+
+
 def _effect_kinds():
     """palette_effect_kinds: i16 effect colour, blend function, colour function."""
     shade, multiply, half, screen = 0, 3, 2, 4
@@ -247,6 +256,12 @@ VALUES = {
                               *[31] * 6),
     "stick_directions": _i16(2, 10, 8, 9, 1, 5, 4, 6),
     "palette_effect_kinds": _effect_kinds(),
+    # The challenger: colours (alpha, red, green, blue), key frames (i32), keys and turns (floats).
+    "joining_colours": _f32(1, 1, 0.784, 0, 1, 1, 1, 0, 1, 1, 1, 1),
+    "joining_key_frames": _i32(0, 39, 47, 50, 52, 58, 59, 214, 224, 239),
+    "joining_left_keys": _f32(160, 10, -15.19, -21.18, -22.51, -7, 0, 0.55, 7.78, 27),
+    "joining_right_keys": _f32(-160, -10, 15.26, 21.29, 22.62, 7, 0, 0.55, 7.78, 27),
+    "joining_letter_turns": _f32(160, 160, 160, -160, -160, -160, -160),
     # The arcade route.
     "route_characters": bytes([*range(10), 11, 12, 14, *range(16, 22), 23, 24, *range(26, 31), *range(32, 45), 47]),
     "boss_route_characters": bytes([15, 31, 13, 25, 22, 10]),

@@ -127,6 +127,25 @@ void flow_boss_decision(void);
 // side or member out of range.
 int flow_pick_colour(int32_t side, int32_t member);
 
+// ---- The challenger: a second player's Start during a one-player game (players_joining set)
+// freezes the game, darkens the screen, flies a word of seven letters in and out and starts the
+// game again with both sides. One frame a call, while players_joining is set.
+
+// Battle mode's and the full selection's: music 26, the file load cancelled; its end starts the
+// game task again at game start (players_joining stays set for the selection that follows).
+void flow_challenger_battle(void);
+// The win screen's: music 27, no cancel; its end frees every object and returns to the win
+// screen's phase 4.
+void flow_challenger_win_screen(void);
+// The sequence's first frame (joining_substate 0): the freeze, the sounds, the music and the
+// objects on list 8.
+void flow_challenger_begin(int32_t track, int32_t cancel_load);
+// Substate 1: 60 frames, then lists 0-7, the shots, both fighters and the DrawTable cleared.
+void flow_challenger_freeze(void);
+// Object kind 274 (ObjectKindTable): the plane (Object.kind 0), a letter (1, Object.number 0-6)
+// or the glow of letter 0 (2).
+void flow_challenger_object(Object* object, uint32_t kind);
+
 // ---- Battle mode and the fight.
 void flow_battle_setup(void);
 void flow_round_clock_setup(void);
@@ -192,7 +211,6 @@ void flow_apply_match_entry(const MatchEntryRecord* record);
 void flow_screen_layers(int32_t layer);
 void flow_player_sides(void);
 void flow_side_run_reset(int32_t side);
-void flow_challenger_battle(void);
 void flow_match_flow(void);
 void flow_ending(void);
 void flow_enter_ending(void);

@@ -47,9 +47,6 @@ void flow_player_sides(void) {
 void flow_side_run_reset(int32_t) {
     told("flow_side_run_reset");
 }
-void flow_challenger_battle(void) {
-    told("flow_challenger_battle");
-}
 void flow_match_flow(void) {
     told("flow_match_flow");
 }

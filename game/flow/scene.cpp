@@ -71,17 +71,9 @@ ObjectView* as_view(Object* o) {
     return view(o);
 }
 
-// The model of picture n of a picture-reference table (GameRefs), or null.
-const uint8_t* picture_model(const uint8_t* refs, int32_t n) {
-    if (!refs || n < 0 || !gmem_holds_data(refs + 4 * size_t(n), 4)) return nullptr;
-    GameRef ref;
-    memcpy(&ref, refs + 4 * size_t(n), 4);
-    return deref(ref);
-}
-
 // The transition picture: the first reference of the panels' picture table (loaded-set slot 6).
 const uint8_t* transition_picture(void) {
-    return picture_model(gmem_file_refs_6(), 0);
+    return scene_picture_model(gmem_file_refs_6(), 0);
 }
 
 void panel_routine(Object* object, uint32_t) {
@@ -224,7 +216,7 @@ void back_picture_routine(Object* object, uint32_t) {
         o->y = o->number == 0 ? -14.49f : -446.16f;
         o->z = o->number == 0 ? -1000.0f : -999.0f;
         o->draw_flags |= DRAW_FLAG_TRANSLATE;
-        o->model = picture_model(refs, 0);
+        o->model = scene_picture_model(refs, 0);
         return;
     }
     const int32_t count_to = o->number == 1 || o->number == 2 ? 7 : o->number == 3 ? 8 : 0;
@@ -234,7 +226,7 @@ void back_picture_routine(Object* object, uint32_t) {
     }
     const int32_t base = o->number >= 1 && o->number <= 3 ? 1 : 0;
     o->picture = uint16_t(o->second_timer % 6 + base);
-    o->model = picture_model(refs, o->picture);
+    o->model = scene_picture_model(refs, o->picture);
     const uint32_t index = o->kind < 15 ? o->kind : 14;
     o->value += PULSE_SPEEDS[index];
     if (o->value >= PULSE_TOP) {
@@ -253,10 +245,18 @@ ScreenFade* scene_fade(void) {
     return reinterpret_cast<ScreenFade*>(gmem_port_request());
 }
 
+const uint8_t* scene_picture_model(const uint8_t* refs, int32_t n) {
+    if (!refs || n < 0 || !gmem_holds_data(refs + 4 * size_t(n), 4)) return nullptr;
+    GameRef ref;
+    memcpy(&ref, refs + 4 * size_t(n), 4);
+    return deref(ref);
+}
+
 void flow_install_object_kinds(void) {
     ObjectKindTable[STILL_OBJECT_KIND] = [](Object*, uint32_t) {};
     ObjectKindTable[BACK_PICTURE_KIND] = back_picture_routine;
     ObjectKindTable[PANEL_KIND] = panel_routine;
+    ObjectKindTable[CHALLENGER_KIND] = flow_challenger_object;
 }
 
 void scene_reset_graphics(void) {

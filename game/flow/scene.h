@@ -34,6 +34,7 @@ enum : int32_t {
     PANEL_KIND = 45, // object kind of the transition panels
     BACK_PICTURE_KIND = 2,
     STILL_OBJECT_KIND = 1, // an object kind that does nothing
+    CHALLENGER_KIND = 274, // the challenger's plane, letters and glow (list 8)
     FADE_LAYER = 8,        // draw layer of the fade quad
     PANEL_LAYER = 21,      // draw layer of the panels
 };
@@ -73,6 +74,9 @@ uint32_t scene_fade_frames_left(void);
 void scene_run_transition(void);
 // ScreenFade cleared and the panel list freed.
 void scene_clear_transition(void);
+// The model of picture n of a table of picture references (GameRefs), or null when the
+// reference lies outside the game's data.
+const uint8_t* scene_picture_model(const uint8_t* refs, int32_t n);
 // Draw layer 8: the full-screen fade quad (or the white cover).
 void scene_draw_fade(void);
 // Panels closed at once (a match-entry replay's start): a kind-6 record at step 2 and nine
