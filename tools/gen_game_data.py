@@ -229,6 +229,20 @@ def _f32(*values):
     return struct.pack("<%df" % len(values), *values)
 
 
+def _ranking_defaults():
+    """default_ranking_tables: 8 tables of 11 records of 32 bytes; tables 0-2's points (bytes 12-15:
+    700000 down to 250000, the slot below them 0) and grooves (byte 5)."""
+    out = bytearray(8 * 11 * 32)
+    grooves = [0, 3, 1, 4, 2, 5, 0, 1, 3, 4, 4]
+    for table in range(3):
+        for record in range(11):
+            at = (table * 11 + record) * 32
+            out[at + 5] = grooves[record]
+            points = 700000 - 50000 * record if record < 10 else 0
+            out[at + 12:at + 16] = points.to_bytes(4, "little")
+    return bytes(out)
+
+
 def _effect_kinds():
     """palette_effect_kinds: i16 effect colour, blend function, colour function."""
     shade, multiply, half, screen = 0, 3, 2, 4
@@ -262,6 +276,9 @@ VALUES = {
     "joining_left_keys": _f32(160, 10, -15.19, -21.18, -22.51, -7, 0, 0.55, 7.78, 27),
     "joining_right_keys": _f32(-160, -10, 15.26, 21.29, 22.62, 7, 0, 0.55, 7.78, 27),
     "joining_letter_turns": _f32(160, 160, 160, -160, -160, -160, -160),
+    # The rankings' defaults: tables 0-2's points and grooves (the teams, names and tables 3-7
+    # are the game's data).
+    "default_ranking_tables": _ranking_defaults(),
     # The arcade route.
     "route_characters": bytes([*range(10), 11, 12, 14, *range(16, 22), 23, 24, *range(26, 31), *range(32, 45), 47]),
     "boss_route_characters": bytes([15, 31, 13, 25, 22, 10]),

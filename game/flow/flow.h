@@ -146,6 +146,37 @@ void flow_challenger_freeze(void);
 // or the glow of letter 0 (2).
 void flow_challenger_object(Object* object, uint32_t kind);
 
+// ---- The rankings: 8 tables of 11 records of 32 bytes at gmem_record_entries; tables 0-2 are
+// played (by team mode) and kept in rankings.bin in the save folder.
+enum : uint32_t {
+    RANKING_TABLES = 8,
+    RANKING_RECORDS = 11, // places 0-9 and the slot below them
+    RANKING_RECORD_BYTES = 32,
+    RANKING_TABLE_BYTES = RANKING_RECORDS * RANKING_RECORD_BYTES,
+    RANKING_BLOCK_BYTES = RANKING_TABLES * RANKING_TABLE_BYTES,
+    PLAYED_RANKING_TABLES = 3,
+};
+// Table n's first byte, null past the eight.
+uint8_t* rankings_table(int32_t table);
+// The played table of a team mode: 0 ratio, 1 single, 2 any other.
+int32_t rankings_played_table(int32_t team_mode);
+// The whole block = default_ranking_tables (power-on, and the port's reset of the rankings).
+void rankings_set_defaults(void);
+// Tables 0-2 from rankings.bin: 1 when taken. A missing or empty file, or a foreign one (set
+// aside as rankings.bin.old), gets a fresh file from the tables; 0. A foreign file that cannot
+// be set aside is left as it is (logged). Without a save folder nothing is read or written.
+int rankings_read(void);
+// Tables 0-2 written to rankings.bin (durably): 1 written, 0 failed (the tables untouched).
+int rankings_write(void);
+// The option screen's text page: five rows of table screen word 7 from row screen word 6.
+void rankings_draw_page(void);
+// Fighter n's name at (x, y) in colour 8; nothing for 48 and above.
+void rankings_print_member(int32_t x, int32_t y, int32_t fighter);
+// The option-screen words the port's options page shares with the game (outside GameMemory):
+// the sub-screen asked for (-1 none) and whether one is asked.
+extern int32_t options_asked_screen;
+extern int32_t options_asked;
+
 // ---- Battle mode and the fight.
 void flow_battle_setup(void);
 void flow_round_clock_setup(void);
@@ -220,8 +251,8 @@ void flow_full_selection(void);
 void flow_story_scenes(void);
 void flow_print_version(void);
 void flow_reset_match_hold(void);
-void rankings_set_defaults(void);
-void rankings_read(void);
+// The menu task's play mode (8 while the game's option screen runs).
+int flow_menu_play_mode(void);
 void pause_check(void);
 void pause_frame(void);
 void pause_reset(void);

@@ -74,11 +74,8 @@ void flow_print_version(void) {
 void flow_reset_match_hold(void) {
     told("flow_reset_match_hold");
 }
-void rankings_set_defaults(void) {
-    told("rankings_set_defaults");
-}
-void rankings_read(void) {
-    told("rankings_read");
+int flow_menu_play_mode(void) {
+    return flow_interim.menu_play_mode;
 }
 void pause_check(void) {
     told("pause_check");
@@ -108,9 +105,6 @@ int title_splash_kind(const Object*) {
 }
 void title_draw_splash(void) {
     told("title_draw_splash");
-}
-int scene_options_state(void) {
-    return flow_interim.options_state;
 }
 void scene_match_start_language(void) {
     told("scene_match_start_language");

@@ -11,7 +11,7 @@ struct FlowInterim {
     void (*attract)(void);
     void (*menu)(void);
     int event_scene_ends;    // event_scene's answer
-    int options_state;       // scene_options_state's answer
+    int menu_play_mode;      // flow_menu_play_mode's answer
     uint8_t last_start_mask; // the side mask flow_start_game was last given
     int32_t last_layer;      // the layer flow_screen_layers was last given
     int entry_team_code;     // the last flow_prepare_match_entry team code, -1 none

@@ -106,7 +106,16 @@ void scene_fade_hold_restore(const FadeHold* record);
 void scene_state_fade_hold(StateStream* stream);
 
 // ---- The frame loop's other asks of the scenes (main thread, between frames).
+// The game's option screen: 0 when it is not waiting for the port's options page, else 2 when
+// a sub-screen was asked, else 1.
 int scene_options_state(void);
+// The port's options page closes: choice >= 0 asks a sub-screen (a ranking page); -1 leaves,
+// at once when no setting changed since the option screen opened, else asking first. Nothing
+// while the option screen is not waiting.
+void scene_leave_options(int32_t choice);
+// The option screen's scene reset (palettes, graphics, objects, the file load, cameras 3,
+// background, fog, lights, the glyph cache).
+void scene_reset_for_options(void);
 void scene_match_start_language(void);
 
 // ---- Graphics sets, the word LZ and the picture requests.

@@ -120,10 +120,12 @@ std::string kit_name_offset(uint32_t offset) {
 std::string kit_program_globals(void) {
     FadeHold hold;
     scene_fade_hold_save(&hold);
-    char text[160];
-    snprintf(text, sizeof text, "fade hold (covered %d, %d frames), shake camera %u, pad extras %u %u",
-             int(hold.covered), int(hold.hold_frames), ShakeCamera, matchobj_pad_extras[0],
-             matchobj_pad_extras[1]);
+    char text[200];
+    snprintf(
+        text, sizeof text,
+        "fade hold (covered %d, %d frames), shake camera %u, pad extras %u %u, options asked %d (screen %d)",
+        int(hold.covered), int(hold.hold_frames), ShakeCamera, matchobj_pad_extras[0], matchobj_pad_extras[1],
+        int(options_asked), int(options_asked_screen));
     return text;
 }
 

@@ -42,8 +42,8 @@ constexpr uint32_t GLYPHS_CHANGED = 0xE08FB, PALETTE_BLOCKS = 0xE1104, SENT_COLO
 // sort, run and swap follow untraced: a frame's paint shows in paint_run_totals, its swap in the
 // capture's counts.
 const Calls FRAME_END = {};
-// What the power-on frame tells: the rankings' stand-ins of the power-on set-up.
-const Calls POWER_ON = {"rankings_set_defaults", "rankings_read"};
+// What the power-on frame tells: nothing (the rankings' set-up is real).
+const Calls POWER_ON = {};
 
 Calls joined(std::initializer_list<Calls> parts) {
     Calls all;

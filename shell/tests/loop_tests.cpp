@@ -3,6 +3,7 @@
 // unseen, the set-up's failures, the held-button masks and the training input delay.
 #include "shell/tests/loop_fixture.h"
 #include "runtime/game_tables.h"
+#include "game/flow/flow.h"
 
 #include <stdio.h>
 
@@ -494,14 +495,20 @@ TEST_F(LoopTest, F1OpensTheReportCardWithThePictureAndThePlace) {
 
 TEST_F(LoopTest, GamesRequestsForPagesOpenThemWhenNothingElseRuns) {
     start_game(2, 0, 1);
-    flow_interim.options_state = 2;
+    // The game's option screen waits for the port's page, a sub-screen asked.
+    GameState* state = game_state();
+    const uint8_t waiting[4] = {3, 7, 0, 1};
+    memcpy(state->mode, waiting, 4);
+    state->phase[0] = 2;
+    flow_interim.menu_play_mode = 8;
+    options_asked = 1;
     replays_page_requested = 1;
     passes(1);
     EXPECT_EQ(count("menu_open_options"), 1);
     EXPECT_EQ(menu_loop_interim.options_at_sub_item, 1);
     EXPECT_EQ(count("replays_page_open"), 0); // the options come first
     EXPECT_EQ(replays_page_requested, 0);     // and the page's request is dropped
-    flow_interim.options_state = 0;
+    flow_interim.menu_play_mode = 0; // no option screen
     replays_page_requested = 1;
     menu_interim.is_open = 1; // not under a menu
     menu_loop_interim.game_runs_beneath = 1;
@@ -512,6 +519,7 @@ TEST_F(LoopTest, GamesRequestsForPagesOpenThemWhenNothingElseRuns) {
     replays_page_requested = 1;
     passes(1);
     EXPECT_EQ(count("replays_page_open"), 1);
+    options_asked = 0;
 }
 
 TEST_F(LoopTest, ChosenReplayIsWatchedOnceThePanelsHaveClosed) {
