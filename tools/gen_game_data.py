@@ -182,6 +182,7 @@ SIZES = {
     "stun_dust_places": 8 * 8,
     "stun_kinds": 5 * 16,
     "taken_points_table": 7 * 3 * 4,
+    "name_entry_defaults": 6,  # two three-letter names
     "throw_escape_curve_lengths": 6,
     "throw_escape_curves": 6 * 8,
     "tile_positions": 16 * 8,
@@ -227,6 +228,25 @@ def _i32(*values):
 
 def _f32(*values):
     return struct.pack("<%df" % len(values), *values)
+
+
+GREF_CONST = 0x7C000000
+CODE_TEXTS = [chr(ord("A") + i) for i in range(26)] + [".", ","] + [str(d) for d in range(10)] + \
+    ["!", "?", "-", "&", " ", "_", "^Z", "^B", "^C", "@", "^L", "^K", "^F", "^G", "^H", "^I"]
+
+
+def _code_text_offsets():
+    """Each code text's offset inside name_code_texts: after the 54 references, NUL-terminated."""
+    offsets, at = [], 4 * len(CODE_TEXTS)
+    for text in CODE_TEXTS:
+        offsets.append(at)
+        at += len(text) + 1
+    return offsets
+
+
+def _code_texts(table):
+    strings = b"".join(text.encode() + b"\0" for text in CODE_TEXTS)
+    return _i32(*(GREF_CONST | table + at for at in _code_text_offsets())) + strings
 
 
 def _ranking_defaults():
@@ -279,6 +299,11 @@ VALUES = {
     # The rankings' defaults: tables 0-2's points and grooves (the teams, names and tables 3-7
     # are the game's data).
     "default_ranking_tables": _ranking_defaults(),
+    # The name entry's texts: references (into the constant image) to the strings of the 54
+    # letter codes, kept after the references; the place endings refer to codes 50-53.
+    "name_code_texts": lambda place: _code_texts(place["name_code_texts"]),
+    "place_suffixes": lambda place: _i32(*(GREF_CONST | place["name_code_texts"] + at
+                                           for at in _code_text_offsets()[50:54])),
     # The arcade route.
     "route_characters": bytes([*range(10), 11, 12, 14, *range(16, 22), 23, 24, *range(26, 31), *range(32, 45), 47]),
     "boss_route_characters": bytes([15, 31, 13, 25, 22, 10]),
@@ -391,7 +416,8 @@ def main(check):
     w("")
     w("// The tables whose contents are known.")
     sizes = {name: size for _, size, name in rows if name}
-    for name, data in VALUES.items():
+    values = {name: data(place) if callable(data) else data for name, data in VALUES.items()}
+    for name, data in values.items():
         # A table of unknown size (a shared slot) holds its known bytes first, zeros after them.
         if len(data) != sizes[name] and (name in SIZES or len(data) > sizes[name]):
             sys.exit("gen_game_data: %s holds %d bytes, not %d" % (name, len(data), sizes[name]))
@@ -401,7 +427,7 @@ def main(check):
     w("    ConstDataImage image{};")
     for row, name in sorted(FILE_NAMES.items()):
         w('    put_file_name(image, %d, "%s");' % (row, name))
-    for name in VALUES:
+    for name in values:
         w("    put_bytes(image, 0x%05X, known_%s, sizeof known_%s);" % (place[name], name, name))
     w("    return image;")
     w("}")

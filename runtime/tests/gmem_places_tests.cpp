@@ -102,7 +102,8 @@ const char* const TABLE_NAMES =
     "max_mode_curve_lengths, max_mode_curves, max_mode_pieces, member_marks, member_name_depths, "
     "member_places, menu_descriptions, menu_sound_table, menu_sounds_file, fighter14_aura_circles, "
     "music_files, music_names, music_volumes, nairobi_puffs, nairobi_tracks_0, name_code_texts, "
-    "name_end, name_flash_places, name_letter_counts, name_letter_paths, name_letter_turns, "
+    "name_end, name_entry_defaults, name_flash_places, name_letter_counts, name_letter_paths, "
+    "name_letter_turns, "
     "name_letters, name_letters_x, name_mark_models, name_marks_path, name_marks_turns, name_styles, "
     "name_words, names_at, number_flickers, ny_tracks, opening_backs_6, opening_camera_words, "
     "opening_depths_4, opening_entries, opening_fades_1, opening_fades_6, opening_flashes_4, "
@@ -327,7 +328,7 @@ TEST(StaticTables, AccessorsAreTheMapsListOfTables) {
     std::vector<std::pair<std::string, uint8_t*>> accessors;
 #define GAME_TABLE(name) accessors.push_back({#name, game_table_##name()});
 #include "runtime/gmem_places.def"
-    ASSERT_EQ(listed.size(), 477u);
+    ASSERT_EQ(listed.size(), 478u);
     ASSERT_EQ(accessors.size(), listed.size());
     std::vector<std::string> seen;
     for (size_t i = 0; i < listed.size(); i++) {
