@@ -257,6 +257,12 @@ static constexpr uint8_t known_name_code_texts[333] = {
     0x00, 0x5E, 0x47, 0x00, 0x5E, 0x48, 0x00, 0x5E, 0x49, 0x00};
 static constexpr uint8_t known_place_suffixes[16] = {0xB9, 0xEA, 0x01, 0x7C, 0xBC, 0xEA, 0x01, 0x7C,
                                                      0xBF, 0xEA, 0x01, 0x7C, 0xC2, 0xEA, 0x01, 0x7C};
+static constexpr uint8_t known_option_defaults[3] = {0x02, 0x02, 0x01};
+static constexpr uint8_t known_continue_digit_models[12] = {0x1F, 0x00, 0x00, 0x00, 0x15, 0x00,
+                                                            0x00, 0x00, 0x0B, 0x00, 0x00, 0x00};
+static constexpr uint8_t known_continue_digit_scales[12] = {0x8F, 0xC2, 0xF5, 0x3D, 0x9A, 0x99,
+                                                            0x99, 0x3F, 0x00, 0x00, 0x40, 0x41};
+static constexpr uint8_t known_ranking_kinds[3] = {0x00, 0x02, 0x01};
 static constexpr uint8_t known_route_characters[40] = {
     0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0B, 0x0C, 0x0E, 0x10,
     0x11, 0x12, 0x13, 0x14, 0x15, 0x17, 0x18, 0x1A, 0x1B, 0x1C, 0x1D, 0x1E, 0x20, 0x21,
@@ -292,6 +298,10 @@ static constexpr ConstDataImage build_image() {
     put_bytes(image, 0x0F930, known_default_ranking_tables, sizeof known_default_ranking_tables);
     put_bytes(image, 0x1E978, known_name_code_texts, sizeof known_name_code_texts);
     put_bytes(image, 0x2C31C, known_place_suffixes, sizeof known_place_suffixes);
+    put_bytes(image, 0x2A080, known_option_defaults, sizeof known_option_defaults);
+    put_bytes(image, 0x0D02C, known_continue_digit_models, sizeof known_continue_digit_models);
+    put_bytes(image, 0x0D2A0, known_continue_digit_scales, sizeof known_continue_digit_scales);
+    put_bytes(image, 0x30078, known_ranking_kinds, sizeof known_ranking_kinds);
     put_bytes(image, 0x3218C, known_route_characters, sizeof known_route_characters);
     put_bytes(image, 0x0A264, known_boss_route_characters, sizeof known_boss_route_characters);
     put_bytes(image, 0x3DB08, known_stage_by_route, sizeof known_stage_by_route);

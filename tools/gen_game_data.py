@@ -304,6 +304,13 @@ VALUES = {
     "name_code_texts": lambda place: _code_texts(place["name_code_texts"]),
     "place_suffixes": lambda place: _i32(*(GREF_CONST | place["name_code_texts"] + at
                                            for at in _code_text_offsets()[50:54])),
+    # The match flow: the options' defaults (difficulty, time limit, damage level), the continue
+    # display's digits (base pictures, i32; divisors of the frames left, floats) and the ranking
+    # kinds by team mode.
+    "option_defaults": _i8(2, 2, 1),
+    "continue_digit_models": _i32(31, 21, 11),
+    "continue_digit_scales": _f32(0.12, 1.2, 12),
+    "ranking_kinds": _i8(0, 2, 1),
     # The arcade route.
     "route_characters": bytes([*range(10), 11, 12, 14, *range(16, 22), 23, 24, *range(26, 31), *range(32, 45), 47]),
     "boss_route_characters": bytes([15, 31, 13, 25, 22, 10]),

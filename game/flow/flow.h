@@ -127,6 +127,34 @@ void flow_boss_decision(void);
 // side or member out of range.
 int flow_pick_colour(int32_t side, int32_t member);
 
+// ---- The player-side flow and the match flow (game mode 3) after a lost arcade match.
+
+// Each frame of the game task, before its step: players_counting_down = 0; unless a versus
+// game, side 0's then side 1's step by Fighter.entry_state (0 idle, 1 in play, 2 the continue
+// countdown, 3 the record and its name entry, 4 the game-over notice; others nothing, logged).
+void flow_player_sides(void);
+// The side comes in (players_entered and players_joining, continued, the logic paused) and
+// is in play. Sides other than 0 and 1: nothing.
+void flow_side_join(int32_t side);
+// A new run's counters of the side (groove points 100000, no continues, not placed).
+void flow_side_run_reset(int32_t side);
+// Game mode 3 by mode[3] (0 the display, 1 waiting for the countdowns, 2 to game over, 3 a
+// continue, 4 the scene set up anew), then list 5 run and draw layer 1 queued.
+void flow_match_flow(void);
+// Match flow step 3: at the countdown's end back to selection, or (quick continue) a battle.
+void flow_continue_chosen(void);
+// The continue display: the panel, the number, three digits and the backdrop; music 22.
+void flow_continue_display_make(void);
+// The dark backdrop alone (kind 273 on list 5); null when no object is free.
+Object* flow_continue_backdrop(void);
+// One piece of the display (kind 272 on list 5, hidden, Object.kind = kind, picture of the
+// screen picture set, parent); null when no object is free.
+Object* flow_continue_piece(Object* parent, int32_t kind, int32_t picture);
+// The side a piece shows (its own while nobody counts down).
+int32_t flow_continue_side(Object* piece);
+// Object kind 272's routine (ObjectKindTable).
+void flow_continue_piece_object(Object* object, uint32_t kind);
+
 // ---- The challenger: a second player's Start during a one-player game (players_joining set)
 // freezes the game, darkens the screen, flies a word of seven letters in and out and starts the
 // game again with both sides. One frame a call, while players_joining is set.
@@ -240,9 +268,6 @@ void flow_prepare_match_entry(MatchEntryRecord* record, int team_code, int arcad
 void flow_apply_match_entry(const MatchEntryRecord* record);
 // The game screens' own draw layers 10 and 13 to 20.
 void flow_screen_layers(int32_t layer);
-void flow_player_sides(void);
-void flow_side_run_reset(int32_t side);
-void flow_match_flow(void);
 void flow_ending(void);
 void flow_enter_ending(void);
 void flow_game_over(void);

@@ -41,15 +41,6 @@ void flow_screen_layers(int32_t layer) {
     flow_interim.last_layer = layer;
     told("flow_screen_layers");
 }
-void flow_player_sides(void) {
-    told("flow_player_sides");
-}
-void flow_side_run_reset(int32_t) {
-    told("flow_side_run_reset");
-}
-void flow_match_flow(void) {
-    told("flow_match_flow");
-}
 void flow_ending(void) {
     told("flow_ending");
 }

@@ -257,6 +257,8 @@ void flow_install_object_kinds(void) {
     ObjectKindTable[BACK_PICTURE_KIND] = back_picture_routine;
     ObjectKindTable[PANEL_KIND] = panel_routine;
     ObjectKindTable[CHALLENGER_KIND] = flow_challenger_object;
+    ObjectKindTable[CONTINUE_PIECE_KIND] = flow_continue_piece_object;
+    ObjectKindTable[CONTINUE_BACKDROP_KIND] = ObjectKindTable[STILL_OBJECT_KIND];
 }
 
 void scene_reset_graphics(void) {

@@ -33,10 +33,12 @@ enum : int32_t {
     PANEL_LIST = 9,  // the list obj_free_all leaves alone
     PANEL_KIND = 45, // object kind of the transition panels
     BACK_PICTURE_KIND = 2,
-    STILL_OBJECT_KIND = 1, // an object kind that does nothing
-    CHALLENGER_KIND = 274, // the challenger's plane, letters and glow (list 8)
-    FADE_LAYER = 8,        // draw layer of the fade quad
-    PANEL_LAYER = 21,      // draw layer of the panels
+    STILL_OBJECT_KIND = 1,        // an object kind that does nothing
+    CHALLENGER_KIND = 274,        // the challenger's plane, letters and glow (list 8)
+    CONTINUE_PIECE_KIND = 272,    // the continue display's pieces (list 5)
+    CONTINUE_BACKDROP_KIND = 273, // its dark backdrop (also game over's)
+    FADE_LAYER = 8,               // draw layer of the fade quad
+    PANEL_LAYER = 21,             // draw layer of the panels
 };
 enum : uint32_t {
     FADE_WHITE = 0xFFFFFFFF,

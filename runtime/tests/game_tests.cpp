@@ -148,10 +148,10 @@ TEST_F(GameFrame, StartsOnTheMainStackThenMakesTheFiberThenRunsPasses) {
     EXPECT_EQ(at(GAME_STATE)[1], 1) << "boot step 0 ran";
     at(GAME_STATE)[0] = 2;
     at(GAME_STATE)[1] = 1;
-    at(GAME_STATE)[2] = 6; // the way back to attract
-    Calls calls = frame();
-    ASSERT_GE(calls.size(), 1u);
-    EXPECT_EQ(calls[0], "flow_player_sides") << "the game task's first duty";
+    at(GAME_STATE)[2] = 6;   // the way back to attract
+    at(GAME_STATE)[267] = 3; // players_counting_down, which the side flow clears first
+    frame();
+    EXPECT_EQ(at(GAME_STATE)[267], 0) << "the game task's first duty";
     EXPECT_EQ(at(GAME_STATE)[0], 1) << "game mode 6 went back to attract";
     EXPECT_EQ(game_frame_count(), frames_before + 6);
     EXPECT_EQ(paint_run_totals.runs, paints + 6) << "every frame's end paints";

@@ -46,7 +46,8 @@ const char* const NAMED_PLACES =
     "gmem_mode_work 176478; gmem_mode_history 176C78; gmem_draw_layer_queue 176EE4; "
     "gmem_test_select_state 179B74; gmem_select_cursors 179C1C; gmem_colour_ramp_state 179F00; "
     "gmem_announcer_state 179F0C; gmem_score_values 179F14; gmem_match_end_flag 179F18; "
-    "gmem_match_end_text 17A000; gmem_mode_screen_state 17A02C; gmem_screen_sequence 17A034; "
+    "gmem_match_end_text 17A000; gmem_flow_countdown 17A028; gmem_mode_screen_state 17A02C; "
+    "gmem_screen_sequence 17A034; "
     "gmem_mode_flag 17A035; gmem_mode_value 17A044; gmem_message_state 17A048; gmem_mode_text_list "
     "17A050; gmem_battle 17A058; gmem_score_rows 17A568; gmem_score_shown 17A5A0; gmem_score_panel "
     "17A5A4; gmem_object_link 17A5C8; gmem_display_list_head 17A5D8; gmem_poly_header_mode 17A844; "
@@ -223,7 +224,8 @@ TEST_F(Accessors, UnnamedFixedPlacesAreTheMapsList) {
         EXPECT_EQ(places[i].offset, std::stoul(listed[i], nullptr, 16)) << places[i].name;
         EXPECT_EQ(places[i].accessor(), base + places[i].offset) << places[i].name;
     }
-    EXPECT_EQ(def_places(0).size() + places.size(), 170u);
+    // The map's 170, and the match flow's countdown, which the map lacks.
+    EXPECT_EQ(def_places(0).size() + places.size(), 171u);
 }
 
 TEST_F(Accessors, UnnamedPlacesOtherSubsystemsNameLieWhereTheyAsk) {

@@ -32,7 +32,7 @@ const std::vector<std::string> STEP_MARKS = {
     "replay_recorder_stop",  // 18
     "replay_next_buttons",   // 26
     "training_take_request", // 27
-    "flow_player_sides",
+    "flow_full_selection",
     "replay_after_frame",
     "replay_compare_checks",
     "replay_seek_step",
@@ -60,7 +60,7 @@ TEST_F(LoopTest, PassStepsRunInTheirOrder) {
          [] {},
          {"menu drawn ahead", "lobby_events_over_training", "hud_pass_step", "menu_draw_frame",
           "netset_update", "netset_panel_step", "replay_recorder_stop", "training_take_request",
-          "flow_player_sides", "replay_after_frame", "training_after_frame", "hud_draw_panels",
+          "flow_full_selection", "replay_after_frame", "training_after_frame", "hud_draw_panels",
           "main_menu_step", "present"}},
         {"a watched replay's pass",
          [] {
@@ -71,7 +71,7 @@ TEST_F(LoopTest, PassStepsRunInTheirOrder) {
          },
          {"menu drawn ahead", "lobby_events_over_training", "hud_pass_step", "menu_draw_frame",
           "netset_update", "netset_panel_step", "replay_watch_step", "replay_next_buttons",
-          "flow_player_sides", "replay_after_frame", "replay_compare_checks", "replay_seek_step",
+          "flow_full_selection", "replay_after_frame", "replay_compare_checks", "replay_seek_step",
           "training_after_frame", "hud_draw_panels", "main_menu_step", "replay_speed_step", "present"}},
         {"a pass held under the menu",
          [] {
@@ -508,7 +508,7 @@ TEST_F(LoopTest, GamesRequestsForPagesOpenThemWhenNothingElseRuns) {
     EXPECT_EQ(menu_loop_interim.options_at_sub_item, 1);
     EXPECT_EQ(count("replays_page_open"), 0); // the options come first
     EXPECT_EQ(replays_page_requested, 0);     // and the page's request is dropped
-    flow_interim.menu_play_mode = 0; // no option screen
+    flow_interim.menu_play_mode = 0;          // no option screen
     replays_page_requested = 1;
     menu_interim.is_open = 1; // not under a menu
     menu_loop_interim.game_runs_beneath = 1;
