@@ -4,10 +4,10 @@
 #include "draw/text.h"
 #include "game/effects/matchobj.h"
 #include "game/flow/flow.h"
+#include "game/flow/scene.h"
 #include "runtime/game.h"
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"
-#include "runtime/gmem_ref.h"
 #include "runtime/records.h"
 #include "shell/log.h"
 #include "sound/gsnd.h"
@@ -72,18 +72,6 @@ void sound(int n) {
     gsnd_common_sound(n, PAN);
 }
 
-// A code's text: a reference of a text table to a string of the constant image, or null.
-const char* text_of(const uint8_t* table, uint32_t entries, uint32_t n) {
-    if (n >= entries) return nullptr;
-    GameRef ref;
-    memcpy(&ref, table + 4 * n, 4);
-    if ((ref & 0xFF000000u) != GREF_CONST) return nullptr;
-    const uint32_t at = ref & 0x00FFFFFFu;
-    if (at >= GREF_CONST_IMAGE_SIZE) return nullptr;
-    const char* text = reinterpret_cast<const char*>(gmem_const_image() + at);
-    return memchr(text, 0, GREF_CONST_IMAGE_SIZE - at) ? text : nullptr;
-}
-
 void print(int32_t x, int32_t colour, const char* text) {
     if (text) text_queue(x, game()->text_row, colour, "%s", text);
 }
@@ -109,8 +97,18 @@ void blink_hold(FighterView* f) {
     f->name_blink = 1;
 }
 
-uint16_t up_down(const Pad* p) {
-    return uint16_t((p->pressed | p->repeat) & PAD_UP_DOWN);
+// Up and down pressed or repeating (the word of both bits); they hold the blink on, else it
+// runs. The code moves by +1 for down alone and -1 for up alone (0 for neither or both, with
+// the move's sound).
+int code_step(FighterView* f, const Pad* p) {
+    const uint16_t ud = uint16_t((p->pressed | p->repeat) & PAD_UP_DOWN);
+    if (ud)
+        blink_hold(f);
+    else
+        blink_run(f);
+    if (ud != PAD_DOWN && ud != PAD_UP) return 0;
+    sound(SOUND_MOVE);
+    return ud == PAD_DOWN ? 1 : -1;
 }
 
 void letter_step(Fighter* record, FighterView* f) {
@@ -144,18 +142,7 @@ void letter_step(Fighter* record, FighterView* f) {
         }
         return;
     }
-    const uint16_t ud = up_down(p);
-    if (ud)
-        blink_hold(f);
-    else
-        blink_run(f);
-    if (ud == PAD_DOWN) {
-        f->name_timer = int16_t((f->name_timer + 1) % CODES);
-        sound(SOUND_MOVE);
-    } else if (ud == PAD_UP) {
-        f->name_timer = int16_t((f->name_timer + CODES - 1) % CODES);
-        sound(SOUND_MOVE);
-    }
+    f->name_timer = int16_t(((f->name_timer + code_step(f, p)) % CODES + CODES) % CODES);
     s[c] = uint8_t(f->name_timer);
 }
 
@@ -179,15 +166,7 @@ void choice_step(Fighter* record, FighterView* f) {
         }
         return;
     }
-    const uint16_t ud = up_down(p);
-    if (ud)
-        blink_hold(f);
-    else
-        blink_run(f);
-    if (ud == PAD_DOWN || ud == PAD_UP) {
-        f->name_timer = int16_t((f->name_timer + (ud == PAD_DOWN ? 1 : -1)) & 1);
-        sound(SOUND_MOVE);
-    }
+    if (const int step = code_step(f, p)) f->name_timer = int16_t((f->name_timer + step) & 1);
     s[3] = (f->name_timer & 1) ? BACK : END;
 }
 
@@ -220,10 +199,11 @@ void print_line(FighterView* f) {
     const uint8_t* codes = game_table_name_code_texts();
     const uint32_t place = f->ranking_place + 1u;
     if (place / 10 % 10)
-        print(LINE_X[side][0], COLOUR, text_of(codes, CODE_TEXTS, DIGIT_CODES + place / 10 % 10));
-    print(LINE_X[side][1], COLOUR, text_of(codes, CODE_TEXTS, DIGIT_CODES + place % 10));
+        print(LINE_X[side][0], COLOUR,
+              scene_text_reference(codes, CODE_TEXTS, DIGIT_CODES + place / 10 % 10));
+    print(LINE_X[side][1], COLOUR, scene_text_reference(codes, CODE_TEXTS, DIGIT_CODES + place % 10));
     const uint32_t suffix = f->ranking_place < 3 ? f->ranking_place : 3;
-    print(LINE_X[side][2], COLOUR, text_of(game_table_place_suffixes(), 4, suffix));
+    print(LINE_X[side][2], COLOUR, scene_text_reference(game_table_place_suffixes(), 4, suffix));
     const uint8_t* s = slots(f);
     for (int i = 0; i < SLOTS; ++i) {
         uint32_t code = s[i];
@@ -232,7 +212,7 @@ void print_line(FighterView* f) {
             colour = f->name_blink ? COLOUR : COLOUR_DIM;
         else if (i == f->name_cursor && !f->name_blink)
             code = code == CURSOR_MARK ? BLANK : CURSOR_MARK;
-        print(LINE_X[side][3 + i], colour, text_of(codes, CODE_TEXTS, code));
+        print(LINE_X[side][3 + i], colour, scene_text_reference(codes, CODE_TEXTS, code));
     }
 }
 

@@ -12,7 +12,6 @@
 #include "runtime/game.h"
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"
-#include "runtime/gmem_ref.h"
 #include "runtime/objects.h"
 #include "runtime/records.h"
 #include "shell/host.h"
@@ -111,21 +110,6 @@ int have_save_folder(void) {
     return 0;
 }
 
-// The one-character text of a letter code: a reference of ranking_letter_texts to a string of
-// the constant image, or null (a code past the table, no reference, or a string that leaves the
-// image).
-const char* letter_text(uint8_t code) {
-    if (code >= LETTER_TEXTS) return nullptr;
-    GameRef ref;
-    memcpy(&ref, game_table_ranking_letter_texts() + 4 * code, 4);
-    if ((ref & 0xFF000000u) != GREF_CONST) return nullptr;
-    const uint32_t at = ref & 0x00FFFFFFu;
-    if (at >= GREF_CONST_IMAGE_SIZE) return nullptr;
-    const char* text = reinterpret_cast<const char*>(gmem_const_image() + at);
-    if (!memchr(text, 0, GREF_CONST_IMAGE_SIZE - at)) return nullptr;
-    return text;
-}
-
 // 1 while the game's option screen waits for the port's options page.
 int options_waiting(void) {
     const GameStateView* game = flow_game();
@@ -222,7 +206,8 @@ void rankings_draw_page(void) {
         else
             text_queue(12, y - 16, COLOUR_RANK, "%2dth", r + 1);
         for (int j = 0; j < NAME_LETTERS; ++j)
-            if (const char* letter = letter_text(record[8 + j]))
+            if (const char* letter =
+                    scene_text_reference(game_table_ranking_letter_texts(), LETTER_TEXTS, record[8 + j]))
                 text_queue(96 + 32 * j, y - 25, COLOUR_LETTER, "%s", letter);
         const int32_t p = read_i32(record + 12);
         char points[32];

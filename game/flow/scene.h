@@ -79,6 +79,9 @@ void scene_clear_transition(void);
 // The model of picture n of a table of picture references (GameRefs), or null when the
 // reference lies outside the game's data.
 const uint8_t* scene_picture_model(const uint8_t* refs, int32_t n);
+// Entry n of a text table (entries references to strings of the constant image), or null for an
+// entry past the table, no reference, or a string that runs out of the image.
+const char* scene_text_reference(const uint8_t* table, uint32_t entries, uint32_t n);
 // Draw layer 8: the full-screen fade quad (or the white cover).
 void scene_draw_fade(void);
 // Panels closed at once (a match-entry replay's start): a kind-6 record at step 2 and nine

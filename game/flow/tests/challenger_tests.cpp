@@ -26,13 +26,6 @@ class FlowChallenger : public FlowTest {
         flow_challenger_battle();
         obj_run_list(LIST);
     }
-    static std::vector<ObjectView*> list(int n) {
-        std::vector<ObjectView*> out;
-        const LayerObjects* lists = reinterpret_cast<LayerObjects*>(gmem_layer_objects());
-        for (Object* o = lists->first[n]; o; o = o->next)
-            out.push_back(view(o));
-        return out;
-    }
     static ObjectView* letter(int n) {
         for (ObjectView* o : list(LIST))
             if (o->routine == CHALLENGER_KIND && o->kind == 1 && o->number == n) return o;

@@ -64,13 +64,6 @@ class FlowSides : public FlowTest {
         memcpy(&p, rankings_table(table) + 32 * row + 12, 4);
         return p;
     }
-    static std::vector<ObjectView*> list(int n) {
-        std::vector<ObjectView*> out;
-        const LayerObjects* lists = reinterpret_cast<LayerObjects*>(gmem_layer_objects());
-        for (Object* o = lists->first[n]; o; o = o->next)
-            out.push_back(view(o));
-        return out;
-    }
     static uint16_t countdown() {
         uint16_t w;
         memcpy(&w, gmem_flow_countdown(), 2);
