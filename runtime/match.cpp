@@ -223,8 +223,7 @@ void game_apply_match_setup(const MatchSetupRecord* setup) {
     for (int side = 0; side < 2; ++side) {
         Fighter* fighter = fighter_at(side);
         side_fields(fighter, const_cast<MatchSetupRecord*>(setup), side, 0); // read only
-        fighter->tavrik_style_meter =
-            uint8_t(flow_groove_has_tavrik_meter(side, setup->sides[side].team_groove));
+        fighter->tavrik_style_meter = uint8_t(flow_groove_has_tavrik_meter(setup->sides[side].team_groove));
         state->versus_life = uint16_t((state->versus_life & ~(0xFF << (8 * side))) |
                                       setup->sides[side].versus_life << (8 * side));
     }

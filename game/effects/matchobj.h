@@ -188,6 +188,23 @@ void matchobj_pick_play_group(void);
 // Battle.script_restart_kind cleared.
 void matchobj_clear_script_restart(void);
 
+// ---- The name entry of a ranking place (one step a frame for a naming player; the name's four
+// slots are the bytes after Fighter.record_flag, codes 0-49; sounds of the common bank).
+
+// The frame's step by name_cursor (letters 0-2, the end/back choice 3, finish 4, the closing
+// count 5), then the entry line printed. Nothing while GameState.name_entry_held.
+void matchobj_name_frame(Fighter* fighter);
+// The part common to steps 0-3: Start ends the entry; the entry's and the input's time run
+// down. 1 when the entry ended this frame (the name filtered or defaulted and closed).
+int matchobj_name_tick(Fighter* fighter);
+// The name finished: filtered, or a default (one draw) when no letter was entered; closed.
+void matchobj_name_finish(Fighter* fighter);
+// Step 5 begins (120 frames); the player leaves players_naming; unentered slots blank.
+void matchobj_name_close(Fighter* fighter);
+// A name equal to one of name_words: the first 17 give a default name (one draw), the last
+// four a staff_names row.
+void matchobj_name_filter(Fighter* fighter);
+
 // ---- Fighter colour effects.
 
 // Once a fight frame: each active fighter's effect kind (0-13) chosen and held, its palettes

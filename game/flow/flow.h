@@ -98,8 +98,109 @@ Object* flow_make_still_object(int32_t picture);
 // result fields cleared and both fighters' entry state set.
 void flow_begin_match(void);
 
-// 1 when a side's team groove gives the Tavrik style meter (grooves 3, 4 and 5), else 0.
-int flow_groove_has_tavrik_meter(int side, uint8_t team_groove);
+// 1 when a team groove gives the Tavrik style meter (grooves 3, 4 and 5), else 0.
+int flow_groove_has_tavrik_meter(uint8_t team_groove);
+
+// ---- The arcade route (random draws in the order of each routine: replays and online peers
+// make the same routes from the same RandomState).
+
+// Both sides' routes (MatchSetup.routes), side 0 first: the match set-up's call.
+void flow_make_routes(void);
+// One side's variant A and B routes and groove marks from its route template, by the team
+// mode. A record other than the two sides' fighters makes nothing (logged).
+void flow_make_route(Fighter* fighter);
+// The opponent team of a human side (any side in selection) after a won match, a continue or
+// in selection: the mini boss, the final boss or the route's next stage, and the stage number.
+// Training only sets stage 10. A side other than 0 or 1 does nothing (logged).
+void flow_next_opponent(int32_t side);
+// A one-member team of that fighter for a side's record (nothing, logged, for another
+// record): the other members' colours and ratios = fill.
+void flow_set_single_boss(Fighter* opponent, uint8_t fighter, uint8_t fill);
+// After a decided match: whether a final boss follows (its tier), the run is won or a boss was
+// beaten.
+void flow_boss_decision(void);
+// The first colour (0-8 for a side in play, 0-7 for the computer's) that no earlier member of
+// the side and no member of the other side wears on the same fighter; 0 for an empty slot or a
+// side or member out of range.
+int flow_pick_colour(int32_t side, int32_t member);
+
+// ---- The player-side flow and the match flow (game mode 3) after a lost arcade match.
+
+// Each frame of the game task, before its step: players_counting_down = 0; unless a versus
+// game, side 0's then side 1's step by Fighter.entry_state (0 idle, 1 in play, 2 the continue
+// countdown, 3 the record and its name entry, 4 the game-over notice; others nothing, logged).
+void flow_player_sides(void);
+// The side comes in (players_entered and players_joining, continued, the logic paused) and
+// is in play. Sides other than 0 and 1: nothing.
+void flow_side_join(int32_t side);
+// A new run's counters of the side (groove points 100000, no continues, not placed).
+void flow_side_run_reset(int32_t side);
+// Game mode 3 by mode[3] (0 the display, 1 waiting for the countdowns, 2 to game over, 3 a
+// continue, 4 the scene set up anew), then list 5 run and draw layer 1 queued.
+void flow_match_flow(void);
+// Match flow step 3: at the countdown's end back to selection, or (quick continue) a battle.
+void flow_continue_chosen(void);
+// The continue display: the panel, the number, three digits and the backdrop; music 22.
+void flow_continue_display_make(void);
+// The dark backdrop alone (kind 273 on list 5); null when no object is free.
+Object* flow_continue_backdrop(void);
+// One piece of the display (kind 272 on list 5, hidden, Object.kind = kind, picture of the
+// screen picture set, parent); null when no object is free.
+Object* flow_continue_piece(Object* parent, int32_t kind, int32_t picture);
+// The side a piece shows (its own while nobody counts down).
+int32_t flow_continue_side(Object* piece);
+// Object kind 272's routine (ObjectKindTable).
+void flow_continue_piece_object(Object* object, uint32_t kind);
+
+// ---- The challenger: a second player's Start during a one-player game (players_joining set)
+// freezes the game, darkens the screen, flies a word of seven letters in and out and starts the
+// game again with both sides. One frame a call, while players_joining is set.
+
+// Battle mode's and the full selection's: music 26, the file load cancelled; its end starts the
+// game task again at game start (players_joining stays set for the selection that follows).
+void flow_challenger_battle(void);
+// The win screen's: music 27, no cancel; its end frees every object and returns to the win
+// screen's phase 4.
+void flow_challenger_win_screen(void);
+// The sequence's first frame (joining_substate 0): the freeze, the sounds, the music and the
+// objects on list 8.
+void flow_challenger_begin(int32_t track, int32_t cancel_load);
+// Substate 1: 60 frames, then lists 0-7, the shots, both fighters and the DrawTable cleared.
+void flow_challenger_freeze(void);
+// Object kind 274 (ObjectKindTable): the plane (Object.kind 0), a letter (1, Object.number 0-6)
+// or the glow of letter 0 (2).
+void flow_challenger_object(Object* object, uint32_t kind);
+
+// ---- The rankings: 8 tables of 11 records of 32 bytes at gmem_record_entries; tables 0-2 are
+// played (by team mode) and kept in rankings.bin in the save folder.
+enum : uint32_t {
+    RANKING_TABLES = 8,
+    RANKING_RECORDS = 11, // places 0-9 and the slot below them
+    RANKING_RECORD_BYTES = 32,
+    RANKING_TABLE_BYTES = RANKING_RECORDS * RANKING_RECORD_BYTES,
+    RANKING_BLOCK_BYTES = RANKING_TABLES * RANKING_TABLE_BYTES,
+    PLAYED_RANKING_TABLES = 3,
+};
+// Table n's first byte, null past the eight.
+uint8_t* rankings_table(int32_t table);
+// The played table of a team mode: 0 ratio, 1 single, 2 any other.
+int32_t rankings_played_table(int32_t team_mode);
+// The whole block = default_ranking_tables (power-on, and the port's reset of the rankings).
+void rankings_set_defaults(void);
+// Tables 0-2 from rankings.bin: 1 when taken. A missing or empty file, or a foreign one (set
+// aside as rankings.bin.old), gets a fresh file from the tables; 0. A foreign file that cannot
+// be set aside is left as it is (logged). Without a save folder nothing is read or written.
+int rankings_read(void);
+// Tables 0-2 written to rankings.bin (durably): 1 written, 0 failed (the tables untouched).
+int rankings_write(void);
+// The option screen's text page: five rows of table screen word 7 from row screen word 6.
+void rankings_draw_page(void);
+// Fighter n's name at (x, y) in colour 8; nothing for 48 and above.
+void rankings_print_member(int32_t x, int32_t y, int32_t fighter);
+// The option-screen words the port's options page shares with the game (outside GameMemory):
+// the sub-screen asked for (-1 none) and whether one is asked.
+extern int32_t options_asked_screen;
+extern int32_t options_asked;
 
 // ---- Battle mode and the fight.
 void flow_battle_setup(void);
@@ -193,13 +294,6 @@ void flow_attract(void);
 void flow_options(void);
 // The game screens' own draw layers 10 and 13 to 20.
 void flow_screen_layers(int32_t layer);
-void flow_player_sides(void);
-void flow_side_run_reset(int32_t side);
-void flow_make_routes(void);
-void flow_boss_decision(void);
-void flow_next_opponent(int32_t side);
-void flow_challenger_battle(void);
-void flow_match_flow(void);
 void flow_ending(void);
 void flow_enter_ending(void);
 void flow_game_over(void);
@@ -208,8 +302,8 @@ void flow_full_selection(void);
 void flow_story_scenes(void);
 void flow_print_version(void);
 void flow_reset_match_hold(void);
-void rankings_set_defaults(void);
-void rankings_read(void);
+// The menu task's play mode (8 while the game's option screen runs).
+int flow_menu_play_mode(void);
 void pause_check(void);
 void pause_frame(void);
 void pause_reset(void);

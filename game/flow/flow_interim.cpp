@@ -27,27 +27,6 @@ void flow_screen_layers(int32_t layer) {
     flow_interim.last_layer = layer;
     told("flow_screen_layers");
 }
-void flow_player_sides(void) {
-    told("flow_player_sides");
-}
-void flow_side_run_reset(int32_t) {
-    told("flow_side_run_reset");
-}
-void flow_make_routes(void) {
-    told("flow_make_routes");
-}
-void flow_boss_decision(void) {
-    told("flow_boss_decision");
-}
-void flow_next_opponent(int32_t) {
-    told("flow_next_opponent");
-}
-void flow_challenger_battle(void) {
-    told("flow_challenger_battle");
-}
-void flow_match_flow(void) {
-    told("flow_match_flow");
-}
 void flow_ending(void) {
     told("flow_ending");
 }
@@ -72,12 +51,6 @@ void flow_print_version(void) {
 void flow_reset_match_hold(void) {
     told("flow_reset_match_hold");
 }
-void rankings_set_defaults(void) {
-    told("rankings_set_defaults");
-}
-void rankings_read(void) {
-    told("rankings_read");
-}
 void pause_check(void) {
     told("pause_check");
 }
@@ -100,9 +73,6 @@ int title_splash_kind(const Object*) {
 }
 void title_draw_splash(void) {
     told("title_draw_splash");
-}
-int scene_options_state(void) {
-    return flow_interim.options_state;
 }
 void scene_match_start_language(void) {
     told("scene_match_start_language");

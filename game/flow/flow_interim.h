@@ -10,7 +10,6 @@ struct FlowInterim {
     // What the attract task (slot 1) does each frame, when set.
     void (*attract)(void);
     int event_scene_ends; // event_scene's answer
-    int options_state;    // scene_options_state's answer
     int32_t last_layer;   // the layer flow_screen_layers was last given
     int splash_kind;      // title_splash_kind's answer for every object
 };

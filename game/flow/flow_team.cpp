@@ -12,10 +12,6 @@ void flow_clear_match_state(void) {
     memset(reinterpret_cast<uint8_t*>(game_state()) + 256, 0, 256);
 }
 
-int flow_groove_has_tavrik_meter(int, uint8_t team_groove) {
-    return team_groove >= 3 && team_groove <= 5 ? 1 : 0;
-}
-
 // The member index is the game's own byte: the console read whatever lay at that distance
 // from the team arrays, and so does this (always inside the fighter records' part of the
 // block).

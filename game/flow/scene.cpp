@@ -14,6 +14,7 @@
 #include "runtime/game.h"
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"
+#include "runtime/gmem_ref.h"
 #include "runtime/objects.h"
 #include "runtime/records.h"
 #include "runtime/state.h"
@@ -253,11 +254,25 @@ const uint8_t* scene_picture_model(const uint8_t* refs, int32_t n) {
     return deref(ref);
 }
 
+const char* scene_text_reference(const uint8_t* table, uint32_t entries, uint32_t n) {
+    if (n >= entries) return nullptr;
+    GameRef ref;
+    memcpy(&ref, table + 4 * size_t(n), 4);
+    if ((ref & 0xFF000000u) != GREF_CONST) return nullptr;
+    const uint32_t at = ref & 0x00FFFFFFu;
+    if (at >= GREF_CONST_IMAGE_SIZE) return nullptr;
+    const char* text = reinterpret_cast<const char*>(gmem_const_image() + at);
+    return memchr(text, 0, GREF_CONST_IMAGE_SIZE - at) ? text : nullptr;
+}
+
 void flow_install_object_kinds(void) {
     ObjectKindTable[STILL_OBJECT_KIND] = [](Object*, uint32_t) {};
     ObjectKindTable[BACK_PICTURE_KIND] = back_picture_routine;
     ObjectKindTable[PANEL_KIND] = panel_routine;
     scene_install_screen_kinds();
+    ObjectKindTable[CHALLENGER_KIND] = flow_challenger_object;
+    ObjectKindTable[CONTINUE_PIECE_KIND] = flow_continue_piece_object;
+    ObjectKindTable[CONTINUE_BACKDROP_KIND] = ObjectKindTable[STILL_OBJECT_KIND];
 }
 
 void scene_reset_graphics(void) {

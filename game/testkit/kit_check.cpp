@@ -121,13 +121,13 @@ std::string kit_name_offset(uint32_t offset) {
 std::string kit_program_globals(void) {
     FadeHold hold;
     scene_fade_hold_save(&hold);
-    char text[240];
-    snprintf(
-        text, sizeof text,
-        "fade hold (covered %d, %d frames), shake camera %u, pad extras %u %u, menu words %d %d %d %d %d",
-        int(hold.covered), int(hold.hold_frames), ShakeCamera, matchobj_pad_extras[0], matchobj_pad_extras[1],
-        int(menu_options_return), int(menu_replays_return), int(menu_versus_return), int(menu_entered),
-        int(menu_online_request));
+    char text[300];
+    snprintf(text, sizeof text,
+             "fade hold (covered %d, %d frames), shake camera %u, pad extras %u %u, menu words %d %d %d %d %d, "
+             "options asked %d (screen %d)",
+             int(hold.covered), int(hold.hold_frames), ShakeCamera, matchobj_pad_extras[0], matchobj_pad_extras[1],
+             int(menu_options_return), int(menu_replays_return), int(menu_versus_return), int(menu_entered),
+             int(menu_online_request), int(options_asked), int(options_asked_screen));
     return text;
 }
 

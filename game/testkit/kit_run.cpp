@@ -134,6 +134,8 @@ void kit_reset(void) {
     memset(matchobj_pad_extras, 0, sizeof matchobj_pad_extras);
     stage_objects_running = 0;
     fighter_sprite_flash = 0;
+    options_asked_screen = -1;
+    options_asked = 0;
     memset(ObjectKindTable, 0, sizeof ObjectKindTable);
     flow_install_object_kinds();
 }

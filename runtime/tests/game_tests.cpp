@@ -42,8 +42,8 @@ constexpr uint32_t GLYPHS_CHANGED = 0xE08FB, PALETTE_BLOCKS = 0xE1104, SENT_COLO
 // sort, run and swap follow untraced: a frame's paint shows in paint_run_totals, its swap in the
 // capture's counts.
 const Calls FRAME_END = {};
-// What the power-on frame tells: the rankings' stand-ins of the power-on set-up.
-const Calls POWER_ON = {"rankings_set_defaults", "rankings_read"};
+// What the power-on frame tells: nothing (the rankings' set-up is real).
+const Calls POWER_ON = {};
 
 Calls joined(std::initializer_list<Calls> parts) {
     Calls all;
@@ -149,10 +149,10 @@ TEST_F(GameFrame, StartsOnTheMainStackThenMakesTheFiberThenRunsPasses) {
     EXPECT_EQ(at(GAME_STATE)[1], 1) << "boot step 0 ran";
     at(GAME_STATE)[0] = 2;
     at(GAME_STATE)[1] = 1;
-    at(GAME_STATE)[2] = 6; // the way back to attract
-    Calls calls = frame();
-    ASSERT_GE(calls.size(), 1u);
-    EXPECT_EQ(calls[0], "flow_player_sides") << "the game task's first duty";
+    at(GAME_STATE)[2] = 6;   // the way back to attract
+    at(GAME_STATE)[267] = 3; // players_counting_down, which the side flow clears first
+    frame();
+    EXPECT_EQ(at(GAME_STATE)[267], 0) << "the game task's first duty";
     EXPECT_EQ(at(GAME_STATE)[0], 1) << "game mode 6 went back to attract";
     EXPECT_EQ(game_frame_count(), frames_before + 6);
     EXPECT_EQ(paint_run_totals.runs, paints + 6) << "every frame's end paints";

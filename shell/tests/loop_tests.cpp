@@ -4,6 +4,7 @@
 #include "shell/tests/loop_fixture.h"
 #include "game/flow/menu_words.h"
 #include "runtime/game_tables.h"
+#include "game/flow/flow.h"
 
 #include <stdio.h>
 
@@ -32,7 +33,7 @@ const std::vector<std::string> STEP_MARKS = {
     "netset_panel_step",     // 16
     "replay_watch_step",     // 17
     "training_take_request", // 27
-    "flow_player_sides",
+    "flow_full_selection",
     "replay_seek_step",
     "training_after_frame", // 31
     "hud_draw_panels",
@@ -60,7 +61,7 @@ TEST_F(LoopTest, PassStepsRunInTheirOrder) {
         {"an offline game's pass",
          [] {},
          {"menu drawn ahead", "lobby_events_over_training", "hud_pass_step", "menu_draw_frame",
-          "netset_update", "netset_panel_step", "training_take_request", "flow_player_sides",
+          "netset_update", "netset_panel_step", "training_take_request", "flow_full_selection",
           "training_after_frame", "hud_draw_panels", "main_menu_step", "present"}},
         {"a watched replay's pass",
          [] {
@@ -69,7 +70,7 @@ TEST_F(LoopTest, PassStepsRunInTheirOrder) {
              ASSERT_EQ(replay_read_body(g_replay.c_str(), &replay_watch.head), 1);
          },
          {"menu drawn ahead", "lobby_events_over_training", "hud_pass_step", "menu_draw_frame",
-          "netset_update", "netset_panel_step", "replay_watch_step", "flow_player_sides", "replay_seek_step",
+          "netset_update", "netset_panel_step", "replay_watch_step", "flow_full_selection", "replay_seek_step",
           "training_after_frame", "hud_draw_panels", "main_menu_step", "replay_speed_step", "present"}},
         {"a pass held under the menu",
          [] {
@@ -514,7 +515,13 @@ TEST_F(LoopTest, F1OpensTheReportCardWithThePictureAndThePlace) {
 
 TEST_F(LoopTest, GamesRequestsForPagesOpenThemWhenNothingElseRuns) {
     start_game(2, 0, 1);
-    flow_interim.options_state = 2;
+    // The game's option screen waits for the port's page, a sub-screen asked.
+    GameState* state = game_state();
+    const uint8_t waiting[4] = {3, 7, 0, 1};
+    memcpy(state->mode, waiting, 4);
+    state->phase[0] = 2;
+    view(state)->play_mode = 8; // the option screen's play mode
+    options_asked = 1;
     replays_page_requested = 1;
     passes(1);
     EXPECT_EQ(count("menu_open_options"), 1);
@@ -525,7 +532,7 @@ TEST_F(LoopTest, GamesRequestsForPagesOpenThemWhenNothingElseRuns) {
     test_menu_reset();
     EXPECT_EQ(count("replays_page_open"), 0); // the options come first
     EXPECT_EQ(replays_page_requested, 0);     // and the page's request is dropped
-    flow_interim.options_state = 0;
+    view(state)->play_mode = 0;               // no option screen
     replays_page_requested = 1;
     test_menu_open(1); // not under a menu
     passes(1);
@@ -535,6 +542,7 @@ TEST_F(LoopTest, GamesRequestsForPagesOpenThemWhenNothingElseRuns) {
     replays_page_requested = 1;
     passes(1);
     EXPECT_EQ(count("replays_page_open"), 1);
+    options_asked = 0;
 }
 
 TEST_F(LoopTest, TheMenusOnlineRequestOpensTheLobbyPageOverIt) {

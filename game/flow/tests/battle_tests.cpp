@@ -50,6 +50,7 @@ class FlowBattle : public FlowTest {
 TEST_F(FlowBattle, AFightFramesCallsRunInTheirOrder) {
     to_fight();
     battle()->rank_timer = 100;
+    game()->players_counting_down = 3;
     const std::vector<std::string> calls = frame();
     // The computer rank's frame, the colour effects, the stage scroll and the camera are real:
     // their work shows below.
@@ -61,8 +62,8 @@ TEST_F(FlowBattle, AFightFramesCallsRunInTheirOrder) {
     ASSERT_NE(first, calls.end());
     ASSERT_GE(size_t(calls.end() - first), fight.size());
     EXPECT_EQ(std::vector<std::string>(first, first + fight.size()), fight);
-    EXPECT_EQ(std::vector<std::string>(calls.begin(), first), (std::vector<std::string>{"flow_player_sides"}))
-        << "the game task's side flow comes first";
+    EXPECT_TRUE(std::vector<std::string>(calls.begin(), first).empty()) << "no stand-in before the fight";
+    EXPECT_EQ(game()->players_counting_down, 0) << "the game task's side flow ran";
     EXPECT_EQ(fighter(0)->pad, reinterpret_cast<Pad*>(gmem_pad(4))) << "the pads bound";
     EXPECT_EQ(battle()->rank_timer, 99) << "the rank's frame";
     EXPECT_EQ(view(reinterpret_cast<StageScreen*>(gmem_stage_screen()))->camera_substate, 1)

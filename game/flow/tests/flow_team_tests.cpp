@@ -49,8 +49,7 @@ TEST(FlowTeam, MemberIndexPastTheTeamReadsTheBytesBeyondAsTheGameDid) {
 
 TEST(FlowTeam, TavrikMeterForTeamGroovesThreeToFive) {
     for (int groove = 0; groove < 8; groove++)
-        EXPECT_EQ(flow_groove_has_tavrik_meter(groove & 1, uint8_t(groove)),
-                  groove >= 3 && groove <= 5 ? 1 : 0)
+        EXPECT_EQ(flow_groove_has_tavrik_meter(uint8_t(groove)), groove >= 3 && groove <= 5 ? 1 : 0)
             << groove;
 }
 

@@ -45,14 +45,17 @@ void attract_until_start(void) {
     fighter(1)->player_bit = 2;
 }
 
-// The later screens' stand-ins move the flow on: the selection to battle mode (the versus
-// screen then runs to the fight), the win screen and the match flow back to the selection.
+// The later screens' stand-ins move the flow on: the selection (which takes the joining sides
+// into play) to battle mode (the versus screen then runs to the fight), the win screen and the
+// match flow back to the selection.
 void screens_move_on(const char* call) {
     GameStateView* g = game();
     if (!strcmp(call, "flow_full_selection") || !strcmp(call, "flow_select_screen")) {
+        // Side 0 plays (its presses move the versus screen on), and the joining sides come in.
+        g->players_in = uint8_t(1 | g->players_in | g->players_joining);
+        g->players_joining = 0;
         g->mode[2] = 2;
         g->mode[3] = 0;
-        g->players_in = 1; // side 0 plays: its presses move the versus screen on
         for (int side = 0; side < 2; ++side) {
             fighter(side)->team_size = 1;
             fighter(side)->character = uint8_t(10 + side);
@@ -191,12 +194,14 @@ TEST(KitDeterminism, TheScenarioReachesTheFightWithItsDraws) {
     kit_reset();
     match_setup();
     KitTrace trace;
-    kit_run_frames(600, start_at_forty, &trace);
+    // Side 0 is in play (the selection took it in): its attacks shorten the round's end.
+    kit_run_frames(300, start_at_forty, &trace);
     EXPECT_EQ(game()->mode[0], 2);
     EXPECT_EQ(game()->mode[2], 2) << "battle mode";
+    EXPECT_EQ(game()->players_in, 1);
     EXPECT_EQ(game()->phase[0], 6) << "a round decided; its end runs";
     EXPECT_EQ(game()->time_up, 1);
-    kit_run_frames(300, start_at_forty, &trace);
+    kit_run_frames(600, start_at_forty, &trace);
     const std::string text = trace.text();
     const size_t won = text.find("2.1.2.3/");
     ASSERT_NE(won, std::string::npos) << "a match of one member a side won: the win screen";
@@ -297,3 +302,43 @@ TEST(KitDeterminism, SixHundredFramesTwiceAndASaveDuringASceneryShake) {
 }
 
 } // namespace
+
+// ---- A challenger: pad 1's Start during the match (the player-side flow's join, made here by
+// the script at loop frame 210) runs the challenger sequence; the selection that follows takes
+// the joining side in.
+KitPads join_in_the_fight(uint64_t frame) {
+    if (frame == 210) {
+        // What the side's join does: the side in, the run continued, the logic paused.
+        GameStateView* g = game();
+        g->players_entered |= 2;
+        g->players_joining |= 2;
+        g->continued = 1;
+        g->logic_paused = 1;
+    }
+    return start_at_forty(frame);
+}
+const KitScenario CHALLENGER = {"a second player joins the stand-in match", match_setup, join_in_the_fight};
+
+TEST(KitDeterminism, AChallengerRunsAlikeTwiceAndFromSavesDuringIt) {
+    kit_reset();
+    match_setup();
+    kit_run_frames(210, join_in_the_fight);
+    ASSERT_EQ(game()->mode[2], 2);
+    ASSERT_EQ(game()->phase[0], 4) << "the fight runs when the second player joins";
+    kit_run_frames(2, join_in_the_fight);
+    EXPECT_EQ(game()->frozen, 1);
+    EXPECT_EQ(game()->joining_substate, 1);
+    kit_run_frames(400, join_in_the_fight);
+    EXPECT_EQ(game()->frozen, 0) << "the sequence ended";
+    EXPECT_EQ(game()->players_in, 3) << "the selection took the side in";
+    EXPECT_EQ(game()->mode[2], 2) << "and battle mode again";
+    kit_reset();
+    const KitCheck twice = kit_check_twice(CHALLENGER, 700);
+    EXPECT_EQ(twice.equal, 1) << twice.report;
+    // Saves in the freeze, the letters' flight and the flash.
+    for (int save_frame : {240, 330, 340}) {
+        const KitCheck check = kit_check_save_load(CHALLENGER, save_frame, 120);
+        EXPECT_EQ(check.equal, 1) << save_frame << ": " << check.report;
+    }
+    kit_reset();
+}
