@@ -11,13 +11,20 @@
 #   runtime      vexa_runtime: links base alone.
 #   drawing, sound, textures: vexa_draw (base and the runtime), vexa_textures (the same and the
 #                drawing), vexa_sound (base and the runtime).
-#   game code    vexa_effects (base, runtime, drawing), vexa_fighters (base), vexa_flow (the
+#   game code    vexa_fighters (base and the runtime; the drawing if it needs it), vexa_effects
+#                (base, the runtime, the drawing, the sound and the fighters), vexa_flow (the
 #                layers below and the pages' interim stand-ins it calls, libraries that link
 #                base alone).
 #   pages        vexa_ui, vexa_menus, vexa_replays, vexa_online, vexa_lobby_pages, vexa_setup:
 #                each links base alone (vexa_setup also vexa_online, for the one reading of
 #                the lobby address it hands to the updater; the game's file table comes to it
-#                from the start-up, app_connect_base).
+#                from the start-up, app_connect_base). The replays read and set the game's
+#                state (state by name, the match records, the game's music requests) and hand
+#                written replays to the lobby, so vexa_replays also links vexa_runtime,
+#                vexa_sound and vexa_online. The menus reach the game's parts, the replays and
+#                the lobby through records the start-up fills (menus/menu_game.h,
+#                menus/menu_replays.h, menus/menu_lobby.h, menus/menu_shell.h); the top links
+#                the pages as one group, so their calls into one another find each other.
 #   top          vexa_shell (shell/): the host services, controls, clock, pacing, window, the
 #                frame loop and the start-up; it links every library.
 # Calls upward: a lower library calls a routine of a layer above it only through its hooks
@@ -28,7 +35,10 @@
 #                                             the textures beside it; the UI toolkit
 #   sound/sound_hooks.h       sound_hooks     the match objects' random numbers, the rollback
 #   textures/tex_hooks.h      tex_hooks       the disc service; the UI toolkit
-#   game/flow/flow_hooks.h    flow_hooks      the disc service
+#   game/effects/effects_hooks.h effects_hooks the host's pads, the training's pad step, the
+#                                             flow's title splash, rankings, text references
+#                                             and shake camera switch
+#   game/flow/flow_hooks.h    flow_hooks      the disc service, the save calls
 # app_connect_layers (shell/app_connect.cpp, called by app_connect_base at start-up) sets every
 # field; so do the test kit's reset and the main of the CONNECTED test programs (vexa_test). A
 # new upward call: a field in the lower library's table, the call made through it, and its
@@ -168,14 +178,15 @@ function(vexa_check_layers)
     set(allowed_draw vexa_base vexa_runtime)
     set(allowed_textures vexa_base vexa_runtime vexa_draw)
     set(allowed_sound vexa_base vexa_runtime)
-    set(allowed_effects vexa_base vexa_runtime vexa_draw)
-    set(allowed_fighters vexa_base)
+    set(allowed_effects vexa_base vexa_runtime vexa_draw vexa_sound vexa_fighters)
+    set(allowed_fighters vexa_base vexa_runtime vexa_draw)
     set(allowed_flow vexa_base vexa_runtime vexa_draw vexa_textures vexa_sound vexa_effects vexa_fighters
                      vexa_online vexa_replays vexa_menus)
     foreach(lib ui menus replays online lobby_pages)
         set(allowed_${lib} vexa_base)
     endforeach()
     set(allowed_setup vexa_base vexa_online)
+    list(APPEND allowed_replays vexa_runtime vexa_sound vexa_online)
     foreach(lib base rollnet runtime draw textures sound effects fighters flow ui menus replays online lobby_pages
                 setup)
         if(NOT TARGET vexa_${lib})

@@ -30,7 +30,8 @@ struct DrawHooks {
     void (*matchobj_save_screen_matrix)(void);
     void (*matchobj_project_point)(float* out_x, float* out_y, float* out_inverse_w, float x, float y,
                                    float z);
-    void (*stage_draw_model)(Object* object, int32_t list);
+    int (*stage_draw_model)(Object* object, int32_t list);
+    void (*stage_set_model_tint)(const Object* object);
 
     // The fighters' sprites (game/fighters).
     uint32_t* fighter_sprite_flash;

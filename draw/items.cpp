@@ -136,11 +136,7 @@ void draw_item_model(Object* object) {
     if (flags & ITEM_TURN_ABOUT_X) draw_matrix_rotate_x(degrees_to_angle(field<float>(item, ITEM_TURN_X)));
     draw_matrix_scale(t * field<float>(item, ITEM_SCALE) * e, t * field<float>(item, ITEM_SCALE + 4) * e,
                       1.0f);
-    if (flags & ITEM_TINT)
-        draw_set_model_tint(field<float>(item, ITEM_COLOUR + 4), field<float>(item, ITEM_COLOUR + 8),
-                            field<float>(item, ITEM_COLOUR + 12));
-    else
-        draw_set_model_tint(1.0f, 1.0f, 1.0f);
+    draw_hooks.stage_set_model_tint(object);
     const uint8_t* model = field<const uint8_t*>(item, ITEM_MODEL);
     if (model) draw_model_camera(model);
     draw_matrix_pop(1);

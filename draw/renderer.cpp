@@ -26,6 +26,7 @@ struct Layer {
 struct LayerPicture {
     UiDrawList* picture;
     float blur;
+    float offset; // pixels down
     float opacity;
 };
 
@@ -216,12 +217,12 @@ void paint_set_over_layer(UiDrawList* picture, int shown) {
 }
 
 void paint_set_layer_pictures(int32_t count, UiDrawList* const* pictures, const float* blur_radii,
-                              const float* opacities) {
+                              const float* offsets, const float* opacities) {
     g_renderer.picture_count = 0;
-    if (count <= 0 || !pictures || !blur_radii || !opacities) return;
+    if (count <= 0 || !pictures || !blur_radii || !offsets || !opacities) return;
     const int32_t n = count < int32_t(LAYER_PICTURES) ? count : int32_t(LAYER_PICTURES);
     for (int32_t i = 0; i < n; ++i)
-        g_renderer.pictures[i] = {pictures[i], blur_radii[i], opacities[i]};
+        g_renderer.pictures[i] = {pictures[i], blur_radii[i], offsets[i], opacities[i]};
     g_renderer.picture_count = n;
 }
 
@@ -230,9 +231,10 @@ int32_t paint_layer_picture_count(void) {
     return window.shown && window.picture ? g_renderer.picture_count : 0;
 }
 
-UiDrawList* paint_layer_picture(int32_t n, float* blur, float* opacity) {
+UiDrawList* paint_layer_picture(int32_t n, float* blur, float* offset, float* opacity) {
     if (n < 0 || n >= g_renderer.picture_count) return nullptr;
     *blur = g_renderer.pictures[n].blur;
+    *offset = g_renderer.pictures[n].offset;
     *opacity = g_renderer.pictures[n].opacity;
     return g_renderer.pictures[n].picture;
 }

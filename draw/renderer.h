@@ -99,12 +99,13 @@ void paint_set_placed_layer(int32_t n, UiDrawList* picture, int shown, int32_t a
                             int32_t alignment);
 void paint_set_online_layer(UiDrawList* picture, int shown);
 void paint_set_over_layer(UiDrawList* picture, int shown);
-// The window layer's blurred extra pictures: a negative count clears them, else the first
-// min(count, 4) entries are copied.
+// The window layer's extra pictures, each drawn blurred by its radius, moved down by its offset
+// (pixels) and at its opacity: a count of 0 or less clears them, else the first min(count, 4)
+// entries are copied.
 void paint_set_layer_pictures(int32_t count, UiDrawList* const* pictures, const float* blur_radii,
-                              const float* opacities);
+                              const float* offsets, const float* opacities);
 int32_t paint_layer_picture_count(void);
-UiDrawList* paint_layer_picture(int32_t n, float* blur, float* opacity);
+UiDrawList* paint_layer_picture(int32_t n, float* blur, float* offset, float* opacity);
 
 // Layer n (0..26) when it is to be drawn, with its rectangle in the window; else null.
 UiDrawList* paint_overlay_layer(int32_t n, int32_t* x, int32_t* y, int32_t* w, int32_t* h);

@@ -284,9 +284,13 @@ void vkr_draw_fullscreen_pass(VkCommandBuffer commands, VkPipeline pipeline, con
 namespace {
 
 void blur_layer_picture(VkCommandBuffer commands, int32_t n, int32_t lx, int32_t ly, int32_t lw, int32_t lh) {
-    float radius = 0.0f, opacity = 0.0f;
-    const UiDrawList* list = paint_layer_picture(n, &radius, &opacity);
+    float radius = 0.0f, offset = 0.0f, opacity = 0.0f;
+    const UiDrawList* list = paint_layer_picture(n, &radius, &offset, &opacity);
     if (!list || !(opacity > 0.0f)) return;
+    // A picture slides down by its offset: within the window, a whole number of pixels.
+    if (!(offset >= 0.0f)) offset = 0.0f;
+    if (offset > float(lh)) offset = float(lh);
+    const int32_t down = int32_t(offset + 0.5f);
     // The shader's loop runs ceil(3 sigma) steps: a wild radius must not stall the card.
     if (!(radius >= 0.0f)) radius = 0.0f;
     if (radius > VKR_BLUR_RADIUS_MAX) radius = VKR_BLUR_RADIUS_MAX;
@@ -296,7 +300,7 @@ void blur_layer_picture(VkCommandBuffer commands, int32_t n, int32_t lx, int32_t
     GpuImage* b = &vkr.blur_b;
 
     vkr_begin_blur_pass(commands, a, W, H, 1);
-    vkr_draw_ui_list(commands, list, lx, ly, lw, lh, 0, 1);
+    vkr_draw_ui_list(commands, list, lx, ly + down, lw, lh, 0, 1);
     vkr_end_blur_pass(commands, a);
 
     const GpuImage* result = a;

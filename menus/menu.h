@@ -24,54 +24,75 @@ int menu_field_key(int key);
 int report_card_is_open(void);
 int report_card_key(int key);
 int report_card_char(int character);
+// Draws the open report card into the menu's draw list.
+void report_card_draw(void);
 
 // ---- What the frame loop and start-up ask of the menus (main thread).
 
 struct UiDrawList;
 
-// The menu's action bits of the frame loop's menu step.
+// The result bits of menu_update, OR-ed; 0 when nothing happened.
 enum : uint32_t {
-    MENU_ACT_DISPLAY = 0x2, // display settings changed
-    MENU_ACT_QUIT = 0x4,
-    MENU_ACT_RESET = 0x8,
-    MENU_ACT_SAVE = 0x20, // save the selected slot
-    MENU_ACT_LOAD = 0x40, // load the selected slot
-    MENU_ACT_VOLUMES = 0x80,
-    MENU_ACT_LANGUAGE = 0x100, // the language was switched
-    MENU_ACT_CLOSED = 0x200,   // the menu closed itself
-    MENU_ACT_LOBBY = 0x400,    // to the online lobby
-    MENU_ACT_LEAVE_REPLAY = 0x800,
-    MENU_ACT_TAKEOVER_1 = 0x1000,
-    MENU_ACT_TAKEOVER_2 = 0x2000,
-    MENU_ACT_BACK_TO_REPLAY = 0x4000,
+    MENU_RESULT_CLOSED = 0x1,         // the menu closed (a close, a state load, the option-screen wait)
+    MENU_RESULT_DISPLAY = 0x2,        // re-apply the window, monitor and vsync
+    MENU_RESULT_QUIT = 0x4,           // quit confirmed, or the updater started
+    MENU_RESULT_TO_TITLE = 0x8,       // reset the game (in an online set, leave it)
+    MENU_RESULT_SAVE_STATE = 0x20,    // save to the chosen slot
+    MENU_RESULT_LOAD_STATE = 0x40,    // load the chosen slot
+    MENU_RESULT_SOUND = 0x80,         // a volume or the mono switch changed
+    MENU_RESULT_LANGUAGE = 0x100,     // the language changed
+    MENU_RESULT_FADED = 0x200,        // the leaving fade ended and the menu closed
+    MENU_RESULT_MAIN_MENU = 0x400,    // back to the port's lobby from training
+    MENU_RESULT_REPLAY_LIST = 0x800,  // back to the REPLAYS list
+    MENU_RESULT_TAKEOVER_P1 = 0x1000, // take the watched replay over as player 1
+    MENU_RESULT_TAKEOVER_P2 = 0x2000, // ... as player 2
+    MENU_RESULT_BACK_TO_REPLAY = 0x4000,
 };
 
-// While the menu is open: the action bits of this pass.
-uint32_t menu_input_step(void);
-// Further action bits while the game's window is not in front (MENU_ACT_QUIT when a quit
+// Once a frame while the menu is open and the window is in front: reads the keyboard and the
+// pads, runs the menu's timed states and hands new presses to the page. The result bits.
+uint32_t menu_update(void);
+// Further action bits while the game's window is not in front (MENU_RESULT_QUIT when a quit
 // was asked there).
 uint32_t menu_background_actions(void);
-// Passes the menu still takes input for while the window is behind; not above 0: none.
+// Frames the menu still takes input for while the window is behind: always 0 (the menu takes
+// input only in front).
 int menu_background_countdown(void);
-// 1 while the menu or the report card is shown, or while the menu's page fades out.
-int menu_is_visible(void);
+// 1 while the menu or the report card is shown, or while the menu's closing fade runs.
+int menu_needs_drawing(void);
+// 1 while the open menu owns the screen: the game's option screen, the online or REPLAYS
+// pages, PATCH NOTES or an online set run beneath it, so the game's frames go on.
+int menu_owns_screen(void);
 int menu_selected_slot(void);
-void menu_relayout(void);
+// Rebuilds the open menu's items and redraws it (after the window was resized by hand).
+void menu_rebuild(void);
 void report_card_step(int in_front);
 void main_menu_build(void);
 void main_menu_step(void);
 void lobby_page_hold_2s(void);
-// The menu's draw list for a window picture size (null: none); redrawn only on a change.
+// The menu's draw list for a window of width x height pixels (null: nothing to show); drawn
+// again only when something shown changed.
 UiDrawList* menu_draw_frame(int width, int height);
-// 1 when the open menu lets the game run beneath it.
-int menu_game_runs_beneath(void);
 void menu_note_slot_saved(int slot);
-void menu_open_options(int at_sub_item);
-void menu_open_patch_notes(void);
+// The openers: the pause menu over a game, over a watched replay, OPTIONS over the game's
+// option screen (from_rankings: on Arcade Ranking, the game coming back from its rankings),
+// PATCH NOTES.
 void menu_open_pause(void);
 void menu_open_replay_pause(void);
-void menu_opened_sound(void);
+void menu_open_options(int from_rankings);
+void menu_open_patch_notes(void);
+// Plays the opening sound once, on the frame the loop first sees the menu open.
+void menu_play_opening_sound(void);
 void menu_play_random_music(void);
+// The path of the replay chosen on the REPLAYS page, once (then null).
+const char* menu_take_chosen_replay(void);
+// The menus' start: installs the drawing of the menu ahead of its opening.
+void menu_connect(void);
+
+// Told the name of each of the frame loop's menu calls as it begins (menu_update,
+// menu_draw_frame, menu_rebuild, the openers, menu_play_opening_sound), for the loop's tests;
+// null (the program): nothing is told.
+extern void (*menu_loop_trace)(const char* call);
 
 // The player the open menu belongs to (0 player 1, 1 player 2): whoever opened it.
 extern int32_t menu_player;

@@ -1,38 +1,39 @@
 #pragma once
 // Interim menu answers, set by tests, with the calls received. Goes with menu_interim.cpp
-// when the menus land.
+// when the report card, the main menu, the state slots and the remaining pages land.
+#include <stdint.h>
 
 struct MenuInterim {
-    int is_open;
-    int field_active;
-    int field_key_takes;
     int card_open;
     int card_key_takes;
     int card_char_takes;
-    int field_key_calls;
     int card_key_calls;
     int card_char_calls;
     int card_char_last;
 };
 extern MenuInterim menu_interim;
 
-// The frame loop's menu calls: answers set by tests and the calls received.
-#include <stdint.h>
-struct UiDrawList;
+// The frame loop's menu calls still standing in: answers set by tests and the calls received.
 struct MenuLoopInterim {
     void (*trace)(const char* call); // told every call's name, when set
-    uint32_t actions;                // menu_input_step's answer, given once (then 0)
     uint32_t background_actions;     // menu_background_actions' answer, given once
-    int background_countdown;
-    int visible;
     int selected_slot;
-    int game_runs_beneath;
-    UiDrawList* draw_list;           // menu_draw_frame's answer
-    int draw_calls;
-    int slot_saved;                  // the last slot menu_note_slot_saved was told, -1 none
-    int options_at_sub_item;         // the last menu_open_options flag
+    int slot_saved; // the last slot menu_note_slot_saved was told, -1 none
     int card_place_calls;
-    char card_place[32];             // the place text of the last report_card_open
+    char card_place[32]; // the place text of the last report_card_open
     int card_width, card_height;
 };
 extern MenuLoopInterim menu_loop_interim;
+
+// The pages still standing in: what they answer and count.
+struct MenuPagesInterim {
+    int slot_filled[9];  // menu_state_describe finds a state in these slots
+    int display_changes; // menu_display_step answers 1 (and counts the steps here)
+    int row_steps;       // menu_training_row_step calls
+    int skill_steps;     // menu_skill_step calls
+    int pages_drawn[24]; // the pages of their own drawn, by page
+    int confirmations;   // menu_draw_confirmation calls
+    int crt_previews;
+    int hold_steps;
+};
+extern MenuPagesInterim menu_pages_interim;

@@ -11,9 +11,9 @@ constexpr const char LOBBY_DEFAULT_ADDRESS[] = "lobby.vexa-plus.invalid";
 constexpr size_t LOBBY_ADDRESS_MAX = 127;
 
 struct LobbyAddress {
-    int plain;       // 1 for "ws://" (plain WebSocket), 0 for TLS
-    char host[128];  // 1 to 127 letters, digits, '.' or '-'
-    int port;        // 1 to 65535: the given one, else 80 plain or 443 secure
+    int plain;      // 1 for "ws://" (plain WebSocket), 0 for TLS
+    char host[128]; // 1 to 127 letters, digits, '.' or '-'
+    int port;       // 1 to 65535: the given one, else 80 plain or 443 secure
 };
 
 // Reads an address: "ws://" at its start means plain WebSocket (port 80), anything else TLS

@@ -56,3 +56,48 @@ int netset_show_room_backdrop(void);
 void netset_start_session(void);
 double netset_time_sync_frames(void);
 int netset_wait_query(void);
+
+// ---- What the lobby's dispatcher and the UDP thread hand to the online set. Never called
+// under the lobby lock.
+
+// The decoded "set" or "watch" message of the lobby.
+struct NetSetStart {
+    int32_t set_number;
+    int32_t side; // 1 or 2 ("set": 2 for side 2, anything else side 1)
+    int32_t peer_port;
+    int32_t first_to;     // 0 endless, 1 to 10 (above 10 counts as 1)
+    int32_t game_type;    // 1 three on three, 2 single, else ratio
+    int32_t quick_select; // 0: the arcade-style character select
+    char peer_name[16];
+    char peer_address[48];
+    char set_key[65]; // 64 hexadecimal digits: a secret, never stored
+    char second_address[48];
+    int32_t second_port;
+    char text[65];
+    int32_t random_start; // 0 to 65535
+    int32_t shown_first_to;
+    int32_t shown_wins[2];
+    int32_t ranked;
+    int32_t kept_side; // 1 or 2, 0 none
+    char kept_team[128];
+    int32_t series_first_match; // 1 to 9999, 0 none
+    char names[2][16];          // "watch": side 1's and side 2's names
+};
+
+struct sockaddr_in;
+
+void netset_begin(const NetSetStart* start);
+void netset_watch(const NetSetStart* start);
+// The lobby's count of spectators; returns the previous count.
+int netset_watchers(int count);
+void netset_feed_from(int side, uint32_t frame);
+void netset_feed_in(int side, uint32_t first_frame, uint32_t end_frame, int round_trip, const char* numbers,
+                    const char* presses);
+void netset_feed_entry_in(int side, uint32_t entry_frame, int wins_1, int wins_2, int matches_before,
+                          const char* setup);
+void netset_watch_end(void);
+void netset_watch_restart(void);
+// The running set ends after its current match.
+void netset_end_after_match(void);
+// Every 'G' and "VQ" datagram of the UDP socket (UDP thread).
+void netset_test_filter(const uint8_t* bytes, int length, const sockaddr_in* source);

@@ -24,6 +24,7 @@ uint32_t netset_session_running;
 #include "online/lobby.h"
 #include "online/lobby_page.h"
 #include "ui/hud.h"
+#include <stdio.h>
 #include <string.h>
 
 NetsetInterim netset_interim = {};
@@ -39,7 +40,7 @@ static int once(int* answer) {
 }
 
 int netset_state(void) {
-    return netset_interim.state;
+    return __atomic_load_n(&netset_interim.state, __ATOMIC_RELAXED);
 }
 int netset_update(void) {
     set_told("netset_update");
@@ -150,9 +151,6 @@ int netset_wait_query(void) {
 void lobby_events_over_training(void) {
     set_told("lobby_events_over_training");
 }
-int lobby_connection_state(void) {
-    return netset_interim.connection_state;
-}
 int lobby_page_is_open(void) {
     return netset_interim.page_open;
 }
@@ -176,6 +174,105 @@ void roll_restore_snapshot(RollSnapshot*) {
     set_told("roll_restore_snapshot");
 }
 
+// ---- The online set's side of the lobby: recorded.
+#include <windows.h>
+#include "online/lobby_state.h"
+
+static SRWLOCK calls_lock = SRWLOCK_INIT;
+static NetsetCalls calls;
+
+template <typename F> static void record(F change) {
+    const int held = lobby_lock_is_held();
+    AcquireSRWLockExclusive(&calls_lock);
+    if (held) calls.under_lobby_lock++;
+    change(calls);
+    ReleaseSRWLockExclusive(&calls_lock);
+}
+
+static void keep_text(char* out, const char* text) {
+    snprintf(out, 128, "%s", text ? text : "");
+}
+
+void netset_interim_calls(NetsetCalls* out) {
+    AcquireSRWLockExclusive(&calls_lock);
+    *out = calls;
+    ReleaseSRWLockExclusive(&calls_lock);
+}
+
+void netset_interim_reset_calls(void) {
+    AcquireSRWLockExclusive(&calls_lock);
+    calls = NetsetCalls{};
+    ReleaseSRWLockExclusive(&calls_lock);
+}
+
+void netset_begin(const NetSetStart* start) {
+    record([&](NetsetCalls& c) {
+        c.begins++;
+        c.last_start = *start;
+    });
+}
+void netset_watch(const NetSetStart* start) {
+    record([&](NetsetCalls& c) {
+        c.watches++;
+        c.last_start = *start;
+    });
+}
+int netset_watchers(int count) {
+    int previous = 0;
+    record([&](NetsetCalls& c) {
+        c.watchers++;
+        previous = c.last_count;
+        c.last_count = count;
+    });
+    return previous;
+}
+void netset_feed_from(int side, uint32_t frame) {
+    record([&](NetsetCalls& c) {
+        c.feed_froms++;
+        c.last_side = side;
+        c.last_frames[0] = frame;
+    });
+}
+void netset_feed_in(int side, uint32_t first_frame, uint32_t end_frame, int round_trip, const char* numbers,
+                    const char* presses) {
+    record([&](NetsetCalls& c) {
+        c.feeds++;
+        c.last_side = side;
+        c.last_frames[0] = first_frame;
+        c.last_frames[1] = end_frame;
+        c.last_numbers[0] = round_trip;
+        keep_text(c.last_text[0], numbers);
+        keep_text(c.last_text[1], presses);
+    });
+}
+void netset_feed_entry_in(int side, uint32_t entry_frame, int wins_1, int wins_2, int matches_before,
+                          const char* setup) {
+    record([&](NetsetCalls& c) {
+        c.feed_entries++;
+        c.last_side = side;
+        c.last_frames[0] = entry_frame;
+        c.last_numbers[0] = wins_1;
+        c.last_numbers[1] = wins_2;
+        c.last_numbers[2] = matches_before;
+        keep_text(c.last_text[1], setup);
+    });
+}
+void netset_watch_end(void) {
+    record([](NetsetCalls& c) { c.watch_ends++; });
+}
+void netset_watch_restart(void) {
+    record([](NetsetCalls& c) { c.watch_restarts++; });
+}
+void netset_end_after_match(void) {
+    record([](NetsetCalls& c) { c.ends_after_match++; });
+}
+void netset_test_filter(const uint8_t*, int length, const sockaddr_in*) {
+    record([&](NetsetCalls& c) {
+        c.filtered++;
+        c.filtered_length = length;
+    });
+}
+
 // ---- The online set's switch words (online/online_words.h): what the set code will write;
 // tests set them.
 int32_t online_arcade_select;
@@ -183,3 +280,51 @@ int32_t online_kept_side = -1;
 int32_t online_match;
 int32_t online_reselect;
 int32_t online_set_over;
+
+// ---- The menus' calls of the online pages and the lobby.
+#include <stdio.h>
+
+#include "online/online_menu.h"
+
+OnlineMenuState online_menu;
+OnlineMenuInterim online_menu_interim = {0, 0, 0, 0, -1, 0, "", 0, 0};
+
+OnlineCardItem* lobby_build_card_items(void) {
+    set_told("lobby_build_card_items");
+    return online_menu.item_count > 0 ? &online_menu.items[online_menu.item_count - 1] : nullptr;
+}
+void lobby_page_update(void) {
+    online_menu_interim.updates++;
+}
+uint32_t lobby_page_on_buttons(uint32_t buttons) {
+    online_menu_interim.last_buttons = buttons;
+    set_told("lobby_page_on_buttons");
+    return online_menu_interim.buttons_answer;
+}
+void lobby_page_draw(void) {
+    online_menu_interim.draws++;
+}
+void lobby_page_scroll_into_view(int) {}
+void lobby_field_step(int direction) {
+    online_menu_interim.field_steps += direction;
+}
+void lobby_field_type_char(int character) {
+    size_t n = strlen(online_menu_interim.typed);
+    if (n + 1 < sizeof online_menu_interim.typed) {
+        online_menu_interim.typed[n] = (char)character;
+        online_menu_interim.typed[n + 1] = 0;
+    }
+}
+void netset_leave(int pass_turn) {
+    online_menu_interim.left_set = pass_turn;
+    set_told("netset_leave");
+}
+void lobby_training_stop_search(void) {
+    online_menu.searching = 0;
+    online_menu_interim.stop_searches++;
+    set_told("lobby_training_stop_search");
+}
+void lobby_training_back_to_lobby(void) {
+    online_menu_interim.back_to_lobby++;
+    set_told("lobby_training_back_to_lobby");
+}

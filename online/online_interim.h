@@ -17,7 +17,7 @@ struct NetsetInterim {
     int update;                      // netset_update's answer, given once (then 0)
     int refresh;                     // netset_refresh's answer
     int fade_active;
-    int return_fade_done;            // given once
+    int return_fade_done; // given once
     int lost_to_wait;
     int left_by_request;
     int was_left;
@@ -28,15 +28,14 @@ struct NetsetInterim {
     int wait_query;
     int no_present;
     int is_watching;
-    int winner_side;                 // netset_match_winner_side (-1 none)
-    int score_side;                  // the local side netset_score_info gives (1 or 2)
+    int winner_side; // netset_match_winner_side (-1 none)
+    int score_side;  // the local side netset_score_info gives (1 or 2)
     int show_room_backdrop;
-    int start_session_runs;          // netset_start_session makes the set run (state 3)
+    int start_session_runs; // netset_start_session makes the set run (state 3)
     double time_sync_frames;
-    int unseen_note;                 // the last netset_note_unseen flag, -1 none
-    int drawn_note;                  // the last netset_count_drawn flag, -1 none
-    // The lobby.
-    int connection_state;
+    int unseen_note; // the last netset_note_unseen flag, -1 none
+    int drawn_note;  // the last netset_count_drawn flag, -1 none
+    // The lobby pages.
     int page_open;
     int page_ready;
     // The rollback keeping's snapshots: roll_take_snapshot answers snapshot.
@@ -44,3 +43,37 @@ struct NetsetInterim {
     int snapshots_restored;
 };
 extern NetsetInterim netset_interim;
+
+// The menus' calls of the online pages and the lobby: answers set by tests and the calls
+// received.
+struct OnlineMenuInterim {
+    uint32_t buttons_answer; // lobby_page_on_buttons' answer
+    uint32_t last_buttons;   // the buttons it was last given
+    int updates;             // lobby_page_update calls
+    int draws;               // lobby_page_draw calls
+    int left_set;            // the last netset_leave argument, -1 none
+    int field_steps;         // the sum of lobby_field_step directions
+    char typed[64];          // what lobby_field_type_char typed
+    int stop_searches;
+    int back_to_lobby;
+};
+extern OnlineMenuInterim online_menu_interim;
+
+// What the lobby's dispatcher and the UDP thread handed to the online set (the calls come from
+// the connection's threads: read them with netset_interim_calls).
+#include "online/netset.h"
+struct NetsetCalls {
+    int begins, watches, watchers, feed_froms, feeds, feed_entries, watch_ends, watch_restarts;
+    int ends_after_match;
+    int filtered;           // datagrams through netset_test_filter
+    int filtered_length;    // the last one's length
+    int under_lobby_lock;   // calls made while the lobby lock was held: must stay 0
+    NetSetStart last_start; // of the last begin or watch
+    int last_count;         // netset_watchers' count
+    int last_side;
+    uint32_t last_frames[2];
+    int last_numbers[4];
+    char last_text[2][128]; // the last feed's numbers and presses, or the entry's set-up
+};
+void netset_interim_calls(NetsetCalls* out);
+void netset_interim_reset_calls(void);

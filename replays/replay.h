@@ -1,65 +1,225 @@
 #pragma once
-// Replays: what start-up and the frame loop ask of the recorder, the playback, the viewer and
-// the REPLAYS page. The viewing state the loop shares with them is ReplayWatch
-// (shell/loop.h). Main thread only.
+// Replays: the replay file and its head, the writer threads, the local match recorder, the
+// playback and its checks, and what start-up and the frame loop ask of the viewer and the
+// REPLAYS page. The viewing state the loop shares with them is ReplayWatch (shell/loop.h).
+// Main thread only, except where a declaration says otherwise.
+#include <stddef.h>
 #include <stdint.h>
 
-enum {
-    REPLAY_NAME_SIZE = 16,     // a player's name: 15 characters and a NUL
-    REPLAY_MARKS = 64,         // (frame, two values) marks a head holds
-    REPLAY_POSITION_SIZE = 56, // the recorder's position record
-    REPLAY_PATH_SIZE = 260,
+struct MatchSetupRecord;
+struct ReplayText;
+
+enum : uint32_t {
+    REPLAY_FORM = 7,             // the container's form
+    REPLAY_CHECKS_FORM = 5,      // how this build makes its checks
+    REPLAY_PLAYER_NAME = 23,     // characters of a player's name in a head
+    REPLAY_DELAYS = 16,          // delay entries a head holds
+    REPLAY_ROUNDS = 24,          // rounds a head holds
+    REPLAY_CHECK_LIMIT = 96,     // checks one recording keeps
+    REPLAY_KEPT = 500,           // replays the folder keeps
+    REPLAY_FILE_MAX = 64u << 20, // the largest file, and the largest body, a reader takes
+    REPLAY_PATH_SIZE = 700,
+    REPLAY_POSITION_SIZE = 56,  // the playback's position record
+    REPLAY_PAST_BUTTONS = 3600, // frames a decided replay runs on after its last button
+    REPLAY_TIME_CHECK_FRAMES = 600,
+    REPLAY_WAIT_STEPS = 500, // the exit's wait for writers: this many steps of 10 ms
 };
 
-// A point of a replay where the score panel's two values change.
-struct ReplayMark {
+// One delay entry: from frame on (counted from the match's entry, the entry being frame 1),
+// the two sides' input delays (-1 to 15).
+struct ReplayDelay {
     uint32_t frame;
-    int32_t values[2];
+    int8_t delays[2];
 };
 
-// What the frame loop reads of a replay's head.
+// One round: the two sides' characters and side 1's result.
+struct ReplayRound {
+    int8_t characters[2];
+    int8_t result;
+};
+
+// A side's team at the match's entry, member by member (255 read as -1: an empty place).
+struct ReplayHeadSide {
+    int8_t team[4];
+    int8_t colours[4];
+    int8_t order[4];
+    int8_t ratios[4];
+    int32_t groove;
+    int32_t size;
+    char prints[4][17]; // each member's character's print, "-" above character 47
+};
+
+// The facts of a replay file's head, one field a key.
 struct ReplayHead {
-    int32_t has_players; // the names and win counts below are the players'
-    char names[2][REPLAY_NAME_SIZE];
-    int32_t wins[2];
-    int32_t first_to; // -1 when the replay has none
-    ReplayMark marks[REPLAY_MARKS];
-    int32_t mark_count;
-    uint32_t rules;  // the rules word it was recorded under
-    int32_t english; // the game's language flag it was recorded in
+    int32_t format;
+    char version[32];
+    char build[48];
+    char fight_rules[17]; // the build fingerprint, 16 hexadecimal digits
+    int32_t checks;       // the checks' form: 1 when the head has no checks key
+    uint64_t played;      // a Windows file time
+    int32_t edition;      // 1 english, 0 japanese
+    uint32_t rules;       // the run flags word the match ran under
+    int32_t online;
+    int32_t arcade_select;
+    char players[2][REPLAY_PLAYER_NAME + 1];
+    int32_t team_kind;
+    int32_t stage;
+    int32_t winner; // 0 side 1, 1 side 2, -1 a draw, -2 not finished
+    uint32_t frames;
+    int32_t decided;
+    int32_t set;         // 0 none, 1 "room", 2 "ranked"
+    int32_t set_ft;      // first-to, 0-10 (0 endless)
+    int32_t set_match;   // 1-9999, 0 none
+    int32_t set_wins[2]; // -1 each when not known
+    ReplayDelay delays[REPLAY_DELAYS];
+    int32_t delay_count;
+    ReplayHeadSide sides[2];
+    int32_t rounds;
+    ReplayRound round[REPLAY_ROUNDS];
+    uint32_t start_frame; // always 1; not in the file
 };
 
-void replay_after_frame(void);
-void replay_back_from_takeover(void);
-int replay_before_first_shown(void);
-void replay_compare_checks(void);
+// ---- The replay file (any thread unless said otherwise).
+
+// A fresh head: all zero, winner -2, set_wins -1,-1, checks 1, start frame 1.
+void replay_head_clear(ReplayHead* head);
+// Fills a head at a match's entry from the live game and the set-up record (main thread).
+void replay_head_init(ReplayHead* head, const MatchSetupRecord* setup, int online);
+// The build fingerprint, the checks' form and each member's print.
+void replay_put_fingerprint(ReplayHead* head);
+// Appends the head's text.
+void replay_write_head(ReplayText* text, const ReplayHead* head);
+// Reads head text; keys it does not know are ignored.
+void replay_read_head(const char* text, size_t length, ReplayHead* head);
+// 1 when every value is one the game makes; else 0 with the message filled.
+int replay_head_validate(const ReplayHead* head, char* message, size_t size);
+// Reads and checks a file: its container, its head, and its body unpacked into a NUL-terminated
+// text the caller frees. 1 when all is good; 0 otherwise (the head's refusal is logged).
+int replay_check_head(const char* path, ReplayHead* head, char** body, size_t* body_length);
+// A head handed over as text (the lobby's replay list): 1 when it parses, is of an online set and
+// is valid.
+int replay_head_from_text(const char* text, ReplayHead* head);
+// 1 when the head was made under this build's fingerprint and prints.
+int replay_same_rules(const ReplayHead* head);
+// 1 when the file begins with the magic and form 7.
+int replay_is_form7_file(const char* path);
+// Keeps the REPLAY_KEPT newest replays of a folder (foreign files and subfolders untouched).
+void replay_prune_folder(const char* folder);
+// The path of the newest replay written this run, copied into path ("" none).
+void replay_newest_written(char* path, size_t size);
+
+// This build's fingerprint (16 hexadecimal digits) and the print of a character (0-47).
+const char* replay_build_fingerprint(void);
+const char* replay_character_print(int character);
+
+// A finished recording handed to a writer thread, which owns it from then on.
+struct ReplayJob {
+    ReplayHead head;
+    char* head_text; // owned
+    size_t head_length;
+    char* body; // owned
+    size_t body_length;
+    char* first; // the "[first]" lines, or null; owned
+    size_t first_length;
+    uint32_t set_start;            // an online set's start value, for the upload
+    int32_t match_number;          // 0 for a local match
+    char folder[REPLAY_PATH_SIZE]; // the replays folder
+};
+
+// Builds a job from an online set's match and starts its writer (main thread).
+void replay_begin_write(const ReplayHead* head, const MatchSetupRecord* setup, const char* pads,
+                        const char* changes, const char* checks, const char* first, size_t first_length,
+                        uint32_t set_start, int32_t match_number);
+// Starts a writer for a job (main thread): on a thread of its own at the below-normal level, or
+// on the calling thread when no thread can be made.
+void replay_start_writer(ReplayJob* job);
+// The writer's body: packs, writes, keeps the path, tells the lobby, logs and prunes; frees job.
+void replay_write_file(ReplayJob* job);
+// The number of writers running.
+int replay_writers_running(void);
+// The exit routine: waits while replay writers run, 10 ms a step, at most REPLAY_WAIT_STEPS.
+void replay_wait_writers(void);
+
+// ---- Local match recording (main thread).
+
+// The match-begins hook: start is 1 when a local versus match is to be recorded.
+void replay_on_match_entry(int start);
+// Each frame's two pad words as handed to the game.
+void replay_pad_hook(uint32_t word1, uint32_t word2);
+// After each game frame.
+void replay_after_frame_local(void);
+// When the port's menu opens over the game, and when it closes.
+void replay_keep_menu_before(void);
+void replay_note_menu_changes(void);
+// Drops a running recording with a log line, or silently.
 void replay_drop_recording(const char* reason);
+void replay_recording_clear(void);
+// 1 while a match is being recorded.
+int replay_recording(void);
+// 1 when GameState.mode's first byte is 2 and GameState.play_mode is 2.
+int replay_versus_mode_active(void);
+// 0 in a game of two players (a versus game), 1 in a one-player game.
+int replay_no_two_player_game(void);
+
+// ---- Playback (main thread).
+
+// The playback's position, copied whole for seeking and the takeover.
+struct ReplayPosition {
+    uint32_t next_run;
+    uint32_t run_left; // frames left in the current run
+    uint32_t run_words[2];
+    uint32_t next_change;
+    uint32_t frame; // the current frame (the entry is frame 1)
+    uint32_t next_check;
+    int32_t round_armed;
+    uint32_t armed_frame;
+    int32_t previous_phase; // 255 outside a fight
+    int32_t checks_compared;
+    int32_t checks_differed;
+    uint32_t unused[2];
+};
+static_assert(sizeof(ReplayPosition) == REPLAY_POSITION_SIZE, "ReplayPosition");
+
+// Reads and checks a replay into the playback; 1 read, 0 refused.
+int replay_read_body(const char* path, ReplayHead* head);
+// Hands the read set-up to the game, which enters its match at the next frame.
+void replay_playback_begin_entry(void);
+// The frame's two words; 0 when the replay has ended.
+int replay_next_inputs(uint32_t words[2]);
+// After each frame played back: round starts and the checks.
+void replay_compare_checks(void);
+// At the playback's entry: the "[first]" lines against the live state.
+void replay_compare_first_frame(void);
+// 1 every check the same, 0 one differed, -1 none compared.
+int replay_checks_summary(void);
+uint32_t replay_playback_frame(void);
+uint32_t replay_playback_last_frame(void);
+const ReplayHead* replay_playback_head(void);
+int replay_round_starts(uint32_t* starts);
+int replay_first_differing_round(void);
+// The first frame's differing fields (-1 not compared).
+int replay_first_frame_differences(void);
+// True while the current frame is below the head's start frame.
+int replay_before_first_frame(void);
+void replay_save_position(uint8_t record[REPLAY_POSITION_SIZE]);
+void replay_restore_position(const uint8_t record[REPLAY_POSITION_SIZE]);
+void replay_playback_clear(void);
+// 1 when a file, its head and its set-up pass (the REPLAYS page lists only those).
+int replay_check_setup_of_file(const char* path, ReplayHead* head);
+// Hands the head's online and arcade-select values to the game's online words while it plays;
+// answers the first. replay_clear_edition puts them back to 0 (the viewer leaving).
+int replay_apply_edition(const ReplayHead* head);
+void replay_clear_edition(void);
+
+// ---- The viewer and the REPLAYS page (their own modules).
+
+void replay_back_from_takeover(void);
 void replay_leave(void);
-void replay_menu_opened(void);
-void replay_menu_closed(void);
-// 1 with the next frame's two words when the replay has them.
-int replay_next_buttons(uint32_t words[2]);
-struct MatchEntryRecord;
-void replay_on_match_entry(const MatchEntryRecord* entry, int versus);
-int replay_one_player_game(void);
 void replay_online_begin(const char* name1, const char* name2, uint32_t unused, const char* version);
 void replay_online_end(int left);
-void replay_playback_begin(void);
-uint32_t replay_playback_frame(void);
-int replay_read_body(const char* path, ReplayHead* head);
-// Puts the edition values of a replay's head in place for the game; answers the first of
-// them (the fade-hold state is restored when it is set).
-int replay_apply_edition(const ReplayHead* head);
-void replay_record_pads(uint32_t word1, uint32_t word2);
-void replay_recorder_position_save(uint8_t record[REPLAY_POSITION_SIZE]);
-void replay_recorder_position_restore(const uint8_t record[REPLAY_POSITION_SIZE]);
-void replay_recorder_stop(void);
 void replay_seek_step(void);
 void replay_seek_stop(uint32_t frame);
 void replay_speed_step(void);
-int replay_versus_mode_active(void);
-// The exit routine: waits while replay writers run, 10 ms a step, at most 500 steps.
-void replay_wait_writers(void);
 void replay_watch_step(int in_front);
 // The menu closed while a replay is watched (its fast-forward lets go).
 void replay_watch_menu_closed(void);

@@ -1,5 +1,6 @@
-// Interim: the least of the replays and the training hooks that start-up and the frame loop
-// call, until they are built. Calls are told to replays_interim.trace.
+// Interim: the least of the replay viewer, the REPLAYS page, the online set's recording and the
+// training hooks that start-up and the frame loop call, until they are built. Calls are told
+// to replays_interim.trace.
 #include "replays/replay.h"
 #include "replays/replays_interim.h"
 #include "replays/training_hooks.h"
@@ -19,24 +20,11 @@ static void told(const char* call) {
     if (replays_interim.trace) replays_interim.trace(call);
 }
 
-void replay_after_frame(void) {
-    told("replay_after_frame");
-}
 void replay_back_from_takeover(void) {
     told("replay_back_from_takeover");
     replay_watch.takeover = 0;
     replay_watch.takeover_countdown = 0;
     replay_watch.takeover_started = 0;
-}
-int replay_before_first_shown(void) {
-    return replays_interim.before_first_shown;
-}
-void replay_compare_checks(void) {
-    told("replay_compare_checks");
-}
-void replay_drop_recording(const char* reason) {
-    snprintf(replays_interim.last_drop, sizeof replays_interim.last_drop, "%s", reason ? reason : "");
-    told("replay_drop_recording");
 }
 void replay_leave(void) {
     told("replay_leave");
@@ -44,63 +32,11 @@ void replay_leave(void) {
     replay_watch.panels = 2;
     replay_watch.leave_frame = app_loop_frames();
 }
-void replay_menu_opened(void) {
-    told("replay_menu_opened");
-}
-void replay_menu_closed(void) {
-    told("replay_menu_closed");
-}
-int replay_next_buttons(uint32_t words[2]) {
-    told("replay_next_buttons");
-    if (!replays_interim.buttons || replays_interim.buttons_given >= replays_interim.button_count) return 0;
-    words[0] = replays_interim.buttons[replays_interim.buttons_given][0];
-    words[1] = replays_interim.buttons[replays_interim.buttons_given][1];
-    replays_interim.buttons_given++;
-    replays_interim.playback_frame++;
-    return 1;
-}
-void replay_on_match_entry(const MatchEntryRecord*, int versus) {
-    replays_interim.match_entry_versus = versus;
-    told("replay_on_match_entry");
-}
-int replay_one_player_game(void) {
-    return replays_interim.one_player_game;
-}
 void replay_online_begin(const char*, const char*, uint32_t, const char*) {
     told("replay_online_begin");
 }
 void replay_online_end(int) {
     told("replay_online_end");
-}
-void replay_playback_begin(void) {
-    told("replay_playback_begin");
-}
-uint32_t replay_playback_frame(void) {
-    return replays_interim.playback_frame;
-}
-int replay_read_body(const char*, ReplayHead* head) {
-    told("replay_read_body");
-    if (replays_interim.read_body_answer && replays_interim.head) *head = *replays_interim.head;
-    return replays_interim.read_body_answer;
-}
-int replay_apply_edition(const ReplayHead*) {
-    told("replay_apply_edition");
-    return replays_interim.edition_first;
-}
-void replay_record_pads(uint32_t word1, uint32_t word2) {
-    replays_interim.recorded[0] = word1;
-    replays_interim.recorded[1] = word2;
-    replays_interim.recorded_count++;
-}
-void replay_recorder_position_save(uint8_t record[REPLAY_POSITION_SIZE]) {
-    memset(record, 0, REPLAY_POSITION_SIZE);
-    told("replay_recorder_position_save");
-}
-void replay_recorder_position_restore(const uint8_t*) {
-    told("replay_recorder_position_restore");
-}
-void replay_recorder_stop(void) {
-    told("replay_recorder_stop");
 }
 void replay_seek_step(void) {
     told("replay_seek_step");
@@ -113,10 +49,6 @@ void replay_seek_stop(uint32_t) {
 void replay_speed_step(void) {
     told("replay_speed_step");
 }
-int replay_versus_mode_active(void) {
-    return replays_interim.versus_mode_active;
-}
-void replay_wait_writers(void) {}
 void replay_watch_step(int) {
     told("replay_watch_step");
 }
@@ -125,6 +57,7 @@ void replay_watch_menu_closed(void) {
 }
 void replays_back_to_page(int) {
     told("replays_back_to_page");
+    replay_clear_edition();
     replay_watch = ReplayWatch{};
     replay_watch.language_before = -1;
     replays_held_buttons_request = 1;
@@ -149,6 +82,9 @@ const char* replays_page_take_chosen(void) {
     return chosen;
 }
 
+void training_reset(void) {
+    told("training_reset");
+}
 void training_after_frame(void) {
     told("training_after_frame");
 }
@@ -191,6 +127,9 @@ void training_frame_counters(void) {
 void training_combo_log(void) {
     told("training_combo_log");
 }
+void training_pads_hook(void) {
+    told("training_pads_hook");
+}
 void training_extra_frame(void) {
     told("training_extra_frame");
 }
@@ -212,4 +151,57 @@ uint32_t training_take_request(void) {
 }
 int training_versus_fight_running(void) {
     return replays_interim.versus_fight_running;
+}
+
+// ---- The menus' calls of training and of the REPLAYS page.
+#include "replays/replay_page.h"
+
+ReplaysMenuInterim replays_menu_interim = {0, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0, 0};
+ReplayPageState replay_page;
+
+int training_select_active(void) {
+    return replays_menu_interim.select_active;
+}
+int training_arcade_game(void) {
+    return replays_menu_interim.arcade_game;
+}
+int training_arcade_fight_running(void) {
+    return replays_menu_interim.arcade_fight;
+}
+int training_versus_game(void) {
+    return replays_menu_interim.versus_game;
+}
+void training_request_value(uint32_t bits, int value) {
+    replays_menu_interim.value_requests |= bits;
+    replays_menu_interim.last_value = value;
+    told("training_request_value");
+}
+void training_settings_take_group(int) {
+    replays_menu_interim.groups_taken++;
+    told("training_settings_take_group");
+}
+void replay_page_open(void) {
+    told("replay_page_open");
+}
+uint32_t replay_page_on_buttons(uint32_t buttons) {
+    replays_menu_interim.page_buttons = buttons;
+    told("replay_page_on_buttons");
+    return replays_menu_interim.page_answer;
+}
+void replay_page_draw(void) {
+    replays_menu_interim.page_draws++;
+}
+int replay_list_read_entry(int, ReplayListEntry*, int32_t* count, int, int) {
+    if (replays_menu_interim.read_changes <= 0) return 0;
+    replays_menu_interim.read_changes--;
+    if (count && *count > 0) --*count;
+    return 1;
+}
+void replay_page_refresh(void) {
+    replays_menu_interim.refreshes++;
+}
+void replay_page_free_list(void) {
+    replay_page.entries = nullptr;
+    replay_page.count = 0;
+    told("replay_page_free_list");
 }

@@ -1,28 +1,13 @@
 #pragma once
-// Interim: the replays' and the training hooks' stand-in until they land. Tests set the
-// answers and see the calls; nothing here records, plays or reads a replay.
+// Interim: the stand-ins of the replay viewer, the REPLAYS page, the online set's recording
+// and the training hooks until they land. Tests set the answers and see the calls.
 #include <stdint.h>
 
-struct ReplayHead;
 struct ReplaysInterim {
     void (*trace)(const char* call); // told every call's name, when set
-    // Replays.
-    int before_first_shown;
-    uint32_t playback_frame;
-    const uint32_t (*buttons)[2]; // replay_next_buttons' words in turn
-    int button_count;
-    int buttons_given;
-    int read_body_answer;   // replay_read_body's answer
-    const ReplayHead* head; // the head it reads (null: an empty one)
-    int edition_first;      // replay_apply_edition's answer
-    int one_player_game;
-    int versus_mode_active;
+    // The REPLAYS page.
     const char* chosen; // replays_page_take_chosen's answer, given once
     int page_open;
-    char last_drop[64];   // the reason of the last replay_drop_recording
-    uint32_t recorded[2]; // the last words replay_record_pads took
-    int recorded_count;
-    int match_entry_versus; // the last replay_on_match_entry flag, -1 none
     // Training.
     int fight_running;
     int mode_active;
@@ -37,3 +22,21 @@ struct ReplaysInterim {
     int32_t last_layer;      // the layer replays_screen_layer was last given
 };
 extern ReplaysInterim replays_interim;
+
+// The menus' calls of training and of the REPLAYS page: answers set by tests and the calls
+// received.
+struct ReplaysMenuInterim {
+    int select_active;
+    int arcade_game;
+    int arcade_fight;
+    int versus_game;
+    uint32_t value_requests; // training_request_value bits posted since the last look
+    int last_value;          // the value of the last training_request_value, -1 none
+    int groups_taken;        // training_settings_take_group calls
+    uint32_t page_answer;    // replay_page_on_buttons' answer
+    uint32_t page_buttons;   // the last buttons it was given
+    int page_draws;
+    int refreshes;
+    int read_changes; // replay_list_read_entry answers 1 this many times, then 0
+};
+extern ReplaysMenuInterim replays_menu_interim;

@@ -29,6 +29,8 @@ void training_request(uint32_t bits);
 // position: 0 none, 1 left, 2 right, 3 down-left, 4 down-right, 5 down.
 void training_request_restart(int position);
 void training_settings_init(void);
+// The training record back to its defaults and applied (training entered from the lobby).
+void training_reset(void);
 // The fight's training hooks (each returns at once outside a training battle): the live
 // settings put on both fighters at a fight's start; each logic frame's counters and combo log;
 // the second logic frame of a frame.
@@ -36,8 +38,25 @@ void training_apply_settings(void);
 void training_frame_counters(void);
 void training_combo_log(void);
 void training_extra_frame(void);
+// At the game task's start in training, after the pads are bound: may swap the fighters'
+// console pads (a training setting) and keeps the training display's pad statistics.
+void training_pads_hook(void);
 void training_state_save(uint8_t record[TRAINING_STATE_SIZE]);
 void training_state_restore(const uint8_t record[TRAINING_STATE_SIZE]);
 void training_state_reset(void);
 uint32_t training_take_request(void);
 int training_versus_fight_running(void);
+
+// ---- What the menus ask of training (main thread).
+
+// 1 at training's character select; while the game plays an arcade game, an arcade fight, a
+// versus game.
+int training_select_active(void);
+int training_arcade_game(void);
+int training_arcade_fight_running(void);
+int training_versus_game(void);
+// ORs request bits with a value into the word the game-side hook reads once a frame: 0x80
+// leaves the game's option screen, 0x100 opens its sub-screen given by the value.
+void training_request_value(uint32_t bits, int value);
+// Copies the side's stored default rows over its live rows.
+void training_settings_take_group(int side);

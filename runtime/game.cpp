@@ -23,20 +23,10 @@ struct FrameWords {
 };
 static_assert(sizeof(FrameWords) == 16, "FrameWords");
 
-// A queued palette block at gmem_palette_table (16 of them); its colours go to the matching
-// 32-byte slot at gmem_palette_colours_sent.
-struct PaletteBlock {
-    uint32_t number;
-    int32_t entries;
-    uint8_t pending;
-    uint8_t unread[7];
-    uint8_t colours[32];
-};
-static_assert(sizeof(PaletteBlock) == 48 && offsetof(PaletteBlock, colours) == 16, "PaletteBlock");
+static_assert(offsetof(PaletteBlock, pending) == 8 && offsetof(PaletteBlock, colours) == 16, "PaletteBlock");
 
 enum : uint32_t {
-    PALETTE_BLOCKS = 16,
-    PALETTE_SLOT = 32,
+    PALETTE_SLOT = 32, // a block's colours at gmem_palette_colours_sent
     // The drawing library's per-frame words, re-armed at every frame's end, and the two other
     // places its pointer record (gmem_polygon_batch) is pointed at. No accessor names them.
     DRAW_WORDS = 0x613FC,
@@ -147,8 +137,12 @@ void game_stop(const char* file_name) {
 
 // The queued palette blocks: each pending block's 16 colours go to its slot of the sent
 // colours and from there to the palette writer.
+PaletteBlock* game_palette_blocks(void) {
+    return reinterpret_cast<PaletteBlock*>(gmem_palette_table());
+}
+
 static void send_palette_blocks(void) {
-    PaletteBlock* blocks = reinterpret_cast<PaletteBlock*>(gmem_palette_table());
+    PaletteBlock* blocks = game_palette_blocks();
     for (uint32_t i = 0; i < PALETTE_BLOCKS; ++i) {
         PaletteBlock* block = &blocks[i];
         if (!block->pending) continue;
@@ -180,8 +174,8 @@ void game_main_loop(int start_up) {
         game_end_frame();
     }
     for (;;) {
-        runtime_hooks.fighter_pad_repeat(reinterpret_cast<Pad*>(gmem_pad(0)));
-        runtime_hooks.fighter_pad_repeat(reinterpret_cast<Pad*>(gmem_pad(1)));
+        runtime_hooks.pad_key_repeat(reinterpret_cast<Pad*>(gmem_pad(0)));
+        runtime_hooks.pad_key_repeat(reinterpret_cast<Pad*>(gmem_pad(1)));
         runtime_hooks.draw_queue_clear_overlay();
         runtime_hooks.gsnd_music_fade_step();
         FrameWords* words = frame_words();
@@ -243,7 +237,7 @@ void game_run_frame(void) {
         return;
     }
     runtime_hooks.host_pads_to_game();
-    runtime_hooks.matchobj_frame_counters();
+    runtime_hooks.game_pad_frame();
     runtime_hooks.host_run_pending_callback();
     if (!g_game_fiber) {
         if (!main_fiber()) return;

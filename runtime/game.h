@@ -80,6 +80,21 @@ int game_on_fiber(void);
 // For tests: the game as a fresh program has it (no fiber, place 0, no frames counted).
 void game_reset_for_tests(void);
 
+// A palette block of the game's palette table (gmem_palette_table, PALETTE_BLOCKS of them): the
+// palette's number, its count of colours and the pending mark that asks for its upload at the
+// end of the main loop's pass (then cleared): its colours go to the drawing's palette at
+// number x 16 (at most 16 of them).
+struct PaletteBlock {
+    uint32_t number;
+    int32_t entries;
+    uint8_t pending;
+    uint8_t unread[7];
+    uint16_t colours[16];
+};
+static_assert(sizeof(PaletteBlock) == 48, "PaletteBlock");
+enum : uint32_t { PALETTE_BLOCKS = 16 };
+PaletteBlock* game_palette_blocks(void);
+
 // The GameState record, through its reference word; its home when the word names nothing
 // (a state whose word was spoilt), so that callers always get the record.
 GameState* game_state(void);

@@ -36,6 +36,22 @@ static const GameTableName* table_at(const uint8_t* address) {
                                                                               : nullptr;
 }
 
+uint64_t game_table_room(const void* at) {
+    const uint8_t* p = static_cast<const uint8_t*>(at);
+    uint32_t low = 0, high = GAME_TABLE_COUNT;
+    while (low < high) { // the last table that begins at or before p
+        uint32_t middle = (low + high) / 2;
+        if (game_table_names[middle].address <= p)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low == 0) return 0;
+    const GameTableName& row = game_table_names[low - 1];
+    const uint64_t into = uint64_t(p - row.address);
+    return into < row.size ? row.size - into : 0;
+}
+
 uint64_t game_table_size(const uint8_t* table) {
     const GameTableName* row = table_at(table);
     return row ? row->size : 0;

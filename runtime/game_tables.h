@@ -15,6 +15,10 @@
 // table begins there. Rows read by an index from the game's data are bounded by it.
 uint64_t game_table_size(const uint8_t* table);
 
+// The bytes from at to the end of the static table that holds it, 0 when no table does. Data
+// the game reaches through host addresses (key lists, tracks) is read only inside its table.
+uint64_t game_table_room(const void* at);
+
 // For tests: writes length bytes at the start of the table that begins at table (an address an
 // accessor returned). Returns 0, writing nothing, when no table begins there or the bytes
 // would run past its end.

@@ -84,7 +84,7 @@ void game_apply_entry(const MatchEntryRecord* entry) {
         fighter->data_place = gmem_fighter_load_spot(i);
     }
 
-    runtime_hooks.flow_pick_team_members();
+    runtime_hooks.scene_versus_first_members();
     obj_reset_all();
     memset(battle(), 0, sizeof(Battle));
     battle()->rank = entry->rank;
@@ -221,7 +221,7 @@ void game_apply_match_setup(const MatchSetupRecord* setup) {
         Fighter* fighter = fighter_at(side);
         side_fields(fighter, const_cast<MatchSetupRecord*>(setup), side, 0); // read only
         fighter->tavrik_style_meter =
-            uint8_t(runtime_hooks.flow_groove_has_tavrik_meter(side, setup->sides[side].team_groove));
+            uint8_t(runtime_hooks.flow_groove_has_tavrik_meter(setup->sides[side].team_groove));
         state->versus_life = uint16_t((state->versus_life & ~(0xFF << (8 * side))) |
                                       setup->sides[side].versus_life << (8 * side));
     }

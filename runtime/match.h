@@ -121,6 +121,7 @@ void game_apply_entry(const MatchEntryRecord* entry);
 // queue it with game_queue_match_setup from outside the game's frame.
 void game_apply_match_setup(const MatchSetupRecord* setup);
 
+
 // Keeps a copy of a set-up record to be applied at the next game_apply_pending; a later call
 // replaces an earlier one. The caller's record may go at once.
 void game_queue_match_setup(const MatchSetupRecord* setup);

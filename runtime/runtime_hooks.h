@@ -34,8 +34,8 @@ struct RuntimeHooks {
     void (*flow_setup_match)(void);
     void (*flow_apply_settings)(void);
     void (*flow_clear_match_state)(void);
-    void (*flow_pick_team_members)(void);
-    int (*flow_groove_has_tavrik_meter)(int side, uint8_t team_groove);
+    void (*scene_versus_first_members)(void);
+    int (*flow_groove_has_tavrik_meter)(uint8_t team_groove);
     void (*scene_frame_pictures)(void);
     void (*scene_run_transition)(void);
     void (*scene_reset_graphics)(void);
@@ -43,9 +43,10 @@ struct RuntimeHooks {
     void (*scene_close_panels_now)(void);
     void (*scene_reset_palette_requests)(void);
     StatePartRoutine scene_state_fade_hold;
-    int (*matchobj_frame_counters)(void);
+    StatePartRoutine stage_state_shake_camera;
+    int (*game_pad_frame)(void);
     void (*stage_spawn_effects)(void);
-    void (*fighter_pad_repeat)(Pad* pad);
+    void (*pad_key_repeat)(Pad* pad);
     void (*fighter_load_character)(Fighter* fighter, int character);
 
     // The drawing: the frame's passes, the capture lists and the texture handles' state part.

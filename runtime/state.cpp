@@ -175,6 +175,7 @@ UPPER_PART(host_state_pending_callbacks)
 UPPER_PART(host_state_timer_count)
 UPPER_PART(host_state_clock_base)
 UPPER_PART(scene_state_fade_hold)
+UPPER_PART(stage_state_shake_camera)
 UPPER_PART(texh_state_io)
 UPPER_PART(texh_state_check)
 #undef UPPER_PART
@@ -188,6 +189,7 @@ static const HostPart HOST_PARTS[] = {
     {game_state_frames, nullptr, 0},
     {host_state_clock_base, nullptr, 0},
     {scene_state_fade_hold, nullptr, 0},
+    {stage_state_shake_camera, nullptr, 0},
     {texh_state_io, texh_state_check, 1},
     {state_stream_place, check_place, 0},
 };

@@ -35,7 +35,7 @@ struct StateStream {
 
 enum : uint32_t {
     STATE_PAGE = 4096, // the unit of state_stream_pages
-    STATE_VERSION = 6,
+    STATE_VERSION = 7,
     STATE_HEADER_SIZE = 16,      // "VEXASTAT", version, memory size
     STATE_TAIL_MAX = 256u << 20, // the most a file may hold after its pages
     STATE_PATH_MAX = 1024,       // the longest path a state is saved to
@@ -79,12 +79,13 @@ void state_stream_skip_pages(StateStream* stream, size_t n);
 // The host part of a save-state file, in the file's order: the open files, the pad words, the
 // sound memory image, the pending callbacks, the console timer's read count, the game frame
 // count, the console clock base (a stored 0 keeps the base in force), the fade hold (the white
-// cover the port asked for, kept outside GameMemory), the texture handles and MainLoopPlace. Reads straight
+// cover the port asked for, kept outside GameMemory), the shake camera switch (ShakeCamera, kept
+// outside it too), the texture handles and MainLoopPlace. Reads straight
 // into the running program: loads check first (below).
 void state_stream_host_parts(StateStream* stream);
 
 // Saves (writing 1) or loads a save-state file:
-//   "VEXASTAT", u32 version 6, u32 memory size 0x1861000, the GameMemory pages (pointers
+//   "VEXASTAT", u32 version 7, u32 memory size 0x1861000, the GameMemory pages (pointers
 //   tagged, runtime/state_pointers.h), the host part, the sound module's state.
 // A save is a durable write (shell/file.h): a failed save leaves the old file as it was. A load reads
 // and checks the whole file (pages into a copy, pointers untagged on the copy, every part's

@@ -7,6 +7,7 @@ build=${VEXA_BUILD:-$root/build}
 . "$root/scripts/session.sh"
 vexa_start_xvfb
 vexa_start_wine
+vexa_hold_desktop
 for b in "$build"/bench/*.exe; do
     [ -e "$b" ] || continue
     [ -z "${1:-}" ] || [[ "$(basename "$b")" == *"$1"* ]] || continue

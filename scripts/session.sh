@@ -4,11 +4,23 @@
 . "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh" "$build"
 vexa_xvfb_pid=""
 vexa_ws_pid=""
+vexa_holder_pid=""
 # Keeps the script's own exit status: a killed process's wait status must not replace it.
 vexa_session_end() {
     local status=$?
     set +e
-    if [ -n "$vexa_ws_pid" ]; then kill "$vexa_ws_pid" 2>/dev/null; wait "$vexa_ws_pid" 2>/dev/null; fi
+    if [ -n "$vexa_holder_pid" ]; then
+        kill "$vexa_holder_pid" 2>/dev/null
+        wait "$vexa_holder_pid" 2>/dev/null
+        vexa_desktop_gone
+    fi
+    # A wineserver killed alone leaves the prefix's services running on without it, one set a
+    # session: when this session's server is the one running, it ends them with it.
+    if [ -n "$vexa_ws_pid" ]; then
+        if kill -0 "$vexa_ws_pid" 2>/dev/null; then wineserver -k 2>/dev/null; fi
+        kill "$vexa_ws_pid" 2>/dev/null
+        wait "$vexa_ws_pid" 2>/dev/null
+    fi
     if [ -n "$vexa_xvfb_pid" ]; then kill "$vexa_xvfb_pid" 2>/dev/null; wait "$vexa_xvfb_pid" 2>/dev/null; fi
     exit "$status"
 }
@@ -40,4 +52,37 @@ vexa_start_wine() {
     vexa_ws_pid=$!
     # Wine's services start here, with their output away from CTest's.
     wine wineboot >/dev/null 2>&1 </dev/null || true
+}
+# Waits (3 s at most) until the desktop process of this prefix has ended: it ends a moment after
+# its last program, and would outlive a wineserver killed before that.
+vexa_desktop_gone() {
+    local p found
+    for _ in $(seq 1 30); do
+        found=""
+        for p in $(pgrep -f 'explorer.exe /desktop' || true); do
+            if { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then found=1; fi
+        done
+        [ -n "$found" ] || return 0
+        sleep 0.1
+    done
+}
+vexa_hold_desktop() {
+    # Wine's desktop process inherits the output of the program that starts it and ends a moment
+    # after the last program with windows: left to the tests, it starts again and again with
+    # one test's output, which CTest then waits on. The holder starts it here, with its output
+    # away, and keeps it until the session ends.
+    local holder="$build/shell/tests/desktop_holder.exe" ready
+    [ -e "$holder" ] || return 0
+    ready=$(mktemp -u)
+    wine "$holder" "$(winepath -w "$ready")" >/dev/null 2>&1 </dev/null &
+    vexa_holder_pid=$!
+    for _ in $(seq 1 100); do
+        if [ -e "$ready" ]; then
+            rm -f "$ready"
+            return 0
+        fi
+        sleep 0.1
+    done
+    echo "session: the desktop did not start" >&2
+    return 1
 }

@@ -9,7 +9,8 @@ packages=(g++-mingw-w64-x86-64-posix wine wine64 cmake ninja-build googletest py
           mesa-vulkan-drivers libvulkan-dev libz-mingw-w64-dev glslang-tools spirv-tools libstb-dev
           x11-apps x11-utils imagemagick xdotool pulseaudio pulseaudio-utils ffmpeg
           vulkan-validationlayers fonts-dejavu-core fonts-dejavu-extra fonts-ipafont-gothic g++
-          python3-numpy clang-format)
+          python3-numpy clang-format
+          python3-aiohttp coturn stun-server openssl nftables iproute2 util-linux)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

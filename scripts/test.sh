@@ -2,6 +2,11 @@
 # Runs every test: set-up (packages, build, Wine prefix), then CTest under Wine with this
 # run's own Xvfb and wineserver. Arguments go to CTest (for example -R settings).
 #
+# The tests run in a network namespace of their own (scripts/test-network.sh) that reaches
+# loopback only: nothing they do can reach the machine's network, and what tries to is counted;
+# the run fails when anything did. Its mount namespace gives this run's wineserver a socket
+# folder of its own, so that it never meets a wineserver running outside for the same prefix.
+#
 # A failed test fails the run. The one exception is a test program that died before its
 # first test started (no "[ RUN      ]" line in its output: Wine's own start under load now
 # and then ends a program before it runs a line of it): such a test runs once more, alone,
@@ -10,10 +15,38 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${VEXA_BUILD:-$root/build}
-"$root/scripts/setup.sh"
+if [ -z "${VEXA_TEST_NETWORK:-}" ]; then
+    "$root/scripts/setup.sh"
+    if unshare --net --mount true 2>/dev/null; then
+        exec unshare --net --mount -- env VEXA_TEST_NETWORK=1 "$0" "$@"
+    fi
+    echo "test.sh: no private network namespace can be made here: the tests run on the machine's own network" >&2
+else
+    "$root/scripts/test-network.sh" up
+    servers="/tmp/.wine-$(id -u)"
+    mkdir -p "$servers"
+    mount -t tmpfs -o mode=0700 tmpfs "$servers"
+fi
+
+# Ends the run with its status, failing it when any packet left loopback.
+finish() {
+    local status=$1
+    if [ -n "${VEXA_TEST_NETWORK:-}" ]; then
+        local left
+        left=$("$root/scripts/test-network.sh" count)
+        if [ "$left" != 0 ]; then
+            echo "test.sh: $left packets were sent to somewhere other than loopback"
+            status=1
+        else
+            echo "test.sh: no packet left loopback"
+        fi
+    fi
+    exit "$status"
+}
 . "$root/scripts/session.sh"
 vexa_start_xvfb
 vexa_start_wine
+vexa_hold_desktop
 testing="$build/Testing"
 reruns="$testing/reruns.txt"
 mkdir -p "$testing"
@@ -22,7 +55,7 @@ rm -f "$testing/Temporary/LastTestsFailed.log"
 status=0
 ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$(nproc)" "$@" || status=$?
 failed_log="$testing/Temporary/LastTestsFailed.log"
-if [ $status -eq 0 ] || [ ! -s "$failed_log" ]; then exit $status; fi
+if [ $status -eq 0 ] || [ ! -s "$failed_log" ]; then finish $status; fi
 
 # Each test CTest ran, from its log: name, whether it is a GoogleTest case (its command
 # names a --gtest_filter), whether its program reached main, whether a test started, and
@@ -76,4 +109,4 @@ if [ ${#again[@]} -gt 0 ]; then
         status=1
     fi
 fi
-exit $status
+finish $status

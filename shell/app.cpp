@@ -57,11 +57,11 @@ int app_exe_has_name(const char* name) {
     return _stricmp(cut ? cut + 1 : path, name) == 0 ? 1 : 0;
 }
 
-void app_on_match_entry(const MatchEntryRecord* entry) {
+void app_on_match_entry(const MatchEntryRecord*) {
     log_line("textures: %d in the store as a match begins", (int)texh_live_count());
     const int versus = netset_state() == 0 && !replay_watch.watching && replay_watch.playback != 1 &&
                        replay_versus_mode_active();
-    replay_on_match_entry(entry, versus ? 1 : 0);
+    replay_on_match_entry(versus ? 1 : 0);
 }
 
 // Per-monitor awareness version 2 where Windows has it, else the system-wide awareness.
@@ -219,6 +219,7 @@ static void app_end_session(void) {
 
 int app_main(int argc, char** argv) {
     app_connect_base();
+    app_connect_pages();
     crash_install_handlers();
     atexit(wait_for_replay_writers);
     app_set_dpi_awareness();

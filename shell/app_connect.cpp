@@ -6,31 +6,42 @@
 #include "draw/paint.h"
 #include "draw/texh.h"
 #include "draw/text.h"
+#include "game/effects/effects_hooks.h"
 #include "game/effects/matchobj.h"
 #include "game/effects/stage.h"
 #include "game/fighters/fighter.h"
 #include "game/flow/flow.h"
 #include "game/flow/flow_hooks.h"
+#include "draw/renderer.h"
 #include "game/flow/scene.h"
+#include "game/flow/screens.h"
 #include "menus/menu.h"
+#include "menus/menu_game.h"
+#include "menus/menu_lobby.h"
+#include "menus/menu_replays.h"
+#include "menus/menu_shell.h"
 #include "menus/report.h"
 #include "online/lobby.h"
 #include "online/netset.h"
 #include "online/roll.h"
 #include "replays/replay.h"
+#include "replays/replay_page.h"
 #include "replays/training.h"
 #include "replays/training_hooks.h"
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"
 #include "runtime/runtime_hooks.h"
+#include "runtime/gmem_places.h"
 #include "setup/import.h"
 #include "shell/app_language.h"
 #include "shell/cfg.h"
 #include "shell/crash.h"
 #include "shell/disc.h"
 #include "shell/host.h"
+#include "shell/input.h"
 #include "shell/log.h"
 #include "shell/pacing.h"
+#include "shell/port_buttons.h"
 #include "sound/gsnd.h"
 #include "sound/gsnd_fighter.h"
 #include "sound/snd.h"
@@ -39,6 +50,7 @@
 #include "textures/lang.h"
 #include "textures/lang_lettering.h"
 #include "textures/tex.h"
+#include "textures/tex_hd.h"
 #include "textures/tex_hooks.h"
 #include "textures/wall.h"
 #include "ui/hud.h"
@@ -64,7 +76,7 @@ static void connect_runtime(void) {
     runtime_hooks.flow_setup_match = flow_setup_match;
     runtime_hooks.flow_apply_settings = flow_apply_settings;
     runtime_hooks.flow_clear_match_state = flow_clear_match_state;
-    runtime_hooks.flow_pick_team_members = flow_pick_team_members;
+    runtime_hooks.scene_versus_first_members = scene_versus_first_members;
     runtime_hooks.flow_groove_has_tavrik_meter = flow_groove_has_tavrik_meter;
     runtime_hooks.scene_frame_pictures = scene_frame_pictures;
     runtime_hooks.scene_run_transition = scene_run_transition;
@@ -73,9 +85,10 @@ static void connect_runtime(void) {
     runtime_hooks.scene_close_panels_now = scene_close_panels_now;
     runtime_hooks.scene_reset_palette_requests = scene_reset_palette_requests;
     runtime_hooks.scene_state_fade_hold = scene_state_fade_hold;
-    runtime_hooks.matchobj_frame_counters = matchobj_frame_counters;
+    runtime_hooks.stage_state_shake_camera = stage_state_shake_camera;
+    runtime_hooks.game_pad_frame = game_pad_frame;
     runtime_hooks.stage_spawn_effects = stage_spawn_effects;
-    runtime_hooks.fighter_pad_repeat = fighter_pad_repeat;
+    runtime_hooks.pad_key_repeat = pad_key_repeat;
     runtime_hooks.fighter_load_character = fighter_load_character;
     runtime_hooks.draw_palette_write = draw_palette_write;
     runtime_hooks.draw_run_scene_pass = draw_run_scene_pass;
@@ -136,6 +149,7 @@ static void connect_draw(void) {
     draw_hooks.matchobj_save_screen_matrix = matchobj_save_screen_matrix;
     draw_hooks.matchobj_project_point = matchobj_project_point;
     draw_hooks.stage_draw_model = stage_draw_model;
+    draw_hooks.stage_set_model_tint = stage_set_model_tint;
     draw_hooks.fighter_sprite_flash = &fighter_sprite_flash;
     draw_hooks.fighter_sprite_draw = fighter_sprite_draw;
     draw_hooks.fighter_sprite_end_frame = fighter_sprite_end_frame;
@@ -185,6 +199,18 @@ void app_connect_layers(void) {
     tex_hooks.ui_picture_free = ui_picture_free;
     tex_hooks.ui_draw_picture_quad = ui_draw_picture_quad;
     flow_hooks.host_file_close = host_file_close;
+    flow_hooks.host_save_folder = host_save_folder;
+    flow_hooks.host_save_read = host_save_read;
+    flow_hooks.host_save_keep_old = host_save_keep_old;
+    flow_hooks.host_save_write = host_save_write;
+    effects_hooks.host_pad_read = host_pad_read;
+    effects_hooks.training_pads_hook = training_pads_hook;
+    effects_hooks.title_splash_kind = title_splash_kind;
+    effects_hooks.title_draw_splash = title_draw_splash;
+    effects_hooks.rankings_table = rankings_table;
+    effects_hooks.rankings_played_table = rankings_played_table;
+    effects_hooks.scene_text_reference = scene_text_reference;
+    effects_hooks.ShakeCamera = &ShakeCamera;
 }
 
 void app_connect_base(void) {
@@ -198,4 +224,66 @@ void app_connect_base(void) {
     crash_game_memory = gmem_base;
     import_file_table = game_table_file_table;
     app_connect_layers();
+}
+
+static void start_blind_test(void) {
+    app_blind_test.request = 1;
+}
+
+void app_connect_menu_game(void) {
+    menu_game.memory = gmem_base;
+    menu_game.port_request = gmem_port_request;
+    menu_game.training = gmem_training;
+    menu_game.training_extra = gmem_training_extra;
+    menu_game.records_loaded = gmem_records_loaded;
+    menu_game.sound = gsnd_menu_sound;
+    menu_game.window_size = paint_window_size;
+    menu_game.game_picture_rect = paint_game_picture_rect;
+    menu_game.set_layer_pictures = paint_set_layer_pictures;
+    menu_game.rankings_set_defaults = rankings_set_defaults;
+    menu_game.set_fade_hold = scene_set_fade_hold;
+    menu_game.replacement_drive = &tex_replacement_drive;
+    MenuReplaysParts& r = menu_replays;
+    r.training_mode_active = training_mode_active;
+    r.training_select_active = training_select_active;
+    r.training_arcade_game = training_arcade_game;
+    r.training_arcade_fight_running = training_arcade_fight_running;
+    r.training_versus_game = training_versus_game;
+    r.training_versus_fight_running = training_versus_fight_running;
+    r.training_request = training_request;
+    r.training_request_value = training_request_value;
+    r.training_settings_take_group = training_settings_take_group;
+    r.training_side_skills = training_side_skills;
+    r.training_side_skills_reset = training_side_skills_reset;
+    r.training_reversal_entry = training_reversal_entry;
+    r.page = &replay_page;
+    r.page_on_buttons = replay_page_on_buttons;
+    r.page_draw = replay_page_draw;
+    r.list_read_entry = replay_list_read_entry;
+    r.page_refresh = replay_page_refresh;
+    r.page_free_list = replay_page_free_list;
+}
+
+void app_connect_pages(void) {
+    app_connect_menu_game();
+    menu_lobby.disconnect = lobby_disconnect;
+    menu_lobby.update_check_start = lobby_update_check_start;
+    menu_lobby.update_check_result = lobby_update_check_result;
+    menu_shell.keys_held = input_menu_keys_held;
+    menu_shell.pads_held = input_menu_pad_buttons_held;
+    menu_shell.last_press_was_pad = input_last_press_was_pad;
+    menu_shell.set_last_press_was_pad = input_set_last_press_was_pad;
+    menu_shell.capture_start = input_capture_start;
+    menu_shell.capture_binding = input_capture_binding;
+    menu_shell.bind_key = input_bind_key;
+    menu_shell.bind_pad = input_bind_pad;
+    menu_shell.bind_device = input_bind_device;
+    menu_shell.set_chat_key = input_set_chat_key;
+    menu_shell.reset_chat_key = input_reset_chat_key;
+    menu_shell.chat_key = input_chat_key;
+    menu_shell.prompt_style = input_prompt_style;
+    menu_shell.states_allowed = app_states_allowed;
+    menu_shell.takeover_state = app_takeover_state;
+    menu_shell.blind_test_start = start_blind_test;
+    menu_connect();
 }

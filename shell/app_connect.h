@@ -17,3 +17,19 @@ void app_connect_base(void);
 // before its first test (vexa_test's CONNECTED programs do, in their main), as does the
 // game-code test kit's reset. Main thread; calling it again changes nothing.
 void app_connect_layers(void);
+
+// Sets what the pages (the menus) call in the layer above them: the controls' menu masks,
+// bindings and capture, the prompts' style, the save-state and takeover queries and the blind
+// test's request (menus/menu_shell.h), the lobby's disconnection and update check
+// (menus/menu_lobby.h), the game's parts through app_connect_menu_game; and
+// installs the menus' drawing ahead of their opening.
+// app_main calls it after app_connect_base; a test that drives the menus over the real
+// controls calls it in its set-up. Main thread; calling it again changes nothing.
+void app_connect_pages(void);
+
+// Sets what the menus call of the game's layers: game memory, the menu sounds, the window's
+// picture and layer pictures, the fade hold, the rankings' defaults and the replacement
+// textures' drive (menus/menu_game.h), and the replays, training and REPLAYS page
+// (menus/menu_replays.h). app_connect_pages calls it; a test that drives the menus
+// alone calls it in its set-up. Main thread; calling it again changes nothing.
+void app_connect_menu_game(void);

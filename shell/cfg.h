@@ -119,6 +119,11 @@ struct PortSettings {
     // Run-time only, never written to vexa.ini: the lobby address of this run ("--online-server"),
     // empty for the built-in one (online/lobby_address.h).
     char lobby_address[128];
+    // Run-time only as well: the STUN server's host (port 3478; empty for the lobby's own host)
+    // and the public IPv4 address that picks the route to the internet and answers the router
+    // test's echoes (empty for the built-in one, online/nat.h). The online tests set them.
+    char stun_host[128];
+    char route_target[16];
 };
 
 extern PortSettings port_settings;
@@ -229,3 +234,9 @@ const char* input_key_name(int32_t code);
 
 // The name of a PadButtons code: "-" for 0, its name, else "?". The text is static.
 const char* input_pad_button_name(int32_t code);
+
+// The fixed key (virtual-key code) and pad button (PadButtons bits) of a menu prompt kind
+// (0-13): 0 up, 1 down, 2 left, 3 right, 4 Space (Start), 5 R, 6 F (Y), 7 E, 8 Enter,
+// 9 Backspace, 10 D, 11 Esc, 12 Q, 13 A; 0 for none.
+int32_t input_prompt_key(int kind);
+int32_t input_prompt_pad_button(int kind);

@@ -161,11 +161,9 @@ uint32_t input_menu_bits_of_pad(const ControllerState* state);
 // Console bits for the game's own screens while the port drives them.
 uint32_t input_read_menu(int player, int keyboard_on, int enter_as_start);
 
-// Button prompts: 0 Xbox, 1 PlayStation, 2 others; the key and the pad button shown for a
-// prompt kind (0-13; 0 none).
+// Button prompts: 0 Xbox, 1 PlayStation, 2 others (the key and the pad button shown for a
+// prompt kind are input_prompt_key and input_prompt_pad_button of shell/cfg.h).
 int input_prompt_style(void);
-int32_t input_prompt_key(int kind);
-int32_t input_prompt_pad_button(int kind);
 
 int input_last_press_was_pad(void);
 void input_set_last_press_was_pad(int flag);

@@ -245,15 +245,6 @@ int input_prompt_style(void) {
     return style;
 }
 
-int32_t input_prompt_key(int kind) {
-    static const int32_t KEYS[14] = {38, 40, 37, 39, 32, 82, 70, 69, 13, 8, 68, 27, 81, 65};
-    return kind >= 0 && kind < 14 ? KEYS[kind] : 0;
-}
-
-int32_t input_prompt_pad_button(int kind) {
-    return kind == 4 ? PAD_START : (kind == 6 ? PAD_Y : 0);
-}
-
 int input_last_press_was_pad(void) {
     return __atomic_load_n(&input_last_press_pad, __ATOMIC_RELAXED);
 }

@@ -1,5 +1,5 @@
-// The names of keys and pad buttons as vexa.ini and the menus write them, and the binding
-// value grammar of the [player1] and [player2] actions.
+// The names of keys and pad buttons as vexa.ini and the menus write them, the binding value
+// grammar of the [player1] and [player2] actions, and the menu prompts' fixed keys.
 #include <string.h>
 
 #include "shell/cfg.h"
@@ -197,4 +197,13 @@ void input_parse_binding(int player, int action, const char* value) {
     }
     cfg_write_int(&port_settings.keys[player][action], key);
     cfg_write_int(&port_settings.pads[player][action], pad);
+}
+
+int32_t input_prompt_key(int kind) {
+    static const int32_t KEYS[14] = {38, 40, 37, 39, 32, 82, 70, 69, 13, 8, 68, 27, 81, 65};
+    return kind >= 0 && kind < 14 ? KEYS[kind] : 0;
+}
+
+int32_t input_prompt_pad_button(int kind) {
+    return kind == 4 ? PAD_START : (kind == 6 ? PAD_Y : 0);
 }

@@ -12,6 +12,7 @@
 #include "draw/paint.h"
 #include "draw/vkr.h"
 #include "game/flow/flow.h"
+#include "game/flow/menu_words.h"
 #include "game/flow/scene.h"
 #include "menus/menu.h"
 #include "online/lobby.h"
@@ -341,7 +342,7 @@ static void take_size_move(void) {
     port_settings.window_width = w;
     port_settings.window_height = h;
     cfg_save();
-    menu_relayout();
+    menu_rebuild();
     log_line("window: made %d x %d by hand: kept in vexa.ini", w, h);
 }
 
@@ -418,7 +419,7 @@ static int behind_choice(void) {
     if (netset_state() != 0 || netset_is_watching() || lobby == 1 || lobby == 2) return BEHIND_ONLINE;
     if (replay_watch.watching || replay_watch.playback == 1) return BEHIND_REPLAY;
     if (!game_started()) return BEHIND_STARTING;
-    if (!replay_one_player_game()) return BEHIND_TWO_PLAYERS;
+    if (!replay_no_two_player_game()) return BEHIND_TWO_PLAYERS;
     return BEHIND_PLAYS;
 }
 
@@ -545,7 +546,7 @@ void app_step_training_delay(LoopPass& p) {
         const int delay = training_mode_active() ? cfg_read_int(&port_settings.input_delay) : 0;
         app_input_delay_step(&app_loop.delay_ring, p.words, training_player_side(), delay);
     }
-    if (!p.held) replay_record_pads(p.words[0], p.words[1]);
+    if (!p.held) replay_pad_hook(p.words[0], p.words[1]);
 }
 
 // A watched replay held at its end or by a takeover's countdown.
@@ -653,7 +654,7 @@ void app_step_game_frame(LoopPass& p) {
             "frame %llu: the game's frame %.2f ms: drawing %.2f (textures converted %.2f), the rest %.2f",
             loop_frame(), ms, drawing, tex_counters.convert_ms - convert_before, ms - drawing);
     }
-    replay_after_frame();
+    replay_after_frame_local();
     const int plain_playback = replay_watch.playback == 1 && !replay_watch.leaving && !replay_watch.takeover;
     if (plain_playback) replay_compare_checks();
     if (plain_playback && replay_watch.watching) replay_seek_step();
@@ -693,6 +694,12 @@ void app_step_page_requests(LoopPass& p) {
             menu_open_options(options == 2);
         } else if (replays_page_requested) {
             replays_page_open();
+        } else if (menu_online_request) {
+            // The online mode chosen on the game's menu: the lobby page opens over it.
+            snd_stop_game_sounds();
+            lobby_page_open();
+            menu_play_random_music();
+            lobby_page_slide_in();
         } else if (app_loop.patch_notes_waiting && mode[0] == 1 && mode[1] == 5 && mode[2] == 1) {
             app_loop.patch_notes_waiting = 0;
             menu_open_patch_notes();
@@ -704,6 +711,7 @@ void app_step_page_requests(LoopPass& p) {
         }
     }
     replays_page_requested = 0;
+    menu_online_request = 0;
 }
 
 void app_step_frame_statistics(LoopPass& p) {

@@ -34,7 +34,7 @@ void app_set_game_language(int english) {
 void app_show_menu_layer(void) {
     int32_t w = 0, h = 0;
     paint_window_size(&w, &h);
-    paint_set_window_layer(menu_draw_frame(w, h), menu_is_visible());
+    paint_set_window_layer(menu_draw_frame(w, h), menu_needs_drawing());
 }
 
 int app_panels_closing(void) {
@@ -69,35 +69,35 @@ static void display_settings_changed(void) {
 
 // The menu's action bits, in the order they are carried out.
 static void carry_out(uint32_t actions) {
-    if (actions & MENU_ACT_QUIT) app_end_run("menu: Quit chosen: the run ends");
-    if (actions & MENU_ACT_LANGUAGE) switch_language();
-    if (actions & MENU_ACT_LEAVE_REPLAY) {
+    if (actions & MENU_RESULT_QUIT) app_end_run("menu: Quit chosen: the run ends");
+    if (actions & MENU_RESULT_LANGUAGE) switch_language();
+    if (actions & MENU_RESULT_REPLAY_LIST) {
         if (panels_in_kind_5())
             loop_memory.leave_pending = 1;
         else
             replay_leave();
     }
-    if (actions & MENU_ACT_TAKEOVER_1) app_takeover_begin(0);
-    if (actions & MENU_ACT_TAKEOVER_2) app_takeover_begin(1);
-    if (actions & MENU_ACT_BACK_TO_REPLAY) replay_back_from_takeover();
-    if (actions & MENU_ACT_LOBBY) {
+    if (actions & MENU_RESULT_TAKEOVER_P1) app_takeover_begin(0);
+    if (actions & MENU_RESULT_TAKEOVER_P2) app_takeover_begin(1);
+    if (actions & MENU_RESULT_BACK_TO_REPLAY) replay_back_from_takeover();
+    if (actions & MENU_RESULT_MAIN_MENU) {
         flow_enter_menu();
         snd_stop_game_sounds();
         lobby_page_open();
         menu_play_random_music();
         lobby_page_slide_in();
     }
-    if (actions & MENU_ACT_RESET) {
+    if (actions & MENU_RESULT_TO_TITLE) {
         if (netset_state() != 0)
             app_online_request_reset();
         else
             app_loop.soft_reset_request = 1;
     }
-    if (actions & MENU_ACT_SAVE) app_window.save_slot_request = menu_selected_slot() + 1;
-    if (actions & MENU_ACT_LOAD) app_window.load_slot_request = menu_selected_slot() + 1;
-    if (actions & MENU_ACT_VOLUMES)
+    if (actions & MENU_RESULT_SAVE_STATE) app_window.save_slot_request = menu_selected_slot() + 1;
+    if (actions & MENU_RESULT_LOAD_STATE) app_window.load_slot_request = menu_selected_slot() + 1;
+    if (actions & MENU_RESULT_SOUND)
         snd_set_volumes(port_settings.music, port_settings.sound_effects, port_settings.mono);
-    if (actions & MENU_ACT_DISPLAY) display_settings_changed();
+    if (actions & MENU_RESULT_DISPLAY) display_settings_changed();
 }
 
 // The menu's list drawn as layer 0, timed.
@@ -117,7 +117,7 @@ static void draw_menu_list(LoopPass& p) {
 
 void app_step_menu(LoopPass& p) {
     p.menu_open = menu_is_open();
-    p.game_runs = p.menu_open && menu_game_runs_beneath();
+    p.game_runs = p.menu_open && menu_owns_screen();
     const uint32_t generation = ui_generation();
     if (generation != loop_memory.generation) {
         loop_memory.generation = generation;
@@ -128,7 +128,7 @@ void app_step_menu(LoopPass& p) {
     }
     uint32_t actions = 0;
     if (p.menu_open) {
-        if (p.in_front || menu_background_countdown() > 0) actions = menu_input_step();
+        if (p.in_front || menu_background_countdown() > 0) actions = menu_update();
         report_card_step(p.in_front);
         if (!p.in_front) actions |= menu_background_actions();
         if (app_loop.fight_frozen) {
@@ -139,10 +139,12 @@ void app_step_menu(LoopPass& p) {
         carry_out(actions);
     }
     if (!replay_watch.running_unseen && (p.menu_open || netset_state() != NETSET_RUNNING)) draw_menu_list(p);
-    if (actions & MENU_ACT_CLOSED) p.menu_open = menu_is_open();
+    // The menu closes itself after its leaving fade, and at once on a state load or at the end
+    // of the wait for the game's option screen.
+    if (actions & (MENU_RESULT_FADED | MENU_RESULT_CLOSED)) p.menu_open = menu_is_open();
     if (!p.menu_open) {
         const int card_open = report_card_is_open();
-        const int visible = menu_is_visible();
+        const int visible = menu_needs_drawing();
         if (card_open || card_open != loop_memory.card_open_last) {
             report_card_step(p.in_front);
             app_show_menu_layer();
@@ -159,7 +161,7 @@ void app_step_menu(LoopPass& p) {
 }
 
 void app_step_sound_hold(LoopPass&) {
-    const int hold = menu_is_open() && !menu_game_runs_beneath() && !hud_online_overlay_open();
+    const int hold = menu_is_open() && !menu_owns_screen() && !hud_online_overlay_open();
     if (hold == loop_memory.sound_hold) return;
     loop_memory.sound_hold = hold;
     snd_hold_game_sounds(hold);
@@ -172,18 +174,18 @@ void app_step_menu_change(LoopPass&) {
     if (open == loop_memory.menu_open_last) return;
     loop_memory.menu_open_last = open;
     if (open) {
-        replay_menu_opened();
-        menu_opened_sound();
+        replay_keep_menu_before();
+        menu_play_opening_sound();
         return;
     }
     if (app_loop.soft_reset_request || app_window.load_slot_request)
         replay_drop_recording("a state loaded or the game reset from the menu");
     else
-        replay_menu_closed();
+        replay_note_menu_changes();
     if (!report_card_is_open()) {
         if (netset_state() == NETSET_RUNNING)
             loop_memory.remembered_frame = app_loop_frames() + 1;
-        else if (!menu_is_visible())
+        else if (!menu_needs_drawing())
             paint_set_window_layer(nullptr, 0);
     }
     loop_memory.masks_raise = 1;

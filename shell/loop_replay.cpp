@@ -31,7 +31,7 @@ static void take_chosen_replay(void) {
     snprintf(replay_watch.path, sizeof replay_watch.path, "%s", chosen);
     snd_set_keep_new_sounds(1);
     loop_memory.sounds_kept = 1;
-    scene_panels_close();
+    flow_menu_close_panels();
     paint_set_panel_mode(1);
     replay_watch.panels = 1;
     log_line("replays: %s chosen: the panels closing over the page", replay_watch.path);
@@ -118,11 +118,11 @@ void app_step_playback_start(LoopPass&) {
         if (replay_apply_edition(&head)) scene_fade_hold_restore(nullptr);
         replay_watch.rules = head.rules;
         replay_watch.language_before = language_english;
-        if ((head.english ? 1 : 0) != language_english) app_set_game_language(head.english);
-        replay_playback_begin();
+        if ((head.edition ? 1 : 0) != language_english) app_set_game_language(head.edition ? 1 : 0);
+        replay_playback_begin_entry();
         replay_watch.playback = 1;
     }
-    if (!replay_watch.watching && !replay_versus_mode_active()) replay_recorder_stop();
+    if (!replay_watch.watching && !replay_versus_mode_active()) replay_recording_clear();
 }
 
 void app_step_replay_end(LoopPass& p) {
@@ -141,7 +141,7 @@ void app_step_takeover_input(LoopPass& p) {
         return;
     }
     uint32_t recorded[2] = {0, 0};
-    replay_next_buttons(recorded);
+    replay_next_inputs(recorded);
     if (!w.takeover_started) {
         const int taker = w.takeover == 2 ? 1 : 0;
         recorded[taker] = p.words[0] | p.words[1];
@@ -169,6 +169,10 @@ static void replay_ran_out(LoopPass& p) {
     if (!loop_memory.end_logged) {
         loop_memory.end_logged = 1;
         log_line("replays: the replay watched reached its end at frame %u: held there", frame);
+        const int summary = replay_checks_summary();
+        log_line("replays: the replay is over (%s)", summary > 0    ? "every check the same"
+                                                     : summary == 0 ? "a check differed"
+                                                                    : "no checks in it: recorded in play");
     }
     w.end_frame = frame;
     w.held_at_end = 1;
@@ -183,7 +187,7 @@ void app_step_replay_input(LoopPass& p) {
     }
     if (!w.takeover && !p.held) {
         uint32_t recorded[2];
-        if (replay_next_buttons(recorded)) {
+        if (replay_next_inputs(recorded)) {
             p.words[0] = recorded[0];
             p.words[1] = recorded[1];
             p.replay_drives = 1;
@@ -192,7 +196,7 @@ void app_step_replay_input(LoopPass& p) {
         }
     }
     const uint32_t frame = replay_playback_frame();
-    const int before_first = replay_before_first_shown() ? 1 : 0;
+    const int before_first = replay_before_first_frame() ? 1 : 0;
     const int before_seek = w.watching && (frame < w.seek_target || frame < w.seek_limit);
     w.reached_first_shown = !before_first;
     w.overlays_shown =

@@ -6,6 +6,7 @@
 #include "draw/paint.h"
 #include "game/flow/flow.h"
 #include "game/flow/scene.h"
+#include "game/flow/screens.h"
 #include "menus/menu.h"
 #include "online/lobby.h"
 #include "online/lobby_page.h"
@@ -54,12 +55,12 @@ static void enter_set(OnlineGlue& g) {
     g.settings_saved = 1;
     flow_reset_settings();
     training_settings_init();
-    static MatchEntryRecord entry;
-    entry = MatchEntryRecord{};
+    // Both players' programs make the same record from the set's shared count.
+    static VersusStart start;
     const int arcade = netset_arcade_select();
-    flow_prepare_match_entry(&entry, kind == 1 ? 2 : kind == 2 ? 1 : 0, arcade, netset_random_start());
+    flow_versus_start_new(&start, kind == 1 ? 2 : kind == 2 ? 1 : 0, arcade, netset_random_start());
     g.first_to = netset_first_to();
-    flow_apply_match_entry(&entry);
+    flow_versus_start_apply(&start);
     netset_entered();
     set_console_clock_base(ONLINE_CLOCK_BASE);
     snd_stop_game_sounds();

@@ -177,7 +177,7 @@ void app_takeover_begin(int player) {
     free(w.training_saved);
     w.training_saved = static_cast<uint8_t*>(malloc(TRAINING_STATE_SIZE));
     if (w.training_saved) training_state_save(w.training_saved);
-    replay_recorder_position_save(w.recorder_position);
+    replay_save_position(w.recorder_position);
     w.language_saved = language_english;
     w.speed_step_saved = w.speed_step;
     w.takeover_frame = replay_playback_frame();
@@ -199,7 +199,7 @@ void app_takeover_restart(void) {
         training_state_restore(w.training_saved);
     else
         training_state_reset();
-    replay_recorder_position_restore(w.recorder_position);
+    replay_restore_position(w.recorder_position);
     if (language_english != w.language_saved) app_set_game_language(w.language_saved);
     snd_stop_game_sounds();
     w.takeover_started = 1;
@@ -226,25 +226,26 @@ int app_takeover_state(void) {
 int app_replay_panel_info(ScorePanelRecord* record) {
     const ReplayWatch& w = replay_watch;
     const ReplayHead& head = w.head;
-    if (!w.watching || w.playback != 1 || w.takeover || !head.has_players) return 0;
+    const int has_players = head.players[0][0] || head.players[1][0];
+    if (!w.watching || w.playback != 1 || w.takeover || !has_players) return 0;
     memset(record, 0, sizeof *record);
     for (int side = 0; side < 2; side++) {
-        snprintf(record->names[side], sizeof record->names[side], "%.15s", head.names[side]);
-        record->wins[side] = head.wins[side];
+        snprintf(record->names[side], sizeof record->names[side], "%.15s", head.players[side]);
+        record->wins[side] = head.set_wins[side];
         record->marks[side] = -1;
     }
     const int winner = netset_match_winner_side();
     if (winner == 0 || winner == 1) record->wins[winner]++;
     const uint32_t frame = replay_playback_frame();
-    const int marks = head.mark_count < 0              ? 0
-                      : head.mark_count > REPLAY_MARKS ? REPLAY_MARKS
-                                                       : head.mark_count;
-    for (int i = 0; i < marks; i++) {
-        if (head.marks[i].frame > frame) continue;
-        record->marks[0] = head.marks[i].values[0];
-        record->marks[1] = head.marks[i].values[1];
+    const int delays = head.delay_count < 0                    ? 0
+                       : head.delay_count > int(REPLAY_DELAYS) ? int(REPLAY_DELAYS)
+                                                               : head.delay_count;
+    for (int i = 0; i < delays; i++) {
+        if (head.delays[i].frame > frame) continue;
+        record->marks[0] = head.delays[i].delays[0];
+        record->marks[1] = head.delays[i].delays[1];
     }
-    record->first_to = head.first_to >= 0 ? head.first_to : -1;
+    record->first_to = head.set ? head.set_ft : -1;
     memset(record->ones, 0xFF, sizeof record->ones);
     return 1;
 }

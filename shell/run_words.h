@@ -63,6 +63,7 @@ enum : uint32_t {
     SWITCH_SELECTION_NUDGES = 0x200,   // placement nudges of some selection pieces
     SWITCH_QUOTE_LETTERING = 0x400,    // win quotes use the lettering path in Japanese too
     SWITCH_TRAIL_TINT = 0x800,         // the life bar's damage trail tinted 0.75
+    SWITCH_HUD_HINTS = 0x1000,         // the HUD objects tell the mesh drawer their gauges
     SWITCH_ENGINE_4000 = 0x4000,       // always on in the fighter engine
     SWITCH_LIFE_BAR_BANDS = 0x8000,    // the life bar's colour bands
     SWITCH_SHORT_CONFIRM = 0x10000,    // the quick selection's short confirm wait and flashes

@@ -13,6 +13,7 @@ the program needs them, and fills only what is known:
   with their sizes where the game's layout gives one, then the tables no accessor reaches
   (unnamed, UNNAMED_SLOT bytes each), each at a 4-byte boundary, in the space the known tables
   leave free. Accessed tables of unknown size share evenly the room the others leave.
+- The tables whose contents the Parts give in full (VALUES below) hold those bytes.
 - The initial image: 38 copy rows at their block offsets and lengths (zero bytes), and 201
   word rows of which three are known; the others are {0, 0}, which stores 0 at block offset 0,
   a place nothing uses.
@@ -25,6 +26,7 @@ import difflib
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 
@@ -69,6 +71,7 @@ SIZES = {
     "charge_places": 48 * 4,
     "choice_ways": 4,
     "clean_win_bonuses": 8 * 4,
+    "computer_play_group_mix": 8 * 48,  # rows of 2 bytes by difficulty, round & 3 and stage
     "cursor_places": 52 * 12,
     "cursor_places_by_cell": 8 * 16,
     "default_ranking_tables": 2816,
@@ -179,6 +182,7 @@ SIZES = {
     "stun_dust_places": 8 * 8,
     "stun_kinds": 5 * 16,
     "taken_points_table": 7 * 3 * 4,
+    "name_entry_defaults": 6,  # two three-letter names
     "throw_escape_curve_lengths": 6,
     "throw_escape_curves": 6 * 8,
     "tile_positions": 16 * 8,
@@ -203,6 +207,117 @@ SIZES = {
     "win_slide_depths": 4 * 4,
     "win_slide_distances": 4 * 4,
     "win_turn_track": 5 * 8,
+}
+
+
+
+def _i8(*values):
+    return bytes(v & 0xFF for v in values)
+
+
+def _i16(*values):
+    out = bytearray()
+    for v in values:
+        out += (v & 0xFFFF).to_bytes(2, "little")
+    return bytes(out)
+
+
+def _i32(*values):
+    return b"".join((v & 0xFFFFFFFF).to_bytes(4, "little") for v in values)
+
+
+def _f32(*values):
+    return struct.pack("<%df" % len(values), *values)
+
+
+GREF_CONST = 0x7C000000
+CODE_TEXTS = [chr(ord("A") + i) for i in range(26)] + [".", ","] + [str(d) for d in range(10)] + \
+    ["!", "?", "-", "&", " ", "_", "^Z", "^B", "^C", "@", "^L", "^K", "^F", "^G", "^H", "^I"]
+
+
+def _code_text_offsets():
+    """Each code text's offset inside name_code_texts: after the 54 references, NUL-terminated."""
+    offsets, at = [], 4 * len(CODE_TEXTS)
+    for text in CODE_TEXTS:
+        offsets.append(at)
+        at += len(text) + 1
+    return offsets
+
+
+def _code_texts(table):
+    strings = b"".join(text.encode() + b"\0" for text in CODE_TEXTS)
+    return _i32(*(GREF_CONST | table + at for at in _code_text_offsets())) + strings
+
+
+def _ranking_defaults():
+    """default_ranking_tables: 8 tables of 11 records of 32 bytes; tables 0-2's points (bytes 12-15:
+    700000 down to 250000, the slot below them 0) and grooves (byte 5)."""
+    out = bytearray(8 * 11 * 32)
+    grooves = [0, 3, 1, 4, 2, 5, 0, 1, 3, 4, 4]
+    for table in range(3):
+        for record in range(11):
+            at = (table * 11 + record) * 32
+            out[at + 5] = grooves[record]
+            points = 700000 - 50000 * record if record < 10 else 0
+            out[at + 12:at + 16] = points.to_bytes(4, "little")
+    return bytes(out)
+
+
+def _effect_kinds():
+    """palette_effect_kinds: i16 effect colour, blend function, colour function."""
+    shade, multiply, half, screen = 0, 3, 2, 4
+    row, pulse, flash = 0, 1, 2
+    rows = [(0x8000, shade, row), (0xC080, multiply, row), (0xA010, half, row), (0xC21F, half, row),
+            (0x81A0, multiply, row), (0xC210, screen, row), (0xA21C, screen, row), (0x801F, half, row),
+            (0xFFFF, shade, row), (0xFC00, multiply, pulse), (0xFFFF, screen, flash),
+            (0x8000, multiply, row), (0xFFFF, shade, row), (0x8000, multiply, row)]
+    return b"".join(_i16(colour) + bytes([blend, function]) for colour, blend, function in rows)
+
+
+# Contents the Parts give in full, by table name; every other byte of the image stays zero.
+VALUES = {
+    "rank_start_levels": _i8(5, 7, 7, 9, 14, 19, 23, 31),
+    "rank_round_drops": _i16(12, 8, 7, 6, 4, 3, 2, 0),
+    "rank_random_drops": _i16(8, 4, 4, *[0] * 19, *[-4] * 6, *[-8] * 4),
+    "rank_random_changes": _i16(8, 8, 8, 8, *[0] * 19, *[-8] * 6, -16, -16, -24),
+    "rank_stage_levels": _i16(5, 6, 10, 11, 13, 16,
+                              7, 9, 12, 16, 17, 18,
+                              8, 10, 12, 16, 20, 24,
+                              9, 11, 16, 21, 23, 25,
+                              14, 16, 20, 26, 28, 30,
+                              19, 21, 25, 29, 31, 31,
+                              23, 25, 29, 30, 31, 31,
+                              *[31] * 6),
+    "stick_directions": _i16(2, 10, 8, 9, 1, 5, 4, 6),
+    "palette_effect_kinds": _effect_kinds(),
+    # The challenger: colours (alpha, red, green, blue), key frames (i32), keys and turns (floats).
+    "joining_colours": _f32(1, 1, 0.784, 0, 1, 1, 1, 0, 1, 1, 1, 1),
+    "joining_key_frames": _i32(0, 39, 47, 50, 52, 58, 59, 214, 224, 239),
+    "joining_left_keys": _f32(160, 10, -15.19, -21.18, -22.51, -7, 0, 0.55, 7.78, 27),
+    "joining_right_keys": _f32(-160, -10, 15.26, 21.29, 22.62, 7, 0, 0.55, 7.78, 27),
+    "joining_letter_turns": _f32(160, 160, 160, -160, -160, -160, -160),
+    # The rankings' defaults: tables 0-2's points and grooves (the teams, names and tables 3-7
+    # are the game's data).
+    "default_ranking_tables": _ranking_defaults(),
+    # The name entry's texts: references (into the constant image) to the strings of the 54
+    # letter codes, kept after the references; the place endings refer to codes 50-53.
+    "name_code_texts": lambda place: _code_texts(place["name_code_texts"]),
+    "place_suffixes": lambda place: _i32(*(GREF_CONST | place["name_code_texts"] + at
+                                           for at in _code_text_offsets()[50:54])),
+    # The match flow: the options' defaults (difficulty, time limit, damage level), the continue
+    # display's digits (base pictures, i32; divisors of the frames left, floats) and the ranking
+    # kinds by team mode.
+    "option_defaults": _i8(2, 2, 1),
+    "continue_digit_models": _i32(31, 21, 11),
+    "continue_digit_scales": _f32(0.12, 1.2, 12),
+    "ranking_kinds": _i8(0, 2, 1),
+    # The arcade route.
+    "route_characters": bytes([*range(10), 11, 12, 14, *range(16, 22), 23, 24, *range(26, 31), *range(32, 45), 47]),
+    "boss_route_characters": bytes([15, 31, 13, 25, 22, 10]),
+    "stage_by_route": bytes([0, 1, 2, 3, 7, 0, 3, 6, 4, 7, 1, 0, 6, 2, 7, 2, 6, 1, 5, 7,
+                             3, 2, 4, 0, 7, 4, 5, 3, 2, 7, 5, 1, 0, 6, 7, 6, 4, 5, 1, 7]),
+    "ratio_splits": bytes([1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 1, 255, 2, 0, 255, 0, 2, 255]),
+    "final_bosses": bytes([13, 25, 45, 46]),
 }
 
 # Known names of the file table's rows.
@@ -239,10 +354,21 @@ def named_slot(accessed):
 
 
 def layout(accessed):
-    """Returns the rows (offset, size, name) sorted by offset, every table inside the image."""
+    """Returns the rows (offset, size, name) sorted by offset, every table inside the image: with
+    the largest shared slot (a multiple of 4, at most named_slot) whose layout fits."""
+    slot = named_slot(accessed)
+    while slot > 0:
+        rows = layout_with_slot(accessed, slot)
+        if rows:
+            return rows
+        slot -= 4
+    sys.exit("gen_game_data: the tables do not fit in the image")
+
+
+def layout_with_slot(accessed, slot):
+    """The rows for one slot size, or None when they do not fit before the last fixed table."""
     rows = [(offset, size, name) for name, (offset, size) in FIXED.items()]
     busy = sorted(rows)
-    slot = named_slot(accessed)
     to_place = [(name, SIZES.get(name, slot)) for name in accessed if name not in FIXED]
     to_place += [("", UNNAMED_SLOT)] * (TABLE_COUNT - len(FIXED) - len(to_place))
     cursor = 0
@@ -254,7 +380,7 @@ def layout(accessed):
                 break
             cursor = max(b[0] + b[1] for b in clash)
         if cursor + size > FIXED["last_text"][0]:
-            sys.exit("gen_game_data: the tables do not fit in the image")
+            return None
         rows.append((cursor, size, name))
         busy.append((cursor, size, name))
         cursor += size
@@ -291,10 +417,25 @@ def main(check):
     w("    for (int i = 0; name[i]; i++) image.bytes[row * GAME_FILE_TABLE_ROW_SIZE + 4 + i] = uint8_t(name[i]);")
     w("}")
     w("")
+    w("static constexpr void put_bytes(ConstDataImage& image, uint32_t at, const uint8_t* bytes, uint32_t n) {")
+    w("    for (uint32_t i = 0; i < n; i++) image.bytes[at + i] = bytes[i];")
+    w("}")
+    w("")
+    w("// The tables whose contents are known.")
+    sizes = {name: size for _, size, name in rows if name}
+    values = {name: data(place) if callable(data) else data for name, data in VALUES.items()}
+    for name, data in values.items():
+        # A table of unknown size (a shared slot) holds its known bytes first, zeros after them.
+        if len(data) != sizes[name] and (name in SIZES or len(data) > sizes[name]):
+            sys.exit("gen_game_data: %s holds %d bytes, not %d" % (name, len(data), sizes[name]))
+        w("static constexpr uint8_t known_%s[%d] = {%s};" % (name, len(data), ", ".join("0x%02X" % b for b in data)))
+    w("")
     w("static constexpr ConstDataImage build_image() {")
     w("    ConstDataImage image{};")
     for row, name in sorted(FILE_NAMES.items()):
         w('    put_file_name(image, %d, "%s");' % (row, name))
+    for name in values:
+        w("    put_bytes(image, 0x%05X, known_%s, sizeof known_%s);" % (place[name], name, name))
     w("    return image;")
     w("}")
     w("")

@@ -60,3 +60,48 @@ void hud_takeover_banner(int, int countdown, int) {
 void hud_takeover_notice(int, int running) {
     hud_interim.takeover_running = running;
 }
+
+// ---- Text fields and button prompts: no editing keys and no pictures yet (the menus draw
+// their key caps themselves); the prompts' key names are the controls' names.
+#include "shell/cfg.h"
+#include "ui/ui_field.h"
+#include "ui/ui_prompts.h"
+
+int ui_field_key(UiTextCursor*, char*, int, int) {
+    return 0;
+}
+int ui_clipboard_read_wide(wchar_t*, int) {
+    return 0;
+}
+const UiIcon* ui_pad_button_picture(int32_t) {
+    return nullptr;
+}
+const UiIcon* ui_key_picture(const char*) {
+    return nullptr;
+}
+void ui_icon_draw(const UiIcon*, double, double, double, double, int) {}
+
+const char* ui_prompt_key_text(int kind, const char* fallback) {
+    static char ring[32][32];
+    static int next;
+    const int32_t key = input_prompt_key(kind);
+    if (!key) return fallback;
+    char* out = ring[next];
+    next = (next + 1) % 32;
+    snprintf(out, sizeof ring[0], "%s", input_key_name(key));
+    return out;
+}
+
+const char* ui_prompt_keys_text(int kind, int second_kind, const char* fallback) {
+    static char ring[16][32];
+    static int next;
+    const int32_t first = input_prompt_key(kind), second = input_prompt_key(second_kind);
+    if (!first || !second) return fallback;
+    char a[32], b[32];
+    snprintf(a, sizeof a, "%.31s", input_key_name(first));
+    snprintf(b, sizeof b, "%.31s", input_key_name(second));
+    char* out = ring[next];
+    next = (next + 1) % 16;
+    snprintf(out, sizeof ring[0], "%s\t%s", a, b);
+    return out;
+}

@@ -170,7 +170,8 @@ TEST_F(LayerQueue, APausedGameDrawsItsLastSceneTextsAgain) {
 
 TEST_F(LayerQueue, AnObjectListSpoiltIntoARingEndsAfterAPoolsWorth) {
     // A state can hold any words: two objects pointing at each other make list 5 a ring.
-    // Each is an active model object (the model an empty record), so each visit is told.
+    // Each is an active model object (the model an empty record), so each visit asks the
+    // title's splash hook, which tells it.
     Object* a = reinterpret_cast<Object*>(gmem_object(0));
     Object* b = reinterpret_cast<Object*>(gmem_object(1));
     const uint8_t* empty_model = gmem_object(10);

@@ -151,18 +151,20 @@ TEST_F(Renderer, TheWindowLayersSizeIsKeptByItsSetter) {
     ASSERT_EQ(paint_overlay_layer(OVERLAY_CORNER, &r.x, &r.y, &r.w, &r.h), &menu);
     EXPECT_EQ(r, (Rect{20, 20, 10, 600}));
     UiDrawList* pictures[6] = {&menu, &menu, &menu, &menu, &menu, &menu};
-    const float blur[6] = {1, 2, 3, 4, 5, 6}, opacity[6] = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f};
-    paint_set_layer_pictures(6, pictures, blur, opacity);
+    const float blur[6] = {1, 2, 3, 4, 5, 6}, offset[6] = {10, 20, 30, 40, 50, 60},
+                opacity[6] = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f};
+    paint_set_layer_pictures(6, pictures, blur, offset, opacity);
     EXPECT_EQ(paint_layer_picture_count(), 0) << "the window layer is not shown";
     paint_set_window_layer(&menu, 1);
     EXPECT_EQ(paint_layer_picture_count(), 4);
-    float b, o;
-    EXPECT_EQ(paint_layer_picture(3, &b, &o), &menu);
+    float b, d, o;
+    EXPECT_EQ(paint_layer_picture(3, &b, &d, &o), &menu);
     EXPECT_EQ(b, 4.0f);
+    EXPECT_EQ(d, 40.0f);
     EXPECT_EQ(o, 0.4f);
-    EXPECT_EQ(paint_layer_picture(4, &b, &o), nullptr);
-    EXPECT_EQ(paint_layer_picture(-1, &b, &o), nullptr);
-    paint_set_layer_pictures(-1, nullptr, nullptr, nullptr);
+    EXPECT_EQ(paint_layer_picture(4, &b, &d, &o), nullptr);
+    EXPECT_EQ(paint_layer_picture(-1, &b, &d, &o), nullptr);
+    paint_set_layer_pictures(-1, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(paint_layer_picture_count(), 0);
     paint_set_window_layer(nullptr, 1);
     EXPECT_EQ(paint_layer_picture_count(), 0);

@@ -1,14 +1,56 @@
 #pragma once
-// The match objects' services used by the game's frame, the flow and the drawing layers: the
-// frame counters, the game's random numbers, and the cameras (projection, view, viewport,
-// scissor and tile clip). Main thread (the game's fiber) only.
+// The match objects' services used by the game's frame, the flow, the fighters and the drawing
+// layers: the players' pads, the game's random numbers, the cameras (projection, view,
+// viewport, scissor and tile clip), the computer rank and the fighters' colour effects. Main
+// thread (the game's fiber) only, but for the pads' frame, which the frame entry calls just
+// before the fiber runs.
 #include <stddef.h>
 #include <stdint.h>
 #include "runtime/gmath.h"
 
-// Per game frame, before the fiber runs: the game's frame counters, the logic hold count
-// and the read of pad ports 0 to 3. Returns 0.
-int matchobj_frame_counters(void);
+struct Fighter;
+struct Object;
+
+// ---- Pads.
+
+// Once a game frame from the frame entry: GameState.refreshes + 1, the second frame word + 1 and
+// the first counted down to 0, then game_pads_update. Returns 0.
+int game_pad_frame(void);
+// The controllers into the game: PadPort records 0-3 and Pad records 0 and 1 (held, held before,
+// pressed, released in the game's layout, the triggers, the stick, and the stick's direction when
+// no d-pad direction is held), from host_pad_read for players 0 and 1; ports 2 and 3 are empty.
+void game_pads_update(void);
+// What host_pad_read gave for a player: its word (the port's layout), stick and layout flag
+// (1 unless the console-pad layout). game_pad_port_update does port i's step (0 or 1) with it,
+// or with null for a read that failed: the port is then not connected, the pad's new word is 0
+// and its held-before word stays, so that its released word repeats.
+struct GamePadReading {
+    uint32_t word;
+    int16_t stick_x, stick_y;
+    int32_t six_buttons;
+};
+void game_pad_port_update(int32_t i, const GamePadReading* reading);
+// The game's button word of a player's word (d-pad, else the stick's octant beyond a radius of
+// 80; the six attacks; Start), before the fight's Start rule of run flag 0x10.
+uint16_t game_pad_buttons(uint32_t word, int16_t stick_x, int16_t stick_y);
+// At the game task's start (unless paused): each fighter's console pad is its player's pad 0 or
+// 1, pads 4 and 5 are made from them through the players' button layouts (pad_map_buttons) and
+// drive the fighters; in training the training's pad hook runs.
+void game_bind_pads(void);
+// At the battle's set-up: the held words of pads 4 and 5 cleared.
+void game_clear_assigned_pads(void);
+// The extra flag of a side's pad (side & 1): 1 while it is connected with bit 22 of its word set.
+int matchobj_pad_extra(int32_t side);
+// The extra flags as game_pads_update left them (program state rebuilt every frame before the
+// game's code reads it, so states need not carry it); for tests and the determinism check.
+extern uint8_t matchobj_pad_extras[2];
+
+// Pad i + 4's buttons from pad i (0 or 1) through player i's layout in Settings (from byte 32,
+// 16 bytes a pad: the layout indexes of the attack buttons 0x100, 0x200, 0x400, 0x10, 0x20,
+// 0x40), directions and Start passed on (and 0x4000 under run flag 0x10); gmem_pad_button_bits(i)
+// gets the attack buttons held. A layout index past the masks gives no button (logged once).
+void pad_map_buttons(int32_t i);
+enum : uint32_t { PAD_LAYOUTS = 12 };
 
 // ---- Random numbers. RandomState (two bytes, high first) is the game's one source of
 // chance; the count and the order of the draws are part of the game's behaviour.
@@ -107,31 +149,94 @@ void matchobj_save_screen_matrix(void);
 // The screen position and 1/w of a point through the screen matrix and the screen mapping.
 void matchobj_project_point(float* out_x, float* out_y, float* out_inverse_w, float x, float y, float z);
 
-// ---- What battle mode asks of the match objects (one frame a call, the game's fiber).
-struct Fighter;
+// ---- The computer rank (Battle.rank, 0-255) and the computer's level (rank / 8).
 
-// The computer rank: its start (the computer's level from the difficulty's start table, rank
-// = level x 8, timer 1920, no hold), the stage's level, a round's set-up, a fight frame and a
-// round's end; the computer scripts' restart record cleared.
+// Whether the rank is in force for this match; in versus (play modes 2 and 7) and in training
+// under rank_switch both fighters' levels are set to 16 on the way.
+int matchobj_rank_applies(void);
+// matchobj_rank_applies for its side effect alone (each counted hit of a combo).
+void matchobj_rank_touch(void);
+// The start: the level of the difficulty's start table, rank = level x 8, timer 1920, no hold.
 void matchobj_rank_start(void);
+// The rank from the stage's level (once skipped after a continue), and the computer's levels.
 void matchobj_rank_stage_level(void);
 void matchobj_rank_round_setup(void);
+// A fight frame: the urgencies, the timed rise every 1920 frames, the levels.
 void matchobj_rank_frame(void);
+// A round's end: by the time left, the loser's health, a time-up, the difficulty's drop and a
+// random drop (one matchobj_random).
 void matchobj_rank_round_end(void);
+// A player continues (its continues already counted): the rank falls by 48 or 64 a continue
+// and changes at random (two matchobj_random), and the next stage-level reset is skipped.
+void matchobj_rank_continue(Fighter* fighter);
+// rank += n, held within 0-255.
+void matchobj_rank_add(int32_t n);
+// The human player's moves raise the rank (while it applies without rank_switch): a throw +1,
+// a special move +2, a guard counter +4, a super + attack_strength + 3 (which also marks the
+// fighter's counter_attack_mark, always).
+void matchobj_rank_throw(Fighter* fighter);
+void matchobj_rank_special_start(Fighter* fighter);
+void matchobj_rank_guard_counter(Fighter* fighter);
+void matchobj_rank_super_start(Fighter* fighter);
+// GameState.computer_level into the level of each computer fighter in play.
+void matchobj_set_computer_levels(void);
+// The fighter's computer_urgency (0-3) from the time left and its health (3 in the attract).
+void matchobj_computer_urgency(Fighter* fighter);
+// The computer fighter's computer_play_group (0, 0x20 or 0x40) as the fighters are placed
+// (one matchobj_random unless the group is fixed).
+void matchobj_pick_play_group(void);
+// Battle.script_restart_kind cleared.
 void matchobj_clear_script_restart(void);
+
+// ---- The name entry of a ranking place (one step a frame for a naming player; the name's four
+// slots are the bytes after Fighter.record_flag, codes 0-49; sounds of the common bank).
+
+// The frame's step by name_cursor (letters 0-2, the end/back choice 3, finish 4, the closing
+// count 5), then the entry line printed. Nothing while GameState.name_entry_held.
+void matchobj_name_frame(Fighter* fighter);
+// The part common to steps 0-3: Start ends the entry; the entry's and the input's time run
+// down. 1 when the entry ended this frame (the name filtered or defaulted and closed).
+int matchobj_name_tick(Fighter* fighter);
+// The name finished: filtered, or a default (one draw) when no letter was entered; closed.
+void matchobj_name_finish(Fighter* fighter);
+// Step 5 begins (120 frames); the player leaves players_naming; unentered slots blank.
+void matchobj_name_close(Fighter* fighter);
+// A name equal to one of name_words: the first 17 give a default name (one draw), the last
+// four a staff_names row.
+void matchobj_name_filter(Fighter* fighter);
+
+// ---- Fighter colour effects.
+
+// Once a fight frame: each active fighter's effect kind (0-13) chosen and held, its palettes
+// recoloured while one runs and loaded again once when it ends.
+void matchobj_colour_effects(void);
+// Recolours the fighter's palette slot (and the next for the fighters with a second palette)
+// from its colour's palettes by effect kind (0-13; another kind does nothing, logged once).
+void matchobj_colour_apply(Fighter* fighter, int32_t kind);
+// Palette slot (0-15) of the palette table = source colours 1-15 blended with colour, colour 0
+// = 0, the slot marked for the frame's upload. Blend functions 0-6 (shade, dim, half and half,
+// multiply, screen, invert, tint); another does nothing (logged once).
+void matchobj_palette_blend(const uint16_t* source, int32_t slot, int32_t blend, uint16_t colour);
+// A blend function on one 15-bit colour (the result opaque).
+uint16_t matchobj_blend_colour(int32_t blend, uint16_t palette_colour, uint16_t effect_colour);
+enum : int32_t {
+    COLOUR_EFFECT_KINDS = 14,
+    COLOUR_BLENDS = 7,
+    COLOUR_FUNCTIONS = 4,
+};
+
+// ---- What battle mode asks of the other match objects (one frame a call, the game's fiber).
 // The point panels: made at a round's set-up, the winner's round points, their rows shown
 // (step 0 or 1) and closed.
 void matchobj_make_point_panels(void);
 void matchobj_round_bonus(void);
 void matchobj_queue_round_bonus(int32_t side, int32_t step);
 void matchobj_close_point_rows(void);
-// The fighters' colour effects of a frame.
-void matchobj_colour_effects(void);
-// The pad records bound to the fighters (the game task, unless the game is paused).
-void game_bind_pads(void);
 // The battle HUD's objects of a round.
 void hud_make_fighter_bars(Fighter* fighter);
 void hud_make_frame(void);
 void hud_make_round_objects(void);
+// Four rising sparks at an owner (the versus screen's flash), on list 5.
+void effect_mark_sparks(Object* owner);
 // The ratio page's choice of a side from its members' extras, written into the side's choice.
 int ratio_choice_of(Fighter* fighter);

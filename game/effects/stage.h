@@ -1,15 +1,69 @@
 #pragma once
-// The stage's services used by the game runtime and the drawing layers. Main thread (the
-// game's fiber) only.
+// The stage's services used by the game runtime, the drawing layers and the fighters: the view
+// test and the starts of the screen shakes (with their pace and step tables, which the camera
+// step of the battle walks), the model drawer of the layers' objects, the stage's effect
+// objects and its clock. Main thread (the game's fiber) only.
 #include <stdint.h>
 
 struct Object;
 
+// ---- The view test and the shakes.
+
+enum : uint8_t {
+    STAGE_SHAKE_KINDS = 8,  // kinds 0-5 move the screen (2 and 3 sideways), 6 and 7 nothing
+    STAGE_SHAKE_NONE = 255, // StageScreen.shake_kind while no shake runs
+    STAGE_SHAKE_MOVING = 5, // the last kind that moves the screen
+};
+
+// Frames a step of each shake kind lasts (the game's data, sign-extended where read).
+extern const int8_t stage_shake_paces[STAGE_SHAKE_KINDS];
+
+// The step sizes of a shake of the kind's parity at step (0 on): -1 closes the list. A step
+// beyond the list (only a restored state can ask for one) answers -1 too, logged once.
+int32_t stage_shake_step_size(uint8_t kind, uint8_t step);
+
+// 1 when the work's horizontal extent (its whole x, Fighter.x or Object.whole_x, less its left
+// and plus its right view reach, bytes 3 and 2 of view_reach) meets the visible stage, the
+// scroll plus its limits; touching an edge counts. Sums in 32 bits; no vertical test. The work
+// is a Fighter, a shot record or an Object (the same places in each).
+int stage_object_in_view(const void* work);
+
+// Starts shake kind (0-7) for the fight: the camera moves with it (ShakeCamera 0), the wait and
+// the pace from stage_shake_paces, step 0; a running shake is replaced at once and shake_x and
+// shake_y keep their values until the camera step writes the first step's. Another kind
+// starts nothing (logged once).
+void stage_shake(uint8_t kind);
+// The same for the stage's scenery, unless the scenery runs apart from the match
+// (RULE_SIDE_POOL: nothing at all); the camera then stands still while SWITCH_SCENERY_SHAKE_STILL
+// of port_switches is set (always).
+void stage_shake_scenery(uint8_t kind);
+
+// ---- Objects and the stage clock.
+
 // Creates the current stage's effect objects on object list 7 from the stage's effect tables.
 void stage_spawn_effects(void);
 
-// Draws a layer object's model (the model pointer after its draw flags) for object list list.
-void stage_draw_model(Object* object, int32_t list);
+// Draws a layer object's model (Object.model, which the caller has checked is set) for object
+// list list: the matrix from its draw flags (place, ten times as far for list 7, facing the
+// camera, turns, scale; kept in Object.drawn_matrix before the scale), its tint, blend codes and
+// a scroll of the model's texture coordinates for this draw only, then the model drawer's
+// variant its flags ask for, with the HUD's and the title splash's mode words set for that
+// one draw. 1 when drawn, 0 when the title's splash hook hides the object (nothing touched).
+int stage_draw_model(Object* object, int32_t list);
+
+// The model drawer's tint from the object: its colour's red, green and blue with draw flag
+// 0x400, else white. Also used by the drawing layer's effect drawer.
+void stage_set_model_tint(const Object* object);
+
+// The texture scroll's second half: every vertex the first half moved gets its saved (u, v)
+// back, in the same order.
+void stage_model_scroll_back(const Object* object);
+
+// One step of the model-vertex walk (the walk's state record, gmem_model_transform, set to a
+// model's first strip record): 0 with the record's current entry at the next full vertex, or
+// -1 at the model's end, which is its zero record or, without one, end (the end of the place
+// that holds the model).
+int stage_model_next_vertex(const uint8_t* end);
 
 // The stage clock's step, once a fight frame before list 7 runs.
 void stage_clock_step(void);

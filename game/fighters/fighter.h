@@ -5,8 +5,46 @@
 struct Fighter;
 struct Pad;
 
-// The auto-repeat of one Pad record of the game's memory.
-void fighter_pad_repeat(Pad* pad);
+// The key repeat of a Pad record, once a frame by the main loop for pads 0 and 1: repeat = the
+// held word after 36 frames of the same word and every 6 frames after, else 0.
+void pad_key_repeat(Pad* pad);
+
+// ---- Motion, landing and the screen's bounds. Places and speeds are Fixed16 with y up; each
+// add is one on the 32-bit fixed value (it wraps).
+
+// x += speed_x, speed_x += accel_x, y += speed_y, speed_y += accel_y; then fighter_landed.
+int fighter_move_and_land_test(Fighter* fighter);
+// The same four steps for a fighter, a shot or an Object (the same places in each), no test.
+void fighter_update_object_move(void* work);
+// The four steps with x moved by speed_x toward the facing (a positive speed forward).
+void fighter_move_facing(Fighter* fighter);
+void fighter_move_x(Fighter* fighter);
+// x by speed_x toward the facing, speed_x += accel_x; the new x_fixed.
+int32_t fighter_move_x_facing(Fighter* fighter);
+void fighter_move_y(Fighter* fighter);
+// 1 when y + the frame's foot offset (byte 11 of the current animation frame; 0 in the
+// ground-attack state (1, 0, 5)) is below the fighter's floor height, else 0.
+int fighter_landed(Fighter* fighter);
+// The same test with h added to the left side.
+int fighter_below_floor_by(Fighter* fighter, int32_t h);
+void fighter_snap_to_floor(Fighter* fighter);
+// speed_x and accel_x negated for a fighter facing left.
+void fighter_mirror_speed_x(Fighter* fighter);
+void fighter_stop(Fighter* fighter);
+void fighter_stop_x(Fighter* fighter);
+void fighter_stop_y(Fighter* fighter);
+// The frame's nudge (frame_mark, whole pixels toward the facing) applied and cleared; the nudge.
+int32_t fighter_apply_frame_nudge(Fighter* fighter);
+// faces_right = opponent_on_right, unless the opponent keeps its victim's facing.
+void fighter_face_opponent(Fighter* fighter);
+int fighter_facing_away(Fighter* fighter);
+// Keeps the fighter within 160 of the scroll (at_wall 1 at the left wall, 2 at the right): a
+// fighter past it goes back, dragging an opponent it holds; a victim of a hit or a just defend
+// pushed at the wall pushes its attacker away instead of moving further (the push-back rule).
+// Nothing while edge_free is set.
+void fighter_keep_on_screen(Fighter* fighter);
+// The push-back rule: 1 when a fighter at a wall pushes its opponent back by as much.
+int fighter_pushes_back(const Fighter* fighter);
 
 // The fighter engine's set-up mute flag: 1 around some of a fighter's set-up calls, during
 // which the side-numbered common sound requests are not made.

@@ -5,11 +5,6 @@
 
 FightersInterim fighters_interim;
 
-void fighter_pad_repeat(Pad* pad) {
-    fighters_interim.last_pad = pad;
-    if (fighters_interim.trace) fighters_interim.trace("fighter_pad_repeat");
-}
-
 uint32_t fighter_setup_mute;
 void fighter_load_character(Fighter* fighter, int character) {
     ++fighters_interim.characters_loaded;

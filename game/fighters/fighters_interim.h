@@ -3,11 +3,9 @@
 #include <stdint.h>
 
 struct Fighter;
-struct Pad;
 
 struct FightersInterim {
     void (*trace)(const char* call); // told every call's name, when set
-    const Pad* last_pad;             // the last pad fighter_pad_repeat was given
     int characters_loaded;           // fighter_load_character calls
     const Fighter* last_fighter;     // and the last one's fighter and character
     int last_character;

@@ -419,7 +419,7 @@ void flow_fight_scene_setup(void) {
         fighter_sprite_setup(gmem_sprite3d_slots() + FIGHTER_SPRITE_SLOT_BYTES * side);
     }
     gsnd_load_fighter_banks();
-    if (game->play_mode == PLAY_VERSUS) memset(gmem_pad(4), 0, 2 * sizeof(Pad));
+    if (game->play_mode == PLAY_VERSUS) game_clear_assigned_pads();
     scene_start_fade(FADE_WHITE, 16, FADE_PANELS_OPEN);
     if (game->round == 0) flow_check_final_round();
     stage_spawn_effects();

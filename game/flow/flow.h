@@ -12,7 +12,6 @@
 struct Object;
 struct Fighter;
 struct SpriteRequest;
-struct MatchEntryRecord;
 
 // Fills the object kinds the flow's objects run under (the still object, the back pictures, the
 // transition panels). The start-up does it; a test that empties ObjectKindTable calls it again.
@@ -99,10 +98,109 @@ Object* flow_make_still_object(int32_t picture);
 // result fields cleared and both fighters' entry state set.
 void flow_begin_match(void);
 
-// 1 when a side's team groove gives the Tavrik style meter (grooves 3, 4 and 5), else 0.
-int flow_groove_has_tavrik_meter(int side, uint8_t team_groove);
-// Both players' current team members picked from their teams (next character, colour, ratio).
-void flow_pick_team_members(void);
+// 1 when a team groove gives the Tavrik style meter (grooves 3, 4 and 5), else 0.
+int flow_groove_has_tavrik_meter(uint8_t team_groove);
+
+// ---- The arcade route (random draws in the order of each routine: replays and online peers
+// make the same routes from the same RandomState).
+
+// Both sides' routes (MatchSetup.routes), side 0 first: the match set-up's call.
+void flow_make_routes(void);
+// One side's variant A and B routes and groove marks from its route template, by the team
+// mode. A record other than the two sides' fighters makes nothing (logged).
+void flow_make_route(Fighter* fighter);
+// The opponent team of a human side (any side in selection) after a won match, a continue or
+// in selection: the mini boss, the final boss or the route's next stage, and the stage number.
+// Training only sets stage 10. A side other than 0 or 1 does nothing (logged).
+void flow_next_opponent(int32_t side);
+// A one-member team of that fighter for a side's record (nothing, logged, for another
+// record): the other members' colours and ratios = fill.
+void flow_set_single_boss(Fighter* opponent, uint8_t fighter, uint8_t fill);
+// After a decided match: whether a final boss follows (its tier), the run is won or a boss was
+// beaten.
+void flow_boss_decision(void);
+// The first colour (0-8 for a side in play, 0-7 for the computer's) that no earlier member of
+// the side and no member of the other side wears on the same fighter; 0 for an empty slot or a
+// side or member out of range.
+int flow_pick_colour(int32_t side, int32_t member);
+
+// ---- The player-side flow and the match flow (game mode 3) after a lost arcade match.
+
+// Each frame of the game task, before its step: players_counting_down = 0; unless a versus
+// game, side 0's then side 1's step by Fighter.entry_state (0 idle, 1 in play, 2 the continue
+// countdown, 3 the record and its name entry, 4 the game-over notice; others nothing, logged).
+void flow_player_sides(void);
+// The side comes in (players_entered and players_joining, continued, the logic paused) and
+// is in play. Sides other than 0 and 1: nothing.
+void flow_side_join(int32_t side);
+// A new run's counters of the side (groove points 100000, no continues, not placed).
+void flow_side_run_reset(int32_t side);
+// Game mode 3 by mode[3] (0 the display, 1 waiting for the countdowns, 2 to game over, 3 a
+// continue, 4 the scene set up anew), then list 5 run and draw layer 1 queued.
+void flow_match_flow(void);
+// Match flow step 3: at the countdown's end back to selection, or (quick continue) a battle.
+void flow_continue_chosen(void);
+// The continue display: the panel, the number, three digits and the backdrop; music 22.
+void flow_continue_display_make(void);
+// The dark backdrop alone (kind 273 on list 5); null when no object is free.
+Object* flow_continue_backdrop(void);
+// One piece of the display (kind 272 on list 5, hidden, Object.kind = kind, picture of the
+// screen picture set, parent); null when no object is free.
+Object* flow_continue_piece(Object* parent, int32_t kind, int32_t picture);
+// The side a piece shows (its own while nobody counts down).
+int32_t flow_continue_side(Object* piece);
+// Object kind 272's routine (ObjectKindTable).
+void flow_continue_piece_object(Object* object, uint32_t kind);
+
+// ---- The challenger: a second player's Start during a one-player game (players_joining set)
+// freezes the game, darkens the screen, flies a word of seven letters in and out and starts the
+// game again with both sides. One frame a call, while players_joining is set.
+
+// Battle mode's and the full selection's: music 26, the file load cancelled; its end starts the
+// game task again at game start (players_joining stays set for the selection that follows).
+void flow_challenger_battle(void);
+// The win screen's: music 27, no cancel; its end frees every object and returns to the win
+// screen's phase 4.
+void flow_challenger_win_screen(void);
+// The sequence's first frame (joining_substate 0): the freeze, the sounds, the music and the
+// objects on list 8.
+void flow_challenger_begin(int32_t track, int32_t cancel_load);
+// Substate 1: 60 frames, then lists 0-7, the shots, both fighters and the DrawTable cleared.
+void flow_challenger_freeze(void);
+// Object kind 274 (ObjectKindTable): the plane (Object.kind 0), a letter (1, Object.number 0-6)
+// or the glow of letter 0 (2).
+void flow_challenger_object(Object* object, uint32_t kind);
+
+// ---- The rankings: 8 tables of 11 records of 32 bytes at gmem_record_entries; tables 0-2 are
+// played (by team mode) and kept in rankings.bin in the save folder.
+enum : uint32_t {
+    RANKING_TABLES = 8,
+    RANKING_RECORDS = 11, // places 0-9 and the slot below them
+    RANKING_RECORD_BYTES = 32,
+    RANKING_TABLE_BYTES = RANKING_RECORDS * RANKING_RECORD_BYTES,
+    RANKING_BLOCK_BYTES = RANKING_TABLES * RANKING_TABLE_BYTES,
+    PLAYED_RANKING_TABLES = 3,
+};
+// Table n's first byte, null past the eight.
+uint8_t* rankings_table(int32_t table);
+// The played table of a team mode: 0 ratio, 1 single, 2 any other.
+int32_t rankings_played_table(int32_t team_mode);
+// The whole block = default_ranking_tables (power-on, and the port's reset of the rankings).
+void rankings_set_defaults(void);
+// Tables 0-2 from rankings.bin: 1 when taken. A missing or empty file, or a foreign one (set
+// aside as rankings.bin.old), gets a fresh file from the tables; 0. A foreign file that cannot
+// be set aside is left as it is (logged). Without a save folder nothing is read or written.
+int rankings_read(void);
+// Tables 0-2 written to rankings.bin (durably): 1 written, 0 failed (the tables untouched).
+int rankings_write(void);
+// The option screen's text page: five rows of table screen word 7 from row screen word 6.
+void rankings_draw_page(void);
+// Fighter n's name at (x, y) in colour 8; nothing for 48 and above.
+void rankings_print_member(int32_t x, int32_t y, int32_t fighter);
+// The option-screen words the port's options page shares with the game (outside GameMemory):
+// the sub-screen asked for (-1 none) and whether one is asked.
+extern int32_t options_asked_screen;
+extern int32_t options_asked;
 
 // ---- Battle mode and the fight.
 void flow_battle_setup(void);
@@ -157,23 +255,45 @@ void sprite_corners(const SpriteRequest* request, float hw, float hh, float sine
 // (0 making the panels, 1 moving them, 2 done: a closing below 2 is still closing), else 0.
 int flow_panel_transition(int* kind, int* steps_left);
 
+// ---- The menu task (top-level task 3, once a game frame) and the port's entry hooks.
+void flow_menu_task(void);
+// A game started for a side mask (bit 0 side 0, bit 1 side 1; both with a versus game).
+void flow_start_game(uint8_t side_mask);
+// The menu entered at its step 1, the music kept: by the port (its enter-menu word), from the
+// option screen, from the port's replays page (kept: a replay was kept) and from the versus
+// result screen's EXIT. The port's calls run between frames.
+void flow_enter_menu(void);
+void flow_menu_from_options(void);
+void flow_menu_from_replays(int32_t kept);
+void flow_menu_from_versus(void);
+// The port's close before a chosen replay is watched: set 9 placed, a panel closing of 32
+// frames, the music faded out over 60.
+void flow_menu_close_panels(void);
+// The play mode while the menu hands over (mode (3, 7)), else -1.
+int32_t flow_menu_play_mode(void);
+// 1 while the menu's grid or team choice is up (mode[0] 3, mode[1] 2-6): the port's overlay test.
+int flow_menu_is_choosing(void);
+// 1 when pad 0 confirms (0x10, 0x40 on a six-button port, or Start), else 2 for pad 1, else 0.
+int32_t flow_menu_confirm_side(void);
+// 1 when pad 0-3 confirms (a new press of 0x10, or of 0x40 on a six-button port); 1 when it
+// presses back (0x20).
+int flow_pad_confirm(int32_t pad);
+int flow_pad_back(int32_t pad);
+// Versus without both pads becomes arcade, online without pad 0 the option screen: 1 when the
+// play mode changed.
+int flow_menu_check_ports(void);
+// The side sounds of the selection screens: move 144, decide 146, other 145 at pan 1 for side
+// 0; 149, 151, 150 at pan 14 for side 1.
+void flow_side_sound_move(int32_t side);
+void flow_side_sound_decide(int32_t side);
+void flow_side_sound_other(int32_t side);
+
 // ---- Later parts of the flow (game/flow/flow_interim.cpp until they are built).
 void flow_attract(void);
-void flow_menu_task(void);
-void flow_enter_menu(void);
-void flow_start_game(uint8_t side_mask);
-void flow_prepare_match_entry(MatchEntryRecord* record, int team_code, int arcade_select,
-                              uint32_t random_start);
-void flow_apply_match_entry(const MatchEntryRecord* record);
+// One step of the game's option screen (play mode 8 of the menu), once a frame.
+void flow_options(void);
 // The game screens' own draw layers 10 and 13 to 20.
 void flow_screen_layers(int32_t layer);
-void flow_player_sides(void);
-void flow_side_run_reset(int32_t side);
-void flow_make_routes(void);
-void flow_boss_decision(void);
-void flow_next_opponent(int32_t side);
-void flow_challenger_battle(void);
-void flow_match_flow(void);
 void flow_ending(void);
 void flow_enter_ending(void);
 void flow_game_over(void);
@@ -182,14 +302,37 @@ void flow_full_selection(void);
 void flow_story_scenes(void);
 void flow_print_version(void);
 void flow_reset_match_hold(void);
-void rankings_set_defaults(void);
-void rankings_read(void);
+// The menu task's play mode (8 while the game's option screen runs).
+int flow_menu_play_mode(void);
 void pause_check(void);
 void pause_frame(void);
 void pause_reset(void);
-void scene_versus_screen(void);
 void scene_win_screen(void);
-void scene_versus_result(void);
 int event_scene(void);
+// The title's splash hooks: how stage_draw_model is to draw an object (0 as it is, 1 under a
+// plain opaque black texture and then title_draw_splash, 2 not at all), and the splash picture
+// drawn over the piece just drawn.
+int title_splash_kind(const Object* object);
+void title_draw_splash(void);
+
+// ---- The stage scroll and the battle camera (once a fight frame, from the battle update).
+struct StateStream;
+
+// The first call sets the scroll up (limits -192 and 192, vertical 32 and 0, at 0); each later
+// one follows the two fighters (the thrower alone while both take part in a throw): a whole
+// pixel change of the scroll, a quarter of it when it is more than 1 to the right, at most 8 a
+// frame; the vertical scroll follows the higher fighter. Nothing while either fighter's effect
+// mark is set.
 void stage_scroll_update(void);
+// With 1: plays a step of the running shake and puts camera 0's eye and target at the scroll
+// (x 1.625 a unit) plus the shake's offsets (none while ShakeCamera is set). Other n: nothing.
 void stage_camera_update(int32_t n);
+// 1 when the object's box (its whole place and the four view_reach bytes: up, down, right,
+// left) overlaps the visible stage, else 0.
+int stage_box_in_view(const Object* object);
+// 1 while the running shake must not move the camera (a scenery shake): set by
+// stage_shake_scenery, cleared by stage_shake and by the camera step when no shake runs. It is
+// not game memory: states carry it (stage_state_shake_camera).
+extern uint8_t ShakeCamera;
+// ShakeCamera's part of a state (one byte).
+void stage_state_shake_camera(StateStream* stream);

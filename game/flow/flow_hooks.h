@@ -1,6 +1,7 @@
 #pragma once
 // The game flow's calls of the layers above it: a cancelled file load closes its file through
-// the host's disc service. The game code links the layers below it (base, runtime, drawing,
+// the host's disc service, and the rankings read and write their file through the host's save
+// calls. The game code links the layers below it (base, runtime, drawing,
 // sound, textures) and the interim stand-ins of the pages (libraries that link base alone);
 // this is what it reaches upward, named as the routine it stands for.
 //
@@ -10,5 +11,10 @@
 
 struct FlowHooks {
     void (*host_file_close)(uint32_t handle); // shell/disc.h
+    // shell/host.h
+    const char* (*host_save_folder)(void);
+    uint32_t (*host_save_read)(const char* name, void* buffer, uint32_t capacity);
+    int (*host_save_keep_old)(const char* name);
+    int (*host_save_write)(const char* name, const void* bytes, uint32_t size);
 };
 extern FlowHooks flow_hooks;

@@ -3,12 +3,13 @@
 #include "game/flow/flow.h"
 #include "game/flow/flow_interim.h"
 #include "game/flow/scene.h"
+#include "runtime/gmem.h"
+#include "runtime/records.h"
 
 FlowInterim flow_interim;
 
 void flow_interim_reset(void) {
     flow_interim = FlowInterim{};
-    flow_interim.entry_team_code = -1;
 }
 
 static void told(const char* call) {
@@ -19,48 +20,12 @@ void flow_attract(void) {
     told("flow_attract");
     if (flow_interim.attract) flow_interim.attract();
 }
-void flow_menu_task(void) {
-    told("flow_menu_task");
-    if (flow_interim.menu) flow_interim.menu();
-}
-void flow_enter_menu(void) {
-    told("flow_enter_menu");
-}
-void flow_start_game(uint8_t side_mask) {
-    flow_interim.last_start_mask = side_mask;
-    told("flow_start_game");
-}
-void flow_prepare_match_entry(MatchEntryRecord*, int team_code, int, uint32_t) {
-    flow_interim.entry_team_code = team_code;
-    told("flow_prepare_match_entry");
-}
-void flow_apply_match_entry(const MatchEntryRecord*) {
-    told("flow_apply_match_entry");
+void flow_options(void) {
+    told("flow_options");
 }
 void flow_screen_layers(int32_t layer) {
     flow_interim.last_layer = layer;
     told("flow_screen_layers");
-}
-void flow_player_sides(void) {
-    told("flow_player_sides");
-}
-void flow_side_run_reset(int32_t) {
-    told("flow_side_run_reset");
-}
-void flow_make_routes(void) {
-    told("flow_make_routes");
-}
-void flow_boss_decision(void) {
-    told("flow_boss_decision");
-}
-void flow_next_opponent(int32_t) {
-    told("flow_next_opponent");
-}
-void flow_challenger_battle(void) {
-    told("flow_challenger_battle");
-}
-void flow_match_flow(void) {
-    told("flow_match_flow");
 }
 void flow_ending(void) {
     told("flow_ending");
@@ -86,12 +51,6 @@ void flow_print_version(void) {
 void flow_reset_match_hold(void) {
     told("flow_reset_match_hold");
 }
-void rankings_set_defaults(void) {
-    told("rankings_set_defaults");
-}
-void rankings_read(void) {
-    told("rankings_read");
-}
 void pause_check(void) {
     told("pause_check");
 }
@@ -101,27 +60,19 @@ void pause_frame(void) {
 void pause_reset(void) {
     told("pause_reset");
 }
-void scene_versus_screen(void) {
-    told("scene_versus_screen");
-}
 void scene_win_screen(void) {
     told("scene_win_screen");
-}
-void scene_versus_result(void) {
-    told("scene_versus_result");
 }
 int event_scene(void) {
     told("event_scene");
     return flow_interim.event_scene_ends;
 }
-void stage_scroll_update(void) {
-    told("stage_scroll_update");
+int title_splash_kind(const Object*) {
+    told("title_splash_kind");
+    return flow_interim.splash_kind;
 }
-void stage_camera_update(int32_t) {
-    told("stage_camera_update");
-}
-int scene_options_state(void) {
-    return flow_interim.options_state;
+void title_draw_splash(void) {
+    told("title_draw_splash");
 }
 void scene_match_start_language(void) {
     told("scene_match_start_language");

@@ -372,7 +372,9 @@ Object* flow_make_still_object(int32_t picture) {
 
 void flow_begin_match(void) {
     GameStateView* game = flow_game();
-    if (game->versus_matches < 99) ++game->versus_matches;
+    // The match is counted once, at its end (the round end's versus result): counting it here
+    // too would make a match begun from a set-up record count twice, and a recorded match
+    // played back from its record count once more than it did.
     game->round = 0;
     game->last_round_side = 0;
     game->winner_side = -1;

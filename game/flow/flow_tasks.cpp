@@ -1,6 +1,7 @@
 // The game's mode tables: the boot task, the game task with its two steps and GameModeTable,
 // battle mode's step table and the fight's stage table, and the flow's restarts.
 #include "game/flow/flow.h"
+#include "game/flow/screens.h"
 #include "game/flow/flow_views.h"
 #include "draw/layers.h"
 #include "game/effects/matchobj.h"

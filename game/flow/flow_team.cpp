@@ -1,5 +1,6 @@
 // The game flow's team and match-state helpers.
 #include "game/flow/flow.h"
+#include "game/flow/screens.h"
 
 #include <string.h>
 
@@ -11,17 +12,13 @@ void flow_clear_match_state(void) {
     memset(reinterpret_cast<uint8_t*>(game_state()) + 256, 0, 256);
 }
 
-int flow_groove_has_tavrik_meter(int, uint8_t team_groove) {
-    return team_groove >= 3 && team_groove <= 5 ? 1 : 0;
-}
-
 // The member index is the game's own byte: the console read whatever lay at that distance
 // from the team arrays, and so does this (always inside the fighter records' part of the
 // block).
 static_assert(FIGHTER_HOME + FIGHTER_STRIDE + offsetof(Fighter, ratio_extra) + 255 < GMEM_COMMITTED,
               "a member index up to 255 stays inside the block");
 
-void flow_pick_team_members(void) {
+void scene_versus_first_members(void) {
     for (int side = 0; side < 2; side++) {
         uint8_t* bytes = gmem_fighter(side);
         Fighter* fighter = reinterpret_cast<Fighter*>(bytes);

@@ -1,6 +1,7 @@
 // The scene helpers: graphics and palette resets, file loads, background colours, fades and the
 // white cover, the nine-panel transition and the back pictures.
 #include "game/flow/scene.h"
+#include "game/flow/screens.h"
 #include "game/flow/flow_views.h"
 #include "draw/draw2d.h"
 #include "draw/layers.h"
@@ -14,6 +15,7 @@
 #include "runtime/game.h"
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"
+#include "runtime/gmem_ref.h"
 #include "runtime/objects.h"
 #include "runtime/records.h"
 #include "runtime/state.h"
@@ -48,18 +50,6 @@ const int32_t CLOSED_AT_ONCE_RUNS = 40;
 const int32_t PULSE_SPEEDS[15] = {2, 5, 4, 2, 3, 5, 4, 3, 2, 5, 4, 3, 3, 5, 2};
 const int32_t PULSE_TOP = 90;
 
-// Palette request slots (16 of 48 bytes at gmem_palette_table).
-struct PaletteSlot {
-    int32_t block;
-    int32_t count;
-    uint8_t pending;
-    uint8_t flag;
-    uint8_t unread[6];
-    uint16_t colours[16];
-};
-static_assert(sizeof(PaletteSlot) == 48 && offsetof(PaletteSlot, colours) == 16, "PaletteSlot");
-const int32_t PALETTE_SLOTS = 16;
-
 // A row of background_colours: the plane's three corner colours.
 const uint32_t BACKGROUND_ROW_BYTES = 12;
 const float BACKGROUND_DEPTH = 1.0f / 10000000.0f;
@@ -83,21 +73,9 @@ ObjectView* as_view(Object* o) {
     return view(o);
 }
 
-PaletteSlot* palette_slots(void) {
-    return reinterpret_cast<PaletteSlot*>(gmem_palette_table());
-}
-
-// The model of picture n of a picture-reference table (GameRefs), or null.
-const uint8_t* picture_model(const uint8_t* refs, int32_t n) {
-    if (!refs || n < 0 || !gmem_holds_data(refs + 4 * size_t(n), 4)) return nullptr;
-    GameRef ref;
-    memcpy(&ref, refs + 4 * size_t(n), 4);
-    return deref(ref);
-}
-
 // The transition picture: the first reference of the panels' picture table (loaded-set slot 6).
 const uint8_t* transition_picture(void) {
-    return picture_model(gmem_file_refs_6(), 0);
+    return scene_picture_model(gmem_file_refs_6(), 0);
 }
 
 void panel_routine(Object* object, uint32_t) {
@@ -240,7 +218,7 @@ void back_picture_routine(Object* object, uint32_t) {
         o->y = o->number == 0 ? -14.49f : -446.16f;
         o->z = o->number == 0 ? -1000.0f : -999.0f;
         o->draw_flags |= DRAW_FLAG_TRANSLATE;
-        o->model = picture_model(refs, 0);
+        o->model = scene_picture_model(refs, 0);
         return;
     }
     const int32_t count_to = o->number == 1 || o->number == 2 ? 7 : o->number == 3 ? 8 : 0;
@@ -250,7 +228,7 @@ void back_picture_routine(Object* object, uint32_t) {
     }
     const int32_t base = o->number >= 1 && o->number <= 3 ? 1 : 0;
     o->picture = uint16_t(o->second_timer % 6 + base);
-    o->model = picture_model(refs, o->picture);
+    o->model = scene_picture_model(refs, o->picture);
     const uint32_t index = o->kind < 15 ? o->kind : 14;
     o->value += PULSE_SPEEDS[index];
     if (o->value >= PULSE_TOP) {
@@ -269,10 +247,32 @@ ScreenFade* scene_fade(void) {
     return reinterpret_cast<ScreenFade*>(gmem_port_request());
 }
 
+const uint8_t* scene_picture_model(const uint8_t* refs, int32_t n) {
+    if (!refs || n < 0 || !gmem_holds_data(refs + 4 * size_t(n), 4)) return nullptr;
+    GameRef ref;
+    memcpy(&ref, refs + 4 * size_t(n), 4);
+    return deref(ref);
+}
+
+const char* scene_text_reference(const uint8_t* table, uint32_t entries, uint32_t n) {
+    if (n >= entries) return nullptr;
+    GameRef ref;
+    memcpy(&ref, table + 4 * size_t(n), 4);
+    if ((ref & 0xFF000000u) != GREF_CONST) return nullptr;
+    const uint32_t at = ref & 0x00FFFFFFu;
+    if (at >= GREF_CONST_IMAGE_SIZE) return nullptr;
+    const char* text = reinterpret_cast<const char*>(gmem_const_image() + at);
+    return memchr(text, 0, GREF_CONST_IMAGE_SIZE - at) ? text : nullptr;
+}
+
 void flow_install_object_kinds(void) {
     ObjectKindTable[STILL_OBJECT_KIND] = [](Object*, uint32_t) {};
     ObjectKindTable[BACK_PICTURE_KIND] = back_picture_routine;
     ObjectKindTable[PANEL_KIND] = panel_routine;
+    scene_install_screen_kinds();
+    ObjectKindTable[CHALLENGER_KIND] = flow_challenger_object;
+    ObjectKindTable[CONTINUE_PIECE_KIND] = flow_continue_piece_object;
+    ObjectKindTable[CONTINUE_BACKDROP_KIND] = ObjectKindTable[STILL_OBJECT_KIND];
 }
 
 void scene_reset_graphics(void) {
@@ -292,19 +292,19 @@ void scene_reset_graphics(void) {
 
 void scene_reset_palette_requests(void) {
     draw_palette_list_reset();
-    PaletteSlot* slots = palette_slots();
-    for (int32_t i = 0; i < PALETTE_SLOTS; ++i) {
-        slots[i].block = i;
-        slots[i].count = 16;
+    PaletteBlock* slots = game_palette_blocks();
+    for (uint32_t i = 0; i < PALETTE_BLOCKS; ++i) {
+        slots[i].number = i;
+        slots[i].entries = 16;
         slots[i].pending = 0;
     }
 }
 
 void scene_queue_palettes(const uint16_t* data, int32_t first, int32_t n) {
-    PaletteSlot* slots = palette_slots();
+    PaletteBlock* slots = game_palette_blocks();
     for (int32_t i = 0; i < n; ++i, data += 16) {
         const int32_t s = first + i;
-        if (s < 0 || s >= PALETTE_SLOTS) {
+        if (s < 0 || s >= int32_t(PALETTE_BLOCKS)) {
             static int logged;
             if (!logged++)
                 log_line("scenes: no palette request slot %d; the rest of the palettes left out", int(s));
@@ -435,11 +435,6 @@ void scene_close_panels_now(void) {
     if (!make_panels(1)) return;
     for (int i = 0; i < CLOSED_AT_ONCE_RUNS; ++i)
         obj_run_list(PANEL_LIST);
-}
-
-void scene_panels_close(void) {
-    scene_start_fade(0, PANEL_FRAMES, FADE_PANELS_CLOSE);
-    gsnd_music_fade_out(60);
 }
 
 int32_t scene_panel_frames(void) {

@@ -33,9 +33,12 @@ enum : int32_t {
     PANEL_LIST = 9,  // the list obj_free_all leaves alone
     PANEL_KIND = 45, // object kind of the transition panels
     BACK_PICTURE_KIND = 2,
-    STILL_OBJECT_KIND = 1, // an object kind that does nothing
-    FADE_LAYER = 8,        // draw layer of the fade quad
-    PANEL_LAYER = 21,      // draw layer of the panels
+    STILL_OBJECT_KIND = 1,        // an object kind that does nothing
+    CHALLENGER_KIND = 274,        // the challenger's plane, letters and glow (list 8)
+    CONTINUE_PIECE_KIND = 272,    // the continue display's pieces (list 5)
+    CONTINUE_BACKDROP_KIND = 273, // its dark backdrop (also game over's)
+    FADE_LAYER = 8,               // draw layer of the fade quad
+    PANEL_LAYER = 21,             // draw layer of the panels
 };
 enum : uint32_t {
     FADE_WHITE = 0xFFFFFFFF,
@@ -73,17 +76,23 @@ uint32_t scene_fade_frames_left(void);
 void scene_run_transition(void);
 // ScreenFade cleared and the panel list freed.
 void scene_clear_transition(void);
+// The model of picture n of a table of picture references (GameRefs), or null when the
+// reference lies outside the game's data.
+const uint8_t* scene_picture_model(const uint8_t* refs, int32_t n);
+// Entry n of a text table (entries references to strings of the constant image), or null for an
+// entry past the table, no reference, or a string that runs out of the image.
+const char* scene_text_reference(const uint8_t* table, uint32_t entries, uint32_t n);
 // Draw layer 8: the full-screen fade quad (or the white cover).
 void scene_draw_fade(void);
 // Panels closed at once (a match-entry replay's start): a kind-6 record at step 2 and nine
 // closing panels run 40 times. Nothing when no nine objects are free.
 void scene_close_panels_now(void);
-// The port's close before a chosen replay is watched: a panel closing of 32 frames, the music
-// faded out over 60.
-void scene_panels_close(void);
 int32_t scene_panel_frames(void);
 // Panel i's (0-6) opening geometry: its x, the frames it waits, its steps and where it goes.
 void scene_panel_geometry(int32_t i, float* x, int32_t* delay, int32_t* steps, float* target_x);
+// The model of picture n of a picture-reference table (GameRefs), or null when the entry or
+// its reference names nothing.
+const uint8_t* scene_picture_model(const uint8_t* refs, int32_t n);
 // The three back-picture objects (kind 2 on list 5).
 void scene_spawn_back_pictures(void);
 
@@ -102,7 +111,16 @@ void scene_fade_hold_restore(const FadeHold* record);
 void scene_state_fade_hold(StateStream* stream);
 
 // ---- The frame loop's other asks of the scenes (main thread, between frames).
+// The game's option screen: 0 when it is not waiting for the port's options page, else 2 when
+// a sub-screen was asked, else 1.
 int scene_options_state(void);
+// The port's options page closes: choice >= 0 asks a sub-screen (a ranking page); -1 leaves,
+// at once when no setting changed since the option screen opened, else asking first. Nothing
+// while the option screen is not waiting.
+void scene_leave_options(int32_t choice);
+// The option screen's scene reset (palettes, graphics, objects, the file load, cameras 3,
+// background, fog, lights, the glyph cache).
+void scene_reset_for_options(void);
 void scene_match_start_language(void);
 
 // ---- Graphics sets, the word LZ and the picture requests.

@@ -136,12 +136,13 @@ void kit_run_frames(int n, KitPadScript pads = nullptr, KitTrace* trace = nullpt
 uint64_t kit_loop_frames(void);
 
 // A strip paint got from the last frame kit_run_frames ran: its list, vertex count and first
-// vertex.
+// vertex (colour, screen place, texture place).
 struct KitStrip {
     uint32_t list_type;
     uint32_t vertex_count;
     uint32_t first_colour;
     float first_x, first_y;
+    float first_u, first_v;
 };
 std::vector<KitStrip> kit_last_strips(void);
 // The sound command words the glue sent since kit_reset.

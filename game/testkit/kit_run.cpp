@@ -8,11 +8,13 @@
 #include "draw/tex_slot_manager.h"
 #include "draw/texh.h"
 #include "game/effects/effects_interim.h"
+#include "game/effects/matchobj.h"
 #include "game/effects/stage.h"
 #include "game/fighters/fighter.h"
 #include "game/fighters/fighters_interim.h"
 #include "game/flow/flow.h"
 #include "game/flow/flow_interim.h"
+#include "game/flow/menu_words.h"
 #include "game/flow/scene.h"
 #include "online/online_words.h"
 #include "online/roll.h"
@@ -60,11 +62,14 @@ int keep_strips(void) {
     g_strips.clear();
     for (uint32_t i = 0; i < record_count; ++i) {
         const FrameStrip& r = records[i];
-        KitStrip s = {r.list_type, r.vertex_count, 0, 0.0f, 0.0f};
+        KitStrip s = {r.list_type, r.vertex_count, 0, 0.0f, 0.0f, 0.0f, 0.0f};
         if (r.vertex_count && r.first_vertex < vertex_count) {
-            s.first_colour = vertices[r.first_vertex].base_colour;
-            s.first_x = vertices[r.first_vertex].x;
-            s.first_y = vertices[r.first_vertex].y;
+            const CaptureVertex& v = vertices[r.first_vertex];
+            s.first_colour = v.base_colour;
+            s.first_x = v.x;
+            s.first_y = v.y;
+            s.first_u = v.u;
+            s.first_v = v.v;
         }
         g_strips.push_back(s);
     }
@@ -98,6 +103,7 @@ void kit_reset(void) {
     online_kept_side = -1;
     online_match = 0;
     online_reselect = 0;
+    menu_words_reset();
     online_set_over = 0;
 
     // The host services' own state.
@@ -126,8 +132,12 @@ void kit_reset(void) {
 
     // The game code's own globals outside GameMemory.
     scene_fade_hold_restore(nullptr);
+    ShakeCamera = 0;
+    memset(matchobj_pad_extras, 0, sizeof matchobj_pad_extras);
     stage_objects_running = 0;
     fighter_sprite_flash = 0;
+    options_asked_screen = -1;
+    options_asked = 0;
     memset(ObjectKindTable, 0, sizeof ObjectKindTable);
     flow_install_object_kinds();
 }

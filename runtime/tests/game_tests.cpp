@@ -42,9 +42,8 @@ constexpr uint32_t GLYPHS_CHANGED = 0xE08FB, PALETTE_BLOCKS = 0xE1104, SENT_COLO
 // sort, run and swap follow untraced: a frame's paint shows in paint_run_totals, its swap in the
 // capture's counts.
 const Calls FRAME_END = {};
-const Calls BEFORE_FIBER = {"matchobj_frame_counters"};
-// What the power-on frame tells: the rankings' stand-ins of the power-on set-up.
-const Calls POWER_ON = {"rankings_set_defaults", "rankings_read"};
+// What the power-on frame tells: nothing (the rankings' set-up is real).
+const Calls POWER_ON = {};
 
 Calls joined(std::initializer_list<Calls> parts) {
     Calls all;
@@ -65,9 +64,10 @@ void queue_screen_layers(void) {
 }
 
 // The calls of one pass of the main loop with the game logic running mode's task (which queues
-// the two screen layers): the scene pass, then the overlay pass.
+// the two screen layers): the scene pass, then the overlay pass. (The pads' frame before the
+// fiber and the key repeat at the loop's top are real and tell nothing: loop_tops shows them.)
 Calls pass(const char* task) {
-    Calls calls = {"fighter_pad_repeat", "fighter_pad_repeat"};
+    Calls calls;
     if (task) {
         calls.insert(calls.end(), {task});
         calls.insert(calls.end(), DRAW_PASSES.begin(), DRAW_PASSES.end());
@@ -126,32 +126,33 @@ TEST_F(GameFrame, StartsOnTheMainStackThenMakesTheFiberThenRunsPasses) {
     EXPECT_EQ(word_at(0xE031C), 0x7E0E0320u) << "the GameState's reference";
     EXPECT_FALSE(log.has("the main loop: the C's")) << "no fiber yet";
 
-    EXPECT_EQ(frame(), joined({BEFORE_FIBER, POWER_ON, FRAME_END}));
+    EXPECT_EQ(frame(), joined({POWER_ON, FRAME_END}));
     EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_FRAME_END);
     EXPECT_EQ(game_frame_count(), frames_before + 2);
 
-    // The top-level tasks by mode[0] (the power-on's logic hold let go): the stand-ins of
-    // attract (1) and the menu (3) tell their calls; boot (0) moves its own step on; the game
-    // task (2) begins with the player sides.
+    // The top-level tasks by mode[0] (the power-on's logic hold let go): attract's stand-in (1)
+    // tells its call, the menu (3) runs its first step; boot (0) moves its own step on; the
+    // game task (2) begins with the player sides.
     set_word(LOGIC_HOLD, 0);
-    for (uint8_t mode : {1, 3}) {
-        SCOPED_TRACE(mode);
-        at(GAME_STATE)[0] = mode;
-        Calls calls = frame();
-        EXPECT_NE(std::find(calls.begin(), calls.end(), mode == 1 ? "flow_attract" : "flow_menu_task"),
-                  calls.end());
-        EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_FRAME_END);
-    }
+    at(GAME_STATE)[0] = 1;
+    const Calls attract = frame();
+    EXPECT_NE(std::find(attract.begin(), attract.end(), "flow_attract"), attract.end());
+    EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_FRAME_END);
+    at(GAME_STATE)[0] = 3;
+    at(GAME_STATE)[1] = 0;
+    frame();
+    EXPECT_EQ(at(GAME_STATE)[1], 1) << "the menu's entry step ran";
+    EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_FRAME_END);
     at(GAME_STATE)[0] = 0;
     at(GAME_STATE)[1] = 0;
     frame();
     EXPECT_EQ(at(GAME_STATE)[1], 1) << "boot step 0 ran";
     at(GAME_STATE)[0] = 2;
     at(GAME_STATE)[1] = 1;
-    at(GAME_STATE)[2] = 6; // the way back to attract
-    Calls calls = frame();
-    ASSERT_GE(calls.size(), 4u);
-    EXPECT_EQ(calls[3], "flow_player_sides") << "the game task's first duty";
+    at(GAME_STATE)[2] = 6;   // the way back to attract
+    at(GAME_STATE)[267] = 3; // players_counting_down, which the side flow clears first
+    frame();
+    EXPECT_EQ(at(GAME_STATE)[267], 0) << "the game task's first duty";
     EXPECT_EQ(at(GAME_STATE)[0], 1) << "game mode 6 went back to attract";
     EXPECT_EQ(game_frame_count(), frames_before + 6);
     EXPECT_EQ(paint_run_totals.runs, paints + 6) << "every frame's end paints";
@@ -208,7 +209,7 @@ TEST_F(GameFrame, LogicSkipAndTheHoldCountKeepTheTasksFromRunning) {
         print->colour = 0x80402010u;
         at(LOGIC_SKIP)[0] = c.logic_skip;
         set_word(LOGIC_HOLD, c.hold);
-        EXPECT_EQ(frame(), joined({BEFORE_FIBER, c.calls, FRAME_END}));
+        EXPECT_EQ(frame(), joined({c.calls, FRAME_END}));
         EXPECT_EQ(print->x, c.logic_skip ? 8 + 10 * 8 : 0) << "the kept scene text printed again";
         EXPECT_EQ(print->colour, 0xFFFFFFFFu) << "each pass resets the print context";
         EXPECT_EQ(at(LOGIC_SKIP)[0], 0) << "logic_skip holds for one pass";
@@ -235,7 +236,7 @@ TEST_F(GameFrame, TheGlyphRefreshRunsWhileGlyphsChanged) {
     };
     ASSERT_EQ(text_glyph_cache()->bank, 0);
     at(GLYPHS_CHANGED)[0] = 1;
-    EXPECT_EQ(frame(), joined({BEFORE_FIBER, pass("flow_attract"), FRAME_END}));
+    EXPECT_EQ(frame(), joined({pass("flow_attract"), FRAME_END}));
     EXPECT_EQ(bank_at_task, 0) << "not refreshed before the task";
     EXPECT_EQ(bank_at_scene, 1) << "refreshed before the scene pass";
     at(GLYPHS_CHANGED)[0] = 0;
@@ -302,13 +303,11 @@ TEST_F(GameFrame, ARoutineThatEndsFramesInsideItselfStandsAtPlaceThree) {
     };
     Calls first = frame();
     EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_INSIDE_ROUTINE);
-    EXPECT_EQ(
-        first,
-        joined({BEFORE_FIBER, {"fighter_pad_repeat", "fighter_pad_repeat", "flow_attract"}, FRAME_END}));
-    EXPECT_EQ(frame(), joined({BEFORE_FIBER, FRAME_END})) << "the routine's second wait";
+    EXPECT_EQ(first, joined({{"flow_attract"}, FRAME_END}));
+    EXPECT_EQ(frame(), joined({FRAME_END})) << "the routine's second wait";
     EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_INSIDE_ROUTINE);
     Calls rest = frame();
-    EXPECT_EQ(rest, joined({BEFORE_FIBER, {DRAW_PASSES[0], DRAW_PASSES[1]}, FRAME_END}))
+    EXPECT_EQ(rest, joined({{DRAW_PASSES[0], DRAW_PASSES[1]}, FRAME_END}))
         << "the pass goes on after the routine";
     EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_FRAME_END);
 }
@@ -326,13 +325,13 @@ TEST_F(GameFrame, AFrameRunAgainEndsWithoutPaintButSwapsAndCounts) {
     uint64_t frames = game_frame_count();
     const uint64_t paints = paint_run_totals.runs;
     roll_resimulating = 1;
-    EXPECT_EQ(frame(), joined({BEFORE_FIBER, pass("flow_attract"), FRAME_END}));
+    EXPECT_EQ(frame(), joined({pass("flow_attract"), FRAME_END}));
     EXPECT_EQ(game_frame_count(), frames + 1);
     EXPECT_EQ(paint_run_totals.runs, paints) << "a frame run again is not painted";
     EXPECT_EQ(paint_capture_counts().frame_records, 0u) << "swapped";
     EXPECT_EQ(paint_capture_counts().previous_records, 1u);
     roll_resimulating = 0;
-    EXPECT_EQ(frame(), joined({BEFORE_FIBER, pass("flow_attract"), FRAME_END}));
+    EXPECT_EQ(frame(), joined({pass("flow_attract"), FRAME_END}));
     EXPECT_EQ(paint_run_totals.runs, paints + 1);
 }
 
@@ -342,16 +341,17 @@ TEST_F(GameFrame, AfterTheFiberIsDeletedTheMainLoopStartsAtItsTop) {
     for (int load = 0; load < 3; ++load) {
         SCOPED_TRACE(load);
         game_delete_fiber();
+        restart_pad_repeat();
         Calls calls = frame();
-        EXPECT_EQ(calls, joined({BEFORE_FIBER, pass("flow_attract"), FRAME_END}));
-        EXPECT_EQ(std::count(calls.begin(), calls.end(), "fighter_pad_repeat"), 2) << "once for each pad";
+        EXPECT_EQ(calls, joined({pass("flow_attract"), FRAME_END}));
+        EXPECT_EQ(loop_tops(), 1) << "the key repeat at the loop's top ran once";
     }
     EXPECT_LE(log.count("the main loop: the C's, from "), 1) << "once a process, however many fibers";
 
     // A state taken after the start-up frame: the new fiber begins with the power-on.
     game_delete_fiber();
     set_place_by_state(MAIN_LOOP_START_UP);
-    EXPECT_EQ(frame(), joined({BEFORE_FIBER, POWER_ON, FRAME_END}));
+    EXPECT_EQ(frame(), joined({POWER_ON, FRAME_END}));
 }
 
 TEST_F(GameFrame, AFiberEnteredAtAnotherPlaceStandsStill) {
@@ -361,14 +361,14 @@ TEST_F(GameFrame, AFiberEnteredAtAnotherPlaceStandsStill) {
     set_place_by_state(MAIN_LOOP_INSIDE_ROUTINE);
     uint64_t frames = game_frame_count();
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(frame(), BEFORE_FIBER) << i;
+        EXPECT_EQ(frame(), Calls{}) << i;
     EXPECT_EQ(game_frame_count(), frames);
     EXPECT_EQ(log.count("the game's thread has nothing to run (the main loop's place: 3)"), 1);
 
     // A good state brings the game back.
     game_delete_fiber();
     set_place_by_state(MAIN_LOOP_FRAME_END);
-    EXPECT_EQ(frame(), joined({BEFORE_FIBER, pass("flow_attract"), FRAME_END}));
+    EXPECT_EQ(frame(), joined({pass("flow_attract"), FRAME_END}));
 }
 
 TEST_F(GameFrame, AModeWithNoTaskIsLoggedOnceAndRunsNothing) {
@@ -379,7 +379,7 @@ TEST_F(GameFrame, AModeWithNoTaskIsLoggedOnceAndRunsNothing) {
     no_task.erase(std::find(no_task.begin(), no_task.end(), "flow_attract"));
     no_task.resize(no_task.size() - DRAW_PASSES.size()); // nothing queues a layer
     for (int i = 0; i < 2; ++i)
-        EXPECT_EQ(frame(), joined({BEFORE_FIBER, no_task, FRAME_END})) << i;
+        EXPECT_EQ(frame(), joined({no_task, FRAME_END})) << i;
     EXPECT_EQ(log.count("the main loop: no top-level task for mode 7"), 1);
 }
 
@@ -391,11 +391,11 @@ TEST_F(GameFrame, TheFiberIsNeitherDeletedNorReenteredFromInsideItself) {
         game_run_frame();
         queue_screen_layers();
     };
-    EXPECT_EQ(frame(), joined({BEFORE_FIBER, pass("flow_attract"), FRAME_END}));
+    EXPECT_EQ(frame(), joined({pass("flow_attract"), FRAME_END}));
     EXPECT_TRUE(log.has("cannot be deleted from inside itself"));
     EXPECT_TRUE(log.has("asked for from inside the game's own frame"));
     flow_interim.attract = [] { queue_screen_layers(); };
-    EXPECT_EQ(frame(), joined({BEFORE_FIBER, pass("flow_attract"), FRAME_END})) << "the same fiber goes on";
+    EXPECT_EQ(frame(), joined({pass("flow_attract"), FRAME_END})) << "the same fiber goes on";
 }
 
 TEST(GameStop, IsOnlyALogLine) {

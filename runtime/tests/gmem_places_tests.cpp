@@ -46,7 +46,8 @@ const char* const NAMED_PLACES =
     "gmem_mode_work 176478; gmem_mode_history 176C78; gmem_draw_layer_queue 176EE4; "
     "gmem_test_select_state 179B74; gmem_select_cursors 179C1C; gmem_colour_ramp_state 179F00; "
     "gmem_announcer_state 179F0C; gmem_score_values 179F14; gmem_match_end_flag 179F18; "
-    "gmem_match_end_text 17A000; gmem_mode_screen_state 17A02C; gmem_screen_sequence 17A034; "
+    "gmem_match_end_text 17A000; gmem_flow_countdown 17A028; gmem_mode_screen_state 17A02C; "
+    "gmem_screen_sequence 17A034; "
     "gmem_mode_flag 17A035; gmem_mode_value 17A044; gmem_message_state 17A048; gmem_mode_text_list "
     "17A050; gmem_battle 17A058; gmem_score_rows 17A568; gmem_score_shown 17A5A0; gmem_score_panel "
     "17A5A4; gmem_object_link 17A5C8; gmem_display_list_head 17A5D8; gmem_poly_header_mode 17A844; "
@@ -102,7 +103,8 @@ const char* const TABLE_NAMES =
     "max_mode_curve_lengths, max_mode_curves, max_mode_pieces, member_marks, member_name_depths, "
     "member_places, menu_descriptions, menu_sound_table, menu_sounds_file, fighter14_aura_circles, "
     "music_files, music_names, music_volumes, nairobi_puffs, nairobi_tracks_0, name_code_texts, "
-    "name_end, name_flash_places, name_letter_counts, name_letter_paths, name_letter_turns, "
+    "name_end, name_entry_defaults, name_flash_places, name_letter_counts, name_letter_paths, "
+    "name_letter_turns, "
     "name_letters, name_letters_x, name_mark_models, name_marks_path, name_marks_turns, name_styles, "
     "name_words, names_at, number_flickers, ny_tracks, opening_backs_6, opening_camera_words, "
     "opening_depths_4, opening_entries, opening_fades_1, opening_fades_6, opening_flashes_4, "
@@ -222,7 +224,8 @@ TEST_F(Accessors, UnnamedFixedPlacesAreTheMapsList) {
         EXPECT_EQ(places[i].offset, std::stoul(listed[i], nullptr, 16)) << places[i].name;
         EXPECT_EQ(places[i].accessor(), base + places[i].offset) << places[i].name;
     }
-    EXPECT_EQ(def_places(0).size() + places.size(), 170u);
+    // The map's 170, and the match flow's countdown, which the map lacks.
+    EXPECT_EQ(def_places(0).size() + places.size(), 171u);
 }
 
 TEST_F(Accessors, UnnamedPlacesOtherSubsystemsNameLieWhereTheyAsk) {
@@ -327,7 +330,7 @@ TEST(StaticTables, AccessorsAreTheMapsListOfTables) {
     std::vector<std::pair<std::string, uint8_t*>> accessors;
 #define GAME_TABLE(name) accessors.push_back({#name, game_table_##name()});
 #include "runtime/gmem_places.def"
-    ASSERT_EQ(listed.size(), 477u);
+    ASSERT_EQ(listed.size(), 478u);
     ASSERT_EQ(accessors.size(), listed.size());
     std::vector<std::string> seen;
     for (size_t i = 0; i < listed.size(); i++) {

@@ -17,8 +17,16 @@ void pattern(uint8_t* to, size_t n, uint8_t salt) {
 }
 
 const MatchEntryRecord* g_hooked;
+int g_hooks; // matches started
 void hook(const MatchEntryRecord* entry) {
     g_hooked = entry;
+    ++g_hooks;
+}
+// The matches started since the last ask; the argument (the frames' calls) is made first.
+int started(const std::vector<std::string>&) {
+    const int n = g_hooks;
+    g_hooks = 0;
+    return n;
 }
 
 class Match : public TestGame {
@@ -26,6 +34,7 @@ class Match : public TestGame {
     void SetUp() override {
         TestGame::SetUp();
         g_hooked = nullptr;
+        g_hooks = 0;
         game_set_match_entry_hook(hook);
     }
     void TearDown() override {
@@ -113,7 +122,7 @@ TEST_F(Match, EntryThenSetUpThenApplyReproducesTheMatch) {
         std::vector<std::string> more = frame();
         calls.insert(calls.end(), more.begin(), more.end());
     }
-    EXPECT_EQ(count(calls, "flow_start_game"), 1);
+    EXPECT_EQ(started(calls), 1);
     ASSERT_NE(g_hooked, nullptr) << "the match started from an entry";
 
     GameState* s = game_state();
@@ -123,7 +132,7 @@ TEST_F(Match, EntryThenSetUpThenApplyReproducesTheMatch) {
     EXPECT_EQ(s->play_frames, 1234u);
     EXPECT_EQ(s->team_character, 5);
     EXPECT_EQ(memcmp(s->mode, "\x02\x01\x02\x02", 4), 0);
-    EXPECT_EQ(flow_interim.last_start_mask, 3);
+    EXPECT_EQ(s->players_entered, 3) << "the game started for both present sides";
     EXPECT_EQ(memcmp(gmem_settings(), settings.data(), settings.size()), 0) << "options and training area";
     EXPECT_EQ(memcmp(gmem_pad(0), pads.data(), pads.size()), 0);
     EXPECT_EQ(memcmp(gmem_side_routes(0), routes.data(), routes.size()), 0);
@@ -156,7 +165,7 @@ TEST_F(Match, EntryThenSetUpThenApplyReproducesTheMatch) {
         EXPECT_EQ(f->console_pad, reinterpret_cast<Pad*>(gmem_pad(side)));
         EXPECT_EQ(f->pad, reinterpret_cast<Pad*>(gmem_pad(side + 4)));
     }
-    EXPECT_EQ(count(frame(), "flow_start_game"), 0) << "applied once";
+    EXPECT_EQ(started(frame()), 0) << "applied once";
 }
 
 TEST_F(Match, TheLastQueuedRecordIsAppliedOnceFromItsOwnCopy) {
@@ -167,9 +176,9 @@ TEST_F(Match, TheLastQueuedRecordIsAppliedOnceFromItsOwnCopy) {
     game_queue_match_setup(&first);
     game_queue_match_setup(&second);
     second.play_mode = 9; // the caller's record may change or go once queued
-    EXPECT_EQ(count(frame(), "flow_start_game"), 1);
+    EXPECT_EQ(started(frame()), 1);
     EXPECT_EQ(game_state()->play_mode, 4);
-    EXPECT_EQ(count(frame(), "flow_start_game"), 0);
+    EXPECT_EQ(started(frame()), 0);
 }
 
 TEST_F(Match, OptionsThatEndFramesInsideThemselvesFinishTheirRecordFramesLater) {
@@ -190,7 +199,7 @@ TEST_F(Match, OptionsThatEndFramesInsideThemselvesFinishTheirRecordFramesLater) 
     frame();
     EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_INSIDE_ROUTINE);
     std::vector<std::string> calls = frame();
-    EXPECT_EQ(count(calls, "flow_start_game"), 1);
+    EXPECT_EQ(started(calls), 1);
     EXPECT_EQ(game_state()->play_mode, 1) << "the first record, kept whole while it waited";
     EXPECT_EQ(gmem_stage_number()[0], 4);
     EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_FRAME_END);

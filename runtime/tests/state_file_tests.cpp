@@ -198,9 +198,9 @@ TEST_F(StateFile, ALoadedStateWalksTheSameListsWithEveryPageDirtyAndAFreshFiber)
         std::all_of(gmem_dirty_pages(), gmem_dirty_pages() + GMEM_PAGES, [](uint8_t d) { return d == 1; }));
     EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_FRAME_END);
     waits = 0;
-    std::vector<std::string> calls = frame();
-    ASSERT_GE(calls.size(), 2u);
-    EXPECT_EQ(calls[1], "fighter_pad_repeat") << "the main loop starts again at its top";
+    restart_pad_repeat();
+    frame();
+    EXPECT_EQ(loop_tops(), 1) << "the main loop starts again at its top";
 }
 
 TEST_F(StateFile, AllZeroMemoryTakesOneByteAPage) {
@@ -212,7 +212,7 @@ TEST_F(StateFile, AllZeroMemoryTakesOneByteAPage) {
     ASSERT_EQ(out.ok, 1);
     std::vector<uint8_t> file = read_file(path);
     EXPECT_EQ(file.size(), size_t(STATE_HEADER_SIZE) + size_t(GMEM_PAGES) + parts.length);
-    EXPECT_EQ(memcmp(file.data(), "VEXASTAT\x06\x00\x00\x00\x00\x10\x86\x01", 16), 0);
+    EXPECT_EQ(memcmp(file.data(), "VEXASTAT\x07\x00\x00\x00\x00\x10\x86\x01", 16), 0);
     state_buffer_free(&parts);
 }
 
@@ -286,8 +286,9 @@ TEST_F(StateFile, AFileCutShortChangesNothingTheOpenFilesAndTheFiberIncluded) {
     }
     // The fiber was kept: the next frame goes on inside the routine.
     waits = 0;
-    std::vector<std::string> calls = frame();
-    EXPECT_EQ(count(calls, "fighter_pad_repeat"), 0);
+    restart_pad_repeat();
+    frame();
+    EXPECT_EQ(loop_tops(), 0) << "not at the loop's top";
     EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_FRAME_END) << "the pass went on after the routine";
     host_file_close(handle);
     host_pad_words = HostPadWords{};
@@ -481,7 +482,9 @@ TEST_F(StateFile, TheHostPartRoundTripsThroughABufferAndAStoredClockBaseOfZeroKe
     EXPECT_EQ(game_main_loop_place(), MAIN_LOOP_FRAME_END);
     EXPECT_EQ(save_part(host_state_clock_base), base) << "a stored 0 keeps the base in force";
     waits = 0;
-    EXPECT_EQ(frame().at(2), "fighter_pad_repeat") << "a fresh fiber";
+    restart_pad_repeat();
+    frame();
+    EXPECT_EQ(loop_tops(), 1) << "a fresh fiber starts at the loop's top";
 
     // A buffer cut short changes nothing.
     LogReader log;

@@ -58,6 +58,10 @@ class TestGame : public ::testing::Test {
     int count(const std::vector<std::string>& calls, const char* call) {
         return int(std::count(calls.begin(), calls.end(), call));
     }
+    // The main loop's top, seen through its key repeat of pad 0: with no input (its held word
+    // unchanged) the repeat count grows by one a pass. restart_pad_repeat sets the count to 0.
+    static void restart_pad_repeat() { reinterpret_cast<Pad*>(gmem_pad(0))->repeat_timer = 0; }
+    static int loop_tops() { return reinterpret_cast<Pad*>(gmem_pad(0))->repeat_timer; }
     // Past the start-up frame and the power-on frame, with the attract task next (its stand-in
     // runs what a test gives flow_interim.attract) and the power-on's logic hold let go.
     void start_game() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "draw/draw_hooks.h"
+#include "game/effects/effects_hooks.h"
 #include "game/flow/flow_hooks.h"
 #include "runtime/runtime_hooks.h"
 #include "shell/app_connect.h"
@@ -29,6 +30,7 @@ TEST(AppConnect, EveryHooksFieldOfTheLowerLibrariesIsSet) {
     expect_every_field_set(&sound_hooks, "sound_hooks");
     expect_every_field_set(&tex_hooks, "tex_hooks");
     expect_every_field_set(&flow_hooks, "flow_hooks");
+    expect_every_field_set(&effects_hooks, "effects_hooks");
 }
 
 } // namespace

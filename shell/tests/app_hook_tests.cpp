@@ -2,8 +2,13 @@
 // started only for an offline versus match outside a replay.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include "online/online_interim.h"
-#include "replays/replays_interim.h"
+#include "replays/replay.h"
+#include "runtime/game.h"
+#include "runtime/gmem.h"
+#include "runtime/records.h"
 #include "runtime/match.h"
 #include "shell/app.h"
 #include "shell/loop.h"
@@ -12,17 +17,20 @@
 namespace {
 
 TEST(AppMatchEntry, RecordsOnlyAnOfflineVersusMatchOutsideAReplay) {
+    ASSERT_EQ(gmem_reserve(), 1);
     struct Case {
         int versus_active, set_state, watching, playback;
-        int versus;
+        int recorded;
     } cases[] = {
         {1, 0, 0, 0, 1}, {0, 0, 0, 0, 0}, {1, 3, 0, 0, 0}, {1, 0, 1, 0, 0}, {1, 0, 0, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.versus_active << c.set_state << c.watching << c.playback);
-        replays_interim = ReplaysInterim{};
-        replays_interim.match_entry_versus = -1;
-        replays_interim.versus_mode_active = c.versus_active;
+        replay_recording_clear();
+        GameState* state = game_state();
+        memset(state, 0, sizeof *state);
+        state->mode[0] = 2;
+        state->play_mode = c.versus_active ? 2 : 0;
         netset_interim = NetsetInterim{};
         netset_interim.state = c.set_state;
         replay_watch = ReplayWatch{};
@@ -31,9 +39,12 @@ TEST(AppMatchEntry, RecordsOnlyAnOfflineVersusMatchOutsideAReplay) {
         const size_t mark = test_log_mark();
         MatchEntryRecord entry = {};
         app_on_match_entry(&entry);
-        EXPECT_EQ(replays_interim.match_entry_versus, c.versus);
+        EXPECT_EQ(replay_recording(), c.recorded);
         EXPECT_EQ(test_count(test_log_since(mark), "textures: 0 in the store as a match begins"), 1);
+        EXPECT_EQ(test_count(test_log_since(mark), "replays: a local match recorded from its entry"),
+                  c.recorded);
     }
+    replay_recording_clear();
 }
 
 } // namespace

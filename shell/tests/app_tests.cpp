@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "shell/tests/test_files.h"
+#include "shell/tests/test_png.h"
 #include "shell/tests/window_test_support.h"
 #include "version.h"
 
@@ -375,3 +376,144 @@ TEST(AppStart, ShortcutAndPatchNotesOnlyUnderTheShippedNameAndOncePerVersion) {
 }
 
 } // namespace
+
+// ---- The port's menu as a player meets it.
+
+struct Shot {
+    std::vector<uint8_t> rgb;
+    uint32_t width = 0, height = 0;
+    double panel[4] = {}, title[4] = {}, row[4] = {}, gem[2] = {}, picture[4] = {};
+    int page = -1, selection = -1, japanese = -1, open = -1;
+    bool read(const ProgramFolder& folder, const char* name) {
+        int channels = 0;
+        if (!test_png::read(folder / (std::string(name) + ".png"), &rgb, &width, &height, &channels) ||
+            channels != 3)
+            return false;
+        FILE* f = fopen((folder / (std::string(name) + ".txt")).c_str(), "r");
+        if (!f) return false;
+        char line[200];
+        while (fgets(line, sizeof line, f)) {
+            sscanf(line, "picture %lf %lf %lf %lf", &picture[0], &picture[1], &picture[2], &picture[3]);
+            sscanf(line, "panel %lf %lf %lf %lf", &panel[0], &panel[1], &panel[2], &panel[3]);
+            sscanf(line, "title %lf %lf %lf %lf", &title[0], &title[1], &title[2], &title[3]);
+            sscanf(line, "row %lf %lf %lf %lf", &row[0], &row[1], &row[2], &row[3]);
+            sscanf(line, "gem %lf %lf", &gem[0], &gem[1]);
+            sscanf(line, "page %d selection %d japanese %d open %d", &page, &selection, &japanese, &open);
+        }
+        fclose(f);
+        return true;
+    }
+    const uint8_t* at(double x, double y) const {
+        const uint32_t px = uint32_t(x < 0 ? 0 : x), py = uint32_t(y < 0 ? 0 : y);
+        return &rgb[(size_t(py < height ? py : height - 1) * width + (px < width ? px : width - 1)) * 3];
+    }
+    // Gold letters (the titles' 0xFFD200) in a box, as a mask of rows of columns.
+    std::vector<std::vector<bool>> gold(const double box[4]) const {
+        std::vector<std::vector<bool>> mask;
+        for (int y = int(box[1]); y < int(box[3]); y++) {
+            std::vector<bool> line;
+            for (int x = int(box[0]); x < int(box[2]); x++) {
+                const uint8_t* p = at(x, y);
+                line.push_back(p[0] > 180 && p[1] > 130 && p[2] < 110);
+            }
+            mask.push_back(line);
+        }
+        return mask;
+    }
+};
+
+// The probes of a shot of the open pause menu: the panel's gold border over its dark body, the
+// gold title, the selected row's warm body with the gem at its left, and the veil over the
+// game's picture outside the panel.
+void expect_menu_probes(const Shot& s, const char* what) {
+    SCOPED_TRACE(what);
+    const double mid_y = (s.panel[1] + s.panel[3]) / 2;
+    const uint8_t* border = s.at(s.panel[0] + 0.5, mid_y);
+    const uint8_t* inside = s.at(s.panel[0] + 6, mid_y);
+    EXPECT_GT(border[0], inside[0] + 25) << "the border is lighter than the body";
+    EXPECT_GT(border[0], border[2] + 25) << "and gold";
+    EXPECT_LT(inside[0], 70) << "the panel's body is dark";
+    int gold = 0;
+    for (const auto& line : s.gold(s.title))
+        for (bool b : line)
+            gold += b;
+    EXPECT_GT(gold, 30) << "the title is gold";
+    const uint8_t* body = s.at(s.row[0] + (s.row[2] - s.row[0]) * 0.75, s.row[1] + 3);
+    EXPECT_GT(body[0], 90) << "the selected row's warm body";
+    EXPECT_GT(body[0], body[1] + 25);
+    EXPECT_LT(body[2], 70);
+    const uint8_t* gem = s.at(s.gem[0], s.gem[1]);
+    EXPECT_GT(gem[0], 180) << "the gem's gold centre";
+    EXPECT_GT(gem[1], 120);
+    const uint8_t* veil = s.at(s.picture[0] + 3, s.picture[1] + s.picture[3] / 2);
+    EXPECT_LT(veil[0] + veil[1] + veil[2], 60) << "the veil over the game's picture";
+}
+
+TEST(AppMenu, ThePauseKeyOpensTheMenuTheArrowsMoveItAndLanguageTurnsItJapanese) {
+    DesktopTestLock desktop; // the window takes the front and is given keys
+    HostRun host("VEXA+.exe",
+                 "mode = 2.1.2\ntraining = 1\n"
+                 "key = 150 52\n"                                           // '4', player 2's pause key
+                 "shot = 185 menu_english\n"                                // the pause menu, English
+                 "key = 195 40\nkey = 205 40\nkey = 215 40\nkey = 225 40\n" // down to Options
+                 "shot = 240 menu_moved\n"
+                 "key = 250 13\n"                                                         // OPTIONS
+                 "key = 265 40\nkey = 275 40\nkey = 285 40\nkey = 295 40\nkey = 305 40\n" // to Language
+                 "key = 320 39\n"                                                         // Japanese
+                 "key = 340 8\n" // back to the pause menu
+                 "shot = 400 menu_japanese\n"
+                 "key = 410 27\n" // Esc closes
+                 "shot = 440 menu_closed\n"
+                 "close_at = 450\n");
+    const std::string folder = host.folder.path;
+    CreateDirectoryA((host.folder / "data").c_str(), nullptr);
+    CreateDirectoryA((host.folder / "data\\ASSETS").c_str(), nullptr);
+    std::string pack =
+        test_files::program_folder() + "\\" + VEXA_BIN_FROM_TESTS + "\\data\\ASSETS\\fonts.pak";
+    for (char& c : pack)
+        if (c == '/') c = '\\';
+    ASSERT_TRUE(CopyFileA(pack.c_str(), (host.folder / "data\\ASSETS\\fonts.pak").c_str(), FALSE)) << pack;
+    test_files::write(host.folder / "vexa.ini", ENGLISH_SETTINGS);
+    make_game_folder(host.folder / "disc");
+    host.run("VEXA+.exe", "\"" + (host.folder / "disc") + "\"");
+    EXPECT_EQ(host.code, 0);
+    const std::string log = test_files::read(host.folder / "logs\\port.log");
+    EXPECT_TRUE(contains(log, "the pause button opened the port's menu")) << log;
+    Shot english, moved, japanese, closed;
+    ASSERT_TRUE(english.read(host.folder, "menu_english"));
+    ASSERT_TRUE(moved.read(host.folder, "menu_moved"));
+    ASSERT_TRUE(japanese.read(host.folder, "menu_japanese"));
+    ASSERT_TRUE(closed.read(host.folder, "menu_closed"));
+    EXPECT_EQ(english.page, 0);
+    EXPECT_EQ(english.selection, 0);
+    EXPECT_EQ(english.japanese, 0);
+    EXPECT_EQ(moved.selection, 4) << "the arrows moved the highlight to Options";
+    EXPECT_EQ(japanese.japanese, 1);
+    EXPECT_EQ(japanese.page, 0);
+    EXPECT_EQ(japanese.selection, 4) << "back on Options";
+    EXPECT_EQ(closed.open, 0) << "Esc closed the menu";
+    expect_menu_probes(english, "English");
+    expect_menu_probes(moved, "the highlight moved");
+    expect_menu_probes(japanese, "Japanese");
+    EXPECT_GT(moved.row[1], english.row[1]);
+    // The Japanese title's two characters (設, 定) differ in ink.
+    const auto mask = japanese.gold(japanese.title);
+    int left = 1 << 30, right = -1;
+    for (const auto& line : mask)
+        for (int x = 0; x < int(line.size()); x++)
+            if (line[x]) left = x < left ? x : left, right = x > right ? x : right;
+    ASSERT_GT(right, left + 8) << "gold ink in the title";
+    const int half = (right - left + 1) / 2;
+    int differ = 0, inked = 0;
+    for (const auto& line : mask)
+        for (int x = 0; x < half; x++) {
+            differ += line[left + x] != line[left + half + x];
+            inked += line[left + x];
+        }
+    EXPECT_GT(inked, 20);
+    EXPECT_GT(differ, inked / 4) << "two different characters, not one drawn twice";
+    // Kept beside the tests for a look.
+    for (const char* name : {"menu_english", "menu_japanese"})
+        CopyFileA((host.folder / (std::string(name) + ".png")).c_str(), (std::string(name) + ".png").c_str(),
+                  FALSE);
+}

@@ -6,8 +6,12 @@
 #include <windows.h>
 #include <string.h>
 
+#include "menus/menu.h"
+#include "menus/menu_state.h"
+#include "shell/app_connect.h"
 #include "shell/cfg.h"
 #include "shell/input.h"
+#include "shell/tests/test_files.h"
 #include "shell/sdl3.h"
 #include "shell/tests/sdl3_standin/sdl3_standin.h"
 #include "shell/tests/window_test_support.h"
@@ -34,6 +38,10 @@ TEST(ControlsWithSdl, APressAfterTheMomentCountsForTheNextFrame) {
 TEST(ControlsWithSdl, CaptureWaitsForAFreshButtonAndBindsTheDevice) {
     DesktopTestLock lock; // the capture also reads the raw keyboard
     EXPECT_EQ(test_run_with_sdl_standin("ControlsChild.Capture"), 0);
+}
+TEST(ControlsWithSdl, TheMenusCaptureBindsToTheSettingsAndTheChatKeyReadsNoPads) {
+    DesktopTestLock lock;
+    EXPECT_EQ(test_run_with_sdl_standin("ControlsChild.MenuCapture"), 0);
 }
 TEST(ControlsWithSdl, SdlThatCannotStartLeavesTheKeyboard) {
     EXPECT_EQ(test_run_with_sdl_standin("ControlsChild.CannotStart"), 0);
@@ -357,6 +365,78 @@ TEST_F(ControlsChild, CannotStart) {
     EXPECT_EQ(test_count(test_log_since(mark), "controllers: SDL could not start (no gamepad support here)"),
               1)
         << test_log_since(mark);
+}
+
+// The INPUT page's capture over the real controls: a pad button and a key land in vexa.ini,
+// the pad press records the player's device; the chat key's capture reads no pads and Esc
+// ends it.
+TEST_F(ControlsChild, MenuCapture) {
+    test_files::TempFolder folder("capture");
+    cfg_load_for((folder / "VEXA+.exe").c_str());
+    memset(port_settings.pads, 0, sizeof port_settings.pads);
+    test_use_key_table(false);
+    app_connect_pages();
+    ASSERT_EQ(input_load_sdl(), INPUT_SDL_RUNNING);
+    StandinDevice b = pad(82, "Pad B", 0x82, "\\\\?\\hid#b");
+    standin().standin_plug(&b);
+    scan();
+    auto frame = [] {
+        scan();
+        return menu_update();
+    };
+    auto press_enter = [&] {
+        test_keys[VK_RETURN] = true;
+        frame();
+        test_keys[VK_RETURN] = false;
+        frame();
+    };
+    menu_open_at(MENU_PAGE_INPUT, 0, 4); // the fifth row: Light Punch
+    menu_build_items();
+    ASSERT_EQ(menu_state.items[4].kind, MENU_ITEM_BINDING);
+    ASSERT_EQ(menu_state.items[4].index, CFG_LP);
+    menu_state.input_player = 1;
+    frame();
+    press_enter();
+    ASSERT_EQ(menu_state.capturing, 1);
+    standin().standin_set_gamepad_button(82, SDL_GAMEPAD_BUTTON_WEST, 1);
+    frame();
+    EXPECT_EQ(menu_state.capturing, 0);
+    EXPECT_EQ(port_settings.pads[1][CFG_LP], PAD_X);
+    EXPECT_STRNE(port_settings.device[1], "") << "the pad's controller is player 2's now";
+    const std::string settings = test_files::read(folder / "vexa.ini");
+    EXPECT_NE(settings.find("pad:x"), std::string::npos) << settings;
+    standin().standin_set_gamepad_button(82, SDL_GAMEPAD_BUTTON_WEST, 0);
+    frame();
+
+    // A key.
+    press_enter();
+    ASSERT_EQ(menu_state.capturing, 1);
+    test_keys['K'] = true;
+    frame();
+    test_keys['K'] = false;
+    EXPECT_EQ(menu_state.capturing, 0);
+    EXPECT_EQ(port_settings.keys[1][CFG_LP], 'K');
+    EXPECT_NE(test_files::read(folder / "vexa.ini").find("key:K"), std::string::npos);
+
+    // The chat key: a pad press is not taken, Esc ends the capture and changes nothing.
+    frame();
+    menu_build_items();
+    for (int i = 0; i < menu_state.item_count; i++)
+        if (menu_state.items[i].kind == MENU_ITEM_ONLINE_CHAT) menu_state.selection = i;
+    const int32_t chat = port_settings.chat_key;
+    press_enter();
+    ASSERT_EQ(menu_state.capturing, 1);
+    standin().standin_set_gamepad_button(82, SDL_GAMEPAD_BUTTON_SOUTH, 1);
+    frame();
+    frame();
+    EXPECT_EQ(menu_state.capturing, 1) << "no pad is read for the chat key";
+    test_keys[VK_ESCAPE] = true;
+    frame();
+    test_keys[VK_ESCAPE] = false;
+    EXPECT_EQ(menu_state.capturing, 0);
+    EXPECT_EQ(port_settings.chat_key, chat);
+    EXPECT_EQ(menu_state.open, 1) << "Esc ended the capture only";
+    menu_state = MenuState{};
 }
 
 } // namespace

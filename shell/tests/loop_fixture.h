@@ -18,6 +18,8 @@
 #include "game/flow/flow_interim.h"
 #include "game/flow/scene.h"
 #include "menus/menu_interim.h"
+#include "shell/app_connect.h"
+#include "shell/tests/menu_test_support.h"
 #include "online/online_interim.h"
 #include "replays/replays_interim.h"
 #include "replays/training_hooks.h"
@@ -56,6 +58,7 @@ inline const UiMenuAheadHooks loop_menu_ahead = {
 
 // The stand-ins as at the program's start, each telling loop_note.
 inline void loop_reset_stand_ins(void) {
+    app_connect_pages();
     ui_set_menu_ahead_hooks(&loop_menu_ahead);
     ui_menu_ahead_reset_for_tests();
     flow_interim_reset();
@@ -64,16 +67,17 @@ inline void loop_reset_stand_ins(void) {
     menu_interim = MenuInterim{};
     menu_loop_interim = MenuLoopInterim{};
     menu_loop_interim.slot_saved = -1;
+    test_menu_reset();
     hud_interim = HudInterim{};
     replays_interim = ReplaysInterim{};
     replays_interim.restart_position = -1;
-    replays_interim.match_entry_versus = -1;
     netset_interim = NetsetInterim{};
     netset_interim.winner_side = -1;
     netset_interim.unseen_note = -1;
     netset_interim.drawn_note = -1;
     flow_interim.trace = loop_note;
     menu_loop_interim.trace = loop_note;
+    menu_loop_trace = loop_note;
     hud_interim.trace = loop_note;
     replays_interim.trace = loop_note;
     netset_interim.trace = loop_note;

@@ -9,12 +9,16 @@
 #include <vector>
 
 #include "game/flow/flow_interim.h"
+#include "game/flow/menu_words.h"
 #include "game/flow/scene.h"
 #include "menus/menu_interim.h"
+#include "shell/tests/menu_test_support.h"
 #include "online/netset.h"
 #include "online/online_interim.h"
 #include "replays/replays_interim.h"
+#include "runtime/game.h"
 #include "runtime/gmem.h"
+#include "runtime/records.h"
 #include "shell/loop.h"
 #include "shell/online_glue.h"
 #include "shell/run_words.h"
@@ -42,10 +46,11 @@ class OnlineGlueTest : public ::testing::Test {
         netset_interim.trace = note;
         flow_interim = FlowInterim{};
         flow_interim.trace = note;
-        flow_interim.entry_team_code = -1;
+        menu_words_reset(); // menu_entered: the port's hook brought the game to its menu
         menu_interim = MenuInterim{};
         menu_loop_interim = MenuLoopInterim{};
         menu_loop_interim.trace = note;
+        test_menu_reset();
         replays_interim = ReplaysInterim{};
         replays_interim.trace = note;
         g_calls.clear();
@@ -56,6 +61,7 @@ class OnlineGlueTest : public ::testing::Test {
         flow_interim.trace = nullptr;
         menu_loop_interim.trace = nullptr;
         replays_interim.trace = nullptr;
+        test_menu_reset();
     }
     // The players meet: netset_update answers 1 once.
     void meet(void) {
@@ -74,7 +80,7 @@ class OnlineGlueTest : public ::testing::Test {
 };
 
 TEST_F(OnlineGlueTest, SetMetUnderTheMenuIsEnteredAfterThreeHundredPasses) {
-    menu_interim.is_open = 1;
+    test_menu_open();
     netset_interim.team_kind = 1;
     meet();
     for (int pass = 2; pass <= 300; pass++)
@@ -83,7 +89,9 @@ TEST_F(OnlineGlueTest, SetMetUnderTheMenuIsEnteredAfterThreeHundredPasses) {
     EXPECT_EQ(count("netset_start_session"), 0); // not while entry waits
     app_online_step();
     EXPECT_EQ(count("netset_entered"), 1);
-    EXPECT_EQ(flow_interim.entry_team_code, 2);
+    EXPECT_EQ(game_state()->team_mode, 2) << "three on three: the versus start's team mode 2";
+    EXPECT_EQ(game_state()->play_mode, 2);
+    EXPECT_EQ(game_state()->versus_game, 1);
     EXPECT_EQ(test_count(log(), "online: the set entered (3 on 3, quick select)"), 1);
     EXPECT_EQ(count("netset_start_session"), 1); // met and entered: the session starts
 }
@@ -100,7 +108,7 @@ TEST_F(OnlineGlueTest, SetIsEnteredAtOnceWithTheMenuClosedOrThePageReady) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         SetUp();
-        menu_interim.is_open = c.menu_open;
+        if (c.menu_open) test_menu_open();
         netset_interim.page_ready = c.page_ready;
         netset_interim.team_kind = c.team_kind;
         netset_interim.arcade_select = c.arcade;
@@ -126,7 +134,7 @@ TEST_F(OnlineGlueTest, GamesSettingsAreTheSameAfterTheSet) {
     netset_interim.was_left = 1;
     end();
     EXPECT_EQ(memcmp(settings, before, sizeof before), 0);
-    EXPECT_EQ(count("flow_enter_menu"), 1);
+    EXPECT_EQ(menu_entered, 1);
     EXPECT_EQ(count("replay_online_end"), 1);
     EXPECT_EQ(count("lobby_page_open"), 1);
     EXPECT_EQ(count("lobby_page_slide_in"), 1);
@@ -152,10 +160,10 @@ TEST_F(OnlineGlueTest, SetEndedByTheOtherSideFadesBackFirst) {
     netset_interim.state = NETSET_RUNNING;
     end();
     EXPECT_EQ(count("netset_begin_return_fade"), 1);
-    EXPECT_EQ(count("flow_enter_menu"), 0);
+    EXPECT_EQ(menu_entered, 0);
     netset_interim.return_fade_done = 1;
     app_online_step();
-    EXPECT_EQ(count("flow_enter_menu"), 1);
+    EXPECT_EQ(menu_entered, 1);
 }
 
 TEST_F(OnlineGlueTest, SetLostToTheWaitingDialogClosesThePanelsFirst) {
@@ -168,17 +176,17 @@ TEST_F(OnlineGlueTest, SetLostToTheWaitingDialogClosesThePanelsFirst) {
     EXPECT_EQ(test_count(log(), "online: the set lost to the waiting dialog's count: the panels closing"), 1);
     for (int frame = 0; frame < 43; frame++) {
         app_online_step();
-        EXPECT_EQ(count("flow_enter_menu"), 0);
+        EXPECT_EQ(menu_entered, 0);
         __atomic_store_n(&app_counters.loop_frames, app_counters.loop_frames + 1, __ATOMIC_RELAXED);
     }
     ASSERT_EQ(app_loop_frames(), frames + 43);
     app_online_step();
-    EXPECT_EQ(count("flow_enter_menu"), 0) << "the panels are still closing";
+    EXPECT_EQ(menu_entered, 0) << "the panels are still closing";
     scene_fade()->step = 2; // the game's frames have closed them meanwhile
     app_online_step();
     EXPECT_EQ(count("netset_keep_last_picture"), 1);
     EXPECT_EQ(test_count(log(), "online: the panels closed: back to the room"), 1);
-    EXPECT_EQ(count("flow_enter_menu"), 1);
+    EXPECT_EQ(menu_entered, 1);
     EXPECT_EQ(count("netset_clear_lost"), 1);
     EXPECT_EQ(count("lobby_page_slide_in"), 0); // the room's backdrop shows the kept picture
 }

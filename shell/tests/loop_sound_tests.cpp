@@ -4,6 +4,7 @@
 #include "shell/tests/loop_fixture.h"
 
 #include "shell/loop_internal.h"
+#include "shell/tests/loop_replay_files.h"
 #include "shell/tests/test_files.h"
 #include "sound/snd_internal.h"
 
@@ -51,31 +52,39 @@ struct PlantedSounds {
     static bool sequence_plays(int slot) { return snd_module.sequences[slot].active != 0; }
 };
 
-// A watched replay's recorded words: one frame of nothing pressed.
-const uint32_t ONE_FRAME[1][2] = {};
+// A replay the recorder made of a match left after its first round (undecided).
+std::string g_one_round;
 
-// Watches a replay of one frame until it holds at its end.
+// Records that replay, then puts the game's mode back as start_game left it.
+void record_one_round(void) {
+    const GameState before = *game_state();
+    g_one_round = loop_record_replay(6, true);
+    ASSERT_FALSE(g_one_round.empty());
+    memcpy(game_state()->mode, before.mode, sizeof before.mode);
+    game_state()->play_mode = before.play_mode;
+    game_state()->players_in = before.players_in;
+    app_loop_pass();
+}
+
+// Watches that replay until it holds at its end.
 void watch_a_replay_to_its_end(void) {
     replay_watch.watching = 1;
     replay_watch.playback = 1;
-    replays_interim.buttons = ONE_FRAME;
-    replays_interim.button_count = 1;
-    replays_interim.buttons_given = 0;
-    for (int i = 0; i < 3; i++)
+    ASSERT_EQ(replay_read_body(g_one_round.c_str(), &replay_watch.head), 1);
+    for (uint32_t i = 0; i < replay_watch.head.frames + 3; i++)
         app_loop_pass();
+    ASSERT_EQ(replay_watch.held_at_end, 1);
 }
 
 // Opens the menu over the running game, slot 5 selected.
 void open_menu_over_running_game(void) {
-    menu_interim.is_open = 1;
-    menu_loop_interim.game_runs_beneath = 1;
+    test_menu_open(1);
     menu_loop_interim.selected_slot = 5;
     app_loop_pass();
 }
 
 void close_menu(void) {
-    menu_interim.is_open = 0;
-    menu_loop_interim.game_runs_beneath = 0;
+    test_menu_close();
     app_loop_pass();
 }
 
@@ -93,26 +102,26 @@ TEST_F(LoopSoundTest, PassesThatStartAfreshEndTheGameSoundsButNotTheKeptOnes) {
         {"an ordinary pass", [] {}, [] { app_loop_pass(); }, false, false},
         {"a load from a slot that holds no state", open_menu_over_running_game,
          [] {
-             menu_loop_interim.actions = MENU_ACT_LOAD;
+             test_menu_answer(MENU_RESULT_LOAD_STATE);
              app_loop_pass();
              EXPECT_STREQ(hud_interim.banner, "no state to load");
          },
          false, false},
         {"a state loaded (its sounds start afresh, kept ones too)",
          [] {
-             menu_loop_interim.actions = MENU_ACT_SAVE;
+             test_menu_answer(MENU_RESULT_SAVE_STATE);
              app_loop_pass();
              EXPECT_STREQ(hud_interim.banner, "slot 5 saved");
          },
          [] {
-             menu_loop_interim.actions = MENU_ACT_LOAD;
+             test_menu_answer(MENU_RESULT_LOAD_STATE);
              app_loop_pass();
              EXPECT_STREQ(hud_interim.banner, "slot 5 loaded");
          },
          true, true},
         {"the soft reset", [] {},
          [] {
-             menu_loop_interim.actions = MENU_ACT_RESET;
+             test_menu_answer(MENU_RESULT_TO_TITLE);
              app_loop_pass();
              EXPECT_EQ(game_state()->mode[0], 1) << "the soft reset: the attract task again";
          },
@@ -121,7 +130,7 @@ TEST_F(LoopSoundTest, PassesThatStartAfreshEndTheGameSoundsButNotTheKeptOnes) {
          true, false, true},
         {"to the online lobby", [] {},
          [] {
-             menu_loop_interim.actions = MENU_ACT_LOBBY;
+             test_menu_answer(MENU_RESULT_MAIN_MENU);
              app_loop_pass();
          },
          true, false},
@@ -148,7 +157,9 @@ TEST_F(LoopSoundTest, PassesThatStartAfreshEndTheGameSoundsButNotTheKeptOnes) {
          true, false},
     };
     test_files::remove_tree(std::string(port_settings.saves_folder) + "\\states");
+    LoopReplayDisc disc;
     start_game(2, 0, 1);
+    record_one_round();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.arrange();
@@ -193,14 +204,14 @@ TEST_F(LoopSoundTest, GameSoundsFreezeWithTheFightUnseenRunsAndAHeldReplay) {
         {"frozen again", press_freeze_shortcut, 1},
         {"the menu opens over the frozen fight (the freeze ends)",
          [] {
-             menu_interim.is_open = 1;
+             test_menu_open();
              app_loop_pass();
              EXPECT_EQ(app_loop.fight_frozen, 0);
          },
          0},
         {"the menu closes",
          [] {
-             menu_interim.is_open = 0;
+             test_menu_close();
              app_loop_pass();
          },
          0},
@@ -224,7 +235,9 @@ TEST_F(LoopSoundTest, GameSoundsFreezeWithTheFightUnseenRunsAndAHeldReplay) {
          },
          0},
     };
+    LoopReplayDisc disc;
     start_game(2, 3, 1);
+    record_one_round();
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
         s.act();
@@ -235,8 +248,12 @@ TEST_F(LoopSoundTest, GameSoundsFreezeWithTheFightUnseenRunsAndAHeldReplay) {
 }
 
 TEST_F(LoopSoundTest, SoundsStartedOverTheReplaysPageAreKeptUntilThePlaybackIsSeen) {
+    LoopReplayDisc disc;
     start_game(2, 0, 1);
-    replays_interim.chosen = "D:\\replays\\a set.vexareplay";
+    record_one_round();
+    static std::string chosen;
+    chosen = g_one_round;
+    replays_interim.chosen = chosen.c_str();
     close_panels(); // the panels closing
     struct Step {
         const char* what;
@@ -252,15 +269,9 @@ TEST_F(LoopSoundTest, SoundsStartedOverTheReplaysPageAreKeptUntilThePlaybackIsSe
              EXPECT_EQ(replay_watch.watching, 1);
          },
          1},
-        {"the playback begins before the replay's first shown frame",
+        {"the playback begins, its frames run unseen up to a seek's target",
          [] {
-             static const uint32_t words[50][2] = {};
-             static ReplayHead head = {};
-             replays_interim.head = &head;
-             replays_interim.read_body_answer = 1;
-             replays_interim.buttons = words;
-             replays_interim.button_count = 50;
-             replays_interim.before_first_shown = 1;
+             replay_watch.seek_target = 3;
              game_state()->mode[0] = 3;
              app_loop_pass();
              EXPECT_EQ(replay_watch.playback, 1);
@@ -268,9 +279,8 @@ TEST_F(LoopSoundTest, SoundsStartedOverTheReplaysPageAreKeptUntilThePlaybackIsSe
          },
          1},
         {"its frames run unseen", [] { app_loop_pass(); }, 1},
-        {"the first shown frame is reached",
+        {"the seek's target is reached",
          [] {
-             replays_interim.before_first_shown = 0;
              app_loop_pass();
              EXPECT_EQ(replay_watch.running_unseen, 0);
          },

@@ -2,9 +2,13 @@
 // the soft reset, the window's requests kept in vexa.ini, a watched replay's end, frames run
 // unseen, the set-up's failures, the held-button masks and the training input delay.
 #include "shell/tests/loop_fixture.h"
+#include "game/flow/menu_words.h"
 #include "runtime/game_tables.h"
+#include "game/flow/flow.h"
 
 #include <stdio.h>
+
+#include "shell/tests/loop_replay_files.h"
 
 #include "draw/vkr.h"
 #include "shell/app.h"
@@ -22,33 +26,32 @@ const std::vector<std::string> STEP_MARKS = {
     "menu drawn ahead", // 2
     "lobby_events_over_training",
     "hud_pass_step", // 11
-    "menu_input_step",
+    "menu_update",
     "report_card_step",
     "menu_draw_frame", // 12
     "netset_update",
     "netset_panel_step",     // 16
     "replay_watch_step",     // 17
-    "replay_recorder_stop",  // 18
-    "replay_next_buttons",   // 26
     "training_take_request", // 27
-    "flow_player_sides",
-    "replay_after_frame",
-    "replay_compare_checks",
+    "flow_full_selection",
     "replay_seek_step",
     "training_after_frame", // 31
     "hud_draw_panels",
     "main_menu_step",
-    "replay_speed_step", // 32
-    "replay_menu_opened",
-    "menu_opened_sound",
-    "replay_menu_closed", // 36
-    "present",            // 39
+    "replay_speed_step",       // 32
+    "menu_play_opening_sound", // 36
+    "present",                 // 39
 };
 
-// A watched replay's recorded words: 100 frames of nothing pressed.
-const uint32_t NO_BUTTONS[100][2] = {};
+// A replay the recorder made, for the cases that watch one.
+std::string g_replay;
 
 TEST_F(LoopTest, PassStepsRunInTheirOrder) {
+    LoopReplayDisc disc;
+    start_game(2, 0, 1);
+    g_replay = loop_record_replay(3, false);
+    ASSERT_FALSE(g_replay.empty());
+    ui_menu_ahead_reset_for_tests(); // the recording's passes drew the menu ahead: again from its start
     struct Case {
         const char* name;
         void (*arrange)(void);
@@ -58,27 +61,24 @@ TEST_F(LoopTest, PassStepsRunInTheirOrder) {
         {"an offline game's pass",
          [] {},
          {"menu drawn ahead", "lobby_events_over_training", "hud_pass_step", "menu_draw_frame",
-          "netset_update", "netset_panel_step", "replay_recorder_stop", "training_take_request",
-          "flow_player_sides", "replay_after_frame", "training_after_frame", "hud_draw_panels",
-          "main_menu_step", "present"}},
+          "netset_update", "netset_panel_step", "training_take_request", "flow_full_selection",
+          "training_after_frame", "hud_draw_panels", "main_menu_step", "present"}},
         {"a watched replay's pass",
          [] {
              replay_watch.watching = 1;
              replay_watch.playback = 1;
-             replays_interim.buttons = NO_BUTTONS;
-             replays_interim.button_count = 100;
+             ASSERT_EQ(replay_read_body(g_replay.c_str(), &replay_watch.head), 1);
          },
          {"menu drawn ahead", "lobby_events_over_training", "hud_pass_step", "menu_draw_frame",
-          "netset_update", "netset_panel_step", "replay_watch_step", "replay_next_buttons",
-          "flow_player_sides", "replay_after_frame", "replay_compare_checks", "replay_seek_step",
+          "netset_update", "netset_panel_step", "replay_watch_step", "flow_full_selection", "replay_seek_step",
           "training_after_frame", "hud_draw_panels", "main_menu_step", "replay_speed_step", "present"}},
         {"a pass held under the menu",
          [] {
-             menu_interim.is_open = 1;
+             test_menu_open();
              app_loop_pass(); // the menu's opening
          },
-         {"lobby_events_over_training", "hud_pass_step", "menu_input_step", "report_card_step",
-          "menu_draw_frame", "present"}},
+         {"lobby_events_over_training", "hud_pass_step", "menu_update", "report_card_step", "menu_draw_frame",
+          "present"}},
     };
     start_game(2, 0, 1);
     for (const Case& c : cases) {
@@ -96,25 +96,43 @@ TEST_F(LoopTest, MenuOverAHeldGameStopsTheFramesButNotThePictures) {
     const uint64_t frames = app_loop_frames();
     const int presents = RecordingRenderer::presents;
     loop_calls().clear();
-    menu_interim.is_open = 1;
+    test_menu_open();
     passes(20);
     EXPECT_EQ(app_loop_frames(), frames);
     EXPECT_EQ(RecordingRenderer::presents, presents + 20);
     EXPECT_EQ(count("menu_draw_frame"), 20);
-    EXPECT_EQ(count("replay_menu_opened"), 1);
+    EXPECT_EQ(count("menu_play_opening_sound"), 1);
     EXPECT_EQ(test_count(log(), "sound: the game's music and sounds wait (the menu over a game held still)"),
               1);
-    menu_interim.is_open = 0;
+    test_menu_close();
     passes(5);
     EXPECT_EQ(app_loop_frames(), frames + 5);
-    EXPECT_EQ(count("replay_menu_closed"), 1);
     EXPECT_EQ(test_count(log(), "sound: the game's music and sounds go on"), 1);
+}
+
+// The menu closes itself without its leaving fade on a state load (and at the end of the wait
+// for the game's option screen): the pass sees it closed at once, and the game's frame runs.
+TEST_F(LoopTest, AMenuClosedWithoutItsFadeLetsThePassRunTheGame) {
+    start_game(2, 0, 1);
+    test_menu_open();
+    menu_state.page = MENU_PAGE_STATE_SLOTS;
+    menu_state.save_mode = 0;
+    menu_state.selection = 1;
+    menu_pages_interim.slot_filled[1] = 1;
+    passes(2);
+    const uint64_t frames = app_loop_frames();
+    test_keys[VK_RETURN] = true;
+    passes(1);
+    test_keys[VK_RETURN] = false;
+    EXPECT_EQ(menu_state.open, 0);
+    EXPECT_STREQ(hud_interim.banner, "no state to load") << "the load was asked for";
+    EXPECT_EQ(app_loop_frames(), frames + 1) << "the game ran in the pass the menu closed";
+    menu_pages_interim = MenuPagesInterim{};
 }
 
 TEST_F(LoopTest, GameRunningBeneathTheMenuKeepsItsFrames) {
     start_game(2, 0, 1);
-    menu_interim.is_open = 1;
-    menu_loop_interim.game_runs_beneath = 1;
+    test_menu_open(1);
     const uint64_t frames = app_loop_frames();
     passes(4);
     EXPECT_EQ(app_loop_frames(), frames + 4);
@@ -166,43 +184,44 @@ TEST_F(LoopTest, SaveStateKeysInArcadeButNotInVersus) {
         EXPECT_EQ(files.front().size(), strlen("2026-12-07 10.11.12.state")) << files.front();
         EXPECT_STREQ(hud_interim.banner, "state saved");
         EXPECT_EQ(menu_loop_interim.slot_saved, 0);
+        replay_on_match_entry(1); // a recording, which the load drops
         post_key(WM_KEYDOWN, VK_F9);
         passes(1);
         EXPECT_STREQ(hud_interim.banner, "state loaded");
-        EXPECT_STREQ(replays_interim.last_drop, "a state loaded");
+        EXPECT_EQ(test_count(log(), "replays: the match's recording ended (a state loaded): not kept"), 1);
+        EXPECT_EQ(replay_recording(), 0);
     }
 }
 
 TEST_F(LoopTest, MenuSlotsSaveAndLoadByNumber) {
     start_game(2, 0, 2);
-    menu_interim.is_open = 1;
-    menu_loop_interim.game_runs_beneath = 1;
+    test_menu_open(1);
     menu_loop_interim.selected_slot = 3;
-    menu_loop_interim.actions = MENU_ACT_LOAD;
+    test_menu_answer(MENU_RESULT_LOAD_STATE);
     passes(1);
     EXPECT_STREQ(hud_interim.banner, "no state to load");
-    menu_loop_interim.actions = MENU_ACT_SAVE;
+    test_menu_answer(MENU_RESULT_SAVE_STATE);
     passes(1);
     EXPECT_STREQ(hud_interim.banner, "slot 3 saved");
     EXPECT_TRUE(test_files::exists(std::string(port_settings.saves_folder) + "\\states\\slot3.state"));
-    menu_loop_interim.actions = MENU_ACT_LOAD;
+    test_menu_answer(MENU_RESULT_LOAD_STATE);
     passes(1);
     EXPECT_STREQ(hud_interim.banner, "slot 3 loaded");
 }
 
 TEST_F(LoopTest, SoftResetFromTheMenu) {
     start_game(2, 0, 1);
-    menu_interim.is_open = 1;
-    menu_loop_interim.game_runs_beneath = 1;
+    test_menu_open(1);
     gmem_frame_words()[0] = 5;
-    menu_loop_interim.actions = MENU_ACT_RESET;
+    test_menu_answer(MENU_RESULT_TO_TITLE);
+    replay_on_match_entry(1); // a recording, which the reset drops
     passes(1);
     EXPECT_EQ(game_state()->mode[0], 1) << "the soft reset: the attract task from its first step";
     EXPECT_EQ(game_state()->mode_flags, 64);
     FadeHold hold;
     scene_fade_hold_save(&hold);
     EXPECT_EQ(hold.hold_frames, 0) << "the white cover asked for holds only under run flag 0x100";
-    EXPECT_STREQ(replays_interim.last_drop, "the game reset");
+    EXPECT_EQ(test_count(log(), "replays: the match's recording ended (the game reset): not kept"), 1);
     EXPECT_STREQ(hud_interim.banner, "game reset");
     EXPECT_EQ(test_count(log(), "reset: the game's soft reset"), 1);
     EXPECT_EQ(app_loop.soft_reset_request, 0);
@@ -252,23 +271,30 @@ TEST_F(LoopTest, SizeMoveEndKeptInTheSettingsWhenLargeEnough) {
         EXPECT_EQ(port_settings.window_width, 800);
         EXPECT_NE(test_files::read(folder.file("vexa.ini")).find("window_width = 800"), std::string::npos);
     }
-    EXPECT_EQ(count("menu_relayout"), 1);
+    EXPECT_EQ(count("menu_rebuild"), 1);
 }
 
 TEST_F(LoopTest, WatchedReplayHoldsAtItsEndAndSaysSoOnce) {
-    static const uint32_t three[3][2] = {{0x10, 0}, {0x20, 0}, {0x40, 0}};
+    LoopReplayDisc disc;
     start_game(2, 0, 1);
+    const std::string path = loop_record_replay(4, true); // left after its first round: undecided
+    ASSERT_FALSE(path.empty());
+    ReplayHead& head = replay_watch.head;
+    ASSERT_EQ(replay_read_body(path.c_str(), &head), 1);
+    ASSERT_EQ(head.decided, 0);
     replay_watch.watching = 1;
     replay_watch.playback = 1;
     replay_watch.rules = 0x1234;
-    replays_interim.buttons = three;
-    replays_interim.button_count = 3;
+    mark = test_log_mark();
     const uint64_t frames = app_loop_frames();
-    passes(10);
-    EXPECT_EQ(app_loop_frames(), frames + 3);
+    passes(int(head.frames) + 7);
+    EXPECT_EQ(app_loop_frames(), frames + head.frames);
     EXPECT_EQ(replay_watch.held_at_end, 1);
-    EXPECT_EQ(replay_watch.end_frame, 3u);
-    EXPECT_EQ(test_count(log(), "replays: the replay watched reached its end at frame 3: held there"), 1);
+    EXPECT_EQ(replay_watch.end_frame, head.frames);
+    EXPECT_EQ(test_count(log(), "replays: the replay watched reached its end at frame " +
+                                    std::to_string(head.frames) + ": held there"),
+              1);
+    EXPECT_EQ(test_count(log(), "replays: the replay is over ("), 1);
     EXPECT_EQ(port_rules, 0x1234u); // a held pass keeps the replay's rules
 }
 
@@ -292,8 +318,7 @@ TEST_F(LoopTest, FramesRunUnseenForTheSetKeepPaintSkipPaired) {
 
 TEST_F(LoopTest, MenuQuitEndsTheRunAfterThePassCompletes) {
     start_game(2, 0, 1);
-    menu_interim.is_open = 1;
-    menu_loop_interim.actions = MENU_ACT_QUIT;
+    test_menu_answer(MENU_RESULT_QUIT);
     const int presents = RecordingRenderer::presents;
     passes(1);
     EXPECT_EQ(app_running, 0);
@@ -319,11 +344,7 @@ TEST_F(LoopTest, EveryCloseRequestEndsTheRunWithItsReasonThenItsEndLines) {
         {"a close message", [](HWND w) { PostMessageA(w, WM_CLOSE, 0, 0); },
          "window: asked to close: the run ends"},
         {"the quit message", [](HWND) { PostQuitMessage(0); }, "window: the quit message came: the run ends"},
-        {"the menu's Quit",
-         [](HWND) {
-             menu_interim.is_open = 1;
-             menu_loop_interim.actions = MENU_ACT_QUIT;
-         },
+        {"the menu's Quit", [](HWND) { test_menu_answer(MENU_RESULT_QUIT); },
          "menu: Quit chosen: the run ends"},
     };
     for (const Case& c : cases) {
@@ -339,8 +360,7 @@ TEST_F(LoopTest, EveryCloseRequestEndsTheRunWithItsReasonThenItsEndLines) {
         EXPECT_LT(text.find(c.reason), text.find("the session ended at frame ")) << text;
         EXPECT_EQ(test_count(text, "the run ends"), 1) << "the first reason only: " << text;
         // The next case's run, in a window of its own.
-        menu_interim.is_open = 0;
-        menu_loop_interim.actions = 0;
+        test_menu_reset();
         if (IsWindow(app_window.window)) DestroyWindow(app_window.window);
         MSG message;
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
@@ -379,14 +399,13 @@ TEST_F(LoopTest, LanguageSwitchedInTheMenuWhileTheGameRuns) {
     language_english = 1;
     memset(gmem_name_table() + 8 * 8, 'N', 8); // fighter 8's name, an overseas one
     port_settings.japanese = 1;                // the menu switched it
-    menu_interim.is_open = 1;
-    menu_loop_interim.game_runs_beneath = 1;
-    menu_loop_interim.actions = MENU_ACT_LANGUAGE;
+    test_menu_open(1);
+    test_menu_answer(MENU_RESULT_LANGUAGE);
     // The new language's letters are made at once while the menu draws its list, then
     // deferred again.
     static int deferred_while_drawn;
     deferred_while_drawn = -1;
-    menu_loop_interim.trace = [](const char* call) {
+    menu_loop_trace = [](const char* call) {
         if (strcmp(call, "menu_draw_frame") == 0) deferred_while_drawn = ui_glyph_sheet.defer;
         loop_note(call);
     };
@@ -399,12 +418,13 @@ TEST_F(LoopTest, LanguageSwitchedInTheMenuWhileTheGameRuns) {
     EXPECT_EQ(ui_glyph_sheet.defer, 1);
     EXPECT_EQ(count("main_menu_build"), 1);
     EXPECT_EQ(test_count(log(), "language: Japanese, while the game runs"), 1);
-    menu_loop_interim.trace = loop_note;
+    menu_loop_trace = loop_note;
 }
 
 TEST_F(LoopTest, EachPassBeginsWithTheLettersWorkBeforeTheMenuLooksAtTheSheet) {
     start_game(2, 0, 1);
-    menu_interim.is_open = 1;
+    test_menu_open();
+    menu_state.page = MENU_PAGE_ONLINE; // a page of the online stand-in: it draws no letters
     passes(1);
     loop_calls().clear();
     // A restart asked for while letters were drawn is carried out at the next pass's start,
@@ -423,11 +443,12 @@ TEST_F(LoopTest, EachPassBeginsWithTheLettersWorkBeforeTheMenuLooksAtTheSheet) {
 
 TEST_F(LoopTest, ASlowMenuListLogsTheLettersItMade) {
     start_game(2, 0, 1);
-    menu_interim.is_open = 1;
+    test_menu_open();
+    menu_state.page = MENU_PAGE_ONLINE; // a page of the online stand-in: its letter is the test's
     passes(1);
     static UiDrawList list;
     // The menu's drawing makes one letter and takes 5 ms.
-    menu_loop_interim.trace = [](const char* call) {
+    menu_loop_trace = [](const char* call) {
         if (strcmp(call, "menu_draw_frame") == 0) {
             ui_list_begin(&list, 64, 64);
             ui_draw_text_wide(&list, ui_font(0, -12, 0), L"K", 1, 2, 2, 0xFFFFFFFF, 0, 0);
@@ -443,7 +464,7 @@ TEST_F(LoopTest, ASlowMenuListLogsTheLettersItMade) {
     ASSERT_NE(made, std::string::npos) << text;
     ASSERT_NE(letters, std::string::npos) << text;
     EXPECT_LT(made, letters);
-    menu_loop_interim.trace = loop_note;
+    menu_loop_trace = loop_note;
 }
 
 // A visible window of this process in front of the game's.
@@ -462,16 +483,16 @@ TEST_F(LoopTest, BehindAnotherWindowOnlyAOnePlayerGameKeepsItsControllers) {
     WindowInFront other;
     ASSERT_EQ(GetForegroundWindow(), other.window);
     struct Case {
-        int one_player, set_state;
+        int versus_game, set_state;
         const char* reason;
     } cases[] = {
-        {1, 0, "the controllers still play (the keyboard not)"},
-        {0, 0, "no controls read (VERSUS, or two players in)"},
-        {1, 1, "no controls read (online)"},
+        {0, 0, "the controllers still play (the keyboard not)"},
+        {1, 0, "no controls read (VERSUS, or two players in)"},
+        {0, 1, "no controls read (online)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
-        replays_interim.one_player_game = c.one_player;
+        game_state()->versus_game = uint8_t(c.versus_game); // a one-player game unless set
         netset_interim.state = c.set_state;
         const size_t before = test_log_mark();
         passes(3);
@@ -494,55 +515,89 @@ TEST_F(LoopTest, F1OpensTheReportCardWithThePictureAndThePlace) {
 
 TEST_F(LoopTest, GamesRequestsForPagesOpenThemWhenNothingElseRuns) {
     start_game(2, 0, 1);
-    flow_interim.options_state = 2;
+    // The game's option screen waits for the port's page, a sub-screen asked.
+    GameState* state = game_state();
+    const uint8_t waiting[4] = {3, 7, 0, 1};
+    memcpy(state->mode, waiting, 4);
+    state->phase[0] = 2;
+    view(state)->play_mode = 8; // the option screen's play mode
+    options_asked = 1;
     replays_page_requested = 1;
     passes(1);
     EXPECT_EQ(count("menu_open_options"), 1);
-    EXPECT_EQ(menu_loop_interim.options_at_sub_item, 1);
+    EXPECT_TRUE(menu_state.open && menu_state.ctx_options_screen);
+    EXPECT_EQ(menu_state.page, MENU_PAGE_OPTIONS);
+    EXPECT_EQ(menu_state.selection, menu_item_on_page(MENU_PAGE_OPTIONS, MENU_ITEM_ARCADE_RANKING))
+        << "back from the game's rankings: on Arcade Ranking";
+    test_menu_reset();
     EXPECT_EQ(count("replays_page_open"), 0); // the options come first
     EXPECT_EQ(replays_page_requested, 0);     // and the page's request is dropped
-    flow_interim.options_state = 0;
+    view(state)->play_mode = 0;               // no option screen
     replays_page_requested = 1;
-    menu_interim.is_open = 1; // not under a menu
-    menu_loop_interim.game_runs_beneath = 1;
+    test_menu_open(1); // not under a menu
     passes(1);
     EXPECT_EQ(count("replays_page_open"), 0);
     EXPECT_EQ(replays_page_requested, 0);
-    menu_interim.is_open = 0;
+    test_menu_close();
     replays_page_requested = 1;
     passes(1);
     EXPECT_EQ(count("replays_page_open"), 1);
+    options_asked = 0;
+}
+
+TEST_F(LoopTest, TheMenusOnlineRequestOpensTheLobbyPageOverIt) {
+    start_game(2, 0, 1);
+    menu_online_request = 1;
+    passes(1);
+    EXPECT_EQ(netset_interim.page_open, 1) << "the lobby page opened";
+    EXPECT_EQ(count("lobby_page_slide_in"), 1);
+    EXPECT_EQ(menu_online_request, 0) << "the request read and cleared";
+    netset_interim.page_open = 0;
+    menu_online_request = 1;
+    test_menu_open(1); // not under a menu: dropped, as the replays page's request
+    passes(1);
+    EXPECT_EQ(netset_interim.page_open, 0);
+    EXPECT_EQ(menu_online_request, 0);
+    test_menu_close();
 }
 
 TEST_F(LoopTest, ChosenReplayIsWatchedOnceThePanelsHaveClosed) {
+    LoopReplayDisc disc;
     start_game(2, 0, 1);
-    replays_interim.chosen = "D:\\replays\\a set.vexareplay";
+    language_english = 0;
+    const std::string path = loop_record_replay(5, false); // recorded in Japanese
+    ASSERT_FALSE(path.empty());
+    const std::string name = path.substr(path.rfind('\\') + 1);
+    language_english = 1;
+    memset(gmem_name_table() + 8 * 8, 'N', 8); // fighter 8's name, an overseas one
+    mark = test_log_mark();
+    static std::string chosen;
+    chosen = path;
+    replays_interim.chosen = chosen.c_str();
     close_panels(); // the panels closing
+    game_state()->mode[0] = 2;
     passes(2);
     EXPECT_EQ(replay_watch.panels, 1);
     EXPECT_EQ(replay_watch.watching, 0);
-    EXPECT_EQ(test_count(log(), "a set.vexareplay chosen: the panels closing over the page"), 1);
+    EXPECT_EQ(test_count(log(), name + " chosen: the panels closing over the page"), 1);
     memset(scene_fade(), 0, sizeof(ScreenFade));
     passes(1);
     EXPECT_EQ(replay_watch.watching, 1);
     EXPECT_EQ(replay_watch.panels, 0);
     EXPECT_EQ(count("replays_page_close"), 1);
-    EXPECT_EQ(test_count(log(), "a set.vexareplay"), 2);
+    EXPECT_EQ(test_count(log(), "replays: watching " + name), 1);
 
     // The game reaches its menu mode: the playback starts in the replay's language.
-    static ReplayHead head = {};
-    head.english = 0;
-    head.rules = 0xABCD;
-    replays_interim.head = &head;
-    replays_interim.read_body_answer = 1;
-    language_english = 1;
     game_state()->mode[0] = 3;
     passes(1);
     EXPECT_EQ(replay_watch.playback, 1);
-    EXPECT_EQ(replay_watch.rules, 0xABCDu);
+    EXPECT_EQ(replay_watch.rules, uint32_t(RULES_ORDINARY));
     EXPECT_EQ(replay_watch.language_before, 1);
     EXPECT_EQ(language_english, 0); // the replay's own language
-    EXPECT_EQ(count("replay_playback_begin"), 1);
+    EXPECT_EQ(memcmp(gmem_name_table() + 8 * 8, game_table_fighter_names_loaded() + 8 * 8, 8), 0)
+        << "the loaded names are back";
+    EXPECT_EQ(test_count(log(), "replays: " + name + " read: "), 1);
+    EXPECT_EQ(replay_playback_frame(), 1u); // its first frame ran
     EXPECT_TRUE(test_files::exists(std::string(port_settings.saves_folder) + "\\replay_card"));
 }
 

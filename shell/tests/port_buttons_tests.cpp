@@ -10,6 +10,8 @@
 
 #include "menus/menu.h"
 #include "menus/menu_interim.h"
+#include "online/lobby_test.h"
+#include "shell/tests/menu_test_support.h"
 #include "online/online_interim.h"
 #include "replays/replays_interim.h"
 #include "runtime/game.h"
@@ -37,6 +39,7 @@ class PortButtons : public ::testing::Test {
         netset_interim = NetsetInterim{};
         netset_interim.winner_side = -1;
         menu_interim = MenuInterim{};
+        test_menu_reset();
         menu_player = -1;
         mark = test_log_mark();
     }
@@ -188,7 +191,9 @@ void ready_for_takeover(void) {
     replay_watch.watching = 1;
     replay_watch.playback = 1;
     replays_interim.fight_running = 1;
-    replays_interim.playback_frame = 321;
+    ReplayPosition position = {};
+    position.frame = 321; // the playback's frame
+    replay_restore_position(reinterpret_cast<const uint8_t*>(&position));
     game_state()->phase[0] = 4;
 }
 
@@ -268,23 +273,22 @@ TEST_F(StartedGame, StatesAllowedOnlyInAnOfflineOneOrTwoPlayerGame) {
         game_state()->players_in = c.players_in;
         netset_interim.state = c.set_state;
         netset_interim.page_open = c.page_open;
-        netset_interim.connection_state = c.connection;
+        lobby_set_connection_for_tests(uint32_t(c.connection));
         EXPECT_EQ(app_states_allowed(), c.allowed);
     }
 }
 
 TEST_F(StartedGame, ReplayPanelRecordFromTheHead) {
     ReplayHead& head = replay_watch.head;
-    head.has_players = 1;
-    strcpy(head.names[0], "a name of fifteen");
-    strcpy(head.names[1], "B");
-    head.wins[0] = 2;
-    head.wins[1] = 1;
-    head.first_to = -1;
-    head.marks[0] = {100, {5, 6}};
-    head.marks[1] = {300, {7, 8}};
-    head.marks[2] = {400, {9, 10}};
-    head.mark_count = 3;
+    replay_head_clear(&head);
+    strcpy(head.players[0], "a name of fifteen");
+    strcpy(head.players[1], "B");
+    head.set_wins[0] = 2;
+    head.set_wins[1] = 1;
+    head.delays[0] = {100, {5, 6}};
+    head.delays[1] = {300, {7, 8}};
+    head.delays[2] = {400, {9, 10}};
+    head.delay_count = 3;
     netset_interim.winner_side = 1;
     ScorePanelRecord record;
     memset(&record, 0x55, sizeof record);
@@ -300,10 +304,18 @@ TEST_F(StartedGame, ReplayPanelRecordFromTheHead) {
         EXPECT_EQ(b, 0xFF);
     EXPECT_EQ(record.local_side, 0);
 
+    head.set = 1; // an online set's first-to
+    head.set_ft = 3;
+    ASSERT_EQ(app_replay_panel_info(&record), 1);
+    EXPECT_EQ(record.first_to, 3);
+
     replay_watch.takeover = 1; // not during a takeover
     memset(&record, 0x55, sizeof record);
     EXPECT_EQ(app_replay_panel_info(&record), 0);
     EXPECT_EQ(record.wins[0], 0x55555555);
+    replay_watch.takeover = 0;
+    head.players[0][0] = head.players[1][0] = 0; // a local match's head has no players
+    EXPECT_EQ(app_replay_panel_info(&record), 0);
 }
 
 TEST_F(StartedGame, ReportPlaceNamesWhereTheProgramStands) {
@@ -321,7 +333,7 @@ TEST_F(StartedGame, ReportPlaceNamesWhereTheProgramStands) {
         game_state()->mode[0] = c.mode0;
         game_state()->play_mode = c.play_mode;
         netset_interim.state = c.set_state;
-        menu_interim.is_open = c.menu_open;
+        menu_state.open = c.menu_open;
         EXPECT_STREQ(app_report_place(), c.place);
     }
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "menus/menu_interim.h"
+#include "shell/tests/menu_test_support.h"
 #include "online/window_online_interim.h"
 #include "shell/cfg.h"
 #include "shell/pacing.h"
@@ -213,8 +214,7 @@ TEST_F(Window, TheChatSeesEnterAndTheKeypadsEnterAs269) {
     key(WM_KEYDOWN, 'K', REPEAT | 1);
     EXPECT_EQ(ui_interim.chat_key_down_calls, calls);
     EXPECT_EQ(menu_interim.card_key_calls, 3);
-    EXPECT_EQ(menu_interim.field_key_calls, 3);
-    EXPECT_EQ(ui_interim.chat_key_last, 'K');
+    EXPECT_EQ(ui_interim.chat_key_last, 'K'); // past the menu's text field (none is edited)
 
     // The chat took the key: the character queued behind it is dropped.
     MSG m;
@@ -251,7 +251,12 @@ TEST_F(Window, CharactersGoToTheCardTheLobbyPageAndTheChat) {
         window_online_interim = WindowOnlineInterim{};
         ui_interim = UiInterim{};
         menu_interim.card_char_takes = c.card_takes;
-        menu_interim.field_active = c.field_active;
+        static char field[8];
+        test_menu_reset();
+        if (c.field_active) {
+            test_menu_open();
+            menu_state.field_text = field;
+        }
         window_online_interim.type_char_takes = c.lobby_takes;
         ui_interim.chat_open = c.chat_open;
         key(WM_CHAR, (WPARAM)c.ch, c.repeat ? REPEAT | 1 : 1);
@@ -259,6 +264,7 @@ TEST_F(Window, CharactersGoToTheCardTheLobbyPageAndTheChat) {
         EXPECT_EQ(window_online_interim.type_char_calls, c.lobby_calls) << c.ch;
         EXPECT_EQ(ui_interim.chat_char_calls, c.chat_calls) << c.ch;
     }
+    test_menu_reset();
 }
 
 TEST_F(Window, SizeMovesAndResizesBecomeRequests) {

@@ -2,6 +2,7 @@
 // where it is offered), writing a page of 2,000 quads into a draw list, and a sheet restart
 // that puts 1,000 sheet pictures back. The renderer's texture operations are stand-ins that
 // copy the pixels (as its staging copy would), so the figures are the toolkit's own.
+#include "ui/bench/bench_hooks.h"
 #include "ui/ui_draw_list.h"
 #include "ui/ui_dwrite.h"
 #include "ui/ui_fonts.h"
@@ -20,18 +21,6 @@
 
 namespace {
 
-std::vector<uint32_t> g_staging;
-
-const UiTextureHooks COPYING = {
-    [](int32_t, int32_t, int32_t) { return 1; },
-    [](int32_t, int32_t, int32_t, int32_t w, int32_t h, const uint32_t* pixels) {
-        const size_t n = size_t(w) * size_t(h);
-        if (g_staging.size() < n) g_staging.resize(n);
-        memcpy(g_staging.data(), pixels, 4 * n);
-    },
-    [](int32_t) {},
-};
-
 double ms_since(int64_t start) {
     return ui_letters_ms(ui_letters_clock() - start);
 }
@@ -39,15 +28,6 @@ double ms_since(int64_t start) {
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
-}
-
-// The fonts pack the build made, found from the benchmark's own folder (build/bench).
-std::string built_pack(void) {
-    char path[MAX_PATH];
-    const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string folder(path, n);
-    folder = folder.substr(0, folder.find_last_of('\\'));
-    return folder + "\\..\\bin\\data\\ASSETS\\fonts.pak";
 }
 
 // Letters of a lettering made at once, each new: letters a millisecond.
@@ -97,10 +77,7 @@ void letters(const char* drawn_by) {
 } // namespace
 
 int main() {
-    ui_set_texture_hooks(&COPYING);
-    wchar_t menu[UI_FACE_NAME] = L"", second[UI_FACE_NAME] = L"", japanese[UI_FACE_NAME] = L"";
-    const int fonts = ui_fonts_pak_load(built_pack().c_str(), menu, second, japanese);
-    if (fonts > 0) ui_fonts_place_faces(menu, second, japanese);
+    const int fonts = bench_hooks::start();
     printf("faces: %ls, second %ls, Japanese %ls (%d fonts from the built pack)\n", ui_menu_face_name(),
            ui_second_face_name(), ui_japanese_face_name(), fonts);
 

@@ -55,7 +55,7 @@ class VkrLayers : public ::testing::Test {
         for (int n = 0; n < int(PLACED_LAYERS); ++n)
             paint_set_placed_layer(n, nullptr, 0, 0, 0, 0);
         paint_set_window_layer(nullptr, 0);
-        paint_set_layer_pictures(-1, nullptr, nullptr, nullptr);
+        paint_set_layer_pictures(-1, nullptr, nullptr, nullptr, nullptr);
         wall_reset_for_tests();
         port_settings.wallpaper[0] = 0;
         port_settings.program_folder[0] = 0;
@@ -529,7 +529,8 @@ TEST_F(VkrLayers, BlurredPicturesFollowTheirRadiusThresholds) {
     for (const Case& c : {Case{0.05f, 0.5f, 0}, Case{3.0f, 0.5f, 1}, Case{3.5f, 0.5f, 1}, Case{1e9f, 1.0f, 1},
                           Case{3.0f, 0.0f, 0}}) {
         UiDrawList* lists[1] = {list};
-        paint_set_layer_pictures(1, lists, &c.radius, &c.opacity);
+        const float no_offset = 0;
+        paint_set_layer_pictures(1, lists, &c.radius, &no_offset, &c.opacity);
         std::vector<uint32_t> window = compose(0xFF000000u);
         const Rgb inside = rgb_of_word(window[120 * W + 100]);
         const Rgb past = rgb_of_word(window[120 * W + 202]);
@@ -546,12 +547,30 @@ TEST_F(VkrLayers, BlurredPicturesFollowTheirRadiusThresholds) {
             EXPECT_EQ(window[120 * W + 202] & 0xFFFFFFu, plain & 0xFFFFFFu) << "radius " << c.radius;
     }
     // The widest radius is held to 64 window pixels: far past that nothing arrives.
-    float huge = 1e9f, opaque = 1.0f;
+    float huge = 1e9f, opaque = 1.0f, no_offset = 0;
     UiDrawList* lists[1] = {list};
-    paint_set_layer_pictures(1, lists, &huge, &opaque);
+    paint_set_layer_pictures(1, lists, &huge, &no_offset, &opaque);
     std::vector<uint32_t> window = compose(0xFF000000u);
     EXPECT_GT(rgb_of_word(window[120 * W + 230]).r, 8) << "a wide blur reaches 30 pixels";
     EXPECT_LT(rgb_of_word(window[120 * W + 399]).r, 4) << "but not 200";
+}
+
+// A page's ghost slides down by its offset without a blur: its edge moves by the offset and
+// stays sharp.
+TEST_F(VkrLayers, PicturesSlideDownByTheirOffsetUnblurred) {
+    ListBuilder window_layer;
+    window_layer.box(0, 0, 1, 1, 0x00000000u);
+    paint_set_window_layer(window_layer.done(W, H), 1);
+    ListBuilder picture;
+    picture.box(0, 0, float(W), 40, 0xFFFFFFFFu); // white on the top 40 rows
+    UiDrawList* lists[1] = {picture.done(W, H)};
+    const float radius = 0, offset = 10, opaque = 1;
+    paint_set_layer_pictures(1, lists, &radius, &offset, &opaque);
+    std::vector<uint32_t> window = compose(0xFF000000u);
+    EXPECT_LT(rgb_of_word(window[5 * W + 100]).r, 4) << "above the moved picture";
+    EXPECT_GT(rgb_of_word(window[12 * W + 100]).r, 250) << "its top row moved to row 10";
+    EXPECT_GT(rgb_of_word(window[48 * W + 100]).r, 250) << "its bottom row moved to row 49";
+    EXPECT_LT(rgb_of_word(window[51 * W + 100]).r, 4) << "sharp below it";
 }
 
 } // namespace

@@ -49,21 +49,28 @@ class FlowBattle : public FlowTest {
 
 TEST_F(FlowBattle, AFightFramesCallsRunInTheirOrder) {
     to_fight();
+    battle()->rank_timer = 100;
+    game()->players_counting_down = 3;
     const std::vector<std::string> calls = frame();
+    // The computer rank's frame, the colour effects, the stage scroll and the camera are real:
+    // their work shows below.
     const std::vector<std::string> fight = {
         "pause_check",         "fighter_game_speed_frame", "fighter_meter_apply_setting",
-        "matchobj_rank_frame", "fighter_update_both",      "hit_push_fighters",
-        "hit_resolve_frame",   "matchobj_colour_effects",  "stage_scroll_update",
-        "stage_camera_update", "stage_clock_step",         "training_frame_counters",
-        "training_combo_log"};
+        "fighter_update_both", "hit_push_fighters",        "hit_resolve_frame",
+        "stage_clock_step",    "training_frame_counters",  "training_combo_log"};
     const auto first = std::find(calls.begin(), calls.end(), "pause_check");
     ASSERT_NE(first, calls.end());
     ASSERT_GE(size_t(calls.end() - first), fight.size());
     EXPECT_EQ(std::vector<std::string>(first, first + fight.size()), fight);
-    EXPECT_EQ(std::vector<std::string>(calls.begin(), first),
-              (std::vector<std::string>{"matchobj_frame_counters", "fighter_pad_repeat", "fighter_pad_repeat",
-                                        "flow_player_sides", "game_bind_pads"}))
-        << "the frame counters, the pads and the game task's side flow come first";
+    EXPECT_TRUE(std::vector<std::string>(calls.begin(), first).empty()) << "no stand-in before the fight";
+    EXPECT_EQ(game()->players_counting_down, 0) << "the game task's side flow ran";
+    EXPECT_EQ(fighter(0)->pad, reinterpret_cast<Pad*>(gmem_pad(4))) << "the pads bound";
+    EXPECT_EQ(battle()->rank_timer, 99) << "the rank's frame";
+    EXPECT_EQ(view(reinterpret_cast<StageScreen*>(gmem_stage_screen()))->camera_substate, 1)
+        << "the scroll set up";
+    int32_t colour_frames;
+    memcpy(&colour_frames, gmem_colour_ramp_state(), 4);
+    EXPECT_EQ(colour_frames, 1) << "the colour effects' frame";
     // Then the battle layer draws the fighters.
     EXPECT_EQ(count(std::vector<std::string>(first + fight.size(), calls.end()), "fighter_sprite_end_frame"),
               2);
@@ -268,9 +275,10 @@ TEST_F(FlowBattle, AnExtraLogicFrameRunsTheLogicTwiceAndTheDrawingOnce) {
     g_updates = 0;
     fighters_interim.update_both = update_both_twice;
     game()->extra_logic_frame = 1;
+    battle()->rank_timer = 100;
     const std::vector<std::string> calls = frame();
     EXPECT_EQ(g_updates, 2);
-    EXPECT_EQ(count(calls, "matchobj_rank_frame"), 2);
+    EXPECT_EQ(battle()->rank_timer, 98) << "the rank's frame twice";
     EXPECT_EQ(count(calls, "stage_clock_step"), 2);
     EXPECT_EQ(count(calls, "training_extra_frame"), 1);
     EXPECT_EQ(count(calls, "fighter_game_speed_frame"), 1);

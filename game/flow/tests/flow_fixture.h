@@ -10,6 +10,7 @@
 #include "replays/replays_interim.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
+#include "runtime/objects.h"
 #include "runtime/records.h"
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -52,6 +53,14 @@ class FlowTest : public ::testing::Test {
     static GameStateView* game() { return view(game_state()); }
     static FighterView* fighter(int side) { return view(reinterpret_cast<Fighter*>(gmem_fighter(side))); }
     static BattleView* battle() { return view(reinterpret_cast<Battle*>(gmem_battle())); }
+    // The objects of list n, first to last.
+    static std::vector<ObjectView*> list(int n) {
+        std::vector<ObjectView*> out;
+        const LayerObjects* lists = reinterpret_cast<LayerObjects*>(gmem_layer_objects());
+        for (Object* o = lists->first[n]; o; o = o->next)
+            out.push_back(view(o));
+        return out;
+    }
     static RandomState* random_state() { return reinterpret_cast<RandomState*>(gmem_random_state()); }
     static uint32_t logic_hold() {
         uint32_t hold;

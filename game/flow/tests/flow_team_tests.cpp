@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "game/flow/flow.h"
+#include "game/flow/screens.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
@@ -26,7 +27,7 @@ TEST(FlowTeam, MembersPickedByTheFirstTeamOrderByte) {
         f->team_order[0] = uint8_t(side == 0 ? 2 : 0);
         f->team_order[1] = 3;
     }
-    flow_pick_team_members();
+    scene_versus_first_members();
     EXPECT_EQ(fighter(0)->next_character, 12);
     EXPECT_EQ(fighter(0)->next_colour, 42);
     EXPECT_EQ(fighter(0)->next_ratio_extra, 82);
@@ -42,14 +43,13 @@ TEST(FlowTeam, MemberIndexPastTheTeamReadsTheBytesBeyondAsTheGameDid) {
     memset(f->team, 0, sizeof f->team);
     f->team_order[0] = 4; // one past the team: the first colour byte follows it
     f->colour[0] = 33;
-    flow_pick_team_members();
+    scene_versus_first_members();
     EXPECT_EQ(f->next_character, 33);
 }
 
 TEST(FlowTeam, TavrikMeterForTeamGroovesThreeToFive) {
     for (int groove = 0; groove < 8; groove++)
-        EXPECT_EQ(flow_groove_has_tavrik_meter(groove & 1, uint8_t(groove)),
-                  groove >= 3 && groove <= 5 ? 1 : 0)
+        EXPECT_EQ(flow_groove_has_tavrik_meter(uint8_t(groove)), groove >= 3 && groove <= 5 ? 1 : 0)
             << groove;
 }
 

@@ -160,7 +160,17 @@ TEST_F(FlowPower, TheMatchSetUpDrawsSixNumbersSideZerosThreeFirst) {
     EXPECT_EQ(fighter(1)->route, 173 & 7);
     EXPECT_EQ(fighter(1)->unread_random, 140 & 7);
     EXPECT_EQ(fighter(1)->route_template, 42 & 7);
-    EXPECT_EQ(matchobj_random(), 4) << "six draws, no more";
+    // Then the routes' own draws and no more: six draws and the routes again give the same.
+    const RandomState after = *random_state();
+    std::vector<uint8_t> routes(gmem_side_routes(0), gmem_side_routes(0) + 80);
+    matchobj_random_reset();
+    for (int i = 0; i < 6; ++i)
+        matchobj_random();
+    memset(gmem_side_routes(0), 0, 80);
+    flow_make_routes();
+    EXPECT_EQ(random_state()->high, after.high);
+    EXPECT_EQ(random_state()->low, after.low);
+    EXPECT_EQ(std::vector<uint8_t>(gmem_side_routes(0), gmem_side_routes(0) + 80), routes);
 }
 
 TEST_F(FlowPower, TheMatchOptionsAreCopiedByTheTable) {
@@ -220,13 +230,13 @@ TEST_F(FlowPower, TheGameStartPutsTrainingOnStageTenAndCopiesTheDifficultyOnlyIn
         game()->difficulty_setting = 5;
         battle()->rank_hold = c.rank_hold;
         battle()->rank = 77;
+        battle()->rank_timer = 0;
         flow_game_start();
         EXPECT_EQ(game()->difficulty, c.difficulty);
         EXPECT_EQ(gmem_stage_number()[0], c.stage);
-        EXPECT_EQ(count(flow_calls(), "matchobj_rank_start"), c.rank_started);
-        if (!c.rank_started) {
-            EXPECT_EQ(battle()->rank, 77);
-        }
+        // The rank's start: the difficulty's start level (7 at difficulty 2, 19 at 5) times 8.
+        EXPECT_EQ(battle()->rank, c.rank_started ? (c.difficulty == 5 ? 19 * 8 : 7 * 8) : 77);
+        EXPECT_EQ(battle()->rank_timer, c.rank_started ? 1920 : 0);
         EXPECT_EQ(game()->mode[2], 1) << "selection next";
     }
 }
@@ -236,14 +246,16 @@ TEST_F(FlowPower, TheGameTasksSetUpPassRaisesModeByteOneOnce) {
     game()->mode_flags = MODE_FLAGS_GAME;
     const uint8_t task[4] = {2, 0, 0, 0};
     memcpy(game()->mode, task, 4);
-    std::vector<std::string> calls = frame();
+    memset(gmem_side_route_marks(0), 0xEE, 10);
+    frame();
     EXPECT_EQ(game()->mode[1], 1);
-    EXPECT_EQ(count(calls, "flow_make_routes"), 1);
+    EXPECT_LT(gmem_side_route_marks(0)[0], 6) << "the routes were made";
     EXPECT_EQ(game()->draw_flag, 1);
-    calls = frame();
+    memset(gmem_side_route_marks(0), 0xEE, 10);
+    frame();
     EXPECT_EQ(game()->mode[1], 1);
     EXPECT_EQ(game()->mode[2], 1) << "the game start ran";
-    EXPECT_EQ(count(calls, "flow_make_routes"), 0);
+    EXPECT_EQ(gmem_side_route_marks(0)[0], 0xEE) << "and not again";
     frame();
     EXPECT_EQ(game()->mode[1], 1);
 }
@@ -251,15 +263,16 @@ TEST_F(FlowPower, TheGameTasksSetUpPassRaisesModeByteOneOnce) {
 TEST_F(FlowPower, TheOnlineSetsMatchSetUpRunsOnlyAtTheGameTasksFirstStep) {
     game()->mode[0] = 2;
     game()->mode[1] = 1;
+    memset(gmem_side_route_marks(0), 0xEE, 10);
     flow_setup_match_now();
     EXPECT_EQ(game()->mode[1], 1);
-    EXPECT_EQ(count(flow_calls(), "flow_make_routes"), 0);
+    EXPECT_EQ(gmem_side_route_marks(0)[0], 0xEE) << "no routes made";
     game()->mode[1] = 0;
     online_arcade_select = 1;
     game()->play_mode = PLAY_ONLINE;
     flow_setup_match_now();
     EXPECT_EQ(game()->mode[1], 1);
-    EXPECT_EQ(count(flow_calls(), "flow_make_routes"), 1);
+    EXPECT_LT(gmem_side_route_marks(0)[0], 6) << "the routes were made";
     EXPECT_EQ(game()->quick_select_setting, 0) << "the online set asked for the full selection";
     EXPECT_EQ(game()->versus_life[0], 8);
     EXPECT_EQ(game()->versus_life[1], 8);
@@ -319,9 +332,7 @@ TEST_F(FlowPower, AStillObjectAndTheBeginningOfAMatch) {
     game()->winner_side = 1;
     fighter(1)->rounds_won = 2;
     flow_begin_match();
-    EXPECT_EQ(game()->versus_matches, 99);
-    flow_begin_match();
-    EXPECT_EQ(game()->versus_matches, 99) << "the count stops at 99";
+    EXPECT_EQ(game()->versus_matches, 98) << "the match is counted at its end, not as it begins";
     EXPECT_EQ(game()->round, 0);
     EXPECT_EQ(game()->winner_side, -1);
     EXPECT_EQ(fighter(1)->rounds_won, 0);

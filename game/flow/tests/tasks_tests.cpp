@@ -76,12 +76,16 @@ TEST_F(FlowTasks, TheRestartsBringBothSidesInAtGameStart) {
 TEST_F(FlowTasks, TheGameTaskBindsThePadsOnlyWithoutAMatchHold) {
     game()->mode_flags = MODE_FLAGS_GAME;
     set_mode(2, 1, 2, 6);
+    fighter(1)->pad = nullptr;
+    game()->players_counting_down = 3;
     std::vector<std::string> calls = frame();
-    EXPECT_EQ(count(calls, "flow_player_sides"), 1);
-    EXPECT_EQ(count(calls, "game_bind_pads"), 1);
+    EXPECT_EQ(game()->players_counting_down, 0) << "the side flow ran";
+    EXPECT_EQ(fighter(1)->pad, reinterpret_cast<Pad*>(gmem_pad(5))) << "bound";
     gmem_match_hold()[0] = 1;
+    fighter(1)->pad = nullptr;
+    set_mode(2, 1, 2, 6);
     calls = frame();
-    EXPECT_EQ(count(calls, "game_bind_pads"), 0);
+    EXPECT_EQ(fighter(1)->pad, nullptr) << "not bound while the match is held";
 }
 
 TEST_F(FlowTasks, ThePortSeesAPanelTransitionByItsKindAndStep) {

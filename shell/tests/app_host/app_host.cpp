@@ -6,6 +6,12 @@
 //   mode = A.B.C        the game's first three mode bytes, set on every game frame
 //   quit_after = N      the window is closed after N game frames
 //   no_renderer = 1     the renderer cannot start on the window
+//   training = 1        the training hooks say a training fight runs
+//   key = P VK          at loop pass P the key VK goes down (a scan code through the system's
+//                       input), and up 3 passes later
+//   shot = P NAME       at loop pass P the window is read back: NAME.png (RGB) and, for the
+//                       test's probes, NAME.txt with the menu's layout in window pixels
+//   close_at = P        the window is closed at loop pass P
 // Every stand-in's call and every fatal message (its line ends shown as '|') go to
 // "trace.txt" there, one a line.
 #include <windows.h>
@@ -13,14 +19,25 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <math.h>
+#include <vector>
+
 #include "draw/renderer.h"
 #include "game/flow/flow_interim.h"
+#include "menus/menu_draw.h"
+#include "menus/menu_list.h"
+#include "menus/menu_state.h"
+#include "replays/replays_interim.h"
+#include "shell/tests/test_png.h"
+#include "ui/ui_interim.h"
 #include "lobby_pages/lobby_pages_interim.h"
 #include "menus/menu_interim.h"
 #include "runtime/game.h"
 #include "runtime/records.h"
 #include "setup/setup_interim.h"
 #include "shell/app.h"
+#include "shell/cfg.h"
+#include "shell/input.h"
 #include "shell/window.h"
 
 static FILE* g_trace;
@@ -33,6 +50,116 @@ static void trace(const char* call) {
     if (!g_trace) return;
     fprintf(g_trace, "%s\n", call);
     fflush(g_trace);
+}
+
+// What the scenario does at loop passes.
+struct PassEvent {
+    int pass;
+    int kind; // 0 key down, 1 key up, 2 shot, 3 close
+    int vk;
+    char name[32];
+};
+static std::vector<PassEvent> g_events;
+static int g_passes;
+
+// A key through the system's input, as a scan code (arrows with the E0 prefix).
+static void send_key(int vk, int up) {
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wScan = (WORD)MapVirtualKeyA((UINT)vk, MAPVK_VK_TO_VSC);
+    input.ki.dwFlags = KEYEVENTF_SCANCODE | (up ? KEYEVENTF_KEYUP : 0);
+    if (vk == VK_UP || vk == VK_DOWN || vk == VK_LEFT || vk == VK_RIGHT)
+        input.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
+    SendInput(1, &input, sizeof input);
+}
+
+// The window as read back (blue first) written as an RGB PNG, and the open menu's layout.
+static void take_shot(const char* name) {
+    int32_t w = 0, h = 0;
+    uint32_t* pixels = paint_read_window(&w, &h);
+    if (!pixels) {
+        trace("shot: no picture");
+        return;
+    }
+    std::vector<uint8_t> rgb(size_t(w) * h * 3);
+    for (size_t i = 0; i < size_t(w) * h; i++) {
+        rgb[i * 3] = uint8_t(pixels[i] >> 16);
+        rgb[i * 3 + 1] = uint8_t(pixels[i] >> 8);
+        rgb[i * 3 + 2] = uint8_t(pixels[i]);
+    }
+    free(pixels);
+    char path[64];
+    snprintf(path, sizeof path, "%s.png", name);
+    test_png::write(path, rgb.data(), uint32_t(w), uint32_t(h), 3);
+    snprintf(path, sizeof path, "%s.txt", name);
+    FILE* probes = fopen(path, "w");
+    if (!probes) return;
+    double x, y, gw, gh;
+    menu_game_rect(&x, &y, &gw, &gh);
+    menu_build_items();
+    MenuListLayout L;
+    menu_list_layout(&L, x, y, gw, gh);
+    const UiCanvas& c = L.canvas;
+    auto px = [&](double v) { return c.origin_x + c.scale * v; };
+    auto py = [&](double v) { return c.origin_y + c.scale * v; };
+    double row = L.first_row_y;
+    for (int i = 0; i <= menu_state.selection && i < menu_state.item_count; i++) {
+        if (menu_state.items[i].gap_before) row += 10;
+        if (i < menu_state.selection) row += 44;
+    }
+    fprintf(probes, "window %d %d\n", w, h);
+    fprintf(probes, "picture %.0f %.0f %.0f %.0f\n", x, y, gw, gh);
+    fprintf(probes, "panel %.1f %.1f %.1f %.1f\n", px(L.panel_x), py(L.panel_y), px(L.panel_x + L.width),
+            py(L.panel_y + L.height));
+    fprintf(probes, "title %.1f %.1f %.1f %.1f\n", px(L.panel_x + 24), py(L.panel_y + 14),
+            px(L.panel_x + L.width - 24), py(L.panel_y + 50));
+    fprintf(probes, "row %.1f %.1f %.1f %.1f\n", px(L.panel_x + 16), py(row), px(L.panel_x + L.width - 16),
+            py(row + 36));
+    fprintf(probes, "gem %.1f %.1f\n", px(L.panel_x + 15), py(row + 19));
+    fprintf(probes, "page %d selection %d japanese %d open %d\n", (int)menu_state.page,
+            (int)menu_state.selection, (int)port_settings.japanese, (int)menu_state.open);
+    fclose(probes);
+}
+
+// The menu as shown has settled: every letter of its list is in the sheet and nothing of it
+// moves (fades, the highlight, ghosts), for three passes in a row, so that the window read back
+// shows it whole however slowly the machine ran the passes before.
+static int menu_settled(void) {
+    static int still;
+    const MenuDrawState& d = menu_draw_state;
+    const int now = !menu_state.open || (d.list.missing_letters == 0 && !d.animating && !menu_state.redraw);
+    still = now ? still + 1 : 0;
+    return still >= 3;
+}
+
+// Once a loop pass (the HUD's pass step): the scenario's keys, shots and close. A shot waits
+// (at most 600 passes) until the menu has settled, and the scenario's passes wait with it.
+static void pass_step(const char* call) {
+    trace(call);
+    if (strcmp(call, "hud_pass_step") != 0) return;
+    static int waited, pressed_vk;
+    const int settled = menu_settled();
+    // A key sent down counts as pressed once the program's keyboard holds it: the system hands
+    // the key over late when the machine is busy, and the passes must not run past it.
+    if (pressed_vk && !input_key_held(pressed_vk) && waited < 600) {
+        waited++;
+        return;
+    }
+    pressed_vk = 0;
+    for (const PassEvent& e : g_events) {
+        if (e.pass != g_passes + 1 || e.kind != 2 || settled || waited >= 600) continue;
+        waited++;
+        return;
+    }
+    waited = 0;
+    g_passes++;
+    for (const PassEvent& e : g_events) {
+        if (e.pass != g_passes) continue;
+        if (e.kind == 0) pressed_vk = e.vk;
+        if (e.kind == 0 || e.kind == 1) send_key(e.vk, e.kind);
+        if (e.kind == 2) take_shot(e.name);
+        if (e.kind == 3) PostMessageA(app_window.window, WM_CLOSE, 0, 0);
+    }
 }
 
 static void fatal(void*, const char* text) {
@@ -64,10 +191,29 @@ static void read_scenario(void) {
     while (fgets(line, sizeof line, file)) {
         char key[64];
         int a = 0, b = 0, c = 0;
+        PassEvent event = {};
+        if (sscanf(line, " key = %d %d", &event.pass, &event.vk) == 2) {
+            g_events.push_back(event);
+            event.pass += 3;
+            event.kind = 1;
+            g_events.push_back(event);
+            continue;
+        }
+        if (sscanf(line, " shot = %d %31s", &event.pass, event.name) == 2) {
+            event.kind = 2;
+            g_events.push_back(event);
+            continue;
+        }
+        if (sscanf(line, " close_at = %d", &event.pass) == 1) {
+            event.kind = 3;
+            g_events.push_back(event);
+            continue;
+        }
         if (sscanf(line, " %63[a-z_] = %d.%d.%d", key, &a, &b, &c) < 2) continue;
         if (!strcmp(key, "language")) setup_interim.language_answer = a;
         if (!strcmp(key, "first_start")) setup_interim.first_start_answer = a;
         if (!strcmp(key, "quit_after")) g_quit_after = a;
+        if (!strcmp(key, "training")) replays_interim.mode_active = a;
         if (!strcmp(key, "no_renderer") && a) paint_backend = &NO_RENDERER;
         if (!strcmp(key, "mode")) {
             g_mode_set = 1;
@@ -84,12 +230,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     read_scenario();
     setup_interim.trace = trace;
     lobby_pages_interim.trace = trace;
-    // The attract and menu tasks' stand-ins run the scenario's frames (the boot runs its own
-    // two steps first); the game's own calls are not traced.
+    // The attract task's stand-in runs the scenario's frames (the boot runs its own two steps
+    // first); the game's own calls are not traced.
     flow_interim.attract = game_task;
-    flow_interim.menu = game_task;
 
     menu_loop_interim.trace = trace;
+    menu_loop_trace = trace;
+    if (!g_events.empty()) hud_interim.trace = pass_step;
     app_fatal_message = fatal;
     return app_main(__argc, __argv);
 }

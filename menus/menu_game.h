@@ -1,0 +1,68 @@
+#pragma once
+// What the menus ask of the game's layers below the top (its memory, its sounds, the window's
+// picture, the flow's fade hold and rankings, the replacement textures' drive): a record of
+// entry points that the start-up fills (app_connect_menu_game, shell/app_connect.h) and the
+// menus call through, so that the menus link the base library alone. A part left unset
+// answers 0 or null and does nothing. Main thread.
+#include <stdint.h>
+
+struct UiDrawList;
+
+struct MenuGameParts {
+    uint8_t* (*memory)(void);         // gmem_base: null until the game's memory is reserved
+    uint8_t* (*port_request)(void);   // gmem_port_request: the screen-fade request record
+    uint8_t* (*training)(void);       // gmem_training: the training table in force
+    uint8_t* (*training_extra)(void); // gmem_training_extra: its defaults
+    uint8_t* (*records_loaded)(void); // gmem_records_loaded
+    void (*sound)(int n);             // gsnd_menu_sound
+    void (*window_size)(int32_t* width, int32_t* height);
+    void (*game_picture_rect)(int32_t* x, int32_t* y, int32_t* w, int32_t* h);
+    void (*set_layer_pictures)(int32_t count, UiDrawList* const* pictures, const float* blur_radii,
+                               const float* offsets, const float* opacities);
+    void (*rankings_set_defaults)(void);
+    void (*set_fade_hold)(int32_t frames); // scene_set_fade_hold
+    const int32_t* replacement_drive;      // tex_replacement_drive: 0 unknown, 1 HDD, 2 SSD, 3 NVMe
+};
+extern MenuGameParts menu_game;
+
+// A place of game memory, or null while the memory is not there (then nothing is read).
+inline uint8_t* menu_game_place(uint8_t* (*place)(void)) {
+    return place && menu_game.memory && menu_game.memory() ? place() : nullptr;
+}
+inline uint8_t* menu_game_port_request(void) {
+    return menu_game_place(menu_game.port_request);
+}
+inline uint8_t* menu_game_training(void) {
+    return menu_game_place(menu_game.training);
+}
+inline uint8_t* menu_game_training_extra(void) {
+    return menu_game_place(menu_game.training_extra);
+}
+inline uint8_t* menu_game_records_loaded(void) {
+    return menu_game_place(menu_game.records_loaded);
+}
+inline void menu_game_sound(int n) {
+    if (menu_game.sound) menu_game.sound(n);
+}
+inline void menu_game_window_size(int32_t* width, int32_t* height) {
+    *width = *height = 0;
+    if (menu_game.window_size) menu_game.window_size(width, height);
+}
+inline void menu_game_picture_rect(int32_t* x, int32_t* y, int32_t* w, int32_t* h) {
+    *x = *y = *w = *h = 0;
+    if (menu_game.game_picture_rect) menu_game.game_picture_rect(x, y, w, h);
+}
+inline void menu_game_set_layer_pictures(int32_t count, UiDrawList* const* pictures, const float* blur_radii,
+                                         const float* offsets, const float* opacities) {
+    if (menu_game.set_layer_pictures)
+        menu_game.set_layer_pictures(count, pictures, blur_radii, offsets, opacities);
+}
+inline void menu_game_rankings_set_defaults(void) {
+    if (menu_game.rankings_set_defaults) menu_game.rankings_set_defaults();
+}
+inline void menu_game_set_fade_hold(int32_t frames) {
+    if (menu_game.set_fade_hold) menu_game.set_fade_hold(frames);
+}
+inline int32_t menu_game_replacement_drive(void) {
+    return menu_game.replacement_drive ? *menu_game.replacement_drive : 0;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// What the menus ask of the lobby client: disconnecting and the update check. A record the
+// start-up fills (app_connect_pages, shell/app_connect.h) and the menus call through, so that
+// tests of the menus put answers in place of the network. A part left unset answers 0 (the
+// check still runs) and does nothing. Main thread.
+#include <stddef.h>
+
+struct MenuLobbyParts {
+    void (*disconnect)(void);                              // lobby_disconnect
+    void (*update_check_start)(void);                      // lobby_update_check_start
+    int (*update_check_result)(char* newest, size_t size); // lobby_update_check_result
+};
+extern MenuLobbyParts menu_lobby;
+
+inline void menu_lobby_disconnect(void) {
+    if (menu_lobby.disconnect) menu_lobby.disconnect();
+}
+inline void menu_lobby_update_check_start(void) {
+    if (menu_lobby.update_check_start) menu_lobby.update_check_start();
+}
+// 0 while the check runs, 1 with the newest version text in newest (empty when none is
+// published), anything else a failure.
+inline int menu_lobby_update_check_result(char* newest, size_t size) {
+    return menu_lobby.update_check_result ? menu_lobby.update_check_result(newest, size) : 0;
+}

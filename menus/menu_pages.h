@@ -1,0 +1,117 @@
+#pragma once
+// The menu's other pages and row rules, as the model, the input and the drawing call them:
+// the settings rows' steps and widths, the INPUT page and the CRT preview, HELP and the
+// confirmation card, the training rows and reversals, the state slots, PATCH NOTES, the
+// command list, the online pages' glue. Main thread.
+#include <stdint.h>
+
+struct MenuItem;
+struct MenuListLayout;
+
+// ---- Settings rows.
+
+// The DISPLAY steps (delta -1 or +1) of a row kind: 1 when something changed.
+int menu_display_step(int kind, int delta);
+// "HDD", "SSD / NVMe" or "Auto (<drive kind>)" for the preload mode.
+void menu_preload_text(int mode, char* out, int size);
+// The GAME OPTIONS rows: the row's value, set, left/right and F (every row to its default).
+enum { MENU_GAME_OPTION_ROWS = 8 };
+int menu_game_option_get(int row);
+void menu_game_option_set(int row, int value);
+void menu_game_option_step(int row, int delta);
+void menu_game_options_reset(void);
+// The row's label and the text of a value.
+const char* menu_game_option_label(int row);
+void menu_game_option_text(int row, int value, char* out, int size);
+// The training rows of DUMMY SETTINGS and PLAYER SETTINGS.
+void menu_training_row_step(int row, int side, int delta);
+int menu_guard_count_step(const MenuItem* item, int delta);
+int menu_dummy_state_is_cpu(const MenuItem* item);
+int menu_row_shows_dummy_state(const MenuItem* item);
+int menu_row_is_life(const MenuItem* item);
+int menu_row_is_guard(const MenuItem* item);
+void menu_life_lock_toggle(int side);
+void menu_skill_step(int side, int skill, int delta);
+int menu_skill_locked(int side, int skill);
+// The CPU difficulty row's number (for the picker).
+enum { MENU_CPU_DIFFICULTY_ROW = 18 };
+// The value column's widths.
+int menu_value_width(int width, const char* text);
+int menu_item_value_width(const MenuItem* item);
+// The Logic Speed row: its keys (the new presses) on TRAINING OPTIONS, answered with 1 when
+// they were the row's (the result bits in *result), and its value text.
+int menu_logic_speed_keys(uint32_t presses, uint32_t* result);
+void menu_logic_speed_text(char* out, int size);
+
+// ---- Training rows, reversals and move choices.
+
+// Adds the side's rows (0 the dummy, 1 the player), its counter-skill rows and "Default
+// settings".
+void menu_side_rows_build(int side);
+// The reversal pages' fighter (0-47) and groove.
+int menu_reversal_fighter(void);
+int menu_reversal_groove(void);
+struct ReversalRow;
+ReversalRow* menu_reversal_row(int row);
+void menu_reversal_row_text(int row, char* out, int size);
+// One move offered by CHOOSE A MOVE.
+enum { MENU_MOVE_CHOICES = 32 };
+struct MoveChoice {
+    char label[96];
+    int32_t id;
+    int32_t move_index; // in the fighter's command list, -1 none
+    int32_t variant_count;
+    const char* variants[3];
+    int32_t variants_final; // the variant labels are in the language shown already
+};
+int menu_move_choices(int category, MoveChoice* out);
+
+// ---- Save-state slots.
+
+// 0 when the slot's ".state" file does not exist; else 1 with the slot's value text and its
+// help line.
+int menu_state_describe(int slot, char* text, int text_size, char* description, int description_size);
+
+// ---- The pages with drawings of their own (game picture rectangles in pixels).
+
+void menu_draw_input_page(double x, double y, double w, double h);
+void menu_draw_deadzone_tabs(MenuListLayout* layout, double y);
+void menu_draw_crt_preview(void);
+void menu_draw_help_page(double x, double y, double w, double h);
+void menu_draw_confirmation(double x, double y, double w, double h);
+double menu_notes_page_draw(double x, double y, double w, double h);
+void menu_cmdlist_page_draw(double x, double y, double w, double h);
+double menu_choose_move_draw(double x, double y, double w, double h);
+double menu_reversals_draw(double x, double y, double w, double h);
+
+// ---- COMMAND LIST paging.
+
+// The next page's first row when more rows lie below, else -1; the previous page's first row
+// before first_row.
+int menu_cmdlist_next_page(void);
+int menu_cmdlist_prev_page_start(int first_row);
+
+// ---- PATCH NOTES: the view the page's keys move.
+enum { MENU_NOTES_LINES = 4096 };
+struct MenuNotesView {
+    int32_t first_line;      // the first line shown
+    int32_t last_first_line; // the largest first line
+    int32_t line_count;
+    double line_y[MENU_NOTES_LINES]; // each line's position, design units
+    double view_height;
+};
+extern MenuNotesView menu_notes_view;
+
+// ---- The online pages' glue.
+
+// On the online card's list: keeps the selection inside it (and off the header rows unless
+// keep_on_header).
+void menu_clamp_selection(int keep_on_header);
+// The online page's hold of A/LT for the account card; new presses of this frame.
+void menu_online_hold_step(uint32_t presses);
+// Closes the menu's REPLAYS context and frees the page's list; the same without closing.
+void menu_close_replays(void);
+void menu_free_replays_list(void);
+struct KeyHint;
+// The online pages' key hints.
+int menu_online_key_hints(KeyHint* hints, int max);

@@ -1,0 +1,620 @@
+#!/usr/bin/python3
+"""The stand-in lobby of the online tests.
+
+It serves the lobby's WebSocket ("/lobby") and its HTTP paths ("/update/latest", "/replay",
+"/replay/<id>", "/report") on one port, plain or (with --cert and --key) over TLS, and a plain
+control port on 127.0.0.1 through which a test drives it and reads what it received.
+
+It speaks the lobby protocol: accounts (sign-in, registration, recovery, sessions, the test
+mode's players), the people, room and friend lists, rooms, matchmaking from "seek" to "match"
+and "set", spectators and their feeds, statistics, the ranking, stored replays, notices.
+
+Control (POST unless said):
+  GET /log                  what happened, one event a line: "<seq> <conn> <event> <text>",
+                            tabs, line feeds and backslashes in the text escaped
+  /drop                     every WebSocket cut without a close frame
+  /close?code=N&reason=R    every WebSocket closed with a close frame
+  /send[?conn=N]            the body sent as a text message (to one connection, else all)
+  /frames[?conn=N]          raw frames, one a line of the body: "<text|binary|cont|close> <fin>
+                            <hex bytes>"
+  /refuse?n=N               the next N upgrades answered 503
+  /away, /back              the lobby port stops and starts accepting (the control port stays)
+  /update?status=S          the answer of "/update/latest" (the body is the version)
+  /pong?on=0|1              whether "ping" is answered with "pong" (off at start): a kind the
+                            client does not know, that only tells it the lobby is there
+  /account?login=&password=&name=   an account
+  /replay_store?id=         a stored replay whose bytes are the body
+Its own WebSocket pings are off. It prints "ready" with its ports and writes them, with its
+process id, to the --ready file.
+"""
+
+import argparse
+import asyncio
+import random
+import secrets
+import ssl
+import sys
+import time
+
+from aiohttp import web, WSMsgType
+
+from standin_common import start_site, write_ready
+
+VERSION = "2026.12.07.2"
+
+
+def escape(text):
+    return text.replace("\\", "\\\\").replace("\t", "\\t").replace("\n", "\\n").replace("\r", "\\r")
+
+
+class Account:
+    def __init__(self, login, password, name):
+        self.login = login
+        self.password = password
+        self.name = name
+        self.wrong = 0
+        self.code = "".join(random.choice("ABCDEFGHJKLMNPQRSTUVWXYZ23456789") for _ in range(12))
+        self.tokens = set()
+        self.friends = set()
+        self.matches = 0
+
+
+class Conn:
+    def __init__(self, number, ws, request):
+        self.number = number
+        self.ws = ws
+        self.request = request
+        self.account = None
+        self.name = ""
+        self.status = "free"
+        self.address = None  # (public ip, port, local ip, local port)
+        self.room = None
+        self.seeking = False
+        self.dnd = False
+        self.delay = -1
+        self.watching = None
+
+
+class Room:
+    def __init__(self, number, host, settings, password):
+        self.number = number
+        self.host = host
+        self.settings = settings  # seven numbers
+        self.password = password
+        self.members = [host]
+        self.watchers = []
+        self.ready = []
+        self.code = "R%04d" % number
+        self.set_running = 0
+
+
+class Lobby:
+    def __init__(self, args):
+        self.args = args
+        self.events = []
+        self.conns = {}
+        self.next_conn = 1
+        self.accounts = {}
+        self.tokens = {}
+        self.rooms = {}
+        self.next_room = 1
+        self.refuse = 0
+        self.update_status = 200
+        self.update_body = b"2026.12.08.1"
+        self.pong = False
+        self.replays = {}  # id -> (bytes, owner name, summary)
+        self.offers = {}  # id -> [conn a, conn b, answers]
+        self.next_offer = 100
+        self.next_set = 1
+        self.site = None
+        self.runner = None
+
+    def record(self, conn, event, text=""):
+        self.events.append("%d %d %s %s" % (len(self.events) + 1, conn, event, escape(text)))
+
+    # ---- sending
+
+    async def send(self, conn, text):
+        try:
+            await conn.ws.send_str(text)
+        except Exception:
+            pass
+
+    async def send_all(self, text):
+        for conn in list(self.conns.values()):
+            if conn.name:
+                await self.send(conn, text)
+
+    def person_row(self, conn):
+        latency = 20 + conn.number
+        room = conn.room.number if conn.room else 0
+        a = conn.account
+        matches = a.matches if a else 0
+        status = "dnd" if conn.dnd else ("room" if conn.room else conn.status)
+        return "%s:%s:%d:0:%d:0:%d:%d:0:1" % (conn.name, status, latency, room, matches, matches)
+
+    async def send_people(self):
+        rows = [self.person_row(c) for c in self.conns.values() if c.name]
+        await self.send_all("\t".join(["people"] + rows))
+
+    def room_row(self, room):
+        s = room.settings
+        return "%d:%s:%d:%d:%d:%d:%d:0:0:%d:%s" % (room.number, room.host.name, s[0], s[1], s[2], len(room.members),
+                                                    1 if room.password else 0, s[5], room.code)
+
+    async def send_rooms(self):
+        await self.send_all("\t".join(["rooms"] + [self.room_row(r) for r in self.rooms.values()]))
+
+    async def send_room(self, room):
+        members = ",".join(m.name for m in room.members)
+        watchers = ",".join(w.name for w in room.watchers)
+        ready = ",".join(r.name for r in room.ready)
+        delays = ",".join("%s:%d" % (m.name, m.delay) for m in room.members)
+        s = room.settings
+        text = "\t".join(["room", str(room.number), room.host.name] + [str(v) for v in s] +
+                         [members, watchers, ready, str(room.set_running), delays, room.code, "0", "0", "0"])
+        for m in room.members + room.watchers:
+            await self.send(m, text)
+
+    async def send_friends(self, conn):
+        if not conn.account:
+            return
+        rows = []
+        for login in sorted(conn.account.friends):
+            other = self.accounts.get(login)
+            if not other:
+                continue
+            online = [c for c in self.conns.values() if c.account is other]
+            status = online[0].status if online else "offline"
+            rows.append("%s:%s:-1:0:0:0:%d:%d:0:1" % (other.name, status, other.matches, other.matches))
+        await self.send(conn, "\t".join(["friends"] + rows))
+
+    # ---- the hello
+
+    async def welcome(self, conn, account, token, renaming=0):
+        conn.account = account
+        conn.name = account.name
+        login = account.login
+        await self.send(conn, "welcome\t%s\t0\t%s\t%s\t%d" % (account.name, token, login, renaming))
+        await self.send_people()
+        await self.send_rooms()
+
+    def new_session(self, account):
+        token = secrets.token_hex(32)
+        account.tokens.add(token)
+        self.tokens[token] = account
+        return token
+
+    async def hello(self, conn, fields):
+        kind = fields[0]
+        if len(fields) < 3:
+            await self.send(conn, "error\tbad_hello")
+            return False
+        version = fields[-2]
+        if version != self.args.version:
+            await self.send(conn, "error\tbuild")
+            return False
+        body = fields[1:-2]
+        if kind == "signin" and len(body) == 2:
+            a = self.accounts.get(body[0])
+            if not a:
+                await self.send(conn, "error\tno_account")
+                return False
+            if a.password != body[1]:
+                a.wrong += 1
+                await self.send(conn, "error\twrong\t%d" % a.wrong)
+                return False
+            a.wrong = 0
+            await self.welcome(conn, a, self.new_session(a))
+            return True
+        if kind == "register" and len(body) == 3:
+            if body[0] in self.accounts:
+                await self.send(conn, "error\tlogin_taken")
+                return False
+            a = Account(body[0], body[1], body[2])
+            self.accounts[a.login] = a
+            await self.welcome(conn, a, self.new_session(a))
+            return True
+        if kind == "recover" and len(body) == 3:
+            a = self.accounts.get(body[0])
+            if not a or a.code != body[1]:
+                await self.send(conn, "error\twrong_code")
+                return False
+            a.password = body[2]
+            await self.welcome(conn, a, self.new_session(a))
+            return True
+        if kind == "session" and len(body) == 1:
+            a = self.tokens.get(body[0])
+            if not a:
+                await self.send(conn, "error\tsession")
+                return False
+            await self.welcome(conn, a, "-")
+            return True
+        if kind == "test" and len(body) == 1:
+            a = self.accounts.get("test:" + body[0]) or Account("test:" + body[0], "", body[0][:15])
+            self.accounts[a.login] = a
+            await self.welcome(conn, a, "-")
+            return True
+        await self.send(conn, "error\tbad_hello")
+        return False
+
+    # ---- messages after the hello
+
+    async def message(self, conn, f):
+        kind = f[0]
+        n = len(f)
+        if kind == "ping":
+            if self.pong:
+                await self.send(conn, "pong")
+        elif kind == "delay" and n >= 2:
+            conn.delay = int(f[1])
+            if conn.room:
+                await self.send_room(conn.room)
+        elif kind == "address" and n >= 5:
+            conn.address = (f[1], int(f[2]), f[3], int(f[4]))
+        elif kind == "dnd" and n >= 2:
+            conn.dnd = f[1] == "1"
+            await self.send_people()
+        elif kind == "seek" and n >= 2:
+            conn.seeking = f[1] == "1"
+            await self.send(conn, "seeking\t%d\t0" % (1 if conn.seeking else 0))
+            await self.pair()
+        elif kind == "match_answer" and n >= 3:
+            await self.match_answer(conn, int(f[1]), f[2] == "1")
+        elif kind == "find" and n >= 2:
+            found = [c for c in self.conns.values() if c.name and f[1].lower() in c.name.lower()]
+            await self.send(conn, "\t".join(["found", f[1], "-"] + ["%s:1" % c.name for c in found]))
+        elif kind == "ranking":
+            rows = ["%s:%d:%d" % (a.name, 1, a.matches) for a in self.accounts.values()]
+            await self.send(conn, "\t".join(["ranking", str(len(rows)), "1"] + rows))
+        elif kind == "stats" and n >= 2:
+            a = next((a for a in self.accounts.values() if a.name == f[1]), None)
+            m = a.matches if a else 0
+            await self.send(conn, "stats\t%s\t%d\t%d\t0\t1" % (f[1], m, m))
+        elif kind == "rename" and n >= 2 and conn.account:
+            conn.account.name = f[1]
+            conn.name = f[1]
+            await self.send(conn, "renamed\t%s" % f[1])
+            await self.send_people()
+        elif kind == "delete" and n >= 2 and conn.account:
+            if conn.account.password == f[1]:
+                del self.accounts[conn.account.login]
+                await self.send(conn, "deleted")
+                await conn.ws.close(code=1000, message=b"deleted")
+            else:
+                await self.send(conn, "notice\twrong")
+        elif kind == "show_recovery" and n >= 2 and conn.account:
+            if conn.account.password == f[1]:
+                await self.send(conn, "recovery\t%s" % conn.account.code)
+            else:
+                await self.send(conn, "notice\twrong")
+        elif kind == "signout" and conn.account:
+            for t in conn.account.tokens:
+                self.tokens.pop(t, None)
+            conn.account.tokens.clear()
+            await conn.ws.close(code=1000, message=b"signed out")
+        elif kind in ("create", "options") and n >= 8:
+            settings = [int(v) for v in f[1:8]]
+            password = f[8] if n >= 9 else ""
+            if kind == "create":
+                room = Room(self.next_room, conn, settings, password)
+                self.next_room += 1
+                self.rooms[room.number] = room
+                conn.room = room
+            elif conn.room and conn.room.host is conn:
+                conn.room.settings = settings
+                conn.room.password = password
+            if conn.room:
+                await self.send_room(conn.room)
+            await self.send_rooms()
+        elif kind in ("join", "join_code") and n >= 2:
+            room = None
+            if kind == "join":
+                room = self.rooms.get(int(f[1]))
+            else:
+                room = next((r for r in self.rooms.values() if r.code == f[1]), None)
+            if not room:
+                await self.send(conn, "notice\tno_room")
+            elif room.password and (n < 3 or f[2] != room.password) and kind == "join":
+                await self.send(conn, "notice\tpassword")
+            elif len(room.members) >= room.settings[2]:
+                await self.send(conn, "notice\troom_full")
+            else:
+                room.members.append(conn)
+                conn.room = room
+                await self.send_room(room)
+                await self.send_rooms()
+        elif kind == "leave":
+            await self.leave_room(conn)
+        elif kind == "ready" and n >= 2 and conn.room:
+            room = conn.room
+            if f[1] == "1" and conn not in room.ready and len(room.ready) < 2:
+                room.ready.append(conn)
+            elif f[1] != "1" and conn in room.ready:
+                room.ready.remove(conn)
+            await self.send_room(room)
+            if len(room.ready) == 2:
+                await self.start_set(room.ready[0], room.ready[1], room)
+        elif kind == "spectate" and n >= 2 and conn.room:
+            room = conn.room
+            if f[1] == "1" and conn in room.members:
+                room.members.remove(conn)
+                room.watchers.append(conn)
+            elif f[1] != "1" and conn in room.watchers:
+                room.watchers.remove(conn)
+                room.members.append(conn)
+            await self.send_room(room)
+        elif kind == "watch" and conn.room and conn.room.set_running:
+            room = conn.room
+            a, b = room.ready[0], room.ready[1]
+            conn.watching = room
+            await self.send(conn, "watch\t1\t%s\t%s\t-\t0\t3\t-\t1\t1\t0" % (a.name, b.name))
+            for p in (a, b):
+                await self.send(p, "watchers\t%d" % sum(1 for c in self.conns.values() if c.watching is room))
+        elif kind == "friend_ask" and n >= 2 and conn.account:
+            other = next((c for c in self.conns.values() if c.name == f[1]), None)
+            if other:
+                await self.send(other, "friend_asked\t%s" % conn.name)
+        elif kind == "friend_answer" and n >= 3 and conn.account:
+            other = next((a for a in self.accounts.values() if a.name == f[1]), None)
+            if other and f[2] == "1":
+                conn.account.friends.add(other.login)
+                other.friends.add(conn.account.login)
+            await self.send_friends(conn)
+        elif kind == "friend_remove" and n >= 2 and conn.account:
+            other = next((a for a in self.accounts.values() if a.name == f[1]), None)
+            if other:
+                conn.account.friends.discard(other.login)
+                other.friends.discard(conn.account.login)
+            await self.send_friends(conn)
+        elif kind == "invite" and n >= 2 and conn.room:
+            other = next((c for c in self.conns.values() if c.name == f[1]), None)
+            if other:
+                await self.send(other, "invited\t%d\t%s\t0\t0" % (conn.room.number, conn.name))
+        elif kind == "replays" and n >= 2:
+            owned = [(i, r) for i, r in self.replays.items() if r[1].lower() == f[1].lower()]
+            await self.send(conn, "replays\t%s\t%d" % (f[1], len(owned)))
+            for i, r in owned:
+                await self.send(conn, "replay\t%s\t%d\t1\t3\t1\t%s\tother\t%d\t%s" %
+                                (i, int(time.time()), r[1], len(r[0]), r[2]))
+        elif kind in ("feed", "feed_entry") and conn.room:
+            for w in self.conns.values():
+                if w.watching is conn.room:
+                    await self.send(w, "\t".join(f))
+        elif kind in ("result", "match_done", "decided", "abandon", "ending", "feed_again", "editing", "kick",
+                      "pass", "skip", "answer", "edge", "nat"):
+            pass
+        else:
+            self.record(conn.number, "unknown", "\t".join(f))
+
+    async def leave_room(self, conn):
+        room = conn.room
+        if not room:
+            return
+        for group in (room.members, room.watchers, room.ready):
+            if conn in group:
+                group.remove(conn)
+        conn.room = None
+        await self.send(conn, "room")
+        if not room.members:
+            del self.rooms[room.number]
+        else:
+            if room.host is conn:
+                room.host = room.members[0]
+            await self.send_room(room)
+        await self.send_rooms()
+
+    async def pair(self):
+        seekers = [c for c in self.conns.values() if c.seeking]
+        while len(seekers) >= 2:
+            a, b = seekers.pop(0), seekers.pop(0)
+            a.seeking = b.seeking = False
+            offer = self.next_offer
+            self.next_offer += 1
+            self.offers[offer] = [a, b, {}]
+            for me, other in ((a, b), (b, a)):
+                await self.send(me, "match\t%d\t%s\t%d\t0\t0\t0\t0\t0\t30" % (offer, other.name, 30))
+
+    async def match_answer(self, conn, offer, yes):
+        entry = self.offers.get(offer)
+        if not entry or conn not in entry[:2]:
+            return
+        entry[2][conn.number] = yes
+        if not yes:
+            for c in entry[:2]:
+                await self.send(c, "match_off\t%d\trefused" % offer)
+            del self.offers[offer]
+            return
+        await self.send(conn, "match_accepted\t%d" % offer)
+        if len(entry[2]) == 2 and all(entry[2].values()):
+            del self.offers[offer]
+            await self.start_set(entry[0], entry[1], None)
+
+    async def start_set(self, a, b, room):
+        key = secrets.token_hex(32)
+        number = self.next_set
+        self.next_set += 1
+        start = random.randrange(65536)
+        if room:
+            room.set_running = 1
+            await self.send_room(room)
+        for side, me, other in ((1, a, b), (2, b, a)):
+            addr = other.address or ("127.0.0.1", 0, "-", 0)
+            await self.send(me, "\t".join(str(v) for v in [
+                "set", number, side, other.name, addr[0], addr[1], 3, key, 1, 1, "-", addr[2], addr[3], start]))
+
+    # ---- the WebSocket
+
+    async def lobby(self, request):
+        self.record(0, "upgrade", request.headers.get("User-Agent", ""))
+        if self.refuse > 0:
+            self.refuse -= 1
+            self.record(0, "refused", "")
+            return web.Response(status=503, text="not now")
+        ws = web.WebSocketResponse(heartbeat=None, autoping=True, max_msg_size=0)
+        await ws.prepare(request)
+        conn = Conn(self.next_conn, ws, request)
+        self.next_conn += 1
+        self.conns[conn.number] = conn
+        self.record(conn.number, "open", "")
+        welcomed = False
+        try:
+            while True:
+                msg = await ws.receive()
+                if msg.type == WSMsgType.CLOSING:
+                    # A close of the control port's: let it send its own code and reason.
+                    while not ws.closed:
+                        await asyncio.sleep(0.005)
+                    break
+                if msg.type == WSMsgType.TEXT:
+                    self.record(conn.number, "message", msg.data)
+                    fields = msg.data.split("\t")
+                    if not welcomed:
+                        welcomed = await self.hello(conn, fields)
+                    else:
+                        await self.message(conn, fields)
+                elif msg.type == WSMsgType.BINARY:
+                    self.record(conn.number, "binary", msg.data.hex())
+                else:
+                    break
+        finally:
+            self.record(conn.number, "close", str(ws.close_code))
+            self.conns.pop(conn.number, None)
+            if conn.room:
+                await self.leave_room(conn)
+            if conn.name:
+                await self.send_people()
+        return ws
+
+    # ---- HTTP paths of the lobby's host
+
+    async def update_latest(self, request):
+        self.record(0, "http", "GET /update/latest")
+        return web.Response(status=self.update_status, body=self.update_body)
+
+    async def replay_upload(self, request):
+        set_id = request.query.get("id", "")
+        body = await request.read()
+        kind = request.headers.get("Content-Type", "")
+        ok = len(body) > 65 and body[64:65] == b"\n" and body[:64].decode("latin-1") in self.tokens
+        ok = ok and len(set_id) == 16 and all(c in "0123456789abcdef" for c in set_id)
+        self.record(0, "upload", "%s %s %s %d %s" % (set_id, "good" if ok else "bad", kind, len(body) - 65,
+                                                        body[65:].hex()))
+        if not ok:
+            return web.Response(status=403, text="refused")
+        owner = self.tokens[body[:64].decode("latin-1")].name
+        stored = secrets.token_hex(8)
+        self.replays[stored] = (body[65:], owner, "set %s" % set_id)
+        return web.Response(status=200, text="stored %s" % stored)
+
+    async def replay_get(self, request):
+        rid = request.match_info["rid"]
+        self.record(0, "http", "GET /replay/%s" % rid)
+        r = self.replays.get(rid)
+        if not r:
+            return web.Response(status=404, text="none")
+        return web.Response(status=200, body=r[0])
+
+    async def report(self, request):
+        body = await request.read()
+        self.record(0, "report", "%s %d" % (request.headers.get("Content-Type", ""), len(body)))
+        return web.Response(status=200, text="thanks")
+
+    # ---- control
+
+    async def control(self, request):
+        path = request.path
+        q = request.query
+        body = await request.read()
+        conns = list(self.conns.values())
+        if "conn" in q:
+            conns = [c for c in conns if c.number == int(q["conn"])]
+        if path == "/log":
+            return web.Response(text="".join(e + "\n" for e in self.events))
+        if path == "/drop":
+            for c in conns:
+                c.request.transport.abort()
+        elif path == "/close":
+            for c in conns:
+                await c.ws.close(code=int(q.get("code", "1000")), message=q.get("reason", "").encode())
+        elif path == "/send":
+            for c in conns:
+                await self.send(c, body.decode("utf-8", "surrogateescape"))
+        elif path == "/frames":
+            for line in body.decode().splitlines():
+                kind, fin, data = (line.split(" ") + ["", "", ""])[:3]
+                opcode = {"cont": 0, "text": 1, "binary": 2, "close": 8}[kind]
+                payload = bytes.fromhex(data)
+                header = bytes([(0x80 if fin == "1" else 0) | opcode])
+                length = len(payload)
+                if length < 126:
+                    header += bytes([length])
+                elif length < 65536:
+                    header += bytes([126]) + length.to_bytes(2, "big")
+                else:
+                    header += bytes([127]) + length.to_bytes(8, "big")
+                for c in conns:
+                    c.request.transport.write(header + payload)
+        elif path == "/refuse":
+            self.refuse = int(q.get("n", "1"))
+        elif path == "/away":
+            await self.site.stop()
+            for c in list(self.conns.values()):
+                c.request.transport.abort()
+        elif path == "/back":
+            await self.listen()
+        elif path == "/update":
+            self.update_status = int(q.get("status", "200"))
+            self.update_body = body
+        elif path == "/pong":
+            self.pong = q.get("on", "1") == "1"
+        elif path == "/account":
+            a = Account(q["login"], q["password"], q.get("name", q["login"]))
+            self.accounts[a.login] = a
+        elif path == "/replay_store":
+            self.replays[q["id"]] = (body, q.get("owner", ""), q.get("summary", "stored"))
+        else:
+            return web.Response(status=404, text="no such control")
+        return web.Response(text="ok")
+
+    async def listen(self):
+        context = None
+        if self.args.cert:
+            context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+            context.load_cert_chain(self.args.cert, self.args.key)
+        self.site = web.TCPSite(self.runner, self.args.host, self.args.port, ssl_context=context)
+        await self.site.start()
+        if self.args.port == 0:
+            self.args.port = self.site._server.sockets[0].getsockname()[1]
+
+
+async def main(args):
+    lobby = Lobby(args)
+    app = web.Application(client_max_size=4 * 1024 * 1024)
+    app.router.add_get("/lobby", lobby.lobby)
+    app.router.add_get("/update/latest", lobby.update_latest)
+    app.router.add_post("/replay", lobby.replay_upload)
+    app.router.add_get("/replay/{rid}", lobby.replay_get)
+    app.router.add_post("/report", lobby.report)
+    lobby.runner = web.AppRunner(app, handle_signals=False, access_log=None)
+    await lobby.runner.setup()
+    await lobby.listen()
+    control = web.Application()
+    control.router.add_route("*", "/{tail:.*}", lobby.control)
+    _, _, control_port = await start_site(control, "127.0.0.1")
+    text = write_ready(args.ready, lobby=args.port, control=control_port)
+    print("ready", text.replace("\n", " "), flush=True)
+    await asyncio.sleep(args.life)
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--host", default="127.0.0.1")
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--cert")
+    parser.add_argument("--key")
+    parser.add_argument("--ready", required=True)
+    parser.add_argument("--version", default=VERSION)
+    parser.add_argument("--life", type=float, default=600.0, help="seconds before it ends by itself")
+    asyncio.run(main(parser.parse_args()))
+    sys.exit(0)
