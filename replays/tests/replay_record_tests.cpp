@@ -72,10 +72,34 @@ TEST_F(ReplayLoop, PadsStopAtTheDecisionAndRunsChangeWithTheButtons) {
 }
 
 TEST_F(ReplayLoop, AMatchLeftBeforeItsFirstRoundWritesNothing) {
-    scripted_plan.leave_after_frames = 10; // the scripted fight decides its first round at 20
+    scripted_plan.leave_after_frames = 40;
     EXPECT_EQ(record_match(13, 4, 600), "");
+    EXPECT_EQ(test_count(log(), "replays: round 1 decided"), 0); // left while it was fought
     EXPECT_EQ(test_count(log(), "replays: the match was left before its end: not kept"), 1);
     EXPECT_EQ(replay_recording(), 0);
+}
+
+// The scripted fighters fight with the pads the game made from the words: an attack held is one
+// press, however long it is held, and each new press at most one hit.
+TEST_F(ReplayLoop, AnAttackHeldIsOnePressAndEachPressAtMostOneHit) {
+    to_title();
+    scripted_enter(16);
+    const auto hits = [](int side) {
+        return int(view(reinterpret_cast<Fighter*>(gmem_fighter(side)))->combo_hits);
+    };
+    for (int pass = 0; pass < 600 && game_state()->play_frames < 60; ++pass)
+        pass_with(0x400, 0x400 | 0x4); // held from the title on, through the round's start
+    ASSERT_EQ(game_state()->play_frames, 60u);
+    EXPECT_EQ(hits(0), 0);
+    EXPECT_EQ(hits(1), 0);
+    for (int press = 0; press < 6; ++press) {
+        pass_with(0, 0);
+        pass_with(0x400, 0x4);
+    }
+    EXPECT_EQ(game_state()->play_frames, 72u);
+    EXPECT_LE(hits(0), 6);
+    EXPECT_LE(hits(1), 6);
+    EXPECT_GT(hits(0) + hits(1), 0);
 }
 
 TEST_F(ReplayLoop, ATwentyFifthRoundMakesNoRoundAndNoCheck) {

@@ -25,6 +25,11 @@ namespace {
 
 enum : int {
     MAX_HEALTH = 100,
+    // The game's buttons (Pad words): the directions the stand-ins move by and the six attacks.
+    BUTTON_UP = 0x1,
+    BUTTON_BACK = 0x4,
+    BUTTON_FORWARD = 0x8,
+    ATTACKS = 0x0770,
     OBJECT_LIST = 3, // run by battle mode, never drawn (its objects stay inactive)
     KEPT_OBJECTS = 5,
     STAGE_ROUND_START = 3,
@@ -32,6 +37,7 @@ enum : int {
     HUD_SECOND_FRAMES = 424, // match_hud_data's words by clock speed, then by time limit
     HUD_ROUND_TIMES = 432,
     HUD_OPTIONS = 4,
+    SETTINGS_LAYOUTS = 32, // Settings: a player's 16-byte button layout row (six index words)
 };
 
 GameStateView* game(void) {
@@ -46,9 +52,6 @@ Battle* battle(void) {
 Settings* settings(void) {
     return reinterpret_cast<Settings*>(gmem_settings());
 }
-Pad* pad(int i) {
-    return reinterpret_cast<Pad*>(gmem_pad(i));
-}
 
 int draw(void) {
     return matchobj_random() & 0xFF;
@@ -61,20 +64,12 @@ int bits(uint32_t v) {
     return n;
 }
 
-// Both ports' words into the console pads (0, 1) and the fighters' pads (4, 5).
-void read_pads(void) {
-    for (int port = 0; port < 2; ++port) {
-        uint32_t buttons = 0;
-        int32_t a, b, flag;
-        host_pad_read(port, &buttons, &a, &b, &flag);
-        for (int k = port; k < 8; k += 4) {
-            Pad* p = pad(k);
-            p->held_before = p->held;
-            p->held = uint16_t(buttons);
-            p->pressed = uint16_t(p->held & ~p->held_before);
-            p->released = uint16_t(~p->held & p->held_before);
-        }
-    }
+// The pad a fighter fights with: the game's own (Fighter.pad, pad 4 or 5, bound every frame of the
+// game task from the player's pad through the button layout), never the ports read again here:
+// the game has already turned this frame's words into held, pressed and released bits.
+const Pad* fighter_pad(int side) {
+    const Pad* p = fighter(side)->pad;
+    return p == reinterpret_cast<Pad*>(gmem_pad(side + 4)) ? p : nullptr;
 }
 
 // An object on list 3: every other one of the awards layout, with host pointers and a game
@@ -121,13 +116,14 @@ void hit(int attacker) {
 void fight_frame(void) {
     for (int i = 0; i < 2; ++i) {
         FighterView* f = fighter(i);
-        const Pad* p = pad(i);
-        const int32_t step = (p->held & 0x80 ? 0x8000 : 0) - (p->held & 0x40 ? 0x8000 : 0);
+        const Pad* p = fighter_pad(i);
+        const uint16_t held = p ? p->held : 0, pressed = p ? p->pressed : 0;
+        const int32_t step = (held & BUTTON_FORWARD ? 0x8000 : 0) - (held & BUTTON_BACK ? 0x8000 : 0);
         f->x_fixed = Fixed16(int32_t(f->x_fixed) + step);
-        if (p->held & 0x10) f->y_fixed = Fixed16(int32_t(f->y_fixed) + 0x1000);
-        for (int n = bits(p->pressed & 0x606) + 1; n > 0; --n)
+        if (held & BUTTON_UP) f->y_fixed = Fixed16(int32_t(f->y_fixed) + 0x1000);
+        for (int n = bits(pressed & ATTACKS) + 1; n > 0; --n)
             draw();
-        if ((p->pressed & 0x606) && draw() < 170) hit(i);
+        if ((pressed & ATTACKS) && draw() < 170) hit(i);
     }
     // The stage's own hazard hurts a side now and then, buttons or not.
     if (draw() < 24) {
@@ -146,7 +142,6 @@ void leave_match(void) {
 // The stand-in fighters' frame (fighter_update_both).
 void fighters_frame(void) {
     GameStateView* g = game();
-    read_pads();
     const uint8_t stage = g->phase[0];
     if (scripted_plan.leave_after_frames > 0 &&
         g->play_frames >= uint32_t(scripted_plan.leave_after_frames)) {
@@ -224,6 +219,11 @@ void scripted_setup(MatchSetupRecord* setup, uint16_t seed) {
     }
     setup->settings[0] = uint8_t(seed % 8); // difficulty
     setup->settings[2] = uint8_t(seed % 4); // damage level
+    // Each player's button layout as it stands: every attack button gives its own attack, so
+    // that the stand-ins see as many new presses as the words make.
+    for (int player = 0; player < 2; ++player)
+        for (int button = 0; button < 6; ++button)
+            setup->settings[SETTINGS_LAYOUTS + 16 * player + 2 * button] = uint8_t(button);
     setup->settings[64] = setup->settings[65] = 2;
     // A random state the game reaches: its reset pair drawn from 37 times the seed (most pairs
     // outside the game's cycle stand still).

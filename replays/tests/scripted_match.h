@@ -6,13 +6,15 @@
 //
 // The stand-ins, set by scripted_install:
 // - the fighters (fighters_interim.update_both, every frame of battle mode's fight stages): they
-//   read both ports' pad words into the Pad records, get their health as a round begins, and
-//   through the fight move by their direction bits, draw from RandomState (more draws when more
-//   buttons are newly pressed), let a new attack press hit when a draw allows, lower
-//   Fighter.health by an amount the set-up's Settings.damage_level scales, allocate and free
-//   objects on list 3 (one kind of them has routine word 4, the awards layout) and shots; the
-//   stage hurts a side now and then (so that even a match of no buttons is decided); at time up
-//   or a knock-out both take their poses, and the round is over when the flow asks;
+//   read the pads the game bound to them (Fighter.pad: the game's own pad words, through the
+//   set-up's button layouts, which give every attack button its own attack), get their health
+//   as a round begins, and through the fight move by their direction bits, draw from RandomState
+//   (more draws when more attacks are newly pressed), let a new attack press hit when a draw
+//   allows, lower Fighter.health by an amount the set-up's Settings.damage_level scales,
+//   allocate and free objects on list 3 (one kind of them has routine word 4, the awards
+//   layout) and shots; the stage hurts a side now and then (so that even a match of no buttons
+//   is decided); at time up or a knock-out both take their poses, and the round is over when
+//   the flow asks;
 // - the clock's table (match_hud_data): a second a fight frame, a round of the plan's frames;
 // - the pause menu's leaving of a match (mode byte 0 = 3) where the plan asks for it.
 // The flow then decides each round (Fighter.round_result) and the match

@@ -52,6 +52,10 @@ TEST_F(LoopTest, PassStepsRunInTheirOrder) {
     g_replay = loop_record_replay(3, false);
     ASSERT_FALSE(g_replay.empty());
     ui_menu_ahead_reset_for_tests(); // the recording's passes drew the menu ahead: again from its start
+    // The game at its selection, whose stand-in marks the game's frame among the pass's steps.
+    const uint8_t selection[4] = {2, 1, 1, 0};
+    memcpy(game_state()->mode, selection, 4);
+    view(game_state())->quick_select_setting = 0;
     struct Case {
         const char* name;
         void (*arrange)(void);

@@ -195,13 +195,13 @@ TEST(KitDeterminism, TheScenarioReachesTheFightWithItsDraws) {
     match_setup();
     KitTrace trace;
     // Side 0 is in play (the selection took it in): its attacks shorten the round's end.
-    kit_run_frames(300, start_at_forty, &trace);
+    kit_run_frames(600, start_at_forty, &trace);
     EXPECT_EQ(game()->mode[0], 2);
     EXPECT_EQ(game()->mode[2], 2) << "battle mode";
     EXPECT_EQ(game()->players_in, 1);
     EXPECT_EQ(game()->phase[0], 6) << "a round decided; its end runs";
     EXPECT_EQ(game()->time_up, 1);
-    kit_run_frames(600, start_at_forty, &trace);
+    kit_run_frames(300, start_at_forty, &trace);
     const std::string text = trace.text();
     const size_t won = text.find("2.1.2.3/");
     ASSERT_NE(won, std::string::npos) << "a match of one member a side won: the win screen";
@@ -304,10 +304,10 @@ TEST(KitDeterminism, SixHundredFramesTwiceAndASaveDuringASceneryShake) {
 } // namespace
 
 // ---- A challenger: pad 1's Start during the match (the player-side flow's join, made here by
-// the script at loop frame 210) runs the challenger sequence; the selection that follows takes
+// the script at loop frame 330) runs the challenger sequence; the selection that follows takes
 // the joining side in.
 KitPads join_in_the_fight(uint64_t frame) {
-    if (frame == 210) {
+    if (frame == 330) {
         // What the side's join does: the side in, the run continued, the logic paused.
         GameStateView* g = game();
         g->players_entered |= 2;
@@ -322,7 +322,7 @@ const KitScenario CHALLENGER = {"a second player joins the stand-in match", matc
 TEST(KitDeterminism, AChallengerRunsAlikeTwiceAndFromSavesDuringIt) {
     kit_reset();
     match_setup();
-    kit_run_frames(210, join_in_the_fight);
+    kit_run_frames(330, join_in_the_fight);
     ASSERT_EQ(game()->mode[2], 2);
     ASSERT_EQ(game()->phase[0], 4) << "the fight runs when the second player joins";
     kit_run_frames(2, join_in_the_fight);
@@ -333,10 +333,10 @@ TEST(KitDeterminism, AChallengerRunsAlikeTwiceAndFromSavesDuringIt) {
     EXPECT_EQ(game()->players_in, 3) << "the selection took the side in";
     EXPECT_EQ(game()->mode[2], 2) << "and battle mode again";
     kit_reset();
-    const KitCheck twice = kit_check_twice(CHALLENGER, 700);
+    const KitCheck twice = kit_check_twice(CHALLENGER, 820);
     EXPECT_EQ(twice.equal, 1) << twice.report;
     // Saves in the freeze, the letters' flight and the flash.
-    for (int save_frame : {240, 330, 340}) {
+    for (int save_frame : {360, 450, 460}) {
         const KitCheck check = kit_check_save_load(CHALLENGER, save_frame, 120);
         EXPECT_EQ(check.equal, 1) << save_frame << ": " << check.report;
     }
