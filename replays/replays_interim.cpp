@@ -216,3 +216,6 @@ uint32_t training_take_request(void) {
 int training_versus_fight_running(void) {
     return replays_interim.versus_fight_running;
 }
+void training_spawn_hook(Fighter*) {
+    told("training_spawn_hook");
+}

@@ -44,3 +44,7 @@ void training_state_restore(const uint8_t record[TRAINING_STATE_SIZE]);
 void training_state_reset(void);
 uint32_t training_take_request(void);
 int training_versus_fight_running(void);
+
+struct Fighter;
+// The training's adjustment of a fighter at its spawn, in play mode 3.
+void training_spawn_hook(Fighter* fighter);

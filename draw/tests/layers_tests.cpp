@@ -76,7 +76,7 @@ TEST_F(LayerQueue, QueuedLayersRunInOrderAndUnknownNumbersAreSkipped) {
     // 12 the replays' layer; 0 the battle scene (without a renderer the names are texts; the
     // sprite slots aged at its end); 10 a screen's; 21 the panels (no objects); 23 the pending
     // message; 30 and -1 skipped; then the print context reset.
-    const Calls expected = {"replays_screen_layer", "fighter_sprite_end_frame", "fighter_sprite_end_frame",
+    const Calls expected = {"replays_screen_layer", "fighter_sprite_tick", "fighter_sprite_tick",
                             "flow_screen_layers"};
     EXPECT_EQ(calls(), expected);
     EXPECT_EQ(replays_interim.last_layer, 12);

@@ -71,7 +71,7 @@ TEST_F(FlowBattle, AFightFramesCallsRunInTheirOrder) {
     memcpy(&colour_frames, gmem_colour_ramp_state(), 4);
     EXPECT_EQ(colour_frames, 1) << "the colour effects' frame";
     // Then the battle layer draws the fighters.
-    EXPECT_EQ(count(std::vector<std::string>(first + fight.size(), calls.end()), "fighter_sprite_end_frame"),
+    EXPECT_EQ(count(std::vector<std::string>(first + fight.size(), calls.end()), "fighter_sprite_tick"),
               2);
     EXPECT_EQ(game()->match_frames, 1u);
 }
