@@ -219,3 +219,13 @@ int training_versus_fight_running(void) {
 void training_spawn_hook(Fighter*) {
     told("training_spawn_hook");
 }
+int training_life_claims(int) {
+    told("training_life_claims");
+    return replays_interim.life_claims;
+}
+void training_life_step(Fighter*) {
+    told("training_life_step");
+}
+int training_forced_counter(Fighter*, int) {
+    return -1;
+}

@@ -143,6 +143,43 @@ void fighter_lose_common_step(Fighter* fighter);
 void fighter_meter_add(Fighter* fighter, int32_t amount);
 void fighter_meter_check_full(Fighter* fighter);
 void fighter_meter_tick(Fighter* fighter);
+// The activities of the r2 table (levels (1, 0, r2)).
+void fighter_state_idle(Fighter* fighter);
+void fighter_state_crouch_change(Fighter* fighter);
+void fighter_state_walk(Fighter* fighter);
+void fighter_state_jump(Fighter* fighter);
+void fighter_state_turn(Fighter* fighter);
+void fighter_state_ground_attack(Fighter* fighter);
+void fighter_state_guard(Fighter* fighter);
+void fighter_state_special(Fighter* fighter);
+void fighter_state_dash(Fighter* fighter);
+void fighter_state_roll(Fighter* fighter);
+void fighter_state_charge(Fighter* fighter);
+void fighter_state_air_recovery(Fighter* fighter);
+void fighter_state_parry(Fighter* fighter);
+void fighter_state_dodge(Fighter* fighter);
+void fighter_state_custom_combo_start(Fighter* fighter);
+void fighter_state_run(Fighter* fighter);
+void fighter_state_max_mode_start(Fighter* fighter);
+void fighter_state_just_defend(Fighter* fighter);
+void fighter_state_counter_move(Fighter* fighter);
+// The throws' step tables: holding (levels (1, 2, r2)) and held (levels (1, 3, any, r3)).
+extern const FighterRoutine throw_steps_throwing[4];
+extern const FighterRoutine throw_steps_thrown[3];
+// The computer player's control: a decision due and started, and its per-frame step.
+int cpu_decision_due(Fighter* fighter);
+void cpu_start_decision(Fighter* fighter);
+void cpu_step(Fighter* fighter);
+// The finishing slow motion of a knock-out.
+void hit_finish_slow_motion(int32_t kind);
+// The groove inputs of the human control step.
+int fighter_custom_combo_start_allowed(Fighter* fighter);
+int fighter_max_mode_start_allowed(Fighter* fighter);
+int fighter_guard_cancel_allowed(Fighter* fighter);
+void fighter_start_counter_move(Fighter* fighter);
+void fighter_enter_max_mode_start(Fighter* fighter);
+void parry_read_input(Fighter* fighter);
+void just_defend_read_input(Fighter* fighter);
 // Starts attack animation n of bank 0 with the common attack set-up.
 void fighter_start_attack(Fighter* fighter, uint32_t animation);
 void fighter_enter_landing(Fighter* fighter);

@@ -1,6 +1,7 @@
 // Interim: the least of the fighter engine's parts not built yet (the pads and the fighters'
 // frame, hits, grooves, attacks, poses, throws and the sprite drawer) that the game runtime,
 // the drawing layers and the engine's own files call. Calls are told to fighters_interim.trace.
+#include "game/fighters/command.h"
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter.h"
 #include "game/fighters/fighter_sprite.h"
@@ -38,31 +39,15 @@ void fighter_sprite_setup(uint8_t*) {
 }
 
 // ---- Battle mode's calls.
-void fighter_update_both(void) {
-    told("fighter_update_both");
-    if (fighters_interim.update_both) fighters_interim.update_both();
-}
 void hit_push_fighters(void) {
     told("hit_push_fighters");
 }
 void hit_resolve_frame(void) {
     told("hit_resolve_frame");
 }
-void fighter_game_speed_reset(void) {
-    told("fighter_game_speed_reset");
-}
-void fighter_game_speed_frame(void) {
-    told("fighter_game_speed_frame");
-    if (fighters_interim.game_speed_frame) fighters_interim.game_speed_frame();
-}
 void fighter_meter_apply_setting(void) {
     told("fighter_meter_apply_setting");
 }
-int fighter_round_over_check(Fighter*) {
-    told("fighter_round_over_check");
-    return fighters_interim.round_over;
-}
-
 // ---- The engine's other parts.
 void fighter_state_hit(Fighter*) {
     told("fighter_state_hit");
@@ -109,4 +94,134 @@ void fighter_start_attack(Fighter* fighter, uint32_t animation) {
 }
 void fighter_enter_landing(Fighter*) {
     told("fighter_enter_landing");
+}
+
+// ---- The activities of the r2 table not built yet: each returns the fighter to standing when
+// its animation has ended, else steps it.
+static void activity(Fighter* fighter, const char* call) {
+    told(call);
+    fighter_step_then_stand(fighter);
+}
+void fighter_state_idle(Fighter* fighter) {
+    activity(fighter, "fighter_state_idle");
+}
+void fighter_state_crouch_change(Fighter* fighter) {
+    activity(fighter, "fighter_state_crouch_change");
+}
+void fighter_state_walk(Fighter* fighter) {
+    activity(fighter, "fighter_state_walk");
+}
+void fighter_state_jump(Fighter* fighter) {
+    activity(fighter, "fighter_state_jump");
+}
+void fighter_state_turn(Fighter* fighter) {
+    activity(fighter, "fighter_state_turn");
+}
+void fighter_state_ground_attack(Fighter* fighter) {
+    activity(fighter, "fighter_state_ground_attack");
+}
+void fighter_state_guard(Fighter* fighter) {
+    activity(fighter, "fighter_state_guard");
+}
+void fighter_state_special(Fighter* fighter) {
+    activity(fighter, "fighter_state_special");
+}
+void fighter_state_dash(Fighter* fighter) {
+    activity(fighter, "fighter_state_dash");
+}
+void fighter_state_roll(Fighter* fighter) {
+    activity(fighter, "fighter_state_roll");
+}
+void fighter_state_charge(Fighter* fighter) {
+    activity(fighter, "fighter_state_charge");
+}
+void fighter_state_air_recovery(Fighter* fighter) {
+    activity(fighter, "fighter_state_air_recovery");
+}
+void fighter_state_parry(Fighter* fighter) {
+    activity(fighter, "fighter_state_parry");
+}
+void fighter_state_dodge(Fighter* fighter) {
+    activity(fighter, "fighter_state_dodge");
+}
+void fighter_state_custom_combo_start(Fighter* fighter) {
+    activity(fighter, "fighter_state_custom_combo_start");
+}
+void fighter_state_run(Fighter* fighter) {
+    activity(fighter, "fighter_state_run");
+}
+void fighter_state_max_mode_start(Fighter* fighter) {
+    activity(fighter, "fighter_state_max_mode_start");
+}
+void fighter_state_just_defend(Fighter* fighter) {
+    activity(fighter, "fighter_state_just_defend");
+}
+void fighter_state_counter_move(Fighter* fighter) {
+    activity(fighter, "fighter_state_counter_move");
+}
+
+// ---- Throws: the steps tell their calls and do nothing.
+static void throw_attempt_start(Fighter*) {
+    told("throw_attempt_start");
+}
+static void throw_attempt(Fighter*) {
+    told("throw_attempt");
+}
+static void throw_missed(Fighter*) {
+    told("throw_missed");
+}
+static void thrown_start(Fighter*) {
+    told("thrown_start");
+}
+static void thrown_escape_window(Fighter*) {
+    told("thrown_escape_window");
+}
+static void thrown_escape_recoil(Fighter*) {
+    told("thrown_escape_recoil");
+}
+const FighterRoutine throw_steps_throwing[4] = {throw_attempt_start, throw_attempt, throw_missed,
+                                                fighter_call_throw_steps};
+const FighterRoutine throw_steps_thrown[3] = {thrown_start, thrown_escape_window, thrown_escape_recoil};
+
+// ---- The computer player: never a decision; its step tells its call.
+int cpu_decision_due(Fighter*) {
+    told("cpu_decision_due");
+    return 0;
+}
+void cpu_start_decision(Fighter*) {
+    told("cpu_start_decision");
+}
+void cpu_step(Fighter* fighter) {
+    told("cpu_step");
+    if (fighters_interim.cpu_step) fighters_interim.cpu_step(fighter);
+}
+
+// ---- Hits, grooves and guards.
+void hit_finish_slow_motion(int32_t) {
+    told("hit_finish_slow_motion");
+}
+int fighter_custom_combo_start_allowed(Fighter*) {
+    return 0;
+}
+int fighter_max_mode_start_allowed(Fighter*) {
+    return 0;
+}
+int fighter_guard_cancel_allowed(Fighter*) {
+    return 0;
+}
+void fighter_start_counter_move(Fighter*) {
+    told("fighter_start_counter_move");
+}
+void parry_read_input(Fighter*) {}
+void just_defend_read_input(Fighter*) {}
+
+// ---- The dash and super jump matchers: nothing matches.
+int cmd_dash_forward_matched(Fighter*) {
+    return 0;
+}
+int cmd_dash_back_matched(Fighter*) {
+    return 0;
+}
+int cmd_super_jump_matched(Fighter*) {
+    return 0;
 }

@@ -13,11 +13,8 @@ struct FightersInterim {
     void (*sprite)(int32_t side, int32_t frame_model, int32_t palette_slot, uint32_t colour, uint32_t flash);
     int sprites_drawn;
     int frames_ended[2];
-    // Battle mode's calls: what the stand-in fighters do each frame, when set, and the round-
-    // over answer.
-    void (*update_both)(void);
-    void (*game_speed_frame)(void);
-    int round_over;
+    // What the computer player's step does, when set (it may start a throw).
+    void (*cpu_step)(Fighter* fighter);
     // The meter's adds (fighter_meter_add) and their sum, by side.
     int meter_adds[2];
     int32_t meter_added[2];

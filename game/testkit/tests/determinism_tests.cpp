@@ -1,6 +1,6 @@
 // The determinism check on the reference scenario: power-on, the boot, the attract task until
-// Start, then a match of stand-in fighters whose blows come from matchobj_random; twice from a
-// fresh program, and against a save-state loaded into a fresh program, with and without a fade
+// Start, then a match of two builder fighters under the pads' attacks; twice from a fresh
+// program, and against a save-state loaded into a fresh program, with and without a fade
 // hold at the save.
 #include "game/effects/matchobj.h"
 #include "game/fighters/fighters_interim.h"
@@ -8,10 +8,12 @@
 #include "game/flow/flow_interim.h"
 #include "game/flow/scene.h"
 #include "game/testkit/kit.h"
+#include "game/testkit/kit_fighter.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/objects.h"
 #include "runtime/records.h"
+#include "shell/disc.h"
 #include "shell/host.h"
 #include "shell/run_words.h"
 #include <gtest/gtest.h>
@@ -50,7 +52,8 @@ void screens_move_on(const char* call) {
         g->mode[3] = 0;
         for (int side = 0; side < 2; ++side) {
             fighter(side)->team_size = 1;
-            fighter(side)->character = uint8_t(10 + side);
+            fighter(side)->character = fighter(side)->next_character = uint8_t(10 + side);
+            fighter(side)->next_ratio_extra = 1;
         }
     } else if (!strcmp(call, "scene_versus_screen")) {
         g->mode[3] = 2;
@@ -61,22 +64,11 @@ void screens_move_on(const char* call) {
     }
 }
 
-// The stand-in fighters: full health at the round's first frame, then a blow of up to 63 to a
-// random side each frame; at the round's end both are posed.
-void blows_from_random(void) {
-    for (int side = 0; side < 2; ++side) {
-        FighterView* f = fighter(side);
-        if (f->max_health == 0) f->max_health = f->health = 600;
-    }
-    if (game()->phase[0] == 4) {
-        const int side = matchobj_random() & 1;
-        fighter(side)->health = int16_t(fighter(side)->health - (matchobj_random() & 63));
-    }
-    if (game()->time_up)
-        for (int side = 0; side < 2; ++side) {
-            fighter(side)->state[0] = 1;
-            fighter(side)->state[1] = 4;
-        }
+// The fighters' disc folder, made once and kept for the whole program (the scenarios' set-up
+// runs again for every fresh program of a check).
+KitDisc& fighters_disc(void) {
+    static KitDisc disc;
+    return disc;
 }
 
 void match_setup(void) {
@@ -87,8 +79,13 @@ void match_setup(void) {
     kit_fill_table("match_hud_data", hud.data(), hud.size());
     flow_interim.attract = attract_until_start;
     flow_interim.trace = screens_move_on;
-    fighters_interim.update_both = blows_from_random;
-    fighters_interim.round_over = 1;
+    KitDisc& disc = fighters_disc();
+    host_set_game_folder(disc.folder().c_str());
+    disc.put_start_up_files(); // the file table's rows come back with each fresh program
+    for (int c : {10, 11}) {
+        kit_put_fighter(disc, kit_fighter_standard(c));
+        kit_set_character(c, KitCharacter{});
+    }
 }
 
 // Start pressed on loop frames 40 and 41.
@@ -100,7 +97,7 @@ KitPads start_at_forty(uint64_t frame) {
     return pads;
 }
 
-const KitScenario MATCH = {"power-on, boot and a stand-in match", match_setup, start_at_forty};
+const KitScenario MATCH = {"power-on, boot and a match of builder fighters", match_setup, start_at_forty};
 
 // The same with the port asking for a white cover of 20 frames at loop frame 295.
 KitPads start_and_hold(uint64_t frame) {
@@ -111,25 +108,42 @@ void hold_setup(void) {
     match_setup();
     port_rules |= RULE_FADE_HOLD;
 }
-const KitScenario HELD = {"a stand-in match with a fade hold at the save", hold_setup, start_and_hold};
+const KitScenario HELD = {"a match with a fade hold at the save", hold_setup, start_and_hold};
 
-TEST(KitDeterminism, TheScenarioReachesTheFightWithItsDraws) {
+TEST(KitDeterminism, TheScenarioReachesTheFightAndAnUntouchedRoundEndsOnTime) {
     kit_reset();
     match_setup();
     KitTrace trace;
     kit_run_frames(600, start_at_forty, &trace);
     EXPECT_EQ(game()->mode[0], 2);
     EXPECT_EQ(game()->mode[2], 2) << "battle mode";
-    EXPECT_EQ(game()->phase[0], 6) << "a round decided; its end runs";
-    EXPECT_EQ(game()->time_up, 1);
-    kit_run_frames(300, start_at_forty, &trace);
-    const std::string text = trace.text();
-    const size_t won = text.find("2.1.2.3/");
-    ASSERT_NE(won, std::string::npos) << "a match of one member a side won: the win screen";
-    EXPECT_NE(text.find("2.1.2.2/3.", won), std::string::npos) << "and the next match's round start";
+    EXPECT_EQ(game()->phase[0], 4) << "the fight";
+    EXPECT_EQ(fighter(0)->state[0], 1) << "the fighters spawned";
+    EXPECT_EQ(fighter(1)->character, 11);
     // The trace shows the attract task, the game task, then the fight's stages.
     EXPECT_NE(trace.text().find("1.0.0.0/"), std::string::npos);
     EXPECT_NE(trace.text().find("2.1.2.2/4."), std::string::npos);
+    // Nothing touches the fighters: the round ends on time as a draw, and the next round starts.
+    int frames = 0;
+    while (!game()->time_up && frames < 8000) {
+        kit_run_frames(1, start_at_forty);
+        ++frames;
+    }
+    ASSERT_EQ(game()->time_up, 1) << "after " << frames << " frames";
+    EXPECT_EQ(game()->winner_side, -1);
+    EXPECT_EQ(fighter(0)->health, fighter(0)->max_health);
+    EXPECT_EQ(fighter(1)->health, fighter(1)->max_health);
+    // The round over waits for poses nobody makes yet, until its limit; then the round's end,
+    // the match flow and the next match's fight.
+    frames = 0;
+    KitTrace after;
+    while (after.text().find("2.1.3.") == std::string::npos || game()->phase[0] != 4) {
+        if (++frames > 4000) break;
+        kit_run_frames(1, start_at_forty, &after);
+    }
+    EXPECT_NE(after.text().find("2.1.2.2/6."), std::string::npos) << "the round's end";
+    EXPECT_NE(after.text().find("2.1.3.4/"), std::string::npos) << "the match flow";
+    EXPECT_EQ(game()->phase[0], 4) << "the next match's fight, after " << frames << " frames";
     kit_reset();
 }
 
