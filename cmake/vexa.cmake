@@ -19,14 +19,14 @@
 #                frame loop and the start-up.
 # Calls upward that make no cycle: the drawing and the textures use the UI toolkit's lists,
 # fonts and texture hooks, the drawing the replays' interim layers, and the game core the
-# fighters' and the online set's interims (those libraries link base alone).
+# online set's interims (that library links base alone).
 # One cycle remains, the game core: the runtime runs the game's frame, so it calls the game
 # code's routines and their interim stand-ins, the drawing's frame passes, the sound's game
 # interface, the state sections of drawing and sound and the host services (disc files, pads,
 # console clock), which start and run the runtime in turn; the drawing calls the game code's
 # camera and sprite routines and the pacing's monitor rate, the textures the disc service, the
 # sound the game code's interims. vexa_runtime, vexa_shell, vexa_draw, vexa_textures,
-# vexa_sound, vexa_flow and vexa_effects link one another, and the linker goes round that cycle
+# vexa_sound, vexa_flow, vexa_effects and vexa_fighters link one another, and the linker goes round that cycle
 # (LINK_INTERFACE_MULTIPLICITY of vexa_runtime); nothing else needs it. vexa_check_layers (at
 # the end of the top CMakeLists) refuses a library that links outside what is allowed here.
 

@@ -100,6 +100,7 @@ void fighter_enter_landing(Fighter*) {
 // its animation has ended, else steps it.
 static void activity(Fighter* fighter, const char* call) {
     told(call);
+    if (fighters_interim.activity) fighters_interim.activity(fighter);
     fighter_step_then_stand(fighter);
 }
 void fighter_state_idle(Fighter* fighter) {

@@ -13,7 +13,9 @@ struct FightersInterim {
     void (*sprite)(int32_t side, int32_t frame_model, int32_t palette_slot, uint32_t colour, uint32_t flash);
     int sprites_drawn;
     int frames_ended[2];
-    // What the computer player's step does, when set (it may start a throw).
+    // What each activity not built yet does first, when set, and what the computer player's
+    // step does (it may start a throw).
+    void (*activity)(Fighter* fighter);
     void (*cpu_step)(Fighter* fighter);
     // The meter's adds (fighter_meter_add) and their sum, by side.
     int meter_adds[2];

@@ -1,6 +1,9 @@
 // The fighter-data builder: a fighter's four files from a KitFighter.
 #include "game/testkit/kit_fighter.h"
 #include "game/fighters/engine.h"
+#include "game/fighters/fighter.h"
+#include "runtime/records.h"
+#include "runtime/files.h"
 #include "runtime/gmem.h"
 #include "runtime/gmem_ref.h"
 #include <stdio.h>
@@ -293,6 +296,19 @@ int kit_put_fighter_loaded(int side, const KitFighter& fighter) {
         ok &= kit_put_loaded(fighter_place_distance(side) + int32_t(fighter_file_offsets[part]),
                              files[size_t(part)]);
     return ok;
+}
+
+static void no_read(int, uint8_t*) {}
+
+void kit_load_fighter(int side, const KitFighter& fighter, int spawn) {
+    Fighter* record = reinterpret_cast<Fighter*>(gmem_fighter(side));
+    kit_put_fighter_loaded(side, fighter);
+    kit_set_character(fighter.character, KitCharacter{});
+    view(record)->next_character = uint8_t(fighter.character);
+    game_set_file_loader_hook(no_read);
+    fighter_load_character_files(record);
+    game_set_file_loader_hook(nullptr);
+    if (spawn) fighter_spawn(record);
 }
 
 void kit_set_character(int character, const KitCharacter& values) {

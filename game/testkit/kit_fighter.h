@@ -128,6 +128,11 @@ void kit_put_fighter(KitDisc& disc, const KitFighter& fighter);
 // The files straight into a side's place, as if the loader had read them (1 when they fit).
 int kit_put_fighter_loaded(int side, const KitFighter& fighter);
 
+// A side's fighter made without a disc: its files put in place as if loaded, then the engine's
+// own load (fighter_load_character_files, its disc reads left out) binds them; its character
+// table entries set; spawned when spawn is 1. The records must be reset (obj_fighter_reset).
+void kit_load_fighter(int side, const KitFighter& fighter, int spawn = 1);
+
 // A fighter's entries in the per-character tables the set-up reads.
 struct KitCharacter {
     int16_t health = 12000;

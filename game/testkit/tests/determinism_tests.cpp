@@ -1,8 +1,12 @@
 // The determinism check on the reference scenario: power-on, the boot, the attract task until
 // Start, then a match of two builder fighters under the pads' attacks; twice from a fresh
-// program, and against a save-state loaded into a fresh program, with and without a fade
-// hold at the save.
+// program, and against a save-state loaded into a fresh program, with and without a fade hold
+// at the save. Then a long fight whose fighters are pushed about at random, which runs the
+// stage scroll, the battle camera, the fight's and the scenery's shakes and the colour effects,
+// with a save during a scenery shake.
 #include "game/effects/matchobj.h"
+#include "game/effects/stage.h"
+#include "game/fighters/fighter.h"
 #include "game/fighters/fighters_interim.h"
 #include "game/flow/flow.h"
 #include "game/flow/flow_interim.h"
@@ -64,21 +68,14 @@ void screens_move_on(const char* call) {
     }
 }
 
-// The fighters' disc folder, made once and kept for the whole program (the scenarios' set-up
-// runs again for every fresh program of a check).
+// The fighters' disc folder, kept for the whole program (the scenarios' set-up runs again for
+// every fresh program of a check).
 KitDisc& fighters_disc(void) {
     static KitDisc disc;
     return disc;
 }
-
-void match_setup(void) {
-    std::vector<uint8_t> hud = kit_table_bytes("match_hud_data");
-    const int16_t seconds[4] = {79, 59, 49, 39}, times[4] = {30, 60, 99, 99};
-    memcpy(hud.data() + 2 * 424, seconds, sizeof seconds);
-    memcpy(hud.data() + 2 * 432, times, sizeof times);
-    kit_fill_table("match_hud_data", hud.data(), hud.size());
-    flow_interim.attract = attract_until_start;
-    flow_interim.trace = screens_move_on;
+// Fighters 10 and 11 on the disc: the real loader, binding and spawn make them.
+void builder_fighters(void) {
     KitDisc& disc = fighters_disc();
     host_set_game_folder(disc.folder().c_str());
     disc.put_start_up_files(); // the file table's rows come back with each fresh program
@@ -86,6 +83,23 @@ void match_setup(void) {
         kit_put_fighter(disc, kit_fighter_standard(c));
         kit_set_character(c, KitCharacter{});
     }
+}
+
+// match_hud_data: a clock second's frames less one by clock speed, the round time by time
+// limit.
+void round_times(const int16_t (&times)[4]) {
+    std::vector<uint8_t> hud = kit_table_bytes("match_hud_data");
+    const int16_t seconds[4] = {79, 59, 49, 39};
+    memcpy(hud.data() + 2 * 424, seconds, sizeof seconds);
+    memcpy(hud.data() + 2 * 432, times, sizeof times);
+    kit_fill_table("match_hud_data", hud.data(), hud.size());
+}
+
+void match_setup(void) {
+    round_times({30, 60, 99, 99});
+    flow_interim.attract = attract_until_start;
+    flow_interim.trace = screens_move_on;
+    builder_fighters();
 }
 
 // Start pressed on loop frames 40 and 41.
@@ -109,6 +123,51 @@ void hold_setup(void) {
     port_rules |= RULE_FADE_HOLD;
 }
 const KitScenario HELD = {"a match with a fade hold at the save", hold_setup, start_and_hold};
+
+// ---- The long fight.
+
+enum : uint32_t {
+    SAVE_FRAME = 272, // a frame after the scenery starts a shake: its first step moves by 8
+};
+
+Fighter* fighter_record(int side) {
+    return reinterpret_cast<Fighter*>(gmem_fighter(side));
+}
+StageScreenView* screen(void) {
+    return view(reinterpret_cast<StageScreen*>(gmem_stage_screen()));
+}
+
+// The long round: each frame, in its standing step, each fighter is pushed by a random amount
+// and kept on the screen; on side 0's step, every 16 frames one of them shows a random colour
+// effect, and within each 60 fight frames the scenery starts a shake at 10 and the fight one
+// at 40 (while the scenery's still runs).
+void fighter_pushed(Fighter* fighter) {
+    GameStateView* g = game();
+    if (g->phase[0] != 4) return;
+    FighterView* f = view(fighter);
+    f->x_fixed = int32_t(uint32_t(f->x_fixed) + uint32_t((matchobj_random() & 15) - 7) * 0x10000u);
+    fighter_keep_on_screen(fighter);
+    if (fighter != fighter_record(0)) return;
+    const uint32_t m = g->match_frames;
+    if (m % 16 == 0) {
+        FighterView* o = view(fighter_record(matchobj_random() & 1));
+        o->stun_effect_shown = uint8_t(matchobj_random() % 7);
+        o->counter_hit = (matchobj_random() & 3) == 0;
+    }
+    if (m % 60 == 10) stage_shake_scenery(uint8_t(4 + (matchobj_random() & 1)));
+    if (m % 60 == 40) stage_shake(uint8_t(matchobj_random() & 7));
+}
+
+void fight_setup(void) {
+    round_times({99, 99, 99, 99});
+    builder_fighters();                      // their palettes are the builder's
+    port_rules &= ~uint32_t(RULE_SIDE_POOL); // the scenery's shakes count
+    flow_interim.attract = attract_until_start;
+    flow_interim.trace = screens_move_on;
+    fighters_interim.activity = fighter_pushed;
+}
+
+const KitScenario FIGHT = {"a fight with shakes, scroll and colour effects", fight_setup, start_at_forty};
 
 TEST(KitDeterminism, TheScenarioReachesTheFightAndAnUntouchedRoundEndsOnTime) {
     kit_reset();
@@ -195,6 +254,44 @@ TEST(KitDeterminism, APlantedChangeIsReportedByOffsetAreaAndField) {
     EXPECT_NE(check.diffs[0].name.find("(Fighter P1.health+0)"), std::string::npos) << check.diffs[0].name;
     EXPECT_NE(check.report.find("the main loop stood at place 1 against 3"), std::string::npos)
         << check.report;
+    kit_reset();
+}
+
+TEST(KitDeterminism, TheScenarioFightsWithShakesScrollAndColourEffects) {
+    kit_reset();
+    fight_setup();
+    int scenery_still = 0, fight_moving = 0, recoloured = 0, scrolled = 0;
+    for (uint64_t frame = 0; frame < 600; ++frame) {
+        kit_run_frames(1, start_at_forty);
+        const StageScreenView* s = screen();
+        if (s->shake_kind != STAGE_SHAKE_NONE) (ShakeCamera ? scenery_still : fight_moving) += 1;
+        if (s->scroll != 0) ++scrolled;
+        uint8_t kinds[2] = {gmem_colour_ramp_state()[4], gmem_colour_ramp_state()[8]};
+        if (kinds[0] || kinds[1]) ++recoloured;
+        if (frame + 1 == SAVE_FRAME) {
+            EXPECT_EQ(game()->phase[0], 4) << "the fight runs at the save";
+            EXPECT_EQ(ShakeCamera, 1) << "a scenery shake runs at the save";
+            EXPECT_NE(s->shake_kind, STAGE_SHAKE_NONE);
+        }
+    }
+    EXPECT_EQ(game()->mode[2], 2) << "still battle mode";
+    EXPECT_GT(scenery_still, 100);
+    EXPECT_GT(fight_moving, 50);
+    EXPECT_GT(scrolled, 100);
+    EXPECT_GT(recoloured, 100);
+    const PaletteBlock* blocks = game_palette_blocks();
+    EXPECT_TRUE(blocks[0].colours[1] || blocks[8].colours[1]) << "the fighters' palette slots recoloured";
+    kit_reset();
+}
+
+TEST(KitDeterminism, SixHundredFramesTwiceAndASaveDuringASceneryShake) {
+    KitCheck check = kit_check_twice(FIGHT, 600);
+    EXPECT_EQ(check.equal, 1) << check.report;
+    // Compared while the scenery's shake still runs (its steps of 4 and 3), and at the end.
+    for (int more : {1, 8, 600 - int(SAVE_FRAME)}) {
+        check = kit_check_save_load(FIGHT, SAVE_FRAME, more);
+        EXPECT_EQ(check.equal, 1) << more << ": " << check.report;
+    }
     kit_reset();
 }
 
