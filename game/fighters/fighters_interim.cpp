@@ -96,12 +96,11 @@ void fighter_enter_landing(Fighter*) {
     told("fighter_enter_landing");
 }
 
-// ---- The activities of the r2 table not built yet: each returns the fighter to standing when
-// its animation has ended, else steps it.
+// ---- The activities of the r2 table not built yet: each steps the fighter's animation.
 static void activity(Fighter* fighter, const char* call) {
     told(call);
     if (fighters_interim.activity) fighters_interim.activity(fighter);
-    fighter_step_then_stand(fighter);
+    anim_step_fighter(fighter);
 }
 void fighter_state_idle(Fighter* fighter) {
     activity(fighter, "fighter_state_idle");
