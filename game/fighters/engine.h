@@ -180,6 +180,8 @@ void fighter_start_counter_move(Fighter* fighter);
 void fighter_enter_max_mode_start(Fighter* fighter);
 void parry_read_input(Fighter* fighter);
 void just_defend_read_input(Fighter* fighter);
+// A super move's level (0-2) from its command's button.
+void fighter_take_super_level(Fighter* fighter, int32_t level);
 // Starts attack animation n of bank 0 with the common attack set-up.
 void fighter_start_attack(Fighter* fighter, uint32_t animation);
 void fighter_enter_landing(Fighter* fighter);

@@ -14,10 +14,6 @@
 
 namespace {
 
-enum : uint32_t {
-    SWITCH_SIDE_SOUNDS = 0x4000, // port_switches: per-side sound queueing
-};
-
 FighterView* fv(Fighter* fighter) {
     return view(fighter);
 }
@@ -34,7 +30,7 @@ FighterView* other_of(const Fighter* fighter) {
 // was free to act.
 void release_held(FighterView* other) {
     other->throw_role = 0;
-    if (other->state[1] == 0 && (port_switches & SWITCH_SIDE_SOUNDS)) snd_queue_drop_side(other->side & 1);
+    if (other->state[1] == 0 && (port_switches & SWITCH_ENGINE_4000)) snd_queue_drop_side(other->side & 1);
 }
 
 uint16_t* refill_wait(int side) {

@@ -38,7 +38,6 @@ enum : int32_t {
     BOX_BLOCK_TABLES = 5, // three hurt-box tables, the body boxes, the hit data
     COMPUTER_TABLES = 8,
     PATCH_KIND = 1,
-    RUN_TRAINING_FILL = 0x80000,
     GUARD_METER = 48,
     GUARD_METER_PARRY = 38,
 };
@@ -499,7 +498,7 @@ void fighter_setup(Fighter* fighter) {
     if (game->meter_setting[side] == 1) {
         fill_meter(fighter, 0);
     } else if (game->meter_setting[side] == 2 && game->play_mode == PLAY_TRAINING &&
-               (port_rules & RUN_TRAINING_FILL)) {
+               (port_rules & RULE_TRAINING_METER_FILL)) {
         meter_cues_silent = 1;
         fill_meter(fighter, 1);
         meter_cues_silent = 0;

@@ -26,9 +26,6 @@ const uint8_t draw_rank_by_character[FIGHTER_CHARACTERS] = {
 namespace {
 
 enum : uint32_t {
-    SWITCH_SIDE_SOUNDS = 0x4000, // port_switches: per-side sound queueing
-    SWITCH_DRAW_KEEP = 0x8,      // port_switches: the old draw value kept in other states
-    RUN_PROJECTILES_RESET = 0x8,
     FRAME_HIT_BOX = 9, // the animation frame's attack index
     PLAY_VERSUS = 2,
     FACING_SLACK = 8,
@@ -96,7 +93,7 @@ void count_down(uint8_t* value) {
 }
 
 void sides_sound_tag(Fighter* fighter) {
-    if (port_switches & SWITCH_SIDE_SOUNDS) snd_queue_set_side(side_of(fighter));
+    if (port_switches & SWITCH_ENGINE_4000) snd_queue_set_side(side_of(fighter));
 }
 
 uint8_t* refill_mark(int side) {
@@ -405,7 +402,7 @@ void fighter_state_thrown(Fighter* fighter) {
 void fighter_tick_timers(Fighter* fighter) {
     FighterView* f = fv(fighter);
     const int hit_stop = in_hit_stop(f);
-    if ((port_rules & RUN_PROJECTILES_RESET) && int8_t(f->projectiles) < 0) f->projectiles = 0;
+    if ((port_rules & RULE_PROJECTILE_COUNT_RESET) && int8_t(f->projectiles) < 0) f->projectiles = 0;
     if (!either_flash() && !hit_stop) {
         count_down(&f->parry_auto_time);
         count_down(&f->just_defend_auto_time);
@@ -507,9 +504,9 @@ void fighter_compute_draw_order(Fighter* fighter) {
     } else if (r1 == 4 || r1 == 7) {
         cls = three(11, 12, 13);
     }
-    uint16_t value = cls >= 0 ? uint16_t(cls * 4096)
-                              : uint16_t((port_switches & SWITCH_DRAW_KEEP) ? f->draw_priority & 0xF000
-                                                                            : f->draw_priority);
+    uint16_t value =
+        cls >= 0 ? uint16_t(cls * 4096)
+                 : uint16_t((port_switches & SWITCH_ENGINE_8) ? f->draw_priority & 0xF000 : f->draw_priority);
     value = uint16_t(value +
                      (f->character < FIGHTER_CHARACTERS ? draw_rank_by_character[f->character] * 16 : 256));
     if (side_of(fighter)) value = uint16_t(value + 8);

@@ -215,13 +215,7 @@ void fighter_start_counter_move(Fighter*) {
 void parry_read_input(Fighter*) {}
 void just_defend_read_input(Fighter*) {}
 
-// ---- The dash and super jump matchers: nothing matches.
-int cmd_dash_forward_matched(Fighter*) {
-    return 0;
-}
-int cmd_dash_back_matched(Fighter*) {
-    return 0;
-}
-int cmd_super_jump_matched(Fighter*) {
-    return 0;
+// ---- Specials: a super's level taken.
+void fighter_take_super_level(Fighter*, int32_t) {
+    told("fighter_take_super_level");
 }
