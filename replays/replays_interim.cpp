@@ -229,3 +229,6 @@ void training_life_step(Fighter*) {
 int training_forced_counter(Fighter*, int) {
     return -1;
 }
+void training_count_attack(Fighter*, int32_t) {
+    told("training_count_attack");
+}

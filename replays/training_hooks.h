@@ -55,3 +55,5 @@ void training_life_step(Fighter* fighter);
 // kind 0 counter attack, 1 counter movement: -1 when the training gives no choice, else 1 once
 // its settings are met, 0 before.
 int training_forced_counter(Fighter* fighter, int kind);
+// An attack started by the side (n: its animation), counted for the training display.
+void training_count_attack(Fighter* fighter, int32_t n);

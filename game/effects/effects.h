@@ -8,3 +8,5 @@ struct Fighter;
 
 void effect_jump_dust(Fighter* parent);
 void effect_impact_small(Fighter* parent, int32_t dx, int32_t dy);
+// After-images of a kind following the parent.
+void effect_after_images(Fighter* parent, int32_t kind);

@@ -56,3 +56,6 @@ void effect_jump_dust(Fighter*) {
 void effect_impact_small(Fighter*, int32_t, int32_t) {
     told("effect_impact_small");
 }
+void effect_after_images(Fighter*, int32_t) {
+    told("effect_after_images");
+}

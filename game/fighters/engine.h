@@ -122,6 +122,52 @@ void fighter_state_thrown(Fighter* fighter);
 // Each fighter's draw rank (a permutation of 0-47).
 extern const uint8_t draw_rank_by_character[FIGHTER_CHARACTERS];
 
+// ---- Movement states and the action-pair lists.
+// A test and its action: the first test of a list that answers 1 has its action run.
+struct ActionPair {
+    FighterAnswer test;
+    FighterRoutine action;
+};
+// 1 when a pair's action ran.
+int fighter_run_action_pairs(Fighter* fighter, const ActionPair* list, uint32_t count);
+// The tests.
+int throw_check_input(Fighter* fighter);
+int fighter_chain_button_ready(Fighter* fighter);
+int fighter_wants_jump(Fighter* fighter);
+int fighter_wants_guard(Fighter* fighter); // keeps the side's back-held count running
+int fighter_holds_down(Fighter* fighter);
+int fighter_holds_horizontal(Fighter* fighter);
+int fighter_dash_forward_ready(Fighter* fighter);
+int fighter_dash_back_ready(Fighter* fighter);
+int fighter_wall_jump_input(Fighter* fighter);
+int fighter_wall_jump_ready(Fighter* fighter);
+int fighter_threat_active(Fighter* fighter);
+int fighter_roll_input(Fighter* fighter);
+int fighter_charge_input(Fighter* fighter);
+// The actions and the entries other states and modules use.
+void fighter_enter_turn(Fighter* fighter);
+void throw_start_attempt(Fighter* fighter);
+void fighter_enter_crouch(Fighter* fighter);
+void fighter_enter_walk(Fighter* fighter);
+void fighter_enter_wall_jump(Fighter* fighter);
+void fighter_start_stand_up(Fighter* fighter);
+void fighter_start_jump(Fighter* fighter);
+void fighter_set_jump_speeds(Fighter* fighter);
+void fighter_enter_guard(Fighter* fighter);
+void fighter_enter_auto_guard(Fighter* fighter);
+int fighter_enter_pause_pose(Fighter* fighter);       // 1 when the pause pose began
+int fighter_time_over_or_round_end(Fighter* fighter); // 1 when it changed the state
+int fighter_landing_check(Fighter* fighter);          // 1 on landing
+
+// ---- Normal attacks and chains.
+void fighter_take_attack_button(Fighter* fighter);
+void fighter_attack_step(Fighter* fighter);
+int fighter_light_chain_pressed(Fighter* fighter);
+int fighter_chain_allowed(Fighter* fighter);
+void fighter_open_roll_cancel(Fighter* fighter);
+void fighter_start_ground_attack(Fighter* fighter);
+void fighter_start_jump_attack(Fighter* fighter);
+
 // ---- Pads and the human control step.
 void fighter_read_pad(Fighter* fighter);
 void fighter_human_control(Fighter* fighter);
@@ -180,6 +226,23 @@ void fighter_start_counter_move(Fighter* fighter);
 void fighter_enter_max_mode_start(Fighter* fighter);
 void parry_read_input(Fighter* fighter);
 void just_defend_read_input(Fighter* fighter);
+// Rolls, charges, dashes and the custom combo's chains (air 1: in the jump attack step).
+void fighter_enter_roll(Fighter* fighter);
+void fighter_enter_charge(Fighter* fighter);
+void fighter_start_dash_forward(Fighter* fighter);
+void fighter_start_dash_back(Fighter* fighter);
+void fighter_custom_combo_chain(Fighter* fighter, int air);
+// Throws: the range checks with a throw entry, and the hold's start (thrower, victim).
+int throw_check_air(Fighter* fighter, uint8_t entry);
+int throw_check_ground(Fighter* fighter, uint8_t entry);
+void throw_hold_start(Fighter* thrower, Fighter* victim);
+// The gauge's gain-only add; the round's end poses.
+void fighter_meter_gain(Fighter* fighter, int32_t amount);
+void fighter_enter_time_over_pose(Fighter* fighter);
+void fighter_enter_round_end_pose(Fighter* fighter);
+// The computer player's air step (1: it ended the step) and the end of its timed action.
+int cpu_air_attack_step(Fighter* fighter);
+void cpu_action_end(Fighter* fighter);
 // A super move's level (0-2) from its command's button.
 void fighter_take_super_level(Fighter* fighter, int32_t level);
 // Starts attack animation n of bank 0 with the common attack set-up.

@@ -152,3 +152,13 @@ void fighter_game_speed_frame(void) {
         g->last_logic_frame = 0;
     }
 }
+
+int fighter_roll_input(Fighter* fighter) {
+    const FighterView* f = fv(fighter);
+    return f->roll_type != 0 && !f->computer && !f->airborne && cmd_pair_lp_lk(fighter);
+}
+
+int fighter_charge_input(Fighter* fighter) {
+    const FighterView* f = fv(fighter);
+    return !f->computer && f->groove == 3 && cmd_pair_hp_hk(fighter) && !f->airborne && f->max_mode == 0;
+}

@@ -81,47 +81,30 @@ void fighter_meter_add(Fighter* fighter, int32_t amount) {
     fighters_interim.cues_silent_at_add |= meter_cues_silent;
     f->meter = int16_t(f->meter + amount);
 }
+void fighter_meter_gain(Fighter* fighter, int32_t amount) {
+    told("fighter_meter_gain");
+    const int8_t groove = int8_t(view(fighter)->groove);
+    if (amount > 0 && (groove == 3 || groove == 5)) return;
+    fighter_meter_add(fighter, amount);
+}
+void fighter_enter_time_over_pose(Fighter*) {
+    told("fighter_enter_time_over_pose");
+}
+void fighter_enter_round_end_pose(Fighter*) {
+    told("fighter_enter_round_end_pose");
+}
 void fighter_meter_check_full(Fighter*) {
     told("fighter_meter_check_full");
 }
-void fighter_meter_tick(Fighter*) {
+void fighter_meter_tick(Fighter* fighter) {
     told("fighter_meter_tick");
+    if (fighters_interim.frame_rule) fighters_interim.frame_rule(fighter);
 }
-void fighter_start_attack(Fighter* fighter, uint32_t animation) {
-    told("fighter_start_attack");
-    view(fighter)->attacking = 1;
-    anim_set_fighter(fighter, 0, animation);
-}
-void fighter_enter_landing(Fighter*) {
-    told("fighter_enter_landing");
-}
-
 // ---- The activities of the r2 table not built yet: each steps the fighter's animation.
 static void activity(Fighter* fighter, const char* call) {
     told(call);
     if (fighters_interim.activity) fighters_interim.activity(fighter);
     anim_step_fighter(fighter);
-}
-void fighter_state_idle(Fighter* fighter) {
-    activity(fighter, "fighter_state_idle");
-}
-void fighter_state_crouch_change(Fighter* fighter) {
-    activity(fighter, "fighter_state_crouch_change");
-}
-void fighter_state_walk(Fighter* fighter) {
-    activity(fighter, "fighter_state_walk");
-}
-void fighter_state_jump(Fighter* fighter) {
-    activity(fighter, "fighter_state_jump");
-}
-void fighter_state_turn(Fighter* fighter) {
-    activity(fighter, "fighter_state_turn");
-}
-void fighter_state_ground_attack(Fighter* fighter) {
-    activity(fighter, "fighter_state_ground_attack");
-}
-void fighter_state_guard(Fighter* fighter) {
-    activity(fighter, "fighter_state_guard");
 }
 void fighter_state_special(Fighter* fighter) {
     activity(fighter, "fighter_state_special");
@@ -160,6 +143,21 @@ void fighter_state_counter_move(Fighter* fighter) {
     activity(fighter, "fighter_state_counter_move");
 }
 
+// ---- Rolls, charges, dashes, the custom combo's chains.
+void fighter_enter_roll(Fighter*) {
+    told("fighter_enter_roll");
+}
+void fighter_enter_charge(Fighter*) {
+    told("fighter_enter_charge");
+}
+void fighter_start_dash_forward(Fighter*) {
+    told("fighter_start_dash_forward");
+}
+void fighter_start_dash_back(Fighter*) {
+    told("fighter_start_dash_back");
+}
+void fighter_custom_combo_chain(Fighter*, int) {}
+
 // ---- Throws: the steps tell their calls and do nothing.
 static void throw_attempt_start(Fighter*) {
     told("throw_attempt_start");
@@ -182,6 +180,17 @@ static void thrown_escape_recoil(Fighter*) {
 const FighterRoutine throw_steps_throwing[4] = {throw_attempt_start, throw_attempt, throw_missed,
                                                 fighter_call_throw_steps};
 const FighterRoutine throw_steps_thrown[3] = {thrown_start, thrown_escape_window, thrown_escape_recoil};
+int throw_check_air(Fighter*, uint8_t) {
+    told("throw_check_air");
+    return 0;
+}
+int throw_check_ground(Fighter*, uint8_t) {
+    told("throw_check_ground");
+    return 0;
+}
+void throw_hold_start(Fighter*, Fighter*) {
+    told("throw_hold_start");
+}
 
 // ---- The computer player: never a decision; its step tells its call.
 int cpu_decision_due(Fighter*) {
@@ -190,6 +199,12 @@ int cpu_decision_due(Fighter*) {
 }
 void cpu_start_decision(Fighter*) {
     told("cpu_start_decision");
+}
+int cpu_air_attack_step(Fighter*) {
+    return 0;
+}
+void cpu_action_end(Fighter*) {
+    told("cpu_action_end");
 }
 void cpu_step(Fighter* fighter) {
     told("cpu_step");

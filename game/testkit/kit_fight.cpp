@@ -119,6 +119,8 @@ void start_fight(const KitFighter& first, const KitFighter& second, const KitFig
         kit_put_fighter(*h.disc, *f);
         kit_set_character(f->character, KitCharacter{});
     }
+    kit_point_speeds(0, first);
+    kit_point_speeds(1, second);
     std::vector<uint8_t> hud = kit_table_bytes("match_hud_data");
     const int16_t seconds[4] = {79, 59, 49, 39}, times[4] = {30, 60, 99, 99};
     memcpy(hud.data() + 2 * 424, seconds, sizeof seconds);

@@ -56,6 +56,26 @@ std::vector<uint8_t> frame_bytes(const KitFrame& f, uint8_t flags) {
     return out;
 }
 
+enum : uint32_t {
+    SPEED_JUMP = 0,
+    SPEED_WALK = 48,
+    SPEED_DASH = 56,
+    SPEED_ROLL = 72,
+    SPEED_RUN = 88,
+    SPEED_BYTES = 104,
+};
+
+std::vector<uint8_t> speed_rows(const KitFighter& k) {
+    std::vector<uint8_t> out(SPEED_BYTES, 0);
+    memcpy(&out[SPEED_JUMP], k.jump, 48);
+    memcpy(&out[SPEED_WALK], k.walk, 8);
+    memcpy(&out[SPEED_DASH], k.dash, 16);
+    memcpy(&out[SPEED_ROLL], k.roll, 16);
+    memcpy(&out[SPEED_RUN], k.run, 16);
+    out.insert(out.end(), k.fourth_table.begin(), k.fourth_table.end());
+    return out;
+}
+
 std::vector<uint8_t> file0(const KitFighter& k) {
     std::vector<std::vector<uint8_t>> tiles, models;
     for (size_t i = 0; i < k.tiles.size(); ++i)
@@ -80,7 +100,7 @@ std::vector<uint8_t> file0(const KitFighter& k) {
             memcpy(&palettes[i], &colour, 2);
         }
     }
-    return kit_offset_file({self_offset_table(tiles), self_offset_table(models), palettes, k.fourth_table});
+    return kit_offset_file({self_offset_table(tiles), self_offset_table(models), palettes, speed_rows(k)});
 }
 
 std::vector<uint8_t> file1(const KitFighter& k) {
@@ -226,17 +246,15 @@ std::vector<uint8_t> kit_tile_bytes(const KitTile& tile, int number) {
 KitFighter kit_fighter_standard(int character) {
     KitFighter k;
     k.character = character;
-    k.banks.resize(2);
+    k.banks.resize(4);
     for (int a = 0; a < 80; ++a) {
         KitAnimation anim;
-        const int attack = a >= 18 && a <= 29;
-        for (int i = 0; i < (attack ? 6 : 2); ++i) {
+        for (int i = 0; i < 2; ++i) {
             KitFrame f;
             f.model = uint16_t(a);
-            if (attack && (i == 2 || i == 3)) f.attack = 1;
             anim.frames.push_back(f);
         }
-        anim.loop_to = attack ? -1 : 0;
+        anim.loop_to = 0;
         k.banks[0].push_back(anim);
     }
     KitAnimation pose;
@@ -246,6 +264,17 @@ KitFighter kit_fighter_standard(int character) {
         pose.frames.push_back(f);
     }
     k.banks[1].push_back(pose);
+    k.banks[2].push_back(pose);
+    for (int a = 0; a < 30; ++a) {
+        KitAnimation attack;
+        for (int i = 0; i < 6; ++i) {
+            KitFrame f;
+            f.model = uint16_t(40 + a);
+            if (i == 2 || i == 3) f.attack = 1;
+            attack.frames.push_back(f);
+        }
+        k.banks[3].push_back(attack);
+    }
     for (int m = 0; m < 88; ++m) {
         KitTile t;
         t.width = t.height = 2;
@@ -304,11 +333,32 @@ void kit_load_fighter(int side, const KitFighter& fighter, int spawn) {
     Fighter* record = reinterpret_cast<Fighter*>(gmem_fighter(side));
     kit_put_fighter_loaded(side, fighter);
     kit_set_character(fighter.character, KitCharacter{});
+    kit_point_speeds(side, fighter);
     view(record)->next_character = uint8_t(fighter.character);
     game_set_file_loader_hook(no_read);
     fighter_load_character_files(record);
     game_set_file_loader_hook(nullptr);
     if (spawn) fighter_spawn(record);
+}
+
+void kit_point_speeds(int side, const KitFighter& fighter) {
+    const std::vector<uint8_t> file = file0(fighter);
+    uint32_t table;
+    memcpy(&table, file.data() + 12, 4);
+    uint8_t* rows = load_spot(fighter_place_distance(side)) + table;
+    auto point = [&](const char* name, uint32_t index, uint32_t at) {
+        std::vector<uint8_t> bytes = kit_table_bytes(name);
+        uint8_t* p = rows + at;
+        if (8 * (index + 1) > bytes.size()) return;
+        memcpy(bytes.data() + 8 * index, &p, 8);
+        kit_fill_table(name, bytes.data(), bytes.size());
+    };
+    const uint32_t c = uint32_t(fighter.character);
+    point("character_jump_speeds", c, SPEED_JUMP);
+    point("character_walk_speeds", c, SPEED_WALK);
+    point("character_move_speeds", c, SPEED_DASH);
+    point("character_move_speeds", 48 + c, SPEED_ROLL);
+    point("character_move_speeds", 96 + c, SPEED_RUN);
 }
 
 void kit_set_character(int character, const KitCharacter& values) {

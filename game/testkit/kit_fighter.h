@@ -94,7 +94,17 @@ struct KitFighter {
     std::vector<std::vector<KitPiece>> models;    // by model number (at least one piece each)
     int colours = 2;                              // palettes: 192 bytes a colour
     std::vector<uint8_t> palettes;                // empty: a pattern; else colours x 192 bytes
-    std::vector<uint8_t> fourth_table = std::vector<uint8_t>(4, 0);
+    // The per-character speed rows (Fixed16; the engine negates x for a fighter facing right):
+    // the walk (forward, back), the jump rows (straight up, forward, back: speed x, speed y,
+    // accel x, accel y), and dash, roll and run rows of four. They go into file 0's fourth
+    // table, which kit_point_speeds names in the per-character speed tables.
+    int32_t walk[2] = {-0x20000, 0x18000};
+    int32_t jump[3][4] = {
+        {0, 0x40000, 0, -0x3000}, {-0x20000, 0x40000, 0, -0x3000}, {0x18000, 0x40000, 0, -0x3000}};
+    int32_t dash[4] = {-0x30000, 0x20000, 0x2000, -0x3000};
+    int32_t roll[4] = {-0x30000, 0, 0x2000, 0};
+    int32_t run[4] = {-0x40000, 0, 0, 0};
+    std::vector<uint8_t> fourth_table; // bytes after the speed rows
     std::vector<std::array<uint8_t, 4>> moves = {{0, 0, 0, 0}};
     std::vector<KitHurtSet> hurt_sets; // row 0 is the frames' default
     std::vector<KitBox> hurt_boxes[3]; // row 0 unused (index 0 is "absent")
@@ -106,9 +116,10 @@ struct KitFighter {
 };
 
 // A fighter with what the engine starts: bank 0 of 80 animations (each two frames of 4 that
-// loop, model = animation number, hurt set 0; attacks 18-29 end after six frames with hit data
-// row 1 on their frames 2 and 3), bank 1 of one animation of 8 frames; one 2 x 2 tile a model
-// of one piece; a standing body box and one hurt box; one hit data row.
+// loop, model = animation number, hurt set 0), bank 1 of one animation of 8 frames that ends,
+// bank 3 of the 30 normal attacks (six frames of 4 that end, hit data row 1 on frames 2 and 3,
+// model 40 + number); one 2 x 2 tile a model of one piece; a standing body box and one hurt
+// box; one hit data row; the speeds above.
 KitFighter kit_fighter_standard(int character);
 
 // The four files.
@@ -132,6 +143,10 @@ int kit_put_fighter_loaded(int side, const KitFighter& fighter);
 // own load (fighter_load_character_files, its disc reads left out) binds them; its character
 // table entries set; spawned when spawn is 1. The records must be reset (obj_fighter_reset).
 void kit_load_fighter(int side, const KitFighter& fighter, int spawn = 1);
+
+// The per-character speed tables of the fighter's number pointed at its speed rows in a side's
+// place (where its file 0 lies, or will lie once loaded).
+void kit_point_speeds(int side, const KitFighter& fighter);
 
 // A fighter's entries in the per-character tables the set-up reads.
 struct KitCharacter {

@@ -129,7 +129,8 @@ TEST_F(FighterSlots, GroundingJumpAttackOfAStraightUpHeavyPunch) {
         EXPECT_EQ(memcmp(f->state, c.levels, 4), 0) << int(c.direction) << " " << int(c.strength);
         EXPECT_EQ(f->attack_posture, c.posture);
         EXPECT_EQ(f->animation_number, c.animation);
-        EXPECT_EQ(f->frame_model, c.animation) << "the builder's model of that animation";
+        EXPECT_EQ(f->animation_bank, 3) << "the normal attacks' bank";
+        EXPECT_EQ(f->frame_model, 40 + c.animation) << "the builder's model of that attack";
     }
     fighter(0)->attack_strength = 3;
     fighter(0)->animation_number = 0;
@@ -184,11 +185,12 @@ TEST_F(FighterSlots, AirSteeringByJumpKindTowardTheHeldSide) {
         fighter_air_steer_step(record(0));
         EXPECT_EQ(f->speed_x, c.speed) << int(c.jump_kind) << " " << int(c.faces_right) << " " << c.held;
     }
-    EXPECT_EQ(count("fighter_enter_landing"), 0);
-    // Below the floor: the landing, its sound and its impact.
+    EXPECT_EQ(count("effect_impact_small"), 0);
+    // Below the floor: the landing state, its impact.
     fighter(0)->y_fixed = -(1 << 16);
     fighter_air_steer_step(record(0));
-    EXPECT_EQ(count("fighter_enter_landing"), 1);
+    EXPECT_EQ(memcmp(fighter(0)->state, "\x01\x00\x03\x02", 4), 0) << "the landing";
+    EXPECT_EQ(fighter(0)->y, 0);
     EXPECT_EQ(count("effect_impact_small"), 1);
 }
 

@@ -137,7 +137,7 @@ StageScreenView* screen(void) {
     return view(reinterpret_cast<StageScreen*>(gmem_stage_screen()));
 }
 
-// The long round: each frame, in its standing step, each fighter is pushed by a random amount
+// The long round: each frame, in its frame rules, each fighter is pushed by a random amount
 // and kept on the screen; on side 0's step, every 16 frames one of them shows a random colour
 // effect, and within each 60 fight frames the scenery starts a shake at 10 and the fight one
 // at 40 (while the scenery's still runs).
@@ -164,7 +164,7 @@ void fight_setup(void) {
     port_rules &= ~uint32_t(RULE_SIDE_POOL); // the scenery's shakes count
     flow_interim.attract = attract_until_start;
     flow_interim.trace = screens_move_on;
-    fighters_interim.activity = fighter_pushed;
+    fighters_interim.frame_rule = fighter_pushed;
 }
 
 const KitScenario FIGHT = {"a fight with shakes, scroll and colour effects", fight_setup, start_at_forty};
