@@ -458,6 +458,9 @@ void in_the_air(Fighter* fighter) {
         step_animation(fighter);
         return;
     }
+    // The jump's kind is read before the reset, which clears it: a small jump lands with its
+    // own wait.
+    const uint8_t kind = f->jump_kind;
     fighter_snap_to_floor(fighter);
     f->airborne = 0;
     f->pressed_saved = 0;
@@ -465,7 +468,6 @@ void in_the_air(Fighter* fighter) {
     f->attacking = 0;
     clear_super_jump(fighter);
     fighter_reset_action_state(fighter);
-    const uint8_t kind = f->jump_kind;
     f->jump_kind = 0;
     const int small = kind == SMALL_JUMP;
     if (!(human(fighter) && !small && run_pairs(fighter, ON_LANDING))) {
