@@ -1,4 +1,5 @@
 // The draw-layer queue and its passes, and the sprite drawer's quads.
+#include "game/fighters/fighter_sprite.h"
 #include "draw/tests/layers_fixture.h"
 #include "draw/tests/text_fixture.h"
 #include "game/fighters/fighter.h"
@@ -37,10 +38,14 @@ class LayerQueue : public TextTest {
         gmem_set_game_state_ref();
         noted.clear();
         stand_ins_tell(note_with_state);
+        static const FighterSpriteWatch watch = {nullptr,
+                                                 [](uint8_t*) { note_with_state("fighter_sprite_tick"); }};
+        fighter_sprite_set_watch(&watch);
         text_print_context()->colour = PRINT_COLOUR_BEFORE;
     }
     void TearDown() override {
         stand_ins_tell(nullptr);
+        fighter_sprite_set_watch(nullptr);
         TextTest::TearDown();
     }
     static void add_text(const char* text) {

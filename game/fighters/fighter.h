@@ -85,5 +85,5 @@ void fighter_load_character_files(Fighter* fighter);
 void fighter_queue_character_files(Fighter* fighter, int32_t character, int32_t flag);
 void fighter_copy_preloaded(Fighter* fighter);
 void fighter_load_palette(Fighter* fighter);
-// A side's sprite record (gmem_sprite3d_slots) set up for its fighter.
+// A side's sprite record (gmem_sprite3d_slots) set up for its fighter: its 48 textures.
 void fighter_sprite_setup(uint8_t* record);

@@ -23,5 +23,21 @@ enum : uint32_t {
     SPRITE_DEPTH_SLOTS = 256,
 };
 
+// Registers the side's 48 textures from gmem_text_slot_base (which advances by 48) over the
+// staging buffer; the cache and the depth table cleared.
+void fighter_sprite_setup(uint8_t* record);
 // The tile and model tables of a bound fighter; the cache and the depth table cleared.
 void fighter_sprite_bind(uint8_t* record, uint8_t* tiles, uint8_t* models);
+// The tile unpacker: flag bytes before every eight items, highest bit first; 0 a literal, 1 a
+// code byte c: 2 + (c & 15) bytes copied from (c >> 4) + 1 back. It stops at end, at the end
+// of the packed data, or at a copy from before out; the bytes written.
+uint32_t fighter_sprite_unpack_bounded(const uint8_t* packed, const uint8_t* packed_end, uint8_t* out,
+                                       uint8_t* end);
+void fighter_sprite_unpack(const uint8_t* packed, uint8_t* out, uint8_t* end);
+
+// For tests: told every draw and tick before it runs (null: nothing told).
+struct FighterSpriteWatch {
+    void (*draw)(uint8_t* record, int32_t model, int32_t palette_bank, uint32_t colour);
+    void (*tick)(uint8_t* record);
+};
+void fighter_sprite_set_watch(const FighterSpriteWatch* watch);

@@ -15,29 +15,6 @@ static void told(const char* call) {
     if (fighters_interim.trace) fighters_interim.trace(call);
 }
 
-// The side of a sprite record, or -1.
-static int32_t sprite_side(const uint8_t* record) {
-    for (int32_t side = 0; side < 2; ++side)
-        if (record == gmem_sprite3d_slots() + FIGHTER_SPRITE_SLOT_BYTES * side) return side;
-    return -1;
-}
-
-uint32_t fighter_sprite_flash;
-void fighter_sprite_draw(uint8_t* record, int32_t model, int32_t palette_bank, uint32_t colour) {
-    ++fighters_interim.sprites_drawn;
-    told("fighter_sprite_draw");
-    if (fighters_interim.sprite)
-        fighters_interim.sprite(sprite_side(record), model, palette_bank, colour, fighter_sprite_flash);
-}
-void fighter_sprite_tick(uint8_t* record) {
-    const int32_t side = sprite_side(record);
-    if (side >= 0) ++fighters_interim.frames_ended[side];
-    told("fighter_sprite_tick");
-}
-void fighter_sprite_setup(uint8_t*) {
-    told("fighter_sprite_setup");
-}
-
 // ---- Battle mode's calls.
 void hit_push_fighters(void) {
     told("hit_push_fighters");

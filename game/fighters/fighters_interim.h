@@ -8,11 +8,6 @@ struct Fighter;
 
 struct FightersInterim {
     void (*trace)(const char* call); // told every call's name, when set
-    // fighter_sprite_draw draws nothing: it tells sprite, when set (the test reads the
-    // current matrix there), and counts; fighter_sprite_tick counts per side.
-    void (*sprite)(int32_t side, int32_t frame_model, int32_t palette_slot, uint32_t colour, uint32_t flash);
-    int sprites_drawn;
-    int frames_ended[2];
     // What each activity not built yet does first, when set, and what the computer player's
     // step does (it may start a throw).
     void (*activity)(Fighter* fighter);

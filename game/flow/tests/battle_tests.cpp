@@ -3,6 +3,7 @@
 #include "draw/layers.h"
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter.h"
+#include "game/fighters/fighter_sprite.h"
 #include "game/flow/tests/flow_fixture.h"
 #include "game/testkit/kit_fighter.h"
 #include "runtime/objects.h"
@@ -62,8 +63,16 @@ class FlowBattle : public FlowTest {
     }
 };
 
+int g_sprite_ticks;
+void count_tick(uint8_t*) {
+    ++g_sprite_ticks;
+}
+
 TEST_F(FlowBattle, AFightFramesCallsRunInTheirOrder) {
     to_fight();
+    g_sprite_ticks = 0;
+    static const FighterSpriteWatch watch = {nullptr, count_tick};
+    fighter_sprite_set_watch(&watch);
     battle()->rank_timer = 100;
     const std::vector<std::string> calls = frame();
     // The computer rank's frame, the colour effects, the stage scroll and the camera are real:
@@ -91,7 +100,7 @@ TEST_F(FlowBattle, AFightFramesCallsRunInTheirOrder) {
     memcpy(&colour_frames, gmem_colour_ramp_state(), 4);
     EXPECT_EQ(colour_frames, 1) << "the colour effects' frame";
     // Then the battle layer draws the fighters.
-    EXPECT_EQ(count(std::vector<std::string>(first, calls.end()), "fighter_sprite_tick"), 2);
+    EXPECT_EQ(g_sprite_ticks, 2);
     EXPECT_EQ(game()->match_frames, 1u);
 }
 
