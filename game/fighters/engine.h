@@ -171,6 +171,9 @@ void fighter_start_jump_attack(Fighter* fighter);
 // ---- Pads and the human control step.
 void fighter_read_pad(Fighter* fighter);
 void fighter_human_control(Fighter* fighter);
+// The counter attack's input: the training's choice, its guard modes 8 and 9, else a human
+// holding forward alone (by position) with medium punch and medium kick in.
+int fighter_counter_attack_input(Fighter* fighter);
 
 // Helpers of the engine's files: the Fighter of a side and the other side's.
 Fighter* fighter_of_side(int side);

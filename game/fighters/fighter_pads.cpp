@@ -52,6 +52,21 @@ void clear_all(FighterView* f) {
     memset(f->buttons_by_position, 0, 12);
 }
 
+int side_of(const Fighter* fighter) {
+    return fighter == reinterpret_cast<const Fighter*>(gmem_fighter(1));
+}
+
+// The training dummy's counter on the second time it is asked (cleared at a touch), with a
+// random bit; the first ask only marks it.
+int second_ask(Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    if (!f->dummy_counter_asked) {
+        f->dummy_counter_asked = 1;
+        return 0;
+    }
+    return matchobj_random() & 1;
+}
+
 } // namespace
 
 void fighter_read_pad(Fighter* fighter) {
@@ -101,9 +116,14 @@ void fighter_human_control(Fighter* fighter) {
     }
     if (f->has_counter_movement) {
         const int forced = training_forced_counter(fighter, 1);
+        const uint8_t mode = game_state_view()->guard_mode[side_of(fighter)];
         int tries;
         if (forced >= 0) {
             tries = forced == 1;
+        } else if (mode == 10 || mode == 11) {
+            tries = 1;
+        } else if (mode == 12) {
+            tries = second_ask(fighter);
         } else {
             const uint16_t* b = reinterpret_cast<const uint16_t*>(f->buttons);
             const uint16_t in = uint16_t(b[2] | b[3]);
@@ -161,4 +181,18 @@ int fighter_roll_input(Fighter* fighter) {
 int fighter_charge_input(Fighter* fighter) {
     const FighterView* f = fv(fighter);
     return !f->computer && f->groove == 3 && cmd_pair_hp_hk(fighter) && !f->airborne && f->max_mode == 0;
+}
+
+int fighter_counter_attack_input(Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    const int forced = training_forced_counter(fighter, 0);
+    if (forced >= 0) return forced;
+    const uint8_t mode = game_state_view()->guard_mode[side_of(fighter)];
+    if (mode == 8) return 1;
+    if (mode == 9) return second_ask(fighter);
+    if (f->computer) return 0;
+    Buttons by_position;
+    memcpy(&by_position, f->buttons_by_position, sizeof by_position);
+    const uint16_t in = uint16_t(by_position.pressed | by_position.pressed_before);
+    return (by_position.held & 0xF) == 4 && (in & 0x220) == 0x220;
 }

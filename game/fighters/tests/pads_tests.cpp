@@ -147,6 +147,22 @@ TEST_F(FighterPads, ResettingTheInputsLeavesTheTaunt) {
     EXPECT_EQ(f->move_inputs[0], 0x22222222u);
 }
 
+TEST_F(FighterPads, TheCounterAttackInputAndTheTrainingsGuardModes) {
+    FighterView* f = fighter(0);
+    f->faces_right = f->opponent_on_right = 1;
+    read(0, 0);
+    read(0, 0x8 | 0x200 | 0x20); // forward (right) with medium punch and kick
+    EXPECT_EQ(fighter_counter_attack_input(record(0)), 1);
+    read(0, 0x8 | 0x2 | 0x200 | 0x20);
+    read(0, 0x8 | 0x2 | 0x200 | 0x20);
+    EXPECT_EQ(fighter_counter_attack_input(record(0)), 0) << "forward alone, and the buttons gone by";
+    game()->guard_mode[0] = 8;
+    EXPECT_EQ(fighter_counter_attack_input(record(0)), 1);
+    game()->guard_mode[0] = 9;
+    EXPECT_EQ(fighter_counter_attack_input(record(0)), 0) << "the first ask only marks it";
+    EXPECT_EQ(f->dummy_counter_asked, 1);
+}
+
 TEST(FighterGameSpeed, SpeedLevelThreeMarksAnExtraLogicFrameEverySixFrames) {
     kit_reset();
     GameStateView* g = view(game_state());
