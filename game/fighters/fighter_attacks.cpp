@@ -41,26 +41,14 @@ const uint8_t WINDOWS[16][2] = {{5, 8},   {8, 9},   {15, 16}, {7, 8}, {6, 8}, {9
 FighterView* fv(Fighter* fighter) {
     return view(fighter);
 }
-int side_of(const Fighter* fighter) {
-    return fighter == reinterpret_cast<const Fighter*>(gmem_fighter(1));
-}
-uint16_t word(const uint32_t* record, int i) {
-    uint16_t w;
-    memcpy(&w, reinterpret_cast<const uint8_t*>(record) + 2 * i, 2);
-    return w;
-}
 uint16_t pressed(Fighter* fighter) {
-    return word(fv(fighter)->buttons, 2);
+    return fighter_button_word(fv(fighter)->buttons, 2);
 }
 uint16_t held(Fighter* fighter) {
-    return word(fv(fighter)->buttons, 0);
-}
-void set_rate_one(FighterView* f) {
-    const float one = 1.0f;
-    memcpy(&f->animation_rate, &one, 4);
+    return fighter_button_word(fv(fighter)->buttons, 0);
 }
 void action_started(Fighter* fighter) {
-    reinterpret_cast<uint8_t*>(&battle_view()->action_started)[side_of(fighter)] = 1;
+    reinterpret_cast<uint8_t*>(&battle_view()->action_started)[fighter_side_of(fighter)] = 1;
 }
 void own_sound(Fighter* fighter) {
     if (fv(fighter)->character == 7) gsnd_own53(fighter);
@@ -118,7 +106,7 @@ void fighter_start_attack(Fighter* fighter, uint32_t animation) {
     f->throw_invulnerable_time = 0;
     f->draw_mode = 0;
     f->attacking = 1;
-    set_rate_one(f);
+    fighter_rate_one(f);
     if (!(f->chained && !f->chain_air_extra)) {
         const uint8_t* w = WINDOWS[f->animation_flags & 15];
         f->attack_window_a = w[0];
@@ -182,7 +170,7 @@ void fighter_start_ground_attack(Fighter* fighter) {
     f->attack_spent = 0;
     f->draw_mode = 0;
     f->attacking = 1;
-    set_rate_one(f);
+    fighter_rate_one(f);
     fighter_take_attack_button(fighter);
     const int down = !f->computer && (held(fighter) & DOWN);
     f->crouching = f->attack_posture = uint8_t(down ? 1 : 0);
@@ -203,7 +191,7 @@ void fighter_start_jump_attack(Fighter* fighter) {
     f->throw_invulnerable_time = 0;
     f->attack_spent = 0;
     f->attacking = 1;
-    set_rate_one(f);
+    fighter_rate_one(f);
     fighter_take_attack_button(fighter);
     f->pressed_saved = 0;
     fighter_call_jump_attack_start(fighter);

@@ -52,10 +52,6 @@ void clear_all(FighterView* f) {
     memset(f->buttons_by_position, 0, 12);
 }
 
-int side_of(const Fighter* fighter) {
-    return fighter == reinterpret_cast<const Fighter*>(gmem_fighter(1));
-}
-
 // The training dummy's counter on the second time it is asked (cleared at a touch), with a
 // random bit; the first ask only marks it.
 int second_ask(Fighter* fighter) {
@@ -116,7 +112,7 @@ void fighter_human_control(Fighter* fighter) {
     }
     if (f->has_counter_movement) {
         const int forced = training_forced_counter(fighter, 1);
-        const uint8_t mode = game_state_view()->guard_mode[side_of(fighter)];
+        const uint8_t mode = game_state_view()->guard_mode[fighter_side_of(fighter)];
         int tries;
         if (forced >= 0) {
             tries = forced == 1;
@@ -187,7 +183,7 @@ int fighter_counter_attack_input(Fighter* fighter) {
     FighterView* f = fv(fighter);
     const int forced = training_forced_counter(fighter, 0);
     if (forced >= 0) return forced;
-    const uint8_t mode = game_state_view()->guard_mode[side_of(fighter)];
+    const uint8_t mode = game_state_view()->guard_mode[fighter_side_of(fighter)];
     if (mode == 8) return 1;
     if (mode == 9) return second_ask(fighter);
     if (f->computer) return 0;

@@ -17,11 +17,6 @@ namespace {
 FighterView* fv(Fighter* fighter) {
     return view(fighter);
 }
-// The side of a fighter record: which of the two records it is (its side byte may hold any
-// value a state carried).
-int side_of(const Fighter* fighter) {
-    return fighter == reinterpret_cast<const Fighter*>(gmem_fighter(1));
-}
 FighterView* other_of(const Fighter* fighter) {
     return fv(fighter_other(fighter));
 }
@@ -47,7 +42,7 @@ Fighter* fighter_of_side(int side) {
 }
 
 Fighter* fighter_other(const Fighter* fighter) {
-    return fighter_of_side(side_of(fighter) ^ 1);
+    return fighter_of_side(fighter_side_of(fighter) ^ 1);
 }
 
 void fighter_set_levels(Fighter* fighter, uint8_t r0, uint8_t r1, uint8_t r2, uint8_t r3) {
@@ -93,7 +88,7 @@ void fighter_guard_meter_reset(Fighter* fighter) {
 }
 
 void fighter_life_refill_wait(Fighter* fighter) {
-    const int side = side_of(fighter);
+    const int side = fighter_side_of(fighter);
     uint16_t* wait = refill_wait(side);
     if (*wait == 0) {
         *refill_mark(side) = 1;

@@ -86,14 +86,8 @@ uint8_t* listed(const FileSpot& file, uint32_t i, int* logged, const char* what)
     return at;
 }
 
-// The side of a fighter record: which of the two records it is (its side byte may hold any
-// value a state carried).
-int side_of(const Fighter* fighter) {
-    return fighter == reinterpret_cast<const Fighter*>(gmem_fighter(1));
-}
-
 void** graphics_of(Fighter* fighter) {
-    return reinterpret_cast<void**>(gmem_fighter_aux(side_of(fighter)));
+    return reinterpret_cast<void**>(gmem_fighter_aux(fighter_side_of(fighter)));
 }
 
 // The patch list's entries of kind 1 for a fighter, stored into its place. The record holds
@@ -106,7 +100,7 @@ void apply_patches(Fighter* fighter, int character) {
     uint32_t entries = (length - 5) / 6 + 1;
     const uint32_t room = (FIGHTER_PATCH_RECORD - 4) / 6;
     if (entries > room) entries = room;
-    const int side = side_of(fighter);
+    const int side = fighter_side_of(fighter);
     for (uint32_t i = 0; i < entries; ++i) {
         const uint8_t* e = list + 4 + 6 * i;
         if (e[0] != PATCH_KIND || e[1] != character) continue;
@@ -140,7 +134,7 @@ int character_of(Fighter* fighter) {
 }
 
 int won_last_round(Fighter* fighter) {
-    return game_state_view()->winner_side == side_of(fighter);
+    return game_state_view()->winner_side == fighter_side_of(fighter);
 }
 
 // Percent of a value, toward zero.
@@ -199,7 +193,7 @@ void fill_meter(Fighter* fighter, int training_form) {
 void setup_tables(Fighter* fighter) {
     static int bad_block;
     FighterView* f = fv(fighter);
-    const int side = side_of(fighter);
+    const int side = fighter_side_of(fighter);
     const FileSpot boxes = file_spot(side, 2), animations = file_spot(side, 1);
     uint8_t* moves = listed(boxes, 0, &bad_block, "a move table outside its file");
     uint8_t* sets = listed(boxes, 1, &bad_block, "a hurt-box set table outside its file");
@@ -243,7 +237,7 @@ int fighter_file_number(int character, int part) {
 }
 
 void fighter_load_files_now(Fighter* fighter, int32_t character) {
-    const int side = side_of(fighter);
+    const int side = fighter_side_of(fighter);
     for (int part = 0; part < int(FIGHTER_FILES); ++part) {
         const int file = fighter_file_number(character, part);
         const FileSpot spot = file_spot(side, part);
@@ -253,7 +247,7 @@ void fighter_load_files_now(Fighter* fighter, int32_t character) {
 
 void fighter_load_character_files(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    const int side = side_of(fighter);
+    const int side = fighter_side_of(fighter);
     f->character = f->next_character;
     f->data_place = gmem_fighter_load_spot(side);
     f->fighter_mark = 255;
@@ -264,7 +258,7 @@ void fighter_load_character_files(Fighter* fighter) {
 }
 
 void fighter_queue_character_files(Fighter* fighter, int32_t character, int32_t flag) {
-    const int side = side_of(fighter);
+    const int side = fighter_side_of(fighter);
     for (int part = 0; part < int(FIGHTER_FILES); ++part) {
         const int file = fighter_file_number(character, part);
         if (file < 0) continue;
@@ -275,7 +269,7 @@ void fighter_queue_character_files(Fighter* fighter, int32_t character, int32_t 
 }
 
 void fighter_copy_preloaded(Fighter* fighter) {
-    const int32_t place = fighter_place_distance(side_of(fighter));
+    const int32_t place = fighter_place_distance(fighter_side_of(fighter));
     for (uint32_t part = 0; part < FIGHTER_FILES; ++part)
         gmem_copy_spot_data(place + int32_t(fighter_file_offsets[part]), int32_t(fighter_file_offsets[part]));
 }
@@ -306,7 +300,7 @@ void fighter_relocate_table(uint8_t* table, uint32_t room) {
 void fighter_bind_loaded_data(Fighter* fighter) {
     static int bad_file, bad_palette;
     FighterView* f = fv(fighter);
-    const int side = side_of(fighter);
+    const int side = fighter_side_of(fighter);
     apply_patches(fighter, f->next_character);
     apply_patches(fighter, f->next_character);
     void** graphics = graphics_of(fighter);
@@ -354,7 +348,7 @@ int fighter_has_second_palette(int character) {
 void fighter_load_palette(Fighter* fighter) {
     static int bad;
     FighterView* f = fv(fighter);
-    const FileSpot file0 = file_spot(side_of(fighter), 0);
+    const FileSpot file0 = file_spot(fighter_side_of(fighter), 0);
     const uint8_t* palettes = static_cast<uint8_t*>(graphics_of(fighter)[2]);
     if (!palettes || palettes < file0.place) return;
     const uint64_t at = uint64_t(palettes - file0.place) + uint64_t(FIGHTER_PALETTE_BYTES) * f->colour_in_use;
@@ -371,7 +365,7 @@ void fighter_load_palette(Fighter* fighter) {
 
 void fighter_place_at_start(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    f->x_fixed = int32_t(uint32_t(side_of(fighter) ? START_X : -START_X) << 16);
+    f->x_fixed = int32_t(uint32_t(fighter_side_of(fighter) ? START_X : -START_X) << 16);
     f->depth_fixed = 0;
     f->floor_y = 0;
     f->y_fixed = 0;
@@ -381,7 +375,7 @@ void fighter_spawn(Fighter* fighter) {
     FighterView* f = fv(fighter);
     GameStateView* game = game_state_view();
     BattleView* battle = battle_view();
-    const int side = side_of(fighter);
+    const int side = fighter_side_of(fighter);
     f->y_fixed = int32_t(uint32_t(uint16_t(f->floor_y)) << 16);
     fighter_reset_action_state(fighter);
     f->collides = 1;
@@ -419,7 +413,7 @@ void fighter_spawn(Fighter* fighter) {
 void fighter_setup(Fighter* fighter) {
     FighterView* f = fv(fighter);
     GameStateView* game = game_state_view();
-    const int side = side_of(fighter);
+    const int side = fighter_side_of(fighter);
     const int c = character_of(fighter);
     const int known = c < int(FIGHTER_CHARACTERS);
     f->groove_picked = f->team_groove;

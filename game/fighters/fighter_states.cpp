@@ -59,31 +59,23 @@ enum : uint8_t {
 FighterView* fv(Fighter* fighter) {
     return view(fighter);
 }
-int side_of(const Fighter* fighter) {
-    return fighter == reinterpret_cast<const Fighter*>(gmem_fighter(1));
-}
 FighterView* other_of(Fighter* fighter) {
     return fv(fighter_other(fighter));
 }
 int human(Fighter* fighter) {
     return !fv(fighter)->computer;
 }
-uint16_t word(const uint32_t* record, int i) {
-    uint16_t w;
-    memcpy(&w, reinterpret_cast<const uint8_t*>(record) + 2 * i, 2);
-    return w;
-}
 uint16_t held(Fighter* fighter) {
-    return word(fv(fighter)->buttons, 0);
+    return fighter_button_word(fv(fighter)->buttons, 0);
 }
 uint16_t pressed(Fighter* fighter) {
-    return word(fv(fighter)->buttons, 2);
+    return fighter_button_word(fv(fighter)->buttons, 2);
 }
 uint16_t held_by_position(Fighter* fighter) {
-    return word(fv(fighter)->buttons_by_position, 0);
+    return fighter_button_word(fv(fighter)->buttons_by_position, 0);
 }
 uint16_t raw_held(Fighter* fighter) {
-    return word(fv(fighter)->pad_buttons, 0);
+    return fighter_button_word(fv(fighter)->pad_buttons, 0);
 }
 int ended(Fighter* fighter) {
     return (fv(fighter)->animation_flags & 0x80) != 0;
@@ -94,10 +86,6 @@ void step_animation(Fighter* fighter) {
 int all_paused(void) {
     const GameStateView* g = game_state_view();
     return g->not_fighting && g->controls_frozen && g->logic_paused;
-}
-void set_rate_one(FighterView* f) {
-    const float one = 1.0f;
-    memcpy(&f->animation_rate, &one, 4);
 }
 uint8_t* battle_byte(uint16_t* field, int side) {
     return reinterpret_cast<uint8_t*>(field) + side;
@@ -134,7 +122,7 @@ int frame_attacks(const void* frame) {
 // A live attack object of the other side: an active shot that collides, has not hit and whose
 // frame has a hit box.
 int live_attack_of_other(Fighter* fighter) {
-    const int side = side_of(fighter);
+    const int side = fighter_side_of(fighter);
     Shot* shot = obj_first_shot(SHOT_LIST_BYTE);
     for (int i = 0; shot && i < int(SHOT_COUNT); ++i) {
         const FighterView* s = view(reinterpret_cast<Fighter*>(shot));
@@ -764,7 +752,7 @@ int fighter_wants_jump(Fighter* fighter) {
 int fighter_wants_guard(Fighter* fighter) {
     FighterView* f = fv(fighter);
     if (!human(fighter)) return 0;
-    const int side = side_of(fighter);
+    const int side = fighter_side_of(fighter);
     if (f->guard_crush_time || f->custom_combo_time || game_state_view()->guard_mode[side] == GUARD_MODE_NONE)
         return 0;
     uint8_t* back_held = battle_byte(&battle_view()->back_held_time, side);
@@ -807,7 +795,7 @@ int fighter_wall_jump_ready(Fighter* fighter) {
 
 int fighter_threat_active(Fighter* fighter) {
     const FighterView* f = fv(fighter);
-    const int side = side_of(fighter);
+    const int side = fighter_side_of(fighter);
     if (f->guard_crush_time || f->custom_combo_time || game_state_view()->guard_mode[side] == GUARD_MODE_NONE)
         return 0;
     const FighterView* o = other_of(fighter);
@@ -835,11 +823,11 @@ void fighter_enter_turn(Fighter* fighter) {
 
 void throw_start_attempt(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    *battle_byte(&battle_view()->action_started, side_of(fighter)) = 1;
+    *battle_byte(&battle_view()->action_started, fighter_side_of(fighter)) = 1;
     fighter_face_opponent(fighter);
     fighter_set_levels(fighter, 1, 2, 0, 0);
     f->draw_mode = 0;
-    set_rate_one(f);
+    fighter_rate_one(f);
     fighter_meter_gain(fighter, 5);
     if (f->airborne) {
         f->attack_posture = 1;
@@ -909,7 +897,7 @@ void fighter_start_jump(Fighter* fighter) {
 
 void fighter_enter_guard(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    *battle_byte(&battle_view()->action_started, side_of(fighter)) = 1;
+    *battle_byte(&battle_view()->action_started, fighter_side_of(fighter)) = 1;
     if (f->airborne) {
         fighter_set_levels(fighter, 1, 0, 3, 4);
         anim_set_fighter(fighter, 0, ANIM_AIR_GUARD);

@@ -35,10 +35,6 @@ enum : uint32_t {
 FighterView* fv(Fighter* fighter) {
     return view(fighter);
 }
-// The side of a fighter record: which of the two records it is.
-int side_of(const Fighter* fighter) {
-    return fighter == reinterpret_cast<const Fighter*>(gmem_fighter(1));
-}
 FighterView* other_of(const Fighter* fighter) {
     return fv(fighter_other(fighter));
 }
@@ -93,7 +89,7 @@ void count_down(uint8_t* value) {
 }
 
 void sides_sound_tag(Fighter* fighter) {
-    if (port_switches & SWITCH_ENGINE_4000) snd_queue_set_side(side_of(fighter));
+    if (port_switches & SWITCH_ENGINE_4000) snd_queue_set_side(fighter_side_of(fighter));
 }
 
 uint8_t* refill_mark(int side) {
@@ -102,7 +98,7 @@ uint8_t* refill_mark(int side) {
 
 void refill_toward(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    const int side = side_of(fighter);
+    const int side = fighter_side_of(fighter);
     if (!*refill_mark(side)) {
         fighter_life_refill_wait(fighter);
         return;
@@ -120,7 +116,7 @@ void refill_toward(Fighter* fighter) {
 
 void life_setting(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    const int side = side_of(fighter);
+    const int side = fighter_side_of(fighter);
     switch (game_state_view()->life_setting[side]) {
     case 0:
     case 3:
@@ -150,7 +146,7 @@ void life_setting(Fighter* fighter) {
 
 void guard_meter_setting(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    const uint8_t mode = game_state_view()->guard_meter_mode[side_of(fighter)];
+    const uint8_t mode = game_state_view()->guard_meter_mode[fighter_side_of(fighter)];
     if (mode == 0 && f->guard_meter_mode_seen == 1) fighter_guard_meter_reset(fighter);
     if (mode == 1 && f->guard_meter > 0) f->guard_meter = 0;
     if (mode != f->guard_meter_mode_seen) {
@@ -280,7 +276,7 @@ void fighter_update_one(Fighter* fighter) {
     if (f->state[0] == 0) {
         fighter_spawn(fighter);
         f->active = 1;
-        f->faces_right = uint8_t(side_of(fighter) ^ 1);
+        f->faces_right = uint8_t(fighter_side_of(fighter) ^ 1);
         return;
     }
     fighter_frame_rules(fighter);
@@ -291,7 +287,7 @@ void fighter_frame_rules(Fighter* fighter) {
     const FighterView* o = other_of(fighter);
     if (f->collides) measure_distance(fighter);
     if (!(f->super_flash && o->super_flash) && f->state[2] != 8) fighter_meter_tick(fighter);
-    if (training_life_claims(side_of(fighter)))
+    if (training_life_claims(fighter_side_of(fighter)))
         training_life_step(fighter);
     else if (f->state[1] == 0 && !either_flash())
         life_setting(fighter);
@@ -443,7 +439,7 @@ void fighter_tick_timers(Fighter* fighter) {
         f->stun_timer = uint16_t(stun - 1);
         if (stun == 1 || stun < 0) f->stun_points = 0;
     }
-    if (game_state_view()->guard_meter_mode[side_of(fighter)] == 0 && f->health >= 0) {
+    if (game_state_view()->guard_meter_mode[fighter_side_of(fighter)] == 0 && f->health >= 0) {
         if (f->after_hit_time) {
             --f->after_hit_time;
         } else if (f->guard_recovery_time && --f->guard_recovery_time == 0) {
@@ -509,6 +505,6 @@ void fighter_compute_draw_order(Fighter* fighter) {
                  : uint16_t((port_switches & SWITCH_ENGINE_8) ? f->draw_priority & 0xF000 : f->draw_priority);
     value = uint16_t(value +
                      (f->character < FIGHTER_CHARACTERS ? draw_rank_by_character[f->character] * 16 : 256));
-    if (side_of(fighter)) value = uint16_t(value + 8);
+    if (fighter_side_of(fighter)) value = uint16_t(value + 8);
     f->draw_priority = value;
 }
