@@ -317,20 +317,11 @@ int cmd_match_charge(Fighter* fighter, CommandInput* r, const uint16_t* steps) {
     const uint16_t held = by_position(fighter).held & DIRECTIONS;
     const int charging = direction_matches(held, steps[1]);
     switch (r->step) {
-    case 0:
+    case 0: // the start: the charge time, then the charging step's count at once
         r->word_index = 0;
         r->step = 1;
         r->frames_left = in_custom_combo(fighter) ? 1 : uint8_t(steps[0] & 0xFF);
-        if (!charging) {
-            r->step = 0;
-            break;
-        }
-        if (r->frames_left) --r->frames_left;
-        if (r->frames_left == 0) {
-            r->step = 2;
-            r->word_index = 1;
-        }
-        break;
+        [[fallthrough]];
     case 1:
         if (!charging) {
             r->step = 0;

@@ -19,7 +19,7 @@ enum : uint16_t {
 };
 
 class FighterStates : public FighterTest {
-  protected:
+  public:
     void SetUp() override { start(3, 12); }
     // Two fighters standing, side 0 (human, facing right) at -100 and side 1 at 100.
     void start(int first, int second, uint8_t groove = 0) {
@@ -165,35 +165,26 @@ TEST_F(FighterStates, AComputerFighterSkipsTheLists) {
     EXPECT_EQ(fighter(0)->state[2], 4) << "the turn";
 }
 
-TEST_F(FighterStates, WallJumpsForFighters2_8_20And38Only) {
-    for (int c : {2, 8, 20, 38, 3, 21}) {
-        start(c, 12);
-        FighterView* f = fighter(0);
-        fighter_set_levels(record(0), 1, 0, 3, 1);
-        f->airborne = 1;
-        f->direction = 255;
-        f->y_fixed = 60 << 16;
-        f->speed_x = -0x10000;
-        f->speed_y = 0;
-        f->accel_y = 0;
-        f->at_wall = 1;
-        frame(UP | RIGHT);
-        const int jumped = f->state[3] == 5;
-        EXPECT_EQ(jumped, c == 2 || c == 8 || c == 20 || c == 38) << "fighter " << c;
-    }
-    // Not within 32 of the floor.
-    start(2, 12);
-    FighterView* f = fighter(0);
-    fighter_set_levels(record(0), 1, 0, 3, 1);
+// Fighter c in the air at a height, moving back into the left wall, holding up and right.
+int wall_jumps(FighterStates* test, int c, int height) {
+    test->start(c, 12);
+    FighterView* f = view(reinterpret_cast<Fighter*>(gmem_fighter(0)));
+    fighter_set_levels(reinterpret_cast<Fighter*>(gmem_fighter(0)), 1, 0, 3, 1);
     f->airborne = 1;
     f->direction = 255;
-    f->y_fixed = 30 << 16;
+    f->y_fixed = height << 16;
     f->speed_x = -0x10000;
     f->speed_y = 0;
     f->accel_y = 0;
     f->at_wall = 1;
-    frame(UP | RIGHT);
-    EXPECT_NE(f->state[3], 5);
+    test->frame(UP | RIGHT);
+    return f->state[3] == 5;
+}
+
+TEST_F(FighterStates, WallJumpsForFighters2_8_20And38Only) {
+    for (int c : {2, 8, 20, 38, 3, 21})
+        EXPECT_EQ(wall_jumps(this, c, 60), c == 2 || c == 8 || c == 20 || c == 38) << "fighter " << c;
+    EXPECT_EQ(wall_jumps(this, 2, 30), 0) << "not within 32 of the floor";
 }
 
 // A module's slot 3 as modules write it: the attack of the strength started at step 0, then
