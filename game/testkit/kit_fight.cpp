@@ -130,6 +130,7 @@ void start_fight(const KitFighter& first, const KitFighter& second, const KitFig
     effects_interim.trace = note;
     fighters_interim.trace = note;
     replays_interim.trace = note;
+    if (o.common_attacks) kit_use_common_attacks();
     kit_run_frames(7); // the boot, to the attract task
     // Battle mode's fight stage from its scene set-up, both members chosen.
     GameStateView* g = game();
@@ -167,7 +168,28 @@ int fighting(void) {
     return 1;
 }
 
+void common_ground_attack(Fighter* fighter) {
+    FighterView* f = view(fighter);
+    if (f->state[3] == 0) {
+        f->state[3] = 1;
+        fighter_start_attack(fighter, 18u + f->attack_strength + 3u * f->attack_is_kick);
+        return;
+    }
+    fighter_attack_step(fighter);
+}
+
 } // namespace
+
+void kit_use_common_attacks(void) {
+    static FighterDescriptor rows[FIGHTER_CHARACTERS];
+    static const FighterDescriptor* table[FIGHTER_CHARACTERS];
+    for (uint32_t c = 0; c < FIGHTER_CHARACTERS; ++c) {
+        rows[c] = *fighter_descriptors[c];
+        if (rows[c].ground_attack == fighter_slot_empty) rows[c].ground_attack = common_ground_attack;
+        table[c] = &rows[c];
+    }
+    fighter_set_descriptor_table(table);
+}
 
 uint32_t kit_port_word(uint16_t buttons) {
     static const struct {

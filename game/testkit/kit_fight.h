@@ -44,6 +44,7 @@ struct KitFightOptions {
     int computer[2] = {0, 0}; // 1: the side is the computer's
     uint8_t groove[2] = {0, 0};
     uint8_t ratio[2] = {1, 1}; // ratio 1 keeps the character's health
+    int common_attacks = 0;    // 1: kit_use_common_attacks
     int fight_frames_cap = 2000;
 };
 
@@ -79,6 +80,12 @@ class KitFight {
   private:
     int ready_;
 };
+
+// For fighters whose modules are not written yet (their slot 3 is empty, so a ground attack
+// never ends): every row's slot 3 starts the normal attack of the strength at step 0 (bank 3,
+// 18 + strength, + 3 for a kick) and then steps it with fighter_attack_step, as the modules do.
+// kit_reset puts the real descriptor table back.
+void kit_use_common_attacks(void);
 
 // The determinism check on a harness fight: the set-up (fighters, options and the words each
 // side gets from the fight's first frame) run twice from a fresh program, or saved after

@@ -52,6 +52,7 @@ void report(const char* what, const std::vector<double>& us) {
 int main() {
     kit_reset();
     KitFightOptions options;
+    options.common_attacks = 1; // attacks end and the fighters go on
     KitFight fight(kit_fighter_standard(6), kit_fighter_standard(32), options);
     if (!fight.ready()) {
         printf("the fight did not start\n");

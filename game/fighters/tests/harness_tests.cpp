@@ -43,11 +43,29 @@ TEST(FighterHarness, MotionsByFacing) {
     EXPECT_EQ(kit_port_word(0x8 | 0x400 | 0x8000), (8u << 4) | (1u << 8) | (1u << 3));
 }
 
+TEST(FighterHarness, CommonAttacksEndAndTheFighterStandsAgain) {
+    kit_reset();
+    KitFightOptions options;
+    options.common_attacks = 1;
+    KitFight fight(kit_fighter_standard(3), kit_fighter_standard(12), options);
+    ASSERT_EQ(fight.ready(), 1);
+    fight.hold(0, 0x200, 1);
+    fight.run(1);
+    EXPECT_EQ(fight.fighter(0)->state[2], 5);
+    EXPECT_EQ(fight.fighter(0)->animation_bank, 3);
+    EXPECT_EQ(fight.fighter(0)->animation_number, 19u) << "medium punch";
+    fight.run(30);
+    EXPECT_EQ(fight.fighter(0)->state[2], 0) << "six frames of 4, then standing";
+    EXPECT_EQ(fight.fighter(0)->attacking, 0);
+    kit_reset();
+}
+
 TEST(FighterHarness, AScriptedFightIsDeterministicBothWays) {
     KitFightScript script;
     script.fighters[0] = kit_fighter_standard(6);
     script.fighters[1] = kit_fighter_standard(32);
     script.options.computer[1] = 1;
+    script.options.common_attacks = 1;
     // Walking, jumps and attacks on side 0's pad.
     for (const char* m : {"f", "f", "uf", "n", "d+MK", "b", "u+HP", "qcf+P", "dash f", "df+HK"}) {
         const std::vector<uint16_t> w = kit_motion(m, 1, 6);
