@@ -149,3 +149,19 @@ uint32_t training_take_request(void) {
 int training_versus_fight_running(void) {
     return replays_interim.versus_fight_running;
 }
+void training_spawn_hook(Fighter*) {
+    told("training_spawn_hook");
+}
+int training_life_claims(int) {
+    told("training_life_claims");
+    return replays_interim.life_claims;
+}
+void training_life_step(Fighter*) {
+    told("training_life_step");
+}
+int training_forced_counter(Fighter*, int) {
+    return -1;
+}
+void training_count_attack(Fighter*, int32_t) {
+    told("training_count_attack");
+}

@@ -44,3 +44,16 @@ void training_state_restore(const uint8_t record[TRAINING_STATE_SIZE]);
 void training_state_reset(void);
 uint32_t training_take_request(void);
 int training_versus_fight_running(void);
+
+struct Fighter;
+// The training's adjustment of a fighter at its spawn, in play mode 3.
+void training_spawn_hook(Fighter* fighter);
+// 1 when the training's life handling takes the side's life setting over (run flag 0x800, play
+// mode 3, the side's training life above 1); its per-frame step of the fighter.
+int training_life_claims(int side);
+void training_life_step(Fighter* fighter);
+// kind 0 counter attack, 1 counter movement: -1 when the training gives no choice, else 1 once
+// its settings are met, 0 before.
+int training_forced_counter(Fighter* fighter, int kind);
+// An attack started by the side (n: its animation), counted for the training display.
+void training_count_attack(Fighter* fighter, int32_t n);

@@ -2,6 +2,7 @@
 // layers call, until they are built. Calls are told to effects_interim.trace.
 #include "game/effects/matchobj.h"
 #include "game/effects/stage.h"
+#include "game/effects/effects.h"
 #include "game/effects/effects_interim.h"
 
 EffectsInterim effects_interim;
@@ -46,4 +47,15 @@ void hud_make_round_objects(void) {
 int ratio_choice_of(Fighter*) {
     told("ratio_choice_of");
     return 0;
+}
+
+// ---- The fighter engine's spawners.
+void effect_jump_dust(Fighter*) {
+    told("effect_jump_dust");
+}
+void effect_impact_small(Fighter*, int32_t, int32_t) {
+    told("effect_impact_small");
+}
+void effect_after_images(Fighter*, int32_t) {
+    told("effect_after_images");
 }

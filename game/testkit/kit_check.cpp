@@ -1,6 +1,7 @@
 // The determinism check: two runs of a scenario, or a run against a save loaded into a fresh
 // program, compared byte for byte over the committed GameMemory and the main loop's place.
 #include "game/testkit/kit.h"
+#include "game/fighters/fighter.h"
 #include "game/effects/matchobj.h"
 #include "game/flow/flow.h"
 #include "game/flow/scene.h"
@@ -120,10 +121,11 @@ std::string kit_name_offset(uint32_t offset) {
 std::string kit_program_globals(void) {
     FadeHold hold;
     scene_fade_hold_save(&hold);
-    char text[160];
-    snprintf(text, sizeof text, "fade hold (covered %d, %d frames), shake camera %u, pad extras %u %u",
+    char text[200];
+    snprintf(text, sizeof text,
+             "fade hold (covered %d, %d frames), shake camera %u, pad extras %u %u, meter cues silent %u",
              int(hold.covered), int(hold.hold_frames), ShakeCamera, matchobj_pad_extras[0],
-             matchobj_pad_extras[1]);
+             matchobj_pad_extras[1], meter_cues_silent);
     return text;
 }
 

@@ -11,6 +11,8 @@
 #include "game/effects/matchobj.h"
 #include "game/effects/stage.h"
 #include "game/fighters/fighter.h"
+#include "game/fighters/engine.h"
+#include "game/fighters/fighter_sprite.h"
 #include "game/fighters/fighters_interim.h"
 #include "game/flow/flow.h"
 #include "game/flow/flow_interim.h"
@@ -132,6 +134,9 @@ void kit_reset(void) {
     memset(matchobj_pad_extras, 0, sizeof matchobj_pad_extras);
     stage_objects_running = 0;
     fighter_sprite_flash = 0;
+    meter_cues_silent = 0;
+    fighter_set_descriptor_table(nullptr);
+    fighter_sprite_set_watch(nullptr);
     memset(ObjectKindTable, 0, sizeof ObjectKindTable);
     flow_install_object_kinds();
 }
