@@ -381,8 +381,8 @@ void draw_layer_battle(void) {
     draw_table_items();
     paint_set_scene_mark(0);
     if (!flat_lists_hidden(state)) flat(6);
-    fighter_sprite_end_frame(0);
-    fighter_sprite_end_frame(1);
+    fighter_sprite_tick(gmem_sprite3d_slots());
+    fighter_sprite_tick(gmem_sprite3d_slots() + FIGHTER_SPRITE_SLOT_BYTES);
 }
 
 void draw_player_names(void) {
