@@ -60,7 +60,7 @@ void screens_move_on(const char* call) {
         g->mode[3] = 0;
         for (int side = 0; side < 2; ++side) {
             fighter(side)->team_size = 1;
-            fighter(side)->character = fighter(side)->next_character = uint8_t(10 + side);
+            fighter(side)->character = fighter(side)->next_character = fighter(side)->team[0] = uint8_t(10 + side);
             fighter(side)->next_ratio_extra = 1;
         }
     } else if (!strcmp(call, "scene_win_screen") || !strcmp(call, "flow_match_flow")) {
@@ -195,17 +195,17 @@ TEST(KitDeterminism, TheScenarioReachesTheFightAndAnUntouchedRoundEndsOnTime) {
     EXPECT_EQ(game()->winner_side, -1);
     EXPECT_EQ(fighter(0)->health, fighter(0)->max_health);
     EXPECT_EQ(fighter(1)->health, fighter(1)->max_health);
-    // The round over waits for poses nobody makes yet, until its limit; then the round's end,
-    // the match flow and the next match's fight.
+    // The round over waits for poses nobody makes yet, until its limit; then the round's end and
+    // the match flow: the lone player lost the drawn match, nobody continues, and the game is over.
     frames = 0;
     KitTrace after;
-    while (after.text().find("2.1.3.") == std::string::npos || game()->phase[0] != 4) {
+    while (game()->mode[2] != 5) {
         if (++frames > 4000) break;
         kit_run_frames(1, start_at_forty, &after);
     }
     EXPECT_NE(after.text().find("2.1.2.2/6."), std::string::npos) << "the round's end";
-    EXPECT_NE(after.text().find("2.1.3.4/"), std::string::npos) << "the match flow";
-    EXPECT_EQ(game()->phase[0], 4) << "the next match's fight, after " << frames << " frames";
+    EXPECT_NE(after.text().find("2.1.3."), std::string::npos) << "the match flow";
+    EXPECT_EQ(game()->mode[2], 5) << "game over, after " << frames << " frames";
     kit_reset();
 }
 
