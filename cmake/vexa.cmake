@@ -11,8 +11,8 @@
 #   runtime      vexa_runtime: links base alone.
 #   drawing, sound, textures: vexa_draw (base and the runtime), vexa_textures (the same and the
 #                drawing), vexa_sound (base and the runtime).
-#   game code    vexa_fighters (base and the runtime; the drawing if it needs it), vexa_effects
-#                (base, the runtime, the drawing, the sound and the fighters), vexa_flow (the
+#   game code    vexa_effects (base, the runtime, the drawing and the sound), vexa_fighters (the
+#                same and the effects), vexa_flow (the
 #                layers below and the pages' interim stand-ins it calls, libraries that link
 #                base alone).
 #   pages        vexa_ui, vexa_menus, vexa_replays, vexa_online, vexa_lobby_pages, vexa_setup:
@@ -37,7 +37,9 @@
 #   textures/tex_hooks.h      tex_hooks       the disc service; the UI toolkit
 #   game/effects/effects_hooks.h effects_hooks the host's pads, the training's pad step, the
 #                                             flow's title splash, rankings, text references
-#                                             and shake camera switch
+#                                             and shake camera switch; the fighters' palettes
+#   game/fighters/fighters_hooks.h fighters_hooks the flow's palette queue and background
+#                                             colour; the training's steps for a fighter
 #   game/flow/flow_hooks.h    flow_hooks      the disc service, the save calls
 # app_connect_layers (shell/app_connect.cpp, called by app_connect_base at start-up) sets every
 # field; so do the test kit's reset and the main of the CONNECTED test programs (vexa_test). A
@@ -178,8 +180,8 @@ function(vexa_check_layers)
     set(allowed_draw vexa_base vexa_runtime)
     set(allowed_textures vexa_base vexa_runtime vexa_draw)
     set(allowed_sound vexa_base vexa_runtime)
-    set(allowed_effects vexa_base vexa_runtime vexa_draw vexa_sound vexa_fighters)
-    set(allowed_fighters vexa_base vexa_runtime vexa_draw)
+    set(allowed_effects vexa_base vexa_runtime vexa_draw vexa_sound)
+    set(allowed_fighters vexa_base vexa_runtime vexa_draw vexa_sound vexa_effects)
     set(allowed_flow vexa_base vexa_runtime vexa_draw vexa_textures vexa_sound vexa_effects vexa_fighters
                      vexa_online vexa_replays vexa_menus)
     foreach(lib ui menus replays online lobby_pages)

@@ -11,6 +11,9 @@
 // field stays null until then. Main thread; set once before the first game frame.
 #include <stdint.h>
 
+// A side's sprite record at gmem_sprite3d_slots (FIGHTER_SPRITE_SLOT_BYTES).
+enum : uint32_t { DRAW_FIGHTER_SPRITE_SLOT_BYTES = 40 };
+
 struct ConvertedSlot;
 struct LangColourRun;
 struct LangLetteringMetrics;
@@ -35,8 +38,8 @@ struct DrawHooks {
 
     // The fighters' sprites (game/fighters).
     uint32_t* fighter_sprite_flash;
-    void (*fighter_sprite_draw)(int32_t slot, int32_t frame_model, int32_t palette_slot, uint32_t colour);
-    void (*fighter_sprite_end_frame)(int32_t slot);
+    void (*fighter_sprite_draw)(uint8_t* record, int32_t model, int32_t palette_bank, uint32_t colour);
+    void (*fighter_sprite_tick)(uint8_t* record);
 
     // The game flow's fade, screen layers and drawing helpers (game/flow).
     void (*scene_draw_fade)(void);

@@ -157,7 +157,8 @@ void draw_item_sprite_at(const uint8_t* item, int32_t slot, const float place[3]
     const int tint = (flags & ITEM_TINT) != 0;
     const uint32_t colour = draw_hooks.colour_pack((flags & ITEM_FADE) ? fade : 1.0f, tint ? red : 1.0f,
                                                    tint ? green : 1.0f, tint ? blue : 1.0f);
-    draw_hooks.fighter_sprite_draw(slot, field<int16_t>(item, ITEM_FRAME_MODEL),
+    draw_hooks.fighter_sprite_draw(gmem_sprite3d_slots() + DRAW_FIGHTER_SPRITE_SLOT_BYTES * slot,
+                                   field<int16_t>(item, ITEM_FRAME_MODEL),
                                    field<uint16_t>(item, ITEM_PALETTE_SLOT), colour);
     draw_matrix_pop(1);
 }
@@ -184,7 +185,8 @@ void draw_item_fighter(Fighter* fighter) {
     draw_matrix_rotate_z(HALF_TURN);
     if (flags & ITEM_TURNED) draw_matrix_rotate_z(int32_t(field<uint32_t>(item, ITEM_EFFECT_TURN) & 0xFFFF));
     draw_matrix_scale(scale_x, 0.7f, 1.0f);
-    draw_hooks.fighter_sprite_draw(side, field<int16_t>(item, ITEM_FRAME_MODEL),
+    draw_hooks.fighter_sprite_draw(gmem_sprite3d_slots() + DRAW_FIGHTER_SPRITE_SLOT_BYTES * side,
+                                   field<int16_t>(item, ITEM_FRAME_MODEL),
                                    field<uint16_t>(item, ITEM_PALETTE_SLOT), SHADOW_COLOUR);
     draw_matrix_pop(1);
     *group_depth(item) -= GROUP_STEP;

@@ -384,8 +384,8 @@ void draw_layer_battle(void) {
     draw_table_items();
     paint_set_scene_mark(0);
     if (!flat_lists_hidden(state)) flat(6);
-    draw_hooks.fighter_sprite_end_frame(0);
-    draw_hooks.fighter_sprite_end_frame(1);
+    draw_hooks.fighter_sprite_tick(gmem_sprite3d_slots());
+    draw_hooks.fighter_sprite_tick(gmem_sprite3d_slots() + DRAW_FIGHTER_SPRITE_SLOT_BYTES);
 }
 
 void draw_player_names(void) {

@@ -205,3 +205,19 @@ void replay_page_free_list(void) {
     replay_page.count = 0;
     told("replay_page_free_list");
 }
+void training_spawn_hook(Fighter*) {
+    told("training_spawn_hook");
+}
+int training_life_claims(int) {
+    told("training_life_claims");
+    return replays_interim.life_claims;
+}
+void training_life_step(Fighter*) {
+    told("training_life_step");
+}
+int training_forced_counter(Fighter*, int) {
+    return -1;
+}
+void training_count_attack(Fighter*, int32_t) {
+    told("training_count_attack");
+}

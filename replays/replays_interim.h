@@ -20,6 +20,7 @@ struct ReplaysInterim {
     int state_resets;
     uint32_t cancel_tint[2]; // training_cancel_tint's answers by side
     int32_t last_layer;      // the layer replays_screen_layer was last given
+    int life_claims;         // training_life_claims' answer
 };
 extern ReplaysInterim replays_interim;
 

@@ -60,3 +60,15 @@ int training_versus_game(void);
 void training_request_value(uint32_t bits, int value);
 // Copies the side's stored default rows over its live rows.
 void training_settings_take_group(int side);
+struct Fighter;
+// The training's adjustment of a fighter at its spawn, in play mode 3.
+void training_spawn_hook(Fighter* fighter);
+// 1 when the training's life handling takes the side's life setting over (run flag 0x800, play
+// mode 3, the side's training life above 1); its per-frame step of the fighter.
+int training_life_claims(int side);
+void training_life_step(Fighter* fighter);
+// kind 0 counter attack, 1 counter movement: -1 when the training gives no choice, else 1 once
+// its settings are met, 0 before.
+int training_forced_counter(Fighter* fighter, int kind);
+// An attack started by the side (n: its animation), counted for the training display.
+void training_count_attack(Fighter* fighter, int32_t n);

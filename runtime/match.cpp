@@ -102,7 +102,7 @@ void game_apply_entry(const MatchEntryRecord* entry) {
         for (int group : KEPT_PARTS_GROUPS)
             game_load_group(group);
         for (int i = 0; i < 2; ++i)
-            runtime_hooks.fighter_load_character(fighter_at(i), fighter_at(i)->next_character);
+            runtime_hooks.fighter_load_files_now(fighter_at(i), fighter_at(i)->next_character);
         game_load_team_faces(3);
     }
 

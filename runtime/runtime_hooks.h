@@ -47,7 +47,7 @@ struct RuntimeHooks {
     int (*game_pad_frame)(void);
     void (*stage_spawn_effects)(void);
     void (*pad_key_repeat)(Pad* pad);
-    void (*fighter_load_character)(Fighter* fighter, int character);
+    void (*fighter_load_files_now)(Fighter* fighter, int32_t character);
 
     // The drawing: the frame's passes, the capture lists and the texture handles' state part.
     void (*draw_palette_write)(int32_t first, const void* entries, int32_t n);

@@ -10,6 +10,7 @@
 #include "game/effects/matchobj.h"
 #include "game/effects/stage.h"
 #include "game/fighters/fighter.h"
+#include "game/fighters/fighters_hooks.h"
 #include "game/flow/flow.h"
 #include "game/flow/flow_hooks.h"
 #include "draw/renderer.h"
@@ -61,6 +62,8 @@
 #include "ui/ui_shapes.h"
 
 static_assert(uint32_t(RUNTIME_DISC_SECTOR) == uint32_t(HOST_SECTOR), "the disc's sector");
+static_assert(uint32_t(DRAW_FIGHTER_SPRITE_SLOT_BYTES) == uint32_t(FIGHTER_SPRITE_SLOT_BYTES),
+              "a sprite record");
 
 // The runtime's calls upward (runtime/runtime_hooks.h), each to the routine of its name.
 static void connect_runtime(void) {
@@ -89,7 +92,7 @@ static void connect_runtime(void) {
     runtime_hooks.game_pad_frame = game_pad_frame;
     runtime_hooks.stage_spawn_effects = stage_spawn_effects;
     runtime_hooks.pad_key_repeat = pad_key_repeat;
-    runtime_hooks.fighter_load_character = fighter_load_character;
+    runtime_hooks.fighter_load_files_now = fighter_load_files_now;
     runtime_hooks.draw_palette_write = draw_palette_write;
     runtime_hooks.draw_run_scene_pass = draw_run_scene_pass;
     runtime_hooks.draw_run_overlay_pass = draw_run_overlay_pass;
@@ -134,7 +137,7 @@ static void connect_runtime(void) {
 // The sound's calls upward (sound/sound_hooks.h).
 static void connect_sound(void) {
     sound_hooks.matchobj_random = matchobj_random;
-    sound_hooks.fighter_setup_mute = &fighter_setup_mute;
+    sound_hooks.meter_cues_silent = &meter_cues_silent;
     sound_hooks.roll_sound_message_allowed = roll_sound_message_allowed;
     sound_hooks.roll_sound_message_sent = roll_sound_message_sent;
     sound_hooks.roll_resimulating = &roll_resimulating;
@@ -152,7 +155,7 @@ static void connect_draw(void) {
     draw_hooks.stage_set_model_tint = stage_set_model_tint;
     draw_hooks.fighter_sprite_flash = &fighter_sprite_flash;
     draw_hooks.fighter_sprite_draw = fighter_sprite_draw;
-    draw_hooks.fighter_sprite_end_frame = fighter_sprite_end_frame;
+    draw_hooks.fighter_sprite_tick = fighter_sprite_tick;
     draw_hooks.scene_draw_fade = scene_draw_fade;
     draw_hooks.flow_screen_layers = flow_screen_layers;
     draw_hooks.draw_set_text_blend = draw_set_text_blend;
@@ -210,7 +213,15 @@ void app_connect_layers(void) {
     effects_hooks.rankings_table = rankings_table;
     effects_hooks.rankings_played_table = rankings_played_table;
     effects_hooks.scene_text_reference = scene_text_reference;
+    effects_hooks.fighter_load_palette = fighter_load_palette;
     effects_hooks.ShakeCamera = &ShakeCamera;
+    fighters_hooks.scene_queue_palettes = scene_queue_palettes;
+    fighters_hooks.scene_set_background_colour = scene_set_background_colour;
+    fighters_hooks.training_spawn_hook = training_spawn_hook;
+    fighters_hooks.training_life_claims = training_life_claims;
+    fighters_hooks.training_life_step = training_life_step;
+    fighters_hooks.training_forced_counter = training_forced_counter;
+    fighters_hooks.training_count_attack = training_count_attack;
 }
 
 void app_connect_base(void) {

@@ -109,7 +109,7 @@ void own_50_or_51(Fighter* fighter) {
 }
 
 int meter_cues_silenced(const Fighter* fighter) {
-    if (*sound_hooks.fighter_setup_mute) return 1;
+    if (*sound_hooks.meter_cues_silent) return 1;
     const GameState* game = reinterpret_cast<const GameState*>(gmem_game_state());
     if (!(port_rules & METER_CUE_RULE) || !game || game->play_mode != TRAINING || fighter->side > 1) return 0;
     uint8_t settings[2];

@@ -11,7 +11,7 @@
 
 struct SoundHooks {
     int (*matchobj_random)(void);                     // game/effects/matchobj.h
-    uint32_t* fighter_setup_mute;                     // game/fighters/fighter.h
+    uint32_t* meter_cues_silent;                      // game/fighters/fighter.h
     int (*roll_sound_message_allowed)(uint32_t word); // online/roll.h
     void (*roll_sound_message_sent)(uint32_t answer); // online/roll.h
     uint32_t* roll_resimulating;                      // online/roll.h

@@ -1,7 +1,8 @@
 // The draw-table items: fighters with their shadows, sprite objects, the battle layer's walk of
-// the DrawTable and screen pictures, over the fighter sprites' stand-in.
+// the DrawTable and screen pictures, with the fighter sprites' calls watched.
 #include "draw/tests/layers_fixture.h"
 #include "game/fighters/fighter.h"
+#include "game/fighters/fighter_sprite.h"
 #include "runtime/game_tables.h"
 #include "runtime/objects.h"
 #include <math.h>
@@ -26,6 +27,18 @@ void note_sprite(int32_t slot, int32_t frame_model, int32_t palette_slot, uint32
         {slot, frame_model, palette_slot, colour, flash, {m[12], m[13], m[14]}, sx, blend});
 }
 
+// The side of a sprite record.
+int32_t sprite_side(const uint8_t* record) {
+    return record == gmem_sprite3d_slots() + FIGHTER_SPRITE_SLOT_BYTES ? 1 : 0;
+}
+void watch_draw(uint8_t* record, int32_t model, int32_t bank, uint32_t colour) {
+    note_sprite(sprite_side(record), model, bank, colour, fighter_sprite_flash);
+}
+int ticks[2];
+void watch_tick(uint8_t* record) {
+    ++ticks[sprite_side(record)];
+}
+
 template <typename T> void put(uint8_t* item, uint32_t offset, T value) {
     memcpy(item + offset, &value, sizeof value);
 }
@@ -35,10 +48,16 @@ class Items : public LayersTest {
     void SetUp() override {
         LayersTest::SetUp();
         sprite_calls.clear();
-        fighters_interim.sprite = note_sprite;
+        ticks[0] = ticks[1] = 0;
+        static const FighterSpriteWatch watch = {watch_draw, watch_tick};
+        fighter_sprite_set_watch(&watch);
         matchobj_use_flat_camera();
         for (int g = 0; g < 8; ++g)
             draw_group_depths()[g] = 50.0f + float(g);
+    }
+    void TearDown() override {
+        fighter_sprite_set_watch(nullptr);
+        LayersTest::TearDown();
     }
     // A fighter of side 1 at (x, y) above floor_y in draw group 2.
     static Fighter* fighter(int16_t x, int16_t y, int16_t floor_y, int16_t shake = 0) {
@@ -201,8 +220,8 @@ TEST_F(Items, TheBattleLayerWalksTheGroupsFromTheBackAndSetsTheirDepths) {
         << "then group 0's fighter, at its draw group's depth";
     EXPECT_EQ(draw_group_depths()[7], 89.9375f);
     EXPECT_EQ(game_state()->objects_drawn, 2u);
-    EXPECT_EQ(fighters_interim.frames_ended[0], 1);
-    EXPECT_EQ(fighters_interim.frames_ended[1], 1);
+    EXPECT_EQ(ticks[0], 1);
+    EXPECT_EQ(ticks[1], 1);
 }
 
 TEST_F(Items, ModelSizeFactorsFollowThePictureNumber) {

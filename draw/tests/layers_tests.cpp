@@ -1,4 +1,5 @@
 // The draw-layer queue and its passes, and the sprite drawer's quads.
+#include "game/fighters/fighter_sprite.h"
 #include "draw/tests/layers_fixture.h"
 #include "draw/tests/text_fixture.h"
 #include "game/fighters/fighter.h"
@@ -37,10 +38,14 @@ class LayerQueue : public TextTest {
         gmem_set_game_state_ref();
         noted.clear();
         stand_ins_tell(note_with_state);
+        static const FighterSpriteWatch watch = {nullptr,
+                                                 [](uint8_t*) { note_with_state("fighter_sprite_tick"); }};
+        fighter_sprite_set_watch(&watch);
         text_print_context()->colour = PRINT_COLOUR_BEFORE;
     }
     void TearDown() override {
         stand_ins_tell(nullptr);
+        fighter_sprite_set_watch(nullptr);
         TextTest::TearDown();
     }
     static void add_text(const char* text) {
@@ -76,7 +81,7 @@ TEST_F(LayerQueue, QueuedLayersRunInOrderAndUnknownNumbersAreSkipped) {
     // 12 the replays' layer; 0 the battle scene (without a renderer the names are texts; the
     // sprite slots aged at its end); 10 a screen's; 21 the panels (no objects); 23 the pending
     // message; 30 and -1 skipped; then the print context reset.
-    const Calls expected = {"replays_screen_layer", "fighter_sprite_end_frame", "fighter_sprite_end_frame",
+    const Calls expected = {"replays_screen_layer", "fighter_sprite_tick", "fighter_sprite_tick",
                             "flow_screen_layers"};
     EXPECT_EQ(calls(), expected);
     EXPECT_EQ(replays_interim.last_layer, 12);

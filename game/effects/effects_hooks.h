@@ -1,8 +1,8 @@
 #pragma once
 // The game effects' calls of the layers above them: the pads read from the host, the training's
 // pad step, the title's splash, the rankings' tables and the text tables' string references of
-// the game flow, and the flow's shake camera switch. The effects link the layers below them
-// (base, runtime, drawing, sound, fighters); this is what they reach upward, each field named as
+// the game flow, and the flow's shake camera switch, and the fighters' palette load. The effects link
+// the layers below them (base, runtime, drawing, sound); this is what they reach upward, each field named as
 // the routine (or word) it stands for.
 //
 // app_connect_layers (shell/app_connect.cpp) sets every field; the game-code test kit and the
@@ -10,6 +10,7 @@
 // first game frame.
 #include <stdint.h>
 
+struct Fighter;
 struct Object;
 
 struct EffectsHooks {
@@ -22,6 +23,7 @@ struct EffectsHooks {
     int32_t (*rankings_played_table)(int32_t team_mode); // game/flow/flow.h
     const char* (*scene_text_reference)(const uint8_t* table, uint32_t entries,
                                         uint32_t n); // game/flow/scene.h
+    void (*fighter_load_palette)(Fighter* fighter);  // game/fighters/fighter.h
     uint8_t* ShakeCamera;                            // game/flow/flow.h
 };
 extern EffectsHooks effects_hooks;

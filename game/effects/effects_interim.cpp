@@ -2,6 +2,7 @@
 // layers call, until they are built. Calls are told to effects_interim.trace.
 #include "game/effects/matchobj.h"
 #include "game/effects/stage.h"
+#include "game/effects/effects.h"
 #include "game/effects/effects_interim.h"
 
 EffectsInterim effects_interim;
@@ -49,4 +50,15 @@ int ratio_choice_of(Fighter*) {
 }
 void effect_mark_sparks(Object*) {
     told("effect_mark_sparks");
+}
+
+// ---- The fighter engine's spawners.
+void effect_jump_dust(Fighter*) {
+    told("effect_jump_dust");
+}
+void effect_impact_small(Fighter*, int32_t, int32_t) {
+    told("effect_impact_small");
+}
+void effect_after_images(Fighter*, int32_t) {
+    told("effect_after_images");
 }

@@ -46,20 +46,21 @@ void fighter_keep_on_screen(Fighter* fighter);
 // The push-back rule: 1 when a fighter at a wall pushes its opponent back by as much.
 int fighter_pushes_back(const Fighter* fighter);
 
-// The fighter engine's set-up mute flag: 1 around some of a fighter's set-up calls, during
-// which the side-numbered common sound requests are not made.
-extern uint32_t fighter_setup_mute;
-// Loads now the player's files of a character into that player's load spots.
-void fighter_load_character(Fighter* fighter, int character);
+// The switch that keeps the meter's level-up cues silent: 1 around the training spawn's meter
+// fill, during which the side-numbered common sound requests (112-117) are not made.
+extern uint32_t meter_cues_silent;
+// Loads now the four files of a fighter number into the fighter's side's place (no binding).
+void fighter_load_files_now(Fighter* fighter, int32_t character);
 
-// The fighters' sprites. fighter_sprite_draw draws the frame model of the slot's (0 or 1)
-// sprite set with a palette slot in a colour (ARGB) as quads through the current matrix, under
-// the flash word: set by the drawing layers around the call from the side's training tint (the
-// strength in the top byte, a colour below; 0 none). fighter_sprite_end_frame ages the slot's
-// pieces after all items of a frame.
+// The fighters' sprites. fighter_sprite_draw draws one sprite model of a side's sprite record
+// (gmem_sprite3d_slots + FIGHTER_SPRITE_SLOT_BYTES x side) with a palette bank in a colour
+// (ARGB) as quads through the current matrix, under the flash word: set by the drawing layers
+// around the call from the side's training tint (the strength in the top byte, a colour below;
+// 0 none). fighter_sprite_tick ages the record's cache entries and clears the depth table,
+// once a frame after all items.
 extern uint32_t fighter_sprite_flash;
-void fighter_sprite_draw(int32_t slot, int32_t frame_model, int32_t palette_slot, uint32_t colour);
-void fighter_sprite_end_frame(int32_t slot);
+void fighter_sprite_draw(uint8_t* record, int32_t model, int32_t palette_bank, uint32_t colour);
+void fighter_sprite_tick(uint8_t* record);
 
 // ---- What the game flow's battle mode asks of the engine (one frame a call, the game's fiber).
 enum : uint32_t { FIGHTER_SPRITE_SLOT_BYTES = 40 }; // a side's record at gmem_sprite3d_slots
@@ -84,5 +85,5 @@ void fighter_load_character_files(Fighter* fighter);
 void fighter_queue_character_files(Fighter* fighter, int32_t character, int32_t flag);
 void fighter_copy_preloaded(Fighter* fighter);
 void fighter_load_palette(Fighter* fighter);
-// A side's sprite record (gmem_sprite3d_slots) set up for its fighter.
+// A side's sprite record (gmem_sprite3d_slots) set up for its fighter: its 48 textures.
 void fighter_sprite_setup(uint8_t* record);

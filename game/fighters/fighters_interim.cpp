@@ -1,73 +1,213 @@
-// Interim: the least of the fighter engine that the game runtime calls, until it is built.
-// Calls are told to fighters_interim.trace.
+// Interim: the least of the fighter engine's parts not built yet (the pads and the fighters'
+// frame, hits, grooves, attacks, poses, throws and the sprite drawer) that the game runtime,
+// the drawing layers and the engine's own files call. Calls are told to fighters_interim.trace.
+#include "game/fighters/command.h"
+#include "game/fighters/engine.h"
 #include "game/fighters/fighter.h"
+#include "game/fighters/fighter_sprite.h"
+#include "game/fighters/fighter_views.h"
 #include "game/fighters/fighters_interim.h"
+#include "runtime/anim.h"
 
 FightersInterim fighters_interim;
 
-uint32_t fighter_setup_mute;
-void fighter_load_character(Fighter* fighter, int character) {
-    ++fighters_interim.characters_loaded;
-    fighters_interim.last_fighter = fighter;
-    fighters_interim.last_character = character;
-    if (fighters_interim.trace) fighters_interim.trace("fighter_load_character");
-}
-
-uint32_t fighter_sprite_flash;
-void fighter_sprite_draw(int32_t slot, int32_t frame_model, int32_t palette_slot, uint32_t colour) {
-    ++fighters_interim.sprites_drawn;
-    if (fighters_interim.trace) fighters_interim.trace("fighter_sprite_draw");
-    if (fighters_interim.sprite)
-        fighters_interim.sprite(slot, frame_model, palette_slot, colour, fighter_sprite_flash);
-}
-void fighter_sprite_end_frame(int32_t slot) {
-    if (slot == 0 || slot == 1) ++fighters_interim.frames_ended[slot];
-    if (fighters_interim.trace) fighters_interim.trace("fighter_sprite_end_frame");
-}
-
-// ---- Battle mode's calls.
 static void told(const char* call) {
     if (fighters_interim.trace) fighters_interim.trace(call);
 }
-void fighter_update_both(void) {
-    told("fighter_update_both");
-    if (fighters_interim.update_both) fighters_interim.update_both();
-}
+
+// ---- Battle mode's calls.
 void hit_push_fighters(void) {
     told("hit_push_fighters");
 }
 void hit_resolve_frame(void) {
     told("hit_resolve_frame");
 }
-void fighter_game_speed_reset(void) {
-    told("fighter_game_speed_reset");
-}
-void fighter_game_speed_frame(void) {
-    told("fighter_game_speed_frame");
-    if (fighters_interim.game_speed_frame) fighters_interim.game_speed_frame();
-}
 void fighter_meter_apply_setting(void) {
     told("fighter_meter_apply_setting");
 }
-int fighter_round_over_check(Fighter*) {
-    told("fighter_round_over_check");
-    return fighters_interim.round_over;
+// ---- The engine's other parts.
+void fighter_state_hit(Fighter*) {
+    told("fighter_state_hit");
 }
-void fighter_bind_loaded_data(Fighter*) {
-    told("fighter_bind_loaded_data");
+void fighter_state_win(Fighter*) {
+    told("fighter_state_win");
 }
-void fighter_load_character_files(Fighter*) {
-    told("fighter_load_character_files");
+void fighter_state_lose(Fighter* fighter) {
+    told("fighter_state_lose");
+    fighter_call_lose_pose(fighter);
 }
-void fighter_queue_character_files(Fighter*, int32_t, int32_t) {
-    told("fighter_queue_character_files");
+void fighter_state_knocked_out(Fighter*) {
+    told("fighter_state_knocked_out");
 }
-void fighter_copy_preloaded(Fighter*) {
-    told("fighter_copy_preloaded");
+// The intro ends at once: the fighter stands.
+void fighter_state_intro(Fighter* fighter) {
+    told("fighter_state_intro");
+    fighter_set_levels(fighter, 1, 0, 0, 0);
+    view(fighter)->in_intro = 0;
+    anim_set_fighter(fighter, 0, 0);
 }
-void fighter_load_palette(Fighter*) {
-    told("fighter_load_palette");
+void fighter_lose_common_step(Fighter*) {
+    told("fighter_lose_common_step");
 }
-void fighter_sprite_setup(uint8_t*) {
-    told("fighter_sprite_setup");
+void fighter_meter_add(Fighter* fighter, int32_t amount) {
+    told("fighter_meter_add");
+    FighterView* f = view(fighter);
+    const int side = f->side & 1;
+    ++fighters_interim.meter_adds[side];
+    fighters_interim.meter_added[side] += amount;
+    fighters_interim.cues_silent_at_add |= meter_cues_silent;
+    f->meter = int16_t(f->meter + amount);
+}
+void fighter_meter_gain(Fighter* fighter, int32_t amount) {
+    told("fighter_meter_gain");
+    const int8_t groove = int8_t(view(fighter)->groove);
+    if (amount > 0 && (groove == 3 || groove == 5)) return;
+    fighter_meter_add(fighter, amount);
+}
+void fighter_enter_time_over_pose(Fighter*) {
+    told("fighter_enter_time_over_pose");
+}
+void fighter_enter_round_end_pose(Fighter*) {
+    told("fighter_enter_round_end_pose");
+}
+void fighter_meter_check_full(Fighter*) {
+    told("fighter_meter_check_full");
+}
+void fighter_meter_tick(Fighter* fighter) {
+    told("fighter_meter_tick");
+    if (fighters_interim.frame_rule) fighters_interim.frame_rule(fighter);
+}
+// ---- The activities of the r2 table not built yet: each steps the fighter's animation.
+static void activity(Fighter* fighter, const char* call) {
+    told(call);
+    if (fighters_interim.activity) fighters_interim.activity(fighter);
+    anim_step_fighter(fighter);
+}
+void fighter_state_special(Fighter* fighter) {
+    activity(fighter, "fighter_state_special");
+}
+void fighter_state_dash(Fighter* fighter) {
+    activity(fighter, "fighter_state_dash");
+}
+void fighter_state_roll(Fighter* fighter) {
+    activity(fighter, "fighter_state_roll");
+}
+void fighter_state_charge(Fighter* fighter) {
+    activity(fighter, "fighter_state_charge");
+}
+void fighter_state_air_recovery(Fighter* fighter) {
+    activity(fighter, "fighter_state_air_recovery");
+}
+void fighter_state_parry(Fighter* fighter) {
+    activity(fighter, "fighter_state_parry");
+}
+void fighter_state_dodge(Fighter* fighter) {
+    activity(fighter, "fighter_state_dodge");
+}
+void fighter_state_custom_combo_start(Fighter* fighter) {
+    activity(fighter, "fighter_state_custom_combo_start");
+}
+void fighter_state_run(Fighter* fighter) {
+    activity(fighter, "fighter_state_run");
+}
+void fighter_state_max_mode_start(Fighter* fighter) {
+    activity(fighter, "fighter_state_max_mode_start");
+}
+void fighter_state_just_defend(Fighter* fighter) {
+    activity(fighter, "fighter_state_just_defend");
+}
+void fighter_state_counter_move(Fighter* fighter) {
+    activity(fighter, "fighter_state_counter_move");
+}
+
+// ---- Rolls, charges, dashes, the custom combo's chains.
+void fighter_enter_roll(Fighter*) {
+    told("fighter_enter_roll");
+}
+void fighter_enter_charge(Fighter*) {
+    told("fighter_enter_charge");
+}
+void fighter_start_dash_forward(Fighter*) {
+    told("fighter_start_dash_forward");
+}
+void fighter_start_dash_back(Fighter*) {
+    told("fighter_start_dash_back");
+}
+void fighter_custom_combo_chain(Fighter*, int) {}
+
+// ---- Throws: the steps tell their calls and do nothing.
+static void throw_attempt_start(Fighter*) {
+    told("throw_attempt_start");
+}
+static void throw_attempt(Fighter*) {
+    told("throw_attempt");
+}
+static void throw_missed(Fighter*) {
+    told("throw_missed");
+}
+static void thrown_start(Fighter*) {
+    told("thrown_start");
+}
+static void thrown_escape_window(Fighter*) {
+    told("thrown_escape_window");
+}
+static void thrown_escape_recoil(Fighter*) {
+    told("thrown_escape_recoil");
+}
+const FighterRoutine throw_steps_throwing[4] = {throw_attempt_start, throw_attempt, throw_missed,
+                                                fighter_call_throw_steps};
+const FighterRoutine throw_steps_thrown[3] = {thrown_start, thrown_escape_window, thrown_escape_recoil};
+int throw_check_air(Fighter*, uint8_t) {
+    told("throw_check_air");
+    return 0;
+}
+int throw_check_ground(Fighter*, uint8_t) {
+    told("throw_check_ground");
+    return 0;
+}
+void throw_hold_start(Fighter*, Fighter*) {
+    told("throw_hold_start");
+}
+
+// ---- The computer player: never a decision; its step tells its call.
+int cpu_decision_due(Fighter*) {
+    told("cpu_decision_due");
+    return 0;
+}
+void cpu_start_decision(Fighter*) {
+    told("cpu_start_decision");
+}
+int cpu_air_attack_step(Fighter*) {
+    return 0;
+}
+void cpu_action_end(Fighter*) {
+    told("cpu_action_end");
+}
+void cpu_step(Fighter* fighter) {
+    told("cpu_step");
+    if (fighters_interim.cpu_step) fighters_interim.cpu_step(fighter);
+}
+
+// ---- Hits, grooves and guards.
+void hit_finish_slow_motion(int32_t) {
+    told("hit_finish_slow_motion");
+}
+int fighter_custom_combo_start_allowed(Fighter*) {
+    return 0;
+}
+int fighter_max_mode_start_allowed(Fighter*) {
+    return 0;
+}
+int fighter_guard_cancel_allowed(Fighter*) {
+    return 0;
+}
+void fighter_start_counter_move(Fighter*) {
+    told("fighter_start_counter_move");
+}
+void parry_read_input(Fighter*) {}
+void just_defend_read_input(Fighter*) {}
+
+// ---- Specials: a super's level taken.
+void fighter_take_super_level(Fighter*, int32_t) {
+    told("fighter_take_super_level");
 }

@@ -1,23 +1,23 @@
 #pragma once
-// Interim: the fighter engine's stand-in until the real one lands; tests drive it here.
+// Interim: the parts of the fighter engine and its neighbours not built yet (hits, guards,
+// grooves, specials, throws, poses, the computer player and the sprite drawer); tests drive
+// them here.
 #include <stdint.h>
 
 struct Fighter;
 
 struct FightersInterim {
     void (*trace)(const char* call); // told every call's name, when set
-    int characters_loaded;           // fighter_load_character calls
-    const Fighter* last_fighter;     // and the last one's fighter and character
-    int last_character;
-    // fighter_sprite_draw draws nothing: it tells sprite, when set (the test reads the
-    // current matrix there), and counts; fighter_sprite_end_frame counts per slot.
-    void (*sprite)(int32_t slot, int32_t frame_model, int32_t palette_slot, uint32_t colour, uint32_t flash);
-    int sprites_drawn;
-    int frames_ended[2];
-    // Battle mode's calls: what the stand-in fighters do each frame, when set, and the round-
-    // over answer.
-    void (*update_both)(void);
-    void (*game_speed_frame)(void);
-    int round_over;
+    // What each activity not built yet does first, when set, and what the computer player's
+    // step does (it may start a throw).
+    void (*activity)(Fighter* fighter);
+    // What the groove's per-frame rule (fighter_meter_tick) does first, when set: once a frame
+    // for each fighter, in its frame rules.
+    void (*frame_rule)(Fighter* fighter);
+    void (*cpu_step)(Fighter* fighter);
+    // The meter's adds (fighter_meter_add) and their sum, by side.
+    int meter_adds[2];
+    int32_t meter_added[2];
+    uint32_t cues_silent_at_add; // meter_cues_silent ORed in at each add
 };
 extern FightersInterim fighters_interim;

@@ -27,7 +27,9 @@
 //    set's header, picture table and texture records), kit_offset_file (a member, face or
 //    groove file: a table of u32 offsets, then the entries), kit_one_strip_model and
 //    kit_small_texels. kit_put_loaded(distance, bytes) puts such contents straight into a
-//    load spot, as if the loader had read them.
+//    load spot, as if the loader had read them. Fighters come from the fighter-data builder
+//    (game/testkit/kit_fighter.h): kit_fighter_standard, kit_put_fighter, kit_set_character;
+//    fights between two of them come from the two-fighter harness (game/testkit/kit_fight.h).
 //
 // 4. Frames without a window: kit_run_frames(n, pads, &trace) runs n game frames as the frame
 //    loop does (pad words into host_pad_words.frame_input, port_rules, the loop frame count,

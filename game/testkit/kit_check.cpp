@@ -1,6 +1,7 @@
 // The determinism check: two runs of a scenario, or a run against a save loaded into a fresh
 // program, compared byte for byte over the committed GameMemory and the main loop's place.
 #include "game/testkit/kit.h"
+#include "game/fighters/fighter.h"
 #include "game/effects/matchobj.h"
 #include "game/flow/flow.h"
 #include "game/flow/menu_words.h"
@@ -121,13 +122,13 @@ std::string kit_name_offset(uint32_t offset) {
 std::string kit_program_globals(void) {
     FadeHold hold;
     scene_fade_hold_save(&hold);
-    char text[300];
+    char text[320];
     snprintf(text, sizeof text,
              "fade hold (covered %d, %d frames), shake camera %u, pad extras %u %u, menu words %d %d %d %d %d, "
-             "options asked %d (screen %d)",
+             "options asked %d (screen %d), meter cues silent %u",
              int(hold.covered), int(hold.hold_frames), ShakeCamera, matchobj_pad_extras[0], matchobj_pad_extras[1],
              int(menu_options_return), int(menu_replays_return), int(menu_versus_return), int(menu_entered),
-             int(menu_online_request), int(options_asked), int(options_asked_screen));
+             int(menu_online_request), int(options_asked), int(options_asked_screen), meter_cues_silent);
     return text;
 }
 

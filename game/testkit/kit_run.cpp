@@ -11,6 +11,8 @@
 #include "game/effects/matchobj.h"
 #include "game/effects/stage.h"
 #include "game/fighters/fighter.h"
+#include "game/fighters/engine.h"
+#include "game/fighters/fighter_sprite.h"
 #include "game/fighters/fighters_interim.h"
 #include "game/flow/flow.h"
 #include "game/flow/flow_interim.h"
@@ -138,6 +140,9 @@ void kit_reset(void) {
     fighter_sprite_flash = 0;
     options_asked_screen = -1;
     options_asked = 0;
+    meter_cues_silent = 0;
+    fighter_set_descriptor_table(nullptr);
+    fighter_sprite_set_watch(nullptr);
     memset(ObjectKindTable, 0, sizeof ObjectKindTable);
     flow_install_object_kinds();
 }

@@ -76,7 +76,7 @@ class ReplayLoop : public LoopTest {
     }
     // The game at its title, the scripted match's stand-ins installed.
     void to_title(void) {
-        scripted_install();
+        scripted_install(disc);
         if (!game_started()) start_game(3, 0, 0);
         memset(game_state()->mode, 0, 4);
         game_state()->mode[0] = 3;

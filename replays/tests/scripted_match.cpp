@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "game/effects/matchobj.h"
+#include "game/fighters/engine.h"
 #include "game/fighters/fighters_interim.h"
 #include "game/flow/flow.h"
 #include "game/flow/flow_interim.h"
 #include "game/testkit/kit.h"
+#include "game/testkit/kit_fight.h"
+#include "game/testkit/kit_fighter.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/gmem_ref.h"
@@ -37,8 +40,15 @@ enum : int {
     HUD_SECOND_FRAMES = 424, // match_hud_data's words by clock speed, then by time limit
     HUD_ROUND_TIMES = 432,
     HUD_OPTIONS = 4,
-    SETTINGS_LAYOUTS = 32, // Settings: a player's 16-byte button layout row (six index words)
+    SETTINGS_LAYOUT_ROWS = 32, // a pad's 16-byte button layout row from this Settings byte
+    SETTINGS_LAYOUT_ROW = 16,
+    SIDE_KINDS = 3,
+    VERSUS_FULL_LIFE = 8, // eighths of the fighters' health a versus round begins with
 };
+
+// The builder's fighters each side's members are chosen from (a side's own, as their speed
+// rows point into that side's place).
+const int SIDE_CHARACTERS[2][SIDE_KINDS] = {{6, 10, 14}, {32, 36, 40}};
 
 GameStateView* game(void) {
     return view(game_state());
@@ -55,21 +65,6 @@ Settings* settings(void) {
 
 int draw(void) {
     return matchobj_random() & 0xFF;
-}
-
-int bits(uint32_t v) {
-    int n = 0;
-    for (; v; v &= v - 1)
-        ++n;
-    return n;
-}
-
-// The pad a fighter fights with: the game's own (Fighter.pad, pad 4 or 5, bound every frame of the
-// game task from the player's pad through the button layout), never the ports read again here:
-// the game has already turned this frame's words into held, pressed and released bits.
-const Pad* fighter_pad(int side) {
-    const Pad* p = fighter(side)->pad;
-    return p == reinterpret_cast<Pad*>(gmem_pad(side + 4)) ? p : nullptr;
 }
 
 // An object on list 3: every other one of the awards layout, with host pointers and a game
@@ -113,35 +108,38 @@ void hit(int attacker) {
     }
 }
 
-void fight_frame(void) {
-    for (int i = 0; i < 2; ++i) {
-        FighterView* f = fighter(i);
-        const Pad* p = fighter_pad(i);
-        const uint16_t held = p ? p->held : 0, pressed = p ? p->pressed : 0;
-        const int32_t step = (held & BUTTON_FORWARD ? 0x8000 : 0) - (held & BUTTON_BACK ? 0x8000 : 0);
-        f->x_fixed = Fixed16(int32_t(f->x_fixed) + step);
-        if (held & BUTTON_UP) f->y_fixed = Fixed16(int32_t(f->y_fixed) + 0x1000);
-        for (int n = bits(pressed & ATTACKS) + 1; n > 0; --n)
-            draw();
-        if ((pressed & ATTACKS) && draw() < 170) hit(i);
-    }
-    // The stage's own hazard hurts a side now and then, buttons or not.
-    if (draw() < 24) {
-        FighterView* victim = fighter(draw() & 1);
-        victim->health = int16_t(victim->health - 3);
-    }
-    const uint32_t frame = game()->match_frames;
-    if (frame % 16 == 5) add_object(int(frame / 16 % 2));
-}
-
 // The game leaves the match for the menus, as the pause menu's exit does.
 void leave_match(void) {
     game()->mode[0] = 3;
 }
 
-// The stand-in fighters' frame (fighter_update_both).
-void fighters_frame(void) {
+// A hit of the attack the attacker's engine started (one an attack: its connected mark), as the
+// hits will land once the engine has them.
+void land_hit(int attacker) {
+    FighterView* a = fighter(attacker);
+    if (!a->attacking || a->connected) return;
+    a->connected = 1;
+    if (draw() < 170) hit(attacker);
+}
+
+// A side out of health is knocked out, the other poses; at time up both pose: what the hits and
+// the poses will do, so that the flow's round over sees its round ended.
+void end_of_round_poses(void) {
+    for (int side = 0; side < 2; ++side) {
+        FighterView* f = fighter(side);
+        const int out = f->health < 0 && !game()->controls_frozen;
+        f->state[0] = 1;
+        f->state[1] = uint8_t(out ? 6 : 4);
+        f->state[2] = uint8_t(out ? 1 : 0);
+    }
+}
+
+// The scripted match's seam in the engine's frame (its per-frame rule, called for each fighter
+// before its control and step): the plan's leaving, the teams given back, the hits and the
+// stage's hazard, the objects on list 3, the poses at a round's end.
+void frame_rule(Fighter* record) {
     GameStateView* g = game();
+    const int side = record == reinterpret_cast<Fighter*>(gmem_fighter(1));
     const uint8_t stage = g->phase[0];
     if (scripted_plan.leave_after_frames > 0 &&
         g->play_frames >= uint32_t(scripted_plan.leave_after_frames)) {
@@ -153,19 +151,21 @@ void fighters_frame(void) {
         leave_match();
         return;
     }
-    for (int side = 0; side < 2; ++side) {
-        FighterView* f = fighter(side);
-        // A round's set-up cleared the fighter: its health for the round.
-        if (f->max_health == 0)
-            f->max_health = f->health = f->refill_most_versus = int16_t(MAX_HEALTH + settings()->difficulty);
-        if (stage == STAGE_ROUND_START && scripted_plan.rounds_to_win == 0) f->team_current = 0;
+    if (stage == STAGE_ROUND_START && scripted_plan.rounds_to_win == 0) fighter(side)->team_current = 0;
+    if (g->time_up) {
+        if (side == 1) end_of_round_poses();
+        return;
     }
-    if (stage == STAGE_FIGHT && !g->time_up) fight_frame();
-    if (g->time_up)
-        for (int side = 0; side < 2; ++side) {
-            fighter(side)->state[0] = 1; // posed
-            fighter(side)->state[1] = 4;
-        }
+    if (stage != STAGE_FIGHT) return;
+    land_hit(1 - side);
+    if (side == 0) return;
+    // The stage's own hazard hurts a side now and then, buttons or not.
+    if (draw() < 24) {
+        FighterView* victim = fighter(draw() & 1);
+        victim->health = int16_t(victim->health - 3);
+    }
+    const uint32_t frame = g->match_frames;
+    if (frame % 16 == 5) add_object(int(frame / 16 % 2));
 }
 
 // The clock's table: a second a fight frame, every time limit a round of the plan's frames.
@@ -185,15 +185,24 @@ ScriptedPlan scripted_default_plan(void) {
     return ScriptedPlan{2, 150, 0, 0};
 }
 
-void scripted_install(void) {
-    fighters_interim.update_both = fighters_frame;
-    fighters_interim.round_over = 1;
+void scripted_install(KitDisc& disc) {
+    fighters_interim.frame_rule = frame_rule;
+    kit_use_common_attacks();
+    for (int side = 0; side < 2; ++side)
+        for (int c : SIDE_CHARACTERS[side]) {
+            const KitFighter f = kit_fighter_standard(c);
+            kit_put_fighter(disc, f);
+            KitCharacter values;
+            values.health = MAX_HEALTH;
+            kit_set_character(c, values);
+            kit_point_speeds(side, f);
+        }
     fill_clock_table();
 }
 
 void scripted_uninstall(void) {
-    fighters_interim.update_both = nullptr;
-    fighters_interim.round_over = 0;
+    fighters_interim.frame_rule = nullptr;
+    fighter_set_descriptor_table(nullptr);
     kit_image_reset();
 }
 
@@ -208,7 +217,7 @@ void scripted_setup(MatchSetupRecord* setup, uint16_t seed) {
     for (int side = 0; side < 2; ++side) {
         MatchSetupSide& s = setup->sides[side];
         for (int m = 0; m < 4; ++m) {
-            s.team[m] = m < members ? uint8_t((seed + 7 * side + 5 * m) % 48) : 255;
+            s.team[m] = m < members ? uint8_t(SIDE_CHARACTERS[side][(seed + m) % SIDE_KINDS]) : 255;
             s.team_order[m] = m < 3 ? uint8_t(m) : 255;
             s.ratio_extra[m] = m < 3 ? 1 : 255;
             s.colour[m] = m < members ? uint8_t((seed + m) % 8) : 255;
@@ -216,15 +225,14 @@ void scripted_setup(MatchSetupRecord* setup, uint16_t seed) {
         s.team_size = uint8_t(members);
         s.team_groove = uint8_t((seed + side) % 6);
         s.present = 1;
+        s.versus_life = VERSUS_FULL_LIFE;
     }
     setup->settings[0] = uint8_t(seed % 8); // difficulty
     setup->settings[2] = uint8_t(seed % 4); // damage level
-    // Each player's button layout as it stands: every attack button gives its own attack, so
-    // that the stand-ins see as many new presses as the words make.
-    for (int player = 0; player < 2; ++player)
-        for (int button = 0; button < 6; ++button)
-            setup->settings[SETTINGS_LAYOUTS + 16 * player + 2 * button] = uint8_t(button);
     setup->settings[64] = setup->settings[65] = 2;
+    for (int side = 0; side < 2; ++side) // each pad's buttons as the engine's own (their layout rows)
+        for (uint16_t b = 0; b < 6; ++b)
+            memcpy(setup->settings + SETTINGS_LAYOUT_ROWS + SETTINGS_LAYOUT_ROW * side + 2 * b, &b, 2);
     // A random state the game reaches: its reset pair drawn from 37 times the seed (most pairs
     // outside the game's cycle stand still).
     uint8_t pair[2] = {RANDOM_RESET_HIGH, RANDOM_RESET_LOW};
@@ -253,7 +261,12 @@ void scripted_play(uint16_t seed, uint32_t frames) {
     game_set_main_loop_place(MAIN_LOOP_NOT_STARTED);
     memset(gmem_base(), 0, GMEM_COMMITTED);
     port_rules = RULES_ORDINARY;
-    scripted_install();
+    static KitDisc* disc; // the fighters' files for the process's scripted plays
+    if (!disc) {
+        disc = new KitDisc();
+        disc->put_start_up_files();
+    }
+    scripted_install(*disc);
     game_run_frame(); // the start-up frame
     game_run_frame();
     game_state()->mode[0] = 3;

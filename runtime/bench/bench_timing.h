@@ -18,3 +18,13 @@ inline double bench_median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
+
+// The value below which a share p (0 to 1) of a set of timings lies (nearest rank).
+inline double bench_percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    size_t rank = size_t(p * double(values.size()) + 0.5);
+    if (rank > 0) --rank;
+    if (rank >= values.size()) rank = values.size() - 1;
+    return values[rank];
+}

@@ -1,5 +1,6 @@
 // Match entry and set-up records over a synthetic game run through game_run_frame.
 #include "runtime/match.h"
+#include "runtime/files.h"
 #include "runtime/tests/state_test_game.h"
 #include "game/flow/scene.h"
 #include "shell/tests/host_fixtures.h"
@@ -18,6 +19,11 @@ void pattern(uint8_t* to, size_t n, uint8_t salt) {
 
 const MatchEntryRecord* g_hooked;
 int g_hooks; // matches started
+// The files the loader was asked for, and where.
+std::vector<std::pair<int, uint8_t*>> g_loads;
+void note_load(int file, uint8_t* place) {
+    g_loads.push_back({file, place});
+}
 void hook(const MatchEntryRecord* entry) {
     g_hooked = entry;
     ++g_hooks;
@@ -39,6 +45,7 @@ class Match : public TestGame {
     }
     void TearDown() override {
         game_set_match_entry_hook(nullptr);
+        game_set_file_loader_hook(nullptr);
         TestGame::TearDown();
     }
     // A match chosen through the game's records.
@@ -229,6 +236,8 @@ TEST_F(Match, AnEntryPutsItsRecordsInPlaceWithTheTrainingAreaLast) {
     memset(gmem_file_queue(), 0x55, sizeof(FileQueue));
     gmem_sound_state()[0] = 1;
     test_game_calls().clear();
+    g_loads.clear();
+    game_set_file_loader_hook(note_load);
     game_apply_entry(&entry);
     std::vector<std::string> calls = test_game_calls();
 
@@ -248,7 +257,11 @@ TEST_F(Match, AnEntryPutsItsRecordsInPlaceWithTheTrainingAreaLast) {
     EXPECT_EQ(s->draw_flag, 1);
     EXPECT_EQ(s->mode_flags, 96);
     EXPECT_EQ(g_hooked, &entry);
-    EXPECT_EQ(count(calls, "fighter_load_character"), 0) << "no parts kept";
+    int first_places = 0;
+    for (const auto& load : g_loads)
+        first_places += load.second == gmem_fighter_load_spot(0) || load.second == gmem_fighter_load_spot(1);
+    EXPECT_EQ(first_places, 0) << "no parts kept";
+    g_loads.clear();
     // The screen is covered by closed panels at once.
     const ScreenFade* fade = scene_fade();
     EXPECT_EQ(fade->active, 1);
@@ -261,9 +274,13 @@ TEST_F(Match, AnEntryPutsItsRecordsInPlaceWithTheTrainingAreaLast) {
     test_game_calls().clear();
     game_apply_entry(&entry);
     calls = test_game_calls();
+    game_set_file_loader_hook(nullptr);
     EXPECT_EQ(count(calls, "gsnd_load_stage_bank"), 0);
-    EXPECT_EQ(fighters_interim.characters_loaded, 2);
-    EXPECT_EQ(fighters_interim.last_character, 17);
+    // Each side's four fighter files, the second side's into its own place.
+    int second_side = 0;
+    for (const auto& load : g_loads)
+        second_side += load.second == gmem_fighter_load_spot(1);
+    EXPECT_EQ(second_side, 1) << "fighter 17's first file into the second place";
 }
 
 TEST_F(Match, AnEntryLeavesOutTheFieldsThatPassWithAMatch) {

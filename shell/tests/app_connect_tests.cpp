@@ -4,6 +4,7 @@
 
 #include "draw/draw_hooks.h"
 #include "game/effects/effects_hooks.h"
+#include "game/fighters/fighters_hooks.h"
 #include "game/flow/flow_hooks.h"
 #include "runtime/runtime_hooks.h"
 #include "shell/app_connect.h"
@@ -31,6 +32,7 @@ TEST(AppConnect, EveryHooksFieldOfTheLowerLibrariesIsSet) {
     expect_every_field_set(&tex_hooks, "tex_hooks");
     expect_every_field_set(&flow_hooks, "flow_hooks");
     expect_every_field_set(&effects_hooks, "effects_hooks");
+    expect_every_field_set(&fighters_hooks, "fighters_hooks");
 }
 
 } // namespace

@@ -56,9 +56,9 @@ struct PlantedSounds {
 std::string g_one_round;
 
 // Records that replay, then puts the game's mode back as start_game left it.
-void record_one_round(void) {
+void record_one_round(LoopReplayDisc& disc) {
     const GameState before = *game_state();
-    g_one_round = loop_record_replay(6, true);
+    g_one_round = loop_record_replay(disc, 6, true);
     ASSERT_FALSE(g_one_round.empty());
     memcpy(game_state()->mode, before.mode, sizeof before.mode);
     game_state()->play_mode = before.play_mode;
@@ -159,7 +159,7 @@ TEST_F(LoopSoundTest, PassesThatStartAfreshEndTheGameSoundsButNotTheKeptOnes) {
     test_files::remove_tree(std::string(port_settings.saves_folder) + "\\states");
     LoopReplayDisc disc;
     start_game(2, 0, 1);
-    record_one_round();
+    record_one_round(disc);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.arrange();
@@ -237,7 +237,7 @@ TEST_F(LoopSoundTest, GameSoundsFreezeWithTheFightUnseenRunsAndAHeldReplay) {
     };
     LoopReplayDisc disc;
     start_game(2, 3, 1);
-    record_one_round();
+    record_one_round(disc);
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
         s.act();
@@ -250,7 +250,7 @@ TEST_F(LoopSoundTest, GameSoundsFreezeWithTheFightUnseenRunsAndAHeldReplay) {
 TEST_F(LoopSoundTest, SoundsStartedOverTheReplaysPageAreKeptUntilThePlaybackIsSeen) {
     LoopReplayDisc disc;
     start_game(2, 0, 1);
-    record_one_round();
+    record_one_round(disc);
     static std::string chosen;
     chosen = g_one_round;
     replays_interim.chosen = chosen.c_str();

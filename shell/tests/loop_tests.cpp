@@ -49,7 +49,7 @@ std::string g_replay;
 TEST_F(LoopTest, PassStepsRunInTheirOrder) {
     LoopReplayDisc disc;
     start_game(2, 0, 1);
-    g_replay = loop_record_replay(3, false);
+    g_replay = loop_record_replay(disc, 3, false);
     ASSERT_FALSE(g_replay.empty());
     ui_menu_ahead_reset_for_tests(); // the recording's passes drew the menu ahead: again from its start
     // The game at its selection, whose stand-in marks the game's frame among the pass's steps.
@@ -281,7 +281,7 @@ TEST_F(LoopTest, SizeMoveEndKeptInTheSettingsWhenLargeEnough) {
 TEST_F(LoopTest, WatchedReplayHoldsAtItsEndAndSaysSoOnce) {
     LoopReplayDisc disc;
     start_game(2, 0, 1);
-    const std::string path = loop_record_replay(4, true); // left after its first round: undecided
+    const std::string path = loop_record_replay(disc, 4, true); // left after its first round: undecided
     ASSERT_FALSE(path.empty());
     ReplayHead& head = replay_watch.head;
     ASSERT_EQ(replay_read_body(path.c_str(), &head), 1);
@@ -569,7 +569,7 @@ TEST_F(LoopTest, ChosenReplayIsWatchedOnceThePanelsHaveClosed) {
     LoopReplayDisc disc;
     start_game(2, 0, 1);
     language_english = 0;
-    const std::string path = loop_record_replay(5, false); // recorded in Japanese
+    const std::string path = loop_record_replay(disc, 5, false); // recorded in Japanese
     ASSERT_FALSE(path.empty());
     const std::string name = path.substr(path.rfind('\\') + 1);
     language_english = 1;

@@ -140,10 +140,10 @@ TEST_F(FighterSounds, GroovesChooseTheCommonEntry) {
 
 TEST_F(FighterSounds, MeterCuesAreSilencedBySetUpTrainingAndTheModeFlags) {
     EXPECT_EQ(play(gsnd_common116_side), (Strings{"common 116"}));
-    fighter_setup_mute = 1;
+    meter_cues_silent = 1;
     EXPECT_EQ(play(gsnd_common112_114_side), Strings{});
     EXPECT_EQ(play(gsnd_common116_side), Strings{});
-    fighter_setup_mute = 0;
+    meter_cues_silent = 0;
     game_state()->play_mode = 3;
     game_state()->meter_setting = 0x0003; // side 0's byte
     EXPECT_EQ(play(gsnd_common112_114_side), Strings{});

@@ -156,7 +156,7 @@ class SoundTest : public ::testing::Test {
         random_answers({}); // a RandomState from which draws can be counted
         game_set_file_loader_hook(nullptr);
         roll_resimulating = 0;
-        fighter_setup_mute = 0;
+        meter_cues_silent = 0;
         port_rules = 0xFE5E3F;
     }
     void TearDown() override {

@@ -4,7 +4,8 @@
 // ends, and the recoloured slot reaching the drawing's palette in the fight's own frame.
 #include "game/effects/matchobj.h"
 #include "game/effects/tests/effects_fixture.h"
-#include "game/fighters/fighters_interim.h"
+#include "game/testkit/kit_fighter.h"
+#include "runtime/objects.h"
 #include "game/flow/flow.h"
 #include "shell/tests/host_fixtures.h"
 #include <string>
@@ -14,14 +15,19 @@ namespace {
 
 enum : uint32_t {
     GRAPHICS_HOME = 0x3F110, // the fighters' graphics records, 128 bytes a side
-    PALETTES_HOME = 0x1000000,
-    COLOUR_SET = 192, // a colour's six palettes of 16 colours
+    PALETTES_AT = 0x1000,    // in the side's load place
+    COLOUR_SET = 192,        // a colour's six palettes of 16 colours
 };
 
-// The palette-loading calls the engine's stand-in was asked for.
+// The fighter's own palette loads seen: its first palette queued into side 0's slot (the
+// block pending with the fighter's own colour), the block's mark cleared to see the next.
 int g_palette_loads;
-void count_loads(const char* call) {
-    if (std::string(call) == "fighter_load_palette") ++g_palette_loads;
+void count_loads(uint16_t own) {
+    PaletteBlock* b = &game_palette_blocks()[0];
+    if (b->pending && b->colours[1] == (own | 0x8000)) {
+        ++g_palette_loads;
+        b->pending = 0;
+    }
 }
 
 class ColourEffects : public EffectsTest {
@@ -29,7 +35,6 @@ class ColourEffects : public EffectsTest {
     void SetUp() override {
         EffectsTest::SetUp();
         g_palette_loads = 0;
-        fighters_interim.trace = count_loads;
         for (int side = 0; side < 2; ++side)
             give_palettes(side, 0x8000 | 10 << 10 | 20 << 5 | 4);
     }
@@ -44,7 +49,8 @@ class ColourEffects : public EffectsTest {
         f->colour_in_use = 1;
         f->palette_slot = int16_t(side ? 8 : 0);
         uint8_t* graphics = gmem_base() + GRAPHICS_HOME + 128 * side;
-        uint8_t* palettes = gmem_base() + PALETTES_HOME + 0x1000 * side;
+        // In the side's first fighter file, where the engine's palette load finds them.
+        uint8_t* palettes = gmem_fighter_load_spot(side) + PALETTES_AT;
         memcpy(graphics + 16, &palettes, sizeof palettes);
         f->graphics = graphics;
         uint16_t* set = reinterpret_cast<uint16_t*>(palettes + COLOUR_SET);
@@ -246,22 +252,27 @@ TEST_F(ColourEffects, TheOpponentsSuperFlashFreezesTheChoiceAndThePalettes) {
 }
 
 TEST_F(ColourEffects, TheFightersOwnPaletteIsLoadedOnceWhenAnEffectEnds) {
-    fighter(0)->stun_effect_shown = 3;
-    for (int frame = 0; frame < 4; ++frame)
+    const uint16_t own = 0x8000 | 10 << 10 | 20 << 5 | 4;
+    auto step = [own] {
         matchobj_colour_effects();
+        count_loads(own);
+    };
+    fighter(0)->stun_effect_shown = 3;
+    for (int n = 0; n < 4; ++n)
+        step();
     EXPECT_EQ(g_palette_loads, 0);
     fighter(0)->stun_effect_shown = 0;
-    for (int frame = 0; frame < 5; ++frame)
-        matchobj_colour_effects();
+    for (int n = 0; n < 5; ++n)
+        step();
     EXPECT_EQ(g_palette_loads, 1);
     // A held kind ends when its hold does: parry 6 frames, then one load.
     fighter(0)->parry_award = 1;
-    matchobj_colour_effects();
+    step();
     fighter(0)->parry_award = 0;
-    for (int frame = 0; frame < 6; ++frame)
-        matchobj_colour_effects();
+    for (int n = 0; n < 6; ++n)
+        step();
     EXPECT_EQ(g_palette_loads, 1) << "held for six frames after the first";
-    matchobj_colour_effects();
+    step();
     EXPECT_EQ(g_palette_loads, 2);
 }
 
@@ -275,6 +286,7 @@ TEST_F(ColourEffects, AStoredKindPastTheTableRecoloursNothing) {
     EXPECT_EQ(every_colour(0), 0);
     EXPECT_EQ(log.count("colour effects: no effect kind 200"), 1);
     matchobj_colour_effects();
+    count_loads(0x8000 | 10 << 10 | 20 << 5 | 4);
     EXPECT_EQ(ramp().current(0), 0) << "the hold ran out: the kind asked for";
     EXPECT_EQ(g_palette_loads, 1) << "and the own palette loaded";
 }
@@ -293,6 +305,8 @@ TEST_F(ColourEffects, TheRecolouredSlotReachesTheDrawingsPaletteInTheSameFrame) 
     g->clock_speed = 1;
     g->players_in = g->players_entered = 1;
     for (int side = 0; side < 2; ++side) {
+        obj_fighter_reset(side);
+        kit_load_fighter(side, kit_fighter_standard(10)); // spawned: the fight's frame stands it
         give_palettes(side, 0x8000 | 10 << 10 | 20 << 5 | 4);
         fighter(side)->health = fighter(side)->max_health = 12000;
         fighter(side)->team_size = 1;

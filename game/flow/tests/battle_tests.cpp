@@ -1,7 +1,11 @@
-// Battle mode with stand-in fighters: the fight's frame, the round clock, the round's result
+// Battle mode with two builder fighters: the fight's frame, the round clock, the round's result
 // and the match's rules, the round start and the extra logic frame.
 #include "draw/layers.h"
+#include "game/fighters/engine.h"
+#include "game/fighters/fighter.h"
+#include "game/fighters/fighter_sprite.h"
 #include "game/flow/tests/flow_fixture.h"
+#include "game/testkit/kit_fighter.h"
 #include "runtime/objects.h"
 #include "online/online_words.h"
 
@@ -21,7 +25,13 @@ class FlowBattle : public FlowTest {
         ASSERT_EQ(kit_fill_table("match_hud_data", hud.data(), hud.size()), 1);
         kit_run_frames(7);
         ASSERT_EQ(game()->mode[0], 1);
+        disc_.put_start_up_files();
+        for (int c : {3, 12}) {
+            kit_put_fighter(disc_, kit_fighter_standard(c));
+            kit_set_character(c, KitCharacter{});
+        }
     }
+    KitDisc disc_;
     // The fight stage of battle mode, a round of 60 seconds between two fighters of full health.
     void to_fight() {
         GameStateView* g = game();
@@ -36,8 +46,14 @@ class FlowBattle : public FlowTest {
         g->players_in = 1;
         g->players_entered = 1;
         flow_round_clock_setup();
+        // Fighters 3 and 12 loaded, bound and spawned; they stand on their first frame.
         for (int side = 0; side < 2; ++side) {
             FighterView* f = fighter(side);
+            f->next_character = uint8_t(side ? 12 : 3);
+            f->next_ratio_extra = 1;
+            f->computer = uint8_t(side);
+            fighter_load_character_files(fighter_of_side(side));
+            fighter_spawn(fighter_of_side(side));
             f->health = f->max_health = 12000;
             f->player_bit = uint8_t(1 << side);
             f->team_size = 1;
@@ -47,21 +63,34 @@ class FlowBattle : public FlowTest {
     }
 };
 
+int g_sprite_ticks;
+void count_tick(uint8_t*) {
+    ++g_sprite_ticks;
+}
+
 TEST_F(FlowBattle, AFightFramesCallsRunInTheirOrder) {
     to_fight();
+    g_sprite_ticks = 0;
+    static const FighterSpriteWatch watch = {nullptr, count_tick};
+    fighter_sprite_set_watch(&watch);
     battle()->rank_timer = 100;
     game()->players_counting_down = 3;
     const std::vector<std::string> calls = frame();
     // The computer rank's frame, the colour effects, the stage scroll and the camera are real:
-    // their work shows below.
+    // their work shows below. Both fighters' frames (each with its meter rule) come between the
+    // meter settings and the pushing apart.
     const std::vector<std::string> fight = {
-        "pause_check",         "fighter_game_speed_frame", "fighter_meter_apply_setting",
-        "fighter_update_both", "hit_push_fighters",        "hit_resolve_frame",
-        "stage_clock_step",    "training_frame_counters",  "training_combo_log"};
+        "pause_check",        "fighter_meter_apply_setting", "fighter_meter_tick",
+        "fighter_meter_tick", "hit_push_fighters",           "hit_resolve_frame",
+        "stage_clock_step",   "training_frame_counters",     "training_combo_log"};
     const auto first = std::find(calls.begin(), calls.end(), "pause_check");
     ASSERT_NE(first, calls.end());
-    ASSERT_GE(size_t(calls.end() - first), fight.size());
-    EXPECT_EQ(std::vector<std::string>(first, first + fight.size()), fight);
+    std::vector<std::string> seen;
+    for (auto at = first; at != calls.end(); ++at)
+        if (std::find(fight.begin(), fight.end(), *at) != fight.end()) seen.push_back(*at);
+    ASSERT_GE(seen.size(), fight.size());
+    EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + fight.size()), fight);
+    EXPECT_EQ(fighter(0)->state[1], 0) << "the fighters stood up from their intros";
     EXPECT_TRUE(std::vector<std::string>(calls.begin(), first).empty()) << "no stand-in before the fight";
     EXPECT_EQ(game()->players_counting_down, 0) << "the game task's side flow ran";
     EXPECT_EQ(fighter(0)->pad, reinterpret_cast<Pad*>(gmem_pad(4))) << "the pads bound";
@@ -72,8 +101,7 @@ TEST_F(FlowBattle, AFightFramesCallsRunInTheirOrder) {
     memcpy(&colour_frames, gmem_colour_ramp_state(), 4);
     EXPECT_EQ(colour_frames, 1) << "the colour effects' frame";
     // Then the battle layer draws the fighters.
-    EXPECT_EQ(count(std::vector<std::string>(first + fight.size(), calls.end()), "fighter_sprite_end_frame"),
-              2);
+    EXPECT_EQ(g_sprite_ticks, 2);
     EXPECT_EQ(game()->match_frames, 1u);
 }
 
@@ -154,8 +182,9 @@ TEST_F(FlowBattle, ADoubleKnockOutInBothLastRoundsEndsTheMatchForBoth) {
     EXPECT_EQ(g->players_in, 0);
     EXPECT_EQ(g->winner_side, -1);
 
-    // Round over, the round's end and the decision, with stand-ins that have ended their round.
-    fighters_interim.round_over = 1;
+    // Round over, the round's end and the decision, with fighters whose round has ended (the
+    // controls frozen) in their poses.
+    g->controls_frozen = 1;
     for (int side = 0; side < 2; ++side) {
         fighter(side)->state[0] = 1;
         fighter(side)->state[1] = 4;
@@ -259,7 +288,8 @@ uint16_t drawn_count(void) {
         n = uint16_t(n + table->counts[group]);
     return n;
 }
-void update_both_twice(void) {
+// The computer fighter's step, once a logic frame.
+void update_both_twice(Fighter*) {
     if (++g_updates == 1) {
         Object* o = obj_alloc(nullptr, 0, LINK_END);
         if (o) o->active = 1;
@@ -273,15 +303,15 @@ TEST_F(FlowBattle, AnExtraLogicFrameRunsTheLogicTwiceAndTheDrawingOnce) {
     frame();
     const uint16_t before = drawn_count();
     g_updates = 0;
-    fighters_interim.update_both = update_both_twice;
-    game()->extra_logic_frame = 1;
+    fighters_interim.cpu_step = update_both_twice;
+    game()->speed_level = 8; // an extra logic frame every frame
+    game()->extra_every = game()->extra_countdown = 1;
     battle()->rank_timer = 100;
     const std::vector<std::string> calls = frame();
     EXPECT_EQ(g_updates, 2);
     EXPECT_EQ(battle()->rank_timer, 98) << "the rank's frame twice";
     EXPECT_EQ(count(calls, "stage_clock_step"), 2);
     EXPECT_EQ(count(calls, "training_extra_frame"), 1);
-    EXPECT_EQ(count(calls, "fighter_game_speed_frame"), 1);
     EXPECT_EQ(game()->extra_logic_frame, 0);
     EXPECT_EQ(game()->last_logic_frame, 1);
     EXPECT_EQ(g_drawn_at_second, before) << "no DrawTable between the logic frames";

@@ -6,6 +6,7 @@
 #include "runtime/game_data.h"
 #include "runtime/gmem_ref.h"
 #include "runtime/game_tables.h"
+#include "runtime/gmem.h"
 #include "runtime/objects.h"
 #include "shell/run_words.h"
 
@@ -410,18 +411,25 @@ TEST_F(FlowVersus, NoChoiceForOneMemberAComputerOrASpecialModeAndTheFirstPickPre
     f->team_size = 3;
     f->order_substate = 0;
     f->console_pad = pad(0);
-    flow_calls().clear();
+    // The file queue's entries (its end index, wrapping at 32) tell what was preloaded.
+    const auto queued = [] {
+        uint16_t end;
+        memcpy(&end, gmem_file_queue() + 2, 2);
+        return end;
+    };
+    const uint16_t before = queued();
     scene_versus_order_step(0);
-    EXPECT_EQ(count(flow_calls(), "fighter_queue_character_files"), 0);
+    EXPECT_EQ(queued(), before) << "nothing preloaded before a pick";
     pad(0)->held = 0x220;
     scene_versus_order_step(0);
-    EXPECT_EQ(count(flow_calls(), "fighter_queue_character_files"), 1);
+    const uint16_t first_pick = queued();
+    EXPECT_NE(first_pick, before) << "the first pick's member preloaded";
     for (int i = 0; i < 20; ++i)
         scene_versus_order_step(0);
     pad(0)->held = 0x110;
     scene_versus_order_step(0);
     EXPECT_EQ(f->order_substate, 3);
-    EXPECT_EQ(count(flow_calls(), "fighter_queue_character_files"), 1);
+    EXPECT_EQ(queued(), first_pick) << "the first pick's only";
     // A console pad that is no pad record reads nothing: the side times out.
     f->order_substate = 0;
     f->console_pad = reinterpret_cast<Pad*>(gmem_pad(0) + 3);

@@ -1,9 +1,9 @@
 // The determinism check on the reference scenario: power-on, the boot, the attract task until
-// Start, then a match of stand-in fighters whose blows come from matchobj_random; twice from a
-// fresh program, and against a save-state loaded into a fresh program, with and without a fade
-// hold at the save. Then a long stand-in fight that runs the stage scroll, the battle camera,
-// the fight's and the scenery's shakes and the colour effects, with a save during a scenery
-// shake.
+// Start, then a match of two builder fighters under the pads' attacks; twice from a fresh
+// program, and against a save-state loaded into a fresh program, with and without a fade hold
+// at the save. Then a long fight whose fighters are pushed about at random, which runs the
+// stage scroll, the battle camera, the fight's and the scenery's shakes and the colour effects,
+// with a save during a scenery shake.
 #include "game/effects/matchobj.h"
 #include "game/effects/stage.h"
 #include "game/fighters/fighter.h"
@@ -12,10 +12,12 @@
 #include "game/flow/flow_interim.h"
 #include "game/flow/scene.h"
 #include "game/testkit/kit.h"
+#include "game/testkit/kit_fighter.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/objects.h"
 #include "runtime/records.h"
+#include "shell/disc.h"
 #include "shell/host.h"
 #include "shell/run_words.h"
 #include <gtest/gtest.h>
@@ -58,7 +60,8 @@ void screens_move_on(const char* call) {
         g->mode[3] = 0;
         for (int side = 0; side < 2; ++side) {
             fighter(side)->team_size = 1;
-            fighter(side)->character = uint8_t(10 + side);
+            fighter(side)->character = fighter(side)->next_character = fighter(side)->team[0] = uint8_t(10 + side);
+            fighter(side)->next_ratio_extra = 1;
         }
     } else if (!strcmp(call, "scene_win_screen") || !strcmp(call, "flow_match_flow")) {
         g->mode[2] = 1;
@@ -66,22 +69,21 @@ void screens_move_on(const char* call) {
     }
 }
 
-// The stand-in fighters: full health at the round's first frame, then a blow of up to 63 to a
-// random side each frame; at the round's end both are posed.
-void blows_from_random(void) {
-    for (int side = 0; side < 2; ++side) {
-        FighterView* f = fighter(side);
-        if (f->max_health == 0) f->max_health = f->health = 600;
+// The fighters' disc folder, kept for the whole program (the scenarios' set-up runs again for
+// every fresh program of a check).
+KitDisc& fighters_disc(void) {
+    static KitDisc disc;
+    return disc;
+}
+// Fighters 10 and 11 on the disc: the real loader, binding and spawn make them.
+void builder_fighters(void) {
+    KitDisc& disc = fighters_disc();
+    host_set_game_folder(disc.folder().c_str());
+    disc.put_start_up_files(); // the file table's rows come back with each fresh program
+    for (int c : {10, 11}) {
+        kit_put_fighter(disc, kit_fighter_standard(c));
+        kit_set_character(c, KitCharacter{});
     }
-    if (game()->phase[0] == 4) {
-        const int side = matchobj_random() & 1;
-        fighter(side)->health = int16_t(fighter(side)->health - (matchobj_random() & 63));
-    }
-    if (game()->time_up)
-        for (int side = 0; side < 2; ++side) {
-            fighter(side)->state[0] = 1;
-            fighter(side)->state[1] = 4;
-        }
 }
 
 // match_hud_data: a clock second's frames less one by clock speed, the round time by time
@@ -98,8 +100,7 @@ void match_setup(void) {
     round_times({30, 60, 99, 99});
     flow_interim.attract = attract_until_start;
     flow_interim.trace = screens_move_on;
-    fighters_interim.update_both = blows_from_random;
-    fighters_interim.round_over = 1;
+    builder_fighters();
 }
 
 // Start pressed on loop frames 40 and 41 (the game begins), 50 (the versus screen's intro
@@ -112,7 +113,7 @@ KitPads start_at_forty(uint64_t frame) {
     return pads;
 }
 
-const KitScenario MATCH = {"power-on, boot and a stand-in match", match_setup, start_at_forty};
+const KitScenario MATCH = {"power-on, boot and a match of builder fighters", match_setup, start_at_forty};
 
 // The same with the port asking for a white cover of 20 frames at loop frame 295.
 KitPads start_and_hold(uint64_t frame) {
@@ -123,13 +124,11 @@ void hold_setup(void) {
     match_setup();
     port_rules |= RULE_FADE_HOLD;
 }
-const KitScenario HELD = {"a stand-in match with a fade hold at the save", hold_setup, start_and_hold};
+const KitScenario HELD = {"a match with a fade hold at the save", hold_setup, start_and_hold};
 
 // ---- The long fight.
 
 enum : uint32_t {
-    GRAPHICS_HOME = 0x3F110, // the fighters' graphics records, 128 bytes a side
-    PALETTES_HOME = 0x1000000,
     SAVE_FRAME = 330, // a frame after the scenery starts a shake: its first step moves by 8
 };
 
@@ -140,34 +139,22 @@ StageScreenView* screen(void) {
     return view(reinterpret_cast<StageScreen*>(gmem_stage_screen()));
 }
 
-// The stand-in fighters of a long round: each frame they step by random amounts and are kept
-// on the screen; every 16 frames one of them shows a random colour effect; within each 60
-// fight frames the scenery starts a shake at 10 and the fight one at 40 (while the scenery's
-// still runs).
-void fighters_move(void) {
+// The long round: each frame, in its frame rules, each fighter is pushed by a random amount
+// and kept on the screen; on side 0's step, every 16 frames one of them shows a random colour
+// effect, and within each 60 fight frames the scenery starts a shake at 10 and the fight one
+// at 40 (while the scenery's still runs).
+void fighter_pushed(Fighter* fighter) {
     GameStateView* g = game();
-    for (int side = 0; side < 2; ++side) {
-        FighterView* f = fighter(side);
-        if (f->max_health == 0) f->max_health = f->health = 12000;
-        f->active = 1;
-        f->opponent = fighter_record(1 - side);
-        uint8_t* graphics = gmem_base() + GRAPHICS_HOME + 128 * side;
-        uint8_t* palettes = gmem_base() + PALETTES_HOME + 0x1000 * uint32_t(side);
-        memcpy(graphics + 16, &palettes, sizeof palettes);
-        f->graphics = graphics;
-        f->palette_slot = int16_t(side ? 8 : 0);
-    }
     if (g->phase[0] != 4) return;
+    FighterView* f = view(fighter);
+    f->x_fixed = int32_t(uint32_t(f->x_fixed) + uint32_t((matchobj_random() & 15) - 7) * 0x10000u);
+    fighter_keep_on_screen(fighter);
+    if (fighter != fighter_record(0)) return;
     const uint32_t m = g->match_frames;
-    for (int side = 0; side < 2; ++side) {
-        FighterView* f = fighter(side);
-        f->x_fixed = int32_t(uint32_t(f->x_fixed) + uint32_t((matchobj_random() & 15) - 7) * 0x10000u);
-        fighter_keep_on_screen(fighter_record(side));
-    }
     if (m % 16 == 0) {
-        FighterView* f = fighter(matchobj_random() & 1);
-        f->stun_effect_shown = uint8_t(matchobj_random() % 7);
-        f->counter_hit = (matchobj_random() & 3) == 0;
+        FighterView* o = view(fighter_record(matchobj_random() & 1));
+        o->stun_effect_shown = uint8_t(matchobj_random() % 7);
+        o->counter_hit = (matchobj_random() & 3) == 0;
     }
     if (m % 60 == 10) stage_shake_scenery(uint8_t(4 + (matchobj_random() & 1)));
     if (m % 60 == 40) stage_shake(uint8_t(matchobj_random() & 7));
@@ -175,40 +162,50 @@ void fighters_move(void) {
 
 void fight_setup(void) {
     round_times({99, 99, 99, 99});
-    // The palettes of both fighters' colours 0 and 1.
-    for (int side = 0; side < 2; ++side) {
-        uint16_t* colours = reinterpret_cast<uint16_t*>(gmem_base() + PALETTES_HOME + 0x1000 * side);
-        for (int c = 0; c < 192; ++c)
-            colours[c] = uint16_t(0x8000 | (c * 0x0421 + side * 0x1234));
-    }
+    builder_fighters();                      // their palettes are the builder's
     port_rules &= ~uint32_t(RULE_SIDE_POOL); // the scenery's shakes count
     flow_interim.attract = attract_until_start;
     flow_interim.trace = screens_move_on;
-    fighters_interim.update_both = fighters_move;
+    fighters_interim.frame_rule = fighter_pushed;
 }
 
-const KitScenario FIGHT = {"a stand-in fight with shakes, scroll and colour effects", fight_setup,
-                           start_at_forty};
+const KitScenario FIGHT = {"a fight with shakes, scroll and colour effects", fight_setup, start_at_forty};
 
-TEST(KitDeterminism, TheScenarioReachesTheFightWithItsDraws) {
+TEST(KitDeterminism, TheScenarioReachesTheFightAndAnUntouchedRoundEndsOnTime) {
     kit_reset();
     match_setup();
     KitTrace trace;
-    // Side 0 is in play (the selection took it in): its attacks shorten the round's end.
     kit_run_frames(600, start_at_forty, &trace);
     EXPECT_EQ(game()->mode[0], 2);
     EXPECT_EQ(game()->mode[2], 2) << "battle mode";
     EXPECT_EQ(game()->players_in, 1);
-    EXPECT_EQ(game()->phase[0], 6) << "a round decided; its end runs";
-    EXPECT_EQ(game()->time_up, 1);
-    kit_run_frames(300, start_at_forty, &trace);
-    const std::string text = trace.text();
-    const size_t won = text.find("2.1.2.3/");
-    ASSERT_NE(won, std::string::npos) << "a match of one member a side won: the win screen";
-    EXPECT_NE(text.find("2.1.2.2/3.", won), std::string::npos) << "and the next match's round start";
+    EXPECT_EQ(game()->phase[0], 4) << "the fight";
+    EXPECT_EQ(fighter(0)->state[0], 1) << "the fighters spawned";
+    EXPECT_EQ(fighter(1)->character, 11);
     // The trace shows the attract task, the game task, then the fight's stages.
     EXPECT_NE(trace.text().find("1.0.0.0/"), std::string::npos);
     EXPECT_NE(trace.text().find("2.1.2.2/4."), std::string::npos);
+    // Nothing touches the fighters: the round ends on time as a draw, and the next round starts.
+    int frames = 0;
+    while (!game()->time_up && frames < 8000) {
+        kit_run_frames(1, start_at_forty);
+        ++frames;
+    }
+    ASSERT_EQ(game()->time_up, 1) << "after " << frames << " frames";
+    EXPECT_EQ(game()->winner_side, -1);
+    EXPECT_EQ(fighter(0)->health, fighter(0)->max_health);
+    EXPECT_EQ(fighter(1)->health, fighter(1)->max_health);
+    // The round over waits for poses nobody makes yet, until its limit; then the round's end and
+    // the match flow: the lone player lost the drawn match, nobody continues, and the game is over.
+    frames = 0;
+    KitTrace after;
+    while (game()->mode[2] != 5) {
+        if (++frames > 4000) break;
+        kit_run_frames(1, start_at_forty, &after);
+    }
+    EXPECT_NE(after.text().find("2.1.2.2/6."), std::string::npos) << "the round's end";
+    EXPECT_NE(after.text().find("2.1.3."), std::string::npos) << "the match flow";
+    EXPECT_EQ(game()->mode[2], 5) << "game over, after " << frames << " frames";
     kit_reset();
 }
 

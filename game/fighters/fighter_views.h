@@ -1,0 +1,31 @@
+#pragma once
+// The records the engine's files read and write, through their views (runtime/record_views.tsv).
+#include "runtime/game.h"
+#include "runtime/gmem.h"
+#include "runtime/records.h"
+#include <string.h>
+
+inline GameStateView* game_state_view(void) {
+    return view(game_state());
+}
+inline BattleView* battle_view(void) {
+    return view(reinterpret_cast<Battle*>(gmem_battle()));
+}
+
+// The side of a fighter record: which of the two records it is (its side byte may hold any
+// value a state carried).
+inline int fighter_side_of(const Fighter* fighter) {
+    return fighter == reinterpret_cast<const Fighter*>(gmem_fighter(1));
+}
+// Word i of a button record (0 held, 1 held before, 2 pressed, 3 pressed before, 4 released,
+// 5 changed).
+inline uint16_t fighter_button_word(const uint32_t* record, int i) {
+    uint16_t w;
+    memcpy(&w, reinterpret_cast<const uint8_t*>(record) + 2 * i, 2);
+    return w;
+}
+// Fighter.animation_rate (a float) back to 1.0.
+inline void fighter_rate_one(FighterView* f) {
+    const float one = 1.0f;
+    memcpy(&f->animation_rate, &one, 4);
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The fighter tests' fixture: a fresh program (the kit's reset) with the stand-ins' calls told
+// to one log, and fighters made by the fighter-data builder.
+#include "game/effects/effects_interim.h"
+#include "game/fighters/command.h"
+#include "game/fighters/engine.h"
+#include "game/fighters/fighter.h"
+#include "game/fighters/fighter_sprite.h"
+#include "game/fighters/fighters_interim.h"
+#include "game/flow/flow_interim.h"
+#include "game/testkit/kit.h"
+#include "game/testkit/kit_fighter.h"
+#include "replays/replays_interim.h"
+#include "runtime/anim.h"
+#include "runtime/game.h"
+#include "runtime/gmem.h"
+#include "runtime/objects.h"
+#include "runtime/records.h"
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <memory>
+#include <string.h>
+#include <string>
+#include <vector>
+
+inline std::vector<std::string>& fighter_calls(void) {
+    static std::vector<std::string> calls;
+    return calls;
+}
+inline void fighter_note(const char* call) {
+    fighter_calls().push_back(call);
+}
+
+class FighterTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        kit_reset();
+        fighter_calls().clear();
+        flow_interim.trace = fighter_note;
+        effects_interim.trace = fighter_note;
+        fighters_interim.trace = fighter_note;
+        replays_interim.trace = fighter_note;
+    }
+    void TearDown() override {
+        disc_.reset();
+        kit_reset();
+    }
+    static int count(const char* call) {
+        return int(std::count(fighter_calls().begin(), fighter_calls().end(), call));
+    }
+    static GameStateView* game() { return view(game_state()); }
+    static Fighter* record(int side) { return reinterpret_cast<Fighter*>(gmem_fighter(side)); }
+    static FighterView* fighter(int side) { return view(record(side)); }
+    static BattleView* battle() { return view(reinterpret_cast<Battle*>(gmem_battle())); }
+    // A disc folder with the start-up files, made once a test.
+    KitDisc& disc() {
+        if (!disc_) {
+            disc_ = std::make_unique<KitDisc>();
+            disc_->put_start_up_files();
+        }
+        return *disc_;
+    }
+    // Both records reset (side bytes set, opponents bound) as the match set-up leaves them.
+    static void reset_records() {
+        obj_fighter_reset(0);
+        obj_fighter_reset(1);
+    }
+    // A builder fighter on the disc, chosen for a side and loaded and bound by the engine.
+    void load(int side, const KitFighter& f) {
+        kit_put_fighter(disc(), f);
+        kit_set_character(f.character, KitCharacter{});
+        fighter(side)->next_character = uint8_t(f.character);
+        fighter_load_character_files(record(side));
+    }
+
+  private:
+    std::unique_ptr<KitDisc> disc_;
+};

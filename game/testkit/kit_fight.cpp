@@ -1,0 +1,374 @@
+// The two-fighter harness: battle mode between two builder fighters under scripted pads.
+#include "game/testkit/kit_fight.h"
+#include "game/effects/effects_interim.h"
+#include "game/effects/matchobj.h"
+#include "game/fighters/engine.h"
+#include "game/fighters/fighter.h"
+#include "game/fighters/fighters_interim.h"
+#include "game/flow/flow.h"
+#include "game/flow/flow_interim.h"
+#include "replays/replays_interim.h"
+#include "runtime/game.h"
+#include "runtime/gmem.h"
+#include "runtime/objects.h"
+#include "runtime/records.h"
+#include <algorithm>
+#include <deque>
+#include <string.h>
+
+namespace {
+
+enum : uint16_t {
+    UP = 1,
+    DOWN = 2,
+    LEFT = 4,
+    RIGHT = 8,
+};
+
+enum : uint32_t {
+    SETTINGS_LAYOUT_ROWS = 32, // a 16-byte button layout row a pad from this Settings byte
+    SETTINGS_LAYOUT_ROW = 16,
+    RANDOM_CYCLE_CAP = 70000,
+};
+
+struct Harness {
+    std::unique_ptr<KitDisc> disc;
+    std::deque<uint16_t> words[2];
+    std::vector<std::string> calls;
+    uint16_t random_kept = 0;
+};
+Harness& harness(void) {
+    static Harness h;
+    return h;
+}
+
+void note(const char* call) {
+    harness().calls.push_back(call);
+}
+
+KitPads next_pads(uint64_t) {
+    KitPads pads = {{0, 0}};
+    for (int side = 0; side < 2; ++side) {
+        std::deque<uint16_t>& q = harness().words[side];
+        if (q.empty()) continue;
+        pads.player[side] = kit_port_word(q.front());
+        q.pop_front();
+    }
+    return pads;
+}
+
+uint16_t random_pair(void) {
+    return uint16_t(gmem_random_state()[0] << 8 | gmem_random_state()[1]);
+}
+void set_random(uint16_t pair) {
+    gmem_random_state()[0] = uint8_t(pair >> 8);
+    gmem_random_state()[1] = uint8_t(pair);
+}
+
+GameStateView* game(void) {
+    return view(game_state());
+}
+
+// Directions by facing: f and b become right and left, or left and right.
+uint16_t direction_of(const std::string& d, int faces_right) {
+    const uint16_t forward = faces_right ? RIGHT : LEFT, back = faces_right ? LEFT : RIGHT;
+    uint16_t w = 0;
+    for (char c : d) {
+        if (c == 'u') w |= UP;
+        if (c == 'd') w |= DOWN;
+        if (c == 'f') w |= forward;
+        if (c == 'b') w |= back;
+    }
+    return w;
+}
+
+uint16_t button_of(const std::string& b) {
+    struct Name {
+        const char* name;
+        uint16_t bits;
+    };
+    static const Name names[] = {{"LP", 0x100},  {"MP", 0x200}, {"HP", 0x400}, {"LK", 0x10},  {"MK", 0x20},
+                                 {"HK", 0x40},   {"P", 0x100},  {"K", 0x10},   {"PP", 0x300}, {"KK", 0x30},
+                                 {"PPP", 0x700}, {"KKK", 0x70}, {"S", 0x8000}, {"T", 0x4000}};
+    for (const Name& n : names)
+        if (b == n.name) return n.bits;
+    return 0;
+}
+
+// The directions a token stands for.
+std::vector<std::string> directions_of(const std::string& token) {
+    if (token == "qcf") return {"d", "df", "f"};
+    if (token == "qcb") return {"d", "db", "b"};
+    if (token == "dp") return {"f", "d", "df"};
+    if (token == "rdp") return {"b", "d", "db"};
+    if (token == "hcf") return {"b", "db", "d", "df", "f"};
+    if (token == "hcb") return {"f", "df", "d", "db", "b"};
+    if (token == "360") return {"f", "df", "d", "db", "b", "ub", "u", "uf"};
+    if (token == "n") return {""};
+    return {token};
+}
+
+void start_fight(const KitFighter& first, const KitFighter& second, const KitFightOptions& o) {
+    Harness& h = harness();
+    h.words[0].clear();
+    h.words[1].clear();
+    h.calls.clear();
+    h.disc = std::make_unique<KitDisc>();
+    h.disc->put_start_up_files();
+    for (const KitFighter* f : {&first, &second}) {
+        kit_put_fighter(*h.disc, *f);
+        kit_set_character(f->character, KitCharacter{});
+    }
+    kit_point_speeds(0, first);
+    kit_point_speeds(1, second);
+    std::vector<uint8_t> hud = kit_table_bytes("match_hud_data");
+    const int16_t seconds[4] = {79, 59, 49, 39}, times[4] = {30, 60, 99, 99};
+    memcpy(hud.data() + 2 * 424, seconds, sizeof seconds);
+    memcpy(hud.data() + 2 * 432, times, sizeof times);
+    kit_fill_table("match_hud_data", hud.data(), hud.size());
+    flow_interim.trace = note;
+    effects_interim.trace = note;
+    fighters_interim.trace = note;
+    replays_interim.trace = note;
+    if (o.common_attacks) kit_use_common_attacks();
+    kit_run_frames(7); // the boot, to the attract task
+    // Battle mode's fight stage from its scene set-up, both members chosen.
+    GameStateView* g = game();
+    g->mode_flags = MODE_FLAGS_GAME;
+    const uint8_t battle[4] = {2, 1, 2, 2};
+    memcpy(g->mode, battle, 4);
+    memset(g->phase, 0, 4);
+    g->round = 0;
+    g->time_limit = 3; // no clock: a harness round ends only when a test ends it
+    g->clock_speed = 1;
+    g->parts_kept = 0;
+    g->players_in = g->players_entered = uint8_t((o.computer[0] ? 0 : 1) | (o.computer[1] ? 0 : 2));
+    const uint16_t identity[6] = {0, 1, 2, 3, 4, 5};
+    for (int side = 0; side < 2; ++side) {
+        memcpy(gmem_settings() + SETTINGS_LAYOUT_ROWS + SETTINGS_LAYOUT_ROW * side, identity,
+               sizeof identity);
+        FighterView* f = view(reinterpret_cast<Fighter*>(gmem_fighter(side)));
+        f->next_character = uint8_t((side ? second : first).character);
+        f->team[0] = f->next_character;
+        f->team_size = 1;
+        f->team_groove = o.groove[side];
+        f->next_ratio_extra = o.ratio[side];
+        f->computer = uint8_t(o.computer[side]);
+        f->player_bit = uint8_t(1 << side);
+    }
+}
+
+int fighting(void) {
+    const GameStateView* g = game();
+    if (g->phase[0] != 4) return 0;
+    for (int side = 0; side < 2; ++side) {
+        const FighterView* f = view(reinterpret_cast<Fighter*>(gmem_fighter(side)));
+        if (f->state[0] != 1 || f->state[1] != 0) return 0;
+    }
+    return 1;
+}
+
+void common_ground_attack(Fighter* fighter) {
+    FighterView* f = view(fighter);
+    if (f->state[3] == 0) {
+        f->state[3] = 1;
+        fighter_start_attack(fighter, 18u + f->attack_strength + 3u * f->attack_is_kick);
+        return;
+    }
+    fighter_attack_step(fighter);
+}
+
+} // namespace
+
+void kit_use_common_attacks(void) {
+    static FighterDescriptor rows[FIGHTER_CHARACTERS];
+    static const FighterDescriptor* table[FIGHTER_CHARACTERS];
+    for (uint32_t c = 0; c < FIGHTER_CHARACTERS; ++c) {
+        rows[c] = *fighter_descriptors[c];
+        if (rows[c].ground_attack == fighter_slot_empty) rows[c].ground_attack = common_ground_attack;
+        table[c] = &rows[c];
+    }
+    fighter_set_descriptor_table(table);
+}
+
+uint32_t kit_port_word(uint16_t buttons) {
+    static const struct {
+        uint16_t game;
+        uint32_t word;
+    } attacks[] = {{0x10, 1u << 2},   {0x20, 1u << 1},  {0x40, 1u << 0},
+                   {0x100, 1u << 10}, {0x200, 1u << 9}, {0x400, 1u << 8}};
+    uint32_t word = uint32_t(buttons & 0xF) << 4;
+    for (const auto& a : attacks)
+        if (buttons & a.game) word |= a.word;
+    if (buttons & 0x8000) word |= 1u << 3;
+    if (buttons & 0x4000) word |= 1u << 11; // the second start button: the taunt in a fight
+    return word;
+}
+
+std::vector<uint16_t> kit_motion(const char* motion, int faces_right, int hold) {
+    std::vector<std::string> tokens;
+    std::string text = motion ? motion : "", token;
+    for (char c : text + " ") {
+        if (c == ' ' || c == ',') {
+            if (!token.empty()) tokens.push_back(token);
+            token.clear();
+        } else {
+            token += c;
+        }
+    }
+    std::vector<uint16_t> out;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        std::string t = tokens[i], button;
+        const size_t plus = t.find('+');
+        if (plus != std::string::npos) {
+            button = t.substr(plus + 1);
+            t = t.substr(0, plus);
+        }
+        if (t == "dash" && i + 1 < tokens.size()) {
+            const uint16_t d = direction_of(tokens[++i], faces_right);
+            for (uint16_t w : {d, uint16_t(0), d})
+                out.insert(out.end(), size_t(hold), w);
+            continue;
+        }
+        if (t == "charge" && i + 1 < tokens.size()) {
+            out.insert(out.end(), 60, direction_of(tokens[++i], faces_right));
+            continue;
+        }
+        const std::vector<std::string> dirs = directions_of(t);
+        for (size_t k = 0; k < dirs.size(); ++k) {
+            uint16_t w = direction_of(dirs[k], faces_right);
+            if (k + 1 == dirs.size()) w = uint16_t(w | button_of(button));
+            out.insert(out.end(), size_t(hold), w);
+        }
+    }
+    return out;
+}
+
+KitFight::KitFight(const KitFighter& first, const KitFighter& second, const KitFightOptions& options)
+    : ready_(0) {
+    start_fight(first, second, options);
+    for (int frame = 0; frame < options.fight_frames_cap && !fighting(); ++frame)
+        kit_run_frames(1);
+    ready_ = fighting();
+    harness().calls.clear();
+    harness().random_kept = random_pair();
+}
+
+KitFight::~KitFight() {
+    Harness& h = harness();
+    h.words[0].clear();
+    h.words[1].clear();
+    flow_interim.trace = nullptr;
+    effects_interim.trace = nullptr;
+    fighters_interim.trace = nullptr;
+    replays_interim.trace = nullptr;
+    h.disc.reset();
+}
+
+void KitFight::press(int side, const std::vector<uint16_t>& words) {
+    std::deque<uint16_t>& q = harness().words[side & 1];
+    q.insert(q.end(), words.begin(), words.end());
+}
+
+void KitFight::hold(int side, uint16_t word, int frames) {
+    press(side, std::vector<uint16_t>(size_t(frames > 0 ? frames : 0), word));
+}
+
+void KitFight::run(int frames) {
+    kit_run_frames(frames, next_pads);
+}
+
+Fighter* KitFight::record(int side) const {
+    return reinterpret_cast<Fighter*>(gmem_fighter(side & 1));
+}
+
+FighterView* KitFight::fighter(int side) const {
+    return view(record(side));
+}
+
+int KitFight::faces_right(int side) const {
+    return fighter(side)->faces_right;
+}
+
+std::vector<Fighter*> KitFight::shots() const {
+    std::vector<Fighter*> out;
+    Shot* shot = obj_first_shot(SHOT_LIST_BYTE);
+    for (int i = 0; shot && i < int(SHOT_COUNT); ++i) {
+        Fighter* as_fighter = reinterpret_cast<Fighter*>(shot);
+        if (view(as_fighter)->active) out.push_back(as_fighter);
+        shot = reinterpret_cast<Shot*>(view(as_fighter)->next);
+    }
+    return out;
+}
+
+const std::vector<std::string>& KitFight::calls() const {
+    return harness().calls;
+}
+
+int KitFight::count(const char* call) const {
+    return int(std::count(harness().calls.begin(), harness().calls.end(), call));
+}
+
+void KitFight::clear_calls() {
+    harness().calls.clear();
+}
+
+int KitFight::random_draws() const {
+    const uint16_t now = random_pair();
+    set_random(harness().random_kept);
+    int draws = 0;
+    while (random_pair() != now && draws < int(RANDOM_CYCLE_CAP)) {
+        matchobj_random();
+        ++draws;
+    }
+    set_random(now);
+    return draws;
+}
+
+void KitFight::clear_draws() {
+    harness().random_kept = random_pair();
+}
+
+// ---------------------------------------------------------------- the determinism check
+
+namespace {
+
+const KitFightScript* g_script;
+std::unique_ptr<KitFight> g_fight;
+uint64_t g_fight_start; // the loop frame of the fight's first scripted frame
+
+void script_setup(void) {
+    g_fight.reset();
+    g_fight = std::make_unique<KitFight>(g_script->fighters[0], g_script->fighters[1], g_script->options);
+    g_fight_start = kit_loop_frames();
+}
+
+// The script's words by the loop frame (a loaded state goes on from the saved loop frame).
+KitPads script_pads(uint64_t loop_frame) {
+    KitPads pads = {{0, 0}};
+    if (loop_frame < g_fight_start) return pads;
+    const uint64_t i = loop_frame - g_fight_start;
+    for (int side = 0; side < 2; ++side)
+        if (i < g_script->words[side].size()) pads.player[side] = kit_port_word(g_script->words[side][i]);
+    return pads;
+}
+
+KitCheck finish(KitCheck check) {
+    g_fight.reset();
+    g_script = nullptr;
+    return check;
+}
+
+} // namespace
+
+KitCheck kit_fight_check_twice(const KitFightScript& script, int frames) {
+    g_script = &script;
+    const KitScenario scenario = {"a harness fight", script_setup, script_pads};
+    return finish(kit_check_twice(scenario, frames));
+}
+
+KitCheck kit_fight_check_save_load(const KitFightScript& script, int save_frame, int more_frames) {
+    g_script = &script;
+    const KitScenario scenario = {"a harness fight", script_setup, script_pads};
+    return finish(kit_check_save_load(scenario, save_frame, more_frames));
+}

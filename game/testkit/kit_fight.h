@@ -1,0 +1,99 @@
+#pragma once
+// The two-fighter harness: a fight between two builder fighters, entered through battle mode
+// (the fight stage's scene set-up loads both from a kit disc, the round set-up, the intros and
+// the round call run as in the game) and driven by per-frame pad words a side. Tests of the
+// engine and of every fighter module start here:
+//
+//   kit_reset();
+//   KitFight fight(kit_fighter_standard(6), kit_fighter_standard(32));  // at the fight's first frame
+//   fight.press(0, kit_motion("qcf+HP", fight.faces_right(0)));          // side 0's next frames
+//   fight.run(30);
+//   EXPECT_EQ(fight.fighter(0)->state[2], 7);
+//   fight.random_draws(); fight.calls(); kit_sound_words();               // what the frames did
+//
+// Pad words are the engine's buttons with absolute directions (1 up, 2 down, 4 left, 8 right;
+// 0x10-0x40 kicks, 0x100-0x400 punches, 0x8000 Start); the harness turns them into the port's
+// words that the frame loop reads, with the identity button layout. A side's queued words run
+// one a frame; then it holds nothing. One fight at a time (its script is the program's).
+#include "game/testkit/kit.h"
+#include "game/testkit/kit_fighter.h"
+#include <memory>
+#include <stdint.h>
+#include <string>
+#include <vector>
+
+struct Fighter;
+struct FighterView;
+
+// The engine's buttons as the port's word of the frame loop.
+uint32_t kit_port_word(uint16_t buttons);
+
+// Per-frame words of a motion, relative to facing (faces_right: forward is right). Tokens,
+// separated by spaces, each held for hold frames:
+//   directions  n u d f b uf ub df db        (n: nothing held)
+//   motions     qcf qcb dp rdp hcf hcb 360   (their directions in order)
+//   "dash f" / "dash b"                      (tap, release, tap)
+//   "charge b" / "charge d"                  (held for 60 frames)
+//   a button after "+" on the last token: LP MP HP LK MK HK, P (light punch), K (light kick),
+//   PP KK (two of them), PPP KKK (all three), S (Start), T (taunt), e.g. "qcf+P", "charge b f+K",
+//   "360+HP", "dash f", "d+MK".
+// A button is pressed on the token's frames and released after them.
+std::vector<uint16_t> kit_motion(const char* motion, int faces_right, int hold = 2);
+
+struct KitFightOptions {
+    int computer[2] = {0, 0}; // 1: the side is the computer's
+    uint8_t groove[2] = {0, 0};
+    uint8_t ratio[2] = {1, 1}; // ratio 1 keeps the character's health
+    int common_attacks = 0;    // 1: kit_use_common_attacks
+    int fight_frames_cap = 2000;
+};
+
+class KitFight {
+  public:
+    // Boots a fresh program (the caller's kit_reset comes first), puts both fighters on a kit
+    // disc and enters battle mode until the fight runs (phase 4) and both fighters stand.
+    KitFight(const KitFighter& first, const KitFighter& second,
+             const KitFightOptions& options = KitFightOptions());
+    ~KitFight();
+    KitFight(const KitFight&) = delete;
+    KitFight& operator=(const KitFight&) = delete;
+
+    int ready() const { return ready_; } // 1 once the fight runs
+    // Words for a side's next frames (appended to what waits).
+    void press(int side, const std::vector<uint16_t>& words);
+    void hold(int side, uint16_t word, int frames);
+    // Game frames with the queued words.
+    void run(int frames);
+    Fighter* record(int side) const;
+    FighterView* fighter(int side) const;
+    int faces_right(int side) const;
+    // The live shots (records of the shot list with Fighter.active set).
+    std::vector<Fighter*> shots() const;
+    // The stand-ins' calls since the fight began (or the last clear_calls).
+    const std::vector<std::string>& calls() const;
+    int count(const char* call) const;
+    void clear_calls();
+    // matchobj_random draws since the fight began (or the last clear_draws).
+    int random_draws() const;
+    void clear_draws();
+
+  private:
+    int ready_;
+};
+
+// For fighters whose modules are not written yet (their slot 3 is empty, so a ground attack
+// never ends): every row's slot 3 starts the normal attack of the strength at step 0 (bank 3,
+// 18 + strength, + 3 for a kick) and then steps it with fighter_attack_step, as the modules do.
+// kit_reset puts the real descriptor table back.
+void kit_use_common_attacks(void);
+
+// The determinism check on a harness fight: the set-up (fighters, options and the words each
+// side gets from the fight's first frame) run twice from a fresh program, or saved after
+// save_frame fight frames and loaded into a fresh program for more frames.
+struct KitFightScript {
+    KitFighter fighters[2];
+    KitFightOptions options;
+    std::vector<uint16_t> words[2];
+};
+KitCheck kit_fight_check_twice(const KitFightScript& script, int frames);
+KitCheck kit_fight_check_save_load(const KitFightScript& script, int save_frame, int more_frames);
