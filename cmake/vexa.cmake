@@ -1,6 +1,6 @@
 # Helpers shared by the subsystems' CMakeLists.
 #
-# The libraries are layers, read bottom to top:
+# The libraries are layers, read bottom to top; each links only libraries below it:
 #   base         vexa_base (shell/): the log, the settings, the crash and freeze reports, the
 #                file helpers, the run-wide words (shell/run_words.h). It links no other
 #                library: the few parts of upper layers it uses (the log's address masking, the
@@ -8,32 +8,44 @@
 #                version text, the game memory's base) are pointers the start-up sets
 #                (app_connect_base, shell/app_connect.h).
 #   rollnet      vexa_rollnet: links nothing of the program.
-#   runtime      vexa_runtime.
-#   drawing, sound, textures: vexa_draw, vexa_sound, vexa_textures.
-#   game code    vexa_flow, vexa_effects, vexa_fighters.
+#   runtime      vexa_runtime: links base alone.
+#   drawing, sound, textures: vexa_draw (base and the runtime), vexa_textures (the same and the
+#                drawing), vexa_sound (base and the runtime).
+#   game code    vexa_effects (base, the runtime, the drawing and the sound), vexa_fighters (the
+#                same and the effects), vexa_flow (the
+#                layers below and the pages' interim stand-ins it calls, libraries that link
+#                base alone).
 #   pages        vexa_ui, vexa_menus, vexa_replays, vexa_online, vexa_lobby_pages, vexa_setup:
 #                each links base alone (vexa_setup also vexa_online, for the one reading of
 #                the lobby address it hands to the updater; the game's file table comes to it
-#                from the start-up, app_connect_base).
-#                The replays read and set the game's state
-#                (state by name, the match records, the game's music requests) and hand written
-#                replays to the lobby, so vexa_replays also links vexa_runtime, vexa_sound and
-#                vexa_online.
+#                from the start-up, app_connect_base). The replays read and set the game's
+#                state (state by name, the match records, the game's music requests) and hand
+#                written replays to the lobby, so vexa_replays also links vexa_runtime,
+#                vexa_sound and vexa_online. The menus reach the game's parts, the replays and
+#                the lobby through records the start-up fills (menus/menu_game.h,
+#                menus/menu_replays.h, menus/menu_lobby.h, menus/menu_shell.h); the top links
+#                the pages as one group, so their calls into one another find each other.
 #   top          vexa_shell (shell/): the host services, controls, clock, pacing, window, the
-#                frame loop and the start-up.
-# Calls upward that make no cycle: the drawing and the textures use the UI toolkit's lists,
-# fonts and texture hooks, the drawing the replays' interim layers, and the game core the
-# online set's interims (that library links base alone).
-# One cycle remains, the game core: the runtime runs the game's frame, so it calls the game
-# code's routines and their interim stand-ins, the drawing's frame passes, the sound's game
-# interface, the state sections of drawing and sound and the host services (disc files, pads,
-# console clock), which start and run the runtime in turn; the drawing calls the game code's
-# camera and sprite routines and the pacing's monitor rate, the textures the disc service, the
-# sound the game code's interims. vexa_runtime, vexa_shell, vexa_draw, vexa_textures,
-# vexa_sound, vexa_flow, vexa_effects and vexa_fighters link one another, and the linker goes round that cycle
-# (LINK_INTERFACE_MULTIPLICITY of vexa_runtime); nothing else needs it. The replays join it: the
-# drawing calls their interim layers, and they read the game's state through the runtime. vexa_check_layers (at
-# the end of the top CMakeLists) refuses a library that links outside what is allowed here.
+#                frame loop and the start-up; it links every library.
+# Calls upward: a lower library calls a routine of a layer above it only through its hooks
+# table, one header of its own folder holding a struct of function pointers (and pointers to
+# the few words it reads), each field named as the routine it stands for:
+#   runtime/runtime_hooks.h   runtime_hooks   the game's tasks, drawing passes, sound, host services
+#   draw/draw_hooks.h         draw_hooks      the game code's cameras, sprites, screens; the host;
+#                                             the textures beside it; the UI toolkit
+#   sound/sound_hooks.h       sound_hooks     the match objects' random numbers, the rollback
+#   textures/tex_hooks.h      tex_hooks       the disc service; the UI toolkit
+#   game/effects/effects_hooks.h effects_hooks the host's pads, the training's pad step, the
+#                                             flow's title splash, rankings, text references
+#                                             and shake camera switch; the fighters' palettes
+#   game/fighters/fighters_hooks.h fighters_hooks the flow's palette queue and background
+#                                             colour; the training's steps for a fighter
+#   game/flow/flow_hooks.h    flow_hooks      the disc service, the save calls
+# app_connect_layers (shell/app_connect.cpp, called by app_connect_base at start-up) sets every
+# field; so do the test kit's reset and the main of the CONNECTED test programs (vexa_test). A
+# new upward call: a field in the lower library's table, the call made through it, and its
+# line in app_connect.cpp. vexa_check_layers (at the end of the top CMakeLists) refuses a
+# library that links outside what is allowed here.
 
 # vexa_library(<name> [FILES <files...> | EXCLUDE <files...>] [LIBS <libs...>] [NO_SUBDIRS]): the
 # static library vexa_<name>, made of every .cpp file of the calling folder, or of FILES only,
@@ -64,18 +76,25 @@ function(vexa_library name)
     endif()
 endfunction()
 
-# vexa_test(<name> SOURCES <files...> LIBS <libs...> [PROPERTIES <ctest properties...>]
+# vexa_test(<name> SOURCES <files...> LIBS <libs...> [CONNECTED] [PROPERTIES <ctest properties...>]
 #           [LOCK_CASES <resource> <gtest filter>]):
 # a GoogleTest program, run under Wine by CTest; each test case becomes a CTest test.
+# CONNECTED: its tests run the game's code across the layers: it links the whole program
+# (vexa_shell) and its main connects the lower libraries' calls upward before the first test
+# (app_connect_layers, shell/tests/connected_main); a program without it links only LIBS.
 # The cases the filter matches hold CTest's resource lock <resource>, so that no two of them
 # run at once, and find its name in the environment variable VEXA_TEST_LOCKS (the other
 # cases find "none" there). Cases of suites whose names end in "Child" run only inside a
 # parent (a test that starts the program again for one of them, or a CTest command of their
 # own) and are never discovered.
 function(vexa_test name)
-    cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES;LOCK_CASES" ${ARGN})
+    cmake_parse_arguments(T "CONNECTED" "" "SOURCES;LIBS;PROPERTIES;LOCK_CASES" ${ARGN})
     add_executable(${name} ${T_SOURCES})
-    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
+    if(T_CONNECTED)
+        target_link_libraries(${name} PRIVATE ${T_LIBS} vexa_shell vexa_connected_main)
+    else()
+        target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
+    endif()
     set(discovery DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
     set(left_out "*Child.*")
     if(T_LOCK_CASES)
@@ -90,16 +109,41 @@ function(vexa_test name)
         PROPERTIES TIMEOUT 300 ${T_PROPERTIES} ENVIRONMENT_MODIFICATION "VEXA_TEST_LOCKS=set:none")
 endfunction()
 
-# vexa_subsystem_tests(<name> LIBS <libs...> [LOCK_CASES <resource> <gtest filter>]): the
-# test program <name>_tests of a subsystem, made of every .cpp file of its tests folder
-# (LOCK_CASES as for vexa_test). Any tests/*.cmake file is included after it (for helper
+# vexa_subsystem_tests(<name> LIBS <libs...> [CONNECTED] [LOCK_CASES <resource> <gtest filter>]):
+# the test program <name>_tests of a subsystem, made of every .cpp file of its tests folder
+# (CONNECTED and LOCK_CASES as for vexa_test). Any tests/*.cmake file is included after it (for helper
 # programs a test starts, fixtures and the like).
 function(vexa_subsystem_tests name)
-    cmake_parse_arguments(T "" "" "LIBS;LOCK_CASES" ${ARGN})
+    cmake_parse_arguments(T "CONNECTED" "" "LIBS;LOCK_CASES" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
-    if(sources)
-        vexa_test(${name}_tests SOURCES ${sources} LIBS ${T_LIBS} LOCK_CASES ${T_LOCK_CASES})
+    set(connected "")
+    if(T_CONNECTED)
+        set(connected CONNECTED)
     endif()
+    if(sources)
+        vexa_test(${name}_tests SOURCES ${sources} LIBS ${T_LIBS} ${connected} LOCK_CASES ${T_LOCK_CASES})
+    endif()
+    file(GLOB extras CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cmake")
+    foreach(extra ${extras})
+        include(${extra})
+    endforeach()
+endfunction()
+
+# vexa_split_tests(<name> <connected name> CONNECTED_FILES <files...> LIBS <libs...>): two test
+# programs of a subsystem's tests folder: <name>_tests of its .cpp files but CONNECTED_FILES,
+# linking LIBS alone (what the subsystem's own layer and those below it give), and
+# <connected name> of CONNECTED_FILES, CONNECTED (their tests run the code of upper layers).
+# Any tests/*.cmake file is included after them.
+function(vexa_split_tests name connected_name)
+    cmake_parse_arguments(T "" "" "CONNECTED_FILES;LIBS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    set(connected_sources "")
+    foreach(file ${T_CONNECTED_FILES})
+        list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/${file}")
+        list(APPEND connected_sources "${CMAKE_CURRENT_SOURCE_DIR}/${file}")
+    endforeach()
+    vexa_test(${name}_tests SOURCES ${sources} LIBS ${T_LIBS})
+    vexa_test(${connected_name} SOURCES ${connected_sources} LIBS ${T_LIBS} CONNECTED)
     file(GLOB extras CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cmake")
     foreach(extra ${extras})
         include(${extra})
@@ -127,22 +171,26 @@ function(vexa_bench name)
 endfunction()
 
 # vexa_check_layers(): every library links only what the layers above allow it (its direct
-# libraries, vexa_* ones only); configuring stops with the offending library named.
+# libraries, vexa_* ones only); configuring stops with the offending library named. vexa_shell
+# (the top) and the test kit may link any library.
 function(vexa_check_layers)
-    set(core vexa_base vexa_runtime vexa_shell vexa_draw vexa_textures vexa_sound vexa_flow vexa_effects
-             vexa_fighters vexa_ui vexa_replays vexa_online)
     set(allowed_base "")
     set(allowed_rollnet "")
-    foreach(lib ui menus replays online lobby_pages setup)
+    set(allowed_runtime vexa_base)
+    set(allowed_draw vexa_base vexa_runtime)
+    set(allowed_textures vexa_base vexa_runtime vexa_draw)
+    set(allowed_sound vexa_base vexa_runtime)
+    set(allowed_effects vexa_base vexa_runtime vexa_draw vexa_sound)
+    set(allowed_fighters vexa_base vexa_runtime vexa_draw vexa_sound vexa_effects)
+    set(allowed_flow vexa_base vexa_runtime vexa_draw vexa_textures vexa_sound vexa_effects vexa_fighters
+                     vexa_online vexa_replays vexa_menus)
+    foreach(lib ui menus replays online lobby_pages)
         set(allowed_${lib} vexa_base)
     endforeach()
     set(allowed_setup vexa_base vexa_online)
     list(APPEND allowed_replays vexa_runtime vexa_sound vexa_online)
-    foreach(lib runtime draw textures sound flow effects fighters)
-        set(allowed_${lib} ${core})
-    endforeach()
-    foreach(lib base rollnet fighters ui menus replays online lobby_pages setup runtime draw textures sound
-                flow effects)
+    foreach(lib base rollnet runtime draw textures sound effects fighters flow ui menus replays online lobby_pages
+                setup)
         if(NOT TARGET vexa_${lib})
             continue()
         endif()

@@ -3,7 +3,7 @@
 #include "draw/model.h"
 #include "draw/tex_slot_manager.h"
 #include "draw/tex_slots.h"
-#include "game/effects/matchobj.h"
+#include "draw/draw_hooks.h"
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
@@ -561,7 +561,7 @@ void draw_display_init(const int32_t sizes[4]) {
     draw_compile_polygon_context(strips);
     draw_write_polygon_header(batch(), strips);
     const DrawDisplayState* display = draw_display_state();
-    matchobj_set_viewport(0.0f, 0.0f, float(display->width), float(display->height));
+    draw_hooks.matchobj_set_viewport(0.0f, 0.0f, float(display->width), float(display->height));
     draw_set_cull_tolerance(0.02f);
 }
 

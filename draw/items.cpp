@@ -6,11 +6,7 @@
 #include "draw/matrix.h"
 #include "draw/model.h"
 #include "draw/tex_slot_manager.h"
-#include "game/effects/matchobj.h"
-#include "game/effects/stage.h"
-#include "game/fighters/fighter.h"
-#include "game/flow/flow.h"
-#include "replays/training_hooks.h"
+#include "draw/draw_hooks.h"
 #include "runtime/game.h"
 #include "runtime/game_tables.h"
 #include "runtime/gmath.h"
@@ -94,10 +90,10 @@ float* draw_group_depths(void) {
 
 void draw_item_place(const uint8_t* item, int32_t x, int32_t y, float out[3]) {
     const float* shift = reinterpret_cast<const float*>(gmem_screen_shift());
-    matchobj_save_screen_matrix();
+    draw_hooks.matchobj_save_screen_matrix();
     float sx, sy, inverse_w;
-    matchobj_project_point(&sx, &sy, &inverse_w, float(x) * 1.625f + shift[0], float(y) * 2.0f + shift[1],
-                           -1.0f);
+    draw_hooks.matchobj_project_point(&sx, &sy, &inverse_w, float(x) * 1.625f + shift[0],
+                                      float(y) * 2.0f + shift[1], -1.0f);
     out[0] = float(draw_float_to_int(sx));
     out[1] = float(draw_float_to_int(sy));
     out[2] = *group_depth(item);
@@ -140,7 +136,7 @@ void draw_item_model(Object* object) {
     if (flags & ITEM_TURN_ABOUT_X) draw_matrix_rotate_x(degrees_to_angle(field<float>(item, ITEM_TURN_X)));
     draw_matrix_scale(t * field<float>(item, ITEM_SCALE) * e, t * field<float>(item, ITEM_SCALE + 4) * e,
                       1.0f);
-    stage_set_model_tint(object);
+    draw_hooks.stage_set_model_tint(object);
     const uint8_t* model = field<const uint8_t*>(item, ITEM_MODEL);
     if (model) draw_model_camera(model);
     draw_matrix_pop(1);
@@ -159,11 +155,11 @@ void draw_item_sprite_at(const uint8_t* item, int32_t slot, const float place[3]
     const float red = field<float>(item, ITEM_COLOUR + 4), green = field<float>(item, ITEM_COLOUR + 8),
                 blue = field<float>(item, ITEM_COLOUR + 12);
     const int tint = (flags & ITEM_TINT) != 0;
-    const uint32_t colour = colour_pack((flags & ITEM_FADE) ? fade : 1.0f, tint ? red : 1.0f,
-                                        tint ? green : 1.0f, tint ? blue : 1.0f);
-    fighter_sprite_draw(gmem_sprite3d_slots() + FIGHTER_SPRITE_SLOT_BYTES * slot,
-                        field<int16_t>(item, ITEM_FRAME_MODEL), field<uint16_t>(item, ITEM_PALETTE_SLOT),
-                        colour);
+    const uint32_t colour = draw_hooks.colour_pack((flags & ITEM_FADE) ? fade : 1.0f, tint ? red : 1.0f,
+                                                   tint ? green : 1.0f, tint ? blue : 1.0f);
+    draw_hooks.fighter_sprite_draw(gmem_sprite3d_slots() + DRAW_FIGHTER_SPRITE_SLOT_BYTES * slot,
+                                   field<int16_t>(item, ITEM_FRAME_MODEL),
+                                   field<uint16_t>(item, ITEM_PALETTE_SLOT), colour);
     draw_matrix_pop(1);
 }
 
@@ -189,16 +185,16 @@ void draw_item_fighter(Fighter* fighter) {
     draw_matrix_rotate_z(HALF_TURN);
     if (flags & ITEM_TURNED) draw_matrix_rotate_z(int32_t(field<uint32_t>(item, ITEM_EFFECT_TURN) & 0xFFFF));
     draw_matrix_scale(scale_x, 0.7f, 1.0f);
-    fighter_sprite_draw(gmem_sprite3d_slots() + FIGHTER_SPRITE_SLOT_BYTES * side,
-                        field<int16_t>(item, ITEM_FRAME_MODEL), field<uint16_t>(item, ITEM_PALETTE_SLOT),
-                        SHADOW_COLOUR);
+    draw_hooks.fighter_sprite_draw(gmem_sprite3d_slots() + DRAW_FIGHTER_SPRITE_SLOT_BYTES * side,
+                                   field<int16_t>(item, ITEM_FRAME_MODEL),
+                                   field<uint16_t>(item, ITEM_PALETTE_SLOT), SHADOW_COLOUR);
     draw_matrix_pop(1);
     *group_depth(item) -= GROUP_STEP;
 
     body[2] = *group_depth(item);
-    fighter_sprite_flash = training_cancel_tint(side);
+    *draw_hooks.fighter_sprite_flash = draw_hooks.training_cancel_tint(side);
     draw_item_sprite_at(item, side, body, body_scale);
-    fighter_sprite_flash = 0;
+    *draw_hooks.fighter_sprite_flash = 0;
     count_drawn(item);
 }
 

@@ -8,12 +8,7 @@
 #include "draw/renderer.h"
 #include "draw/tex_slot_manager.h"
 #include "draw/text.h"
-#include "game/effects/matchobj.h"
-#include "game/effects/stage.h"
-#include "game/fighters/fighter.h"
-#include "game/flow/flow.h"
-#include "game/flow/scene.h"
-#include "replays/replay.h"
+#include "draw/draw_hooks.h"
 #include "runtime/game.h"
 #include "runtime/gmath.h"
 #include "runtime/gmem.h"
@@ -91,7 +86,7 @@ void layer_5(int32_t) {
 void layer_empty(int32_t) {}
 // Layer 8: the fade quad or the white cover.
 void layer_fade(int32_t) {
-    scene_draw_fade();
+    draw_hooks.scene_draw_fade();
 }
 void layer_9(int32_t) {
     draw_layer_9();
@@ -132,16 +127,16 @@ void draw_one_object(Object* o, int32_t list) {
     else if (o->draw_flags & LIST_DRAW_QUAD)
         draw_object_quad(reinterpret_cast<const uint8_t*>(o));
     else {
-        if (view(o)->model) stage_draw_model(o, list);
+        if (view(o)->model) draw_hooks.stage_draw_model(o, list);
     }
 }
 
 void flat(int32_t list) {
-    matchobj_use_flat_camera();
+    draw_hooks.matchobj_use_flat_camera();
     draw_list_objects(list);
 }
 void camera(int32_t n, int32_t list) {
-    matchobj_use_camera(n);
+    draw_hooks.matchobj_use_camera(n);
     draw_list_objects(list);
 }
 
@@ -205,6 +200,14 @@ float cut_uv(float f) {
     return std::bit_cast<float>(std::bit_cast<uint32_t>(f) & UV_KEPT);
 }
 
+// The game screens' and the replays' layers, reached through the drawing's hooks.
+void layer_flow_screens(int32_t layer) {
+    draw_hooks.flow_screen_layers(layer);
+}
+void layer_replays(int32_t layer) {
+    draw_hooks.replays_screen_layer(layer);
+}
+
 } // namespace
 
 const DrawLayerRoutine DrawLayerTable[DRAW_LAYERS] = {
@@ -218,17 +221,17 @@ const DrawLayerRoutine DrawLayerTable[DRAW_LAYERS] = {
     layer_empty,
     layer_fade,
     layer_9,
-    flow_screen_layers,
+    layer_flow_screens,
     layer_list8,
-    replays_screen_layer,
-    flow_screen_layers,
-    flow_screen_layers,
-    flow_screen_layers,
-    flow_screen_layers,
-    flow_screen_layers,
-    flow_screen_layers,
-    flow_screen_layers,
-    flow_screen_layers,
+    layer_replays,
+    layer_flow_screens,
+    layer_flow_screens,
+    layer_flow_screens,
+    layer_flow_screens,
+    layer_flow_screens,
+    layer_flow_screens,
+    layer_flow_screens,
+    layer_flow_screens,
     layer_panels,
     layer_game_panels,
     layer_pending_message,
@@ -335,7 +338,7 @@ void draw_layer_list8(void) {
 
 void draw_layer_panels(void) {
     draw_begin_layer();
-    matchobj_use_flat_camera();
+    draw_hooks.matchobj_use_flat_camera();
     for (Object* o = first_object(9); o; o = o->next) {
         if (!o->active) continue;
         paint_set_panel_word(uint32_t(o->number) + 1);
@@ -346,7 +349,7 @@ void draw_layer_panels(void) {
 
 void draw_layer_game_panels(void) {
     draw_begin_layer();
-    matchobj_use_camera_shifted(0);
+    draw_hooks.matchobj_use_camera_shifted(0);
     draw_list_objects(7);
     flat(5);
     flat(6);
@@ -364,7 +367,7 @@ void draw_layer_battle(void) {
     draw_set_ambient(1.0f);
     paint_set_scene_mark(1);
     if (state->clock_hold == 0 && !(state->finish_effect == 0 && flash_hides_stage())) {
-        matchobj_use_camera_shifted(0);
+        draw_hooks.matchobj_use_camera_shifted(0);
         draw_list_objects(7);
         if (state->finish_effect == 0 && some_fighter_flashing() && state->logic_paused == 0)
             draw_flash_quad();
@@ -377,12 +380,12 @@ void draw_layer_battle(void) {
     float* depths = draw_group_depths();
     for (int32_t g = 0; g < int32_t(DRAW_GROUPS); ++g)
         depths[g] = GROUP_DEPTH_FIRST + GROUP_DEPTH_STEP * float(g);
-    matchobj_use_camera_shifted(0);
+    draw_hooks.matchobj_use_camera_shifted(0);
     draw_table_items();
     paint_set_scene_mark(0);
     if (!flat_lists_hidden(state)) flat(6);
-    fighter_sprite_tick(gmem_sprite3d_slots());
-    fighter_sprite_tick(gmem_sprite3d_slots() + FIGHTER_SPRITE_SLOT_BYTES);
+    draw_hooks.fighter_sprite_tick(gmem_sprite3d_slots());
+    draw_hooks.fighter_sprite_tick(gmem_sprite3d_slots() + DRAW_FIGHTER_SPRITE_SLOT_BYTES);
 }
 
 void draw_player_names(void) {
@@ -390,7 +393,7 @@ void draw_player_names(void) {
     if (state->screen_display_setting || state->logic_paused) return;
     if (state->finish_effect == 4 && state->clock_hold != 0) return;
     draw_set_blend_mode(4, 5);
-    matchobj_use_flat_camera();
+    draw_hooks.matchobj_use_flat_camera();
     for (int32_t side = 0; side < 2; ++side) {
         const int32_t y = int32_t(state->text_row) + 60;
         if (draw_name_lettering(side, float(y) + 8.33f)) continue;
@@ -408,7 +411,7 @@ void draw_player_names(void) {
 }
 
 int draw_name_lettering(int32_t side, float y) {
-    if (!paint_renderer() || !tex_replacements_on()) return 0;
+    if (!paint_renderer() || !draw_hooks.tex_replacements_on()) return 0;
     const uint8_t* name = side_name(side);
     if (!name) return 0;
     char text[NAME_CODES + 1] = {};
@@ -461,7 +464,7 @@ int draw_sprite(const SpriteRequest* request) {
     const float inverse_depth = 1.0f / request->depth;
     const BinaryAngle turn = BinaryAngle(request->turn);
     float x[4], y[4];
-    sprite_corners(request, hw, hh, gmath_sin(turn), gmath_cos(turn), x, y);
+    draw_hooks.sprite_corners(request, hw, hh, gmath_sin(turn), gmath_cos(turn), x, y);
     const float* viewport = reinterpret_cast<const float*>(gmem_viewport_rect()); // width, height, ...
     const float* screen = reinterpret_cast<const float*>(gmem_screen_size());     // 1/w, 1/h, w, h
     const float sx = viewport[0] / screen[2], sy = viewport[1] / screen[3];

@@ -1,4 +1,5 @@
 #include "draw/paint_frame.h"
+#include "draw/draw_hooks.h"
 #include "draw/front_end.h"
 #include "draw/renderer.h"
 #include "draw/tex_slots.h"
@@ -175,7 +176,7 @@ int paint_cull_triangle(uint32_t cull_mode, const CaptureVertex* v, uint32_t k) 
 
 int paint_frame(void) {
     ++g_picture_number;
-    tex_trim_kept_chains();
+    draw_hooks.tex_trim_kept_chains();
 
     const CaptureVertex* vertices;
     const FrameStrip* strips;
@@ -214,7 +215,7 @@ int paint_frame(void) {
         if (strip.state.textured) {
             slots[i] = tex_resolve(strip.state.texture_word, strip.state.size_bits);
             slot = slots[i] >= 0 ? tex_slot(slots[i]) : nullptr;
-            if (slot && slot->replacement > 0) tex_replacement_mark_used(slot->replacement - 1);
+            if (slot && slot->replacement > 0) draw_hooks.tex_replacement_mark_used(slot->replacement - 1);
         }
         const uint32_t flags = vertex_flags(strip, slot);
         for (uint32_t k = 0; k < strip.vertex_count; ++k) {

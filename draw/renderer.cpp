@@ -4,7 +4,7 @@
 #include "draw/vkr.h"
 #include "draw/vkr_stats.h"
 #include "shell/log.h"
-#include "shell/pacing.h"
+#include "draw/draw_hooks.h"
 #include "shell/run_words.h"
 #include "textures/tex.h"
 #include "textures/wall.h"
@@ -283,7 +283,7 @@ void paint_place_layer(int32_t n, int32_t* x, int32_t* y, int32_t* w, int32_t* h
 UiDrawList* paint_overlay_layer(int32_t n, int32_t* x, int32_t* y, int32_t* w, int32_t* h) {
     if (n < 0 || n >= int32_t(OVERLAY_LAYERS)) return nullptr;
     if (n == int32_t(OVERLAY_WALLPAPER)) {
-        UiDrawList* wallpaper = wall_shown_list();
+        UiDrawList* wallpaper = draw_hooks.wall_shown_list();
         if (wallpaper) whole_window(x, y, w, h);
         return wallpaper;
     }
@@ -331,7 +331,7 @@ int32_t paint_panel_triangles(int32_t n, double* xs, double* ys, int32_t max) {
 
 void paint_present(int vsync) {
     if (!g_renderer.ops) return;
-    wall_update();
+    draw_hooks.wall_update();
     g_renderer.ops->present(vsync > 0 ? uint32_t(vsync) : 0u, vsync < 0);
 }
 
@@ -343,7 +343,7 @@ double paint_refresh_period_ms(void) {
     int64_t moment;
     double period;
     if (paint_refresh_timing(&moment, &period)) return period * 1000.0 / double(counter_frequency());
-    return 1000.0 / app_monitor_rate_hz();
+    return 1000.0 / draw_hooks.app_monitor_rate_hz();
 }
 
 int paint_gpu_busy(void) {
@@ -367,7 +367,7 @@ uint32_t* paint_read_panels(int32_t* width, int32_t* height) {
 void paint_note_refreshes_shown(uint32_t refreshes, uint32_t expected) {
     if (refreshes == 0 || expected == 0) return;
     PresentStatistics& s = paint_present_statistics;
-    hud_fps_note_frame(refreshes * paint_refresh_period_ms());
+    draw_hooks.hud_fps_note_frame(refreshes * paint_refresh_period_ms());
     ++s.refresh_bins[refreshes < 7 ? refreshes : 7];
     if (refreshes > expected) ++s.long_frames;
     if (refreshes != expected && s.frame_lines < FRAME_LINES) {
@@ -387,7 +387,7 @@ void paint_note_input_latency(double ms) {
 }
 
 double paint_picture_time_ms(void) {
-    const TexCounters& t = tex_counters;
+    const TexCounters& t = *draw_hooks.tex_counters;
     return t.frames_wait_ms + t.read_in_frames_ms + t.png_ms + t.cleaning_ms + t.mipmap_upload_ms;
 }
 
@@ -398,14 +398,14 @@ void paint_log_statistics(void) {
                  v.gpu_ms_sum / v.gpu_frames, v.gpu_ms_longest, v.gpu_frames);
     if (g_renderer.ops) vkr_log_statistics();
 
-    const TexCounters& t = tex_counters;
+    const TexCounters& t = *draw_hooks.tex_counters;
     log_line("textures: %d converted, %d replaced", int(t.converted), int(t.hd_put_in));
     char most[STATISTICS_LIST] = "";
     size_t length = 0;
     for (uint32_t shown = 0; shown < MOST_CONVERTED_SHOWN && length < STATISTICS_LIST_FULL; ++shown) {
         TexReconversionRow* top = nullptr;
         for (int32_t i = 0; i < int32_t(TEX_RECONVERSION_ROWS); ++i) {
-            TexReconversionRow* row = tex_reconversion_row(i);
+            TexReconversionRow* row = draw_hooks.tex_reconversion_row(i);
             if (row->identity_plus_1 && row->count > 1 && (!top || row->count > top->count)) top = row;
         }
         if (!top) break;
@@ -448,7 +448,7 @@ void paint_log_statistics(void) {
 // ---------------------------------------------------------------- textures
 
 int paint_replacements_active(void) {
-    return g_renderer.ops && tex_replacements_on();
+    return g_renderer.ops && draw_hooks.tex_replacements_on();
 }
 
 uint32_t paint_plain_texture(int white) {
@@ -457,7 +457,7 @@ uint32_t paint_plain_texture(int white) {
     uint32_t pixels[64];
     for (uint32_t& p : pixels)
         p = white ? 0xFFFFFFFFu : 0xFF000000u;
-    g_renderer.plain[which] = tex_make_port_texture(pixels, 8, 8, 0);
+    g_renderer.plain[which] = draw_hooks.tex_make_port_texture(pixels, 8, 8, 0);
     return g_renderer.plain[which];
 }
 

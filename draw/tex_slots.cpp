@@ -1,4 +1,5 @@
 #include "draw/tex_slots.h"
+#include "draw/draw_hooks.h"
 #include "draw/front_end.h"
 #include "draw/paint_frame.h"
 #include "draw/renderer.h"
@@ -24,12 +25,12 @@ int holds(const ConvertedSlot& s, uint32_t word, uint32_t size_bits) {
 }
 
 void count_fill(uint32_t word, uint32_t size_bits) {
-    int32_t row = tex_count_reconversion(tex_identity(word, size_bits));
-    TexReconversionRow* r = row >= 0 ? tex_reconversion_row(row) : nullptr;
+    int32_t row = draw_hooks.tex_count_reconversion(tex_identity(word, size_bits));
+    TexReconversionRow* r = row >= 0 ? draw_hooks.tex_reconversion_row(row) : nullptr;
     if (r && r->flag)
-        ++tex_counters.seen_again;
+        ++draw_hooks.tex_counters->seen_again;
     else
-        ++tex_counters.never_seen;
+        ++draw_hooks.tex_counters->never_seen;
     if (r) {
         ++r->count;
         r->flag = 0;
@@ -38,11 +39,11 @@ void count_fill(uint32_t word, uint32_t size_bits) {
 
 void count_reconversion(uint32_t word, uint32_t size_bits, int new_colours) {
     if (new_colours)
-        ++tex_counters.new_colours;
+        ++draw_hooks.tex_counters->new_colours;
     else
-        ++tex_counters.new_pixels;
-    int32_t row = tex_count_reconversion(tex_identity(word, size_bits));
-    if (row >= 0) ++tex_reconversion_row(row)->count;
+        ++draw_hooks.tex_counters->new_pixels;
+    int32_t row = draw_hooks.tex_count_reconversion(tex_identity(word, size_bits));
+    if (row >= 0) ++draw_hooks.tex_reconversion_row(row)->count;
 }
 
 // The change test of a slot found for its texture: 1 when it may be used as it is or was
@@ -54,10 +55,10 @@ int test_slot(int32_t n, uint32_t word, uint32_t size_bits) {
     if (s.last_tested == picture && !tex_force_recheck) return 1;
     s.last_tested = picture;
     uint32_t palette_hash;
-    const uint32_t stamp = tex_palette_hash(word, size_bits, &palette_hash);
+    const uint32_t stamp = draw_hooks.tex_palette_hash(word, size_bits, &palette_hash);
     if (stamp == s.stamp && palette_hash == s.palette_hash) return 1;
     const int new_colours = palette_hash != s.palette_hash;
-    const uint32_t data_hash = tex_data_hash(word, size_bits);
+    const uint32_t data_hash = draw_hooks.tex_data_hash(word, size_bits);
     if (!new_colours) {
         s.stamp = stamp;
         if (data_hash == s.data_hash) return 1; // written again with the same bytes
@@ -66,7 +67,7 @@ int test_slot(int32_t n, uint32_t word, uint32_t size_bits) {
     count_reconversion(word, size_bits, new_colours);
     s.stamp = stamp;
     s.palette_hash = palette_hash;
-    return tex_convert_upload(&s, word, size_bits);
+    return draw_hooks.tex_convert_upload(&s, word, size_bits);
 }
 
 } // namespace
@@ -97,9 +98,10 @@ int32_t tex_take_slot(int count_let_go) {
         const RendererOps* ops = paint_renderer();
         if (victim.texture && !victim.borrowed && ops) ops->texture_destroy(&victim);
         if (count_let_go) {
-            ++tex_counters.let_go;
-            int32_t row = tex_count_reconversion(tex_identity(victim.texture_word, victim.size_bits));
-            if (row >= 0) tex_reconversion_row(row)->flag = 1;
+            ++draw_hooks.tex_counters->let_go;
+            int32_t row =
+                draw_hooks.tex_count_reconversion(tex_identity(victim.texture_word, victim.size_bits));
+            if (row >= 0) draw_hooks.tex_reconversion_row(row)->flag = 1;
         }
     }
     memset(&g_slots.slots[chosen], 0, sizeof(ConvertedSlot));
@@ -128,11 +130,11 @@ int32_t tex_resolve(uint32_t word, uint32_t size_bits) {
     if (n < 0) return -1;
     count_fill(word, size_bits);
     ConvertedSlot& s = g_slots.slots[n];
-    if (!tex_convert_upload(&s, word, size_bits)) return -1;
+    if (!draw_hooks.tex_convert_upload(&s, word, size_bits)) return -1;
     s.texture_word = word;
     s.size_bits = size_bits;
-    s.stamp = tex_palette_hash(word, size_bits, &s.palette_hash);
-    s.data_hash = tex_data_hash(word, size_bits);
+    s.stamp = draw_hooks.tex_palette_hash(word, size_bits, &s.palette_hash);
+    s.data_hash = draw_hooks.tex_data_hash(word, size_bits);
     s.last_tested = s.last_used = paint_picture_number();
     return n;
 }

@@ -1,4 +1,5 @@
 #include "draw/texh.h"
+#include "draw/draw_hooks.h"
 #include "draw/tex_slots.h"
 #include "runtime/state.h"
 #include "shell/log.h"
@@ -122,11 +123,11 @@ void texh_write(TextureHandle h, uint32_t offset, const void* bytes, uint32_t le
     if (!r || offset >= r->size || length == 0) return;
     if (!texh_unshare(r)) return;
     if (length > r->size - offset) length = r->size - offset;
-    const uint8_t* english = lang_translate_texture(static_cast<const uint8_t*>(bytes), length);
+    const uint8_t* english = draw_hooks.lang_translate_texture(static_cast<const uint8_t*>(bytes), length);
     memcpy(r->buffer + offset, english ? english : bytes, length);
     r->stamp = next_stamp();
     if (uint64_t(offset) + length + 64 >= r->size && resolves_again(*r))
-        tex_resolve_for_language(r->texture_word, r->size_bits);
+        draw_hooks.tex_resolve_for_language(r->texture_word, r->size_bits);
 }
 
 const uint8_t* texh_read(TextureHandle h, uint32_t* size, uint32_t* stamp) {
@@ -245,7 +246,7 @@ void texh_state_io(StateStream* stream) {
         }
         state_stream_pages(stream, r.buffer, r.size);
         if (!writing && stream->ok && resolves_again(r))
-            tex_resolve_for_language(r.texture_word, r.size_bits);
+            draw_hooks.tex_resolve_for_language(r.texture_word, r.size_bits);
     }
 }
 
@@ -279,7 +280,8 @@ void texh_exchange_language(int english) {
     int exchanged = 0;
     const uint8_t *japanese_bytes, *english_bytes;
     uint32_t length;
-    for (int32_t pair = 0; lang_texture_pair(pair, &japanese_bytes, &english_bytes, &length); ++pair) {
+    for (int32_t pair = 0; draw_hooks.lang_texture_pair(pair, &japanese_bytes, &english_bytes, &length);
+         ++pair) {
         const uint8_t* from = english ? japanese_bytes : english_bytes;
         const uint8_t* to = english ? english_bytes : japanese_bytes;
         if (!from || !to || length == 0) continue;
@@ -290,7 +292,7 @@ void texh_exchange_language(int english) {
             memcpy(r.buffer, to, length);
             r.stamp = next_stamp();
             ++exchanged;
-            if (resolves_again(r)) tex_resolve_for_language(r.texture_word, r.size_bits);
+            if (resolves_again(r)) draw_hooks.tex_resolve_for_language(r.texture_word, r.size_bits);
         }
     }
     if (exchanged) log_line("language: %d of the picked textures exchanged", exchanged);

@@ -5,7 +5,7 @@
 #include "draw/text.h"
 #include "draw/draw2d.h"
 #include "draw/layers.h"
-#include "game/flow/flow.h"
+#include "draw/draw_hooks.h"
 #include "runtime/gmem.h"
 #include "runtime/gmem_places.h"
 #include <stdarg.h>
@@ -193,9 +193,9 @@ int text_draw_entry(const TextEntry* entry, float depth) {
                 colours[i] = c == 153 || c == 154 ? text_colour(style->corners[i] + 4) : q.colours[i];
             EntryQuad icon = q;
             icon.y -= 8.0f;
-            draw_set_text_blend(1);
+            draw_hooks.draw_set_text_blend(1);
             draw_cell(icon, 32.0f, 32.0f, u0, u1, v0, v1, colours);
-            draw_set_text_blend(0);
+            draw_hooks.draw_set_text_blend(0);
             q.x += 32.0f;
         } else {
             char run[RUN_BYTES] = {};

@@ -3,6 +3,7 @@
 // line drawn with the program's fonts) and drawn as a sprite over the glyph picture 2352, with the
 // winning side's fighters' names filled in. Main thread (the game's fiber).
 #include "draw/text.h"
+#include "draw/draw_hooks.h"
 #include "draw/draw2d.h"
 #include "draw/layers.h"
 #include "runtime/game_tables.h"
@@ -83,7 +84,8 @@ float text_lettering_height(int32_t font) {
     static const char H[] = "H";
     static const char KANJI[] = "\x8A\xBF"; // the kanji the Japanese letterings are measured by
     LangLetteringMetrics m;
-    if (lang_draw_lettering(font == 1 ? H : KANJI, nullptr, 0, size, font, &m)) return m.letter_height;
+    if (draw_hooks.lang_draw_lettering(font == 1 ? H : KANJI, nullptr, 0, size, font, &m))
+        return m.letter_height;
     return size * 0.75f;
 }
 
@@ -94,13 +96,14 @@ int text_draw_lettering(const char* text, float x, int align_right, float y, flo
     static float unit;
     if (!(unit > 0.0f)) {
         LangLetteringMetrics h;
-        if (!lang_draw_lettering("H", nullptr, 0, 20.0f, LANG_LETTERING_NAME, &h) ||
+        if (!draw_hooks.lang_draw_lettering("H", nullptr, 0, 20.0f, LANG_LETTERING_NAME, &h) ||
             !(h.letter_height > 0.0f))
             return 0;
         unit = h.letter_height;
     }
     LangLetteringMetrics m;
-    if (!lang_draw_lettering(text, nullptr, 0, size * 20.0f / unit, LANG_LETTERING_NAME, &m)) return 0;
+    if (!draw_hooks.lang_draw_lettering(text, nullptr, 0, size * 20.0f / unit, LANG_LETTERING_NAME, &m))
+        return 0;
     const float* shift = reinterpret_cast<const float*>(gmem_screen_shift());
     const float left = x + shift[0] - (align_right ? m.ink_right : m.ink_left);
     draw_lettering_sprite(picture, m, left, y + shift[1] - m.margin, depth, m.width, 1.0f, 1.0f, 0xFFFFFF);
@@ -119,7 +122,7 @@ void text_draw_message_line(const char* text, const TextColourRange* ranges, int
         runs[n++] = {uint32_t(ranges[i].first), ranges[i].colour};
     const float size = glyph_rows_scaled() * (font == 1 ? 1.25f : 1.0f);
     LangLetteringMetrics m;
-    if (!lang_draw_lettering(text, runs, n, size, font, &m) || !(m.width > 0.0f)) return;
+    if (!draw_hooks.lang_draw_lettering(text, runs, n, size, font, &m) || !(m.width > 0.0f)) return;
     const float e = width_limit > 0.0f && width_limit < m.width ? width_limit / m.width : 1.0f;
     const int32_t length = int32_t(strnlen(text, MESSAGE_LINE_BYTES));
     const int32_t i = shown_up_to < 0 || shown_up_to > length ? length : shown_up_to;

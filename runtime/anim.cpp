@@ -1,14 +1,20 @@
 #include "runtime/anim.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
+#include "runtime/runtime_hooks.h"
 #include "shell/log.h"
 #include "shell/run_words.h"
-#include "sound/gsnd.h"
-#include "sound/gsnd_fighter.h"
 #include <stddef.h>
 #include <string.h>
 
-static const AnimSoundRoutines GAME_SOUNDS = {gsnd_anim_event_sound, gsnd_object_anim_sound};
+// The game's sound interface, reached through the runtime's hooks.
+static void game_fighter_sound(Fighter* fighter, int code) {
+    runtime_hooks.gsnd_anim_event_sound(fighter, code);
+}
+static void game_object_sound(const Object* object, int code) {
+    runtime_hooks.gsnd_object_anim_sound(object, code);
+}
+static const AnimSoundRoutines GAME_SOUNDS = {game_fighter_sound, game_object_sound};
 static const AnimSoundRoutines* g_sounds = &GAME_SOUNDS;
 
 void anim_set_sound_routines(const AnimSoundRoutines* routines) {

@@ -4,13 +4,11 @@
 #include "runtime/gmem.h"
 #include "runtime/gmem_ref.h"
 #include "runtime/records.h"
-#include "draw/text.h"
+#include "runtime/runtime_hooks.h"
 #include "shell/cfg.h"
-#include "shell/disc.h"
 #include "shell/log.h"
 #include "shell/bytes.h"
 #include "shell/run_words.h"
-#include "textures/lang.h"
 #include <windows.h>
 #include <stdio.h>
 #include <string.h>
@@ -68,7 +66,7 @@ static int file_index_hook(int n) {
         uint8_t teams[8];
         memcpy(teams, fighter_at(0)->team, 4);
         memcpy(teams + 4, fighter_at(1)->team, 4);
-        lang_note_win_quote_fighters(teams, int(sizeof teams));
+        runtime_hooks.lang_note_win_quote_fighters(teams, int(sizeof teams));
     }
     return n;
 }
@@ -89,16 +87,17 @@ uint32_t game_load_file(int file, uint8_t* place) {
         return size;
     }
     *disc_reading() = 1;
-    uint32_t handle = known ? host_file_open(name) : 0;
+    uint32_t handle = known ? runtime_hooks.host_file_open(name) : 0;
     if (!handle) {
         *loader_handle() = -1;
         game_stop(name);
         return size;
     }
     *loader_handle() = int32_t(handle);
-    host_file_read_timed(handle, host_file_size_sectors(handle), gmem_ref_of_plain(place));
+    runtime_hooks.host_file_read_timed(handle, runtime_hooks.host_file_size_sectors(handle),
+                                       gmem_ref_of_plain(place));
     *disc_reading() = 0;
-    host_file_close(handle);
+    runtime_hooks.host_file_close(handle);
     return size;
 }
 
@@ -124,9 +123,9 @@ void game_file_queue_step(void) {
     if (next == end) return;
     if (queue->substate == 1) {
         // The entry read last frame is finished.
-        queue->status = uint8_t(host_file_status(uint32_t(*loader_handle())));
+        queue->status = uint8_t(runtime_hooks.host_file_status(uint32_t(*loader_handle())));
         queue->substate = 0;
-        host_file_close(uint32_t(*loader_handle()));
+        runtime_hooks.host_file_close(uint32_t(*loader_handle()));
         *loader_handle() = -1;
         next = (next + 1) & (FILE_QUEUE_SLOTS - 1);
         queue->next = next;
@@ -139,18 +138,18 @@ void game_file_queue_step(void) {
     queue->substate = 1;
     uint32_t size;
     char name[FILE_NAME_BYTES + 1];
-    uint32_t handle = file_row(n, &size, name) ? host_file_open(name) : 0;
+    uint32_t handle = file_row(n, &size, name) ? runtime_hooks.host_file_open(name) : 0;
     if (!handle) {
         *loader_handle() = -1;
         game_stop(name);
         return;
     }
     *loader_handle() = int32_t(handle);
-    int32_t sectors = int32_t((uint64_t(size) + HOST_SECTOR - 1) / HOST_SECTOR);
-    int32_t file_sectors = host_file_size_sectors(handle);
+    int32_t sectors = int32_t((uint64_t(size) + RUNTIME_DISC_SECTOR - 1) / RUNTIME_DISC_SECTOR);
+    int32_t file_sectors = runtime_hooks.host_file_size_sectors(handle);
     if (file_sectors > sectors) sectors = file_sectors;
-    host_file_read_timed(handle, sectors, gmem_ref_of_plain(entry->to));
-    queue->status = uint8_t(host_file_status(handle));
+    runtime_hooks.host_file_read_timed(handle, sectors, gmem_ref_of_plain(entry->to));
+    queue->status = uint8_t(runtime_hooks.host_file_status(handle));
 }
 
 int game_files_pending(void) {
@@ -425,7 +424,7 @@ void game_load_startup_files(void) {
                            smaller(sizes[slot], file ? room_in_spot(file) : 0));
         }
     }
-    text_glyph_cache_init();
+    runtime_hooks.text_glyph_cache_init();
 }
 
 // ---------------------------------------------------------------- messages and quotes

@@ -4,19 +4,10 @@
 #include "runtime/gmem_ref.h"
 #include "runtime/match.h"
 #include "runtime/records.h"
+#include "runtime/runtime_hooks.h"
 #include "runtime/state.h"
-#include "draw/draw.h"
-#include "draw/paint.h"
-#include "draw/text.h"
-#include "game/effects/matchobj.h"
-#include "game/fighters/fighter.h"
-#include "game/flow/flow.h"
-#include "game/flow/scene.h"
-#include "online/roll.h"
-#include "shell/host.h"
 #include "shell/log.h"
 #include "shell/run_words.h"
-#include "sound/gsnd.h"
 #include <windows.h>
 #include <stddef.h>
 #include <string.h>
@@ -52,7 +43,20 @@ GameState* game_state(void) {
     return reinterpret_cast<GameState*>(record ? record : gmem_game_state_home());
 }
 
-const TopModeRoutine TopModeTable[TOP_MODES] = {flow_boot_task, flow_attract, flow_game_task, flow_menu_task};
+// The game code's tasks, reached through the runtime's hooks.
+static void boot_task(void) {
+    runtime_hooks.flow_boot_task();
+}
+static void attract_task(void) {
+    runtime_hooks.flow_attract();
+}
+static void game_task(void) {
+    runtime_hooks.flow_game_task();
+}
+static void menu_task(void) {
+    runtime_hooks.flow_menu_task();
+}
+const TopModeRoutine TopModeTable[TOP_MODES] = {boot_task, attract_task, game_task, menu_task};
 
 static MainLoopPlace g_place;
 static uint64_t g_game_frames;
@@ -104,10 +108,10 @@ int game_on_fiber(void) {
 void game_yield(uint32_t place) {
     ++g_game_frames;
     g_started = 1;
-    scene_frame_pictures();
-    paint_sort_frame_lists();
-    if (!roll_resimulating) paint_run();
-    paint_swap_frame_lists();
+    runtime_hooks.scene_frame_pictures();
+    runtime_hooks.paint_sort_frame_lists();
+    if (!*runtime_hooks.roll_resimulating) runtime_hooks.paint_run();
+    runtime_hooks.paint_swap_frame_lists();
 
     uint8_t** pointers = reinterpret_cast<uint8_t**>(gmem_polygon_batch());
     pointers[0] = gmem_at<uint8_t>(DRAW_WORDS);
@@ -150,7 +154,7 @@ static void send_palette_blocks(void) {
         // The slot holds 16 colours; a larger count would send the next slots' colours.
         if (entries > 16) entries = 16;
         if (entries <= 0) continue;
-        draw_palette_write(int32_t((number * 16) & 0x7FFFFFFF), sent, entries);
+        runtime_hooks.draw_palette_write(int32_t((number * 16) & 0x7FFFFFFF), sent, entries);
     }
 }
 
@@ -166,32 +170,32 @@ static void run_top_mode(void) {
 
 void game_main_loop(int start_up) {
     if (start_up) {
-        flow_boot_init();
+        runtime_hooks.flow_boot_init();
         game_end_frame();
     }
     for (;;) {
-        pad_key_repeat(reinterpret_cast<Pad*>(gmem_pad(0)));
-        pad_key_repeat(reinterpret_cast<Pad*>(gmem_pad(1)));
-        draw_queue_clear_overlay();
-        gsnd_music_fade_step();
+        runtime_hooks.pad_key_repeat(reinterpret_cast<Pad*>(gmem_pad(0)));
+        runtime_hooks.pad_key_repeat(reinterpret_cast<Pad*>(gmem_pad(1)));
+        runtime_hooks.draw_queue_clear_overlay();
+        runtime_hooks.gsnd_music_fade_step();
         FrameWords* words = frame_words();
         words->layer_pass = 0;
         words->frame_end = 0;
         words->pass_word = 0;
         if (!game_state()->logic_skip) {
-            draw_queue_clear_scene();
+            runtime_hooks.draw_queue_clear_scene();
             if (frame_words()->logic_hold == 0) {
                 run_top_mode();
                 game_apply_pending();
-                scene_run_transition();
+                runtime_hooks.scene_run_transition();
             }
         }
         game_state()->logic_skip = 0;
         send_palette_blocks();
-        if (*gmem_glyphs_changed()) text_glyph_refresh();
-        draw_run_scene_pass();
+        if (*gmem_glyphs_changed()) runtime_hooks.text_glyph_refresh();
+        runtime_hooks.draw_run_scene_pass();
         frame_words()->layer_pass = 1;
-        draw_run_overlay_pass();
+        runtime_hooks.draw_run_overlay_pass();
         game_file_queue_step();
         game_end_frame();
     }
@@ -217,8 +221,8 @@ static void __stdcall game_fiber_main(void*) {
 static void run_start_up_frame(void) {
     gmem_load_initial_image();
     gmem_set_game_state_ref();
-    flow_display_sound_setup();
-    flow_clear_load_word();
+    runtime_hooks.flow_display_sound_setup();
+    runtime_hooks.flow_clear_load_word();
     game_load_startup_files();
     game_yield(MAIN_LOOP_START_UP);
 }
@@ -232,9 +236,9 @@ void game_run_frame(void) {
         run_start_up_frame();
         return;
     }
-    host_pads_to_game();
-    game_pad_frame();
-    host_run_pending_callback();
+    runtime_hooks.host_pads_to_game();
+    runtime_hooks.game_pad_frame();
+    runtime_hooks.host_run_pending_callback();
     if (!g_game_fiber) {
         if (!main_fiber()) return;
         g_game_fiber = CreateFiberEx(0, GAME_FIBER_STACK, 0, game_fiber_main, nullptr);

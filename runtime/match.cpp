@@ -3,13 +3,9 @@
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/objects.h"
-#include "game/fighters/fighter.h"
-#include "game/flow/flow.h"
-#include "game/flow/screens.h"
-#include "game/flow/scene.h"
+#include "runtime/runtime_hooks.h"
 #include "shell/log.h"
 #include "shell/run_words.h"
-#include "sound/gsnd.h"
 #include <string.h>
 
 static MatchEntryRecord g_entry;    // the entry a set-up record starts its match from
@@ -88,31 +84,31 @@ void game_apply_entry(const MatchEntryRecord* entry) {
         fighter->data_place = gmem_fighter_load_spot(i);
     }
 
-    scene_versus_first_members();
+    runtime_hooks.scene_versus_first_members();
     obj_reset_all();
     memset(battle(), 0, sizeof(Battle));
     battle()->rank = entry->rank;
     battle()->rank_timer = entry->rank_timer;
     memset(gmem_stage_screen(), 0, sizeof(StageScreen));
-    scene_cancel_file_load();
+    runtime_hooks.scene_cancel_file_load();
     memset(gmem_file_queue(), 0, sizeof(FileQueue));
     state->mode_flags = MODE_FLAGS_MATCH;
-    scene_reset_palette_requests();
-    scene_reset_graphics();
-    if (!gsnd_stage_bank_loaded()) gsnd_load_stage_bank();
+    runtime_hooks.scene_reset_palette_requests();
+    runtime_hooks.scene_reset_graphics();
+    if (!runtime_hooks.gsnd_stage_bank_loaded()) runtime_hooks.gsnd_load_stage_bank();
 
     if (state->parts_kept) {
         static const int KEPT_PARTS_GROUPS[4] = {0, 1, 2, 11};
         for (int group : KEPT_PARTS_GROUPS)
             game_load_group(group);
         for (int i = 0; i < 2; ++i)
-            fighter_load_files_now(fighter_at(i), fighter_at(i)->next_character);
+            runtime_hooks.fighter_load_files_now(fighter_at(i), fighter_at(i)->next_character);
         game_load_team_faces(3);
     }
 
-    scene_close_panels_now();
+    runtime_hooks.scene_close_panels_now();
     gmem_sound_state()[0] = 0;
-    gsnd_music_stop();
+    runtime_hooks.gsnd_music_stop();
     static const uint8_t MATCH_MODE[4] = {2, 1, 2, 2};
     memcpy(state->mode, MATCH_MODE, sizeof MATCH_MODE);
     state->phase[0] = 0;
@@ -197,13 +193,13 @@ void game_apply_match_setup(const MatchSetupRecord* setup) {
         return;
     }
     memcpy(gmem_settings(), setup->settings, sizeof setup->settings);
-    flow_apply_settings(); // may end frames inside itself
+    runtime_hooks.flow_apply_settings(); // may end frames inside itself
 
     GameState* state = game_state();
     state->play_mode = setup->play_mode;
     state->team_mode = setup->team_mode;
     state->chosen_by = setup->chosen_by;
-    flow_clear_match_state();
+    runtime_hooks.flow_clear_match_state();
     uint16_t join_word = 256;
     if (setup->play_mode == PLAY_MODE_VERSUS) {
         state->versus_game = 1;
@@ -214,16 +210,18 @@ void game_apply_match_setup(const MatchSetupRecord* setup) {
         memcpy(reinterpret_cast<uint8_t*>(state) + GAME_STATE_JOIN_WORD, &join_word, 2);
     }
 
-    flow_start_game(uint8_t((setup->sides[1].present & 1) << 1 | (setup->sides[0].present & 1)));
+    runtime_hooks.flow_start_game(
+        uint8_t((setup->sides[1].present & 1) << 1 | (setup->sides[0].present & 1)));
     state->attract_files_loaded = 0;
-    flow_setup_match();
+    runtime_hooks.flow_setup_match();
     state->players_in |= state->players_joining;
     state->players_joining = 0;
 
     for (int side = 0; side < 2; ++side) {
         Fighter* fighter = fighter_at(side);
         side_fields(fighter, const_cast<MatchSetupRecord*>(setup), side, 0); // read only
-        fighter->tavrik_style_meter = uint8_t(flow_groove_has_tavrik_meter(setup->sides[side].team_groove));
+        fighter->tavrik_style_meter =
+            uint8_t(runtime_hooks.flow_groove_has_tavrik_meter(setup->sides[side].team_groove));
         state->versus_life = uint16_t((state->versus_life & ~(0xFF << (8 * side))) |
                                       setup->sides[side].versus_life << (8 * side));
     }
@@ -242,7 +240,7 @@ void game_apply_match_setup(const MatchSetupRecord* setup) {
     battle()->rank = setup->rank;
     battle()->rank_timer = setup->rank_timer;
 
-    flow_begin_match();
+    runtime_hooks.flow_begin_match();
     game_make_entry(&g_entry);
     game_apply_entry(&g_entry);
 }

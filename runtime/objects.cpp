@@ -2,9 +2,7 @@
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
-#include "game/effects/stage.h"
-#include "online/netset.h"
-#include "online/roll.h"
+#include "runtime/runtime_hooks.h"
 #include "shell/log.h"
 #include "shell/run_words.h"
 #include <string.h>
@@ -233,7 +231,7 @@ Object* obj_alloc(Object* neighbour, int list, int mode) {
             object = static_cast<Object*>(take_free(reinterpret_cast<void**>(&side->free_first),
                                                     reinterpret_cast<void**>(&side->free_last),
                                                     &side->free_count));
-        else if (netset_session_running)
+        else if (*runtime_hooks.netset_session_running)
             return nullptr;
     }
     if (!object)
@@ -296,7 +294,7 @@ void obj_free_list(int list) {
     lo->count[list] = 0;
     if (list == int(SIDE_POOL_LIST)) {
         side_pool()->in_use = 0;
-        ++roll_list7_generation;
+        ++*runtime_hooks.roll_list7_generation;
     }
 }
 
@@ -336,7 +334,7 @@ void obj_pool_init(void) {
         side->free_last = nullptr;
         side->free_count = 0;
     }
-    ++roll_list7_generation;
+    ++*runtime_hooks.roll_list7_generation;
 }
 
 void obj_side_pool_reset(void) {
@@ -350,7 +348,7 @@ void obj_side_pool_reset(void) {
     lo->count[SIDE_POOL_LIST] = 0;
     SidePool* side = side_pool();
     side_pool_fill(side);
-    if (side->in_use) stage_spawn_effects();
+    if (side->in_use) runtime_hooks.stage_spawn_effects();
 }
 
 int obj_side_pool_regions(ObjectRegion* table) {

@@ -1,18 +1,11 @@
 #include "runtime/state.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
+#include "runtime/runtime_hooks.h"
 #include "runtime/state_pointers.h"
-#include "draw/texh.h"
-#include "game/flow/flow.h"
-#include "game/flow/scene.h"
-#include "shell/app_language.h"
-#include "shell/disc.h"
 #include "shell/file.h"
-#include "shell/host.h"
 #include "shell/log.h"
 #include "shell/run_words.h"
-#include "sound/snd.h"
-#include "sound/snd_image.h"
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -169,6 +162,24 @@ struct HostPart {
     int file_only; // left out of the rollback keeping's host part
 };
 
+// The parts of the layers above, reached through the runtime's hooks.
+#define UPPER_PART(name)                                                                                     \
+    static void name(StateStream* stream) {                                                                  \
+        runtime_hooks.name(stream);                                                                          \
+    }
+UPPER_PART(host_state_open_files)
+UPPER_PART(input_pads_state_io)
+UPPER_PART(snd_state_driver_memory)
+UPPER_PART(snd_state_driver_memory_check)
+UPPER_PART(host_state_pending_callbacks)
+UPPER_PART(host_state_timer_count)
+UPPER_PART(host_state_clock_base)
+UPPER_PART(scene_state_fade_hold)
+UPPER_PART(stage_state_shake_camera)
+UPPER_PART(texh_state_io)
+UPPER_PART(texh_state_check)
+#undef UPPER_PART
+
 static const HostPart HOST_PARTS[] = {
     {host_state_open_files, nullptr, 0},
     {input_pads_state_io, nullptr, 0},
@@ -211,7 +222,7 @@ static int check_parts(StateBuffer* buffer, int file_form) {
         else
             state_stream_skip(&in, fixed_part_size(part.io));
     }
-    if (file_form) snd_state_check(&in);
+    if (file_form) runtime_hooks.snd_state_check(&in);
     buffer->read_position = 0;
     return in.ok;
 }
@@ -276,7 +287,7 @@ static int write_state(FileWriter* writer, void*) {
     // The live pointers go back whatever became of the stream.
     gmem_untag_pointers();
     host_parts(&out, 1);
-    snd_state(&out);
+    runtime_hooks.snd_state(&out);
     return out.ok;
 }
 
@@ -344,7 +355,7 @@ static int load_file(const char* path) {
     gmem_mark_all_dirty();
     StateStream parts = state_stream_for_buffer(&tail, 0);
     host_parts(&parts, 1);
-    snd_state(&parts);
+    runtime_hooks.snd_state(&parts);
     state_buffer_free(&tail);
     log_line("state: %s %s at frame %llu%s", path, "loaded", (unsigned long long)app_loop_frames(),
              parts.ok ? "" : " (incomplete)");
@@ -368,6 +379,6 @@ int state_save_file(const char* path) {
 int state_load_file(const char* path) {
     if (!state_transfer_file(path, 0)) return 0;
     game_delete_fiber();
-    app_reapply_language();
+    runtime_hooks.app_reapply_language();
     return 1;
 }

@@ -1,8 +1,21 @@
 #include "shell/app_connect.h"
 
-#include "draw/renderer.h"
+#include "draw/draw.h"
+#include "draw/draw_hooks.h"
+#include "draw/layers.h"
+#include "draw/paint.h"
+#include "draw/texh.h"
+#include "draw/text.h"
+#include "game/effects/effects_hooks.h"
+#include "game/effects/matchobj.h"
+#include "game/effects/stage.h"
+#include "game/fighters/fighter.h"
+#include "game/fighters/fighters_hooks.h"
 #include "game/flow/flow.h"
+#include "game/flow/flow_hooks.h"
+#include "draw/renderer.h"
 #include "game/flow/scene.h"
+#include "game/flow/screens.h"
 #include "menus/menu.h"
 #include "menus/menu_game.h"
 #include "menus/menu_lobby.h"
@@ -10,20 +23,206 @@
 #include "menus/menu_shell.h"
 #include "menus/report.h"
 #include "online/lobby.h"
+#include "online/netset.h"
+#include "online/roll.h"
+#include "replays/replay.h"
 #include "replays/replay_page.h"
 #include "replays/training.h"
 #include "replays/training_hooks.h"
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"
+#include "runtime/runtime_hooks.h"
 #include "runtime/gmem_places.h"
 #include "setup/import.h"
+#include "shell/app_language.h"
 #include "shell/cfg.h"
 #include "shell/crash.h"
+#include "shell/disc.h"
+#include "shell/host.h"
 #include "shell/input.h"
 #include "shell/log.h"
+#include "shell/pacing.h"
 #include "shell/port_buttons.h"
 #include "sound/gsnd.h"
+#include "sound/gsnd_fighter.h"
+#include "sound/snd.h"
+#include "sound/snd_image.h"
+#include "sound/sound_hooks.h"
+#include "textures/lang.h"
+#include "textures/lang_lettering.h"
+#include "textures/tex.h"
 #include "textures/tex_hd.h"
+#include "textures/tex_hooks.h"
+#include "textures/wall.h"
+#include "ui/hud.h"
+#include "ui/ui_fonts.h"
+#include "ui/ui_letters.h"
+#include "ui/ui_list.h"
+#include "ui/ui_picture.h"
+#include "ui/ui_shapes.h"
+
+static_assert(uint32_t(RUNTIME_DISC_SECTOR) == uint32_t(HOST_SECTOR), "the disc's sector");
+static_assert(uint32_t(DRAW_FIGHTER_SPRITE_SLOT_BYTES) == uint32_t(FIGHTER_SPRITE_SLOT_BYTES),
+              "a sprite record");
+
+// The runtime's calls upward (runtime/runtime_hooks.h), each to the routine of its name.
+static void connect_runtime(void) {
+    runtime_hooks.flow_boot_task = flow_boot_task;
+    runtime_hooks.flow_attract = flow_attract;
+    runtime_hooks.flow_game_task = flow_game_task;
+    runtime_hooks.flow_menu_task = flow_menu_task;
+    runtime_hooks.flow_boot_init = flow_boot_init;
+    runtime_hooks.flow_display_sound_setup = flow_display_sound_setup;
+    runtime_hooks.flow_clear_load_word = flow_clear_load_word;
+    runtime_hooks.flow_start_game = flow_start_game;
+    runtime_hooks.flow_begin_match = flow_begin_match;
+    runtime_hooks.flow_setup_match = flow_setup_match;
+    runtime_hooks.flow_apply_settings = flow_apply_settings;
+    runtime_hooks.flow_clear_match_state = flow_clear_match_state;
+    runtime_hooks.scene_versus_first_members = scene_versus_first_members;
+    runtime_hooks.flow_groove_has_tavrik_meter = flow_groove_has_tavrik_meter;
+    runtime_hooks.scene_frame_pictures = scene_frame_pictures;
+    runtime_hooks.scene_run_transition = scene_run_transition;
+    runtime_hooks.scene_reset_graphics = scene_reset_graphics;
+    runtime_hooks.scene_cancel_file_load = scene_cancel_file_load;
+    runtime_hooks.scene_close_panels_now = scene_close_panels_now;
+    runtime_hooks.scene_reset_palette_requests = scene_reset_palette_requests;
+    runtime_hooks.scene_state_fade_hold = scene_state_fade_hold;
+    runtime_hooks.stage_state_shake_camera = stage_state_shake_camera;
+    runtime_hooks.game_pad_frame = game_pad_frame;
+    runtime_hooks.stage_spawn_effects = stage_spawn_effects;
+    runtime_hooks.pad_key_repeat = pad_key_repeat;
+    runtime_hooks.fighter_load_files_now = fighter_load_files_now;
+    runtime_hooks.draw_palette_write = draw_palette_write;
+    runtime_hooks.draw_run_scene_pass = draw_run_scene_pass;
+    runtime_hooks.draw_run_overlay_pass = draw_run_overlay_pass;
+    runtime_hooks.draw_queue_clear_scene = draw_queue_clear_scene;
+    runtime_hooks.draw_queue_clear_overlay = draw_queue_clear_overlay;
+    runtime_hooks.text_glyph_cache_init = text_glyph_cache_init;
+    runtime_hooks.text_glyph_refresh = text_glyph_refresh;
+    runtime_hooks.paint_sort_frame_lists = paint_sort_frame_lists;
+    runtime_hooks.paint_run = paint_run;
+    runtime_hooks.paint_swap_frame_lists = paint_swap_frame_lists;
+    runtime_hooks.texh_state_io = texh_state_io;
+    runtime_hooks.texh_state_check = texh_state_check;
+    runtime_hooks.lang_note_win_quote_fighters = lang_note_win_quote_fighters;
+    runtime_hooks.gsnd_anim_event_sound = gsnd_anim_event_sound;
+    runtime_hooks.gsnd_object_anim_sound = gsnd_object_anim_sound;
+    runtime_hooks.gsnd_music_fade_step = gsnd_music_fade_step;
+    runtime_hooks.gsnd_music_stop = gsnd_music_stop;
+    runtime_hooks.gsnd_load_stage_bank = gsnd_load_stage_bank;
+    runtime_hooks.gsnd_stage_bank_loaded = gsnd_stage_bank_loaded;
+    runtime_hooks.snd_state = snd_state;
+    runtime_hooks.snd_state_check = snd_state_check;
+    runtime_hooks.snd_state_driver_memory = snd_state_driver_memory;
+    runtime_hooks.snd_state_driver_memory_check = snd_state_driver_memory_check;
+    runtime_hooks.host_file_open = host_file_open;
+    runtime_hooks.host_file_close = host_file_close;
+    runtime_hooks.host_file_status = host_file_status;
+    runtime_hooks.host_file_read_timed = host_file_read_timed;
+    runtime_hooks.host_file_size_sectors = host_file_size_sectors;
+    runtime_hooks.host_pads_to_game = host_pads_to_game;
+    runtime_hooks.host_run_pending_callback = host_run_pending_callback;
+    runtime_hooks.host_state_open_files = host_state_open_files;
+    runtime_hooks.input_pads_state_io = input_pads_state_io;
+    runtime_hooks.host_state_pending_callbacks = host_state_pending_callbacks;
+    runtime_hooks.host_state_timer_count = host_state_timer_count;
+    runtime_hooks.host_state_clock_base = host_state_clock_base;
+    runtime_hooks.app_reapply_language = app_reapply_language;
+    runtime_hooks.roll_resimulating = &roll_resimulating;
+    runtime_hooks.roll_list7_generation = &roll_list7_generation;
+    runtime_hooks.netset_session_running = &netset_session_running;
+}
+
+// The sound's calls upward (sound/sound_hooks.h).
+static void connect_sound(void) {
+    sound_hooks.matchobj_random = matchobj_random;
+    sound_hooks.meter_cues_silent = &meter_cues_silent;
+    sound_hooks.roll_sound_message_allowed = roll_sound_message_allowed;
+    sound_hooks.roll_sound_message_sent = roll_sound_message_sent;
+    sound_hooks.roll_resimulating = &roll_resimulating;
+}
+
+// The drawing's calls upward (draw/draw_hooks.h).
+static void connect_draw(void) {
+    draw_hooks.matchobj_set_viewport = matchobj_set_viewport;
+    draw_hooks.matchobj_use_flat_camera = matchobj_use_flat_camera;
+    draw_hooks.matchobj_use_camera = matchobj_use_camera;
+    draw_hooks.matchobj_use_camera_shifted = matchobj_use_camera_shifted;
+    draw_hooks.matchobj_save_screen_matrix = matchobj_save_screen_matrix;
+    draw_hooks.matchobj_project_point = matchobj_project_point;
+    draw_hooks.stage_draw_model = stage_draw_model;
+    draw_hooks.stage_set_model_tint = stage_set_model_tint;
+    draw_hooks.fighter_sprite_flash = &fighter_sprite_flash;
+    draw_hooks.fighter_sprite_draw = fighter_sprite_draw;
+    draw_hooks.fighter_sprite_tick = fighter_sprite_tick;
+    draw_hooks.scene_draw_fade = scene_draw_fade;
+    draw_hooks.flow_screen_layers = flow_screen_layers;
+    draw_hooks.draw_set_text_blend = draw_set_text_blend;
+    draw_hooks.colour_pack = colour_pack;
+    draw_hooks.sprite_corners = sprite_corners;
+    draw_hooks.replays_screen_layer = replays_screen_layer;
+    draw_hooks.training_cancel_tint = training_cancel_tint;
+    draw_hooks.app_monitor_rate_hz = app_monitor_rate_hz;
+    draw_hooks.tex_convert_upload = tex_convert_upload;
+    draw_hooks.tex_data_hash = tex_data_hash;
+    draw_hooks.tex_palette_hash = tex_palette_hash;
+    draw_hooks.tex_count_reconversion = tex_count_reconversion;
+    draw_hooks.tex_reconversion_row = tex_reconversion_row;
+    draw_hooks.tex_counters = &tex_counters;
+    draw_hooks.tex_make_port_texture = tex_make_port_texture;
+    draw_hooks.tex_replacements_on = tex_replacements_on;
+    draw_hooks.tex_replacement_mark_used = tex_replacement_mark_used;
+    draw_hooks.tex_trim_kept_chains = tex_trim_kept_chains;
+    draw_hooks.tex_resolve_for_language = tex_resolve_for_language;
+    draw_hooks.wall_update = wall_update;
+    draw_hooks.wall_shown_list = wall_shown_list;
+    draw_hooks.lang_translate_texture = lang_translate_texture;
+    draw_hooks.lang_texture_pair = lang_texture_pair;
+    draw_hooks.lang_draw_lettering = lang_draw_lettering;
+    draw_hooks.ui_list_to_draw = ui_list_to_draw;
+    draw_hooks.ui_set_texture_hooks = ui_set_texture_hooks;
+    draw_hooks.hud_fps_note_frame = hud_fps_note_frame;
+}
+
+void app_connect_layers(void) {
+    connect_runtime();
+    connect_sound();
+    connect_draw();
+    tex_hooks.host_load_whole_file = host_load_whole_file;
+    tex_hooks.ui_menu_font = ui_menu_font;
+    tex_hooks.ui_second_font = ui_second_font;
+    tex_hooks.ui_japanese_font = ui_japanese_font;
+    tex_hooks.ui_dib_section = ui_dib_section;
+    tex_hooks.ui_list_begin = ui_list_begin;
+    tex_hooks.ui_list_is_stale = ui_list_is_stale;
+    tex_hooks.ui_rgba = ui_rgba;
+    tex_hooks.ui_fill_rect = ui_fill_rect;
+    tex_hooks.ui_picture_add = ui_picture_add;
+    tex_hooks.ui_picture_free = ui_picture_free;
+    tex_hooks.ui_draw_picture_quad = ui_draw_picture_quad;
+    flow_hooks.host_file_close = host_file_close;
+    flow_hooks.host_save_folder = host_save_folder;
+    flow_hooks.host_save_read = host_save_read;
+    flow_hooks.host_save_keep_old = host_save_keep_old;
+    flow_hooks.host_save_write = host_save_write;
+    effects_hooks.host_pad_read = host_pad_read;
+    effects_hooks.training_pads_hook = training_pads_hook;
+    effects_hooks.title_splash_kind = title_splash_kind;
+    effects_hooks.title_draw_splash = title_draw_splash;
+    effects_hooks.rankings_table = rankings_table;
+    effects_hooks.rankings_played_table = rankings_played_table;
+    effects_hooks.scene_text_reference = scene_text_reference;
+    effects_hooks.fighter_load_palette = fighter_load_palette;
+    effects_hooks.ShakeCamera = &ShakeCamera;
+    fighters_hooks.scene_queue_palettes = scene_queue_palettes;
+    fighters_hooks.scene_set_background_colour = scene_set_background_colour;
+    fighters_hooks.training_spawn_hook = training_spawn_hook;
+    fighters_hooks.training_life_claims = training_life_claims;
+    fighters_hooks.training_life_step = training_life_step;
+    fighters_hooks.training_forced_counter = training_forced_counter;
+    fighters_hooks.training_count_attack = training_count_attack;
+}
 
 void app_connect_base(void) {
     log_mask_addresses = report_mask_addresses;
@@ -35,6 +234,7 @@ void app_connect_base(void) {
     crash_version_text = lobby_version_text;
     crash_game_memory = gmem_base;
     import_file_table = game_table_file_table;
+    app_connect_layers();
 }
 
 static void start_blind_test(void) {

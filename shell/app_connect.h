@@ -1,13 +1,22 @@
 #pragma once
-// What the start-up gives the base library of the layers above it.
+// What the start-up gives the libraries below it: the parts of upper layers that the base library
+// uses, and the calls upward of the runtime, the drawing, the sound, the textures and the game
+// flow (their hooks tables: runtime/runtime_hooks.h, draw/draw_hooks.h, sound/sound_hooks.h,
+// textures/tex_hooks.h, game/flow/flow_hooks.h).
 
 // Sets the base library's parts that upper layers own: the log's address masking (the issue
 // reports), the settings' training sides and reversals (the training) and monitor list (the
 // menus), the crash report's version text (the lobby) and game memory (the runtime), and the
-// importer's file table (the runtime's data module).
+// importer's file table (the runtime's data module); then connects the layers (below).
 // app_main calls it first; a test program that looks at one of these without app_main calls it
 // in its set-up. Main thread, before any other thread logs; calling it again changes nothing.
 void app_connect_base(void);
+
+// Sets every field of the lower libraries' hooks tables to the routine (or word) of its name.
+// app_connect_base calls it; a test program that runs the game's code without app_main calls it
+// before its first test (vexa_test's CONNECTED programs do, in their main), as does the
+// game-code test kit's reset. Main thread; calling it again changes nothing.
+void app_connect_layers(void);
 
 // Sets what the pages (the menus) call in the layer above them: the controls' menu masks,
 // bindings and capture, the prompts' style, the save-state and takeover queries and the blind

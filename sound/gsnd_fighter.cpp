@@ -1,11 +1,10 @@
 // The fighters', shots' and effects' sound routines.
 #include "sound/gsnd_fighter.h"
-#include "game/effects/matchobj.h"
-#include "game/fighters/fighter.h"
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
 #include "shell/run_words.h"
+#include "sound/sound_hooks.h"
 #include "sound/gsnd.h"
 #include "sound/gsnd_internal.h"
 #include <string.h>
@@ -37,7 +36,7 @@ void common(const Fighter* fighter, int n) {
 }
 
 int random_number(void) {
-    return matchobj_random();
+    return sound_hooks.matchobj_random();
 }
 
 int in_grooves_3_to_254(const Fighter* fighter) {
@@ -110,7 +109,7 @@ void own_50_or_51(Fighter* fighter) {
 }
 
 int meter_cues_silenced(const Fighter* fighter) {
-    if (meter_cues_silent) return 1;
+    if (*sound_hooks.meter_cues_silent) return 1;
     const GameState* game = reinterpret_cast<const GameState*>(gmem_game_state());
     if (!(port_rules & METER_CUE_RULE) || !game || game->play_mode != TRAINING || fighter->side > 1) return 0;
     uint8_t settings[2];

@@ -1,11 +1,11 @@
 // The sound glue: the queue of the players' update, the rollback filter, the check value, the
 // music requests and the hand-over of the game's bank images.
 #include "sound/snd_glue.h"
-#include "online/roll.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "shell/log.h"
 #include "sound/snd.h"
+#include "sound/sound_hooks.h"
 #include <string.h>
 
 namespace {
@@ -68,8 +68,8 @@ uint32_t snd_send_message(uint32_t word) {
 }
 
 void snd_send_filtered(uint32_t word) {
-    if (!roll_sound_message_allowed(word)) return;
-    roll_sound_message_sent(deliver(word));
+    if (!sound_hooks.roll_sound_message_allowed(word)) return;
+    sound_hooks.roll_sound_message_sent(deliver(word));
 }
 
 int snd_queue_message(uint32_t word) {
@@ -113,14 +113,14 @@ void snd_music_set_name(uint32_t, const char* name) {
     copy_name(g_game_music.music_name, name);
     g_game_music.music_playing = 1;
     g_game_music.music_paused = 0;
-    if (roll_resimulating) return;
+    if (*sound_hooks.roll_resimulating) return;
     g_targets->music_start(g_game_music.music_name);
     g_applied_music = g_game_music;
 }
 
 void snd_music_stop_request(uint32_t) {
     g_game_music.music_playing = 0;
-    if (roll_resimulating) return;
+    if (*sound_hooks.roll_resimulating) return;
     g_targets->music_stop();
     g_applied_music.music_playing = 0;
 }
@@ -128,14 +128,14 @@ void snd_music_stop_request(uint32_t) {
 void snd_music_pause_request(uint32_t, int flag) {
     uint32_t paused = flag ? 1 : 0;
     g_game_music.music_paused = paused;
-    if (roll_resimulating) return;
+    if (*sound_hooks.roll_resimulating) return;
     g_targets->music_pause(int(paused));
     g_applied_music.music_paused = paused;
 }
 
 void snd_music_level_request(uint32_t, int tenths_db) {
     g_game_music.music_volume = uint32_t(tenths_db);
-    if (roll_resimulating) return;
+    if (*sound_hooks.roll_resimulating) return;
     g_targets->music_level(tenths_db);
     g_applied_music.music_volume = uint32_t(tenths_db);
 }

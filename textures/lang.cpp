@@ -2,10 +2,10 @@
 // files and their English twins, the texture writes they translate, and the English message
 // files built in memory in the layout the game reads. Main thread.
 #include "textures/lang.h"
-#include "shell/disc.h"
 #include "shell/log.h"
 #include "shell/bytes.h"
 #include "shell/run_words.h"
+#include "textures/tex_hooks.h"
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -526,7 +526,7 @@ const uint8_t* lang_win_quote_file(int english, uint32_t* out_size) {
     if (english) return english_win_quotes(out_size);
     if (!g_lang.disc_win_tried) {
         g_lang.disc_win_tried = 1;
-        host_load_whole_file("MESJ_WIN.BIN", &g_lang.disc_win, &g_lang.disc_win_size);
+        tex_hooks.host_load_whole_file("MESJ_WIN.BIN", &g_lang.disc_win, &g_lang.disc_win_size);
     }
     if (!g_lang.disc_win) return nullptr;
     *out_size = g_lang.disc_win_size;

@@ -10,6 +10,7 @@
 #include "draw/tests/null_renderer.h"
 #include "draw/texh.h"
 #include "runtime/gmem.h"
+#include "shell/app_connect.h"
 #include <stdio.h>
 #include <vector>
 
@@ -83,6 +84,7 @@ void measure(const FrameShape& shape, int frames, const std::vector<uint32_t>& t
 } // namespace
 
 int main() {
+    app_connect_layers(); // the drawing's and the textures' calls of each other and upward
     if (!gmem_reserve()) return 1;
     paint_backend = &paint_null_renderer; // the capture and paint alone, no card
     if (!paint_open_renderer(nullptr, 960)) return 1;

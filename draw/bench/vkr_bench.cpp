@@ -5,6 +5,7 @@
 #include "draw/renderer.h"
 #include "draw/vkr.h"
 #include "runtime/gmem.h"
+#include "shell/app_connect.h"
 #include <windows.h>
 #include <stdio.h>
 #include <vector>
@@ -25,6 +26,7 @@ double now_ms(void) {
 } // namespace
 
 int main() {
+    app_connect_layers(); // the drawing's and the textures' calls of each other and upward
     WNDCLASSA c = {};
     c.lpfnWndProc = window_procedure;
     c.hInstance = GetModuleHandleA(nullptr);

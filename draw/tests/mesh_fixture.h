@@ -379,7 +379,13 @@ inline std::vector<CapturedStrip> captured(void) {
     static CaptureCounts last_counts;
     static int last_generation = -1;
     const CaptureCounts now = paint_capture_counts();
-    if (last_generation == captured_generation() && memcmp(&now, &last_counts, sizeof now) == 0) return last;
+    // Field by field: the record's tail padding holds whatever the stack held.
+    const auto same = [](const CaptureCounts& a, const CaptureCounts& b) {
+        return a.strips == b.strips && a.vertices == b.vertices && a.mark == b.mark &&
+               a.frame_records == b.frame_records && a.frame_vertices == b.frame_vertices &&
+               a.previous_records == b.previous_records;
+    };
+    if (last_generation == captured_generation() && same(now, last_counts)) return last;
     paint_sort_frame_lists();
     const CaptureVertex* vertices;
     const FrameStrip* records;

@@ -2,7 +2,7 @@
 # Wine): each test case runs in a process of its own, which opens one window and one renderer.
 file(GLOB vkr_gpu_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/vkr_gpu/*.cpp")
 # They run alone: their windows share the screen that screenshots and xdotool look at.
-vexa_test(vkr_gpu_tests SOURCES ${vkr_gpu_sources} LIBS vexa_draw z PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+vexa_test(vkr_gpu_tests SOURCES ${vkr_gpu_sources} LIBS vexa_draw z CONNECTED PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
 
 # The same drawing once more under the host's validation layer, which must be seen loaded in
 # every run (the loader's layer log) and must report no error.

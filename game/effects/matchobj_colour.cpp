@@ -2,6 +2,7 @@
 // counter hit, parry, max mode, ...), and the recolouring of its palettes by the kind's blend of
 // 15-bit colours with an effect colour, into the palette table the frame uploads.
 #include "game/effects/matchobj.h"
+#include "game/effects/effects_hooks.h"
 #include "game/fighters/fighter.h"
 #include "runtime/game.h"
 #include "runtime/game_tables.h"
@@ -251,6 +252,6 @@ void matchobj_colour_effects(void) {
         if (s.current != 0)
             matchobj_colour_apply(fighter, s.current);
         else if (s.previous != 0)
-            fighter_load_palette(fighter);
+            effects_hooks.fighter_load_palette(fighter);
     }
 }

@@ -2,9 +2,9 @@
 // each naming player, the entry line printed, and at the end the name written into the
 // player's row of the ranking table.
 #include "draw/text.h"
+#include "game/effects/effects_hooks.h"
 #include "game/effects/matchobj.h"
 #include "game/flow/flow.h"
-#include "game/flow/scene.h"
 #include "runtime/game.h"
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"
@@ -188,8 +188,8 @@ void done_step(FighterView* f) {
     for (int i = 0; i < SLOTS; ++i)
         if (s[i] == BACK || s[i] == END) s[i] = BLANK;
     if (f->ranking_place_a >= NOT_PLACED) return;
-    uint8_t* row =
-        rankings_table(rankings_played_table(game()->team_mode)) + RANKING_RECORD_BYTES * f->ranking_place_a;
+    uint8_t* row = effects_hooks.rankings_table(effects_hooks.rankings_played_table(game()->team_mode)) +
+                   RANKING_RECORD_BYTES * f->ranking_place_a;
     memcpy(row + 8, s, LETTERS);
     row[4] = 1;
 }
@@ -200,10 +200,12 @@ void print_line(FighterView* f) {
     const uint32_t place = f->ranking_place + 1u;
     if (place / 10 % 10)
         print(LINE_X[side][0], COLOUR,
-              scene_text_reference(codes, CODE_TEXTS, DIGIT_CODES + place / 10 % 10));
-    print(LINE_X[side][1], COLOUR, scene_text_reference(codes, CODE_TEXTS, DIGIT_CODES + place % 10));
+              effects_hooks.scene_text_reference(codes, CODE_TEXTS, DIGIT_CODES + place / 10 % 10));
+    print(LINE_X[side][1], COLOUR,
+          effects_hooks.scene_text_reference(codes, CODE_TEXTS, DIGIT_CODES + place % 10));
     const uint32_t suffix = f->ranking_place < 3 ? f->ranking_place : 3;
-    print(LINE_X[side][2], COLOUR, scene_text_reference(game_table_place_suffixes(), 4, suffix));
+    print(LINE_X[side][2], COLOUR,
+          effects_hooks.scene_text_reference(game_table_place_suffixes(), 4, suffix));
     const uint8_t* s = slots(f);
     for (int i = 0; i < SLOTS; ++i) {
         uint32_t code = s[i];
@@ -212,7 +214,7 @@ void print_line(FighterView* f) {
             colour = f->name_blink ? COLOUR : COLOUR_DIM;
         else if (i == f->name_cursor && !f->name_blink)
             code = code == CURSOR_MARK ? BLANK : CURSOR_MARK;
-        print(LINE_X[side][3 + i], colour, scene_text_reference(codes, CODE_TEXTS, code));
+        print(LINE_X[side][3 + i], colour, effects_hooks.scene_text_reference(codes, CODE_TEXTS, code));
     }
 }
 

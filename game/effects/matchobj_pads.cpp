@@ -1,12 +1,11 @@
 // The players' pad words into the game: the frame's counters, the controllers read into the
 // Pad and PadPort records, the pads bound to the fighters, and the players' button layouts.
+#include "game/effects/effects_hooks.h"
 #include "game/effects/matchobj.h"
-#include "replays/training_hooks.h"
 #include "runtime/game.h"
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
-#include "shell/host.h"
 #include "shell/log.h"
 #include "shell/run_words.h"
 #include <string.h>
@@ -147,7 +146,7 @@ void game_pads_update(void) {
         }
         uint32_t word = 0;
         int32_t x = 0, y = 0, six = 0;
-        if (host_pad_read(int32_t(i), &word, &x, &y, &six)) {
+        if (effects_hooks.host_pad_read(int32_t(i), &word, &x, &y, &six)) {
             const GamePadReading reading = {word, int16_t(x), int16_t(y), six};
             game_pad_port_update(int32_t(i), &reading);
         } else {
@@ -175,7 +174,7 @@ void game_bind_pads(void) {
     pad_map_buttons(1);
     for (int32_t side = 0; side < 2; ++side)
         view(reinterpret_cast<Fighter*>(gmem_fighter(side)))->pad = pad(side + int32_t(ASSIGNED_PAD));
-    if (game_state()->play_mode == 3) training_pads_hook();
+    if (game_state()->play_mode == 3) effects_hooks.training_pads_hook();
 }
 
 void game_clear_assigned_pads(void) {

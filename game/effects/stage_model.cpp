@@ -1,9 +1,9 @@
 // Drawing an object's model: the matrix from its draw flags, its tint, blend codes and texture
 // scroll, the model drawer's variant, and the mode words the HUD's gauges and the title's splash
 // set around their one draw.
+#include "game/effects/effects_hooks.h"
 #include "game/effects/matchobj.h"
 #include "game/effects/stage.h"
-#include "game/flow/flow.h"
 #include "draw/clipper.h"
 #include "draw/draw2d.h"
 #include "draw/front_end.h"
@@ -206,7 +206,7 @@ void draw_plain(const ObjectView* o, int splash) {
     }
     draw_model(o->model);
     if (frame) draw_gauge_align();
-    if (splash == SPLASH_UNDER) title_draw_splash();
+    if (splash == SPLASH_UNDER) effects_hooks.title_draw_splash();
     modes = DrawMeshModes{};
 }
 
@@ -279,7 +279,7 @@ int stage_draw_model(Object* object, int32_t list) {
         log_once(&logged, "models: an object's model outside the game's data; not drawn");
         return 0;
     }
-    const int splash = title_splash_kind(object);
+    const int splash = effects_hooks.title_splash_kind(object);
     if (splash == SPLASH_HIDDEN) return 0;
     const uint32_t flags = o->draw_flags;
 

@@ -1,7 +1,7 @@
 // The stage screen's small services: the horizontal view test and the starts of the screen
 // shakes, with the shakes' pace and step tables.
+#include "game/effects/effects_hooks.h"
 #include "game/effects/stage.h"
-#include "game/flow/flow.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
 #include "shell/log.h"
@@ -66,11 +66,11 @@ int stage_object_in_view(const void* work) {
 }
 
 void stage_shake(uint8_t kind) {
-    if (start_shake(kind)) ShakeCamera = 0;
+    if (start_shake(kind)) *effects_hooks.ShakeCamera = 0;
 }
 
 void stage_shake_scenery(uint8_t kind) {
     if (port_rules & RULE_SIDE_POOL) return;
     if (!start_shake(kind)) return;
-    ShakeCamera = uint8_t(port_switches & SWITCH_SCENERY_SHAKE_STILL);
+    *effects_hooks.ShakeCamera = uint8_t(port_switches & SWITCH_SCENERY_SHAKE_STILL);
 }

@@ -2,6 +2,7 @@
 // cancel windows, the attack's step with the light repeat, and chains into a stronger attack.
 #include "game/effects/matchobj.h"
 #include "game/fighters/command.h"
+#include "game/fighters/fighters_hooks.h"
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter.h"
 #include "game/fighters/fighter_views.h"
@@ -98,7 +99,7 @@ void fighter_take_attack_button(Fighter* fighter) {
 
 void fighter_start_attack(Fighter* fighter, uint32_t animation) {
     FighterView* f = fv(fighter);
-    training_count_attack(fighter, int32_t(animation));
+    fighters_hooks.training_count_attack(fighter, int32_t(animation));
     anim_set_fighter(fighter, ATTACK_BANK, animation);
     f->pressed_saved = 0;
     own_sound(fighter);

@@ -2,6 +2,7 @@
 // meter's recovery and the life refill's wait, and the blank-screen helpers of super moves.
 #include "draw/draw2d.h"
 #include "game/fighters/engine.h"
+#include "game/fighters/fighters_hooks.h"
 #include "game/fighters/fighter.h"
 #include "game/fighters/fighter_views.h"
 #include "game/flow/scene.h"
@@ -210,7 +211,7 @@ void fighter_show_both_colour(Fighter* fighter) {
     fighter_show_both(fighter);
     int32_t index;
     memcpy(&index, gmem_display_mode_index(), 4);
-    scene_set_background_colour(index);
+    fighters_hooks.scene_set_background_colour(index);
 }
 
 void fighter_show_both_plane(Fighter*) {

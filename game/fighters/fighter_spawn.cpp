@@ -6,6 +6,7 @@
 // and length read from the files is bounded by the spot that holds its file.
 #include "game/effects/matchobj.h"
 #include "game/fighters/command.h"
+#include "game/fighters/fighters_hooks.h"
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter.h"
 #include "game/fighters/fighter_sprite.h"
@@ -312,7 +313,8 @@ void fighter_bind_loaded_data(Fighter* fighter) {
         const uint64_t at =
             uint64_t(palettes - file0.place) + uint64_t(FIGHTER_PALETTE_BYTES) * f->colour_in_use;
         if (const uint8_t* colour = in_file(file0, at, FIGHTER_PALETTE_BYTES))
-            scene_queue_palettes(reinterpret_cast<const uint16_t*>(colour), f->palette_slot, 6);
+            fighters_hooks.scene_queue_palettes(reinterpret_cast<const uint16_t*>(colour), f->palette_slot,
+                                                6);
         else
             once(&bad_palette, "a colour past the fighter's palettes", f->colour_in_use);
     }
@@ -357,10 +359,10 @@ void fighter_load_palette(Fighter* fighter) {
         once(&bad, "a colour past the fighter's palettes", f->colour_in_use);
         return;
     }
-    scene_queue_palettes(reinterpret_cast<const uint16_t*>(colour), f->palette_slot, 1);
+    fighters_hooks.scene_queue_palettes(reinterpret_cast<const uint16_t*>(colour), f->palette_slot, 1);
     if (fighter_has_second_palette(f->character))
-        scene_queue_palettes(reinterpret_cast<const uint16_t*>(colour + FIGHTER_PALETTE_BYTES / 2),
-                             f->palette_slot + 1, 1);
+        fighters_hooks.scene_queue_palettes(
+            reinterpret_cast<const uint16_t*>(colour + FIGHTER_PALETTE_BYTES / 2), f->palette_slot + 1, 1);
 }
 
 void fighter_place_at_start(Fighter* fighter) {
@@ -399,7 +401,7 @@ void fighter_spawn(Fighter* fighter) {
         const int16_t life = int16_t(f->max_health / 8 * game->versus_life[side]);
         f->health = f->health_shown = f->refill_most_versus = life;
     }
-    if (game->play_mode == PLAY_TRAINING) training_spawn_hook(fighter);
+    if (game->play_mode == PLAY_TRAINING) fighters_hooks.training_spawn_hook(fighter);
     anim_set_fighter(fighter, 0, 0);
     if (game->training_round_started) {
         f->y_fixed = int32_t(uint32_t(uint16_t(f->floor_y)) << 16);

@@ -14,7 +14,7 @@
 #include "runtime/gmem.h"
 #include "runtime/objects.h"
 #include "runtime/records.h"
-#include "shell/host.h"
+#include "game/flow/flow_hooks.h"
 #include "shell/log.h"
 #include <math.h>
 #include <stdio.h>
@@ -99,12 +99,12 @@ int write_file(void) {
     memcpy(g_file.magic, RANKINGS_MAGIC, sizeof g_file.magic);
     g_file.version = RANKINGS_VERSION;
     memcpy(g_file.tables, block(), PLAYED_BYTES);
-    return host_save_write(RANKINGS_FILE, &g_file, FILE_BYTES);
+    return flow_hooks.host_save_write(RANKINGS_FILE, &g_file, FILE_BYTES);
 }
 
 // Without a save folder (a program that never started its host) there is no file to keep.
 int have_save_folder(void) {
-    const char* folder = host_save_folder();
+    const char* folder = flow_hooks.host_save_folder();
     if (folder && folder[0]) return 1;
     if (first_time(FAULT_NO_FOLDER)) log_line("save: no save folder; the rankings are kept in memory only");
     return 0;
@@ -151,7 +151,7 @@ void rankings_set_defaults(void) {
 
 int rankings_read(void) {
     if (!have_save_folder()) return 0;
-    const uint32_t n = host_save_read(RANKINGS_FILE, &g_file, FILE_BYTES);
+    const uint32_t n = flow_hooks.host_save_read(RANKINGS_FILE, &g_file, FILE_BYTES);
     if (n == FILE_BYTES && !memcmp(g_file.magic, RANKINGS_MAGIC, sizeof g_file.magic) &&
         g_file.version == RANKINGS_VERSION) {
         memcpy(block(), g_file.tables, PLAYED_BYTES);
@@ -160,7 +160,7 @@ int rankings_read(void) {
     if (n > 0) {
         log_line("save: %s is not this build's rankings; set aside as %s.old", RANKINGS_FILE, RANKINGS_FILE);
         // A file that cannot be set aside is the player's still: it is not written over.
-        if (!host_save_keep_old(RANKINGS_FILE)) {
+        if (!flow_hooks.host_save_keep_old(RANKINGS_FILE)) {
             log_line("save: %s could not be set aside; it is kept and the rankings are not saved over it",
                      RANKINGS_FILE);
             return 0;

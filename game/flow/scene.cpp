@@ -10,6 +10,7 @@
 #include "draw/tex_slot_manager.h"
 #include "game/effects/matchobj.h"
 #include "game/flow/flow.h"
+#include "game/flow/flow_hooks.h"
 #include "runtime/files.h"
 #include "runtime/game.h"
 #include "runtime/game_tables.h"
@@ -18,7 +19,6 @@
 #include "runtime/objects.h"
 #include "runtime/records.h"
 #include "runtime/state.h"
-#include "shell/disc.h"
 #include "shell/log.h"
 #include "shell/run_words.h"
 #include "sound/gsnd.h"
@@ -325,7 +325,7 @@ void scene_cancel_file_load(void) {
     FileQueue* queue = reinterpret_cast<FileQueue*>(gmem_file_queue());
     int32_t handle;
     memcpy(&handle, gmem_loader_handle(), 4);
-    if (queue->busy && handle != 0 && handle != -1) host_file_close(uint32_t(handle));
+    if (queue->busy && handle != 0 && handle != -1) flow_hooks.host_file_close(uint32_t(handle));
     memset(queue, 0, 16);
 }
 

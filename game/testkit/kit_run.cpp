@@ -26,6 +26,7 @@
 #include "runtime/objects.h"
 #include "runtime/records.h"
 #include "runtime/state.h"
+#include "shell/app_connect.h"
 #include "shell/run_words.h"
 #include "shell/host.h"
 #include "sound/snd_glue.h"
@@ -88,6 +89,7 @@ void zero_part(void (*part)(StateStream*), size_t bytes) {
 } // namespace
 
 void kit_reset(void) {
+    app_connect_layers(); // the lower libraries' calls upward, as the program connects them
     gmem_reserve();
     memset(gmem_base(), 0, GMEM_COMMITTED);
     kit_image_reset();

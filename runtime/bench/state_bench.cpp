@@ -9,6 +9,7 @@
 #include "runtime/state.h"
 #include "runtime/state_pointers.h"
 #include "runtime/bench/bench_timing.h"
+#include "shell/app_connect.h"
 #include <windows.h>
 #include <algorithm>
 #include <stdio.h>
@@ -80,6 +81,7 @@ static void full_spots(void) {
 }
 
 int main(void) {
+    app_connect_layers(); // the states' parts of the layers above the runtime
     if (!gmem_reserve()) {
         fprintf(stderr, "state_bench: the game memory block could not be reserved\n");
         return 1;

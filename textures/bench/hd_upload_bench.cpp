@@ -4,6 +4,7 @@
 // near that, not a whole upload later.
 #include "draw/renderer.h"
 #include "draw/tex_slots.h"
+#include "shell/app_connect.h"
 #include "textures/tests/set_fixture.h"
 #include "textures/tex.h"
 #include "textures/tex_hd.h"
@@ -37,6 +38,7 @@ const RendererOps COPYING = {"Vulkan", yes,     nullptr, copy_upload, nullptr, n
 } // namespace
 
 int main() {
+    app_connect_layers(); // the drawing's and the textures' calls of each other and upward
     struct Shape {
         int pictures;
         uint32_t side;

@@ -1,0 +1,3 @@
+#include "draw/draw_hooks.h"
+
+DrawHooks draw_hooks;

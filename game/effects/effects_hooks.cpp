@@ -1,0 +1,3 @@
+#include "game/effects/effects_hooks.h"
+
+EffectsHooks effects_hooks;

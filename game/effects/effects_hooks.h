@@ -1,0 +1,29 @@
+#pragma once
+// The game effects' calls of the layers above them: the pads read from the host, the training's
+// pad step, the title's splash, the rankings' tables and the text tables' string references of
+// the game flow, and the flow's shake camera switch, and the fighters' palette load. The effects link
+// the layers below them (base, runtime, drawing, sound); this is what they reach upward, each field named as
+// the routine (or word) it stands for.
+//
+// app_connect_layers (shell/app_connect.cpp) sets every field; the game-code test kit and the
+// connected test programs do so through it. Null until then. Main thread; set once before the
+// first game frame.
+#include <stdint.h>
+
+struct Fighter;
+struct Object;
+
+struct EffectsHooks {
+    int (*host_pad_read)(int32_t port, uint32_t* buttons, int32_t* analog_a, int32_t* analog_b,
+                         int32_t* flag);                 // shell/host.h
+    void (*training_pads_hook)(void);                    // replays/training_hooks.h
+    int (*title_splash_kind)(const Object* object);      // game/flow/flow.h
+    void (*title_draw_splash)(void);                     // game/flow/flow.h
+    uint8_t* (*rankings_table)(int32_t table);           // game/flow/flow.h
+    int32_t (*rankings_played_table)(int32_t team_mode); // game/flow/flow.h
+    const char* (*scene_text_reference)(const uint8_t* table, uint32_t entries,
+                                        uint32_t n); // game/flow/scene.h
+    void (*fighter_load_palette)(Fighter* fighter);  // game/fighters/fighter.h
+    uint8_t* ShakeCamera;                            // game/flow/flow.h
+};
+extern EffectsHooks effects_hooks;

@@ -1,0 +1,3 @@
+#include "game/fighters/fighters_hooks.h"
+
+FightersHooks fighters_hooks;

@@ -1,0 +1,25 @@
+#pragma once
+// The fighters' calls of the layers above them: the game flow's palette queue and background
+// colour, and the training's steps for a fighter. The fighters link the layers below them (base,
+// runtime, drawing, sound, effects); this is what they reach upward, each field named as the
+// routine it stands for.
+//
+// app_connect_layers (shell/app_connect.cpp) sets every field; the game-code test kit and the
+// connected test programs do so through it. Null until then. Main thread; set once before the
+// first game frame.
+#include <stdint.h>
+
+struct Fighter;
+
+struct FightersHooks {
+    // game/flow/scene.h
+    void (*scene_queue_palettes)(const uint16_t* data, int32_t first, int32_t n);
+    void (*scene_set_background_colour)(int32_t n);
+    // replays/training_hooks.h
+    void (*training_spawn_hook)(Fighter* fighter);
+    int (*training_life_claims)(int side);
+    void (*training_life_step)(Fighter* fighter);
+    int (*training_forced_counter)(Fighter* fighter, int kind);
+    void (*training_count_attack)(Fighter* fighter, int32_t n);
+};
+extern FightersHooks fighters_hooks;

@@ -1,0 +1,3 @@
+#include "game/flow/flow_hooks.h"
+
+FlowHooks flow_hooks;

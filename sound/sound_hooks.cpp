@@ -1,0 +1,3 @@
+#include "sound/sound_hooks.h"
+
+SoundHooks sound_hooks;

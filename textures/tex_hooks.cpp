@@ -1,0 +1,3 @@
+#include "textures/tex_hooks.h"
+
+TexHooks tex_hooks;
