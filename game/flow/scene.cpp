@@ -273,6 +273,9 @@ void flow_install_object_kinds(void) {
     ObjectKindTable[CHALLENGER_KIND] = flow_challenger_object;
     ObjectKindTable[CONTINUE_PIECE_KIND] = flow_continue_piece_object;
     ObjectKindTable[CONTINUE_BACKDROP_KIND] = ObjectKindTable[STILL_OBJECT_KIND];
+    ObjectKindTable[GAME_OVER_SIGN_KIND] = flow_sign_object;
+    ObjectKindTable[GAME_OVER_PIECE_KIND] = flow_points_object;
+    ObjectKindTable[GAME_OVER_NAME_KIND] = flow_name_object;
 }
 
 void scene_reset_graphics(void) {

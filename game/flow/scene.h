@@ -37,6 +37,9 @@ enum : int32_t {
     CHALLENGER_KIND = 274,        // the challenger's plane, letters and glow (list 8)
     CONTINUE_PIECE_KIND = 272,    // the continue display's pieces (list 5)
     CONTINUE_BACKDROP_KIND = 273, // its dark backdrop (also game over's)
+    GAME_OVER_SIGN_KIND = 277,    // game over's closing sign (list 5)
+    GAME_OVER_PIECE_KIND = 278,   // the groove-point board's pieces (list 5)
+    GAME_OVER_NAME_KIND = 279,    // the name display's marks, wheels and flashes (list 5)
     FADE_LAYER = 8,               // draw layer of the fade quad
     PANEL_LAYER = 21,             // draw layer of the panels
 };
