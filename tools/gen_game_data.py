@@ -263,6 +263,15 @@ def _ranking_defaults():
     return bytes(out)
 
 
+def _ranking_setup_entries():
+    """ranking_setup_entries: 25 rows of u16 picture, type, glyph byte, style, an unread byte."""
+    rows = [(0, 4, 0, 1), (1, 5, 0, 0), (2, 6, 0, 0)]
+    rows += [(3 + i, 7, i, 2) for i in range(5)]
+    rows += [(13 + i, i % 3, i // 3, 3) for i in range(15)]
+    rows += [(84, 3, 0, 14), (85, 3, 1, 14)]
+    return b"".join(_i16(picture) + bytes([kind, code, style, 0]) for picture, kind, code, style in rows)
+
+
 def _effect_kinds():
     """palette_effect_kinds: i16 effect colour, blend function, colour function."""
     shade, multiply, half, screen = 0, 3, 2, 4
@@ -344,6 +353,24 @@ VALUES = {
     "wheel_steps": _i32(0, 2, 1, -1, -2, -3, -4, -5),
     "wheel_x": _f32(0, -2, -1, 1, 2, 3, 4, 5),
     "wheel_y": _f32(0, -4, -2, 2, 4, 6, 8, 10),
+    # The ranking board: its 25 fixed pieces (u16 picture, type, glyph byte, style, a byte not
+    # read), their places by type and turns by glyph byte, the rows' start and tilts, the headings
+    # by ranking kind, the five-row places, the letters' cells and the digits' texture offsets.
+    "ranking_setup_entries": _ranking_setup_entries(),
+    "ranking_setup_places": _f32(*([0, 0, -144.999] * 3), 21, 27.5, -149, 0, 0, -150, 0, 0, -148,
+                                 0, 0, -145, 0, 0, -145.001),
+    "ranking_setup_turns": _f32(*([0, 0, 0] * 4), 30, 0, 0),
+    "ranking_row_start": _f32(-0.75, 0, -100),
+    "ranking_row_tilts": _f32(-11.1, -5.55, 0, 5.55, 11.1, 16.65, 22.2, 27.75, 33.3),
+    "ranking_heading_models": _i32(85, 87, 86),
+    "ranking_heading_places": _f32(13.5, 27.4, -148.8, 12.5, 27.4, -148.8, 14.0, 27.4, -148.8),
+    "ranking_rank_places": _f32(*[v for i in range(5) for v in (-7.25, 10.25 - 4.35 * i, -18)]),
+    "ranking_label_places": _f32(*[v for i in range(5) for v in (0, -9.25 * i, -40)]),
+    "ranking_blinking_places": _f32(*[v for i in range(5) for v in (0, -9.25 * i, -39.95)]),
+    "ranking_shine_places": _f32(*[v for i in range(5) for v in (17.275, 19.25 - 9.25 * i, -39.999)]),
+    "ranking_letter_codes": bytes([ord(c) - 33 for c in CODE_TEXTS[:42]] + [72, 61, 63, 68, 67, 31]),
+    "ranking_digit_frames": _f32(0, 0, 0.109375, 0, 0.21875, 0,
+                                 *[v for d in range(3, 10) for v in (-0.65625 + 0.109375 * (d - 3), 0.109375)]),
 }
 
 # Known names of the file table's rows.

@@ -551,13 +551,6 @@ void name_object(Object* object, uint32_t) {
 }
 
 // ---- The closing sign (kind 277): its texture circles with a radius of 1/16.
-
-BinaryAngle degrees_to_angle(int32_t degrees) {
-    const int64_t n = int64_t(degrees) * 65536;
-    const int64_t rounded = n >= 0 ? (n + 180) / 360 : -((-n + 180) / 360);
-    return BinaryAngle(uint64_t(rounded) & 0xFFFF);
-}
-
 void sign_object(Object* object, uint32_t) {
     ObjectView* o = view(object);
     if (o->substate == 0) {
@@ -571,7 +564,7 @@ void sign_object(Object* object, uint32_t) {
         o->model = scene_picture_model(gmem_system_picture_refs(), SIGN_PICTURE);
         return;
     }
-    const BinaryAngle a = degrees_to_angle(o->second_timer);
+    const BinaryAngle a = matchobj_degree_angle(o->second_timer);
     o->scroll_u = gmath_sin(a) * o->speed[0] * 16.0f;
     o->scroll_v = gmath_cos(a) * o->speed[1] * 16.0f;
     o->second_timer = int16_t(o->second_timer + 512);
