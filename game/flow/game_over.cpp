@@ -2,9 +2,7 @@
 // naming side's letters as turning wheels while the name entry runs, the rankings written, then
 // back to attract. Every piece is an object on list 5: the closing sign (kind 277), the result
 // pieces (278) and the name display (279).
-#include "draw/draw2d.h"
 #include "draw/layers.h"
-#include "draw/lights.h"
 #include "game/effects/matchobj.h"
 #include "game/flow/flow.h"
 #include "game/flow/flow_views.h"
@@ -112,6 +110,13 @@ void set_place(ObjectView* o, const float p[3]) {
     o->x = p[0];
     o->y = p[1];
     o->z = p[2];
+}
+
+// The speed that brings the piece to point p in `frames` frames.
+void aim(ObjectView* o, const float p[3], float frames) {
+    o->speed[0] = (p[0] - o->x) / frames;
+    o->speed[1] = (p[1] - o->y) / frames;
+    o->speed[2] = (p[2] - o->z) / frames;
 }
 
 Object* new_piece(int32_t kind, uint8_t style) {
@@ -246,9 +251,7 @@ void title_half_step(Object* object, ObjectView* o) {
         o->active = 1;
         o->timer = 60;
         table_point(game_table_game_over_piece_places(), 3 * row + 1, p);
-        o->speed[0] = (p[0] - o->x) / 60.0f;
-        o->speed[1] = (p[1] - o->y) / 60.0f;
-        o->speed[2] = (p[2] - o->z) / 60.0f;
+        aim(o, p, 60.0f);
         o->change[1] = (0.0f - o->rotation[1]) / 60.0f;
         break;
     case 1:
@@ -269,9 +272,7 @@ void title_half_step(Object* object, ObjectView* o) {
             float end[3];
             table_point(game_table_game_over_piece_places(), 3 * row + 2, p);
             table_point(game_table_game_over_piece_sizes(), 3 * row + 2, end);
-            o->speed[0] = (p[0] - o->x) / 60.0f;
-            o->speed[1] = (p[1] - o->y) / 60.0f;
-            o->speed[2] = (p[2] - o->z) / 60.0f;
+            aim(o, p, 60.0f);
             for (int k = 0; k < 3; ++k)
                 o->change[k] = (end[k] - o->scale[k]) / 60.0f;
         }
@@ -578,14 +579,7 @@ void enter_after_ending(void) {
     g->mode[3] = 2;
     g->draw_flag = 1;
     g->name_entry_held = 1;
-    scene_reset_palette_requests();
-    scene_reset_graphics();
-    obj_free_all();
-    scene_cancel_file_load();
-    stage_reset_cameras(CAMERAS_ONLY);
-    scene_set_background_colour(0);
-    draw_set_scene_fog(0);
-    draw_set_scene_lights(0);
+    scene_reset_for_screen();
     scene_clear_transition();
     if (g->parts_kept) {
         game_move_load_area_high();

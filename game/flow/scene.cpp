@@ -325,6 +325,17 @@ void scene_queue_palettes(const uint16_t* data, int32_t first, int32_t n) {
     }
 }
 
+void scene_reset_for_screen(void) {
+    scene_reset_palette_requests();
+    scene_reset_graphics();
+    obj_free_all();
+    scene_cancel_file_load();
+    stage_reset_cameras(CAMERAS_ONLY);
+    scene_set_background_colour(0);
+    draw_set_scene_fog(0);
+    draw_set_scene_lights(0);
+}
+
 void scene_cancel_file_load(void) {
     FileQueue* queue = reinterpret_cast<FileQueue*>(gmem_file_queue());
     int32_t handle;

@@ -65,6 +65,9 @@ void scene_queue_palettes(const uint16_t* data, int32_t first, int32_t n);
 // A file load in progress dropped: the loader's open file closed (when the queue is busy and
 // the handle valid), the file queue's first 16 bytes cleared.
 void scene_cancel_file_load(void);
+// A screen's fresh scene: palette requests, graphics, objects and the file load reset, cameras
+// alone reset, background colour, fog and lights 0.
+void scene_reset_for_screen(void);
 // File group n loaded now and graphics set n placed.
 void scene_load_set(int32_t n);
 // The background plane's three corners = row n of background_colours (a row past the table:
