@@ -4,6 +4,10 @@
 #include "game/effects/matchobj.h"
 #include "game/flow/flow_views.h"
 #include "runtime/game_tables.h"
+#include "shell/host.h"
+#include "shell/tests/test_files.h"
+#include <fstream>
+#include <iterator>
 #include <math.h>
 
 namespace {
@@ -344,6 +348,68 @@ TEST_F(FlowGameOver, NoRandomNumbersAndTheDeterminismCheckHolds) {
     const KitCheck twice = kit_check_twice(scenario, 500);
     EXPECT_EQ(twice.equal, 1) << twice.report;
     for (int save : {20, 150, 260, 330}) {
+        const KitCheck check = kit_check_save_load(scenario, save, 60);
+        EXPECT_EQ(check.equal, 1) << save << ": " << check.report;
+    }
+}
+
+// ---- Through the kit's frames: a record placed 9th, "CAB" typed, the board, rankings.bin.
+
+KitPads naming_pads(uint64_t frame) {
+    if (frame == 7) {
+        to_game_over(1);
+        GameStateView* g = view(game_state());
+        g->difficulty_setting = 2;
+        g->time_limit = 2;
+        g->damage_level_setting = 1;
+        FighterView* f = view(reinterpret_cast<Fighter*>(gmem_fighter(0)));
+        f->pad = reinterpret_cast<Pad*>(gmem_pad(0));
+        f->player_bit = 1;
+        f->groove_points = 320000;
+        f->ranking_place_a = 10;
+        f->entry_state = 3;
+        f->entry_step = 0;
+    }
+    // Down twice and confirm (C), up twice and confirm (A), down and confirm (B), confirm (end).
+    static const struct {
+        uint64_t frame;
+        uint32_t word;
+    } presses[] = {{300, 0x20}, {304, 0x20}, {308, 0x4}, {312, 0x10}, {316, 0x10},
+                   {320, 0x4},  {324, 0x20}, {328, 0x4}, {332, 0x4}};
+    KitPads pads = {{0, 0}};
+    for (const auto& p : presses)
+        if (p.frame == frame) pads.player[0] = p.word;
+    return pads;
+}
+
+TEST_F(FlowGameOver, ANamedRecordIsWrittenAndTheRunReturnsToAttract) {
+    test_files::TempFolder saves{"game-over"};
+    ASSERT_EQ(host_set_save_folder(saves.path.c_str()), 1);
+    kit_reset();
+    trace_calls();
+    rankings_set_defaults();
+    int frames = 0;
+    for (; frames < 1500 && game()->mode[2] != 6; ++frames)
+        kit_run_frames(1, naming_pads, nullptr);
+    host_set_save_folder("");
+    ASSERT_EQ(game()->mode[2], 6) << "attract after " << frames << " frames";
+    EXPECT_EQ(game()->attract_next, 1) << "the name entry cleared ranking_table";
+    const uint8_t* row = rankings_table(0) + 32 * 8;
+    EXPECT_EQ(row[8], 2);
+    EXPECT_EQ(row[9], 0);
+    EXPECT_EQ(row[10], 1);
+    EXPECT_EQ(row[4], 1);
+    std::ifstream in(saves / "rankings.bin", std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(file.size(), 1068u);
+    EXPECT_EQ(file.substr(0, 8), "VEXARANK");
+    EXPECT_EQ(0, memcmp(file.data() + 12 + 32 * 8, row, 32));
+    // The same run twice, and from states saved before, during and after the typing.
+    const KitScenario scenario = {"a named record at game over", [] { rankings_set_defaults(); },
+                                  naming_pads};
+    const KitCheck twice = kit_check_twice(scenario, 700);
+    EXPECT_EQ(twice.equal, 1) << twice.report;
+    for (int save : {250, 310, 330}) {
         const KitCheck check = kit_check_save_load(scenario, save, 60);
         EXPECT_EQ(check.equal, 1) << save << ": " << check.report;
     }
