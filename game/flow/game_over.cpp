@@ -119,6 +119,12 @@ void aim(ObjectView* o, const float p[3], float frames) {
     o->speed[2] = (p[2] - o->z) / frames;
 }
 
+void step_place(ObjectView* o) {
+    o->x += o->speed[0];
+    o->y += o->speed[1];
+    o->z += o->speed[2];
+}
+
 Object* new_piece(int32_t kind, uint8_t style) {
     Object* object = obj_alloc(nullptr, DISPLAY_LIST, LINK_END);
     if (!object) return nullptr;
@@ -259,9 +265,7 @@ void title_half_step(Object* object, ObjectView* o) {
             o->timer = 60;
             o->substate = 2;
         } else {
-            o->x += o->speed[0];
-            o->y += o->speed[1];
-            o->z += o->speed[2];
+            step_place(o);
             o->rotation[1] += o->change[1];
         }
         break;
@@ -282,9 +286,7 @@ void title_half_step(Object* object, ObjectView* o) {
             o->active = 0;
             o->substate = 4;
         } else {
-            o->x += o->speed[0];
-            o->y += o->speed[1];
-            o->z += o->speed[2];
+            step_place(o);
             for (int k = 0; k < 3; ++k)
                 o->scale[k] += o->change[k];
         }
@@ -349,9 +351,7 @@ void path_leg(ObjectView* o, const uint8_t* places, uint32_t row, const uint8_t*
 }
 
 void move_and_turn(ObjectView* o) {
-    o->x += o->speed[0];
-    o->y += o->speed[1];
-    o->z += o->speed[2];
+    step_place(o);
     o->rotation[1] += o->change[1];
     o->rotation[2] += o->change[2];
 }
