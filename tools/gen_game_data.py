@@ -263,6 +263,15 @@ def _ranking_defaults():
     return bytes(out)
 
 
+def _ranking_setup_entries():
+    """ranking_setup_entries: 25 rows of u16 picture, type, glyph byte, style, an unread byte."""
+    rows = [(0, 4, 0, 1), (1, 5, 0, 0), (2, 6, 0, 0)]
+    rows += [(3 + i, 7, i, 2) for i in range(5)]
+    rows += [(13 + i, i % 3, i // 3, 3) for i in range(15)]
+    rows += [(84, 3, 0, 14), (85, 3, 1, 14)]
+    return b"".join(_i16(picture) + bytes([kind, code, style, 0]) for picture, kind, code, style in rows)
+
+
 def _effect_kinds():
     """palette_effect_kinds: i16 effect colour, blend function, colour function."""
     shade, multiply, half, screen = 0, 3, 2, 4
@@ -318,6 +327,50 @@ VALUES = {
                              3, 2, 4, 0, 7, 4, 5, 3, 2, 7, 5, 1, 0, 6, 7, 6, 4, 5, 1, 7]),
     "ratio_splits": bytes([1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 1, 255, 2, 0, 255, 0, 2, 255]),
     "final_bosses": bytes([13, 25, 45, 46]),
+    # Game over: the result board (pictures i32; places, scales and turns as floats: x, y, z) and
+    # the name display (the name frame and groove marks, its paths start / middle / end, the
+    # letter wheels and the letters' glyphs).
+    "gp_title_models": _i32(126, 135, 137, 124, 138, 140, 131, 139),
+    "gp_title_x": _f32(-6.298, -4.9184, -2.9957, -1.6128, -0.3087, 1.0536, 2.5129, 3.6759),
+    "gp_digit_x": _f32(-1.7128, -0.3488, 0.9992, 2.3672, 4.3392, 5.3072, 6.2352),
+    "gp_digit_sizes": _f32(0.63, 0.63, 0.63, 0.63, 0.441, 0.441, 0.441),
+    "gp_piece_turn": _f32(0, 0, 0),
+    "game_over_piece_places": _f32(11, 1.5, -9.9, 5.8, 1.5, -9.9, 5.8, 0, -9.9,
+                                   -11, -1.5, -9.9, -5.25, -1.5, -9.9, -5.25, 0, -9.9),
+    "game_over_piece_sizes": _f32(*([1, 1, 1, 1, 1, 1, 2, 0, 1] * 2)),
+    "game_over_piece_turns": _f32(0, 45, 0, 0, 0, 0, 0, -45, 0, 0, 0, 0),
+    "name_mark_models": _i32(81, 82, 83, 84, 85, 86, 87),
+    "name_marks_path": _f32(-16, 4.5, -8.7, -10, 3, -8.7, -10, 3, -8.7),
+    "name_marks_turns": _f32(0, -35, -20, 0, 0, -20, 0, 3, -20),
+    "name_letter_turns": _f32(0, -35, -20, 0, 0, -20, 0, 3, -20),
+    "name_letter_paths": _f32(-7.2085, 0.7762, -2.4569, 0.7063, -1.4431, -8.7, 0.6948, -1.4361, -9.3083,
+                              -5.669, 0.2159, -1.3098, 2.6397, -2.1271, -8.7, 2.6272, -2.1183, -9.413,
+                              -4.1295, -0.3444, -0.1626, 4.5191, -2.8112, -8.7, 4.504, -2.8014, -9.5176,
+                              -2.1943, -1.0488, 1.0786, 6.3985, -3.4952, -8.7, 6.3808, -3.4854, -9.6223),
+    "name_flash_places": _f32(0.7063, -1.4431, -8.6, 2.6397, -2.1271, -8.6, 4.5191, -2.8112, -8.6),
+    "letter_models": bytes([*range(10, 36), 48, 46, *range(10), 36, 55, 47, 41, 255, 60,
+                            62, 67, 66, 56, 64, 63]),
+    "wheel_steps": _i32(0, 2, 1, -1, -2, -3, -4, -5),
+    "wheel_x": _f32(0, -2, -1, 1, 2, 3, 4, 5),
+    "wheel_y": _f32(0, -4, -2, 2, 4, 6, 8, 10),
+    # The ranking board: its 25 fixed pieces (u16 picture, type, glyph byte, style, a byte not
+    # read), their places by type and turns by glyph byte, the rows' start and tilts, the headings
+    # by ranking kind, the five-row places, the letters' cells and the digits' texture offsets.
+    "ranking_setup_entries": _ranking_setup_entries(),
+    "ranking_setup_places": _f32(*([0, 0, -144.999] * 3), 21, 27.5, -149, 0, 0, -150, 0, 0, -148,
+                                 0, 0, -145, 0, 0, -145.001),
+    "ranking_setup_turns": _f32(*([0, 0, 0] * 4), 30, 0, 0),
+    "ranking_row_start": _f32(-0.75, 0, -100),
+    "ranking_row_tilts": _f32(-11.1, -5.55, 0, 5.55, 11.1, 16.65, 22.2, 27.75, 33.3),
+    "ranking_heading_models": _i32(85, 87, 86),
+    "ranking_heading_places": _f32(13.5, 27.4, -148.8, 12.5, 27.4, -148.8, 14.0, 27.4, -148.8),
+    "ranking_rank_places": _f32(*[v for i in range(5) for v in (-7.25, 10.25 - 4.35 * i, -18)]),
+    "ranking_label_places": _f32(*[v for i in range(5) for v in (0, -9.25 * i, -40)]),
+    "ranking_blinking_places": _f32(*[v for i in range(5) for v in (0, -9.25 * i, -39.95)]),
+    "ranking_shine_places": _f32(*[v for i in range(5) for v in (17.275, 19.25 - 9.25 * i, -39.999)]),
+    "ranking_letter_codes": bytes([ord(c) - 33 for c in CODE_TEXTS[:42]] + [72, 61, 63, 68, 67, 31]),
+    "ranking_digit_frames": _f32(0, 0, 0.109375, 0, 0.21875, 0,
+                                 *[v for d in range(3, 10) for v in (-0.65625 + 0.109375 * (d - 3), 0.109375)]),
 }
 
 # Known names of the file table's rows.

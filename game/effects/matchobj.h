@@ -240,3 +240,26 @@ void hud_make_round_objects(void);
 void effect_mark_sparks(Object* owner);
 // The ratio page's choice of a side from its members' extras, written into the side's choice.
 int ratio_choice_of(Fighter* fighter);
+
+// ---- The ranking board (objects of kind 6 on list 5, pictures of the system picture table):
+// made by the attract sequence's and the win screen's ranking screens for GameState.ranking_kind
+// (0-2; another kind makes nothing). Main thread.
+enum : uint32_t { RANKING_KIND = 6 };
+// The board's 25 fixed pieces, then the screen's three back pictures.
+void matchobj_ranking_board(void);
+// Row n (1-11) of the kind's table: its head, two more letters, the score's digits and tail, and
+// for a new entry (byte 4 of the record) a blinking copy. Stops when objects run out.
+void matchobj_ranking_row(int32_t n);
+// One piece linked after `after` (null: at the list's end) and drawn relative to `head` (null: a
+// piece of its own); a negative code becomes 255 (blank). Null when no object is free.
+Object* matchobj_ranking_piece(Object* head, Object* after, int32_t code, int32_t picture, int32_t style);
+// A result mark (style 9 a label, 10 a shining label) of mark byte m at five-row index `index`.
+Object* matchobj_ranking_mark(int32_t style, int32_t m, int32_t index);
+// The first `count` (at most 7) digits of |value| into the score digits (gmem_score_digits, the
+// 8 bytes at gmem_announcer_state), most significant first, 255 before the first nonzero one; a
+// zero reads blank, blank, blank, 0, 0, 0, 0 (other counts: a single 0 in the third place).
+void ranking_digits(int32_t value, int32_t count);
+// Installs the board's object routine (kind 6).
+void matchobj_install_ranking_kind(void);
+// Degrees (the ranking and game-over pieces' i16 angles) as a BinaryAngle, rounded.
+BinaryAngle matchobj_degree_angle(int32_t degrees);

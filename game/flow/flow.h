@@ -288,6 +288,24 @@ void flow_side_sound_move(int32_t side);
 void flow_side_sound_decide(int32_t side);
 void flow_side_sound_other(int32_t side);
 
+// ---- Game over (game mode 5, after a one-player run): the groove-point board, the naming
+// side's letter wheels, the rankings written, then attract. Main thread, once a frame.
+void flow_game_over(void);
+// Step 2 of game over, by phase[0] (screen word 0 is its timer).
+void flow_game_over_points(void);
+// The name display of the naming side: 33 objects of kind 279; stops at the first not had.
+void flow_make_name_pieces(void);
+// The closing sign (kind 277; none when no object is free), screen word 3 = -1, music 24.
+void flow_game_over_sign(void);
+// One result piece (kind 278, style 1) at (x, y, -9.9); null when no object is free.
+Object* flow_points_piece(float x, float y, const float scale[3], int32_t picture);
+// phase[2] and screen word 0 cleared.
+void flow_clear_screen_timer(void);
+// Object kinds 277 (the closing sign), 278 (the result pieces) and 279 (the name display).
+void flow_sign_object(Object* object, uint32_t kind);
+void flow_points_object(Object* object, uint32_t kind);
+void flow_name_object(Object* object, uint32_t kind);
+
 // ---- Later parts of the flow (game/flow/flow_interim.cpp until they are built).
 void flow_attract(void);
 // One step of the game's option screen (play mode 8 of the menu), once a frame.
@@ -296,7 +314,6 @@ void flow_options(void);
 void flow_screen_layers(int32_t layer);
 void flow_ending(void);
 void flow_enter_ending(void);
-void flow_game_over(void);
 void flow_select_screen(void);
 void flow_full_selection(void);
 void flow_story_scenes(void);

@@ -33,9 +33,6 @@ void flow_ending(void) {
 void flow_enter_ending(void) {
     told("flow_enter_ending");
 }
-void flow_game_over(void) {
-    told("flow_game_over");
-}
 void flow_select_screen(void) {
     told("flow_select_screen");
 }

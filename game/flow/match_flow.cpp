@@ -2,9 +2,7 @@
 // in play, the continue countdown, the record's entry into the rankings, the game-over notice),
 // game mode 3 (the match flow after a lost arcade match: the continue display, then a continue
 // or game over) and the continue display's objects (kinds 272 and 273 on list 5).
-#include "draw/draw2d.h"
 #include "draw/layers.h"
-#include "draw/lights.h"
 #include "draw/text.h"
 #include "game/effects/matchobj.h"
 #include "game/flow/flow.h"
@@ -647,14 +645,7 @@ void flow_match_flow(void) {
         if (game_files_pending()) break;
         g->mode[3] = g->rank_switch ? 2 : 1;
         g->draw_flag = 0;
-        scene_reset_palette_requests();
-        scene_reset_graphics();
-        obj_free_all();
-        scene_cancel_file_load();
-        stage_reset_cameras(CAMERAS_ONLY);
-        scene_set_background_colour(0);
-        draw_set_scene_fog(0);
-        draw_set_scene_lights(0);
+        scene_reset_for_screen();
         static const int32_t SETS[3] = {8, 7, 22};
         if (g->parts_kept) {
             game_move_load_area_high();

@@ -273,6 +273,10 @@ void flow_install_object_kinds(void) {
     ObjectKindTable[CHALLENGER_KIND] = flow_challenger_object;
     ObjectKindTable[CONTINUE_PIECE_KIND] = flow_continue_piece_object;
     ObjectKindTable[CONTINUE_BACKDROP_KIND] = ObjectKindTable[STILL_OBJECT_KIND];
+    ObjectKindTable[GAME_OVER_SIGN_KIND] = flow_sign_object;
+    ObjectKindTable[GAME_OVER_PIECE_KIND] = flow_points_object;
+    ObjectKindTable[GAME_OVER_NAME_KIND] = flow_name_object;
+    matchobj_install_ranking_kind();
 }
 
 void scene_reset_graphics(void) {
@@ -319,6 +323,17 @@ void scene_queue_palettes(const uint16_t* data, int32_t first, int32_t n) {
             slots[s].colours[c] = uint16_t(colour | 0x8000);
         }
     }
+}
+
+void scene_reset_for_screen(void) {
+    scene_reset_palette_requests();
+    scene_reset_graphics();
+    obj_free_all();
+    scene_cancel_file_load();
+    stage_reset_cameras(CAMERAS_ONLY);
+    scene_set_background_colour(0);
+    draw_set_scene_fog(0);
+    draw_set_scene_lights(0);
 }
 
 void scene_cancel_file_load(void) {

@@ -37,6 +37,9 @@ enum : int32_t {
     CHALLENGER_KIND = 274,        // the challenger's plane, letters and glow (list 8)
     CONTINUE_PIECE_KIND = 272,    // the continue display's pieces (list 5)
     CONTINUE_BACKDROP_KIND = 273, // its dark backdrop (also game over's)
+    GAME_OVER_SIGN_KIND = 277,    // game over's closing sign (list 5)
+    GAME_OVER_PIECE_KIND = 278,   // the groove-point board's pieces (list 5)
+    GAME_OVER_NAME_KIND = 279,    // the name display's marks, wheels and flashes (list 5)
     FADE_LAYER = 8,               // draw layer of the fade quad
     PANEL_LAYER = 21,             // draw layer of the panels
 };
@@ -62,6 +65,9 @@ void scene_queue_palettes(const uint16_t* data, int32_t first, int32_t n);
 // A file load in progress dropped: the loader's open file closed (when the queue is busy and
 // the handle valid), the file queue's first 16 bytes cleared.
 void scene_cancel_file_load(void);
+// A screen's fresh scene: palette requests, graphics, objects and the file load reset, cameras
+// alone reset, background colour, fog and lights 0.
+void scene_reset_for_screen(void);
 // File group n loaded now and graphics set n placed.
 void scene_load_set(int32_t n);
 // The background plane's three corners = row n of background_colours (a row past the table:

@@ -1,0 +1,183 @@
+// The ranking board's objects: the fixed pieces, a row's pieces and its blinking copy, the
+// score digits, the row head's tilts and the pieces' cells.
+#include "effects_fixture.h"
+#include "game/effects/matchobj.h"
+#include "game/flow/flow.h"
+#include "runtime/objects.h"
+#include <vector>
+
+namespace {
+
+class RankingBoard : public EffectsTest {
+  protected:
+    void SetUp() override {
+        EffectsTest::SetUp();
+        obj_reset_all();
+        matchobj_install_ranking_kind();
+        rankings_set_defaults();
+        game()->ranking_kind = 0;
+    }
+    static std::vector<ObjectView*> pieces(int style = -1) {
+        std::vector<ObjectView*> out;
+        const LayerObjects* lists = reinterpret_cast<LayerObjects*>(gmem_layer_objects());
+        for (Object* o = lists->first[5]; o; o = o->next)
+            if (view(o)->routine == RANKING_KIND && (style < 0 || view(o)->kind == style))
+                out.push_back(view(o));
+        return out;
+    }
+    static std::vector<int> digits(int32_t value, int count = 7) {
+        ranking_digits(value, count);
+        return std::vector<int>(gmem_announcer_state(), gmem_announcer_state() + 7);
+    }
+    static uint8_t* row(int n) { return rankings_table(0) + 32 * (n - 1); }
+};
+
+TEST_F(RankingBoard, TheScoreDigitsBlankTheLeadingZeros) {
+    const int B = 255;
+    EXPECT_EQ(digits(1234567), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(digits(4560), (std::vector<int>{B, B, B, 4, 5, 6, 0}));
+    EXPECT_EQ(digits(0), (std::vector<int>{B, B, B, 0, 0, 0, 0}));
+    EXPECT_EQ(digits(-700), (std::vector<int>{B, B, B, B, 7, 0, 0}));
+    EXPECT_EQ(digits(INT32_MIN), (std::vector<int>{7, 4, 8, 3, 6, 4, 8}));
+    memset(gmem_announcer_state(), 9, 7);
+    EXPECT_EQ(digits(0, 5), (std::vector<int>{B, B, 0, B, B, 9, 9}));
+}
+
+TEST_F(RankingBoard, TheBoardIsTwentyFivePiecesAndThreeBackPictures) {
+    matchobj_ranking_board();
+    const std::vector<ObjectView*> board = pieces();
+    ASSERT_EQ(board.size(), 25u);
+    EXPECT_EQ(board[0]->kind, 1);
+    EXPECT_EQ(board[0]->number, 4);
+    EXPECT_FLOAT_EQ(board[0]->z, -150.0f);
+    EXPECT_EQ(board[7]->picture, 7);
+    EXPECT_FLOAT_EQ(board[7]->rotation[0], 30.0f) << "glyph byte 4 turns 30";
+    EXPECT_EQ(board[22]->picture, 27);
+    EXPECT_EQ(board[24]->picture, 85);
+    EXPECT_EQ(board[24]->kind, 14);
+    EXPECT_FLOAT_EQ(board[24]->x, 21.0f);
+    EXPECT_EQ(board[24]->namer, rankings_table(0));
+    const LayerObjects* lists = reinterpret_cast<LayerObjects*>(gmem_layer_objects());
+    int backs = 0;
+    for (Object* o = lists->first[5]; o; o = o->next)
+        backs += view(o)->routine == 2;
+    EXPECT_EQ(backs, 3);
+    // A kind past the three tables makes nothing.
+    obj_reset_all();
+    game()->ranking_kind = 3;
+    matchobj_ranking_board();
+    matchobj_ranking_row(1);
+    EXPECT_TRUE(pieces().empty());
+}
+
+TEST_F(RankingBoard, ARowIsElevenPiecesAndANewEntryAddsItsBlinkingCopy) {
+    const uint8_t name[3] = {2, 0, 1}; // C, A, B
+    memcpy(row(1) + 8, name, 3);
+    matchobj_ranking_row(1);
+    std::vector<ObjectView*> r = pieces();
+    ASSERT_EQ(r.size(), 11u);
+    EXPECT_EQ(r[0]->kind, 4);
+    EXPECT_EQ(r[0]->item, 34) << "C's cell";
+    EXPECT_EQ(r[1]->item, 32);
+    EXPECT_EQ(r[2]->item, 33);
+    EXPECT_EQ(r[1]->parent, reinterpret_cast<uint8_t*>(r[0]));
+    EXPECT_EQ(r[3]->item, 255) << "700000: a blank, then 7, 0, 0, 0, 0, 0";
+    EXPECT_EQ(r[4]->item, 7);
+    EXPECT_EQ(r[10]->kind, 7);
+    obj_reset_all();
+    row(2)[4] = 1;
+    matchobj_ranking_row(2);
+    r = pieces();
+    ASSERT_EQ(r.size(), 22u);
+    EXPECT_EQ(r[11]->kind, 11);
+    EXPECT_EQ(r[14]->kind, 12);
+    EXPECT_EQ(r[14]->picture, 53);
+    EXPECT_EQ(r[21]->picture, 57);
+    // Rows past the eleven make nothing.
+    obj_reset_all();
+    matchobj_ranking_row(12);
+    matchobj_ranking_row(0);
+    EXPECT_TRUE(pieces().empty());
+}
+
+TEST_F(RankingBoard, BlankDigitsFreeThemselvesAndTheCellsFollowTheDigits) {
+    int32_t score = 4560;
+    memcpy(row(3) + 12, &score, 4);
+    matchobj_ranking_row(3);
+    obj_run_list(5);
+    const std::vector<ObjectView*> shown = pieces(6);
+    ASSERT_EQ(shown.size(), 4u) << "three blanks freed";
+    EXPECT_EQ(shown[0]->item, 4);
+    EXPECT_FLOAT_EQ(shown[0]->scroll_u, 6 * 0.109375f + (-0.65625f + 0.109375f));
+    EXPECT_FLOAT_EQ(shown[0]->scroll_v, 2 * 0.109375f);
+    EXPECT_FLOAT_EQ(shown[3]->scroll_u, 6 * 0.109375f);
+    EXPECT_FLOAT_EQ(shown[3]->scroll_v, 0.109375f);
+    // The letters' cells: code c at (c mod 9, c / 9) sevenths of 64.
+    const ObjectView* head = pieces(4)[0];
+    EXPECT_FLOAT_EQ(head->scroll_u, float(32 % 9) * 0.109375f);
+    EXPECT_FLOAT_EQ(head->scroll_v, float(32 / 9) * 0.109375f);
+}
+
+TEST_F(RankingBoard, AHeadTiltsNineTimesThenFreesItsRow) {
+    matchobj_ranking_row(1);
+    obj_run_list(5);
+    ASSERT_EQ(pieces().size(), 10u) << "700000: its blank first digit freed";
+    EXPECT_FLOAT_EQ(pieces(4)[0]->rotation[0], -16.65f);
+    for (int n = 0; n < 32; ++n)
+        obj_run_list(5);
+    EXPECT_FLOAT_EQ(pieces(4)[0]->rotation[0], -11.1f) << "snapped to the first tilt";
+    for (int n = 0; n < 288 - 32 - 1; ++n)
+        obj_run_list(5);
+    EXPECT_EQ(pieces().size(), 10u);
+    obj_run_list(5);
+    EXPECT_EQ(pieces().size(), 1u) << "the ninth tilt: the row's pieces go";
+    obj_run_list(5);
+    EXPECT_TRUE(pieces().empty());
+    // Held while the ranking screen's phase byte is positive.
+    matchobj_ranking_row(1);
+    obj_run_list(5);
+    game()->phase[1] = 1;
+    for (int n = 0; n < 400; ++n)
+        obj_run_list(5);
+    EXPECT_EQ(pieces().size(), 10u);
+    EXPECT_FLOAT_EQ(pieces(4)[0]->rotation[0], -16.65f);
+}
+
+TEST_F(RankingBoard, ANegativeFirstLetterHidesTheRow) {
+    row(1)[8] = 200; // no letter: the blank code, read as negative
+    matchobj_ranking_row(1);
+    obj_run_list(5);
+    ASSERT_FALSE(pieces(4).empty());
+    EXPECT_EQ(pieces(4)[0]->item, 255);
+    EXPECT_EQ(pieces(4)[0]->active, 0);
+    EXPECT_EQ(pieces(5)[0]->active, 1);
+}
+
+TEST_F(RankingBoard, MarksTakeTheirTypeAndPicture) {
+    struct Case {
+        int style, m, type, variant, picture;
+    };
+    const Case cases[] = {{9, 0x80, 4, 0, 82}, {9, 0x81, 4, 1, 82}, {10, 0x85, 4, 1, 83},
+                          {9, 1, 2, 0, 37},    {10, 2, 1, 0, 38},   {9, 3, 0, 0, 35}};
+    for (const Case& c : cases) {
+        Object* o = matchobj_ranking_mark(c.style, c.m, 2);
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(view(o)->number, c.type) << c.m;
+        EXPECT_EQ(view(o)->option_row, c.variant) << c.m;
+        EXPECT_EQ(view(o)->picture, c.picture) << c.m;
+    }
+    // Marks and labels end with the ranking screen.
+    game()->phase[1] = 0;
+    obj_run_list(5);
+    EXPECT_TRUE(pieces().empty());
+}
+
+TEST_F(RankingBoard, AFullPoolStopsQuietly) {
+    while (obj_alloc(nullptr, 3, LINK_END)) {
+    }
+    matchobj_ranking_board();
+    matchobj_ranking_row(1);
+    EXPECT_TRUE(pieces().empty());
+}
+
+} // namespace
