@@ -1197,4 +1197,5 @@ void scene_versus_screen(void) {
 void scene_install_screen_kinds(void) {
     ObjectKindTable[VERSUS_PART_KIND] = scene_versus_part;
     ObjectKindTable[RESULT_PART_KIND] = scene_result_part;
+    ObjectKindTable[WIN_PART_KIND] = scene_win_part;
 }
