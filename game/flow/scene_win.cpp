@@ -27,7 +27,7 @@
 #include "shell/run_words.h"
 #include "sound/gsnd.h"
 #include "textures/lang.h"
-#include <stdlib.h>
+#include <stdint.h>
 #include <string.h>
 
 QuoteText quote_text = {-1, 0, 0, 0, 0, {}};
@@ -61,7 +61,6 @@ enum : int32_t {
     NO_TURN_ROW = 255,
     FIGHTERS = 48,
     QUOTES = 8,
-    PAD_RECORDS = 8,
     PAD_ATTACKS = 0x770,
 };
 const uint32_t WIN_QUOTE_SPOT_BYTES = 0x74000; // the win-quote load spot
@@ -164,22 +163,15 @@ uint8_t next_member(const FighterView* f) {
     return member_at(f, (f->team_current + 1) % size);
 }
 
-const Pad* console_pad(const FighterView* f) {
-    const uint8_t* first = gmem_pad(0);
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(f->console_pad);
-    if (p < first || p >= first + PAD_RECORDS * sizeof(Pad) || (p - first) % sizeof(Pad)) return nullptr;
-    return reinterpret_cast<const Pad*>(p);
-}
-
 // The held attack buttons as a quote number (8 heavy punch, 9 heavy kick), -1 for none held,
 // -2 for a set that picks nothing.
-int32_t held_choice(const FighterView* f) {
+int32_t held_choice(void) {
     static const struct {
         uint16_t held;
         int8_t n;
     } SETS[] = {{0x100, 0}, {0x200, 1}, {0x010, 2}, {0x020, 3}, {0x300, 4},
                 {0x030, 5}, {0x110, 6}, {0x220, 7}, {0x400, 8}, {0x040, 9}};
-    const Pad* pad = console_pad(f);
+    const Pad* pad = scene_side_console_pad(winner_side());
     const uint16_t held = pad ? uint16_t(pad->held & PAD_ATTACKS) : 0;
     if (!held) return -1;
     for (const auto& s : SETS)
@@ -204,7 +196,7 @@ void scene_quote_choose(void) {
     const FighterView* w = winner();
     const uint8_t a = current_character(w);
     int32_t n = matchobj_random() & 7;
-    const int32_t held = held_choice(w);
+    const int32_t held = held_choice();
     if (held >= 0) n = held;
     int32_t kind = 2, number = n & 7, other = 0;
     auto against = [&]() {
@@ -515,15 +507,6 @@ ObjectView* as_view(Object* o) {
     return view(o);
 }
 
-int data_readable(const void* p, uint64_t n) {
-    return p && (gmem_holds(p, n) || game_table_room(p) >= n);
-}
-int key_at(const int16_t* keys, int32_t i, int16_t* out) {
-    if (!keys || i < 0 || !data_readable(keys, 2 * (uint64_t(i) + 1))) return 0;
-    memcpy(out, keys + i, 2);
-    return 1;
-}
-
 const uint8_t* row_of(const uint8_t* table, uint32_t rows, uint32_t row, uint32_t size) {
     static int logged;
     if (row >= rows || game_table_size(table) < uint64_t(row + 1) * size) {
@@ -548,20 +531,10 @@ void key_place(Object* object) {
     }
 }
 void key_turn(Object* object) {
-    ObjectView* o = as_view(object);
-    if (o->item == NO_TURN_ROW) {
-        o->rotation[0] = o->rotation[1] = o->rotation[2] = 0.0f;
-        return;
-    }
-    float v[3];
-    if (scene_key_track(object, game_table_win_turn_track(), TURN_TRACKS, o->item, 3, v))
-        memcpy(o->rotation, v, sizeof v);
+    scene_key_turn_in(object, game_table_win_turn_track(), TURN_TRACKS);
 }
 void key_scale(Object* object) {
-    ObjectView* o = as_view(object);
-    float v[3];
-    if (scene_key_track(object, game_table_win_turn_track(), TURN_TRACKS, o->item, 3, v))
-        memcpy(o->scale, v, sizeof v);
+    scene_key_scale_in(object, game_table_win_turn_track(), TURN_TRACKS);
 }
 
 void set_picture(ObjectView* o, uint32_t picture) {
@@ -569,37 +542,20 @@ void set_picture(ObjectView* o, uint32_t picture) {
     o->model = scene_picture_model(gmem_system_picture_refs(), int32_t(o->picture));
 }
 
-// The part's start frame has come: its keys counted, its step advanced, shown, its segment
-// found. 0 when it waits, or was removed for having no key list.
 int start_part(Object* object) {
-    static int logged;
-    ObjectView* o = as_view(object);
-    if (clock_now() < o->timer) return 0;
-    int16_t closer;
-    const int32_t keys = scene_key_count(o->key_list, &closer);
-    if (keys == 0 && !data_readable(o->key_list, 2)) {
-        log_once(&logged, "win screen: a part without a key list removed");
-        obj_free(object);
-        return 0;
-    }
-    o->versus_keys = int16_t(keys - 1);
-    o->substate = uint8_t(o->substate + 1);
-    o->active = 1;
-    o->draw_flags &= ~0xEu;
-    scene_key_find(object, o->key_list);
-    return 1;
+    return scene_key_part_start(object);
 }
 // At the end of the last segment of a list closed by a negative word: 1.
 int past_keys(ObjectView* o) {
     if (o->second_timer != o->timer) return 0;
     int16_t after;
-    return key_at(o->key_list, int32_t(o->key) + 1, &after) && after < 0;
+    return scene_key_at(o->key_list, int32_t(o->key) + 1, &after) && after < 0;
 }
 // At the end of the last segment of a list closed by 0: 1.
 int held_keys(ObjectView* o) {
     if (o->second_timer != o->timer) return 0;
     int16_t after;
-    return key_at(o->key_list, int32_t(o->key) + 1, &after) && after == 0;
+    return scene_key_at(o->key_list, int32_t(o->key) + 1, &after) && after == 0;
 }
 
 typedef void (*PartStep)(Object* object);
@@ -622,7 +578,7 @@ int first_element(const uint8_t* table, uint32_t rows, uint32_t row, float out[3
     if (!entry) return 0;
     const uint8_t* track;
     memcpy(&track, entry, sizeof track);
-    if (!data_readable(track, 12)) return 0;
+    if (!scene_key_readable(track, 12)) return 0;
     memcpy(out, track, 12);
     return 1;
 }
@@ -707,7 +663,7 @@ void member_start(Object* object) {
     }
     if (!start_part(object)) return;
     o = as_view(object);
-    o->draw_flags = 0x10;
+    o->draw_flags |= 0x10;
     set_picture(o, uint32_t(o->figure_picture) + uint32_t(offset));
     o->number = uint8_t(o->number + row);
     float place[3];
@@ -729,18 +685,8 @@ void member_run(Object* object) {
 }
 
 void scroll_row_show(ObjectView* o) {
-    static int logged;
-    if (o->number == 4) {
-        o->active = o->stage < 21;
-        o->stage = uint8_t(o->stage + 1 >= 42 ? 0 : o->stage + 1);
-        return;
-    }
     const uint8_t* rows = game_table_win_scroll_rows();
-    if (game_table_size(rows) <= o->number) {
-        log_once(&logged, "win screen: a scroll row past its table");
-        return;
-    }
-    o->scroll_v = float(rows[o->number]) * 0.0625f;
+    scene_scroll_row_show(reinterpret_cast<Object*>(o), rows, uint32_t(game_table_size(rows)));
 }
 void scroll_row_start(Object* object) {
     if (!start_part(object)) return;
@@ -888,6 +834,7 @@ void mark_run(Object* object) {
     const int16_t t = clock_now();
     if (t >= MARK_FADE_CLOCK) {
         o->draw_flags |= 0x400;
+        if (t == MARK_FADE_CLOCK) o->colour[1] = o->colour[2] = o->colour[3] = 1.0f;
         if (t < MARK_FADE_CLOCK + MARK_FADE_FRAMES) {
             o->colour[1] -= 0.0033333f;
             o->colour[2] -= 0.0233333f;
@@ -1043,7 +990,9 @@ void step_set_up(void) {
     scene_start_fade(0, OPEN_FRAMES, FADE_PANELS_OPEN);
     make_parts();
     FighterView* w = winner();
-    ranking_digits(abs(w->groove_points), 7);
+    // The points' size (a state may hold the most negative word, whose negation overflows).
+    const int64_t points = w->groove_points;
+    ranking_digits(int32_t(points < 0 ? (-points > INT32_MAX ? INT32_MAX : -points) : points), 7);
     const int32_t lone = g->players_in == 1 || g->players_in == 2;
     if (lone && g->play_mode == PLAY_ARCADE && flow_fighter(g->players_in == 1 ? 0 : 1)->stages_cleared == 4)
         gsnd_music_play(LONE_RUN_MUSIC);

@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 struct Object;
+struct Pad;
 
 enum : int32_t {
     VERSUS_PART_KIND = 9, // object kind of the versus screen's parts
@@ -41,6 +42,23 @@ void scene_key_place(Object* object);
 void scene_key_turn(Object* object);
 void scene_key_scale(Object* object);
 void scene_key_alpha(Object* object);
+// Turn and scale from another table of rows tracks (the win screen's), by Object.item.
+void scene_key_turn_in(Object* object, const uint8_t* table, uint32_t rows);
+void scene_key_scale_in(Object* object, const uint8_t* table, uint32_t rows);
+// The n bytes at p lie wholly in the block or inside one static table of the image.
+int scene_key_readable(const void* p, uint64_t n);
+// Key i of a list (0 when it is not readable).
+int scene_key_at(const int16_t* keys, int32_t i, int16_t* out);
+// A screen part's start, once the clock reaches its start frame (Object.timer): its keys
+// counted into Object.versus_keys, its step advanced, shown, its segment found. 0 while it
+// waits, or when it was freed for having no key list.
+int scene_key_part_start(Object* object);
+
+// A scroll row's frame: Object.number 4 blinks (21 frames shown of 42), others take texture
+// scroll v = row byte / 16 from the table of rows bytes.
+void scene_scroll_row_show(Object* object, const uint8_t* table, uint32_t rows);
+// A side's console pad (0 or 1), when it is one of the 8 pad records; else null.
+const Pad* scene_side_console_pad(int32_t side);
 
 // ---- The versus screen.
 // Battle mode 1, once a game frame: set-up, intro, team order, stage cues, leave, the match
