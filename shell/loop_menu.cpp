@@ -6,6 +6,7 @@
 #include "draw/paint.h"
 #include "game/flow/flow.h"
 #include "game/flow/scene.h"
+#include "game/flow/screens.h"
 #include "menus/menu.h"
 #include "online/lobby_page.h"
 #include "online/netset.h"
@@ -52,7 +53,7 @@ static void switch_language(void) {
     port_settings.english = port_settings.japanese ? 0 : 1;
     app_set_game_language(port_settings.english);
     game_reload_demo_messages();
-    scene_match_start_language();
+    scene_quote_language_refresh();
     main_menu_build();
     log_line("language: %s, while the game runs", port_settings.english ? "English" : "Japanese");
     loop_memory.defer_glyphs_after_list = 1;

@@ -57,9 +57,6 @@ void pause_frame(void) {
 void pause_reset(void) {
     told("pause_reset");
 }
-void scene_win_screen(void) {
-    told("scene_win_screen");
-}
 int event_scene(void) {
     told("event_scene");
     return flow_interim.event_scene_ends;
@@ -70,7 +67,4 @@ int title_splash_kind(const Object*) {
 }
 void title_draw_splash(void) {
     told("title_draw_splash");
-}
-void scene_match_start_language(void) {
-    told("scene_match_start_language");
 }

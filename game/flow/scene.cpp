@@ -492,5 +492,8 @@ void scene_state_fade_hold(StateStream* stream) {
     FadeHold hold;
     scene_fade_hold_save(&hold);
     state_stream_bytes(stream, &hold, sizeof hold);
-    if (!state_stream_writing(stream) && stream->ok) scene_fade_hold_restore(&hold);
+    if (!state_stream_writing(stream) && stream->ok) {
+        scene_fade_hold_restore(&hold);
+        scene_quote_state_loaded(); // the quote's switched lines belong to the state's own quote
+    }
 }

@@ -127,7 +127,6 @@ void scene_leave_options(int32_t choice);
 // The option screen's scene reset (palettes, graphics, objects, the file load, cameras 3,
 // background, fog, lights, the glyph cache).
 void scene_reset_for_options(void);
-void scene_match_start_language(void);
 
 // ---- Graphics sets, the word LZ and the picture requests.
 enum : int32_t {

@@ -235,7 +235,7 @@ int start_part(ObjectView* o, Object* object) {
     int16_t closer;
     const int32_t keys = scene_key_count(key_list_of(o), &closer);
     if (keys == 0 && !data_readable(key_list_of(o), 2)) {
-        log_once(&logged, "versus: a part without a key list removed");
+        log_once(&logged, "screens: a part without a key list removed");
         obj_free(object);
         return 0;
     }
@@ -745,15 +745,14 @@ void prompt_run(Object* object) {
     moving_run(object);
 }
 
-void scroll_row_show(ObjectView* o) {
+void scroll_row_show(ObjectView* o, const uint8_t* table, uint32_t rows) {
     static int logged;
     if (o->number == SCROLL_ROW_BLINK) {
         o->active = o->stage < SCROLL_ROW_BLINK_FRAMES;
         o->stage = uint8_t(o->stage + 1 >= 2 * SCROLL_ROW_BLINK_FRAMES ? 0 : o->stage + 1);
         return;
     }
-    const uint8_t* p = table_row(game_table_versus_scroll_rows(), SCROLL_ROWS, o->number, 1, &logged,
-                                 "versus: a scroll row past its table");
+    const uint8_t* p = table_row(table, rows, o->number, 1, &logged, "screens: a scroll row past its table");
     if (p) o->scroll_v = float(*p) * 0.0625f;
 }
 void scroll_row_start(Object* object) {
@@ -761,12 +760,12 @@ void scroll_row_start(Object* object) {
     if (!start_part(o, object)) return;
     o->draw_flags |= 0x4000;
     o->stage = 0;
-    scroll_row_show(o);
+    scroll_row_show(o, game_table_versus_scroll_rows(), SCROLL_ROWS);
     scene_key_place(object);
 }
 void scroll_row_run(Object* object) {
     ObjectView* o = as_view(object);
-    scroll_row_show(o);
+    scroll_row_show(o, game_table_versus_scroll_rows(), SCROLL_ROWS);
     placed_run(object);
 }
 
@@ -1100,22 +1099,48 @@ void scene_key_place(Object* object) {
     nudge(o);
 }
 
-void scene_key_turn(Object* object) {
+void scene_key_turn_in(Object* object, const uint8_t* table, uint32_t rows) {
     ObjectView* o = as_view(object);
     if (o->item == NO_TURN_ROW) {
         o->rotation[0] = o->rotation[1] = o->rotation[2] = 0.0f;
         return;
     }
     float v[3];
-    if (scene_key_track(object, game_table_versus_turns(), TURN_TRACKS, o->item, 3, v))
-        memcpy(o->rotation, v, sizeof v);
+    if (scene_key_track(object, table, rows, o->item, 3, v)) memcpy(o->rotation, v, sizeof v);
+}
+
+void scene_key_scale_in(Object* object, const uint8_t* table, uint32_t rows) {
+    ObjectView* o = as_view(object);
+    float v[3];
+    if (scene_key_track(object, table, rows, o->item, 3, v)) memcpy(o->scale, v, sizeof v);
+}
+
+void scene_key_turn(Object* object) {
+    scene_key_turn_in(object, game_table_versus_turns(), TURN_TRACKS);
 }
 
 void scene_key_scale(Object* object) {
-    ObjectView* o = as_view(object);
-    float v[3];
-    if (scene_key_track(object, game_table_versus_turns(), TURN_TRACKS, o->item, 3, v))
-        memcpy(o->scale, v, sizeof v);
+    scene_key_scale_in(object, game_table_versus_turns(), TURN_TRACKS);
+}
+
+void scene_scroll_row_show(Object* object, const uint8_t* table, uint32_t rows) {
+    scroll_row_show(as_view(object), table, rows);
+}
+
+const Pad* scene_side_console_pad(int32_t side) {
+    return console_pad(side_fighter(side));
+}
+
+int scene_key_readable(const void* p, uint64_t n) {
+    return data_readable(p, n);
+}
+
+int scene_key_at(const int16_t* keys, int32_t i, int16_t* out) {
+    return key_at(keys, i, out);
+}
+
+int scene_key_part_start(Object* object) {
+    return start_part(as_view(object), object);
 }
 
 void scene_key_alpha(Object* object) {
@@ -1197,4 +1222,5 @@ void scene_versus_screen(void) {
 void scene_install_screen_kinds(void) {
     ObjectKindTable[VERSUS_PART_KIND] = scene_versus_part;
     ObjectKindTable[RESULT_PART_KIND] = scene_result_part;
+    ObjectKindTable[WIN_PART_KIND] = scene_win_part;
 }

@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 struct Object;
+struct Pad;
 
 enum : int32_t {
     VERSUS_PART_KIND = 9, // object kind of the versus screen's parts
@@ -41,6 +42,23 @@ void scene_key_place(Object* object);
 void scene_key_turn(Object* object);
 void scene_key_scale(Object* object);
 void scene_key_alpha(Object* object);
+// Turn and scale from another table of rows tracks (the win screen's), by Object.item.
+void scene_key_turn_in(Object* object, const uint8_t* table, uint32_t rows);
+void scene_key_scale_in(Object* object, const uint8_t* table, uint32_t rows);
+// The n bytes at p lie wholly in the block or inside one static table of the image.
+int scene_key_readable(const void* p, uint64_t n);
+// Key i of a list (0 when it is not readable).
+int scene_key_at(const int16_t* keys, int32_t i, int16_t* out);
+// A screen part's start, once the clock reaches its start frame (Object.timer): its keys
+// counted into Object.versus_keys, its step advanced, shown, its segment found. 0 while it
+// waits, or when it was freed for having no key list.
+int scene_key_part_start(Object* object);
+
+// A scroll row's frame: Object.number 4 blinks (21 frames shown of 42), others take texture
+// scroll v = row byte / 16 from the table of rows bytes.
+void scene_scroll_row_show(Object* object, const uint8_t* table, uint32_t rows);
+// A side's console pad (0 or 1), when it is one of the 8 pad records; else null.
+const Pad* scene_side_console_pad(int32_t side);
 
 // ---- The versus screen.
 // Battle mode 1, once a game frame: set-up, intro, team order, stage cues, leave, the match
@@ -127,3 +145,66 @@ void flow_versus_start_apply(const VersusStart* record);
 void flow_versus_start_new(VersusStart* record, int32_t team_mode, int32_t arcade_select, uint32_t n);
 // Training started for the entering sides (the lobby's call, between frames).
 void flow_enter_training(int32_t sides);
+
+// ---- The win screen (battle mode 3, after every match) and the winner's quote.
+
+enum : int32_t { WIN_PART_KIND = 275 };
+
+// The quote being shown (232 bytes at gmem_match_end_flag). line_out points into typed_text,
+// line_in into the quote file in the win-quote spot (null for a missing line).
+struct QuoteLinePointers {
+    uint8_t* line_out;
+    const uint8_t* line_in;
+};
+struct QuoteState {
+    int16_t quote_kind;      // 0 winner and next member, 1 against team_character, 2 own quote
+    int16_t line_count;      // 1 or 2 from the file; 0 for no quote
+    int16_t other_character; // the character the quote is about (kinds 0, 1)
+    uint8_t unread_6[2];
+    const uint8_t* entry; // the quote's entry in the loaded file, null for no quote
+    uint8_t typing;       // 0-4
+    uint8_t unread_17;
+    int16_t typing_wait;
+    int16_t line_length[2]; // bytes of each line (at most 511)
+    int16_t typed[2];       // bytes of each line typed so far
+    char typed_text[164];   // line 0 from byte 0 (80 bytes), line 1 from byte 80 (84 bytes)
+    QuoteLinePointers lines[2];
+    uint8_t done; // 1 when both lines are complete
+    uint8_t unread_225[7];
+};
+static_assert(sizeof(QuoteState) == 232 && offsetof(QuoteState, entry) == 8 &&
+                  offsetof(QuoteState, typing) == 16 && offsetof(QuoteState, typed_text) == 28 &&
+                  offsetof(QuoteState, lines) == 192 && offsetof(QuoteState, done) == 224,
+              "QuoteState");
+QuoteState* scene_quote_state(void);
+
+// The quote's texts outside the game memory (not in states): what was chosen, and the lines in
+// the other language once the player switched it. The game's fiber and the frame loop, between
+// frames.
+struct QuoteText {
+    int32_t quote_character; // -1: no quote chosen since start
+    int32_t quote_number;    // 0-7
+    int32_t quote_language;  // language_english when the quote was chosen
+    int32_t switched_ready;  // 1 when the buffer's first half holds the other language's lines
+    int32_t switched_lines;  // their count
+    // Bytes 0-511 and 512-1023 the switched lines, 1024-1535 and 1536-2047 the game's own.
+    char buffer[2048];
+};
+extern QuoteText quote_text;
+// No quote chosen (a fresh program's; tests call it between cases).
+void scene_quote_text_reset(void);
+
+// Object kind 275.
+void scene_win_part(Object* object, uint32_t kind);
+// The quote for the winner: its kind, character and number (random draws and the held
+// buttons), its entry and line count from the file in the win-quote spot.
+void scene_quote_choose(void);
+// One frame of the typing (steps 2 and 3; nothing before clock 120).
+void scene_quote_type(void);
+// The quote's lines drawn (every frame from clock 120).
+void scene_quote_print(void);
+// After a language switch while the game runs (the frame loop, between frames): the same
+// quote from the current language's file into QuoteText; never writes GameMemory.
+void scene_quote_language_refresh(void);
+// A state was loaded: the switched lines belong to another quote.
+void scene_quote_state_loaded(void);

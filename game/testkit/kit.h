@@ -97,6 +97,18 @@ std::vector<uint8_t> kit_small_texels(void);
 // them whole.
 int kit_put_loaded(int32_t distance, const std::vector<uint8_t>& bytes);
 
+// The win-quote file's layout: u32 0 the table of 48 characters' offsets of 8 quote entries'
+// offsets (an entry: two u32 offsets of 0-terminated lines), u32 4 the table of 48 offsets of
+// 8 line counts, u32 8 a byte table (8 + c the quote against c, 56 + c the next-member quote).
+struct KitQuote {
+    int character, number;
+    std::vector<std::string> lines; // one or two; the line count (a count of other sizes by count)
+    int count = -1;                 // the file's line count, -1 for lines.size()
+};
+std::vector<uint8_t> kit_win_quote_file(const std::vector<KitQuote>& quotes,
+                                        const uint8_t against[48] = nullptr,
+                                        const uint8_t next_member[48] = nullptr);
+
 class KitDisc {
   public:
     KitDisc(); // a fresh folder in the temporary folder, made the game folder
@@ -115,6 +127,8 @@ class KitDisc {
     // slots' files (rows 411, 410, 439, 438, 417, 416: data and picture-set headers of sets 7,
     // 21 and 9), with 1ST_READ.BIN.
     void put_start_up_files();
+    // The win-quote file (row 5, "MESJ_WIN.BIN"), as kit_win_quote_file builds it.
+    void put_win_quotes(const std::vector<uint8_t>& file);
 
   private:
     std::string folder_;

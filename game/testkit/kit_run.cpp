@@ -18,6 +18,7 @@
 #include "game/flow/flow_interim.h"
 #include "game/flow/menu_words.h"
 #include "game/flow/scene.h"
+#include "game/flow/screens.h"
 #include "online/online_words.h"
 #include "online/roll.h"
 #include "replays/replays_interim.h"
@@ -107,6 +108,7 @@ void kit_reset(void) {
     online_reselect = 0;
     menu_words_reset();
     online_set_over = 0;
+    scene_quote_text_reset(); // outside GameMemory and states
 
     // The host services' own state.
     memset(&host_pad_words, 0, sizeof host_pad_words);

@@ -1,0 +1,488 @@
+// The win screen and the winner's quote: the quote's choice by character, buttons and draws,
+// the typing and its lines' room, the language refresh, a cut or foreign quote file, the
+// screen's steps from the set-up to the next match (and to the match flow or game over with
+// no player in) on the image the program ships, and the determinism check.
+#include "game/flow/tests/flow_fixture.h"
+#include "game/effects/matchobj.h"
+#include "game/flow/flow_views.h"
+#include "game/flow/screens.h"
+#include "runtime/files.h"
+#include "runtime/gmem_ref.h"
+#include "runtime/objects.h"
+#include "shell/run_words.h"
+#include "textures/lang.h"
+
+namespace {
+
+enum : int32_t { WIN_QUOTES = 0x300000, TEAM_CHARACTER = 20 };
+
+std::vector<uint8_t>& quote_file(void) {
+    static std::vector<uint8_t> file;
+    return file;
+}
+void hand_quote_file(int file, uint8_t* place) {
+    if (file == 5 && !quote_file().empty()) memcpy(place, quote_file().data(), quote_file().size());
+}
+
+const uint8_t AGAINST[48] = {0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7,
+                             0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7};
+const uint8_t NEXT[48] = {3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2,
+                          3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2};
+
+// Every quote of characters 3 and 13 has two lines naming it.
+std::vector<uint8_t> fixture_file(void) {
+    std::vector<KitQuote> quotes;
+    for (int c : {3, 13, 15})
+        for (int n = 0; n < 8; ++n)
+            quotes.push_back({c, n, {"Q" + std::to_string(c) + "-" + std::to_string(n), "second line"}});
+    return kit_win_quote_file(quotes, AGAINST, NEXT);
+}
+
+class FlowWin : public FlowTest {
+  protected:
+    void SetUp() override {
+        FlowTest::SetUp();
+        kit_run_frames(7);
+        ASSERT_EQ(game()->mode[0], 1);
+        quote_file() = fixture_file();
+        put_quotes();
+        to_win();
+    }
+    void TearDown() override {
+        game_set_file_loader_hook(nullptr);
+        language_english = 0;
+        FlowTest::TearDown();
+    }
+    static void put_quotes() { ASSERT_EQ(kit_put_loaded(WIN_QUOTES, quote_file()), 1); }
+    static void to_win() {
+        GameStateView* g = game();
+        g->mode_flags = MODE_FLAGS_GAME;
+        const uint8_t win[4] = {2, 1, 2, 3};
+        memcpy(g->mode, win, 4);
+        memset(g->phase, 0, 4);
+        g->players_in = 1;
+        g->players_entered = 1;
+        g->play_mode = PLAY_ARCADE;
+        g->winner_side = 0;
+        g->team_mode = 0;
+        g->team_character = TEAM_CHARACTER;
+        for (int side = 0; side < 2; ++side) {
+            FighterView* f = fighter(side);
+            f->player_bit = uint8_t(1 << side);
+            f->console_pad = reinterpret_cast<Pad*>(gmem_pad(side));
+            f->pad = reinterpret_cast<Pad*>(gmem_pad(side));
+            f->entry_state = 1; // in play: a press is no join
+            f->entry_step = 0;
+        }
+        team(0, {3, 4, 5});
+        team(1, {6});
+        fighter(1)->computer = 1;
+    }
+    static void team(int side, std::vector<uint8_t> members) {
+        FighterView* f = fighter(side);
+        memset(f->team, 255, 4);
+        memcpy(f->team, members.data(), members.size());
+        f->team_size = uint8_t(members.size());
+        f->team_current = 0;
+        for (int i = 0; i < 3; ++i)
+            f->team_order[i] = uint8_t(i);
+    }
+    static Pad* pad(int i) { return reinterpret_cast<Pad*>(gmem_pad(i)); }
+    static int16_t clock() {
+        int16_t t;
+        memcpy(&t, game()->screen + 6, 2);
+        return t;
+    }
+    static void set_clock(int16_t t) { memcpy(game()->screen + 6, &t, 2); }
+    // The draws made since the state was before (at most 20 looked for; 99 when not found).
+    static int draws_since(const RandomState& before) {
+        const RandomState now = *random_state();
+        *random_state() = before;
+        int n = 0;
+        while (memcmp(random_state(), &now, sizeof now) && n < 20) {
+            matchobj_random();
+            ++n;
+        }
+        const int found = !memcmp(random_state(), &now, sizeof now);
+        *random_state() = now;
+        return found ? n : 99;
+    }
+    static QuoteState* quote() { return scene_quote_state(); }
+};
+
+// ---- The quote's choice.
+
+TEST_F(FlowWin, TheQuoteFollowsTheCharacterTheButtonsAndTheDraws) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> members;
+        int team_mode;
+        uint16_t held;
+        int kind, other, number, draws; // number -1: the first draw's n & 7
+    } cases[] = {
+        {"heavy kick: the next member", {3, 4, 5}, 0, 0x040, 0, 4, NEXT[4], 1},
+        {"heavy punch: against the team character",
+         {3, 4, 5},
+         0,
+         0x400,
+         1,
+         TEAM_CHARACTER,
+         AGAINST[TEAM_CHARACTER],
+         1},
+        {"light punch: own quote 0", {3, 4, 5}, 0, 0x100, 2, 0, 0, 1},
+        {"medium punch and medium kick: own 7", {3, 4, 5}, 0, 0x220, 2, 0, 7, 1},
+        {"light and medium kick: own 5", {3, 4, 5}, 0, 0x030, 2, 0, 5, 1},
+        {"another set keeps the random n", {3, 4, 5}, 0, 0x410, 2, 0, -1, 1},
+        {"15 speaks its own quote", {15, 4, 5}, 0, 0x040, 2, 0, 9 & 7, 1},
+        {"a next member 31: own quote 31 & 7", {3, 31, 5}, 0, 0x040, 2, 0, 31 & 7, 1},
+        {"13 with heavy punch: against, no bit drawn",
+         {13, 4, 5},
+         0,
+         0x400,
+         1,
+         TEAM_CHARACTER,
+         AGAINST[TEAM_CHARACTER],
+         1},
+        {"team mode 1, no buttons: own quote", {3, 4, 5}, 1, 0, 2, 0, -1, 1},
+        {"one member, no buttons: own quote", {3}, 0, 0, 2, 0, -1, 1},
+    };
+    for (const Case& c : cases) {
+        team(0, c.members);
+        game()->team_mode = uint8_t(c.team_mode);
+        pad(0)->held = c.held;
+        const RandomState before = *random_state();
+        const int n = matchobj_random() & 7;
+        *random_state() = before;
+        scene_quote_choose();
+        EXPECT_EQ(quote()->quote_kind, c.kind) << c.what;
+        if (c.kind != 2) {
+            EXPECT_EQ(quote()->other_character, c.other) << c.what;
+        }
+        EXPECT_EQ(quote_text.quote_number, c.number < 0 ? n : c.number) << c.what;
+        EXPECT_EQ(draws_since(before), c.draws) << c.what;
+        EXPECT_EQ(quote_text.quote_character, c.members[0]) << c.what;
+        EXPECT_EQ(quote()->line_count, 2) << c.what;
+        EXPECT_NE(quote()->entry, nullptr) << c.what;
+    }
+}
+
+TEST_F(FlowWin, WithoutButtonsAThreeMemberTeamDrawsItsKindAndThirteenDrawsABit) {
+    pad(0)->held = 0;
+    for (int i = 0; i < 12; ++i) {
+        const RandomState before = *random_state();
+        const int n = matchobj_random() & 7;
+        const int r = matchobj_random();
+        *random_state() = before;
+        scene_quote_choose();
+        EXPECT_EQ(draws_since(before), 2);
+        const int kind = r % 3 == 1 ? 1 : r % 3 == 0 ? 0 : 2;
+        EXPECT_EQ(quote()->quote_kind, kind) << r;
+        EXPECT_EQ(quote_text.quote_number, kind == 1   ? AGAINST[TEAM_CHARACTER]
+                                           : kind == 0 ? NEXT[4]
+                                                       : n)
+            << r;
+    }
+    // Character 13 with light punch: a random bit chooses own quote 0 or the one against.
+    team(0, {13, 4, 5});
+    pad(0)->held = 0x100;
+    for (int i = 0; i < 8; ++i) {
+        const RandomState before = *random_state();
+        matchobj_random();
+        const int bit = matchobj_random() & 1;
+        *random_state() = before;
+        scene_quote_choose();
+        EXPECT_EQ(draws_since(before), 2);
+        EXPECT_EQ(quote()->quote_kind, bit ? 1 : 2);
+        EXPECT_EQ(quote_text.quote_number, bit ? AGAINST[TEAM_CHARACTER] : 0);
+    }
+}
+
+TEST_F(FlowWin, ACutOrForeignQuoteFileGivesNoQuote) {
+    struct Case {
+        const char* what;
+        size_t at;
+        uint32_t value;
+    } cases[] = {
+        {"the quote table past the spot", 0, 0x7FFFFFF0u},
+        {"the count table past the spot", 4, 0x80000000u},
+        {"a character's row past the spot", 12 + 4 * 3, 0xFFFFFFF0u},
+    };
+    pad(0)->held = 0x100;
+    for (const Case& c : cases) {
+        std::vector<uint8_t> file = fixture_file();
+        memcpy(file.data() + c.at, &c.value, 4);
+        ASSERT_EQ(kit_put_loaded(WIN_QUOTES, file), 1);
+        scene_quote_choose();
+        EXPECT_EQ(quote()->line_count, 0) << c.what;
+        EXPECT_EQ(quote()->entry, nullptr) << c.what;
+        set_clock(200);
+        quote()->typing = 0;
+        scene_quote_type();
+        EXPECT_EQ(quote()->line_length[0], 0) << c.what;
+        EXPECT_EQ(quote()->lines[0].line_in, nullptr) << c.what;
+        scene_quote_print(); // nothing to draw, no read outside
+    }
+    // A line count other than 1 or 2 is no quote either.
+    ASSERT_EQ(kit_put_loaded(WIN_QUOTES, kit_win_quote_file({{3, 0, {"x"}, 3}})), 1);
+    scene_quote_choose();
+    EXPECT_EQ(quote()->line_count, 0);
+}
+
+// ---- Typing.
+
+TEST_F(FlowWin, TypingGoesTwoBytesOrToASpaceEveryFourFramesAndKeepsItsRoom) {
+    // A line longer than typed_text's room for it (English lines run to 511 bytes).
+    std::string longer;
+    while (longer.size() < 300)
+        longer += "word ";
+    quote_file() = kit_win_quote_file({{3, 0, {longer, "ab cd"}}});
+    put_quotes();
+    pad(0)->held = 0x100;
+    scene_quote_choose();
+    ASSERT_EQ(quote()->quote_kind, 2);
+    set_clock(119);
+    scene_quote_type();
+    EXPECT_EQ(quote()->typing, 0) << "nothing before clock 120";
+    set_clock(120);
+    scene_quote_type();
+    EXPECT_EQ(quote()->typing, 1);
+    EXPECT_EQ(quote()->line_length[0], 300);
+    EXPECT_EQ(quote()->line_length[1], 5);
+    EXPECT_EQ(quote()->typed[0], 2);
+    for (int i = 0; i < 3; ++i)
+        scene_quote_type();
+    EXPECT_EQ(quote()->typed[0], 2) << "the wait of 4 frames";
+    scene_quote_type();
+    EXPECT_EQ(quote()->typed[0], 4);
+    scene_quote_type();
+    scene_quote_type();
+    scene_quote_type();
+    scene_quote_type();
+    EXPECT_EQ(quote()->typed[0], 5) << "up to a space";
+    uint8_t* const kept_entry = const_cast<uint8_t*>(quote()->entry);
+    for (int i = 0; i < 2000 && !quote()->done; ++i)
+        scene_quote_type();
+    EXPECT_EQ(quote()->done, 1);
+    EXPECT_EQ(quote()->typed[0], 300);
+    EXPECT_EQ(quote()->typed[1], 5);
+    EXPECT_EQ(std::string(quote()->typed_text, 79), longer.substr(0, 79))
+        << "line 0 keeps its 80 bytes' room";
+    EXPECT_EQ(quote()->typed_text[79], 0);
+    EXPECT_STREQ(quote()->typed_text + 80, "ab cd");
+    EXPECT_EQ(quote()->entry, kept_entry) << "the pointers after typed_text are not written over";
+    EXPECT_EQ(reinterpret_cast<char*>(quote()->lines[0].line_out), quote()->typed_text + 79);
+    EXPECT_EQ(reinterpret_cast<char*>(quote()->lines[1].line_out), quote()->typed_text + 85);
+    EXPECT_TRUE(gmem_holds(quote()->lines[0].line_in - 300, 300)) << "the source is the loaded file";
+}
+
+TEST_F(FlowWin, APressWhileTypingCompletesBothLines) {
+    pad(0)->held = 0x100;
+    scene_quote_choose();
+    set_clock(120);
+    scene_quote_type();
+    EXPECT_EQ(quote()->done, 0);
+    pad(0)->pressed = 0x100;
+    scene_quote_type();
+    EXPECT_EQ(quote()->typing, 4);
+    EXPECT_EQ(quote()->done, 1);
+    EXPECT_STREQ(quote()->typed_text, "Q3-0");
+    EXPECT_STREQ(quote()->typed_text + 80, "second line");
+}
+
+// ---- The language refresh.
+
+TEST_F(FlowWin, TheRefreshFetchesTheSameQuoteInTheOtherLanguageAndBack) {
+    lang_reset_for_tests();
+    scene_quote_language_refresh();
+    EXPECT_EQ(quote_text.switched_ready, 0) << "nothing before a quote";
+    language_english = 0;
+    pad(0)->held = 0x200; // own quote 1
+    scene_quote_choose();
+    set_clock(120);
+    scene_quote_type();
+    for (int i = 0; i < 4; ++i)
+        scene_quote_type();
+    ASSERT_EQ(quote()->typed[0], 4); // "Q3-1" typed whole, line 1 begun
+    memset(lang_win_quote_lines, 0, sizeof lang_win_quote_lines);
+    lang_win_quote_lines[3][1][0] = "You were slow, friend.";
+    lang_win_quote_lines[3][1][1] = "Train harder.";
+    language_english = 1;
+    const std::vector<uint8_t> before = kit_memory_copy();
+    scene_quote_language_refresh();
+    EXPECT_EQ(before, kit_memory_copy()) << "the refresh writes no game memory";
+    EXPECT_EQ(lang_win_quote_fighter_set(), (uint64_t(1) << 3) | (1 << 4) | (1 << 5) | (1 << 6));
+    ASSERT_EQ(quote_text.switched_ready, 1);
+    EXPECT_EQ(quote_text.switched_lines, 2);
+    EXPECT_STREQ(quote_text.buffer, "You were slow, friend.");
+    EXPECT_STREQ(quote_text.buffer + 512, "Train harder.");
+    scene_quote_print(); // the switched lines drawn at the typed share
+    // Back to the language it was chosen in: the game's own lines again.
+    language_english = 0;
+    scene_quote_language_refresh();
+    EXPECT_EQ(quote_text.switched_ready, 0);
+    // A state loaded into the screen drops the switched lines.
+    language_english = 1;
+    scene_quote_language_refresh();
+    ASSERT_EQ(quote_text.switched_ready, 1);
+    scene_quote_state_loaded();
+    EXPECT_EQ(quote_text.switched_ready, 0);
+    memset(lang_win_quote_lines, 0, sizeof lang_win_quote_lines);
+    lang_reset_for_tests();
+}
+
+// ---- The screen's steps.
+
+class FlowWinScreen : public FlowWin {
+  protected:
+    void SetUp() override {
+        FlowWin::SetUp();
+        game_set_file_loader_hook(hand_quote_file);
+        // With the parts kept the spot takes the file from its kept copy at the load area's
+        // start.
+        ASSERT_TRUE(game()->parts_kept);
+        ASSERT_EQ(kit_put_loaded(0, quote_file()), 1);
+    }
+    // One game frame, with an attack pressed by player 1 when asked.
+    static void step(int press = 0) {
+        if (press)
+            kit_run_frames(1, [](uint64_t) { return KitPads{{0x8, 0}}; });
+        else
+            kit_run_frames(1);
+    }
+    static int in_win_screen() { return game()->mode[2] == 2 && game()->mode[3] == 3; }
+    // Frames while the screen's step is s (at most n); the frames run.
+    static int frames_in_step(int s, int n) {
+        int frames = 0;
+        while (in_win_screen() && game()->phase[0] == s && frames < n) {
+            step();
+            ++frames;
+        }
+        return frames;
+    }
+};
+
+TEST_F(FlowWinScreen, AnArcadeWinShowsTheQuoteAndSetsUpTheNextMatch) {
+    game()->parts_kept = 0; // the quote file loaded now
+    ASSERT_EQ(kit_put_loaded(0, std::vector<uint8_t>(64, 0)), 1);
+    ASSERT_EQ(kit_put_loaded(WIN_QUOTES, std::vector<uint8_t>(64, 0)), 1);
+    step();
+    EXPECT_EQ(game()->phase[0], 1);
+    EXPECT_EQ(count(flow_calls(), "ranking_digits"), 1);
+    EXPECT_EQ(quote()->line_count, 2) << "the file loaded now into the spot";
+    EXPECT_EQ(scene_fade()->kind, FADE_PANELS_OPEN);
+    EXPECT_EQ(scene_fade()->frames_total, 32);
+    // The no-fixture image: every row of win_entries names key list 0, which is null; the bars
+    // and the back pictures' part run on.
+    frames_in_step(1, 400);
+    EXPECT_EQ(clock(), 120);
+    EXPECT_EQ(game()->phase[0], 2);
+    EXPECT_EQ(game()->draw_flag, 0) << "a player in, no versus game";
+    EXPECT_EQ(frames_in_step(2, 1000), 901) << "the quote wait of 900 frames";
+    EXPECT_EQ(quote()->done, 1);
+    EXPECT_STREQ(quote()->typed_text + 80, "second line");
+    EXPECT_EQ(game()->phase[0], 3);
+    EXPECT_EQ(frames_in_step(3, 400), 350 - 120);
+    EXPECT_EQ(game()->phase[0], 4);
+    frames_in_step(4, 100);
+    EXPECT_EQ(game()->mode[2], 2);
+    EXPECT_EQ(game()->mode[3], 0) << "the next match's set-up";
+    EXPECT_EQ(clock(), 0);
+}
+
+TEST_F(FlowWinScreen, APressShortensThePoseAndTheQuote) {
+    step();
+    while (scene_fade_frames_left() != 0)
+        step();
+    step(1);
+    EXPECT_EQ(clock(), 119) << "a press sets the clock to 119";
+    step();
+    EXPECT_EQ(game()->phase[0], 2) << "at 120 the quote ";
+    step();
+    step(1);
+    EXPECT_EQ(quote()->done, 1) << "a press while typing completes both lines";
+    step();
+    step(1);
+    EXPECT_EQ(frames_in_step(2, 100), 4) << "a press after the quote ends the wait 4 frames later";
+}
+
+TEST_F(FlowWinScreen, WithNoPlayerInTheQuoteEndsInTheMatchFlowOrGameOver) {
+    for (int continues : {1, 0}) {
+        to_win();
+        game()->players_in = 0;
+        game()->continues_allowed = uint8_t(continues);
+        for (int i = 0; i < 1200 && in_win_screen(); ++i)
+            step();
+        EXPECT_EQ(game()->mode[3], 0);
+        EXPECT_EQ(game()->mode[2], continues ? 3 : 5);
+    }
+}
+
+TEST_F(FlowWinScreen, AMiniBossMatchRunsTheAnnouncementOnce) {
+    game()->mini_boss_match = 1;
+    fighter(0)->run_flags = 0;
+    step();
+    frames_in_step(1, 400);
+    EXPECT_EQ(game()->phase[0], 5);
+    EXPECT_EQ(fighter(0)->run_flags & 1, 1);
+    // The second time the bit is set: on to the quote.
+    to_win();
+    game()->mini_boss_match = 1;
+    step();
+    frames_in_step(1, 400);
+    EXPECT_EQ(game()->phase[0], 2);
+}
+
+TEST_F(FlowWinScreen, PartsPastTheTableAndNegativeClocksDoNothing) {
+    scene_win_screen();
+    Object* object = obj_alloc(nullptr, SCREEN_PART_LIST, LINK_END);
+    ASSERT_NE(object, nullptr);
+    ObjectView* o = view(object);
+    o->routine = WIN_PART_KIND;
+    o->kind = 18;
+    o->x = 5.0f;
+    set_clock(10);
+    scene_win_part(object, WIN_PART_KIND);
+    EXPECT_FLOAT_EQ(o->x, 5.0f);
+    EXPECT_EQ(o->routine, uint32_t(WIN_PART_KIND)) << "kept, doing nothing";
+    o->kind = 14;
+    set_clock(-1);
+    const size_t before = list(SCREEN_PART_LIST).size();
+    scene_win_part(object, WIN_PART_KIND);
+    EXPECT_EQ(list(SCREEN_PART_LIST).size(), before - 1) << "freed at a negative clock";
+}
+
+// ---- Determinism.
+
+void win_fixture(void) {
+    quote_file() = fixture_file();
+    game_set_file_loader_hook(hand_quote_file);
+}
+KitPads win_pads(uint64_t frame) {
+    if (frame == 7) {
+        GameStateView* g = view(game_state());
+        g->mode_flags = MODE_FLAGS_GAME;
+        const uint8_t win[4] = {2, 1, 2, 3};
+        memcpy(g->mode, win, 4);
+        memset(g->phase, 0, 4);
+        g->players_in = 1;
+        g->play_mode = PLAY_ARCADE;
+        for (int side = 0; side < 2; ++side) {
+            FighterView* f = view(reinterpret_cast<Fighter*>(gmem_fighter(side)));
+            f->console_pad = f->pad = reinterpret_cast<Pad*>(gmem_pad(side));
+            f->team[0] = uint8_t(3 + side);
+            f->team_size = 1;
+        }
+    }
+    // Presses now and then: the pose, the typing and the quote's end.
+    return KitPads{{frame % 97 == 50 ? 0x100u : 0u, 0}};
+}
+
+TEST_F(FlowWin, TheWinScreenIsDeterministic) {
+    const KitScenario scenario = {"the win screen with a quote", win_fixture, win_pads};
+    const KitCheck twice = kit_check_twice(scenario, 400);
+    EXPECT_TRUE(twice.equal) << twice.report;
+    const KitCheck loaded = kit_check_save_load(scenario, 200, 60);
+    EXPECT_TRUE(loaded.equal) << loaded.report;
+}
+
+} // namespace
