@@ -26,9 +26,6 @@ void stage_clock_step(void) {
 void matchobj_make_point_panels(void) {
     told("matchobj_make_point_panels");
 }
-void ranking_digits(int32_t, int32_t) {
-    told("ranking_digits");
-}
 void matchobj_round_bonus(void) {
     told("matchobj_round_bonus");
 }

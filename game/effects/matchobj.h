@@ -229,9 +229,6 @@ enum : int32_t {
 // The point panels: made at a round's set-up, the winner's round points, their rows shown
 // (step 0 or 1) and closed.
 void matchobj_make_point_panels(void);
-// The first count bytes of the score digits (gmem_announcer_state) from value, most significant
-// first, blanks (255) before the first nonzero digit.
-void ranking_digits(int32_t value, int32_t count);
 void matchobj_round_bonus(void);
 void matchobj_queue_round_bonus(int32_t side, int32_t step);
 void matchobj_close_point_rows(void);

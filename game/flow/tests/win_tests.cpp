@@ -365,9 +365,10 @@ TEST_F(FlowWinScreen, AnArcadeWinShowsTheQuoteAndSetsUpTheNextMatch) {
     game()->parts_kept = 0; // the quote file loaded now
     ASSERT_EQ(kit_put_loaded(0, std::vector<uint8_t>(64, 0)), 1);
     ASSERT_EQ(kit_put_loaded(WIN_QUOTES, std::vector<uint8_t>(64, 0)), 1);
+    memset(gmem_announcer_state(), 0xAA, 8);
     step();
     EXPECT_EQ(game()->phase[0], 1);
-    EXPECT_EQ(count(flow_calls(), "ranking_digits"), 1);
+    EXPECT_NE(gmem_announcer_state()[0], 0xAA) << "the score's digits written";
     EXPECT_EQ(quote()->line_count, 2) << "the file loaded now into the spot";
     EXPECT_EQ(scene_fade()->kind, FADE_PANELS_OPEN);
     EXPECT_EQ(scene_fade()->frames_total, 32);
