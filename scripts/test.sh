@@ -53,6 +53,22 @@ mkdir -p "$testing"
 : >"$reruns"
 rm -f "$testing/Temporary/LastTestsFailed.log"
 status=0
+# CTest lists each program's tests by running it first. A listing whose program died before it
+# printed anything (Wine's start, as above) is made once more; a listing that fails again, or
+# prints something, fails the run as the tests would.
+listing="$testing/listing.txt"
+if ! ctest --test-dir "$build" -N >"$listing" 2>&1; then
+    # (the lines between each "Output:" and the next "Call Stack" are the program's output)
+    if grep -q "Error running test executable" "$listing" &&
+        ! awk '/^ *Output:/ {out = 1; next} /^Call Stack/ {out = 0} out && /[^ ]/ {found = 1} END {exit !found}' \
+            "$listing"; then
+        grep "Path:" "$listing" | sed 's/^ */listing died before main, made again: /' >>"$reruns"
+        ctest --test-dir "$build" -N >"$listing" 2>&1 || { cat "$listing"; finish 1; }
+    else
+        cat "$listing"
+        finish 1
+    fi
+fi
 ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$(nproc)" "$@" || status=$?
 failed_log="$testing/Temporary/LastTestsFailed.log"
 if [ $status -eq 0 ] || [ ! -s "$failed_log" ]; then finish $status; fi
