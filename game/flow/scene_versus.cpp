@@ -103,13 +103,6 @@ enum : uint32_t {
     SCROLL_ROWS = 4,
 };
 
-void log_once(int* logged, const char* text) {
-    if (!(*logged)++) log_line("%s", text);
-}
-
-int16_t clock_now(void) {
-    return flow_screen_word(CLOCK_WORD);
-}
 
 ObjectView* as_view(Object* o) {
     return view(o);
@@ -133,7 +126,7 @@ uint8_t stage_number(void) {
 const uint8_t* table_row(const uint8_t* table, uint32_t rows, uint32_t row, uint32_t size, int* logged,
                          const char* text) {
     if (row >= rows || game_table_size(table) < uint64_t(row + 1) * size) {
-        log_once(logged, text);
+        scene_log_once(logged, text);
         return nullptr;
     }
     return table + size_t(row) * size;
@@ -194,12 +187,12 @@ int key_at(const int16_t* keys, int32_t i, int16_t* out) {
 
 void find_segment(ObjectView* o, const int16_t* keys) {
     static int logged;
-    const int16_t t = clock_now();
+    const int16_t t = scene_clock();
     const int32_t last = o->versus_keys; // keys - 1
     int16_t first;
     if (last < 0 || last >= KEY_LIST_MOST || !key_at(keys, 0, &first)) {
         if (last >= KEY_LIST_MOST)
-            log_once(&logged, "versus: a part's key count is past its list; its first place held");
+            scene_log_once(&logged, "versus: a part's key count is past its list; its first place held");
         o->key = 0;
         o->timer = 0;
         o->second_timer = 0;
@@ -231,11 +224,11 @@ void find_segment(ObjectView* o, const int16_t* keys) {
 // found. 0 when it waits, or was removed for having no key list.
 int start_part(ObjectView* o, Object* object) {
     static int logged;
-    if (clock_now() < o->timer) return 0;
+    if (scene_clock() < o->timer) return 0;
     int16_t closer;
     const int32_t keys = scene_key_count(key_list_of(o), &closer);
     if (keys == 0 && !data_readable(key_list_of(o), 2)) {
-        log_once(&logged, "screens: a part without a key list removed");
+        scene_log_once(&logged, "screens: a part without a key list removed");
         obj_free(object);
         return 0;
     }
@@ -298,7 +291,7 @@ void moving_start(Object* object) {
 }
 void moving_run(Object* object) {
     ObjectView* o = as_view(object);
-    if (o->picture == PICTURE_ORDER_PROMPT && clock_now() >= CHOICE_END_CLOCK) {
+    if (o->picture == PICTURE_ORDER_PROMPT && scene_clock() >= CHOICE_END_CLOCK) {
         obj_free(object);
         return;
     }
@@ -315,7 +308,7 @@ void placed_run(Object* object) {
 
 void blink_start(Object* object) {
     ObjectView* o = as_view(object);
-    if (clock_now() >= o->timer && special_mode()) {
+    if (scene_clock() >= o->timer && special_mode()) {
         obj_free(object);
         return;
     }
@@ -327,7 +320,7 @@ void blink_start(Object* object) {
 }
 void blink_run(Object* object) {
     ObjectView* o = as_view(object);
-    const int16_t t = clock_now();
+    const int16_t t = scene_clock();
     if (t > 54) {
         obj_free(object);
         return;
@@ -360,7 +353,7 @@ int first_element(const uint8_t* table, uint32_t rows, uint32_t row, int n, floa
 }
 void still_start(Object* object) {
     ObjectView* o = as_view(object);
-    if (clock_now() >= o->timer && still_picture(o) && special_mode()) {
+    if (scene_clock() >= o->timer && still_picture(o) && special_mode()) {
         obj_free(object);
         return;
     }
@@ -378,7 +371,7 @@ void still_start(Object* object) {
 }
 void still_run(Object* object) {
     ObjectView* o = as_view(object);
-    if (still_picture(o) && clock_now() >= CHOICE_END_CLOCK) {
+    if (still_picture(o) && scene_clock() >= CHOICE_END_CLOCK) {
         obj_free(object);
         return;
     }
@@ -511,7 +504,7 @@ void stage_mark_start(Object* object) {
     scene_key_place(object);
 }
 void stage_mark_run(Object* object) {
-    if (clock_now() >= STAGE_MARK_END) {
+    if (scene_clock() >= STAGE_MARK_END) {
         obj_free(object);
         return;
     }
@@ -558,7 +551,7 @@ void flipbook_start(Object* object) {
 }
 void flipbook_run(Object* object) {
     ObjectView* o = as_view(object);
-    if (clock_now() > 174) {
+    if (scene_clock() > 174) {
         obj_free(object);
         return;
     }
@@ -634,7 +627,7 @@ void size_mark_start(Object* object) {
 }
 void size_mark_run(Object* object) {
     ObjectView* o = as_view(object);
-    if (clock_now() >= CHOICE_END_CLOCK) {
+    if (scene_clock() >= CHOICE_END_CLOCK) {
         obj_free(object);
         return;
     }
@@ -670,7 +663,7 @@ void make_ring(ObjectView* spot, int16_t timer) {
 }
 void spot_run(Object* object) {
     ObjectView* o = as_view(object);
-    if (clock_now() >= SPOT_END) {
+    if (scene_clock() >= SPOT_END) {
         obj_free(object);
         return;
     }
@@ -704,7 +697,7 @@ void ring_run(Object* object) {
     set_tint(o, o->colour[1] - 1.0f / 24.0f);
     for (int i = 0; i < 3; ++i)
         o->scale[i] += 1.0f / 12.0f;
-    if (--o->timer < 0 || clock_now() >= SPOT_END) obj_free(object);
+    if (--o->timer < 0 || scene_clock() >= SPOT_END) obj_free(object);
 }
 
 void order_mark_start(Object* object) {
@@ -804,7 +797,7 @@ static_assert(sizeof PART_STEPS / sizeof PART_STEPS[0] == 38, "the seven step li
 void inline_part(Object* object) {
     ObjectView* o = as_view(object);
     if (o->substate == 0) {
-        if (clock_now() < o->timer) return;
+        if (scene_clock() < o->timer) return;
         if (o->picture == PICTURE_ORDER_PROMPT && special_mode()) {
             obj_free(object);
             return;
@@ -991,8 +984,8 @@ void step_intro(void) {
         flow_set_screen_word(CLOCK_WORD, INTRO_END);
         return;
     }
-    flow_set_screen_word(CLOCK_WORD, clock_now() + 1);
-    if (clock_now() > INTRO_END) {
+    flow_set_screen_word(CLOCK_WORD, scene_clock() + 1);
+    if (scene_clock() > INTRO_END) {
         flow_game()->phase[0] = 2;
         flow_set_screen_word(CLOCK_WORD, ORDER_CLOCK);
     }
@@ -1016,10 +1009,10 @@ void step_order(void) {
 
 void step_stage(void) {
     static const int16_t CUES[STAGE_CUES] = {240, 336, 650};
-    flow_set_screen_word(CLOCK_WORD, clock_now() + 1);
+    flow_set_screen_word(CLOCK_WORD, scene_clock() + 1);
     for (int32_t i = 0; i < STAGE_CUES; ++i)
-        if (clock_now() == CUES[i]) gsnd_stage_sound(i);
-    if (clock_now() >= LEAVE_CLOCK || flow_any_attack_pressed()) flow_game()->phase[0] = 4;
+        if (scene_clock() == CUES[i]) gsnd_stage_sound(i);
+    if (scene_clock() >= LEAVE_CLOCK || flow_any_attack_pressed()) flow_game()->phase[0] = 4;
 }
 
 void step_leave(void) {
@@ -1039,6 +1032,14 @@ const FlowRoutine VERSUS_STEPS[] = {step_set_up, step_intro, step_order,
 enum : uint32_t { VERSUS_STEP_COUNT = sizeof VERSUS_STEPS / sizeof VERSUS_STEPS[0] };
 
 } // namespace
+
+void scene_log_once(int* logged, const char* text) {
+    if (!(*logged)++) log_line("%s", text);
+}
+
+int16_t scene_clock(void) {
+    return flow_screen_word(CLOCK_WORD);
+}
 
 // ---- Keyed tracks.
 
@@ -1065,7 +1066,7 @@ int scene_key_track(const Object* object, const uint8_t* table, uint32_t rows, u
     static int logged_row, logged_track;
     const ObjectView* o = view(object);
     if (row >= rows || game_table_size(table) < uint64_t(row + 1) * 8) {
-        log_once(&logged_row, "screens: a track row past its table");
+        scene_log_once(&logged_row, "screens: a track row past its table");
         return 0;
     }
     const uint8_t* track;
@@ -1073,7 +1074,7 @@ int scene_key_track(const Object* object, const uint8_t* table, uint32_t rows, u
     const int32_t k = o->key;
     const size_t element = 4 * size_t(n);
     if (!data_readable(track, element * size_t(k + 1))) {
-        if (track) log_once(&logged_track, "screens: a track outside the game's data");
+        if (track) scene_log_once(&logged_track, "screens: a track outside the game's data");
         return 0;
     }
     const float f = o->second_timer ? float(o->timer) / float(o->second_timer) : 0.0f;
@@ -1161,7 +1162,7 @@ void scene_versus_part(Object* object, uint32_t) {
         return;
     }
     if (o->kind >= PART_INLINE) {
-        log_once(&logged, "versus: a part number past the part table; it does nothing");
+        scene_log_once(&logged, "versus: a part number past the part table; it does nothing");
         return;
     }
     const PartRow row = VERSUS_PART_STEPS[o->kind];
@@ -1214,7 +1215,7 @@ void scene_versus_screen(void) {
     if (step < VERSUS_STEP_COUNT)
         VERSUS_STEPS[step]();
     else
-        log_once(&logged, "versus: a screen step past the step table; it does nothing");
+        scene_log_once(&logged, "versus: a screen step past the step table; it does nothing");
     obj_run_list(SCREEN_PART_LIST);
     draw_queue_layer(1);
 }

@@ -75,13 +75,6 @@ enum : uint32_t {
     RIBBON_ROWS = 3,
 };
 
-void log_once(int* logged, const char* text) {
-    if (!(*logged)++) log_line("%s", text);
-}
-
-int16_t clock_now(void) {
-    return flow_screen_word(CLOCK_WORD);
-}
 void clock_set(int32_t v) {
     flow_set_screen_word(CLOCK_WORD, v);
 }
@@ -253,7 +246,7 @@ void scene_quote_choose(void) {
     if (!quote_lines(game_quote_file(), WIN_QUOTE_SPOT_BYTES, a, number, &lines) ||
         (lines.count != 1 && lines.count != 2)) {
         if (a < FIGHTERS)
-            log_once(&logged, "win screen: the quote file holds no quote for the winner; none shown");
+            scene_log_once(&logged, "win screen: the quote file holds no quote for the winner; none shown");
         q->entry = nullptr;
         q->line_count = 0;
     } else {
@@ -318,7 +311,7 @@ void complete_lines(QuoteState* q) {
 
 void scene_quote_type(void) {
     QuoteState* q = scene_quote_state();
-    if (clock_now() < QUOTE_CLOCK) return;
+    if (scene_clock() < QUOTE_CLOCK) return;
     if (q->typing == 0) {
         memset(q->typed_text, 0, sizeof q->typed_text);
         q->typing = 1;
@@ -434,7 +427,7 @@ void line_view(const QuoteState* q, int i, const char** text, int32_t* length, i
 
 void scene_quote_print(void) {
     const QuoteState* q = scene_quote_state();
-    if (clock_now() < QUOTE_CLOCK || !q->entry || q->typing == 0) return;
+    if (scene_clock() < QUOTE_CLOCK || !q->entry || q->typing == 0) return;
     const FighterView* w = winner();
     const uint8_t a = current_character(w);
     const int32_t c = mark_of(a);
@@ -510,7 +503,7 @@ ObjectView* as_view(Object* o) {
 const uint8_t* row_of(const uint8_t* table, uint32_t rows, uint32_t row, uint32_t size) {
     static int logged;
     if (row >= rows || game_table_size(table) < uint64_t(row + 1) * size) {
-        log_once(&logged, "win screen: a row past its table; nothing read");
+        scene_log_once(&logged, "win screen: a row past its table; nothing read");
         return nullptr;
     }
     return table + size_t(row) * size;
@@ -602,7 +595,7 @@ void still_run(Object* object) {
 }
 
 void back_pictures(Object* object) {
-    if (clock_now() < as_view(object)->timer) return;
+    if (scene_clock() < as_view(object)->timer) return;
     scene_spawn_back_pictures();
     obj_free(object);
 }
@@ -610,7 +603,7 @@ void nothing(Object*) {}
 
 void bar_start(Object* object) {
     ObjectView* o = as_view(object);
-    if (clock_now() < o->timer) return;
+    if (scene_clock() < o->timer) return;
     const int32_t side = o->number ? 1 : 0;
     o->active = 1;
     o->substate = uint8_t(o->substate + 1);
@@ -632,7 +625,7 @@ void bar_start(Object* object) {
 void bar_run(Object* object) {
     ObjectView* o = as_view(object);
     const int32_t frames = o->value - o->timer;
-    if (--o->second_timer < 0 || clock_now() >= o->value || frames <= 0) {
+    if (--o->second_timer < 0 || scene_clock() >= o->value || frames <= 0) {
         obj_free(object);
         return;
     }
@@ -641,7 +634,7 @@ void bar_run(Object* object) {
 
 void member_start(Object* object) {
     ObjectView* o = as_view(object);
-    if (clock_now() < o->timer) return;
+    if (scene_clock() < o->timer) return;
     const FighterView* w = winner();
     const int32_t part = o->kind;
     const int32_t kind = scene_quote_state()->quote_kind;
@@ -714,7 +707,7 @@ void title_start(Object* object) {
         return;
     }
     ObjectView* o = as_view(object);
-    if (clock_now() < o->timer) return;
+    if (scene_clock() < o->timer) return;
     if (scene_quote_state()->quote_kind == 0) o->number = uint8_t(o->number + 1);
     if (!start_part(object)) return;
     key_place(object);
@@ -785,7 +778,7 @@ void ribbon_start(Object* object) {
 }
 void ribbon_run(Object* object) {
     ObjectView* o = as_view(object);
-    const int16_t t = clock_now();
+    const int16_t t = scene_clock();
     if (t < RIBBON_CLOCK) {
         o->active = 0;
     } else if (o->stage < 17) {
@@ -831,7 +824,7 @@ void mark_start(Object* object) {
 void mark_run(Object* object) {
     ObjectView* o = as_view(object);
     moving_run(object);
-    const int16_t t = clock_now();
+    const int16_t t = scene_clock();
     if (t >= MARK_FADE_CLOCK) {
         o->draw_flags |= 0x400;
         if (t == MARK_FADE_CLOCK) o->colour[1] = o->colour[2] = o->colour[3] = 1.0f;
@@ -874,13 +867,13 @@ const PartRow WIN_PART_STEPS[WIN_PARTS] = {
 void scene_win_part(Object* object, uint32_t) {
     static int logged;
     ObjectView* o = as_view(object);
-    const int16_t t = clock_now();
+    const int16_t t = scene_clock();
     if (t < 0 || (o->kind < 13 && t > PARTS_GONE_CLOCK)) {
         obj_free(object);
         return;
     }
     if (o->kind >= WIN_PARTS) {
-        log_once(&logged, "win screen: a part number past the part table; it does nothing");
+        scene_log_once(&logged, "win screen: a part number past the part table; it does nothing");
         return;
     }
     const PartRow& row = WIN_PART_STEPS[o->kind];
@@ -1007,10 +1000,10 @@ void step_set_up(void) {
 
 void step_pose(void) {
     GameStateView* g = flow_game();
-    clock_set(clock_now() + 1);
+    clock_set(scene_clock() + 1);
     if (scene_fade_frames_left() != 0) return;
     if (flow_win_screen_pressed()) clock_set(QUOTE_CLOCK - 1);
-    if (clock_now() < QUOTE_CLOCK) return;
+    if (scene_clock() < QUOTE_CLOCK) return;
     g->phase[0] = 2;
     flow_set_screen_word(QUOTE_WAIT_WORD, QUOTE_FRAMES);
     if (player_in_arcade()) g->draw_flag = 0;
@@ -1044,9 +1037,9 @@ void step_quote(void) {
 
 void step_after(void) {
     GameStateView* g = flow_game();
-    clock_set(clock_now() + 1);
-    if (clock_now() == AFTER_MUSIC_CLOCK) gsnd_music_play(AFTER_MUSIC);
-    if (flow_win_screen_pressed() || clock_now() >= AFTER_LEAVE_CLOCK) {
+    clock_set(scene_clock() + 1);
+    if (scene_clock() == AFTER_MUSIC_CLOCK) gsnd_music_play(AFTER_MUSIC);
+    if (flow_win_screen_pressed() || scene_clock() >= AFTER_LEAVE_CLOCK) {
         g->phase[0] = 4;
         g->phase[1] = 0;
         g->draw_flag = 1;
@@ -1144,7 +1137,7 @@ void scene_win_screen(void) {
         step_event();
         return;
     default:
-        log_once(&logged, "win screen: a screen step past the step table; it does nothing");
+        scene_log_once(&logged, "win screen: a screen step past the step table; it does nothing");
         return;
     }
     scene_quote_print();

@@ -59,6 +59,10 @@ int scene_key_part_start(Object* object);
 void scene_scroll_row_show(Object* object, const uint8_t* table, uint32_t rows);
 // A side's console pad (0 or 1), when it is one of the 8 pad records; else null.
 const Pad* scene_side_console_pad(int32_t side);
+// The screens' clock (screen word 3, screen bytes 6-7).
+int16_t scene_clock(void);
+// One log line for a table's fault in the run: the text is logged when *logged is still 0.
+void scene_log_once(int* logged, const char* text);
 
 // ---- The versus screen.
 // Battle mode 1, once a game frame: set-up, intro, team order, stage cues, leave, the match
