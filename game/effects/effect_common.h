@@ -90,3 +90,4 @@ int32_t effect_i32(const uint8_t* p);
 // The kinds' routines by file.
 void effect_install_contact_kinds(void);
 void effect_install_dust_kinds(void);
+void effect_install_mark_kinds(void);

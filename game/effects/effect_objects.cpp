@@ -192,4 +192,5 @@ uint32_t effect_turn_28(int32_t v) {
 void effect_install_kinds(void) {
     effect_install_contact_kinds();
     effect_install_dust_kinds();
+    effect_install_mark_kinds();
 }

@@ -62,6 +62,15 @@ void effect_slide_dust(Fighter* parent, int32_t frames);
 // One matchobj_random: one of the eight stun-dust places.
 void effect_stun_dust(Fighter* parent);
 
+// ---- Marks that follow a fighter while a condition lasts.
+// Four stun marks of Fighter.stun_effect, unless that kind is shown already; when an object is
+// missing the fighter's tint goes back to white and no further mark is made.
+void effect_show_stun(Fighter* fighter);
+// Four birds circling the fighter's head (list 4) while it is dizzied.
+void effect_dizzy_birds(Fighter* fighter);
+// Two marks while the fighter charges its gauge by hand.
+void effect_charge_marks(Fighter* fighter);
+
 // After-images of a kind following the parent.
 void effect_after_images(Fighter* parent, int32_t kind);
 

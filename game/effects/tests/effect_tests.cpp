@@ -6,6 +6,7 @@
 #include "game/effects/stage.h"
 #include "game/effects/tests/effects_fixture.h"
 #include "runtime/game_tables.h"
+#include "runtime/gmath.h"
 #include "runtime/gmem_ref.h"
 #include "runtime/objects.h"
 #include <algorithm>
@@ -621,6 +622,159 @@ TEST_F(Effects, RandomDrawsOfTheSpawnersAndTheFirstRuns) {
         run(1);
         EXPECT_EQ(draws_since(mark), c.first_run_draws) << c.name;
     }
+}
+
+} // namespace
+
+namespace {
+
+// ---- Marks.
+
+class Marks : public Effects {
+  protected:
+    // Stun kind rows whose four pieces loop from 64 + 10 k and close from 72 + 10 k.
+    void SetUp() override {
+        Effects::SetUp();
+        uint8_t* pictures = scratch(0x3000);
+        uint8_t* pieces = scratch(0x3100);
+        for (int k = 0; k < 4; ++k) {
+            pictures[2 * k] = uint8_t(64 + 10 * k);
+            pictures[2 * k + 1] = uint8_t(72 + 10 * k);
+            const uint8_t* loop = pictures + 2 * k;
+            const uint8_t* closing = pictures + 2 * k + 1;
+            memcpy(pieces + 16 * k, &loop, 8);
+            memcpy(pieces + 16 * k + 8, &closing, 8);
+        }
+        std::vector<uint8_t> kinds = kit_table_bytes("stun_kinds");
+        for (int row = 0; row < 5; ++row)
+            memcpy(kinds.data() + 16 * row, &pieces, 8);
+        ASSERT_TRUE(kit_fill_table("stun_kinds", kinds.data(), kinds.size()));
+        fighter(0)->state[0] = 1;
+        fighter(0)->state[1] = 1;
+    }
+    static std::vector<ObjectView*> marks() {
+        std::vector<ObjectView*> out;
+        for (ObjectView* o : on_list(3))
+            if (o->routine == 62) out.push_back(o);
+        return out;
+    }
+};
+
+TEST_F(Marks, TheSameStunMakesNothingAndANewOneReplacesTheMarks) {
+    fighter(0)->stun_effect = 2;
+    effect_show_stun(parent());
+    ASSERT_EQ(marks().size(), 4u);
+    run(1);
+    const ObjectView* mark = marks().back(); // piece 0
+    EXPECT_EQ(mark->picture, 64);
+    EXPECT_FLOAT_EQ(mark->colour[1], 228.0f / 255.0f);
+    EXPECT_FLOAT_EQ(mark->colour[3], 236.0f / 255.0f);
+    effect_show_stun(parent());
+    EXPECT_EQ(marks().size(), 4u);
+    run(2);
+    EXPECT_EQ(mark->picture, 66); // the loop goes on
+    fighter(0)->stun_effect = 3;
+    effect_show_stun(parent());
+    EXPECT_EQ(marks().size(), 8u);
+    run(2); // the old marks end, then go
+    EXPECT_EQ(marks().size(), 4u);
+    for (const ObjectView* o : marks())
+        EXPECT_EQ(o->stun_kind, 3);
+}
+
+TEST_F(Marks, AStunOfKindZeroWithNothingShownPlaysOnlyItsClosingRun) {
+    fighter(0)->stun_effect = 0;
+    fighter(0)->stun_effect_shown = 0;
+    effect_show_stun(parent());
+    ASSERT_EQ(marks().size(), 4u);
+    ObjectView* mark = marks().back();
+    run(1); // set-up
+    std::vector<int> pictures;
+    while (!marks().empty() && pictures.size() < 20) {
+        run(1);
+        pictures.push_back(mark->active ? mark->picture : -1);
+    }
+    EXPECT_EQ(pictures, (std::vector<int>{72, 73, 74, 75, 76, 77, 78, 79, -1, -1}));
+}
+
+TEST_F(Marks, TheMarksResetTheStunShownAndTheTintWhenTheStunEnds) {
+    fighter(0)->stun_effect = 1;
+    effect_show_stun(parent());
+    run(2);
+    fighter(0)->tint[0] = fighter(0)->tint[1] = fighter(0)->tint[2] = 0.5f;
+    fighter(0)->stun_effect = 0;
+    run(1);
+    EXPECT_EQ(fighter(0)->stun_effect_shown, 0);
+    EXPECT_FLOAT_EQ(fighter(0)->tint[1], 1.0f);
+    // A knock-out ends them at once.
+    kit_reset();
+    SetUp();
+    fighter(0)->stun_effect = 1;
+    effect_show_stun(parent());
+    run(2);
+    fighter(0)->state[1] = 6;
+    fighter(0)->tint[0] = 0.5f;
+    run(1);
+    EXPECT_EQ(fighter(0)->stun_effect_shown, 0);
+    EXPECT_FLOAT_EQ(fighter(0)->tint[0], 1.0f);
+    for (const ObjectView* o : marks())
+        EXPECT_EQ(o->active, 0);
+    // No room: the tint goes white and no mark is made.
+    kit_reset();
+    SetUp();
+    fill_pool(0);
+    fighter(0)->stun_effect = 4;
+    fighter(0)->tint[2] = 0.25f;
+    effect_show_stun(parent());
+    EXPECT_FLOAT_EQ(fighter(0)->tint[2], 1.0f);
+    EXPECT_EQ(marks().size(), 0u);
+}
+
+TEST_F(Marks, BirdsStayAQuarterCircleApartInFrontWhileTheSineIsPositive) {
+    fighter(0)->dizzied = 1;
+    effect_dizzy_birds(parent());
+    ASSERT_EQ(count_on(4), 4);
+    for (int frame = 0; frame < 130; ++frame) {
+        run(1, 4);
+        const std::vector<ObjectView*> birds = on_list(4);
+        ASSERT_EQ(birds.size(), 4u);
+        for (size_t i = 0; i + 1 < birds.size(); ++i) // front first: bird 3, 2, 1, 0
+            EXPECT_EQ(uint16_t(birds[i]->effect_turn - birds[i + 1]->effect_turn), 0x4000);
+        for (const ObjectView* b : birds) {
+            const float sine = gmath_sin(BinaryAngle(b->effect_turn));
+            EXPECT_EQ(b->draw_order, sine > 0 ? 1 : -1);
+            EXPECT_GE(b->scale[0], 1.0f);
+            EXPECT_LE(b->scale[0], 2.0f);
+        }
+    }
+    fighter(0)->dizzied = 0;
+    run(1, 4);
+    for (const ObjectView* b : on_list(4))
+        EXPECT_EQ(b->active, 0);
+    EXPECT_EQ(runs_until_empty(10, 4), 2); // freed two runs after they end
+}
+
+TEST_F(Marks, TheChargeMarkFollowsTheMeterAndEndsWithTheCharge) {
+    fighter(0)->state[0] = 1;
+    fighter(0)->state[1] = 0;
+    fighter(0)->state[2] = 11;
+    effect_charge_marks(parent());
+    ASSERT_EQ(count_on(3), 2);
+    ObjectView* mark0 = on_list(3).back();
+    const struct {
+        int16_t meter;
+        float height;
+    } cases[] = {{80, 4}, {79, 2}, {40, 2}, {39, 1}, {20, 1}, {19, 0.5f}, {10, 0.5f}, {9, 0}, {0, 0}};
+    for (const auto& c : cases) {
+        fighter(0)->meter = c.meter;
+        run(1);
+        EXPECT_FLOAT_EQ(mark0->scale[1], c.height) << c.meter;
+    }
+    fighter(0)->state[2] = 0;
+    run(1);
+    EXPECT_EQ(mark0->active, 0);
+    run(1);
+    EXPECT_EQ(count_on(3), 0);
 }
 
 } // namespace
