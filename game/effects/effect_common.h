@@ -91,3 +91,4 @@ int32_t effect_i32(const uint8_t* p);
 void effect_install_contact_kinds(void);
 void effect_install_dust_kinds(void);
 void effect_install_mark_kinds(void);
+void effect_install_finish_kinds(void);

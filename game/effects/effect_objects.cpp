@@ -193,4 +193,5 @@ void effect_install_kinds(void) {
     effect_install_contact_kinds();
     effect_install_dust_kinds();
     effect_install_mark_kinds();
+    effect_install_finish_kinds();
 }

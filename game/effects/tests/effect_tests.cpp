@@ -778,3 +778,73 @@ TEST_F(Marks, TheChargeMarkFollowsTheMeterAndEndsWithTheCharge) {
 }
 
 } // namespace
+
+namespace {
+
+// ---- Finish displays, made as the battle flow makes them.
+
+class Finish : public Effects {
+  protected:
+    static ObjectView* piece(uint32_t kind, uint8_t number) {
+        ObjectView* o = view(obj_alloc(nullptr, 5, LINK_END));
+        o->routine = kind;
+        o->number = number;
+        o->draw_flags = 0x11;
+        o->scale[0] = o->scale[1] = o->scale[2] = 1.0f;
+        o->z = -170.0f;
+        return o;
+    }
+};
+
+TEST_F(Finish, TheGlowReachesItsRedWhenTheHundredFramesEnd) {
+    ObjectView* big = piece(8, 0);
+    big->change[2] = 0.8f;
+    ObjectView* shard = piece(8, 3);
+    shard->change[0] = 30.0f;
+    shard->change[1] = -15.0f;
+    shard->change[2] = 2.0f;
+    run(1, 5); // set-up
+    run(99, 5);
+    EXPECT_NEAR(big->colour[1], 0.1485f, 1e-5);
+    EXPECT_EQ(big->active, 1);
+    EXPECT_EQ(shard->active, 0);
+    run(1, 5);
+    EXPECT_FLOAT_EQ(big->colour[1], 0.15f);
+    EXPECT_FLOAT_EQ(shard->colour[1], 0.15f);
+    EXPECT_NEAR(big->scale[2], 0.8f, 1e-5);
+    EXPECT_EQ(big->active, 0);
+    EXPECT_EQ(shard->active, 1);
+    // The shards then arrive in 30 frames, slowly at first.
+    std::vector<float> xs;
+    for (int i = 0; i < 30; ++i) {
+        run(1, 5);
+        xs.push_back(shard->x);
+    }
+    EXPECT_NEAR(xs.back(), 30.0f, 1e-3);
+    EXPECT_NEAR(shard->y, -15.0f, 1e-3);
+    EXPECT_NEAR(shard->scale[2], 2.0f, 1e-3);
+    EXPECT_LT(xs[0], xs[29] - xs[28]); // the first step is the smallest
+    EXPECT_NEAR(shard->colour[0], 0.0f, 1e-5);
+}
+
+TEST_F(Finish, TheStretchingPieceEndsAtFrameFortyEight) {
+    ObjectView* o = piece(34, 1);
+    int frames = 0;
+    while (count_on(5) && frames < 100) {
+        run(1, 5);
+        ++frames;
+        if (frames == 30) {
+            EXPECT_NEAR(o->scale[0], 150.0f, 1e-3);
+            EXPECT_NEAR(o->scale[1], 10.0f, 1e-3);
+        }
+    }
+    EXPECT_EQ(frames, 49); // frames 0 to 48
+    // The colour flash lives 240 frames; a piece of another number runs nothing.
+    piece(34, 3);
+    EXPECT_EQ(runs_until_empty(300, 5), 241);
+    piece(34, 9);
+    run(3, 5);
+    EXPECT_EQ(count_on(5), 1);
+}
+
+} // namespace
