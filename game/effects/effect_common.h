@@ -92,3 +92,4 @@ void effect_install_contact_kinds(void);
 void effect_install_dust_kinds(void);
 void effect_install_mark_kinds(void);
 void effect_install_finish_kinds(void);
+void effect_install_call_kind(void);

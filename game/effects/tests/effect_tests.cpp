@@ -848,3 +848,106 @@ TEST_F(Finish, TheStretchingPieceEndsAtFrameFortyEight) {
 }
 
 } // namespace
+
+namespace {
+
+// ---- The round call.
+
+class RoundCall : public Effects {
+  protected:
+    static ObjectView* call(uint8_t number, uint8_t variant = 0) {
+        ObjectView* o = view(obj_alloc(nullptr, 6, LINK_END));
+        o->routine = 32;
+        o->number = number;
+        o->piece_index = variant;
+        return o;
+    }
+    static std::vector<int> pictures() {
+        std::vector<int> out;
+        for (const ObjectView* o : on_list(6))
+            if (o->number >= 5) out.push_back(o->effect_x);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+TEST_F(RoundCall, TheRoundWordShowsItsNumberBelowRoundTen) {
+    const struct {
+        uint8_t round, final_round, play_mode;
+        std::vector<int> shown;
+    } cases[] = {
+        {3, 0, 0, {4, 4, 4, 10, 10, 10, 20, 20, 20, 20, 20, 20, 20}},
+        {9, 0, 0, {10, 10, 10, 10, 10, 10, 20, 20, 20, 20, 20, 20, 20}},
+        {10, 0, 0, {12, 12, 12, 20, 20, 20, 20, 20, 20, 20}},
+        {2, 1, 0, {11, 11, 11, 20, 20, 20, 20, 20, 20, 20}},
+        {2, 1, 3, {12, 12, 12, 20, 20, 20, 20, 20, 20, 20}},
+    };
+    for (const auto& c : cases) {
+        kit_reset();
+        SetUp();
+        game()->round = c.round;
+        game()->final_round = c.final_round;
+        game()->play_mode = c.play_mode;
+        call(0);
+        run(1, 6);
+        EXPECT_EQ(pictures(), c.shown) << int(c.round);
+    }
+}
+
+TEST_F(RoundCall, ShadowsAreTheSamePicturesOffsetAndBlack) {
+    call(0);
+    run(1, 6);
+    int shadows = 0;
+    for (const ObjectView* o : on_list(6)) {
+        if (o->number < 5 || (o->draw_flags & 0x401) != 0x401) continue;
+        ++shadows;
+        EXPECT_FLOAT_EQ(o->x, 0.075f);
+        EXPECT_FLOAT_EQ(o->y, -0.1f);
+        EXPECT_FLOAT_EQ(o->z, -5.04f);
+        EXPECT_FLOAT_EQ(o->colour[1] + o->colour[2] + o->colour[3], 0.0f);
+    }
+    EXPECT_EQ(shadows, 2); // one a word: the round word and its number
+}
+
+TEST_F(RoundCall, APieceMadeLateMovesOverTheFramesLeftAndFades) {
+    ObjectView* c = call(2);
+    run(1, 6); // the fight pieces are made
+    c->timer = 5;
+    ObjectView* word = nullptr;
+    for (ObjectView* o : on_list(6))
+        if (o->number == 6) word = o;
+    ASSERT_NE(word, nullptr);
+    EXPECT_FLOAT_EQ(word->z, 0.0f);
+    std::vector<float> zs;
+    while (c->timer < 10) {
+        run(1, 6);
+        zs.push_back(word->z);
+    }
+    ASSERT_EQ(zs.size(), 5u); // clock 5 to 9
+    EXPECT_NEAR(zs.back(), -5.0f, 1e-5);
+    EXPECT_GT(zs[3] - zs[4], zs[0] - zs[1]); // speeding up: larger steps later
+    // It fades from frame 20 over 5 frames, then goes; the call lives 300 frames.
+    while (c->timer < 26)
+        run(1, 6);
+    EXPECT_EQ(word->active, 0);
+    EXPECT_EQ(runs_until_empty(400, 6), 300 - 26 + 1);
+}
+
+TEST_F(RoundCall, RoundEndVariantsAndAnUnknownNumber) {
+    const struct {
+        uint8_t variant;
+        size_t pieces;
+    } cases[] = {{0, 7 + 3}, {1, 7 + 4}, {2, 7 + 3}, {3, 7 + 3}, {9, 0}};
+    for (const auto& c : cases) {
+        kit_reset();
+        SetUp();
+        call(4, c.variant);
+        run(1, 6);
+        EXPECT_EQ(pictures().size(), c.pieces) << int(c.variant);
+    }
+    call(99);
+    run(2, 6);
+    EXPECT_EQ(on_list(6).back()->number, 99);
+}
+
+} // namespace
