@@ -93,3 +93,4 @@ void effect_install_dust_kinds(void);
 void effect_install_mark_kinds(void);
 void effect_install_finish_kinds(void);
 void effect_install_call_kind(void);
+void effect_install_flash_kind(void);

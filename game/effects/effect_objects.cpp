@@ -195,4 +195,5 @@ void effect_install_kinds(void) {
     effect_install_mark_kinds();
     effect_install_finish_kinds();
     effect_install_call_kind();
+    effect_install_flash_kind();
 }

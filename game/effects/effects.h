@@ -71,6 +71,20 @@ void effect_dizzy_birds(Fighter* fighter);
 // Two marks while the fighter charges its gauge by hand.
 void effect_charge_marks(Fighter* fighter);
 
+// ---- The super-move flash.
+// One kind-64 piece of number 0-9 at the mirrored offset; it lives while either player's
+// Fighter.super_flash holds.
+void effect_flash_piece(Fighter* parent, int32_t dx, int32_t dy, int32_t number, int32_t piece_index);
+// Clears Fighter.connected and contact, makes the pieces by groove and level (attack_strength),
+// plays the flash sound and, outside a custom combo and unless cancel_kind is 1, the pair of
+// after-images of kind 301.
+void effect_super_flash(Fighter* fighter, int32_t dx, int32_t dy);
+// The same for a shot or an object that starts a super, without after-images.
+void effect_super_flash_object(Fighter* work, int32_t dx, int32_t dy);
+void effect_custom_combo_flash(Fighter* parent, int32_t dx, int32_t dy);
+// Draw flag 0x400 and the object's red, green and blue from 0xRRGGBB, each byte / 255.
+void effect_after_image_tint(Object* object, uint32_t colour);
+
 // After-images of a kind following the parent.
 void effect_after_images(Fighter* parent, int32_t kind);
 

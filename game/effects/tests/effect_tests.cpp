@@ -951,3 +951,80 @@ TEST_F(RoundCall, RoundEndVariantsAndAnUnknownNumber) {
 }
 
 } // namespace
+
+namespace {
+
+// ---- The super flash.
+
+class SuperFlash : public Effects {
+  protected:
+    static int flash_pieces() {
+        int n = 0;
+        for (const ObjectView* o : on_list(3))
+            n += o->routine == 64;
+        return n;
+    }
+};
+
+TEST_F(SuperFlash, PiecesByGrooveAndLevel) {
+    const struct {
+        int8_t groove;
+        uint8_t strength;
+        int pieces;
+    } cases[] = {{0, 2, 12}, {2, 1, 9}, {1, 0, 6}, {3, 1, 13}, {5, 0, 7}, {4, 2, 13}};
+    for (const auto& c : cases) {
+        kit_reset();
+        SetUp();
+        fighter(0)->groove = c.groove;
+        fighter(0)->attack_strength = c.strength;
+        fighter(0)->connected = 1;
+        fighter(0)->contact = 1;
+        effect_super_flash(parent(), 0, 0);
+        EXPECT_EQ(flash_pieces(), c.pieces) << int(c.groove) << "/" << int(c.strength);
+        EXPECT_EQ(fighter(0)->connected, 0);
+        EXPECT_EQ(fighter(0)->contact, 0);
+    }
+}
+
+TEST_F(SuperFlash, AFullPoolMakesNoPieceAndWritesNothingPastThePool) {
+    fill_pool(0);
+    fighter(0)->groove = 3;
+    fighter(0)->attack_strength = 1;
+    effect_super_flash(parent(), 0, 0);
+    effect_custom_combo_flash(parent(), 0, 0);
+    EXPECT_EQ(count_on(3), 0);
+    EXPECT_EQ(count_on(0), 0);
+}
+
+TEST_F(SuperFlash, ThePiecesVanishTheFrameTheHoldEnds) {
+    fighter(0)->groove = 0;
+    fighter(0)->attack_strength = 2;
+    fighter(1)->super_flash = 1;
+    effect_super_flash(parent(), 0, 0);
+    run(40);
+    EXPECT_GT(flash_pieces(), 0);
+    fighter(1)->super_flash = 0;
+    run(1);
+    EXPECT_EQ(flash_pieces(), 0);
+    // Number 1 spins while the hold lasts, its timer restarting at 60.
+    fighter(0)->super_flash = 1;
+    effect_flash_piece(parent(), 0, 0, 1, 0);
+    run(61);
+    const ObjectView* spin = on_list(3)[0];
+    EXPECT_EQ(spin->effect_turn, (61u * 1024u) & 0xFFFFu);
+    EXPECT_LE(spin->timer, 60);
+    effect_flash_piece(parent(), 0, 0, 12, 0); // no such number: freed at its first run
+    run(1);
+    EXPECT_EQ(flash_pieces(), 1);
+}
+
+TEST_F(SuperFlash, TheAfterImageTintTakesTheColoursBytes) {
+    ObjectView* o = view(obj_alloc(nullptr, 0, LINK_FRONT));
+    effect_after_image_tint(reinterpret_cast<Object*>(o), 0xFF3300);
+    EXPECT_TRUE(o->draw_flags & 0x400);
+    EXPECT_FLOAT_EQ(o->colour[1], 1.0f);
+    EXPECT_FLOAT_EQ(o->colour[2], 0.2f);
+    EXPECT_FLOAT_EQ(o->colour[3], 0.0f);
+}
+
+} // namespace
