@@ -5,6 +5,7 @@
 #include "game/effects/effects.h"
 #include "game/effects/stage.h"
 #include "game/effects/tests/effects_fixture.h"
+#include "game/testkit/kit_fight.h"
 #include "runtime/game_tables.h"
 #include "runtime/gmath.h"
 #include "runtime/gmem_ref.h"
@@ -1025,6 +1026,43 @@ TEST_F(SuperFlash, TheAfterImageTintTakesTheColoursBytes) {
     EXPECT_FLOAT_EQ(o->colour[1], 1.0f);
     EXPECT_FLOAT_EQ(o->colour[2], 0.2f);
     EXPECT_FLOAT_EQ(o->colour[3], 0.0f);
+}
+
+} // namespace
+
+namespace {
+
+// ---- A fight with live effects, run twice and saved while its pieces live.
+
+KitFightScript jumping_fight(void) {
+    KitFightScript script;
+    script.fighters[0] = kit_fighter_standard(6);
+    script.fighters[1] = kit_fighter_standard(32);
+    script.options.common_attacks = 1;
+    for (const char* m : {"u", "n", "uf", "n", "u", "n"}) {
+        const std::vector<uint16_t> w = kit_motion(m, 1, 8);
+        script.words[0].insert(script.words[0].end(), w.begin(), w.end());
+    }
+    return script;
+}
+
+TEST(EffectsFight, AFightWithDustTrailsAndImpactsIsDeterministicBothWays) {
+    kit_reset();
+    const KitFightScript script = jumping_fight();
+    {
+        KitFight fight(script.fighters[0], script.fighters[1], script.options);
+        ASSERT_TRUE(fight.ready());
+        fight.press(0, script.words[0]);
+        fight.run(12);
+        const LayerObjects* lists = reinterpret_cast<const LayerObjects*>(gmem_layer_objects());
+        EXPECT_GT(lists->count[3], 0) << "effects live at the save frame";
+    }
+    kit_reset();
+    KitCheck check = kit_fight_check_twice(script, 150);
+    EXPECT_EQ(check.equal, 1) << check.report;
+    check = kit_fight_check_save_load(script, 12, 40);
+    EXPECT_EQ(check.equal, 1) << check.report;
+    kit_reset();
 }
 
 } // namespace
