@@ -290,13 +290,17 @@ int32_t flash_curve_raw(const FlashRows& rows, const ObjectView* o, int32_t i) {
     return effect_curve(rows.curves, rows.counts, o->curve_first + i, o->timer, rows.name);
 }
 
+// The curve family's common head: shown, and freed once the end test holds (1 when freed).
+int flash_ended(Object* object, ObjectView* o, int ended) {
+    o->active = 1;
+    if (!ended) return 0;
+    obj_free(object);
+    return 1;
+}
+
 void deflect_routine(Object* object, uint32_t) {
     ObjectView* o = view(object);
-    o->active = 1;
-    if (o->timer >= o->second_timer) {
-        obj_free(object);
-        return;
-    }
+    if (flash_ended(object, o, o->timer >= o->second_timer)) return;
     const FlashRows rows{game_table_deflect_curves(), game_table_deflect_curve_lengths(), "deflect_curves"};
     o->scale[0] = o->scale[1] = flash_curve(rows, o, 0);
     effect_set_brightness(o, flash_curve(rows, o, 1));
@@ -305,11 +309,7 @@ void deflect_routine(Object* object, uint32_t) {
 
 void just_defend_routine(Object* object, uint32_t) {
     ObjectView* o = view(object);
-    o->active = 1;
-    if (o->timer > 12) {
-        obj_free(object);
-        return;
-    }
+    if (flash_ended(object, o, o->timer > 12)) return;
     const FlashRows rows{game_table_just_defend_curves(), game_table_just_defend_curve_lengths(),
                          "just_defend_curves"};
     o->scale[0] = flash_curve(rows, o, 0);
@@ -323,11 +323,7 @@ void just_defend_routine(Object* object, uint32_t) {
 
 void parry_routine(Object* object, uint32_t) {
     ObjectView* o = view(object);
-    o->active = 1;
-    if (o->timer > 21) {
-        obj_free(object);
-        return;
-    }
+    if (flash_ended(object, o, o->timer > 21)) return;
     const FlashRows rows{game_table_parry_curves(), game_table_parry_curve_lengths(), "parry_curves"};
     o->scale[0] = o->scale[1] = flash_curve(rows, o, 0);
     if (o->number == 1) {
@@ -341,11 +337,7 @@ void parry_routine(Object* object, uint32_t) {
 
 void escape_routine(Object* object, uint32_t) {
     ObjectView* o = view(object);
-    o->active = 1;
-    if (o->timer >= 16) {
-        obj_free(object);
-        return;
-    }
+    if (flash_ended(object, o, o->timer >= 16)) return;
     const FlashRows rows{game_table_throw_escape_curves(), game_table_throw_escape_curve_lengths(),
                          "throw_escape_curves"};
     o->scale[0] = flash_curve(rows, o, 0);
@@ -359,11 +351,7 @@ void escape_routine(Object* object, uint32_t) {
 
 void max_mode_routine(Object* object, uint32_t) {
     ObjectView* o = view(object);
-    o->active = 1;
-    if (o->timer >= 11) {
-        obj_free(object);
-        return;
-    }
+    if (flash_ended(object, o, o->timer >= 11)) return;
     const FlashRows rows{game_table_max_mode_curves(), game_table_max_mode_curve_lengths(),
                          "max_mode_curves"};
     o->scale[0] = flash_curve(rows, o, 0);

@@ -35,6 +35,20 @@ int parent_matches(const ObjectView* o) {
     return o->parent && work_byte(o->parent, WORK_CHARACTER) == o->character;
 }
 
+// The common head of the flipbooks and the puffs: freed in their last step, shown from the
+// first (0 when freed).
+int shown_or_freed(Object* object, ObjectView* o) {
+    if (o->substate == 2) {
+        obj_free(object);
+        return 0;
+    }
+    if (o->substate == 0) {
+        o->substate = 1;
+        o->active = 1;
+    }
+    return 1;
+}
+
 void cloud_routine(Object* object, uint32_t) {
     ObjectView* o = view(object);
     const int32_t n = o->number;
@@ -59,14 +73,7 @@ void cloud_routine(Object* object, uint32_t) {
 
 void flipbook_routine(Object* object, uint32_t) {
     ObjectView* o = view(object);
-    if (o->substate == 2) {
-        obj_free(object);
-        return;
-    }
-    if (o->substate == 0) {
-        o->substate = 1;
-        o->active = 1;
-    }
+    if (!shown_or_freed(object, o)) return;
     ++o->timer;
     if (o->timer < o->second_timer) {
         effect_set_picture(o, uint32_t(o->piece_index + o->timer));
@@ -131,14 +138,7 @@ void emitter_routine(Object* object, uint32_t) {
 
 void puff_routine(Object* object, uint32_t) {
     ObjectView* o = view(object);
-    if (o->substate == 2) {
-        obj_free(object);
-        return;
-    }
-    if (o->substate == 0) {
-        o->substate = 1;
-        o->active = 1;
-    }
+    if (!shown_or_freed(object, o)) return;
     ++o->timer;
     if (o->timer < 16) {
         o->x += o->speed[0];

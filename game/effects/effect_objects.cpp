@@ -8,6 +8,7 @@
 #include "runtime/gmem.h"
 #include "runtime/gmem_ref.h"
 #include "runtime/objects.h"
+#include "shell/bytes.h"
 #include "shell/log.h"
 #include <string.h>
 
@@ -109,14 +110,10 @@ float effect_f32(const uint8_t* p) {
     return v;
 }
 int16_t effect_i16(const uint8_t* p) {
-    int16_t v;
-    memcpy(&v, p, 2);
-    return v;
+    return int16_t(bytes_le16(p));
 }
 int32_t effect_i32(const uint8_t* p) {
-    int32_t v;
-    memcpy(&v, p, 4);
-    return v;
+    return int32_t(bytes_le32(p));
 }
 
 const uint8_t* effect_table_pointer(const uint8_t* table, int32_t i) {
