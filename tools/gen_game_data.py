@@ -373,6 +373,50 @@ VALUES = {
                                  *[v for d in range(3, 10) for v in (-0.65625 + 0.109375 * (d - 3), 0.109375)]),
 }
 
+# The effects' tables, as far as their rows are given (curve and flipbook pointers stay zero:
+# they are host addresses of the game's data).
+def _hit_spark_row(first, group, destination, count, frames, turn, sx, sy):
+    return bytes([first, 0, group, destination, count, frames, 0, 0]) + _i32(turn) + _f32(sx, sy)
+
+
+def _spark_piece_rows():
+    rows = [(0, 255, s, s) for s in (1.8, 2.1, 2.4)]
+    rows += [(112, 254, 1.0, 1.0), (113, 254, 1.3, 1.2), (114, 254, 1.6, 1.4)]
+    rows += [(150, 254, 0.8, 0.8), (149, 254, 1.0, 1.0)]
+    rows += [(p, 255, 1.0, 1.0) for p in (196, 199, 112, 197, 200, 113, 198, 201, 114)]
+    return b"".join(_i16(picture) + bytes([0, order]) + _f32(sx, sy) for picture, order, sx, sy in rows)
+
+
+def _stun_kind_rows():
+    colours = [(255, 159, 21), (255, 159, 21), (228, 90, 236), (255, 255, 255), (0, 255, 0)]
+    return b"".join(bytes(8) + bytes([b, g, r, 255]) + bytes(4) for r, g, b in colours)
+
+
+VALUES.update({
+    "hit_sparks": _hit_spark_row(16, 6, 5, 16, 2, 0, 10, 8) + _hit_spark_row(115, 6, 1, 8, 2, 0, 3, 6) +
+                  _hit_spark_row(16, 6, 5, 16, 1, 0, 5.74, 5.6) + _hit_spark_row(115, 6, 1, 8, 2, 0x4000, 3, 6),
+    "spark_pieces": _spark_piece_rows(),
+    "spark_curved_lengths": _i8(8, 6),
+    "spray_counts": _i16(2, 1, 1, 3, 2, 1, 4, 4, 2),
+    "spray_pictures": _i8(203, 146, 204),
+    "spray_scales": _f32(1.5, 2.0, 2.5),
+    "spray_motions": _f32(5, 0.15, 6, 6, 0.3, 8, 4, 0.25, 6),
+    "max_mode_pieces": _i8(128, 0, 0, 128, 0, 1, 129, 3, 2),
+    # burst_data: six curve pointers, the four key counts (not given), pictures, lives, delays
+    # by piece group, the six pieces' turns.
+    "burst_data": bytes(48 + 4) + _i8(194, 195, 11, 8) + _i16(0, 5) +
+                  _i32(0xC001, 0x1555, 0x6AAB, 0xD556, 0x2AAB, 0x8000),
+    "dust_pictures": _i8(231, 231),
+    "dust_hold_times": _i8(25, 32),
+    "stun_dust_places": b"".join(_i16(dx, dy) + bytes(4) for dx, dy in
+                                 [(-10, 8), (32, -5), (-24, 8), (6, -2), (-40, -3), (-19, 2), (18, 8), (24, 4)]),
+    "stun_kinds": _stun_kind_rows(),
+    "dizzy_birds": b"".join(bytes([p, 0, 0, 0]) + _i32(t) for p, t in
+                            [(144, 0x2000), (145, 0x6000), (144, 0xA000), (145, 0xE000)]),
+    "after_image_kinds": b"".join(_i32(b) + _f32(0.5, 0.7) for b in (12, 6, 6, 12, 6, 12, 6, 3, 6, 6, 6)),
+    "after_image_colours": _i32(0x999999, 0x6060FF, 0xFF2020),
+})
+
 # Known names of the file table's rows.
 FILE_NAMES = {0: "AICADRV.BIN", 1: "FONT.BIN", 2: "FONT_E.BIN", 3: "DEBUG.BIN", 622: "DCMDMCK.BIN"}
 

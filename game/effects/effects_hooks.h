@@ -25,5 +25,6 @@ struct EffectsHooks {
                                         uint32_t n); // game/flow/scene.h
     void (*fighter_load_palette)(Fighter* fighter);  // game/fighters/fighter.h
     uint8_t* ShakeCamera;                            // game/flow/flow.h
+    int (*stage_box_in_view)(const Object* object);  // game/flow/flow.h
 };
 extern EffectsHooks effects_hooks;

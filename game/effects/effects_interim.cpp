@@ -53,12 +53,6 @@ void effect_mark_sparks(Object*) {
 }
 
 // ---- The fighter engine's spawners.
-void effect_jump_dust(Fighter*) {
-    told("effect_jump_dust");
-}
-void effect_impact_small(Fighter*, int32_t, int32_t) {
-    told("effect_impact_small");
-}
 void effect_after_images(Fighter*, int32_t) {
     told("effect_after_images");
 }

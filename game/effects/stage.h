@@ -70,3 +70,27 @@ void stage_clock_step(void);
 
 // 1 while the battle update runs the stage's clock and list 7 (the stage's objects), else 0.
 extern int32_t stage_objects_running;
+
+// ---- Key helpers (every keyframe curve of the stage and the effects reads them).
+
+enum : int32_t {
+    STAGE_LOOP_FRAMES = 2688, // stage_loop_2688: 64 keys 42 frames apart
+    STAGE_LOOP_KEYS = 64,
+};
+
+// The value at frame t of n keys {i16 value, i16 frame} in rising frames: before the first
+// key's frame the first value, at or past the last key's frame the last value, else the
+// straight line from the key before t (integer arithmetic). 0 for no keys. The caller has
+// checked that the 4n bytes are readable.
+int32_t stage_key_track(const int16_t* keys, int32_t t, int32_t n);
+// n float keys over total frames (period p = total / n): key t / p blended towards the next,
+// the last blending back into the first.
+float stage_keys_loop(const float* values, int32_t total, int32_t t, int32_t n);
+// The same keys run backwards: from key n - t / p - 1 towards the one before it; the last
+// step holds values[0] (no wrap).
+float stage_keys_back(const float* values, int32_t total, int32_t t, int32_t n);
+// Key (t / p) mod n, no blending.
+int16_t stage_keys_pick(const int16_t* values, int32_t total, int32_t t, int32_t n);
+// The part's timer counts 0..2687 and wraps: values are 64 keys 42 frames apart, blended with
+// wrap, read at the timer before it advances.
+float stage_loop_2688(const float* values, Object* part);

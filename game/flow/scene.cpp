@@ -9,6 +9,7 @@
 #include "draw/matrix.h"
 #include "draw/tex_slot_manager.h"
 #include "game/effects/matchobj.h"
+#include "game/effects/effects.h"
 #include "game/flow/flow.h"
 #include "game/flow/flow_hooks.h"
 #include "runtime/files.h"
@@ -277,6 +278,7 @@ void flow_install_object_kinds(void) {
     ObjectKindTable[GAME_OVER_PIECE_KIND] = flow_points_object;
     ObjectKindTable[GAME_OVER_NAME_KIND] = flow_name_object;
     matchobj_install_ranking_kind();
+    effect_install_kinds();
 }
 
 void scene_reset_graphics(void) {

@@ -1,7 +1,17 @@
 // The descriptor table, the dispatchers' fall-backs and the shared slot routines.
 #include "game/fighters/tests/fighter_fixture.h"
+#include "runtime/objects.h"
 
 namespace {
+
+// The effect objects of a kind on the effects' list 3.
+int effects_of_kind(uint32_t kind) {
+    int n = 0;
+    const LayerObjects* lists = reinterpret_cast<const LayerObjects*>(gmem_layer_objects());
+    for (const Object* o = lists->first[3]; o && n < 300; o = view(o)->next)
+        n += view(o)->routine == kind;
+    return n;
+}
 
 const int NORMAL_START[] = {0,  1,  3,  7,  8,  9,  11, 12, 18, 19, 20, 21, 22, 23,
                             25, 26, 28, 29, 30, 34, 37, 39, 40, 41, 42, 43, 46};
@@ -161,6 +171,7 @@ TEST_F(FighterSlots, TheIntroWaitsForTheHeldIntrosAndEndsStanding) {
 }
 
 TEST_F(FighterSlots, AirSteeringByJumpKindTowardTheHeldSide) {
+    obj_pool_init(); // room for the landing's impact star
     struct Case {
         uint8_t jump_kind, faces_right, mark;
         uint16_t held;
@@ -185,16 +196,17 @@ TEST_F(FighterSlots, AirSteeringByJumpKindTowardTheHeldSide) {
         fighter_air_steer_step(record(0));
         EXPECT_EQ(f->speed_x, c.speed) << int(c.jump_kind) << " " << int(c.faces_right) << " " << c.held;
     }
-    EXPECT_EQ(count("effect_impact_small"), 0);
+    EXPECT_EQ(effects_of_kind(46), 0); // no impact star yet
     // Below the floor: the landing state, its impact.
     fighter(0)->y_fixed = -(1 << 16);
     fighter_air_steer_step(record(0));
     EXPECT_EQ(memcmp(fighter(0)->state, "\x01\x00\x03\x02", 4), 0) << "the landing";
     EXPECT_EQ(fighter(0)->y, 0);
-    EXPECT_EQ(count("effect_impact_small"), 1);
+    EXPECT_EQ(effects_of_kind(46), 1);
 }
 
 TEST_F(FighterSlots, NextStepsAndTheJumpStart) {
+    obj_pool_init(); // room for the jump dust
     FighterView* f = fighter(0);
     f->opponent_on_right = 0;
     f->faces_right = 1;
@@ -210,7 +222,7 @@ TEST_F(FighterSlots, NextStepsAndTheJumpStart) {
     EXPECT_EQ(f->state[3], 3);
     fighter_mark_jump_start(record(0));
     EXPECT_EQ(f->airborne, 1);
-    EXPECT_EQ(count("effect_jump_dust"), 1);
+    EXPECT_EQ(effects_of_kind(51), 1); // the jump dust
 }
 
 } // namespace

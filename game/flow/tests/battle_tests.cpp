@@ -13,6 +13,14 @@ namespace {
 
 class FlowBattle : public FlowTest {
   protected:
+    // The round calls on list 6 (numbers 0, 2 and 4; their pieces, 5 and up, are linked in front).
+    static int round_calls() {
+        const LayerObjects* lists = reinterpret_cast<const LayerObjects*>(gmem_layer_objects());
+        int n = 0;
+        for (const Object* o = lists->first[6]; o && n < 300; o = view(o)->next)
+            n += view(o)->routine == 32 && view(o)->number < 5;
+        return n;
+    }
     void SetUp() override {
         FlowTest::SetUp();
         // match_hud_data: a clock second's frames less one by clock speed, the round time by
@@ -153,8 +161,8 @@ TEST_F(FlowBattle, EqualPercentagesAtTimeUpAreADraw) {
     EXPECT_EQ(fighter(0)->rounds_won, 1) << "in single play both gain a round";
     EXPECT_EQ(fighter(1)->rounds_won, 1);
     const LayerObjects* lists = reinterpret_cast<const LayerObjects*>(gmem_layer_objects());
-    ASSERT_EQ(lists->count[6], 1) << "the round call";
-    EXPECT_EQ(view(lists->first[6])->item, 2);
+    ASSERT_EQ(round_calls(), 1) << "the round call";
+    EXPECT_EQ(view(lists->last[6])->item, 2);
 }
 
 TEST_F(FlowBattle, OneSideAheadAtTimeUpWinsOnTime) {
@@ -272,8 +280,7 @@ TEST_F(FlowBattle, TheRoundStartsTimerIsOneAgainstTheComputersFortyFiveOrFortySi
         int16_t timer;
         memcpy(&timer, g->screen + 6, 2);
         EXPECT_EQ(timer, c.timer);
-        const LayerObjects* lists = reinterpret_cast<const LayerObjects*>(gmem_layer_objects());
-        EXPECT_EQ(lists->count[6], c.calls) << "the round call";
+        EXPECT_EQ(round_calls(), c.calls) << "the round call";
     }
 }
 
@@ -333,7 +340,7 @@ TEST_F(FlowBattle, TheFinishEffectIsShownOnceWithItsHold) {
     EXPECT_EQ(g->clock_hold, 110);
     const LayerObjects* lists = reinterpret_cast<const LayerObjects*>(gmem_layer_objects());
     EXPECT_EQ(lists->count[5], 3) << "three finish pieces";
-    EXPECT_EQ(lists->count[6], 1) << "and the round call";
+    EXPECT_EQ(round_calls(), 1) << "and the round call";
 }
 
 } // namespace
