@@ -42,11 +42,12 @@ void attract_until_start(void) {
 
 // The selection stand-in hands both teams (one member each) and takes the joining sides in;
 // the challenger's selection is seen by the players joining it meets.
-int g_joining_at_selection = -1;
+int g_joining_at_selection = -1, g_entered_at_selection = -1;
 void selection_hands_teams(const char* call) {
     if (strcmp(call, "flow_full_selection") && strcmp(call, "flow_select_screen")) return;
     GameStateView* g = game();
     g_joining_at_selection = g->players_joining;
+    g_entered_at_selection = g->players_entered;
     g->players_in = uint8_t(1 | g->players_in | g->players_joining);
     g->players_joining = 0;
     g->mode[2] = 2;
@@ -194,10 +195,12 @@ TEST_F(ArcadeRun, ALostRunIsNamedWrittenAndEndsInAttract) {
 }
 
 TEST_F(ArcadeRun, ARunLostAndEndedIsDeterministic) {
-    const KitCheck twice = kit_check_twice(RUN, 4200);
+    // To attract (5,536 frames), and from saves at the knock-out, in the win screen, in the
+    // countdown and while the name is typed.
+    const KitCheck twice = kit_check_twice(RUN, 5600);
     EXPECT_EQ(twice.equal, 1) << twice.report;
-    for (int save : {400, 1500, 3000}) {
-        const KitCheck check = kit_check_save_load(RUN, save, 300);
+    for (int save : {250, 2800, 4000, 5010}) {
+        const KitCheck check = kit_check_save_load(RUN, save, 5600 - save);
         EXPECT_EQ(check.equal, 1) << save << ": " << check.report;
     }
 }
@@ -215,15 +218,18 @@ TEST_F(ArcadeRun, FromAStateSavedAtTheLossAContinueThenAChallenger) {
     run_setup();
     ASSERT_EQ(state_load_file(path.c_str()), 1);
     app_counters.loop_frames = saved_at; // the loop's count is not part of a state
-    ASSERT_GE(run_until([] { return fighter(0)->entry_state == 2; }, 4000, continue_pads), 0);
+    // 500 frames into the countdown (it runs from the match flow's first step).
+    ASSERT_GE(run_until([] { return game()->mode[2] == 3 && game()->mode[3] == 1; }, 4000, continue_pads), 0);
+    EXPECT_EQ(fighter(0)->entry_state, 2);
     g_continue_frame = kit_loop_frames() + 500;
-    ASSERT_GE(run_until([] { return kit_loop_frames() > g_continue_frame; }, 600, continue_pads), 0);
+    ASSERT_GE(run_until([] { return kit_loop_frames() > g_continue_frame + 1; }, 600, continue_pads), 0);
     EXPECT_EQ(fighter(0)->continues, 1);
     EXPECT_EQ(fighter(0)->groove_points, fighter(0)->groove_points_on_continue);
     EXPECT_EQ(fighter(0)->entry_state, 1) << "in play again";
     ASSERT_GE(run_until([] { return game()->mode[2] == 0; }, 400, continue_pads), 0) << "game start";
     // The next fight: pad 1's Start breaks in.
-    ASSERT_GE(run_until([] { return game()->mode[2] == 2 && game()->phase[0] == 4; }, 3000, continue_pads),
+    ASSERT_GE(run_until([] { return game()->mode[2] == 2 && game()->mode[3] == 2 && game()->phase[0] == 4; },
+                        3000, continue_pads),
               0);
     g_join_frame = kit_loop_frames() + 10;
     g_joining_at_selection = -1;
@@ -236,8 +242,12 @@ TEST_F(ArcadeRun, FromAStateSavedAtTheLossAContinueThenAChallenger) {
                   1000, continue_pads),
               0)
         << "the selection after the challenger";
-    EXPECT_GE(frozen, 300) << "the challenger froze the game";
-    EXPECT_EQ(g_joining_at_selection, 3);
+    EXPECT_EQ(frozen, 60 + 62 + 10 + 180) << "the challenger froze the game";
+    // The game task restarted at game start with the joining side's bit still set (side 0 was
+    // taken into play by the selections before) and both sides entered; the selection takes
+    // the newcomer in.
+    EXPECT_EQ(g_joining_at_selection, 2);
+    EXPECT_EQ(g_entered_at_selection, 3);
     EXPECT_EQ(game()->players_in, 3);
 
     // The same run from the start, twice, and from states saved at the loss, in the countdown,
