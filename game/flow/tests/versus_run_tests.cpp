@@ -1,0 +1,124 @@
+// A versus game from the game's menu through the real screens: the port's menu entry, versus
+// and three on three chosen with both pads, the versus start record made and applied, the
+// selection stand-in's teams, and the versus screen's order choice (side 0 picks slot 2 and
+// closes with Start, side 1 lets the time run out) up to the match. Also through the
+// determinism check.
+#include "game/flow/tests/flow_fixture.h"
+#include "game/effects/matchobj.h"
+#include "game/flow/flow_views.h"
+#include "game/flow/screens.h"
+
+namespace {
+
+GameStateView* game(void) {
+    return view(game_state());
+}
+FighterView* fighter(int side) {
+    return view(reinterpret_cast<Fighter*>(gmem_fighter(side)));
+}
+
+enum : uint32_t {
+    HOST_START = 0x8,
+    HOST_CONFIRM = 0x4,
+    HOST_UP = 0x10,
+    HOST_LEFT = 0x40,
+    HOST_RIGHT = 0x80,
+    HOST_HEAVY_BOTH = 0x101, // the heavy punch and kick: slot 2 of three
+};
+
+// The selection stand-in hands both teams of three.
+void selection_hands_teams(const char* call) {
+    if (strcmp(call, "flow_full_selection") && strcmp(call, "flow_select_screen")) return;
+    GameStateView* g = game();
+    g->players_in = uint8_t(g->players_in | g->players_joining);
+    g->players_joining = 0;
+    g->mode[2] = 2;
+    g->mode[3] = 0;
+    static const uint8_t teams[2][3] = {{10, 11, 12}, {12, 11, 10}};
+    for (int side = 0; side < 2; ++side) {
+        FighterView* f = fighter(side);
+        f->team_size = 3;
+        memcpy(f->team, teams[side], 3);
+        f->team[3] = 255;
+        f->character = f->next_character = teams[side][0];
+        f->next_ratio_extra = 1;
+    }
+}
+
+void versus_setup(void) {
+    for (int i = 0; i < 2; ++i)
+        reinterpret_cast<PadPort*>(gmem_pad_ports() + sizeof(PadPort) * i)->connected = 1;
+    flow_interim.trace = selection_hands_teams;
+}
+
+int at_versus_screen(void) {
+    const GameStateView* g = game();
+    return g->mode[0] == 2 && g->mode[2] == 2 && g->mode[3] == 1;
+}
+
+// The port's menu entry at loop frame 7; right, left, up to versus, pad 1's confirm, the team
+// cursor right to three on three, confirm. At the versus screen: Start ends the intro; in the
+// order step side 0 holds both heavy buttons, then presses Start.
+KitPads versus_pads(uint64_t frame) {
+    if (frame == 7) flow_enter_menu();
+    KitPads pads = {{0, 0}};
+    if (frame == 60) pads.player[0] = HOST_RIGHT;
+    if (frame == 80) pads.player[1] = HOST_LEFT;
+    if (frame == 90) pads.player[0] = HOST_UP;
+    if (frame == 120) pads.player[1] = HOST_CONFIRM;
+    if (frame == 170) pads.player[0] = HOST_RIGHT;
+    if (frame == 200) pads.player[0] = HOST_CONFIRM;
+    if (!at_versus_screen()) return pads;
+    const GameStateView* g = game();
+    if (g->phase[0] == 1 && frame % 8 == 0) pads.player[0] = HOST_START;
+    if (g->phase[0] == 2) {
+        if (fighter(0)->order_count == 0 && frame % 8 < 4) pads.player[0] = HOST_HEAVY_BOTH;
+        if (fighter(0)->order_count == 1 && frame % 8 == 0) pads.player[0] = HOST_START;
+    }
+    return pads;
+}
+
+const KitScenario VERSUS = {"the menu to a versus match of three on three", versus_setup, versus_pads};
+
+class VersusRun : public FlowTest {
+  protected:
+    template <typename Until> static int run_until(Until until, int limit) {
+        for (int n = 0; n < limit; ++n) {
+            if (until()) return n;
+            kit_run_frames(1, versus_pads);
+        }
+        return until() ? limit : -1;
+    }
+};
+
+TEST_F(VersusRun, TheMenuStartsAVersusGameAndTheOrdersAreChosen) {
+    kit_reset();
+    versus_setup();
+    ASSERT_GE(run_until([] { return game()->mode[0] == 2; }, 400), 0) << "the game started from the menu";
+    EXPECT_EQ(game()->play_mode, 2);
+    EXPECT_EQ(game()->versus_game, 1) << "from the versus start record";
+    EXPECT_EQ(game()->team_mode, 2);
+    ASSERT_GE(run_until(at_versus_screen, 600), 0) << "the versus screen";
+    ASSERT_GE(run_until([] { return game()->phase[0] == 3; }, 800), 0) << "both orders final";
+    EXPECT_EQ(fighter(0)->team_order[0], 2);
+    EXPECT_EQ(fighter(0)->team_order[1], 0);
+    EXPECT_EQ(fighter(0)->team_order[2], 1);
+    EXPECT_EQ(fighter(1)->team_order[0], 0) << "side 1's time ran out";
+    EXPECT_EQ(fighter(1)->team_order[1], 1);
+    EXPECT_EQ(fighter(1)->team_order[2], 2);
+    ASSERT_GE(run_until([] { return game()->mode[3] == 2; }, 900), 0) << "the match";
+    const uint8_t fight[4] = {2, 1, 2, 2};
+    EXPECT_EQ(memcmp(game()->mode, fight, 4), 0);
+    EXPECT_EQ(fighter(0)->next_character, 12) << "slot 2 of side 0's team first";
+}
+
+TEST_F(VersusRun, TheVersusGameFromTheMenuIsDeterministic) {
+    const KitCheck twice = kit_check_twice(VERSUS, 1500);
+    EXPECT_EQ(twice.equal, 1) << twice.report;
+    for (int save : {150, 400, 700}) {
+        const KitCheck check = kit_check_save_load(VERSUS, save, 1500 - save);
+        EXPECT_EQ(check.equal, 1) << save << ": " << check.report;
+    }
+}
+
+} // namespace
