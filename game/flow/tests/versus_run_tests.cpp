@@ -7,6 +7,9 @@
 #include "game/effects/matchobj.h"
 #include "game/flow/flow_views.h"
 #include "game/flow/screens.h"
+#include "draw/layers.h"
+#include "game/testkit/kit_fighter.h"
+#include "shell/disc.h"
 
 namespace {
 
@@ -21,6 +24,7 @@ enum : uint32_t {
     HOST_START = 0x8,
     HOST_CONFIRM = 0x4,
     HOST_UP = 0x10,
+    HOST_DOWN = 0x20,
     HOST_LEFT = 0x40,
     HOST_RIGHT = 0x80,
     HOST_HEAVY_BOTH = 0x101, // the heavy punch and kick: slot 2 of three
@@ -34,6 +38,7 @@ void selection_hands_teams(const char* call) {
     g->players_joining = 0;
     g->mode[2] = 2;
     g->mode[3] = 0;
+    g->versus_life[0] = g->versus_life[1] = 8; // whole life bars (the shipped settings hold 0)
     static const uint8_t teams[2][3] = {{10, 11, 12}, {12, 11, 10}};
     for (int side = 0; side < 2; ++side) {
         FighterView* f = fighter(side);
@@ -42,6 +47,7 @@ void selection_hands_teams(const char* call) {
         f->team[3] = 255;
         f->character = f->next_character = teams[side][0];
         f->next_ratio_extra = 1;
+        memset(f->ratio_extra, 1, 3);
     }
 }
 
@@ -80,6 +86,57 @@ KitPads versus_pads(uint64_t frame) {
 
 const KitScenario VERSUS = {"the menu to a versus match of three on three", versus_setup, versus_pads};
 
+// ---- The matches, the result screen, CONTINUE and EXIT.
+
+KitDisc& fighters_disc(void) {
+    static KitDisc disc;
+    return disc;
+}
+void matches_setup(void) {
+    versus_setup();
+    std::vector<uint8_t> hud = kit_table_bytes("match_hud_data");
+    const int16_t seconds[4] = {79, 59, 49, 39}, times[4] = {30, 60, 99, 99};
+    memcpy(hud.data() + 2 * 424, seconds, sizeof seconds);
+    memcpy(hud.data() + 2 * 432, times, sizeof times);
+    kit_fill_table("match_hud_data", hud.data(), hud.size());
+    KitDisc& disc = fighters_disc();
+    host_set_game_folder(disc.folder().c_str());
+    disc.put_start_up_files();
+    for (int c : {10, 11, 12}) {
+        kit_put_fighter(disc, kit_fighter_standard(c));
+        kit_set_character(c, KitCharacter{});
+    }
+}
+
+int at_result_choice(void) {
+    const GameStateView* g = game();
+    return g->mode[0] == 2 && g->mode[2] == 2 && g->mode[3] == 5 && g->phase[0] == 2;
+}
+
+// As versus_pads; then the stand-in fights: on fight frame 60 of every round the fighter of side
+// 1 falls in the first match (none counted yet), of side 0 in the second. The first result confirms CONTINUE,
+// the second moves down to EXIT and confirms.
+KitPads matches_pads(uint64_t frame) {
+    KitPads pads = versus_pads(frame);
+    GameStateView* g = game();
+    if (g->mode[0] == 2 && g->mode[2] == 2 && g->mode[3] == 2 && g->phase[0] == 4 && g->match_frames == 60) {
+        FighterView* loser = fighter(g->versus_matches == 0 ? 1 : 0);
+        if (loser->health > 0) loser->health = -1;
+    }
+    if (at_result_choice()) {
+        const int exit = g->versus_matches >= 2, choice = scene_result_panel()->choice;
+        if (!exit || choice == 1) {
+            if (frame % 8 == 4) pads.player[0] = HOST_CONFIRM;
+        } else if (frame % 8 == 0) {
+            pads.player[1] = HOST_DOWN;
+        }
+    }
+    return pads;
+}
+
+const KitScenario MATCHES = {"a versus game from the menu: two matches, CONTINUE, EXIT", matches_setup,
+                             matches_pads};
+
 class VersusRun : public FlowTest {
   protected:
     template <typename Until> static int run_until(Until until, int limit) {
@@ -117,6 +174,58 @@ TEST_F(VersusRun, TheVersusGameFromTheMenuIsDeterministic) {
     EXPECT_EQ(twice.equal, 1) << twice.report;
     for (int save : {150, 400, 700}) {
         const KitCheck check = kit_check_save_load(VERSUS, save, 1500 - save);
+        EXPECT_EQ(check.equal, 1) << save << ": " << check.report;
+    }
+}
+
+// The result screen's texts of the last frame, text by place.
+std::string result_text(int x, int y) {
+    const DrawLayerQueue* queue = draw_layer_queue();
+    for (int32_t i = 0; i < queue->scene_text_count; ++i)
+        if (queue->scene_texts[i].x == x && queue->scene_texts[i].y == y) return queue->scene_texts[i].text;
+    return "(none)";
+}
+
+TEST_F(VersusRun, TwoMatchesTheirResultsThenContinueAndExit) {
+    kit_reset();
+    matches_setup();
+    auto run = [](auto until, int limit) {
+        for (int n = 0; n < limit; ++n) {
+            if (until()) return n;
+            kit_run_frames(1, matches_pads);
+        }
+        return until() ? limit : -1;
+    };
+    ASSERT_GE(run(at_result_choice, 20000), 0) << "the first result";
+    kit_run_frames(1, matches_pads);
+    EXPECT_EQ(game()->winner_side, 0);
+    EXPECT_EQ(result_text(126, 216), " 1 /   1");
+    EXPECT_EQ(result_text(380, 216), " 0 /   1");
+    EXPECT_EQ(result_text(230, 256), "100%");
+    EXPECT_EQ(result_text(484, 256), "  0%");
+    ASSERT_GE(run([] { return game()->mode[2] == 0; }, 200), 0) << "CONTINUE: the game task's start";
+    ASSERT_GE(run(at_result_choice, 20000), 0) << "the second result";
+    kit_run_frames(1, matches_pads);
+    EXPECT_EQ(game()->winner_side, 1);
+    EXPECT_EQ(result_text(126, 216), " 1 /   2");
+    EXPECT_EQ(result_text(380, 216), " 1 /   2");
+    EXPECT_EQ(result_text(230, 256), " 50%");
+    EXPECT_EQ(result_text(484, 256), " 50%");
+    ASSERT_GE(run([] { return game()->mode[0] == 3; }, 200), 0) << "EXIT: the menu";
+    EXPECT_EQ(game()->mode[1], 1);
+    EXPECT_EQ(game()->play_mode, 2);
+    float fade_step;
+    memcpy(&fade_step, gmem_sound_state() + 28 + 4 * 2, 4);
+    EXPECT_EQ(fade_step, 0.0f) << "EXIT keeps the music playing";
+    const uint64_t at_menu = kit_loop_frames();
+    EXPECT_LT(at_menu, 17000u);
+
+    // The same twice, and from states saved in the first match, at the first result, in the
+    // second versus screen and at the second result.
+    const KitCheck twice = kit_check_twice(MATCHES, 17000);
+    EXPECT_EQ(twice.equal, 1) << twice.report;
+    for (int save : {3000, 8300, 9000, 16700}) {
+        const KitCheck check = kit_check_save_load(MATCHES, save, 17000 - save);
         EXPECT_EQ(check.equal, 1) << save << ": " << check.report;
     }
 }
