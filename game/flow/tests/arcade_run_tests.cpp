@@ -4,10 +4,9 @@
 // From a state saved at the loss: a continue, then a second player breaking in during the fight.
 // Each run also through the determinism check.
 #include "game/flow/tests/flow_fixture.h"
+#include "game/flow/tests/run_kit.h"
 #include "game/flow/flow_views.h"
-#include "game/testkit/kit_fighter.h"
 #include "runtime/state.h"
-#include "shell/disc.h"
 #include "shell/host.h"
 #include "shell/run_words.h"
 #include "shell/tests/test_files.h"
@@ -16,21 +15,13 @@
 
 namespace {
 
-GameStateView* game(void) {
-    return view(game_state());
-}
-FighterView* fighter(int side) {
-    return view(reinterpret_cast<Fighter*>(gmem_fighter(side)));
-}
+constexpr auto game = run_game;
+constexpr auto fighter = run_fighter;
 
 enum : uint32_t {
     KO_FRAME = 60,       // the fight frame of the first match on which side 0 falls
     RUN_POINTS = 320000, // between the defaults' 9th (300000) and 8th (350000)
-    HOST_START = 0x8,
-    HOST_CONFIRM = 0x4,
-    HOST_UP = 0x10, // lowers the letter's code
-    HOST_DOWN = 0x20,
-    NAME_CODES = 50,
+    NAME_CODES = 50,     // up lowers a letter's code, down raises it
 };
 
 // The attract stand-in: Start on pad 0 begins an arcade game for side 0, as the menu does.
@@ -41,7 +32,7 @@ void attract_until_start(void) {
 }
 
 // The selection stand-in hands both teams (one member each) and takes the joining sides in;
-// the challenger's selection is seen by the players joining it meets.
+// it notes the joining and entered sides it was called with.
 int g_joining_at_selection = -1, g_entered_at_selection = -1;
 void selection_hands_teams(const char* call) {
     if (strcmp(call, "flow_full_selection") && strcmp(call, "flow_select_screen")) return;
@@ -70,18 +61,7 @@ test_files::TempFolder& save_folder(void) {
 }
 
 void run_setup(void) {
-    std::vector<uint8_t> hud = kit_table_bytes("match_hud_data");
-    const int16_t seconds[4] = {79, 59, 49, 39}, times[4] = {30, 60, 99, 99};
-    memcpy(hud.data() + 2 * 424, seconds, sizeof seconds);
-    memcpy(hud.data() + 2 * 432, times, sizeof times);
-    kit_fill_table("match_hud_data", hud.data(), hud.size());
-    KitDisc& disc = fighters_disc();
-    host_set_game_folder(disc.folder().c_str());
-    disc.put_start_up_files();
-    for (int c : {10, 11}) {
-        kit_put_fighter(disc, kit_fighter_standard(c));
-        kit_set_character(c, KitCharacter{});
-    }
+    run_builder_fighters(fighters_disc(), {10, 11});
     // Every run starts from the defaults: the last run's rankings.bin goes.
     DeleteFileA((save_folder() / "rankings.bin").c_str());
     DeleteFileA((save_folder() / "rankings.bin.old").c_str());
@@ -138,15 +118,6 @@ class ArcadeRun : public FlowTest {
     void TearDown() override {
         host_set_save_folder("");
         FlowTest::TearDown();
-    }
-    // Runs frames until the test holds (at most `limit`); the frames run, or -1.
-    template <typename Until>
-    static int run_until(Until until, int limit, KitPadScript pads, KitTrace* trace = nullptr) {
-        for (int n = 0; n < limit; ++n) {
-            if (until()) return n;
-            kit_run_frames(1, pads, trace);
-        }
-        return until() ? limit : -1;
     }
     static int lost() { return game()->mode[0] == 2 && fighter(0)->health < 0; }
 };

@@ -4,31 +4,16 @@
 // closes with Start, side 1 lets the time run out) up to the match. Also through the
 // determinism check.
 #include "game/flow/tests/flow_fixture.h"
+#include "game/flow/tests/run_kit.h"
 #include "game/effects/matchobj.h"
 #include "game/flow/flow_views.h"
 #include "game/flow/screens.h"
 #include "draw/layers.h"
-#include "game/testkit/kit_fighter.h"
-#include "shell/disc.h"
 
 namespace {
 
-GameStateView* game(void) {
-    return view(game_state());
-}
-FighterView* fighter(int side) {
-    return view(reinterpret_cast<Fighter*>(gmem_fighter(side)));
-}
-
-enum : uint32_t {
-    HOST_START = 0x8,
-    HOST_CONFIRM = 0x4,
-    HOST_UP = 0x10,
-    HOST_DOWN = 0x20,
-    HOST_LEFT = 0x40,
-    HOST_RIGHT = 0x80,
-    HOST_HEAVY_BOTH = 0x101, // the heavy punch and kick: slot 2 of three
-};
+constexpr auto game = run_game;
+constexpr auto fighter = run_fighter;
 
 // The selection stand-in hands both teams of three.
 void selection_hands_teams(const char* call) {
@@ -94,18 +79,7 @@ KitDisc& fighters_disc(void) {
 }
 void matches_setup(void) {
     versus_setup();
-    std::vector<uint8_t> hud = kit_table_bytes("match_hud_data");
-    const int16_t seconds[4] = {79, 59, 49, 39}, times[4] = {30, 60, 99, 99};
-    memcpy(hud.data() + 2 * 424, seconds, sizeof seconds);
-    memcpy(hud.data() + 2 * 432, times, sizeof times);
-    kit_fill_table("match_hud_data", hud.data(), hud.size());
-    KitDisc& disc = fighters_disc();
-    host_set_game_folder(disc.folder().c_str());
-    disc.put_start_up_files();
-    for (int c : {10, 11, 12}) {
-        kit_put_fighter(disc, kit_fighter_standard(c));
-        kit_set_character(c, KitCharacter{});
-    }
+    run_builder_fighters(fighters_disc(), {10, 11, 12});
 }
 
 int at_result_choice(void) {
@@ -137,33 +111,25 @@ KitPads matches_pads(uint64_t frame) {
 const KitScenario MATCHES = {"a versus game from the menu: two matches, CONTINUE, EXIT", matches_setup,
                              matches_pads};
 
-class VersusRun : public FlowTest {
-  protected:
-    template <typename Until> static int run_until(Until until, int limit) {
-        for (int n = 0; n < limit; ++n) {
-            if (until()) return n;
-            kit_run_frames(1, versus_pads);
-        }
-        return until() ? limit : -1;
-    }
-};
+class VersusRun : public FlowTest {};
 
 TEST_F(VersusRun, TheMenuStartsAVersusGameAndTheOrdersAreChosen) {
     kit_reset();
     versus_setup();
-    ASSERT_GE(run_until([] { return game()->mode[0] == 2; }, 400), 0) << "the game started from the menu";
+    ASSERT_GE(run_until([] { return game()->mode[0] == 2; }, 400, versus_pads), 0)
+        << "the game started from the menu";
     EXPECT_EQ(game()->play_mode, 2);
     EXPECT_EQ(game()->versus_game, 1) << "from the versus start record";
     EXPECT_EQ(game()->team_mode, 2);
-    ASSERT_GE(run_until(at_versus_screen, 600), 0) << "the versus screen";
-    ASSERT_GE(run_until([] { return game()->phase[0] == 3; }, 800), 0) << "both orders final";
+    ASSERT_GE(run_until(at_versus_screen, 600, versus_pads), 0) << "the versus screen";
+    ASSERT_GE(run_until([] { return game()->phase[0] == 3; }, 800, versus_pads), 0) << "both orders final";
     EXPECT_EQ(fighter(0)->team_order[0], 2);
     EXPECT_EQ(fighter(0)->team_order[1], 0);
     EXPECT_EQ(fighter(0)->team_order[2], 1);
     EXPECT_EQ(fighter(1)->team_order[0], 0) << "side 1's time ran out";
     EXPECT_EQ(fighter(1)->team_order[1], 1);
     EXPECT_EQ(fighter(1)->team_order[2], 2);
-    ASSERT_GE(run_until([] { return game()->mode[3] == 2; }, 900), 0) << "the match";
+    ASSERT_GE(run_until([] { return game()->mode[3] == 2; }, 900, versus_pads), 0) << "the match";
     const uint8_t fight[4] = {2, 1, 2, 2};
     EXPECT_EQ(memcmp(game()->mode, fight, 4), 0);
     EXPECT_EQ(fighter(0)->next_character, 12) << "slot 2 of side 0's team first";
@@ -189,29 +155,23 @@ std::string result_text(int x, int y) {
 TEST_F(VersusRun, TwoMatchesTheirResultsThenContinueAndExit) {
     kit_reset();
     matches_setup();
-    auto run = [](auto until, int limit) {
-        for (int n = 0; n < limit; ++n) {
-            if (until()) return n;
-            kit_run_frames(1, matches_pads);
-        }
-        return until() ? limit : -1;
+    // The result's texts: each side's wins of the matches and its rate.
+    auto shows = [](const char* wins0, const char* wins1, const char* rate0, const char* rate1) {
+        const std::vector<std::string> want = {wins0, wins1, rate0, rate1};
+        const std::vector<std::string> shown = {result_text(126, 216), result_text(380, 216),
+                                                result_text(230, 256), result_text(484, 256)};
+        EXPECT_EQ(shown, want);
     };
-    ASSERT_GE(run(at_result_choice, 20000), 0) << "the first result";
+    ASSERT_GE(run_until(at_result_choice, 20000, matches_pads), 0) << "the first result";
     kit_run_frames(1, matches_pads);
     EXPECT_EQ(game()->winner_side, 0);
-    EXPECT_EQ(result_text(126, 216), " 1 /   1");
-    EXPECT_EQ(result_text(380, 216), " 0 /   1");
-    EXPECT_EQ(result_text(230, 256), "100%");
-    EXPECT_EQ(result_text(484, 256), "  0%");
-    ASSERT_GE(run([] { return game()->mode[2] == 0; }, 200), 0) << "CONTINUE: the game task's start";
-    ASSERT_GE(run(at_result_choice, 20000), 0) << "the second result";
+    shows(" 1 /   1", " 0 /   1", "100%", "  0%");
+    ASSERT_GE(run_until([] { return game()->mode[2] == 0; }, 200, matches_pads), 0) << "CONTINUE: game start";
+    ASSERT_GE(run_until(at_result_choice, 20000, matches_pads), 0) << "the second result";
     kit_run_frames(1, matches_pads);
     EXPECT_EQ(game()->winner_side, 1);
-    EXPECT_EQ(result_text(126, 216), " 1 /   2");
-    EXPECT_EQ(result_text(380, 216), " 1 /   2");
-    EXPECT_EQ(result_text(230, 256), " 50%");
-    EXPECT_EQ(result_text(484, 256), " 50%");
-    ASSERT_GE(run([] { return game()->mode[0] == 3; }, 200), 0) << "EXIT: the menu";
+    shows(" 1 /   2", " 1 /   2", " 50%", " 50%");
+    ASSERT_GE(run_until([] { return game()->mode[0] == 3; }, 200, matches_pads), 0) << "EXIT: the menu";
     EXPECT_EQ(game()->mode[1], 1);
     EXPECT_EQ(game()->play_mode, 2);
     float fade_step;
