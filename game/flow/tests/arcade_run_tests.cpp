@@ -2,10 +2,12 @@
 // lost by a knock-out the script makes, the win screen, the match flow's countdown left alone,
 // the record placed 9th and named "CAB", game over with its board, rankings.bin and attract.
 // From a state saved at the loss: a continue, then a second player breaking in during the fight.
-// Each run also through the determinism check.
+// And a won match: the winner's quote typed out and the next match set up. Each run also through
+// the determinism check.
 #include "game/flow/tests/flow_fixture.h"
 #include "game/flow/tests/run_kit.h"
 #include "game/flow/flow_views.h"
+#include "game/flow/screens.h"
 #include "runtime/state.h"
 #include "shell/host.h"
 #include "shell/run_words.h"
@@ -84,15 +86,23 @@ uint32_t naming_press(uint64_t frame) {
     return up <= int(NAME_CODES / 2) ? HOST_UP : HOST_DOWN;
 }
 
-// Start at loop frames 40 and 41 (the game begins), 50 and 120 (the versus screen moves on);
-// the knock-out on the first match's fight frame 60, the run's points then RUN_POINTS.
-KitPads run_pads(uint64_t frame) {
+// Start at loop frames 40 and 41 (the game begins), 50 and 120 (the versus screen moves on).
+KitPads start_pads(uint64_t frame) {
     KitPads pads = {{0, 0}};
     if (frame == 40 || frame == 41 || frame == 50 || frame == 120) pads.player[0] = HOST_START;
-    GameStateView* g = game();
+    return pads;
+}
+// 1 on the fight frame of the knock-outs.
+int knock_out_frame(void) {
+    const GameStateView* g = game();
+    return g->mode[0] == 2 && g->mode[2] == 2 && g->phase[0] == 4 && g->match_frames == KO_FRAME;
+}
+
+// The start; the knock-out on the first match's fight frame 60, the run's points then RUN_POINTS.
+KitPads run_pads(uint64_t frame) {
+    KitPads pads = start_pads(frame);
     FighterView* f = fighter(0);
-    if (g->mode[0] == 2 && g->mode[2] == 2 && g->phase[0] == 4 && g->match_frames == KO_FRAME &&
-        f->continues == 0 && f->health > 0) {
+    if (knock_out_frame() && f->continues == 0 && f->health > 0) {
         f->health = -1;
         f->groove_points = RUN_POINTS;
     }
@@ -110,6 +120,28 @@ KitPads continue_pads(uint64_t frame) {
     return pads;
 }
 
+// ---- An arcade win: side 1's fighter falls instead; the win screen loads the winner's quote
+// from a fixture quote file on the disc.
+
+void win_setup(void) {
+    run_setup();
+    std::vector<KitQuote> quotes;
+    for (int n = 0; n < 8; ++n)
+        quotes.push_back({10, n, {"Q10-" + std::to_string(n), "second line"}});
+    fighters_disc().put_win_quotes(kit_win_quote_file(quotes));
+    language_english = 0; // the game's own quote file
+}
+KitPads win_pads(uint64_t frame) {
+    KitPads pads = start_pads(frame);
+    FighterView* f = fighter(1);
+    if (knock_out_frame() && f->health > 0) {
+        f->health = -1;
+        game()->parts_kept = 0; // the quote file loaded by the win screen itself
+    }
+    return pads;
+}
+const KitScenario WIN = {"an arcade match won, its quote and the next match", win_setup, win_pads};
+
 const KitScenario RUN = {"an arcade run lost, named and ended", run_setup, run_pads};
 const KitScenario CONTINUED = {"an arcade run lost, continued and broken into", run_setup, continue_pads};
 
@@ -117,6 +149,7 @@ class ArcadeRun : public FlowTest {
   protected:
     void TearDown() override {
         host_set_save_folder("");
+        language_english = 1; // the program's own start value
         FlowTest::TearDown();
     }
     static int lost() { return game()->mode[0] == 2 && fighter(0)->health < 0; }
@@ -231,6 +264,29 @@ TEST_F(ArcadeRun, FromAStateSavedAtTheLossAContinueThenAChallenger) {
         EXPECT_EQ(check.equal, 1) << save << ": " << check.report;
     }
     g_continue_frame = g_join_frame = 0;
+}
+
+TEST_F(ArcadeRun, AWonMatchTypesTheQuoteAndSetsUpTheNextMatch) {
+    kit_reset();
+    win_setup();
+    const auto in_win_screen = [] { return game()->mode[2] == 2 && game()->mode[3] == 3; };
+    ASSERT_GE(run_until(in_win_screen, 4000, win_pads), 0) << "the win screen";
+    EXPECT_EQ(game()->winner_side, 0);
+    const QuoteState* q = scene_quote_state();
+    ASSERT_GE(run_until([&] { return q->done == 1; }, 2000, win_pads), 0) << "the quote typed out";
+    const std::string own = "Q10-" + std::to_string(quote_text.quote_number);
+    EXPECT_STREQ(q->typed_text, own.c_str());
+    EXPECT_STREQ(q->typed_text + 80, "second line");
+    ASSERT_GE(run_until([&] { return !in_win_screen(); }, 2000, win_pads), 0);
+    EXPECT_EQ(game()->mode[2], 2);
+    EXPECT_EQ(game()->mode[3], 0) << "the next match's set-up";
+    const int frames = int(kit_loop_frames()) + 20;
+    const KitCheck twice = kit_check_twice(WIN, frames);
+    EXPECT_EQ(twice.equal, 1) << twice.report;
+    for (int save : {frames - 1000, frames - 400}) {
+        const KitCheck check = kit_check_save_load(WIN, save, frames - save);
+        EXPECT_EQ(check.equal, 1) << save << ": " << check.report;
+    }
 }
 
 } // namespace
