@@ -253,6 +253,12 @@ void matchobj_ranking_row(int32_t n);
 // One piece linked after `after` (null: at the list's end) and drawn relative to `head` (null: a
 // piece of its own); a negative code becomes 255 (blank). Null when no object is free.
 Object* matchobj_ranking_piece(Object* head, Object* after, int32_t code, int32_t picture, int32_t style);
+// The highlight of a page of five entries: entries n - 5 to n - 1 of the ranking table `table`
+// (its first record, in the ranking block; anything else makes nothing) each get a flipping rank
+// mark (style 8, picture 28 + the type of its run's mark, byte 7) and their result marks (a
+// label and a shining label). Entries outside 0-10 are skipped; stops when objects run out. The
+// pieces end with the ranking screen (GameState.phase[1] cleared).
+void matchobj_ranking_marks(const uint8_t* table, int32_t n);
 // A result mark (style 9 a label, 10 a shining label) of mark byte m at five-row index `index`.
 Object* matchobj_ranking_mark(int32_t style, int32_t m, int32_t index);
 // The first `count` (at most 7) digits of |value| into the score digits (gmem_score_digits, the

@@ -34,6 +34,7 @@ enum : int32_t {
     TAIL_PICTURE = 46,
     COPY_TAIL_PICTURE = 57,
     ZERO_CELL = 15,
+    RANK_MARK_PICTURE = 28,
 };
 
 // Byte 55 of a piece: what it is.
@@ -57,11 +58,12 @@ enum : uint8_t {
 
 const float CELL = 0.109375f, EIGHTH = 0.125f, TILT_SPEED = 0.1734375f, HEAD_TURN = -16.65f;
 const float HEAD_TINT[3] = {1.0f, 0.784f, 0.0f}, HEADING_TINT[3] = {1.0f, 0.165f, 0.0f};
-const uint32_t OWN_TURNS = 0x4000;
+// The 3D drawer's draw-flag bits used here: the texture scroll and the turns about x, y and z.
+const uint32_t TEXTURE_SCROLL = 0x4000, TURNS = 0x2 | 0x4 | 0x8;
 const int32_t DIGIT_PICTURES[DIGITS] = {42, 43, 44, 45, 47, 48, 49};
 const int32_t COPY_DIGIT_PICTURES[DIGITS] = {53, 54, 55, 56, 58, 59, 60};
 
-enum Fault { FAULT_KIND, FAULT_STYLE, FAULT_ROW, FAULTS };
+enum Fault { FAULT_KIND, FAULT_STYLE, FAULT_ROW, FAULT_MARKS, FAULTS };
 int g_logged[FAULTS];
 
 void fault(Fault f, const char* text, int value) {
@@ -176,7 +178,7 @@ void head_step(Object* object, ObjectView* o) {
 
 void heading_letter_step(ObjectView* o) {
     if (o->substate == 0) {
-        o->draw_flags |= OWN_TURNS;
+        o->draw_flags |= TEXTURE_SCROLL;
         o->timer = 0;
         o->second_timer = 3;
         o->substate = 1;
@@ -206,7 +208,7 @@ void heading_letter_step(ObjectView* o) {
 
 void glow_step(ObjectView* o) {
     if (o->substate == 0) {
-        o->draw_flags |= OWN_TURNS;
+        o->draw_flags |= TEXTURE_SCROLL;
         o->speed[0] = o->speed[1] = 1.0f / 256.0f;
         o->substate = 1;
         return;
@@ -292,7 +294,7 @@ void piece_step(Object* object, ObjectView* o) {
             return;
         }
         if (row_ended(object, o)) return;
-        o->draw_flags |= OWN_TURNS;
+        o->draw_flags |= TEXTURE_SCROLL;
         digit_cell(o, o->item);
         if (o->kind == COPY_DIGIT) blink_colour(o);
         o->substate = 1;
@@ -346,6 +348,7 @@ void piece_step(Object* object, ObjectView* o) {
             int32_t model;
             memcpy(&model, game_table_ranking_heading_models() + 4 * kind, 4);
             show_picture(o, model);
+            o->draw_flags &= ~TURNS;
             float p[3];
             table_point(game_table_ranking_heading_places(), kind, p);
             set_place(o, p);
@@ -361,6 +364,13 @@ void piece_step(Object* object, ObjectView* o) {
 
 void ranking_object(Object* object, uint32_t) {
     piece_step(object, view(object));
+}
+
+// A run's mark byte (bits 0-6 the boss result, bit 7 a run never continued) as a mark type: 4 for
+// a run never continued (its variant 1 when it also has a boss result), else the result xor 3.
+uint8_t mark_type(int32_t m, uint8_t* variant) {
+    *variant = (m & 0x80) && (m & 0x7F) != 0;
+    return m & 0x80 ? uint8_t(4) : uint8_t((m ^ 3) & 0xFF);
 }
 
 uint8_t letter_code(uint8_t letter) {
@@ -459,13 +469,8 @@ void matchobj_ranking_row(int32_t n) {
 }
 
 Object* matchobj_ranking_mark(int32_t style, int32_t m, int32_t index) {
-    uint8_t type, variant = 0;
-    if (m & 0x80) {
-        type = 4;
-        variant = (m & 0x7F) != 0;
-    } else {
-        type = uint8_t((m ^ 3) & 0xFF);
-    }
+    uint8_t variant;
+    const uint8_t type = mark_type(m, &variant);
     const int32_t picture = style == LABEL ? (type == 4 ? 82 : type + 35) : (type == 4 ? 83 : 38);
     Object* object = matchobj_ranking_piece(nullptr, nullptr, index, picture, style);
     if (!object) return nullptr;
@@ -474,6 +479,28 @@ Object* matchobj_ranking_mark(int32_t style, int32_t m, int32_t index) {
     o->option_row = variant;
     o->active = 1;
     return object;
+}
+
+void matchobj_ranking_marks(const uint8_t* record, int32_t n) {
+    const uintptr_t block = reinterpret_cast<uintptr_t>(rankings_table(0));
+    const uintptr_t at = reinterpret_cast<uintptr_t>(record) - block;
+    if (reinterpret_cast<uintptr_t>(record) < block || at >= RANKING_TABLE_BYTES * 8u ||
+        at % RANKING_TABLE_BYTES) {
+        fault(FAULT_MARKS, "effects: ranking marks asked of something not a ranking table; none made", 0);
+        return;
+    }
+    for (int32_t i = 0; i < FIVE_ROWS; ++i) {
+        const int32_t entry = n - FIVE_ROWS + i;
+        if (entry < 0 || entry >= int32_t(RANKING_RECORDS)) continue;
+        const uint8_t m = record[RANKING_RECORD_BYTES * size_t(entry) + 7];
+        uint8_t variant;
+        const uint8_t type = mark_type(m, &variant);
+        Object* mark = matchobj_ranking_piece(nullptr, nullptr, i, RANK_MARK_PICTURE + type, RANK_MARK);
+        if (!mark) return;
+        view(mark)->number = type;
+        view(mark)->active = 1;
+        if (!matchobj_ranking_mark(LABEL, m, i) || !matchobj_ranking_mark(SHINE, m, i)) return;
+    }
 }
 
 void ranking_digits(int32_t value, int32_t count) {

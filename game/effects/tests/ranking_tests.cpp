@@ -172,11 +172,79 @@ TEST_F(RankingBoard, MarksTakeTheirTypeAndPicture) {
     EXPECT_TRUE(pieces().empty());
 }
 
+TEST_F(RankingBoard, APageOfFiveGetsRankMarksAndResultMarksFromEachRunsMark) {
+    // Byte 7 of entries 5-9: never continued (alone, and with a boss result), results 1, 2 and 0.
+    const uint8_t marks[5] = {0x80, 0x83, 1, 2, 0};
+    for (int i = 0; i < 5; ++i)
+        row(6 + i)[7] = marks[i];
+    game()->phase[1] = 1;
+    matchobj_ranking_marks(rankings_table(0), 10);
+    struct Want {
+        int type, variant, label, shine;
+    };
+    const Want want[5] = {{4, 0, 82, 83}, {4, 1, 82, 83}, {2, 0, 37, 38}, {1, 0, 36, 38}, {3, 0, 38, 38}};
+    std::vector<ObjectView*> all = pieces();
+    ASSERT_EQ(all.size(), 15u);
+    for (int i = 0; i < 5; ++i) {
+        const ObjectView* const* p = &all[3 * size_t(i)];
+        EXPECT_EQ(p[0]->kind, 8);
+        EXPECT_EQ(p[0]->item, i) << "its row of the five";
+        EXPECT_EQ(p[0]->number, want[i].type) << i;
+        EXPECT_EQ(p[0]->picture, 28 + want[i].type) << i;
+        EXPECT_EQ(p[1]->kind, 9);
+        EXPECT_EQ(p[1]->picture, want[i].label) << i;
+        EXPECT_EQ(p[1]->option_row, want[i].variant) << i;
+        EXPECT_EQ(p[2]->kind, 10);
+        EXPECT_EQ(p[2]->picture, want[i].shine) << i;
+        EXPECT_EQ(p[2]->item, i);
+    }
+    // The rank marks flip in over 8 frames at their rows' places; a shifted label sits 4 left.
+    for (int n = 0; n < 10; ++n)
+        obj_run_list(5);
+    all = pieces();
+    ASSERT_EQ(all.size(), 15u);
+    EXPECT_FLOAT_EQ(all[6]->scale[1], 1.0f);
+    EXPECT_FLOAT_EQ(all[6]->x, -7.25f);
+    EXPECT_FLOAT_EQ(all[6]->y, 10.25f - 4.35f * 2);
+    EXPECT_FLOAT_EQ(all[4]->y, -9.25f);
+    EXPECT_FLOAT_EQ(all[4]->x, -4.0f);
+    game()->phase[1] = 0;
+    obj_run_list(5);
+    EXPECT_TRUE(pieces().empty()) << "they end with the ranking screen";
+
+    // Entries before the table's first are skipped; anything but a table's start makes nothing.
+    game()->phase[1] = 1;
+    matchobj_ranking_marks(rankings_table(1), 3);
+    all = pieces();
+    ASSERT_EQ(all.size(), 9u);
+    EXPECT_EQ(all[0]->item, 2) << "entry 0 lands on the third of the five";
+    obj_reset_all();
+    matchobj_ranking_marks(rankings_table(0) + 32, 5);
+    matchobj_ranking_marks(rankings_table(0) - 352, 5);
+    matchobj_ranking_marks(rankings_table(0), 40);
+    EXPECT_TRUE(pieces().empty());
+}
+
+TEST_F(RankingBoard, TheKindsHeadingIsDrawnWithoutTurnsAndThePlainOneTinted) {
+    game()->ranking_kind = 2;
+    matchobj_ranking_board();
+    obj_run_list(5);
+    const std::vector<ObjectView*> headings = pieces(14);
+    ASSERT_EQ(headings.size(), 2u);
+    EXPECT_EQ(headings[0]->draw_flags & 0xF, 0xFu) << "the plain piece keeps its turns";
+    EXPECT_FLOAT_EQ(headings[0]->colour[2], 0.165f);
+    EXPECT_EQ(headings[1]->picture, 86) << "kind 2's heading";
+    EXPECT_EQ(headings[1]->draw_flags & 0xF, 0x1u) << "placed, never turned";
+    EXPECT_FLOAT_EQ(headings[1]->x, 14.0f);
+    EXPECT_FLOAT_EQ(headings[1]->z, -148.8f);
+}
+
 TEST_F(RankingBoard, AFullPoolStopsQuietly) {
     while (obj_alloc(nullptr, 3, LINK_END)) {
     }
     matchobj_ranking_board();
     matchobj_ranking_row(1);
+    matchobj_ranking_marks(rankings_table(0), 5);
     EXPECT_TRUE(pieces().empty());
 }
 

@@ -3,6 +3,9 @@
 // screen's steps from the set-up to the next match (and to the match flow or game over with
 // no player in) on the image the program ships, and the determinism check.
 #include "game/flow/tests/flow_fixture.h"
+#include "draw/draw_hooks.h"
+#include "draw/text.h"
+#include "textures/lang_lettering.h"
 #include "game/effects/matchobj.h"
 #include "game/flow/flow_views.h"
 #include "game/flow/screens.h"
@@ -287,6 +290,78 @@ TEST_F(FlowWin, APressWhileTypingCompletesBothLines) {
     EXPECT_EQ(quote()->done, 1);
     EXPECT_STREQ(quote()->typed_text, "Q3-0");
     EXPECT_STREQ(quote()->typed_text + 80, "second line");
+}
+
+// ---- The quote's colours.
+
+// The lines the lettering drawer was asked for, each with the text style then set.
+std::vector<std::pair<std::string, int>>& lettered(void) {
+    static std::vector<std::pair<std::string, int>> lines;
+    return lines;
+}
+int note_lettering(const char* text, const LangColourRun* runs, int32_t, float, int32_t,
+                   LangLetteringMetrics*) {
+    // (the printer also measures letters, with no colours)
+    if (runs) lettered().push_back({text, text_glyph_cache() ? text_glyph_cache()->style : -1});
+    return 0;
+}
+
+TEST_F(FlowWin, TheLinesTakeTheirSpeakersColoursAndFighter39HasItsOwn) {
+    std::vector<uint8_t> marks(48, 0), styles(48);
+    marks[2] = 1;
+    for (int c = 0; c < 48; ++c)
+        styles[size_t(c)] = uint8_t(20 + c % 12);
+    ASSERT_EQ(kit_fill_table("character_marks", marks.data(), marks.size()), 1);
+    ASSERT_EQ(kit_fill_table("fighter39_quote_styles", styles.data(), styles.size()), 1);
+    std::vector<KitQuote> quotes;
+    for (int c : {2, 3, 39})
+        for (int n = 0; n < 8; ++n)
+            quotes.push_back({c, n, {"AA", "BB"}});
+    quote_file() = kit_win_quote_file(quotes, AGAINST, NEXT);
+    put_quotes();
+    language_english = 1;
+    text_glyph_cache_reset(0);
+    struct Noted {
+        decltype(draw_hooks.lang_draw_lettering) kept = draw_hooks.lang_draw_lettering;
+        Noted() { draw_hooks.lang_draw_lettering = note_lettering; }
+        ~Noted() { draw_hooks.lang_draw_lettering = kept; }
+    } noted;
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> members;
+        uint16_t held;
+        int kind, first, second;
+    } cases[] = {
+        {"next member: the winner's 2c + 6, the member's 2m + 7", {3, 2, 4}, 0x040, 0, 6, 9},
+        {"a marked winner before an unmarked member", {2, 3, 4}, 0x040, 0, 8, 7},
+        {"39 before 8", {39, 8, 4}, 0x040, 0, 11, 7},
+        {"39 before 39: 39's style for itself", {39, 39, 4}, 0x040, 0, 11, styles[39]},
+        {"a next member 39 speaks in 39's style for the winner", {3, 39, 4}, 0x040, 0, 6, styles[3]},
+        {"and for a marked winner", {2, 39, 4}, 0x040, 0, 8, styles[2]},
+        {"own quote: 2c + 7, then 2c + 6", {2, 3, 4}, 0x100, 2, 9, 8},
+        {"against the team character", {3, 4, 5}, 0x400, 1, 7, 6},
+        {"39's own second line in 10", {39, 4, 5}, 0x100, 2, 7, 10},
+        {"39's second line against another in 10", {39, 4, 5}, 0x400, 1, 7, 10},
+    };
+    for (const Case& c : cases) {
+        team(0, c.members);
+        pad(0)->held = c.held;
+        quote()->typing = 0;
+        quote()->done = 0;
+        scene_quote_choose();
+        ASSERT_EQ(quote()->quote_kind, c.kind) << c.what;
+        set_clock(120);
+        scene_quote_type();
+        pad(0)->pressed = 0x100; // both lines typed out at once
+        scene_quote_type();
+        pad(0)->pressed = 0;
+        ASSERT_EQ(quote()->done, 1) << c.what;
+        lettered().clear();
+        scene_quote_print();
+        ASSERT_EQ(lettered().size(), 2u) << c.what;
+        EXPECT_EQ(lettered()[0], std::make_pair(std::string("AA"), c.first)) << c.what;
+        EXPECT_EQ(lettered()[1], std::make_pair(std::string("BB"), c.second)) << c.what;
+    }
 }
 
 // ---- The language refresh.
