@@ -8,9 +8,8 @@ struct OnlineInterim {
 };
 extern OnlineInterim online_interim;
 
-// The frame loop's calls of the online set, the lobby and the rollback keeping: answers set by
-// tests and the calls received. A test scripts a set by changing the answers between passes.
-struct RollSnapshot;
+// The frame loop's calls of the online set and the lobby: answers set by tests and the calls
+// received. A test scripts a set by changing the answers between passes.
 struct NetsetInterim {
     void (*trace)(const char* call); // told every call's name, when set
     int state;                       // netset_state
@@ -38,9 +37,6 @@ struct NetsetInterim {
     // The lobby pages.
     int page_open;
     int page_ready;
-    // The rollback keeping's snapshots: roll_take_snapshot answers snapshot.
-    RollSnapshot* snapshot;
-    int snapshots_restored;
 };
 extern NetsetInterim netset_interim;
 

@@ -141,6 +141,7 @@ static void connect_sound(void) {
     sound_hooks.roll_sound_message_allowed = roll_sound_message_allowed;
     sound_hooks.roll_sound_message_sent = roll_sound_message_sent;
     sound_hooks.roll_resimulating = &roll_resimulating;
+    roll_hooks.training_fight_running = training_fight_running;
 }
 
 // The drawing's calls upward (draw/draw_hooks.h).
