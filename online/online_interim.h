@@ -1,12 +1,6 @@
 #pragma once
-// Interim: online play's stand-in until the rollback keeping lands; tests drive it here.
+// Interim: online play's stand-ins until the online set lands; tests drive them here.
 #include <stdint.h>
-
-struct OnlineInterim {
-    int (*sound_message_allowed)(uint32_t word); // roll_sound_message_allowed's answer (null: 1)
-    void (*sound_message_sent)(uint32_t answer); // told each answer roll_sound_message_sent gets
-};
-extern OnlineInterim online_interim;
 
 // The frame loop's calls of the online set and the lobby: answers set by tests and the calls
 // received. A test scripts a set by changing the answers between passes.

@@ -75,6 +75,7 @@ void roll_reset_for_tests(void);
 // The upward calls of the keeping, set by the program's start-up (shell/app_connect.cpp).
 struct RollHooks {
     int (*training_fight_running)(void);
+    int (*fighter_throw_sound_test)(void);
 };
 extern RollHooks roll_hooks;
 
@@ -99,3 +100,32 @@ void roll_compare_rerun(int32_t set_frame, PageNode* const* first_run, PageNode*
 void roll_benchmark_inputs(uint32_t words[2], uint64_t loop_frame);
 // Starts the generator again from seed (77 in the benchmark); its first use starts it at 77.
 void roll_benchmark_inputs_reset(uint32_t seed);
+
+// ---- The sound filter of frames run again, between the game's sound messages and the sound
+// module (the sound glue asks roll_sound_message_allowed and tells roll_sound_message_sent).
+enum : int32_t {
+    ROLL_SOUND_RECORDS = 1024, // play requests remembered at most (the oldest give way)
+    ROLL_SOUND_MESSAGES = 1024 // messages a frame collects or holds; later ones go out at once
+};
+// Before a frame runs: again 0 for a first run (the set's refresh), 1 for a frame run again.
+void roll_sound_frame_begin(int32_t set_frame, int again);
+// After a first-run frame; hold when the frame's round end is only a guess (its sounds wait for
+// roll_sound_release_held).
+void roll_sound_frame_end(int hold);
+// After the session's poll ran frames again: first-run sounds no frame asked for again stop.
+void roll_sound_rerun_end(void);
+// Sends the held frame's sounds (as its last run asked for them).
+void roll_sound_release_held(void);
+// At the set's start and end.
+void roll_sound_reset(void);
+// Sounds cut by reruns since the last reset (the set driver logs the count).
+uint32_t roll_sound_cuts(void);
+// Play requests remembered now (for tests).
+int roll_sound_record_count(void);
+// For tests: stands in for the sound module's snd_rollback_stop and snd_rollback_is_playing
+// (null: the module's own).
+struct RollSoundModule {
+    void (*stop)(uint32_t serial);
+    int (*is_playing)(uint32_t serial);
+};
+void roll_sound_set_module(const RollSoundModule* module);
