@@ -56,12 +56,18 @@ class Kept : public TestGame {
         roll_test_switch = 0;
         TestGame::TearDown();
     }
+    // The ordinary rules turn the side pool on; these tests count every page.
+    static void side_pool_off() {
+        port_rules &= ~RULE_SIDE_POOL;
+        obj_pool_init();
+        ASSERT_EQ(obj_side_pool_active(), 0);
+    }
     LogMark logs;
 };
 
-// Disabled: under Wine the write watch reports seven pages of objects 225-298 written after a
-// keep returns, which a restore then copies; not yet explained.
-TEST_F(Kept, DISABLED_TwoKeepsWithNothingWrittenShareEveryPageAndARestoreRightAfterCopiesNone) {
+// The side pool off: its own areas' pages are kept apart and counted otherwise (below).
+TEST_F(Kept, TwoKeepsWithNothingWrittenShareEveryPageAndARestoreRightAfterCopiesNone) {
+    side_pool_off();
     void* a = roll_keep_state(1, nullptr);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(roll_counts().keep_copies, uint32_t(GMEM_PAGES)); // the first keep copies everything
@@ -78,8 +84,8 @@ TEST_F(Kept, DISABLED_TwoKeepsWithNothingWrittenShareEveryPageAndARestoreRightAf
 
 // Through two kept states: a page written between them must come back as each one kept it, so
 // a node shared with another table is never written in place.
-// Disabled for the same extra pages; its byte checks pass.
-TEST_F(Kept, DISABLED_ARestoreCopiesOnlyWrittenPagesAndNeverWritesASharedNode) {
+TEST_F(Kept, ARestoreCopiesOnlyWrittenPagesAndNeverWritesASharedNode) {
+    side_pool_off();
     const uint32_t p = 3000, q = 4000;
     page(p)[5] = 1;
     void* a = roll_keep_state(10, nullptr);
