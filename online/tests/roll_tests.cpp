@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string.h>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,28 @@ TEST_F(Kept, ARestoreCopiesOnlyWrittenPagesAndNeverWritesASharedNode) {
     EXPECT_EQ(roll_restore_state(a), 10);
     EXPECT_EQ(page(p)[5], 1);
     EXPECT_EQ(page(q)[9], 0);
+}
+
+// With the side pool on (the ordinary rules): a restore keeps its areas apart and copies them
+// back, so the next restore copies again the pages those areas share with other bytes.
+TEST_F(Kept, WithTheSidePoolOnARestoreRightAfterItsKeepCopiesNoneAndTheNextCopiesTheAreasPages) {
+    ASSERT_EQ(obj_side_pool_active(), 1);
+    ObjectRegion areas[OBJECT_REGIONS];
+    const int n = obj_side_pool_regions(areas);
+    std::set<uint32_t> shared_pages;
+    for (int i = 0; i < n; ++i) {
+        const uint32_t start = uint32_t(areas[i].address - gmem_base()),
+                       end = start + uint32_t(areas[i].length);
+        for (uint32_t p = start / GMEM_PAGE; p <= (end - 1) / GMEM_PAGE; ++p)
+            if (start > p * GMEM_PAGE || end < (p + 1) * GMEM_PAGE) shared_pages.insert(p);
+    }
+    void* a = roll_keep_state(1, nullptr);
+    void* b = roll_keep_state(2, nullptr);
+    EXPECT_EQ(roll_counts().keep_copies, 0u);
+    EXPECT_EQ(roll_restore_state(b), 2);
+    EXPECT_EQ(roll_counts().restore_copies, 0u);
+    EXPECT_EQ(roll_restore_state(a), 1);
+    EXPECT_EQ(roll_counts().restore_copies, uint32_t(shared_pages.size()));
 }
 
 TEST_F(Kept, KeepingEveryFrameAndFreeingPastTenAllocatesNothingAfterWarmUp) {
