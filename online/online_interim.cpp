@@ -1,26 +1,12 @@
-// Interim: the rollback keeping's words, its sound filter and the online set's words until
-// online play is built; tests set the words directly and the filter's answers through
-// online_interim.
+// Interim: the online set's words until online play is built.
 #include "online/netset.h"
 #include "online/roll.h"
 #include "online/online_interim.h"
 #include "online/online_words.h"
 
-uint32_t roll_resimulating;
-
-OnlineInterim online_interim;
-
-int roll_sound_message_allowed(uint32_t word) {
-    return online_interim.sound_message_allowed ? online_interim.sound_message_allowed(word) : 1;
-}
-
-void roll_sound_message_sent(uint32_t answer) {
-    if (online_interim.sound_message_sent) online_interim.sound_message_sent(answer);
-}
-uint32_t roll_list7_generation;
 uint32_t netset_session_running;
 
-// ---- The frame loop's calls of the online set, the lobby and the rollback keeping.
+// ---- The frame loop's calls of the online set and the lobby.
 #include "online/lobby.h"
 #include "online/lobby_page.h"
 #include "ui/hud.h"
@@ -163,15 +149,6 @@ int lobby_page_ready(void) {
 }
 void lobby_page_slide_in(void) {
     set_told("lobby_page_slide_in");
-}
-
-RollSnapshot* roll_take_snapshot(void) {
-    set_told("roll_take_snapshot");
-    return netset_interim.snapshot;
-}
-void roll_restore_snapshot(RollSnapshot*) {
-    netset_interim.snapshots_restored++;
-    set_told("roll_restore_snapshot");
 }
 
 // ---- The online set's side of the lobby: recorded.

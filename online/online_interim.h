@@ -1,16 +1,9 @@
 #pragma once
-// Interim: online play's stand-in until the rollback keeping lands; tests drive it here.
+// Interim: online play's stand-ins until the online set lands; tests drive them here.
 #include <stdint.h>
 
-struct OnlineInterim {
-    int (*sound_message_allowed)(uint32_t word); // roll_sound_message_allowed's answer (null: 1)
-    void (*sound_message_sent)(uint32_t answer); // told each answer roll_sound_message_sent gets
-};
-extern OnlineInterim online_interim;
-
-// The frame loop's calls of the online set, the lobby and the rollback keeping: answers set by
-// tests and the calls received. A test scripts a set by changing the answers between passes.
-struct RollSnapshot;
+// The frame loop's calls of the online set and the lobby: answers set by tests and the calls
+// received. A test scripts a set by changing the answers between passes.
 struct NetsetInterim {
     void (*trace)(const char* call); // told every call's name, when set
     int state;                       // netset_state
@@ -38,9 +31,6 @@ struct NetsetInterim {
     // The lobby pages.
     int page_open;
     int page_ready;
-    // The rollback keeping's snapshots: roll_take_snapshot answers snapshot.
-    RollSnapshot* snapshot;
-    int snapshots_restored;
 };
 extern NetsetInterim netset_interim;
 

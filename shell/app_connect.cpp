@@ -11,6 +11,7 @@
 #include "game/effects/stage.h"
 #include "game/fighters/fighter.h"
 #include "game/fighters/fighters_hooks.h"
+#include "game/fighters/fighters_interim.h"
 #include "game/flow/flow.h"
 #include "game/flow/flow_hooks.h"
 #include "draw/renderer.h"
@@ -141,6 +142,8 @@ static void connect_sound(void) {
     sound_hooks.roll_sound_message_allowed = roll_sound_message_allowed;
     sound_hooks.roll_sound_message_sent = roll_sound_message_sent;
     sound_hooks.roll_resimulating = &roll_resimulating;
+    roll_hooks.training_fight_running = training_fight_running;
+    roll_hooks.fighter_throw_sound_test = fighter_throw_sound_test;
 }
 
 // The drawing's calls upward (draw/draw_hooks.h).

@@ -168,11 +168,12 @@ static int takeover_possible(void) {
 void app_takeover_begin(int player) {
     ReplayWatch& w = replay_watch;
     if (w.takeover || !takeover_possible()) return;
-    RollSnapshot* snapshot = roll_take_snapshot();
+    ReplaySnapshot* snapshot = roll_take_snapshot();
     if (!snapshot) {
         log_line("replays: no takeover: the game could not be kept");
         return;
     }
+    roll_free_snapshot(w.snapshot);
     w.snapshot = snapshot;
     free(w.training_saved);
     w.training_saved = static_cast<uint8_t*>(malloc(TRAINING_STATE_SIZE));

@@ -6,7 +6,7 @@
 
 #include "replays/replay.h"
 
-struct RollSnapshot;
+struct ReplaySnapshot;
 
 // The watching of a replay chosen on the REPLAYS page, shared by the frame loop and the
 // replay viewer: each reads and writes the fields named for it.
@@ -34,8 +34,8 @@ struct ReplayWatch {
     int32_t takeover;
     int32_t takeover_countdown;
     int32_t takeover_started;
-    RollSnapshot* snapshot;  // owned by the rollback keeping
-    uint8_t* training_saved; // the training hooks' state (3152 bytes), the loop's, or null
+    ReplaySnapshot* snapshot; // the takeover's, freed with roll_free_snapshot
+    uint8_t* training_saved;  // the training hooks' state (3152 bytes), the loop's, or null
     uint8_t recorder_position[56];
     int32_t language_saved;
     int32_t speed_step_saved;

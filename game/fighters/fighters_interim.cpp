@@ -211,3 +211,9 @@ void just_defend_read_input(Fighter*) {}
 void fighter_take_super_level(Fighter*, int32_t) {
     told("fighter_take_super_level");
 }
+
+// ---- The throw-sound test of the sound filter.
+FighterThrowSoundInterim fighter_throw_sound_interim;
+int fighter_throw_sound_test(void) {
+    return fighter_throw_sound_interim.throw_sound;
+}

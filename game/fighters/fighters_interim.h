@@ -21,3 +21,12 @@ struct FightersInterim {
     uint32_t cues_silent_at_add; // meter_cues_silent ORed in at each add
 };
 extern FightersInterim fighters_interim;
+
+// ---- The throw-sound test of the sound filter of frames run again: 1 while either fighter is
+// in a throw whose sound may start a frame earlier or later when frames run again. Stand-in:
+// what fighter_throw_sound_interim.throw_sound says (0 unless a test sets it).
+int fighter_throw_sound_test(void);
+struct FighterThrowSoundInterim {
+    int throw_sound;
+};
+extern FighterThrowSoundInterim fighter_throw_sound_interim;

@@ -13,6 +13,7 @@
 #include "online/lobby_test.h"
 #include "shell/tests/menu_test_support.h"
 #include "online/online_interim.h"
+#include "online/roll.h"
 #include "replays/replays_interim.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
@@ -211,16 +212,16 @@ class StartedGame : public PortButtons {
 };
 
 TEST_F(StartedGame, RefusedWhenTheGameCannotBeKept) {
-    netset_interim.snapshot = nullptr;
     EXPECT_EQ(app_takeover_state(), 1);
+    const MainLoopPlace place = game_main_loop_place();
+    game_set_main_loop_place(MAIN_LOOP_INSIDE_ROUTINE); // no state can be kept there
     app_takeover_begin(1);
+    game_set_main_loop_place(place);
     EXPECT_EQ(replay_watch.takeover, 0);
     EXPECT_EQ(test_count(log(), "replays: no takeover: the game could not be kept"), 1);
 }
 
 TEST_F(StartedGame, AskedForOutsideARunningFightDoesNothing) {
-    static int token;
-    netset_interim.snapshot = reinterpret_cast<RollSnapshot*>(&token);
     replays_interim.fight_running = 0;
     EXPECT_EQ(app_takeover_state(), 0);
     app_takeover_begin(0);
@@ -229,8 +230,6 @@ TEST_F(StartedGame, AskedForOutsideARunningFightDoesNothing) {
 }
 
 TEST_F(StartedGame, StartsAndStartsAgainFromItsFrame) {
-    static int token;
-    netset_interim.snapshot = reinterpret_cast<RollSnapshot*>(&token);
     language_english = 1;
     app_takeover_begin(1);
     EXPECT_EQ(replay_watch.takeover, 2);
@@ -244,14 +243,18 @@ TEST_F(StartedGame, StartsAndStartsAgainFromItsFrame) {
     replay_watch.takeover_started = 0;
     replay_watch.takeover_countdown = 50;
     language_english = 0;
+    const uint32_t word = *reinterpret_cast<uint32_t*>(gmem_base() + 0x100000);
+    *reinterpret_cast<uint32_t*>(gmem_base() + 0x100000) = word + 1;
     app_takeover_restart();
-    EXPECT_EQ(netset_interim.snapshots_restored, 1);
+    EXPECT_EQ(*reinterpret_cast<uint32_t*>(gmem_base() + 0x100000), word); // the snapshot put back
     EXPECT_EQ(replays_interim.state_restores, 1);
     EXPECT_EQ(language_english, 1); // the language the takeover began in
     EXPECT_EQ(replay_watch.takeover_started, 1);
     EXPECT_EQ(replay_watch.takeover_countdown, 0);
     free(replay_watch.training_saved);
     replay_watch.training_saved = nullptr;
+    roll_free_snapshot(replay_watch.snapshot);
+    replay_watch.snapshot = nullptr;
 }
 
 TEST_F(StartedGame, StatesAllowedOnlyInAnOfflineOneOrTwoPlayerGame) {

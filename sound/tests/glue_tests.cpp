@@ -22,11 +22,6 @@ void music_at_start(void) {
     module_calls.calls.clear();
 }
 
-std::vector<uint32_t> g_sent_answers;
-void note_sent(uint32_t answer) {
-    g_sent_answers.push_back(answer);
-}
-
 TEST_F(Glue, CheckValueFoldsEachWordSent) {
     EXPECT_EQ(snd_check_value_fold(0, 0x000100A0), 0x100A00001B40FE0ull);
     EXPECT_EQ(snd_check_value_fold(0xFFFFFFFFFFFFFFFFull, 0xFFFFFFFF),
@@ -80,26 +75,40 @@ TEST_F(Glue, DroppingASideKeepsTheOtherSidesWordsInOrder) {
     EXPECT_EQ(module_calls.words, (std::vector<uint32_t>{0x101, 0x103}));
 }
 
+// Through the rollback's filter: a frame's first run plays 0x000532A9; run again, that word is
+// dropped and the new play request goes out, its serial heard so a second rerun drops it too.
 TEST_F(Glue, TheFilterDropsRefusedWordsAndHearsTheSerialsOfTheRest) {
-    g_sent_answers.clear();
-    online_interim.sound_message_allowed = [](uint32_t word) { return (word & 0xFF) == 0xA9 ? 0 : 1; };
-    online_interim.sound_message_sent = note_sent;
     module_calls.next_serial = 7;
+    roll_sound_frame_begin(40, 0);
+    snd_send_filtered(0x000532A9);
+    EXPECT_TRUE(module_calls.words.empty()) << "a first run's words wait for its frame's end";
+    roll_sound_frame_end(0);
+    module_calls.words.clear();
+    roll_sound_rerun_end();
+
     uint64_t h = snd_message_check_value();
+    roll_sound_frame_begin(40, 1);
     snd_queue_set_side(0);
     snd_queue_message(0x000532A9);
     snd_queue_message(0x000532AA);
     snd_queue_message(0x0100FFB0);
     snd_queue_flush();
+    roll_sound_rerun_end();
     EXPECT_EQ(module_calls.words, (std::vector<uint32_t>{0x000532AA, 0x0100FFB0}));
-    EXPECT_EQ(g_sent_answers, (std::vector<uint32_t>{7, 8}));
     EXPECT_EQ(snd_message_check_value(),
               snd_check_value_fold(snd_check_value_fold(h, 0x000532AA), 0x0100FFB0))
         << "a dropped word is not folded";
 
-    g_sent_answers.clear();
-    EXPECT_EQ(snd_send_message(0x000732A9), 9u) << "the recorder's words pass without the filter";
-    EXPECT_TRUE(g_sent_answers.empty());
+    module_calls.words.clear();
+    roll_sound_frame_begin(40, 1);
+    snd_send_filtered(0x000532A9);
+    snd_send_filtered(0x000532AA);
+    roll_sound_rerun_end();
+    EXPECT_TRUE(module_calls.words.empty());
+    EXPECT_EQ(roll_sound_cuts(), 0u);
+
+    EXPECT_EQ(snd_send_message(0x000732A9), 10u) << "the recorder's words pass without the filter";
+    roll_sound_reset();
 }
 
 TEST_F(Glue, TheFirstSixtyWordsOfTheRunAreLogged) {

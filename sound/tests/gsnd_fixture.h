@@ -4,7 +4,6 @@
 // builders of request tables in the game's static tables.
 #include "game/effects/effects_interim.h"
 #include "game/fighters/fighter.h"
-#include "online/online_interim.h"
 #include "online/roll.h"
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"
@@ -151,7 +150,7 @@ class SoundTest : public ::testing::Test {
         snd_glue_set_targets(&RECORDED_TARGETS);
         snd_queue_flush();
         module_calls.words.clear();
-        online_interim = OnlineInterim{};
+        roll_sound_reset();
         effects_interim = EffectsInterim{};
         random_answers({}); // a RandomState from which draws can be counted
         game_set_file_loader_hook(nullptr);
@@ -162,7 +161,7 @@ class SoundTest : public ::testing::Test {
     void TearDown() override {
         snd_queue_flush();
         snd_glue_set_targets(nullptr);
-        online_interim = OnlineInterim{};
+        roll_sound_reset();
         effects_interim = EffectsInterim{};
         game_set_file_loader_hook(nullptr);
     }

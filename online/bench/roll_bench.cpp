@@ -1,0 +1,110 @@
+// The kept states' cost: a keep and a restore after 0, 50 and 300 pages written, an 8-frame
+// rollback's page work (a restore and 8 keeps with a few pages written between), and taking and
+// restoring a replay snapshot; apart, the write watch's cost of a first write to a page.
+#include <stdio.h>
+#include <string.h>
+#include <windows.h>
+
+#include <initializer_list>
+
+#include "online/roll.h"
+#include "runtime/gmem.h"
+#include "shell/app_connect.h"
+
+namespace {
+
+double ms_now() {
+    LARGE_INTEGER t, f;
+    QueryPerformanceCounter(&t);
+    QueryPerformanceFrequency(&f);
+    return double(t.QuadPart) * 1000.0 / double(f.QuadPart);
+}
+
+void write_pages(int n, int salt) {
+    for (int i = 0; i < n; ++i)
+        gmem_base()[size_t(200 + i * 17 % 6000) * GMEM_PAGE + (salt & 1023)] ^= uint8_t(salt | 1);
+}
+
+const int ROUNDS = 50;
+
+} // namespace
+
+int main(void) {
+    app_connect_layers();
+    if (!gmem_reserve()) {
+        printf("the game memory cannot be reserved\n");
+        return 1;
+    }
+    roll_free_state(roll_keep_state(-1, nullptr)); // every page copied once
+
+    for (int pages : {0, 50, 300}) {
+        double keep = 0, restore = 0;
+        for (int r = 0; r < ROUNDS; ++r) {
+            void* base = roll_keep_state(r, nullptr);
+            write_pages(pages, r);
+            double t0 = ms_now();
+            void* key = roll_keep_state(r + 1, nullptr);
+            double t1 = ms_now();
+            write_pages(pages, r + 7);
+            double t2 = ms_now();
+            roll_restore_state(base);
+            double t3 = ms_now();
+            keep += t1 - t0;
+            restore += t3 - t2;
+            roll_free_state(key);
+            roll_free_state(base);
+        }
+        printf("keep after %3d pages written: %.3f ms; restore: %.3f ms\n", pages, keep / ROUNDS,
+               restore / ROUNDS);
+    }
+
+    double rollback = 0;
+    for (int r = 0; r < ROUNDS; ++r) {
+        void* keys[9];
+        for (int f = 0; f < 9; ++f) {
+            write_pages(20, r + f);
+            keys[f] = roll_keep_state(f, nullptr);
+        }
+        double t0 = ms_now();
+        roll_restore_state(keys[0]);
+        for (int f = 1; f < 9; ++f) {
+            roll_free_state(keys[f]);
+            write_pages(20, r + f + 3);
+            keys[f] = roll_keep_state(f, nullptr);
+        }
+        rollback += ms_now() - t0;
+        for (void* key : keys)
+            roll_free_state(key);
+    }
+    printf("an 8-frame rollback's restore and keeps (20 pages written a frame): %.3f ms\n",
+           rollback / ROUNDS);
+
+    double take = 0, put = 0;
+    for (int r = 0; r < 10; ++r) {
+        double t0 = ms_now();
+        ReplaySnapshot* s = roll_take_snapshot();
+        double t1 = ms_now();
+        write_pages(300, r);
+        double t2 = ms_now();
+        roll_restore_snapshot(s);
+        double t3 = ms_now();
+        take += t1 - t0;
+        put += t3 - t2;
+        roll_free_snapshot(s);
+    }
+    printf("a replay snapshot: taken in %.3f ms, restored (300 pages changed) in %.3f ms\n", take / 10,
+           put / 10);
+
+    // Apart: the write watch's first write to a page after the watch was read.
+    gmem_collect_dirty_pages();
+    double t0 = ms_now();
+    for (uint32_t p = 0; p < 2000; ++p)
+        gmem_base()[size_t(p) * GMEM_PAGE + 8] ^= 1;
+    double first = (ms_now() - t0) * 1000.0 / 2000;
+    t0 = ms_now();
+    for (uint32_t p = 0; p < 2000; ++p)
+        gmem_base()[size_t(p) * GMEM_PAGE + 8] ^= 1;
+    double again = (ms_now() - t0) * 1000.0 / 2000;
+    printf("the write watch: a page's first write %.2f us, a second write %.3f us\n", first, again);
+    return 0;
+}

@@ -1,0 +1,159 @@
+// The sound filter of frames run again, through the sound glue as the game sends its words, with
+// the sound module stood in for by the glue's targets.
+#include "online/roll.h"
+#include "game/fighters/fighters_interim.h"
+#include "runtime/tests/gmem_test_support.h"
+#include "sound/snd_glue.h"
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<uint32_t> g_heard;
+std::vector<uint32_t> g_stopped;
+std::set<uint32_t> g_playing;
+uint32_t g_serial;
+
+uint32_t heard(uint32_t word) {
+    g_heard.push_back(word);
+    g_playing.insert(++g_serial);
+    return g_serial;
+}
+void build_bank(const uint8_t*, uint64_t, int) {}
+void release_port(int) {}
+void music_start(const char*) {}
+void music_stop(void) {}
+void music_flag(int) {}
+
+const SndGlueTargets TARGETS = {heard,      build_bank, release_port, music_start,
+                                music_stop, music_flag, music_flag,   music_flag};
+const RollSoundModule MODULE = {[](uint32_t serial) {
+                                    g_stopped.push_back(serial);
+                                    g_playing.erase(serial);
+                                },
+                                [](uint32_t serial) { return g_playing.count(serial) ? 1 : 0; }};
+
+// Play requests (bits 4-7 0xA) and another message.
+constexpr uint32_t HIT = 0x000512A0, KICK = 0x000513A1, THROW = 0x000514A2, LEVEL = 0x000515B0;
+
+class SoundFilter : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        g_heard.clear();
+        g_stopped.clear();
+        g_playing.clear();
+        g_serial = 0;
+        snd_glue_set_targets(&TARGETS);
+        roll_sound_set_module(&MODULE);
+        roll_sound_reset();
+        fighter_throw_sound_interim.throw_sound = 0;
+    }
+    void TearDown() override {
+        roll_sound_reset();
+        roll_sound_set_module(nullptr);
+        snd_glue_set_targets(nullptr);
+        fighter_throw_sound_interim.throw_sound = 0;
+    }
+    // A frame's first run sending words (held when its round end is a guess).
+    void first_run(int32_t frame, std::vector<uint32_t> words, int hold = 0) {
+        roll_sound_frame_begin(frame, 0);
+        for (uint32_t w : words)
+            snd_send_filtered(w);
+        roll_sound_frame_end(hold);
+    }
+    void run_again(int32_t frame, std::vector<uint32_t> words) {
+        roll_sound_frame_begin(frame, 1);
+        for (uint32_t w : words)
+            snd_send_filtered(w);
+    }
+    int count(uint32_t word) { return int(std::count(g_heard.begin(), g_heard.end(), word)); }
+};
+
+TEST_F(SoundFilter, AFrameRunAgainUnchangedIsHeardOnceAndAVanishedSoundIsStoppedAndCut) {
+    first_run(10, {HIT, LEVEL, KICK});
+    first_run(11, {});
+    EXPECT_EQ(g_heard, (std::vector<uint32_t>{HIT, LEVEL, KICK}));
+    run_again(10, {HIT, LEVEL}); // the kick vanished; the level message is no play request
+    run_again(11, {});
+    roll_sound_rerun_end();
+    EXPECT_EQ(count(HIT), 1);
+    EXPECT_EQ(count(LEVEL), 2);
+    EXPECT_EQ(g_stopped, (std::vector<uint32_t>{3})); // the kick's serial
+    EXPECT_EQ(roll_sound_cuts(), 1u);
+
+    // Run again once more: the hit is matched again, nothing more is stopped.
+    run_again(10, {HIT});
+    roll_sound_rerun_end();
+    EXPECT_EQ(count(HIT), 1);
+    EXPECT_EQ(roll_sound_cuts(), 1u);
+}
+
+TEST_F(SoundFilter, APlayRequestAtAnotherPlaceOfItsFrameIsANewSound) {
+    first_run(5, {HIT, KICK});
+    run_again(5, {KICK, HIT}); // both moved: the numbers no longer agree
+    roll_sound_rerun_end();
+    EXPECT_EQ(count(HIT), 2);
+    EXPECT_EQ(count(KICK), 2);
+    EXPECT_EQ(g_stopped.size(), 2u);
+}
+
+TEST_F(SoundFilter, AThrowSoundStartedAFrameLaterPlaysOnce) {
+    fighter_throw_sound_interim.throw_sound = 1;
+    first_run(20, {THROW});
+    first_run(21, {});
+    run_again(20, {});
+    run_again(21, {THROW});
+    roll_sound_rerun_end();
+    EXPECT_EQ(count(THROW), 1);
+    EXPECT_TRUE(g_stopped.empty());
+    // The record moved to frame 21: running frame 21 again matches it there.
+    run_again(21, {THROW});
+    roll_sound_rerun_end();
+    EXPECT_EQ(count(THROW), 1);
+}
+
+TEST_F(SoundFilter, AGuessedKnockOutsSoundsWaitAndAreTheLastRunsWhenReleased) {
+    first_run(30, {HIT, KICK}, 1);
+    EXPECT_TRUE(g_heard.empty());
+    run_again(30, {KICK, LEVEL});
+    roll_sound_rerun_end();
+    EXPECT_TRUE(g_heard.empty());
+    roll_sound_release_held();
+    EXPECT_EQ(g_heard, (std::vector<uint32_t>{KICK, LEVEL}));
+    // Recorded for the held frame: a later run again of it hears nothing twice.
+    run_again(30, {KICK});
+    roll_sound_rerun_end();
+    EXPECT_EQ(count(KICK), 1);
+}
+
+TEST_F(SoundFilter, RecordsAreKeptWithinTwentyFourFrames) {
+    for (int32_t f = 0; f <= 40; ++f)
+        first_run(f, {HIT});
+    run_again(40, {HIT});
+    roll_sound_rerun_end();
+    EXPECT_EQ(roll_sound_record_count(), 25); // frames 16 to 40
+    EXPECT_EQ(count(HIT), 41);
+}
+
+TEST_F(SoundFilter, AFrameOfMoreMessagesThanItsListSendsTheRestAtOnceAndKeepsNoMoreRecordsThanItHolds) {
+    test_log_mark();
+    std::vector<uint32_t> words;
+    for (uint32_t i = 0; i < 1100; ++i)
+        words.push_back(0x00010000 | (i << 8) | 0xA0);
+    roll_sound_frame_begin(3, 0);
+    for (uint32_t w : words)
+        snd_send_filtered(w);
+    EXPECT_EQ(g_heard.size(), 76u); // past the list's 1024, at once
+    roll_sound_frame_end(0);
+    EXPECT_EQ(g_heard.size(), 1100u);
+    EXPECT_EQ(roll_sound_record_count(), ROLL_SOUND_RECORDS);
+    int lines = 0;
+    for (const std::string& line : test_log_lines_since_mark())
+        lines += line.find("sound messages in frame 3") != std::string::npos;
+    EXPECT_LE(lines, 1);
+}
+
+} // namespace
