@@ -16,9 +16,6 @@ static void told(const char* call) {
 }
 
 // ---- Battle mode's calls.
-void hit_push_fighters(void) {
-    told("hit_push_fighters");
-}
 void hit_resolve_frame(void) {
     told("hit_resolve_frame");
 }

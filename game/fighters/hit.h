@@ -1,0 +1,90 @@
+#pragma once
+// Boxes and hit detection: the box data of a fighter's or a shot's files read in place, the
+// box-set selectors the fighter modules call, the attack test of an attack box against a
+// victim's hurt boxes, shot against shot, and the per-frame pushing apart of the two fighters.
+// Every routine takes records of game memory (a Fighter, or a shot record, which has the
+// Fighter layout's first 496 bytes) and runs on the game's fiber.
+#include <stdint.h>
+
+struct Fighter;
+
+enum : uint32_t {
+    HIT_BOX_BYTES = 8,       // a Box: dx, dy, half width, half height (i16 each)
+    HIT_BOX_SET_BYTES = 12,  // a BoxSet row: three i32 offsets from the box block's start
+    HIT_HURT_SET_BYTES = 8,  // a hurt-box set row
+    HIT_DATA_BYTES = 32,     // a HitData row
+    HIT_BOX_GRAPHICS = 6,    // the box block's entry in a FighterGraphics record
+    HIT_SET_TABLE_AT = 0x1C, // the box block's i32 offset of its box-set table
+};
+
+// The fields of a HitData row the combat code reads.
+enum : uint32_t {
+    HIT_DAMAGE = 8,
+    HIT_STUN_CLASS = 9,
+    HIT_AIR_REACTION = 10,
+    HIT_FACING = 11,
+    HIT_STUN_POINTS = 12,
+    HIT_REACTION = 13,
+    HIT_ID = 14,
+    HIT_SOUND = 15,
+    HIT_FREEZE_ROW = 16,
+    HIT_METER = 17,
+    HIT_CHIP = 18,
+    HIT_CLASS = 19,
+    HIT_SPARK = 20,
+    HIT_GUARD_FLAGS = 21,
+    HIT_NO_SAFE_FALL = 23,
+    HIT_NO_AIR_GUARD = 24,
+    HIT_JUGGLE_FREE = 25,
+    HIT_GUARD_DAMAGE = 26,
+    HIT_SHAKE = 27,
+    HIT_DOWN_TIME = 28,
+    HIT_FINISH = 29,
+    HIT_JUGGLE_LIMIT = 31,
+};
+
+// The animation frame's bytes: hurt-box set index (0 unhittable), attack index (0 no attack),
+// defence kind (0 plain, 1-3 guards, 4-18 defensive frames, 0xFF untouchable).
+enum : uint32_t {
+    HIT_FRAME_HURT_SET = 8,
+    HIT_FRAME_ATTACK = 9,
+    HIT_FRAME_DEFENCE = 13,
+    HIT_DEFENCE_UNTOUCHABLE = 0xFF,
+};
+
+// Box set n of the work's box block: Fighter.hurt_box_sets, the first hurt-box table and
+// Fighter.hit_data from the set's first BoxSet row. A set or a row outside the fighter's data
+// changes nothing (logged once).
+void hit_select_box_set(Fighter* work, int32_t n);
+// The same with row n of the set given by the work's Fighter.health word (a shot's or an
+// object's variant).
+void hit_select_box_set_row(Fighter* work, int32_t n);
+// 1 (and Fighter.hold_freeze counted down) while the work's hold freeze runs, else 0.
+int hit_hold_freeze_tick(Fighter* work);
+// 1 when the work is a shot (its Fighter.fighter_mark is not 0xFF).
+int hit_is_shot(const Fighter* work);
+// 1 when the victim can be hit on this frame.
+int hit_can_be_hit(Fighter* victim);
+// The attacker's attack box against the victim's hurt boxes: Fighter.boxes_touched of the
+// attacker, and on a touch the victim's Fighter.hit (the HitData row) and Fighter.hit_by.
+void hit_test_attack(Fighter* attacker, Fighter* victim);
+// Plain overlap of two Boxes, each placed and mirrored by its owner; the two centres go into
+// the other's contact point words (attack x, hurt x, attack y, hurt y). 1 on overlap.
+int hit_boxes_touch(Fighter* work, const void* box_a, Fighter* other, const void* box_b);
+// The fighters pushed apart (battle mode, before the hit resolution).
+void hit_push_fighters(void);
+// Shot against shot: both lose a hit, or a reflector takes a plain shot.
+void hit_shot_clash(Fighter* a, Fighter* b);
+void hit_shot_reflect(Fighter* reflector, Fighter* shot);
+// Every ordered pair of active shots of the shot list whose first hurt boxes overlap clashes
+// (the frame's resolution runs it between its contact resets).
+void hit_clash_shots(void);
+
+// The HitData row of the work's current frame (null without an attack index or outside the
+// data), and the same for a given index.
+const uint8_t* hit_current_row(const Fighter* work);
+const uint8_t* hit_data_row(const Fighter* work, uint32_t index);
+// The current animation frame's byte at, or 0 without a frame.
+uint8_t hit_frame_byte(const Fighter* work, uint32_t at);
+// The fighter whose attack a work is: the work itself, or for a shot the fighter of its side.
+Fighter* hit_owner(Fighter* work);
