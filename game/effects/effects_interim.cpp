@@ -62,3 +62,14 @@ void effect_impact_small(Fighter*, int32_t, int32_t) {
 void effect_after_images(Fighter*, int32_t) {
     told("effect_after_images");
 }
+
+// ---- The pieces of hits and guards (the fighter engine's hit resolution).
+void effect_hit_sparks(Fighter*) {
+    told("effect_hit_sparks");
+}
+void effect_guard_hit_pieces(Fighter*) {
+    told("effect_guard_hit_pieces");
+}
+void effect_guard_crush_pieces(Fighter*) {
+    told("effect_guard_crush_pieces");
+}

@@ -239,6 +239,15 @@ void fighter_custom_combo_chain(Fighter* fighter, int air);
 int throw_check_air(Fighter* fighter, uint8_t entry);
 int throw_check_ground(Fighter* fighter, uint8_t entry);
 void throw_hold_start(Fighter* thrower, Fighter* victim);
+// The meter gains of a touch: worked out after the outcome and applied at its end under the
+// current meter rules, else worked out and applied at once at the touch's end.
+struct FighterMeterGains {
+    int32_t attacker, victim;
+    int32_t empty; // 1: nothing to apply
+};
+void fighter_meter_hit_gains(Fighter* victim, FighterMeterGains* out);
+void fighter_meter_apply_gains(Fighter* victim, const FighterMeterGains* gains);
+void fighter_meter_on_hit(Fighter* victim);
 // The gauge's gain-only add; the round's end poses.
 void fighter_meter_gain(Fighter* fighter, int32_t amount);
 void fighter_enter_time_over_pose(Fighter* fighter);

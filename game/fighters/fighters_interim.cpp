@@ -7,6 +7,7 @@
 #include "game/fighters/fighter_sprite.h"
 #include "game/fighters/fighter_views.h"
 #include "game/fighters/fighters_interim.h"
+#include "game/fighters/hit.h"
 #include "runtime/anim.h"
 
 FightersInterim fighters_interim;
@@ -16,9 +17,6 @@ static void told(const char* call) {
 }
 
 // ---- Battle mode's calls.
-void hit_resolve_frame(void) {
-    told("hit_resolve_frame");
-}
 void fighter_meter_apply_setting(void) {
     told("fighter_meter_apply_setting");
 }
@@ -207,4 +205,34 @@ void just_defend_read_input(Fighter*) {}
 // ---- Specials: a super's level taken.
 void fighter_take_super_level(Fighter*, int32_t) {
     told("fighter_take_super_level");
+}
+
+// ---- The outcome of a touch and the reaction: always a hit, which counts into the combo and
+// takes the hit reaction's levels; a knock-out tells its call.
+void hit_decide_outcome(Fighter* attacker, Fighter* victim) {
+    told("hit_decide_outcome");
+    FighterView* v = view(victim);
+    v->guarded = 0;
+    v->hit_reaction = 0;
+    fighter_set_levels(victim, 1, 1, 0, 0);
+    hit_react(attacker, victim);
+}
+void hit_react(Fighter* attacker, Fighter* victim) {
+    told("hit_react");
+    hit_count_combo_hit(attacker, victim);
+}
+void hit_knockout(Fighter*) {
+    told("hit_knockout");
+}
+
+// ---- The meter gains of a touch.
+void fighter_meter_hit_gains(Fighter*, FighterMeterGains* out) {
+    told("fighter_meter_hit_gains");
+    *out = FighterMeterGains{0, 0, 1};
+}
+void fighter_meter_apply_gains(Fighter*, const FighterMeterGains*) {
+    told("fighter_meter_apply_gains");
+}
+void fighter_meter_on_hit(Fighter*) {
+    told("fighter_meter_on_hit");
 }

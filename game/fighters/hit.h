@@ -88,3 +88,33 @@ const uint8_t* hit_data_row(const Fighter* work, uint32_t index);
 uint8_t hit_frame_byte(const Fighter* work, uint32_t at);
 // The fighter whose attack a work is: the work itself, or for a shot the fighter of its side.
 Fighter* hit_owner(Fighter* work);
+
+// ---- The frame's hit resolution and damage (hit_resolve_frame is in fighter.h).
+// One touch (the attacker a fighter or a shot): decided, then its consequences.
+void hit_process(Fighter* attacker, Fighter* victim);
+// The damage of the victim's Fighter.hit row (also the throws' damage).
+void hit_apply_damage(Fighter* attacker, Fighter* victim);
+// The damage row index of the attacker would do to its opponent now, left in Battle.damage;
+// 1 when it exceeds the opponent's health.
+int hit_would_knock_out(Fighter* attacker, uint32_t index);
+// One hit counted into the victim's combo.
+void hit_count_combo_hit(Fighter* attacker, Fighter* victim);
+// Crowd sound n of the common bank, at most one each 300 frames.
+void hit_crowd_sound(int32_t n);
+// The groove points of a touch; record is the victim's six-byte attack record.
+void hit_award_points(Fighter* attacker, Fighter* victim, const uint8_t* record);
+void hit_set_facing(Fighter* attacker, Fighter* victim);
+void hit_mark_shot_contact(Fighter* attacker, Fighter* victim);
+// Steps of the damage on Battle.damage: the attacker (a shot's owner) and victim scalings and
+// a guarded hit's chip.
+void hit_scale_by_attacker(Fighter* attacker, Fighter* victim);
+void hit_scale_by_victim_health(Fighter* victim);
+void hit_chip_damage(Fighter* attacker, Fighter* victim);
+// The shots of the shot list against the fighters of the other side.
+void hit_resolve_shots(void);
+
+// ---- The outcome of a touch and the reaction to a hit.
+// Parry, just defend, defensive frame, guard or hit; a hit runs hit_react.
+void hit_decide_outcome(Fighter* attacker, Fighter* victim);
+void hit_react(Fighter* attacker, Fighter* victim);
+void hit_knockout(Fighter* victim);
