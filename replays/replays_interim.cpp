@@ -221,3 +221,8 @@ int training_forced_counter(Fighter*, int) {
 void training_count_attack(Fighter*, int32_t) {
     told("training_count_attack");
 }
+
+// ---- The training's stun mode (the fighter engine's stun points): ordinary.
+int training_stun_mode(int) {
+    return 0;
+}

@@ -219,8 +219,9 @@ extern const FighterRoutine throw_steps_thrown[3];
 int cpu_decision_due(Fighter* fighter);
 void cpu_start_decision(Fighter* fighter);
 void cpu_step(Fighter* fighter);
-// The finishing slow motion of a knock-out.
-void hit_finish_slow_motion(int32_t kind);
+// The finishing slow motion of a kind (0 the knock-out's, 1 a quick one; others change
+// nothing), as the victim guarded or not; the kind.
+int32_t hit_finish_slow_motion(Fighter* victim, int32_t kind);
 // The groove inputs of the human control step.
 int fighter_custom_combo_start_allowed(Fighter* fighter);
 int fighter_max_mode_start_allowed(Fighter* fighter);

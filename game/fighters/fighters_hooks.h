@@ -23,5 +23,6 @@ struct FightersHooks {
     void (*training_life_step)(Fighter* fighter);
     int (*training_forced_counter)(Fighter* fighter, int kind);
     void (*training_count_attack)(Fighter* fighter, int32_t n);
+    int (*training_stun_mode)(int side);
 };
 extern FightersHooks fighters_hooks;

@@ -184,9 +184,6 @@ void cpu_step(Fighter* fighter) {
 }
 
 // ---- Hits, grooves and guards.
-void hit_finish_slow_motion(int32_t) {
-    told("hit_finish_slow_motion");
-}
 int fighter_custom_combo_start_allowed(Fighter*) {
     return 0;
 }
@@ -207,22 +204,13 @@ void fighter_take_super_level(Fighter*, int32_t) {
     told("fighter_take_super_level");
 }
 
-// ---- The outcome of a touch and the reaction: always a hit, which counts into the combo and
-// takes the hit reaction's levels; a knock-out tells its call.
+// ---- The outcome of a touch: always a hit, which takes the hit reaction's levels and reacts.
 void hit_decide_outcome(Fighter* attacker, Fighter* victim) {
     told("hit_decide_outcome");
     FighterView* v = view(victim);
     v->guarded = 0;
-    v->hit_reaction = 0;
     fighter_set_levels(victim, 1, 1, 0, 0);
     hit_react(attacker, victim);
-}
-void hit_react(Fighter* attacker, Fighter* victim) {
-    told("hit_react");
-    hit_count_combo_hit(attacker, victim);
-}
-void hit_knockout(Fighter*) {
-    told("hit_knockout");
 }
 
 // ---- The meter gains of a touch.

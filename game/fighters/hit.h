@@ -118,3 +118,12 @@ void hit_resolve_shots(void);
 void hit_decide_outcome(Fighter* attacker, Fighter* victim);
 void hit_react(Fighter* attacker, Fighter* victim);
 void hit_knockout(Fighter* victim);
+// The reaction routine of the row's reaction byte: the ground table (air 0) or the air and
+// dizzied one (air 1); the knock-out table. A byte past the tables runs nothing.
+void hit_dispatch_reaction(Fighter* victim, int air);
+void hit_dispatch_knockout_reaction(Fighter* victim);
+// Stun points of the victim's row, and the dizzy when they reach the limit.
+void hit_add_stun(Fighter* victim);
+void hit_adjust_stun_class(Fighter* victim);
+// 1 when the levels at the touch were a jump with a jump kind.
+int hit_state_is_jump(Fighter* fighter);

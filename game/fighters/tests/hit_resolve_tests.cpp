@@ -137,13 +137,14 @@ TEST_F(HitResolve, KnockOutsAndTheRulesThatStopHealthAtZero) {
         fighter(1)->health = 500;
         fighter(1)->health_shown = 500;
         fighter(1)->hit_reaction = 0;
+        fighter(1)->reaction_extra = 0;
         fighter(1)->guard_crushed = 1;
         fighter_set_levels(record(1), 1, 0, 0, 0);
         touch_player_1();
         hit_apply_damage(record(0), record(1));
         EXPECT_EQ(int16_t(battle()->last_damage[1]), 750) << "75 % at 5 % of the health";
         EXPECT_EQ(fighter(1)->health, c.health_after);
-        EXPECT_EQ(count("hit_knockout"), c.knocked_out);
+        EXPECT_EQ(fighter(1)->reaction_extra, c.knocked_out) << "the knock-out reaction";
         if (c.knocked_out) {
             EXPECT_EQ(fighter(1)->health_shown, -1);
             EXPECT_EQ(fighter(1)->guard_crushed, 0);

@@ -136,7 +136,8 @@ TEST_F(FighterUpdate, InTheOthersSuperFlashAFighterKeepsStillButItsVoiceAndHitId
     EXPECT_EQ(f->invulnerable_time, 5) << "its timers stand";
     EXPECT_EQ(f->frame, frame_before) << "its state does not step";
     EXPECT_EQ(f->knockout_stage, 4) << "the knockout voice ran: 2, then 3 for three frames";
-    EXPECT_EQ(count("hit_finish_slow_motion"), 1);
+    EXPECT_EQ(game()->slow_frames, 30) << "the knock-out's slow motion";
+    EXPECT_EQ(game()->slow_countdown, 60);
     EXPECT_EQ(fighter(0)->hit_id_taken, 0) << "its frame has no hit box";
     EXPECT_EQ(fighter(0)->invulnerable_time, 0);
 }
