@@ -59,8 +59,10 @@ void set_battle_damage(int32_t d) {
     battle_view()->damage = uint16_t(int16_t(d));
 }
 
+// Demo play is the attract task's fight: mode_flags exactly 64 (a game runs at 96, which has
+// the same bit).
 int demo_play(void) {
-    return (game_state_view()->mode_flags & DEMO_PLAY) != 0;
+    return game_state_view()->mode_flags == DEMO_PLAY;
 }
 
 int32_t percent(int32_t d, int32_t p) {

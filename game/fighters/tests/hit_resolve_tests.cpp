@@ -133,7 +133,7 @@ TEST_F(HitResolve, KnockOutsAndTheRulesThatStopHealthAtZero) {
         row()[HIT_CLASS] = c.attack_class;
         game()->no_knockouts = c.no_knockouts;
         game()->life_setting[1] = c.life;
-        game()->mode_flags = c.demo ? 64 : 0;
+        game()->mode_flags = c.demo ? 64 : 96; // the attract task's fight, or a game
         fighter(1)->health = 500;
         fighter(1)->health_shown = 500;
         fighter(1)->hit_reaction = 0;
