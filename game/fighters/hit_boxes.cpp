@@ -216,46 +216,20 @@ Fighter* hit_owner(Fighter* work) {
     return reinterpret_cast<Fighter*>(gmem_fighter(fv(work)->owner_side & 1));
 }
 
-void hit_select_box_set(Fighter* work, int32_t n) {
-    static int bad;
-    FighterView* w = fv(work);
-    void* const* graphics = static_cast<void* const*>(w->graphics);
-    if (!graphics || !gmem_holds_data(graphics + HIT_BOX_GRAPHICS, sizeof(void*))) {
-        once(&bad, "a box block without its graphics record", n);
-        return;
-    }
-    const uint8_t* block = static_cast<const uint8_t*>(graphics[HIT_BOX_GRAPHICS]);
-    if (!block || !gmem_holds_data(block + HIT_SET_TABLE_AT, 4) || n < 0) {
-        once(&bad, "a box set outside the box block", n);
-        return;
-    }
-    const uint8_t* table = block + i32_at(block + HIT_SET_TABLE_AT);
-    const uint8_t* entry = table + 4ull * uint32_t(n);
-    if (!gmem_holds_data(entry, 4)) {
-        once(&bad, "a box set outside the box block", n);
-        return;
-    }
-    const uint8_t* row = block + i32_at(entry);
-    if (!gmem_holds_data(row, HIT_BOX_SET_BYTES)) {
-        once(&bad, "a box set row outside the box block", n);
-        return;
-    }
-    w->hurt_box_sets = const_cast<uint8_t*>(block + i32_at(row));
-    w->hurt_box_tables[0] = const_cast<uint8_t*>(block + i32_at(row + 4));
-    w->hit_data = const_cast<uint8_t*>(block + i32_at(row + 8));
-}
+namespace {
 
-void hit_select_box_set_row(Fighter* work, int32_t n) {
+// Row `row` of box set `set` of the work's box block made its current boxes; a set or a row
+// outside the block changes nothing (logged once).
+void select_box_set(Fighter* work, int32_t set, int32_t row_number) {
     static int bad;
     FighterView* w = fv(work);
     void* const* graphics = static_cast<void* const*>(w->graphics);
     if (!graphics || !gmem_holds_data(graphics + HIT_BOX_GRAPHICS, sizeof(void*))) {
-        once(&bad, "a box block without its graphics record", n);
+        once(&bad, "a box block without its graphics record", set);
         return;
     }
     const uint8_t* block = static_cast<const uint8_t*>(graphics[HIT_BOX_GRAPHICS]);
-    const int32_t set = w->health;
-    if (!block || !gmem_holds_data(block + HIT_SET_TABLE_AT, 4) || set < 0 || n < 0) {
+    if (!block || !gmem_holds_data(block + HIT_SET_TABLE_AT, 4) || set < 0 || row_number < 0) {
         once(&bad, "a box set outside the box block", set);
         return;
     }
@@ -264,14 +238,24 @@ void hit_select_box_set_row(Fighter* work, int32_t n) {
         once(&bad, "a box set outside the box block", set);
         return;
     }
-    const uint8_t* row = block + i32_at(entry) + uint64_t(HIT_BOX_SET_BYTES) * uint32_t(n);
+    const uint8_t* row = block + i32_at(entry) + uint64_t(HIT_BOX_SET_BYTES) * uint32_t(row_number);
     if (!gmem_holds_data(row, HIT_BOX_SET_BYTES)) {
-        once(&bad, "a box set row outside the box block", n);
+        once(&bad, "a box set row outside the box block", row_number);
         return;
     }
     w->hurt_box_sets = const_cast<uint8_t*>(block + i32_at(row));
     w->hurt_box_tables[0] = const_cast<uint8_t*>(block + i32_at(row + 4));
     w->hit_data = const_cast<uint8_t*>(block + i32_at(row + 8));
+}
+
+} // namespace
+
+void hit_select_box_set(Fighter* work, int32_t n) {
+    select_box_set(work, n, 0);
+}
+
+void hit_select_box_set_row(Fighter* work, int32_t n) {
+    select_box_set(work, fv(work)->health, n);
 }
 
 int hit_hold_freeze_tick(Fighter* work) {

@@ -2,7 +2,6 @@
 // The hit tests' fighters: builder fighters with three hurt boxes on every frame of bank 0 and
 // frames that attack, loaded on both sides and standing, so that touches happen where a test
 // places them.
-#include "game/effects/matchobj.h"
 #include "game/fighters/hit.h"
 #include "game/fighters/tests/fighter_fixture.h"
 
@@ -54,23 +53,6 @@ class HitBoxes : public FighterTest {
         fighter(side)->x_fixed = int32_t(uint32_t(uint16_t(x)) << 16);
         fighter(side)->y_fixed = int32_t(uint32_t(uint16_t(y)) << 16);
         fighter(side)->faces_right = uint8_t(faces_right);
-    }
-    // The random pair, and the draws made since a pair was kept (up to 64).
-    static uint16_t random_pair() { return uint16_t(gmem_random_state()[0] << 8 | gmem_random_state()[1]); }
-    static void set_random(uint16_t pair) {
-        gmem_random_state()[0] = uint8_t(pair >> 8);
-        gmem_random_state()[1] = uint8_t(pair);
-    }
-    static int draws_since(uint16_t kept) {
-        const uint16_t now = random_pair();
-        set_random(kept);
-        int draws = 0;
-        while (random_pair() != now && draws < 64) {
-            matchobj_random();
-            ++draws;
-        }
-        set_random(now);
-        return draws;
     }
     static uint16_t contact_word(int side, int record, int word) {
         uint16_t w;
