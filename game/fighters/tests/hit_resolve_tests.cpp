@@ -1,6 +1,7 @@
 // The frame's hit resolution with builder fighters: the damage and its scalings, knock-outs and
 // the no-knock-out rules, demo play, hit-stop, the trade's order and the groove points.
 #include "game/fighters/tests/hit_fixture.h"
+#include "shell/run_words.h"
 
 namespace {
 
@@ -305,6 +306,87 @@ TEST_F(HitResolve, AfterThreeHundredFramesWithoutAHitTheCrowdCalls) {
     game()->crowd_timer = 0;
     hit_resolve_frame();
     EXPECT_EQ(game()->crowd_timer, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HitResolve, MeterGainsFollowTheCurrentMeterRule) {
+    struct Case {
+        uint32_t rules;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {port_rules | RULE_CURRENT_METER,
+         {"hit_decide_outcome", "fighter_meter_hit_gains", "fighter_meter_apply_gains"}},
+        {port_rules & ~uint32_t(RULE_CURRENT_METER), {"hit_decide_outcome", "fighter_meter_on_hit"}},
+    };
+    const uint32_t kept = port_rules;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.rules);
+        port_rules = c.rules;
+        fighter_calls().clear();
+        row()[HIT_DAMAGE] = 10;
+        touch_player_1();
+        fighter(1)->hit_by = record(0);
+        hit_process(record(0), record(1));
+        std::vector<std::string> seen;
+        for (const std::string& call : fighter_calls())
+            if (call.rfind("fighter_meter_", 0) == 0 || call == "hit_decide_outcome") seen.push_back(call);
+        EXPECT_EQ(seen, c.calls);
+        EXPECT_EQ(int16_t(battle()->last_damage[1]), 1000) << "the damage between them";
+    }
+    port_rules = kept;
+}
+
+TEST_F(HitResolve, AShotHitsTheOtherSidesFighterAndLosesAHit) {
+    obj_shot_pool_init();
+    struct Case {
+        const char* name;
+        uint8_t goes_on;
+        int16_t hits;
+        uint8_t level0, level1, connected, spent;
+    };
+    const Case cases[] = {
+        {"a shot with hits left", 0, 1, 1, 1, 0, 0},
+        {"its last hit ends it", 0, 0, 2, 0, 0, 0},
+        {"a shot that goes on is spent", 1, 1, 1, 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fighter* s = reinterpret_cast<Fighter*>(obj_alloc_shot(nullptr, SHOT_LIST_BYTE, 0));
+        ASSERT_NE(s, nullptr);
+        FighterView* v = view(s);
+        v->active = 1;
+        v->collides = 1;
+        v->state[0] = 1;
+        v->owner_side = 0;
+        v->faces_right = 1;
+        v->goes_on = c.goes_on;
+        v->health = c.hits;
+        v->x_fixed = 0;
+        v->frame = fighter(0)->frame;
+        v->hit_data = fighter(0)->hit_data;
+        v->fighter_mark = 0;
+        anim_set_fighter(record(0), 0, ANIM_ATTACKS);
+        v->frame = fighter(0)->frame; // an attacking frame: hit row 1
+        anim_set_fighter(record(0), 0, 0);
+        place(0, -200, 0, 1);
+        place(1, 40);
+        fighter(1)->health = 10000;
+        row()[HIT_DAMAGE] = 10;
+        hit_resolve_shots();
+        EXPECT_EQ(fighter(1)->health, 9000);
+        EXPECT_EQ(fighter(1)->contact_mark, 1);
+        EXPECT_EQ(fighter(0)->contact, 1) << "the owner's contact";
+        EXPECT_EQ(v->collides, 2);
+        EXPECT_EQ(v->state[0], c.level0);
+        EXPECT_EQ(v->state[1], c.level1);
+        EXPECT_EQ(v->connected, c.connected);
+        EXPECT_EQ(v->attack_spent, c.spent);
+        obj_free_shot(reinterpret_cast<Shot*>(s));
+    }
 }
 
 } // namespace
