@@ -24,5 +24,6 @@ struct FightersHooks {
     int (*training_forced_counter)(Fighter* fighter, int kind);
     void (*training_count_attack)(Fighter* fighter, int32_t n);
     int (*training_stun_mode)(int side);
+    int (*training_guard_suspended)(Fighter* fighter);
 };
 extern FightersHooks fighters_hooks;

@@ -204,13 +204,21 @@ void fighter_take_super_level(Fighter*, int32_t) {
     told("fighter_take_super_level");
 }
 
-// ---- The outcome of a touch: always a hit, which takes the hit reaction's levels and reacts.
-void hit_decide_outcome(Fighter* attacker, Fighter* victim) {
-    told("hit_decide_outcome");
-    FighterView* v = view(victim);
-    v->guarded = 0;
-    fighter_set_levels(victim, 1, 1, 0, 0);
-    hit_react(attacker, victim);
+// ---- Parry, just defend and the defensive frames: none takes a touch yet.
+int parry_check(Fighter*, const uint8_t*) {
+    return 0;
+}
+int just_defend_check(Fighter*, const uint8_t*) {
+    return 0;
+}
+void parry_succeed(Fighter*, Fighter*, int) {
+    told("parry_succeed");
+}
+void just_defend_succeed(Fighter*, Fighter*, int, const uint8_t*) {
+    told("just_defend_succeed");
+}
+int hit_defensive_frame(Fighter*, Fighter*, const uint8_t*) {
+    return 0;
 }
 
 // ---- The meter gains of a touch.

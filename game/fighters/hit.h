@@ -127,3 +127,18 @@ void hit_add_stun(Fighter* victim);
 void hit_adjust_stun_class(Fighter* victim);
 // 1 when the levels at the touch were a jump with a jump kind.
 int hit_state_is_jump(Fighter* fighter);
+// The guard: 1 when the victim guards the row (training dummy modes, the frame's defence kind,
+// the air guard); the air guard's own test; the dummy's guard of the side.
+int hit_guard_decision(Fighter* victim, Fighter* attacker, const uint8_t* row);
+int hit_air_guard_allowed(Fighter* victim, Fighter* attacker, const uint8_t* row);
+int hit_dummy_guards(Fighter* victim);
+// 1 with the guard meter's damage of the row in out (at least 1), 0 when the row does none;
+// the attacker is a shot's owner.
+int hit_guard_meter_damage(Fighter* attacker, Fighter* victim, const uint8_t* row, int32_t* out);
+// Parry and just defend at the touch: 0 none, 1 standing, 2 low, 3 in the air; and what each
+// does when it takes the touch. A defensive frame of the victim: 1 when it took the touch.
+int parry_check(Fighter* victim, const uint8_t* row);
+int just_defend_check(Fighter* victim, const uint8_t* row);
+void parry_succeed(Fighter* victim, Fighter* attacker, int kind);
+void just_defend_succeed(Fighter* victim, Fighter* attacker, int kind, const uint8_t* row);
+int hit_defensive_frame(Fighter* attacker, Fighter* victim, const uint8_t* row);

@@ -24,6 +24,8 @@ inline KitFighter boxer(int character) {
         for (KitAnimation& a : bank)
             for (KitFrame& f : a.frames)
                 f.hurt_set = 1;
+    while (k.banks[1].size() < 50) // the reactions' and guards' animations of bank 1
+        k.banks[1].push_back(k.banks[1][0]);
     for (KitFrame& f : k.banks[0][ANIM_ATTACKS].frames)
         f.attack = 1;
     for (KitFrame& f : k.banks[0][ANIM_UNHITTABLE].frames)

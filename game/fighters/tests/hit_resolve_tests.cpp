@@ -193,7 +193,8 @@ TEST_F(HitResolve, ATradeHitsBothInOneFramePlayerZerosHitFirst) {
     EXPECT_EQ(fighter(1)->health, 9000);
     EXPECT_EQ(fighter(0)->health, 8000);
     EXPECT_EQ(damage(), 2000) << "player 1's hit on player 0 is processed second";
-    EXPECT_EQ(count("hit_decide_outcome"), 2);
+    EXPECT_EQ(fighter(0)->hit_id_taken, 5) << "each took the other's hit id";
+    EXPECT_EQ(fighter(1)->hit_id_taken, 5);
     EXPECT_EQ(fighter(0)->combo_hits, 1);
     EXPECT_EQ(fighter(1)->combo_hits, 1);
     EXPECT_EQ(fighter(0)->hit_freeze, 7) << "player 1's hit was the last to set player 0's freeze";
@@ -251,7 +252,7 @@ TEST_F(HitResolve, TheContactPointIsMidwayToTheNearestTouchedBox) {
     EXPECT_EQ(int16_t(fighter(1)->contact_point_x), 35);
     EXPECT_EQ(int16_t(fighter(1)->contact_point_y), 45);
     EXPECT_EQ(count("effect_hit_sparks"), 1);
-    EXPECT_EQ(fighter(1)->hit_id_taken, 0) << "the stand-in decision does not take the id";
+    EXPECT_EQ(fighter(1)->hit_id_taken, 5) << "the decision took the row's hit id";
 }
 
 TEST_F(HitResolve, GroovePointsOfAHitFollowTheirTables) {
@@ -275,6 +276,7 @@ TEST_F(HitResolve, GroovePointsOfAHitFollowTheirTables) {
         row()[HIT_DAMAGE] = 1;
         fighter(1)->health = 10000;
         fighter(1)->combo_hits = 0;
+        fighter(1)->hit_id_taken = 0; // the last case's hit id would not hit again
         fighter_set_levels(record(1), 1, 0, 0, 0);
         fighter_set_levels(record(0), 1, 0, 0, 0);
         place(0, 0, 0, 1);
@@ -318,9 +320,8 @@ TEST_F(HitResolve, MeterGainsFollowTheCurrentMeterRule) {
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {port_rules | RULE_CURRENT_METER,
-         {"hit_decide_outcome", "fighter_meter_hit_gains", "fighter_meter_apply_gains"}},
-        {port_rules & ~uint32_t(RULE_CURRENT_METER), {"hit_decide_outcome", "fighter_meter_on_hit"}},
+        {port_rules | RULE_CURRENT_METER, {"fighter_meter_hit_gains", "fighter_meter_apply_gains"}},
+        {port_rules & ~uint32_t(RULE_CURRENT_METER), {"fighter_meter_on_hit"}},
     };
     const uint32_t kept = port_rules;
     for (const Case& c : cases) {
@@ -333,7 +334,7 @@ TEST_F(HitResolve, MeterGainsFollowTheCurrentMeterRule) {
         hit_process(record(0), record(1));
         std::vector<std::string> seen;
         for (const std::string& call : fighter_calls())
-            if (call.rfind("fighter_meter_", 0) == 0 || call == "hit_decide_outcome") seen.push_back(call);
+            if (call.rfind("fighter_meter_", 0) == 0) seen.push_back(call);
         EXPECT_EQ(seen, c.calls);
         EXPECT_EQ(int16_t(battle()->last_damage[1]), 1000) << "the damage between them";
     }
@@ -349,8 +350,8 @@ TEST_F(HitResolve, AShotHitsTheOtherSidesFighterAndLosesAHit) {
         uint8_t level0, level1, connected, spent;
     };
     const Case cases[] = {
-        {"a shot with hits left", 0, 1, 1, 1, 0, 0},
-        {"its last hit ends it", 0, 0, 2, 0, 0, 0},
+        {"a shot with hits left", 0, 1, 1, 1, 1, 0},
+        {"its last hit ends it", 0, 0, 2, 0, 1, 0},
         {"a shot that goes on is spent", 1, 1, 1, 0, 1, 1},
     };
     for (const Case& c : cases) {
