@@ -221,3 +221,12 @@ int training_forced_counter(Fighter*, int) {
 void training_count_attack(Fighter*, int32_t) {
     told("training_count_attack");
 }
+
+// ---- The training's stun mode and guard hold (the fighter engine's stun points and guard):
+// ordinary.
+int training_stun_mode(int) {
+    return 0;
+}
+int training_guard_suspended(Fighter*) {
+    return 0;
+}

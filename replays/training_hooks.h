@@ -72,3 +72,8 @@ void training_life_step(Fighter* fighter);
 int training_forced_counter(Fighter* fighter, int kind);
 // An attack started by the side (n: its animation), counted for the training display.
 void training_count_attack(Fighter* fighter, int32_t n);
+// The side's training stun mode: 0 ordinary, 1 a hit dizzies, 2 the stun fills to the limit
+// and never dizzies (0 outside training).
+int training_stun_mode(int side);
+// 1 while the training holds the fighter's dummy guard back (0 outside training).
+int training_guard_suspended(Fighter* fighter);

@@ -82,6 +82,14 @@ uint8_t gmem_no_stun(const void* record) {
     return shot_spilled_byte(record, offsetof(Fighter, no_stun), 0x8E, 0x6E);
 }
 
+uint8_t gmem_chained(const void* record) {
+    const int c = gmem_shot_index(record);
+    if (c < 0) return static_cast<const Fighter*>(record)->chained;
+    uint64_t word;
+    memcpy(&word, c == int(LAST_SHOT) ? player_1() + offsetof(Fighter, next) : shot(c + 1) + 64, 8);
+    return word != 0;
+}
+
 // The place of a Fighter field for a record: its own, or where a shot's or an object's access
 // landed (objects spill into the next object, the last one into shot 0).
 static uint8_t* spilled_place(const void* record, uint32_t field, uint32_t shot_next, uint32_t shot_player,

@@ -20,6 +20,9 @@ void gmem_set_contact(void* record, uint8_t value);
 // Fighter.knockout_stage and Fighter.no_stun, or the bytes a shot's access reached.
 uint8_t gmem_knockout_stage(const void* record);
 uint8_t gmem_no_stun(const void* record);
+// Fighter.chained, or for shot i what the console's read of it reached: 1 when the eight-byte
+// word at +64 of shot i + 1 is non-zero, and for the last shot when player 0's Fighter.next is.
+uint8_t gmem_chained(const void* record);
 
 // Fighter.box_test (16-bit words), or the place a shot's or an object's access reached.
 uint16_t* gmem_contact_point(void* record);

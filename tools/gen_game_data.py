@@ -417,6 +417,41 @@ VALUES.update({
     "after_image_colours": _i32(0x999999, 0x6060FF, 0xFF2020),
 })
 
+# ---- The hit resolution's tables: the rows the Parts give; every other cell stays zero.
+def _damage_table():
+    """damage_table: 128 rows by damage row x 32 columns by level; column 16 is the row number,
+    row 0 all 0, row 1 all 1, row 2 1 for columns 0-15, 2 for 16-27 and 3 for 28-31."""
+    cells = bytearray(128 * 32)
+    for row in range(128):
+        cells[row * 32 + 16] = row
+    for column in range(32):
+        cells[32 + column] = 1
+        cells[64 + column] = 1 if column < 16 else 2 if column < 28 else 3
+    return bytes(cells)
+
+
+def _hit_freeze_table():
+    """hit_freeze_table: attacker and victim freeze of a hit, then of a guard; rows 0-31 their
+    own number in all four, row 32 2, 2, 4, 4."""
+    cells = bytearray(128 * 4)
+    for row in range(32):
+        cells[4 * row:4 * row + 4] = bytes([row] * 4)
+    cells[128:132] = bytes([2, 2, 4, 4])
+    return bytes(cells)
+
+
+VALUES.update({
+    "damage_table": _damage_table(),
+    "hit_freeze_table": _hit_freeze_table(),
+    "hit_points_table": _i32(*([-50, 500, 1001] * 3), -30, 500, 3001, *([-20, 500, 5001] * 4)),
+    "knockout_points_table": _i32(2000, 5000, 10000, 2000, 20000, 40000,
+                                  5000, 10000, 20000, 5000, 40000, 70001,
+                                  *([10000, 20000, 40000, 50001, 80001, 90001] * 3),
+                                  20000, 40000, 50001, 60001, 90001, 100001),
+    "taken_points_table": _i32(*([-500, 50, 101] * 3), -300, 50, 201, *([-200, 50, 301] * 3)),
+})
+
+
 # Known names of the file table's rows.
 FILE_NAMES = {0: "AICADRV.BIN", 1: "FONT.BIN", 2: "FONT_E.BIN", 3: "DEBUG.BIN", 622: "DCMDMCK.BIN"}
 

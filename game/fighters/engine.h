@@ -219,8 +219,9 @@ extern const FighterRoutine throw_steps_thrown[3];
 int cpu_decision_due(Fighter* fighter);
 void cpu_start_decision(Fighter* fighter);
 void cpu_step(Fighter* fighter);
-// The finishing slow motion of a knock-out.
-void hit_finish_slow_motion(int32_t kind);
+// The finishing slow motion of a kind (0 the knock-out's, 1 a quick one; others change
+// nothing), as the victim guarded or not; the kind.
+int32_t hit_finish_slow_motion(Fighter* victim, int32_t kind);
 // The groove inputs of the human control step.
 int fighter_custom_combo_start_allowed(Fighter* fighter);
 int fighter_max_mode_start_allowed(Fighter* fighter);
@@ -239,6 +240,15 @@ void fighter_custom_combo_chain(Fighter* fighter, int air);
 int throw_check_air(Fighter* fighter, uint8_t entry);
 int throw_check_ground(Fighter* fighter, uint8_t entry);
 void throw_hold_start(Fighter* thrower, Fighter* victim);
+// The meter gains of a touch: worked out after the outcome and applied at its end under the
+// current meter rules, else worked out and applied at once at the touch's end.
+struct FighterMeterGains {
+    int32_t attacker, victim;
+    int32_t empty; // 1: nothing to apply
+};
+void fighter_meter_hit_gains(Fighter* victim, FighterMeterGains* out);
+void fighter_meter_apply_gains(Fighter* victim, const FighterMeterGains* gains);
+void fighter_meter_on_hit(Fighter* victim);
 // The gauge's gain-only add; the round's end poses.
 void fighter_meter_gain(Fighter* fighter, int32_t amount);
 void fighter_enter_time_over_pose(Fighter* fighter);

@@ -182,7 +182,7 @@ void knockout_voice(Fighter* fighter) {
     if (f->knockout_stage == 2) {
         f->knockout_stage = 3;
         f->knockout_timer = 3;
-        hit_finish_slow_motion(0);
+        hit_finish_slow_motion(fighter, 0);
     }
     if (f->knockout_stage != 3) return;
     if (f->knockout_timer) --f->knockout_timer;

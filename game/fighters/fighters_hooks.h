@@ -15,11 +15,15 @@ struct FightersHooks {
     // game/flow/scene.h
     void (*scene_queue_palettes)(const uint16_t* data, int32_t first, int32_t n);
     void (*scene_set_background_colour)(int32_t n);
+    // game/flow/flow.h
+    void (*flow_add_groove_points)(Fighter* fighter, int32_t points, int32_t kind);
     // replays/training_hooks.h
     void (*training_spawn_hook)(Fighter* fighter);
     int (*training_life_claims)(int side);
     void (*training_life_step)(Fighter* fighter);
     int (*training_forced_counter)(Fighter* fighter, int kind);
     void (*training_count_attack)(Fighter* fighter, int32_t n);
+    int (*training_stun_mode)(int side);
+    int (*training_guard_suspended)(Fighter* fighter);
 };
 extern FightersHooks fighters_hooks;

@@ -7,6 +7,7 @@
 #include "game/fighters/fighter_sprite.h"
 #include "game/fighters/fighter_views.h"
 #include "game/fighters/fighters_interim.h"
+#include "game/fighters/hit.h"
 #include "runtime/anim.h"
 
 FightersInterim fighters_interim;
@@ -16,12 +17,6 @@ static void told(const char* call) {
 }
 
 // ---- Battle mode's calls.
-void hit_push_fighters(void) {
-    told("hit_push_fighters");
-}
-void hit_resolve_frame(void) {
-    told("hit_resolve_frame");
-}
 void fighter_meter_apply_setting(void) {
     told("fighter_meter_apply_setting");
 }
@@ -189,9 +184,6 @@ void cpu_step(Fighter* fighter) {
 }
 
 // ---- Hits, grooves and guards.
-void hit_finish_slow_motion(int32_t) {
-    told("hit_finish_slow_motion");
-}
 int fighter_custom_combo_start_allowed(Fighter*) {
     return 0;
 }
@@ -216,4 +208,33 @@ void fighter_take_super_level(Fighter*, int32_t) {
 FighterThrowSoundInterim fighter_throw_sound_interim;
 int fighter_throw_sound_test(void) {
     return fighter_throw_sound_interim.throw_sound;
+}
+
+// ---- Parry, just defend and the defensive frames: none takes a touch yet.
+int parry_check(Fighter*, const uint8_t*) {
+    return 0;
+}
+int just_defend_check(Fighter*, const uint8_t*) {
+    return 0;
+}
+void parry_succeed(Fighter*, Fighter*, int) {
+    told("parry_succeed");
+}
+void just_defend_succeed(Fighter*, Fighter*, int, const uint8_t*) {
+    told("just_defend_succeed");
+}
+int hit_defensive_frame(Fighter*, Fighter*, const uint8_t*) {
+    return 0;
+}
+
+// ---- The meter gains of a touch.
+void fighter_meter_hit_gains(Fighter*, FighterMeterGains* out) {
+    told("fighter_meter_hit_gains");
+    *out = FighterMeterGains{0, 0, 1};
+}
+void fighter_meter_apply_gains(Fighter*, const FighterMeterGains*) {
+    told("fighter_meter_apply_gains");
+}
+void fighter_meter_on_hit(Fighter*) {
+    told("fighter_meter_on_hit");
 }

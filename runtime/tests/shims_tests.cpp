@@ -114,6 +114,33 @@ TEST_F(Shims, FieldsPastARecordAreReadWhereTheConsolesAccessLanded) {
     }
 }
 
+TEST_F(Shims, ChainedIsTheFightersOwnOrWhereAShotsReadLanded) {
+    struct Case {
+        const char* name;
+        const void* record;
+        uint8_t* set; // a byte set to 1 before the read (null: none)
+        uint8_t want;
+    };
+    Fighter* f = reinterpret_cast<Fighter*>(gmem_fighter(1));
+    const Case cases[] = {
+        {"a fighter's own field", f, &f->chained, 1},
+        {"a fighter's field clear", f, nullptr, 0},
+        {"shot 0: the word at +64 of shot 1", shot(0), shot(1) + 64, 1},
+        {"shot 0: the word's last byte", shot(0), shot(1) + 71, 1},
+        {"shot 0: a byte past the word", shot(0), shot(1) + 72, 0},
+        {"shot 0: its own field's place is not read", shot(0), shot(0) + 538 - 496, 0},
+        {"shot 30: the word of shot 31", shot(30), shot(31) + 64, 1},
+        {"shot 31: player 0's next", shot(31), player_1() + 16, 1},
+        {"shot 31: player 0's next clear", shot(31), player_1() + 64, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        memset(gmem_base(), 0, 0x40000 + 0x2000);
+        if (c.set) *c.set = 1;
+        EXPECT_EQ(gmem_chained(c.record), c.want);
+    }
+}
+
 TEST_F(Shims, TheDustCloudsSideFollowsTheTable) {
     LogReader log;
     struct Case {

@@ -2,6 +2,7 @@
 // The fighter tests' fixture: a fresh program (the kit's reset) with the stand-ins' calls told
 // to one log, and fighters made by the fighter-data builder.
 #include "game/effects/effects_interim.h"
+#include "game/effects/matchobj.h"
 #include "game/fighters/command.h"
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter.h"
@@ -61,6 +62,24 @@ class FighterTest : public ::testing::Test {
         return *disc_;
     }
     // Both records reset (side bytes set, opponents bound) as the match set-up leaves them.
+    // The random pair, and the draws made since a pair was kept (up to 64; the pair must be of a
+    // long cycle, as 0x1234's is).
+    static uint16_t random_pair() { return uint16_t(gmem_random_state()[0] << 8 | gmem_random_state()[1]); }
+    static void set_random(uint16_t pair) {
+        gmem_random_state()[0] = uint8_t(pair >> 8);
+        gmem_random_state()[1] = uint8_t(pair);
+    }
+    static int draws_since(uint16_t kept) {
+        const uint16_t now = random_pair();
+        set_random(kept);
+        int draws = 0;
+        while (random_pair() != now && draws < 64) {
+            matchobj_random();
+            ++draws;
+        }
+        set_random(now);
+        return draws;
+    }
     static void reset_records() {
         obj_fighter_reset(0);
         obj_fighter_reset(1);

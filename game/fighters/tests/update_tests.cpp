@@ -19,23 +19,6 @@ class FighterUpdate : public FighterTest {
         fighter_update_both(); // the intros end at once: both stand
         fighter_calls().clear();
     }
-    // The random pair now, and the draws made since a pair was kept.
-    static uint16_t random_pair() { return uint16_t(gmem_random_state()[0] << 8 | gmem_random_state()[1]); }
-    static int draws_since(uint16_t kept) {
-        const uint16_t now = random_pair();
-        set_random(kept);
-        int draws = 0;
-        while (random_pair() != now && draws < 64) {
-            matchobj_random();
-            ++draws;
-        }
-        set_random(now);
-        return draws;
-    }
-    static void set_random(uint16_t pair) {
-        gmem_random_state()[0] = uint8_t(pair >> 8);
-        gmem_random_state()[1] = uint8_t(pair);
-    }
     // A random pair whose next draw has this low bit (and a long cycle).
     static void next_bit(int bit) {
         for (uint32_t k = 0x1234;; ++k) {
@@ -136,7 +119,8 @@ TEST_F(FighterUpdate, InTheOthersSuperFlashAFighterKeepsStillButItsVoiceAndHitId
     EXPECT_EQ(f->invulnerable_time, 5) << "its timers stand";
     EXPECT_EQ(f->frame, frame_before) << "its state does not step";
     EXPECT_EQ(f->knockout_stage, 4) << "the knockout voice ran: 2, then 3 for three frames";
-    EXPECT_EQ(count("hit_finish_slow_motion"), 1);
+    EXPECT_EQ(game()->slow_frames, 30) << "the knock-out's slow motion";
+    EXPECT_EQ(game()->slow_countdown, 60);
     EXPECT_EQ(fighter(0)->hit_id_taken, 0) << "its frame has no hit box";
     EXPECT_EQ(fighter(0)->invulnerable_time, 0);
 }

@@ -84,13 +84,12 @@ TEST_F(FlowBattle, AFightFramesCallsRunInTheirOrder) {
     battle()->rank_timer = 100;
     game()->players_counting_down = 3;
     const std::vector<std::string> calls = frame();
-    // The computer rank's frame, the colour effects, the stage scroll and the camera are real:
-    // their work shows below. Both fighters' frames (each with its meter rule) come between the
-    // meter settings and the pushing apart.
+    // The computer rank's frame, the colour effects, the stage scroll, the camera, the pushing
+    // apart and the hit resolution are real: their work shows below. Both fighters' frames (each
+    // with its meter rule) come between the meter settings and the stage clock.
     const std::vector<std::string> fight = {
-        "pause_check",        "fighter_meter_apply_setting", "fighter_meter_tick",
-        "fighter_meter_tick", "hit_push_fighters",           "hit_resolve_frame",
-        "stage_clock_step",   "training_frame_counters",     "training_combo_log"};
+        "pause_check",      "fighter_meter_apply_setting", "fighter_meter_tick", "fighter_meter_tick",
+        "stage_clock_step", "training_frame_counters",     "training_combo_log"};
     const auto first = std::find(calls.begin(), calls.end(), "pause_check");
     ASSERT_NE(first, calls.end());
     std::vector<std::string> seen;
