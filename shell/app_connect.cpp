@@ -53,12 +53,14 @@
 #include "textures/tex.h"
 #include "textures/tex_hd.h"
 #include "textures/tex_hooks.h"
+#include "textures/tex_replace.h"
 #include "textures/wall.h"
 #include "ui/hud.h"
 #include "ui/ui_fonts.h"
 #include "ui/ui_letters.h"
 #include "ui/ui_list.h"
 #include "ui/ui_picture.h"
+#include "ui/ui_prompts.h"
 #include "ui/ui_shapes.h"
 
 static_assert(uint32_t(RUNTIME_DISC_SECTOR) == uint32_t(HOST_SECTOR), "the disc's sector");
@@ -275,6 +277,13 @@ void app_connect_menu_game(void) {
     r.page_free_list = replay_page_free_list;
 }
 
+// The button prompts' icons decode with the main thread's imaging factory.
+static uint32_t* decode_with_main_factory(const uint8_t* bytes, size_t size, uint32_t* width,
+                                          uint32_t* height) {
+    IWICImagingFactory* factory = tex_main_imaging_factory();
+    return factory ? tex_decode_picture(factory, bytes, size, width, height) : nullptr;
+}
+
 void app_connect_pages(void) {
     app_connect_menu_game();
     menu_lobby.disconnect = lobby_disconnect;
@@ -296,5 +305,7 @@ void app_connect_pages(void) {
     menu_shell.states_allowed = app_states_allowed;
     menu_shell.takeover_state = app_takeover_state;
     menu_shell.blind_test_start = start_blind_test;
+    ui_prompt_parts.decode_picture = decode_with_main_factory;
+    ui_prompt_parts.prompt_style = input_prompt_style;
     menu_connect();
 }
