@@ -54,6 +54,16 @@ void ui_icon_scale(const UiIcon* icon, int32_t width, int32_t height, int flags,
 // shadows first. Nothing for a width or height of 0 or less.
 void ui_icon_draw(const UiIcon* icon, double x, double y, double width, double height, int flags);
 
+// The prompt of one bound action (0-13) of a player (0 or 1) from the settings' key and pad
+// bindings, in the menu's prompt drawing at (x, y) with the cap height size ("-" when neither
+// is bound); with draw 0 it only measures. The width in pixels.
+int ui_binding_prompt(int player, int action, int x, int y, int size, int draw);
+// The prompt of a row (0-4) of the HELP page's training controls: its one or two actions
+// joined by "+", or the right stick's two pictures. The width in pixels.
+int ui_action_prompt(int player, int row, int x, int y, int size, int draw);
+// The label of such a row (English).
+const char* ui_action_prompt_label(int row);
+
 // The key name of a menu prompt kind's fixed key, or fallback when the kind has none; the text
 // lives in a ring of 32 buffers of 32 bytes (valid for 32 more calls). The pair form joins two
 // kinds' names with a tab (a ring of 16), or gives fallback when either has none.
