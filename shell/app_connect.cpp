@@ -43,6 +43,7 @@
 #include "shell/log.h"
 #include "shell/pacing.h"
 #include "shell/port_buttons.h"
+#include "shell/usage.h"
 #include "sound/gsnd.h"
 #include "sound/gsnd_fighter.h"
 #include "sound/snd.h"
@@ -56,6 +57,7 @@
 #include "textures/tex_replace.h"
 #include "textures/wall.h"
 #include "ui/hud.h"
+#include "ui/hud_game.h"
 #include "ui/ui_fonts.h"
 #include "ui/ui_letters.h"
 #include "ui/ui_list.h"
@@ -307,5 +309,8 @@ void app_connect_pages(void) {
     menu_shell.blind_test_start = start_blind_test;
     ui_prompt_parts.decode_picture = decode_with_main_factory;
     ui_prompt_parts.prompt_style = input_prompt_style;
+    hud_game.set_placed_layer = paint_set_placed_layer;
+    hud_game.set_corner_layer = paint_set_corner_layer;
+    hud_game.usage = usage_start;
     menu_connect();
 }

@@ -22,13 +22,8 @@ int hud_chat_char(int character) {
 int hud_chat_open(void) {
     return ui_interim.chat_open;
 }
-void hud_fps_note_frame(double ms) {
-    ui_interim.fps_calls++;
-    ui_interim.fps_last_ms = ms;
-}
 
 // ---- The frame loop's HUD calls.
-#include <stdio.h>
 
 HudInterim hud_interim;
 
@@ -42,17 +37,8 @@ void hud_pass_step(void) {
 int hud_online_overlay_open(void) {
     return hud_interim.online_overlay_open;
 }
-void hud_draw_panels(int) {
-    hud_interim.panels_drawn++;
-    hud_told("hud_draw_panels");
-}
 void hud_freeze_notice(int, int frozen) {
     hud_interim.freeze_notice = frozen;
-}
-void hud_show_banner(const char* text) {
-    snprintf(hud_interim.banner, sizeof hud_interim.banner, "%s", text ? text : "");
-    hud_interim.banners++;
-    hud_told("hud_show_banner");
 }
 void hud_takeover_banner(int, int countdown, int) {
     hud_interim.takeover_countdown = countdown;
@@ -60,3 +46,15 @@ void hud_takeover_banner(int, int countdown, int) {
 void hud_takeover_notice(int, int running) {
     hud_interim.takeover_running = running;
 }
+
+// ---- The HUD driver's data panels not drawn yet: nothing is shown. The online panels' row
+// tells the trace, so that the frame loop's tests see the driver run.
+void hud_hitbox_panel(int) {}
+void hud_frame_data_panel(int) {}
+void hud_attack_data_panel(int) {}
+void hud_input_panels(int) {}
+void hud_recorder_panel(int) {}
+void hud_online_panels(int) {
+    hud_told("hud_online_panels");
+}
+void hud_chat_panel(int) {}

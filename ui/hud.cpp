@@ -1,0 +1,218 @@
+// The HUD's frame driver: the placed slots' redraw rule, the corner panel's banner and the FPS
+// counter with its panel.
+#include "ui/hud.h"
+
+#include <math.h>
+#include <stdio.h>
+#include <string.h>
+#include <windows.h>
+
+#include "shell/cfg.h"
+#include "ui/hud_game.h"
+#include "ui/ui_letters.h"
+#include "ui/ui_list.h"
+#include "ui/ui_shapes.h"
+
+HudPanel hud_panels[HUD_PANELS];
+HudCorner hud_corner = {{}, 0, -1, 0, {}};
+HudFpsRecord hud_fps = {0, {}, 0, -1, -1, {}, 0};
+HudGameParts hud_game;
+
+namespace {
+
+void set_placed(int slot, UiDrawList* list, int shown, int anchor, int position, int alignment) {
+    if (hud_game.set_placed_layer) hud_game.set_placed_layer(slot, list, shown, anchor, position, alignment);
+}
+
+void set_corner(UiDrawList* list, int shown) {
+    if (hud_game.set_corner_layer) hud_game.set_corner_layer(list, shown);
+}
+
+// UTF-8 to UTF-16 in capitals, at most 127 units: the count.
+int hud_wide(const char* text, wchar_t* out) {
+    int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, out, 128);
+    n = n > 0 ? n - 1 : 0;
+    if (n > 127) n = 127;
+    out[n] = 0;
+    CharUpperBuffW(out, DWORD(n));
+    return n;
+}
+
+int whole_advance(UiFont font, const char* text) {
+    wchar_t wide[128];
+    const int n = hud_wide(text, wide);
+    return int(ceil(ui_text_advance(font, wide, n)));
+}
+
+void text_at(UiDrawList* list, UiFont font, const char* text, double x, double y, uint32_t colour,
+             double shadow) {
+    wchar_t wide[128];
+    const int n = hud_wide(text, wide);
+    if (shadow > 0) ui_draw_text_wide(list, font, wide, n, x + shadow, y + shadow, ui_rgba(0, 255), 0, 0);
+    ui_draw_text_wide(list, font, wide, n, x, y, colour, 0, 0);
+}
+
+} // namespace
+
+int hud_panel_needs_redraw(int slot, int shown, int32_t key, int32_t height) {
+    if (slot < 0 || slot >= HUD_PANELS) return 0;
+    HudPanel& p = hud_panels[slot];
+    if (!shown) {
+        if (p.shown) set_placed(slot, nullptr, 0, 0, 0, 0);
+        p.shown = 0;
+        return 0;
+    }
+    if (p.shown && p.key == key && p.height == height && !ui_list_is_stale(&p.list)) return 0;
+    p.key = key;
+    p.height = height;
+    p.shown = 1;
+    return 1;
+}
+
+int hud_show_banner(const char* text) {
+    snprintf(hud_corner.banner, sizeof hud_corner.banner, "%.63s", text ? text : "");
+    hud_corner.banner_frames = HUD_BANNER_FRAMES;
+    return int(strlen(hud_corner.banner));
+}
+
+void hud_fps_note_frame(double ms) {
+    HudFpsRecord& r = hud_fps;
+    if (!port_settings.fps_counter) {
+        r.noted = r.graph_count = 0;
+        return;
+    }
+    const int n = r.noted;
+    double cumulative = 0;
+    if (n > 0) {
+        r.graph[r.graph_count % HUD_FPS_GRAPH] = float(ms);
+        r.graph_count++;
+        cumulative = r.ring[(n - 1) % HUD_FPS_RING] + ms;
+    }
+    r.ring[n % HUD_FPS_RING] = cumulative;
+    r.noted = n + 1;
+    const int most = r.noted < HUD_FPS_RING ? r.noted : HUD_FPS_RING;
+    int k = 1;
+    while (k < most && cumulative - r.ring[(r.noted - 1 - k) % HUD_FPS_RING] < 1000)
+        k++;
+    r.fps = k;
+}
+
+void hud_corner_panel_draw(const char* const* texts, const int* styles, int count, int height) {
+    static const uint32_t STYLE[3] = {0xFFC80C, 0x96D2FF, 0xE1E1E1};
+    const int a = height / 52 > 12 ? height / 52 : 12;
+    const UiFont font = ui_font(6, 4 * a / 5, 0);
+    int w = 0;
+    for (int i = 0; i < count; i++) {
+        const int t = whole_advance(font, texts[i]);
+        if (t > w) w = t;
+    }
+    const int m = a / 2;
+    UiDrawList* list = &hud_corner.list;
+    ui_list_begin(list, w + 2 * m, m + count * a);
+    ui_fill_rect(list, 0, 0, w + 2 * m, m + count * a, ui_rgba(0x0C0C14, 216));
+    const int line = ui_font_line_height(font);
+    for (int i = 0; i < count; i++) {
+        const int style = styles[i] >= 0 && styles[i] <= 2 ? styles[i] : 2;
+        text_at(list, font, texts[i], m, (a - line) / 2 + m / 2 + i * a, ui_rgba(STYLE[style], 216), 0);
+    }
+    set_corner(list, 1);
+}
+
+void hud_fps_panel_draw(int height, const HudFpsRecord* r) {
+    const int b = height > 475 ? height / 34 : 14;
+    const int m = b / 2, q = b / 4, R = 5 * b / 4 + b / 4, G = 2 * b;
+    const int y3 = R + m + q + G;
+    const int32_t key = r->cpu * 17 + r->graph_count * 7 + r->fps * 131 + r->gpu;
+    if (!hud_panel_needs_redraw(HUD_SLOT_FPS, 1, key, height)) return;
+    UiDrawList* list = &hud_panels[HUD_SLOT_FPS].list;
+    const int width = 6 * b + 2 * m;
+    ui_list_begin(list, width, m + y3 + 3 * b / 4);
+    const double s = b / 24 > 1 ? b / 24 : 1;
+    const int big_size = 5 * b / 4, small_size = 3 * b / 4;
+    const UiFont big = ui_font(0, big_size, big_size < 28), small = ui_font(0, small_size, small_size < 28);
+    const uint32_t light = ui_rgba(0xEBEBF0, 255), gold = ui_rgba(0xFFC80C, 255);
+    char text[32];
+    snprintf(text, sizeof text, "%d", r->fps);
+    const int top1 = m + (R - ui_font_line_height(big)) / 2;
+    text_at(list, big, text, m, top1, light, s);
+    const int after = m + whole_advance(big, text) + q;
+    text_at(list, small, "FPS", after, top1 + R / 6, gold, s);
+    const double newest = r->graph_count > 0 ? r->graph[(r->graph_count - 1) % HUD_FPS_GRAPH] : 0;
+    snprintf(text, sizeof text, "%.1f ms", newest);
+    text_at(list, small, text, m + 6 * b - whole_advance(small, text), top1 + R / 6, light, s);
+
+    const int box_top = m + R, box_bottom = m + R + G;
+    ui_fill_rect(list, m, box_top, m + 6 * b, box_bottom, ui_rgba(0, 90));
+    const int bars = r->graph_count < HUD_FPS_GRAPH ? r->graph_count : HUD_FPS_GRAPH;
+    const int start = r->graph_count > HUD_FPS_GRAPH ? (r->graph_count - HUD_FPS_GRAPH) % HUD_FPS_GRAPH : 0;
+    for (int i = 0; i < bars; i++) {
+        const float t = r->graph[(start + i) % HUD_FPS_GRAPH];
+        int rise = int(lround(t * G / 33.3));
+        if (rise > G) rise = G;
+        ui_fill_rect(list, m + i * 6 * b / 120.0, box_bottom - rise, m + (i + 1) * 6 * b / 120.0, box_bottom,
+                     t > 17.5f ? ui_rgba(0xFF5046, 255) : light);
+    }
+    const int mark = int(lround(16.7 * G / 33.3)), thick = b >= 32 ? b / 16 : 1;
+    ui_fill_rect(list, m, box_bottom - mark, m + 6 * b, box_bottom - mark + thick, gold);
+
+    const int row3 = m + y3;
+    int x = m;
+    for (int k = 0; k < 2; k++) {
+        const int value = k == 0 ? r->cpu : r->gpu;
+        const char* name = k == 0 ? "CPU" : "GPU";
+        text_at(list, small, name, x, row3, gold, s);
+        x += whole_advance(small, name) + q;
+        if (value < 0)
+            snprintf(text, sizeof text, "--%%");
+        else
+            snprintf(text, sizeof text, "%d%%", value);
+        text_at(list, small, text, x, row3, light, s);
+        x += whole_advance(small, text) + b;
+    }
+    const int32_t drawn = list->vertex_count;
+    ui_fill_rect(list, 0, 0, width, m + y3 + 3 * b / 4, ui_rgba(0x0A1648, 170));
+    ui_list_send_to_back(list, drawn);
+    set_placed(HUD_SLOT_FPS, list, 1, 6, 0, 0);
+}
+
+void hud_run_frame(int height) {
+    if (height < 64) return;
+    static void (*const PANELS[7])(int) = {hud_hitbox_panel, hud_frame_data_panel, hud_attack_data_panel,
+                                           hud_input_panels, hud_recorder_panel,   hud_online_panels,
+                                           hud_chat_panel};
+    for (auto panel : PANELS)
+        panel(height);
+
+    if (port_settings.fps_counter) {
+        hud_fps.cpu = hud_fps.gpu = -1;
+        if (hud_game.usage) hud_game.usage(&hud_fps.cpu, &hud_fps.gpu);
+        hud_fps_panel_draw(height, &hud_fps);
+    } else if (hud_panels[HUD_SLOT_FPS].shown) {
+        hud_panel_needs_redraw(HUD_SLOT_FPS, 0, 0, height);
+    }
+
+    if (hud_corner.banner_frames > 0) {
+        const char* line = hud_corner.banner;
+        const int style = 0;
+        hud_corner_panel_draw(&line, &style, 1, height);
+        if (--hud_corner.banner_frames == 0) {
+            hud_corner.rank_height = -1;
+            if (!hud_corner.rank_shown) set_corner(nullptr, 0);
+        }
+    } else if (hud_corner.rank_shown) {
+        set_corner(nullptr, 0);
+        hud_corner.rank_shown = 0;
+    }
+}
+
+void hud_reset_for_tests(void) {
+    for (HudPanel& p : hud_panels) {
+        p.shown = 0;
+        p.key = p.height = 0;
+    }
+    hud_corner.banner[0] = 0;
+    hud_corner.banner_frames = 0;
+    hud_corner.rank_height = -1;
+    hud_corner.rank_shown = 0;
+    hud_fps = HudFpsRecord{0, {}, 0, -1, -1, {}, 0};
+}

@@ -1,0 +1,151 @@
+// The HUD's driver: the slots' redraw rule, the corner panel's banner and the FPS counter.
+#include "ui/tests/ui_fixture.h"
+#include "shell/cfg.h"
+#include "ui/hud.h"
+#include "ui/hud_game.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct LayerCall {
+    int slot; // -1 the corner layer
+    bool list;
+    int shown;
+};
+std::vector<LayerCall> g_calls;
+
+class Hud : public UiTest {
+  protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        ui_fonts_reset_for_tests();
+        ui_font_files::place_test_faces();
+        hud_reset_for_tests();
+        g_calls.clear();
+        hud_game = HudGameParts{
+            [](int32_t slot, UiDrawList* list, int shown, int32_t, int32_t, int32_t) {
+                g_calls.push_back({slot, list != nullptr, shown});
+            },
+            [](UiDrawList* list, int shown) {
+                g_calls.push_back({-1, list != nullptr, shown});
+            },
+            [](int32_t* cpu, int32_t* gpu) { *cpu = 12, *gpu = -1; },
+        };
+        port_settings.fps_counter = 0;
+        ui_letters_frame_begin(0);
+    }
+    void TearDown() override {
+        ui_letters_frame_begin(1);
+        hud_game = HudGameParts{};
+        port_settings.fps_counter = 0;
+        UiTest::TearDown();
+    }
+    static int calls_of(int slot) {
+        int n = 0;
+        for (const LayerCall& c : g_calls)
+            n += c.slot == slot;
+        return n;
+    }
+};
+
+} // namespace
+
+TEST_F(Hud, ASlotRedrawsOnlyWhenItsKeyHeightOrStalenessChangesAndHidesOnce) {
+    struct Step {
+        int shown;
+        int32_t key, height;
+        int redraw, hides;
+    } steps[] = {
+        {1, 5, 720, 1, 0},  {1, 5, 720, 0, 0},  {1, 6, 720, 1, 0},  {1, 6, 1080, 1, 0},
+        {0, 6, 1080, 0, 1}, {0, 6, 1080, 0, 0}, {1, 6, 1080, 1, 0},
+    };
+    ui_list_begin(&hud_panels[3].list, 10, 10);
+    for (const Step& s : steps) {
+        g_calls.clear();
+        EXPECT_EQ(hud_panel_needs_redraw(3, s.shown, s.key, s.height), s.redraw) << s.key << " " << s.height;
+        EXPECT_EQ(calls_of(3), s.hides);
+    }
+    EXPECT_EQ(hud_panel_needs_redraw(22, 1, 0, 720), 0);
+    EXPECT_EQ(hud_panel_needs_redraw(-1, 1, 0, 720), 0);
+}
+
+TEST_F(Hud, BelowSixtyFourNothingIsDrawnOrHidden) {
+    port_settings.fps_counter = 1;
+    hud_show_banner("state saved");
+    hud_run_frame(63);
+    EXPECT_TRUE(g_calls.empty());
+    EXPECT_EQ(hud_corner.banner_frames, HUD_BANNER_FRAMES);
+    hud_run_frame(64);
+    EXPECT_EQ(calls_of(-1), 1);
+    EXPECT_EQ(calls_of(HUD_SLOT_FPS), 1);
+}
+
+TEST_F(Hud, ABannerShowsSixtyThreeCharactersForItsFramesAndASecondRestartsTheCount) {
+    const std::string long_text(80, 'x');
+    EXPECT_EQ(hud_show_banner(long_text.c_str()), 63);
+    EXPECT_EQ(std::string(hud_corner.banner), long_text.substr(0, 63));
+    for (int i = 0; i < 50; i++)
+        hud_run_frame(720);
+    EXPECT_EQ(hud_show_banner("slot 3 saved"), 12);
+    EXPECT_STREQ(hud_corner.banner, "slot 3 saved");
+    g_calls.clear();
+    for (int i = 0; i < HUD_BANNER_FRAMES - 1; i++)
+        hud_run_frame(720);
+    EXPECT_EQ(hud_corner.banner_frames, 1);
+    EXPECT_EQ(calls_of(-1), HUD_BANNER_FRAMES - 1);
+    g_calls.clear();
+    hud_run_frame(720);
+    ASSERT_EQ(g_calls.size(), 2u); // drawn once more, then hidden
+    EXPECT_TRUE(g_calls[0].list);
+    EXPECT_FALSE(g_calls[1].list);
+    EXPECT_EQ(hud_corner.rank_height, -1);
+    g_calls.clear();
+    hud_run_frame(720);
+    EXPECT_TRUE(g_calls.empty());
+}
+
+TEST_F(Hud, TheFpsCounterCountsTheFramesOfTheLastSecond) {
+    hud_fps_note_frame(16.7); // off: nothing counted
+    EXPECT_EQ(hud_fps.noted, 0);
+    port_settings.fps_counter = 1;
+    hud_fps_note_frame(16.7);
+    EXPECT_EQ(hud_fps.fps, 1);
+    EXPECT_EQ(hud_fps.graph_count, 0); // no bar for the first
+    for (int i = 1; i < 60; i++)
+        hud_fps_note_frame(16.7);
+    EXPECT_EQ(hud_fps.fps, 60);
+    EXPECT_EQ(hud_fps.graph_count, 59);
+    for (int i = 0; i < 600; i++) // past the ring and the graph
+        hud_fps_note_frame(16.7);
+    EXPECT_EQ(hud_fps.fps, 60);
+    EXPECT_EQ(hud_fps.graph_count, 659);
+    hud_fps_note_frame(500);
+    EXPECT_EQ(hud_fps.fps, 31); // the slow frame, the one before it and 29 within 500 ms of that
+    port_settings.fps_counter = 0;
+    hud_fps_note_frame(16.7);
+    EXPECT_EQ(hud_fps.noted, 0);
+    EXPECT_EQ(hud_fps.graph_count, 0);
+}
+
+TEST_F(Hud, TheFpsPanelIsRedrawnOnlyWhenItsFiguresChangeAndHiddenWhenSwitchedOff) {
+    port_settings.fps_counter = 1;
+    hud_run_frame(720);
+    EXPECT_EQ(calls_of(HUD_SLOT_FPS), 1);
+    EXPECT_EQ(hud_fps.cpu, 12);
+    hud_run_frame(720);
+    hud_run_frame(720);
+    EXPECT_EQ(calls_of(HUD_SLOT_FPS), 1);
+    hud_fps_note_frame(16.7);
+    hud_fps_note_frame(16.7);
+    hud_run_frame(720);
+    EXPECT_EQ(calls_of(HUD_SLOT_FPS), 2);
+    EXPECT_GT(hud_panels[HUD_SLOT_FPS].list.vertex_count, 0);
+    port_settings.fps_counter = 0;
+    g_calls.clear();
+    hud_run_frame(720);
+    hud_run_frame(720);
+    ASSERT_EQ(calls_of(HUD_SLOT_FPS), 1);
+    EXPECT_FALSE(g_calls[0].list);
+}
