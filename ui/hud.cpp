@@ -7,16 +7,22 @@
 #include <string.h>
 #include <windows.h>
 
+#include <vector>
+
 #include "shell/cfg.h"
 #include "ui/hud_game.h"
 #include "ui/ui_letters.h"
 #include "ui/ui_list.h"
+#include "ui/ui_picture.h"
 #include "ui/ui_shapes.h"
 
 HudPanel hud_panels[HUD_PANELS];
 HudCorner hud_corner = {{}, 0, -1, 0, {}};
 HudFpsRecord hud_fps = {0, {}, 0, -1, -1, {}, 0};
 HudGameParts hud_game;
+int32_t hud_keep_case;
+int32_t hud_alpha = 255;
+UiFont hud_font;
 
 namespace {
 
@@ -28,15 +34,20 @@ void set_corner(UiDrawList* list, int shown) {
     if (hud_game.set_corner_layer) hud_game.set_corner_layer(list, shown);
 }
 
-// UTF-8 to UTF-16 in capitals, at most 127 units: the count.
+// UTF-8 to UTF-16, at most 127 units, in capitals unless the case is kept: the count.
 int hud_wide(const char* text, wchar_t* out) {
-    int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, out, 128);
+    wchar_t all[1024];
+    int n = text ? MultiByteToWideChar(CP_UTF8, 0, text, -1, all, 1024) : 0;
     n = n > 0 ? n - 1 : 0;
     if (n > 127) n = 127;
+    if (n > 0 && all[n - 1] >= 0xD800 && all[n - 1] <= 0xDBFF) n--; // never half a pair
+    memcpy(out, all, size_t(n) * sizeof(wchar_t));
     out[n] = 0;
-    CharUpperBuffW(out, DWORD(n));
+    if (!hud_keep_case) CharUpperBuffW(out, DWORD(n));
     return n;
 }
+
+std::vector<uint8_t> g_band;
 
 int whole_advance(UiFont font, const char* text) {
     wchar_t wide[128];
@@ -53,6 +64,89 @@ void text_at(UiDrawList* list, UiFont font, const char* text, double x, double y
 }
 
 } // namespace
+
+int hud_text_width(UiDrawList*, UiFont font, const char* text) {
+    return whole_advance(font, text);
+}
+
+UiFont hud_label_font(int size) {
+    const int magnitude = size < 0 ? -size : size;
+    if (port_settings.japanese) {
+        const int s = int(lround(size * 0.9));
+        return ui_font(3, s, (s < 0 ? -s : s) < 28);
+    }
+    return ui_font(0, size, magnitude < 28);
+}
+
+void hud_draw_text(UiDrawList* list, const UiRect* rect, const char* text, uint32_t bgr, int flags,
+                   int shadow) {
+    wchar_t wide[128];
+    const int n = hud_wide(text, wide);
+    const double width = ui_text_advance(hud_font, wide, n);
+    double x = rect->left;
+    if (flags & 1) x = rect->left + (rect->right - rect->left - width) / 2;
+    if (flags & 2) x = rect->right - width;
+    const double y = rect->top + (rect->bottom - rect->top - ui_font_line_height(hud_font)) / 2;
+    const uint32_t alpha = hud_alpha < 0 ? 0 : hud_alpha > 255 ? 255 : uint32_t(hud_alpha);
+    const uint32_t rgb = (bgr & 0xFF) << 16 | (bgr & 0xFF00) | (bgr >> 16 & 0xFF);
+    if (shadow) ui_draw_text_wide(list, hud_font, wide, n, x + shadow, y + shadow, ui_rgba(0, alpha), 0, 0);
+    ui_draw_text_wide(list, hud_font, wide, n, x, y, ui_rgba(rgb, alpha), 0, 0);
+}
+
+double hud_font_ink_middle(UiFont font) {
+    const bool japanese = ui_font_face(font) == 3;
+    const wchar_t* sample = japanese ? L"\x767A\x751F\x6301\x7D9A\x786C\x76F4" : L"0123456789";
+    UiRect ink{};
+    ui_text_ink_rect(font, sample, -1, 0, &ink);
+    if (ink.bottom <= ink.top) return ui_font_line_height(font) / 2.0;
+    return (ink.top + ink.bottom) / 2.0;
+}
+
+void hud_draw_text_baseline(UiDrawList* list, const UiRect* rect, UiFont font, const char* text, uint32_t bgr,
+                            int flags, int shadow) {
+    UiRect r = *rect;
+    if (ui_font_face(font) != ui_font_face(hud_font)) {
+        r.top += int32_t(lround(hud_font_ink_middle(font) - hud_font_ink_middle(hud_font))) +
+                 (rect->bottom - rect->top - ui_font_line_height(font)) / 2;
+        r.bottom = r.top + ui_font_line_height(hud_font);
+    }
+    hud_draw_text(list, &r, text, bgr, flags, shadow);
+}
+
+const uint8_t* hud_band_profile(int length, int centre, int peak, int plateau_percent) {
+    if (length < 1) length = 1;
+    if (length > 1 << 16) length = 1 << 16;
+    g_band.assign(size_t(length), 0);
+    const double p = plateau_percent / 100.0;
+    for (int x = 0; x < length; x++) {
+        const double reach = x <= centre ? centre : length - centre - 1;
+        const double t = reach > 0 ? fabs(double(x - centre)) / reach : (x == centre ? 0 : 1);
+        if (t >= 1) continue;
+        const double f = p < 1 ? (t - p) / (1 - p) : 0;
+        const double a = f <= 0 ? peak : peak * (1 - (3 - 2 * f) * f * f);
+        g_band[size_t(x)] = uint8_t(a < 0 ? 0 : a > 255 ? 255 : a);
+    }
+    return g_band.data();
+}
+
+void hud_draw_band(HudPanel* panel, const uint8_t* alphas, uint32_t bgr, int top, int bottom) {
+    const int width = panel->list.canvas_width;
+    if (width <= 0 || !alphas) return;
+    int32_t key = int32_t(bgr);
+    for (int x = 0; x < width; x++)
+        key = int32_t(uint32_t(key) * 31u + alphas[x]);
+    if (!panel->band || panel->band_length != width || panel->band_key != key) {
+        if (panel->band) ui_picture_free(panel->band);
+        std::vector<uint32_t> pixels(static_cast<size_t>(width));
+        const uint32_t rgb = (bgr & 0xFF) << 16 | (bgr & 0xFF00) | (bgr >> 16 & 0xFF);
+        for (int x = 0; x < width; x++)
+            pixels[size_t(x)] = ui_rgba(rgb, alphas[x]);
+        panel->band = ui_picture_add(width, 1, pixels.data());
+        panel->band_length = width;
+        panel->band_key = key;
+    }
+    if (panel->band) ui_draw_picture(&panel->list, panel->band, 0, top, width, bottom, 0xFFFFFFFFu, 0);
+}
 
 int hud_panel_needs_redraw(int slot, int shown, int32_t key, int32_t height) {
     if (slot < 0 || slot >= HUD_PANELS) return 0;
@@ -215,4 +309,6 @@ void hud_reset_for_tests(void) {
     hud_corner.rank_height = -1;
     hud_corner.rank_shown = 0;
     hud_fps = HudFpsRecord{0, {}, 0, -1, -1, {}, 0};
+    hud_keep_case = 0;
+    hud_alpha = 255;
 }

@@ -4,6 +4,8 @@
 #include <stdint.h>
 
 #include "ui/ui_draw_list.h"
+#include "ui/ui_letters.h"
+#include "ui/ui_list.h"
 #include "ui/ui_picture.h"
 
 // The open chat's keys. Each answers 1 when the chat took the key or character.
@@ -88,6 +90,38 @@ void hud_input_panels(int height);
 void hud_recorder_panel(int height);
 void hud_online_panels(int height);
 void hud_chat_panel(int height);
+
+// ---- Text and band helpers shared by the panels. Texts are UTF-8, at most 127 units, shown in
+// capitals unless hud_keep_case is set (names and chat text); colours 0xBBGGRR.
+
+// While set, the helpers keep the texts' letter case.
+extern int32_t hud_keep_case;
+// The alpha (0-255) of the texts and shadows hud_draw_text draws.
+extern int32_t hud_alpha;
+// The font hud_draw_text draws with; a panel sets it and puts the previous one back.
+extern UiFont hud_font;
+
+// The advance width in whole pixels, rounded up (list unused: measuring only).
+int hud_text_width(UiDrawList* list, UiFont font, const char* text);
+// Face 0 at size, or the Japanese face at 0.9 of it when the language is Japanese;
+// supersampled below 28 pixels.
+UiFont hud_label_font(int size);
+// Draws text with hud_font in the rectangle: left-aligned, centred (flags 1) or right-aligned
+// (flags 2), vertically centred on its line height; a black shadow at the offset (0: none).
+void hud_draw_text(UiDrawList* list, const UiRect* rect, const char* text, uint32_t bgr, int flags,
+                   int shadow);
+// As hud_draw_text, moved so that hud_font's ink middle meets font's when their faces differ.
+void hud_draw_text_baseline(UiDrawList* list, const UiRect* rect, UiFont font, const char* text, uint32_t bgr,
+                            int flags, int shadow);
+// Half of the ink's top and bottom of the digits (the Japanese face: a Japanese sample), or
+// half the line height when nothing has ink yet.
+double hud_font_ink_middle(UiFont font);
+// length alphas of a band centred on centre: peak over the plateau (percent of each side),
+// easing to 0 at the ends. The array is the helper's own, valid until its next call.
+const uint8_t* hud_band_profile(int length, int centre, int peak, int plateau_percent);
+// Draws a band of the alphas (one a pixel column of the panel's canvas) in the colour from
+// top to bottom, its picture made again only when the width or the alphas changed.
+void hud_draw_band(HudPanel* panel, const uint8_t* alphas, uint32_t bgr, int top, int bottom);
 
 // Forgets every panel, the banner and the FPS figures (for tests; lists' buffers are kept).
 void hud_reset_for_tests(void);

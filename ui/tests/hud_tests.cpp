@@ -4,6 +4,7 @@
 #include "ui/hud.h"
 #include "ui/hud_game.h"
 
+#include <math.h>
 #include <string>
 #include <vector>
 
@@ -148,4 +149,66 @@ TEST_F(Hud, TheFpsPanelIsRedrawnOnlyWhenItsFiguresChangeAndHiddenWhenSwitchedOff
     hud_run_frame(720);
     ASSERT_EQ(calls_of(HUD_SLOT_FPS), 1);
     EXPECT_FALSE(g_calls[0].list);
+}
+
+TEST_F(Hud, TheBandIsFlatOverItsPlateauAndEasesToNothingAtTheEnds) {
+    const uint8_t* a = hud_band_profile(101, 50, 205, 45);
+    struct Case {
+        int x, alpha;
+    } cases[] = {{50, 205}, {28, 205}, {72, 205}, {0, 0}, {100, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(a[c.x], c.alpha) << c.x;
+    for (int x = 51; x < 100; x++)
+        EXPECT_LE(a[x], a[x - 1]) << "falls away from the middle at " << x;
+    // t = 30/50 past a plateau of 0.45: f = 0.2727, 205 x (1 - (3 - 2f) f^2) = 167.6 -> 167
+    EXPECT_EQ(a[80], 167);
+    EXPECT_EQ(hud_band_profile(1, 0, 100, 0)[0], 100);
+}
+
+TEST_F(Hud, TheBandsPictureIsMadeAgainOnlyWhenItsWidthOrAlphasChange) {
+    HudPanel& p = hud_panels[2];
+    ui_list_begin(&p.list, 64, 20);
+    const std::vector<uint8_t> alphas(128, 90);
+    hud_draw_band(&p, alphas.data(), 0x48160A, 0, 20);
+    const UiPicture first = p.band;
+    ASSERT_NE(first, 0);
+    hud_draw_band(&p, alphas.data(), 0x48160A, 0, 20);
+    EXPECT_EQ(p.band, first);
+    EXPECT_EQ(p.band_length, 64);
+    std::vector<uint8_t> other = alphas;
+    other[63] = 91;
+    hud_draw_band(&p, other.data(), 0x48160A, 0, 20);
+    EXPECT_NE(p.band_key, 0);
+    int32_t w = 0, h = 0;
+    ui_picture_size(p.band, &w, &h);
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 1);
+    const int32_t key = p.band_key;
+    hud_draw_band(&p, other.data(), 0x000000, 0, 20); // the colour seeds the key
+    EXPECT_NE(p.band_key, key);
+}
+
+TEST_F(Hud, TextsAreInCapitalsUnlessKeptAndLabelsTakeTheJapaneseFaceAtNineTenths) {
+    const UiFont font = ui_font(0, -20, 0);
+    EXPECT_EQ(hud_text_width(nullptr, font, "fps"), int(ceil(ui_text_advance(font, L"FPS", -1))));
+    hud_keep_case = 1;
+    EXPECT_EQ(hud_text_width(nullptr, font, "fps"), int(ceil(ui_text_advance(font, L"fps", -1))));
+    hud_keep_case = 0;
+    port_settings.japanese = 0;
+    EXPECT_EQ(hud_label_font(-40), ui_font(0, -40, 0));
+    EXPECT_EQ(hud_label_font(20), ui_font(0, 20, 1));
+    port_settings.japanese = 1;
+    EXPECT_EQ(hud_label_font(-40), ui_font(3, -36, 0));
+    port_settings.japanese = 0;
+
+    // Drawn: the text's own font when the faces agree; with a different face, moved onto the
+    // other font's ink middle.
+    UiDrawList list{};
+    ui_list_begin(&list, 400, 100);
+    hud_font = ui_font(0, -30, 0);
+    const UiRect box{10, 10, 390, 60};
+    hud_draw_text(&list, &box, "1P", 0xF0EBEB, 2, 0);
+    EXPECT_GT(list.vertex_count, 0);
+    hud_draw_text_baseline(&list, &box, ui_font(3, -27, 0), "1P", 0xF0EBEB, 0, 1);
+    ui_free_list(&list);
 }
