@@ -11,6 +11,7 @@
 #include "game/effects/stage.h"
 #include "game/fighters/fighter.h"
 #include "game/fighters/fighters_hooks.h"
+#include "game/fighters/fighters_interim.h"
 #include "game/flow/flow.h"
 #include "game/flow/flow_hooks.h"
 #include "draw/renderer.h"
@@ -312,5 +313,11 @@ void app_connect_pages(void) {
     hud_game.set_placed_layer = paint_set_placed_layer;
     hud_game.set_corner_layer = paint_set_corner_layer;
     hud_game.usage = usage_start;
+    hud_game.memory = gmem_base;
+    hud_game.game_state = gmem_game_state;
+    hud_game.battle = gmem_battle;
+    hud_game.fighter = gmem_fighter;
+    hud_game.damage_table = game_table_damage_table;
+    hud_game.cpu_wait_frames = cpu_level_wait;
     menu_connect();
 }

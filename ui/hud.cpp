@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shell/cfg.h"
+#include "shell/log.h"
 #include "ui/hud_game.h"
 #include "ui/ui_letters.h"
 #include "ui/ui_list.h"
@@ -21,6 +22,7 @@ HudCorner hud_corner = {{}, 0, -1, 0, {}};
 HudFpsRecord hud_fps = {0, {}, 0, -1, -1, {}, 0};
 HudGameParts hud_game;
 int32_t hud_keep_case;
+int32_t hud_rank_panel_on;
 int32_t hud_alpha = 255;
 UiFont hud_font;
 
@@ -269,6 +271,73 @@ void hud_fps_panel_draw(int height, const HudFpsRecord* r) {
     set_placed(HUD_SLOT_FPS, list, 1, 6, 0, 0);
 }
 
+namespace {
+
+struct RankCache {
+    int32_t rank = -1, level = -1, seconds = -1, level1 = -1, level2 = -1, height = -1;
+    int32_t change = 0;
+};
+RankCache g_rank;
+
+int16_t read16(const uint8_t* p) {
+    int16_t v;
+    memcpy(&v, p, 2);
+    return v;
+}
+
+} // namespace
+
+void hud_rank_panel(int height) {
+    uint8_t* state =
+        hud_game.memory && hud_game.memory() && hud_game.game_state ? hud_game.game_state() : nullptr;
+    uint8_t* battle = state && hud_game.battle ? hud_game.battle() : nullptr;
+    uint8_t* p1 = state && hud_game.fighter ? hud_game.fighter(0) : nullptr;
+    uint8_t* p2 = state && hud_game.fighter ? hud_game.fighter(1) : nullptr;
+    if (!battle || !p1 || !p2) return;
+    const int32_t rank = read16(battle + 256), timer = read16(battle + 258);
+    const int32_t level = int8_t(state[0x102]);
+    const int32_t l1 = p1[0x249], l2 = p2[0x249];
+    const int32_t seconds = timer > 0 ? (timer + 59) / 60 : 0;
+    RankCache& c = g_rank;
+    if (rank == c.rank && level == c.level && seconds == c.seconds && l1 == c.level1 && l2 == c.level2 &&
+        height == c.height && hud_corner.rank_height != -1 && !ui_list_is_stale(&hud_corner.list))
+        return;
+    if (c.rank != -1 && rank != c.rank) c.change = rank - c.rank;
+    if (rank != c.rank || level != c.level || l1 != c.level1 || l2 != c.level2)
+        log_line("rank %d, level %d (change %+d); fighters' levels %d and %d", rank, level, c.change, l1, l2);
+    c.rank = rank, c.level = level, c.seconds = seconds, c.level1 = l1, c.level2 = l2, c.height = height;
+    hud_corner.rank_height = height;
+    // The level the computer's figures use: the computer player's, else the game's.
+    int32_t v = p2[0x625] ? l2 : p1[0x625] ? l1 : level;
+    if (v < 0 || v > 31) v = level >= 0 && level <= 31 ? level : 16;
+    const uint8_t* damage = hud_game.damage_table ? hud_game.damage_table() : nullptr;
+    char lines[16][32];
+    int n = 0;
+    snprintf(lines[n++], 32, "RANK %d/255", rank);
+    snprintf(lines[n++], 32, "level %d/31", level);
+    snprintf(lines[n++], 32, "last %+d", c.change);
+    snprintf(lines[n++], 32, "next +8: %d s", seconds);
+    snprintf(lines[n++], 32, "P1 level %d", l1);
+    snprintf(lines[n++], 32, "P2 level %d", l2);
+    snprintf(lines[n++], 32, "CPU damage");
+    for (int base : {10, 30, 60}) {
+        const int scaled = damage ? damage[base * 32 + v] : 0;
+        snprintf(lines[n++], 32, "%3d->%-3d%+4d%%", base, scaled, (scaled - base) * 100 / base);
+    }
+    snprintf(lines[n++], 32, "CPU odds");
+    snprintf(lines[n++], 32, "throw esc %3d%%", v * 100 / 64);
+    snprintf(lines[n++], 32, "parry/JD  %3d%%", v * 100 / 128);
+    snprintf(lines[n++], 32, "safe fall %3d%%", v * 100 / 128);
+    snprintf(lines[n++], 32, "air guard %3d%%", v * 100 / 64);
+    snprintf(lines[n++], 32, "wait %d frames", hud_game.cpu_wait_frames ? hud_game.cpu_wait_frames(v) : 0);
+    static const int STYLES[16] = {0, 0, 2, 2, 2, 2, 1, 2, 2, 2, 1, 2, 2, 2, 2, 2};
+    const char* texts[16];
+    for (int i = 0; i < 16; i++)
+        texts[i] = lines[i];
+    hud_corner_panel_draw(texts, STYLES, 16, height);
+    hud_corner.rank_shown = 1;
+}
+
 void hud_run_frame(int height) {
     if (height < 64) return;
     static void (*const PANELS[7])(int) = {hud_hitbox_panel, hud_frame_data_panel, hud_attack_data_panel,
@@ -291,8 +360,10 @@ void hud_run_frame(int height) {
         hud_corner_panel_draw(&line, &style, 1, height);
         if (--hud_corner.banner_frames == 0) {
             hud_corner.rank_height = -1;
-            if (!hud_corner.rank_shown) set_corner(nullptr, 0);
+            if (!port_settings.rank_panel && !hud_rank_panel_on) set_corner(nullptr, 0);
         }
+    } else if (port_settings.rank_panel || hud_rank_panel_on) {
+        hud_rank_panel(height);
     } else if (hud_corner.rank_shown) {
         set_corner(nullptr, 0);
         hud_corner.rank_shown = 0;
@@ -311,4 +382,6 @@ void hud_reset_for_tests(void) {
     hud_fps = HudFpsRecord{0, {}, 0, -1, -1, {}, 0};
     hud_keep_case = 0;
     hud_alpha = 255;
+    hud_rank_panel_on = 0;
+    g_rank = RankCache{};
 }

@@ -80,6 +80,13 @@ void hud_corner_panel_draw(const char* const* texts, const int* styles, int coun
 // The FPS panel into slot 14 for a window height.
 void hud_fps_panel_draw(int height, const HudFpsRecord* record);
 
+// Switches beside the settings that no setting turns on: the rank panel without [display]
+// rank_panel.
+extern int32_t hud_rank_panel_on;
+// The rank panel into the corner list for a window height (each frame while it is on and the
+// game's state exists; drawn again only when its figures change).
+void hud_rank_panel(int height);
+
 // The data panels hud_run_frame runs in this order, each with the window height: the hitboxes,
 // the frame data, the attack data, the inputs, the dummy recorder ("tape"), the online panels
 // and the chat.

@@ -12,5 +12,12 @@ struct HudGameParts {
                              int32_t alignment);
     void (*set_corner_layer)(UiDrawList* list, int shown);
     void (*usage)(int32_t* cpu, int32_t* gpu); // usage_start
+    // The game's records for the rank panel: null while the game's memory is not there.
+    uint8_t* (*memory)(void);              // gmem_base
+    uint8_t* (*game_state)(void);          // GameState
+    uint8_t* (*battle)(void);              // Battle
+    uint8_t* (*fighter)(int side);         // Fighter of side 0 or 1
+    uint8_t* (*damage_table)(void);        // the 4096 bytes of damage_table
+    int16_t (*cpu_wait_frames)(int level); // the computer's wait at a level 0-31
 };
 extern HudGameParts hud_game;

@@ -211,3 +211,11 @@ void just_defend_read_input(Fighter*) {}
 void fighter_take_super_level(Fighter*, int32_t) {
     told("fighter_take_super_level");
 }
+
+// ---- The computer player's wait at a level (the HUD's rank panel shows it): the game's
+// 32-entry table.
+int16_t cpu_level_wait(int level) {
+    static const int16_t WAITS[32] = {36, 36, 35, 35, 34, 34, 33, 33, 32, 30, 28, 26, 24, 22, 20, 18,
+                                      16, 14, 13, 12, 10, 8,  6,  4,  3,  2,  1,  1,  0,  0,  0,  0};
+    return level >= 0 && level < 32 ? WAITS[level] : 0;
+}

@@ -21,3 +21,6 @@ struct FightersInterim {
     uint32_t cues_silent_at_add; // meter_cues_silent ORed in at each add
 };
 extern FightersInterim fighters_interim;
+
+// The computer player's wait in frames at a level 0-31 (0 outside).
+int16_t cpu_level_wait(int level);

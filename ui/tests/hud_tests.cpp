@@ -10,6 +10,13 @@
 
 namespace {
 
+// A small stand-in of the game's records the rank panel reads.
+struct FakeGame {
+    uint8_t state[512], battle[512], fighters[2][1712], damage[4096];
+    int wait_level = -1;
+};
+FakeGame g_game;
+
 struct LayerCall {
     int slot; // -1 the corner layer
     bool list;
@@ -25,15 +32,14 @@ class Hud : public UiTest {
         ui_font_files::place_test_faces();
         hud_reset_for_tests();
         g_calls.clear();
-        hud_game = HudGameParts{
-            [](int32_t slot, UiDrawList* list, int shown, int32_t, int32_t, int32_t) {
-                g_calls.push_back({slot, list != nullptr, shown});
-            },
-            [](UiDrawList* list, int shown) {
-                g_calls.push_back({-1, list != nullptr, shown});
-            },
-            [](int32_t* cpu, int32_t* gpu) { *cpu = 12, *gpu = -1; },
+        hud_game = HudGameParts{};
+        hud_game.set_placed_layer = [](int32_t slot, UiDrawList* list, int shown, int32_t, int32_t, int32_t) {
+            g_calls.push_back({slot, list != nullptr, shown});
         };
+        hud_game.set_corner_layer = [](UiDrawList* list, int shown) {
+            g_calls.push_back({-1, list != nullptr, shown});
+        };
+        hud_game.usage = [](int32_t* cpu, int32_t* gpu) { *cpu = 12, *gpu = -1; };
         port_settings.fps_counter = 0;
         ui_letters_frame_begin(0);
     }
@@ -211,4 +217,53 @@ TEST_F(Hud, TextsAreInCapitalsUnlessKeptAndLabelsTakeTheJapaneseFaceAtNineTenths
     EXPECT_GT(list.vertex_count, 0);
     hud_draw_text_baseline(&list, &box, ui_font(3, -27, 0), "1P", 0xF0EBEB, 0, 1);
     ui_free_list(&list);
+}
+
+TEST_F(Hud, TheRankPanelUsesSixteenForALevelOutOfRangeAndRedrawsOnlyOnChange) {
+    g_game = FakeGame{};
+    hud_game.memory = [] { return g_game.state; };
+    hud_game.game_state = [] { return g_game.state; };
+    hud_game.battle = [] { return g_game.battle; };
+    hud_game.fighter = [](int side) { return g_game.fighters[side]; };
+    hud_game.damage_table = [] { return g_game.damage; };
+    hud_game.cpu_wait_frames = [](int level) -> int16_t {
+        g_game.wait_level = level;
+        return 16;
+    };
+    struct Case {
+        int level, computer_side, l1, l2, used;
+    } cases[] = {{200, -1, 3, 4, 16}, {7, -1, 3, 4, 7}, {7, 1, 3, 4, 4}, {7, 0, 30, 4, 30}, {7, 1, 3, 99, 7}};
+    for (const Case& c : cases) {
+        g_game.state[0x102] = uint8_t(c.level);
+        g_game.fighters[0][0x249] = uint8_t(c.l1);
+        g_game.fighters[1][0x249] = uint8_t(c.l2);
+        g_game.fighters[0][0x625] = c.computer_side == 0;
+        g_game.fighters[1][0x625] = c.computer_side == 1;
+        g_game.wait_level = -1;
+        hud_reset_for_tests();
+        hud_rank_panel(720);
+        EXPECT_EQ(g_game.wait_level, c.used) << c.level << " " << c.computer_side;
+    }
+    LogReader log;
+    hud_reset_for_tests();
+    hud_rank_panel_on = 1;
+    g_game.battle[256] = 40; // rank 40, timer 61 frames: 2 s
+    g_game.battle[258] = 61;
+    g_calls.clear();
+    hud_run_frame(720);
+    hud_run_frame(720);
+    EXPECT_EQ(calls_of(-1), 1) << "unchanged figures keep the list";
+    g_game.battle[256] = 48;
+    hud_run_frame(720);
+    EXPECT_EQ(calls_of(-1), 2);
+    EXPECT_EQ(log.count("rank 48, level 7 (change +8); fighters' levels 3 and 99"), 1);
+    hud_show_banner("state saved"); // a banner takes the corner, then the rank panel again
+    for (int i = 0; i < HUD_BANNER_FRAMES + 1; i++)
+        hud_run_frame(720);
+    EXPECT_EQ(calls_of(-1), 2 + HUD_BANNER_FRAMES + 1);
+    hud_rank_panel_on = 0;
+    g_calls.clear();
+    hud_run_frame(720);
+    ASSERT_EQ(calls_of(-1), 1);
+    EXPECT_FALSE(g_calls[0].list);
 }
