@@ -23,6 +23,7 @@ HudFpsRecord hud_fps = {0, {}, 0, -1, -1, {}, 0};
 HudGameParts hud_game;
 int32_t hud_keep_case;
 int32_t hud_rank_panel_on;
+int32_t hud_timing_log;
 int32_t hud_alpha = 255;
 UiFont hud_font;
 
@@ -340,11 +341,27 @@ void hud_rank_panel(int height) {
 
 void hud_run_frame(int height) {
     if (height < 64) return;
-    static void (*const PANELS[7])(int) = {hud_hitbox_panel, hud_frame_data_panel, hud_attack_data_panel,
-                                           hud_input_panels, hud_recorder_panel,   hud_online_panels,
-                                           hud_chat_panel};
-    for (auto panel : PANELS)
-        panel(height);
+    struct Row {
+        const char* name;
+        void (*panel)(int);
+    };
+    static const Row PANELS[7] = {{"hitboxes", hud_hitbox_panel},
+                                  {"frame data", hud_frame_data_panel},
+                                  {"attack data", hud_attack_data_panel},
+                                  {"inputs", hud_input_panels},
+                                  {"tape", hud_recorder_panel},
+                                  {"online", hud_online_panels},
+                                  {"chat", hud_chat_panel}};
+    for (const Row& row : PANELS) {
+        if (!hud_timing_log) {
+            row.panel(height);
+            continue;
+        }
+        const int64_t start = ui_letters_clock();
+        row.panel(height);
+        const double ms = ui_letters_ms(ui_letters_clock() - start);
+        if (ms > 0.5) log_line("hud: the %s panel took %.2f ms", row.name, ms);
+    }
 
     if (port_settings.fps_counter) {
         hud_fps.cpu = hud_fps.gpu = -1;
@@ -383,5 +400,6 @@ void hud_reset_for_tests(void) {
     hud_keep_case = 0;
     hud_alpha = 255;
     hud_rank_panel_on = 0;
+    hud_timing_log = 0;
     g_rank = RankCache{};
 }

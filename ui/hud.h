@@ -81,8 +81,10 @@ void hud_corner_panel_draw(const char* const* texts, const int* styles, int coun
 void hud_fps_panel_draw(int height, const HudFpsRecord* record);
 
 // Switches beside the settings that no setting turns on: the rank panel without [display]
-// rank_panel.
+// rank_panel, and the timing log ("hud: the %s panel took %.2f ms" for a data panel that took
+// more than 0.5 ms, timed by the toolkit's clock, ui_letters_clock).
 extern int32_t hud_rank_panel_on;
+extern int32_t hud_timing_log;
 // The rank panel into the corner list for a window height (each frame while it is on and the
 // game's state exists; drawn again only when its figures change).
 void hud_rank_panel(int height);

@@ -267,3 +267,20 @@ TEST_F(Hud, TheRankPanelUsesSixteenForALevelOutOfRangeAndRedrawsOnlyOnChange) {
     ASSERT_EQ(calls_of(-1), 1);
     EXPECT_FALSE(g_calls[0].list);
 }
+
+TEST_F(Hud, WithTheTimingSwitchOnEveryPanelSlowerThanHalfAMillisecondIsLogged) {
+    LogReader log;
+    UiTestClock::install(0.4); // every reading 0.4 ms later: each panel takes 0.4 ms
+    hud_run_frame(720);
+    hud_timing_log = 1;
+    hud_run_frame(720);
+    EXPECT_EQ(log.count("hud: the "), 0);
+    UiTestClock::install(0.6);
+    hud_run_frame(720);
+    EXPECT_EQ(log.count("hud: the hitboxes panel took 0.60 ms"), 1);
+    EXPECT_EQ(log.count("hud: the tape panel took 0.60 ms"), 1);
+    EXPECT_EQ(log.count("hud: the "), 7);
+    hud_timing_log = 0;
+    hud_run_frame(720);
+    EXPECT_EQ(log.count("hud: the "), 7);
+}
