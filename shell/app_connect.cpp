@@ -44,6 +44,7 @@
 #include "shell/log.h"
 #include "shell/pacing.h"
 #include "shell/port_buttons.h"
+#include "shell/usage.h"
 #include "sound/gsnd.h"
 #include "sound/gsnd_fighter.h"
 #include "sound/snd.h"
@@ -54,12 +55,15 @@
 #include "textures/tex.h"
 #include "textures/tex_hd.h"
 #include "textures/tex_hooks.h"
+#include "textures/tex_replace.h"
 #include "textures/wall.h"
 #include "ui/hud.h"
+#include "ui/hud_game.h"
 #include "ui/ui_fonts.h"
 #include "ui/ui_letters.h"
 #include "ui/ui_list.h"
 #include "ui/ui_picture.h"
+#include "ui/ui_prompts.h"
 #include "ui/ui_shapes.h"
 
 static_assert(uint32_t(RUNTIME_DISC_SECTOR) == uint32_t(HOST_SECTOR), "the disc's sector");
@@ -282,6 +286,13 @@ void app_connect_menu_game(void) {
     r.page_free_list = replay_page_free_list;
 }
 
+// The button prompts' icons decode with the main thread's imaging factory.
+static uint32_t* decode_with_main_factory(const uint8_t* bytes, size_t size, uint32_t* width,
+                                          uint32_t* height) {
+    IWICImagingFactory* factory = tex_main_imaging_factory();
+    return factory ? tex_decode_picture(factory, bytes, size, width, height) : nullptr;
+}
+
 void app_connect_pages(void) {
     app_connect_menu_game();
     menu_lobby.disconnect = lobby_disconnect;
@@ -303,5 +314,16 @@ void app_connect_pages(void) {
     menu_shell.states_allowed = app_states_allowed;
     menu_shell.takeover_state = app_takeover_state;
     menu_shell.blind_test_start = start_blind_test;
+    ui_prompt_parts.decode_picture = decode_with_main_factory;
+    ui_prompt_parts.prompt_style = input_prompt_style;
+    hud_game.set_placed_layer = paint_set_placed_layer;
+    hud_game.set_corner_layer = paint_set_corner_layer;
+    hud_game.usage = usage_start;
+    hud_game.memory = gmem_base;
+    hud_game.game_state = gmem_game_state;
+    hud_game.battle = gmem_battle;
+    hud_game.fighter = gmem_fighter;
+    hud_game.damage_table = game_table_damage_table;
+    hud_game.cpu_wait_frames = cpu_level_wait;
     menu_connect();
 }

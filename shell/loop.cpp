@@ -671,7 +671,7 @@ void app_step_game_frame(LoopPass& p) {
 void app_step_hud_after(LoopPass& p) {
     const int height = app_window_picture_height();
     if (!app_loop.fight_frozen && !p.held && !p.set_holds) {
-        hud_draw_panels(height);
+        hud_run_frame(height);
         main_menu_step();
     }
     hud_freeze_notice(height, app_loop.fight_frozen);

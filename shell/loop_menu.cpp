@@ -123,7 +123,7 @@ void app_step_menu(LoopPass& p) {
     if (generation != loop_memory.generation) {
         loop_memory.generation = generation;
         if (p.menu_open && game_started()) {
-            if (!p.game_runs) hud_draw_panels(app_window_picture_height());
+            if (!p.game_runs) hud_run_frame(app_window_picture_height());
             main_menu_step();
         }
     }

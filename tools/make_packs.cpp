@@ -1,7 +1,10 @@
 // Makes one of the program's data packs at build time: make_packs <pack> <file>... writes the
 // files as the pack's entries (named by their file names, in ascending order of the names
-// compared without regard to case, no keys). Built and run on the build machine, never part
-// of the program. The pack is written beside its place as "<pack>.new" and moved over it.
+// compared without regard to case, no keys); make_packs --icons <pack> <font file> draws the
+// button pictures of the icons' name table with the font's letters (tools/make_icons.h).
+// Built and run on the build machine, never part of the program. The pack is written beside
+// its place as "<pack>.new" and moved over it.
+#include "tools/make_icons.h"
 #include "tools/pak_writer.h"
 #include <algorithm>
 #include <stdio.h>
@@ -23,11 +26,42 @@ bool read_file(const std::string& path, std::vector<uint8_t>& out) {
     return ok;
 }
 
+int write_pack(const std::string& out, std::vector<pak_writer::Entry>& entries) {
+    std::sort(entries.begin(), entries.end(), [](const pak_writer::Entry& a, const pak_writer::Entry& b) {
+        return strcasecmp(a.name.c_str(), b.name.c_str()) < 0;
+    });
+    const std::vector<uint8_t> pack = pak_writer::pack(entries);
+    const std::string fresh = out + ".new";
+    FILE* f = fopen(fresh.c_str(), "wb");
+    bool ok = f && fwrite(pack.data(), 1, pack.size(), f) == pack.size();
+    if (f) ok = fflush(f) == 0 && fclose(f) == 0 && ok;
+    if (!ok || rename(fresh.c_str(), out.c_str()) != 0) {
+        fprintf(stderr, "make_packs: %s cannot be written\n", out.c_str());
+        remove(fresh.c_str());
+        return 1;
+    }
+    printf("make_packs: %s, %zu entries, %zu bytes\n", out.c_str(), entries.size(), pack.size());
+    return 0;
+}
+
 } // namespace
 
+// The controls' key-name table (shell/input_names.cpp, compiled into the maker) reads the
+// settings only to parse bindings, which the maker never does.
+PortSettings port_settings;
+
 int main(int argc, char** argv) {
+    if (argc == 4 && strcmp(argv[1], "--icons") == 0) {
+        make_icons::Font font;
+        if (!read_file(argv[3], font.file) || !font.open()) {
+            fprintf(stderr, "make_packs: %s is not a font the maker can read\n", argv[3]);
+            return 1;
+        }
+        std::vector<pak_writer::Entry> entries = make_icons::entries(font);
+        return write_pack(argv[2], entries);
+    }
     if (argc < 3) {
-        fprintf(stderr, "usage: make_packs <pack> <file>...\n");
+        fprintf(stderr, "usage: make_packs <pack> <file>... | make_packs --icons <pack> <font file>\n");
         return 2;
     }
     std::vector<pak_writer::Entry> entries;
@@ -50,19 +84,5 @@ int main(int argc, char** argv) {
         }
         entries.push_back(std::move(e));
     }
-    std::sort(entries.begin(), entries.end(), [](const pak_writer::Entry& a, const pak_writer::Entry& b) {
-        return strcasecmp(a.name.c_str(), b.name.c_str()) < 0;
-    });
-    const std::vector<uint8_t> pack = pak_writer::pack(entries);
-    const std::string out = argv[1], fresh = out + ".new";
-    FILE* f = fopen(fresh.c_str(), "wb");
-    bool ok = f && fwrite(pack.data(), 1, pack.size(), f) == pack.size();
-    if (f) ok = fflush(f) == 0 && fclose(f) == 0 && ok;
-    if (!ok || rename(fresh.c_str(), out.c_str()) != 0) {
-        fprintf(stderr, "make_packs: %s cannot be written\n", out.c_str());
-        remove(fresh.c_str());
-        return 1;
-    }
-    printf("make_packs: %s, %zu entries, %zu bytes\n", out.c_str(), entries.size(), pack.size());
-    return 0;
+    return write_pack(argv[1], entries);
 }

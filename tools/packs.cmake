@@ -1,6 +1,8 @@
 # The program's data packs, made at build time into data/ASSETS beside the program by
 # tools/make_packs.cpp, which is compiled for the build machine with its own g++ (the build
-# itself cross-compiles) and never linked into the program.
+# itself cross-compiles) and never linked into the program. The maker takes the controls'
+# key-name table (shell/input_names.cpp, built with the build machine's names of the
+# case-blind compares) for the keys' caps of icons.pak.
 #
 # fonts.pak: the menus' faces from Debian's fonts (fonts-dejavu-extra, fonts-ipafont-gothic):
 # DejaVu Sans Condensed in four styles (the menu face), DejaVu Sans ExtraLight (the second
@@ -10,9 +12,12 @@ set(vexa_make_packs "${CMAKE_BINARY_DIR}/tools/make_packs")
 add_custom_command(
     OUTPUT "${vexa_make_packs}"
     COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/tools"
-    COMMAND "${VEXA_HOST_CXX}" -std=c++17 -O2 -Wall -Wextra -Werror -I "${CMAKE_SOURCE_DIR}"
-            "${CMAKE_SOURCE_DIR}/tools/make_packs.cpp" -o "${vexa_make_packs}"
+    COMMAND "${VEXA_HOST_CXX}" -std=c++17 -O2 -Wall -Wextra -Werror -I "${CMAKE_SOURCE_DIR}" -isystem /usr/include/stb
+            -include strings.h -D_stricmp=strcasecmp -D_strnicmp=strncasecmp
+            "${CMAKE_SOURCE_DIR}/tools/make_packs.cpp" "${CMAKE_SOURCE_DIR}/shell/input_names.cpp" -o "${vexa_make_packs}"
     DEPENDS "${CMAKE_SOURCE_DIR}/tools/make_packs.cpp" "${CMAKE_SOURCE_DIR}/tools/pak_writer.h"
+            "${CMAKE_SOURCE_DIR}/tools/make_icons.h" "${CMAKE_SOURCE_DIR}/ui/ui_icon_names.h"
+            "${CMAKE_SOURCE_DIR}/shell/input_names.cpp" "${CMAKE_SOURCE_DIR}/shell/cfg.h"
     COMMENT "Building the pack maker for the build machine"
     VERBATIM)
 
@@ -61,4 +66,15 @@ add_custom_command(
     DEPENDS "${vexa_make_packs}" "${CMAKE_SOURCE_DIR}/tools/packs.cmake"
     COMMENT "Making data/ASSETS/sounds.pak"
     VERBATIM)
-add_custom_target(vexa_packs ALL DEPENDS "${VEXA_FONTS_PAK}" "${VEXA_SOUNDS_PAK}")
+# icons.pak: the button prompts' and the input display's pictures, drawn by the maker with
+# the letters of the menu face's bold style (DejaVu Sans Condensed Bold).
+set(VEXA_ICONS_PAK "${VEXA_BIN_DIR}/data/ASSETS/icons.pak")
+set(vexa_icons_font "${vexa_fonts_dir}/truetype/dejavu/DejaVuSansCondensed-Bold.ttf")
+add_custom_command(
+    OUTPUT "${VEXA_ICONS_PAK}"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${VEXA_BIN_DIR}/data/ASSETS"
+    COMMAND "${vexa_make_packs}" --icons "${VEXA_ICONS_PAK}" "${vexa_icons_font}"
+    DEPENDS "${vexa_make_packs}" "${vexa_icons_font}"
+    COMMENT "Making data/ASSETS/icons.pak"
+    VERBATIM)
+add_custom_target(vexa_packs ALL DEPENDS "${VEXA_FONTS_PAK}" "${VEXA_SOUNDS_PAK}" "${VEXA_ICONS_PAK}")

@@ -3,6 +3,11 @@
 // FPS counter. Main thread only.
 #include <stdint.h>
 
+#include "ui/ui_draw_list.h"
+#include "ui/ui_letters.h"
+#include "ui/ui_list.h"
+#include "ui/ui_picture.h"
+
 // The open chat's keys. Each answers 1 when the chat took the key or character.
 // hud_chat_key_down sees the settings' chat key (the keypad's Enter comes as 269), which
 // opens or sends the chat line; hud_chat_key sees the chat's history keys (up and down);
@@ -14,8 +19,121 @@ int hud_chat_char(int character);
 // 1 while the chat line is open.
 int hud_chat_open(void);
 
-// Notes one shown frame's time on screen (ms) for the FPS counter.
+// ---- The HUD's panels: one placed overlay slot each, redrawn only when what it shows changed.
+
+// One placed overlay slot (0-21) of the HUD: its list, whether it is shown, the content key and
+// window height of its last drawing, and the band picture hud_draw_band keeps.
+struct HudPanel {
+    UiDrawList list;
+    int32_t shown;
+    int32_t key;
+    int32_t height;
+    UiPicture band;
+    int32_t band_length;
+    int32_t band_key;
+};
+enum { HUD_PANELS = 22, HUD_SLOT_FPS = 14, HUD_BANNER_FRAMES = 120, HUD_FPS_GRAPH = 120, HUD_FPS_RING = 512 };
+extern HudPanel hud_panels[HUD_PANELS];
+
+// 1 when the caller must rebuild the slot's list now (shown, and the key, the height or the
+// list's staleness changed); 0 to keep it. Not shown: a shown slot is hidden.
+int hud_panel_needs_redraw(int slot, int shown, int32_t key, int32_t height);
+
+// The per-pass driver after the game's frame, with the window's client height (nothing at all
+// below 64): the data panels, the FPS counter and the corner panel.
+void hud_run_frame(int height);
+
+// Shows text (its first 63 characters) in the corner panel for 120 frames of hud_run_frame,
+// replacing a banner shown before: the length written.
+int hud_show_banner(const char* text);
+
+// The corner panel's banner and the frames it is still shown for.
+struct HudCorner {
+    char banner[64];
+    int32_t banner_frames;
+    int32_t rank_height; // -1: the rank panel is drawn again after a banner
+    int32_t rank_shown;
+    UiDrawList list;
+};
+extern HudCorner hud_corner;
+
+// The FPS counter's figures: frames shown in the last second, the ring of the last 120 frame
+// times (ms) and the count noted since the counter was switched on, the usage percentages
+// (-1 none); beside them the 512 cumulative times (ms since the first noted frame).
+struct HudFpsRecord {
+    int32_t fps;
+    float graph[HUD_FPS_GRAPH];
+    int32_t graph_count;
+    int32_t cpu, gpu;
+    double ring[HUD_FPS_RING];
+    int32_t noted;
+};
+extern HudFpsRecord hud_fps;
+
+// Notes one shown picture's time since the previous one (ms); with [display] fps_counter off
+// the counts restart.
 void hud_fps_note_frame(double ms);
+
+// The corner list of count lines (styles 0 gold, 1 blue, 2 grey) for a window height, handed
+// to paint's corner layer.
+void hud_corner_panel_draw(const char* const* texts, const int* styles, int count, int height);
+// The FPS panel into slot 14 for a window height.
+void hud_fps_panel_draw(int height, const HudFpsRecord* record);
+
+// Switches beside the settings that no setting turns on: the rank panel without [display]
+// rank_panel, and the timing log ("hud: the %s panel took %.2f ms" for a data panel that took
+// more than 0.5 ms, timed by the toolkit's clock, ui_letters_clock).
+extern int32_t hud_rank_panel_on;
+extern int32_t hud_timing_log;
+// The rank panel into the corner list for a window height (each frame while it is on and the
+// game's state exists; drawn again only when its figures change).
+void hud_rank_panel(int height);
+
+// The data panels hud_run_frame runs in this order, each with the window height: the hitboxes,
+// the frame data, the attack data, the inputs, the dummy recorder ("tape"), the online panels
+// and the chat.
+void hud_hitbox_panel(int height);
+void hud_frame_data_panel(int height);
+void hud_attack_data_panel(int height);
+void hud_input_panels(int height);
+void hud_recorder_panel(int height);
+void hud_online_panels(int height);
+void hud_chat_panel(int height);
+
+// ---- Text and band helpers shared by the panels. Texts are UTF-8, at most 127 units, shown in
+// capitals unless hud_keep_case is set (names and chat text); colours 0xBBGGRR.
+
+// While set, the helpers keep the texts' letter case.
+extern int32_t hud_keep_case;
+// The alpha (0-255) of the texts and shadows hud_draw_text draws.
+extern int32_t hud_alpha;
+// The font hud_draw_text draws with; a panel sets it and puts the previous one back.
+extern UiFont hud_font;
+
+// The advance width in whole pixels, rounded up (list unused: measuring only).
+int hud_text_width(UiDrawList* list, UiFont font, const char* text);
+// Face 0 at size, or the Japanese face at 0.9 of it when the language is Japanese;
+// supersampled below 28 pixels.
+UiFont hud_label_font(int size);
+// Draws text with hud_font in the rectangle: left-aligned, centred (flags 1) or right-aligned
+// (flags 2), vertically centred on its line height; a black shadow at the offset (0: none).
+void hud_draw_text(UiDrawList* list, const UiRect* rect, const char* text, uint32_t bgr, int flags,
+                   int shadow);
+// As hud_draw_text, moved so that hud_font's ink middle meets font's when their faces differ.
+void hud_draw_text_baseline(UiDrawList* list, const UiRect* rect, UiFont font, const char* text, uint32_t bgr,
+                            int flags, int shadow);
+// Half of the ink's top and bottom of the digits (the Japanese face: a Japanese sample), or
+// half the line height when nothing has ink yet.
+double hud_font_ink_middle(UiFont font);
+// length alphas of a band centred on centre: peak over the plateau (percent of each side),
+// easing to 0 at the ends. The array is the helper's own, valid until its next call.
+const uint8_t* hud_band_profile(int length, int centre, int peak, int plateau_percent);
+// Draws a band of the alphas (one a pixel column of the panel's canvas) in the colour from
+// top to bottom, its picture made again only when the width or the alphas changed.
+void hud_draw_band(HudPanel* panel, const uint8_t* alphas, uint32_t bgr, int top, int bottom);
+
+// Forgets every panel, the banner and the FPS figures (for tests; lists' buffers are kept).
+void hud_reset_for_tests(void);
 
 // ---- The frame loop's calls of the HUD (main thread).
 
@@ -25,14 +143,8 @@ void hud_pass_step(void);
 // 1 while the HUD's online overlay is open, else 0; no effect.
 int hud_online_overlay_open(void);
 
-// Draws the HUD panels for the window picture's height (nothing below 64).
-void hud_draw_panels(int height);
-
 // The notice while the fight is frozen (frozen 0: none).
 void hud_freeze_notice(int height, int frozen);
-
-// A short notice (up to 63 characters) shown for 120 frames.
-void hud_show_banner(const char* text);
 
 // A replay takeover's countdown banner (countdown 0: none) and its notice while it runs.
 void hud_takeover_banner(int height, int countdown, int total);

@@ -20,3 +20,10 @@ struct PakEntry {
 // Gives the number of records filled, 0 for a refused pack (shell/pak_directory.h: a pack with
 // any damaged entry is refused whole, whether or not the entry is among the first maximum).
 int pak_read_directory(const uint8_t* data, size_t length, PakEntry* entries, int maximum);
+
+// The path of a pack in data\ASSETS beside the program (the settings' program folder, else the
+// running program's own folder) into path: 1 when a file is there.
+int pak_path_beside_program(const char* pack_name, char* path, size_t size);
+// The whole file at path in a new buffer (malloc; the caller frees it) and its size; null when
+// it cannot be read, is empty or is larger than max_bytes.
+uint8_t* pak_load_whole(const char* path, int64_t max_bytes, size_t* size);

@@ -35,20 +35,9 @@ int CALLBACK find_aachen(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM
     return 0;
 }
 
-// The path of the fonts pack beside the program (the settings' program folder, else the
-// running program's own folder): 1 when a file is there.
+// The path of the fonts pack beside the program: 1 when a file is there.
 int pack_beside_program(char* path, size_t size) {
-    char folder[sizeof port_settings.program_folder + MAX_PATH] = "";
-    if (port_settings.program_folder[0]) {
-        snprintf(folder, sizeof folder, "%s", port_settings.program_folder);
-    } else {
-        const DWORD n = GetModuleFileNameA(nullptr, folder, sizeof folder);
-        if (n == 0 || n >= sizeof folder) return 0;
-        char* slash = strrchr(folder, '\\');
-        if (slash) *slash = 0;
-    }
-    const int written = snprintf(path, size, "%s\\data\\ASSETS\\fonts.pak", folder);
-    return written > 0 && size_t(written) < size && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+    return pak_path_beside_program("fonts.pak", path, size);
 }
 
 void choose_faces(void) {
@@ -99,26 +88,6 @@ int font_file_name(const char* name) {
     return dot && (_stricmp(dot + 1, "ttf") == 0 || _stricmp(dot + 1, "otf") == 0);
 }
 
-// The whole file at path in a new buffer (freed by the caller); null when it cannot be read.
-uint8_t* read_whole(const char* path, size_t* size) {
-    *size = 0;
-    FILE* f = fopen(path, "rb");
-    if (!f) return nullptr;
-    uint8_t* data = nullptr;
-    int64_t length = -1;
-    if (_fseeki64(f, 0, SEEK_END) == 0) length = _ftelli64(f);
-    if (length > 0 && length <= PACK_MAX_BYTES && _fseeki64(f, 0, SEEK_SET) == 0) {
-        data = static_cast<uint8_t*>(malloc(size_t(length)));
-        if (data && fread(data, 1, size_t(length), f) != size_t(length)) {
-            free(data);
-            data = nullptr;
-        }
-    }
-    fclose(f);
-    if (data) *size = size_t(length);
-    return data;
-}
-
 } // namespace
 
 int ui_font_table(const uint8_t* bytes, size_t size, uint32_t tag, size_t* offset, size_t* length) {
@@ -159,7 +128,7 @@ void ui_font_family_name(const uint8_t* bytes, size_t size, wchar_t* out) {
 
 int ui_fonts_pak_load(const char* path, wchar_t* menu, wchar_t* second, wchar_t* japanese) {
     size_t size = 0;
-    uint8_t* pack = path ? read_whole(path, &size) : nullptr;
+    uint8_t* pack = path ? pak_load_whole(path, PACK_MAX_BYTES, &size) : nullptr;
     if (!pack) return 0;
     PakEntry entries[UI_FONTS_IN_PACK];
     const int listed = pak_read_directory(pack, size, entries, UI_FONTS_IN_PACK);

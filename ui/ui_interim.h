@@ -14,8 +14,6 @@ struct UiInterim {
     int chat_key_last;
     int chat_char_calls;
     int chat_char_last;
-    int fps_calls;
-    double fps_last_ms;
 };
 extern UiInterim ui_interim;
 
@@ -23,11 +21,8 @@ extern UiInterim ui_interim;
 struct HudInterim {
     void (*trace)(const char* call); // told every call's name, when set
     int online_overlay_open;         // hud_online_overlay_open's answer
-    int panels_drawn;                // hud_draw_panels calls
     int freeze_notice;               // the last hud_freeze_notice flag
     int takeover_countdown;          // the last hud_takeover_banner countdown
     int takeover_running;            // the last hud_takeover_notice flag
-    char banner[64];                 // the last banner shown
-    int banners;                     // hud_show_banner calls
 };
 extern HudInterim hud_interim;

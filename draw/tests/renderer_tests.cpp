@@ -5,6 +5,7 @@
 #include "draw/vkr_stats.h"
 #include "shell/pacing.h"
 #include "ui/ui_draw_list.h"
+#include "ui/hud.h"
 #include "ui/ui_interim.h"
 
 namespace {
@@ -287,7 +288,8 @@ TEST_F(Renderer, TheFrameLoopsCallsReachTheirSlots) {
 
 TEST_F(Renderer, RefreshesShownAreBinnedCountedAndLoggedWhenNotAsExpected) {
     LogReader log;
-    ui_interim = UiInterim{};
+    port_settings.fps_counter = 1;
+    hud_reset_for_tests();
     struct ShownCase {
         uint32_t refreshes, expected;
         int bin, long_frame, logged;
@@ -301,13 +303,17 @@ TEST_F(Renderer, RefreshesShownAreBinnedCountedAndLoggedWhenNotAsExpected) {
         EXPECT_EQ(paint_present_statistics.refresh_bins[k.bin], before.refresh_bins[k.bin] + 1);
         EXPECT_EQ(paint_present_statistics.long_frames, before.long_frames + k.long_frame);
         EXPECT_EQ(log.count("was on screen for " + std::to_string(k.refreshes) + " refreshes"), k.logged);
-        EXPECT_EQ(ui_interim.fps_last_ms, k.refreshes * paint_refresh_period_ms());
     }
+    // The FPS counter heard each shown picture's time (its first starts the count).
+    ASSERT_EQ(hud_fps.graph_count, 3);
+    for (int i = 1; i < 4; i++)
+        EXPECT_FLOAT_EQ(hud_fps.graph[i - 1], float(cases[i].refreshes * paint_refresh_period_ms()));
     const PresentStatistics before = paint_present_statistics;
     paint_note_refreshes_shown(0, 2);
     paint_note_refreshes_shown(2, 0);
     EXPECT_EQ(memcmp(&before, &paint_present_statistics, sizeof before), 0);
-    EXPECT_EQ(ui_interim.fps_calls, 4);
+    EXPECT_EQ(hud_fps.noted, 4);
+    port_settings.fps_counter = 0;
 }
 
 TEST_F(Renderer, LatencySamplesOutsideTheirRangeAreIgnored) {

@@ -238,3 +238,11 @@ void fighter_meter_apply_gains(Fighter*, const FighterMeterGains*) {
 void fighter_meter_on_hit(Fighter*) {
     told("fighter_meter_on_hit");
 }
+
+// ---- The computer player's wait at a level (the HUD's rank panel shows it): the game's
+// 32-entry table.
+int16_t cpu_level_wait(int level) {
+    static const int16_t WAITS[32] = {36, 36, 35, 35, 34, 34, 33, 33, 32, 30, 28, 26, 24, 22, 20, 18,
+                                      16, 14, 13, 12, 10, 8,  6,  4,  3,  2,  1,  1,  0,  0,  0,  0};
+    return level >= 0 && level < 32 ? WAITS[level] : 0;
+}

@@ -30,3 +30,6 @@ struct FighterThrowSoundInterim {
     int throw_sound;
 };
 extern FighterThrowSoundInterim fighter_throw_sound_interim;
+
+// The computer player's wait in frames at a level 0-31 (0 outside).
+int16_t cpu_level_wait(int level);

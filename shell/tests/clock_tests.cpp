@@ -14,6 +14,7 @@
 #include "shell/clock.h"
 #include "shell/pacing.h"
 #include "shell/tests/window_test_support.h"
+#include "ui/hud.h"
 #include "ui/ui_interim.h"
 
 namespace {
@@ -349,13 +350,21 @@ TEST_F(Clock, HandOverAtThreeMillisecondsAndItsLine) {
 }
 
 TEST_F(Clock, FpsCounterHearsOfPresentsWithoutAChosenRefresh) {
+    port_settings.fps_counter = 1;
+    hud_reset_for_tests();
     PresentPass pass = {0, 0, 0, 0};
     app_present_step(&pass, F);
-    EXPECT_EQ(ui_interim.fps_calls, 0); // no picture before it
+    EXPECT_EQ(hud_fps.noted, 0); // no picture before it
     FakeClock::advance_ms(16);
     app_present_step(&pass, F);
-    EXPECT_EQ(ui_interim.fps_calls, 1);
-    EXPECT_NEAR(ui_interim.fps_last_ms, 16.0, 0.1);
+    EXPECT_EQ(hud_fps.noted, 1);
+    EXPECT_EQ(hud_fps.graph_count, 0); // the first time starts the count
+    FakeClock::advance_ms(16);
+    app_present_step(&pass, F);
+    ASSERT_EQ(hud_fps.graph_count, 1);
+    EXPECT_NEAR(hud_fps.graph[0], 16.0, 0.1);
+    EXPECT_EQ(hud_fps.fps, 2);
+    port_settings.fps_counter = 0;
 }
 
 TEST_F(Clock, SleepUsesTheTimerThenSpinsAndNeverHangsOnIt) {

@@ -35,6 +35,7 @@
 #include "shell/window.h"
 #include "textures/tex.h"
 #include "ui/ui_draw_list.h"
+#include "ui/hud.h"
 #include "ui/ui_interim.h"
 #include "ui/ui_letters.h"
 #include "ui/ui_list.h"
@@ -69,6 +70,7 @@ inline void loop_reset_stand_ins(void) {
     menu_loop_interim.slot_saved = -1;
     test_menu_reset();
     hud_interim = HudInterim{};
+    hud_reset_for_tests();
     replays_interim = ReplaysInterim{};
     replays_interim.restart_position = -1;
     netset_interim = NetsetInterim{};

@@ -104,19 +104,19 @@ TEST_F(LoopSoundTest, PassesThatStartAfreshEndTheGameSoundsButNotTheKeptOnes) {
          [] {
              test_menu_answer(MENU_RESULT_LOAD_STATE);
              app_loop_pass();
-             EXPECT_STREQ(hud_interim.banner, "no state to load");
+             EXPECT_STREQ(hud_corner.banner, "no state to load");
          },
          false, false},
         {"a state loaded (its sounds start afresh, kept ones too)",
          [] {
              test_menu_answer(MENU_RESULT_SAVE_STATE);
              app_loop_pass();
-             EXPECT_STREQ(hud_interim.banner, "slot 5 saved");
+             EXPECT_STREQ(hud_corner.banner, "slot 5 saved");
          },
          [] {
              test_menu_answer(MENU_RESULT_LOAD_STATE);
              app_loop_pass();
-             EXPECT_STREQ(hud_interim.banner, "slot 5 loaded");
+             EXPECT_STREQ(hud_corner.banner, "slot 5 loaded");
          },
          true, true},
         {"the soft reset", [] {},

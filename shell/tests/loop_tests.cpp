@@ -36,7 +36,7 @@ const std::vector<std::string> STEP_MARKS = {
     "flow_full_selection",
     "replay_seek_step",
     "training_after_frame", // 31
-    "hud_draw_panels",
+    "hud_online_panels",
     "main_menu_step",
     "replay_speed_step",       // 32
     "menu_play_opening_sound", // 36
@@ -66,7 +66,7 @@ TEST_F(LoopTest, PassStepsRunInTheirOrder) {
          [] {},
          {"menu drawn ahead", "lobby_events_over_training", "hud_pass_step", "menu_draw_frame",
           "netset_update", "netset_panel_step", "training_take_request", "flow_full_selection",
-          "training_after_frame", "hud_draw_panels", "main_menu_step", "present"}},
+          "training_after_frame", "hud_online_panels", "main_menu_step", "present"}},
         {"a watched replay's pass",
          [] {
              replay_watch.watching = 1;
@@ -74,8 +74,9 @@ TEST_F(LoopTest, PassStepsRunInTheirOrder) {
              ASSERT_EQ(replay_read_body(g_replay.c_str(), &replay_watch.head), 1);
          },
          {"menu drawn ahead", "lobby_events_over_training", "hud_pass_step", "menu_draw_frame",
-          "netset_update", "netset_panel_step", "replay_watch_step", "flow_full_selection", "replay_seek_step",
-          "training_after_frame", "hud_draw_panels", "main_menu_step", "replay_speed_step", "present"}},
+          "netset_update", "netset_panel_step", "replay_watch_step", "flow_full_selection",
+          "replay_seek_step", "training_after_frame", "hud_online_panels", "main_menu_step",
+          "replay_speed_step", "present"}},
         {"a pass held under the menu",
          [] {
              test_menu_open();
@@ -129,7 +130,7 @@ TEST_F(LoopTest, AMenuClosedWithoutItsFadeLetsThePassRunTheGame) {
     passes(1);
     test_keys[VK_RETURN] = false;
     EXPECT_EQ(menu_state.open, 0);
-    EXPECT_STREQ(hud_interim.banner, "no state to load") << "the load was asked for";
+    EXPECT_STREQ(hud_corner.banner, "no state to load") << "the load was asked for";
     EXPECT_EQ(app_loop_frames(), frames + 1) << "the game ran in the pass the menu closed";
     menu_pages_interim = MenuPagesInterim{};
 }
@@ -171,27 +172,27 @@ TEST_F(LoopTest, SaveStateKeysInArcadeButNotInVersus) {
         const std::string states = std::string(port_settings.saves_folder) + "\\states";
         test_files::remove_tree(states);
         start_game(2, c.play_mode, c.players_in);
-        hud_interim.banners = 0;
+        hud_corner.banner[0] = 0;
         post_key(WM_KEYDOWN, VK_F5);
         passes(1);
         std::vector<std::string> files = state_files(states);
         if (!c.allowed) {
             EXPECT_TRUE(files.empty());
-            EXPECT_EQ(hud_interim.banners, 0);
+            EXPECT_STREQ(hud_corner.banner, "");
             post_key(WM_KEYDOWN, VK_F9);
             passes(1);
-            EXPECT_EQ(hud_interim.banners, 0);
+            EXPECT_STREQ(hud_corner.banner, "");
             continue;
         }
         ASSERT_EQ(files.size(), 2u); // the quick slot and its dated copy
         EXPECT_EQ(files.back(), "quick.state");
         EXPECT_EQ(files.front().size(), strlen("2026-12-07 10.11.12.state")) << files.front();
-        EXPECT_STREQ(hud_interim.banner, "state saved");
+        EXPECT_STREQ(hud_corner.banner, "state saved");
         EXPECT_EQ(menu_loop_interim.slot_saved, 0);
         replay_on_match_entry(1); // a recording, which the load drops
         post_key(WM_KEYDOWN, VK_F9);
         passes(1);
-        EXPECT_STREQ(hud_interim.banner, "state loaded");
+        EXPECT_STREQ(hud_corner.banner, "state loaded");
         EXPECT_EQ(test_count(log(), "replays: the match's recording ended (a state loaded): not kept"), 1);
         EXPECT_EQ(replay_recording(), 0);
     }
@@ -203,14 +204,14 @@ TEST_F(LoopTest, MenuSlotsSaveAndLoadByNumber) {
     menu_loop_interim.selected_slot = 3;
     test_menu_answer(MENU_RESULT_LOAD_STATE);
     passes(1);
-    EXPECT_STREQ(hud_interim.banner, "no state to load");
+    EXPECT_STREQ(hud_corner.banner, "no state to load");
     test_menu_answer(MENU_RESULT_SAVE_STATE);
     passes(1);
-    EXPECT_STREQ(hud_interim.banner, "slot 3 saved");
+    EXPECT_STREQ(hud_corner.banner, "slot 3 saved");
     EXPECT_TRUE(test_files::exists(std::string(port_settings.saves_folder) + "\\states\\slot3.state"));
     test_menu_answer(MENU_RESULT_LOAD_STATE);
     passes(1);
-    EXPECT_STREQ(hud_interim.banner, "slot 3 loaded");
+    EXPECT_STREQ(hud_corner.banner, "slot 3 loaded");
 }
 
 TEST_F(LoopTest, SoftResetFromTheMenu) {
@@ -226,7 +227,7 @@ TEST_F(LoopTest, SoftResetFromTheMenu) {
     scene_fade_hold_save(&hold);
     EXPECT_EQ(hold.hold_frames, 0) << "the white cover asked for holds only under run flag 0x100";
     EXPECT_EQ(test_count(log(), "replays: the match's recording ended (the game reset): not kept"), 1);
-    EXPECT_STREQ(hud_interim.banner, "game reset");
+    EXPECT_STREQ(hud_corner.banner, "game reset");
     EXPECT_EQ(test_count(log(), "reset: the game's soft reset"), 1);
     EXPECT_EQ(app_loop.soft_reset_request, 0);
 }
@@ -440,7 +441,7 @@ TEST_F(LoopTest, EachPassBeginsWithTheLettersWorkBeforeTheMenuLooksAtTheSheet) {
     EXPECT_EQ(ui_generation(), generation + 1);
     EXPECT_EQ(ui_glyph_sheet.restart_requested, 0);
     EXPECT_EQ(count("main_menu_step"), 1);
-    EXPECT_EQ(count("hud_draw_panels"), 1);
+    EXPECT_EQ(count("hud_online_panels"), 1);
     EXPECT_EQ(count("menu drawn ahead"), 0);
     EXPECT_EQ(ui_glyph_sheet.budget_ms, 2.0);
 }

@@ -1,0 +1,23 @@
+#pragma once
+// What the HUD asks of the layers beside and below it (paint's overlay layers, the usage
+// monitor): a record of entry points that the start-up fills (app_connect_pages) and the HUD
+// calls through, so that the toolkit links the base library alone. A part left unset does
+// nothing (the usage figures stay -1). Main thread.
+#include <stdint.h>
+
+struct UiDrawList;
+
+struct HudGameParts {
+    void (*set_placed_layer)(int32_t slot, UiDrawList* list, int shown, int32_t anchor, int32_t position,
+                             int32_t alignment);
+    void (*set_corner_layer)(UiDrawList* list, int shown);
+    void (*usage)(int32_t* cpu, int32_t* gpu); // usage_start
+    // The game's records for the rank panel: null while the game's memory is not there.
+    uint8_t* (*memory)(void);              // gmem_base
+    uint8_t* (*game_state)(void);          // GameState
+    uint8_t* (*battle)(void);              // Battle
+    uint8_t* (*fighter)(int side);         // Fighter of side 0 or 1
+    uint8_t* (*damage_table)(void);        // the 4096 bytes of damage_table
+    int16_t (*cpu_wait_frames)(int level); // the computer's wait at a level 0-31
+};
+extern HudGameParts hud_game;
