@@ -314,7 +314,8 @@ void flow_options(void);
 void flow_screen_layers(int32_t layer);
 void flow_ending(void);
 void flow_enter_ending(void);
-void flow_select_screen(void);
+// The selection screens (game/flow/select.h).
+int flow_select_screen(void);
 void flow_full_selection(void);
 void flow_story_scenes(void);
 void flow_print_version(void);

@@ -33,9 +33,6 @@ void flow_ending(void) {
 void flow_enter_ending(void) {
     told("flow_enter_ending");
 }
-void flow_select_screen(void) {
-    told("flow_select_screen");
-}
 void flow_full_selection(void) {
     told("flow_full_selection");
 }
