@@ -454,3 +454,41 @@ TEST_F(SelectQuickScreen, StepsAndKindsFromAStateOutsideTheirTablesRunNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// Through the kit's frames: an arcade game for side 0 with the quick selection, the pads pressing
+// and holding on a pattern (the pick, the cursor and the random cells all run).
+KitPads quick_pads(uint64_t frame) {
+    if (frame == 7) {
+        GameStateView* g = view(game_state());
+        g->quick_select_setting = 1;
+        flow_settings()->quick_select = 1;
+        g->play_mode = PLAY_ARCADE;
+        flow_start_game(1);
+    }
+
+    static const uint32_t WORDS[8] = {0x20, 0x80, 0x80 | 0x10, 0x1, 0x40, 0x100, 0x8, 0x200};
+    return KitPads{{WORDS[(frame / 5) % 8], WORDS[(frame / 7) % 8]}};
+}
+
+TEST_F(FlowTest, TheQuickSelectionIsDeterministicThroughTheKitsFrames) {
+    const KitScenario scenario = {"the quick selection", [] {}, quick_pads};
+    kit_reset();
+    trace_calls();
+    kit_run_frames(60, quick_pads);
+    EXPECT_EQ(view(game_state())->mode[2], 1) << "the game is in its selection";
+    EXPECT_EQ(view(game_state())->mode[3], 1);
+    EXPECT_EQ(select_work()->step, 2);
+    kit_run_frames(300, quick_pads);
+    EXPECT_GT(select_work()->side_step[0] + view(reinterpret_cast<Fighter*>(gmem_fighter(0)))->team_size, 0)
+        << "the pads moved the side on";
+    const KitCheck twice = kit_check_twice(scenario, 400);
+    EXPECT_EQ(twice.equal, 1) << twice.report;
+    for (int save : {30, 120, 250}) {
+        const KitCheck check = kit_check_save_load(scenario, save, 60);
+        EXPECT_EQ(check.equal, 1) << save << ": " << check.report;
+    }
+}
+
+} // namespace
