@@ -453,6 +453,114 @@ TEST_F(SelectQuickScreen, StepsAndKindsFromAStateOutsideTheirTablesRunNothing) {
     EXPECT_EQ(flow_select_screen(), 0);
 }
 
+TEST_F(SelectQuickScreen, VersusStageAndHandicapTheFirstToConfirmLeads) {
+    game()->play_mode = PLAY_VERSUS;
+    for (int i = 0; i < 5; ++i)
+        frame();
+    ASSERT_EQ(select_cursor_kind(record(0)), CURSOR_STAGE);
+    EXPECT_EQ(gmem_stage_number()[0], 11);
+    until_stage(0, 3);
+    frame(0x1); // up: 11 -> 10, wrapping in 12
+    EXPECT_EQ(gmem_stage_number()[0], 10);
+    frame(0x2);
+    frame(0x2); // 11 -> 0
+    EXPECT_EQ(gmem_stage_number()[0], 0);
+    frame(0x1); // back to 11 (random)
+    const uint16_t before = random_pair();
+    frame(0x100); // side 0 confirms the random stage: one draw, a stage 0-10
+    EXPECT_EQ(draws_since(before), 1);
+    EXPECT_LT(gmem_stage_number()[0], 11);
+    frame();
+    EXPECT_EQ(fighter(1)->state[0], 4) << "the other side only advances";
+    EXPECT_EQ(work()->confirmed[1], 1);
+    // The handicap: 8 by default, kept within 0-8, the arrow word 3 between the ends.
+    work()->side_step[0] = work()->side_step[1] = 4;
+    fighter(0)->state[0] = fighter(1)->state[0] = 0;
+    frame();
+    EXPECT_EQ(work()->choice[0], 8);
+    EXPECT_EQ(select_arrow_word(record(0)), 2);
+    EXPECT_EQ(select_arrow_word(record(1)), 1);
+    frame(0x4); // side 0's inner direction is left: already at 8
+    EXPECT_EQ(work()->choice[0], 8);
+    frame(0x8);
+    EXPECT_EQ(work()->choice[0], 7);
+    EXPECT_EQ(select_arrow_word(record(0)), 3);
+    for (int i = 0; i < 10; ++i)
+        frame(0x8);
+    EXPECT_EQ(work()->choice[0], 0);
+    EXPECT_EQ(select_arrow_word(record(0)), 1);
+    frame(0x100);
+    EXPECT_EQ(game()->versus_life[0], 0);
+    EXPECT_EQ(game()->versus_life[1], 8);
+}
+
+TEST_F(SelectQuickScreen, TrainingSwitchesTheSamePlayerToTheDummysSide) {
+    game()->play_mode = PLAY_TRAINING;
+    game()->chosen_by = 1;
+    for (int i = 0; i < 3; ++i)
+        frame();
+    EXPECT_EQ(work()->sides, 1);
+    EXPECT_EQ(work()->members_to_pick, 1);
+    work()->side_step[0] = 4; // pick_switch_side
+    frame();
+    EXPECT_EQ(work()->side_step[0], 5);
+    EXPECT_EQ(work()->sides, 3);
+    EXPECT_EQ(work()->side_step[1], 1);
+    EXPECT_EQ(gmem_select_toggle()[0], 1);
+}
+
+TEST_F(SelectQuickScreen, TheKeptSideOnlineSkipsItsPicksAndKeepsItsTeam) {
+    game()->play_mode = PLAY_VERSUS;
+    online_match = 1;
+    online_kept_side = 1;
+    const uint8_t team[4] = {20, 21, 22, 255}, colour[4] = {1, 2, 3, 255};
+    memcpy(fighter(1)->team, team, 4);
+    memcpy(fighter(1)->colour, colour, 4);
+    fighter(1)->team_size = 3;
+    fighter(1)->team_groove = 4;
+    frame();
+    frame();
+    EXPECT_EQ(0, memcmp(fighter(1)->team, team, 4));
+    EXPECT_EQ(fighter(1)->team_groove, 4);
+    // Its stage step runs; the groove, fighter and ratio picks are skipped, the handicap is 8.
+    work()->side_step[0] = work()->side_step[1] = 1;
+    for (int i = 0; i < 5; ++i)
+        frame();
+    EXPECT_EQ(work()->side_step[1], 5);
+    EXPECT_EQ(select_cursor_kind(record(1)), CURSOR_DONE);
+    EXPECT_EQ(game()->versus_life[1], 8);
+    EXPECT_EQ(0, memcmp(fighter(1)->team, team, 4));
+}
+
+TEST_F(SelectQuickScreen, VersusAgainstTheComputerHandsTheHumansPadToEachSideInTurn) {
+    game()->play_mode = PLAY_VERSUS;
+    game()->chosen_by = 2; // the human plays on pad 1
+    flow_settings()->versus_computer = 1;
+    port_rules |= RULE_VERSUS_PAD_TURNS;
+    for (int i = 0; i < 4; ++i)
+        frame();
+    EXPECT_EQ(fighter(0)->console_pad, pad(1));
+    EXPECT_EQ(fighter(1)->console_pad, pad(2));
+    work()->side_step[0] = 5; // side 0 done
+    frame();
+    EXPECT_EQ(fighter(0)->console_pad, pad(2));
+    EXPECT_EQ(fighter(1)->console_pad, pad(1));
+    port_rules &= ~RULE_VERSUS_PAD_TURNS; // without the rule the pads stay
+    fighter(0)->console_pad = pad(0);
+    fighter(1)->console_pad = pad(1);
+    frame();
+    EXPECT_EQ(fighter(0)->console_pad, pad(0));
+}
+
+TEST_F(SelectQuickScreen, MusicAlternatesWithTheSelectionFrames) {
+    game()->play_mode = PLAY_ARCADE;
+    game()->players_joining = 1;
+    const uint32_t frames = game()->match_frames;
+    for (int i = 0; i < 13; ++i)
+        frame();
+    EXPECT_EQ(game()->match_frames, frames + 10) << "every selection frame counts";
+}
+
 } // namespace
 
 namespace {
