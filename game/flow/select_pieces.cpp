@@ -3,6 +3,7 @@
 // frame by the list. A piece watches the sides' records and the work record and shows, hides,
 // places or tints itself; none changes the selection.
 #include "game/flow/flow.h"
+#include "runtime/gmath.h"
 #include "game/flow/flow_views.h"
 #include "game/flow/scene.h"
 #include "game/flow/screens.h"
@@ -12,6 +13,7 @@
 #include "runtime/gmem.h"
 #include "runtime/objects.h"
 #include "runtime/records.h"
+#include <algorithm>
 #include <string.h>
 
 namespace {
@@ -24,7 +26,7 @@ enum : int32_t {
     COLOUR_BYTES = 16,
     GREY_ROW = 4,
 };
-enum : uint32_t { PIECE_FLAGS = 0x1, TINT_FLAG = 0x400 };
+enum : uint32_t { PIECE_FLAGS = 0x1, TINT_FLAG = 0x400, ALPHA_FLAG = 0x20 };
 
 int g_logged_type, g_logged_place, g_logged_colour;
 
@@ -49,6 +51,58 @@ void colour_row(ObjectView* o, uint32_t row) {
         return;
     }
     memcpy(o->colour, colours + COLOUR_BYTES * size_t(row), COLOUR_BYTES);
+}
+
+int32_t selection_kind(void) {
+    return select_work()->kind;
+}
+
+FighterView* side_view(int32_t side) {
+    return flow_fighter(side & 1);
+}
+
+int selecting(int32_t side) {
+    return (select_work()->sides >> (side & 1)) & 1;
+}
+
+// The pulse between two colour rows: the steps in Object.change (red, green, blue) and the
+// first select word (alpha, as float bits), the count in Object.timer, its length in
+// Object.second_timer.
+void pulse_start(ObjectView* o, uint32_t from, uint32_t to, int32_t frames) {
+    const uint8_t* colours = game_table_quick_colours();
+    if (uint64_t(std::max(from, to) + 1) * COLOUR_BYTES > game_table_size(colours) || frames <= 0) {
+        scene_log_once(&g_logged_colour, "select: a colour row past quick_colours; the colour kept");
+        return;
+    }
+    float a[4], b[4];
+    memcpy(a, colours + COLOUR_BYTES * size_t(from), 16);
+    memcpy(b, colours + COLOUR_BYTES * size_t(to), 16);
+    memcpy(o->colour, a, 16);
+    for (int k = 0; k < 3; ++k)
+        o->change[k] = (b[k + 1] - a[k + 1]) / float(frames);
+    float alpha_step = 0.0f;
+    if (a[0] < 1.0f || b[0] < 1.0f) {
+        alpha_step = (b[0] - a[0]) / float(frames);
+        o->draw_flags |= ALPHA_FLAG;
+    }
+    memcpy(&o->select_values[1], &alpha_step, 4);
+    o->draw_flags |= TINT_FLAG;
+    o->timer = int16_t(frames);
+    o->second_timer = int16_t(frames);
+}
+
+void pulse(ObjectView* o) {
+    float alpha_step;
+    memcpy(&alpha_step, &o->select_values[1], 4);
+    o->colour[0] += alpha_step;
+    for (int k = 0; k < 3; ++k)
+        o->colour[k + 1] += o->change[k];
+    if (--o->timer > 0) return;
+    for (int k = 0; k < 3; ++k)
+        o->change[k] = -o->change[k];
+    alpha_step = -alpha_step;
+    memcpy(&o->select_values[1], &alpha_step, 4);
+    o->timer = o->second_timer > 0 ? o->second_timer : 1;
 }
 
 int32_t cursor_kind(int32_t side) {
@@ -101,6 +155,154 @@ void piece_special_cover(Object* object) {
     o->active = o->kind == QUICK_FINISH && (g->team_members || g->play_mode == PLAY_TRAINING);
 }
 
+// 2 (and 26, 27): item 0 the mode title (its picture by the selection kind, 5 units to the left
+// in kinds 0 and 1); item 1 the plate of team sizes, shown in kinds 0 and 1 only.
+void piece_mode_title(Object* object) {
+    ObjectView* o = as_view(object);
+    static const int32_t TITLES[6] = {0, 1, 2, 3, 4, 75};
+    const int32_t kind = selection_kind();
+    int32_t base;
+    memcpy(&base, &o->select_values[0], 4);
+    if (o->substate == 0) {
+        o->substate = 1;
+        if (kind <= 1) o->x -= 5.0f;
+    }
+    o->picture = uint16_t(base + (kind < 6 ? TITLES[kind] : 0));
+    o->model = scene_picture_model(gmem_system_picture_refs(), o->picture);
+    o->active = 1;
+}
+void piece_size_plate(Object* object) {
+    ObjectView* o = as_view(object);
+    static const int32_t PLATES[4] = {0, 1, -1, 2};
+    const uint8_t members = flow_game()->team_members;
+    int32_t base;
+    memcpy(&base, &o->select_values[0], 4);
+    const int32_t add = members < 4 ? PLATES[members] : -1;
+    if (add >= 0) {
+        o->picture = uint16_t(base + add);
+        o->model = scene_picture_model(gmem_system_picture_refs(), o->picture);
+    }
+    o->active = add >= 0 && selection_kind() <= 1;
+}
+void piece_title_or_plate(Object* object) {
+    if (as_view(object)->kind == 0)
+        piece_mode_title(object);
+    else if (as_view(object)->kind == 1)
+        piece_size_plate(object);
+}
+
+// 12: the side's plate, tinted with the side's row: shown while the side selects or is in, or
+// in training.
+void piece_side_plate(Object* object) {
+    ObjectView* o = as_view(object);
+    const int32_t side = o->kind & 1;
+    const GameStateView* g = flow_game();
+    colour_row(o, uint32_t(1 + side));
+    o->draw_flags |= TINT_FLAG;
+    o->active = selecting(side) || ((g->players_in >> side) & 1) || g->play_mode == PLAY_TRAINING;
+}
+
+// 13: a training picture (training only), at place row 3 when chosen_by bit 0 is set.
+void piece_training(Object* object) {
+    ObjectView* o = as_view(object);
+    const GameStateView* g = flow_game();
+    if (o->substate == 0 && (g->chosen_by & 1)) {
+        float p[3];
+        place_row(game_table_quick_object_places(), 3, p);
+        o->x = p[0];
+        o->y = p[1];
+        o->z = p[2];
+    }
+    o->substate = 1;
+    o->active = g->play_mode == PLAY_TRAINING;
+}
+
+// 24: shown while the side's cursor kind is 5 (the handicap).
+void piece_handicap_still(Object* object) {
+    ObjectView* o = as_view(object);
+    o->active = cursor_kind(o->kind & 1) == CURSOR_HANDICAP;
+}
+
+// 5: the stage picture, shown while either side is at cursor kind 3; it grows in height by
+// 1/16 a frame for 15 frames from the scale of quick_vectors row 7. Item 1 shows the stage as
+// a cell of the stage atlas (stage 11, the random stage, has a cell of its own); item 0 swings
+// between white and dark grey over 32 frames.
+void piece_stage(Object* object) {
+    ObjectView* o = as_view(object);
+    const int shown = cursor_kind(0) == CURSOR_STAGE || cursor_kind(1) == CURSOR_STAGE;
+    if (!shown) {
+        o->active = 0;
+        o->substate = 0;
+        return;
+    }
+    if (o->substate == 0) {
+        o->substate = 1;
+        place_row(game_table_quick_vectors(), 7, o->scale);
+        o->stage = 0;
+        if (o->kind == 0) pulse_start(o, 0, 3, 32);
+    } else if (o->stage < 15) {
+        ++o->stage;
+        o->scale[1] += 1.0f / 16.0f;
+    }
+    const uint8_t stage = gmem_stage_number()[0];
+    if (o->kind == 1) {
+        o->scroll_u = float(stage % 2) * 126.0f / 256.0f;
+        o->scroll_v = float(stage / 2) * 42.0f / 256.0f;
+    } else if (!select_work()->confirmed[0] && !select_work()->confirmed[1]) {
+        pulse(o);
+    }
+    o->active = 1;
+}
+
+// 25: the side's grid cursor, at the place of the cell under it plus its sub-position turned
+// by the angle 0xE001; white for 24 frames, then toward the side's row over 10, toward black
+// over 8 and back to white over 12. Shown while the side picks fighters (stage below 3).
+void piece_cursor(Object* object) {
+    ObjectView* o = as_view(object);
+    const int32_t side = o->kind & 1;
+    const FighterView* f = side_view(side);
+    o->active = selecting(side) && cursor_kind(side) == CURSOR_FIGHTERS && f->state[0] < 3;
+    float p[3];
+    place_row(game_table_quick_positions(), select_work()->choice[side], p);
+    const int32_t* position = select_cursor_position(side);
+    const float a = float(position[1] - 24) / 4.0f, b = float(position[0] - 24) / 4.0f;
+    const BinaryAngle t = 0xE001;
+    const float c = gmath_cos(t), s = gmath_sin(t);
+    o->x = p[0] + (a * c - b * s);
+    o->y = p[1] + (a * s + b * c);
+    o->z = p[2];
+    // The colour cycle: Object.stage is its phase, Object.timer its count.
+    if (o->substate == 0) {
+        o->substate = 1;
+        o->stage = 0;
+        colour_row(o, 0);
+        o->draw_flags |= TINT_FLAG;
+        o->timer = 24;
+        return;
+    }
+    static const struct { int32_t to, frames; } PHASES[4] = {{0, 24}, {-1, 10}, {5, 8}, {0, 12}};
+    if (o->timer <= 0) {
+        o->stage = uint8_t((o->stage + 1) % 4);
+        const int32_t to = PHASES[o->stage].to < 0 ? 17 + side : PHASES[o->stage].to;
+        const int32_t from = o->stage == 0 ? 0 : o->stage == 1 ? 0 : o->stage == 2 ? 17 + side : 5;
+        if (o->stage == 0) {
+            colour_row(o, 0);
+            o->timer = int16_t(PHASES[0].frames);
+            o->draw_flags |= TINT_FLAG;
+        } else {
+            pulse_start(o, uint32_t(from), uint32_t(to), PHASES[o->stage].frames);
+        }
+        return;
+    }
+    if (o->stage == 0) {
+        --o->timer;
+        return;
+    }
+    const int16_t count = o->timer;
+    pulse(o);
+    if (count <= 1) o->timer = 0; // one swing a phase, then the next phase
+}
+
 // The types not built yet show nothing.
 void piece_not_built(Object* object) {
     as_view(object)->active = 0;
@@ -108,11 +310,12 @@ void piece_not_built(Object* object) {
 
 typedef void (*PieceRoutine)(Object*);
 const PieceRoutine SelectPieceTypes[PIECE_TYPES] = {
-    piece_still,     piece_not_built, piece_not_built, piece_not_built, piece_not_built,     piece_not_built,
-    piece_not_built, piece_not_built, piece_not_built, piece_not_built, piece_not_built,     piece_not_built,
-    piece_not_built, piece_not_built, piece_cover,     piece_not_built, piece_not_built,     piece_not_built,
-    piece_not_built, piece_not_built, piece_not_built, piece_hidden,    piece_special_cover, piece_not_built,
-    piece_not_built, piece_not_built, piece_not_built, piece_not_built,
+    piece_still,     piece_not_built,  piece_title_or_plate, piece_not_built, piece_not_built,
+    piece_stage,     piece_not_built,  piece_not_built,      piece_not_built, piece_not_built,
+    piece_not_built, piece_not_built,  piece_side_plate,     piece_training,  piece_cover,
+    piece_not_built, piece_not_built,  piece_not_built,      piece_not_built, piece_not_built,
+    piece_not_built, piece_hidden,     piece_special_cover,  piece_not_built, piece_handicap_still,
+    piece_cursor,    piece_mode_title, piece_size_plate,
 };
 
 } // namespace
