@@ -303,6 +303,150 @@ void piece_cursor(Object* object) {
     if (count <= 1) o->timer = 0; // one swing a phase, then the next phase
 }
 
+// A swing between two colour rows over `frames`, started on the piece's first run.
+void swing(ObjectView* o, uint32_t from, uint32_t to, int32_t frames) {
+    if (!(o->draw_flags & TINT_FLAG) || o->second_timer != frames) {
+        pulse_start(o, from, to, frames);
+        return;
+    }
+    pulse(o);
+}
+
+// The fighter a side shows for its member being picked: under the cursor, or the roll on a
+// random cell or while the random-cell word is set.
+int32_t pointed_fighter(int32_t side) {
+    const FighterView* f = side_view(side);
+    const int32_t choice = select_work()->choice[side];
+    if (choice == QUICK_RANDOM_A || choice == QUICK_RANDOM_B ||
+        select_random_word(reinterpret_cast<Fighter*>(gmem_fighter(side))))
+        return select_work()->roll[side];
+    return f->character;
+}
+
+// 1: a side panel (item mod 2 = side), shown while the side selects or is in the game; items
+// 2-3 are hidden in training for a side that did not choose.
+void piece_side_panel(Object* object) {
+    ObjectView* o = as_view(object);
+    const int32_t side = o->kind & 1;
+    const GameStateView* g = flow_game();
+    int shown = selecting(side) || ((g->players_in >> side) & 1);
+    if (o->kind >= 2 && o->kind <= 3 && g->play_mode == PLAY_TRAINING && !((g->chosen_by >> side) & 1))
+        shown = 0;
+    o->active = shown;
+}
+
+// 7: a team member's face (item / 3 = side, item mod 3 = member) as a cell of the face atlas,
+// at cursor kinds 1 and 6: picked members in full colour, the member being picked tinted with a
+// swing between white and grey.
+void piece_face(Object* object) {
+    ObjectView* o = as_view(object);
+    const int32_t side = (o->kind / 3) & 1, member = o->kind % 3;
+    const FighterView* f = side_view(side);
+    const int32_t kind = cursor_kind(side);
+    o->active = 0;
+    if (kind != CURSOR_FIGHTERS && kind != CURSOR_DONE) return;
+    int32_t fighter = -1;
+    if (member < f->team_size && member < 3) {
+        fighter = f->team[member];
+        o->draw_flags &= ~TINT_FLAG;
+    } else if (member == f->team_size && kind == CURSOR_FIGHTERS && !select_work()->confirmed[side]) {
+        const int finish_offered =
+            select_work()->choice[side] == QUICK_FINISH && flow_game()->team_members == 0 && f->team_size > 0;
+        if (!finish_offered) fighter = pointed_fighter(side);
+        swing(o, 0, 4, 32);
+    }
+    if (fighter < 0 || fighter >= QUICK_FINISH) return;
+    const uint8_t* cells = game_table_quick_face_cells();
+    const int32_t cell = uint64_t(fighter) < game_table_size(cells) ? cells[fighter] : 0;
+    o->scroll_u = float(cell / 16) * 85.0f / 256.0f;
+    o->scroll_v = float(cell % 16) * 16.0f / 256.0f;
+    o->active = 1;
+}
+
+// 8: a label by cursor kind (item mod 16 = its kind, item / 16 = side), shown while that side
+// selects at that kind (kind 3: either side); a swing between white and grey, the tint off while
+// the side's choice is confirmed.
+void piece_label(Object* object) {
+    ObjectView* o = as_view(object);
+    const int32_t side = (o->kind / 16) & 1, kind = o->kind % 16;
+    int shown = selecting(side) && cursor_kind(side) == kind;
+    if (kind == CURSOR_STAGE) shown = cursor_kind(0) == CURSOR_STAGE || cursor_kind(1) == CURSOR_STAGE;
+    o->active = shown;
+    if (!shown) return;
+    swing(o, 0, 4, 32);
+    if (select_work()->confirmed[side]) o->draw_flags &= ~TINT_FLAG;
+}
+
+// 17: a member's portrait (item / 3 = side, item mod 3 = member) from the portrait atlas:
+// picture base + fighter / 16 (side 1's 8, 9, 18, 25, 35 and 47 three pictures lower), the
+// fighter's cell by fighter mod 16; picture 19 (empty) without a fighter.
+void piece_portrait(Object* object) {
+    ObjectView* o = as_view(object);
+    const int32_t side = (o->kind / 3) & 1, member = o->kind % 3;
+    const FighterView* f = side_view(side);
+    int32_t base;
+    memcpy(&base, &o->select_values[0], 4);
+    int32_t fighter = -1;
+    if (member < f->team_size && member < 3)
+        fighter = f->team[member];
+    else if (member == f->team_size && cursor_kind(side) == CURSOR_FIGHTERS)
+        fighter = pointed_fighter(side);
+    if (fighter < 0 || fighter >= QUICK_FINISH) {
+        o->picture = 19;
+    } else {
+        int32_t picture = base + fighter / 16;
+        if (side == 1 && (fighter == 8 || fighter == 9 || fighter == 18 || fighter == 25 || fighter == 35 ||
+                          fighter == 47))
+            picture -= 3;
+        o->picture = uint16_t(picture);
+        o->scroll_u = float(fighter % 4) * 64.0f / 256.0f;
+        o->scroll_v = float((fighter % 16) / 4) * 64.0f / 256.0f;
+    }
+    o->model = scene_picture_model(gmem_system_picture_refs(), o->picture);
+    o->active = 1;
+}
+
+// 18: a picked member's mark on the grid (item / 2 = side, item mod 2 = member) at that
+// member's cell while the side picks (stage at most 2); never with same_character_setting.
+void piece_member_mark(Object* object) {
+    ObjectView* o = as_view(object);
+    const int32_t side = (o->kind / 2) & 1, member = o->kind % 2;
+    const FighterView* f = side_view(side);
+    o->active = 0;
+    if (flow_game()->same_character_setting || member >= f->team_size || f->state[0] > 2 ||
+        cursor_kind(side) != CURSOR_FIGHTERS || f->team[member] >= QUICK_FINISH)
+        return;
+    float p[3];
+    place_row(game_table_quick_positions(), f->team[member], p);
+    o->x = p[0];
+    o->y = p[1];
+    o->z = p[2];
+    swing(o, 0, 8, 32);
+    o->active = 1;
+}
+
+// 20: item 0 swings between grey and white while a side picks fighters, grey otherwise; item 1
+// is grey, tinted while nobody picks.
+void piece_grid_shade(Object* object) {
+    ObjectView* o = as_view(object);
+    const int picking = select_someone_picking();
+    o->active = 1;
+    if (o->kind == 0) {
+        if (picking) {
+            swing(o, 4, 0, 32);
+        } else {
+            colour_row(o, GREY_ROW);
+            o->second_timer = 0;
+        }
+        return;
+    }
+    colour_row(o, GREY_ROW);
+    if (picking)
+        o->draw_flags &= ~TINT_FLAG;
+    else
+        o->draw_flags |= TINT_FLAG;
+}
+
 // The types not built yet show nothing.
 void piece_not_built(Object* object) {
     as_view(object)->active = 0;
@@ -310,12 +454,34 @@ void piece_not_built(Object* object) {
 
 typedef void (*PieceRoutine)(Object*);
 const PieceRoutine SelectPieceTypes[PIECE_TYPES] = {
-    piece_still,     piece_not_built,  piece_title_or_plate, piece_not_built, piece_not_built,
-    piece_stage,     piece_not_built,  piece_not_built,      piece_not_built, piece_not_built,
-    piece_not_built, piece_not_built,  piece_side_plate,     piece_training,  piece_cover,
-    piece_not_built, piece_not_built,  piece_not_built,      piece_not_built, piece_not_built,
-    piece_not_built, piece_hidden,     piece_special_cover,  piece_not_built, piece_handicap_still,
-    piece_cursor,    piece_mode_title, piece_size_plate,
+    piece_still,          // 0
+    piece_side_panel,     // 1
+    piece_title_or_plate, // 2
+    piece_not_built,      // 3
+    piece_not_built,      // 4
+    piece_stage,          // 5
+    piece_not_built,      // 6
+    piece_face,           // 7
+    piece_label,          // 8
+    piece_not_built,      // 9
+    piece_not_built,      // 10
+    piece_not_built,      // 11
+    piece_side_plate,     // 12
+    piece_training,       // 13
+    piece_cover,          // 14
+    piece_not_built,      // 15
+    piece_not_built,      // 16
+    piece_portrait,       // 17
+    piece_member_mark,    // 18
+    piece_not_built,      // 19
+    piece_grid_shade,     // 20
+    piece_hidden,         // 21
+    piece_special_cover,  // 22
+    piece_not_built,      // 23
+    piece_handicap_still, // 24
+    piece_cursor,         // 25
+    piece_mode_title,     // 26
+    piece_size_plate,     // 27
 };
 
 } // namespace

@@ -146,4 +146,54 @@ TEST_F(SelectPieces, TypesPastTheTableRunNothing) {
     EXPECT_EQ(list(5)[1]->active, 0);
 }
 
+TEST_F(SelectPieces, PortraitsAndFacesShowThePickedAndThePointedMembers) {
+    std::vector<uint8_t> cells = kit_table_bytes("quick_face_cells");
+    cells[21] = 35; // column 2, row 3 of the face atlas
+    kit_fill_table("quick_face_cells", cells.data(), cells.size());
+    // Portraits of side 1's members 0 and 1, and faces of its members 0 and 1.
+    plan({{{40, 17, 3, 0}}, {{40, 17, 4, 0}}, {{40, 17, 5, 0}}, {{2, 7, 3, 0}}, {{2, 7, 4, 0}}});
+    Fighter* record = reinterpret_cast<Fighter*>(gmem_fighter(1));
+    FighterView* f = view(record);
+    select_work()->sides = 2;
+    select_set_cursor_kind(record, CURSOR_FIGHTERS);
+    f->team[0] = 8;
+    f->team_size = 1;
+    f->character = 21;
+    select_work()->choice[1] = 21;
+    select_spawn_pieces();
+    const auto pieces = list(5);
+    ASSERT_EQ(pieces.size(), 5u);
+    EXPECT_EQ(pieces[0]->picture, 40 + 0 - 3) << "side 1's fighter 8 is three pictures lower";
+    EXPECT_FLOAT_EQ(pieces[0]->scroll_u, 0.0f);
+    EXPECT_FLOAT_EQ(pieces[0]->scroll_v, 2 * 64.0f / 256);
+    EXPECT_EQ(pieces[1]->picture, 40 + 1) << "the pointed fighter 21";
+    EXPECT_FLOAT_EQ(pieces[1]->scroll_u, 1 * 64.0f / 256);
+    EXPECT_EQ(pieces[2]->picture, 19) << "no member: the empty picture";
+    EXPECT_EQ(pieces[3]->active, 1);
+    EXPECT_EQ(pieces[4]->active, 1);
+    EXPECT_FLOAT_EQ(pieces[4]->scroll_u, 2 * 85.0f / 256);
+    EXPECT_FLOAT_EQ(pieces[4]->scroll_v, 3 * 16.0f / 256);
+    EXPECT_NE(pieces[4]->draw_flags & 0x400u, 0u) << "the member being picked is tinted";
+    select_work()->confirmed[1] = 1;
+    obj_run_list(5);
+    EXPECT_EQ(pieces[4]->active, 0) << "hidden while the side confirms";
+}
+
+TEST_F(SelectPieces, MemberMarksFollowThePicksButNeverWithTheSameCharacterSetting) {
+    place("quick_positions", 30, 3.0f, 4.0f, 5.0f);
+    plan({{{2, 18, 0, 0}}, {{2, 18, 1, 0}}});
+    Fighter* record = reinterpret_cast<Fighter*>(gmem_fighter(0));
+    select_set_cursor_kind(record, CURSOR_FIGHTERS);
+    view(record)->team[0] = 30;
+    view(record)->team_size = 1;
+    view(record)->state[0] = 1;
+    select_spawn_pieces();
+    EXPECT_EQ(list(5)[0]->active, 1);
+    EXPECT_FLOAT_EQ(list(5)[0]->x, 3.0f);
+    EXPECT_EQ(list(5)[1]->active, 0);
+    view(game_state())->same_character_setting = 1;
+    obj_run_list(5);
+    EXPECT_EQ(list(5)[0]->active, 0);
+}
+
 } // namespace
