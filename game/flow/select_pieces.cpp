@@ -13,6 +13,7 @@
 #include "runtime/gmem.h"
 #include "runtime/objects.h"
 #include "runtime/records.h"
+#include "shell/run_words.h"
 #include <algorithm>
 #include <string.h>
 
@@ -447,6 +448,153 @@ void piece_grid_shade(Object* object) {
         o->draw_flags |= TINT_FLAG;
 }
 
+// Row `from` + (row `to` - row `from`) x (1 - c / 8), or row `to` when c < 1.
+void flash_colour(ObjectView* o, uint32_t from, uint32_t to, int32_t c) {
+    const uint8_t* colours = game_table_quick_colours();
+    if (uint64_t(std::max(from, to) + 1) * COLOUR_BYTES > game_table_size(colours)) return;
+    float a[4], b[4];
+    memcpy(a, colours + COLOUR_BYTES * size_t(from), 16);
+    memcpy(b, colours + COLOUR_BYTES * size_t(to), 16);
+    const float f = c < 1 ? 1.0f : 1.0f - float(c) / 8.0f;
+    for (int k = 0; k < 4; ++k)
+        o->colour[k] = a[k] + (b[k] - a[k]) * f;
+}
+
+int short_flash(void) {
+    const int32_t kind = selection_kind();
+    return (kind == 1 || kind == 3) && (port_switches & SWITCH_SHORT_CONFIRM);
+}
+
+// The confirm flash of the panels: when the side's confirmed becomes 1 the panel turns white
+// and counts the confirm wait (or `frames` when given); each frame the count falls, with the
+// short flash from white to the flash row in 8 frames, otherwise the flash row and white every
+// 2 frames. The last seen confirmed byte is the third select word, the count Object.count.
+// 1 while the flash runs (or has run while the side stays confirmed).
+int confirm_flash(ObjectView* o, int32_t side, uint32_t flash_row, int32_t frames = -1) {
+    const uint8_t confirmed = select_work()->confirmed[side];
+    if (confirmed && !o->select_values[2]) {
+        colour_row(o, 0);
+        o->draw_flags |= TINT_FLAG;
+        o->count = uint8_t(frames >= 0 ? frames : select_confirm_wait());
+    }
+    o->select_values[2] = confirmed;
+    if (!confirmed) return 0;
+    if (o->count > 0) {
+        --o->count;
+        if (short_flash())
+            flash_colour(o, 0, flash_row, o->count - 1);
+        else if ((o->count / 2) % 2)
+            colour_row(o, flash_row);
+        else
+            colour_row(o, 0);
+        if (o->count == 0) colour_row(o, flash_row);
+    }
+    return 1;
+}
+
+// 4: the side's groove picture (item = side): picture base + team_groove, swinging between
+// the groove's row and white over 32 frames, started anew when the groove changes; shown while
+// the side selects at cursor kind 0; the confirm flash toward the groove's row.
+void piece_groove(Object* object) {
+    ObjectView* o = as_view(object);
+    const int32_t side = o->kind & 1;
+    const FighterView* f = side_view(side);
+    const uint8_t groove = uint8_t(f->team_groove % 6);
+    int32_t base;
+    memcpy(&base, &o->select_values[0], 4);
+    o->active = selecting(side) && cursor_kind(side) == CURSOR_GROOVE;
+    if (!o->active) return;
+    if (o->picture != uint16_t(base + groove) || !(o->draw_flags & TINT_FLAG)) {
+        o->picture = uint16_t(base + groove);
+        o->model = scene_picture_model(gmem_system_picture_refs(), o->picture);
+        pulse_start(o, 9u + groove, 0, 32);
+    }
+    if (!confirm_flash(o, side, 9u + groove)) pulse(o);
+}
+
+// 6: by item / 16: 0 a handicap gauge segment (item / 8 = side, item mod 8 = segment), shown at
+// cursor kind 5 while the side's level is at least segment + 1, tinted with the side's row; 1
+// the handicap frame (item mod 16 = side), swinging between white and black from the side's
+// first frame at kind 5, the confirm flash toward black, then black until the screen ends.
+void piece_handicap(Object* object) {
+    ObjectView* o = as_view(object);
+    if (o->kind / 16 == 0) {
+        const int32_t side = (o->kind / 8) & 1, segment = o->kind % 8;
+        o->active = cursor_kind(side) == CURSOR_HANDICAP && select_work()->choice[side] >= segment + 1;
+        colour_row(o, uint32_t(1 + side));
+        o->draw_flags |= TINT_FLAG;
+        return;
+    }
+    const int32_t side = o->kind & 1;
+    if (cursor_kind(side) == CURSOR_HANDICAP) o->substate = 1;
+    o->active = o->substate != 0;
+    if (!o->active) return;
+    if (!confirm_flash(o, side, 5)) {
+        if (o->substate == 1 && !(o->draw_flags & TINT_FLAG)) pulse_start(o, 0, 5, 32);
+        pulse(o);
+    }
+}
+
+// 11: the grid frame of each side (item = side): swinging between white and dark grey once
+// the side is at cursor kind 1; on each confirm the flash toward dark grey for the side's
+// action_timer frames, then back to swinging while it stays at kind 1; the tint off once the
+// side leaves kind 1.
+void piece_grid_frame(Object* object) {
+    ObjectView* o = as_view(object);
+    const int32_t side = o->kind & 1;
+    if (cursor_kind(side) != CURSOR_FIGHTERS) {
+        o->draw_flags &= ~TINT_FLAG;
+        o->select_values[2] = 0;
+        return;
+    }
+    o->active = 1;
+    if (confirm_flash(o, side, 3, side_view(side)->action_timer)) return;
+    swing(o, 0, 3, 32);
+}
+
+// 15: by item / 16, the ratio step's frames (item mod 16 = side x 3 + member), each shown at
+// cursor kind 2 for members below the side's team size: 0 a member frame swinging between white
+// and black with the confirm flash, black after it and hidden when the side leaves kind 2; 1 a
+// frame tinted with the side's row; 2 a plain frame.
+void piece_ratio_frame(Object* object) {
+    ObjectView* o = as_view(object);
+    const int32_t which = o->kind / 16, side = ((o->kind % 16) / 3) & 1, member = (o->kind % 16) % 3;
+    o->active = cursor_kind(side) == CURSOR_RATIO && member < side_view(side)->team_size;
+    if (!o->active) {
+        o->select_values[2] = 0;
+        return;
+    }
+    if (which == 0) {
+        if (!confirm_flash(o, side, 5)) swing(o, 0, 5, 32);
+    } else if (which == 1) {
+        colour_row(o, uint32_t(1 + side));
+        o->draw_flags |= TINT_FLAG;
+    }
+}
+
+// 19: training only (freed otherwise), by item / 16, shown at cursor kind 4: 0 the training
+// ratio panel with the confirm flash toward black; 1 and 2 the ratio picture (base +
+// ratio_choice).
+void piece_training_ratio(Object* object) {
+    ObjectView* o = as_view(object);
+    if (flow_game()->play_mode != PLAY_TRAINING) {
+        o->active = 0;
+        obj_free(object);
+        return;
+    }
+    const int32_t side = select_work()->sides & 1 ? 0 : 1;
+    o->active = cursor_kind(side) == CURSOR_TRAINING_RATIO;
+    if (!o->active) return;
+    if (o->kind / 16 == 0) {
+        confirm_flash(o, side, 5);
+        return;
+    }
+    int32_t base;
+    memcpy(&base, &o->select_values[0], 4);
+    o->picture = uint16_t(base + select_work()->ratio_choice[side]);
+    o->model = scene_picture_model(gmem_system_picture_refs(), o->picture);
+}
+
 // The types not built yet show nothing.
 void piece_not_built(Object* object) {
     as_view(object)->active = 0;
@@ -458,22 +606,22 @@ const PieceRoutine SelectPieceTypes[PIECE_TYPES] = {
     piece_side_panel,     // 1
     piece_title_or_plate, // 2
     piece_not_built,      // 3
-    piece_not_built,      // 4
+    piece_groove,         // 4
     piece_stage,          // 5
-    piece_not_built,      // 6
+    piece_handicap,       // 6
     piece_face,           // 7
     piece_label,          // 8
     piece_not_built,      // 9
     piece_not_built,      // 10
-    piece_not_built,      // 11
+    piece_grid_frame,     // 11
     piece_side_plate,     // 12
     piece_training,       // 13
     piece_cover,          // 14
-    piece_not_built,      // 15
+    piece_ratio_frame,    // 15
     piece_not_built,      // 16
     piece_portrait,       // 17
     piece_member_mark,    // 18
-    piece_not_built,      // 19
+    piece_training_ratio, // 19
     piece_grid_shade,     // 20
     piece_hidden,         // 21
     piece_special_cover,  // 22

@@ -196,4 +196,39 @@ TEST_F(SelectPieces, MemberMarksFollowThePicksButNeverWithTheSameCharacterSettin
     EXPECT_EQ(list(5)[0]->active, 0);
 }
 
+TEST_F(SelectPieces, TheConfirmFlashIsShortInVersusAndAlternatesElsewhere) {
+    plan({{{2, 6, 16, 0}}}); // the handicap frame of side 0
+    Fighter* record = reinterpret_cast<Fighter*>(gmem_fighter(0));
+    select_set_cursor_kind(record, CURSOR_HANDICAP);
+    select_work()->kind = 1;
+    select_spawn_pieces();
+    ObjectView* o = list(5)[0];
+    EXPECT_EQ(o->active, 1);
+    select_work()->confirmed[0] = 1;
+    std::vector<float> red;
+    for (int i = 0; i < 10; ++i) {
+        obj_run_list(5);
+        red.push_back(o->colour[1]);
+    }
+    EXPECT_FLOAT_EQ(red[0], 0.875f) << "white toward black in 8 frames";
+    EXPECT_FLOAT_EQ(red[3], 0.5f);
+    EXPECT_FLOAT_EQ(red[7], 0.0f);
+    EXPECT_FLOAT_EQ(red[9], 0.0f) << "black after it";
+    // The long flash (kind 0): black and white every 2 frames for 32 frames.
+    kit_reset();
+    SetUp();
+    plan({{{2, 6, 16, 0}}});
+    select_set_cursor_kind(reinterpret_cast<Fighter*>(gmem_fighter(0)), CURSOR_HANDICAP);
+    select_work()->kind = 0;
+    select_spawn_pieces();
+    o = list(5)[0];
+    select_work()->confirmed[0] = 1;
+    std::vector<float> shades;
+    for (int i = 0; i < 8; ++i) {
+        obj_run_list(5);
+        shades.push_back(o->colour[1]);
+    }
+    EXPECT_EQ(shades, (std::vector<float>{0, 0, 1, 1, 0, 0, 1, 1})); // counts 31, 30, 29 ...
+}
+
 } // namespace
