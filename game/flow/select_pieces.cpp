@@ -595,6 +595,67 @@ void piece_training_ratio(Object* object) {
     o->model = scene_picture_model(gmem_system_picture_refs(), o->picture);
 }
 
+// 3: the side's grid highlight (item mod 2 = side, item / 2 = layer 0-2: layer 1 tinted with
+// the side's row 6 or 7, layers 0 and 2 white with alpha). It sits on the random cell under the
+// cursor, else on the random-cell word's cell, else on the finish cell while it is offered under
+// the cursor, else on the cell of character (of the last picked member once the team is
+// complete); 9 frames of cos(a) for a = 18, 36 ... 162 degrees (the white layers' alpha, a
+// factor on the side's row for layer 1), then 10 frames of the plain colour, over and over.
+// Shown while the side picks fighters (stage below 3).
+void piece_highlight(Object* object) {
+    ObjectView* o = as_view(object);
+    const int32_t side = o->kind & 1, layer = o->kind / 2;
+    Fighter* record = reinterpret_cast<Fighter*>(gmem_fighter(side));
+    const FighterView* f = view(record);
+    const SelectWork* w = select_work();
+    o->active = selecting(side) && cursor_kind(side) == CURSOR_FIGHTERS && f->state[0] < 3;
+    if (!o->active) return;
+    int32_t cell = f->character;
+    const int32_t word = select_random_word(record);
+    if (w->choice[side] == QUICK_RANDOM_A || w->choice[side] == QUICK_RANDOM_B)
+        cell = w->choice[side];
+    else if (word)
+        cell = word;
+    else if (w->choice[side] == QUICK_FINISH && flow_game()->team_members == 0 && f->team_size > 0)
+        cell = QUICK_FINISH;
+    else if (cell == 0xFF && f->team_size > 0 && f->team_size <= 3)
+        cell = f->team[f->team_size - 1];
+    float p[3];
+    place_row(game_table_quick_positions(), uint32_t(cell), p);
+    o->x = p[0];
+    o->y = p[1];
+    const int32_t t = o->timer >= 0 && o->timer < 19 ? o->timer : 0;
+    o->timer = int16_t((t + 1) % 19);
+    float v = 1.0f;
+    if (t < 9) {
+        const float degrees = 18.0f * float(t + 1);
+        v = gmath_cos(BinaryAngle(degrees * 65536.0f / 360.0f + 0.5f));
+    }
+    if (layer == 1) {
+        colour_row(o, uint32_t(6 + side));
+        for (int k = 1; k < 4; ++k)
+            o->colour[k] *= v;
+    } else {
+        colour_row(o, 0);
+        o->colour[0] = v;
+        o->draw_flags |= ALPHA_FLAG;
+    }
+    o->draw_flags |= TINT_FLAG;
+}
+
+// 9: the ratio panel (item / 16 = 0), shown while the side is at cursor kind 2, with the
+// confirm flash toward black.
+void piece_ratio_panel(Object* object) {
+    ObjectView* o = as_view(object);
+    const int32_t side = o->kind & 1;
+    o->active = cursor_kind(side) == CURSOR_RATIO && o->kind / 16 == 0;
+    if (!o->active) {
+        o->select_values[2] = 0;
+        return;
+    }
+    confirm_flash(o, side, 5);
+}
+
 // The types not built yet show nothing.
 void piece_not_built(Object* object) {
     as_view(object)->active = 0;
@@ -605,13 +666,13 @@ const PieceRoutine SelectPieceTypes[PIECE_TYPES] = {
     piece_still,          // 0
     piece_side_panel,     // 1
     piece_title_or_plate, // 2
-    piece_not_built,      // 3
+    piece_highlight,      // 3
     piece_groove,         // 4
     piece_stage,          // 5
     piece_handicap,       // 6
     piece_face,           // 7
     piece_label,          // 8
-    piece_not_built,      // 9
+    piece_ratio_panel,    // 9
     piece_not_built,      // 10
     piece_grid_frame,     // 11
     piece_side_plate,     // 12

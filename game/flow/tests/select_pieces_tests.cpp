@@ -6,6 +6,7 @@
 #include "game/flow/select.h"
 #include "online/online_words.h"
 #include "runtime/gmath.h"
+#include <math.h>
 
 namespace {
 
@@ -229,6 +230,38 @@ TEST_F(SelectPieces, TheConfirmFlashIsShortInVersusAndAlternatesElsewhere) {
         shades.push_back(o->colour[1]);
     }
     EXPECT_EQ(shades, (std::vector<float>{0, 0, 1, 1, 0, 0, 1, 1})); // counts 31, 30, 29 ...
+}
+
+TEST_F(SelectPieces, TheGridHighlightFollowsTheCellShownAndPulses) {
+    place("quick_positions", 12, 1.0f, 2.0f, 0.0f);
+    place("quick_positions", 49, 7.0f, 8.0f, 0.0f);
+    place("quick_positions", 30, 5.0f, 6.0f, 0.0f);
+    plan({{{2, 3, 0, 0}}}); // layer 0 of side 0
+    Fighter* record = reinterpret_cast<Fighter*>(gmem_fighter(0));
+    FighterView* f = view(record);
+    select_work()->sides = 1;
+    select_set_cursor_kind(record, CURSOR_FIGHTERS);
+    f->state[0] = 1;
+    f->character = 12;
+    select_work()->choice[0] = 12;
+    select_spawn_pieces();
+    ObjectView* o = list(5)[0];
+    EXPECT_FLOAT_EQ(o->x, 1.0f);
+    EXPECT_NEAR(o->colour[0], cosf(18.0f * 3.14159265f / 180.0f), 1e-3);
+    select_set_random_word(record, 49); // the roll goes on from the random cell left
+    obj_run_list(5);
+    EXPECT_FLOAT_EQ(o->x, 7.0f);
+    select_set_random_word(record, 0);
+    f->character = 0xFF;
+    f->team[0] = 30;
+    f->team_size = 1;
+    for (int i = 0; i < 17; ++i)
+        obj_run_list(5);
+    EXPECT_FLOAT_EQ(o->x, 5.0f) << "the last picked member";
+    EXPECT_FLOAT_EQ(o->colour[0], 1.0f) << "the plain colour after the 9 pulse frames";
+    f->state[0] = 3;
+    obj_run_list(5);
+    EXPECT_EQ(o->active, 0);
 }
 
 } // namespace
