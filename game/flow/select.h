@@ -155,7 +155,7 @@ void select_cursor_next(Fighter* fighter);
 int32_t select_free_colour(const Fighter* fighter, int32_t member, int32_t colour);
 // The cursor's sub-position (0-47 on the column (x) and row (y) axes).
 int32_t* select_cursor_position(int32_t side);
-// The side's console pad when it is one of the pad records, else null (logged once).
+// The console pad of the record's side when it is one of the pad records, else null.
 const Pad* select_side_pad(const Fighter* fighter);
 
 // ---- The colour of a pick button and the colour-edit hooks (shared by both screens; the

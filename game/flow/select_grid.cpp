@@ -24,7 +24,7 @@ enum : int32_t {
     SOUND_MOVE_1 = 149,
 };
 
-int g_logged_cursor, g_logged_pad;
+int g_logged_cursor;
 
 SelectWork* work(void) {
     return select_work();
@@ -180,13 +180,7 @@ int32_t* select_cursor_position(int32_t side) {
 }
 
 const Pad* select_side_pad(const Fighter* fighter) {
-    const uint8_t* first = gmem_pad(0);
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(view(fighter)->console_pad);
-    if (p < first || p >= first + 8 * sizeof(Pad) || (p - first) % sizeof(Pad)) {
-        if (p) scene_log_once(&g_logged_pad, "select: a side's pad is not a pad record; nothing read");
-        return nullptr;
-    }
-    return reinterpret_cast<const Pad*>(p);
+    return scene_side_console_pad(view(fighter)->side & 1);
 }
 
 int32_t select_grid_cell(int32_t row, int32_t column) {
