@@ -65,3 +65,11 @@ int title_splash_kind(const Object*) {
 void title_draw_splash(void) {
     told("title_draw_splash");
 }
+
+// ---- The option screen's arrows, until the option screen is built.
+void options_arrow_press(Object*, int32_t) {
+    told("options_arrow_press");
+}
+void options_arrow_slide(Object*, int32_t) {
+    told("options_arrow_slide");
+}

@@ -656,6 +656,32 @@ void piece_ratio_panel(Object* object) {
     confirm_flash(o, side, 5);
 }
 
+// 10: the groove list's up and down arrows (item / 16 = side, item mod 2 = direction, (item mod
+// 16) / 2 = 1 the jumping arrow), shown at cursor kind 0 while the side has not confirmed; the
+// still arrows only while the groove does not spin; the jumping arrow is pushed while its
+// direction is held and the groove does not spin.
+void piece_groove_arrow(Object* object) {
+    ObjectView* o = as_view(object);
+    const int32_t side = (o->kind / 16) & 1, direction = o->kind % 2, jumping = (o->kind % 16) / 2 == 1;
+    const int spinning = select_work()->roll[side] != 0;
+    o->active =
+        cursor_kind(side) == CURSOR_GROOVE && !select_work()->confirmed[side] && (jumping || !spinning);
+    if (!o->active || !jumping || spinning) return;
+    const Pad* pad = scene_side_console_pad(side);
+    if (pad && (pad->held & (direction ? 0x2 : 0x1))) options_arrow_press(object, direction);
+}
+
+// 16: the stage step's up and down arrows (item / 16 = side, item mod 2 = direction, the jumping
+// ones pushed while their direction is held), shown at cursor kind 3 until confirmed.
+void piece_stage_arrow(Object* object) {
+    ObjectView* o = as_view(object);
+    const int32_t side = (o->kind / 16) & 1, direction = o->kind % 2, jumping = (o->kind % 16) / 2 == 1;
+    o->active = cursor_kind(side) == CURSOR_STAGE && !select_work()->confirmed[side];
+    if (!o->active || !jumping) return;
+    const Pad* pad = scene_side_console_pad(side);
+    if (pad && (pad->held & (direction ? 0x2 : 0x1))) options_arrow_press(object, direction);
+}
+
 // The types not built yet show nothing.
 void piece_not_built(Object* object) {
     as_view(object)->active = 0;
@@ -673,13 +699,13 @@ const PieceRoutine SelectPieceTypes[PIECE_TYPES] = {
     piece_face,           // 7
     piece_label,          // 8
     piece_ratio_panel,    // 9
-    piece_not_built,      // 10
+    piece_groove_arrow,   // 10
     piece_grid_frame,     // 11
     piece_side_plate,     // 12
     piece_training,       // 13
     piece_cover,          // 14
     piece_ratio_frame,    // 15
-    piece_not_built,      // 16
+    piece_stage_arrow,    // 16
     piece_portrait,       // 17
     piece_member_mark,    // 18
     piece_training_ratio, // 19

@@ -264,4 +264,25 @@ TEST_F(SelectPieces, TheGridHighlightFollowsTheCellShownAndPulses) {
     EXPECT_EQ(o->active, 0);
 }
 
+TEST_F(SelectPieces, GrooveArrowsHideWhileTheGrooveSpinsAndTheJumpingOnesArePushedWhileHeld) {
+    plan({{{2, 10, 0, 0}}, {{2, 10, 3, 0}}}); // side 0: the still up arrow, the jumping down arrow
+    Fighter* record = reinterpret_cast<Fighter*>(gmem_fighter(0));
+    view(record)->console_pad = reinterpret_cast<Pad*>(gmem_pad(0));
+    view(record)->side = 0;
+    select_set_cursor_kind(record, CURSOR_GROOVE);
+    reinterpret_cast<Pad*>(gmem_pad(0))->held = 0x2;
+    select_spawn_pieces();
+    EXPECT_EQ(list(5)[0]->active, 1);
+    EXPECT_EQ(list(5)[1]->active, 1);
+    EXPECT_EQ(count(flow_calls(), "options_arrow_press"), 1);
+    select_work()->roll[0] = 1; // spinning
+    obj_run_list(5);
+    EXPECT_EQ(list(5)[0]->active, 0);
+    EXPECT_EQ(list(5)[1]->active, 1);
+    EXPECT_EQ(count(flow_calls(), "options_arrow_press"), 1);
+    select_work()->confirmed[0] = 1;
+    obj_run_list(5);
+    EXPECT_EQ(list(5)[1]->active, 0);
+}
+
 } // namespace
