@@ -561,6 +561,32 @@ TEST_F(SelectQuickScreen, MusicAlternatesWithTheSelectionFrames) {
     EXPECT_EQ(game()->match_frames, frames + 10) << "every selection frame counts";
 }
 
+TEST_F(SelectQuickScreen, TwoPunchesGiveColourZeroWithoutTheFlagAndSixThroughTheWindowWithIt) {
+    const struct {
+        bool flag;
+        uint16_t first, second;
+        int colour;
+    } cases[] = {{false, 0x300, 0, 0},    {false, 0x700, 0, 6},  {true, 0x300, 0, 6},
+                 {true, 0x100, 0x400, 6}, {true, 0x10, 0x40, 7}, {true, 0x100, 0x10, 0},
+                 {false, 0x100, 0x200, 0}};
+    for (const auto& c : cases) {
+        kit_reset();
+        SetUp();
+        port_rules = c.flag ? (port_rules | RULE_COLOUR_EDIT) : (port_rules & ~RULE_COLOUR_EDIT);
+        game()->play_mode = PLAY_ARCADE;
+        game()->players_joining = 1;
+        for (int i = 0; i < 3; ++i)
+            frame();
+        work()->side_step[0] = 1; // the fighter pick
+        fighter(0)->state[0] = 0;
+        frame();
+        frame(c.first);
+        frame(c.second);
+        EXPECT_EQ(fighter(0)->team[0], 0) << c.first;
+        EXPECT_EQ(fighter(0)->colour[0], c.colour) << c.flag << " " << std::hex << c.first << " " << c.second;
+    }
+}
+
 } // namespace
 
 namespace {
