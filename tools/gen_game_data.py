@@ -452,6 +452,39 @@ VALUES.update({
 })
 
 
+
+
+# ---- The quick selection: its grid of fighter cells (12 x 12, 52 no cell, 48 the finish cell,
+# 49 and 50 the random cells), the ratios by team size and ratio choice (the members'
+# ratio_extra, 255 for none) and its colour rows {alpha, red, green, blue}.
+def _quick_grid():
+    rows = {1: ". . . . 0 49", 2: ". . . 2 1 11 5", 3: ". . 10 32 12 35 7 6",
+            4: ". 45 13 8 4 44 3 47 39", 5: ". . 15 33 36 9 43 18 40 21",
+            6: ". . . 14 37 48 19 38 29 28 50", 7: ". . . . . 41 42 24 26 17 16",
+            8: ". . . . . 30 34 27 23 20", 9: ". . . . . . 31 25 22", 10: ". . . . . . . 46"}
+    grid = [52] * 144
+    for row, cells in rows.items():
+        for column, cell in enumerate(cells.split()):
+            if cell != ".":
+                grid[row * 12 + column] = int(cell)
+    return bytes(grid)
+
+
+def _quick_colours():
+    grey = lambda v: (1, v, v, v)
+    rows = [grey(1), (1, 1, 0.168, 0), (1, 0, 0.3, 1), grey(0.3), grey(0.5), grey(0), (1, 1, 0.17, 0),
+            (1, 0, 0.25, 1), (0, 1, 1, 1), (1, 0.149, 1, 0), (1, 0, 0.823, 1), (1, 0, 1, 0.749),
+            (1, 0.764, 0.427, 1), (1, 0.98, 1, 0.098), (1, 1, 0.047, 0.047), grey(0.7), grey(0.7),
+            (1, 1, 0.175, 0), (1, 0, 0.4, 0)]
+    return _f32(*[v for row in rows for v in row])
+
+
+VALUES.update({
+    "quick_grid": _quick_grid(),
+    "quick_ratios": bytes([3, 255, 255] * 3 + [1, 1, 255, 2, 0, 255, 0, 2, 255] + [1, 0, 0, 0, 1, 0, 0, 0, 1]),
+    "quick_colours": _quick_colours(),
+})
+
 # Known names of the file table's rows.
 FILE_NAMES = {0: "AICADRV.BIN", 1: "FONT.BIN", 2: "FONT_E.BIN", 3: "DEBUG.BIN", 622: "DCMDMCK.BIN"}
 

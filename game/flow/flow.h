@@ -314,13 +314,18 @@ void flow_options(void);
 void flow_screen_layers(int32_t layer);
 void flow_ending(void);
 void flow_enter_ending(void);
-void flow_select_screen(void);
+// The selection screens (game/flow/select.h).
+int flow_select_screen(void);
 void flow_full_selection(void);
 void flow_story_scenes(void);
 void flow_print_version(void);
 void flow_reset_match_hold(void);
 // The menu task's play mode (8 while the game's option screen runs).
 int flow_menu_play_mode(void);
+// The jump of a pressed arrow of the option screen (vertical) and its slide (horizontal), given
+// the arrow's object and its direction; the selection screens' arrows use them too.
+void options_arrow_press(Object* object, int32_t direction);
+void options_arrow_slide(Object* object, int32_t direction);
 void pause_check(void);
 void pause_frame(void);
 void pause_reset(void);

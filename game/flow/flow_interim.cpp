@@ -33,9 +33,6 @@ void flow_ending(void) {
 void flow_enter_ending(void) {
     told("flow_enter_ending");
 }
-void flow_select_screen(void) {
-    told("flow_select_screen");
-}
 void flow_full_selection(void) {
     told("flow_full_selection");
 }
@@ -67,4 +64,12 @@ int title_splash_kind(const Object*) {
 }
 void title_draw_splash(void) {
     told("title_draw_splash");
+}
+
+// ---- The option screen's arrows, until the option screen is built.
+void options_arrow_press(Object*, int32_t) {
+    told("options_arrow_press");
+}
+void options_arrow_slide(Object*, int32_t) {
+    told("options_arrow_slide");
 }

@@ -1,6 +1,7 @@
 // The scene helpers: graphics and palette resets, file loads, background colours, fades and the
 // white cover, the nine-panel transition and the back pictures.
 #include "game/flow/scene.h"
+#include "game/flow/select.h"
 #include "game/flow/screens.h"
 #include "game/flow/flow_views.h"
 #include "draw/draw2d.h"
@@ -277,6 +278,7 @@ void flow_install_object_kinds(void) {
     ObjectKindTable[GAME_OVER_SIGN_KIND] = flow_sign_object;
     ObjectKindTable[GAME_OVER_PIECE_KIND] = flow_points_object;
     ObjectKindTable[GAME_OVER_NAME_KIND] = flow_name_object;
+    ObjectKindTable[SELECT_PIECE_KIND] = select_piece;
     matchobj_install_ranking_kind();
     effect_install_kinds();
 }

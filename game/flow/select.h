@@ -1,0 +1,188 @@
+#pragma once
+// The selection screens of game mode 1: the quick selection (one flat screen: groove, fighters
+// on a diamond grid, ratio, and the stage and handicap in versus and training) and the full
+// selection (three pages: the groove page, a free pointer over a board of fighter cells, the
+// ratio page). The game's fiber only, one frame a call; all state is in GameMemory: the work
+// record at gmem_select_state (its bytes mean different things on the two screens, and each
+// screen clears what it uses at its set-up), the pointer area at gmem_test_select_state and
+// the sides' Fighter records.
+//
+// Every byte these routines read from GameMemory or the game's tables (steps, kinds, cells,
+// rows, indexes, pad pointers) is checked before use: out of range nothing runs, with one log
+// line a kind of fault a run.
+#include <stddef.h>
+#include <stdint.h>
+
+struct Fighter;
+struct Object;
+struct Pad;
+
+// ---- The quick selection's reading of the work record (32 bytes at gmem_select_state).
+struct SelectWork {
+    uint8_t step;             // the screen step 0-4
+    uint8_t unused_1[3];      // cleared at the start
+    uint8_t side_step[2];     // the side's index in its row of pick steps
+    uint8_t choice[2];        // the grid value under the cursor, or the handicap level
+    uint8_t unused_8[6];      //
+    uint8_t cursor[2][2];     // per side: column, row of the grid cell under the cursor
+    uint8_t groove_cursor[2]; //
+    uint8_t confirmed[2];     // 1 while the side's last choice is confirmed or done
+    uint8_t ratio_choice[2];  //
+    uint8_t members_to_pick;  // 0: the ratio rule (1 to 3 members)
+    uint8_t roll_timer[2];    //
+    uint8_t unused_27;        //
+    uint8_t sides;            // bit 0 side 0, bit 1 side 1: the sides selecting
+    uint8_t roll[2];          // the side's random pick (the groove pick's spin switch)
+    uint8_t kind;             // the selection kind: 0 arcade, 1 versus, 2 play mode 1, 3 training
+};
+static_assert(sizeof(SelectWork) == 32 && offsetof(SelectWork, cursor) == 14 &&
+                  offsetof(SelectWork, members_to_pick) == 24 && offsetof(SelectWork, kind) == 31,
+              "SelectWork");
+SelectWork* select_work(void);
+
+// The full selection's reading of the same 32 bytes.
+struct SelectFullWork {
+    uint8_t page_step;      // 0-11
+    uint8_t unused_1;       //
+    uint8_t side_steps[4];  // bytes 4 and 5: each side's step of the running page
+    uint8_t picks[2];       // members picked so far
+    uint8_t done_mask;      //
+    uint8_t last_pick_mask; // 1 while the groove page is up
+    uint16_t frames;        // the page's frame count
+    int16_t wait;           //
+    uint8_t cursor[2][2];   // per side: board column, row
+    uint8_t cleared_18[2];  // cleared when the character page starts
+    uint8_t status[2];      // 0 picking, 1 confirming, 2 made, 3 moving on, 255 not started
+    uint8_t cleared_22[2];  //
+    uint8_t ratio_done;     // 48 once the ratio page has ended
+    uint8_t roll_timer[2];  //
+    uint8_t groove_ended;   // 1 once the groove page has ended; 255 after the finish
+    uint8_t joining;        // players_joining when the screen began
+    uint8_t random_index[2];
+    uint8_t unused_31;
+};
+static_assert(sizeof(SelectFullWork) == 32 && offsetof(SelectFullWork, frames) == 10 &&
+                  offsetof(SelectFullWork, status) == 20 && offsetof(SelectFullWork, random_index) == 29,
+              "SelectFullWork");
+SelectFullWork* select_full_work(void);
+
+// The pointer area (904 bytes at gmem_test_select_state): the full selection's board, pad
+// copies, pointers and maps. The quick selection's cursor sub-positions (gmem_select_cursors)
+// are its bytes 168-183, where the full selection keeps its pointers.
+struct SelectPointers {
+    uint8_t board[128];      // 8 rows of 16 cells
+    uint8_t pad_copy[2][20]; // each side's Pad of the previous frame
+    int32_t pointer[2][2];   // per side: x, y (pixels); the quick cursors' sub-position (x, y)
+    uint8_t values[360];     // 20 columns x 18 rows of 32-pixel cells
+    uint8_t kinds[360];
+};
+static_assert(sizeof(SelectPointers) == 904 && offsetof(SelectPointers, pointer) == 168, "SelectPointers");
+SelectPointers* select_pointers(void);
+
+// The colour-edit window of a side (6 bytes a side in GameState's bytes 388-399).
+struct SelectColourEdit {
+    uint8_t frames; // frames left; 0 closed
+    uint8_t member;
+    uint16_t group;    // 0x700 punches, 0x70 kicks
+    uint16_t gathered; // the group's buttons gathered
+};
+static_assert(sizeof(SelectColourEdit) == 6, "SelectColourEdit");
+enum : uint32_t { SELECT_COLOUR_EDIT_PLACE = 388 }; // byte of GameState
+SelectColourEdit* select_colour_edit(int32_t side);
+
+enum : int32_t {
+    SELECT_PIECE_KIND = 37, // object kind of the quick selection's pieces (list 5)
+    QUICK_GRID_SIZE = 12,
+    QUICK_NO_CELL = 52,
+    QUICK_FINISH = 48,
+    QUICK_RANDOM_A = 49,
+    QUICK_RANDOM_B = 50,
+    // Cursor kinds (the word at Fighter.speed_y's place).
+    CURSOR_GROOVE = 0,
+    CURSOR_FIGHTERS = 1,
+    CURSOR_RATIO = 2,
+    CURSOR_STAGE = 3,
+    CURSOR_TRAINING_RATIO = 4,
+    CURSOR_HANDICAP = 5,
+    CURSOR_DONE = 6,
+    CURSOR_RESET = 7,
+};
+
+// ---- The quick selection (game mode 1 with GameState.quick_select_setting set).
+
+// By mode[3]: 0 the start, 1 the screen's steps, 2 on to the battle (mode[2] 1 becomes 2) and
+// the faces loaded unless parts_kept. 1 on the frame the screen ends, else 0.
+int flow_select_screen(void);
+// The side's current pick routine from its row.
+void select_side_step(Fighter* fighter);
+// A side back to the start of its selection (its start cell, team, colours, words).
+void select_reset_side(Fighter* fighter, int32_t side);
+// The common confirm: decide sound, stage + 1, action_timer the confirm wait, confirmed 1.
+void pick_confirm(Fighter* fighter);
+// 9 frames in kinds 1 and 3 (with the short-confirm switch), else 32.
+int32_t select_confirm_wait(void);
+// The words of a side's record the screens read: the cursor kind (at speed_y), the random cell
+// the cursor rests on (at accel_x) and the handicap arrows (at accel_y).
+int32_t select_cursor_kind(const Fighter* fighter);
+void select_set_cursor_kind(Fighter* fighter, int32_t kind);
+int32_t select_random_word(const Fighter* fighter);
+void select_set_random_word(Fighter* fighter, int32_t cell);
+int32_t select_arrow_word(const Fighter* fighter);
+void select_set_arrow_word(Fighter* fighter, int32_t arrows);
+// 1 when the side's pick routine now is pick_done.
+int select_side_is_done(int32_t side);
+
+// ---- The grid and its cursors.
+// The quick_grid value at (row, column); 52 outside the 12 x 12 grid.
+int32_t select_grid_cell(int32_t row, int32_t column);
+// The side's cursor on the first cell (row by row) holding value, its choice = value: 1 found.
+int select_find_cell(int32_t side, int32_t value);
+// From the cursor up to 12 cells by (row step, column step), stopping at a 52 cell, to the
+// first selectable fighter: 1 when the cursor was put there.
+int select_walk_cell(int32_t side, int32_t row_step, int32_t column_step);
+// The side's starting cell (quick_characters' byte, else the side's start cell or near it).
+void select_cursor_start(int32_t side);
+// The side's pickable set over cell values, bit n of out[n / 32].
+void select_pickable(const Fighter* fighter, uint32_t out[2]);
+// One frame of the side's cursor on Pad.held of its pad.
+void select_move_cursor(Fighter* fighter);
+// The roll on the random cells (one random draw a roll, every 4 frames).
+void select_random_roll(Fighter* fighter);
+// The cursor's move after a pick.
+void select_cursor_next(Fighter* fighter);
+// The colour for member n of the side: the wanted one, else the lowest free 0-7 (0 when all
+// are used).
+int32_t select_free_colour(const Fighter* fighter, int32_t member, int32_t colour);
+// The cursor's sub-position (0-47 on the column (x) and row (y) axes).
+int32_t* select_cursor_position(int32_t side);
+// The console pad of the record's side when it is one of the pad records, else null.
+const Pad* select_side_pad(const Fighter* fighter);
+
+// ---- The colour of a pick button and the colour-edit hooks (shared by both screens; the
+// hooks act only under RULE_COLOUR_EDIT).
+// 0x100 0, 0x200 1, 0x400 2, 0x10 3, 0x20 4, 0x40 5, 0x700 6, 0x70 7, anything else 0.
+int32_t select_full_button_colour(uint32_t buttons);
+// First colour from wanted upward (mod 8) that no earlier member of the side on the same
+// fighter and no member of the other side on the same fighter wears; 0 for an empty member.
+int32_t select_full_free_colour(int32_t side, int32_t member, int32_t wanted);
+// Two or more buttons, all punches: 0x700; all kicks: 0x70; else the mask.
+uint32_t select_buttons_filter(uint32_t mask);
+void select_colour_edit_clear(int32_t side);
+// A single punch or kick opens the window for 3 frames and answers its group; several buttons
+// are answered as they are; 0 without the run flag or buttons.
+uint32_t select_colour_edit_open(int32_t side, int32_t member, uint32_t buttons);
+// The buttons of the group gathered: the group once two are, closing the window; else the
+// window counts down (0).
+uint32_t select_colour_edit_step(int32_t side, uint32_t buttons);
+
+// ---- The full selection (game mode 1 with the quick selection setting off).
+void flow_full_selection(void);
+
+// ---- The quick selection's pieces (object kind 37 on list 5).
+// Kind 37's routine: the routine of the piece's type (Object.number; 28 types).
+void select_piece(Object* object, uint32_t kind);
+// One piece a quick_object_plans row up to its negative row (or the table's end), each run
+// once at once; stops at the first object not had.
+void select_spawn_pieces(void);
+// 1 when a selecting side has cursor kind 1 past its first stage.
+int select_someone_picking(void);
