@@ -373,6 +373,14 @@ VALUES = {
                                  *[v for d in range(3, 10) for v in (-0.65625 + 0.109375 * (d - 3), 0.109375)]),
 }
 
+# ---- The attract sequence: the ranking kinds shown in turn and the demo's fighter choices (side
+# 0's half, then side 1's).
+VALUES.update({
+    "ranking_kinds_shown": bytes([0, 2, 1]),
+    "ranking_fighter_choices": bytes([*range(15), 32, 33, 35, 36, 37, 44, 47, 33, 35, 36, 37, 44, 47, 10, 13, 14, 0,
+                                      *range(16, 31), 34, *range(38, 44), 30, 34, *range(38, 44), 22, 25]),
+})
+
 # Known names of the file table's rows.
 FILE_NAMES = {0: "AICADRV.BIN", 1: "FONT.BIN", 2: "FONT_E.BIN", 3: "DEBUG.BIN", 622: "DCMDMCK.BIN"}
 

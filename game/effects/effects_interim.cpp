@@ -62,3 +62,8 @@ void effect_impact_small(Fighter*, int32_t, int32_t) {
 void effect_after_images(Fighter*, int32_t) {
     told("effect_after_images");
 }
+
+// ---- The ranking board's page highlight.
+void matchobj_ranking_marks(uint8_t*, int32_t) {
+    told("matchobj_ranking_marks");
+}

@@ -253,6 +253,9 @@ void matchobj_ranking_row(int32_t n);
 // One piece linked after `after` (null: at the list's end) and drawn relative to `head` (null: a
 // piece of its own); a negative code becomes 255 (blank). Null when no object is free.
 Object* matchobj_ranking_piece(Object* head, Object* after, int32_t code, int32_t picture, int32_t style);
+// The highlight of a page of five rows: record is the page's first row, n its row number; the
+// marks of the five rows (style 8) and the result marks of the last (styles 9 and 10).
+void matchobj_ranking_marks(uint8_t* record, int32_t n);
 // A result mark (style 9 a label, 10 a shining label) of mark byte m at five-row index `index`.
 Object* matchobj_ranking_mark(int32_t style, int32_t m, int32_t index);
 // The first `count` (at most 7) digits of |value| into the score digits (gmem_score_digits, the
