@@ -76,20 +76,8 @@ const Pad* pad(int32_t i) {
     return reinterpret_cast<const Pad*>(gmem_pad(i));
 }
 
-// A routine table run by a byte of GameState: out of range nothing runs, logged once a table.
-struct Table {
-    const char* name;
-    const FlowRoutine* routines;
-    uint32_t count;
-    int logged;
-};
-
-void run(Table& table, uint32_t index) {
-    if (index < table.count) {
-        table.routines[index]();
-        return;
-    }
-    if (!table.logged++) log_line("attract: no %s step %u; nothing runs", table.name, index);
+void run(FlowTable& table, uint32_t index) {
+    flow_run_table(&table, index);
 }
 
 // The shown ranking kind's table, or null for a kind past the played three.
@@ -169,9 +157,9 @@ const FlowRoutine DEMO[DEMO_STEPS] = {flow_demo_setup, flow_demo_run};
 const FlowRoutine RANKING[RANKING_STEPS] = {flow_ranking_show_setup, flow_ranking_show_rows,
                                             flow_ranking_show_hold, flow_ranking_show_end};
 
-Table g_attract = {"attract", ATTRACT, ATTRACT_STEPS, 0};
-Table g_demo = {"demo", DEMO, DEMO_STEPS, 0};
-Table g_ranking = {"ranking display", RANKING, RANKING_STEPS, 0};
+FlowTable g_attract = {"attract", ATTRACT, ATTRACT_STEPS, 0};
+FlowTable g_demo = {"demo", DEMO, DEMO_STEPS, 0};
+FlowTable g_ranking = {"ranking display", RANKING, RANKING_STEPS, 0};
 
 } // namespace
 

@@ -45,6 +45,15 @@ void flow_selection_step(void);
 void flow_back_to_attract(void);
 typedef void (*FlowRoutine)(void);
 extern const FlowRoutine GameModeTable[GAME_MODES];
+// A routine table run by a byte of GameMemory: an index past the table (or an empty entry) runs
+// nothing, and the first index past it is logged once a run (logged counts them).
+struct FlowTable {
+    const char* name;
+    const FlowRoutine* routines;
+    uint32_t count;
+    int logged;
+};
+void flow_run_table(FlowTable* table, uint32_t index);
 
 // 1 when fighter n (0-63) may be picked: fighters 0-47, and online not 15, 31, 45 or 46.
 int flow_character_selectable(int32_t n);

@@ -15,7 +15,6 @@
 #include "runtime/gmem.h"
 #include "runtime/objects.h"
 #include "runtime/records.h"
-#include "shell/log.h"
 #include "sound/gsnd.h"
 #include "textures/tex_named.h"
 #include "version.h"
@@ -296,13 +295,8 @@ void copyright_lines(int32_t x, const int32_t* y, int32_t lines) {
 } // namespace
 
 void flow_title(void) {
-    const uint8_t step = game()->mode[2];
-    if (step < TITLE_STEPS) {
-        TITLE_STEP_TABLE[step]();
-    } else {
-        static int logged;
-        if (!logged++) log_line("title: no title step %u; nothing runs", step);
-    }
+    static FlowTable steps = {"title", TITLE_STEP_TABLE, TITLE_STEPS, 0};
+    flow_run_table(&steps, game()->mode[2]);
     flow_attract_prompt();
     flow_print_version();
 }
