@@ -284,6 +284,51 @@ TEST_F(FlowAttract, TheDemoWaitsForItsFilesThenRunsTwoComputersForItsFrames) {
     EXPECT_EQ(game()->mode[2], 0);
 }
 
+bool g_start_held;
+KitPads start_when_held(uint64_t) {
+    KitPads pads = {{g_start_held ? 0x8u : 0u, g_start_held ? 0x8u : 0u}};
+    return pads;
+}
+
+// Frames run until the test holds (at most limit); the frames run, or -1.
+template <typename Test> int run_until(Test test, int limit) {
+    for (int n = 0; n < limit; ++n) {
+        if (test()) return n;
+        kit_run_frames(1, start_when_held);
+    }
+    return -1;
+}
+
+TEST_F(FlowAttract, FromPowerOnTheTitleFallsBackToTheLoopAndStartLeadsToTheMenu) {
+    kit_reset();
+    g_start_held = false;
+    const auto on_title = [] { return view(game_state())->mode[0] == 1 && view(game_state())->mode[1] == 5; };
+    ASSERT_GE(run_until(on_title, 20), 0) << "boot asks for the title";
+    // The title's set-up, then 1,800 frames of its wait, then the loop's set-up and the first
+    // ranking display.
+    const auto on_ranking = [] { return view(game_state())->mode[1] == 1; };
+    const int to_loop = run_until(on_ranking, 2000);
+    EXPECT_GE(to_loop, 1801);
+    EXPECT_LE(to_loop, 1803);
+    EXPECT_EQ(game()->ranking_table, 0);
+    // Start on either pad goes to the title's set-up at once.
+    kit_run_frames(30, start_when_held);
+    g_start_held = true;
+    kit_run_frames(1, start_when_held);
+    g_start_held = false;
+    EXPECT_EQ(game()->mode[1], 5);
+    EXPECT_EQ(game()->mode[2], 0);
+    kit_run_frames(3, start_when_held);
+    EXPECT_EQ(game()->mode[2], 1);
+    g_start_held = true;
+    kit_run_frames(1, start_when_held);
+    g_start_held = false;
+    EXPECT_EQ(game()->mode[2], 2);
+    const auto in_menu = [] { return view(game_state())->mode[0] == 3; };
+    EXPECT_EQ(run_until(in_menu, 40), 11) << "the ten frames of the fade, then the menu task";
+    EXPECT_EQ(game()->mode_flags, MODE_FLAGS_MENU);
+}
+
 // The loop from power-on: boot asks for the title (a stand-in here), so at loop frame 10 the
 // loop is sent to its set-up as the title's timeout does; then ranking, opening, ranking with the
 // demo's choice and the demo; Start on pad 1 at loop frame 3000.
