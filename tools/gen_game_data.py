@@ -452,8 +452,6 @@ VALUES.update({
 })
 
 
-
-
 # ---- The quick selection: its grid of fighter cells (12 x 12, 52 no cell, 48 the finish cell,
 # 49 and 50 the random cells), the ratios by team size and ratio choice (the members'
 # ratio_extra, 255 for none) and its colour rows {alpha, red, green, blue}.
@@ -483,6 +481,15 @@ VALUES.update({
     "quick_grid": _quick_grid(),
     "quick_ratios": bytes([3, 255, 255] * 3 + [1, 1, 255, 2, 0, 255, 0, 2, 255] + [1, 0, 0, 0, 1, 0, 0, 0, 1]),
     "quick_colours": _quick_colours(),
+})
+
+
+# ---- The attract sequence: the ranking kinds shown in turn and the demo's fighter choices (side
+# 0's half, then side 1's).
+VALUES.update({
+    "ranking_kinds_shown": bytes([0, 2, 1]),
+    "ranking_fighter_choices": bytes([*range(15), 32, 33, 35, 36, 37, 44, 47, 33, 35, 36, 37, 44, 47, 10, 13, 14, 0,
+                                      *range(16, 31), 34, *range(38, 44), 30, 34, *range(38, 44), 22, 25]),
 })
 
 # Known names of the file table's rows.

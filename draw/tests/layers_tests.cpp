@@ -2,6 +2,7 @@
 #include "game/fighters/fighter_sprite.h"
 #include "draw/tests/layers_fixture.h"
 #include "draw/tests/text_fixture.h"
+#include "game/effects/effects_hooks.h"
 #include "game/fighters/fighter.h"
 #include <algorithm>
 #include <bit>
@@ -176,7 +177,12 @@ TEST_F(LayerQueue, APausedGameDrawsItsLastSceneTextsAgain) {
 TEST_F(LayerQueue, AnObjectListSpoiltIntoARingEndsAfterAPoolsWorth) {
     // A state can hold any words: two objects pointing at each other make list 5 a ring.
     // Each is an active model object (the model an empty record), so each visit asks the
-    // title's splash hook, which tells it.
+    // title's splash hook, which tells it here.
+    int (*const splash_kind)(const Object*) = effects_hooks.title_splash_kind;
+    effects_hooks.title_splash_kind = [](const Object*) {
+        note_with_state("title_splash_kind");
+        return 0;
+    };
     Object* a = reinterpret_cast<Object*>(gmem_object(0));
     Object* b = reinterpret_cast<Object*>(gmem_object(1));
     const uint8_t* empty_model = gmem_object(10);
@@ -190,6 +196,7 @@ TEST_F(LayerQueue, AnObjectListSpoiltIntoARingEndsAfterAPoolsWorth) {
     noted.clear();
     draw_list_objects(5);
     EXPECT_EQ(noted.size(), size_t(OBJECT_COUNT)) << "the walk stops after the pool's records";
+    effects_hooks.title_splash_kind = splash_kind;
 }
 
 TEST_F(LayerQueue, CountsFromGameMemoryNeverWalkPastTheQueue) {

@@ -45,6 +45,15 @@ void flow_selection_step(void);
 void flow_back_to_attract(void);
 typedef void (*FlowRoutine)(void);
 extern const FlowRoutine GameModeTable[GAME_MODES];
+// A routine table run by a byte of GameMemory: an index past the table (or an empty entry) runs
+// nothing, and the first index past it is logged once a run (logged counts them).
+struct FlowTable {
+    const char* name;
+    const FlowRoutine* routines;
+    uint32_t count;
+    int logged;
+};
+void flow_run_table(FlowTable* table, uint32_t index);
 
 // 1 when fighter n (0-63) may be picked: fighters 0-47, and online not 15, 31, 45 or 46.
 int flow_character_selectable(int32_t n);
@@ -306,8 +315,51 @@ void flow_sign_object(Object* object, uint32_t kind);
 void flow_points_object(Object* object, uint32_t kind);
 void flow_name_object(Object* object, uint32_t kind);
 
-// ---- Later parts of the flow (game/flow/flow_interim.cpp until they are built).
+// ---- The attract task (top-level task 1, once a frame): the attract steps by mode[1] (0 set-up,
+// 1 and 3 a ranking display, 2 the opening, 4 the demo match, 5 the title screen), one random
+// draw a frame, and Start on pad 0 or 1 (mode_flags 64, mode[1] not 5) to the title's first step.
 void flow_attract(void);
+// The blinking "PRESS START BUTTON" (gmem_title_flag: shown, frames left of the half): 20
+// frames shown, 15 hidden. Also the title's and the last opening scene's.
+void flow_attract_prompt(void);
+void flow_attract_setup(void);
+// Steps 1 and 3: the prompt, the ranking display's sub-step by mode[2], list 5, draw layer 1.
+void flow_attract_ranking(void);
+// The ranking display's sub-steps: set-up (an odd ranking_table chooses the next demo: three
+// draws), the rows one every 32 frames with one highlight of the newest entry's page, the
+// 780-frame hold, the end (the next step and ranking kind).
+void flow_ranking_show_setup(void);
+void flow_ranking_show_rows(void);
+void flow_ranking_show_hold(void);
+void flow_ranking_show_end(void);
+// Step 4: the demo match's sub-step by mode[2]: set-up (waits for the queued files; two
+// draws, the grooves), then 1,800 frames of two computers.
+void flow_attract_demo(void);
+void flow_demo_setup(void);
+void flow_demo_run(void);
+// Attract step 2, the opening sequence; its end hands over to attract step 3.
+void flow_opening(void);
+// Attract step 5, the title screen: its step by mode[2] (0 set-up, 1 the wait, 2 the leave to
+// the menu task), the prompt and the version.
+void flow_title(void);
+void flow_title_setup(void);
+void flow_title_wait(void);
+void flow_title_leave(void);
+// Object kind 33: a title piece (substate 0 its set-up by Object.number, 1 its frame).
+void title_piece(Object* object, uint32_t kind);
+// "VER.%d.%02d" of the version bytes (major, minor) at (490, 60) in attract, else y 110;
+// nothing for major 0. Also a battle phase's.
+void flow_print_version(void);
+// The copyright lines (two, or three at x 8 for the overseas version), colour 9.
+void flow_print_copyright(void);
+// The title's splash hooks, for stage_draw_model: with the port's picture "splashscreen", the
+// piece of picture 5 is drawn under a plain opaque black texture and then the picture over it
+// (1), the pieces of pictures 6 and 22 not at all (2); every other object, or without the
+// picture, as it is (0). Main thread.
+int title_splash_kind(const Object* object);
+void title_draw_splash(void);
+
+// ---- Later parts of the flow (game/flow/flow_interim.cpp until they are built).
 // One step of the game's option screen (play mode 8 of the menu), once a frame.
 void flow_options(void);
 // The game screens' own draw layers 10 and 13 to 20.
@@ -318,7 +370,6 @@ void flow_enter_ending(void);
 int flow_select_screen(void);
 void flow_full_selection(void);
 void flow_story_scenes(void);
-void flow_print_version(void);
 void flow_reset_match_hold(void);
 // The menu task's play mode (8 while the game's option screen runs).
 int flow_menu_play_mode(void);
@@ -331,11 +382,6 @@ void pause_frame(void);
 void pause_reset(void);
 void scene_win_screen(void);
 int event_scene(void);
-// The title's splash hooks: how stage_draw_model is to draw an object (0 as it is, 1 under a
-// plain opaque black texture and then title_draw_splash, 2 not at all), and the splash picture
-// drawn over the piece just drawn.
-int title_splash_kind(const Object* object);
-void title_draw_splash(void);
 
 // ---- The stage scroll and the battle camera (once a fight frame, from the battle update).
 struct StateStream;

@@ -3,6 +3,7 @@
 #include "game/flow/flow.h"
 #include "game/flow/flow_interim.h"
 #include "game/flow/scene.h"
+#include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
 
@@ -16,10 +17,6 @@ static void told(const char* call) {
     if (flow_interim.trace) flow_interim.trace(call);
 }
 
-void flow_attract(void) {
-    told("flow_attract");
-    if (flow_interim.attract) flow_interim.attract();
-}
 void flow_options(void) {
     told("flow_options");
 }
@@ -39,9 +36,6 @@ void flow_full_selection(void) {
 void flow_story_scenes(void) {
     told("flow_story_scenes");
 }
-void flow_print_version(void) {
-    told("flow_print_version");
-}
 void flow_reset_match_hold(void) {
     told("flow_reset_match_hold");
 }
@@ -58,12 +52,14 @@ int event_scene(void) {
     told("event_scene");
     return flow_interim.event_scene_ends;
 }
-int title_splash_kind(const Object*) {
-    told("title_splash_kind");
-    return flow_interim.splash_kind;
-}
-void title_draw_splash(void) {
-    told("title_draw_splash");
+
+// ---- The attract task's later screens.
+// The opening: hands over to attract step 3 at once.
+void flow_opening(void) {
+    told("flow_opening");
+    GameStateView* game = view(game_state());
+    game->mode[1] = 3;
+    game->mode[2] = 0;
 }
 
 // ---- The option screen's arrows, until the option screen is built.

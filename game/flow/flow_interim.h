@@ -7,11 +7,8 @@
 
 struct FlowInterim {
     void (*trace)(const char* call); // told every call's name, when set
-    // What the attract task (slot 1) does each frame, when set.
-    void (*attract)(void);
     int event_scene_ends; // event_scene's answer
     int32_t last_layer;   // the layer flow_screen_layers was last given
-    int splash_kind;      // title_splash_kind's answer for every object
 };
 extern FlowInterim flow_interim;
 

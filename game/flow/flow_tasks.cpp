@@ -18,22 +18,10 @@
 
 namespace {
 
-// A routine of a table by a byte of GameMemory: out of range nothing runs, and the first such
-// byte of each table is logged.
-struct Table {
-    const char* name;
-    const FlowRoutine* routines;
-    uint32_t count;
-    int logged;
-};
+typedef FlowTable Table;
 
 void run(Table& table, uint32_t index) {
-    if (index < table.count && table.routines[index]) {
-        table.routines[index]();
-        return;
-    }
-    if (index >= table.count && !table.logged++)
-        log_line("game flow: no %s step %u; nothing runs", table.name, index);
+    flow_run_table(&table, index);
 }
 
 const FlowRoutine BOOT_STEPS[2] = {flow_boot_step_random, flow_boot_step_attract};
@@ -75,6 +63,15 @@ uint64_t selectable_bits(void) {
 }
 
 } // namespace
+
+void flow_run_table(FlowTable* table, uint32_t index) {
+    if (index < table->count && table->routines[index]) {
+        table->routines[index]();
+        return;
+    }
+    if (index >= table->count && !table->logged++)
+        log_line("game flow: no %s step %u; nothing runs", table->name, index);
+}
 
 const FlowRoutine GameModeTable[GAME_MODES] = {flow_game_start,     flow_selection_step, flow_battle_mode,
                                                flow_match_flow,     flow_ending,         flow_game_over,

@@ -279,6 +279,7 @@ void flow_install_object_kinds(void) {
     ObjectKindTable[GAME_OVER_PIECE_KIND] = flow_points_object;
     ObjectKindTable[GAME_OVER_NAME_KIND] = flow_name_object;
     ObjectKindTable[SELECT_PIECE_KIND] = select_piece;
+    ObjectKindTable[TITLE_PIECE_KIND] = title_piece;
     matchobj_install_ranking_kind();
     effect_install_kinds();
 }

@@ -35,6 +35,7 @@ enum : int32_t {
     BACK_PICTURE_KIND = 2,
     STILL_OBJECT_KIND = 1,        // an object kind that does nothing
     CHALLENGER_KIND = 274,        // the challenger's plane, letters and glow (list 8)
+    TITLE_PIECE_KIND = 33,        // the title screen's pieces (lists 0 and 1)
     CONTINUE_PIECE_KIND = 272,    // the continue display's pieces (list 5)
     CONTINUE_BACKDROP_KIND = 273, // its dark backdrop (also game over's)
     GAME_OVER_SIGN_KIND = 277,    // game over's closing sign (list 5)

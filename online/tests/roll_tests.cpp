@@ -5,6 +5,7 @@
 #include "runtime/gmem.h"
 #include "runtime/objects.h"
 #include "runtime/records.h"
+#include "runtime/runtime_hooks.h"
 #include "runtime/tests/gmem_test_support.h"
 #include "runtime/tests/state_test_game.h"
 #include "shell/log.h"
@@ -244,13 +245,14 @@ TEST_F(Kept, TheSidePoolKeepsItsLiveBytesAcrossARestoreOfItsGenerationAndIsReset
 TEST_F(Kept, AFrameRunAgainIsMarkedUnpaintedAndCounted) {
     static uint32_t seen;
     seen = 7;
-    flow_interim.attract = [] { seen = roll_resimulating; };
+    const auto attract = runtime_hooks.flow_attract;
+    runtime_hooks.flow_attract = [] { seen = roll_resimulating; };
     const uint64_t loop_frames = app_loop_frames();
     roll_run_frame_again();
     EXPECT_EQ(seen, 1u);
     EXPECT_EQ(roll_resimulating, 0u);
     EXPECT_EQ(app_loop_frames(), loop_frames + 1);
-    flow_interim.attract = nullptr;
+    runtime_hooks.flow_attract = attract;
 }
 
 TEST_F(Kept, ChangedPaletteEntriesAreMarked) {

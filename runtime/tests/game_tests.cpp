@@ -108,7 +108,7 @@ class GameFrame : public TestGame {
     void SetUp() override {
         TestGame::SetUp();
         flow_interim.trace = note_call;
-        flow_interim.attract = [] { queue_screen_layers(); };
+        test_game_attract = [] { queue_screen_layers(); };
         frames_before = game_frame_count();
     }
     uint64_t frames_before = 0;
@@ -167,7 +167,7 @@ TEST_F(GameFrame, APassClearsAndSetsItsFrameWordsAndReArmsTheDrawingWords) {
     uint32_t seen_during_task[3] = {};
     static uint32_t* seen;
     seen = seen_during_task;
-    flow_interim.attract = [] {
+    test_game_attract = [] {
         memcpy(&seen[0], at(0xE026C), 4);
         memcpy(&seen[1], at(0xE0270), 4);
         memcpy(&seen[2], at(0xE0274), 4);
@@ -225,7 +225,7 @@ TEST_F(GameFrame, TheGlyphRefreshRunsWhileGlyphsChanged) {
     // tell that it ran between them.
     static int32_t bank_at_task, bank_at_scene;
     bank_at_task = bank_at_scene = -1;
-    flow_interim.attract = [] {
+    test_game_attract = [] {
         bank_at_task = text_glyph_cache()->bank;
         queue_screen_layers();
     };
@@ -294,7 +294,7 @@ TEST_F(GameFrame, ARoutineThatEndsFramesInsideItselfStandsAtPlaceThree) {
     start_game();
     static int waits;
     waits = 2;
-    flow_interim.attract = [] {
+    test_game_attract = [] {
         while (waits > 0) {
             --waits;
             game_yield_inside_routine();
@@ -316,7 +316,7 @@ TEST_F(GameFrame, AFrameRunAgainEndsWithoutPaintButSwapsAndCounts) {
     start_game();
     paint_capture_reset_for_tests();
     // The game's task draws one strip each frame; the frame's swap keeps it as the last frame.
-    flow_interim.attract = [] {
+    test_game_attract = [] {
         const CaptureVertex strip[3] = {};
         const StripState state = {};
         paint_capture_strip(LIST_OPAQUE, &state, strip, 3, 0);
@@ -386,7 +386,7 @@ TEST_F(GameFrame, AModeWithNoTaskIsLoggedOnceAndRunsNothing) {
 TEST_F(GameFrame, TheFiberIsNeitherDeletedNorReenteredFromInsideItself) {
     LogReader log;
     start_game();
-    flow_interim.attract = [] {
+    test_game_attract = [] {
         game_delete_fiber();
         game_run_frame();
         queue_screen_layers();
@@ -394,7 +394,7 @@ TEST_F(GameFrame, TheFiberIsNeitherDeletedNorReenteredFromInsideItself) {
     EXPECT_EQ(frame(), joined({pass("flow_attract"), FRAME_END}));
     EXPECT_TRUE(log.has("cannot be deleted from inside itself"));
     EXPECT_TRUE(log.has("asked for from inside the game's own frame"));
-    flow_interim.attract = [] { queue_screen_layers(); };
+    test_game_attract = [] { queue_screen_layers(); };
     EXPECT_EQ(frame(), joined({pass("flow_attract"), FRAME_END})) << "the same fiber goes on";
 }
 

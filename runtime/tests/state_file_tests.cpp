@@ -83,7 +83,7 @@ class StateFile : public TestGame {
         ASSERT_EQ(host_set_game_folder(folder->c_str()), 1);
     }
     void TearDown() override {
-        flow_interim.attract = nullptr;
+        test_game_attract = nullptr;
         TestGame::TearDown();
     }
     // Objects on lists 0, 3 and 7 (the side pool) linked every way, a kind-4 object with its
@@ -117,7 +117,7 @@ class StateFile : public TestGame {
         static int* waits_place;
         waits_place = &waits;
         waits = 1000;
-        flow_interim.attract = [] {
+        test_game_attract = [] {
             while (*waits_place > 0) {
                 --*waits_place;
                 game_yield_inside_routine();
@@ -136,7 +136,7 @@ TEST_F(StateFile, ASaveIsRefusedInsideARoutineThatEndsFramesAndTakenAFrameLater)
     start_game();
     static int waits;
     waits = 1;
-    flow_interim.attract = [] {
+    test_game_attract = [] {
         while (waits > 0) {
             --waits;
             game_yield_inside_routine();

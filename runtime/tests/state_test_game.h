@@ -5,6 +5,7 @@
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
+#include "runtime/runtime_hooks.h"
 #include "game/effects/effects_interim.h"
 #include "game/fighters/fighters_interim.h"
 #include "game/flow/flow_interim.h"
@@ -22,6 +23,13 @@ inline std::vector<std::string>& test_game_calls(void) {
 }
 inline void test_game_note(const char* call) {
     test_game_calls().push_back(call);
+}
+// The attract task's stand-in: tells "flow_attract" to the flow's trace, then does what the
+// test gives it (nothing when null).
+inline void (*test_game_attract)(void) = nullptr;
+inline void test_game_attract_task(void) {
+    if (flow_interim.trace) flow_interim.trace("flow_attract");
+    if (test_game_attract) test_game_attract();
 }
 
 class TestGame : public ::testing::Test {
@@ -46,6 +54,8 @@ class TestGame : public ::testing::Test {
     }
     static void reset_stand_ins() {
         flow_interim_reset();
+        test_game_attract = nullptr;
+        runtime_hooks.flow_attract = test_game_attract_task;
         effects_interim = EffectsInterim{};
         fighters_interim = FightersInterim{};
     }
@@ -63,7 +73,7 @@ class TestGame : public ::testing::Test {
     static void restart_pad_repeat() { reinterpret_cast<Pad*>(gmem_pad(0))->repeat_timer = 0; }
     static int loop_tops() { return reinterpret_cast<Pad*>(gmem_pad(0))->repeat_timer; }
     // Past the start-up frame and the power-on frame, with the attract task next (its stand-in
-    // runs what a test gives flow_interim.attract) and the power-on's logic hold let go.
+    // runs what a test gives test_game_attract) and the power-on's logic hold let go.
     void start_game() {
         frame();
         frame();

@@ -1,6 +1,8 @@
 // Drawing an object's model, read from the frame's capture, the object's drawn matrix and the
 // model drawer's tally: the place by list, facing the camera, the camera-relative place, the
 // texture scroll for one draw, the title's splash hooks and the HUD's mode words around one draw.
+#include "game/effects/effects_hooks.h"
+#include "runtime/runtime_hooks.h"
 #include "draw/tests/mesh_fixture.h"
 #include "draw/tests/null_renderer.h"
 #include "draw/gauge.h"
@@ -58,7 +60,7 @@ class ModelDraw : public EffectsTest {
         g_drawings.clear();
         kit_run_frames(7);
         ASSERT_EQ(game()->mode[0], 1) << "the attract task runs the frames' drawing";
-        flow_interim.attract = draw_the_objects;
+        runtime_hooks.flow_attract = draw_the_objects;
         draw_model_tally_reset();
     }
     void TearDown() override {
@@ -230,12 +232,12 @@ TEST_F(ModelDraw, SplashKindTwoLeavesTheObjectUndrawnAndTheMatrixStackUntouched)
     const uint8_t* model = place_model(square_model());
     Object* o = object(10, model, 0x0001 | 0x0010);
     memset(view(o)->drawn_matrix, 0x5A, 64);
-    flow_interim.splash_kind = 2;
+    effects_hooks.title_splash_kind = [](const Object*) { return 2; };
     static int depth_before, depth_after;
     static float current_before[16], current_after[16];
     static Object* hidden;
     hidden = o;
-    flow_interim.attract = [] {
+    runtime_hooks.flow_attract = [] {
         flat_view();
         depth_before = draw_matrix_stack_record(0)->count;
         memcpy(current_before, draw_matrix_current(), 64);
@@ -260,13 +262,11 @@ TEST_F(ModelDraw, SplashKindOneDrawsUnderTheBlackTextureThenTheSplash) {
     static int splashes;
     during = 0;
     splashes = 0;
-    flow_interim.trace = [](const char* call) {
-        if (strcmp(call, "title_draw_splash") == 0) {
-            ++splashes;
-            during = draw_mesh_modes.shadow_receiver;
-        }
+    effects_hooks.title_draw_splash = [] {
+        ++splashes;
+        during = draw_mesh_modes.shadow_receiver;
     };
-    flow_interim.splash_kind = 1;
+    effects_hooks.title_splash_kind = [](const Object*) { return 1; };
     // The plain black texture needs a renderer: the null one, with the kit's paint routine kept.
     int (*const kit_paint)(void) = paint_routine;
     null_renderer_choose();
@@ -395,7 +395,7 @@ TEST_F(ModelDraw, TintBlendAndTheDrawersVariants) {
     view(tinted)->blend_destination = 0;
     static Object* drawn_one;
     drawn_one = tinted;
-    flow_interim.attract = [] {
+    runtime_hooks.flow_attract = [] {
         flat_view();
         draw_set_blend_mode(1, 0);
         mode_during = draw_poly_header_word();

@@ -68,7 +68,7 @@ void run_setup(void) {
     DeleteFileA((save_folder() / "rankings.bin").c_str());
     DeleteFileA((save_folder() / "rankings.bin.old").c_str());
     host_set_save_folder(save_folder().path.c_str());
-    flow_interim.attract = attract_until_start;
+    runtime_hooks.flow_attract = attract_until_start;
     flow_interim.trace = selection_hands_teams;
 }
 

@@ -12,6 +12,7 @@
 #include "runtime/gmem.h"
 #include "runtime/objects.h"
 #include "runtime/records.h"
+#include "runtime/runtime_hooks.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <string.h>
@@ -40,6 +41,11 @@ class FlowTest : public ::testing::Test {
         effects_interim.trace = flow_note;
         fighters_interim.trace = flow_note;
         replays_interim.trace = flow_note;
+    }
+    // The attract task left idle (a test of what runs beside it: the fades, the frame's end),
+    // before the frames that boot into it.
+    static void idle_attract() {
+        runtime_hooks.flow_attract = [] {};
     }
     // One frame by the kit's driver, with its calls.
     std::vector<std::string> frame() {

@@ -1,5 +1,6 @@
 // Power-on, the boot task, the soft reset, the options' copies, the screen offset and the
 // match set-up.
+#include "runtime/runtime_hooks.h"
 #include "draw/matrix.h"
 #include "draw/tex_slot_manager.h"
 #include "game/effects/matchobj.h"
@@ -72,9 +73,11 @@ TEST_F(FlowPower, FromAZeroedGameStateThePowerOnAndTheBootTaskReachTheAttractTas
     frame();
     EXPECT_EQ(game()->mode_flags, 64);
     EXPECT_EQ((std::vector<uint8_t>(game()->mode, game()->mode + 3)), (std::vector<uint8_t>{1, 0, 0}));
-    calls = frame();
-    EXPECT_EQ(count(calls, "flow_attract"), 1) << "the third full frame runs attract step 0";
-    EXPECT_EQ(game()->mode[1], 0);
+    const uint8_t next = game()->attract_next;
+    frame();
+    // The third full frame runs attract step 0, which goes on to the step boot asked for.
+    EXPECT_EQ(game()->mode[1], next ? next : 1);
+    EXPECT_EQ(game()->attract_next, 0);
 }
 
 TEST_F(FlowPower, ASoftResetMidMatchRestartsTheAttractTaskAtItsFirstStep) {
@@ -96,9 +99,9 @@ TEST_F(FlowPower, ASoftResetMidMatchRestartsTheAttractTaskAtItsFirstStep) {
     // The frame loop's soft reset clears the frame words after it: the next frame runs the
     // attract task's step 0.
     memset(gmem_frame_words(), 0, 16);
-    const std::vector<std::string> calls = frame();
-    EXPECT_EQ(count(calls, "flow_attract"), 1);
-    EXPECT_EQ(g->mode[1], 0);
+    frame();
+    EXPECT_EQ(g->mode[1], 5) << "attract step 0 ran and went on to the title";
+    EXPECT_EQ(g->attract_next, 0);
     EXPECT_EQ(g->mode_flags, 64);
 }
 
@@ -112,7 +115,7 @@ void apply_offset_in_routine(void) {
 
 TEST_F(FlowPower, AChangedScreenOffsetResumesTheRoutineTwoFramesLater) {
     to_attract();
-    flow_interim.attract = apply_offset_in_routine;
+    runtime_hooks.flow_attract = apply_offset_in_routine;
     test_files::TempFolder folder("offset");
     const std::string path = folder / "offset.state";
     LogReader log;

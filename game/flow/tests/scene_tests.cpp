@@ -15,6 +15,7 @@ class FlowScene : public FlowTest {
         // The screen's four corners in the initial image: a full-screen strip.
         const float corners[16] = {0, 0, 1, 0, 640, 0, 1, 0, 0, 480, 1, 0, 640, 480, 1, 0};
         ASSERT_EQ(kit_fill_initial(0xE7000, corners, sizeof corners), 1);
+        idle_attract();
         kit_run_frames(7);
         ASSERT_EQ(game()->mode[0], 1) << "the attract task runs";
     }

@@ -19,6 +19,7 @@ class FlowSets : public FlowTest {
   protected:
     void SetUp() override {
         FlowTest::SetUp();
+        idle_attract();
         obj_reset_all();
         // The drawing library as the start-up frame leaves it.
         flow_display_sound_setup();

@@ -10,6 +10,7 @@ class FlowTasks : public FlowTest {
   protected:
     void SetUp() override {
         FlowTest::SetUp();
+        idle_attract();
         kit_run_frames(7);
         ASSERT_EQ(game()->mode[0], 1);
     }

@@ -4,6 +4,7 @@
 // at the save. Then a long fight whose fighters are pushed about at random, which runs the
 // stage scroll, the battle camera, the fight's and the scenery's shakes and the colour effects,
 // with a save during a scenery shake.
+#include "runtime/runtime_hooks.h"
 #include "game/effects/matchobj.h"
 #include "game/effects/stage.h"
 #include "game/fighters/fighter.h"
@@ -98,7 +99,7 @@ void round_times(const int16_t (&times)[4]) {
 
 void match_setup(void) {
     round_times({30, 60, 99, 99});
-    flow_interim.attract = attract_until_start;
+    runtime_hooks.flow_attract = attract_until_start;
     flow_interim.trace = screens_move_on;
     builder_fighters();
 }
@@ -164,7 +165,7 @@ void fight_setup(void) {
     round_times({99, 99, 99, 99});
     builder_fighters();                      // their palettes are the builder's
     port_rules &= ~uint32_t(RULE_SIDE_POOL); // the scenery's shakes count
-    flow_interim.attract = attract_until_start;
+    runtime_hooks.flow_attract = attract_until_start;
     flow_interim.trace = screens_move_on;
     fighters_interim.frame_rule = fighter_pushed;
 }

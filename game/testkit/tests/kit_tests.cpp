@@ -1,5 +1,6 @@
 // The kit itself: image fixtures, the disc folder's start-up files, the driver's pads and
 // traces, and the save-load check's refusal inside a routine.
+#include "runtime/runtime_hooks.h"
 #include "draw/tex_slot_manager.h"
 #include "game/flow/flow.h"
 #include "game/flow/flow_interim.h"
@@ -82,7 +83,7 @@ KitPads down_on_odd_frames(uint64_t frame) {
 
 TEST_F(Kit, TheDriverHandsThePadsToTheGameFrameByFrameAndTraces) {
     memset(g_seen, 0xFF, sizeof g_seen);
-    flow_interim.attract = note_pads;
+    runtime_hooks.flow_attract = note_pads;
     KitTrace trace;
     kit_run_frames(10, down_on_odd_frames, &trace);
     EXPECT_EQ(kit_loop_frames(), 10u);
@@ -101,7 +102,7 @@ void apply_each_frame(void) {
     flow_apply_settings();
 }
 void offset_setup(void) {
-    flow_interim.attract = apply_each_frame;
+    runtime_hooks.flow_attract = apply_each_frame;
 }
 KitPads offset_at_thirty(uint64_t frame) {
     if (frame == 30) {

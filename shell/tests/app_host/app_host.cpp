@@ -22,6 +22,7 @@
 #include <math.h>
 #include <vector>
 
+#include "runtime/runtime_hooks.h"
 #include "draw/renderer.h"
 #include "game/flow/flow_interim.h"
 #include "menus/menu_draw.h"
@@ -46,7 +47,12 @@ static uint8_t g_mode[3];
 static int g_quit_after;
 static int g_frames;
 
+static void game_task(void);
+
+// The port's pages' calls, written to trace.txt. The start-up connects the layers after
+// WinMain, so each call also puts the scenario's frames in place of the attract task again.
 static void trace(const char* call) {
+    runtime_hooks.flow_attract = game_task;
     if (!g_trace) return;
     fprintf(g_trace, "%s\n", call);
     fflush(g_trace);
@@ -230,10 +236,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     read_scenario();
     setup_interim.trace = trace;
     lobby_pages_interim.trace = trace;
-    // The attract task's stand-in runs the scenario's frames (the boot runs its own two steps
-    // first); the game's own calls are not traced.
-    flow_interim.attract = game_task;
-
+    // The attract task is replaced by the scenario's frames (the boot runs its own two steps
+    // first); the game's own calls are not traced. The start-up connects the layers, so the
+    // replacement is made again by every traced call of the port's pages (see trace).
     menu_loop_interim.trace = trace;
     menu_loop_trace = trace;
     if (!g_events.empty()) hud_interim.trace = pass_step;
