@@ -4,15 +4,6 @@
 
 namespace {
 
-// The effect objects of a kind on the effects' list 3.
-int effects_of_kind(uint32_t kind) {
-    int n = 0;
-    const LayerObjects* lists = reinterpret_cast<const LayerObjects*>(gmem_layer_objects());
-    for (const Object* o = lists->first[3]; o && n < 300; o = view(o)->next)
-        n += view(o)->routine == kind;
-    return n;
-}
-
 const int NORMAL_START[] = {0,  1,  3,  7,  8,  9,  11, 12, 18, 19, 20, 21, 22, 23,
                             25, 26, 28, 29, 30, 34, 37, 39, 40, 41, 42, 43, 46};
 

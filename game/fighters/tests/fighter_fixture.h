@@ -32,6 +32,15 @@ inline void fighter_note(const char* call) {
     fighter_calls().push_back(call);
 }
 
+// The effect objects of a kind on the effects' list 3.
+inline int effects_of_kind(uint32_t kind) {
+    int n = 0;
+    const LayerObjects* lists = reinterpret_cast<const LayerObjects*>(gmem_layer_objects());
+    for (const Object* o = lists->first[3]; o && n < 300; o = view(o)->next)
+        n += view(o)->routine == kind;
+    return n;
+}
+
 class FighterTest : public ::testing::Test {
   protected:
     void SetUp() override {

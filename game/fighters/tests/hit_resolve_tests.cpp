@@ -241,6 +241,7 @@ TEST_F(HitResolve, HitStopFollowsTheFreezeRows) {
 }
 
 TEST_F(HitResolve, TheContactPointIsMidwayToTheNearestTouchedBox) {
+    obj_pool_init(); // room for the sparks
     place(0, 0, 0, 1);
     place(1, 40);
     anim_set_fighter(record(0), 0, ANIM_ATTACKS);
@@ -251,7 +252,7 @@ TEST_F(HitResolve, TheContactPointIsMidwayToTheNearestTouchedBox) {
     // Attack centre (30, 50), body centre (40, 40).
     EXPECT_EQ(int16_t(fighter(1)->contact_point_x), 35);
     EXPECT_EQ(int16_t(fighter(1)->contact_point_y), 45);
-    EXPECT_EQ(count("effect_hit_sparks"), 1);
+    EXPECT_GT(effects_of_kind(47), 0) << "the hit's spark pieces";
     EXPECT_EQ(fighter(1)->hit_id_taken, 5) << "the decision took the row's hit id";
 }
 

@@ -1,8 +1,7 @@
 // A versus game from the game's menu through the real screens: the port's menu entry, versus
 // and three on three chosen with both pads, the versus start record made and applied, the
-// selection stand-in's teams, and the versus screen's order choice (side 0 picks slot 2 and
-// closes with Start, side 1 lets the time run out) up to the match. Also through the
-// determinism check.
+// teams handed over in place of the selection screen, and the versus screen's order choice (side 0 picks slot
+// 2 and closes with Start, side 1 lets the time run out) up to the match. Also through the determinism check.
 #include "game/flow/tests/flow_fixture.h"
 #include "game/flow/tests/run_kit.h"
 #include "game/effects/matchobj.h"
@@ -15,10 +14,11 @@ namespace {
 constexpr auto game = run_game;
 constexpr auto fighter = run_fighter;
 
-// The selection stand-in hands both teams of three.
-void selection_hands_teams(const char* call) {
-    if (strcmp(call, "flow_full_selection") && strcmp(call, "flow_select_screen")) return;
+// In place of the selection screen, both teams of three are handed over as the screen leaves
+// for the battle, before the selection's first frame runs.
+void selection_hands_teams(void) {
     GameStateView* g = game();
+    if (g->mode[0] != 2 || g->mode[2] != 1) return;
     g->players_in = uint8_t(g->players_in | g->players_joining);
     g->players_joining = 0;
     g->mode[2] = 2;
@@ -39,7 +39,6 @@ void selection_hands_teams(const char* call) {
 void versus_setup(void) {
     for (int i = 0; i < 2; ++i)
         reinterpret_cast<PadPort*>(gmem_pad_ports() + sizeof(PadPort) * i)->connected = 1;
-    flow_interim.trace = selection_hands_teams;
 }
 
 int at_versus_screen(void) {
@@ -52,6 +51,7 @@ int at_versus_screen(void) {
 // order step side 0 holds both heavy buttons, then presses Start.
 KitPads versus_pads(uint64_t frame) {
     if (frame == 7) flow_enter_menu();
+    selection_hands_teams();
     KitPads pads = {{0, 0}};
     if (frame == 60) pads.player[0] = HOST_RIGHT;
     if (frame == 80) pads.player[1] = HOST_LEFT;
