@@ -803,7 +803,7 @@ void flow_round_result(void) {
     } else if (game->parts_kept && (game->play_mode == PLAY_ARCADE || online_match)) {
         game_queue_group(8);
         game_queue_group(22);
-        game_queue_file(5, load_spot(gmem_load_spots[0].distance));
+        game_queue_file(5, load_spot(0)); // the kept area the win screen moves to the quote spot
     }
 }
 

@@ -134,10 +134,7 @@ void win_setup(void) {
 KitPads win_pads(uint64_t frame) {
     KitPads pads = start_pads(frame);
     FighterView* f = fighter(1);
-    if (knock_out_frame() && f->health > 0) {
-        f->health = -1;
-        game()->parts_kept = 0; // the quote file loaded by the win screen itself
-    }
+    if (knock_out_frame() && f->health > 0) f->health = -1;
     return pads;
 }
 const KitScenario WIN = {"an arcade match won, its quote and the next match", win_setup, win_pads};
