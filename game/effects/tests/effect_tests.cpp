@@ -610,6 +610,8 @@ TEST_F(Effects, RandomDrawsOfTheSpawnersAndTheFirstRuns) {
          3 + 3 * 4}, // 3 style-3, 4 sprays
         {"guard_pieces", [](Fighter* f) { effect_guard_pieces(f, 0, 0); }, 0, 0},
         {"burst", [](Fighter* f) { effect_burst(f, 0, 0); }, 0, 0},
+        {"super_flash", [](Fighter* f) { effect_super_flash(f, 0, 0); }, 0, 0}, // pieces and after-images
+        {"after_images", [](Fighter* f) { effect_after_images(f, 4); }, 0, 0},
     };
     for (const auto& c : cases) {
         kit_reset();
@@ -621,6 +623,7 @@ TEST_F(Effects, RandomDrawsOfTheSpawnersAndTheFirstRuns) {
         EXPECT_EQ(draws_since(mark), c.spawn_draws) << c.name;
         mark = random_mark();
         run(1);
+        run(1, 0); // the after-images' list
         EXPECT_EQ(draws_since(mark), c.first_run_draws) << c.name;
     }
 }
@@ -1214,6 +1217,26 @@ TEST_F(AfterImages, RingHalfLengthsAndAlphasByKind) {
     }
 }
 
+TEST_F(AfterImages, TheRingsAndCursorsAreNamedAreasOfTheirPlaces) {
+    const struct {
+        const char* name;
+        const uint8_t* place;
+        uint32_t size;
+    } cases[] = {{"effect_after_image_rings", ring(0), 768},
+                 {"effect_after_image_slots", gmem_effect_after_image_slots(0), 16}};
+    EXPECT_EQ(ring(1), ring(0) + 384);
+    EXPECT_EQ(gmem_effect_after_image_slots(3), gmem_effect_after_image_slots(0) + 12);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MemoryArea* found = nullptr;
+        for (uint32_t i = 0; i < records_memory_areas.count; ++i)
+            if (strcmp(records_memory_areas.rows[i].name, c.name) == 0) found = &records_memory_areas.rows[i];
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(gmem_base() + found->offset, c.place);
+        EXPECT_EQ(found->size, c.size);
+    }
+}
+
 TEST_F(AfterImages, ColoursByStrength) {
     const struct {
         int32_t n;
@@ -1443,6 +1466,47 @@ TEST(EffectsFight, AFightWithDustTrailsAndImpactsIsDeterministicBothWays) {
     KitCheck check = kit_fight_check_twice(script, 150);
     EXPECT_EQ(check.equal, 1) << check.report;
     check = kit_fight_check_save_load(script, 12, 40);
+    EXPECT_EQ(check.equal, 1) << check.report;
+    kit_reset();
+}
+
+// Side 0 super-jumps towards the other again and again: after-images trail it through the air.
+KitFightScript super_jumping_fight(void) {
+    KitFightScript script;
+    script.fighters[0] = kit_fighter_standard(6);
+    script.fighters[1] = kit_fighter_standard(32);
+    for (int i = 0; i < 3; ++i) {
+        for (const char* m : {"n", "d", "uf", "uf", "uf"}) {
+            const std::vector<uint16_t> w = kit_motion(m, 1, 3);
+            script.words[0].insert(script.words[0].end(), w.begin(), w.end());
+        }
+        script.words[0].insert(script.words[0].end(), 45, 0);
+    }
+    return script;
+}
+
+TEST(EffectsFight, AfterImagesFollowingAMovingFighterAreDeterministicBothWays) {
+    kit_reset();
+    const KitFightScript script = super_jumping_fight();
+    {
+        KitFight fight(script.fighters[0], script.fighters[1], script.options);
+        ASSERT_TRUE(fight.ready());
+        fight.press(0, script.words[0]);
+        fight.run(25);
+        const LayerObjects* lists = reinterpret_cast<const LayerObjects*>(gmem_layer_objects());
+        std::vector<const ObjectView*> images;
+        for (Object* o = lists->first[0]; o; o = view(o)->next)
+            if (view(o)->routine == 302) images.push_back(view(o));
+        ASSERT_EQ(images.size(), 2u) << "the super jump's pair lives at the save frame";
+        const ObjectView* later = images[0]; // piece 1, made last, shows the nearer past
+        EXPECT_EQ(later->kind, 1);
+        EXPECT_EQ(later->active, 1);
+        EXPECT_NE(later->whole_x, fight.fighter(0)->x) << "it trails the moving fighter";
+    }
+    kit_reset();
+    KitCheck check = kit_fight_check_twice(script, 200);
+    EXPECT_EQ(check.equal, 1) << check.report;
+    check = kit_fight_check_save_load(script, 25, 80);
     EXPECT_EQ(check.equal, 1) << check.report;
     kit_reset();
 }
