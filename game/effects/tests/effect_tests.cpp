@@ -1502,6 +1502,12 @@ TEST(EffectsFight, AfterImagesFollowingAMovingFighterAreDeterministicBothWays) {
         EXPECT_EQ(later->kind, 1);
         EXPECT_EQ(later->active, 1);
         EXPECT_NE(later->whole_x, fight.fighter(0)->x) << "it trails the moving fighter";
+        const DrawTable* table = reinterpret_cast<const DrawTable*>(gmem_sprite3d_state());
+        const uint8_t group = later->draw_group;
+        ASSERT_LT(group, DRAW_GROUPS);
+        const void* const* first = table->entries[group];
+        EXPECT_NE(std::find(first, first + table->counts[group], later), first + table->counts[group])
+            << "it is in the frame's draw table";
     }
     kit_reset();
     KitCheck check = kit_fight_check_twice(script, 200);
