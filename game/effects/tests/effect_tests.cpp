@@ -11,6 +11,7 @@
 #include "runtime/gmem_ref.h"
 #include "runtime/objects.h"
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -1439,21 +1440,36 @@ namespace {
 
 // ---- A fight with live effects, run twice and saved while its pieces live.
 
-KitFightScript jumping_fight(void) {
+// Builder fighters 6 and 32; side 0 plays the motions (each held hold frames, facing right),
+// then rests the frames given, the whole repeats times.
+KitFightScript side_zero_fight(std::initializer_list<const char*> motions, int hold, int repeats, int rest) {
     KitFightScript script;
     script.fighters[0] = kit_fighter_standard(6);
     script.fighters[1] = kit_fighter_standard(32);
-    script.options.common_attacks = 1;
-    for (const char* m : {"u", "n", "uf", "n", "u", "n"}) {
-        const std::vector<uint16_t> w = kit_motion(m, 1, 8);
-        script.words[0].insert(script.words[0].end(), w.begin(), w.end());
+    for (int i = 0; i < repeats; ++i) {
+        for (const char* m : motions) {
+            const std::vector<uint16_t> w = kit_motion(m, 1, hold);
+            script.words[0].insert(script.words[0].end(), w.begin(), w.end());
+        }
+        script.words[0].insert(script.words[0].end(), rest, 0);
     }
     return script;
 }
 
+// The determinism check both ways: run twice, and saved at save_frame then run on.
+void expect_deterministic(const KitFightScript& script, int frames, int save_frame, int more_frames) {
+    kit_reset();
+    KitCheck check = kit_fight_check_twice(script, frames);
+    EXPECT_EQ(check.equal, 1) << check.report;
+    check = kit_fight_check_save_load(script, save_frame, more_frames);
+    EXPECT_EQ(check.equal, 1) << check.report;
+    kit_reset();
+}
+
 TEST(EffectsFight, AFightWithDustTrailsAndImpactsIsDeterministicBothWays) {
     kit_reset();
-    const KitFightScript script = jumping_fight();
+    KitFightScript script = side_zero_fight({"u", "n", "uf", "n", "u", "n"}, 8, 1, 0);
+    script.options.common_attacks = 1;
     {
         KitFight fight(script.fighters[0], script.fighters[1], script.options);
         ASSERT_TRUE(fight.ready());
@@ -1462,32 +1478,13 @@ TEST(EffectsFight, AFightWithDustTrailsAndImpactsIsDeterministicBothWays) {
         const LayerObjects* lists = reinterpret_cast<const LayerObjects*>(gmem_layer_objects());
         EXPECT_GT(lists->count[3], 0) << "effects live at the save frame";
     }
-    kit_reset();
-    KitCheck check = kit_fight_check_twice(script, 150);
-    EXPECT_EQ(check.equal, 1) << check.report;
-    check = kit_fight_check_save_load(script, 12, 40);
-    EXPECT_EQ(check.equal, 1) << check.report;
-    kit_reset();
-}
-
-// Side 0 super-jumps towards the other again and again: after-images trail it through the air.
-KitFightScript super_jumping_fight(void) {
-    KitFightScript script;
-    script.fighters[0] = kit_fighter_standard(6);
-    script.fighters[1] = kit_fighter_standard(32);
-    for (int i = 0; i < 3; ++i) {
-        for (const char* m : {"n", "d", "uf", "uf", "uf"}) {
-            const std::vector<uint16_t> w = kit_motion(m, 1, 3);
-            script.words[0].insert(script.words[0].end(), w.begin(), w.end());
-        }
-        script.words[0].insert(script.words[0].end(), 45, 0);
-    }
-    return script;
+    expect_deterministic(script, 150, 12, 40);
 }
 
 TEST(EffectsFight, AfterImagesFollowingAMovingFighterAreDeterministicBothWays) {
     kit_reset();
-    const KitFightScript script = super_jumping_fight();
+    // Side 0 super-jumps towards the other again and again: after-images trail it.
+    const KitFightScript script = side_zero_fight({"n", "d", "uf", "uf", "uf"}, 3, 3, 45);
     {
         KitFight fight(script.fighters[0], script.fighters[1], script.options);
         ASSERT_TRUE(fight.ready());
@@ -1509,12 +1506,7 @@ TEST(EffectsFight, AfterImagesFollowingAMovingFighterAreDeterministicBothWays) {
         EXPECT_NE(std::find(first, first + table->counts[group], later), first + table->counts[group])
             << "it is in the frame's draw table";
     }
-    kit_reset();
-    KitCheck check = kit_fight_check_twice(script, 200);
-    EXPECT_EQ(check.equal, 1) << check.report;
-    check = kit_fight_check_save_load(script, 25, 80);
-    EXPECT_EQ(check.equal, 1) << check.report;
-    kit_reset();
+    expect_deterministic(script, 200, 25, 80);
 }
 
 } // namespace
