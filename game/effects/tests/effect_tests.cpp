@@ -1419,6 +1419,23 @@ TEST_F(AfterImages, ABadCursorOrLinkInMemoryDrawsNothingAndRebuildsTheRing) {
         EXPECT_EQ(hit->active, 1);
         EXPECT_EQ(count_on(0), 2);
     }
+    // A half length the ring cannot hold (the data's) ends the pair and writes nothing.
+    for (int32_t b : {0, 13, -1}) {
+        SCOPED_TRACE(b);
+        kit_reset();
+        SetUp();
+        std::vector<uint8_t> kinds = kit_table_bytes("after_image_kinds");
+        memcpy(kinds.data(), &b, 4);
+        ASSERT_TRUE(kit_fill_table("after_image_kinds", kinds.data(), kinds.size()));
+        const std::vector<uint8_t> before(ring(0), ring(0) + 384 + 384 + 16);
+        effect_after_images(parent(), 0);
+        step(1);
+        for (const ObjectView* o : pieces())
+            EXPECT_EQ(o->substate, 2);
+        EXPECT_EQ(std::vector<uint8_t>(ring(0), ring(0) + 384 + 384 + 16), before);
+        step(2);
+        EXPECT_EQ(count_on(0), 0);
+    }
     // A piece or side byte no pair has frees the piece.
     for (int side_byte : {0, 1}) {
         kit_reset();
