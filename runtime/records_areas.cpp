@@ -329,6 +329,8 @@ static const MemoryArea AREAS[MEMORY_AREA_COUNT] = {
     {"training_tape", 0x1DD008, 1320},
     {"edit_choice", 0x1DD530, 168},
     {"option_settings_kept", 0x1DD5D8, 128},
+    {"effect_after_image_rings", 0x1DD800, 768},
+    {"effect_after_image_slots", 0x1DDB00, 16},
     {"spot_system_settings", 0x1DF808, 18432},
     {"spot_heap", 0x1E5808, 18432},
     {"spot_debug_pictures", 0x1EB008, 8192},

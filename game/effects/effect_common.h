@@ -94,3 +94,4 @@ void effect_install_mark_kinds(void);
 void effect_install_finish_kinds(void);
 void effect_install_call_kind(void);
 void effect_install_flash_kind(void);
+void effect_install_after_image_kinds(void);

@@ -193,4 +193,5 @@ void effect_install_kinds(void) {
     effect_install_finish_kinds();
     effect_install_call_kind();
     effect_install_flash_kind();
+    effect_install_after_image_kinds();
 }

@@ -85,8 +85,19 @@ void effect_custom_combo_flash(Fighter* parent, int32_t dx, int32_t dy);
 // Draw flag 0x400 and the object's red, green and blue from 0xRRGGBB, each byte / 255.
 void effect_after_image_tint(Object* object, uint32_t colour);
 
-// After-images of a kind following the parent.
-void effect_after_images(Fighter* parent, int32_t kind);
+// ---- After-images (kinds 301-311, list 0).
+// Two pieces of kind 301 + n (n 0-10) that follow the fighter, showing it as it was some frames
+// earlier, while the fighter stays in n's state; none while Fighter.custom_combo_time is not 0
+// or cancel_kind is 1, and none for an n out of range (logged once). The second piece is not
+// made when the pool runs out after the first.
+void effect_after_images(Fighter* fighter, int32_t n);
+// Clears the side's ring of places and links its first 2b entries into a circle (b: kind n's
+// half length in after_image_kinds), the side's piece-0 cursor on entry 0 and piece-1 cursor
+// on entry b. 0 (logged once) for a side past 1 or a kind of no usable half length.
+int effect_after_image_ring(uint32_t side, uint32_t n);
+// 1 while the after-image's parent is in the state its kind follows (kind 307 also counts its
+// object's timer down, holding at most 8 runs).
+int effect_after_image_in_state(Object* image, const Fighter* parent);
 
 // ---- Vector motion of the round call's pieces (three floats x, y, z).
 void effect_vec3_sub(float out[3], const float a[3], const float b[3]);

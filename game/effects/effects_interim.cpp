@@ -51,8 +51,3 @@ int ratio_choice_of(Fighter*) {
 void effect_mark_sparks(Object*) {
     told("effect_mark_sparks");
 }
-
-// ---- The fighter engine's spawners.
-void effect_after_images(Fighter*, int32_t) {
-    told("effect_after_images");
-}

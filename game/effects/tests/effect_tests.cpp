@@ -11,6 +11,7 @@
 #include "runtime/gmem_ref.h"
 #include "runtime/objects.h"
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -610,6 +611,8 @@ TEST_F(Effects, RandomDrawsOfTheSpawnersAndTheFirstRuns) {
          3 + 3 * 4}, // 3 style-3, 4 sprays
         {"guard_pieces", [](Fighter* f) { effect_guard_pieces(f, 0, 0); }, 0, 0},
         {"burst", [](Fighter* f) { effect_burst(f, 0, 0); }, 0, 0},
+        {"super_flash", [](Fighter* f) { effect_super_flash(f, 0, 0); }, 0, 0}, // pieces and after-images
+        {"after_images", [](Fighter* f) { effect_after_images(f, 4); }, 0, 0},
     };
     for (const auto& c : cases) {
         kit_reset();
@@ -621,6 +624,7 @@ TEST_F(Effects, RandomDrawsOfTheSpawnersAndTheFirstRuns) {
         EXPECT_EQ(draws_since(mark), c.spawn_draws) << c.name;
         mark = random_mark();
         run(1);
+        run(1, 0); // the after-images' list
         EXPECT_EQ(draws_since(mark), c.first_run_draws) << c.name;
     }
 }
@@ -1032,23 +1036,457 @@ TEST_F(SuperFlash, TheAfterImageTintTakesTheColoursBytes) {
 
 namespace {
 
+// ---- After-images.
+
+class AfterImages : public Effects {
+  protected:
+    void SetUp() override {
+        Effects::SetUp();
+        FighterView* f = fighter(0);
+        f->active = 1;
+        f->look_mark = 3;
+        f->attack_strength = 1;
+        f->groove = 4;
+        f->draw_order = 4;
+        f->frame_model = 77;
+        f->palette_slot = 9;
+        f->scale[0] = f->scale[1] = 1.5f;
+        f->scale[2] = 1.0f;
+        f->depth_fixed = 0x30000;
+        f->graphics = gmem_fighter_aux(0);
+        f->frame = scratch(0x40);
+        set_levels(1, 0, 8, 0);
+    }
+    static void set_levels(uint8_t r0, uint8_t r1, uint8_t r2, uint8_t r3) {
+        const uint8_t levels[4] = {r0, r1, r2, r3};
+        memcpy(fighter(0)->state, levels, 4);
+    }
+    // The pieces on list 0, piece 0 first (the list holds them front first, the last made first).
+    static std::vector<ObjectView*> pieces() {
+        std::vector<ObjectView*> out = on_list(0);
+        std::reverse(out.begin(), out.end());
+        return out;
+    }
+    static uint8_t* ring(int side) { return gmem_effect_after_image_rings(side); }
+    static GameRef word_at(const uint8_t* p) {
+        GameRef r;
+        memcpy(&r, p, 4);
+        return r;
+    }
+    static GameRef entry_ref(int side, int i) { return gmem_ref_of_plain(ring(side) + 16 * i); }
+    static GameRef cursor(int side, int piece) {
+        return word_at(gmem_effect_after_image_slots(side * 2 + piece));
+    }
+    // One frame: the fighter moves one unit right, then list 0 runs.
+    static void step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) {
+            ++fighter(0)->x;
+            obj_run_list(0);
+        }
+    }
+};
+
+TEST_F(AfterImages, ThePairAndTheirFirstRunFollowTheFighter) {
+    for (int8_t groove : {4, 2}) {
+        SCOPED_TRACE(int(groove));
+        kit_reset();
+        SetUp();
+        fighter(0)->groove = groove;
+        fighter(0)->side = 1;
+        effect_after_images(parent(), 3);
+        std::vector<ObjectView*> made = pieces();
+        ASSERT_EQ(made.size(), 2u);
+        for (uint8_t k = 0; k < 2; ++k) {
+            const ObjectView* o = made[k];
+            EXPECT_EQ(o->routine, 304u);
+            EXPECT_EQ(o->number, 3);
+            EXPECT_EQ(o->kind, k);
+            EXPECT_EQ(o->parent, reinterpret_cast<uint8_t*>(parent()));
+            EXPECT_EQ(o->character, 6);
+            EXPECT_EQ(o->side, 1);
+            EXPECT_EQ(o->count, 3);
+            EXPECT_EQ(o->strength, 1);
+            EXPECT_EQ(o->piece_index, groove >= 3 ? 1 : 0);
+            EXPECT_EQ(o->active, 0);
+            EXPECT_EQ(o->draw_flags, 0u);
+            EXPECT_EQ(o->blend_source, 4);
+            EXPECT_EQ(o->blend_destination, 5);
+            EXPECT_EQ(o->draw_group, 2);
+            EXPECT_EQ(o->draw_order, 1);
+        }
+        set_levels(1, 0, 7, 0);
+        obj_run_list(0);
+        const FighterView* f = fighter(0);
+        for (uint8_t k = 0; k < 2; ++k) {
+            const ObjectView* o = made[k];
+            EXPECT_EQ(o->substate, 1);
+            EXPECT_EQ(o->graphics, f->graphics);
+            EXPECT_EQ(o->frame, f->frame);
+            EXPECT_EQ(o->whole_x, 100);
+            EXPECT_EQ(o->whole_y, 50);
+            EXPECT_EQ(o->depth_fixed, 0x30000);
+            EXPECT_EQ(o->frame_model, 77);
+            EXPECT_EQ(o->draw_flags, 0x20u);
+            EXPECT_FLOAT_EQ(o->colour[0], k == 0 ? 0.5f : 0.7f);
+            EXPECT_FLOAT_EQ(o->scale[0], 1.5f);
+            EXPECT_EQ(o->draw_mark, 1);
+            EXPECT_EQ(o->palette_slot, 9);
+            EXPECT_EQ(o->faces_right, 0);
+            EXPECT_EQ(o->active, 0);
+            EXPECT_EQ(o->frame_timer, k == 0 ? 24 : 12);
+        }
+        EXPECT_EQ(cursor(1, 0), entry_ref(1, 0));
+        EXPECT_EQ(cursor(1, 1), entry_ref(1, 12));
+        EXPECT_EQ(cursor(0, 0), 0u) << "the other side's ring is left alone";
+    }
+}
+
+TEST_F(AfterImages, NoneDuringACustomComboOrACancelOfKindOne) {
+    const struct {
+        uint16_t custom_combo_time;
+        uint8_t cancel_kind;
+        int32_t n;
+        int made;
+    } cases[] = {{0, 0, 0, 2}, {0, 2, 10, 2}, {30, 0, 5, 0}, {0, 1, 0, 0}, {0, 0, 11, 0}, {0, 0, -1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.custom_combo_time << " " << int(c.cancel_kind) << " " << c.n);
+        kit_reset();
+        SetUp();
+        fighter(0)->custom_combo_time = c.custom_combo_time;
+        fighter(0)->cancel_kind = c.cancel_kind;
+        effect_after_images(parent(), c.n);
+        EXPECT_EQ(count_on(0), c.made);
+        // The super flash makes its pieces either way, its pair of kind 301 only outside.
+        obj_free_list(0);
+        effect_super_flash(parent(), 0, 0);
+        EXPECT_GT(count_on(3), 0);
+        EXPECT_EQ(count_on(0), c.custom_combo_time || c.cancel_kind == 1 ? 0 : 2);
+        for (const ObjectView* o : on_list(0))
+            EXPECT_EQ(o->routine, 301u);
+    }
+}
+
+TEST_F(AfterImages, TheCustomCombosOwnPairLastsWhileTheComboRuns) {
+    effect_after_images(parent(), 5); // made just before the combo's time is set
+    fighter(0)->custom_combo_time = 90;
+    obj_run_list(0);
+    for (const ObjectView* o : pieces()) {
+        EXPECT_EQ(o->routine, 306u);
+        EXPECT_TRUE(o->draw_flags & 0x400);
+        EXPECT_FLOAT_EQ(o->colour[1], 0.0f);
+        EXPECT_FLOAT_EQ(o->colour[2], 0.678f);
+        EXPECT_FLOAT_EQ(o->colour[3], 1.0f);
+    }
+    set_levels(1, 0, 0, 0);
+    step(40);
+    EXPECT_EQ(count_on(0), 2);
+    fighter(0)->custom_combo_time = 0;
+    step(1);
+    for (const ObjectView* o : pieces()) {
+        EXPECT_EQ(o->active, 0);
+        EXPECT_EQ(o->substate, 2);
+    }
+    step(1);
+    EXPECT_EQ(count_on(0), 2) << "hidden one run, freed the next";
+    step(1);
+    EXPECT_EQ(count_on(0), 0);
+}
+
+TEST_F(AfterImages, RingHalfLengthsAndAlphasByKind) {
+    const int32_t halves[11] = {12, 6, 6, 12, 6, 12, 6, 3, 6, 6, 6};
+    for (int32_t n = 0; n < 11; ++n) {
+        SCOPED_TRACE(n);
+        kit_reset();
+        SetUp();
+        memset(ring(0), 0xAB, 384);
+        effect_after_images(parent(), n);
+        obj_run_list(0);
+        const int32_t b = halves[n];
+        std::vector<ObjectView*> made = pieces();
+        ASSERT_EQ(made.size(), 2u);
+        EXPECT_EQ(made[0]->frame_timer, 2 * b);
+        EXPECT_EQ(made[1]->frame_timer, b);
+        EXPECT_FLOAT_EQ(made[0]->colour[0], 0.5f);
+        EXPECT_FLOAT_EQ(made[1]->colour[0], 0.7f);
+        EXPECT_EQ(cursor(0, 0), entry_ref(0, 0));
+        EXPECT_EQ(cursor(0, 1), entry_ref(0, b));
+        for (int i = 0; i < 24; ++i) {
+            const uint8_t* e = ring(0) + 16 * i;
+            EXPECT_EQ(word_at(e + 8), i < 2 * b ? entry_ref(0, (i + 1) % (2 * b)) : 0u) << "entry " << i;
+            EXPECT_EQ(word_at(e), 0u) << "entry " << i << " cleared";
+        }
+    }
+}
+
+TEST_F(AfterImages, TheRingsAndCursorsAreNamedAreasOfTheirPlaces) {
+    const struct {
+        const char* name;
+        const uint8_t* place;
+        uint32_t size;
+    } cases[] = {{"effect_after_image_rings", ring(0), 768},
+                 {"effect_after_image_slots", gmem_effect_after_image_slots(0), 16}};
+    EXPECT_EQ(ring(1), ring(0) + 384);
+    EXPECT_EQ(gmem_effect_after_image_slots(3), gmem_effect_after_image_slots(0) + 12);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MemoryArea* found = nullptr;
+        for (uint32_t i = 0; i < records_memory_areas.count; ++i)
+            if (strcmp(records_memory_areas.rows[i].name, c.name) == 0) found = &records_memory_areas.rows[i];
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(gmem_base() + found->offset, c.place);
+        EXPECT_EQ(found->size, c.size);
+    }
+}
+
+TEST_F(AfterImages, ColoursByStrength) {
+    const struct {
+        int32_t n;
+        uint8_t strength;
+        int tinted;
+        float red, green, blue;
+    } cases[] = {
+        {0, 0, 1, 0.6f, 0.6f, 0.6f},
+        {0, 1, 1, 96 / 255.0f, 96 / 255.0f, 1.0f},
+        {0, 2, 1, 1.0f, 32 / 255.0f, 32 / 255.0f},
+        {0, 3, 0, 0, 0, 0}, // past the colours: no tint
+        {8, 2, 1, 96 / 255.0f, 96 / 255.0f, 1.0f},
+        {1, 2, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.n << " " << int(c.strength));
+        kit_reset();
+        SetUp();
+        fighter(0)->attack_strength = c.strength;
+        effect_after_images(parent(), c.n);
+        obj_run_list(0);
+        for (const ObjectView* o : pieces()) {
+            EXPECT_EQ((o->draw_flags & 0x400) != 0, c.tinted != 0);
+            if (!c.tinted) continue;
+            EXPECT_FLOAT_EQ(o->colour[1], c.red);
+            EXPECT_FLOAT_EQ(o->colour[2], c.green);
+            EXPECT_FLOAT_EQ(o->colour[3], c.blue);
+        }
+    }
+}
+
+TEST_F(AfterImages, PiecesShowTheFighterAsItWasAndAppearAfterTheirWait) {
+    // Kind 301 (half length 12): piece 1 shows the place of 11 frames before, piece 0 of 23.
+    effect_after_images(parent(), 0);
+    obj_run_list(0); // the first run, at x 100
+    std::vector<ObjectView*> made = pieces();
+    fighter(0)->draw_order = 6;
+    for (int frame = 1; frame <= 30; ++frame) {
+        step(); // the fighter at x 100 + frame
+        SCOPED_TRACE(frame);
+        EXPECT_EQ(made[1]->active, frame > 12 ? 1 : 0);
+        EXPECT_EQ(made[0]->active, frame > 24 ? 1 : 0);
+        if (made[1]->active) {
+            EXPECT_EQ(made[1]->whole_x, 100 + frame - 11);
+        }
+        if (made[0]->active) {
+            EXPECT_EQ(made[0]->whole_x, 100 + frame - 23);
+        }
+        EXPECT_EQ(made[0]->draw_order, 7);
+    }
+    EXPECT_EQ(made[0]->frame_model, 77);
+    // A parent that is hidden when the wait ends keeps its pieces hidden.
+    kit_reset();
+    SetUp();
+    effect_after_images(parent(), 0);
+    fighter(0)->active = 0;
+    step(40);
+    for (const ObjectView* o : pieces())
+        EXPECT_EQ(o->active, 0);
+}
+
+TEST_F(AfterImages, ATakenOverParentFreesThemAndAStateChangeEndsThem) {
+    effect_after_images(parent(), 0);
+    step(3);
+    fighter(0)->character = 7; // the next member in the record
+    step(1);
+    EXPECT_EQ(count_on(0), 0);
+    // Each kind's state test (r0 1, r1 0 and its r2, or its own condition).
+    const struct {
+        int32_t n;
+        uint8_t r2, r3, reaction_type;
+        int holds;
+    } cases[] = {{0, 8, 0, 0, 1},  {0, 9, 0, 0, 0}, {1, 3, 1, 0, 1},   {1, 3, 0, 0, 0}, {2, 10, 0, 0, 1},
+                 {3, 7, 0, 0, 1},  {4, 0, 4, 4, 1}, {4, 0, 6, 4, 0},   {4, 0, 4, 3, 0}, {6, 7, 0, 0, 1},
+                 {7, 14, 0, 0, 1}, {9, 9, 0, 0, 1}, {10, 19, 0, 0, 1}, {10, 9, 0, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.n << " " << int(c.r2) << " " << int(c.r3));
+        kit_reset();
+        SetUp();
+        set_levels(1, 0, c.r2, c.r3);
+        fighter(0)->reaction_type = c.reaction_type;
+        effect_after_images(parent(), c.n);
+        step(2);
+        EXPECT_EQ(pieces()[0]->substate, c.holds ? 1 : 2);
+    }
+    // Kind 308 holds at most 8 runs; kind 309 while action_timer_2 is neither 0 nor the
+    // image's frame model, outside a custom combo.
+    set_levels(1, 0, 14, 0);
+    effect_after_images(parent(), 7);
+    step(9);
+    EXPECT_EQ(pieces().back()->substate, 1);
+    step(1);
+    EXPECT_EQ(pieces().back()->substate, 2);
+    const struct {
+        int16_t action_timer_2;
+        uint16_t custom_combo_time;
+        int holds;
+    } eights[] = {{5, 0, 1}, {0, 0, 0}, {77, 0, 0}, {5, 10, 0}};
+    for (const auto& c : eights) {
+        SCOPED_TRACE(testing::Message() << "309: " << c.action_timer_2 << " " << c.custom_combo_time);
+        kit_reset();
+        SetUp();
+        set_levels(1, 0, 7, 0);
+        effect_after_images(parent(), 8);
+        fighter(0)->action_timer_2 = c.action_timer_2;
+        fighter(0)->custom_combo_time = c.custom_combo_time;
+        obj_run_list(0); // the first run copies the fighter's frame model, 77
+        obj_run_list(0);
+        EXPECT_EQ(pieces()[1]->substate, c.holds ? 1 : 2);
+    }
+}
+
+TEST_F(AfterImages, ASecondPairRebuildsTheSidesRing) {
+    effect_after_images(parent(), 0);
+    step(20);
+    std::vector<ObjectView*> older = pieces();
+    EXPECT_NE(word_at(ring(0) + 16 * 5), 0u) << "piece 0 wrote places";
+    set_levels(1, 0, 3, 1);
+    effect_after_images(parent(), 1); // half length 6
+    set_levels(1, 0, 8, 0);           // the older pair's state holds; the newer ends later
+    obj_run_list(0);                  // the new pair's first runs, then the older pair steps the cursors once
+    EXPECT_EQ(cursor(0, 0), entry_ref(0, 1));
+    EXPECT_EQ(cursor(0, 1), entry_ref(0, 7));
+    EXPECT_EQ(word_at(ring(0) + 16 * 5), 0u);
+    EXPECT_EQ(word_at(ring(0) + 16 * 12 + 8), 0u) << "only 12 entries linked";
+    step(1);
+    EXPECT_EQ(older[0]->whole_x, 0) << "the older pair reads cleared entries";
+    EXPECT_EQ(older[1]->whole_x, 0);
+}
+
+TEST_F(AfterImages, AFullPoolStopsAtTheFirstMissingObject) {
+    fill_pool(1);
+    effect_after_images(parent(), 0);
+    ASSERT_EQ(count_on(0), 1);
+    EXPECT_EQ(pieces()[0]->kind, 0);
+    obj_free_list(0);
+    fill_pool(0);
+    effect_super_flash(parent(), 0, 0);
+    EXPECT_EQ(count_on(0), 0);
+    EXPECT_EQ(count_on(3), 0);
+}
+
+TEST_F(AfterImages, ABadCursorOrLinkInMemoryDrawsNothingAndRebuildsTheRing) {
+    const uint32_t ring_place = uint32_t(ring(0) - gmem_base());
+    const struct {
+        const char* what;
+        int piece, in_link;
+        GameRef word;
+    } cases[] = {
+        {"no reference", 0, 0, 0},
+        {"inside an entry", 0, 0, GREF_BLOCK | (ring_place + 4)},
+        {"past the ring", 1, 0, GREF_BLOCK | (ring_place + 384)},
+        {"the other side's ring", 1, 0, GREF_BLOCK | (ring_place + 384 + 32)},
+        {"before the ring", 0, 0, GREF_BLOCK | (ring_place - 16)},
+        {"a constant-image word", 0, 0, GREF_CONST | 16},
+        {"all ones", 1, 0, 0xFFFFFFFFu},
+        {"a link to nowhere", 0, 1, GREF_BLOCK | 0x1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kit_reset();
+        SetUp();
+        effect_after_images(parent(), 0);
+        step(30);
+        ObjectView* hit = pieces()[c.piece];
+        ASSERT_EQ(hit->active, 1);
+        uint8_t* at = gmem_effect_after_image_slots(c.piece);
+        if (c.in_link) at = deref(cursor(0, c.piece)) + 8;
+        memcpy(at, &c.word, 4);
+        std::vector<uint8_t> around(gmem_base() + ring_place - 64, gmem_base() + ring_place);
+        const int16_t shown = hit->whole_x;
+        step(1);
+        EXPECT_EQ(hit->active, 0);
+        EXPECT_EQ(hit->whole_x, shown) << "no place taken";
+        EXPECT_EQ(hit->frame_timer, c.piece == 0 ? 24 : 12) << "waits again";
+        EXPECT_EQ(std::vector<uint8_t>(gmem_base() + ring_place - 64, gmem_base() + ring_place), around);
+        // Made anew; the pair goes on and shows again once its entries hold places.
+        step(30);
+        EXPECT_EQ(hit->active, 1);
+        EXPECT_EQ(count_on(0), 2);
+    }
+    // A half length the ring cannot hold (the data's) ends the pair and writes nothing.
+    for (int32_t b : {0, 13, -1}) {
+        SCOPED_TRACE(b);
+        kit_reset();
+        SetUp();
+        std::vector<uint8_t> kinds = kit_table_bytes("after_image_kinds");
+        memcpy(kinds.data(), &b, 4);
+        ASSERT_TRUE(kit_fill_table("after_image_kinds", kinds.data(), kinds.size()));
+        const std::vector<uint8_t> before(ring(0), ring(0) + 384 + 384 + 16);
+        effect_after_images(parent(), 0);
+        step(1);
+        for (const ObjectView* o : pieces())
+            EXPECT_EQ(o->substate, 2);
+        EXPECT_EQ(std::vector<uint8_t>(ring(0), ring(0) + 384 + 384 + 16), before);
+        step(2);
+        EXPECT_EQ(count_on(0), 0);
+    }
+    // A piece or side byte no pair has frees the piece.
+    for (int side_byte : {0, 1}) {
+        kit_reset();
+        SetUp();
+        effect_after_images(parent(), 0);
+        step(2);
+        if (side_byte)
+            pieces()[0]->side = 2;
+        else
+            pieces()[0]->kind = 2;
+        step(1);
+        EXPECT_EQ(count_on(0), 1);
+    }
+}
+
+} // namespace
+
+namespace {
+
 // ---- A fight with live effects, run twice and saved while its pieces live.
 
-KitFightScript jumping_fight(void) {
+// Builder fighters 6 and 32; side 0 plays the motions (each held hold frames, facing right),
+// then rests the frames given, the whole repeats times.
+KitFightScript side_zero_fight(std::initializer_list<const char*> motions, int hold, int repeats, int rest) {
     KitFightScript script;
     script.fighters[0] = kit_fighter_standard(6);
     script.fighters[1] = kit_fighter_standard(32);
-    script.options.common_attacks = 1;
-    for (const char* m : {"u", "n", "uf", "n", "u", "n"}) {
-        const std::vector<uint16_t> w = kit_motion(m, 1, 8);
-        script.words[0].insert(script.words[0].end(), w.begin(), w.end());
+    for (int i = 0; i < repeats; ++i) {
+        for (const char* m : motions) {
+            const std::vector<uint16_t> w = kit_motion(m, 1, hold);
+            script.words[0].insert(script.words[0].end(), w.begin(), w.end());
+        }
+        script.words[0].insert(script.words[0].end(), rest, 0);
     }
     return script;
 }
 
+// The determinism check both ways: run twice, and saved at save_frame then run on.
+void expect_deterministic(const KitFightScript& script, int frames, int save_frame, int more_frames) {
+    kit_reset();
+    KitCheck check = kit_fight_check_twice(script, frames);
+    EXPECT_EQ(check.equal, 1) << check.report;
+    check = kit_fight_check_save_load(script, save_frame, more_frames);
+    EXPECT_EQ(check.equal, 1) << check.report;
+    kit_reset();
+}
+
 TEST(EffectsFight, AFightWithDustTrailsAndImpactsIsDeterministicBothWays) {
     kit_reset();
-    const KitFightScript script = jumping_fight();
+    KitFightScript script = side_zero_fight({"u", "n", "uf", "n", "u", "n"}, 8, 1, 0);
+    script.options.common_attacks = 1;
     {
         KitFight fight(script.fighters[0], script.fighters[1], script.options);
         ASSERT_TRUE(fight.ready());
@@ -1057,12 +1495,35 @@ TEST(EffectsFight, AFightWithDustTrailsAndImpactsIsDeterministicBothWays) {
         const LayerObjects* lists = reinterpret_cast<const LayerObjects*>(gmem_layer_objects());
         EXPECT_GT(lists->count[3], 0) << "effects live at the save frame";
     }
+    expect_deterministic(script, 150, 12, 40);
+}
+
+TEST(EffectsFight, AfterImagesFollowingAMovingFighterAreDeterministicBothWays) {
     kit_reset();
-    KitCheck check = kit_fight_check_twice(script, 150);
-    EXPECT_EQ(check.equal, 1) << check.report;
-    check = kit_fight_check_save_load(script, 12, 40);
-    EXPECT_EQ(check.equal, 1) << check.report;
-    kit_reset();
+    // Side 0 super-jumps towards the other again and again: after-images trail it.
+    const KitFightScript script = side_zero_fight({"n", "d", "uf", "uf", "uf"}, 3, 3, 45);
+    {
+        KitFight fight(script.fighters[0], script.fighters[1], script.options);
+        ASSERT_TRUE(fight.ready());
+        fight.press(0, script.words[0]);
+        fight.run(25);
+        const LayerObjects* lists = reinterpret_cast<const LayerObjects*>(gmem_layer_objects());
+        std::vector<const ObjectView*> images;
+        for (Object* o = lists->first[0]; o; o = view(o)->next)
+            if (view(o)->routine == 302) images.push_back(view(o));
+        ASSERT_EQ(images.size(), 2u) << "the super jump's pair lives at the save frame";
+        const ObjectView* later = images[0]; // piece 1, made last, shows the nearer past
+        EXPECT_EQ(later->kind, 1);
+        EXPECT_EQ(later->active, 1);
+        EXPECT_NE(later->whole_x, fight.fighter(0)->x) << "it trails the moving fighter";
+        const DrawTable* table = reinterpret_cast<const DrawTable*>(gmem_sprite3d_state());
+        const uint8_t group = later->draw_group;
+        ASSERT_LT(group, DRAW_GROUPS);
+        const void* const* first = table->entries[group];
+        EXPECT_NE(std::find(first, first + table->counts[group], later), first + table->counts[group])
+            << "it is in the frame's draw table";
+    }
+    expect_deterministic(script, 200, 25, 80);
 }
 
 } // namespace
