@@ -141,8 +141,11 @@ int push_value(Fighter* fighter, int which, int16_t* out) {
         once(&bad_curve, "a push curve number past its table", number);
         return 0;
     }
-    const uint8_t* at = curve + 2 * uint32_t(f->stun_frames);
-    if (!gmem_holds_data(at, 2)) return 0;
+    // A curve of the constant image ends with its table; one in the fighter's data with it.
+    const uint32_t offset = 2 * uint32_t(f->stun_frames);
+    const uint8_t* at = curve + offset;
+    const uint64_t room = game_table_room(curve);
+    if (room ? room < offset + 2ull : !gmem_holds_data(at, 2)) return 0;
     memcpy(out, at, 2);
     return 1;
 }

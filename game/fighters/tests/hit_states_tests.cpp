@@ -2,6 +2,7 @@
 // broken guard meter, the safe fall, the dizzy's length and its mashing, the hold's health
 // floor and the reversal of the recovery; random draws counted.
 #include "game/fighters/tests/hit_fixture.h"
+#include "runtime/game_tables.h"
 
 namespace {
 
@@ -243,6 +244,63 @@ TEST_F(HitStates, ARollOnTheRecoveryFrameIsAReversal) {
         if (!c.rolls) {
             EXPECT_EQ(v->state[1], 0) << "back to the normal situation";
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Push curve 0 for both kinds of push at stun class 0: values (s16) written where the curve
+// table's pointer points, inside the curve table itself; at_end puts them at the table's very
+// end.
+void put_push_curve(const std::vector<int16_t>& values, int at_end) {
+    std::vector<uint8_t> numbers = kit_table_bytes("push_curve_numbers");
+    std::fill(numbers.begin(), numbers.end(), 0);
+    ASSERT_TRUE(kit_fill_table("push_curve_numbers", numbers.data(), numbers.size()));
+    std::vector<uint8_t> curves = kit_table_bytes("push_curves");
+    const size_t at = at_end ? curves.size() - 2 * values.size() : 8;
+    const uint8_t* pointer = game_table_push_curves() + at;
+    memcpy(curves.data(), &pointer, 8);
+    memcpy(curves.data() + at, values.data(), 2 * values.size());
+    ASSERT_TRUE(kit_fill_table("push_curves", curves.data(), curves.size()));
+}
+
+TEST_F(HitStates, TheGuardPushFollowsItsCurveAwayFromTheAttackerThenRecovers) {
+    struct Case {
+        const char* name;
+        uint8_t hit_facing;
+        int16_t health;
+        std::vector<int16_t> curve;
+        int at_end;
+        std::vector<int> xs, state;
+    } cases[] = {
+        {"pushed right", 1, 100, {4, 4, 0, -1}, 0, {4, 8, 8, 8}, {1, 1, 2, 0}},
+        {"pushed left", 0, 100, {4, 4, 0, -1}, 0, {-4, -8, -8, -8}, {1, 1, 2, 0}},
+        {"knocked out: twice as far", 1, -1, {4, 4, 0, -1}, 0, {8, 16, 16, 16}, {1, 6, 0, 0}},
+        // Two values, then the table ends: the push ends a frame sooner and the recovery runs.
+        {"no end value: stops at the table's end", 1, 100, {3, 3}, 1, {3, 6, 6, 6}, {1, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        put_push_curve(c.curve, c.at_end);
+        place(0, -60, 0, 1);
+        place(1, 0);
+        FighterView* v = fighter(1);
+        v->reaction_type = 1;
+        v->hit_facing = c.hit_facing;
+        v->health = c.health;
+        v->faces_right = c.hit_facing;
+        levels(1, 0);
+        std::vector<int> xs;
+        for (int i = 0; i < 4; ++i) {
+            run();
+            xs.push_back(v->x);
+        }
+        EXPECT_EQ(xs, c.xs);
+        EXPECT_EQ(state(), c.state);
+        EXPECT_EQ(v->faces_right, !c.hit_facing) << "faces where the push came from";
     }
 }
 
