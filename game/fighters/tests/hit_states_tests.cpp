@@ -305,3 +305,56 @@ TEST_F(HitStates, TheGuardPushFollowsItsCurveAwayFromTheAttackerThenRecovers) {
 }
 
 } // namespace
+
+namespace {
+
+// Launch row 0 (every air reaction's both launches in zeroed data): up at 2.0, falling by 0.5
+// a frame, back at 1.0.
+void put_launch_row() {
+    std::vector<uint8_t> rows = kit_table_bytes("launch_speed_table");
+    const int32_t row[4] = {0x10000, 0, 0x20000, -0x8000};
+    memcpy(rows.data(), row, sizeof row);
+    ASSERT_TRUE(kit_fill_table("launch_speed_table", rows.data(), rows.size()));
+}
+
+TEST_F(HitStates, AKnockDownFliesBouncesLiesAndGetsUpIntoTheRecovery) {
+    put_launch_row();
+    place(0, -60, 0, 1);
+    place(1, 0);
+    FighterView* v = fighter(1);
+    v->hit_reaction = 14;
+    v->health = 100;
+    v->hit_facing = 1;
+    v->down_time = 10;
+    levels(0, 0);
+    const uint16_t kept = random_pair();
+    // Each change of (type, r2, r3, bank-1 animation), and the frame it came on.
+    std::vector<std::vector<int>> seen;
+    for (int frame = 0; frame < 400 && v->state[1] == 1; ++frame) {
+        run();
+        std::vector<int> now = {v->reaction_type, v->state[2], v->state[3], int(record(1)->animation_number)};
+        if (seen.empty() || std::vector<int>(seen.back().begin(), seen.back().end() - 1) != now) {
+            now.push_back(frame);
+            seen.push_back(now);
+        }
+    }
+    // Up 2.0 falling 0.5 a frame: below the floor again on the 10th move.
+    const std::vector<std::vector<int>> want = {
+        {4, 0, 1, 0, 0},   // the start: the reaction's animation, the wait next
+        {4, 1, 1, 0, 1},   // no hit-stop: launched and in the air at once
+        {4, 1, 2, 20, 10}, // landed: the fall
+        {4, 1, 3, 21, 16}, // six frames down, the bounce
+        {4, 1, 4, 22, 26}, // landed again: lying for down_time 10 + 8
+        {4, 1, 5, 25, 44}, // getting up
+    };
+    ASSERT_GE(seen.size(), want.size() + 1);
+    EXPECT_EQ(std::vector<std::vector<int>>(seen.begin(), seen.begin() + 6), want);
+    EXPECT_EQ(seen[seen.size() - 2][1], 2) << "the getting up ends into the recovery";
+    EXPECT_EQ(v->state[1], 0) << "and the recovery into the normal situation";
+    EXPECT_EQ(v->fall_mark, 0);
+    EXPECT_EQ(v->airborne, 0);
+    EXPECT_EQ(draws_since(kept), 1)
+        << "the fall's voice picks one of two; a human without input draws no more";
+}
+
+} // namespace
