@@ -4,6 +4,9 @@
 #include "replays/replay.h"
 #include "replays/replays_interim.h"
 #include "replays/training_hooks.h"
+#include "runtime/game.h"
+#include "runtime/gmem.h"
+#include "runtime/records.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -229,4 +232,9 @@ int training_stun_mode(int) {
 }
 int training_guard_suspended(Fighter*) {
     return 0;
+}
+// The recovery choice outside a training battle: the side's GameState.recovery_setting.
+int training_recovery_choice(Fighter* fighter) {
+    const int side = fighter == reinterpret_cast<Fighter*>(gmem_fighter(1));
+    return reinterpret_cast<const uint8_t*>(&view(game_state())->recovery_setting)[side];
 }

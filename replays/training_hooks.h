@@ -77,3 +77,6 @@ void training_count_attack(Fighter* fighter, int32_t n);
 int training_stun_mode(int side);
 // 1 while the training holds the fighter's dummy guard back (0 outside training).
 int training_guard_suspended(Fighter* fighter);
+// The knocked-down fighter's recovery choice: 0 its own, 1 safe fall, 2 safe fall at random, 3
+// tactical recovery, 4 and 5 at random (a training battle answers by the side's tech setting).
+int training_recovery_choice(Fighter* fighter);

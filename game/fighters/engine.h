@@ -240,6 +240,9 @@ void fighter_custom_combo_chain(Fighter* fighter, int air);
 int throw_check_air(Fighter* fighter, uint8_t entry);
 int throw_check_ground(Fighter* fighter, uint8_t entry);
 void throw_hold_start(Fighter* thrower, Fighter* victim);
+// One hit i of the thrower's hold on its victim: 1 when the victim is knocked out or the fight
+// is frozen.
+int throw_hit(Fighter* thrower, int32_t index);
 // The meter gains of a touch: worked out after the outcome and applied at its end under the
 // current meter rules, else worked out and applied at once at the touch's end.
 struct FighterMeterGains {

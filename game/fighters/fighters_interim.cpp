@@ -21,9 +21,6 @@ void fighter_meter_apply_setting(void) {
     told("fighter_meter_apply_setting");
 }
 // ---- The engine's other parts.
-void fighter_state_hit(Fighter*) {
-    told("fighter_state_hit");
-}
 void fighter_state_win(Fighter*) {
     told("fighter_state_win");
 }
@@ -162,6 +159,10 @@ int throw_check_ground(Fighter*, uint8_t) {
 }
 void throw_hold_start(Fighter*, Fighter*) {
     told("throw_hold_start");
+}
+int throw_hit(Fighter*, int32_t) {
+    told("throw_hit");
+    return 0;
 }
 
 // ---- The computer player: never a decision; its step tells its call.

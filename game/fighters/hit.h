@@ -142,3 +142,27 @@ int just_defend_check(Fighter* victim, const uint8_t* row);
 void parry_succeed(Fighter* victim, Fighter* attacker, int kind);
 void just_defend_succeed(Fighter* victim, Fighter* attacker, int kind, const uint8_t* row);
 int hit_defensive_frame(Fighter* attacker, Fighter* victim, const uint8_t* row);
+
+// ---- The hit and guard reaction states (levels (1, 1, ...), fighter_state_hit in engine.h).
+// The common clears of a fighter taken by a hit, a guard or a throw.
+void fighter_reset_on_hit(Fighter* fighter);
+// Under life settings 1 and 2: the side's life refill waits 60 frames again.
+void fighter_life_refill_restart(Fighter* fighter);
+// Under training guard mode 1: the side's dummy keeps guarding 60 frames (25 under the short
+// training guard rule).
+void fighter_training_guard_hold(Fighter* fighter);
+// One frame of the push back of curve which (0 hit, 1 guard) by the fighter's stun_class at
+// its stun_frames: 1 once the curve has ended (its negative end, or the end of its data).
+int fighter_push_step(Fighter* fighter, int which);
+int fighter_push_ended(Fighter* fighter, int which);
+// The hit-stop's shake by the remaining hit_freeze (none while guarding), and the animation's
+// step on frames that allow it.
+void fighter_hit_shake(Fighter* fighter);
+// The speeds of the first (0) or second (1) launch of the fighter's air_hit_animation.
+void fighter_launch(Fighter* fighter, int which);
+// Levels (1, 1, 2, 0) with the reversal window open: the recovery runs on the next step.
+void fighter_enter_recovery(Fighter* fighter);
+void fighter_guard_crush(Fighter* fighter);
+// The recovery from a hit back to the normal situation (a human may reverse with a roll or a
+// charge on its first frame).
+void fighter_hit_recover(Fighter* fighter);
