@@ -15,6 +15,7 @@
 #include "replays/replay.h"
 #include "replays/replay_setup.h"
 #include "replays/replay_test_seams.h"
+#include "replays/replay_text.h"
 #include "replays/tests/replay_test_support.h"
 #include "replays/tests/scripted_match.h"
 #include "runtime/game.h"
@@ -44,6 +45,8 @@ struct Driver {
     std::map<uint32_t, void*> keys;
     std::map<uint32_t, uint32_t> used; // side 2's word each frame ran with
     int rollbacks = 0;
+    bool keeps = true;                      // false: no state is ever kept
+    void (*each_frame)(uint32_t) = nullptr; // before each first run of a frame
     // A player's final word of a frame: none in the first frames, where the match set-up the
     // test queued on the host is taken (no rollback reaches back past it).
     uint32_t word(int player, uint32_t f) const { return f < 8 ? 0 : scripted_word(player, f, seed, 3); }
@@ -54,6 +57,7 @@ struct Driver {
             roll_free_state(at->second);
             keys.erase(at);
         }
+        if (!keeps) return;
         void* key = roll_keep_state(int32_t(f), nullptr);
         if (key) keys[f] = key;
         while (!keys.empty() && keys.begin()->first + 12 < f) {
@@ -75,19 +79,27 @@ struct Driver {
             game_run_frame();
         replay_set_note_frame(f);
     }
-    // Puts the state kept for frame r back and runs the frames up to the current one again.
-    void roll_back_to(uint32_t r) {
+    // Puts the state kept for frame r back and tells the recording.
+    void load(uint32_t r) {
         ASSERT_TRUE(keys.count(r)) << r;
         ASSERT_EQ(roll_restore_state(keys[r]), int32_t(r));
         replay_set_rolled_back(r);
         ++rollbacks;
+    }
+    // Runs the frames from r up to the current one again.
+    void run_again_from(uint32_t r) {
         for (uint32_t g = r; g < frame; ++g) {
             if (g > r) keep(g);
             run(g, true);
         }
     }
+    void roll_back_to(uint32_t r) {
+        load(r);
+        run_again_from(r);
+    }
     // One frame of the set, then the other side's word for frame - lag arrives.
     void step(void) {
+        if (each_frame) each_frame(frame);
         keep(frame);
         run(frame, false);
         replay_set_confirmed(frame);
@@ -254,6 +266,192 @@ TEST_F(SetRecording, AFileThroughRollbacksEqualsAStraightRunsButForItsTimeAndIts
         EXPECT_EQ(test_count(r.log, "replays: the online set's recording ended"), 1);
         EXPECT_EQ(test_count(r.log, "that check is left out"), 0);
     }
+}
+
+ReplaySetView view_now(void) {
+    ReplaySetView v;
+    replay_set_view_for_tests(&v);
+    return v;
+}
+
+TEST_F(SetRecording, ARollbackBeforeARoundsDecisionDropsItsCheckAndWriteAndTheRerunAddsThemAgain) {
+    begin(23, 0);
+    uint32_t f = 0;
+    do {
+        f = run_to_round_end();
+        ASSERT_GT(f, 0u);
+    } while (game_state()->last_round_side == 0);
+    ReplaySetView v = view_now();
+    ASSERT_GE(v.checks, 2);
+    const int checks = v.checks;
+    EXPECT_EQ(v.check_frames[checks - 1], f + 1);
+    EXPECT_EQ(v.decided_write, f + 1);
+    // Back before the decision, and onto the decision frame's own keep (taken before it ran).
+    for (const uint32_t back : {3u, 0u}) {
+        driver.load(f - back);
+        v = view_now();
+        EXPECT_EQ(v.checks, checks - 1) << back;
+        EXPECT_EQ(v.decided_write, 0u) << back;
+        driver.run_again_from(f - back);
+        v = view_now();
+        ASSERT_EQ(v.checks, checks) << back;
+        EXPECT_EQ(v.check_frames[checks - 1], f + 1);
+        EXPECT_EQ(v.check_status[checks - 1], 0); // its keep comes with the next frame
+        EXPECT_EQ(v.decided_write, f + 1);
+    }
+    // Onto the keep after the decision: the check, now held, and the write stay.
+    driver.step();
+    ASSERT_EQ(view_now().check_status[checks - 1], 1);
+    driver.load(f + 1);
+    v = view_now();
+    EXPECT_EQ(v.checks, checks);
+    EXPECT_EQ(v.check_status[checks - 1], 1);
+    EXPECT_EQ(v.decided_write, f + 1);
+    driver.run_again_from(f + 1);
+    // The file comes with the 10th set frame after the decision's.
+    const std::string path = run_to_file(40);
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(driver.frame - 1, f + 10);
+    EXPECT_EQ(view_now().decided_write, 0u);
+    ReplayHead head;
+    const std::string checks_text = section(body_of(path, &head), "[checks]");
+    EXPECT_EQ(int(std::count(checks_text.begin(), checks_text.end(), '\n')), checks);
+    EXPECT_EQ(test_count(log(), "replays: the match's last round decided by set frame " + std::to_string(f) +
+                                    ": its file written"),
+              1);
+}
+
+TEST_F(SetRecording, ASecondMatchCountsFromItsOwnEntryAndASetLeftMidMatchWritesNothingForIt) {
+    begin(24, 0);
+    ASSERT_FALSE(run_to_file(5000, 30).empty());
+    ASSERT_EQ(view_now().entries, 1);
+    scripted_enter(25); // the set's next match
+    const std::string second = run_to_file();
+    ASSERT_FALSE(second.empty());
+    const ReplaySetView v = view_now();
+    ASSERT_EQ(v.entries, 2);
+    const uint32_t entry = v.entry_frames[1];
+    EXPECT_GT(entry, v.entry_frames[0] + 300);
+    ReplayHead head;
+    const std::string body = body_of(second, &head);
+    EXPECT_EQ(head.decided, 1);
+    // The match ends with its last round's check: both counted from the second entry.
+    const std::string checks = section(body, "[checks]");
+    const size_t last = checks.rfind('\n', checks.size() - 2);
+    const uint32_t last_check =
+        uint32_t(strtoul(checks.c_str() + (last == std::string::npos ? 0 : last + 1), nullptr, 10));
+    EXPECT_EQ(last_check, head.frames) << checks;
+    EXPECT_EQ(driver.frame - 1, entry + head.frames - 1 + 10);
+    uint32_t pads = 0;
+    const std::string runs = section(body, "[pads]");
+    for (size_t at = 0; at < runs.size(); at = runs.find('\n', at) + 1)
+        pads += uint32_t(strtoul(runs.c_str() + at, nullptr, 10));
+    EXPECT_EQ(pads, head.frames);
+
+    // A third match left by the set in its first round: nothing written for it.
+    scripted_enter(26);
+    for (int i = 0; i < 120; ++i)
+        driver.step();
+    ASSERT_EQ(view_now().entries, 3);
+    char before[REPLAY_PATH_SIZE], after[REPLAY_PATH_SIZE];
+    replay_newest_written(before, sizeof before);
+    replay_set_end(0);
+    replay_wait_writers();
+    replay_newest_written(after, sizeof after);
+    EXPECT_STREQ(after, before);
+    EXPECT_EQ(replay_set_recording(), 0);
+    EXPECT_EQ(test_count(log(), "replays: an online set's match written from its entry"), 2);
+}
+
+TEST_F(SetRecording, WithoutKeepsAChecksLeftOutAfterSixtyFramesAndDelaysAreClampedToSixteenEntries) {
+    scripted_plan.rounds_to_win = 0; // rounds go on: a delay entry as each begins
+    scripted_plan.round_frames = 12;
+    scripted_plan.leave_after_rounds = 20;
+    begin(27, 0);
+    driver.keeps = false;
+    driver.each_frame = [](uint32_t f) {
+        netset_interim.delays[0] = f < 200 ? -7 : int(f / 40) % 5;
+        netset_interim.delays[1] = f < 200 ? 40 : 15;
+    };
+    netset_interim.delays[0] = -7;
+    netset_interim.delays[1] = 40;
+    const std::string path = run_to_file(20000);
+    ASSERT_FALSE(path.empty());
+    ReplayHead head;
+    const std::string body = body_of(path, &head);
+    EXPECT_EQ(head.decided, 0); // left by the game
+    EXPECT_GE(head.rounds, 19);
+    EXPECT_EQ(section(body, "[checks]"), "");
+    const std::string lines = log();
+    EXPECT_EQ(test_count(lines, "that check is left out"), head.rounds);
+    EXPECT_EQ(test_count(lines, "replays: a round's check: rollback's keep"), 0);
+    ASSERT_EQ(head.delay_count, int(REPLAY_DELAYS));
+    EXPECT_EQ(head.delays[0].frame, 1u);
+    EXPECT_EQ(head.delays[0].delays[0], -1);
+    EXPECT_EQ(head.delays[0].delays[1], 15);
+    for (int i = 1; i < head.delay_count; ++i) {
+        EXPECT_GT(head.delays[i].frame, head.delays[i - 1].frame);
+        EXPECT_TRUE(head.delays[i].delays[0] != head.delays[i - 1].delays[0] ||
+                    head.delays[i].delays[1] != head.delays[i - 1].delays[1]);
+    }
+}
+
+TEST_F(SetRecording, EntriesStopAt256AndTheEntryOfAFrameReadsBackWhole) {
+    begin(28, 0);
+    for (int i = 0; i < 40; ++i)
+        driver.step();
+    netset_interim.wins[0] = 2;
+    netset_interim.wins[1] = 1;
+    netset_interim.matches_finished = 3;
+    for (uint32_t k = 1; k <= 300; ++k) {
+        replay_set_put_inputs(100 * k, 0, 0);
+        replay_on_match_entry(0);
+    }
+    EXPECT_EQ(view_now().entries, int(REPLAY_SET_ENTRIES));
+    uint32_t frame = 0;
+    int32_t wins1 = -1, wins2 = -1, finished = -1;
+    char* text = nullptr;
+    ASSERT_EQ(replay_set_entry_for_frame(1050, &frame, &wins1, &wins2, &finished, &text), 1);
+    EXPECT_EQ(frame, 1000u);
+    EXPECT_EQ(wins1, 2);
+    EXPECT_EQ(wins2, 1);
+    EXPECT_EQ(finished, 3);
+    ASSERT_NE(text, nullptr);
+    const std::string line = text;
+    free(text);
+    EXPECT_EQ(line.find('\n'), std::string::npos);
+    EXPECT_NE(line.back(), ';');
+    MatchSetupRecord record;
+    ASSERT_EQ(replay_setup_from_text(line.c_str(), &record), 1);
+    ReplayText again = {};
+    replay_setup_write(&again, &record);
+    std::string lines(again.data, again.length);
+    replay_text_free(&again);
+    std::replace(lines.begin(), lines.end(), '\n', ';');
+    EXPECT_EQ(lines, line + ";");
+    EXPECT_EQ(replay_set_entry_for_frame(0, &frame, nullptr, nullptr, nullptr, nullptr), 1); // the first
+    EXPECT_EQ(frame, 0u);
+    // A rollback forgets the entries from its frame on.
+    replay_set_rolled_back(1000);
+    EXPECT_EQ(view_now().entries, 10);
+}
+
+TEST_F(SetRecording, FramesPastTheFeedsLimitEndTheRecordingWithItsLine) {
+    struct Case {
+        uint32_t frame;
+        int recording;
+    } cases[] = {{3999999u, 1}, {4000000u, 0}, {0xFFFFFFFFu, 0}, {0x80000000u, 0}};
+    for (const Case& c : cases) {
+        begin(29, 0);
+        replay_set_put_inputs(5, 1, 2);
+        replay_set_put_inputs(c.frame, 3, 4);
+        EXPECT_EQ(replay_set_recording(), c.recording) << c.frame;
+        if (c.recording) {
+            EXPECT_EQ(view_now().count, c.frame + 1);
+        }
+        game_delete_fiber();
+    }
+    EXPECT_EQ(test_count(log(), "replays: no memory for the set's frames: its recording ends"), 3);
 }
 
 } // namespace
