@@ -52,6 +52,13 @@ int netset_refresh(uint32_t words[2], int in_front);
 void netset_reset_counters(void);
 int netset_runs_unseen(void);
 int netset_score_info(ScorePanelRecord* record);
+// The facts of a match's entry: whether the lobby matched the set, the shown first-to, and the
+// series' match number (0 none).
+void netset_entry_info(int32_t* matched, int32_t* shown_first_to, int32_t* series_match);
+// The match's number for the upload: 0 while watching, else the matches finished + 1.
+int32_t netset_match_number(void);
+// Both sides' wins in the set and the matches finished.
+void netset_score(int32_t* wins1, int32_t* wins2, int32_t* matches_finished);
 int netset_show_room_backdrop(void);
 void netset_start_session(void);
 double netset_time_sync_frames(void);

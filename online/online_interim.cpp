@@ -45,7 +45,7 @@ int netset_first_to(void) {
     return netset_interim.first_to;
 }
 uint32_t netset_random_start(void) {
-    return 0;
+    return netset_interim.random_start;
 }
 void netset_begin_return_fade(void) {
     set_told("netset_begin_return_fade");
@@ -118,7 +118,25 @@ int netset_score_info(ScorePanelRecord* record) {
     if (netset_interim.state == 0) return 0;
     memset(record, 0, sizeof *record);
     record->local_side = netset_interim.score_side;
+    record->wins[0] = netset_interim.wins[0];
+    record->wins[1] = netset_interim.wins[1];
+    record->marks[0] = netset_interim.delays[0];
+    record->marks[1] = netset_interim.delays[1];
+    record->first_to = netset_interim.shown_first_to;
     return 1;
+}
+void netset_entry_info(int32_t* matched, int32_t* shown_first_to, int32_t* series_match) {
+    *matched = netset_interim.matched;
+    *shown_first_to = netset_interim.shown_first_to;
+    *series_match = netset_interim.series_match;
+}
+int32_t netset_match_number(void) {
+    return netset_interim.is_watching ? 0 : netset_interim.match_number;
+}
+void netset_score(int32_t* wins1, int32_t* wins2, int32_t* matches_finished) {
+    *wins1 = netset_interim.wins[0];
+    *wins2 = netset_interim.wins[1];
+    *matches_finished = netset_interim.matches_finished;
 }
 int netset_show_room_backdrop(void) {
     return netset_interim.show_room_backdrop;

@@ -27,7 +27,16 @@ struct NetsetInterim {
     int start_session_runs; // netset_start_session makes the set run (state 3)
     double time_sync_frames;
     int unseen_note; // the last netset_note_unseen flag, -1 none
-    int drawn_note;  // the last netset_count_drawn flag, -1 none
+    // A match's entry facts and score.
+    int matched;
+    int shown_first_to;
+    int series_match;
+    int match_number;
+    int wins[2];
+    int matches_finished;
+    int delays[2]; // netset_score_info's two delays
+    uint32_t random_start;
+    int drawn_note; // the last netset_count_drawn flag, -1 none
     // The lobby pages.
     int page_open;
     int page_ready;

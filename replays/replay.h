@@ -22,7 +22,10 @@ enum : uint32_t {
     REPLAY_POSITION_SIZE = 56,  // the playback's position record
     REPLAY_PAST_BUTTONS = 3600, // frames a decided replay runs on after its last button
     REPLAY_TIME_CHECK_FRAMES = 600,
-    REPLAY_WAIT_STEPS = 500, // the exit's wait for writers: this many steps of 10 ms
+    REPLAY_WAIT_STEPS = 500,         // the exit's wait for writers: this many steps of 10 ms
+    REPLAY_SET_ENTRIES = 256,        // matches one online set's recording keeps
+    REPLAY_SET_FRAMES_MAX = 4000000, // set frames a recording takes (the spectator feed's limit)
+    REPLAY_SET_KEEP_WAIT = 60,       // set frames a check waits for its keep
 };
 
 // One delay entry: from frame on (counted from the match's entry, the entry being frame 1),
@@ -161,6 +164,36 @@ int replay_versus_mode_active(void);
 // 0 in a game of two players (a versus game), 1 in a one-player game.
 int replay_no_two_player_game(void);
 
+// ---- Online set recording (main thread). The set driver calls it: when the session starts,
+// for every frame run or run again, after every set frame, on every state load and when the set
+// ends; a watched set's feed calls it too (no frame is ever run again then, and checks copy the
+// state at once). Each match is written as its own replay 10 set frames after its end.
+
+// Clears the local recorder and this one, and begins (copying at once while only watching).
+// The driver then calls replay_on_match_entry(0) so that the set's first match entry is made.
+void replay_set_begin(const char* name1, const char* name2);
+// A set frame's two words (from the session's advance, the refresh or the feed). A frame past
+// REPLAY_SET_FRAMES_MAX, or no memory, ends the recording with its line.
+void replay_set_put_inputs(uint32_t set_frame, uint32_t word1, uint32_t word2);
+// After the set frame ran (also when it ran again).
+void replay_set_note_frame(uint32_t set_frame);
+// After each frame of the set (never for frames run again).
+void replay_set_confirmed(uint32_t set_frame);
+// A kept state of that set frame was loaded: what came after it is forgotten.
+void replay_set_rolled_back(uint32_t set_frame);
+// The driver leaves the set; set_over 1 when the set itself is over.
+void replay_set_end(int set_over);
+// Writes the match of the newest entry that begins before end_frame.
+void replay_end_set_match(uint32_t end_frame);
+// Drops everything recorded (held pages released), recording off.
+void replay_set_clear(void);
+int replay_set_recording(void);
+// The newest match entry at or before the set frame: 1 with its frame, its score (both sides'
+// wins and the matches finished) and, when setup_text is given, its set-up as one line of
+// ";"-joined rows (replay_setup_from_text reads it; the caller frees it); else 0.
+int replay_set_entry_for_frame(uint32_t set_frame, uint32_t* entry_frame, int32_t* wins1, int32_t* wins2,
+                               int32_t* matches_finished, char** setup_text);
+
 // ---- Playback (main thread).
 
 // The playback's position, copied whole for seeking and the takeover.
@@ -215,8 +248,6 @@ void replay_clear_edition(void);
 
 void replay_back_from_takeover(void);
 void replay_leave(void);
-void replay_online_begin(const char* name1, const char* name2, uint32_t unused, const char* version);
-void replay_online_end(int left);
 void replay_seek_step(void);
 void replay_seek_stop(uint32_t frame);
 void replay_speed_step(void);

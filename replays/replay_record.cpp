@@ -144,9 +144,10 @@ int replay_recording(void) {
 }
 
 void replay_on_match_entry(int start) {
-    // start is 1 only when no replay plays: a playback's entry comes with 0.
+    // start is 1 only when no replay plays and no set runs: a playback's entry, and a set's
+    // next match, come with 0.
     if (!start) {
-        replay_playback_take_entry();
+        if (!replay_set_match_entry()) replay_playback_take_entry();
         return;
     }
     clear();

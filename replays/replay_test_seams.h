@@ -1,5 +1,7 @@
 #pragma once
 // Seams of the replays for tests: none of them is set in the program's own runs.
+#include <stdint.h>
+
 struct ReplayJob;
 
 // 0: replay_start_writer finds no thread it can make and runs the job on the caller.
@@ -10,3 +12,19 @@ void replay_writer_hook_for_tests(void (*hook)(const ReplayJob* job));
 void replay_wait_sleep_for_tests(void (*sleep)(unsigned ms));
 // The recorder's time checks: a 't' check every REPLAY_TIME_CHECK_FRAMES recorded frames.
 void replay_time_checks_for_tests(int on);
+// The online set recorder's time checks: a 't' check every REPLAY_TIME_CHECK_FRAMES frames of a
+// match.
+void replay_set_time_checks_for_tests(int on);
+// What the online set's recording holds now: its frames, match entries, check records (the
+// first 8 frames and statuses: 0 waiting for its keep, 1 held or copied, 2 done) and pending
+// writes (0 none).
+struct ReplaySetView {
+    uint32_t count;
+    int entries;
+    uint32_t entry_frames[4];
+    int checks;
+    uint32_t check_frames[8];
+    int check_status[8];
+    uint32_t decided_write, left_write;
+};
+void replay_set_view_for_tests(ReplaySetView* view);

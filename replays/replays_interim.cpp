@@ -1,4 +1,4 @@
-// Interim: the least of the replay viewer, the REPLAYS page, the online set's recording and the
+// Interim: the least of the replay viewer, the REPLAYS page and the
 // training hooks that start-up and the frame loop call, until they are built. Calls are told
 // to replays_interim.trace.
 #include "replays/replay.h"
@@ -34,12 +34,6 @@ void replay_leave(void) {
     replay_watch.leaving = 1;
     replay_watch.panels = 2;
     replay_watch.leave_frame = app_loop_frames();
-}
-void replay_online_begin(const char*, const char*, uint32_t, const char*) {
-    told("replay_online_begin");
-}
-void replay_online_end(int) {
-    told("replay_online_end");
 }
 void replay_seek_step(void) {
     told("replay_seek_step");

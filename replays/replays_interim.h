@@ -1,5 +1,5 @@
 #pragma once
-// Interim: the stand-ins of the replay viewer, the REPLAYS page, the online set's recording
+// Interim: the stand-ins of the replay viewer, the REPLAYS page
 // and the training hooks until they land. Tests set the answers and see the calls.
 #include <stdint.h>
 

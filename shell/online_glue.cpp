@@ -73,7 +73,7 @@ static void enter_set(OnlineGlue& g) {
 
 static void leave_set(OnlineGlue& g) {
     const int left = netset_was_left(), lost = netset_lost_to_wait(), by_request = netset_left_by_request();
-    replay_online_end(left);
+    replay_set_end(1); // the set is over when the glue leaves it
     netset_reset_counters();
     g.first_to = 0;
     app_end_unseen();
@@ -146,7 +146,8 @@ void app_online_step(void) {
             uint32_t set_frame = 0;
             netset_player_names(names[0], names[1], &set_frame);
             names[0][15] = names[1][15] = 0;
-            replay_online_begin(names[0], names[1], 0, lobby_version_text());
+            replay_set_begin(names[0], names[1]);
+            replay_on_match_entry(0); // the set's first match entry, made at once
         }
     }
 }

@@ -15,6 +15,7 @@
 #include "shell/tests/menu_test_support.h"
 #include "online/netset.h"
 #include "online/online_interim.h"
+#include "replays/replay.h"
 #include "replays/replays_interim.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
@@ -135,7 +136,6 @@ TEST_F(OnlineGlueTest, GamesSettingsAreTheSameAfterTheSet) {
     end();
     EXPECT_EQ(memcmp(settings, before, sizeof before), 0);
     EXPECT_EQ(menu_entered, 1);
-    EXPECT_EQ(count("replay_online_end"), 1);
     EXPECT_EQ(count("lobby_page_open"), 1);
     EXPECT_EQ(count("lobby_page_slide_in"), 1);
 }
@@ -195,9 +195,14 @@ TEST_F(OnlineGlueTest, RunningSessionStartsTheSetsRecording) {
     netset_interim.start_session_runs = 1;
     meet();
     EXPECT_EQ(count("netset_start_session"), 1);
-    EXPECT_EQ(count("replay_online_begin"), 1);
+    EXPECT_EQ(replay_set_recording(), 1);
+    EXPECT_EQ(test_count(log(), "replays: an online set's recording begins (quick select)"), 1);
     app_online_step(); // running now: no second start
     EXPECT_EQ(count("netset_start_session"), 1);
+    netset_interim.was_left = 1;
+    end();
+    EXPECT_EQ(replay_set_recording(), 0);
+    EXPECT_EQ(test_count(log(), "replays: the online set's recording ended"), 1);
 }
 
 } // namespace
