@@ -15,6 +15,7 @@ ReplaysInterim replays_interim = {};
 TrainingHooks training_hooks;
 int32_t replays_page_requested;
 int32_t replays_held_buttons_request;
+int32_t replay_overlays_allowed;
 
 static void told(const char* call) {
     if (replays_interim.trace) replays_interim.trace(call);
@@ -229,4 +230,12 @@ int training_stun_mode(int) {
 }
 int training_guard_suspended(Fighter*) {
     return 0;
+}
+
+// ---- The records the HUD's training panels read: as the tests fill them.
+const TrainingFrameRing* training_frame_ring(void) {
+    return &replays_interim.frame_ring;
+}
+int training_replay_fight_playing(void) {
+    return replays_interim.replay_fight_playing;
 }

@@ -325,5 +325,9 @@ void app_connect_pages(void) {
     hud_game.fighter = gmem_fighter;
     hud_game.damage_table = game_table_damage_table;
     hud_game.cpu_wait_frames = cpu_level_wait;
+    hud_game.training_mode_active = training_mode_active;
+    hud_game.training_replay_fight_playing = training_replay_fight_playing;
+    hud_game.replay_overlays_allowed = &replay_overlays_allowed;
+    hud_game.training_frame_ring = training_frame_ring;
     menu_connect();
 }

@@ -26,6 +26,7 @@ int32_t hud_rank_panel_on;
 int32_t hud_timing_log;
 int32_t hud_alpha = 255;
 UiFont hud_font;
+void (*hud_text_watch)(const char* text, uint32_t bgr, const UiRect* rect, UiFont font);
 
 namespace {
 
@@ -83,6 +84,7 @@ UiFont hud_label_font(int size) {
 
 void hud_draw_text(UiDrawList* list, const UiRect* rect, const char* text, uint32_t bgr, int flags,
                    int shadow) {
+    if (hud_text_watch) hud_text_watch(text ? text : "", bgr, rect, hud_font);
     wchar_t wide[128];
     const int n = hud_wide(text, wide);
     const double width = ui_text_advance(hud_font, wide, n);

@@ -5,6 +5,8 @@
 // nothing (the usage figures stay -1). Main thread.
 #include <stdint.h>
 
+#include "replays/training_hooks.h"
+
 struct UiDrawList;
 
 struct HudGameParts {
@@ -19,5 +21,10 @@ struct HudGameParts {
     uint8_t* (*fighter)(int side);         // Fighter of side 0 or 1
     uint8_t* (*damage_table)(void);        // the 4096 bytes of damage_table
     int16_t (*cpu_wait_frames)(int level); // the computer's wait at a level 0-31
+    // The training panels' switches and records.
+    int (*training_mode_active)(void);
+    int (*training_replay_fight_playing)(void);
+    const int32_t* replay_overlays_allowed;
+    const TrainingFrameRing* (*training_frame_ring)(void);
 };
 extern HudGameParts hud_game;
