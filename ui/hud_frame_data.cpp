@@ -218,7 +218,10 @@ int hud_frame_data_area(double* top, double* bottom) {
 void hud_frame_data_panel(int height) {
     const TrainingFrameRing* ring = ring_or_null();
     const int shown = ring && panel_shown();
-    if (!hud_panel_needs_redraw(SLOT, shown, ring ? ring->version : 0, height)) return;
+    // The ring's version, and the language its labels are drawn in.
+    const int32_t key =
+        ring ? int32_t(uint32_t(ring->version) * 31u + (port_settings.japanese ? 1u : 0u)) : 0;
+    if (!hud_panel_needs_redraw(SLOT, shown, key, height)) return;
     const Geometry g = geometry(height / 2123.0 * 0.9);
     const double x = g.x;
     UiDrawList* list = &hud_panels[SLOT].list;

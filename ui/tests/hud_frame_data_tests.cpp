@@ -148,7 +148,7 @@ TEST_F(HudFrameData, ShownInTrainingOrOverAReplayThatAllowsOverlaysAndItsAreaFol
     EXPECT_EQ(hud_panels[1].shown, 0);
 }
 
-TEST_F(HudFrameData, RedrawnOnlyWhenTheRingsVersionOrTheHeightChanges) {
+TEST_F(HudFrameData, RedrawnOnlyWhenTheRingsVersionTheLanguageOrTheHeightChanges) {
     hud_frame_data_panel(720);
     hud_frame_data_panel(720);
     EXPECT_EQ(g_placed.size(), 1u);
@@ -158,7 +158,9 @@ TEST_F(HudFrameData, RedrawnOnlyWhenTheRingsVersionOrTheHeightChanges) {
     g_ring.version = 2;
     hud_frame_data_panel(720);
     hud_frame_data_panel(1080);
-    EXPECT_EQ(g_placed, (std::vector<int>{1, 1, 1}));
+    port_settings.japanese = 1; // the labels change with the language
+    hud_frame_data_panel(1080);
+    EXPECT_EQ(g_placed, (std::vector<int>{1, 1, 1, 1}));
 }
 
 TEST_F(HudFrameData, TheGapFollowsTheNewestFrameOnceEightyAreWrittenAndOlderFramesDim) {
