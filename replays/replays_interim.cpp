@@ -236,6 +236,9 @@ int training_guard_suspended(Fighter*) {
 const TrainingFrameRing* training_frame_ring(void) {
     return &replays_interim.frame_ring;
 }
+const TrainingThrowBoxes* training_throw_boxes(int side) {
+    return &replays_interim.throw_boxes[side & 1];
+}
 int training_replay_fight_playing(void) {
     return replays_interim.replay_fight_playing;
 }

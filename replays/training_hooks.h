@@ -43,6 +43,16 @@ struct TrainingFrameRing {
 };
 static_assert(__builtin_offsetof(TrainingFrameRing, figures) == 968, "the frame ring's layout");
 
+// The throw ranges a side's throws tested this frame, in stage units: count (at most 4; any
+// word may stand here) and four boxes {left, right, top, bottom}.
+struct TrainingThrowBoxes {
+    int32_t count;
+    int32_t boxes[4][4];
+};
+static_assert(sizeof(TrainingThrowBoxes) == 68, "17 words");
+// A side's throw ranges (side & 1), valid for the run.
+const TrainingThrowBoxes* training_throw_boxes(int side);
+
 // The frame ring, valid for the run.
 const TrainingFrameRing* training_frame_ring(void);
 // 1 while a replay's buttons drive a running fight.

@@ -184,6 +184,39 @@ int hud_frame_data_area(double* top, double* bottom);
 // else (or for a text not in the table) the text itself.
 const char* hud_translate_label(const char* english);
 
+// ---- The hitbox panel (slot 0, over the whole game picture): the current frame's boxes on a
+// 1280 x 960 canvas, projected from the game's fight coordinates. Game records are read through
+// hud_game; every pointer found in them is checked before use.
+
+// One box in canvas pixels; colours 0xBBGGRR; alpha 0 draws no fill.
+struct HudBox {
+    int32_t left, top, right, bottom;
+    uint32_t fill, outline;
+    int32_t alpha;
+};
+enum { HUD_BOXES = 64 };
+// The frame's boxes, in the order they are drawn; a frame's boxes past 64 are dropped.
+struct HudBoxList {
+    HudBox boxes[HUD_BOXES];
+    int32_t count;
+};
+extern HudBoxList hud_boxes;
+
+// A fight point on the canvas: 1 and the point, or 0 when the projection's records are not there
+// or give a W of 0 or no whole-number point (the box is then skipped).
+int hud_project_point(double x, double y, int32_t* out_x, int32_t* out_y);
+// Adds the rectangle between two fight points (nothing once the list holds 64 or when a corner
+// does not project).
+void hud_push_box(double x1, double y1, double x2, double y2, uint32_t fill, int32_t alpha, uint32_t outline);
+// Adds a box entry (x offset, y offset, half width, half height: i16 each) about a fighter's or
+// shot's position, its x offset turned with the record's facing; nothing for a null entry.
+void hud_push_fighter_box(const uint8_t* record, const uint8_t* entry, uint32_t fill, int32_t alpha,
+                          uint32_t outline);
+// Adds an active fighter's body boxes, its hurt boxes (when its frame has them) and its attack box.
+void hud_push_fighter_boxes(const uint8_t* record);
+// Fills the rectangle clipped to the canvas in a 0xBBGGRR colour at alpha (0: nothing).
+void hud_box_fill(UiDrawList* list, const UiRect* rect, uint32_t bgr, int32_t alpha);
+
 // Forgets every panel, the banner and the FPS figures (for tests; lists' buffers are kept).
 void hud_reset_for_tests(void);
 
