@@ -341,6 +341,16 @@ void hud_rank_panel(int height) {
     hud_corner.rank_shown = 1;
 }
 
+int hud_training_panel_shown(int overlay) {
+    if (overlay < 0 || overlay > 3) return 0;
+    if (hud_game.training_mode_active && hud_game.training_mode_active() &&
+        port_settings.training_overlays[overlay])
+        return 1;
+    return hud_game.training_replay_fight_playing && hud_game.training_replay_fight_playing() &&
+           hud_game.replay_overlays_allowed && *hud_game.replay_overlays_allowed &&
+           port_settings.replay_overlays[overlay];
+}
+
 void hud_run_frame(int height) {
     if (height < 64) return;
     struct Row {

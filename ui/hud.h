@@ -136,6 +136,11 @@ void hud_draw_band(HudPanel* panel, const uint8_t* alphas, uint32_t bgr, int top
 // colour 0xBBGGRR, its rectangle and hud_font; for tests. Null: nothing is told.
 extern void (*hud_text_watch)(const char* text, uint32_t bgr, const UiRect* rect, UiFont font);
 
+// 1 while a training panel is shown: in a training fight with its [training] switch on, or
+// over a replay fight whose overlays are allowed with its [replay_overlays] switch on. overlay
+// is the switches' index: 0 frame data, 1 attack data, 2 inputs, 3 hitboxes.
+int hud_training_panel_shown(int overlay);
+
 // ---- The frame data panel (slot 1): both fighters' last 80 frames as coloured cells with
 // marks and run lengths, and six figures per fighter. Its cell drawing also serves the HELP
 // page's legend. Scales are the drawing's x (the panel's: window height / 2123 x 0.9).

@@ -53,15 +53,6 @@ const TrainingFrameRing* ring_or_null(void) {
     return hud_game.training_frame_ring ? hud_game.training_frame_ring() : nullptr;
 }
 
-int panel_shown(void) {
-    if (hud_game.training_mode_active && hud_game.training_mode_active() &&
-        port_settings.training_overlays[0])
-        return 1;
-    return hud_game.training_replay_fight_playing && hud_game.training_replay_fight_playing() &&
-           hud_game.replay_overlays_allowed && *hud_game.replay_overlays_allowed &&
-           port_settings.replay_overlays[0];
-}
-
 void draw_digit_text(UiDrawList* list, int left, int top, int right, int bottom, const char* text,
                      int shadow) {
     const UiRect box{left, top, right, bottom};
@@ -209,7 +200,7 @@ void hud_frame_cell_draw(UiDrawList* list, const HudFrameIcons* icons, int x, in
 // ---- The panel.
 
 int hud_frame_data_area(double* top, double* bottom) {
-    if (!panel_shown()) return 0;
+    if (!hud_training_panel_shown(0)) return 0;
     if (top) *top = 0.796;
     if (bottom) *bottom = 0.8901121055110692;
     return 1;
@@ -217,7 +208,7 @@ int hud_frame_data_area(double* top, double* bottom) {
 
 void hud_frame_data_panel(int height) {
     const TrainingFrameRing* ring = ring_or_null();
-    const int shown = ring && panel_shown();
+    const int shown = ring && hud_training_panel_shown(0);
     // The ring's version, and the language its labels are drawn in.
     const int32_t key =
         ring ? int32_t(uint32_t(ring->version) * 31u + (port_settings.japanese ? 1u : 0u)) : 0;

@@ -4,7 +4,6 @@
 #include <math.h>
 #include <string.h>
 
-#include "shell/cfg.h"
 #include "ui/hud.h"
 #include "ui/hud_game.h"
 #include "ui/ui_list.h"
@@ -72,15 +71,6 @@ const uint8_t* entry_of(const uint8_t* record, int table_offset, int index, int 
 const float* floats_of(uint8_t* (*place)(void), uint64_t count) {
     uint8_t* p = place ? place() : nullptr;
     return p && holds(p, count * 4) ? reinterpret_cast<const float*>(p) : nullptr;
-}
-
-int panel_shown(void) {
-    if (hud_game.training_mode_active && hud_game.training_mode_active() &&
-        port_settings.training_overlays[3])
-        return 1;
-    return hud_game.training_replay_fight_playing && hud_game.training_replay_fight_playing() &&
-           hud_game.replay_overlays_allowed && *hud_game.replay_overlays_allowed &&
-           port_settings.replay_overlays[3];
 }
 
 int32_t g_calls;
@@ -171,7 +161,7 @@ void hud_box_fill(UiDrawList* list, const UiRect* r, uint32_t bgr, int32_t alpha
 }
 
 void hud_hitbox_panel(int height) {
-    const int shown = panel_shown();
+    const int shown = hud_training_panel_shown(3);
     if (!hud_panel_needs_redraw(SLOT, shown, ++g_calls, height)) return;
     UiDrawList* list = &hud_panels[SLOT].list;
     ui_list_begin(list, CANVAS_W, CANVAS_H);

@@ -24,22 +24,6 @@ struct Text {
 };
 std::vector<Text> g_texts;
 
-struct Rect {
-    float x0, y0, x1, y1;
-    uint32_t colour;
-};
-
-// The plain rectangles of a list (quads of the rectangle shape), with their exact edges.
-std::vector<Rect> rects_of(const UiDrawList* list) {
-    std::vector<Rect> out;
-    for (int i = 0; i + 5 < list->vertex_count; i += 6) {
-        const UiVertex& v = list->vertices[i];
-        if ((v.flags & UI_VERTEX_SHAPE_MASK) != UI_SHAPE_RECTANGLE) continue;
-        out.push_back({v.p[0], v.p[1], v.p[2], v.p[3], v.colour1});
-    }
-    return out;
-}
-
 // The panel's sizes at a window height of 2123 / 0.9 (x = 1): whole pixels as the panel rounds.
 constexpr int HEIGHT = 2359; // x = 2359 / 2123 x 0.9, about 1.0000
 double scale_of(int height) {
@@ -93,19 +77,19 @@ class HudFrameData : public UiTest {
             g_ring.rows[side][i] = {uint8_t(code), 0, uint16_t(flags), 0};
     }
     // The fill of player 1's cell i (the rectangle that covers the whole cell), 0 when none.
-    static uint32_t cell_fill(const std::vector<Rect>& rects, int height, int side, int i) {
+    static uint32_t cell_fill(const std::vector<UiPlainRect>& rects, int height, int side, int i) {
         const double x = scale_of(height);
         const int W = px(27 * x), H = px(46 * x), P = px(31 * x), E = px(5 * x), G = px(8 * x),
                   T = px(62 * x);
         const float cx = float(E + i * P), cy = float(side == 0 ? T : T + H + G);
-        for (const Rect& r : rects)
+        for (const UiPlainRect& r : rects)
             if (r.x0 == cx && r.y0 == cy && r.x1 == cx + W && r.y1 == cy + H && (r.colour >> 24) == 255)
                 return r.colour;
         return 0;
     }
-    static int dimmed(const std::vector<Rect>& rects) {
+    static int dimmed(const std::vector<UiPlainRect>& rects) {
         int n = 0;
-        for (const Rect& r : rects)
+        for (const UiPlainRect& r : rects)
             n += r.colour == ui_rgba(0, 140);
         return n;
     }
@@ -179,7 +163,7 @@ TEST_F(HudFrameData, TheGapFollowsTheNewestFrameOnceEightyAreWrittenAndOlderFram
         g_ring.count = c.count;
         g_ring.version++;
         hud_frame_data_panel(HEIGHT);
-        const std::vector<Rect> rects = rects_of(&hud_panels[1].list);
+        const std::vector<UiPlainRect> rects = ui_plain_rects(&hud_panels[1].list);
         for (int i = 0; i < 80; i++) {
             const uint32_t want =
                 i == c.gap || i == 40 || i == 41 ? ui_rgba(0x181B24, 255) : ui_rgba(0xE43048, 255);
@@ -290,7 +274,7 @@ TEST_F(HudFrameData, MarksDrawStripesFramesAndBarsAsTheirBitsSay) {
         ui_list_begin(&cell, 100, 100);
         hud_frame_cell_draw(&cell, &icons, 10, 10, 27, 46, x, 1, c.marks);
         int black = 0, yellow = 0, white = 0, yellow_pieces = 0;
-        for (const Rect& r : rects_of(&cell)) {
+        for (const UiPlainRect& r : ui_plain_rects(&cell)) {
             const bool stripe = r.x0 == 10 && r.x1 == 37 && r.y1 - r.y0 == 2;
             if (r.colour == ui_rgba(0, 255)) black += stripe;
             if (r.colour == ui_rgba(0xFFFF0A, 255)) (stripe ? yellow : yellow_pieces)++;
@@ -336,7 +320,7 @@ TEST_F(HudFrameData, TheHelpPagesSampleHasTheSizeItDraws) {
                                   1, 0, 0,   5, 0x1,  0, 6, 0,    0, 7,  0, 0};
     ui_list_begin(&list, w, h);
     hud_frame_strip_sample(&list, 0, 0, 46, cells, 4, 2);
-    const std::vector<Rect> rects = rects_of(&list);
+    const std::vector<UiPlainRect> rects = ui_plain_rects(&list);
     ASSERT_FALSE(rects.empty());
     EXPECT_EQ(rects[0].x1, float(w));
     EXPECT_EQ(rects[0].y1, float(h));

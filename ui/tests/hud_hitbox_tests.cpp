@@ -139,21 +139,6 @@ std::vector<Box> boxes() {
     return out;
 }
 
-// The plain rectangles of a list: exact edges and colour.
-struct Fill {
-    float x0, y0, x1, y1;
-    uint32_t colour;
-};
-std::vector<Fill> fills_of(const UiDrawList* list) {
-    std::vector<Fill> out;
-    for (int i = 0; i + 5 < list->vertex_count; i += 6) {
-        const UiVertex& v = list->vertices[i];
-        if ((v.flags & UI_VERTEX_SHAPE_MASK) == UI_SHAPE_RECTANGLE)
-            out.push_back({v.p[0], v.p[1], v.p[2], v.p[3], v.colour1});
-    }
-    return out;
-}
-
 // 0xBBGGRR of the table's 0xRRGGBB.
 constexpr uint32_t bgr(uint32_t rgb) {
     return (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
@@ -265,17 +250,17 @@ TEST_F(HudHitbox, AFrameKeepsItsFirstSixtyFourBoxes) {
 TEST_F(HudHitbox, FillsAreClippedToTheCanvasAndANarrowBoxHasOutlinesOnly) {
     g_throws[0] = {2, {{-50, 100, 900, 1000}, {200, 203, 10, 40}}};
     hud_hitbox_panel(720);
-    const std::vector<Fill> fills = fills_of(&hud_panels[0].list);
+    const std::vector<UiPlainRect> fills = ui_plain_rects(&hud_panels[0].list);
     const uint32_t fill = ui_rgba(0xFF1E28, 96), line = ui_rgba(0xFF5050, 255);
-    std::vector<Fill> filled, lines;
-    for (const Fill& f : fills)
+    std::vector<UiPlainRect> filled, lines;
+    for (const UiPlainRect& f : fills)
         (f.colour == fill ? filled : lines).push_back(f);
     ASSERT_EQ(filled.size(), 1u); // the narrow box (3 pixels) has no fill
     EXPECT_EQ(filled[0].x0, 0);
     EXPECT_EQ(filled[0].y0, 902);
     EXPECT_EQ(filled[0].x1, 98);
     EXPECT_EQ(filled[0].y1, 960);
-    for (const Fill& f : lines) {
+    for (const UiPlainRect& f : lines) {
         EXPECT_EQ(f.colour, line);
         EXPECT_GE(f.x0, 0);
         EXPECT_LE(f.y1, 960);
