@@ -269,6 +269,9 @@ extern int32_t replays_page_requested;
 // Raised when the REPLAYS page is returned to: the buttons held then stay out of the game
 // until released. The frame loop takes it.
 extern int32_t replays_held_buttons_request;
+// 1 while a replay plays back and its overlays (the HUD's training panels) may be shown; set by
+// the frame loop's replay section each frame.
+extern int32_t replay_overlays_allowed;
 
 // Draw layer 12: the replays' and training's screens' pictures (through draw_sprite_rect).
 void replays_screen_layer(int32_t layer);

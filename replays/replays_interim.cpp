@@ -18,6 +18,7 @@ ReplaysInterim replays_interim = {};
 TrainingHooks training_hooks;
 int32_t replays_page_requested;
 int32_t replays_held_buttons_request;
+int32_t replay_overlays_allowed;
 
 static void told(const char* call) {
     if (replays_interim.trace) replays_interim.trace(call);
@@ -231,4 +232,16 @@ int training_guard_suspended(Fighter*) {
 int training_recovery_choice(Fighter* fighter) {
     const int side = fighter == reinterpret_cast<Fighter*>(gmem_fighter(1));
     return reinterpret_cast<const uint8_t*>(&view(game_state())->recovery_setting)[side];
+}
+
+
+// ---- The records the HUD's training panels read: as the tests fill them.
+const TrainingFrameRing* training_frame_ring(void) {
+    return &replays_interim.frame_ring;
+}
+const TrainingThrowBoxes* training_throw_boxes(int side) {
+    return &replays_interim.throw_boxes[side & 1];
+}
+int training_replay_fight_playing(void) {
+    return replays_interim.replay_fight_playing;
 }

@@ -3,6 +3,8 @@
 // and the training hooks until they land. Tests set the answers and see the calls.
 #include <stdint.h>
 
+#include "replays/training_hooks.h"
+
 struct ReplaysInterim {
     void (*trace)(const char* call); // told every call's name, when set
     // The REPLAYS page.
@@ -18,9 +20,12 @@ struct ReplaysInterim {
     int restart_position; // the last training_request_restart position, -1 none
     int state_restores;
     int state_resets;
-    uint32_t cancel_tint[2]; // training_cancel_tint's answers by side
-    int32_t last_layer;      // the layer replays_screen_layer was last given
-    int life_claims;         // training_life_claims' answer
+    uint32_t cancel_tint[2];           // training_cancel_tint's answers by side
+    int32_t last_layer;                // the layer replays_screen_layer was last given
+    int life_claims;                   // training_life_claims' answer
+    int replay_fight_playing;          // training_replay_fight_playing's answer
+    TrainingFrameRing frame_ring;      // what training_frame_ring gives
+    TrainingThrowBoxes throw_boxes[2]; // what training_throw_boxes gives by side
 };
 extern ReplaysInterim replays_interim;
 

@@ -19,6 +19,45 @@ struct TrainingHooks {
 };
 extern TrainingHooks training_hooks;
 
+// The frame ring the HUD's frame data panel reads: each fighter's last 80 gathered frames.
+// version changes whenever anything in the record changes; count is the frames added since the
+// last clear (a frame's slot is count mod 80). An entry's code is the frame's kind (1 neutral,
+// 2 startup, 3 active, 4 recovery, 5 block stun, 6 hit stun, 7 dash, 8 run, 9 roll, 10 guard,
+// 11 hit stop, 12 a super flash's start, 13 answered by a super flash), flags its marks and run
+// the length of the run it ends (0 inside a run). figures: startup, active, recovery,
+// advantage, movement, each for side 0 then side 1, then the movement advantage of side 0 and
+// side 1; -9999 none. Any byte may stand in any field (a replay's snapshot restores it).
+enum { TRAINING_RING_FRAMES = 80, TRAINING_FIGURES = 12, TRAINING_NO_FIGURE = -9999 };
+struct TrainingFrameEntry {
+    uint8_t code;
+    uint8_t zero;
+    uint16_t flags;
+    uint16_t run;
+};
+static_assert(sizeof(TrainingFrameEntry) == 6, "a frame entry is six bytes");
+struct TrainingFrameRing {
+    int32_t version;
+    int32_t count;
+    TrainingFrameEntry rows[2][TRAINING_RING_FRAMES];
+    int32_t figures[TRAINING_FIGURES];
+};
+static_assert(__builtin_offsetof(TrainingFrameRing, figures) == 968, "the frame ring's layout");
+
+// The throw ranges a side's throws tested this frame, in stage units: count (at most 4; any
+// word may stand here) and four boxes {left, right, top, bottom}.
+struct TrainingThrowBoxes {
+    int32_t count;
+    int32_t boxes[4][4];
+};
+static_assert(sizeof(TrainingThrowBoxes) == 68, "17 words");
+// A side's throw ranges (side & 1), valid for the run.
+const TrainingThrowBoxes* training_throw_boxes(int side);
+
+// The frame ring, valid for the run.
+const TrainingFrameRing* training_frame_ring(void);
+// 1 while a replay's buttons drive a running fight.
+int training_replay_fight_playing(void);
+
 void training_after_frame(void);
 uint32_t training_cancel_tint(int side);
 int training_dummy_side(void);

@@ -325,5 +325,13 @@ void app_connect_pages(void) {
     hud_game.fighter = gmem_fighter;
     hud_game.damage_table = game_table_damage_table;
     hud_game.cpu_wait_frames = cpu_level_wait;
+    hud_game.training_mode_active = training_mode_active;
+    hud_game.training_replay_fight_playing = training_replay_fight_playing;
+    hud_game.replay_overlays_allowed = &replay_overlays_allowed;
+    hud_game.training_frame_ring = training_frame_ring;
+    hud_game.training_throw_boxes = training_throw_boxes;
+    hud_game.shot_buckets = gmem_shot_buckets;
+    hud_game.score_matrix = gmem_score_matrix;
+    hud_game.holds = gmem_holds_data;
     menu_connect();
 }

@@ -26,6 +26,7 @@ int32_t hud_rank_panel_on;
 int32_t hud_timing_log;
 int32_t hud_alpha = 255;
 UiFont hud_font;
+void (*hud_text_watch)(const char* text, uint32_t bgr, const UiRect* rect, UiFont font);
 
 namespace {
 
@@ -83,6 +84,7 @@ UiFont hud_label_font(int size) {
 
 void hud_draw_text(UiDrawList* list, const UiRect* rect, const char* text, uint32_t bgr, int flags,
                    int shadow) {
+    if (hud_text_watch) hud_text_watch(text ? text : "", bgr, rect, hud_font);
     wchar_t wide[128];
     const int n = hud_wide(text, wide);
     const double width = ui_text_advance(hud_font, wide, n);
@@ -337,6 +339,16 @@ void hud_rank_panel(int height) {
         texts[i] = lines[i];
     hud_corner_panel_draw(texts, STYLES, 16, height);
     hud_corner.rank_shown = 1;
+}
+
+int hud_training_panel_shown(int overlay) {
+    if (overlay < 0 || overlay > 3) return 0;
+    if (hud_game.training_mode_active && hud_game.training_mode_active() &&
+        port_settings.training_overlays[overlay])
+        return 1;
+    return hud_game.training_replay_fight_playing && hud_game.training_replay_fight_playing() &&
+           hud_game.replay_overlays_allowed && *hud_game.replay_overlays_allowed &&
+           port_settings.replay_overlays[overlay];
 }
 
 void hud_run_frame(int height) {

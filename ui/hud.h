@@ -132,6 +132,96 @@ const uint8_t* hud_band_profile(int length, int centre, int peak, int plateau_pe
 // top to bottom, its picture made again only when the width or the alphas changed.
 void hud_draw_band(HudPanel* panel, const uint8_t* alphas, uint32_t bgr, int top, int bottom);
 
+// Told every text hud_draw_text draws (after the case is settled: the text as given), with its
+// colour 0xBBGGRR, its rectangle and hud_font; for tests. Null: nothing is told.
+extern void (*hud_text_watch)(const char* text, uint32_t bgr, const UiRect* rect, UiFont font);
+
+// 1 while a training panel is shown: in a training fight with its [training] switch on, or
+// over a replay fight whose overlays are allowed with its [replay_overlays] switch on. overlay
+// is the switches' index: 0 frame data, 1 attack data, 2 inputs, 3 hitboxes.
+int hud_training_panel_shown(int overlay);
+
+// ---- The frame data panel (slot 1): both fighters' last 80 frames as coloured cells with
+// marks and run lengths, and six figures per fighter. Its cell drawing also serves the HELP
+// page's legend. Scales are the drawing's x (the panel's: window height / 2123 x 0.9).
+
+// The pictures one drawing's cells use, made for one cell size: the frozen hatch (cell size),
+// the cancel triangle (cell width x round(19x)) and the frame-skip dot (an odd D x D, D about
+// 18x). Zero-initialised it holds none; hud_frame_icons_prepare makes them.
+struct HudFrameIcons {
+    int32_t cell_width, cell_height;
+    UiPicture hatch, cancel, dot;
+};
+// Remakes the three pictures (freeing the old ones) only when the cell size changed; sets
+// hud_pixel_scale to scale either way.
+void hud_frame_icons_prepare(HudFrameIcons* icons, int cell_width, int cell_height, double scale);
+// One cell at (x, y) of width x height: the kind's fill (0-13; above 13 as 0), then the marks'
+// stripes, landing bar and contact frame.
+void hud_frame_cell_draw(UiDrawList* list, const HudFrameIcons* icons, int x, int y, int width, int height,
+                         double scale, int kind, int marks);
+// The cell's six stripes in colour (packed premultiplied) for the pairs in groups: 4 all six,
+// else 1 the top pair, 8 the middle, 2 the bottom (combinations add).
+void hud_cell_stripes(UiDrawList* list, int x, int y, int width, int height, double scale, uint32_t colour,
+                      int groups);
+
+// A picture of width x height premultiplied 0xAARRGGBB words, pixel (x, y) = pixel(x, y,
+// width, height), registered with ui_picture_add (0 when that fails or a size is not positive).
+UiPicture hud_picture_from_pixels(int width, int height,
+                                  uint32_t (*pixel)(int x, int y, int width, int height));
+// The scale the pixel functions below draw at (set by hud_frame_icons_prepare).
+extern double hud_pixel_scale;
+uint32_t hud_pixel_frozen_hatch(int x, int y, int width, int height);
+uint32_t hud_pixel_cancel_triangle(int x, int y, int width, int height);
+uint32_t hud_pixel_red_dot(int x, int y, int width, int height);
+
+// Sample cells for the HELP page at (x, y): cells holds per_row x rows entries of 3 bytes
+// (kind, marks' low byte, a character to print or 0), row after row.
+void hud_frame_strip_sample(UiDrawList* list, int x, int y, int cell_height, const uint8_t* cells,
+                            int per_row, int rows);
+// The size hud_frame_strip_sample draws.
+void hud_frame_strip_sample_size(int cell_height, int per_row, int rows, int* width, int* height);
+
+// 1 while the frame data panel is shown, with the fractions of the game picture's height it
+// covers (0.796 to about 0.890); else 0 and nothing written.
+int hud_frame_data_area(double* top, double* bottom);
+
+// The Japanese text of one of the HUD's 30 English labels while the language is Japanese;
+// else (or for a text not in the table) the text itself.
+const char* hud_translate_label(const char* english);
+
+// ---- The hitbox panel (slot 0, over the whole game picture): the current frame's boxes on a
+// 1280 x 960 canvas, projected from the game's fight coordinates. Game records are read through
+// hud_game; every pointer found in them is checked before use.
+
+// One box in canvas pixels; colours 0xBBGGRR; alpha 0 draws no fill.
+struct HudBox {
+    int32_t left, top, right, bottom;
+    uint32_t fill, outline;
+    int32_t alpha;
+};
+enum { HUD_BOXES = 64 };
+// The frame's boxes, in the order they are drawn; a frame's boxes past 64 are dropped.
+struct HudBoxList {
+    HudBox boxes[HUD_BOXES];
+    int32_t count;
+};
+extern HudBoxList hud_boxes;
+
+// A fight point on the canvas: 1 and the point, or 0 when the projection's records are not there
+// or give a W of 0 or no whole-number point (the box is then skipped).
+int hud_project_point(double x, double y, int32_t* out_x, int32_t* out_y);
+// Adds the rectangle between two fight points (nothing once the list holds 64 or when a corner
+// does not project).
+void hud_push_box(double x1, double y1, double x2, double y2, uint32_t fill, int32_t alpha, uint32_t outline);
+// Adds a box entry (x offset, y offset, half width, half height: i16 each) about a fighter's or
+// shot's position, its x offset turned with the record's facing; nothing for a null entry.
+void hud_push_fighter_box(const uint8_t* record, const uint8_t* entry, uint32_t fill, int32_t alpha,
+                          uint32_t outline);
+// Adds an active fighter's body boxes, its hurt boxes (when its frame has them) and its attack box.
+void hud_push_fighter_boxes(const uint8_t* record);
+// Fills the rectangle clipped to the canvas in a 0xBBGGRR colour at alpha (0: nothing).
+void hud_box_fill(UiDrawList* list, const UiRect* rect, uint32_t bgr, int32_t alpha);
+
 // Forgets every panel, the banner and the FPS figures (for tests; lists' buffers are kept).
 void hud_reset_for_tests(void);
 

@@ -55,6 +55,21 @@ struct UiTestClock {
     static void uninstall(void) { ui_letters_set_clock(nullptr, 0); }
 };
 
+// The plain rectangles of a list (quads of the rectangle shape): their exact edges and colour.
+struct UiPlainRect {
+    float x0, y0, x1, y1;
+    uint32_t colour;
+};
+inline std::vector<UiPlainRect> ui_plain_rects(const UiDrawList* list) {
+    std::vector<UiPlainRect> out;
+    for (int i = 0; i + 5 < list->vertex_count; i += 6) {
+        const UiVertex& v = list->vertices[i];
+        if ((v.flags & UI_VERTEX_SHAPE_MASK) == UI_SHAPE_RECTANGLE)
+            out.push_back({v.p[0], v.p[1], v.p[2], v.p[3], v.colour1});
+    }
+    return out;
+}
+
 inline void ui_free_list(UiDrawList* list) {
     if (list->kept) {
         free(list->kept->vertices);
