@@ -234,7 +234,6 @@ int training_recovery_choice(Fighter* fighter) {
     return reinterpret_cast<const uint8_t*>(&view(game_state())->recovery_setting)[side];
 }
 
-
 // ---- The records the HUD's training panels read: as the tests fill them.
 const TrainingFrameRing* training_frame_ring(void) {
     return &replays_interim.frame_ring;
