@@ -17,9 +17,6 @@ static void told(const char* call) {
     if (flow_interim.trace) flow_interim.trace(call);
 }
 
-void flow_options(void) {
-    told("flow_options");
-}
 void flow_screen_layers(int32_t layer) {
     flow_interim.last_layer = layer;
     told("flow_screen_layers");
@@ -60,12 +57,4 @@ void flow_opening(void) {
     GameStateView* game = view(game_state());
     game->mode[1] = 3;
     game->mode[2] = 0;
-}
-
-// ---- The option screen's arrows, until the option screen is built.
-void options_arrow_press(Object*, int32_t) {
-    told("options_arrow_press");
-}
-void options_arrow_slide(Object*, int32_t) {
-    told("options_arrow_slide");
 }
