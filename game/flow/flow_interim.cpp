@@ -36,14 +36,8 @@ void flow_story_scenes(void) {
 void flow_reset_match_hold(void) {
     told("flow_reset_match_hold");
 }
-void pause_check(void) {
-    told("pause_check");
-}
 void pause_frame(void) {
     told("pause_frame");
-}
-void pause_reset(void) {
-    told("pause_reset");
 }
 int event_scene(void) {
     told("event_scene");
