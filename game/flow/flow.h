@@ -359,9 +359,27 @@ void flow_print_copyright(void);
 int title_splash_kind(const Object* object);
 void title_draw_splash(void);
 
-// ---- Later parts of the flow (game/flow/flow_interim.cpp until they are built).
-// One step of the game's option screen (play mode 8 of the menu), once a frame.
+// ---- The option screen (play mode 8 of the menu task), once a frame from the menu's step 7: its
+// step by mode[3] (0 set-up, 1 the plain frame under the port's page, 2 the ranking page, 3 the
+// save, 4 the fade out, 5 the leave to the menu), then lists 5 and 3 and draw layer 9.
 void flow_options(void);
+// 1 once the option screen has left into the menu task; the port reads and clears it.
+extern int32_t options_menu_entered;
+// A still object of the given kind on list 3 at the origin (scale, tint and alpha 1) showing the
+// picture; null when no object is free.
+Object* options_plain_piece(uint32_t kind, int32_t picture);
+// The jump of a pressed arrow by Object.stage: while pushed it moves one step (3/40) a frame by
+// (dx, dy) and fades by 1/40 over 40 frames, then starts again from its place; released, it
+// ends the jump at its place and hides. options_arrow_press jumps vertically (direction 0 up,
+// 1 down), options_arrow_slide horizontally (0 left, 1 right); both count as pushed. The
+// selection screens' arrows use them too.
+void options_arrow_stage(Object* object, int pushed, float dx, float dy);
+void options_arrow_press(Object* object, int32_t direction);
+void options_arrow_slide(Object* object, int32_t direction);
+// Sets the object kinds of the option screen (35 its frame's pieces, 36 the ranking page's).
+void options_install_kinds(void);
+
+// ---- Later parts of the flow (game/flow/flow_interim.cpp until they are built).
 // The game screens' own draw layers 10 and 13 to 20.
 void flow_screen_layers(int32_t layer);
 void flow_ending(void);
@@ -373,10 +391,6 @@ void flow_story_scenes(void);
 void flow_reset_match_hold(void);
 // The menu task's play mode (8 while the game's option screen runs).
 int flow_menu_play_mode(void);
-// The jump of a pressed arrow of the option screen (vertical) and its slide (horizontal), given
-// the arrow's object and its direction; the selection screens' arrows use them too.
-void options_arrow_press(Object* object, int32_t direction);
-void options_arrow_slide(Object* object, int32_t direction);
 void pause_check(void);
 void pause_frame(void);
 void pause_reset(void);

@@ -17,9 +17,6 @@ static void told(const char* call) {
     if (flow_interim.trace) flow_interim.trace(call);
 }
 
-void flow_options(void) {
-    told("flow_options");
-}
 void flow_screen_layers(int32_t layer) {
     flow_interim.last_layer = layer;
     told("flow_screen_layers");
@@ -39,14 +36,8 @@ void flow_story_scenes(void) {
 void flow_reset_match_hold(void) {
     told("flow_reset_match_hold");
 }
-void pause_check(void) {
-    told("pause_check");
-}
 void pause_frame(void) {
     told("pause_frame");
-}
-void pause_reset(void) {
-    told("pause_reset");
 }
 int event_scene(void) {
     told("event_scene");
@@ -60,12 +51,4 @@ void flow_opening(void) {
     GameStateView* game = view(game_state());
     game->mode[1] = 3;
     game->mode[2] = 0;
-}
-
-// ---- The option screen's arrows, until the option screen is built.
-void options_arrow_press(Object*, int32_t) {
-    told("options_arrow_press");
-}
-void options_arrow_slide(Object*, int32_t) {
-    told("options_arrow_slide");
 }

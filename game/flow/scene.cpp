@@ -280,6 +280,7 @@ void flow_install_object_kinds(void) {
     ObjectKindTable[GAME_OVER_NAME_KIND] = flow_name_object;
     ObjectKindTable[SELECT_PIECE_KIND] = select_piece;
     ObjectKindTable[TITLE_PIECE_KIND] = title_piece;
+    options_install_kinds();
     matchobj_install_ranking_kind();
     effect_install_kinds();
 }

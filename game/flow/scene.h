@@ -36,6 +36,8 @@ enum : int32_t {
     STILL_OBJECT_KIND = 1,        // an object kind that does nothing
     CHALLENGER_KIND = 274,        // the challenger's plane, letters and glow (list 8)
     TITLE_PIECE_KIND = 33,        // the title screen's pieces (lists 0 and 1)
+    OPTIONS_FRAME_KIND = 35,      // the option screen's arrows, bars, frame and plates (list 3)
+    OPTIONS_PAGE_KIND = 36,       // the ranking page's marks and signs (list 3)
     CONTINUE_PIECE_KIND = 272,    // the continue display's pieces (list 5)
     CONTINUE_BACKDROP_KIND = 273, // its dark backdrop (also game over's)
     GAME_OVER_SIGN_KIND = 277,    // game over's closing sign (list 5)

@@ -122,13 +122,15 @@ std::string kit_name_offset(uint32_t offset) {
 std::string kit_program_globals(void) {
     FadeHold hold;
     scene_fade_hold_save(&hold);
-    char text[320];
-    snprintf(text, sizeof text,
-             "fade hold (covered %d, %d frames), shake camera %u, pad extras %u %u, menu words %d %d %d %d %d, "
-             "options asked %d (screen %d), meter cues silent %u",
-             int(hold.covered), int(hold.hold_frames), ShakeCamera, matchobj_pad_extras[0], matchobj_pad_extras[1],
-             int(menu_options_return), int(menu_replays_return), int(menu_versus_return), int(menu_entered),
-             int(menu_online_request), int(options_asked), int(options_asked_screen), meter_cues_silent);
+    char text[400];
+    snprintf(
+        text, sizeof text,
+        "fade hold (covered %d, %d frames), shake camera %u, pad extras %u %u, menu words %d %d %d %d %d, "
+        "options asked %d (screen %d), options left to the menu %d, meter cues silent %u",
+        int(hold.covered), int(hold.hold_frames), ShakeCamera, matchobj_pad_extras[0], matchobj_pad_extras[1],
+        int(menu_options_return), int(menu_replays_return), int(menu_versus_return), int(menu_entered),
+        int(menu_online_request), int(options_asked), int(options_asked_screen), int(options_menu_entered),
+        meter_cues_silent);
     return text;
 }
 

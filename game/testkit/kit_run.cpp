@@ -142,6 +142,7 @@ void kit_reset(void) {
     fighter_sprite_flash = 0;
     options_asked_screen = -1;
     options_asked = 0;
+    options_menu_entered = 0;
     meter_cues_silent = 0;
     fighter_set_descriptor_table(nullptr);
     fighter_sprite_set_watch(nullptr);

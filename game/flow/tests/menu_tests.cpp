@@ -303,9 +303,8 @@ TEST_F(FlowMenu, TrainingVersusOptionsAndAttract) {
         menu_frame();
     EXPECT_EQ(game()->mode[1], 7);
     EXPECT_EQ(flow_menu_play_mode(), 8);
-    flow_calls().clear();
     menu_frame();
-    EXPECT_EQ(count(flow_calls(), "flow_options"), 1);
+    EXPECT_EQ(game()->mode[3], 1) << "the option screen set itself up";
 
     // Back: a 30-frame fade from word 0 = 31, then attract.
     at_grid(0);

@@ -274,12 +274,13 @@ TEST_F(SelectPieces, GrooveArrowsHideWhileTheGrooveSpinsAndTheJumpingOnesArePush
     select_spawn_pieces();
     EXPECT_EQ(list(5)[0]->active, 1);
     EXPECT_EQ(list(5)[1]->active, 1);
-    EXPECT_EQ(count(flow_calls(), "options_arrow_press"), 1);
+    EXPECT_EQ(list(5)[1]->stage, 2) << "pushed: its jump began";
+    EXPECT_EQ(list(5)[1]->timer, 40);
     select_work()->roll[0] = 1; // spinning
     obj_run_list(5);
     EXPECT_EQ(list(5)[0]->active, 0);
     EXPECT_EQ(list(5)[1]->active, 1);
-    EXPECT_EQ(count(flow_calls(), "options_arrow_press"), 1);
+    EXPECT_EQ(list(5)[1]->timer, 40) << "not pushed while the groove spins";
     select_work()->confirmed[0] = 1;
     obj_run_list(5);
     EXPECT_EQ(list(5)[1]->active, 0);
