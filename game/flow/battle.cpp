@@ -116,6 +116,14 @@ Object* make_object(int32_t list, int32_t kind) {
     return o;
 }
 
+// A finish piece's picture and, with it, the model it is drawn as: the finish display's
+// pictures follow the round calls' in the battle's picture table. Without its model a piece
+// would run but never be drawn.
+void set_finish_picture(ObjectView* v, uint16_t picture) {
+    v->picture = picture;
+    v->model = scene_picture_model(gmem_effect_picture_refs(), picture);
+}
+
 void finish_burst(void) {
     const GameStateView* game = flow_game();
     gsnd_common_sound(game->overseas_version ? 133 : 134, 8);
@@ -126,7 +134,7 @@ void finish_burst(void) {
         v->scale[0] = v->scale[1] = v->scale[2] = 1.0f;
         v->z = -170.0f;
         v->change[0] = v->change[1] = v->change[2] = 0.8f;
-        v->picture = 26;
+        set_finish_picture(v, 26);
     }
     const float* changes = reinterpret_cast<const float*>(game_table_finest_ko_shard_changes());
     for (int32_t i = 0; i < 19; ++i) {
@@ -139,7 +147,7 @@ void finish_burst(void) {
         v->colour[0] = 1.0f;
         v->z = -170.0f;
         memcpy(v->change, changes + 3 * i, sizeof v->change);
-        v->picture = uint16_t(30 + i);
+        set_finish_picture(v, uint16_t(30 + i));
     }
     if (Object* o = make_object(FINISH_LIST, BURST_KIND)) {
         ObjectView* v = view(o);
@@ -147,7 +155,7 @@ void finish_burst(void) {
         v->z = -170.0f;
         v->timer = 40;
         v->change[0] = v->change[1] = v->change[2] = 0.8f;
-        v->picture = 27;
+        set_finish_picture(v, 27);
     }
     const float turns[2] = {0.0f, 60.0f};
     const float x_changes[2] = {-60.0f, -30.0f};
@@ -164,7 +172,7 @@ void finish_burst(void) {
         v->change[0] = x_changes[i];
         v->change[1] = 0.7f;
         v->change[2] = -770.0f;
-        v->picture = pictures[i];
+        set_finish_picture(v, pictures[i]);
     }
 }
 
@@ -177,7 +185,7 @@ void finish_pieces(void) {
         ObjectView* v = view(o);
         v->number = uint8_t(i);
         v->active = 0;
-        v->picture = uint16_t(49 + i);
+        set_finish_picture(v, uint16_t(49 + i));
         v->draw_flags = 0x11;
         v->scale[0] = v->scale[1] = v->scale[2] = 1.0f;
         v->z = zs[i];

@@ -348,6 +348,7 @@ KitPads script_pads(uint64_t loop_frame) {
     KitPads pads = {{0, 0}};
     if (loop_frame < g_fight_start) return pads;
     const uint64_t i = loop_frame - g_fight_start;
+    if (g_script->before_frame) g_script->before_frame(int(i));
     for (int side = 0; side < 2; ++side)
         if (i < g_script->words[side].size()) pads.player[side] = kit_port_word(g_script->words[side][i]);
     return pads;

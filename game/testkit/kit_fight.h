@@ -94,6 +94,10 @@ struct KitFightScript {
     KitFighter fighters[2];
     KitFightOptions options;
     std::vector<uint16_t> words[2];
+    // Called before each fight frame with its number (0 the first scripted frame), in the same
+    // place in every run, so that what it writes into game memory is part of the scenario (a
+    // loaded state goes on with the saved frame's number). Null: nothing.
+    void (*before_frame)(int fight_frame) = nullptr;
 };
 KitCheck kit_fight_check_twice(const KitFightScript& script, int frames);
 KitCheck kit_fight_check_save_load(const KitFightScript& script, int save_frame, int more_frames);
