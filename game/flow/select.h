@@ -178,6 +178,41 @@ uint32_t select_colour_edit_step(int32_t side, uint32_t buttons);
 // ---- The full selection (game mode 1 with the quick selection setting off).
 void flow_full_selection(void);
 
+// ---- The full selection's board and pointers.
+enum : int32_t {
+    SELECT_BOARD_COLUMNS = 16,
+    SELECT_BOARD_ROWS = 8,
+    SELECT_MAP_COLUMNS = 20, // of 32-pixel cells
+    SELECT_MAP_ROWS = 18,
+    SELECT_FIGHTERS = 48,
+    SELECT_RANDOM_A = 48,
+    SELECT_END_A = 49,
+    SELECT_RANDOM_B = 50,
+    SELECT_END_B = 51,
+    SELECT_VALUES = 52, // board values 0-51 have a place
+    SELECT_EMPTY = 128,
+    SELECT_OUTSIDE = 255,
+};
+extern const uint8_t select_row_centres[SELECT_BOARD_ROWS];
+extern const uint8_t select_random_order[SELECT_FIGHTERS];
+// The board from select_full_grid (unselectable fighters empty, and the end cells in single
+// team mode or with team_members set), the maps from select_pointer_values and _kinds, and the
+// cell edits that close the corners left without fighters or end cells.
+void select_make_full_grid(void);
+// One frame of the side's pointer on Pad.held of its pad (4 pixels), resolved; the value under it.
+int32_t select_pointer_move(Fighter* fighter);
+// The side's pointer moved (in direction 0-7) out of the closed parts of the cells: bounded
+// to 38 lookups; kinds outside 1-14 rest; a point outside the map is clamped into it.
+void select_pointer_resolve(int32_t side, int32_t direction);
+// The value map's byte under the side's pointer (the left cell's in the closed half of kinds
+// 13 and 14).
+int32_t select_pointer_value(int32_t side);
+// The board cursor along its row to a fighter not yet picked (one lap at most), a new roll on
+// a random cell; the member being picked is the value under it.
+void select_cursor_after_pick(Fighter* fighter);
+// The side's random index on to the next selectable fighter not picked (one lap at most).
+void select_next_random(Fighter* fighter);
+
 // ---- The quick selection's pieces (object kind 37 on list 5).
 // Kind 37's routine: the routine of the piece's type (Object.number; 28 types).
 void select_piece(Object* object, uint32_t kind);
