@@ -212,6 +212,9 @@ int32_t select_pointer_value(int32_t side);
 void select_cursor_after_pick(Fighter* fighter);
 // The side's random index on to the next selectable fighter not picked (one lap at most).
 void select_next_random(Fighter* fighter);
+// One frame of the side's member steps on the character page (work bytes 4/5, 13 steps: enter;
+// pick, confirm, settle three times; end; nothing; the picks the page clock makes).
+void select_full_member_step(Fighter* fighter);
 
 // ---- The quick selection's pieces (object kind 37 on list 5).
 // Kind 37's routine: the routine of the piece's type (Object.number; 28 types).
