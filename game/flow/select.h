@@ -215,6 +215,9 @@ void select_next_random(Fighter* fighter);
 // One frame of the side's member steps on the character page (work bytes 4/5, 13 steps: enter;
 // pick, confirm, settle three times; end; nothing; the picks the page clock makes).
 void select_full_member_step(Fighter* fighter);
+// The screen's end (mode[3] 2): team orders, battle mode from its set-up, the joining sides in,
+// the computer side's colours, and the members and ratio extras that fixed team sizes give.
+void select_full_finish(void);
 
 // ---- The quick selection's pieces (object kind 37 on list 5).
 // Kind 37's routine: the routine of the piece's type (Object.number; 28 types).
