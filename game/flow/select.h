@@ -215,6 +215,11 @@ void select_next_random(Fighter* fighter);
 // One frame of the side's member steps on the character page (work bytes 4/5, 13 steps: enter;
 // pick, confirm, settle three times; end; nothing; the picks the page clock makes).
 void select_full_member_step(Fighter* fighter);
+// The screen's set-up (mode[3] 0): the scene, the joining sides' teams, the work record, a lone
+// side's opponent or the stage, the files queued when parts are kept.
+void select_full_setup(void);
+// Each side's Pad copied into the pointer area, for the next frame's "pressed before".
+void select_full_copy_pads(void);
 // The screen's end (mode[3] 2): team orders, battle mode from its set-up, the joining sides in,
 // the computer side's colours, and the members and ratio extras that fixed team sizes give.
 void select_full_finish(void);

@@ -2,7 +2,10 @@
 // the members and ratio extras of fixed team sizes.
 #include "flow_fixture.h"
 #include "game/flow/flow_views.h"
+#include "game/effects/matchobj.h"
 #include "game/flow/select.h"
+#include "online/online_words.h"
+#include "shell/run_words.h"
 
 namespace {
 
@@ -19,7 +22,98 @@ class SelectFull : public FlowTest {
         memset(fighter(1)->ratio_extra, 0, 4);
     }
     static std::vector<int> bytes(const uint8_t* p) { return {p[0], p[1], p[2], p[3]}; }
+    void TearDown() override {
+        online_arcade_select = 0;
+        port_rules = RULES_ORDINARY;
+        FlowTest::TearDown();
+    }
+    static std::vector<uint8_t> pair() {
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(random_state());
+        return {p[0], p[1]};
+    }
+    static void set_pair(const std::vector<uint8_t>& v) { memcpy(random_state(), v.data(), 2); }
 };
+
+TEST_F(SelectFull, TheSetUpResetsTheJoiningSidesAndDrawsTheStageOnce) {
+    const struct {
+        const char* name;
+        int joining, play_mode, groove_ended, earlier_joining, eleven;
+        int grooves_kept, size, stage_mod; // stage_mod 0: no draw; -1: the training stage
+    } cases[] = {
+        {"both, after a groove page of both", 3, PLAY_VERSUS, 1, 3, 0, 1, 1, 7},
+        {"both, the first groove page", 3, PLAY_VERSUS, 0, 3, 0, 0, 1, 7},
+        {"both, side 1 new to the groove page", 3, PLAY_VERSUS, 1, 1, 0, 2, 1, 7},
+        {"both in training", 3, PLAY_TRAINING, 0, 0, 0, 0, 1, -1},
+        {"the online arcade selection's eleven stages", 3, PLAY_VERSUS, 0, 0, 1, 0, 1, 11},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        game()->players_joining = uint8_t(c.joining);
+        game()->players_in = 0;
+        game()->play_mode = uint8_t(c.play_mode);
+        online_arcade_select = c.eleven;
+        port_rules = RULES_ORDINARY;
+        SelectFullWork* w = select_full_work();
+        memset(w, 0x5A, sizeof *w);
+        w->groove_ended = uint8_t(c.groove_ended);
+        w->joining = uint8_t(c.earlier_joining);
+        for (int side = 0; side < 2; ++side) {
+            fighter(side)->team_groove = 4;
+            fighter(side)->tavrik_style_meter = 9;
+            memset(fighter(side)->team, 7, 4);
+        }
+        game()->mode[3] = 0;
+        const std::vector<uint8_t> before = pair();
+        set_pair(before);
+        const int drawn = int(matchobj_random());
+        set_pair(before);
+        select_full_setup();
+        const std::vector<uint8_t> after = pair();
+        EXPECT_EQ(game()->mode[3], 1) << c.name;
+        for (int side = 0; side < 2; ++side) {
+            const FighterView* f = fighter(side);
+            EXPECT_EQ(bytes(f->team), (std::vector<int>{side ? 16 : 0, 0, 0, 7})) << c.name;
+            EXPECT_EQ(bytes(f->colour), (std::vector<int>{255, 255, 255, 255})) << c.name;
+            EXPECT_EQ(f->ratio_extra[2], 1) << c.name;
+            EXPECT_EQ(f->team_order[2], 2) << c.name;
+            EXPECT_EQ(f->character, side ? 16 : 0) << c.name;
+            EXPECT_EQ(f->tavrik_style_meter, 0) << c.name;
+            EXPECT_EQ(f->team_size, c.size) << c.name;
+            const bool kept = c.grooves_kept == 1 || (c.grooves_kept == 2 && side == 0);
+            EXPECT_EQ(f->team_groove, kept ? 4 : 0) << c.name << " side " << side;
+        }
+        EXPECT_EQ(w->page_step, 0) << c.name;
+        EXPECT_EQ(w->done_mask | w->last_pick_mask | w->frames | w->groove_ended, 0) << c.name;
+        EXPECT_EQ(w->side_steps[2] | w->side_steps[3] | w->picks[0] | w->picks[1], 0) << c.name;
+        EXPECT_EQ(w->joining, c.joining) << c.name;
+        if (c.stage_mod > 0) {
+            EXPECT_EQ(gmem_stage_number()[0], drawn % c.stage_mod) << c.name;
+            // Exactly one draw.
+            set_pair(before);
+            matchobj_random();
+            EXPECT_EQ(pair(), after) << c.name;
+        } else {
+            EXPECT_EQ(gmem_stage_number()[0], 10) << c.name;
+            EXPECT_EQ(after, before) << c.name;
+        }
+    }
+}
+
+TEST_F(SelectFull, ALoneSideHasItsOpponentFromTheRouteAndNoStageDraw) {
+    for (int side = 0; side < 2; ++side) {
+        SetUp();
+        game()->players_joining = uint8_t(1 << side);
+        game()->players_in = 0;
+        game()->play_mode = PLAY_ARCADE;
+        fighter(side)->team_groove = 4;
+        gmem_stage_number()[0] = 77;
+        select_full_setup();
+        EXPECT_EQ(fighter(side)->team_groove, 0);
+        EXPECT_EQ(fighter(side)->team_size, 0);
+        EXPECT_EQ(bytes(fighter(side ^ 1)->colour), (std::vector<int>{255, 255, 255, 255}));
+        EXPECT_EQ(select_full_work()->joining, 1 << side);
+    }
+}
 
 TEST_F(SelectFull, TheFinishHandsBothTeamsToBattleModeWithTheComputersColours) {
     teams();
