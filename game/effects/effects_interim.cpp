@@ -56,3 +56,20 @@ void effect_mark_sparks(Object*) {
 void effect_after_images(Fighter*, int32_t) {
     told("effect_after_images");
 }
+
+// ---- The full selection's groove page objects.
+void select_make_groove_screen(void) {
+    told("select_make_groove_screen");
+}
+void select_make_groove_list(void) {
+    told("select_make_groove_list");
+}
+void select_make_markers(void) {
+    told("select_make_markers");
+}
+void select_make_groove_clock(void) {
+    told("select_make_groove_clock");
+}
+void effect_select_opening_objects(void) {
+    told("effect_select_opening_objects");
+}

@@ -220,6 +220,10 @@ void select_full_member_step(Fighter* fighter);
 void select_full_setup(void);
 // Each side's Pad copied into the pointer area, for the next frame's "pressed before".
 void select_full_copy_pads(void);
+// The groove page's steps (page steps 0-3: set-up, opening, the grooves, the page's end): 1 when
+// one ran. Each side up and down through the six grooves; an attack button, Start or the page
+// clock at 0 confirms.
+int select_full_groove_page(void);
 // The screen's end (mode[3] 2): team orders, battle mode from its set-up, the joining sides in,
 // the computer side's colours, and the members and ratio extras that fixed team sizes give.
 void select_full_finish(void);

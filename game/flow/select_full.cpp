@@ -5,6 +5,7 @@
 #include "game/flow/flow.h"
 #include "game/flow/flow_views.h"
 #include "game/flow/screens.h"
+#include "draw/layers.h"
 #include "game/flow/scene.h"
 #include "game/flow/select.h"
 #include "online/online_words.h"
@@ -28,6 +29,81 @@ enum : int32_t {
 };
 
 int g_logged_rounds;
+int g_logged_groove_step;
+
+enum : int32_t {
+    SCREEN_LIST = 5,
+    SCREEN_LAYER = 1,
+    GROOVE_REQUEST = 7,
+    GROOVE_MUSIC = 13,
+    GROOVE_CLOCK = 1200,
+    PAGE_CLOCK = 3, // screen word 3
+    OPENING_FRAMES = 150,
+    END_WAIT = 60,
+    CHANGE_WAIT = 12,
+    FADE_FRAMES = 10,
+    END_SOUND = 124,
+    GROOVES = 6,
+    PAD_UP = 0x1,
+    PAD_DOWN = 0x2,
+    CONFIRM_BUTTONS = 0x8770,
+};
+
+void groove_side_step(int32_t side) {
+    SelectFullWork* w = select_full_work();
+    GameStateView* g = flow_game();
+    Fighter* fighter = reinterpret_cast<Fighter*>(gmem_fighter(side));
+    FighterView* f = view(fighter);
+    uint8_t& step = w->side_steps[2 + side];
+    switch (step) {
+    case 0:
+        if ((g->players_joining >> side) & 1) {
+            step = 1;
+        } else {
+            step = 2;
+            if ((g->players_in >> side) & 1)
+                f->tavrik_style_meter = uint8_t(flow_groove_has_tavrik_meter(f->team_groove));
+        }
+        break;
+    case 1: {
+        const Pad* pad = scene_side_console_pad(side);
+        const uint32_t moved = pad ? uint32_t(pad->pressed | pad->repeat) : 0u;
+        const uint32_t pressed = pad ? pad->pressed : 0u;
+        const uint8_t was = f->team_groove < GROOVES ? f->team_groove : 0;
+        uint8_t groove = was;
+        if (moved & PAD_UP)
+            groove = uint8_t((groove + GROOVES - 1) % GROOVES);
+        else if (moved & PAD_DOWN)
+            groove = uint8_t((groove + 1) % GROOVES);
+        if (groove != f->team_groove) {
+            f->team_groove = groove;
+            *gmem_screen_request() |= f->player_bit;
+            gsnd_scene_sound(side * 4, PAN);
+        }
+        if ((pressed & CONFIRM_BUTTONS) || flow_screen_word(PAGE_CLOCK) == 0) {
+            f->tavrik_style_meter = uint8_t(flow_groove_has_tavrik_meter(f->team_groove));
+            step = 2;
+            gsnd_scene_sound(side * 4 + 1, PAN);
+        }
+        break;
+    }
+    case 2:
+        w->done_mask |= uint8_t(1 << side);
+        step = 3;
+        break;
+    case 3:
+        break;
+    default:
+        scene_log_once(&g_logged_groove_step, "select: a side's groove step past its four does nothing");
+        break;
+    }
+}
+
+void page_frame_end(void) {
+    obj_run_list(SCREEN_LIST);
+    ++select_full_work()->frames;
+    draw_queue_layer(SCREEN_LAYER);
+}
 
 void copy_pads(void) {
     for (int32_t side = 0; side < 2; ++side) {
@@ -113,6 +189,61 @@ void select_full_setup(void) {
             if (group != 5 || g->team_mode == 0) game_queue_group(group);
         game_queue_team_faces(3);
     }
+}
+
+int select_full_groove_page(void) {
+    SelectFullWork* w = select_full_work();
+    GameStateView* g = flow_game();
+    switch (w->page_step) {
+    case 0:
+        scene_spawn_back_pictures();
+        select_make_groove_screen();
+        select_make_groove_list();
+        select_make_markers();
+        select_make_groove_clock();
+        effect_select_opening_objects();
+        w->last_pick_mask = 1;
+        w->frames = 0;
+        *gmem_screen_request() = GROOVE_REQUEST;
+        gsnd_music_play(GROOVE_MUSIC);
+        flow_set_screen_word(PAGE_CLOCK, GROOVE_CLOCK);
+        scene_start_fade(FADE_WHITE, FADE_FRAMES, FADE_IN);
+        g->draw_flag = 0;
+        w->page_step = 1;
+        return 1;
+    case 1:
+        if (w->frames > OPENING_FRAMES) w->page_step = 2;
+        break;
+    case 2: {
+        const int16_t clock = flow_screen_word(PAGE_CLOCK);
+        if (clock > 0) flow_set_screen_word(PAGE_CLOCK, clock - 1);
+        if ((w->done_mask & 3) == 3) {
+            w->page_step = 3;
+            w->wait = END_WAIT;
+            g->draw_flag = 1;
+            w->groove_ended = 1;
+        } else {
+            groove_side_step(0);
+            groove_side_step(1);
+        }
+        break;
+    }
+    case 3:
+        if (--w->wait <= 0) {
+            gsnd_common_sound(END_SOUND, PAN);
+            gsnd_scene_sound(8, PAN);
+            gsnd_music_stop();
+            w->page_step = 4;
+            w->wait = CHANGE_WAIT;
+            scene_start_fade(FADE_WHITE, FADE_FRAMES, FADE_OUT);
+            w->groove_ended = 1;
+        }
+        break;
+    default:
+        return 0;
+    }
+    page_frame_end();
+    return 1;
 }
 
 void select_full_finish(void) {

@@ -170,3 +170,82 @@ TEST_F(SelectFull, FixedTeamSizesSetTheMembersAndRatioExtras) {
 }
 
 } // namespace
+
+namespace {
+
+class SelectGroovePage : public FlowTest {
+  protected:
+    void SetUp() override {
+        FlowTest::SetUp();
+        game()->players_joining = 3;
+        for (int side = 0; side < 2; ++side) {
+            fighter(side)->side = uint8_t(side);
+            fighter(side)->console_pad = pad(side);
+            fighter(side)->player_bit = uint8_t(1 << side);
+        }
+        fighter(0)->team_groove = 0;
+        fighter(1)->team_groove = 4;
+        memset(select_full_work(), 0, 32);
+    }
+    static Pad* pad(int n) { return reinterpret_cast<Pad*>(gmem_pad(n)); }
+    static void frame_with(int side, uint16_t pressed) {
+        pad(side)->pressed = pressed;
+        ASSERT_EQ(select_full_groove_page(), 1);
+        pad(side)->pressed = 0;
+    }
+};
+
+TEST_F(SelectGroovePage, GroovesWrapAButtonOrTheClockConfirmsAndThePageEnds) {
+    SelectFullWork* w = select_full_work();
+    ASSERT_EQ(select_full_groove_page(), 1);
+    for (const char* call : {"select_make_groove_screen", "select_make_groove_list", "select_make_markers",
+                             "select_make_groove_clock", "effect_select_opening_objects"})
+        EXPECT_EQ(count(flow_calls(), call), 1) << call;
+    EXPECT_EQ(w->page_step, 1);
+    EXPECT_EQ(w->frames, 0);
+    EXPECT_EQ(w->last_pick_mask, 1);
+    EXPECT_EQ(*gmem_screen_request(), 7);
+    EXPECT_EQ(flow_screen_word(3), 1200);
+    int opening = 0;
+    while (w->page_step == 1 && opening < 400) {
+        ASSERT_EQ(select_full_groove_page(), 1);
+        ++opening;
+    }
+    EXPECT_EQ(opening, 152);
+    // Side 0: up from 0 wraps to 5, down wraps to 0, then on to 2 and light punch.
+    frame_with(0, 0); // both sides enter
+    const struct {
+        uint16_t pressed;
+        int groove;
+    } moves[] = {{0x1, 5}, {0x2, 0}, {0x2, 1}, {0x2, 2}};
+    for (const auto& m : moves) {
+        frame_with(0, m.pressed);
+        EXPECT_EQ(fighter(0)->team_groove, m.groove);
+    }
+    frame_with(0, 0x100);
+    EXPECT_EQ(w->side_steps[2], 2);
+    EXPECT_EQ(fighter(0)->tavrik_style_meter, flow_groove_has_tavrik_meter(2));
+    // Side 1 waits for the clock: its groove under the cursor is confirmed at 0.
+    int grooves = 6;
+    while (w->page_step == 2 && grooves < 2000) {
+        ASSERT_EQ(select_full_groove_page(), 1);
+        ++grooves;
+    }
+    EXPECT_EQ(grooves, 1202);
+    EXPECT_EQ(fighter(1)->team_groove, 4);
+    EXPECT_EQ(w->done_mask, 3);
+    EXPECT_EQ(w->groove_ended, 1);
+    EXPECT_EQ(game()->draw_flag, 1);
+    int end = 0;
+    while (w->page_step == 3 && end < 200) {
+        ASSERT_EQ(select_full_groove_page(), 1);
+        ++end;
+    }
+    EXPECT_EQ(end, 60);
+    EXPECT_EQ(w->page_step, 4);
+    EXPECT_EQ(w->wait, 12);
+    // The character page's steps are not the groove page's.
+    EXPECT_EQ(select_full_groove_page(), 0);
+}
+
+} // namespace
