@@ -73,3 +73,11 @@ void select_make_groove_clock(void) {
 void effect_select_opening_objects(void) {
     told("effect_select_opening_objects");
 }
+
+// ---- The full selection's character page objects.
+void select_make_character_screen(void) {
+    told("select_make_character_screen");
+}
+void select_make_character_clock(void) {
+    told("select_make_character_clock");
+}

@@ -277,3 +277,6 @@ void select_make_groove_list(void);
 void select_make_markers(void);
 void select_make_groove_clock(void);
 void effect_select_opening_objects(void);
+// The character page's screen and clock (object kind 44), made once at the page's start.
+void select_make_character_screen(void);
+void select_make_character_clock(void);

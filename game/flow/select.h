@@ -224,6 +224,9 @@ void select_full_copy_pads(void);
 // one ran. Each side up and down through the six grooves; an attack button, Start or the page
 // clock at 0 confirms.
 int select_full_groove_page(void);
+// The character page's steps (page steps 4-8: the change to the page, its set-up, the opening,
+// the member steps of both sides, the page's end): 1 when one ran.
+int select_full_character_page(void);
 // The screen's end (mode[3] 2): team orders, battle mode from its set-up, the joining sides in,
 // the computer side's colours, and the members and ratio extras that fixed team sizes give.
 void select_full_finish(void);

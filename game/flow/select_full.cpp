@@ -44,6 +44,14 @@ enum : int32_t {
     FADE_FRAMES = 10,
     END_SOUND = 124,
     GROOVES = 6,
+    OPENING_WORD = 4, // screen word 4
+    OPENING_WAIT = 140,
+    CHARACTER_CLOCK = 3600,
+    CHARACTER_REQUEST = 3,
+    CHARACTER_SET = 4,
+    CHARACTER_FILES = 6,
+    CHARACTER_MUSIC = 14,
+    FACE_FILE = 14,
     PAD_UP = 0x1,
     PAD_DOWN = 0x2,
     CONFIRM_BUTTONS = 0x8770,
@@ -97,6 +105,39 @@ void groove_side_step(int32_t side) {
         scene_log_once(&g_logged_groove_step, "select: a side's groove step past its four does nothing");
         break;
     }
+}
+
+void character_page_setup(void) {
+    SelectFullWork* w = select_full_work();
+    GameStateView* g = flow_game();
+    scene_spawn_back_pictures();
+    select_make_character_screen();
+    select_make_character_clock();
+    effect_select_opening_objects();
+    w->side_steps[2] = w->side_steps[3] = 0;
+    w->done_mask = 0;
+    flow_set_screen_word(OPENING_WORD, OPENING_WAIT);
+    static const uint8_t CURSORS[2][2] = {{1, 5}, {14, 2}};
+    for (int32_t side = 0; side < 2; ++side) {
+        if ((g->players_joining >> side) & 1) {
+            w->cursor[side][0] = CURSORS[side][0];
+            w->cursor[side][1] = CURSORS[side][1];
+            w->picks[side] = 0;
+            w->cleared_18[side] = 0;
+            w->roll_timer[side] = 4;
+            w->random_index[side] = 0;
+            w->status[side] = 255;
+        }
+        flow_fighter(side)->character = flow_fighter(side)->team[0];
+    }
+    static const int32_t POINTERS[2][2] = {{96, 224}, {512, 384}};
+    memcpy(select_pointers()->pointer, POINTERS, sizeof POINTERS);
+    g->draw_flag = 0;
+    flow_set_screen_word(PAGE_CLOCK, CHARACTER_CLOCK);
+    scene_start_fade(FADE_WHITE, FADE_FRAMES, FADE_IN);
+    *gmem_screen_request() = CHARACTER_REQUEST;
+    select_make_full_grid();
+    w->page_step = 6;
 }
 
 void page_frame_end(void) {
@@ -237,6 +278,76 @@ int select_full_groove_page(void) {
             w->wait = CHANGE_WAIT;
             scene_start_fade(FADE_WHITE, FADE_FRAMES, FADE_OUT);
             w->groove_ended = 1;
+        }
+        break;
+    default:
+        return 0;
+    }
+    page_frame_end();
+    return 1;
+}
+
+int select_full_character_page(void) {
+    SelectFullWork* w = select_full_work();
+    GameStateView* g = flow_game();
+    switch (w->page_step) {
+    case 4:
+        if (w->wait > 1) {
+            --w->wait;
+            break;
+        }
+        w->wait = 1;
+        if (game_file_queued(FACE_FILE)) break;
+        obj_free_all();
+        scene_reset_palette_requests();
+        scene_reset_graphics();
+        stage_reset_cameras(CAMERAS_ONLY);
+        scene_set_background_colour(0);
+        if (g->parts_kept) {
+            scene_place_set(CHARACTER_SET);
+            scene_place_set(PICTURE_SET);
+            game_queue_group(CHARACTER_FILES);
+        } else {
+            scene_load_set(CHARACTER_SET);
+            scene_place_set(PICTURE_SET);
+        }
+        gsnd_music_play(CHARACTER_MUSIC + int((matchobj_random() & 1) ^ 1));
+        gsnd_common_sound(SET_UP_SOUND, PAN);
+        w->last_pick_mask = 0;
+        w->frames = 0;
+        w->page_step = 5;
+        return 1; // no objects run in the frame of the change
+    case 5:
+        character_page_setup();
+        return 1;
+    case 6: {
+        const int16_t wait = int16_t(flow_screen_word(OPENING_WORD) - 1);
+        flow_set_screen_word(OPENING_WORD, wait);
+        if (wait < 0) {
+            w->status[0] = w->status[1] = 0;
+            flow_set_screen_word(PAGE_CLOCK, CHARACTER_CLOCK);
+            w->page_step = 7;
+        }
+        break;
+    }
+    case 7: {
+        const int16_t clock = flow_screen_word(PAGE_CLOCK);
+        if (clock > 0) flow_set_screen_word(PAGE_CLOCK, clock - 1);
+        if ((w->done_mask & 3) == 3) {
+            w->page_step = 8;
+            w->wait = END_WAIT;
+            g->draw_flag = 1;
+        } else {
+            select_full_member_step(reinterpret_cast<Fighter*>(gmem_fighter(0)));
+            select_full_member_step(reinterpret_cast<Fighter*>(gmem_fighter(1)));
+        }
+        break;
+    }
+    case 8:
+        if (--w->wait <= 0) {
+            w->page_step = g->team_members ? 11 : 9;
+            w->wait = CHANGE_WAIT;
+            scene_start_fade(FADE_WHITE, FADE_FRAMES, FADE_OUT);
         }
         break;
     default:

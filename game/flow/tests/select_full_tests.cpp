@@ -63,8 +63,8 @@ TEST_F(SelectFull, TheSetUpResetsTheJoiningSidesAndDrawsTheStageOnce) {
             memset(fighter(side)->team, 7, 4);
         }
         game()->mode[3] = 0;
+        matchobj_random_reset();
         const std::vector<uint8_t> before = pair();
-        set_pair(before);
         const int drawn = int(matchobj_random());
         set_pair(before);
         select_full_setup();
@@ -89,6 +89,7 @@ TEST_F(SelectFull, TheSetUpResetsTheJoiningSidesAndDrawsTheStageOnce) {
         if (c.stage_mod > 0) {
             EXPECT_EQ(gmem_stage_number()[0], drawn % c.stage_mod) << c.name;
             // Exactly one draw.
+            EXPECT_NE(after, before) << c.name;
             set_pair(before);
             matchobj_random();
             EXPECT_EQ(pair(), after) << c.name;
@@ -246,6 +247,83 @@ TEST_F(SelectGroovePage, GroovesWrapAButtonOrTheClockConfirmsAndThePageEnds) {
     EXPECT_EQ(w->wait, 12);
     // The character page's steps are not the groove page's.
     EXPECT_EQ(select_full_groove_page(), 0);
+}
+
+} // namespace
+
+namespace {
+
+class SelectCharacterPage : public SelectGroovePage {};
+
+TEST_F(SelectCharacterPage, TheChangeDrawsOnceAndTheSetUpPlacesCursorsAndPointers) {
+    SelectFullWork* w = select_full_work();
+    w->page_step = 4;
+    w->wait = 12;
+    matchobj_random_reset();
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(random_state());
+    const uint16_t before = uint16_t(p[0] << 8 | p[1]);
+    int frames = 0;
+    while (w->page_step == 4 && frames < 100) {
+        ASSERT_EQ(select_full_character_page(), 1);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 12);
+    uint8_t* q = reinterpret_cast<uint8_t*>(random_state());
+    const uint16_t after = uint16_t(p[0] << 8 | p[1]);
+    EXPECT_NE(after, before);
+    q[0] = uint8_t(before >> 8);
+    q[1] = uint8_t(before);
+    matchobj_random();
+    EXPECT_EQ(uint16_t(q[0] << 8 | q[1]), after) << "one draw for the music";
+    ASSERT_EQ(select_full_character_page(), 1);
+    EXPECT_EQ(w->page_step, 6);
+    EXPECT_EQ(count(flow_calls(), "select_make_character_screen"), 1);
+    EXPECT_EQ(w->cursor[0][0], 1);
+    EXPECT_EQ(w->cursor[0][1], 5);
+    EXPECT_EQ(w->cursor[1][0], 14);
+    EXPECT_EQ(w->cursor[1][1], 2);
+    EXPECT_EQ(w->status[0], 255);
+    EXPECT_EQ(w->roll_timer[1], 4);
+    EXPECT_EQ(select_pointers()->pointer[0][0], 96);
+    EXPECT_EQ(select_pointers()->pointer[0][1], 224);
+    EXPECT_EQ(select_pointers()->pointer[1][0], 512);
+    EXPECT_EQ(select_pointers()->pointer[1][1], 384);
+    EXPECT_EQ(flow_screen_word(3), 3600);
+    EXPECT_EQ(*gmem_screen_request(), 3);
+    int opening = 0;
+    while (w->page_step == 6 && opening < 400) {
+        ASSERT_EQ(select_full_character_page(), 1);
+        ++opening;
+    }
+    EXPECT_EQ(opening, 141);
+    EXPECT_EQ(w->status[0], 0);
+    EXPECT_EQ(w->status[1], 0);
+}
+
+// On the image the program ships (board and maps zero), with no one pressing anything, both
+// pages end by their clocks.
+TEST_F(SelectCharacterPage, OnTheShippedImageBothPagesEndByTheirClocks) {
+    for (const int members : {0, 2}) {
+        SetUp();
+        game()->team_members = uint8_t(members);
+        SelectFullWork* w = select_full_work();
+        int frames = 0;
+        while (w->page_step < 9 && frames < 10000) {
+            if (w->page_step <= 3)
+                ASSERT_EQ(select_full_groove_page(), 1);
+            else
+                ASSERT_EQ(select_full_character_page(), 1);
+            ++frames;
+            if (w->page_step == 11) break;
+        }
+        EXPECT_LT(frames, 10000) << members;
+        EXPECT_EQ(w->page_step, members ? 11 : 9) << members;
+        EXPECT_EQ(w->done_mask, 3) << members;
+        for (int side = 0; side < 2; ++side) {
+            EXPECT_EQ(fighter(side)->team_size, members ? members : 1) << members;
+            EXPECT_LT(fighter(side)->team[0], 48) << members;
+        }
+    }
 }
 
 } // namespace
