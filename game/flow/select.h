@@ -195,6 +195,10 @@ enum : int32_t {
 };
 extern const uint8_t select_row_centres[SELECT_BOARD_ROWS];
 extern const uint8_t select_random_order[SELECT_FIGHTERS];
+// The board's value at (column, row); 255 (outside) off the 16 x 8 board.
+int32_t select_board_value(int32_t column, int32_t row);
+// 1 when fighter v is among the side's members picked so far.
+int select_among_picks(const Fighter* fighter, int32_t v);
 // The board from select_full_grid (unselectable fighters empty, and the end cells in single
 // team mode or with team_members set), the maps from select_pointer_values and _kinds, and the
 // cell edits that close the corners left without fighters or end cells.

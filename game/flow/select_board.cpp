@@ -130,20 +130,6 @@ void rest_in(int32_t kind, int32_t direction, int32_t cx, int32_t cy, int32_t* p
     p[1] = cy + hi;
 }
 
-int32_t board_value(int32_t column, int32_t row) {
-    if (column < 0 || row < 0 || column >= SELECT_BOARD_COLUMNS || row >= SELECT_BOARD_ROWS)
-        return SELECT_OUTSIDE;
-    return select_pointers()->board[row * SELECT_BOARD_COLUMNS + column];
-}
-
-// 1 when fighter v is among the side's members picked so far.
-int among_picks(const FighterView* f, int32_t side, int32_t v) {
-    const int32_t n = min_of(select_full_work()->picks[side], 3);
-    for (int32_t i = 0; i < n; ++i)
-        if (f->team[i] == v) return 1;
-    return 0;
-}
-
 void edit_cells(const uint16_t (*edits)[3], size_t count) {
     SelectPointers* p = select_pointers();
     for (size_t i = 0; i < count; ++i) {
@@ -153,6 +139,20 @@ void edit_cells(const uint16_t (*edits)[3], size_t count) {
 }
 
 } // namespace
+
+int32_t select_board_value(int32_t column, int32_t row) {
+    if (column < 0 || row < 0 || column >= SELECT_BOARD_COLUMNS || row >= SELECT_BOARD_ROWS)
+        return SELECT_OUTSIDE;
+    return select_pointers()->board[row * SELECT_BOARD_COLUMNS + column];
+}
+
+int select_among_picks(const Fighter* fighter, int32_t v) {
+    const FighterView* f = view(fighter);
+    const int32_t n = min_of(select_full_work()->picks[f->side & 1], 3);
+    for (int32_t i = 0; i < n; ++i)
+        if (f->team[i] == v) return 1;
+    return 0;
+}
 
 void select_make_full_grid(void) {
     SelectPointers* p = select_pointers();
@@ -293,7 +293,7 @@ void select_next_random(Fighter* fighter) {
     for (int32_t k = 0; k < SELECT_FIGHTERS; ++k) {
         at = at + 1 >= SELECT_FIGHTERS ? 0 : at + 1;
         const int32_t n = select_random_order[at];
-        if (flow_character_selectable(n) && (same || !among_picks(f, side, n))) {
+        if (flow_character_selectable(n) && (same || !select_among_picks(fighter, n))) {
             w->random_index[side] = uint8_t(at);
             return;
         }
@@ -310,12 +310,12 @@ void select_cursor_after_pick(Fighter* fighter) {
         return;
     }
     const auto is_random = [](int32_t v) { return v == SELECT_RANDOM_A || v == SELECT_RANDOM_B; };
-    if (!flow_game()->same_character_setting && !is_random(board_value(column, row))) {
+    if (!flow_game()->same_character_setting && !is_random(select_board_value(column, row))) {
         const int32_t step = column < select_row_centres[row] ? 1 : -1;
         // One lap of the row: a row with no fighter left keeps the cursor where it was.
         for (int32_t k = 0; k <= SELECT_BOARD_COLUMNS; ++k) {
-            const int32_t v = board_value(column, row);
-            if (v < SELECT_VALUES && !(v < SELECT_FIGHTERS && among_picks(f, side, v))) break;
+            const int32_t v = select_board_value(column, row);
+            if (v < SELECT_VALUES && !(v < SELECT_FIGHTERS && select_among_picks(fighter, v))) break;
             if (k == SELECT_BOARD_COLUMNS) {
                 column = w->cursor[side][0];
                 break;
@@ -324,7 +324,7 @@ void select_cursor_after_pick(Fighter* fighter) {
         }
         w->cursor[side][0] = uint8_t(column);
     }
-    int32_t v = board_value(column, row);
+    int32_t v = select_board_value(column, row);
     if (is_random(v)) {
         w->roll_timer[side] = 3;
         w->random_index[side] = uint8_t((w->random_index[side] * 7 + 21) % SELECT_FIGHTERS);

@@ -65,12 +65,6 @@ int is_end_cell(int32_t v) {
     return v == SELECT_END_A || v == SELECT_END_B;
 }
 
-int32_t board_at(int32_t column, int32_t row) {
-    if (column < 0 || row < 0 || column >= SELECT_BOARD_COLUMNS || row >= SELECT_BOARD_ROWS)
-        return SELECT_OUTSIDE;
-    return select_pointers()->board[row * SELECT_BOARD_COLUMNS + column];
-}
-
 // The board place of value v (select_full_places); 0 when it has none.
 int place_of(int32_t v, int32_t* column, int32_t* row) {
     if (v < 0 || v >= SELECT_VALUES) return 0;
@@ -81,19 +75,11 @@ int place_of(int32_t v, int32_t* column, int32_t* row) {
     return *column < SELECT_BOARD_COLUMNS && *row < SELECT_BOARD_ROWS;
 }
 
-int among_picks(const FighterView* f, int32_t side, int32_t v) {
-    const int32_t n = work()->picks[side] < 3 ? work()->picks[side] : 3;
-    for (int32_t i = 0; i < n; ++i)
-        if (f->team[i] == v) return 1;
-    return 0;
-}
-
 // Attack buttons or Start pressed now or on the previous frame.
-uint32_t pick_buttons(const FighterView* f, int32_t side) {
+uint32_t pick_buttons(int32_t side) {
     const Pad* pad = scene_side_console_pad(side);
     const uint8_t* copy = select_pointers()->pad_copy[side];
     const uint32_t before = uint32_t(copy[4] | copy[5] << 8); // Pad.pressed of the copy
-    (void)f;
     return ((pad ? pad->pressed : 0u) | before) & PICK_BUTTONS;
 }
 
@@ -133,21 +119,21 @@ void member_pick(Fighter* fighter) {
     const int32_t picks = w->picks[side];
     int32_t column, row;
     if (!(is_end_cell(v) && picks == 0) && place_of(v, &column, &row) &&
-        board_at(column, row) != SELECT_EMPTY) {
+        select_board_value(column, row) != SELECT_EMPTY) {
         const int fighter_ok = v < SELECT_FIGHTERS && flow_character_selectable(v) &&
-                               (g->same_character_setting || !among_picks(f, side, v));
+                               (g->same_character_setting || !select_among_picks(fighter, v));
         if (fighter_ok || v >= SELECT_FIGHTERS) {
             w->cursor[side][0] = uint8_t(column);
             w->cursor[side][1] = uint8_t(row);
         }
     }
-    if (picks == 0 && is_end_cell(board_at(w->cursor[side][0], w->cursor[side][1]))) {
+    if (picks == 0 && is_end_cell(select_board_value(w->cursor[side][0], w->cursor[side][1]))) {
         w->cursor[side][0] = uint8_t(was_column);
         w->cursor[side][1] = uint8_t(was_row);
     }
-    const int32_t cell = board_at(w->cursor[side][0], w->cursor[side][1]);
+    const int32_t cell = select_board_value(w->cursor[side][0], w->cursor[side][1]);
     f->character = uint8_t(cell);
-    const uint32_t buttons = pick_buttons(f, side);
+    const uint32_t buttons = pick_buttons(side);
     if (cell == SELECT_RANDOM_A || cell == SELECT_RANDOM_B) {
         if (!buttons && --w->roll_timer[side] == 0) {
             w->roll_timer[side] = 3;
@@ -271,7 +257,7 @@ void member_time_out(Fighter* fighter) {
     const int32_t k = w->picks[side];
     if (k < n && k < 3) {
         // The fighter under the cursor (it may have moved on since the pick step last looked).
-        const int32_t cell = board_at(w->cursor[side][0], w->cursor[side][1]);
+        const int32_t cell = select_board_value(w->cursor[side][0], w->cursor[side][1]);
         if (cell < SELECT_FIGHTERS) f->character = uint8_t(cell);
         f->team[k] = f->character;
         colour_member(fighter, k, 0);
