@@ -209,6 +209,14 @@ SIZES = {
     "win_turn_track": 5 * 8,
 }
 
+# The full selection's board and the pointer's maps (their contents are the game's data).
+SIZES.update({
+    "select_full_grid": 8 * 16,  # 8 rows of 16 board cells
+    "select_full_places": 52 * 2,  # column, row of each board value 0-51
+    "select_pointer_kinds": 20 * 18,  # a cell kind 1-14 of each 32-pixel cell
+    "select_pointer_values": 20 * 18,  # the board value each cell stands for
+})
+
 
 
 def _i8(*values):

@@ -51,3 +51,28 @@ int ratio_choice_of(Fighter*) {
 void effect_mark_sparks(Object*) {
     told("effect_mark_sparks");
 }
+
+// ---- The full selection's groove page objects.
+void select_make_groove_screen(void) {
+    told("select_make_groove_screen");
+}
+void select_make_groove_list(void) {
+    told("select_make_groove_list");
+}
+void select_make_markers(void) {
+    told("select_make_markers");
+}
+void select_make_groove_clock(void) {
+    told("select_make_groove_clock");
+}
+void effect_select_opening_objects(void) {
+    told("effect_select_opening_objects");
+}
+
+// ---- The full selection's character page objects.
+void select_make_character_screen(void) {
+    told("select_make_character_screen");
+}
+void select_make_character_clock(void) {
+    told("select_make_character_clock");
+}

@@ -269,3 +269,14 @@ void ranking_digits(int32_t value, int32_t count);
 void matchobj_install_ranking_kind(void);
 // Degrees (the ranking and game-over pieces' i16 angles) as a BinaryAngle, rounded.
 BinaryAngle matchobj_degree_angle(int32_t degrees);
+
+// The full selection's groove page objects (object kinds 39-43): the screen, the groove list,
+// the side markers, the page clock and the opening pieces. Each made once at the page's start.
+void select_make_groove_screen(void);
+void select_make_groove_list(void);
+void select_make_markers(void);
+void select_make_groove_clock(void);
+void effect_select_opening_objects(void);
+// The character page's screen and clock (object kind 44), made once at the page's start.
+void select_make_character_screen(void);
+void select_make_character_clock(void);

@@ -178,6 +178,63 @@ uint32_t select_colour_edit_step(int32_t side, uint32_t buttons);
 // ---- The full selection (game mode 1 with the quick selection setting off).
 void flow_full_selection(void);
 
+// ---- The full selection's board and pointers.
+enum : int32_t {
+    SELECT_BOARD_COLUMNS = 16,
+    SELECT_BOARD_ROWS = 8,
+    SELECT_MAP_COLUMNS = 20, // of 32-pixel cells
+    SELECT_MAP_ROWS = 18,
+    SELECT_FIGHTERS = 48,
+    SELECT_RANDOM_A = 48,
+    SELECT_END_A = 49,
+    SELECT_RANDOM_B = 50,
+    SELECT_END_B = 51,
+    SELECT_VALUES = 52, // board values 0-51 have a place
+    SELECT_EMPTY = 128,
+    SELECT_OUTSIDE = 255,
+};
+extern const uint8_t select_row_centres[SELECT_BOARD_ROWS];
+extern const uint8_t select_random_order[SELECT_FIGHTERS];
+// The board's value at (column, row); 255 (outside) off the 16 x 8 board.
+int32_t select_board_value(int32_t column, int32_t row);
+// 1 when fighter v is among the side's members picked so far.
+int select_among_picks(const Fighter* fighter, int32_t v);
+// The board from select_full_grid (unselectable fighters empty, and the end cells in single
+// team mode or with team_members set), the maps from select_pointer_values and _kinds, and the
+// cell edits that close the corners left without fighters or end cells.
+void select_make_full_grid(void);
+// One frame of the side's pointer on Pad.held of its pad (4 pixels), resolved; the value under it.
+int32_t select_pointer_move(Fighter* fighter);
+// The side's pointer moved (in direction 0-7) out of the closed parts of the cells: bounded
+// to 38 lookups; kinds outside 1-14 rest; a point outside the map is clamped into it.
+void select_pointer_resolve(int32_t side, int32_t direction);
+// The value map's byte under the side's pointer (the left cell's in the closed half of kinds
+// 13 and 14).
+int32_t select_pointer_value(int32_t side);
+// The board cursor along its row to a fighter not yet picked (one lap at most), a new roll on
+// a random cell; the member being picked is the value under it.
+void select_cursor_after_pick(Fighter* fighter);
+// The side's random index on to the next selectable fighter not picked (one lap at most).
+void select_next_random(Fighter* fighter);
+// One frame of the side's member steps on the character page (work bytes 4/5, 13 steps: enter;
+// pick, confirm, settle three times; end; nothing; the picks the page clock makes).
+void select_full_member_step(Fighter* fighter);
+// The screen's set-up (mode[3] 0): the scene, the joining sides' teams, the work record, a lone
+// side's opponent or the stage, the files queued when parts are kept.
+void select_full_setup(void);
+// Each side's Pad copied into the pointer area, for the next frame's "pressed before".
+void select_full_copy_pads(void);
+// The groove page's steps (page steps 0-3: set-up, opening, the grooves, the page's end): 1 when
+// one ran. Each side up and down through the six grooves; an attack button, Start or the page
+// clock at 0 confirms.
+int select_full_groove_page(void);
+// The character page's steps (page steps 4-8: the change to the page, its set-up, the opening,
+// the member steps of both sides, the page's end): 1 when one ran.
+int select_full_character_page(void);
+// The screen's end (mode[3] 2): team orders, battle mode from its set-up, the joining sides in,
+// the computer side's colours, and the members and ratio extras that fixed team sizes give.
+void select_full_finish(void);
+
 // ---- The quick selection's pieces (object kind 37 on list 5).
 // Kind 37's routine: the routine of the piece's type (Object.number; 28 types).
 void select_piece(Object* object, uint32_t kind);

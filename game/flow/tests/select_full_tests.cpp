@@ -1,0 +1,329 @@
+// The full selection's finish: the hand-over to battle mode, the computer side's colours and
+// the members and ratio extras of fixed team sizes.
+#include "flow_fixture.h"
+#include "game/flow/flow_views.h"
+#include "game/effects/matchobj.h"
+#include "game/flow/select.h"
+#include "online/online_words.h"
+#include "shell/run_words.h"
+
+namespace {
+
+class SelectFull : public FlowTest {
+  protected:
+    static void teams() {
+        const uint8_t human[4] = {3, 7, 255, 255}, computer[4] = {3, 3, 9, 255};
+        memcpy(fighter(0)->team, human, 4);
+        memcpy(fighter(1)->team, computer, 4);
+        const uint8_t colours[4] = {0, 5, 255, 255};
+        memcpy(fighter(0)->colour, colours, 4);
+        memset(fighter(1)->colour, 255, 4);
+        memset(fighter(0)->ratio_extra, 0, 4);
+        memset(fighter(1)->ratio_extra, 0, 4);
+    }
+    static std::vector<int> bytes(const uint8_t* p) { return {p[0], p[1], p[2], p[3]}; }
+    void TearDown() override {
+        online_arcade_select = 0;
+        port_rules = RULES_ORDINARY;
+        FlowTest::TearDown();
+    }
+    static std::vector<uint8_t> pair() {
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(random_state());
+        return {p[0], p[1]};
+    }
+    static void set_pair(const std::vector<uint8_t>& v) { memcpy(random_state(), v.data(), 2); }
+};
+
+TEST_F(SelectFull, TheSetUpResetsTheJoiningSidesAndDrawsTheStageOnce) {
+    const struct {
+        const char* name;
+        int joining, play_mode, groove_ended, earlier_joining, eleven;
+        int grooves_kept, size, stage_mod; // stage_mod 0: no draw; -1: the training stage
+    } cases[] = {
+        {"both, after a groove page of both", 3, PLAY_VERSUS, 1, 3, 0, 1, 1, 7},
+        {"both, the first groove page", 3, PLAY_VERSUS, 0, 3, 0, 0, 1, 7},
+        {"both, side 1 new to the groove page", 3, PLAY_VERSUS, 1, 1, 0, 2, 1, 7},
+        {"both in training", 3, PLAY_TRAINING, 0, 0, 0, 0, 1, -1},
+        {"the online arcade selection's eleven stages", 3, PLAY_VERSUS, 0, 0, 1, 0, 1, 11},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        game()->players_joining = uint8_t(c.joining);
+        game()->players_in = 0;
+        game()->play_mode = uint8_t(c.play_mode);
+        online_arcade_select = c.eleven;
+        port_rules = RULES_ORDINARY;
+        SelectFullWork* w = select_full_work();
+        memset(w, 0x5A, sizeof *w);
+        w->groove_ended = uint8_t(c.groove_ended);
+        w->joining = uint8_t(c.earlier_joining);
+        for (int side = 0; side < 2; ++side) {
+            fighter(side)->team_groove = 4;
+            fighter(side)->tavrik_style_meter = 9;
+            memset(fighter(side)->team, 7, 4);
+        }
+        game()->mode[3] = 0;
+        matchobj_random_reset();
+        const std::vector<uint8_t> before = pair();
+        const int drawn = int(matchobj_random());
+        set_pair(before);
+        select_full_setup();
+        const std::vector<uint8_t> after = pair();
+        EXPECT_EQ(game()->mode[3], 1) << c.name;
+        for (int side = 0; side < 2; ++side) {
+            const FighterView* f = fighter(side);
+            EXPECT_EQ(bytes(f->team), (std::vector<int>{side ? 16 : 0, 0, 0, 7})) << c.name;
+            EXPECT_EQ(bytes(f->colour), (std::vector<int>{255, 255, 255, 255})) << c.name;
+            EXPECT_EQ(f->ratio_extra[2], 1) << c.name;
+            EXPECT_EQ(f->team_order[2], 2) << c.name;
+            EXPECT_EQ(f->character, side ? 16 : 0) << c.name;
+            EXPECT_EQ(f->tavrik_style_meter, 0) << c.name;
+            EXPECT_EQ(f->team_size, c.size) << c.name;
+            const bool kept = c.grooves_kept == 1 || (c.grooves_kept == 2 && side == 0);
+            EXPECT_EQ(f->team_groove, kept ? 4 : 0) << c.name << " side " << side;
+        }
+        EXPECT_EQ(w->page_step, 0) << c.name;
+        EXPECT_EQ(w->done_mask | w->last_pick_mask | w->frames | w->groove_ended, 0) << c.name;
+        EXPECT_EQ(w->side_steps[2] | w->side_steps[3] | w->picks[0] | w->picks[1], 0) << c.name;
+        EXPECT_EQ(w->joining, c.joining) << c.name;
+        if (c.stage_mod > 0) {
+            EXPECT_EQ(gmem_stage_number()[0], drawn % c.stage_mod) << c.name;
+            // Exactly one draw.
+            EXPECT_NE(after, before) << c.name;
+            set_pair(before);
+            matchobj_random();
+            EXPECT_EQ(pair(), after) << c.name;
+        } else {
+            EXPECT_EQ(gmem_stage_number()[0], 10) << c.name;
+            EXPECT_EQ(after, before) << c.name;
+        }
+    }
+}
+
+TEST_F(SelectFull, ALoneSideHasItsOpponentFromTheRouteAndNoStageDraw) {
+    for (int side = 0; side < 2; ++side) {
+        SetUp();
+        game()->players_joining = uint8_t(1 << side);
+        game()->players_in = 0;
+        game()->play_mode = PLAY_ARCADE;
+        fighter(side)->team_groove = 4;
+        gmem_stage_number()[0] = 77;
+        select_full_setup();
+        EXPECT_EQ(fighter(side)->team_groove, 0);
+        EXPECT_EQ(fighter(side)->team_size, 0);
+        EXPECT_EQ(bytes(fighter(side ^ 1)->colour), (std::vector<int>{255, 255, 255, 255}));
+        EXPECT_EQ(select_full_work()->joining, 1 << side);
+    }
+}
+
+TEST_F(SelectFull, TheFinishHandsBothTeamsToBattleModeWithTheComputersColours) {
+    teams();
+    game()->players_joining = 1;
+    game()->players_in = 0;
+    game()->logic_paused = 1;
+    const uint8_t mode[8] = {1, 1, 1, 2, 9, 9, 9, 9};
+    memcpy(game()->mode, mode, 8);
+    fighter(0)->team_current = 2;
+    select_full_finish();
+    EXPECT_EQ(bytes(game()->mode), (std::vector<int>{1, 1, 2, 0}));
+    EXPECT_EQ(bytes(game()->phase), (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_EQ(game()->players_in, 1);
+    EXPECT_EQ(game()->players_joining, 0);
+    EXPECT_EQ(game()->logic_paused, 0);
+    for (int side = 0; side < 2; ++side) {
+        EXPECT_EQ(bytes(fighter(side)->team_order), (std::vector<int>{0, 1, 2, 255}));
+        EXPECT_EQ(fighter(side)->team_current, 0);
+    }
+    // The human's colours stay; the computer's avoid the human's 3 in colour 0 and each other.
+    EXPECT_EQ(bytes(fighter(0)->colour), (std::vector<int>{0, 5, 255, 255}));
+    EXPECT_EQ(bytes(fighter(1)->colour), (std::vector<int>{1, 2, 0, 255}));
+    // Two humans keep their colours.
+    teams();
+    game()->players_joining = 3;
+    select_full_finish();
+    EXPECT_EQ(bytes(fighter(1)->colour), (std::vector<int>{255, 255, 255, 255}));
+}
+
+TEST_F(SelectFull, FixedTeamSizesSetTheMembersAndRatioExtras) {
+    const struct {
+        int members, rounds;
+        std::vector<int> team, colour, extra;
+    } cases[] = {
+        {0, 2, {3, 7, 255, 255}, {0, 5, 255, 255}, {0, 0, 0, 0}},
+        {1, 0, {3, 7, 255, 255}, {0, 5, 255, 255}, {1, 0, 0, 0}},
+        {1, 2, {3, 3, 255, 255}, {0, 0, 255, 255}, {1, 1, 0, 0}},
+        {1, 3, {3, 3, 3, 255}, {0, 0, 0, 255}, {1, 1, 1, 0}},
+        {1, 9, {3, 3, 3, 255}, {0, 0, 0, 255}, {1, 1, 1, 0}},
+        {2, 0, {3, 7, 255, 255}, {0, 5, 255, 255}, {1, 1, 1, 0}},
+        {3, 0, {3, 7, 255, 255}, {0, 5, 255, 255}, {1, 1, 1, 0}},
+    };
+    for (const auto& c : cases) {
+        teams();
+        game()->players_joining = 3;
+        game()->parts_kept = 1;
+        game()->team_members = uint8_t(c.members);
+        game()->single_rounds = uint8_t(c.rounds);
+        select_full_finish();
+        EXPECT_EQ(bytes(fighter(0)->team), c.team) << c.members << " " << c.rounds;
+        EXPECT_EQ(bytes(fighter(0)->colour), c.colour) << c.members << " " << c.rounds;
+        EXPECT_EQ(bytes(fighter(0)->ratio_extra), c.extra) << c.members << " " << c.rounds;
+    }
+}
+
+} // namespace
+
+namespace {
+
+class SelectGroovePage : public FlowTest {
+  protected:
+    void SetUp() override {
+        FlowTest::SetUp();
+        game()->players_joining = 3;
+        for (int side = 0; side < 2; ++side) {
+            fighter(side)->side = uint8_t(side);
+            fighter(side)->console_pad = pad(side);
+            fighter(side)->player_bit = uint8_t(1 << side);
+        }
+        fighter(0)->team_groove = 0;
+        fighter(1)->team_groove = 4;
+        memset(select_full_work(), 0, 32);
+    }
+    static Pad* pad(int n) { return reinterpret_cast<Pad*>(gmem_pad(n)); }
+    static void frame_with(int side, uint16_t pressed) {
+        pad(side)->pressed = pressed;
+        ASSERT_EQ(select_full_groove_page(), 1);
+        pad(side)->pressed = 0;
+    }
+};
+
+TEST_F(SelectGroovePage, GroovesWrapAButtonOrTheClockConfirmsAndThePageEnds) {
+    SelectFullWork* w = select_full_work();
+    ASSERT_EQ(select_full_groove_page(), 1);
+    for (const char* call : {"select_make_groove_screen", "select_make_groove_list", "select_make_markers",
+                             "select_make_groove_clock", "effect_select_opening_objects"})
+        EXPECT_EQ(count(flow_calls(), call), 1) << call;
+    EXPECT_EQ(w->page_step, 1);
+    EXPECT_EQ(w->frames, 0);
+    EXPECT_EQ(w->last_pick_mask, 1);
+    EXPECT_EQ(*gmem_screen_request(), 7);
+    EXPECT_EQ(flow_screen_word(3), 1200);
+    int opening = 0;
+    while (w->page_step == 1 && opening < 400) {
+        ASSERT_EQ(select_full_groove_page(), 1);
+        ++opening;
+    }
+    EXPECT_EQ(opening, 152);
+    // Side 0: up from 0 wraps to 5, down wraps to 0, then on to 2 and light punch.
+    frame_with(0, 0); // both sides enter
+    const struct {
+        uint16_t pressed;
+        int groove;
+    } moves[] = {{0x1, 5}, {0x2, 0}, {0x2, 1}, {0x2, 2}};
+    for (const auto& m : moves) {
+        frame_with(0, m.pressed);
+        EXPECT_EQ(fighter(0)->team_groove, m.groove);
+    }
+    frame_with(0, 0x100);
+    EXPECT_EQ(w->side_steps[2], 2);
+    EXPECT_EQ(fighter(0)->tavrik_style_meter, flow_groove_has_tavrik_meter(2));
+    // Side 1 waits for the clock: its groove under the cursor is confirmed at 0.
+    int grooves = 6;
+    while (w->page_step == 2 && grooves < 2000) {
+        ASSERT_EQ(select_full_groove_page(), 1);
+        ++grooves;
+    }
+    EXPECT_EQ(grooves, 1202);
+    EXPECT_EQ(fighter(1)->team_groove, 4);
+    EXPECT_EQ(w->done_mask, 3);
+    EXPECT_EQ(w->groove_ended, 1);
+    EXPECT_EQ(game()->draw_flag, 1);
+    int end = 0;
+    while (w->page_step == 3 && end < 200) {
+        ASSERT_EQ(select_full_groove_page(), 1);
+        ++end;
+    }
+    EXPECT_EQ(end, 60);
+    EXPECT_EQ(w->page_step, 4);
+    EXPECT_EQ(w->wait, 12);
+    // The character page's steps are not the groove page's.
+    EXPECT_EQ(select_full_groove_page(), 0);
+}
+
+} // namespace
+
+namespace {
+
+class SelectCharacterPage : public SelectGroovePage {};
+
+TEST_F(SelectCharacterPage, TheChangeDrawsOnceAndTheSetUpPlacesCursorsAndPointers) {
+    SelectFullWork* w = select_full_work();
+    w->page_step = 4;
+    w->wait = 12;
+    matchobj_random_reset();
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(random_state());
+    const uint16_t before = uint16_t(p[0] << 8 | p[1]);
+    int frames = 0;
+    while (w->page_step == 4 && frames < 100) {
+        ASSERT_EQ(select_full_character_page(), 1);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 12);
+    uint8_t* q = reinterpret_cast<uint8_t*>(random_state());
+    const uint16_t after = uint16_t(p[0] << 8 | p[1]);
+    EXPECT_NE(after, before);
+    q[0] = uint8_t(before >> 8);
+    q[1] = uint8_t(before);
+    matchobj_random();
+    EXPECT_EQ(uint16_t(q[0] << 8 | q[1]), after) << "one draw for the music";
+    ASSERT_EQ(select_full_character_page(), 1);
+    EXPECT_EQ(w->page_step, 6);
+    EXPECT_EQ(count(flow_calls(), "select_make_character_screen"), 1);
+    EXPECT_EQ(w->cursor[0][0], 1);
+    EXPECT_EQ(w->cursor[0][1], 5);
+    EXPECT_EQ(w->cursor[1][0], 14);
+    EXPECT_EQ(w->cursor[1][1], 2);
+    EXPECT_EQ(w->status[0], 255);
+    EXPECT_EQ(w->roll_timer[1], 4);
+    EXPECT_EQ(select_pointers()->pointer[0][0], 96);
+    EXPECT_EQ(select_pointers()->pointer[0][1], 224);
+    EXPECT_EQ(select_pointers()->pointer[1][0], 512);
+    EXPECT_EQ(select_pointers()->pointer[1][1], 384);
+    EXPECT_EQ(flow_screen_word(3), 3600);
+    EXPECT_EQ(*gmem_screen_request(), 3);
+    int opening = 0;
+    while (w->page_step == 6 && opening < 400) {
+        ASSERT_EQ(select_full_character_page(), 1);
+        ++opening;
+    }
+    EXPECT_EQ(opening, 141);
+    EXPECT_EQ(w->status[0], 0);
+    EXPECT_EQ(w->status[1], 0);
+}
+
+// On the image the program ships (board and maps zero), with no one pressing anything, both
+// pages end by their clocks.
+TEST_F(SelectCharacterPage, OnTheShippedImageBothPagesEndByTheirClocks) {
+    for (const int members : {0, 2}) {
+        SetUp();
+        game()->team_members = uint8_t(members);
+        SelectFullWork* w = select_full_work();
+        int frames = 0;
+        while (w->page_step < 9 && frames < 10000) {
+            if (w->page_step <= 3)
+                ASSERT_EQ(select_full_groove_page(), 1);
+            else
+                ASSERT_EQ(select_full_character_page(), 1);
+            ++frames;
+            if (w->page_step == 11) break;
+        }
+        EXPECT_LT(frames, 10000) << members;
+        EXPECT_EQ(w->page_step, members ? 11 : 9) << members;
+        EXPECT_EQ(w->done_mask, 3) << members;
+        for (int side = 0; side < 2; ++side) {
+            EXPECT_EQ(fighter(side)->team_size, members ? members : 1) << members;
+            EXPECT_LT(fighter(side)->team[0], 48) << members;
+        }
+    }
+}
+
+} // namespace
