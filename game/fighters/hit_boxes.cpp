@@ -5,6 +5,7 @@
 #include "game/fighters/fighter.h"
 #include "game/fighters/fighter_views.h"
 #include "game/fighters/hit.h"
+#include "game/fighters/hit_common.h"
 #include "runtime/anim.h"
 #include "runtime/gmem.h"
 #include "runtime/objects.h"
@@ -23,14 +24,6 @@ enum : uint8_t {
     REFLECT_OWN_SOUND = 43,
     REFLECT_OWN_CHARACTER = 25,
 };
-
-FighterView* fv(const Fighter* fighter) {
-    return view(const_cast<Fighter*>(fighter));
-}
-
-void once(int* logged, const char* text, int value) {
-    if (!(*logged)++) log_line("hits: %s (%d); nothing runs", text, value);
-}
 
 int16_t i16_at(const uint8_t* p) {
     int16_t v;

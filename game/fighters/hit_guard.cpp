@@ -7,6 +7,7 @@
 #include "game/fighters/fighter_views.h"
 #include "game/fighters/fighters_hooks.h"
 #include "game/fighters/hit.h"
+#include "game/fighters/hit_common.h"
 #include "runtime/anim.h"
 #include "runtime/records.h"
 #include "runtime/shims.h"
@@ -25,10 +26,6 @@ enum : int32_t {
     METER_NEVER_DROPS = 2,
     BACK = 8,
 };
-
-FighterView* fv(const Fighter* fighter) {
-    return view(const_cast<Fighter*>(fighter));
-}
 
 uint8_t* dummy_guard_time(int side) {
     return reinterpret_cast<uint8_t*>(&battle_view()->dummy_guard_time) + (side & 1);

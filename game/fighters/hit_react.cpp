@@ -8,6 +8,7 @@
 #include "game/fighters/fighter_views.h"
 #include "game/fighters/fighters_hooks.h"
 #include "game/fighters/hit.h"
+#include "game/fighters/hit_common.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
 #include "runtime/shims.h"
@@ -26,14 +27,6 @@ enum : int32_t {
     REACTION_KNOCKED = 13,
     REACTION_CRUMPLE = 34,
 };
-
-FighterView* fv(const Fighter* fighter) {
-    return view(const_cast<Fighter*>(fighter));
-}
-
-void once(int* logged, const char* text, int value) {
-    if (!(*logged)++) log_line("hits: %s (%d); nothing runs", text, value);
-}
 
 const uint8_t* row_of(const Fighter* victim) {
     return static_cast<const uint8_t*>(fv(victim)->hit);

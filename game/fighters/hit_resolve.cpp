@@ -11,6 +11,7 @@
 #include "game/fighters/fighter_views.h"
 #include "game/fighters/fighters_hooks.h"
 #include "game/fighters/hit.h"
+#include "game/fighters/hit_common.h"
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"
 #include "runtime/objects.h"
@@ -39,14 +40,6 @@ enum : int32_t {
     CLASS_NO_KNOCKOUT = 3,
     GUARDED = 0xFF,
 };
-
-FighterView* fv(const Fighter* fighter) {
-    return view(const_cast<Fighter*>(fighter));
-}
-
-void once(int* logged, const char* text, int value) {
-    if (!(*logged)++) log_line("hits: %s (%d); nothing runs", text, value);
-}
 
 int side_of(const Fighter* fighter) {
     return fighter_side_of(fighter);

@@ -12,6 +12,7 @@
 #include "game/fighters/fighter_views.h"
 #include "game/fighters/fighters_interim.h"
 #include "game/fighters/hit.h"
+#include "game/fighters/hit_common.h"
 #include "replays/training_hooks.h"
 #include "runtime/anim.h"
 #include "runtime/game_tables.h"
@@ -46,14 +47,6 @@ enum : uint8_t {
     A_AIR_GUARD = 18,
     A_KNOCKED_OUT = 27,
 };
-
-FighterView* fv(const Fighter* fighter) {
-    return view(const_cast<Fighter*>(fighter));
-}
-
-void once(int* logged, const char* text, int value) {
-    if (!(*logged)++) log_line("hits: %s (%d); nothing runs", text, value);
-}
 
 int human(Fighter* fighter) {
     return !fv(fighter)->computer;

@@ -1,0 +1,15 @@
+#pragma once
+// Small helpers shared by the hit modules' files (boxes, resolution, reactions, guard and the
+// reaction states); not for other callers.
+#include "game/fighters/fighter_views.h"
+#include "shell/log.h"
+
+// The view of a fighter's (or a shot's) record reached through a const pointer.
+inline FighterView* fv(const Fighter* fighter) {
+    return view(const_cast<Fighter*>(fighter));
+}
+
+// Logs a value that made nothing run, once a run for each `logged` word.
+inline void once(int* logged, const char* text, int value) {
+    if (!(*logged)++) log_line("hits: %s (%d); nothing runs", text, value);
+}
