@@ -99,9 +99,6 @@ void scene_close_panels_now(void);
 int32_t scene_panel_frames(void);
 // Panel i's (0-6) opening geometry: its x, the frames it waits, its steps and where it goes.
 void scene_panel_geometry(int32_t i, float* x, int32_t* delay, int32_t* steps, float* target_x);
-// The model of picture n of a picture-reference table (GameRefs), or null when the entry or
-// its reference names nothing.
-const uint8_t* scene_picture_model(const uint8_t* refs, int32_t n);
 // The three back-picture objects (kind 2 on list 5).
 void scene_spawn_back_pictures(void);
 
