@@ -6,6 +6,7 @@
 #include "runtime/gmem_places.h"
 #include "runtime/tests/gmem_test_support.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <stdio.h>
 #include <string.h>
 #include <string>
@@ -330,6 +331,20 @@ TEST(StaticTables, AccessorsAreTheMapsListOfTables) {
     std::vector<std::pair<std::string, uint8_t*>> accessors;
 #define GAME_TABLE(name) accessors.push_back({#name, game_table_##name()});
 #include "runtime/gmem_places.def"
+    // The full selection's four tables are read by the screen without an accessor of the
+    // game's, so the map's list does not name them; they have accessors here all the same.
+    const std::vector<std::string> unlisted = {"select_full_grid", "select_full_places",
+                                               "select_pointer_kinds", "select_pointer_values"};
+    size_t found = 0;
+    for (auto it = accessors.begin(); it != accessors.end();) {
+        if (std::find(unlisted.begin(), unlisted.end(), it->first) == unlisted.end()) {
+            ++it;
+        } else {
+            it = accessors.erase(it);
+            ++found;
+        }
+    }
+    EXPECT_EQ(found, unlisted.size());
     ASSERT_EQ(listed.size(), 478u);
     ASSERT_EQ(accessors.size(), listed.size());
     std::vector<std::string> seen;

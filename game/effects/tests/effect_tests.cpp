@@ -1001,6 +1001,27 @@ TEST_F(SuperFlash, AFullPoolMakesNoPieceAndWritesNothingPastThePool) {
     EXPECT_EQ(count_on(0), 0);
 }
 
+TEST_F(SuperFlash, AFullPoolStillPlaysTheFlashSound) {
+    // Common entry 97 (grooves 3-5) starts sequence 44 of group 3; every other entry is empty.
+    std::vector<uint8_t> table(161 * 8, 0);
+    for (size_t e = 0; e < 161; ++e)
+        table[8 * e + 7] = 255; // the chain's end
+    const uint8_t flash[8] = {1, 0xA9, 3, 44, 1, 255, 255, 255};
+    memcpy(&table[8 * 97], flash, 8);
+    ASSERT_EQ(kit_fill_table("system_sound_table", table.data(), table.size()), 1);
+    reinterpret_cast<Settings*>(gmem_settings())->sound_effects = 1;
+    fill_pool(0);
+    fighter(0)->groove = 3;
+    fighter(0)->attack_strength = 1;
+    const size_t before = kit_sound_words().size();
+    effect_super_flash(parent(), 0, 0);
+    EXPECT_EQ(count_on(3), 0);
+    const std::vector<uint32_t>& words = kit_sound_words();
+    EXPECT_NE(std::find(words.begin() + long(before), words.end(), 0xA9u + (3u << 8) + (44u << 16)),
+              words.end())
+        << "the flash's sound request";
+}
+
 TEST_F(SuperFlash, ThePiecesVanishTheFrameTheHoldEnds) {
     fighter(0)->groove = 0;
     fighter(0)->attack_strength = 2;
