@@ -178,6 +178,8 @@ int fighter_counter_attack_input(Fighter* fighter);
 // Helpers of the engine's files: the Fighter of a side and the other side's.
 Fighter* fighter_of_side(int side);
 Fighter* fighter_other(const Fighter* fighter);
+// 1 when the opponent counts as crouching: its crouch mark, or crouching on the ground.
+int fighter_opponent_crouches(const Fighter* fighter);
 // Levels (r0, r1, r2, r3) at once.
 void fighter_set_levels(Fighter* fighter, uint8_t r0, uint8_t r1, uint8_t r2, uint8_t r3);
 

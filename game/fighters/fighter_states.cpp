@@ -133,11 +133,6 @@ int live_attack_of_other(Fighter* fighter) {
     }
     return 0;
 }
-int opponent_crouches(Fighter* fighter) {
-    const FighterView* o = other_of(fighter);
-    return o->counts_as_crouching || (!o->airborne && o->crouching);
-}
-
 void landing_effects(Fighter* fighter) {
     gsnd_common64_65(fighter);
     effect_impact_small(fighter, 0, 0);
@@ -617,7 +612,7 @@ void standing_guard(Fighter* fighter) {
             return;
         }
         face(fighter);
-        if (opponent_crouches(fighter)) {
+        if (fighter_opponent_crouches(fighter)) {
             to_crouching_guard(fighter, ANIM_CROUCH_GUARD);
             return;
         }
@@ -675,7 +670,7 @@ void crouching_guard(Fighter* fighter) {
             return;
         }
         face(fighter);
-        if (opponent_crouches(fighter)) {
+        if (fighter_opponent_crouches(fighter)) {
             step_animation(fighter);
             return;
         }
@@ -698,7 +693,7 @@ void crouching_guard(Fighter* fighter) {
 void guard_by_height(Fighter* fighter) {
     face(fighter);
     fv(fighter)->crouching = 0;
-    if (opponent_crouches(fighter))
+    if (fighter_opponent_crouches(fighter))
         to_crouching_guard(fighter, ANIM_CROUCH_GUARD_START);
     else
         to_standing_guard(fighter, ANIM_GUARD_START);
@@ -715,6 +710,11 @@ void run_step(Fighter* fighter, const FighterRoutine* table, uint32_t count) {
 }
 
 } // namespace
+
+int fighter_opponent_crouches(const Fighter* fighter) {
+    const FighterView* o = view(fighter_other(fighter));
+    return o->counts_as_crouching || (!o->airborne && o->crouching);
+}
 
 // ---------------------------------------------------------------- tests and actions
 

@@ -13,3 +13,8 @@ inline FighterView* fv(const Fighter* fighter) {
 inline void once(int* logged, const char* text, int value) {
     if (!(*logged)++) log_line("hits: %s (%d); nothing runs", text, value);
 }
+
+// The training dummy's guard time of a side (its byte of Battle.dummy_guard_time).
+inline uint8_t* dummy_guard_time(int side) {
+    return reinterpret_cast<uint8_t*>(&battle_view()->dummy_guard_time) + (side & 1);
+}

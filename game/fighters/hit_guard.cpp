@@ -27,10 +27,6 @@ enum : int32_t {
     BACK = 8,
 };
 
-uint8_t* dummy_guard_time(int side) {
-    return reinterpret_cast<uint8_t*>(&battle_view()->dummy_guard_time) + (side & 1);
-}
-
 uint8_t* record_guarded(int side) {
     return reinterpret_cast<uint8_t*>(&battle_view()->attack_record[2]) + 2 * (side & 1) + 1;
 }

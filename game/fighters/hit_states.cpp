@@ -72,10 +72,6 @@ void anim1(Fighter* fighter, uint32_t n) {
 int in_hit_stop(const FighterView* f) {
     return f->hit_freeze != 0 || f->hold_freeze != 0;
 }
-int opponent_crouches(Fighter* fighter) {
-    const FighterView* o = fv(fighter_other(fighter));
-    return o->counts_as_crouching || (!o->airborne && o->crouching);
-}
 // The move of a frame, and whether it landed while falling.
 int move_lands(Fighter* fighter) {
     return fighter_move_and_land_test(fighter) && fv(fighter)->speed_y < 0;
@@ -456,7 +452,7 @@ void guard_posture(Fighter* fighter) {
         }
         crouch = (held(fighter) & DOWN) != 0;
     } else {
-        crouch = opponent_crouches(fighter);
+        crouch = fighter_opponent_crouches(fighter);
     }
     if (crouch != (f->crouching != 0)) {
         f->crouching = uint8_t(crouch);
@@ -971,7 +967,7 @@ void hit_start(Fighter* fighter) {
         } else if (human(fighter)) {
             anim1(fighter, f->crouching ? A_CROUCH_GUARD : A_STAND_GUARD);
         } else {
-            const int crouch = opponent_crouches(fighter);
+            const int crouch = fighter_opponent_crouches(fighter);
             f->crouching = uint8_t(crouch);
             anim1(fighter, crouch ? A_CROUCH_GUARD : A_STAND_GUARD);
         }
@@ -991,10 +987,6 @@ void reaction_step(Fighter* fighter) {
     }
     --f->hit_freeze;
     if (f->animation_flags & 1) step(fighter);
-}
-
-uint8_t* dummy_guard_time(int side) {
-    return reinterpret_cast<uint8_t*>(&battle_view()->dummy_guard_time) + (side & 1);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "runtime/gmath.h"
 #include "runtime/gmem_ref.h"
 #include "runtime/objects.h"
+#include "sound/gsnd.h"
 #include <algorithm>
 #include <initializer_list>
 #include <string>
@@ -1003,12 +1004,11 @@ TEST_F(SuperFlash, AFullPoolMakesNoPieceAndWritesNothingPastThePool) {
 
 TEST_F(SuperFlash, AFullPoolStillPlaysTheFlashSound) {
     // Common entry 97 (grooves 3-5) starts sequence 44 of group 3; every other entry is empty.
-    std::vector<uint8_t> table(161 * 8, 0);
-    for (size_t e = 0; e < 161; ++e)
-        table[8 * e + 7] = 255; // the chain's end
-    const uint8_t flash[8] = {1, 0xA9, 3, 44, 1, 255, 255, 255};
-    memcpy(&table[8 * 97], flash, 8);
-    ASSERT_EQ(kit_fill_table("system_sound_table", table.data(), table.size()), 1);
+    std::vector<SoundRequestEntry> table(GSND_COMMON_ENTRIES,
+                                         SoundRequestEntry{0, 0, 0, 0, 0, 0, 0, GSND_CHAIN_END});
+    table[97] = SoundRequestEntry{1, 0xA9, 3, 44, 1, GSND_DEFAULT_LEVEL, GSND_NO_PAN, GSND_CHAIN_END};
+    ASSERT_EQ(kit_fill_table("system_sound_table", table.data(), table.size() * sizeof(SoundRequestEntry)),
+              1);
     reinterpret_cast<Settings*>(gmem_settings())->sound_effects = 1;
     fill_pool(0);
     fighter(0)->groove = 3;
