@@ -4,6 +4,7 @@
 #include "game/effects/stage.h"
 #include "game/effects/effects.h"
 #include "game/effects/effects_interim.h"
+#include "runtime/gmem_places.h"
 
 EffectsInterim effects_interim;
 
@@ -75,4 +76,11 @@ void select_make_character_screen(void) {
 }
 void select_make_character_clock(void) {
     told("select_make_character_clock");
+}
+
+// ---- The full selection's ratio page: ends at once (the ratio done byte 48), the sides'
+// ratio extras as the selection left them.
+void ratio_screen_step(void) {
+    told("ratio_screen_step");
+    gmem_select_state()[24] = 48;
 }

@@ -280,3 +280,7 @@ void effect_select_opening_objects(void);
 // The character page's screen and clock (object kind 44), made once at the page's start.
 void select_make_character_screen(void);
 void select_make_character_clock(void);
+// The ratio page's step (object kind 38), once a frame while the full selection's page is up:
+// each side with two or three members chooses its share, and the work record's ratio done
+// byte is 48 once the page has ended.
+void ratio_screen_step(void);

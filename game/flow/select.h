@@ -231,6 +231,9 @@ int select_full_groove_page(void);
 // The character page's steps (page steps 4-8: the change to the page, its set-up, the opening,
 // the member steps of both sides, the page's end): 1 when one ran.
 int select_full_character_page(void);
+// The ratio page's steps (page steps 9-11: the change to the page, the page's own step until its
+// ratio done byte is 48, the screen's end that moves mode[3] on): 1 when one ran.
+int select_full_ratio_page(void);
 // The screen's end (mode[3] 2): team orders, battle mode from its set-up, the joining sides in,
 // the computer side's colours, and the members and ratio extras that fixed team sizes give.
 void select_full_finish(void);

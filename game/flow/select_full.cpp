@@ -52,6 +52,11 @@ enum : int32_t {
     CHARACTER_FILES = 6,
     CHARACTER_MUSIC = 14,
     FACE_FILE = 14,
+    RATIO_SET = 5,
+    RATIO_MUSIC = 16,
+    RATIO_DONE = 48,
+    RATIO_END_WAIT = 40,
+    LEAVE_SOUND = 125,
     PAD_UP = 0x1,
     PAD_DOWN = 0x2,
     CONFIRM_BUTTONS = 0x8770,
@@ -348,6 +353,70 @@ int select_full_character_page(void) {
             w->page_step = g->team_members ? 11 : 9;
             w->wait = CHANGE_WAIT;
             scene_start_fade(FADE_WHITE, FADE_FRAMES, FADE_OUT);
+        }
+        break;
+    default:
+        return 0;
+    }
+    page_frame_end();
+    return 1;
+}
+
+int select_full_ratio_page(void) {
+    SelectFullWork* w = select_full_work();
+    GameStateView* g = flow_game();
+    switch (w->page_step) {
+    case 9:
+        if (w->wait > 1) {
+            if (--w->wait == 2) {
+                gsnd_common_sound(END_SOUND, PAN);
+                gsnd_scene_sound(9, PAN);
+                gsnd_music_stop();
+            }
+            break;
+        }
+        w->wait = 1;
+        if (game_files_pending()) break;
+        w->page_step = 10;
+        obj_free_all();
+        scene_reset_palette_requests();
+        scene_reset_graphics();
+        stage_reset_cameras(CAMERAS_ONLY);
+        scene_set_background_colour(0);
+        if (g->parts_kept) {
+            scene_place_set(RATIO_SET);
+        } else {
+            game_load_team_faces(3);
+            scene_load_set(RATIO_SET);
+            scene_place_set(RATIO_SET);
+        }
+        scene_place_set(PICTURE_SET);
+        w->frames = 0;
+        memset(w->side_steps, 0, sizeof w->side_steps);
+        w->ratio_done = 0;
+        w->roll_timer[0] = w->roll_timer[1] = 0;
+        gsnd_common_sound(SET_UP_SOUND, PAN);
+        gsnd_music_play(RATIO_MUSIC);
+        g->draw_flag = 0;
+        scene_start_fade(FADE_WHITE, FADE_FRAMES, FADE_IN);
+        return 1; // no objects run in the frame of the change
+    case 10:
+        if (w->ratio_done == RATIO_DONE) {
+            w->page_step = 11;
+            w->wait = RATIO_END_WAIT;
+            g->draw_flag = 1;
+        } else {
+            ratio_screen_step();
+        }
+        break;
+    case 11:
+        if (--w->wait <= 0) {
+            ++g->mode[3];
+            gsnd_common_sound(END_SOUND, PAN);
+            gsnd_common_sound(LEAVE_SOUND, PAN);
+            gsnd_music_stop();
+            g->draw_flag = 1;
+            w->groove_ended = 255;
         }
         break;
     default:

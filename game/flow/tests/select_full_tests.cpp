@@ -5,6 +5,7 @@
 #include "game/effects/matchobj.h"
 #include "game/flow/select.h"
 #include "online/online_words.h"
+#include "runtime/files.h"
 #include "shell/run_words.h"
 
 namespace {
@@ -323,6 +324,72 @@ TEST_F(SelectCharacterPage, OnTheShippedImageBothPagesEndByTheirClocks) {
             EXPECT_EQ(fighter(side)->team_size, members ? members : 1) << members;
             EXPECT_LT(fighter(side)->team[0], 48) << members;
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+class SelectRatioPage : public SelectGroovePage {
+  protected:
+    // Runs the ratio page's steps while the page step is `step`, at most `limit` frames: the
+    // frames run.
+    static int frames_at(int step, int limit) {
+        int frames = 0;
+        while (select_full_work()->page_step == step && frames < limit) {
+            EXPECT_EQ(select_full_ratio_page(), 1);
+            ++frames;
+        }
+        return frames;
+    }
+};
+
+TEST_F(SelectRatioPage, TheChangeWaitsForTheFilesThenTheRatioPageRunsToTheScreensEnd) {
+    SelectFullWork* w = select_full_work();
+    w->page_step = 9;
+    w->wait = 12;
+    w->ratio_done = 3;
+    w->roll_timer[0] = w->roll_timer[1] = 2;
+    memset(w->side_steps, 4, sizeof w->side_steps);
+    w->frames = 500;
+    game()->draw_flag = 1;
+    game()->mode[3] = 1;
+    game_queue_file(3, gmem_base());
+    // The wait runs down to 1 and holds there while a file is still pending.
+    EXPECT_EQ(frames_at(9, 30), 30);
+    EXPECT_EQ(w->wait, 1);
+    scene_cancel_file_load();
+    ASSERT_FALSE(game_files_pending());
+    EXPECT_EQ(frames_at(9, 30), 1);
+    EXPECT_EQ(w->page_step, 10);
+    EXPECT_EQ(w->frames, 0) << "no objects run and no frame counted in the frame of the change";
+    EXPECT_EQ(w->ratio_done, 0);
+    EXPECT_EQ(w->roll_timer[0] | w->roll_timer[1], 0);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(w->side_steps[i], 0) << i;
+    EXPECT_EQ(game()->draw_flag, 0);
+    EXPECT_EQ(scene_fade()->active, 1) << "the fade in";
+    // The page's own step until its done byte is 48 (the stand-in ends it at once).
+    flow_calls().clear();
+    EXPECT_EQ(frames_at(10, 30), 2);
+    EXPECT_EQ(count(flow_calls(), "ratio_screen_step"), 1);
+    EXPECT_EQ(w->page_step, 11);
+    EXPECT_EQ(w->wait, 40);
+    EXPECT_EQ(game()->draw_flag, 1);
+    EXPECT_EQ(w->frames, 2);
+    int end = 0;
+    while (game()->mode[3] == 1 && end < 100) {
+        ASSERT_EQ(select_full_ratio_page(), 1);
+        ++end;
+    }
+    EXPECT_EQ(end, 40);
+    EXPECT_EQ(game()->mode[3], 2) << "on to the finish";
+    EXPECT_EQ(w->groove_ended, 255);
+    // The pages' routines take only their own steps.
+    for (int step : {0, 8, 12, 200}) {
+        w->page_step = uint8_t(step);
+        EXPECT_EQ(select_full_ratio_page(), 0) << step;
     }
 }
 
