@@ -27,9 +27,6 @@ void flow_ending(void) {
 void flow_enter_ending(void) {
     told("flow_enter_ending");
 }
-void flow_full_selection(void) {
-    told("flow_full_selection");
-}
 void flow_story_scenes(void) {
     told("flow_story_scenes");
 }

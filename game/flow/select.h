@@ -176,7 +176,12 @@ uint32_t select_colour_edit_open(int32_t side, int32_t member, uint32_t buttons)
 uint32_t select_colour_edit_step(int32_t side, uint32_t buttons);
 
 // ---- The full selection (game mode 1 with the quick selection setting off).
+// By mode[3]: 0 the set-up, 1 the pages (or the challenger while a player joins), 2 the finish
+// that hands the teams to battle mode; above 2 nothing (logged once).
 void flow_full_selection(void);
+// mode[3] 1: the page step by work byte 0 and the pad copies while the joining sides are those
+// the screen began with; otherwise the challenger sequence with its list and layers.
+void select_full_run(void);
 
 // ---- The full selection's board and pointers.
 enum : int32_t {

@@ -30,6 +30,7 @@ enum : int32_t {
 
 int g_logged_rounds;
 int g_logged_groove_step;
+int g_logged_page_step;
 
 enum : int32_t {
     SCREEN_LIST = 5,
@@ -57,6 +58,8 @@ enum : int32_t {
     RATIO_DONE = 48,
     RATIO_END_WAIT = 40,
     LEAVE_SOUND = 125,
+    CHALLENGER_LIST = 8,
+    CHALLENGER_LAYER = 11,
     PAD_UP = 0x1,
     PAD_DOWN = 0x2,
     CONFIRM_BUTTONS = 0x8770,
@@ -424,6 +427,28 @@ int select_full_ratio_page(void) {
     }
     page_frame_end();
     return 1;
+}
+
+void select_full_run(void) {
+    GameStateView* g = flow_game();
+    if (g->players_joining != select_full_work()->joining) {
+        // A player joined during the screen: the challenger, which starts the game task again.
+        flow_challenger_battle();
+        draw_queue_layer(SCREEN_LAYER);
+        obj_run_list(CHALLENGER_LIST);
+        draw_queue_layer(CHALLENGER_LAYER);
+        return;
+    }
+    if (!select_full_groove_page() && !select_full_character_page() && !select_full_ratio_page())
+        scene_log_once(&g_logged_page_step,
+                       "select: a page step past the full selection's twelve does nothing");
+    copy_pads();
+}
+
+void flow_full_selection(void) {
+    static const FlowRoutine STEPS[3] = {select_full_setup, select_full_run, select_full_finish};
+    static FlowTable table = {"full selection", STEPS, 3, 0};
+    flow_run_table(&table, flow_game()->mode[3]);
 }
 
 void select_full_finish(void) {

@@ -29,6 +29,7 @@
 #include "runtime/state.h"
 #include "shell/app_connect.h"
 #include "shell/run_words.h"
+#include "shell/disc.h"
 #include "shell/host.h"
 #include "sound/snd_glue.h"
 #include "textures/tex.h"
@@ -113,6 +114,8 @@ void kit_reset(void) {
     // The host services' own state.
     memset(&host_pad_words, 0, sizeof host_pad_words);
     zero_part(host_state_timer_count, 8);
+    // No disc file open: a run that ended in the middle of a load leaves none to the next.
+    zero_part(host_state_open_files, size_t(HOST_FILE_SLOTS) * HOST_STATE_FILE_SLOT);
 
     // The stand-ins of the later subsystems.
     flow_interim_reset();

@@ -33,7 +33,7 @@ const std::vector<std::string> STEP_MARKS = {
     "netset_panel_step",     // 16
     "replay_watch_step",     // 17
     "training_take_request", // 27
-    "flow_full_selection",
+    "flow_ending",
     "replay_seek_step",
     "training_after_frame", // 31
     "hud_online_panels",
@@ -52,10 +52,6 @@ TEST_F(LoopTest, PassStepsRunInTheirOrder) {
     g_replay = loop_record_replay(disc, 3, false);
     ASSERT_FALSE(g_replay.empty());
     ui_menu_ahead_reset_for_tests(); // the recording's passes drew the menu ahead: again from its start
-    // The game at its selection, whose stand-in marks the game's frame among the pass's steps.
-    const uint8_t selection[4] = {2, 1, 1, 0};
-    memcpy(game_state()->mode, selection, 4);
-    view(game_state())->quick_select_setting = 0;
     struct Case {
         const char* name;
         void (*arrange)(void);
@@ -65,7 +61,7 @@ TEST_F(LoopTest, PassStepsRunInTheirOrder) {
         {"an offline game's pass",
          [] {},
          {"menu drawn ahead", "lobby_events_over_training", "hud_pass_step", "menu_draw_frame",
-          "netset_update", "netset_panel_step", "training_take_request", "flow_full_selection",
+          "netset_update", "netset_panel_step", "training_take_request", "flow_ending",
           "training_after_frame", "hud_online_panels", "main_menu_step", "present"}},
         {"a watched replay's pass",
          [] {
@@ -74,9 +70,8 @@ TEST_F(LoopTest, PassStepsRunInTheirOrder) {
              ASSERT_EQ(replay_read_body(g_replay.c_str(), &replay_watch.head), 1);
          },
          {"menu drawn ahead", "lobby_events_over_training", "hud_pass_step", "menu_draw_frame",
-          "netset_update", "netset_panel_step", "replay_watch_step", "flow_full_selection",
-          "replay_seek_step", "training_after_frame", "hud_online_panels", "main_menu_step",
-          "replay_speed_step", "present"}},
+          "netset_update", "netset_panel_step", "replay_watch_step", "flow_ending", "replay_seek_step",
+          "training_after_frame", "hud_online_panels", "main_menu_step", "replay_speed_step", "present"}},
         {"a pass held under the menu",
          [] {
              test_menu_open();
@@ -86,6 +81,9 @@ TEST_F(LoopTest, PassStepsRunInTheirOrder) {
           "present"}},
     };
     start_game(2, 0, 1);
+    // The game at its ending, whose stand-in marks the game's frame among the pass's steps.
+    const uint8_t ending[4] = {2, 1, 4, 0};
+    memcpy(game_state()->mode, ending, 4);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.arrange();
@@ -355,6 +353,10 @@ TEST_F(LoopTest, EveryCloseRequestEndsTheRunWithItsReasonThenItsEndLines) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         start_game(2, 0, 1);
+        // The game at its ending's stand-in: no screen's set-up fills the log (this program
+        // has no start-up files, so each graphics reset logs every texture of its empty list).
+        const uint8_t ending[4] = {2, 1, 4, 0};
+        memcpy(game_state()->mode, ending, 4);
         c.ask(app_window.window);
         passes(1);
         EXPECT_EQ(app_running, 0);

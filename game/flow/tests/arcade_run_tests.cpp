@@ -33,12 +33,13 @@ void attract_until_start(void) {
     flow_start_game(1);
 }
 
-// The selection stand-in hands both teams (one member each) and takes the joining sides in;
-// it notes the joining and entered sides it was called with.
+// In place of the selection screen, as the game reaches it and before its first frame runs,
+// both teams (one member each) are handed over and the joining sides taken in; the joining and
+// entered sides it found are noted.
 int g_joining_at_selection = -1, g_entered_at_selection = -1;
-void selection_hands_teams(const char* call) {
-    if (strcmp(call, "flow_full_selection") && strcmp(call, "flow_select_screen")) return;
+void selection_hands_teams(void) {
     GameStateView* g = game();
+    if (g->mode[0] != 2 || g->mode[2] != 1) return;
     g_joining_at_selection = g->players_joining;
     g_entered_at_selection = g->players_entered;
     g->players_in = uint8_t(1 | g->players_in | g->players_joining);
@@ -69,7 +70,6 @@ void run_setup(void) {
     DeleteFileA((save_folder() / "rankings.bin.old").c_str());
     host_set_save_folder(save_folder().path.c_str());
     runtime_hooks.flow_attract = attract_until_start;
-    flow_interim.trace = selection_hands_teams;
 }
 
 // The name "CAB", one press every fourth frame: down or up towards the slot's letter, then
@@ -86,8 +86,10 @@ uint32_t naming_press(uint64_t frame) {
     return up <= int(NAME_CODES / 2) ? HOST_UP : HOST_DOWN;
 }
 
-// Start at loop frames 40 and 41 (the game begins), 50 and 120 (the versus screen moves on).
+// The selection's hand-over; Start at loop frames 40 and 41 (the game begins), 50 and 120 (the
+// versus screen moves on).
 KitPads start_pads(uint64_t frame) {
+    selection_hands_teams();
     KitPads pads = {{0, 0}};
     if (frame == 40 || frame == 41 || frame == 50 || frame == 120) pads.player[0] = HOST_START;
     return pads;

@@ -393,4 +393,44 @@ TEST_F(SelectRatioPage, TheChangeWaitsForTheFilesThenTheRatioPageRunsToTheScreen
     }
 }
 
+TEST_F(SelectRatioPage, TheScreenRunsByModeAndAJoinerStartsTheChallenger) {
+    SelectFullWork* w = select_full_work();
+    // mode[3] past the finish: nothing (the work record untouched).
+    game()->mode[3] = 3;
+    w->page_step = 1;
+    w->frames = 7;
+    flow_full_selection();
+    EXPECT_EQ(w->frames, 7);
+    EXPECT_EQ(game()->mode[3], 3);
+    // The pages, with the pad copies refreshed, while the joining sides are those of the start.
+    game()->mode[3] = 1;
+    w->joining = 3;
+    pad(1)->held = 0x1234;
+    flow_full_selection();
+    EXPECT_EQ(w->frames, 8);
+    Pad copy;
+    memcpy(&copy, select_pointers()->pad_copy[1], sizeof select_pointers()->pad_copy[1]);
+    EXPECT_EQ(copy.held, 0x1234);
+    // A page step past the twelve runs nothing.
+    w->page_step = 12;
+    flow_full_selection();
+    EXPECT_EQ(w->frames, 8);
+    // Side 1 joins while side 0 picks: the challenger runs in place of the page.
+    w->page_step = 1;
+    w->joining = 1;
+    game()->players_joining = 3;
+    flow_full_selection();
+    EXPECT_EQ(w->frames, 8);
+    EXPECT_EQ(game()->joining_substate, 1);
+    EXPECT_EQ(game()->frozen, 1);
+    int frames = 1;
+    while (game()->joining_substate != 0 && frames < 2000) {
+        flow_full_selection();
+        ++frames;
+    }
+    EXPECT_LT(frames, 2000);
+    EXPECT_EQ(game()->mode[2], 0) << "the game task again from the game's start";
+    EXPECT_EQ(game()->mode[3], 0);
+}
+
 } // namespace

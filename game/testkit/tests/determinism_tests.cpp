@@ -10,7 +10,6 @@
 #include "game/fighters/fighter.h"
 #include "game/fighters/fighters_interim.h"
 #include "game/flow/flow.h"
-#include "game/flow/flow_interim.h"
 #include "game/flow/scene.h"
 #include "game/testkit/kit.h"
 #include "game/testkit/kit_fighter.h"
@@ -48,25 +47,22 @@ void attract_until_start(void) {
     fighter(1)->player_bit = 2;
 }
 
-// The later screens' stand-ins move the flow on: the selection (which takes the joining sides
-// into play) to battle mode (the versus screen then runs to the fight), the win screen and the
-// match flow back to the selection.
-void screens_move_on(const char* call) {
+// In place of the selection screen, as the game reaches it and before its first frame runs:
+// side 0 plays (its presses move the versus screen on), the joining sides come in, and battle
+// mode starts (the versus screen then runs to the fight).
+void selection_hands_teams(void) {
     GameStateView* g = game();
-    if (!strcmp(call, "flow_full_selection") || !strcmp(call, "flow_select_screen")) {
-        // Side 0 plays (its presses move the versus screen on), and the joining sides come in.
+    if (g->mode[0] == 2 && g->mode[2] == 1) {
         g->players_in = uint8_t(1 | g->players_in | g->players_joining);
         g->players_joining = 0;
         g->mode[2] = 2;
         g->mode[3] = 0;
         for (int side = 0; side < 2; ++side) {
             fighter(side)->team_size = 1;
-            fighter(side)->character = fighter(side)->next_character = fighter(side)->team[0] = uint8_t(10 + side);
+            fighter(side)->character = fighter(side)->next_character = fighter(side)->team[0] =
+                uint8_t(10 + side);
             fighter(side)->next_ratio_extra = 1;
         }
-    } else if (!strcmp(call, "scene_win_screen") || !strcmp(call, "flow_match_flow")) {
-        g->mode[2] = 1;
-        g->mode[3] = 0;
     }
 }
 
@@ -100,13 +96,13 @@ void round_times(const int16_t (&times)[4]) {
 void match_setup(void) {
     round_times({30, 60, 99, 99});
     runtime_hooks.flow_attract = attract_until_start;
-    flow_interim.trace = screens_move_on;
     builder_fighters();
 }
 
-// Start pressed on loop frames 40 and 41 (the game begins), 50 (the versus screen's intro
-// ends) and 120 (its stage step ends).
+// The selection's hand-over; Start pressed on loop frames 40 and 41 (the game begins), 50 (the
+// versus screen's intro ends) and 120 (its stage step ends).
 KitPads start_at_forty(uint64_t frame) {
+    selection_hands_teams();
     KitPads pads = {{0, 0}};
     if (frame == 40 || frame == 41 || frame == 50 || frame == 120) pads.player[0] = 0x8;
     // Some attacks through the fight, on both pads.
@@ -166,7 +162,6 @@ void fight_setup(void) {
     builder_fighters();                      // their palettes are the builder's
     port_rules &= ~uint32_t(RULE_SIDE_POOL); // the scenery's shakes count
     runtime_hooks.flow_attract = attract_until_start;
-    flow_interim.trace = screens_move_on;
     fighters_interim.frame_rule = fighter_pushed;
 }
 
