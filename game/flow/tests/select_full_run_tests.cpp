@@ -1,0 +1,242 @@
+// A versus game through the full selection (as an online set's arcade selection asks) by the
+// headless driver: both sides choose their
+// grooves, move their pointers over a fixture board and pick their members with the buttons
+// that colour them, the ratio page follows, and battle mode takes both teams. The random draws
+// of every selection frame are counted, and the run goes through the determinism check.
+#include "game/flow/tests/flow_fixture.h"
+#include "game/flow/tests/run_kit.h"
+#include "game/effects/matchobj.h"
+#include "game/flow/flow_views.h"
+#include "game/flow/select.h"
+#include "online/online_words.h"
+
+namespace {
+
+constexpr auto game = run_game;
+constexpr auto fighter = run_fighter;
+
+enum : uint32_t {
+    HOST_MEDIUM_KICK = 0x2,
+    HOST_HEAVY_KICK = 0x1,
+    HOST_LIGHT_PUNCH = 0x400,
+    START_FRAME = 7,
+};
+
+// ---- The fixture board: fighters 10, 11 and 12 on row 1, the end cells and nothing else.
+// The maps: every cell rests (kind 13); blocks of cells stand for a fighter or an end cell.
+struct Block {
+    int value, first_column, last_column, first_row, last_row;
+};
+const Block BLOCKS[] = {
+    {10, 1, 5, 6, 8},     // side 0's pointer starts here, at (96, 224)
+    {11, 6, 9, 6, 8},     // to its right
+    {49, 6, 9, 3, 5},     // below that, an end cell
+    {12, 14, 18, 11, 13}, // side 1's pointer starts here, at (512, 384)
+    {11, 14, 18, 14, 16}, // above it
+    {10, 10, 13, 14, 16}, // to the left of that
+};
+
+void fixture_board(void) {
+    std::vector<uint8_t> grid(128, SELECT_EMPTY), places(104, 255);
+    const struct {
+        int value, column, row;
+    } cells[] = {{10, 2, 1}, {11, 3, 1}, {12, 4, 1}, {51, 13, 1}, {49, 2, 6}};
+    for (const auto& c : cells) {
+        grid[c.row * SELECT_BOARD_COLUMNS + c.column] = uint8_t(c.value);
+        places[2 * c.value] = uint8_t(c.column);
+        places[2 * c.value + 1] = uint8_t(c.row);
+    }
+    std::vector<uint8_t> values(360, SELECT_EMPTY), kinds(360, 13);
+    for (const Block& b : BLOCKS)
+        for (int row = b.first_row; row <= b.last_row; ++row)
+            for (int column = b.first_column; column <= b.last_column; ++column)
+                values[row * SELECT_MAP_COLUMNS + column] = uint8_t(b.value);
+    ASSERT_EQ(kit_fill_table("select_full_grid", grid.data(), grid.size()), 1);
+    ASSERT_EQ(kit_fill_table("select_full_places", places.data(), places.size()), 1);
+    ASSERT_EQ(kit_fill_table("select_pointer_values", values.data(), values.size()), 1);
+    ASSERT_EQ(kit_fill_table("select_pointer_kinds", kinds.data(), kinds.size()), 1);
+}
+
+KitDisc& fighters_disc(void) {
+    static KitDisc disc;
+    return disc;
+}
+// Versus takes the full selection only when the online set asks for it (the online arcade
+// selection, which also draws the stage from eleven).
+void full_setup(void) {
+    run_builder_fighters(fighters_disc(), {10, 11, 12});
+    fixture_board();
+    online_arcade_select = 1;
+}
+
+int in_selection(void) {
+    const GameStateView* g = game();
+    return g->mode[0] == 2 && g->mode[2] == 1 && g->mode[3] == 1;
+}
+
+// A press every fourth frame, so that each one is a new press.
+uint32_t press(uint64_t frame, uint32_t word) {
+    return frame % 4 == 0 ? word : 0;
+}
+
+// The grooves: side 0 down twice to groove 2 and light punch; side 1 up once (to 5) and
+// light kick.
+void groove_pads(uint64_t frame, KitPads& pads) {
+    const SelectFullWork* w = select_full_work();
+    if (w->side_steps[2] == 1)
+        pads.player[0] =
+            press(frame, fighter(0)->team_groove < 2 ? uint32_t(HOST_DOWN) : uint32_t(HOST_LIGHT_PUNCH));
+    if (w->side_steps[3] == 1)
+        pads.player[1] = press(frame, fighter(1)->team_groove == 0 ? HOST_UP : HOST_CONFIRM);
+}
+
+// One side's pointer held toward (x, y) along one axis, or the button pressed once there.
+uint32_t toward(int side, uint64_t frame, int axis, int target, uint32_t button) {
+    const int at = select_pointers()->pointer[side][axis];
+    if (at < target) return axis ? HOST_UP : HOST_RIGHT; // up raises y
+    if (at > target) return axis ? HOST_DOWN : HOST_LEFT;
+    return press(frame, button);
+}
+
+// The characters: side 0 takes 10 with light kick where its pointer starts, 11 to the right
+// with medium kick, and ends its team of two on the end cell below; side 1, once side 0 has
+// both members, 12 with light punch where its pointer starts, 11 above with medium kick and
+// 10 to the left with heavy kick.
+void character_pads(uint64_t frame, KitPads& pads) {
+    const SelectFullWork* w = select_full_work();
+    for (int side = 0; side < 2; ++side) {
+        const int step = w->side_steps[2 + side];
+        if ((step != 1 && step != 4 && step != 7) || w->status[side] != 0) continue;
+        uint32_t word = 0;
+        if (side == 0) {
+            if (w->picks[0] == 0) word = press(frame, HOST_CONFIRM);
+            if (w->picks[0] == 1) word = toward(0, frame, 0, 224, HOST_MEDIUM_KICK);
+            if (w->picks[0] == 2) word = toward(0, frame, 1, 160, HOST_CONFIRM);
+        } else if (w->picks[0] == 2) {
+            if (w->picks[1] == 0) word = press(frame, HOST_LIGHT_PUNCH);
+            if (w->picks[1] == 1) word = toward(1, frame, 1, 480, HOST_MEDIUM_KICK);
+            if (w->picks[1] == 2) word = toward(1, frame, 0, 400, HOST_HEAVY_KICK);
+        }
+        pads.player[side] = word;
+    }
+}
+
+// A versus game with the full selection begins at loop frame 7.
+KitPads full_pads(uint64_t frame) {
+    KitPads pads = {{0, 0}};
+    if (frame == START_FRAME) {
+        GameStateView* g = game();
+        g->play_mode = PLAY_VERSUS;
+        g->versus_game = 1;
+        g->team_mode = 0;
+        g->team_members = 0;
+        flow_start_game(3);
+    }
+    if (!in_selection()) return pads;
+    const uint8_t page = select_full_work()->page_step;
+    if (page == 2) groove_pads(frame, pads);
+    if (page == 7) character_pads(frame, pads);
+    return pads;
+}
+
+const KitScenario FULL = {"a versus game through the full selection", full_setup, full_pads};
+
+// The random draws that lead from pair `before` to the pair now (at most 16; -1 beyond).
+int draws_since(const std::vector<uint8_t>& before) {
+    uint8_t* p = gmem_random_state();
+    const std::vector<uint8_t> after(p, p + 2);
+    memcpy(p, before.data(), 2);
+    int n = 0;
+    while (memcmp(p, after.data(), 2) != 0 && n <= 16) {
+        matchobj_random();
+        ++n;
+    }
+    memcpy(p, after.data(), 2);
+    return n <= 16 ? n : -1;
+}
+
+class SelectFullRun : public FlowTest {};
+
+TEST_F(SelectFullRun, BothSidesPickTheirTeamsAndBattleModeTakesThem) {
+    kit_reset();
+    full_setup();
+    ASSERT_GE(run_until([] { return game()->mode[0] == 2 && game()->mode[2] == 1; }, 100, full_pads), 0);
+    EXPECT_EQ(game()->quick_select_setting, 0);
+    EXPECT_EQ(game()->versus_life[0], 8);
+    // Every frame of the screen, with its draws: one for the stage at the set-up and one for
+    // the character page's music, nothing else (no random cell is visited).
+    std::vector<std::string> drawn;
+    int frames = 0, pages_seen = 0;
+    while (game()->mode[2] == 1 && frames < 12000) {
+        const uint8_t* p = gmem_random_state();
+        const std::vector<uint8_t> before(p, p + 2);
+        const int mode3 = game()->mode[3], page = select_full_work()->page_step;
+        kit_run_frames(1, full_pads);
+        ++frames;
+        pages_seen |= 1 << select_full_work()->page_step;
+        const int n = draws_since(before);
+        if (n) drawn.push_back(std::to_string(mode3) + "/" + std::to_string(page) + ":" + std::to_string(n));
+    }
+    ASSERT_EQ(game()->mode[2], 2) << "battle mode after " << frames << " frames, page "
+                                  << int(select_full_work()->page_step) << " mode " << int(game()->mode[0])
+                                  << int(game()->mode[1]) << int(game()->mode[2]) << int(game()->mode[3])
+                                  << " joining " << int(game()->players_joining) << "/"
+                                  << int(select_full_work()->joining) << " frames "
+                                  << select_full_work()->frames << " clock " << flow_screen_word(3)
+                                  << " steps " << int(select_full_work()->side_steps[2])
+                                  << int(select_full_work()->side_steps[3]) << " loop " << kit_loop_frames()
+                                  << " game frames " << game_frame_count();
+    EXPECT_EQ(drawn, (std::vector<std::string>{"0/0:1", "1/4:1"}));
+    EXPECT_LT(gmem_stage_number()[0], 11);
+    EXPECT_EQ(pages_seen & 0xFFE, 0xFFE) << "every page step ran";
+    EXPECT_EQ(game()->mode[3], 0) << "from its set-up";
+    EXPECT_EQ(game()->players_in, 3);
+    EXPECT_EQ(game()->players_joining, 0);
+    EXPECT_EQ(fighter(0)->team_groove, 2);
+    EXPECT_EQ(fighter(1)->team_groove, 5);
+    EXPECT_EQ(fighter(0)->team_size, 2);
+    EXPECT_EQ(fighter(1)->team_size, 3);
+    const std::vector<int> teams[2] = {{10, 11}, {12, 11, 10}};
+    // Side 1's 11 takes the next colour upward: side 0's 11 wears 4.
+    const std::vector<int> colours[2] = {{3, 4}, {0, 5, 5}};
+    for (int side = 0; side < 2; ++side) {
+        const FighterView* f = fighter(side);
+        const size_t n = teams[side].size();
+        EXPECT_EQ(std::vector<int>(f->team, f->team + n), teams[side]) << side;
+        EXPECT_EQ(std::vector<int>(f->colour, f->colour + n), colours[side]) << side;
+        EXPECT_EQ(std::vector<int>(f->team_order, f->team_order + 4), (std::vector<int>{0, 1, 2, 255}))
+            << side;
+        EXPECT_EQ(std::vector<int>(f->ratio_extra, f->ratio_extra + 3), (std::vector<int>{1, 1, 1})) << side;
+    }
+    EXPECT_EQ(select_full_work()->groove_ended, 255);
+    // Battle mode goes on to the versus screen with both teams.
+    ASSERT_GE(run_until([] { return game()->mode[2] == 2 && game()->mode[3] == 1; }, 600, full_pads), 0);
+}
+
+TEST_F(SelectFullRun, TheRunIsDeterministicTwiceAndFromSavesOnEveryPage) {
+    kit_reset();
+    full_setup();
+    // The frames of the run: the groove page's choices, the pointers' moves, the ratio page's
+    // change and the versus screen.
+    uint64_t grooves = 0, pointers = 0, ratio = 0, versus = 0;
+    for (int n = 0; n < 12000 && !versus; ++n) {
+        kit_run_frames(1, full_pads);
+        const SelectFullWork* w = select_full_work();
+        const uint64_t at = kit_loop_frames();
+        if (in_selection() && w->page_step == 2 && !grooves && fighter(0)->team_groove == 1) grooves = at;
+        if (in_selection() && w->page_step == 7 && !pointers && w->picks[1] == 1 && w->status[1] == 0)
+            pointers = at + 8;
+        if (in_selection() && w->page_step == 9 && !ratio) ratio = at + 6;
+        if (game()->mode[2] == 2 && game()->mode[3] == 1) versus = at;
+    }
+    ASSERT_TRUE(grooves && pointers && ratio && versus) << grooves << " " << pointers << " " << ratio;
+    const int frames = int(versus) + 60;
+    const KitCheck twice = kit_check_twice(FULL, frames);
+    EXPECT_EQ(twice.equal, 1) << twice.report;
+    for (uint64_t save : {grooves, pointers, ratio, versus}) {
+        const KitCheck check = kit_check_save_load(FULL, int(save), frames - int(save));
+        EXPECT_EQ(check.equal, 1) << save << ": " << check.report;
+    }
+}
+
+} // namespace
