@@ -656,6 +656,18 @@ void piece_ratio_panel(Object* object) {
     confirm_flash(o, side, 5);
 }
 
+// 1 while the side holds the arrow's direction (0 up, 1 down).
+int arrow_held(int32_t side, int32_t direction) {
+    const Pad* pad = scene_side_console_pad(side);
+    return pad && (pad->held & (direction ? 0x2 : 0x1));
+}
+
+// A jumping up or down arrow's jump, every frame while it may show: pushed, it jumps from its
+// place and starts again while held; not pushed, it ends its jump back at its place and hides.
+void arrow_jump(Object* object, int32_t direction, int pushed) {
+    options_arrow_stage(object, pushed, 0, direction ? -1.0f : 1.0f);
+}
+
 // 10: the groove list's up and down arrows (item / 16 = side, item mod 2 = direction, (item mod
 // 16) / 2 = 1 the jumping arrow), shown at cursor kind 0 while the side has not confirmed; the
 // still arrows only while the groove does not spin; the jumping arrow is pushed while its
@@ -666,9 +678,8 @@ void piece_groove_arrow(Object* object) {
     const int spinning = select_work()->roll[side] != 0;
     o->active =
         cursor_kind(side) == CURSOR_GROOVE && !select_work()->confirmed[side] && (jumping || !spinning);
-    if (!o->active || !jumping || spinning) return;
-    const Pad* pad = scene_side_console_pad(side);
-    if (pad && (pad->held & (direction ? 0x2 : 0x1))) options_arrow_press(object, direction);
+    if (!o->active || !jumping) return;
+    arrow_jump(object, direction, !spinning && arrow_held(side, direction));
 }
 
 // 16: the stage step's up and down arrows (item / 16 = side, item mod 2 = direction, the jumping
@@ -678,8 +689,7 @@ void piece_stage_arrow(Object* object) {
     const int32_t side = (o->kind / 16) & 1, direction = o->kind % 2, jumping = (o->kind % 16) / 2 == 1;
     o->active = cursor_kind(side) == CURSOR_STAGE && !select_work()->confirmed[side];
     if (!o->active || !jumping) return;
-    const Pad* pad = scene_side_console_pad(side);
-    if (pad && (pad->held & (direction ? 0x2 : 0x1))) options_arrow_press(object, direction);
+    arrow_jump(object, direction, arrow_held(side, direction));
 }
 
 // The types not built yet show nothing.

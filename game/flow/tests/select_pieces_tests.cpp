@@ -280,10 +280,68 @@ TEST_F(SelectPieces, GrooveArrowsHideWhileTheGrooveSpinsAndTheJumpingOnesArePush
     obj_run_list(5);
     EXPECT_EQ(list(5)[0]->active, 0);
     EXPECT_EQ(list(5)[1]->active, 1);
-    EXPECT_EQ(list(5)[1]->timer, 40) << "not pushed while the groove spins";
+    EXPECT_EQ(list(5)[1]->timer, 39) << "not pushed while the groove spins: the jump runs out";
+    for (int i = 0; i < 39; ++i)
+        obj_run_list(5);
+    EXPECT_EQ(list(5)[1]->stage, 3) << "back at its place";
+    obj_run_list(5);
+    EXPECT_EQ(list(5)[1]->stage, 3) << "still not pushed while the groove spins";
+    EXPECT_EQ(list(5)[1]->active, 0) << "hidden";
     select_work()->confirmed[0] = 1;
     obj_run_list(5);
     EXPECT_EQ(list(5)[1]->active, 0);
+}
+
+// The jumping arrows of the groove list and the stage step run their jump every frame: held,
+// each frame a step in their direction, again from their place every 40 frames; let go in the
+// middle of a jump, they end it back at their place and hide until pushed again.
+TEST_F(SelectPieces, JumpingArrowsEndTheirJumpAtTheirPlaceOnceLetGo) {
+    const struct {
+        uint8_t type, item;
+        int cursor, side;
+        float dy;
+    } cases[] = {
+        {10, 2, CURSOR_GROOVE, 0, 1},
+        {10, 3, CURSOR_GROOVE, 0, -1},
+        {16, 2, CURSOR_STAGE, 0, 1},
+        {16, 19, CURSOR_STAGE, 1, -1},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        plan({{{2, c.type, c.item, 0}}});
+        Fighter* record = reinterpret_cast<Fighter*>(gmem_fighter(c.side));
+        Pad* pad = reinterpret_cast<Pad*>(gmem_pad(c.side));
+        view(record)->console_pad = pad;
+        view(record)->side = uint8_t(c.side);
+        select_set_cursor_kind(record, c.cursor);
+        const uint16_t held = c.dy > 0 ? 0x1 : 0x2;
+        select_spawn_pieces();
+        ObjectView* o = list(5)[0];
+        const float home = o->y;
+        EXPECT_EQ(o->active, 0) << int(c.type) << " not pushed: hidden";
+        pad->held = held;
+        for (int i = 0; i < 11; ++i)
+            obj_run_list(5);
+        EXPECT_EQ(o->active, 1) << int(c.type);
+        EXPECT_NEAR(o->y, home + c.dy * 10 * 3.0f / 40, 1e-4) << int(c.type) << " ten steps held";
+        pad->held = 0;
+        for (int i = 0; i < 29; ++i)
+            obj_run_list(5);
+        EXPECT_EQ(o->stage, 2) << int(c.type) << " let go: the jump goes on";
+        EXPECT_NEAR(o->y, home + c.dy * 39 * 3.0f / 40, 1e-4) << int(c.type);
+        obj_run_list(5);
+        EXPECT_EQ(o->stage, 3) << int(c.type);
+        EXPECT_FLOAT_EQ(o->y, home) << int(c.type) << " back at its place";
+        obj_run_list(5);
+        EXPECT_EQ(o->active, 0) << int(c.type) << " and hidden";
+        // Held through a whole jump, it starts again from its place.
+        pad->held = held;
+        for (int i = 0; i < 41; ++i)
+            obj_run_list(5);
+        EXPECT_EQ(o->active, 1) << int(c.type);
+        EXPECT_EQ(o->timer, 40) << int(c.type);
+        EXPECT_FLOAT_EQ(o->y, home) << int(c.type);
+    }
 }
 
 } // namespace
