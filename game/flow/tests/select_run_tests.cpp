@@ -1,8 +1,10 @@
-// A versus game through the full selection (as an online set's arcade selection asks) by the
-// headless driver: both sides choose their
-// grooves, move their pointers over a fixture board and pick their members with the buttons
-// that colour them, the ratio page follows, and battle mode takes both teams. The random draws
-// of every selection frame are counted, and the run goes through the determinism check.
+// The selection screens by the headless driver, each run also through the determinism check
+// with the random draws of every selection frame counted. An arcade game for side 0 on the
+// quick selection: the groove, two members with the colours of their buttons, the finish cell
+// and the ratio, then battle mode with the computer's team. A versus game through the full
+// selection (as an online set's arcade selection asks): both sides choose their grooves, move
+// their pointers over a fixture board and pick their members, the ratio page follows, and
+// battle mode takes both teams.
 #include "game/flow/tests/flow_fixture.h"
 #include "game/flow/tests/run_kit.h"
 #include "game/effects/matchobj.h"
@@ -79,6 +81,20 @@ uint32_t press(uint64_t frame, uint32_t word) {
     return frame % 4 == 0 ? word : 0;
 }
 
+// The random draws that lead from pair `before` to the pair now (at most 16; -1 beyond).
+int draws_since(const std::vector<uint8_t>& before) {
+    uint8_t* p = gmem_random_state();
+    const std::vector<uint8_t> after(p, p + 2);
+    memcpy(p, before.data(), 2);
+    int n = 0;
+    while (memcmp(p, after.data(), 2) != 0 && n <= 16) {
+        matchobj_random();
+        ++n;
+    }
+    memcpy(p, after.data(), 2);
+    return n <= 16 ? n : -1;
+}
+
 // The grooves: side 0 down twice to groove 2 and light punch; side 1 up once (to 5) and
 // light kick.
 void groove_pads(uint64_t frame, KitPads& pads) {
@@ -141,18 +157,133 @@ KitPads full_pads(uint64_t frame) {
 
 const KitScenario FULL = {"a versus game through the full selection", full_setup, full_pads};
 
-// The random draws that lead from pair `before` to the pair now (at most 16; -1 beyond).
-int draws_since(const std::vector<uint8_t>& before) {
-    uint8_t* p = gmem_random_state();
-    const std::vector<uint8_t> after(p, p + 2);
-    memcpy(p, before.data(), 2);
-    int n = 0;
-    while (memcmp(p, after.data(), 2) != 0 && n <= 16) {
-        matchobj_random();
-        ++n;
+// ---- The quick selection in an arcade game for side 0, fighters 0 and 11 on the disc.
+
+KitDisc& quick_disc(void) {
+    static KitDisc disc;
+    return disc;
+}
+void quick_setup(void) {
+    run_builder_fighters(quick_disc(), {0, 11});
+}
+
+// Side 0's picks, each in the first stage of its row's pick: groove 2 (down twice, light
+// punch); fighter 0 with medium kick, then 11 (where the cursor moves on to) with light punch;
+// from fighter 7, where the cursor goes after that pick, down and left one cell, then down and
+// right to the finish cell, pressed; ratio choice 1 (right, light punch).
+KitPads quick_pads(uint64_t frame) {
+    KitPads pads = {{0, 0}};
+    if (frame == START_FRAME) {
+        GameStateView* g = game();
+        g->quick_select_setting = 1;
+        flow_settings()->quick_select = 1;
+        g->play_mode = PLAY_ARCADE;
+        g->team_members = 0;
+        flow_start_game(1);
     }
-    memcpy(p, after.data(), 2);
-    return n <= 16 ? n : -1;
+    const FighterView* f = fighter(0);
+    if (!in_selection() || f->state[0] != 1) return pads;
+    const SelectWork* w = select_work();
+    uint32_t word = 0;
+    switch (w->side_step[0]) {
+    case 0:
+        word = press(frame, f->team_groove < 2 ? uint32_t(HOST_DOWN) : uint32_t(HOST_LIGHT_PUNCH));
+        break;
+    case 1:
+        if (f->team_size == 0 && w->choice[0] == 0) word = press(frame, HOST_MEDIUM_KICK);
+        if (f->team_size == 1 && w->choice[0] == 11) word = press(frame, HOST_LIGHT_PUNCH);
+        if (f->team_size == 2) {
+            if (w->choice[0] == QUICK_FINISH)
+                word = press(frame, HOST_LIGHT_PUNCH);
+            else
+                word = w->choice[0] == 7 ? HOST_DOWN | HOST_LEFT : HOST_DOWN | HOST_RIGHT;
+        }
+        break;
+    case 2:
+        word = press(frame, w->ratio_choice[0] == 0 ? uint32_t(HOST_RIGHT) : uint32_t(HOST_LIGHT_PUNCH));
+        break;
+    default:
+        break;
+    }
+    pads.player[0] = word;
+    return pads;
+}
+
+const KitScenario QUICK = {"an arcade game through the quick selection", quick_setup, quick_pads};
+
+// The selection's frames from its first, one at a time, until the game leaves it (at most
+// `limit`): the frames with draws as "frame:draws" (frame 0 the screen's first). `after` sees
+// each frame's end.
+std::vector<std::string> selection_draws(KitPadScript pads, int limit, void (*after)(int frame) = nullptr) {
+    std::vector<std::string> drawn;
+    for (int frame = 0; game()->mode[2] == 1 && frame < limit; ++frame) {
+        const uint8_t* p = gmem_random_state();
+        const std::vector<uint8_t> before(p, p + 2);
+        kit_run_frames(1, pads);
+        const int n = draws_since(before);
+        if (n) drawn.push_back(std::to_string(frame) + ":" + std::to_string(n));
+        if (after) after(frame);
+    }
+    return drawn;
+}
+
+class SelectQuickRun : public FlowTest {};
+
+TEST_F(SelectQuickRun, TheArcadeSideTakesItsTeamColoursAndRatioIntoBattleMode) {
+    kit_reset();
+    quick_setup();
+    ASSERT_GE(run_until([] { return game()->mode[0] == 2 && game()->mode[2] == 1; }, 100, quick_pads), 0);
+    // The computer's team from the route, as the screen's set-up (its second frame) gave it.
+    static std::vector<int> route_team;
+    route_team.clear();
+    const std::vector<std::string> drawn = selection_draws(quick_pads, 3000, [](int frame) {
+        if (frame == 1) route_team.assign(fighter(1)->team, fighter(1)->team + 4);
+    });
+    ASSERT_EQ(game()->mode[2], 2) << "battle mode; side 0 at step " << int(select_work()->side_step[0])
+                                  << " stage " << int(fighter(0)->state[0]) << " choice "
+                                  << int(select_work()->choice[0]);
+    // One draw, the arcade stage's at the set-up: no pick, move or the finish draws.
+    EXPECT_EQ(drawn, (std::vector<std::string>{"1:1"}));
+    EXPECT_LT(gmem_stage_number()[0], 7);
+    EXPECT_EQ(game()->mode[3], 0) << "battle mode from its set-up";
+    EXPECT_EQ(game()->players_in, 1);
+    ASSERT_EQ(route_team.size(), 4u);
+    EXPECT_EQ(std::vector<int>(fighter(1)->team, fighter(1)->team + 4), route_team);
+    EXPECT_LT(route_team[0], 48);
+    for (int i = 0; i < fighter(1)->team_size && i < 3; ++i)
+        EXPECT_LT(fighter(1)->colour[i], 8) << "the computer's colour " << i;
+    const FighterView* f = fighter(0);
+    EXPECT_EQ(f->team_groove, 2);
+    EXPECT_EQ(std::vector<int>(f->team, f->team + 4), (std::vector<int>{0, 11, 255, 255}));
+    EXPECT_EQ(std::vector<int>(f->colour, f->colour + 3), (std::vector<int>{4, 0, 255}));
+    EXPECT_EQ(std::vector<int>(f->ratio_extra, f->ratio_extra + 3), (std::vector<int>{2, 0, 255}));
+}
+
+TEST_F(SelectQuickRun, TheRunIsDeterministicTwiceAndFromSavesOnEveryRow) {
+    kit_reset();
+    quick_setup();
+    // The frames of the groove's moves, the cursor held toward the finish cell, the ratio's
+    // choice and battle mode.
+    uint64_t groove = 0, cursor = 0, ratio = 0, battle = 0;
+    for (int n = 0; n < 3000 && !battle; ++n) {
+        kit_run_frames(1, quick_pads);
+        const SelectWork* w = select_work();
+        const uint64_t at = kit_loop_frames();
+        if (in_selection() && w->side_step[0] == 0 && !groove && fighter(0)->team_groove == 1) groove = at;
+        if (in_selection() && w->side_step[0] == 1 && !cursor && fighter(0)->team_size == 2 &&
+            w->choice[0] != 7)
+            cursor = at;
+        if (in_selection() && w->side_step[0] == 2 && !ratio && w->ratio_choice[0] == 1) ratio = at;
+        if (game()->mode[2] == 2) battle = at;
+    }
+    ASSERT_TRUE(groove && cursor && ratio && battle) << groove << " " << cursor << " " << ratio;
+    const int frames = int(battle) + 60;
+    const KitCheck twice = kit_check_twice(QUICK, frames);
+    EXPECT_EQ(twice.equal, 1) << twice.report;
+    for (uint64_t save : {groove, cursor, ratio, battle}) {
+        const KitCheck check = kit_check_save_load(QUICK, int(save), frames - int(save));
+        EXPECT_EQ(check.equal, 1) << save << ": " << check.report;
+    }
 }
 
 class SelectFullRun : public FlowTest {};
