@@ -370,4 +370,34 @@ TEST_F(SelectFullRun, TheRunIsDeterministicTwiceAndFromSavesOnEveryPage) {
     }
 }
 
+// On the image the program ships (the board and its maps zero), an arcade game for side 0 with
+// nobody pressing anything still leaves the full selection by its clocks: the groove page's,
+// the character page's forced pick, the ratio page, battle mode.
+KitPads idle_arcade_pads(uint64_t frame) {
+    if (frame == START_FRAME) {
+        GameStateView* g = game();
+        g->quick_select_setting = 0;
+        flow_settings()->quick_select = 0;
+        g->play_mode = PLAY_ARCADE;
+        g->team_members = 0;
+        flow_start_game(1);
+    }
+    return KitPads{{0, 0}};
+}
+
+TEST_F(SelectFullRun, OnTheShippedImageTheClocksEndTheScreen) {
+    kit_reset();
+    quick_setup();
+    ASSERT_GE(run_until([] { return game()->mode[0] == 2 && game()->mode[2] == 1; }, 100, idle_arcade_pads),
+              0);
+    const int frames = run_until([] { return game()->mode[2] != 1; }, 8000, idle_arcade_pads);
+    ASSERT_GE(frames, 0) << "page " << int(select_full_work()->page_step);
+    EXPECT_GT(frames, 1200 + 3600) << "both clocks ran out";
+    EXPECT_EQ(game()->mode[2], 2);
+    EXPECT_EQ(game()->players_in, 1);
+    EXPECT_EQ(fighter(0)->team_size, 1) << "the forced pick";
+    EXPECT_EQ(fighter(0)->team[0], 0) << "the zero board's fighter";
+    EXPECT_EQ(fighter(0)->colour[0], 0);
+}
+
 } // namespace
