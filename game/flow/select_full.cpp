@@ -148,6 +148,16 @@ void character_page_setup(void) {
     w->page_step = 6;
 }
 
+// The scene cleared for the next page: objects, palette requests, graphics, cameras, the
+// background black.
+void clear_for_page(void) {
+    obj_free_all();
+    scene_reset_palette_requests();
+    scene_reset_graphics();
+    stage_reset_cameras(CAMERAS_ONLY);
+    scene_set_background_colour(0);
+}
+
 void page_frame_end(void) {
     obj_run_list(SCREEN_LIST);
     ++select_full_work()->frames;
@@ -306,11 +316,7 @@ int select_full_character_page(void) {
         }
         w->wait = 1;
         if (game_file_queued(FACE_FILE)) break;
-        obj_free_all();
-        scene_reset_palette_requests();
-        scene_reset_graphics();
-        stage_reset_cameras(CAMERAS_ONLY);
-        scene_set_background_colour(0);
+        clear_for_page();
         if (g->parts_kept) {
             scene_place_set(CHARACTER_SET);
             scene_place_set(PICTURE_SET);
@@ -381,11 +387,7 @@ int select_full_ratio_page(void) {
         w->wait = 1;
         if (game_files_pending()) break;
         w->page_step = 10;
-        obj_free_all();
-        scene_reset_palette_requests();
-        scene_reset_graphics();
-        stage_reset_cameras(CAMERAS_ONLY);
-        scene_set_background_colour(0);
+        clear_for_page();
         if (g->parts_kept) {
             scene_place_set(RATIO_SET);
         } else {

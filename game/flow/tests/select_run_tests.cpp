@@ -11,6 +11,7 @@
 #include "game/flow/flow_views.h"
 #include "game/flow/select.h"
 #include "online/online_words.h"
+#include <functional>
 
 namespace {
 
@@ -157,6 +158,37 @@ KitPads full_pads(uint64_t frame) {
 
 const KitScenario FULL = {"a versus game through the full selection", full_setup, full_pads};
 
+// From a fresh program with the scenario's set-up, the loop frame at which each mark first
+// holds after a frame (at most `limit` frames, until the last one has held); a mark that never
+// holds fails the test.
+std::vector<uint64_t> first_frames(const KitScenario& scenario, int limit,
+                                   const std::vector<std::function<bool()>>& marks) {
+    kit_reset();
+    scenario.setup();
+    std::vector<uint64_t> at(marks.size(), 0);
+    for (int n = 0; n < limit && !at.back(); ++n) {
+        kit_run_frames(1, scenario.pads);
+        for (size_t i = 0; i < marks.size(); ++i)
+            if (!at[i] && marks[i]()) at[i] = kit_loop_frames();
+    }
+    for (size_t i = 0; i < marks.size(); ++i)
+        EXPECT_NE(at[i], 0u) << "mark " << i << " never held";
+    return at;
+}
+
+// The scenario run twice up to `more` frames past the last save, and from each save loaded in a
+// fresh program up to the same frame.
+void expect_deterministic(const KitScenario& scenario, const std::vector<uint64_t>& saves, int more) {
+    const int frames = int(saves.back()) + more;
+    const KitCheck twice = kit_check_twice(scenario, frames);
+    EXPECT_EQ(twice.equal, 1) << twice.report;
+    for (uint64_t save : saves) {
+        if (!save) continue;
+        const KitCheck check = kit_check_save_load(scenario, int(save), frames - int(save));
+        EXPECT_EQ(check.equal, 1) << save << ": " << check.report;
+    }
+}
+
 // ---- The quick selection in an arcade game for side 0, fighters 0 and 11 on the disc.
 
 KitDisc& quick_disc(void) {
@@ -167,20 +199,23 @@ void quick_setup(void) {
     run_builder_fighters(quick_disc(), {0, 11});
 }
 
+// An arcade game for side 0 (free team sizes) begun, on the quick selection or the full one.
+void start_arcade(uint8_t quick) {
+    GameStateView* g = game();
+    g->quick_select_setting = quick;
+    flow_settings()->quick_select = quick;
+    g->play_mode = PLAY_ARCADE;
+    g->team_members = 0;
+    flow_start_game(1);
+}
+
 // Side 0's picks, each in the first stage of its row's pick: groove 2 (down twice, light
 // punch); fighter 0 with medium kick, then 11 (where the cursor moves on to) with light punch;
 // from fighter 7, where the cursor goes after that pick, down and left one cell, then down and
 // right to the finish cell, pressed; ratio choice 1 (right, light punch).
 KitPads quick_pads(uint64_t frame) {
     KitPads pads = {{0, 0}};
-    if (frame == START_FRAME) {
-        GameStateView* g = game();
-        g->quick_select_setting = 1;
-        flow_settings()->quick_select = 1;
-        g->play_mode = PLAY_ARCADE;
-        g->team_members = 0;
-        flow_start_game(1);
-    }
+    if (frame == START_FRAME) start_arcade(1);
     const FighterView* f = fighter(0);
     if (!in_selection() || f->state[0] != 1) return pads;
     const SelectWork* w = select_work();
@@ -260,30 +295,20 @@ TEST_F(SelectQuickRun, TheArcadeSideTakesItsTeamColoursAndRatioIntoBattleMode) {
 }
 
 TEST_F(SelectQuickRun, TheRunIsDeterministicTwiceAndFromSavesOnEveryRow) {
-    kit_reset();
-    quick_setup();
-    // The frames of the groove's moves, the cursor held toward the finish cell, the ratio's
-    // choice and battle mode.
-    uint64_t groove = 0, cursor = 0, ratio = 0, battle = 0;
-    for (int n = 0; n < 3000 && !battle; ++n) {
-        kit_run_frames(1, quick_pads);
-        const SelectWork* w = select_work();
-        const uint64_t at = kit_loop_frames();
-        if (in_selection() && w->side_step[0] == 0 && !groove && fighter(0)->team_groove == 1) groove = at;
-        if (in_selection() && w->side_step[0] == 1 && !cursor && fighter(0)->team_size == 2 &&
-            w->choice[0] != 7)
-            cursor = at;
-        if (in_selection() && w->side_step[0] == 2 && !ratio && w->ratio_choice[0] == 1) ratio = at;
-        if (game()->mode[2] == 2) battle = at;
-    }
-    ASSERT_TRUE(groove && cursor && ratio && battle) << groove << " " << cursor << " " << ratio;
-    const int frames = int(battle) + 60;
-    const KitCheck twice = kit_check_twice(QUICK, frames);
-    EXPECT_EQ(twice.equal, 1) << twice.report;
-    for (uint64_t save : {groove, cursor, ratio, battle}) {
-        const KitCheck check = kit_check_save_load(QUICK, int(save), frames - int(save));
-        EXPECT_EQ(check.equal, 1) << save << ": " << check.report;
-    }
+    // Saves in the groove's moves, with the cursor held toward the finish cell, at the ratio's
+    // choice and in battle mode.
+    const std::vector<uint64_t> saves = first_frames(
+        QUICK, 3000,
+        {[] { return in_selection() && select_work()->side_step[0] == 0 && fighter(0)->team_groove == 1; },
+         [] {
+             return in_selection() && select_work()->side_step[0] == 1 && fighter(0)->team_size == 2 &&
+                    select_work()->choice[0] != 7;
+         },
+         [] {
+             return in_selection() && select_work()->side_step[0] == 2 && select_work()->ratio_choice[0] == 1;
+         },
+         [] { return game()->mode[2] == 2; }});
+    expect_deterministic(QUICK, saves, 60);
 }
 
 class SelectFullRun : public FlowTest {};
@@ -345,43 +370,27 @@ TEST_F(SelectFullRun, BothSidesPickTheirTeamsAndBattleModeTakesThem) {
 }
 
 TEST_F(SelectFullRun, TheRunIsDeterministicTwiceAndFromSavesOnEveryPage) {
-    kit_reset();
-    full_setup();
-    // The frames of the run: the groove page's choices, the pointers' moves, the ratio page's
-    // change and the versus screen.
-    uint64_t grooves = 0, pointers = 0, ratio = 0, versus = 0;
-    for (int n = 0; n < 12000 && !versus; ++n) {
-        kit_run_frames(1, full_pads);
-        const SelectFullWork* w = select_full_work();
-        const uint64_t at = kit_loop_frames();
-        if (in_selection() && w->page_step == 2 && !grooves && fighter(0)->team_groove == 1) grooves = at;
-        if (in_selection() && w->page_step == 7 && !pointers && w->picks[1] == 1 && w->status[1] == 0)
-            pointers = at + 8;
-        if (in_selection() && w->page_step == 9 && !ratio) ratio = at + 6;
-        if (game()->mode[2] == 2 && game()->mode[3] == 1) versus = at;
-    }
-    ASSERT_TRUE(grooves && pointers && ratio && versus) << grooves << " " << pointers << " " << ratio;
-    const int frames = int(versus) + 60;
-    const KitCheck twice = kit_check_twice(FULL, frames);
-    EXPECT_EQ(twice.equal, 1) << twice.report;
-    for (uint64_t save : {grooves, pointers, ratio, versus}) {
-        const KitCheck check = kit_check_save_load(FULL, int(save), frames - int(save));
-        EXPECT_EQ(check.equal, 1) << save << ": " << check.report;
-    }
+    // Saves in the groove page's choices, while side 1's pointer moves, in the ratio page's
+    // change and in the versus screen.
+    std::vector<uint64_t> saves = first_frames(
+        FULL, 12000,
+        {[] { return in_selection() && select_full_work()->page_step == 2 && fighter(0)->team_groove == 1; },
+         [] {
+             return in_selection() && select_full_work()->page_step == 7 &&
+                    select_full_work()->picks[1] == 1 && select_full_work()->status[1] == 0;
+         },
+         [] { return in_selection() && select_full_work()->page_step == 9; },
+         [] { return game()->mode[2] == 2 && game()->mode[3] == 1; }});
+    saves[1] += 8;
+    saves[2] += 6;
+    expect_deterministic(FULL, saves, 60);
 }
 
 // On the image the program ships (the board and its maps zero), an arcade game for side 0 with
 // nobody pressing anything still leaves the full selection by its clocks: the groove page's,
 // the character page's forced pick, the ratio page, battle mode.
 KitPads idle_arcade_pads(uint64_t frame) {
-    if (frame == START_FRAME) {
-        GameStateView* g = game();
-        g->quick_select_setting = 0;
-        flow_settings()->quick_select = 0;
-        g->play_mode = PLAY_ARCADE;
-        g->team_members = 0;
-        flow_start_game(1);
-    }
+    if (frame == START_FRAME) start_arcade(0);
     return KitPads{{0, 0}};
 }
 
