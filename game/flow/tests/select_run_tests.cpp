@@ -362,6 +362,7 @@ TEST_F(SelectFullRun, BothSidesPickTheirTeamsAndBattleModeTakesThem) {
         EXPECT_EQ(std::vector<int>(f->colour, f->colour + n), colours[side]) << side;
         EXPECT_EQ(std::vector<int>(f->team_order, f->team_order + 4), (std::vector<int>{0, 1, 2, 255}))
             << side;
+        // The ratio page's stand-in ends the page at once: the extras stay as the set-up made them.
         EXPECT_EQ(std::vector<int>(f->ratio_extra, f->ratio_extra + 3), (std::vector<int>{1, 1, 1})) << side;
     }
     EXPECT_EQ(select_full_work()->groove_ended, 255);
