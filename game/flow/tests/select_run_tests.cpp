@@ -4,7 +4,8 @@
 // and the ratio, then battle mode with the computer's team. A versus game through the full
 // selection (as an online set's arcade selection asks): both sides choose their grooves, move
 // their pointers over a fixture board and pick their members, the ratio page follows, and
-// battle mode takes both teams.
+// battle mode takes both teams. On the shipped image the clocks alone end the full selection,
+// and a second player joining it runs the challenger and the selection again for both.
 #include "game/flow/tests/flow_fixture.h"
 #include "game/flow/tests/run_kit.h"
 #include "game/effects/matchobj.h"
@@ -408,6 +409,71 @@ TEST_F(SelectFullRun, OnTheShippedImageTheClocksEndTheScreen) {
     EXPECT_EQ(fighter(0)->team_size, 1) << "the forced pick";
     EXPECT_EQ(fighter(0)->team[0], 0) << "the zero board's fighter";
     EXPECT_EQ(fighter(0)->colour[0], 0);
+}
+
+// A second player breaks into side 0's arcade selection on the character page: the challenger
+// runs in place of the page and the game starts again, where the selection takes the newcomer
+// in; side 0 keeps the groove of its groove page.
+KitPads join_pads(uint64_t frame) {
+    KitPads pads = idle_arcade_pads(frame);
+    GameStateView* g = game();
+    if (!in_selection()) return pads;
+    const SelectFullWork* w = select_full_work();
+    if (w->page_step == 2 && w->side_steps[2] == 1)
+        pads.player[0] =
+            press(frame, fighter(0)->team_groove < 2 ? uint32_t(HOST_DOWN) : uint32_t(HOST_LIGHT_PUNCH));
+    if (w->page_step == 7 && !(g->players_entered & 2)) {
+        // What the side's join does: the side entered and joining, the run continued, the logic paused.
+        g->players_entered |= 2;
+        g->players_joining |= 2;
+        g->continued = 1;
+        g->logic_paused = 1;
+    }
+    return pads;
+}
+
+TEST_F(SelectFullRun, ASecondPlayerJoiningRunsTheChallengerAndTheSelectionAgainForBoth) {
+    kit_reset();
+    quick_setup();
+    ASSERT_GE(run_until([] { return game()->players_joining == 3; }, 3000, join_pads), 0);
+    EXPECT_EQ(select_full_work()->joining, 1) << "the screen began with side 0 alone";
+    int frozen = 0;
+    ASSERT_GE(run_until(
+                  [&] {
+                      frozen += game()->frozen;
+                      return game()->mode[2] == 0;
+                  },
+                  1000, join_pads),
+              0)
+        << "the game task again from the game's start";
+    EXPECT_EQ(frozen, 60 + 62 + 10 + 180) << "the challenger froze the game";
+    // The selection again, for both sides: side 0 keeps the groove its groove page gave it.
+    ASSERT_GE(run_until(in_selection, 100, join_pads), 0);
+    EXPECT_EQ(select_full_work()->joining, 3);
+    EXPECT_EQ(fighter(0)->team_groove, 2);
+    EXPECT_EQ(fighter(1)->team_groove, 0);
+    ASSERT_GE(run_until([] { return game()->mode[2] != 1; }, 8000, join_pads), 0);
+    EXPECT_EQ(game()->mode[2], 2);
+    EXPECT_EQ(game()->players_in, 3);
+    for (int side = 0; side < 2; ++side) {
+        EXPECT_EQ(fighter(side)->team_size, 1) << "the clock's forced pick, side " << side;
+        EXPECT_EQ(fighter(side)->team[0], 0) << side;
+    }
+}
+
+TEST_F(SelectFullRun, TheChallengerRunIsDeterministicTwiceAndFromSavesInIt) {
+    const KitScenario joined = {"a second player joining the full selection", quick_setup, join_pads};
+    // Saves in the challenger's freeze and in its letters' flight, on the second groove page and
+    // in battle mode.
+    const std::vector<uint64_t> saves = first_frames(
+        joined, 9000,
+        {[] { return game()->frozen == 1 && game()->joining_substate == 1; },
+         [] { return game()->frozen == 1 && game()->joining_substate == 3; },
+         [] {
+             return in_selection() && select_full_work()->joining == 3 && select_full_work()->page_step == 2;
+         },
+         [] { return game()->mode[2] == 2; }});
+    expect_deterministic(joined, saves, 60);
 }
 
 } // namespace
