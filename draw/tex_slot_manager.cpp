@@ -405,6 +405,8 @@ int draw_texture_slot_fill(int32_t i, const uint8_t* data) {
     return 1;
 }
 
+static int no_handle_told; // set once the first texture without a handle is logged
+
 int draw_texture_make(TextureRecord* record, int32_t w, int32_t h, int32_t kind) {
     const int32_t t = (kind >> 8) & 0xFF;
     uint32_t format = uint32_t(kind) & 7;
@@ -432,8 +434,13 @@ int draw_texture_make(TextureRecord* record, int32_t w, int32_t h, int32_t kind)
     if (w > 0 && h > 0 && size <= TEXH_MAX_SIZE) handle = texh_new(uint32_t(size));
     if (handle)
         texh_set_words(handle, format << 27 | (flags & 0xC4000000u) | handle, flags & 0x3F);
-    else
-        log_line("drawing: no texture handle for a %d x %d texture of kind %d", w, h, t);
+    else if (!no_handle_told) {
+        // Once a run: a scene whose textures all fail would write a line for each, every time
+        // it loads, and push everything else out of the log.
+        no_handle_told = 1;
+        log_line("drawing: no texture handle for a %d x %d texture of kind %d (later ones are not logged)", w,
+                 h, t);
+    }
     record->kind = 2;
     record->format_bits = format << 27;
     record->width = w;
@@ -712,4 +719,5 @@ void draw_make_plain_texture(void) {
 
 void draw_slot_manager_reset_for_tests(void) {
     g_plain_made = 0;
+    no_handle_told = 0;
 }

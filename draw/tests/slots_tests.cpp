@@ -1,7 +1,12 @@
 // The texture slot manager: texture records made from descriptors, items shared by use count,
 // the plain texture that stands in for a failed one, the scene reset, picture lists and sprite
 // pictures, and the palette blocks with the scan's documented answers.
+#include <stdio.h>
+#include <string.h>
+#include <windows.h>
+
 #include "draw/tests/mesh_fixture.h"
+#include "shell/log.h"
 
 namespace {
 
@@ -67,6 +72,33 @@ TEST_F(TextureSlots, MakingARecordSizesAndCodesItsTexture) {
     EXPECT_EQ(draw_texture_make(&huge, 4096, 4096, 0x0001), 1) << "beyond the largest texture: no handle";
     EXPECT_EQ(huge.failed, 1);
     EXPECT_EQ(draw_texture_make(&huge, 0, 8, 0x0001), 1);
+}
+
+static int count_in_log(const char* text) {
+    static char ring[LOG_RING_SIZE + 1];
+    log_flush();
+    log_ring_read(ring, sizeof ring);
+    int n = 0;
+    for (const char* p = strstr(ring, text); p; p = strstr(p + 1, text))
+        ++n;
+    return n;
+}
+
+TEST_F(TextureSlots, TexturesWithoutAHandleAreLoggedOnceARun) {
+    if (!log_file_path()[0]) { // lines enter the ring once the log is open
+        char folder[MAX_PATH];
+        GetTempPathA(sizeof folder, folder);
+        char path[MAX_PATH + 64];
+        snprintf(path, sizeof path, "%sslots_tests_%lu.log", folder, GetCurrentProcessId());
+        log_open(path);
+    }
+    const int before = count_in_log("no texture handle");
+    for (int i = 0; i < 50; ++i) {
+        TextureRecord r = {};
+        EXPECT_EQ(draw_texture_make(&r, 0, 0, 0x0001), 1);
+    }
+    EXPECT_EQ(count_in_log("no texture handle") - before, 1)
+        << "a scene of failing textures must not flood the log";
 }
 
 TEST_F(TextureSlots, UsingAnItemTwiceLoadsOnceAndCountsTwoUses) {
