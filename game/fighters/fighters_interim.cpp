@@ -9,6 +9,7 @@
 #include "game/fighters/fighters_interim.h"
 #include "game/fighters/hit.h"
 #include "runtime/anim.h"
+#include "runtime/objects.h"
 
 FightersInterim fighters_interim;
 
@@ -197,8 +198,6 @@ int fighter_guard_cancel_allowed(Fighter*) {
 void fighter_start_counter_move(Fighter*) {
     told("fighter_start_counter_move");
 }
-void parry_read_input(Fighter*) {}
-void just_defend_read_input(Fighter*) {}
 
 // ---- Specials: a super's level taken.
 void fighter_take_super_level(Fighter*, int32_t) {
@@ -209,23 +208,6 @@ void fighter_take_super_level(Fighter*, int32_t) {
 FighterThrowSoundInterim fighter_throw_sound_interim;
 int fighter_throw_sound_test(void) {
     return fighter_throw_sound_interim.throw_sound;
-}
-
-// ---- Parry, just defend and the defensive frames: none takes a touch yet.
-int parry_check(Fighter*, const uint8_t*) {
-    return 0;
-}
-int just_defend_check(Fighter*, const uint8_t*) {
-    return 0;
-}
-void parry_succeed(Fighter*, Fighter*, int) {
-    told("parry_succeed");
-}
-void just_defend_succeed(Fighter*, Fighter*, int, const uint8_t*) {
-    told("just_defend_succeed");
-}
-int hit_defensive_frame(Fighter*, Fighter*, const uint8_t*) {
-    return 0;
 }
 
 // ---- The meter gains of a touch.
@@ -246,4 +228,26 @@ int16_t cpu_level_wait(int level) {
     static const int16_t WAITS[32] = {36, 36, 35, 35, 34, 34, 33, 33, 32, 30, 28, 26, 24, 22, 20, 18,
                                       16, 14, 13, 12, 10, 8,  6,  4,  3,  2,  1,  1,  0,  0,  0,  0};
     return level >= 0 && level < 32 ? WAITS[level] : 0;
+}
+
+// ---- i20: the special move's start marks (the move state 7) and the catching fighter's shot.
+void fighter_mark_special_start(Fighter* fighter) {
+    told("fighter_mark_special_start");
+    fighter_set_levels(fighter, 1, 0, 7, 0);
+    view(fighter)->attacking = 1;
+}
+// A free shot record of the fighter's side at its place becomes its Fighter.projectile; a full
+// pool makes none (and the count is not raised).
+void fighter35_spawn_shot(Fighter* fighter, Fighter*) {
+    told("fighter35_spawn_shot");
+    Fighter* shot = reinterpret_cast<Fighter*>(obj_alloc_shot(nullptr, SHOT_LIST_BYTE, LINK_END));
+    if (!shot) return;
+    FighterView* f = view(fighter);
+    FighterView* s = view(shot);
+    s->owner_side = f->side;
+    s->x_fixed = f->x_fixed;
+    s->y_fixed = f->y_fixed;
+    s->faces_right = f->faces_right;
+    f->projectile = shot;
+    ++f->projectiles;
 }
