@@ -22,26 +22,6 @@ void fighter_meter_apply_setting(void) {
     told("fighter_meter_apply_setting");
 }
 // ---- The engine's other parts.
-void fighter_state_win(Fighter*) {
-    told("fighter_state_win");
-}
-void fighter_state_lose(Fighter* fighter) {
-    told("fighter_state_lose");
-    fighter_call_lose_pose(fighter);
-}
-void fighter_state_knocked_out(Fighter*) {
-    told("fighter_state_knocked_out");
-}
-// The intro ends at once: the fighter stands.
-void fighter_state_intro(Fighter* fighter) {
-    told("fighter_state_intro");
-    fighter_set_levels(fighter, 1, 0, 0, 0);
-    view(fighter)->in_intro = 0;
-    anim_set_fighter(fighter, 0, 0);
-}
-void fighter_lose_common_step(Fighter*) {
-    told("fighter_lose_common_step");
-}
 void fighter_meter_add(Fighter* fighter, int32_t amount) {
     told("fighter_meter_add");
     FighterView* f = view(fighter);
@@ -56,12 +36,6 @@ void fighter_meter_gain(Fighter* fighter, int32_t amount) {
     const int8_t groove = int8_t(view(fighter)->groove);
     if (amount > 0 && (groove == 3 || groove == 5)) return;
     fighter_meter_add(fighter, amount);
-}
-void fighter_enter_time_over_pose(Fighter*) {
-    told("fighter_enter_time_over_pose");
-}
-void fighter_enter_round_end_pose(Fighter*) {
-    told("fighter_enter_round_end_pose");
 }
 void fighter_meter_check_full(Fighter*) {
     told("fighter_meter_check_full");
@@ -250,4 +224,10 @@ void fighter35_spawn_shot(Fighter* fighter, Fighter*) {
     s->faces_right = f->faces_right;
     f->projectile = shot;
     ++f->projectiles;
+}
+void fighter_intro_pose_interim(Fighter* fighter) {
+    told("fighter_intro_pose_interim");
+    fighter_set_levels(fighter, 1, 0, 0, 0);
+    view(fighter)->in_intro = 0;
+    anim_set_fighter(fighter, 0, 0);
 }
