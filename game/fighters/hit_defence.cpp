@@ -42,18 +42,9 @@ enum : int32_t {
 };
 
 // The six words of the human's buttons by the opponent's side.
-struct Buttons {
-    uint16_t held, held_before, pressed, pressed_before, released, changed;
-};
+typedef FighterButtonWords Buttons;
 Buttons buttons_of(const FighterView* f) {
-    Buttons b;
-    b.held = fighter_button_word(f->buttons_by_position, 0);
-    b.held_before = fighter_button_word(f->buttons_by_position, 1);
-    b.pressed = fighter_button_word(f->buttons_by_position, 2);
-    b.pressed_before = fighter_button_word(f->buttons_by_position, 3);
-    b.released = fighter_button_word(f->buttons_by_position, 4);
-    b.changed = fighter_button_word(f->buttons_by_position, 5);
-    return b;
+    return fighter_button_words(f->buttons_by_position);
 }
 
 int low_hit(const uint8_t* row) {
