@@ -4,6 +4,7 @@
 #include "game/fighters/fighter_parts.h"
 #include "game/fighters/modules/module_steps.h"
 #include "game/fighters/tests/fighter_fixture.h"
+#include "game/testkit/kit_fight.h"
 
 namespace {
 
@@ -377,6 +378,65 @@ TEST_F(FighterParts, TheSharedEndSteps) {
             EXPECT_EQ(parts(), 0) << "its free step next";
         }
     }
+}
+
+// A fight whose fighters wear parts made on its first frame: every frame of theirs names part
+// animation 5 (and 7 for the second part); side 1 has the falling part as well.
+void make_fight_parts(int fight_frame) {
+    if (fight_frame != 0) return;
+    fighter_attach_parts_kind269(reinterpret_cast<Fighter*>(gmem_fighter(0)));
+    fighter_attach_part_kind131(reinterpret_cast<Fighter*>(gmem_fighter(1)));
+}
+KitFightScript parts_fight(void) {
+    KitFightScript script;
+    for (int side = 0; side < 2; ++side) {
+        KitFighter k = parted(side ? 12 : 3);
+        for (auto& bank : k.banks)
+            for (KitAnimation& a : bank)
+                for (KitFrame& f : a.frames) {
+                    f.tail[6] = 5;
+                    f.tail[7] = 7;
+                }
+        script.fighters[side] = k;
+    }
+    script.words[0] = kit_motion("f", 1, 30);
+    const std::vector<uint16_t> back = kit_motion("b u n", 1, 20);
+    script.words[0].insert(script.words[0].end(), back.begin(), back.end());
+    script.before_frame = make_fight_parts;
+    return script;
+}
+
+TEST(FighterPartsFight, PartsFollowTheirFightersIntoTheDrawTableAndAreDeterministicBothWays) {
+    const KitFightScript script = parts_fight();
+    {
+        kit_reset();
+        KitFight fight(script.fighters[0], script.fighters[1], script.options);
+        ASSERT_EQ(fight.ready(), 1);
+        fight.press(0, script.words[0]);
+        int drawn = 0, followed = 1;
+        for (int frame = 0; frame < 60; ++frame) {
+            script.before_frame(frame);
+            fight.run(1);
+            const DrawTable* t = reinterpret_cast<const DrawTable*>(gmem_sprite3d_state());
+            const LayerObjects* lists = reinterpret_cast<const LayerObjects*>(gmem_layer_objects());
+            for (const Object* o = lists->first[0]; o; o = view(o)->next) {
+                const ObjectView* v = view(o);
+                if (v->routine != 269 && v->routine != 270) continue;
+                followed &= v->whole_x == fight.fighter(0)->x;
+                for (int g = 0; g < 8; ++g)
+                    for (int i = 0; i < t->counts[g]; ++i)
+                        drawn += t->entries[g][i] == o;
+            }
+        }
+        EXPECT_EQ(followed, 1) << "at the fighter's place every frame";
+        EXPECT_GT(drawn, 60) << "both parts in the frame's draw table";
+        kit_reset();
+    }
+    KitCheck check = kit_fight_check_twice(script, 70);
+    EXPECT_EQ(check.equal, 1) << check.report;
+    check = kit_fight_check_save_load(script, 25, 45);
+    EXPECT_EQ(check.equal, 1) << check.report;
+    kit_reset();
 }
 
 } // namespace
