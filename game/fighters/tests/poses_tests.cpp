@@ -45,8 +45,8 @@ class FighterPoses : public FighterTest {
     static void frame() { fighter_update_both(); }
     // One step of the side's pose state by its r1 (4 win, 5 lose, 6 knocked out, 7 intro).
     static void pose_step(int side) {
-        static const FighterRoutine POSES[4] = {fighter_state_win, fighter_state_lose, fighter_state_knocked_out,
-                                                fighter_state_intro};
+        static const FighterRoutine POSES[4] = {fighter_state_win, fighter_state_lose,
+                                                fighter_state_knocked_out, fighter_state_intro};
         const uint8_t r1 = fighter(side)->state[1];
         ASSERT_TRUE(r1 >= 4 && r1 <= 7);
         POSES[r1 - 4](record(side));
