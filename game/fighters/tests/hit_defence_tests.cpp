@@ -2,6 +2,7 @@
 // from the pad, the checks at the touch by window, height and air, the computer's and the
 // training dummy's choices, what a parry and a just defend do, and each defensive frame kind.
 #include "game/fighters/tests/hit_fixture.h"
+#include "game/testkit/kit_fight.h"
 #include "runtime/game_tables.h"
 #include "shell/run_words.h"
 
@@ -527,6 +528,71 @@ TEST_F(HitDefence, TheOutcomeOrderParryBeforeJustDefendBeforeTheDefensiveFrameBe
         EXPECT_EQ(fighter(1)->state[2], c.r2);
         EXPECT_EQ(fighter(1)->guarded, c.guarded);
         EXPECT_EQ(battle()->hit_guarded, c.hit_guarded);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Through the harness: side 0 walks in and punches once; side 1 (groove 2 parries, groove 0
+// does not) taps forward at the given frames before the touch.
+struct ParryRun {
+    int touch_frame; // the fight frame of the first touch
+    int16_t health;  // the damage side 1 took
+    int parried;     // side 1 was seen in the parry state
+};
+ParryRun punch_and_tap(uint8_t groove, std::vector<int> taps_before, int touch_frame) {
+    kit_reset();
+    KitFightOptions options;
+    options.common_attacks = 1;
+    options.groove[1] = groove;
+    KitFighter attacker = boxer(3);
+    attacker.hits[1].damage = 2;
+    KitFight fight(attacker, boxer(12), options);
+    ParryRun r{-1, 0, 0};
+    if (!fight.ready()) return r;
+    std::vector<uint16_t> words = kit_motion("f", 1, 72);
+    const std::vector<uint16_t> punch = kit_motion("n+HP", 1, 2);
+    words.insert(words.end(), punch.begin(), punch.end());
+    fight.press(0, words);
+    std::vector<uint16_t> side1(size_t(touch_frame > 0 ? touch_frame : 0), 0);
+    for (int before : taps_before)
+        if (touch_frame - before >= 0) side1[size_t(touch_frame - before)] = 0x4; // raw left: toward side 0
+    fight.press(1, side1);
+    const int16_t start = fight.fighter(1)->health;
+    for (int frame = 0; frame < 140; ++frame) {
+        fight.run(1);
+        if (fight.fighter(1)->state[1] == 0 && fight.fighter(1)->state[2] == 13) r.parried = 1;
+        if (r.touch_frame < 0 && (fight.fighter(1)->health != start || r.parried)) r.touch_frame = frame;
+    }
+    r.health = int16_t(start - fight.fighter(1)->health);
+    kit_reset();
+    return r;
+}
+
+TEST(HitDefenceFight, ATapJustBeforeThePunchParriesItAndASecondTapInTheLockDoesNot) {
+    const ParryRun plain = punch_and_tap(0, {}, -1);
+    ASSERT_GT(plain.touch_frame, 72) << "the punch lands after the walk";
+    ASSERT_GT(plain.health, 0);
+    struct Case {
+        const char* name;
+        uint8_t groove;
+        std::vector<int> taps_before;
+        int parried;
+    };
+    const Case cases[] = {
+        {"groove 2, a tap 2 frames before", 2, {2}, 1},
+        {"groove 2, a tap 5 frames before", 2, {5}, 1},
+        {"groove 2, a tap 12 frames before: the window has closed", 2, {12}, 0},
+        {"groove 2, a second tap in the lock closes the window", 2, {12, 2}, 0},
+        {"groove 0 has no parry", 0, {2}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ParryRun r = punch_and_tap(c.groove, c.taps_before, plain.touch_frame);
+        EXPECT_EQ(r.parried, c.parried);
+        EXPECT_EQ(r.health, c.parried ? 0 : plain.health) << "a parried punch does no damage";
     }
 }
 
