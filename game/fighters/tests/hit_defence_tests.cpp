@@ -535,14 +535,14 @@ TEST_F(HitDefence, TheOutcomeOrderParryBeforeJustDefendBeforeTheDefensiveFrameBe
 
 namespace {
 
-// Through the harness: side 0 walks in and punches once; side 1 (groove 2 parries, groove 0
-// does not) taps forward at the given frames before the touch.
+// Through the harness: side 0 walks in and punches once; side 1 (groove 2 parries, groove 5
+// just-defends, groove 0 does neither) taps a direction at the given frames before the touch.
 struct ParryRun {
     int touch_frame; // the fight frame of the first touch
     int16_t health;  // the damage side 1 took
-    int parried;     // side 1 was seen in the parry state
+    int defended;    // the state side 1 was seen in: 13 the parry, 18 just defend, else 0
 };
-ParryRun punch_and_tap(uint8_t groove, std::vector<int> taps_before, int touch_frame) {
+ParryRun punch_and_tap(uint8_t groove, std::vector<int> taps_before, int touch_frame, uint16_t tap = 0x4) {
     kit_reset();
     KitFightOptions options;
     options.common_attacks = 1;
@@ -556,22 +556,25 @@ ParryRun punch_and_tap(uint8_t groove, std::vector<int> taps_before, int touch_f
     const std::vector<uint16_t> punch = kit_motion("n+HP", 1, 2);
     words.insert(words.end(), punch.begin(), punch.end());
     fight.press(0, words);
-    std::vector<uint16_t> side1(size_t(touch_frame > 0 ? touch_frame : 0), 0);
+    std::vector<uint16_t> side1(size_t(touch_frame > 0 ? touch_frame + 4 : 0), 0);
     for (int before : taps_before)
-        if (touch_frame - before >= 0) side1[size_t(touch_frame - before)] = 0x4; // raw left: toward side 0
+        for (int i = touch_frame - before;
+             i >= 0 && i < touch_frame + 4 && (i == touch_frame - before || tap == 0x8); ++i)
+            side1[size_t(i)] = tap; // back (raw right) is held on, as a release of back closes the windows
     fight.press(1, side1);
     const int16_t start = fight.fighter(1)->health;
     for (int frame = 0; frame < 140; ++frame) {
         fight.run(1);
-        if (fight.fighter(1)->state[1] == 0 && fight.fighter(1)->state[2] == 13) r.parried = 1;
-        if (r.touch_frame < 0 && (fight.fighter(1)->health != start || r.parried)) r.touch_frame = frame;
+        const uint8_t r2 = fight.fighter(1)->state[2];
+        if (fight.fighter(1)->state[1] == 0 && (r2 == 13 || r2 == 18)) r.defended = r2;
+        if (r.touch_frame < 0 && (fight.fighter(1)->health != start || r.defended)) r.touch_frame = frame;
     }
     r.health = int16_t(start - fight.fighter(1)->health);
     kit_reset();
     return r;
 }
 
-TEST(HitDefenceFight, ATapJustBeforeThePunchParriesItAndASecondTapInTheLockDoesNot) {
+TEST(HitDefenceFight, ATapJustBeforeThePunchParriesOrJustDefendsItAndASecondTapInTheLockDoesNot) {
     const ParryRun plain = punch_and_tap(0, {}, -1);
     ASSERT_GT(plain.touch_frame, 72) << "the punch lands after the walk";
     ASSERT_GT(plain.health, 0);
@@ -579,20 +582,27 @@ TEST(HitDefenceFight, ATapJustBeforeThePunchParriesItAndASecondTapInTheLockDoesN
         const char* name;
         uint8_t groove;
         std::vector<int> taps_before;
-        int parried;
+        uint16_t tap;
+        int defended;
     };
     const Case cases[] = {
-        {"groove 2, a tap 2 frames before", 2, {2}, 1},
-        {"groove 2, a tap 5 frames before", 2, {5}, 1},
-        {"groove 2, a tap 12 frames before: the window has closed", 2, {12}, 0},
-        {"groove 2, a second tap in the lock closes the window", 2, {12, 2}, 0},
-        {"groove 0 has no parry", 0, {2}, 0},
+        {"groove 2, forward 2 frames before: a parry", 2, {2}, 0x4, 13},
+        {"groove 2, forward 5 frames before: a parry", 2, {5}, 0x4, 13},
+        {"groove 2, 12 frames before: the window has closed", 2, {12}, 0x4, 0},
+        {"groove 2, a second tap in the lock closes the window", 2, {12, 2}, 0x4, 0},
+        {"groove 0 has no parry", 0, {2}, 0x4, 0},
+        {"groove 5, back held from 2 frames before: a just defend", 5, {2}, 0x8, 18},
+        {"groove 5, forward: none", 5, {2}, 0x4, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ParryRun r = punch_and_tap(c.groove, c.taps_before, plain.touch_frame);
-        EXPECT_EQ(r.parried, c.parried);
-        EXPECT_EQ(r.health, c.parried ? 0 : plain.health) << "a parried punch does no damage";
+        const ParryRun r = punch_and_tap(c.groove, c.taps_before, plain.touch_frame, c.tap);
+        EXPECT_EQ(r.defended, c.defended);
+        if (c.defended) {
+            EXPECT_EQ(r.health, 0) << "a parried or just-defended punch does no damage";
+        } else {
+            EXPECT_GT(r.health, 0) << "the punch hits";
+        }
     }
 }
 
