@@ -36,19 +36,13 @@ enum : uint8_t {
     JUST_DEFEND_STATE = 18,
 };
 
-// The six words of a button record.
-struct Words {
-    uint16_t held, held_before, pressed, pressed_before, released, changed;
-};
-static_assert(sizeof(Words) == 12, "Words");
+typedef FighterButtonWords Words;
 
 FighterView* fv(Fighter* fighter) {
     return view(fighter);
 }
 Words words_of(const uint32_t* record) {
-    Words w;
-    memcpy(&w, record, sizeof w);
-    return w;
+    return fighter_button_words(record);
 }
 Words by_position(Fighter* fighter) {
     return words_of(fv(fighter)->buttons_by_position);

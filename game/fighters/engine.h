@@ -258,9 +258,25 @@ void fighter_meter_on_hit(Fighter* victim);
 void fighter_meter_gain(Fighter* fighter, int32_t amount);
 void fighter_enter_time_over_pose(Fighter* fighter);
 void fighter_enter_round_end_pose(Fighter* fighter);
+// The poses' steps: the intro's choice (played now, or skipped back to the start place
+// standing); the win pose's first step; the start place standing again; the end of the
+// groove's custom combo or max mode at a pose; the fighter's side marked in
+// GameState.poses_ended (never while GameState.clock_hold runs), and so once its animation
+// has ended, then the animation's step.
+void fighter_intro_decide(Fighter* fighter);
+void fighter_win_start(Fighter* fighter);
+void fighter_reset_to_start(Fighter* fighter);
+void fighter_end_groove_mode(Fighter* fighter);
+void fighter_mark_pose_end(Fighter* fighter);
+void fighter_step_mark_pose_end(Fighter* fighter);
 // The computer player's air step (1: it ended the step) and the end of its timed action.
 int cpu_air_attack_step(Fighter* fighter);
 void cpu_action_end(Fighter* fighter);
+// A special move's start marks (its counts, the reversal of a reversal window).
+void fighter_mark_special_start(Fighter* fighter);
+// The catching fighter's own shot made from a shot it caught (a defensive frame of kind 11):
+// a free shot record becomes its Fighter.projectile, or none is made when the pool is full.
+void fighter35_spawn_shot(Fighter* fighter, Fighter* caught);
 // A super move's level (0-2) from its command's button.
 void fighter_take_super_level(Fighter* fighter, int32_t level);
 // Starts attack animation n of bank 0 with the common attack set-up.

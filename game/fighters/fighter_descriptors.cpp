@@ -5,6 +5,7 @@
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter.h"
 #include "game/fighters/fighter_views.h"
+#include "game/fighters/fighters_interim.h"
 #include "runtime/anim.h"
 #include "shell/log.h"
 #include "sound/gsnd_fighter.h"
@@ -22,11 +23,22 @@ constexpr FighterRoutine N = fighter_start_normal_attack;
 constexpr FighterRoutine G = fighter_start_normal_attack_grounding;
 
 // A row of a module not written yet: its slot 4 (the shared attack start or its own), the
-// fall-back slots 8, 10 and 11 empty (null) unless its own routine goes there.
+// fall-back slots 8, 10 and 11 empty (null) unless its own routine goes there, and an intro
+// that ends at once.
 constexpr FighterDescriptor row(FighterRoutine jump_attack_start, FighterRoutine cpu_special = nullptr,
                                 FighterRoutine reset_inputs = nullptr, FighterRoutine lose_pose = nullptr) {
-    return FighterDescriptor{
-        E, E, E, E, jump_attack_start, E, fighter_slot_never, E, cpu_special, E, reset_inputs, lose_pose};
+    return FighterDescriptor{E,
+                             E,
+                             fighter_intro_pose_interim,
+                             E,
+                             jump_attack_start,
+                             E,
+                             fighter_slot_never,
+                             E,
+                             cpu_special,
+                             E,
+                             reset_inputs,
+                             lose_pose};
 }
 
 // Slot 8 of 44 will be its slot 7's routine; 24 and 32 fill slot 10, 47 slot 11.

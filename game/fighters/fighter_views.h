@@ -24,6 +24,16 @@ inline uint16_t fighter_button_word(const uint32_t* record, int i) {
     memcpy(&w, reinterpret_cast<const uint8_t*>(record) + 2 * i, 2);
     return w;
 }
+// The six words of a button record, and a record read into them.
+struct FighterButtonWords {
+    uint16_t held, held_before, pressed, pressed_before, released, changed;
+};
+static_assert(sizeof(FighterButtonWords) == 12, "FighterButtonWords");
+inline FighterButtonWords fighter_button_words(const uint32_t* record) {
+    FighterButtonWords w;
+    memcpy(&w, record, sizeof w);
+    return w;
+}
 // Fighter.animation_rate (a float) back to 1.0.
 inline void fighter_rate_one(FighterView* f) {
     const float one = 1.0f;

@@ -9,6 +9,7 @@
 #include "game/fighters/fighters_interim.h"
 #include "game/fighters/hit.h"
 #include "runtime/anim.h"
+#include "runtime/objects.h"
 
 FightersInterim fighters_interim;
 
@@ -21,26 +22,6 @@ void fighter_meter_apply_setting(void) {
     told("fighter_meter_apply_setting");
 }
 // ---- The engine's other parts.
-void fighter_state_win(Fighter*) {
-    told("fighter_state_win");
-}
-void fighter_state_lose(Fighter* fighter) {
-    told("fighter_state_lose");
-    fighter_call_lose_pose(fighter);
-}
-void fighter_state_knocked_out(Fighter*) {
-    told("fighter_state_knocked_out");
-}
-// The intro ends at once: the fighter stands.
-void fighter_state_intro(Fighter* fighter) {
-    told("fighter_state_intro");
-    fighter_set_levels(fighter, 1, 0, 0, 0);
-    view(fighter)->in_intro = 0;
-    anim_set_fighter(fighter, 0, 0);
-}
-void fighter_lose_common_step(Fighter*) {
-    told("fighter_lose_common_step");
-}
 void fighter_meter_add(Fighter* fighter, int32_t amount) {
     told("fighter_meter_add");
     FighterView* f = view(fighter);
@@ -55,12 +36,6 @@ void fighter_meter_gain(Fighter* fighter, int32_t amount) {
     const int8_t groove = int8_t(view(fighter)->groove);
     if (amount > 0 && (groove == 3 || groove == 5)) return;
     fighter_meter_add(fighter, amount);
-}
-void fighter_enter_time_over_pose(Fighter*) {
-    told("fighter_enter_time_over_pose");
-}
-void fighter_enter_round_end_pose(Fighter*) {
-    told("fighter_enter_round_end_pose");
 }
 void fighter_meter_check_full(Fighter*) {
     told("fighter_meter_check_full");
@@ -197,8 +172,6 @@ int fighter_guard_cancel_allowed(Fighter*) {
 void fighter_start_counter_move(Fighter*) {
     told("fighter_start_counter_move");
 }
-void parry_read_input(Fighter*) {}
-void just_defend_read_input(Fighter*) {}
 
 // ---- Specials: a super's level taken.
 void fighter_take_super_level(Fighter*, int32_t) {
@@ -209,23 +182,6 @@ void fighter_take_super_level(Fighter*, int32_t) {
 FighterThrowSoundInterim fighter_throw_sound_interim;
 int fighter_throw_sound_test(void) {
     return fighter_throw_sound_interim.throw_sound;
-}
-
-// ---- Parry, just defend and the defensive frames: none takes a touch yet.
-int parry_check(Fighter*, const uint8_t*) {
-    return 0;
-}
-int just_defend_check(Fighter*, const uint8_t*) {
-    return 0;
-}
-void parry_succeed(Fighter*, Fighter*, int) {
-    told("parry_succeed");
-}
-void just_defend_succeed(Fighter*, Fighter*, int, const uint8_t*) {
-    told("just_defend_succeed");
-}
-int hit_defensive_frame(Fighter*, Fighter*, const uint8_t*) {
-    return 0;
 }
 
 // ---- The meter gains of a touch.
@@ -246,4 +202,32 @@ int16_t cpu_level_wait(int level) {
     static const int16_t WAITS[32] = {36, 36, 35, 35, 34, 34, 33, 33, 32, 30, 28, 26, 24, 22, 20, 18,
                                       16, 14, 13, 12, 10, 8,  6,  4,  3,  2,  1,  1,  0,  0,  0,  0};
     return level >= 0 && level < 32 ? WAITS[level] : 0;
+}
+
+// ---- i20: the special move's start marks (the move state 7) and the catching fighter's shot.
+void fighter_mark_special_start(Fighter* fighter) {
+    told("fighter_mark_special_start");
+    fighter_set_levels(fighter, 1, 0, 7, 0);
+    view(fighter)->attacking = 1;
+}
+// A free shot record of the fighter's side at its place becomes its Fighter.projectile; a full
+// pool makes none (and the count is not raised).
+void fighter35_spawn_shot(Fighter* fighter, Fighter*) {
+    told("fighter35_spawn_shot");
+    Fighter* shot = reinterpret_cast<Fighter*>(obj_alloc_shot(nullptr, SHOT_LIST_BYTE, LINK_END));
+    if (!shot) return;
+    FighterView* f = view(fighter);
+    FighterView* s = view(shot);
+    s->owner_side = f->side;
+    s->x_fixed = f->x_fixed;
+    s->y_fixed = f->y_fixed;
+    s->faces_right = f->faces_right;
+    f->projectile = shot;
+    ++f->projectiles;
+}
+void fighter_intro_pose_interim(Fighter* fighter) {
+    told("fighter_intro_pose_interim");
+    fighter_set_levels(fighter, 1, 0, 0, 0);
+    view(fighter)->in_intro = 0;
+    anim_set_fighter(fighter, 0, 0);
 }

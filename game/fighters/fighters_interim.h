@@ -33,3 +33,7 @@ extern FighterThrowSoundInterim fighter_throw_sound_interim;
 
 // The computer player's wait in frames at a level 0-31 (0 outside).
 int16_t cpu_level_wait(int level);
+
+// ---- i20: the intro slot of a fighter whose module is not written yet: the intro ends at once
+// and the fighter stands (levels (1, 0, 0, 0), Fighter.in_intro 0, animation (0, 0)).
+void fighter_intro_pose_interim(Fighter* fighter);

@@ -142,6 +142,29 @@ int just_defend_check(Fighter* victim, const uint8_t* row);
 void parry_succeed(Fighter* victim, Fighter* attacker, int kind);
 void just_defend_succeed(Fighter* victim, Fighter* attacker, int kind, const uint8_t* row);
 int hit_defensive_frame(Fighter* attacker, Fighter* victim, const uint8_t* row);
+// The defensive frames' auto counter (the victim answers with its counter animation) and the
+// contact point between the attack's and the hurt box's centres (from the fighter's contact
+// point words).
+void hit_auto_counter(Fighter* victim);
+void hit_set_contact_point(Fighter* fighter);
+// The tests and steps parry and just defend share: 1 when the pressed word (of the buttons by
+// position, directions and attack buttons) is exactly word with nothing held the frame before;
+// 1 when the state allows a guard technique, when the fight allows one (no custom combo, the
+// fight running, no knock-out), when the state at the touch was no jump in the air; 1 for the
+// grounded state codes 1 and 4-6; the computer's roll (never against a super; one draw); the
+// training dummy's pick of mode always or random (random: one draw) setting *auto_time to 1;
+// every window, lock and dash input cleared.
+int fighter_pad_shows_exactly(Fighter* fighter, uint16_t word);
+int fighter_state_allows_guard_tech(Fighter* fighter);
+int fighter_guard_tech_allowed(Fighter* fighter);
+int fighter_hit_state_allows_tech(Fighter* fighter);
+int fighter_state_code_grounded(int32_t code);
+int cpu_guard_tech_roll(Fighter* fighter, const uint8_t* row);
+void fighter_training_guard_pick(Fighter* fighter, uint8_t* auto_time, uint8_t always, uint8_t random);
+void fighter_clear_guard_tech_inputs(Fighter* fighter);
+// A defender's gauge gain: nothing in groove 1 during a custom combo, in grooves 3-5 during max
+// mode or for a groove above 5; else fighter_meter_gain (gain_only 1) or fighter_meter_add.
+void fighter_meter_add_guarded(Fighter* fighter, int32_t amount, int gain_only);
 
 // ---- The hit and guard reaction states (levels (1, 1, ...), fighter_state_hit in engine.h).
 // The common clears of a fighter taken by a hit, a guard or a throw.

@@ -11,6 +11,7 @@
 #include "draw/tex_slot_manager.h"
 #include "game/effects/matchobj.h"
 #include "game/effects/effects.h"
+#include "game/fighters/fighter_parts.h"
 #include "game/flow/flow.h"
 #include "game/flow/flow_hooks.h"
 #include "runtime/files.h"
@@ -283,6 +284,7 @@ void flow_install_object_kinds(void) {
     options_install_kinds();
     matchobj_install_ranking_kind();
     effect_install_kinds();
+    fighter_install_part_kinds();
 }
 
 void scene_reset_graphics(void) {

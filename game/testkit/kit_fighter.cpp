@@ -104,8 +104,9 @@ std::vector<uint8_t> file0(const KitFighter& k) {
 }
 
 std::vector<uint8_t> file1(const KitFighter& k) {
-    // Header word, bank table, animation tables, then the frames.
-    std::vector<uint8_t> out(4, 0);
+    // Header (word 0 the bank table, word 3 the object animations' table), bank table,
+    // animation tables, the frames, then the object animations' table and frames.
+    std::vector<uint8_t> out(16, 0);
     const size_t banks_at = out.size();
     put_u32(out, 0, uint32_t(banks_at));
     out.resize(banks_at + 4 * k.banks.size(), 0);
@@ -131,6 +132,25 @@ std::vector<uint8_t> file1(const KitFighter& k) {
                 put_u32(next, 0, uint32_t(first + 20 * size_t(anim.loop_to)));
                 append(out, next.data(), next.size());
             }
+        }
+    }
+    const size_t objects_at = out.size();
+    put_u32(out, 12, uint32_t(objects_at));
+    out.resize(objects_at + 4 * k.object_animations.size(), 0);
+    for (size_t a = 0; a < k.object_animations.size(); ++a) {
+        const KitAnimation& anim = k.object_animations[a];
+        const size_t first = out.size();
+        put_u32(out, objects_at + 4 * a, uint32_t(first));
+        for (size_t i = 0; i < anim.frames.size(); ++i) {
+            uint8_t flags = anim.frames[i].flags;
+            if (i + 1 == anim.frames.size()) flags = uint8_t(flags | (anim.loop_to >= 0 ? 0x80 : 0x40));
+            const std::vector<uint8_t> bytes = frame_bytes(anim.frames[i], flags);
+            append(out, bytes.data(), 8);
+        }
+        if (anim.loop_to >= 0) {
+            std::vector<uint8_t> next(8, 0);
+            put_u32(next, 0, uint32_t(first + 8 * size_t(anim.loop_to)));
+            append(out, next.data(), next.size());
         }
     }
     return out;

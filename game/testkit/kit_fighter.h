@@ -90,10 +90,13 @@ static_assert(sizeof(KitHit) == 32, "KitHit");
 struct KitFighter {
     int character = 0;
     std::vector<std::vector<KitAnimation>> banks; // bank, then animation number
-    std::vector<KitTile> tiles;                   // by tile number
-    std::vector<std::vector<KitPiece>> models;    // by model number (at least one piece each)
-    int colours = 2;                              // palettes: 192 bytes a colour
-    std::vector<uint8_t> palettes;                // empty: a pattern; else colours x 192 bytes
+    // The object animations (the part objects' table, 8-byte frames: duration, flags, mark,
+    // cue and model of each KitFrame), by number.
+    std::vector<KitAnimation> object_animations;
+    std::vector<KitTile> tiles;                // by tile number
+    std::vector<std::vector<KitPiece>> models; // by model number (at least one piece each)
+    int colours = 2;                           // palettes: 192 bytes a colour
+    std::vector<uint8_t> palettes;             // empty: a pattern; else colours x 192 bytes
     // The per-character speed rows (Fixed16; the engine negates x for a fighter facing right):
     // the walk (forward, back), the jump rows (straight up, forward, back: speed x, speed y,
     // accel x, accel y), and dash, roll and run rows of four. They go into file 0's fourth

@@ -69,19 +69,22 @@ class FighterDispatch : public FighterTest {
 
 TEST_F(FighterDispatch, EmptySlotsFallBackAndOwnSlotsRun) {
     fighter(0)->character = 0;
+    fighter_set_levels(record(0), 1, 5, 0, 0);
     fighter_call_cpu_special_steps(record(0));
     fighter_call_lose_pose(record(0));
+    EXPECT_EQ(fighter(0)->state[3], 1) << "fighter 0's empty slot 11: the common steps' first";
     EXPECT_EQ(fighter_call_cpu_move_ready(record(0)), 0);
     fighter(0)->character = 44;
     fighter_call_cpu_special_steps(record(0));
     fighter_call_lose_pose(record(0));
+    EXPECT_EQ(fighter(0)->state[3], 1) << "fighter 44's own slot 11 instead";
     EXPECT_EQ(fighter_call_cpu_move_ready(record(0)), 1);
     EXPECT_EQ(g_ran, (std::vector<std::string>{"special", "cpu special", "lose"}));
-    EXPECT_EQ(count("fighter_lose_common_step"), 1) << "fighter 0's empty slot 11: the common steps";
 }
 
 TEST_F(FighterDispatch, AFighterNumberPast47RunsNothing) {
     fighter(0)->character = 48;
+    fighter_set_levels(record(0), 1, 5, 0, 0);
     fighter_call_special_steps(record(0));
     fighter_call_cpu_special_steps(record(0));
     fighter_call_lose_pose(record(0));
@@ -90,7 +93,7 @@ TEST_F(FighterDispatch, AFighterNumberPast47RunsNothing) {
     fighter(0)->character = 255;
     fighter_call_throw_steps(record(0));
     EXPECT_TRUE(g_ran.empty());
-    EXPECT_EQ(count("fighter_lose_common_step"), 0);
+    EXPECT_EQ(fighter(0)->state[3], 0) << "no common lose step either";
 }
 
 // ---------------------------------------------------------------- the shared routines

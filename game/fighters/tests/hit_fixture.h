@@ -12,6 +12,15 @@ enum : uint32_t {
     ANIM_HEAD_ONLY = 73,   // bank 0: hurt set 2 (the head box alone)
 };
 
+// Launch row 0 (every air reaction's both launches in zeroed data): up at 2.0, falling by 0.5
+// a frame, back at 1.0. After kit_reset, before the fighters are made.
+inline void put_launch_row() {
+    std::vector<uint8_t> rows = kit_table_bytes("launch_speed_table");
+    const int32_t row[4] = {0x10000, 0, 0x20000, -0x8000};
+    memcpy(rows.data(), row, sizeof row);
+    ASSERT_TRUE(kit_fill_table("launch_speed_table", rows.data(), rows.size()));
+}
+
 // A fighter with three hurt boxes (head, body, legs) on every frame, and frames that
 // attack: hit row 1 reaches 30 forward at height 50, 20 wide and 10 high either side.
 inline KitFighter boxer(int character) {

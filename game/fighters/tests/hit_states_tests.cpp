@@ -307,15 +307,6 @@ TEST_F(HitStates, TheGuardPushFollowsItsCurveAwayFromTheAttackerThenRecovers) {
 
 namespace {
 
-// Launch row 0 (every air reaction's both launches in zeroed data): up at 2.0, falling by 0.5
-// a frame, back at 1.0.
-void put_launch_row() {
-    std::vector<uint8_t> rows = kit_table_bytes("launch_speed_table");
-    const int32_t row[4] = {0x10000, 0, 0x20000, -0x8000};
-    memcpy(rows.data(), row, sizeof row);
-    ASSERT_TRUE(kit_fill_table("launch_speed_table", rows.data(), rows.size()));
-}
-
 TEST_F(HitStates, AKnockDownFliesBouncesLiesAndGetsUpIntoTheRecovery) {
     put_launch_row();
     place(0, -60, 0, 1);

@@ -215,6 +215,7 @@ TEST_F(FighterUpdate, TheGuardMeterRecoversAndItsSettingsTakeHold) {
 
 TEST_F(FighterUpdate, TimersCountDownAndTheShakeAlternates) {
     FighterView* f = fighter(0);
+    f->has_parry = 1; // without parry the pad's reading closes the windows
     f->parry_time[1] = 2;
     f->custom_combo_time = 2;
     f->custom_combo_wait = 1;
