@@ -4,6 +4,7 @@
 #include "game/fighters/command.h"
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter.h"
+#include "game/fighters/fighter_meter.h"
 #include "game/fighters/fighter_sprite.h"
 #include "game/fighters/fighter_views.h"
 #include "game/fighters/fighters_interim.h"
@@ -16,10 +17,6 @@ static void told(const char* call) {
     if (fighters_interim.trace) fighters_interim.trace(call);
 }
 
-// ---- Battle mode's calls.
-void fighter_meter_apply_setting(void) {
-    told("fighter_meter_apply_setting");
-}
 // ---- The engine's other parts.
 void fighter_state_win(Fighter*) {
     told("fighter_state_win");
@@ -41,42 +38,17 @@ void fighter_state_intro(Fighter* fighter) {
 void fighter_lose_common_step(Fighter*) {
     told("fighter_lose_common_step");
 }
-void fighter_meter_add(Fighter* fighter, int32_t amount) {
-    told("fighter_meter_add");
-    FighterView* f = view(fighter);
-    const int side = f->side & 1;
-    ++fighters_interim.meter_adds[side];
-    fighters_interim.meter_added[side] += amount;
-    fighters_interim.cues_silent_at_add |= meter_cues_silent;
-    f->meter = int16_t(f->meter + amount);
-}
-void fighter_meter_gain(Fighter* fighter, int32_t amount) {
-    told("fighter_meter_gain");
-    const int8_t groove = int8_t(view(fighter)->groove);
-    if (amount > 0 && (groove == 3 || groove == 5)) return;
-    fighter_meter_add(fighter, amount);
-}
 void fighter_enter_time_over_pose(Fighter*) {
     told("fighter_enter_time_over_pose");
 }
 void fighter_enter_round_end_pose(Fighter*) {
     told("fighter_enter_round_end_pose");
 }
-void fighter_meter_check_full(Fighter*) {
-    told("fighter_meter_check_full");
-}
-void fighter_meter_tick(Fighter* fighter) {
-    told("fighter_meter_tick");
-    if (fighters_interim.frame_rule) fighters_interim.frame_rule(fighter);
-}
 // ---- The activities of the r2 table not built yet: each steps the fighter's animation.
 static void activity(Fighter* fighter, const char* call) {
     told(call);
     if (fighters_interim.activity) fighters_interim.activity(fighter);
     anim_step_fighter(fighter);
-}
-void fighter_state_special(Fighter* fighter) {
-    activity(fighter, "fighter_state_special");
 }
 void fighter_state_dash(Fighter* fighter) {
     activity(fighter, "fighter_state_dash");
@@ -191,19 +163,11 @@ int fighter_custom_combo_start_allowed(Fighter*) {
 int fighter_max_mode_start_allowed(Fighter*) {
     return 0;
 }
-int fighter_guard_cancel_allowed(Fighter*) {
-    return 0;
-}
 void fighter_start_counter_move(Fighter*) {
     told("fighter_start_counter_move");
 }
 void parry_read_input(Fighter*) {}
 void just_defend_read_input(Fighter*) {}
-
-// ---- Specials: a super's level taken.
-void fighter_take_super_level(Fighter*, int32_t) {
-    told("fighter_take_super_level");
-}
 
 // ---- The throw-sound test of the sound filter.
 FighterThrowSoundInterim fighter_throw_sound_interim;
@@ -228,22 +192,17 @@ int hit_defensive_frame(Fighter*, Fighter*, const uint8_t*) {
     return 0;
 }
 
-// ---- The meter gains of a touch.
-void fighter_meter_hit_gains(Fighter*, FighterMeterGains* out) {
-    told("fighter_meter_hit_gains");
-    *out = FighterMeterGains{0, 0, 1};
-}
-void fighter_meter_apply_gains(Fighter*, const FighterMeterGains*) {
-    told("fighter_meter_apply_gains");
-}
-void fighter_meter_on_hit(Fighter*) {
-    told("fighter_meter_on_hit");
-}
-
 // ---- The computer player's wait at a level (the HUD's rank panel shows it): the game's
 // 32-entry table.
 int16_t cpu_level_wait(int level) {
     static const int16_t WAITS[32] = {36, 36, 35, 35, 34, 34, 33, 33, 32, 30, 28, 26, 24, 22, 20, 18,
                                       16, 14, 13, 12, 10, 8,  6,  4,  3,  2,  1,  1,  0,  0,  0,  0};
     return level >= 0 && level < 32 ? WAITS[level] : 0;
+}
+
+// ---- i21a: what the gauge's meter settings call of the groove techniques.
+// The charge step: never a max mode started.
+int fighter_meter_charge_step(Fighter*) {
+    told("fighter_meter_charge_step");
+    return 0;
 }

@@ -79,7 +79,7 @@ TEST_F(FighterUpdate, AFighterGrabbedAfterItMovedRunsAgainInTheSameFrame) {
     // Fighter 1's update: its step starts the throw and its control step runs again at once.
     EXPECT_EQ(count("throw_attempt_start"), 1);
     EXPECT_EQ(count("thrown_start"), 1) << "fighter 0 updated once more: its thrown step";
-    EXPECT_EQ(count("fighter_meter_tick"), 3) << "three updates: fighter 0, fighter 1, fighter 0 again";
+    EXPECT_EQ(count("training_life_claims"), 3) << "three updates: fighter 0, fighter 1, fighter 0 again";
     // Fighter 1 first: fighter 0's single update finds itself thrown.
     kit_load_fighter(0, kit_fighter_standard(3));
     kit_load_fighter(1, kit_fighter_standard(12));
@@ -89,7 +89,7 @@ TEST_F(FighterUpdate, AFighterGrabbedAfterItMovedRunsAgainInTheSameFrame) {
     next_bit(1);
     fighter_update_both();
     EXPECT_EQ(count("thrown_start"), 1);
-    EXPECT_EQ(count("fighter_meter_tick"), 2) << "one update each";
+    EXPECT_EQ(count("training_life_claims"), 2) << "one update each";
 }
 
 TEST_F(FighterUpdate, AFrozenGameReadsNoPadAndMovesNothingButSetsTheDrawOrder) {

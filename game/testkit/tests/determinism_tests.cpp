@@ -13,6 +13,7 @@
 #include "game/flow/flow_interim.h"
 #include "game/flow/scene.h"
 #include "game/testkit/kit.h"
+#include "game/testkit/kit_fight.h"
 #include "game/testkit/kit_fighter.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
@@ -61,7 +62,8 @@ void screens_move_on(const char* call) {
         g->mode[3] = 0;
         for (int side = 0; side < 2; ++side) {
             fighter(side)->team_size = 1;
-            fighter(side)->character = fighter(side)->next_character = fighter(side)->team[0] = uint8_t(10 + side);
+            fighter(side)->character = fighter(side)->next_character = fighter(side)->team[0] =
+                uint8_t(10 + side);
             fighter(side)->next_ratio_extra = 1;
         }
     } else if (!strcmp(call, "scene_win_screen") || !strcmp(call, "flow_match_flow")) {
@@ -167,7 +169,7 @@ void fight_setup(void) {
     port_rules &= ~uint32_t(RULE_SIDE_POOL); // the scenery's shakes count
     runtime_hooks.flow_attract = attract_until_start;
     flow_interim.trace = screens_move_on;
-    fighters_interim.frame_rule = fighter_pushed;
+    kit_fighter_frame_rule(fighter_pushed);
 }
 
 const KitScenario FIGHT = {"a fight with shakes, scroll and colour effects", fight_setup, start_at_forty};
