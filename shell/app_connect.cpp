@@ -233,6 +233,11 @@ void app_connect_layers(void) {
     fighters_hooks.flow_add_groove_points = flow_add_groove_points;
     fighters_hooks.training_stun_mode = training_stun_mode;
     fighters_hooks.training_guard_suspended = training_guard_suspended;
+    fighters_hooks.training_note_attack_box = training_note_attack_box;
+    fighters_hooks.training_note_hit_taken = training_note_hit_taken;
+    fighters_hooks.training_note_throw = training_note_throw;
+    fighters_hooks.training_throw_escape = training_throw_escape;
+    fighters_hooks.training_throw_escape_roll = training_throw_escape_roll;
 }
 
 void app_connect_base(void) {

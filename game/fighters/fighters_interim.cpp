@@ -99,44 +99,6 @@ void fighter_start_dash_back(Fighter*) {
 }
 void fighter_custom_combo_chain(Fighter*, int) {}
 
-// ---- Throws: the steps tell their calls and do nothing.
-static void throw_attempt_start(Fighter*) {
-    told("throw_attempt_start");
-}
-static void throw_attempt(Fighter*) {
-    told("throw_attempt");
-}
-static void throw_missed(Fighter*) {
-    told("throw_missed");
-}
-static void thrown_start(Fighter*) {
-    told("thrown_start");
-}
-static void thrown_escape_window(Fighter*) {
-    told("thrown_escape_window");
-}
-static void thrown_escape_recoil(Fighter*) {
-    told("thrown_escape_recoil");
-}
-const FighterRoutine throw_steps_throwing[4] = {throw_attempt_start, throw_attempt, throw_missed,
-                                                fighter_call_throw_steps};
-const FighterRoutine throw_steps_thrown[3] = {thrown_start, thrown_escape_window, thrown_escape_recoil};
-int throw_check_air(Fighter*, uint8_t) {
-    told("throw_check_air");
-    return 0;
-}
-int throw_check_ground(Fighter*, uint8_t) {
-    told("throw_check_ground");
-    return 0;
-}
-void throw_hold_start(Fighter*, Fighter*) {
-    told("throw_hold_start");
-}
-int throw_hit(Fighter*, int32_t) {
-    told("throw_hit");
-    return 0;
-}
-
 // ---- The computer player: never a decision; its step tells its call.
 int cpu_decision_due(Fighter*) {
     told("cpu_decision_due");

@@ -13,6 +13,7 @@
 #include "game/fighters/fighter.h"
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter_sprite.h"
+#include "game/fighters/fighter_throws.h"
 #include "game/fighters/fighters_interim.h"
 #include "game/flow/flow.h"
 #include "game/flow/flow_interim.h"
@@ -118,6 +119,7 @@ void kit_reset(void) {
     flow_interim_reset();
     effects_interim = EffectsInterim{};
     fighters_interim = FightersInterim{};
+    throw_hold_log_reset(); // the hold-throw log, outside GameMemory and states
     replays_interim = ReplaysInterim{};
 
     // The drawing side's globals outside the game memory.
