@@ -131,12 +131,6 @@ void fighter_start_counter_move(Fighter*) {
 void parry_read_input(Fighter*) {}
 void just_defend_read_input(Fighter*) {}
 
-// ---- The throw-sound test of the sound filter.
-FighterThrowSoundInterim fighter_throw_sound_interim;
-int fighter_throw_sound_test(void) {
-    return fighter_throw_sound_interim.throw_sound;
-}
-
 // ---- Parry, just defend and the defensive frames: none takes a touch yet.
 int parry_check(Fighter*, const uint8_t*) {
     return 0;

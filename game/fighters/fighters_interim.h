@@ -15,14 +15,5 @@ struct FightersInterim {
 };
 extern FightersInterim fighters_interim;
 
-// ---- The throw-sound test of the sound filter of frames run again: 1 while either fighter is
-// in a throw whose sound may start a frame earlier or later when frames run again. Stand-in:
-// what fighter_throw_sound_interim.throw_sound says (0 unless a test sets it).
-int fighter_throw_sound_test(void);
-struct FighterThrowSoundInterim {
-    int throw_sound;
-};
-extern FighterThrowSoundInterim fighter_throw_sound_interim;
-
 // The computer player's wait in frames at a level 0-31 (0 outside).
 int16_t cpu_level_wait(int level);
