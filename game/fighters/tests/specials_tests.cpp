@@ -6,6 +6,7 @@
 #include "game/fighters/fighter_views.h"
 #include "game/fighters/tests/hit_fixture.h"
 #include "game/testkit/kit_fight.h"
+#include "shell/run_words.h"
 
 namespace {
 
@@ -343,6 +344,138 @@ TEST(SpecialsHarness, CommandsStartASpecialAndASuperAtTheGaugesLevel) {
     EXPECT_NE(fight.fighter(0)->state[2], 8);
     EXPECT_EQ(g_starts, 2);
     kit_reset();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Specials, TheCancelChecksOfTheModulesByState) {
+    struct Case {
+        const char* name;
+        uint8_t r1, r2, airborne, jump_kind, window, can_super, connected, row_cancel;
+        int ground, air, kind_now, reversal;
+    };
+    const Case cases[] = {
+        {"standing free", 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 5, 0},
+        {"the hit row's cancel", 0, 5, 0, 0, 0, 0, 0, 1, 1, 0, 3, 0},
+        {"a ground attack counts as free", 0, 5, 0, 0, 0, 0, 0, 0, 1, 0, 5, 0},
+        {"a special does not", 0, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"a super after a connected special", 0, 7, 0, 0, 0, 1, 1, 0, 1, 0, 2, 0},
+        {"rising in a jump", 0, 3, 1, 0, 0, 0, 0, 0, 0, 1, 5, 0},
+        {"after a small jump", 0, 3, 1, 255, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"a hit recovery with the reversal window", 1, 2, 0, 0, 1, 0, 0, 0, 1, 1, 0, 1},
+        {"a hit recovery without it", 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    };
+    uint8_t* row = const_cast<uint8_t*>(hit_data_row(record(0), 1));
+    row[30] = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FighterView* f = fighter(0);
+        auto set = [&] {
+            levels(c.r1, c.r2, 1);
+            anim_set_fighter(record(0), 0, c.row_cancel ? uint32_t(ANIM_ATTACKS) : 0u);
+            f->airborne = c.airborne;
+            f->jump_kind = c.jump_kind;
+            f->reversal_window = c.window;
+            f->reversal = 0;
+            f->can_super_cancel = c.can_super;
+            f->connected = c.connected;
+            f->contact = 0;
+            f->dizzied = 0;
+        };
+        set();
+        EXPECT_EQ(cmd_ground_cancel_allowed(record(0)), c.ground);
+        EXPECT_EQ(f->reversal, c.reversal);
+        set();
+        EXPECT_EQ(cmd_air_cancel_allowed(record(0)), c.air);
+        set();
+        EXPECT_EQ(cmd_cancel_kind_now(record(0)), c.kind_now);
+    }
+}
+
+TEST_F(Specials, TheFlashBeginsAtTheFramesMarkAndEndsWhenItClears) {
+    KitFighter k = boxer(3);
+    for (KitFrame& frame : k.banks[0][20].frames)
+        frame.mark = 1;
+    k.banks[0][20].frames[1].mark = 0;
+    kit_load_fighter(0, k);
+    fighter_set_levels(record(0), 1, 0, 8, 0);
+    anim_set_fighter(record(0), 0, 20);
+    FighterView* f = fighter(0);
+    fighter_begin_flash_at_mark(record(0), 0, 0);
+    EXPECT_EQ(f->state[3], 1);
+    EXPECT_EQ(f->super_flash, 1);
+    static int g_next;
+    g_next = 0;
+    int steps = 0;
+    while (f->state[3] == 1 && steps < 20) {
+        fighter_step_then_end_flash(record(0), [](Fighter*) { ++g_next; });
+        ++steps;
+    }
+    EXPECT_EQ(f->state[3], 2);
+    EXPECT_EQ(f->super_flash, 0);
+    EXPECT_EQ(g_next, 1);
+    EXPECT_EQ(steps, 3) << "the rest of the first frame's 4, then the unmarked frame";
+    // Without the mark nothing begins.
+    f->state[3] = 0;
+    fighter_begin_flash_at_mark(record(0), 0, 0);
+    EXPECT_EQ(f->state[3], 0);
+}
+
+TEST_F(Specials, TheSpecialStateRunsTheHumansOrTheComputersSteps) {
+    static int g_human, g_computer;
+    g_human = g_computer = 0;
+    static FighterDescriptor row;
+    static const FighterDescriptor* table[FIGHTER_CHARACTERS];
+    for (uint32_t c = 0; c < FIGHTER_CHARACTERS; ++c)
+        table[c] = fighter_descriptors[c];
+    row = *fighter_descriptors[3];
+    row.special_steps = [](Fighter*) { ++g_human; };
+    row.cpu_special_steps = [](Fighter*) { ++g_computer; };
+    table[3] = &row;
+    fighter_set_descriptor_table(table);
+    levels(0, 7, 0);
+    FighterView* f = fighter(0);
+    f->in_special = f->special_move_flag = 1;
+    for (uint8_t computer : {0, 1}) {
+        f->computer = computer;
+        fighter_state_special(record(0));
+        EXPECT_EQ(f->no_throw_escape, 1);
+        EXPECT_EQ(f->in_special + f->special_move_flag, 0);
+    }
+    EXPECT_EQ(g_human, 1);
+    EXPECT_EQ(g_computer, 1);
+    fighter_set_descriptor_table(nullptr);
+}
+
+TEST_F(Specials, ATauntAndACounterAttackStartFromTheirInputs) {
+    // The taunt: Start with light kick held, from a free state; not attacking.
+    FighterView* f = fighter(0);
+    const uint16_t taunt[6] = {0x8010, 0, 0x8000, 0, 0, 0x8000};
+    memcpy(f->buttons, taunt, sizeof taunt);
+    memcpy(f->buttons_by_position, taunt, sizeof taunt);
+    port_rules &= ~uint32_t(RULE_TAUNT_BUTTON);
+    EXPECT_EQ(cmd_check_taunt(record(0), 5), 1);
+    EXPECT_EQ(memcmp(f->state, "\x01\x00\x07\x00", 4), 0);
+    EXPECT_EQ(f->move_number, 5);
+    EXPECT_EQ(f->attacking, 0);
+    // The counter attack needs the ability and a guarded hit it can cancel.
+    fighter_set_levels(record(0), 1, 1, 0, 0);
+    f->reaction_type = 1;
+    f->hit_reaction = 0xFF;
+    f->groove = 0;
+    f->meter = 100;
+    f->has_counter_attack = 0;
+    game()->guard_mode[0] = 8; // the training's counter attack input
+    EXPECT_EQ(cmd_check_counter_attack(record(0), 6), 0) << "without the ability";
+    f->has_counter_attack = 1;
+    EXPECT_EQ(cmd_check_counter_attack(record(0), 6), 1);
+    EXPECT_EQ(memcmp(f->state, "\x01\x00\x07\x00", 4), 0);
+    EXPECT_EQ(f->move_number, 6);
+    EXPECT_EQ(f->attack_strength, 1);
+    EXPECT_EQ(f->meter, 44) << "groove 0 pays 56";
+    EXPECT_EQ(f->guard_counter_mark, 1);
 }
 
 } // namespace

@@ -460,3 +460,97 @@ TEST_F(Throws, TheVictimIsPlacedByTheThrowersRowForItsNumberAndFrame) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Throws, TheStartTurnsTheThrowerAndKeepsTheVictimsRecord) {
+    struct Case {
+        const char* name;
+        uint8_t computer;
+        int16_t scroll;
+        uint16_t pad_held;
+        uint8_t victim_r1;
+        uint8_t faces_after;
+    };
+    const Case cases[] = {
+        {"a computer with the scroll at 0", 1, 0, 0, 0, 1},
+        {"a computer with the scroll right", 1, 5, 0, 0, 0},
+        {"a human holding left", 0, 0, 4, 0, 0},
+        {"a human holding right", 0, 0, 8, 0, 1},
+        {"a human holding nothing", 0, 0, 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        fighter(0)->computer = c.computer;
+        view(reinterpret_cast<StageScreen*>(gmem_stage_screen()))->scroll = c.scroll;
+        const uint16_t pad[6] = {c.pad_held, 0, 0, 0, 0, 0};
+        memcpy(fighter(0)->pad_buttons, pad, sizeof pad);
+        fighter_set_levels(record(1), 1, c.victim_r1, 4, 1);
+        fighter(1)->attack_strength = 2;
+        // The victim's side's attack record (bytes 0-3, then 4-5 after both sides' first four).
+        uint8_t* record_bytes = reinterpret_cast<uint8_t*>(battle()->attack_record);
+        memcpy(record_bytes + 4, "\x11\x12\x13\x14", 4);
+        memcpy(record_bytes + 10, "\x15\x16", 2);
+        fighter(1)->combo_hits = 0;
+        battle()->combo_damage[1] = 900;
+        throw_start(record(0));
+        EXPECT_EQ(fighter(0)->faces_right, c.faces_after);
+        EXPECT_EQ(battle()->throw_facing, 1) << "the facing before the turn";
+        EXPECT_EQ(battle()->thrower_x, 0);
+        EXPECT_EQ(battle()->thrown_x, 40);
+        const uint8_t* kept = reinterpret_cast<const uint8_t*>(battle()->thrown_record);
+        if (c.victim_r1 == 1)
+            EXPECT_EQ(memcmp(kept, "\x11\x12\x13\x14\x15\x16", 6), 0) << "a hit victim's attack record";
+        else
+            EXPECT_EQ(memcmp(kept, "\x00\x04\x01\x02\x00\x00", 6), 0) << "the victim's levels and strength";
+        EXPECT_EQ(battle()->combo_damage[1], 0);
+        EXPECT_EQ(memcmp(fighter(1)->state, "\x01\x03\x00\x00", 4), 0);
+        EXPECT_EQ(count("training_note_throw"), 1);
+    }
+}
+
+TEST_F(Throws, TheHoldGrabHoldsTheVictimAndThePlacementWorksBothWays) {
+    hold(0);
+    throw_grab_hold(record(0), THROW_ENTRY);
+    FighterView* v = fighter(1);
+    EXPECT_EQ(memcmp(v->state, "\x01\x01\x01\x01", 4), 0);
+    EXPECT_EQ(v->reaction_type, 7);
+    EXPECT_EQ(v->hit_reaction, 32);
+    EXPECT_EQ(v->action_timer, 40);
+    EXPECT_EQ(v->hit_facing, fighter(0)->faces_right);
+    EXPECT_EQ(v->animation_bank, 1);
+    EXPECT_EQ(v->animation_number, 27u);
+    EXPECT_EQ(v->health, 9000);
+    // The thrower placed from its victim: the row read in reverse.
+    hold(0);
+    anim_set_fighter(record(0), 0, ANIM_ATTACKS);
+    fighter(0)->faces_right = 1;
+    place(1, 100, 20);
+    throw_place_thrower(record(0));
+    EXPECT_EQ(fighter(0)->x, 100 - 30);
+    EXPECT_EQ(fighter(0)->y, 20 - 5);
+    EXPECT_EQ(fighter(1)->thrown_in_front, 1);
+}
+
+TEST_F(Throws, AMissedThrowStandsWhenItsAnimationEndsAndAnAirThrowGoesStraightToItsSteps) {
+    place(1, 200);
+    fighter_set_levels(record(0), 1, 2, 0, 0);
+    for (int i = 0; i < 3; ++i)
+        fighter_state_throwing(record(0));
+    ASSERT_EQ(fighter(0)->state[2], 2) << "missed";
+    int frames = 0;
+    while (fighter(0)->state[1] == 2 && frames < 100) {
+        fighter_state_throwing(record(0));
+        ++frames;
+    }
+    EXPECT_EQ(memcmp(fighter(0)->state, "\x01\x00\x00\x00", 4), 0) << "after " << frames << " frames";
+    // The air throw's posture: straight to the fighter's own throw steps, no escape.
+    fighter_set_levels(record(0), 1, 2, 0, 0);
+    fighter(0)->attack_posture = 1;
+    fighter_state_throwing(record(0));
+    EXPECT_EQ(fighter(0)->state[2], 3);
+    EXPECT_EQ(fighter(0)->no_throw_escape, 1);
+}
+
+} // namespace
