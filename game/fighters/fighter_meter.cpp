@@ -102,6 +102,9 @@ void fighter_meter_add(Fighter* fighter, int32_t amount) {
     if (!rule) return;
     const int32_t n = m + a;
     switch (f->groove) {
+    case 1:
+        if (f->custom_combo_time) return;
+        [[fallthrough]];
     case 0:
     case 2:
         if (m >= rule->maximum) return;
@@ -109,24 +112,6 @@ void fighter_meter_add(Fighter* fighter, int32_t amount) {
         f->meter = int16_t(n);
         if (n >= rule->maximum) {
             f->meter = rule->maximum;
-            gsnd_common112_114_side(fighter);
-        }
-        return;
-    case 1:
-        if (f->custom_combo_time || m >= rule->maximum) return;
-        level_cues(fighter, *rule, m, n, gsnd_common112_114_side);
-        f->meter = int16_t(n);
-        if (n >= rule->maximum) {
-            f->meter = rule->maximum;
-            gsnd_common112_114_side(fighter);
-        }
-        return;
-    case 3:
-        if (m >= rule->maximum) return;
-        f->meter = int16_t(n);
-        if (n >= rule->maximum) {
-            f->meter = rule->maximum;
-            fighter_meter_check_full(fighter);
             gsnd_common112_114_side(fighter);
         }
         return;
@@ -140,7 +125,8 @@ void fighter_meter_add(Fighter* fighter, int32_t amount) {
             gsnd_common116_side(fighter);
         }
         return;
-    case 5:
+    case 3:
+    case 5: // filled to the top: max mode starts
         if (m >= rule->maximum) return;
         f->meter = int16_t(n);
         if (n > rule->maximum - 1) {

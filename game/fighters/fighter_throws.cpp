@@ -15,6 +15,7 @@
 #include "game/fighters/hit_common.h"
 #include "runtime/anim.h"
 #include "runtime/gmem.h"
+#include "shell/bytes.h"
 #include "shell/run_words.h"
 #include "sound/gsnd.h"
 #include "sound/gsnd_fighter.h"
@@ -45,15 +46,11 @@ enum : uint32_t {
 };
 
 int16_t i16_at(const uint8_t* p) {
-    int16_t v;
-    memcpy(&v, p, 2);
-    return v;
+    return int16_t(bytes_le16(p));
 }
 
 int32_t i32_at(const uint8_t* p) {
-    int32_t v;
-    memcpy(&v, p, 4);
-    return v;
+    return int32_t(bytes_le32(p));
 }
 
 FighterView* other_view(const Fighter* fighter) {
@@ -526,21 +523,11 @@ void set_whole(Fixed16* place, int32_t whole) {
 
 } // namespace
 
-void throw_place_victim(Fighter* thrower) {
-    const FighterView* t = fv(thrower);
-    if (!t->throw_role) return;
-    Fighter* victim = fighter_other(thrower);
-    const uint8_t* row = throw_position_row(thrower, victim);
-    if (!row) return;
-    FighterView* v = fv(victim);
-    const int16_t dx = i16_at(row), dy = i16_at(row + 2);
-    set_whole(&v->x_fixed, t->x + (t->faces_right ? -dx : dx));
-    set_whole(&v->y_fixed, t->y + dy);
-    place_from_row(v, t, row);
-    anim_set_fighter_group1(victim, row[6]);
-}
+namespace {
 
-void throw_place_thrower(Fighter* thrower) {
+// One of the pair placed from the thrower's row: the victim from the thrower, or the thrower
+// from its victim (dx the other way, dy below); the victim's look from the row either way.
+void place_by_row(Fighter* thrower, int victim_placed) {
     FighterView* t = fv(thrower);
     if (!t->throw_role) return;
     Fighter* victim = fighter_other(thrower);
@@ -548,10 +535,25 @@ void throw_place_thrower(Fighter* thrower) {
     if (!row) return;
     FighterView* v = fv(victim);
     const int16_t dx = i16_at(row), dy = i16_at(row + 2);
-    set_whole(&t->x_fixed, v->x + (t->faces_right ? dx : -dx));
-    set_whole(&t->y_fixed, v->y - dy);
+    if (victim_placed) {
+        set_whole(&v->x_fixed, t->x + (t->faces_right ? -dx : dx));
+        set_whole(&v->y_fixed, t->y + dy);
+    } else {
+        set_whole(&t->x_fixed, v->x + (t->faces_right ? dx : -dx));
+        set_whole(&t->y_fixed, v->y - dy);
+    }
     place_from_row(v, t, row);
     anim_set_fighter_group1(victim, row[6]);
+}
+
+} // namespace
+
+void throw_place_victim(Fighter* thrower) {
+    place_by_row(thrower, 1);
+}
+
+void throw_place_thrower(Fighter* thrower) {
+    place_by_row(thrower, 0);
 }
 
 // ---- The escape.

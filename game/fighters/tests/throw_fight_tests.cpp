@@ -3,28 +3,10 @@
 // falling inside the hold and inside max mode.
 #include "game/fighters/fighter_meter.h"
 #include "game/fighters/fighter_throws.h"
-#include "game/fighters/tests/hit_fixture.h"
+#include "game/fighters/tests/throw_fixture.h"
 #include "game/testkit/kit_fight.h"
 
 namespace {
-
-enum : uint8_t { ENTRY = 2 };
-
-KitFighter holder(void) {
-    KitFighter k = boxer(3);
-    k.hits.resize(3);
-    k.hits[2] = KitHit{};
-    k.hits[2].dx = -30;
-    k.hits[2].dy = 40;
-    k.hits[2].half_width = 10;
-    k.hits[2].half_height = 20;
-    k.hits[2].damage = 10;
-    k.throw_positions.resize(13);
-    k.throw_positions[12] = {{0, 0, 0, 0, 0, 0, 0, 0}, {0xE2, 0xFF, 0, 1, 1, 0, 2, 0}};
-    for (KitFrame& f : k.banks[0][ANIM_ATTACKS].frames)
-        f.tail[4] = 1;
-    return k;
-}
 
 // The holder's own throw steps: a hold of 40 frames placing the victim, then the grab's hit.
 void hold_steps(Fighter* fighter) {
@@ -39,7 +21,7 @@ void hold_steps(Fighter* fighter) {
     throw_place_victim(fighter);
     throw_hold_mash_animate(fighter);
     if (throw_hold_tick(fighter, victim)) {
-        throw_grab(fighter, ENTRY);
+        throw_grab(fighter, THROW_ENTRY);
         fighter_return_to_stand(fighter);
     }
 }
@@ -64,14 +46,14 @@ void before_frame(int frame) {
     if (frame == 0) {
         a->x_fixed = -20 * 0x10000;
         b->x_fixed = 20 * 0x10000;
-        a->throw_punch = a->throw_kick = ENTRY;
+        a->throw_punch = a->throw_kick = THROW_ENTRY;
     }
     if (frame == 1) fighter_meter_add(reinterpret_cast<Fighter*>(gmem_fighter(1)), 72);
 }
 
 KitFightScript hold_script(void) {
     KitFightScript script;
-    script.fighters[0] = holder();
+    script.fighters[0] = throw_thrower(3);
     script.fighters[1] = boxer(12);
     script.options.groove[1] = 5;
     script.before_frame = before_frame;

@@ -3,38 +3,17 @@
 // throw's damage and meter, and the victim's placement from the throw-position table.
 #include "game/fighters/fighter_meter.h"
 #include "game/fighters/fighter_throws.h"
-#include "game/fighters/tests/hit_fixture.h"
+#include "game/fighters/tests/throw_fixture.h"
 #include "shell/run_words.h"
 
 namespace {
-
-enum : uint8_t { THROW_ENTRY = 2 };
-
-// Fighter 0 throws with entry 2: 30 forward (dx -30 for a fighter facing right), 10 wide, 20
-// high. Fighter 1's throwable box is its body box (14 wide, 40 high, 40 up).
-KitFighter thrower(int character) {
-    KitFighter k = boxer(character);
-    k.hits.resize(3);
-    k.hits[2] = KitHit{};
-    k.hits[2].dx = -30;
-    k.hits[2].dy = 40;
-    k.hits[2].half_width = 10;
-    k.hits[2].half_height = 20;
-    k.hits[2].damage = 10;
-    // Rows for victim 12: frame byte 16 picks row 1 (30 ahead, 5 up, turned, in front, frame 3).
-    k.throw_positions.resize(13);
-    k.throw_positions[12] = {{0, 0, 0, 0, 0, 0, 0, 0}, {0xE2, 0xFF, 5, 0, 1, 1, 3, 0x80}};
-    for (KitFrame& f : k.banks[0][ANIM_ATTACKS].frames)
-        f.tail[4] = 1;
-    return k;
-}
 
 class Throws : public HitBoxes {
   protected:
     void SetUp() override {
         HitBoxes::SetUp();
         reset_records();
-        kit_load_fighter(0, thrower(3));
+        kit_load_fighter(0, throw_thrower(3));
         kit_load_fighter(1, boxer(12));
         for (int side = 0; side < 2; ++side) {
             FighterView* f = fighter(side);
