@@ -611,8 +611,7 @@ void throw_attempt_start(Fighter* fighter) {
 
 void throw_attempt(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    if (f->action_timer) --f->action_timer;
-    if (f->action_timer > 0) {
+    if (--f->action_timer > 0) {
         anim_step_fighter(fighter);
         return;
     }
@@ -683,8 +682,7 @@ void thrown_escape_recoil(Fighter* fighter) {
         f->throw_invulnerable_time = 6;
         return;
     }
-    if (f->action_timer) --f->action_timer;
-    if (f->action_timer) f->x_fixed = int32_t(uint32_t(f->x_fixed) - uint32_t(f->speed_x));
+    if (--f->action_timer != 0) f->x_fixed = int32_t(uint32_t(f->x_fixed) - uint32_t(f->speed_x));
     anim_step_fighter(fighter);
 }
 

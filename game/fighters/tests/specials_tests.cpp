@@ -3,6 +3,7 @@
 // the two-fighter harness.
 #include "game/fighters/fighter_meter.h"
 #include "game/fighters/fighter_specials.h"
+#include "game/fighters/tests/descriptor_row.h"
 #include "game/fighters/fighter_views.h"
 #include "game/fighters/tests/hit_fixture.h"
 #include "game/testkit/kit_fight.h"
@@ -311,14 +312,9 @@ TEST(SpecialsHarness, CommandsStartASpecialAndASuperAtTheGaugesLevel) {
     kit_reset();
     KitFight fight(kit_fighter_standard(3), kit_fighter_standard(12));
     ASSERT_EQ(fight.ready(), 1);
-    static FighterDescriptor row;
-    static const FighterDescriptor* table[FIGHTER_CHARACTERS];
-    for (uint32_t c = 0; c < FIGHTER_CHARACTERS; ++c)
-        table[c] = fighter_descriptors[c];
-    row = *fighter_descriptors[3];
+    FighterDescriptor row = *fighter_descriptors[3];
     row.command_check = check_moves;
-    table[3] = &row;
-    fighter_set_descriptor_table(table);
+    use_descriptor_row(3, row);
     g_starts = 0;
     // A special from standing.
     fight.press(0, kit_motion("qcf+P", fight.faces_right(0)));
@@ -426,15 +422,10 @@ TEST_F(Specials, TheFlashBeginsAtTheFramesMarkAndEndsWhenItClears) {
 TEST_F(Specials, TheSpecialStateRunsTheHumansOrTheComputersSteps) {
     static int g_human, g_computer;
     g_human = g_computer = 0;
-    static FighterDescriptor row;
-    static const FighterDescriptor* table[FIGHTER_CHARACTERS];
-    for (uint32_t c = 0; c < FIGHTER_CHARACTERS; ++c)
-        table[c] = fighter_descriptors[c];
-    row = *fighter_descriptors[3];
+    FighterDescriptor row = *fighter_descriptors[3];
     row.special_steps = [](Fighter*) { ++g_human; };
     row.cpu_special_steps = [](Fighter*) { ++g_computer; };
-    table[3] = &row;
-    fighter_set_descriptor_table(table);
+    use_descriptor_row(3, row);
     levels(0, 7, 0);
     FighterView* f = fighter(0);
     f->in_special = f->special_move_flag = 1;

@@ -3,6 +3,7 @@
 // falling inside the hold and inside max mode.
 #include "game/fighters/fighter_meter.h"
 #include "game/fighters/fighter_throws.h"
+#include "game/fighters/tests/descriptor_row.h"
 #include "game/fighters/tests/throw_fixture.h"
 #include "game/testkit/kit_fight.h"
 
@@ -27,14 +28,9 @@ void hold_steps(Fighter* fighter) {
 }
 
 void use_hold_steps(void) {
-    static FighterDescriptor row;
-    static const FighterDescriptor* table[FIGHTER_CHARACTERS];
-    for (uint32_t c = 0; c < FIGHTER_CHARACTERS; ++c)
-        table[c] = fighter_descriptors[c];
-    row = *fighter_descriptors[3];
+    FighterDescriptor row = *fighter_descriptors[3];
     row.throw_steps = hold_steps;
-    table[3] = &row;
-    fighter_set_descriptor_table(table);
+    use_descriptor_row(3, row);
 }
 
 // Frame 0 brings the fighters within reach and gives side 0 its throws; frame 1 fills side 1's

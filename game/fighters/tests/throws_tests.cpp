@@ -232,11 +232,12 @@ TEST_F(Throws, TheEscapeSetsBothApartFromTheStartsPlaces) {
     EXPECT_EQ(fighter(1)->speed_x, -0x20000);
     EXPECT_EQ(fighter(0)->speed_x, 0x20000);
     EXPECT_EQ(fighter(1)->action_timer_2, 32);
-    // The recoil: sliding back for 30 frames, recovering on the 32nd.
+    // The recoil: sliding back on every frame but the 30th (its timer reaching 0), recovering on
+    // the 32nd.
     for (int i = 0; i < 31; ++i)
         thrown_escape_recoil(record(1));
     EXPECT_EQ(fighter(1)->state[1], 3);
-    EXPECT_EQ(fighter(1)->x, 18 + 29 * 2);
+    EXPECT_EQ(fighter(1)->x, 18 + 30 * 2);
     thrown_escape_recoil(record(1));
     EXPECT_EQ(memcmp(fighter(1)->state, "\x01\x01\x02\x00", 4), 0);
     EXPECT_EQ(fighter(1)->reversal_window, 1);
