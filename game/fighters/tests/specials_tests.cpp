@@ -470,3 +470,45 @@ TEST_F(Specials, ATauntAndACounterAttackStartFromTheirInputs) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SpecialsHarness, AHeavyAttackWithoutWindowsCancelsOnlyByTheSpecialCancelAfterContact) {
+    for (uint8_t can_cancel : {0, 1}) {
+        SCOPED_TRACE(int(can_cancel));
+        kit_reset();
+        KitFighter k = boxer(3);
+        for (KitFrame& frame : k.banks[3][20].frames)
+            frame.flags = uint8_t((frame.flags & 0xC0) | 15); // heavy punch: no cancel windows
+        KitFightOptions options;
+        options.common_attacks = 1;
+        KitFight fight(k, boxer(12), options);
+        ASSERT_EQ(fight.ready(), 1);
+        fight.fighter(0)->x_fixed = -20 * 0x10000;
+        fight.fighter(1)->x_fixed = 20 * 0x10000;
+        fight.fighter(0)->can_special_cancel = can_cancel;
+        fight.hold(0, 0x400, 1);
+        int frames_attacking = 0, connected_frames = 0, cancels_before = 0, cancels_after = 0;
+        for (int frame = 0; frame < 40; ++frame) {
+            fight.run(1);
+            FighterView* f = fight.fighter(0);
+            if (f->state[1] != 0 || f->state[2] != 5) continue;
+            ++frames_attacking;
+            EXPECT_EQ(f->attack_window_a, 0);
+            const int answer = fighter_cancel_test(fight.record(0), 0);
+            if (f->connected) {
+                ++connected_frames;
+                cancels_after += answer == 2;
+            } else {
+                cancels_before += answer != 0;
+            }
+        }
+        EXPECT_GT(frames_attacking, 5);
+        EXPECT_GT(connected_frames, 0) << "the heavy punch connected";
+        EXPECT_EQ(cancels_before, 0);
+        EXPECT_EQ(cancels_after, can_cancel ? connected_frames : 0);
+    }
+    kit_reset();
+}
+
+} // namespace
