@@ -512,3 +512,34 @@ TEST(SpecialsHarness, AHeavyAttackWithoutWindowsCancelsOnlyByTheSpecialCancelAft
 }
 
 } // namespace
+
+namespace {
+
+// Frame 0 gives side 0 the gauge of a level-1 super; the command row is set before every frame.
+void super_before_frame(int frame) {
+    FighterDescriptor row = *fighter_descriptors[3];
+    row.command_check = check_moves;
+    use_descriptor_row(3, row);
+    if (frame == 0) view(reinterpret_cast<Fighter*>(gmem_fighter(0)))->meter = 120;
+}
+
+TEST(SpecialsHarness, ASuperStartedFromItsCommandIsDeterministicBothWays) {
+    KitFightScript script;
+    script.fighters[0] = boxer(3);
+    script.fighters[1] = boxer(12);
+    script.before_frame = super_before_frame;
+    script.words[0] = kit_motion("n", 1, 4);
+    const std::vector<uint16_t> motion = kit_motion("qcf+HK", 1);
+    script.words[0].insert(script.words[0].end(), motion.begin(), motion.end());
+    g_starts = 0;
+    KitCheck check = kit_fight_check_twice(script, 60);
+    EXPECT_EQ(check.equal, 1) << check.report;
+    EXPECT_EQ(memcmp(view(reinterpret_cast<Fighter*>(gmem_fighter(0)))->state, "\x01\x00\x08\x00", 4), 0)
+        << "the super runs to the end of the check";
+    EXPECT_GE(g_starts, 2) << "once in each run";
+    check = kit_fight_check_save_load(script, 20, 40);
+    EXPECT_EQ(check.equal, 1) << check.report;
+    kit_reset();
+}
+
+} // namespace
