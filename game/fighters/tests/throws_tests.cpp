@@ -432,7 +432,21 @@ TEST_F(Throws, TheVictimIsPlacedByTheThrowersRowForItsNumberAndFrame) {
     fighter(1)->character = 200;
     EXPECT_EQ(throw_position_row(record(0), record(1)), nullptr);
     fighter(1)->character = 12;
-    EXPECT_NE(throw_position_row(record(0), record(1)), nullptr);
+    const uint8_t* row = throw_position_row(record(0), record(1));
+    ASSERT_NE(row, nullptr);
+    // A row offset leading out of the thrower's place (into the other side's data) is not read.
+    const uint8_t* block = static_cast<uint8_t* const*>(fighter(0)->graphics)[HIT_BOX_GRAPHICS];
+    const uint8_t* other_block = static_cast<uint8_t* const*>(fighter(1)->graphics)[HIT_BOX_GRAPHICS];
+    int32_t table_at;
+    memcpy(&table_at, block + 0x10, 4);
+    uint8_t* entry = const_cast<uint8_t*>(block) + table_at + 4 * 12;
+    int32_t kept;
+    memcpy(&kept, entry, 4);
+    const int32_t away = int32_t(other_block + 0x20 - block);
+    memcpy(entry, &away, 4);
+    EXPECT_EQ(throw_position_row(record(0), record(1)), nullptr);
+    memcpy(entry, &kept, 4);
+    EXPECT_EQ(throw_position_row(record(0), record(1)), row);
     fighter(0)->throw_role = 0;
     fighter(1)->x_fixed = 0;
     throw_place_victim(record(0));
