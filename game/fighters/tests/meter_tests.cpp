@@ -434,4 +434,43 @@ TEST_F(Meter, TheMeterSettingsRefillOrHoldTheGaugeFull) {
     EXPECT_EQ(fighter(0)->meter, 52);
 }
 
+TEST_F(Meter, TheHeldGaugeOfGroovesThreeToFiveAndTheRefillDuringAFlash) {
+    struct Case {
+        const char* name;
+        int groove, meter, max_mode, health;
+        int meter_after, max_mode_after, charge_steps;
+    };
+    const Case cases[] = {
+        {"3 below full: filled into max mode", 3, 40, 0, 1000, 100, 1, 1},
+        {"3 knocked out: left alone", 3, 40, 0, -1, 40, 0, 0},
+        {"4 in max mode: the meter back to 216", 4, 100, 300, 1000, 216, 300, 0},
+        {"5 below full: emptied into max mode", 5, 10, 0, 1000, 0, 1080, 1},
+        {"5 in max mode at 0: filled, its max mode runs on", 5, 0, 500, 1000, 72, 500, 1},
+    };
+    game()->meter_setting[0] = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fighter_calls().clear();
+        groove(0, c.groove, c.meter);
+        fighter(0)->max_mode = int16_t(c.max_mode);
+        fighter(0)->health = int16_t(c.health);
+        cues.mark();
+        fighter_meter_apply_setting();
+        EXPECT_EQ(fighter(0)->meter, c.meter_after);
+        EXPECT_EQ(fighter(0)->max_mode, c.max_mode_after);
+        EXPECT_EQ(count("fighter_meter_charge_step"), c.charge_steps);
+    }
+    // Setting 2 waits while a super flash runs: its wait is set to 0 and nothing is added.
+    game()->meter_setting[0] = 2;
+    groove(0, 0, 10);
+    fighter(0)->meter_refill_time = 50;
+    fighter(1)->super_flash = 1;
+    fighter_meter_apply_setting();
+    EXPECT_EQ(fighter(0)->meter, 10);
+    EXPECT_EQ(fighter(0)->meter_refill_time, 0);
+    fighter(1)->super_flash = 0;
+    fighter_meter_apply_setting();
+    EXPECT_EQ(fighter(0)->meter, 11) << "the refill goes on once the flash is over";
+}
+
 } // namespace
