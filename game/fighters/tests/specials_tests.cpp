@@ -542,4 +542,27 @@ TEST(SpecialsHarness, ASuperStartedFromItsCommandIsDeterministicBothWays) {
     kit_reset();
 }
 
+TEST(SpecialsChecks, TheCustomMatcherStartsWithoutTheShotTestAndAnEntryPastTheRecordsStartsNothing) {
+    kit_reset();
+    obj_fighter_reset(0);
+    obj_fighter_reset(1);
+    kit_load_fighter(0, boxer(3));
+    kit_load_fighter(1, boxer(12));
+    Fighter* f = reinterpret_cast<Fighter*>(gmem_fighter(0));
+    fighter_set_levels(f, 1, 0, 0, 0);
+    view(f)->projectiles = 1;
+    g_starts = 0;
+    const uint16_t steps[] = {0};
+    auto always = [](Fighter*, CommandInput*, const uint16_t*) { return 1; };
+    EXPECT_EQ(cmd_check_special(f, 2, QCF_P, 1, count_start), 0) << "no command matched";
+    EXPECT_EQ(cmd_check_special_custom(f, 24, always, steps, count_start), 0)
+        << "entry 24 is past the records";
+    EXPECT_EQ(g_starts, 0);
+    EXPECT_EQ(cmd_check_special_custom(f, 23, always, steps, count_start), 1) << "a shot out does not matter";
+    EXPECT_EQ(g_starts, 1);
+    EXPECT_EQ(view(f)->move_number, 23);
+    EXPECT_EQ(memcmp(view(f)->state, "\x01\x00\x07\x00", 4), 0);
+    kit_reset();
+}
+
 } // namespace
