@@ -20,6 +20,7 @@
 #include "game/flow/menu_words.h"
 #include "game/flow/scene.h"
 #include "game/flow/screens.h"
+#include "game/testkit/kit_fight.h"
 #include "online/online_words.h"
 #include "online/roll.h"
 #include "replays/replays_interim.h"
@@ -120,6 +121,7 @@ void kit_reset(void) {
     effects_interim = EffectsInterim{};
     fighters_interim = FightersInterim{};
     throw_hold_log_reset(); // the hold-throw log, outside GameMemory and states
+    kit_fighter_frame_rule(nullptr);
     replays_interim = ReplaysInterim{};
 
     // The drawing side's globals outside the game memory.
