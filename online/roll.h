@@ -75,7 +75,9 @@ void roll_reset_for_tests(void);
 // The upward calls of the keeping, set by the program's start-up (shell/app_connect.cpp).
 struct RollHooks {
     int (*training_fight_running)(void);
-    int (*fighter_throw_sound_test)(void);
+    // 1 while either fighter is in a hold throw at or past the step its sounds were logged at
+    // (their sounds may start a frame earlier or later when frames run again).
+    int (*throw_hold_in_logged_step)(void);
 };
 extern RollHooks roll_hooks;
 

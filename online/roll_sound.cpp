@@ -122,7 +122,8 @@ int roll_sound_message_allowed(uint32_t word) {
     uint8_t mark = 0;
     if (play) {
         number = ++g_filter.plays;
-        mark = uint8_t(roll_hooks.fighter_throw_sound_test && roll_hooks.fighter_throw_sound_test() ? 1 : 0);
+        mark =
+            uint8_t(roll_hooks.throw_hold_in_logged_step && roll_hooks.throw_hold_in_logged_step() ? 1 : 0);
     }
     if (g_filter.held && g_filter.frame == g_filter.held_frame) {
         if (g_held_count < MESSAGES) {

@@ -244,3 +244,20 @@ const TrainingThrowBoxes* training_throw_boxes(int side) {
 int training_replay_fight_playing(void) {
     return replays_interim.replay_fight_playing;
 }
+
+// ---- i21a: the training's throw notes and throw escape: nothing noted, no choice given.
+void training_note_attack_box(Fighter*, int32_t, int32_t) {
+    told("training_note_attack_box");
+}
+void training_note_hit_taken(Fighter*, Fighter*) {
+    told("training_note_hit_taken");
+}
+void training_note_throw(Fighter*) {
+    told("training_note_throw");
+}
+int training_throw_escape(Fighter*) {
+    return replays_interim.throw_escape_given ? replays_interim.throw_escape : -1;
+}
+void training_throw_escape_roll(Fighter*) {
+    told("training_throw_escape_roll");
+}

@@ -26,6 +26,8 @@ struct ReplaysInterim {
     int replay_fight_playing;          // training_replay_fight_playing's answer
     TrainingFrameRing frame_ring;      // what training_frame_ring gives
     TrainingThrowBoxes throw_boxes[2]; // what training_throw_boxes gives by side
+    int throw_escape_given;            // 1: training_throw_escape answers throw_escape, else -1
+    int throw_escape;
 };
 extern ReplaysInterim replays_interim;
 

@@ -119,3 +119,13 @@ int training_guard_suspended(Fighter* fighter);
 // The knocked-down fighter's recovery choice: 0 its own, 1 safe fall, 2 safe fall at random, 3
 // tactical recovery, 4 and 5 at random (a training battle answers by the side's tech setting).
 int training_recovery_choice(Fighter* fighter);
+// The throws' notes for the training displays: a throw or attack box of this frame (air 1 for
+// an air throw's), a touch taken, a side's throw.
+void training_note_attack_box(Fighter* fighter, int32_t entry, int32_t air);
+void training_note_hit_taken(Fighter* attacker, Fighter* victim);
+void training_note_throw(Fighter* fighter);
+// The training's throw escape of a thrown fighter: -1 when it gives no choice (outside training
+// or its setting 0), 1 always escape, else the side's drawn bit; the draw of that bit (the
+// training's own generator, not the game's random numbers).
+int training_throw_escape(Fighter* fighter);
+void training_throw_escape_roll(Fighter* fighter);

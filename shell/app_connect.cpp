@@ -10,6 +10,7 @@
 #include "game/effects/matchobj.h"
 #include "game/effects/stage.h"
 #include "game/fighters/fighter.h"
+#include "game/fighters/fighter_throws.h"
 #include "game/fighters/fighters_hooks.h"
 #include "game/fighters/fighters_interim.h"
 #include "game/flow/flow.h"
@@ -147,7 +148,7 @@ static void connect_sound(void) {
     sound_hooks.roll_sound_message_sent = roll_sound_message_sent;
     sound_hooks.roll_resimulating = &roll_resimulating;
     roll_hooks.training_fight_running = training_fight_running;
-    roll_hooks.fighter_throw_sound_test = fighter_throw_sound_test;
+    roll_hooks.throw_hold_in_logged_step = throw_hold_in_logged_step;
 }
 
 // The drawing's calls upward (draw/draw_hooks.h).
@@ -233,6 +234,11 @@ void app_connect_layers(void) {
     fighters_hooks.flow_add_groove_points = flow_add_groove_points;
     fighters_hooks.training_stun_mode = training_stun_mode;
     fighters_hooks.training_guard_suspended = training_guard_suspended;
+    fighters_hooks.training_note_attack_box = training_note_attack_box;
+    fighters_hooks.training_note_hit_taken = training_note_hit_taken;
+    fighters_hooks.training_note_throw = training_note_throw;
+    fighters_hooks.training_throw_escape = training_throw_escape;
+    fighters_hooks.training_throw_escape_roll = training_throw_escape_roll;
 }
 
 void app_connect_base(void) {

@@ -25,5 +25,10 @@ struct FightersHooks {
     void (*training_count_attack)(Fighter* fighter, int32_t n);
     int (*training_stun_mode)(int side);
     int (*training_guard_suspended)(Fighter* fighter);
+    void (*training_note_attack_box)(Fighter* fighter, int32_t entry, int32_t air);
+    void (*training_note_hit_taken)(Fighter* attacker, Fighter* victim);
+    void (*training_note_throw)(Fighter* fighter);
+    int (*training_throw_escape)(Fighter* fighter);
+    void (*training_throw_escape_roll)(Fighter* fighter);
 };
 extern FightersHooks fighters_hooks;

@@ -4,6 +4,7 @@
 #include "game/fighters/command.h"
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter.h"
+#include "game/fighters/fighter_meter.h"
 #include "game/fighters/fighter_sprite.h"
 #include "game/fighters/fighter_views.h"
 #include "game/fighters/fighters_interim.h"
@@ -17,41 +18,11 @@ static void told(const char* call) {
     if (fighters_interim.trace) fighters_interim.trace(call);
 }
 
-// ---- Battle mode's calls.
-void fighter_meter_apply_setting(void) {
-    told("fighter_meter_apply_setting");
-}
-// ---- The engine's other parts.
-void fighter_meter_add(Fighter* fighter, int32_t amount) {
-    told("fighter_meter_add");
-    FighterView* f = view(fighter);
-    const int side = f->side & 1;
-    ++fighters_interim.meter_adds[side];
-    fighters_interim.meter_added[side] += amount;
-    fighters_interim.cues_silent_at_add |= meter_cues_silent;
-    f->meter = int16_t(f->meter + amount);
-}
-void fighter_meter_gain(Fighter* fighter, int32_t amount) {
-    told("fighter_meter_gain");
-    const int8_t groove = int8_t(view(fighter)->groove);
-    if (amount > 0 && (groove == 3 || groove == 5)) return;
-    fighter_meter_add(fighter, amount);
-}
-void fighter_meter_check_full(Fighter*) {
-    told("fighter_meter_check_full");
-}
-void fighter_meter_tick(Fighter* fighter) {
-    told("fighter_meter_tick");
-    if (fighters_interim.frame_rule) fighters_interim.frame_rule(fighter);
-}
 // ---- The activities of the r2 table not built yet: each steps the fighter's animation.
 static void activity(Fighter* fighter, const char* call) {
     told(call);
     if (fighters_interim.activity) fighters_interim.activity(fighter);
     anim_step_fighter(fighter);
-}
-void fighter_state_special(Fighter* fighter) {
-    activity(fighter, "fighter_state_special");
 }
 void fighter_state_dash(Fighter* fighter) {
     activity(fighter, "fighter_state_dash");
@@ -102,44 +73,6 @@ void fighter_start_dash_back(Fighter*) {
 }
 void fighter_custom_combo_chain(Fighter*, int) {}
 
-// ---- Throws: the steps tell their calls and do nothing.
-static void throw_attempt_start(Fighter*) {
-    told("throw_attempt_start");
-}
-static void throw_attempt(Fighter*) {
-    told("throw_attempt");
-}
-static void throw_missed(Fighter*) {
-    told("throw_missed");
-}
-static void thrown_start(Fighter*) {
-    told("thrown_start");
-}
-static void thrown_escape_window(Fighter*) {
-    told("thrown_escape_window");
-}
-static void thrown_escape_recoil(Fighter*) {
-    told("thrown_escape_recoil");
-}
-const FighterRoutine throw_steps_throwing[4] = {throw_attempt_start, throw_attempt, throw_missed,
-                                                fighter_call_throw_steps};
-const FighterRoutine throw_steps_thrown[3] = {thrown_start, thrown_escape_window, thrown_escape_recoil};
-int throw_check_air(Fighter*, uint8_t) {
-    told("throw_check_air");
-    return 0;
-}
-int throw_check_ground(Fighter*, uint8_t) {
-    told("throw_check_ground");
-    return 0;
-}
-void throw_hold_start(Fighter*, Fighter*) {
-    told("throw_hold_start");
-}
-int throw_hit(Fighter*, int32_t) {
-    told("throw_hit");
-    return 0;
-}
-
 // ---- The computer player: never a decision; its step tells its call.
 int cpu_decision_due(Fighter*) {
     told("cpu_decision_due");
@@ -166,34 +99,8 @@ int fighter_custom_combo_start_allowed(Fighter*) {
 int fighter_max_mode_start_allowed(Fighter*) {
     return 0;
 }
-int fighter_guard_cancel_allowed(Fighter*) {
-    return 0;
-}
 void fighter_start_counter_move(Fighter*) {
     told("fighter_start_counter_move");
-}
-
-// ---- Specials: a super's level taken.
-void fighter_take_super_level(Fighter*, int32_t) {
-    told("fighter_take_super_level");
-}
-
-// ---- The throw-sound test of the sound filter.
-FighterThrowSoundInterim fighter_throw_sound_interim;
-int fighter_throw_sound_test(void) {
-    return fighter_throw_sound_interim.throw_sound;
-}
-
-// ---- The meter gains of a touch.
-void fighter_meter_hit_gains(Fighter*, FighterMeterGains* out) {
-    told("fighter_meter_hit_gains");
-    *out = FighterMeterGains{0, 0, 1};
-}
-void fighter_meter_apply_gains(Fighter*, const FighterMeterGains*) {
-    told("fighter_meter_apply_gains");
-}
-void fighter_meter_on_hit(Fighter*) {
-    told("fighter_meter_on_hit");
 }
 
 // ---- The computer player's wait at a level (the HUD's rank panel shows it): the game's
@@ -204,12 +111,7 @@ int16_t cpu_level_wait(int level) {
     return level >= 0 && level < 32 ? WAITS[level] : 0;
 }
 
-// ---- i20: the special move's start marks (the move state 7) and the catching fighter's shot.
-void fighter_mark_special_start(Fighter* fighter) {
-    told("fighter_mark_special_start");
-    fighter_set_levels(fighter, 1, 0, 7, 0);
-    view(fighter)->attacking = 1;
-}
+// ---- i20: the catching fighter's shot.
 // A free shot record of the fighter's side at its place becomes its Fighter.projectile; a full
 // pool makes none (and the count is not raised).
 void fighter35_spawn_shot(Fighter* fighter, Fighter*) {
@@ -230,4 +132,11 @@ void fighter_intro_pose_interim(Fighter* fighter) {
     fighter_set_levels(fighter, 1, 0, 0, 0);
     view(fighter)->in_intro = 0;
     anim_set_fighter(fighter, 0, 0);
+}
+
+// ---- i21a: what the gauge's meter settings call of the groove techniques.
+// The charge step: never a max mode started.
+int fighter_meter_charge_step(Fighter*) {
+    told("fighter_meter_charge_step");
+    return 0;
 }

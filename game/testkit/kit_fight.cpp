@@ -4,6 +4,7 @@
 #include "game/effects/matchobj.h"
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter.h"
+#include "game/fighters/fighters_hooks.h"
 #include "game/fighters/fighters_interim.h"
 #include "game/flow/flow.h"
 #include "game/flow/flow_interim.h"
@@ -179,6 +180,22 @@ void common_ground_attack(Fighter* fighter) {
 }
 
 } // namespace
+
+namespace {
+void (*g_frame_rule)(Fighter*);
+int (*g_life_claims)(int);
+int claims_after_rule(int side) {
+    if (g_frame_rule) g_frame_rule(reinterpret_cast<Fighter*>(gmem_fighter(side & 1)));
+    return g_life_claims ? g_life_claims(side) : 0;
+}
+} // namespace
+
+void kit_fighter_frame_rule(void (*rule)(Fighter* fighter)) {
+    if (fighters_hooks.training_life_claims != claims_after_rule)
+        g_life_claims = fighters_hooks.training_life_claims;
+    g_frame_rule = rule;
+    fighters_hooks.training_life_claims = rule ? claims_after_rule : g_life_claims;
+}
 
 void kit_use_common_attacks(void) {
     static FighterDescriptor rows[FIGHTER_CHARACTERS];

@@ -87,6 +87,11 @@ class KitFight {
 // kit_reset puts the real descriptor table back.
 void kit_use_common_attacks(void);
 
+// A test's own per-frame rule of each fighter, in its frame rules after the gauge's tick (as
+// the training's life claim is asked, which the kit wraps): a seam in place of hits and poses
+// the test makes itself. Null: none; kit_reset puts the program's claim back.
+void kit_fighter_frame_rule(void (*rule)(Fighter* fighter));
+
 // The determinism check on a harness fight: the set-up (fighters, options and the words each
 // side gets from the fight's first frame) run twice from a fresh program, or saved after
 // save_frame fight frames and loaded into a fresh program for more frames.

@@ -202,6 +202,19 @@ std::vector<uint8_t> file2(const KitFighter& k) {
     for (int i = 0; i < k.box_sets; ++i)
         set_rows.push_back(place(row));
     const uint32_t set_table_at = place(std::vector<uint8_t>(4 * set_rows.size(), 0));
+    if (!k.throw_positions.empty()) {
+        uint32_t victims[48] = {};
+        for (size_t n = 0; n < k.throw_positions.size() && n < 48; ++n) {
+            std::vector<uint8_t> rows;
+            for (const auto& r : k.throw_positions[n])
+                append(rows, r.data(), r.size());
+            if (!rows.empty()) victims[n] = place(rows);
+        }
+        const uint32_t positions_at =
+            place(std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(victims),
+                                       reinterpret_cast<const uint8_t*>(victims) + sizeof victims));
+        put_u32(out, 0x10, positions_at);
+    }
     for (size_t i = 0; i < set_rows.size(); ++i)
         put_u32(out, set_table_at + 4 * i, set_rows[i]);
     put_u32(out, 0, move_at);

@@ -114,6 +114,10 @@ struct KitFighter {
     std::vector<KitBox> body_boxes;    // row 0 unused
     std::vector<KitHit> hits;          // row 0 unused (frames that do not attack)
     int box_sets = 1;                  // box-set numbers, each one row over the above
+    // The throw-position rows by victim fighter number (0-47), each row chosen by byte 16 of the
+    // thrower's frame: dx (i16), dy (i16), facing, in front, the victim's frame, turn. At +0x10
+    // of file 2 the offset of the table of 48 offsets (0 for a victim without rows).
+    std::vector<std::vector<std::array<uint8_t, 8>>> throw_positions;
     std::vector<std::vector<uint8_t>> computer =
         std::vector<std::vector<uint8_t>>(8, std::vector<uint8_t>(4, 0));
 };

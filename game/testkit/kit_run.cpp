@@ -13,12 +13,14 @@
 #include "game/fighters/fighter.h"
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter_sprite.h"
+#include "game/fighters/fighter_throws.h"
 #include "game/fighters/fighters_interim.h"
 #include "game/flow/flow.h"
 #include "game/flow/flow_interim.h"
 #include "game/flow/menu_words.h"
 #include "game/flow/scene.h"
 #include "game/flow/screens.h"
+#include "game/testkit/kit_fight.h"
 #include "online/online_words.h"
 #include "online/roll.h"
 #include "replays/replays_interim.h"
@@ -121,6 +123,8 @@ void kit_reset(void) {
     flow_interim_reset();
     effects_interim = EffectsInterim{};
     fighters_interim = FightersInterim{};
+    throw_hold_log_reset(); // the hold-throw log, outside GameMemory and states
+    kit_fighter_frame_rule(nullptr);
     replays_interim = ReplaysInterim{};
 
     // The drawing side's globals outside the game memory.

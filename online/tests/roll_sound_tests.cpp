@@ -1,7 +1,6 @@
 // The sound filter of frames run again, through the sound glue as the game sends its words, with
 // the sound module stood in for by the glue's targets.
 #include "online/roll.h"
-#include "game/fighters/fighters_interim.h"
 #include "runtime/tests/gmem_test_support.h"
 #include "sound/snd_glue.h"
 #include <gtest/gtest.h>
@@ -39,6 +38,12 @@ const RollSoundModule MODULE = {[](uint32_t serial) {
 // Play requests (bits 4-7 0xA) and another message.
 constexpr uint32_t HIT = 0x000512A0, KICK = 0x000513A1, THROW = 0x000514A2, LEVEL = 0x000515B0;
 
+// The engine's throw mark as a test gives it.
+int g_throw_mark;
+int throw_mark(void) {
+    return g_throw_mark;
+}
+
 class SoundFilter : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -49,13 +54,15 @@ class SoundFilter : public ::testing::Test {
         snd_glue_set_targets(&TARGETS);
         roll_sound_set_module(&MODULE);
         roll_sound_reset();
-        fighter_throw_sound_interim.throw_sound = 0;
+        kept_mark_ = roll_hooks.throw_hold_in_logged_step;
+        roll_hooks.throw_hold_in_logged_step = throw_mark;
+        g_throw_mark = 0;
     }
     void TearDown() override {
         roll_sound_reset();
         roll_sound_set_module(nullptr);
         snd_glue_set_targets(nullptr);
-        fighter_throw_sound_interim.throw_sound = 0;
+        roll_hooks.throw_hold_in_logged_step = kept_mark_;
     }
     // A frame's first run sending words (held when its round end is a guess).
     void first_run(int32_t frame, std::vector<uint32_t> words, int hold = 0) {
@@ -70,6 +77,9 @@ class SoundFilter : public ::testing::Test {
             snd_send_filtered(w);
     }
     int count(uint32_t word) { return int(std::count(g_heard.begin(), g_heard.end(), word)); }
+
+  private:
+    int (*kept_mark_)(void) = nullptr;
 };
 
 TEST_F(SoundFilter, AFrameRunAgainUnchangedIsHeardOnceAndAVanishedSoundIsStoppedAndCut) {
@@ -101,7 +111,7 @@ TEST_F(SoundFilter, APlayRequestAtAnotherPlaceOfItsFrameIsANewSound) {
 }
 
 TEST_F(SoundFilter, AThrowSoundStartedAFrameLaterPlaysOnce) {
-    fighter_throw_sound_interim.throw_sound = 1;
+    g_throw_mark = 1;
     first_run(20, {THROW});
     first_run(21, {});
     run_again(20, {});

@@ -186,7 +186,7 @@ ScriptedPlan scripted_default_plan(void) {
 }
 
 void scripted_install(KitDisc& disc) {
-    fighters_interim.frame_rule = frame_rule;
+    kit_fighter_frame_rule(frame_rule);
     kit_use_common_attacks();
     for (int side = 0; side < 2; ++side)
         for (int c : SIDE_CHARACTERS[side]) {
@@ -201,7 +201,7 @@ void scripted_install(KitDisc& disc) {
 }
 
 void scripted_uninstall(void) {
-    fighters_interim.frame_rule = nullptr;
+    kit_fighter_frame_rule(nullptr);
     fighter_set_descriptor_table(nullptr);
     kit_image_reset();
 }

@@ -8,7 +8,7 @@
 // What scripted_install sets where the game's later parts are not built yet:
 // - the fighters' files on the test's game folder, each side's members from three builder
 //   fighters of 100 health with the common ground attacks (kit_use_common_attacks);
-// - a seam in the engine's per-frame rule (fighters_interim.frame_rule), in place of the hits:
+// - a seam in the engine's per-frame rule (kit_fighter_frame_rule), in place of the hits:
 //   an attack the engine started lands once when a draw from RandomState allows, lowering
 //   Fighter.health by an amount the set-up's Settings.damage_level scales (with a shot
 //   allocated and now and then one freed); the stage hurts a side now and then (so that even a

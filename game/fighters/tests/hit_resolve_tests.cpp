@@ -316,28 +316,33 @@ TEST_F(HitResolve, AfterThreeHundredFramesWithoutAHitTheCrowdCalls) {
 namespace {
 
 TEST_F(HitResolve, MeterGainsFollowTheCurrentMeterRule) {
+    // A groove 5 victim gains by its health: worked out before the damage under the current
+    // rule (1500 of 1800: above half, 10 + 2), after it without (500: a quarter to half, 12 x
+    // 110%).
     struct Case {
         uint32_t rules;
-        std::vector<std::string> calls;
+        int victim_meter;
     };
     const Case cases[] = {
-        {port_rules | RULE_CURRENT_METER, {"fighter_meter_hit_gains", "fighter_meter_apply_gains"}},
-        {port_rules & ~uint32_t(RULE_CURRENT_METER), {"fighter_meter_on_hit"}},
+        {port_rules | RULE_CURRENT_METER, 12},
+        {port_rules & ~uint32_t(RULE_CURRENT_METER), 13},
     };
     const uint32_t kept = port_rules;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.rules);
         port_rules = c.rules;
-        fighter_calls().clear();
         row()[HIT_DAMAGE] = 10;
         touch_player_1();
         fighter(1)->hit_by = record(0);
+        fighter(1)->groove = 5;
+        fighter(1)->meter = 0;
+        fighter(1)->max_mode = 0;
+        fighter(1)->max_health = 1800;
+        fighter(1)->health = 1500;
         hit_process(record(0), record(1));
-        std::vector<std::string> seen;
-        for (const std::string& call : fighter_calls())
-            if (call.rfind("fighter_meter_", 0) == 0) seen.push_back(call);
-        EXPECT_EQ(seen, c.calls);
         EXPECT_EQ(int16_t(battle()->last_damage[1]), 1000) << "the damage between them";
+        EXPECT_EQ(fighter(1)->health, 500);
+        EXPECT_EQ(fighter(1)->meter, c.victim_meter);
     }
     port_rules = kept;
 }

@@ -202,7 +202,7 @@ TEST_F(HitStates, AHoldNeverTakesHealthBelowZeroWithoutKnockOuts) {
         game()->no_knockouts = c.no_knockouts;
         levels(1, 3);
         run();
-        EXPECT_EQ(count("throw_hit"), 1);
+        EXPECT_EQ(count("training_note_hit_taken"), 1) << "the holder's throw hit";
         EXPECT_EQ(v->health, c.health);
         EXPECT_EQ(state(), c.state);
         EXPECT_EQ(v->action_timer, 60);

@@ -1,5 +1,6 @@
 // Loading, binding and spawning builder fighters through the real loader.
 #include "game/fighters/tests/fighter_fixture.h"
+#include "game/fighters/tests/sound_cues.h"
 #include "runtime/gmem_ref.h"
 
 namespace {
@@ -259,22 +260,27 @@ TEST_F(FighterSpawn, AStartedTrainingRoundSkipsTheIntro) {
 }
 
 TEST_F(FighterSpawn, TheTrainingMeterFillKeepsItsCuesSilent) {
+    SoundCues cues;
+    cues.install();
     game()->play_mode = 3;
     game()->meter_setting[0] = 2;
     fighter(0)->team_groove = 0;
     spawn(0, 5, 0);
     EXPECT_EQ(count("training_spawn_hook"), 1);
-    EXPECT_EQ(fighters_interim.meter_added[0], 168);
-    EXPECT_EQ(fighters_interim.cues_silent_at_add, 1u) << "the switch set around the fill";
+    EXPECT_EQ(fighter(0)->meter, 168);
+    EXPECT_EQ(cues.count(112), 0) << "the switch set around the fill";
     EXPECT_EQ(meter_cues_silent, 0u) << "and cleared after it";
-    // Setting 1 fills outside training too, with its cues.
+    // Setting 1 fills outside training too, with its cues: the second cue at 72 and 144, then
+    // both at the full gauge.
     kit_reset();
+    cues.install();
     reset_records();
     game()->meter_setting[1] = 1;
     fighter(1)->team_groove = 4;
     spawn(1, 5);
-    EXPECT_EQ(fighters_interim.meter_added[1], 216);
-    EXPECT_EQ(fighters_interim.cues_silent_at_add, 0u);
+    EXPECT_EQ(fighter(1)->meter, 216);
+    EXPECT_EQ(cues.count(115), 1);
+    EXPECT_EQ(cues.count(117), 3);
 }
 
 // The module's setup slot runs last, after every common field.

@@ -262,11 +262,11 @@ TEST_F(FighterStates, ButtonsStrengthAndMeterAndWindows) {
         FighterView* f = fighter(0);
         f->groove = int8_t(c.groove);
         f->pressed_saved = c.pressed;
-        fighters_interim.meter_adds[0] = 0;
+        f->meter = 0;
         fighter_take_attack_button(record(0));
         EXPECT_EQ(f->attack_strength, c.strength) << std::hex << c.pressed;
         EXPECT_EQ(f->attack_is_kick, c.kick) << std::hex << c.pressed;
-        EXPECT_EQ(fighters_interim.meter_adds[0], c.meter) << "groove " << int(c.groove);
+        EXPECT_EQ(f->meter, c.meter) << "groove " << int(c.groove);
         EXPECT_EQ(f->pressed_saved, 0);
     }
     // The windows by the first frame's flags: 0 gives (5, 8), 15 none.

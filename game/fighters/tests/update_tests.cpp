@@ -56,8 +56,9 @@ TEST_F(FighterUpdate, OneRandomDrawAFramePicksTheFirstAndNoneWhileAThrowRuns) {
     const uint16_t before = random_pair();
     fighter_update_both();
     EXPECT_EQ(draws_since(before), 0);
-    EXPECT_EQ(count("throw_attempt_start"), 1);
-    EXPECT_EQ(count("thrown_start"), 1);
+    EXPECT_EQ(fighter(0)->state[2], 1) << "the throw's attempt began";
+    EXPECT_EQ(count("training_throw_escape_roll"), 1) << "the thrown start";
+    EXPECT_EQ(fighter(1)->state[3], 1);
 }
 
 // The computer fighter's step grabs fighter 0: it starts its throw (levels (1, 2)) and puts
@@ -77,9 +78,9 @@ TEST_F(FighterUpdate, AFighterGrabbedAfterItMovedRunsAgainInTheSameFrame) {
     next_bit(0); // fighter 0 first
     fighter_update_both();
     // Fighter 1's update: its step starts the throw and its control step runs again at once.
-    EXPECT_EQ(count("throw_attempt_start"), 1);
-    EXPECT_EQ(count("thrown_start"), 1) << "fighter 0 updated once more: its thrown step";
-    EXPECT_EQ(count("fighter_meter_tick"), 3) << "three updates: fighter 0, fighter 1, fighter 0 again";
+    EXPECT_EQ(fighter(1)->state[2], 1) << "the throw's attempt began";
+    EXPECT_EQ(count("training_throw_escape_roll"), 1) << "fighter 0 updated once more: its thrown start";
+    EXPECT_EQ(count("training_life_claims"), 3) << "three updates: fighter 0, fighter 1, fighter 0 again";
     // Fighter 1 first: fighter 0's single update finds itself thrown.
     kit_load_fighter(0, kit_fighter_standard(3));
     kit_load_fighter(1, kit_fighter_standard(12));
@@ -88,8 +89,8 @@ TEST_F(FighterUpdate, AFighterGrabbedAfterItMovedRunsAgainInTheSameFrame) {
     fighter_calls().clear();
     next_bit(1);
     fighter_update_both();
-    EXPECT_EQ(count("thrown_start"), 1);
-    EXPECT_EQ(count("fighter_meter_tick"), 2) << "one update each";
+    EXPECT_EQ(count("training_throw_escape_roll"), 1);
+    EXPECT_EQ(count("training_life_claims"), 2) << "one update each";
 }
 
 TEST_F(FighterUpdate, AFrozenGameReadsNoPadAndMovesNothingButSetsTheDrawOrder) {

@@ -12,6 +12,7 @@
 #include "game/flow/flow.h"
 #include "game/flow/scene.h"
 #include "game/testkit/kit.h"
+#include "game/testkit/kit_fight.h"
 #include "game/testkit/kit_fighter.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
@@ -162,7 +163,7 @@ void fight_setup(void) {
     builder_fighters();                      // their palettes are the builder's
     port_rules &= ~uint32_t(RULE_SIDE_POOL); // the scenery's shakes count
     runtime_hooks.flow_attract = attract_until_start;
-    fighters_interim.frame_rule = fighter_pushed;
+    kit_fighter_frame_rule(fighter_pushed);
 }
 
 const KitScenario FIGHT = {"a fight with shakes, scroll and colour effects", fight_setup, start_at_forty};
