@@ -244,3 +244,9 @@ const TrainingThrowBoxes* training_throw_boxes(int side) {
 int training_replay_fight_playing(void) {
     return replays_interim.replay_fight_playing;
 }
+
+// ---- (i21b) The training's counter direction: as the tests set it (0 outside training).
+int training_counter_direction(Fighter*) {
+    told("training_counter_direction");
+    return replays_interim.counter_direction;
+}

@@ -26,6 +26,7 @@ struct ReplaysInterim {
     int replay_fight_playing;          // training_replay_fight_playing's answer
     TrainingFrameRing frame_ring;      // what training_frame_ring gives
     TrainingThrowBoxes throw_boxes[2]; // what training_throw_boxes gives by side
+    int counter_direction;             // training_counter_direction's answer
 };
 extern ReplaysInterim replays_interim;
 

@@ -119,3 +119,6 @@ int training_guard_suspended(Fighter* fighter);
 // The knocked-down fighter's recovery choice: 0 its own, 1 safe fall, 2 safe fall at random, 3
 // tactical recovery, 4 and 5 at random (a training battle answers by the side's tech setting).
 int training_recovery_choice(Fighter* fighter);
+// The counter movement's direction the training asks for: 1 forward, -1 back, 0 none (0 outside
+// a training battle).
+int training_counter_direction(Fighter* fighter);

@@ -233,6 +233,7 @@ void app_connect_layers(void) {
     fighters_hooks.flow_add_groove_points = flow_add_groove_points;
     fighters_hooks.training_stun_mode = training_stun_mode;
     fighters_hooks.training_guard_suspended = training_guard_suspended;
+    fighters_hooks.training_counter_direction = training_counter_direction;
 }
 
 void app_connect_base(void) {

@@ -728,16 +728,24 @@ int fighter_run_action_pairs(Fighter* fighter, const ActionPair* list, uint32_t 
     return 0;
 }
 
-int throw_check_input(Fighter* fighter) {
+// The throw input's test on a direction and a pressed word.
+static int throw_check_words(Fighter* fighter, uint16_t d, uint16_t p) {
     FighterView* f = fv(fighter);
     const GameStateView* g = game_state_view();
     if (!human(fighter) || g->not_fighting || g->controls_frozen || g->logic_paused) return 0;
-    const uint16_t d = held(fighter) & 0xF;
     const int direction_ok = f->airborne ? (d != 0 && d != UP) : (d == FORWARD || d == BACK);
-    const uint16_t p = pressed(fighter);
     if (!direction_ok || !(p & HEAVY_BUTTONS)) return 0;
     f->throw_kind = (p & 0x400) ? 0 : 1;
     return throw_try(fighter);
+}
+
+int throw_check_input(Fighter* fighter) {
+    return throw_check_words(fighter, held(fighter) & 0xF, pressed(fighter));
+}
+
+int throw_check_buffered(Fighter* fighter) {
+    const uint16_t buffer = fv(fighter)->pressed_saved;
+    return throw_check_words(fighter, buffer & 0xF, buffer);
 }
 
 int fighter_chain_button_ready(Fighter* fighter) {

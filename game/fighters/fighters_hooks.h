@@ -25,5 +25,6 @@ struct FightersHooks {
     void (*training_count_attack)(Fighter* fighter, int32_t n);
     int (*training_stun_mode)(int side);
     int (*training_guard_suspended)(Fighter* fighter);
+    int (*training_counter_direction)(Fighter* fighter);
 };
 extern FightersHooks fighters_hooks;

@@ -69,7 +69,7 @@ void fighter_meter_tick(Fighter* fighter) {
     told("fighter_meter_tick");
     if (fighters_interim.frame_rule) fighters_interim.frame_rule(fighter);
 }
-// ---- The activities of the r2 table not built yet: each steps the fighter's animation.
+// ---- The special state not built yet: it steps the fighter's animation.
 static void activity(Fighter* fighter, const char* call) {
     told(call);
     if (fighters_interim.activity) fighters_interim.activity(fighter);
@@ -78,54 +78,6 @@ static void activity(Fighter* fighter, const char* call) {
 void fighter_state_special(Fighter* fighter) {
     activity(fighter, "fighter_state_special");
 }
-void fighter_state_dash(Fighter* fighter) {
-    activity(fighter, "fighter_state_dash");
-}
-void fighter_state_roll(Fighter* fighter) {
-    activity(fighter, "fighter_state_roll");
-}
-void fighter_state_charge(Fighter* fighter) {
-    activity(fighter, "fighter_state_charge");
-}
-void fighter_state_air_recovery(Fighter* fighter) {
-    activity(fighter, "fighter_state_air_recovery");
-}
-void fighter_state_parry(Fighter* fighter) {
-    activity(fighter, "fighter_state_parry");
-}
-void fighter_state_dodge(Fighter* fighter) {
-    activity(fighter, "fighter_state_dodge");
-}
-void fighter_state_custom_combo_start(Fighter* fighter) {
-    activity(fighter, "fighter_state_custom_combo_start");
-}
-void fighter_state_run(Fighter* fighter) {
-    activity(fighter, "fighter_state_run");
-}
-void fighter_state_max_mode_start(Fighter* fighter) {
-    activity(fighter, "fighter_state_max_mode_start");
-}
-void fighter_state_just_defend(Fighter* fighter) {
-    activity(fighter, "fighter_state_just_defend");
-}
-void fighter_state_counter_move(Fighter* fighter) {
-    activity(fighter, "fighter_state_counter_move");
-}
-
-// ---- Rolls, charges, dashes, the custom combo's chains.
-void fighter_enter_roll(Fighter*) {
-    told("fighter_enter_roll");
-}
-void fighter_enter_charge(Fighter*) {
-    told("fighter_enter_charge");
-}
-void fighter_start_dash_forward(Fighter*) {
-    told("fighter_start_dash_forward");
-}
-void fighter_start_dash_back(Fighter*) {
-    told("fighter_start_dash_back");
-}
-void fighter_custom_combo_chain(Fighter*, int) {}
 
 // ---- Throws: the steps tell their calls and do nothing.
 static void throw_attempt_start(Fighter*) {
@@ -185,17 +137,8 @@ void cpu_step(Fighter* fighter) {
 }
 
 // ---- Hits, grooves and guards.
-int fighter_custom_combo_start_allowed(Fighter*) {
-    return 0;
-}
-int fighter_max_mode_start_allowed(Fighter*) {
-    return 0;
-}
 int fighter_guard_cancel_allowed(Fighter*) {
     return 0;
-}
-void fighter_start_counter_move(Fighter*) {
-    told("fighter_start_counter_move");
 }
 void parry_read_input(Fighter*) {}
 void just_defend_read_input(Fighter*) {}
@@ -246,4 +189,25 @@ int16_t cpu_level_wait(int level) {
     static const int16_t WAITS[32] = {36, 36, 35, 35, 34, 34, 33, 33, 32, 30, 28, 26, 24, 22, 20, 18,
                                       16, 14, 13, 12, 10, 8,  6,  4,  3,  2,  1,  1,  0,  0,  0,  0};
     return level >= 0 && level < 32 ? WAITS[level] : 0;
+}
+
+// ---- (i21b) The move start test and the guard cancel's cost, which the groove techniques call.
+// A move may start unless the fight is paused, the round is decided or the fighter is after a
+// small jump; with the flag it reverses.
+int fighter_move_start_allowed(Fighter* fighter, int32_t flag) {
+    told("fighter_move_start_allowed");
+    FighterView* f = view(fighter);
+    const GameStateView* g = view(game_state());
+    f->juggle_count = f->combo_hits = 0;
+    if (f->jump_kind == 255 || g->controls_frozen || g->not_fighting || g->logic_paused || f->round_result)
+        return 0;
+    if (flag) {
+        f->reversal = 1;
+        f->reversal_window = 0;
+    }
+    f->crouching = f->invulnerable = f->counts_as_crouching = 0;
+    return 1;
+}
+void fighter_pay_guard_cancel(Fighter*) {
+    told("fighter_pay_guard_cancel");
 }

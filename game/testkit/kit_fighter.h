@@ -94,16 +94,19 @@ struct KitFighter {
     std::vector<std::vector<KitPiece>> models;    // by model number (at least one piece each)
     int colours = 2;                              // palettes: 192 bytes a colour
     std::vector<uint8_t> palettes;                // empty: a pattern; else colours x 192 bytes
-    // The per-character speed rows (Fixed16; the engine negates x for a fighter facing right):
-    // the walk (forward, back), the jump rows (straight up, forward, back: speed x, speed y,
-    // accel x, accel y), and dash, roll and run rows of four. They go into file 0's fourth
-    // table, which kit_point_speeds names in the per-character speed tables.
+    // The per-character speed rows (Fixed16): the walk (forward, back) and the jump rows
+    // (straight up, forward, back: speed x, speed y, accel x, accel y), given for facing left
+    // (the engine negates x for a fighter facing right), then the dash, roll and run rows. They
+    // go into file 0's fourth table, which kit_point_speeds names in the per-character speed
+    // tables.
     int32_t walk[2] = {-0x20000, 0x18000};
     int32_t jump[3][4] = {
         {0, 0x40000, 0, -0x3000}, {-0x20000, 0x40000, 0, -0x3000}, {0x18000, 0x40000, 0, -0x3000}};
-    int32_t dash[4] = {-0x30000, 0x20000, 0x2000, -0x3000};
-    int32_t roll[4] = {-0x30000, 0, 0x2000, 0};
-    int32_t run[4] = {-0x40000, 0, 0, 0};
+    // The dash rows (forward, back) and the run's speed are given for facing right (the engine
+    // negates x for a fighter facing left); the roll's entries (forward, back) for facing left.
+    int32_t dash[2][4] = {{0x30000, 0x20000, 0, -0x4000}, {-0x28000, 0x18000, 0, -0x4000}};
+    int32_t roll[4] = {-0x30000, 0x30000, 0, 0};
+    int32_t run[4] = {0x40000, 0, 0, 0};
     std::vector<uint8_t> fourth_table; // bytes after the speed rows
     std::vector<std::array<uint8_t, 4>> moves = {{0, 0, 0, 0}};
     std::vector<KitHurtSet> hurt_sets; // row 0 is the frames' default
