@@ -84,21 +84,6 @@ FighterView* fv(Fighter* fighter) {
 FighterView* other_of(Fighter* fighter) {
     return fv(fighter_other(fighter));
 }
-int human(Fighter* fighter) {
-    return !fv(fighter)->computer;
-}
-uint16_t held(Fighter* fighter) {
-    return fighter_button_word(fv(fighter)->buttons, 0);
-}
-uint16_t pressed(Fighter* fighter) {
-    return fighter_button_word(fv(fighter)->buttons, 2);
-}
-uint16_t held_by_position(Fighter* fighter) {
-    return fighter_button_word(fv(fighter)->buttons_by_position, 0);
-}
-int ended(Fighter* fighter) {
-    return (fv(fighter)->animation_flags & 0x80) != 0;
-}
 void step(Fighter* fighter) {
     anim_step_fighter(fighter);
 }
@@ -113,14 +98,6 @@ int32_t whole(int32_t pixels) {
 }
 void move_x_by(FighterView* f, int32_t fixed) {
     f->x_fixed = int32_t(uint32_t(f->x_fixed) + uint32_t(fixed));
-}
-// Entry i of a speed table (Fixed16 entries in the game's data), or 0 outside the data.
-int32_t speed_entry(const void* table, uint32_t index) {
-    const uint8_t* at = static_cast<const uint8_t*>(table) + 4 * index;
-    if (!table || !gmem_holds_data(at, 4)) return 0;
-    int32_t v;
-    memcpy(&v, at, 4);
-    return v;
 }
 int in_danger(const FighterView* f) {
     return f->health <= f->danger_health;
@@ -257,10 +234,10 @@ void dash_take_off(Fighter* fighter) {
         f->airborne = 1;
         const int forward = dashes_forward(f);
         const uint32_t row = forward ? 0 : 4;
-        f->speed_x = speed_entry(f->dash_speeds, row);
-        f->speed_y = speed_entry(f->dash_speeds, row + 1);
-        f->accel_x = speed_entry(f->dash_speeds, row + 2);
-        f->accel_y = speed_entry(f->dash_speeds, row + 3);
+        f->speed_x = fighter_speed_entry(f->dash_speeds, row);
+        f->speed_y = fighter_speed_entry(f->dash_speeds, row + 1);
+        f->accel_x = fighter_speed_entry(f->dash_speeds, row + 2);
+        f->accel_y = fighter_speed_entry(f->dash_speeds, row + 3);
         if (forward)
             gsnd_common62(fighter);
         else
@@ -277,7 +254,7 @@ void dash_flight(Fighter* fighter) {
     fighter_update_object_move(fighter);
     if (f->y > int16_t(f->floor_y)) return;
     fighter_snap_to_floor(fighter);
-    if (!ended(fighter)) return;
+    if (!fighter_animation_ended(fighter)) return;
     effect_impact_small(fighter, 0, 0);
     f->airborne = 0;
     f->invulnerable = 0;
@@ -311,7 +288,7 @@ void run_start(Fighter* fighter) {
     if (f->frame_cue != 0) return;
     f->state[3] = 1;
     f->crouching = 0;
-    f->speed_x = speed_entry(f->run_speeds, 0);
+    f->speed_x = fighter_speed_entry(f->run_speeds, 0);
     f->speed_y = f->accel_x = f->accel_y = 0;
     f->action_timer = 0;
     fighter_mirror_speed_x(fighter);
@@ -330,7 +307,7 @@ void run_stop(Fighter* fighter) {
 void running(Fighter* fighter) {
     FighterView* f = fv(fighter);
     fighter_move_x(fighter);
-    if (!human(fighter)) {
+    if (!fighter_is_human(fighter)) {
         if (--f->action_timer <= 0) {
             run_stop(fighter);
             return;
@@ -340,12 +317,12 @@ void running(Fighter* fighter) {
     }
     // A timer a state carried below 0 counts as run out.
     if (f->action_timer > 0) --f->action_timer;
-    if (f->action_timer <= 0 && !(held_by_position(fighter) & FORWARD)) {
+    if (f->action_timer <= 0 && !(fighter_held_by_position(fighter) & FORWARD)) {
         run_stop(fighter);
         return;
     }
     if (run_pairs(fighter, RUNNING)) return;
-    if (held(fighter) & UP) {
+    if (fighter_held(fighter) & UP) {
         f->jump_kind = 1;
         fighter_start_jump(fighter);
         return;
@@ -361,7 +338,7 @@ int slowing(const FighterView* f) {
 void run_stopping(Fighter* fighter) {
     step(fighter);
     fighter_move_x(fighter);
-    if (human(fighter) && run_pairs(fighter, RUN_STOPPING)) return;
+    if (fighter_is_human(fighter) && run_pairs(fighter, RUN_STOPPING)) return;
     if (!slowing(fv(fighter))) fighter_return_to_stand(fighter);
 }
 
@@ -374,14 +351,14 @@ uint8_t roll_base(const FighterView* f) {
 // The roll's speed by direction (the rows are given for facing left).
 void set_roll_speed(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    const int32_t speed = speed_entry(f->roll_speeds, f->direction == 1 ? 0 : 1);
+    const int32_t speed = fighter_speed_entry(f->roll_speeds, f->direction == 1 ? 0 : 1);
     f->speed_x = f->faces_right ? negate(speed) : speed;
 }
 
 void roll_moving(Fighter* fighter) {
     FighterView* f = fv(fighter);
     step(fighter);
-    if (ended(fighter)) {
+    if (fighter_animation_ended(fighter)) {
         fighter_return_to_stand(fighter);
         return;
     }
@@ -429,18 +406,18 @@ void dodge_open(Fighter* fighter) {
         fighter_dodge_recover(fighter);
         return;
     }
-    if (f->action_timer_2 > 0 && --f->action_timer_2 == 0 && !human(fighter)) {
+    if (f->action_timer_2 > 0 && --f->action_timer_2 == 0 && !fighter_is_human(fighter)) {
         if ((matchobj_random() & 63) < f->level) fighter_start_dodge_attack(fighter);
         return;
     }
-    if (f->action_timer_2 <= 0 && human(fighter) && fighter_chain_button_ready(fighter))
+    if (f->action_timer_2 <= 0 && fighter_is_human(fighter) && fighter_chain_button_ready(fighter))
         fighter_start_dodge_attack(fighter);
 }
 
 void dodge_prolonged(Fighter* fighter) {
     FighterView* f = fv(fighter);
     f->strike_invulnerable_time = 3;
-    if (human(fighter) && (held(fighter) & LIGHTS) && --f->action_timer > 0) return;
+    if (fighter_is_human(fighter) && (fighter_held(fighter) & LIGHTS) && --f->action_timer > 0) return;
     fighter_dodge_recover(fighter);
 }
 
@@ -450,7 +427,7 @@ void dodge_recovery(Fighter* fighter) {
     step(fighter);
     if (--f->action_timer > 0) return;
     f->strike_invulnerable_time = 0;
-    if (!human(fighter)) {
+    if (!fighter_is_human(fighter)) {
         if (fighter_threat_active(fighter))
             fighter_enter_auto_guard(fighter);
         else
@@ -458,7 +435,7 @@ void dodge_recovery(Fighter* fighter) {
         return;
     }
     if (run_pairs(fighter, DODGE_EXIT)) return;
-    stand_or_crouch(fighter, held(fighter) & DOWN);
+    stand_or_crouch(fighter, fighter_held(fighter) & DOWN);
 }
 
 // ---------------------------------------------------------------- the safe fall (r2 12)
@@ -488,7 +465,7 @@ void safe_fall_air(Fighter* fighter) {
 
 void safe_fall_landing(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    if (ended(fighter)) {
+    if (fighter_animation_ended(fighter)) {
         f->state[3] = 2;
         f->reaction_extra = f->pushed = f->special_move_flag = f->crouching = 0;
         f->invulnerable = f->invulnerable_time = 0;
@@ -513,7 +490,7 @@ void safe_fall_rise(Fighter* fighter) {
 
 void charging(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    if ((held(fighter) & HEAVY_PAIR) != HEAVY_PAIR || !free_of_pauses() || f->round_result ||
+    if ((fighter_held(fighter) & HEAVY_PAIR) != HEAVY_PAIR || !free_of_pauses() || f->round_result ||
         fighter_meter_charge_step(fighter)) {
         f->state[3] = 1;
         f->action_timer = 4;
@@ -765,16 +742,16 @@ void fighter_start_counter_move(Fighter* fighter) {
     }
     fighter_set_levels(fighter, 1, 0, COUNTER_MOVE, 0);
     const uint8_t guard_mode = g->guard_mode[side];
-    if (!human(fighter) || guard_mode == 12) {
+    if (!fighter_is_human(fighter) || guard_mode == 12) {
         f->direction = (matchobj_random() & 1) ? 1 : BACKWARD;
     } else if (guard_mode == 10 || guard_mode == 11) {
         f->direction = guard_mode == 10 ? 1 : BACKWARD;
     } else {
         const int asked = fighters_hooks.training_counter_direction(fighter);
-        f->direction = asked > 0                            ? 1
-                       : asked < 0                          ? BACKWARD
-                       : (held_by_position(fighter) & BACK) ? BACKWARD
-                                                            : 1;
+        f->direction = asked > 0                                    ? 1
+                       : asked < 0                                  ? BACKWARD
+                       : (fighter_held_by_position(fighter) & BACK) ? BACKWARD
+                                                                    : 1;
     }
     f->crouching = 0;
     f->pass_through = 1;
@@ -814,13 +791,14 @@ void fighter_start_dodge_attack(Fighter* fighter) {
     f->crouching = 0;
     f->attack_posture = 0;
     f->attack_strength = 2;
-    const int punch = human(fighter) ? (pressed(fighter) & PUNCHES) != 0 : (matchobj_random() & 1);
+    const int punch =
+        fighter_is_human(fighter) ? (fighter_pressed(fighter) & PUNCHES) != 0 : (matchobj_random() & 1);
     anim_set_fighter(fighter, 0, punch ? ANIM_DODGE_PUNCH : ANIM_DODGE_KICK);
     f->attack_window_a = f->attack_window_b = f->roll_cancel = 0;
 }
 
 int fighter_buffered_attack(Fighter* fighter) {
-    return human(fighter) && (fv(fighter)->pressed_saved & ATTACK_BUTTONS) != 0;
+    return fighter_is_human(fighter) && (fv(fighter)->pressed_saved & ATTACK_BUTTONS) != 0;
 }
 
 int fighter_custom_combo_start_allowed(Fighter* fighter) {
@@ -857,7 +835,7 @@ int fighter_custom_combo_chain_ready(Fighter* fighter) {
     FighterView* f = fv(fighter);
     const FighterView* o = other_of(fighter);
     const float one = 1.0f;
-    return human(fighter) && int16_t(f->custom_combo_time) >= 2 && !f->cancel_blocked &&
+    return fighter_is_human(fighter) && int16_t(f->custom_combo_time) >= 2 && !f->cancel_blocked &&
            (f->connected || f->contact) && !fighter_super_flash_active() &&
            memcmp(&f->animation_rate, &one, 4) == 0 && !f->throw_role && !o->throw_role;
 }
@@ -866,7 +844,7 @@ void fighter_custom_combo_chain(Fighter* fighter, int air) {
     FighterView* f = fv(fighter);
     if (f->state[2] == 9 || (air ? !f->airborne : f->airborne)) return;
     if (!fighter_custom_combo_chain_ready(fighter) || !fighter_chain_button_ready(fighter)) return;
-    if (f->contact) f->pressed_saved = pressed(fighter);
+    if (f->contact) f->pressed_saved = fighter_pressed(fighter);
     if (air)
         fighter_start_jump_attack(fighter);
     else
@@ -877,7 +855,8 @@ void fighter_parry_step(Fighter* fighter) {
     FighterView* f = fv(fighter);
     step(fighter);
     f->parry_started = 0;
-    f->pressed_saved = uint16_t(f->pressed_saved | (held(fighter) & DIRECTIONS) | pressed(fighter));
+    f->pressed_saved =
+        uint16_t(f->pressed_saved | (fighter_held(fighter) & DIRECTIONS) | fighter_pressed(fighter));
     // The two-button windows go on counting while the parry holds the fighter.
     cmd_two_punches_pressed(fighter);
     cmd_two_kicks_pressed(fighter);
@@ -892,7 +871,7 @@ void fighter_parry_step(Fighter* fighter) {
     if (f->airborne) {
         fighter_enter_air_fall(fighter);
         f->state[3] = 1;
-        if (!human(fighter)) {
+        if (!fighter_is_human(fighter)) {
             computer_air(fighter);
             return;
         }
@@ -907,7 +886,7 @@ void fighter_parry_step(Fighter* fighter) {
     if (control_changed_state(fighter, 0)) return;
     buffer.restore();
     if (run_pairs(fighter, TURN)) return;
-    if (human(fighter) && run_pairs(fighter, PARRY_EXIT)) return;
+    if (fighter_is_human(fighter) && run_pairs(fighter, PARRY_EXIT)) return;
     step(fighter);
 }
 
@@ -917,7 +896,7 @@ void fighter_just_defend_step(Fighter* fighter) {
     if (f->airborne) {
         fighter_enter_air_fall(fighter);
         f->state[3] = 1;
-        if (!human(fighter)) {
+        if (!fighter_is_human(fighter)) {
             if (!computer_air(fighter)) step(fighter);
             return;
         }
@@ -926,7 +905,10 @@ void fighter_just_defend_step(Fighter* fighter) {
         return;
     }
     if (!fighter_push_step(fighter, 1)) return;
-    if (!human(fighter)) {
+    if (!fighter_is_human(fighter)) {
+        // The computer's choice bytes, as its spawn clears them.
+        memset(f->computer_choice, 0, sizeof f->computer_choice);
+        f->computer_mode = 0;
         f->special_move_flag = 0;
         f->invulnerable = 0;
         if (f->computer_plan) cpu_action_end(fighter);
