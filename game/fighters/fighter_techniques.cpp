@@ -152,10 +152,6 @@ template <size_t N> int run_pairs(Fighter* fighter, const ActionPair (&list)[N])
     return fighter_run_action_pairs(fighter, list, uint32_t(N));
 }
 
-int buffered_ground_attack_ready(Fighter* fighter) {
-    return fighter_buffered_attack(fighter);
-}
-
 // ---------------------------------------------------------------- the lists
 
 #define ROLL                                                                                                 \
@@ -188,7 +184,7 @@ const ActionPair TURN[] = {{fighter_facing_away, fighter_enter_turn}};
 const ActionPair PARRY_EXIT[] = {ROLL,
                                  CHARGE,
                                  BUFFERED_THROW,
-                                 {buffered_ground_attack_ready, fighter_start_ground_attack},
+                                 {fighter_buffered_attack, fighter_start_ground_attack},
                                  {fighter_holds_down, fighter_enter_crouch},
                                  JUMP,
                                  GUARD,

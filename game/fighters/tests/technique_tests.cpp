@@ -724,6 +724,44 @@ TEST_F(Techniques, ACustomComboChainsTheNextHitOnlyWhenItsConditionsHold) {
     }
 }
 
+TEST_F(Techniques, TheCustomComboChainsOnTheGroundAndInTheAirByItsStep) {
+    struct Case {
+        const char* name;
+        uint8_t r2, r3, airborne;
+        int air, chains;
+        Levels next;
+    } cases[] = {
+        {"a ground attack", 5, 3, 0, 0, 1, {5, 0}},
+        {"a hop dash", 9, 2, 0, 0, 0, {9, 2}},
+        {"a jump attack", 3, 3, 1, 1, 1, {3, 3}}, // the new jump attack's own step
+        {"the ground's chain in the air", 3, 3, 1, 0, 0, {3, 3}},
+        {"the air's chain on the ground", 5, 3, 0, 1, 0, {5, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        FighterView* f = fighter(0);
+        f->custom_combo_time = 50;
+        f->connected = 1;
+        f->airborne = c.airborne;
+        levels(c.r2, c.r3);
+        buttons(0, LP);
+        fighter_custom_combo_chain(record(0), c.air);
+        EXPECT_EQ(levels_of(f), c.next);
+        EXPECT_EQ(f->connected, c.chains ? 0 : 1) << "a new attack clears its contact";
+    }
+    // The ground attack's own step chains.
+    SetUp();
+    FighterView* f = fighter(0);
+    f->custom_combo_time = 50;
+    f->connected = 1;
+    levels(5, 3);
+    buttons(0, LP);
+    fighter_state_ground_attack(record(0));
+    EXPECT_EQ(f->connected, 0);
+    EXPECT_EQ(f->attacking, 1);
+}
+
 TEST_F(Techniques, AStepPastAStatesTableRunsNothing) {
     struct Case {
         uint8_t r2, r3;
