@@ -150,6 +150,37 @@ TEST(TechniqueFight, TheRunLastsWhileForwardIsHeldAndUpJumpsHigh) {
     kit_reset();
 }
 
+TEST(TechniqueFight, HeavyPunchAndKickActivateTheGroovesGaugeWhenItAllows) {
+    struct Case {
+        const char* name;
+        uint8_t groove;
+        int16_t meter, max_mode;
+        int r2; // the state a frame after the press (5: a heavy attack instead)
+    } cases[] = {
+        {"groove 1, full", 1, 144, 0, 15},        {"groove 1, not full", 1, 143, 0, 5},
+        {"groove 4, a level", 4, 72, 0, 17},      {"groove 4, below a level", 4, 71, 0, 5},
+        {"groove 4 in max mode", 4, 144, 300, 5}, {"groove 0", 0, 168, 0, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kit_reset();
+        KitFightOptions options;
+        options.groove[0] = c.groove;
+        KitFight fight(techniquer(3), techniquer(12), options);
+        ASSERT_EQ(fight.ready(), 1);
+        FighterView* f = fight.fighter(0);
+        f->meter = c.meter;
+        f->max_mode = c.max_mode;
+        fight.hold(0, HP | HK, 1);
+        fight.run(1);
+        EXPECT_EQ(f->state[2], c.r2);
+        if (c.r2 == 17) {
+            EXPECT_EQ(fight.record(0)->animation_number, 69u);
+        }
+    }
+    kit_reset();
+}
+
 // ---------------------------------------------------------------- step by step
 
 class Techniques : public FighterTest {
