@@ -9,6 +9,7 @@
 // later steps as its levels 1 to 4: a step that moves on writes its level from that base.
 #include "game/effects/effects.h"
 #include "game/effects/matchobj.h"
+#include "game/fighters/action_pairs.h"
 #include "game/fighters/command.h"
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter.h"
@@ -154,60 +155,21 @@ template <size_t N> int run_pairs(Fighter* fighter, const ActionPair (&list)[N])
 
 // ---------------------------------------------------------------- the lists
 
-#define ROLL                                                                                                 \
-    { fighter_roll_input, fighter_enter_roll }
-#define CHARGE                                                                                               \
-    { fighter_charge_input, fighter_enter_charge }
-#define THROW                                                                                                \
-    { throw_check_input, throw_start_attempt }
-#define BUFFERED_THROW                                                                                       \
-    { throw_check_buffered, throw_start_attempt }
-#define CHAIN                                                                                                \
-    { fighter_chain_button_ready, fighter_start_ground_attack }
-#define JUMP                                                                                                 \
-    { fighter_wants_jump, fighter_start_jump }
-#define GUARD                                                                                                \
-    { fighter_wants_guard, fighter_enter_guard }
-#define WALK                                                                                                 \
-    { fighter_holds_horizontal, fighter_enter_walk }
-#define DASH_F                                                                                               \
-    { fighter_dash_forward_ready, fighter_start_dash_forward }
-#define DASH_B                                                                                               \
-    { fighter_dash_back_ready, fighter_start_dash_back }
-#define WALL_JUMP                                                                                            \
-    { fighter_wall_jump_input, fighter_enter_wall_jump }
+// The parry's buffered inputs (Fighter.pressed_saved).
+const ActionPair BUFFERED_THROW = {throw_check_buffered, throw_start_attempt};
+const ActionPair BUFFERED_ATTACK = {fighter_buffered_attack, fighter_start_ground_attack};
+const ActionPair BUFFERED_AIR_ATTACK = {fighter_buffered_attack, fighter_start_jump_attack};
 
-const ActionPair RUNNING[] = {ROLL, CHARGE, CHAIN};
-const ActionPair RUN_STOPPING[] = {ROLL, CHARGE, CHAIN, JUMP};
-const ActionPair DODGE_EXIT[] = {ROLL, CHARGE, THROW, CHAIN, JUMP, GUARD, WALK, DASH_F, DASH_B};
-const ActionPair TURN[] = {{fighter_facing_away, fighter_enter_turn}};
-const ActionPair PARRY_EXIT[] = {ROLL,
-                                 CHARGE,
-                                 BUFFERED_THROW,
-                                 {fighter_buffered_attack, fighter_start_ground_attack},
-                                 {fighter_holds_down, fighter_enter_crouch},
-                                 JUMP,
-                                 GUARD,
-                                 WALK,
-                                 DASH_F,
-                                 DASH_B};
-const ActionPair PARRY_AIR[] = {
-    BUFFERED_THROW, {fighter_buffered_attack, fighter_start_jump_attack}, GUARD, WALL_JUMP};
-const ActionPair JUST_DEFEND_AIR[] = {
-    THROW, {fighter_chain_button_ready, fighter_start_jump_attack}, GUARD, WALL_JUMP};
-const ActionPair JUST_DEFEND_GROUND[] = {THROW, CHAIN, GUARD};
-
-#undef ROLL
-#undef CHARGE
-#undef THROW
-#undef BUFFERED_THROW
-#undef CHAIN
-#undef JUMP
-#undef GUARD
-#undef WALK
-#undef DASH_F
-#undef DASH_B
-#undef WALL_JUMP
+const ActionPair RUNNING[] = {PAIR_ROLL, PAIR_CHARGE, PAIR_CHAIN};
+const ActionPair RUN_STOPPING[] = {PAIR_ROLL, PAIR_CHARGE, PAIR_CHAIN, PAIR_JUMP};
+const ActionPair DODGE_EXIT[] = {PAIR_ROLL,  PAIR_CHARGE, PAIR_THROW,  PAIR_CHAIN, PAIR_JUMP,
+                                 PAIR_GUARD, PAIR_WALK,   PAIR_DASH_F, PAIR_DASH_B};
+const ActionPair TURN[] = {PAIR_TURN};
+const ActionPair PARRY_EXIT[] = {PAIR_ROLL, PAIR_CHARGE, BUFFERED_THROW, BUFFERED_ATTACK, PAIR_CROUCH,
+                                 PAIR_JUMP, PAIR_GUARD,  PAIR_WALK,      PAIR_DASH_F,     PAIR_DASH_B};
+const ActionPair PARRY_AIR[] = {BUFFERED_THROW, BUFFERED_AIR_ATTACK, PAIR_GUARD, PAIR_WALL_JUMP};
+const ActionPair JUST_DEFEND_AIR[] = {PAIR_THROW, PAIR_AIR_CHAIN, PAIR_GUARD, PAIR_WALL_JUMP};
+const ActionPair JUST_DEFEND_GROUND[] = {PAIR_THROW, PAIR_CHAIN, PAIR_GUARD};
 
 // ---------------------------------------------------------------- the hop dash (r2 9)
 
