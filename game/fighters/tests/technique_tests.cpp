@@ -214,6 +214,29 @@ class Techniques : public FighterTest {
     static uint32_t animation() { return record(0)->animation_number; }
 };
 
+TEST_F(Techniques, AComputerRunsForItsTimerWhateverIsHeld) {
+    struct Case {
+        int16_t timer;
+        int frames;
+    } cases[] = {{3, 3}, {1, 1}, {0, 1}, {-5, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.timer);
+        SetUp();
+        FighterView* f = fighter(0);
+        f->computer = 1;
+        levels(16, 1);
+        f->speed_x = 0x40000;
+        f->action_timer = c.timer;
+        buttons(FORWARD, 0);
+        int frames = 0;
+        for (; frames < 10 && f->state[3] == 1; ++frames)
+            run();
+        EXPECT_EQ(frames, c.frames);
+        EXPECT_EQ(levels_of(f), (Levels{16, 2}));
+        EXPECT_EQ(f->x, -60 + 4 * c.frames);
+    }
+}
+
 TEST_F(Techniques, TheRollGoesForwardThroughTheOpponentAndStands) {
     FighterView* f = fighter(0);
     f->roll_type = 1;
