@@ -109,6 +109,9 @@ void training_life_step(Fighter* fighter);
 // kind 0 counter attack, 1 counter movement: -1 when the training gives no choice, else 1 once
 // its settings are met, 0 before.
 int training_forced_counter(Fighter* fighter, int kind);
+// The counter movement's direction the training asks for: 1 forward, -1 back, 0 none (0 outside
+// a training battle).
+int training_counter_direction(Fighter* fighter);
 // An attack started by the side (n: its animation), counted for the training display.
 void training_count_attack(Fighter* fighter, int32_t n);
 // The side's training stun mode: 0 ordinary, 1 a hit dizzies, 2 the stun fills to the limit
@@ -119,6 +122,3 @@ int training_guard_suspended(Fighter* fighter);
 // The knocked-down fighter's recovery choice: 0 its own, 1 safe fall, 2 safe fall at random, 3
 // tactical recovery, 4 and 5 at random (a training battle answers by the side's tech setting).
 int training_recovery_choice(Fighter* fighter);
-// The counter movement's direction the training asks for: 1 forward, -1 back, 0 none (0 outside
-// a training battle).
-int training_counter_direction(Fighter* fighter);

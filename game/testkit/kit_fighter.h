@@ -94,11 +94,10 @@ struct KitFighter {
     std::vector<std::vector<KitPiece>> models;    // by model number (at least one piece each)
     int colours = 2;                              // palettes: 192 bytes a colour
     std::vector<uint8_t> palettes;                // empty: a pattern; else colours x 192 bytes
-    // The per-character speed rows (Fixed16): the walk (forward, back) and the jump rows
-    // (straight up, forward, back: speed x, speed y, accel x, accel y), given for facing left
-    // (the engine negates x for a fighter facing right), then the dash, roll and run rows. They
-    // go into file 0's fourth table, which kit_point_speeds names in the per-character speed
-    // tables.
+    // The per-character speed rows (Fixed16; the engine negates x for a fighter facing right):
+    // the walk (forward, back), the jump rows (straight up, forward, back: speed x, speed y,
+    // accel x, accel y), and dash, roll and run rows of four. They go into file 0's fourth
+    // table, which kit_point_speeds names in the per-character speed tables.
     int32_t walk[2] = {-0x20000, 0x18000};
     int32_t jump[3][4] = {
         {0, 0x40000, 0, -0x3000}, {-0x20000, 0x40000, 0, -0x3000}, {0x18000, 0x40000, 0, -0x3000}};
