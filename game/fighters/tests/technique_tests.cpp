@@ -699,6 +699,34 @@ TEST_F(Techniques, AParryWaitsThenTakesWhatWasPressedMeanwhile) {
     }
 }
 
+TEST_F(Techniques, TheBufferedThrowTakesItsDirectionAndButtonFromTheBuffer) {
+    struct Case {
+        const char* name;
+        uint16_t buffer, held, pressed;
+        uint8_t computer;
+        int tried;
+        uint8_t kind;
+    } cases[] = {
+        {"forward and heavy punch", FORWARD | HP, 0, 0, 0, 1, 0},
+        {"back and heavy kick", BACK | HK, 0, 0, 0, 1, 1},
+        {"no direction buffered, one held", HP, FORWARD, HP, 0, 0, 9},
+        {"up and heavy punch", UP | HP, 0, 0, 0, 0, 9},
+        {"no heavy button", FORWARD | LP, 0, 0, 0, 0, 9},
+        {"a computer", FORWARD | HP, 0, 0, 1, 0, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        FighterView* f = fighter(0);
+        f->computer = c.computer;
+        f->throw_kind = 9; // left as it is when no throw is tried
+        f->pressed_saved = c.buffer;
+        buttons(c.held, c.pressed);
+        EXPECT_EQ(throw_check_buffered(record(0)), 0) << "the builder fighter has no throws";
+        EXPECT_EQ(f->throw_kind, c.tried ? c.kind : 9);
+    }
+}
+
 TEST_F(Techniques, AJustDefendOnTheGroundHandsBackToTheFighter) {
     struct Case {
         const char* name;
