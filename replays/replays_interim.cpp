@@ -216,6 +216,11 @@ void training_life_step(Fighter*) {
 int training_forced_counter(Fighter*, int) {
     return -1;
 }
+// The counter movement's direction: as the tests set it (0 outside training).
+int training_counter_direction(Fighter*) {
+    told("training_counter_direction");
+    return replays_interim.counter_direction;
+}
 void training_count_attack(Fighter*, int32_t) {
     told("training_count_attack");
 }

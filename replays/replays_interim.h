@@ -23,6 +23,7 @@ struct ReplaysInterim {
     uint32_t cancel_tint[2];           // training_cancel_tint's answers by side
     int32_t last_layer;                // the layer replays_screen_layer was last given
     int life_claims;                   // training_life_claims' answer
+    int counter_direction;             // training_counter_direction's answer
     int replay_fight_playing;          // training_replay_fight_playing's answer
     TrainingFrameRing frame_ring;      // what training_frame_ring gives
     TrainingThrowBoxes throw_boxes[2]; // what training_throw_boxes gives by side

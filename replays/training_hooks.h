@@ -109,6 +109,9 @@ void training_life_step(Fighter* fighter);
 // kind 0 counter attack, 1 counter movement: -1 when the training gives no choice, else 1 once
 // its settings are met, 0 before.
 int training_forced_counter(Fighter* fighter, int kind);
+// The counter movement's direction the training asks for: 1 forward, -1 back, 0 none (0 outside
+// a training battle).
+int training_counter_direction(Fighter* fighter);
 // An attack started by the side (n: its animation), counted for the training display.
 void training_count_attack(Fighter* fighter, int32_t n);
 // The side's training stun mode: 0 ordinary, 1 a hit dizzies, 2 the stun fills to the limit

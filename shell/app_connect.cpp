@@ -230,6 +230,7 @@ void app_connect_layers(void) {
     fighters_hooks.training_life_claims = training_life_claims;
     fighters_hooks.training_life_step = training_life_step;
     fighters_hooks.training_forced_counter = training_forced_counter;
+    fighters_hooks.training_counter_direction = training_counter_direction;
     fighters_hooks.training_count_attack = training_count_attack;
     fighters_hooks.flow_add_groove_points = flow_add_groove_points;
     fighters_hooks.training_stun_mode = training_stun_mode;

@@ -132,6 +132,9 @@ struct ActionPair {
 int fighter_run_action_pairs(Fighter* fighter, const ActionPair* list, uint32_t count);
 // The tests.
 int throw_check_input(Fighter* fighter);
+// The same with the direction and the buttons both taken from Fighter.pressed_saved (the
+// buffer a parry keeps).
+int throw_check_buffered(Fighter* fighter);
 int fighter_chain_button_ready(Fighter* fighter);
 int fighter_wants_jump(Fighter* fighter);
 int fighter_wants_guard(Fighter* fighter); // keeps the side's back-held count running
@@ -279,6 +282,10 @@ void fighter_mark_special_start(Fighter* fighter);
 void fighter35_spawn_shot(Fighter* fighter, Fighter* caught);
 // A super move's level (0-2) from its command's button.
 void fighter_take_super_level(Fighter* fighter, int32_t level);
+// The start test of a move (flag 1: it reverses): 1 when the move may start; and the meter cost
+// of a guard cancel by groove.
+int fighter_move_start_allowed(Fighter* fighter, int32_t flag);
+void fighter_pay_guard_cancel(Fighter* fighter);
 // Starts attack animation n of bank 0 with the common attack set-up.
 void fighter_start_attack(Fighter* fighter, uint32_t animation);
 void fighter_enter_landing(Fighter* fighter);

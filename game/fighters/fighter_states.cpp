@@ -3,6 +3,7 @@
 // and the action-pair lists by which a human fighter picks its next action in them.
 #include "game/effects/effects.h"
 #include "game/effects/matchobj.h"
+#include "game/fighters/action_pairs.h"
 #include "game/fighters/command.h"
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter.h"
@@ -188,62 +189,27 @@ int wall_jumper(const FighterView* f) {
 
 // ---------------------------------------------------------------- the lists
 
-#define ROLL                                                                                                 \
-    { fighter_roll_input, fighter_enter_roll }
-#define CHARGE                                                                                               \
-    { fighter_charge_input, fighter_enter_charge }
-#define THROW                                                                                                \
-    { throw_check_input, throw_start_attempt }
-#define CHAIN                                                                                                \
-    { fighter_chain_button_ready, fighter_start_ground_attack }
-#define JUMP                                                                                                 \
-    { fighter_wants_jump, fighter_start_jump }
-#define GUARD                                                                                                \
-    { fighter_wants_guard, fighter_enter_guard }
-#define WALK                                                                                                 \
-    { fighter_holds_horizontal, fighter_enter_walk }
-#define DASH_F                                                                                               \
-    { fighter_dash_forward_ready, fighter_start_dash_forward }
-#define DASH_B                                                                                               \
-    { fighter_dash_back_ready, fighter_start_dash_back }
-#define TURN                                                                                                 \
-    { fighter_facing_away, fighter_enter_turn }
-
-const ActionPair ALWAYS[] = {TURN};
-const ActionPair STANDING[] = {ROLL, CHARGE, THROW, CHAIN,  {fighter_holds_down, fighter_enter_crouch},
-                               JUMP, GUARD,  WALK,  DASH_F, DASH_B};
-const ActionPair CROUCHING[] = {ROLL, CHARGE, THROW, CHAIN};
-const ActionPair CROUCHING_DOWN[] = {ROLL, CHARGE, THROW, CHAIN, JUMP, GUARD};
-const ActionPair CROUCHING_DOWN_RELEASED[] = {WALK, DASH_F, DASH_B};
-const ActionPair STANDING_UP[] = {ROLL, CHARGE, THROW, CHAIN, JUMP, GUARD};
-const ActionPair STANDING_UP_NO_DOWN[] = {DASH_F, DASH_B};
-const ActionPair WALKING[] = {
-    ROLL, CHARGE, THROW, CHAIN, JUMP, GUARD, {fighter_holds_down, fighter_enter_crouch}};
-const ActionPair WALKING_ON[] = {DASH_F, DASH_B, TURN};
-const ActionPair CROUCH_WALKING[] = {ROLL, CHARGE, THROW, CHAIN, JUMP, GUARD};
-const ActionPair STANDING_TURN[] = {ROLL, CHARGE, THROW, CHAIN, JUMP, WALK, DASH_F, DASH_B};
-const ActionPair CROUCHING_TURN[] = {ROLL, CHARGE, THROW, CHAIN, JUMP, GUARD, WALK, DASH_F, DASH_B};
-const ActionPair GUARDING[] = {THROW, CHAIN, JUMP};
-const ActionPair GUARD_ENDING[] = {THROW, CHAIN, JUMP, DASH_F, DASH_B};
-const ActionPair IN_THE_AIR[] = {THROW,
-                                 {fighter_chain_button_ready, fighter_start_jump_attack},
-                                 GUARD,
-                                 {fighter_wall_jump_input, fighter_enter_wall_jump}};
-const ActionPair ON_LANDING[] = {THROW, CHAIN, GUARD, TURN};
-const ActionPair AIR_STEP[] = {THROW,
-                               {fighter_chain_button_ready, fighter_start_jump_attack},
-                               {fighter_wall_jump_input, fighter_enter_wall_jump}};
-
-#undef ROLL
-#undef CHARGE
-#undef THROW
-#undef CHAIN
-#undef JUMP
-#undef GUARD
-#undef WALK
-#undef DASH_F
-#undef DASH_B
-#undef TURN
+const ActionPair ALWAYS[] = {PAIR_TURN};
+const ActionPair STANDING[] = {PAIR_ROLL, PAIR_CHARGE, PAIR_THROW, PAIR_CHAIN,  PAIR_CROUCH,
+                               PAIR_JUMP, PAIR_GUARD,  PAIR_WALK,  PAIR_DASH_F, PAIR_DASH_B};
+const ActionPair CROUCHING[] = {PAIR_ROLL, PAIR_CHARGE, PAIR_THROW, PAIR_CHAIN};
+const ActionPair CROUCHING_DOWN[] = {PAIR_ROLL, PAIR_CHARGE, PAIR_THROW, PAIR_CHAIN, PAIR_JUMP, PAIR_GUARD};
+const ActionPair CROUCHING_DOWN_RELEASED[] = {PAIR_WALK, PAIR_DASH_F, PAIR_DASH_B};
+const ActionPair STANDING_UP[] = {PAIR_ROLL, PAIR_CHARGE, PAIR_THROW, PAIR_CHAIN, PAIR_JUMP, PAIR_GUARD};
+const ActionPair STANDING_UP_NO_DOWN[] = {PAIR_DASH_F, PAIR_DASH_B};
+const ActionPair WALKING[] = {PAIR_ROLL, PAIR_CHARGE, PAIR_THROW, PAIR_CHAIN,
+                              PAIR_JUMP, PAIR_GUARD,  PAIR_CROUCH};
+const ActionPair WALKING_ON[] = {PAIR_DASH_F, PAIR_DASH_B, PAIR_TURN};
+const ActionPair CROUCH_WALKING[] = {PAIR_ROLL, PAIR_CHARGE, PAIR_THROW, PAIR_CHAIN, PAIR_JUMP, PAIR_GUARD};
+const ActionPair STANDING_TURN[] = {PAIR_ROLL, PAIR_CHARGE, PAIR_THROW,  PAIR_CHAIN,
+                                    PAIR_JUMP, PAIR_WALK,   PAIR_DASH_F, PAIR_DASH_B};
+const ActionPair CROUCHING_TURN[] = {PAIR_ROLL,  PAIR_CHARGE, PAIR_THROW,  PAIR_CHAIN, PAIR_JUMP,
+                                     PAIR_GUARD, PAIR_WALK,   PAIR_DASH_F, PAIR_DASH_B};
+const ActionPair GUARDING[] = {PAIR_THROW, PAIR_CHAIN, PAIR_JUMP};
+const ActionPair GUARD_ENDING[] = {PAIR_THROW, PAIR_CHAIN, PAIR_JUMP, PAIR_DASH_F, PAIR_DASH_B};
+const ActionPair IN_THE_AIR[] = {PAIR_THROW, PAIR_AIR_CHAIN, PAIR_GUARD, PAIR_WALL_JUMP};
+const ActionPair ON_LANDING[] = {PAIR_THROW, PAIR_CHAIN, PAIR_GUARD, PAIR_TURN};
+const ActionPair AIR_STEP[] = {PAIR_THROW, PAIR_AIR_CHAIN, PAIR_WALL_JUMP};
 
 template <size_t N> int run_pairs(Fighter* fighter, const ActionPair (&list)[N]) {
     return fighter_run_action_pairs(fighter, list, uint32_t(N));
@@ -728,16 +694,24 @@ int fighter_run_action_pairs(Fighter* fighter, const ActionPair* list, uint32_t 
     return 0;
 }
 
-int throw_check_input(Fighter* fighter) {
+// The throw input's test on a direction and a pressed word.
+static int throw_check_words(Fighter* fighter, uint16_t d, uint16_t p) {
     FighterView* f = fv(fighter);
     const GameStateView* g = game_state_view();
     if (!human(fighter) || g->not_fighting || g->controls_frozen || g->logic_paused) return 0;
-    const uint16_t d = held(fighter) & 0xF;
     const int direction_ok = f->airborne ? (d != 0 && d != UP) : (d == FORWARD || d == BACK);
-    const uint16_t p = pressed(fighter);
     if (!direction_ok || !(p & HEAVY_BUTTONS)) return 0;
     f->throw_kind = (p & 0x400) ? 0 : 1;
     return throw_try(fighter);
+}
+
+int throw_check_input(Fighter* fighter) {
+    return throw_check_words(fighter, held(fighter) & 0xF, pressed(fighter));
+}
+
+int throw_check_buffered(Fighter* fighter) {
+    const uint16_t buffer = fv(fighter)->pressed_saved;
+    return throw_check_words(fighter, buffer & 0xF, buffer);
 }
 
 int fighter_chain_button_ready(Fighter* fighter) {

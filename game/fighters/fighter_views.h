@@ -39,3 +39,30 @@ inline void fighter_rate_one(FighterView* f) {
     const float one = 1.0f;
     memcpy(&f->animation_rate, &one, 4);
 }
+
+// A fighter's held and pressed words by facing and its held word by position, whether a human
+// plays it, and whether its animation has ended.
+inline uint16_t fighter_held(Fighter* fighter) {
+    return fighter_button_word(view(fighter)->buttons, 0);
+}
+inline uint16_t fighter_pressed(Fighter* fighter) {
+    return fighter_button_word(view(fighter)->buttons, 2);
+}
+inline uint16_t fighter_held_by_position(Fighter* fighter) {
+    return fighter_button_word(view(fighter)->buttons_by_position, 0);
+}
+inline int fighter_is_human(Fighter* fighter) {
+    return !view(fighter)->computer;
+}
+inline int fighter_animation_ended(Fighter* fighter) {
+    return (view(fighter)->animation_flags & 0x80) != 0;
+}
+// Entry i of a speed table (a pointer into the game's data, Fixed16 entries), or 0 when the
+// entry is not inside the data.
+inline int32_t fighter_speed_entry(const void* table, uint32_t index) {
+    const uint8_t* at = static_cast<const uint8_t*>(table) + 4 * index;
+    if (!table || !gmem_holds_data(at, 4)) return 0;
+    int32_t v;
+    memcpy(&v, at, 4);
+    return v;
+}

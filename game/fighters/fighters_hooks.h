@@ -22,6 +22,7 @@ struct FightersHooks {
     int (*training_life_claims)(int side);
     void (*training_life_step)(Fighter* fighter);
     int (*training_forced_counter)(Fighter* fighter, int kind);
+    int (*training_counter_direction)(Fighter* fighter);
     void (*training_count_attack)(Fighter* fighter, int32_t n);
     int (*training_stun_mode)(int side);
     int (*training_guard_suspended)(Fighter* fighter);

@@ -1,6 +1,6 @@
-// Interim: the least of the fighter engine's parts not built yet (the pads and the fighters'
-// frame, hits, grooves, attacks, poses, throws and the sprite drawer) that the game runtime,
-// the drawing layers and the engine's own files call. Calls are told to fighters_interim.trace.
+// Interim: the least of the fighter engine's parts not built yet (the computer player, one
+// fighter's catching shot and the modules' intro pose) that the game runtime and the engine's
+// own files call. Calls are told to fighters_interim.trace.
 #include "game/fighters/command.h"
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter.h"
@@ -17,61 +17,6 @@ FightersInterim fighters_interim;
 static void told(const char* call) {
     if (fighters_interim.trace) fighters_interim.trace(call);
 }
-
-// ---- The activities of the r2 table not built yet: each steps the fighter's animation.
-static void activity(Fighter* fighter, const char* call) {
-    told(call);
-    if (fighters_interim.activity) fighters_interim.activity(fighter);
-    anim_step_fighter(fighter);
-}
-void fighter_state_dash(Fighter* fighter) {
-    activity(fighter, "fighter_state_dash");
-}
-void fighter_state_roll(Fighter* fighter) {
-    activity(fighter, "fighter_state_roll");
-}
-void fighter_state_charge(Fighter* fighter) {
-    activity(fighter, "fighter_state_charge");
-}
-void fighter_state_air_recovery(Fighter* fighter) {
-    activity(fighter, "fighter_state_air_recovery");
-}
-void fighter_state_parry(Fighter* fighter) {
-    activity(fighter, "fighter_state_parry");
-}
-void fighter_state_dodge(Fighter* fighter) {
-    activity(fighter, "fighter_state_dodge");
-}
-void fighter_state_custom_combo_start(Fighter* fighter) {
-    activity(fighter, "fighter_state_custom_combo_start");
-}
-void fighter_state_run(Fighter* fighter) {
-    activity(fighter, "fighter_state_run");
-}
-void fighter_state_max_mode_start(Fighter* fighter) {
-    activity(fighter, "fighter_state_max_mode_start");
-}
-void fighter_state_just_defend(Fighter* fighter) {
-    activity(fighter, "fighter_state_just_defend");
-}
-void fighter_state_counter_move(Fighter* fighter) {
-    activity(fighter, "fighter_state_counter_move");
-}
-
-// ---- Rolls, charges, dashes, the custom combo's chains.
-void fighter_enter_roll(Fighter*) {
-    told("fighter_enter_roll");
-}
-void fighter_enter_charge(Fighter*) {
-    told("fighter_enter_charge");
-}
-void fighter_start_dash_forward(Fighter*) {
-    told("fighter_start_dash_forward");
-}
-void fighter_start_dash_back(Fighter*) {
-    told("fighter_start_dash_back");
-}
-void fighter_custom_combo_chain(Fighter*, int) {}
 
 // ---- The computer player: never a decision; its step tells its call.
 int cpu_decision_due(Fighter*) {
@@ -90,17 +35,6 @@ void cpu_action_end(Fighter*) {
 void cpu_step(Fighter* fighter) {
     told("cpu_step");
     if (fighters_interim.cpu_step) fighters_interim.cpu_step(fighter);
-}
-
-// ---- Hits, grooves and guards.
-int fighter_custom_combo_start_allowed(Fighter*) {
-    return 0;
-}
-int fighter_max_mode_start_allowed(Fighter*) {
-    return 0;
-}
-void fighter_start_counter_move(Fighter*) {
-    told("fighter_start_counter_move");
 }
 
 // ---- The computer player's wait at a level (the HUD's rank panel shows it): the game's
@@ -132,11 +66,4 @@ void fighter_intro_pose_interim(Fighter* fighter) {
     fighter_set_levels(fighter, 1, 0, 0, 0);
     view(fighter)->in_intro = 0;
     anim_set_fighter(fighter, 0, 0);
-}
-
-// ---- i21a: what the gauge's meter settings call of the groove techniques.
-// The charge step: never a max mode started.
-int fighter_meter_charge_step(Fighter*) {
-    told("fighter_meter_charge_step");
-    return 0;
 }

@@ -60,16 +60,16 @@ enum : uint32_t {
     SPEED_JUMP = 0,
     SPEED_WALK = 48,
     SPEED_DASH = 56,
-    SPEED_ROLL = 72,
-    SPEED_RUN = 88,
-    SPEED_BYTES = 104,
+    SPEED_ROLL = 88,
+    SPEED_RUN = 104,
+    SPEED_BYTES = 120,
 };
 
 std::vector<uint8_t> speed_rows(const KitFighter& k) {
     std::vector<uint8_t> out(SPEED_BYTES, 0);
     memcpy(&out[SPEED_JUMP], k.jump, 48);
     memcpy(&out[SPEED_WALK], k.walk, 8);
-    memcpy(&out[SPEED_DASH], k.dash, 16);
+    memcpy(&out[SPEED_DASH], k.dash, 32);
     memcpy(&out[SPEED_ROLL], k.roll, 16);
     memcpy(&out[SPEED_RUN], k.run, 16);
     out.insert(out.end(), k.fourth_table.begin(), k.fourth_table.end());

@@ -104,9 +104,11 @@ struct KitFighter {
     int32_t walk[2] = {-0x20000, 0x18000};
     int32_t jump[3][4] = {
         {0, 0x40000, 0, -0x3000}, {-0x20000, 0x40000, 0, -0x3000}, {0x18000, 0x40000, 0, -0x3000}};
-    int32_t dash[4] = {-0x30000, 0x20000, 0x2000, -0x3000};
-    int32_t roll[4] = {-0x30000, 0, 0x2000, 0};
-    int32_t run[4] = {-0x40000, 0, 0, 0};
+    // The dash rows (forward, back) and the run's speed are given for facing right (the engine
+    // negates x for a fighter facing left); the roll's entries (forward, back) for facing left.
+    int32_t dash[2][4] = {{0x30000, 0x20000, 0, -0x4000}, {-0x28000, 0x18000, 0, -0x4000}};
+    int32_t roll[4] = {-0x30000, 0x30000, 0, 0};
+    int32_t run[4] = {0x40000, 0, 0, 0};
     std::vector<uint8_t> fourth_table; // bytes after the speed rows
     std::vector<std::array<uint8_t, 4>> moves = {{0, 0, 0, 0}};
     std::vector<KitHurtSet> hurt_sets; // row 0 is the frames' default

@@ -234,11 +234,12 @@ TEST_F(HitStates, ARollOnTheRecoveryFrameIsAReversal) {
         word(2, 0x110); // light punch and light kick
         levels(2, 0);
         run();
-        EXPECT_EQ(count("fighter_enter_roll"), c.rolls);
+        EXPECT_EQ(v->state[2] == 10, c.rolls) << "the roll's state";
         EXPECT_EQ(v->reversal, c.reversal);
         EXPECT_EQ(v->reversal_window, 0) << "closed after its one frame";
-        if (c.reversal) {
-            EXPECT_EQ(v->throw_invulnerable_time, 6);
+        if (c.rolls) {
+            EXPECT_EQ(v->throw_invulnerable_time, 0) << "the roll clears the recovery's 6";
+            EXPECT_EQ(v->strike_invulnerable_time, 27);
         }
         if (!c.rolls) {
             EXPECT_EQ(v->state[1], 0) << "back to the normal situation";
