@@ -17,8 +17,9 @@
 #                base alone).
 #   pages        vexa_ui, vexa_menus, vexa_replays, vexa_online, vexa_lobby_pages, vexa_setup:
 #                each links base alone (vexa_setup also vexa_online, for the one reading of
-#                the lobby address it hands to the updater; the game's file table comes to it
-#                from the start-up, app_connect_base). The replays read and set the game's
+#                the lobby address it hands to the updater, and vexa_ui, whose fonts and
+#                button pictures the first-start windows draw with; the game's file table
+#                comes to it from the start-up, app_connect_base). The replays read and set the game's
 #                state (state by name, the match records, the game's music requests) and hand
 #                written replays to the lobby, so vexa_replays also links vexa_runtime,
 #                vexa_sound and vexa_online. The menus reach the game's parts, the replays and
@@ -187,7 +188,7 @@ function(vexa_check_layers)
     foreach(lib ui menus replays online lobby_pages)
         set(allowed_${lib} vexa_base)
     endforeach()
-    set(allowed_setup vexa_base vexa_online)
+    set(allowed_setup vexa_base vexa_online vexa_ui)
     list(APPEND allowed_replays vexa_runtime vexa_sound vexa_online)
     list(APPEND allowed_online vexa_runtime vexa_draw vexa_sound)
     foreach(lib base rollnet runtime draw textures sound effects fighters flow ui menus replays online lobby_pages
