@@ -613,6 +613,9 @@ void setup_draw_band(int y, double zoom, const wchar_t* label, int progress, REC
     }
     if (label) {
         GdiFlush();
+        wchar_t shown[SETUP_TEXT_MAX];
+        shown_text(label, shown, SETUP_TEXT_MAX);
+        label = shown;
         const double rest = c.text_zoom;
         c.text_zoom = zoom;
         HFONT font = setup_fit_font(label, 24, 22, c.width - 2 * setup_units(24));
@@ -632,8 +635,9 @@ void setup_draw_band(int y, double zoom, const wchar_t* label, int progress, REC
 void setup_draw_checkbox_item(int y, double zoom, int ticked, RECT* out) {
     SetupCanvas& c = setup_canvas;
     const int s = zoomed(18, zoom), l = zoomed(12, zoom), m = zoomed(33, zoom);
-    const wchar_t* label =
-        setup_window.japanese ? L"デスクトップにショートカットを作成" : L"Create Shortcut in Desktop";
+    wchar_t label[SETUP_TEXT_MAX];
+    shown_text(setup_window.japanese ? L"デスクトップにショートカットを作成" : L"Create Shortcut in Desktop",
+               label, SETUP_TEXT_MAX);
     setup_draw_band(y, zoom, nullptr, -1, out);
     const double rest = c.text_zoom;
     c.text_zoom = zoom;

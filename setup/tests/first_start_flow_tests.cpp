@@ -122,6 +122,93 @@ TEST(FirstStartWindow, AResizeKeepsTheVerticalCentre) {
     EXPECT_EQ(after.left, before.left);
 }
 
+// The window as the screen shows it: exactly the canvas, and at probe points the pattern, the
+// bands with their accent edges, the texts and the bar of each state.
+TEST(FirstStartWindow, ScreenShotsOfEachStateShowTheCanvasAtItsProbePoints) {
+    struct Case {
+        const char* name;
+        int state;
+        const wchar_t* status; // English status
+        int progress;          // per mille, for state 1
+    } cases[] = {
+        {"ask", 0, L"", -1},
+        {"not enough room", 0, L"Not enough disk space (1234 MB needed).", -1},
+        {"importing at about half", 1, L"", 467},
+        {"done", 2, L"", -1},
+        {"shortcut offer", 3, L"", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetCursorPos(0, 0);
+        OpenWindow open(c.state);
+        ASSERT_NE(open.window, nullptr);
+        if (c.state == 0) setup_set_texts(c.status, L"This game requires Kestrova on Steam.", L"", L"");
+        if (c.state == 1) {
+            setup_window.caption[0] = L"Copying and converting KSTR files:";
+            setup_window.progress = 0;
+            setup_import_progress(467ull << 20, 1000ull << 20);
+            ASSERT_EQ(setup_window.progress, c.progress);
+        }
+        UpdateWindow(open.window);
+        GdiFlush();
+        Sleep(150);
+        const int w = setup_canvas.width, h = setup_canvas.height;
+        const std::vector<uint32_t> shot = client_shot(open.window, w, h);
+        auto px = [&](int x, int y) { return shot[(size_t)y * w + x]; };
+        size_t differ = 0;
+        for (size_t i = 0; i < shot.size(); i++)
+            differ += shot[i] != (setup_canvas.pixels[i] & 0xFFFFFF);
+        EXPECT_EQ(differ, 0u) << "the screen shows the canvas";
+        // The pattern stands untouched in the last rows, far from the texts' haze.
+        for (int x = 0; x < w; x++)
+            ASSERT_EQ(px(x, h - 2), setup_canvas.clean[(size_t)(h - 2) * w + x]) << x;
+        int accent = 0, white_ink = 0, red_ink = 0;
+        for (uint32_t p : shot) {
+            accent += p == SETUP_ACCENT;
+            white_ink += p == 0xFFFFFF;
+            red_ink += p == SETUP_STATUS_RED;
+        }
+        EXPECT_GT(accent, w * 4);
+        EXPECT_EQ(red_ink > 100, c.status[0] != 0);
+        if (c.state != 3) {
+            EXPECT_GT(white_ink + red_ink, 100) << "the texts";
+        }
+        // Each item's band: an accent edge over the whole width (the lower one: the upper item's
+        // shadow falls on the lower item's upper edge), black inside, accent label ink.
+        const int items = c.state == 0 ? 1 : (c.state == 1 ? 0 : 2);
+        for (int i = 0; i < items; i++) {
+            const RECT band = setup_canvas.hit[i];
+            for (int x = 0; x < w; x += 7)
+                EXPECT_EQ(px(x, band.bottom - 1), SETUP_ACCENT) << i << " " << x;
+            EXPECT_EQ(px(3, (band.top + band.bottom) / 2), 0u) << i;
+            int label = 0;
+            for (int y = band.top + 4; y < band.bottom - 4; y++)
+                for (int x = 40; x < w - 40; x++)
+                    label += px(x, y) == SETUP_ACCENT;
+            EXPECT_GT(label, 30) << "the label or the tick box of item " << i;
+        }
+        if (c.state == 1) {
+            // The bar: accent up to 467/1000 of its run from 60 to the width less 60.
+            const int y = setup_canvas.band_top + 33 / 2;
+            const int end = 60 + 467 * (w - 120) / 1000;
+            EXPECT_EQ(px(61, y), SETUP_ACCENT);
+            EXPECT_EQ(px(end - 1, y), SETUP_ACCENT);
+            EXPECT_EQ(px(end + 1, y), 0u);
+            EXPECT_STREQ(setup_window.counters[0], L"467 of 1000");
+        }
+        if (c.state == 2) {
+            EXPECT_STREQ(setup_window.texts[1], L"Done.");
+            // The tick: accent strokes inside the box's black inside.
+            const RECT box = setup_canvas.hit[1];
+            int tick = 0;
+            for (int y = box.top; y < box.bottom; y++)
+                for (int x = 0; x < w / 3 + 60; x++)
+                    tick += px(x, y) != 0 && px(x, y) != SETUP_ACCENT;
+            EXPECT_GT(tick, 0) << "the check mark's smoothed edges";
+        }
+    }
+}
+
 struct ResultCase {
     const char* name;
     int result, reason;

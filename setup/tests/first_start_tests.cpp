@@ -281,33 +281,6 @@ LPARAM point_of(const RECT& r) {
     return MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
-// A screen shot of the window's client area (what the X server shows).
-std::vector<uint32_t> client_shot(HWND window, int w, int h) {
-    POINT origin = {0, 0};
-    ClientToScreen(window, &origin);
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    BitBlt(dc, 0, 0, w, h, screen, origin.x, origin.y, SRCCOPY);
-    GdiFlush();
-    std::vector<uint32_t> out(static_cast<uint32_t*>(bits), static_cast<uint32_t*>(bits) + (size_t)w * h);
-    for (uint32_t& p : out)
-        p &= 0xFFFFFF;
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    ReleaseDC(nullptr, screen);
-    return out;
-}
-
 const uint32_t BLUE_FLAG = 0xFF804020; // R 0x20, G 0x40, B 0x80 in memory order R, G, B, A
 const uint32_t* blue_flags(const char*, int32_t* w, int32_t* h) {
     static std::vector<uint32_t> pixels(20 * 12, BLUE_FLAG);
