@@ -204,3 +204,41 @@ function(vexa_check_layers)
         endforeach()
     endforeach()
 endfunction()
+
+# vexa_program_resources(<target> <description>): the program's icon 1 (tools/make_program_icon.cpp,
+# compiled for the build machine and run at build time) and its version resource, whose
+# "040904b0" block gives ProductVersion as VEXA_VERSION and FileVersion as its four numbers.
+function(vexa_program_resources target description)
+    set(icon_maker "${CMAKE_BINARY_DIR}/tools/make_program_icon")
+    set(VEXA_ICON_FILE "${CMAKE_BINARY_DIR}/generated/program.ico")
+    if(NOT TARGET vexa_program_icon)
+        find_program(VEXA_HOST_CXX NAMES g++ REQUIRED)
+        add_custom_command(
+            OUTPUT "${VEXA_ICON_FILE}"
+            COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/tools"
+            COMMAND "${VEXA_HOST_CXX}" -std=c++17 -O2 -Wall -Wextra -Werror
+                    "${CMAKE_SOURCE_DIR}/tools/make_program_icon.cpp" -o "${icon_maker}"
+            COMMAND "${icon_maker}" "${VEXA_ICON_FILE}"
+            DEPENDS "${CMAKE_SOURCE_DIR}/tools/make_program_icon.cpp"
+            COMMENT "Drawing the programs' icon"
+            VERBATIM)
+        add_custom_target(vexa_program_icon DEPENDS "${VEXA_ICON_FILE}")
+    endif()
+    # Resource numbers are read as C numbers: no leading zeros (07 would be octal).
+    string(REPLACE "." ";" parts "${VEXA_VERSION}")
+    set(numbers "")
+    foreach(part ${parts})
+        math(EXPR number "${part}")
+        list(APPEND numbers ${number})
+    endforeach()
+    list(JOIN numbers "," VEXA_VERSION_COMMAS)
+    list(JOIN numbers "." VEXA_VERSION_DOTS)
+    set(VEXA_RC_NAME "${target}")
+    set(VEXA_RC_DESCRIPTION "${description}")
+    string(MAKE_C_IDENTIFIER "${target}" file_name)
+    set(rc "${CMAKE_BINARY_DIR}/generated/${file_name}.rc")
+    configure_file("${CMAKE_SOURCE_DIR}/cmake/program.rc.in" "${rc}" @ONLY)
+    set_source_files_properties("${rc}" PROPERTIES OBJECT_DEPENDS "${VEXA_ICON_FILE}")
+    target_sources(${target} PRIVATE "${rc}")
+    add_dependencies(${target} vexa_program_icon)
+endfunction()
