@@ -28,7 +28,7 @@ std::wstring version_text(const std::vector<uint8_t>& block, const wchar_t* key)
 }
 
 TEST(ProgramResources, TheVersionBlockAndIconOne) {
-    const char* const programs[] = {"VEXA+.exe"};
+    const char* const programs[] = {"VEXA+.exe", "VEXA+ Updater.exe"};
     const std::string version = VEXA_VERSION_TEXT;
     for (const char* name : programs) {
         SCOPED_TRACE(name);
