@@ -302,6 +302,81 @@ TEST_F(UpdateServer, TheProgramRunsWithoutAWindow) {
     }
 }
 
+std::string built_path(const char* relative, const char* name) {
+    std::string path = test_files::program_folder() + "\\" + relative + "\\" + name;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
+// The game program is started again with what the run earned; the stand-in in its place
+// writes the line it was started with.
+TEST_F(UpdateServer, TheGameStartsAgainWithTheRunsOptions) {
+    struct Case {
+        const char* what;
+        bool damaged, finish;
+        std::string game_server;
+        const char* tail;
+    } cases[] = {
+        {"notes kept", false, false, "", " --notes-shown"},
+        {"a failed finishing run", true, true, "", " --no-finish"},
+        {"the game server handed back", false, true, lobby.address(), ""},
+    };
+    test_files::write(served / "notes.txt", "## 2026.11.08\n- new\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_files::remove_tree(game.path);
+        CreateDirectoryA(game.path.c_str(), nullptr);
+        ASSERT_TRUE(CopyFileA(built_path(STANDIN_FROM_TESTS, "updater_standin.exe").c_str(),
+                              (game / "VEXA+.exe").c_str(), FALSE));
+        publish("2026.11.08", {{"a.bin", "bytes", c.damaged ? "other" : "", false}});
+        upd_run.failure[0] = 0;
+        upd_run.game_started = 0;
+        upd_run.finish = c.finish;
+        free(upd_run.notes);
+        upd_run.notes = nullptr;
+        snprintf(upd_run.game_server, sizeof upd_run.game_server, "%s", c.game_server.c_str());
+        EXPECT_EQ(upd_run_update(), c.damaged ? 0 : 1);
+        upd_start_game();
+        ASSERT_NE(upd_run.game_process, nullptr);
+        WaitForSingleObject(upd_run.game_process, 20000);
+        CloseHandle(upd_run.game_process);
+        upd_run.game_process = nullptr;
+        const std::string line = test_files::read(game / "updater_started.txt");
+        std::string want = "\"" + game.path + "\\VEXA+.exe\"";
+        if (!c.game_server.empty()) want += " --online-server " + c.game_server + " --notes-shown";
+        want += c.tail;
+        EXPECT_EQ(line, want);
+    }
+}
+
+// The wait for the game relies on the system refusing to open a running program for writing.
+TEST_F(UpdateServer, ARunningGameIsWaitedFor) {
+    ASSERT_TRUE(CopyFileW(built_program("VEXA+ Updater.exe").c_str(),
+                          std::wstring(game.path.begin(), game.path.end()).append(L"\\VEXA+.exe").c_str(),
+                          FALSE));
+    EXPECT_FALSE(upd_game_is_running());
+    // A copy that runs: it waits for this process, which does not end while it is looked at.
+    test_files::TempFolder other("other");
+    test_files::write(other / "vexa.ini", "[game]\n");
+    const std::string program = game / "VEXA+.exe";
+    std::string line = "\"" + program + "\" --no-window --no-start --folder \"" + other.path +
+                       "\" --server " + lobby.address() + " --wait " + std::to_string(GetCurrentProcessId());
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               other.path.c_str(), &startup, &process));
+    Sleep(300);
+    EXPECT_TRUE(upd_game_is_running()) << "a running program cannot be opened for writing";
+    TerminateProcess(process.hProcess, 0);
+    WaitForSingleObject(process.hProcess, 10000);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    Sleep(100);
+    EXPECT_FALSE(upd_game_is_running());
+}
+
 TEST(UpdaterVersion, TheBuiltGamesProductVersion) {
     std::string path = test_files::program_folder() + "\\" + VEXA_BIN_FROM_TESTS;
     for (char& c : path)
