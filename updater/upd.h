@@ -141,7 +141,7 @@ void upd_http_done(void* request);
 // A file of the folder by its manifest name ('/' becomes '\'), with a suffix.
 void upd_local_path(const char* name, const char* suffix, wchar_t* out, size_t capacity);
 
-// ---- The window (upd_window_interim.cpp until the window is built).
+// ---- The window (upd_window.cpp).
 
 // The update with its window: 0 on success, 1 on failure.
 int upd_run_with_window(void);
