@@ -52,8 +52,7 @@ int setup_state_height(int state) {
     return state >= 0 && state < 4 ? heights[state] : heights[0];
 }
 
-// A 32-bit top-down section of w × h pixels selected into a new memory context.
-static bool make_section(int w, int h, HDC* dc, HBITMAP* bitmap, HGDIOBJ* old, uint32_t** pixels) {
+BITMAPINFO setup_section_info(int w, int h) {
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = w;
@@ -61,6 +60,20 @@ static bool make_section(int w, int h, HDC* dc, HBITMAP* bitmap, HGDIOBJ* old, u
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
+void setup_paint_window(HWND window) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    if (setup_canvas.dc)
+        BitBlt(dc, 0, 0, setup_canvas.width, setup_canvas.height, setup_canvas.dc, 0, 0, SRCCOPY);
+    EndPaint(window, &paint);
+}
+
+// A 32-bit top-down section of w × h pixels selected into a new memory context.
+static bool make_section(int w, int h, HDC* dc, HBITMAP* bitmap, HGDIOBJ* old, uint32_t** pixels) {
+    BITMAPINFO info = setup_section_info(w, h);
     void* bits = nullptr;
     *dc = CreateCompatibleDC(nullptr);
     if (!*dc) return false;

@@ -157,14 +157,9 @@ LRESULT CALLBACK setup_window_proc(HWND window, UINT message, WPARAM wparam, LPA
     SetupWindow& sw = setup_window;
     const bool input_allowed = !sw.busy && sw.state != 1;
     switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(window, &paint);
-        if (setup_canvas.dc)
-            BitBlt(dc, 0, 0, setup_canvas.width, setup_canvas.height, setup_canvas.dc, 0, 0, SRCCOPY);
-        EndPaint(window, &paint);
+    case WM_PAINT:
+        setup_paint_window(window);
         return 0;
-    }
     case WM_ERASEBKGND:
         return 1;
     case WM_TIMER:

@@ -100,13 +100,7 @@ static void draw_flag(const char* name, const RECT& place) {
         const uint32_t p = rgba[i];
         bgr[i] = ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
     }
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = setup_section_info(w, h);
     HDC dc = setup_canvas.dc;
     SetStretchBltMode(dc, HALFTONE);
     SetBrushOrgEx(dc, 0, 0, nullptr);
@@ -186,14 +180,9 @@ static int flag_at(LPARAM lparam) {
 
 LRESULT CALLBACK setup_language_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(window, &paint);
-        if (setup_canvas.dc)
-            BitBlt(dc, 0, 0, setup_canvas.width, setup_canvas.height, setup_canvas.dc, 0, 0, SRCCOPY);
-        EndPaint(window, &paint);
+    case WM_PAINT:
+        setup_paint_window(window);
         return 0;
-    }
     case WM_CLOSE:
         setup_language.answer = 2;
         return 0;

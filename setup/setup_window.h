@@ -110,6 +110,10 @@ RECT setup_ink_rect(const wchar_t* text);
 // area is the canvas, centred on the primary screen; null when it cannot be made.
 HWND setup_make_window(const wchar_t* class_name, WNDPROC procedure);
 void setup_dark_title_bar(HWND window);
+// The header of a 32-bit top-down section of w × h pixels.
+BITMAPINFO setup_section_info(int w, int h);
+// Answers a paint message with a copy of the canvas.
+void setup_paint_window(HWND window);
 
 // ---- The first-start window (setup_first_start_window.cpp).
 

@@ -108,6 +108,17 @@ void upd_make_fonts(void) {
 
 // ---- The canvas.
 
+// The header of a 32-bit top-down section of w × h pixels.
+static BITMAPINFO section_info(int w, int h) {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    return info;
+}
+
 void upd_make_canvas(int w, int h) {
     UpdWindow& u = upd_window;
     if (u.dc) {
@@ -118,12 +129,7 @@ void upd_make_canvas(int w, int h) {
     free(u.clean);
     u.dc = nullptr;
     u.clean = nullptr;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
+    BITMAPINFO info = section_info(w, h);
     void* bits = nullptr;
     u.dc = CreateCompatibleDC(nullptr);
     u.bitmap = u.dc ? CreateDIBSection(u.dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
@@ -695,12 +701,7 @@ bool upd_render_picture(const wchar_t* path, int kind) {
     upd_show_mode(kind == 0 ? 0 : (kind == 1 ? 2 : 4));
     UpdWindow& u = upd_window;
     const int w = u.width, h = u.height;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
+    BITMAPINFO info = section_info(w, h);
     void* bits = nullptr;
     HDC dc = CreateCompatibleDC(nullptr);
     HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);

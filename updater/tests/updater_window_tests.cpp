@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "setup/tests/first_start_support.h"
 #include "shell/tests/test_files.h"
 #include "updater/upd.h"
 #include "updater/upd_window.h"
@@ -282,6 +283,66 @@ TEST(UpdaterWindow, AGameWithoutAWindowIsWaitedForAtMostTwentySeconds) {
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     upd_run.game_process = nullptr;
+}
+
+// The built program started by hand in an empty folder: its window says why it cannot update,
+// its button closes it, nothing is started and it ends with 1.
+TEST(UpdaterProgram, AnEmptyFolderShowsTheFailureAndStartsNothing) {
+    test_files::TempFolder folder("empty");
+    SetCursorPos(0, 0);
+    const std::string program = built_path(VEXA_BIN_FROM_TESTS, "VEXA+ Updater.exe");
+    std::string line = "\"" + program + "\" --folder \"" + folder.path + "\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               folder.path.c_str(), &startup, &process));
+    struct Find {
+        DWORD id;
+        HWND found;
+    } find = {process.dwProcessId, nullptr};
+    for (int i = 0; i < 2000 && !find.found; i++) {
+        EnumWindows(
+            [](HWND window, LPARAM param) -> BOOL {
+                Find* f = reinterpret_cast<Find*>(param);
+                DWORD owner = 0;
+                wchar_t name[64] = {};
+                GetWindowThreadProcessId(window, &owner);
+                GetClassNameW(window, name, 64);
+                if (owner != f->id || wcscmp(name, L"VexaUpdate") != 0 || !IsWindowVisible(window))
+                    return TRUE;
+                f->found = window;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&find));
+        if (!find.found) Sleep(10);
+    }
+    ASSERT_NE(find.found, nullptr) << "the window";
+    wchar_t title[32] = {};
+    GetWindowTextW(find.found, title, 32);
+    EXPECT_STREQ(title, L"Vexalon");
+    Sleep(500); // the worker's result shown
+    RECT client;
+    GetClientRect(find.found, &client);
+    EXPECT_EQ(client.right, 640);
+    EXPECT_EQ(client.bottom, 270);
+    const std::vector<uint32_t> shot = setup_test::client_shot(find.found, client.right, client.bottom);
+    int red = 0;
+    for (uint32_t p : shot)
+        red += p == 0xFF3C3Cu;
+    EXPECT_GT(red, 200) << "the failure's title in red";
+    // The button: "Start Game", which here starts nothing (the game is not in this folder).
+    HWND button = FindWindowExW(find.found, nullptr, L"BUTTON", nullptr);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(IsWindowVisible(button));
+    PostMessageW(find.found, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    ASSERT_EQ(WaitForSingleObject(process.hProcess, 20000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    EXPECT_EQ(code, 1u);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    EXPECT_FALSE(test_files::exists(folder / "update.log")) << "no log in a folder that is not the game's";
 }
 
 } // namespace
