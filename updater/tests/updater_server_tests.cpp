@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "online/tests/online_test_support.h"
+#include "setup/tests/first_start_support.h"
 #include "shell/tests/test_files.h"
 #include "updater/upd.h"
 
@@ -386,6 +387,100 @@ TEST(UpdaterVersion, TheBuiltGamesProductVersion) {
     EXPECT_STREQ(version, "2026.12.07.2");
     test_files::TempFolder empty("empty");
     EXPECT_EQ(upd_game_version(empty.path.c_str(), version, sizeof version), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The whole hand-off: the built game program, missing one of its own files, hands the update to
+// the built updater, which waits for it, installs the new version (whose game program is the
+// stand-in that writes its command line), shows the notes and starts the game program again.
+struct UpdaterHandOff : UpdateServer {};
+
+HWND find_window_of_class(const wchar_t* class_name) {
+    struct Find {
+        const wchar_t* name;
+        HWND found;
+    } find = {class_name, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+            Find* f = reinterpret_cast<Find*>(param);
+            wchar_t name[64] = {};
+            GetClassNameW(window, name, 64);
+            if (wcscmp(name, f->name) != 0 || !IsWindowVisible(window)) return TRUE;
+            f->found = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&find));
+    return find.found;
+}
+
+TEST_F(UpdaterHandOff, TheGameHandsTheUpdateOverAndIsStartedAgain) {
+    SetCursorPos(0, 0);
+    // The game folder: the game program and the updater as built, settings, and data\ASSETS
+    // without the recipe.
+    ASSERT_TRUE(CopyFileW(built_program("VEXA+.exe").c_str(),
+                          std::wstring(game.path.begin(), game.path.end()).append(L"\\VEXA+.exe").c_str(),
+                          FALSE));
+    ASSERT_TRUE(CopyFileW(
+        built_program("VEXA+ Updater.exe").c_str(),
+        std::wstring(game.path.begin(), game.path.end()).append(L"\\VEXA+ Updater.exe").c_str(), FALSE));
+    test_files::write(game / "vexa.ini", "[game]\nversion = english\n");
+    CreateDirectoryA((game / "data").c_str(), nullptr);
+    CreateDirectoryA((game / "data\\ASSETS").c_str(), nullptr);
+    const std::string standin = test_files::read(built_path(STANDIN_FROM_TESTS, "updater_standin.exe"));
+    ASSERT_FALSE(standin.empty());
+    publish("2026.12.08.1", {{"VEXA+.exe", standin, "", false},
+                             {"data/ASSETS/kstr_sounds.bin", std::string(300000, 'k'), "", false}});
+    test_files::write(served / "notes.txt",
+                      "## 2026.12.08.1\n- Lobby: a new line\n\n## 2026.12.07.2\n- older\n");
+    // The stand-in lobby paces the files so that the progress shows.
+    ASSERT_TRUE(lobby.control("/update_knobs?slow_ms=150"));
+    const std::string address = lobby.address();
+    const long handed = test_files::run(game / "VEXA+.exe", "--online-server " + address, game.path);
+    EXPECT_EQ(handed, 0) << "the game ends once the updater is started";
+    HWND window = nullptr;
+    for (int i = 0; i < 3000 && !window; i++) {
+        window = find_window_of_class(L"VexaUpdate");
+        if (!window) Sleep(10);
+    }
+    ASSERT_NE(window, nullptr) << "the updater's window";
+    // Mode 2 once the install is done: the window grows to the notes' size.
+    RECT client = {};
+    for (int i = 0; i < 3000; i++) {
+        GetClientRect(window, &client);
+        if (client.right == 936) break;
+        Sleep(10);
+    }
+    ASSERT_EQ(client.right, 936);
+    ASSERT_EQ(client.bottom, 660);
+    Sleep(300);
+    const std::vector<uint32_t> shot = setup_test::client_shot(window, 936, 660);
+    EXPECT_EQ(shot[300 * 936 + 23], 0xFFDC28u) << "the notes' frame";
+    int lit = 0;
+    for (int y = 64; y < 600; y++)
+        for (int x = 26; x < 910; x++)
+            lit += (shot[y * 936 + x] & 0xFF) > 100;
+    EXPECT_GT(lit, 100) << "the notes";
+    EXPECT_EQ(test_files::read(game / "data\\ASSETS\\kstr_sounds.bin"), std::string(300000, 'k'));
+    EXPECT_EQ(test_files::read(game / "VEXA+.exe"), standin);
+    const std::string log = test_files::read(game / "update.log");
+    EXPECT_NE(log.find("version 2026.12.08.1 installed"), std::string::npos) << log;
+    EXPECT_NE(log.find("(the player's: 2026.12.07.2)"), std::string::npos) << log;
+    // The button starts the game again with what the run earned.
+    HWND button = FindWindowExW(window, nullptr, L"BUTTON", nullptr);
+    ASSERT_NE(button, nullptr);
+    PostMessageW(window, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    std::string line;
+    for (int i = 0; i < 2000 && line.empty(); i++) {
+        line = test_files::read(game / "updater_started.txt");
+        if (line.empty()) Sleep(10);
+    }
+    EXPECT_EQ(line, "\"" + game.path + "\\VEXA+.exe\" --online-server " + address + " --notes-shown");
+    for (int i = 0; i < 1000 && IsWindow(window); i++)
+        Sleep(10);
+    EXPECT_FALSE(IsWindow(window)) << "the updater closes once the game it started has ended";
 }
 
 } // namespace
