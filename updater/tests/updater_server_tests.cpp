@@ -436,7 +436,7 @@ TEST_F(UpdaterHandOff, TheGameHandsTheUpdateOverAndIsStartedAgain) {
     test_files::write(served / "notes.txt",
                       "## 2026.12.08.1\n- Lobby: a new line\n\n## 2026.12.07.2\n- older\n");
     // The stand-in lobby paces the files so that the progress shows.
-    ASSERT_TRUE(lobby.control("/update_knobs?slow_ms=150"));
+    ASSERT_TRUE(lobby.control("/update_knobs?slow_ms=300"));
     const std::string address = lobby.address();
     const long handed = test_files::run(game / "VEXA+.exe", "--online-server " + address, game.path);
     EXPECT_EQ(handed, 0) << "the game ends once the updater is started";
@@ -446,13 +446,22 @@ TEST_F(UpdaterHandOff, TheGameHandsTheUpdateOverAndIsStartedAgain) {
         if (!window) Sleep(10);
     }
     ASSERT_NE(window, nullptr) << "the updater's window";
-    // Mode 2 once the install is done: the window grows to the notes' size.
+    // Mode 0 while the paced files come: the bar, white over what came, in its black frame.
+    // Then mode 2 once the install is done: the window grows to the notes' size.
     RECT client = {};
+    int bar_seen = 0;
     for (int i = 0; i < 3000; i++) {
         GetClientRect(window, &client);
         if (client.right == 936) break;
+        if (client.right == 640 && !bar_seen) {
+            const std::vector<uint32_t> progress = setup_test::client_shot(window, 640, 270);
+            if (progress[184 * 640 + 121] == 0 && progress[184 * 640 + 123] == 0xFFFFFFu &&
+                progress[184 * 640 + 517] == 0)
+                bar_seen = 1;
+        }
         Sleep(10);
     }
+    EXPECT_EQ(bar_seen, 1) << "a shot of the download's bar";
     ASSERT_EQ(client.right, 936);
     ASSERT_EQ(client.bottom, 660);
     Sleep(300);
