@@ -485,6 +485,73 @@ TEST(FirstStartFlow, AFoundCollectionIsImportedWithProgressThenPlayContinues) {
     }
 }
 
+// A window of a process, by class, waited for up to ms.
+HWND wait_process_window(DWORD process, const wchar_t* class_name, int ms = 30000) {
+    struct Find {
+        DWORD id;
+        const wchar_t* name;
+        HWND found;
+    } find = {process, class_name, nullptr};
+    for (int waited = 0; waited < ms && !find.found; waited += 10) {
+        EnumWindows(
+            [](HWND window, LPARAM param) -> BOOL {
+                Find* f = reinterpret_cast<Find*>(param);
+                DWORD owner = 0;
+                wchar_t name[64] = {};
+                GetWindowThreadProcessId(window, &owner);
+                GetClassNameW(window, name, 64);
+                if (owner != f->id || wcscmp(name, f->name) != 0 || !IsWindowVisible(window)) return TRUE;
+                f->found = window;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&find));
+        if (!find.found) Sleep(10);
+    }
+    return find.found;
+}
+
+// The built program's very first start in a folder without the game's files: the language
+// question, its answer kept, then the first-start window; quitting there ends with 1.
+TEST(FirstStartFlow, TheBuiltProgramAsksTheLanguageThenOpensTheFirstStartWindow) {
+    SetCursorPos(0, 0);
+    test_files::TempFolder folder("first");
+    std::string built = test_files::program_folder() + "\\" + VEXA_BIN_FROM_TESTS + "\\VEXA+.exe";
+    for (char& c : built)
+        if (c == '/') c = '\\';
+    const std::string program = folder / "VEXA+.exe";
+    ASSERT_TRUE(CopyFileA(built.c_str(), program.c_str(), FALSE));
+    std::string line = "\"" + program + "\" --no-finish";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               folder.path.c_str(), &startup, &process));
+    HWND language = wait_process_window(process.dwProcessId, L"VexaVersion");
+    EXPECT_NE(language, nullptr) << "the language question";
+    if (language) PostMessageW(language, WM_KEYDOWN, VK_RETURN, 0);
+    HWND first = wait_process_window(process.dwProcessId, L"VexaFirstStart");
+    EXPECT_NE(first, nullptr) << "the first-start window";
+    if (first) {
+        RECT client;
+        GetClientRect(first, &client);
+        EXPECT_EQ(client.right, 776);
+        EXPECT_EQ(client.bottom, 205);
+        wchar_t title[32] = {};
+        GetWindowTextW(first, title, 32);
+        EXPECT_STREQ(title, L"Vexalon");
+        PostMessageW(first, WM_KEYDOWN, VK_ESCAPE, 0);
+    }
+    if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 9);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    EXPECT_EQ(code, 1u) << "quitting the first start ends the program with 1";
+    const std::string settings = test_files::read(folder / "vexa.ini");
+    EXPECT_NE(settings.find("version = japanese"), std::string::npos) << "Enter at once: Japanese\n"
+                                                                      << settings;
+}
+
 // ---- The shortcut.
 
 struct LinkFacts {
