@@ -17,8 +17,9 @@
 #                base alone).
 #   pages        vexa_ui, vexa_menus, vexa_replays, vexa_online, vexa_lobby_pages, vexa_setup:
 #                each links base alone (vexa_setup also vexa_online, for the one reading of
-#                the lobby address it hands to the updater; the game's file table comes to it
-#                from the start-up, app_connect_base). The replays read and set the game's
+#                the lobby address it hands to the updater, and vexa_ui, whose fonts and
+#                button pictures the first-start windows draw with; the game's file table
+#                comes to it from the start-up, app_connect_base). The replays read and set the game's
 #                state (state by name, the match records, the game's music requests) and hand
 #                written replays to the lobby, so vexa_replays also links vexa_runtime,
 #                vexa_sound and vexa_online. The menus reach the game's parts, the replays and
@@ -187,7 +188,7 @@ function(vexa_check_layers)
     foreach(lib ui menus replays online lobby_pages)
         set(allowed_${lib} vexa_base)
     endforeach()
-    set(allowed_setup vexa_base vexa_online)
+    set(allowed_setup vexa_base vexa_online vexa_ui)
     list(APPEND allowed_replays vexa_runtime vexa_sound vexa_online)
     list(APPEND allowed_online vexa_runtime vexa_draw vexa_sound)
     foreach(lib base rollnet runtime draw textures sound effects fighters flow ui menus replays online lobby_pages
@@ -202,4 +203,45 @@ function(vexa_check_layers)
             endif()
         endforeach()
     endforeach()
+endfunction()
+
+# vexa_program_resources(<target> <description>): the program's icon 1 (tools/make_program_icon.cpp,
+# compiled for the build machine and run at build time) and its version resource, whose
+# "040904b0" block gives ProductVersion as VEXA_VERSION and FileVersion as its four numbers.
+function(vexa_program_resources target description)
+    set(icon_maker "${CMAKE_BINARY_DIR}/tools/make_program_icon")
+    set(VEXA_ICON_FILE "${CMAKE_BINARY_DIR}/generated/program.ico")
+    if(NOT TARGET vexa_program_icon)
+        find_program(VEXA_HOST_CXX NAMES g++ REQUIRED)
+        add_custom_command(
+            OUTPUT "${VEXA_ICON_FILE}"
+            COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/tools"
+            COMMAND "${VEXA_HOST_CXX}" -std=c++17 -O2 -Wall -Wextra -Werror
+                    "${CMAKE_SOURCE_DIR}/tools/make_program_icon.cpp" -o "${icon_maker}"
+            COMMAND "${icon_maker}" "${VEXA_ICON_FILE}"
+            DEPENDS "${CMAKE_SOURCE_DIR}/tools/make_program_icon.cpp"
+            COMMENT "Drawing the programs' icon"
+            VERBATIM)
+        add_custom_target(vexa_program_icon DEPENDS "${VEXA_ICON_FILE}")
+    endif()
+    # Resource numbers are read as C numbers: no leading zeros (07 would be octal).
+    string(REPLACE "." ";" parts "${VEXA_VERSION}")
+    set(numbers "")
+    foreach(part ${parts})
+        math(EXPR number "${part}")
+        list(APPEND numbers ${number})
+    endforeach()
+    list(JOIN numbers "," VEXA_VERSION_COMMAS)
+    list(JOIN numbers "." VEXA_VERSION_DOTS)
+    get_target_property(VEXA_RC_NAME ${target} OUTPUT_NAME)
+    if(NOT VEXA_RC_NAME)
+        set(VEXA_RC_NAME "${target}")
+    endif()
+    set(VEXA_RC_DESCRIPTION "${description}")
+    string(MAKE_C_IDENTIFIER "${target}" file_name)
+    set(rc "${CMAKE_BINARY_DIR}/generated/${file_name}.rc")
+    configure_file("${CMAKE_SOURCE_DIR}/cmake/program.rc.in" "${rc}" @ONLY)
+    set_source_files_properties("${rc}" PROPERTIES OBJECT_DEPENDS "${VEXA_ICON_FILE}")
+    target_sources(${target} PRIVATE "${rc}")
+    add_dependencies(${target} vexa_program_icon)
 endfunction()

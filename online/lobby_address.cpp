@@ -4,53 +4,8 @@
 
 #include "shell/log.h"
 
-static int host_char(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
-}
-
-// The reason an address is refused, or null when it is accepted.
-static const char* read_address(const char* text, LobbyAddress* out) {
-    memset(out, 0, sizeof *out);
-    if (!text || !text[0]) return "it is empty";
-    size_t length = strnlen(text, LOBBY_ADDRESS_MAX + 1);
-    if (length > LOBBY_ADDRESS_MAX) return "it is too long";
-    const char* p = text;
-    if (strncmp(p, "ws://", 5) == 0) {
-        out->plain = 1;
-        p += 5;
-    } else {
-        const char* scheme = strstr(p, "://");
-        if (scheme) p = scheme + 3;
-    }
-    out->port = out->plain ? 80 : 443;
-    size_t n = 0;
-    while (p[n] && p[n] != ':' && p[n] != '/') {
-        if (!host_char(p[n])) return "its host holds a character no host name has";
-        n++;
-    }
-    if (n == 0) return "it names no host";
-    memcpy(out->host, p, n);
-    out->host[n] = 0;
-    p += n;
-    if (*p == ':') {
-        p++;
-        long port = 0;
-        int digits = 0;
-        while (*p >= '0' && *p <= '9') {
-            port = port * 10 + (*p - '0');
-            if (port > 65535) return "its port is not 1 to 65535";
-            p++;
-            digits++;
-        }
-        if (digits == 0 || port < 1) return "its port is not 1 to 65535";
-        if (*p && *p != '/') return "its port is not a number";
-        out->port = (int)port;
-    }
-    return nullptr;
-}
-
 int lobby_parse_address(const char* text, LobbyAddress* out) {
-    const char* why = read_address(text, out);
+    const char* why = lobby_read_address(text, 0, out);
     if (!why) return 1;
     char shown[LOBBY_ADDRESS_MAX + 1] = "";
     if (text) {
@@ -68,5 +23,5 @@ int lobby_parse_address(const char* text, LobbyAddress* out) {
 
 int lobby_address_is_valid(const char* text) {
     LobbyAddress address;
-    return read_address(text, &address) == nullptr;
+    return lobby_read_address(text, 0, &address) == nullptr;
 }

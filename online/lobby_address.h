@@ -23,6 +23,12 @@ struct LobbyAddress {
 // line (control characters shown as '?'), and *out cleared; 1 otherwise.
 int lobby_parse_address(const char* text, LobbyAddress* out);
 
+// The reading itself, without logging: null when text is accepted (with *out filled), else
+// the reason it is refused (*out cleared). With LOBBY_ADDRESS_HTTP, "http://" is read as a
+// plain address as "ws://" is (the update requests' own form). Any thread; no state.
+enum : int { LOBBY_ADDRESS_HTTP = 1 };
+const char* lobby_read_address(const char* text, int flags, LobbyAddress* out);
+
 // 1 when text is an address lobby_parse_address accepts, without logging: for callers that
 // check an address before handing it to another program.
 int lobby_address_is_valid(const char* text);

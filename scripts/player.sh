@@ -12,7 +12,9 @@
 # vexa_player_folder DIR: a fresh program folder in DIR/prog: the program, a game folder
 #   (data\ORIG_GAME) holding a small 1ST_READ.BIN and an import's source note (KSTR\SOURCE.TXT,
 #   with which the start takes the folder for the game's files), and a vexa.ini that names only
-#   the game's language (VEXA_PLAYER_INI adds lines, with \n between them, for other settings).
+#   the game's language and that the desktop shortcut was offered (the offer is a window of its
+#   own, titled as the game's, that waits for an answer: the script would take it for the
+#   game's window) (VEXA_PLAYER_INI adds lines, with \n between them, for other settings).
 # vexa_player_start DIR [COMMAND...]: starts it there in the background (under COMMAND, such
 #   as taskset, when given), with "--no-finish": the port's own files are not all in the
 #   folder, and the start check would otherwise hand over to an updater; sets vexa_player_pid.
@@ -87,7 +89,7 @@ vexa_player_folder() {
     head -c 4096 /dev/zero | tr '\0' 'Z' >"$prog/data/ORIG_GAME/1ST_READ.BIN"
     mkdir -p "$prog/data/ORIG_GAME/KSTR"
     printf 'made for the start tests\r\n' >"$prog/data/ORIG_GAME/KSTR/SOURCE.TXT"
-    printf '[game]\nversion = english\n%b' "${VEXA_PLAYER_INI:-}" >"$prog/vexa.ini"
+    printf '[game]\nversion = english\nshortcut_asked = 1\n%b' "${VEXA_PLAYER_INI:-}" >"$prog/vexa.ini"
 }
 
 vexa_player_start() {

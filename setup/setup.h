@@ -1,5 +1,6 @@
 #pragma once
 #include <stddef.h>
+#include <stdint.h>
 #include <wchar.h>
 
 // Files beside the program. The program's folder is the settings' program_folder once the
@@ -64,15 +65,30 @@ int setup_move_tree(const wchar_t* source, const wchar_t* target);
 // bytes), or the source note of a finished import.
 int setup_game_files_present(const char* game_folder);
 
-// ---- The first start's windows.
+// ---- The first start's windows (main thread, before the game window exists).
 
-// The language question of the very first start: 0 Japanese, 1 English, negative when its
-// window was closed.
+// The language question of the very first start: 0 Japanese, 1 English, -1 when its window
+// was closed without an answer. 0 without asking when the window cannot be made.
 int setup_ask_language(void);
 
-// The first-start window that imports the game's files into game_folder: 0 when the import
-// did not finish.
+// The first-start window that finds the collection and imports the game's files into
+// game_folder (ANSI code page, at most 260 UTF-16 characters): 1 when the files were imported
+// and the user chose to play (the desktop shortcut made when its box stayed ticked); 0 when the
+// user quit, the folder is too long or the window cannot be made.
 int setup_first_start(const char* game_folder, int japanese);
 
-// Offers once to make a desktop shortcut.
-void setup_offer_shortcut(int japanese);
+// Offers once to make a desktop shortcut: 1 when the offer was shown, 0 when its window
+// cannot be made.
+int setup_offer_shortcut(int japanese);
+
+// Makes "VEXA+.lnk" for this program in folder, or on the desktop when folder is null: true
+// when the link was saved. Logs the outcome.
+bool setup_make_shortcut(const wchar_t* folder);
+
+// The import's progress callback while the first-start window is open: repaints at most every
+// 100 ms (always at done == total) and dispatches the window's messages.
+void setup_import_progress(uint64_t done, uint64_t total);
+
+// Turns an import result (1 done, 0 not the game's source, -1 failed for the reason already
+// recorded in the first-start window) into the window's next state and texts.
+void setup_show_result(int result);

@@ -29,7 +29,6 @@
 #include "replays/replays_interim.h"
 #include "replays/training.h"
 #include "runtime/gmem_places.h"
-#include "setup/setup_interim.h"
 #include "shell/app_connect.h"
 #include "shell/cfg.h"
 #include "shell/run_words.h"

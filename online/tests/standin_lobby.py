@@ -24,6 +24,13 @@ Control (POST unless said):
                             client does not know, that only tells it the lobby is there
   /account?login=&password=&name=   an account
   /replay_store?id=         a stored replay whose bytes are the body
+  /update_files?folder=F    the updater's paths serve the Unix folder F: "/update/manifest2"
+                            its manifest2.json, "/update/manifest" its manifest.json,
+                            "/update/file/<name>" its files/<name>, "/update/notes" its
+                            notes.txt ("?lang=ja": notes_ja.txt); what is missing answers 404
+  /update_knobs?...         manifest2=S, manifest=S, file=S, notes=S: that path answers status S
+                            (0: as the folder says); extra=N: N more bytes after each file;
+                            slow_ms=N: files come in 64 KiB pieces N ms apart
 Its own WebSocket pings are off. It prints "ready" with its ports and writes them, with its
 process id, to the --ready file.
 """
@@ -100,6 +107,8 @@ class Lobby:
         self.next_room = 1
         self.refuse = 0
         self.update_status = 200
+        self.update_folder = None
+        self.update_knobs = {}
         self.update_body = b"2026.12.08.1"
         self.pong = False
         self.replays = {}  # id -> (bytes, owner name, summary)
@@ -488,6 +497,60 @@ class Lobby:
 
     # ---- HTTP paths of the lobby's host
 
+    def knob(self, name):
+        return int(self.update_knobs.get(name, "0") or "0")
+
+    def update_file_bytes(self, relative):
+        import os
+        if not self.update_folder:
+            return None
+        path = os.path.normpath(os.path.join(self.update_folder, relative))
+        if not path.startswith(os.path.normpath(self.update_folder) + os.sep) or not os.path.isfile(path):
+            return None
+        with open(path, "rb") as f:
+            return f.read()
+
+    async def update_path(self, request, knob, relative):
+        self.record(0, "http", "GET " + request.raw_path)
+        status = self.knob(knob)
+        if status:
+            return web.Response(status=status, text="as the test asked")
+        data = self.update_file_bytes(relative)
+        if data is None:
+            return web.Response(status=404, text="not here")
+        return web.Response(body=data)
+
+    async def update_manifest2(self, request):
+        return await self.update_path(request, "manifest2", "manifest2.json")
+
+    async def update_manifest(self, request):
+        return await self.update_path(request, "manifest", "manifest.json")
+
+    async def update_notes(self, request):
+        ja = request.query.get("lang") == "ja"
+        return await self.update_path(request, "notes", "notes_ja.txt" if ja else "notes.txt")
+
+    async def update_file(self, request):
+        self.record(0, "http", "GET " + request.raw_path)
+        status = self.knob("file")
+        if status:
+            return web.Response(status=status, text="as the test asked")
+        data = self.update_file_bytes("files/" + request.match_info["name"])
+        if data is None:
+            return web.Response(status=404, text="not here")
+        data += b"x" * self.knob("extra")
+        slow = self.knob("slow_ms")
+        if not slow:
+            return web.Response(body=data)
+        response = web.StreamResponse()
+        response.content_length = len(data)
+        await response.prepare(request)
+        for at in range(0, len(data), 65536):
+            await response.write(data[at:at + 65536])
+            await asyncio.sleep(slow / 1000.0)
+        await response.write_eof()
+        return response
+
     async def update_latest(self, request):
         self.record(0, "http", "GET /update/latest")
         return web.Response(status=self.update_status, body=self.update_body)
@@ -566,6 +629,10 @@ class Lobby:
         elif path == "/update":
             self.update_status = int(q.get("status", "200"))
             self.update_body = body
+        elif path == "/update_files":
+            self.update_folder = q.get("folder")
+        elif path == "/update_knobs":
+            self.update_knobs = dict(q)
         elif path == "/pong":
             self.pong = q.get("on", "1") == "1"
         elif path == "/account":
@@ -593,6 +660,10 @@ async def main(args):
     app = web.Application(client_max_size=4 * 1024 * 1024)
     app.router.add_get("/lobby", lobby.lobby)
     app.router.add_get("/update/latest", lobby.update_latest)
+    app.router.add_get("/update/manifest2", lobby.update_manifest2)
+    app.router.add_get("/update/manifest", lobby.update_manifest)
+    app.router.add_get("/update/notes", lobby.update_notes)
+    app.router.add_get("/update/file/{name:.+}", lobby.update_file)
     app.router.add_post("/replay", lobby.replay_upload)
     app.router.add_get("/replay/{rid}", lobby.replay_get)
     app.router.add_post("/report", lobby.report)

@@ -70,23 +70,6 @@ std::string library_list(const std::vector<std::string>& paths) {
     return text + "}\n";
 }
 
-// The Steam registry value, set for the test and taken away after; the prefix is shared by the
-// test programs, so the value is held under a lock of theirs.
-struct SteamPathValue {
-    HANDLE lock = CreateMutexA(nullptr, FALSE, "vexa-setup-tests-steam-registry");
-    explicit SteamPathValue(const std::string& value) {
-        WaitForSingleObject(lock, 60000);
-        const std::wstring text = wide(value);
-        RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Valve\\Steam", L"SteamPath", REG_SZ, text.c_str(),
-                        DWORD((text.size() + 1) * sizeof(wchar_t)));
-    }
-    ~SteamPathValue() {
-        RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Valve\\Steam", L"SteamPath");
-        ReleaseMutex(lock);
-        CloseHandle(lock);
-    }
-};
-
 // The Proton variables this process's search reads, cleared for a test and put back after.
 struct CompatVariables {
     static constexpr const char* NAMES[] = {"STEAM_COMPAT_CLIENT_INSTALL_PATH", "STEAM_COMPAT_LIBRARY_PATHS",

@@ -489,6 +489,20 @@ TestCollection standard_collection(void) {
     return c;
 }
 
+SteamPathValue::SteamPathValue(const std::string& value)
+    : lock(CreateMutexA(nullptr, FALSE, "vexa-setup-tests-steam-registry")) {
+    WaitForSingleObject(lock, 60000);
+    const std::wstring text = wide(value);
+    RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Valve\\Steam", L"SteamPath", REG_SZ, text.c_str(),
+                    DWORD((text.size() + 1) * sizeof(wchar_t)));
+}
+
+SteamPathValue::~SteamPathValue() {
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Valve\\Steam", L"SteamPath");
+    ReleaseMutex(lock);
+    CloseHandle(lock);
+}
+
 ProgramFolder::ProgramFolder() : test_files::TempFolder("program") {
     test_log_text(); // the log open before anything logs
     CreateDirectoryA((path + "\\data").c_str(), nullptr);

@@ -4,6 +4,7 @@
 // sounds and music tracks made by ffmpeg, and a test-only recipe writer with matching digests),
 // written from the formats, never through the importer's own readers; and the import's state
 // staged for the converters' tests.
+#include <windows.h>
 #include <stdint.h>
 #include <string>
 #include <vector>
@@ -159,6 +160,16 @@ struct StagedImport {
     const RecipeItem* item(const std::string& name) const;
     std::vector<uint8_t> output(const std::string& name) const; // the made "<name>.part"
     std::string music() const { return folder.path + "\\music"; }
+};
+
+// The Steam registry value, set for the test and taken away after; the prefix is shared by the
+// test programs, so the value is held under a lock of theirs.
+struct SteamPathValue {
+    HANDLE lock;
+    explicit SteamPathValue(const std::string& value);
+    ~SteamPathValue();
+    SteamPathValue(const SteamPathValue&) = delete;
+    SteamPathValue& operator=(const SteamPathValue&) = delete;
 };
 
 // Files of a folder, recursively, as relative paths (sorted).

@@ -35,7 +35,7 @@
 #include "menus/menu_interim.h"
 #include "runtime/game.h"
 #include "runtime/records.h"
-#include "setup/setup_interim.h"
+#include "setup/setup.h"
 #include "shell/app.h"
 #include "shell/cfg.h"
 #include "shell/input.h"
@@ -48,6 +48,28 @@ static int g_quit_after;
 static int g_frames;
 
 static void game_task(void);
+static void trace(const char* call);
+
+// The first start's windows, answering as the scenario says. They are defined here, so the
+// linker takes these in place of the windows of the installation library (whose objects
+// holding them are then never linked into this program).
+static int g_language_answer = 1;
+static int g_first_start_answer = 0;
+
+int setup_ask_language(void) {
+    trace("setup_ask_language");
+    return g_language_answer;
+}
+
+int setup_first_start(const char*, int) {
+    trace("setup_first_start");
+    return g_first_start_answer;
+}
+
+int setup_offer_shortcut(int) {
+    trace("setup_offer_shortcut");
+    return 1;
+}
 
 // The port's pages' calls, written to trace.txt. The start-up connects the layers after
 // WinMain, so each call also puts the scenario's frames in place of the attract task again.
@@ -216,8 +238,8 @@ static void read_scenario(void) {
             continue;
         }
         if (sscanf(line, " %63[a-z_] = %d.%d.%d", key, &a, &b, &c) < 2) continue;
-        if (!strcmp(key, "language")) setup_interim.language_answer = a;
-        if (!strcmp(key, "first_start")) setup_interim.first_start_answer = a;
+        if (!strcmp(key, "language")) g_language_answer = a;
+        if (!strcmp(key, "first_start")) g_first_start_answer = a;
         if (!strcmp(key, "quit_after")) g_quit_after = a;
         if (!strcmp(key, "training")) replays_interim.mode_active = a;
         if (!strcmp(key, "no_renderer") && a) paint_backend = &NO_RENDERER;
@@ -234,7 +256,6 @@ static void read_scenario(void) {
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     g_trace = fopen("trace.txt", "w");
     read_scenario();
-    setup_interim.trace = trace;
     lobby_pages_interim.trace = trace;
     // The attract task is replaced by the scenario's frames (the boot runs its own two steps
     // first); the game's own calls are not traced. The start-up connects the layers, so the
