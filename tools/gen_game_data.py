@@ -500,6 +500,15 @@ VALUES.update({
                                       *range(16, 31), 34, *range(38, 44), 30, 34, *range(38, 44), 22, 25]),
 })
 
+# ---- The opening's title scene: camera 0's frame keys, the bounce's frame keys and its rows of
+# three floats (the middle one a vertical speed; the others are the game's data, left 0).
+VALUES.update({
+    "opening_title_frames": _i32(1, *range(10, 241, 10), 9999),
+    "opening_title_lifts": _i32(1, *range(60, 70), 9999),
+    "opening_title_heights": b"".join(_f32(0.0, v, 0.0) for v in (0, 0, -3.21, 4.0, 1.01, -1.61, 2.03, -2.05,
+                                                                  3.44, -2.88, 0)),
+})
+
 # Known names of the file table's rows.
 FILE_NAMES = {0: "AICADRV.BIN", 1: "FONT.BIN", 2: "FONT_E.BIN", 3: "DEBUG.BIN", 622: "DCMDMCK.BIN"}
 

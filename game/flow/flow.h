@@ -9,6 +9,7 @@
 // table runs nothing, with one log line a table a run.
 #include <stdint.h>
 
+struct Camera;
 struct Object;
 struct Fighter;
 struct SpriteRequest;
@@ -345,6 +346,9 @@ void flow_title(void);
 void flow_title_setup(void);
 void flow_title_wait(void);
 void flow_title_leave(void);
+// The title's camera sway: camera 0's sway + 0.6 degrees a frame (kept below 360), its eye's
+// height (cos(sway) x 250 + 860) x 10. Also the last opening scene's.
+void title_camera_sway(Camera* eye);
 // Object kind 33: a title piece (substate 0 its set-up by Object.number, 1 its frame).
 void title_piece(Object* object, uint32_t kind);
 // "VER.%d.%02d" of the version bytes (major, minor) at (490, 60) in attract, else y 110;

@@ -43,12 +43,3 @@ int event_scene(void) {
     told("event_scene");
     return flow_interim.event_scene_ends;
 }
-
-// ---- The attract task's later screens.
-// The opening: hands over to attract step 3 at once.
-void flow_opening(void) {
-    told("flow_opening");
-    GameStateView* game = view(game_state());
-    game->mode[1] = 3;
-    game->mode[2] = 0;
-}
