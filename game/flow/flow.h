@@ -383,9 +383,11 @@ void options_arrow_slide(Object* object, int32_t direction);
 // Sets the object kinds of the option screen (35 its frame's pieces, 36 the ranking page's).
 void options_install_kinds(void);
 
-// ---- Later parts of the flow (game/flow/flow_interim.cpp until they are built).
-// The game screens' own draw layers 10 and 13 to 20.
+// The pause menu's overlay layers: 10 the command list, 13 the menu window, 14 the EXIT
+// question, 15 the controller page, 16-18 the training pages, 19 the missing-pad notice, 20 the
+// idle dim; other numbers draw nothing. The frame's overlay pass.
 void flow_screen_layers(int32_t layer);
+// ---- Later parts of the flow (game/flow/flow_interim.cpp until they are built).
 void flow_ending(void);
 void flow_enter_ending(void);
 // The selection screens (game/flow/select.h).
@@ -396,6 +398,8 @@ void flow_reset_match_hold(void);
 // The menu task's play mode (8 while the game's option screen runs).
 int flow_menu_play_mode(void);
 void pause_check(void);
+// One frame of the pause menu (while the pause record's state is not 0): the notice, or the
+// running item by PauseMenu.item, then the idle dim; its overlay layers queued.
 void pause_frame(void);
 void pause_reset(void);
 void scene_win_screen(void);
