@@ -96,8 +96,9 @@ void flow_setup_match_now(void);
 void flow_clear_match_state(void);
 // The overseas fighter names put in (1) or the loaded names back (0). Cannot fail.
 void flow_set_fighter_names_language(int32_t english);
-// The pad hand-over's demo hook (host_pads_to_game): 0 unless the attract task runs its demo;
-// then 2 when mode[2] = 5, else 1. No effect.
+// The pad hand-over's boot-wait hook (host_pads_to_game): 0 unless the routine levels are
+// (1, 6) (a wait no attract step reaches; the demo match, step 4, answers 0); then 2 when
+// mode[2] = 5, else 1. No effect.
 int flow_demo_setup_state(void);
 // The 16-bit screen timer (GameState.screen[0..1]) lowered to 1 when above 1.
 void flow_demo_clamp_timer(void);
