@@ -170,11 +170,15 @@ int32_t centred(int32_t left, int32_t width, const char* text) {
 
 // ---------------------------------------------------------------- the menu and its items
 
+// The menu. Its set-up frame reads no input: the Start that opened the pause in this frame's
+// check would otherwise continue at once.
 void menu_step(PauseMenu* p, int32_t s) {
     if (p->item_step == 0) {
         p->item_step = 1;
         p->blink[0] = 0;
         p->window_hidden = 0;
+        draw_queue_overlay_layer(13);
+        return;
     }
     p->blink[0] = blink_step(p->blink[0]);
     if (p->window_hidden) {

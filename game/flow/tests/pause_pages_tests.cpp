@@ -89,6 +89,8 @@ TEST_F(FlowPausePages, TheWindowStandsByItsListAndTheCursorWrapsAndChooses) {
         p()->item = 0;
         p()->item_step = 0;
         p()->cursor = 0;
+        step(START); // the set-up frame reads no input
+        EXPECT_EQ(p()->item, 0);
         step(UP);
         EXPECT_EQ(p()->cursor, c.items - 1) << "up from the top wraps";
         step(DOWN);
@@ -105,6 +107,7 @@ TEST_F(FlowPausePages, TheWindowStandsByItsListAndTheCursorWrapsAndChooses) {
     const uint8_t expected[5] = {1, 3, 4, 12, 2};
     for (uint8_t c = 0; c < 5; ++c) {
         p()->item = 0;
+        p()->item_step = 1;
         p()->cursor = c;
         p()->choice = 7;
         step(CONFIRM);
@@ -113,11 +116,13 @@ TEST_F(FlowPausePages, TheWindowStandsByItsListAndTheCursorWrapsAndChooses) {
         EXPECT_EQ(p()->choice, 0);
     }
     p()->item = 0;
+    p()->item_step = 1;
     step(START);
     EXPECT_EQ(p()->item, 1) << "Start in the menu continues";
     // Only the pausing side's pad drives the menu; a cursor past the list (a loaded state) takes
     // nothing and shows no bar.
     p()->item = 0;
+    p()->item_step = 1;
     p()->cursor = 0;
     step(0, DOWN);
     EXPECT_EQ(p()->cursor, 0);
