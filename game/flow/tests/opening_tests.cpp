@@ -406,6 +406,55 @@ TEST_F(FlowOpening, ClockTracksWaitTakeEqualTimesAtOnceAndEndAtTheirMark) {
     }
 }
 
+TEST_F(FlowOpening, TheSecondScenesRiseHoldsItsOneHeightAndTheRevealStepsOrShowsAtOnce) {
+    // Kind 27 type 1, item 0: brightness keys past the first; the rise keeps the table's value 0
+    // (the one value the heights hold) for every key.
+    put_lists("opening_values_2", game_table_opening_values_2(),
+              {{0, bits(0.5f), 1000, bits(1.0f), 2000, bits(0.0f), 3000, bits(0.5f), OPENING_CLOCK_END}});
+    std::vector<uint8_t> heights = kit_table_bytes("opening_heights_2");
+    const float values[3] = {5.0f, 9.0f, 13.0f};
+    memcpy(heights.data(), values, sizeof values);
+    ASSERT_EQ(kit_fill_table("opening_heights_2", heights.data(), heights.size()), 1);
+    ObjectView* riser = piece(27, 1, 0);
+    for (uint32_t t : {0u, 500u, 1500u, 2500u}) {
+        set_clock(t);
+        run(riser);
+        ASSERT_TRUE(alive(riser));
+        EXPECT_FLOAT_EQ(riser->y, 5.0f) << t;
+    }
+
+    // Kind 26 type 3: alpha rises by 1 / (timer - clock at the start); a zero difference shows
+    // it at once; from the third word's time it is whole and alpha blending is off.
+    struct Case {
+        uint32_t third;
+        float after_start, after_two_more;
+    };
+    const Case cases[] = {{0x10000u + 1100, 0.001f, 0.003f}, {0x10000u + 100, 1.0f, 1.0f}};
+    for (const Case& c : cases) {
+        put_lists("opening_keys_1", game_table_opening_keys_1(),
+                  {{100, 0, c.third, OPENING_CLOCK_END, 0, 0}});
+        obj_free_all();
+        ObjectView* o = piece(26, 3, 0);
+        set_clock(50);
+        run(o);
+        EXPECT_EQ(o->active, 0) << "before its first key";
+        set_clock(100);
+        run(o);
+        EXPECT_NEAR(o->colour[0], c.after_start, 1e-6) << c.third;
+        EXPECT_EQ(o->timer, 1100 - (c.third == 0x10000u + 100 ? 1000 : 0));
+        set_clock(101);
+        run(o);
+        set_clock(102);
+        run(o);
+        EXPECT_NEAR(o->colour[0], c.after_two_more, 1e-6) << c.third;
+        EXPECT_TRUE(o->draw_flags & 0x20);
+        set_clock(c.third);
+        run(o);
+        EXPECT_FLOAT_EQ(o->colour[0], 1.0f);
+        EXPECT_FALSE(o->draw_flags & 0x20);
+    }
+}
+
 TEST_F(FlowOpening, TheTitleLogoLoopsItsTintAtMinusOneToKeyOneAndFrameOne) {
     const uint32_t LOOP = OPENING_LOOP_END;
     put_lists("opening_backs_6", game_table_opening_backs_6(),

@@ -61,13 +61,26 @@ class FlowPausePages : public FlowTest {
         return std::vector<int32_t>(q->overlay_layers, q->overlay_layers + q->overlay_layer_count);
     }
     // The strips one frame's overlay pass draws for the layer queued.
-    static std::vector<KitStrip> drawn(int32_t layer) {
-        static int32_t g_layer;
+    // (six_side: the side whose port reports a six-button pad in that frame, -1 none; the
+    // frame's port read sets the ports again.)
+    static std::vector<KitStrip> drawn(int32_t layer, int six_side = -1) {
+        static int32_t g_layer, g_six;
         g_layer = layer;
-        runtime_hooks.flow_attract = [] { draw_queue_overlay_layer(g_layer); };
+        g_six = six_side;
+        runtime_hooks.flow_attract = [] {
+            if (g_six >= 0) six_buttons(g_six);
+            draw_queue_overlay_layer(g_layer);
+        };
         game()->mode[0] = 1;
         kit_run_frames(1);
         return kit_last_strips();
+    }
+    // The glyphs of a text line (white cells at its y), left to right as drawn.
+    static std::vector<KitStrip> glyphs_at(const std::vector<KitStrip>& strips, float y) {
+        std::vector<KitStrip> out;
+        for (const KitStrip& s : strips)
+            if (s.first_y == y && s.first_colour == 0xFFFFFFFFu) out.push_back(s);
+        return out;
     }
     static std::vector<KitStrip> of_colour(const std::vector<KitStrip>& strips, uint32_t colour) {
         std::vector<KitStrip> out;
@@ -96,11 +109,16 @@ TEST_F(FlowPausePages, TheWindowStandsByItsListAndTheCursorWrapsAndChooses) {
         step(DOWN);
         EXPECT_EQ(p()->cursor, 0) << "down from the bottom wraps";
         EXPECT_EQ(overlay(), (std::vector<int32_t>{13, 20}));
-        const std::vector<KitStrip> boxes = of_colour(drawn(13), 0xFF000000u);
+        const std::vector<KitStrip> all = drawn(13);
+        const std::vector<KitStrip> boxes = of_colour(all, 0xFF000000u);
         ASSERT_EQ(boxes.size(), 2u) << "the title box and the list box";
         EXPECT_FLOAT_EQ(boxes[0].first_x, 160);
         EXPECT_FLOAT_EQ(boxes[0].first_y, c.top) << "(436 - 20n) / 2";
         EXPECT_FLOAT_EQ(boxes[1].first_y, c.top + 48);
+        // "1P PAUSE MENU": 13 cells of 14 pixels centred, at the title box's top + 8.
+        const std::vector<KitStrip> title = glyphs_at(all, c.top + 8);
+        ASSERT_EQ(title.size(), 13u) << "one cell a character";
+        EXPECT_FLOAT_EQ(title[0].first_x, (640 - 14 * 13) / 2);
     }
     // Confirm takes the item under the cursor (arcade: 0, 2, 3, 11, 1); Start continues.
     game()->play_mode = PLAY_ARCADE;
@@ -314,9 +332,24 @@ TEST_F(FlowPausePages, TheControllerPageEditsEachSidesSlotsAndWritesThemBack) {
     step(CONFIRM);
     step();
     EXPECT_EQ(p()->item, 0);
-    // The page draws both panels (a title box and two panels).
+    // The page draws both panels (a title box and two panels); rows by pad kind: side 1's
+    // six-button pad shows Z and C where side 0's shows L and R, the same X.
     p()->item = 3;
-    EXPECT_EQ(of_colour(drawn(15), 0xFF000000u).size(), 3u);
+    const std::vector<KitStrip> page = drawn(15, 1);
+    EXPECT_EQ(of_colour(page, 0xFF000000u).size(), 3u);
+    auto label = [&](int side, int row) {
+        for (const KitStrip& g : glyphs_at(page, float(158 + 20 * row + 8)))
+            if (g.first_x >= (side ? 328.0f : 32.0f) && g.first_x < (side ? 468.0f : 172.0f)) return g;
+        return KitStrip{};
+    };
+    for (int row : {2, 5}) {
+        EXPECT_TRUE(label(0, row).first_u != label(1, row).first_u ||
+                    label(0, row).first_v != label(1, row).first_v)
+            << row;
+        EXPECT_FLOAT_EQ(label(0, row).first_x, 32 + (140 - 14) / 2) << "centred in the left half";
+    }
+    EXPECT_EQ(label(0, 0).first_u, label(1, 0).first_u);
+    EXPECT_EQ(label(0, 0).first_v, label(1, 0).first_v);
 }
 
 TEST_F(FlowPausePages, TrainingValuesAreBlockedByTheFightersAbilities) {
@@ -442,6 +475,9 @@ TEST_F(FlowPausePages, TheCommandListShowsThreeEntriesWithTheirBarsAndScrolls) {
     ASSERT_EQ(kit_fill_table("character_order", order.data(), order.size()), 1);
     gmem_pause_fighter_choice()[0] = 7;
     gmem_pause_row_values()[0] = 0;
+    // The fighter's name (codes c are the character c + 32) cut at its first space.
+    const uint8_t name[8] = {'A' - 32, 'B' - 32, 0, 'C' - 32, 'D' - 32};
+    memcpy(gmem_name_table() + 8 * 2, name, 8);
     const int32_t english = language_english;
     language_english = 0; // the game's own lists
     p()->item = 4;
@@ -449,6 +485,9 @@ TEST_F(FlowPausePages, TheCommandListShowsThreeEntriesWithTheirBarsAndScrolls) {
     step();
     EXPECT_EQ(p()->page_side, 0);
     std::vector<KitStrip> strips = drawn(10);
+    const std::vector<KitStrip> title = glyphs_at(strips, 80);
+    ASSERT_EQ(title.size(), 17u) << "COMMAND LIST (AB)";
+    EXPECT_FLOAT_EQ(title[0].first_x, (640 - 14 * 17) / 2);
     const uint32_t bar_colours[3] = {0xFF0000FFu, 0xFFCF006Fu, 0xFFFF0000u};
     for (int i = 0; i < 3; ++i) {
         const std::vector<KitStrip> bars = of_colour(strips, bar_colours[i]);
