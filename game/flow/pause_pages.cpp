@@ -600,7 +600,7 @@ void draw_controller_page(const PauseMenu* p) {
         for (int32_t i = 0; i < CONTROLLER_ROWS; ++i) {
             const int32_t y = 158 + 20 * CONTROLLER_ROW_SLOTS[i] + 8;
             const char* label = name_of(labels, 2 * CONTROLLER_ROWS, uint32_t(six * CONTROLLER_ROWS + i));
-            if (present && row == i) draw_cursor_bar(p, float(x), 280, float(y - 8), a);
+            if (present && row == i) draw_cursor_bar(p, float(x), 280, float(y), a);
             if (i >= 7) {
                 if (label) text(centred(x, 280, label), y, colour, label);
                 continue;
@@ -628,7 +628,7 @@ void draw_training_page(const PauseMenu* p, int32_t page) {
     for (int32_t row = 0; row < t.rows; ++row) {
         const int32_t y = t.list_y + 8 + 20 * t.slots[row];
         if (p->choice == row) {
-            draw_cursor_bar(p, float(t.x), float(t.width), float(y - 8), 0);
+            draw_cursor_bar(p, float(t.x), float(t.width), float(y), 0);
             text(t.cursor_x, y, CURSOR_TEXT, ">");
         }
         text(t.label_x, y, WHITE_TEXT, name_of(labels[page], t.rows, uint32_t(row)));

@@ -350,6 +350,11 @@ TEST_F(FlowPausePages, TheControllerPageEditsEachSidesSlotsAndWritesThemBack) {
     }
     EXPECT_EQ(label(0, 0).first_u, label(1, 0).first_u);
     EXPECT_EQ(label(0, 0).first_v, label(1, 0).first_v);
+    // Side 0's cursor bar on its row (RETURN, slot 9): 6 below the row's text, 4 in from the box.
+    const std::vector<KitStrip> bars = of_colour(page, cursor_bar_colour(p()->blink[0]));
+    ASSERT_FALSE(bars.empty());
+    EXPECT_FLOAT_EQ(bars[0].first_x, 36);
+    EXPECT_FLOAT_EQ(bars[0].first_y, 158 + 20 * 9 + 8 + 6);
 }
 
 TEST_F(FlowPausePages, TrainingValuesAreBlockedByTheFightersAbilities) {
