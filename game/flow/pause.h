@@ -29,6 +29,14 @@ static_assert(offsetof(PauseMenu, idle_timer) == 8 && offsetof(PauseMenu, blink)
 
 PauseMenu* pause_menu(void);
 
+struct Pad;
+struct PadPort;
+// A side's console pad (0 or 1) and its port; the training's action byte of a side (what its
+// dummy does).
+const Pad* pause_pad(int32_t side);
+const PadPort* pause_port(int32_t side);
+uint8_t pause_training_action(int32_t side);
+
 enum : int32_t {
     PAUSE_IDLE_FRAMES = 18000, // five minutes
     PAUSE_INPUT_DELAY = 10,

@@ -122,16 +122,16 @@ GameStateView* game(void) {
     return flow_game();
 }
 const Pad* pad(int32_t i) {
-    return reinterpret_cast<const Pad*>(gmem_pad(i));
+    return pause_pad(i);
 }
 const PadPort* port(int32_t i) {
-    return reinterpret_cast<const PadPort*>(gmem_pad_ports() + sizeof(PadPort) * uint32_t(i));
+    return pause_port(i);
 }
 uint8_t* training_record(void) {
     return gmem_training();
 }
 uint8_t training_action(int32_t side) {
-    return reinterpret_cast<const uint8_t*>(&game()->training_action)[side];
+    return pause_training_action(side);
 }
 int in_training(void) {
     return game()->play_mode == PLAY_TRAINING;
@@ -265,42 +265,41 @@ void exit_step(PauseMenu* p, int32_t s) {
     if (!hold) draw_queue_overlay_layer(14);
 }
 
-void select_step(PauseMenu* p) {
+// CHARACTER SELECT's and RESTART's steps before their own end: a 60-frame fade with
+// start_marker set, then the wait. 1 on the frame after the wait, with the menu state back and
+// every sound stopped.
+int fade_then_wait(PauseMenu* p, int16_t wait, uint32_t colour, int32_t kind) {
     if (p->item_step == 0) {
-        p->wait = 90;
+        p->wait = wait;
         p->item_step = 1;
-        scene_start_fade(FADE_WHITE, 60, FADE_OUT);
+        scene_start_fade(colour, 60, kind);
         game()->start_marker = 1;
-    } else if (p->item_step == 1) {
-        if (--p->wait <= 0) p->item_step = 2;
-    } else {
-        back_to_menu(p);
-        gsnd_stop_all_kind1();
-        gsnd_music_stop();
-        training_record()[48] = 0;
-        flow_restart_versus();
+        return 0;
     }
+    if (p->item_step == 1) {
+        if (--p->wait <= 0) p->item_step = 2;
+        return 0;
+    }
+    back_to_menu(p);
+    gsnd_stop_all_kind1();
+    gsnd_music_stop();
+    return 1;
+}
+
+void select_step(PauseMenu* p) {
+    if (!fade_then_wait(p, 90, FADE_WHITE, FADE_OUT)) return;
+    training_record()[48] = 0;
+    flow_restart_versus();
 }
 
 void restart_step(PauseMenu* p) {
-    if (p->item_step == 0) {
-        p->wait = 120;
-        p->item_step = 1;
-        scene_start_fade(0, 60, FADE_PANELS_CLOSE);
-        game()->start_marker = 1;
-    } else if (p->item_step == 1) {
-        if (--p->wait <= 0) p->item_step = 2;
-    } else {
-        back_to_menu(p);
-        gsnd_stop_all_kind1();
-        gsnd_music_stop();
-        training_apply_settings();
-        game()->phase[0] = 1;
-        scene_start_fade(FADE_WHITE, 16, FADE_PANELS_OPEN);
-        game()->start_marker = 0;
-        obj_free_all();
-        stage_spawn_effects();
-    }
+    if (!fade_then_wait(p, 120, 0, FADE_PANELS_CLOSE)) return;
+    training_apply_settings();
+    game()->phase[0] = 1;
+    scene_start_fade(FADE_WHITE, 16, FADE_PANELS_OPEN);
+    game()->start_marker = 0;
+    obj_free_all();
+    stage_spawn_effects();
 }
 
 void window_off_step(PauseMenu* p) {
