@@ -85,11 +85,16 @@ TEST_F(FlowOpening, TheScenesFollowTheClockToTheHandOver) {
     // The set-up (once no file is pending), then 240 frames of lead-in, then the start.
     std::vector<int> step_at(16, -1);
     int frame = 0;
+    std::vector<int> sounding; // the lead-in's screen word 2 on the frames that sent sound words
     for (; frame < 400 && game()->mode[2] < 3; ++frame) {
         const uint8_t before = game()->mode[2];
+        const int16_t w = flow_screen_word(2);
+        const size_t words = kit_sound_words().size();
         kit_run_frames(1);
         if (game()->mode[2] != before) step_at[game()->mode[2]] = frame;
+        if (before == 1 && kit_sound_words().size() != words) sounding.push_back(w);
     }
+    EXPECT_EQ(sounding, std::vector<int>{239}) << "track 12 asked and everything silenced at 239 alone";
     ASSERT_EQ(game()->mode[2], 3);
     EXPECT_EQ(step_at[2] - step_at[1], 240);
     EXPECT_EQ(step_at[3] - step_at[2], 1);
