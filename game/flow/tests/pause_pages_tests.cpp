@@ -521,6 +521,59 @@ TEST_F(FlowPausePages, TheCommandListShowsThreeEntriesWithTheirBarsAndScrolls) {
     EXPECT_EQ(p()->item, 0);
 }
 
+TEST_F(FlowPausePages, BytesOutOfRangeShowAndRunNothing) {
+    // Items past the twelve (and 10, 11, in no list): nothing runs, the dim's layer alone.
+    for (uint8_t item : {10, 11, 13, 200, 255}) {
+        p()->item = item;
+        p()->item_step = 1;
+        step(CONFIRM);
+        EXPECT_EQ(p()->item, item);
+        EXPECT_EQ(overlay(), std::vector<int32_t>{20}) << int(item);
+    }
+    // A slot value from 13 shows no value text; the label stays.
+    p()->item = 3;
+    p()->item_step = 1;
+    gmem_pause_menu_text()[0] = 13;
+    gmem_pause_menu_text()[1] = 200;
+    gmem_pause_menu_text()[2] = 12;
+    const std::vector<KitStrip> page = drawn(15);
+    auto value_cells = [&](int row) {
+        int n = 0;
+        for (const KitStrip& g : glyphs_at(page, float(158 + 20 * row + 8)))
+            if (g.first_x >= 32 + 140 - 8 && g.first_x < 32 + 280) ++n;
+        return n;
+    };
+    EXPECT_EQ(value_cells(0), 0);
+    EXPECT_EQ(value_cells(1), 0);
+    EXPECT_EQ(value_cells(2), 9) << "---------";
+    // A training value past its row's count shows nothing; a row byte past the page is row 0.
+    game()->play_mode = PLAY_TRAINING;
+    gmem_training()[0] = 2; // row 0 has two values
+    gmem_training()[1] = 3;
+    p()->item = 7;
+    p()->choice = 40;
+    const std::vector<KitStrip> training = drawn(16);
+    auto right_cells = [&](int slot) {
+        int n = 0;
+        for (const KitStrip& g : glyphs_at(training, float(158 + 8 + 20 * slot)))
+            if (g.first_x >= 500) ++n;
+        return n;
+    };
+    EXPECT_EQ(right_cells(0), 0);
+    EXPECT_EQ(right_cells(1), 1) << "the value 3 of four";
+    // The same value, blocked for the dummy's fighter (no groove), in the pale colour 19.
+    fighter(1)->groove = 0xFF;
+    const std::vector<KitStrip> pale = drawn(16);
+    int white = 0, other = 0;
+    for (const KitStrip& g : pale)
+        if (g.first_y == 158 + 8 + 20 && g.first_x >= 500) ++(g.first_colour == 0xFFFFFFFFu ? white : other);
+    EXPECT_EQ(white, 0);
+    EXPECT_EQ(other, 1);
+    p()->item_step = 1;
+    step(DOWN);
+    EXPECT_EQ(p()->choice, 1) << "a row past the page is taken as row 0";
+}
+
 TEST_F(FlowPausePages, FramedBoxesAndCursorBars) {
     runtime_hooks.flow_attract = [] {
         draw_framed_box(100, 50, 200, 40);
