@@ -302,6 +302,7 @@ void restart_step(PauseMenu* p) {
     stage_spawn_effects();
 }
 
+// WINDOW OFF: the window stays up for its 30 frames, then hides.
 void window_off_step(PauseMenu* p) {
     if (p->item_step == 0) {
         p->item_step = 1;
@@ -310,7 +311,9 @@ void window_off_step(PauseMenu* p) {
         p->window_hidden = 1;
         p->item = ITEM_MENU;
         p->item_step = 1;
+        return;
     }
+    draw_queue_overlay_layer(13);
 }
 
 // ---------------------------------------------------------------- the command list

@@ -259,6 +259,7 @@ TEST_F(FlowPausePages, CharacterSelectRestartAndWindowOffRunTheirWaits) {
     p()->item_step = 0;
     steps(30);
     EXPECT_EQ(p()->window_hidden, 0);
+    EXPECT_EQ(overlay(), (std::vector<int32_t>{13, 20})) << "the window stays up meanwhile";
     step();
     EXPECT_EQ(p()->window_hidden, 1);
     EXPECT_EQ(p()->item, 0);
