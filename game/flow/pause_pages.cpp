@@ -547,16 +547,23 @@ void idle_dim(PauseMenu* p) {
 
 // ---------------------------------------------------------------- drawing
 
-// The layers draw in the overlay pass: their texts are drawn at once.
+// The layers draw in the overlay pass: their texts are drawn at once, the program's own through
+// the printer, the game's (Shift-JIS) texts through the glyph drawer at scale 1.0.
 void text(int32_t x, int32_t y, int32_t colour, const char* s) {
     if (s) text_print_now(x, y, colour, "%s", s);
+}
+void game_text(int32_t x, int32_t y, int32_t colour, const char* s) {
+    if (!s) return;
+    text_set_scale(1.0f);
+    text_set_colour(colour);
+    text_draw_at(s, float(x), float(y), 0.9f);
 }
 
 void draw_notice(void) {
     draw_framed_box(142, 210, 364, 57);
     const uint8_t* texts = game_table_pause_texts();
-    text(180, 220, WHITE_TEXT, name_of(texts, 3, 0));
-    text(150, 242, WHITE_TEXT, name_of(texts, 3, 1));
+    game_text(180, 220, WHITE_TEXT, name_of(texts, 3, 0));
+    game_text(150, 242, WHITE_TEXT, name_of(texts, 3, 1));
 }
 
 void draw_menu_window(const PauseMenu* p) {
@@ -580,7 +587,7 @@ void draw_menu_window(const PauseMenu* p) {
 
 void draw_exit_question(const PauseMenu* p) {
     draw_framed_box(112, 188, 416, 101);
-    text(128, 212, WHITE_TEXT, name_of(game_table_pause_texts(), 3, 2));
+    game_text(128, 212, WHITE_TEXT, name_of(game_table_pause_texts(), 3, 2));
     text(264, 258, p->choice == 0 ? CHOSEN_TEXT : OTHER_TEXT, "YES");
     text(348, 258, p->choice == 1 ? CHOSEN_TEXT : OTHER_TEXT, "NO");
     text(320, 258, WHITE_TEXT, "/");
@@ -668,13 +675,12 @@ void draw_command_list(const PauseMenu* p) {
         const int32_t y = 123 + 96 * i;
         draw_fill_quad(64, float(y - 3), 512, 20, 1.0f, command_bar_colour(e.flags));
         text_print_now(72, y, CURSOR_TEXT, "%2d.", int(first + i + 1));
-        text_set_scale(1.0f);
-        text_set_colour(COMMAND_TEXT);
-        text(116, y, COMMAND_TEXT, e.name);
-        if (int32_t(e.flags) > 0 && (e.flags & 0x20) && mark && mark[0]) text(440, y, COMMAND_TEXT, mark);
+        game_text(116, y, COMMAND_TEXT, e.name);
+        if (int32_t(e.flags) > 0 && (e.flags & 0x20) && mark && mark[0])
+            game_text(440, y, COMMAND_TEXT, mark);
         const int first_empty = !e.first || !e.first[0];
-        if (!first_empty) text(80, y + 33, COMMAND_TEXT, e.first);
-        text(80, first_empty ? y + 33 : y + 63, COMMAND_TEXT, e.second);
+        if (!first_empty) game_text(80, y + 33, COMMAND_TEXT, e.first);
+        game_text(80, first_empty ? y + 33 : y + 63, COMMAND_TEXT, e.second);
     }
 }
 
