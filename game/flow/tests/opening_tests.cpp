@@ -460,6 +460,66 @@ TEST_F(FlowOpening, TheSecondScenesRiseHoldsItsOneHeightAndTheRevealStepsOrShows
     }
 }
 
+TEST_F(FlowOpening, TheFifthScenesSpawnerAndBurstMakeTheirPiecesAtTheirTimes) {
+    // Spawn rows {time, x, y, z} ending at 9999; the row at the special moment makes pictures 11
+    // and 12, the others 48 and 49.
+    std::vector<uint8_t> spawns = kit_table_bytes("opening_spawns_5");
+    const uint32_t rows[] = {100,     bits(1), bits(2), bits(3),          200,
+                             bits(4), bits(5), bits(6), OPENING_FRAME_END};
+    memcpy(spawns.data(), rows, sizeof rows);
+    ASSERT_EQ(kit_fill_table("opening_spawns_5", spawns.data(), spawns.size()), 1);
+    std::vector<uint8_t> moments = kit_table_bytes("opening_special_moments_5");
+    const uint32_t special = 200;
+    memcpy(moments.data(), &special, 4);
+    ASSERT_EQ(kit_fill_table("opening_special_moments_5", moments.data(), moments.size()), 1);
+    ObjectView* spawner = piece(30, 1, 0);
+    auto made = [&] {
+        std::vector<int> pictures;
+        for (ObjectView* o : list(0))
+            if (o != spawner && o->routine == 30 && o->number == 2) pictures.push_back(o->picture);
+        return pictures;
+    };
+    set_clock(50);
+    run(spawner);
+    EXPECT_TRUE(made().empty());
+    set_clock(150);
+    run(spawner);
+    EXPECT_EQ(made(), (std::vector<int>{48, 49}));
+    EXPECT_FLOAT_EQ(list(0).back()->x, 1);
+    set_clock(250);
+    run(spawner);
+    EXPECT_EQ(made(), (std::vector<int>{48, 49, 11, 12}));
+    EXPECT_FLOAT_EQ(list(0).back()->z, 6);
+    EXPECT_FALSE(alive(spawner)) << "freed at its end mark";
+
+    // The burst: at its moment five type-7 pieces (pictures 6-10) on list 1, and its own scale.
+    put_lists("opening_moments_5", game_table_opening_moments_5(), {{300, bits(7), bits(8), bits(9)}});
+    obj_free_all();
+    ObjectView* burst = piece(30, 4, 0);
+    set_clock(299);
+    run(burst);
+    EXPECT_TRUE(list(1).empty());
+    set_clock(300);
+    run(burst);
+    ASSERT_EQ(list(1).size(), 5u);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(list(1)[i]->picture, 6 + i);
+        EXPECT_EQ(list(1)[i]->item, i);
+        EXPECT_EQ(list(1)[i]->number, 7);
+        EXPECT_FLOAT_EQ(list(1)[i]->y, 8);
+    }
+    EXPECT_FLOAT_EQ(burst->scale[1], 0);
+    for (int f = 0; f < 10; ++f)
+        run(burst);
+    EXPECT_NEAR(burst->scale[1], 7, 1e-4) << "0.7 a frame for 10 frames";
+    for (int f = 0; f < 20; ++f)
+        run(burst);
+    EXPECT_NEAR(burst->scale[1], 10, 1e-4) << "then 0.15 a frame for 20";
+    EXPECT_NEAR(burst->colour[0], 0, 1e-4) << "while alpha falls by 0.05";
+    run(burst);
+    EXPECT_FALSE(alive(burst));
+}
+
 TEST_F(FlowOpening, TheTitleLogoLoopsItsTintAtMinusOneToKeyOneAndFrameOne) {
     const uint32_t LOOP = OPENING_LOOP_END;
     put_lists("opening_backs_6", game_table_opening_backs_6(),
