@@ -520,6 +520,47 @@ TEST_F(FlowOpening, TheFifthScenesSpawnerAndBurstMakeTheirPiecesAtTheirTimes) {
     EXPECT_FALSE(alive(burst));
 }
 
+TEST_F(FlowOpening, TheTitleScenesPulseAndGrowingPiecesRunTheirFrames) {
+    put_lists("opening_places_6", game_table_opening_places_6(), {{3, bits(1), bits(2), bits(3)}});
+    flow_set_screen_word(2, 2);
+    ObjectView* pulse = piece(31, 7, 0, 5);
+    ObjectView* grow = piece(31, 8, 0, 5);
+    run(pulse);
+    run(grow);
+    EXPECT_EQ(pulse->active, 0) << "before its frame";
+    flow_set_screen_word(2, 3);
+    run(pulse);
+    run(grow);
+    EXPECT_EQ(pulse->active, 1);
+    EXPECT_FLOAT_EQ(pulse->x, 10) << "its place x 10";
+    EXPECT_FLOAT_EQ(pulse->colour[1], 0.9f);
+    EXPECT_EQ(pulse->blend_source, 4);
+    EXPECT_EQ(pulse->blend_destination, 1);
+    EXPECT_FLOAT_EQ(grow->x, 1);
+    EXPECT_FLOAT_EQ(grow->scale[0], 30);
+    // The pulse: down 1/60 a frame, 0 on the 60th, then up to 0.99 on the 60th.
+    std::vector<float> greys;
+    for (int f = 1; f <= 121; ++f) {
+        run(pulse);
+        if (f == 1 || f == 59 || f == 60 || f == 61 || f == 119 || f == 120 || f == 121)
+            greys.push_back(pulse->colour[1]);
+    }
+    const float expected[] = {0.9f - 1.0f / 60, 0.9f - 59.0f / 60, 0, 1.0f / 60, 59.0f / 60, 0.99f,
+                              0.99f - 1.0f / 60};
+    ASSERT_EQ(greys.size(), 7u);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_NEAR(greys[i], expected[i], 1e-4) << i;
+    // The growing piece: 30 for 8 frames, then 8.25 and 0.25 a frame up to 10.
+    std::vector<float> scales;
+    for (int f = 1; f <= 16; ++f) {
+        run(grow);
+        scales.push_back(grow->scale[0]);
+    }
+    const float grown[] = {30, 30, 30, 30, 30, 30, 30, 8.25f, 8.5f, 8.75f, 9, 9.25f, 9.5f, 9.75f, 10, 10};
+    for (int i = 0; i < 16; ++i)
+        EXPECT_FLOAT_EQ(scales[i], grown[i]) << i;
+}
+
 TEST_F(FlowOpening, TheTitleLogoLoopsItsTintAtMinusOneToKeyOneAndFrameOne) {
     const uint32_t LOOP = OPENING_LOOP_END;
     put_lists("opening_backs_6", game_table_opening_backs_6(),
