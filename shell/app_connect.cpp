@@ -214,6 +214,7 @@ void app_connect_layers(void) {
     flow_hooks.host_save_read = host_save_read;
     flow_hooks.host_save_keep_old = host_save_keep_old;
     flow_hooks.host_save_write = host_save_write;
+    flow_hooks.host_timer_read = host_timer_read;
     effects_hooks.host_pad_read = host_pad_read;
     effects_hooks.training_pads_hook = training_pads_hook;
     effects_hooks.title_splash_kind = title_splash_kind;

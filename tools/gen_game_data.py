@@ -500,6 +500,40 @@ VALUES.update({
                                       *range(16, 31), 34, *range(38, 44), 30, 34, *range(38, 44), 22, 25]),
 })
 
+# ---- The opening's title scene: camera 0's frame keys, the bounce's frame keys and its rows of
+# three floats (the middle one a vertical speed; the others are the game's data, left 0).
+VALUES.update({
+    "opening_title_frames": _i32(1, *range(10, 241, 10), 9999),
+    "opening_title_lifts": _i32(1, *range(60, 70), 9999),
+    "opening_title_heights": b"".join(_f32(0.0, v, 0.0) for v in (0, 0, -3.21, 4.0, 1.01, -1.61, 2.03, -2.05,
+                                                                  3.44, -2.88, 0)),
+})
+
+# ---- The pause menu's names: references (into the constant image) to NUL-terminated texts
+# laid after them; controller_setting_names holds the standard pad's nine row labels, then the
+# six-button pad's nine.
+def _texts(table, texts):
+    at, refs = 4 * len(texts), []
+    for text in texts:
+        refs.append(GREF_CONST | table + at)
+        at += len(text) + 1
+    return _i32(*refs) + b"".join(text.encode() + b"\0" for text in texts)
+
+
+PAUSE_ITEM_NAMES = ["CONTINUE", "EXIT", "CONTROLLER SETTINGS", "COMMAND LIST", "CHARACTER SELECT", "RESTART",
+                    "DUMMY SETTING", "PLAYER SETTING", "TRAINING OPTION", "FILE SELECT", "REPLAY RESULT",
+                    "WINDOW OFF"]
+CONTROLLER_VALUE_NAMES = ["L.PUNCH", "M.PUNCH", "H.PUNCH", "L.KICK", "M.KICK", "H.KICK", "PUNCHx3", "KICKx3",
+                          "L.P+L.K", "M.P+M.K", "H.P+H.K", "CHOUHATSU", "---------"]
+CONTROLLER_SETTING_NAMES = (["X", "Y", "L", "A", "B", "R", "VIBRATE", "DEFAULT SETTINGS", "RETURN"] +
+                            ["X", "Y", "Z", "A", "B", "C", "VIBRATE", "DEFAULT SETTINGS", "RETURN"])
+VALUES.update({
+    "pause_item_names": lambda place: _texts(place["pause_item_names"], PAUSE_ITEM_NAMES),
+    "pause_sound_pans": bytes([8, 0, 15]),
+    "controller_value_names": lambda place: _texts(place["controller_value_names"], CONTROLLER_VALUE_NAMES),
+    "controller_setting_names": lambda place: _texts(place["controller_setting_names"], CONTROLLER_SETTING_NAMES),
+})
+
 # Known names of the file table's rows.
 FILE_NAMES = {0: "AICADRV.BIN", 1: "FONT.BIN", 2: "FONT_E.BIN", 3: "DEBUG.BIN", 622: "DCMDMCK.BIN"}
 

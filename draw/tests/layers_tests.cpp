@@ -2,7 +2,10 @@
 #include "game/fighters/fighter_sprite.h"
 #include "draw/tests/layers_fixture.h"
 #include "draw/tests/text_fixture.h"
+#include "draw/draw_hooks.h"
 #include "game/effects/effects_hooks.h"
+#include "game/flow/flow.h"
+#include "game/flow/flow_interim.h"
 #include "game/fighters/fighter.h"
 #include <algorithm>
 #include <bit>
@@ -43,8 +46,15 @@ class LayerQueue : public TextTest {
                                                  [](uint8_t*) { note_with_state("fighter_sprite_tick"); }};
         fighter_sprite_set_watch(&watch);
         text_print_context()->colour = PRINT_COLOUR_BEFORE;
+        // The game's screen layers recorded (their number and the call) in place of the pause
+        // pages the game draws there.
+        draw_hooks.flow_screen_layers = [](int32_t layer) {
+            flow_interim.last_layer = layer;
+            if (flow_interim.trace) flow_interim.trace("flow_screen_layers");
+        };
     }
     void TearDown() override {
+        draw_hooks.flow_screen_layers = flow_screen_layers;
         stand_ins_tell(nullptr);
         fighter_sprite_set_watch(nullptr);
         TextTest::TearDown();

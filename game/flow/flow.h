@@ -9,6 +9,7 @@
 // table runs nothing, with one log line a table a run.
 #include <stdint.h>
 
+struct Camera;
 struct Object;
 struct Fighter;
 struct SpriteRequest;
@@ -95,8 +96,9 @@ void flow_setup_match_now(void);
 void flow_clear_match_state(void);
 // The overseas fighter names put in (1) or the loaded names back (0). Cannot fail.
 void flow_set_fighter_names_language(int32_t english);
-// The pad hand-over's demo hook (host_pads_to_game): 0 unless the attract task runs its demo;
-// then 2 when mode[2] = 5, else 1. No effect.
+// The pad hand-over's boot-wait hook (host_pads_to_game): 0 unless the routine levels are
+// (1, 6) (a wait no attract step reaches; the demo match, step 4, answers 0); then 2 when
+// mode[2] = 5, else 1. No effect.
 int flow_demo_setup_state(void);
 // The 16-bit screen timer (GameState.screen[0..1]) lowered to 1 when above 1.
 void flow_demo_clamp_timer(void);
@@ -345,6 +347,9 @@ void flow_title(void);
 void flow_title_setup(void);
 void flow_title_wait(void);
 void flow_title_leave(void);
+// The title's camera sway: camera 0's sway + 0.6 degrees a frame (kept below 360), its eye's
+// height (cos(sway) x 250 + 860) x 10. Also the last opening scene's.
+void title_camera_sway(Camera* eye);
 // Object kind 33: a title piece (substate 0 its set-up by Object.number, 1 its frame).
 void title_piece(Object* object, uint32_t kind);
 // "VER.%d.%02d" of the version bytes (major, minor) at (490, 60) in attract, else y 110;
@@ -379,9 +384,11 @@ void options_arrow_slide(Object* object, int32_t direction);
 // Sets the object kinds of the option screen (35 its frame's pieces, 36 the ranking page's).
 void options_install_kinds(void);
 
-// ---- Later parts of the flow (game/flow/flow_interim.cpp until they are built).
-// The game screens' own draw layers 10 and 13 to 20.
+// The pause menu's overlay layers: 10 the command list, 13 the menu window, 14 the EXIT
+// question, 15 the controller page, 16-18 the training pages, 19 the missing-pad notice, 20 the
+// idle dim; other numbers draw nothing. The frame's overlay pass.
 void flow_screen_layers(int32_t layer);
+// ---- Later parts of the flow (game/flow/flow_interim.cpp until they are built).
 void flow_ending(void);
 void flow_enter_ending(void);
 // The selection screens (game/flow/select.h).
@@ -392,6 +399,8 @@ void flow_reset_match_hold(void);
 // The menu task's play mode (8 while the game's option screen runs).
 int flow_menu_play_mode(void);
 void pause_check(void);
+// One frame of the pause menu (while the pause record's state is not 0): the notice, or the
+// running item by PauseMenu.item, then the idle dim; its overlay layers queued.
 void pause_frame(void);
 void pause_reset(void);
 void scene_win_screen(void);

@@ -16,5 +16,7 @@ struct FlowHooks {
     uint32_t (*host_save_read)(const char* name, void* buffer, uint32_t capacity);
     int (*host_save_keep_old)(const char* name);
     int (*host_save_write)(const char* name, const void* bytes, uint32_t size);
+    // The console timer (each read moves it by one): the opening's clock.
+    uint32_t (*host_timer_read)(void);
 };
 extern FlowHooks flow_hooks;

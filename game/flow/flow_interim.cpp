@@ -17,10 +17,6 @@ static void told(const char* call) {
     if (flow_interim.trace) flow_interim.trace(call);
 }
 
-void flow_screen_layers(int32_t layer) {
-    flow_interim.last_layer = layer;
-    told("flow_screen_layers");
-}
 void flow_ending(void) {
     told("flow_ending");
 }
@@ -33,19 +29,7 @@ void flow_story_scenes(void) {
 void flow_reset_match_hold(void) {
     told("flow_reset_match_hold");
 }
-void pause_frame(void) {
-    told("pause_frame");
-}
 int event_scene(void) {
     told("event_scene");
     return flow_interim.event_scene_ends;
-}
-
-// ---- The attract task's later screens.
-// The opening: hands over to attract step 3 at once.
-void flow_opening(void) {
-    told("flow_opening");
-    GameStateView* game = view(game_state());
-    game->mode[1] = 3;
-    game->mode[2] = 0;
 }

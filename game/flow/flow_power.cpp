@@ -343,8 +343,10 @@ void flow_set_fighter_names_language(int32_t english) {
 
 int flow_demo_setup_state(void) {
     const GameStateView* game = flow_game();
-    // The attract task's demo match is its step 4 (the demo's own steps run by mode[2]).
-    if (game->mode[0] != 1 || game->mode[1] != 4) return 0;
+    // The routine levels (1, 6) are a boot wait that none of this game's six attract steps
+    // reaches. At the demo match (step 4) the pressed Start would take the attract loop to the
+    // title within eight frames, so the demo never played: nothing is pressed there.
+    if (game->mode[0] != 1 || game->mode[1] != 6) return 0;
     return game->mode[2] == 5 ? 2 : 1;
 }
 

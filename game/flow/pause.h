@@ -29,7 +29,29 @@ static_assert(offsetof(PauseMenu, idle_timer) == 8 && offsetof(PauseMenu, blink)
 
 PauseMenu* pause_menu(void);
 
+struct Pad;
+struct PadPort;
+// A side's console pad (0 or 1) and its port; the training's action byte of a side (what its
+// dummy does).
+const Pad* pause_pad(int32_t side);
+const PadPort* pause_port(int32_t side);
+uint8_t pause_training_action(int32_t side);
+
 enum : int32_t {
     PAUSE_IDLE_FRAMES = 18000, // five minutes
     PAUSE_INPUT_DELAY = 10,
 };
+
+// 1 when value of training page row row is not available to the side's fighter (record: the
+// training record; its byte 2 the dummy's action, byte 48 0 while nothing is recorded).
+int training_value_blocked(const uint8_t* record, int32_t row, int32_t value, int32_t side);
+
+// The pause pages' drawing helpers (overlay pass): a flat rectangle (x, y)-(x + w, y + h) at a
+// depth in an ARGB colour; a black box at depth 1.1 with white 2-pixel borders; the blinking
+// cursor bar (x + 4, y + 6, w - 8, 4) of a side; its colour, red with a blue byte of
+// sin(blink x 4096) x 127 + 128; a command entry's bar colour by its flags.
+void draw_fill_quad(float x, float y, float w, float h, float depth, uint32_t colour);
+void draw_framed_box(float x, float y, float w, float h);
+void draw_cursor_bar(const PauseMenu* pause, float x, float w, float y, int32_t side);
+uint32_t cursor_bar_colour(int32_t blink);
+uint32_t command_bar_colour(uint32_t flags);

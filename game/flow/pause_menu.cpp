@@ -28,17 +28,16 @@ GameStateView* game(void) {
     return flow_game();
 }
 const Pad* pad(int32_t i) {
-    return reinterpret_cast<const Pad*>(gmem_pad(i));
+    return pause_pad(i);
 }
 const PadPort* port(int32_t i) {
-    return reinterpret_cast<const PadPort*>(gmem_pad_ports() + sizeof(PadPort) * uint32_t(i));
+    return pause_port(i);
 }
 FighterView* fighter(int32_t side) {
     return flow_fighter(side);
 }
-// The training's action byte of a side (what its dummy does).
 uint8_t training_action(int32_t side) {
-    return reinterpret_cast<const uint8_t*>(&game()->training_action)[side];
+    return pause_training_action(side);
 }
 
 void release_music(void) {
@@ -101,6 +100,18 @@ void side_request(PauseMenu* p, int32_t s) {
 
 PauseMenu* pause_menu(void) {
     return reinterpret_cast<PauseMenu*>(gmem_match_hold());
+}
+
+const Pad* pause_pad(int32_t side) {
+    return reinterpret_cast<const Pad*>(gmem_pad(side));
+}
+
+const PadPort* pause_port(int32_t side) {
+    return reinterpret_cast<const PadPort*>(gmem_pad_ports() + sizeof(PadPort) * uint32_t(side));
+}
+
+uint8_t pause_training_action(int32_t side) {
+    return reinterpret_cast<const uint8_t*>(&flow_game()->training_action)[side & 1];
 }
 
 void pause_reset(void) {

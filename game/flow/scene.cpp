@@ -1,5 +1,6 @@
 // The scene helpers: graphics and palette resets, file loads, background colours, fades and the
 // white cover, the nine-panel transition and the back pictures.
+#include "game/flow/opening.h"
 #include "game/flow/scene.h"
 #include "game/flow/select.h"
 #include "game/flow/screens.h"
@@ -282,6 +283,7 @@ void flow_install_object_kinds(void) {
     ObjectKindTable[SELECT_PIECE_KIND] = select_piece;
     ObjectKindTable[TITLE_PIECE_KIND] = title_piece;
     options_install_kinds();
+    opening_install_kinds();
     matchobj_install_ranking_kind();
     effect_install_kinds();
     fighter_install_part_kinds();

@@ -376,12 +376,16 @@ void flow_title_wait(void) {
         }
         scene_start_fade(FADE_WHITE, LEAVE_FRAMES, FADE_OUT);
     }
-    Camera* eye = matchobj_camera(0);
+    title_camera_sway(matchobj_camera(0));
+    run_pieces();
+}
+
+void title_camera_sway(Camera* eye) {
+    if (!eye) return;
     eye->sway += SWAY_STEP;
     if (!(eye->sway < 360)) eye->sway -= 360;
     const BinaryAngle a = BinaryAngle(int32_t(eye->sway * 65536.0f / 360.0f + 0.5f));
     eye->position[1] = (gmath_cos(a) * 250 + 860) * 10;
-    run_pieces();
 }
 
 void flow_title_leave(void) {

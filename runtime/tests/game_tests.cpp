@@ -11,6 +11,8 @@
 #include "draw/text.h"
 #include "game/effects/effects_interim.h"
 #include "game/fighters/fighters_interim.h"
+#include "draw/draw_hooks.h"
+#include "game/flow/flow.h"
 #include "game/flow/flow_interim.h"
 #include "online/roll.h"
 #include "shell/host.h"
@@ -108,8 +110,18 @@ class GameFrame : public TestGame {
     void SetUp() override {
         TestGame::SetUp();
         flow_interim.trace = note_call;
+        // The game's screen layers recorded (their number and the call) in place of the pause
+        // pages the game draws there.
+        draw_hooks.flow_screen_layers = [](int32_t layer) {
+            flow_interim.last_layer = layer;
+            if (flow_interim.trace) flow_interim.trace("flow_screen_layers");
+        };
         test_game_attract = [] { queue_screen_layers(); };
         frames_before = game_frame_count();
+    }
+    void TearDown() override {
+        draw_hooks.flow_screen_layers = flow_screen_layers;
+        TestGame::TearDown();
     }
     uint64_t frames_before = 0;
 };

@@ -253,10 +253,10 @@ TEST_F(HostPads, FrameWordsReachTheGameInTheConsolesBits) {
     }
 }
 
-TEST_F(HostPads, StartIsHeldTwoFramesInEightWhileTheAttractDemoRuns) {
+TEST_F(HostPads, StartIsHeldTwoFramesInEightWhileTheBootWaitStands) {
     GameState* game = game_state();
-    const uint8_t demo[4] = {1, 4, 1, 0}; // the attract task's demo match, running
-    memcpy(game->mode, demo, 4);
+    const uint8_t wait[4] = {1, 6, 1, 0}; // the boot wait's routine levels
+    memcpy(game->mode, wait, 4);
     std::string held;
     for (uint64_t frame = 0; frame < 16; ++frame) {
         set_game_frames(frame);
@@ -267,14 +267,17 @@ TEST_F(HostPads, StartIsHeldTwoFramesInEightWhileTheAttractDemoRuns) {
     }
     EXPECT_EQ(held, "SS......SS......");
 
-    // Outside the demo nothing is pressed for the player.
-    game->mode[1] = 5;
-    set_game_frames(8);
-    host_pads_to_game();
-    EXPECT_EQ(host_pad_words.current[0] & 0x8, 0u);
+    // Elsewhere, the attract's demo match (step 4) and the title (5) among them, nothing is
+    // pressed for the player.
+    for (uint8_t step : {4, 5}) {
+        game->mode[1] = step;
+        set_game_frames(8);
+        host_pads_to_game();
+        EXPECT_EQ(host_pad_words.current[0] & 0x8, 0u) << int(step);
+    }
 
-    // The demo's answer 2 (its mode[2] at 5) lowers the screen timer to 1 instead.
-    game->mode[1] = 4;
+    // The answer 2 (mode[2] at 5) lowers the screen timer to 1 instead.
+    game->mode[1] = 6;
     game->mode[2] = 5;
     const uint16_t timer = 600;
     memcpy(game->screen, &timer, 2);

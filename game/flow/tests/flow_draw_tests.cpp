@@ -76,8 +76,11 @@ TEST(FlowDraw, ChannelBytes) {
     const struct {
         float f;
         uint32_t byte;
-    } cases[] = {{1.0f, 255}, {0.5f, 127},    {0.0f, 0},     {-0.1f, 255}, {1.004f, 255},
-                 {NAN, 255},  {1.0e10f, 255}, {9.0e6f, 255}, {0.99f, 252}};
+    } cases[] = {{1.0f, 255},    {0.5f, 127},
+                 {0.0f, 0},      {-0.1f, 255},
+                 {1.004f, 255},  {NAN, 255},
+                 {1.0e10f, 255}, {9.0e6f, 255},
+                 {0.99f, 252},   {2147483648.0f / 255.0f, 255}}; // 2^31 taken modulo 2^32: negative
     for (const auto& k : cases)
         EXPECT_EQ(colour_channel_byte(k.f), k.byte) << k.f;
 }

@@ -281,12 +281,14 @@ TEST_F(FlowPower, TheOnlineSetsMatchSetUpRunsOnlyAtTheGameTasksFirstStep) {
     EXPECT_EQ(game()->versus_life[1], 8);
 }
 
-TEST_F(FlowPower, TheDemoHookActsWhileTheAttractTaskRunsItsDemo) {
+TEST_F(FlowPower, TheBootWaitHookActsAtItsRoutineLevelsAndNeverInTheDemo) {
     struct Case {
         uint8_t mode[3];
         int answer;
     };
-    const Case cases[] = {{{1, 0, 0}, 0}, {{1, 4, 0}, 1}, {{1, 4, 5}, 2}, {{1, 6, 5}, 0}, {{2, 4, 5}, 0}};
+    // The demo match (1, 4) presses nothing: a Start there would end it at once.
+    const Case cases[] = {{{1, 0, 0}, 0}, {{1, 4, 0}, 0}, {{1, 4, 1}, 0}, {{1, 4, 5}, 0},
+                          {{1, 6, 0}, 1}, {{1, 6, 5}, 2}, {{2, 6, 5}, 0}, {{2, 4, 5}, 0}};
     for (const Case& c : cases) {
         memcpy(game()->mode, c.mode, 3);
         EXPECT_EQ(flow_demo_setup_state(), c.answer)
