@@ -56,7 +56,7 @@ const TrainingThrowBoxes* training_throw_boxes(int side);
 // A side's attack data: version, the last hit's damage and its percentage of the attack's
 // base damage, the combo's damage and hits, the largest combo damage, the stun points and the
 // stun limit of the side hit, a hit seen (0/1), the hit kind's bits (1 low, 2 overhead) and the
-// attack strength's word (its bits 1 and 2 are the HUD's guard bits). Any word may stand here.
+// attack strength's word (its bits 0 and 1 are the HUD's guard bits). Any word may stand here.
 struct TrainingAttackData {
     int32_t version;
     int32_t damage, damage_percent;

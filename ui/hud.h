@@ -305,6 +305,21 @@ void hud_icon_register(HudIcon* icon);
 // Draws the icon's picture at (x, y) at its own size, tinted by the 0xBBGGRR colour.
 void hud_icon_draw(UiDrawList* list, int x, int y, const HudIcon* icon, uint32_t bgr);
 
+// ---- The attack data panel (slot 2) and the dummy recorder panel (slot 4).
+struct TrainingAttackData;
+
+// The four value texts of a side's attack data (damage, combo damage, stun, attack type): "-"
+// where there is nothing to show.
+void hud_attack_data_texts(const TrainingAttackData* record, char texts[4][40]);
+// The height of the attack data panel's last list (the recorder sits below it).
+extern int32_t hud_attack_data_height;
+// The recorder's state (0 none, 1 recording, 2 recorded, 3 playing) and its time in frames
+// (never negative), from the training record and the recording's display words.
+int hud_recorder_state(int32_t* frames);
+// The record (a red dot with a dark rim) or play (a light triangle with a dark outline) icon of
+// (size + 1) x (size + 1) pixels, made again only when the size or the pen width changed.
+UiPicture hud_recorder_icon(int play, int size, int pen);
+
 // Forgets every panel, the banner and the FPS figures (for tests; lists' buffers are kept).
 void hud_reset_for_tests(void);
 

@@ -49,8 +49,6 @@ void hud_takeover_notice(int, int running) {
 
 // ---- The HUD driver's data panels not drawn yet: nothing is shown. The online panels' row
 // tells the trace, so that the frame loop's tests see the driver run.
-void hud_attack_data_panel(int) {}
-void hud_recorder_panel(int) {}
 void hud_online_panels(int) {
     hud_told("hud_online_panels");
 }
