@@ -391,6 +391,7 @@ void hud_run_frame(int height) {
         hud_panel_needs_redraw(HUD_SLOT_FPS, 0, 0, height);
     }
 
+    hud_finding_opponent_panel();
     hud_speed_text_panel(height);
 
     if (hud_corner.banner_frames > 0) {
@@ -424,4 +425,5 @@ void hud_reset_for_tests(void) {
     hud_rank_panel_on = 0;
     hud_timing_log = 0;
     g_rank = RankCache{};
+    hud_notices_reset_for_tests();
 }

@@ -273,6 +273,28 @@ void hud_speed_text_panel(int height);
 int hud_waiting_for_match(void);
 // 1 while a match offer card is shown over training.
 int hud_match_offer_open(void);
+// The frame loop's notices; each draws nothing when the window height is below 64.
+// "Freeze Frame" at the picture's right edge while frozen (slot 19).
+void hud_freeze_frame_panel(int height, int frozen);
+// "FINDING AN OPPONENT" at the picture's bottom while training waits for a match and nothing
+// else takes its place (the over-picture layer); hidden once otherwise.
+void hud_finding_opponent_panel(void);
+// The countdown of a replay takeover (slot 20): the frames left before control is handed over
+// of total; hidden at 0 frames left.
+void hud_takeover_panel(int height, int frames_left, int total);
+// The reset key's hint while a takeover runs (slot 21), above the frame data panel when that is
+// shown; not shown when the restart action has no binding.
+void hud_reset_hint_panel(int height, int takeover_running);
+// Draws (with a list) or measures the hint with the label "Reset" and the restart action's
+// binding at (x, y) with the unit size: the width, 0 when neither player binds the action.
+int hud_reset_hint_draw(UiDrawList* list, int x, int y, int unit);
+// The hint's content key: the prompt mode + 2000 x the pad binding + 2 x the key binding.
+int32_t hud_reset_hint_key(void);
+// Writes overlay layer 0's picture to "training_panels.raw" (width u32, height u32, the 32-bit
+// pixels): 1 when written.
+int hud_save_panels_picture(void);
+// Forgets the matchmaking notice's drawing (for tests).
+void hud_notices_reset_for_tests(void);
 
 // ---- The input display panels (slots 3 and 17): each side's input log, newest at the top.
 
@@ -330,13 +352,6 @@ void hud_pass_step(void);
 
 // 1 while the HUD's online overlay is open, else 0; no effect.
 int hud_online_overlay_open(void);
-
-// The notice while the fight is frozen (frozen 0: none).
-void hud_freeze_notice(int height, int frozen);
-
-// A replay takeover's countdown banner (countdown 0: none) and its notice while it runs.
-void hud_takeover_banner(int height, int countdown, int total);
-void hud_takeover_notice(int height, int running);
 
 // The score panel's record, filled for a watched replay by the frame loop and for an online
 // set by the set: both names (15 characters and a NUL each), both sides' win counts, the two

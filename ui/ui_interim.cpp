@@ -37,15 +37,6 @@ void hud_pass_step(void) {
 int hud_online_overlay_open(void) {
     return hud_interim.online_overlay_open;
 }
-void hud_freeze_notice(int, int frozen) {
-    hud_interim.freeze_notice = frozen;
-}
-void hud_takeover_banner(int, int countdown, int) {
-    hud_interim.takeover_countdown = countdown;
-}
-void hud_takeover_notice(int, int running) {
-    hud_interim.takeover_running = running;
-}
 
 // ---- The HUD driver's data panels not drawn yet: nothing is shown. The online panels' row
 // tells the trace, so that the frame loop's tests see the driver run.
