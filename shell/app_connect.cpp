@@ -381,5 +381,6 @@ void app_connect_pages(void) {
     hud_game.training_input_log = training_input_log;
     hud_game.training = gmem_training;
     hud_game.training_display = gmem_training_display;
+    hud_game.save_raw_layer = paint_save_raw_layer;
     menu_connect();
 }

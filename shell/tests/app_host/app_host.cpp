@@ -186,9 +186,9 @@ static void game_task(void) {
 static int cannot_start(void*) {
     return 0;
 }
-static const RendererOps NO_RENDERER = {"Vulkan", cannot_start, nullptr, nullptr, nullptr,
-                                        nullptr,  nullptr,      nullptr, nullptr, nullptr,
-                                        nullptr,  nullptr,      nullptr, nullptr, nullptr};
+static const RendererOps NO_RENDERER = {"Vulkan", cannot_start, nullptr, nullptr, nullptr, nullptr,
+                                        nullptr,  nullptr,      nullptr, nullptr, nullptr, nullptr,
+                                        nullptr,  nullptr,      nullptr, nullptr};
 
 static void read_scenario(void) {
     FILE* file = fopen("app_host.txt", "r");
