@@ -367,6 +367,8 @@ void app_connect_pages(void) {
     hud_game.training_throw_boxes = training_throw_boxes;
     hud_game.shot_buckets = gmem_shot_buckets;
     hud_game.score_matrix = gmem_score_matrix;
+    hud_game.screen_scale = gmem_screen_scale;
+    hud_game.hud_matrix = gmem_hud_matrix;
     hud_game.holds = gmem_holds_data;
     hud_game.picture_rect = paint_game_picture_rect;
     hud_game.set_over_layer = paint_set_over_layer;
