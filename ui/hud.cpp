@@ -155,7 +155,16 @@ void hud_draw_band(HudPanel* panel, const uint8_t* alphas, uint32_t bgr, int top
         panel->band_length = width;
         panel->band_key = key;
     }
-    if (panel->band) ui_draw_picture(&panel->list, panel->band, 0, top, width, bottom, 0xFFFFFFFFu, 0);
+    if (panel->band) hud_draw_row_picture(&panel->list, panel->band, 0, top, width, bottom);
+}
+
+void hud_draw_row_picture(UiDrawList* list, UiPicture picture, double x0, double y0, double x1, double y1) {
+    // Sampled at the row's middle: stretched from its edges, the filtering would blend in the
+    // transparent neighbours of its place in the sheet and fade the band towards its top and
+    // bottom.
+    const double xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
+    const double us[4] = {0, 1, 1, 0}, vs[4] = {0.5, 0.5, 0.5, 0.5};
+    ui_draw_picture_quad(list, picture, xs, ys, us, vs, 0xFFFFFFFFu);
 }
 
 int hud_panel_needs_redraw(int slot, int shown, int32_t key, int32_t height) {

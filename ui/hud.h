@@ -141,6 +141,9 @@ const uint8_t* hud_band_profile(int length, int centre, int peak, int plateau_pe
 // top to bottom, its picture made again only when the width or the alphas changed.
 void hud_draw_band(HudPanel* panel, const uint8_t* alphas, uint32_t bgr, int top, int bottom);
 
+// Draws a picture one pixel tall stretched over the rectangle, sampled along its row's middle.
+void hud_draw_row_picture(UiDrawList* list, UiPicture picture, double x0, double y0, double x1, double y1);
+
 // Told every text hud_draw_text draws (after the case is settled: the text as given), with its
 // colour 0xBBGGRR, its rectangle and hud_font; for tests. Null: nothing is told.
 extern void (*hud_text_watch)(const char* text, uint32_t bgr, const UiRect* rect, UiFont font);

@@ -266,7 +266,7 @@ void hud_input_panel(int height, int side) {
             band.width = w;
             band.key = band_key;
         }
-        if (band.picture) ui_draw_picture(list, band.picture, 0, g + i * t, w, g + j * t, 0xFFFFFFFFu, 0);
+        if (band.picture) hud_draw_row_picture(list, band.picture, 0, g + i * t, w, g + j * t);
         i = j;
     }
 
