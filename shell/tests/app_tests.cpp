@@ -526,6 +526,7 @@ TEST(AppMenu, ThePauseKeyOpensTheMenuTheArrowsMoveItAndLanguageTurnsItJapanese) 
 // ---- The HUD as a player in training meets it.
 
 TEST(AppHud, TheTrainingPanelsTheRecorderAndTheFpsCounterShowInTheirSlots) {
+    DesktopTestLock desktop; // its window takes the front, away from a test giving keys to its own
     HostRun host("VEXA+.exe", "mode = 2.1.2\ntraining = 1\nhud = 1\nshot = 90 hud_panels\nclose_at = 100\n");
     CreateDirectoryA((host.folder / "data").c_str(), nullptr);
     CreateDirectoryA((host.folder / "data\\ASSETS").c_str(), nullptr);

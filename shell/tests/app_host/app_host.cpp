@@ -34,6 +34,7 @@
 #include "replays/replays_interim.h"
 #include "shell/tests/test_png.h"
 #include "ui/ui_interim.h"
+#include "ui/ui_list.h"
 #include "lobby_pages/lobby_pages_interim.h"
 #include "menus/menu_interim.h"
 #include "runtime/game.h"
@@ -149,13 +150,28 @@ static int menu_settled(void) {
     return still >= 3;
 }
 
+// With the HUD's records filled: every shown HUD slot's list can be drawn as it stands (whole,
+// of the sheet's current generation), for three passes in a row.
+static int hud_settled(void) {
+    static int still;
+    int now = 1;
+    for (int n : {1, 2, 3, 4, 14, 17}) {
+        int32_t x, y, w, h;
+        const UiDrawList* shown = paint_overlay_layer(OVERLAY_PLACED_FIRST + uint32_t(n), &x, &y, &w, &h);
+        if (!shown || ui_list_to_draw(shown) != shown) now = 0;
+    }
+    still = now ? still + 1 : 0;
+    return !g_hud || still >= 3;
+}
+
 // Once a loop pass (the HUD's pass step): the scenario's keys, shots and close. A shot waits
 // (at most 600 passes) until the menu has settled, and the scenario's passes wait with it.
 static void pass_step(const char* call) {
     trace(call);
     if (strcmp(call, "hud_pass_step") != 0) return;
     static int waited, pressed_vk;
-    const int settled = menu_settled();
+    const int menu_still = menu_settled(), hud_still = hud_settled();
+    const int settled = menu_still && hud_still;
     // A key sent down counts as pressed once the program's keyboard holds it: the system hands
     // the key over late when the machine is busy, and the passes must not run past it.
     if (pressed_vk && !input_key_held(pressed_vk) && waited < 600) {
