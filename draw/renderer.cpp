@@ -3,6 +3,7 @@
 #include "draw/paint_frame.h"
 #include "draw/vkr.h"
 #include "draw/vkr_stats.h"
+#include "shell/file.h"
 #include "shell/log.h"
 #include "draw/draw_hooks.h"
 #include "shell/run_words.h"
@@ -12,6 +13,7 @@
 #include "ui/ui_draw_list.h"
 #include <windows.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 namespace {
@@ -360,6 +362,29 @@ uint32_t* paint_read_window(int32_t* width, int32_t* height) {
 
 uint32_t* paint_read_panels(int32_t* width, int32_t* height) {
     return g_renderer.ops ? g_renderer.ops->read_panel_target(width, height) : nullptr;
+}
+
+int paint_save_raw_layer(int32_t layer, const char* path) {
+    int32_t w = 0, h = 0;
+    uint32_t* pixels =
+        g_renderer.ops && g_renderer.ops->read_layer ? g_renderer.ops->read_layer(layer, &w, &h) : nullptr;
+    if (!pixels || w <= 0 || h <= 0) {
+        free(pixels);
+        log_line("paint: layer %d not read for %s", int(layer), path);
+        return 0;
+    }
+    const size_t count = size_t(w) * size_t(h);
+    uint8_t* bytes = static_cast<uint8_t*>(malloc(8 + count * 4));
+    int written = 0;
+    if (bytes) {
+        const uint32_t size[2] = {uint32_t(w), uint32_t(h)};
+        memcpy(bytes, size, 8);
+        memcpy(bytes + 8, pixels, count * 4);
+        written = file_write_whole(path, bytes, 8 + count * 4);
+    }
+    free(bytes);
+    free(pixels);
+    return written;
 }
 
 // ---------------------------------------------------------------- statistics

@@ -34,6 +34,9 @@ struct RendererOps {
     int (*compressed_upload)(ConvertedSlot* slot, const void* blocks, uint32_t width, uint32_t height,
                              uint32_t levels); // not used in this system
     int (*compressed_supported)(void);         // not acted on
+    // Overlay layer n (0..26) drawn alone over transparent black at its list's canvas size:
+    // premultiplied 0xAARRGGBB, the caller frees; null when the layer is not shown or it failed.
+    uint32_t* (*read_layer)(int32_t layer, int32_t* width, int32_t* height);
 };
 
 // The backend paint_open_renderer opens: the Vulkan renderer (vkr_renderer, draw/vkr.h). Point
@@ -128,6 +131,10 @@ int paint_gpu_busy(void);
 int paint_picture_shown(void);
 uint32_t* paint_read_window(int32_t* width, int32_t* height);
 uint32_t* paint_read_panels(int32_t* width, int32_t* height);
+// Writes overlay layer n's picture to path (durably): width u32, height u32, then its 32-bit
+// premultiplied 0xAARRGGBB pixels. 1 when written; 0 (with a log line) without a renderer
+// that reads layers, when the layer is not shown or the write failed.
+int paint_save_raw_layer(int32_t layer, const char* path);
 
 // ---- Present statistics.
 struct PresentStatistics {

@@ -386,6 +386,16 @@ void vkr_compose(VkCommandBuffer commands, VkImageView target, VkExtent2D extent
     vkr_fn.CmdEndRendering(commands);
 }
 
+void vkr_compose_list_alone(VkCommandBuffer commands, VkImageView target, VkExtent2D extent,
+                            const UiDrawList* list) {
+    vkr.compose_view = target;
+    vkr.compose_extent = extent;
+    VkClearColorValue clear = {{0.0f, 0.0f, 0.0f, 0.0f}};
+    begin_rendering(commands, target, extent, VK_ATTACHMENT_LOAD_OP_CLEAR, clear);
+    vkr_draw_ui_list(commands, list, 0, 0, int32_t(extent.width), int32_t(extent.height), 0, 0);
+    vkr_fn.CmdEndRendering(commands);
+}
+
 // ---------------------------------------------------------------- the UI toolkit's textures
 
 int vkr_ui_texture_create(int32_t id, int32_t w, int32_t h) {

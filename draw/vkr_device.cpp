@@ -616,4 +616,5 @@ const RendererOps vkr_renderer = {
     vkr_read_panel_target,
     vkr_compressed_upload,
     vkr_bc7_supported,
+    vkr_read_layer,
 };

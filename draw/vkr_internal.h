@@ -399,7 +399,8 @@ void vkr_push_game_descriptors(VkCommandBuffer commands, VkBuffer buffer, VkDevi
 // constants at constants_offset) when a buffer is given, for a pipeline of that layout.
 void vkr_push_descriptors(VkCommandBuffer commands, VkPipelineLayout layout, VkBuffer buffer,
                           VkDeviceSize constants_offset, VkImageView view, VkSampler sampler);
-VkRenderingAttachmentInfo vkr_colour_attachment(VkImageView view, VkAttachmentLoadOp load, VkClearColorValue clear);
+VkRenderingAttachmentInfo vkr_colour_attachment(VkImageView view, VkAttachmentLoadOp load,
+                                                VkClearColorValue clear);
 void vkr_set_viewport(VkCommandBuffer commands, float x, float y, float w, float h);
 void vkr_set_scissor(VkCommandBuffer commands, int32_t x, int32_t y, uint32_t w, uint32_t h);
 int vkr_make_picture_targets(void);
@@ -446,6 +447,7 @@ int64_t vkr_counter_now(void);
 uint32_t* vkr_read_composition(int32_t* width, int32_t* height);
 uint32_t* vkr_read_panel_target(int32_t* width, int32_t* height);
 uint32_t* vkr_read_game_picture(int32_t* width, int32_t* height);
+uint32_t* vkr_read_layer(int32_t layer, int32_t* width, int32_t* height);
 // The premultiplied 0xAARRGGBB word of an R, G, B, A pixel (bytes in memory).
 uint32_t vkr_premultiplied_word(uint32_t rgba_bytes);
 
@@ -453,6 +455,9 @@ uint32_t vkr_premultiplied_word(uint32_t rgba_bytes);
 
 int vkr_make_window_pipelines(VkFormat format);
 void vkr_compose(VkCommandBuffer commands, VkImageView target, VkExtent2D extent);
+// One UI list alone over transparent black, filling the target.
+void vkr_compose_list_alone(VkCommandBuffer commands, VkImageView target, VkExtent2D extent,
+                            const UiDrawList* list);
 void vkr_draw_game_picture(VkCommandBuffer commands, VkPipeline pipeline, const GpuImage* source,
                            VkSampler sampler, int32_t x, int32_t y, int32_t w, int32_t h);
 void vkr_draw_panel_target(VkCommandBuffer commands);

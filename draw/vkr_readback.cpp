@@ -2,6 +2,9 @@
 // panel target and the game picture. Each ends the open turn and waits for it (at most 5 s);
 // every failure answers null without a log line. Main thread only.
 #include "draw/vkr_internal.h"
+#include "draw/draw_hooks.h"
+#include "draw/renderer.h"
+#include "ui/ui_draw_list.h"
 #include <stdlib.h>
 #include <string.h>
 
@@ -135,5 +138,64 @@ uint32_t* vkr_read_game_picture(int32_t* width, int32_t* height) {
     if (!pixels) return nullptr;
     *width = int32_t(vkr.picture.width);
     *height = int32_t(vkr.picture.height);
+    return pixels;
+}
+
+uint32_t* vkr_read_layer(int32_t layer, int32_t* width, int32_t* height) {
+    *width = *height = 0;
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    const UiDrawList* list =
+        layer >= 0 && layer < int32_t(OVERLAY_LAYERS) ? paint_overlay_layer(layer, &x, &y, &w, &h) : nullptr;
+    const UiDrawList* content =
+        list && draw_hooks.ui_list_to_draw ? draw_hooks.ui_list_to_draw(list) : nullptr;
+    const VkFormat format = vkr.images.format;
+    if (!vkr.device || !content || format == VK_FORMAT_UNDEFINED || format != vkr.window_pipelines_format ||
+        content->canvas_width <= 0 || content->canvas_height <= 0 ||
+        uint32_t(content->canvas_width) > vkr.properties.limits.maxImageDimension2D ||
+        uint32_t(content->canvas_height) > vkr.properties.limits.maxImageDimension2D)
+        return nullptr;
+    const uint32_t W = uint32_t(content->canvas_width), H = uint32_t(content->canvas_height);
+    GpuImage image;
+    if (!vkr_image_create(&image, W, H, 1, format,
+                          VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT,
+                          VK_IMAGE_ASPECT_COLOR_BIT))
+        return nullptr;
+    const VkDeviceSize bytes = VkDeviceSize(image.width) * image.height * 4;
+    TurnBuffer buffer;
+    if (!vkr_buffer_create(&buffer, bytes, VK_BUFFER_USAGE_TRANSFER_DST_BIT)) {
+        vkr_image_destroy(&image);
+        return nullptr;
+    }
+    // The composition's own extent is put back after: the layer is drawn at its canvas size.
+    const VkImageView kept_view = vkr.compose_view;
+    const VkExtent2D kept_extent = vkr.compose_extent;
+    VkCommandBuffer commands = vkr_turn_begin()->commands;
+    vkr_image_barrier(commands, image.image, VK_IMAGE_ASPECT_COLOR_BIT, 1, VK_IMAGE_LAYOUT_UNDEFINED,
+                      VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, 0,
+                      VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT);
+    vkr_compose_list_alone(commands, image.view, VkExtent2D{W, H}, list);
+    vkr.compose_view = kept_view;
+    vkr.compose_extent = kept_extent;
+    vkr_image_barrier(commands, image.image, VK_IMAGE_ASPECT_COLOR_BIT, 1,
+                      VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
+                      VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT,
+                      VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_READ_BIT);
+    copy_to_buffer(commands, image, buffer);
+    uint32_t* pixels = nullptr;
+    if (finish_turn()) {
+        pixels = static_cast<uint32_t*>(malloc(size_t(bytes)));
+        if (pixels) {
+            memcpy(pixels, buffer.mapped, size_t(bytes));
+            if (format == VK_FORMAT_R8G8B8A8_UNORM)
+                for (size_t i = 0; i < size_t(W) * H; ++i) {
+                    const uint32_t p = pixels[i];
+                    pixels[i] = (p & 0xFF00FF00u) | (p & 0xFF) << 16 | ((p >> 16) & 0xFF);
+                }
+            *width = int32_t(W);
+            *height = int32_t(H);
+        }
+    }
+    let_go_of_buffer(&buffer);
+    vkr_image_destroy(&image);
     return pixels;
 }

@@ -323,3 +323,6 @@ void lobby_training_back_to_lobby(void) {
     online_menu_interim.back_to_lobby++;
     set_told("lobby_training_back_to_lobby");
 }
+
+// ---- The matchmaking state the HUD's notices read: none.
+TrainingMatchState training_match_state;

@@ -76,3 +76,12 @@ struct NetsetCalls {
 };
 void netset_interim_calls(NetsetCalls* out);
 void netset_interim_reset_calls(void);
+
+// The matchmaking of training as the HUD reads it: training waits for a match, the lobby's
+// last state says it is searching, a match offer card is shown over training. Filled by tests.
+struct TrainingMatchState {
+    int32_t waiting;
+    int32_t searching;
+    int32_t offer_open;
+};
+extern TrainingMatchState training_match_state;

@@ -266,3 +266,13 @@ int training_throw_escape(Fighter*) {
 void training_throw_escape_roll(Fighter*) {
     told("training_throw_escape_roll");
 }
+
+// ---- The HUD's attack data, input logs and cancel-tint switch: as the tests fill them.
+ReplaysHudInterim replays_hud_interim;
+int32_t training_cancel_tint_on;
+const TrainingAttackData* training_attack_data(int side) {
+    return &replays_hud_interim.attack_data[side & 1];
+}
+const TrainingInputLog* training_input_log(int side) {
+    return &replays_hud_interim.input_log[side & 1];
+}

@@ -49,3 +49,10 @@ struct ReplaysMenuInterim {
     int read_changes; // replay_list_read_entry answers 1 this many times, then 0
 };
 extern ReplaysMenuInterim replays_menu_interim;
+
+// The HUD's further training records, as the tests fill them.
+struct ReplaysHudInterim {
+    TrainingAttackData attack_data[2]; // what training_attack_data gives by side
+    TrainingInputLog input_log[2];     // what training_input_log gives by side
+};
+extern ReplaysHudInterim replays_hud_interim;

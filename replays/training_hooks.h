@@ -53,6 +53,40 @@ static_assert(sizeof(TrainingThrowBoxes) == 68, "17 words");
 // A side's throw ranges (side & 1), valid for the run.
 const TrainingThrowBoxes* training_throw_boxes(int side);
 
+// A side's attack data: version, the last hit's damage and its percentage of the attack's
+// base damage, the combo's damage and hits, the largest combo damage, the stun points and the
+// stun limit of the side hit, a hit seen (0/1), the hit kind's bits (1 low, 2 overhead) and the
+// attack strength's word (its bits 0 and 1 are the HUD's guard bits). Any word may stand here.
+struct TrainingAttackData {
+    int32_t version;
+    int32_t damage, damage_percent;
+    int32_t combo_damage, combo_hits, combo_damage_most;
+    int32_t stun, stun_limit;
+    int32_t hit_seen;
+    int32_t hit_kind;
+    int32_t attack_strength;
+};
+static_assert(sizeof(TrainingAttackData) == 44, "11 words");
+// A side's input log: version, the entries in use (at most 20; any word may stand here) and
+// 20 entries newest first: the pad word (0xC77F bits), frames held (at most 9999), frames the
+// game's logic ran, the two-button press mark and the throw tech mark.
+enum { TRAINING_INPUT_ENTRIES = 20 };
+struct TrainingInputEntry {
+    int32_t buttons, held, logic_frames, two_button_mark, tech_mark;
+};
+struct TrainingInputLog {
+    int32_t version;
+    int32_t count;
+    TrainingInputEntry entries[TRAINING_INPUT_ENTRIES];
+};
+static_assert(sizeof(TrainingInputLog) == 408, "102 words");
+// A side's attack data and input log (side & 1), valid for the run.
+const TrainingAttackData* training_attack_data(int side);
+const TrainingInputLog* training_input_log(int side);
+// The cancel-tint switch: set by the HUD every pass (on in a training fight with [training]
+// cancel_tint), read by the training's cancel tint.
+extern int32_t training_cancel_tint_on;
+
 // The frame ring, valid for the run.
 const TrainingFrameRing* training_frame_ring(void);
 // 1 while a replay's buttons drive a running fight.

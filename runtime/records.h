@@ -105,7 +105,7 @@ struct MemoryArea {
     uint32_t size;
 };
 
-enum : uint32_t { MEMORY_AREA_COUNT = 413 };
+enum : uint32_t { MEMORY_AREA_COUNT = 415 };
 
 // The named areas, sorted by offset; areas never overlap, and bytes between them belong to
 // no area.

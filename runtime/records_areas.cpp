@@ -331,6 +331,8 @@ static const MemoryArea AREAS[MEMORY_AREA_COUNT] = {
     {"option_settings_kept", 0x1DD5D8, 128},
     {"effect_after_image_rings", 0x1DD800, 768},
     {"effect_after_image_slots", 0x1DDB00, 16},
+    {"screen_scale", 0x1DDB10, 8},
+    {"hud_matrix", 0x1DDB18, 64},
     {"spot_system_settings", 0x1DF808, 18432},
     {"spot_heap", 0x1E5808, 18432},
     {"spot_debug_pictures", 0x1EB008, 8192},

@@ -23,9 +23,13 @@
 #include "menus/menu_lobby.h"
 #include "menus/menu_replays.h"
 #include "menus/menu_shell.h"
+#include "menus/menu_state.h"
+#include "menus/menu_text.h"
+#include "menus/menu_draw.h"
 #include "menus/report.h"
 #include "online/lobby.h"
 #include "online/netset.h"
+#include "online/online_interim.h"
 #include "online/roll.h"
 #include "replays/replay.h"
 #include "replays/replay_page.h"
@@ -38,6 +42,7 @@
 #include "setup/import.h"
 #include "shell/app_language.h"
 #include "shell/cfg.h"
+#include "shell/clock.h"
 #include "shell/crash.h"
 #include "shell/disc.h"
 #include "shell/host.h"
@@ -301,6 +306,36 @@ static uint32_t* decode_with_main_factory(const uint8_t* bytes, size_t size, uin
     return factory ? tex_decode_picture(factory, bytes, size, width, height) : nullptr;
 }
 
+// The HUD's reach to the frame loop's blind test.
+static int hud_blind_test(int32_t* rate_mhz, int32_t* no_vrr) {
+    *rate_mhz = app_blind_test.rate_mhz;
+    *no_vrr = !refresh_observer.follows_pictures;
+    return app_blind_test.state;
+}
+
+// One key hint of the HUD through the menus' key-hint bar: the lettering and the prompt mode
+// are the caller's for the call; with a list, it takes the menu's draw list's place meanwhile.
+static int hud_reset_hint(UiDrawList* list, int32_t pad, const char* key, const char* label, int x, int y,
+                          int unit, int japanese) {
+    const KeyHint hint{pad, key, label, 0, 0};
+    const UiFont lettering = menu_pixel_text.font;
+    menu_pixel_text.font = ui_font(japanese ? 3 : 2, 2 * unit / 3, 0);
+    const int width = menu_hints_width(&hint, 1, unit);
+    if (list) {
+        const UiDrawList kept = menu_draw_state.list;
+        menu_draw_state.list = *list;
+        menu_pixel_text.colour = ui_colour_from_bgr(0xFFFFFF);
+        menu_pixel_text.effect = unit / 12 > 1 ? unit / 12 : 1;
+        menu_draw_hints(&hint, 1, x, y, unit);
+        menu_pixel_text.colour = ui_colour_from_bgr(0xD2C8C8);
+        menu_pixel_text.effect = 0;
+        *list = menu_draw_state.list;
+        menu_draw_state.list = kept;
+    }
+    menu_pixel_text.font = lettering;
+    return width;
+}
+
 void app_connect_pages(void) {
     app_connect_menu_game();
     menu_lobby.disconnect = lobby_disconnect;
@@ -340,6 +375,22 @@ void app_connect_pages(void) {
     hud_game.training_throw_boxes = training_throw_boxes;
     hud_game.shot_buckets = gmem_shot_buckets;
     hud_game.score_matrix = gmem_score_matrix;
+    hud_game.screen_scale = gmem_screen_scale;
+    hud_game.hud_matrix = gmem_hud_matrix;
     hud_game.holds = gmem_holds_data;
+    hud_game.picture_rect = paint_game_picture_rect;
+    hud_game.set_over_layer = paint_set_over_layer;
+    hud_game.cancel_tint_switch = &training_cancel_tint_on;
+    hud_game.blind_test = hud_blind_test;
+    hud_game.netset_state = netset_state;
+    hud_game.training_match = &training_match_state;
+    hud_game.pad_prompts = &menu_state.pad_prompts;
+    hud_game.pad_button_caption = menu_pad_button_caption;
+    hud_game.reset_hint = hud_reset_hint;
+    hud_game.training_attack_data = training_attack_data;
+    hud_game.training_input_log = training_input_log;
+    hud_game.training = gmem_training;
+    hud_game.training_display = gmem_training_display;
+    hud_game.save_raw_layer = paint_save_raw_layer;
     menu_connect();
 }

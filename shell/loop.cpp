@@ -674,9 +674,9 @@ void app_step_hud_after(LoopPass& p) {
         hud_run_frame(height);
         main_menu_step();
     }
-    hud_freeze_notice(height, app_loop.fight_frozen);
-    hud_takeover_banner(height, replay_watch.takeover ? replay_watch.takeover_countdown : 0, 120);
-    hud_takeover_notice(height, replay_watch.takeover != 0);
+    hud_freeze_frame_panel(height, app_loop.fight_frozen);
+    hud_takeover_panel(height, replay_watch.takeover ? replay_watch.takeover_countdown : 0, 120);
+    hud_reset_hint_panel(height, replay_watch.takeover != 0);
     if (replay_watch.takeover && p.held && replay_watch.takeover_countdown > 0)
         replay_watch.takeover_countdown--;
     if (replay_watch.watching || replay_watch.playback == 1) replay_speed_step();

@@ -38,17 +38,8 @@ void set_corner(UiDrawList* list, int shown) {
     if (hud_game.set_corner_layer) hud_game.set_corner_layer(list, shown);
 }
 
-// UTF-8 to UTF-16, at most 127 units, in capitals unless the case is kept: the count.
 int hud_wide(const char* text, wchar_t* out) {
-    wchar_t all[1024];
-    int n = text ? MultiByteToWideChar(CP_UTF8, 0, text, -1, all, 1024) : 0;
-    n = n > 0 ? n - 1 : 0;
-    if (n > 127) n = 127;
-    if (n > 0 && all[n - 1] >= 0xD800 && all[n - 1] <= 0xDBFF) n--; // never half a pair
-    memcpy(out, all, size_t(n) * sizeof(wchar_t));
-    out[n] = 0;
-    if (!hud_keep_case) CharUpperBuffW(out, DWORD(n));
-    return n;
+    return hud_text_wide(text, out, 127);
 }
 
 std::vector<uint8_t> g_band;
@@ -68,6 +59,20 @@ void text_at(UiDrawList* list, UiFont font, const char* text, double x, double y
 }
 
 } // namespace
+
+int hud_text_wide(const char* text, wchar_t* out, int most) {
+    wchar_t all[1024];
+    int n = text ? MultiByteToWideChar(CP_UTF8, 0, text, -1, all, 1024) : 0;
+    n = n > 0 ? n - 1 : 0;
+    if (most > 1023) most = 1023;
+    if (n > most) n = most;
+    if (n > 0 && all[n - 1] >= 0xD800 && all[n - 1] <= 0xDBFF) n--; // never half a pair
+    if (n < 0) n = 0;
+    memcpy(out, all, size_t(n) * sizeof(wchar_t));
+    out[n] = 0;
+    if (!hud_keep_case) CharUpperBuffW(out, DWORD(n));
+    return n;
+}
 
 int hud_text_width(UiDrawList*, UiFont font, const char* text) {
     return whole_advance(font, text);
@@ -150,7 +155,16 @@ void hud_draw_band(HudPanel* panel, const uint8_t* alphas, uint32_t bgr, int top
         panel->band_length = width;
         panel->band_key = key;
     }
-    if (panel->band) ui_draw_picture(&panel->list, panel->band, 0, top, width, bottom, 0xFFFFFFFFu, 0);
+    if (panel->band) hud_draw_row_picture(&panel->list, panel->band, 0, top, width, bottom);
+}
+
+void hud_draw_row_picture(UiDrawList* list, UiPicture picture, double x0, double y0, double x1, double y1) {
+    // Sampled at the row's middle: stretched from its edges, the filtering would blend in the
+    // transparent neighbours of its place in the sheet and fade the band towards its top and
+    // bottom.
+    const double xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
+    const double us[4] = {0, 1, 1, 0}, vs[4] = {0.5, 0.5, 0.5, 0.5};
+    ui_draw_picture_quad(list, picture, xs, ys, us, vs, 0xFFFFFFFFu);
 }
 
 int hud_panel_needs_redraw(int slot, int shown, int32_t key, int32_t height) {
@@ -353,6 +367,9 @@ int hud_training_panel_shown(int overlay) {
 
 void hud_run_frame(int height) {
     if (height < 64) return;
+    if (hud_game.cancel_tint_switch)
+        *hud_game.cancel_tint_switch = hud_game.training_mode_active && hud_game.training_mode_active() &&
+                                       port_settings.training_overlays[4];
     struct Row {
         const char* name;
         void (*panel)(int);
@@ -382,6 +399,9 @@ void hud_run_frame(int height) {
     } else if (hud_panels[HUD_SLOT_FPS].shown) {
         hud_panel_needs_redraw(HUD_SLOT_FPS, 0, 0, height);
     }
+
+    hud_finding_opponent_panel();
+    hud_speed_text_panel(height);
 
     if (hud_corner.banner_frames > 0) {
         const char* line = hud_corner.banner;
@@ -414,4 +434,5 @@ void hud_reset_for_tests(void) {
     hud_rank_panel_on = 0;
     hud_timing_log = 0;
     g_rank = RankCache{};
+    hud_notices_reset_for_tests();
 }

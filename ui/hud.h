@@ -32,7 +32,14 @@ struct HudPanel {
     int32_t band_length;
     int32_t band_key;
 };
-enum { HUD_PANELS = 22, HUD_SLOT_FPS = 14, HUD_BANNER_FRAMES = 120, HUD_FPS_GRAPH = 120, HUD_FPS_RING = 512 };
+enum {
+    HUD_PANELS = 22,
+    HUD_SLOT_FPS = 14,
+    HUD_SLOT_SPEED = 18,
+    HUD_BANNER_FRAMES = 120,
+    HUD_FPS_GRAPH = 120,
+    HUD_FPS_RING = 512
+};
 extern HudPanel hud_panels[HUD_PANELS];
 
 // 1 when the caller must rebuild the slot's list now (shown, and the key, the height or the
@@ -95,7 +102,6 @@ void hud_rank_panel(int height);
 void hud_hitbox_panel(int height);
 void hud_frame_data_panel(int height);
 void hud_attack_data_panel(int height);
-void hud_input_panels(int height);
 void hud_recorder_panel(int height);
 void hud_online_panels(int height);
 void hud_chat_panel(int height);
@@ -110,6 +116,9 @@ extern int32_t hud_alpha;
 // The font hud_draw_text draws with; a panel sets it and puts the previous one back.
 extern UiFont hud_font;
 
+// text as UTF-16 into out (most + 1 units), at most most units and never half a surrogate
+// pair, in capitals unless hud_keep_case is set: the count.
+int hud_text_wide(const char* text, wchar_t* out, int most);
 // The advance width in whole pixels, rounded up (list unused: measuring only).
 int hud_text_width(UiDrawList* list, UiFont font, const char* text);
 // Face 0 at size, or the Japanese face at 0.9 of it when the language is Japanese;
@@ -131,6 +140,9 @@ const uint8_t* hud_band_profile(int length, int centre, int peak, int plateau_pe
 // Draws a band of the alphas (one a pixel column of the panel's canvas) in the colour from
 // top to bottom, its picture made again only when the width or the alphas changed.
 void hud_draw_band(HudPanel* panel, const uint8_t* alphas, uint32_t bgr, int top, int bottom);
+
+// Draws a picture one pixel tall stretched over the rectangle, sampled along its row's middle.
+void hud_draw_row_picture(UiDrawList* list, UiPicture picture, double x0, double y0, double x1, double y1);
 
 // Told every text hud_draw_text draws (after the case is settled: the text as given), with its
 // colour 0xBBGGRR, its rectangle and hud_font; for tests. Null: nothing is told.
@@ -222,6 +234,117 @@ void hud_push_fighter_boxes(const uint8_t* record);
 // Fills the rectangle clipped to the canvas in a 0xBBGGRR colour at alpha (0: nothing).
 void hud_box_fill(UiDrawList* list, const UiRect* rect, uint32_t bgr, int32_t alpha);
 
+// ---- The 640 x 480 design space: positions given for the game picture as if it were
+// 640 x 480 (pixels = design x * x + offset, design y * y); text sizes are design units of
+// the height.
+struct HudScale640 {
+    double x, y, offset;
+};
+// The scale of a game picture of width x height (offset 0).
+HudScale640 hud_scale_640(int32_t width, int32_t height);
+// One line of text in runs: units below U+0250 in face 0 at size, others in the Japanese face at
+// 0.9 of it when japanese (else face 0 too); at most 159 units, centred on x with the second
+// font's line centred on y, all runs on one baseline; a black shadow at alpha 170 first. rgb is
+// 0xRRGGBB, drawn opaque.
+void hud_text_runs_640(UiDrawList* list, const HudScale640* scale, int japanese, double size, double x,
+                       double y, const char* text, uint32_t rgb);
+// Fills the four-cornered shape (design units) as two triangles in a packed colour.
+void hud_quad_640(UiDrawList* list, const HudScale640* scale, const double xs[4], const double ys[4],
+                  uint32_t colour);
+// One text in face at size (design units), at most 63 units, in capitals unless the case is kept,
+// squeezed to maximum width when that is above 0 and smaller; alignment 0 begins at x, 1 is
+// centred on x, 2 ends at x; y is the text's middle; opaque 0xBBGGRR, with a black shadow of
+// max(1, size * y / 24) pixels when shadow is set. The drawn width in design units.
+double hud_text_640(UiDrawList* list, const HudScale640* scale, int face, double size, double x, double y,
+                    const char* text, uint32_t bgr, int alignment, int shadow, double maximum_width);
+// The width of such a text in design units.
+double hud_text_width_640(const HudScale640* scale, int face, double size, const char* text);
+
+// ---- The speed text (slot 18) of the training's blind test of the logic speed.
+
+// The texts of the blind test's state into the two buffers: 1 when there is a speed text (the
+// test runs, or its speed is shown), the second the no-variable-refresh note when the frame
+// loop found none (else empty); 0 with both empty otherwise.
+int hud_speed_texts(char* first, int first_size, char* second, int second_size);
+// The driver's speed text step: slot 18 over the whole game picture, drawn again only when the
+// texts, the language or the matchmaking notice's hiding of the second text change.
+void hud_speed_text_panel(int height);
+
+// ---- Notices over the game picture.
+
+// 1 while training's matchmaking search is on and the lobby's last state says it searches.
+int hud_waiting_for_match(void);
+// 1 while a match offer card is shown over training.
+int hud_match_offer_open(void);
+// The frame loop's notices; each draws nothing when the window height is below 64.
+// "Freeze Frame" at the picture's right edge while frozen (slot 19).
+void hud_freeze_frame_panel(int height, int frozen);
+// "FINDING AN OPPONENT" at the picture's bottom while training waits for a match and nothing
+// else takes its place (the over-picture layer); hidden once otherwise.
+void hud_finding_opponent_panel(void);
+// The countdown of a replay takeover (slot 20): the frames left before control is handed over
+// of total; hidden at 0 frames left.
+void hud_takeover_panel(int height, int frames_left, int total);
+// The reset key's hint while a takeover runs (slot 21), above the frame data panel when that is
+// shown; not shown when the restart action has no binding.
+void hud_reset_hint_panel(int height, int takeover_running);
+// Draws (with a list) or measures the hint with the label "Reset" and the restart action's
+// binding at (x, y) with the unit size: the width, 0 when neither player binds the action.
+int hud_reset_hint_draw(UiDrawList* list, int x, int y, int unit);
+// The hint's content key: the prompt mode + 2000 x the pad binding + 2 x the key binding.
+int32_t hud_reset_hint_key(void);
+// Writes overlay layer 0's picture to "training_panels.raw" (width u32, height u32, the 32-bit
+// pixels): 1 when written.
+int hud_save_panels_picture(void);
+// Forgets the matchmaking notice's drawing (for tests).
+void hud_notices_reset_for_tests(void);
+
+// ---- The input display panels (slots 3 and 17): each side's input log, newest at the top.
+
+// A picture of the input icons: its size, its pixels (straight alpha 0xAARRGGBB, owned), two
+// centring offsets the panels leave at 0, and its registered picture (0 none).
+struct HudIcon {
+    int32_t width, height;
+    uint32_t* pixels;
+    int32_t offset_x, offset_y;
+    UiPicture picture;
+};
+// The 15 pictures of the pack in the panel's order (lp, mp, hp, lk, mk, hk, the eight directions
+// from right turning through down, start) and the neutral marker; a picture missing from the
+// pack stays empty.
+enum { HUD_INPUT_ICONS = 16 };
+extern HudIcon hud_input_icons[HUD_INPUT_ICONS];
+// Player 1's panel, then player 2's.
+void hud_input_panels(int height);
+// One side's panel (slot 3 at the picture's left edge, 17 mirrored at its right edge).
+void hud_input_panel(int height, int side);
+// face at size (the Japanese face 3 at 0.9 of it), supersampled below 28 pixels.
+UiFont hud_input_font(int face, int size);
+// A size x size copy of width x height straight-alpha pixels by area averaging (colours
+// weighted by alpha; a fully transparent area gives transparent black). Frees what out held.
+void hud_icon_scale(HudIcon* out, const uint32_t* pixels, int width, int height, int size);
+// A white disc of radius with a dark rim rim wide, centred in a size x size icon.
+void hud_make_neutral_icon(HudIcon* out, int size, double radius, double rim);
+// Registers the icon's pixels (premultiplied on the way) as its picture, replacing the old one.
+void hud_icon_register(HudIcon* icon);
+// Draws the icon's picture at (x, y) at its own size, tinted by the 0xBBGGRR colour.
+void hud_icon_draw(UiDrawList* list, int x, int y, const HudIcon* icon, uint32_t bgr);
+
+// ---- The attack data panel (slot 2) and the dummy recorder panel (slot 4).
+struct TrainingAttackData;
+
+// The four value texts of a side's attack data (damage, combo damage, stun, attack type): "-"
+// where there is nothing to show.
+void hud_attack_data_texts(const TrainingAttackData* record, char texts[4][40]);
+// The height of the attack data panel's last list (the recorder sits below it).
+extern int32_t hud_attack_data_height;
+// The recorder's state (0 none, 1 recording, 2 recorded, 3 playing) and its time in frames
+// (never negative), from the training record and the recording's display words.
+int hud_recorder_state(int32_t* frames);
+// The record (a red dot with a dark rim) or play (a light triangle with a dark outline) icon of
+// (size + 1) x (size + 1) pixels, made again only when the size or the pen width changed.
+UiPicture hud_recorder_icon(int play, int size, int pen);
+
 // Forgets every panel, the banner and the FPS figures (for tests; lists' buffers are kept).
 void hud_reset_for_tests(void);
 
@@ -232,13 +355,6 @@ void hud_pass_step(void);
 
 // 1 while the HUD's online overlay is open, else 0; no effect.
 int hud_online_overlay_open(void);
-
-// The notice while the fight is frozen (frozen 0: none).
-void hud_freeze_notice(int height, int frozen);
-
-// A replay takeover's countdown banner (countdown 0: none) and its notice while it runs.
-void hud_takeover_banner(int height, int countdown, int total);
-void hud_takeover_notice(int height, int running);
 
 // The score panel's record, filled for a watched replay by the frame loop and for an online
 // set by the set: both names (15 characters and a NUL each), both sides' win counts, the two

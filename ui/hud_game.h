@@ -8,6 +8,7 @@
 #include "replays/training_hooks.h"
 
 struct UiDrawList;
+struct TrainingMatchState;
 
 struct HudGameParts {
     void (*set_placed_layer)(int32_t slot, UiDrawList* list, int shown, int32_t anchor, int32_t position,
@@ -35,5 +36,32 @@ struct HudGameParts {
     uint8_t* (*score_matrix)(void);
     uint8_t* (*hud_matrix)(void);
     int (*holds)(const void* p, uint64_t n);
+    // The driver's and the notices': the game picture's rectangle in the window
+    // (paint_game_picture_rect), the over-picture layer (paint_set_over_layer), the cancel-tint
+    // switch it publishes, the frame loop's BlindTest state (0 none, 1 running, 2 its speed
+    // shown, 3 done) with the rate it chose (millihertz) and whether no variable refresh rate
+    // was found, the online set's state (netset_state) and the matchmaking of training.
+    void (*picture_rect)(int32_t* x, int32_t* y, int32_t* w, int32_t* h);
+    void (*set_over_layer)(UiDrawList* list, int shown);
+    int32_t* cancel_tint_switch;
+    int (*blind_test)(int32_t* rate_mhz, int32_t* no_vrr);
+    int (*netset_state)(void);
+    const TrainingMatchState* training_match;
+    // The menus' prompt mode (MenuState.pad_prompts: 1 pad buttons, 0 keys) and a pad button's
+    // caption (menu_pad_button_caption).
+    int32_t* pad_prompts;
+    void (*pad_button_caption)(int32_t buttons, char* out, int size);
+    // One key hint drawn (with a list) or measured (none) by the menus' key-hint bar at (x, y)
+    // with the unit size, its lettering face 3 when japanese else 2 at 2 unit / 3: the width.
+    int (*reset_hint)(UiDrawList* list, int32_t pad, const char* key, const char* label, int x, int y,
+                      int unit, int japanese);
+    // The training panels' further records: attack data and input logs by side, the training
+    // record (gmem_training) and the dummy recording's display words (gmem_training_display).
+    const TrainingAttackData* (*training_attack_data)(int side);
+    const TrainingInputLog* (*training_input_log)(int side);
+    uint8_t* (*training)(void);
+    uint8_t* (*training_display)(void);
+    // The read-back of overlay layer 0 (paint_save_raw_layer): 1 when the file was written.
+    int (*save_raw_layer)(int32_t layer, const char* path);
 };
 extern HudGameParts hud_game;

@@ -37,21 +37,9 @@ void hud_pass_step(void) {
 int hud_online_overlay_open(void) {
     return hud_interim.online_overlay_open;
 }
-void hud_freeze_notice(int, int frozen) {
-    hud_interim.freeze_notice = frozen;
-}
-void hud_takeover_banner(int, int countdown, int) {
-    hud_interim.takeover_countdown = countdown;
-}
-void hud_takeover_notice(int, int running) {
-    hud_interim.takeover_running = running;
-}
 
 // ---- The HUD driver's data panels not drawn yet: nothing is shown. The online panels' row
 // tells the trace, so that the frame loop's tests see the driver run.
-void hud_attack_data_panel(int) {}
-void hud_input_panels(int) {}
-void hud_recorder_panel(int) {}
 void hud_online_panels(int) {
     hud_told("hud_online_panels");
 }

@@ -21,8 +21,5 @@ extern UiInterim ui_interim;
 struct HudInterim {
     void (*trace)(const char* call); // told every call's name, when set
     int online_overlay_open;         // hud_online_overlay_open's answer
-    int freeze_notice;               // the last hud_freeze_notice flag
-    int takeover_countdown;          // the last hud_takeover_banner countdown
-    int takeover_running;            // the last hud_takeover_notice flag
 };
 extern HudInterim hud_interim;

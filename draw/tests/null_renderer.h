@@ -68,6 +68,7 @@ inline const RendererOps paint_null_renderer = {
     null_renderer::null_read,
     null_renderer::null_compressed_upload,
     null_renderer::null_compressed_supported,
+    nullptr,
 };
 
 // Forgets the open renderer (paint_reset_renderer_for_tests) and makes the null renderer the one

@@ -5,6 +5,7 @@
 #include "draw/paint_frame.h"
 #include "draw/renderer.h"
 #include "draw/tex_slots.h"
+#include <stdlib.h>
 #include <string.h>
 #include <vector>
 
@@ -24,6 +25,7 @@ enum RecorderSlot {
     SLOT_READ_PANEL_TARGET,
     SLOT_COMPRESSED_UPLOAD,
     SLOT_COMPRESSED_SUPPORTED,
+    SLOT_READ_LAYER,
     RECORDER_SLOTS,
 };
 
@@ -147,6 +149,17 @@ inline const RendererOps recorder_ops = {
         return recorder_answer(SLOT_COMPRESSED_UPLOAD);
     },
     [] { return recorder_answer(SLOT_COMPRESSED_SUPPORTED); },
+    // A layer reads as 3 x 2 pixels 0x80000000 + its number and the pixel's index, while the
+    // slot answers 1.
+    [](int32_t layer, int32_t* w, int32_t* h) -> uint32_t* {
+        *w = *h = 0;
+        if (!recorder_answer(SLOT_READ_LAYER)) return nullptr;
+        uint32_t* pixels = static_cast<uint32_t*>(malloc(6 * 4));
+        for (uint32_t i = 0; i < 6; i++)
+            pixels[i] = 0x80000000u + uint32_t(layer) * 16 + i;
+        *w = 3, *h = 2;
+        return pixels;
+    },
 };
 
 // Opens the recorder as the renderer (no window); 1 when it opened.

@@ -2,6 +2,7 @@
 // and rectangle, overlay layers and their places, the frame loop's calls, the statistics and
 // the plain textures.
 #include "draw/tests/draw_fixture.h"
+#include "shell/tests/test_files.h"
 #include "draw/vkr_stats.h"
 #include "shell/pacing.h"
 #include "ui/ui_draw_list.h"
@@ -249,6 +250,30 @@ TEST_F(Renderer, TheNullRendererOpensAndTakesUploads) {
     EXPECT_NE(paint_plain_texture(1), 0u);
     paint_present(1);
     EXPECT_EQ(paint_picture_shown(), 1);
+}
+
+TEST_F(Renderer, ALayersPictureIsSavedAsItsSizeThenItsPixels) {
+    LogReader log;
+    const std::string folder = test_files::make_temp_folder("layer");
+    const std::string path = folder + "\\panels.raw";
+    EXPECT_EQ(paint_save_raw_layer(0, path.c_str()), 0) << "no renderer";
+    ASSERT_EQ(recorder_open(), 1);
+    ASSERT_EQ(paint_save_raw_layer(2, path.c_str()), 1);
+    FILE* f = fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    uint32_t words[9] = {};
+    EXPECT_EQ(fread(words, 4, 9, f), 8u) << "two size words and six pixels";
+    fclose(f);
+    EXPECT_EQ(words[0], 3u);
+    EXPECT_EQ(words[1], 2u);
+    for (uint32_t i = 0; i < 6; i++)
+        EXPECT_EQ(words[2 + i], 0x80000020u + i);
+    recorder.answers[SLOT_READ_LAYER] = 0; // the layer is not shown
+    remove(path.c_str());
+    EXPECT_EQ(paint_save_raw_layer(0, path.c_str()), 0);
+    EXPECT_EQ(log.count("paint: layer 0 not read for "), 2);
+    EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES) << "nothing written";
+    test_files::remove_tree(folder);
 }
 
 TEST_F(Renderer, TheFrameLoopsCallsReachTheirSlots) {

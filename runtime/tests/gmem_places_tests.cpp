@@ -4,6 +4,7 @@
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"
 #include "runtime/gmem_places.h"
+#include "runtime/records.h"
 #include "runtime/tests/gmem_test_support.h"
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -54,8 +55,8 @@ const char* const NAMED_PLACES =
     "17A5A4; gmem_object_link 17A5C8; gmem_display_list_head 17A5D8; gmem_poly_header_mode 17A844; "
     "gmem_throw_slots 17C008; gmem_sound_requests 17C408; gmem_sound_state 17C4C8; gmem_opening_stream "
     "17C548; gmem_title_flag 17C59C; gmem_random_state 17C5A0; gmem_title_reset 194678; "
-    "gmem_training_extra 1DB008; gmem_training_display 1DD008; gmem_records 1DD5D8; gmem_current_matrix "
-    "1860008";
+    "gmem_training_extra 1DB008; gmem_training_display 1DD008; gmem_records 1DD5D8; gmem_screen_scale "
+    "1DDB10; gmem_hud_matrix 1DDB18; gmem_current_matrix 1860008";
 
 // The fixed places that the map's accessors read without names of their own.
 const char* const UNNAMED_PLACES =
@@ -225,8 +226,9 @@ TEST_F(Accessors, UnnamedFixedPlacesAreTheMapsList) {
         EXPECT_EQ(places[i].offset, std::stoul(listed[i], nullptr, 16)) << places[i].name;
         EXPECT_EQ(places[i].accessor(), base + places[i].offset) << places[i].name;
     }
-    // The map's 170, and the match flow's countdown, which the map lacks.
-    EXPECT_EQ(def_places(0).size() + places.size(), 171u);
+    // The map's 170, and the match flow's countdown and the HUD's screen scale and matrix, which
+    // the map lacks.
+    EXPECT_EQ(def_places(0).size() + places.size(), 173u);
 }
 
 TEST_F(Accessors, UnnamedPlacesOtherSubsystemsNameLieWhereTheyAsk) {
@@ -234,6 +236,27 @@ TEST_F(Accessors, UnnamedPlacesOtherSubsystemsNameLieWhereTheyAsk) {
     EXPECT_EQ(gmem_viewport_scaled(), base + 0x13C4D8);
     EXPECT_EQ(gmem_scissor(), base + 0x13C4E8);
     EXPECT_EQ(gmem_scissor_set(), base + 0xE5048);
+}
+
+TEST_F(Accessors, TheHudsProjectionPlacesAreNamedAreasThatStatesCarry) {
+    const struct {
+        const char* name;
+        uint8_t* place;
+        uint32_t size;
+    } cases[] = {{"screen_scale", gmem_screen_scale(), 8}, {"hud_matrix", gmem_hud_matrix(), 64}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MemoryArea* found = nullptr;
+        for (uint32_t i = 0; i < records_memory_areas.count; ++i)
+            if (strcmp(records_memory_areas.rows[i].name, c.name) == 0) found = &records_memory_areas.rows[i];
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(base + found->offset, c.place);
+        EXPECT_EQ(found->size, c.size);
+        EXPECT_LE(found->offset + found->size, uint32_t(GMEM_COMMITTED)) << "inside what every state saves";
+    }
+    EXPECT_EQ(gmem_hud_matrix(), gmem_screen_scale() + 8);
+    EXPECT_EQ(gmem_screen_scale(), gmem_effect_after_image_slots(0) + 16)
+        << "after the after-images' cursors";
 }
 
 TEST_F(Accessors, RecordsByIndexAndByFlag) {

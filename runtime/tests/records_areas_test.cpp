@@ -24,7 +24,7 @@ const MemoryArea* area_named(const char* name) {
 }
 
 TEST(MemoryAreas, RowsAreSortedDisjointUniqueAndInsideTheBlock) {
-    ASSERT_EQ(records_memory_areas.count, 413u);
+    ASSERT_EQ(records_memory_areas.count, 415u);
     std::set<std::string> names;
     uint32_t end = 0;
     for (uint32_t i = 0; i < records_memory_areas.count; i++) {

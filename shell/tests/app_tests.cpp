@@ -384,6 +384,7 @@ struct Shot {
     uint32_t width = 0, height = 0;
     double panel[4] = {}, title[4] = {}, row[4] = {}, gem[2] = {}, picture[4] = {};
     int page = -1, selection = -1, japanese = -1, open = -1;
+    int slots[22][5] = {}; // the HUD's slots: shown, x, y, w, h
     bool read(const ProgramFolder& folder, const char* name) {
         int channels = 0;
         if (!test_png::read(folder / (std::string(name) + ".png"), &rgb, &width, &height, &channels) ||
@@ -399,6 +400,10 @@ struct Shot {
             sscanf(line, "row %lf %lf %lf %lf", &row[0], &row[1], &row[2], &row[3]);
             sscanf(line, "gem %lf %lf", &gem[0], &gem[1]);
             sscanf(line, "page %d selection %d japanese %d open %d", &page, &selection, &japanese, &open);
+            int n = -1, v[5];
+            if (sscanf(line, "slot %d %d %d %d %d %d", &n, &v[0], &v[1], &v[2], &v[3], &v[4]) == 6 &&
+                n >= 0 && n < 22)
+                memcpy(slots[n], v, sizeof v);
         }
         fclose(f);
         return true;
@@ -516,4 +521,63 @@ TEST(AppMenu, ThePauseKeyOpensTheMenuTheArrowsMoveItAndLanguageTurnsItJapanese) 
     for (const char* name : {"menu_english", "menu_japanese"})
         CopyFileA((host.folder / (std::string(name) + ".png")).c_str(), (std::string(name) + ".png").c_str(),
                   FALSE);
+}
+
+// ---- The HUD as a player in training meets it.
+
+TEST(AppHud, TheTrainingPanelsTheRecorderAndTheFpsCounterShowInTheirSlots) {
+    DesktopTestLock desktop; // its window takes the front, away from a test giving keys to its own
+    HostRun host("VEXA+.exe", "mode = 2.1.2\ntraining = 1\nhud = 1\nshot = 90 hud_panels\nclose_at = 100\n");
+    CreateDirectoryA((host.folder / "data").c_str(), nullptr);
+    CreateDirectoryA((host.folder / "data\\ASSETS").c_str(), nullptr);
+    for (const char* name : {"fonts.pak", "icons.pak"}) {
+        std::string pack =
+            test_files::program_folder() + "\\" + VEXA_BIN_FROM_TESTS + "\\data\\ASSETS\\" + name;
+        for (char& c : pack)
+            if (c == '/') c = '\\';
+        ASSERT_TRUE(
+            CopyFileA(pack.c_str(), (host.folder / (std::string("data\\ASSETS\\") + name)).c_str(), FALSE))
+            << pack;
+    }
+    test_files::write(host.folder / "vexa.ini",
+                      std::string(ENGLISH_SETTINGS) +
+                          "[display]\nfps_counter = 1\n"
+                          "[training]\nframe_data = 1\nattack_data = 1\ninputs = 1\n");
+    make_game_folder(host.folder / "disc");
+    host.run("VEXA+.exe", "\"" + (host.folder / "disc") + "\"");
+    EXPECT_EQ(host.code, 0);
+    Shot shot;
+    ASSERT_TRUE(shot.read(host.folder, "hud_panels"));
+    CopyFileA((host.folder / "hud_panels.png").c_str(), "hud_panels.png", FALSE);
+    // The pixels of a slot's rectangle that pass a test.
+    auto count_in = [&](int slot, auto test) {
+        const int* r = shot.slots[slot];
+        int n = 0;
+        for (int y = r[2]; y < r[2] + r[4]; y++)
+            for (int x = r[1]; x < r[1] + r[3]; x++) {
+                const uint8_t* p = shot.at(x, y);
+                n += test(p[0], p[1], p[2]);
+            }
+        return n;
+    };
+    auto reddish = [](int r, int g, int b) { return r > 150 && g < 100 && b < 100; };
+    auto navy = [](int r, int g, int b) { return r < 16 && g > 8 && g < 26 && b > 40 && b < 70; };
+    auto bright = [](int r, int g, int b) { return r + g + b > 450; };
+    for (int slot : {1, 2, 3, 4, 14, 17})
+        EXPECT_EQ(shot.slots[slot][0], 1) << "slot " << slot << " shown";
+    EXPECT_EQ(shot.slots[18][0], 0) << "no blind test: no speed text";
+    // The FPS counter at the window's top left on its navy background.
+    EXPECT_LT(shot.slots[14][1], 40);
+    EXPECT_LT(shot.slots[14][2], 60);
+    const uint8_t* fps = shot.at(shot.slots[14][1] + 1, shot.slots[14][2] + 1);
+    EXPECT_TRUE(navy(fps[0], fps[1], fps[2])) << int(fps[0]) << " " << int(fps[1]) << " " << int(fps[2]);
+    EXPECT_GT(count_in(14, bright), 20) << "its figures";
+    EXPECT_GT(count_in(1, reddish), 40) << "the frame data's active cells";
+    EXPECT_GT(count_in(2, navy), 200) << "the attack data's band";
+    EXPECT_GT(count_in(2, bright), 40) << "and its texts";
+    for (int slot : {3, 17}) {
+        EXPECT_GT(count_in(slot, navy), 200) << "the input band of slot " << slot;
+        EXPECT_GT(count_in(slot, bright), 30) << "the pack's icons and the numbers of slot " << slot;
+    }
+    EXPECT_GT(count_in(4, reddish), 10) << "the recorder's red dot";
 }

@@ -113,9 +113,9 @@ struct RecordingRenderer {
     static const RendererOps ops;
 };
 inline int RecordingRenderer::presents;
-inline const RendererOps RecordingRenderer::ops = {"Vulkan", init,    resize, upload,     destroy,
-                                                   draw,     present, timing, busy,       shown,
-                                                   none,     window,  none,   compressed, no};
+inline const RendererOps RecordingRenderer::ops = {"Vulkan", init,       resize, upload, destroy, draw,
+                                                   present,  timing,     busy,   shown,  none,    window,
+                                                   none,     compressed, no,     nullptr};
 
 class LoopTest : public ::testing::Test {
   protected:

@@ -639,7 +639,8 @@ const RendererOps CLOSING_RENDERER = {"Vulkan",
                                       RecordingRenderer::window,
                                       RecordingRenderer::none,
                                       RecordingRenderer::compressed,
-                                      RecordingRenderer::no};
+                                      RecordingRenderer::no,
+                                      nullptr};
 
 // A replacement set of count PNG pictures named by their keys, loaded.
 void load_picture_set(set_fixture::Set& set, int count) {

@@ -350,9 +350,9 @@ static int splash_upload(ConvertedSlot* slot, const uint32_t*, uint32_t, uint32_
 static int yes(void*) {
     return 1;
 }
-static const RendererOps SPLASH_RENDERER = {"Vulkan", yes,     nullptr, splash_upload, nullptr,
-                                            nullptr,  nullptr, nullptr, nullptr,       nullptr,
-                                            nullptr,  nullptr, nullptr, nullptr,       nullptr};
+static const RendererOps SPLASH_RENDERER = {"Vulkan", yes,     nullptr, splash_upload, nullptr, nullptr,
+                                            nullptr,  nullptr, nullptr, nullptr,       nullptr, nullptr,
+                                            nullptr,  nullptr, nullptr, nullptr};
 
 // The renderer above over a set of count pictures whose workers have decoded them all.
 struct SplashSet {

@@ -33,7 +33,7 @@ int yes(void*) {
     return 1;
 }
 const RendererOps COPYING = {"Vulkan", yes,     nullptr, copy_upload, nullptr, nullptr, nullptr, nullptr,
-                             nullptr,  nullptr, nullptr, nullptr,     nullptr, nullptr, nullptr};
+                             nullptr,  nullptr, nullptr, nullptr,     nullptr, nullptr, nullptr, nullptr};
 
 } // namespace
 

@@ -3,8 +3,11 @@
 #include "shell/cfg.h"
 #include "ui/hud.h"
 #include "ui/hud_game.h"
+#include "online/online_interim.h"
 
 #include <math.h>
+#include <stdio.h>
+#include <string.h>
 #include <string>
 #include <vector>
 
@@ -283,4 +286,168 @@ TEST_F(Hud, WithTheTimingSwitchOnEveryPanelSlowerThanHalfAMillisecondIsLogged) {
     hud_timing_log = 0;
     hud_run_frame(720);
     EXPECT_EQ(log.count("hud: the "), 7);
+}
+
+namespace {
+
+struct BlindTestAnswer {
+    int state;
+    int32_t rate, no_vrr;
+};
+BlindTestAnswer g_blind;
+int32_t g_pad_prompts;
+
+class HudSpeed : public Hud {
+  protected:
+    void SetUp() override {
+        Hud::SetUp();
+        g_blind = {0, 60000, 0};
+        g_pad_prompts = 0;
+        g_game = FakeGame{};
+        hud_game.blind_test = [](int32_t* rate, int32_t* no_vrr) {
+            *rate = g_blind.rate;
+            *no_vrr = g_blind.no_vrr;
+            return g_blind.state;
+        };
+        hud_game.pad_prompts = &g_pad_prompts;
+        hud_game.pad_button_caption = [](int32_t buttons, char* out, int size) {
+            snprintf(out, size_t(size), "PAD%X", unsigned(buttons));
+        };
+        hud_game.picture_rect = [](int32_t* x, int32_t* y, int32_t* w, int32_t* h) {
+            *x = 0, *y = 0, *w = 1280, *h = 960;
+        };
+        memcpy(keys, port_settings.keys, sizeof keys);
+        memcpy(pads, port_settings.pads, sizeof pads);
+        percent = port_settings.logic_speed_percent;
+    }
+    void TearDown() override {
+        memcpy(port_settings.keys, keys, sizeof keys);
+        memcpy(port_settings.pads, pads, sizeof pads);
+        port_settings.logic_speed_percent = percent;
+        port_settings.japanese = 0;
+        Hud::TearDown();
+    }
+    // Letters drawn in the top and the bottom half of the speed text's list.
+    static void letters(int* top, int* bottom) {
+        *top = *bottom = 0;
+        const UiDrawList& list = hud_panels[HUD_SLOT_SPEED].list;
+        for (int i = 0; i + 5 < list.vertex_count; i += 6) {
+            if ((list.vertices[i].flags & UI_VERTEX_SHAPE_MASK) != UI_SHAPE_LETTER) continue;
+            (list.vertices[i].y < list.canvas_height / 2 ? *top : *bottom) += 1;
+        }
+    }
+    int32_t keys[CFG_PLAYERS][CFG_ACTIONS], pads[CFG_PLAYERS][CFG_ACTIONS];
+    int32_t percent;
+};
+
+} // namespace
+
+TEST_F(HudSpeed, TheTextsFollowTheBlindTestsStateAndTheNoteOnlyWhileItRunsOrShows) {
+    struct Case {
+        int state, percent;
+        int32_t rate, no_vrr;
+        int result;
+        const char *first, *second;
+    } cases[] = {
+        {0, 0, 60000, 1, 0, "", ""},
+        {3, 0, 60000, 1, 0, "", ""},
+        {2, 0, 60000, 0, 1, "60 FPS", ""},
+        {2, 0, 59940, 0, 1, "59.940 FPS", ""},
+        {2, 1, 60000, 0, 1, "100%", ""},
+        {2, 1, 50000, 0, 1, "83.333%", ""},
+        {2, 0, 48000, 1, 1, "48 FPS", "No G-SYNC/FreeSync detected: the screen may give the speed away."},
+        {1, 0, 48000, 1, 1, "BlindTest Mode. Press f5 to reveal.",
+         "No G-SYNC/FreeSync detected: the screen may give the speed away."},
+    };
+    port_settings.keys[0][13] = 0x74; // F5
+    for (const Case& c : cases) {
+        g_blind = {c.state, c.rate, c.no_vrr};
+        port_settings.logic_speed_percent = c.percent;
+        char first[96] = "x", second[192] = "x";
+        EXPECT_EQ(hud_speed_texts(first, sizeof first, second, sizeof second), c.result) << c.state;
+        EXPECT_STREQ(first, c.first);
+        EXPECT_STREQ(second, c.second);
+    }
+}
+
+TEST_F(HudSpeed, TheShortcutIsNamedForThePlayerSideAndThePromptMode) {
+    hud_game.memory = [] { return g_game.state; };
+    hud_game.game_state = [] { return g_game.state; };
+    struct Case {
+        int chosen_by, pad_prompts;
+        int32_t key1, pad1, key2, pad2;
+        const char* name;
+    } cases[] = {
+        {1, 0, 0x74, 0x10, 0, 0, "f5"},    // the dummy on side 1: player 1's key
+        {1, 1, 0x74, 0x10, 0, 0, "PAD10"}, // pad prompts: the pad binding
+        {1, 1, 0x74, 0, 0, 0, "f5"},       // no pad binding but a key
+        {1, 0, 0, 0x20, 0, 0, "PAD20"},    // no key but a pad binding
+        {0, 0, 0x74, 0, 0x41, 0, "A"},     // the dummy on side 0: player 2's
+        {1, 0, 0, 0, 0, 0, "-"},           // nothing bound
+    };
+    g_blind.state = 1;
+    for (const Case& c : cases) {
+        g_game.state[0x2D] = uint8_t(c.chosen_by);
+        g_pad_prompts = c.pad_prompts;
+        port_settings.keys[0][13] = c.key1, port_settings.pads[0][13] = c.pad1;
+        port_settings.keys[1][13] = c.key2, port_settings.pads[1][13] = c.pad2;
+        char first[96], second[192];
+        hud_speed_texts(first, sizeof first, second, sizeof second);
+        EXPECT_EQ(std::string(first), std::string("BlindTest Mode. Press ") + c.name + " to reveal.");
+    }
+    port_settings.japanese = 1;
+    char first[96], second[192];
+    hud_speed_texts(first, sizeof first, second, sizeof second);
+    EXPECT_STREQ(first, "ブラインドテストモード。-で表示");
+}
+
+TEST_F(HudSpeed, TheDriverShowsTheSpeedTextInBlindTestAndTheNoticeHidesItsNote) {
+    hud_run_frame(720);
+    EXPECT_EQ(calls_of(HUD_SLOT_SPEED), 0) << "nothing shown, nothing hidden";
+    g_blind = {1, 60000, 1};
+    hud_run_frame(720);
+    hud_run_frame(720);
+    EXPECT_EQ(calls_of(HUD_SLOT_SPEED), 1) << "drawn once while its texts stay";
+    int top = 0, bottom = 0;
+    letters(&top, &bottom);
+    EXPECT_GT(top, 10);
+    EXPECT_GT(bottom, 10);
+    EXPECT_EQ(hud_panels[HUD_SLOT_SPEED].list.canvas_width, 1280);
+    TrainingMatchState match{1, 1, 0};
+    hud_game.training_match = &match;
+    hud_run_frame(720);
+    EXPECT_EQ(calls_of(HUD_SLOT_SPEED), 2);
+    letters(&top, &bottom);
+    EXPECT_GT(top, 10);
+    EXPECT_EQ(bottom, 0) << "the matchmaking notice takes the note's place";
+    match.offer_open = 1;
+    hud_run_frame(720);
+    EXPECT_EQ(calls_of(HUD_SLOT_SPEED), 3);
+    letters(&top, &bottom);
+    EXPECT_GT(bottom, 10);
+    g_blind.state = 3;
+    g_calls.clear();
+    hud_run_frame(720);
+    ASSERT_EQ(calls_of(HUD_SLOT_SPEED), 1);
+    EXPECT_FALSE(g_calls.back().list);
+}
+
+TEST_F(HudSpeed, TheCancelTintSwitchIsOnInATrainingFightWithItsSetting) {
+    int32_t tint = 7;
+    static int training;
+    hud_game.cancel_tint_switch = &tint;
+    hud_game.training_mode_active = [] { return training; };
+    struct Case {
+        int training, setting, on;
+    } cases[] = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 1}};
+    for (const Case& c : cases) {
+        training = c.training;
+        port_settings.training_overlays[4] = c.setting;
+        hud_run_frame(720);
+        EXPECT_EQ(tint, c.on) << c.training << c.setting;
+    }
+    port_settings.training_overlays[4] = 0;
+    tint = 5;
+    hud_run_frame(63);
+    EXPECT_EQ(tint, 5) << "below 64 nothing at all";
 }

@@ -1,7 +1,11 @@
 # The toolkit's page drawn on the device (the machine's software device, under Xvfb and Wine)
 # through the real renderer, with the renderer's device-test helpers; alone, as the renderer's
 # own device tests.
-# Each run keeps its picture, ui_page.png, in this folder.
+# Each run keeps its pictures (ui_page.png, hud_panels.png, hud_screen.png) in this folder.
 file(GLOB ui_gpu_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/ui_gpu/*.cpp")
 vexa_test(ui_gpu_tests SOURCES ${ui_gpu_sources} ${CMAKE_SOURCE_DIR}/draw/tests/vkr_gpu/vkr_gpu_fixture.cpp
-          LIBS vexa_ui vexa_draw z CONNECTED PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+          LIBS vexa_ui vexa_draw vexa_textures z CONNECTED PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+# The HUD's page reads the built icons pack from the test program's folder.
+add_dependencies(ui_gpu_tests vexa_packs)
+file(RELATIVE_PATH vexa_bin_from_ui_gpu_tests "${CMAKE_CURRENT_BINARY_DIR}" "${VEXA_BIN_DIR}")
+target_compile_definitions(ui_gpu_tests PRIVATE VEXA_BIN_FROM_TESTS="${vexa_bin_from_ui_gpu_tests}")

@@ -12,6 +12,9 @@
 //   shot = P NAME       at loop pass P the window is read back: NAME.png (RGB) and, for the
 //                       test's probes, NAME.txt with the menu's layout in window pixels
 //   close_at = P        the window is closed at loop pass P
+//   hud = 1             the training records the HUD's panels read are filled (frames, attack
+//                       data, inputs, the dummy recording), and shots' NAME.txt also give the
+//                       HUD's slots: "slot N shown x y w h" in window pixels
 // Every stand-in's call and every fatal message (its line ends shown as '|') go to
 // "trace.txt" there, one a line.
 #include <windows.h>
@@ -31,9 +34,11 @@
 #include "replays/replays_interim.h"
 #include "shell/tests/test_png.h"
 #include "ui/ui_interim.h"
+#include "ui/ui_list.h"
 #include "lobby_pages/lobby_pages_interim.h"
 #include "menus/menu_interim.h"
 #include "runtime/game.h"
+#include "runtime/gmem_places.h"
 #include "runtime/records.h"
 #include "setup/setup.h"
 #include "shell/app.h"
@@ -70,6 +75,8 @@ int setup_offer_shortcut(int) {
     trace("setup_offer_shortcut");
     return 1;
 }
+
+static int g_hud;
 
 // The port's pages' calls, written to trace.txt. The start-up connects the layers after
 // WinMain, so each call also puts the scenario's frames in place of the attract task again.
@@ -144,6 +151,12 @@ static void take_shot(const char* name) {
     fprintf(probes, "row %.1f %.1f %.1f %.1f\n", px(L.panel_x + 16), py(row), px(L.panel_x + L.width - 16),
             py(row + 36));
     fprintf(probes, "gem %.1f %.1f\n", px(L.panel_x + 15), py(row + 19));
+    for (int n : {1, 2, 3, 4, 14, 17, 18}) {
+        int32_t sx = 0, sy = 0, sw = 0, sh = 0;
+        const int shown =
+            paint_overlay_layer(OVERLAY_PLACED_FIRST + uint32_t(n), &sx, &sy, &sw, &sh) != nullptr;
+        if (g_hud) fprintf(probes, "slot %d %d %d %d %d %d\n", n, shown, sx, sy, sw, sh);
+    }
     fprintf(probes, "page %d selection %d japanese %d open %d\n", (int)menu_state.page,
             (int)menu_state.selection, (int)port_settings.japanese, (int)menu_state.open);
     fclose(probes);
@@ -160,13 +173,28 @@ static int menu_settled(void) {
     return still >= 3;
 }
 
+// With the HUD's records filled: every shown HUD slot's list can be drawn as it stands (whole,
+// of the sheet's current generation), for three passes in a row.
+static int hud_settled(void) {
+    static int still;
+    int now = 1;
+    for (int n : {1, 2, 3, 4, 14, 17}) {
+        int32_t x, y, w, h;
+        const UiDrawList* shown = paint_overlay_layer(OVERLAY_PLACED_FIRST + uint32_t(n), &x, &y, &w, &h);
+        if (!shown || ui_list_to_draw(shown) != shown) now = 0;
+    }
+    still = now ? still + 1 : 0;
+    return !g_hud || still >= 3;
+}
+
 // Once a loop pass (the HUD's pass step): the scenario's keys, shots and close. A shot waits
 // (at most 600 passes) until the menu has settled, and the scenario's passes wait with it.
 static void pass_step(const char* call) {
     trace(call);
     if (strcmp(call, "hud_pass_step") != 0) return;
     static int waited, pressed_vk;
-    const int settled = menu_settled();
+    const int menu_still = menu_settled(), hud_still = hud_settled();
+    const int settled = menu_still && hud_still;
     // A key sent down counts as pressed once the program's keyboard holds it: the system hands
     // the key over late when the machine is busy, and the passes must not run past it.
     if (pressed_vk && !input_key_held(pressed_vk) && waited < 600) {
@@ -199,18 +227,44 @@ static void fatal(void*, const char* text) {
     fflush(g_trace);
 }
 
+// The HUD's training records: a frame ring of startup, active and recovery runs, both sides'
+// attack data, two inputs a side, and the dummy recording for 90 frames.
+static void fill_hud_records(void) {
+    TrainingFrameRing& ring = replays_interim.frame_ring;
+    ring.version = 1;
+    ring.count = 30;
+    for (int i = 0; i < 30; i++)
+        ring.rows[0][i] = {uint8_t(i < 10 ? 2 : i < 20 ? 3 : 4), 0, 0, 0};
+    for (int32_t& f : ring.figures)
+        f = TRAINING_NO_FIGURE;
+    replays_hud_interim.attack_data[0] = {1, 12, 80, 30, 3, 45, 15, 60, 1, 1, 1};
+    for (TrainingInputLog& log : replays_hud_interim.input_log) {
+        log.version = 1;
+        log.count = 2;
+        log.entries[0] = {0x100 | 0x8, 12, 12, 0, 0};
+        log.entries[1] = {0, 40, 40, 0, 0};
+    }
+}
+
 static void game_task(void) {
     g_frames++;
     if (g_mode_set) memcpy(game_state()->mode, g_mode, sizeof g_mode);
+    if (g_hud) {
+        uint8_t* training = gmem_training();
+        training[2] = 5; // the dummy records, phase 1
+        training[24] = 1;
+        training[30] = 90;
+        training[31] = 0;
+    }
     if (g_quit_after && g_frames == g_quit_after) PostMessageA(app_window.window, WM_CLOSE, 0, 0);
 }
 
 static int cannot_start(void*) {
     return 0;
 }
-static const RendererOps NO_RENDERER = {"Vulkan", cannot_start, nullptr, nullptr, nullptr,
-                                        nullptr,  nullptr,      nullptr, nullptr, nullptr,
-                                        nullptr,  nullptr,      nullptr, nullptr, nullptr};
+static const RendererOps NO_RENDERER = {"Vulkan", cannot_start, nullptr, nullptr, nullptr, nullptr,
+                                        nullptr,  nullptr,      nullptr, nullptr, nullptr, nullptr,
+                                        nullptr,  nullptr,      nullptr, nullptr};
 
 static void read_scenario(void) {
     FILE* file = fopen("app_host.txt", "r");
@@ -242,6 +296,10 @@ static void read_scenario(void) {
         if (!strcmp(key, "first_start")) g_first_start_answer = a;
         if (!strcmp(key, "quit_after")) g_quit_after = a;
         if (!strcmp(key, "training")) replays_interim.mode_active = a;
+        if (!strcmp(key, "hud") && a) {
+            g_hud = 1;
+            fill_hud_records();
+        }
         if (!strcmp(key, "no_renderer") && a) paint_backend = &NO_RENDERER;
         if (!strcmp(key, "mode")) {
             g_mode_set = 1;
