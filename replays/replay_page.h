@@ -25,8 +25,17 @@ struct ReplayPageState {
 };
 extern ReplayPageState replay_page;
 
-// Opens the REPLAYS page in the menu (its context and page 15).
+// Opens the REPLAYS page in the menu (its context and page 15); _plain without a fade,
+// keeping the menu's button-prompt style, _faded out of white (back from a replay).
 void replay_page_open(void);
+void replay_page_open_plain(void);
+void replay_page_open_faded(void);
+// Closes the page: its choice and cards cleared, its list freed.
+void replay_page_close(void);
+// 1 while the menu is open and the page is open.
+int replay_page_active(void);
+// At start-up: tells want the name of every picture the page shows, to be read ahead.
+void replay_page_prefetch_pictures(void (*want)(const char* name));
 // The page's reaction to new MenuButtons: the menu's result bits.
 uint32_t replay_page_on_buttons(uint32_t buttons);
 // Draws the page for one frame into the menu's draw list.

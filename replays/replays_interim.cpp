@@ -1,4 +1,4 @@
-// Interim: the least of the replay viewer, the REPLAYS page and the
+// Interim: the least of the REPLAYS page and the
 // training hooks that start-up and the frame loop call, until they are built. Calls are told
 // to replays_interim.trace.
 #include "replays/replay.h"
@@ -17,62 +17,28 @@
 ReplaysInterim replays_interim = {};
 TrainingHooks training_hooks;
 int32_t replays_page_requested;
-int32_t replays_held_buttons_request;
-int32_t replay_overlays_allowed;
 
 static void told(const char* call) {
     if (replays_interim.trace) replays_interim.trace(call);
 }
 
-void replay_back_from_takeover(void) {
-    told("replay_back_from_takeover");
-    replay_watch.takeover = 0;
-    replay_watch.takeover_countdown = 0;
-    replay_watch.takeover_started = 0;
-}
-void replay_leave(void) {
-    told("replay_leave");
-    replay_watch.leaving = 1;
-    replay_watch.panels = 2;
-    replay_watch.leave_frame = app_loop_frames();
-}
-void replay_seek_step(void) {
-    told("replay_seek_step");
-}
-void replay_seek_stop(uint32_t) {
-    told("replay_seek_stop");
-    replay_watch.seek_target = 0;
-    replay_watch.seek_limit = 0;
-}
-void replay_speed_step(void) {
-    told("replay_speed_step");
-}
-void replay_watch_step(int) {
-    told("replay_watch_step");
-}
-void replay_watch_menu_closed(void) {
-    told("replay_watch_menu_closed");
-}
-void replays_back_to_page(int) {
-    told("replays_back_to_page");
-    replay_clear_edition();
-    replay_watch = ReplayWatch{};
-    replay_watch.language_before = -1;
-    replays_held_buttons_request = 1;
-}
-void replays_page_open(void) {
+void replay_page_open_plain(void) {
     replays_interim.page_open = 1;
-    told("replays_page_open");
+    told("replay_page_open_plain");
 }
-void replays_page_close(void) {
+void replay_page_open_faded(void) {
+    replays_interim.page_open = 1;
+    told("replay_page_open_faded");
+}
+void replay_page_close(void) {
     replays_interim.page_open = 0;
-    told("replays_page_close");
+    told("replay_page_close");
 }
-int replays_page_is_open(void) {
+int replay_page_active(void) {
     return replays_interim.page_open;
 }
-void replays_page_pictures(void (*)(const char*)) {
-    told("replays_page_pictures");
+void replay_page_prefetch_pictures(void (*)(const char*)) {
+    told("replay_page_prefetch_pictures");
 }
 const char* replays_page_take_chosen(void) {
     const char* chosen = replays_interim.chosen;
@@ -131,17 +97,20 @@ void training_pads_hook(void) {
 void training_extra_frame(void) {
     told("training_extra_frame");
 }
-void training_state_save(uint8_t record[TRAINING_STATE_SIZE]) {
+int training_snapshot_size(void) {
+    return TRAINING_STATE_SIZE;
+}
+void training_snapshot_save(uint8_t* record) {
     memset(record, 0, TRAINING_STATE_SIZE);
-    told("training_state_save");
+    told("training_snapshot_save");
 }
-void training_state_restore(const uint8_t*) {
+void training_snapshot_restore(const uint8_t*) {
     replays_interim.state_restores++;
-    told("training_state_restore");
+    told("training_snapshot_restore");
 }
-void training_state_reset(void) {
+void training_data_reset(void) {
     replays_interim.state_resets++;
-    told("training_state_reset");
+    told("training_data_reset");
 }
 uint32_t training_take_request(void) {
     told("training_take_request");

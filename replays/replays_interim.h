@@ -1,5 +1,5 @@
 #pragma once
-// Interim: the stand-ins of the replay viewer, the REPLAYS page
+// Interim: the stand-ins of the REPLAYS page
 // and the training hooks until they land. Tests set the answers and see the calls.
 #include <stdint.h>
 

@@ -28,6 +28,10 @@
 #include "online/roll.h"
 #include "replays/replay.h"
 #include "replays/replay_page.h"
+#include "replays/replays_hooks.h"
+#include "shell/clock.h"
+#include "shell/loop_internal.h"
+#include "shell/replay_watch.h"
 #include "replays/training.h"
 #include "replays/training_hooks.h"
 #include "runtime/game_tables.h"
@@ -150,6 +154,23 @@ static void connect_sound(void) {
     roll_hooks.fighter_throw_sound_test = fighter_throw_sound_test;
 }
 
+// The replay viewer's and playback bar's calls upward (replays/replays_hooks.h).
+static void connect_replays(void) {
+    replays_hooks.app_clock_set_rate = app_clock_set_rate;
+    replays_hooks.app_counter = app_counter;
+    replays_hooks.app_counter_frequency = app_counter_frequency;
+    replays_hooks.app_end_unseen = app_end_unseen;
+    replays_hooks.app_set_game_language = app_set_game_language;
+    replays_hooks.app_reapply_language = app_reapply_language;
+    replays_hooks.menu_viewer_buttons = menu_viewer_buttons;
+    replays_hooks.scene_start_fade = scene_start_fade;
+    replays_hooks.flow_return_to_main_menu = flow_return_to_main_menu;
+    replays_hooks.paint_set_panel_mode = paint_set_panel_mode;
+    replays_hooks.paint_game_picture_rect = paint_game_picture_rect;
+    replays_hooks.paint_set_placed_layer = paint_set_placed_layer;
+    replays_hooks.host_use_save_folder = host_use_save_folder;
+}
+
 // The drawing's calls upward (draw/draw_hooks.h).
 static void connect_draw(void) {
     draw_hooks.matchobj_set_viewport = matchobj_set_viewport;
@@ -196,6 +217,7 @@ void app_connect_layers(void) {
     connect_runtime();
     connect_sound();
     connect_draw();
+    connect_replays();
     tex_hooks.host_load_whole_file = host_load_whole_file;
     tex_hooks.ui_menu_font = ui_menu_font;
     tex_hooks.ui_second_font = ui_second_font;
@@ -327,7 +349,7 @@ void app_connect_pages(void) {
     hud_game.cpu_wait_frames = cpu_level_wait;
     hud_game.training_mode_active = training_mode_active;
     hud_game.training_replay_fight_playing = training_replay_fight_playing;
-    hud_game.replay_overlays_allowed = &replay_overlays_allowed;
+    hud_game.replay_overlays_allowed = &replay_watch.overlays;
     hud_game.training_frame_ring = training_frame_ring;
     hud_game.training_throw_boxes = training_throw_boxes;
     hud_game.shot_buckets = gmem_shot_buckets;

@@ -143,7 +143,7 @@ class ReplayLoop : public LoopTest {
     // Passes until the watched replay holds at its end (at most max); the passes run.
     int play_to_end(int max = 8000) {
         int n = 0;
-        while (n < max && !replay_watch.held_at_end) {
+        while (n < max && !(replay_watch.end_frame && replay_watch.paused)) {
             app_loop_pass();
             ++n;
         }

@@ -73,7 +73,7 @@ void watch_a_replay_to_its_end(void) {
     ASSERT_EQ(replay_read_body(g_one_round.c_str(), &replay_watch.head), 1);
     for (uint32_t i = 0; i < replay_watch.head.frames + 3; i++)
         app_loop_pass();
-    ASSERT_EQ(replay_watch.held_at_end, 1);
+    ASSERT_TRUE(replay_watch.end_frame != 0 && replay_watch.paused) << "held at its end";
 }
 
 // Opens the menu over the running game, slot 5 selected.
