@@ -322,3 +322,25 @@ extern int32_t replays_page_requested;
 
 // Draw layer 12: the replays' and training's screens' pictures (through draw_sprite_rect).
 void replays_screen_layer(int32_t layer);
+
+// ---- Fetching a replay the lobby keeps into the Saved folder (replay_fetch.cpp). One fetch
+// at a time on a thread of its own; the main thread starts and polls it.
+
+enum {
+    REPLAY_FETCH_ID = 16,          // characters of the lobby's replay identifier
+    REPLAY_FETCH_BUFFER = 1 << 20, // bytes a fetched replay may have
+    REPLAY_FETCH_IDLE = -1,
+    REPLAY_FETCH_RUNNING = 100,
+};
+// The Saved folder's name of a fetched replay: "%04d%02d%02d-%02d%02d%02d-%03u" of the time in
+// local time (0 when not above 0 or not convertible) and the identifier's hash mod 1000, with the
+// replay extension. 1 when it fits room.
+int replay_fetch_name(const char* id, int64_t time, char* out, size_t room);
+// 0 (nothing started) while a fetch is not polled out or the identifier is not 16 characters of
+// 0-9, A-Z, a-z, "_" and "-"; else 1 with the fetch running (or failed when no thread could be
+// made).
+int replay_fetch_start(const char* id, int64_t time);
+// While idle or running: -1 or 100. Otherwise the fetch is finished: 0 kept among the saved
+// (under its name, or with "-2", "-3" ... before the extension when another replay has it),
+// 1 the same replay is there already, 2 failed; then idle again.
+int replay_fetch_poll(void);
