@@ -345,10 +345,10 @@ static void replays_step(void) {
         }
     }
     if (r.next_read >= 0 && r.next_read < r.count) {
-        if (menu_replay_list_read_entry(r.list_kind, r.entries, &r.count, r.next_read, r.next_read + 1)) {
+        if (menu_replay_list_read_heads(r.list_kind, r.entries, &r.count, r.next_read, r.next_read + 1)) {
             for (int k = 0; k < 2; k++)
                 if (r.selected[k] > r.next_read) r.selected[k]--;
-            menu_replay_page_refresh();
+            menu_replay_page_settle_view();
         } else {
             r.next_read++;
         }
@@ -966,7 +966,7 @@ uint32_t menu_update(void) {
     case MENU_PAGE_ONLINE:
         return lobby_page_on_buttons(presses);
     case MENU_PAGE_REPLAYS:
-        return menu_replay_page_on_buttons(presses);
+        return menu_replay_page_input(presses);
     case MENU_PAGE_PATCH_NOTES:
         return menu_patch_notes_keys(presses);
     default:

@@ -1,6 +1,5 @@
-// Interim: the least of the REPLAYS page and the
-// training hooks that start-up and the frame loop call, until they are built. Calls are told
-// to replays_interim.trace.
+// Interim: the least of the training hooks that start-up and the frame loop call, until they
+// are built. Calls are told to replays_interim.trace.
 #include "replays/replay.h"
 #include "replays/replays_interim.h"
 #include "replays/training_hooks.h"
@@ -20,30 +19,6 @@ int32_t replays_page_requested;
 
 static void told(const char* call) {
     if (replays_interim.trace) replays_interim.trace(call);
-}
-
-void replay_page_open_plain(void) {
-    replays_interim.page_open = 1;
-    told("replay_page_open_plain");
-}
-void replay_page_open_faded(void) {
-    replays_interim.page_open = 1;
-    told("replay_page_open_faded");
-}
-void replay_page_close(void) {
-    replays_interim.page_open = 0;
-    told("replay_page_close");
-}
-int replay_page_active(void) {
-    return replays_interim.page_open;
-}
-void replay_page_prefetch_pictures(void (*)(const char*)) {
-    told("replay_page_prefetch_pictures");
-}
-const char* replays_page_take_chosen(void) {
-    const char* chosen = replays_interim.chosen;
-    replays_interim.chosen = nullptr;
-    return chosen;
 }
 
 void training_reset(void) {
@@ -120,11 +95,10 @@ int training_versus_fight_running(void) {
     return replays_interim.versus_fight_running;
 }
 
-// ---- The menus' calls of training and of the REPLAYS page.
+// ---- The menus' calls of training.
 #include "replays/replay_page.h"
 
-ReplaysMenuInterim replays_menu_interim = {0, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0, 0};
-ReplayPageState replay_page;
+ReplaysMenuInterim replays_menu_interim = {0, 0, 0, 0, 0, -1, 0};
 
 int training_select_active(void) {
     return replays_menu_interim.select_active;
@@ -146,31 +120,6 @@ void training_request_value(uint32_t bits, int value) {
 void training_settings_take_group(int) {
     replays_menu_interim.groups_taken++;
     told("training_settings_take_group");
-}
-void replay_page_open(void) {
-    told("replay_page_open");
-}
-uint32_t replay_page_on_buttons(uint32_t buttons) {
-    replays_menu_interim.page_buttons = buttons;
-    told("replay_page_on_buttons");
-    return replays_menu_interim.page_answer;
-}
-void replay_page_draw(void) {
-    replays_menu_interim.page_draws++;
-}
-int replay_list_read_entry(int, ReplayListEntry*, int32_t* count, int, int) {
-    if (replays_menu_interim.read_changes <= 0) return 0;
-    replays_menu_interim.read_changes--;
-    if (count && *count > 0) --*count;
-    return 1;
-}
-void replay_page_refresh(void) {
-    replays_menu_interim.refreshes++;
-}
-void replay_page_free_list(void) {
-    replay_page.entries = nullptr;
-    replay_page.count = 0;
-    told("replay_page_free_list");
 }
 void training_spawn_hook(Fighter*) {
     told("training_spawn_hook");

@@ -301,10 +301,10 @@ void app_connect_menu_game(void) {
     r.training_side_skills_reset = training_side_skills_reset;
     r.training_reversal_entry = training_reversal_entry;
     r.page = &replay_page;
-    r.page_on_buttons = replay_page_on_buttons;
+    r.page_input = replay_page_input;
     r.page_draw = replay_page_draw;
-    r.list_read_entry = replay_list_read_entry;
-    r.page_refresh = replay_page_refresh;
+    r.list_read_heads = replay_list_read_heads;
+    r.page_settle_view = replay_page_settle_view;
     r.page_free_list = replay_page_free_list;
 }
 

@@ -343,6 +343,10 @@ TEST_F(Playback, RefusedFilesChangeNothing) {
         SCOPED_TRACE(c.what);
         test_files::write(refused, c.bytes);
         language_english = 1;
+        // The REPLAYS page the last refusal went back to closed first: what its menu's closing
+        // does to the game is not the refusal's.
+        replay_page_close();
+        passes(1);
         mark = test_log_mark();
         ASSERT_TRUE(choose(refused)); // the panels closed over the page: the next pass reads it
         const uint64_t hash = statename_hash_live();
@@ -364,6 +368,7 @@ TEST_F(Playback, RefusedFilesChangeNothing) {
         }
         passes(3);
         EXPECT_EQ(game_state()->mode[0], 3);
+        EXPECT_EQ(replay_page_active(), 1) << "the REPLAYS page over it";
     }
 }
 

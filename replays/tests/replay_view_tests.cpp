@@ -399,14 +399,15 @@ TEST_F(ReplayView, LeavingClosesThePanelsAndReturnsToTheMenu) {
     EXPECT_LT(app_loop_frames(), left_at + 60);
     EXPECT_EQ(replay_watch.watching, 0);
     EXPECT_EQ(g_returns, std::vector<int>{1}) << "the game's main menu, its panels opening";
-    EXPECT_EQ(replays_interim.page_open, 1);
+    EXPECT_EQ(replay_page_active(), 1) << "the REPLAYS page over it";
+    EXPECT_EQ(replay_page.transition, 1) << "coming out of white";
     EXPECT_EQ(test_count(log(),
                          "replays: back to the main menu, the REPLAYS page over it (the panels opening "
                          "over it)"),
               1);
 
     // The game's own panels 10 frames in when the leave comes.
-    replays_interim.page_open = 0;
+    replay_page_close();
     ASSERT_TRUE(watch(path));
     run_to(100);
     scene_start_fade(0, 40, FADE_PANELS_CLOSE);

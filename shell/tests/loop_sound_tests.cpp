@@ -2,6 +2,7 @@
 // end the game's sounds (and spare the kept ones), when the game's sounds are frozen, and how
 // long sounds started over the REPLAYS page are kept.
 #include "shell/tests/loop_fixture.h"
+#include "replays/replay_page.h"
 
 #include "shell/loop_internal.h"
 #include "shell/tests/loop_replay_files.h"
@@ -253,7 +254,7 @@ TEST_F(LoopSoundTest, SoundsStartedOverTheReplaysPageAreKeptUntilThePlaybackIsSe
     record_one_round(disc);
     static std::string chosen;
     chosen = g_one_round;
-    replays_interim.chosen = chosen.c_str();
+    snprintf(replay_page.chosen, sizeof replay_page.chosen, "%s", chosen.c_str());
     close_panels(); // the panels closing
     struct Step {
         const char* what;

@@ -2,6 +2,7 @@
 // the soft reset, the window's requests kept in vexa.ini, a watched replay's end, frames run
 // unseen, the set-up's failures, the held-button masks and the training input delay.
 #include "shell/tests/loop_fixture.h"
+#include "replays/replay_page.h"
 #include "game/flow/menu_words.h"
 #include "runtime/game_tables.h"
 #include "game/flow/flow.h"
@@ -531,18 +532,20 @@ TEST_F(LoopTest, GamesRequestsForPagesOpenThemWhenNothingElseRuns) {
     EXPECT_EQ(menu_state.selection, menu_item_on_page(MENU_PAGE_OPTIONS, MENU_ITEM_ARCADE_RANKING))
         << "back from the game's rankings: on Arcade Ranking";
     test_menu_reset();
-    EXPECT_EQ(count("replay_page_open_plain"), 0); // the options come first
-    EXPECT_EQ(replays_page_requested, 0);          // and the page's request is dropped
-    view(state)->play_mode = 0;                    // no option screen
+    EXPECT_EQ(replay_page.open, 0);       // the options come first
+    EXPECT_EQ(replays_page_requested, 0); // and the page's request is dropped
+    view(state)->play_mode = 0;           // no option screen
     replays_page_requested = 1;
     test_menu_open(1); // not under a menu
     passes(1);
-    EXPECT_EQ(count("replay_page_open_plain"), 0);
+    EXPECT_EQ(replay_page.open, 0);
     EXPECT_EQ(replays_page_requested, 0);
     test_menu_close();
     replays_page_requested = 1;
     passes(1);
-    EXPECT_EQ(count("replay_page_open_plain"), 1);
+    EXPECT_EQ(replay_page.open, 1);
+    EXPECT_EQ(menu_state.page, MENU_PAGE_REPLAYS);
+    replay_page_close();
     options_asked = 0;
 }
 
@@ -574,7 +577,7 @@ TEST_F(LoopTest, ChosenReplayIsWatchedOnceThePanelsHaveClosed) {
     mark = test_log_mark();
     static std::string chosen;
     chosen = path;
-    replays_interim.chosen = chosen.c_str();
+    snprintf(replay_page.chosen, sizeof replay_page.chosen, "%s", chosen.c_str());
     close_panels(); // the panels closing
     game_state()->mode[0] = 2;
     passes(2);
@@ -585,7 +588,7 @@ TEST_F(LoopTest, ChosenReplayIsWatchedOnceThePanelsHaveClosed) {
     passes(1);
     EXPECT_EQ(replay_watch.watching, 1);
     EXPECT_EQ(replay_watch.panels, 0);
-    EXPECT_EQ(count("replay_page_close"), 1);
+    EXPECT_EQ(replay_page_active(), 0);
     EXPECT_EQ(test_count(log(), "replays: watching " + name), 1);
 
     // The game reaches its menu mode: the playback starts in the replay's language.
