@@ -615,7 +615,12 @@ UiPicture face_picture(const char* name, double size_px) {
     }
     if (slot->missing) return 0;
     int32_t w = 0, h = 0;
+    LARGE_INTEGER f, t0, t1;
+    QueryPerformanceFrequency(&f);
+    QueryPerformanceCounter(&t0);
     uint32_t* pixels = tex_read_named_picture(name, &w, &h);
+    const double read_ms = tex_named.last_ms;
+    const int ahead = tex_named.last_from_read_ahead;
     if (!pixels || w <= 0 || h <= 0) {
         free(pixels);
         slot->missing = 1;
@@ -649,10 +654,17 @@ UiPicture face_picture(const char* name, double size_px) {
         w = hw;
         h = hh;
     }
+    const int first = !slot->picture;
     if (slot->picture) ui_picture_free(slot->picture);
     slot->picture = ui_picture_add(w, h, pixels);
     slot->halvings = k;
     free(pixels);
+    QueryPerformanceCounter(&t1);
+    if (first && slot->picture)
+        log_line("replays page: %s made ready in the frame that first shows it: %.1f ms (%.1f of them %s)",
+                 name, double(t1.QuadPart - t0.QuadPart) * 1000.0 / double(f.QuadPart), read_ms,
+                 ahead ? "taking its pixels, decoded ahead"
+                       : "reading its PNG from the pack and decoding it");
     return slot->picture;
 }
 

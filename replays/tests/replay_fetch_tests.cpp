@@ -10,6 +10,7 @@
 
 #include "online/tests/online_test_support.h"
 #include "replays/replay.h"
+#include "replays/replay_page.h"
 #include "replays/replay_setup.h"
 #include "runtime/match.h"
 #include "replays/tests/replay_test_support.h"
@@ -99,6 +100,13 @@ TEST_F(ReplayFetch, AReplayArrivesAmongTheSaved) {
               1);
     EXPECT_EQ(lobby.count_events("http"), 1);
     EXPECT_EQ(replay_fetch_poll(), REPLAY_FETCH_IDLE);
+    // It shows on the REPLAYS page's Saved tab.
+    ASSERT_EQ(replay_list_load(1), 1);
+    EXPECT_EQ(std::string(replay_page.entries[0].path), name());
+    int32_t count = replay_page.count;
+    EXPECT_EQ(replay_list_read_heads(1, replay_page.entries, &count, 0, 1), 0);
+    EXPECT_EQ(replay_page.entries[0].saved, 1);
+    replay_page_free_list();
     // Fetched again: the same bytes are there already, nothing more is written.
     ASSERT_EQ(replay_fetch_start(ID, WHEN), 1);
     EXPECT_EQ(finish(), 1);

@@ -382,6 +382,41 @@ TEST_F(ReplayView, TheEndIsHeldAndATakeoverEndingAtOnceReturnsPaused) {
     EXPECT_EQ(replay_watch.paused, 1);
 }
 
+// A takeover whose round ends later starts again from its snapshot: the takeover's frame, its
+// first frame next, the countdown cleared.
+TEST_F(ReplayView, ATakeoverWhoseRoundEndsLaterStartsAgainFromItsFrame) {
+    ASSERT_TRUE(watch(record_match(36, 1)));
+    run_to(300);
+    ASSERT_EQ(game_state()->phase[0], 4) << "a fight runs";
+    pause_now();
+    replays_interim.fight_running = 1;
+    replay_watch.paused = 0;
+    app_takeover_begin(1);
+    ASSERT_EQ(replay_watch.takeover, 2);
+    const uint32_t from = replay_watch.takeover_frame;
+    const size_t before = test_log_mark();
+    app_loop_pass();
+    EXPECT_EQ(replay_watch.takeover_countdown, 120) << "the fight still runs: held still";
+    int passes_run = 0;
+    while (passes_run < 3000 &&
+           test_count(test_log_since(before), "replays: the takeover's round is over") == 0) {
+        app_loop_pass();
+        ++passes_run;
+    }
+    ASSERT_EQ(
+        test_count(test_log_since(before), "replays: the takeover's round is over: from its frame again"), 1);
+    EXPECT_GT(passes_run, 120);
+    EXPECT_EQ(replay_watch.takeover, 2);
+    EXPECT_EQ(replay_watch.takeover_started, 1);
+    EXPECT_EQ(replay_watch.takeover_countdown, 0);
+    EXPECT_EQ(frame(), from);
+    EXPECT_EQ(game_state()->phase[0], 4) << "the fight again as it was";
+    replay_takeover_back();
+    settle();
+    EXPECT_EQ(frame(), from);
+    EXPECT_EQ(replay_watch.paused, 1);
+}
+
 // Leaving: the panels close over 40 frames, then the main menu with its panels opening and the
 // REPLAYS page over it; a leave while the game's own panels run starts as far in as they are.
 TEST_F(ReplayView, LeavingClosesThePanelsAndReturnsToTheMenu) {
