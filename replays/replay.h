@@ -314,6 +314,18 @@ void replay_view_bar(void);
 // Frees every snapshot the viewer keeps.
 void replay_view_free_snapshots(void);
 
+// The scripted viewer test, a test switch no setting turns on: with a picture folder it runs
+// one of three built-in scripts (0 a seek back while paused, 1 steps with the bar shown, 2 the
+// leave back to the REPLAYS page), one step a pass (replay_window_test_step, from the frame
+// loop before the viewer's buttons), saving pictures as "<folder>\\<name>.raw" (two 32-bit
+// words of width and height, then the 0xAARRGGBB pixels). Null folder: off.
+void replay_window_test_for_tests(const char* folder, int script);
+void replay_window_test_step(void);
+// 1 once the script reached its end (or gave up after a minute's wait).
+int replay_window_test_done(void);
+// The buttons the script gives the viewer this pass.
+uint32_t replay_window_test_buttons(void);
+
 // The REPLAYS page's hand-over to the frame loop: the path of a replay chosen to watch, once
 // (then null).
 const char* replays_page_take_chosen(void);

@@ -29,6 +29,8 @@ struct ReplaysHooks {
     void (*paint_game_picture_rect)(int32_t* x, int32_t* y, int32_t* w, int32_t* h);
     void (*paint_set_placed_layer)(int32_t n, UiDrawList* picture, int shown, int32_t anchor,
                                    int32_t position, int32_t alignment);
+    // The window's picture as last presented (0xAARRGGBB, the caller frees), or null.
+    uint32_t* (*paint_read_window)(int32_t* width, int32_t* height);
     // The game's card saves into a folder, or back to the normal one with null.
     void (*host_use_save_folder)(const char* path);
 };

@@ -169,6 +169,7 @@ static void connect_replays(void) {
     replays_hooks.paint_game_picture_rect = paint_game_picture_rect;
     replays_hooks.paint_set_placed_layer = paint_set_placed_layer;
     replays_hooks.host_use_save_folder = host_use_save_folder;
+    replays_hooks.paint_read_window = paint_read_window;
 }
 
 // The drawing's calls upward (draw/draw_hooks.h).

@@ -88,6 +88,7 @@ static void advance_panels(void) {
 }
 
 void app_step_replays(LoopPass& p) {
+    replay_window_test_step();
     if (replay_watch.watching && !replay_watch.takeover) replay_view_controls(p.in_front);
     if (!replay_watch.watching && replay_watch.panels == 0) take_chosen_replay();
     advance_panels();

@@ -417,6 +417,58 @@ TEST_F(ReplayView, ATakeoverWhoseRoundEndsLaterStartsAgainFromItsFrame) {
     EXPECT_EQ(replay_watch.paused, 1);
 }
 
+// The scripted viewer test: each built-in script runs to its end through the passes, its steps'
+// names logged, its pictures saved (the test renderer's 4 x 2 window picture).
+TEST_F(ReplayView, TheScriptedViewerTestRunsEachScriptAndSavesItsPictures) {
+    const std::string path = long_match();
+    const struct {
+        int script;
+        std::vector<std::string> lines;
+        std::vector<std::string> pictures;
+    } cases[] = {
+        {0,
+         {"window test: watching", "window test: the pause pressed", "window test: the seek back done"},
+         {"paused_after_seek"}},
+        {1,
+         {"window test: the bar shown", "window test: two steps forward", "window test: a step back",
+          "window test: stepped_000: replay frame "},
+         {"stepped_000", "stepped_001", "stepped_002", "stepped_back"}},
+        {2, {"window test: left", "window test: the REPLAYS page open"}, {"back_at_the_page"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        replay_page_close();
+        ASSERT_TRUE(watch(path));
+        mark = test_log_mark();
+        TestFolder pictures;
+        replay_window_test_for_tests(pictures.path.c_str(), c.script);
+        const uint32_t started = frame();
+        int n = 0;
+        for (; n < 6000 && !replay_window_test_done(); ++n)
+            app_loop_pass();
+        ASSERT_TRUE(replay_window_test_done()) << log();
+        for (const std::string& line : c.lines)
+            EXPECT_EQ(test_count(log(), line), 1) << line;
+        EXPECT_EQ(test_count(log(), "waited a minute"), 0);
+        for (const std::string& name : c.pictures) {
+            const std::string bytes = test_files::read(pictures.file(name + ".raw"));
+            ASSERT_EQ(bytes.size(), 8u + 4 * 2 * 4) << name;
+            uint32_t size[2];
+            memcpy(size, bytes.data(), 8);
+            EXPECT_EQ(size[0], 4u);
+            EXPECT_EQ(size[1], 2u);
+        }
+        if (c.script == 0) {
+            EXPECT_EQ(replay_watch.paused, 1);
+            EXPECT_LT(frame(), started + 200) << "300 frames back from about 480";
+        }
+        if (c.script == 2) {
+            EXPECT_EQ(replay_page_active(), 1);
+        }
+        replay_window_test_for_tests(nullptr, 0);
+    }
+}
+
 // Leaving: the panels close over 40 frames, then the main menu with its panels opening and the
 // REPLAYS page over it; a leave while the game's own panels run starts as far in as they are.
 TEST_F(ReplayView, LeavingClosesThePanelsAndReturnsToTheMenu) {
