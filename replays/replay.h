@@ -313,6 +313,8 @@ void replay_takeover_back(void);
 void replay_view_bar(void);
 // Frees every snapshot the viewer keeps.
 void replay_view_free_snapshots(void);
+// The viewer's clock: the frame loop's counter in milliseconds.
+double replay_view_clock_ms(void);
 
 // The scripted viewer test, a test switch no setting turns on: with a picture folder it runs
 // one of three built-in scripts (0 a seek back while paused, 1 steps with the bar shown, 2 the

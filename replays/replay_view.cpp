@@ -44,12 +44,6 @@ const double REPEAT_FIRST_MS = 25, REPEAT_RAMP_MS = 1500;
 
 ReplaySeekSnapshot g_snapshots[REPLAY_SNAPSHOTS];
 
-double now_ms(void) {
-    const int64_t f = replays_hooks.app_counter_frequency ? replays_hooks.app_counter_frequency() : 0;
-    if (f <= 0 || !replays_hooks.app_counter) return 0.0;
-    return (double)replays_hooks.app_counter() * 1000.0 / (double)f;
-}
-
 uint32_t current_frame(void) {
     return replay_playback_frame();
 }
@@ -146,7 +140,7 @@ int repeat_steps(uint32_t held, uint32_t pressed) {
         w.repeat_start_ms = 0;
         return 0;
     }
-    const double t = now_ms();
+    const double t = replay_view_clock_ms();
     if ((pressed & steps) || w.repeat_start_ms <= 0) {
         w.repeat_start_ms = t > 0 ? t : 1e-9;
         w.repeat_next_ms = w.repeat_start_ms + REPEAT_FIRST_MS;
@@ -208,10 +202,16 @@ void next_round(void) {
     w.seek_target = 0;
     w.round_seek = n + 1;
     w.seek_start_frame = current_frame();
-    w.seek_start_ms = now_ms();
+    w.seek_start_ms = replay_view_clock_ms();
 }
 
 } // namespace
+
+double replay_view_clock_ms(void) {
+    const int64_t f = replays_hooks.app_counter_frequency ? replays_hooks.app_counter_frequency() : 0;
+    if (f <= 0 || !replays_hooks.app_counter) return 0.0;
+    return (double)replays_hooks.app_counter() * 1000.0 / (double)f;
+}
 
 void replay_view_controls(int read_buttons) {
     ReplayWatch& w = replay_watch;
@@ -270,10 +270,11 @@ void replay_view_after_frame(void) {
     if (w.seek_target) {
         if (c >= w.seek_target) {
             log_line("replays: at frame %u (from %u: %u frames run, %.0f ms)", c, w.seek_start_frame,
-                     c - w.seek_start_frame, now_ms() - w.seek_start_ms);
+                     c - w.seek_start_frame, replay_view_clock_ms() - w.seek_start_ms);
             w.seek_target = 0;
         } else if (c > w.seek_start_frame && (c - w.seek_start_frame) % SEEK_LINE_FRAMES == 0) {
-            log_line("replays: seeking, at frame %u, %.0f ms since it began", c, now_ms() - w.seek_start_ms);
+            log_line("replays: seeking, at frame %u, %.0f ms since it began", c,
+                     replay_view_clock_ms() - w.seek_start_ms);
         }
     }
     if (w.round_seek) {
@@ -316,7 +317,7 @@ void replay_seek(uint32_t frame) {
         snd_stop_game_sounds();
         w.seek_start_frame = s.frame;
     }
-    w.seek_start_ms = now_ms();
+    w.seek_start_ms = replay_view_clock_ms();
     w.seek_target = uint32_t(e);
     w.round_seek = 0;
 }

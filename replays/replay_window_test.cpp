@@ -95,12 +95,6 @@ struct Run {
 };
 Run g_run;
 
-double now_ms(void) {
-    const int64_t f = replays_hooks.app_counter_frequency ? replays_hooks.app_counter_frequency() : 0;
-    if (f <= 0 || !replays_hooks.app_counter) return 0.0;
-    return (double)replays_hooks.app_counter() * 1000.0 / (double)f;
-}
-
 void save_picture(const char* name) {
     int32_t w = 0, h = 0;
     uint32_t* pixels = replays_hooks.paint_read_window ? replays_hooks.paint_read_window(&w, &h) : nullptr;
@@ -159,7 +153,7 @@ int run_step(const Step& s) {
     case WAIT_PLAYING:
         return w.watching && w.playback == 1;
     case HOLD_MS: {
-        const double held = now_ms() - g_run.since_ms;
+        const double held = replay_view_clock_ms() - g_run.since_ms;
         if (held < s.count) g_run.buttons = s.buttons;
         return held >= s.count + 100;
     }
@@ -203,7 +197,7 @@ void replay_window_test_for_tests(const char* folder, int script) {
     if (!folder || script < 0 || script > 2) return;
     snprintf(g_run.folder, sizeof g_run.folder, "%s", folder);
     g_run.script = SCRIPTS[script];
-    g_run.since_ms = g_run.logged_ms = now_ms();
+    g_run.since_ms = g_run.logged_ms = replay_view_clock_ms();
 }
 
 int replay_window_test_done(void) {
@@ -222,7 +216,7 @@ void replay_window_test_step(void) {
         g_run.done = 1;
         return;
     }
-    const double now = now_ms();
+    const double now = replay_view_clock_ms();
     if (run_step(s)) {
         if (s.name[0]) log_line("window test: %s", s.name);
         ++g_run.step;
