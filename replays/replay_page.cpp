@@ -737,6 +737,14 @@ void draw_card(const UiCanvas* c, const ReplayListEntry& e, int choice, int engl
     replay_side_name(&e.head, 1, b, sizeof b);
     ui_text(c, 28, 1, a, 450, y + 60, WHITE, 255, 0, 0, 0);
     ui_text(c, 28, 1, b, 990, y + 60, WHITE, 255, 2, 0, 0);
+    if (e.shown && (e.head.winner == 0 || e.head.winner == 1)) {
+        const char* winner = english ? "WINNER" : "\xE5\x8B\x9D\xE8\x80\x85";
+        const double w = ui_text_width(c, 28, 1, e.head.winner ? b : a, 0);
+        if (e.head.winner == 0)
+            ui_text(c, 16, 1, winner, 450 + w + 12, y + 56, YELLOW, 255, 0, 0, 0);
+        else
+            ui_text(c, 16, 1, winner, 990 - w - 12, y + 56, YELLOW, 255, 2, 0, 0);
+    }
     ui_text(c, 32, 1, "VS", 720, y + 130, YELLOW, 255, 1, 0, 0);
     team(c, e.head.sides[0], 450, y + 160, 0);
     team(c, e.head.sides[1], 990, y + 160, 1);
