@@ -15,6 +15,7 @@
 #include "menus/menu_draw.h"
 #include "menus/menu_pages.h"
 #include "menus/menu_state.h"
+#include "menus/menu_text.h"
 #include "menus/menu_translate.h"
 #include "runtime/gmem.h"
 #include "shell/cfg.h"
@@ -820,6 +821,12 @@ void replay_page_draw(void) {
             ui_label_centred(&c, 30, 1, tabs[i], x, 146, i == tab ? WHITE : GREY, 255);
             if (i == tab) ui_separator(&c, x - 60, x + 60, 168);
         }
+        // The tab keys before and after the tabs.
+        const double cap = 30 * c.scale;
+        const double cap_w = menu_draw_action_key(nullptr, 4, 0, 0, cap);
+        menu_draw_action_key(c.list, 4, c.origin_x + (600 - 90) * c.scale - cap_w, c.origin_y + 146 * c.scale,
+                             cap);
+        menu_draw_action_key(c.list, 5, c.origin_x + (840 + 90) * c.scale, c.origin_y + 146 * c.scale, cap);
         const int first = p.first_visible[tab];
         for (int r = 0; r < REPLAY_PAGE_ROWS && first + r < p.count; ++r) {
             const ReplayListEntry& e = p.entries[first + r];
@@ -835,12 +842,28 @@ void replay_page_draw(void) {
             rect(&c, 1388, top, 1392, bottom, YELLOW, 255);
         }
         const ReplayListEntry* e = selected_entry();
-        char hints[160];
-        snprintf(hints, sizeof hints, "%s    %s%s",
-                 menu_translate(e && e->shown ? "Hide Result" : "Show Result"),
-                 tab == 0 ? menu_translate("Save") : "", "");
-        snprintf(hints + strlen(hints), sizeof hints - strlen(hints), "    %s", menu_translate("Delete"));
-        ui_label_centred(&c, 18, 0, hints, 720, 1029, GREY, 255);
+        // The key hints: each key's cap and its label, centred as a line.
+        struct Hint {
+            int action;
+            const char* label;
+        } hints[3];
+        int n = 0;
+        hints[n++] = {2, menu_translate(e && e->shown ? "Hide Result" : "Show Result")};
+        if (tab == 0) hints[n++] = {3, menu_translate("Save")};
+        hints[n++] = {8, menu_translate("Delete")};
+        const double key_h = 22 * c.scale, gap = 8, space = 28;
+        double total = 0;
+        for (int i = 0; i < n; ++i)
+            total += menu_draw_action_key(nullptr, hints[i].action, 0, 0, key_h) / c.scale + gap +
+                     ui_text_width(&c, 18, 0, hints[i].label, 0) + (i + 1 < n ? space : 0);
+        double x = 720 - total / 2;
+        for (int i = 0; i < n; ++i) {
+            x += menu_draw_action_key(c.list, hints[i].action, c.origin_x + x * c.scale,
+                                      c.origin_y + 1029 * c.scale, key_h) /
+                     c.scale +
+                 gap;
+            x += ui_text(&c, 18, 0, hints[i].label, x, 1029 + 6, GREY, 255, 0, 0, 0) + space;
+        }
         if (p.notice && p.message[0]) {
             if (uint32_t(menu_now_ms()) >= p.notice_until)
                 p.notice = 0;
