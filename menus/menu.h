@@ -52,6 +52,12 @@ enum : uint32_t {
 // Once a frame while the menu is open and the window is in front: reads the keyboard and the
 // pads, runs the menu's timed states and hands new presses to the page. The result bits.
 uint32_t menu_update(void);
+// The held menu buttons of the keyboard and the pads as the replay viewer's flags: pause 0x1
+// (A, Enter), leave 0x2 (B, Backspace), overlays 0x4 (Y, F), step back 0x8 and forward 0x10
+// (left, right), slower 0x20 and faster 0x40 (LB, RB; Q, E), previous round 0x80 and next
+// round 0x100 (the triggers; A, D), the jump modifier 0x400 (X, R), and 0x200 when the prompts
+// changed between keys and pads. Once a pass while a replay is watched.
+uint32_t menu_viewer_buttons(void);
 // Further action bits while the game's window is not in front (MENU_RESULT_QUIT when a quit
 // was asked there).
 uint32_t menu_background_actions(void);

@@ -96,31 +96,43 @@ uint32_t menu_read_buttons(void) {
     return held;
 }
 
-uint32_t menu_replay_buttons(void) {
+namespace {
+
+// The viewer's flags of a raw menu mask, one table for the keyboard and one for the pads: the
+// keys are the prompts' (Enter, Backspace, F, R, Q, E, A, D), the pads' are A, B, Y, X, LB, RB
+// and the triggers (the left one for the previous round, as the bar's hints show them).
+struct ViewerBit {
+    uint32_t raw, flag;
+};
+const ViewerBit VIEWER_KEYS[] = {{0x10, 0x1},     {0x20, 0x2},    {0x180, 0x4},  {0x4, 0x8},
+                                 {0x8, 0x10},     {0x2000, 0x20}, {0x800, 0x40}, {0x4000, 0x80},
+                                 {0x1000, 0x100}, {0x400, 0x400}};
+const ViewerBit VIEWER_PADS[] = {{0x10, 0x1},     {0x20, 0x2},    {0x180, 0x4},  {0x4, 0x8},
+                                 {0x8, 0x10},     {0x2000, 0x20}, {0x800, 0x40}, {0x1000, 0x80},
+                                 {0x4000, 0x100}, {0x400, 0x400}};
+
+template <size_t N> uint32_t viewer_flags(uint32_t raw, const ViewerBit (&table)[N]) {
+    uint32_t flags = 0;
+    for (const ViewerBit& b : table)
+        if ((raw & b.raw) == b.raw) flags |= b.flag;
+    return flags;
+}
+
+} // namespace
+
+uint32_t menu_viewer_buttons(void) {
     static uint32_t last_keys, last_pads;
     uint32_t keys = 0, pads = 0;
     menu_raw_input(&keys, &pads);
-    const uint32_t k = menu_buttons_from_raw(keys), p = menu_buttons_from_raw(pads);
-    const uint32_t held = k | p;
-    uint32_t word = 0;
-    if (held & MENU_CONFIRM) word |= 0x1;
-    if (held & MENU_BACK) word |= 0x2;
-    if ((held & MENU_SECOND_EXTRA) == MENU_SECOND_EXTRA) word |= 0x4;
-    if (held & MENU_LEFT) word |= 0x8;
-    if (held & MENU_RIGHT) word |= 0x10;
-    if (held & MENU_TAB_PREVIOUS) word |= 0x20;
-    if (held & MENU_TAB_NEXT) word |= 0x40;
-    if (held & MENU_COUNT_DOWN) word |= 0x80;
-    if (held & MENU_COUNT_UP) word |= 0x100;
-    if (held & MENU_EXTRA) word |= 0x400;
+    uint32_t word = viewer_flags(keys, VIEWER_KEYS) | viewer_flags(pads, VIEWER_PADS);
     const int was = menu_state.pad_prompts;
-    if (k & ~last_keys)
+    if (keys & ~last_keys)
         menu_set_prompt_style(0);
-    else if (p & ~last_pads)
+    else if (pads & ~last_pads)
         menu_set_prompt_style(1);
     if (menu_state.pad_prompts != was) word |= 0x200;
-    last_keys = k;
-    last_pads = p;
+    last_keys = keys;
+    last_pads = pads;
     return word;
 }
 
@@ -333,10 +345,10 @@ static void replays_step(void) {
         }
     }
     if (r.next_read >= 0 && r.next_read < r.count) {
-        if (menu_replay_list_read_entry(r.list_kind, r.entries, &r.count, r.next_read, r.next_read + 1)) {
+        if (menu_replay_list_read_heads(r.list_kind, r.entries, &r.count, r.next_read, r.next_read + 1)) {
             for (int k = 0; k < 2; k++)
                 if (r.selected[k] > r.next_read) r.selected[k]--;
-            menu_replay_page_refresh();
+            menu_replay_page_settle_view();
         } else {
             r.next_read++;
         }
@@ -954,7 +966,7 @@ uint32_t menu_update(void) {
     case MENU_PAGE_ONLINE:
         return lobby_page_on_buttons(presses);
     case MENU_PAGE_REPLAYS:
-        return menu_replay_page_on_buttons(presses);
+        return menu_replay_page_input(presses);
     case MENU_PAGE_PATCH_NOTES:
         return menu_patch_notes_keys(presses);
     default:

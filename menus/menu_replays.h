@@ -24,10 +24,10 @@ struct MenuReplaysParts {
     void (*training_side_skills_reset)(int side);
     ReversalRow* (*training_reversal_entry)(int fighter, int situation, int row);
     ReplayPageState* page; // replay_page
-    uint32_t (*page_on_buttons)(uint32_t buttons);
+    uint32_t (*page_input)(uint32_t presses);
     void (*page_draw)(void);
-    int (*list_read_entry)(int list, ReplayListEntry* entries, int32_t* count, int from, int to);
-    void (*page_refresh)(void);
+    int (*list_read_heads)(int tab, ReplayListEntry* entries, int32_t* count, int first, int end);
+    void (*page_settle_view)(void);
     void (*page_free_list)(void);
 };
 extern MenuReplaysParts menu_replays;
@@ -78,17 +78,18 @@ inline ReplayPageState* menu_replay_page(void) {
     static ReplayPageState none;
     return menu_replays.page ? menu_replays.page : &none;
 }
-inline uint32_t menu_replay_page_on_buttons(uint32_t buttons) {
-    return menu_replays.page_on_buttons ? menu_replays.page_on_buttons(buttons) : 0;
+inline uint32_t menu_replay_page_input(uint32_t presses) {
+    return menu_replays.page_input ? menu_replays.page_input(presses) : 0;
 }
 inline void menu_replay_page_draw(void) {
     if (menu_replays.page_draw) menu_replays.page_draw();
 }
-inline int menu_replay_list_read_entry(int list, ReplayListEntry* entries, int32_t* count, int from, int to) {
-    return menu_replays.list_read_entry ? menu_replays.list_read_entry(list, entries, count, from, to) : 0;
+inline int menu_replay_list_read_heads(int tab, ReplayListEntry* entries, int32_t* count, int first,
+                                       int end) {
+    return menu_replays.list_read_heads ? menu_replays.list_read_heads(tab, entries, count, first, end) : 0;
 }
-inline void menu_replay_page_refresh(void) {
-    if (menu_replays.page_refresh) menu_replays.page_refresh();
+inline void menu_replay_page_settle_view(void) {
+    if (menu_replays.page_settle_view) menu_replays.page_settle_view();
 }
 inline void menu_replay_page_free_list(void) {
     if (menu_replays.page_free_list) menu_replays.page_free_list();

@@ -244,34 +244,117 @@ int replay_check_setup_of_file(const char* path, ReplayHead* head);
 int replay_apply_edition(const ReplayHead* head);
 void replay_clear_edition(void);
 
-// ---- The viewer and the REPLAYS page (their own modules).
+// ---- The replay viewer (replay_view.cpp): the watching of a replay chosen on the REPLAYS
+// page inside the frame loop, which calls it at fixed places of each pass. Its state is
+// ReplayWatch's viewer part (shell/replay_watch.h). Main thread.
 
-void replay_back_from_takeover(void);
-void replay_leave(void);
-void replay_seek_step(void);
-void replay_seek_stop(uint32_t frame);
-void replay_speed_step(void);
-void replay_watch_step(int in_front);
-// The menu closed while a replay is watched (its fast-forward lets go).
-void replay_watch_menu_closed(void);
+// The viewer buttons (menu_viewer_buttons): 0x200 tells that the kind of controls in use
+// changed and is never taken as a press.
+enum : uint32_t {
+    REPLAY_VIEW_PAUSE = 0x1,
+    REPLAY_VIEW_LEAVE = 0x2,
+    REPLAY_VIEW_OVERLAYS = 0x4,
+    REPLAY_VIEW_STEP_BACK = 0x8,
+    REPLAY_VIEW_STEP_FORWARD = 0x10,
+    REPLAY_VIEW_SLOWER = 0x20,
+    REPLAY_VIEW_FASTER = 0x40,
+    REPLAY_VIEW_PREVIOUS_ROUND = 0x80,
+    REPLAY_VIEW_NEXT_ROUND = 0x100,
+    REPLAY_VIEW_CONTROLS_CHANGED = 0x200,
+    REPLAY_VIEW_JUMP = 0x400,
+};
+enum {
+    REPLAY_SPEED_COUNT = 7,
+    REPLAY_SPEED_PLAIN = 2,    // 1.0x, the speed a watch starts at
+    REPLAY_SNAPSHOTS = 900,    // snapshots a watch keeps at most
+    REPLAY_SNAPSHOT_GAP = 240, // frames at least between two snapshots
+    REPLAY_JUMP_FRAMES = 300,
+    REPLAY_LEAVE_FRAMES = 40, // the leave's panels
+};
+// The seven speeds: the label and frames a second (the loop's rate is that x 1000 mHz).
+struct ReplaySpeed {
+    const char* label;
+    int32_t fps;
+};
+extern const ReplaySpeed REPLAY_SPEEDS[REPLAY_SPEED_COUNT];
 
-void replays_back_to_page(int flag);
-void replays_page_open(void);
-void replays_page_close(void);
-int replays_page_is_open(void);
-// Tells want the name of every picture the REPLAYS page shows.
-void replays_page_pictures(void (*want)(const char* name));
-// The path of a replay chosen on the REPLAYS page, once (then null).
+struct ReplaySnapshot;
+// One of the viewer's snapshots: the frame it was taken after, the game, the training readouts
+// (null when they could not be kept), the playback's position and the language flag.
+struct ReplaySeekSnapshot {
+    uint32_t frame;
+    ReplaySnapshot* snapshot;
+    uint8_t* readouts;
+    uint8_t position[REPLAY_POSITION_SIZE];
+    int32_t language;
+};
+
+// Once a pass while watching and no takeover runs: the buttons (read_buttons 0 takes none,
+// the window being behind another), the return to the menu of a replay that ended or was
+// refused.
+void replay_view_controls(int read_buttons);
+// After each frame watched (playing, not leaving, no takeover): snapshots, the seek's end,
+// the match's end held.
+void replay_view_after_frame(void);
+// Seeks to a frame: from the newest snapshot below it when it lies behind, frames then run
+// unseen up to it. Nothing without a snapshot.
+void replay_seek(uint32_t frame);
+// Holds the end at a frame, paused (its line the first time).
+void replay_view_hold_end(uint32_t frame);
+// Leaves the watched replay: the panels close (or the game's own run on), then the loop goes
+// back to the menu.
+void replay_view_leave(void);
+// Back at the main menu with the REPLAYS page over it: panels 1 with the game's panels
+// opening, 0 out of white.
+void replay_view_back_to_menu(int panels);
+// Ends a takeover: paused at the frame it began.
+void replay_takeover_back(void);
+// Once a pass: fills the playback bar (or clears it).
+void replay_view_bar(void);
+// Frees every snapshot the viewer keeps.
+void replay_view_free_snapshots(void);
+// The viewer's clock: the frame loop's counter in milliseconds.
+double replay_view_clock_ms(void);
+
+// The scripted viewer test, a test switch no setting turns on: with a picture folder it runs
+// one of three built-in scripts (0 a seek back while paused, 1 steps with the bar shown, 2 the
+// leave back to the REPLAYS page), one step a pass (replay_window_test_step, from the frame
+// loop before the viewer's buttons), saving pictures as "<folder>\\<name>.raw" (two 32-bit
+// words of width and height, then the 0xAARRGGBB pixels). Null folder: off.
+void replay_window_test_for_tests(const char* folder, int script);
+void replay_window_test_step(void);
+// 1 once the script reached its end (or gave up after a minute's wait).
+int replay_window_test_done(void);
+// The buttons the script gives the viewer this pass.
+uint32_t replay_window_test_buttons(void);
+
+// The REPLAYS page's hand-over to the frame loop: the path of a replay chosen to watch, once
+// (then null).
 const char* replays_page_take_chosen(void);
-
 // Set by the game's menu when it asks for the REPLAYS page; the frame loop takes it.
 extern int32_t replays_page_requested;
-// Raised when the REPLAYS page is returned to: the buttons held then stay out of the game
-// until released. The frame loop takes it.
-extern int32_t replays_held_buttons_request;
-// 1 while a replay plays back and its overlays (the HUD's training panels) may be shown; set by
-// the frame loop's replay section each frame.
-extern int32_t replay_overlays_allowed;
 
 // Draw layer 12: the replays' and training's screens' pictures (through draw_sprite_rect).
 void replays_screen_layer(int32_t layer);
+
+// ---- Fetching a replay the lobby keeps into the Saved folder (replay_fetch.cpp). One fetch
+// at a time on a thread of its own; the main thread starts and polls it.
+
+enum {
+    REPLAY_FETCH_ID = 16,          // characters of the lobby's replay identifier
+    REPLAY_FETCH_BUFFER = 1 << 20, // bytes a fetched replay may have
+    REPLAY_FETCH_IDLE = -1,
+    REPLAY_FETCH_RUNNING = 100,
+};
+// The Saved folder's name of a fetched replay: "%04d%02d%02d-%02d%02d%02d-%03u" of the time in
+// local time (0 when not above 0 or not convertible) and the identifier's hash mod 1000, with the
+// replay extension. 1 when it fits room.
+int replay_fetch_name(const char* id, int64_t time, char* out, size_t room);
+// 0 (nothing started) while a fetch is not polled out or the identifier is not 16 characters of
+// 0-9, A-Z, a-z, "_" and "-"; else 1 with the fetch running (or failed when no thread could be
+// made).
+int replay_fetch_start(const char* id, int64_t time);
+// While idle or running: -1 or 100. Otherwise the fetch is finished: 0 kept among the saved
+// (under its name, or with "-2", "-3" ... before the extension when another replay has it),
+// 1 the same replay is there already, 2 failed; then idle again.
+int replay_fetch_poll(void);

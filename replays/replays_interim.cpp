@@ -1,6 +1,5 @@
-// Interim: the least of the replay viewer, the REPLAYS page and the
-// training hooks that start-up and the frame loop call, until they are built. Calls are told
-// to replays_interim.trace.
+// Interim: the least of the training hooks that start-up and the frame loop call, until they
+// are built. Calls are told to replays_interim.trace.
 #include "replays/replay.h"
 #include "replays/replays_interim.h"
 #include "replays/training_hooks.h"
@@ -17,67 +16,9 @@
 ReplaysInterim replays_interim = {};
 TrainingHooks training_hooks;
 int32_t replays_page_requested;
-int32_t replays_held_buttons_request;
-int32_t replay_overlays_allowed;
 
 static void told(const char* call) {
     if (replays_interim.trace) replays_interim.trace(call);
-}
-
-void replay_back_from_takeover(void) {
-    told("replay_back_from_takeover");
-    replay_watch.takeover = 0;
-    replay_watch.takeover_countdown = 0;
-    replay_watch.takeover_started = 0;
-}
-void replay_leave(void) {
-    told("replay_leave");
-    replay_watch.leaving = 1;
-    replay_watch.panels = 2;
-    replay_watch.leave_frame = app_loop_frames();
-}
-void replay_seek_step(void) {
-    told("replay_seek_step");
-}
-void replay_seek_stop(uint32_t) {
-    told("replay_seek_stop");
-    replay_watch.seek_target = 0;
-    replay_watch.seek_limit = 0;
-}
-void replay_speed_step(void) {
-    told("replay_speed_step");
-}
-void replay_watch_step(int) {
-    told("replay_watch_step");
-}
-void replay_watch_menu_closed(void) {
-    told("replay_watch_menu_closed");
-}
-void replays_back_to_page(int) {
-    told("replays_back_to_page");
-    replay_clear_edition();
-    replay_watch = ReplayWatch{};
-    replay_watch.language_before = -1;
-    replays_held_buttons_request = 1;
-}
-void replays_page_open(void) {
-    replays_interim.page_open = 1;
-    told("replays_page_open");
-}
-void replays_page_close(void) {
-    replays_interim.page_open = 0;
-    told("replays_page_close");
-}
-int replays_page_is_open(void) {
-    return replays_interim.page_open;
-}
-void replays_page_pictures(void (*)(const char*)) {
-    told("replays_page_pictures");
-}
-const char* replays_page_take_chosen(void) {
-    const char* chosen = replays_interim.chosen;
-    replays_interim.chosen = nullptr;
-    return chosen;
 }
 
 void training_reset(void) {
@@ -131,17 +72,20 @@ void training_pads_hook(void) {
 void training_extra_frame(void) {
     told("training_extra_frame");
 }
-void training_state_save(uint8_t record[TRAINING_STATE_SIZE]) {
+int training_snapshot_size(void) {
+    return TRAINING_STATE_SIZE;
+}
+void training_snapshot_save(uint8_t* record) {
     memset(record, 0, TRAINING_STATE_SIZE);
-    told("training_state_save");
+    told("training_snapshot_save");
 }
-void training_state_restore(const uint8_t*) {
+void training_snapshot_restore(const uint8_t*) {
     replays_interim.state_restores++;
-    told("training_state_restore");
+    told("training_snapshot_restore");
 }
-void training_state_reset(void) {
+void training_data_reset(void) {
     replays_interim.state_resets++;
-    told("training_state_reset");
+    told("training_data_reset");
 }
 uint32_t training_take_request(void) {
     told("training_take_request");
@@ -151,11 +95,10 @@ int training_versus_fight_running(void) {
     return replays_interim.versus_fight_running;
 }
 
-// ---- The menus' calls of training and of the REPLAYS page.
+// ---- The menus' calls of training.
 #include "replays/replay_page.h"
 
-ReplaysMenuInterim replays_menu_interim = {0, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0, 0};
-ReplayPageState replay_page;
+ReplaysMenuInterim replays_menu_interim = {0, 0, 0, 0, 0, -1, 0};
 
 int training_select_active(void) {
     return replays_menu_interim.select_active;
@@ -177,31 +120,6 @@ void training_request_value(uint32_t bits, int value) {
 void training_settings_take_group(int) {
     replays_menu_interim.groups_taken++;
     told("training_settings_take_group");
-}
-void replay_page_open(void) {
-    told("replay_page_open");
-}
-uint32_t replay_page_on_buttons(uint32_t buttons) {
-    replays_menu_interim.page_buttons = buttons;
-    told("replay_page_on_buttons");
-    return replays_menu_interim.page_answer;
-}
-void replay_page_draw(void) {
-    replays_menu_interim.page_draws++;
-}
-int replay_list_read_entry(int, ReplayListEntry*, int32_t* count, int, int) {
-    if (replays_menu_interim.read_changes <= 0) return 0;
-    replays_menu_interim.read_changes--;
-    if (count && *count > 0) --*count;
-    return 1;
-}
-void replay_page_refresh(void) {
-    replays_menu_interim.refreshes++;
-}
-void replay_page_free_list(void) {
-    replay_page.entries = nullptr;
-    replay_page.count = 0;
-    told("replay_page_free_list");
 }
 void training_spawn_hook(Fighter*) {
     told("training_spawn_hook");

@@ -1,15 +1,11 @@
 #pragma once
-// Interim: the stand-ins of the replay viewer, the REPLAYS page
-// and the training hooks until they land. Tests set the answers and see the calls.
+// Interim: the stand-ins of the training hooks until they land. Tests set the answers and see the calls.
 #include <stdint.h>
 
 #include "replays/training_hooks.h"
 
 struct ReplaysInterim {
     void (*trace)(const char* call); // told every call's name, when set
-    // The REPLAYS page.
-    const char* chosen; // replays_page_take_chosen's answer, given once
-    int page_open;
     // Training.
     int fight_running;
     int mode_active;
@@ -32,7 +28,7 @@ struct ReplaysInterim {
 };
 extern ReplaysInterim replays_interim;
 
-// The menus' calls of training and of the REPLAYS page: answers set by tests and the calls
+// The menus' calls of training: answers set by tests and the calls
 // received.
 struct ReplaysMenuInterim {
     int select_active;
@@ -42,11 +38,6 @@ struct ReplaysMenuInterim {
     uint32_t value_requests; // training_request_value bits posted since the last look
     int last_value;          // the value of the last training_request_value, -1 none
     int groups_taken;        // training_settings_take_group calls
-    uint32_t page_answer;    // replay_page_on_buttons' answer
-    uint32_t page_buttons;   // the last buttons it was given
-    int page_draws;
-    int refreshes;
-    int read_changes; // replay_list_read_entry answers 1 this many times, then 0
 };
 extern ReplaysMenuInterim replays_menu_interim;
 

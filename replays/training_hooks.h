@@ -114,9 +114,12 @@ void training_extra_frame(void);
 // At the game task's start in training, after the pads are bound: may swap the fighters'
 // console pads (a training setting) and keeps the training display's pad statistics.
 void training_pads_hook(void);
-void training_state_save(uint8_t record[TRAINING_STATE_SIZE]);
-void training_state_restore(const uint8_t record[TRAINING_STATE_SIZE]);
-void training_state_reset(void);
+// The training readouts kept for replay seeking: the size of a copy, the copy made and put back
+// (a restore raises every version), and the readouts cleared.
+int training_snapshot_size(void);
+void training_snapshot_save(uint8_t* record);
+void training_snapshot_restore(const uint8_t* record);
+void training_data_reset(void);
 uint32_t training_take_request(void);
 int training_versus_fight_running(void);
 

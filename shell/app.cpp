@@ -12,6 +12,7 @@
 #include "online/lobby.h"
 #include "online/netset.h"
 #include "replays/replay.h"
+#include "replays/replay_page.h"
 #include "replays/training_hooks.h"
 #include "runtime/match.h"
 #include "setup/setup.h"
@@ -192,7 +193,7 @@ static void app_files_missing(void) {
 
 static void app_list_page_pictures(void) {
     tex_load_replacements(cfg_exe_path(port_settings.textures_folder), cfg_exe_path("texture_names.tsv"));
-    replays_page_pictures(tex_want_named_picture);
+    replay_page_prefetch_pictures(tex_want_named_picture);
     lobby_pages_pictures(tex_want_named_picture);
     tex_named_pictures_start();
 }

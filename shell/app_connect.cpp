@@ -33,6 +33,10 @@
 #include "online/roll.h"
 #include "replays/replay.h"
 #include "replays/replay_page.h"
+#include "replays/replays_hooks.h"
+#include "shell/clock.h"
+#include "shell/loop_internal.h"
+#include "shell/replay_watch.h"
 #include "replays/training.h"
 #include "replays/training_hooks.h"
 #include "runtime/game_tables.h"
@@ -156,6 +160,24 @@ static void connect_sound(void) {
     roll_hooks.throw_hold_in_logged_step = throw_hold_in_logged_step;
 }
 
+// The replay viewer's and playback bar's calls upward (replays/replays_hooks.h).
+static void connect_replays(void) {
+    replays_hooks.app_clock_set_rate = app_clock_set_rate;
+    replays_hooks.app_counter = app_counter;
+    replays_hooks.app_counter_frequency = app_counter_frequency;
+    replays_hooks.app_end_unseen = app_end_unseen;
+    replays_hooks.app_set_game_language = app_set_game_language;
+    replays_hooks.app_reapply_language = app_reapply_language;
+    replays_hooks.menu_viewer_buttons = menu_viewer_buttons;
+    replays_hooks.scene_start_fade = scene_start_fade;
+    replays_hooks.flow_return_to_main_menu = flow_return_to_main_menu;
+    replays_hooks.paint_set_panel_mode = paint_set_panel_mode;
+    replays_hooks.paint_game_picture_rect = paint_game_picture_rect;
+    replays_hooks.paint_set_placed_layer = paint_set_placed_layer;
+    replays_hooks.host_use_save_folder = host_use_save_folder;
+    replays_hooks.paint_read_window = paint_read_window;
+}
+
 // The drawing's calls upward (draw/draw_hooks.h).
 static void connect_draw(void) {
     draw_hooks.matchobj_set_viewport = matchobj_set_viewport;
@@ -202,6 +224,7 @@ void app_connect_layers(void) {
     connect_runtime();
     connect_sound();
     connect_draw();
+    connect_replays();
     tex_hooks.host_load_whole_file = host_load_whole_file;
     tex_hooks.ui_menu_font = ui_menu_font;
     tex_hooks.ui_second_font = ui_second_font;
@@ -292,10 +315,10 @@ void app_connect_menu_game(void) {
     r.training_side_skills_reset = training_side_skills_reset;
     r.training_reversal_entry = training_reversal_entry;
     r.page = &replay_page;
-    r.page_on_buttons = replay_page_on_buttons;
+    r.page_input = replay_page_input;
     r.page_draw = replay_page_draw;
-    r.list_read_entry = replay_list_read_entry;
-    r.page_refresh = replay_page_refresh;
+    r.list_read_heads = replay_list_read_heads;
+    r.page_settle_view = replay_page_settle_view;
     r.page_free_list = replay_page_free_list;
 }
 
@@ -370,7 +393,7 @@ void app_connect_pages(void) {
     hud_game.cpu_wait_frames = cpu_level_wait;
     hud_game.training_mode_active = training_mode_active;
     hud_game.training_replay_fight_playing = training_replay_fight_playing;
-    hud_game.replay_overlays_allowed = &replay_overlays_allowed;
+    hud_game.replay_overlays_allowed = &replay_watch.overlays;
     hud_game.training_frame_ring = training_frame_ring;
     hud_game.training_throw_boxes = training_throw_boxes;
     hud_game.shot_buckets = gmem_shot_buckets;

@@ -19,6 +19,7 @@
 #include "online/lobby_page.h"
 #include "online/netset.h"
 #include "replays/replay.h"
+#include "replays/replay_page.h"
 #include "replays/training_hooks.h"
 #include "runtime/game.h"
 #include "runtime/records.h"
@@ -449,11 +450,9 @@ void app_step_controls(LoopPass& p) {
                            : input_read_frame(player, replay_watch.running_unseen ? 0 : p.clock.read_moment);
     }
     const int card_open = report_card_is_open();
-    if (loop_memory.masks_raise || replays_held_buttons_request || card_open ||
-        card_open != loop_memory.card_open_last_controls) {
+    if (loop_memory.masks_raise || card_open || card_open != loop_memory.card_open_last_controls) {
         app_loop.held_mask[0] = app_loop.held_mask[1] = ~0u;
         loop_memory.masks_raise = 0;
-        replays_held_buttons_request = 0;
     }
     loop_memory.card_open_last_controls = card_open;
     for (int player = 0; player < 2; player++)
@@ -601,7 +600,7 @@ static void takeover_after_frame(void) {
             replay_watch.takeover_countdown = 120;
         } else {
             log_line("replays: the takeover's round ended on its first frame: back to the replay");
-            replay_back_from_takeover();
+            replay_takeover_back();
         }
     } else if (!app_fight_in_phase_4()) {
         log_line("replays: the takeover's round is over: from its frame again");
@@ -657,7 +656,7 @@ void app_step_game_frame(LoopPass& p) {
     replay_after_frame_local();
     const int plain_playback = replay_watch.playback == 1 && !replay_watch.leaving && !replay_watch.takeover;
     if (plain_playback) replay_compare_checks();
-    if (plain_playback && replay_watch.watching) replay_seek_step();
+    if (plain_playback && replay_watch.watching) replay_view_after_frame();
     takeover_after_frame();
     if (game_started()) training_after_frame();
     training_news();
@@ -679,7 +678,7 @@ void app_step_hud_after(LoopPass& p) {
     hud_reset_hint_panel(height, replay_watch.takeover != 0);
     if (replay_watch.takeover && p.held && replay_watch.takeover_countdown > 0)
         replay_watch.takeover_countdown--;
-    if (replay_watch.watching || replay_watch.playback == 1) replay_speed_step();
+    replay_view_bar();
 }
 
 void app_step_page_requests(LoopPass& p) {
@@ -693,7 +692,7 @@ void app_step_page_requests(LoopPass& p) {
         if (options) {
             menu_open_options(options == 2);
         } else if (replays_page_requested) {
-            replays_page_open();
+            replay_page_open_plain();
         } else if (menu_online_request) {
             // The online mode chosen on the game's menu: the lobby page opens over it.
             snd_stop_game_sounds();

@@ -56,11 +56,10 @@ struct LoopMemory {
     int unseen_last; // frames ran unseen on the last pass
     int held_last;
     int set_unseen_last;
-    int leave_pending;         // menu action 0x800 waits for a kind-5 transition's end
     int sounds_kept;           // new sounds kept for the closing fade over the REPLAYS page
     uint64_t remembered_frame; // loop frame + 1 whose menu layer is cleared later, 0 none
     int pause_passes;          // passes with the pause bit held in a running set
-    int end_logged;            // the watched replay's end was logged
+    int back_at_menu;          // the watched replay's return to the menu was seen
     uint32_t restores_seen;    // the training hooks' restore count last seen
     int64_t last_shown;        // the counter at the last shown picture
     uint32_t shown_count, over_20, over_17_5, shown_lines;

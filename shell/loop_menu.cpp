@@ -74,13 +74,13 @@ static void carry_out(uint32_t actions) {
     if (actions & MENU_RESULT_LANGUAGE) switch_language();
     if (actions & MENU_RESULT_REPLAY_LIST) {
         if (panels_in_kind_5())
-            loop_memory.leave_pending = 1;
+            replay_watch.leave_pending = 1;
         else
-            replay_leave();
+            replay_view_leave();
     }
     if (actions & MENU_RESULT_TAKEOVER_P1) app_takeover_begin(0);
     if (actions & MENU_RESULT_TAKEOVER_P2) app_takeover_begin(1);
-    if (actions & MENU_RESULT_BACK_TO_REPLAY) replay_back_from_takeover();
+    if (actions & MENU_RESULT_BACK_TO_REPLAY) replay_takeover_back();
     if (actions & MENU_RESULT_MAIN_MENU) {
         flow_enter_menu();
         snd_stop_game_sounds();
@@ -190,7 +190,6 @@ void app_step_menu_change(LoopPass&) {
             paint_set_window_layer(nullptr, 0);
     }
     loop_memory.masks_raise = 1;
-    replay_watch_menu_closed();
 }
 
 void app_step_report_card(LoopPass&) {

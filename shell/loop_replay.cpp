@@ -11,6 +11,7 @@
 #include "game/flow/scene.h"
 #include "online/netset.h"
 #include "replays/replay.h"
+#include "replays/replay_page.h"
 #include "runtime/game.h"
 #include "shell/cfg.h"
 #include "shell/host.h"
@@ -21,7 +22,7 @@
 enum { LEAVE_PANEL_FRAMES = 42 };
 
 static int seeking(void) {
-    return replay_watch.seek_target != 0 || replay_watch.seek_limit != 0;
+    return replay_watch.seek_target != 0 || replay_watch.round_seek != 0;
 }
 
 // Chooses a replay from the REPLAYS page: the panels close over the page first.
@@ -37,22 +38,32 @@ static void take_chosen_replay(void) {
     log_line("replays: %s chosen: the panels closing over the page", replay_watch.path);
 }
 
+// The panels closed: watching begins with every viewer flag cleared, at 1.0x.
 static void start_watching(void) {
-    replays_page_close();
+    replay_page_close();
     paint_set_panel_mode(2);
-    replay_watch.watching = 1;
-    replay_watch.panels = 0;
-    replay_watch.playback = 0;
-    replay_watch.held_at_end = 0;
-    replay_watch.end_frame = 0;
-    replay_watch.leaving = 0;
-    replay_watch.seek_target = 0;
-    replay_watch.seek_limit = 0;
-    replay_watch.speed_step = 2;
+    ReplayWatch& w = replay_watch;
+    replay_view_free_snapshots();
+    w.watching = 1;
+    w.panels = 0;
+    w.playback = 0;
+    w.leaving = 0;
+    w.leave_pending = 0;
+    w.seek_target = 0;
+    w.paused = 0;
+    w.overlays = 0;
+    w.step = 0;
+    w.end_frame = 0;
+    w.end_logged = 0;
+    w.highest_frame = 0;
+    w.round_seek = 0;
+    w.snapshots_first_logged = 0;
+    w.previous_buttons = 0;
+    w.repeat_start_ms = 0;
+    w.speed_step = REPLAY_SPEED_PLAIN;
     app_clock_set_rate(CLOCK_RATE_DEFAULT);
-    replay_watch.watch_start = app_counter();
-    loop_memory.end_logged = 0;
-    log_line("replays: watching %s", replay_watch.path);
+    w.watch_start = app_counter();
+    log_line("replays: watching %s", w.path);
 }
 
 static void advance_panels(void) {
@@ -63,7 +74,7 @@ static void advance_panels(void) {
         break;
     case 2:
         if (!app_panels_closing() && app_loop_frames() > replay_watch.leave_frame + LEAVE_PANEL_FRAMES)
-            replays_back_to_page(1);
+            replay_view_back_to_menu(1);
         break;
     case 3:
         if (!flow_panel_transition(&kind, &steps)) {
@@ -77,9 +88,13 @@ static void advance_panels(void) {
 }
 
 void app_step_replays(LoopPass& p) {
-    if (replay_watch.watching && !replay_watch.takeover) replay_watch_step(p.in_front);
+    replay_window_test_step();
+    if (replay_watch.watching && !replay_watch.takeover) replay_view_controls(p.in_front);
     if (!replay_watch.watching && replay_watch.panels == 0) take_chosen_replay();
     advance_panels();
+    // Back at the menu: the buttons held then stay out of the game until released.
+    if (replay_watch.panels == 3 && !loop_memory.back_at_menu) loop_memory.masks_raise = 1;
+    loop_memory.back_at_menu = replay_watch.panels == 3;
     if (replay_watch.panels != 0) return;
     if (loop_memory.sounds_kept && replay_watch.watching && replay_watch.playback == 1 &&
         !replay_watch.running_unseen) {
@@ -87,10 +102,8 @@ void app_step_replays(LoopPass& p) {
         loop_memory.sounds_kept = 0;
     }
     int kind = 0, steps = 0;
-    if (loop_memory.leave_pending && !(flow_panel_transition(&kind, &steps) && kind == 5)) {
-        loop_memory.leave_pending = 0;
-        replay_leave();
-    }
+    if (replay_watch.leave_pending && !(flow_panel_transition(&kind, &steps) && kind == 5))
+        replay_view_leave();
 }
 
 // The replay's own memory card: fresh rankings for its match.
@@ -125,12 +138,13 @@ void app_step_playback_start(LoopPass&) {
     if (!replay_watch.watching && !replay_versus_mode_active()) replay_recording_clear();
 }
 
+// The current frame at a held end pauses; a pause (not stepping, not seeking, not leaving)
+// runs no game frame.
 void app_step_replay_end(LoopPass& p) {
     ReplayWatch& w = replay_watch;
-    if (w.end_frame && w.playback == 1 && !w.leaving && !w.takeover && !seeking() &&
-        replay_playback_frame() >= w.end_frame)
-        w.held_at_end = 1;
-    if (w.watching && w.playback == 1 && w.held_at_end && !seeking() && !w.leaving) p.held = 1;
+    if (!w.watching || w.playback != 1 || w.leaving || w.takeover) return;
+    if (w.end_frame && !seeking() && replay_playback_frame() >= w.end_frame) w.paused = 1;
+    if (w.paused && !w.step && !seeking()) p.held = 1;
 }
 
 void app_step_takeover_input(LoopPass& p) {
@@ -151,8 +165,8 @@ void app_step_takeover_input(LoopPass& p) {
     p.replay_drives = 1;
 }
 
-// The replay's buttons ran out: a leave runs on with zero words, a seek stops, else the
-// watched replay holds at its end.
+// The replay's buttons ran out: a leave runs on with zero words; frames run unseen seek to the
+// highest frame reached instead, so that it is drawn; else the watched replay holds at its end.
 static void replay_ran_out(LoopPass& p) {
     ReplayWatch& w = replay_watch;
     if (w.watching && w.leaving) {
@@ -162,27 +176,18 @@ static void replay_ran_out(LoopPass& p) {
     }
     const uint32_t frame = replay_playback_frame();
     p.held = 1; // no recorded buttons: no frame runs on invented ones
-    if (seeking()) {
-        replay_seek_stop(frame);
-        return;
+    if (w.watching && w.running_unseen) {
+        replay_seek(w.highest_frame);
+        if (w.seek_target) return;
+        w.round_seek = 0; // no snapshot to run from: held where it is
     }
-    if (!loop_memory.end_logged) {
-        loop_memory.end_logged = 1;
-        log_line("replays: the replay watched reached its end at frame %u: held there", frame);
-        const int summary = replay_checks_summary();
-        log_line("replays: the replay is over (%s)", summary > 0    ? "every check the same"
-                                                     : summary == 0 ? "a check differed"
-                                                                    : "no checks in it: recorded in play");
-    }
-    w.end_frame = frame;
-    w.held_at_end = 1;
+    if (w.watching) replay_view_hold_end(frame);
 }
 
 void app_step_replay_input(LoopPass& p) {
     ReplayWatch& w = replay_watch;
     if (w.playback != 1) {
         w.reached_first_shown = 0;
-        w.overlays_shown = 0;
         return;
     }
     if (!w.takeover && !p.held) {
@@ -197,10 +202,9 @@ void app_step_replay_input(LoopPass& p) {
     }
     const uint32_t frame = replay_playback_frame();
     const int before_first = replay_before_first_frame() ? 1 : 0;
-    const int before_seek = w.watching && (frame < w.seek_target || frame < w.seek_limit);
+    // Unseen: the frame before the start frame, a seek target ahead, a round seek waiting.
+    const int before_seek = w.watching && (frame < w.seek_target || w.round_seek != 0);
     w.reached_first_shown = !before_first;
-    w.overlays_shown =
-        !before_first && !(w.watching && (frame < w.seek_target || (w.seek_limit && frame < w.seek_limit)));
     if (p.replay_drives && !w.takeover) {
         const int unseen = before_first || before_seek;
         if (unseen && !w.running_unseen)

@@ -14,6 +14,7 @@
 #include "online/netset.h"
 #include "online/roll.h"
 #include "replays/replay.h"
+#include "replays/replay_page.h"
 #include "replays/training_hooks.h"
 #include "runtime/game.h"
 #include "runtime/records.h"
@@ -162,7 +163,7 @@ int app_fight_in_phase_4(void) {
 static int takeover_possible(void) {
     const ReplayWatch& w = replay_watch;
     return w.watching && w.playback == 1 && !w.leaving && w.panels == 0 && w.seek_target == 0 &&
-           w.seek_limit == 0 && !w.running_unseen && game_started() && app_fight_in_phase_4();
+           w.round_seek == 0 && !w.running_unseen && game_started() && app_fight_in_phase_4();
 }
 
 void app_takeover_begin(int player) {
@@ -176,14 +177,14 @@ void app_takeover_begin(int player) {
     roll_free_snapshot(w.snapshot);
     w.snapshot = snapshot;
     free(w.training_saved);
-    w.training_saved = static_cast<uint8_t*>(malloc(TRAINING_STATE_SIZE));
-    if (w.training_saved) training_state_save(w.training_saved);
+    w.training_saved = static_cast<uint8_t*>(malloc(size_t(training_snapshot_size())));
+    if (w.training_saved) training_snapshot_save(w.training_saved);
     replay_save_position(w.recorder_position);
     w.language_saved = language_english;
     w.speed_step_saved = w.speed_step;
     w.takeover_frame = replay_playback_frame();
     app_clock_restart();
-    w.held_at_end = 0;
+    w.paused = 0;
     w.takeover_countdown = 0;
     w.speed_step = 2;
     app_clock_set_rate(CLOCK_RATE_DEFAULT);
@@ -197,9 +198,9 @@ void app_takeover_restart(void) {
     if (!w.takeover) return;
     roll_restore_snapshot(w.snapshot);
     if (w.training_saved)
-        training_state_restore(w.training_saved);
+        training_snapshot_restore(w.training_saved);
     else
-        training_state_reset();
+        training_data_reset();
     replay_restore_position(w.recorder_position);
     if (language_english != w.language_saved) app_set_game_language(w.language_saved);
     snd_stop_game_sounds();
@@ -254,7 +255,7 @@ int app_replay_panel_info(ScorePanelRecord* record) {
 const char* app_report_place(void) {
     if (netset_state() != 0) return "online set";
     if (lobby_page_is_open()) return "online lobby";
-    if (replays_page_is_open()) return "replays page";
+    if (replay_page_active()) return "replays page";
     if (replay_watch.watching) return "watching a replay";
     if (menu_is_open()) return "menu";
     if (!game_started()) return "starting";

@@ -271,11 +271,12 @@ void flow_menu_task(void);
 // A game started for a side mask (bit 0 side 0, bit 1 side 1; both with a versus game).
 void flow_start_game(uint8_t side_mask);
 // The menu entered at its step 1, the music kept: by the port (its enter-menu word), from the
-// option screen, from the port's replays page (kept: a replay was kept) and from the versus
-// result screen's EXIT. The port's calls run between frames.
+// option screen, back from a watched replay (its main menu with the panels opening, panels 1,
+// or a fade in from white, 0) and from the versus result screen's EXIT. The port's calls run
+// between frames.
 void flow_enter_menu(void);
 void flow_menu_from_options(void);
-void flow_menu_from_replays(int32_t kept);
+void flow_return_to_main_menu(int32_t panels);
 void flow_menu_from_versus(void);
 // The port's close before a chosen replay is watched: set 9 placed, a panel closing of 32
 // frames, the music faded out over 60.

@@ -379,8 +379,8 @@ void flow_menu_from_options(void) {
     menu_options_return = 1;
     common_entry();
 }
-void flow_menu_from_replays(int32_t kept) {
-    menu_replays_return = kept ? 1 : 2;
+void flow_return_to_main_menu(int32_t panels) {
+    menu_replays_return = panels ? 1 : 2;
     common_entry();
 }
 void flow_menu_from_versus(void) {

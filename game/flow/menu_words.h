@@ -6,7 +6,8 @@
 #include <stdint.h>
 
 extern int32_t menu_options_return; // 1: the game's option screen left to the menu
-extern int32_t menu_replays_return; // 1 or 2: back from the port's replays page (1: a replay kept)
+extern int32_t
+    menu_replays_return; // 1 or 2: back from a watched replay (1: its panels opening, 2: out of white)
 extern int32_t menu_versus_return;  // 1: the versus result screen's EXIT
 extern int32_t menu_entered;        // 1: the port brought the game back to its menu
 extern int32_t menu_online_request; // 1: the online mode was chosen; the port opens its lobby page

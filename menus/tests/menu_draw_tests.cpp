@@ -138,13 +138,15 @@ TEST_F(MenuDraw, TheOnlineAndReplaysPagesSwitchWithoutTheFades) {
         SCOPED_TRACE(page);
         menu_open(page);
         refresh();
+        if (page == MENU_PAGE_REPLAYS) {
+            EXPECT_GT(menu_draw_state.list.command_count, 0) << "the page drew itself";
+        }
         EXPECT_DOUBLE_EQ(menu_draw_state.opacity, 1.0) << "no opening fade";
         menu_back_or_close(0);
         EXPECT_EQ(menu_needs_drawing(), 0) << "no closing fade";
         EXPECT_EQ(refresh(), nullptr);
     }
     EXPECT_EQ(online_menu_interim.draws, 1);
-    EXPECT_EQ(replays_menu_interim.page_draws, 1);
     // Switching to and from them keeps no ghost.
     open_on(MENU_PAGE_SETTINGS);
     refresh();

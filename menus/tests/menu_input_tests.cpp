@@ -32,6 +32,65 @@ TEST_F(MenuInput, RawMasksBecomeTheMenusButtons) {
         << "the keys 1 and 3 and the stick clicks are dropped";
 }
 
+// The viewer's flags of each key and pad button its hints name; the pads' triggers give the
+// rounds in the hints' order (left the previous one), and a change from keys to pads, or back,
+// adds 0x200 once.
+TEST_F(MenuInput, ViewerButtonsOfEachKeyAndPadButton) {
+    const uint32_t PAD_A = 0x10, PAD_B = 0x20, PAD_Y = 0x180, PAD_X = 0x400, PAD_RB = 0x800, PAD_LT = 0x1000,
+                   PAD_LB = 0x2000, PAD_RT = 0x4000;
+    struct Case {
+        uint32_t keys, pads, flags;
+    };
+    const Case cases[] = {
+        {RAW_ENTER, 0, 0x1},
+        {0, PAD_A, 0x1},
+        {RAW_BACKSPACE, 0, 0x2},
+        {0, PAD_B, 0x2},
+        {RAW_F, 0, 0x4},
+        {0, PAD_Y, 0x4},
+        {RAW_LEFT, 0, 0x8},
+        {0, RAW_LEFT, 0x8},
+        {RAW_RIGHT, 0, 0x10},
+        {0, RAW_RIGHT, 0x10},
+        {RAW_Q, 0, 0x20},
+        {0, PAD_LB, 0x20},
+        {RAW_E, 0, 0x40},
+        {0, PAD_RB, 0x40},
+        {RAW_A, 0, 0x80},
+        {0, PAD_LT, 0x80},
+        {RAW_D, 0, 0x100},
+        {0, PAD_RT, 0x100},
+        {RAW_R, 0, 0x400},
+        {0, PAD_X, 0x400},
+        {RAW_R | RAW_LEFT, 0, 0x408},
+        {RAW_ESC | RAW_SPACE | RAW_UP, 0, 0},
+    };
+    MenuTestInput::keys = MenuTestInput::pads = 0;
+    menu_viewer_buttons();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.keys << " " << c.pads);
+        MenuTestInput::keys = c.keys;
+        MenuTestInput::pads = c.pads;
+        EXPECT_EQ(menu_viewer_buttons() & ~0x200u, c.flags);
+        MenuTestInput::keys = MenuTestInput::pads = 0;
+        menu_viewer_buttons();
+    }
+    // The kind of controls: a key press after pads, then a pad press, then the pad again.
+    MenuTestInput::keys = RAW_ENTER;
+    menu_viewer_buttons();
+    MenuTestInput::keys = 0;
+    menu_viewer_buttons();
+    MenuTestInput::pads = PAD_A;
+    EXPECT_EQ(menu_viewer_buttons(), 0x201u);
+    MenuTestInput::pads = 0;
+    EXPECT_EQ(menu_viewer_buttons(), 0u);
+    MenuTestInput::pads = PAD_A;
+    EXPECT_EQ(menu_viewer_buttons(), 0x1u) << "pads still: no change told";
+    MenuTestInput::pads = 0;
+    MenuTestInput::keys = RAW_ENTER;
+    EXPECT_EQ(menu_viewer_buttons(), 0x201u);
+}
+
 TEST_F(MenuInput, HoldingDownRepeatsAfterTwentyFiveFramesThenEveryFive) {
     open_on(MENU_PAGE_STATE_SLOTS);
     frame(0);

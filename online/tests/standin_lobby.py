@@ -31,6 +31,8 @@ Control (POST unless said):
   /update_knobs?...         manifest2=S, manifest=S, file=S, notes=S: that path answers status S
                             (0: as the folder says); extra=N: N more bytes after each file;
                             slow_ms=N: files come in 64 KiB pieces N ms apart
+  /replay_answer?mode=M&ms=N  how "/replay/<id>" answers from now on: "plain", "cut" (half the
+                            body, then the connection closed), "late" (after N ms)
 Its own WebSocket pings are off. It prints "ready" with its ports and writes them, with its
 process id, to the --ready file.
 """
@@ -112,6 +114,7 @@ class Lobby:
         self.update_body = b"2026.12.08.1"
         self.pong = False
         self.replays = {}  # id -> (bytes, owner name, summary)
+        self.replay_answer = ("plain", 0)  # how "/replay/<id>" answers
         self.offers = {}  # id -> [conn a, conn b, answers]
         self.next_offer = 100
         self.next_set = 1
@@ -574,8 +577,17 @@ class Lobby:
         rid = request.match_info["rid"]
         self.record(0, "http", "GET /replay/%s" % rid)
         r = self.replays.get(rid)
+        mode, ms = self.replay_answer
+        if mode == "late":
+            await asyncio.sleep(ms / 1000.0)
         if not r:
             return web.Response(status=404, text="none")
+        if mode == "cut":
+            answer = web.StreamResponse(status=200, headers={"Content-Length": str(len(r[0]))})
+            await answer.prepare(request)
+            await answer.write(r[0][: len(r[0]) // 2])
+            request.transport.close()
+            return answer
         return web.Response(status=200, body=r[0])
 
     async def report(self, request):
@@ -640,6 +652,8 @@ class Lobby:
             self.accounts[a.login] = a
         elif path == "/replay_store":
             self.replays[q["id"]] = (body, q.get("owner", ""), q.get("summary", "stored"))
+        elif path == "/replay_answer":
+            self.replay_answer = (q.get("mode", "plain"), int(q.get("ms", "0")))
         else:
             return web.Response(status=404, text="no such control")
         return web.Response(text="ok")

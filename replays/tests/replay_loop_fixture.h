@@ -4,6 +4,7 @@
 // keys the players are bound to (so that the words reach the game the way the controls hand
 // them over).
 #include "shell/tests/loop_fixture.h"
+#include "replays/replay_page.h"
 
 #include <string>
 #include <vector>
@@ -122,7 +123,7 @@ class ReplayLoop : public LoopTest {
         replay_watch.language_before = -1;
         static std::string chosen;
         chosen = path;
-        replays_interim.chosen = chosen.c_str();
+        snprintf(replay_page.chosen, sizeof replay_page.chosen, "%s", chosen.c_str());
         passes(1);
         for (int i = 0; i < 300 && replay_watch.panels == 1 && panels_closing(); ++i)
             passes(1);
@@ -143,7 +144,7 @@ class ReplayLoop : public LoopTest {
     // Passes until the watched replay holds at its end (at most max); the passes run.
     int play_to_end(int max = 8000) {
         int n = 0;
-        while (n < max && !replay_watch.held_at_end) {
+        while (n < max && !(replay_watch.end_frame && replay_watch.paused)) {
             app_loop_pass();
             ++n;
         }

@@ -113,8 +113,18 @@ TEST_F(Playback, EveryCheckIsTheSameInTheMemoryOfAnotherMatch) {
     EXPECT_EQ(test_count(lines, "replays: its buttons end at frame " + std::to_string(head.frames) +
                                     ", its last round decided: the game goes on with none"),
               1);
-    EXPECT_EQ(test_count(lines, "replays: its match's end reached at frame "), 1);
-    EXPECT_EQ(test_count(lines, "(the game's mode 2.1.2.5)"), 1); // the versus result
+    // The viewer holds it at the match's end screens, before the playback's own end (the
+    // versus result) comes.
+    EXPECT_EQ(test_count(lines, "replays: the replay watched reached its end at frame " +
+                                    std::to_string(replay_watch.end_frame) + ": held there"),
+              1);
+    EXPECT_EQ(test_count(lines, "replays: its match's end reached at frame "), 0);
+    const GameState* held = game_state();
+    EXPECT_EQ(held->mode[0], 2);
+    EXPECT_EQ(held->mode[2], 2);
+    EXPECT_EQ(held->mode[3], 2);
+    EXPECT_EQ(held->phase[0], 6);
+    EXPECT_EQ(held->phase[1], 6);
     EXPECT_EQ(test_count(lines, "replays: the replay is over (every check the same)"), 1);
     EXPECT_EQ(test_count(lines, "replays: " + std::to_string(head.rounds) + " checks compared, 0 differed"),
               1);
@@ -257,7 +267,7 @@ TEST_F(Playback, ARefusedChangeEndsThePlaybackWithTheGameAsBefore) {
     const uint8_t difficulty = reinterpret_cast<Settings*>(gmem_settings())->difficulty;
     play_to_end(20);
     EXPECT_EQ(replay_playback_frame(), 50u);
-    EXPECT_EQ(replay_watch.held_at_end, 1);
+    EXPECT_TRUE(replay_watch.end_frame != 0 && replay_watch.paused) << "held at its end";
     EXPECT_EQ(statename_hash_live(), before);
     EXPECT_EQ(reinterpret_cast<Settings*>(gmem_settings())->difficulty, difficulty);
     EXPECT_EQ(test_count(log(), "replays: a change refused (the difficulty 9 is not one the game makes): "
@@ -333,6 +343,10 @@ TEST_F(Playback, RefusedFilesChangeNothing) {
         SCOPED_TRACE(c.what);
         test_files::write(refused, c.bytes);
         language_english = 1;
+        // The REPLAYS page the last refusal went back to closed first: what its menu's closing
+        // does to the game is not the refusal's.
+        replay_page_close();
+        passes(1);
         mark = test_log_mark();
         ASSERT_TRUE(choose(refused)); // the panels closed over the page: the next pass reads it
         const uint64_t hash = statename_hash_live();
@@ -354,6 +368,7 @@ TEST_F(Playback, RefusedFilesChangeNothing) {
         }
         passes(3);
         EXPECT_EQ(game_state()->mode[0], 3);
+        EXPECT_EQ(replay_page_active(), 1) << "the REPLAYS page over it";
     }
 }
 

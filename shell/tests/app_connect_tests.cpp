@@ -7,6 +7,7 @@
 #include "game/fighters/fighters_hooks.h"
 #include "game/flow/flow_hooks.h"
 #include "online/roll.h"
+#include "replays/replays_hooks.h"
 #include "runtime/runtime_hooks.h"
 #include "shell/app_connect.h"
 #include "sound/sound_hooks.h"
@@ -35,6 +36,7 @@ TEST(AppConnect, EveryHooksFieldOfTheLowerLibrariesIsSet) {
     expect_every_field_set(&effects_hooks, "effects_hooks");
     expect_every_field_set(&fighters_hooks, "fighters_hooks");
     expect_every_field_set(&roll_hooks, "roll_hooks");
+    expect_every_field_set(&replays_hooks, "replays_hooks");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // end the game's sounds (and spare the kept ones), when the game's sounds are frozen, and how
 // long sounds started over the REPLAYS page are kept.
 #include "shell/tests/loop_fixture.h"
+#include "replays/replay_page.h"
 
 #include "shell/loop_internal.h"
 #include "shell/tests/loop_replay_files.h"
@@ -73,7 +74,7 @@ void watch_a_replay_to_its_end(void) {
     ASSERT_EQ(replay_read_body(g_one_round.c_str(), &replay_watch.head), 1);
     for (uint32_t i = 0; i < replay_watch.head.frames + 3; i++)
         app_loop_pass();
-    ASSERT_EQ(replay_watch.held_at_end, 1);
+    ASSERT_TRUE(replay_watch.end_frame != 0 && replay_watch.paused) << "held at its end";
 }
 
 // Opens the menu over the running game, slot 5 selected.
@@ -253,7 +254,7 @@ TEST_F(LoopSoundTest, SoundsStartedOverTheReplaysPageAreKeptUntilThePlaybackIsSe
     record_one_round(disc);
     static std::string chosen;
     chosen = g_one_round;
-    replays_interim.chosen = chosen.c_str();
+    snprintf(replay_page.chosen, sizeof replay_page.chosen, "%s", chosen.c_str());
     close_panels(); // the panels closing
     struct Step {
         const char* what;

@@ -2,6 +2,7 @@
 // the soft reset, the window's requests kept in vexa.ini, a watched replay's end, frames run
 // unseen, the set-up's failures, the held-button masks and the training input delay.
 #include "shell/tests/loop_fixture.h"
+#include "replays/replay_page.h"
 #include "game/flow/menu_words.h"
 #include "runtime/game_tables.h"
 #include "game/flow/flow.h"
@@ -31,14 +32,11 @@ const std::vector<std::string> STEP_MARKS = {
     "menu_draw_frame", // 12
     "netset_update",
     "netset_panel_step",     // 16
-    "replay_watch_step",     // 17
     "training_take_request", // 27
     "flow_ending",
-    "replay_seek_step",
     "training_after_frame", // 31
     "hud_online_panels",
     "main_menu_step",
-    "replay_speed_step",       // 32
     "menu_play_opening_sound", // 36
     "present",                 // 39
 };
@@ -70,8 +68,8 @@ TEST_F(LoopTest, PassStepsRunInTheirOrder) {
              ASSERT_EQ(replay_read_body(g_replay.c_str(), &replay_watch.head), 1);
          },
          {"menu drawn ahead", "lobby_events_over_training", "hud_pass_step", "menu_draw_frame",
-          "netset_update", "netset_panel_step", "replay_watch_step", "flow_ending", "replay_seek_step",
-          "training_after_frame", "hud_online_panels", "main_menu_step", "replay_speed_step", "present"}},
+          "netset_update", "netset_panel_step", "flow_ending", "training_after_frame",
+          "hud_online_panels", "main_menu_step", "present"}},
         {"a pass held under the menu",
          [] {
              test_menu_open();
@@ -292,7 +290,7 @@ TEST_F(LoopTest, WatchedReplayHoldsAtItsEndAndSaysSoOnce) {
     const uint64_t frames = app_loop_frames();
     passes(int(head.frames) + 7);
     EXPECT_EQ(app_loop_frames(), frames + head.frames);
-    EXPECT_EQ(replay_watch.held_at_end, 1);
+    EXPECT_TRUE(replay_watch.end_frame != 0 && replay_watch.paused) << "held at its end";
     EXPECT_EQ(replay_watch.end_frame, head.frames);
     EXPECT_EQ(test_count(log(), "replays: the replay watched reached its end at frame " +
                                     std::to_string(head.frames) + ": held there"),
@@ -537,18 +535,20 @@ TEST_F(LoopTest, GamesRequestsForPagesOpenThemWhenNothingElseRuns) {
     EXPECT_EQ(menu_state.selection, menu_item_on_page(MENU_PAGE_OPTIONS, MENU_ITEM_ARCADE_RANKING))
         << "back from the game's rankings: on Arcade Ranking";
     test_menu_reset();
-    EXPECT_EQ(count("replays_page_open"), 0); // the options come first
-    EXPECT_EQ(replays_page_requested, 0);     // and the page's request is dropped
-    view(state)->play_mode = 0;               // no option screen
+    EXPECT_EQ(replay_page.open, 0);       // the options come first
+    EXPECT_EQ(replays_page_requested, 0); // and the page's request is dropped
+    view(state)->play_mode = 0;           // no option screen
     replays_page_requested = 1;
     test_menu_open(1); // not under a menu
     passes(1);
-    EXPECT_EQ(count("replays_page_open"), 0);
+    EXPECT_EQ(replay_page.open, 0);
     EXPECT_EQ(replays_page_requested, 0);
     test_menu_close();
     replays_page_requested = 1;
     passes(1);
-    EXPECT_EQ(count("replays_page_open"), 1);
+    EXPECT_EQ(replay_page.open, 1);
+    EXPECT_EQ(menu_state.page, MENU_PAGE_REPLAYS);
+    replay_page_close();
     options_asked = 0;
 }
 
@@ -580,7 +580,7 @@ TEST_F(LoopTest, ChosenReplayIsWatchedOnceThePanelsHaveClosed) {
     mark = test_log_mark();
     static std::string chosen;
     chosen = path;
-    replays_interim.chosen = chosen.c_str();
+    snprintf(replay_page.chosen, sizeof replay_page.chosen, "%s", chosen.c_str());
     close_panels(); // the panels closing
     game_state()->mode[0] = 2;
     passes(2);
@@ -591,7 +591,7 @@ TEST_F(LoopTest, ChosenReplayIsWatchedOnceThePanelsHaveClosed) {
     passes(1);
     EXPECT_EQ(replay_watch.watching, 1);
     EXPECT_EQ(replay_watch.panels, 0);
-    EXPECT_EQ(count("replays_page_close"), 1);
+    EXPECT_EQ(replay_page_active(), 0);
     EXPECT_EQ(test_count(log(), "replays: watching " + name), 1);
 
     // The game reaches its menu mode: the playback starts in the replay's language.

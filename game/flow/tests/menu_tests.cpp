@@ -53,8 +53,9 @@ TEST_F(FlowMenu, EntriesGiveThePlayModeAndTheFade) {
         int32_t fade_kind;
     } cases[] = {
         {"options", flow_menu_from_options, 8, 25, FADE_IN},
-        {"a replay kept", [] { flow_menu_from_replays(1); }, 7, 1, FADE_PANELS_OPEN},
-        {"replays", [] { flow_menu_from_replays(0); }, 7, 40, FADE_IN},
+        {"back from a replay, its panels opening", [] { flow_return_to_main_menu(1); }, 7, 1,
+         FADE_PANELS_OPEN},
+        {"back from a replay, out of white", [] { flow_return_to_main_menu(0); }, 7, 40, FADE_IN},
         {"versus", flow_menu_from_versus, 2, 40, FADE_IN},
         {"the port", flow_enter_menu, 5, 40, FADE_IN},
         {"none",

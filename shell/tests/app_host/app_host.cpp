@@ -15,6 +15,7 @@
 //   hud = 1             the training records the HUD's panels read are filled (frames, attack
 //                       data, inputs, the dummy recording), and shots' NAME.txt also give the
 //                       HUD's slots: "slot N shown x y w h" in window pixels
+//   replays_page = P    at loop pass P the game's menu asks for the REPLAYS page
 // Every stand-in's call and every fatal message (its line ends shown as '|') go to
 // "trace.txt" there, one a line.
 #include <windows.h>
@@ -31,6 +32,8 @@
 #include "menus/menu_draw.h"
 #include "menus/menu_list.h"
 #include "menus/menu_state.h"
+#include "replays/replay.h"
+#include "replays/replay_page.h"
 #include "replays/replays_interim.h"
 #include "shell/tests/test_png.h"
 #include "ui/ui_interim.h"
@@ -90,7 +93,7 @@ static void trace(const char* call) {
 // What the scenario does at loop passes.
 struct PassEvent {
     int pass;
-    int kind; // 0 key down, 1 key up, 2 shot, 3 close
+    int kind; // 0 key down, 1 key up, 2 shot, 3 close, 4 the REPLAYS page asked for
     int vk;
     char name[32];
 };
@@ -159,6 +162,9 @@ static void take_shot(const char* name) {
     }
     fprintf(probes, "page %d selection %d japanese %d open %d\n", (int)menu_state.page,
             (int)menu_state.selection, (int)port_settings.japanese, (int)menu_state.open);
+    const ReplayPageState& r = replay_page;
+    fprintf(probes, "replays open %d tab %d count %d card %d delete %d fade %d\n", (int)r.open,
+            (int)r.list_kind, (int)r.count, (int)r.card_open, (int)r.delete_card, (int)r.transition);
     fclose(probes);
 }
 
@@ -215,6 +221,7 @@ static void pass_step(const char* call) {
         if (e.kind == 0 || e.kind == 1) send_key(e.vk, e.kind);
         if (e.kind == 2) take_shot(e.name);
         if (e.kind == 3) PostMessageA(app_window.window, WM_CLOSE, 0, 0);
+        if (e.kind == 4) replays_page_requested = 1;
     }
 }
 
@@ -288,6 +295,11 @@ static void read_scenario(void) {
         }
         if (sscanf(line, " close_at = %d", &event.pass) == 1) {
             event.kind = 3;
+            g_events.push_back(event);
+            continue;
+        }
+        if (sscanf(line, " replays_page = %d", &event.pass) == 1) {
+            event.kind = 4;
             g_events.push_back(event);
             continue;
         }

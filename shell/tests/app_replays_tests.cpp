@@ -1,0 +1,132 @@
+// The REPLAYS page as a player meets it, under Xvfb: replays the program's recorder wrote put in
+// the replays folder of the start-up tests' host, the page opened as the game's menu asks for it,
+// its tabs, a card with its result shown and the delete card, in English and Japanese, each read
+// back from the window and kept as a PNG beside the tests.
+#include "shell/tests/loop_fixture.h"
+
+#include <stdio.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/tests/loop_replay_files.h"
+#include "shell/tests/test_files.h"
+#include "shell/tests/test_png.h"
+
+namespace {
+
+struct PageShot {
+    std::vector<uint8_t> rgb;
+    uint32_t width = 0, height = 0;
+    int open = -1, tab = -1, count = -1, card = -1, deleting = -1, fade = -1;
+    bool read(const std::string& folder, const char* name) {
+        int channels = 0;
+        if (!test_png::read(folder + "\\" + name + ".png", &rgb, &width, &height, &channels) || channels != 3)
+            return false;
+        FILE* f = fopen((folder + "\\" + name + ".txt").c_str(), "r");
+        if (!f) return false;
+        char line[200];
+        while (fgets(line, sizeof line, f))
+            sscanf(line, "replays open %d tab %d count %d card %d delete %d fade %d", &open, &tab, &count,
+                   &card, &deleting, &fade);
+        fclose(f);
+        return true;
+    }
+    // Gold pixels (the page's 0xFFD200 titles) in a box of design units of the 1440 x 1080 page
+    // fitted to the window's height.
+    int gold(double x0, double y0, double x1, double y1) const {
+        const double scale = height / 1080.0, left = (width - 1440 * scale) / 2;
+        int n = 0;
+        for (int y = int(y0 * scale); y < int(y1 * scale) && y < int(height); ++y)
+            for (int x = int(left + x0 * scale); x < int(left + x1 * scale) && x < int(width); ++x) {
+                const uint8_t* p = &rgb[(size_t(y) * width + size_t(x < 0 ? 0 : x)) * 3];
+                n += p[0] > 180 && p[1] > 140 && p[2] < 100;
+            }
+        return n;
+    }
+};
+
+class AppReplays : public LoopTest {};
+
+TEST_F(AppReplays, ThePageItsTabsACardAndTheDeleteCardInEnglishAndJapanese) {
+    LoopReplayDisc disc;
+    start_game(2, 0, 1);
+    std::vector<std::string> written;
+    for (uint16_t seed : {5, 6, 7}) {
+        written.push_back(loop_record_replay(disc, seed, false));
+        ASSERT_FALSE(written.back().empty());
+    }
+    for (const char* language : {"english", "japanese"}) {
+        SCOPED_TRACE(language);
+        test_files::TempFolder host("replays");
+        const std::string program = host.path + "\\VEXA+.exe";
+        ASSERT_TRUE(
+            CopyFileA((test_files::program_folder() + "\\app_host.exe").c_str(), program.c_str(), FALSE));
+        CreateDirectoryA((host.path + "\\data").c_str(), nullptr);
+        CreateDirectoryA((host.path + "\\data\\ASSETS").c_str(), nullptr);
+        std::string pack =
+            test_files::program_folder() + "\\" + VEXA_BIN_FROM_TESTS + "\\data\\ASSETS\\fonts.pak";
+        for (char& c : pack)
+            if (c == '/') c = '\\';
+        ASSERT_TRUE(CopyFileA(pack.c_str(), (host.path + "\\data\\ASSETS\\fonts.pak").c_str(), FALSE))
+            << pack;
+        const std::string replays = host.path + "\\data\\PORT_SAVES\\replays";
+        CreateDirectoryA((host.path + "\\data\\PORT_SAVES").c_str(), nullptr);
+        CreateDirectoryA(replays.c_str(), nullptr);
+        CreateDirectoryA((replays + "\\saved").c_str(), nullptr);
+        std::vector<std::string> names;
+        for (const std::string& path : written) {
+            names.push_back(path.substr(path.rfind('\\') + 1));
+            ASSERT_TRUE(CopyFileA(path.c_str(), (replays + "\\" + names.back()).c_str(), FALSE));
+        }
+        ASSERT_TRUE(CopyFileA(written[0].c_str(), (replays + "\\saved\\" + names[0]).c_str(), FALSE));
+        test_files::write(host.path + "\\vexa.ini", std::string("[game]\nversion = ") + language + "\n");
+        test_files::write(host.path + "\\app_host.txt",
+                          "replays_page = 60\n"
+                          "shot = 140 replays_recent\n"
+                          "key = 150 69\n" // E: the Saved tab
+                          "shot = 200 replays_saved\n"
+                          "key = 210 81\n" // Q: back to Recent
+                          "key = 225 13\n" // Enter: the card
+                          "key = 240 40\n" // down: the result's button
+                          "key = 255 13\n" // Enter: shown
+                          "shot = 300 replays_card\n"
+                          "key = 310 8\n"  // Backspace: the card closed
+                          "key = 325 32\n" // Space: the delete card
+                          "shot = 370 replays_delete\n"
+                          "close_at = 390\n");
+        const std::string game = host.path + "\\disc";
+        CreateDirectoryA(game.c_str(), nullptr);
+        test_files::write(game + "\\1ST_READ.BIN", std::string(2048, '\x5A'));
+        test_files::write(game + "\\SOUND.BIN", std::string(512, '\x01'));
+        test_files::write(game + "\\TITLE.BIN", std::string(256, '\x02'));
+        CreateDirectoryA((game + "\\KSTR").c_str(), nullptr);
+        test_files::write(game + "\\KSTR\\SOURCE.TXT", "made by the tests\r\n");
+        EXPECT_EQ(test_files::run(program, "\"" + game + "\"", host.path), 0);
+        const std::string log = test_files::read(host.path + "\\logs\\port.log");
+        EXPECT_NE(log.find("replays page: 3 recent replays"), std::string::npos) << log;
+        PageShot recent, saved, card, deleting;
+        ASSERT_TRUE(recent.read(host.path, "replays_recent")) << log;
+        ASSERT_TRUE(saved.read(host.path, "replays_saved"));
+        ASSERT_TRUE(card.read(host.path, "replays_card"));
+        ASSERT_TRUE(deleting.read(host.path, "replays_delete"));
+        EXPECT_EQ(recent.open, 1);
+        EXPECT_EQ(recent.tab, 0);
+        EXPECT_EQ(recent.count, 3);
+        EXPECT_EQ(saved.tab, 1);
+        EXPECT_EQ(saved.count, 1);
+        EXPECT_EQ(card.tab, 0);
+        EXPECT_EQ(card.card, 1);
+        EXPECT_EQ(deleting.card, 0);
+        EXPECT_EQ(deleting.deleting, 1);
+        EXPECT_NE(test_files::read(replays + "\\shown.txt").find(names[2]), std::string::npos)
+            << "the newest shown";
+        EXPECT_GT(recent.gold(30, 20, 320, 90), 30) << "the page's gold title";
+        EXPECT_GT(deleting.gold(470, 440, 970, 500), 30) << "the delete card's gold title";
+        for (const char* name : {"replays_recent", "replays_saved", "replays_card", "replays_delete"})
+            CopyFileA((host.path + "\\" + name + ".png").c_str(),
+                      (std::string(name) + "_" + language + ".png").c_str(), FALSE);
+    }
+}
+
+} // namespace
