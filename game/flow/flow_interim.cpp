@@ -49,3 +49,9 @@ void flow_opening(void) {
     game->mode[1] = 3;
     game->mode[2] = 0;
 }
+
+// ---- i34: the training rows' refusal test, until the pause files bring it: nothing refused.
+int training_value_blocked(uint8_t*, int, int, int) {
+    told("training_value_blocked");
+    return 0;
+}

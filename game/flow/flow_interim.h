@@ -14,3 +14,7 @@ extern FlowInterim flow_interim;
 
 // The stand-ins back to their start (tests call it between cases).
 void flow_interim_reset(void);
+
+// ---- i34: the training rows' refusal test, until the pause files bring it.
+// Non-zero when value may not be chosen on training row kind for the fighter of side.
+int training_value_blocked(uint8_t* training, int kind, int value, int side);
