@@ -22,12 +22,11 @@ BOOL CALLBACK add_monitor(HMONITOR, HDC, LPRECT rect, LPARAM data) {
 } // namespace
 
 void menu_put_primary_first(MenuMonitorRect* rects, int count) {
-    for (int i = 0; i < count; i++) {
+    for (int i = 1; i < count; i++) {
         if (rects[i].left != 0 || rects[i].top != 0) continue;
-        MenuMonitorRect primary = rects[i];
-        memmove(rects + 1, rects, static_cast<size_t>(i) * sizeof rects[0]);
-        rects[0] = primary;
-        return;
+        const MenuMonitorRect first = rects[0];
+        rects[0] = rects[i];
+        rects[i] = first;
     }
 }
 

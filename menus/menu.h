@@ -9,11 +9,11 @@ struct MenuMonitorRect {
 };
 
 // Fills up to n monitor rectangles (desktop coordinates), the primary (top-left at 0, 0)
-// first, the others in the system's order; at most MENU_MONITORS_MAX are looked at. Returns
-// the number of rectangles filled.
+// first (menu_put_primary_first); at most MENU_MONITORS_MAX are looked at. Returns the number
+// of rectangles filled. The window's choice of monitor reads the same list.
 int menu_list_monitors(MenuMonitorRect* rects, int n);
 
-// Moves the first rectangle whose top-left is (0, 0) to the front, keeping the others' order.
+// Swaps each later rectangle whose top-left is (0, 0) with the first, in order.
 void menu_put_primary_first(MenuMonitorRect* rects, int count);
 
 // The menu's and the report card's answers to the window's keys and characters, and their
@@ -124,6 +124,7 @@ const char* menu_new_patch_notes(void);
 
 // ---- What the game flow asks of the menus (the game's fiber).
 
-// The settings file's game options (difficulty, time limit, rounds, damage, speed, quick select
-// and continue) put into the game's Settings; the caller applies them (flow_apply_settings).
-void cfg_apply_game_options(void);
+// The settings file's game options ([game_options], one byte a GAME OPTIONS row) put into the
+// game's Settings record, each byte within its row's range; a byte never set (0xFF) leaves the
+// game's own value. At the game's power-on; the caller applies them (flow_apply_settings).
+void menu_game_options_apply(void);

@@ -22,6 +22,18 @@ struct MenuGameParts {
     void (*rankings_set_defaults)(void);
     void (*set_fade_hold)(int32_t frames); // scene_set_fade_hold
     const int32_t* replacement_drive;      // tex_replacement_drive: 0 unknown, 1 HDD, 2 SSD, 3 NVMe
+    uint8_t* (*settings)(void);            // gmem_settings: the game's Settings record
+    uint8_t* (*game_state)(void);          // the GameState record
+    uint8_t* (*fighter)(int side);         // gmem_fighter (side 0 or 1)
+    uint8_t* (*default_settings)(void);    // game_table_default_settings: the game's defaults
+    uint8_t* (*name_table)(void);          // gmem_name_table: 8 bytes a fighter
+    int32_t (*decode_name)(const uint8_t* name, char* out); // text_decode_name (out: 17 bytes)
+    // training_value_blocked: non-zero when the value may not be chosen on that training row
+    // for the fighter of that side.
+    int (*value_blocked)(const uint8_t* training, int32_t kind, int32_t value, int32_t side);
+    int (*mode_select_shown)(void); // flow_menu_is_choosing
+    // wall_list: the choosable names of the Wallpapers folder, sorted, at most capacity.
+    int32_t (*list_wallpapers)(char (*names)[260], int32_t capacity);
 };
 extern MenuGameParts menu_game;
 
@@ -40,6 +52,20 @@ inline uint8_t* menu_game_training_extra(void) {
 }
 inline uint8_t* menu_game_records_loaded(void) {
     return menu_game_place(menu_game.records_loaded);
+}
+inline uint8_t* menu_game_settings(void) {
+    return menu_game_place(menu_game.settings);
+}
+inline uint8_t* menu_game_state(void) {
+    return menu_game_place(menu_game.game_state);
+}
+inline uint8_t* menu_game_fighter(int side) {
+    return menu_game.fighter && menu_game.memory && menu_game.memory() ? menu_game.fighter(side & 1)
+                                                                       : nullptr;
+}
+inline int menu_game_value_blocked(int kind, int value, int side) {
+    uint8_t* training = menu_game_training();
+    return training && menu_game.value_blocked ? menu_game.value_blocked(training, kind, value, side) : 0;
 }
 inline void menu_game_sound(int n) {
     if (menu_game.sound) menu_game.sound(n);

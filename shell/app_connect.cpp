@@ -15,6 +15,8 @@
 #include "game/fighters/fighters_interim.h"
 #include "game/flow/flow.h"
 #include "game/flow/flow_hooks.h"
+#include "game/flow/flow_interim.h"
+#include "game/flow/pause.h"
 #include "draw/renderer.h"
 #include "game/flow/scene.h"
 #include "game/flow/screens.h"
@@ -39,6 +41,7 @@
 #include "shell/replay_watch.h"
 #include "replays/training.h"
 #include "replays/training_hooks.h"
+#include "runtime/game.h"
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"
 #include "runtime/runtime_hooks.h"
@@ -301,6 +304,15 @@ void app_connect_menu_game(void) {
     menu_game.rankings_set_defaults = rankings_set_defaults;
     menu_game.set_fade_hold = scene_set_fade_hold;
     menu_game.replacement_drive = &tex_replacement_drive;
+    menu_game.settings = gmem_settings;
+    menu_game.game_state = [] { return reinterpret_cast<uint8_t*>(game_state()); };
+    menu_game.fighter = gmem_fighter;
+    menu_game.default_settings = game_table_default_settings;
+    menu_game.name_table = gmem_name_table;
+    menu_game.decode_name = text_decode_name;
+    menu_game.value_blocked = training_value_blocked;
+    menu_game.mode_select_shown = flow_menu_is_choosing;
+    menu_game.list_wallpapers = wall_list;
     MenuReplaysParts& r = menu_replays;
     r.training_mode_active = training_mode_active;
     r.training_select_active = training_select_active;

@@ -14,3 +14,4 @@ extern FlowInterim flow_interim;
 
 // The stand-ins back to their start (tests call it between cases).
 void flow_interim_reset(void);
+

@@ -159,7 +159,7 @@ void flow_boot_init(void) {
     game->point_panels_lowered = 0;
     if (language_english) flow_set_fighter_names_language(1);
     rankings_read();
-    cfg_apply_game_options();
+    menu_game_options_apply();
     flow_apply_settings();
 
     game->auto_save_card_known = 1;

@@ -7,15 +7,16 @@
 
 namespace {
 
-TEST(MenuMonitors, ThePrimaryComesFirstAndTheOthersKeepTheirOrder) {
+TEST(MenuMonitors, EachLaterRectangleAtTheOriginIsSwappedWithTheFirst) {
     struct Case {
         std::vector<MenuMonitorRect> given, expected;
     };
     const MenuMonitorRect a = {-1920, 0, 0, 1080}, b = {1920, -200, 3840, 880}, p = {0, 0, 1920, 1080},
                           q = {0, 0, 800, 600}, left_only = {0, 100, 800, 700};
     const Case cases[] = {
-        {{a, b, p}, {p, a, b}},           {{p, a, b}, {p, a, b}},
-        {{a, p, b}, {p, a, b}},           {{a, q, p}, {q, a, p}}, // only the first one at (0, 0) moves
+        // three monitors, the primary last: the first and the last change places
+        {{a, b, p}, {p, b, a}},           {{p, a, b}, {p, a, b}},
+        {{a, p, b}, {p, a, b}},           {{a, q, p}, {p, a, q}}, // each one at (0, 0) in turn
         {{a, left_only}, {a, left_only}}, {{}, {}},
     };
     for (const Case& c : cases) {
