@@ -50,7 +50,7 @@ class MenuSettings : public MenuTest {
     uint8_t* training() { return gmem_training(); }
 
     static inline std::function<int(int kind, int value, int side)> blocked;
-    int (*saved_blocked)(uint8_t*, int, int, int) = nullptr;
+    int (*saved_blocked)(const uint8_t*, int32_t, int32_t, int32_t) = nullptr;
 };
 
 TEST_F(MenuSettings, TheWindowSizeStepsThroughThePresetsOrFromASizeSetByHand) {

@@ -274,19 +274,18 @@ TEST_F(HitDefence, AParryTakesTheTouchWithItsGainByTheMeterRule) {
         const char* name;
         uint32_t rules;
         int32_t added;
-        const char* call;
     };
     const Case cases[] = {
-        {"the current meter rules: a gain of 3", port_rules | RULE_CURRENT_METER, 3, "fighter_meter_gain"},
-        {"the older rules: an add of 5", port_rules & ~uint32_t(RULE_CURRENT_METER), 5, "fighter_meter_add"},
+        {"the current meter rules: a gain of 3", port_rules | RULE_CURRENT_METER, 3},
+        {"the older rules: an add of 5", port_rules & ~uint32_t(RULE_CURRENT_METER), 5},
     };
     const uint32_t kept_rules = port_rules;
     obj_pool_init();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         port_rules = c.rules;
-        fighters_interim.meter_adds[1] = 0;
-        fighters_interim.meter_added[1] = 0;
+        fighter(1)->groove = 0; // a plain gauge: the meter grows by what is added
+        fighter(1)->meter = 0;
         fighter_calls().clear();
         clear_windows();
         fighter_set_levels(record(1), 1, 0, 0, 0);
@@ -308,8 +307,7 @@ TEST_F(HitDefence, AParryTakesTheTouchWithItsGainByTheMeterRule) {
         EXPECT_EQ(fighter(0)->hold_freeze, 17);
         EXPECT_EQ(fighter(0)->connected, 0xFE);
         EXPECT_EQ(fighter(1)->animation_number, 64u) << "kind 1: animation 64";
-        EXPECT_EQ(fighters_interim.meter_added[1], c.added);
-        EXPECT_GE(count(c.call), 1);
+        EXPECT_EQ(fighter(1)->meter, c.added);
     }
     port_rules = kept_rules;
 }
@@ -340,14 +338,15 @@ TEST_F(HitDefence, AJustDefendHealsUpToTheMaximumNeverPastIt) {
         row()[HIT_DAMAGE] = c.damage;
         row()[HIT_FREEZE_ROW] = 9;
         fighter(1)->airborne = 0;
-        fighters_interim.meter_added[1] = 0;
+        fighter(1)->groove = 0;
+        fighter(1)->meter = 0;
         just_defend_succeed(record(1), record(0), 1, row());
         EXPECT_EQ(fighter(1)->health, c.after);
         EXPECT_EQ(fighter(1)->state[2], 18) << "the just-defend state";
         EXPECT_EQ(fighter(1)->parry_award, -1);
         EXPECT_EQ(fighter(1)->push_held, 127);
         EXPECT_EQ(fighter(1)->animation_number, 22u) << "kind 1: animation 22";
-        EXPECT_EQ(fighters_interim.meter_added[1], 6);
+        EXPECT_EQ(fighter(1)->meter, 6);
         const uint8_t* freeze = game_table_hit_freeze_table() + 9 * 4;
         EXPECT_EQ(fighter(0)->hold_freeze, freeze[2] + 3);
         EXPECT_EQ(fighter(1)->hold_freeze, freeze[3]);

@@ -424,7 +424,6 @@ TEST_F(Meter, TheMeterSettingsRefillOrHoldTheGaugeFull) {
     game()->clock_hold = 1;
     fighter_meter_apply_setting();
     EXPECT_EQ(fighter(0)->meter, 52);
-    EXPECT_EQ(count("fighter_meter_charge_step"), 2) << "the charge step out of max mode";
     // Any other setting clears the wait.
     game()->clock_hold = 0;
     game()->meter_setting[0] = 7;
@@ -438,14 +437,14 @@ TEST_F(Meter, TheHeldGaugeOfGroovesThreeToFiveAndTheRefillDuringAFlash) {
     struct Case {
         const char* name;
         int groove, meter, max_mode, health;
-        int meter_after, max_mode_after, charge_steps;
+        int meter_after, max_mode_after;
     };
     const Case cases[] = {
-        {"3 below full: filled into max mode", 3, 40, 0, 1000, 100, 1, 1},
-        {"3 knocked out: left alone", 3, 40, 0, -1, 40, 0, 0},
-        {"4 in max mode: the meter back to 216", 4, 100, 300, 1000, 216, 300, 0},
-        {"5 below full: emptied into max mode", 5, 10, 0, 1000, 0, 1080, 1},
-        {"5 in max mode at 0: filled, its max mode runs on", 5, 0, 500, 1000, 72, 500, 1},
+        {"3 below full: filled into max mode", 3, 40, 0, 1000, 100, 1},
+        {"3 knocked out: left alone", 3, 40, 0, -1, 40, 0},
+        {"4 in max mode: the meter back to 216", 4, 100, 300, 1000, 216, 300},
+        {"5 below full: emptied into max mode", 5, 10, 0, 1000, 0, 1080},
+        {"5 in max mode at 0: filled, its max mode runs on", 5, 0, 500, 1000, 72, 500},
     };
     game()->meter_setting[0] = 3;
     for (const Case& c : cases) {
@@ -458,7 +457,6 @@ TEST_F(Meter, TheHeldGaugeOfGroovesThreeToFiveAndTheRefillDuringAFlash) {
         fighter_meter_apply_setting();
         EXPECT_EQ(fighter(0)->meter, c.meter_after);
         EXPECT_EQ(fighter(0)->max_mode, c.max_mode_after);
-        EXPECT_EQ(count("fighter_meter_charge_step"), c.charge_steps);
     }
     // Setting 2 waits while a super flash runs: its wait is set to 0 and nothing is added.
     game()->meter_setting[0] = 2;

@@ -597,6 +597,8 @@ TEST_F(Techniques, TheCounterMovementPicksItsDirectionAndPaysTheGuard) {
         FighterView* f = fighter(0);
         f->computer = c.computer;
         f->guard_meter = uint8_t(c.guard_before);
+        f->groove = 0; // a plain gauge: the guard cancel costs 56
+        f->meter = 100;
         game()->guard_mode[0] = c.guard_mode;
         game()->guard_meter_mode[0] = c.meter_mode;
         replays_interim.counter_direction = c.asked;
@@ -613,7 +615,7 @@ TEST_F(Techniques, TheCounterMovementPicksItsDirectionAndPaysTheGuard) {
         EXPECT_EQ(fighter(1)->hold_freeze, 16);
         EXPECT_EQ(f->strike_invulnerable_time, 27);
         EXPECT_EQ(f->pass_through, 1);
-        EXPECT_EQ(count("fighter_pay_guard_cancel"), 1);
+        EXPECT_EQ(f->meter, 44) << "the guard cancel paid";
         // Back: the back dash; forward: the roll.
         run();
         if (f->direction == 255) {

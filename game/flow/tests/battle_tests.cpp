@@ -86,16 +86,20 @@ TEST_F(FlowBattle, AFightFramesCallsRunInTheirOrder) {
     game()->players_counting_down = 3;
     pause_menu()->idle_timer = 100;
     pause_menu()->delay = 5;      // the pause check, first of the fight's calls, counts it down
-    game()->meter_setting[0] = 2; // side 0's refill: its charge step shows the meter settings
+    game()->meter_setting[0] = 2; // side 0's refill: its gauge shows the meter settings ran
+    fighter(0)->groove = 0;
+    fighter(0)->meter = 10;
+    fighter(0)->meter_refill_time = 1;
     const std::vector<std::string> calls = frame();
+    EXPECT_EQ(fighter(0)->meter, 11) << "the meter settings refilled side 0 by one";
     EXPECT_EQ(pause_menu()->delay, 4);
     // The computer rank's frame, the colour effects, the stage scroll, the camera, the pushing
     // apart and the hit resolution are real: their work shows below. Both fighters' frames (each
-    // asks the training's life claim) come between the meter settings and the stage clock.
-    const std::vector<std::string> fight = {"fighter_meter_charge_step", "training_life_claims",
-                                            "training_life_claims",      "stage_clock_step",
-                                            "training_frame_counters",   "training_combo_log"};
-    const auto first = std::find(calls.begin(), calls.end(), "fighter_meter_charge_step");
+    // asks the training's life claim) come before the stage clock.
+    const std::vector<std::string> fight = {"training_life_claims", "training_life_claims",
+                                            "stage_clock_step", "training_frame_counters",
+                                            "training_combo_log"};
+    const auto first = std::find(calls.begin(), calls.end(), "training_life_claims");
     ASSERT_NE(first, calls.end());
     std::vector<std::string> seen;
     for (auto at = first; at != calls.end(); ++at)
