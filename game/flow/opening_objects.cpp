@@ -1033,12 +1033,10 @@ void opening_kind31(Object* object, uint32_t) {
 }
 
 void opening_install_kinds(void) {
-    ObjectKindTable[26] = opening_kind26;
-    ObjectKindTable[27] = opening_kind27;
-    ObjectKindTable[28] = opening_kind28;
-    ObjectKindTable[29] = opening_kind29;
-    ObjectKindTable[30] = opening_kind30;
-    ObjectKindTable[31] = opening_kind31;
+    const ObjectRoutine kinds[OPENING_LAST_KIND - OPENING_FIRST_KIND + 1] = {
+        opening_kind26, opening_kind27, opening_kind28, opening_kind29, opening_kind30, opening_kind31};
+    for (int32_t k = OPENING_FIRST_KIND; k <= OPENING_LAST_KIND; ++k)
+        ObjectKindTable[k] = kinds[k - OPENING_FIRST_KIND];
 }
 
 // ---------------------------------------------------------------- the key helpers

@@ -16,9 +16,7 @@
 #include "runtime/gmem.h"
 #include "runtime/objects.h"
 #include "runtime/records.h"
-#include "shell/log.h"
 #include "sound/gsnd.h"
-#include <math.h>
 #include <string.h>
 
 namespace {
