@@ -304,7 +304,6 @@ static void read_language(void) {
 
 int upd_run_without_window(void) {
     const int ok = upd_run_update();
-    if (!upd_run.folder_is_game) upd_run.no_start = 1; // nothing of ours to start there
     if (ok && upd_run.notes) {
         printf("patch notes:\n%s\n", upd_run.notes);
         if (!upd_run.up_to_date) upd_start_game();
@@ -331,6 +330,7 @@ int upd_main_with(int argc, wchar_t** argv) {
         snprintf(upd_run.server, sizeof upd_run.server, "%s", LOBBY_DEFAULT_ADDRESS);
     }
     if (upd_run.bad_option) upd_run.folder_is_game = 0; // a folder or address that did not fit
+    if (!upd_run.folder_is_game) upd_run.no_start = 1;  // nothing of ours to start there
     if (!upd_run.language_given) read_language();
     if (!upd_run.from[0]) upd_game_version(upd_run.folder, upd_run.from, sizeof upd_run.from);
     if (picture) return upd_render_pictures();

@@ -150,11 +150,12 @@ void upd_make_canvas(int w, int h) {
     for (size_t i = 0; i < (size_t)w * h; i++)
         u.pixels[i] = 0;
     HBRUSH brush = CreateSolidBrush(GOLD);
-    HPEN pen = CreatePen(PS_SOLID, 4, RGB(0, 0, 0));
+    HPEN pen = CreatePen(PS_SOLID, px(4), RGB(0, 0, 0));
+    const int a = px(36);
     HGDIOBJ old_brush = SelectObject(u.dc, brush), old_pen = SelectObject(u.dc, pen);
-    for (int row = 0, y = -36; y < h + 72; row++, y += 36)
-        for (int x = -72 + (row % 2 ? 36 : 0); x < w + 72; x += 72) {
-            POINT p[4] = {{x, y - 36}, {x + 36, y}, {x, y + 36}, {x - 36, y}};
+    for (int row = 0, y = -a; y < h + 2 * a; row++, y += a)
+        for (int x = -2 * a + (row % 2 ? a : 0); x < w + 2 * a; x += 2 * a) {
+            POINT p[4] = {{x, y - a}, {x + a, y}, {x, y + a}, {x - a, y}};
             Polygon(u.dc, p, 4);
         }
     SelectObject(u.dc, old_brush);
@@ -182,7 +183,7 @@ void upd_fit_text(const wchar_t* text, HFONT* font, int* made, int* line_height)
     SelectObject(u.dc, u.title_font);
     SIZE size = {};
     GetTextExtentPoint32W(u.dc, text, (int)wcslen(text), &size);
-    const int room = u.width - 48;
+    const int room = u.width - px(48);
     if (size.cx > room && size.cx > 0) {
         const int title = upd_run.japanese ? 21 : 23;
         HFONT smaller = CreateFontW(-MulDiv(px(title), room, size.cx), 0, 0, 0, FW_NORMAL, 0, 0, 0,
@@ -197,7 +198,7 @@ void upd_fit_text(const wchar_t* text, HFONT* font, int* made, int* line_height)
     SelectObject(u.dc, *font);
     TEXTMETRICW metrics = {};
     GetTextMetricsW(u.dc, &metrics);
-    *line_height = metrics.tmHeight + 4;
+    *line_height = metrics.tmHeight + px(4);
 }
 
 static void line_texts(wchar_t lines[2][320], COLORREF colours[2]) {
@@ -259,7 +260,7 @@ void upd_paint(void) {
         upd_fit_text(lines[i], &fonts[i], &made[i], &heights[i]);
         total += heights[i];
     }
-    const int top = u.mode == 2 ? 18 : 24 + (170 - total) / 2;
+    const int top = u.mode == 2 ? px(18) : px(24) + (px(170) - total) / 2;
     if (u.mode != 2) {
         const int centre = top + total / 2;
         for (int y = 0; y < h; y++) {
@@ -290,9 +291,10 @@ void upd_paint(void) {
         GetTextExtentPoint32W(u.dc, lines[i], n, &size);
         const int x = (w - size.cx) / 2;
         SetTextColor(u.dc, RGB(0, 0, 0));
-        for (int dy = -2; dy <= 2; dy++)
-            for (int dx = -2; dx <= 2; dx++)
-                if (dx * dx + dy * dy <= 6) TextOutW(u.dc, x + dx, y + dy, lines[i], n);
+        const int r = px(2);
+        for (int dy = -r; dy <= r; dy++)
+            for (int dx = -r; dx <= r; dx++)
+                if (dx * dx + dy * dy <= r * (r + 1)) TextOutW(u.dc, x + dx, y + dy, lines[i], n);
         SetTextColor(u.dc, colours[i]);
         TextOutW(u.dc, x, y, lines[i], n);
         y += heights[i];
@@ -302,21 +304,23 @@ void upd_paint(void) {
     GdiFlush();
     if (u.mode == 0 && upd_run.bytes_to_download > 0) {
         const uint64_t progress = upd_run.bytes_downloaded * 1000 / upd_run.bytes_to_download;
-        const int left = (w - 400) / 2, right = (w + 400) / 2;
-        RECT bar = {left, 178, right, 190};
+        const int left = (w - px(400)) / 2, right = (w + px(400)) / 2;
+        RECT bar = {left, px(178), right, px(190)};
         FillRect(u.dc, &bar, u.black);
-        const int inner = (right - left - 4) * (int)(progress > 1000 ? 1000 : progress) / 1000;
-        RECT done = {left + 2, 180, left + 2 + inner, 188};
+        const int inset = px(2);
+        const int inner = (right - left - 2 * inset) * (int)(progress > 1000 ? 1000 : progress) / 1000;
+        RECT done = {left + inset, bar.top + inset, left + inset + inner, bar.bottom - inset};
         HBRUSH white = CreateSolidBrush(WHITE);
         FillRect(u.dc, &done, white);
         DeleteObject(white);
     }
     if (u.mode == 2) {
-        RECT frame = {24 - 2, 62 - 2, w - 24 + 2, h - 62 + 2};
+        const int side = px(24), top_gap = px(62), edge = px(2);
+        RECT frame = {side - edge, top_gap - edge, w - side + edge, h - top_gap + edge};
         HBRUSH bright = CreateSolidBrush(BRIGHT_GOLD);
         FillRect(u.dc, &frame, bright);
         DeleteObject(bright);
-        RECT inside = {24, 62, w - 24, h - 62};
+        RECT inside = {side, top_gap, w - side, h - top_gap};
         FillRect(u.dc, &inside, u.black);
     }
     GdiFlush();
@@ -331,9 +335,9 @@ void upd_draw_button(const DRAWITEMSTRUCT* item, bool focused) {
     if (u.window && item->hwndItem) MapWindowPoints(item->hwndItem, u.window, &at, 1);
     BitBlt(item->hDC, r.left, r.top, r.right - r.left, r.bottom - r.top, u.dc, at.x + r.left, at.y + r.top,
            SRCCOPY);
-    HPEN pen = CreatePen(PS_SOLID, 2, focused ? BRIGHT_GOLD : GREY);
+    HPEN pen = CreatePen(PS_SOLID, px(2), focused ? BRIGHT_GOLD : GREY);
     HGDIOBJ old_pen = SelectObject(item->hDC, pen), old_brush = SelectObject(item->hDC, u.black);
-    RoundRect(item->hDC, r.left + 1, r.top + 1, r.right - 1, r.bottom - 1, 12, 12);
+    RoundRect(item->hDC, r.left + 1, r.top + 1, r.right - 1, r.bottom - 1, px(12), px(12));
     SelectObject(item->hDC, old_pen);
     SelectObject(item->hDC, old_brush);
     DeleteObject(pen);
@@ -378,7 +382,7 @@ void upd_show_mode(int mode) {
     const int w = u.width, h = u.height;
     if (u.notes) {
         if (mode == 2) {
-            SetWindowPos(u.notes, nullptr, 24, 62, w - 48, h - 124, SWP_NOZORDER);
+            SetWindowPos(u.notes, nullptr, px(24), px(62), w - px(48), h - px(124), SWP_NOZORDER);
             char* rtf = upd_notes_to_rtf();
             if (rtf) {
                 const char* at = rtf;
@@ -395,7 +399,7 @@ void upd_show_mode(int mode) {
     }
     if (u.button) {
         const int bw = px(200), bh = px(36);
-        SetWindowPos(u.button, nullptr, (w - bw) / 2, mode == 2 ? h - 47 : 214, bw, bh, SWP_NOZORDER);
+        SetWindowPos(u.button, nullptr, (w - bw) / 2, mode == 2 ? h - px(47) : px(214), bw, bh, SWP_NOZORDER);
         const bool shown_button = mode == 1 || mode == 2 || mode == 4;
         ShowWindow(u.button, shown_button ? SW_SHOW : SW_HIDE);
         if (shown_button && u.window && IsWindowVisible(u.window)) SetFocus(u.button);
@@ -551,7 +555,7 @@ bool upd_create_window(bool show) {
                               0, 10, 10, u.window, reinterpret_cast<HMENU>(NOTES_ID), instance, nullptr);
     if (u.notes) {
         SendMessageW(u.notes, EM_SETBKGNDCOLOR, 0, RGB(0, 0, 0));
-        SendMessageW(u.notes, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(18, 18));
+        SendMessageW(u.notes, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(px(18), px(18)));
         SendMessageW(u.notes, EM_SETEVENTMASK, 0, ENM_NONE);
         HMODULE theme = LoadLibraryW(L"uxtheme.dll");
         typedef HRESULT(WINAPI * SetTheme)(HWND, LPCWSTR, LPCWSTR);
@@ -710,14 +714,14 @@ bool upd_render_picture(const wchar_t* path, int kind) {
         HGDIOBJ old = SelectObject(dc, bitmap);
         BitBlt(dc, 0, 0, w, h, u.dc, 0, 0, SRCCOPY);
         if (kind == 1 && u.notes) {
-            RECT area = {24, 62, w - 24, h - 62};
+            RECT area = {px(24), px(62), w - px(24), h - px(62)};
             FillRect(dc, &area, u.black);
             const int scroll = GetSystemMetrics(SM_CXVSCROLL);
             const int twips = 1440 / (u.dpi > 0 ? u.dpi : 96);
             FORMATRANGE range = {};
             range.hdc = range.hdcTarget = dc;
-            range.rc = {(area.left + 18) * twips, area.top * twips, (area.right - 18 - scroll) * twips,
-                        area.bottom * twips};
+            range.rc = {(area.left + px(18)) * twips, area.top * twips,
+                        (area.right - px(18) - scroll) * twips, area.bottom * twips};
             range.rcPage = {0, 0, w * twips, h * twips};
             range.chrg = {0, -1};
             SetBkMode(dc, TRANSPARENT);
