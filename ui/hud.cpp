@@ -98,7 +98,7 @@ void hud_draw_text(UiDrawList* list, const UiRect* rect, const char* text, uint3
     if (flags & 2) x = rect->right - width;
     const double y = rect->top + (rect->bottom - rect->top - ui_font_line_height(hud_font)) / 2;
     const uint32_t alpha = hud_alpha < 0 ? 0 : hud_alpha > 255 ? 255 : uint32_t(hud_alpha);
-    const uint32_t rgb = (bgr & 0xFF) << 16 | (bgr & 0xFF00) | (bgr >> 16 & 0xFF);
+    const uint32_t rgb = hud_swap_rb(bgr);
     if (shadow) ui_draw_text_wide(list, hud_font, wide, n, x + shadow, y + shadow, ui_rgba(0, alpha), 0, 0);
     ui_draw_text_wide(list, hud_font, wide, n, x, y, ui_rgba(rgb, alpha), 0, 0);
 }
@@ -148,7 +148,7 @@ void hud_draw_band(HudPanel* panel, const uint8_t* alphas, uint32_t bgr, int top
     if (!panel->band || panel->band_length != width || panel->band_key != key) {
         if (panel->band) ui_picture_free(panel->band);
         std::vector<uint32_t> pixels(static_cast<size_t>(width));
-        const uint32_t rgb = (bgr & 0xFF) << 16 | (bgr & 0xFF00) | (bgr >> 16 & 0xFF);
+        const uint32_t rgb = hud_swap_rb(bgr);
         for (int x = 0; x < width; x++)
             pixels[size_t(x)] = ui_rgba(rgb, alphas[x]);
         panel->band = ui_picture_add(width, 1, pixels.data());

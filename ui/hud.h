@@ -1,6 +1,7 @@
 #pragma once
 // The HUD: what the window, the keyboard and the frame clock ask of its chat line and its
 // FPS counter. Main thread only.
+#include <math.h>
 #include <stdint.h>
 
 #include "ui/ui_draw_list.h"
@@ -108,6 +109,15 @@ void hud_chat_panel(int height);
 
 // ---- Text and band helpers shared by the panels. Texts are UTF-8, at most 127 units, shown in
 // capitals unless hud_keep_case is set (names and chat text); colours 0xBBGGRR.
+
+// A colour's red and blue bytes swapped: 0xRRGGBB as 0xBBGGRR, and back.
+inline uint32_t hud_swap_rb(uint32_t colour) {
+    return (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF);
+}
+// v to the nearest whole pixel.
+inline int hud_px(double v) {
+    return int(floor(v + 0.5));
+}
 
 // While set, the helpers keep the texts' letter case.
 extern int32_t hud_keep_case;

@@ -16,14 +16,6 @@ namespace {
 
 enum { SLOT = 2 };
 
-int px(double v) {
-    return int(floor(v + 0.5));
-}
-
-uint32_t bgr_of(uint32_t rgb) {
-    return (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
-}
-
 const char* const LABELS[4] = {"Damage", "Combo damage", "Stun", "Attack type"};
 
 bool has_high_bytes(const char* text) {
@@ -71,29 +63,30 @@ void hud_attack_data_panel(int height) {
     hud_attack_data_texts(r[0], texts[0]);
     hud_attack_data_texts(r[1], texts[1]);
     const double f = height / 2123.0;
-    const UiFont label_font = hud_label_font(-px(38 * f));
-    const int value_size = px(42 * f);
+    const UiFont label_font = hud_label_font(-hud_px(38 * f));
+    const int value_size = hud_px(42 * f);
     const UiFont value_font = ui_font(0, -value_size, value_size < 28);
     const UiFont mixed_font = hud_label_font(-value_size); // values holding Japanese text
-    const int Q = px(50 * f), T = px(8 * f), inset = px(10 * f), shadow = px(3 * f) > 1 ? px(3 * f) : 1;
+    const int Q = hud_px(50 * f), T = hud_px(8 * f), inset = hud_px(10 * f),
+              shadow = hud_px(3 * f) > 1 ? hud_px(3 * f) : 1;
     int widest = 0;
     for (const char* label : LABELS) {
         const int w = hud_text_width(nullptr, label_font, hud_translate_label(label));
         if (w > widest) widest = w;
     }
-    const int O = (widest + px(70 * f)) / 2, P = px(560 * f);
+    const int O = (widest + hud_px(70 * f)) / 2, P = hud_px(560 * f);
     const int width = 2 * P + 2 * O, list_height = 4 * Q + 2 * T;
     HudPanel& panel = hud_panels[SLOT];
     UiDrawList* list = &panel.list;
     ui_list_begin(list, width > 0 ? width : 1, list_height > 0 ? list_height : 1);
     const UiFont before = hud_font;
-    const uint32_t light = bgr_of(0xEBEBF0);
+    const uint32_t light = hud_swap_rb(0xEBEBF0);
     for (int k = 0; k < 4; k++) {
         const int y = T + k * Q;
         hud_font = label_font;
         const UiRect label_box{P, y, P + 2 * O, y + Q};
-        hud_draw_text_baseline(list, &label_box, value_font, hud_translate_label(LABELS[k]), bgr_of(0xFFC80C),
-                               1, shadow);
+        hud_draw_text_baseline(list, &label_box, value_font, hud_translate_label(LABELS[k]),
+                               hud_swap_rb(0xFFC80C), 1, shadow);
         for (int side = 0; side < 2; side++) {
             const char* text = texts[side][k];
             const char* bracket = has_high_bytes(text) ? strstr(text, " (") : nullptr;

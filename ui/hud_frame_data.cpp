@@ -21,11 +21,6 @@ namespace {
 
 enum { SLOT = 1, CELLS = TRAINING_RING_FRAMES };
 
-// v to the nearest whole pixel.
-int px(double v) {
-    return int(floor(v + 0.5));
-}
-
 double clamp01(double v) {
     return v < 0 ? 0 : v > 1 ? 1 : v;
 }
@@ -40,11 +35,6 @@ uint32_t premultiplied(double alpha, double r, double g, double b) {
 const uint32_t KIND_COLOUR[14] = {0x181B24, 0x181B24, 0x19BE73, 0xE43048, 0x7A808C, 0x2369D2, 0x965828,
                                   0x46BEEB, 0xF08C1E, 0xFFFF0A, 0x9646C8, 0x181B24, 0xFFFFFF, 0x181B24};
 const uint32_t YELLOW = 0xFFFF0A;
-
-// 0xRRGGBB as the text helpers' 0xBBGGRR.
-uint32_t bgr_of(uint32_t rgb) {
-    return (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
-}
 
 HudFrameIcons g_icons;
 
@@ -66,8 +56,14 @@ struct Geometry {
 };
 
 Geometry geometry(double x) {
-    return {x,         px(27 * x), px(46 * x), px(31 * x),
-            px(5 * x), px(8 * x),  px(62 * x), px(3 * x) > 1 ? px(3 * x) : 1};
+    return {x,
+            hud_px(27 * x),
+            hud_px(46 * x),
+            hud_px(31 * x),
+            hud_px(5 * x),
+            hud_px(8 * x),
+            hud_px(62 * x),
+            hud_px(3 * x) > 1 ? hud_px(3 * x) : 1};
 }
 
 // The run-length digits of one row: each cell that ends a run writes its number backwards
@@ -144,9 +140,9 @@ void hud_frame_icons_prepare(HudFrameIcons* icons, int cell_width, int cell_heig
     }
     icons->cell_width = cell_width;
     icons->cell_height = cell_height;
-    const int d = px(18 * scale) | 1;
+    const int d = hud_px(18 * scale) | 1;
     icons->hatch = hud_picture_from_pixels(cell_width, cell_height, hud_pixel_frozen_hatch);
-    icons->cancel = hud_picture_from_pixels(cell_width, px(19 * scale), hud_pixel_cancel_triangle);
+    icons->cancel = hud_picture_from_pixels(cell_width, hud_px(19 * scale), hud_pixel_cancel_triangle);
     icons->dot = hud_picture_from_pixels(d, d, hud_pixel_red_dot);
 }
 
@@ -154,9 +150,9 @@ void hud_frame_icons_prepare(HudFrameIcons* icons, int cell_width, int cell_heig
 
 void hud_cell_stripes(UiDrawList* list, int x, int y, int w, int h, double scale, uint32_t colour,
                       int groups) {
-    const int l = px(2 * scale) > 1 ? px(2 * scale) : 1;
-    const int g = px(7 * scale) > px(4 * scale) + 1 ? px(7 * scale) : px(4 * scale) + 1;
-    int q = px(6 * scale);
+    const int l = hud_px(2 * scale) > 1 ? hud_px(2 * scale) : 1;
+    const int g = hud_px(7 * scale) > hud_px(4 * scale) + 1 ? hud_px(7 * scale) : hud_px(4 * scale) + 1;
+    int q = hud_px(6 * scale);
     if (h - 2 * g < l + 5 * q) q = (h - 2 * g - l) / 5;
     const int p = q > l + 1 ? q : l + 1;
     const int m0 = l + ((h - 5 * p - l) / 2 > 0 ? (h - 5 * p - l) / 2 : 0);
@@ -171,7 +167,7 @@ void hud_cell_stripes(UiDrawList* list, int x, int y, int w, int h, double scale
 
 void hud_frame_cell_draw(UiDrawList* list, const HudFrameIcons* icons, int x, int y, int w, int h,
                          double scale, int kind, int marks) {
-    const int r = px(8 * scale);
+    const int r = hud_px(8 * scale);
     if (kind == 12)
         ui_fill_rect(list, x + r, y, x + w - r, y + h, ui_rgba(0xFFFFFF, 255));
     else if (kind == 13)
@@ -188,7 +184,7 @@ void hud_frame_cell_draw(UiDrawList* list, const HudFrameIcons* icons, int x, in
                          (marks & 0x80 ? 1 : 0) | (marks & 0x200 ? 8 : 0) | (marks & 0x100 ? 2 : 0));
     if (marks & 0x10) ui_fill_rect(list, x, y + h - r, x + w, y + h, ui_rgba(0xFFFFFF, 255));
     if (marks & (0x1 | 0x2)) {
-        const int t = marks & 0x2 ? px(4 * scale) : px(3 * scale);
+        const int t = marks & 0x2 ? hud_px(4 * scale) : hud_px(3 * scale);
         const uint32_t c = ui_rgba(marks & 0x2 ? YELLOW : 0xFFFFFF, 255);
         ui_fill_rect(list, x, y, x + w, y + t, c);
         ui_fill_rect(list, x, y + h - t, x + w, y + h, c);
@@ -217,7 +213,7 @@ void hud_frame_data_panel(int height) {
     const double x = g.x;
     UiDrawList* list = &hud_panels[SLOT].list;
     const int width = g.W + 79 * g.P + 2 * g.E;
-    ui_list_begin(list, width, g.T + (g.G + 2 * g.H) + px(60 * x));
+    ui_list_begin(list, width, g.T + (g.G + 2 * g.H) + hud_px(60 * x));
     hud_frame_icons_prepare(&g_icons, g.W, g.H, x);
     ui_fill_rect(list, 0, g.T - g.E, width, g.T + g.G + 2 * g.H + g.E, ui_rgba(0, 255));
 
@@ -240,18 +236,18 @@ void hud_frame_data_panel(int height) {
                 ui_fill_rect(list, cx, row_top[side], cx + g.W, row_top[side] + g.H, ui_rgba(0, 140));
         }
     }
-    hud_font = ui_font(0, -px(34 * x), px(34 * x) < 28);
+    hud_font = ui_font(0, -hud_px(34 * x), hud_px(34 * x) < 28);
     for (int side = 0; side < 2; side++)
         draw_run_lengths(list, g, ring->rows[side], row_top[side], gap);
 
-    const int R = px(9 * x);
+    const int R = hud_px(9 * x);
     for (int side = 0; side < 2; side++) {
         for (int i = 0; i < CELLS; i++) {
             if (i == gap) continue;
             const int marks = ring->rows[side][i].flags, cx = g.E + i * g.P;
             if (marks & 0x20)
                 ui_draw_picture(list, g_icons.cancel, cx, row_top[side] - g.E, cx + g.W,
-                                row_top[side] + px(14 * x), 0xFFFFFFFFu, 0);
+                                row_top[side] + hud_px(14 * x), 0xFFFFFFFFu, 0);
             if ((marks & 0x40) && (side == 0 || !(ring->rows[0][i].flags & 0x40))) {
                 const int mx = cx + g.W / 2, my = g.T + g.H + g.G / 2;
                 ui_draw_picture(list, g_icons.dot, mx - R, my - R, mx + R + 1, my + R + 1, 0xFFFFFFFFu, 0);
@@ -262,12 +258,12 @@ void hud_frame_data_panel(int height) {
     // The figures: above the rows for player 1, below them for player 2.
     static const char* const LABELS[6] = {"Startup",   "Active",   "Recovery",
                                           "Advantage", "Movement", "M. Advantage"};
-    const int size = px(40 * x);
+    const int size = hud_px(40 * x);
     const UiFont value_font = ui_font(0, -size, size < 28), label_font = hud_label_font(-size);
-    const int lift = px(0.7 * size) / 2 - ui_font_ascent(value_font);
-    const int line_top[2] = {g.T - px(37 * x) + lift, g.T + g.G + 2 * g.H + px(35 * x) + lift};
+    const int lift = hud_px(0.7 * size) / 2 - ui_font_ascent(value_font);
+    const int line_top[2] = {g.T - hud_px(37 * x) + lift, g.T + g.G + 2 * g.H + hud_px(35 * x) + lift};
     const int line = ui_font_line_height(value_font);
-    const uint32_t light = bgr_of(0xEBEBF0);
+    const uint32_t light = hud_swap_rb(0xEBEBF0);
     for (int side = 0; side < 2; side++) {
         int at = g.E;
         const int top = line_top[side];
@@ -275,7 +271,7 @@ void hud_frame_data_panel(int height) {
             const char* label = hud_translate_label(LABELS[k]);
             const UiRect label_box{at, top, at + 4 * width, top + line};
             hud_font = label_font;
-            hud_draw_text_baseline(list, &label_box, value_font, label, bgr_of(0xFFC80C), 0, 0);
+            hud_draw_text_baseline(list, &label_box, value_font, label, hud_swap_rb(0xFFC80C), 0, 0);
             at += hud_text_width(list, value_font, "  ") + hud_text_width(list, label_font, label);
             const int32_t v = ring->figures[2 * k + side];
             const bool advantage = k == 3 || k == 5;
@@ -284,9 +280,9 @@ void hud_frame_data_panel(int height) {
             if (v == TRAINING_NO_FIGURE)
                 snprintf(text, sizeof text, "-");
             else if (advantage && v > 0)
-                snprintf(text, sizeof text, "%+d", v), colour = bgr_of(0x5AE66E);
+                snprintf(text, sizeof text, "%+d", v), colour = hud_swap_rb(0x5AE66E);
             else if (advantage && v < 0)
-                snprintf(text, sizeof text, "%d", v), colour = bgr_of(0xFF5046);
+                snprintf(text, sizeof text, "%d", v), colour = hud_swap_rb(0xFF5046);
             else
                 snprintf(text, sizeof text, "%d", v);
             hud_font = value_font;
@@ -308,20 +304,21 @@ void hud_frame_data_panel(int height) {
 
 void hud_frame_strip_sample_size(int c, int n, int rows, int* width, int* height) {
     const double x = c / 46.0;
-    if (width) *width = 2 * px(5 * x) + (n - 1) * px(31 * x) + px(27 * x);
-    if (height) *height = c * rows + 2 * px(5 * x) + (rows - 1) * px(8 * x);
+    if (width) *width = 2 * hud_px(5 * x) + (n - 1) * hud_px(31 * x) + hud_px(27 * x);
+    if (height) *height = c * rows + 2 * hud_px(5 * x) + (rows - 1) * hud_px(8 * x);
 }
 
 void hud_frame_strip_sample(UiDrawList* list, int x0, int y0, int c, const uint8_t* cells, int n, int rows) {
     static HudFrameIcons sample_icons;
     if (!cells || n <= 0 || rows <= 0) return;
     const double x = c / 46.0;
-    const int W = px(27 * x), P = px(31 * x), E = px(5 * x), G = px(8 * x), S = px(3 * x) > 1 ? px(3 * x) : 1;
+    const int W = hud_px(27 * x), P = hud_px(31 * x), E = hud_px(5 * x), G = hud_px(8 * x),
+              S = hud_px(3 * x) > 1 ? hud_px(3 * x) : 1;
     hud_frame_icons_prepare(&sample_icons, W, c, x);
     ui_fill_rect(list, x0, y0, x0 + 2 * E + (n - 1) * P + W, y0 + rows * c + 2 * E + (rows - 1) * G,
                  ui_rgba(0, 255));
     const UiFont before = hud_font;
-    hud_font = ui_font(0, -px(34 * x), px(34 * x) < 28);
+    hud_font = ui_font(0, -hud_px(34 * x), hud_px(34 * x) < 28);
     for (int k = 0; k < rows; k++) {
         for (int i = 0; i < n; i++) {
             const uint8_t* cell = cells + 3 * (size_t(k) * size_t(n) + size_t(i));
@@ -332,10 +329,10 @@ void hud_frame_strip_sample(UiDrawList* list, int x0, int y0, int c, const uint8
                 draw_digit_text(list, cx - P, cy, cx + W + P, cy + c, text, S);
             }
             if (cell[1] & 0x20)
-                ui_draw_picture(list, sample_icons.cancel, cx, cy - E, cx + W, cy + px(14 * x), 0xFFFFFFFFu,
-                                0);
+                ui_draw_picture(list, sample_icons.cancel, cx, cy - E, cx + W, cy + hud_px(14 * x),
+                                0xFFFFFFFFu, 0);
             if ((cell[1] & 0x40) && k == 0 && rows > 1) {
-                const int R = px(9 * x), mx = cx + W / 2, my = y0 + E + c + G / 2;
+                const int R = hud_px(9 * x), mx = cx + W / 2, my = y0 + E + c + G / 2;
                 ui_draw_picture(list, sample_icons.dot, mx - R, my - R, mx + R + 1, my + R + 1, 0xFFFFFFFFu,
                                 0);
             }

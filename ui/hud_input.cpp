@@ -32,14 +32,6 @@ const char* const ICON_NAMES[15] = {"input_lp",   "input_mp",        "input_hp",
 const double BAND[19] = {1.0,   0.967, 0.913, 0.859, 0.804, 0.717, 0.63,  0.533, 0.446, 0.359,
                          0.283, 0.217, 0.152, 0.109, 0.065, 0.043, 0.022, 0.011, 0.0};
 
-int px(double v) {
-    return int(floor(v + 0.5));
-}
-
-uint32_t bgr_of(uint32_t rgb) {
-    return (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
-}
-
 // The sizes the icons were made for (0: not made).
 struct IconSizes {
     int size, radius, rim;
@@ -206,10 +198,10 @@ void hud_input_panel(int height, int side) {
     if (!hud_panel_needs_redraw(slot, shown, key, height)) return;
 
     const double x = height / 2123.0;
-    const int t = px(61 * x), n = px(8 * x), h = t - n, f = px(14 * x), g = px(4 * x);
-    const int V = h + px(6 * x), U = px(3 * x) > 1 ? px(3 * x) : 1;
-    const UiFont number_font = ui_font(0, -px(40 * x), px(40 * x) < 28);
-    const int radius = px(7 * x), rim = px(2 * x) > 1 ? px(2 * x) : 1;
+    const int t = hud_px(61 * x), n = hud_px(8 * x), h = t - n, f = hud_px(14 * x), g = hud_px(4 * x);
+    const int V = h + hud_px(6 * x), U = hud_px(3 * x) > 1 ? hud_px(3 * x) : 1;
+    const UiFont number_font = ui_font(0, -hud_px(40 * x), hud_px(40 * x) < 28);
+    const int radius = hud_px(7 * x), rim = hud_px(2 * x) > 1 ? hud_px(2 * x) : 1;
     int32_t made_w = 0, made_h = 0;
     ui_picture_size(hud_input_icons[NEUTRAL].picture, &made_w, &made_h);
     if (h != g_made.size || radius != g_made.radius || rim != g_made.rim || made_w == 0)
@@ -279,13 +271,13 @@ void hud_input_panel(int height, int side) {
         char text[16];
         snprintf(text, sizeof text, "%d", held);
         const UiRect box = side == 0 ? UiRect{0, y, m, y + t} : UiRect{w - m, y, w, y + t};
-        hud_draw_text(list, &box, text, i == 0 ? 0xFFFFFF : bgr_of(0xA0A0AC), side == 0 ? 2 : 0, U);
+        hud_draw_text(list, &box, text, i == 0 ? 0xFFFFFF : hud_swap_rb(0xA0A0AC), side == 0 ? 2 : 0, U);
 
         const int dir = direction_icon(e.buttons);
         const HudIcon& d = hud_input_icons[dir];
         const int dx = (side == 0 ? m + f : w - m - f - h) + (h - d.width) / 2;
         draw_icon_centred_in_row(list, dx, y, t, &d,
-                                 dir == NEUTRAL ? ui_colour_from_bgr(bgr_of(0xA0A0AC)) : 0xFFFFFFFFu);
+                                 dir == NEUTRAL ? ui_colour_from_bgr(hud_swap_rb(0xA0A0AC)) : 0xFFFFFFFFu);
 
         const int32_t older = i + 1 < count ? log->entries[i + 1].buttons : 0;
         int k = 0;
@@ -310,18 +302,18 @@ void hud_input_panel(int height, int side) {
         if (!port_settings.japanese) {
             hud_font = latin;
             snprintf(text, sizeof text, "%dF OF DELAY", delay);
-            hud_draw_text(list, &line, text, bgr_of(0xEBEBF0), 0, shadow);
+            hud_draw_text(list, &line, text, hud_swap_rb(0xEBEBF0), 0, shadow);
         } else {
             // The label in the Japanese face, the figure in the Latin one on the label's ink
             // middle.
             const UiFont japanese = hud_input_font(3, size);
             hud_font = japanese;
-            hud_draw_text(list, &line, "入力遅延", bgr_of(0xEBEBF0), 0, shadow);
+            hud_draw_text(list, &line, "入力遅延", hud_swap_rb(0xEBEBF0), 0, shadow);
             const int at = n + hud_text_width(list, japanese, "入力遅延") + hud_text_width(list, latin, " ");
             snprintf(text, sizeof text, "%dF", delay);
             const UiRect rest{at, R, w, R + t};
             hud_font = latin;
-            hud_draw_text_baseline(list, &rest, japanese, text, bgr_of(0xEBEBF0), 0, shadow);
+            hud_draw_text_baseline(list, &rest, japanese, text, hud_swap_rb(0xEBEBF0), 0, shadow);
         }
     }
     hud_font = before;

@@ -65,7 +65,7 @@ double hud_text_640(UiDrawList* list, const HudScale640* scale, int face, double
     const double centre = alignment == 1 ? x : alignment == 2 ? x - width / 2 : x + width / 2;
     const double cx = centre * scale->x + scale->offset, cy = y * scale->y;
     const double d = size * scale->y / 24 > 1 ? size * scale->y / 24 : 1;
-    const uint32_t rgb = (bgr & 0xFF) << 16 | (bgr & 0xFF00) | (bgr >> 16 & 0xFF);
+    const uint32_t rgb = hud_swap_rb(bgr);
     if (squeeze != 1) {
         // Squeezed horizontally: the letters drawn through a transform about the centre.
         const double m[9] = {squeeze, 0, cx * (1 - squeeze), 0, 1, 0, 0, 0, 1};
@@ -88,10 +88,6 @@ enum {
     RESTART_ACTION = 12,
     STATE_PLAY_MODE = 0x46,
 };
-
-uint32_t bgr_of(uint32_t rgb) {
-    return (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
-}
 
 // The small notices' unit, font and shadow for a window height.
 struct NoticeSizes {
@@ -133,7 +129,7 @@ void hud_freeze_frame_panel(int height, int frozen) {
     const UiFont before = hud_font;
     hud_font = n.font;
     const UiRect box{margin, 0, width, list_height};
-    hud_draw_text(list, &box, text, bgr_of(0xFF3C32), 0, n.s);
+    hud_draw_text(list, &box, text, hud_swap_rb(0xFF3C32), 0, n.s);
     hud_font = before;
     if (hud_game.set_placed_layer) hud_game.set_placed_layer(SLOT_FREEZE, list, 1, 2, 985, 1);
 }
@@ -164,7 +160,7 @@ void hud_finding_opponent_panel(void) {
     const double k = hud_text_width_640(&scale, face, size, text) / 2 + 7;
     const double xs[4] = {320 - k, 320 + k, 333 + k, 307 - k}, ys[4] = {467, 467, 480, 480};
     hud_quad_640(&g_finding, &scale, xs, ys, ui_rgba(0x0A1648, 225));
-    hud_text_640(&g_finding, &scale, face, size, 320, 473.5, text, bgr_of(0xEBEBF0), 1, 1, 0);
+    hud_text_640(&g_finding, &scale, face, size, 320, 473.5, text, hud_swap_rb(0xEBEBF0), 1, 1, 0);
     if (hud_game.set_over_layer) hud_game.set_over_layer(&g_finding, 1);
 }
 

@@ -29,10 +29,6 @@ enum {
     DISPLAY_WORDS = 640,
 };
 
-uint32_t bgr_of(uint32_t rgb) {
-    return (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
-}
-
 int16_t read16(const uint8_t* p) {
     int16_t v;
     memcpy(&v, p, 2);
@@ -186,10 +182,10 @@ void hud_recorder_panel(int height) {
     hud_font = font;
     const int box_top = v + (h + 1 - 3 * h / 4) / 2;
     const UiRect time_box{ix + h + 1 + u, box_top, width, box_top + 3 * h / 4};
-    hud_draw_text(list, &time_box, time, bgr_of(0xEBEBF0), 0, shadow);
+    hud_draw_text(list, &time_box, time, hud_swap_rb(0xEBEBF0), 0, shadow);
     hud_font = label_font;
     const UiRect label_box{0, h + h / 6 + v, width, list_height - v};
-    hud_draw_text(list, &label_box, hud_translate_label(LABELS[state - 1]), bgr_of(0xEBEBF0), 1, shadow);
+    hud_draw_text(list, &label_box, hud_translate_label(LABELS[state - 1]), hud_swap_rb(0xEBEBF0), 1, shadow);
     hud_font = before;
     if (hud_game.set_placed_layer) hud_game.set_placed_layer(SLOT, list, 1, 1, position, 0);
 }

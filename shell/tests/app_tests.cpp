@@ -580,4 +580,11 @@ TEST(AppHud, TheTrainingPanelsTheRecorderAndTheFpsCounterShowInTheirSlots) {
         EXPECT_GT(count_in(slot, bright), 30) << "the pack's icons and the numbers of slot " << slot;
     }
     EXPECT_GT(count_in(4, reddish), 10) << "the recorder's red dot";
+    // The X screen shows the counter at the window's top left too.
+    const std::string screen = test_files::read(host.folder / "hud_panels_screen.rgb");
+    ASSERT_EQ(screen.size(), size_t(shot.width) * shot.height * 3) << "an X screenshot of the window";
+    const size_t at = (size_t(shot.slots[14][2] + 1) * shot.width + size_t(shot.slots[14][1] + 1)) * 3;
+    EXPECT_TRUE(navy(uint8_t(screen[at]), uint8_t(screen[at + 1]), uint8_t(screen[at + 2])))
+        << int(uint8_t(screen[at])) << " " << int(uint8_t(screen[at + 1])) << " "
+        << int(uint8_t(screen[at + 2]));
 }

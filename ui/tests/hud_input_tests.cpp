@@ -38,7 +38,7 @@ uint32_t* square_decode(const uint8_t*, size_t, uint32_t* width, uint32_t* heigh
     return p;
 }
 
-constexpr int HEIGHT = 2123; // x = 1: the panel's sizes are the spec's numbers
+constexpr int HEIGHT = 2123; // x = 1: the panel's sizes are its design numbers as they stand
 constexpr int T = 61, N = 8, H = 53, F = 14, G = 4, V = 59;
 
 struct Quad {

@@ -14,7 +14,8 @@
 //   close_at = P        the window is closed at loop pass P
 //   hud = 1             the training records the HUD's panels read are filled (frames, attack
 //                       data, inputs, the dummy recording), and shots' NAME.txt also give the
-//                       HUD's slots: "slot N shown x y w h" in window pixels
+//                       HUD's slots: "slot N shown x y w h" in window pixels, and the X
+//                       screen's copy of the window's client area is kept as NAME_screen.rgb
 //   replays_page = P    at loop pass P the game's menu asks for the REPLAYS page
 // Every stand-in's call and every fatal message (its line ends shown as '|') go to
 // "trace.txt" there, one a line.
@@ -24,6 +25,7 @@
 #include <string.h>
 
 #include <math.h>
+#include <string>
 #include <vector>
 
 #include "runtime/runtime_hooks.h"
@@ -35,6 +37,7 @@
 #include "replays/replay.h"
 #include "replays/replay_page.h"
 #include "replays/replays_interim.h"
+#include "shell/tests/test_files.h"
 #include "shell/tests/test_png.h"
 #include "ui/ui_interim.h"
 #include "ui/ui_list.h"
@@ -159,6 +162,21 @@ static void take_shot(const char* name) {
         const int shown =
             paint_overlay_layer(OVERLAY_PLACED_FIRST + uint32_t(n), &sx, &sy, &sw, &sh) != nullptr;
         if (g_hud) fprintf(probes, "slot %d %d %d %d %d %d\n", n, shown, sx, sy, sw, sh);
+    }
+    if (g_hud) {
+        // The X screen's copy of the client area, as a player sees it.
+        POINT origin = {0, 0};
+        ClientToScreen(app_window.window, &origin);
+        char folder[MAX_PATH];
+        GetCurrentDirectoryA(sizeof folder, folder);
+        const std::string part = test_files::unix_path(std::string(folder) + "\\" + name + "_screen.part");
+        char command[1024];
+        snprintf(
+            command, sizeof command,
+            "xwd -root -silent | convert xwd:- -crop %dx%d+%ld+%ld +repage -depth 8 rgb:- > '%s' && mv '%s' "
+            "'%s.rgb'",
+            w, h, origin.x, origin.y, part.c_str(), part.c_str(), part.substr(0, part.size() - 5).c_str());
+        if (part.empty() || test_files::run_unix(command, folder, 30000) != 0) trace("shot: no screenshot");
     }
     fprintf(probes, "page %d selection %d japanese %d open %d\n", (int)menu_state.page,
             (int)menu_state.selection, (int)port_settings.japanese, (int)menu_state.open);
