@@ -605,4 +605,26 @@ TEST(HitDefenceFight, ATapJustBeforeThePunchParriesOrJustDefendsItAndASecondTapI
     }
 }
 
+TEST(HitDefenceFight, AParriedPunchIsDeterministicRunTwiceAndFromASaveInTheParry) {
+    const ParryRun plain = punch_and_tap(0, {}, -1);
+    ASSERT_GT(plain.touch_frame, 72);
+    ASSERT_EQ(punch_and_tap(2, {2}, plain.touch_frame).defended, 13) << "the scenario's parry";
+    KitFightScript script;
+    script.options.common_attacks = 1;
+    script.options.groove[1] = 2;
+    script.fighters[0] = boxer(3);
+    script.fighters[0].hits[1].damage = 2;
+    script.fighters[1] = boxer(12);
+    script.words[0] = kit_motion("f", 1, 72);
+    const std::vector<uint16_t> punch = kit_motion("n+HP", 1, 2);
+    script.words[0].insert(script.words[0].end(), punch.begin(), punch.end());
+    script.words[1].assign(size_t(plain.touch_frame) + 4, 0);
+    script.words[1][size_t(plain.touch_frame - 2)] = 0x4;
+    KitCheck check = kit_fight_check_twice(script, plain.touch_frame + 40);
+    EXPECT_EQ(check.equal, 1) << check.report;
+    check = kit_fight_check_save_load(script, plain.touch_frame + 3, 37);
+    EXPECT_EQ(check.equal, 1) << check.report;
+    kit_reset();
+}
+
 } // namespace
