@@ -46,6 +46,20 @@ struct PageShot {
     }
 };
 
+// The start-up tests' host copied into folder as VEXA+.exe, with the built fonts pack beside it.
+bool place_host(const std::string& folder) {
+    if (!CopyFileA((test_files::program_folder() + "\\app_host.exe").c_str(),
+                   (folder + "\\VEXA+.exe").c_str(), FALSE))
+        return false;
+    CreateDirectoryA((folder + "\\data").c_str(), nullptr);
+    CreateDirectoryA((folder + "\\data\\ASSETS").c_str(), nullptr);
+    std::string pack =
+        test_files::program_folder() + "\\" + VEXA_BIN_FROM_TESTS + "\\data\\ASSETS\\fonts.pak";
+    for (char& c : pack)
+        if (c == '/') c = '\\';
+    return CopyFileA(pack.c_str(), (folder + "\\data\\ASSETS\\fonts.pak").c_str(), FALSE) != 0;
+}
+
 class AppReplays : public LoopTest {};
 
 TEST_F(AppReplays, ThePageItsTabsACardAndTheDeleteCardInEnglishAndJapanese) {
@@ -60,16 +74,7 @@ TEST_F(AppReplays, ThePageItsTabsACardAndTheDeleteCardInEnglishAndJapanese) {
         SCOPED_TRACE(language);
         test_files::TempFolder host("replays");
         const std::string program = host.path + "\\VEXA+.exe";
-        ASSERT_TRUE(
-            CopyFileA((test_files::program_folder() + "\\app_host.exe").c_str(), program.c_str(), FALSE));
-        CreateDirectoryA((host.path + "\\data").c_str(), nullptr);
-        CreateDirectoryA((host.path + "\\data\\ASSETS").c_str(), nullptr);
-        std::string pack =
-            test_files::program_folder() + "\\" + VEXA_BIN_FROM_TESTS + "\\data\\ASSETS\\fonts.pak";
-        for (char& c : pack)
-            if (c == '/') c = '\\';
-        ASSERT_TRUE(CopyFileA(pack.c_str(), (host.path + "\\data\\ASSETS\\fonts.pak").c_str(), FALSE))
-            << pack;
+        ASSERT_TRUE(place_host(host.path));
         const std::string replays = host.path + "\\data\\PORT_SAVES\\replays";
         CreateDirectoryA((host.path + "\\data\\PORT_SAVES").c_str(), nullptr);
         CreateDirectoryA(replays.c_str(), nullptr);
@@ -141,14 +146,7 @@ TEST_F(AppReplays, AWatchedReplayWithItsBarPausedAfterASeek) {
     }
     test_files::TempFolder host("watch");
     const std::string program = host.path + "\\VEXA+.exe";
-    ASSERT_TRUE(CopyFileA((test_files::program_folder() + "\\app_host.exe").c_str(), program.c_str(), FALSE));
-    CreateDirectoryA((host.path + "\\data").c_str(), nullptr);
-    CreateDirectoryA((host.path + "\\data\\ASSETS").c_str(), nullptr);
-    std::string pack =
-        test_files::program_folder() + "\\" + VEXA_BIN_FROM_TESTS + "\\data\\ASSETS\\fonts.pak";
-    for (char& c : pack)
-        if (c == '/') c = '\\';
-    ASSERT_TRUE(CopyFileA(pack.c_str(), (host.path + "\\data\\ASSETS\\fonts.pak").c_str(), FALSE));
+    ASSERT_TRUE(place_host(host.path));
     ASSERT_TRUE(CopyFileA(recorded.c_str(), (host.path + "\\watch.vexareplay").c_str(), FALSE));
     const std::string game = host.path + "\\disc";
     {
