@@ -472,7 +472,9 @@ void replay_page_close(void) {
 }
 
 int replay_page_active(void) {
-    return menu_is_open() && page().open ? 1 : 0;
+    // The menu closes the page at the end of its leaving fade (its context cleared): the page's
+    // own flag alone would outlive it.
+    return menu_is_open() && menu_state.ctx_replays && page().open ? 1 : 0;
 }
 
 const char* replays_page_take_chosen(void) {

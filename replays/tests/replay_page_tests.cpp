@@ -312,6 +312,7 @@ TEST_F(ReplayPage, EachFadeStepLastsTwentyFiveRefreshesAndMissingFacesAreLoggedF
     }
     EXPECT_EQ(changes, (std::vector<int>{25, 50}));
     EXPECT_EQ(replay_page.transition, 0);
+    EXPECT_EQ(replay_page_active(), 1);
     // Drawn: the rows' faces (six fighters, none in a pack here) are plain squares, and the
     // missing pictures are logged four times at most.
     ui_list_begin(&menu_draw_state.list, 1440, 1080);
@@ -319,6 +320,13 @@ TEST_F(ReplayPage, EachFadeStepLastsTwentyFiveRefreshesAndMissingFacesAreLoggedF
     replay_page_draw();
     EXPECT_GT(menu_draw_state.list.command_count, 0);
     EXPECT_EQ(test_count(log(), "is not in the pictures' pack"), 4);
+    // Back: white over the page, then white clearing, and the menu closes the page.
+    replay_page_input(0x20);
+    EXPECT_EQ(replay_page.transition, 3);
+    for (int r = 0; r < 50; ++r)
+        menu_update();
+    EXPECT_EQ(replay_page_active(), 0);
+    EXPECT_EQ(menu_is_open(), 0);
 }
 
 } // namespace

@@ -46,6 +46,20 @@ struct PageShot {
     }
 };
 
+// The start-up tests' host copied into folder as VEXA+.exe, with the built fonts pack beside it.
+bool place_host(const std::string& folder) {
+    if (!CopyFileA((test_files::program_folder() + "\\app_host.exe").c_str(),
+                   (folder + "\\VEXA+.exe").c_str(), FALSE))
+        return false;
+    CreateDirectoryA((folder + "\\data").c_str(), nullptr);
+    CreateDirectoryA((folder + "\\data\\ASSETS").c_str(), nullptr);
+    std::string pack =
+        test_files::program_folder() + "\\" + VEXA_BIN_FROM_TESTS + "\\data\\ASSETS\\fonts.pak";
+    for (char& c : pack)
+        if (c == '/') c = '\\';
+    return CopyFileA(pack.c_str(), (folder + "\\data\\ASSETS\\fonts.pak").c_str(), FALSE) != 0;
+}
+
 class AppReplays : public LoopTest {};
 
 TEST_F(AppReplays, ThePageItsTabsACardAndTheDeleteCardInEnglishAndJapanese) {
@@ -60,16 +74,7 @@ TEST_F(AppReplays, ThePageItsTabsACardAndTheDeleteCardInEnglishAndJapanese) {
         SCOPED_TRACE(language);
         test_files::TempFolder host("replays");
         const std::string program = host.path + "\\VEXA+.exe";
-        ASSERT_TRUE(
-            CopyFileA((test_files::program_folder() + "\\app_host.exe").c_str(), program.c_str(), FALSE));
-        CreateDirectoryA((host.path + "\\data").c_str(), nullptr);
-        CreateDirectoryA((host.path + "\\data\\ASSETS").c_str(), nullptr);
-        std::string pack =
-            test_files::program_folder() + "\\" + VEXA_BIN_FROM_TESTS + "\\data\\ASSETS\\fonts.pak";
-        for (char& c : pack)
-            if (c == '/') c = '\\';
-        ASSERT_TRUE(CopyFileA(pack.c_str(), (host.path + "\\data\\ASSETS\\fonts.pak").c_str(), FALSE))
-            << pack;
+        ASSERT_TRUE(place_host(host.path));
         const std::string replays = host.path + "\\data\\PORT_SAVES\\replays";
         CreateDirectoryA((host.path + "\\data\\PORT_SAVES").c_str(), nullptr);
         CreateDirectoryA(replays.c_str(), nullptr);
@@ -127,6 +132,73 @@ TEST_F(AppReplays, ThePageItsTabsACardAndTheDeleteCardInEnglishAndJapanese) {
             CopyFileA((host.path + "\\" + name + ".png").c_str(),
                       (std::string(name) + "_" + language + ".png").c_str(), FALSE);
     }
+}
+
+// A replay the recorder wrote, watched in the start-up host on the replays' scripted match game:
+// the bar shown, paused, a jump of 300 frames back, read back with its bar and kept as a PNG.
+TEST_F(AppReplays, AWatchedReplayWithItsBarPausedAfterASeek) {
+    std::string recorded;
+    {
+        LoopReplayDisc disc;
+        start_game(2, 0, 1);
+        recorded = loop_record_replay(disc, 5, false);
+        ASSERT_FALSE(recorded.empty());
+    }
+    test_files::TempFolder host("watch");
+    const std::string program = host.path + "\\VEXA+.exe";
+    ASSERT_TRUE(place_host(host.path));
+    ASSERT_TRUE(CopyFileA(recorded.c_str(), (host.path + "\\watch.vexareplay").c_str(), FALSE));
+    const std::string game = host.path + "\\disc";
+    {
+        KitDisc disc(game);
+        disc.put_start_up_files();
+    }
+    CreateDirectoryA((game + "\\KSTR").c_str(), nullptr);
+    test_files::write(game + "\\KSTR\\SOURCE.TXT", "made by the tests\r\n");
+    test_files::write(host.path + "\\vexa.ini", "[game]\nversion = english\n");
+    test_files::write(host.path + "\\app_host.txt",
+                      "watch = 40 watch.vexareplay\n"
+                      "key = 300 70\n" // F: the overlays and the bar
+                      "key = 400 13\n" // Enter: paused
+                      "key = 420 82\n" // R held ...
+                      "key = 421 81\n" // ... with Q: 300 frames back
+                      "shot = 600 replay_bar\n"
+                      "close_at = 620\n");
+    EXPECT_EQ(test_files::run(program, "\"" + game + "\"", host.path), 0);
+    const std::string log = test_files::read(host.path + "\\logs\\port.log");
+    EXPECT_NE(log.find("replays: watching "), std::string::npos) << log;
+    EXPECT_NE(log.find("replays: at frame "), std::string::npos) << "the seek landed";
+    FILE* f = fopen((host.path + "\\replay_bar.txt").c_str(), "r");
+    ASSERT_NE(f, nullptr) << log;
+    int watching = 0, playback = 0, paused = 0, overlays = 0;
+    unsigned frame = 0, seek = 1;
+    double px = 0, py = 0, pw = 0, ph = 0;
+    char line[200];
+    while (fgets(line, sizeof line, f)) {
+        sscanf(line, "viewer watching %d playback %d paused %d frame %u seek %u overlays %d", &watching,
+               &playback, &paused, &frame, &seek, &overlays);
+        sscanf(line, "game picture %lf %lf %lf %lf", &px, &py, &pw, &ph);
+    }
+    fclose(f);
+    EXPECT_EQ(watching, 1);
+    EXPECT_EQ(playback, 1);
+    EXPECT_EQ(paused, 1);
+    EXPECT_EQ(overlays, 1);
+    EXPECT_EQ(seek, 0u);
+    EXPECT_GT(frame, 0u);
+    PageShot shot;
+    ASSERT_TRUE(shot.read(host.path, "replay_bar"));
+    // The bar's gold line along its top (design y 764 of 960 in the game picture).
+    const double s = ph / 960, left = px + (pw - 1280 * s) / 2;
+    int gold = 0;
+    for (int y = int(py + 762 * s); y < int(py + 769 * s) && y < int(shot.height); ++y)
+        for (int x = int(left + 200 * s); x < int(left + 1080 * s) && x < int(shot.width); ++x) {
+            const uint8_t* p = &shot.rgb[(size_t(y) * shot.width + size_t(x)) * 3];
+            gold += p[0] > 200 && p[1] > 150 && p[2] < 80;
+        }
+    EXPECT_GT(gold, 100) << "the bar's gold line; the game picture " << px << " " << py << " " << pw << " "
+                         << ph;
+    CopyFileA((host.path + "\\replay_bar.png").c_str(), "replay_bar_paused_after_a_seek.png", FALSE);
 }
 
 } // namespace

@@ -17,6 +17,8 @@
 //                       HUD's slots: "slot N shown x y w h" in window pixels, and the X
 //                       screen's copy of the window's client area is kept as NAME_screen.rgb
 //   replays_page = P    at loop pass P the game's menu asks for the REPLAYS page
+//   watch = P FILE      at loop pass P the replays' scripted match game is put in place on the
+//                       game folder "disc" and FILE is chosen on the REPLAYS page to watch
 // Every stand-in's call and every fatal message (its line ends shown as '|') go to
 // "trace.txt" there, one a line.
 #include <windows.h>
@@ -36,8 +38,12 @@
 #include "menus/menu_state.h"
 #include "replays/replay.h"
 #include "replays/replay_page.h"
+#include "shell/replay_watch.h"
 #include "replays/replays_interim.h"
 #include "shell/tests/test_files.h"
+#include "replays/tests/scripted_match.h"
+#include "game/testkit/kit.h"
+#include <string>
 #include "shell/tests/test_png.h"
 #include "ui/ui_interim.h"
 #include "ui/ui_list.h"
@@ -96,7 +102,7 @@ static void trace(const char* call) {
 // What the scenario does at loop passes.
 struct PassEvent {
     int pass;
-    int kind; // 0 key down, 1 key up, 2 shot, 3 close, 4 the REPLAYS page asked for
+    int kind; // 0 key down, 1 key up, 2 shot, 3 close, 4 the REPLAYS page asked for, 5 watch
     int vk;
     char name[32];
 };
@@ -183,9 +189,31 @@ static void take_shot(const char* name) {
     const ReplayPageState& r = replay_page;
     fprintf(probes, "replays open %d tab %d count %d card %d delete %d fade %d\n", (int)r.open,
             (int)r.list_kind, (int)r.count, (int)r.card_open, (int)r.delete_card, (int)r.transition);
+    int32_t gx = 0, gy = 0, gw2 = 0, gh2 = 0;
+    paint_game_picture_rect(&gx, &gy, &gw2, &gh2);
+    fprintf(probes, "game picture %d %d %d %d\n", gx, gy, gw2, gh2);
+    const ReplayWatch& v = replay_watch;
+    fprintf(probes, "viewer watching %d playback %d paused %d frame %u seek %u overlays %d\n",
+            (int)v.watching, (int)v.playback, (int)v.paused, replay_playback_frame(), v.seek_target,
+            (int)v.overlays);
     fclose(probes);
 }
 
+// The scripted match game on the game folder, and the file chosen to watch from the title.
+static void watch(const char* file) {
+    static KitDisc* disc;
+    if (!disc) {
+        char folder[MAX_PATH];
+        GetCurrentDirectoryA(sizeof folder, folder);
+        disc = new KitDisc(std::string(folder) + "\\disc");
+    }
+    scripted_plan = scripted_default_plan();
+    scripted_install(*disc);
+    memset(game_state()->mode, 0, 4);
+    game_state()->mode[0] = 3;
+    snprintf(replay_page.chosen, sizeof replay_page.chosen, "%s", file);
+    trace("watch");
+}
 // The menu as shown has settled: every letter of its list is in the sheet and nothing of it
 // moves (fades, the highlight, ghosts), for three passes in a row, so that the window read back
 // shows it whole however slowly the machine ran the passes before.
@@ -240,6 +268,7 @@ static void pass_step(const char* call) {
         if (e.kind == 2) take_shot(e.name);
         if (e.kind == 3) PostMessageA(app_window.window, WM_CLOSE, 0, 0);
         if (e.kind == 4) replays_page_requested = 1;
+        if (e.kind == 5) watch(e.name);
     }
 }
 
@@ -313,6 +342,11 @@ static void read_scenario(void) {
         }
         if (sscanf(line, " close_at = %d", &event.pass) == 1) {
             event.kind = 3;
+            g_events.push_back(event);
+            continue;
+        }
+        if (sscanf(line, " watch = %d %31s", &event.pass, event.name) == 2) {
+            event.kind = 5;
             g_events.push_back(event);
             continue;
         }
