@@ -123,14 +123,6 @@ static void drawn(int page) {
     if (page >= 0 && page < 24) menu_pages_interim.pages_drawn[page]++;
 }
 
-void menu_draw_input_page(double x, double y, double w, double h) {
-    drawn(MENU_PAGE_INPUT);
-    menu_draw_list_page(x, y, w, h);
-}
-void menu_draw_deadzone_tabs(MenuListLayout*, double) {}
-void menu_draw_crt_preview(void) {
-    menu_pages_interim.crt_previews++;
-}
 void menu_draw_help_page(double, double, double, double) {
     drawn(MENU_PAGE_HELP);
 }

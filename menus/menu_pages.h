@@ -77,6 +77,32 @@ int menu_state_describe(int slot, char* text, int text_size, char* description, 
 void menu_draw_input_page(double x, double y, double w, double h);
 void menu_draw_deadzone_tabs(MenuListLayout* layout, double y);
 void menu_draw_crt_preview(void);
+
+struct UiCanvas;
+// The INPUT page's layout (design units): the panel, the four columns' centres, the rows shown
+// (first_row is moved to keep one row of context about the selection and stored back) and the
+// scroll bar.
+struct MenuInputLayout {
+    double label_width, x, top, width;
+    double keys[2], pads[2];
+    int32_t first, shown, scrolls;
+    double row_y[8];
+    double track_top, track_length, thumb_top, thumb_length;
+};
+void menu_input_layout(const UiCanvas* canvas, MenuInputLayout* out);
+// What a player's KEYS cell of the INPUT row shows: its text in out and its kind.
+enum { MENU_CELL_KEY = 0, MENU_CELL_NONE = 1, MENU_CELL_BINDING = 2 };
+int menu_input_cell(const MenuItem* item, int row, int player, char* out, int size);
+// A keyboard key in a frame centred at (x, y) ("—" in grey for 0), and the pulsing "Press to
+// bind" box.
+void menu_draw_key_name(UiCanvas* canvas, int virtual_key, double x, double y, uint32_t colour);
+void menu_draw_press_to_bind(UiCanvas* canvas, double x, double y);
+// The CRT preview bar's layout: its x and width, the value column and the filter's name.
+struct MenuCrtLayout {
+    double x, width, value_width;
+    char value[96];
+};
+void menu_crt_preview_layout(const UiCanvas* canvas, MenuCrtLayout* out);
 void menu_draw_help_page(double x, double y, double w, double h);
 void menu_draw_confirmation(double x, double y, double w, double h);
 double menu_notes_page_draw(double x, double y, double w, double h);
