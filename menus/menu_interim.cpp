@@ -123,13 +123,6 @@ static void drawn(int page) {
     if (page >= 0 && page < 24) menu_pages_interim.pages_drawn[page]++;
 }
 
-void menu_draw_help_page(double, double, double, double) {
-    drawn(MENU_PAGE_HELP);
-}
-void menu_draw_confirmation(double x, double y, double w, double h) {
-    menu_pages_interim.confirmations++;
-    menu_draw_list_page(x, y, w, h);
-}
 double menu_notes_page_draw(double, double, double, double h) {
     drawn(MENU_PAGE_PATCH_NOTES);
     return h;

@@ -28,12 +28,7 @@ extern MenuLoopInterim menu_loop_interim;
 // The pages still standing in: what they answer and count.
 struct MenuPagesInterim {
     int slot_filled[9];  // menu_state_describe finds a state in these slots
-    int display_changes; // menu_display_step answers 1 (and counts the steps here)
-    int row_steps;       // menu_training_row_step calls
-    int skill_steps;     // menu_skill_step calls
     int pages_drawn[24]; // the pages of their own drawn, by page
-    int confirmations;   // menu_draw_confirmation calls
-    int crt_previews;
     int hold_steps;
 };
 extern MenuPagesInterim menu_pages_interim;

@@ -103,6 +103,24 @@ struct MenuCrtLayout {
     char value[96];
 };
 void menu_crt_preview_layout(const UiCanvas* canvas, MenuCrtLayout* out);
+// The HELP page's panel (design units): three sections (two with ctx_replay, no CONTROLS).
+struct MenuHelpLayout {
+    int32_t sections;
+    double x, y, width, height;
+    double section_x[3];
+};
+void menu_help_layout(MenuHelpLayout* out);
+// A HELP text in the page's own Japanese when the language is Japanese (the English when the
+// page's table has no pair for it).
+const char* menu_help_translate(const char* english);
+// The confirmation card for the current sub-state: its question cut at "\n" into a heading and
+// a second line, its buttons (at least one: "OK" without items) and its box.
+struct MenuCardLayout {
+    char heading[128], second[128];
+    int32_t buttons, style;
+    double span, width, height, y, zoom, buttons_top;
+};
+void menu_confirmation_layout(MenuCardLayout* out);
 void menu_draw_help_page(double x, double y, double w, double h);
 void menu_draw_confirmation(double x, double y, double w, double h);
 double menu_notes_page_draw(double x, double y, double w, double h);
