@@ -63,7 +63,8 @@ int menu_needs_drawing(void);
 // 1 while the open menu owns the screen: the game's option screen, the online or REPLAYS
 // pages, PATCH NOTES or an online set run beneath it, so the game's frames go on.
 int menu_owns_screen(void);
-int menu_selected_slot(void);
+// The save-state slot chosen on the page (0 the quick slot, 1-8).
+int menu_state_slot(void);
 // Rebuilds the open menu's items and redraws it (after the window was resized by hand).
 void menu_rebuild(void);
 void report_card_step(int in_front);
@@ -73,7 +74,9 @@ void lobby_page_hold_2s(void);
 // The menu's draw list for a window of width x height pixels (null: nothing to show); drawn
 // again only when something shown changed.
 UiDrawList* menu_draw_frame(int width, int height);
-void menu_note_slot_saved(int slot);
+// Writes the slot's ".txt" side file (the date, the game's mode and fighters) from the game now:
+// right after a successful save. A write that fails leaves the side file as it was.
+void menu_state_write_note(int slot);
 // The openers: the pause menu over a game, over a watched replay, OPTIONS over the game's
 // option screen (from_rankings: on Arcade Ranking, the game coming back from its rankings),
 // PATCH NOTES.
@@ -105,7 +108,10 @@ void report_card_open(uint32_t* picture, int width, int height, const char* plac
 // The file name of save-state slot (0 the quick slot, 1-8) in the states folder of the save
 // folder: "<saves>\states\quick<extension>" or "<saves>\states\slot<n><extension>". Returns 1;
 // 0 with an empty buffer for a slot outside 0-8 or a name that does not fit in size bytes.
-int menu_state_slot_path(int slot, const char* extension, char* buffer, int size);
+int menu_state_path(int slot, const char* extension, char* buffer, int size);
+// The fighter's name (0-47) from the game's name table, trailing spaces removed; "?" for any
+// other number. out holds 17 bytes.
+void menu_fighter_name(int fighter, char* out);
 
 enum { MENU_PATCH_NOTES_MAX = 0x27FFF };
 

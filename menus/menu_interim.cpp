@@ -22,7 +22,7 @@
 #include "shell/cfg.h"
 
 MenuInterim menu_interim;
-MenuLoopInterim menu_loop_interim = {nullptr, 0, 0, -1, 0, "", 0, 0};
+MenuLoopInterim menu_loop_interim = {nullptr, 0, 0, "", 0, 0};
 MenuPagesInterim menu_pages_interim;
 MenuNotesView menu_notes_view;
 
@@ -66,9 +66,6 @@ uint32_t menu_background_actions(void) {
     menu_loop_interim.background_actions = 0;
     return actions;
 }
-int menu_selected_slot(void) {
-    return menu_loop_interim.selected_slot;
-}
 void main_menu_build(void) {
     loop_told("main_menu_build");
 }
@@ -77,10 +74,6 @@ void main_menu_step(void) {
 }
 void lobby_page_hold_2s(void) {
     loop_told("lobby_page_hold_2s");
-}
-void menu_note_slot_saved(int slot) {
-    menu_loop_interim.slot_saved = slot;
-    loop_told("menu_note_slot_saved");
 }
 void menu_play_random_music(void) {
     loop_told("menu_play_random_music");
@@ -102,19 +95,6 @@ void menu_reversal_row_text(int, char* out, int size) {
 }
 int menu_move_choices(int, MoveChoice*) {
     return 0;
-}
-
-// ---- Save-state slots: a slot has a state when its file exists.
-
-int menu_state_describe(int slot, char* text, int text_size, char* description, int description_size) {
-    if (text_size > 0) text[0] = 0;
-    if (description_size > 0) description[0] = 0;
-    if (slot < 0 || slot >= MENU_STATE_SLOTS) return 0;
-    if (menu_pages_interim.slot_filled[slot]) return 1;
-    char path[MAX_PATH];
-    if (!menu_state_slot_path(slot, ".state", path, sizeof path)) return 0;
-    const DWORD attributes = GetFileAttributesA(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 // ---- The pages with drawings of their own: the lists show their rows meanwhile.

@@ -17,8 +17,6 @@ extern MenuInterim menu_interim;
 struct MenuLoopInterim {
     void (*trace)(const char* call); // told every call's name, when set
     uint32_t background_actions;     // menu_background_actions' answer, given once
-    int selected_slot;
-    int slot_saved; // the last slot menu_note_slot_saved was told, -1 none
     int card_place_calls;
     char card_place[32]; // the place text of the last report_card_open
     int card_width, card_height;
@@ -27,7 +25,6 @@ extern MenuLoopInterim menu_loop_interim;
 
 // The pages still standing in: what they answer and count.
 struct MenuPagesInterim {
-    int slot_filled[9];  // menu_state_describe finds a state in these slots
     int pages_drawn[24]; // the pages of their own drawn, by page
     int hold_steps;
 };

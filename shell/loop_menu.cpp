@@ -94,8 +94,8 @@ static void carry_out(uint32_t actions) {
         else
             app_loop.soft_reset_request = 1;
     }
-    if (actions & MENU_RESULT_SAVE_STATE) app_window.save_slot_request = menu_selected_slot() + 1;
-    if (actions & MENU_RESULT_LOAD_STATE) app_window.load_slot_request = menu_selected_slot() + 1;
+    if (actions & MENU_RESULT_SAVE_STATE) app_window.save_slot_request = menu_state_slot() + 1;
+    if (actions & MENU_RESULT_LOAD_STATE) app_window.load_slot_request = menu_state_slot() + 1;
     if (actions & MENU_RESULT_SOUND)
         snd_set_volumes(port_settings.music, port_settings.sound_effects, port_settings.mono);
     if (actions & MENU_RESULT_DISPLAY) display_settings_changed();

@@ -52,9 +52,9 @@ TEST(PatchNotes, LongNotesAreCutToTheirLimit) {
 TEST(StateSlots, FileNamesInTheStatesFolder) {
     snprintf(port_settings.saves_folder, sizeof port_settings.saves_folder, "C:\\game\\data\\PORT_SAVES");
     char path[600];
-    ASSERT_EQ(menu_state_slot_path(0, ".state", path, sizeof path), 1);
+    ASSERT_EQ(menu_state_path(0, ".state", path, sizeof path), 1);
     EXPECT_STREQ(path, "C:\\game\\data\\PORT_SAVES\\states\\quick.state");
-    ASSERT_EQ(menu_state_slot_path(8, ".png", path, sizeof path), 1);
+    ASSERT_EQ(menu_state_path(8, ".png", path, sizeof path), 1);
     EXPECT_STREQ(path, "C:\\game\\data\\PORT_SAVES\\states\\slot8.png");
     struct Bad {
         int slot, size;
@@ -62,7 +62,7 @@ TEST(StateSlots, FileNamesInTheStatesFolder) {
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.slot);
         strcpy(path, "left over");
-        EXPECT_EQ(menu_state_slot_path(b.slot, ".state", path, b.size), 0);
+        EXPECT_EQ(menu_state_path(b.slot, ".state", path, b.size), 0);
         EXPECT_STREQ(path, "");
     }
 }

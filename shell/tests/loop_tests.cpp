@@ -8,6 +8,7 @@
 
 #include <stdio.h>
 
+#include "menus/menu_pages.h"
 #include "shell/tests/loop_replay_files.h"
 
 #include "draw/vkr.h"
@@ -121,7 +122,10 @@ TEST_F(LoopTest, AMenuClosedWithoutItsFadeLetsThePassRunTheGame) {
     menu_state.page = MENU_PAGE_STATE_SLOTS;
     menu_state.save_mode = 0;
     menu_state.selection = 1;
-    menu_pages_interim.slot_filled[1] = 1;
+    const std::string states = std::string(port_settings.saves_folder) + "\\states";
+    CreateDirectoryA(port_settings.saves_folder, nullptr);
+    CreateDirectoryA(states.c_str(), nullptr);
+    ASSERT_TRUE(test_files::write(states + "\\slot1.state", "state"));
     passes(2);
     const uint64_t frames = app_loop_frames();
     test_keys[VK_RETURN] = true;
@@ -186,7 +190,11 @@ TEST_F(LoopTest, SaveStateKeysInArcadeButNotInVersus) {
         EXPECT_EQ(files.back(), "quick.state");
         EXPECT_EQ(files.front().size(), strlen("2026-12-07 10.11.12.state")) << files.front();
         EXPECT_STREQ(hud_corner.banner, "state saved");
-        EXPECT_EQ(menu_loop_interim.slot_saved, 0);
+        char text[96], description[160];
+        ASSERT_EQ(menu_state_describe(0, text, sizeof text, description, sizeof description), 1)
+            << "the quick slot's row is filled";
+        EXPECT_TRUE(test_files::exists(states + "\\quick.txt")) << "its side file written";
+        EXPECT_NE(std::string(text), "");
         replay_on_match_entry(1); // a recording, which the load drops
         post_key(WM_KEYDOWN, VK_F9);
         passes(1);
@@ -199,7 +207,7 @@ TEST_F(LoopTest, SaveStateKeysInArcadeButNotInVersus) {
 TEST_F(LoopTest, MenuSlotsSaveAndLoadByNumber) {
     start_game(2, 0, 2);
     test_menu_open(1);
-    menu_loop_interim.selected_slot = 3;
+    menu_state.state_slot = 3;
     test_menu_answer(MENU_RESULT_LOAD_STATE);
     passes(1);
     EXPECT_STREQ(hud_corner.banner, "no state to load");
