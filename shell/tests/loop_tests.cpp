@@ -218,6 +218,13 @@ TEST_F(LoopTest, MenuSlotsSaveAndLoadByNumber) {
     test_menu_answer(MENU_RESULT_LOAD_STATE);
     passes(1);
     EXPECT_STREQ(hud_corner.banner, "slot 3 loaded");
+    EXPECT_TRUE(test_files::exists(std::string(port_settings.saves_folder) + "\\states\\slot3.txt"));
+    // A damaged slot file: the staged load refuses it and the game runs on unchanged.
+    ASSERT_TRUE(
+        test_files::write(std::string(port_settings.saves_folder) + "\\states\\slot3.state", "damaged"));
+    test_menu_answer(MENU_RESULT_LOAD_STATE);
+    passes(1);
+    EXPECT_STREQ(hud_corner.banner, "no state to load");
 }
 
 TEST_F(LoopTest, SoftResetFromTheMenu) {
