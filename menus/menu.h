@@ -68,8 +68,6 @@ int menu_state_slot(void);
 // Rebuilds the open menu's items and redraws it (after the window was resized by hand).
 void menu_rebuild(void);
 void report_card_step(int in_front);
-void main_menu_build(void);
-void main_menu_step(void);
 void lobby_page_hold_2s(void);
 // The menu's draw list for a window of width x height pixels (null: nothing to show); drawn
 // again only when something shown changed.
@@ -86,7 +84,6 @@ void menu_open_options(int from_rankings);
 void menu_open_patch_notes(void);
 // Plays the opening sound once, on the frame the loop first sees the menu open.
 void menu_play_opening_sound(void);
-void menu_play_random_music(void);
 // The path of the replay chosen on the REPLAYS page, once (then null).
 const char* menu_take_chosen_replay(void);
 // The menus' start: installs the drawing of the menu ahead of its opening.

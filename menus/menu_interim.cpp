@@ -66,17 +66,8 @@ uint32_t menu_background_actions(void) {
     menu_loop_interim.background_actions = 0;
     return actions;
 }
-void main_menu_build(void) {
-    loop_told("main_menu_build");
-}
-void main_menu_step(void) {
-    loop_told("main_menu_step");
-}
 void lobby_page_hold_2s(void) {
     loop_told("lobby_page_hold_2s");
-}
-void menu_play_random_music(void) {
-    loop_told("menu_play_random_music");
 }
 
 // ---- Reversals and move choices.

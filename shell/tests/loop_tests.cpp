@@ -38,7 +38,7 @@ const std::vector<std::string> STEP_MARKS = {
     "replay_seek_step",
     "training_after_frame", // 31
     "hud_online_panels",
-    "main_menu_step",
+    "menu_main_frame",
     "replay_speed_step",       // 32
     "menu_play_opening_sound", // 36
     "present",                 // 39
@@ -63,7 +63,7 @@ TEST_F(LoopTest, PassStepsRunInTheirOrder) {
          [] {},
          {"menu drawn ahead", "lobby_events_over_training", "hud_pass_step", "menu_draw_frame",
           "netset_update", "netset_panel_step", "training_take_request", "flow_ending",
-          "training_after_frame", "hud_online_panels", "main_menu_step", "present"}},
+          "training_after_frame", "hud_online_panels", "menu_main_frame", "present"}},
         {"a watched replay's pass",
          [] {
              replay_watch.watching = 1;
@@ -72,7 +72,7 @@ TEST_F(LoopTest, PassStepsRunInTheirOrder) {
          },
          {"menu drawn ahead", "lobby_events_over_training", "hud_pass_step", "menu_draw_frame",
           "netset_update", "netset_panel_step", "replay_watch_step", "flow_ending", "replay_seek_step",
-          "training_after_frame", "hud_online_panels", "main_menu_step", "replay_speed_step", "present"}},
+          "training_after_frame", "hud_online_panels", "menu_main_frame", "replay_speed_step", "present"}},
         {"a pass held under the menu",
          [] {
              test_menu_open();
@@ -438,7 +438,7 @@ TEST_F(LoopTest, LanguageSwitchedInTheMenuWhileTheGameRuns) {
         << "the loaded name is back";
     EXPECT_EQ(deferred_while_drawn, 0);
     EXPECT_EQ(ui_glyph_sheet.defer, 1);
-    EXPECT_EQ(count("main_menu_build"), 1);
+    EXPECT_EQ(count("menu_main_prepare"), 1);
     EXPECT_EQ(test_count(log(), "language: Japanese, while the game runs"), 1);
     menu_loop_trace = loop_note;
 }
@@ -457,7 +457,7 @@ TEST_F(LoopTest, EachPassBeginsWithTheLettersWorkBeforeTheMenuLooksAtTheSheet) {
     passes(1);
     EXPECT_EQ(ui_generation(), generation + 1);
     EXPECT_EQ(ui_glyph_sheet.restart_requested, 0);
-    EXPECT_EQ(count("main_menu_step"), 1);
+    EXPECT_EQ(count("menu_main_frame"), 1);
     EXPECT_EQ(count("hud_online_panels"), 1);
     EXPECT_EQ(count("menu drawn ahead"), 0);
     EXPECT_EQ(ui_glyph_sheet.budget_ms, 2.0);
