@@ -113,9 +113,11 @@ void menu_fighter_name(int fighter, char* out);
 enum { MENU_PATCH_NOTES_MAX = 0x27FFF };
 
 // Looks at a patch-notes text (NUL-terminated): 0 when it has no "## " heading or its first
-// heading names version_seen; otherwise keeps the text from that heading up to the section
-// headed with version_seen (or to its end), at most MENU_PATCH_NOTES_MAX bytes, and answers 1.
-int menu_take_new_patch_notes(const char* text, const char* version_seen);
+// heading names version_seen; otherwise keeps the sections newer than version_seen (the newest
+// alone when version_seen is empty or names no section), at most MENU_PATCH_NOTES_MAX bytes,
+// and answers 1. A heading names a version when the version follows "## " and is followed by
+// the line's end or a space.
+int menu_notes_select(const char* text, const char* version_seen);
 // The notes kept by the last answer of 1 ("" before).
 const char* menu_new_patch_notes(void);
 

@@ -24,7 +24,6 @@
 MenuInterim menu_interim;
 MenuLoopInterim menu_loop_interim = {nullptr, 0, 0, "", 0, 0};
 MenuPagesInterim menu_pages_interim;
-MenuNotesView menu_notes_view;
 
 static void loop_told(const char* call) {
     if (menu_loop_interim.trace) menu_loop_interim.trace(call);
@@ -94,10 +93,6 @@ static void drawn(int page) {
     if (page >= 0 && page < 24) menu_pages_interim.pages_drawn[page]++;
 }
 
-double menu_notes_page_draw(double, double, double, double h) {
-    drawn(MENU_PAGE_PATCH_NOTES);
-    return h;
-}
 void menu_cmdlist_page_draw(double, double, double, double) {
     drawn(MENU_PAGE_COMMAND_LIST);
 }

@@ -146,6 +146,43 @@ struct MenuNotesView {
 };
 extern MenuNotesView menu_notes_view;
 
+// The kept notes laid out: the kinds of line, each laid-out line (its text in a pool of
+// MENU_NOTES_POOL bytes, its bold lead-in's bytes, its top and height in design units), the
+// total and visible heights and the largest first line.
+enum {
+    MENU_NOTES_HEADING = 0,
+    MENU_NOTES_SUBHEADING = 1,
+    MENU_NOTES_BULLET = 2,
+    MENU_NOTES_SUB_BULLET = 3,
+    MENU_NOTES_PARAGRAPH = 4,
+    MENU_NOTES_POOL = 327679,
+};
+struct MenuNotesLine {
+    int32_t kind, first;
+    int32_t offset, length, bold;
+    double y, height;
+};
+struct MenuNotesLayout {
+    MenuNotesLine lines[MENU_NOTES_LINES];
+    int32_t count, pool_used;
+    double total, visible;
+    int32_t max_first;
+    int32_t laid_out, japanese;
+    double scale;
+};
+extern MenuNotesLayout menu_notes;
+struct UiCanvas;
+void menu_notes_layout(const UiCanvas* canvas);
+int menu_notes_line_kind(const char* text, int length);
+// Wraps one source line (UTF-16, folded when Japanese) into laid-out lines of at most width.
+void menu_notes_wrap(const UiCanvas* canvas, int kind, const wchar_t* text, int length, int bold_units,
+                     double width);
+// The width of text[from, to), its first bold_units drawn bold.
+double menu_notes_width(const UiCanvas* canvas, int kind, const wchar_t* text, int from, int to,
+                        int bold_units);
+// A laid-out line's text ("" past the last).
+const char* menu_notes_line_text(int line);
+
 // ---- The online pages' glue.
 
 // On the online card's list: keeps the selection inside it (and off the header rows unless
