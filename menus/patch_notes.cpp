@@ -223,12 +223,13 @@ void menu_notes_layout(const UiCanvas* c) {
             }
         }
         if (kind == MENU_NOTES_HEADING) {
-            // The version cut at 63 bytes (never inside a character) and at 40 units.
+            // The version cut at 63 bytes (never inside a character) and at 40 UTF-16 units.
             char version[64];
             int n = length - 3 < 63 ? length - 3 : (int)whole_characters(p + 3, 63);
             memcpy(version, p + 3, (size_t)n);
             version[n] = 0;
-            while (n > 0 && ui_text_width(c, STYLES[0].size, UI_STYLE_BOLD, version, 0) > 40) {
+            wchar_t units[64];
+            while (n > 0 && ui_utf8_to_wide(version, units, 63) > 40) {
                 n = (int)whole_characters(version, (size_t)n - 1);
                 version[n] = 0;
             }
