@@ -375,6 +375,26 @@ TEST(AppStart, ShortcutAndPatchNotesOnlyUnderTheShippedNameAndOncePerVersion) {
     }
 }
 
+TEST(AppStart, TheShippedNotesShowOnceAndTheMainMenuIsMadeReady) {
+    DesktopTestLock desktop;
+    HostRun host("VEXA+.exe", "mode = 1.5.1\nquit_after = 30\n");
+    test_files::write(host.folder / "vexa.ini", "[game]\nversion = english\nnotes_seen = 2000.01.01.1\n");
+    static const char* const folders[] = {"data", "data\\ASSETS", nullptr};
+    make_folders(host.folder.path, folders);
+    make_game_folder(host.folder / "data\\ORIG_GAME");
+    std::string built = built_program();
+    built.resize(built.size() - strlen("VEXA+.exe"));
+    const std::string shipped = test_files::read(built + "data\\ASSETS\\patch_notes.txt");
+    ASSERT_FALSE(shipped.empty()) << "the build copies the notes beside the program";
+    test_files::write(host.folder / "data\\ASSETS\\patch_notes.txt", shipped);
+    host.run("VEXA+.exe", "");
+    EXPECT_TRUE(traced(trace_of(host.folder), "menu_open_patch_notes")) << "the first start shows them";
+    const std::string log = test_files::read(host.folder / "logs\\port.log");
+    EXPECT_TRUE(contains(log, "main menu: made ready in ")) << log;
+    host.run("VEXA+.exe", "");
+    EXPECT_FALSE(traced(trace_of(host.folder), "menu_open_patch_notes")) << "the next start does not";
+}
+
 } // namespace
 
 // ---- The port's menu as a player meets it.
