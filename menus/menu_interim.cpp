@@ -1,6 +1,5 @@
-// Interim: the least of the report card, the main menu, the state slots, the settings rows'
-// value rules, the training rows, the pages with drawings of their own and the online pages'
-// glue, until they land.
+// Interim: the least of the report card, the reversal and move-choice pages, the command list
+// page and the online pages' glue, until they land.
 #include "menus/menu.h"
 #include "menus/menu_interim.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // Interim menu answers, set by tests, with the calls received. Goes with menu_interim.cpp
-// when the report card, the main menu, the state slots and the remaining pages land.
+// when the report card, the training pages, the command list and the online pages' glue land.
 #include <stdint.h>
 
 struct MenuInterim {
