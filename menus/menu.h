@@ -69,17 +69,18 @@ int menu_needs_drawing(void);
 // 1 while the open menu owns the screen: the game's option screen, the online or REPLAYS
 // pages, PATCH NOTES or an online set run beneath it, so the game's frames go on.
 int menu_owns_screen(void);
-int menu_selected_slot(void);
+// The save-state slot chosen on the page (0 the quick slot, 1-8).
+int menu_state_slot(void);
 // Rebuilds the open menu's items and redraws it (after the window was resized by hand).
 void menu_rebuild(void);
 void report_card_step(int in_front);
-void main_menu_build(void);
-void main_menu_step(void);
 void lobby_page_hold_2s(void);
 // The menu's draw list for a window of width x height pixels (null: nothing to show); drawn
 // again only when something shown changed.
 UiDrawList* menu_draw_frame(int width, int height);
-void menu_note_slot_saved(int slot);
+// Writes the slot's ".txt" side file (the date, the game's mode and fighters) from the game now:
+// right after a successful save. A write that fails leaves the side file as it was.
+void menu_state_write_note(int slot);
 // The openers: the pause menu over a game, over a watched replay, OPTIONS over the game's
 // option screen (from_rankings: on Arcade Ranking, the game coming back from its rankings),
 // PATCH NOTES.
@@ -89,7 +90,6 @@ void menu_open_options(int from_rankings);
 void menu_open_patch_notes(void);
 // Plays the opening sound once, on the frame the loop first sees the menu open.
 void menu_play_opening_sound(void);
-void menu_play_random_music(void);
 // The path of the replay chosen on the REPLAYS page, once (then null).
 const char* menu_take_chosen_replay(void);
 // The menus' start: installs the drawing of the menu ahead of its opening.
@@ -111,14 +111,19 @@ void report_card_open(uint32_t* picture, int width, int height, const char* plac
 // The file name of save-state slot (0 the quick slot, 1-8) in the states folder of the save
 // folder: "<saves>\states\quick<extension>" or "<saves>\states\slot<n><extension>". Returns 1;
 // 0 with an empty buffer for a slot outside 0-8 or a name that does not fit in size bytes.
-int menu_state_slot_path(int slot, const char* extension, char* buffer, int size);
+int menu_state_path(int slot, const char* extension, char* buffer, int size);
+// The fighter's name (0-47) from the game's name table, trailing spaces removed; "?" for any
+// other number. out holds 17 bytes.
+void menu_fighter_name(int fighter, char* out);
 
 enum { MENU_PATCH_NOTES_MAX = 0x27FFF };
 
 // Looks at a patch-notes text (NUL-terminated): 0 when it has no "## " heading or its first
-// heading names version_seen; otherwise keeps the text from that heading up to the section
-// headed with version_seen (or to its end), at most MENU_PATCH_NOTES_MAX bytes, and answers 1.
-int menu_take_new_patch_notes(const char* text, const char* version_seen);
+// heading names version_seen; otherwise keeps the sections newer than version_seen (the newest
+// alone when version_seen is empty or names no section), at most MENU_PATCH_NOTES_MAX bytes,
+// and answers 1. A heading names a version when the version follows "## " and is followed by
+// the line's end or a space.
+int menu_notes_select(const char* text, const char* version_seen);
 // The notes kept by the last answer of 1 ("" before).
 const char* menu_new_patch_notes(void);
 

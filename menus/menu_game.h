@@ -34,6 +34,10 @@ struct MenuGameParts {
     int (*mode_select_shown)(void); // flow_menu_is_choosing
     // wall_list: the choosable names of the Wallpapers folder, sorted, at most capacity.
     int32_t (*list_wallpapers)(char (*names)[260], int32_t capacity);
+    // paint_set_placed_layer: the main menu's list as placed layer n.
+    void (*set_placed_layer)(int32_t n, UiDrawList* picture, int shown, int32_t anchor, int32_t position,
+                             int32_t alignment);
+    void (*music_play)(int track); // gsnd_music_play: the track at full level while music is on
 };
 extern MenuGameParts menu_game;
 

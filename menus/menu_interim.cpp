@@ -1,6 +1,5 @@
-// Interim: the least of the report card, the main menu, the state slots, the settings rows'
-// value rules, the training rows, the pages with drawings of their own and the online pages'
-// glue, until they land.
+// Interim: the least of the report card, the reversal and move-choice pages, the command list
+// page and the online pages' glue, until they land.
 #include "menus/menu.h"
 #include "menus/menu_interim.h"
 
@@ -22,9 +21,8 @@
 #include "shell/cfg.h"
 
 MenuInterim menu_interim;
-MenuLoopInterim menu_loop_interim = {nullptr, 0, 0, -1, 0, "", 0, 0};
+MenuLoopInterim menu_loop_interim = {nullptr, 0, 0, "", 0, 0};
 MenuPagesInterim menu_pages_interim;
-MenuNotesView menu_notes_view;
 
 static void loop_told(const char* call) {
     if (menu_loop_interim.trace) menu_loop_interim.trace(call);
@@ -66,24 +64,8 @@ uint32_t menu_background_actions(void) {
     menu_loop_interim.background_actions = 0;
     return actions;
 }
-int menu_selected_slot(void) {
-    return menu_loop_interim.selected_slot;
-}
-void main_menu_build(void) {
-    loop_told("main_menu_build");
-}
-void main_menu_step(void) {
-    loop_told("main_menu_step");
-}
 void lobby_page_hold_2s(void) {
     loop_told("lobby_page_hold_2s");
-}
-void menu_note_slot_saved(int slot) {
-    menu_loop_interim.slot_saved = slot;
-    loop_told("menu_note_slot_saved");
-}
-void menu_play_random_music(void) {
-    loop_told("menu_play_random_music");
 }
 
 // ---- Reversals and move choices.
@@ -104,44 +86,12 @@ int menu_move_choices(int, MoveChoice*) {
     return 0;
 }
 
-// ---- Save-state slots: a slot has a state when its file exists.
-
-int menu_state_describe(int slot, char* text, int text_size, char* description, int description_size) {
-    if (text_size > 0) text[0] = 0;
-    if (description_size > 0) description[0] = 0;
-    if (slot < 0 || slot >= MENU_STATE_SLOTS) return 0;
-    if (menu_pages_interim.slot_filled[slot]) return 1;
-    char path[MAX_PATH];
-    if (!menu_state_slot_path(slot, ".state", path, sizeof path)) return 0;
-    const DWORD attributes = GetFileAttributesA(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 // ---- The pages with drawings of their own: the lists show their rows meanwhile.
 
 static void drawn(int page) {
     if (page >= 0 && page < 24) menu_pages_interim.pages_drawn[page]++;
 }
 
-void menu_draw_input_page(double x, double y, double w, double h) {
-    drawn(MENU_PAGE_INPUT);
-    menu_draw_list_page(x, y, w, h);
-}
-void menu_draw_deadzone_tabs(MenuListLayout*, double) {}
-void menu_draw_crt_preview(void) {
-    menu_pages_interim.crt_previews++;
-}
-void menu_draw_help_page(double, double, double, double) {
-    drawn(MENU_PAGE_HELP);
-}
-void menu_draw_confirmation(double x, double y, double w, double h) {
-    menu_pages_interim.confirmations++;
-    menu_draw_list_page(x, y, w, h);
-}
-double menu_notes_page_draw(double, double, double, double h) {
-    drawn(MENU_PAGE_PATCH_NOTES);
-    return h;
-}
 void menu_cmdlist_page_draw(double, double, double, double) {
     drawn(MENU_PAGE_COMMAND_LIST);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Interim menu answers, set by tests, with the calls received. Goes with menu_interim.cpp
-// when the report card, the main menu, the state slots and the remaining pages land.
+// when the report card, the training pages, the command list and the online pages' glue land.
 #include <stdint.h>
 
 struct MenuInterim {
@@ -17,8 +17,6 @@ extern MenuInterim menu_interim;
 struct MenuLoopInterim {
     void (*trace)(const char* call); // told every call's name, when set
     uint32_t background_actions;     // menu_background_actions' answer, given once
-    int selected_slot;
-    int slot_saved; // the last slot menu_note_slot_saved was told, -1 none
     int card_place_calls;
     char card_place[32]; // the place text of the last report_card_open
     int card_width, card_height;
@@ -27,13 +25,7 @@ extern MenuLoopInterim menu_loop_interim;
 
 // The pages still standing in: what they answer and count.
 struct MenuPagesInterim {
-    int slot_filled[9];  // menu_state_describe finds a state in these slots
-    int display_changes; // menu_display_step answers 1 (and counts the steps here)
-    int row_steps;       // menu_training_row_step calls
-    int skill_steps;     // menu_skill_step calls
     int pages_drawn[24]; // the pages of their own drawn, by page
-    int confirmations;   // menu_draw_confirmation calls
-    int crt_previews;
     int hold_steps;
 };
 extern MenuPagesInterim menu_pages_interim;

@@ -77,6 +77,50 @@ int menu_state_describe(int slot, char* text, int text_size, char* description, 
 void menu_draw_input_page(double x, double y, double w, double h);
 void menu_draw_deadzone_tabs(MenuListLayout* layout, double y);
 void menu_draw_crt_preview(void);
+
+struct UiCanvas;
+// The INPUT page's layout (design units): the panel, the four columns' centres, the rows shown
+// (first_row is moved to keep one row of context about the selection and stored back) and the
+// scroll bar.
+struct MenuInputLayout {
+    double label_width, x, top, width;
+    double keys[2], pads[2];
+    int32_t first, shown, scrolls;
+    double row_y[8];
+    double track_top, track_length, thumb_top, thumb_length;
+};
+void menu_input_layout(const UiCanvas* canvas, MenuInputLayout* out);
+// What a player's KEYS cell of the INPUT row shows: its text in out and its kind.
+enum { MENU_CELL_KEY = 0, MENU_CELL_NONE = 1, MENU_CELL_BINDING = 2 };
+int menu_input_cell(const MenuItem* item, int row, int player, char* out, int size);
+// A keyboard key in a frame centred at (x, y) ("—" in grey for 0), and the pulsing "Press to
+// bind" box.
+void menu_draw_key_name(UiCanvas* canvas, int virtual_key, double x, double y, uint32_t colour);
+void menu_draw_press_to_bind(UiCanvas* canvas, double x, double y);
+// The CRT preview bar's layout: its x and width, the value column and the filter's name.
+struct MenuCrtLayout {
+    double x, width, value_width;
+    char value[96];
+};
+void menu_crt_preview_layout(const UiCanvas* canvas, MenuCrtLayout* out);
+// The HELP page's panel (design units): three sections (two with ctx_replay, no CONTROLS).
+struct MenuHelpLayout {
+    int32_t sections;
+    double x, y, width, height;
+    double section_x[3];
+};
+void menu_help_layout(MenuHelpLayout* out);
+// A HELP text in the page's own Japanese when the language is Japanese (the English when the
+// page's table has no pair for it).
+const char* menu_help_translate(const char* english);
+// The confirmation card for the current sub-state: its question cut at "\n" into a heading and
+// a second line, its buttons (at least one: "OK" without items) and its box.
+struct MenuCardLayout {
+    char heading[128], second[128];
+    int32_t buttons, style;
+    double span, width, height, y, zoom, buttons_top;
+};
+void menu_confirmation_layout(MenuCardLayout* out);
 void menu_draw_help_page(double x, double y, double w, double h);
 void menu_draw_confirmation(double x, double y, double w, double h);
 double menu_notes_page_draw(double x, double y, double w, double h);
@@ -101,6 +145,43 @@ struct MenuNotesView {
     double view_height;
 };
 extern MenuNotesView menu_notes_view;
+
+// The kept notes laid out: the kinds of line, each laid-out line (its text in a pool of
+// MENU_NOTES_POOL bytes, its bold lead-in's bytes, its top and height in design units), the
+// total and visible heights and the largest first line.
+enum {
+    MENU_NOTES_HEADING = 0,
+    MENU_NOTES_SUBHEADING = 1,
+    MENU_NOTES_BULLET = 2,
+    MENU_NOTES_SUB_BULLET = 3,
+    MENU_NOTES_PARAGRAPH = 4,
+    MENU_NOTES_POOL = 327679,
+};
+struct MenuNotesLine {
+    int32_t kind, first;
+    int32_t offset, length, bold;
+    double y, height;
+};
+struct MenuNotesLayout {
+    MenuNotesLine lines[MENU_NOTES_LINES];
+    int32_t count, pool_used;
+    double total, visible;
+    int32_t max_first;
+    int32_t laid_out, japanese;
+    double scale;
+};
+extern MenuNotesLayout menu_notes;
+struct UiCanvas;
+void menu_notes_layout(const UiCanvas* canvas);
+int menu_notes_line_kind(const char* text, int length);
+// Wraps one source line (UTF-16, folded when Japanese) into laid-out lines of at most width.
+void menu_notes_wrap(const UiCanvas* canvas, int kind, const wchar_t* text, int length, int bold_units,
+                     double width);
+// The width of text[from, to), its first bold_units drawn bold.
+double menu_notes_width(const UiCanvas* canvas, int kind, const wchar_t* text, int from, int to,
+                        int bold_units);
+// A laid-out line's text ("" past the last).
+const char* menu_notes_line_text(int line);
 
 // ---- The online pages' glue.
 

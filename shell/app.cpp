@@ -157,7 +157,7 @@ static void app_take_patch_notes(void) {
     snprintf(app_loop.notes_version, sizeof app_loop.notes_version, "%s", version);
     char* text = read_text_beside_program(port_settings.japanese ? "data\\ASSETS\\patch_notes_ja.txt"
                                                                  : "data\\ASSETS\\patch_notes.txt");
-    app_loop.patch_notes_waiting = text ? menu_take_new_patch_notes(text, port_settings.notes_seen) : 0;
+    app_loop.patch_notes_waiting = text ? menu_notes_select(text, port_settings.notes_seen) : 0;
     free(text);
     if (!app_loop.patch_notes_waiting) {
         snprintf(port_settings.notes_seen, sizeof port_settings.notes_seen, "%s", version);

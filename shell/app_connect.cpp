@@ -313,6 +313,8 @@ void app_connect_menu_game(void) {
     menu_game.value_blocked = training_value_blocked;
     menu_game.mode_select_shown = flow_menu_is_choosing;
     menu_game.list_wallpapers = wall_list;
+    menu_game.set_placed_layer = paint_set_placed_layer;
+    menu_game.music_play = gsnd_music_play;
     MenuReplaysParts& r = menu_replays;
     r.training_mode_active = training_mode_active;
     r.training_select_active = training_select_active;

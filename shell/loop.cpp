@@ -15,6 +15,7 @@
 #include "game/flow/menu_words.h"
 #include "game/flow/scene.h"
 #include "menus/menu.h"
+#include "menus/menu_main.h"
 #include "online/lobby.h"
 #include "online/lobby_page.h"
 #include "online/netset.h"
@@ -248,7 +249,7 @@ int app_loop_setup(void) {
     app_refresh_rate(window);
     paint_resize();
     app_window.resize_request = 0;
-    main_menu_build();
+    menu_main_prepare();
     ui_letters_frame_begin(1);
     log_line("window: %s, the game's frames on its clock (60 a second), pictures shown %s",
              paint_renderer_name(),
@@ -671,7 +672,7 @@ void app_step_hud_after(LoopPass& p) {
     const int height = app_window_picture_height();
     if (!app_loop.fight_frozen && !p.held && !p.set_holds) {
         hud_run_frame(height);
-        main_menu_step();
+        menu_main_frame();
     }
     hud_freeze_frame_panel(height, app_loop.fight_frozen);
     hud_takeover_panel(height, replay_watch.takeover ? replay_watch.takeover_countdown : 0, 120);

@@ -8,6 +8,7 @@
 #include "game/flow/scene.h"
 #include "game/flow/screens.h"
 #include "menus/menu.h"
+#include "menus/menu_main.h"
 #include "online/lobby_page.h"
 #include "online/netset.h"
 #include "replays/replay.h"
@@ -54,7 +55,7 @@ static void switch_language(void) {
     app_set_game_language(port_settings.english);
     game_reload_demo_messages();
     scene_quote_language_refresh();
-    main_menu_build();
+    menu_main_prepare();
     log_line("language: %s, while the game runs", port_settings.english ? "English" : "Japanese");
     loop_memory.defer_glyphs_after_list = 1;
 }
@@ -94,8 +95,8 @@ static void carry_out(uint32_t actions) {
         else
             app_loop.soft_reset_request = 1;
     }
-    if (actions & MENU_RESULT_SAVE_STATE) app_window.save_slot_request = menu_selected_slot() + 1;
-    if (actions & MENU_RESULT_LOAD_STATE) app_window.load_slot_request = menu_selected_slot() + 1;
+    if (actions & MENU_RESULT_SAVE_STATE) app_window.save_slot_request = menu_state_slot() + 1;
+    if (actions & MENU_RESULT_LOAD_STATE) app_window.load_slot_request = menu_state_slot() + 1;
     if (actions & MENU_RESULT_SOUND)
         snd_set_volumes(port_settings.music, port_settings.sound_effects, port_settings.mono);
     if (actions & MENU_RESULT_DISPLAY) display_settings_changed();
@@ -124,7 +125,7 @@ void app_step_menu(LoopPass& p) {
         loop_memory.generation = generation;
         if (p.menu_open && game_started()) {
             if (!p.game_runs) hud_run_frame(app_window_picture_height());
-            main_menu_step();
+            menu_main_frame();
         }
     }
     uint32_t actions = 0;

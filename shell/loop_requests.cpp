@@ -62,11 +62,11 @@ static void save_slot(int slot) {
     snprintf(folder, sizeof folder, "%s\\states", port_settings.saves_folder);
     CreateDirectoryA(folder, nullptr);
     char path[SLOT_PATH_SIZE];
-    if (!menu_state_slot_path(slot, ".state", path, sizeof path) || !state_save_file(path)) {
+    if (!menu_state_path(slot, ".state", path, sizeof path) || !state_save_file(path)) {
         hud_show_banner("state not saved");
         return;
     }
-    menu_note_slot_saved(slot);
+    menu_state_write_note(slot);
     if (slot == 0) {
         hud_show_banner("state saved");
         SYSTEMTIME now;
@@ -81,7 +81,7 @@ static void save_slot(int slot) {
 
 static void load_slot(int slot) {
     char path[SLOT_PATH_SIZE];
-    if (!menu_state_slot_path(slot, ".state", path, sizeof path) || !state_load_file(path)) {
+    if (!menu_state_path(slot, ".state", path, sizeof path) || !state_load_file(path)) {
         hud_show_banner("no state to load");
         return;
     }

@@ -8,6 +8,7 @@
 #include "game/flow/scene.h"
 #include "game/flow/screens.h"
 #include "menus/menu.h"
+#include "menus/menu_main.h"
 #include "online/lobby.h"
 #include "online/lobby_page.h"
 #include "online/netset.h"

@@ -77,4 +77,19 @@ add_custom_command(
     DEPENDS "${vexa_make_packs}" "${vexa_icons_font}"
     COMMENT "Making data/ASSETS/icons.pak"
     VERBATIM)
-add_custom_target(vexa_packs ALL DEPENDS "${VEXA_FONTS_PAK}" "${VEXA_SOUNDS_PAK}" "${VEXA_ICONS_PAK}")
+# The patch notes of this version, in English and Japanese, kept in the repository and copied
+# beside the program as they stand.
+set(vexa_notes_files "")
+foreach(notes patch_notes.txt patch_notes_ja.txt)
+    set(notes_out "${VEXA_BIN_DIR}/data/ASSETS/${notes}")
+    add_custom_command(
+        OUTPUT "${notes_out}"
+        COMMAND "${CMAKE_COMMAND}" -E make_directory "${VEXA_BIN_DIR}/data/ASSETS"
+        COMMAND "${CMAKE_COMMAND}" -E copy "${CMAKE_SOURCE_DIR}/data/ASSETS/${notes}" "${notes_out}"
+        DEPENDS "${CMAKE_SOURCE_DIR}/data/ASSETS/${notes}"
+        COMMENT "Copying data/ASSETS/${notes}"
+        VERBATIM)
+    list(APPEND vexa_notes_files "${notes_out}")
+endforeach()
+add_custom_target(vexa_packs ALL DEPENDS "${VEXA_FONTS_PAK}" "${VEXA_SOUNDS_PAK}" "${VEXA_ICONS_PAK}"
+                                         ${vexa_notes_files})

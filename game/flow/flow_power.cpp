@@ -185,6 +185,7 @@ void flow_reset_game(void) {
     scene_clear_transition();
     obj_reset_all();
     scene_set_background_colour(0);
+    menu_game_options_apply(); // the options the player chose hold after a reset too
     flow_apply_settings();
     gsnd_music_stop();
     gsnd_stop_all_kind1();

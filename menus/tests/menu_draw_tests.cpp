@@ -206,9 +206,8 @@ TEST_F(MenuDraw, ALeavingCardSlidesDownAndFadesAndCounterSkillHasNoCrossFade) {
     menu_state.redraw = 1;
     EXPECT_EQ(menu_state.card_prev_page, MENU_PAGE_CONFIRM);
     advance_ms(69);
-    const int before = menu_pages_interim.confirmations;
     refresh();
-    EXPECT_EQ(menu_pages_interim.confirmations, before + 1) << "the leaving card is drawn";
+    const int32_t with_card = list.vertex_count;
     const double e = ui_ease_out(85.0 / 170);
     MenuListLayout card;
     menu_state.page = MENU_PAGE_CONFIRM;
@@ -226,8 +225,9 @@ TEST_F(MenuDraw, ALeavingCardSlidesDownAndFadesAndCounterSkillHasNoCrossFade) {
         EXPECT_EQ(now.x, then.x);
     }
     advance_ms(200);
+    menu_state.redraw = 1;
     refresh();
-    EXPECT_EQ(menu_pages_interim.confirmations, before + 1) << "gone after 170 ms";
+    EXPECT_LT(list.vertex_count, with_card) << "gone after 170 ms";
 
     // From the card to COUNTER SKILL: a card enters, none leaves.
     open_on(MENU_PAGE_CONFIRM);

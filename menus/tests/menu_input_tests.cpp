@@ -313,7 +313,11 @@ TEST_F(MenuInput, LoadingAnEmptySlotRefusesAndAFilledOneCloses) {
     EXPECT_EQ(menu_state.open, 1);
     EXPECT_EQ(sounds(), Sounds{"common 147"});
     frame(0);
-    menu_pages_interim.slot_filled[2] = 1;
+    char path[MAX_PATH];
+    ASSERT_EQ(menu_state_path(2, ".state", path, sizeof path), 1);
+    CreateDirectoryA((std::string(port_settings.saves_folder)).c_str(), nullptr);
+    CreateDirectoryA((std::string(port_settings.saves_folder) + "\\states").c_str(), nullptr);
+    ASSERT_TRUE(test_files::write(path, "state")); // the slot holds a file now
     EXPECT_EQ(frame(RAW_ENTER), uint32_t(MENU_RESULT_CLOSED | MENU_RESULT_LOAD_STATE));
     EXPECT_EQ(menu_state.state_slot, 2);
     EXPECT_EQ(menu_state.open, 0);

@@ -375,6 +375,26 @@ TEST(AppStart, ShortcutAndPatchNotesOnlyUnderTheShippedNameAndOncePerVersion) {
     }
 }
 
+TEST(AppStart, TheShippedNotesShowOnceAndTheMainMenuIsMadeReady) {
+    DesktopTestLock desktop;
+    HostRun host("VEXA+.exe", "mode = 1.5.1\nquit_after = 30\n");
+    test_files::write(host.folder / "vexa.ini", "[game]\nversion = english\nnotes_seen = 2000.01.01.1\n");
+    static const char* const folders[] = {"data", "data\\ASSETS", nullptr};
+    make_folders(host.folder.path, folders);
+    make_game_folder(host.folder / "data\\ORIG_GAME");
+    std::string built = built_program();
+    built.resize(built.size() - strlen("VEXA+.exe"));
+    const std::string shipped = test_files::read(built + "data\\ASSETS\\patch_notes.txt");
+    ASSERT_FALSE(shipped.empty()) << "the build copies the notes beside the program";
+    test_files::write(host.folder / "data\\ASSETS\\patch_notes.txt", shipped);
+    host.run("VEXA+.exe", "");
+    EXPECT_TRUE(traced(trace_of(host.folder), "menu_open_patch_notes")) << "the first start shows them";
+    const std::string log = test_files::read(host.folder / "logs\\port.log");
+    EXPECT_TRUE(contains(log, "main menu: made ready in ")) << log;
+    host.run("VEXA+.exe", "");
+    EXPECT_FALSE(traced(trace_of(host.folder), "menu_open_patch_notes")) << "the next start does not";
+}
+
 } // namespace
 
 // ---- The port's menu as a player meets it.
@@ -587,4 +607,76 @@ TEST(AppHud, TheTrainingPanelsTheRecorderAndTheFpsCounterShowInTheirSlots) {
     EXPECT_TRUE(navy(uint8_t(screen[at]), uint8_t(screen[at + 1]), uint8_t(screen[at + 2])))
         << int(uint8_t(screen[at])) << " " << int(uint8_t(screen[at + 1])) << " "
         << int(uint8_t(screen[at + 2]));
+
+// The DISPLAY and SOUND pages read back after a value is stepped, in both languages, and the
+// main menu over a scripted mode select: each shown by the program as a player meets it.
+TEST(AppMenu, SettingsStepsAreShownAndSavedAndTheMainMenuCoversTheModeSelect) {
+    DesktopTestLock desktop;
+    struct Case {
+        const char* name;
+        const char* settings;
+        const char* keys; // after the menu opened on Options
+        int page, selection;
+        const char* saved;
+    } cases[] = {
+        {"display_english", "[game]\nversion = english\n",
+         "key = 265 40\nkey = 280 13\nkey = 295 40\nkey = 305 40\nkey = 315 40\nkey = 325 40\nkey = 340 39\n",
+         1, 4, "fps_counter = 1"},
+        {"display_japanese", "[game]\nversion = japanese\n",
+         "key = 265 40\nkey = 280 13\nkey = 295 40\nkey = 305 40\nkey = 315 40\nkey = 325 40\nkey = 340 39\n",
+         1, 4, "fps_counter = 1"},
+        {"sound_english", "[game]\nversion = english\n",
+         "key = 265 40\nkey = 275 40\nkey = 290 13\nkey = 340 37\n", 11, 0, "music = 9"},
+        {"sound_japanese", "[game]\nversion = japanese\n",
+         "key = 265 40\nkey = 275 40\nkey = 290 13\nkey = 340 37\n", 11, 0, "music = 9"},
+    };
+    std::string pack =
+        test_files::program_folder() + "\\" + VEXA_BIN_FROM_TESTS + "\\data\\ASSETS\\fonts.pak";
+    for (char& c : pack)
+        if (c == '/') c = '\\';
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostRun host("VEXA+.exe", std::string("mode = 2.1.2\ntraining = 1\nkey = 150 52\n"
+                                              "key = 195 40\nkey = 205 40\nkey = 215 40\nkey = 225 40\n"
+                                              "key = 250 13\n") +
+                                      c.keys + "shot = 380 " + c.name + "\nkey = 400 27\nclose_at = 420\n");
+        CreateDirectoryA((host.folder / "data").c_str(), nullptr);
+        CreateDirectoryA((host.folder / "data\\ASSETS").c_str(), nullptr);
+        ASSERT_TRUE(CopyFileA(pack.c_str(), (host.folder / "data\\ASSETS\\fonts.pak").c_str(), FALSE))
+            << pack;
+        test_files::write(host.folder / "vexa.ini", c.settings);
+        make_game_folder(host.folder / "disc");
+        host.run("VEXA+.exe", "\"" + (host.folder / "disc") + "\"");
+        EXPECT_EQ(host.code, 0);
+        Shot shot;
+        ASSERT_TRUE(shot.read(host.folder, c.name));
+        EXPECT_EQ(shot.page, c.page);
+        EXPECT_EQ(shot.selection, c.selection);
+        expect_menu_probes(shot, c.name);
+        const std::string settings = test_files::read(host.folder / "vexa.ini");
+        EXPECT_TRUE(contains(settings, c.saved)) << settings;
+        CopyFileA((host.folder / (std::string(c.name) + ".png")).c_str(),
+                  (std::string(c.name) + ".png").c_str(), FALSE);
+    }
+    // The main menu over the game's mode select: the white bar under its title across the picture.
+    HostRun host("VEXA+.exe", "mode = 3.2.0\nshot = 120 main_menu\nclose_at = 140\n");
+    CreateDirectoryA((host.folder / "data").c_str(), nullptr);
+    CreateDirectoryA((host.folder / "data\\ASSETS").c_str(), nullptr);
+    ASSERT_TRUE(CopyFileA(pack.c_str(), (host.folder / "data\\ASSETS\\fonts.pak").c_str(), FALSE));
+    test_files::write(host.folder / "vexa.ini", ENGLISH_SETTINGS);
+    make_game_folder(host.folder / "disc");
+    host.run("VEXA+.exe", "\"" + (host.folder / "disc") + "\"");
+    Shot shot;
+    ASSERT_TRUE(shot.read(host.folder, "main_menu"));
+    // The 4:3 game picture centred in the window (the shot tells no picture with the menu closed).
+    double ph = shot.height, pw = ph * 4 / 3;
+    if (pw > shot.width) pw = shot.width, ph = pw * 3 / 4;
+    const double px = (shot.width - pw) / 2, py = (shot.height - ph) / 2, scale = ph / 960;
+    const uint8_t* bar = shot.at(px + pw / 2, py + 129 * scale);
+    EXPECT_GT(bar[0] + bar[1] + bar[2], 600) << "the title's white bar";
+    const uint8_t* frame = shot.at(px + 110 * scale, py + 830 * scale);
+    EXPECT_LT(frame[0] + frame[1] + frame[2], 60) << "the description box's black frame";
+    const std::string log = test_files::read(host.folder / "logs\\port.log");
+    EXPECT_TRUE(contains(log, "main menu: made ready in ")) << log;
+    CopyFileA((host.folder / "main_menu.png").c_str(), "main_menu.png", FALSE);
 }

@@ -67,7 +67,6 @@ inline void loop_reset_stand_ins(void) {
     scene_fade_hold_restore(nullptr);
     menu_interim = MenuInterim{};
     menu_loop_interim = MenuLoopInterim{};
-    menu_loop_interim.slot_saved = -1;
     test_menu_reset();
     hud_interim = HudInterim{};
     hud_reset_for_tests();

@@ -80,7 +80,7 @@ void watch_a_replay_to_its_end(void) {
 // Opens the menu over the running game, slot 5 selected.
 void open_menu_over_running_game(void) {
     test_menu_open(1);
-    menu_loop_interim.selected_slot = 5;
+    menu_state.state_slot = 5;
     app_loop_pass();
 }
 

@@ -9,6 +9,7 @@
 
 #include <stdio.h>
 
+#include "menus/menu_pages.h"
 #include "shell/tests/loop_replay_files.h"
 
 #include "draw/vkr.h"
@@ -36,7 +37,7 @@ const std::vector<std::string> STEP_MARKS = {
     "flow_ending",
     "training_after_frame", // 31
     "hud_online_panels",
-    "main_menu_step",
+    "menu_main_frame",
     "menu_play_opening_sound", // 36
     "present",                 // 39
 };
@@ -60,7 +61,7 @@ TEST_F(LoopTest, PassStepsRunInTheirOrder) {
          [] {},
          {"menu drawn ahead", "lobby_events_over_training", "hud_pass_step", "menu_draw_frame",
           "netset_update", "netset_panel_step", "training_take_request", "flow_ending",
-          "training_after_frame", "hud_online_panels", "main_menu_step", "present"}},
+          "training_after_frame", "hud_online_panels", "menu_main_frame", "present"}},
         {"a watched replay's pass",
          [] {
              replay_watch.watching = 1;
@@ -69,7 +70,7 @@ TEST_F(LoopTest, PassStepsRunInTheirOrder) {
          },
          {"menu drawn ahead", "lobby_events_over_training", "hud_pass_step", "menu_draw_frame",
           "netset_update", "netset_panel_step", "flow_ending", "training_after_frame",
-          "hud_online_panels", "main_menu_step", "present"}},
+          "hud_online_panels", "menu_main_frame", "present"}},
         {"a pass held under the menu",
          [] {
              test_menu_open();
@@ -119,7 +120,10 @@ TEST_F(LoopTest, AMenuClosedWithoutItsFadeLetsThePassRunTheGame) {
     menu_state.page = MENU_PAGE_STATE_SLOTS;
     menu_state.save_mode = 0;
     menu_state.selection = 1;
-    menu_pages_interim.slot_filled[1] = 1;
+    const std::string states = std::string(port_settings.saves_folder) + "\\states";
+    CreateDirectoryA(port_settings.saves_folder, nullptr);
+    CreateDirectoryA(states.c_str(), nullptr);
+    ASSERT_TRUE(test_files::write(states + "\\slot1.state", "state"));
     passes(2);
     const uint64_t frames = app_loop_frames();
     test_keys[VK_RETURN] = true;
@@ -184,7 +188,11 @@ TEST_F(LoopTest, SaveStateKeysInArcadeButNotInVersus) {
         EXPECT_EQ(files.back(), "quick.state");
         EXPECT_EQ(files.front().size(), strlen("2026-12-07 10.11.12.state")) << files.front();
         EXPECT_STREQ(hud_corner.banner, "state saved");
-        EXPECT_EQ(menu_loop_interim.slot_saved, 0);
+        char text[96], description[160];
+        ASSERT_EQ(menu_state_describe(0, text, sizeof text, description, sizeof description), 1)
+            << "the quick slot's row is filled";
+        EXPECT_TRUE(test_files::exists(states + "\\quick.txt")) << "its side file written";
+        EXPECT_NE(std::string(text), "");
         replay_on_match_entry(1); // a recording, which the load drops
         post_key(WM_KEYDOWN, VK_F9);
         passes(1);
@@ -197,7 +205,7 @@ TEST_F(LoopTest, SaveStateKeysInArcadeButNotInVersus) {
 TEST_F(LoopTest, MenuSlotsSaveAndLoadByNumber) {
     start_game(2, 0, 2);
     test_menu_open(1);
-    menu_loop_interim.selected_slot = 3;
+    menu_state.state_slot = 3;
     test_menu_answer(MENU_RESULT_LOAD_STATE);
     passes(1);
     EXPECT_STREQ(hud_corner.banner, "no state to load");
@@ -208,6 +216,13 @@ TEST_F(LoopTest, MenuSlotsSaveAndLoadByNumber) {
     test_menu_answer(MENU_RESULT_LOAD_STATE);
     passes(1);
     EXPECT_STREQ(hud_corner.banner, "slot 3 loaded");
+    EXPECT_TRUE(test_files::exists(std::string(port_settings.saves_folder) + "\\states\\slot3.txt"));
+    // A damaged slot file: the staged load refuses it and the game runs on unchanged.
+    ASSERT_TRUE(
+        test_files::write(std::string(port_settings.saves_folder) + "\\states\\slot3.state", "damaged"));
+    test_menu_answer(MENU_RESULT_LOAD_STATE);
+    passes(1);
+    EXPECT_STREQ(hud_corner.banner, "no state to load");
 }
 
 TEST_F(LoopTest, SoftResetFromTheMenu) {
@@ -421,7 +436,7 @@ TEST_F(LoopTest, LanguageSwitchedInTheMenuWhileTheGameRuns) {
         << "the loaded name is back";
     EXPECT_EQ(deferred_while_drawn, 0);
     EXPECT_EQ(ui_glyph_sheet.defer, 1);
-    EXPECT_EQ(count("main_menu_build"), 1);
+    EXPECT_EQ(count("menu_main_prepare"), 1);
     EXPECT_EQ(test_count(log(), "language: Japanese, while the game runs"), 1);
     menu_loop_trace = loop_note;
 }
@@ -440,7 +455,7 @@ TEST_F(LoopTest, EachPassBeginsWithTheLettersWorkBeforeTheMenuLooksAtTheSheet) {
     passes(1);
     EXPECT_EQ(ui_generation(), generation + 1);
     EXPECT_EQ(ui_glyph_sheet.restart_requested, 0);
-    EXPECT_EQ(count("main_menu_step"), 1);
+    EXPECT_EQ(count("menu_main_frame"), 1);
     EXPECT_EQ(count("hud_online_panels"), 1);
     EXPECT_EQ(count("menu drawn ahead"), 0);
     EXPECT_EQ(ui_glyph_sheet.budget_ms, 2.0);

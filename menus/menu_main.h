@@ -1,0 +1,55 @@
+#pragma once
+// The main menu over the game's mode select and the menus' random music (menus/menu_main.cpp).
+// Main thread, once a frame from the frame loop.
+#include <stdint.h>
+
+#include "ui/ui_draw_list.h"
+
+// One tile as this frame draws it: style 0 plain, 1 turning, 2 highlighted; its drawing layer
+// (0-3); its label (0-8) and the label it turns to (-1 none); amount (the plain tile's dimming
+// or the turn's fraction), glow, pulse and fill colour (0xRRGGBB).
+struct MenuMainTile {
+    int32_t style, layer, label, second_label;
+    double amount, glow, pulse;
+    uint32_t fill;
+};
+
+// What the main menu keeps between frames.
+struct MenuMainState {
+    int32_t last_tile, tile_frames; // the highlighted tile and its frames
+    int32_t counter;                // the kind choice's open counter, 0-50
+    int32_t last_kind, kind_frames; // the team kind shown (-1 none) and its frames
+    int32_t kind_moved;             // the kind changed since the choice opened
+    int32_t shown;
+    int32_t frames_drawn;
+    double total_ms, longest_ms;
+    int32_t row; // the description row of the last frame
+    MenuMainTile tiles[6];
+    int32_t width, height; // the picture size drawn for
+    UiDrawList list;
+};
+extern MenuMainState menu_main_state;
+
+// Per frame: shows the menu while the game is in its mode select (and neither the online pages
+// nor REPLAYS cover it), else hides it once, logging its frame statistics.
+void menu_main_frame(void);
+// The frame's tile states, counters and description row (the first half of menu_main_frame):
+// 0 when the menu is hidden.
+int menu_main_update(void);
+// At start-up and after a language switch: draws every description row and label once so their
+// letters exist, and logs the time taken.
+void menu_main_prepare(void);
+int menu_main_hidden_by_online(void);
+int menu_main_hidden_by_replays(void);
+// A description row's two lines (null or "" when absent) in the language.
+void menu_main_description(int row, int japanese, const char* lines[2]);
+// "Ver. <version>", or "Test build" for an empty version.
+void menu_main_version_text(const char* version, char* out, int size);
+// Per channel a + (b - a) x t, rounded (0xRRGGBB).
+uint32_t ui_colour_lerp(uint32_t a, uint32_t b, double t);
+
+// Picks a menu track other than the last one and starts it when the game's music is on (the
+// pick advances either way): the track picked.
+int menu_play_random_music(void);
+// The random state and the last pick (for tests).
+void menu_music_seed_for_tests(uint32_t state, int last);
