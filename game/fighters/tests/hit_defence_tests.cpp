@@ -270,14 +270,22 @@ TEST_F(HitDefence, TheComputerAndTheTrainingDummyChooseWithTheirDraws) {
 }
 
 TEST_F(HitDefence, AParryTakesTheTouchWithItsGainByTheMeterRule) {
+    // The parry's own meter, then the touch's gain to the victim: under the current rules the
+    // parry state takes it (2 in a plain gauge, none for a damage byte of 0); under the older
+    // rules the parry state takes none.
     struct Case {
         const char* name;
         uint32_t rules;
+        uint8_t damage;
         int32_t added;
     };
+    const uint32_t current = port_rules | RULE_CURRENT_METER;
+    const uint32_t older = port_rules & ~uint32_t(RULE_CURRENT_METER);
     const Case cases[] = {
-        {"the current meter rules: a gain of 3", port_rules | RULE_CURRENT_METER, 3},
-        {"the older rules: an add of 5", port_rules & ~uint32_t(RULE_CURRENT_METER), 5},
+        {"the current rules: a gain of 3 and the touch's 2", current, 10, 5},
+        {"the current rules: a gain of 3, no touch's gain without damage", current, 0, 3},
+        {"the older rules: an add of 5, no touch's gain in the parry state", older, 10, 5},
+        {"the older rules: an add of 5 without damage too", older, 0, 5},
     };
     const uint32_t kept_rules = port_rules;
     obj_pool_init();
@@ -294,7 +302,7 @@ TEST_F(HitDefence, AParryTakesTheTouchWithItsGainByTheMeterRule) {
         fighter(1)->hit_id_taken = 0;
         fighter(0)->hold_freeze = 0;
         anim_set_fighter(record(0), 0, ANIM_ATTACKS);
-        row()[HIT_DAMAGE] = 10;
+        row()[HIT_DAMAGE] = c.damage;
         row()[HIT_GUARD_FLAGS] = 0;
         hit_resolve_frame();
         EXPECT_EQ(fighter(1)->health, 10000) << "a parried touch does no damage";
@@ -368,11 +376,11 @@ TEST_F(HitDefence, EachDefensiveFrameKindTakesItsTouches) {
         {"4: not facing away", 4, 1, 0, 0, 0, 1, 0, 0, 0, NONE, NONE, 0},
         {"5: a special's counter", 5, 1, 0, 0, 0, 0, 0, 1, 3, 16, 32, 1},
         {"5: not a super", 5, 1, 0, 2, 0, 0, 0, 0, 0, NONE, NONE, 0},
-        {"7: an airborne attacker is thrown", 7, 1, 0, 0, 255, 0, 1, 1, 6, 8, 16, 1},
+        {"7: an airborne attacker is thrown", 7, 1, 0, 0, 255, 0, 1, 1, 6, 0, 0, 1},
         {"7: not a grounded class 0", 7, 1, 0, 0, 0, 0, 1, 0, 0, NONE, NONE, 0},
-        {"8: a grounded mid hit is thrown", 8, 1, 0, 0, 0, 0, 0, 1, 6, 8, 16, 1},
+        {"8: a grounded mid hit is thrown", 8, 1, 0, 0, 0, 0, 0, 1, 6, 0, 0, 1},
         {"8: not a low hit", 8, 1, LOW, 0, 0, 0, 0, 0, 0, NONE, NONE, 0},
-        {"9: only a low hit", 9, 1, LOW, 0, 0, 0, 0, 1, 6, 8, 16, 1},
+        {"9: only a low hit", 9, 1, LOW, 0, 0, 0, 0, 1, 6, 0, 0, 1},
         {"10: the strength's box", 10, 2, 0, 0, 0, 0, 1, 1, 0, NONE, 22, 0},
         {"10: not another box", 10, 1, 0, 0, 0, 0, 1, 0, 0, NONE, NONE, 0},
         {"10: not a super", 10, 2, 0, 2, 0, 0, 1, 0, 0, NONE, NONE, 0},
@@ -395,7 +403,9 @@ TEST_F(HitDefence, EachDefensiveFrameKindTakesItsTouches) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fighter_calls().clear();
+        fighter_set_levels(record(0), 1, 0, 0, 0);
         fighter_set_levels(record(1), 1, 0, 0, 0);
+        fighter(0)->throw_role = fighter(1)->throw_role = 0;
         defence(c.kind);
         row()[HIT_GUARD_FLAGS] = c.flags;
         row()[HIT_CLASS] = c.attack_class;
@@ -425,7 +435,13 @@ TEST_F(HitDefence, EachDefensiveFrameKindTakesItsTouches) {
         EXPECT_EQ(fighter(1)->counter_mark, c.counter_mark);
         EXPECT_EQ(fighter(1)->no_hit_effects, c.counter_mark);
         if (c.r3 == 6) {
-            EXPECT_EQ(count("throw_hold_start"), 1) << "a counter throw";
+            // A counter throw holds the attacker at once: the hold's start clears both
+            // freezes and both attacking marks and puts the attacker into its thrown states.
+            EXPECT_EQ(fighter(1)->throw_role, 1) << "a counter throw";
+            EXPECT_EQ(fighter(0)->throw_role, -1);
+            EXPECT_EQ(fighter(0)->state[1], 3);
+            EXPECT_EQ(fighter(0)->state[2], 0);
+            EXPECT_EQ(fighter(1)->attacking, 0);
             EXPECT_EQ(fighter(1)->animation_bank, 2);
             EXPECT_EQ(fighter(1)->animation_number, uint32_t(c.strength) + 6);
             EXPECT_EQ(fighter(1)->move_number, 1);
