@@ -607,6 +607,7 @@ TEST(AppHud, TheTrainingPanelsTheRecorderAndTheFpsCounterShowInTheirSlots) {
     EXPECT_TRUE(navy(uint8_t(screen[at]), uint8_t(screen[at + 1]), uint8_t(screen[at + 2])))
         << int(uint8_t(screen[at])) << " " << int(uint8_t(screen[at + 1])) << " "
         << int(uint8_t(screen[at + 2]));
+}
 
 // The DISPLAY and SOUND pages read back after a value is stepped, in both languages, and the
 // main menu over a scripted mode select: each shown by the program as a player meets it.
