@@ -374,8 +374,23 @@ TEST(FirstStartFlow, NotFoundOpensThePickerWhichCancelledLeavesTheButtonWorking)
     EXPECT_EQ(setup_window.window, nullptr);
 }
 
+// The folder picked: the users' shared folder, which holds no collection and neither do the
+// folders above it. The picker's tree opens every folder on the way to a selection and lists all
+// of its entries, a few milliseconds each under Wine: a folder under the temporary folder, which
+// every test program of the prefix shares (and which holds what any of them left behind), would
+// make the pick take as long as that folder is crowded.
+std::wstring shared_folder(void) {
+    wchar_t* path = nullptr;
+    std::wstring folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Public, 0, nullptr, &path))) folder = path;
+    CoTaskMemFree(path);
+    return folder;
+}
+
 TEST(FirstStartFlow, APickedFolderWithoutTheCollectionIsRefused) {
-    test_files::TempFolder folder("game"), elsewhere("elsewhere");
+    test_files::TempFolder folder("game");
+    const std::wstring elsewhere = shared_folder();
+    ASSERT_NE(elsewhere, L"");
     const DWORD main_thread = GetCurrentThreadId();
     std::wstring status_after;
     Driver driver([&](Driver& d) {
@@ -390,8 +405,7 @@ TEST(FirstStartFlow, APickedFolderWithoutTheCollectionIsRefused) {
             d.failed = "no picker";
             return;
         }
-        const std::wstring path = wide(elsewhere.path);
-        SendMessageW(picker, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(path.c_str()));
+        SendMessageW(picker, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(elsewhere.c_str()));
         Sleep(100);
         PostMessageW(picker, WM_COMMAND, IDOK, 0);
         wait_for([&] { return !IsWindow(picker); });
