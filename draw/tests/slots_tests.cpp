@@ -1,9 +1,7 @@
 // The texture slot manager: texture records made from descriptors, items shared by use count,
 // the plain texture that stands in for a failed one, the scene reset, picture lists and sprite
 // pictures, and the palette blocks with the scan's documented answers.
-#include <stdio.h>
 #include <string.h>
-#include <windows.h>
 
 #include "draw/tests/mesh_fixture.h"
 #include "shell/log.h"
@@ -85,13 +83,8 @@ static int count_in_log(const char* text) {
 }
 
 TEST_F(TextureSlots, TexturesWithoutAHandleAreLoggedOnceARun) {
-    if (!log_file_path()[0]) { // lines enter the ring once the log is open
-        char folder[MAX_PATH];
-        GetTempPathA(sizeof folder, folder);
-        char path[MAX_PATH + 64];
-        snprintf(path, sizeof path, "%sslots_tests_%lu.log", folder, GetCurrentProcessId());
-        log_open(path);
-    }
+    // Lines enter the ring once the log is open; the log is kept beside the test program.
+    if (!log_file_path()[0]) log_open("texture_slots_tests.log");
     const int before = count_in_log("no texture handle");
     for (int i = 0; i < 50; ++i) {
         TextureRecord r = {};
