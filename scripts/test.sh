@@ -47,6 +47,11 @@ finish() {
 vexa_start_xvfb
 vexa_start_wine
 vexa_hold_desktop
+# Test programs leave folders in the prefix's temporary folder (a log still open when a test
+# removes its folder keeps it); over many runs they pile up into thousands, and a folder picker
+# that walks them slows to minutes. Leftovers older than an hour are cleared: no run still uses
+# them.
+find "$build"/wine/drive_c/users/*/Temp -mindepth 1 -maxdepth 1 -mmin +60 -exec rm -rf {} + 2>/dev/null || true
 testing="$build/Testing"
 reruns="$testing/reruns.txt"
 mkdir -p "$testing"
