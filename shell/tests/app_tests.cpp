@@ -616,20 +616,26 @@ TEST(AppMenu, SettingsStepsAreShownAndSavedAndTheMainMenuCoversTheModeSelect) {
     struct Case {
         const char* name;
         const char* settings;
-        const char* keys; // after the menu opened on Options
+        // After the menu opened on Options: each shot waits until the menu settled, so that no
+        // key reaches a page still opening.
+        const char* keys;
         int page, selection;
         const char* saved;
     } cases[] = {
         {"display_english", "[game]\nversion = english\n",
-         "key = 265 40\nkey = 280 13\nkey = 295 40\nkey = 305 40\nkey = 315 40\nkey = 325 40\nkey = 340 39\n",
+         "key = 265 40\nkey = 280 13\nshot = 290 page\nkey = 295 40\nkey = 305 40\nkey = 315 40\nkey = 325 "
+         "40\nshot = 335 row\nkey = 340 39\n",
          1, 4, "fps_counter = 1"},
         {"display_japanese", "[game]\nversion = japanese\n",
-         "key = 265 40\nkey = 280 13\nkey = 295 40\nkey = 305 40\nkey = 315 40\nkey = 325 40\nkey = 340 39\n",
+         "key = 265 40\nkey = 280 13\nshot = 290 page\nkey = 295 40\nkey = 305 40\nkey = 315 40\nkey = 325 "
+         "40\nshot = 335 row\nkey = 340 39\n",
          1, 4, "fps_counter = 1"},
         {"sound_english", "[game]\nversion = english\n",
-         "key = 265 40\nkey = 275 40\nkey = 290 13\nkey = 340 37\n", 11, 0, "music = 9"},
+         "key = 265 40\nkey = 275 40\nshot = 285 row\nkey = 290 13\nshot = 300 page\nkey = 340 37\n", 11, 0,
+         "music = 9"},
         {"sound_japanese", "[game]\nversion = japanese\n",
-         "key = 265 40\nkey = 275 40\nkey = 290 13\nkey = 340 37\n", 11, 0, "music = 9"},
+         "key = 265 40\nkey = 275 40\nshot = 285 row\nkey = 290 13\nshot = 300 page\nkey = 340 37\n", 11, 0,
+         "music = 9"},
     };
     std::string pack =
         test_files::program_folder() + "\\" + VEXA_BIN_FROM_TESTS + "\\data\\ASSETS\\fonts.pak";
@@ -637,9 +643,9 @@ TEST(AppMenu, SettingsStepsAreShownAndSavedAndTheMainMenuCoversTheModeSelect) {
         if (c == '/') c = '\\';
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HostRun host("VEXA+.exe", std::string("mode = 2.1.2\ntraining = 1\nkey = 150 52\n"
+        HostRun host("VEXA+.exe", std::string("mode = 2.1.2\ntraining = 1\nkey = 150 52\nshot = 185 opened\n"
                                               "key = 195 40\nkey = 205 40\nkey = 215 40\nkey = 225 40\n"
-                                              "key = 250 13\n") +
+                                              "shot = 240 moved\nkey = 250 13\nshot = 260 options\n") +
                                       c.keys + "shot = 380 " + c.name + "\nkey = 400 27\nclose_at = 420\n");
         CreateDirectoryA((host.folder / "data").c_str(), nullptr);
         CreateDirectoryA((host.folder / "data\\ASSETS").c_str(), nullptr);
@@ -649,7 +655,11 @@ TEST(AppMenu, SettingsStepsAreShownAndSavedAndTheMainMenuCoversTheModeSelect) {
         make_game_folder(host.folder / "disc");
         host.run("VEXA+.exe", "\"" + (host.folder / "disc") + "\"");
         EXPECT_EQ(host.code, 0);
-        Shot shot;
+        Shot moved, options, shot;
+        ASSERT_TRUE(moved.read(host.folder, "moved"));
+        EXPECT_EQ(moved.selection, 4) << "the arrows moved the highlight to Options";
+        ASSERT_TRUE(options.read(host.folder, "options"));
+        EXPECT_EQ(options.page, 3) << "OPTIONS opened from the pause menu";
         ASSERT_TRUE(shot.read(host.folder, c.name));
         EXPECT_EQ(shot.page, c.page);
         EXPECT_EQ(shot.selection, c.selection);
