@@ -63,6 +63,37 @@ uint32_t* read_target(const GpuImage& image) {
     return pixels;
 }
 
+// Ends a read-back of an image drawn in this turn's commands: copies it to the buffer, waits for
+// the turn, and hands back its words as 0xAARRGGBB (malloc'd, null when the turn failed); the image
+// and the buffer are let go of in every case.
+uint32_t* read_drawn_image(VkCommandBuffer commands, GpuImage* image, TurnBuffer* buffer, VkFormat format,
+                           int32_t* width, int32_t* height) {
+    const uint32_t W = image->width, H = image->height;
+    const VkDeviceSize bytes = VkDeviceSize(W) * H * 4;
+    vkr_image_barrier(commands, image->image, VK_IMAGE_ASPECT_COLOR_BIT, 1,
+                      VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
+                      VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT,
+                      VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_READ_BIT);
+    copy_to_buffer(commands, *image, *buffer);
+    uint32_t* pixels = nullptr;
+    if (finish_turn()) {
+        pixels = static_cast<uint32_t*>(malloc(size_t(bytes)));
+        if (pixels) {
+            memcpy(pixels, buffer->mapped, size_t(bytes));
+            if (format == VK_FORMAT_R8G8B8A8_UNORM)
+                for (size_t i = 0; i < size_t(W) * H; ++i) {
+                    const uint32_t p = pixels[i];
+                    pixels[i] = (p & 0xFF00FF00u) | (p & 0xFF) << 16 | ((p >> 16) & 0xFF);
+                }
+            *width = int32_t(W);
+            *height = int32_t(H);
+        }
+    }
+    let_go_of_buffer(buffer);
+    vkr_image_destroy(image);
+    return pixels;
+}
+
 } // namespace
 
 uint32_t vkr_premultiplied_word(uint32_t rgba_bytes) {
@@ -96,28 +127,7 @@ uint32_t* vkr_read_composition(int32_t* width, int32_t* height) {
                       VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, 0,
                       VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT);
     vkr_compose(commands, image.view, VkExtent2D{W, H});
-    vkr_image_barrier(commands, image.image, VK_IMAGE_ASPECT_COLOR_BIT, 1,
-                      VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
-                      VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT,
-                      VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_READ_BIT);
-    copy_to_buffer(commands, image, buffer);
-    uint32_t* pixels = nullptr;
-    if (finish_turn()) {
-        pixels = static_cast<uint32_t*>(malloc(size_t(bytes)));
-        if (pixels) {
-            memcpy(pixels, buffer.mapped, size_t(bytes));
-            if (format == VK_FORMAT_R8G8B8A8_UNORM)
-                for (size_t i = 0; i < size_t(W) * H; ++i) {
-                    const uint32_t p = pixels[i];
-                    pixels[i] = (p & 0xFF00FF00u) | (p & 0xFF) << 16 | ((p >> 16) & 0xFF);
-                }
-            *width = int32_t(W);
-            *height = int32_t(H);
-        }
-    }
-    let_go_of_buffer(&buffer);
-    vkr_image_destroy(&image);
-    return pixels;
+    return read_drawn_image(commands, &image, &buffer, format, width, height);
 }
 
 uint32_t* vkr_read_panel_target(int32_t* width, int32_t* height) {
@@ -176,26 +186,5 @@ uint32_t* vkr_read_layer(int32_t layer, int32_t* width, int32_t* height) {
     vkr_compose_list_alone(commands, image.view, VkExtent2D{W, H}, list);
     vkr.compose_view = kept_view;
     vkr.compose_extent = kept_extent;
-    vkr_image_barrier(commands, image.image, VK_IMAGE_ASPECT_COLOR_BIT, 1,
-                      VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
-                      VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT,
-                      VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_READ_BIT);
-    copy_to_buffer(commands, image, buffer);
-    uint32_t* pixels = nullptr;
-    if (finish_turn()) {
-        pixels = static_cast<uint32_t*>(malloc(size_t(bytes)));
-        if (pixels) {
-            memcpy(pixels, buffer.mapped, size_t(bytes));
-            if (format == VK_FORMAT_R8G8B8A8_UNORM)
-                for (size_t i = 0; i < size_t(W) * H; ++i) {
-                    const uint32_t p = pixels[i];
-                    pixels[i] = (p & 0xFF00FF00u) | (p & 0xFF) << 16 | ((p >> 16) & 0xFF);
-                }
-            *width = int32_t(W);
-            *height = int32_t(H);
-        }
-    }
-    let_go_of_buffer(&buffer);
-    vkr_image_destroy(&image);
-    return pixels;
+    return read_drawn_image(commands, &image, &buffer, format, width, height);
 }
