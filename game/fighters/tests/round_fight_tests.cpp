@@ -1,8 +1,8 @@
 // A whole round between two builder fighters through battle mode: the intros, a hold throw whose
-// victim mashes while it runs groove 5's max mode, a super from its command, punches to the
-// knock-out, the poses' end and battle mode leaving the round, with part objects worn all the
-// way into the frame's draw table. The determinism check runs it twice and through a save in
-// the hold and one in max mode.
+// victim mashes while it runs groove 5's max mode, a super from its command whose touches knock
+// the victim out, the poses' end and battle mode leaving the round, with part objects worn all
+// the way into the frame's draw table, and the random draws of the frames counted. The determinism check runs
+// it twice and through a save in the hold and one in max mode.
 #include "game/fighters/fighter_meter.h"
 #include "game/fighters/fighters_interim.h"
 #include "game/fighters/fighter_specials.h"
@@ -18,6 +18,7 @@ namespace {
 enum : int { SUPER_FRAME = 60, ROUND_FRAMES_CAP = 2500 };
 
 int g_intros, g_supers;
+int g_wear_parts = 1; // 0 only for the strips' comparison run
 
 void counted_intro(Fighter* fighter) {
     ++g_intros;
@@ -42,25 +43,19 @@ void hold_steps(Fighter* fighter) {
     }
 }
 
-// A ground attack or the super (which pays the gauge as it starts): the attacking frames for a
-// while, then standing.
-void attack_steps(Fighter* fighter, int frames) {
+// The super: pays the gauge as it starts, then the attacking frames for a while (the hit-stop of
+// each touch holds it), then standing.
+void super_steps(Fighter* fighter) {
     FighterView* f = view(fighter);
     if (f->state[3] == 0) {
-        if (f->state[2] == 8) fighter_meter_pay_super(fighter);
-        f->wait_timer = int16_t(frames);
+        fighter_meter_pay_super(fighter);
+        f->wait_timer = 24;
         f->state[3] = 1;
         anim_set_fighter(fighter, 0, ANIM_ATTACKS);
         return;
     }
     anim_step_fighter(fighter);
     if (--f->wait_timer <= 0) fighter_return_to_stand(fighter);
-}
-void punch_steps(Fighter* fighter) {
-    attack_steps(fighter, 10);
-}
-void super_steps(Fighter* fighter) {
-    attack_steps(fighter, 24);
 }
 
 const uint16_t QCF_K[] = {2, 6, 0x2004, 0x70};
@@ -75,7 +70,6 @@ void check_super(Fighter* fighter) {
 void use_round_row(void) {
     FighterDescriptor row = *fighter_descriptors[3];
     row.intro_pose = counted_intro;
-    row.ground_attack = punch_steps;
     row.command_check = check_super;
     row.special_steps = super_steps;
     row.throw_steps = hold_steps;
@@ -95,8 +89,10 @@ void before_frame(int frame) {
         view(a)->x_fixed = -20 * 0x10000;
         view(b)->x_fixed = 20 * 0x10000;
         view(a)->throw_punch = view(a)->throw_kick = THROW_ENTRY;
-        fighter_attach_parts_kind269(a);
-        fighter_attach_part_kind131(b);
+        if (g_wear_parts) {
+            fighter_attach_parts_kind269(a);
+            fighter_attach_part_kind131(b);
+        }
     }
     if (frame == 1) fighter_meter_add(b, 72);
     if (frame == SUPER_FRAME) view(a)->meter = 120;
@@ -120,21 +116,18 @@ KitFightScript round_script(void) {
                     f.tail[6] = 5; // every frame names part animations 5 and 7
                     f.tail[7] = 7;
                 }
+        while (k.models.size() < 190) // the falling part's models 170 and 180
+            k.models.push_back(k.models[0]);
         script.fighters[side] = k;
     }
     script.options.groove[1] = 5;
     script.before_frame = before_frame;
-    // Side 0: the grab at frame 6, the super's command after the hold, then walks and punches.
+    // Side 0: the grab at frame 6, the super's command after the hold.
     script.words[0] = kit_motion("n", 1, 6);
     append(script.words[0], kit_motion("f+HP", 1, 1));
     append(script.words[0], kit_motion("n", 1, SUPER_FRAME - 7 + 4));
     append(script.words[0], kit_motion("qcf+HK", 1));
     append(script.words[0], kit_motion("n", 1, 40));
-    for (int i = 0; i < 90; ++i) {
-        append(script.words[0], kit_motion("f", 1, 8));
-        append(script.words[0], kit_motion("n+HP", 1, 2));
-        append(script.words[0], kit_motion("n", 1, 14));
-    }
     // Side 1 mashes a button from frame 12 on: 2 off the hold's wait a frame.
     script.words[1] = kit_motion("n", 0, 12);
     for (int i = 0; i < 20; ++i) {
@@ -159,6 +152,25 @@ int parts_drawn(void) {
     return n;
 }
 
+// The strips the capture got in each of a fight's first frames.
+std::vector<size_t> strips_of_first_frames(const KitFightScript& script, int frames) {
+    kit_reset();
+    std::vector<size_t> out;
+    use_round_row();
+    put_launch_row();
+    KitFight fight(script.fighters[0], script.fighters[1], script.options);
+    if (!fight.ready()) return out;
+    fight.press(0, script.words[0]);
+    fight.press(1, script.words[1]);
+    for (int frame = 0; frame < frames; ++frame) {
+        script.before_frame(frame);
+        fight.run(1);
+        out.push_back(kit_last_strips().size());
+    }
+    kit_reset();
+    return out;
+}
+
 TEST(RoundFight, IntrosAThrowASuperAndAKnockOutThenBattleModeGoesOnDeterministically) {
     kit_reset();
     throw_hold_log_reset();
@@ -175,20 +187,29 @@ TEST(RoundFight, IntrosAThrowASuperAndAKnockOutThenBattleModeGoesOnDeterministic
         fight.press(1, script.words[1]);
         GameStateView* g = view(game_state());
         int hold_frames = 0, super_frames = 0, drawn = 0, frame = 0, knocked_out = -1;
+        int was_holding = 0, hold_draws = 0, super_draws = 0, super_frames_to_knock_out = 0;
         int poses_ended = 0, win_pose = 0, knocked_out_pose = 0, decided = 0;
         int meter_before_super = -1, meter_in_super = 1000;
         for (; frame < ROUND_FRAMES_CAP && g->phase[0] >= 4; ++frame) {
             script.before_frame(frame);
+            fight.clear_draws();
             fight.run(1);
+            const int draws = fight.random_draws();
             FighterView* a = fight.fighter(0);
             FighterView* b = fight.fighter(1);
             const int holding = a->throw_role == 1 && a->state[2] == 3 && a->state[3] == 1;
             hold_frames += holding;
+            if (holding && was_holding) hold_draws += draws; // the frame it began drew the order
+            was_holding = holding;
             if (holding && a->wait_timer < 30 && hold_save < 0) hold_save = frame + 1;
             const int in_super = a->state[1] == 0 && a->state[2] == 8;
             if (!in_super && !super_frames) meter_before_super = a->meter;
             if (in_super) meter_in_super = std::min(meter_in_super, int(a->meter));
             super_frames += in_super;
+            if (in_super && b->health >= 0) {
+                ++super_frames_to_knock_out;
+                super_draws += draws;
+            }
             if (in_super && hold_save > 0 && b->max_mode > 0 && max_save < 0) max_save = frame + 1;
             drawn += parts_drawn();
             if (b->health < 0 && knocked_out < 0) knocked_out = frame;
@@ -203,12 +224,15 @@ TEST(RoundFight, IntrosAThrowASuperAndAKnockOutThenBattleModeGoesOnDeterministic
         EXPECT_GT(hold_frames, 5);
         EXPECT_LT(hold_frames, 40) << "the mashing shortened the hold";
         EXPECT_EQ(throw_hold_log()->count, 1u) << "the hold logged its step";
+        EXPECT_EQ(hold_draws, 0) << "the throw fixes the update order: no draw in the hold";
         EXPECT_EQ(g_supers, 1);
         EXPECT_GT(super_frames, 10) << "the super ran its steps";
         EXPECT_GE(meter_before_super, 120);
         EXPECT_LE(meter_in_super, meter_before_super - 100)
             << "the level-1 super paid 2 x 56 (its touches gain a little back)";
         ASSERT_GE(knocked_out, 0) << "knocked out within the cap";
+        EXPECT_GT(super_frames_to_knock_out, 10) << "the super's touches knocked the victim out";
+        EXPECT_EQ(super_draws, super_frames_to_knock_out) << "the update order's draw alone each frame";
         EXPECT_EQ(fight.fighter(1)->health, -1);
         EXPECT_GE(fight.fighter(0)->health, 0) << "the winner stands";
         EXPECT_EQ(win_pose, 1) << "the winner's pose (1, 4)";
@@ -219,6 +243,16 @@ TEST(RoundFight, IntrosAThrowASuperAndAKnockOutThenBattleModeGoesOnDeterministic
         EXPECT_GT(drawn, 2 * knocked_out) << "the parts in the frame's draw table all along";
         kit_reset();
     }
+    // The parts' pieces reach the capture: the same frames without them draw three strips fewer
+    // (each of the three parts' models is one piece).
+    const std::vector<size_t> worn = strips_of_first_frames(script, 40);
+    g_wear_parts = 0;
+    const std::vector<size_t> bare = strips_of_first_frames(script, 40);
+    g_wear_parts = 1;
+    ASSERT_EQ(worn.size(), 40u);
+    ASSERT_EQ(bare.size(), 40u);
+    for (size_t i = 0; i < worn.size(); ++i)
+        EXPECT_EQ(worn[i], bare[i] + 3) << "frame " << i;
     ASSERT_GT(hold_save, 0) << "the hold was reached";
     ASSERT_GT(max_save, hold_save) << "the super ran in max mode";
     KitCheck check = kit_fight_check_twice(script, round_end);
