@@ -9,24 +9,6 @@
 
 namespace {
 
-// The holder's own throw steps: a hold of 40 frames placing the victim, then the grab's hit.
-void hold_steps(Fighter* fighter) {
-    FighterView* f = view(fighter);
-    Fighter* victim = fighter_other(fighter);
-    if (f->state[3] == 0) {
-        f->wait_timer = 40;
-        f->state[3] = 1;
-        anim_set_fighter(fighter, 0, ANIM_ATTACKS);
-        return;
-    }
-    throw_place_victim(fighter);
-    throw_hold_mash_animate(fighter);
-    if (throw_hold_tick(fighter, victim)) {
-        throw_grab(fighter, THROW_ENTRY);
-        fighter_return_to_stand(fighter);
-    }
-}
-
 void use_hold_steps(void) {
     FighterDescriptor row = *fighter_descriptors[3];
     row.throw_steps = hold_steps;
