@@ -176,6 +176,20 @@ void draw_tile(UiDrawList* list, double s, const MenuMainTile& t, int position) 
     centred(list, 1, 54 * s, LABELS[label], cx, cy, ui_rgba(text, 255), 5 * s);
 }
 
+// The game's screen-fade request tints the whole menu with the fade's colour: a fade (count
+// set, kind 0 to 3) whose colour word carries an alpha above 0.
+void tint_by_game_fade(UiDrawList* list) {
+    const uint8_t* request = menu_game_port_request();
+    if (!request) return;
+    int32_t count = 0, kind = 0;
+    uint32_t colour = 0;
+    memcpy(&count, request, 4);
+    memcpy(&kind, request + 4, 4);
+    memcpy(&colour, request + 8, 4);
+    if (count == 0 || kind < 0 || kind > 3 || (colour >> 24) == 0) return;
+    ui_list_set_tint(list, colour & 0xFFFFFF, colour >> 24);
+}
+
 } // namespace
 
 uint32_t ui_colour_lerp(uint32_t a, uint32_t b, double t) {
@@ -307,6 +321,7 @@ void menu_main_frame(void) {
     for (int layer = 0; layer < 4; layer++)
         for (int t = 0; t < 6; t++)
             if (s.tiles[t].layer == layer) draw_tile(&s.list, scale, s.tiles[t], position_of_tile(t));
+    tint_by_game_fade(&s.list);
     if (menu_game.set_placed_layer) menu_game.set_placed_layer(13, &s.list, 1, 3, 0, 0);
     QueryPerformanceCounter(&end);
     const double ms = (end.QuadPart - start.QuadPart) * 1000.0 / (double)frequency.QuadPart;
