@@ -130,6 +130,23 @@ TEST_F(MenuMain, TheGamesFadeRequestTintsTheWholeMenu) {
     memset(gmem_port_request(), 0, 12);
 }
 
+TEST_F(MenuMain, TheLabelOffsetsAreMeasuredAndLoggedOnceASize) {
+    for (int i = 0; i < 50 && !menu_main_state.offsets_measured; i++) {
+        menu_main_frame();
+        while (ui_letters_waiting() > 0)
+            ui_letters_work();
+    }
+    ASSERT_EQ(menu_main_state.offsets_measured, 1);
+    menu_main_frame();
+    EXPECT_EQ(log.count("main menu: drawn at "), 1) << "once a size";
+    // The two letterings are one face at 54 and 66: their offsets scale with them.
+    const double o54 = menu_main_state.label_offset[0], o66 = menu_main_state.label_offset[1];
+    EXPECT_NEAR(o66, o54 * 66 / 54, 1.5);
+    char line[96];
+    snprintf(line, sizeof line, "(the words %.1f and %.1f lower)", o54, o66);
+    EXPECT_EQ(log.count(line), 1) << line;
+}
+
 TEST_F(MenuMain, PrepareLogsItsTimeAndTheVersionLine) {
     menu_main_prepare();
     EXPECT_EQ(log.count("main menu: made ready in "), 1);
