@@ -101,12 +101,12 @@ void hide(void) {
 
 // Text in face 1 (or the Japanese face) at a pixel size, centred on x with its line's middle at y.
 void centred(UiDrawList* list, int face, double px, const char* text, double x, double y, uint32_t colour,
-             double outline) {
+             double outline, double scale = 1) {
     if (!text || !text[0]) return;
     wchar_t wide[128];
     const int n = ui_utf8_to_wide(text, wide, 128);
     const UiFont font = ui_font(face, (int)lround(px), 1);
-    ui_draw_text_centred_wide(list, font, wide, n, x, y, 1, colour, outline, ui_rgba(0, 255));
+    ui_draw_text_centred_wide(list, font, wide, n, x, y, scale, colour, outline, ui_rgba(0, 255));
 }
 
 void draw_frame(UiDrawList* list, double s, double w, int row) {
@@ -158,8 +158,10 @@ void draw_tile(UiDrawList* list, double s, const MenuMainTile& t, int position) 
         const double radius = 158 * s * (1 + t.glow * (0.18 + 0.1 * t.pulse));
         const uint32_t border = h > 0 ? ui_rgba(0xFFFFFF, (uint32_t)lround(255 * h)) : black;
         ui_diamond(list, cx, cy, radius, ui_rgba(t.fill, 255), 12 * s, border, h > 0 ? 26 * s : 0, h);
-        const double size = 54 + 12 * t.glow;
-        centred(list, 1, size * s, LABELS[t.label], cx, cy, ui_rgba(0xFFFFFF, 255), 5 * s);
+        // The 66 lettering scaled down, so that the glow's sizes share one lettering.
+        const double scale = (54 + 12 * t.glow) / 66;
+        centred(list, 1, 66 * s, LABELS[t.label], cx, cy + menu_main_state.label_offset[1] * scale,
+                ui_rgba(0xFFFFFF, 255), 5 * s, scale);
         return;
     }
     // Plain (or turning, drawn squeezed by the turn): dimmed towards darker colours.
@@ -173,10 +175,48 @@ void draw_tile(UiDrawList* list, double s, const MenuMainTile& t, int position) 
         if (t.amount >= 0.5 && t.second_label >= 0) label = t.second_label;
     }
     ui_diamond(list, cx, cy, radius, ui_rgba(fill, 255), 12 * s, black, 0, 0);
-    centred(list, 1, 54 * s, LABELS[label], cx, cy, ui_rgba(text, 255), 5 * s);
+    centred(list, 1, 54 * s, LABELS[label], cx, cy + menu_main_state.label_offset[0], ui_rgba(text, 255),
+            5 * s);
+}
+
+// The two label letterings' offsets at this scale; logged once both are measured.
+void measure_label_offsets(double s) {
+    MenuMainState& m = menu_main_state;
+    if (m.offsets_measured) return;
+    const UiFont fonts[2] = {ui_font(1, (int)lround(54 * s), 1), ui_font(1, (int)lround(66 * s), 1)};
+    for (int i = 0; i < 2; i++) {
+        UiRect ink = {};
+        ui_text_ink_rect(fonts[i], L"H", 1, 0, &ink);
+        if (ink.bottom <= ink.top) return; // not in the sheet yet: the next frame measures again
+        m.label_offset[i] = menu_main_label_offset(fonts[i]);
+    }
+    m.offsets_measured = 1;
+    log_line("main menu: drawn at %d x %d (the words %.1f and %.1f lower)", (int)m.width, (int)m.height,
+             m.label_offset[0], m.label_offset[1]);
+}
+
+// The game's screen-fade request tints the whole menu with the fade's colour: a fade (count
+// set, kind 0 to 3) whose colour word carries an alpha above 0.
+void tint_by_game_fade(UiDrawList* list) {
+    const uint8_t* request = menu_game_port_request();
+    if (!request) return;
+    int32_t count = 0, kind = 0;
+    uint32_t colour = 0;
+    memcpy(&count, request, 4);
+    memcpy(&kind, request + 4, 4);
+    memcpy(&colour, request + 8, 4);
+    if (count == 0 || kind < 0 || kind > 3 || (colour >> 24) == 0) return;
+    ui_list_set_tint(list, colour & 0xFFFFFF, colour >> 24);
 }
 
 } // namespace
+
+double menu_main_label_offset(UiFont font) {
+    UiRect ink = {};
+    ui_text_ink_rect(font, L"H", 1, 0, &ink);
+    if (ink.bottom <= ink.top) return 0;
+    return ui_font_line_height(font) / 2 - (ink.top + ink.bottom) / 2.0;
+}
 
 uint32_t ui_colour_lerp(uint32_t a, uint32_t b, double t) {
     uint32_t out = 0;
@@ -300,13 +340,16 @@ void menu_main_frame(void) {
     const double scale = h / 960.0;
     if (w != s.width || h != s.height) {
         s.width = w, s.height = h;
-        log_line("main menu: drawn at %d x %d (the words %.1f and %.1f lower)", (int)w, (int)h, 0.0, 0.0);
+        s.offsets_measured = 0;
+        s.label_offset[0] = s.label_offset[1] = 0;
     }
+    measure_label_offsets(scale);
     ui_list_begin(&s.list, w, h);
     draw_frame(&s.list, scale, w, s.row);
     for (int layer = 0; layer < 4; layer++)
         for (int t = 0; t < 6; t++)
             if (s.tiles[t].layer == layer) draw_tile(&s.list, scale, s.tiles[t], position_of_tile(t));
+    tint_by_game_fade(&s.list);
     if (menu_game.set_placed_layer) menu_game.set_placed_layer(13, &s.list, 1, 3, 0, 0);
     QueryPerformanceCounter(&end);
     const double ms = (end.QuadPart - start.QuadPart) * 1000.0 / (double)frequency.QuadPart;

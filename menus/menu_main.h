@@ -4,6 +4,7 @@
 #include <stdint.h>
 
 #include "ui/ui_draw_list.h"
+#include "ui/ui_letters.h"
 
 // One tile as this frame draws it: style 0 plain, 1 turning, 2 highlighted; its drawing layer
 // (0-3); its label (0-8) and the label it turns to (-1 none); amount (the plain tile's dimming
@@ -26,6 +27,11 @@ struct MenuMainState {
     int32_t row; // the description row of the last frame
     MenuMainTile tiles[6];
     int32_t width, height; // the picture size drawn for
+    // How far below the line's middle the tile labels (the 54 and the 66 lettering) are drawn so
+    // that the ink of "H" is centred on a tile; measured again after each size change, and
+    // again each frame until the letter is in the sheet (offsets_measured).
+    double label_offset[2];
+    int32_t offsets_measured;
     UiDrawList list;
 };
 extern MenuMainState menu_main_state;
@@ -45,6 +51,9 @@ int menu_main_hidden_by_replays(void);
 void menu_main_description(int row, int japanese, const char* lines[2]);
 // "Ver. <version>", or "Test build" for an empty version.
 void menu_main_version_text(const char* version, char* out, int size);
+// Half the font's line height minus the middle of the ink of "H" (0 while the letter has no
+// ink yet): drawing a text centred on its line this much lower centres its capitals.
+double menu_main_label_offset(UiFont font);
 // Per channel a + (b - a) x t, rounded (0xRRGGBB).
 uint32_t ui_colour_lerp(uint32_t a, uint32_t b, double t);
 

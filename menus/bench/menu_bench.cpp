@@ -1,6 +1,7 @@
 // The pause menu's costs: building and drawing its list (items, layout and every quad) over
-// 1,000 forced redraws with its letters in the sheet, in English and in Japanese, and the cost
-// of a frame in which nothing changed; the list's vertices and commands; the 1 ms budget a
+// 1,000 forced redraws with its letters in the sheet, in English and in Japanese, on its first
+// page and on the settings pages, the save-state slots and the card with their widest values,
+// and the cost of a frame in which nothing changed; the list's vertices and commands; the 1 ms budget a
 // frame gives the menu. The renderer's texture operations are stand-ins that copy every upload
 // (as its staging copy would), so letters and caps have their boxes and the figures are the
 // menu's and the toolkit's own.
@@ -31,13 +32,44 @@ double ms_since(int64_t start) {
     return ui_letters_ms(ui_letters_clock() - start);
 }
 
-// The pause menu over a training fight, on page 0 with the highlight on its first row, and its
+// The pages measured after the first: each opened on its first row with the settings that
+// give its widest texts.
+struct Page {
+    const char* name;
+    int page;
+    void (*widest)(void);
+};
+const Page PAGES[] = {
+    {"first page", MENU_PAGE_SETTINGS, [] {}},
+    {"DISPLAY", MENU_PAGE_DISPLAY,
+     [] {
+         PortSettings& s = port_settings;
+         s.borderless = 0;
+         s.window_width = 2560, s.window_height = 1920;
+         s.vsync = 1, s.fps_counter = 1, s.rank_panel = 1;
+         snprintf(s.wallpaper, sizeof s.wallpaper, "%s", "A long wallpaper name of many words.png");
+     }},
+    {"SOUND", MENU_PAGE_SOUND,
+     [] {
+         PortSettings& s = port_settings;
+         s.music = 10, s.sound_effects = 10, s.menu_sounds = 1, s.mono = 1;
+     }},
+    {"INPUT", MENU_PAGE_INPUT, [] {}},
+    {"OPTIONS", MENU_PAGE_OPTIONS, [] {}},
+    {"HELP", MENU_PAGE_HELP, [] {}},
+    {"SAVE STATE slots", MENU_PAGE_STATE_SLOTS, [] { menu_state.save_mode = 1; }},
+    {"update card", MENU_PAGE_CONFIRM, [] { menu_state.confirm_state = MENU_CONFIRM_UPDATE_FOUND; }},
+};
+
+// The pause menu over a training fight, on the page with the highlight on its first row, and its
 // letters drawn into the sheet first.
-void open_pause_menu(int japanese) {
+void open_pause_menu(int japanese, const Page& page) {
     port_settings.japanese = japanese;
     replays_interim.mode_active = 1;
     menu_state = MenuState{};
     menu_open_pause();
+    page.widest();
+    if (page.page != MENU_PAGE_SETTINGS) menu_set_page(page.page, 0);
     for (int i = 0; i < 50; i++) {
         UiDrawList* list = menu_draw_frame(W, H);
         while (ui_letters_waiting() > 0)
@@ -50,8 +82,8 @@ void open_pause_menu(int japanese) {
     menu_draw_frame(W, H);
 }
 
-void measure(const char* language, int japanese) {
-    open_pause_menu(japanese);
+void measure(const char* language, int japanese, const Page& page) {
+    open_pause_menu(japanese, page);
     std::vector<double> times;
     times.reserve(REDRAWS);
     for (int i = 0; i < REDRAWS; i++) {
@@ -72,13 +104,15 @@ void measure(const char* language, int japanese) {
     }
     std::sort(times.begin(), times.end());
     std::sort(unchanged.begin(), unchanged.end());
-    printf("pause menu (%s, %d x %d): build and draw median %.3f ms, slowest %.3f ms over %d forced redraws "
-           "(budget %.1f ms a frame); letters missing %d\n",
-           language, W, H, times[times.size() / 2], times.back(), REDRAWS, BUDGET_MS, list.missing_letters);
-    printf("pause menu (%s): unchanged frame median %.4f ms, slowest %.4f ms; %d vertices (%d quads) in %d "
-           "commands\n",
-           language, unchanged[unchanged.size() / 2], unchanged.back(), list.vertex_count,
-           list.vertex_count / 6, list.command_count);
+    printf("pause menu, %s (%s, %d x %d): build and draw median %.3f ms, slowest %.3f ms over %d forced "
+           "redraws (budget %.1f ms a frame); letters missing %d\n",
+           page.name, language, W, H, times[times.size() / 2], times.back(), REDRAWS, BUDGET_MS,
+           list.missing_letters);
+    printf(
+        "pause menu, %s (%s): unchanged frame median %.4f ms, slowest %.4f ms; %d vertices (%d quads) in %d "
+        "commands\n",
+        page.name, language, unchanged[unchanged.size() / 2], unchanged.back(), list.vertex_count,
+        list.vertex_count / 6, list.command_count);
 }
 
 } // namespace
@@ -88,7 +122,9 @@ int main() {
     const int fonts = bench_hooks::start();
     printf("faces: %ls, Japanese %ls (%d fonts from the built pack)\n", ui_menu_face_name(),
            ui_japanese_face_name(), fonts);
-    measure("English", 0);
-    measure("Japanese", 1);
+    for (const Page& page : PAGES) {
+        measure("English", 0, page);
+        measure("Japanese", 1, page);
+    }
     return 0;
 }

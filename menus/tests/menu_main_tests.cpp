@@ -5,6 +5,9 @@
 #include "menus/menu_main.h"
 #include "records_views.h"
 #include "runtime/game.h"
+#include "runtime/gmem_places.h"
+
+#include <string.h>
 
 namespace {
 
@@ -103,6 +106,45 @@ TEST_F(MenuMain, ItHidesOnceWhenTheGameLeavesItsModeSelect) {
     EXPECT_EQ(log.count("main menu: 1 frames drawn"), 1);
     EXPECT_EQ(menu_main_state.counter, 0);
     EXPECT_EQ(menu_main_state.last_tile, -1);
+}
+
+TEST_F(MenuMain, TheGamesFadeRequestTintsTheWholeMenu) {
+    struct Case {
+        int32_t count, kind;
+        uint32_t colour, tint;
+    } cases[] = {
+        {1, 0, 0x80FFFFFF, 0x80FFFFFF}, {5, 3, 0xFF102030, 0xFF102030}, // fades: the colour and its alpha
+        {0, 0, 0xFF000000, 0},          {1, 4, 0xFF000000, 0},          // no request, not a fade kind
+        {1, -1, 0xFF000000, 0},         {1, 2, 0x00FFFFFF, 0},          // no alpha: untinted
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.colour);
+        uint8_t request[12];
+        memcpy(request, &c.count, 4);
+        memcpy(request + 4, &c.kind, 4);
+        memcpy(request + 8, &c.colour, 4);
+        memcpy(gmem_port_request(), request, sizeof request);
+        menu_main_frame();
+        EXPECT_EQ(menu_main_state.list.tint, c.tint);
+    }
+    memset(gmem_port_request(), 0, 12);
+}
+
+TEST_F(MenuMain, TheLabelOffsetsAreMeasuredAndLoggedOnceASize) {
+    for (int i = 0; i < 50 && !menu_main_state.offsets_measured; i++) {
+        menu_main_frame();
+        while (ui_letters_waiting() > 0)
+            ui_letters_work();
+    }
+    ASSERT_EQ(menu_main_state.offsets_measured, 1);
+    menu_main_frame();
+    EXPECT_EQ(log.count("main menu: drawn at "), 1) << "once a size";
+    // The two letterings are one face at 54 and 66: their offsets scale with them.
+    const double o54 = menu_main_state.label_offset[0], o66 = menu_main_state.label_offset[1];
+    EXPECT_NEAR(o66, o54 * 66 / 54, 1.5);
+    char line[96];
+    snprintf(line, sizeof line, "(the words %.1f and %.1f lower)", o54, o66);
+    EXPECT_EQ(log.count(line), 1) << line;
 }
 
 TEST_F(MenuMain, PrepareLogsItsTimeAndTheVersionLine) {

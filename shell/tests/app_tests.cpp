@@ -404,7 +404,8 @@ struct Shot {
     uint32_t width = 0, height = 0;
     double panel[4] = {}, title[4] = {}, row[4] = {}, gem[2] = {}, picture[4] = {};
     int page = -1, selection = -1, japanese = -1, open = -1;
-    int slots[22][5] = {}; // the HUD's slots: shown, x, y, w, h
+    unsigned long long frames = 0; // the game's frame count
+    int slots[22][5] = {};         // the HUD's slots: shown, x, y, w, h
     bool read(const ProgramFolder& folder, const char* name) {
         int channels = 0;
         if (!test_png::read(folder / (std::string(name) + ".png"), &rgb, &width, &height, &channels) ||
@@ -419,6 +420,7 @@ struct Shot {
             sscanf(line, "title %lf %lf %lf %lf", &title[0], &title[1], &title[2], &title[3]);
             sscanf(line, "row %lf %lf %lf %lf", &row[0], &row[1], &row[2], &row[3]);
             sscanf(line, "gem %lf %lf", &gem[0], &gem[1]);
+            sscanf(line, "game frames %llu", &frames);
             sscanf(line, "page %d selection %d japanese %d open %d", &page, &selection, &japanese, &open);
             int n = -1, v[5];
             if (sscanf(line, "slot %d %d %d %d %d %d", &n, &v[0], &v[1], &v[2], &v[3], &v[4]) == 6 &&
@@ -690,4 +692,86 @@ TEST(AppMenu, SettingsStepsAreShownAndSavedAndTheMainMenuCoversTheModeSelect) {
     const std::string log = test_files::read(host.folder / "logs\\port.log");
     EXPECT_TRUE(contains(log, "main menu: made ready in ")) << log;
     CopyFileA((host.folder / "main_menu.png").c_str(), "main_menu.png", FALSE);
+}
+
+// A state saved to slot 3 from the SAVE STATE page, the program closed and started again, and
+// slot 3 loaded from the LOAD STATE page: the game goes on from the saved frame.
+TEST(AppMenu, AStateSavedToSlotThreeIsLoadedAfterAStartAgainAndTheGameGoesOnFromIt) {
+    DesktopTestLock desktop;
+    std::string pack =
+        test_files::program_folder() + "\\" + VEXA_BIN_FROM_TESTS + "\\data\\ASSETS\\fonts.pak";
+    for (char& c : pack)
+        if (c == '/') c = '\\';
+    // Open the pause menu at pass `open`, go down to Save States, take Save (or Load), go down to
+    // slot 3 and confirm it; a save is then asked on its card, answered Yes.
+    auto script = [](int open, bool save) {
+        std::string s = "mode = 2.1.2\ntraining = 1\nplayers = 1\n";
+        auto key = [&](int pass, int vk) {
+            s += "key = " + std::to_string(pass) + " " + std::to_string(vk) + "\n";
+        };
+        key(open, 52);
+        for (int i = 0; i < 3; i++)
+            key(open + 45 + 10 * i, 40); // to Save States
+        s += "shot = " + std::to_string(open + 80) + " on_states\n";
+        key(open + 90, 13);
+        if (!save) key(open + 105, 40); // Load
+        s += "shot = " + std::to_string(open + 115) + " states_page\n";
+        key(open + 125, 13);
+        for (int i = 0; i < 3; i++)
+            key(open + 140 + 10 * i, 40); // to slot 3
+        s += "shot = " + std::to_string(open + 175) + " slot_chosen\n";
+        if (save) {
+            key(open + 185, 13);
+            key(open + 200, 37); // left to the card's Yes
+            s += "shot = " + std::to_string(open + 215) + " on_yes\n";
+            key(open + 225, 13);
+        } else {
+            key(open + 225, 13);
+        }
+        s += "shot = " + std::to_string(open + 260) + " after\n";
+        s += "close_at = " + std::to_string(open + 280) + "\n";
+        return s;
+    };
+    HostRun host("VEXA+.exe", script(150, true));
+    CreateDirectoryA((host.folder / "data").c_str(), nullptr);
+    CreateDirectoryA((host.folder / "data\\ASSETS").c_str(), nullptr);
+    ASSERT_TRUE(CopyFileA(pack.c_str(), (host.folder / "data\\ASSETS\\fonts.pak").c_str(), FALSE)) << pack;
+    test_files::write(host.folder / "vexa.ini", ENGLISH_SETTINGS);
+    make_game_folder(host.folder / "disc");
+    host.run("VEXA+.exe", "\"" + (host.folder / "disc") + "\"");
+    EXPECT_EQ(host.code, 0);
+    Shot on_states, states_page, slot_chosen, on_yes, saved;
+    ASSERT_TRUE(on_states.read(host.folder, "on_states"));
+    EXPECT_EQ(on_states.selection, 3) << "Save States after the training pages";
+    ASSERT_TRUE(states_page.read(host.folder, "states_page"));
+    EXPECT_EQ(states_page.page, 9);
+    ASSERT_TRUE(slot_chosen.read(host.folder, "slot_chosen"));
+    EXPECT_EQ(slot_chosen.page, 10);
+    EXPECT_EQ(slot_chosen.selection, 3);
+    ASSERT_TRUE(on_yes.read(host.folder, "on_yes"));
+    EXPECT_EQ(on_yes.page, 7) << "the card asks before saving";
+    EXPECT_EQ(on_yes.selection, 0);
+    ASSERT_TRUE(saved.read(host.folder, "after"));
+    const std::string first_log = test_files::read(host.folder / "logs\\port.log");
+    ASSERT_TRUE(contains(first_log, "slot3.state saved at frame")) << first_log;
+    const std::string note = test_files::read(host.folder / "data\\PORT_SAVES\\states\\slot3.txt");
+    EXPECT_FALSE(note.empty()) << "the side file beside the state";
+    expect_menu_probes(slot_chosen, "the slots page");
+
+    // The second start runs longer before it loads, so that the loaded game stands earlier.
+    test_files::write(host.folder / "app_host.txt", script(600, false));
+    host.run("VEXA+.exe", "\"" + (host.folder / "disc") + "\"");
+    EXPECT_EQ(host.code, 0);
+    Shot chosen, loaded;
+    ASSERT_TRUE(chosen.read(host.folder, "slot_chosen"));
+    EXPECT_EQ(chosen.page, 10);
+    EXPECT_EQ(chosen.selection, 3);
+    ASSERT_TRUE(loaded.read(host.folder, "after"));
+    EXPECT_EQ(loaded.open, 0) << "loading closes the menu";
+    const std::string log = test_files::read(host.folder / "logs\\port.log");
+    EXPECT_TRUE(contains(log, "slot3.state loaded at frame")) << log;
+    EXPECT_GT(chosen.frames, saved.frames) << "the second start ran past the saved frame";
+    EXPECT_GE(loaded.frames, on_yes.frames) << "the game went on from the saved frame";
+    EXPECT_LT(loaded.frames, chosen.frames) << "and not from the frame it stood at";
+    EXPECT_LE(loaded.frames, saved.frames + 60) << "a few frames past the save";
 }

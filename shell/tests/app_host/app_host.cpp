@@ -7,10 +7,13 @@
 //   quit_after = N      the window is closed after N game frames
 //   no_renderer = 1     the renderer cannot start on the window
 //   training = 1        the training hooks say a training fight runs
+//   players = N         the game's players-in bits, set on every game frame with play mode 0
+//                       (with mode 2: save states are allowed)
 //   key = P VK          at loop pass P the key VK goes down (a scan code through the system's
 //                       input), and up 3 passes later
 //   shot = P NAME       at loop pass P the window is read back: NAME.png (RGB) and, for the
-//                       test's probes, NAME.txt with the menu's layout in window pixels
+//                       test's probes, NAME.txt with the menu's layout in window pixels and
+//                       the game's frame count
 //   close_at = P        the window is closed at loop pass P
 //   hud = 1             the training records the HUD's panels read are filled (frames, attack
 //                       data, inputs, the dummy recording), and shots' NAME.txt also give the
@@ -60,6 +63,7 @@
 
 static FILE* g_trace;
 static int g_mode_set;
+static int g_players = -1;
 static uint8_t g_mode[3];
 static int g_quit_after;
 static int g_frames;
@@ -184,6 +188,7 @@ static void take_shot(const char* name) {
             w, h, origin.x, origin.y, part.c_str(), part.c_str(), part.substr(0, part.size() - 5).c_str());
         if (part.empty() || test_files::run_unix(command, folder, 30000) != 0) trace("shot: no screenshot");
     }
+    fprintf(probes, "game frames %llu\n", (unsigned long long)game_frame_count());
     fprintf(probes, "page %d selection %d japanese %d open %d\n", (int)menu_state.page,
             (int)menu_state.selection, (int)port_settings.japanese, (int)menu_state.open);
     const ReplayPageState& r = replay_page;
@@ -303,6 +308,10 @@ static void fill_hud_records(void) {
 static void game_task(void) {
     g_frames++;
     if (g_mode_set) memcpy(game_state()->mode, g_mode, sizeof g_mode);
+    if (g_players >= 0) {
+        game_state()->players_in = uint8_t(g_players);
+        game_state()->play_mode = 0;
+    }
     if (g_hud) {
         uint8_t* training = gmem_training();
         training[2] = 5; // the dummy records, phase 1
@@ -359,6 +368,7 @@ static void read_scenario(void) {
         if (!strcmp(key, "language")) g_language_answer = a;
         if (!strcmp(key, "first_start")) g_first_start_answer = a;
         if (!strcmp(key, "quit_after")) g_quit_after = a;
+        if (!strcmp(key, "players")) g_players = a;
         if (!strcmp(key, "training")) replays_interim.mode_active = a;
         if (!strcmp(key, "hud") && a) {
             g_hud = 1;
