@@ -115,6 +115,9 @@ static int g_passes;
 
 // A key through the system's input, as a scan code (arrows with the E0 prefix).
 static void send_key(int vk, int up) {
+    // The system hands keys to the front window: another test's window may have taken the front.
+    if (app_window.window && GetForegroundWindow() != app_window.window)
+        SetForegroundWindow(app_window.window);
     INPUT input = {};
     input.type = INPUT_KEYBOARD;
     input.ki.wScan = (WORD)MapVirtualKeyA((UINT)vk, MAPVK_VK_TO_VSC);
