@@ -275,8 +275,6 @@ void fighter_step_mark_pose_end(Fighter* fighter);
 // The computer player's air step (1: it ended the step) and the end of its timed action.
 int cpu_air_attack_step(Fighter* fighter);
 void cpu_action_end(Fighter* fighter);
-// A special move's start marks (its counts, the reversal of a reversal window).
-void fighter_mark_special_start(Fighter* fighter);
 // The catching fighter's own shot made from a shot it caught (a defensive frame of kind 11):
 // a free shot record becomes its Fighter.projectile, or none is made when the pool is full.
 void fighter35_spawn_shot(Fighter* fighter, Fighter* caught);

@@ -1,16 +1,13 @@
 #pragma once
-// Interim: the parts of the fighter engine and its neighbours not built yet (hits, guards,
-// grooves, specials, throws, poses, the computer player and the sprite drawer); tests drive
-// them here.
+// Interim: the parts of the fighter engine not built yet (the computer player, one fighter's
+// catching shot and the modules' intro pose); tests drive them here.
 #include <stdint.h>
 
 struct Fighter;
 
 struct FightersInterim {
     void (*trace)(const char* call); // told every call's name, when set
-    // What each activity not built yet does first, when set, and what the computer player's
-    // step does (it may start a throw).
-    void (*activity)(Fighter* fighter);
+    // What the computer player's step does, when set (it may start a throw).
     void (*cpu_step)(Fighter* fighter);
 };
 extern FightersInterim fighters_interim;

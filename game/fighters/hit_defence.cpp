@@ -7,6 +7,7 @@
 #include "game/fighters/command.h"
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter.h"
+#include "game/fighters/fighter_specials.h"
 #include "game/fighters/fighter_views.h"
 #include "game/fighters/hit.h"
 #include "game/fighters/hit_common.h"

@@ -1,4 +1,4 @@
-// The firewall's verdict, its command and the workers under Wine's stub firewall.
+// The firewall's verdict, its command and the workers under Wine's own stand-in firewall.
 #include <gtest/gtest.h>
 
 #include <windows.h>
