@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <math.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "menus/menu.h"
@@ -20,6 +21,7 @@
 #include "ui/ui_canvas.h"
 #include "ui/ui_letters.h"
 #include "ui/ui_list.h"
+#include "ui/ui_picture.h"
 #include "ui/ui_shapes.h"
 #include "version.h"
 
@@ -120,7 +122,11 @@ void draw_frame(UiDrawList* list, double s, double w, int row) {
     ui_rounded_box(list, X(106), X(906), X(1174), X(914), 0, black, black, 0);
     ui_rounded_box(list, X(106), X(762), X(114), X(906), 0, black, black, 0);
     ui_rounded_box(list, X(1166), X(762), X(1174), X(906), 0, black, black, 0);
-    ui_rounded_box(list, X(988), X(914), X(1174), X(938), 0, black, black, 0); // the corner's slanted strip
+    if (menu_main_state.corner) {
+        int32_t rect[4];
+        if (menu_main_corner_pixels(s, rect, nullptr, 0) > 0)
+            ui_draw_picture(list, menu_main_state.corner, rect[0], rect[1], rect[2], rect[3], 0xFFFFFFFFu, 0);
+    }
     centred(list, 1, 26 * s, "MODE SELECT", X(1088), X(922), ui_rgba(0x878787, 255), 0);
     const char* lines[2] = {nullptr, nullptr};
     menu_main_description(row, port_settings.japanese, lines);
@@ -150,6 +156,22 @@ void draw_frame(UiDrawList* list, double s, double w, int row) {
     ui_draw_text_wide(list, nf, wide, n, X(14), X(956) - ui_font_line_height(nf), soft, 2, black);
 }
 
+// A plain tile's label in the 54 lettering: its ink box centred across the tile, moved left by
+// 3% of the ink's height (the italic's lean puts the ink's middle right of the letters' body),
+// and its capitals' middle on the tile's centre line. Until the letters are in the sheet (no
+// ink yet) the advance is centred instead.
+void plain_label(UiDrawList* list, double s, const char* text, double cx, double cy, uint32_t colour) {
+    wchar_t wide[32];
+    const int n = ui_utf8_to_wide(text, wide, 32);
+    const UiFont font = ui_font(1, (int)lround(54 * s), 1);
+    UiRect ink = {};
+    ui_text_ink_rect(font, wide, n, 0, &ink);
+    const double x = ink.right > ink.left ? cx - 0.03 * (ink.bottom - ink.top) - (ink.left + ink.right) / 2.0
+                                          : cx - ui_text_advance(font, wide, n) / 2;
+    const double top = floor(cy + menu_main_state.label_offset[0] - ui_font_line_height(font) / 2.0 + 0.5);
+    ui_draw_text_wide(list, font, wide, n, x, top, colour, 5 * s, ui_rgba(0, 255));
+}
+
 void draw_tile(UiDrawList* list, double s, const MenuMainTile& t, int position) {
     const double cx = ((position - 2.5) * 158 + 640) * s, cy = (position % 2 == 0 ? 343 : 501) * s;
     const uint32_t black = ui_rgba(0, 255);
@@ -164,19 +186,37 @@ void draw_tile(UiDrawList* list, double s, const MenuMainTile& t, int position) 
                 ui_rgba(0xFFFFFF, 255), 5 * s, scale);
         return;
     }
-    // Plain (or turning, drawn squeezed by the turn): dimmed towards darker colours.
+    // Plain, dimmed towards darker colours; a turning tile is a plain one seen through the turn.
     const double dim = t.style == 0 ? t.amount : 0;
     const uint32_t fill = ui_colour_lerp(0xBD9000, 0x684F00, t.label < 6 ? dim : 0);
     const uint32_t text = ui_colour_lerp(0xFFFFFF, 0x969696, t.label < 6 ? dim : 0);
-    double radius = 158 * s;
     int label = t.label;
     if (t.style == 1) {
-        radius *= fabs(cos(PI * t.amount)) * 0.999 + 0.001;
-        if (t.amount >= 0.5 && t.second_label >= 0) label = t.second_label;
+        // The first half of the turn shows the old label's face; the second half the new one's,
+        // turned on by a half turn less, so that it reads the right way round (the diamond is
+        // the same either way).
+        double angle = PI * t.amount;
+        if (t.amount >= 0.5 && t.second_label >= 0) {
+            label = t.second_label;
+            angle -= PI;
+        }
+        double m[9];
+        menu_main_turn_matrix(cx, cy, angle, 632 * s * 1.41421356237309505, m);
+        ui_list_set_transform(list, m);
     }
-    ui_diamond(list, cx, cy, radius, ui_rgba(fill, 255), 12 * s, black, 0, 0);
-    centred(list, 1, 54 * s, LABELS[label], cx, cy + menu_main_state.label_offset[0], ui_rgba(text, 255),
-            5 * s);
+    ui_diamond(list, cx, cy, 158 * s, ui_rgba(fill, 255), 12 * s, black, 0, 0);
+    if (label >= 0 && label < 9) plain_label(list, s, LABELS[label], cx, cy, ui_rgba(text, 255));
+    if (t.style == 1) ui_list_set_transform(list, nullptr);
+}
+
+// The corner picture for this size, made again after a size change (and each frame until the
+// renderer takes it).
+void make_corner(double s) {
+    MenuMainState& m = menu_main_state;
+    if (m.corner && m.corner_width == m.width && m.corner_height == m.height) return;
+    if (m.corner) ui_picture_free(m.corner);
+    m.corner = menu_main_corner_picture(s);
+    m.corner_width = m.width, m.corner_height = m.height;
 }
 
 // The two label letterings' offsets at this scale; logged once both are measured.
@@ -210,6 +250,54 @@ void tint_by_game_fade(UiDrawList* list) {
 }
 
 } // namespace
+
+int menu_main_corner_pixels(double s, int32_t rect[4], uint32_t* pixels, int capacity) {
+    // Its top, bottom and right edge sit on the pixels the box's bars end on; only the slant is
+    // anti-aliased, by its covered share of each pixel over eight rows within it.
+    const double x0 = 988 * s, y0 = 914 * s, slope = 0.75;
+    const int32_t top = (int32_t)lround(y0), bottom = (int32_t)lround(938 * s),
+                  right = (int32_t)lround(1174 * s);
+    const int32_t left = (int32_t)floor(x0 + (top - y0) * slope);
+    rect[0] = left, rect[1] = top, rect[2] = right, rect[3] = bottom;
+    const int64_t w = right - left, h = bottom - top;
+    if (w <= 0 || h <= 0 || w > 4096 || h > 4096) return 0;
+    const int count = (int)(w * h);
+    if (!pixels) return count;
+    if (count > capacity) return 0;
+    for (int j = 0; j < h; j++)
+        for (int i = 0; i < w; i++) {
+            double cover = 0;
+            for (int k = 0; k < 8; k++) {
+                const double edge = x0 + (top + j + (k + 0.5) / 8 - y0) * slope;
+                const double c = left + i + 1 - edge;
+                cover += c < 0 ? 0 : c > 1 ? 1 : c;
+            }
+            pixels[j * w + i] = (uint32_t)lround(cover / 8 * 255) << 24; // black, premultiplied
+        }
+    return count;
+}
+
+UiPicture menu_main_corner_picture(double s) {
+    int32_t rect[4];
+    const int count = menu_main_corner_pixels(s, rect, nullptr, 0);
+    if (count <= 0) return 0;
+    uint32_t* pixels = (uint32_t*)malloc(sizeof(uint32_t) * (size_t)count);
+    if (!pixels) return 0;
+    menu_main_corner_pixels(s, rect, pixels, count);
+    const UiPicture picture = ui_picture_add(rect[2] - rect[0], rect[3] - rect[1], pixels);
+    free(pixels);
+    return picture;
+}
+
+void menu_main_turn_matrix(double cx, double cy, double angle, double distance, double m[9]) {
+    // A point dx right of the axis moves to dx cos(angle) across and dx sin(angle) away; seen
+    // from distance it is scaled by distance / (distance + depth), the weight W = 1 + depth /
+    // distance.
+    const double c = cos(angle), k = sin(angle) / distance;
+    m[0] = cx * k + c, m[1] = 0, m[2] = cx * (1 - c - k * cx);
+    m[3] = cy * k, m[4] = 1, m[5] = -cy * k * cx;
+    m[6] = k, m[7] = 0, m[8] = 1 - k * cx;
+}
 
 double menu_main_label_offset(UiFont font) {
     UiRect ink = {};
@@ -344,6 +432,7 @@ void menu_main_frame(void) {
         s.label_offset[0] = s.label_offset[1] = 0;
     }
     measure_label_offsets(scale);
+    make_corner(scale);
     ui_list_begin(&s.list, w, h);
     draw_frame(&s.list, scale, w, s.row);
     for (int layer = 0; layer < 4; layer++)

@@ -5,6 +5,7 @@
 
 #include "ui/ui_draw_list.h"
 #include "ui/ui_letters.h"
+#include "ui/ui_picture.h"
 
 // One tile as this frame draws it: style 0 plain, 1 turning, 2 highlighted; its drawing layer
 // (0-3); its label (0-8) and the label it turns to (-1 none); amount (the plain tile's dimming
@@ -32,6 +33,10 @@ struct MenuMainState {
     // again each frame until the letter is in the sheet (offsets_measured).
     double label_offset[2];
     int32_t offsets_measured;
+    // The slanted corner under the description box, made for width x height (remade after a
+    // size change; 0 until the renderer takes pictures).
+    UiPicture corner;
+    int32_t corner_width, corner_height;
     UiDrawList list;
 };
 extern MenuMainState menu_main_state;
@@ -54,6 +59,20 @@ void menu_main_version_text(const char* version, char* out, int size);
 // Half the font's line height minus the middle of the ink of "H" (0 while the letter has no
 // ink yet): drawing a text centred on its line this much lower centres its capitals.
 double menu_main_label_offset(UiFont font);
+// The slanted corner picture at scale s (design units to pixels): black, its left edge running
+// from x 988 at y 914 to the right by 0.75 a unit down to y 938, anti-aliased, and solid to
+// x 1174. Writes its pixel rectangle (left, top, right, bottom; right and bottom exclusive)
+// and its premultiplied pixels, row by row, into pixels when that holds at least
+// (right - left) x (bottom - top) words: that count, or 0 when the rectangle is empty or
+// larger than capacity.
+int menu_main_corner_pixels(double s, int32_t rect[4], uint32_t* pixels, int capacity);
+// The corner picture for scale s registered (the caller keeps and frees it), 0 when it could
+// not be made.
+UiPicture menu_main_corner_picture(double s);
+// The projective matrix (row-major 3 x 3, for ui_list_set_transform) that turns the plane
+// about the vertical line through (cx, cy) by angle radians, seen from distance in front of
+// that point.
+void menu_main_turn_matrix(double cx, double cy, double angle, double distance, double m[9]);
 // Per channel a + (b - a) x t, rounded (0xRRGGBB).
 uint32_t ui_colour_lerp(uint32_t a, uint32_t b, double t);
 

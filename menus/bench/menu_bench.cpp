@@ -4,7 +4,8 @@
 // and the cost of a frame in which nothing changed; the list's vertices and commands; the 1 ms budget a
 // frame gives the menu. The renderer's texture operations are stand-ins that copy every upload
 // (as its staging copy would), so letters and caps have their boxes and the figures are the
-// menu's and the toolkit's own.
+// menu's and the toolkit's own. Then the main menu over the game's mode select, drawn every
+// frame while its kind choice opens and closes (the tiles turning through their perspective).
 #include <windows.h>
 #include <stdio.h>
 #include <string.h>
@@ -14,8 +15,13 @@
 
 #include "menus/menu.h"
 #include "menus/menu_draw.h"
+#include "menus/menu_game.h"
+#include "menus/menu_main.h"
 #include "menus/menu_state.h"
+#include "records_views.h"
 #include "replays/replays_interim.h"
+#include "runtime/gmem.h"
+#include "runtime/gmem_places.h"
 #include "shell/app_connect.h"
 #include "shell/cfg.h"
 #include "ui/bench/bench_hooks.h"
@@ -115,6 +121,43 @@ void measure(const char* language, int japanese, const Page& page) {
         list.vertex_count / 6, list.command_count);
 }
 
+// The main menu over VERSUS at the window's size, its letters in the sheet first; each measured
+// frame moves the kind choice (open for 60 frames, closed for 30), so that frames with turning,
+// glowing and dimmed tiles are all among them.
+void measure_main_menu(int japanese) {
+    port_settings.japanese = japanese;
+    menu_main_state = MenuMainState{};
+    menu_game.mode_select_shown = [] { return 1; };
+    menu_game.game_picture_rect = [](int32_t* x, int32_t* y, int32_t* w, int32_t* h) {
+        *x = *y = 0, *w = W, *h = H;
+    };
+    menu_game.set_placed_layer = [](int32_t, UiDrawList*, int, int32_t, int32_t, int32_t) {};
+    GameStateView* game = reinterpret_cast<GameStateView*>(menu_game_state());
+    if (!game) return;
+    game->play_mode = 2;
+    game->team_mode = 1;
+    menu_main_prepare();
+    std::vector<double> times;
+    int most = 0;
+    for (int i = -50; i < REDRAWS; i++) {
+        const int16_t open = (i + 50) % 90 < 60;
+        memcpy(game->screen + 2, &open, 2);
+        const int64_t start = ui_letters_clock();
+        menu_main_frame();
+        const double ms = ms_since(start);
+        while (ui_letters_waiting() > 0)
+            ui_letters_work();
+        if (i < 0) continue;
+        times.push_back(ms);
+        most = std::max(most, int(menu_main_state.list.vertex_count));
+    }
+    std::sort(times.begin(), times.end());
+    printf(
+        "main menu (%s, %d x %d): frame median %.3f ms, slowest %.3f ms over %d frames with the kind choice "
+        "moving; at most %d vertices\n",
+        japanese ? "Japanese" : "English", W, H, times[times.size() / 2], times.back(), REDRAWS, most);
+}
+
 } // namespace
 
 int main() {
@@ -125,6 +168,12 @@ int main() {
     for (const Page& page : PAGES) {
         measure("English", 0, page);
         measure("Japanese", 1, page);
+    }
+    if (gmem_reserve() == 1) {
+        memset(gmem_base(), 0, GMEM_COMMITTED);
+        gmem_set_game_state_ref();
+        measure_main_menu(0);
+        measure_main_menu(1);
     }
     return 0;
 }
