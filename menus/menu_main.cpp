@@ -209,14 +209,18 @@ void draw_tile(UiDrawList* list, double s, const MenuMainTile& t, int position) 
     if (t.style == 1) ui_list_set_transform(list, nullptr);
 }
 
-// The corner picture for this size, made again after a size change (and each frame until the
-// renderer takes it).
+// The corner picture for this size, made again after a size change. Until the renderer takes
+// pictures it is tried again each frame; one that cannot be made (no room) is logged and not
+// tried again at this size, since each try may restart the letters' sheet.
 void make_corner(double s) {
     MenuMainState& m = menu_main_state;
-    if (m.corner && m.corner_width == m.width && m.corner_height == m.height) return;
+    if (m.corner_width == m.width && m.corner_height == m.height) return;
+    if (!ui_texture_hooks()) return;
     if (m.corner) ui_picture_free(m.corner);
     m.corner = menu_main_corner_picture(s);
     m.corner_width = m.width, m.corner_height = m.height;
+    if (!m.corner)
+        log_line("main menu: the corner picture could not be made at %d x %d", (int)m.width, (int)m.height);
 }
 
 // The two label letterings' offsets at this scale; logged once both are measured.

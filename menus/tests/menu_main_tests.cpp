@@ -368,6 +368,19 @@ TEST_F(MenuMain, TheCornerIsASlantedAntiAliasedBlackPicture) {
         menu_main_frame();
         EXPECT_EQ(uploads(), 1) << "kept while the size stays";
     }
+    // Too wide for the sheet it needs a texture of its own: one that cannot be had is logged
+    // once and not asked for again at that size.
+    picture_w = 3840, picture_h = 2880;
+    ui_recorder.create_fails = 1;
+    ui_recorder.calls.clear();
+    for (int i = 0; i < 3; i++)
+        menu_main_frame();
+    int own = 0;
+    for (const UiTextureCall& call : calls_of('c'))
+        own += call.id != 0;
+    EXPECT_EQ(own, 1);
+    EXPECT_EQ(menu_main_state.corner, 0);
+    EXPECT_EQ(log.count("main menu: the corner picture could not be made at 3840 x 2880"), 1);
 }
 
 TEST_F(MenuMain, TheLabelOffsetsAreMeasuredAndLoggedOnceASize) {
