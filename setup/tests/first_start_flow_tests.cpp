@@ -419,7 +419,17 @@ TEST(FirstStartFlow, APickedFolderWithoutTheCollectionIsRefused) {
     EXPECT_EQ(status_after, L"無効なゲームソースです。");
 }
 
+// Without room the import ends right after the search, so the window would be busy only for a
+// moment that a loaded machine's driver can miss. The room answer therefore waits (on the window's
+// thread, still busy) until the driver has seen the busy window and sent its input, and lets the
+// window take that input before answering, as the import's progress does.
+HANDLE g_input_sent = nullptr;
+
 int little_room(const wchar_t*, uint64_t* bytes) {
+    if (g_input_sent) {
+        WaitForSingleObject(g_input_sent, 30000);
+        setup_pump_messages();
+    }
     *bytes = 1000;
     return 1;
 }
@@ -442,6 +452,7 @@ TEST(FirstStartFlow, AFoundCollectionIsImportedWithProgressThenPlayContinues) {
         collection.write(collection_folder, program.path);
         SteamPathValue value(steam.path);
         import_test_hooks.free_space = c.no_room ? little_room : nullptr;
+        g_input_sent = c.no_room ? CreateEventW(nullptr, TRUE, FALSE, nullptr) : nullptr;
         const DWORD main_thread = GetCurrentThreadId();
         struct Seen {
             int busy_seen = 0, done_state = -1, repaints = 0;
@@ -459,6 +470,7 @@ TEST(FirstStartFlow, AFoundCollectionIsImportedWithProgressThenPlayContinues) {
             // Input while busy does nothing: a second search or a close would show.
             PostMessageW(window, WM_KEYDOWN, VK_RETURN, 0);
             PostMessageW(window, WM_CLOSE, 0, 0);
+            if (g_input_sent) SetEvent(g_input_sent);
             if (!wait_for([] { return setup_window.busy == 0; }, 120000)) {
                 d.failed = "the import did not end";
                 return;
@@ -481,6 +493,8 @@ TEST(FirstStartFlow, AFoundCollectionIsImportedWithProgressThenPlayContinues) {
         EXPECT_EQ(setup_first_start(destination.c_str(), 0), c.result);
         driver.worker.join();
         import_test_hooks.free_space = nullptr;
+        if (g_input_sent) CloseHandle(g_input_sent);
+        g_input_sent = nullptr;
         place_file_table({});
         ASSERT_EQ(driver.failed, "");
         EXPECT_EQ(seen.busy_seen, 1);
