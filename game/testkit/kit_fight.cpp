@@ -11,6 +11,7 @@
 #include "replays/replays_interim.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
+#include "runtime/gmem_places.h"
 #include "runtime/objects.h"
 #include "runtime/records.h"
 #include <algorithm>
@@ -133,6 +134,7 @@ void start_fight(const KitFighter& first, const KitFighter& second, const KitFig
     replays_interim.trace = note;
     if (o.common_attacks) kit_use_common_attacks();
     kit_run_frames(7); // the boot, to the attract task
+    if (o.stage >= 0) gmem_stage_number()[0] = uint8_t(o.stage);
     // Battle mode's fight stage from its scene set-up, both members chosen.
     GameStateView* g = game();
     g->mode_flags = MODE_FLAGS_GAME;

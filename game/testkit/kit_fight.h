@@ -46,6 +46,7 @@ struct KitFightOptions {
     uint8_t ratio[2] = {1, 1}; // ratio 1 keeps the character's health
     int common_attacks = 0;    // 1: kit_use_common_attacks
     int fight_frames_cap = 2000;
+    int stage = -1; // 0-10: the fight's stage number (MatchSetup.match_stage), set after the boot
 };
 
 class KitFight {

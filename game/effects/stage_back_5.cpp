@@ -1,0 +1,9 @@
+// Stage 5's background: its parts' behaviours by type.
+#include "game/effects/stage_parts.h"
+#include "runtime/records.h"
+
+void stage_back_5(Object* part) {
+    ObjectView* o = view(part);
+    o->active = 1;
+    if (o->number != 0) stage_no_type(5, o->number);
+}
