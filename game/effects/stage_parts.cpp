@@ -7,6 +7,7 @@
 #include "game/effects/stage_parts.h"
 #include "runtime/game.h"
 #include "runtime/game_tables.h"
+#include "runtime/gmath.h"
 #include "runtime/gmem.h"
 #include "runtime/gmem_ref.h"
 #include "runtime/objects.h"
@@ -223,6 +224,62 @@ ObjectView* stage_new_part(Object* parent, uint8_t type, uint32_t picture) {
     o->parent = reinterpret_cast<uint8_t*>(parent);
     if (parent) o->item = view(parent)->item;
     return o;
+}
+
+ObjectView* stage_new_child(Object* parent, uint8_t type, uint32_t picture, const float place[3]) {
+    ObjectView* o = stage_new_part(parent, type, picture);
+    if (!o) return nullptr;
+    o->draw_flags = uint32_t(STAGE_DRAW_RELATIVE) | DRAW_PLACE;
+    o->parent_matrix = view(parent)->drawn_matrix;
+    o->x = o->speed[0] = place[0];
+    o->y = o->speed[1] = place[1];
+    o->z = o->speed[2] = place[2];
+    return o;
+}
+
+FighterView* stage_fighter(int32_t side) {
+    return view(reinterpret_cast<Fighter*>(gmem_fighter(side & 1)));
+}
+
+float stage_sin(float angle) {
+    const double whole = floor(double(angle) / 65536.0) * 65536.0;
+    return gmath_sin(BinaryAngle(uint32_t(double(angle) - whole)));
+}
+
+int stage_hide_then_free(Object* part) {
+    ObjectView* o = view(part);
+    if (o->substate == STAGE_FREE_NEXT) {
+        obj_free(part);
+        return 1;
+    }
+    o->active = 0;
+    o->substate = STAGE_FREE_NEXT;
+    return 0;
+}
+
+int32_t stage_round(void) {
+    return view(game_state())->round;
+}
+
+int stage_new_round(ObjectView* o) {
+    const int32_t watched = stage_round() + 1;
+    if (o->value == watched) return 0;
+    o->value = watched;
+    return 1;
+}
+
+int stage_flashing(void) {
+    return stage_clock()->event_a > 0;
+}
+
+void stage_tint(ObjectView* o, float v) {
+    o->draw_flags |= DRAW_TINT;
+    o->colour[1] = o->colour[2] = o->colour[3] = v;
+}
+
+void stage_untint(ObjectView* o) {
+    o->draw_flags &= ~uint32_t(DRAW_TINT);
+    o->colour[1] = o->colour[2] = o->colour[3] = 1.0f;
 }
 
 int stage_work_readable(const void* work) {

@@ -67,6 +67,30 @@ const uint8_t* stage_picture_model(uint32_t n);
 // parent's byte 53 index; null when no object can be had.
 ObjectView* stage_new_part(Object* parent, uint8_t type, uint32_t picture);
 
+// A new part drawn relative to its parent's drawn matrix (Object.parent_matrix), draw flags
+// 0x1001, placed and homed at place; null when no object can be had.
+ObjectView* stage_new_child(Object* parent, uint8_t type, uint32_t picture, const float place[3]);
+
+// The fighter record of a side (0 or 1).
+FighterView* stage_fighter(int32_t side);
+// The sine of an angle in 1/65536 turns (whole turns dropped), by the game's own routine.
+float stage_sin(float angle);
+// Frees the part when Object.substate says it hid last frame (byte 4 = STAGE_FREE_NEXT), else
+// hides it and marks it so: a part that "hides and is freed on the next frame". 1 when freed.
+enum : uint8_t { STAGE_FREE_NEXT = 0xFE };
+int stage_hide_then_free(Object* part);
+
+// 1 on a part's first frame of a round (GameState.round other than the one it watches, which
+// Object.value keeps as round + 1, 0 for none yet), noting the round.
+int stage_new_round(ObjectView* o);
+// GameState.round.
+int32_t stage_round(void);
+// 1 while stages 8 and 9 flash (the clock's event A above 0).
+int stage_flashing(void);
+// Tints all three channels (draw flag 0x400) or takes the tint off.
+void stage_tint(ObjectView* o, float v);
+void stage_untint(ObjectView* o);
+
 // 1 when the work is a readable object or fighter record of game memory (a parent a part reads).
 int stage_work_readable(const void* work);
 

@@ -1,0 +1,446 @@
+// The stage backgrounds on the kit's stage fixture: each stage's parts frame by frame, run as the
+// battle step runs them (the stage clock, then list 7).
+#include "game/effects/stage.h"
+#include "game/effects/stage_parts.h"
+#include "game/effects/tests/effects_fixture.h"
+#include "game/testkit/kit_stage.h"
+#include "runtime/gmem_places.h"
+#include "runtime/objects.h"
+#include <math.h>
+#include <set>
+#include <string.h>
+#include <vector>
+
+namespace {
+
+class StageBack : public EffectsTest {
+  protected:
+    void SetUp() override {
+        EffectsTest::SetUp();
+        port_rules = RULES_ORDINARY;
+        obj_reset_all();
+        stage_install_kind();
+        game()->round = 0;
+    }
+    void TearDown() override {
+        port_rules = RULES_ORDINARY;
+        EffectsTest::TearDown();
+    }
+    // The stage put and its parts made.
+    static void start(const KitStage& stage) {
+        ASSERT_EQ(kit_put_stage(stage), 1);
+        stage_spawn_effects();
+    }
+    static void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            stage_clock_step();
+            obj_run_list(7);
+        }
+    }
+    static std::vector<ObjectView*> parts() {
+        std::vector<ObjectView*> out;
+        for (Object* o : kit_stage_parts())
+            out.push_back(view(o));
+        return out;
+    }
+    static std::vector<ObjectView*> of_type(int type) {
+        std::vector<ObjectView*> out;
+        for (ObjectView* o : parts())
+            if (o->number == type) out.push_back(o);
+        return out;
+    }
+    static ObjectView* first_of(int type) {
+        const std::vector<ObjectView*> all = of_type(type);
+        return all.empty() ? nullptr : all[0];
+    }
+    static StageClock* clock() { return stage_clock(); }
+};
+
+// ---------------------------------------------------------------- stage 0
+
+TEST_F(StageBack, StageZerosDriftJumpsOnTheFrameItPassesItsEnd) {
+    KitStage stage = kit_stage_empty(0);
+    kit_stage_add(stage, 2, 10, {-2599.7f, 5.0f, 0.0f});
+    kit_stage_add(stage, 2, 11, {-2599.2f, 5.0f, 0.0f});
+    kit_stage_add(stage, 13, 12, {-3831.7f, 0.0f, 0.0f});
+    start(stage);
+    std::vector<ObjectView*> p = parts();
+    p[2]->speed[0] = 90.0f; // type 13 wraps back to its home x
+    ASSERT_EQ(p[0]->x, -2599.7f);
+    frames(1);
+    EXPECT_EQ(p[0]->x, 154.0f) << "-2600.1 and the jump on the same frame";
+    EXPECT_NEAR(p[1]->x, -2599.6f, 1e-3);
+    EXPECT_EQ(p[2]->x, 90.0f);
+    EXPECT_EQ(p[0]->draw_flags, 1u);
+    frames(1);
+    EXPECT_NEAR(p[0]->x, 153.6f, 1e-3);
+    EXPECT_GT(p[1]->x, -2600.0f) << "-2599.99976 in floats: not yet at its end";
+    frames(1);
+    EXPECT_EQ(p[1]->x, 154.0f);
+}
+
+TEST_F(StageBack, StageZerosKeyedPartsFlipbooksAndBlinkers) {
+    KitStage stage = kit_stage_empty(0);
+    kit_image_reset();
+    stage.data = kit_table_bytes("stage_data"); // the shipped keys at 78, 272 and 368
+    kit_stage_add(stage, 1, 10, {0.0f, 20.0f, 0.0f});
+    kit_stage_add(stage, 4, 30, {0.0f, 0.0f, 0.0f});
+    kit_stage_add(stage, 6, 40, {0.0f, 0.0f, 0.0f});
+    kit_stage_add(stage, 14, 50, {0.0f, 0.0f, 0.0f}, 1);
+    std::vector<float> y3(25), turn3(25);
+    for (int i = 0; i < 25; ++i) {
+        y3[size_t(i)] = float(i);
+        turn3[size_t(i)] = float(2 * i);
+    }
+    for (int i = 0; i < 25; ++i) {
+        kit_stage_floats(stage, 111 + i, {y3[size_t(i)]});
+        kit_stage_floats(stage, 86 + i, {turn3[size_t(i)]});
+    }
+    kit_stage_add(stage, 3, 60, {0.0f, 0.0f, 0.0f});
+    start(stage);
+    const std::vector<ObjectView*> p = parts();
+    std::vector<float> bob;
+    std::vector<int> book4, book6, shown;
+    for (int f = 0; f < 130; ++f) {
+        frames(1);
+        bob.push_back(p[0]->y);
+        book4.push_back(p[1]->picture - 30);
+        book6.push_back(p[2]->picture - 40);
+        shown.push_back(p[3]->active);
+        if (f == 12) {
+            EXPECT_EQ(p[4]->draw_flags, 7u);
+            EXPECT_EQ(p[4]->rotation[1], -90.0f);
+            EXPECT_FLOAT_EQ(p[4]->y, 2.0f) << "key 2 of 25, 6 frames apart";
+            EXPECT_FLOAT_EQ(p[4]->rotation[0], 4.0f);
+        }
+    }
+    EXPECT_FLOAT_EQ(bob[0], 20.0f);
+    EXPECT_FLOAT_EQ(bob[8], 21.0f) << "key 1 at frame 8";
+    EXPECT_FLOAT_EQ(bob[12], 20.5f);
+    EXPECT_FLOAT_EQ(bob[24], 19.0f);
+    EXPECT_FLOAT_EQ(bob[64], 20.0f) << "loop 64";
+    const std::vector<int> steps4 = {0, 1, 2, 3, 4, 3, 2, 1};
+    for (int f = 0; f < 130; ++f)
+        EXPECT_EQ(book4[size_t(f)], steps4[size_t(f % 96 / 12)]) << f;
+    const std::vector<int> steps6 = {0, 0, 0, 1, 2, 3, 4, 5, 5, 5, 4, 3, 2, 1};
+    for (int f = 0; f < 130; ++f)
+        EXPECT_EQ(book6[size_t(f)], steps6[size_t(f % 56 / 4)]) << f;
+    EXPECT_EQ(shown[0], 1);
+    EXPECT_EQ(shown[60], 1);
+    EXPECT_EQ(shown[61], 0) << "61 frames shown, then 61 hidden";
+    EXPECT_EQ(shown[121], 0);
+    EXPECT_EQ(shown[122], 1);
+}
+
+TEST_F(StageBack, StageZerosLooseFloorBouncesOrBreaksUnderALandingFighter) {
+    for (int breaks : {0, 1}) {
+        SCOPED_TRACE(breaks);
+        kit_reset();
+        obj_reset_all();
+        stage_install_kind();
+        KitStage stage = kit_stage_empty(0);
+        for (int i = 0; i < 14; ++i)
+            kit_stage_floats(stage, 191 + i, {float(i + 1)});
+        kit_stage_add(stage, 7, breaks ? 31 : 30, {0.0f, 100.0f, 0.0f});
+        start(stage);
+        ObjectView* piece = parts()[0];
+        FighterView* f = fighter(1);
+        frames(3);
+        EXPECT_EQ(piece->y, 100.0f);
+        fighter(0)->special_move_flag = 1;
+        f->special_move_flag = 1;
+        f->airborne = 1;
+        fighter(0)->airborne = 1;
+        f->floor_y = 0;
+        f->y = 50;
+        frames(2);
+        EXPECT_EQ(piece->parent, reinterpret_cast<uint8_t*>(fighter_record(1))) << "side 1 when both jump";
+        screen()->scroll = -200;
+        f->at_wall = 1;
+        f->y = 0; // lands
+        frames(1);
+        if (!breaks) {
+            EXPECT_EQ(piece->y, 101.0f) << "the first bounce key";
+            frames(13);
+            EXPECT_EQ(piece->y, 114.0f);
+            frames(1);
+            EXPECT_EQ(piece->y, 100.0f);
+            EXPECT_EQ(of_type(8).size(), 0u);
+            continue;
+        }
+        const std::vector<ObjectView*> pieces = of_type(8);
+        ASSERT_EQ(pieces.size(), 3u);
+        for (uint8_t k = 0; k < 3; ++k) {
+            EXPECT_EQ(pieces[k]->picture, 36 + k);
+            EXPECT_EQ(pieces[k]->key, k);
+        }
+        frames(1);
+        EXPECT_EQ(piece->picture, 32) << "the shake's first picture";
+        frames(31);
+        EXPECT_EQ(piece->picture, 35);
+        EXPECT_EQ(of_type(8).size(), 0u) << "the falling pieces freed after 32 frames";
+        frames(1);
+        EXPECT_EQ(piece->active, 0);
+        frames(5);
+        EXPECT_EQ(piece->active, 0) << "hidden until the scroll comes back";
+        screen()->scroll = -99;
+        frames(1);
+        EXPECT_EQ(piece->active, 1);
+        EXPECT_EQ(piece->picture, 31);
+    }
+}
+
+TEST_F(StageBack, StageZerosSignMakesItsTreeAndSlidesOutAndBackToItsHome) {
+    KitStage stage = kit_stage_empty(0);
+    for (int a = 0; a < 9; ++a) {
+        const int type = a == 2 ? 11 : a == 4 ? 12 : 10;
+        kit_stage_bytes(stage, 1068 + 2 * a, {70 + a, type | (a == 3 ? 0x40 : 0)});
+        kit_stage_row(stage, 1088 + 12 * a, float(a), 1.0f, 2.0f);
+    }
+    kit_stage_add(stage, 9, 60, {50.0f, 0.0f, 0.0f}, 0);
+    start(stage);
+    frames(1);
+    const std::vector<ObjectView*> p = parts();
+    ASSERT_EQ(p.size(), 6u) << "variant 0: rows 0-4";
+    const ObjectView* sign = p[0];
+    const uint8_t* parents[5] = {reinterpret_cast<const uint8_t*>(kit_stage_parts()[0])};
+    for (int a = 0; a < 5; ++a) {
+        const ObjectView* child = p[size_t(1 + a)];
+        EXPECT_EQ(child->picture, 70 + a);
+        EXPECT_EQ(child->item, a);
+        EXPECT_EQ(child->x, float(a));
+        EXPECT_EQ(child->key, a == 3 ? 1 : 0);
+        EXPECT_EQ(child->draw_flags & 0x1001u, 0x1001u);
+        EXPECT_EQ(child->parent_matrix, view(reinterpret_cast<Object*>(child->parent))->drawn_matrix);
+        (void)parents;
+    }
+    const int tree[5] = {0, 1, 2, 1, 4}; // index in p of each row's parent
+    for (int a = 0; a < 5; ++a)
+        EXPECT_EQ(p[size_t(1 + a)]->parent, reinterpret_cast<uint8_t*>(kit_stage_parts()[size_t(tree[a])]))
+            << a;
+    // Waits 300 frames, slides left 0.1 a frame for 340, rests 300, slides back to its home.
+    frames(299);
+    EXPECT_EQ(sign->x, 50.0f);
+    frames(340);
+    EXPECT_NEAR(sign->x, 16.0f, 1e-2);
+    frames(300);
+    EXPECT_NEAR(sign->x, 16.0f, 1e-2);
+    EXPECT_EQ(sign->rotation[0], 0.0f) << "at rest";
+    frames(340);
+    EXPECT_EQ(sign->x, 50.0f) << "exactly home";
+}
+
+// ---------------------------------------------------------------- stage 4
+
+TEST_F(StageBack, StageFoursDoorsAreFreedAtRoundOneAndTheVehicleKeepsItsPicture) {
+    KitStage stage = kit_stage_standard(4);
+    start(stage);
+    frames(2);
+    ASSERT_EQ(of_type(2).size(), 4u) << "the four doors, once the vehicle exists";
+    for (uint8_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(of_type(2)[i]->picture, 5 + i);
+        EXPECT_EQ(of_type(2)[i]->draw_flags, 0x2021u);
+    }
+    EXPECT_EQ(of_type(5).size(), 2u) << "the vehicle's wheels";
+    EXPECT_EQ(first_of(3)->active, 0) << "hidden in round 0";
+    EXPECT_EQ(first_of(9)->active, 0) << "until the vehicle has passed 0.77";
+    ObjectView* vehicle = first_of(1);
+    EXPECT_EQ(vehicle->draw_flags, 0x2005u);
+    EXPECT_EQ(vehicle->x, 144.0f);
+    game()->round = 1;
+    frames(1);
+    EXPECT_TRUE(of_type(2).empty()) << "freed at the first frame of round 1";
+    EXPECT_TRUE(of_type(7).empty());
+    EXPECT_EQ(vehicle->picture, 12);
+    EXPECT_EQ(first_of(3)->active, 1);
+    EXPECT_EQ(first_of(9)->active, 1);
+    frames(100);
+    EXPECT_EQ(vehicle->picture, 12);
+    EXPECT_TRUE(of_type(2).empty());
+}
+
+TEST_F(StageBack, StageFoursDoorsChangeOnTheVehiclesSecondPass) {
+    KitStage stage = kit_stage_empty(4);
+    // The x track: from 100 down to -100 over the travel (16 keys 100 frames apart).
+    for (int i = 0; i < 16; ++i)
+        kit_stage_floats(stage, 787 + i, {100.0f - 200.0f * float(i) / 15.0f});
+    kit_stage_add(stage, 1, 10, {0, 0, 0});
+    kit_stage_add(stage, 8, 11, {0, 0, 0});
+    kit_stage_add(stage, 9, 12, {0, 0, 0});
+    start(stage);
+    frames(2 + 240);
+    ObjectView* nine = first_of(9);
+    EXPECT_EQ(nine->active, 0);
+    int frame = 0;
+    while (first_of(1)->x > 0.77f && frame++ < 1500)
+        frames(1);
+    frames(1);
+    EXPECT_EQ(nine->active, 1) << "shown once the vehicle passed 0.77";
+    frames(1500 + 240 + 600); // the end of the first pass, the wait, the second pass to x <= -5
+    std::vector<ObjectView*> doors = of_type(2);
+    ASSERT_EQ(doors.size(), 4u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(doors[size_t(i)]->picture, 13 + i) << "faded out, changed and faded in";
+    EXPECT_EQ(doors[0]->colour[0], 1.0f);
+    EXPECT_EQ(doors[3]->active, 0) << "the fourth hides";
+}
+
+// ---------------------------------------------------------------- stage 7
+
+TEST_F(StageBack, StageSevensRoundBoardShowsItsPicturesAndLoopsOverItsRows) {
+    KitStage stage = kit_stage_empty(7);
+    for (int r = 0; r < 16; ++r)
+        kit_stage_bytes(stage, 7692 + 4 * r, {r == 2 ? 78 : 100 + r, 2, r == 1 ? 4 : 0, 3});
+    kit_stage_add(stage, 4, 10, {0.0f, 40.0f, 0.0f});
+    start(stage);
+    ObjectView* board = parts()[0];
+    struct Seen {
+        int picture;
+        float y;
+    };
+    std::vector<Seen> seen;
+    for (int f = 0; f < 300 + 6 * 4; ++f) {
+        frames(1);
+        seen.push_back({board->picture, board->y});
+    }
+    EXPECT_EQ(seen[0].picture, 78);
+    EXPECT_EQ(seen[119].picture, 78);
+    EXPECT_EQ(seen[120].picture, 83);
+    EXPECT_EQ(seen[126].picture, 84);
+    EXPECT_EQ(seen[132].picture, 85);
+    EXPECT_EQ(seen[252].picture, 32);
+    EXPECT_EQ(seen[264].picture, 101) << "the rows from row 1 (the index advances first)";
+    EXPECT_EQ(seen[270].picture, 78) << "row 2's 78 stands for the round's picture";
+    EXPECT_EQ(seen[276].picture, 103);
+    // Shakes of 8 with the first picture and with 85, and row 1's of 4.
+    EXPECT_EQ(seen[0].y, 40.0f - 10.0f);
+    EXPECT_EQ(seen[1].y, 40.0f + 10.0f);
+    EXPECT_EQ(seen[8].y, 40.0f);
+    EXPECT_EQ(seen[132].y, 30.0f);
+    EXPECT_EQ(seen[264].y, 30.0f);
+    EXPECT_EQ(seen[268].y, 40.0f);
+
+    // A new round starts it again, the rows going on where they were; picture 82 while
+    // final_round is set, whatever the round.
+    game()->round = 1;
+    game()->final_round = 1;
+    frames(1);
+    EXPECT_EQ(board->picture, 82);
+    frames(120 + 6 + 6 + 120 + 12);
+    EXPECT_EQ(board->picture, 111) << "the rows go on from row 11";
+    game()->final_round = 0;
+    game()->round = 2;
+    frames(1);
+    EXPECT_EQ(board->picture, 80);
+}
+
+TEST_F(StageBack, StageSevensLightsAndShow) {
+    KitStage stage = kit_stage_empty(7);
+    kit_stage_add(stage, 1, 20, {0, 0, 0}, 2);
+    kit_stage_add(stage, 1, 21, {0, 0, 0}, 0);
+    kit_stage_add(stage, 2, 22, {0, 0, 0});
+    kit_stage_add(stage, 3, 23, {0, 0, 0}, 1);
+    kit_stage_add(stage, 3, 24, {0, 0, 0}, 0);
+    kit_stage_add(stage, 6, 35, {0, 0, 0});
+    kit_stage_add(stage, 9, 26, {0, 0, 0});
+    start(stage);
+    std::vector<ObjectView*> p = parts();
+    for (int i = 0; i < 2; ++i)
+        p[size_t(i)]->base_tint[0] = p[size_t(i)]->base_tint[1] = p[size_t(i)]->base_tint[2] = 0.2f;
+    frames(2 + 600);
+    EXPECT_EQ(clock()->event_a, 1);
+    EXPECT_EQ(p[0]->colour[1], 1.0f);
+    frames(100);
+    EXPECT_NEAR(p[0]->colour[1], 1.0f - 0.8f * 100.0f / 1000.0f, 1e-4) << "byte 54 = 2 falls from event A 1";
+    EXPECT_EQ(p[1]->colour[1], 1.0f) << "the others from event A 2";
+    EXPECT_EQ(p[2]->colour[0], 1.0f);
+    EXPECT_EQ(p[5]->picture, 25);
+    frames(100 + 500);
+    EXPECT_EQ(clock()->event_a, 2);
+    EXPECT_NEAR(p[1]->colour[1], 0.6f, 1e-3);
+    EXPECT_NEAR(p[2]->colour[0], 0.65f, 1e-3);
+    EXPECT_NEAR(p[5]->colour[1], 0.75f, 1e-3);
+    EXPECT_EQ(p[3]->active, 1);
+    EXPECT_EQ(p[4]->active, 0);
+    EXPECT_EQ(p[6]->active, 0) << "the screens hidden in rounds 0-1";
+    frames(500);
+    EXPECT_EQ(clock()->event_a, 3);
+    EXPECT_FLOAT_EQ(p[1]->colour[1], 0.2f);
+    EXPECT_EQ(p[2]->colour[0], 0.3f);
+    EXPECT_EQ(p[5]->picture, 35);
+    EXPECT_EQ(of_type(3).size(), 1u) << "the part with byte 54 freed from event A 3";
+    EXPECT_EQ(first_of(3)->active, 1);
+
+    // The final round: type 2 freed, the screens slide in.
+    game()->round = 2;
+    memset(clock(), 0, sizeof(StageClock));
+    frames(3);
+    EXPECT_TRUE(of_type(2).empty());
+    ObjectView* screen_part = first_of(9);
+    EXPECT_EQ(screen_part->x, -2.0f * 49.0f) << "(50 - 1) x -2 for an even byte 54";
+}
+
+// ---------------------------------------------------------------- stage 8
+
+TEST_F(StageBack, StageEightsRainRestartsAndKeepsToPicturesOneToFive) {
+    KitStage stage = kit_stage_empty(8);
+    kit_stage_add(stage, 1, 0, {7.0f, -39.0f, 0.0f});
+    for (int p = 1; p < 40; ++p)
+        kit_stage_add(stage, 1, uint8_t(p * 7), {0.0f, 30.0f, 0.0f});
+    start(stage);
+    ObjectView* drop = parts()[0];
+    frames(1);
+    EXPECT_EQ(drop->y, -41.0f);
+    EXPECT_NEAR(drop->x, 7.1f, 1e-4);
+    frames(1);
+    EXPECT_EQ(drop->y, 38.0f) << "from 40, with that frame's fall";
+    EXPECT_NEAR(drop->x, 7.1f, 1e-4) << "its home x, and the drift";
+    std::set<int> pictures;
+    for (int f = 0; f < 60; ++f) {
+        frames(1);
+        for (const ObjectView* o : parts()) {
+            pictures.insert(o->picture);
+            EXPECT_EQ(o->colour[0], 0.2f);
+            EXPECT_TRUE(o->draw_flags & 0x20u);
+        }
+    }
+    EXPECT_EQ(pictures, (std::set<int>{1, 2, 3, 4, 5}));
+}
+
+TEST_F(StageBack, StageEightsFlashAndLightning) {
+    KitStage stage = kit_stage_empty(8);
+    for (int n = 0; n < 16; ++n)
+        kit_stage_bytes(stage, 8200 + n, {n});
+    kit_stage_bytes(stage, 8176, {60, 61, 0, 62, 63, 64, 65, 66});
+    kit_stage_bytes(stage, 8184, {70, 71, 72, 73, 74, 75, 76, 77});
+    kit_stage_add(stage, 2, 10, {0, 0, 0});
+    kit_stage_add(stage, 4, 20, {0, 0, 0});
+    kit_stage_add(stage, 5, 0, {0, 0, 0}, 0);
+    kit_stage_add(stage, 5, 0, {0, 0, 0}, 1);
+    kit_stage_add(stage, 7, 30, {0, 0, 0}, 3);
+    start(stage);
+    const std::vector<ObjectView*> p = parts();
+    frames(2 + 359);
+    EXPECT_EQ(p[2]->active, 0) << "idle";
+    EXPECT_EQ(p[1]->picture, 20);
+    EXPECT_EQ(p[4]->colour[1], 0.4f);
+    uint8_t pair[2];
+    memcpy(pair, gmem_match_entry_word(), 2);
+    const uint16_t mark = random_mark();
+    frames(1); // the flash begins
+    EXPECT_EQ(p[0]->colour[1], 0.1f);
+    EXPECT_EQ(p[1]->picture, 21);
+    EXPECT_EQ(p[2]->x, float((1 - 5) * 15)) << "place 1";
+    EXPECT_EQ(p[2]->active, 1) << "byte 54 = 0 shows at an odd place";
+    EXPECT_EQ(p[2]->picture, 60);
+    EXPECT_EQ(p[3]->active, 0);
+    frames(2);
+    EXPECT_EQ(p[2]->active, 0) << "a picture byte of 0 hides";
+    EXPECT_EQ(draws_since(mark), 0) << "the scenery's own pair only";
+    EXPECT_NE(memcmp(pair, gmem_match_entry_word(), 2), 0);
+    frames(16);
+    EXPECT_EQ(p[0]->colour[1], 1.0f) << "the flash over";
+    EXPECT_EQ(p[2]->active, 0);
+}
+
+} // namespace
