@@ -235,19 +235,19 @@ static constexpr uint8_t known_default_ranking_tables[2816] = {
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
 static constexpr uint8_t known_name_code_texts[333] = {
-    0x68, 0xE2, 0x01, 0x7C, 0x6A, 0xE2, 0x01, 0x7C, 0x6C, 0xE2, 0x01, 0x7C, 0x6E, 0xE2, 0x01, 0x7C, 0x70,
-    0xE2, 0x01, 0x7C, 0x72, 0xE2, 0x01, 0x7C, 0x74, 0xE2, 0x01, 0x7C, 0x76, 0xE2, 0x01, 0x7C, 0x78, 0xE2,
-    0x01, 0x7C, 0x7A, 0xE2, 0x01, 0x7C, 0x7C, 0xE2, 0x01, 0x7C, 0x7E, 0xE2, 0x01, 0x7C, 0x80, 0xE2, 0x01,
-    0x7C, 0x82, 0xE2, 0x01, 0x7C, 0x84, 0xE2, 0x01, 0x7C, 0x86, 0xE2, 0x01, 0x7C, 0x88, 0xE2, 0x01, 0x7C,
-    0x8A, 0xE2, 0x01, 0x7C, 0x8C, 0xE2, 0x01, 0x7C, 0x8E, 0xE2, 0x01, 0x7C, 0x90, 0xE2, 0x01, 0x7C, 0x92,
-    0xE2, 0x01, 0x7C, 0x94, 0xE2, 0x01, 0x7C, 0x96, 0xE2, 0x01, 0x7C, 0x98, 0xE2, 0x01, 0x7C, 0x9A, 0xE2,
-    0x01, 0x7C, 0x9C, 0xE2, 0x01, 0x7C, 0x9E, 0xE2, 0x01, 0x7C, 0xA0, 0xE2, 0x01, 0x7C, 0xA2, 0xE2, 0x01,
-    0x7C, 0xA4, 0xE2, 0x01, 0x7C, 0xA6, 0xE2, 0x01, 0x7C, 0xA8, 0xE2, 0x01, 0x7C, 0xAA, 0xE2, 0x01, 0x7C,
-    0xAC, 0xE2, 0x01, 0x7C, 0xAE, 0xE2, 0x01, 0x7C, 0xB0, 0xE2, 0x01, 0x7C, 0xB2, 0xE2, 0x01, 0x7C, 0xB4,
-    0xE2, 0x01, 0x7C, 0xB6, 0xE2, 0x01, 0x7C, 0xB8, 0xE2, 0x01, 0x7C, 0xBA, 0xE2, 0x01, 0x7C, 0xBC, 0xE2,
-    0x01, 0x7C, 0xBE, 0xE2, 0x01, 0x7C, 0xC0, 0xE2, 0x01, 0x7C, 0xC3, 0xE2, 0x01, 0x7C, 0xC6, 0xE2, 0x01,
-    0x7C, 0xC9, 0xE2, 0x01, 0x7C, 0xCB, 0xE2, 0x01, 0x7C, 0xCE, 0xE2, 0x01, 0x7C, 0xD1, 0xE2, 0x01, 0x7C,
-    0xD4, 0xE2, 0x01, 0x7C, 0xD7, 0xE2, 0x01, 0x7C, 0xDA, 0xE2, 0x01, 0x7C, 0x41, 0x00, 0x42, 0x00, 0x43,
+    0x1C, 0xDE, 0x01, 0x7C, 0x1E, 0xDE, 0x01, 0x7C, 0x20, 0xDE, 0x01, 0x7C, 0x22, 0xDE, 0x01, 0x7C, 0x24,
+    0xDE, 0x01, 0x7C, 0x26, 0xDE, 0x01, 0x7C, 0x28, 0xDE, 0x01, 0x7C, 0x2A, 0xDE, 0x01, 0x7C, 0x2C, 0xDE,
+    0x01, 0x7C, 0x2E, 0xDE, 0x01, 0x7C, 0x30, 0xDE, 0x01, 0x7C, 0x32, 0xDE, 0x01, 0x7C, 0x34, 0xDE, 0x01,
+    0x7C, 0x36, 0xDE, 0x01, 0x7C, 0x38, 0xDE, 0x01, 0x7C, 0x3A, 0xDE, 0x01, 0x7C, 0x3C, 0xDE, 0x01, 0x7C,
+    0x3E, 0xDE, 0x01, 0x7C, 0x40, 0xDE, 0x01, 0x7C, 0x42, 0xDE, 0x01, 0x7C, 0x44, 0xDE, 0x01, 0x7C, 0x46,
+    0xDE, 0x01, 0x7C, 0x48, 0xDE, 0x01, 0x7C, 0x4A, 0xDE, 0x01, 0x7C, 0x4C, 0xDE, 0x01, 0x7C, 0x4E, 0xDE,
+    0x01, 0x7C, 0x50, 0xDE, 0x01, 0x7C, 0x52, 0xDE, 0x01, 0x7C, 0x54, 0xDE, 0x01, 0x7C, 0x56, 0xDE, 0x01,
+    0x7C, 0x58, 0xDE, 0x01, 0x7C, 0x5A, 0xDE, 0x01, 0x7C, 0x5C, 0xDE, 0x01, 0x7C, 0x5E, 0xDE, 0x01, 0x7C,
+    0x60, 0xDE, 0x01, 0x7C, 0x62, 0xDE, 0x01, 0x7C, 0x64, 0xDE, 0x01, 0x7C, 0x66, 0xDE, 0x01, 0x7C, 0x68,
+    0xDE, 0x01, 0x7C, 0x6A, 0xDE, 0x01, 0x7C, 0x6C, 0xDE, 0x01, 0x7C, 0x6E, 0xDE, 0x01, 0x7C, 0x70, 0xDE,
+    0x01, 0x7C, 0x72, 0xDE, 0x01, 0x7C, 0x74, 0xDE, 0x01, 0x7C, 0x77, 0xDE, 0x01, 0x7C, 0x7A, 0xDE, 0x01,
+    0x7C, 0x7D, 0xDE, 0x01, 0x7C, 0x7F, 0xDE, 0x01, 0x7C, 0x82, 0xDE, 0x01, 0x7C, 0x85, 0xDE, 0x01, 0x7C,
+    0x88, 0xDE, 0x01, 0x7C, 0x8B, 0xDE, 0x01, 0x7C, 0x8E, 0xDE, 0x01, 0x7C, 0x41, 0x00, 0x42, 0x00, 0x43,
     0x00, 0x44, 0x00, 0x45, 0x00, 0x46, 0x00, 0x47, 0x00, 0x48, 0x00, 0x49, 0x00, 0x4A, 0x00, 0x4B, 0x00,
     0x4C, 0x00, 0x4D, 0x00, 0x4E, 0x00, 0x4F, 0x00, 0x50, 0x00, 0x51, 0x00, 0x52, 0x00, 0x53, 0x00, 0x54,
     0x00, 0x55, 0x00, 0x56, 0x00, 0x57, 0x00, 0x58, 0x00, 0x59, 0x00, 0x5A, 0x00, 0x2E, 0x00, 0x2C, 0x00,
@@ -255,8 +255,8 @@ static constexpr uint8_t known_name_code_texts[333] = {
     0x00, 0x39, 0x00, 0x21, 0x00, 0x3F, 0x00, 0x2D, 0x00, 0x26, 0x00, 0x20, 0x00, 0x5F, 0x00, 0x5E, 0x5A,
     0x00, 0x5E, 0x42, 0x00, 0x5E, 0x43, 0x00, 0x40, 0x00, 0x5E, 0x4C, 0x00, 0x5E, 0x4B, 0x00, 0x5E, 0x46,
     0x00, 0x5E, 0x47, 0x00, 0x5E, 0x48, 0x00, 0x5E, 0x49, 0x00};
-static constexpr uint8_t known_place_suffixes[16] = {0xD1, 0xE2, 0x01, 0x7C, 0xD4, 0xE2, 0x01, 0x7C,
-                                                     0xD7, 0xE2, 0x01, 0x7C, 0xDA, 0xE2, 0x01, 0x7C};
+static constexpr uint8_t known_place_suffixes[16] = {0x85, 0xDE, 0x01, 0x7C, 0x88, 0xDE, 0x01, 0x7C,
+                                                     0x8B, 0xDE, 0x01, 0x7C, 0x8E, 0xDE, 0x01, 0x7C};
 static constexpr uint8_t known_option_defaults[3] = {0x02, 0x02, 0x01};
 static constexpr uint8_t known_continue_digit_models[12] = {0x1F, 0x00, 0x00, 0x00, 0x15, 0x00,
                                                             0x00, 0x00, 0x0B, 0x00, 0x00, 0x00};
@@ -831,9 +831,9 @@ static constexpr uint8_t known_opening_title_heights[132] = {
     0x5C, 0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xEC, 0x51, 0x38, 0xC0, 0x00, 0x00, 0x00,
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
 static constexpr uint8_t known_pause_item_names[202] = {
-    0x9C, 0xA2, 0x02, 0x7C, 0xA5, 0xA2, 0x02, 0x7C, 0xAA, 0xA2, 0x02, 0x7C, 0xBE, 0xA2, 0x02, 0x7C, 0xCB,
-    0xA2, 0x02, 0x7C, 0xDC, 0xA2, 0x02, 0x7C, 0xE4, 0xA2, 0x02, 0x7C, 0xF2, 0xA2, 0x02, 0x7C, 0x01, 0xA3,
-    0x02, 0x7C, 0x11, 0xA3, 0x02, 0x7C, 0x1D, 0xA3, 0x02, 0x7C, 0x2B, 0xA3, 0x02, 0x7C, 0x43, 0x4F, 0x4E,
+    0x2C, 0x9D, 0x02, 0x7C, 0x35, 0x9D, 0x02, 0x7C, 0x3A, 0x9D, 0x02, 0x7C, 0x4E, 0x9D, 0x02, 0x7C, 0x5B,
+    0x9D, 0x02, 0x7C, 0x6C, 0x9D, 0x02, 0x7C, 0x74, 0x9D, 0x02, 0x7C, 0x82, 0x9D, 0x02, 0x7C, 0x91, 0x9D,
+    0x02, 0x7C, 0xA1, 0x9D, 0x02, 0x7C, 0xAD, 0x9D, 0x02, 0x7C, 0xBB, 0x9D, 0x02, 0x7C, 0x43, 0x4F, 0x4E,
     0x54, 0x49, 0x4E, 0x55, 0x45, 0x00, 0x45, 0x58, 0x49, 0x54, 0x00, 0x43, 0x4F, 0x4E, 0x54, 0x52, 0x4F,
     0x4C, 0x4C, 0x45, 0x52, 0x20, 0x53, 0x45, 0x54, 0x54, 0x49, 0x4E, 0x47, 0x53, 0x00, 0x43, 0x4F, 0x4D,
     0x4D, 0x41, 0x4E, 0x44, 0x20, 0x4C, 0x49, 0x53, 0x54, 0x00, 0x43, 0x48, 0x41, 0x52, 0x41, 0x43, 0x54,
@@ -845,10 +845,10 @@ static constexpr uint8_t known_pause_item_names[202] = {
     0x55, 0x4C, 0x54, 0x00, 0x57, 0x49, 0x4E, 0x44, 0x4F, 0x57, 0x20, 0x4F, 0x46, 0x46, 0x00};
 static constexpr uint8_t known_pause_sound_pans[3] = {0x08, 0x00, 0x0F};
 static constexpr uint8_t known_controller_value_names[156] = {
-    0x14, 0xD8, 0x00, 0x7C, 0x1C, 0xD8, 0x00, 0x7C, 0x24, 0xD8, 0x00, 0x7C, 0x2C, 0xD8, 0x00, 0x7C,
-    0x33, 0xD8, 0x00, 0x7C, 0x3A, 0xD8, 0x00, 0x7C, 0x41, 0xD8, 0x00, 0x7C, 0x49, 0xD8, 0x00, 0x7C,
-    0x50, 0xD8, 0x00, 0x7C, 0x58, 0xD8, 0x00, 0x7C, 0x60, 0xD8, 0x00, 0x7C, 0x68, 0xD8, 0x00, 0x7C,
-    0x72, 0xD8, 0x00, 0x7C, 0x4C, 0x2E, 0x50, 0x55, 0x4E, 0x43, 0x48, 0x00, 0x4D, 0x2E, 0x50, 0x55,
+    0xDC, 0xD6, 0x00, 0x7C, 0xE4, 0xD6, 0x00, 0x7C, 0xEC, 0xD6, 0x00, 0x7C, 0xF4, 0xD6, 0x00, 0x7C,
+    0xFB, 0xD6, 0x00, 0x7C, 0x02, 0xD7, 0x00, 0x7C, 0x09, 0xD7, 0x00, 0x7C, 0x11, 0xD7, 0x00, 0x7C,
+    0x18, 0xD7, 0x00, 0x7C, 0x20, 0xD7, 0x00, 0x7C, 0x28, 0xD7, 0x00, 0x7C, 0x30, 0xD7, 0x00, 0x7C,
+    0x3A, 0xD7, 0x00, 0x7C, 0x4C, 0x2E, 0x50, 0x55, 0x4E, 0x43, 0x48, 0x00, 0x4D, 0x2E, 0x50, 0x55,
     0x4E, 0x43, 0x48, 0x00, 0x48, 0x2E, 0x50, 0x55, 0x4E, 0x43, 0x48, 0x00, 0x4C, 0x2E, 0x4B, 0x49,
     0x43, 0x4B, 0x00, 0x4D, 0x2E, 0x4B, 0x49, 0x43, 0x4B, 0x00, 0x48, 0x2E, 0x4B, 0x49, 0x43, 0x4B,
     0x00, 0x50, 0x55, 0x4E, 0x43, 0x48, 0x78, 0x33, 0x00, 0x4B, 0x49, 0x43, 0x4B, 0x78, 0x33, 0x00,
@@ -856,11 +856,11 @@ static constexpr uint8_t known_controller_value_names[156] = {
     0x48, 0x2E, 0x50, 0x2B, 0x48, 0x2E, 0x4B, 0x00, 0x43, 0x48, 0x4F, 0x55, 0x48, 0x41, 0x54, 0x53,
     0x55, 0x00, 0x2D, 0x2D, 0x2D, 0x2D, 0x2D, 0x2D, 0x2D, 0x2D, 0x2D, 0x00};
 static constexpr uint8_t known_controller_setting_names[160] = {
-    0xC8, 0xD5, 0x00, 0x7C, 0xCA, 0xD5, 0x00, 0x7C, 0xCC, 0xD5, 0x00, 0x7C, 0xCE, 0xD5, 0x00, 0x7C,
-    0xD0, 0xD5, 0x00, 0x7C, 0xD2, 0xD5, 0x00, 0x7C, 0xD4, 0xD5, 0x00, 0x7C, 0xDC, 0xD5, 0x00, 0x7C,
-    0xED, 0xD5, 0x00, 0x7C, 0xF4, 0xD5, 0x00, 0x7C, 0xF6, 0xD5, 0x00, 0x7C, 0xF8, 0xD5, 0x00, 0x7C,
-    0xFA, 0xD5, 0x00, 0x7C, 0xFC, 0xD5, 0x00, 0x7C, 0xFE, 0xD5, 0x00, 0x7C, 0x00, 0xD6, 0x00, 0x7C,
-    0x08, 0xD6, 0x00, 0x7C, 0x19, 0xD6, 0x00, 0x7C, 0x58, 0x00, 0x59, 0x00, 0x4C, 0x00, 0x41, 0x00,
+    0x8C, 0xD4, 0x00, 0x7C, 0x8E, 0xD4, 0x00, 0x7C, 0x90, 0xD4, 0x00, 0x7C, 0x92, 0xD4, 0x00, 0x7C,
+    0x94, 0xD4, 0x00, 0x7C, 0x96, 0xD4, 0x00, 0x7C, 0x98, 0xD4, 0x00, 0x7C, 0xA0, 0xD4, 0x00, 0x7C,
+    0xB1, 0xD4, 0x00, 0x7C, 0xB8, 0xD4, 0x00, 0x7C, 0xBA, 0xD4, 0x00, 0x7C, 0xBC, 0xD4, 0x00, 0x7C,
+    0xBE, 0xD4, 0x00, 0x7C, 0xC0, 0xD4, 0x00, 0x7C, 0xC2, 0xD4, 0x00, 0x7C, 0xC4, 0xD4, 0x00, 0x7C,
+    0xCC, 0xD4, 0x00, 0x7C, 0xDD, 0xD4, 0x00, 0x7C, 0x58, 0x00, 0x59, 0x00, 0x4C, 0x00, 0x41, 0x00,
     0x42, 0x00, 0x52, 0x00, 0x56, 0x49, 0x42, 0x52, 0x41, 0x54, 0x45, 0x00, 0x44, 0x45, 0x46, 0x41,
     0x55, 0x4C, 0x54, 0x20, 0x53, 0x45, 0x54, 0x54, 0x49, 0x4E, 0x47, 0x53, 0x00, 0x52, 0x45, 0x54,
     0x55, 0x52, 0x4E, 0x00, 0x58, 0x00, 0x59, 0x00, 0x5A, 0x00, 0x41, 0x00, 0x42, 0x00, 0x43, 0x00,
@@ -1375,96 +1375,96 @@ static constexpr ConstDataImage build_image() {
     put_file_name(image, 2, "FONT_E.BIN");
     put_file_name(image, 3, "DEBUG.BIN");
     put_file_name(image, 622, "DCMDMCK.BIN");
-    put_bytes(image, 0x2E9AC, known_rank_start_levels, sizeof known_rank_start_levels);
-    put_bytes(image, 0x2E93C, known_rank_round_drops, sizeof known_rank_round_drops);
-    put_bytes(image, 0x2E8FC, known_rank_random_drops, sizeof known_rank_random_drops);
-    put_bytes(image, 0x2E8BC, known_rank_random_changes, sizeof known_rank_random_changes);
-    put_bytes(image, 0x2E94C, known_rank_stage_levels, sizeof known_rank_stage_levels);
-    put_bytes(image, 0x3EE18, known_stick_directions, sizeof known_stick_directions);
-    put_bytes(image, 0x29634, known_palette_effect_kinds, sizeof known_palette_effect_kinds);
-    put_bytes(image, 0x1A524, known_joining_colours, sizeof known_joining_colours);
-    put_bytes(image, 0x1A554, known_joining_key_frames, sizeof known_joining_key_frames);
-    put_bytes(image, 0x1A7B4, known_joining_left_keys, sizeof known_joining_left_keys);
-    put_bytes(image, 0x1AC74, known_joining_right_keys, sizeof known_joining_right_keys);
-    put_bytes(image, 0x1AA14, known_joining_letter_turns, sizeof known_joining_letter_turns);
-    put_bytes(image, 0x0F6B0, known_default_ranking_tables, sizeof known_default_ranking_tables);
-    put_bytes(image, 0x1E190, known_name_code_texts, sizeof known_name_code_texts);
-    put_bytes(image, 0x2B56C, known_place_suffixes, sizeof known_place_suffixes);
-    put_bytes(image, 0x293D4, known_option_defaults, sizeof known_option_defaults);
-    put_bytes(image, 0x0CE60, known_continue_digit_models, sizeof known_continue_digit_models);
-    put_bytes(image, 0x0D0C0, known_continue_digit_scales, sizeof known_continue_digit_scales);
-    put_bytes(image, 0x2F138, known_ranking_kinds, sizeof known_ranking_kinds);
-    put_bytes(image, 0x3115C, known_route_characters, sizeof known_route_characters);
-    put_bytes(image, 0x0A19C, known_boss_route_characters, sizeof known_boss_route_characters);
-    put_bytes(image, 0x3C8DC, known_stage_by_route, sizeof known_stage_by_route);
-    put_bytes(image, 0x30EC0, known_ratio_splits, sizeof known_ratio_splits);
-    put_bytes(image, 0x13B7C, known_final_bosses, sizeof known_final_bosses);
-    put_bytes(image, 0x17578, known_gp_title_models, sizeof known_gp_title_models);
-    put_bytes(image, 0x177D8, known_gp_title_x, sizeof known_gp_title_x);
-    put_bytes(image, 0x170B8, known_gp_digit_x, sizeof known_gp_digit_x);
-    put_bytes(image, 0x16E58, known_gp_digit_sizes, sizeof known_gp_digit_sizes);
-    put_bytes(image, 0x17318, known_gp_piece_turn, sizeof known_gp_piece_turn);
-    put_bytes(image, 0x16240, known_game_over_piece_places, sizeof known_game_over_piece_places);
-    put_bytes(image, 0x164A0, known_game_over_piece_sizes, sizeof known_game_over_piece_sizes);
-    put_bytes(image, 0x16700, known_game_over_piece_turns, sizeof known_game_over_piece_turns);
-    put_bytes(image, 0x1F498, known_name_mark_models, sizeof known_name_mark_models);
-    put_bytes(image, 0x1F6F8, known_name_marks_path, sizeof known_name_marks_path);
-    put_bytes(image, 0x1F958, known_name_marks_turns, sizeof known_name_marks_turns);
-    put_bytes(image, 0x1ED78, known_name_letter_turns, sizeof known_name_letter_turns);
-    put_bytes(image, 0x1EB18, known_name_letter_paths, sizeof known_name_letter_paths);
-    put_bytes(image, 0x1E658, known_name_flash_places, sizeof known_name_flash_places);
-    put_bytes(image, 0x1B6EC, known_letter_models, sizeof known_letter_models);
-    put_bytes(image, 0x412A0, known_wheel_steps, sizeof known_wheel_steps);
-    put_bytes(image, 0x41500, known_wheel_x, sizeof known_wheel_x);
-    put_bytes(image, 0x41760, known_wheel_y, sizeof known_wheel_y);
-    put_bytes(image, 0x2FFA0, known_ranking_setup_entries, sizeof known_ranking_setup_entries);
-    put_bytes(image, 0x30038, known_ranking_setup_places, sizeof known_ranking_setup_places);
-    put_bytes(image, 0x30098, known_ranking_setup_turns, sizeof known_ranking_setup_turns);
-    put_bytes(image, 0x2FD1C, known_ranking_row_start, sizeof known_ranking_row_start);
-    put_bytes(image, 0x2FF7C, known_ranking_row_tilts, sizeof known_ranking_row_tilts);
-    put_bytes(image, 0x2EEB4, known_ranking_heading_models, sizeof known_ranking_heading_models);
-    put_bytes(image, 0x2F114, known_ranking_heading_places, sizeof known_ranking_heading_places);
-    put_bytes(image, 0x2FABC, known_ranking_rank_places, sizeof known_ranking_rank_places);
-    put_bytes(image, 0x2F39C, known_ranking_label_places, sizeof known_ranking_label_places);
-    put_bytes(image, 0x2E9B4, known_ranking_blinking_places, sizeof known_ranking_blinking_places);
-    put_bytes(image, 0x300D4, known_ranking_shine_places, sizeof known_ranking_shine_places);
-    put_bytes(image, 0x2F5FC, known_ranking_letter_codes, sizeof known_ranking_letter_codes);
-    put_bytes(image, 0x2EC14, known_ranking_digit_frames, sizeof known_ranking_digit_frames);
-    put_bytes(image, 0x1A4D4, known_hit_sparks, sizeof known_hit_sparks);
-    put_bytes(image, 0x3B714, known_spark_pieces, sizeof known_spark_pieces);
-    put_bytes(image, 0x3B710, known_spark_curved_lengths, sizeof known_spark_curved_lengths);
-    put_bytes(image, 0x3C634, known_spray_counts, sizeof known_spray_counts);
-    put_bytes(image, 0x3C66C, known_spray_pictures, sizeof known_spray_pictures);
-    put_bytes(image, 0x3C670, known_spray_scales, sizeof known_spray_scales);
-    put_bytes(image, 0x3C648, known_spray_motions, sizeof known_spray_motions);
+    put_bytes(image, 0x2E4A0, known_rank_start_levels, sizeof known_rank_start_levels);
+    put_bytes(image, 0x2E430, known_rank_round_drops, sizeof known_rank_round_drops);
+    put_bytes(image, 0x2E3F0, known_rank_random_drops, sizeof known_rank_random_drops);
+    put_bytes(image, 0x2E3B0, known_rank_random_changes, sizeof known_rank_random_changes);
+    put_bytes(image, 0x2E440, known_rank_stage_levels, sizeof known_rank_stage_levels);
+    put_bytes(image, 0x3EA70, known_stick_directions, sizeof known_stick_directions);
+    put_bytes(image, 0x290B4, known_palette_effect_kinds, sizeof known_palette_effect_kinds);
+    put_bytes(image, 0x1A4F8, known_joining_colours, sizeof known_joining_colours);
+    put_bytes(image, 0x1A528, known_joining_key_frames, sizeof known_joining_key_frames);
+    put_bytes(image, 0x1A78C, known_joining_left_keys, sizeof known_joining_left_keys);
+    put_bytes(image, 0x1AC54, known_joining_right_keys, sizeof known_joining_right_keys);
+    put_bytes(image, 0x1A9F0, known_joining_letter_turns, sizeof known_joining_letter_turns);
+    put_bytes(image, 0x0F58C, known_default_ranking_tables, sizeof known_default_ranking_tables);
+    put_bytes(image, 0x1DD44, known_name_code_texts, sizeof known_name_code_texts);
+    put_bytes(image, 0x2B01C, known_place_suffixes, sizeof known_place_suffixes);
+    put_bytes(image, 0x28E50, known_option_defaults, sizeof known_option_defaults);
+    put_bytes(image, 0x0CD18, known_continue_digit_models, sizeof known_continue_digit_models);
+    put_bytes(image, 0x0CF7C, known_continue_digit_scales, sizeof known_continue_digit_scales);
+    put_bytes(image, 0x2EC38, known_ranking_kinds, sizeof known_ranking_kinds);
+    put_bytes(image, 0x30C8C, known_route_characters, sizeof known_route_characters);
+    put_bytes(image, 0x0A020, known_boss_route_characters, sizeof known_boss_route_characters);
+    put_bytes(image, 0x3C530, known_stage_by_route, sizeof known_stage_by_route);
+    put_bytes(image, 0x309EC, known_ratio_splits, sizeof known_ratio_splits);
+    put_bytes(image, 0x13AB0, known_final_bosses, sizeof known_final_bosses);
+    put_bytes(image, 0x17508, known_gp_title_models, sizeof known_gp_title_models);
+    put_bytes(image, 0x1776C, known_gp_title_x, sizeof known_gp_title_x);
+    put_bytes(image, 0x17040, known_gp_digit_x, sizeof known_gp_digit_x);
+    put_bytes(image, 0x16DDC, known_gp_digit_sizes, sizeof known_gp_digit_sizes);
+    put_bytes(image, 0x172A4, known_gp_piece_turn, sizeof known_gp_piece_turn);
+    put_bytes(image, 0x161B0, known_game_over_piece_places, sizeof known_game_over_piece_places);
+    put_bytes(image, 0x16414, known_game_over_piece_sizes, sizeof known_game_over_piece_sizes);
+    put_bytes(image, 0x16678, known_game_over_piece_turns, sizeof known_game_over_piece_turns);
+    put_bytes(image, 0x1F06C, known_name_mark_models, sizeof known_name_mark_models);
+    put_bytes(image, 0x1F2D0, known_name_marks_path, sizeof known_name_marks_path);
+    put_bytes(image, 0x1F534, known_name_marks_turns, sizeof known_name_marks_turns);
+    put_bytes(image, 0x1E940, known_name_letter_turns, sizeof known_name_letter_turns);
+    put_bytes(image, 0x1E6DC, known_name_letter_paths, sizeof known_name_letter_paths);
+    put_bytes(image, 0x1E214, known_name_flash_places, sizeof known_name_flash_places);
+    put_bytes(image, 0x1B6DC, known_letter_models, sizeof known_letter_models);
+    put_bytes(image, 0x40F20, known_wheel_steps, sizeof known_wheel_steps);
+    put_bytes(image, 0x41184, known_wheel_x, sizeof known_wheel_x);
+    put_bytes(image, 0x413E8, known_wheel_y, sizeof known_wheel_y);
+    put_bytes(image, 0x2FAB8, known_ranking_setup_entries, sizeof known_ranking_setup_entries);
+    put_bytes(image, 0x2FB50, known_ranking_setup_places, sizeof known_ranking_setup_places);
+    put_bytes(image, 0x2FBB0, known_ranking_setup_turns, sizeof known_ranking_setup_turns);
+    put_bytes(image, 0x2F830, known_ranking_row_start, sizeof known_ranking_row_start);
+    put_bytes(image, 0x2FA94, known_ranking_row_tilts, sizeof known_ranking_row_tilts);
+    put_bytes(image, 0x2E9B0, known_ranking_heading_models, sizeof known_ranking_heading_models);
+    put_bytes(image, 0x2EC14, known_ranking_heading_places, sizeof known_ranking_heading_places);
+    put_bytes(image, 0x2F5CC, known_ranking_rank_places, sizeof known_ranking_rank_places);
+    put_bytes(image, 0x2EEA0, known_ranking_label_places, sizeof known_ranking_label_places);
+    put_bytes(image, 0x2E4A8, known_ranking_blinking_places, sizeof known_ranking_blinking_places);
+    put_bytes(image, 0x2FBEC, known_ranking_shine_places, sizeof known_ranking_shine_places);
+    put_bytes(image, 0x2F104, known_ranking_letter_codes, sizeof known_ranking_letter_codes);
+    put_bytes(image, 0x2E70C, known_ranking_digit_frames, sizeof known_ranking_digit_frames);
+    put_bytes(image, 0x1A4A8, known_hit_sparks, sizeof known_hit_sparks);
+    put_bytes(image, 0x3B34C, known_spark_pieces, sizeof known_spark_pieces);
+    put_bytes(image, 0x3B348, known_spark_curved_lengths, sizeof known_spark_curved_lengths);
+    put_bytes(image, 0x3C284, known_spray_counts, sizeof known_spray_counts);
+    put_bytes(image, 0x3C2BC, known_spray_pictures, sizeof known_spray_pictures);
+    put_bytes(image, 0x3C2C0, known_spray_scales, sizeof known_spray_scales);
+    put_bytes(image, 0x3C298, known_spray_motions, sizeof known_spray_motions);
     put_bytes(image, 0x1C540, known_max_mode_pieces, sizeof known_max_mode_pieces);
-    put_bytes(image, 0x0A404, known_burst_data, sizeof known_burst_data);
-    put_bytes(image, 0x10B24, known_dust_pictures, sizeof known_dust_pictures);
-    put_bytes(image, 0x10B20, known_dust_hold_times, sizeof known_dust_hold_times);
-    put_bytes(image, 0x3EE28, known_stun_dust_places, sizeof known_stun_dust_places);
-    put_bytes(image, 0x3EE68, known_stun_kinds, sizeof known_stun_kinds);
-    put_bytes(image, 0x1072C, known_dizzy_birds, sizeof known_dizzy_birds);
-    put_bytes(image, 0x09528, known_after_image_kinds, sizeof known_after_image_kinds);
-    put_bytes(image, 0x0951C, known_after_image_colours, sizeof known_after_image_colours);
-    put_bytes(image, 0x0E6B0, known_damage_table, sizeof known_damage_table);
-    put_bytes(image, 0x1A014, known_hit_freeze_table, sizeof known_hit_freeze_table);
-    put_bytes(image, 0x1A214, known_hit_points_table, sizeof known_hit_points_table);
-    put_bytes(image, 0x1AF1C, known_knockout_points_table, sizeof known_knockout_points_table);
-    put_bytes(image, 0x3F3C0, known_taken_points_table, sizeof known_taken_points_table);
-    put_bytes(image, 0x2CC28, known_quick_grid, sizeof known_quick_grid);
-    put_bytes(image, 0x2E240, known_quick_ratios, sizeof known_quick_ratios);
-    put_bytes(image, 0x2CAC4, known_quick_colours, sizeof known_quick_colours);
-    put_bytes(image, 0x2F398, known_ranking_kinds_shown, sizeof known_ranking_kinds_shown);
-    put_bytes(image, 0x2EE74, known_ranking_fighter_choices, sizeof known_ranking_fighter_choices);
-    put_bytes(image, 0x28334, known_opening_title_frames, sizeof known_opening_title_frames);
-    put_bytes(image, 0x287F4, known_opening_title_lifts, sizeof known_opening_title_lifts);
-    put_bytes(image, 0x28594, known_opening_title_heights, sizeof known_opening_title_heights);
-    put_bytes(image, 0x2A26C, known_pause_item_names, sizeof known_pause_item_names);
-    put_bytes(image, 0x2A4CC, known_pause_sound_pans, sizeof known_pause_sound_pans);
-    put_bytes(image, 0x0D7E0, known_controller_value_names, sizeof known_controller_value_names);
-    put_bytes(image, 0x0D580, known_controller_setting_names, sizeof known_controller_setting_names);
-    put_bytes(image, 0x3EA10, known_stage_effect_counts, sizeof known_stage_effect_counts);
-    put_bytes(image, 0x3C904, known_stage_data, sizeof known_stage_data);
+    put_bytes(image, 0x0A28C, known_burst_data, sizeof known_burst_data);
+    put_bytes(image, 0x10A0C, known_dust_pictures, sizeof known_dust_pictures);
+    put_bytes(image, 0x10A08, known_dust_hold_times, sizeof known_dust_hold_times);
+    put_bytes(image, 0x3EA80, known_stun_dust_places, sizeof known_stun_dust_places);
+    put_bytes(image, 0x3EAC0, known_stun_kinds, sizeof known_stun_kinds);
+    put_bytes(image, 0x10610, known_dizzy_birds, sizeof known_dizzy_birds);
+    put_bytes(image, 0x0953C, known_after_image_kinds, sizeof known_after_image_kinds);
+    put_bytes(image, 0x09530, known_after_image_colours, sizeof known_after_image_colours);
+    put_bytes(image, 0x0E58C, known_damage_table, sizeof known_damage_table);
+    put_bytes(image, 0x19FE4, known_hit_freeze_table, sizeof known_hit_freeze_table);
+    put_bytes(image, 0x1A1E4, known_hit_points_table, sizeof known_hit_points_table);
+    put_bytes(image, 0x1AF00, known_knockout_points_table, sizeof known_knockout_points_table);
+    put_bytes(image, 0x3F018, known_taken_points_table, sizeof known_taken_points_table);
+    put_bytes(image, 0x2C6F8, known_quick_grid, sizeof known_quick_grid);
+    put_bytes(image, 0x2DD30, known_quick_ratios, sizeof known_quick_ratios);
+    put_bytes(image, 0x2C594, known_quick_colours, sizeof known_quick_colours);
+    put_bytes(image, 0x2EE9C, known_ranking_kinds_shown, sizeof known_ranking_kinds_shown);
+    put_bytes(image, 0x2E970, known_ranking_fighter_choices, sizeof known_ranking_fighter_choices);
+    put_bytes(image, 0x27D94, known_opening_title_frames, sizeof known_opening_title_frames);
+    put_bytes(image, 0x2825C, known_opening_title_lifts, sizeof known_opening_title_lifts);
+    put_bytes(image, 0x27FF8, known_opening_title_heights, sizeof known_opening_title_heights);
+    put_bytes(image, 0x29CFC, known_pause_item_names, sizeof known_pause_item_names);
+    put_bytes(image, 0x29F60, known_pause_sound_pans, sizeof known_pause_sound_pans);
+    put_bytes(image, 0x0D6A8, known_controller_value_names, sizeof known_controller_value_names);
+    put_bytes(image, 0x0D444, known_controller_setting_names, sizeof known_controller_setting_names);
+    put_bytes(image, 0x3E664, known_stage_effect_counts, sizeof known_stage_effect_counts);
+    put_bytes(image, 0x3C558, known_stage_data, sizeof known_stage_data);
     return image;
 }
 
@@ -1475,485 +1475,540 @@ const GameTableName game_table_names[GAME_TABLE_COUNT] = {
     {"file_table", AT(0x00000), 12460},
     {"music_names", AT(0x030AC), 11120},
     {"level_3_only_text", AT(0x05C1C), 11551},
-    {"actor_keys", AT(0x0893C), 608},
-    {"actor_places", AT(0x08B9C), 608},
-    {"actor_scroll_targets", AT(0x08DFC), 608},
-    {"actor_sizes", AT(0x0905C), 608},
-    {"actor_turns", AT(0x092BC), 608},
-    {"after_image_colours", AT(0x0951C), 12},
-    {"after_image_kinds", AT(0x09528), 132},
-    {"after_match_sound_table", AT(0x095AC), 608},
-    {"after_match_sounds_file", AT(0x0980C), 608},
-    {"air_hit_animations", AT(0x09A6C), 16},
-    {"background_colours", AT(0x09A7C), 608},
-    {"barentsburg_flipbooks", AT(0x09CDC), 608},
-    {"barentsburg_swing_tables", AT(0x09F3C), 608},
-    {"boss_route_characters", AT(0x0A19C), 6},
-    {"box_places", AT(0x0A1A4), 608},
-    {"burst_data", AT(0x0A404), 608},
-    {"burst_sounds", AT(0x0A664), 608},
-    {"burst_timings", AT(0x0A8C4), 608},
-    {"fighter39_quote_styles", AT(0x0AB24), 48},
-    {"character_caption_models", AT(0x0AB54), 608},
-    {"character_clock_entries", AT(0x0ADB4), 608},
-    {"character_frame_places_from", AT(0x0B014), 608},
-    {"character_frame_places_to", AT(0x0B274), 608},
-    {"character_frame_turns_from", AT(0x0B4D4), 84},
-    {"character_frame_turns_to", AT(0x0B528), 60},
-    {"character_groove_models", AT(0x0B564), 16},
-    {"character_health", AT(0x0B574), 96},
-    {"character_jump_speeds", AT(0x0B5D4), 384},
-    {"character_look_marks", AT(0x0B754), 48},
-    {"character_marks", AT(0x0B784), 48},
-    {"character_member_models", AT(0x0B7B4), 608},
-    {"character_move_speeds", AT(0x0BA14), 1152},
-    {"character_name_scrolls", AT(0x0BE94), 608},
-    {"character_order", AT(0x0C0F4), 608},
-    {"character_screen_entries", AT(0x0C354), 376},
-    {"character_stun_limits", AT(0x0C4CC), 48},
-    {"character_throws", AT(0x0C4FC), 192},
-    {"character_voices", AT(0x0C5BC), 608},
-    {"character_walk_speeds", AT(0x0C81C), 384},
-    {"charge_places", AT(0x0C99C), 192},
-    {"choice_ways", AT(0x0CA5C), 4},
-    {"clean_win_bonuses", AT(0x0CA60), 32},
-    {"command_lists", AT(0x0CA80), 608},
-    {"computer_play_group_mix", AT(0x0CCE0), 384},
-    {"continue_digit_models", AT(0x0CE60), 608},
-    {"continue_digit_scales", AT(0x0D0C0), 608},
-    {"continue_places", AT(0x0D320), 608},
-    {"controller_setting_names", AT(0x0D580), 608},
-    {"controller_value_names", AT(0x0D7E0), 608},
-    {"credits_actor_marks", AT(0x0DA40), 608},
-    {"credits_last_lines", AT(0x0DCA0), 608},
-    {"credits_lengths", AT(0x0DF00), 608},
-    {"credits_lines", AT(0x0E160), 608},
-    {"cursor_places", AT(0x0E3C0), 624},
-    {"cursor_places_by_cell", AT(0x0E630), 128},
-    {"damage_table", AT(0x0E6B0), 4096},
-    {"default_ranking_tables", AT(0x0F6B0), 2816},
-    {"default_settings", AT(0x101B0), 132},
-    {"deflect_curve_lengths", AT(0x10234), 6},
-    {"deflect_curves", AT(0x1023C), 48},
-    {"display_kinds", AT(0x1026C), 608},
-    {"display_modes", AT(0x104CC), 608},
-    {"dizzy_birds", AT(0x1072C), 32},
-    {"dizzy_heads", AT(0x1074C), 192},
-    {"dizzy_time_by_character", AT(0x1080C), 96},
-    {"dizzy_times", AT(0x1086C), 32},
-    {"dummy_setting_names", AT(0x1088C), 608},
-    {"dust_curve_lengths", AT(0x10AEC), 4},
-    {"dust_curves", AT(0x10AF0), 32},
-    {"dust_frames", AT(0x10B10), 16},
-    {"dust_hold_times", AT(0x10B20), 2},
-    {"dust_pictures", AT(0x10B24), 2},
-    {"end_mark_colours", AT(0x10B28), 48},
-    {"end_word_models", AT(0x10B58), 608},
-    {"ending_actor_keys", AT(0x10DB8), 608},
-    {"ending_actors", AT(0x11018), 608},
-    {"ending_eyes", AT(0x11278), 608},
-    {"ending_keys", AT(0x114D8), 608},
-    {"ending_lines", AT(0x11738), 608},
-    {"ending_places", AT(0x11998), 608},
-    {"ending_shake_pattern", AT(0x11BF8), 608},
-    {"ending_shake_points", AT(0x11E58), 608},
-    {"ending_targets", AT(0x120B8), 608},
-    {"event_actor_layers", AT(0x12318), 4},
-    {"event_actors", AT(0x1231C), 608},
-    {"event_eyes", AT(0x1257C), 608},
-    {"event_keys", AT(0x127DC), 608},
-    {"event_lines", AT(0x12A3C), 608},
-    {"event_targets", AT(0x12C9C), 608},
-    {"event_views", AT(0x12EFC), 608},
-    {"fall_pictures", AT(0x1315C), 608},
-    {"fall_places", AT(0x133BC), 608},
-    {"fall_speed", AT(0x1361C), 608},
-    {"fighter_file_numbers", AT(0x1387C), 384},
-    {"fighter_names_loaded", AT(0x139FC), 384},
-    {"final_bosses", AT(0x13B7C), 608},
-    {"finest_ko_shard_changes", AT(0x13DDC), 228},
-    {"flash_depths", AT(0x13EC0), 608},
-    {"flash_keys", AT(0x14120), 608},
-    {"flash_keys_across", AT(0x14380), 608},
-    {"flash_keys_up", AT(0x145E0), 608},
-    {"flash_models", AT(0x14840), 608},
-    {"flash_places", AT(0x14AA0), 608},
-    {"flash_places_xyz", AT(0x14D00), 608},
-    {"flash_waits", AT(0x14F60), 608},
-    {"flash_waits_2", AT(0x151C0), 608},
-    {"fog_colours", AT(0x15420), 608},
-    {"fog_densities", AT(0x15680), 608},
-    {"fog_numbers", AT(0x158E0), 608},
-    {"fog_steps", AT(0x15B40), 608},
-    {"freeze_shake_table", AT(0x15DA0), 608},
-    {"full_width_names", AT(0x16000), 576},
-    {"game_over_piece_places", AT(0x16240), 608},
-    {"game_over_piece_sizes", AT(0x164A0), 608},
-    {"game_over_piece_turns", AT(0x16700), 608},
-    {"glide_script_ends", AT(0x16960), 8},
-    {"glide_script_places", AT(0x16968), 608},
-    {"glide_script_turns", AT(0x16BC8), 24},
-    {"glide_scripts", AT(0x16BE0), 21},
-    {"glyph_texture_info", AT(0x16BF8), 608},
-    {"gp_digit_sizes", AT(0x16E58), 608},
-    {"gp_digit_x", AT(0x170B8), 608},
-    {"gp_piece_turn", AT(0x17318), 608},
-    {"gp_title_models", AT(0x17578), 608},
-    {"gp_title_x", AT(0x177D8), 608},
-    {"groove_ability_marks", AT(0x17A38), 80},
-    {"groove_clock_entries", AT(0x17A88), 608},
-    {"groove_list_entries", AT(0x17CE8), 608},
-    {"groove_screen_entries", AT(0x17F48), 568},
-    {"guard_flash_flipbooks", AT(0x18180), 24},
-    {"guard_piece_curve_counts", AT(0x18198), 12},
-    {"guard_piece_curves", AT(0x181A4), 96},
-    {"guard_piece_lengths", AT(0x18204), 6},
-    {"guard_piece_pictures", AT(0x1820C), 6},
-    {"guard_recovery_frames", AT(0x18214), 384},
-    {"hidden_actor_keys", AT(0x18394), 608},
-    {"hidden_actor_layers", AT(0x185F4), 608},
-    {"hidden_actors", AT(0x18854), 608},
-    {"hidden_colours", AT(0x18AB4), 608},
-    {"hidden_eyes", AT(0x18D14), 608},
-    {"hidden_keys", AT(0x18F74), 608},
-    {"hidden_lines", AT(0x191D4), 608},
-    {"hidden_places", AT(0x19434), 608},
-    {"hidden_pulses", AT(0x19694), 608},
-    {"hidden_sizes", AT(0x198F4), 608},
-    {"hidden_targets", AT(0x19B54), 608},
-    {"hidden_turns", AT(0x19DB4), 608},
-    {"hit_freeze_table", AT(0x1A014), 512},
-    {"hit_points_table", AT(0x1A214), 96},
-    {"hit_reaction_animations", AT(0x1A274), 608},
-    {"hit_sparks", AT(0x1A4D4), 80},
-    {"joining_colours", AT(0x1A524), 48},
-    {"joining_key_frames", AT(0x1A554), 608},
-    {"joining_left_keys", AT(0x1A7B4), 608},
-    {"joining_letter_turns", AT(0x1AA14), 608},
-    {"joining_right_keys", AT(0x1AC74), 608},
-    {"just_defend_curve_lengths", AT(0x1AED4), 8},
-    {"just_defend_curves", AT(0x1AEDC), 64},
-    {"knockout_points_table", AT(0x1AF1C), 144},
-    {"last_waits", AT(0x1AFAC), 608},
-    {"launch_kinds", AT(0x1B20C), 32},
-    {"launch_speed_table", AT(0x1B22C), 608},
-    {"letter_colours", AT(0x1B48C), 608},
-    {"letter_models", AT(0x1B6EC), 50},
-    {"letter_paces", AT(0x1B720), 608},
-    {"letter_rises", AT(0x1B980), 608},
-    {"letter_sizes", AT(0x1BBE0), 608},
-    {"letter_widths", AT(0x1BE40), 608},
+    {"actor_keys", AT(0x0893C), 612},
+    {"actor_places", AT(0x08BA0), 612},
+    {"actor_scroll_targets", AT(0x08E04), 612},
+    {"actor_sizes", AT(0x09068), 612},
+    {"actor_turns", AT(0x092CC), 612},
+    {"after_image_colours", AT(0x09530), 12},
+    {"after_image_kinds", AT(0x0953C), 132},
+    {"after_match_sound_table", AT(0x095C0), 612},
+    {"after_match_sounds_file", AT(0x09824), 612},
+    {"air_hit_animations", AT(0x09A88), 16},
+    {"background_colours", AT(0x09A98), 612},
+    {"barentsburg_flipbooks", AT(0x09CFC), 612},
+    {"barentsburg_swing_tables", AT(0x09F60), 192},
+    {"boss_route_characters", AT(0x0A020), 6},
+    {"box_places", AT(0x0A028), 612},
+    {"burst_data", AT(0x0A28C), 612},
+    {"burst_sounds", AT(0x0A4F0), 612},
+    {"burst_timings", AT(0x0A754), 612},
+    {"fighter39_quote_styles", AT(0x0A9B8), 48},
+    {"character_caption_models", AT(0x0A9E8), 612},
+    {"character_clock_entries", AT(0x0AC4C), 612},
+    {"character_frame_places_from", AT(0x0AEB0), 612},
+    {"character_frame_places_to", AT(0x0B114), 612},
+    {"character_frame_turns_from", AT(0x0B378), 84},
+    {"character_frame_turns_to", AT(0x0B3CC), 60},
+    {"character_groove_models", AT(0x0B408), 16},
+    {"character_health", AT(0x0B418), 96},
+    {"character_jump_speeds", AT(0x0B478), 384},
+    {"character_look_marks", AT(0x0B5F8), 48},
+    {"character_marks", AT(0x0B628), 48},
+    {"character_member_models", AT(0x0B658), 612},
+    {"character_move_speeds", AT(0x0B8BC), 1152},
+    {"character_name_scrolls", AT(0x0BD3C), 612},
+    {"character_order", AT(0x0BFA0), 612},
+    {"character_screen_entries", AT(0x0C204), 376},
+    {"character_stun_limits", AT(0x0C37C), 48},
+    {"character_throws", AT(0x0C3AC), 192},
+    {"character_voices", AT(0x0C46C), 612},
+    {"character_walk_speeds", AT(0x0C6D0), 384},
+    {"charge_places", AT(0x0C850), 192},
+    {"choice_ways", AT(0x0C910), 4},
+    {"clean_win_bonuses", AT(0x0C914), 32},
+    {"command_lists", AT(0x0C934), 612},
+    {"computer_play_group_mix", AT(0x0CB98), 384},
+    {"continue_digit_models", AT(0x0CD18), 612},
+    {"continue_digit_scales", AT(0x0CF7C), 612},
+    {"continue_places", AT(0x0D1E0), 612},
+    {"controller_setting_names", AT(0x0D444), 612},
+    {"controller_value_names", AT(0x0D6A8), 612},
+    {"credits_actor_marks", AT(0x0D90C), 612},
+    {"credits_last_lines", AT(0x0DB70), 612},
+    {"credits_lengths", AT(0x0DDD4), 612},
+    {"credits_lines", AT(0x0E038), 612},
+    {"cursor_places", AT(0x0E29C), 624},
+    {"cursor_places_by_cell", AT(0x0E50C), 128},
+    {"damage_table", AT(0x0E58C), 4096},
+    {"default_ranking_tables", AT(0x0F58C), 2816},
+    {"default_settings", AT(0x1008C), 132},
+    {"deflect_curve_lengths", AT(0x10110), 6},
+    {"deflect_curves", AT(0x10118), 48},
+    {"display_kinds", AT(0x10148), 612},
+    {"display_modes", AT(0x103AC), 612},
+    {"dizzy_birds", AT(0x10610), 32},
+    {"dizzy_heads", AT(0x10630), 192},
+    {"dizzy_time_by_character", AT(0x106F0), 96},
+    {"dizzy_times", AT(0x10750), 32},
+    {"dummy_setting_names", AT(0x10770), 612},
+    {"dust_curve_lengths", AT(0x109D4), 4},
+    {"dust_curves", AT(0x109D8), 32},
+    {"dust_frames", AT(0x109F8), 16},
+    {"dust_hold_times", AT(0x10A08), 2},
+    {"dust_pictures", AT(0x10A0C), 2},
+    {"end_mark_colours", AT(0x10A10), 48},
+    {"end_word_models", AT(0x10A40), 612},
+    {"ending_actor_keys", AT(0x10CA4), 612},
+    {"ending_actors", AT(0x10F08), 612},
+    {"ending_eyes", AT(0x1116C), 612},
+    {"ending_keys", AT(0x113D0), 612},
+    {"ending_lines", AT(0x11634), 612},
+    {"ending_places", AT(0x11898), 612},
+    {"ending_shake_pattern", AT(0x11AFC), 612},
+    {"ending_shake_points", AT(0x11D60), 612},
+    {"ending_targets", AT(0x11FC4), 612},
+    {"event_actor_layers", AT(0x12228), 4},
+    {"event_actors", AT(0x1222C), 612},
+    {"event_eyes", AT(0x12490), 612},
+    {"event_keys", AT(0x126F4), 612},
+    {"event_lines", AT(0x12958), 612},
+    {"event_targets", AT(0x12BBC), 612},
+    {"event_views", AT(0x12E20), 612},
+    {"fall_pictures", AT(0x13084), 612},
+    {"fall_places", AT(0x132E8), 612},
+    {"fall_speed", AT(0x1354C), 612},
+    {"fighter_file_numbers", AT(0x137B0), 384},
+    {"fighter_names_loaded", AT(0x13930), 384},
+    {"final_bosses", AT(0x13AB0), 612},
+    {"finest_ko_shard_changes", AT(0x13D14), 228},
+    {"flash_depths", AT(0x13DF8), 612},
+    {"flash_keys", AT(0x1405C), 612},
+    {"flash_keys_across", AT(0x142C0), 612},
+    {"flash_keys_up", AT(0x14524), 612},
+    {"flash_models", AT(0x14788), 612},
+    {"flash_places", AT(0x149EC), 612},
+    {"flash_places_xyz", AT(0x14C50), 612},
+    {"flash_waits", AT(0x14EB4), 612},
+    {"flash_waits_2", AT(0x15118), 612},
+    {"fog_colours", AT(0x1537C), 612},
+    {"fog_densities", AT(0x155E0), 612},
+    {"fog_numbers", AT(0x15844), 612},
+    {"fog_steps", AT(0x15AA8), 612},
+    {"freeze_shake_table", AT(0x15D0C), 612},
+    {"full_width_names", AT(0x15F70), 576},
+    {"game_over_piece_places", AT(0x161B0), 612},
+    {"game_over_piece_sizes", AT(0x16414), 612},
+    {"game_over_piece_turns", AT(0x16678), 612},
+    {"glide_script_ends", AT(0x168DC), 8},
+    {"glide_script_places", AT(0x168E4), 612},
+    {"glide_script_turns", AT(0x16B48), 24},
+    {"glide_scripts", AT(0x16B60), 21},
+    {"glyph_texture_info", AT(0x16B78), 612},
+    {"gp_digit_sizes", AT(0x16DDC), 612},
+    {"gp_digit_x", AT(0x17040), 612},
+    {"gp_piece_turn", AT(0x172A4), 612},
+    {"gp_title_models", AT(0x17508), 612},
+    {"gp_title_x", AT(0x1776C), 612},
+    {"groove_ability_marks", AT(0x179D0), 80},
+    {"groove_clock_entries", AT(0x17A20), 612},
+    {"groove_list_entries", AT(0x17C84), 612},
+    {"groove_screen_entries", AT(0x17EE8), 568},
+    {"guard_flash_flipbooks", AT(0x18120), 24},
+    {"guard_piece_curve_counts", AT(0x18138), 12},
+    {"guard_piece_curves", AT(0x18144), 96},
+    {"guard_piece_lengths", AT(0x181A4), 6},
+    {"guard_piece_pictures", AT(0x181AC), 6},
+    {"guard_recovery_frames", AT(0x181B4), 384},
+    {"hidden_actor_keys", AT(0x18334), 612},
+    {"hidden_actor_layers", AT(0x18598), 612},
+    {"hidden_actors", AT(0x187FC), 612},
+    {"hidden_colours", AT(0x18A60), 612},
+    {"hidden_eyes", AT(0x18CC4), 612},
+    {"hidden_keys", AT(0x18F28), 612},
+    {"hidden_lines", AT(0x1918C), 612},
+    {"hidden_places", AT(0x193F0), 612},
+    {"hidden_pulses", AT(0x19654), 612},
+    {"hidden_sizes", AT(0x198B8), 612},
+    {"hidden_targets", AT(0x19B1C), 612},
+    {"hidden_turns", AT(0x19D80), 612},
+    {"hit_freeze_table", AT(0x19FE4), 512},
+    {"hit_points_table", AT(0x1A1E4), 96},
+    {"hit_reaction_animations", AT(0x1A244), 612},
+    {"hit_sparks", AT(0x1A4A8), 80},
+    {"joining_colours", AT(0x1A4F8), 48},
+    {"joining_key_frames", AT(0x1A528), 612},
+    {"joining_left_keys", AT(0x1A78C), 612},
+    {"joining_letter_turns", AT(0x1A9F0), 612},
+    {"joining_right_keys", AT(0x1AC54), 612},
+    {"just_defend_curve_lengths", AT(0x1AEB8), 8},
+    {"just_defend_curves", AT(0x1AEC0), 64},
+    {"knockout_points_table", AT(0x1AF00), 144},
+    {"last_waits", AT(0x1AF90), 612},
+    {"launch_kinds", AT(0x1B1F4), 32},
+    {"launch_speed_table", AT(0x1B214), 612},
+    {"letter_colours", AT(0x1B478), 612},
+    {"letter_models", AT(0x1B6DC), 50},
+    {"letter_paces", AT(0x1B710), 612},
+    {"letter_rises", AT(0x1B974), 612},
+    {"letter_sizes", AT(0x1BBD8), 612},
+    {"letter_widths", AT(0x1BE3C), 612},
     {"light_template", AT(0x1C0A0), 176},
     {"match_hud_data", AT(0x1C150), 952},
     {"max_mode_curve_lengths", AT(0x1C508), 6},
     {"max_mode_curves", AT(0x1C510), 48},
-    {"max_mode_pieces", AT(0x1C540), 608},
-    {"member_marks", AT(0x1C7A0), 608},
-    {"member_name_depths", AT(0x1CA00), 608},
-    {"member_places", AT(0x1CC60), 608},
+    {"max_mode_pieces", AT(0x1C540), 612},
+    {"member_marks", AT(0x1C7A4), 612},
+    {"member_name_depths", AT(0x1CA08), 612},
+    {"member_places", AT(0x1CC6C), 612},
     {"character_jump_speeds_44", AT(0x1D040), 48},
-    {"menu_descriptions", AT(0x1D070), 608},
-    {"menu_sound_table", AT(0x1D2D0), 608},
-    {"menu_sounds_file", AT(0x1D530), 608},
-    {"fighter14_aura_circles", AT(0x1D790), 128},
-    {"music_files", AT(0x1D810), 608},
-    {"music_volumes", AT(0x1DA70), 608},
-    {"nairobi_puffs", AT(0x1DCD0), 608},
-    {"nairobi_tracks_0", AT(0x1DF30), 608},
-    {"name_code_texts", AT(0x1E190), 608},
-    {"name_end", AT(0x1E3F0), 608},
-    {"name_entry_defaults", AT(0x1E650), 6},
-    {"name_flash_places", AT(0x1E658), 608},
-    {"name_letter_counts", AT(0x1E8B8), 608},
-    {"name_letter_paths", AT(0x1EB18), 608},
-    {"name_letter_turns", AT(0x1ED78), 608},
-    {"name_letters", AT(0x1EFD8), 608},
-    {"name_letters_x", AT(0x1F238), 608},
-    {"name_mark_models", AT(0x1F498), 608},
-    {"name_marks_path", AT(0x1F6F8), 608},
-    {"name_marks_turns", AT(0x1F958), 608},
-    {"name_styles", AT(0x1FBB8), 608},
-    {"name_words", AT(0x1FE18), 608},
-    {"names_at", AT(0x20078), 608},
-    {"number_flickers", AT(0x202D8), 32},
-    {"ny_tracks", AT(0x202F8), 608},
-    {"opening_backs_6", AT(0x20558), 608},
-    {"opening_camera_words", AT(0x207B8), 8388},
-    {"opening_depths_4", AT(0x2287C), 608},
-    {"opening_entries", AT(0x22ADC), 120},
-    {"opening_fades_1", AT(0x22B54), 608},
-    {"opening_fades_6", AT(0x22DB4), 608},
-    {"opening_flashes_4", AT(0x23014), 608},
-    {"opening_glow_5", AT(0x23274), 608},
-    {"opening_greys_6", AT(0x234D4), 608},
-    {"opening_heights_2", AT(0x23734), 608},
-    {"opening_keys_1", AT(0x23994), 608},
-    {"opening_lifts_2", AT(0x23BF4), 608},
-    {"opening_lifts_5", AT(0x23E54), 608},
-    {"opening_moments_5", AT(0x240B4), 608},
-    {"opening_moves_3", AT(0x24314), 608},
-    {"opening_paths_1", AT(0x24574), 608},
-    {"opening_paths_2", AT(0x247D4), 608},
-    {"opening_paths_3", AT(0x24A34), 608},
-    {"opening_paths_4", AT(0x24C94), 608},
-    {"opening_paths_6", AT(0x24EF4), 608},
-    {"opening_place_4", AT(0x25154), 608},
-    {"opening_places_1", AT(0x253B4), 608},
-    {"opening_places_2", AT(0x25614), 608},
-    {"opening_places_3", AT(0x25874), 608},
-    {"opening_places_4", AT(0x25AD4), 608},
-    {"opening_places_6", AT(0x25D34), 608},
-    {"opening_rings_6", AT(0x25F94), 608},
-    {"opening_scrolls_2", AT(0x261F4), 608},
-    {"opening_scrolls_3", AT(0x26454), 608},
-    {"opening_scrolls_4", AT(0x266B4), 608},
-    {"opening_scrolls_5", AT(0x26914), 608},
-    {"opening_sizes_2", AT(0x26B74), 608},
-    {"opening_sizes_4", AT(0x26DD4), 608},
-    {"opening_sizes_5", AT(0x27034), 608},
-    {"opening_sizes_6", AT(0x27294), 608},
-    {"opening_spawns_4", AT(0x274F4), 608},
-    {"opening_spawns_5", AT(0x27754), 608},
-    {"opening_special_moments_5", AT(0x279B4), 608},
-    {"opening_spins_5", AT(0x27C14), 608},
-    {"opening_tilts_4", AT(0x27E74), 608},
-    {"opening_tints_5", AT(0x280D4), 608},
-    {"opening_title_frames", AT(0x28334), 608},
-    {"opening_title_heights", AT(0x28594), 608},
-    {"opening_title_lifts", AT(0x287F4), 608},
-    {"opening_turns_1", AT(0x28A54), 608},
-    {"opening_values_1", AT(0x28CB4), 608},
-    {"opening_values_2", AT(0x28F14), 608},
-    {"opening_values_3", AT(0x29174), 608},
-    {"option_defaults", AT(0x293D4), 608},
-    {"palette_effect_kinds", AT(0x29634), 56},
-    {"palette_modes", AT(0x2966C), 608},
-    {"panel_places_alone", AT(0x298CC), 608},
-    {"panel_places_of_three", AT(0x29B2C), 608},
-    {"panel_places_of_two", AT(0x29D8C), 608},
-    {"parry_curve_lengths", AT(0x29FEC), 7},
-    {"parry_curves", AT(0x29FF4), 56},
-    {"parry_places", AT(0x2A02C), 576},
-    {"pause_item_names", AT(0x2A26C), 608},
-    {"pause_sound_pans", AT(0x2A4CC), 608},
-    {"pause_texts", AT(0x2A72C), 608},
-    {"picture_set_template", AT(0x2A98C), 608},
-    {"piece_depths", AT(0x2ABEC), 608},
-    {"piece_glow_keys", AT(0x2AE4C), 608},
-    {"piece_models", AT(0x2B0AC), 608},
-    {"piece_places", AT(0x2B30C), 608},
-    {"place_suffixes", AT(0x2B56C), 608},
-    {"plain_texture_making", AT(0x2B7CC), 608},
-    {"player_setting_names", AT(0x2BA2C), 608},
-    {"point_bonuses", AT(0x2BC8C), 100},
-    {"point_digit_places", AT(0x2BCF0), 608},
-    {"point_hold_times", AT(0x2BF50), 86},
-    {"point_labels", AT(0x2BFA8), 172},
-    {"point_panel_places", AT(0x2C054), 144},
-    {"point_piece_offsets", AT(0x2C0E4), 608},
-    {"pointer_tints", AT(0x2C344), 96},
-    {"push_curve_numbers", AT(0x2C3A4), 608},
-    {"push_curves", AT(0x2C604), 608},
-    {"quick_arrow_places", AT(0x2C864), 608},
-    {"quick_colours", AT(0x2CAC4), 304},
-    {"quick_face_cells", AT(0x2CBF4), 49},
-    {"quick_grid", AT(0x2CC28), 144},
-    {"quick_object_places", AT(0x2CCB8), 608},
-    {"quick_object_plans", AT(0x2CF18), 608},
-    {"quick_positions", AT(0x2D178), 648},
-    {"quick_ratio_mark_places", AT(0x2D400), 608},
-    {"quick_ratio_marks", AT(0x2D660), 608},
-    {"quick_ratio_pictures", AT(0x2D8C0), 608},
-    {"quick_ratio_place_of", AT(0x2DB20), 608},
-    {"quick_ratio_places", AT(0x2DD80), 608},
-    {"quick_ratio_turn_of", AT(0x2DFE0), 608},
-    {"quick_ratios", AT(0x2E240), 27},
-    {"quick_sines", AT(0x2E25C), 1024},
-    {"quick_vectors", AT(0x2E65C), 608},
-    {"rank_random_changes", AT(0x2E8BC), 64},
-    {"rank_random_drops", AT(0x2E8FC), 64},
-    {"rank_round_drops", AT(0x2E93C), 16},
-    {"rank_stage_levels", AT(0x2E94C), 96},
-    {"rank_start_levels", AT(0x2E9AC), 8},
-    {"ranking_blinking_places", AT(0x2E9B4), 608},
-    {"ranking_digit_frames", AT(0x2EC14), 608},
-    {"ranking_fighter_choices", AT(0x2EE74), 64},
-    {"ranking_heading_models", AT(0x2EEB4), 608},
-    {"ranking_heading_places", AT(0x2F114), 36},
-    {"ranking_kinds", AT(0x2F138), 608},
-    {"ranking_kinds_shown", AT(0x2F398), 3},
-    {"ranking_label_places", AT(0x2F39C), 608},
-    {"ranking_letter_codes", AT(0x2F5FC), 608},
-    {"ranking_letter_texts", AT(0x2F85C), 608},
-    {"ranking_rank_places", AT(0x2FABC), 608},
-    {"ranking_row_start", AT(0x2FD1C), 608},
-    {"ranking_row_tilts", AT(0x2FF7C), 36},
-    {"ranking_setup_entries", AT(0x2FFA0), 150},
-    {"ranking_setup_places", AT(0x30038), 96},
-    {"ranking_setup_turns", AT(0x30098), 60},
-    {"ranking_shine_places", AT(0x300D4), 608},
-    {"ratio_entries", AT(0x30334), 220},
-    {"ratio_framed_entries", AT(0x30410), 40},
-    {"ratio_name_scrolls", AT(0x30438), 608},
-    {"ratio_places", AT(0x30698), 264},
-    {"ratio_places_alone", AT(0x307A0), 608},
-    {"ratio_places_of_three", AT(0x30A00), 608},
-    {"ratio_places_of_two", AT(0x30C60), 608},
-    {"ratio_splits", AT(0x30EC0), 608},
-    {"ratio_turns", AT(0x31120), 60},
-    {"route_characters", AT(0x3115C), 40},
-    {"route_templates", AT(0x31184), 120},
-    {"fighter25_actor_keys", AT(0x311FC), 608},
-    {"fighter25_actors", AT(0x3145C), 608},
-    {"fighter25_colours", AT(0x316BC), 608},
-    {"fighter25_keys", AT(0x3191C), 608},
-    {"fighter25_lines", AT(0x31B7C), 608},
-    {"fighter25_places", AT(0x31DDC), 608},
-    {"fighter25_start_drifts", AT(0x3203C), 608},
-    {"run_won_actor_places", AT(0x3229C), 608},
-    {"run_won_actor_rows", AT(0x324FC), 608},
-    {"run_won_actor_sizes", AT(0x3275C), 608},
-    {"run_won_actor_turns", AT(0x329BC), 608},
-    {"scene_actor_keys", AT(0x32C1C), 608},
-    {"scene_actors", AT(0x32E7C), 608},
-    {"scene_colours", AT(0x330DC), 608},
-    {"scene_eyes", AT(0x3333C), 608},
-    {"scene_keys", AT(0x3359C), 608},
-    {"scene_lines", AT(0x337FC), 608},
-    {"scene_places", AT(0x33A5C), 608},
-    {"scene_sizes", AT(0x33CBC), 608},
-    {"scene_sound_tables", AT(0x33F1C), 32},
-    {"scene_sounds_files", AT(0x33F3C), 608},
-    {"scene_targets", AT(0x3419C), 608},
-    {"scene_view", AT(0x343FC), 608},
-    {"screen_file_numbers", AT(0x3465C), 272},
-    {"screen_file_places", AT(0x3476C), 544},
-    {"screen_pictures", AT(0x3498C), 80},
-    {"second_actor_keys", AT(0x349DC), 608},
-    {"second_actor_layers", AT(0x34C3C), 608},
-    {"second_actors", AT(0x34E9C), 608},
-    {"second_colours", AT(0x350FC), 608},
-    {"second_eyes", AT(0x3535C), 608},
-    {"second_keys", AT(0x355BC), 608},
-    {"second_lines", AT(0x3581C), 608},
-    {"second_piece_places", AT(0x35A7C), 608},
-    {"second_places", AT(0x35CDC), 608},
-    {"second_sizes", AT(0x35F3C), 608},
-    {"second_targets", AT(0x3619C), 608},
-    {"select_clock_places", AT(0x363FC), 608},
-    {"select_cursor_heights", AT(0x3665C), 608},
-    {"select_frame_places", AT(0x368BC), 608},
-    {"select_full_grid", AT(0x36B1C), 128},
-    {"select_full_places", AT(0x36B9C), 104},
-    {"select_groove_greys", AT(0x36C04), 608},
-    {"select_groove_scrolls", AT(0x36E64), 608},
-    {"select_list_places", AT(0x370C4), 608},
-    {"select_list_waits", AT(0x37324), 608},
-    {"select_marker_heights", AT(0x37584), 608},
-    {"select_marker_tints", AT(0x377E4), 48},
-    {"select_markers_from", AT(0x37814), 608},
-    {"select_markers_to", AT(0x37A74), 608},
-    {"select_opening_entries", AT(0x37CD4), 12},
-    {"select_places_from", AT(0x37CE0), 608},
-    {"select_places_to", AT(0x37F40), 608},
-    {"select_pointer_kinds", AT(0x381A0), 360},
-    {"select_pointer_values", AT(0x38308), 360},
-    {"select_scrolls", AT(0x38470), 32},
-    {"select_sound_table", AT(0x38490), 608},
-    {"select_sounds_file", AT(0x386F0), 608},
-    {"select_spark_drifts", AT(0x38950), 16},
-    {"select_spark_places", AT(0x38960), 48},
-    {"select_spark_rises", AT(0x38990), 16},
-    {"select_turns", AT(0x389A0), 608},
-    {"select_waits", AT(0x38C00), 608},
-    {"shake_across", AT(0x38E60), 608},
-    {"shake_up", AT(0x390C0), 608},
-    {"fighter45_actor_keys", AT(0x39320), 608},
-    {"fighter45_actors", AT(0x39580), 608},
-    {"fighter45_bursts", AT(0x397E0), 608},
-    {"fighter45_colours", AT(0x39A40), 608},
-    {"fighter45_keys", AT(0x39CA0), 608},
-    {"fighter45_lines", AT(0x39F00), 608},
-    {"fighter45_places", AT(0x3A160), 608},
-    {"fighter45_pulses", AT(0x3A3C0), 608},
-    {"fighter45_sizes", AT(0x3A620), 608},
-    {"fighter45_wobble_frames", AT(0x3A880), 608},
-    {"fighter45_wobbles", AT(0x3AAE0), 608},
-    {"slash_piece_curve_counts", AT(0x3AD40), 7},
-    {"slash_piece_curves", AT(0x3AD48), 56},
-    {"sound_default_level", AT(0x3AD80), 608},
-    {"sound_levels", AT(0x3AFE0), 608},
-    {"sound_pans", AT(0x3B240), 608},
-    {"spark_brightness_counts", AT(0x3B4A0), 608},
-    {"spark_brightness_curves", AT(0x3B700), 16},
-    {"spark_curved_lengths", AT(0x3B710), 2},
-    {"spark_pieces", AT(0x3B714), 204},
-    {"spark_size_counts", AT(0x3B7E0), 608},
-    {"spark_size_curves", AT(0x3BA40), 16},
-    {"speech_styles", AT(0x3BA50), 4},
-    {"spinner_places", AT(0x3BA54), 608},
-    {"spinner_rows", AT(0x3BCB4), 608},
-    {"spinner_speed", AT(0x3BF14), 608},
-    {"spinner_turns", AT(0x3C174), 608},
-    {"spinner_waits", AT(0x3C3D4), 608},
-    {"spray_counts", AT(0x3C634), 18},
-    {"spray_motions", AT(0x3C648), 36},
-    {"spray_pictures", AT(0x3C66C), 3},
-    {"spray_scales", AT(0x3C670), 12},
-    {"staff_names", AT(0x3C67C), 608},
-    {"stage_by_route", AT(0x3C8DC), 40},
-    {"stage_data", AT(0x3C904), 8460},
-    {"stage_effect_counts", AT(0x3EA10), 11},
-    {"stage_effect_places", AT(0x3EA1C), 88},
-    {"stage_effect_tables", AT(0x3EA74), 88},
-    {"stage_effect_turns", AT(0x3EACC), 88},
-    {"stage_file_numbers", AT(0x3EB24), 44},
-    {"stage_name_scrolls", AT(0x3EB50), 16},
-    {"stage_sound_tables", AT(0x3EB60), 88},
-    {"stepper_frames", AT(0x3EBB8), 608},
-    {"stick_directions", AT(0x3EE18), 16},
-    {"stun_dust_places", AT(0x3EE28), 64},
-    {"stun_kinds", AT(0x3EE68), 80},
-    {"system_sound_table", AT(0x3EEB8), 1288},
-    {"taken_points_table", AT(0x3F3C0), 84},
-    {"texture_sides", AT(0x3F414), 608},
-    {"throw_escape_curve_lengths", AT(0x3F674), 6},
-    {"throw_escape_curves", AT(0x3F67C), 48},
-    {"tile_positions", AT(0x3F6AC), 128},
-    {"training_option_names", AT(0x3F72C), 608},
-    {"versus_alpha_track", AT(0x3F98C), 16},
-    {"versus_entries", AT(0x3F99C), 432},
-    {"versus_flash_place", AT(0x3FB4C), 608},
-    {"versus_lone_mark_place", AT(0x3FDAC), 608},
-    {"versus_object_data", AT(0x4000C), 144},
-    {"versus_pair_mark_place", AT(0x4009C), 608},
-    {"versus_places", AT(0x402FC), 208},
-    {"versus_scroll_rows", AT(0x403CC), 4},
-    {"versus_spot_places", AT(0x403D0), 144},
-    {"versus_stage_marks", AT(0x40460), 11},
-    {"versus_stage_pictures", AT(0x4046C), 44},
-    {"versus_still_places", AT(0x40498), 72},
-    {"versus_turns", AT(0x404E0), 96},
-    {"voice_tables", AT(0x40540), 384},
-    {"walker_keys", AT(0x406C0), 608},
-    {"walker_places", AT(0x40920), 608},
-    {"walker_sizes", AT(0x40B80), 608},
-    {"walker_turns", AT(0x40DE0), 608},
-    {"walkers", AT(0x41040), 608},
-    {"wheel_steps", AT(0x412A0), 608},
-    {"wheel_x", AT(0x41500), 608},
-    {"wheel_y", AT(0x41760), 608},
-    {"win_bar_heights", AT(0x419C0), 32},
-    {"win_bar_places", AT(0x419E0), 32},
-    {"win_entries", AT(0x41A00), 440},
-    {"win_member_places", AT(0x41BB8), 300},
-    {"win_object_data", AT(0x41CE4), 72},
-    {"win_place_track", AT(0x41D2C), 216},
-    {"win_ribbon_depths", AT(0x41E04), 12},
-    {"win_scroll_rows", AT(0x41E10), 608},
-    {"win_slide_depths", AT(0x42070), 16},
-    {"win_slide_distances", AT(0x42080), 16},
-    {"win_turn_track", AT(0x42090), 40},
+    {"menu_descriptions", AT(0x1D070), 612},
+    {"menu_sound_table", AT(0x1D2D4), 612},
+    {"menu_sounds_file", AT(0x1D538), 612},
+    {"fighter14_aura_circles", AT(0x1D79C), 128},
+    {"music_files", AT(0x1D81C), 612},
+    {"music_volumes", AT(0x1DA80), 612},
+    {"nairobi_puffs", AT(0x1DCE4), 16},
+    {"nairobi_tracks_0", AT(0x1DCF4), 80},
+    {"name_code_texts", AT(0x1DD44), 612},
+    {"name_end", AT(0x1DFA8), 612},
+    {"name_entry_defaults", AT(0x1E20C), 6},
+    {"name_flash_places", AT(0x1E214), 612},
+    {"name_letter_counts", AT(0x1E478), 612},
+    {"name_letter_paths", AT(0x1E6DC), 612},
+    {"name_letter_turns", AT(0x1E940), 612},
+    {"name_letters", AT(0x1EBA4), 612},
+    {"name_letters_x", AT(0x1EE08), 612},
+    {"name_mark_models", AT(0x1F06C), 612},
+    {"name_marks_path", AT(0x1F2D0), 612},
+    {"name_marks_turns", AT(0x1F534), 612},
+    {"name_styles", AT(0x1F798), 612},
+    {"name_words", AT(0x1F9FC), 612},
+    {"names_at", AT(0x1FC60), 612},
+    {"number_flickers", AT(0x1FEC4), 32},
+    {"ny_tracks", AT(0x1FEE4), 56},
+    {"opening_backs_6", AT(0x1FF1C), 612},
+    {"opening_camera_words", AT(0x20180), 8388},
+    {"opening_depths_4", AT(0x22244), 612},
+    {"opening_entries", AT(0x224A8), 120},
+    {"opening_fades_1", AT(0x22520), 612},
+    {"opening_fades_6", AT(0x22784), 612},
+    {"opening_flashes_4", AT(0x229E8), 612},
+    {"opening_glow_5", AT(0x22C4C), 612},
+    {"opening_greys_6", AT(0x22EB0), 612},
+    {"opening_heights_2", AT(0x23114), 612},
+    {"opening_keys_1", AT(0x23378), 612},
+    {"opening_lifts_2", AT(0x235DC), 612},
+    {"opening_lifts_5", AT(0x23840), 612},
+    {"opening_moments_5", AT(0x23AA4), 612},
+    {"opening_moves_3", AT(0x23D08), 612},
+    {"opening_paths_1", AT(0x23F6C), 612},
+    {"opening_paths_2", AT(0x241D0), 612},
+    {"opening_paths_3", AT(0x24434), 612},
+    {"opening_paths_4", AT(0x24698), 612},
+    {"opening_paths_6", AT(0x248FC), 612},
+    {"opening_place_4", AT(0x24B60), 612},
+    {"opening_places_1", AT(0x24DC4), 612},
+    {"opening_places_2", AT(0x25028), 612},
+    {"opening_places_3", AT(0x2528C), 612},
+    {"opening_places_4", AT(0x254F0), 612},
+    {"opening_places_6", AT(0x25754), 612},
+    {"opening_rings_6", AT(0x259B8), 612},
+    {"opening_scrolls_2", AT(0x25C1C), 612},
+    {"opening_scrolls_3", AT(0x25E80), 612},
+    {"opening_scrolls_4", AT(0x260E4), 612},
+    {"opening_scrolls_5", AT(0x26348), 612},
+    {"opening_sizes_2", AT(0x265AC), 612},
+    {"opening_sizes_4", AT(0x26810), 612},
+    {"opening_sizes_5", AT(0x26A74), 612},
+    {"opening_sizes_6", AT(0x26CD8), 612},
+    {"opening_spawns_4", AT(0x26F3C), 612},
+    {"opening_spawns_5", AT(0x271A0), 612},
+    {"opening_special_moments_5", AT(0x27404), 612},
+    {"opening_spins_5", AT(0x27668), 612},
+    {"opening_tilts_4", AT(0x278CC), 612},
+    {"opening_tints_5", AT(0x27B30), 612},
+    {"opening_title_frames", AT(0x27D94), 612},
+    {"opening_title_heights", AT(0x27FF8), 612},
+    {"opening_title_lifts", AT(0x2825C), 612},
+    {"opening_turns_1", AT(0x284C0), 612},
+    {"opening_values_1", AT(0x28724), 612},
+    {"opening_values_2", AT(0x28988), 612},
+    {"opening_values_3", AT(0x28BEC), 612},
+    {"option_defaults", AT(0x28E50), 612},
+    {"palette_effect_kinds", AT(0x290B4), 56},
+    {"palette_modes", AT(0x290EC), 612},
+    {"panel_places_alone", AT(0x29350), 612},
+    {"panel_places_of_three", AT(0x295B4), 612},
+    {"panel_places_of_two", AT(0x29818), 612},
+    {"parry_curve_lengths", AT(0x29A7C), 7},
+    {"parry_curves", AT(0x29A84), 56},
+    {"parry_places", AT(0x29ABC), 576},
+    {"pause_item_names", AT(0x29CFC), 612},
+    {"pause_sound_pans", AT(0x29F60), 612},
+    {"pause_texts", AT(0x2A1C4), 612},
+    {"picture_set_template", AT(0x2A428), 612},
+    {"piece_depths", AT(0x2A68C), 612},
+    {"piece_glow_keys", AT(0x2A8F0), 612},
+    {"piece_models", AT(0x2AB54), 612},
+    {"piece_places", AT(0x2ADB8), 612},
+    {"place_suffixes", AT(0x2B01C), 612},
+    {"plain_texture_making", AT(0x2B280), 612},
+    {"player_setting_names", AT(0x2B4E4), 612},
+    {"point_bonuses", AT(0x2B748), 100},
+    {"point_digit_places", AT(0x2B7AC), 612},
+    {"point_hold_times", AT(0x2BA10), 86},
+    {"point_labels", AT(0x2BA68), 172},
+    {"point_panel_places", AT(0x2BB14), 144},
+    {"point_piece_offsets", AT(0x2BBA4), 612},
+    {"pointer_tints", AT(0x2BE08), 96},
+    {"push_curve_numbers", AT(0x2BE68), 612},
+    {"push_curves", AT(0x2C0CC), 612},
+    {"quick_arrow_places", AT(0x2C330), 612},
+    {"quick_colours", AT(0x2C594), 304},
+    {"quick_face_cells", AT(0x2C6C4), 49},
+    {"quick_grid", AT(0x2C6F8), 144},
+    {"quick_object_places", AT(0x2C788), 612},
+    {"quick_object_plans", AT(0x2C9EC), 612},
+    {"quick_positions", AT(0x2CC50), 648},
+    {"quick_ratio_mark_places", AT(0x2CED8), 612},
+    {"quick_ratio_marks", AT(0x2D13C), 612},
+    {"quick_ratio_pictures", AT(0x2D3A0), 612},
+    {"quick_ratio_place_of", AT(0x2D604), 612},
+    {"quick_ratio_places", AT(0x2D868), 612},
+    {"quick_ratio_turn_of", AT(0x2DACC), 612},
+    {"quick_ratios", AT(0x2DD30), 27},
+    {"quick_sines", AT(0x2DD4C), 1024},
+    {"quick_vectors", AT(0x2E14C), 612},
+    {"rank_random_changes", AT(0x2E3B0), 64},
+    {"rank_random_drops", AT(0x2E3F0), 64},
+    {"rank_round_drops", AT(0x2E430), 16},
+    {"rank_stage_levels", AT(0x2E440), 96},
+    {"rank_start_levels", AT(0x2E4A0), 8},
+    {"ranking_blinking_places", AT(0x2E4A8), 612},
+    {"ranking_digit_frames", AT(0x2E70C), 612},
+    {"ranking_fighter_choices", AT(0x2E970), 64},
+    {"ranking_heading_models", AT(0x2E9B0), 612},
+    {"ranking_heading_places", AT(0x2EC14), 36},
+    {"ranking_kinds", AT(0x2EC38), 612},
+    {"ranking_kinds_shown", AT(0x2EE9C), 3},
+    {"ranking_label_places", AT(0x2EEA0), 612},
+    {"ranking_letter_codes", AT(0x2F104), 612},
+    {"ranking_letter_texts", AT(0x2F368), 612},
+    {"ranking_rank_places", AT(0x2F5CC), 612},
+    {"ranking_row_start", AT(0x2F830), 612},
+    {"ranking_row_tilts", AT(0x2FA94), 36},
+    {"ranking_setup_entries", AT(0x2FAB8), 150},
+    {"ranking_setup_places", AT(0x2FB50), 96},
+    {"ranking_setup_turns", AT(0x2FBB0), 60},
+    {"ranking_shine_places", AT(0x2FBEC), 612},
+    {"ratio_entries", AT(0x2FE50), 220},
+    {"ratio_framed_entries", AT(0x2FF2C), 40},
+    {"ratio_name_scrolls", AT(0x2FF54), 612},
+    {"ratio_places", AT(0x301B8), 264},
+    {"ratio_places_alone", AT(0x302C0), 612},
+    {"ratio_places_of_three", AT(0x30524), 612},
+    {"ratio_places_of_two", AT(0x30788), 612},
+    {"ratio_splits", AT(0x309EC), 612},
+    {"ratio_turns", AT(0x30C50), 60},
+    {"route_characters", AT(0x30C8C), 40},
+    {"route_templates", AT(0x30CB4), 120},
+    {"fighter25_actor_keys", AT(0x30D2C), 612},
+    {"fighter25_actors", AT(0x30F90), 612},
+    {"fighter25_colours", AT(0x311F4), 612},
+    {"fighter25_keys", AT(0x31458), 612},
+    {"fighter25_lines", AT(0x316BC), 612},
+    {"fighter25_places", AT(0x31920), 612},
+    {"fighter25_start_drifts", AT(0x31B84), 612},
+    {"run_won_actor_places", AT(0x31DE8), 612},
+    {"run_won_actor_rows", AT(0x3204C), 612},
+    {"run_won_actor_sizes", AT(0x322B0), 612},
+    {"run_won_actor_turns", AT(0x32514), 612},
+    {"scene_actor_keys", AT(0x32778), 612},
+    {"scene_actors", AT(0x329DC), 612},
+    {"scene_colours", AT(0x32C40), 612},
+    {"scene_eyes", AT(0x32EA4), 612},
+    {"scene_keys", AT(0x33108), 612},
+    {"scene_lines", AT(0x3336C), 612},
+    {"scene_places", AT(0x335D0), 612},
+    {"scene_sizes", AT(0x33834), 612},
+    {"scene_sound_tables", AT(0x33A98), 32},
+    {"scene_sounds_files", AT(0x33AB8), 612},
+    {"scene_targets", AT(0x33D1C), 612},
+    {"scene_view", AT(0x33F80), 612},
+    {"screen_file_numbers", AT(0x341E4), 272},
+    {"screen_file_places", AT(0x342F4), 544},
+    {"screen_pictures", AT(0x34514), 80},
+    {"second_actor_keys", AT(0x34564), 612},
+    {"second_actor_layers", AT(0x347C8), 612},
+    {"second_actors", AT(0x34A2C), 612},
+    {"second_colours", AT(0x34C90), 612},
+    {"second_eyes", AT(0x34EF4), 612},
+    {"second_keys", AT(0x35158), 612},
+    {"second_lines", AT(0x353BC), 612},
+    {"second_piece_places", AT(0x35620), 612},
+    {"second_places", AT(0x35884), 612},
+    {"second_sizes", AT(0x35AE8), 612},
+    {"second_targets", AT(0x35D4C), 612},
+    {"select_clock_places", AT(0x35FB0), 612},
+    {"select_cursor_heights", AT(0x36214), 612},
+    {"select_frame_places", AT(0x36478), 612},
+    {"select_full_grid", AT(0x366DC), 128},
+    {"select_full_places", AT(0x3675C), 104},
+    {"select_groove_greys", AT(0x367C4), 612},
+    {"select_groove_scrolls", AT(0x36A28), 612},
+    {"select_list_places", AT(0x36C8C), 612},
+    {"select_list_waits", AT(0x36EF0), 612},
+    {"select_marker_heights", AT(0x37154), 612},
+    {"select_marker_tints", AT(0x373B8), 48},
+    {"select_markers_from", AT(0x373E8), 612},
+    {"select_markers_to", AT(0x3764C), 612},
+    {"select_opening_entries", AT(0x378B0), 12},
+    {"select_places_from", AT(0x378BC), 612},
+    {"select_places_to", AT(0x37B20), 612},
+    {"select_pointer_kinds", AT(0x37D84), 360},
+    {"select_pointer_values", AT(0x37EEC), 360},
+    {"select_scrolls", AT(0x38054), 32},
+    {"select_sound_table", AT(0x38074), 612},
+    {"select_sounds_file", AT(0x382D8), 612},
+    {"select_spark_drifts", AT(0x3853C), 16},
+    {"select_spark_places", AT(0x3854C), 48},
+    {"select_spark_rises", AT(0x3857C), 16},
+    {"select_turns", AT(0x3858C), 612},
+    {"select_waits", AT(0x387F0), 612},
+    {"shake_across", AT(0x38A54), 612},
+    {"shake_up", AT(0x38CB8), 612},
+    {"fighter45_actor_keys", AT(0x38F1C), 612},
+    {"fighter45_actors", AT(0x39180), 612},
+    {"fighter45_bursts", AT(0x393E4), 612},
+    {"fighter45_colours", AT(0x39648), 612},
+    {"fighter45_keys", AT(0x398AC), 612},
+    {"fighter45_lines", AT(0x39B10), 612},
+    {"fighter45_places", AT(0x39D74), 612},
+    {"fighter45_pulses", AT(0x39FD8), 612},
+    {"fighter45_sizes", AT(0x3A23C), 612},
+    {"fighter45_wobble_frames", AT(0x3A4A0), 612},
+    {"fighter45_wobbles", AT(0x3A704), 612},
+    {"slash_piece_curve_counts", AT(0x3A968), 7},
+    {"slash_piece_curves", AT(0x3A970), 56},
+    {"sound_default_level", AT(0x3A9A8), 612},
+    {"sound_levels", AT(0x3AC0C), 612},
+    {"sound_pans", AT(0x3AE70), 612},
+    {"spark_brightness_counts", AT(0x3B0D4), 612},
+    {"spark_brightness_curves", AT(0x3B338), 16},
+    {"spark_curved_lengths", AT(0x3B348), 2},
+    {"spark_pieces", AT(0x3B34C), 204},
+    {"spark_size_counts", AT(0x3B418), 612},
+    {"spark_size_curves", AT(0x3B67C), 16},
+    {"speech_styles", AT(0x3B68C), 4},
+    {"spinner_places", AT(0x3B690), 612},
+    {"spinner_rows", AT(0x3B8F4), 612},
+    {"spinner_speed", AT(0x3BB58), 612},
+    {"spinner_turns", AT(0x3BDBC), 612},
+    {"spinner_waits", AT(0x3C020), 612},
+    {"spray_counts", AT(0x3C284), 18},
+    {"spray_motions", AT(0x3C298), 36},
+    {"spray_pictures", AT(0x3C2BC), 3},
+    {"spray_scales", AT(0x3C2C0), 12},
+    {"staff_names", AT(0x3C2CC), 612},
+    {"stage_by_route", AT(0x3C530), 40},
+    {"stage_data", AT(0x3C558), 8460},
+    {"stage_effect_counts", AT(0x3E664), 11},
+    {"stage_effect_places", AT(0x3E670), 88},
+    {"stage_effect_tables", AT(0x3E6C8), 88},
+    {"stage_effect_turns", AT(0x3E720), 88},
+    {"stage_file_numbers", AT(0x3E778), 44},
+    {"stage_name_scrolls", AT(0x3E7A4), 16},
+    {"stage_sound_tables", AT(0x3E7B4), 88},
+    {"stepper_frames", AT(0x3E80C), 612},
+    {"stick_directions", AT(0x3EA70), 16},
+    {"stun_dust_places", AT(0x3EA80), 64},
+    {"stun_kinds", AT(0x3EAC0), 80},
+    {"system_sound_table", AT(0x3EB10), 1288},
+    {"taken_points_table", AT(0x3F018), 84},
+    {"texture_sides", AT(0x3F06C), 612},
+    {"throw_escape_curve_lengths", AT(0x3F2D0), 6},
+    {"throw_escape_curves", AT(0x3F2D8), 48},
+    {"tile_positions", AT(0x3F308), 128},
+    {"training_option_names", AT(0x3F388), 612},
+    {"versus_alpha_track", AT(0x3F5EC), 16},
+    {"versus_entries", AT(0x3F5FC), 432},
+    {"versus_flash_place", AT(0x3F7AC), 612},
+    {"versus_lone_mark_place", AT(0x3FA10), 612},
+    {"versus_object_data", AT(0x3FC74), 144},
+    {"versus_pair_mark_place", AT(0x3FD04), 612},
+    {"versus_places", AT(0x3FF68), 208},
+    {"versus_scroll_rows", AT(0x40038), 4},
+    {"versus_spot_places", AT(0x4003C), 144},
+    {"versus_stage_marks", AT(0x400CC), 11},
+    {"versus_stage_pictures", AT(0x400D8), 44},
+    {"versus_still_places", AT(0x40104), 72},
+    {"versus_turns", AT(0x4014C), 96},
+    {"voice_tables", AT(0x401AC), 384},
+    {"walker_keys", AT(0x4032C), 612},
+    {"walker_places", AT(0x40590), 612},
+    {"walker_sizes", AT(0x407F4), 612},
+    {"walker_turns", AT(0x40A58), 612},
+    {"walkers", AT(0x40CBC), 612},
+    {"wheel_steps", AT(0x40F20), 612},
+    {"wheel_x", AT(0x41184), 612},
+    {"wheel_y", AT(0x413E8), 612},
+    {"win_bar_heights", AT(0x4164C), 32},
+    {"win_bar_places", AT(0x4166C), 32},
+    {"win_entries", AT(0x4168C), 440},
+    {"win_member_places", AT(0x41844), 300},
+    {"win_object_data", AT(0x41970), 72},
+    {"win_place_track", AT(0x419B8), 216},
+    {"win_ribbon_depths", AT(0x41A90), 12},
+    {"win_scroll_rows", AT(0x41A9C), 612},
+    {"win_slide_depths", AT(0x41D00), 16},
+    {"win_slide_distances", AT(0x41D10), 16},
+    {"win_turn_track", AT(0x41D20), 40},
+    {"", AT(0x41D48), 16},
+    {"", AT(0x41D58), 16},
+    {"", AT(0x41D68), 16},
+    {"", AT(0x41D78), 16},
+    {"", AT(0x41D88), 16},
+    {"", AT(0x41D98), 16},
+    {"", AT(0x41DA8), 16},
+    {"", AT(0x41DB8), 16},
+    {"", AT(0x41DC8), 16},
+    {"", AT(0x41DD8), 16},
+    {"", AT(0x41DE8), 16},
+    {"", AT(0x41DF8), 16},
+    {"", AT(0x41E08), 16},
+    {"", AT(0x41E18), 16},
+    {"", AT(0x41E28), 16},
+    {"", AT(0x41E38), 16},
+    {"", AT(0x41E48), 16},
+    {"", AT(0x41E58), 16},
+    {"", AT(0x41E68), 16},
+    {"", AT(0x41E78), 16},
+    {"", AT(0x41E88), 16},
+    {"", AT(0x41E98), 16},
+    {"", AT(0x41EA8), 16},
+    {"", AT(0x41EB8), 16},
+    {"", AT(0x41EC8), 16},
+    {"", AT(0x41ED8), 16},
+    {"", AT(0x41EE8), 16},
+    {"", AT(0x41EF8), 16},
+    {"", AT(0x41F08), 16},
+    {"", AT(0x41F18), 16},
+    {"", AT(0x41F28), 16},
+    {"", AT(0x41F38), 16},
+    {"", AT(0x41F48), 16},
+    {"", AT(0x41F58), 16},
+    {"", AT(0x41F68), 16},
+    {"", AT(0x41F78), 16},
+    {"", AT(0x41F88), 16},
+    {"", AT(0x41F98), 16},
+    {"", AT(0x41FA8), 16},
+    {"", AT(0x41FB8), 16},
+    {"", AT(0x41FC8), 16},
+    {"", AT(0x41FD8), 16},
+    {"", AT(0x41FE8), 16},
+    {"", AT(0x41FF8), 16},
+    {"", AT(0x42008), 16},
+    {"", AT(0x42018), 16},
+    {"", AT(0x42028), 16},
+    {"", AT(0x42038), 16},
+    {"", AT(0x42048), 16},
+    {"", AT(0x42058), 16},
+    {"", AT(0x42068), 16},
+    {"", AT(0x42078), 16},
+    {"", AT(0x42088), 16},
+    {"", AT(0x42098), 16},
+    {"", AT(0x420A8), 16},
     {"", AT(0x420B8), 16},
     {"", AT(0x420C8), 16},
     {"", AT(0x420D8), 16},
@@ -3573,548 +3628,493 @@ const GameTableName game_table_names[GAME_TABLE_COUNT] = {
     {"", AT(0x485B8), 16},
     {"", AT(0x485C8), 16},
     {"", AT(0x485D8), 16},
-    {"", AT(0x485E8), 16},
-    {"", AT(0x485F8), 16},
-    {"", AT(0x48608), 16},
-    {"", AT(0x48618), 16},
-    {"", AT(0x48628), 16},
-    {"", AT(0x48638), 16},
-    {"", AT(0x48648), 16},
-    {"", AT(0x48658), 16},
-    {"", AT(0x48668), 16},
-    {"", AT(0x48678), 16},
-    {"", AT(0x48688), 16},
-    {"", AT(0x48698), 16},
-    {"", AT(0x486A8), 16},
-    {"", AT(0x486B8), 16},
-    {"", AT(0x486C8), 16},
-    {"", AT(0x486D8), 16},
-    {"", AT(0x486E8), 16},
-    {"", AT(0x486F8), 16},
-    {"", AT(0x48708), 16},
-    {"", AT(0x48718), 16},
-    {"", AT(0x48728), 16},
-    {"", AT(0x48738), 16},
-    {"", AT(0x48748), 16},
-    {"", AT(0x48758), 16},
-    {"", AT(0x48768), 16},
-    {"", AT(0x48778), 16},
-    {"", AT(0x48788), 16},
-    {"", AT(0x48798), 16},
-    {"", AT(0x487A8), 16},
-    {"", AT(0x487B8), 16},
-    {"", AT(0x487C8), 16},
-    {"", AT(0x487D8), 16},
-    {"", AT(0x487E8), 16},
-    {"", AT(0x487F8), 16},
-    {"", AT(0x48808), 16},
-    {"", AT(0x48818), 16},
-    {"", AT(0x48828), 16},
-    {"", AT(0x48838), 16},
-    {"", AT(0x48848), 16},
-    {"", AT(0x48858), 16},
-    {"", AT(0x48868), 16},
-    {"", AT(0x48878), 16},
-    {"", AT(0x48888), 16},
-    {"", AT(0x48898), 16},
-    {"", AT(0x488A8), 16},
-    {"", AT(0x488B8), 16},
-    {"", AT(0x488C8), 16},
-    {"", AT(0x488D8), 16},
-    {"", AT(0x488E8), 16},
-    {"", AT(0x488F8), 16},
-    {"", AT(0x48908), 16},
-    {"", AT(0x48918), 16},
-    {"", AT(0x48928), 16},
-    {"", AT(0x48938), 16},
-    {"", AT(0x48948), 16},
     {"last_text", AT(0x48A1C), 2482},
 };
 #undef AT
 
 const uint32_t game_table_places[GAME_TABLES_ACCESSED] = {
     0x0893C, // actor_keys
-    0x08B9C, // actor_places
-    0x08DFC, // actor_scroll_targets
-    0x0905C, // actor_sizes
-    0x092BC, // actor_turns
-    0x0951C, // after_image_colours
-    0x09528, // after_image_kinds
-    0x095AC, // after_match_sound_table
-    0x0980C, // after_match_sounds_file
-    0x09A6C, // air_hit_animations
-    0x09A7C, // background_colours
-    0x09CDC, // barentsburg_flipbooks
-    0x09F3C, // barentsburg_swing_tables
-    0x0A19C, // boss_route_characters
-    0x0A1A4, // box_places
-    0x0A404, // burst_data
-    0x0A664, // burst_sounds
-    0x0A8C4, // burst_timings
-    0x0AB24, // fighter39_quote_styles
-    0x0AB54, // character_caption_models
-    0x0ADB4, // character_clock_entries
-    0x0B014, // character_frame_places_from
-    0x0B274, // character_frame_places_to
-    0x0B4D4, // character_frame_turns_from
-    0x0B528, // character_frame_turns_to
-    0x0B564, // character_groove_models
-    0x0B574, // character_health
-    0x0B5D4, // character_jump_speeds
-    0x0B754, // character_look_marks
-    0x0B784, // character_marks
-    0x0B7B4, // character_member_models
-    0x0BA14, // character_move_speeds
-    0x0BE94, // character_name_scrolls
-    0x0C0F4, // character_order
-    0x0C354, // character_screen_entries
-    0x0C4CC, // character_stun_limits
-    0x0C4FC, // character_throws
-    0x0C5BC, // character_voices
-    0x0C81C, // character_walk_speeds
-    0x0C99C, // charge_places
-    0x0CA5C, // choice_ways
-    0x0CA60, // clean_win_bonuses
-    0x0CA80, // command_lists
-    0x0CCE0, // computer_play_group_mix
-    0x0CE60, // continue_digit_models
-    0x0D0C0, // continue_digit_scales
-    0x0D320, // continue_places
-    0x0D580, // controller_setting_names
-    0x0D7E0, // controller_value_names
-    0x0DA40, // credits_actor_marks
-    0x0DCA0, // credits_last_lines
-    0x0DF00, // credits_lengths
-    0x0E160, // credits_lines
-    0x0E3C0, // cursor_places
-    0x0E630, // cursor_places_by_cell
-    0x0E6B0, // damage_table
-    0x0F6B0, // default_ranking_tables
-    0x101B0, // default_settings
-    0x10234, // deflect_curve_lengths
-    0x1023C, // deflect_curves
-    0x1026C, // display_kinds
-    0x104CC, // display_modes
-    0x1072C, // dizzy_birds
-    0x1074C, // dizzy_heads
-    0x1080C, // dizzy_time_by_character
-    0x1086C, // dizzy_times
-    0x1088C, // dummy_setting_names
-    0x10AEC, // dust_curve_lengths
-    0x10AF0, // dust_curves
-    0x10B10, // dust_frames
-    0x10B20, // dust_hold_times
-    0x10B24, // dust_pictures
-    0x10B28, // end_mark_colours
-    0x10B58, // end_word_models
-    0x10DB8, // ending_actor_keys
-    0x11018, // ending_actors
-    0x11278, // ending_eyes
-    0x114D8, // ending_keys
-    0x11738, // ending_lines
-    0x11998, // ending_places
-    0x11BF8, // ending_shake_pattern
-    0x11E58, // ending_shake_points
-    0x120B8, // ending_targets
-    0x12318, // event_actor_layers
-    0x1231C, // event_actors
-    0x1257C, // event_eyes
-    0x127DC, // event_keys
-    0x12A3C, // event_lines
-    0x12C9C, // event_targets
-    0x12EFC, // event_views
-    0x1315C, // fall_pictures
-    0x133BC, // fall_places
-    0x1361C, // fall_speed
-    0x1387C, // fighter_file_numbers
-    0x139FC, // fighter_names_loaded
+    0x08BA0, // actor_places
+    0x08E04, // actor_scroll_targets
+    0x09068, // actor_sizes
+    0x092CC, // actor_turns
+    0x09530, // after_image_colours
+    0x0953C, // after_image_kinds
+    0x095C0, // after_match_sound_table
+    0x09824, // after_match_sounds_file
+    0x09A88, // air_hit_animations
+    0x09A98, // background_colours
+    0x09CFC, // barentsburg_flipbooks
+    0x09F60, // barentsburg_swing_tables
+    0x0A020, // boss_route_characters
+    0x0A028, // box_places
+    0x0A28C, // burst_data
+    0x0A4F0, // burst_sounds
+    0x0A754, // burst_timings
+    0x0A9B8, // fighter39_quote_styles
+    0x0A9E8, // character_caption_models
+    0x0AC4C, // character_clock_entries
+    0x0AEB0, // character_frame_places_from
+    0x0B114, // character_frame_places_to
+    0x0B378, // character_frame_turns_from
+    0x0B3CC, // character_frame_turns_to
+    0x0B408, // character_groove_models
+    0x0B418, // character_health
+    0x0B478, // character_jump_speeds
+    0x0B5F8, // character_look_marks
+    0x0B628, // character_marks
+    0x0B658, // character_member_models
+    0x0B8BC, // character_move_speeds
+    0x0BD3C, // character_name_scrolls
+    0x0BFA0, // character_order
+    0x0C204, // character_screen_entries
+    0x0C37C, // character_stun_limits
+    0x0C3AC, // character_throws
+    0x0C46C, // character_voices
+    0x0C6D0, // character_walk_speeds
+    0x0C850, // charge_places
+    0x0C910, // choice_ways
+    0x0C914, // clean_win_bonuses
+    0x0C934, // command_lists
+    0x0CB98, // computer_play_group_mix
+    0x0CD18, // continue_digit_models
+    0x0CF7C, // continue_digit_scales
+    0x0D1E0, // continue_places
+    0x0D444, // controller_setting_names
+    0x0D6A8, // controller_value_names
+    0x0D90C, // credits_actor_marks
+    0x0DB70, // credits_last_lines
+    0x0DDD4, // credits_lengths
+    0x0E038, // credits_lines
+    0x0E29C, // cursor_places
+    0x0E50C, // cursor_places_by_cell
+    0x0E58C, // damage_table
+    0x0F58C, // default_ranking_tables
+    0x1008C, // default_settings
+    0x10110, // deflect_curve_lengths
+    0x10118, // deflect_curves
+    0x10148, // display_kinds
+    0x103AC, // display_modes
+    0x10610, // dizzy_birds
+    0x10630, // dizzy_heads
+    0x106F0, // dizzy_time_by_character
+    0x10750, // dizzy_times
+    0x10770, // dummy_setting_names
+    0x109D4, // dust_curve_lengths
+    0x109D8, // dust_curves
+    0x109F8, // dust_frames
+    0x10A08, // dust_hold_times
+    0x10A0C, // dust_pictures
+    0x10A10, // end_mark_colours
+    0x10A40, // end_word_models
+    0x10CA4, // ending_actor_keys
+    0x10F08, // ending_actors
+    0x1116C, // ending_eyes
+    0x113D0, // ending_keys
+    0x11634, // ending_lines
+    0x11898, // ending_places
+    0x11AFC, // ending_shake_pattern
+    0x11D60, // ending_shake_points
+    0x11FC4, // ending_targets
+    0x12228, // event_actor_layers
+    0x1222C, // event_actors
+    0x12490, // event_eyes
+    0x126F4, // event_keys
+    0x12958, // event_lines
+    0x12BBC, // event_targets
+    0x12E20, // event_views
+    0x13084, // fall_pictures
+    0x132E8, // fall_places
+    0x1354C, // fall_speed
+    0x137B0, // fighter_file_numbers
+    0x13930, // fighter_names_loaded
     0x00000, // file_table
-    0x13B7C, // final_bosses
-    0x13DDC, // finest_ko_shard_changes
-    0x13EC0, // flash_depths
-    0x14120, // flash_keys
-    0x14380, // flash_keys_across
-    0x145E0, // flash_keys_up
-    0x14840, // flash_models
-    0x14AA0, // flash_places
-    0x14D00, // flash_places_xyz
-    0x14F60, // flash_waits
-    0x151C0, // flash_waits_2
-    0x15420, // fog_colours
-    0x15680, // fog_densities
-    0x158E0, // fog_numbers
-    0x15B40, // fog_steps
-    0x15DA0, // freeze_shake_table
-    0x16000, // full_width_names
-    0x16240, // game_over_piece_places
-    0x164A0, // game_over_piece_sizes
-    0x16700, // game_over_piece_turns
-    0x16960, // glide_script_ends
-    0x16968, // glide_script_places
-    0x16BC8, // glide_script_turns
-    0x16BE0, // glide_scripts
-    0x16BF8, // glyph_texture_info
-    0x16E58, // gp_digit_sizes
-    0x170B8, // gp_digit_x
-    0x17318, // gp_piece_turn
-    0x17578, // gp_title_models
-    0x177D8, // gp_title_x
-    0x17A38, // groove_ability_marks
-    0x17A88, // groove_clock_entries
-    0x17CE8, // groove_list_entries
-    0x17F48, // groove_screen_entries
-    0x18180, // guard_flash_flipbooks
-    0x18198, // guard_piece_curve_counts
-    0x181A4, // guard_piece_curves
-    0x18204, // guard_piece_lengths
-    0x1820C, // guard_piece_pictures
-    0x18214, // guard_recovery_frames
-    0x18394, // hidden_actor_keys
-    0x185F4, // hidden_actor_layers
-    0x18854, // hidden_actors
-    0x18AB4, // hidden_colours
-    0x18D14, // hidden_eyes
-    0x18F74, // hidden_keys
-    0x191D4, // hidden_lines
-    0x19434, // hidden_places
-    0x19694, // hidden_pulses
-    0x198F4, // hidden_sizes
-    0x19B54, // hidden_targets
-    0x19DB4, // hidden_turns
-    0x1A014, // hit_freeze_table
-    0x1A214, // hit_points_table
-    0x1A274, // hit_reaction_animations
-    0x1A4D4, // hit_sparks
-    0x1A524, // joining_colours
-    0x1A554, // joining_key_frames
-    0x1A7B4, // joining_left_keys
-    0x1AA14, // joining_letter_turns
-    0x1AC74, // joining_right_keys
-    0x1AED4, // just_defend_curve_lengths
-    0x1AEDC, // just_defend_curves
-    0x1AF1C, // knockout_points_table
+    0x13AB0, // final_bosses
+    0x13D14, // finest_ko_shard_changes
+    0x13DF8, // flash_depths
+    0x1405C, // flash_keys
+    0x142C0, // flash_keys_across
+    0x14524, // flash_keys_up
+    0x14788, // flash_models
+    0x149EC, // flash_places
+    0x14C50, // flash_places_xyz
+    0x14EB4, // flash_waits
+    0x15118, // flash_waits_2
+    0x1537C, // fog_colours
+    0x155E0, // fog_densities
+    0x15844, // fog_numbers
+    0x15AA8, // fog_steps
+    0x15D0C, // freeze_shake_table
+    0x15F70, // full_width_names
+    0x161B0, // game_over_piece_places
+    0x16414, // game_over_piece_sizes
+    0x16678, // game_over_piece_turns
+    0x168DC, // glide_script_ends
+    0x168E4, // glide_script_places
+    0x16B48, // glide_script_turns
+    0x16B60, // glide_scripts
+    0x16B78, // glyph_texture_info
+    0x16DDC, // gp_digit_sizes
+    0x17040, // gp_digit_x
+    0x172A4, // gp_piece_turn
+    0x17508, // gp_title_models
+    0x1776C, // gp_title_x
+    0x179D0, // groove_ability_marks
+    0x17A20, // groove_clock_entries
+    0x17C84, // groove_list_entries
+    0x17EE8, // groove_screen_entries
+    0x18120, // guard_flash_flipbooks
+    0x18138, // guard_piece_curve_counts
+    0x18144, // guard_piece_curves
+    0x181A4, // guard_piece_lengths
+    0x181AC, // guard_piece_pictures
+    0x181B4, // guard_recovery_frames
+    0x18334, // hidden_actor_keys
+    0x18598, // hidden_actor_layers
+    0x187FC, // hidden_actors
+    0x18A60, // hidden_colours
+    0x18CC4, // hidden_eyes
+    0x18F28, // hidden_keys
+    0x1918C, // hidden_lines
+    0x193F0, // hidden_places
+    0x19654, // hidden_pulses
+    0x198B8, // hidden_sizes
+    0x19B1C, // hidden_targets
+    0x19D80, // hidden_turns
+    0x19FE4, // hit_freeze_table
+    0x1A1E4, // hit_points_table
+    0x1A244, // hit_reaction_animations
+    0x1A4A8, // hit_sparks
+    0x1A4F8, // joining_colours
+    0x1A528, // joining_key_frames
+    0x1A78C, // joining_left_keys
+    0x1A9F0, // joining_letter_turns
+    0x1AC54, // joining_right_keys
+    0x1AEB8, // just_defend_curve_lengths
+    0x1AEC0, // just_defend_curves
+    0x1AF00, // knockout_points_table
     0x48A1C, // last_text
-    0x1AFAC, // last_waits
-    0x1B20C, // launch_kinds
-    0x1B22C, // launch_speed_table
-    0x1B48C, // letter_colours
-    0x1B6EC, // letter_models
-    0x1B720, // letter_paces
-    0x1B980, // letter_rises
-    0x1BBE0, // letter_sizes
-    0x1BE40, // letter_widths
+    0x1AF90, // last_waits
+    0x1B1F4, // launch_kinds
+    0x1B214, // launch_speed_table
+    0x1B478, // letter_colours
+    0x1B6DC, // letter_models
+    0x1B710, // letter_paces
+    0x1B974, // letter_rises
+    0x1BBD8, // letter_sizes
+    0x1BE3C, // letter_widths
     0x05C1C, // level_3_only_text
     0x1C0A0, // light_template
     0x1C150, // match_hud_data
     0x1C508, // max_mode_curve_lengths
     0x1C510, // max_mode_curves
     0x1C540, // max_mode_pieces
-    0x1C7A0, // member_marks
-    0x1CA00, // member_name_depths
-    0x1CC60, // member_places
+    0x1C7A4, // member_marks
+    0x1CA08, // member_name_depths
+    0x1CC6C, // member_places
     0x1D070, // menu_descriptions
-    0x1D2D0, // menu_sound_table
-    0x1D530, // menu_sounds_file
-    0x1D790, // fighter14_aura_circles
-    0x1D810, // music_files
+    0x1D2D4, // menu_sound_table
+    0x1D538, // menu_sounds_file
+    0x1D79C, // fighter14_aura_circles
+    0x1D81C, // music_files
     0x030AC, // music_names
-    0x1DA70, // music_volumes
-    0x1DCD0, // nairobi_puffs
-    0x1DF30, // nairobi_tracks_0
-    0x1E190, // name_code_texts
-    0x1E3F0, // name_end
-    0x1E650, // name_entry_defaults
-    0x1E658, // name_flash_places
-    0x1E8B8, // name_letter_counts
-    0x1EB18, // name_letter_paths
-    0x1ED78, // name_letter_turns
-    0x1EFD8, // name_letters
-    0x1F238, // name_letters_x
-    0x1F498, // name_mark_models
-    0x1F6F8, // name_marks_path
-    0x1F958, // name_marks_turns
-    0x1FBB8, // name_styles
-    0x1FE18, // name_words
-    0x20078, // names_at
-    0x202D8, // number_flickers
-    0x202F8, // ny_tracks
-    0x20558, // opening_backs_6
-    0x207B8, // opening_camera_words
-    0x2287C, // opening_depths_4
-    0x22ADC, // opening_entries
-    0x22B54, // opening_fades_1
-    0x22DB4, // opening_fades_6
-    0x23014, // opening_flashes_4
-    0x23274, // opening_glow_5
-    0x234D4, // opening_greys_6
-    0x23734, // opening_heights_2
-    0x23994, // opening_keys_1
-    0x23BF4, // opening_lifts_2
-    0x23E54, // opening_lifts_5
-    0x240B4, // opening_moments_5
-    0x24314, // opening_moves_3
-    0x24574, // opening_paths_1
-    0x247D4, // opening_paths_2
-    0x24A34, // opening_paths_3
-    0x24C94, // opening_paths_4
-    0x24EF4, // opening_paths_6
-    0x25154, // opening_place_4
-    0x253B4, // opening_places_1
-    0x25614, // opening_places_2
-    0x25874, // opening_places_3
-    0x25AD4, // opening_places_4
-    0x25D34, // opening_places_6
-    0x25F94, // opening_rings_6
-    0x261F4, // opening_scrolls_2
-    0x26454, // opening_scrolls_3
-    0x266B4, // opening_scrolls_4
-    0x26914, // opening_scrolls_5
-    0x26B74, // opening_sizes_2
-    0x26DD4, // opening_sizes_4
-    0x27034, // opening_sizes_5
-    0x27294, // opening_sizes_6
-    0x274F4, // opening_spawns_4
-    0x27754, // opening_spawns_5
-    0x279B4, // opening_special_moments_5
-    0x27C14, // opening_spins_5
-    0x27E74, // opening_tilts_4
-    0x280D4, // opening_tints_5
-    0x28334, // opening_title_frames
-    0x28594, // opening_title_heights
-    0x287F4, // opening_title_lifts
-    0x28A54, // opening_turns_1
-    0x28CB4, // opening_values_1
-    0x28F14, // opening_values_2
-    0x29174, // opening_values_3
-    0x293D4, // option_defaults
-    0x29634, // palette_effect_kinds
-    0x2966C, // palette_modes
-    0x298CC, // panel_places_alone
-    0x29B2C, // panel_places_of_three
-    0x29D8C, // panel_places_of_two
-    0x29FEC, // parry_curve_lengths
-    0x29FF4, // parry_curves
-    0x2A02C, // parry_places
-    0x2A26C, // pause_item_names
-    0x2A4CC, // pause_sound_pans
-    0x2A72C, // pause_texts
-    0x2A98C, // picture_set_template
-    0x2ABEC, // piece_depths
-    0x2AE4C, // piece_glow_keys
-    0x2B0AC, // piece_models
-    0x2B30C, // piece_places
-    0x2B56C, // place_suffixes
-    0x2B7CC, // plain_texture_making
-    0x2BA2C, // player_setting_names
-    0x2BC8C, // point_bonuses
-    0x2BCF0, // point_digit_places
-    0x2BF50, // point_hold_times
-    0x2BFA8, // point_labels
-    0x2C054, // point_panel_places
-    0x2C0E4, // point_piece_offsets
-    0x2C344, // pointer_tints
-    0x2C3A4, // push_curve_numbers
-    0x2C604, // push_curves
-    0x2C864, // quick_arrow_places
-    0x2CAC4, // quick_colours
-    0x2CBF4, // quick_face_cells
-    0x2CC28, // quick_grid
-    0x2CCB8, // quick_object_places
-    0x2CF18, // quick_object_plans
-    0x2D178, // quick_positions
-    0x2D400, // quick_ratio_mark_places
-    0x2D660, // quick_ratio_marks
-    0x2D8C0, // quick_ratio_pictures
-    0x2DB20, // quick_ratio_place_of
-    0x2DD80, // quick_ratio_places
-    0x2DFE0, // quick_ratio_turn_of
-    0x2E240, // quick_ratios
-    0x2E25C, // quick_sines
-    0x2E65C, // quick_vectors
-    0x2E8BC, // rank_random_changes
-    0x2E8FC, // rank_random_drops
-    0x2E93C, // rank_round_drops
-    0x2E94C, // rank_stage_levels
-    0x2E9AC, // rank_start_levels
-    0x2E9B4, // ranking_blinking_places
-    0x2EC14, // ranking_digit_frames
-    0x2EE74, // ranking_fighter_choices
-    0x2EEB4, // ranking_heading_models
-    0x2F114, // ranking_heading_places
-    0x2F138, // ranking_kinds
-    0x2F398, // ranking_kinds_shown
-    0x2F39C, // ranking_label_places
-    0x2F5FC, // ranking_letter_codes
-    0x2F85C, // ranking_letter_texts
-    0x2FABC, // ranking_rank_places
-    0x2FD1C, // ranking_row_start
-    0x2FF7C, // ranking_row_tilts
-    0x2FFA0, // ranking_setup_entries
-    0x30038, // ranking_setup_places
-    0x30098, // ranking_setup_turns
-    0x300D4, // ranking_shine_places
-    0x30334, // ratio_entries
-    0x30410, // ratio_framed_entries
-    0x30438, // ratio_name_scrolls
-    0x30698, // ratio_places
-    0x307A0, // ratio_places_alone
-    0x30A00, // ratio_places_of_three
-    0x30C60, // ratio_places_of_two
-    0x30EC0, // ratio_splits
-    0x31120, // ratio_turns
-    0x3115C, // route_characters
-    0x31184, // route_templates
-    0x311FC, // fighter25_actor_keys
-    0x3145C, // fighter25_actors
-    0x316BC, // fighter25_colours
-    0x3191C, // fighter25_keys
-    0x31B7C, // fighter25_lines
-    0x31DDC, // fighter25_places
-    0x3203C, // fighter25_start_drifts
-    0x3229C, // run_won_actor_places
-    0x324FC, // run_won_actor_rows
-    0x3275C, // run_won_actor_sizes
-    0x329BC, // run_won_actor_turns
-    0x32C1C, // scene_actor_keys
-    0x32E7C, // scene_actors
-    0x330DC, // scene_colours
-    0x3333C, // scene_eyes
-    0x3359C, // scene_keys
-    0x337FC, // scene_lines
-    0x33A5C, // scene_places
-    0x33CBC, // scene_sizes
-    0x33F1C, // scene_sound_tables
-    0x33F3C, // scene_sounds_files
-    0x3419C, // scene_targets
-    0x343FC, // scene_view
-    0x3465C, // screen_file_numbers
-    0x3476C, // screen_file_places
-    0x3498C, // screen_pictures
-    0x349DC, // second_actor_keys
-    0x34C3C, // second_actor_layers
-    0x34E9C, // second_actors
-    0x350FC, // second_colours
-    0x3535C, // second_eyes
-    0x355BC, // second_keys
-    0x3581C, // second_lines
-    0x35A7C, // second_piece_places
-    0x35CDC, // second_places
-    0x35F3C, // second_sizes
-    0x3619C, // second_targets
-    0x363FC, // select_clock_places
-    0x3665C, // select_cursor_heights
-    0x368BC, // select_frame_places
-    0x36B1C, // select_full_grid
-    0x36B9C, // select_full_places
-    0x36C04, // select_groove_greys
-    0x36E64, // select_groove_scrolls
-    0x370C4, // select_list_places
-    0x37324, // select_list_waits
-    0x37584, // select_marker_heights
-    0x377E4, // select_marker_tints
-    0x37814, // select_markers_from
-    0x37A74, // select_markers_to
-    0x37CD4, // select_opening_entries
-    0x37CE0, // select_places_from
-    0x37F40, // select_places_to
-    0x381A0, // select_pointer_kinds
-    0x38308, // select_pointer_values
-    0x38470, // select_scrolls
-    0x38490, // select_sound_table
-    0x386F0, // select_sounds_file
-    0x38950, // select_spark_drifts
-    0x38960, // select_spark_places
-    0x38990, // select_spark_rises
-    0x389A0, // select_turns
-    0x38C00, // select_waits
-    0x38E60, // shake_across
-    0x390C0, // shake_up
-    0x39320, // fighter45_actor_keys
-    0x39580, // fighter45_actors
-    0x397E0, // fighter45_bursts
-    0x39A40, // fighter45_colours
-    0x39CA0, // fighter45_keys
-    0x39F00, // fighter45_lines
-    0x3A160, // fighter45_places
-    0x3A3C0, // fighter45_pulses
-    0x3A620, // fighter45_sizes
-    0x3A880, // fighter45_wobble_frames
-    0x3AAE0, // fighter45_wobbles
-    0x3AD40, // slash_piece_curve_counts
-    0x3AD48, // slash_piece_curves
-    0x3AD80, // sound_default_level
-    0x3AFE0, // sound_levels
-    0x3B240, // sound_pans
-    0x3B4A0, // spark_brightness_counts
-    0x3B700, // spark_brightness_curves
-    0x3B710, // spark_curved_lengths
-    0x3B714, // spark_pieces
-    0x3B7E0, // spark_size_counts
-    0x3BA40, // spark_size_curves
-    0x3BA50, // speech_styles
-    0x3BA54, // spinner_places
-    0x3BCB4, // spinner_rows
-    0x3BF14, // spinner_speed
-    0x3C174, // spinner_turns
-    0x3C3D4, // spinner_waits
-    0x3C634, // spray_counts
-    0x3C648, // spray_motions
-    0x3C66C, // spray_pictures
-    0x3C670, // spray_scales
-    0x3C67C, // staff_names
-    0x3C8DC, // stage_by_route
-    0x3C904, // stage_data
-    0x3EA10, // stage_effect_counts
-    0x3EA1C, // stage_effect_places
-    0x3EA74, // stage_effect_tables
-    0x3EACC, // stage_effect_turns
-    0x3EB24, // stage_file_numbers
-    0x3EB50, // stage_name_scrolls
-    0x3EB60, // stage_sound_tables
-    0x3EBB8, // stepper_frames
-    0x3EE18, // stick_directions
-    0x3EE28, // stun_dust_places
-    0x3EE68, // stun_kinds
-    0x3EEB8, // system_sound_table
-    0x3F3C0, // taken_points_table
-    0x3F414, // texture_sides
-    0x3F674, // throw_escape_curve_lengths
-    0x3F67C, // throw_escape_curves
-    0x3F6AC, // tile_positions
-    0x3F72C, // training_option_names
-    0x3F98C, // versus_alpha_track
-    0x3F99C, // versus_entries
-    0x3FB4C, // versus_flash_place
-    0x3FDAC, // versus_lone_mark_place
-    0x4000C, // versus_object_data
-    0x4009C, // versus_pair_mark_place
-    0x402FC, // versus_places
-    0x403CC, // versus_scroll_rows
-    0x403D0, // versus_spot_places
-    0x40460, // versus_stage_marks
-    0x4046C, // versus_stage_pictures
-    0x40498, // versus_still_places
-    0x404E0, // versus_turns
-    0x40540, // voice_tables
-    0x406C0, // walker_keys
-    0x40920, // walker_places
-    0x40B80, // walker_sizes
-    0x40DE0, // walker_turns
-    0x41040, // walkers
-    0x412A0, // wheel_steps
-    0x41500, // wheel_x
-    0x41760, // wheel_y
-    0x419C0, // win_bar_heights
-    0x419E0, // win_bar_places
-    0x41A00, // win_entries
-    0x41BB8, // win_member_places
-    0x41CE4, // win_object_data
-    0x41D2C, // win_place_track
-    0x41E04, // win_ribbon_depths
-    0x41E10, // win_scroll_rows
-    0x42070, // win_slide_depths
-    0x42080, // win_slide_distances
-    0x42090, // win_turn_track
+    0x1DA80, // music_volumes
+    0x1DCE4, // nairobi_puffs
+    0x1DCF4, // nairobi_tracks_0
+    0x1DD44, // name_code_texts
+    0x1DFA8, // name_end
+    0x1E20C, // name_entry_defaults
+    0x1E214, // name_flash_places
+    0x1E478, // name_letter_counts
+    0x1E6DC, // name_letter_paths
+    0x1E940, // name_letter_turns
+    0x1EBA4, // name_letters
+    0x1EE08, // name_letters_x
+    0x1F06C, // name_mark_models
+    0x1F2D0, // name_marks_path
+    0x1F534, // name_marks_turns
+    0x1F798, // name_styles
+    0x1F9FC, // name_words
+    0x1FC60, // names_at
+    0x1FEC4, // number_flickers
+    0x1FEE4, // ny_tracks
+    0x1FF1C, // opening_backs_6
+    0x20180, // opening_camera_words
+    0x22244, // opening_depths_4
+    0x224A8, // opening_entries
+    0x22520, // opening_fades_1
+    0x22784, // opening_fades_6
+    0x229E8, // opening_flashes_4
+    0x22C4C, // opening_glow_5
+    0x22EB0, // opening_greys_6
+    0x23114, // opening_heights_2
+    0x23378, // opening_keys_1
+    0x235DC, // opening_lifts_2
+    0x23840, // opening_lifts_5
+    0x23AA4, // opening_moments_5
+    0x23D08, // opening_moves_3
+    0x23F6C, // opening_paths_1
+    0x241D0, // opening_paths_2
+    0x24434, // opening_paths_3
+    0x24698, // opening_paths_4
+    0x248FC, // opening_paths_6
+    0x24B60, // opening_place_4
+    0x24DC4, // opening_places_1
+    0x25028, // opening_places_2
+    0x2528C, // opening_places_3
+    0x254F0, // opening_places_4
+    0x25754, // opening_places_6
+    0x259B8, // opening_rings_6
+    0x25C1C, // opening_scrolls_2
+    0x25E80, // opening_scrolls_3
+    0x260E4, // opening_scrolls_4
+    0x26348, // opening_scrolls_5
+    0x265AC, // opening_sizes_2
+    0x26810, // opening_sizes_4
+    0x26A74, // opening_sizes_5
+    0x26CD8, // opening_sizes_6
+    0x26F3C, // opening_spawns_4
+    0x271A0, // opening_spawns_5
+    0x27404, // opening_special_moments_5
+    0x27668, // opening_spins_5
+    0x278CC, // opening_tilts_4
+    0x27B30, // opening_tints_5
+    0x27D94, // opening_title_frames
+    0x27FF8, // opening_title_heights
+    0x2825C, // opening_title_lifts
+    0x284C0, // opening_turns_1
+    0x28724, // opening_values_1
+    0x28988, // opening_values_2
+    0x28BEC, // opening_values_3
+    0x28E50, // option_defaults
+    0x290B4, // palette_effect_kinds
+    0x290EC, // palette_modes
+    0x29350, // panel_places_alone
+    0x295B4, // panel_places_of_three
+    0x29818, // panel_places_of_two
+    0x29A7C, // parry_curve_lengths
+    0x29A84, // parry_curves
+    0x29ABC, // parry_places
+    0x29CFC, // pause_item_names
+    0x29F60, // pause_sound_pans
+    0x2A1C4, // pause_texts
+    0x2A428, // picture_set_template
+    0x2A68C, // piece_depths
+    0x2A8F0, // piece_glow_keys
+    0x2AB54, // piece_models
+    0x2ADB8, // piece_places
+    0x2B01C, // place_suffixes
+    0x2B280, // plain_texture_making
+    0x2B4E4, // player_setting_names
+    0x2B748, // point_bonuses
+    0x2B7AC, // point_digit_places
+    0x2BA10, // point_hold_times
+    0x2BA68, // point_labels
+    0x2BB14, // point_panel_places
+    0x2BBA4, // point_piece_offsets
+    0x2BE08, // pointer_tints
+    0x2BE68, // push_curve_numbers
+    0x2C0CC, // push_curves
+    0x2C330, // quick_arrow_places
+    0x2C594, // quick_colours
+    0x2C6C4, // quick_face_cells
+    0x2C6F8, // quick_grid
+    0x2C788, // quick_object_places
+    0x2C9EC, // quick_object_plans
+    0x2CC50, // quick_positions
+    0x2CED8, // quick_ratio_mark_places
+    0x2D13C, // quick_ratio_marks
+    0x2D3A0, // quick_ratio_pictures
+    0x2D604, // quick_ratio_place_of
+    0x2D868, // quick_ratio_places
+    0x2DACC, // quick_ratio_turn_of
+    0x2DD30, // quick_ratios
+    0x2DD4C, // quick_sines
+    0x2E14C, // quick_vectors
+    0x2E3B0, // rank_random_changes
+    0x2E3F0, // rank_random_drops
+    0x2E430, // rank_round_drops
+    0x2E440, // rank_stage_levels
+    0x2E4A0, // rank_start_levels
+    0x2E4A8, // ranking_blinking_places
+    0x2E70C, // ranking_digit_frames
+    0x2E970, // ranking_fighter_choices
+    0x2E9B0, // ranking_heading_models
+    0x2EC14, // ranking_heading_places
+    0x2EC38, // ranking_kinds
+    0x2EE9C, // ranking_kinds_shown
+    0x2EEA0, // ranking_label_places
+    0x2F104, // ranking_letter_codes
+    0x2F368, // ranking_letter_texts
+    0x2F5CC, // ranking_rank_places
+    0x2F830, // ranking_row_start
+    0x2FA94, // ranking_row_tilts
+    0x2FAB8, // ranking_setup_entries
+    0x2FB50, // ranking_setup_places
+    0x2FBB0, // ranking_setup_turns
+    0x2FBEC, // ranking_shine_places
+    0x2FE50, // ratio_entries
+    0x2FF2C, // ratio_framed_entries
+    0x2FF54, // ratio_name_scrolls
+    0x301B8, // ratio_places
+    0x302C0, // ratio_places_alone
+    0x30524, // ratio_places_of_three
+    0x30788, // ratio_places_of_two
+    0x309EC, // ratio_splits
+    0x30C50, // ratio_turns
+    0x30C8C, // route_characters
+    0x30CB4, // route_templates
+    0x30D2C, // fighter25_actor_keys
+    0x30F90, // fighter25_actors
+    0x311F4, // fighter25_colours
+    0x31458, // fighter25_keys
+    0x316BC, // fighter25_lines
+    0x31920, // fighter25_places
+    0x31B84, // fighter25_start_drifts
+    0x31DE8, // run_won_actor_places
+    0x3204C, // run_won_actor_rows
+    0x322B0, // run_won_actor_sizes
+    0x32514, // run_won_actor_turns
+    0x32778, // scene_actor_keys
+    0x329DC, // scene_actors
+    0x32C40, // scene_colours
+    0x32EA4, // scene_eyes
+    0x33108, // scene_keys
+    0x3336C, // scene_lines
+    0x335D0, // scene_places
+    0x33834, // scene_sizes
+    0x33A98, // scene_sound_tables
+    0x33AB8, // scene_sounds_files
+    0x33D1C, // scene_targets
+    0x33F80, // scene_view
+    0x341E4, // screen_file_numbers
+    0x342F4, // screen_file_places
+    0x34514, // screen_pictures
+    0x34564, // second_actor_keys
+    0x347C8, // second_actor_layers
+    0x34A2C, // second_actors
+    0x34C90, // second_colours
+    0x34EF4, // second_eyes
+    0x35158, // second_keys
+    0x353BC, // second_lines
+    0x35620, // second_piece_places
+    0x35884, // second_places
+    0x35AE8, // second_sizes
+    0x35D4C, // second_targets
+    0x35FB0, // select_clock_places
+    0x36214, // select_cursor_heights
+    0x36478, // select_frame_places
+    0x366DC, // select_full_grid
+    0x3675C, // select_full_places
+    0x367C4, // select_groove_greys
+    0x36A28, // select_groove_scrolls
+    0x36C8C, // select_list_places
+    0x36EF0, // select_list_waits
+    0x37154, // select_marker_heights
+    0x373B8, // select_marker_tints
+    0x373E8, // select_markers_from
+    0x3764C, // select_markers_to
+    0x378B0, // select_opening_entries
+    0x378BC, // select_places_from
+    0x37B20, // select_places_to
+    0x37D84, // select_pointer_kinds
+    0x37EEC, // select_pointer_values
+    0x38054, // select_scrolls
+    0x38074, // select_sound_table
+    0x382D8, // select_sounds_file
+    0x3853C, // select_spark_drifts
+    0x3854C, // select_spark_places
+    0x3857C, // select_spark_rises
+    0x3858C, // select_turns
+    0x387F0, // select_waits
+    0x38A54, // shake_across
+    0x38CB8, // shake_up
+    0x38F1C, // fighter45_actor_keys
+    0x39180, // fighter45_actors
+    0x393E4, // fighter45_bursts
+    0x39648, // fighter45_colours
+    0x398AC, // fighter45_keys
+    0x39B10, // fighter45_lines
+    0x39D74, // fighter45_places
+    0x39FD8, // fighter45_pulses
+    0x3A23C, // fighter45_sizes
+    0x3A4A0, // fighter45_wobble_frames
+    0x3A704, // fighter45_wobbles
+    0x3A968, // slash_piece_curve_counts
+    0x3A970, // slash_piece_curves
+    0x3A9A8, // sound_default_level
+    0x3AC0C, // sound_levels
+    0x3AE70, // sound_pans
+    0x3B0D4, // spark_brightness_counts
+    0x3B338, // spark_brightness_curves
+    0x3B348, // spark_curved_lengths
+    0x3B34C, // spark_pieces
+    0x3B418, // spark_size_counts
+    0x3B67C, // spark_size_curves
+    0x3B68C, // speech_styles
+    0x3B690, // spinner_places
+    0x3B8F4, // spinner_rows
+    0x3BB58, // spinner_speed
+    0x3BDBC, // spinner_turns
+    0x3C020, // spinner_waits
+    0x3C284, // spray_counts
+    0x3C298, // spray_motions
+    0x3C2BC, // spray_pictures
+    0x3C2C0, // spray_scales
+    0x3C2CC, // staff_names
+    0x3C530, // stage_by_route
+    0x3C558, // stage_data
+    0x3E664, // stage_effect_counts
+    0x3E670, // stage_effect_places
+    0x3E6C8, // stage_effect_tables
+    0x3E720, // stage_effect_turns
+    0x3E778, // stage_file_numbers
+    0x3E7A4, // stage_name_scrolls
+    0x3E7B4, // stage_sound_tables
+    0x3E80C, // stepper_frames
+    0x3EA70, // stick_directions
+    0x3EA80, // stun_dust_places
+    0x3EAC0, // stun_kinds
+    0x3EB10, // system_sound_table
+    0x3F018, // taken_points_table
+    0x3F06C, // texture_sides
+    0x3F2D0, // throw_escape_curve_lengths
+    0x3F2D8, // throw_escape_curves
+    0x3F308, // tile_positions
+    0x3F388, // training_option_names
+    0x3F5EC, // versus_alpha_track
+    0x3F5FC, // versus_entries
+    0x3F7AC, // versus_flash_place
+    0x3FA10, // versus_lone_mark_place
+    0x3FC74, // versus_object_data
+    0x3FD04, // versus_pair_mark_place
+    0x3FF68, // versus_places
+    0x40038, // versus_scroll_rows
+    0x4003C, // versus_spot_places
+    0x400CC, // versus_stage_marks
+    0x400D8, // versus_stage_pictures
+    0x40104, // versus_still_places
+    0x4014C, // versus_turns
+    0x401AC, // voice_tables
+    0x4032C, // walker_keys
+    0x40590, // walker_places
+    0x407F4, // walker_sizes
+    0x40A58, // walker_turns
+    0x40CBC, // walkers
+    0x40F20, // wheel_steps
+    0x41184, // wheel_x
+    0x413E8, // wheel_y
+    0x4164C, // win_bar_heights
+    0x4166C, // win_bar_places
+    0x4168C, // win_entries
+    0x41844, // win_member_places
+    0x41970, // win_object_data
+    0x419B8, // win_place_track
+    0x41A90, // win_ribbon_depths
+    0x41A9C, // win_scroll_rows
+    0x41D00, // win_slide_depths
+    0x41D10, // win_slide_distances
+    0x41D20, // win_turn_track
 };
 
 // The initial image's copy rows (writable only so that tests can place fixtures).

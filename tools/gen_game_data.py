@@ -545,6 +545,10 @@ SIZES.update({
     "stage_effect_tables": 11 * 8,
     "stage_effect_places": 11 * 8,
     "stage_effect_turns": 11 * 8,
+    "ny_tracks": 7 * 8,  # host pointers to the craft's key tracks: three turns, x, y, z, scale
+    "nairobi_tracks_0": 2 * 5 * 8,  # the vehicle's five tracks, then its twin's (byte 54 = 1)
+    "nairobi_puffs": 2 * 8,  # host pointers to each variant's i16 puff frames
+    "barentsburg_swing_tables": 3 * 16 * 4,  # 16 float keys a group
 })
 
 

@@ -282,6 +282,26 @@ void stage_untint(ObjectView* o) {
     o->colour[1] = o->colour[2] = o->colour[3] = 1.0f;
 }
 
+uint8_t stage_part_place_index(const ObjectView* o) {
+    const uint8_t* row = stage_row(game_table_stage_effect_tables(), stage_current(), o->item, PART_ROW,
+                                   "a stage part's own row is not readable; place 0 taken");
+    return row ? row[1] : 0;
+}
+
+int32_t stage_track_value(const uint8_t* table, int32_t i, int32_t n, int32_t t) {
+    if (!table || i < 0 || n <= 0 || game_table_size(table) < uint64_t(i + 1) * POINTER) {
+        log_once("a stage's key track is past its table; 0 taken");
+        return 0;
+    }
+    const int16_t* keys;
+    memcpy(&keys, table + POINTER * uint32_t(i), sizeof keys);
+    if (!keys || !gmem_holds_data(keys, 4 * uint64_t(n))) {
+        log_once("a stage's key track is not readable; 0 taken");
+        return 0;
+    }
+    return stage_key_track(keys, t, n);
+}
+
 int stage_work_readable(const void* work) {
     return work && gmem_holds(work, sizeof(Object));
 }
@@ -363,14 +383,23 @@ void stage_task(Object* part, uint32_t) {
     static const StageRoutine routines[] = {stage_back_0, stage_back_1, stage_back_2, stage_back_3,
                                             stage_back_4, stage_back_5, stage_back_6, stage_back_7,
                                             stage_back_8, stage_back_9};
+    // The part types each stage's routine runs (bit t for type t); another type runs nothing.
+    static const uint32_t types[STAGES] = {0x7FFF, 0x3F,   0xFFF, 0x7F, 0x3FF, 0x77FFF,
+                                           0x3FF,  0xDFFF, 0x1FF, 0x3F, 0x1};
     const int32_t s = stage_current();
-    if (s < int32_t(sizeof routines / sizeof routines[0])) {
-        routines[s](part);
-    } else if (s == 10) {
-        if (view(part)->number == 0) view(part)->active = 1;
-    } else {
+    if (s >= int32_t(STAGES)) {
         log_once("a stage number outside 0-10 runs no part");
+        return;
     }
+    const uint32_t type = view(part)->number;
+    if (type >= 32 || !(types[s] >> type & 1)) {
+        stage_no_type(s, type);
+        return;
+    }
+    if (s == 10)
+        view(part)->active = 1;
+    else
+        routines[s](part);
 }
 
 void stage_clock_step(void) {

@@ -91,6 +91,13 @@ int stage_flashing(void);
 void stage_tint(ObjectView* o, float v);
 void stage_untint(ObjectView* o);
 
+// The place index of the part's row in its stage's part table (by Object.item); 0 when the row
+// is not readable.
+uint8_t stage_part_place_index(const ObjectView* o);
+// A key track of the game's data: n keys {i16 value, i16 frame} at a host pointer entry i of a
+// pointer table, read at t; 0 when the table, the entry or its keys are not readable game data.
+int32_t stage_track_value(const uint8_t* table, int32_t i, int32_t n, int32_t t);
+
 // 1 when the work is a readable object or fighter record of game memory (a parent a part reads).
 int stage_work_readable(const void* work);
 

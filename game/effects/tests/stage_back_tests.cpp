@@ -444,3 +444,306 @@ TEST_F(StageBack, StageEightsFlashAndLightning) {
 }
 
 } // namespace
+
+namespace {
+
+// A place of game memory the stage tests leave to themselves, for key tracks a table points at.
+uint8_t* scratch(uint32_t offset) {
+    return gmem_base() + gmem_load_spots[GREF_UNPACK_SCRATCH_SPOT].place + offset;
+}
+
+// Host pointers to key tracks {i16 value, i16 frame} put into a table of pointers.
+void put_tracks(const char* table, const std::vector<std::vector<int16_t>>& tracks, uint32_t at) {
+    std::vector<uint8_t> bytes = kit_table_bytes(table);
+    for (size_t i = 0; i < tracks.size() && 8 * (i + 1) <= bytes.size(); ++i) {
+        uint8_t* keys = scratch(at + 0x100 * uint32_t(i));
+        memcpy(keys, tracks[i].data(), 2 * tracks[i].size());
+        memcpy(bytes.data() + 8 * i, &keys, 8);
+    }
+    kit_fill_table(table, bytes.data(), bytes.size());
+}
+
+// ---------------------------------------------------------------- stages 1, 3, 6 and 9
+
+TEST_F(StageBack, StageOnesPartsTurnWithTheClocksAngleOrbitAndFollowTheScroll) {
+    KitStage stage = kit_stage_empty(1);
+    kit_stage_floats(stage, 369 + 2, {8.0f});
+    kit_stage_add(stage, 1, 10, {0, 0, 0});
+    kit_stage_add(stage, 2, 11, {0, 0, 0}, 3);
+    kit_stage_add(stage, 3, 20, {0.0f, 5.0f, -100.0f});
+    kit_stage_add(stage, 4, 30, {0, 0, 0});
+    kit_stage_add(stage, 5, 12, {10.0f, 0, 0}, 2);
+    start(stage);
+    screen()->scroll = 50;
+    screen()->scroll_right = 200;
+    const std::vector<ObjectView*> p = parts();
+    frames(2 + 100);
+    const float a = clock()->distance;
+    EXPECT_NEAR(a, 100 * 0.1318359375f, 1e-3);
+    EXPECT_EQ(p[0]->rotation[1], a);
+    EXPECT_EQ(p[0]->draw_flags, 4u);
+    EXPECT_FLOAT_EQ(p[1]->rotation[1], 3.0f * 101.0f * 0.1f) << "byte 54 x t x 0.1";
+    EXPECT_EQ(p[2]->draw_flags, 0x101u);
+    EXPECT_NEAR(p[2]->x * p[2]->x + p[2]->z * p[2]->z, 100.0f * 100.0f, 1.0f) << "on its circle";
+    EXPECT_NEAR(p[2]->x, 100.0f * sinf(-a * 3.14159265f / 180.0f), 0.05f);
+    EXPECT_EQ(p[2]->picture, 20 + 101 % 48 / 8);
+    EXPECT_EQ(p[3]->picture, 30 + 101 % 48 / 8);
+    EXPECT_EQ(p[4]->x, 10.0f + 50.0f / 200.0f * 8.0f);
+}
+
+TEST_F(StageBack, StageThreesPartsFollowTheSpeedAndTheDisplayTheFight) {
+    KitStage stage = kit_stage_empty(3);
+    kit_stage_bytes(stage, 3032, {0, 5, 9, 2, 7, 3});
+    kit_stage_i16(stage, 1482, {10, 20, 30, 40});
+    kit_stage_row(stage, 2996, 0.0f, 0.5f, 1.0f);
+    kit_stage_add(stage, 4, 40, {0, 0, 0}, 3);
+    kit_stage_add(stage, 5, 50, {0, 0, 0});
+    kit_stage_add(stage, 6, 60, {5.0f, 0, 0}, 2);
+    kit_stage_add(stage, 2, 70, {0, 0, 0});
+    kit_stage_add(stage, 3, 71, {0, 0, 0});
+    start(stage);
+    kit_image_reset(); // the shipped speeds
+    std::vector<uint8_t> data = stage.data;
+    memcpy(data.data() + 176, kit_table_bytes("stage_data").data() + 176, 32);
+    kit_fill_table("stage_data", data.data(), data.size());
+    kit_put_stage([&] {
+        KitStage s = stage;
+        s.data = data;
+        return s;
+    }());
+    stage_spawn_effects();
+    const std::vector<ObjectView*> p = parts();
+    screen()->scroll = 100;
+    screen()->scroll_left = -300;
+    frames(2 + 12 * 4);
+    EXPECT_EQ(clock()->second, 2);
+    EXPECT_EQ(p[0]->picture, 40 + 4 % 3) << "a step every 12 frames at speed 2, wrapping at 3";
+    EXPECT_EQ(p[1]->picture, 50 + 7) << "step 4 of the six";
+    EXPECT_EQ(p[2]->whole_x, int16_t((100 + 300) / 20 + 5));
+    EXPECT_EQ(p[2]->draw_flags, 1u);
+    EXPECT_EQ(p[4]->draw_flags, 13u);
+    EXPECT_FLOAT_EQ(p[4]->rotation[1], -clock()->distance / 60.0f);
+    // The light: white outside its arc, the row's colour on its hold (h 10-20 past s).
+    clock()->distance = 250.0f; // h = 25 - 10 = 15
+    frames(1);
+    EXPECT_NEAR(p[3]->colour[1], 0.0f, 1e-3);
+    EXPECT_NEAR(p[3]->colour[2], 0.5f, 1e-3);
+    clock()->distance = 900.0f; // h = 80: past e
+    frames(1);
+    EXPECT_FLOAT_EQ(p[3]->colour[1], 1.0f);
+    // The display: hidden while the clock is held; in a finish with a super flash, tinted, or
+    // hidden for a fighter with the meter style.
+    game()->clock_hold = 1;
+    frames(1);
+    EXPECT_EQ(p[2]->active, 0);
+    game()->clock_hold = 0;
+    game()->finish_effect = 1;
+    fighter(1)->super_flash = 1;
+    frames(1);
+    EXPECT_EQ(p[2]->active, 1);
+    EXPECT_EQ(p[2]->draw_flags, 0x401u);
+    EXPECT_EQ(p[2]->colour[2], 0.0f);
+    fighter(1)->tavrik_style_meter = 1;
+    frames(1);
+    EXPECT_EQ(p[2]->active, 0);
+}
+
+TEST_F(StageBack, StageSixsCraftFliesItsTracksAndItsTurningPartsMakeTheirChildren) {
+    KitStage stage = kit_stage_empty(6);
+    kit_stage_bytes(stage, 5832, {31, 4, 32, 5, 33, 4, 34, 6});
+    kit_stage_bytes(stage, 6216, {2, 2, 2, 2, 2, 2, 2});
+    kit_stage_row(stage, 6224, 1.0f, 2.0f, 3.0f);
+    kit_stage_add(stage, 1, 10, {0, 0, 0});
+    kit_stage_add(stage, 2, 20, {0, 0, 0});
+    kit_stage_add(stage, 3, 40, {0, 0, 0});
+    kit_stage_add(stage, 7, 50, {0, 0, 0});
+    start(stage);
+    // The craft's seven tracks: value 0 at frame 0 to 1600 at frame 1600 (x: 0 to 160 over
+    // 1600 frames in sixteenths), scale 16 (1.0).
+    std::vector<std::vector<int16_t>> tracks(7, std::vector<int16_t>{0, 0, 1600, 1600});
+    tracks[6] = {16, 0, 16, 1600};
+    put_tracks("ny_tracks", tracks, 0);
+    frames(1);
+    EXPECT_EQ(of_type(4).size(), 3u) << "the turning part's rows 0 and 2, the craft's first child";
+    EXPECT_EQ(of_type(5).size(), 2u) << "row 1's, and the craft's second child";
+    EXPECT_EQ(of_type(6).size(), 0u);
+    const ObjectView* craft = first_of(3);
+    frames(799);
+    EXPECT_EQ(craft->x, 799.0f / 16.0f);
+    EXPECT_FLOAT_EQ(craft->rotation[0], 799.0f * 1440.0f / 65536.0f);
+    EXPECT_EQ(craft->scale[1], 1.0f);
+    // The sign's flicker: 8 frames each of its two pictures for 32 frames every 300.
+    const ObjectView* sign = first_of(2);
+    std::vector<int> seen;
+    for (int f = 0; f < 300; ++f) {
+        frames(1);
+        seen.push_back(sign->picture - 20);
+    }
+    const int start_at = (800 % 300 == 0) ? 0 : 300 - 800 % 300;
+    for (int f = 0; f < 300; ++f) {
+        const int t = (f + 300 - start_at) % 300;
+        EXPECT_EQ(seen[size_t(f)], t < 32 ? (t / 8) % 2 : 0) << f;
+    }
+    const ObjectView* seven = first_of(7);
+    EXPECT_EQ(seven->x, 21.0f);
+    float model_floats[2];
+    memcpy(model_floats, kit_stage_model(50) + 12, 8);
+    EXPECT_EQ(model_floats[0], 2.0f) << "the model's two floats at byte 12 set";
+    EXPECT_EQ(model_floats[1], 0.0f);
+}
+
+TEST_F(StageBack, StageNinesBobsFlipbooksAndPulse) {
+    KitStage stage = kit_stage_empty(9);
+    kit_stage_floats(stage, 2111, {0.0f, 1.0f, 2.0f, 1.0f});
+    kit_stage_add(stage, 5, 10, {0.0f, 20.0f, 0.0f});
+    const int flip = kit_stage_add(stage, 3, 30, {0, 0, 0}, 4);
+    kit_stage_add(stage, 1, 40, {0, 0, 0});
+    kit_stage_row(stage, 8228 + 12 * stage.parts[size_t(flip)].place, 2.0f, 3.0f, 4.0f);
+    start(stage);
+    const std::vector<ObjectView*> p = parts();
+    frames(2 + 9);
+    EXPECT_FLOAT_EQ(p[0]->y, 20.0f + 1.5f) << "frame 10: key 2 blended a half towards key 3";
+    EXPECT_EQ(p[1]->draw_flags, 0x11u);
+    EXPECT_EQ(p[1]->scale[1], 3.0f) << "the scale row of its place index";
+    EXPECT_EQ(p[1]->picture, 30 + 10 / 4);
+    EXPECT_TRUE(p[2]->draw_flags & 0x4000u);
+    EXPECT_FLOAT_EQ(p[2]->scroll_u, 0.0005f * 10.0f);
+    EXPECT_NEAR(p[2]->colour[1], sinf(4.0f * 10.0f * 3.14159265f / 180.0f) * 0.25f + 0.75f, 1e-3);
+    frames(362 - 11); // the clock's 360th running frame: the flash
+    ASSERT_GT(clock()->event_a, 0);
+    const int32_t t = (p[0]->second_timer + 15) % 16;
+    const float keys[4] = {0.0f, 1.0f, 2.0f, 1.0f};
+    const float v = keys[t / 4] + (keys[(t / 4 + 1) % 4] - keys[t / 4]) / 4.0f * float(t % 4);
+    EXPECT_FLOAT_EQ(p[0]->y, 20.0f + 4.0f * v) << "four times as far during a flash";
+}
+
+// ---------------------------------------------------------------- stage 2
+
+TEST_F(StageBack, StageTwosVehicleSetsTheMaskThatItsPiecesAnswer) {
+    KitStage stage = kit_stage_empty(2);
+    kit_stage_bytes(stage, 1936, {2, 2, 2, 2, 2});
+    kit_stage_i16(stage, 1368, {10});
+    kit_stage_i16(stage, 1412 + 21, {5}); // the puffs' length by their picture
+    kit_stage_i16(stage, 1460, {0, 1, 2, 3, 4, 5, 6, 7});
+    kit_stage_add(stage, 4, 10, {0, 0, 0});
+    kit_stage_add(stage, 3, 60, {0, 0, 0}, 2);
+    kit_stage_add(stage, 11, 70, {0, 0, 0});
+    kit_stage_add(stage, 2, 80, {0, 0, 0});
+    start(stage);
+    put_tracks("nairobi_tracks_0", std::vector<std::vector<int16_t>>(5, {0, 0, 2000, 2000}), 0);
+    // The puff frames: 20, 21, ... 29; puffs 7 and 8 (frames 27 and 28) set the mask bit.
+    std::vector<int16_t> frames_list;
+    for (int i = 0; i < 10; ++i)
+        frames_list.push_back(int16_t(20 + i));
+    uint8_t* list = scratch(0x2000);
+    memcpy(list, frames_list.data(), 20);
+    std::vector<uint8_t> puffs = kit_table_bytes("nairobi_puffs");
+    memcpy(puffs.data(), &list, 8);
+    kit_fill_table("nairobi_puffs", puffs.data(), puffs.size());
+    frames(1);
+    EXPECT_EQ(of_type(7).size(), 1u);
+    EXPECT_EQ(of_type(5).size(), 2u);
+    EXPECT_EQ(first_of(3)->active, 0) << "waiting for the mask";
+    frames(26);
+    EXPECT_EQ(gmem_object_link()[0], 0);
+    EXPECT_GE(of_type(8).size(), 1u) << "puffs from frame 20";
+    EXPECT_LE(of_type(8).size(), 6u) << "each freed after its five frames";
+    frames(1);
+    EXPECT_EQ(gmem_object_link()[0], 1) << "puff 7 sets variant 0's bit";
+    frames(1);
+    EXPECT_EQ(first_of(3)->active, 1);
+    EXPECT_EQ(first_of(3)->picture, 60);
+    EXPECT_EQ(first_of(11)->picture, 70);
+    frames(1);
+    EXPECT_EQ(gmem_object_link()[0], 0) << "puff 9 clears it";
+    frames(2);
+    EXPECT_EQ(first_of(3)->picture, 62) << "byte 54 frames a picture: its fifth frame";
+    const ObjectView* vehicle = first_of(4);
+    EXPECT_FLOAT_EQ(vehicle->scale[0], float(31) / 2000.0f + 0.28f);
+    EXPECT_EQ(vehicle->y, 31.0f / 16.0f);
+    frames(20);
+    EXPECT_TRUE(of_type(8).empty()) << "every puff faded and freed";
+    // The flash: hidden until frame 1132, then 80 frames of the texture's slide.
+    frames(1132 - 52); // the flash's timer at 1131
+    const ObjectView* flash = first_of(2);
+    EXPECT_EQ(flash->active, 0);
+    frames(1);
+    EXPECT_EQ(flash->active, 1);
+    EXPECT_FLOAT_EQ(flash->scroll_v, 0.0f);
+    frames(40);
+    EXPECT_FLOAT_EQ(flash->scroll_v, 40.0f * -0.75f / 80.0f);
+    frames(40);
+    EXPECT_EQ(flash->active, 0);
+}
+
+// ---------------------------------------------------------------- stage 5
+
+TEST_F(StageBack, StageFivesStructureRisesAfterTheCountdownAndItsPartsFollowIt) {
+    KitStage stage = kit_stage_empty(5);
+    for (int i = 0; i < 10; ++i)
+        kit_stage_bytes(stage, 3848 + 2 * i, {60 + i, i % 2});
+    kit_stage_row(stage, 3868, 100.0f, 0.0f, 50.0f);
+    kit_stage_row(stage, 3880, 10.0f, 0.0f, 5.0f);
+    kit_stage_bytes(stage, 5484, {1, 1, 0});
+    kit_stage_i32(stage, 943, {32, 32, 32});
+    kit_stage_add(stage, 0, 1, {0, 0, 0});
+    kit_stage_add(stage, 0, 2, {0, 0, 0});
+    kit_stage_add(stage, 1, 3, {0.0f, 0.0f, -1020.0f});
+    start(stage);
+    for (uint32_t rules : {uint32_t(RULES_ORDINARY & ~RULE_SIDE_POOL)})
+        port_rules = rules;
+    screen()->shake_kind = STAGE_SHAKE_NONE;
+    frames(1);
+    ObjectView* s = first_of(1);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->scale[0], 0.1f);
+    EXPECT_EQ(of_type(2).size(), 9u);
+    EXPECT_EQ(of_type(5).size(), 1u);
+    EXPECT_EQ(of_type(3).size(), 1u);
+    EXPECT_EQ(of_type(4).size(), 2u);
+    EXPECT_EQ(of_type(6).size(), 10u);
+    EXPECT_EQ(of_type(7).size(), 24u);
+    EXPECT_EQ(of_type(8).size(), 3u);
+    EXPECT_EQ(of_type(13).size(), 2u);
+    frames(1202); // the clock's set-up, wait, start of the countdown and 1200 of its frames
+    EXPECT_EQ(s->substate, 1) << "the countdown's last frame";
+    frames(1);
+    EXPECT_EQ(clock()->event_a, 2);
+    EXPECT_EQ(s->substate, 2);
+    EXPECT_EQ(screen()->shake_kind, 4) << "the scenery shakes (the rule clear)";
+    frames(1020 - 654 - 2); // the rise's first frame was the countdown's end
+    EXPECT_EQ(s->substate, 2);
+    frames(1);
+    EXPECT_EQ(s->substate, 3) << "654 frames left: the second shake";
+    EXPECT_EQ(screen()->shake_kind, 5);
+    frames(653);
+    EXPECT_EQ(s->substate, 3);
+    frames(1);
+    EXPECT_EQ(s->substate, 4);
+    EXPECT_EQ(s->scale[0], 1.0f);
+    EXPECT_EQ(s->z, 0.0f);
+    frames(2);
+    EXPECT_EQ(of_type(2).size(), 5u) << "those with byte 53 set hid and were freed";
+    EXPECT_EQ(of_type(13).size(), 1u);
+    EXPECT_EQ(of_type(9).size(), 4u) << "the turning piece's pieces";
+    EXPECT_EQ(of_type(10).size(), 4u);
+    EXPECT_EQ(first_of(5)->picture, 5);
+    frames(240);
+    ObjectView* slider = first_of(3);
+    EXPECT_EQ(slider->x, 10.0f) << "slid home over 240 frames";
+    EXPECT_EQ(slider->z, 5.0f);
+    EXPECT_EQ(of_type(16).size(), 2u);
+    frames(120);
+    EXPECT_EQ(of_type(11).size(), 5u) << "three groups, two with a second part";
+    EXPECT_EQ(of_type(14).size(), 3u);
+    EXPECT_EQ(of_type(12).size(), 2u) << "the carried pieces of groups 0 and 1";
+    EXPECT_EQ(first_of(9)->picture, 52);
+    std::vector<int> pictures;
+    for (const ObjectView* o : of_type(9))
+        pictures.push_back(o->picture);
+    EXPECT_EQ(pictures, (std::vector<int>{52, 53, 54, 55})) << "56 and 57 became 54 and 55";
+    for (const ObjectView* pivot : of_type(14))
+        EXPECT_EQ(pivot->active, 0);
+}
+
+} // namespace

@@ -343,4 +343,59 @@ TEST_F(StageParts, TintFadesTheParentsTurnAndThePanCell) {
     }
 }
 
+TEST_F(StageParts, ATypeNoStageRunsIsLeftAsItIs) {
+    for (int s = 0; s <= 10; ++s) {
+        SCOPED_TRACE(s);
+        KitStage stage = kit_stage_empty(s);
+        for (int type : {19, 20, 31, 32, 200, 255})
+            kit_stage_add(stage, uint8_t(type), 10, {1.0f, 2.0f, 3.0f});
+        ASSERT_EQ(kit_put_stage(stage), 1);
+        stage_spawn_effects();
+        std::vector<std::vector<uint8_t>> before;
+        for (Object* o : kit_stage_parts())
+            before.emplace_back(reinterpret_cast<uint8_t*>(o), reinterpret_cast<uint8_t*>(o) + 400);
+        clock_frames(3);
+        obj_run_list(7);
+        obj_run_list(7);
+        const std::vector<Object*> after = kit_stage_parts();
+        ASSERT_EQ(after.size(), before.size());
+        for (size_t i = 0; i < after.size(); ++i)
+            EXPECT_EQ(memcmp(before[i].data(), after[i], 400), 0) << "part " << i;
+        obj_free_list(7);
+    }
+}
+
+// Every type of every stage with its bytes at their extremes (as a loaded state may carry them)
+// and a zero stage_data: every read stays inside its table and the parts keep finite places.
+TEST_F(StageParts, PartsWithBytesAtTheirExtremesReadOnlyInsideTheirTables) {
+    for (int s = 0; s <= 10; ++s) {
+        for (int round : {0, 2}) {
+            SCOPED_TRACE(s * 10 + round);
+            kit_reset();
+            obj_reset_all();
+            stage_install_kind();
+            view(game_state())->round = uint8_t(round);
+            KitStage stage = kit_stage_empty(s);
+            for (int type = 0; type < 19; ++type)
+                kit_stage_add(stage, uint8_t(type), 255, {0.0f, 0.0f, 0.0f}, 255, 255, -30000);
+            ASSERT_EQ(kit_put_stage(stage), 1);
+            stage_spawn_effects();
+            for (Object* o : kit_stage_parts()) {
+                view(o)->item = 255;
+                view(o)->alternate = 255;
+                view(o)->base_model = 255;
+                view(o)->second_timer = -30000;
+            }
+            for (int f = 0; f < 40; ++f) {
+                stage_clock_step();
+                obj_run_list(7);
+            }
+            for (Object* o : kit_stage_parts()) {
+                const ObjectView* v = view(o);
+                EXPECT_TRUE(isfinite(v->x) && isfinite(v->y) && isfinite(v->z)) << "type " << int(v->number);
+            }
+        }
+    }
+}
+
 } // namespace
