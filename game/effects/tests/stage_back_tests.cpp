@@ -380,6 +380,69 @@ TEST_F(StageBack, StageSevensLightsAndShow) {
     EXPECT_EQ(screen_part->x, -2.0f * 49.0f) << "(50 - 1) x -2 for an even byte 54";
 }
 
+TEST_F(StageBack, StageSevensShowSlidesInAndTakesItsPlaces) {
+    KitStage stage = kit_stage_empty(7);
+    kit_stage_bytes(stage, 8100, {90, 14, 91, 14});
+    kit_stage_i16(stage, 4054, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
+    kit_stage_bytes(stage, 7980 + 4 * 2, {0x80, 1, 0}); // -128, below any scroll here: row 7788 + 24
+    kit_stage_row(stage, 7788 + 12 * 2, 300.0f, 1.0f, 2.0f);
+    kit_stage_row(stage, 7932 + 12 * 1, 0.0f, 45.0f, 0.0f);
+    kit_stage_add(stage, 5, 10, {0, 0, 0}, 0, 0, 5);
+    kit_stage_add(stage, 7, 11, {100.0f, 0, 0}, 1);
+    kit_stage_add(stage, 8, 12, {100.0f, 0, 0}, 0);
+    kit_stage_add(stage, 10, 13, {0, 0, 0}, 2);
+    kit_stage_add(stage, 11, 14, {100.0f, 0, 0}, 3);
+    kit_stage_add(stage, 12, 15, {100.0f, 0, 0}, 0);
+    kit_stage_add(stage, 15, 16, {0, 0, 0});
+    start(stage);
+    const std::vector<ObjectView*> p = parts();
+    frames(3);
+    EXPECT_EQ(p[6]->colour[1], 0.5f) << "type 15 at 0.5 in the first rounds";
+    EXPECT_EQ(p[3]->active, 0) << "the crowd hidden in the first rounds";
+    game()->round = 2;
+    memset(clock(), 0, sizeof(StageClock));
+    frames(3); // the show's first step: the clock's counter at 1
+    EXPECT_EQ(p[1]->x, 100.0f + 49.0f * 2.0f) << "an odd byte 54 slides from the right";
+    EXPECT_EQ(p[1]->draw_flags, 1u);
+    EXPECT_EQ(p[2]->x, 100.0f - 49.0f * 2.0f);
+    EXPECT_EQ(p[2]->draw_flags, 0x401u);
+    EXPECT_EQ(p[2]->colour[1], 0.5f);
+    EXPECT_EQ(p[4]->x, 100.0f + 49.0f * 2.0f) << "4 x (3 / 3) - 2";
+    EXPECT_EQ(p[3]->draw_group, 1) << "the crowd's side byte below the scroll";
+    EXPECT_EQ(of_type(14).size(), 2u) << "the crane's two children";
+    EXPECT_EQ(p[5]->draw_flags, 7u);
+    EXPECT_EQ(p[0]->active, 0);
+    screen()->scroll = 0;
+    frames(49);
+    EXPECT_EQ(clock()->event_b, 2);
+    EXPECT_EQ(p[1]->x, 100.0f);
+    EXPECT_EQ(p[1]->draw_flags, 0u) << "at home when event B reaches 2";
+    EXPECT_EQ(p[2]->draw_flags, 0x400u);
+    EXPECT_EQ(p[3]->x, 300.0f) << "its side's row";
+    EXPECT_EQ(p[3]->rotation[1], 45.0f);
+    EXPECT_EQ(p[3]->draw_flags, 15u | 0x10u);
+    EXPECT_EQ(p[3]->picture, 13 + 3) << "its step from byte 53 mod 8";
+    frames(40);
+    EXPECT_EQ(clock()->event_b, 3);
+    EXPECT_EQ(p[0]->active, 0) << "its timer runs out after event B 3";
+    frames(5);
+    EXPECT_EQ(p[0]->active, 1);
+    EXPECT_EQ(p[0]->rotation[0], 160.0f);
+    EXPECT_EQ(p[0]->draw_flags, 3u);
+    frames(20);
+    EXPECT_NEAR(p[2]->colour[1], 0.5f + float(clock()->second) * 0.5f / 12.0f, 1e-5);
+    // Side 0's team moves on: the marker of byte 54 3 switches once.
+    fighter(0)->team_current = 1;
+    frames(1);
+    EXPECT_EQ(p[4]->picture, 15);
+    frames(5);
+    EXPECT_EQ(p[4]->picture, 15);
+    frames(48);
+    EXPECT_EQ(clock()->event_b, 4);
+    EXPECT_EQ(p[2]->draw_flags, 0u);
+    EXPECT_EQ(p[2]->colour[1], 1.0f);
+}
+
 // ---------------------------------------------------------------- stage 8
 
 TEST_F(StageBack, StageEightsRainRestartsAndKeepsToPicturesOneToFive) {

@@ -3,6 +3,9 @@
 // again, without changing anything of the match outside the side pool's regions; its random
 // numbers come from the side pool's own pair. The determinism check passes on such a fight with
 // the rule set and clear.
+#include "draw/draw2d.h"
+#include "draw/tests/mesh_fixture.h"
+#include "game/effects/matchobj.h"
 #include "game/effects/stage.h"
 #include "game/effects/stage_parts.h"
 #include "game/testkit/kit_fight.h"
@@ -169,6 +172,49 @@ TEST(StageFight, WithoutTheSidePoolTheSceneryDrawsFromRandomState) {
         }
     }
     EXPECT_NE(random[0], random[1]);
+    kit_reset();
+}
+
+// Battle mode draws list 7 through the model drawer: each shown part with a model leaves its
+// drawn matrix and adds its strip to the frame's capture.
+TEST(StageFight, ThePartsAreDrawnThroughTheModelDrawer) {
+    kit_reset();
+    KitStage stage = kit_stage_standard(0);
+    for (KitStagePart& p : stage.parts)
+        p.place = 0; // at the stage's centre, in view
+    kit_put_stage(stage);
+    KitFight fight(kit_fighter_standard(6), kit_fighter_standard(32), stage_options(0, RULES_ORDINARY));
+    ASSERT_EQ(fight.ready(), 1);
+    draw_display_state()->width = 640;
+    draw_display_state()->height = 480;
+    matchobj_set_viewport(0.0f, 0.0f, 640.0f, 480.0f);
+    obj_free_list(7);
+    fight.run(1);
+    const size_t without = kit_last_strips().size();
+    // Each picture a square facing the camera, in front of its near plane.
+    Rec r;
+    r.shape.radius = 0.75f;
+    r.shape.lighting = -1;
+    r.strips.push_back(Strip{GOURAUD_STRIP,
+                             {mv(0, 0, 0, 0.5f, 0.5f), mv(0.5f, 0, 0, 0.5f, 0.5f),
+                              mv(0, -0.5f, 0, 0.5f, 0.5f), mv(0.5f, -0.5f, 0, 0.5f, 0.5f)}});
+    const std::vector<uint8_t> square = build({r});
+    ASSERT_LE(square.size(), 0x100u);
+    for (uint32_t n = 0; n < KIT_STAGE_PICTURES; ++n)
+        memcpy(const_cast<uint8_t*>(kit_stage_model(n)), square.data(), square.size());
+    kit_stage_respawn();
+    fight.run(1);
+    const size_t with = kit_last_strips().size();
+    size_t shown = 0;
+    for (Object* o : kit_stage_parts()) {
+        const ObjectView* v = view(o);
+        if (!v->active || !v->model) continue;
+        ++shown;
+        float zero[16] = {};
+        EXPECT_NE(memcmp(v->drawn_matrix, zero, sizeof zero), 0) << "type " << int(v->number);
+    }
+    EXPECT_GT(shown, 5u);
+    EXPECT_GT(with, without) << "the parts' strips in the capture";
     kit_reset();
 }
 
