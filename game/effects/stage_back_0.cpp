@@ -289,7 +289,7 @@ void stage_back_0(Object* part) {
         swinging_sign(part);
         return;
     case 10:
-        if (stage_work_readable(o->parent)) o->timer = view(reinterpret_cast<Object*>(o->parent))->timer;
+        if (const ObjectView* p = stage_parent(o)) o->timer = p->timer;
         return;
     case 11:
         stage_follow_parent_turn(part, stage_data_floats(299, 32));

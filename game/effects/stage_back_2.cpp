@@ -22,12 +22,8 @@ uint8_t& mask(void) {
     return gmem_object_link()[0];
 }
 
-ObjectView* parent_of(ObjectView* o) {
-    return stage_work_readable(o->parent) ? view(reinterpret_cast<Object*>(o->parent)) : nullptr;
-}
-
 void copy_parent_scale(ObjectView* o) {
-    const ObjectView* p = parent_of(o);
+    const ObjectView* p = stage_parent(o);
     if (!p) return;
     for (int k = 0; k < 3; ++k)
         o->scale[k] = p->scale[k];
@@ -185,7 +181,7 @@ void vehicle(Object* part) {
 // Type 8: a puff that grows and fades over its length, then is freed.
 void puff(Object* part) {
     ObjectView* o = view(part);
-    const ObjectView* p = parent_of(o);
+    const ObjectView* p = stage_parent(o);
     if (p)
         for (int k = 0; k < 3; ++k) {
             o->scale[k] = p->scale[k];

@@ -4,11 +4,9 @@
 #include "game/effects/effect_common.h"
 #include "game/effects/stage.h"
 #include "game/effects/stage_parts.h"
-#include "runtime/gmem_places.h"
 #include "runtime/objects.h"
 #include "runtime/records.h"
 #include "sound/gsnd.h"
-#include <string.h>
 
 namespace {
 
@@ -23,14 +21,8 @@ enum : int32_t {
 // The vehicle's steps (Object.substate).
 enum : uint8_t { VEHICLE_START, VEHICLE_WAITING, VEHICLE_TRAVELLING, VEHICLE_DONE };
 
-// The vehicle's record, kept in the object-link record (a host pointer at its start); null
-// while none is kept or what is kept is not one of this stage's vehicles.
 ObjectView* vehicle(void) {
-    Object* v;
-    memcpy(&v, gmem_object_link(), sizeof v);
-    if (!stage_work_readable(v)) return nullptr;
-    ObjectView* o = view(v);
-    return o->routine == STAGE_PART_KIND && o->number == 1 ? o : nullptr;
+    return stage_linked_part(1);
 }
 
 // 1 while the vehicle travels at or left of x.
@@ -51,7 +43,7 @@ void vehicle_part(Object* part) {
         o->count = 0; // the level
     }
     if (o->substate == VEHICLE_START) {
-        memcpy(gmem_object_link(), &part, sizeof part);
+        stage_link_part(part);
         o->draw_flags = 0x2005;
         o->x = 144.0f;
         o->y = 2.5f;
@@ -198,8 +190,7 @@ void stage_back_4(Object* part) {
         return;
     case 5:
         o->draw_flags |= DRAW_TURN_X;
-        if (stage_work_readable(o->parent))
-            o->rotation[0] = 4.0f * float(view(reinterpret_cast<Object*>(o->parent))->timer);
+        if (const ObjectView* p = stage_parent(o)) o->rotation[0] = 4.0f * float(p->timer);
         return;
     case 7:
         if (round >= 1) {

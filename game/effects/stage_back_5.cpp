@@ -9,7 +9,6 @@
 #include "game/effects/stage.h"
 #include "game/effects/stage_parts.h"
 #include "runtime/game_tables.h"
-#include "runtime/gmem_places.h"
 #include "runtime/objects.h"
 #include "runtime/records.h"
 #include "sound/gsnd.h"
@@ -26,11 +25,7 @@ constexpr int32_t GROUPS = 3;
 // ---------------------------------------------------------------- helpers
 
 ObjectView* structure(void) {
-    Object* s;
-    memcpy(&s, gmem_object_link(), sizeof s);
-    if (!stage_work_readable(s)) return nullptr;
-    ObjectView* o = view(s);
-    return o->routine == STAGE_PART_KIND && o->number == 1 ? o : nullptr;
+    return stage_linked_part(1);
 }
 
 uint8_t structure_step(void) {
@@ -41,10 +36,6 @@ uint8_t structure_step(void) {
 float structure_z(void) {
     const ObjectView* s = structure();
     return s ? s->z : 0.0f;
-}
-
-ObjectView* parent_of(const ObjectView* o) {
-    return stage_work_readable(o->parent) ? view(reinterpret_cast<Object*>(o->parent)) : nullptr;
 }
 
 void set_row(float* out, int32_t byte) {
@@ -169,7 +160,7 @@ void make_children(Object* part) {
 void the_structure(Object* part) {
     ObjectView* o = view(part);
     if (o->substate == SET_UP) {
-        memcpy(gmem_object_link(), &part, sizeof part);
+        stage_link_part(part);
         make_children(part);
         o->draw_flags |= DRAW_SCALE;
         o->scale[0] = o->scale[1] = o->scale[2] = 0.1f;
@@ -326,7 +317,7 @@ void arrangement_part(Object* part) {
         return;
     case 2: {
         // The pivot's signal: the first part's byte 7, which the second part reads on its parent.
-        const ObjectView* signal = o->key ? parent_of(o) : o;
+        const ObjectView* signal = o->key ? stage_parent(o) : o;
         if (!signal || !signal->base_model) return;
         if (o->item == 1) gsnd_stage_object_sound(part, 13);
         o->substate = 3;
@@ -340,7 +331,7 @@ void arrangement_part(Object* part) {
             if (o->timer >= 24) o->substate = 4;
             return;
         }
-        if (const ObjectView* p = parent_of(o)) {
+        if (const ObjectView* p = stage_parent(o)) {
             if (p->substate == 3) {
                 o->picture_step = p->picture_step;
                 stage_set_picture(part, uint32_t(o->value) + o->picture_step);
@@ -358,7 +349,7 @@ void arrangement_part(Object* part) {
 void pivot(Object* part) {
     ObjectView* o = view(part);
     o->active = 0;
-    ObjectView* first = parent_of(o);
+    ObjectView* first = stage_parent(o);
     switch (o->substate) {
     case 0:
         if (first && first->substate >= 2) {
@@ -394,8 +385,8 @@ void pivot(Object* part) {
 // Type 12: the pieces a pivot carries.
 void carried_piece(Object* part) {
     ObjectView* o = view(part);
-    const ObjectView* pv = parent_of(o);
-    const ObjectView* first = pv ? parent_of(pv) : nullptr;
+    const ObjectView* pv = stage_parent(o);
+    const ObjectView* first = pv ? stage_parent(pv) : nullptr;
     switch (o->substate) {
     case 0:
         o->active = 0;
@@ -452,7 +443,7 @@ void slider(Object* part) {
 
 void slider_light(Object* part) {
     ObjectView* o = view(part);
-    const ObjectView* p = parent_of(o);
+    const ObjectView* p = stage_parent(o);
     if (!p) return;
     if (o->substate == 0) {
         if (p->substate < 1) return;
@@ -547,7 +538,7 @@ void sliding_home(Object* part) {
 
 void follower(Object* part) {
     ObjectView* o = view(part);
-    const ObjectView* p = parent_of(o);
+    const ObjectView* p = stage_parent(o);
     switch (o->substate) {
     case 0:
         if (!p || p->x > o->change[0]) return;
@@ -615,7 +606,7 @@ void sinking_top(Object* part) {
 
 void top_child(Object* part) {
     ObjectView* o = view(part);
-    const ObjectView* p = parent_of(o);
+    const ObjectView* p = stage_parent(o);
     if (p) o->rotation[0] = p->rotation[0];
     const int32_t loop = o->key ? 30 : 40;
     picture_steps(part, o->first_picture, stage_timer_loop(o, loop), 10, o->key ? 3 : 4);

@@ -24,13 +24,9 @@ void child_from_row(Object* parent, int32_t i) {
     if (child) child->item = uint8_t(i);
 }
 
-ObjectView* parent_of(ObjectView* o) {
-    return stage_work_readable(o->parent) ? view(reinterpret_cast<Object*>(o->parent)) : nullptr;
-}
-
 // Types 4 and 5: the parent's scale, home x that scale, a turn of 50 t (loop 360).
 void scaled_child(ObjectView* o, int axis) {
-    const ObjectView* p = parent_of(o);
+    const ObjectView* p = stage_parent(o);
     if (p)
         for (int k = 0; k < 3; ++k)
             o->scale[k] = p->scale[k];

@@ -302,6 +302,22 @@ int32_t stage_track_value(const uint8_t* table, int32_t i, int32_t n, int32_t t)
     return stage_key_track(keys, t, n);
 }
 
+ObjectView* stage_linked_part(uint8_t type) {
+    Object* part;
+    memcpy(&part, gmem_object_link(), sizeof part);
+    if (!stage_work_readable(part)) return nullptr;
+    ObjectView* o = view(part);
+    return o->routine == STAGE_PART_KIND && o->number == type ? o : nullptr;
+}
+
+void stage_link_part(Object* part) {
+    memcpy(gmem_object_link(), &part, sizeof part);
+}
+
+ObjectView* stage_parent(const ObjectView* o) {
+    return stage_work_readable(o->parent) ? view(reinterpret_cast<Object*>(o->parent)) : nullptr;
+}
+
 int stage_work_readable(const void* work) {
     return work && gmem_holds(work, sizeof(Object));
 }

@@ -98,6 +98,14 @@ uint8_t stage_part_place_index(const ObjectView* o);
 // pointer table, read at t; 0 when the table, the entry or its keys are not readable game data.
 int32_t stage_track_value(const uint8_t* table, int32_t i, int32_t n, int32_t t);
 
+// The part a stage keeps in the object-link record (a host pointer at its start: stage 4's
+// vehicle, stage 5's structure): null while none is kept or what is kept is not a stage part of
+// that type.
+ObjectView* stage_linked_part(uint8_t type);
+void stage_link_part(Object* part);
+// The part's parent as a part, null when it is not a readable record.
+ObjectView* stage_parent(const ObjectView* o);
+
 // 1 when the work is a readable object or fighter record of game memory (a parent a part reads).
 int stage_work_readable(const void* work);
 
