@@ -168,13 +168,11 @@ void vehicle(Object* part) {
         o->count = 0;
     }
     if (t == 1100) gsnd_stage_object_sound(part, 10 + variant);
-    if (t > 800) {
+    if (t > 800 && t % 8 == 0) {
         const int cell = stage_sound_pan_cell(part);
         if (t % 16 == 0) gsnd_stage_sound_pan(entry, cell & 15);
-        if (t % 8 == 0) {
-            o->count = uint8_t(o->count + 4 > 127 ? 127 : o->count + 4);
-            gsnd_stage_sound_level(entry, (cell & 0x80) ? o->count * 3 / 4 : o->count);
-        }
+        o->count = uint8_t(o->count + 4 > 127 ? 127 : o->count + 4);
+        gsnd_stage_sound_level(entry, (cell & 0x80) ? o->count * 3 / 4 : o->count);
     }
 }
 
@@ -222,6 +220,7 @@ void stage_back_2(Object* part) {
         waiting_book(part, o->first_picture, 0);
         return;
     case 9:
+        o->draw_flags |= 0xA;
         waiting_book(part, 10, 1);
         return;
     case 11:

@@ -601,7 +601,7 @@ void sinking_top(Object* part) {
         o->substate = 2;
         o->timer = 0;
     }
-    o->rotation[0] = stage_data_keys(953, 7, 24, stage_timer_loop(o, 168));
+    o->rotation[0] = stage_data_keys(953, 7, 24, stage_timer_loop(o, 168)); // the sway, once down
 }
 
 void top_child(Object* part) {

@@ -12,6 +12,7 @@
 #include "game/testkit/kit_fighter.h"
 #include "game/testkit/kit_stage.h"
 #include "online/roll.h"
+#include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/gmem_places.h"
 #include "runtime/objects.h"
@@ -24,6 +25,7 @@
 
 namespace {
 
+const int ROUND_CHANGE = 380; // the scenery sees round 1 from here (the same in every run)
 const int FIGHT_FRAMES = 420; // a flash of stage 8 falls in it (the clock reaches 360 at frame 210)
 
 // Stage 8 with lightning (places and pictures), rain and flash pieces, and a part of each type.
@@ -64,6 +66,7 @@ std::vector<uint8_t> memory_outside_regions(void) {
 
 struct SceneryRun {
     std::vector<uint8_t> memory; // outside the side pool's regions
+    std::vector<uint8_t> inside; // the side pool's regions, end to end
     uint8_t side_pair[2];
     uint16_t random;
     size_t parts;
@@ -72,15 +75,17 @@ struct SceneryRun {
     uint32_t generation; // roll_list7_generation at the end
 };
 
-// A fight on stage 8: straight, or with the stage clock and list 7 left out of the frames in
+// A fight on a stage: straight, or with the stage clock and list 7 left out of the frames in
 // skip and run a second time after the frames in again.
-SceneryRun run_fight(const std::set<int>& skip, const std::set<int>& again) {
+SceneryRun run_fight(const KitStage& stage, const std::set<int>& skip, const std::set<int>& again) {
     kit_reset();
-    kit_put_stage(lightning_stage());
-    KitFight fight(kit_fighter_standard(6), kit_fighter_standard(32), stage_options(8, RULES_ORDINARY));
+    kit_put_stage(stage);
+    KitFight fight(kit_fighter_standard(6), kit_fighter_standard(32),
+                   stage_options(stage.stage, RULES_ORDINARY));
     EXPECT_EQ(fight.ready(), 1);
     SceneryRun out{};
     for (int f = 0; f < FIGHT_FRAMES; ++f) {
+        if (f == ROUND_CHANGE) view(game_state())->round = 1;
         if (skip.count(f)) roll_resimulating = 1;
         fight.run(1);
         roll_resimulating = 0;
@@ -95,6 +100,8 @@ SceneryRun run_fight(const std::set<int>& skip, const std::set<int>& again) {
             if (view(o)->number == 1) out.rain.insert(view(o)->picture);
     }
     out.memory = memory_outside_regions();
+    for (const auto& r : side_regions())
+        out.inside.insert(out.inside.end(), gmem_base() + r.first, gmem_base() + r.first + r.second);
     memcpy(out.side_pair, gmem_match_entry_word(), 2);
     memcpy(&out.random, gmem_random_state(), 2);
     out.parts = kit_stage_parts().size();
@@ -103,7 +110,7 @@ SceneryRun run_fight(const std::set<int>& skip, const std::set<int>& again) {
 }
 
 TEST(StageFight, SceneryRunZeroOnceOrTwiceOnAFrameLeavesTheMatchAsItWas) {
-    const SceneryRun straight = run_fight({}, {});
+    const SceneryRun straight = run_fight(lightning_stage(), {}, {});
     ASSERT_EQ(straight.parts, lightning_stage().parts.size()) << "the stage's parts, made by battle mode";
     EXPECT_EQ(straight.flashes, 16) << "the flash of 16 frames";
     EXPECT_EQ(straight.rain, (std::set<int>{1, 2, 3, 4, 5}));
@@ -113,7 +120,7 @@ TEST(StageFight, SceneryRunZeroOnceOrTwiceOnAFrameLeavesTheMatchAsItWas) {
     for (int f = 50; f < 300; ++f)
         skip.insert(f);
     const std::set<int> again = {6, 200, 359, 364, 365};
-    const SceneryRun varied = run_fight(skip, again);
+    const SceneryRun varied = run_fight(lightning_stage(), skip, again);
     EXPECT_EQ(varied.parts, straight.parts);
     EXPECT_EQ(varied.flashes, 0);
     EXPECT_NE(memcmp(varied.side_pair, straight.side_pair, 2), 0)
@@ -121,6 +128,26 @@ TEST(StageFight, SceneryRunZeroOnceOrTwiceOnAFrameLeavesTheMatchAsItWas) {
     EXPECT_EQ(varied.random, straight.random) << "RandomState untouched by the scenery";
     const KitCheck c = kit_compare(straight.memory, varied.memory, 0, 0);
     EXPECT_EQ(c.equal, 1) << c.report;
+    kit_reset();
+}
+
+// The other stages' scenery (their clocks, the object-link record of stages 2 and 4, children
+// made at run time) the same way, through a round change on the way.
+TEST(StageFight, EveryStagesSceneryStaysApartFromTheMatch) {
+    std::set<int> skip = {3, 4, 90, 91, 92, 200};
+    const std::set<int> again = {10, 11, 150, 250};
+    for (int s : {0, 1, 2, 3, 4, 5, 6, 7, 9, 10}) {
+        SCOPED_TRACE(s);
+        KitStage stage = kit_stage_standard(s);
+        const SceneryRun straight = run_fight(stage, {}, {});
+        const SceneryRun varied = run_fight(stage, skip, again);
+        EXPECT_EQ(varied.random, straight.random);
+        const KitCheck c = kit_compare(straight.memory, varied.memory, 0, 0);
+        EXPECT_EQ(c.equal, 1) << c.report;
+        if (s != 10) {
+            EXPECT_NE(varied.inside, straight.inside) << "the scenery itself ran differently";
+        }
+    }
     kit_reset();
 }
 
