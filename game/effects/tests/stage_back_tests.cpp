@@ -810,3 +810,196 @@ TEST_F(StageBack, StageFivesStructureRisesAfterTheCountdownAndItsPartsFollowIt) 
 }
 
 } // namespace
+
+namespace {
+
+// One behaviour a row: a stage with its parts, frames run, and what the parts then show.
+struct BehaviourCase {
+    const char* name;
+    int stage;
+    void (*build)(KitStage& stage);
+    void (*before)(void); // after the parts are made, before the frames (null: nothing)
+    int frames;
+    void (*check)(const std::vector<ObjectView*>& parts);
+};
+
+std::vector<ObjectView*> list_seven(void) {
+    std::vector<ObjectView*> out;
+    for (Object* o : kit_stage_parts())
+        out.push_back(view(o));
+    return out;
+}
+
+void keys_rising(KitStage& s, int32_t first, int n, float step) {
+    for (int i = 0; i < n; ++i)
+        kit_stage_floats(s, first + i, {step * float(i)});
+}
+
+const BehaviourCase BEHAVIOURS[] = {
+    {"stage 0 type 5: the longer swing, 54 above home", 0,
+     [](KitStage& s) {
+         keys_rising(s, 162, 22, 1.0f);
+         keys_rising(s, 140, 22, 2.0f);
+         kit_stage_add(s, 5, 10, {0.0f, 6.0f, 0.0f});
+     },
+     nullptr, 17,
+     [](const std::vector<ObjectView*>& p) {
+         EXPECT_EQ(p[0]->y, 6.0f + 54.0f + 2.0f) << "frame 16: key 2 of 22, 8 apart";
+         EXPECT_EQ(p[0]->rotation[0], 4.0f);
+         EXPECT_EQ(p[0]->draw_flags, 7u);
+     }},
+    {"stage 2 type 1: a slow drift over 15000 frames", 2,
+     [](KitStage& s) {
+         kit_stage_add(s, 1, 10, {0.0f, 100.0f, 50.0f});
+     },
+     nullptr, 1501,
+     [](const std::vector<ObjectView*>& p) {
+         EXPECT_FLOAT_EQ(p[0]->y, 100.0f - 1500.0f * 60.73f / 15000.0f);
+         EXPECT_FLOAT_EQ(p[0]->z, 50.0f - 1500.0f * 1738.9f / 15000.0f);
+     }},
+    {"stage 2 type 10: the z scale pulse, forwards and backwards", 2,
+     [](KitStage& s) {
+         keys_rising(s, 714, 16, 1.0f);
+         kit_stage_add(s, 10, 10, {0, 0, 0}, 1);
+         kit_stage_add(s, 10, 11, {0, 0, 0}, 0);
+     },
+     nullptr, 33,
+     [](const std::vector<ObjectView*>& p) {
+         EXPECT_EQ(p[0]->scale[2], 2.0f) << "frame 32: key 2";
+         EXPECT_EQ(p[1]->scale[2], 13.0f) << "run backwards: from key 15 down, frame 32 at key 13";
+         EXPECT_TRUE(p[0]->draw_flags & 0x10u);
+     }},
+    {"stage 2 type 6: the lamp swings while the mask is set", 2,
+     [](KitStage& s) {
+         kit_stage_floats(s, 697, {0.0f, 10.0f, 20.0f});
+         kit_stage_add(s, 6, 10, {0, 0, 0}, 2);
+     },
+     [] { gmem_object_link()[0] = 2; }, 4,
+     [](const std::vector<ObjectView*>& p) {
+         EXPECT_EQ(p[0]->rotation[0], 15.0f) << "frame 3: key 1 halfway to key 2 (2 frames a key)";
+         EXPECT_EQ(p[0]->rotation[2], 15.0f);
+     }},
+    {"stage 4 type 1: the vehicle's travel after its wait", 4,
+     [](KitStage& s) {
+         keys_rising(s, 787, 16, 10.0f);
+         keys_rising(s, 803, 16, -5.0f);
+         kit_stage_add(s, 1, 10, {0, 0, 0});
+     },
+     nullptr, 240 + 151, // its set-up frame is the wait's first
+     [](const std::vector<ObjectView*>& p) {
+         EXPECT_EQ(p[0]->x, 15.0f) << "travel frame 150: halfway from key 1 to key 2";
+         EXPECT_EQ(p[0]->z, -7.5f);
+         EXPECT_EQ(p[0]->picture, 10);
+     }},
+    {"stage 5 type 8: slides home over 340 frames once the rise begins, then bobs", 5,
+     [](KitStage& s) {
+         kit_stage_row(s, 4804, 100.0f, 0.0f, 0.0f);
+         kit_stage_row(s, 4804 + 12, 20.0f, 0.0f, 0.0f);
+         kit_stage_floats(s, 882, {0, 3, 0, 0, 0, 0, 0, 0});
+         kit_stage_add(s, 1, 3, {0.0f, 0.0f, -500.0f});
+     },
+     [] {
+         stage_clock()->step = 2;
+         stage_clock()->event_a = 2; // the countdown over
+     },
+     1 + 340 + 14, // the set-up, the slide from the next frame, the frame it ends
+     [](const std::vector<ObjectView*>& p) {
+         const ObjectView* piece = nullptr;
+         for (const ObjectView* o : p)
+             if (o->number == 8 && o->picture == 49) piece = o;
+         ASSERT_NE(piece, nullptr);
+         EXPECT_EQ(piece->x, 20.0f) << "home";
+         EXPECT_EQ(piece->y, 1.5f) << "bob frame 12: key 0 halfway to key 1 (24 apart)";
+     }},
+    {"stage 6 types 4 and 5: the parent's scale and a turn of 50 t", 6,
+     [](KitStage& s) {
+         kit_stage_bytes(s, 5832, {31, 4, 32, 5, 33, 0});
+         kit_stage_add(s, 1, 10, {0, 0, 0});
+     },
+     nullptr, 4,
+     [](const std::vector<ObjectView*>& p) {
+         ASSERT_EQ(p.size(), 4u);
+         EXPECT_EQ(p[1]->number, 4);
+         EXPECT_EQ(p[1]->rotation[1], 50.0f * 3.0f) << "made and run on frame 1: t = 3 on frame 4";
+         EXPECT_EQ(p[2]->rotation[0], 150.0f);
+         EXPECT_EQ(p[1]->draw_flags & 0x1000u, 0x1000u);
+     }},
+    {"stage 6 type 9: its own place and the 2688-frame loop", 6,
+     [](KitStage& s) {
+         keys_rising(s, 1770, 64, 1.0f);
+         keys_rising(s, 1835, 64, -1.0f);
+         kit_stage_add(s, 9, 10, {0, 0, 0});
+     },
+     nullptr, 85,
+     [](const std::vector<ObjectView*>& p) {
+         EXPECT_EQ(p[0]->x, -27.0f);
+         EXPECT_EQ(p[0]->z, 28.4f);
+         EXPECT_EQ(p[0]->draw_flags & 0xBu, 0xBu);
+         EXPECT_EQ(p[0]->rotation[0], 2.0f) << "frame 84: key 2, 42 apart";
+         EXPECT_EQ(p[0]->rotation[2], -2.0f) << "on the same timer";
+     }},
+    {"stage 7 type 1: a side light follows the scroll's side", 7,
+     [](KitStage& s) {
+         kit_stage_add(s, 1, 20, {40.0f, 0, 0}, 4);
+     },
+     [] { view(reinterpret_cast<StageScreen*>(gmem_stage_screen()))->scroll = -10; }, 1,
+     [](const std::vector<ObjectView*>& p) {
+         EXPECT_EQ(p[0]->x, -40.0f);
+         EXPECT_EQ(p[0]->picture, 20);
+         view(reinterpret_cast<StageScreen*>(gmem_stage_screen()))->scroll = 10;
+         stage_clock_step();
+         obj_run_list(7);
+         EXPECT_EQ(p[0]->x, 40.0f);
+         EXPECT_EQ(p[0]->picture, 23);
+     }},
+    {"stage 8 types 3, 6 and 8: the flash's tint, tinted books and the picture steps", 8,
+     [](KitStage& s) {
+         kit_stage_i16(s, 4108, {0, 2, 4, 6, 8, 10});
+         kit_stage_add(s, 3, 10, {0, 0, 0});
+         kit_stage_add(s, 6, 20, {0, 0, 0}, 3);
+         kit_stage_add(s, 8, 30, {0, 0, 0});
+     },
+     [] {
+         stage_clock()->step = 2;
+         stage_clock()->counter = 359;
+     },
+     97,
+     [](const std::vector<ObjectView*>& p) {
+         EXPECT_EQ(p[0]->colour[1], 1.0f) << "the flash (from frame 1) over after 16 frames";
+         EXPECT_EQ(p[1]->picture, 20 + (96 % 12) / 4);
+         EXPECT_EQ(p[1]->colour[1], 0.4f);
+         EXPECT_EQ(p[2]->picture, 30 + 6) << "frame 96: step 3";
+         EXPECT_EQ(p[2]->draw_flags & 0x400u, 0u);
+     }},
+    {"stage 9 types 2 and 4: a pulse stepping by byte 54, a flipbook of 12", 9,
+     [](KitStage& s) {
+         kit_stage_add(s, 2, 10, {0.0f, 0.0f, 0.0f}, 3);
+         kit_stage_add(s, 4, 20, {0, 0, 0}, 2);
+     },
+     nullptr, 31,
+     [](const std::vector<ObjectView*>& p) {
+         EXPECT_NEAR(p[0]->colour[1], sinf(4.0f * 90.0f * 3.14159265f / 180.0f) * 0.1f + 0.9f, 1e-4)
+             << "t = 30 x 3";
+         EXPECT_EQ(p[0]->draw_flags, 0x401u);
+         EXPECT_EQ(p[1]->picture, 20 + (30 % 24) / 2);
+     }},
+};
+
+TEST_F(StageBack, EachStagesOtherBehaviours) {
+    for (const BehaviourCase& c : BEHAVIOURS) {
+        SCOPED_TRACE(c.name);
+        kit_reset();
+        port_rules = RULES_ORDINARY;
+        obj_reset_all();
+        stage_install_kind();
+        KitStage stage = kit_stage_empty(c.stage);
+        c.build(stage);
+        ASSERT_EQ(kit_put_stage(stage), 1);
+        stage_spawn_effects();
+        if (c.before) c.before();
+        frames(c.frames);
+        c.check(list_seven());
+    }
+}
+
+} // namespace
