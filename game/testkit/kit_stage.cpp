@@ -103,8 +103,172 @@ int kit_stage_add(KitStage& stage, uint8_t type, uint8_t picture, std::array<flo
     return int(stage.parts.size()) - 1;
 }
 
+namespace {
+
+// Keys rising by step from 0 (n floats at float element first).
+void ramp(KitStage& s, int32_t first, int n, float step) {
+    for (int i = 0; i < n; ++i)
+        kit_stage_floats(s, first + i, {step * float(i)});
+}
+
+// n bytes counting up from start at byte first (wrapping at 256).
+void counting(KitStage& s, int32_t first, int n, int start) {
+    for (int i = 0; i < n; ++i)
+        kit_stage_bytes(s, first + i, {(start + i) & 0xFF});
+}
+
+// n i16 steps of 0, 1, 2, ... wrapping at wrap.
+void steps(KitStage& s, int32_t first, int n, int wrap) {
+    for (int i = 0; i < n; ++i)
+        kit_stage_i16(s, first + i, {i % wrap});
+}
+
+// n rows of three floats every stride bytes from byte first: (base + 10 i, 1 + i, -2 - i).
+void rows(KitStage& s, int32_t first, int n, int32_t stride, float base) {
+    for (int i = 0; i < n; ++i)
+        kit_stage_row(s, first + stride * i, base + 10.0f * float(i), 1.0f + float(i), -2.0f - float(i));
+}
+
+// The element offsets each stage's routine reads, filled with small recognisable values.
+void standard_data(KitStage& s) {
+    switch (s.stage) {
+    case 0:
+        kit_stage_floats(s, 78, {0, 1, 0, -1, 0, 0, 0, 0});
+        ramp(s, 86, 25, 1.0f);
+        ramp(s, 111, 25, 0.5f);
+        ramp(s, 140, 22, 1.0f);
+        ramp(s, 162, 22, 0.5f);
+        ramp(s, 191, 14, 0.25f);
+        ramp(s, 199, 16, 0.5f);
+        ramp(s, 215, 16, 1.0f);
+        ramp(s, 231, 18, 1.0f);
+        ramp(s, 249, 18, -1.0f);
+        kit_stage_i16(s, 272, {0, 1, 2, 3, 4, 3, 2, 1});
+        ramp(s, 299, 32, 1.0f);
+        ramp(s, 331, 32, -1.0f);
+        kit_stage_i16(s, 368, {0, 0, 0, 1, 2, 3, 4, 5, 5, 5, 4, 3, 2, 1});
+        for (int a = 0; a < 9; ++a)
+            kit_stage_bytes(s, 1068 + 2 * a, {40 + a, (10 + a % 3) | (a % 2 ? 0x40 : 0)});
+        rows(s, 1088, 9, 12, 0.0f);
+        return;
+    case 1:
+        kit_stage_floats(s, 369, {1.0f, 2.0f, 4.0f, 8.0f});
+        return;
+    case 2:
+        kit_stage_i16(s, 1368, {4, 4});
+        for (int p = 0; p < 32; ++p)
+            kit_stage_i16(s, 1412 + p, {20});
+        steps(s, 1460, 8, 3);
+        counting(s, 1936, 5, 2);
+        counting(s, 2640, 5, 2);
+        rows(s, 2648, 2, 12, 5.0f);
+        ramp(s, 685, 3, 1.0f);
+        ramp(s, 697, 3, 10.0f);
+        ramp(s, 700, 5, 5.0f);
+        ramp(s, 714, 16, 0.0625f);
+        counting(s, 2752, 34, 0x01);
+        return;
+    case 3:
+        kit_stage_bytes(s, 176, {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 3, 4, 5, 6, 7, 8,
+                                 7, 6, 5, 4, 3, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2});
+        for (int k = 0; k < 4; ++k)
+            kit_stage_i16(s, 1482 + 4 * k, {10 * k, 10 * k + 20, 10 * k + 40, 10 * k + 60});
+        rows(s, 2996, 3, 12, 0.0f);
+        kit_stage_bytes(s, 3032, {0, 1, 2, 3, 2, 1});
+        return;
+    case 4:
+        ramp(s, 771, 16, 11.25f);
+        ramp(s, 787, 16, -20.0f);
+        ramp(s, 803, 16, 5.0f);
+        rows(s, 3276, 2, 12, 1.0f);
+        return;
+    case 5:
+        kit_stage_i32(s, 943, {160, 192, 224});
+        ramp(s, 882, 8, 0.5f);
+        ramp(s, 949, 4, 1.0f);
+        ramp(s, 953, 7, 2.0f);
+        steps(s, 1780, 4, 3);
+        rows(s, 3312, 5, 12, 0.0f); // 3312, then the pivots' turns at 3324
+        rows(s, 3360, 1, 12, 20.0f);
+        for (int c = 0; c < 5; ++c) // the colours at 3372, 3388 + 16 g and 3436
+            kit_stage_floats(s, 3372 / 4 + 4 * c, {1.0f, 0.9f, 0.8f, 0.7f});
+        for (int i = 0; i < 10; ++i)
+            kit_stage_bytes(s, 3848 + 2 * i, {60 + i, i % 2});
+        rows(s, 3868, 2, 12, 100.0f);
+        rows(s, 3916, 4, 12, 50.0f);
+        ramp(s, 3976 / 4, 10, -100.0f);
+        for (int i = 0; i < 24; ++i) {
+            kit_stage_bytes(s, 4036 + 32 * i, {i % 2});
+            rows(s, 4036 + 32 * i + 4, 2, 12, float(i));
+            kit_stage_floats(s, (4036 + 32 * i + 28) / 4, {-50.0f * float(i)});
+        }
+        for (int i = 0; i < 3; ++i) {
+            rows(s, 4804 + 28 * i, 2, 12, 30.0f);
+            kit_stage_floats(s, (4804 + 28 * i + 24) / 4, {-10.0f});
+        }
+        rows(s, 4888, 8, 12, 70.0f); // the type-9 rows at 4888, 4900, ... 4972
+        rows(s, 4984, 12, 12, 80.0f);
+        for (int g = 0; g < 3; ++g) {
+            kit_stage_i16(s, (5128 + 28 * g) / 2, {62 + g});
+            rows(s, 5128 + 28 * g + 4, 2, 12, 90.0f);
+        }
+        for (int g = 0; g < 2; ++g) {
+            kit_stage_i16(s, (5212 + 28 * g) / 2, {66 + g});
+            rows(s, 5212 + 28 * g + 4, 2, 12, 95.0f);
+        }
+        for (int r = 0; r < 9; ++r) {
+            kit_stage_i16(s, (5268 + 16 * r) / 2, {70 + r});
+            rows(s, 5268 + 16 * r + 4, 1, 12, 0.0f);
+        }
+        rows(s, 5412, 6, 12, 40.0f); // 5412 + 12 g, then the change rows at 5448
+        kit_stage_bytes(s, 5484, {2, 2, 1});
+        rows(s, 5488, 3, 12, 60.0f);
+        return;
+    case 6:
+        ramp(s, 1394, 64, 5.625f);
+        ramp(s, 1559, 64, 1.0f);
+        ramp(s, 1626, 16, 2.0f);
+        ramp(s, 1642, 64, 5.625f);
+        ramp(s, 1706, 64, -1.0f);
+        ramp(s, 1770, 64, 1.0f);
+        ramp(s, 1835, 64, 0.5f);
+        kit_stage_bytes(s, 5832, {31, 4, 32, 5, 33, 8, 34, 9});
+        counting(s, 6216, 7, 2);
+        rows(s, 6224, 1, 12, 3.0f);
+        return;
+    case 7:
+        for (int r = 0; r < 16; ++r)
+            kit_stage_bytes(s, 7692 + 4 * r, {r % 4 == 0 ? 78 : 86 + r, 2, r % 5 == 0 ? 6 : 0, 4});
+        counting(s, 7756, 30, 90);
+        rows(s, 7788, 12, 12, -300.0f); // 7788 and 7860 + 12 k
+        rows(s, 7932, 4, 12, 0.0f);
+        for (int k = 0; k < 6; ++k)
+            kit_stage_bytes(s, 7980 + 4 * k, {k * 20 - 60, k % 4, (k + 1) % 4});
+        ramp(s, 8004 / 4, 24, 3.0f); // the cranes' three keys of four floats, twice
+        kit_stage_bytes(s, 8100, {100, 14, 101, 14, 102, 14, 103, 14});
+        steps(s, 4054, 16, 4);
+        return;
+    case 8:
+        counting(s, 8176, 16, 60);
+        for (int n = 0; n < 16; ++n)
+            kit_stage_bytes(s, 8200 + n, {(n * 7) % 11});
+        kit_stage_i16(s, 4108, {0, 1, 2, 3, 2, 1});
+        return;
+    case 9:
+        for (int r = 0; r < 18; ++r)
+            kit_stage_row(s, 8228 + 12 * r, 1.0f, 1.0f + 0.1f * float(r), 1.0f);
+        kit_stage_floats(s, 2111, {0.0f, 1.0f, 0.0f, -1.0f});
+        return;
+    default:
+        return;
+    }
+}
+
+} // namespace
+
 KitStage kit_stage_standard(int stage) {
     KitStage s = kit_stage_empty(stage);
+    standard_data(s);
     const std::vector<uint8_t> types = types_of(stage);
     for (size_t i = 0; i < types.size(); ++i)
         kit_stage_add(s, types[i], uint8_t(10 + i), {10.0f * float(i), 0.0f, 0.0f});

@@ -40,7 +40,10 @@ struct KitStage {
 // An empty stage (no parts, stage_data all zero) of that number.
 KitStage kit_stage_empty(int stage);
 // A stage's fixture: one part for each type its routine runs (part i of type types[i], picture
-// 10 + i, place row i + 1 at (10 i, 0, 0), no turn), with the terminator rows its loops need.
+// 10 + i, place row i + 1 at (10 i, 0, 0), no turn), and stage_data filled at every element
+// offset the stage's routine reads: keys rising from 0, picture steps, byte lists counting up,
+// rows (base + 10 i, 1 + i, -2 - i). No loop of the routines walks to a terminator row: every
+// row count is fixed or comes from a count byte, which the fixture gives.
 KitStage kit_stage_standard(int stage);
 // A part added with a place (and turn) row of its own; returns its index.
 int kit_stage_add(KitStage& stage, uint8_t type, uint8_t picture, std::array<float, 3> place, uint8_t key = 0,
