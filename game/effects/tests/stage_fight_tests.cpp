@@ -153,12 +153,17 @@ TEST(StageFight, EveryStagesSceneryStaysApartFromTheMatch) {
 
 // The same fight, with and without the rule, through the determinism check: run twice, and from
 // a save made just before the flash, loaded into a fresh program.
-KitFightScript stage_script(uint32_t rules) {
+int g_script_stage; // the stage the script's fight puts (8: the lightning stage)
+
+KitFightScript stage_script(int stage, uint32_t rules) {
     KitFightScript script;
     script.fighters[0] = kit_fighter_standard(6);
     script.fighters[1] = kit_fighter_standard(32);
-    script.options = stage_options(8, rules);
-    script.before_fight = [] { kit_put_stage(lightning_stage()); };
+    g_script_stage = stage;
+    script.options = stage_options(stage, rules);
+    script.before_fight = [] {
+        kit_put_stage(g_script_stage == 8 ? lightning_stage() : kit_stage_standard(g_script_stage));
+    };
     script.before_frame = [](int fight_frame) {
         if (fight_frame == 0) kit_stage_respawn(); // the model file bound (a scene set-up clears it)
     };
@@ -168,13 +173,15 @@ KitFightScript stage_script(uint32_t rules) {
 }
 
 TEST(StageFight, TheDeterminismCheckPassesWithTheSidePoolRuleSetAndClear) {
-    for (uint32_t rules : {uint32_t(RULES_ORDINARY), uint32_t(RULES_ORDINARY & ~RULE_SIDE_POOL)}) {
-        SCOPED_TRACE(rules);
-        const KitFightScript script = stage_script(rules);
-        const KitCheck twice = kit_fight_check_twice(script, FIGHT_FRAMES);
-        EXPECT_EQ(twice.equal, 1) << twice.report;
-        const KitCheck loaded = kit_fight_check_save_load(script, 355, 40);
-        EXPECT_EQ(loaded.equal, 1) << loaded.report;
+    for (int stage : {8, 2, 4, 7}) {
+        for (uint32_t rules : {uint32_t(RULES_ORDINARY), uint32_t(RULES_ORDINARY & ~RULE_SIDE_POOL)}) {
+            SCOPED_TRACE(stage * 0x10000000u + rules);
+            const KitFightScript script = stage_script(stage, rules);
+            const KitCheck twice = kit_fight_check_twice(script, FIGHT_FRAMES);
+            EXPECT_EQ(twice.equal, 1) << twice.report;
+            const KitCheck loaded = kit_fight_check_save_load(script, 355, 40);
+            EXPECT_EQ(loaded.equal, 1) << loaded.report;
+        }
     }
     kit_reset();
 }

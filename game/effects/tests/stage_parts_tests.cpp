@@ -88,22 +88,26 @@ TEST_F(StageParts, ARespawnWithTheSidePoolEmptiesListSevenFirstAndAFullPoolStops
     obj_side_pool_reset(); // the rollback keeping's rebuild makes them again
     EXPECT_EQ(parts().size(), n);
 
-    // All but five of the side pool taken: five parts, the stage runs with them.
+    // Whatever else list 7 held goes first, so the side pool is whole for the parts.
     obj_free_list(7);
     while (side_pool()->free_count > 5)
         obj_alloc(nullptr, 7, LINK_END);
-    const size_t others = parts().size();
     stage_spawn_effects();
-    // The spawner emptied list 7 first, so the pool was whole again.
     EXPECT_EQ(parts().size(), n);
+
+    // Without the side pool, list 7 takes the main pool's objects: with three left the spawner
+    // makes three parts and stops, and the stage runs with them.
     obj_free_list(7);
     port_rules = RULES_ORDINARY & ~RULE_SIDE_POOL;
     obj_reset_all();
     for (int i = 0; i < 297; ++i)
         obj_alloc(nullptr, 0, LINK_END);
     stage_spawn_effects();
-    EXPECT_EQ(parts().size(), 3u) << "the three objects left";
-    (void)others;
+    ASSERT_EQ(parts().size(), 3u) << "the three objects left";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(parts()[size_t(i)]->item, i) << "the first rows, in order";
+    clock_frames(2);
+    obj_run_list(7);
 }
 
 TEST_F(StageParts, StageTensOnePartIsOnlyMadeVisibleAndOtherStageNumbersRunNothing) {
