@@ -69,15 +69,17 @@ void clear_clock(StageClock* c) {
 
 // Stage 7's lights in rounds 0 and 1: the counter runs down from 0 and the light steps follow.
 void stage_7_lights(StageClock* c) {
+    // Compared as limits, not marks, so that a counter a loaded state carries past a mark
+    // still takes its step.
     if (c->event_a >= 3) return;
     --c->counter;
-    if (c->counter == -600) {
+    if (c->counter <= -1800) {
+        c->event_a = 3;
+    } else if (c->counter <= -800) {
+        if (c->event_a < 2) c->event_a = 2;
+    } else if (c->counter <= -600 && c->event_a < 1) {
         c->event_a = 1;
         --c->counter;
-    } else if (c->counter == -800) {
-        c->event_a = 2;
-    } else if (c->counter == -1800) {
-        c->event_a = 3;
     }
 }
 
@@ -90,13 +92,13 @@ void stage_7_show(StageClock* c) {
         c->counter = 1;
         return;
     case 1:
-        if (++c->counter == 50) {
+        if (++c->counter >= 50) {
             c->event_b = 2;
             ++c->counter;
         }
         return;
     case 2:
-        if (++c->counter == 90) {
+        if (++c->counter >= 90) {
             c->event_b = 3;
             c->counter = 0;
             c->second = 0;

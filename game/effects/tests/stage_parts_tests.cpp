@@ -238,6 +238,11 @@ TEST_F(StageParts, TheOtherStagesClocks) {
     EXPECT_EQ(clock()->counter, -1800);
     clock_frames(50);
     EXPECT_EQ(clock()->counter, -1800) << "held once the lights are down";
+    // A loaded state's counter past its mark still takes the step.
+    clock()->event_a = 1;
+    clock()->counter = -2000;
+    clock_frames(1);
+    EXPECT_EQ(clock()->event_a, 3);
 
     // Final rounds: the show's steps at 50 and 90 frames, then a count every 4th frame to 12.
     game()->round = 2;
