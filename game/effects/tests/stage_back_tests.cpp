@@ -3,9 +3,12 @@
 #include "game/effects/stage.h"
 #include "game/effects/stage_parts.h"
 #include "game/effects/tests/effects_fixture.h"
+#include "game/fighters/tests/sound_cues.h"
+#include "runtime/game_tables.h"
 #include "game/testkit/kit_stage.h"
 #include "runtime/gmem_places.h"
 #include "runtime/objects.h"
+#include "sound/gsnd.h"
 #include <math.h>
 #include <set>
 #include <string.h>
@@ -1000,6 +1003,50 @@ TEST_F(StageBack, EachStagesOtherBehaviours) {
         frames(c.frames);
         c.check(list_seven());
     }
+}
+
+} // namespace
+
+namespace {
+
+// The stage's sounds, heard through a stage bank whose request table is the cue table (entry n
+// one word naming n).
+TEST_F(StageBack, TheStagesSoundsAtTheirMoments) {
+    SoundCues cues;
+    cues.install();
+    reinterpret_cast<SoundPortRecord*>(gmem_sound_requests())[2].table = game_table_system_sound_table();
+    // Stage 7's show: entry 10 three times as its count reaches 4, 8 and 12; the type-7 part's
+    // entries 8 and 9 once each.
+    KitStage stage = kit_stage_empty(7);
+    kit_stage_add(stage, 7, 10, {0, 0, 0}, 1);
+    start(stage);
+    game()->round = 2;
+    frames(3 + 49 + 39 + 48 + 10);
+    EXPECT_EQ(clock()->event_b, 4);
+    EXPECT_EQ(cues.count(10), 3);
+    EXPECT_EQ(cues.count(8), 1);
+    EXPECT_EQ(cues.count(9), 1);
+
+    // Stage 9's thunder: entry 10 or 11 at each flash, by the scenery's own draw.
+    obj_free_list(7);
+    cues.mark();
+    KitStage nine = kit_stage_empty(9);
+    kit_stage_add(nine, 0, 10, {0, 0, 0});
+    start(nine);
+    frames(2 + 360 * 3);
+    EXPECT_EQ(cues.count(10) + cues.count(11), 3);
+
+    // Stage 4's vehicle: entry 8 at each new round.
+    obj_free_list(7);
+    cues.mark();
+    game()->round = 0;
+    KitStage four = kit_stage_empty(4);
+    kit_stage_add(four, 1, 10, {0, 0, 0});
+    start(four);
+    frames(5);
+    game()->round = 1;
+    frames(5);
+    EXPECT_EQ(cues.count(8), 2);
 }
 
 } // namespace
