@@ -254,10 +254,7 @@ void blinking(ObjectView* o) {
 
 void stage_back_0(Object* part) {
     ObjectView* o = view(part);
-    if (o->number != 14) o->active = 1;
     switch (o->number) {
-    case 0:
-        return;
     case 1:
         o->y = o->speed[1] + stage_data_keys(78, 8, 8, stage_timer_loop(o, 64));
         return;

@@ -36,11 +36,8 @@ void orbit(Object* part, float a) {
 
 void stage_back_1(Object* part) {
     ObjectView* o = view(part);
-    o->active = 1;
     const float a = stage_clock()->distance;
     switch (o->number) {
-    case 0:
-        return;
     case 1:
         o->draw_flags = 4;
         o->rotation[1] = a;

@@ -202,10 +202,7 @@ void puff(Object* part) {
 
 void stage_back_2(Object* part) {
     ObjectView* o = view(part);
-    o->active = 1;
     switch (o->number) {
-    case 0:
-        return;
     case 1: {
         const float t = float(stage_timer_loop(o, 15000));
         o->y = o->speed[1] - t * 60.73f / 15000.0f;

@@ -69,10 +69,7 @@ void display(Object* part) {
 
 void stage_back_3(Object* part) {
     ObjectView* o = view(part);
-    o->active = 1;
     switch (o->number) {
-    case 0:
-        return;
     case 1:
         o->rotation[0] = turn_by_distance(o);
         return;

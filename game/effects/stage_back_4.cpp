@@ -160,7 +160,6 @@ void door(Object* part) {
 
 void stage_back_4(Object* part) {
     ObjectView* o = view(part);
-    o->active = 1;
     const int32_t round = stage_round();
     switch (o->number) {
     case 0:

@@ -616,10 +616,7 @@ void top_child(Object* part) {
 
 void stage_back_5(Object* part) {
     ObjectView* o = view(part);
-    if (o->number != 14) o->active = 1;
     switch (o->number) {
-    case 0:
-        return;
     case 1:
         the_structure(part);
         return;

@@ -84,10 +84,7 @@ void craft(Object* part) {
 
 void stage_back_6(Object* part) {
     ObjectView* o = view(part);
-    o->active = 1;
     switch (o->number) {
-    case 0:
-        return;
     case 1: {
         o->draw_flags = 5;
         if (o->substate == 0) {

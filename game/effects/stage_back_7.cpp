@@ -317,10 +317,7 @@ void crane(Object* part) {
 void stage_back_7(Object* part) {
     ObjectView* o = view(part);
     const StageClock* c = stage_clock();
-    o->active = 1;
     switch (o->number) {
-    case 0:
-        return;
     case 1:
         light(part);
         return;

@@ -70,10 +70,7 @@ void tinted_book(Object* part, int blink) {
 
 void stage_back_8(Object* part) {
     ObjectView* o = view(part);
-    o->active = 1;
     switch (o->number) {
-    case 0:
-        return;
     case 1:
         rain(part);
         return;

@@ -60,10 +60,7 @@ void flipbook(Object* part, int32_t pictures) {
 
 void stage_back_9(Object* part) {
     ObjectView* o = view(part);
-    o->active = 1;
     switch (o->number) {
-    case 0:
-        return;
     case 1:
         pulse(part);
         return;

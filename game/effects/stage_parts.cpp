@@ -414,10 +414,10 @@ void stage_task(Object* part, uint32_t) {
         stage_no_type(s, type);
         return;
     }
-    if (s == 10)
-        view(part)->active = 1;
-    else
-        routines[s](part);
+    // Every part is shown unless its behaviour hides it; type 0 parts are static everywhere
+    // (stage 4's are drawn with the model drawer's second variant, which its routine sets).
+    view(part)->active = 1;
+    if ((type != 0 || s == 4) && s < int32_t(sizeof routines / sizeof routines[0])) routines[s](part);
 }
 
 void stage_clock_step(void) {

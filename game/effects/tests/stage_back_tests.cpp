@@ -249,6 +249,8 @@ TEST_F(StageBack, StageFoursDoorsAreFreedAtRoundOneAndTheVehicleKeepsItsPicture)
     EXPECT_EQ(first_of(9)->active, 0) << "until the vehicle has passed 0.77";
     ObjectView* vehicle = first_of(1);
     EXPECT_EQ(vehicle->draw_flags, 0x2005u);
+    EXPECT_EQ(first_of(0)->draw_flags & 0x2000u, 0x2000u) << "type 0: the model drawer's second variant";
+    EXPECT_EQ(first_of(4)->draw_flags & 0x2000u, 0x2000u);
     EXPECT_EQ(vehicle->x, 144.0f);
     game()->round = 1;
     frames(1);
