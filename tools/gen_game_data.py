@@ -534,6 +534,39 @@ VALUES.update({
     "controller_setting_names": lambda place: _texts(place["controller_setting_names"], CONTROLLER_SETTING_NAMES),
 })
 
+
+# ---- The stage parts: the part counts of the 11 stages; the row tables hold a host pointer a
+# stage (their rows are the game's data, left 0); stage_data, one block that the stage routines
+# read at fixed element offsets (an element of the type read: byte i, i16 at 2i, float at 4i),
+# reaches up to stage 9's last keys (floats 2111-2114), with the few values given.
+STAGE_DATA_SIZE = 4 * 2115
+SIZES.update({
+    "stage_data": STAGE_DATA_SIZE,
+    "stage_effect_tables": 11 * 8,
+    "stage_effect_places": 11 * 8,
+    "stage_effect_turns": 11 * 8,
+    "ny_tracks": 7 * 8,  # host pointers to the craft's key tracks: three turns, x, y, z, scale
+    "nairobi_tracks_0": 2 * 5 * 8,  # the vehicle's five tracks, then its twin's (byte 54 = 1)
+    "nairobi_puffs": 2 * 8,  # host pointers to each variant's i16 puff frames
+    "barentsburg_swing_tables": 3 * 16 * 4,  # 16 float keys a group
+})
+
+
+def _stage_data():
+    out = bytearray(STAGE_DATA_SIZE)
+    speeds = [2] * 10 + [3, 4, 5, 6, 7, 8, 7, 6, 5, 4, 3] + [2] * 11  # stage 3, byte 176 on
+    out[176:176 + 32] = bytes(speeds)
+    out[4 * 78:4 * 86] = _f32(0, 1, 0, -1, 0, 0, 0, 0)  # stage 0 type 1's bob
+    out[2 * 272:2 * 280] = _i16(0, 1, 2, 3, 4, 3, 2, 1)  # stage 0 type 4's picture steps
+    out[2 * 368:2 * 382] = _i16(0, 0, 0, 1, 2, 3, 4, 5, 5, 5, 4, 3, 2, 1)  # stage 0 type 6's
+    return bytes(out)
+
+
+VALUES.update({
+    "stage_effect_counts": _i8(29, 20, 18, 32, 15, 3, 6, 59, 37, 27, 1),
+    "stage_data": _stage_data(),
+})
+
 # Known names of the file table's rows.
 FILE_NAMES = {0: "AICADRV.BIN", 1: "FONT.BIN", 2: "FONT_E.BIN", 3: "DEBUG.BIN", 622: "DCMDMCK.BIN"}
 

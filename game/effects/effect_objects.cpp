@@ -194,4 +194,5 @@ void effect_install_kinds(void) {
     effect_install_call_kind();
     effect_install_flash_kind();
     effect_install_after_image_kinds();
+    stage_install_kind();
 }

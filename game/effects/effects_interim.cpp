@@ -12,17 +12,7 @@ static void told(const char* call) {
     if (effects_interim.trace) effects_interim.trace(call);
 }
 
-void stage_spawn_effects(void) {
-    told("stage_spawn_effects");
-}
-
 // ---- Battle mode's calls.
-
-int32_t stage_objects_running;
-
-void stage_clock_step(void) {
-    told("stage_clock_step");
-}
 
 void matchobj_make_point_panels(void) {
     told("matchobj_make_point_panels");

@@ -40,8 +40,43 @@ void stage_shake_scenery(uint8_t kind);
 
 // ---- Objects and the stage clock.
 
-// Creates the current stage's effect objects on object list 7 from the stage's effect tables.
+// Creates the current stage's parts (kind 7) at the end of object list 7 from the stage tables
+// (stage_effect_counts, and the stage's rows of stage_effect_tables, _places and _turns, each
+// table 11 host pointers to a stage's rows), stopping at the first part that cannot be had or
+// row that cannot be read; with the side pool active list 7 is emptied first, so a respawn never
+// doubles the parts. Marks the side pool in use and clears the stage clock. A stage number past
+// 10 makes nothing.
 void stage_spawn_effects(void);
+// Object kind 7: the part's stage routine by the stage number (stage 10's type-0 part is only
+// made visible; other numbers run nothing).
+void stage_task(Object* part, uint32_t kind);
+// Puts stage_task into ObjectKindTable (with the effects' kinds).
+void stage_install_kind(void);
+
+// Object.picture = n and Object.model = picture n of the stage's model file (the reference table
+// at the head of the file whose host pointer is the first of gmem_effect_file_refs); null when
+// the file or the entry is not there. stage_set_model also keeps n in Object.value.
+void stage_set_picture(Object* part, uint32_t n);
+void stage_set_model(Object* part, uint32_t n);
+
+// The part's timer counts up; when it reaches 14 - the stage speed (the clock's second value) it
+// restarts, Object.second_timer advances (wrapping to 0 at n) and 1 is returned, else 0.
+int stage_frame_step(Object* part, int32_t n);
+// Copies the parent's timer, sets draw flags 0x1003 and the x turn from the 32 keys 5 frames
+// apart (blended, wrapping), negated when byte 54 is set. A parent that is not a readable record
+// leaves the part as it is.
+void stage_follow_parent_turn(Object* part, const float* values);
+// Tint fades over frames (1-255; Object.count keeps the frames done, which the caller clears
+// before a new fade), started once a >= b; 1 once finished, 0 before. Down: each channel falls
+// by (1 - its start value in Object.change) / frames a frame and ends exactly at that value. Up:
+// each rises by (1 - its value when the fade began) / frames (the steps kept in Object.change)
+// and ends at exactly 1.0.
+int stage_tint_down(Object* part, int32_t frames, int32_t a, int32_t b);
+int stage_tint_up(Object* part, int32_t frames, int32_t a, int32_t b);
+// The stage's pan byte of camera 0's cell c = floor((camera 0 x + 320) / 40) kept within 0-15 and
+// in byte 7: stage_data byte [2752 + byte 54 x 17 + c] (low 4 bits the pan, bit 7 a quieter
+// level).
+int stage_sound_pan_cell(Object* part);
 
 // Draws a layer object's model (Object.model, which the caller has checked is set) for object
 // list list: the matrix from its draw flags (place, ten times as far for list 7, facing the
@@ -65,7 +100,9 @@ void stage_model_scroll_back(const Object* object);
 // that holds the model).
 int stage_model_next_vertex(const uint8_t* end);
 
-// The stage clock's step, once a fight frame before list 7 runs.
+// The stage clock (StageScreen.effects), once a fight frame before list 7 runs: a set-up frame, a
+// frame of wait, then stage 1's angle, stage 3's speed and distance, stage 5's countdown, stage
+// 7's lights and show, stages 8 and 9's flashes.
 void stage_clock_step(void);
 
 // 1 while the battle update runs the stage's clock and list 7 (the stage's objects), else 0.

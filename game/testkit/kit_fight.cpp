@@ -11,8 +11,10 @@
 #include "replays/replays_interim.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
+#include "runtime/gmem_places.h"
 #include "runtime/objects.h"
 #include "runtime/records.h"
+#include "shell/run_words.h"
 #include <algorithm>
 #include <deque>
 #include <string.h>
@@ -132,7 +134,9 @@ void start_fight(const KitFighter& first, const KitFighter& second, const KitFig
     fighters_interim.trace = note;
     replays_interim.trace = note;
     if (o.common_attacks) kit_use_common_attacks();
+    if (o.rules) port_rules = o.rules;
     kit_run_frames(7); // the boot, to the attract task
+    if (o.stage >= 0) gmem_stage_number()[0] = uint8_t(o.stage);
     // Battle mode's fight stage from its scene set-up, both members chosen.
     GameStateView* g = game();
     g->mode_flags = MODE_FLAGS_GAME;
@@ -356,6 +360,7 @@ uint64_t g_fight_start; // the loop frame of the fight's first scripted frame
 
 void script_setup(void) {
     g_fight.reset();
+    if (g_script->before_fight) g_script->before_fight();
     g_fight = std::make_unique<KitFight>(g_script->fighters[0], g_script->fighters[1], g_script->options);
     g_fight_start = kit_loop_frames();
 }

@@ -46,6 +46,8 @@ struct KitFightOptions {
     uint8_t ratio[2] = {1, 1}; // ratio 1 keeps the character's health
     int common_attacks = 0;    // 1: kit_use_common_attacks
     int fight_frames_cap = 2000;
+    int stage = -1;     // 0-10: the fight's stage number (MatchSetup.match_stage), set after the boot
+    uint32_t rules = 0; // the run rules from the boot on (port_rules); 0 keeps the ordinary rules
 };
 
 class KitFight {
@@ -103,6 +105,9 @@ struct KitFightScript {
     // place in every run, so that what it writes into game memory is part of the scenario (a
     // loaded state goes on with the saved frame's number). Null: nothing.
     void (*before_frame)(int fight_frame) = nullptr;
+    // Called after the fresh program's reset, before the fight is entered (image fixtures such
+    // as a stage's tables, which a loaded state does not carry). Null: nothing.
+    void (*before_fight)(void) = nullptr;
 };
 KitCheck kit_fight_check_twice(const KitFightScript& script, int frames);
 KitCheck kit_fight_check_save_load(const KitFightScript& script, int save_frame, int more_frames);

@@ -206,18 +206,19 @@ TEST_F(Objects, FreeingListSevenRaisesTheGenerationAndClearsTheSidePoolsUse) {
 
 TEST_F(Objects, TheSidePoolIsRebuiltAndItsEffectsMadeAgain) {
     with_side_pool();
-    static int spawned;
-    spawned = 0;
-    effects_interim.trace = [](const char* call) { spawned += strcmp(call, "stage_spawn_effects") == 0; };
+    // The stage's spawner clears the stage clock (StageScreen.effects) whenever it runs.
+    uint8_t* clock = gmem_stage_screen() + 60;
+    memset(clock, 0xAA, 16);
     for (int i = 0; i < 3; ++i)
         obj_alloc(nullptr, 7, LINK_END);
     obj_side_pool_reset();
-    EXPECT_EQ(spawned, 0) << "not in use: nothing made";
+    EXPECT_EQ(clock[0], 0xAA) << "not in use: nothing made";
     EXPECT_TRUE(walk(7).empty());
     EXPECT_EQ(side_pool()->free_count, 80);
     side_pool()->in_use = 1;
     obj_side_pool_reset();
-    EXPECT_EQ(spawned, 1);
+    EXPECT_EQ(clock[0], 0) << "made again";
+    EXPECT_EQ(side_pool()->in_use, 1);
 
     ObjectRegion regions[OBJECT_REGIONS];
     ASSERT_EQ(obj_side_pool_regions(regions), int(OBJECT_REGIONS));

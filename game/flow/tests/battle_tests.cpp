@@ -90,15 +90,17 @@ TEST_F(FlowBattle, AFightFramesCallsRunInTheirOrder) {
     fighter(0)->groove = 0;
     fighter(0)->meter = 10;
     fighter(0)->meter_refill_time = 1;
+    uint8_t* stage_clock = gmem_stage_screen() + 60; // StageScreen.effects, byte 0 its step
+    stage_clock[0] = 0;
     const std::vector<std::string> calls = frame();
+    EXPECT_EQ(stage_clock[0], 1) << "the stage clock stepped once";
     EXPECT_EQ(fighter(0)->meter, 11) << "the meter settings refilled side 0 by one";
     EXPECT_EQ(pause_menu()->delay, 4);
     // The computer rank's frame, the colour effects, the stage scroll, the camera, the pushing
-    // apart and the hit resolution are real: their work shows below. Both fighters' frames (each
-    // asks the training's life claim) come before the stage clock.
+    // apart, the hit resolution and the stage clock are real: their work shows below. Both
+    // fighters' frames (each asks the training's life claim) come first.
     const std::vector<std::string> fight = {"training_life_claims", "training_life_claims",
-                                            "stage_clock_step", "training_frame_counters",
-                                            "training_combo_log"};
+                                            "training_frame_counters", "training_combo_log"};
     const auto first = std::find(calls.begin(), calls.end(), "training_life_claims");
     ASSERT_NE(first, calls.end());
     std::vector<std::string> seen;
@@ -322,10 +324,12 @@ TEST_F(FlowBattle, AnExtraLogicFrameRunsTheLogicTwiceAndTheDrawingOnce) {
     game()->speed_level = 8; // an extra logic frame every frame
     game()->extra_every = game()->extra_countdown = 1;
     battle()->rank_timer = 100;
+    uint8_t* stage_clock = gmem_stage_screen() + 60; // StageScreen.effects, byte 0 its step
+    stage_clock[0] = 0;
     const std::vector<std::string> calls = frame();
     EXPECT_EQ(g_updates, 2);
     EXPECT_EQ(battle()->rank_timer, 98) << "the rank's frame twice";
-    EXPECT_EQ(count(calls, "stage_clock_step"), 2);
+    EXPECT_EQ(stage_clock[0], 2) << "the stage clock stepped twice";
     EXPECT_EQ(count(calls, "training_extra_frame"), 1);
     EXPECT_EQ(game()->extra_logic_frame, 0);
     EXPECT_EQ(game()->last_logic_frame, 1);
