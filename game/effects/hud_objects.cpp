@@ -366,6 +366,9 @@ ObjectView* copy_of_maker(uint32_t kind, const ObjectView* maker) {
 
 void gauge_maker(Object* object, uint32_t) {
     ObjectView* m = view(object);
+    // The round's set-up makes the maker before the fighter's first frame gives it its groove,
+    // so the groove is the fighter's own when the maker runs.
+    if (work_is_fighter(m->namer)) m->base_model = uint8_t(view(static_cast<Fighter*>(m->namer))->groove);
     const uint8_t groove = m->base_model;
     if (groove != NO_GROOVE && groove >= GROOVES)
         fault(F_GROOVE, "hud: groove %d has no gauge; none made", groove);

@@ -214,6 +214,16 @@ TEST_F(Hud, AGrooveZeroGaugeAtOneHundredTwentyFillsTwoSegmentsAndAnEighthPart) {
         EXPECT_EQ(hud_objects(6, HUD_GROOVE_MARK_KIND)[0]->picture, side ? 84 : 74);
         EXPECT_TRUE(hud_objects(6, HUD_GAUGE_MAKER_KIND).empty()) << "the maker goes once it made them";
     }
+    // The maker takes the groove its fighter has when it runs (the fighter's first frame gives
+    // it after the round's set-up made the maker).
+    obj_reset_all();
+    fighter(0)->groove = 0;
+    hud_make_fighter_bars(fighter_record(0));
+    fighter(0)->groove = 5;
+    frames();
+    EXPECT_TRUE(hud_objects(6, 290).empty());
+    EXPECT_EQ(hud_objects(6, 300).size(), 1u);
+    EXPECT_EQ(hud_objects(6, HUD_GROOVE_MARK_KIND)[0]->picture, 152);
     // Below one level the level number hides; a full segment flickers for 40 frames.
     obj_reset_all();
     gauge(0, 0, 30);
