@@ -171,7 +171,7 @@ TEST(HudFight, TheHudAndThePanelsThroughABuilderFight) {
     g_payments.clear();
     int round_end = -1, first_attack_shown = -1, combo_shown = 0, knocked_out = -1;
     std::map<int, int> bonus_rows; // award kind -> the value shown
-    int32_t winner_points_at_knock_out = 0, match_bonus = -1;
+    int32_t winner_points_at_knock_out = 0, match_bonus = -1, finish_row = -1;
     int32_t panel[5] = {};
     {
         KitFight fight(script.fighters[0], script.fighters[1], script.options);
@@ -219,6 +219,7 @@ TEST(HudFight, TheHudAndThePanelsThroughABuilderFight) {
                 if (h->award_kind == 0 && first_attack_shown < 0) first_attack_shown = frame;
                 if (h->award_kind == 3 && h->count >= 2) combo_shown = 1;
                 if (h->award_kind >= 25 && h->award_kind <= 29) bonus_rows[h->award_kind] = h->value;
+                if (h->award_kind >= 31 && h->award_kind <= 42) finish_row = h->value;
             }
             if (knocked_out < 0 && fight.fighter(1)->health < 0) {
                 knocked_out = frame;
@@ -235,6 +236,10 @@ TEST(HudFight, TheHudAndThePanelsThroughABuilderFight) {
         EXPECT_LT(round_end, 3000) << "battle mode left the round";
         EXPECT_GT(first_attack_shown, 72) << "the first attack's row, once side 0 reached side 1";
         EXPECT_EQ(combo_shown, 1) << "a combo row";
+        int32_t reported;
+        memcpy(&reported, gmem_score_shown(), 4);
+        EXPECT_GT(reported, 0) << "the knock-out's points reported by the hit code";
+        EXPECT_EQ(finish_row, reported) << "the finish's row shows them";
         // Battle mode's round end made the winner's bonuses: full health, the best combo and the
         // clean win of the round it kept, and their rows showed.
         const FighterView* w = fight.fighter(0);
