@@ -9,8 +9,7 @@
 #include "draw/tests/mesh_fixture.h"
 #include "game/effects/effects_hooks.h"
 #include "game/effects/matchobj.h"
-#include "game/fighters/tests/hit_fixture.h"
-#include "game/testkit/kit_fight.h"
+#include "game/fighters/tests/knockout_script.h"
 #include "hud_fixture.h"
 #include <map>
 
@@ -78,16 +77,7 @@ void entering(void) {
 }
 
 KitFightScript fight_script(uint32_t rules) {
-    KitFightScript script;
-    for (int side = 0; side < 2; ++side) {
-        KitFighter k = boxer(side ? 12 : 3);
-        k.hits[1].damage = 2;
-        k.hits[1].freeze_row = 3;
-        k.hits[1].hit_id = 0x81; // each touching frame hits
-        k.hits[1].stun_points = 255;
-        script.fighters[side] = k;
-    }
-    script.options.common_attacks = 1;
+    KitFightScript script = knockout_script();
     script.options.groove[0] = 0;
     script.options.groove[1] = 5;
     script.options.rules = rules;
@@ -95,13 +85,6 @@ KitFightScript fight_script(uint32_t rules) {
     script.before_frame = [](int frame) {
         if (frame == 0) view(reinterpret_cast<Fighter*>(gmem_fighter(0)))->meter = 120;
     };
-    script.words[0] = kit_motion("f", 1, 72);
-    for (int i = 0; i < 60; ++i) {
-        const std::vector<uint16_t> punch = kit_motion("n+HP", 1, 2);
-        script.words[0].insert(script.words[0].end(), punch.begin(), punch.end());
-        const std::vector<uint16_t> rest = kit_motion("n", 1, 24);
-        script.words[0].insert(script.words[0].end(), rest.begin(), rest.end());
-    }
     return script;
 }
 
