@@ -256,6 +256,7 @@ void app_connect_layers(void) {
     effects_hooks.fighter_load_palette = fighter_load_palette;
     effects_hooks.ShakeCamera = &ShakeCamera;
     effects_hooks.stage_box_in_view = stage_box_in_view;
+    effects_hooks.flow_add_groove_points = flow_add_groove_points;
     fighters_hooks.scene_queue_palettes = scene_queue_palettes;
     fighters_hooks.scene_set_background_colour = scene_set_background_colour;
     fighters_hooks.training_spawn_hook = training_spawn_hook;

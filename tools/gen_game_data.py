@@ -567,6 +567,83 @@ VALUES.update({
     "stage_data": _stage_data(),
 })
 
+
+# ---- The battle HUD's layout (match_hud_data, read at the byte offsets of its parts; the gauge
+# lists' six pointers are host addresses of the game's data and stay zero) and the point panels'
+# tables.
+def _match_hud_data():
+    out = bytearray(952)
+
+    def put(at, data):
+        out[at:at + len(data)] = data
+
+    put(0, bytes([3, 7, 13, 17, 9, 39]))
+    put(8, _f32(1.0, 1.0, 1.0))
+    put(20, _f32(0.0, 0.0, 0.0))
+    put(32, _i16(2, 12, 6, 16))
+    frames = [((75, 79), (85, 89)), ((95, 99), (102, 106)), ((109, 112), (115, 118)), ((121, 123), (127, 129)),
+              ((133, 135, 138), (143, 145, 148)), ((153, 155), (165, 167))]
+    for groove, sides in enumerate(frames):
+        for side, pictures in enumerate(sides):
+            put(40 + 2 * (groove * 8 + side * 4), _i16(*pictures))
+    put(280, bytes([5, 2, 2, 2, 10, 3]))
+    put(336, _f32(-1.1519, -3.8367, -6.5186))
+    put(348, _i16(0, 56, 112))
+    put(410, _i16(74, 84, 94, 101, 108, 114, 120, 126, 132, 142, 152, 164))
+    put(824, _f32(-18.0, 18.0, -24.0, 24.0))
+    put(848, _i16(79, 59, 49, 39))
+    put(864, _i16(30, 60, 99, 99))
+    return bytes(out)
+
+
+def _point_labels():
+    rows = [(177, 180), (177, 181), (178, 187), (177, 186)] + [(178, 204 + i) for i in range(4)]
+    rows += [(177, 208 + i) for i in range(10)]
+    rows += [(177, 188), (177, 189), (178, 190), (178, 191), (177, 192), (177, 197), (177, 198), (177, 199),
+             (177, 202), (177, 203), (176, 200), (176, 201), (176, 239), (178, 185), (176, 182), (176, 183),
+             (176, 184), (176, 193), (176, 195), (178, 185), (176, 182), (176, 183), (176, 184), (176, 194),
+             (176, 259)]
+    return _i16(*[v for row in rows for v in row])
+
+
+def _point_panel_places():
+    """12 rows {x, y, z}: row side + 4 x panel row the start, + 2 the end."""
+    rows = [(0.0, 0.0, 0.0)] * 12
+    for panel, y in enumerate((4.0, 2.8, 1.6)):
+        for side, (start, end) in enumerate(((-14.0, -7.0), (14.0, 7.0))):
+            rows[side + 4 * panel] = (start, y, -10.0)
+            rows[side + 4 * panel + 2] = (end, y, -10.0)
+    return _f32(*[v for row in rows for v in row])
+
+
+def _point_piece_offsets(other):
+    """Rows {x, y, z} of piece types 1-11 (the hit digits' x comes from point_digit_places)."""
+    digits = [(-2.391, 1.609), (-2.061, 1.939), (-1.7311, 2.2689), (-1.2331, 2.7669)]
+    rows = [(0.0, 0.0, 10.0)] + [(0.0, 0.15, 0.05)] * 3 + [(2.0 if other else -2.0, -0.5, 0.0)]
+    rows += [(pair[other], -0.5, 0.045) for pair in digits]
+    rows += [((2.5219, -0.5, 0.0425) if other else (-1.4781, -0.5, 0.0425)),
+             ((1.2589, -0.5, 0.0425) if other else (-2.7411, -0.5, 0.0425))]
+    return _f32(*[v for row in rows for v in row])
+
+
+SIZES.update({
+    "point_digit_places": 9 * 4,
+    "point_piece_offsets": 11 * 12,
+    "point_piece_offsets_other": 11 * 12,
+})
+VALUES.update({
+    "match_hud_data": _match_hud_data(),
+    "point_bonuses": _i32(5000, 1000, 2000, 0, *[2000] * 4, *[500] * 11, 1000, 2000, 2000, 2000, 20000, -20000),
+    "point_hold_times": _i16(*[60] * 4, *[36] * 14, 60, 60, 20, 20, 30, *[60] * 8, *[90] * 12),
+    "clean_win_bonuses": _i32(20000, 100000, 10000, 60000, 5000, 40000, 0, 10000),
+    "point_labels": _point_labels(),
+    "point_panel_places": _point_panel_places(),
+    "point_digit_places": _f32(-1.9, -1.2, -0.5, -1.9, -1.55, -0.85, -1.9, -1.55, -1.05),
+    "point_piece_offsets": _point_piece_offsets(0),
+    "point_piece_offsets_other": _point_piece_offsets(1),
+})
+
+
 # Known names of the file table's rows.
 FILE_NAMES = {0: "AICADRV.BIN", 1: "FONT.BIN", 2: "FONT_E.BIN", 3: "DEBUG.BIN", 622: "DCMDMCK.BIN"}
 

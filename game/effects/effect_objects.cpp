@@ -2,6 +2,7 @@
 // curves, flipbooks and turns.
 #include "game/effects/effect_common.h"
 #include "game/effects/effects.h"
+#include "game/effects/hud_objects.h"
 #include "game/effects/matchobj.h"
 #include "game/effects/stage.h"
 #include "runtime/game_tables.h"
@@ -195,4 +196,6 @@ void effect_install_kinds(void) {
     effect_install_flash_kind();
     effect_install_after_image_kinds();
     stage_install_kind();
+    hud_install_kinds();
+    matchobj_install_point_kinds();
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The game effects' calls of the layers above them: the pads read from the host, the training's
 // pad step, the title's splash, the rankings' tables and the text tables' string references of
-// the game flow, and the flow's shake camera switch, and the fighters' palette load. The effects link
-// the layers below them (base, runtime, drawing, sound); this is what they reach upward, each field named as
-// the routine (or word) it stands for.
+// the game flow, the flow's shake camera switch and its groove points' award, and the fighters'
+// palette load. The effects link the layers below them (base, runtime, drawing, sound); this is
+// what they reach upward, each field named as the routine (or word) it stands for.
 //
 // app_connect_layers (shell/app_connect.cpp) sets every field; the game-code test kit and the
 // connected test programs do so through it. Null until then. Main thread; set once before the
@@ -22,9 +22,10 @@ struct EffectsHooks {
     uint8_t* (*rankings_table)(int32_t table);           // game/flow/flow.h
     int32_t (*rankings_played_table)(int32_t team_mode); // game/flow/flow.h
     const char* (*scene_text_reference)(const uint8_t* table, uint32_t entries,
-                                        uint32_t n); // game/flow/scene.h
-    void (*fighter_load_palette)(Fighter* fighter);  // game/fighters/fighter.h
-    uint8_t* ShakeCamera;                            // game/flow/flow.h
-    int (*stage_box_in_view)(const Object* object);  // game/flow/flow.h
+                                        uint32_t n);                                // game/flow/scene.h
+    void (*fighter_load_palette)(Fighter* fighter);                                 // game/fighters/fighter.h
+    uint8_t* ShakeCamera;                                                           // game/flow/flow.h
+    int (*stage_box_in_view)(const Object* object);                                 // game/flow/flow.h
+    void (*flow_add_groove_points)(Fighter* fighter, int32_t points, int32_t kind); // game/flow/flow.h
 };
 extern EffectsHooks effects_hooks;

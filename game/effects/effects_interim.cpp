@@ -14,27 +14,6 @@ static void told(const char* call) {
 
 // ---- Battle mode's calls.
 
-void matchobj_make_point_panels(void) {
-    told("matchobj_make_point_panels");
-}
-void matchobj_round_bonus(void) {
-    told("matchobj_round_bonus");
-}
-void matchobj_queue_round_bonus(int32_t, int32_t) {
-    told("matchobj_queue_round_bonus");
-}
-void matchobj_close_point_rows(void) {
-    told("matchobj_close_point_rows");
-}
-void hud_make_fighter_bars(Fighter*) {
-    told("hud_make_fighter_bars");
-}
-void hud_make_frame(void) {
-    told("hud_make_frame");
-}
-void hud_make_round_objects(void) {
-    told("hud_make_round_objects");
-}
 int ratio_choice_of(Fighter*) {
     told("ratio_choice_of");
     return 0;

@@ -226,12 +226,23 @@ enum : int32_t {
 };
 
 // ---- What battle mode asks of the other match objects (one frame a call, the game's fiber).
-// The point panels: made at a round's set-up, the winner's round points, their rows shown
-// (step 0 or 1) and closed.
+// The point panels (object kinds 3-5 on list 6, game/effects/matchobj_points.cpp). At each
+// round's set-up: both sides' watchers (gmem_score_rows) and their three rows of twelve pieces
+// (as many as objects allow), both fighters' finish_kind 255.
 void matchobj_make_point_panels(void);
-void matchobj_round_bonus(void);
-void matchobj_queue_round_bonus(int32_t side, int32_t step);
-void matchobj_close_point_rows(void);
+// A round's end: the round-end bonuses of a human side (not under rank_switch) into
+// gmem_score_panel (life, full health, combo count, clean win, extra) and Fighter.match_bonus,
+// their sum returned; a computer side's or rank_switch's are all 0; a negative side does nothing.
+int32_t matchobj_round_bonus(int32_t side);
+// Queues a side's round-end bonuses from gmem_score_panel (second 0: life, full health, combo
+// count; else clean win and extra) and sends all three of its rows to pay and leave.
+void matchobj_queue_round_bonus(int32_t side, int32_t second);
+// Every shown row of a side pays and leaves (nothing for a negative side).
+void matchobj_close_point_rows(int32_t side);
+// The hit code's report of a finish's points (gmem_score_shown), for a human attacker only.
+void matchobj_set_finish_points(Fighter* attacker, int32_t points);
+// Installs the flyers', watchers' and pieces' routines (kinds 3, 4 and 5).
+void matchobj_install_point_kinds(void);
 // The battle HUD's objects of a round.
 void hud_make_fighter_bars(Fighter* fighter);
 void hud_make_frame(void);

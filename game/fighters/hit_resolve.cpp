@@ -496,7 +496,10 @@ void hit_award_points(Fighter* attacker, Fighter* victim, const uint8_t* record)
         const int32_t c = points_cell(game_table_knockout_points_table(), 6, r, column, &bad);
         GameStateView* g = game_state_view();
         g->finish_effect = 0;
-        if (a->health >= 0 && a->computer) v->groove_points -= c;
+        if (a->health >= 0 && a->computer)
+            v->groove_points -= c;
+        else if (a->health >= 0)
+            matchobj_set_finish_points(owner, c);
         a->finish_kind = attack_class == CLASS_NO_KNOCKOUT ? 1 : attack_class;
         if (attack_class == CLASS_SUPER) g->finish_effect = uint8_t(a->tavrik_style_meter + 2);
         if (a->custom_combo_time) {

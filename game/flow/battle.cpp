@@ -631,7 +631,7 @@ void flow_round_over(void) {
         set_word(6, 16);
         set_word(7, 1);
         set_word(4, 16 + (game->last_round_side ? 300 : 160));
-        matchobj_round_bonus();
+        matchobj_round_bonus(game->winner_side);
         flow_boss_decision();
         game->unread_flag_3 = 0;
     }
@@ -669,7 +669,7 @@ void flow_round_end(void) {
     case 4:
         if (flow_any_attack_pressed()) {
             set_word(4, 60);
-            matchobj_close_point_rows();
+            matchobj_close_point_rows(winner);
         }
         if (word(4) == 60) game->phase[1] = 5;
         set_word(4, word(4) - 1);

@@ -39,6 +39,7 @@ struct Harness {
     std::deque<uint16_t> words[2];
     std::vector<std::string> calls;
     uint16_t random_kept = 0;
+    uint32_t rules = RULES_ORDINARY;
 };
 Harness& harness(void) {
     static Harness h;
@@ -50,6 +51,7 @@ void note(const char* call) {
 }
 
 KitPads next_pads(uint64_t) {
+    port_rules = harness().rules;
     KitPads pads = {{0, 0}};
     for (int side = 0; side < 2; ++side) {
         std::deque<uint16_t>& q = harness().words[side];
@@ -116,6 +118,7 @@ void start_fight(const KitFighter& first, const KitFighter& second, const KitFig
     h.words[0].clear();
     h.words[1].clear();
     h.calls.clear();
+    h.rules = port_rules = o.rules;
     h.disc = std::make_unique<KitDisc>();
     h.disc->put_start_up_files();
     for (const KitFighter* f : {&first, &second}) {
@@ -134,7 +137,6 @@ void start_fight(const KitFighter& first, const KitFighter& second, const KitFig
     fighters_interim.trace = note;
     replays_interim.trace = note;
     if (o.common_attacks) kit_use_common_attacks();
-    if (o.rules) port_rules = o.rules;
     kit_run_frames(7); // the boot, to the attract task
     if (o.stage >= 0) gmem_stage_number()[0] = uint8_t(o.stage);
     // Battle mode's fight stage from its scene set-up, both members chosen.
@@ -160,6 +162,7 @@ void start_fight(const KitFighter& first, const KitFighter& second, const KitFig
         f->next_ratio_extra = o.ratio[side];
         f->computer = uint8_t(o.computer[side]);
         f->player_bit = uint8_t(1 << side);
+        f->side = uint8_t(side); // as the selection leaves it
     }
 }
 
@@ -268,8 +271,11 @@ std::vector<uint16_t> kit_motion(const char* motion, int faces_right, int hold) 
 KitFight::KitFight(const KitFighter& first, const KitFighter& second, const KitFightOptions& options)
     : ready_(0) {
     start_fight(first, second, options);
-    for (int frame = 0; frame < options.fight_frames_cap && !fighting(); ++frame)
+    for (int frame = 0; frame < options.fight_frames_cap && !fighting(); ++frame) {
+        if (options.entering_frame) options.entering_frame();
+        port_rules = options.rules;
         kit_run_frames(1);
+    }
     ready_ = fighting();
     harness().calls.clear();
     harness().random_kept = random_pair();
@@ -367,6 +373,7 @@ void script_setup(void) {
 
 // The script's words by the loop frame (a loaded state goes on from the saved loop frame).
 KitPads script_pads(uint64_t loop_frame) {
+    port_rules = g_script->options.rules;
     KitPads pads = {{0, 0}};
     if (loop_frame < g_fight_start) return pads;
     const uint64_t i = loop_frame - g_fight_start;

@@ -17,6 +17,7 @@
 // one a frame; then it holds nothing. One fight at a time (its script is the program's).
 #include "game/testkit/kit.h"
 #include "game/testkit/kit_fighter.h"
+#include "shell/run_words.h"
 #include <memory>
 #include <stdint.h>
 #include <string>
@@ -46,8 +47,12 @@ struct KitFightOptions {
     uint8_t ratio[2] = {1, 1}; // ratio 1 keeps the character's health
     int common_attacks = 0;    // 1: kit_use_common_attacks
     int fight_frames_cap = 2000;
-    int stage = -1;     // 0-10: the fight's stage number (MatchSetup.match_stage), set after the boot
-    uint32_t rules = 0; // the run rules from the boot on (port_rules); 0 keeps the ordinary rules
+    int stage = -1; // 0-10: the fight's stage number (MatchSetup.match_stage), set after the boot
+    // The run flags of the whole fight, from the boot on (port_rules before every frame).
+    uint32_t rules = RULES_ORDINARY;
+    // Called before each frame of entering the fight (the scene's and the round's set-ups run
+    // in them), the same in every run: fixtures those set-ups read. Null: none.
+    void (*entering_frame)(void) = nullptr;
 };
 
 class KitFight {

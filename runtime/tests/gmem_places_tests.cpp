@@ -356,8 +356,11 @@ TEST(StaticTables, AccessorsAreTheMapsListOfTables) {
 #include "runtime/gmem_places.def"
     // The full selection's four tables are read by the screen without an accessor of the
     // game's, so the map's list does not name them; they have accessors here all the same.
+    // The point panels' second side's piece offsets are named apart from the first side's,
+    // which the map lists alone.
     const std::vector<std::string> unlisted = {"select_full_grid", "select_full_places",
-                                               "select_pointer_kinds", "select_pointer_values"};
+                                               "select_pointer_kinds", "select_pointer_values",
+                                               "point_piece_offsets_other"};
     size_t found = 0;
     for (auto it = accessors.begin(); it != accessors.end();) {
         if (std::find(unlisted.begin(), unlisted.end(), it->first) == unlisted.end()) {

@@ -100,7 +100,8 @@ int knock_out_frame(void) {
     return g->mode[0] == 2 && g->mode[2] == 2 && g->phase[0] == 4 && g->match_frames == KO_FRAME;
 }
 
-// The start; the knock-out on the first match's fight frame 60, the run's points then RUN_POINTS.
+// The start; the knock-out on the first match's fight frame 60, the run's points RUN_POINTS from
+// the round's end on (the round clock's penalty may take its due in the knock-out's frame).
 KitPads run_pads(uint64_t frame) {
     KitPads pads = start_pads(frame);
     FighterView* f = fighter(0);
@@ -108,6 +109,9 @@ KitPads run_pads(uint64_t frame) {
         f->health = -1;
         f->groove_points = RUN_POINTS;
     }
+    const GameStateView* g = game();
+    if (f->continues == 0 && f->health < 0 && g->mode[0] == 2 && g->mode[2] == 2 && g->phase[0] == 5)
+        f->groove_points = RUN_POINTS;
     pads.player[0] |= naming_press(frame);
     return pads;
 }

@@ -26,12 +26,13 @@ class Kit : public ::testing::Test {
 TEST_F(Kit, ImageFixturesTakeTablesByNameAtTheirSizeOnly) {
     std::vector<uint8_t> hud = kit_table_bytes("match_hud_data");
     ASSERT_EQ(hud.size(), 952u);
-    hud[848] = 79;
+    const uint8_t own = hud[848];
+    hud[848] = uint8_t(own + 1);
     EXPECT_EQ(kit_fill_table("match_hud_data", hud.data(), hud.size() - 2), 0) << "another size";
     EXPECT_EQ(kit_fill_table("no_such_table", hud.data(), hud.size()), 0);
     EXPECT_TRUE(kit_table_bytes("no_such_table").empty());
     ASSERT_EQ(kit_fill_table("match_hud_data", hud.data(), hud.size()), 1);
-    EXPECT_EQ(game_table_match_hud_data()[848], 79);
+    EXPECT_EQ(game_table_match_hud_data()[848], own + 1);
 
     ASSERT_EQ(kit_set_file_row(500, "K500.BIN", 1234), 1);
     const uint8_t* row = game_table_file_table() + 20 * 500;
@@ -48,7 +49,7 @@ TEST_F(Kit, ImageFixturesTakeTablesByNameAtTheirSizeOnly) {
 
     // All of it back to the program's own at the next reset.
     kit_reset();
-    EXPECT_EQ(game_table_match_hud_data()[848], 0);
+    EXPECT_EQ(game_table_match_hud_data()[848], own);
     memcpy(&size, game_table_file_table() + 20 * 500, 4);
     EXPECT_EQ(size, 0u);
 }
