@@ -3,6 +3,7 @@
 #include "game/effects/effect_common.h"
 #include "game/effects/effects.h"
 #include "game/effects/matchobj.h"
+#include "game/effects/select_objects.h"
 #include "game/effects/stage.h"
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"
@@ -194,4 +195,5 @@ void effect_install_kinds(void) {
     effect_install_call_kind();
     effect_install_flash_kind();
     effect_install_after_image_kinds();
+    select_install_kinds();
 }

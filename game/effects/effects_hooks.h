@@ -26,5 +26,10 @@ struct EffectsHooks {
     void (*fighter_load_palette)(Fighter* fighter);  // game/fighters/fighter.h
     uint8_t* ShakeCamera;                            // game/flow/flow.h
     int (*stage_box_in_view)(const Object* object);  // game/flow/flow.h
+    // The selection screens' pieces.
+    void (*scene_spawn_back_pictures)(void);                                 // game/flow/scene.h
+    void (*scene_start_fade)(uint32_t colour, int32_t frames, int32_t kind); // game/flow/scene.h
+    uint32_t (*scene_fade_frames_left)(void);                                // game/flow/scene.h
+    int (*flow_character_selectable)(int32_t n);                             // game/flow/flow.h
 };
 extern EffectsHooks effects_hooks;

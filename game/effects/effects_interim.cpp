@@ -4,7 +4,6 @@
 #include "game/effects/stage.h"
 #include "game/effects/effects.h"
 #include "game/effects/effects_interim.h"
-#include "runtime/gmem_places.h"
 
 EffectsInterim effects_interim;
 
@@ -45,13 +44,6 @@ void hud_make_frame(void) {
 void hud_make_round_objects(void) {
     told("hud_make_round_objects");
 }
-int ratio_choice_of(Fighter*) {
-    told("ratio_choice_of");
-    return 0;
-}
-void effect_mark_sparks(Object*) {
-    told("effect_mark_sparks");
-}
 
 // ---- The full selection's groove page objects.
 void select_make_groove_screen(void) {
@@ -76,11 +68,4 @@ void select_make_character_screen(void) {
 }
 void select_make_character_clock(void) {
     told("select_make_character_clock");
-}
-
-// ---- The full selection's ratio page: ends at once (the ratio done byte 48), the sides'
-// ratio extras as the selection left them.
-void ratio_screen_step(void) {
-    told("ratio_screen_step");
-    gmem_select_state()[24] = 48;
 }

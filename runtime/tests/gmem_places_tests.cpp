@@ -26,7 +26,8 @@ const char* const NAMED_PLACES =
     "DB000; gmem_loader_handle DB004; gmem_pad_ports DB008; gmem_settings DB018; gmem_training DB098; "
     "gmem_select_toggle DB0B3; gmem_match_hold DB0D8; gmem_screen_shift DB138; gmem_records_loaded "
     "DE000; gmem_effect_file_refs E0208; gmem_frame_words E0268; gmem_game_state_home E0320; "
-    "gmem_players_in E0423; gmem_players_joining E0424; gmem_camera E0738; gmem_stage_screen E0848; "
+    "gmem_players_in E0423; gmem_players_joining E0424; gmem_select_word_state E04B0; gmem_camera E0738; "
+    "gmem_stage_screen E0848; "
     "gmem_stage_number E08F8; gmem_screen_request E08FA; gmem_glyphs_changed E08FB; "
     "gmem_display_mode_index E08FC; gmem_model_count E0900; gmem_model_list E0904; gmem_palette_table "
     "E1104; gmem_palette_colours_sent E1404; gmem_pause_fighter_choice E3000; gmem_pause_row_values "
@@ -356,8 +357,13 @@ TEST(StaticTables, AccessorsAreTheMapsListOfTables) {
 #include "runtime/gmem_places.def"
     // The full selection's four tables are read by the screen without an accessor of the
     // game's, so the map's list does not name them; they have accessors here all the same.
-    const std::vector<std::string> unlisted = {"select_full_grid", "select_full_places",
-                                               "select_pointer_kinds", "select_pointer_values"};
+    // Nor does it name the rows the selection pieces read through the game's pointer tables
+    // (groove_ability_marks and character_groove_models).
+    std::vector<std::string> unlisted = {"select_full_grid",          "select_full_places",
+                                         "select_pointer_kinds",      "select_pointer_values",
+                                         "character_groove_models_0", "character_groove_models_1"};
+    for (int n = 0; n < 10; ++n)
+        unlisted.push_back("groove_ability_marks_" + std::to_string(n));
     size_t found = 0;
     for (auto it = accessors.begin(); it != accessors.end();) {
         if (std::find(unlisted.begin(), unlisted.end(), it->first) == unlisted.end()) {

@@ -370,14 +370,26 @@ TEST_F(SelectRatioPage, TheChangeWaitsForTheFilesThenTheRatioPageRunsToTheScreen
         EXPECT_EQ(w->side_steps[i], 0) << i;
     EXPECT_EQ(game()->draw_flag, 0);
     EXPECT_EQ(scene_fade()->active, 1) << "the fade in";
-    // The page's own step until its done byte is 48 (the stand-in ends it at once).
-    flow_calls().clear();
-    EXPECT_EQ(frames_at(10, 30), 2);
-    EXPECT_EQ(count(flow_calls(), "ratio_screen_step"), 1);
+    // The page's own step until its done byte is 48, with the fades run as the main loop runs
+    // them: no side chooses, so both are done in its third frame; the page then waits for its
+    // frame 160 and fades out over 40 frames.
+    fighter(0)->team_size = fighter(1)->team_size = 1;
+    obj_pool_init(); // the page's pieces and the closing panels take objects, as after power-on
+    int ratio_frames = 0, fade_frame = -1;
+    while (w->page_step == 10 && ratio_frames < 400) {
+        ASSERT_EQ(select_full_ratio_page(), 1);
+        if (fade_frame < 0 && scene_fade()->active && scene_fade()->kind == FADE_PANELS_CLOSE)
+            fade_frame = w->frames - 1;
+        scene_run_transition();
+        ++ratio_frames;
+    }
+    EXPECT_EQ(fade_frame, 160) << "the closing panels begin in the page's frame 160";
+    EXPECT_GT(ratio_frames, 160 + 32) << "and the page ends once they have closed";
+    EXPECT_EQ(scene_fade_frames_left(), 0u);
     EXPECT_EQ(w->page_step, 11);
     EXPECT_EQ(w->wait, 40);
     EXPECT_EQ(game()->draw_flag, 1);
-    EXPECT_EQ(w->frames, 2);
+    EXPECT_EQ(w->frames, ratio_frames);
     int end = 0;
     while (game()->mode[3] == 1 && end < 100) {
         ASSERT_EQ(select_full_ratio_page(), 1);
