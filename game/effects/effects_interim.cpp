@@ -45,27 +45,7 @@ void hud_make_round_objects(void) {
     told("hud_make_round_objects");
 }
 
-// ---- The full selection's groove page objects.
-void select_make_groove_screen(void) {
-    told("select_make_groove_screen");
-}
-void select_make_groove_list(void) {
-    told("select_make_groove_list");
-}
-void select_make_markers(void) {
-    told("select_make_markers");
-}
-void select_make_groove_clock(void) {
-    told("select_make_groove_clock");
-}
-void effect_select_opening_objects(void) {
-    told("effect_select_opening_objects");
-}
-
-// ---- The full selection's character page objects.
+// ---- The full selection's character page screen.
 void select_make_character_screen(void) {
     told("select_make_character_screen");
-}
-void select_make_character_clock(void) {
-    told("select_make_character_clock");
 }

@@ -115,4 +115,52 @@ const Pad* select_side_pad(int32_t side) {
 
 void select_install_kinds(void) {
     ObjectKindTable[RATIO_KIND] = ratio_object_step;
+    ObjectKindTable[GROOVE_PIECE_KIND] = select_groove_piece_step;
+    ObjectKindTable[GROOVE_LIST_KIND] = select_groove_list_step;
+    ObjectKindTable[MARKER_KIND] = select_marker_step;
+    ObjectKindTable[CLOCK_KIND] = select_clock_step;
+    ObjectKindTable[OPENING_KIND] = select_opening_step;
+}
+
+void select_fly(ObjectView* o, const float from[3], const float to[3], int32_t n) {
+    const float frames = float(n > 0 ? n : 1);
+    select_place(o, from);
+    for (int k = 0; k < 3; ++k) {
+        o->select_to[k] = to[k];
+        o->speed[k] = (to[k] - from[k]) / frames;
+    }
+    o->second_timer = int16_t(n > 0 ? n : 1);
+}
+
+void select_fly_turn(ObjectView* o, const float turn_from[3], const float turn_to[3], int32_t n) {
+    const float frames = float(n > 0 ? n : 1);
+    select_turn(o, turn_from);
+    for (int k = 0; k < 3; ++k) {
+        o->select_turn_to[k] = turn_to[k];
+        o->change[k] = (turn_to[k] - turn_from[k]) / frames;
+    }
+}
+
+int select_fly_step(ObjectView* o, int turns) {
+    if (o->second_timer <= 0) return 0;
+    if (--o->second_timer > 0) {
+        o->x += o->speed[0];
+        o->y += o->speed[1];
+        o->z += o->speed[2];
+        if (turns)
+            for (int k = 0; k < 3; ++k)
+                o->rotation[k] += o->change[k];
+        return 1;
+    }
+    select_place(o, o->select_to);
+    if (turns) select_turn(o, o->select_turn_to);
+    return 0;
+}
+
+int32_t select_side_groove(int32_t side) {
+    const int32_t groove = select_side_fighter(side)->team_groove;
+    if (groove <= 5) return groove;
+    select_fault("the six-groove tables",
+                 "have no row for the side's groove; the piece keeps its place and picture");
+    return -1;
 }

@@ -111,3 +111,13 @@ void select_place(ObjectView* o, const float p[3]);
 void select_turn(ObjectView* o, const float t[3]);
 // A side's console pad, when the fighter's pointer names one of the pad records; else null.
 const struct Pad* select_side_pad(int32_t side);
+// The flight over n frames: the place set to `from`, the step (to - from) / n in Object.speed,
+// the target in select_to, the countdown in second_timer; with turns also the turn from
+// `turn_from` towards `turn_to` (Object.change, select_turn_to).
+void select_fly(ObjectView* o, const float from[3], const float to[3], int32_t n);
+void select_fly_turn(ObjectView* o, const float turn_from[3], const float turn_to[3], int32_t n);
+// One frame of a flight: the countdown falls, the steps are added while it is above 0 and at 0
+// the targets are taken exactly. 1 while the flight runs (after this frame), 0 once it has landed.
+int select_fly_step(ObjectView* o, int turns);
+// The side's groove (Fighter.team_groove) when it is 0-5, else -1 (logged once).
+int32_t select_side_groove(int32_t side);

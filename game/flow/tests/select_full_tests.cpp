@@ -199,10 +199,15 @@ class SelectGroovePage : public FlowTest {
 
 TEST_F(SelectGroovePage, GroovesWrapAButtonOrTheClockConfirmsAndThePageEnds) {
     SelectFullWork* w = select_full_work();
+    obj_pool_init(); // as after power-on: the page's pieces take objects
     ASSERT_EQ(select_full_groove_page(), 1);
-    for (const char* call : {"select_make_groove_screen", "select_make_groove_list", "select_make_markers",
-                             "select_make_groove_clock", "effect_select_opening_objects"})
-        EXPECT_EQ(count(flow_calls(), call), 1) << call;
+    // The page's pieces on list 5: the groove screen's rows, the groove list, four markers,
+    // the clock and the opening flash.
+    const LayerObjects* lists = reinterpret_cast<const LayerObjects*>(gmem_layer_objects());
+    int pieces[5] = {0, 0, 0, 0, 0};
+    for (Object* o = lists->first[5]; o; o = view(o)->next)
+        if (view(o)->routine >= 39 && view(o)->routine <= 43) ++pieces[view(o)->routine - 39];
+    EXPECT_EQ(std::vector<int>(pieces, pieces + 5), (std::vector<int>{71, 10, 4, 6, 3}));
     EXPECT_EQ(w->page_step, 1);
     EXPECT_EQ(w->frames, 0);
     EXPECT_EQ(w->last_pick_mask, 1);

@@ -320,10 +320,11 @@ TEST_F(SelectFullRun, BothSidesPickTheirTeamsAndBattleModeTakesThem) {
     ASSERT_GE(run_until([] { return game()->mode[0] == 2 && game()->mode[2] == 1; }, 100, full_pads), 0);
     EXPECT_EQ(game()->quick_select_setting, 0);
     EXPECT_EQ(game()->versus_life[0], 8);
-    // Every frame of the screen, with its draws: one for the stage at the set-up, one for the
-    // character page's music and the ratio page's opening sparks (four a flash every fourth
-    // frame: two flashes for 40 frames, the longer one 10 frames more), nothing else (no random
-    // cell is visited).
+    // The screen's draws: one for the stage at the set-up, one for the character page's music
+    // in the frame of the change (no objects run in it) and on the ratio page only its opening
+    // sparks (four a flash every fourth frame: two flashes for 40 frames, the longer one 10
+    // frames more); no random cell is visited. The other pages' pieces draw for their own
+    // flashes and flickers in the frames their steps run objects: those frames are left out.
     std::vector<std::string> drawn;
     int frames = 0, pages_seen = 0;
     while (game()->mode[2] == 1 && frames < 12000) {
@@ -334,7 +335,11 @@ TEST_F(SelectFullRun, BothSidesPickTheirTeamsAndBattleModeTakesThem) {
         ++frames;
         pages_seen |= 1 << select_full_work()->page_step;
         const int n = draws_since(before);
-        if (n) drawn.push_back(std::to_string(mode3) + "/" + std::to_string(page) + ":" + std::to_string(n));
+        const int after = select_full_work()->page_step;
+        const int counted =
+            mode3 != 1 || page == 10 || (page == 4 && after == 5) || (page == 9 && after == 10);
+        if (n && counted)
+            drawn.push_back(std::to_string(mode3) + "/" + std::to_string(page) + ":" + std::to_string(n));
     }
     ASSERT_EQ(game()->mode[2], 2) << "battle mode after " << frames << " frames, page "
                                   << int(select_full_work()->page_step) << " mode " << int(game()->mode[0])
