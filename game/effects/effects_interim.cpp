@@ -44,8 +44,3 @@ void hud_make_frame(void) {
 void hud_make_round_objects(void) {
     told("hud_make_round_objects");
 }
-
-// ---- The full selection's character page screen.
-void select_make_character_screen(void) {
-    told("select_make_character_screen");
-}

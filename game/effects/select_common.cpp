@@ -120,6 +120,7 @@ void select_install_kinds(void) {
     ObjectKindTable[MARKER_KIND] = select_marker_step;
     ObjectKindTable[CLOCK_KIND] = select_clock_step;
     ObjectKindTable[OPENING_KIND] = select_opening_step;
+    ObjectKindTable[CHARACTER_PIECE_KIND] = select_character_piece_step;
 }
 
 void select_fly(ObjectView* o, const float from[3], const float to[3], int32_t n) {

@@ -281,9 +281,19 @@ TEST_F(SelectCharacterPage, TheChangeDrawsOnceAndTheSetUpPlacesCursorsAndPointer
     q[1] = uint8_t(before);
     matchobj_random();
     EXPECT_EQ(uint16_t(q[0] << 8 | q[1]), after) << "one draw for the music";
+    obj_pool_init(); // as after power-on: the page's pieces take objects
     ASSERT_EQ(select_full_character_page(), 1);
     EXPECT_EQ(w->page_step, 6);
-    EXPECT_EQ(count(flow_calls(), "select_make_character_screen"), 1);
+    // The page's pieces on list 5: the character screen's rows, its clock and the opening flash.
+    const LayerObjects* lists = reinterpret_cast<const LayerObjects*>(gmem_layer_objects());
+    int pieces[3] = {0, 0, 0};
+    for (Object* o = lists->first[5]; o; o = view(o)->next) {
+        const int32_t kind = view(o)->routine;
+        pieces[0] += kind == 44;
+        pieces[1] += kind == 42;
+        pieces[2] += kind == 43;
+    }
+    EXPECT_EQ(std::vector<int>(pieces, pieces + 3), (std::vector<int>{47, 4, 3}));
     EXPECT_EQ(w->cursor[0][0], 1);
     EXPECT_EQ(w->cursor[0][1], 5);
     EXPECT_EQ(w->cursor[1][0], 14);
