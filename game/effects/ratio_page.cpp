@@ -40,6 +40,7 @@ enum : int32_t {
     PAN = 8,
     CHOICES = 3,
     MEMBERS = 3,
+    FIGHTERS = 48, // the name scrolls' rows
     NO_EXTRA = 255,
     CHOOSE_BUTTONS = 0x8770,
     // The choice's pad bits (the page's "up" and "down").
@@ -359,7 +360,7 @@ void name_scroll(ObjectView* o) {
     const uint32_t member = o->number < 4 ? o->number : 0;
     float uv[2] = {0.0f, 0.0f};
     const uint8_t* scrolls = game_table_ratio_name_scrolls();
-    if (game_table_size(scrolls) >= (uint64_t(f->team[member]) + 1) * 8)
+    if (f->team[member] < FIGHTERS && game_table_size(scrolls) >= (uint64_t(f->team[member]) + 1) * 8)
         memcpy(uv, scrolls + 8 * size_t(f->team[member]), 8);
     else
         select_fault("ratio_name_scrolls", "has no row for the fighter; the name keeps its place");

@@ -28,6 +28,7 @@ enum : int32_t {
     ROW_BYTES = 8,
     FRAME_ROWS = 31,
     MEMBERS = 3,
+    FIGHTERS = 48, // the name scrolls' rows
     BLINK = 32,
     POINTERS_AT = 168, // the pointers' place in the pointer area
 };
@@ -61,9 +62,6 @@ int32_t frames(void) {
 }
 int32_t side_of(const ObjectView* o) {
     return o->character & 1;
-}
-int takes_part(const ObjectView* o) {
-    return select_side_joins(side_of(o));
 }
 int done(int32_t side) {
     return (work()->done_mask >> side) & 1;
@@ -105,14 +103,6 @@ int started(ObjectView* o, int32_t start) {
     if (frames() < start) return 0;
     o->substate = 1;
     o->active = 1;
-    return 1;
-}
-
-// A side's own piece of a side that takes no part frees itself (at its start, or at once
-// for the pieces without one).
-int freed(Object* object, ObjectView* o, int32_t start) {
-    if (o->substate || frames() < start || takes_part(o)) return 0;
-    obj_free(object);
     return 1;
 }
 
@@ -190,7 +180,7 @@ void caption_band(ObjectView* o) {
 }
 
 void plate(Object* object, ObjectView* o) {
-    if (freed(object, o, 75)) return;
+    if (select_freed_at_start(object, o, 75)) return;
     if (o->substate == 0) {
         if (!started(o, 75)) return;
         fly_rows(o, o->kind, o->kind, 25);
@@ -251,7 +241,7 @@ void member_slot(ObjectView* o) {
 }
 
 void member_caption(Object* object, ObjectView* o) {
-    if (freed(object, o, 80)) return;
+    if (select_freed_at_start(object, o, 80)) return;
     const int32_t side = side_of(o);
     const SelectPageWork* w = work();
     if (o->substate == 0) {
@@ -336,7 +326,7 @@ void cursor(ObjectView* o) {
 }
 
 void name_plate(Object* object, ObjectView* o) {
-    if (freed(object, o, 110)) return;
+    if (select_freed_at_start(object, o, 110)) return;
     const int32_t side = side_of(o);
     const FighterView* f = select_side_fighter(side);
     const SelectPageWork* w = work();
@@ -344,7 +334,7 @@ void name_plate(Object* object, ObjectView* o) {
         if (o->number != 7) return;
         float uv[2] = {0.0f, 0.0f};
         const uint8_t* scrolls = game_table_character_name_scrolls();
-        if (game_table_size(scrolls) >= (uint64_t(f->character) + 1) * 8)
+        if (f->character < FIGHTERS && game_table_size(scrolls) >= (uint64_t(f->character) + 1) * 8)
             memcpy(uv, scrolls + 8 * size_t(f->character), 8);
         else
             select_fault("character_name_scrolls", "has no row for the fighter; the name stays");
@@ -395,7 +385,7 @@ void picked_mark(Object* object, ObjectView* o) {
 }
 
 void groove_model(Object* object, ObjectView* o) {
-    if (freed(object, o, 110)) return;
+    if (select_freed_at_start(object, o, 110)) return;
     const int32_t side = side_of(o), m = o->piece_index;
     const SelectPageWork* w = work();
     if (o->substate == 0) {
@@ -428,11 +418,8 @@ void groove_model(Object* object, ObjectView* o) {
 
 void random_flash(Object* object, ObjectView* o) {
     const int32_t side = side_of(o);
+    if (select_freed_at_start(object, o, 0)) return;
     if (o->substate == 0) {
-        if (!takes_part(o)) {
-            obj_free(object);
-            return;
-        }
         o->substate = 1; // waiting for a random cell
         word_state(side) = WORDS_NONE;
         o->active = 0;
@@ -481,11 +468,8 @@ void random_flash(Object* object, ObjectView* o) {
 
 void random_words(Object* object, ObjectView* o) {
     const int32_t side = side_of(o);
+    if (select_freed_at_start(object, o, 0)) return;
     if (o->substate == 0) {
-        if (!takes_part(o)) {
-            obj_free(object);
-            return;
-        }
         o->substate = 1;
         o->active = 0;
     }
@@ -520,7 +504,7 @@ void random_words(Object* object, ObjectView* o) {
 }
 
 void pointer(Object* object, ObjectView* o) {
-    if (freed(object, o, 110)) return;
+    if (select_freed_at_start(object, o, 110)) return;
     const int32_t side = side_of(o);
     if (o->substate == 0) {
         if (!started(o, 110)) return;

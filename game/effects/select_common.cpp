@@ -165,3 +165,10 @@ int32_t select_side_groove(int32_t side) {
                  "have no row for the side's groove; the piece keeps its place and picture");
     return -1;
 }
+
+int select_freed_at_start(Object* object, ObjectView* o, int32_t start) {
+    if (o->substate || int32_t(select_page_work()->frames) < start || select_side_joins(o->character & 1))
+        return 0;
+    obj_free(object);
+    return 1;
+}

@@ -113,15 +113,8 @@ uint32_t random_gap(int first) {
 
 // ---- Kind 39: the groove page.
 
-// The side's own pieces of a side that takes no part free themselves at their start.
-int freed_at_start(Object* object, ObjectView* o, int32_t start) {
-    if (o->substate || frames() < start || takes_part(o)) return 0;
-    obj_free(object);
-    return 1;
-}
-
 void panel_frame(Object* object, ObjectView* o) {
-    if (freed_at_start(object, o, 70)) return;
+    if (select_freed_at_start(object, o, 70)) return;
     if (o->substate == 0) {
         if (!started(o, 70)) return;
         float from[3], to[3], turn[3] = {0, 0, 0};
@@ -171,7 +164,7 @@ void tile_flicker_frame(ObjectView* o, int32_t length) {
 
 void tile(Object* object, ObjectView* o) {
     const int32_t start = 70;
-    if (freed_at_start(object, o, start)) return;
+    if (select_freed_at_start(object, o, start)) return;
     if (o->substate == 0) {
         if (!started(o, start)) return;
         float from[3], to[3];
@@ -229,7 +222,7 @@ void grow(ObjectView* o) {
 }
 
 void bar(Object* object, ObjectView* o) {
-    if (freed_at_start(object, o, 120)) return;
+    if (select_freed_at_start(object, o, 120)) return;
     if (o->substate == 0) {
         if (!started(o, 120)) return;
         float from[3];
@@ -259,13 +252,9 @@ int32_t has_ability(int32_t row, int32_t groove) {
 }
 
 void ability_mark(Object* object, ObjectView* o) {
+    if (select_freed_at_start(object, o, 120)) return;
     if (o->substate == 0) {
-        if (frames() < 120) return;
-        if (!takes_part(o)) {
-            obj_free(object);
-            return;
-        }
-        started(o, 120);
+        if (!started(o, 120)) return;
         float from[3];
         if (table_place(game_table_select_places_from(), o->piece_index, from, "select_places_from"))
             select_place(o, from);
@@ -310,13 +299,9 @@ void ability_mark(Object* object, ObjectView* o) {
 }
 
 void caption(Object* object, ObjectView* o) {
+    if (select_freed_at_start(object, o, 130)) return;
     if (o->substate == 0) {
-        if (frames() < 130) return;
-        if (!takes_part(o)) {
-            obj_free(object);
-            return;
-        }
-        started(o, 130);
+        if (!started(o, 130)) return;
         o->select_seen = 0; // it begins by showing groove 0
         float from[3], to[3];
         if (table_place(game_table_select_places_from(), o->piece_index, from, "select_places_from") &&
@@ -341,11 +326,8 @@ void caption(Object* object, ObjectView* o) {
 }
 
 void done_flash(Object* object, ObjectView* o) {
+    if (select_freed_at_start(object, o, 0)) return;
     if (o->substate == 0) {
-        if (!takes_part(o)) {
-            obj_free(object);
-            return;
-        }
         o->substate = 1;
         o->active = 0;
         o->draw_flags = 0;
@@ -380,13 +362,9 @@ void list_groove(ObjectView* o) {
 }
 
 void list_frame(Object* object, ObjectView* o) {
+    if (select_freed_at_start(object, o, 125)) return;
     if (o->substate == 0) {
-        if (frames() < 125) return;
-        if (!takes_part(o)) {
-            obj_free(object);
-            return;
-        }
-        started(o, 125);
+        if (!started(o, 125)) return;
         o->draw_flags = PLACE | ALPHA | TINT;
         o->colour[0] = 1.0f;
         o->select_seen = 255;
@@ -417,13 +395,9 @@ void list_frame(Object* object, ObjectView* o) {
 }
 
 void list_bar(Object* object, ObjectView* o) {
+    if (select_freed_at_start(object, o, 125)) return;
     if (o->substate == 0) {
-        if (frames() < 125) return;
-        if (!takes_part(o)) {
-            obj_free(object);
-            return;
-        }
-        started(o, 125);
+        if (!started(o, 125)) return;
         o->draw_flags = PLACE | ALPHA | TINT | SCALE | SCROLL;
         o->scale[0] = o->scale[2] = 1.0f;
         o->scale[1] = 0.85f;
@@ -450,13 +424,9 @@ void list_bar(Object* object, ObjectView* o) {
 
 void marker(Object* object, ObjectView* o) {
     const int32_t start = 140;
+    if (select_freed_at_start(object, o, start)) return;
     if (o->substate == 0) {
-        if (frames() < start) return;
-        if (!takes_part(o)) {
-            obj_free(object);
-            return;
-        }
-        started(o, start);
+        if (!started(o, start)) return;
         const int32_t groove = select_side_groove(side_of(o));
         float from[3] = {0, 0, 0}, to[3] = {0, 0, 0};
         table_place(game_table_select_markers_from(), o->number, from, "select_markers_from");

@@ -121,3 +121,7 @@ void select_fly_turn(ObjectView* o, const float turn_from[3], const float turn_t
 int select_fly_step(ObjectView* o, int turns);
 // The side's groove (Fighter.team_groove) when it is 0-5, else -1 (logged once).
 int32_t select_side_groove(int32_t side);
+// A piece of a side that takes no part (its Object.character's bit clear in players_joining)
+// frees itself on the first frame at or after `start` on which it runs before it has started:
+// 1 when it was freed.
+int select_freed_at_start(Object* object, ObjectView* o, int32_t start);

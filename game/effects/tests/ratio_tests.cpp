@@ -9,6 +9,11 @@
 #include "game/testkit/kit_select.h"
 #include "runtime/game_tables.h"
 #include "runtime/objects.h"
+#include "shell/log.h"
+#include <windows.h>
+#include <stdio.h>
+#include <string.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -327,6 +332,39 @@ TEST_F(RatioPage, DataOutsideItsTablesRunsNothingAndKeepsThePieces) {
     kit_select_frames(2);
     EXPECT_EQ(w()->ratio_done & 1, 1);
     EXPECT_EQ(extras(0), (std::vector<int>{1, 1, 1}));
+}
+
+// The log's lines (the test program's log, opened here when the program has none).
+std::vector<std::string> log_lines_with(const char* text) {
+    if (!log_file_path()[0]) {
+        char folder[MAX_PATH];
+        GetTempPathA(sizeof folder, folder);
+        const std::string path =
+            std::string(folder) + "ratio_tests_" + std::to_string(GetCurrentProcessId()) + ".log";
+        log_open(path.c_str());
+    }
+    log_flush();
+    std::vector<std::string> lines;
+    FILE* f = fopen(log_file_path(), "rb");
+    if (!f) return lines;
+    char line[512];
+    while (fgets(line, sizeof line, f))
+        if (strstr(line, text)) lines.push_back(line);
+    fclose(f);
+    return lines;
+}
+
+TEST_F(RatioPage, EachKindOfFaultIsLoggedOnceARun) {
+    log_lines_with("");
+    begin(team(2), team(2));
+    kit_select_frame();
+    w()->ratio_step = 9;
+    kit_select_frames(5);
+    w()->ratio_step = 1;
+    w()->side_steps[0] = 12;
+    kit_select_frames(5);
+    EXPECT_EQ(log_lines_with("selection pieces: the ratio page's steps").size(), 1u);
+    EXPECT_EQ(log_lines_with("selection pieces: the ratio page's side steps").size(), 1u);
 }
 
 // ---- The page run by the game itself, both sides choosing: side 0 moves and confirms, side 1
