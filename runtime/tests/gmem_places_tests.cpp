@@ -227,9 +227,9 @@ TEST_F(Accessors, UnnamedFixedPlacesAreTheMapsList) {
         EXPECT_EQ(places[i].offset, std::stoul(listed[i], nullptr, 16)) << places[i].name;
         EXPECT_EQ(places[i].accessor(), base + places[i].offset) << places[i].name;
     }
-    // The map's 170, and the match flow's countdown and the HUD's screen scale and matrix, which
-    // the map lacks.
-    EXPECT_EQ(def_places(0).size() + places.size(), 173u);
+    // The map's 170, and the match flow's countdown, the HUD's screen scale and matrix and the
+    // character page's word state, which the map lacks.
+    EXPECT_EQ(def_places(0).size() + places.size(), 174u);
 }
 
 TEST_F(Accessors, UnnamedPlacesOtherSubsystemsNameLieWhereTheyAsk) {
