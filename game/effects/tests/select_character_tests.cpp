@@ -5,6 +5,7 @@
 #include "effects_fixture.h"
 #include "game/effects/matchobj.h"
 #include "game/effects/select_objects.h"
+#include "game/testkit/kit_fight.h"
 #include "game/testkit/kit_select.h"
 #include "online/online_words.h"
 #include "runtime/game_tables.h"
@@ -72,13 +73,7 @@ void fixture_tables(void) {
 }
 
 class CharacterPage : public EffectsTest {
-  protected:
-    static SelectPageWork* w() { return select_page_work(); }
-    static void begin(const KitSelect& select) {
-        fixture_tables();
-        kit_select_begin(select);
-    }
-    static void begin(void) { begin(page()); }
+  public:
     static KitSelect page(void) {
         KitSelect select;
         select.page = KIT_CHARACTER_PAGE;
@@ -86,6 +81,14 @@ class CharacterPage : public EffectsTest {
         select.side[1].character = 20;
         return select;
     }
+
+  protected:
+    static SelectPageWork* w() { return select_page_work(); }
+    static void begin(const KitSelect& select) {
+        fixture_tables();
+        kit_select_begin(select);
+    }
+    static void begin(void) { begin(page()); }
     static void run_to(int n) {
         while (w()->frames < n)
             kit_select_frame();
@@ -311,6 +314,35 @@ TEST_F(CharacterPage, DataOutsideItsTablesKeepsThePieces) {
     EXPECT_FLOAT_EQ(odd->x, 7.5f);
     row(6)->number = 40;
     kit_select_frames(3);
+}
+
+// ---- The page run by the game itself: side 0's pointer moves right, then it picks.
+KitPads character_pads(uint64_t frame) {
+    if (frame == 7) {
+        KitSelect select = CharacterPage::page();
+        kit_select_enter_game(select);
+    }
+    KitPads pads = {{0, 0}};
+    if (frame >= 120 && frame < 150) pads.player[0] = kit_port_word(0x8);
+    if (frame == 160) pads.player[0] = kit_port_word(0x100);
+    return pads;
+}
+
+TEST_F(CharacterPage, APageRunByTheGameIsDeterministicTwiceAndFromSaves) {
+    const KitScenario scenario = {"the character page from the selection fixture", fixture_tables,
+                                  character_pads};
+    kit_reset();
+    fixture_tables();
+    kit_run_frames(200, character_pads);
+    EXPECT_EQ(select_page_work()->page_step, 7);
+    EXPECT_GT(kit_select_pieces(CHARACTER_PIECE_KIND).size(), 40u);
+    EXPECT_GT(reinterpret_cast<int32_t*>(gmem_test_select_state() + 168)[0], 96) << "side 0's pointer moved";
+    const KitCheck twice = kit_check_twice(scenario, 260);
+    EXPECT_EQ(twice.equal, 1) << twice.report;
+    for (int save : {130, 165}) {
+        const KitCheck saved = kit_check_save_load(scenario, save, 260 - save);
+        EXPECT_EQ(saved.equal, 1) << save << ": " << saved.report;
+    }
 }
 
 } // namespace
