@@ -257,6 +257,10 @@ void app_connect_layers(void) {
     effects_hooks.ShakeCamera = &ShakeCamera;
     effects_hooks.stage_box_in_view = stage_box_in_view;
     effects_hooks.flow_add_groove_points = flow_add_groove_points;
+    effects_hooks.scene_spawn_back_pictures = scene_spawn_back_pictures;
+    effects_hooks.scene_start_fade = scene_start_fade;
+    effects_hooks.scene_fade_frames_left = scene_fade_frames_left;
+    effects_hooks.flow_character_selectable = flow_character_selectable;
     fighters_hooks.scene_queue_palettes = scene_queue_palettes;
     fighters_hooks.scene_set_background_colour = scene_set_background_colour;
     fighters_hooks.training_spawn_hook = training_spawn_hook;

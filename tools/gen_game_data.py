@@ -644,6 +644,127 @@ VALUES.update({
 })
 
 
+
+# ---- The full selection's 3D pieces: the ratio page's rows, places, turns, glides and sparks,
+# the groove page's behaviour values and the character page's pictures and tints. Places and
+# turns are rows of three floats; the pages' other place tables are the game's data.
+def _ratio_entries():
+    """ratio_entries: 22 rows {i16 picture, place row, turn row, curve_first, type, piece_index, 0,
+    i16 start frame}."""
+    pictures = [2, 3, 3, 5, 40, 41, 42, 43, 44, 34, 34, 34, 34, 27, 29, 31, 33, 25, 25, 0, 0, 1]
+    types = [0, 2, 2, 2, 8, 8, 8, 8, 8, 11, 11, 11, 11, 12, 12, 12, 12, 7, 7, 1, 1, 1]
+    indexes = [0, 0, 1, 2, 0, 1, 2, 3, 6, 0, 0, 1, 1, 5, 5, 5, 5, 0, 1, 2, 1, 0]
+    curves = [0, 0, 0, 0, 0, 0, 1, 0, 0, 255, 1, 255, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0]
+    starts = [50, 85, 85, 85, 1, 1, 10, 10, 10, 80, 80, 80, 80, 98, 98, 98, 98, 77, 77, 0, 0, 20]
+    places = [0, 1, 0, 2, 6, 7, 8, 9, 10, 0, 12, 13, 14, 15, 16, 17, 18, 4, 5, 19, 20, 21]
+    turns = [0] * 22
+    turns[4:7] = [1, 2, 3]
+    return b"".join(_i16(pictures[r]) + bytes([places[r], turns[r], curves[r], types[r], indexes[r], 0]) +
+                    _i16(starts[r]) for r in range(22))
+
+
+def _ratio_framed_entries():
+    return b"".join(_i16(picture) + bytes([place, 0, 0, 12, 4, 0]) + _i16(90)
+                    for picture, place in zip([26, 28, 30, 32], [15, 16, 17, 18]))
+
+
+def _piece_rows(rows, size):
+    """Entry rows of 8 or 4 bytes with only the columns the selection's pieces name given:
+    rows maps a row to its bytes from the first column on."""
+    out = bytearray()
+    for row in range(len(rows)):
+        out += bytes(rows[row]) + bytes(size - len(rows[row]))
+    return bytes(out)
+
+
+def _groove_screen_entries():
+    """groove_screen_entries: 71 rows; the number (byte 1) by row (rows 65-68 hold numbers 4 and 5
+    in an order not known: left 0)."""
+    numbers = [0] * 2 + [1] * 42 + [2] + [3] * 20 + [0] * 4 + [6, 6]
+    return _piece_rows([[0, n] for n in numbers], 8)
+
+
+def _character_screen_entries():
+    """character_screen_entries: 47 rows; the number (byte 1) by row and effect_accel_x (byte 7) of
+    the two frames shown only with a fixed team size (rows 23-26 hold numbers 6 and 7 in an order
+    not known: left 0)."""
+    numbers = [0] * 5 + [1] * 4 + [2] * 2 + [3] * 6 + [4] * 2 + [5] * 4 + [0] * 4 + [8] * 6 + [9] * 4 + \
+        [10] * 2 + [11] * 4 + [0] * 2 + [12] * 2
+    rows = [[0, n] for n in numbers]
+    for row in (43, 44):
+        rows[row] = [0, 0, 0, 0, 0, 0, 0, 1]
+    return _piece_rows(rows, 8)
+
+
+SIZES.update({
+    "glide_script_places": 7 * 12,
+    "piece_places": 4 * 12,
+    "piece_glow_keys": 2 * 4,
+    "select_waits": 9,
+    "select_turns": 2 * 12,
+    "select_groove_scrolls": 6 * 4,
+    "select_cursor_heights": 6 * 4,
+    "select_marker_heights": 6 * 4,
+    "select_groove_greys": 6 * 12,
+    "groove_list_entries": 10 * 4,
+    "groove_clock_entries": 6 * 4,
+    "character_clock_entries": 4 * 4,
+    "character_member_models": 8,
+    "character_caption_models": 6,
+    "end_word_models": 4,
+    "character_groove_models_0": 8,
+    "character_groove_models_1": 8,
+    **{"groove_ability_marks_%d" % n: 6 for n in range(10)},
+})
+
+GROOVE_ABILITY_MARKS = ["000111", "000010", "101100", "111000", "001111", "110010", "010011", "100000",
+                        "110110", "000100"]
+VALUES.update({
+    "ratio_entries": _ratio_entries(),
+    "ratio_framed_entries": _ratio_framed_entries(),
+    "ratio_places": _f32(0, 0, 0, 1.35, 0, 0, -1.35, 0, 0, 10.6, 0, 0, -13.5, -7.25, -28.0, 13.5, -7.25, -28.0,
+                         -7.0, 4.457, 2.0, 7.0, 4.457, 2.0, 0, 15.0, 5.0, -45.135, -10.505, -34.002,
+                         45.135, -10.505, -34.002, 33.828, 0, 0, 21.85, 0, 0, 29.15, 0, 0, 51.0, 0, 0, 27.0, 0, 0,
+                         -12.0, 0, 0, 12.0, 0, 0, -27.0, 0, 0, 0.256, 0.145, 2.5, 0.256, 0.145, 3.5, 0.404, 0, 3.0),
+    "ratio_turns": _f32(0, 0, 0, 0, 180, 0, 0, -180, 0, 450, 360, 0, 0, 0, 180),
+    "glide_scripts": bytes([1, 1, 0, 2, 1, 0, 3, 1, 1, 4, 0, 0, 5, 1, 2, 5, 1, 3, 6, 0, 0]),
+    "glide_script_ends": _i16(55, 50, 100, 108),
+    "glide_script_places": _f32(0, 0, 0, -16.914, 4.457, -35.001, 16.914, 4.457, -35.001, 0, -5.5, -35.0,
+                                -24.706, -10.505, -34.002, 0, 0, 0, 24.706, -10.505, -34.002),
+    "glide_script_turns": _f32(0, 0, 0, 0, 0, 0),
+    "piece_places": _f32(0, 0, -34.95, 33.828, 0, -34.95, -16.914, 4.457, -34.96, 16.914, 4.457, -34.96),
+    "piece_glow_keys": _f32(0, 1),
+    "number_flickers": _f32(-0.078125, -0.109375, 0.078125, 0.109375, -0.078125, 0.109375, 0.078125, -0.109375),
+    "choice_ways": _i16(4, 8),
+    "select_spark_places": _f32(-15, 0, -10, -5, 0, -10, 15, 0, -10, 5, 0, -10),
+    "select_spark_drifts": _f32(0.2, 0.6, 0.1, 0.4),
+    "select_spark_rises": _f32(0.3, 0.4, 0.5, 0.2),
+    # The groove page.
+    "groove_screen_entries": _groove_screen_entries(),
+    "groove_clock_entries": bytes([4, 0, 0, 0, 7, 1, 1, 0, 7, 2, 2, 0, 7, 3, 3, 0, 5, 4, 4, 0, 6, 4, 5, 1]),
+    "character_clock_entries": bytes([5, 0, 0, 0, 16, 1, 6, 0, 16, 2, 7, 0, 16, 3, 8, 0]),
+    "select_opening_entries": bytes([2, 1, 0, 0, 2, 2, 0, 0, 3, 0, 0, 0]),
+    **{"groove_ability_marks_%d" % n: bytes(int(c) for c in marks) for n, marks in enumerate(GROOVE_ABILITY_MARKS)},
+    "select_waits": bytes([1, 4, 7, 10, 13, 16, 19, 22, 25]),
+    "select_scrolls": _f32(-0.109375, -0.109375, 0.109375, 0.109375, -0.109375, 0.109375, 0.109375, -0.109375),
+    "select_groove_scrolls": _f32(0, 0.140625, 0.28125, 0.421875, 0.5625, 0.703125),
+    "select_cursor_heights": _f32(4.475, 2.73, 0.985, -0.76, -2.505, -4.25),
+    "select_marker_heights": _f32(4.0, 2.5, 0.9, -0.65, -2.2, -3.75),
+    "select_groove_greys": _f32(0.149, 1.0, 0.0, 0.0, 0.823, 1.0, 0.0, 1.0, 0.749, 0.764, 0.427, 1.0,
+                                0.98, 1.0, 0.098, 1.0, 0.047, 0.047),
+    "select_marker_tints": _f32(1.0, 0.168, 0.0, 0.078, 0.294, 1.0, 1.0, 0.168, 0.0, 0.0, 0.2, 0.86),
+    "select_turns": _f32(0, 0, 0, 180, 180, 0),
+    # The character page.
+    "character_screen_entries": _character_screen_entries(),
+    "character_member_models": bytes([31, 50, 51, 29, 47, 52, 53, 30]),
+    "character_caption_models": bytes([4, 75, 76, 48, 77, 78]),
+    "end_word_models": bytes([66, 64, 66, 65]),
+    "character_groove_models_0": bytes([26, 54, 55, 56, 57, 58, 59, 60]),
+    "character_groove_models_1": bytes([67, 68, 69, 70, 71, 72, 73, 74]),
+    "pointer_tints": _f32(1.0, 0.218, 0.0, 0, 0, 0, 1, 1, 1, 1.0, 0.218, 0.0,
+                          0.0, 0.4, 1.0, 0, 0, 0, 1, 1, 1, 0.0, 0.4, 1.0),
+})
+
 # Known names of the file table's rows.
 FILE_NAMES = {0: "AICADRV.BIN", 1: "FONT.BIN", 2: "FONT_E.BIN", 3: "DEBUG.BIN", 622: "DCMDMCK.BIN"}
 

@@ -4,6 +4,7 @@
 #include "game/effects/effects.h"
 #include "game/effects/hud_objects.h"
 #include "game/effects/matchobj.h"
+#include "game/effects/select_objects.h"
 #include "game/effects/stage.h"
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"
@@ -198,4 +199,5 @@ void effect_install_kinds(void) {
     stage_install_kind();
     hud_install_kinds();
     matchobj_install_point_kinds();
+    select_install_kinds();
 }

@@ -27,5 +27,10 @@ struct EffectsHooks {
     uint8_t* ShakeCamera;                                                           // game/flow/flow.h
     int (*stage_box_in_view)(const Object* object);                                 // game/flow/flow.h
     void (*flow_add_groove_points)(Fighter* fighter, int32_t points, int32_t kind); // game/flow/flow.h
+    // The selection screens' pieces.
+    void (*scene_spawn_back_pictures)(void);                                 // game/flow/scene.h
+    void (*scene_start_fade)(uint32_t colour, int32_t frames, int32_t kind); // game/flow/scene.h
+    uint32_t (*scene_fade_frames_left)(void);                                // game/flow/scene.h
+    int (*flow_character_selectable)(int32_t n);                             // game/flow/flow.h
 };
 extern EffectsHooks effects_hooks;

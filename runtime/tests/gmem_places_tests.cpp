@@ -26,7 +26,8 @@ const char* const NAMED_PLACES =
     "DB000; gmem_loader_handle DB004; gmem_pad_ports DB008; gmem_settings DB018; gmem_training DB098; "
     "gmem_select_toggle DB0B3; gmem_match_hold DB0D8; gmem_screen_shift DB138; gmem_records_loaded "
     "DE000; gmem_effect_file_refs E0208; gmem_frame_words E0268; gmem_game_state_home E0320; "
-    "gmem_players_in E0423; gmem_players_joining E0424; gmem_camera E0738; gmem_stage_screen E0848; "
+    "gmem_players_in E0423; gmem_players_joining E0424; gmem_select_word_state E04B0; gmem_camera E0738; "
+    "gmem_stage_screen E0848; "
     "gmem_stage_number E08F8; gmem_screen_request E08FA; gmem_glyphs_changed E08FB; "
     "gmem_display_mode_index E08FC; gmem_model_count E0900; gmem_model_list E0904; gmem_palette_table "
     "E1104; gmem_palette_colours_sent E1404; gmem_pause_fighter_choice E3000; gmem_pause_row_values "
@@ -226,9 +227,9 @@ TEST_F(Accessors, UnnamedFixedPlacesAreTheMapsList) {
         EXPECT_EQ(places[i].offset, std::stoul(listed[i], nullptr, 16)) << places[i].name;
         EXPECT_EQ(places[i].accessor(), base + places[i].offset) << places[i].name;
     }
-    // The map's 170, and the match flow's countdown and the HUD's screen scale and matrix, which
-    // the map lacks.
-    EXPECT_EQ(def_places(0).size() + places.size(), 173u);
+    // The map's 170, and the match flow's countdown, the HUD's screen scale and matrix and the
+    // character page's word state, which the map lacks.
+    EXPECT_EQ(def_places(0).size() + places.size(), 174u);
 }
 
 TEST_F(Accessors, UnnamedPlacesOtherSubsystemsNameLieWhereTheyAsk) {
@@ -356,11 +357,15 @@ TEST(StaticTables, AccessorsAreTheMapsListOfTables) {
 #include "runtime/gmem_places.def"
     // The full selection's four tables are read by the screen without an accessor of the
     // game's, so the map's list does not name them; they have accessors here all the same.
-    // The point panels' second side's piece offsets are named apart from the first side's,
-    // which the map lists alone.
-    const std::vector<std::string> unlisted = {"select_full_grid", "select_full_places",
-                                               "select_pointer_kinds", "select_pointer_values",
-                                               "point_piece_offsets_other"};
+    // Nor does it name the rows the selection pieces read through the game's pointer tables
+    // (groove_ability_marks and character_groove_models), nor the point panels' second side's
+    // piece offsets, named apart from the first side's, which the map lists alone.
+    std::vector<std::string> unlisted = {"select_full_grid",          "select_full_places",
+                                         "select_pointer_kinds",      "select_pointer_values",
+                                         "character_groove_models_0", "character_groove_models_1",
+                                         "point_piece_offsets_other"};
+    for (int n = 0; n < 10; ++n)
+        unlisted.push_back("groove_ability_marks_" + std::to_string(n));
     size_t found = 0;
     for (auto it = accessors.begin(); it != accessors.end();) {
         if (std::find(unlisted.begin(), unlisted.end(), it->first) == unlisted.end()) {

@@ -199,10 +199,15 @@ class SelectGroovePage : public FlowTest {
 
 TEST_F(SelectGroovePage, GroovesWrapAButtonOrTheClockConfirmsAndThePageEnds) {
     SelectFullWork* w = select_full_work();
+    obj_pool_init(); // as after power-on: the page's pieces take objects
     ASSERT_EQ(select_full_groove_page(), 1);
-    for (const char* call : {"select_make_groove_screen", "select_make_groove_list", "select_make_markers",
-                             "select_make_groove_clock", "effect_select_opening_objects"})
-        EXPECT_EQ(count(flow_calls(), call), 1) << call;
+    // The page's pieces on list 5: the groove screen's rows, the groove list, four markers,
+    // the clock and the opening flash.
+    const LayerObjects* lists = reinterpret_cast<const LayerObjects*>(gmem_layer_objects());
+    int pieces[5] = {0, 0, 0, 0, 0};
+    for (Object* o = lists->first[5]; o; o = view(o)->next)
+        if (view(o)->routine >= 39 && view(o)->routine <= 43) ++pieces[view(o)->routine - 39];
+    EXPECT_EQ(std::vector<int>(pieces, pieces + 5), (std::vector<int>{71, 10, 4, 6, 3}));
     EXPECT_EQ(w->page_step, 1);
     EXPECT_EQ(w->frames, 0);
     EXPECT_EQ(w->last_pick_mask, 1);
@@ -276,9 +281,19 @@ TEST_F(SelectCharacterPage, TheChangeDrawsOnceAndTheSetUpPlacesCursorsAndPointer
     q[1] = uint8_t(before);
     matchobj_random();
     EXPECT_EQ(uint16_t(q[0] << 8 | q[1]), after) << "one draw for the music";
+    obj_pool_init(); // as after power-on: the page's pieces take objects
     ASSERT_EQ(select_full_character_page(), 1);
     EXPECT_EQ(w->page_step, 6);
-    EXPECT_EQ(count(flow_calls(), "select_make_character_screen"), 1);
+    // The page's pieces on list 5: the character screen's rows, its clock and the opening flash.
+    const LayerObjects* lists = reinterpret_cast<const LayerObjects*>(gmem_layer_objects());
+    int pieces[3] = {0, 0, 0};
+    for (Object* o = lists->first[5]; o; o = view(o)->next) {
+        const int32_t kind = view(o)->routine;
+        pieces[0] += kind == 44;
+        pieces[1] += kind == 42;
+        pieces[2] += kind == 43;
+    }
+    EXPECT_EQ(std::vector<int>(pieces, pieces + 3), (std::vector<int>{47, 4, 3}));
     EXPECT_EQ(w->cursor[0][0], 1);
     EXPECT_EQ(w->cursor[0][1], 5);
     EXPECT_EQ(w->cursor[1][0], 14);
@@ -370,14 +385,26 @@ TEST_F(SelectRatioPage, TheChangeWaitsForTheFilesThenTheRatioPageRunsToTheScreen
         EXPECT_EQ(w->side_steps[i], 0) << i;
     EXPECT_EQ(game()->draw_flag, 0);
     EXPECT_EQ(scene_fade()->active, 1) << "the fade in";
-    // The page's own step until its done byte is 48 (the stand-in ends it at once).
-    flow_calls().clear();
-    EXPECT_EQ(frames_at(10, 30), 2);
-    EXPECT_EQ(count(flow_calls(), "ratio_screen_step"), 1);
+    // The page's own step until its done byte is 48, with the fades run as the main loop runs
+    // them: no side chooses, so both are done in its third frame; the page then waits for its
+    // frame 160 and fades out over 40 frames.
+    fighter(0)->team_size = fighter(1)->team_size = 1;
+    obj_pool_init(); // the page's pieces and the closing panels take objects, as after power-on
+    int ratio_frames = 0, fade_frame = -1;
+    while (w->page_step == 10 && ratio_frames < 400) {
+        ASSERT_EQ(select_full_ratio_page(), 1);
+        if (fade_frame < 0 && scene_fade()->active && scene_fade()->kind == FADE_PANELS_CLOSE)
+            fade_frame = w->frames - 1;
+        scene_run_transition();
+        ++ratio_frames;
+    }
+    EXPECT_EQ(fade_frame, 160) << "the closing panels begin in the page's frame 160";
+    EXPECT_GT(ratio_frames, 160 + 32) << "and the page ends once they have closed";
+    EXPECT_EQ(scene_fade_frames_left(), 0u);
     EXPECT_EQ(w->page_step, 11);
     EXPECT_EQ(w->wait, 40);
     EXPECT_EQ(game()->draw_flag, 1);
-    EXPECT_EQ(w->frames, 2);
+    EXPECT_EQ(w->frames, ratio_frames);
     int end = 0;
     while (game()->mode[3] == 1 && end < 100) {
         ASSERT_EQ(select_full_ratio_page(), 1);

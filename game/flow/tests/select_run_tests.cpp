@@ -320,8 +320,11 @@ TEST_F(SelectFullRun, BothSidesPickTheirTeamsAndBattleModeTakesThem) {
     ASSERT_GE(run_until([] { return game()->mode[0] == 2 && game()->mode[2] == 1; }, 100, full_pads), 0);
     EXPECT_EQ(game()->quick_select_setting, 0);
     EXPECT_EQ(game()->versus_life[0], 8);
-    // Every frame of the screen, with its draws: one for the stage at the set-up and one for
-    // the character page's music, nothing else (no random cell is visited).
+    // The screen's draws: one for the stage at the set-up, one for the character page's music
+    // in the frame of the change (no objects run in it) and on the ratio page only its opening
+    // sparks (four a flash every fourth frame: two flashes for 40 frames, the longer one 10
+    // frames more); no random cell is visited. The other pages' pieces draw for their own
+    // flashes and flickers in the frames their steps run objects: those frames are left out.
     std::vector<std::string> drawn;
     int frames = 0, pages_seen = 0;
     while (game()->mode[2] == 1 && frames < 12000) {
@@ -332,7 +335,11 @@ TEST_F(SelectFullRun, BothSidesPickTheirTeamsAndBattleModeTakesThem) {
         ++frames;
         pages_seen |= 1 << select_full_work()->page_step;
         const int n = draws_since(before);
-        if (n) drawn.push_back(std::to_string(mode3) + "/" + std::to_string(page) + ":" + std::to_string(n));
+        const int after = select_full_work()->page_step;
+        const int counted =
+            mode3 != 1 || page == 10 || (page == 4 && after == 5) || (page == 9 && after == 10);
+        if (n && counted)
+            drawn.push_back(std::to_string(mode3) + "/" + std::to_string(page) + ":" + std::to_string(n));
     }
     ASSERT_EQ(game()->mode[2], 2) << "battle mode after " << frames << " frames, page "
                                   << int(select_full_work()->page_step) << " mode " << int(game()->mode[0])
@@ -343,7 +350,10 @@ TEST_F(SelectFullRun, BothSidesPickTheirTeamsAndBattleModeTakesThem) {
                                   << " steps " << int(select_full_work()->side_steps[2])
                                   << int(select_full_work()->side_steps[3]) << " loop " << kit_loop_frames()
                                   << " game frames " << game_frame_count();
-    EXPECT_EQ(drawn, (std::vector<std::string>{"0/0:1", "1/4:1"}));
+    std::vector<std::string> expected = {"0/0:1", "1/4:1"};
+    expected.insert(expected.end(), 10, "1/10:8");
+    expected.insert(expected.end(), 3, "1/10:4");
+    EXPECT_EQ(drawn, expected);
     EXPECT_LT(gmem_stage_number()[0], 11);
     EXPECT_EQ(pages_seen & 0xFFE, 0xFFE) << "every page step ran";
     EXPECT_EQ(game()->mode[3], 0) << "from its set-up";
@@ -363,9 +373,13 @@ TEST_F(SelectFullRun, BothSidesPickTheirTeamsAndBattleModeTakesThem) {
         EXPECT_EQ(std::vector<int>(f->colour, f->colour + n), colours[side]) << side;
         EXPECT_EQ(std::vector<int>(f->team_order, f->team_order + 4), (std::vector<int>{0, 1, 2, 255}))
             << side;
-        // The ratio page's stand-in ends the page at once: the extras stay as the set-up made them.
-        EXPECT_EQ(std::vector<int>(f->ratio_extra, f->ratio_extra + 3), (std::vector<int>{1, 1, 1})) << side;
     }
+    // Nobody presses on the ratio page: its timer ends both choices at choice 0, whose extras
+    // are (1, 1) for a team of two and (1, 0, 0) for a team of three.
+    EXPECT_EQ(std::vector<int>(fighter(0)->ratio_extra, fighter(0)->ratio_extra + 3),
+              (std::vector<int>{1, 1, 255}));
+    EXPECT_EQ(std::vector<int>(fighter(1)->ratio_extra, fighter(1)->ratio_extra + 3),
+              (std::vector<int>{1, 0, 0}));
     EXPECT_EQ(select_full_work()->groove_ended, 255);
     // Battle mode goes on to the versus screen with both teams.
     ASSERT_GE(run_until([] { return game()->mode[2] == 2 && game()->mode[3] == 1; }, 600, full_pads), 0);

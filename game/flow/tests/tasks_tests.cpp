@@ -1,6 +1,7 @@
 // The mode tables: bounded dispatch by the routine bytes, the game task's restarts and the
 // panel transition as the port sees it.
 #include "game/flow/tests/flow_fixture.h"
+#include "game/flow/select.h"
 #include "online/online_words.h"
 #include "shell/tests/host_fixtures.h"
 
@@ -64,11 +65,16 @@ TEST_F(FlowTasks, TheRestartsBringBothSidesInAtGameStart) {
     EXPECT_EQ(game()->players_in, 0);
     EXPECT_EQ(game()->players_joining, 3);
 
+    // The kept side's ratio choice from its members' extras: a team of two with (2, 0) is choice 1.
+    fighter(1)->team_size = 2;
+    fighter(1)->ratio_extra[0] = 2;
+    fighter(1)->ratio_extra[1] = 0;
+    select_work()->ratio_choice[1] = 0;
     flow_restart_for_side(1);
     EXPECT_EQ(online_kept_side, 1);
     EXPECT_EQ(game()->players_in, 2);
     EXPECT_EQ(game()->players_joining, 1);
-    EXPECT_EQ(count(flow_calls(), "ratio_choice_of"), 1);
+    EXPECT_EQ(select_work()->ratio_choice[1], 1);
     flow_restart_for_side(7);
     EXPECT_EQ(online_kept_side, -1);
     EXPECT_EQ(game()->players_joining, 3);

@@ -597,7 +597,10 @@ TEST_F(FlowVersus, PartsOnAFixtureRunTheirStepsAndTheDeterminismCheckHolds) {
     EXPECT_EQ(parts(14)[0]->active, 1);
     ASSERT_EQ(parts(15).size(), 2u) << "two rings each time the spot turns on";
     EXPECT_EQ(parts(15)[0]->picture, 51);
-    EXPECT_EQ(count(flow_calls(), "effect_mark_sparks"), 1);
+    int sparks = 0; // four rising sparks (kind 38, type 16) from the flash
+    for (Object* o = lists()->first[SCREEN_PART_LIST]; o; o = view(o)->next)
+        sparks += view(o)->routine == 38 && view(o)->kind == 16;
+    EXPECT_EQ(sparks, 4);
     kit_run_frames(8);
     EXPECT_EQ(parts(10).size(), 1u);
     kit_run_frames(12);
