@@ -135,6 +135,9 @@ int throw_check_input(Fighter* fighter);
 // The same with the direction and the buttons both taken from Fighter.pressed_saved (the
 // buffer a parry keeps).
 int throw_check_buffered(Fighter* fighter);
+// The fighter's throw of Fighter.throw_kind tried now (in the air a success also starts the
+// air throw's animation and its hold): 1 when it may start.
+int throw_try(Fighter* fighter);
 int fighter_chain_button_ready(Fighter* fighter);
 int fighter_wants_jump(Fighter* fighter);
 int fighter_wants_guard(Fighter* fighter); // keeps the side's back-held count running

@@ -152,6 +152,8 @@ int chain_button_ready(Fighter* fighter) {
     return 1;
 }
 
+} // namespace
+
 int throw_try(Fighter* fighter) {
     FighterView* f = fv(fighter);
     if (f->airborne) {
@@ -164,6 +166,8 @@ int throw_try(Fighter* fighter) {
     const uint8_t entry = f->throw_kind ? f->throw_kick : f->throw_punch;
     return entry ? throw_check_ground(fighter, entry) : 0;
 }
+
+namespace {
 
 int holds_horizontal(Fighter* fighter) {
     const uint16_t h = held(fighter);
