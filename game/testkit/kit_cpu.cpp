@@ -30,9 +30,9 @@ struct Listing {
     uint32_t odds[32] = {};
 };
 
-int number(const std::string& token, long* out) {
+int number(const std::string& token, long long* out) {
     char* end = nullptr;
-    const long v = strtol(token.c_str(), &end, 0);
+    const long long v = strtoll(token.c_str(), &end, 0);
     if (!end || *end || token.empty()) return 0;
     *out = v;
     return 1;
@@ -112,7 +112,7 @@ struct Parser {
 
     int numbers(const std::vector<std::string>& t, size_t from, std::vector<uint16_t>* out) {
         for (size_t i = from; i < t.size(); ++i) {
-            long v;
+            long long v;
             if (!number(t[i], &v) || v < -32768 || v > 65535) return fail("not a 16-bit number: " + t[i]);
             out->push_back(uint16_t(v));
         }
@@ -132,7 +132,7 @@ struct Parser {
         return 1;
     }
 
-    int kind_of(const std::vector<std::string>& t, long* kind) {
+    int kind_of(const std::vector<std::string>& t, long long* kind) {
         if (t.size() < 2 || !number(t[1], kind) || *kind < 0 || *kind > 255)
             return fail(t[0] + " needs a kind");
         return 1;
@@ -140,7 +140,7 @@ struct Parser {
 
     // A condition word and its operand (if, elif, test).
     int condition(uint16_t word, const std::vector<std::string>& t) {
-        long c;
+        long long c;
         if (!kind_of(t, &c)) return 0;
         const int expected = c < int(CPU_TEST_CONDITIONS) ? cpu_condition_operands[c] / 2 : -1;
         return emit(word, t, 1, expected < 0 ? -1 : 1 + expected);
@@ -154,9 +154,9 @@ struct Parser {
 
     int section(const std::vector<std::string>& t) {
         const std::string& w = t[0];
-        long n = 0;
+        long long n = 0;
         if (w == "odds") {
-            long mask;
+            long long mask;
             if (t.size() != 3 || !number(t[2], &mask)) return fail("odds LEVEL MASK");
             if (t[1] == "all") {
                 for (uint32_t& o : listing.odds)
@@ -196,7 +196,7 @@ struct Parser {
                 choice->picks[i] = uint8_t(v[i % v.size()]);
             return 1;
         }
-        long k;
+        long long k;
         if (!kind_of(t, &k)) return 0;
         start_script(&choice->options[int(k)], 1);
         return 1;
@@ -204,7 +204,7 @@ struct Parser {
 
     int word_line(const std::vector<std::string>& t) {
         const std::string& w = t[0];
-        long k = 0;
+        long long k = 0;
         if (w == "plan") {
             if (!script || !header_allowed || t.size() != 2 || !number(t[1], &k))
                 return fail("plan N comes first");

@@ -10,10 +10,12 @@ class CpuControl : public CpuTest {
     void opponent_attacks(int8_t answer_class) {
         FighterView* o = fighter(1);
         o->attacking = 1;
-        move_[3] = uint8_t(answer_class);
-        o->move = move_;
+        // A spare place of game memory: past the opponent's own small computer block.
+        uint8_t* move = const_cast<uint8_t*>(cpu_block_of(record(1)).start) + 0x800;
+        memset(move, 0, 4);
+        move[3] = uint8_t(answer_class);
+        o->move = move;
     }
-    uint8_t* move_ = gmem_base() + 0x1000; // a spare place for a move record
 };
 
 TEST_F(CpuControl, ADecisionRunsTheComputersStepTwiceInItsFrame) {
@@ -25,7 +27,8 @@ TEST_F(CpuControl, ADecisionRunsTheComputersStepTwiceInItsFrame) {
     EXPECT_EQ(fighter(0)->computer_mode, 3);
     EXPECT_EQ(fighter(0)->computer_play_next, 3);
     EXPECT_EQ(fighter(0)->computer_play_picked, 3);
-    EXPECT_EQ(fighter(0)->computer_timer, 38) << "the decision's wait, stepped by the hook and the normal state";
+    EXPECT_EQ(fighter(0)->computer_timer, 38)
+        << "the decision's wait, stepped by the hook and the normal state";
     // In mode 3 no decision is due again.
     EXPECT_EQ(cpu_decision_due(f), 0);
 }
@@ -132,7 +135,11 @@ TEST_F(CpuControl, TheDecisionsTestTheirSituations) {
         uint8_t reversal;
     } cases[] = {
         {"none enabled", 0, [](FighterView*, FighterView*) {}, 0, 9, 0},
-        {"bit 1 with the window open, far", 2, [](FighterView* o, FighterView*) { o->reversal_window = 1; o->distance = 200; },
+        {"bit 1 with the window open, far", 2,
+         [](FighterView* o, FighterView*) {
+             o->reversal_window = 1;
+             o->distance = 200;
+         },
          0, 9, 1},
         {"bit 1 with the window shut", 2, [](FighterView* o, FighterView*) { o->distance = 10; }, 0, 9, 0},
         {"bit 3 against an opponent reeling", 8,
@@ -141,9 +148,9 @@ TEST_F(CpuControl, TheDecisionsTestTheirSituations) {
              p->reaction_type = 6;
          },
          1, 3, 0},
-        {"bit 3 with the computer attacking", 8,
+        {"bit 3 while the computer guards", 8,
          [](FighterView* o, FighterView* p) {
-             o->state[2] = 5;
+             o->state[2] = 6;
              p->state[1] = 1;
              p->reaction_type = 6;
          },
@@ -184,7 +191,8 @@ TEST_F(CpuControl, TheEndOfAnActionFollowsThePlan) {
     } cases[] = {{0, 0, 0, 0}, {1, 0, 1, 0}, {7, 0, 1, 0}, {2, 1, 0, 1}, {2, 0, 1, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.plan * 10 + c.odds_draw);
-        Fighter* f = computer("base 0\n plan 1\n action 0 5\n @after\n action 0 30\n play 0\n option 0\n action 0 7");
+        Fighter* f =
+            computer("base 0\n plan 1\n action 0 5\n @after\n action 0 30\n play 0\n option 0\n action 0 7");
         FighterView* v = fighter(0);
         cpu_step(f);
         v->computer_mode = 1;
@@ -216,7 +224,8 @@ TEST_F(CpuControl, TheEndOfAnActionFollowsThePlan) {
 }
 
 TEST_F(CpuControl, SpawnStartsWithTheBaseScriptOfTheUrgency) {
-    Fighter* f = computer("base 0\n action 0 5\n base 2\n plan 2\n action 0 9\n base 3\n plan 3\n action 0 9");
+    Fighter* f =
+        computer("base 0\n action 0 5\n base 2\n plan 2\n action 0 9\n base 3\n plan 3\n action 0 9");
     fighter(0)->computer_choice_extra = 1;
     fighter(0)->computer_urgency = 2;
     fighter_setup(f);
