@@ -3,6 +3,7 @@
 // the frame's capture, their random draws are counted, and the determinism check runs both
 // twice and from saves inside a sub-script call and inside a wait.
 #include "game/fighters/cpu.h"
+#include "game/fighters/tests/hit_fixture.h"
 #include "runtime/game.h"
 #include "runtime/records.h"
 #include "game/testkit/kit_cpu.h"
@@ -24,6 +25,23 @@ const char* const PACER = R"(
     sub 1
       @wait
       action 11
+      sub_return
+)";
+
+// Closes in and attacks; a plain wait between, inside a sub-script.
+const char* const BRAWLER_MARKED = R"(
+    base 0
+      plan 1
+      if 1 50
+        walk 0 40
+      else
+        attack 0 0x4000
+      end
+      sub_call 0
+      command 1
+    sub 0
+      @wait
+      action 0 6
       sub_return
 )";
 
@@ -91,6 +109,80 @@ TEST(CpuFight, AComputerPacesBeforeAStandingDummyForAMinuteDeterministically) {
         check = kit_fight_check_save_load(script, save, 240);
         EXPECT_EQ(check.equal, 1) << save << ": " << check.report;
     }
+    kit_reset();
+}
+
+} // namespace
+
+namespace {
+
+// The sub-script's wait of the brawler's block, in a side's block.
+uint8_t* brawler_wait(int side) {
+    static const KitCpu cpu = kit_cpu_assemble(BRAWLER_MARKED);
+    return kit_cpu_place(side, cpu, "wait");
+}
+
+// Both fighters start the round with the same health, a few hits' worth.
+void even_health(int frame) {
+    if (frame) return;
+    for (int side = 0; side < 2; ++side) {
+        FighterView* f = view(reinterpret_cast<Fighter*>(gmem_fighter(side)));
+        f->health = f->health_shown = 1500;
+    }
+}
+
+TEST(CpuFight, TwoComputersFightAWholeRoundDeterministically) {
+    kit_reset();
+    KitFightScript script;
+    for (int side = 0; side < 2; ++side) {
+        // Hittable on every frame; each touching frame hits with a short hit-stop and no stun.
+        KitFighter k = boxer(side ? 12 : 3);
+        k.hits[1].damage = 2;
+        k.hits[1].freeze_row = 3;
+        k.hits[1].hit_id = 0x81;
+        k.hits[1].stun_points = 255;
+        k.computer = with_script(6, BRAWLER_MARKED).computer;
+        script.fighters[side] = k;
+    }
+    script.options.computer[0] = script.options.computer[1] = 1;
+    script.options.common_attacks = 1;
+    script.before_frame = even_health;
+    script.options.fight_frames_cap = 4000;
+    enum { CAP = 20000 };
+    int sub_save = -1, frames = 0;
+    {
+        KitFight fight(script.fighters[0], script.fighters[1], script.options);
+        ASSERT_EQ(fight.ready(), 1);
+        GameStateView* g = view(game_state());
+        int attacks[2] = {0, 0}, walks[2] = {0, 0}, drawn = 0;
+        for (; frames < CAP && g->phase[0] == 4; ++frames) {
+            script.before_frame(frames);
+            fight.run(1);
+            for (int side = 0; side < 2; ++side) {
+                attacks[side] += fight.fighter(side)->state[2] == 5;
+                walks[side] += fight.fighter(side)->state[2] == 2;
+            }
+            drawn += !kit_last_strips().empty();
+            FighterView* a = fight.fighter(0);
+            if (sub_save < 0 && frames > 20 &&
+                static_cast<uint8_t*>(a->computer_scripts[0]) == brawler_wait(0) + 4 &&
+                a->computer_choice[0] && a->computer_timer > 2)
+                sub_save = frames + 1;
+        }
+        EXPECT_LT(frames, int(CAP)) << "the round ended";
+        for (int side = 0; side < 2; ++side) {
+            EXPECT_GT(attacks[side], 0) << side;
+            EXPECT_GT(walks[side], 0) << side;
+        }
+        EXPECT_TRUE(fight.fighter(0)->health < 0 || fight.fighter(1)->health < 0) << "a knock-out ended it";
+        EXPECT_EQ(drawn, frames) << "every frame reached the capture";
+    }
+    kit_reset();
+    KitCheck check = kit_fight_check_twice(script, 1200);
+    EXPECT_EQ(check.equal, 1) << check.report;
+    ASSERT_GT(sub_save, 0);
+    check = kit_fight_check_save_load(script, sub_save, 300);
+    EXPECT_EQ(check.equal, 1) << sub_save << ": " << check.report;
     kit_reset();
 }
 
