@@ -48,6 +48,13 @@ void cpu_end_action(Fighter* fighter);
 // For tests: a routine told after each outermost cpu_step (null: none; the kit's reset clears
 // it), where a test puts what the step should also do.
 void cpu_set_step_watch(void (*watch)(Fighter* fighter));
+// The action (group, kind) named in bytes 1 and 2 of Fighter.computer_choice.
+void cpu_start_action(Fighter* fighter, uint8_t group, uint8_t kind);
+// The steps' "timer -1": computer_timer decreased, and at 0 or below set to 0 and the action
+// ended (1).
+int cpu_count_down(Fighter* fighter);
+// The action ended when the condition holds.
+void cpu_end_if(Fighter* fighter, int condition);
 // An action step's hand-over to an answer: mode 2, its script chosen and read now.
 void cpu_take_answer(Fighter* fighter);
 

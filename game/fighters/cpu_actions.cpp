@@ -33,16 +33,10 @@ const uint8_t ATTACK_ROWS[24][4] = {
     {0, 1, 0, 0}, {0, 1, 1, 0}, {0, 1, 2, 0}, {1, 1, 0, 0}, {1, 1, 1, 0}, {1, 1, 2, 0},
 };
 
-void start(Fighter* fighter, uint8_t group, uint8_t kind) {
-    FighterView* f = fv(fighter);
-    f->computer_choice[1] = group;
-    f->computer_choice[2] = kind;
-}
-
 // The ground attack the copied and the placed attacks start (step S25).
 void start_attack_here(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    start(fighter, 3, 0);
+    cpu_start_action(fighter, 3, 0);
     fighter_set_levels(fighter, 1, 0, 5, 0);
     fighter_open_roll_cancel(fighter);
     cpu_face_opponent(fighter);
@@ -61,20 +55,6 @@ int grid_row(Fighter* fighter) {
     return ATTACK_GRID[d / 32 + 4 * (dy / 16)];
 }
 
-// Timer -1: 1 when the action ended.
-int count_down(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    --f->computer_timer;
-    if (f->computer_timer > 0) return 0;
-    f->computer_timer = 0;
-    cpu_end_action(fighter);
-    return 1;
-}
-
-void end_if(Fighter* fighter, int condition) {
-    if (condition) cpu_end_action(fighter);
-}
-
 uint8_t level2(Fighter* fighter) {
     return fv(fighter)->state[2];
 }
@@ -85,52 +65,53 @@ Fighter* opponent(Fighter* fighter) {
 
 // The steps of the basic actions.
 void s0(Fighter* fighter) {
-    count_down(fighter);
+    cpu_count_down(fighter);
 }
 void s1(Fighter* fighter) {
-    end_if(fighter, level2(fighter) == 0 || fv(fighter)->crouching);
+    cpu_end_if(fighter, level2(fighter) == 0 || fv(fighter)->crouching);
 }
 void s2(Fighter* fighter) {
-    end_if(fighter, level2(fighter) == 0 || !fv(fighter)->crouching);
+    cpu_end_if(fighter, level2(fighter) == 0 || !fv(fighter)->crouching);
 }
 void s3(Fighter* fighter) {
-    end_if(fighter, fv(opponent(fighter))->airborne != 1);
+    cpu_end_if(fighter, fv(opponent(fighter))->airborne != 1);
 }
 void s4(Fighter* fighter) {
     const FighterView* o = fv(opponent(fighter));
     const int32_t top = int32_t(o->floor_y) + fv(fighter)->computer_script_value;
-    end_if(fighter, o->airborne != 1 || (int32_t(o->y) <= top && o->speed_y < 0));
+    cpu_end_if(fighter, o->airborne != 1 || (int32_t(o->y) <= top && o->speed_y < 0));
 }
 void s5(Fighter* fighter) {
     cpu_end_action(fighter);
 }
 void s6(Fighter* fighter) {
-    if (count_down(fighter)) return;
+    if (cpu_count_down(fighter)) return;
     if (cpu_copy_opponent_attack(fighter)) cpu_start_copied_attack(fighter);
 }
 void s7(Fighter* fighter) {
     Fighter* shot = cpu_opponent_projectile(fighter, 0);
-    end_if(fighter, !shot || cpu_projectile_distance(fighter, shot) <= fv(fighter)->computer_script_value);
+    cpu_end_if(fighter,
+               !shot || cpu_projectile_distance(fighter, shot) <= fv(fighter)->computer_script_value);
 }
 void s8(Fighter* fighter) {
-    count_down(fighter);
+    cpu_count_down(fighter);
 }
 void s9(Fighter* fighter) {
-    end_if(fighter, !cpu_own_projectile(fighter));
+    cpu_end_if(fighter, !cpu_own_projectile(fighter));
 }
 void s10(Fighter* fighter) {
-    end_if(fighter, cpu_opponent_open(fighter));
+    cpu_end_if(fighter, cpu_opponent_open(fighter));
 }
 void s11(Fighter* fighter) {
-    if (count_down(fighter)) return;
-    end_if(fighter, fv(fighter)->distance <= fv(fighter)->computer_script_value);
+    if (cpu_count_down(fighter)) return;
+    cpu_end_if(fighter, fv(fighter)->distance <= fv(fighter)->computer_script_value);
 }
 void s12(Fighter* fighter) {
-    if (count_down(fighter)) return;
-    end_if(fighter, fv(fighter)->distance > fv(fighter)->computer_script_value);
+    if (cpu_count_down(fighter)) return;
+    cpu_end_if(fighter, fv(fighter)->distance > fv(fighter)->computer_script_value);
 }
 void s13(Fighter* fighter) {
-    end_if(fighter, fv(opponent(fighter))->throw_invulnerable_time == 0 && cpu_opponent_open(fighter));
+    cpu_end_if(fighter, fv(opponent(fighter))->throw_invulnerable_time == 0 && cpu_opponent_open(fighter));
 }
 
 } // namespace
@@ -260,22 +241,22 @@ int cpu_basic_action(Fighter* fighter, int action) {
     switch (action) {
     case 0:
         f->computer_timer = int16_t(cpu_read_word(fighter));
-        start(fighter, 0, 0);
+        cpu_start_action(fighter, 0, 0);
         cpu_stand(fighter);
         return 0;
     case 1:
         if (f->crouching) return 1;
-        start(fighter, 0, 1);
+        cpu_start_action(fighter, 0, 1);
         fighter_set_levels(fighter, 1, 0, 1, 0);
         return 0;
     case 2:
         if (!f->crouching) return 1;
-        start(fighter, 0, 2);
+        cpu_start_action(fighter, 0, 2);
         fighter_set_levels(fighter, 1, 0, 1, 2);
         return 0;
     case 3:
         if (o->airborne != 1) return 1;
-        start(fighter, 0, 3);
+        cpu_start_action(fighter, 0, 3);
         cpu_stand(fighter);
         return 0;
     case 4: {
@@ -283,7 +264,7 @@ int cpu_basic_action(Fighter* fighter, int action) {
         const float top = float(o->floor_y) + float(height);
         if (!(o->airborne == 1 && (float(o->y) > top || o->speed_y >= 0))) return 1;
         f->computer_script_value = height;
-        start(fighter, 0, 4);
+        cpu_start_action(fighter, 0, 4);
         cpu_stand(fighter);
         return 0;
     }
@@ -293,7 +274,7 @@ int cpu_basic_action(Fighter* fighter, int action) {
         return 0;
     case 6:
         f->computer_timer = int16_t(cpu_read_word(fighter));
-        start(fighter, 0, 6);
+        cpu_start_action(fighter, 0, 6);
         cpu_stand(fighter);
         return 0;
     case 7: {
@@ -301,40 +282,40 @@ int cpu_basic_action(Fighter* fighter, int action) {
         Fighter* shot = cpu_opponent_projectile(fighter, 1);
         if (!shot || cpu_projectile_distance(fighter, shot) <= distance) return 1;
         f->computer_script_value = distance;
-        start(fighter, 0, 7);
+        cpu_start_action(fighter, 0, 7);
         cpu_stand(fighter);
         return 0;
     }
     case 8:
         cpu_set_level_wait(fighter);
         if (f->computer_timer <= 0) return 1;
-        start(fighter, 0, f->computer_mode == 0 ? 0 : 8);
+        cpu_start_action(fighter, 0, f->computer_mode == 0 ? 0 : 8);
         cpu_stand(fighter);
         return 0;
     case 9:
         if (!cpu_own_projectile(fighter)) return 1;
-        start(fighter, 0, 9);
+        cpu_start_action(fighter, 0, 9);
         cpu_stand(fighter);
         return 0;
     case 10:
         if (cpu_opponent_open(fighter)) return 1;
-        start(fighter, 0, 10);
+        cpu_start_action(fighter, 0, 10);
         cpu_stand(fighter);
         return 0;
     case 11:
         cpu_set_level_wait(fighter);
         if (f->computer_timer <= 0) return 1;
-        start(fighter, 0, 0);
+        cpu_start_action(fighter, 0, 0);
         cpu_stand(fighter);
         return 0;
     case 12:
-        start(fighter, 0, 8);
+        cpu_start_action(fighter, 0, 8);
         f->computer_timer = 1;
         cpu_stand(fighter);
         return 0;
     case 13:
         f->computer_timer = int16_t(cpu_read_word(fighter));
-        start(fighter, 0, 8);
+        cpu_start_action(fighter, 0, 8);
         cpu_stand(fighter);
         return 0;
     case 14:
@@ -344,13 +325,13 @@ int cpu_basic_action(Fighter* fighter, int action) {
         const int starts = action == 14 ? distance < f->distance : distance >= f->distance;
         if (!starts) return 1;
         f->computer_script_value = distance;
-        start(fighter, 0, action == 14 ? 11 : 12);
+        cpu_start_action(fighter, 0, action == 14 ? 11 : 12);
         cpu_stand(fighter);
         return 0;
     }
     case 16:
         if (cpu_opponent_open(fighter) && o->throw_invulnerable_time == 0) return 1;
-        start(fighter, 0, 13);
+        cpu_start_action(fighter, 0, 13);
         cpu_stand(fighter);
         return 0;
     case 17: {
@@ -364,7 +345,7 @@ int cpu_basic_action(Fighter* fighter, int action) {
         return 0;
     }
     case 18:
-        start(fighter, 0, 5);
+        cpu_start_action(fighter, 0, 5);
         f->connected = 0;
         cpu_stand(fighter);
         return 0;

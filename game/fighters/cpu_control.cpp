@@ -309,6 +309,25 @@ void cpu_end_action(Fighter* fighter) {
     memset(fv(fighter)->computer_choice, 0, 3);
 }
 
+void cpu_start_action(Fighter* fighter, uint8_t group, uint8_t kind) {
+    FighterView* f = fv(fighter);
+    f->computer_choice[1] = group;
+    f->computer_choice[2] = kind;
+}
+
+int cpu_count_down(Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    --f->computer_timer;
+    if (f->computer_timer > 0) return 0;
+    f->computer_timer = 0;
+    cpu_end_action(fighter);
+    return 1;
+}
+
+void cpu_end_if(Fighter* fighter, int condition) {
+    if (condition) cpu_end_action(fighter);
+}
+
 void cpu_plan_step(Fighter* fighter) {
     FighterView* f = fv(fighter);
     const uint8_t g = f->computer_choice[1], k = f->computer_choice[2];

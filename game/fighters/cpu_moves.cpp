@@ -30,12 +30,6 @@ FighterView* fv(Fighter* fighter) {
     return view(fighter);
 }
 
-void start(Fighter* fighter, uint8_t group, uint8_t kind) {
-    FighterView* f = fv(fighter);
-    f->computer_choice[1] = group;
-    f->computer_choice[2] = kind;
-}
-
 int distance_of(Fighter* fighter) {
     return fv(fighter)->distance;
 }
@@ -59,7 +53,7 @@ int far_from(Fighter* fighter, uint16_t distance) {
 
 void hop_dash(Fighter* fighter, uint8_t direction, uint32_t animation) {
     FighterView* f = fv(fighter);
-    start(fighter, 1, 8);
+    cpu_start_action(fighter, 1, 8);
     fighter_set_levels(fighter, 1, 0, 9, 0);
     f->crouching = 0;
     effect_dash_dust(fighter, f->faces_right);
@@ -70,7 +64,7 @@ void hop_dash(Fighter* fighter, uint8_t direction, uint32_t animation) {
 // The run of walk kinds 11 and 12 (kind 12 writes no timer and leaves crouching).
 void run_start(Fighter* fighter, uint8_t kind, int clears_crouch) {
     FighterView* f = fv(fighter);
-    start(fighter, 1, kind);
+    cpu_start_action(fighter, 1, kind);
     fighter_set_levels(fighter, 1, 0, 16, 0);
     if (clears_crouch) f->crouching = 0;
     effect_dash_dust(fighter, f->faces_right);
@@ -84,30 +78,17 @@ void start_move(Fighter* fighter, uint8_t group, uint8_t r2) {
     FighterView* f = fv(fighter);
     if (f->reversal_window == 1) f->reversal = 1;
     cpu_face_opponent(fighter);
-    start(fighter, group, 0);
+    cpu_start_action(fighter, group, 0);
     fighter_set_levels(fighter, 1, 0, r2, 0);
     f->attacking = 1;
     f->connected = 0;
     f->crouching = 0;
 }
 
-int count_down(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    --f->computer_timer;
-    if (f->computer_timer > 0) return 0;
-    f->computer_timer = 0;
-    cpu_end_action(fighter);
-    return 1;
-}
-
 int ended_on_feet(Fighter* fighter) {
     if (fv(fighter)->state[2] != 0) return 0;
     cpu_end_action(fighter);
     return 1;
-}
-
-void end_if(Fighter* fighter, int condition) {
-    if (condition) cpu_end_action(fighter);
 }
 
 // The run's end: S23 and S24 let the held buttons go.
@@ -170,7 +151,7 @@ void cpu_read_air_plan(Fighter* fighter) {
 
 void cpu_start_ground_attack(Fighter* fighter, int kind) {
     FighterView* f = fv(fighter);
-    start(fighter, 3, uint8_t(kind));
+    cpu_start_action(fighter, 3, uint8_t(kind));
     fighter_set_levels(fighter, 1, 0, 5, 0);
     fighter_open_roll_cancel(fighter);
     f->attacking = 1;
@@ -196,7 +177,7 @@ int cpu_walk_word(Fighter* fighter) {
                                        : far_from(fighter, distance);
         if (!starts) return 1;
         f->computer_script_value = distance;
-        start(fighter, 1, kind);
+        cpu_start_action(fighter, 1, kind);
         if (kind == 2)
             walk_toward(fighter, distance);
         else
@@ -206,7 +187,7 @@ int cpu_walk_word(Fighter* fighter) {
     case 3:
     case 4:
         f->computer_timer = int16_t(cpu_read_word(fighter));
-        start(fighter, 1, kind);
+        cpu_start_action(fighter, 1, kind);
         walk_with(fighter, kind == 3 ? 0 : 1);
         return 0;
     case 5:
@@ -219,7 +200,7 @@ int cpu_walk_word(Fighter* fighter) {
                                        : far_from(fighter, distance);
         if (!starts) return 1;
         f->computer_script_value = distance;
-        start(fighter, 1, kind);
+        cpu_start_action(fighter, 1, kind);
         if (kind == 7)
             walk_toward(fighter, distance);
         else
@@ -228,7 +209,7 @@ int cpu_walk_word(Fighter* fighter) {
     }
     case 8:
         if (!f->roll_type) return 1;
-        start(fighter, 1, 8);
+        cpu_start_action(fighter, 1, 8);
         fighter_enter_roll(fighter);
         return 0;
     case 9:
@@ -267,7 +248,7 @@ int cpu_jump_word(Fighter* fighter) {
         f->computer_air_plan = uint16_t(f->computer_air_plan & 0xFF00);
         return 1;
     }
-    start(fighter, 2, 0);
+    cpu_start_action(fighter, 2, 0);
     int timing;
     if (kind == 3) {
         fighter_set_levels(fighter, 1, 0, 3, 7);
@@ -305,7 +286,7 @@ int cpu_attack_word(Fighter* fighter) {
     case 2: {
         const uint16_t frames = cpu_read_word(fighter);
         if (f->groove != GROOVE_CHARGE || f->max_mode != 0) return 1;
-        start(fighter, 3, 2);
+        cpu_start_action(fighter, 3, 2);
         fighter_enter_charge(fighter);
         f->connected = 0;
         f->computer_timer = int16_t(frames);
@@ -316,7 +297,7 @@ int cpu_attack_word(Fighter* fighter) {
         if (f->groove != GROOVE_MAX || f->max_mode != 0 || f->meter < GAUGE_STOCK ||
             !fighter_max_mode_start_allowed(fighter))
             return 1;
-        start(fighter, 3, 3);
+        cpu_start_action(fighter, 3, 3);
         fighter_enter_max_mode_start(fighter);
         f->connected = 0;
         return 0;
@@ -350,7 +331,7 @@ int cpu_super_word(Fighter* fighter) {
     f->attacking = 1;
     f->reversal = 1;
     cpu_face_opponent(fighter);
-    start(fighter, 5, 1);
+    cpu_start_action(fighter, 5, 1);
     fighter_set_levels(fighter, 1, 0, 8, 0);
     f->connected = 0;
     return 0;
@@ -358,7 +339,7 @@ int cpu_super_word(Fighter* fighter) {
 
 int cpu_guard_word(Fighter* fighter) {
     if (!fighter_threat_active(fighter)) return 1;
-    start(fighter, 6, 0);
+    cpu_start_action(fighter, 6, 0);
     fighter_set_levels(fighter, 1, 0, 6, 4);
     return 0;
 }
@@ -418,38 +399,38 @@ int cpu_throw_word(Fighter* fighter) {
 
 void cpu_step_s14(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    end_if(fighter,
-           f->state[2] == 0 || f->distance <= f->computer_script_value || cpu_walking_into_wall(fighter));
+    cpu_end_if(fighter,
+               f->state[2] == 0 || f->distance <= f->computer_script_value || cpu_walking_into_wall(fighter));
 }
 void cpu_step_s15(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    end_if(fighter,
-           f->state[2] == 0 || f->distance > f->computer_script_value || cpu_walking_into_wall(fighter));
+    cpu_end_if(fighter,
+               f->state[2] == 0 || f->distance > f->computer_script_value || cpu_walking_into_wall(fighter));
 }
 void cpu_step_s16(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    end_if(fighter, f->state[2] == 0 || f->at_wall != 0 || !cpu_walk_target_far(fighter) ||
-                        cpu_walking_into_wall(fighter));
+    cpu_end_if(fighter, f->state[2] == 0 || f->at_wall != 0 || !cpu_walk_target_far(fighter) ||
+                            cpu_walking_into_wall(fighter));
 }
 void cpu_step_s17(Fighter* fighter) {
-    if (ended_on_feet(fighter) || count_down(fighter)) return;
-    end_if(fighter, fv(fighter)->direction != 0 && cpu_walking_into_wall(fighter));
+    if (ended_on_feet(fighter) || cpu_count_down(fighter)) return;
+    cpu_end_if(fighter, fv(fighter)->direction != 0 && cpu_walking_into_wall(fighter));
 }
 void cpu_step_s19(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    if (ended_on_feet(fighter) || count_down(fighter)) return;
-    end_if(fighter, f->distance <= f->computer_script_value || cpu_walking_into_wall(fighter));
+    if (ended_on_feet(fighter) || cpu_count_down(fighter)) return;
+    cpu_end_if(fighter, f->distance <= f->computer_script_value || cpu_walking_into_wall(fighter));
 }
 void cpu_step_s20(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    if (ended_on_feet(fighter) || count_down(fighter)) return;
-    end_if(fighter, f->distance > f->computer_script_value || cpu_walking_into_wall(fighter));
+    if (ended_on_feet(fighter) || cpu_count_down(fighter)) return;
+    cpu_end_if(fighter, f->distance > f->computer_script_value || cpu_walking_into_wall(fighter));
 }
 void cpu_step_s21(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    if (ended_on_feet(fighter) || count_down(fighter)) return;
-    end_if(fighter, f->at_wall - f->faces_right == 1 || !cpu_walk_target_far(fighter) ||
-                        cpu_walking_into_wall(fighter));
+    if (ended_on_feet(fighter) || cpu_count_down(fighter)) return;
+    cpu_end_if(fighter, f->at_wall - f->faces_right == 1 || !cpu_walk_target_far(fighter) ||
+                            cpu_walking_into_wall(fighter));
 }
 void cpu_step_s22(Fighter* fighter) {
     ended_on_feet(fighter);
@@ -536,11 +517,11 @@ int cpu_air_attack_step(Fighter* fighter) {
     }
     if (attack & 0x1000) {
         if (!fighter_meter_allows_super(fighter) || !fighter_call_cpu_move_ready(fighter)) return 0;
-        start(fighter, 5, 0);
+        cpu_start_action(fighter, 5, 0);
         fighter_set_levels(fighter, 1, 0, 8, 0);
     } else {
         if (!fighter_call_cpu_move_ready(fighter)) return 0;
-        start(fighter, 4, 0);
+        cpu_start_action(fighter, 4, 0);
         fighter_set_levels(fighter, 1, 0, 7, 0);
     }
     f->attacking = 1;

@@ -394,6 +394,21 @@ int closes(uint8_t* depth) {
     return b->script_depth_left == 1;
 }
 
+// A test word met by a block skip: a test's condition passed over (read signed or unsigned,
+// restart kind on a number past the conditions), its else and end passed, another kind a
+// restart of kind_past. 0 after a restart.
+int pass_test_in_block(Fighter* fighter, int signed_number, int kind, int kind_past) {
+    const uint8_t k = cpu_read_byte(fighter);
+    if (k == 0)
+        return signed_number ? pass_signed_condition(fighter, kind, 0)
+                             : pass_unsigned_condition(fighter, kind);
+    if (k > 2) {
+        cpu_restart_script_noting(fighter, kind_past, k);
+        return 0;
+    }
+    return 1;
+}
+
 } // namespace
 
 int cpu_skip_failed_branch(Fighter* fighter) {
@@ -404,12 +419,7 @@ int cpu_skip_failed_branch(Fighter* fighter) {
         const uint8_t b = cpu_read_byte(fighter);
         if (b > 10) return cpu_restart_script_noting(fighter, 24, b), 0;
         if (b == 6) {
-            const uint8_t k = cpu_read_byte(fighter);
-            if (k == 0) {
-                if (!pass_unsigned_condition(fighter, 27)) return 0;
-            } else if (k > 2) {
-                return cpu_restart_script_noting(fighter, 28, k), 0;
-            }
+            if (!pass_test_in_block(fighter, 0, 27, 28)) return 0;
             continue;
         }
         if (b == 10) {
@@ -454,12 +464,7 @@ int cpu_skip_to_block_end(Fighter* fighter) {
         const uint8_t b = cpu_read_byte(fighter);
         if (b > 10) return cpu_restart_script_noting(fighter, 32, b), 0;
         if (b == 6) {
-            const uint8_t k = cpu_read_byte(fighter);
-            if (k == 0) {
-                if (!pass_signed_condition(fighter, 35, 0)) return 0;
-            } else if (k > 2) {
-                return cpu_restart_script_noting(fighter, 36, k), 0;
-            }
+            if (!pass_test_in_block(fighter, 1, 35, 36)) return 0;
             continue;
         }
         if (b == 10) {
