@@ -135,12 +135,7 @@ TEST(CpuFight, TwoComputersFightAWholeRoundDeterministically) {
     kit_reset();
     KitFightScript script;
     for (int side = 0; side < 2; ++side) {
-        // Hittable on every frame; each touching frame hits with a short hit-stop and no stun.
-        KitFighter k = boxer(side ? 12 : 3);
-        k.hits[1].damage = 2;
-        k.hits[1].freeze_row = 3;
-        k.hits[1].hit_id = 0x81;
-        k.hits[1].stun_points = 255;
+        KitFighter k = knockout_boxer(side ? 12 : 3);
         k.computer = with_script(6, BRAWLER_MARKED).computer;
         script.fighters[side] = k;
     }
