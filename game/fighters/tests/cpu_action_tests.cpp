@@ -2,6 +2,7 @@
 // and throws, each word started (or passed over) from an assembled script, and their draws.
 #include "game/fighters/fighter_views.h"
 #include "game/fighters/tests/cpu_fixture.h"
+#include "game/fighters/tests/descriptor_row.h"
 #include <string>
 
 namespace {
@@ -331,6 +332,121 @@ TEST_F(CpuActions, EveryWordDrawsAsItsRoutineSays) {
         EXPECT_EQ(fighter(0)->computer_mode, c.mode);
         EXPECT_EQ(fighter(0)->computer_timer, c.mode ? 65 : 76);
     }
+}
+
+} // namespace
+
+namespace {
+
+int always_ready(Fighter*) {
+    return 1;
+}
+
+// The steps of the movement and attack actions, one frame each from a set situation.
+TEST_F(CpuActions, TheMovementAndAttackStepsEndAsTheirRulesSay) {
+    struct Case {
+        const char* name;
+        uint8_t group, kind;
+        void (*set)(FighterView* own, FighterView* opp);
+        int ends;
+        int16_t timer; // afterwards, -1 not checked
+    } cases[] = {
+        {"walk 0 at its distance", 1, 0, [](FighterView* o, FighterView*) { o->computer_script_value = 100; },
+         1, -1},
+        {"walk 0 short of it", 1, 0, [](FighterView* o, FighterView*) { o->computer_script_value = 99; }, 0,
+         -1},
+        {"walk 0 into the wall", 1, 0,
+         [](FighterView* o, FighterView*) {
+             o->computer_script_value = 10;
+             o->faces_right = 1;
+             o->direction = 0;
+             o->at_wall = 2;
+         },
+         1, -1},
+        {"walk 2 near its target", 1, 2, [](FighterView* o, FighterView*) { o->computer_script_value = 102; },
+         1, -1},
+        {"walk 3 counting", 1, 3, [](FighterView* o, FighterView*) { o->computer_timer = 5; }, 0, 4},
+        {"walk 3 at its end", 1, 3, [](FighterView* o, FighterView*) { o->computer_timer = 1; }, 1, 0},
+        {"walk 3 back into the wall", 1, 3,
+         [](FighterView* o, FighterView*) {
+             o->computer_timer = 5;
+             o->faces_right = 1;
+             o->direction = 1;
+             o->at_wall = 1;
+         },
+         1, 4},
+        {"run 11 with time left", 1, 9, [](FighterView* o, FighterView*) { o->computer_timer = 5; }, 0, 4},
+        {"run 11 out of time", 1, 9, [](FighterView* o, FighterView*) { o->computer_timer = 0; }, 1, 0},
+        {"run 12 at the wall", 1, 10,
+         [](FighterView* o, FighterView*) {
+             o->direction = 1;
+             o->at_wall = 1;
+         },
+         1, -1},
+        {"an attack still running", 3, 0, nullptr, 0, -1},
+        {"the follow-up before the touch", 3, 1, nullptr, 0, -1},
+        {"the follow-up after it, a ground attack next", 3, 1,
+         [](FighterView* o, FighterView*) {
+             o->connected = 1;
+             o->attack_window_a = 1;
+         },
+         1, -1},
+        {"a guard still up", 6, 0, nullptr, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fighter* f = computer("base 0\n action 0 5\n @next\n attack 0 0\n action 0 9");
+        cpu_step(f);
+        FighterView* v = fighter(0);
+        v->computer_script_resumed = at("next");
+        fighter_set_levels(f, 1, 0, c.group == 3 ? 5 : c.group == 6 ? 6 : 2, 0);
+        v->computer_choice[0] = 1;
+        v->computer_choice[1] = c.group;
+        v->computer_choice[2] = c.kind;
+        v->held_for_moves = 4;
+        if (c.set) c.set(v, fighter(1));
+        cpu_plan_step(f);
+        EXPECT_EQ(action() == -1, c.ends == 1);
+        if (c.timer >= 0) {
+            EXPECT_EQ(v->computer_timer, c.timer);
+        }
+        if (c.group == 1 && (c.kind == 9 || c.kind == 10) && c.ends) {
+            EXPECT_EQ(v->held_for_moves, 0) << "the run lets its buttons go";
+        }
+    }
+}
+
+TEST_F(CpuActions, AnAirSpecialWaitsForTheMoveToBeReady) {
+    Fighter* f = first("jump 0 0x0820 0x0102 0");
+    cpu_step(f);
+    FighterView* v = fighter(0);
+    EXPECT_EQ(v->move_number, 2) << "the attack word's move";
+    // The word the air step reads as the attack word lies at computer_script_value's bytes, which
+    // the air plan shares: a special is planned by a word with bit 11 and the timing together.
+    EXPECT_EQ(v->computer_script_value, 0x0102);
+    v->computer_script_value = 0x0802;
+    fighter_set_levels(f, 1, 0, 3, 2);
+    v->airborne = 1;
+    EXPECT_EQ(cpu_air_attack_step(f), 0) << "the module's move is never ready";
+    EXPECT_EQ(v->computer_timer, 0) << "the timer went below 0 and was set to 0";
+    FighterDescriptor row = *fighter_descriptors[6];
+    row.cpu_move_ready = always_ready;
+    use_descriptor_row(6, row);
+    EXPECT_EQ(cpu_air_attack_step(f), 1);
+    EXPECT_EQ(action(), 0x0400);
+    EXPECT_EQ(memcmp(v->state, "\x01\x00\x07\x00", 4), 0);
+    EXPECT_EQ(v->attacking, 1);
+    // The window of timing 3: within the greatest distance and the height half-range.
+    v->computer_air_plan = 3;
+    v->computer_air_distance = 0x6410; // 100, 16
+    v->distance = 100;
+    v->y = 30;
+    fighter(1)->y = 0;
+    EXPECT_EQ(cpu_air_window(f), 0) << "|30 + 16| past 32";
+    v->y = 16;
+    EXPECT_EQ(cpu_air_window(f), 1);
+    v->distance = 101;
+    EXPECT_EQ(cpu_air_window(f), 0);
 }
 
 } // namespace
