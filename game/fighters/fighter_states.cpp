@@ -3,6 +3,7 @@
 // and the action-pair lists by which a human fighter picks its next action in them.
 #include "game/effects/effects.h"
 #include "game/effects/matchobj.h"
+#include "game/fighters/cpu.h"
 #include "game/fighters/action_pairs.h"
 #include "game/fighters/command.h"
 #include "game/fighters/engine.h"

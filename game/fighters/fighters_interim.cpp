@@ -1,5 +1,6 @@
 // Interim: the least of the fighter engine's parts not built yet (one fighter's catching shot
-// and the modules' intro pose) that the engine's own files call. Calls are told to fighters_interim.trace.
+// and the modules' intro pose) that the engine's own files call. Calls are told to
+// fighters_interim.trace.
 #include "game/fighters/command.h"
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter.h"
