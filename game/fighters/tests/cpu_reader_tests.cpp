@@ -361,3 +361,39 @@ TEST_F(CpuConditions, TheConditionsHoldAsTheirRowsSay) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CpuReader, PlayScriptsArePickedByThePlayGroupAndFighter22TakesItsOwnTable) {
+    const char* listing = R"(
+        base 0
+          command 0
+        play 0
+          picks 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3
+          option 1
+            action 0 11
+          option 2
+            action 0 21
+          option 3
+            action 0 31
+        play22 0
+          picks 0
+          option 0
+            action 0 41
+    )";
+    struct Case {
+        int character;
+        uint8_t group;
+        int16_t timer;
+    } cases[] = {{6, 0, 10}, {6, 0x20, 20}, {6, 0x40, 30}, {6, 0x60, 30}, {22, 0, 40}, {22, 0x40, 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.character * 1000 + c.group);
+        Fighter* f = computer(listing, c.character);
+        fighter(0)->computer_play_group = c.group;
+        cpu_step(f);
+        EXPECT_EQ(fighter(0)->computer_mode, 1);
+        EXPECT_EQ(fighter(0)->computer_timer, c.timer);
+    }
+}
+
+} // namespace
