@@ -241,4 +241,21 @@ TEST_F(CpuControl, SpawnStartsWithTheBaseScriptOfTheUrgency) {
     EXPECT_EQ(fighter(0)->computer_plan, 3);
 }
 
+TEST_F(CpuControl, TheLevelWaitDrawsItsJitterAndALevelPast31CountsAs31) {
+    Fighter* f = computer("base 0\n action 0 5");
+    for (int level : {0, 16, 31, 200}) {
+        SCOPED_TRACE(level);
+        fighter(0)->level = uint8_t(level);
+        set_random(0x1234);
+        const int jitter = cpu_wait_jitter[matchobj_random() & 31];
+        set_random(0x1234);
+        cpu_set_level_wait(f);
+        const int wait = cpu_wait_base[level < 32 ? level : 31] + jitter;
+        EXPECT_EQ(fighter(0)->computer_timer, wait < 0 ? 0 : wait);
+        EXPECT_EQ(draws_since(0x1234), 1);
+    }
+    EXPECT_EQ(cpu_level_wait(9), 30);
+    EXPECT_EQ(cpu_level_wait(32), 0);
+}
+
 } // namespace

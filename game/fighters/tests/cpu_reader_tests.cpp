@@ -8,7 +8,17 @@
 
 namespace {
 
-class CpuReader : public CpuTest {};
+class CpuReader : public CpuTest {
+  protected:
+    // The port log opened in a temporary file, so that its ring keeps the lines.
+    static void open_test_log(void) {
+        if (log_file_path()[0]) return;
+        char temp[MAX_PATH], path[MAX_PATH + 64];
+        GetTempPathA(sizeof temp, temp);
+        snprintf(path, sizeof path, "%scpu_tests_%lu.log", temp, GetCurrentProcessId());
+        log_open(path);
+    }
+};
 
 TEST_F(CpuReader, ACommandZeroFirstSwitchesToThePlayScriptAndObeysItsFirstWordAtOnce) {
     Fighter* f = computer(R"(
@@ -188,12 +198,7 @@ TEST_F(CpuReader, EveryRestartKindComesFromItsMalformedWord) {
 }
 
 TEST_F(CpuReader, ACommandPastTheTableOnlyLogs) {
-    if (!log_file_path()[0]) {
-        char temp[MAX_PATH], path[MAX_PATH + 64];
-        GetTempPathA(sizeof temp, temp);
-        snprintf(path, sizeof path, "%scpu_tests_%lu.log", temp, GetCurrentProcessId());
-        log_open(path);
-    }
+    open_test_log();
     Fighter* f = computer("base 0\n action 0 5\n @unknown\n word 0xFF23\n action 0 30");
     cpu_step(f);
     FighterView* v = fighter(0);
@@ -223,7 +228,9 @@ TEST_F(CpuReader, ACommandPastTheTableOnlyLogs) {
 }
 
 TEST_F(CpuReader, AScriptWithoutAnActionIsStoppedByTheWordBoundAndKeepsTheAction) {
-    // A sub-script that calls itself for ever, and a block skip running off the block's end.
+    open_test_log();
+    log_line("computer test: mark");
+    // A sub-script that calls itself for ever, and a base script that restarts itself for ever.
     for (const char* listing : {"base 0\n sub_call 0\n sub 0\n sub_call 0", "base 0\n word 0x0D00"}) {
         SCOPED_TRACE(listing);
         Fighter* f = computer(listing);
@@ -236,6 +243,15 @@ TEST_F(CpuReader, AScriptWithoutAnActionIsStoppedByTheWordBoundAndKeepsTheAction
         cpu_step(f);
         EXPECT_EQ(fighter(0)->computer_timer, 48) << "and runs again in the next frame";
     }
+    char text[16384];
+    log_ring_read(text, sizeof text);
+    const std::string lines(text);
+    const size_t mark = lines.find("computer test: mark");
+    ASSERT_NE(mark, std::string::npos);
+    const std::string line = "computer: side 0 read 4096 script words without an action; its action is kept";
+    const size_t first = lines.find(line, mark);
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_EQ(lines.find(line, first + 1), std::string::npos) << "once for the side";
     // A place outside the block reads as a malformed word: a restart, never a read outside.
     Fighter* f = computer("base 0\n action 0 1\n action 0 30");
     cpu_step(f);
