@@ -90,7 +90,8 @@ int answer_class(Fighter* fighter) {
 uint8_t* script_at(const Fighter* fighter, const uint8_t* table, int32_t offset) {
     static int outside;
     if (!table) return nullptr;
-    const uint8_t* at = table + offset;
+    const uint8_t* at =
+        reinterpret_cast<const uint8_t*>(reinterpret_cast<uintptr_t>(table) + uintptr_t(intptr_t(offset)));
     if (!cpu_block_holds(fighter, at, 2)) {
         once(&outside, "a script outside the computer block", offset);
         return nullptr;

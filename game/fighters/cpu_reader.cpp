@@ -253,7 +253,10 @@ int cpu_subscript_word(Fighter* fighter) {
             const uint8_t* table = cpu_table(fighter, 5);
             uint32_t offset = 0xFFFFFFFFu;
             if (table && cpu_block_holds(fighter, table + 4u * n, 4)) memcpy(&offset, table + 4u * n, 4);
-            const uint8_t* script = table && offset != 0xFFFFFFFFu ? table + offset : nullptr;
+            const uint8_t* script =
+                table && offset != 0xFFFFFFFFu
+                    ? reinterpret_cast<const uint8_t*>(reinterpret_cast<uintptr_t>(table) + offset)
+                    : nullptr;
             cpu_move_reading_to(cpu_block_holds(fighter, script, 2) ? const_cast<uint8_t*>(script) : nullptr);
         }
         return 1;
