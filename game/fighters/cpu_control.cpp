@@ -127,13 +127,43 @@ void load_script(Fighter* fighter, uint8_t* script, int mode) {
     f->computer_scripts[mode] = cpu_reading_place();
 }
 
+// The length of a list of signed offsets as its data gives it: a list's entries come before
+// every place they name (counted from origin), so it ends at the first place one of them names
+// past the list, or at the block's end; at most cap entries.
+uint32_t list_length(const Fighter* fighter, const uint8_t* list, const uint8_t* origin, uint32_t cap) {
+    if (!list || !origin) return 0;
+    const CpuBlock block = cpu_block_of(fighter);
+    uintptr_t end = reinterpret_cast<uintptr_t>(block.start) + block.size;
+    const uintptr_t first = reinterpret_cast<uintptr_t>(list);
+    uint32_t n = 0;
+    while (n < cap && first + 4ull * (n + 1) <= end) {
+        const uintptr_t target =
+            reinterpret_cast<uintptr_t>(origin) + uintptr_t(intptr_t(i32_at(list + 4ull * n)));
+        ++n;
+        if (target >= first + 4ull * n && target < end) end = target;
+    }
+    return n;
+}
+
+// An index of such a list clamped into it (logged once); the list's entry.
+int32_t clamped_entry(const Fighter* fighter, const uint8_t* list, const uint8_t* origin, uint32_t i,
+                      uint32_t cap, int* logged, const char* what) {
+    const uint32_t n = list_length(fighter, list, origin, cap);
+    if (n == 0) return entry_of(fighter, list, 0);
+    return entry_of(fighter, list, bounded(i, n, logged, what));
+}
+
 // A pick from a choice record (entry i of table t, counted from the start of table origin),
 // the picked script (counted from origin too) loaded for the mode.
 void load_choice(Fighter* fighter, int t, int origin_table, uint32_t i, int mode) {
-    static int bad_group;
+    static int bad_group, bad_class, bad_pick;
     FighterView* f = fv(fighter);
     const uint8_t* origin = cpu_table(fighter, origin_table);
-    uint8_t* record = script_at(fighter, origin, entry_of(fighter, cpu_table(fighter, t), i));
+    const uint8_t* list = cpu_table(fighter, t);
+    const int32_t chosen = t == TABLE_ANSWER ? clamped_entry(fighter, list, origin, i, 128, &bad_class,
+                                                             "an answer class past the table")
+                                             : entry_of(fighter, list, i);
+    uint8_t* record = script_at(fighter, origin, chosen);
     const uint32_t group = f->computer_play_group <= 0x40 ? f->computer_play_group : 0x40;
     if (group != f->computer_play_group)
         once(&bad_group, "a play group past the picks", f->computer_play_group);
@@ -142,7 +172,9 @@ void load_choice(Fighter* fighter, int t, int origin_table, uint32_t i, int mode
     if (record && cpu_block_holds(fighter, record + at, 1)) pick = record[at];
     f->computer_play_picked = pick;
     uint8_t* offsets = record ? record + CPU_CHOICE_PICKS : nullptr;
-    load_script(fighter, script_at(fighter, origin, entry_of(fighter, offsets, pick)), mode);
+    const int32_t script =
+        clamped_entry(fighter, offsets, origin, pick, 256, &bad_pick, "a pick past its record");
+    load_script(fighter, script_at(fighter, origin, script), mode);
 }
 
 void load_mode_script(Fighter* fighter) {

@@ -258,4 +258,49 @@ TEST_F(CpuControl, TheLevelWaitDrawsItsJitterAndALevelPast31CountsAs31) {
     EXPECT_EQ(cpu_level_wait(32), 0);
 }
 
+TEST_F(CpuControl, AnAnswerClassOrAPickPastItsTableTakesTheLastEntry) {
+    Fighter* f = computer(R"(
+        base 0
+          action 0 5
+        answer 0
+          option 0
+            action 0 10
+        answer 1
+          picks 1
+          option 0
+            action 0 20
+          option 1
+            set 3
+            action 0 30
+          option 2
+            set 3
+            action 0 40
+        odds all 0xFFFFFFFF
+    )");
+    cpu_step(f);
+    struct Case {
+        int8_t answer_class;
+        uint8_t pick; // written over all 96 picks of class 1's record
+        int16_t timer;
+    } cases[] = {{1, 1, 29}, {9, 1, 29}, {1, 2, 39}, {1, 7, 39}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer_class * 100 + c.pick);
+        const uint8_t* table = cpu_table(f, 2);
+        int32_t record;
+        memcpy(&record, table + 4, 4);
+        memset(const_cast<uint8_t*>(table) + record, c.pick, CPU_CHOICE_PICKS);
+        fighter(0)->computer_mode = 0;
+        fighter(0)->computer_answers_off = 0;
+        fighter(0)->computer_choice[0] = 1;
+        fighter(0)->computer_choice[1] = 0;
+        fighter(0)->computer_choice[2] = 0;
+        fighter(0)->computer_timer = 50;
+        opponent_attacks(c.answer_class);
+        cpu_step(f);
+        EXPECT_EQ(fighter(0)->computer_mode, 2);
+        EXPECT_EQ(fighter(0)->computer_play_picked, c.pick) << "the data's pick kept";
+        EXPECT_EQ(fighter(0)->computer_timer, c.timer);
+    }
+}
+
 } // namespace
