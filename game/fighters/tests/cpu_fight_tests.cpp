@@ -182,3 +182,52 @@ TEST(CpuFight, TwoComputersFightAWholeRoundDeterministically) {
 }
 
 } // namespace
+
+namespace {
+
+// Jumps straight up, lands, waits and jumps again; a plan of 1 hands each landing back to the
+// base script at its saved place.
+const char* const JUMPER = R"(
+    base 0
+      plan 1
+      jump 0 0 0x0000 0
+      action 0 20
+      command 1
+)";
+
+TEST(CpuFight, AComputersJumpsLandBackInItsScript) {
+    kit_reset();
+    KitFightScript script;
+    script.fighters[0] = with_script(6, JUMPER);
+    script.fighters[1] = kit_fighter_standard(12);
+    script.options.computer[0] = 1;
+    {
+        KitFight fight(script.fighters[0], script.fighters[1], script.options);
+        ASSERT_EQ(fight.ready(), 1);
+        FighterView* a = fight.fighter(0);
+        int jumps = 0, airborne = 0, waits = 0, was_jumping = 0, last = -1;
+        for (int frame = 0; frame < 900; ++frame) {
+            fight.run(1);
+            const int jumping = a->state[2] == 3;
+            jumps += jumping && !was_jumping;
+            was_jumping = jumping;
+            airborne += a->airborne != 0;
+            const int now = a->computer_choice[0] ? a->computer_choice[1] * 256 + a->computer_choice[2] : -1;
+            waits += now == 0x0000 && last != 0x0000;
+            last = now;
+        }
+        EXPECT_GE(jumps, 5);
+        EXPECT_GT(airborne, jumps * 10) << "each jump in the air for a while";
+        EXPECT_GE(waits, jumps - 1) << "a wait after each landing";
+        EXPECT_EQ(reinterpret_cast<const uint8_t*>(
+                      &view(reinterpret_cast<Battle*>(gmem_battle()))->script_restart_kind)[0],
+                  0)
+            << "no malformed word";
+    }
+    kit_reset();
+    const KitCheck check = kit_fight_check_twice(script, 600);
+    EXPECT_EQ(check.equal, 1) << check.report;
+    kit_reset();
+}
+
+} // namespace
