@@ -303,4 +303,24 @@ TEST_F(CpuControl, AnAnswerClassOrAPickPastItsTableTakesTheLastEntry) {
     }
 }
 
+TEST_F(CpuControl, TheAnswerAndDecisionModesMarkASpecialStart) {
+    struct Case {
+        uint8_t mode, r2;
+        uint16_t move;
+        uint8_t mark; // Battle.computer_special_start afterwards (9: left as it was)
+    } cases[] = {{2, 7, 0, 1}, {3, 7, 0, 1}, {2, 7, 1, 0}, {3, 6, 0, 0}, {0, 7, 0, 9}, {1, 7, 0, 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode * 100 + c.r2 * 10 + c.move);
+        Fighter* f = computer("base 0\n action 0 5");
+        FighterView* v = fighter(0);
+        v->computer_mode = c.mode;
+        v->computer_choice_extra = 2; // the load step stops the frame's work after the mark
+        fighter_set_levels(f, 1, 0, c.r2, 0);
+        v->move_number = c.move;
+        battle()->computer_special_start = 9;
+        cpu_step(f);
+        EXPECT_EQ(battle()->computer_special_start, c.mark);
+    }
+}
+
 } // namespace
