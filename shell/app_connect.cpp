@@ -12,6 +12,7 @@
 #include "game/fighters/fighter.h"
 #include "game/fighters/fighter_throws.h"
 #include "game/fighters/fighters_hooks.h"
+#include "game/fighters/cpu.h"
 #include "game/fighters/fighters_interim.h"
 #include "game/flow/flow.h"
 #include "game/flow/flow_hooks.h"

@@ -135,6 +135,9 @@ int throw_check_input(Fighter* fighter);
 // The same with the direction and the buttons both taken from Fighter.pressed_saved (the
 // buffer a parry keeps).
 int throw_check_buffered(Fighter* fighter);
+// The fighter's throw of Fighter.throw_kind tried now (in the air a success also starts the
+// air throw's animation and its hold): 1 when it may start.
+int throw_try(Fighter* fighter);
 int fighter_chain_button_ready(Fighter* fighter);
 int fighter_wants_jump(Fighter* fighter);
 int fighter_wants_guard(Fighter* fighter); // keeps the side's back-held count running
@@ -220,10 +223,6 @@ void fighter_state_counter_move(Fighter* fighter);
 // The throws' step tables: holding (levels (1, 2, r2)) and held (levels (1, 3, any, r3)).
 extern const FighterRoutine throw_steps_throwing[4];
 extern const FighterRoutine throw_steps_thrown[3];
-// The computer player's control: a decision due and started, and its per-frame step.
-int cpu_decision_due(Fighter* fighter);
-void cpu_start_decision(Fighter* fighter);
-void cpu_step(Fighter* fighter);
 // The finishing slow motion of a kind (0 the knock-out's, 1 a quick one; others change
 // nothing), as the victim guarded or not; the kind.
 int32_t hit_finish_slow_motion(Fighter* victim, int32_t kind);
@@ -272,9 +271,6 @@ void fighter_reset_to_start(Fighter* fighter);
 void fighter_end_groove_mode(Fighter* fighter);
 void fighter_mark_pose_end(Fighter* fighter);
 void fighter_step_mark_pose_end(Fighter* fighter);
-// The computer player's air step (1: it ended the step) and the end of its timed action.
-int cpu_air_attack_step(Fighter* fighter);
-void cpu_action_end(Fighter* fighter);
 // The catching fighter's own shot made from a shot it caught (a defensive frame of kind 11):
 // a free shot record becomes its Fighter.projectile, or none is made when the pool is full.
 void fighter35_spawn_shot(Fighter* fighter, Fighter* caught);

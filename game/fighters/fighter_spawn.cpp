@@ -430,6 +430,7 @@ void fighter_setup(Fighter* fighter) {
     f->roll_speeds = known ? speed_row(moves, 48 + c) : nullptr;
     f->run_speeds = known ? speed_row(moves, 96 + c) : nullptr;
     f->hit = nullptr;
+    f->computer_choice_extra = 0;
     memset(f->computer_choice, 0, sizeof f->computer_choice);
     f->computer_mode = 0;
     BattleView* battle = battle_view();

@@ -3,6 +3,7 @@
 // and the action-pair lists by which a human fighter picks its next action in them.
 #include "game/effects/effects.h"
 #include "game/effects/matchobj.h"
+#include "game/fighters/cpu.h"
 #include "game/fighters/action_pairs.h"
 #include "game/fighters/command.h"
 #include "game/fighters/engine.h"
@@ -152,6 +153,8 @@ int chain_button_ready(Fighter* fighter) {
     return 1;
 }
 
+} // namespace
+
 int throw_try(Fighter* fighter) {
     FighterView* f = fv(fighter);
     if (f->airborne) {
@@ -164,6 +167,8 @@ int throw_try(Fighter* fighter) {
     const uint8_t entry = f->throw_kind ? f->throw_kick : f->throw_punch;
     return entry ? throw_check_ground(fighter, entry) : 0;
 }
+
+namespace {
 
 int holds_horizontal(Fighter* fighter) {
     const uint16_t h = held(fighter);

@@ -9,6 +9,7 @@
 // later steps as its levels 1 to 4: a step that moves on writes its level from that base.
 #include "game/effects/effects.h"
 #include "game/effects/matchobj.h"
+#include "game/fighters/cpu.h"
 #include "game/fighters/action_pairs.h"
 #include "game/fighters/command.h"
 #include "game/fighters/engine.h"

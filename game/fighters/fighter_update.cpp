@@ -3,6 +3,7 @@
 // resets every state uses.
 #include "game/effects/effects.h"
 #include "game/effects/matchobj.h"
+#include "game/fighters/cpu.h"
 #include "game/fighters/engine.h"
 #include "game/fighters/fighters_hooks.h"
 #include "game/fighters/fighter.h"

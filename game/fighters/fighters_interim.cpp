@@ -1,6 +1,6 @@
-// Interim: the least of the fighter engine's parts not built yet (the computer player, one
-// fighter's catching shot and the modules' intro pose) that the game runtime and the engine's
-// own files call. Calls are told to fighters_interim.trace.
+// Interim: the least of the fighter engine's parts not built yet (one fighter's catching shot
+// and the modules' intro pose) that the engine's own files call. Calls are told to
+// fighters_interim.trace.
 #include "game/fighters/command.h"
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter.h"
@@ -16,33 +16,6 @@ FightersInterim fighters_interim;
 
 static void told(const char* call) {
     if (fighters_interim.trace) fighters_interim.trace(call);
-}
-
-// ---- The computer player: never a decision; its step tells its call.
-int cpu_decision_due(Fighter*) {
-    told("cpu_decision_due");
-    return 0;
-}
-void cpu_start_decision(Fighter*) {
-    told("cpu_start_decision");
-}
-int cpu_air_attack_step(Fighter*) {
-    return 0;
-}
-void cpu_action_end(Fighter*) {
-    told("cpu_action_end");
-}
-void cpu_step(Fighter* fighter) {
-    told("cpu_step");
-    if (fighters_interim.cpu_step) fighters_interim.cpu_step(fighter);
-}
-
-// ---- The computer player's wait at a level (the HUD's rank panel shows it): the game's
-// 32-entry table.
-int16_t cpu_level_wait(int level) {
-    static const int16_t WAITS[32] = {36, 36, 35, 35, 34, 34, 33, 33, 32, 30, 28, 26, 24, 22, 20, 18,
-                                      16, 14, 13, 12, 10, 8,  6,  4,  3,  2,  1,  1,  0,  0,  0,  0};
-    return level >= 0 && level < 32 ? WAITS[level] : 0;
 }
 
 // ---- i20: the catching fighter's shot.

@@ -6,6 +6,7 @@
 #include "game/effects/effects.h"
 #include "game/effects/matchobj.h"
 #include "game/effects/stage.h"
+#include "game/fighters/cpu.h"
 #include "game/fighters/command.h"
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter.h"

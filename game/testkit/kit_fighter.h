@@ -22,7 +22,8 @@
 //   file 2 (+0x15A000): u32 offsets of the move table, the hurt-box sets and the list of the
 //     five box tables (three hurt-box tables, the body boxes, the hit data), zero words, and at
 //     +0x1C the box-set table (u32 offsets of arrays of 12-byte BoxSet rows);
-//   file 3 (+0x167000): eight u32 offsets, then the computer player's eight tables.
+//   file 3 (+0x167000): eight u32 offsets, then the computer player's eight tables (the
+//     computer-script assembler, game/testkit/kit_cpu.h, makes them from a listing).
 #include "game/testkit/kit.h"
 #include <array>
 #include <stdint.h>

@@ -14,6 +14,7 @@
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter_sprite.h"
 #include "game/fighters/fighter_throws.h"
+#include "game/fighters/cpu.h"
 #include "game/fighters/fighters_interim.h"
 #include "game/flow/flow.h"
 #include "game/flow/flow_interim.h"
@@ -123,6 +124,7 @@ void kit_reset(void) {
     flow_interim_reset();
     effects_interim = EffectsInterim{};
     fighters_interim = FightersInterim{};
+    cpu_set_step_watch(nullptr);
     throw_hold_log_reset(); // the hold-throw log, outside GameMemory and states
     kit_fighter_frame_rule(nullptr);
     replays_interim = ReplaysInterim{};

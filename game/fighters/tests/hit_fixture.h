@@ -48,6 +48,18 @@ inline KitFighter boxer(int character) {
     return k;
 }
 
+// A boxer whose attacks knock out: both fighters hittable on every frame, the common attacks
+// hitting with row 1 on every touching frame (damage 2, 100 to 300 by the attacker's level),
+// with a short hit-stop and no stun.
+inline KitFighter knockout_boxer(int character) {
+    KitFighter k = boxer(character);
+    k.hits[1].damage = 2;
+    k.hits[1].freeze_row = 3;    // three frames of hit-stop either side
+    k.hits[1].hit_id = 0x81;     // never held: each touching frame hits
+    k.hits[1].stun_points = 255; // no dizzy: a dizzied fighter cannot be hit
+    return k;
+}
+
 class HitBoxes : public FighterTest {
   protected:
     void SetUp() override {

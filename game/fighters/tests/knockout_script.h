@@ -8,14 +8,8 @@
 // frame, with a short hit-stop and no stun.
 inline KitFightScript knockout_script(void) {
     KitFightScript script;
-    for (int side = 0; side < 2; ++side) {
-        KitFighter k = boxer(side ? 12 : 3);
-        k.hits[1].damage = 2;        // 100 to 300 by the attacker's level
-        k.hits[1].freeze_row = 3;    // three frames of hit-stop either side
-        k.hits[1].hit_id = 0x81;     // never held: each touching frame hits
-        k.hits[1].stun_points = 255; // no dizzy: a dizzied fighter cannot be hit
-        script.fighters[side] = k;
-    }
+    for (int side = 0; side < 2; ++side)
+        script.fighters[side] = knockout_boxer(side ? 12 : 3);
     script.options.common_attacks = 1;
     const std::vector<uint16_t> walk = kit_motion("f", 1, 72);
     script.words[0] = walk;

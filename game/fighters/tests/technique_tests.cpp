@@ -753,6 +753,7 @@ TEST_F(Techniques, AJustDefendOnTheGroundHandsBackToTheFighter) {
         f->airborne = c.airborne;
         if (c.airborne) f->y_fixed = 0x400000;
         f->computer_plan = c.plan;
+        f->computer_next_plan = 9; // what the return to the base script makes the plan
         f->computer_mode = 3;
         f->invulnerable = 1;
         memset(f->just_defend_lock_time, 8, 3);
@@ -761,7 +762,7 @@ TEST_F(Techniques, AJustDefendOnTheGroundHandsBackToTheFighter) {
         run();
         EXPECT_EQ(levels_of(f), c.next);
         EXPECT_EQ(f->attacking, c.pressed ? 1 : 0);
-        EXPECT_EQ(count("cpu_action_end"), c.action_ends);
+        EXPECT_EQ(f->computer_plan, c.action_ends ? 9 : c.plan) << "the computer's action end";
         EXPECT_EQ(f->computer_mode, c.computer ? 0 : 3) << "a computer's choice cleared";
         EXPECT_EQ(f->just_defend_lock_time[0] | f->just_defend_lock_time[1] | f->just_defend_lock_time[2], 0);
     }

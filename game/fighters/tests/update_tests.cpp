@@ -2,6 +2,7 @@
 // frozen game, the super flash, the draw order, the life and guard-meter settings, the timers
 // and the common resets.
 #include "game/effects/matchobj.h"
+#include "game/fighters/cpu.h"
 #include "game/fighters/tests/fighter_fixture.h"
 
 namespace {
@@ -74,7 +75,7 @@ void grab(Fighter* fighter) {
 }
 
 TEST_F(FighterUpdate, AFighterGrabbedAfterItMovedRunsAgainInTheSameFrame) {
-    fighters_interim.cpu_step = grab;
+    cpu_set_step_watch(grab);
     next_bit(0); // fighter 0 first
     fighter_update_both();
     // Fighter 1's update: its step starts the throw and its control step runs again at once.
@@ -239,6 +240,7 @@ TEST_F(FighterUpdate, TimersCountDownAndTheShakeAlternates) {
 TEST_F(FighterUpdate, RoutineLevelsPastTheirTablesRunNothing) {
     fighter_set_levels(record(0), 1, 9, 0, 0);
     fighter_set_levels(record(1), 1, 0, 30, 0);
+    fighter(1)->computer_choice_extra = 2; // the computer's own step does nothing
     fighter_update_both();
     fighter_update_both();
     EXPECT_EQ(memcmp(fighter(0)->state, "\x01\x09\x00\x00", 4), 0);

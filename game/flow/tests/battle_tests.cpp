@@ -1,6 +1,7 @@
 // Battle mode with two builder fighters: the fight's frame, the round clock, the round's result
 // and the match's rules, the round start and the extra logic frame.
 #include "draw/layers.h"
+#include "game/fighters/cpu.h"
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter.h"
 #include "game/fighters/fighter_sprite.h"
@@ -320,7 +321,7 @@ TEST_F(FlowBattle, AnExtraLogicFrameRunsTheLogicTwiceAndTheDrawingOnce) {
     frame();
     const uint16_t before = drawn_count();
     g_updates = 0;
-    fighters_interim.cpu_step = update_both_twice;
+    cpu_set_step_watch(update_both_twice);
     game()->speed_level = 8; // an extra logic frame every frame
     game()->extra_every = game()->extra_countdown = 1;
     battle()->rank_timer = 100;
