@@ -132,7 +132,7 @@ struct NetSet {
     uint32_t newest_peer_clock; // the newest sender clock seen on a hello or quality packet
     int32_t newest_peer_clock_seen;
     uint32_t peer_moved_at;
-    int32_t countdown_shown; // the waiting dialog's count last logged (-2 none)
+    int32_t countdown_shown; // the waiting dialog's count last logged
     uint32_t frames_run;
     NetLine line;
     NetChat chat;

@@ -463,11 +463,14 @@ static void read_locked(const uint8_t* p, int length, const sockaddr_in& source)
         refuse(REFUSED_TAG);
         return;
     }
-    if (sent_by_us(given)) {
+    // Our own packet coming back is dropped. Chat texts and acknowledgements are left out of
+    // the rule: both sides send byte-identical ones whenever their counts are alike (the same
+    // number expected), and dropping those would stop the chat.
+    const int kind = p[2];
+    if (kind != SET_CHAT && kind != SET_CHAT_ACK && sent_by_us(given)) {
         refuse(REFUSED_SENDER);
         return;
     }
-    const int kind = p[2];
     if (!exact_length(kind, length)) {
         refuse(REFUSED_LENGTH);
         return;

@@ -142,7 +142,7 @@ void netset_take_common(const NetSetStart* s) {
     n.shown_wins_2 = s->shown_wins[1] > 0 && s->shown_wins[1] < n.shown_first_to ? s->shown_wins[1] : 0;
     n.ranked = s->ranked == 1;
     n.kept_applied_side = -1;
-    n.countdown_shown = -2;
+    n.countdown_shown = -1;
 }
 
 static void unreachable_now(const char* line) {
@@ -758,12 +758,12 @@ int netset_waiting_countdown(void) {
         const int32_t t = int32_t(netset_now() - n.last_heard) - 1000;
         value = t < 0 ? -1 : t >= 5000 ? 0 : 5 - t / 1000;
     }
-    if (value != n.countdown_shown && n.countdown_shown != -2) {
+    if (value != n.countdown_shown) {
         if (value < 0)
             log_line("online: the waiting dialog gone (set frame %u)", n.set_frame);
         else
             log_line("online: the waiting dialog at %d (set frame %u)", value, n.set_frame);
+        n.countdown_shown = value;
     }
-    if (n.countdown_shown != -2 || value >= 0) n.countdown_shown = value;
     return value;
 }
