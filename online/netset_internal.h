@@ -148,6 +148,12 @@ void netset_unlock(void);
 
 // The milliseconds of the one clock (the lobby client's).
 uint32_t netset_now(void);
+// Milliseconds from then to now, 0 when then is later: another thread may stamp a packet just
+// after a pass read the clock.
+inline uint32_t netset_since(uint32_t now, uint32_t then) {
+    const int32_t d = int32_t(now - then);
+    return d > 0 ? uint32_t(d) : 0;
+}
 
 // Sends a datagram to an address on the shared socket (the test line's stop applies).
 void netset_send_datagram(const uint8_t* bytes, int length, const sockaddr_in* address);

@@ -124,7 +124,7 @@ static void heard_fields(uint8_t* at, uint32_t now) {
     const NetSet& s = netset;
     const int heard = s.peer_clock_at != 0 || s.peer_clock != 0;
     put_le32(at, heard ? s.peer_clock : 0);
-    put_le32(at + 4, heard ? now - s.peer_clock_at : 0);
+    put_le32(at + 4, heard ? netset_since(now, s.peer_clock_at) : 0);
 }
 
 void netset_send_hello(void) {
@@ -355,6 +355,12 @@ static void take_quality(const uint8_t* p, uint32_t now) {
     n.peer_clock_at = now;
     const uint32_t echoed = get_le32(p + 7);
     const int32_t their_estimate = int32_t(get_le32(p + 24));
+    // A quality report comes only once the other met us and runs its frames: while meeting, one
+    // that echoes our clock says it hears us (its hellos stopped when its session began).
+    if (echoed && n.state == NETSET_MEETING) {
+        n.peer_heard = 1;
+        n.peer_hears_us = 1;
+    }
     if (echoed) {
         const int32_t rtt = echo_round_trip(now, echoed, get_le32(p + 11)) + netset_test_extra_rtt();
         if (rtt < 5000) {
@@ -672,9 +678,9 @@ int netset_link_marks(int* loss) {
     return flags;
 }
 
-int roll_fight_running(void);
+int netset_round_runs(void);
 
 void netset_pictures_lost(int lost) {
     if (netset_state() != NETSET_RUNNING || netset_is_watching()) return;
-    netset_note_pictures_lost(lost, roll_fight_running());
+    netset_note_pictures_lost(lost, netset_round_runs());
 }

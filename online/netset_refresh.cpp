@@ -77,6 +77,10 @@ int netset_fight_under_way(void) {
     const GameState* g = gs();
     return g && g->mode[1] == 1 && g->mode[2] == 2 && g->mode[3] == 2;
 }
+// A round runs: a fight is under way and the phase's first byte is 3 or 4.
+int netset_round_runs(void) {
+    return netset_fight_under_way() && (gs()->phase[0] == 3 || gs()->phase[0] == 4);
+}
 int netset_fighting_phase(void) {
     return netset_fight_under_way() && gs()->phase[0] == 4;
 }
@@ -191,7 +195,7 @@ static int held(int kind, uint32_t now) {
         r.holds[kind]++;
         netset.counters[C_HELD_RUN]++;
     }
-    if (netset.counters[C_HELD_RUN] == 1) r.heard_ago_at_run = now - netset.last_heard;
+    if (netset.counters[C_HELD_RUN] == 1) r.heard_ago_at_run = netset_since(now, netset.last_heard);
     if (kind == HOLD_LIMIT || kind == HOLD_REFUSED) {
         if (!r.hold_tick_set) {
             r.hold_tick_set = 1;
@@ -204,7 +208,7 @@ static int held(int kind, uint32_t now) {
     const uint32_t run = netset.counters[C_HELD_RUN];
     if (run == 30 || (run && run % 300 == 0))
         log_line("online: the set held at set frame %u for %u refreshes (%s; the other heard %u ms ago)",
-                 netset.set_frame, run, hold_words[kind], now - netset.last_heard);
+                 netset.set_frame, run, hold_words[kind], netset_since(now, netset.last_heard));
     return 0;
 }
 
@@ -307,7 +311,7 @@ int netset_refresh(uint32_t pad_words[2], int controls_read) {
     pad_words[1] = words[1] & OWN_MASK;
     replay_set_put_inputs(n.set_frame, pad_words[0], pad_words[1]);
     roll_sound_frame_begin(int32_t(n.set_frame), 0);
-    const int round_runs = roll_fight_running();
+    const int round_runs = netset_round_runs();
     netset_trace("F %u 1 %d", n.set_frame, round_runs);
     netset_lock();
     n.set_frame++;

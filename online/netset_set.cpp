@@ -401,7 +401,8 @@ void netset_start_session(void) {
     }
     netset_lock();
     receive_address = netset.peer_address;
-    netset_inbound_clear();
+    // The ring was emptied as the set began; what came since is the other session's first
+    // packets (its sync requests), taken at once rather than waiting for their retry.
     const int side = netset.side;
     const uint32_t delay = netset.counters[C_OWN_DELAY];
     const sockaddr_in peer = netset.peer_address;
@@ -487,7 +488,7 @@ static int silence_checks(uint32_t now) {
     if (n.peer_gone)
         return end_set({"online: the set ended early (%s)", "the other player left",
                         "The other player left the set.", n.end_word ? n.end_word : "gone"});
-    if (now - n.last_heard < NETSET_SILENCE_MS) return -1;
+    if (netset_since(now, n.last_heard) < NETSET_SILENCE_MS) return -1;
     if (!n.session_running)
         return end_set({"online: the set ended early (%s)", "nothing heard as the set began",
                         "The connection to the other player was lost.", "lost"});

@@ -489,8 +489,8 @@ int netset_watch_refresh(uint32_t pad_words[2]) {
         log_line("online: watching: the feed fell behind at set frame %u, waiting for it (side 1's presses "
                  "to %u, its "
                  "last message %u ms ago; side 2's to %u, %u ms ago)",
-                 n.set_frame, c1, now - watch.sides[0].last_message_at, c2,
-                 now - watch.sides[1].last_message_at);
+                 n.set_frame, c1, netset_since(now, watch.sides[0].last_message_at), c2,
+                 netset_since(now, watch.sides[1].last_message_at));
         watch.buffering = 1;
         n.counters[C_WATCH_WAITING] = 1;
         netset_unlock();
@@ -577,7 +577,7 @@ int netset_watch_update(void) {
         for (int s = 0; s < 2 && !line[0]; ++s) {
             const WatchSide& w = watch.sides[s];
             const WatchSide& o = watch.sides[1 - s];
-            const uint32_t since = now - (w.heard ? w.last_message_at : n.begun_at);
+            const uint32_t since = netset_since(now, w.heard ? w.last_message_at : n.begun_at);
             if (since > NETSET_SILENCE_MS && o.complete >= w.complete) {
                 snprintf(line, sizeof line,
                          "online: the watched set ended early (side %d's presses stopped at set frame %u, "
@@ -589,7 +589,7 @@ int netset_watch_update(void) {
         }
     }
     if (!line[0] && (n.state == NETSET_MET || (watch.running && !watch.buffering)) &&
-        now - n.last_heard > NETSET_SILENCE_MS) {
+        netset_since(now, n.last_heard) > NETSET_SILENCE_MS) {
         snprintf(line, sizeof line, "online: the watched set ended early (%s)", "no feed");
         banner = "The set being watched was lost.";
     }

@@ -490,3 +490,16 @@ TEST_F(NetSetTest, ABoundedRunOfRandomDatagramsHarmsNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// A packet the UDP thread stamps just after a pass read the clock is no silence of 49 days.
+TEST_F(NetSetTest, APacketStampedAfterThePassReadTheClockIsNoSilence) {
+    running();
+    netset.last_heard = uint32_t(g_now) + 1;
+    EXPECT_EQ(netset_update(), 0);
+    EXPECT_EQ(netset_state(), NETSET_RUNNING);
+    EXPECT_EQ(netset_waiting_countdown(), -1);
+}
+
+} // namespace
