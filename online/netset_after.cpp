@@ -33,11 +33,12 @@ void netset_trace_fighters(uint32_t frame, int again);
 static struct {
     uint8_t last_mode2;
     int32_t end_after_match;
-    int32_t started;
+    int32_t over_since; // the first frame seen with the round over, -1 none
 } follow;
 
 void netset_after_reset(void) {
     memset(&follow, 0, sizeof follow);
+    follow.over_since = -1;
 }
 
 static const Fighter* fighter(int i) {
@@ -156,7 +157,15 @@ void netset_after_frame(void) {
             }
         }
         roll_sound_frame_end(hold);
-        if (!hold && netset_ko_frame() < 0 && over_now && !was_round_over) {
+        // A round can also become over while frames run again (a guess corrected); it is told
+        // once the frame it was first seen over is confirmed.
+        if (!over_now)
+            follow.over_since = -1;
+        else if (follow.over_since < 0)
+            follow.over_since = int32_t(f);
+        int32_t sure = -1;
+        rollnet_get_confirmed_frame(n.session, &sure);
+        if (!hold && netset_ko_frame() < 0 && over_now && (!was_round_over || sure >= follow.over_since)) {
             netset_check_ending();
             netset_check_decided();
         }

@@ -509,7 +509,12 @@ static void close_set(void) {
     __atomic_store_n(&netset_session_running, 0u, __ATOMIC_RELAXED);
     online_kept_side = -1;
     online_match = 0;
-    if (session) rollnet_close_session(session);
+    if (session) {
+        int32_t confirmed = -1;
+        rollnet_get_confirmed_frame(session, &confirmed);
+        log_line("online: the set's frames confirmed to set frame %d as it closes", int(confirmed));
+        rollnet_close_session(session);
+    }
     rollnet_set_transport(nullptr);
     roll_sound_reset();
     netset_trace_close();

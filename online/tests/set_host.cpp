@@ -202,6 +202,7 @@ int main(int argc, char** argv) {
         const int s = netset_update();
         if (GetTickCount64() - t0 > 100)
             log_line("host: the pass's update took %llu ms", GetTickCount64() - t0);
+        netset_waiting_countdown(); // as the HUD asks once a frame
         if (s == 2) {
             ended = 1;
             break;

@@ -60,6 +60,14 @@ struct Host {
         in >> port;
         return port;
     }
+    // The frame the set's frames were confirmed to as it closed (-1 none).
+    int confirmed() const {
+        std::istringstream in(log());
+        int frame = -1;
+        for (std::string line; std::getline(in, line);)
+            sscanf(line.c_str(), "online: the set's frames confirmed to set frame %d", &frame);
+        return frame;
+    }
     // The checksum last logged for each set frame.
     std::map<int, std::string> checksums() const {
         std::map<int, std::string> out;
@@ -168,11 +176,13 @@ class SetHosts : public ::testing::Test {
         return out;
     }
 
-    // Both hosts' checksums agree on every set frame both kept; returns how many were compared.
+    // Both hosts' checksums agree on every confirmed set frame; returns how many were compared.
     int compare_checksums() const {
         const std::map<int, std::string> x = a.checksums(), y = b.checksums();
+        const int confirmed = a.confirmed() < b.confirmed() ? a.confirmed() : b.confirmed();
         int compared = 0;
         for (const auto& [frame, sum] : x) {
+            if (frame > confirmed) break;
             auto other = y.find(frame);
             if (other == y.end()) continue;
             EXPECT_EQ(sum, other->second) << "set frame " << frame;
