@@ -7,6 +7,8 @@
 //     --frames N       stop after N refreshes of running frames (default 3000)
 //     --fast PERMILLE  the frame clock this much faster (a skew between two programs)
 //     --no-session     never start the rollback session (the other side then gives up)
+//     --leave-at F     leave the set (staying in the room) at set frame F
+//     --killed-at F    end the process abruptly at set frame F, as if it were killed
 //
 // The folder receives port.log (the set's lines, the checksums of every kept state with state
 // checks on), online_inputs.txt and udp_port.txt (the shared socket's port, once connected).
@@ -149,13 +151,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string folder = argv[1];
-    int delay = -1, frames_max = 3000, fast = 0, no_session = 0;
+    int delay = -1, frames_max = 3000, fast = 0, no_session = 0, leave_at = -1, killed_at = -1;
     for (int i = 4; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--delay" && i + 1 < argc) delay = atoi(argv[++i]);
         if (a == "--frames" && i + 1 < argc) frames_max = atoi(argv[++i]);
         if (a == "--fast" && i + 1 < argc) fast = atoi(argv[++i]);
         if (a == "--no-session") no_session = 1;
+        if (a == "--leave-at" && i + 1 < argc) leave_at = atoi(argv[++i]);
+        if (a == "--killed-at" && i + 1 < argc) killed_at = atoi(argv[++i]);
     }
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);
@@ -214,6 +218,16 @@ int main(int argc, char** argv) {
             int32_t shown = 0;
             netset_names(names[0], names[1], &shown);
             const int own = std::string(argv[2]) == names[0] ? 1 : 2;
+            const int frame_now = int(netset_set_frame());
+            if (frame_now == leave_at) {
+                leave_at = -1;
+                netset_leave(1);
+                continue;
+            }
+            if (frame_now == killed_at) {
+                log_line("host: killed at set frame %d", frame_now);
+                TerminateProcess(GetCurrentProcess(), 9);
+            }
             // Both local controllers count for the own side: the script presses on the first.
             uint32_t words[2] = {script(own, netset_set_frame()), 0};
             netset_frame_started(counter());

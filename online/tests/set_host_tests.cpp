@@ -292,4 +292,30 @@ TEST_F(SetHosts, AHostThatNeverStartsItsSessionLeavesTheOtherUnreachedAtTenSecon
     EXPECT_EQ(from(a, "abandon\tunreached"), 1);
 }
 
+TEST_F(SetHosts, AKilledHostLeavesTheOtherToEndTheSetAsLost) {
+    play("--delay 2", "--delay 2 --killed-at 100");
+    EXPECT_EQ(b.count("host: done"), 0) << "it never ended of its own";
+    EXPECT_EQ(
+        a.count("online: the set ended early (nothing heard for 6 seconds: the waiting dialog's count ran "
+                "out)"),
+        1)
+        << a.log();
+    EXPECT_EQ(from(a, "abandon\tlost"), 1);
+    EXPECT_EQ(a.count("host: done (the set ended"), 1);
+    int dropped = 0;
+    for (const online_test::Event& e : lobby.events())
+        dropped += e.conn == b.conn && e.kind == "close" && e.text != "1000";
+    EXPECT_EQ(dropped, 1) << "the lobby sees the killed host's connection drop, with no closing";
+}
+
+TEST_F(SetHosts, LeavingTellsTheOtherWhichEndsTheSetAsGone) {
+    play("--delay 2", "--delay 2 --leave-at 100");
+    EXPECT_EQ(b.count("online: the set left for the room (the turn passed on)"), 1);
+    EXPECT_EQ(from(b, "abandon\tleft"), 1);
+    EXPECT_EQ(from(b, "skip"), 1);
+    EXPECT_EQ(a.count("online: the set ended early (the other player left)"), 1) << a.log();
+    EXPECT_EQ(from(a, "abandon\tgone"), 1);
+    EXPECT_EQ(a.count("host: done (the set ended"), 1);
+}
+
 } // namespace
