@@ -11,6 +11,7 @@
 #include "online/netset_hooks.h"
 #include "online/netset_internal.h"
 #include "online/netset_test_settings.h"
+#include "online/online_words.h"
 #include "online/roll.h"
 #include "replays/replay.h"
 #include "rollnet/rollnet.h"
@@ -227,9 +228,13 @@ void netset_after_frame(void) {
             if (!watching()) lobby_send("result\t%s\t%s", n.names[won - 1], team);
             log_line("online: the set is over, %s won", n.names[won - 1]);
             n.set_over = 1;
+            n.panels_flag = 1;
+            online_set_over = 1;
         } else if (follow.end_after_match) {
             log_line("online: the set ends after this match: the lobby restarts for a new version");
             n.set_over = 1;
+            n.panels_flag = 1;
+            online_set_over = 1;
         }
     }
     follow.last_mode2 = mode2;

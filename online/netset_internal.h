@@ -127,7 +127,8 @@ struct NetSet {
     int32_t own_handle, peer_handle, session_running, time_sync_frames;
     // the rest
     uint32_t session_started_at;
-    int32_t state_lost; // the library could not load a state: the set ends as lost
+    int32_t state_lost;  // the library could not load a state: the set ends as lost
+    int32_t panels_flag; // the set-end panels may be captured (set with set_over, cleared at the close)
     int32_t left_by_request;
     uint32_t newest_peer_clock; // the newest sender clock seen on a hello or quality packet
     int32_t newest_peer_clock_seen;

@@ -85,7 +85,7 @@ int netset_panels_capture(void) {
 }
 
 void netset_panels_watch(void) {
-    if (!netset.set_over) {
+    if (!netset.panels_flag) {
         panels.captured = panels.counter >= 0 ? panels.captured : 0;
         return;
     }

@@ -504,6 +504,7 @@ static void close_set(void) {
     netset.session = nullptr;
     netset.state = NETSET_NONE;
     netset.counters[C_WATCHING] = 0;
+    netset.panels_flag = 0;
     wipe_key();
     netset_unlock();
     __atomic_store_n(&netset_session_running, 0u, __ATOMIC_RELAXED);

@@ -265,12 +265,13 @@ int netset_watch_side_numbers(int side, int numbers[5]) {
 }
 
 void netset_take_common(const NetSetStart* s);
+int netset_panels_running(void);
 
 void netset_watch(const NetSetStart* s) {
     if (!s) return;
     netset_lock();
     const int watching = netset.counters[C_WATCHING] && netset.state != NETSET_NONE;
-    if ((watching && !netset.set_over) || (netset.state == NETSET_NONE && netset.set_over)) {
+    if ((watching && !netset.set_over) || netset_panels_running()) {
         watch.set_aside = 1;
         netset_unlock();
         log_line(

@@ -16,6 +16,7 @@
 #include "online/lobby_test.h"
 #include "online/netset.h"
 #include "online/netset_internal.h"
+#include "online/tests/netset_test_clock.h"
 #include "online/tests/online_test_support.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
@@ -30,17 +31,11 @@ int netset_panels_counter(void);
 
 namespace {
 
-uint64_t g_now = 9000000;
-uint64_t now_ms() {
-    return g_now;
-}
-void sleep_ms(unsigned ms) {
-    g_now += ms;
-}
-std::vector<std::string> g_lobby;
-void lobby_sent(const char* text, size_t length) {
-    g_lobby.emplace_back(text, length);
-}
+uint64_t& g_now = netset_test::now;
+std::vector<std::string>& g_lobby = netset_test::lobby;
+using netset_test::lobby_sent;
+using netset_test::now_ms;
+using netset_test::sleep_ms;
 
 class NetSetGameTest : public ::testing::Test {
   protected:

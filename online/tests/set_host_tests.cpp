@@ -80,6 +80,21 @@ struct Host {
         }
         return out;
     }
+    // Each match summary's stretch total (ms) and refreshes at the guesses' limit, in order.
+    std::vector<std::pair<double, int>> stretches() const {
+        std::vector<std::pair<double, int>> out;
+        std::istringstream in(log());
+        for (std::string line; std::getline(in, line);) {
+            const size_t limit = line.find(" at the guesses' limit"),
+                         longer = line.find("frames made longer to keep level: ");
+            if (line.rfind("online: a match ended", 0) != 0 || limit == std::string::npos ||
+                longer == std::string::npos)
+                continue;
+            size_t start = line.rfind(", ", limit);
+            out.push_back({atof(line.c_str() + longer + 34), atoi(line.c_str() + start + 2)});
+        }
+        return out;
+    }
     // The numbers of the last match summary: rollbacks, deepest, and refreshes at the guesses'
     // limit.
     bool summary(int* rollbacks, int* deepest, int* at_limit) const {
@@ -103,7 +118,7 @@ struct Host {
 const char KEY[] = "7e3a91c0b2d4f6081a2b3c4d5e6f708192a3b4c5d6e7f8091a2b3c4d5e6f7081";
 
 class SetHosts : public ::testing::Test {
-  protected:
+  public:
     online_test::Place place;
     Lobby lobby;
     Host a, b;
@@ -234,33 +249,33 @@ void bad_line(void) {
     online_test::set_env("VEXA_ONLINE_TEST_SPIKES", "60");
 }
 
-TEST_F(SetHosts, ABadLineSetWithFixedDelayRollsBackAndStillAgrees) {
+// A set on the bad line with both hosts at a delay setting: it agrees at every confirmed frame,
+// rolls back, never deeper than 8 frames, and begins at the own delay given.
+void play_on_the_bad_line(SetHosts& t, const char* delay, int own_delay) {
     bad_line();
-    play("--delay 3", "--delay 3");
-    EXPECT_GT(compare_checksums(), 300);
-    expect_a_set_won_by_side_1();
-    for (const Host* h : {&a, &b}) {
+    t.play(std::string("--delay ") + delay, std::string("--delay ") + delay);
+    EXPECT_GT(t.compare_checksums(), 300);
+    t.expect_a_set_won_by_side_1();
+    for (const Host* h : {&t.a, &t.b}) {
         int rollbacks = 0, deepest = 0, at_limit = 0;
         ASSERT_TRUE(h->summary(&rollbacks, &deepest, &at_limit)) << h->log();
         EXPECT_GT(rollbacks, 0) << h->name;
         EXPECT_LE(deepest, 8) << h->name;
-        EXPECT_EQ(h->count("online: the set's frames begin (Rollnet, own delay 3)"), 1);
+        EXPECT_EQ(
+            h->count("online: the set's frames begin (Rollnet, own delay " + std::to_string(own_delay) + ")"),
+            1)
+            << h->name;
     }
 }
 
+TEST_F(SetHosts, ABadLineSetWithFixedDelayRollsBackAndStillAgrees) {
+    play_on_the_bad_line(*this, "3", 3);
+}
+
 TEST_F(SetHosts, ADynamicDelaySetOnABadLineDecidesItsDelayAsTheFirstMatchBegins) {
-    bad_line();
-    play("--delay -1", "--delay -1");
-    EXPECT_GT(compare_checksums(), 300);
-    expect_a_set_won_by_side_1();
-    for (const Host* h : {&a, &b}) {
-        int rollbacks = 0, deepest = 0, at_limit = 0;
-        ASSERT_TRUE(h->summary(&rollbacks, &deepest, &at_limit)) << h->log();
-        EXPECT_GT(rollbacks, 0) << h->name;
-        EXPECT_LE(deepest, 8) << h->name;
-        EXPECT_EQ(h->count("online: the set's frames begin (Rollnet, own delay 0)"), 1) << h->name;
+    play_on_the_bad_line(*this, "-1", 0);
+    for (const Host* h : {&a, &b})
         EXPECT_EQ(h->count("(the first match begins): "), 1) << h->name;
-    }
 }
 
 TEST_F(SetHosts, APacketStopMidMatchEndsTheSetAsLostOnBothSides) {
@@ -316,6 +331,19 @@ TEST_F(SetHosts, LeavingTellsTheOtherWhichEndsTheSetAsGone) {
     EXPECT_EQ(a.count("online: the set ended early (the other player left)"), 1) << a.log();
     EXPECT_EQ(from(a, "abandon\tgone"), 1);
     EXPECT_EQ(a.count("host: done (the set ended"), 1);
+}
+
+TEST_F(SetHosts, AFasterFrameClockIsKeptLevelByTheStretch) {
+    // An endless set of 3,600 refreshes; Maren's frame clock runs 0.5 % fast.
+    play("--delay 2 --frames 3600 --fast 5", "--delay 2 --frames 3600", 0);
+    const auto fast = a.stretches(), slow = b.stretches();
+    ASSERT_GE(fast.size(), 10u) << a.log();
+    ASSERT_GE(slow.size(), 10u);
+    EXPECT_GT(fast.back().first, slow.back().first) << "the faster program lengthens its frames more";
+    EXPECT_GT(fast.back().first, fast[fast.size() / 2].first) << "and keeps doing so";
+    // Neither drifts into holds at the guesses' limit: none in the second half of the set.
+    EXPECT_EQ(fast.back().second, fast[fast.size() / 2].second);
+    EXPECT_EQ(slow.back().second, slow[slow.size() / 2].second);
 }
 
 } // namespace
