@@ -190,7 +190,7 @@ function(vexa_check_layers)
     endforeach()
     set(allowed_setup vexa_base vexa_online vexa_ui)
     list(APPEND allowed_replays vexa_runtime vexa_sound vexa_online)
-    list(APPEND allowed_online vexa_runtime vexa_draw vexa_sound)
+    list(APPEND allowed_online vexa_runtime vexa_draw vexa_sound vexa_rollnet)
     foreach(lib base rollnet runtime draw textures sound effects fighters flow ui menus replays online lobby_pages
                 setup)
         if(NOT TARGET vexa_${lib})

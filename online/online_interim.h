@@ -1,9 +1,12 @@
 #pragma once
-// Interim: online play's stand-ins until the online set lands; tests drive them here.
+// Interim: the lobby pages' stand-ins until they land; tests drive them here. The frame loop's
+// calls of the online set are answered by a test-only double (online/tests/netset_double.h)
+// from the same record's fields.
 #include <stdint.h>
 
-// The frame loop's calls of the online set and the lobby: answers set by tests and the calls
-// received. A test scripts a set by changing the answers between passes.
+// The frame loop's calls of the online set (in the test double) and of the lobby pages: answers
+// set by tests and the calls received. A test scripts a set by changing the answers between
+// passes.
 struct NetsetInterim {
     void (*trace)(const char* call); // told every call's name, when set
     int state;                       // netset_state
@@ -21,12 +24,12 @@ struct NetsetInterim {
     int wait_query;
     int no_present;
     int is_watching;
-    int winner_side; // netset_match_winner_side (-1 none)
+    int winner_side; // netset_round_winner (-1 none)
     int score_side;  // the local side netset_score_info gives (1 or 2)
     int show_room_backdrop;
     int start_session_runs; // netset_start_session makes the set run (state 3)
     double time_sync_frames;
-    int unseen_note; // the last netset_note_unseen flag, -1 none
+    int unseen_note; // the last netset_own_slow flag, -1 none
     // A match's entry facts and score.
     int matched;
     int shown_first_to;
@@ -36,7 +39,7 @@ struct NetsetInterim {
     int matches_finished;
     int delays[2]; // netset_score_info's two delays
     uint32_t random_start;
-    int drawn_note; // the last netset_count_drawn flag, -1 none
+    int drawn_note; // the last netset_pictures_lost flag, -1 none
     // The lobby pages.
     int page_open;
     int page_ready;
@@ -57,25 +60,6 @@ struct OnlineMenuInterim {
     int back_to_lobby;
 };
 extern OnlineMenuInterim online_menu_interim;
-
-// What the lobby's dispatcher and the UDP thread handed to the online set (the calls come from
-// the connection's threads: read them with netset_interim_calls).
-#include "online/netset.h"
-struct NetsetCalls {
-    int begins, watches, watchers, feed_froms, feeds, feed_entries, watch_ends, watch_restarts;
-    int ends_after_match;
-    int filtered;           // datagrams through netset_test_filter
-    int filtered_length;    // the last one's length
-    int under_lobby_lock;   // calls made while the lobby lock was held: must stay 0
-    NetSetStart last_start; // of the last begin or watch
-    int last_count;         // netset_watchers' count
-    int last_side;
-    uint32_t last_frames[2];
-    int last_numbers[4];
-    char last_text[2][128]; // the last feed's numbers and presses, or the entry's set-up
-};
-void netset_interim_calls(NetsetCalls* out);
-void netset_interim_reset_calls(void);
 
 // The matchmaking of training as the HUD reads it: training waits for a match, the lobby's
 // last state says it is searching, a match offer card is shown over training. Filled by tests.

@@ -128,10 +128,10 @@ int clamp(int value, int low, int high) {
 void note_delays(SetEntry& entry, uint32_t frame) {
     ReplayHead& head = entry.head;
     if (head.delay_count >= int(REPLAY_DELAYS)) return;
-    ScorePanelRecord panel;
+    NetScoreInfo panel;
     if (!netset_score_info(&panel)) return;
     // The panel's mark values are the two sides' input delays.
-    const int8_t d1 = int8_t(clamp(panel.marks[0], -1, 15)), d2 = int8_t(clamp(panel.marks[1], -1, 15));
+    const int8_t d1 = int8_t(clamp(panel.delays[0], -1, 15)), d2 = int8_t(clamp(panel.delays[1], -1, 15));
     if (head.delay_count > 0) {
         const ReplayDelay& last = head.delays[head.delay_count - 1];
         if (last.delays[0] == d1 && last.delays[1] == d2) return;
@@ -270,7 +270,7 @@ int replay_set_match_entry(void) {
     e.head.set = matched ? 2 : 1;
     e.head.set_ft = shown_first_to;
     e.head.set_match = series_match >= 1 && series_match <= 9999 ? series_match : 0;
-    ScorePanelRecord panel;
+    NetScoreInfo panel;
     if (netset_score_info(&panel)) {
         e.head.set_wins[0] = clamp(panel.wins[0], -1, 9999);
         e.head.set_wins[1] = clamp(panel.wins[1], -1, 9999);

@@ -230,7 +230,6 @@ int app_main(int argc, char** argv) {
     app_take_updater_options(argc, argv);
     if (setup_check_files_or_update(argc, argv)) return 0;
     setup_remove_leftovers();
-    netset_delay = port_settings.online_delay;
     app_choose_game_folder(argc, argv);
     if (!app_ask_language()) return 0;
     if (!folder_given(argc, argv) && !app_first_start_steps()) return 1;

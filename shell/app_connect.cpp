@@ -32,6 +32,7 @@
 #include "menus/report.h"
 #include "online/lobby.h"
 #include "online/netset.h"
+#include "online/netset_hooks.h"
 #include "online/online_interim.h"
 #include "online/roll.h"
 #include "replays/replay.h"
@@ -85,6 +86,8 @@ static_assert(uint32_t(DRAW_FIGHTER_SPRITE_SLOT_BYTES) == uint32_t(FIGHTER_SPRIT
               "a sprite record");
 
 // The runtime's calls upward (runtime/runtime_hooks.h), each to the routine of its name.
+static void connect_netset(void);
+
 static void connect_runtime(void) {
     runtime_hooks.flow_boot_task = flow_boot_task;
     runtime_hooks.flow_attract = flow_attract;
@@ -151,6 +154,23 @@ static void connect_runtime(void) {
     runtime_hooks.roll_resimulating = &roll_resimulating;
     runtime_hooks.roll_list7_generation = &roll_list7_generation;
     runtime_hooks.netset_session_running = &netset_session_running;
+    connect_netset();
+}
+
+// The online set's calls upward (online/netset_hooks.h).
+static void netset_pads_put(uint32_t word1, uint32_t word2) {
+    host_pad_words.frame_input[0] = word1;
+    host_pad_words.frame_input[1] = word2;
+}
+static void netset_fade_hold_reset(void) {
+    scene_fade_hold_restore(nullptr);
+}
+static void connect_netset(void) {
+    netset_hooks.pads_put = netset_pads_put;
+    netset_hooks.flow_keep_side = flow_keep_side;
+    netset_hooks.fade_hold_reset = netset_fade_hold_reset;
+    netset_hooks.flow_new_match_setup = flow_new_match_setup;
+    netset_hooks.panel_geometry = scene_panel_geometry;
 }
 
 // The sound's calls upward (sound/sound_hooks.h).

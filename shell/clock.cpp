@@ -192,7 +192,7 @@ void app_clock_step(const ClockPass* pass, ClockStepResult* out) {
     frame_clock.next_index = n + 1;
     const int64_t due = app_clock_moment(n, f);
     out->due = due;
-    netset_set_frame_moment(due);
+    netset_frame_started(due);
 
     if (now < app_clock_moment(n + 1, f)) {
         int64_t chosen = 0;

@@ -471,8 +471,8 @@ void app_step_online_pause(LoopPass& p) {
         return;
     }
     if (++loop_memory.pause_passes != 60) return;
-    ScorePanelRecord record = {};
-    const int side = netset_score_info(&record) ? record.local_side : 1;
+    NetScoreInfo record = {};
+    const int side = netset_score_info(&record) ? record.own_side : 1;
     menu_player = side == 2 ? 1 : 0;
     menu_open_pause();
     log_line("frame %u: the pause button opened the port's menu (an online set)",
@@ -485,7 +485,7 @@ void app_step_online_refresh(LoopPass& p) {
     const int fade = netset_fade_active();
     if (may_run && !fade) return;
     p.set_holds = 1;
-    if (!replay_watch.running_unseen && !fade && netset_wait_query()) app_clock_step_back();
+    if (!replay_watch.running_unseen && !fade && netset_held_frame()) app_clock_step_back();
 }
 
 void app_step_port_buttons(LoopPass& p) {
@@ -526,7 +526,7 @@ void app_step_port_buttons(LoopPass& p) {
 }
 
 void app_step_set_unseen(LoopPass&) {
-    const int unseen = netset_runs_unseen() ? 1 : 0;
+    const int unseen = netset_watch_far_behind() ? 1 : 0;
     if (unseen == loop_memory.set_unseen_last) return;
     loop_memory.set_unseen_last = unseen;
     if (unseen)
@@ -630,7 +630,7 @@ static void training_news(void) {
 void app_step_game_frame(LoopPass& p) {
     if (app_loop.fight_frozen || p.held || p.set_holds) return;
     const int unseen_run = replay_watch.running_unseen;
-    netset_note_unseen(p.clock.unseen && !p.clock.repeated && !unseen_run ? 1 : 0);
+    netset_own_slow(p.clock.unseen && !p.clock.repeated && !unseen_run ? 1 : 0);
     const int busy = unseen_run ? 0 : paint_gpu_busy();
     p.gpu_busy_known = 1;
     p.not_drawn = !unseen_run && (p.clock.unseen || busy);
@@ -663,9 +663,9 @@ void app_step_game_frame(LoopPass& p) {
     training_news();
     if (netset_state() == NETSET_RUNNING) {
         netset_after_frame();
-        app_clock_slow_down(netset_time_sync_frames());
-        netset_bookkeeping();
+        app_clock_slow_down(netset_frame_stretch());
     }
+    netset_panels_watch();
 }
 
 void app_step_hud_after(LoopPass& p) {
@@ -747,7 +747,7 @@ void app_step_present(LoopPass& p) {
 
 void app_step_count_presents(LoopPass& p) {
     app_clock_count_pass(game_started(), replay_watch.running_unseen, p.presented);
-    if (p.ran_frame && !replay_watch.running_unseen && !p.set_holds) netset_count_drawn(p.set_not_drawn);
+    if (p.ran_frame && !replay_watch.running_unseen && !p.set_holds) netset_pictures_lost(p.set_not_drawn);
 }
 
 void app_step_shown_statistics(LoopPass& p) {
@@ -841,7 +841,7 @@ void app_loop_pass(void) {
 void app_loop_end(void) {
     if (loop_memory.ended) return;
     loop_memory.ended = 1;
-    netset_close_on_exit();
+    netset_window_closed();
     if (loop_memory.timer_raised) {
         timeEndPeriod(1);
         loop_memory.timer_raised = 0;

@@ -51,7 +51,7 @@ static void set_console_clock_base(uint64_t base) {
 static void enter_set(OnlineGlue& g) {
     g.entry_pending = 0;
     g.ready_count = 0;
-    const int kind = netset_team_kind();
+    const int kind = netset_game_type();
     memcpy(g.settings, gmem_settings(), SETTINGS_SIZE);
     g.settings_saved = 1;
     flow_reset_settings();
@@ -60,9 +60,10 @@ static void enter_set(OnlineGlue& g) {
     static VersusStart start;
     const int arcade = netset_arcade_select();
     flow_versus_start_new(&start, kind == 1 ? 2 : kind == 2 ? 1 : 0, arcade, netset_random_start());
-    g.first_to = netset_first_to();
+    char names[2][16];
+    netset_names(names[0], names[1], &g.first_to);
     flow_versus_start_apply(&start);
-    netset_entered();
+    netset_apply_kept_team();
     set_console_clock_base(ONLINE_CLOCK_BASE);
     snd_stop_game_sounds();
     log_line("online: the set entered (%s, %s select)",
@@ -73,7 +74,7 @@ static void enter_set(OnlineGlue& g) {
 }
 
 static void leave_set(OnlineGlue& g) {
-    const int left = netset_was_left(), lost = netset_lost_to_wait(), by_request = netset_left_by_request();
+    const int left = netset_was_left(), lost = netset_count_ran_out(), by_request = netset_left_room();
     replay_set_end(1); // the set is over when the glue leaves it
     netset_reset_counters();
     g.first_to = 0;
@@ -83,16 +84,16 @@ static void leave_set(OnlineGlue& g) {
     flow_enter_menu();
     snd_stop_game_sounds();
     if (by_request) return;
-    netset_clear_lost();
+    netset_clear_count_ran_out();
     lobby_page_open();
     lobby_page_hold_2s();
     menu_play_random_music();
-    if (!((left || lost) && netset_show_room_backdrop())) lobby_page_slide_in();
+    if (!((left || lost) && netset_panels_open())) lobby_page_slide_in();
 }
 
 // A set lost to the waiting dialog closes the game's panels first; 1 while they close.
 static int lost_set_panels(OnlineGlue& g, int* s) {
-    if (*s == 2 && netset_lost_to_wait() && !g.lost) {
+    if (*s == 2 && netset_count_ran_out() && !g.lost) {
         g.lost = 1;
         g.lost_frame = app_loop_frames();
         paint_set_panel_mode(1);
@@ -109,7 +110,7 @@ static int lost_set_panels(OnlineGlue& g, int* s) {
         return 1;
     }
     g.lost = 0;
-    netset_keep_last_picture();
+    netset_panels_capture();
     log_line("frame %u: online: the panels closed: back to the room", (unsigned)app_loop_frames());
     *s = 2;
     return 0;
@@ -119,11 +120,11 @@ void app_online_step(void) {
     OnlineGlue& g = app_online_glue;
     int s = netset_update();
     lost_set_panels(g, &s);
-    if (s == 2 && !netset_left_by_request() && !netset_was_left() && !netset_lost_to_wait()) {
-        netset_begin_return_fade();
+    if (s == 2 && !netset_left_room() && !netset_was_left() && !netset_count_ran_out()) {
+        netset_fade_start();
         s = 0;
     }
-    if (netset_return_fade_done()) s = 2;
+    if (netset_fade_step()) s = 2;
     if (s == 1) g.entry_pending = 1;
     if (g.entry_pending) {
         g.ready_count = lobby_page_ready() ? g.ready_count + 1 : 0;
@@ -135,7 +136,7 @@ void app_online_step(void) {
     } else if (s == 2) {
         leave_set(g);
     }
-    netset_panel_step();
+    netset_panels_step();
     if (g.reset_requested && netset_state() == 0) {
         g.reset_requested = 0;
         app_loop.soft_reset_request = 1;
@@ -144,8 +145,8 @@ void app_online_step(void) {
         netset_start_session();
         if (netset_state() == NETSET_RUNNING) {
             char names[2][16];
-            uint32_t set_frame = 0;
-            netset_player_names(names[0], names[1], &set_frame);
+            int32_t shown_first_to = 0;
+            netset_names(names[0], names[1], &shown_first_to);
             names[0][15] = names[1][15] = 0;
             replay_set_begin(names[0], names[1]);
             replay_on_match_entry(0); // the set's first match entry, made at once

@@ -225,7 +225,7 @@ int app_takeover_state(void) {
     return takeover_possible() ? 1 : 0;
 }
 
-int app_replay_panel_info(ScorePanelRecord* record) {
+int app_replay_panel_info(NetScoreInfo* record) {
     const ReplayWatch& w = replay_watch;
     const ReplayHead& head = w.head;
     const int has_players = head.players[0][0] || head.players[1][0];
@@ -234,9 +234,9 @@ int app_replay_panel_info(ScorePanelRecord* record) {
     for (int side = 0; side < 2; side++) {
         snprintf(record->names[side], sizeof record->names[side], "%.15s", head.players[side]);
         record->wins[side] = head.set_wins[side];
-        record->marks[side] = -1;
+        record->delays[side] = -1;
     }
-    const int winner = netset_match_winner_side();
+    const int winner = netset_round_winner();
     if (winner == 0 || winner == 1) record->wins[winner]++;
     const uint32_t frame = replay_playback_frame();
     const int delays = head.delay_count < 0                    ? 0
@@ -244,11 +244,12 @@ int app_replay_panel_info(ScorePanelRecord* record) {
                                                                : head.delay_count;
     for (int i = 0; i < delays; i++) {
         if (head.delays[i].frame > frame) continue;
-        record->marks[0] = head.delays[i].delays[0];
-        record->marks[1] = head.delays[i].delays[1];
+        record->delays[0] = head.delays[i].delays[0];
+        record->delays[1] = head.delays[i].delays[1];
     }
     record->first_to = head.set ? head.set_ft : -1;
-    memset(record->ones, 0xFF, sizeof record->ones);
+    record->ping = -1;
+    record->rollback_depth = -1;
     return 1;
 }
 

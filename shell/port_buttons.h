@@ -5,7 +5,7 @@
 // opening and the loop's queries for the menus and the HUD. Main thread, inside a pass.
 #include <stdint.h>
 
-struct ScorePanelRecord;
+struct NetScoreInfo;
 
 // The port's bits in the input words and the game buttons they are used with.
 enum : uint32_t {
@@ -59,7 +59,7 @@ int app_states_allowed(void);
 // 2 during a takeover; 1 when one is possible; else 0.
 int app_takeover_state(void);
 // The score panel's record for a watched replay: 1 filled, 0 left alone.
-int app_replay_panel_info(ScorePanelRecord* record);
+int app_replay_panel_info(NetScoreInfo* record);
 // Opens the report card with a picture of the window (nothing when it is open already).
 void app_open_report_card(void);
 // Where the program stands, as the report card names it.

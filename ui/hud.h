@@ -366,20 +366,22 @@ void hud_pass_step(void);
 // 1 while the HUD's online overlay is open, else 0; no effect.
 int hud_online_overlay_open(void);
 
-// The score panel's record, filled for a watched replay by the frame loop and for an online
-// set by the set: both names (15 characters and a NUL each), both sides' win counts, the two
-// values of the last mark reached (-1 each when none), the first-to count (-1 none), eight
-// bytes of ones and the local side (1 or 2; 0 for a replay).
-struct ScorePanelRecord {
+// The online score record the score panel draws, filled for an online set by the set
+// (netset_score_info) and for a set's replay by the frame loop (app_replay_panel_info): both
+// names (15 characters and a NUL each), both sides' wins, both input delays (frames, -1 none),
+// the first-to (0 endless, -1 none), the ping in ms (-1 none), the last rollback's depth (-1
+// none) and the own side (1 or 2; 0 when only watching or for a replay).
+struct NetScoreInfo {
     char names[2][16];
     int32_t wins[2];
-    int32_t marks[2];
+    int32_t delays[2];
     int32_t first_to;
-    uint8_t ones[8];
-    int32_t local_side;
+    int32_t ping;
+    int32_t rollback_depth;
+    int32_t own_side;
 };
-static_assert(sizeof(ScorePanelRecord) == 64 && __builtin_offsetof(ScorePanelRecord, wins) == 32 &&
-                  __builtin_offsetof(ScorePanelRecord, marks) == 40 &&
-                  __builtin_offsetof(ScorePanelRecord, first_to) == 48 &&
-                  __builtin_offsetof(ScorePanelRecord, ones) == 52,
-              "the score panel's record");
+static_assert(sizeof(NetScoreInfo) == 64 && __builtin_offsetof(NetScoreInfo, wins) == 32 &&
+                  __builtin_offsetof(NetScoreInfo, delays) == 40 &&
+                  __builtin_offsetof(NetScoreInfo, first_to) == 48 &&
+                  __builtin_offsetof(NetScoreInfo, ping) == 52,
+              "the online score record");

@@ -94,6 +94,12 @@ void flow_setup_match(void);
 void flow_setup_match_now(void);
 // Bytes 256-511 of GameState (the match half) = 0.
 void flow_clear_match_state(void);
+// The online set's new match set-up before a kept team: only while GameState.mode bytes 0 and
+// 1 are 2 and 0; clears the match half and sets the match up from the options.
+void flow_new_match_setup(void);
+// The kept side (0 or 1) is in and the other joins; the side is remembered for the character
+// selection (online_kept_side). Any other value remembers none and changes nothing else.
+void flow_keep_side(int32_t side);
 // The overseas fighter names put in (1) or the loaded names back (0). Cannot fail.
 void flow_set_fighter_names_language(int32_t english);
 // The pad hand-over's boot-wait hook (host_pads_to_game): 0 unless the routine levels are

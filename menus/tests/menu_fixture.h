@@ -22,7 +22,7 @@
 #include "menus/menu_state.h"
 #include "menus/menu_text.h"
 #include "menus/menu_translate.h"
-#include "online/online_interim.h"
+#include "online/tests/netset_double.h"
 #include "online/netset.h"
 #include "online/online_menu.h"
 #include "replays/replay_page.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "online/online_interim.h"
+#include "online/tests/netset_double.h"
 #include "online/roll.h"
 #include "replays/replay.h"
 #include "replays/replay_setup.h"

@@ -4,7 +4,7 @@
 
 #include <string.h>
 
-#include "online/online_interim.h"
+#include "online/tests/netset_double.h"
 #include "replays/replay.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"

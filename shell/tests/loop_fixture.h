@@ -20,7 +20,7 @@
 #include "menus/menu_interim.h"
 #include "shell/app_connect.h"
 #include "shell/tests/menu_test_support.h"
-#include "online/online_interim.h"
+#include "online/tests/netset_double.h"
 #include "replays/replays_interim.h"
 #include "replays/training_hooks.h"
 #include "runtime/game.h"

@@ -14,7 +14,7 @@
 #include "menus/menu_interim.h"
 #include "shell/tests/menu_test_support.h"
 #include "online/netset.h"
-#include "online/online_interim.h"
+#include "online/tests/netset_double.h"
 #include "replays/replay.h"
 #include "replays/replays_interim.h"
 #include "runtime/game.h"
@@ -86,10 +86,10 @@ TEST_F(OnlineGlueTest, SetMetUnderTheMenuIsEnteredAfterThreeHundredPasses) {
     meet();
     for (int pass = 2; pass <= 300; pass++)
         app_online_step();
-    EXPECT_EQ(count("netset_entered"), 0);
+    EXPECT_EQ(count("netset_apply_kept_team"), 0);
     EXPECT_EQ(count("netset_start_session"), 0); // not while entry waits
     app_online_step();
-    EXPECT_EQ(count("netset_entered"), 1);
+    EXPECT_EQ(count("netset_apply_kept_team"), 1);
     EXPECT_EQ(game_state()->team_mode, 2) << "three on three: the versus start's team mode 2";
     EXPECT_EQ(game_state()->play_mode, 2);
     EXPECT_EQ(game_state()->versus_game, 1);
@@ -115,10 +115,10 @@ TEST_F(OnlineGlueTest, SetIsEnteredAtOnceWithTheMenuClosedOrThePageReady) {
         netset_interim.arcade_select = c.arcade;
         meet();
         for (int pass = 1; pass < c.passes; pass++) {
-            EXPECT_EQ(count("netset_entered"), 0);
+            EXPECT_EQ(count("netset_apply_kept_team"), 0);
             app_online_step();
         }
-        EXPECT_EQ(count("netset_entered"), 1);
+        EXPECT_EQ(count("netset_apply_kept_team"), 1);
         EXPECT_EQ(test_count(log(), c.line), 1);
     }
 }
@@ -159,7 +159,7 @@ TEST_F(OnlineGlueTest, SetEndedByTheOtherSideFadesBackFirst) {
     meet();
     netset_interim.state = NETSET_RUNNING;
     end();
-    EXPECT_EQ(count("netset_begin_return_fade"), 1);
+    EXPECT_EQ(count("netset_fade_start"), 1);
     EXPECT_EQ(menu_entered, 0);
     netset_interim.return_fade_done = 1;
     app_online_step();
@@ -184,10 +184,10 @@ TEST_F(OnlineGlueTest, SetLostToTheWaitingDialogClosesThePanelsFirst) {
     EXPECT_EQ(menu_entered, 0) << "the panels are still closing";
     scene_fade()->step = 2; // the game's frames have closed them meanwhile
     app_online_step();
-    EXPECT_EQ(count("netset_keep_last_picture"), 1);
+    EXPECT_EQ(count("netset_panels_capture"), 1);
     EXPECT_EQ(test_count(log(), "online: the panels closed: back to the room"), 1);
     EXPECT_EQ(menu_entered, 1);
-    EXPECT_EQ(count("netset_clear_lost"), 1);
+    EXPECT_EQ(count("netset_clear_count_ran_out"), 1);
     EXPECT_EQ(count("lobby_page_slide_in"), 0); // the room's backdrop shows the kept picture
 }
 

@@ -32,7 +32,7 @@ const std::vector<std::string> STEP_MARKS = {
     "report_card_step",
     "menu_draw_frame", // 12
     "netset_update",
-    "netset_panel_step",     // 16
+    "netset_panels_step",     // 16
     "training_take_request", // 27
     "flow_ending",
     "training_after_frame", // 31
@@ -60,7 +60,7 @@ TEST_F(LoopTest, PassStepsRunInTheirOrder) {
         {"an offline game's pass",
          [] {},
          {"menu drawn ahead", "lobby_events_over_training", "hud_pass_step", "menu_draw_frame",
-          "netset_update", "netset_panel_step", "training_take_request", "flow_ending",
+          "netset_update", "netset_panels_step", "training_take_request", "flow_ending",
           "training_after_frame", "hud_online_panels", "menu_main_frame", "present"}},
         {"a watched replay's pass",
          [] {
@@ -69,7 +69,7 @@ TEST_F(LoopTest, PassStepsRunInTheirOrder) {
              ASSERT_EQ(replay_read_body(g_replay.c_str(), &replay_watch.head), 1);
          },
          {"menu drawn ahead", "lobby_events_over_training", "hud_pass_step", "menu_draw_frame",
-          "netset_update", "netset_panel_step", "flow_ending", "training_after_frame",
+          "netset_update", "netset_panels_step", "flow_ending", "training_after_frame",
           "hud_online_panels", "menu_main_frame", "present"}},
         {"a pass held under the menu",
          [] {

@@ -12,7 +12,7 @@
 #include "menus/menu_interim.h"
 #include "online/lobby_test.h"
 #include "shell/tests/menu_test_support.h"
-#include "online/online_interim.h"
+#include "online/tests/netset_double.h"
 #include "online/roll.h"
 #include "replays/replays_interim.h"
 #include "runtime/game.h"
@@ -293,19 +293,19 @@ TEST_F(StartedGame, ReplayPanelRecordFromTheHead) {
     head.delays[2] = {400, {9, 10}};
     head.delay_count = 3;
     netset_interim.winner_side = 1;
-    ScorePanelRecord record;
+    NetScoreInfo record;
     memset(&record, 0x55, sizeof record);
     ASSERT_EQ(app_replay_panel_info(&record), 1);
     EXPECT_STREQ(record.names[0], "a name of fifte");
     EXPECT_STREQ(record.names[1], "B");
     EXPECT_EQ(record.wins[0], 2);
     EXPECT_EQ(record.wins[1], 2);  // the match just decided counts
-    EXPECT_EQ(record.marks[0], 7); // the last mark reached by frame 321
-    EXPECT_EQ(record.marks[1], 8);
+    EXPECT_EQ(record.delays[0], 7); // the last delays reached by frame 321
+    EXPECT_EQ(record.delays[1], 8);
     EXPECT_EQ(record.first_to, -1);
-    for (uint8_t b : record.ones)
-        EXPECT_EQ(b, 0xFF);
-    EXPECT_EQ(record.local_side, 0);
+    EXPECT_EQ(record.ping, -1);
+    EXPECT_EQ(record.rollback_depth, -1);
+    EXPECT_EQ(record.own_side, 0);
 
     head.set = 1; // an online set's first-to
     head.set_ft = 3;

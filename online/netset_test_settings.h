@@ -1,0 +1,35 @@
+#pragma once
+// The online set's test settings: all off (0, the stop -1) unless the environment names them
+// (netset_test_settings_read, at each set's beginning). Nothing in the program sets them.
+//   VEXA_ONLINE_TEST_LOSS            percentage of the set's datagrams dropped on arrival
+//   VEXA_ONLINE_TEST_DELAY           fixed delay (ms) of each arriving datagram
+//   VEXA_ONLINE_TEST_JITTER          extra delay of 0 to this many ms
+//   VEXA_ONLINE_TEST_SPIKES          the largest latency spike (ms)
+//   VEXA_ONLINE_TEST_STOP_FRAMES     frames into the first round after which all packets stop
+//   VEXA_ONLINE_TEST_STOP_MS         the stop's length (0: until the set ends)
+//   VEXA_ONLINE_TEST_EXTRA_RTT       ms added to measured round trips from ..._EXTRA_RTT_FROM
+//   VEXA_ONLINE_TEST_FEED_DROP       the feed's message number not sent
+//   VEXA_ONLINE_TEST_FEED_DROP_FROM  the feed's messages from this number on never sent
+//   VEXA_ONLINE_TEST_FEED_DROP_TAKEN the feed's message number a watcher ignores
+//   VEXA_ONLINE_TEST_MARKS           a forced HUD marks word
+//   VEXA_ONLINE_TEST_PLAYERS         1 random presses, 2 a fixed script per side
+//   VEXA_ONLINE_TEST_CHECKS          state checks: each kept state's checksum
+#include <stdint.h>
+
+struct NetsetTestSettings {
+    int32_t loss, delay_ms, jitter_ms, spike_ms;
+    int32_t stop_frames, stop_ms;
+    int32_t extra_rtt_ms, extra_rtt_from;
+    int32_t feed_drop, feed_drop_from, feed_drop_taken;
+    int32_t marks, players, checks;
+};
+#define NETSET_TEST_OFF                                                                                      \
+    NetsetTestSettings {                                                                                     \
+        0, 0, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0                                                            \
+    }
+extern NetsetTestSettings netset_test_settings;
+
+void netset_test_settings_read(void);
+int netset_state_checks(void);
+// Counts a frame run while a round runs toward the packet stop.
+void netset_test_count_frame(int round_runs);

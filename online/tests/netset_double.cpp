@@ -1,0 +1,300 @@
+// The online set's test double (see netset_double.h).
+#include "online/tests/netset_double.h"
+
+#include <windows.h>
+
+#include <stdio.h>
+#include <string.h>
+
+#include "online/lobby_state.h"
+#include "online/netset_hooks.h"
+#include "online/online_menu.h"
+#include "online/window_online_interim.h"
+#include "ui/hud.h"
+
+uint32_t netset_session_running;
+NetsetHooks netset_hooks;
+
+static void set_told(const char* call) {
+    if (netset_interim.trace) netset_interim.trace(call);
+}
+static int once(int* answer) {
+    int a = *answer;
+    *answer = 0;
+    return a;
+}
+
+int netset_state(void) {
+    return __atomic_load_n(&netset_interim.state, __ATOMIC_RELAXED);
+}
+int netset_update(void) {
+    set_told("netset_update");
+    return once(&netset_interim.update);
+}
+void netset_start_session(void) {
+    set_told("netset_start_session");
+    if (netset_interim.start_session_runs) netset_interim.state = NETSET_RUNNING;
+}
+void netset_leave(int stay_in_room) {
+    online_menu_interim.left_set = stay_in_room;
+    set_told("netset_leave");
+}
+void netset_window_closed(void) {
+    set_told("netset_window_closed");
+}
+int netset_is_playing(void) {
+    return netset_interim.state == NETSET_RUNNING && !netset_interim.is_watching;
+}
+int netset_is_watching(void) {
+    return netset_interim.is_watching;
+}
+int netset_arcade_select(void) {
+    return netset_interim.arcade_select;
+}
+uint32_t netset_random_start(void) {
+    return netset_interim.random_start;
+}
+int netset_game_type(void) {
+    return netset_interim.team_kind;
+}
+uint32_t netset_set_frame(void) {
+    return 0;
+}
+uint32_t netset_frames_run(void) {
+    return 0;
+}
+int32_t netset_match_number(void) {
+    return netset_interim.is_watching ? 0 : netset_interim.match_number;
+}
+void netset_score(int32_t* wins1, int32_t* wins2, int32_t* matches_finished) {
+    *wins1 = netset_interim.wins[0];
+    *wins2 = netset_interim.wins[1];
+    *matches_finished = netset_interim.matches_finished;
+}
+void netset_names(char name1[16], char name2[16], int32_t* shown_first_to) {
+    strcpy(name1, "");
+    strcpy(name2, "");
+    if (shown_first_to) *shown_first_to = netset_interim.first_to;
+}
+void netset_entry_info(int32_t* matched, int32_t* shown_first_to, int32_t* series_match) {
+    *matched = netset_interim.matched;
+    *shown_first_to = netset_interim.shown_first_to;
+    *series_match = netset_interim.series_match;
+}
+int netset_is_ranked(void) {
+    return 0;
+}
+int netset_left_room(void) {
+    return netset_interim.left_by_request;
+}
+int netset_is_over(void) {
+    return 0;
+}
+int netset_count_ran_out(void) {
+    return netset_interim.lost_to_wait;
+}
+void netset_clear_count_ran_out(void) {
+    netset_interim.lost_to_wait = 0;
+    set_told("netset_clear_count_ran_out");
+}
+int netset_unreached_name(char*) {
+    return 0;
+}
+int netset_waiting_countdown(void) {
+    return -1;
+}
+int netset_score_info(NetScoreInfo* record) {
+    if (netset_interim.state == 0) return 0;
+    memset(record, 0, sizeof *record);
+    record->own_side = netset_interim.score_side;
+    record->wins[0] = netset_interim.wins[0];
+    record->wins[1] = netset_interim.wins[1];
+    record->delays[0] = netset_interim.delays[0];
+    record->delays[1] = netset_interim.delays[1];
+    record->first_to = netset_interim.shown_first_to;
+    return 1;
+}
+int netset_cover_alpha(void) {
+    return 0;
+}
+void netset_fade_start(void) {
+    set_told("netset_fade_start");
+}
+int netset_fade_step(void) {
+    return once(&netset_interim.return_fade_done);
+}
+int netset_fade_active(void) {
+    return netset_interim.fade_active;
+}
+int netset_was_left(void) {
+    return netset_interim.was_left;
+}
+void netset_reset_counters(void) {
+    set_told("netset_reset_counters");
+}
+int netset_no_present(void) {
+    return netset_interim.no_present;
+}
+int netset_refresh(uint32_t*, int) {
+    set_told("netset_refresh");
+    return netset_interim.refresh;
+}
+double netset_frame_stretch(void) {
+    return netset_interim.time_sync_frames;
+}
+void netset_frame_started(int64_t stamp) {
+    window_online_interim.frame_moment = stamp;
+    window_online_interim.frame_moment_calls++;
+}
+void netset_own_slow(int flag) {
+    netset_interim.unseen_note = flag;
+}
+int netset_warning(int) {
+    return 0;
+}
+int netset_held_frame(void) {
+    return netset_interim.wait_query;
+}
+int netset_ko_held(void) {
+    return 0;
+}
+void netset_after_frame(void) {
+    set_told("netset_after_frame");
+}
+void netset_check_decided(void) {}
+void netset_check_ending(void) {}
+int netset_apply_kept_team(void) {
+    set_told("netset_apply_kept_team");
+    return 0;
+}
+int netset_round_winner(void) {
+    return netset_interim.winner_side;
+}
+void netset_packet_in(const uint8_t*, int, const sockaddr_in*) {}
+int netset_chat_send(const char*) {
+    return 0;
+}
+int netset_chat_take(char*) {
+    return 0;
+}
+void netset_pictures_lost(int lost) {
+    netset_interim.drawn_note = lost;
+}
+int netset_line_marks(int, int*, int*, int*) {
+    return 0;
+}
+int netset_link_marks(int*) {
+    return 0;
+}
+void netset_feed_send(int) {}
+int netset_watch_far_behind(void) {
+    return netset_interim.runs_unseen;
+}
+void netset_panels_watch(void) {}
+int netset_panels_capture(void) {
+    set_told("netset_panels_capture");
+    return 1;
+}
+int netset_panels_open(void) {
+    return netset_interim.show_room_backdrop;
+}
+void netset_panels_step(void) {
+    set_told("netset_panels_step");
+}
+void netset_test_deliver(void) {}
+
+// ---- The calls of the lobby's dispatcher and the UDP thread: recorded.
+static SRWLOCK calls_lock = SRWLOCK_INIT;
+static NetsetCalls calls;
+
+template <typename F> static void record(F change) {
+    const int held = lobby_lock_is_held();
+    AcquireSRWLockExclusive(&calls_lock);
+    if (held) calls.under_lobby_lock++;
+    change(calls);
+    ReleaseSRWLockExclusive(&calls_lock);
+}
+
+static void keep_text(char* out, const char* text) {
+    snprintf(out, 128, "%s", text ? text : "");
+}
+
+void netset_interim_calls(NetsetCalls* out) {
+    AcquireSRWLockExclusive(&calls_lock);
+    *out = calls;
+    ReleaseSRWLockExclusive(&calls_lock);
+}
+
+void netset_interim_reset_calls(void) {
+    AcquireSRWLockExclusive(&calls_lock);
+    calls = NetsetCalls{};
+    ReleaseSRWLockExclusive(&calls_lock);
+}
+
+void netset_begin(const NetSetStart* start) {
+    record([&](NetsetCalls& c) {
+        c.begins++;
+        c.last_start = *start;
+    });
+}
+void netset_watch(const NetSetStart* start) {
+    record([&](NetsetCalls& c) {
+        c.watches++;
+        c.last_start = *start;
+    });
+}
+int netset_watchers(int count) {
+    int previous = 0;
+    record([&](NetsetCalls& c) {
+        c.watchers++;
+        previous = c.last_count;
+        c.last_count = count;
+    });
+    return previous;
+}
+void netset_feed_from(int side, uint32_t frame) {
+    record([&](NetsetCalls& c) {
+        c.feed_froms++;
+        c.last_side = side;
+        c.last_frames[0] = frame;
+    });
+}
+void netset_feed_in(int side, uint32_t first_frame, uint32_t end_frame, int round_trip, const char* numbers,
+                    const char* presses) {
+    record([&](NetsetCalls& c) {
+        c.feeds++;
+        c.last_side = side;
+        c.last_frames[0] = first_frame;
+        c.last_frames[1] = end_frame;
+        c.last_numbers[0] = round_trip;
+        keep_text(c.last_text[0], numbers);
+        keep_text(c.last_text[1], presses);
+    });
+}
+void netset_feed_entry_in(int side, uint32_t entry_frame, int wins_1, int wins_2, int matches_before,
+                          const char* setup) {
+    record([&](NetsetCalls& c) {
+        c.feed_entries++;
+        c.last_side = side;
+        c.last_frames[0] = entry_frame;
+        c.last_numbers[0] = wins_1;
+        c.last_numbers[1] = wins_2;
+        c.last_numbers[2] = matches_before;
+        keep_text(c.last_text[1], setup);
+    });
+}
+void netset_watch_end(void) {
+    record([](NetsetCalls& c) { c.watch_ends++; });
+}
+void netset_watch_restart(void) {
+    record([](NetsetCalls& c) { c.watch_restarts++; });
+}
+void netset_end_after_match(void) {
+    record([](NetsetCalls& c) { c.ends_after_match++; });
+}
+void netset_test_filter(const uint8_t*, int length, const sockaddr_in*) {
+    record([&](NetsetCalls& c) {
+        c.filtered++;
+        c.filtered_length = length;
+    });
+}

@@ -1,0 +1,274 @@
+// The set test host: a program that plays an online set as the frame loop's glue does, with the
+// real lobby client and the real online set, around a small scripted game that lives in the
+// game memory (so that the rollback keeping works on real write-watched pages).
+//
+//   online_set_host <folder> <name> <lobby address> [options]
+//     --delay N        the [online] delay setting (default -1, dynamic)
+//     --frames N       stop after N refreshes of running frames (default 3000)
+//     --fast PERMILLE  the frame clock this much faster (a skew between two programs)
+//     --no-session     never start the rollback session (the other side then gives up)
+//     --leave-at F     leave the set (staying in the room) at set frame F
+//     --killed-at F    end the process abruptly at set frame F, as if it were killed
+//
+// The folder receives port.log (the set's lines, the checksums of every kept state with state
+// checks on), online_inputs.txt and udp_port.txt (the shared socket's port, once connected).
+//
+// The game: each frame folds both players' words into eight pages and fights a match: side 1's
+// bit 0x10 hurts side 2 and side 2's hurts side 1; a match ends at a knock-out or after 240
+// frames, shows its round end and its winner's quote screen, and the next begins.
+#include <winsock2.h>
+#include <windows.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+#include "game/flow/flow_interim.h"
+#include "online/lobby.h"
+#include "online/lobby_udp.h"
+#include "online/netset.h"
+#include "online/tests/online_test_support.h"
+#include "runtime/game.h"
+#include "runtime/gmem.h"
+#include "runtime/records.h"
+#include "runtime/runtime_hooks.h"
+#include "shell/app_connect.h"
+#include "shell/cfg.h"
+#include "shell/host.h"
+#include "shell/log.h"
+#include "shell/run_words.h"
+
+namespace {
+
+enum : uint32_t { GAME_AREA = 0x1200000, PAGES = 8 };
+
+struct TestMatch {
+    uint32_t phase, frames, matches;
+    int32_t health[2];
+};
+
+TestMatch* match_record() {
+    return reinterpret_cast<TestMatch*>(gmem_base() + GAME_AREA);
+}
+
+void set_health(int side, int32_t value) {
+    reinterpret_cast<Fighter*>(gmem_fighter(side))->health = uint16_t(int16_t(value));
+}
+
+// One frame of the game, on its fiber.
+void game_frame() {
+    GameState* g = game_state();
+    TestMatch& m = *match_record();
+    const uint32_t w1 = host_pad_words.frame_input[0], w2 = host_pad_words.frame_input[1];
+    for (uint32_t k = 0; k < PAGES; ++k) {
+        uint32_t* acc = reinterpret_cast<uint32_t*>(gmem_base() + GAME_AREA + (k + 1) * 4096 + 64 * k);
+        *acc = *acc * 0x9E3779B1u + ((w1 + k) ^ (w2 << 1)) + m.frames;
+    }
+    switch (m.phase) {
+    case 0: // a match begins
+        g->mode[1] = 1;
+        g->mode[2] = 2;
+        g->mode[3] = 2;
+        g->phase[0] = 4;
+        g->time_up = 0;
+        g->last_round_side = 0;
+        g->winner_side = 255;
+        m.health[0] = m.health[1] = 100;
+        m.phase = 1;
+        m.frames = 0;
+        break;
+    case 1: // the fight
+        if (w1 & 0x10) m.health[1] -= 1;
+        if (w2 & 0x10) m.health[0] -= 1;
+        if (++m.frames >= 240 || m.health[0] < 0 || m.health[1] < 0) {
+            g->time_up = 1;
+            g->last_round_side = m.health[0] >= m.health[1] ? 1 : 2;
+            g->phase[0] = 5;
+            m.phase = 2;
+            m.frames = 0;
+        }
+        break;
+    case 2: // the round's end shows
+        if (++m.frames >= 20) {
+            g->mode[3] = 3;
+            g->winner_side = uint8_t(g->last_round_side - 1);
+            m.phase = 3;
+            m.frames = 0;
+        }
+        break;
+    case 3: // the winner's quote screen
+        if (++m.frames >= 30) {
+            g->mode[2] = 0;
+            g->mode[3] = 0;
+            m.phase = 4;
+            m.frames = 0;
+            m.matches++;
+        }
+        break;
+    default: // between matches
+        if (++m.frames >= 10) m.phase = 0;
+        break;
+    }
+    set_health(0, m.health[0]);
+    set_health(1, m.health[1]);
+}
+
+void start_game() {
+    gmem_reserve();
+    game_delete_fiber();
+    game_set_main_loop_place(MAIN_LOOP_NOT_STARTED);
+    memset(gmem_base(), 0, GMEM_COMMITTED);
+    port_rules = RULES_ORDINARY;
+    flow_interim_reset();
+    runtime_hooks.flow_attract = nullptr;
+    game_run_frame();
+    game_run_frame();
+    game_state()->mode[0] = 1;
+    memset(gmem_frame_words(), 0, 4);
+    runtime_hooks.flow_attract = game_frame;
+}
+
+// Each side's presses: side 1 hits two frames in three, side 2 one frame in five, with other
+// buttons changing now and then.
+uint32_t script(int side, uint32_t frame) {
+    if (side == 1) return (frame % 3 ? 0x10u : 0) | ((frame / 7) % 2 ? 0x4u : 0);
+    return (frame % 5 == 0 ? 0x10u : 0) | ((frame / 11) % 2 ? 0x100u : 0);
+}
+
+int64_t counter() {
+    LARGE_INTEGER c;
+    QueryPerformanceCounter(&c);
+    return c.QuadPart;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        fprintf(stderr, "usage: online_set_host <folder> <name> <lobby address> [options]\n");
+        return 2;
+    }
+    const std::string folder = argv[1];
+    int delay = -1, frames_max = 3000, fast = 0, no_session = 0, leave_at = -1, killed_at = -1;
+    for (int i = 4; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--delay" && i + 1 < argc) delay = atoi(argv[++i]);
+        if (a == "--frames" && i + 1 < argc) frames_max = atoi(argv[++i]);
+        if (a == "--fast" && i + 1 < argc) fast = atoi(argv[++i]);
+        if (a == "--no-session") no_session = 1;
+        if (a == "--leave-at" && i + 1 < argc) leave_at = atoi(argv[++i]);
+        if (a == "--killed-at" && i + 1 < argc) killed_at = atoi(argv[++i]);
+    }
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    log_open((folder + "\\port.log").c_str());
+    snprintf(port_settings.saves_folder, sizeof port_settings.saves_folder, "%s", folder.c_str());
+    snprintf(port_settings.logs_folder, sizeof port_settings.logs_folder, "%s", folder.c_str());
+    snprintf(port_settings.lobby_address, sizeof port_settings.lobby_address, "%s", argv[3]);
+    port_settings.stun_host[0] = 0;
+    port_settings.online_delay = delay;
+    online_test::loopback_settings();
+    app_connect_layers();
+    start_game();
+
+    if (!lobby_hello_test(argv[2])) return 3;
+    for (int i = 0; i < 1000 && lobby_connection_state() != 2; ++i)
+        Sleep(10);
+    if (lobby_connection_state() != 2) {
+        log_line("host: the lobby was not reached");
+        return 4;
+    }
+    for (int i = 0; i < 500 && lobby_udp_port() == 0; ++i)
+        Sleep(10);
+    if (FILE* f = fopen((folder + "\\udp_port.txt").c_str(), "w")) {
+        fprintf(f, "%d\n", lobby_udp_port());
+        fclose(f);
+    }
+    log_line("host: in the lobby as %s", argv[2]);
+
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    const double period = double(frequency.QuadPart) / 60.0 * (1000.0 - fast) / 1000.0;
+    double due = double(counter()) + period;
+    int running_refreshes = 0, ended = 0, ran = 0;
+    const uint64_t waited_since = GetTickCount64();
+    int passes = 0;
+    while (!ended) {
+        if (++passes % 120 == 0)
+            log_line("host: pass %d, state %d, set frame %u, %d frames run", passes, netset_state(),
+                     netset_set_frame(), ran);
+        static uint64_t pass_end = GetTickCount64();
+        if (GetTickCount64() - pass_end > 200)
+            log_line("host: %llu ms between passes", GetTickCount64() - pass_end);
+        uint64_t t0 = GetTickCount64();
+        const int s = netset_update();
+        if (GetTickCount64() - t0 > 100)
+            log_line("host: the pass's update took %llu ms", GetTickCount64() - t0);
+        netset_waiting_countdown(); // as the HUD asks once a frame
+        if (s == 2) {
+            ended = 1;
+            break;
+        }
+        if (netset_state() == NETSET_MET && !no_session) netset_start_session();
+        double stretch = 0;
+        if (netset_state() == NETSET_RUNNING) {
+            char names[2][16];
+            int32_t shown = 0;
+            netset_names(names[0], names[1], &shown);
+            const int own = std::string(argv[2]) == names[0] ? 1 : 2;
+            const int frame_now = int(netset_set_frame());
+            if (frame_now == leave_at) {
+                leave_at = -1;
+                netset_leave(1);
+                continue;
+            }
+            if (frame_now == killed_at) {
+                log_line("host: killed at set frame %d", frame_now);
+                TerminateProcess(GetCurrentProcess(), 9);
+            }
+            // Both local controllers count for the own side: the script presses on the first.
+            uint32_t words[2] = {script(own, netset_set_frame()), 0};
+            netset_frame_started(counter());
+            t0 = GetTickCount64();
+            const int runs = netset_refresh(words, 1);
+            if (GetTickCount64() - t0 > 100)
+                log_line("host: the refresh took %llu ms", GetTickCount64() - t0);
+            if (runs) {
+                host_pad_words.frame_input[0] = words[0];
+                host_pad_words.frame_input[1] = words[1];
+                t0 = GetTickCount64();
+                game_run_frame();
+                if (GetTickCount64() - t0 > 100)
+                    log_line("host: the game's frame took %llu ms", GetTickCount64() - t0);
+                t0 = GetTickCount64();
+                netset_after_frame();
+                if (GetTickCount64() - t0 > 100)
+                    log_line("host: after the frame took %llu ms", GetTickCount64() - t0);
+                ran++;
+            }
+            stretch = netset_frame_stretch();
+            if (++running_refreshes >= frames_max) break;
+            if (GetTickCount64() - t0 > 100)
+                log_line("host: the running pass took %llu ms", GetTickCount64() - t0);
+        } else if (netset_state() == NETSET_NONE && GetTickCount64() - waited_since > 60000) {
+            break;
+        }
+        due += period * (1.0 + stretch);
+        const uint64_t sleep_from = GetTickCount64();
+        if (due < double(counter()) - 10 * period) due = double(counter()); // far behind: no catching up
+        for (;;) {
+            const double left = due - double(counter());
+            if (left <= 0) break;
+            const double ms = left * 1000.0 / double(frequency.QuadPart);
+            Sleep(ms > 2 ? DWORD(ms - 1) : 0);
+        }
+        if (GetTickCount64() - sleep_from > 100)
+            log_line("host: the pacing slept %llu ms (stretch %f)", GetTickCount64() - sleep_from, stretch);
+        pass_end = GetTickCount64();
+    }
+    log_line("host: done (%s, %d frames run)", ended ? "the set ended" : "stopped", ran);
+    lobby_disconnect();
+    return 0;
+}

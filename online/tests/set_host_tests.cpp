@@ -1,0 +1,349 @@
+// Two set test hosts (online_set_host) under Wine on loopback with the stand-in lobby: the lobby
+// pairs them with a "set" of every field, they meet, play a first-to-2 set over the rollback
+// session through the test line, and tell the lobby each match's end and the result.
+#include <winsock2.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "online/tests/online_test_support.h"
+
+namespace {
+
+using online_test::Lobby;
+
+struct Host {
+    test_files::TempFolder folder{"set_host"};
+    std::string name;
+    PROCESS_INFORMATION process = {};
+    int conn = 0, port = 0;
+
+    ~Host() {
+        if (process.hProcess) {
+            if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT)
+                TerminateProcess(process.hProcess, 9);
+            CloseHandle(process.hProcess);
+            CloseHandle(process.hThread);
+        }
+    }
+    bool start(const std::string& lobby_address, const std::string& options) {
+        std::string command =
+            "online_set_host.exe \"" + folder.path + "\" " + name + " " + lobby_address + " " + options;
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        return CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                              &process);
+    }
+    bool wait(unsigned ms) const { return WaitForSingleObject(process.hProcess, ms) == WAIT_OBJECT_0; }
+    std::string log() const {
+        std::ifstream in(folder.path + "\\port.log");
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    int count(const std::string& text) const {
+        const std::string l = log();
+        int n = 0;
+        for (size_t at = l.find(text); at != std::string::npos; at = l.find(text, at + 1))
+            n++;
+        return n;
+    }
+    int read_port() {
+        std::ifstream in(folder.path + "\\udp_port.txt");
+        in >> port;
+        return port;
+    }
+    // The frame the set's frames were confirmed to as it closed (-1 none).
+    int confirmed() const {
+        std::istringstream in(log());
+        int frame = -1;
+        for (std::string line; std::getline(in, line);)
+            sscanf(line.c_str(), "online: the set's frames confirmed to set frame %d", &frame);
+        return frame;
+    }
+    // The checksum last logged for each set frame.
+    std::map<int, std::string> checksums() const {
+        std::map<int, std::string> out;
+        std::istringstream in(log());
+        for (std::string line; std::getline(in, line);) {
+            int frame = 0;
+            char sum[16] = "";
+            if (sscanf(line.c_str(), "online: checksum at set frame %d: %15s", &frame, sum) == 2)
+                out[frame] = sum;
+        }
+        return out;
+    }
+    // Each match summary's stretch total (ms) and refreshes at the guesses' limit, in order.
+    std::vector<std::pair<double, int>> stretches() const {
+        std::vector<std::pair<double, int>> out;
+        std::istringstream in(log());
+        for (std::string line; std::getline(in, line);) {
+            const size_t limit = line.find(" at the guesses' limit"),
+                         longer = line.find("frames made longer to keep level: ");
+            if (line.rfind("online: a match ended", 0) != 0 || limit == std::string::npos ||
+                longer == std::string::npos)
+                continue;
+            size_t start = line.rfind(", ", limit);
+            out.push_back({atof(line.c_str() + longer + 34), atoi(line.c_str() + start + 2)});
+        }
+        return out;
+    }
+    // The numbers of the last match summary: rollbacks, deepest, and refreshes at the guesses'
+    // limit.
+    bool summary(int* rollbacks, int* deepest, int* at_limit) const {
+        std::istringstream in(log());
+        bool found = false;
+        for (std::string line; std::getline(in, line);) {
+            const size_t at = line.find("; so far ");
+            if (line.rfind("online: a match ended", 0) != 0 || at == std::string::npos) continue;
+            int again = 0, meeting = 0;
+            found =
+                sscanf(
+                    line.c_str() + at,
+                    "; so far %d rollbacks (at most %d frames back), %d frames run again; refreshes with no "
+                    "frame: %d meeting, %d at the guesses' limit",
+                    rollbacks, deepest, &again, &meeting, at_limit) == 5;
+        }
+        return found;
+    }
+};
+
+const char KEY[] = "7e3a91c0b2d4f6081a2b3c4d5e6f708192a3b4c5d6e7f8091a2b3c4d5e6f7081";
+
+class SetHosts : public ::testing::Test {
+  public:
+    online_test::Place place;
+    Lobby lobby;
+    Host a, b;
+
+    void SetUp() override {
+        ASSERT_TRUE(lobby.start_lobby(place.folder));
+        a.name = "Maren";
+        b.name = "Orrin";
+    }
+    void TearDown() override {
+        if (HasFailure()) {
+            for (const Host* h : {&a, &b}) {
+                std::string shown;
+                std::istringstream in(h->log());
+                for (std::string line; std::getline(in, line);)
+                    if (line.find("checksum at set frame") == std::string::npos) shown += line + "\n";
+                fprintf(stderr, "---- %s's log:\n%s", h->name.c_str(), shown.c_str());
+            }
+        }
+        for (const char* v :
+             {"VEXA_ONLINE_TEST_LOSS", "VEXA_ONLINE_TEST_DELAY", "VEXA_ONLINE_TEST_JITTER",
+              "VEXA_ONLINE_TEST_SPIKES", "VEXA_ONLINE_TEST_STOP_FRAMES", "VEXA_ONLINE_TEST_CHECKS"})
+            online_test::set_env(v, nullptr);
+    }
+
+    // The "set" for a host: side, the other's name and port, then every field to the 20th.
+    static std::string set_message(int side, const Host& other, int first_to) {
+        char text[512];
+        snprintf(text, sizeof text,
+                 "set\t17\t%d\t%s\t127.0.0.1\t%d\t%d\t%s\t1\t1\t-\t-\t0\t4242\t0\t0\t0\t0\t0\t-\t0", side,
+                 other.name.c_str(), other.port, first_to, KEY);
+        return text;
+    }
+
+    // Starts both hosts, waits for them in the lobby and sends each its "set".
+    void play(const std::string& options_a, const std::string& options_b, int first_to = 2) {
+        ASSERT_TRUE(a.start(lobby.address(), options_a));
+        ASSERT_TRUE(b.start(lobby.address(), options_b));
+        ASSERT_TRUE(online_test::wait_until([&] { return a.read_port() > 0 && b.read_port() > 0; }, 20000));
+        // Each host's connection: the one that reported its port.
+        ASSERT_TRUE(online_test::wait_until(
+            [&] {
+                for (const online_test::Event& e : lobby.events()) {
+                    if (e.kind != "message" || e.text.rfind("address\t", 0) != 0) continue;
+                    if (e.text.find("\t" + std::to_string(a.port) + "\t") != std::string::npos)
+                        a.conn = e.conn;
+                    if (e.text.find("\t" + std::to_string(b.port) + "\t") != std::string::npos)
+                        b.conn = e.conn;
+                }
+                return a.conn && b.conn;
+            },
+            10000));
+        ASSERT_TRUE(lobby.control("/send?conn=" + std::to_string(a.conn), set_message(1, b, first_to)));
+        ASSERT_TRUE(lobby.control("/send?conn=" + std::to_string(b.conn), set_message(2, a, first_to)));
+        ASSERT_TRUE(a.wait(90000)) << a.log();
+        ASSERT_TRUE(b.wait(30000)) << b.log();
+    }
+
+    int from(const Host& h, const std::string& text) const {
+        int n = 0;
+        for (const online_test::Event& e : lobby.events())
+            n += e.kind == "message" && e.conn == h.conn && e.text == text;
+        return n;
+    }
+    std::vector<std::string> from_prefix(const Host& h, const std::string& prefix) const {
+        std::vector<std::string> out;
+        for (const online_test::Event& e : lobby.events())
+            if (e.kind == "message" && e.conn == h.conn && e.text.rfind(prefix, 0) == 0)
+                out.push_back(e.text);
+        return out;
+    }
+
+    // Both hosts' checksums agree on every confirmed set frame; returns how many were compared.
+    int compare_checksums() const {
+        const std::map<int, std::string> x = a.checksums(), y = b.checksums();
+        const int confirmed = a.confirmed() < b.confirmed() ? a.confirmed() : b.confirmed();
+        int compared = 0;
+        for (const auto& [frame, sum] : x) {
+            if (frame > confirmed) break;
+            auto other = y.find(frame);
+            if (other == y.end()) continue;
+            EXPECT_EQ(sum, other->second) << "set frame " << frame;
+            compared++;
+        }
+        return compared;
+    }
+
+    void expect_a_set_won_by_side_1() {
+        for (const Host* h : {&a, &b}) {
+            SCOPED_TRACE(h->name);
+            EXPECT_EQ(from(*h, "decided\t1\t1"), 1);
+            EXPECT_EQ(from(*h, "decided\t2\t1"), 1);
+            EXPECT_EQ(from(*h, "match_done\t1"), 1);
+            EXPECT_EQ(from(*h, "match_done\t2"), 1);
+            const std::vector<std::string> results = from_prefix(*h, "result\t");
+            ASSERT_EQ(results.size(), 1u);
+            EXPECT_EQ(results[0].rfind("result\tMaren\t", 0), 0u) << results[0];
+            int commas = 0;
+            for (char c : results[0])
+                commas += c == ',';
+            EXPECT_EQ(commas, 18) << "19 numbers";
+            EXPECT_EQ(h->count("online: a match ended (winner side 1)"), 2);
+        }
+        EXPECT_EQ(from_prefix(a, "result\t"), from_prefix(b, "result\t")) << "the same winner and team";
+    }
+};
+
+TEST_F(SetHosts, ACleanLineSetAgreesEveryFrameAndIsNeverHeldAtTheGuessesLimit) {
+    online_test::set_env("VEXA_ONLINE_TEST_CHECKS", "1");
+    play("--delay 2", "--delay 2");
+    EXPECT_GT(compare_checksums(), 300);
+    expect_a_set_won_by_side_1();
+    for (const Host* h : {&a, &b}) {
+        int rollbacks = -1, deepest = -1, at_limit = -1;
+        ASSERT_TRUE(h->summary(&rollbacks, &deepest, &at_limit)) << h->log();
+        EXPECT_EQ(at_limit, 0) << h->name;
+        EXPECT_EQ(h->count("online: met "), 1);
+        EXPECT_EQ(h->count("online: the set's frames begin (Rollnet, own delay 2)"), 1);
+    }
+}
+
+// 10 % loss each way, 25 ms of delay with 0 to 30 of jitter, and spikes of up to 60 ms.
+void bad_line(void) {
+    online_test::set_env("VEXA_ONLINE_TEST_CHECKS", "1");
+    online_test::set_env("VEXA_ONLINE_TEST_LOSS", "10");
+    online_test::set_env("VEXA_ONLINE_TEST_DELAY", "25");
+    online_test::set_env("VEXA_ONLINE_TEST_JITTER", "30");
+    online_test::set_env("VEXA_ONLINE_TEST_SPIKES", "60");
+}
+
+// A set on the bad line with both hosts at a delay setting: it agrees at every confirmed frame,
+// rolls back, never deeper than 8 frames, and begins at the own delay given.
+void play_on_the_bad_line(SetHosts& t, const char* delay, int own_delay) {
+    bad_line();
+    t.play(std::string("--delay ") + delay, std::string("--delay ") + delay);
+    EXPECT_GT(t.compare_checksums(), 300);
+    t.expect_a_set_won_by_side_1();
+    for (const Host* h : {&t.a, &t.b}) {
+        int rollbacks = 0, deepest = 0, at_limit = 0;
+        ASSERT_TRUE(h->summary(&rollbacks, &deepest, &at_limit)) << h->log();
+        EXPECT_GT(rollbacks, 0) << h->name;
+        EXPECT_LE(deepest, 8) << h->name;
+        EXPECT_EQ(
+            h->count("online: the set's frames begin (Rollnet, own delay " + std::to_string(own_delay) + ")"),
+            1)
+            << h->name;
+    }
+}
+
+TEST_F(SetHosts, ABadLineSetWithFixedDelayRollsBackAndStillAgrees) {
+    play_on_the_bad_line(*this, "3", 3);
+}
+
+TEST_F(SetHosts, ADynamicDelaySetOnABadLineDecidesItsDelayAsTheFirstMatchBegins) {
+    play_on_the_bad_line(*this, "-1", 0);
+    for (const Host* h : {&a, &b})
+        EXPECT_EQ(h->count("(the first match begins): "), 1) << h->name;
+}
+
+TEST_F(SetHosts, APacketStopMidMatchEndsTheSetAsLostOnBothSides) {
+    online_test::set_env("VEXA_ONLINE_TEST_STOP_FRAMES", "60");
+    play("--delay 2", "--delay 2");
+    for (const Host* h : {&a, &b}) {
+        SCOPED_TRACE(h->name);
+        EXPECT_EQ(h->count("online test: the set's packets stop both ways 60 frames into the first round"),
+                  1);
+        EXPECT_EQ(
+            h->count(
+                "online: the set ended early (nothing heard for 6 seconds: the waiting dialog's count ran "
+                "out)"),
+            1);
+        for (int n = 5; n >= 0; --n)
+            EXPECT_EQ(h->count("online: the waiting dialog at " + std::to_string(n) + " "), 1) << n;
+        EXPECT_EQ(from(*h, "abandon\tlost"), 1);
+        EXPECT_EQ(h->count("host: done (the set ended"), 1) << "the end reported once, as 2";
+        std::ifstream trace(h->folder.path + "\\online_inputs.txt");
+        std::string first;
+        std::getline(trace, first);
+        EXPECT_EQ(first.rfind("# side ", 0), 0u);
+    }
+}
+
+TEST_F(SetHosts, AHostThatNeverStartsItsSessionLeavesTheOtherUnreachedAtTenSeconds) {
+    play("--delay 2", "--delay 2 --no-session");
+    EXPECT_EQ(a.count("online: Rollnet could not reach Orrin in 10 seconds"), 1) << a.log();
+    EXPECT_EQ(from(a, "abandon\tunreached"), 1);
+}
+
+TEST_F(SetHosts, AKilledHostLeavesTheOtherToEndTheSetAsLost) {
+    play("--delay 2", "--delay 2 --killed-at 100");
+    EXPECT_EQ(b.count("host: done"), 0) << "it never ended of its own";
+    EXPECT_EQ(
+        a.count("online: the set ended early (nothing heard for 6 seconds: the waiting dialog's count ran "
+                "out)"),
+        1)
+        << a.log();
+    EXPECT_EQ(from(a, "abandon\tlost"), 1);
+    EXPECT_EQ(a.count("host: done (the set ended"), 1);
+    int dropped = 0;
+    for (const online_test::Event& e : lobby.events())
+        dropped += e.conn == b.conn && e.kind == "close" && e.text != "1000";
+    EXPECT_EQ(dropped, 1) << "the lobby sees the killed host's connection drop, with no closing";
+}
+
+TEST_F(SetHosts, LeavingTellsTheOtherWhichEndsTheSetAsGone) {
+    play("--delay 2", "--delay 2 --leave-at 100");
+    EXPECT_EQ(b.count("online: the set left for the room (the turn passed on)"), 1);
+    EXPECT_EQ(from(b, "abandon\tleft"), 1);
+    EXPECT_EQ(from(b, "skip"), 1);
+    EXPECT_EQ(a.count("online: the set ended early (the other player left)"), 1) << a.log();
+    EXPECT_EQ(from(a, "abandon\tgone"), 1);
+    EXPECT_EQ(a.count("host: done (the set ended"), 1);
+}
+
+TEST_F(SetHosts, AFasterFrameClockIsKeptLevelByTheStretch) {
+    // An endless set of 3,600 refreshes; Maren's frame clock runs 0.5 % fast.
+    play("--delay 2 --frames 3600 --fast 5", "--delay 2 --frames 3600", 0);
+    const auto fast = a.stretches(), slow = b.stretches();
+    ASSERT_GE(fast.size(), 10u) << a.log();
+    ASSERT_GE(slow.size(), 10u);
+    EXPECT_GT(fast.back().first, slow.back().first) << "the faster program lengthens its frames more";
+    EXPECT_GT(fast.back().first, fast[fast.size() / 2].first) << "and keeps doing so";
+    // Neither drifts into holds at the guesses' limit: none in the second half of the set.
+    EXPECT_EQ(fast.back().second, fast[fast.size() / 2].second);
+    EXPECT_EQ(slow.back().second, slow[slow.size() / 2].second);
+}
+
+} // namespace
