@@ -21,6 +21,7 @@
 #include "game/flow/scene.h"
 #include "game/flow/screens.h"
 #include "menus/menu.h"
+#include "lobby_pages/lobby_pages.h"
 #include "menus/menu_game.h"
 #include "menus/menu_lobby.h"
 #include "menus/menu_replays.h"
@@ -315,6 +316,7 @@ void app_connect_menu_game(void) {
     menu_game.list_wallpapers = wall_list;
     menu_game.set_placed_layer = paint_set_placed_layer;
     menu_game.music_play = gsnd_music_play;
+    menu_game.enter_training = flow_enter_training;
     MenuReplaysParts& r = menu_replays;
     r.training_mode_active = training_mode_active;
     r.training_select_active = training_select_active;
@@ -378,6 +380,7 @@ void app_connect_pages(void) {
     menu_lobby.disconnect = lobby_disconnect;
     menu_lobby.update_check_start = lobby_update_check_start;
     menu_lobby.update_check_result = lobby_update_check_result;
+    online_menu_interim.fade_step = lobby_page_fade_step;
     menu_shell.keys_held = input_menu_keys_held;
     menu_shell.pads_held = input_menu_pad_buttons_held;
     menu_shell.last_press_was_pad = input_last_press_was_pad;

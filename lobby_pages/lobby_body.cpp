@@ -1,0 +1,20 @@
+// The lobby pages' dispatch: the page body drawn for each page state and the cards drawn over
+// it, each handed to its drawer.
+#include "lobby_pages/lobby_draw.h"
+#include "lobby_pages/lobby_pages.h"
+
+void lobbypage_draw_page_body(void) {
+    const LobbyPageView* v = lobbypage_frame.view;
+    switch (v->page_state) {
+    default:
+        break;
+    }
+}
+
+void lobbypage_draw_cards(void) {
+    const LobbyPageView* v = lobbypage_frame.view;
+    switch (v->card) {
+    default:
+        break;
+    }
+}
