@@ -2,6 +2,7 @@
 // it, each handed to its drawer.
 #include "lobby_pages/lobby_draw.h"
 #include "lobby_pages/lobby_pages.h"
+#include "lobby_pages/lobby_widgets.h"
 
 void lobbypage_draw_page_body(void) {
     const LobbyPageView* v = lobbypage_frame.view;
@@ -9,6 +10,7 @@ void lobbypage_draw_page_body(void) {
     default:
         break;
     }
+    lobbypage_focus();
 }
 
 void lobbypage_draw_cards(void) {
@@ -17,4 +19,5 @@ void lobbypage_draw_cards(void) {
     default:
         break;
     }
+    lobbypage_focus();
 }

@@ -25,6 +25,10 @@ struct LobbyDraw {
 };
 extern LobbyDraw lobbypage_frame;
 
+// Sets up lobbypage_frame for drawing view on the pixel rectangle (lobbypage_draw's first step;
+// tests draw single pieces after it).
+void lobbypage_frame_begin(UiDrawList* list, double left, double top, double width, double height,
+                           const LobbyPageView* view);
 // The view's text through its translate function (the text itself without one; "" for null).
 const char* lobbypage_tr(const char* english);
 // A null text as "".
@@ -36,6 +40,9 @@ uint32_t lobbypage_alpha(double alpha);
 
 // Puts the page's clip back (the page kit's boxes clear the list's clip when they end).
 void lobbypage_restore_clip(void);
+// Sets a clip of a part of the page (a list's) again after a drawer.
+struct UiRect;
+void lobbypage_restore_list_clip(const UiRect& clip);
 // The page's body by page state and the cards over it.
 void lobbypage_draw_page_body(void);
 void lobbypage_draw_cards(void);

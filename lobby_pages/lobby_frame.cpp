@@ -7,6 +7,8 @@
 #include <string.h>
 
 #include "lobby_pages/lobby_draw.h"
+#include "lobby_pages/lobby_list.h"
+#include "lobby_pages/lobby_widgets.h"
 #include "lobby_pages/lobby_text.h"
 #include "menus/menu.h"
 #include "menus/menu_draw.h"
@@ -61,6 +63,10 @@ void lobbypage_restore_clip(void) {
     const LobbyDraw& d = lobbypage_frame;
     const UiRect clip = {d.clip[0], d.clip[1], d.clip[2], d.clip[3]};
     ui_list_set_clip(d.list, &clip);
+}
+
+void lobbypage_restore_list_clip(const UiRect& clip) {
+    ui_list_set_clip(lobbypage_frame.list, &clip);
 }
 
 uint32_t lobbypage_alpha(double alpha) {
@@ -137,9 +143,8 @@ void draw_message_line(void) {
 
 } // namespace
 
-void lobbypage_draw(UiDrawList* list, double left, double top, double width, double height,
-                    const LobbyPageView* view, int32_t* bottom) {
-    g_animating = 0;
+void lobbypage_frame_begin(UiDrawList* list, double left, double top, double width, double height,
+                           const LobbyPageView* view) {
     const double z = view->zoom > 0 ? view->zoom : 1;
     const double s = height / 960 * z;
     LobbyDraw& d = lobbypage_frame;
@@ -156,7 +161,6 @@ void lobbypage_draw(UiDrawList* list, double left, double top, double width, dou
     d.opacity = 1 - clamp01(view->panel_fade);
     d.now = menu_now_ms();
     lobbypage_measure_faces();
-
     d.clip[0] = (int32_t)floor(left);
     d.clip[1] = (int32_t)floor(top);
     d.clip[2] = (int32_t)ceil(left + width);
@@ -165,7 +169,14 @@ void lobbypage_draw(UiDrawList* list, double left, double top, double width, dou
     d.box_width = (double)((int64_t)height * 4 / 3);
     d.box_left = width > d.box_width ? left + (width - d.box_width) / 2 : left;
     ui_canvas_begin(&d.canvas, list, d.box_left, top, d.box_width, height, 1.0, view->japanese);
+}
 
+void lobbypage_draw(UiDrawList* list, double left, double top, double width, double height,
+                    const LobbyPageView* view, int32_t* bottom) {
+    g_animating = 0;
+    lobbypage_frame_begin(list, left, top, width, height, view);
+    LobbyDraw& d = lobbypage_frame;
+    const double s = d.scale;
     const int over_game = view->page_state == LOBBY_PAGE_OVER_GAME;
     const LobbyFrameRecord kept = lobbypage_frame_record;
     record_transitions(view, d.now);
@@ -455,4 +466,7 @@ void lobby_pages_reset_for_tests(void) {
     lobby_white_fade = LobbyWhiteFade{0, 0, 0, REST_STEP, 0};
     g_animating = 0;
     g_next_mask = 0;
+    lobbypage_widgets_reset_for_tests();
+    lobbypage_drawing_frozen = 0;
+    lobbypage_slide_rows = 0;
 }

@@ -123,12 +123,12 @@ int lobbypage_next_break(const char* text, int at) {
     return end;
 }
 
-double lobbypage_wrap_text(const UiCanvas* canvas, const char* text, double size, uint32_t colour, double top,
-                           double max_width, int draw) {
+int lobbypage_wrap_layout(const UiCanvas* canvas, const char* text, double size, double max_width,
+                          LobbyTextLine* lines, int max_lines) {
     text = lobbypage_str(text);
     const int length = (int)strlen(text);
     char line[LINE_BYTES + 1];
-    int lines = 0, pos = 0;
+    int count = 0, pos = 0;
     while (pos < length) {
         while (text[pos] == ' ')
             pos++;
@@ -150,18 +150,44 @@ double lobbypage_wrap_text(const UiCanvas* canvas, const char* text, double size
             if (text[piece_end] == ' ') line_end = piece_end + 1;
             p = line_end;
         }
-        if (draw) {
-            lobbypage_copy_cut(line, line_end - start < LINE_BYTES ? line_end - start : LINE_BYTES,
-                               text + start);
-            lobbypage_text_on(canvas, size, UI_STYLE_REGULAR, line, 720,
-                              top + lines * 1.4 * size + 0.7 * size, colour, 255, UI_ALIGN_CENTRE,
-                              UI_SHADOW_DARK, 0);
-        }
-        lines++;
+        if (count < max_lines && lines) lines[count] = LobbyTextLine{start, line_end};
+        count++;
         pos = line_end;
         if (text[pos] == '\n') pos++;
     }
-    return lines * 1.4 * size;
+    return count;
+}
+
+double lobbypage_wrap_text(const UiCanvas* canvas, const char* text, double size, uint32_t colour, double top,
+                           double max_width, int draw) {
+    static LobbyTextLine lines[LOBBY_WRAP_LINES];
+    text = lobbypage_str(text);
+    const int count = lobbypage_wrap_layout(canvas, text, size, max_width, lines, LOBBY_WRAP_LINES);
+    for (int i = 0; draw && i < count && i < LOBBY_WRAP_LINES; i++) {
+        char line[LINE_BYTES + 1];
+        const int n = lines[i].end - lines[i].start;
+        lobbypage_copy_cut(line, n < LINE_BYTES ? n : LINE_BYTES, text + lines[i].start);
+        lobbypage_text_on(canvas, size, UI_STYLE_REGULAR, line, 720, top + i * 1.4 * size + 0.7 * size,
+                          colour, 255, UI_ALIGN_CENTRE, UI_SHADOW_DARK, 0);
+    }
+    return count * 1.4 * size;
+}
+
+LobbyNoticeLayout lobbypage_notice_layout(const char* text, int style, double size, double y,
+                                          double outline_width) {
+    LobbyNoticeLayout l = {};
+    l.face = style == 1 ? 2 : style == 2 ? 0 : 1;
+    l.size = size;
+    l.y = y;
+    l.outline_width = outline_width;
+    if (!is_ascii(lobbypage_str(text))) {
+        l.y = y + size * lobbypage_ink_middle(l.face) - 0.73 * size * lobbypage_ink_middle(3);
+        l.face = 3;
+        l.size = size * 0.73;
+        l.outline_width = outline_width * 0.73;
+    }
+    l.pixels = (int)floor(l.size * lobbypage_frame.scale + 0.5);
+    return l;
 }
 
 double lobbypage_notice_text(const char* text, int style, double size, double x, double y, uint32_t colour,
@@ -170,21 +196,14 @@ double lobbypage_notice_text(const char* text, int style, double size, double x,
     wchar_t wide[NOTICE_UNITS + 1];
     const int n = ui_utf8_to_wide(lobbypage_str(text), wide, NOTICE_UNITS);
     if (n <= 0) return 0;
-    int face = style == 1 ? 2 : style == 2 ? 0 : 1;
-    if (!is_ascii(text)) {
-        y += size * lobbypage_ink_middle(face) - 0.73 * size * lobbypage_ink_middle(3);
-        face = 3;
-        size *= 0.73;
-        outline_width *= 0.73;
-    }
-    const int pixels = (int)floor(size * d.scale + 0.5);
-    const UiFont font = ui_font(face, -pixels, 1);
+    const LobbyNoticeLayout l = lobbypage_notice_layout(text, style, size, y, outline_width);
+    const UiFont font = ui_font(l.face, -l.pixels, 1);
     const int w = (int)ceil(ui_text_advance(font, wide, n));
     int px = (int)floor(x * d.scale + 0.5);
     if (align == 1) px -= w / 2;
     if (align == 2) px -= w;
-    ui_draw_text_wide(d.list, font, wide, n, px + d.left, floor(y * d.scale + 0.5) + d.top,
-                      ui_rgba(colour, 255), outline_width * d.scale, ui_rgba(outline_colour, 255));
+    ui_draw_text_wide(d.list, font, wide, n, px + d.left, floor(l.y * d.scale + 0.5) + d.top,
+                      ui_rgba(colour, 255), l.outline_width * d.scale, ui_rgba(outline_colour, 255));
     return w / d.scale;
 }
 

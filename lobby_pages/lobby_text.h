@@ -25,12 +25,28 @@ double lobbypage_text_width(const char* text, double size, int style, double spa
 // The end of the piece starting at byte at: one non-ASCII code point, or a run of ASCII bytes
 // up to a space, a newline, a non-ASCII byte or the end; then any closing punctuation.
 int lobbypage_next_break(const char* text, int at);
+// One wrapped line: the bytes [start, end) of the text.
+struct LobbyTextLine {
+    int32_t start, end;
+};
+enum { LOBBY_WRAP_LINES = 64 };
+// The lines of the text at size within max_width (at most max_lines kept): their count.
+int lobbypage_wrap_layout(const UiCanvas* canvas, const char* text, double size, double max_width,
+                          LobbyTextLine* lines, int max_lines);
 // Lays the text out centred on x 720 in lines 1.4 x size apart from top, at most max_width
 // wide; draws when draw is set. The height used.
 double lobbypage_wrap_text(const UiCanvas* canvas, const char* text, double size, uint32_t colour, double top,
                            double max_width, int draw);
 // An outlined line at page units (x, y) in style 0-2 (faces 1, 2, 0; face 3 at 73% for
 // non-ASCII texts, on the same ink middle): its width in page units; nothing for "".
+// How a notice line is lettered: the face, its size and outline (page units), its y and pixel size.
+struct LobbyNoticeLayout {
+    int32_t face;
+    double size, y, outline_width;
+    int32_t pixels;
+};
+LobbyNoticeLayout lobbypage_notice_layout(const char* text, int style, double size, double y,
+                                          double outline_width);
 double lobbypage_notice_text(const char* text, int style, double size, double x, double y, uint32_t colour,
                              double outline_width, uint32_t outline_colour, int align);
 // An outlined chip from x, centred on y: its width in design units.
