@@ -1,5 +1,6 @@
 // The lobby pages' dispatch: the page body drawn for each page state and the cards drawn over
 // it, each handed to its drawer.
+#include "lobby_pages/lobby_cards.h"
 #include "lobby_pages/lobby_draw.h"
 #include "lobby_pages/lobby_pages.h"
 #include "lobby_pages/lobby_widgets.h"
@@ -14,10 +15,5 @@ void lobbypage_draw_page_body(void) {
 }
 
 void lobbypage_draw_cards(void) {
-    const LobbyPageView* v = lobbypage_frame.view;
-    switch (v->card) {
-    default:
-        break;
-    }
-    lobbypage_focus();
+    lobbypage_cards();
 }

@@ -6,6 +6,7 @@
 #include <math.h>
 #include <string.h>
 
+#include "lobby_pages/lobby_cards.h"
 #include "lobby_pages/lobby_draw.h"
 #include "lobby_pages/lobby_list.h"
 #include "lobby_pages/lobby_widgets.h"
@@ -467,6 +468,7 @@ void lobby_pages_reset_for_tests(void) {
     g_animating = 0;
     g_next_mask = 0;
     lobbypage_widgets_reset_for_tests();
+    lobbypage_cards_reset_for_tests();
     lobbypage_drawing_frozen = 0;
     lobbypage_slide_rows = 0;
 }
