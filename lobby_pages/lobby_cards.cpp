@@ -8,6 +8,7 @@
 
 #include <initializer_list>
 
+#include "lobby_pages/lobby_account.h"
 #include "lobby_pages/lobby_draw.h"
 #include "lobby_pages/lobby_pages.h"
 #include "lobby_pages/lobby_ranks.h"
@@ -375,6 +376,23 @@ void lobbypage_draw_card(int number) {
     case 3:
         subject_question("Kick?", v->subject, "They can't rejoin this room.", "Kick", 118, "Cancel", 119, 1);
         break;
+    case 4:
+        lobbypage_delete_account();
+        break;
+    case 10:
+        lobbypage_account_card();
+        break;
+    case 11:
+        lobbypage_field_form("Rename", "You can change your username once a day.", "Username",
+                             v->display_name, 1, 129, 520);
+        break;
+    case 12:
+        lobbypage_field_form("Recovery Code", "Type in your password to see your recovery code.", "Password",
+                             lobbypage_mask_password(v->password), 3, 127, 560);
+        break;
+    case 13:
+        lobbypage_recovery_code();
+        break;
     case 6: {
         const int names = v->lobby ? v->lobby->room.member_count + v->lobby->room.watcher_count : 0;
         lobbypage_question("Leave the room?",
@@ -436,7 +454,7 @@ void lobbypage_draw_card(int number) {
         find_player();
         break;
     default:
-        // Cards 4, 5, 10-13, 18, 22 and 27 have drawers of their own elsewhere.
+        // Cards 5, 18, 22 and 27 have drawers of their own elsewhere.
         break;
     }
     lobbypage_focus();

@@ -82,6 +82,28 @@ TEST_F(LobbyCards, TheReportCardComesAndGoesAtOnceAndAPageChangeTakesTheDimAway)
     EXPECT_DOUBLE_EQ(a.dim, 0) << "the dimming goes at once";
 }
 
+TEST_F(LobbyCards, TheClosingCopyKeeps256ItemsAndASelectionPastThemDrawsNoHighlight) {
+    std::vector<OnlineCardItem> items;
+    for (int i = 0; i < 560; i++)
+        items.push_back(OnlineCardItem{159, i});
+    view.items = items.data();
+    view.item_count = 560;
+    view.selected = 300;
+    frame(28);
+    frame(28, 300);
+    view.item_count = 0;
+    frame(23);
+    const LobbyCardAnimation& a = lobbypage_card_animation;
+    EXPECT_EQ(a.closing_card, 28);
+    EXPECT_EQ(a.closing_items_count, 256);
+    EXPECT_EQ(a.closing_selected, -1);
+    view.selected = 3;
+    view.item_count = 560;
+    frame(28, 300);
+    frame(23, 300);
+    EXPECT_EQ(a.closing_selected, 3);
+}
+
 TEST_F(LobbyCards, TallCardsZoomToFitAndHeightsAddUp) {
     begin();
     LobbyCardCanvas card;

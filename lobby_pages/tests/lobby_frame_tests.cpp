@@ -87,7 +87,7 @@ TEST_F(LobbyFrame, TheMessageLineShowsOnTheLobbyPagesAndOverTheGameButNotUnderTh
         {LOBBY_PAGE_HOME, 15, 0, 0xFFC46B},
         {LOBBY_PAGE_OVER_GAME, 0, 0, 0xFEC70A},
         {LOBBY_PAGE_OVER_GAME, 0, 1, 0xE4483C},
-        {LOBBY_PAGE_SIGN_IN, 0, 1, 0},
+        {LOBBY_PAGE_SIGN_IN, 0, 0, 0}, // the form shows the line itself, in gold
         {LOBBY_PAGE_CONNECTING, 0, 0, 0},
     };
     for (const Case& c : cases) {
