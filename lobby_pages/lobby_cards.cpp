@@ -331,7 +331,7 @@ void ranks_table(void) {
     const UiCanvas& c = card.canvas;
     double x[48], y[48];
     for (int k = 0; k < 48; k++)
-        lobbypage_ranks_place(k, card.top, &x[k], &y[k]);
+        lobbypage_ranks_place(k, card.y, &x[k], &y[k]);
     for (int k = 0; k + 1 < 48; k++) {
         ui_line(c.list, px(c, x[k]), py(c, y[k]), px(c, x[k + 1]), py(c, y[k + 1]), 3 * c.scale,
                 ui_rgba(LOBBY_AMBER, 150));

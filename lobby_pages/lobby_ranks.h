@@ -41,5 +41,5 @@ void lobbypage_rank_change(const UiCanvas* canvas, double x, double y, double si
                            int old_rank, int new_rank, double t);
 // The LEADERBOARD tab's body and one of its rows.
 void lobbypage_leaderboard_list(double left, double width, double top, double bottom);
-// Where rank k + 1 (k 0-47) stands in the Ranks popup whose top is top.
+// Where rank k + 1 (k 0-47) stands in the Ranks popup whose content starts at top.
 void lobbypage_ranks_place(int k, double top, double* x, double* y);

@@ -16,7 +16,7 @@
 #include "ui/ui_list.h"
 #include "ui/ui_shapes.h"
 
-LobbyFocus lobbypage_focus_state = {0, 0, 0, 0, 0, 0, 1, 0, 0, 0, -1, {}, {}, {}, 0};
+LobbyFocus lobbypage_focus_state = {0, {}, 0, 0, 0, 0, 0, 1, 0, 0, 0, -1, {}, {}, {}, 0};
 uint64_t lobbypage_card_closed_ms;
 
 namespace {
@@ -84,6 +84,7 @@ void lobbypage_selected_row(const UiCanvas* canvas, int kind, double x, double y
         return;
     }
     f.pending = 1;
+    f.canvas = *canvas;
     f.x = x;
     f.y = y;
     f.w = w;
@@ -136,8 +137,8 @@ void lobbypage_focus(void) {
         shown[i] = f.start[i] + (target[i] - f.start[i]) * e;
     const int32_t from = d.list->vertex_count;
     ui_list_set_opacity(d.list, d.opacity * f.alpha * fade);
-    if (moving) ui_row_box(&d.canvas, target[0], target[1] + f.y_offset, target[2], target[3], 0);
-    lobbypage_draw_selected_row(&d.canvas, shown[0], shown[1] + f.y_offset, shown[2], shown[3]);
+    if (moving) ui_row_box(&f.canvas, target[0], target[1] + f.y_offset, target[2], target[3], 0);
+    lobbypage_draw_selected_row(&f.canvas, shown[0], shown[1] + f.y_offset, shown[2], shown[3]);
     ui_list_set_opacity(d.list, d.opacity);
     memcpy(f.current, shown, sizeof shown);
     // Under the card's content: the highlight's vertices go in front of what followed the panel.
@@ -327,6 +328,6 @@ void lobbypage_pips(const UiCanvas* canvas, double x, double y, int filled, int 
 }
 
 void lobbypage_widgets_reset_for_tests(void) {
-    lobbypage_focus_state = LobbyFocus{0, 0, 0, 0, 0, 0, 1, 0, 0, 0, -1, {}, {}, {}, 0};
+    lobbypage_focus_state = LobbyFocus{0, {}, 0, 0, 0, 0, 0, 1, 0, 0, 0, -1, {}, {}, {}, 0};
     lobbypage_card_closed_ms = 0;
 }

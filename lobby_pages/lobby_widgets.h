@@ -6,7 +6,7 @@
 // Main thread.
 #include <stdint.h>
 
-struct UiCanvas;
+#include "ui/ui_canvas.h"
 
 // The widgets' colours (0xRRGGBB).
 enum : uint32_t {
@@ -69,6 +69,7 @@ int lobbypage_pips_first(int filled, int count);
 // The focus highlight's state, for tests.
 struct LobbyFocus {
     int32_t pending;
+    UiCanvas canvas; // the card's canvas the highlight belongs to
     double x, y, w, h, y_offset, alpha;
     int32_t kind;
     int32_t in_card;
