@@ -12,24 +12,8 @@ class LobbyAccount : public LobbyPagesTest {
   protected:
     void SetUp() override {
         LobbyPagesTest::SetUp();
-        fixture_fill_lobby(&lobby);
-        view = fixture_view(&lobby, LOBBY_PAGE_HOME);
-        view.key_cap = menu_draw_action_key;
         begin();
     }
-    void begin() {
-        ui_list_begin(&list, 1920, 1080);
-        lobbypage_frame_record.frames++;
-        lobbypage_frame_begin(&list, 0, 0, 1920, 1080, &view);
-    }
-    int count_kind(uint32_t kind, uint32_t colour) const {
-        int n = 0;
-        for (int i = 0; i + 5 < list.vertex_count; i += 6)
-            n += (list.vertices[i].flags & 0xFFFF) == kind && list.vertices[i].colour1 == colour;
-        return n;
-    }
-    LobbyState lobby;
-    LobbyPageView view;
 };
 
 TEST_F(LobbyAccount, AWrongPasswordOutlinesThePasswordInRedWithARedMessage) {

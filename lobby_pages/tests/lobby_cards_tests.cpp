@@ -9,31 +9,12 @@ namespace {
 
 class LobbyCards : public LobbyPagesTest {
   protected:
-    void SetUp() override {
-        LobbyPagesTest::SetUp();
-        fixture_fill_lobby(&lobby);
-        view = fixture_view(&lobby, LOBBY_PAGE_HOME);
-        view.key_cap = menu_draw_action_key;
-    }
     // One frame of the page with the view's card, after ms.
     void frame(int card, uint64_t ms = 16) {
         advance_ms(ms);
         view.card = card;
         draw(view);
     }
-    void begin() {
-        ui_list_begin(&list, 1920, 1080);
-        lobbypage_frame_record.frames++;
-        lobbypage_frame_begin(&list, 0, 0, 1920, 1080, &view);
-    }
-    int count_kind(uint32_t kind, uint32_t colour = 0) const {
-        int n = 0;
-        for (int i = 0; i + 5 < list.vertex_count; i += 6)
-            n += (list.vertices[i].flags & 0xFFFF) == kind && (!colour || list.vertices[i].colour1 == colour);
-        return n;
-    }
-    LobbyState lobby;
-    LobbyPageView view;
 };
 
 TEST_F(LobbyCards, CardToCardTheOldFadesOutSlidingDownTheNewFadesInRisingAndTheDimStays) {

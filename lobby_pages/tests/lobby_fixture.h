@@ -35,6 +35,9 @@ class LobbyPagesTest : public MenuTest {
         tracks().clear();
         training_sides().clear();
         ui_letters_frame_begin(0);
+        fixture_fill_lobby(&lobby);
+        view = fixture_view(&lobby, LOBBY_PAGE_HOME);
+        view.key_cap = menu_draw_action_key;
     }
     void TearDown() override {
         ui_letters_frame_begin(1);
@@ -56,6 +59,21 @@ class LobbyPagesTest : public MenuTest {
         lobbypage_draw(&list, 0, 0, width, height, &v, &bottom);
         return bottom;
     }
+    // A new frame of the view on a 1920 x 1080 picture (in Japanese when asked), for drawing
+    // single pieces.
+    void begin(int japanese = -1) {
+        if (japanese >= 0) view.japanese = japanese;
+        ui_list_begin(&list, 1920, 1080);
+        lobbypage_frame_record.frames++;
+        lobbypage_frame_begin(&list, 0, 0, 1920, 1080, &view);
+    }
+    // The quads of a shape kind (and of exactly this packed colour, when given).
+    int count_kind(uint32_t kind, uint32_t colour = 0) const {
+        int n = 0;
+        for (int i = 0; i + 5 < list.vertex_count; i += 6)
+            n += (list.vertices[i].flags & 0xFFFF) == kind && (!colour || list.vertices[i].colour1 == colour);
+        return n;
+    }
     // The quads drawn with exactly this packed colour.
     int quads_of(uint32_t colour) const {
         int n = 0;
@@ -65,4 +83,6 @@ class LobbyPagesTest : public MenuTest {
     }
 
     UiDrawList list = {};
+    LobbyState lobby;
+    LobbyPageView view;
 };

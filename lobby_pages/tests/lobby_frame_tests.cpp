@@ -7,14 +7,7 @@
 
 namespace {
 
-class LobbyFrame : public LobbyPagesTest {
-  protected:
-    void SetUp() override {
-        LobbyPagesTest::SetUp();
-        fixture_fill_lobby(&lobby);
-    }
-    LobbyState lobby;
-};
+class LobbyFrame : public LobbyPagesTest {};
 
 TEST_F(LobbyFrame, TheLayoutsScaleWidthAndBottomRowFollowThePicture) {
     struct Case {

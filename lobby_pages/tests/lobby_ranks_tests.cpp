@@ -40,19 +40,12 @@ class LobbyRanks : public LobbyPagesTest {
         g_pictures = FixturePictures{};
         lobby_pages_parts = LobbyPagesParts{read_picture, &g_pictures.ms, &g_pictures.ahead};
         lobbypage_faces_reset_for_tests();
-        fixture_fill_lobby(&lobby);
-        view = fixture_view(&lobby, LOBBY_PAGE_HOME);
         begin();
     }
     void TearDown() override {
         lobbypage_faces_reset_for_tests();
         lobby_pages_parts = LobbyPagesParts{};
         LobbyPagesTest::TearDown();
-    }
-    void begin() {
-        ui_list_begin(&list, 1920, 1080);
-        lobbypage_frame_record.frames++;
-        lobbypage_frame_begin(&list, 0, 0, 1920, 1080, &view);
     }
     // The diamonds drawn (discs and pips), in order: their centre x, y, and fill colour.
     struct Shape {
@@ -78,8 +71,6 @@ class LobbyRanks : public LobbyPagesTest {
             n += s.colour == colour;
         return n;
     }
-    LobbyState lobby;
-    LobbyPageView view;
 };
 
 TEST_F(LobbyRanks, FacesAreMadeOnceALevelAndRanksOutsideTheLadderUseRankOnes) {
@@ -148,10 +139,7 @@ TEST_F(LobbyRanks, AMissingFaceIsAPlainDiscAndIsAskedForOnceARun) {
     begin();
     lobbypage_rank_medallion(500, 400, 40, 7);
     EXPECT_EQ(diamonds().size(), 2u) << "the face in the white disc";
-    int pictures = 0;
-    for (int i = 0; i + 5 < list.vertex_count; i += 6)
-        pictures += (list.vertices[i].flags & 0xFFFF) == UI_SHAPE_PICTURE;
-    EXPECT_EQ(pictures, 1);
+    EXPECT_EQ(count_kind(UI_SHAPE_PICTURE), 1);
 }
 
 TEST_F(LobbyRanks, ARanksRowsFollowTheLadder) {

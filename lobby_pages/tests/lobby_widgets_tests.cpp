@@ -10,16 +10,8 @@ class LobbyPieces : public LobbyPagesTest {
   protected:
     void SetUp() override {
         LobbyPagesTest::SetUp();
-        fixture_fill_lobby(&lobby);
-        view = fixture_view(&lobby, LOBBY_PAGE_HOME);
+        view.key_cap = nullptr;
         begin();
-    }
-    // A new frame of the view on a 1920 x 1080 picture.
-    void begin(bool japanese = false) {
-        view.japanese = japanese;
-        ui_list_begin(&list, 1920, 1080);
-        lobbypage_frame_record.frames++;
-        lobbypage_frame_begin(&list, 0, 0, 1920, 1080, &view);
     }
     std::string line_text(const char* text, const LobbyTextLine& l) {
         return std::string(text + l.start, text + l.end);
@@ -33,9 +25,6 @@ class LobbyPieces : public LobbyPagesTest {
         return out;
     }
     double width(const char* text, double size = 20) { return lobbypage_text_width(text, size, 0, 0); }
-
-    LobbyState lobby;
-    LobbyPageView view;
 };
 
 // ---- Text.
@@ -55,7 +44,7 @@ TEST_F(LobbyPieces, WordsWrapWholeAndNewlinesBreakLines) {
 }
 
 TEST_F(LobbyPieces, NoLineStartsWithClosingPunctuation) {
-    begin(true);
+    begin(1);
     const char* text =
         "\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86\xE3\x81\x88\xE3\x80\x82\xE3\x81\x8B"; // あいうえ。か
     const double fits =
@@ -85,7 +74,7 @@ TEST_F(LobbyPieces, NoLineStartsWithClosingPunctuation) {
 }
 
 TEST_F(LobbyPieces, AsciiTextsUseTheLatinFacesAndJapaneseNoticesShrinkOnTheSameInkMiddle) {
-    begin(true);
+    begin(1);
     EXPECT_EQ(lobbypage_ascii_canvas(&lobbypage_frame.canvas, "Ready 3F").japanese, 0);
     EXPECT_EQ(lobbypage_ascii_canvas(&lobbypage_frame.canvas, "\xE6\x97\xA5").japanese, 1);
     const LobbyNoticeLayout latin = lobbypage_notice_layout("Searching", 0, 23, 824, 2);
@@ -104,6 +93,33 @@ TEST_F(LobbyPieces, AsciiTextsUseTheLatinFacesAndJapaneseNoticesShrinkOnTheSameI
     EXPECT_EQ(lobbypage_notice_text("", 1, 23, 56, 824, 0xFEC70A, 2, 0, 0), 0);
     EXPECT_EQ(list.vertex_count, 0) << "an empty notice draws nothing";
     EXPECT_GT(lobbypage_notice_text("Ok", 1, 23, 56, 824, 0xFEC70A, 2, 0, 0), 0);
+}
+
+TEST_F(LobbyPieces, FixedCutsFallOnCharacterBoundaries) {
+    struct Case {
+        const char* text;
+        int max;
+        const char* kept;
+    } cases[] = {
+        {"abc", 95, "abc"},
+        {"ab\xC3\xA9", 3, "ab"},                         // a two-byte letter cut in half: dropped
+        {"\xE3\x81\x82\xE3\x81\x84", 5, "\xE3\x81\x82"}, // a three-byte letter
+        {"\xE3\x81\x82\xE3\x81\x84", 6, "\xE3\x81\x82\xE3\x81\x84"},
+        {"\xF0\x9F\x98\x80x", 2, ""},
+        {nullptr, 10, ""},
+    };
+    for (const Case& c : cases) {
+        char out[128];
+        lobbypage_copy_cut(out, c.max, c.text);
+        EXPECT_STREQ(out, c.kept) << c.max;
+    }
+    // The 95-byte card titles: a long Japanese title is cut whole.
+    std::string title;
+    for (int i = 0; i < 40; i++)
+        title += "\xE3\x81\x82";
+    char out[96];
+    lobbypage_copy_cut(out, 95, title.c_str());
+    EXPECT_EQ(strlen(out), 93u);
 }
 
 TEST_F(LobbyPieces, PageUnitShortcutsRoundToWholePixels) {
@@ -453,20 +469,12 @@ TEST_F(LobbyPieces, LatencyBadgesColourByQuality) {
     EXPECT_EQ(lobbypage_latency_colour(20, 0, 0, 0), (uint32_t)LOBBY_WARM_WHITE);
     lobbypage_latency(1300, 400, 151, 1, 1, 0, 0, 1);
     EXPECT_GT(quads_of(ui_rgba(LOBBY_ORANGE, 255)), 0);
-    int rings = 0;
-    for (int i = 0; i + 5 < list.vertex_count; i += 6)
-        rings += (list.vertices[i].flags & 0xFFFF) == UI_SHAPE_RING;
-    EXPECT_EQ(rings, 4) << "three arcs and the dot of the Wi-Fi mark";
+    EXPECT_EQ(count_kind(UI_SHAPE_RING), 4) << "three arcs and the dot of the Wi-Fi mark";
     EXPECT_GT(quads_of(ui_rgba(LOBBY_MUTED, 179)), 0) << "the CGNAT tag";
 }
 
 TEST_F(LobbyPieces, LongPipRowsShowAWindowOf13AndTheCount) {
-    auto diamonds = [&] {
-        int n = 0;
-        for (int i = 0; i + 5 < list.vertex_count; i += 6)
-            n += (list.vertices[i].flags & 0xFFFF) == UI_SHAPE_DIAMOND;
-        return n;
-    };
+    auto diamonds = [&] { return count_kind(UI_SHAPE_DIAMOND); };
     lobbypage_pips(&lobbypage_frame.canvas, 720, 400, 3, 5, 0, 0x4FA8FF);
     EXPECT_EQ(diamonds(), 5);
     EXPECT_EQ(quads_of(ui_rgba(0x4FA8FF, 255)), 3) << "3 filled";
