@@ -211,7 +211,7 @@ double lobbypage_day_bar(int* purple) {
     *purple = 0;
     if (!s || !s->rank.flag) return 1;
     *purple = 1;
-    const uint64_t now = lobbypage_frame.now;
+    const uint64_t now = lobbypage_frame.lobby_now;
     const double left = s->rank.until > now ? (double)(s->rank.until - now) : 0;
     return left / 86400000.0 < 1 ? left / 86400000.0 : 1;
 }

@@ -21,6 +21,7 @@ struct LobbyDraw {
     double opacity;               // the page's opacity 0..1
     double shift_x, shift_y;      // the canvas shift (design units)
     uint64_t now;                 // milliseconds, read once a frame
+    uint64_t lobby_now;           // the lobby client's clock (its deadlines' ticks), read once a frame
     int32_t clip[4];              // the page's clip (left, top, right, bottom pixels)
 };
 extern LobbyDraw lobbypage_frame;

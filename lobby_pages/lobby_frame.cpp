@@ -22,12 +22,14 @@
 #include "menus/menu_text.h"
 #include "menus/menu_translate.h"
 #include "online/lobby_page.h"
+#include "online/lobby_udp.h"
 #include "online/nat.h"
 #include "online/online_interim.h"
 #include "online/online_menu.h"
 #include "shell/log.h"
 #include "ui/ui_draw_list.h"
 #include "ui/ui_fonts.h"
+#include "ui/ui_letters.h"
 #include "ui/ui_list.h"
 #include "ui/ui_shapes.h"
 
@@ -161,6 +163,7 @@ void lobbypage_frame_begin(UiDrawList* list, double left, double top, double wid
     d.page_width = units < 1280 ? 1280 : (int32_t)units;
     d.opacity = 1 - clamp01(view->panel_fade);
     d.now = menu_now_ms();
+    d.lobby_now = lobby_clock_ms();
     lobbypage_measure_faces();
     d.clip[0] = (int32_t)floor(left);
     d.clip[1] = (int32_t)floor(top);
@@ -258,7 +261,8 @@ void fill_view(LobbyPageView* v) {
     v->recovery_code = u.recovery_code;
     v->recovery_code_shown = lobby_ui_snapshot.recovery_code;
     v->automatic_sign_in = u.automatic_sign_in;
-    const uint64_t now = menu_now_ms();
+    // The lobby's deadlines are ticks of the lobby client's clock.
+    const uint64_t now = lobby_clock_ms();
     v->renaming_allowed = lobby_ui_snapshot.rename_allowed_at <= now;
     v->restart_seconds = o.lobby_state >= LOBBY_PAGE_HOME ? lobby_restart_seconds() : 0;
     v->room_code = u.room_code;
@@ -313,6 +317,7 @@ void lobby_page_frame(void) {
     menu_game_rect(&x, &y, &w, &h);
     int32_t hint_size, lettering;
     lobbypage_hint_sizes((int32_t)h, &hint_size, &lettering);
+    ui_font(v->japanese ? 3 : 2, -lettering, 0); // the hints' lettering, made before they are measured
     KeyHint hints[MENU_HINTS];
     const int count = menu_online_key_hints(hints, MENU_HINTS);
     v->hints_width = count > 0 ? menu_hints_width(hints, count, hint_size) : 0;

@@ -130,7 +130,8 @@ struct LobbyUiState {
     int32_t set_first_to;
     // The offers and the room predicates of the lobby logic.
     int32_t host, ready_offered, own_ready, spectate_offered, not_a_member, skip_offered, watch_offered;
-    // Matchmaking: the offer's first-seen time, the search's start, waiting in training.
+    // Matchmaking: the offer's first-seen time and the search's start (lobby_clock_ms ticks),
+    // waiting in training.
     uint64_t offer_first_seen;
     uint64_t search_started;
     int32_t waiting_in_training;

@@ -17,9 +17,12 @@
 #include "menus/menu_game.h"
 #include "menus/menu_main.h"
 #include "online/lobby_state.h"
+#include "online/lobby_test.h"
 #include "online/online_interim.h"
 #include "online/online_menu.h"
 #include "ui/ui_draw_list.h"
+
+inline const LobbyClock SAME_CLOCK = {MenuTestInput::clock, [](unsigned) {}};
 
 class LobbyPagesTest : public MenuTest {
   protected:
@@ -35,11 +38,13 @@ class LobbyPagesTest : public MenuTest {
         tracks().clear();
         training_sides().clear();
         ui_letters_frame_begin(0);
+        lobby_set_clock(&SAME_CLOCK); // the lobby's ticks read the menus' test clock
         fixture_fill_lobby(&lobby);
         view = fixture_view(&lobby, LOBBY_PAGE_HOME);
         view.key_cap = menu_draw_action_key;
     }
     void TearDown() override {
+        lobby_set_clock(nullptr);
         ui_letters_frame_begin(1);
         ui_free_list(&list);
         MenuTest::TearDown();
