@@ -2,11 +2,11 @@
 // it, each handed to its drawer.
 #include "lobby_pages/lobby_account.h"
 #include "lobby_pages/lobby_cards.h"
-#include "ui/ui_list.h"
 #include "lobby_pages/lobby_draw.h"
 #include "lobby_pages/lobby_header.h"
 #include "lobby_pages/lobby_pages.h"
 #include "lobby_pages/lobby_widgets.h"
+#include "ui/ui_list.h"
 
 void lobbypage_draw_page_body(void) {
     const LobbyPageView* v = lobbypage_frame.view;
@@ -32,7 +32,8 @@ void lobbypage_draw_page_body(void) {
         break;
     }
     lobbypage_focus();
-    lobbypage_header("ONLINE", v->page_state == LOBBY_PAGE_ROOM);
+    // A card over the game has no page behind it, so no header.
+    if (v->page_state != LOBBY_PAGE_OVER_GAME) lobbypage_header("ONLINE", v->page_state == LOBBY_PAGE_ROOM);
 }
 
 void lobbypage_draw_cards(void) {
