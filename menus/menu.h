@@ -58,9 +58,9 @@ uint32_t menu_update(void);
 // round 0x100 (the triggers; A, D), the jump modifier 0x400 (X, R), and 0x200 when the prompts
 // changed between keys and pads. Once a pass while a replay is watched.
 uint32_t menu_viewer_buttons(void);
-// Further action bits while the game's window is not in front (MENU_RESULT_QUIT when a quit
-// was asked there).
-uint32_t menu_background_actions(void);
+// The menu's step while the game's window is not in front: MENU_RESULT_QUIT once the updater
+// was started, else 0 (the online pages' per-frame step runs while they are open).
+int menu_inactive_step(void);
 // Frames the menu still takes input for while the window is behind: always 0 (the menu takes
 // input only in front).
 int menu_background_countdown(void);
@@ -74,7 +74,9 @@ int menu_state_slot(void);
 // Rebuilds the open menu's items and redraws it (after the window was resized by hand).
 void menu_rebuild(void);
 void report_card_step(int in_front);
-void lobby_page_hold_2s(void);
+// Holds back the room's Ready for 2000 ms from now (a set has just returned the player to the
+// room).
+void lobby_page_hold_ready(void);
 // The menu's draw list for a window of width x height pixels (null: nothing to show); drawn
 // again only when something shown changed.
 UiDrawList* menu_draw_frame(int width, int height);

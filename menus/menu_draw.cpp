@@ -6,6 +6,7 @@
 #include <math.h>
 #include <string.h>
 
+#include "lobby_pages/lobby_pages.h"
 #include "menus/menu.h"
 #include "menus/menu_game.h"
 #include "menus/menu_list.h"
@@ -333,7 +334,7 @@ void menu_draw_page(int width, int height, int white) {
         return;
     }
     if (m.page == MENU_PAGE_ONLINE) {
-        lobby_page_draw();
+        lobby_page_frame();
         return;
     }
     if (m.page == MENU_PAGE_REPLAYS) {
@@ -345,7 +346,7 @@ void menu_draw_page(int width, int height, int white) {
         m.page = MENU_PAGE_ONLINE;
         m.selection = online_menu.selection;
         d.online_underneath = 1;
-        lobby_page_draw();
+        lobby_page_frame();
         m.page = page;
         m.selection = selection;
         d.online_underneath = 0;

@@ -38,6 +38,7 @@ struct MenuGameParts {
     void (*set_placed_layer)(int32_t n, UiDrawList* picture, int shown, int32_t anchor, int32_t position,
                              int32_t alignment);
     void (*music_play)(int track); // gsnd_music_play: the track at full level while music is on
+    void (*enter_training)(int32_t sides); // flow_enter_training: training for the entering sides
 };
 extern MenuGameParts menu_game;
 

@@ -1,5 +1,5 @@
-// Interim: the least of the report card, the reversal and move-choice pages, the command list
-// page and the online pages' glue, until they land.
+// Interim: the least of the report card, the reversal and move-choice pages and the command
+// list page, until they land.
 #include "menus/menu.h"
 #include "menus/menu_interim.h"
 
@@ -21,7 +21,7 @@
 #include "shell/cfg.h"
 
 MenuInterim menu_interim;
-MenuLoopInterim menu_loop_interim = {nullptr, 0, 0, "", 0, 0};
+MenuLoopInterim menu_loop_interim = {nullptr, 0, "", 0, 0};
 MenuPagesInterim menu_pages_interim;
 
 static void loop_told(const char* call) {
@@ -54,18 +54,6 @@ void report_card_open(uint32_t* picture, int width, int height, const char* plac
     menu_loop_interim.card_height = height;
     snprintf(menu_loop_interim.card_place, sizeof menu_loop_interim.card_place, "%s", place ? place : "");
     loop_told("report_card_open");
-}
-
-// ---- The frame loop's other calls.
-
-uint32_t menu_background_actions(void) {
-    loop_told("menu_background_actions");
-    uint32_t actions = menu_loop_interim.background_actions;
-    menu_loop_interim.background_actions = 0;
-    return actions;
-}
-void lobby_page_hold_2s(void) {
-    loop_told("lobby_page_hold_2s");
 }
 
 // ---- Reversals and move choices.
@@ -110,37 +98,4 @@ int menu_cmdlist_next_page(void) {
 }
 int menu_cmdlist_prev_page_start(int first_row) {
     return first_row - 1;
-}
-
-// ---- The online pages' glue.
-
-void menu_clamp_selection(int keep_on_header) {
-    MenuState& m = menu_state;
-    const int count = online_menu.item_count;
-    if (m.selection >= count) m.selection = count > 0 ? count - 1 : 0;
-    if (keep_on_header || count <= 0 || m.selection < 0) return;
-    const int kind = online_menu.items[m.selection].kind;
-    if (kind != 105 && kind != 139) return;
-    int first = -1;
-    for (int i = 0; i < count && first < 0; i++)
-        if (online_menu.items[i].kind == 105 || online_menu.items[i].kind == 139) first = i;
-    if (first > 0) m.selection = first - 1;
-}
-void menu_online_hold_step(uint32_t) {
-    menu_pages_interim.hold_steps++;
-}
-void menu_free_replays_list(void) {
-    menu_replay_page_free_list();
-    menu_replay_page()->count = 0;
-    menu_replay_page()->view_choice = 0;
-    menu_replay_page()->busy = 0;
-    menu_replay_page()->transition = 0;
-}
-void menu_close_replays(void) {
-    menu_state.open = 0;
-    menu_state.ctx_replays = 0;
-    menu_free_replays_list();
-}
-int menu_online_key_hints(KeyHint*, int) {
-    return 0;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Interim menu answers, set by tests, with the calls received. Goes with menu_interim.cpp
-// when the report card, the training pages, the command list and the online pages' glue land.
+// when the report card, the training pages and the command list land.
 #include <stdint.h>
 
 struct MenuInterim {
@@ -16,7 +16,6 @@ extern MenuInterim menu_interim;
 // The frame loop's menu calls still standing in: answers set by tests and the calls received.
 struct MenuLoopInterim {
     void (*trace)(const char* call); // told every call's name, when set
-    uint32_t background_actions;     // menu_background_actions' answer, given once
     int card_place_calls;
     char card_place[32]; // the place text of the last report_card_open
     int card_width, card_height;
@@ -26,6 +25,5 @@ extern MenuLoopInterim menu_loop_interim;
 // The pages still standing in: what they answer and count.
 struct MenuPagesInterim {
     int pages_drawn[24]; // the pages of their own drawn, by page
-    int hold_steps;
 };
 extern MenuPagesInterim menu_pages_interim;

@@ -15,7 +15,7 @@
 #include "menus/menu_state.h"
 #include "online/online_menu.h"
 #include "records_views.h"
-#include "replays/replay_page.h"
+#include "menus/menu_replays.h"
 #include "shell/cfg.h"
 #include "shell/log.h"
 #include "ui/ui_canvas.h"
@@ -347,8 +347,8 @@ int menu_main_hidden_by_online(void) {
            online_menu.lobby_state != 4;
 }
 int menu_main_hidden_by_replays(void) {
-    return menu_state.open && menu_state.page == MENU_PAGE_REPLAYS && replay_page.transition != 1 &&
-           replay_page.transition != 4;
+    const int transition = menu_replay_page()->transition;
+    return menu_state.open && menu_state.page == MENU_PAGE_REPLAYS && transition != 1 && transition != 4;
 }
 
 int menu_main_update(void) {

@@ -197,6 +197,10 @@ struct MenuState {
     int32_t window_off;
     uint64_t window_off_time;
     char* field_text; // the online text field being edited, or null
+    // The online pages' hold of A/LT for the account card.
+    int32_t online_holding;
+    double online_held_ms;
+    uint64_t online_hold_last_ms;
     int32_t training_changed;
     int32_t logic_edit, logic_edit_digit, logic_edit_value;
     int32_t ranking_kind;    // 0 Ratio, 1 3 on 3, 2 Single

@@ -5,9 +5,5 @@
 // Main thread.
 int lobby_page_type_char(int character);
 
-// The online lobby page, as the frame loop opens and asks it (main thread).
-int lobby_page_is_open(void);
+// Opens the online page (the online page flag set). Main thread.
 void lobby_page_open(void);
-// 1 when the port's pages show the online page and it is ready for a set.
-int lobby_page_ready(void);
-void lobby_page_slide_in(void);

@@ -17,18 +17,9 @@ static void set_told(const char* call) {
 void lobby_events_over_training(void) {
     set_told("lobby_events_over_training");
 }
-int lobby_page_is_open(void) {
-    return netset_interim.page_open;
-}
 void lobby_page_open(void) {
-    netset_interim.page_open = 1;
+    online_menu.page_open = 1;
     set_told("lobby_page_open");
-}
-int lobby_page_ready(void) {
-    return netset_interim.page_ready;
-}
-void lobby_page_slide_in(void) {
-    set_told("lobby_page_slide_in");
 }
 
 // ---- The online set's switch words (online/online_words.h): what the set code will write;
@@ -45,7 +36,7 @@ int32_t online_set_over;
 #include "online/online_menu.h"
 
 OnlineMenuState online_menu;
-OnlineMenuInterim online_menu_interim = {0, 0, 0, 0, -1, 0, "", 0, 0};
+OnlineMenuInterim online_menu_interim = {0, 0, 0, -1, 0, "", 0, 0, nullptr};
 
 OnlineCardItem* lobby_build_card_items(void) {
     set_told("lobby_build_card_items");
@@ -53,14 +44,12 @@ OnlineCardItem* lobby_build_card_items(void) {
 }
 void lobby_page_update(void) {
     online_menu_interim.updates++;
+    if (online_menu_interim.fade_step) online_menu_interim.fade_step();
 }
 uint32_t lobby_page_on_buttons(uint32_t buttons) {
     online_menu_interim.last_buttons = buttons;
     set_told("lobby_page_on_buttons");
     return online_menu_interim.buttons_answer;
-}
-void lobby_page_draw(void) {
-    online_menu_interim.draws++;
 }
 void lobby_page_scroll_into_view(int) {}
 void lobby_field_step(int direction) {
@@ -85,3 +74,28 @@ void lobby_training_back_to_lobby(void) {
 
 // ---- The matchmaking state the HUD's notices read: none.
 TrainingMatchState training_match_state;
+
+// ---- The lobby logic's records the lobby pages read: filled by tests.
+LobbyUiState lobby_ui = {};
+LobbyState lobby_ui_snapshot;
+
+// ---- The lobby logic's calls of the menus' online glue: recorded.
+#include "online/lobby_logic.h"
+
+LobbyCallsInterim lobby_calls_interim;
+
+void lobby_page_notice(const char* text) {
+    lobby_calls_interim.notices++;
+    snprintf(lobby_calls_interim.last_notice, sizeof lobby_calls_interim.last_notice, "%s", text ? text : "");
+    set_told("lobby_page_notice");
+}
+void lobby_page_action(const OnlineCardItem* action) {
+    lobby_calls_interim.actions++;
+    lobby_calls_interim.last_action = action ? action->kind : -1;
+    set_told("lobby_page_action");
+}
+int lobby_own_seat_index(void) {
+    for (int i = 0; i < online_menu.member_count && i < ONLINE_MEMBERS; ++i)
+        if (strcmp(online_menu.members[i], lobby_ui_snapshot.own_name) == 0) return i;
+    return -1;
+}

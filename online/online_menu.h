@@ -1,7 +1,7 @@
 #pragma once
 // The online pages inside the port's menu: the online state the menu reads and writes, and
 // the online pages' calls the menu makes (the lobby pages' card items, their per-frame step,
-// presses and drawing, the text fields, the lobby's update check, leaving a set). Main thread.
+// presses, the text fields, the lobby's update check, leaving a set). Main thread.
 #include <stdint.h>
 
 #include "ui/ui_field.h"
@@ -55,6 +55,11 @@ struct OnlineMenuState {
     int32_t ready_held_back;
     uint64_t ready_hold_until;
     double hold_progress;
+    int32_t page_open; // the online page flag: set while the pages exist, under other pages too
+    // The row selected when the account card was opened by the hold, and whether it was a
+    // player row (kinds 105 or 139), for the way back.
+    int32_t card_return_selection;
+    int32_t card_from_player_row;
 };
 extern OnlineMenuState online_menu;
 
@@ -64,7 +69,6 @@ OnlineCardItem* lobby_build_card_items(void);
 // their drawing into the menu's draw list.
 void lobby_page_update(void);
 uint32_t lobby_page_on_buttons(uint32_t buttons);
-void lobby_page_draw(void);
 // Keeps the selected card item in view.
 void lobby_page_scroll_into_view(int selection);
 // Moves the focus to the previous (-1) or next (+1) text field of the card.

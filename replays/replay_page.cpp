@@ -638,25 +638,7 @@ UiPicture face_picture(const char* name, double size_px) {
         free(pixels);
         return slot->picture;
     }
-    uint8_t* b = reinterpret_cast<uint8_t*>(pixels);
-    for (int32_t i = 0; i < w * h; ++i) {
-        const uint32_t a = b[4 * i + 3];
-        for (int c = 0; c < 3; ++c)
-            b[4 * i + c] = uint8_t(b[4 * i + c] * a / 255);
-    }
-    for (int n = 0; n < k && w > 1 && h > 1; ++n) {
-        const int32_t hw = w / 2, hh = h / 2;
-        for (int32_t y = 0; y < hh; ++y)
-            for (int32_t x = 0; x < hw; ++x)
-                for (int c = 0; c < 4; ++c) {
-                    const int sum = b[4 * ((2 * y) * w + 2 * x) + c] + b[4 * ((2 * y) * w + 2 * x + 1) + c] +
-                                    b[4 * ((2 * y + 1) * w + 2 * x) + c] +
-                                    b[4 * ((2 * y + 1) * w + 2 * x + 1) + c];
-                    b[4 * (y * hw + x) + c] = uint8_t((sum + 2) / 4);
-                }
-        w = hw;
-        h = hh;
-    }
+    ui_picture_premultiply_halve(reinterpret_cast<uint8_t*>(pixels), &w, &h, k, 0);
     const int first = !slot->picture;
     if (slot->picture) ui_picture_free(slot->picture);
     slot->picture = ui_picture_add(w, h, pixels);

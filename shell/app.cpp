@@ -194,7 +194,7 @@ static void app_files_missing(void) {
 static void app_list_page_pictures(void) {
     tex_load_replacements(cfg_exe_path(port_settings.textures_folder), cfg_exe_path("texture_names.tsv"));
     replay_page_prefetch_pictures(tex_want_named_picture);
-    lobby_pages_pictures(tex_want_named_picture);
+    lobbypage_want_faces(tex_want_named_picture);
     tex_named_pictures_start();
 }
 

@@ -22,6 +22,8 @@
 #include "game/flow/scene.h"
 #include "game/flow/screens.h"
 #include "menus/menu.h"
+#include "lobby_pages/lobby_faces.h"
+#include "lobby_pages/lobby_pages.h"
 #include "menus/menu_game.h"
 #include "menus/menu_lobby.h"
 #include "menus/menu_replays.h"
@@ -68,6 +70,7 @@
 #include "textures/lang.h"
 #include "textures/lang_lettering.h"
 #include "textures/tex.h"
+#include "textures/tex_named.h"
 #include "textures/tex_hd.h"
 #include "textures/tex_hooks.h"
 #include "textures/tex_replace.h"
@@ -341,6 +344,7 @@ void app_connect_menu_game(void) {
     menu_game.list_wallpapers = wall_list;
     menu_game.set_placed_layer = paint_set_placed_layer;
     menu_game.music_play = gsnd_music_play;
+    menu_game.enter_training = flow_enter_training;
     MenuReplaysParts& r = menu_replays;
     r.training_mode_active = training_mode_active;
     r.training_select_active = training_select_active;
@@ -404,6 +408,10 @@ void app_connect_pages(void) {
     menu_lobby.disconnect = lobby_disconnect;
     menu_lobby.update_check_start = lobby_update_check_start;
     menu_lobby.update_check_result = lobby_update_check_result;
+    online_menu_interim.fade_step = lobby_page_fade_step;
+    lobby_pages_parts.read_named_picture = tex_read_named_picture;
+    lobby_pages_parts.last_read_ms = &tex_named.last_ms;
+    lobby_pages_parts.last_from_read_ahead = &tex_named.last_from_read_ahead;
     menu_shell.keys_held = input_menu_keys_held;
     menu_shell.pads_held = input_menu_pad_buttons_held;
     menu_shell.last_press_was_pad = input_last_press_was_pad;

@@ -14,6 +14,7 @@
 #include "game/flow/flow.h"
 #include "game/flow/menu_words.h"
 #include "game/flow/scene.h"
+#include "lobby_pages/lobby_pages.h"
 #include "menus/menu.h"
 #include "menus/menu_main.h"
 #include "online/lobby.h"
@@ -699,7 +700,7 @@ void app_step_page_requests(LoopPass& p) {
             snd_stop_game_sounds();
             lobby_page_open();
             menu_play_random_music();
-            lobby_page_slide_in();
+            lobby_page_fade_in();
         } else if (app_loop.patch_notes_waiting && mode[0] == 1 && mode[1] == 5 && mode[2] == 1) {
             app_loop.patch_notes_waiting = 0;
             menu_open_patch_notes();

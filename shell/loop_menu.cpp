@@ -7,6 +7,7 @@
 #include "game/flow/flow.h"
 #include "game/flow/scene.h"
 #include "game/flow/screens.h"
+#include "lobby_pages/lobby_pages.h"
 #include "menus/menu.h"
 #include "menus/menu_main.h"
 #include "online/lobby_page.h"
@@ -87,7 +88,7 @@ static void carry_out(uint32_t actions) {
         snd_stop_game_sounds();
         lobby_page_open();
         menu_play_random_music();
-        lobby_page_slide_in();
+        lobby_page_fade_in();
     }
     if (actions & MENU_RESULT_TO_TITLE) {
         if (netset_state() != 0)
@@ -132,7 +133,7 @@ void app_step_menu(LoopPass& p) {
     if (p.menu_open) {
         if (p.in_front || menu_background_countdown() > 0) actions = menu_update();
         report_card_step(p.in_front);
-        if (!p.in_front) actions |= menu_background_actions();
+        if (!p.in_front) actions |= (uint32_t)menu_inactive_step();
         if (app_loop.fight_frozen) {
             // The freeze ends with the menu; the sounds it held go on with it.
             app_loop.fight_frozen = 0;

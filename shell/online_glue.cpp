@@ -7,6 +7,7 @@
 #include "game/flow/flow.h"
 #include "game/flow/scene.h"
 #include "game/flow/screens.h"
+#include "lobby_pages/lobby_pages.h"
 #include "menus/menu.h"
 #include "menus/menu_main.h"
 #include "online/lobby.h"
@@ -86,9 +87,9 @@ static void leave_set(OnlineGlue& g) {
     if (by_request) return;
     netset_clear_count_ran_out();
     lobby_page_open();
-    lobby_page_hold_2s();
+    lobby_page_hold_ready();
     menu_play_random_music();
-    if (!((left || lost) && netset_panels_open())) lobby_page_slide_in();
+    if (!((left || lost) && netset_panels_open())) lobby_page_fade_in();
 }
 
 // A set lost to the waiting dialog closes the game's panels first; 1 while they close.
@@ -127,7 +128,7 @@ void app_online_step(void) {
     if (netset_fade_step()) s = 2;
     if (s == 1) g.entry_pending = 1;
     if (g.entry_pending) {
-        g.ready_count = lobby_page_ready() ? g.ready_count + 1 : 0;
+        g.ready_count = lobby_page_is_white() ? g.ready_count + 1 : 0;
         const int menu_open = menu_is_open();
         if (g.ready_count >= 2 || !menu_open || g.entry_pending > ENTRY_WAIT_PASSES)
             enter_set(g);

@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include "draw/paint.h"
+#include "lobby_pages/lobby_pages.h"
 #include "menus/menu.h"
 #include "online/lobby.h"
 #include "online/lobby_page.h"

@@ -198,3 +198,33 @@ void ui_pictures_reset_for_tests(void) {
     memset(g_own_used, 0, sizeof g_own_used);
     g_unplaced_logged = 0;
 }
+
+void ui_picture_premultiply_halve(uint8_t* b, int32_t* width, int32_t* height, int halvings,
+                                  int swap_first_third) {
+    int32_t w = *width, h = *height;
+    if (!b || w <= 0 || h <= 0) return;
+    for (int64_t i = 0; i < (int64_t)w * h; ++i) {
+        uint8_t* p = b + 4 * i;
+        const uint32_t a = p[3];
+        const uint8_t c0 = uint8_t(p[0] * a / 255), c1 = uint8_t(p[1] * a / 255),
+                      c2 = uint8_t(p[2] * a / 255);
+        p[0] = swap_first_third ? c2 : c0;
+        p[1] = c1;
+        p[2] = swap_first_third ? c0 : c2;
+    }
+    for (int n = 0; n < halvings && w > 1 && h > 1; ++n) {
+        const int32_t hw = w / 2, hh = h / 2;
+        for (int32_t y = 0; y < hh; ++y)
+            for (int32_t x = 0; x < hw; ++x)
+                for (int c = 0; c < 4; ++c) {
+                    const int sum = b[4 * ((2 * y) * w + 2 * x) + c] + b[4 * ((2 * y) * w + 2 * x + 1) + c] +
+                                    b[4 * ((2 * y + 1) * w + 2 * x) + c] +
+                                    b[4 * ((2 * y + 1) * w + 2 * x + 1) + c];
+                    b[4 * (y * hw + x) + c] = uint8_t((sum + 2) / 4);
+                }
+        w = hw;
+        h = hh;
+    }
+    *width = w;
+    *height = h;
+}

@@ -25,6 +25,12 @@ enum : int32_t {
 // when all 1024 handles are used, or when no place in the sheet (after one restart) or no own
 // texture could be had.
 UiPicture ui_picture_add(int32_t width, int32_t height, const uint32_t* pixels);
+// In place: every pixel's first three bytes multiplied by its fourth / 255 (the first and third
+// then swapped when asked), then the picture halved up to halvings times by 2 x 2 averaging
+// ((sum + 2) / 4 a byte), stopping once a side is 1; *width and *height follow. For the game's
+// face pictures the pages draw small.
+void ui_picture_premultiply_halve(uint8_t* pixels, int32_t* width, int32_t* height, int halvings,
+                                  int swap_first_third);
 
 // Frees a picture: its own texture, or its copy of the pixels (its place in the sheet stays
 // taken until the next restart). Nothing for a handle outside 1-1024 or not in use.

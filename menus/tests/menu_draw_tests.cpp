@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "draw/renderer.h"
+#include "lobby_pages/lobby_pages.h"
 
 namespace {
 
@@ -134,6 +135,7 @@ TEST_F(MenuDraw, MissingLettersHoldTheFadeIn) {
 }
 
 TEST_F(MenuDraw, TheOnlineAndReplaysPagesSwitchWithoutTheFades) {
+    const uint32_t online_frames = lobbypage_frame_record.frames;
     for (int page : {MENU_PAGE_ONLINE, MENU_PAGE_REPLAYS}) {
         SCOPED_TRACE(page);
         menu_open(page);
@@ -146,7 +148,7 @@ TEST_F(MenuDraw, TheOnlineAndReplaysPagesSwitchWithoutTheFades) {
         EXPECT_EQ(menu_needs_drawing(), 0) << "no closing fade";
         EXPECT_EQ(refresh(), nullptr);
     }
-    EXPECT_EQ(online_menu_interim.draws, 1);
+    EXPECT_EQ(lobbypage_frame_record.frames, online_frames + 1) << "the online page drew itself once";
     // Switching to and from them keeps no ghost.
     open_on(MENU_PAGE_SETTINGS);
     refresh();

@@ -110,7 +110,8 @@ TEST_F(OnlineGlueTest, SetIsEnteredAtOnceWithTheMenuClosedOrThePageReady) {
         SCOPED_TRACE(c.line);
         SetUp();
         if (c.menu_open) test_menu_open();
-        netset_interim.page_ready = c.page_ready;
+        online_menu.page_open = c.page_ready;
+        lobby_white_fade.overlay = c.page_ready ? 255 : 0; // the page white: ready for the set
         netset_interim.team_kind = c.team_kind;
         netset_interim.arcade_select = c.arcade;
         meet();
@@ -137,7 +138,8 @@ TEST_F(OnlineGlueTest, GamesSettingsAreTheSameAfterTheSet) {
     EXPECT_EQ(memcmp(settings, before, sizeof before), 0);
     EXPECT_EQ(menu_entered, 1);
     EXPECT_EQ(count("lobby_page_open"), 1);
-    EXPECT_EQ(count("lobby_page_slide_in"), 1);
+    EXPECT_EQ(lobby_white_fade.overlay, 255) << "the page fades in from white";
+    EXPECT_EQ(lobby_white_fade.target, 0);
 }
 
 TEST_F(OnlineGlueTest, ResetAskedForDuringASetIsCarriedOutAfterIt) {
@@ -188,7 +190,7 @@ TEST_F(OnlineGlueTest, SetLostToTheWaitingDialogClosesThePanelsFirst) {
     EXPECT_EQ(test_count(log(), "online: the panels closed: back to the room"), 1);
     EXPECT_EQ(menu_entered, 1);
     EXPECT_EQ(count("netset_clear_count_ran_out"), 1);
-    EXPECT_EQ(count("lobby_page_slide_in"), 0); // the room's backdrop shows the kept picture
+    EXPECT_EQ(lobby_white_fade.overlay, 0); // the room's backdrop shows the kept picture
 }
 
 TEST_F(OnlineGlueTest, RunningSessionStartsTheSetsRecording) {

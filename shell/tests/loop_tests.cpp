@@ -464,7 +464,9 @@ TEST_F(LoopTest, EachPassBeginsWithTheLettersWorkBeforeTheMenuLooksAtTheSheet) {
 TEST_F(LoopTest, ASlowMenuListLogsTheLettersItMade) {
     start_game(2, 0, 1);
     test_menu_open();
-    menu_state.page = MENU_PAGE_ONLINE; // a page of the online stand-in: its letter is the test's
+    menu_state.page = MENU_PAGE_ONLINE;
+    lobby_white_fade.state =
+        1; // the online page entering shows only its white cover: the letter is the test's
     passes(1);
     static UiDrawList list;
     // The menu's drawing makes one letter and takes 5 ms.
@@ -571,14 +573,14 @@ TEST_F(LoopTest, TheMenusOnlineRequestOpensTheLobbyPageOverIt) {
     start_game(2, 0, 1);
     menu_online_request = 1;
     passes(1);
-    EXPECT_EQ(netset_interim.page_open, 1) << "the lobby page opened";
-    EXPECT_EQ(count("lobby_page_slide_in"), 1);
+    EXPECT_EQ(online_menu.page_open, 1) << "the lobby page opened";
+    EXPECT_EQ(lobby_white_fade.overlay, 255) << "and fades in from white";
     EXPECT_EQ(menu_online_request, 0) << "the request read and cleared";
-    netset_interim.page_open = 0;
+    online_menu.page_open = 0;
     menu_online_request = 1;
     test_menu_open(1); // not under a menu: dropped, as the replays page's request
     passes(1);
-    EXPECT_EQ(netset_interim.page_open, 0);
+    EXPECT_EQ(online_menu.page_open, 0);
     EXPECT_EQ(menu_online_request, 0);
     test_menu_close();
 }

@@ -4,15 +4,19 @@
 // with them), through its own state record.
 #include <stdint.h>
 
+#include "lobby_pages/lobby_pages.h"
 #include "menus/menu.h"
 #include "menus/menu_draw.h"
 #include "menus/menu_state.h"
+#include "online/online_menu.h"
 
 // Puts the menu back as at the program's start: closed, nothing kept.
 inline void test_menu_reset(void) {
     menu_state = MenuState{};
     menu_state.selection = -1;
     menu_draw_reset_for_tests();
+    online_menu.page_open = 0;
+    lobby_pages_reset_for_tests();
 }
 
 // Shows the menu over the game: held still under it, or, owning the screen (as over an online

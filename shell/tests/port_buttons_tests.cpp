@@ -275,10 +275,13 @@ TEST_F(StartedGame, StatesAllowedOnlyInAnOfflineOneOrTwoPlayerGame) {
         game_state()->play_mode = c.play_mode;
         game_state()->players_in = c.players_in;
         netset_interim.state = c.set_state;
-        netset_interim.page_open = c.page_open;
+        online_menu.page_open = c.page_open; // the lobby page open over the menu
+        menu_state.open = c.page_open;
         lobby_set_connection_for_tests(uint32_t(c.connection));
         EXPECT_EQ(app_states_allowed(), c.allowed);
     }
+    online_menu.page_open = 0;
+    menu_state.open = 0;
 }
 
 TEST_F(StartedGame, ReplayPanelRecordFromTheHead) {

@@ -50,7 +50,6 @@
 #include "shell/tests/test_png.h"
 #include "ui/ui_interim.h"
 #include "ui/ui_list.h"
-#include "lobby_pages/lobby_pages_interim.h"
 #include "menus/menu_interim.h"
 #include "runtime/game.h"
 #include "runtime/gmem_places.h"
@@ -391,7 +390,6 @@ static void read_scenario(void) {
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     g_trace = fopen("trace.txt", "w");
     read_scenario();
-    lobby_pages_interim.trace = trace;
     // The attract task is replaced by the scenario's frames (the boot runs its own two steps
     // first); the game's own calls are not traced. The start-up connects the layers, so the
     // replacement is made again by every traced call of the port's pages (see trace).

@@ -1,0 +1,29 @@
+#pragma once
+// The rank faces: each lobby rank 1-48 is shown by one of the game's pictures, read ahead at
+// start and made ready (premultiplied, halved to one of five sizes) in the frame that first
+// draws it, once. A picture that cannot be read is remembered as missing for the run.
+// Main thread.
+#include <stdint.h>
+
+#include "ui/ui_picture.h"
+
+enum { LOBBY_RANKS = 48, LOBBY_FACE_LEVELS = 5 };
+
+// The picture name of a rank (a rank outside 1-48 counts as 1).
+const char* lobbypage_rank_face_name(int rank);
+// The size level of a face drawn size pixels across: 0 above 128, 1 above 64, 2 above 32, 3 above
+// 16, else 4 (each level half the one before).
+int lobbypage_face_level(double size);
+// The picture of a rank at a drawn size in pixels; 0 when it cannot be read.
+UiPicture lobbypage_rank_face(int rank, double size);
+
+// What the faces read the game's pictures with: set by the start-up (the pictures' reader,
+// its last read's milliseconds and whether it came from the read-ahead).
+struct LobbyPagesParts {
+    uint32_t* (*read_named_picture)(const char* name, int32_t* width, int32_t* height); // malloc'd
+    const double* last_read_ms;
+    const int32_t* last_from_read_ahead;
+};
+extern LobbyPagesParts lobby_pages_parts;
+// Forgets every face made and every miss (for tests; the pictures are freed).
+void lobbypage_faces_reset_for_tests(void);

@@ -1,0 +1,209 @@
+// The account forms and cards, the connecting card, the page header and the room's seats.
+#include "lobby_pages/tests/lobby_fixture.h"
+
+#include "lobby_pages/lobby_account.h"
+#include "lobby_pages/lobby_cards.h"
+#include "lobby_pages/lobby_header.h"
+#include "lobby_pages/lobby_widgets.h"
+
+namespace {
+
+class LobbyAccount : public LobbyPagesTest {
+  protected:
+    void SetUp() override {
+        LobbyPagesTest::SetUp();
+        begin();
+    }
+};
+
+TEST_F(LobbyAccount, AWrongPasswordOutlinesThePasswordInRedWithARedMessage) {
+    view.page_state = LOBBY_PAGE_SIGN_IN;
+    view.password = "hunter";
+    view.message = "Wrong account name or password.";
+    view.message_is_error = 1;
+    begin();
+    lobbypage_account_form();
+    EXPECT_EQ(count_kind(UI_SHAPE_ROUNDED_OUTLINE, ui_rgba(0xE8261C, 179)), 1) << "the password field alone";
+    EXPECT_GT(quads_of(ui_rgba(LOBBY_RED, 255)), 0) << "the message in red";
+    view.message_is_error = 0;
+    begin();
+    lobbypage_account_form();
+    EXPECT_EQ(count_kind(UI_SHAPE_ROUNDED_OUTLINE, ui_rgba(0xE8261C, 179)), 0);
+    EXPECT_GT(quads_of(ui_rgba(LOBBY_GOLD, 255)), 0) << "a plain message in gold";
+    for (int state : {1, 2}) {
+        view.page_state = state;
+        begin();
+        lobbypage_account_form();
+        EXPECT_GT(list.vertex_count, 0) << state;
+    }
+}
+
+TEST_F(LobbyAccount, RenameIsDimmedUntilTheWaitHasPassed) {
+    const OnlineCardItem items[] = {{103, 0}, {134, 0}, {135, 0}, {136, 0}, {137, 0}};
+    view.items = items;
+    view.item_count = 5;
+    view.selected = 0;
+    view.renaming_allowed = 0;
+    lobbypage_account_card();
+    EXPECT_GT(quads_of(ui_rgba(LOBBY_WARM_WHITE, 102)), 0);
+    begin();
+    view.renaming_allowed = 1;
+    lobbypage_account_card();
+    EXPECT_EQ(quads_of(ui_rgba(LOBBY_WARM_WHITE, 102)), 0);
+    begin();
+    view.renaming_allowed = 0;
+    view.selected = 1; // selected: full strength
+    lobbypage_account_card();
+    EXPECT_EQ(quads_of(ui_rgba(LOBBY_WARM_WHITE, 102)), 0);
+    EXPECT_GT(quads_of(ui_rgba(LOBBY_RED, 255)), 0) << "Delete Account in red";
+}
+
+TEST_F(LobbyAccount, TheTopRanksDayBarIsPurpleDuringAPeriodAndFullRedWithout) {
+    lobby.rank = LobbyRank{1, 48, 30, 0, 1, 48, MenuTestInput::now + 43200000};
+    begin();
+    int purple = 0;
+    EXPECT_DOUBLE_EQ(lobbypage_day_bar(&purple), 0.5);
+    EXPECT_EQ(purple, 1);
+    lobbypage_account_card();
+    EXPECT_EQ(count_kind(UI_SHAPE_ROUNDED_BOX, ui_rgba(0xD7B0FF, 255)), 1);
+    lobby.rank.flag = 0;
+    begin();
+    EXPECT_DOUBLE_EQ(lobbypage_day_bar(&purple), 1);
+    EXPECT_EQ(purple, 0);
+    lobbypage_account_card();
+    EXPECT_EQ(count_kind(UI_SHAPE_ROUNDED_BOX, ui_rgba(0xFFB0A0, 255)), 1);
+    EXPECT_EQ(count_kind(UI_SHAPE_ROUNDED_BOX, ui_rgba(0xD7B0FF, 255)), 0);
+    lobby.rank = LobbyRank{1, 48, 30, 0, 1, 48, MenuTestInput::now - 5};
+    begin();
+    EXPECT_DOUBLE_EQ(lobbypage_day_bar(&purple), 0) << "the period's deadline passed";
+}
+
+TEST_F(LobbyAccount, AnEndedConnectionGivesA190UnitCardWithTryAgain) {
+    lobby.connection = LOBBY_CONNECTING;
+    EXPECT_DOUBLE_EQ(lobbypage_connecting_height(), 150);
+    lobby.connection = LOBBY_ENDED;
+    EXPECT_DOUBLE_EQ(lobbypage_connecting_height(), 190);
+    view.message = "The lobby is down for maintenance. Please come back in a little while, thank you.";
+    EXPECT_GT(lobbypage_connecting_height(), 190);
+    const OnlineCardItem items[] = {{101, 0}};
+    view.items = items;
+    view.item_count = 1;
+    view.message = nullptr;
+    lobbypage_connecting();
+    EXPECT_GT(quads_of(ui_rgba(LOBBY_WHITE, 255)), 0) << "the selected Try again";
+}
+
+TEST_F(LobbyAccount, TheHeadersRateChipAndHoldRing) {
+    char rate[16];
+    struct Case {
+        int known, matches, disconnects;
+        const char* rate;
+    } cases[] = {{1, 9, 1, "\xE2\x80\x94"}, {1, 10, 1, "10%"}, {1, 30, 2, "6%"}, {0, 50, 5, "\xE2\x80\x94"}};
+    for (const Case& c : cases) {
+        lobby.own_stats_known = c.known;
+        lobby.own_stats[0] = c.matches;
+        lobby.own_stats[2] = c.disconnects;
+        lobbypage_disconnect_rate(rate, sizeof rate);
+        EXPECT_STREQ(rate, c.rate) << c.matches;
+    }
+    struct Chip {
+        int dnd, room, set_running, ranked, first_two, seeking;
+        const char* text;
+        uint32_t colour;
+    } chips[] = {
+        {1, 1, 1, 0, 1, 0, "Away", LOBBY_ORANGE},
+        {0, 1, 1, 1, 1, 0, "Ranked (Playing)", LOBBY_WARM_WHITE},
+        {0, 1, 1, 0, 1, 0, "Room (Playing)", LOBBY_WARM_WHITE},
+        {0, 1, 1, 0, 0, 0, "Room (Queued)", LOBBY_WARM_WHITE},
+        {0, 1, 0, 0, 1, 0, "Room (Queued)", LOBBY_WARM_WHITE},
+        {0, 0, 0, 0, 0, 1, "Ranked (Searching)", 0xFFC46B},
+        {0, 0, 0, 0, 0, 0, "Available", LOBBY_GREEN},
+    };
+    for (const Chip& c : chips) {
+        lobby.own_dnd = c.dnd;
+        lobby.room.id = c.room ? 5 : 0;
+        lobby.room.set_running = c.set_running;
+        lobby.room.flag17 = c.ranked;
+        lobby.room.member_count = 3;
+        snprintf(lobby.room.members[1], LOBBY_NAME_SIZE, "%s", c.first_two ? lobby.own_name : "Someone");
+        lobby.seeking = c.seeking;
+        uint32_t colour = 0;
+        EXPECT_STREQ(lobbypage_status_chip(&colour), c.text);
+        EXPECT_EQ(colour, c.colour) << c.text;
+    }
+    EXPECT_EQ(lobbypage_hold_arcs(1), 48);
+    EXPECT_EQ(lobbypage_hold_arcs(0.5), 24);
+    EXPECT_EQ(lobbypage_hold_arcs(0), 0);
+    view.hold_progress = 0.5;
+    begin();
+    lobbypage_header("ONLINE", 0);
+    const UiCanvas& c = lobbypage_frame.canvas;
+    float leftmost = 1e9f, rightmost = -1e9f;
+    int arcs = 0;
+    for (int i = 0; i + 5 < list.vertex_count; i += 6) {
+        if ((list.vertices[i].flags & 0xFFFF) != UI_SHAPE_LINE ||
+            list.vertices[i].colour1 != ui_rgba(UI_GOLD, 255))
+            continue;
+        arcs++;
+        for (int k = 0; k < 6; k++) {
+            leftmost = std::min(leftmost, list.vertices[i + k].x);
+            rightmost = std::max(rightmost, list.vertices[i + k].x);
+        }
+    }
+    EXPECT_EQ(arcs, 24);
+    EXPECT_LT(rightmost - leftmost, 30 * c.scale) << "the right half only";
+    // The sign-in pages show the title alone.
+    view.page_state = LOBBY_PAGE_SIGN_IN;
+    begin();
+    lobbypage_header("ONLINE", 0);
+    EXPECT_EQ(count_kind(UI_SHAPE_RECTANGLE, ui_rgba(LOBBY_AMBER, 56)), 0);
+    EXPECT_EQ(count_kind(UI_SHAPE_ROUNDED_OUTLINE, ui_rgba(LOBBY_GREEN, 128)), 0);
+    EXPECT_GT(quads_of(ui_rgba(UI_GOLD, 255)), 0);
+}
+
+TEST_F(LobbyAccount, SeatsShowTheHostsChangesAndOnlyOthersLatencies) {
+    lobby.room.id = 5;
+    snprintf(lobby.room.name, LOBBY_NAME_SIZE, "%s", lobby.own_name);
+    lobby.room.no_ready = 1;
+    lobbypage_seat(100, 300, 600, lobby.people[2].name, 1, 0, 1);
+    EXPECT_GT(quads_of(ui_rgba(0x9AA0A8, 255)), 0) << "Host making changes";
+    EXPECT_EQ(quads_of(ui_rgba(0x3FD877, 255)), 0) << "in place of the ready state";
+    EXPECT_GT(quads_of(ui_rgba(LOBBY_MUTED, 255)), 0) << "another player's latency";
+    begin();
+    lobby.room.no_ready = 0;
+    lobbypage_seat(100, 300, 600, lobby.own_name, 0, 0, 1);
+    EXPECT_EQ(quads_of(ui_rgba(LOBBY_MUTED, 255)), 0) << "the own seat shows no latency";
+    EXPECT_GT(quads_of(ui_rgba(LOBBY_DIM, 255)), 0) << "not ready";
+    begin();
+    lobbypage_seat(100, 300, 600, "", 0, 0, 0);
+    EXPECT_GT(quads_of(ui_rgba(LOBBY_DIM, 255)), 0) << "Empty Seat";
+    begin();
+    lobbypage_empty_seat(400);
+    EXPECT_GT(quads_of(ui_rgba(LOBBY_AMBER, 77)), 100) << "dashes on four edges";
+}
+
+TEST_F(LobbyAccount, TheSingleFieldFormGrowsWithItsNoticeAndAnEmptyCodeLeavesItsPlace) {
+    lobbypage_field_form("Rename", "You can change your username once a day.", "Username", "Newname", 1, 129,
+                         520);
+    const int plain = list.vertex_count;
+    EXPECT_GT(plain, 0);
+    view.message = "That name is taken.";
+    view.message_is_error = 1;
+    begin();
+    lobbypage_field_form("Rename", "You can change your username once a day.", "Username", "Newname", 1, 129,
+                         520);
+    EXPECT_GT(quads_of(ui_rgba(LOBBY_RED, 255)), 0);
+    view.message = nullptr;
+    lobby.recovery_code[0] = 0;
+    view.recovery_code_shown = lobby.recovery_code;
+    begin();
+    lobbypage_recovery_code();
+    EXPECT_EQ(quads_of(ui_rgba(LOBBY_GOLD, 255)) > 0, true) << "the title";
+    const int without = quads_of(ui_rgba(LOBBY_GOLD, 255));
+    snprintf(lobby.recovery_code, LOBBY_NAME_SIZE, "ABCD-EFGH");
+    begin();
+    lobbypage_recovery_code();
+    EXPECT_GT(quads_of(ui_rgba(LOBBY_GOLD, 255)), without) << "the code in gold";
+}
+
+} // namespace

@@ -1,0 +1,202 @@
+// The lobby pages drawn on the device from fixture views: the sign-in form in both languages,
+// the connecting card, the account card, a question card, the Ranks popup and 30 leaderboard
+// rows with the 12th selected, through paint's window layer and the Vulkan renderer, read back
+// and checked at probe points. Each picture is kept as lobby_<name>.png in the test's folder.
+#include "draw/tests/vkr_gpu/vkr_gpu_fixture.h"
+
+#include <math.h>
+
+#include "lobby_pages/lobby_draw.h"
+#include "lobby_pages/lobby_faces.h"
+#include "lobby_pages/lobby_pages.h"
+#include "lobby_pages/lobby_ranks.h"
+#include "lobby_pages/tests/lobby_builder.h"
+#include "menus/menu_state.h"
+#include "online/online_menu.h"
+#include "shell/cfg.h"
+#include "ui/tests/ui_font_fixture.h"
+#include "ui/ui_canvas.h"
+#include "ui/ui_draw_list.h"
+#include "ui/ui_letters.h"
+#include "ui/ui_list.h"
+#include "ui/ui_picture.h"
+
+namespace {
+
+constexpr int W = 960, H = 720;
+
+uint64_t g_now = 1000000;
+uint64_t clock_now(void) {
+    return g_now;
+}
+
+class LobbyPagesGpu : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(vkr_test_open(W, H, H), 1);
+        ui_font_files::place_test_faces();
+        ui_letters_frame_begin(0);
+        menu_set_clock_for_tests(clock_now);
+        lobby_pages_reset_for_tests();
+        lobbypage_faces_reset_for_tests();
+        fixture_fill_lobby(&lobby);
+        port_settings.japanese = 0;
+    }
+    void TearDown() override {
+        paint_set_window_layer(nullptr, 0);
+        menu_set_clock_for_tests(nullptr);
+        port_settings.japanese = 0;
+        ui_list_reset_for_tests();
+        ui_pictures_reset_for_tests();
+        ui_letters_reset_for_tests();
+        ui_fonts_reset_for_tests();
+    }
+    // The view drawn three times 400 ms apart (so that a card has opened), composed and read back.
+    std::vector<uint32_t> show(LobbyPageView v, const char* name) {
+        v.japanese = port_settings.japanese;
+        for (int pass = 0; pass < 3; pass++) {
+            g_now += 400;
+            ui_list_begin(&list, W, H);
+            lobbypage_draw(&list, 0, 0, W, H, &v, nullptr);
+        }
+        EXPECT_EQ(ui_list_to_draw(&list), &list) << "whole: no letter missing";
+        paint_set_window_layer(&list, 1);
+        FrameBuilder frame(W, H);
+        std::vector<uint32_t> window = vkr_test_draw_and_read(frame.done(0xFF000000u), W, H);
+        std::vector<uint32_t> opaque = window;
+        for (uint32_t& p : opaque)
+            p |= 0xFF000000u;
+        const std::string file = std::string("lobby_") + name + ".png";
+        EXPECT_TRUE(write_png(file, opaque.data(), W, H));
+        RecordProperty(name, file);
+        return window;
+    }
+    // Pixels of design point (x, y) on the 4:3 page (960 x 720: 2/3 of a pixel a unit).
+    static Rgb at(const std::vector<uint32_t>& p, double x, double y) {
+        const int px = int(x * H / 1080.0), py = int(y * H / 1080.0);
+        return rgb_of_word(p[size_t(py) * W + px]);
+    }
+    // Pixels in a design box like the colour test.
+    template <typename F>
+    static int count(const std::vector<uint32_t>& p, double x0, double y0, double x1, double y1, F test) {
+        int n = 0;
+        for (int y = int(y0 * H / 1080); y < int(y1 * H / 1080); y++)
+            for (int x = int(x0 * H / 1080); x < int(x1 * H / 1080); x++)
+                n += test(rgb_of_word(p[size_t(y) * W + x]));
+        return n;
+    }
+    static bool gold(Rgb c) { return c.r > 200 && c.g > 150 && c.b < 90; }
+    static bool bright(Rgb c) { return c.r > 200 && c.g > 200 && c.b > 180; }
+    static bool red(Rgb c) { return c.r > 180 && c.g < 140 && c.b < 130; }
+    static bool dark(Rgb c) { return c.r < 12 && c.g < 12 && c.b < 12; }
+
+    LobbyState lobby;
+    UiDrawList list = {};
+};
+
+TEST_F(LobbyPagesGpu, TheSignInFormInBothLanguages) {
+    for (int japanese : {0, 1}) {
+        SCOPED_TRACE(japanese);
+        port_settings.japanese = japanese;
+        lobby_pages_reset_for_tests();
+        LobbyPageView v = fixture_view(&lobby, LOBBY_PAGE_SIGN_IN);
+        v.login = "Somebody";
+        v.password = "secret";
+        const OnlineCardItem items[] = {{126, 0}, {127, 0}, {151, 0}, {131, 0}, {132, 0}, {133, 0}};
+        v.items = items;
+        v.item_count = 6;
+        v.selected = 2;
+        const std::vector<uint32_t> p = show(v, japanese ? "sign_in_ja" : "sign_in");
+        EXPECT_TRUE(dark(at(p, 40, 40))) << "outside the form: the dark backdrop";
+        EXPECT_GT(count(p, 470, 250, 970, 330, gold), 20) << "the gold title";
+        EXPECT_GT(count(p, 470, 330, 970, 700, bright), 50) << "the fields' texts and labels";
+    }
+}
+
+TEST_F(LobbyPagesGpu, TheConnectingCardAndTheAccountCard) {
+    lobby.connection = LOBBY_CONNECTING;
+    LobbyPageView v = fixture_view(&lobby, LOBBY_PAGE_CONNECTING);
+    v.account_shown = "Somebody";
+    std::vector<uint32_t> p = show(v, "connecting");
+    EXPECT_GT(count(p, 560, 470, 880, 530, bright), 20) << "the name";
+    EXPECT_TRUE(dark(at(p, 100, 900)));
+
+    lobby_pages_reset_for_tests();
+    const OnlineCardItem items[] = {{103, 0}, {134, 0}, {135, 0}, {136, 0}, {137, 0}};
+    v = fixture_view(&lobby, LOBBY_PAGE_HOME, 10);
+    v.items = items;
+    v.item_count = 5;
+    v.login = "somelogin";
+    p = show(v, "account");
+    EXPECT_GT(count(p, 480, 600, 960, 1000, red), 10) << "Delete Account in red";
+    EXPECT_GT(count(p, 480, 240, 960, 310, gold), 20) << "the card's gold title";
+    EXPECT_FALSE(gold(at(p, 100, 56))) << "the page's title dimmed behind the card";
+}
+
+TEST_F(LobbyPagesGpu, AQuestionCardAndTheRanksPopup) {
+    const OnlineCardItem items[] = {{118, 0}, {119, 0}};
+    LobbyPageView v = fixture_view(&lobby, LOBBY_PAGE_HOME, 20);
+    v.items = items;
+    v.item_count = 2;
+    std::vector<uint32_t> p = show(v, "question");
+    EXPECT_GT(count(p, 540, 450, 900, 520, gold), 10) << "Stop searching? in gold";
+    EXPECT_GT(count(p, 553, 530, 703, 620, bright), 5) << "the selected Yes";
+
+    lobby_pages_reset_for_tests();
+    lobby.rank.known = 1;
+    lobby.rank.rank = 10;
+    v = fixture_view(&lobby, LOBBY_PAGE_HOME, 26);
+    const OnlineCardItem close[] = {{153, 0}};
+    v.items = close;
+    v.item_count = 1;
+    p = show(v, "ranks");
+    // Rank 1 stands at the bottom left with its plain disc (no face pictures here); rank 48 at
+    // the top left is locked: a dark disc with a gold "?".
+    const double zoom = 1040 / 956.4;
+    auto card_x = [&](double x) { return 720 + (x - 720) * zoom; };
+    auto card_y = [&](double y) { return 540 + (y - 540) * zoom; };
+    double x, y;
+    lobbypage_ranks_place(0, floor((1080 - 956.4) / 2) + 62, &x, &y);
+    const Rgb rank1 = at(p, card_x(x), card_y(y));
+    EXPECT_TRUE(rank1.r > 200 && rank1.g > 150 && rank1.b < 60) << "rank 1's plain disc";
+    lobbypage_ranks_place(47, floor((1080 - 956.4) / 2) + 62, &x, &y);
+    EXPECT_GT(count(p, card_x(x) - 20, card_y(y) - 25, card_x(x) + 20, card_y(y) + 10, gold), 3) << "the ?";
+    const Rgb locked = at(p, card_x(x) + 25, card_y(y));
+    EXPECT_TRUE(locked.r < 60 && locked.g < 50) << "the locked disc";
+}
+
+TEST_F(LobbyPagesGpu, ThirtyLeaderboardRowsWithTheTwelfthSelected) {
+    lobby.ranking.count = 30;
+    LobbyPageView v = fixture_view(&lobby, LOBBY_PAGE_HOME);
+    std::vector<OnlineCardItem> items;
+    for (int i = 0; i < 30; i++)
+        items.push_back(OnlineCardItem{156, i});
+    v.items = items.data();
+    v.item_count = 30;
+    v.selected = 11;
+    v.tab = 3;
+    std::vector<uint32_t> p;
+    for (int pass = 0; pass < 2; pass++) {
+        g_now += 400;
+        ui_list_begin(&list, W, H);
+        lobbypage_frame_begin(&list, 0, 0, W, H, &v);
+        lobbypage_frame_record.frames++;
+        lobbypage_leaderboard_list(58, 1324, 290, 1032);
+    }
+    paint_set_window_layer(&list, 1);
+    FrameBuilder frame(W, H);
+    p = vkr_test_draw_and_read(frame.done(0xFF000000u), W, H);
+    std::vector<uint32_t> opaque = p;
+    for (uint32_t& w : opaque)
+        w |= 0xFF000000u;
+    EXPECT_TRUE(write_png("lobby_leaderboard.png", opaque.data(), W, H));
+    // The 12th row (rows 3 to 12 in view) is the last visible one, at 290 + 9 x 70.
+    const double selected_y = 290 + 9 * 70 + 31;
+    EXPECT_GT(count(p, 200, selected_y - 20, 500, selected_y + 20, bright), 20) << "its name in white";
+    const double other_y = 290 + 4 * 70 + 31;
+    EXPECT_LT(count(p, 200, other_y - 20, 500, other_y + 20, bright),
+              count(p, 200, selected_y - 20, 500, selected_y + 20, bright));
+    EXPECT_GT(count(p, 1380, 290, 1400, 980, gold), 5) << "the scroll bar";
+}
+
+} // namespace

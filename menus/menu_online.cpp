@@ -1,0 +1,445 @@
+// The menu's glue of the online pages and the REPLAYS page: the online card's item helpers,
+// the room latency check, the hold of A/LT that opens the account card, the Ready hold-back,
+// the online pages' key hints, the release of the REPLAYS list, the menu's step while the
+// window is behind; and the shared row values and lobby list helpers (the input-delay text,
+// the player order, the online test's placeholder names).
+#include <ctype.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+
+#include "menus/menu.h"
+#include "menus/menu_pages.h"
+#include "menus/menu_replays.h"
+#include "menus/menu_state.h"
+#include "menus/menu_text.h"
+#include "menus/menu_translate.h"
+#include "online/lobby_logic.h"
+#include "online/lobby_state.h"
+#include "online/online_interim.h"
+#include "online/online_menu.h"
+#include "shell/cfg.h"
+
+namespace {
+
+constexpr double HOLD_MS = 500;
+constexpr uint64_t READY_HOLD_MS = 2000;
+
+int item_count(void) {
+    const int n = online_menu.item_count;
+    return n < 0 ? 0 : n > ONLINE_CARD_ITEMS ? ONLINE_CARD_ITEMS : n;
+}
+
+int is_player_kind(int kind) {
+    return kind == 105 || kind == 139;
+}
+
+const OnlineCardItem* selected_item(void) {
+    const int s = menu_state.selection;
+    return s >= 0 && s < item_count() ? &online_menu.items[s] : nullptr;
+}
+
+} // namespace
+
+// ---- The online card's items.
+
+void menu_clamp_selection(int keep_on_header) {
+    MenuState& m = menu_state;
+    const int count = item_count();
+    if (m.selection >= count) m.selection = count > 0 ? count - 1 : 0;
+    if (m.selection < 0) m.selection = 0;
+    if (keep_on_header || count <= 0) return;
+    if (!is_player_kind(online_menu.items[m.selection].kind)) return;
+    int first = -1;
+    for (int i = 0; i < count && first < 0; i++)
+        if (is_player_kind(online_menu.items[i].kind)) first = i;
+    if (first > 0) m.selection = first - 1;
+}
+
+int lobby_find_card_item(int kind) {
+    for (int i = 0; i < item_count(); i++)
+        if (online_menu.items[i].kind == kind) return i;
+    return -1;
+}
+
+int lobby_card_steps_sideways(int card) {
+    switch (card) {
+    case 1:
+    case 3:
+    case 6:
+    case 9:
+    case 14:
+    case 16:
+    case 17:
+    case 20:
+    case 25:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+int lobby_room_latency_ok(int limit_ms, const char* player, int own) {
+    if (limit_ms == 0) return 1;
+    const int latency = lobby_person_latency(player ? player : "");
+    if (latency >= 0 && latency <= limit_ms) return 1;
+    char text[160];
+    if (latency < 0) {
+        snprintf(text, sizeof text, "%s", menu_translate("Latency not measured yet. Try again in a moment."));
+    } else {
+        const char* format = menu_translate(own ? "Your latency to %s is over this room's limit."
+                                                : "%s's latency is over this room's limit.");
+        // The translated format holds exactly one %s; a name is only ever its argument.
+        const char* at = strstr(format, "%s");
+        const int head = at ? (int)(at - format) : (int)strlen(format);
+        snprintf(text, sizeof text, "%.*s%s%s", head, format, at ? (player ? player : "") : "",
+                 at ? at + 2 : "");
+    }
+    char cut[160];
+    menu_copy_text(cut, 159, text);
+    lobby_page_notice(cut);
+    return 0;
+}
+
+void lobby_page_hold_ready(void) {
+    online_menu.ready_held_back = 1;
+    online_menu.ready_hold_until = menu_now_ms() + READY_HOLD_MS;
+    menu_state.redraw = 1;
+}
+
+int lobby_can_skip_turn(void) {
+    const int seat = lobby_own_seat_index();
+    return (seat == 0 || seat == 1) && !online_menu.room_set_running && online_menu.member_count >= 3;
+}
+
+int lobby_test_sets_left(void) {
+    return lobby_ui.sets_played < 1;
+}
+
+// ---- The REPLAYS list.
+
+void menu_free_replays_list(void) {
+    menu_replay_page_free_list();
+    menu_replay_page()->count = 0;
+    menu_replay_page()->view_choice = 0;
+    menu_replay_page()->busy = 0;
+    menu_replay_page()->transition = 0;
+}
+
+void menu_close_replays(void) {
+    menu_state.open = 0;
+    menu_state.ctx_replays = 0;
+    menu_free_replays_list();
+}
+
+// ---- The step while the window is behind.
+
+int menu_inactive_step(void) {
+    if (online_menu.quit_request) return MENU_RESULT_QUIT;
+    if (menu_state.open && menu_state.ctx_online_pages) lobby_page_update();
+    return 0;
+}
+
+// ---- The hold of A/LT.
+
+void menu_online_hold_step(uint32_t presses) {
+    MenuState& m = menu_state;
+    OnlineMenuState& o = online_menu;
+    const uint64_t now = menu_now_ms();
+    const int allowed = (o.lobby_state == 4 || o.lobby_state == 5) && o.card == 0 && !m.field_text;
+    if ((presses & MENU_COUNT_DOWN) && allowed) {
+        m.online_holding = 1;
+        m.online_held_ms = 0;
+        m.online_hold_last_ms = now;
+    }
+    if (!m.online_holding) return;
+    m.redraw = 1;
+    if (!allowed) {
+        o.hold_progress = 0;
+        m.online_holding = 0;
+        return;
+    }
+    if ((uint32_t)m.prev_buttons & MENU_COUNT_DOWN) {
+        m.online_held_ms += (double)(now - m.online_hold_last_ms);
+        m.online_hold_last_ms = now;
+        o.hold_progress = m.online_held_ms / HOLD_MS < 1 ? m.online_held_ms / HOLD_MS : 1;
+        if (m.online_held_ms < HOLD_MS) return;
+        o.hold_progress = 0;
+        m.online_holding = 0;
+        menu_play_sound(MENU_SOUND_CONFIRM);
+        const OnlineCardItem* item = selected_item();
+        o.card_return_selection = m.selection;
+        o.card_from_player_row = item && is_player_kind(item->kind);
+        o.card = 10;
+        lobby_build_card_items();
+        m.selection = 0;
+        return;
+    }
+    o.hold_progress = 0;
+    m.online_holding = 0;
+    if (o.lobby_state == 5 && o.tab == 0 && lobby_can_skip_turn()) {
+        const OnlineCardItem skip = {111, 0};
+        lobby_page_action(&skip);
+    }
+}
+
+// ---- The key hints.
+
+namespace {
+
+struct Hints {
+    KeyHint* out;
+    int max, n;
+    void add(int32_t pad, const char* key, const char* label, int32_t pad2 = 0) {
+        if (n < max) out[n++] = KeyHint{pad, key, label, pad2, 0};
+    }
+    void enter(const char* label) { add(PAD_A, menu_prompt_key(8), label); }
+    void back(const char* label) { add(PAD_B, menu_prompt_key(9), label); }
+    void sideways(const char* label) { add(PAD_LEFT, menu_prompt_keys(2, 3), label, PAD_RIGHT); }
+    void r(const char* label) { add(PAD_X, menu_prompt_key(5), label); }
+    void f(const char* label) { add(PAD_Y, menu_prompt_key(6), label); }
+    void d(const char* label) { add(PAD_RT, menu_prompt_key(10), label); }
+    void a(const char* label) { add(PAD_LT, menu_prompt_key(13), label); }
+    void space(const char* label) { add(PAD_START, menu_prompt_key(4), label); }
+    void tabs(void) { add(PAD_LB, menu_prompt_keys(12, 7), "Change tabs", PAD_RB); }
+};
+
+int own_member_row(const OnlineCardItem* item) {
+    return item && item->kind == 109 && item->index >= 0 && item->index < ONLINE_MEMBERS &&
+           item->index < online_menu.member_count &&
+           strcmp(online_menu.members[item->index], lobby_ui_snapshot.own_name) == 0;
+}
+
+// A 108 row whose setting can be changed (setting 7 is fixed).
+int changeable_setting(const OnlineCardItem* item) {
+    return item && item->kind == 108 && item->index != 7;
+}
+
+int request_answered(const OnlineCardItem* item) {
+    const int i = item->index;
+    if (i < 0 || i >= LOBBY_FRIENDS_MAX) return 0;
+    return lobby_ui_snapshot.friends[i].status != LOBBY_FRIEND_ASKS;
+}
+
+void lobby_card_hints(Hints& h) {
+    const OnlineMenuState& o = online_menu;
+    const OnlineCardItem* item = selected_item();
+    const int host = lobby_ui.host;
+    if (item && item->kind == 139) {
+        if (request_answered(item)) {
+            h.enter("Select");
+        } else {
+            h.enter("Accept");
+            h.r("Decline");
+        }
+    } else if (item && (item->kind == 105 || item->kind == 106 || item->kind == 109 || item->kind == 156) &&
+               !own_member_row(item)) {
+        h.enter(item->kind == 109 && host ? "Manage" : "Select");
+    } else if (changeable_setting(item) && host) {
+        h.sideways("Change");
+    }
+    h.tabs();
+    if (o.lobby_state == 4) {
+        if (o.tab == 1) {
+            h.f(o.searching ? "Stop searching" : "Ranked Play");
+            h.r("Ranks");
+        }
+        if (o.tab == 1 || o.tab == 3) h.d("Find player");
+        if (o.tab == 2) h.d("Find friend");
+        if (o.tab == 0) {
+            h.f("Create room");
+            h.r("Find room");
+        }
+        h.a("Account");
+        h.back("Back");
+        return;
+    }
+    if (o.tab != 0) {
+        h.d(o.tab == 2 ? "Find friend" : "Find player");
+        h.a("Account");
+        h.back("Back");
+        return;
+    }
+    const int seat = lobby_own_seat_index();
+    const int playing_seat = seat == 0 || seat == 1;
+    const int ready_allowed =
+        playing_seat && !o.room_set_running && o.member_count >= 2 && !o.ready_held_back && !o.room_edit;
+    if (ready_allowed)
+        h.space(lobby_ui.own_ready ? "Not ready" : "Ready");
+    else if (lobby_ui.watch_offered)
+        h.space("Watch");
+    h.f("Input delay");
+    if (!(o.room_set_running && playing_seat)) h.r(lobby_ui.not_a_member ? "Join queue" : "Spectate");
+    if (lobby_can_skip_turn()) h.a("Skip turn");
+    h.a("Account");
+    if (host) h.d(o.room_edit ? "Back" : "Edit");
+    h.back(o.room_edit ? "Back" : "Leave room");
+}
+
+} // namespace
+
+int menu_online_key_hints(KeyHint* hints, int max) {
+    Hints h = {hints, max, 0};
+    const OnlineMenuState& o = online_menu;
+    const OnlineCardItem* item = selected_item();
+    const int card = o.card;
+    if (card == 8) return 0;
+    if (card == 0 && (o.lobby_state == 4 || o.lobby_state == 5)) {
+        lobby_card_hints(h);
+        return h.n;
+    }
+    if (card == 18) {
+        const int mode = lobby_ui_snapshot.offer.state;
+        if (mode == LOBBY_OFFER_REFUSED_LATE) return 0;
+        if (mode == LOBBY_OFFER_OFFERED) {
+            h.enter("Select");
+            h.back(lobby_ui_snapshot.offer.rematch ? "Leave" : "Decline");
+        } else {
+            if (item && item->kind == 115) h.enter("Select");
+            h.back("Cancel");
+        }
+        h.f("Input delay");
+        return h.n;
+    }
+    if (card == 24) {
+        if (item && item->kind == 108 && !changeable_setting(item))
+            h.enter("Select");
+        else
+            h.sideways("Change");
+        h.space("Create");
+        h.back("Cancel");
+        return h.n;
+    }
+    if (card == 26) {
+        h.back("Back");
+        return h.n;
+    }
+    if (card == 27) {
+        h.enter("Select");
+        h.back("Leave Ranked");
+        return h.n;
+    }
+    if (card == 29) {
+        h.back("Back");
+        return h.n;
+    }
+    if (card == 4 || (card >= 10 && card <= 13) || o.lobby_state < 3) {
+        if (card != 13 && item && (item->kind == 103 || item->kind == 131))
+            h.sideways("Change");
+        else
+            h.enter("Select");
+        h.back("Back");
+        return h.n;
+    }
+    if (changeable_setting(item) && lobby_ui.host) h.sideways("Change");
+    if (item_count() > 0 && !own_member_row(item))
+        h.enter(item && is_player_kind(item->kind) ? "Join room" : "Select");
+    h.back("Back");
+    return h.n;
+}
+
+// ---- Row values and lobby list helpers.
+
+void menu_input_delay_text(int frames, char* out, int size) {
+    if (size <= 0) return;
+    if (frames > 0)
+        snprintf(out, (size_t)size, "%dF", frames);
+    else
+        snprintf(out, (size_t)size, "%s", menu_translate("Off"));
+}
+
+int menu_row_is_player(int row) {
+    return row >= 0 && row < item_count() && is_player_kind(online_menu.items[row].kind);
+}
+
+int lobby_compare_players(const void* a, const void* b) {
+    const LobbyFriend& x = lobby_ui_snapshot.friends[*(const int32_t*)a];
+    const LobbyFriend& y = lobby_ui_snapshot.friends[*(const int32_t*)b];
+    if (x.status != y.status) return x.status < y.status ? -1 : 1;
+    if (x.status >= 1 && x.status <= 6) {
+        const int64_t lx = x.latency < 0 ? 0x40000000 : x.latency,
+                      ly = y.latency < 0 ? 0x40000000 : y.latency;
+        if (lx != ly) return lx < ly ? -1 : 1;
+    }
+    return strcasecmp(x.name, y.name);
+}
+
+void lobby_sort_players(void) {
+    int n = lobby_ui_snapshot.friend_count;
+    n = n < 0 ? 0 : n > LOBBY_FRIENDS_MAX ? LOBBY_FRIENDS_MAX : n;
+    for (int i = 0; i < n; i++)
+        lobby_ui.friend_order[i] = i;
+    qsort(lobby_ui.friend_order, (size_t)n, sizeof lobby_ui.friend_order[0], lobby_compare_players);
+    lobby_ui.friend_order_count = n;
+}
+
+namespace {
+
+constexpr int PLACEHOLDERS = 64;
+struct Placeholder {
+    char name[LOBBY_NAME_SIZE];
+    char shown[LOBBY_NAME_SIZE];
+};
+Placeholder g_placeholders[PLACEHOLDERS];
+int g_placeholder_count;
+
+} // namespace
+
+void demo_mask_name(char* name, int size) {
+    if (!name || size <= 0 || !name[0]) return;
+    for (int i = 0; i < g_placeholder_count; i++) {
+        if (strncmp(g_placeholders[i].name, name, LOBBY_NAME_SIZE - 1) == 0) {
+            snprintf(name, (size_t)size, "%s", g_placeholders[i].shown);
+            return;
+        }
+    }
+    if (g_placeholder_count >= PLACEHOLDERS) return;
+    Placeholder& p = g_placeholders[g_placeholder_count];
+    snprintf(p.name, sizeof p.name, "%s", name);
+    if (g_placeholder_count == 0)
+        snprintf(p.shown, sizeof p.shown, "WWWWWWWWWWWWWWW");
+    else
+        snprintf(p.shown, sizeof p.shown, "WWWWWWWWWWWWW%02d", g_placeholder_count % 100);
+    g_placeholder_count++;
+    snprintf(name, (size_t)size, "%s", p.shown);
+}
+
+void lobby_fill_placeholder_names(char* name) {
+    g_placeholder_count = 0;
+    LobbyState& s = lobby_ui_snapshot;
+    auto mask = [](char* field) { demo_mask_name(field, LOBBY_NAME_SIZE); };
+    if (name) mask(name);
+    mask(s.own_name);
+    for (LobbyPerson& p : s.people)
+        mask(p.name);
+    for (LobbyRoomRow& r : s.rooms)
+        mask(r.name);
+    mask(s.room.name);
+    for (auto& n : s.room.members)
+        mask(n);
+    for (auto& n : s.room.watchers)
+        mask(n);
+    for (auto& n : s.room.ready)
+        mask(n);
+    for (auto& n : s.room.delay_names)
+        mask(n);
+    mask(s.invitation.inviter);
+    for (LobbyFriend& f : s.friends)
+        mask(f.name);
+    mask(s.friend_asker);
+    mask(s.offer.opponent);
+    mask(s.stats.name);
+    for (LobbyStatsCacheEntry& e : s.stats_cache)
+        mask(e.name);
+    mask(s.set_result.winner);
+    for (LobbyRankingEntry& e : s.ranking.entries)
+        mask(e.name);
+    for (LobbyFoundEntry& e : s.found.entries)
+        mask(e.name);
+    // The typed fields at their widest: the two passwords, the room code and the find name.
+    snprintf(lobby_ui.join_password, sizeof lobby_ui.join_password, "8888");
+    snprintf(lobby_ui.room_password, sizeof lobby_ui.room_password, "8888");
+    snprintf(lobby_ui.room_code, sizeof lobby_ui.room_code, "WWWW");
+    if (lobby_ui.find_name[0]) snprintf(lobby_ui.find_name, sizeof lobby_ui.find_name, "WWWWWWWWWWWWWWW");
+}

@@ -1,0 +1,722 @@
+// The menu's glue of the online pages: the selection's clamp, the item helpers, the room
+// latency check, the hold of A/LT, the Ready hold-back, the step behind the window, the key
+// hints of every card and state, and the shared row values and lobby list helpers.
+#include "menus/tests/menu_fixture.h"
+
+#include "online/lobby_internal.h"
+
+namespace {
+
+class MenuOnline : public MenuTest {
+  protected:
+    void SetUp() override {
+        MenuTest::SetUp();
+        lobby_ui = LobbyUiState{};
+        lobby_calls_interim = LobbyCallsInterim{};
+        memset(&lobby_ui_snapshot, 0, sizeof lobby_ui_snapshot);
+        snprintf(lobby_ui_snapshot.own_name, sizeof lobby_ui_snapshot.own_name, "Selfname");
+    }
+    void TearDown() override {
+        lobby_state.people_count = 0;
+        port_settings.japanese = 0;
+        MenuTest::TearDown();
+    }
+    void items(std::initializer_list<OnlineCardItem> list) {
+        online_menu.item_count = 0;
+        for (const OnlineCardItem& i : list)
+            online_menu.items[online_menu.item_count++] = i;
+    }
+    void members(std::initializer_list<const char*> names) {
+        online_menu.member_count = 0;
+        for (const char* n : names)
+            snprintf(online_menu.members[online_menu.member_count++], ONLINE_NAME_SIZE, "%s", n);
+    }
+    // On page 14 in a lobby state with the card's items.
+    void online(int state, int card = 0) {
+        menu_open(MENU_PAGE_ONLINE);
+        menu_state.ctx_online_pages = 1;
+        online_menu.lobby_state = state;
+        online_menu.card = card;
+    }
+};
+
+TEST_F(MenuOnline, TheSelectionIsClampedAndMovedOffTheFirstPlayerRow) {
+    struct Case {
+        std::vector<OnlineCardItem> list;
+        int selection, keep_on_header, expected;
+    } cases[] = {
+        {{}, 5, 0, 0},                                       // an empty list: 0
+        {{{104, 0}, {106, 0}}, 9, 0, 1},                     // past the end: the last
+        {{{104, 0}, {105, 3}, {105, 4}}, 2, 0, 0},           // on a player row: before the first
+        {{{104, 0}, {105, 3}, {105, 4}}, 2, 1, 2},           // kept on the header rows
+        {{{105, 0}, {105, 1}}, 0, 0, 0},                     // the first 105 row is the list's first
+        {{{104, 0}, {106, 0}, {139, 2}, {105, 1}}, 3, 0, 1}, // a friend request row counts too
+        {{{104, 0}, {106, 0}}, 1, 0, 1},                     // not a player row: kept
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.list.size() << " items, selection " << c.selection);
+        online_menu.item_count = 0;
+        for (const OnlineCardItem& i : c.list)
+            online_menu.items[online_menu.item_count++] = i;
+        menu_state.selection = c.selection;
+        menu_clamp_selection(c.keep_on_header);
+        EXPECT_EQ(menu_state.selection, c.expected);
+    }
+}
+
+TEST_F(MenuOnline, ItemsCardsAndRowsAreFoundByKind) {
+    items({{104, 0}, {105, 7}, {108, 2}, {105, 8}, {139, 1}});
+    EXPECT_EQ(lobby_find_card_item(105), 1);
+    EXPECT_EQ(lobby_find_card_item(139), 4);
+    EXPECT_EQ(lobby_find_card_item(150), -1);
+    for (int card = 0; card < 30; card++) {
+        const bool sideways = card == 1 || card == 3 || card == 6 || card == 9 || card == 14 || card == 16 ||
+                              card == 17 || card == 20 || card == 25;
+        EXPECT_EQ(lobby_card_steps_sideways(card), sideways ? 1 : 0) << card;
+    }
+    const int rows[] = {-1, 0, 1, 2, 3, 4, 5, 560};
+    const int players[] = {0, 0, 1, 0, 1, 1, 0, 0};
+    for (int i = 0; i < 8; i++)
+        EXPECT_EQ(menu_row_is_player(rows[i]), players[i]) << rows[i];
+}
+
+TEST_F(MenuOnline, TheRoomsLatencyLimitLetsInOrSaysWhy) {
+    lobby_state.people_count = 2;
+    snprintf(lobby_state.people[0].name, LOBBY_NAME_SIZE, "Farnorth");
+    lobby_state.people[0].latency = 120;
+    snprintf(lobby_state.people[1].name, LOBBY_NAME_SIZE, "Unmeasured");
+    lobby_state.people[1].latency = -1;
+    struct Case {
+        int limit;
+        const char* player;
+        int own, ok;
+        const char* notice;
+    } cases[] = {
+        {0, "Unmeasured", 0, 1, nullptr}, // any latency: passes even unmeasured
+        {150, "Farnorth", 0, 1, nullptr},
+        {120, "Farnorth", 1, 1, nullptr}, // at the limit
+        {100, "Unmeasured", 0, 0, "Latency not measured yet. Try again in a moment."},
+        {100, "Nobody", 1, 0, "Latency not measured yet. Try again in a moment."},
+        {100, "Farnorth", 1, 0, "Your latency to Farnorth is over this room's limit."},
+        {100, "Farnorth", 0, 0, "Farnorth's latency is over this room's limit."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.limit << " " << c.player << " own " << c.own);
+        lobby_calls_interim = LobbyCallsInterim{};
+        EXPECT_EQ(lobby_room_latency_ok(c.limit, c.player, c.own), c.ok);
+        EXPECT_EQ(lobby_calls_interim.notices, c.notice ? 1 : 0);
+        if (c.notice) {
+            EXPECT_STREQ(lobby_calls_interim.last_notice, c.notice);
+        }
+    }
+    // A name is an argument, never a format.
+    snprintf(lobby_state.people[0].name, LOBBY_NAME_SIZE, "%%s%%n%%d");
+    EXPECT_EQ(lobby_room_latency_ok(100, "%s%n%d", 0), 0);
+    EXPECT_STREQ(lobby_calls_interim.last_notice, "%s%n%d's latency is over this room's limit.");
+}
+
+TEST_F(MenuOnline, HoldingATheLongestOpensTheAccountCardAndAShortPressInARoomSkipsTheTurn) {
+    online(4);
+    items({{104, 0}, {105, 3}, {105, 4}});
+    menu_state.selection = 2;
+    frame();
+    sounds();
+    for (int ms = 0; ms < 500; ms += 100) {
+        frame(RAW_A); // held: each frame 100 ms after the last
+        ASSERT_EQ(online_menu.card, 0) << ms;
+        advance_ms(84);
+    }
+    EXPECT_NEAR(online_menu.hold_progress, 400.0 / 500, 1e-9);
+    frame(RAW_A);
+    EXPECT_EQ(online_menu.card, 10) << "500 ms held: the account card";
+    EXPECT_EQ(online_menu.hold_progress, 0);
+    EXPECT_EQ(menu_state.selection, 0);
+    EXPECT_EQ(online_menu.card_return_selection, 2);
+    EXPECT_EQ(online_menu.card_from_player_row, 1);
+    EXPECT_EQ(sounds(), std::vector<std::string>{"common 146"});
+
+    // In a room on tab 0, released at 499 ms: the turn is skipped when it may be.
+    online(5);
+    items({{104, 0}});
+    members({"Selfname", "Second", "Third"});
+    frame();
+    frame(RAW_A);
+    advance_ms(499 - 32);
+    frame(RAW_A);
+    frame();
+    EXPECT_EQ(online_menu.card, 0);
+    EXPECT_EQ(lobby_calls_interim.actions, 1);
+    EXPECT_EQ(lobby_calls_interim.last_action, 111);
+    // Not allowed to skip (two members): a short press does nothing.
+    members({"Selfname", "Second"});
+    frame(RAW_A);
+    frame();
+    EXPECT_EQ(lobby_calls_interim.actions, 1);
+    // The hold stops when it is no longer allowed (a card opened).
+    frame(RAW_A);
+    online_menu.card = 3;
+    frame(RAW_A);
+    EXPECT_EQ(menu_state.online_holding, 0);
+    EXPECT_EQ(online_menu.hold_progress, 0);
+}
+
+TEST_F(MenuOnline, SkippingNeedsASeatOfTheNextSetNoSetAndThreeMembers) {
+    struct Case {
+        std::vector<const char*> names;
+        int set_running, can;
+    } cases[] = {
+        {{"Selfname", "B", "C"}, 0, 1}, {{"A", "Selfname", "C"}, 0, 1}, {{"A", "B", "Selfname"}, 0, 0},
+        {{"Selfname", "B"}, 0, 0},      {{"Selfname", "B", "C"}, 1, 0}, {{"A", "B", "C"}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        online_menu.member_count = 0;
+        for (const char* n : c.names)
+            snprintf(online_menu.members[online_menu.member_count++], ONLINE_NAME_SIZE, "%s", n);
+        online_menu.room_set_running = c.set_running;
+        EXPECT_EQ(lobby_can_skip_turn(), c.can) << c.names.size() << " " << c.set_running;
+    }
+}
+
+TEST_F(MenuOnline, ReadyIsHeldBackTwoSecondsAndTheStepBehindTheWindowQuitsOrUpdates) {
+    lobby_page_hold_ready();
+    EXPECT_EQ(online_menu.ready_held_back, 1);
+    EXPECT_EQ(online_menu.ready_hold_until, MenuTestInput::now + 2000);
+    EXPECT_EQ(menu_state.redraw, 1);
+    EXPECT_EQ(menu_inactive_step(), 0);
+    EXPECT_EQ(online_menu_interim.updates, 0) << "no online pages: no step";
+    online(4);
+    EXPECT_EQ(menu_inactive_step(), 0);
+    EXPECT_EQ(online_menu_interim.updates, 1);
+    online_menu.quit_request = 1; // the updater started
+    EXPECT_EQ(menu_inactive_step(), (int)MENU_RESULT_QUIT);
+    EXPECT_EQ(online_menu_interim.updates, 1);
+}
+
+// ---- The key hints.
+
+struct HintCase {
+    const char* what;
+    int state, card, tab;
+    std::vector<OnlineCardItem> items;
+    int selection;
+    int host, searching, room_edit, set_running, not_a_member, own_ready, watch, held_back, offer_state;
+    std::vector<const char*> members;
+    const char* expected; // the labels joined by "|"
+};
+
+std::string labels_of(const KeyHint* hints, int n) {
+    std::string out;
+    for (int i = 0; i < n; i++)
+        out += std::string(i ? "|" : "") + hints[i].label;
+    return out;
+}
+
+TEST_F(MenuOnline, EveryKeyHintRowByStateCardAndRow) {
+    const std::vector<const char*> two = {"Selfname", "Other"}, three = {"Selfname", "Other", "Third"};
+    const std::vector<const char*> watcher = {"Other", "Third"};
+    const HintCase cases[] = {
+        {"card 8", 4, 8, 0, {{123, 0}}, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {}, ""},
+        {"home rooms",
+         4,
+         0,
+         0,
+         {{104, 0}, {106, 1}},
+         1,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         {},
+         "Select|Change tabs|Create room|Find room|Account|Back"},
+        {"home players",
+         4,
+         0,
+         1,
+         {{105, 1}},
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         {},
+         "Select|Change tabs|Ranked Play|Ranks|Find player|Account|Back"},
+        {"home players searching",
+         4,
+         0,
+         1,
+         {},
+         0,
+         0,
+         1,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         {},
+         "Change tabs|Stop searching|Ranks|Find player|Account|Back"},
+        {"home friends",
+         4,
+         0,
+         2,
+         {{156, 0}},
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         {},
+         "Select|Change tabs|Find friend|Account|Back"},
+        {"home ranking",
+         4,
+         0,
+         3,
+         {},
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         {},
+         "Change tabs|Find player|Account|Back"},
+        {"an unanswered request",
+         4,
+         0,
+         2,
+         {{139, 0}},
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         {},
+         "Accept|Decline|Change tabs|Find friend|Account|Back"},
+        {"an answered request",
+         4,
+         0,
+         2,
+         {{139, 1}},
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         {},
+         "Select|Change tabs|Find friend|Account|Back"},
+        {"room, ready allowed",
+         5,
+         0,
+         0,
+         {{109, 1}},
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         two,
+         "Select|Change tabs|Ready|Input delay|Spectate|Account|Leave room"},
+        {"room, own ready, host on own row",
+         5,
+         0,
+         0,
+         {{109, 0}},
+         0,
+         1,
+         0,
+         0,
+         0,
+         0,
+         1,
+         0,
+         0,
+         0,
+         three,
+         "Change tabs|Not ready|Input delay|Spectate|Skip turn|Account|Edit|Leave room"},
+        {"room, host on another member",
+         5,
+         0,
+         0,
+         {{109, 2}},
+         0,
+         1,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         three,
+         "Manage|Change tabs|Ready|Input delay|Spectate|Skip turn|Account|Edit|Leave room"},
+        {"room, editing a setting",
+         5,
+         0,
+         0,
+         {{108, 2}},
+         0,
+         1,
+         0,
+         1,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         two,
+         "Change|Change tabs|Input delay|Spectate|Account|Back|Back"},
+        {"room, the fixed setting",
+         5,
+         0,
+         0,
+         {{108, 7}},
+         0,
+         1,
+         0,
+         1,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         two,
+         "Change tabs|Input delay|Spectate|Account|Back|Back"},
+        {"room, ready held back, watching offered",
+         5,
+         0,
+         0,
+         {},
+         0,
+         0,
+         0,
+         0,
+         0,
+         1,
+         0,
+         1,
+         1,
+         0,
+         watcher,
+         "Change tabs|Watch|Input delay|Join queue|Account|Leave room"},
+        {"room, playing in the set",
+         5,
+         0,
+         0,
+         {},
+         0,
+         0,
+         0,
+         0,
+         1,
+         0,
+         0,
+         0,
+         0,
+         0,
+         two,
+         "Change tabs|Input delay|Account|Leave room"},
+        {"room friends tab",
+         5,
+         0,
+         2,
+         {},
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         two,
+         "Change tabs|Find friend|Account|Back"},
+        {"room players tab",
+         5,
+         0,
+         1,
+         {},
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         two,
+         "Change tabs|Find player|Account|Back"},
+        {"offer",
+         4,
+         18,
+         0,
+         {{114, 0}, {115, 0}},
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         LOBBY_OFFER_OFFERED,
+         {},
+         "Select|Decline|Input delay"},
+        {"offer accepted, on decline",
+         4,
+         18,
+         0,
+         {{115, 0}},
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         LOBBY_OFFER_ACCEPTED,
+         {},
+         "Select|Cancel|Input delay"},
+        {"offer answered, nothing selectable",
+         4,
+         18,
+         0,
+         {},
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         LOBBY_OFFER_ANSWERED_YES,
+         {},
+         "Cancel|Input delay"},
+        {"offer withdrawn", 4, 18, 0, {}, 0, 0, 0, 0, 0, 0, 0, 0, 0, LOBBY_OFFER_REFUSED_LATE, {}, ""},
+        {"create room", 4, 24, 0, {{108, 0}}, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {}, "Change|Create|Cancel"},
+        {"create room, fixed row",
+         4,
+         24,
+         0,
+         {{108, 7}},
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         {},
+         "Select|Create|Cancel"},
+        {"ranks", 4, 26, 0, {{153, 0}}, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {}, "Back"},
+        {"ranked results", 4, 27, 0, {{154, 0}}, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {}, "Select|Leave Ranked"},
+        {"replays card", 4, 29, 0, {}, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {}, "Back"},
+        {"account card", 4, 10, 0, {{134, 0}}, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {}, "Select|Back"},
+        {"account card, do not disturb",
+         4,
+         10,
+         0,
+         {{103, 0}},
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         {},
+         "Change|Back"},
+        {"recovery code card", 4, 13, 0, {{103, 0}}, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {}, "Select|Back"},
+        {"delete account", 5, 4, 0, {{127, 0}}, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {}, "Select|Back"},
+        {"sign-in form", 0, 0, 0, {{131, 0}}, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {}, "Change|Back"},
+        {"sign-in form, a button", 0, 0, 0, {{151, 0}}, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {}, "Select|Back"},
+        {"connecting", 3, 0, 0, {{101, 0}}, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {}, "Select|Back"},
+        {"connecting, nothing", 3, 0, 0, {}, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {}, "Back"},
+        {"player card", 4, 21, 0, {{143, 0}}, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {}, "Select|Back"},
+        {"find results", 4, 28, 0, {{105, 2}}, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {}, "Join room|Back"},
+        {"a member, host on a setting",
+         5,
+         7,
+         0,
+         {{108, 3}},
+         0,
+         1,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         {},
+         "Change|Select|Back"},
+    };
+    for (const HintCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        online(c.state, c.card);
+        online_menu.tab = c.tab;
+        online_menu.item_count = 0;
+        for (const OnlineCardItem& i : c.items)
+            online_menu.items[online_menu.item_count++] = i;
+        menu_state.selection = c.selection;
+        lobby_ui.host = c.host;
+        online_menu.searching = c.searching;
+        online_menu.room_edit = c.room_edit;
+        online_menu.room_set_running = c.set_running;
+        lobby_ui.not_a_member = c.not_a_member;
+        lobby_ui.own_ready = c.own_ready;
+        lobby_ui.watch_offered = c.watch;
+        online_menu.ready_held_back = c.held_back;
+        lobby_ui_snapshot.offer.state = c.offer_state;
+        lobby_ui_snapshot.friends[0].status = LOBBY_FRIEND_ASKS;
+        lobby_ui_snapshot.friends[1].status = LOBBY_FRIEND_FREE;
+        online_menu.member_count = 0;
+        for (const char* n : c.members)
+            snprintf(online_menu.members[online_menu.member_count++], ONLINE_NAME_SIZE, "%s", n);
+        KeyHint hints[MENU_HINTS];
+        const int n = menu_online_key_hints(hints, MENU_HINTS);
+        EXPECT_EQ(labels_of(hints, n), c.expected);
+    }
+}
+
+TEST_F(MenuOnline, HintsCarryThePadButtonsOfTheirKeys) {
+    online(4);
+    online_menu.tab = 1;
+    items({{105, 0}});
+    menu_state.selection = 0;
+    KeyHint hints[MENU_HINTS];
+    const int n = menu_online_key_hints(hints, MENU_HINTS);
+    ASSERT_EQ(n, 7);
+    EXPECT_EQ(hints[0].pad, PAD_A);
+    EXPECT_EQ(hints[1].pad, PAD_LB);
+    EXPECT_EQ(hints[1].pad2, PAD_RB);
+    EXPECT_EQ(hints[2].pad, PAD_Y);
+    EXPECT_EQ(hints[3].pad, PAD_X);
+    EXPECT_EQ(hints[4].pad, PAD_RT);
+    EXPECT_EQ(hints[5].pad, PAD_LT);
+    EXPECT_EQ(hints[6].pad, PAD_B);
+    EXPECT_EQ(menu_online_key_hints(hints, 3), 3) << "never past the room given";
+}
+
+// ---- Row values and lobby list helpers.
+
+TEST_F(MenuOnline, TheInputDelayReadsOffOrFrames) {
+    char text[32];
+    menu_input_delay_text(3, text, sizeof text);
+    EXPECT_STREQ(text, "3F");
+    menu_input_delay_text(0, text, sizeof text);
+    EXPECT_STREQ(text, "Off");
+    port_settings.japanese = 1;
+    menu_input_delay_text(0, text, sizeof text);
+    EXPECT_STRNE(text, "Off");
+    EXPECT_STREQ(text, menu_translate("Off"));
+    menu_input_delay_text(15, text, 3);
+    EXPECT_STREQ(text, "15") << "cut to its buffer";
+}
+
+TEST_F(MenuOnline, FriendsAreOrderedByStatusLatencyThenName) {
+    struct Row {
+        const char* name;
+        int status, latency;
+    } rows[] = {
+        {"delta", 2, -1}, {"Alpha", 2, 5},    {"echo", 0, 10}, {"bravo", 2, 5},
+        {"zulu", 8, 1},   {"Charlie", 8, 99}, {"kilo", 6, 0},
+    };
+    lobby_ui_snapshot.friend_count = 7;
+    for (int i = 0; i < 7; i++) {
+        snprintf(lobby_ui_snapshot.friends[i].name, LOBBY_NAME_SIZE, "%s", rows[i].name);
+        lobby_ui_snapshot.friends[i].status = rows[i].status;
+        lobby_ui_snapshot.friends[i].latency = rows[i].latency;
+    }
+    lobby_sort_players();
+    ASSERT_EQ(lobby_ui.friend_order_count, 7);
+    std::string order;
+    for (int i = 0; i < 7; i++)
+        order += std::string(i ? " " : "") + rows[lobby_ui.friend_order[i]].name;
+    EXPECT_EQ(order, "echo Alpha bravo delta kilo Charlie zulu") << "offline (8) by name only";
+}
+
+TEST_F(MenuOnline, PlaceholderNamesAreTheWidestAndRememberedForSixtyFour) {
+    LobbyState& s = lobby_ui_snapshot;
+    snprintf(s.own_name, LOBBY_NAME_SIZE, "Selfname");
+    s.people_count = 70;
+    for (int i = 0; i < 70; i++)
+        snprintf(s.people[i].name, LOBBY_NAME_SIZE, "Person%02d", i);
+    snprintf(s.friends[0].name, LOBBY_NAME_SIZE, "Person03");
+    snprintf(lobby_ui.find_name, sizeof lobby_ui.find_name, "abc");
+    char given[LOBBY_NAME_SIZE] = "Selfname";
+    lobby_fill_placeholder_names(given);
+    EXPECT_STREQ(given, "WWWWWWWWWWWWWWW") << "the first name met";
+    EXPECT_STREQ(s.own_name, "WWWWWWWWWWWWWWW") << "met again: the same placeholder";
+    EXPECT_STREQ(s.people[0].name, "WWWWWWWWWWWWW01");
+    EXPECT_STREQ(s.people[3].name, "WWWWWWWWWWWWW04");
+    EXPECT_STREQ(s.friends[0].name, s.people[3].name);
+    EXPECT_STREQ(s.people[62].name, "WWWWWWWWWWWWW63") << "the 64th";
+    EXPECT_STREQ(s.people[63].name, "Person63") << "the 65th new name stays";
+    EXPECT_STREQ(s.rooms[0].name, "") << "empty names stay empty";
+    EXPECT_STREQ(lobby_ui.join_password, "8888");
+    EXPECT_STREQ(lobby_ui.room_password, "8888");
+    EXPECT_STREQ(lobby_ui.room_code, "WWWW");
+    EXPECT_STREQ(lobby_ui.find_name, "WWWWWWWWWWWWWWW");
+    // A second fill starts the table afresh.
+    snprintf(s.own_name, LOBBY_NAME_SIZE, "Newname");
+    lobby_fill_placeholder_names(nullptr);
+    EXPECT_STREQ(s.own_name, "WWWWWWWWWWWWWWW");
+    EXPECT_STREQ(s.people[0].name, "WWWWWWWWWWWWW01") << "a placeholder is a name met like any";
+}
+
+} // namespace
