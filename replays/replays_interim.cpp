@@ -78,12 +78,3 @@ const TrainingInputLog* training_input_log(int side) {
 void training_gather_frame(void) {
     told("training_gather_frame");
 }
-void training_reversal_hook(void) {
-    told("training_reversal_hook");
-}
-void training_reversal_step(Fighter*) {}
-void training_reversal_clear(int) {}
-void training_reversals_clear(void) {}
-uint16_t training_reversal_pad(int, uint16_t word) {
-    return word;
-}

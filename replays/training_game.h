@@ -4,6 +4,7 @@
 // A field left unset does nothing (or answers 0). Main thread.
 #include <stdint.h>
 
+struct CommandList;
 struct DrawSpriteRect;
 struct Fighter;
 
@@ -21,6 +22,13 @@ struct TrainingGameParts {
     void (*fighter_game_speed_reset)(void);
     int (*fighter_super_flash_active)(void);
     int (*fighter_guard_cancel_possible)(Fighter* fighter);
+    // The reversals: free to act (5), the groove's super meter test, the recognizer primed (no
+    // engine routine offers it yet: left unset, nothing is primed).
+    int (*fighter_in_free_state)(Fighter* fighter);
+    int (*fighter_meter_allows_super)(Fighter* fighter);
+    void (*fighter_prime_command)(Fighter* fighter, int kind, int value, uint16_t buttons, int timer);
+    // The menus' command list of a fighter (ui/ui_command.h), for the specials and supers.
+    const CommandList* (*menu_cmdlist_build)(int fighter);
     // The drawing: a text in the game's scene text queue, an overlay layer queued, and a
     // rectangle of a picture's cells (draw/layers.h).
     void (*text_queue)(int32_t x, int32_t y, int32_t style, const char* format, ...);

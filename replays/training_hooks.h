@@ -141,6 +141,51 @@ uint16_t training_pad_word(uint16_t tape_word, int swap);
 // ---- Reversals: the dummy's step each game frame (after its action's pad word is set), and
 // the running state of a side cleared (one or both sides).
 void training_reversal_step(Fighter* fighter);
+
+// A reversal's input steps (at most 4): pad words (4 forward, 8 back) and their frames, and
+// the command handed to the game's recognizer on the first step (command_kind 1 a move's
+// motion number, 2 the high jump, 3 the dash, 4 the back dash; 0 none), with the button word it
+// takes and, for a super, its required level.
+struct TrainingStep {
+    uint16_t word;
+    uint16_t frames;
+};
+struct TrainingSteps {
+    int count;
+    TrainingStep steps[4];
+    int command_kind;
+    int motion;
+    uint16_t recognizer_word;
+    int level;
+};
+// Builds the steps of a row for the fighter (able: it can act now); 0 when the row cannot run.
+int training_build_steps(Fighter* fighter, const ReversalRow* row, int able, TrainingSteps* out);
+
+// The fighters' move tables: the extra actions (rows {fighter, direction group 1 forward,
+// button 0-5, form}, training_extra_action_rows of them in use) and the motion table by
+// fighter and command-list entry ({motion able, motion stunned, entry kind, extra pad bits},
+// used where training_motion_written is set).
+enum { TRAINING_EXTRA_ACTIONS = 54 };
+extern const int8_t training_extra_actions[TRAINING_EXTRA_ACTIONS][4];
+extern int training_extra_action_rows;
+extern int8_t training_motion_table[TRAINING_FIGHTERS][48][4];
+extern uint8_t training_motion_written[TRAINING_FIGHTERS][48];
+
+// The menus' helpers: the basic actions of a groove (ids into out, at least 11 places; the
+// count), the fighter's n-th extra action (null none), the actions that take a move, the
+// grooves that run and small-jump, the jump variants, the super levels of a groove (kind: the
+// move's level field) and the strengths a special's command names (bits 1 L, 2 M, 4 H; *kick
+// set for a kick move); a command-list entry that follows another move is situational.
+struct CommandList;
+int training_basic_actions(int groove, int* out);
+const int8_t* training_extra_action(int fighter, int n);
+int training_action_takes_move(int action);
+int training_groove_runs(int groove);
+int training_groove_small_jump(int groove);
+int training_jump_variants(int kind, int flag, int* out);
+int training_super_levels(int groove, int kind, int* out);
+int training_strengths_of(const CommandList* list, int entry, int* kick);
+int training_move_is_situational(const CommandList* list, int entry);
 void training_reversal_clear(int side);
 void training_reversals_clear(void);
 // The side's pad word before a running reversal's override, else word.

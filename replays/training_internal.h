@@ -48,6 +48,8 @@ int training_fight_questions_on(void);
 void training_place_pending(void);
 // The side skills' counters and random bits back to their start (a new run's kit reset).
 void training_skills_forget(void);
+// The reversals' per-side state and random source back to their start.
+void training_reversals_forget(void);
 // The requests' word, value and pending placement forgotten.
 void training_requests_forget(void);
 // A 16-bit little-endian field of the live record.

@@ -259,6 +259,7 @@ void training_reset_for_tests(void) {
     training_return_action = -1;
     training_versus_human_side = 0;
     training_requests_forget();
+    training_reversals_forget();
     training_side_skills_reset(0);
     training_side_skills_reset(1);
 }

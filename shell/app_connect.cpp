@@ -193,6 +193,8 @@ static void connect_replays(void) {
     training_game.fighter_game_speed_reset = fighter_game_speed_reset;
     training_game.fighter_super_flash_active = fighter_super_flash_active;
     training_game.fighter_guard_cancel_possible = fighter_guard_cancel_possible;
+    training_game.fighter_in_free_state = fighter_in_free_state;
+    training_game.fighter_meter_allows_super = fighter_meter_allows_super;
     training_game.text_queue = text_queue;
     training_game.draw_queue_overlay_layer = draw_queue_overlay_layer;
     training_game.draw_sprite_rect = draw_sprite_rect;

@@ -97,8 +97,7 @@ TEST_F(FlowBattle, AFightFramesCallsRunInTheirOrder) {
     // apart and the hit resolution are real: their work shows below. Both fighters' frames (each
     // asks the training's life claim) come before the stage clock.
     const std::vector<std::string> fight = {"training_life_managed", "training_life_managed",
-                                            "stage_clock_step", "training_reversal_hook",
-                                            "training_gather_frame"};
+                                            "stage_clock_step", "training_gather_frame"};
     const auto first = std::find(calls.begin(), calls.end(), "training_life_managed");
     ASSERT_NE(first, calls.end());
     std::vector<std::string> seen;
