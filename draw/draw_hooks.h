@@ -50,7 +50,7 @@ struct DrawHooks {
                            float x[4], float y[4]);
 
     // The replays' and the training's screens (replays).
-    void (*replays_screen_layer)(int32_t layer);
+    void (*training_draw_input_history)(void); // draw layer 12: the training input history
     uint32_t (*training_cancel_tint)(int side);
 
     // The host's pacing (shell/pacing.h).

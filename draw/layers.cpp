@@ -204,8 +204,8 @@ float cut_uv(float f) {
 void layer_flow_screens(int32_t layer) {
     draw_hooks.flow_screen_layers(layer);
 }
-void layer_replays(int32_t layer) {
-    draw_hooks.replays_screen_layer(layer);
+void layer_replays(int32_t) {
+    draw_hooks.training_draw_input_history();
 }
 
 } // namespace

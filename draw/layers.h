@@ -65,7 +65,8 @@ typedef void (*DrawLayerRoutine)(int32_t layer);
 // The routines by draw-layer number: 0 the battle scene, 1-6, 9, 11, 21, 22 and 24 the drawing
 // side's layers below, 7 empty, 8 the fade (scene_draw_fade), 10 and 13-20 the game screens'
 // (flow_screen_layers), 12 the
-// replays' and training's screens (replays_screen_layer), 23 the pending message.
+// replays' and training's screens (training_draw_input_history, the training input history), 23 the pending
+// message.
 extern const DrawLayerRoutine DrawLayerTable[DRAW_LAYERS];
 
 // The drawing side's layers. Each begins with draw_begin_layer, then walks object lists under

@@ -706,7 +706,7 @@ int menu_page_parent(int page, int* parent, int* kind) {
 static void sample_context(void) {
     MenuState& m = menu_state;
     m.ctx_training_fight = menu_training_mode_active() ? 1 : 0;
-    m.ctx_training_select = menu_training_select_active() && netset_state() == 0;
+    m.ctx_training_select = menu_training_at_select() && netset_state() == 0;
     m.ctx_arcade_game = menu_training_arcade_game() ? 1 : 0;
     m.ctx_arcade_fight = menu_training_arcade_fight_running() ? 1 : 0;
     m.ctx_versus_game = menu_training_versus_game() ? 1 : 0;

@@ -12,7 +12,7 @@
 
 struct MenuReplaysParts {
     int (*training_mode_active)(void);
-    int (*training_select_active)(void);
+    int (*training_at_select)(void);
     int (*training_arcade_game)(void);
     int (*training_arcade_fight_running)(void);
     int (*training_versus_game)(void);
@@ -35,8 +35,8 @@ extern MenuReplaysParts menu_replays;
 inline int menu_training_mode_active(void) {
     return menu_replays.training_mode_active ? menu_replays.training_mode_active() : 0;
 }
-inline int menu_training_select_active(void) {
-    return menu_replays.training_select_active ? menu_replays.training_select_active() : 0;
+inline int menu_training_at_select(void) {
+    return menu_replays.training_at_select ? menu_replays.training_at_select() : 0;
 }
 inline int menu_training_arcade_game(void) {
     return menu_replays.training_arcade_game ? menu_replays.training_arcade_game() : 0;

@@ -334,9 +334,6 @@ const char* replays_page_take_chosen(void);
 // Set by the game's menu when it asks for the REPLAYS page; the frame loop takes it.
 extern int32_t replays_page_requested;
 
-// Draw layer 12: the replays' and training's screens' pictures (through draw_sprite_rect).
-void replays_screen_layer(int32_t layer);
-
 // ---- Fetching a replay the lobby keeps into the Saved folder (replay_fetch.cpp). One fetch
 // at a time on a thread of its own; the main thread starts and polls it.
 

@@ -94,7 +94,7 @@ ReversalRow* training_reversal_entry(int fighter, int situation, int row) {
     return &g_reversals[fighter][situation][row];
 }
 
-int training_side_read(const char* key, const char* value) {
+int training_side_skills_read_key(const char* key, const char* value) {
     if (!key || !value) return 0;
     int side;
     const char* suffix;
@@ -121,7 +121,7 @@ int training_side_read(const char* key, const char* value) {
     return 1;
 }
 
-void training_side_write(FILE* stream) {
+void training_side_skills_write(FILE* stream) {
     for (int side = 0; side < 2; side++)
         for (int i = 0; i < TRAINING_SIDE_SKILL_BYTES; i++)
             fprintf(stream, "%s_%s = %d\n", SIDE_NAMES[side], SKILL_NAMES[i], g_side_skills[side][i]);

@@ -44,10 +44,10 @@ ReversalRow* training_reversal_entry(int fighter, int situation, int row);
 // Reads one [training] line whose key is "dummy_" or "player_" and a skill's name (without
 // regard to case) into that side's skills, then clamps the side's eight bytes. Returns 1 when
 // the key was a skill key, else 0.
-int training_side_read(const char* key, const char* value);
+int training_side_skills_read_key(const char* key, const char* value);
 
 // Writes the sixteen lines "%s_%s = %d", the dummy's first.
-void training_side_write(FILE* stream);
+void training_side_skills_write(FILE* stream);
 
 // Reads one [reversals] line: key a fighter's code (without regard to case), value items
 // "situation.row:on,kind,move,variant,roll_cancel,delay,count" separated by blanks. Items out

@@ -1,23 +1,197 @@
 #pragma once
-// The training hooks: what the frame loop, the clock and the online set glue ask of them.
-// Main thread only.
+// The training mode's hooks: what the frame loop, the game's code, the menus and the HUD ask of
+// training. The live settings, the tape and the readouts live in the game's memory (so states,
+// rollback and replays carry them); the kept copy, the side skills, their counters, the
+// requests and the panels' records live here, outside it. Main thread only, like the game.
 #include <stdint.h>
 
+#include "replays/training.h" // the side skills and the reversal rows
+
+struct Fighter;
+
 enum {
-    TRAINING_STATE_SIZE = 3152, // the hooks' state record
-    TRAINING_TABLE_SIZE = 24,
+    TRAINING_SLOTS = 24,         // the settings' slots (bytes 0-23 of the live record)
+    TRAINING_RECORD_SIZE = 64,   // the live record (gmem_training)
+    TRAINING_TAPE_WORDS = 640,   // the tape's words at the start of the tape area
+    TRAINING_TAPE_LONGEST = 600, // the longest recording, one word a frame
+    TRAINING_HISTORY_ENTRIES = 10,
+    TRAINING_HISTORY_OFFSET = 1280, // the input history inside the tape area
 };
 
-// What the hooks share with the frame loop.
-struct TrainingHooks {
-    uint8_t live_table[TRAINING_TABLE_SIZE]; // the training table in force
-    int32_t live_table_set;
-    int32_t restore_last_left; // put the settings last left in place as training starts
-    uint32_t restores;         // times they were put in place
-    int32_t table_changed;     // the live table changed: the loop keeps it in vexa.ini
-    uint32_t sessions_begun;   // training sessions begun (the clock's rate goes back to 60)
+// ---- Settings (the live record's slots, the stored defaults and the kept copy).
+
+// The port's kept copy of the slots, outside the game's memory: what a training start lays
+// over the stored defaults. The frame loop fills it at start from the settings file and keeps
+// a changed copy back in vexa.ini; the clock reads starts (a training start sets its rate).
+struct TrainingKept {
+    uint8_t slots[TRAINING_SLOTS];
+    int32_t present;       // the file had slot keys, or a change was seen
+    int32_t changed;       // the live slots differ from the kept ones; cleared once saved
+    uint32_t put_in_place; // times the kept slots were laid over a training start's settings
+    int32_t keep;          // on in every normal run; off only for a scripted input run
+    uint32_t starts;       // training starts counted
 };
-extern TrainingHooks training_hooks;
+extern TrainingKept training_kept;
+
+// The number of values of each slot, in slot order (0: a slot without a key, never kept).
+extern const uint8_t training_slot_counts[TRAINING_SLOTS];
+// Settings.game_speed 0-4 as GameState.speed_level.
+extern const uint8_t training_speed_levels[5];
+// The dummy action to go back to when Record or Playback ends; -1 none.
+extern int8_t training_return_action;
+
+// At boot and a full reset: the live record cleared, the stored defaults set (run flag
+// 0x40000), the live slots taken from them.
+void training_settings_init(void);
+// A training game's start: the boot steps, the kept slots laid over, bytes 24-52 cleared and
+// the settings applied. training_reset is the same steps (the game flow's name for them).
+void training_start(void);
+void training_reset(void);
+// Copies 8 stored slots (group 0: slots 0-7, 1: 8-15, 2: 16-23) into the live record.
+void training_settings_take_group(int group);
+// Counts the start and lays the kept slots that fit their counts over the live record.
+void training_settings_take_kept(void);
+// Puts the live settings on the game's state (play mode 3 only).
+void training_apply_settings(void);
+// A side's life slot put on GameState.life_setting; skills picks the side skills (0 dummy).
+void training_apply_life_setting(int side, int skills, uint8_t* life_slot);
+// Per refresh once the game runs (the frame loop): keeps changed slots, carries out a pending
+// placement, ends a finished recording. Acts only in a training fight.
+void training_watch_settings(void);
+
+// ---- The fight's questions (the fighter code asks; outside training the game decides).
+// Once a game frame, both sides: the block and counter runs and the random bits.
+void training_count_skill_frames(void);
+// 1 when the fighter's block_times is on and its block run reached block_count.
+int training_block_times_reached(Fighter* fighter);
+// kind 0 a counter attack, 1 a counter movement: -1 the game decides, 0 not yet, 1 now.
+int training_counter_allowed(Fighter* fighter, int kind);
+// The counter movement's direction: 1 forward roll, -1 back step, 0 none.
+int training_counter_direction(Fighter* fighter);
+// The recovery from a fall: 0 the game's own, 1 safe fall, 3 tactical recovery (outside
+// training the side's GameState.recovery_setting byte).
+int training_recovery(Fighter* fighter);
+// The throw tech: a new random bit drawn (a throw takes hold), and the answer (-1 the game's).
+void training_draw_tech_bit(Fighter* fighter);
+int training_tech(Fighter* fighter);
+// The fighter's life cap by its life slot, the cap put on its health, whether training manages
+// the side's life refill and the refill step itself.
+int training_life_cap(Fighter* fighter);
+void training_cap_life(Fighter* fighter);
+int training_life_managed(int side);
+void training_refill_life(Fighter* fighter);
+// The side's stun slot (0 normal, 1 minimum, 2 off) under run flag 0x200 in training, else 0.
+int training_stun_setting(int side);
+// The training's adjustment of a fighter at its spawn (play mode 3): nothing of its own.
+void training_spawn_hook(Fighter* fighter);
+// The extra logic frame of a game frame (the input logs count logic frames): nothing else.
+void training_extra_frame(void);
+
+// ---- Requests (posted by the menus and the controls, carried out between frames).
+enum : uint32_t {
+    TRAINING_RESTART = 0x1,
+    TRAINING_APPLY = 0x2,
+    TRAINING_LEAVE = 0x4,
+    TRAINING_RECORD = 0x8,
+    TRAINING_PLAYBACK = 0x10,
+    TRAINING_START_ARCADE = 0x20,
+    TRAINING_START_VERSUS = 0x40,
+    TRAINING_OPTIONS_BACK = 0x80,
+    TRAINING_OPTIONS_SUB = 0x100,
+};
+void training_request(uint32_t bits);
+void training_request_value(uint32_t bits, int value);
+// kind: 0 none, 1 player left corner, 2 dummy right corner, 3 dummy left corner, 4 player
+// right corner, 5 the two change places.
+void training_request_restart(int kind);
+// Once per refresh between frames: the bits carried out (0 none), their value in *value.
+uint32_t training_poll_requests(int32_t* value);
+// The bits posted and not yet carried out, and their value in *value (when not null).
+uint32_t training_requests_pending(int32_t* value);
+void training_execute_request(uint32_t bits, int32_t value);
+void training_instant_restart(void);
+void training_place_fighters(int kind);
+
+// Game-state questions (false while the game's state is not reachable).
+int training_fight_running(void);
+int training_mode_active(void);
+int training_versus_fight_running(void);
+int training_replay_fight_playing(void);
+int training_arcade_fight_running(void);
+int training_arcade_game(void);
+int training_at_select(void);
+int training_versus_game(void);
+int training_overlay_data_on(void);
+int training_dummy_side(void);
+int training_player_side(void);
+// The human side of a versus game, as the frame loop chose it (Pause held 60 frames).
+extern int32_t training_versus_human_side;
+
+// ---- The dummy, its tape and the readouts.
+void training_pad_step(void);
+void training_reversal_hook(void);
+void training_return_to_action(void);
+void training_switch_dummy(int new_action, int other_tape_action);
+void training_draw_readouts(void);
+void training_draw_input_history(void);
+// Tape words and pad words, with the facing rule (swap: left and right exchanged).
+uint16_t training_tape_word(uint16_t pad_word, int swap);
+uint16_t training_pad_word(uint16_t tape_word, int swap);
+
+// ---- Reversals: the dummy's step each game frame (after its action's pad word is set), and
+// the running state of a side cleared (one or both sides).
+void training_reversal_step(Fighter* fighter);
+
+// A reversal's input steps (at most 4): pad words (4 forward, 8 back) and their frames, and
+// the command handed to the game's recognizer on the first step (command_kind 1 a move's
+// motion number, 2 the high jump, 3 the dash, 4 the back dash; 0 none), with the button word it
+// takes and, for a super, its required level.
+struct TrainingStep {
+    uint16_t word;
+    uint16_t frames;
+};
+struct TrainingSteps {
+    int count;
+    TrainingStep steps[4];
+    int command_kind;
+    int motion;
+    uint16_t recognizer_word;
+    int level;
+};
+// Builds the steps of a row for the fighter (able: it can act now); 0 when the row cannot run.
+int training_build_steps(Fighter* fighter, const ReversalRow* row, int able, TrainingSteps* out);
+
+// The fighters' move tables: the extra actions (rows {fighter, direction group 1 forward,
+// button 0-5, form}, training_extra_action_rows of them in use) and the motion table by
+// fighter and command-list entry ({motion able, motion stunned, entry kind, extra pad bits},
+// used where training_motion_written is set).
+enum { TRAINING_EXTRA_ACTIONS = 54 };
+extern const int8_t training_extra_actions[TRAINING_EXTRA_ACTIONS][4];
+extern int training_extra_action_rows;
+extern int8_t training_motion_table[TRAINING_FIGHTERS][48][4];
+extern uint8_t training_motion_written[TRAINING_FIGHTERS][48];
+
+// The menus' helpers: the basic actions of a groove (ids into out, at least 11 places; the
+// count), the fighter's n-th extra action (null none), the actions that take a move, the
+// grooves that run and small-jump, the jump variants, the super levels of a groove (kind: the
+// move's level field) and the strengths a special's command names (bits 1 L, 2 M, 4 H; *kick
+// set for a kick move); a command-list entry that follows another move is situational.
+struct CommandList;
+int training_basic_actions(int groove, int* out);
+const int8_t* training_extra_action(int fighter, int n);
+int training_action_takes_move(int action);
+int training_groove_runs(int groove);
+int training_groove_small_jump(int groove);
+int training_jump_variants(int kind, int flag, int* out);
+int training_super_levels(int groove, int kind, int* out);
+int training_strengths_of(const CommandList* list, int entry, int* kick);
+int training_move_is_situational(const CommandList* list, int entry);
+void training_reversal_clear(int side);
+void training_reversals_clear(void);
+// The side's pad word before a running reversal's override, else word.
+uint16_t training_reversal_pad(int side, uint16_t word);
+
+// ---- The panels' records (outside the game's memory; kept by a replay's snapshots).
 
 // The frame ring the HUD's frame data panel reads: each fighter's last 80 gathered frames.
 // version changes whenever anything in the record changes; count is the frames added since the
@@ -50,8 +224,6 @@ struct TrainingThrowBoxes {
     int32_t boxes[4][4];
 };
 static_assert(sizeof(TrainingThrowBoxes) == 68, "17 words");
-// A side's throw ranges (side & 1), valid for the run.
-const TrainingThrowBoxes* training_throw_boxes(int side);
 
 // A side's attack data: version, the last hit's damage and its percentage of the attack's
 // base damage, the combo's damage and hits, the largest combo damage, the stun points and the
@@ -80,92 +252,36 @@ struct TrainingInputLog {
     TrainingInputEntry entries[TRAINING_INPUT_ENTRIES];
 };
 static_assert(sizeof(TrainingInputLog) == 408, "102 words");
-// A side's attack data and input log (side & 1), valid for the run.
+
+// The records, valid for the run (side & 1).
+const TrainingFrameRing* training_frame_ring(void);
+const TrainingThrowBoxes* training_throw_boxes(int side);
 const TrainingAttackData* training_attack_data(int side);
 const TrainingInputLog* training_input_log(int side);
 // The cancel-tint switch: set by the HUD every pass (on in a training fight with [training]
 // cancel_tint), read by the training's cancel tint.
 extern int32_t training_cancel_tint_on;
-
-// The frame ring, valid for the run.
-const TrainingFrameRing* training_frame_ring(void);
-// 1 while a replay's buttons drive a running fight.
-int training_replay_fight_playing(void);
-
-void training_after_frame(void);
+// The tint of the side's cancel state (0 none) for the fighter drawing.
 uint32_t training_cancel_tint(int side);
-int training_dummy_side(void);
-int training_fight_running(void);
-int training_mode_active(void);
-int training_player_side(void);
-void training_request(uint32_t bits);
-// position: 0 none, 1 left, 2 right, 3 down-left, 4 down-right, 5 down.
-void training_request_restart(int position);
-void training_settings_init(void);
-// The training record back to its defaults and applied (training entered from the lobby).
-void training_reset(void);
-// The fight's training hooks (each returns at once outside a training battle): the live
-// settings put on both fighters at a fight's start; each logic frame's counters and combo log;
-// the second logic frame of a frame.
-void training_apply_settings(void);
-void training_frame_counters(void);
-void training_combo_log(void);
-void training_extra_frame(void);
-// At the game task's start in training, after the pads are bound: may swap the fighters'
-// console pads (a training setting) and keeps the training display's pad statistics.
-void training_pads_hook(void);
-// The training readouts kept for replay seeking: the size of a copy, the copy made and put back
-// (a restore raises every version), and the readouts cleared.
+
+// The fighter code's notes for the panels: an attack started (n: its animation), a throw
+// range tested (air 1 for an air throw's), a throw hold started, a throw's contact.
+void training_count_attack(Fighter* fighter, int32_t n);
+void training_note_attack_box(Fighter* fighter, int32_t entry, int32_t air);
+void training_note_throw_hold(Fighter* fighter);
+void training_note_hit_taken(Fighter* attacker, Fighter* victim);
+// Once a game frame from the match step: the combo log and the panels' data.
+void training_gather_frame(void);
+
+enum { TRAINING_SNAPSHOT_BYTES = 3152 };
+// The panels' records kept for replay seeking: the size of a copy (TRAINING_SNAPSHOT_BYTES), the copy made
+// and put back (a restore raises every version), and everything cleared.
 int training_snapshot_size(void);
 void training_snapshot_save(uint8_t* record);
 void training_snapshot_restore(const uint8_t* record);
 void training_data_reset(void);
-uint32_t training_take_request(void);
-int training_versus_fight_running(void);
 
-// ---- What the menus ask of training (main thread).
-
-// 1 at training's character select; while the game plays an arcade game, an arcade fight, a
-// versus game.
-int training_select_active(void);
-int training_arcade_game(void);
-int training_arcade_fight_running(void);
-int training_versus_game(void);
-// ORs request bits with a value into the word the game-side hook reads once a frame: 0x80
-// leaves the game's option screen, 0x100 opens its sub-screen given by the value.
-void training_request_value(uint32_t bits, int value);
-// Copies the side's stored default rows over its live rows.
-void training_settings_take_group(int side);
-struct Fighter;
-// The training's adjustment of a fighter at its spawn, in play mode 3.
-void training_spawn_hook(Fighter* fighter);
-// 1 when the training's life handling takes the side's life setting over (run flag 0x800, play
-// mode 3, the side's training life above 1); its per-frame step of the fighter.
-int training_life_claims(int side);
-void training_life_step(Fighter* fighter);
-// kind 0 counter attack, 1 counter movement: -1 when the training gives no choice, else 1 once
-// its settings are met, 0 before.
-int training_forced_counter(Fighter* fighter, int kind);
-// The counter movement's direction the training asks for: 1 forward, -1 back, 0 none (0 outside
-// a training battle).
-int training_counter_direction(Fighter* fighter);
-// An attack started by the side (n: its animation), counted for the training display.
-void training_count_attack(Fighter* fighter, int32_t n);
-// The side's training stun mode: 0 ordinary, 1 a hit dizzies, 2 the stun fills to the limit
-// and never dizzies (0 outside training).
-int training_stun_mode(int side);
-// 1 while the training holds the fighter's dummy guard back (0 outside training).
-int training_guard_suspended(Fighter* fighter);
-// The knocked-down fighter's recovery choice: 0 its own, 1 safe fall, 2 safe fall at random, 3
-// tactical recovery, 4 and 5 at random (a training battle answers by the side's tech setting).
-int training_recovery_choice(Fighter* fighter);
-// The throws' notes for the training displays: a throw or attack box of this frame (air 1 for
-// an air throw's), a touch taken, a side's throw.
-void training_note_attack_box(Fighter* fighter, int32_t entry, int32_t air);
-void training_note_hit_taken(Fighter* attacker, Fighter* victim);
-void training_note_throw(Fighter* fighter);
-// The training's throw escape of a thrown fighter: -1 when it gives no choice (outside training
-// or its setting 0), 1 always escape, else the side's drawn bit; the draw of that bit (the
-// training's own generator, not the game's random numbers).
-int training_throw_escape(Fighter* fighter);
-void training_throw_escape_roll(Fighter* fighter);
+// ---- For the game-code test kit: everything the training keeps outside the game's memory
+// back to a new run's. (That state is in no save state by design, so the kit's save-and-load
+// check leaves it out.)
+void training_reset_for_tests(void);

@@ -244,9 +244,10 @@ int app_main(int argc, char** argv) {
              port_settings.japanese ? "Japanese" : "English");
     host_start(g_game_folder);
     app_list_page_pictures();
-    memcpy(training_hooks.live_table, port_settings.training_table, sizeof training_hooks.live_table);
-    training_hooks.live_table_set = port_settings.training_table_set;
-    training_hooks.restore_last_left = 1;
+    static_assert(sizeof port_settings.training_table == sizeof training_kept.slots,
+                  "the slots are kept whole");
+    memcpy(training_kept.slots, port_settings.training_table, sizeof training_kept.slots);
+    training_kept.present = port_settings.training_table_set;
     game_set_match_entry_hook(app_on_match_entry);
 
     app_session_end_hook = app_end_session;

@@ -10,6 +10,8 @@
 #include "game/effects/matchobj.h"
 #include "game/effects/stage.h"
 #include "game/fighters/fighter.h"
+#include "game/fighters/engine.h"
+#include "game/fighters/fighter_specials.h"
 #include "game/fighters/fighter_throws.h"
 #include "game/fighters/fighters_hooks.h"
 #include "game/fighters/cpu.h"
@@ -44,6 +46,7 @@
 #include "shell/loop_internal.h"
 #include "shell/replay_watch.h"
 #include "replays/training.h"
+#include "replays/training_game.h"
 #include "replays/training_hooks.h"
 #include "runtime/game.h"
 #include "runtime/game_tables.h"
@@ -203,6 +206,22 @@ static void connect_replays(void) {
     replays_hooks.paint_set_placed_layer = paint_set_placed_layer;
     replays_hooks.host_use_save_folder = host_use_save_folder;
     replays_hooks.paint_read_window = paint_read_window;
+
+    // The training's calls of the game's code (replays/training_game.h).
+    training_game.flow_clear_match_state = flow_clear_match_state;
+    training_game.flow_start_game = flow_start_game;
+    training_game.scene_leave_options = scene_leave_options;
+    training_game.scene_options_state = scene_options_state;
+    training_game.flow_training_restart = flow_training_restart;
+    training_game.matchobj_rank_start = matchobj_rank_start;
+    training_game.fighter_game_speed_reset = fighter_game_speed_reset;
+    training_game.fighter_super_flash_active = fighter_super_flash_active;
+    training_game.fighter_guard_cancel_possible = fighter_guard_cancel_possible;
+    training_game.fighter_in_free_state = fighter_in_free_state;
+    training_game.fighter_meter_allows_super = fighter_meter_allows_super;
+    training_game.text_queue = text_queue;
+    training_game.draw_queue_overlay_layer = draw_queue_overlay_layer;
+    training_game.draw_sprite_rect = draw_sprite_rect;
 }
 
 // The drawing's calls upward (draw/draw_hooks.h).
@@ -223,7 +242,7 @@ static void connect_draw(void) {
     draw_hooks.draw_set_text_blend = draw_set_text_blend;
     draw_hooks.colour_pack = colour_pack;
     draw_hooks.sprite_corners = sprite_corners;
-    draw_hooks.replays_screen_layer = replays_screen_layer;
+    draw_hooks.training_draw_input_history = training_draw_input_history;
     draw_hooks.training_cancel_tint = training_cancel_tint;
     draw_hooks.app_monitor_rate_hz = app_monitor_rate_hz;
     draw_hooks.tex_convert_upload = tex_convert_upload;
@@ -271,7 +290,7 @@ void app_connect_layers(void) {
     flow_hooks.host_save_write = host_save_write;
     flow_hooks.host_timer_read = host_timer_read;
     effects_hooks.host_pad_read = host_pad_read;
-    effects_hooks.training_pads_hook = training_pads_hook;
+    effects_hooks.training_pad_step = training_pad_step;
     effects_hooks.title_splash_kind = title_splash_kind;
     effects_hooks.title_draw_splash = title_draw_splash;
     effects_hooks.rankings_table = rankings_table;
@@ -288,25 +307,26 @@ void app_connect_layers(void) {
     fighters_hooks.scene_queue_palettes = scene_queue_palettes;
     fighters_hooks.scene_set_background_colour = scene_set_background_colour;
     fighters_hooks.training_spawn_hook = training_spawn_hook;
-    fighters_hooks.training_life_claims = training_life_claims;
-    fighters_hooks.training_life_step = training_life_step;
-    fighters_hooks.training_forced_counter = training_forced_counter;
+    fighters_hooks.training_life_managed = training_life_managed;
+    fighters_hooks.training_refill_life = training_refill_life;
+    fighters_hooks.training_counter_allowed = training_counter_allowed;
     fighters_hooks.training_counter_direction = training_counter_direction;
     fighters_hooks.training_count_attack = training_count_attack;
     fighters_hooks.flow_add_groove_points = flow_add_groove_points;
-    fighters_hooks.training_stun_mode = training_stun_mode;
-    fighters_hooks.training_guard_suspended = training_guard_suspended;
+    fighters_hooks.training_stun_setting = training_stun_setting;
+    fighters_hooks.training_block_times_reached = training_block_times_reached;
     fighters_hooks.training_note_attack_box = training_note_attack_box;
     fighters_hooks.training_note_hit_taken = training_note_hit_taken;
-    fighters_hooks.training_note_throw = training_note_throw;
-    fighters_hooks.training_throw_escape = training_throw_escape;
-    fighters_hooks.training_throw_escape_roll = training_throw_escape_roll;
+    fighters_hooks.training_note_throw_hold = training_note_throw_hold;
+    fighters_hooks.training_tech = training_tech;
+    fighters_hooks.training_draw_tech_bit = training_draw_tech_bit;
+    fighters_hooks.training_recovery = training_recovery;
 }
 
 void app_connect_base(void) {
     log_mask_addresses = report_mask_addresses;
-    cfg_parts.training_side_read = training_side_read;
-    cfg_parts.training_side_write = training_side_write;
+    cfg_parts.training_side_skills_read_key = training_side_skills_read_key;
+    cfg_parts.training_side_skills_write = training_side_skills_write;
     cfg_parts.training_reversals_read = training_reversals_read;
     cfg_parts.training_reversals_write = training_reversals_write;
     cfg_parts.list_monitors = menu_list_monitors;
@@ -347,7 +367,7 @@ void app_connect_menu_game(void) {
     menu_game.enter_training = flow_enter_training;
     MenuReplaysParts& r = menu_replays;
     r.training_mode_active = training_mode_active;
-    r.training_select_active = training_select_active;
+    r.training_at_select = training_at_select;
     r.training_arcade_game = training_arcade_game;
     r.training_arcade_fight_running = training_arcade_fight_running;
     r.training_versus_game = training_versus_game;

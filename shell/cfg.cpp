@@ -253,10 +253,14 @@ void read_training(const char* key, const char* value) {
         s.logic_speed_percent = flag(value);
     } else if (same(key, "game_speed") || same(key, "game_speed_percent")) {
         g_notes.old_key = true;
-    } else if (!cfg_parts.training_side_read || !cfg_parts.training_side_read(key, value)) {
+    } else if (!cfg_parts.training_side_skills_read_key ||
+               !cfg_parts.training_side_skills_read_key(key, value)) {
         for (int i = 0; i < CFG_TRAINING_TABLE; i++)
             if (TRAINING_SLOTS[i] && same(key, TRAINING_SLOTS[i])) {
-                s.training_table[i] = static_cast<uint8_t>(cfg_parse_int(value, nullptr));
+                // A number outside a byte is not taken: its low byte could be a valid value.
+                const int n = cfg_parse_int(value, nullptr);
+                if (n < 0 || n > 255) continue;
+                s.training_table[i] = static_cast<uint8_t>(n);
                 s.training_table_set = 1;
             }
     }
@@ -612,7 +616,7 @@ void cfg_write(FILE* f) {
     if (s.training_table_set)
         for (int i = 0; i < CFG_TRAINING_TABLE; i++)
             if (TRAINING_SLOTS[i]) fprintf(f, "%s = %d\n", TRAINING_SLOTS[i], s.training_table[i]);
-    if (cfg_parts.training_side_write) cfg_parts.training_side_write(f);
+    if (cfg_parts.training_side_skills_write) cfg_parts.training_side_skills_write(f);
     fputc('\n', f);
 
     if (cfg_parts.training_reversals_write) cfg_parts.training_reversals_write(f);

@@ -186,8 +186,8 @@ struct MenuMonitorRect;
 // list of the menus (the primary first). A null part reads and writes nothing; without a
 // monitor list the picture height is that of no monitor. Main thread.
 struct CfgParts {
-    int (*training_side_read)(const char* key, const char* value);
-    void (*training_side_write)(FILE* stream);
+    int (*training_side_skills_read_key)(const char* key, const char* value);
+    void (*training_side_skills_write)(FILE* stream);
     void (*training_reversals_read)(const char* key, const char* value);
     void (*training_reversals_write)(FILE* stream);
     int (*list_monitors)(MenuMonitorRect* rects, int n);

@@ -300,7 +300,7 @@ void app_step_blind_test(LoopPass&) {
 }
 
 void app_step_clock(LoopPass& p) {
-    app_clock_choose_rate(replay_watch.watching, training_hooks.sessions_begun, offline_training_fight(),
+    app_clock_choose_rate(replay_watch.watching, training_kept.starts, offline_training_fight(),
                           app_blind_test_rate());
     if (replay_watch.running_unseen) {
         p.clock.pass_start = app_counter();
@@ -538,7 +538,10 @@ void app_step_set_unseen(LoopPass&) {
 
 void app_step_rules(LoopPass& p) {
     port_rules = p.replay_drives || p.held ? replay_watch.rules : RULES_ORDINARY;
-    if (game_started() && !p.replay_drives && !replay_watch.watching) training_take_request();
+    if (game_started() && !p.replay_drives && !replay_watch.watching) {
+        int32_t value;
+        training_poll_requests(&value);
+    }
 }
 
 void app_step_training_delay(LoopPass& p) {
@@ -613,15 +616,15 @@ static void takeover_after_frame(void) {
 // The training hooks' news after a frame: the settings last left put back, or a changed
 // table kept in vexa.ini.
 static void training_news(void) {
-    if (training_hooks.restores != loop_memory.restores_seen) {
-        loop_memory.restores_seen = training_hooks.restores;
+    if (training_kept.put_in_place != loop_memory.restores_seen) {
+        loop_memory.restores_seen = training_kept.put_in_place;
         log_line("training: the settings last left put in place as training starts (vexa.ini)");
     }
-    if (training_hooks.table_changed) {
-        training_hooks.table_changed = 0;
-        static_assert(sizeof port_settings.training_table == sizeof training_hooks.live_table,
-                      "the training table is kept whole");
-        memcpy(port_settings.training_table, training_hooks.live_table, sizeof port_settings.training_table);
+    if (training_kept.changed) {
+        training_kept.changed = 0;
+        static_assert(sizeof port_settings.training_table == sizeof training_kept.slots,
+                      "the slots are kept whole");
+        memcpy(port_settings.training_table, training_kept.slots, sizeof port_settings.training_table);
         port_settings.training_table_set = 1;
         cfg_save();
         log_line("training: the settings changed, kept in vexa.ini");
@@ -660,7 +663,7 @@ void app_step_game_frame(LoopPass& p) {
     if (plain_playback) replay_compare_checks();
     if (plain_playback && replay_watch.watching) replay_view_after_frame();
     takeover_after_frame();
-    if (game_started()) training_after_frame();
+    if (game_started()) training_watch_settings();
     training_news();
     if (netset_state() == NETSET_RUNNING) {
         netset_after_frame();

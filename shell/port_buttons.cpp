@@ -92,6 +92,9 @@ static int player_step(int index, uint32_t* word_io, int training) {
     if (opens) {
         actions |= PORT_ACT_MENU;
         menu_player = index;
+        // In a versus fight the player who held Pause is the human side the training asks for.
+        if (player.pause_passes == VERSUS_PAUSE_PASSES && training_versus_fight_running())
+            training_versus_human_side = index;
     }
     word &= ~PORT_PAUSE;
     if (replay_watch.takeover && (pressed & PORT_RESTART)) actions |= PORT_ACT_TAKEOVER_AGAIN;

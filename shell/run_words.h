@@ -40,6 +40,7 @@ enum : uint32_t {
     RULE_LIFE_BONUS_FORM = 0x20,       // the round-end life bonus form
     RULE_FADE_HOLD = 0x100,            // the white cover's hold asked for by the port
     RULE_TRAINING_STUN = 0x200,        // the training stun setting
+    RULE_TRAINING_DEFAULTS = 0x40000,  // the training's stored defaults and its game speed 2
     RULE_SIDE_POOL = 0x400,     // objects 220 to 299 apart for list 7; the scenery draws its own numbers
     RULE_TRAINING_LIFE = 0x800, // the training life setting takes the fighter's life over
     RULE_SHORT_TRAINING_GUARD = 0x1000,   // training guard mode 1 keeps guarding 25 frames, not 60
@@ -69,3 +70,7 @@ enum : uint32_t {
     SWITCH_SHORT_CONFIRM = 0x10000,    // the quick selection's short confirm wait and flashes
 };
 inline constexpr uint32_t port_switches = PORT_SWITCHES_ALL;
+
+// The port's test switch: no code sets it in normal runs (a test sets it to see the training's
+// restart requests logged and left to the game).
+extern int32_t app_test_mode_on;

@@ -10,6 +10,7 @@
 #include "game/effects/matchobj.h"
 #include "game/fighters/fighters_interim.h"
 #include "game/flow/flow_interim.h"
+#include "draw/draw_hooks.h"
 #include "replays/replays_interim.h"
 #include "runtime/game.h"
 #include "runtime/records.h"
@@ -32,6 +33,12 @@ inline void stand_ins_tell(void (*trace)(const char* call)) {
     replays_interim.trace = trace;
     fighters_interim.trace = trace;
     effects_interim.trace = trace;
+    // The training's input history (the routine of layer 12) told like a stand-in's call.
+    static void (*layer_trace)(const char* call);
+    layer_trace = trace;
+    draw_hooks.training_draw_input_history = [] {
+        if (layer_trace) layer_trace("training_draw_input_history");
+    };
 }
 
 // A captured quad: its list and state and its four vertices, as paint will read them.

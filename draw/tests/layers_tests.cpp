@@ -92,10 +92,9 @@ TEST_F(LayerQueue, QueuedLayersRunInOrderAndUnknownNumbersAreSkipped) {
     // 12 the replays' layer; 0 the battle scene (without a renderer the names are texts; the
     // sprite slots aged at its end); 10 a screen's; 21 the panels (no objects); 23 the pending
     // message; 30 and -1 skipped; then the print context reset.
-    const Calls expected = {"replays_screen_layer", "fighter_sprite_tick", "fighter_sprite_tick",
+    const Calls expected = {"training_draw_input_history", "fighter_sprite_tick", "fighter_sprite_tick",
                             "flow_screen_layers"};
     EXPECT_EQ(calls(), expected);
-    EXPECT_EQ(replays_interim.last_layer, 12);
     EXPECT_EQ(flow_interim.last_layer, 10);
     ASSERT_EQ(noted.size(), expected.size());
     EXPECT_EQ(noted[0].vertices, 0u) << "the replays' layer ran first";
@@ -136,11 +135,11 @@ TEST_F(LayerQueue, APassHoldsSixteenLayersAndTheOverlayIsItsOwn) {
     EXPECT_EQ(draw_layer_queue()->scene_layer_count, 16) << "a 17th layer is ignored";
     draw_run_scene_pass();
     EXPECT_EQ(count(calls(), "flow_screen_layers"), 16);
-    EXPECT_EQ(count(calls(), "replays_screen_layer"), 0);
+    EXPECT_EQ(count(calls(), "training_draw_input_history"), 0);
     noted.clear();
     text_print_context()->colour = PRINT_COLOUR_BEFORE;
     draw_run_overlay_pass();
-    EXPECT_EQ(calls(), (Calls{"replays_screen_layer"}));
+    EXPECT_EQ(calls(), (Calls{"training_draw_input_history"}));
     EXPECT_EQ(noted[0].print_colour, PRINT_COLOUR_BEFORE);
     EXPECT_EQ(text_print_context()->colour, 0xFFFFFFFFu) << "the overlay pass resets the print context too";
 

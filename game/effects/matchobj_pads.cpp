@@ -174,7 +174,7 @@ void game_bind_pads(void) {
     pad_map_buttons(1);
     for (int32_t side = 0; side < 2; ++side)
         view(reinterpret_cast<Fighter*>(gmem_fighter(side)))->pad = pad(side + int32_t(ASSIGNED_PAD));
-    if (game_state()->play_mode == 3) effects_hooks.training_pads_hook();
+    if (game_state()->play_mode == 3) effects_hooks.training_pad_step();
 }
 
 void game_clear_assigned_pads(void) {

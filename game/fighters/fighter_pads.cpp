@@ -112,7 +112,7 @@ void fighter_human_control(Fighter* fighter) {
         just_defend_read_input(fighter);
     }
     if (f->has_counter_movement) {
-        const int forced = fighters_hooks.training_forced_counter(fighter, 1);
+        const int forced = fighters_hooks.training_counter_allowed(fighter, 1);
         const uint8_t mode = game_state_view()->guard_mode[fighter_side_of(fighter)];
         int tries;
         if (forced >= 0) {
@@ -182,7 +182,7 @@ int fighter_charge_input(Fighter* fighter) {
 
 int fighter_counter_attack_input(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    const int forced = fighters_hooks.training_forced_counter(fighter, 0);
+    const int forced = fighters_hooks.training_counter_allowed(fighter, 0);
     if (forced >= 0) return forced;
     const uint8_t mode = game_state_view()->guard_mode[fighter_side_of(fighter)];
     if (mode == 8) return 1;

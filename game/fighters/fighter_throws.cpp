@@ -395,7 +395,7 @@ void throw_start(Fighter* thrower) {
 void throw_hold_start(Fighter* thrower, Fighter* victim) {
     FighterView* t = fv(thrower);
     FighterView* v = fv(victim);
-    if (fighters_hooks.training_note_throw) fighters_hooks.training_note_throw(thrower);
+    if (fighters_hooks.training_note_throw_hold) fighters_hooks.training_note_throw_hold(thrower);
     v->guarded = 0;
     uint8_t* record = reinterpret_cast<uint8_t*>(battle_view()->thrown_record);
     if (v->state[1] == 1 || v->state[1] == 3) {
@@ -665,7 +665,7 @@ void thrown_start(Fighter* fighter) {
     f->strike_invulnerable_time = 0;
     f->stun_effect = 0;
     f->action_timer = other_view(fighter)->throw_kind ? 3 : 7;
-    if (fighters_hooks.training_throw_escape_roll) fighters_hooks.training_throw_escape_roll(fighter);
+    if (fighters_hooks.training_draw_tech_bit) fighters_hooks.training_draw_tech_bit(fighter);
     thrown_escape_window(fighter);
 }
 
@@ -675,8 +675,7 @@ void thrown_escape_window(Fighter* fighter) {
     --f->action_timer;
     const FighterView* t = other_view(fighter);
     if (t->attack_posture || t->state[0] != 1 || t->state[1] != 2) return;
-    const int training =
-        fighters_hooks.training_throw_escape ? fighters_hooks.training_throw_escape(fighter) : -1;
+    const int training = fighters_hooks.training_tech ? fighters_hooks.training_tech(fighter) : -1;
     int escapes;
     if (training >= 0)
         escapes = training > 0;

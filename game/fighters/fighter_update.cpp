@@ -289,8 +289,8 @@ void fighter_frame_rules(Fighter* fighter) {
     const FighterView* o = other_of(fighter);
     if (f->collides) measure_distance(fighter);
     if (!(f->super_flash && o->super_flash) && f->state[2] != 8) fighter_meter_tick(fighter);
-    if (fighters_hooks.training_life_claims(fighter_side_of(fighter)))
-        fighters_hooks.training_life_step(fighter);
+    if (fighters_hooks.training_life_managed(fighter_side_of(fighter)))
+        fighters_hooks.training_refill_life(fighter);
     else if (f->state[1] == 0 && !either_flash())
         life_setting(fighter);
     guard_meter_setting(fighter);

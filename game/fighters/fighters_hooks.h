@@ -19,17 +19,18 @@ struct FightersHooks {
     void (*flow_add_groove_points)(Fighter* fighter, int32_t points, int32_t kind);
     // replays/training_hooks.h
     void (*training_spawn_hook)(Fighter* fighter);
-    int (*training_life_claims)(int side);
-    void (*training_life_step)(Fighter* fighter);
-    int (*training_forced_counter)(Fighter* fighter, int kind);
+    int (*training_life_managed)(int side);
+    void (*training_refill_life)(Fighter* fighter);
+    int (*training_counter_allowed)(Fighter* fighter, int kind);
     int (*training_counter_direction)(Fighter* fighter);
     void (*training_count_attack)(Fighter* fighter, int32_t n);
-    int (*training_stun_mode)(int side);
-    int (*training_guard_suspended)(Fighter* fighter);
+    int (*training_stun_setting)(int side);
+    int (*training_block_times_reached)(Fighter* fighter);
     void (*training_note_attack_box)(Fighter* fighter, int32_t entry, int32_t air);
     void (*training_note_hit_taken)(Fighter* attacker, Fighter* victim);
-    void (*training_note_throw)(Fighter* fighter);
-    int (*training_throw_escape)(Fighter* fighter);
-    void (*training_throw_escape_roll)(Fighter* fighter);
+    void (*training_note_throw_hold)(Fighter* fighter);
+    int (*training_tech)(Fighter* fighter);
+    void (*training_draw_tech_bit)(Fighter* fighter);
+    int (*training_recovery)(Fighter* fighter);
 };
 extern FightersHooks fighters_hooks;

@@ -36,7 +36,8 @@ int crushed(const FighterView* v) {
 }
 
 int guard_suspended(Fighter* victim) {
-    return fighters_hooks.training_guard_suspended ? fighters_hooks.training_guard_suspended(victim) : 0;
+    return fighters_hooks.training_block_times_reached ? fighters_hooks.training_block_times_reached(victim)
+                                                       : 0;
 }
 
 // The groove's scaling of the guard meter's damage, as of the damage (kept to 7 bits).

@@ -158,7 +158,7 @@ void dispatch(const char* table, Fighter* victim, int* logged, const char* name)
 }
 
 int training_stun_mode_of(int side) {
-    return fighters_hooks.training_stun_mode ? fighters_hooks.training_stun_mode(side) : 0;
+    return fighters_hooks.training_stun_setting ? fighters_hooks.training_stun_setting(side) : 0;
 }
 
 int counter_hit(Fighter* victim) {

@@ -14,7 +14,7 @@
 #include "game/fighters/fighters_interim.h"
 #include "game/fighters/hit.h"
 #include "game/fighters/hit_common.h"
-#include "replays/training_hooks.h"
+#include "game/fighters/fighters_hooks.h"
 #include "runtime/anim.h"
 #include "runtime/game_tables.h"
 #include "shell/log.h"
@@ -615,7 +615,7 @@ int computer_passes(Fighter* fighter) {
 }
 int takes_safe_fall(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    switch (training_recovery_choice(fighter)) {
+    switch (fighters_hooks.training_recovery(fighter)) {
     case 1:
         return 1;
     case 2:
@@ -630,7 +630,7 @@ int takes_safe_fall(Fighter* fighter) {
     }
 }
 int takes_tactical_recovery(Fighter* fighter) {
-    switch (training_recovery_choice(fighter)) {
+    switch (fighters_hooks.training_recovery(fighter)) {
     case 3:
         return 1;
     case 4:

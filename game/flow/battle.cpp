@@ -591,8 +591,9 @@ void flow_fight(void) {
         }
         matchobj_rank_frame();
         flow_battle_update();
-        training_frame_counters();
-        training_combo_log();
+        training_count_skill_frames();
+        training_reversal_hook();
+        training_gather_frame();
         if (!(game->extra_logic_frame && !game->time_up)) break;
         game->extra_logic_frame = 0;
         game->last_logic_frame = 1;

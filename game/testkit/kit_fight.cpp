@@ -198,10 +198,10 @@ int claims_after_rule(int side) {
 } // namespace
 
 void kit_fighter_frame_rule(void (*rule)(Fighter* fighter)) {
-    if (fighters_hooks.training_life_claims != claims_after_rule)
-        g_life_claims = fighters_hooks.training_life_claims;
+    if (fighters_hooks.training_life_managed != claims_after_rule)
+        g_life_claims = fighters_hooks.training_life_managed;
     g_frame_rule = rule;
-    fighters_hooks.training_life_claims = rule ? claims_after_rule : g_life_claims;
+    fighters_hooks.training_life_managed = rule ? claims_after_rule : g_life_claims;
 }
 
 void kit_use_common_attacks(void) {

@@ -25,6 +25,7 @@
 #include "online/online_words.h"
 #include "online/roll.h"
 #include "replays/replays_interim.h"
+#include "replays/training_hooks.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/objects.h"
@@ -128,6 +129,7 @@ void kit_reset(void) {
     throw_hold_log_reset(); // the hold-throw log, outside GameMemory and states
     kit_fighter_frame_rule(nullptr);
     replays_interim = ReplaysInterim{};
+    training_reset_for_tests();
 
     // The drawing side's globals outside the game memory.
     paint_capture_reset_for_tests();

@@ -28,6 +28,7 @@
 #include "ui/ui_fonts.h"
 #include "ui/ui_letters.h"
 #include "ui/ui_list.h"
+#include "replays/tests/training_scene.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ const Page PAGES[] = {
 // letters drawn into the sheet first.
 void open_pause_menu(int japanese, const Page& page) {
     port_settings.japanese = japanese;
-    replays_interim.mode_active = 1;
+    training_scene(TRAINING_SCENE_FIGHT);
     menu_state = MenuState{};
     menu_open_pause();
     page.widest();

@@ -1,5 +1,6 @@
 // The menu's item actions, back-or-close, the number field and the PATCH NOTES keys.
 #include "menus/tests/menu_fixture.h"
+#include "replays/tests/training_scene.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ TEST_F(MenuActions, ATypedSpeedIsKeptWithinItsLimits) {
 }
 
 TEST_F(MenuActions, TheClosingFadeClosesPastTwoFortyTwoWithItsCodeAndFaded) {
-    replays_menu_interim.versus_game = 1;
+    training_scene(TRAINING_SCENE_VERSUS);
     menu_open_pause();
     menu_build_items();
     MenuItem select = item_of(MENU_ITEM_CHARACTER_SELECT);
@@ -115,11 +116,11 @@ TEST_F(MenuActions, TheClosingFadeClosesPastTwoFortyTwoWithItsCodeAndFaded) {
     EXPECT_EQ(menu_state.open, 1);
     result = frame(0);
     EXPECT_EQ(result & MENU_RESULT_FADED, uint32_t(MENU_RESULT_FADED));
-    EXPECT_EQ(replays_interim.requests, 0x40u) << "a versus game's character select";
+    EXPECT_EQ(training_requests_pending(nullptr), 0x40u) << "a versus game's character select";
     EXPECT_EQ(menu_state.open, 0);
 
     // Return to Global Lobby from training: the fade, then the extra result for the loop.
-    replays_interim.requests = 0;
+    training_requests_forget();
     menu_open_pause();
     MenuItem lobby = item_of(MENU_ITEM_LOBBY_FROM_TRAINING);
     menu_item_activate(&lobby, MENU_CONFIRM);
@@ -128,7 +129,7 @@ TEST_F(MenuActions, TheClosingFadeClosesPastTwoFortyTwoWithItsCodeAndFaded) {
     for (int f = 0; f < 30 && !result; f++)
         result = frame(0);
     EXPECT_EQ(result, uint32_t(MENU_RESULT_CLOSED | MENU_RESULT_MAIN_MENU | MENU_RESULT_FADED));
-    EXPECT_EQ(replays_interim.requests, 0u) << "action code 0";
+    EXPECT_EQ(training_requests_pending(nullptr), 0u) << "action code 0";
 }
 
 TEST_F(MenuActions, ConfirmOpensPagesAndCardsWithTheirSounds) {
@@ -154,16 +155,16 @@ TEST_F(MenuActions, ConfirmOpensPagesAndCardsWithTheirSounds) {
 }
 
 TEST_F(MenuActions, ClosingAfterATrainingChangeAsksToApplyIt) {
-    replays_interim.mode_active = 1;
+    training_scene(TRAINING_SCENE_FIGHT);
     menu_open_pause();
     menu_state.training_changed = 1;
     EXPECT_EQ(menu_back_or_close(0), 1);
-    EXPECT_EQ(replays_interim.requests, 2u);
+    EXPECT_EQ(training_requests_pending(nullptr), 2u);
     EXPECT_NE(menu_draw_state.closing_ms, 0u) << "the closing fade starts";
 }
 
 TEST_F(MenuActions, StopSearchingSelectsReturnToGlobalLobby) {
-    replays_interim.mode_active = 1;
+    training_scene(TRAINING_SCENE_FIGHT);
     online_menu.training_from_lobby = 1;
     online_menu.searching = 1;
     menu_open_pause();

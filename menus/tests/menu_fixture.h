@@ -36,6 +36,7 @@
 #include "shell/tests/test_files.h"
 #include "sound/tests/gsnd_fixture.h"
 #include "ui/tests/ui_fixture.h"
+#include "replays/tests/training_scene.h"
 
 // The test's clock of the menus (milliseconds) and its held keyboard and pad masks (raw menu
 // bits, as the controls give them).
@@ -116,8 +117,8 @@ class MenuTest : public UiTest {
         };
         online_menu_interim.left_set = -1;
         replay_page = ReplayPageState{};
-        replays_menu_interim = ReplaysMenuInterim{};
-        replays_menu_interim.last_value = -1;
+        training_scene(TRAINING_SCENE_NONE);
+        training_requests_forget();
         replays_interim = ReplaysInterim{};
         netset_interim = NetsetInterim{};
         flow_interim_reset();

@@ -1,6 +1,7 @@
 // The menu's input, as held words frame by frame: repeat, the dead zones' steps, Esc and
 // Space, the leaving fade, the option-screen wait, the prompts and the sounds.
 #include "menus/tests/menu_fixture.h"
+#include "replays/tests/training_scene.h"
 
 namespace {
 
@@ -187,7 +188,7 @@ TEST_F(MenuInput, SpaceHidesThePauseMenuOnlyOverAFight) {
 
 TEST_F(MenuInput, CharacterSelectLeavesInTwentyFramesAndTitleOnTheNext) {
     port_rules = RULES_ORDINARY | RULE_FADE_HOLD; // the cover's hold is the port's rule
-    replays_interim.mode_active = 1;
+    training_scene(TRAINING_SCENE_FIGHT);
     menu_open_pause();
     menu_build_items();
     menu_state.selection = index_of_kind(MENU_ITEM_CHARACTER_SELECT);
@@ -206,7 +207,7 @@ TEST_F(MenuInput, CharacterSelectLeavesInTwentyFramesAndTitleOnTheNext) {
     EXPECT_EQ(covers.front(), 14);
     EXPECT_EQ(covers.back(), 248);
     EXPECT_EQ(result, uint32_t(MENU_RESULT_CLOSED | MENU_RESULT_FADED));
-    EXPECT_EQ(replays_interim.requests, 4u) << "back to training's character select";
+    EXPECT_EQ(training_requests_pending(nullptr), 4u) << "back to training's character select";
     FadeHold hold = {};
     scene_fade_hold_save(&hold);
     EXPECT_EQ(hold.hold_frames, 30) << "the game's screen stays covered 30 frames";
@@ -233,7 +234,7 @@ TEST_F(MenuInput, BackOverTheGamesOptionScreenClosesOnItsAnswerOrAfterTwoSeconds
         frame(0);
         EXPECT_EQ(frame(RAW_BACKSPACE), 0u);
         EXPECT_EQ(menu_state.open, 1) << "not at once";
-        EXPECT_EQ(replays_menu_interim.value_requests & 0x80, 0x80u);
+        EXPECT_EQ(training_requests_pending(nullptr) & 0x80, 0x80u);
         int frames = 1;
         uint32_t result = 0;
         if (answered) {

@@ -1,5 +1,6 @@
 // The menu's model: items, the openers, every page's items in their contexts, titles.
 #include "menus/tests/menu_fixture.h"
+#include "replays/tests/training_scene.h"
 
 namespace {
 
@@ -82,27 +83,24 @@ TEST_F(MenuModel, ThePauseMenuInEachContext) {
     } cases[] = {
         {"at the game's title", [] {}, {"Options", "Quit Game"}},
         {"in a training fight",
-         [] {
-             replays_interim.mode_active = 1;
-             game_state()->play_mode = 3;
-         },
+         [] { training_scene(TRAINING_SCENE_FIGHT); },
          {"Dummy Settings", "Player Settings", "Training Options", "Command List", "Options",
           "Character Select", "Return to Title", "Quit Game"}},
         {"in an online set",
          [] {
              netset_interim.state = NETSET_RUNNING;
-             replays_interim.versus_fight_running = 1;
+             training_scene(TRAINING_SCENE_VERSUS_FIGHT);
          },
          {"Command List", "Options", "Return to Room", "Quit Game"}},
         {"in an arcade fight, save states allowed",
          [] {
-             replays_menu_interim.arcade_game = replays_menu_interim.arcade_fight = 1;
+             training_scene(TRAINING_SCENE_ARCADE_FIGHT);
              menu_shell.states_allowed = [] { return 1; };
          },
          {"Save States", "Command List", "Options", "Character Select", "Return to Title", "Quit Game"}},
         {"in training from the global lobby while searching",
          [] {
-             replays_interim.mode_active = 1;
+             training_scene(TRAINING_SCENE_FIGHT);
              online_menu.training_from_lobby = 1;
              online_menu.searching = 1;
          },
@@ -112,7 +110,8 @@ TEST_F(MenuModel, ThePauseMenuInEachContext) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         replays_interim = ReplaysInterim{};
-        replays_menu_interim = ReplaysMenuInterim{};
+        training_scene(TRAINING_SCENE_NONE);
+        training_requests_forget();
         netset_interim = NetsetInterim{};
         online_menu = OnlineMenuState{};
         menu_shell = MenuShellParts{};
@@ -173,7 +172,7 @@ TEST_F(MenuModel, DisplayRowsFollowTheModeAndTheMonitorCount) {
 }
 
 TEST_F(MenuModel, ReversalsSitsRightBelowTheDummyStateRow) {
-    replays_interim.mode_active = 1;
+    training_scene(TRAINING_SCENE_FIGHT);
     open_on(MENU_PAGE_DUMMY_SETTINGS);
     int dummy_state = -1;
     for (int i = 0; i < menu_state.item_count; i++)

@@ -70,7 +70,6 @@ class ReplayView : public ReplayLoop {
         g_buttons = 0;
         replays_hooks.menu_viewer_buttons = menu_viewer_buttons;
         replays_hooks.flow_return_to_main_menu = flow_return_to_main_menu;
-        replays_interim.fight_running = 0;
         ReplayLoop::TearDown();
     }
 
@@ -366,7 +365,6 @@ TEST_F(ReplayView, TheEndIsHeldAndATakeoverEndingAtOnceReturnsPaused) {
     settle();
     ASSERT_EQ(frame(), before_end);
     ASSERT_EQ(game_state()->phase[0], 4);
-    replays_interim.fight_running = 1;
     replay_watch.paused = 0;
     app_takeover_begin(0);
     ASSERT_EQ(replay_watch.takeover, 1);
@@ -389,7 +387,6 @@ TEST_F(ReplayView, ATakeoverWhoseRoundEndsLaterStartsAgainFromItsFrame) {
     run_to(300);
     ASSERT_EQ(game_state()->phase[0], 4) << "a fight runs";
     pause_now();
-    replays_interim.fight_running = 1;
     replay_watch.paused = 0;
     app_takeover_begin(1);
     ASSERT_EQ(replay_watch.takeover, 2);

@@ -64,7 +64,7 @@ TEST_F(Training, SideSkillsAreReadAndClamped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + c.value);
         clear();
-        EXPECT_EQ(training_side_read(c.key, c.value), c.taken);
+        EXPECT_EQ(training_side_skills_read_key(c.key, c.value), c.taken);
         EXPECT_EQ(training_side_skills(c.side)[c.byte], c.expected);
         // The other side is untouched.
         EXPECT_EQ(training_side_skills(1 - c.side)[1], 3);
@@ -75,7 +75,7 @@ TEST_F(Training, ReadingOneSkillClampsTheWholeSide) {
     int8_t* dummy = training_side_skills(0);
     dummy[1] = 0; // out of range, as a menu could leave it
     dummy[2] = 9;
-    ASSERT_EQ(training_side_read("dummy_tech", "1"), 1);
+    ASSERT_EQ(training_side_skills_read_key("dummy_tech", "1"), 1);
     EXPECT_EQ(dummy[1], 1);
     EXPECT_EQ(dummy[2], 3);
     EXPECT_EQ(dummy[6], 1);
@@ -83,22 +83,22 @@ TEST_F(Training, ReadingOneSkillClampsTheWholeSide) {
 
 TEST_F(Training, SideSkillsAreWrittenDummyFirst) {
     training_side_skills(1)[2] = 2;
-    EXPECT_EQ(written(training_side_write), "dummy_block_times = 0\n"
-                                            "dummy_block_count = 3\n"
-                                            "dummy_counter = 0\n"
-                                            "dummy_counter_count = 1\n"
-                                            "dummy_counter_delay = 0\n"
-                                            "dummy_recovery = 0\n"
-                                            "dummy_tech = 0\n"
-                                            "dummy_life_locked = 1\n"
-                                            "player_block_times = 0\n"
-                                            "player_block_count = 3\n"
-                                            "player_counter = 2\n"
-                                            "player_counter_count = 1\n"
-                                            "player_counter_delay = 0\n"
-                                            "player_recovery = 0\n"
-                                            "player_tech = 0\n"
-                                            "player_life_locked = 1\n");
+    EXPECT_EQ(written(training_side_skills_write), "dummy_block_times = 0\n"
+                                                   "dummy_block_count = 3\n"
+                                                   "dummy_counter = 0\n"
+                                                   "dummy_counter_count = 1\n"
+                                                   "dummy_counter_delay = 0\n"
+                                                   "dummy_recovery = 0\n"
+                                                   "dummy_tech = 0\n"
+                                                   "dummy_life_locked = 1\n"
+                                                   "player_block_times = 0\n"
+                                                   "player_block_count = 3\n"
+                                                   "player_counter = 2\n"
+                                                   "player_counter_count = 1\n"
+                                                   "player_counter_delay = 0\n"
+                                                   "player_recovery = 0\n"
+                                                   "player_tech = 0\n"
+                                                   "player_life_locked = 1\n");
     training_side_skills_reset(1);
     EXPECT_EQ(training_side_skills(1)[2], 0);
 }

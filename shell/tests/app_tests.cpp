@@ -702,16 +702,15 @@ TEST(AppMenu, AStateSavedToSlotThreeIsLoadedAfterAStartAgainAndTheGameGoesOnFrom
         test_files::program_folder() + "\\" + VEXA_BIN_FROM_TESTS + "\\data\\ASSETS\\fonts.pak";
     for (char& c : pack)
         if (c == '/') c = '\\';
-    // Open the pause menu at pass `open`, go down to Save States, take Save (or Load), go down to
+    // Open the pause menu at pass `open` on Save States, take Save (or Load), go down to
     // slot 3 and confirm it; a save is then asked on its card, answered Yes.
     auto script = [](int open, bool save) {
-        std::string s = "mode = 2.1.2\ntraining = 1\nplayers = 1\n";
+        // An arcade game (save states are allowed there only): Save States is the first row.
+        std::string s = "mode = 2.1.2\nplayers = 1\n";
         auto key = [&](int pass, int vk) {
             s += "key = " + std::to_string(pass) + " " + std::to_string(vk) + "\n";
         };
         key(open, 52);
-        for (int i = 0; i < 3; i++)
-            key(open + 45 + 10 * i, 40); // to Save States
         s += "shot = " + std::to_string(open + 80) + " on_states\n";
         key(open + 90, 13);
         if (!save) key(open + 105, 40); // Load
@@ -742,7 +741,7 @@ TEST(AppMenu, AStateSavedToSlotThreeIsLoadedAfterAStartAgainAndTheGameGoesOnFrom
     EXPECT_EQ(host.code, 0);
     Shot on_states, states_page, slot_chosen, on_yes, saved;
     ASSERT_TRUE(on_states.read(host.folder, "on_states"));
-    EXPECT_EQ(on_states.selection, 3) << "Save States after the training pages";
+    EXPECT_EQ(on_states.selection, 0) << "Save States first";
     ASSERT_TRUE(states_page.read(host.folder, "states_page"));
     EXPECT_EQ(states_page.page, 9);
     ASSERT_TRUE(slot_chosen.read(host.folder, "slot_chosen"));

@@ -468,6 +468,11 @@ TEST_F(CfgFile, ValuesAreReadClampedAndDefaulted) {
         {"[training]\ncpu_difficulty = 5", [] { return S.training_table[18] * 10 + S.training_table_set; },
          51},
         {"[training]\nframe_data = 1", [] { return S.training_table_set; }, 0},
+        // A number outside a byte is not taken: 268's low byte would be a valid guard (12).
+        {"[training]\ndummy_guard = 268", [] { return S.training_table[3] * 10 + S.training_table_set; }, 0},
+        {"[training]\ndummy_guard = -1", [] { return S.training_table_set; }, 0},
+        {"[training]\ndummy_guard = 255", [] { return S.training_table[3] * 10 + S.training_table_set; },
+         2551},
         {"[player1]\ndeadzone_lt = 150", [] { return S.deadzones[0][0]; }, 100},
         {"[player2]\ndeadzone_right_stick = -5", [] { return S.deadzones[1][3]; }, 0},
         {"[player2]\ndeadzone_left_stick = 30", [] { return S.deadzones[1][2]; }, 30},

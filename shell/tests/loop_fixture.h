@@ -40,6 +40,7 @@
 #include "ui/ui_letters.h"
 #include "ui/ui_list.h"
 #include "ui/ui_sheet.h"
+#include "replays/tests/training_scene.h"
 
 // Every call the stand-ins and the recording renderer were told, in order.
 inline std::vector<std::string>& loop_calls(void) {
@@ -71,7 +72,7 @@ inline void loop_reset_stand_ins(void) {
     hud_interim = HudInterim{};
     hud_reset_for_tests();
     replays_interim = ReplaysInterim{};
-    replays_interim.restart_position = -1;
+    training_requests_forget();
     netset_interim = NetsetInterim{};
     netset_interim.winner_side = -1;
     netset_interim.unseen_note = -1;
@@ -134,7 +135,8 @@ class LoopTest : public ::testing::Test {
         replay_watch = ReplayWatch{};
         app_online_glue = OnlineGlue{};
         app_blind_test = BlindTest{};
-        training_hooks = TrainingHooks{};
+        training_kept = TrainingKept{};
+        training_kept.keep = 1;
         FakeClock::install();
         FakeClock::step = 100; // 10 us a reading: every wait ends, no pass runs late
         RecordingRenderer::presents = 0;

@@ -8,6 +8,7 @@
 #include "shell/tests/loop_replay_files.h"
 #include "shell/tests/test_files.h"
 #include "sound/snd_internal.h"
+#include "replays/tests/training_scene.h"
 
 namespace {
 
@@ -177,13 +178,15 @@ TEST_F(LoopSoundTest, PassesThatStartAfreshEndTheGameSoundsButNotTheKeptOnes) {
 // Presses the training shortcut with medium kick in player 1's word, as the port buttons'
 // step of a training pass sees it.
 void press_freeze_shortcut(void) {
-    replays_interim.mode_active = 1;
+    GameState kept;
+    memcpy(&kept, game_state(), sizeof kept);
+    training_scene(TRAINING_SCENE_FIGHT);
     LoopPass p = {};
     p.in_front = 1;
     app_step_port_buttons(p); // released first
     p.words[0] = PORT_SHORTCUT | PORT_MK;
     app_step_port_buttons(p);
-    replays_interim.mode_active = 0;
+    memcpy(game_state(), &kept, sizeof kept);
 }
 
 TEST_F(LoopSoundTest, GameSoundsFreezeWithTheFightUnseenRunsAndAHeldReplay) {

@@ -32,10 +32,8 @@ const std::vector<std::string> STEP_MARKS = {
     "report_card_step",
     "menu_draw_frame", // 12
     "netset_update",
-    "netset_panels_step",     // 16
-    "training_take_request", // 27
+    "netset_panels_step", // 16
     "flow_ending",
-    "training_after_frame", // 31
     "hud_online_panels",
     "menu_main_frame",
     "menu_play_opening_sound", // 36
@@ -60,8 +58,8 @@ TEST_F(LoopTest, PassStepsRunInTheirOrder) {
         {"an offline game's pass",
          [] {},
          {"menu drawn ahead", "lobby_events_over_training", "hud_pass_step", "menu_draw_frame",
-          "netset_update", "netset_panels_step", "training_take_request", "flow_ending",
-          "training_after_frame", "hud_online_panels", "menu_main_frame", "present"}},
+          "netset_update", "netset_panels_step", "flow_ending", "hud_online_panels", "menu_main_frame",
+          "present"}},
         {"a watched replay's pass",
          [] {
              replay_watch.watching = 1;
@@ -69,8 +67,8 @@ TEST_F(LoopTest, PassStepsRunInTheirOrder) {
              ASSERT_EQ(replay_read_body(g_replay.c_str(), &replay_watch.head), 1);
          },
          {"menu drawn ahead", "lobby_events_over_training", "hud_pass_step", "menu_draw_frame",
-          "netset_update", "netset_panels_step", "flow_ending", "training_after_frame",
-          "hud_online_panels", "menu_main_frame", "present"}},
+          "netset_update", "netset_panels_step", "flow_ending", "hud_online_panels", "menu_main_frame",
+          "present"}},
         {"a pass held under the menu",
          [] {
              test_menu_open();

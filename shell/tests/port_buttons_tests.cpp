@@ -24,6 +24,7 @@
 #include "shell/run_words.h"
 #include "shell/tests/window_test_support.h"
 #include "ui/hud.h"
+#include "replays/tests/training_scene.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ class PortButtons : public ::testing::Test {
         app_blind_test = BlindTest{};
         replay_watch = ReplayWatch{};
         replays_interim = ReplaysInterim{};
-        replays_interim.restart_position = -1;
+        training_requests_forget();
         netset_interim = NetsetInterim{};
         netset_interim.winner_side = -1;
         menu_interim = MenuInterim{};
@@ -62,11 +63,11 @@ void run_passes(const std::vector<Pass>& passes) {
         SCOPED_TRACE(i);
         const Pass& p = passes[i];
         uint32_t words[2] = {p.in[0], p.in[1]};
-        replays_interim.requests = 0;
+        training_requests_forget();
         EXPECT_EQ(app_port_buttons(words), p.actions);
         EXPECT_EQ(words[0], p.out[0]);
         EXPECT_EQ(words[1], p.out[1]);
-        EXPECT_EQ(replays_interim.requests, p.requests);
+        EXPECT_EQ(training_requests_pending(nullptr), p.requests);
     }
 }
 
@@ -81,7 +82,7 @@ TEST_F(PortButtons, PauseOpensAtOnceOutsideAVersusFight) {
 }
 
 TEST_F(PortButtons, VersusFightPauseMustBeHeldSixtyPasses) {
-    replays_interim.versus_fight_running = 1;
+    training_scene(TRAINING_SCENE_VERSUS_FIGHT);
     std::vector<Pass> passes = {{{0x800, 0}, {0, 0}, 0, 0}, {{0, 0}, {0, 0}, 0, 0}}; // a tap does nothing
     for (int i = 1; i <= 61; i++)
         passes.push_back({{0x800, 0}, {0, 0}, i == 60 ? PORT_ACT_MENU : 0, 0});
@@ -94,7 +95,7 @@ TEST_F(PortButtons, VersusFightPauseMustBeHeldSixtyPasses) {
 }
 
 TEST_F(PortButtons, ShortcutWithLightKickPostsOnceAndKeepsTheKickOut) {
-    replays_interim.mode_active = 1;
+    training_scene(TRAINING_SCENE_FIGHT);
     app_blind_test.state = 1;
     run_passes({
         {{0x200000, 0}, {0, 0}, 0, 0},
@@ -111,7 +112,7 @@ TEST_F(PortButtons, ShortcutWithLightKickPostsOnceAndKeepsTheKickOut) {
 }
 
 TEST_F(PortButtons, ShortcutAloneShowsTheBlindTestsSpeed) {
-    replays_interim.mode_active = 1;
+    training_scene(TRAINING_SCENE_FIGHT);
     app_blind_test.state = 1;
     run_passes({{{0, 0x200000}, {0, 0}, 0, 0}, {{0, 0}, {0, 0}, 0, 0}});
     EXPECT_EQ(app_blind_test.state, 2);
@@ -119,7 +120,7 @@ TEST_F(PortButtons, ShortcutAloneShowsTheBlindTestsSpeed) {
 }
 
 TEST_F(PortButtons, RestartPositionFromTheDirectionsHeld) {
-    replays_interim.mode_active = 1;
+    training_scene(TRAINING_SCENE_FIGHT);
     struct Case {
         uint32_t directions;
         int position;
@@ -128,20 +129,22 @@ TEST_F(PortButtons, RestartPositionFromTheDirectionsHeld) {
         SCOPED_TRACE(c.directions);
         app_port_buttons_reset();
         uint32_t words[2] = {0x100000 | c.directions, 0};
+        training_requests_forget();
         app_port_buttons(words);
-        EXPECT_EQ(replays_interim.restart_position, c.position);
+        int32_t position = -1;
+        EXPECT_EQ(training_requests_pending(&position), 1u);
+        EXPECT_EQ(position, c.position);
         EXPECT_EQ(words[0], c.directions); // the restart bit taken out
     }
 }
 
 TEST_F(PortButtons, DummyDirectionsDriveTheDummysWord) {
-    replays_interim.mode_active = 1;
-    replays_interim.dummy_side = 1;
+    training_scene(TRAINING_SCENE_FIGHT, 1); // the human on side 0, the dummy on side 1
     run_passes({
         {{0x800000 | 0x2000000, 0x90}, {0, 0x2800000 | 0x400000}, 0, 0}, // up-left of the stick
         {{0x10, 0x0}, {0x10, 0}, 0, 0},                                  // none held: words as read
     });
-    replays_interim.mode_active = 0; // outside training the bits only leave the words
+    training_scene(TRAINING_SCENE_NONE); // outside training the bits only leave the words
     run_passes({{{0x1000010, 0x20}, {0x10, 0x20}, 0, 0}});
 }
 
@@ -191,7 +194,7 @@ TEST_F(PortButtons, BlindTestBeginsShownAndEnds) {
 void ready_for_takeover(void) {
     replay_watch.watching = 1;
     replay_watch.playback = 1;
-    replays_interim.fight_running = 1;
+    training_scene(TRAINING_SCENE_ARCADE_FIGHT); // a fight's modes
     ReplayPosition position = {};
     position.frame = 321; // the playback's frame
     replay_restore_position(reinterpret_cast<const uint8_t*>(&position));
@@ -222,7 +225,7 @@ TEST_F(StartedGame, RefusedWhenTheGameCannotBeKept) {
 }
 
 TEST_F(StartedGame, AskedForOutsideARunningFightDoesNothing) {
-    replays_interim.fight_running = 0;
+    training_scene(TRAINING_SCENE_NONE);
     EXPECT_EQ(app_takeover_state(), 0);
     app_takeover_begin(0);
     EXPECT_EQ(replay_watch.takeover, 0);

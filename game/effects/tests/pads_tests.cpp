@@ -4,6 +4,7 @@
 #include "game/effects/matchobj.h"
 #include "game/effects/tests/effects_fixture.h"
 #include "game/flow/flow.h"
+#include "game/effects/effects_hooks.h"
 #include "replays/replays_interim.h"
 #include "runtime/game_tables.h"
 #include "shell/host.h"
@@ -170,7 +171,7 @@ TEST_F(Pads, APortThatIsGoneRepeatsItsReleasedWord) {
 TEST_F(Pads, BindingTheFightersToTheirPads) {
     static int hooks;
     hooks = 0;
-    replays_interim.trace = [](const char* call) { hooks += std::string(call) == "training_pads_hook"; };
+    effects_hooks.training_pad_step = [] { hooks++; };
     game()->play_mode = 0;
     game_bind_pads();
     for (int side = 0; side < 2; ++side) {

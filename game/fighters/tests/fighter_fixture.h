@@ -11,7 +11,9 @@
 #include "game/flow/flow_interim.h"
 #include "game/testkit/kit.h"
 #include "game/testkit/kit_fighter.h"
+#include "game/fighters/fighters_hooks.h"
 #include "replays/replays_interim.h"
+#include "replays/training_hooks.h"
 #include "runtime/anim.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
@@ -41,6 +43,17 @@ inline int effects_of_kind(uint32_t kind) {
     return n;
 }
 
+// Answers a test gives in the training's place.
+struct TrainingAnswers {
+    int given;
+    int counter_direction;
+    int tech;
+};
+inline TrainingAnswers& training_answers(void) {
+    static TrainingAnswers answers;
+    return answers;
+}
+
 class FighterTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -50,6 +63,28 @@ class FighterTest : public ::testing::Test {
         effects_interim.trace = fighter_note;
         fighters_interim.trace = fighter_note;
         replays_interim.trace = fighter_note;
+        // The training's answers a test sets (training_answer_given: the set answer, else the
+        // training's own), and its built steps told like the stand-ins' calls.
+        training_answers() = TrainingAnswers{};
+        fighters_hooks.training_counter_direction = [](Fighter* f) {
+            return training_answers().given ? training_answers().counter_direction
+                                            : training_counter_direction(f);
+        };
+        fighters_hooks.training_tech = [](Fighter* f) {
+            return training_answers().given ? training_answers().tech : training_tech(f);
+        };
+        fighters_hooks.training_draw_tech_bit = [](Fighter* f) {
+            fighter_note("training_draw_tech_bit");
+            training_draw_tech_bit(f);
+        };
+        fighters_hooks.training_life_managed = [](int side) {
+            fighter_note("training_life_managed");
+            return training_life_managed(side);
+        };
+        fighters_hooks.training_spawn_hook = [](Fighter* f) {
+            fighter_note("training_spawn_hook");
+            training_spawn_hook(f);
+        };
     }
     void TearDown() override {
         disc_.reset();

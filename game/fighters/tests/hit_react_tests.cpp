@@ -16,7 +16,7 @@ class HitReact : public HitBoxes {
     void SetUp() override {
         HitBoxes::SetUp();
         g_stun_mode = 0;
-        fighters_hooks.training_stun_mode = stun_mode;
+        fighters_hooks.training_stun_setting = stun_mode;
         for (int side = 0; side < 2; ++side) {
             fighter(side)->max_health = 10000;
             fighter(side)->health = 10000;

@@ -601,7 +601,7 @@ TEST_F(Techniques, TheCounterMovementPicksItsDirectionAndPaysTheGuard) {
         f->meter = 100;
         game()->guard_mode[0] = c.guard_mode;
         game()->guard_meter_mode[0] = c.meter_mode;
-        replays_interim.counter_direction = c.asked;
+        training_answers() = {1, c.asked, -1};
         buttons(c.held, 0);
         const uint16_t kept = random_pair();
         const uint8_t expected = c.draws ? ((matchobj_random_peek() & 1) ? 1 : 255) : c.direction;

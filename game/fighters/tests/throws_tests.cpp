@@ -205,8 +205,7 @@ TEST_F(Throws, AComputerOrTheTrainingDecidesTheEscape) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        replays_interim.throw_escape_given = c.training_given;
-        replays_interim.throw_escape = c.training;
+        training_answers() = {c.training_given, 0, c.training_given ? c.training : -1};
         fighter(1)->computer = c.computer;
         fighter(1)->level = c.level;
         hold(0);
@@ -215,7 +214,7 @@ TEST_F(Throws, AComputerOrTheTrainingDecidesTheEscape) {
             fighter_state_thrown(record(1));
         EXPECT_EQ(fighter(1)->state[3] == 2, c.escapes == 1);
         EXPECT_EQ(draws_since(kept), c.draws);
-        EXPECT_EQ(count("training_throw_escape_roll"), 1);
+        EXPECT_EQ(count("training_draw_tech_bit"), 1);
     }
 }
 
@@ -500,7 +499,7 @@ TEST_F(Throws, TheStartTurnsTheThrowerAndKeepsTheVictimsRecord) {
             EXPECT_EQ(memcmp(kept, "\x00\x04\x01\x02\x00\x00", 6), 0) << "the victim's levels and strength";
         EXPECT_EQ(battle()->combo_damage[1], 0);
         EXPECT_EQ(memcmp(fighter(1)->state, "\x01\x03\x00\x00", 4), 0);
-        EXPECT_EQ(count("training_note_throw"), 1);
+        EXPECT_EQ(count("training_note_throw_hold"), 1);
     }
 }
 

@@ -58,7 +58,7 @@ TEST_F(FighterUpdate, OneRandomDrawAFramePicksTheFirstAndNoneWhileAThrowRuns) {
     fighter_update_both();
     EXPECT_EQ(draws_since(before), 0);
     EXPECT_EQ(fighter(0)->state[2], 1) << "the throw's attempt began";
-    EXPECT_EQ(count("training_throw_escape_roll"), 1) << "the thrown start";
+    EXPECT_EQ(count("training_draw_tech_bit"), 1) << "the thrown start";
     EXPECT_EQ(fighter(1)->state[3], 1);
 }
 
@@ -80,8 +80,8 @@ TEST_F(FighterUpdate, AFighterGrabbedAfterItMovedRunsAgainInTheSameFrame) {
     fighter_update_both();
     // Fighter 1's update: its step starts the throw and its control step runs again at once.
     EXPECT_EQ(fighter(1)->state[2], 1) << "the throw's attempt began";
-    EXPECT_EQ(count("training_throw_escape_roll"), 1) << "fighter 0 updated once more: its thrown start";
-    EXPECT_EQ(count("training_life_claims"), 3) << "three updates: fighter 0, fighter 1, fighter 0 again";
+    EXPECT_EQ(count("training_draw_tech_bit"), 1) << "fighter 0 updated once more: its thrown start";
+    EXPECT_EQ(count("training_life_managed"), 3) << "three updates: fighter 0, fighter 1, fighter 0 again";
     // Fighter 1 first: fighter 0's single update finds itself thrown.
     kit_load_fighter(0, kit_fighter_standard(3));
     kit_load_fighter(1, kit_fighter_standard(12));
@@ -90,8 +90,8 @@ TEST_F(FighterUpdate, AFighterGrabbedAfterItMovedRunsAgainInTheSameFrame) {
     fighter_calls().clear();
     next_bit(1);
     fighter_update_both();
-    EXPECT_EQ(count("training_throw_escape_roll"), 1);
-    EXPECT_EQ(count("training_life_claims"), 2) << "one update each";
+    EXPECT_EQ(count("training_draw_tech_bit"), 1);
+    EXPECT_EQ(count("training_life_managed"), 2) << "one update each";
 }
 
 TEST_F(FighterUpdate, AFrozenGameReadsNoPadAndMovesNothingButSetsTheDrawOrder) {

@@ -100,9 +100,9 @@ TEST_F(FlowBattle, AFightFramesCallsRunInTheirOrder) {
     // The computer rank's frame, the colour effects, the stage scroll, the camera, the pushing
     // apart, the hit resolution and the stage clock are real: their work shows below. Both
     // fighters' frames (each asks the training's life claim) come first.
-    const std::vector<std::string> fight = {"training_life_claims", "training_life_claims",
-                                            "training_frame_counters", "training_combo_log"};
-    const auto first = std::find(calls.begin(), calls.end(), "training_life_claims");
+    const std::vector<std::string> fight = {"training_life_managed", "training_life_managed",
+                                            "training_gather_frame"};
+    const auto first = std::find(calls.begin(), calls.end(), "training_life_managed");
     ASSERT_NE(first, calls.end());
     std::vector<std::string> seen;
     for (auto at = first; at != calls.end(); ++at)
@@ -331,7 +331,7 @@ TEST_F(FlowBattle, AnExtraLogicFrameRunsTheLogicTwiceAndTheDrawingOnce) {
     EXPECT_EQ(g_updates, 2);
     EXPECT_EQ(battle()->rank_timer, 98) << "the rank's frame twice";
     EXPECT_EQ(stage_clock[0], 2) << "the stage clock stepped twice";
-    EXPECT_EQ(count(calls, "training_extra_frame"), 1);
+    EXPECT_EQ(count(calls, "training_gather_frame"), 2) << "the training's frame steps twice";
     EXPECT_EQ(game()->extra_logic_frame, 0);
     EXPECT_EQ(game()->last_logic_frame, 1);
     EXPECT_EQ(g_drawn_at_second, before) << "no DrawTable between the logic frames";

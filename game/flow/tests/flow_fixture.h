@@ -2,12 +2,14 @@
 // The flow tests' fixture: every test starts from a fresh program (the kit's reset) with the
 // stand-ins of the later subsystems telling their calls to one log.
 #include "game/effects/effects_interim.h"
+#include "game/fighters/fighters_hooks.h"
 #include "game/fighters/fighters_interim.h"
 #include "game/flow/flow.h"
 #include "game/flow/flow_interim.h"
 #include "game/flow/scene.h"
 #include "game/testkit/kit.h"
 #include "replays/replays_interim.h"
+#include "replays/training_hooks.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/objects.h"
@@ -41,6 +43,11 @@ class FlowTest : public ::testing::Test {
         effects_interim.trace = flow_note;
         fighters_interim.trace = flow_note;
         replays_interim.trace = flow_note;
+        // The training's life question, told like a stand-in's call (the fight's order shows it).
+        fighters_hooks.training_life_managed = [](int side) {
+            flow_note("training_life_managed");
+            return training_life_managed(side);
+        };
     }
     // The attract task left idle (a test of what runs beside it: the fades, the frame's end),
     // before the frames that boot into it.

@@ -277,7 +277,7 @@ TEST_F(FlowMenu, TrainingVersusOptionsAndAttract) {
     EXPECT_EQ(game()->continues_allowed, 0);
     EXPECT_EQ(game()->join_blocked, 1);
     EXPECT_EQ(game()->team_mode, 0);
-    EXPECT_EQ(count(flow_calls(), "training_reset"), 1);
+    EXPECT_EQ(training_kept.starts, 1u) << "one training start";
 
     // Versus: the versus start record, both sides in.
     at_grid(2);

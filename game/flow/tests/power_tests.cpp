@@ -58,7 +58,8 @@ TEST_F(FlowPower, FromAZeroedGameStateThePowerOnAndTheBootTaskReachTheAttractTas
     EXPECT_EQ(game()->auto_save_card_known, 1);
     EXPECT_EQ(settings()->difficulty, 7);
     EXPECT_EQ(settings()->stereo, 1);
-    EXPECT_EQ(count(calls, "training_settings_init"), 1);
+    EXPECT_EQ(gmem_training_extra()[18], 7) << "the training's stored defaults set at boot";
+    EXPECT_EQ(gmem_training()[18], 7);
     EXPECT_EQ(logic_hold(), 3u);
 
     // The hold lets two frames pass without logic; the third runs boot step 0.

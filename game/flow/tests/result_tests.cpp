@@ -377,7 +377,7 @@ TEST_F(FlowResult, TrainingFromTheLobby) {
     EXPECT_EQ(g->team_mode, 0);
     EXPECT_EQ(g->screen[3], 0);
     EXPECT_EQ(online_arcade_select, 0);
-    EXPECT_EQ(count(flow_calls(), "training_reset"), 1);
+    EXPECT_EQ(training_kept.starts, 1u) << "one training start";
     EXPECT_EQ(g->mode[0], 2) << "the game started for side 0";
     EXPECT_EQ(g->mode_flags, MODE_FLAGS_GAME);
     EXPECT_EQ(g->players_joining, 1);

@@ -6,7 +6,7 @@
 //   mode = A.B.C        the game's first three mode bytes, set on every game frame
 //   quit_after = N      the window is closed after N game frames
 //   no_renderer = 1     the renderer cannot start on the window
-//   training = 1        the training hooks say a training fight runs
+//   training = 1        a training fight runs (play mode 3, mode byte 3 2, phase 4)
 //   players = N         the game's players-in bits, set on every game frame with play mode 0
 //                       (with mode 2: save states are allowed)
 //   key = P VK          at loop pass P the key VK goes down (a scan code through the system's
@@ -92,11 +92,14 @@ int setup_offer_shortcut(int) {
 }
 
 static int g_hud;
+static int g_training; // a training fight: play mode 3, mode byte 3 and phase 4 set every frame
 
 // The port's pages' calls, written to trace.txt. The start-up connects the layers after
 // WinMain, so each call also puts the scenario's frames in place of the attract task again.
 static void trace(const char* call) {
     runtime_hooks.flow_attract = game_task;
+    // A training fight is the scenario's own frames too: the game's task would leave its phase.
+    if (g_training) runtime_hooks.flow_game_task = game_task;
     if (!g_trace) return;
     fprintf(g_trace, "%s\n", call);
     fflush(g_trace);
@@ -314,6 +317,12 @@ static void game_task(void) {
         game_state()->players_in = uint8_t(g_players);
         game_state()->play_mode = 0;
     }
+    if (g_training) {
+        game_state()->mode[3] = 2;
+        game_state()->phase[0] = 4;
+        game_state()->play_mode = 3;
+        game_state()->chosen_by = 1;
+    }
     if (g_hud) {
         uint8_t* training = gmem_training();
         training[2] = 5; // the dummy records, phase 1
@@ -371,7 +380,7 @@ static void read_scenario(void) {
         if (!strcmp(key, "first_start")) g_first_start_answer = a;
         if (!strcmp(key, "quit_after")) g_quit_after = a;
         if (!strcmp(key, "players")) g_players = a;
-        if (!strcmp(key, "training")) replays_interim.mode_active = a;
+        if (!strcmp(key, "training")) g_training = a;
         if (!strcmp(key, "hud") && a) {
             g_hud = 1;
             fill_hud_records();

@@ -1,0 +1,38 @@
+#pragma once
+// The training's calls of the game's code above the runtime: a table the start-up fills
+// (app_connect_layers, shell/app_connect.cpp), each field named as the routine it stands for.
+// A field left unset does nothing (or answers 0). Main thread.
+#include <stdint.h>
+
+struct CommandList;
+struct DrawSpriteRect;
+struct Fighter;
+
+struct TrainingGameParts {
+    // The game flow: the match half of GameState cleared, a game started for the sides, the
+    // option screen left (a sub-screen, or -1 back) and its state, the round restarted at once.
+    void (*flow_clear_match_state)(void);
+    void (*flow_start_game)(uint8_t sides);
+    void (*scene_leave_options)(int32_t choice);
+    int (*scene_options_state)(void);
+    void (*flow_training_restart)(void);
+    // The effects and the fighters: the computer's rank started, the speed counters reset, a
+    // super flash running, the game's own counter condition (a guard cancel possible, without its marks).
+    void (*matchobj_rank_start)(void);
+    void (*fighter_game_speed_reset)(void);
+    int (*fighter_super_flash_active)(void);
+    int (*fighter_guard_cancel_possible)(Fighter* fighter);
+    // The reversals: free to act (5), the groove's super meter test, the recognizer primed (no
+    // engine routine offers it yet: left unset, nothing is primed).
+    int (*fighter_in_free_state)(Fighter* fighter);
+    int (*fighter_meter_allows_super)(Fighter* fighter);
+    void (*fighter_prime_command)(Fighter* fighter, int kind, int value, uint16_t buttons, int timer);
+    // The menus' command list of a fighter (ui/ui_command.h), for the specials and supers.
+    const CommandList* (*menu_cmdlist_build)(int fighter);
+    // The drawing: a text in the game's scene text queue, an overlay layer queued, and a
+    // rectangle of a picture's cells (draw/layers.h).
+    void (*text_queue)(int32_t x, int32_t y, int32_t style, const char* format, ...);
+    void (*draw_queue_overlay_layer)(int32_t n);
+    int (*draw_sprite_rect)(int32_t picture, const DrawSpriteRect* rect);
+};
+extern TrainingGameParts training_game;
