@@ -405,7 +405,6 @@ void pause_check(void);
 void pause_frame(void);
 void pause_reset(void);
 void scene_win_screen(void);
-int event_scene(void);
 
 // ---- The stage scroll and the battle camera (once a fight frame, from the battle update).
 struct StateStream;

@@ -29,7 +29,3 @@ void flow_story_scenes(void) {
 void flow_reset_match_hold(void) {
     told("flow_reset_match_hold");
 }
-int event_scene(void) {
-    told("event_scene");
-    return flow_interim.event_scene_ends;
-}
