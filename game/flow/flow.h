@@ -395,7 +395,6 @@ void flow_enter_ending(void);
 // The selection screens (game/flow/select.h).
 int flow_select_screen(void);
 void flow_full_selection(void);
-void flow_story_scenes(void);
 void flow_reset_match_hold(void);
 // The menu task's play mode (8 while the game's option screen runs).
 int flow_menu_play_mode(void);

@@ -23,9 +23,6 @@ void flow_ending(void) {
 void flow_enter_ending(void) {
     told("flow_enter_ending");
 }
-void flow_story_scenes(void) {
-    told("flow_story_scenes");
-}
 void flow_reset_match_hold(void) {
     told("flow_reset_match_hold");
 }

@@ -286,6 +286,7 @@ void flow_install_object_kinds(void) {
     options_install_kinds();
     opening_install_kinds();
     event_install_kinds();
+    story_install_kinds();
     matchobj_install_ranking_kind();
     effect_install_kinds();
     fighter_install_part_kinds();

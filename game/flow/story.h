@@ -44,3 +44,76 @@ int scene_skip_pressed(int32_t mode);
 float scene_lerp_point(const float* from, const float* to, int32_t frames, int32_t elapsed, float* out);
 void scene_lerp_four(const float* from, const float* to, int32_t frames, int32_t elapsed, float* out);
 float scene_lerp(float from, float to, int32_t frames, int32_t elapsed);
+
+// ---- The story scenes (battle mode 4; GameState.phase byte 0 the scene number 0-4 or 99,
+// byte 3 the script's step: 0 set-up, 1 spawn, 2 play, 3 leave).
+enum : int32_t {
+    STORY_SCENE = 0,
+    STORY_SECOND = 1,
+    STORY_HIDDEN = 2,
+    STORY_BOSS_A = 3,
+    STORY_BOSS_B = 4,
+    STORY_ENDING = 5,
+    STORY_SCRIPTS = 6,
+    STORY_ACTOR_KIND = 280, // kinds 280-286: scene, second, pieces, hidden, boss A, boss B, ending
+};
+
+// The sound ramp (gmem_screen_sequence, 16 bytes); byte 0 is the ending's flash switch.
+struct SceneRamp {
+    uint8_t flash;
+    uint8_t reserved_1; // the ending's text_shown (gmem_mode_flag)
+    uint16_t ramp_frames;
+    uint8_t ramp_level;
+    uint8_t reserved_5[3];
+    float ramp_step;
+    int8_t ramp_entry;
+    uint8_t reserved_13[3];
+};
+static_assert(sizeof(SceneRamp) == 16, "SceneRamp");
+
+// The program's records of the two boss scripts.
+struct StoryBoss {
+    int32_t set;
+    int32_t fade_frames;
+    int32_t ramp_entry;
+    int32_t leaving_sound;
+    int32_t runs_list_6;
+};
+extern const StoryBoss STORY_BOSSES[2]; // boss A, boss B
+const StoryBoss& story_boss(int32_t script);
+
+// Battle mode 4's step, by GameState.phase byte 0.
+void flow_story_scenes(void);
+// One frame of a script; 1 when it is done (its step back at 0), else 0.
+int scene_story_scene(void);
+int scene_story_second(void);
+int scene_story_hidden(void);
+int scene_story_boss(const StoryBoss* boss);
+int scene_story_ending(void);
+// The GameState offset of a script's word (0 variant, 1 key index, 2 key countdown, 3 line
+// index, 4 line countdown), -1 for none; the script's variant, key and line index now; the row
+// of its current line (null past the list).
+int32_t story_script_word(int32_t script, int32_t which);
+int32_t story_variant(int32_t script);
+int32_t story_key_index(int32_t script);
+int32_t story_line_index(int32_t script);
+const uint8_t* story_line_row(int32_t script);
+// The ramp: from 0 up (direction non-zero) or from 127 down over frames, for a scene-sound
+// entry; one frame of it (a volume every frame until the count reaches 0, none on that frame);
+// cleared.
+void scene_ramp_start(int32_t direction, int32_t entry, int32_t frames);
+void scene_ramp_step(void);
+void scene_ramp_clear(void);
+
+// ---- The story scenes' actors (kinds 280-286).
+// The script's actors from its actor list (the second script also its 15 falling pieces).
+void story_spawn_actors(int32_t script);
+void scene_actor_scene(Object* object, uint32_t kind);
+void scene_actor_second(Object* object, uint32_t kind);
+void scene_actor_piece(Object* object, uint32_t kind);
+void scene_actor_hidden(Object* object, uint32_t kind);
+void scene_actor_boss_a(Object* object, uint32_t kind);
+void scene_actor_boss_b(Object* object, uint32_t kind);
+void scene_actor_ending(Object* object, uint32_t kind);
+// Installs kinds 280-286 in ObjectKindTable.
+void story_install_kinds(void);
