@@ -623,6 +623,28 @@ VALUES.update({
     "speech_styles": bytes([6, 0, 8, 0]),
 })
 
+# The ending's and the staff roll's tables of known values: the credits pages' lengths (s16) and
+# last rows, the credits pictures' end steps, the staff roll's line paces (bytes), letter rises
+# (floats) and end waits (s16) by boss beaten, and the shake patterns' row counts.
+SIZES.update({
+    "credits_lengths": 4 * 2,
+    "credits_last_lines": 4,
+    "credits_actor_marks": 4,
+    "letter_paces": 5,
+    "letter_rises": 5 * 4,
+    "last_waits": 5 * 2,
+    "ending_shake_points": 4,
+})
+VALUES.update({
+    "credits_lengths": _i16(480, 480, 480, 600),
+    "credits_last_lines": bytes([1, 1, 1, 3]),
+    "credits_actor_marks": bytes([3, 4, 5, 7]),
+    "letter_paces": bytes([36, 36, 36, 34, 34]),
+    "letter_rises": _f32(1 / 30, 1 / 30, 1 / 30, 0.0352941, 0.0352941),
+    "last_waits": _i16(12, 12, 12, 600, 600),
+    "ending_shake_points": bytes([10, 2, 2, 2]),
+})
+
 # Known names of the file table's rows.
 FILE_NAMES = {0: "AICADRV.BIN", 1: "FONT.BIN", 2: "FONT_E.BIN", 3: "DEBUG.BIN", 622: "DCMDMCK.BIN"}
 

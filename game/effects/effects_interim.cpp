@@ -5,6 +5,10 @@
 #include "game/effects/effects.h"
 #include "game/effects/effects_interim.h"
 #include "runtime/gmem_places.h"
+#include "runtime/gmem.h"
+#include "runtime/gmem_ref.h"
+#include "runtime/records.h"
+#include <string.h>
 
 EffectsInterim effects_interim;
 
@@ -83,4 +87,18 @@ void select_make_character_clock(void) {
 void ratio_screen_step(void) {
     told("ratio_screen_step");
     gmem_select_state()[24] = 48;
+}
+
+// ---- The ending objects' need of the point panels' picture setter (the flow's block: the
+// point panels replace it).
+void matchobj_point_picture(Object* object, int32_t n) {
+    told("matchobj_point_picture");
+    ObjectView* o = view(object);
+    o->picture = uint16_t(n);
+    o->model = nullptr;
+    const uint8_t* refs = gmem_system_picture_refs();
+    if (!refs || n < 0 || !gmem_holds(refs + 4 * size_t(n), 4)) return;
+    GameRef ref;
+    memcpy(&ref, refs + 4 * size_t(n), 4);
+    o->model = deref(ref);
 }

@@ -284,3 +284,8 @@ void select_make_character_clock(void);
 // each side with two or three members chooses its share, and the work record's ratio done
 // byte is 48 once the page has ended.
 void ratio_screen_step(void);
+
+// ---- The point panels' picture setter, which the ending objects share (its stand-in lives at
+// the end of game/effects/effects_interim.cpp until the point panels land).
+// Object.picture = n and Object.model = the model of entry n of gmem_system_picture_refs.
+void matchobj_point_picture(Object* object, int32_t n);

@@ -390,8 +390,6 @@ void options_install_kinds(void);
 // idle dim; other numbers draw nothing. The frame's overlay pass.
 void flow_screen_layers(int32_t layer);
 // ---- Later parts of the flow (game/flow/flow_interim.cpp until they are built).
-void flow_ending(void);
-void flow_enter_ending(void);
 // The selection screens (game/flow/select.h).
 int flow_select_screen(void);
 void flow_full_selection(void);

@@ -17,12 +17,6 @@ static void told(const char* call) {
     if (flow_interim.trace) flow_interim.trace(call);
 }
 
-void flow_ending(void) {
-    told("flow_ending");
-}
-void flow_enter_ending(void) {
-    told("flow_enter_ending");
-}
 void flow_reset_match_hold(void) {
     told("flow_reset_match_hold");
 }

@@ -287,6 +287,7 @@ void flow_install_object_kinds(void) {
     opening_install_kinds();
     event_install_kinds();
     story_install_kinds();
+    ending_install_kinds();
     matchobj_install_ranking_kind();
     effect_install_kinds();
     fighter_install_part_kinds();

@@ -117,3 +117,48 @@ void scene_actor_boss_b(Object* object, uint32_t kind);
 void scene_actor_ending(Object* object, uint32_t kind);
 // Installs kinds 280-286 in ObjectKindTable.
 void story_install_kinds(void);
+
+// ---- The ending (game mode 4: GameState.mode byte 3 its stage, 0 set-up, 1 the ending, 2 the
+// staff roll, 3 to game over; GameState.phase byte 0 the step, byte 1 the sub-step, byte 2 the
+// credits' step). The ending words are screen words 0-7.
+enum : int32_t {
+    ENDING_PART_KIND = 287, // the endings' and credits' pictures (Object.kind the part, 0-20)
+    STAFF_PART_KIND = 288,  // the staff roll's pictures (parts 0-10)
+    ENDING_PARTS = 21,
+    STAFF_PARTS = 11,
+};
+// The round end's entry when a run is won: the winner the side other than last_round_side,
+// boss_beaten by the opponent the winner beat (with run flag 2): 13 -> 1, 25 -> 2, 45 -> 3,
+// 46 -> 4 (and team_character for the last two).
+void flow_enter_ending(void);
+// Game mode 4, once a frame.
+void flow_ending(void);
+// The staff roll (stage 2), once a frame.
+void flow_staff_roll(void);
+// The credits of the long endings, once a frame: 1 on the frame they are done.
+int scene_credits(void);
+// Records the message in EndingText (text_shown for box 0) and shows it unless it is negative.
+void scene_ending_text(int32_t message, int32_t colour, int32_t box);
+// Selects a camera shake pattern from its first row; the long endings' frame end (the shake,
+// the ramp, lists 5, 3 and 6, draw layer 9).
+void scene_ending_shake(int32_t pattern);
+void scene_ending_frame(void);
+
+// The ending objects' spawners (each stops at the first object not free).
+void scene_ending_spawn_rows(int32_t list_index, int32_t n, int32_t list);
+void scene_ending_spawn_set_a(void);
+void scene_ending_spawn_set_b(void);
+void scene_ending_spawn_glide(int32_t part); // part 10 or 11
+void scene_ending_spawn_flipbook(int32_t base, int32_t end_step);
+void scene_ending_spawn_burst(int32_t n);
+void scene_ending_spawn_credits(void);
+void scene_staff_letter(int32_t code, int32_t colour_row, int32_t size_row, float x);
+void scene_staff_end_mark(void);
+void scene_staff_spawn_pieces(void);
+void scene_staff_spawn_member_roll(void);
+void scene_staff_flash_set(int32_t set);
+void scene_staff_end_picture(void);
+// Kinds 287 and 288 (dispatch by Object.kind, bounded).
+void scene_ending_part(Object* object, uint32_t kind);
+void scene_staff_part(Object* object, uint32_t kind);
+void ending_install_kinds(void);
