@@ -229,3 +229,123 @@ TEST_F(FlowEnding, LettersRiseFadeInAndOutAndGo) {
 }
 
 } // namespace
+
+// ---- Through the kit's frames: a won run's last match on, with fixture scripts, spawn rows and
+// a three-line text, to game over and the attract; the same bytes twice and after a load.
+
+namespace {
+
+std::vector<uint8_t> row8(int16_t frames, uint8_t b2 = 0, uint8_t b3 = 0, uint8_t b4 = 0, uint8_t b5 = 0,
+                          uint8_t b6 = 0, uint8_t b7 = 0) {
+    std::vector<uint8_t> r(8);
+    memcpy(r.data(), &frames, 2);
+    r[2] = b2, r[3] = b3, r[4] = b4, r[5] = b5, r[6] = b6, r[7] = b7;
+    return r;
+}
+std::vector<uint8_t> joined(std::initializer_list<std::vector<uint8_t>> rows) {
+    std::vector<uint8_t> out;
+    for (const auto& r : rows)
+        out.insert(out.end(), r.begin(), r.end());
+    return out;
+}
+void host_lists(const char* name, uint8_t* (*table)(void), const std::vector<std::vector<uint8_t>>& lists) {
+    std::vector<uint8_t> bytes = kit_table_bytes(name);
+    size_t at = 8 * lists.size();
+    for (size_t i = 0; i < lists.size(); ++i) {
+        const uint8_t* p = table() + at;
+        memcpy(bytes.data() + 8 * i, &p, 8);
+        memcpy(bytes.data() + at, lists[i].data(), lists[i].size());
+        at += (lists[i].size() + 3) & ~size_t(3);
+    }
+    kit_fill_table(name, bytes.data(), bytes.size());
+}
+
+uint8_t g_boss;
+
+void ending_fixtures(void) {
+    // The scene and ending scripts: two keys each, then their end rows; a line each.
+    const std::vector<uint8_t> keys =
+        joined({row8(60, 0, 0, 255, 1, 0, 0), row8(40, 0, 0, 255, 0, 0, 0), row8(-1)});
+    const std::vector<uint8_t> ending_keys = joined({row8(50, 0, 0, 0, 1, 0, 255), row8(-1)});
+    host_lists("scene_keys", game_table_scene_keys, {keys, keys});
+    host_lists("ending_keys", game_table_ending_keys, {ending_keys, ending_keys, ending_keys});
+    const std::vector<uint8_t> lines = {30, 0, 4, 1, 0xFF, 0xFF, 0, 0};
+    host_lists("scene_lines", game_table_scene_lines, {lines, lines, lines, lines});
+    host_lists("ending_lines", game_table_ending_lines, {lines, lines, lines});
+    // Kind 3's spawn rows: list 2 a slash (part 2) that sets the event switch.
+    std::vector<std::vector<uint8_t>> spawn(11, std::vector<uint8_t>{0, 99, 0, 0, 0, 1});
+    spawn[2] = {2, 99, 0, 0, 0, 7};
+    host_lists("run_won_actor_rows", game_table_run_won_actor_rows, spawn);
+    std::vector<uint8_t> text = kit_table_bytes("last_text");
+    const uint8_t three[] = {1, 2, 3, 254, 4, 5, 254, 6, 241, 254, 255};
+    memcpy(text.data(), three, sizeof three);
+    kit_fill_table("last_text", text.data(), text.size());
+}
+
+void into_ending(void) {
+    GameStateView* g = view(game_state());
+    g->mode_flags = MODE_FLAGS_GAME;
+    const uint8_t mode[4] = {2, 1, 2, 2};
+    memcpy(g->mode, mode, 4);
+    memset(g->phase, 0, 4);
+    g->players_in = 1;
+    g->players_entered = 1;
+    g->play_mode = PLAY_ARCADE;
+    g->run_won = 1;
+    g->last_round_side = 1;
+    for (int side = 0; side < 2; ++side) {
+        FighterView* f = view(reinterpret_cast<Fighter*>(gmem_fighter(side)));
+        f->pad = reinterpret_cast<Pad*>(gmem_pad(side));
+        f->console_pad = f->pad;
+        f->team_size = 1;
+        f->team[0] = uint8_t(3 + side);
+        f->opponent = reinterpret_cast<Fighter*>(gmem_fighter(1 - side));
+    }
+    FighterView* w = view(reinterpret_cast<Fighter*>(gmem_fighter(0)));
+    w->run_flags = g_boss ? 2 : 0;
+    view(reinterpret_cast<Fighter*>(gmem_fighter(1)))->character = 45;
+    flow_enter_ending();
+    g->mode[3] = 0; // as the round end does
+}
+
+KitPads ending_pads(uint64_t frame) {
+    if (frame == 7) into_ending();
+    return KitPads{};
+}
+
+} // namespace
+
+TEST_F(FlowEnding, AWonRunEndsThroughItsEndingStaffRollAndGameOverToTheAttract) {
+    for (uint8_t boss : {0, 3}) {
+        SCOPED_TRACE(int(boss));
+        g_boss = boss;
+        kit_reset();
+        trace_calls();
+        ending_fixtures();
+        KitTrace trace;
+        kit_run_frames(8, ending_pads, &trace);
+        ASSERT_EQ(game()->boss_beaten, boss);
+        std::vector<std::string> stages;
+        bool credits = false;
+        for (int n = 0; n < 12000; ++n) {
+            kit_run_frames(1, ending_pads);
+            const GameStateView* g = game();
+            if (g->mode[2] == 4 && g->phase[1] == 1 && g->mode[3] == 1) credits = true;
+            std::string s =
+                std::to_string(g->mode[2]) + "." + std::to_string(g->mode[2] == 4 ? g->mode[3] : 0);
+            if (stages.empty() || stages.back() != s) stages.push_back(s);
+            if (g->mode[0] == 1) break;
+        }
+        EXPECT_EQ(game()->mode[0], 1) << "back to the attract";
+        const std::vector<std::string> expected = {"4.1", "4.2", "4.3", "5.0", "6.0", "0.0"};
+        ASSERT_GE(stages.size(), 4u);
+        EXPECT_EQ(std::vector<std::string>(stages.begin(), stages.begin() + 4),
+                  std::vector<std::string>(expected.begin(), expected.begin() + 4));
+        EXPECT_EQ(credits, boss == 3) << "kind 3's step list ends in the credits";
+        const KitScenario scenario = {"a won run's ending", ending_fixtures, ending_pads};
+        const KitCheck twice = kit_check_twice(scenario, 900);
+        EXPECT_EQ(twice.equal, 1) << twice.report;
+        const KitCheck loaded = kit_check_save_load(scenario, 300, 120);
+        EXPECT_EQ(loaded.equal, 1) << loaded.report;
+    }
+}
