@@ -349,3 +349,118 @@ TEST_F(FlowEnding, AWonRunEndsThroughItsEndingStaffRollAndGameOverToTheAttract) 
         EXPECT_EQ(loaded.equal, 1) << loaded.report;
     }
 }
+
+// ---- The ending objects.
+
+TEST_F(FlowEnding, APartSpawnedPastItsEndStepHidesOnItsFirstFrameAndGoesOnTheNext) {
+    game()->phase[0] = 5;
+    for (uint8_t part : {0, 4, 6, 7, 8, 11, 13, 15, 17, 19, 20}) {
+        SCOPED_TRACE(int(part));
+        obj_free_all();
+        Object* object = obj_alloc(nullptr, 3, LINK_END);
+        ASSERT_NE(object, nullptr);
+        ObjectView* o = view(object);
+        o->routine = ENDING_PART_KIND;
+        o->kind = part;
+        o->figure_picture = 4;
+        o->active = 1;
+        obj_run_list(3);
+        ASSERT_EQ(list(3).size(), 1u);
+        EXPECT_EQ(o->active, 0);
+        EXPECT_EQ(o->substate, 99);
+        obj_run_list(3);
+        EXPECT_EQ(list(3).size(), 0u) << "freed on its next frame";
+    }
+    // A part number past the table runs nothing.
+    Object* object = obj_alloc(nullptr, 3, LINK_END);
+    view(object)->routine = ENDING_PART_KIND;
+    view(object)->kind = 21;
+    obj_run_list(3);
+    EXPECT_EQ(list(3).size(), 1u);
+}
+
+TEST_F(FlowEnding, TheCreditsPicturesWaitTheirTurnAndRiseAfterTheirEndStep) {
+    game()->boss_beaten = 3;
+    game()->phase[1] = 1;
+    game()->phase[2] = 1;
+    scene_ending_spawn_credits();
+    std::vector<ObjectView*> pictures;
+    for (ObjectView* o : list(3))
+        if (o->kind == 18) pictures.push_back(o);
+    ASSERT_EQ(pictures.size(), 4u);
+    for (ObjectView* o : pictures) {
+        const int i = o->picture - 1;
+        EXPECT_EQ(o->second_timer, 480 * i + 90);
+        EXPECT_EQ(o->figure_picture, (std::vector<int>{3, 4, 5, 7})[i]);
+    }
+    ObjectView* first = pictures[0]->picture == 1 ? pictures[0] : pictures[3];
+    for (int n = 0; n < 90 + 90; ++n)
+        obj_run_list(3);
+    EXPECT_FLOAT_EQ(first->y, 24.0f) << "at its target after the delay and 90 frames";
+    game()->phase[2] = 3; // its end step
+    obj_run_list(3);
+    for (int n = 0; n < 85; ++n)
+        obj_run_list(3);
+    EXPECT_FLOAT_EQ(first->y, 24.0f) << "85 frames still";
+    obj_run_list(3);
+    EXPECT_FLOAT_EQ(first->y, 24.25f);
+}
+
+TEST_F(FlowEnding, TheFlashSetsDrawTheirPlacesAndStopAtTheEndMark) {
+    for (int set : {1, 2}) {
+        const RandomState before = *random_state();
+        scene_staff_flash_set(set);
+        const RandomState after = *random_state();
+        *random_state() = before;
+        matchobj_random();
+        EXPECT_EQ(memcmp(random_state(), &after, sizeof after), 0) << "set " << set << ": one draw";
+        *random_state() = after;
+    }
+    // In the staff roll: flash sets while the text runs, none once the end mark is read.
+    kit_reset();
+    SetUp();
+    std::vector<uint8_t> bytes = kit_table_bytes("last_text");
+    std::vector<uint8_t> t(200, 254);
+    t[150] = 241;
+    t.push_back(255);
+    std::copy(t.begin(), t.end(), bytes.begin());
+    ASSERT_EQ(kit_fill_table("last_text", bytes.data(), bytes.size()), 1);
+    game()->boss_beaten = 1;
+    game()->mode[3] = 2;
+    auto flashes = [] {
+        int n = 0;
+        for (ObjectView* o : list(5))
+            if (o->routine == STAFF_PART_KIND && o->kind == 1) ++n;
+        return n;
+    };
+    int made = 0, after_mark = 0;
+    for (int n = 0; n < 7000 && game()->phase[0] <= 1; ++n) {
+        const int before = flashes();
+        frame();
+        if (flashes() > before) {
+            ++made;
+            if (flow_screen_word(7)) ++after_mark;
+        }
+    }
+    EXPECT_GT(made, 0);
+    EXPECT_EQ(after_mark, 0);
+}
+
+TEST_F(FlowEnding, KindThreesFlashFlipsAtItsBursts) {
+    std::vector<uint8_t> bursts(kit_table_bytes("fighter45_bursts").size(), 0);
+    const int16_t at[3] = {10, 25, 40};
+    memcpy(bursts.data(), at, sizeof at);
+    ASSERT_EQ(kit_fill_table("fighter45_bursts", bursts.data(), bursts.size()), 1);
+    game()->boss_beaten = 3;
+    frame(); // the set-up
+    frame(); // step 0
+    ASSERT_EQ(game()->phase[0], 3);
+    SceneRamp* r = reinterpret_cast<SceneRamp*>(gmem_screen_sequence());
+    std::vector<int> flips;
+    uint8_t flash = r->flash;
+    for (int n = 0; n < 60; ++n) {
+        frame();
+        if (r->flash != flash) flips.push_back(flow_screen_word(0)), flash = r->flash;
+    }
+    EXPECT_EQ(flips, (std::vector<int>{10, 25, 40}));
+}
