@@ -765,6 +765,118 @@ VALUES.update({
                           0.0, 0.4, 1.0, 0, 0, 0, 1, 1, 1, 0.0, 0.4, 1.0),
 })
 
+
+# ---- The event scene's tables (camera keys, lines, actors and their key lists), with the rows
+# the event scene gives; event_lines and actor_keys begin with constant-image references to their
+# lists, which follow them. The ending's and the staff roll's small tables of known values.
+def _lists_after_refs(table, lists):
+    at, refs = 4 * len(lists), []
+    for rows in lists:
+        refs.append(GREF_CONST | table + at)
+        at += len(rows)
+    return _i32(*refs) + b"".join(lists)
+
+
+def _event_key(frames, eye, target, view, snap, panels):
+    return _i16(frames) + _i8(eye, target, view, snap, panels, 0)
+
+
+def _event_line(frames, box, side):
+    return _i16(frames) + _i8(box, side)
+
+
+def _actor_key(frames, place, size, turn=0, snap=0, shown=1):
+    return _i16(frames) + _i8(place, size, turn, 0, snap, shown)
+
+
+def _actor_list(keys, turn=0):
+    """Keys as (frames, place, size, flags) with S snap and H hidden, then the end row."""
+    rows = b"".join(_actor_key(f, p, s, turn, int("S" in flags), int("H" not in flags)) for f, p, s, flags in keys)
+    return rows + _actor_key(-1, 0, 0, 0, 0, 0)
+
+
+def _slide_list(place, last_place):
+    keys = [(1, place, 2, "S"), (9, place, 3, ""), (10, place, 4, ""), (10, place, 1, ""), (10, place, 5, ""),
+            (10, place, 6, ""), (10, place, 5, ""), (10, place, 1, ""), (60, place, 1, "S"), (30, place, 1, "S"),
+            (20, last_place, 1, "")]
+    return _actor_list(keys)
+
+
+EVENT_ACTOR_KEYS = [
+    _actor_list([(520, 9, 1, "S"), (80, 10, 16, "")], turn=1),
+    _slide_list(1, 11),
+    _slide_list(2, 12),
+    _actor_list([(30, 3, 1, "SH"), (10, 3, 5, ""), (10, 3, 6, ""), (10, 3, 5, ""), (10, 3, 1, "")]),
+    _actor_list([(70, 4, 7, "SH"), (20, 4, 8, ""), (20, 4, 9, ""), (20, 4, 1, ""), (30, 4, 1, "S"), (20, 13, 1, "")]),
+    _actor_list([(180, 5, 10, "SH"), (10, 5, 10, "SH"), (5, 5, 11, ""), (10, 5, 12, ""), (15, 5, 1, ""),
+                 (120, 5, 1, "S")]),
+    _actor_list([(180, 7, 13, "SH"), (10, 7, 13, "SH"), (15, 7, 13, "SH"), (5, 7, 14, ""), (10, 7, 15, ""),
+                 (15, 7, 1, ""), (105, 7, 1, "S")]),
+    _actor_list([(360, 6, 10, "SH"), (5, 6, 10, "S"), (10, 6, 11, ""), (15, 6, 1, ""), (120, 6, 1, "S")]),
+    _actor_list([(360, 8, 13, "SH"), (15, 8, 13, "SH"), (5, 8, 14, ""), (10, 8, 15, ""), (15, 8, 1, ""),
+                 (105, 8, 1, "S")]),
+]
+EVENT_LINES = [
+    b"".join(_event_line(*row) for row in [(235, 0, -1), (105, 2, first), (20, 0, -1), (35, 0, -1), (105, 5, 1 - first),
+                                          (-1, 0, 0)])
+    for first in (0, 1)
+]
+EVENT_ACTOR_PLACES = [(0, 0, 0), (-0.1, 1.4, -3.48), (0.1, 1.4, -3.48), (0, 1.4, -3.49), (0, -1.4, -3.49),
+                      (-2.1, 1.2924, -2.95), (2.1, -1.25, -2.95), (0, 1.8, -3), (0, -0.8, -3), (0, 0, -3.5),
+                      (0, 0, -3.5), (-4.5, 1.4, -3.48), (-4.5, 1.4, -3.48), (6, -1.4, -3.49)]
+EVENT_ACTOR_SIZES = [(0, 0, 0), (1, 1, 1), (0.01, 1, 1), (0.3, 1, 1), (0.7, 1, 1), (1.05, 1.05, 1.05), (1.1, 1.1, 1.1),
+                     (1, 0.01, 1), (1, 0.3, 1), (1, 0.7, 1), (0, 1, 1), (0.25, 1, 1), (0.65, 1, 1), (1, 0, 1),
+                     (1, 0.25, 1), (1, 0.65, 1), (2.7, 2.7, 1)]
+SIZES.update({
+    "event_keys": 4 * 8,
+    "event_eyes": 2 * 12,
+    "event_targets": 2 * 12,
+    "event_views": 4,
+    "event_lines": 2 * 4 + sum(len(rows) for rows in EVENT_LINES),
+    "event_actors": 10 * 4,
+    "actor_keys": 9 * 4 + sum(len(rows) for rows in EVENT_ACTOR_KEYS),
+    "actor_places": len(EVENT_ACTOR_PLACES) * 12,
+    "actor_sizes": len(EVENT_ACTOR_SIZES) * 12,
+    "actor_turns": 2 * 12,
+})
+VALUES.update({
+    "event_keys": _event_key(180, 0, 0, 0, 1, 0) + _event_key(400, 1, 1, 0, 0, 0) + _event_key(40, 1, 1, 0, 1, 1) +
+    _event_key(-1, 0, 0, 0, 0, 0),
+    "event_eyes": _f32(0, 180, -1200, 0, 14.6, 81.2),
+    "event_targets": _f32(0, 370, -2000, 0, 18.6, 0),
+    "event_views": _f32(43.0),
+    "event_lines": lambda place: _lists_after_refs(place["event_lines"], EVENT_LINES),
+    "event_actors": b"".join(_i8(n, n, 0, 1 if n < 5 else 2) for n in range(9)) + _i8(-1, 0, 0, 0),
+    "event_actor_layers": bytes([3, 5, 6, 6]),
+    "actor_keys": lambda place: _lists_after_refs(place["actor_keys"], EVENT_ACTOR_KEYS),
+    "actor_places": b"".join(_f32(*row) for row in EVENT_ACTOR_PLACES),
+    "actor_sizes": b"".join(_f32(*row) for row in EVENT_ACTOR_SIZES),
+    "actor_turns": _f32(0, 0, 0, 0, 0, 0),
+    "speech_styles": bytes([6, 0, 8, 0]),
+})
+
+# The ending's and the staff roll's tables of known values: the credits pages' lengths (s16) and
+# last rows, the credits pictures' end steps, the staff roll's line paces (bytes), letter rises
+# (floats) and end waits (s16) by boss beaten, and the shake patterns' row counts.
+SIZES.update({
+    "credits_lengths": 4 * 2,
+    "credits_last_lines": 4,
+    "credits_actor_marks": 4,
+    "letter_paces": 5,
+    "letter_rises": 5 * 4,
+    "last_waits": 5 * 2,
+    "ending_shake_points": 4,
+})
+VALUES.update({
+    "credits_lengths": _i16(480, 480, 480, 600),
+    "credits_last_lines": bytes([1, 1, 1, 3]),
+    "credits_actor_marks": bytes([3, 4, 5, 7]),
+    "letter_paces": bytes([36, 36, 36, 34, 34]),
+    "letter_rises": _f32(1 / 30, 1 / 30, 1 / 30, 0.0352941, 0.0352941),
+    "last_waits": _i16(12, 12, 12, 600, 600),
+    "ending_shake_points": bytes([10, 2, 2, 2]),
+})
+
 # Known names of the file table's rows.
 FILE_NAMES = {0: "AICADRV.BIN", 1: "FONT.BIN", 2: "FONT_E.BIN", 3: "DEBUG.BIN", 622: "DCMDMCK.BIN"}
 

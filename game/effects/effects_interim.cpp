@@ -10,4 +10,3 @@ EffectsInterim effects_interim;
 static void told(const char* call) {
     if (effects_interim.trace) effects_interim.trace(call);
 }
-

@@ -31,10 +31,6 @@ enum : uint32_t {
     HUD_COUNTER_PIECES = 4,
 };
 
-// Object.picture = n and Object.model = the model of entry n of the loaded system picture table
-// (gmem_system_picture_refs). A number at or past the loaded table's count, or no table loaded,
-// leaves the model null (nothing drawn; the first such number is logged).
-void matchobj_point_picture(Object* object, int32_t n);
 
 // Installs the HUD kinds' routines into ObjectKindTable.
 void hud_install_kinds(void);

@@ -295,3 +295,9 @@ void select_make_character_clock(void);
 // each side with two or three members chooses its share, and the work record's ratio done
 // byte is 48 once the page has ended.
 void ratio_screen_step(void);
+
+// ---- The point panels' picture setter, shared by the HUD and the ending objects.
+// Object.picture = n and Object.model = the model of entry n of the loaded system picture table
+// (gmem_system_picture_refs). A number at or past the loaded table's count, or no table loaded,
+// leaves the model null (nothing drawn; the first such number is logged).
+void matchobj_point_picture(Object* object, int32_t n);

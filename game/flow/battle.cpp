@@ -2,6 +2,7 @@
 // start, round start, the fight, round over, round end, after the round), the round's result
 // and the match's rules, the per-frame battle update and the finish effects.
 #include "game/flow/flow.h"
+#include "game/flow/story.h"
 #include "game/flow/flow_views.h"
 #include "draw/layers.h"
 #include "draw/lights.h"

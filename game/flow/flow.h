@@ -396,12 +396,9 @@ void options_install_kinds(void);
 // idle dim; other numbers draw nothing. The frame's overlay pass.
 void flow_screen_layers(int32_t layer);
 // ---- Later parts of the flow (game/flow/flow_interim.cpp until they are built).
-void flow_ending(void);
-void flow_enter_ending(void);
 // The selection screens (game/flow/select.h).
 int flow_select_screen(void);
 void flow_full_selection(void);
-void flow_story_scenes(void);
 void flow_reset_match_hold(void);
 // The menu task's play mode (8 while the game's option screen runs).
 int flow_menu_play_mode(void);
@@ -411,7 +408,6 @@ void pause_check(void);
 void pause_frame(void);
 void pause_reset(void);
 void scene_win_screen(void);
-int event_scene(void);
 
 // ---- The stage scroll and the battle camera (once a fight frame, from the battle update).
 struct StateStream;

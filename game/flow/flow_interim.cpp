@@ -17,19 +17,6 @@ static void told(const char* call) {
     if (flow_interim.trace) flow_interim.trace(call);
 }
 
-void flow_ending(void) {
-    told("flow_ending");
-}
-void flow_enter_ending(void) {
-    told("flow_enter_ending");
-}
-void flow_story_scenes(void) {
-    told("flow_story_scenes");
-}
 void flow_reset_match_hold(void) {
     told("flow_reset_match_hold");
-}
-int event_scene(void) {
-    told("event_scene");
-    return flow_interim.event_scene_ends;
 }

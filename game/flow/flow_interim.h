@@ -7,7 +7,6 @@
 
 struct FlowInterim {
     void (*trace)(const char* call); // told every call's name, when set
-    int event_scene_ends;            // event_scene's answer
     int32_t last_layer; // the screen layer last given to the tests' recorder of flow_screen_layers
 };
 extern FlowInterim flow_interim;

@@ -2,6 +2,7 @@
 // battle mode's step table and the fight's stage table, and the flow's restarts.
 #include "game/flow/flow.h"
 #include "game/flow/screens.h"
+#include "game/flow/story.h"
 #include "game/flow/flow_views.h"
 #include "draw/layers.h"
 #include "game/effects/matchobj.h"

@@ -3,6 +3,7 @@
 #include "game/flow/opening.h"
 #include "game/flow/scene.h"
 #include "game/flow/select.h"
+#include "game/flow/story.h"
 #include "game/flow/screens.h"
 #include "game/flow/flow_views.h"
 #include "draw/draw2d.h"
@@ -284,6 +285,9 @@ void flow_install_object_kinds(void) {
     ObjectKindTable[TITLE_PIECE_KIND] = title_piece;
     options_install_kinds();
     opening_install_kinds();
+    event_install_kinds();
+    story_install_kinds();
+    ending_install_kinds();
     matchobj_install_ranking_kind();
     effect_install_kinds();
     fighter_install_part_kinds();

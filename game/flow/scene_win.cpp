@@ -7,6 +7,7 @@
 // the spot (and, for the other language's file, against that file's size) before use; a quote
 // that does not lie wholly inside gets no lines, with one log line a run.
 #include "game/flow/screens.h"
+#include "game/flow/story.h"
 #include "game/flow/flow.h"
 #include "game/flow/flow_views.h"
 #include "game/flow/scene.h"

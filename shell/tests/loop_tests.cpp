@@ -33,7 +33,7 @@ const std::vector<std::string> STEP_MARKS = {
     "menu_draw_frame", // 12
     "netset_update",
     "netset_panels_step", // 16
-    "flow_ending",
+    "flow_reset_match_hold",
     "hud_online_panels",
     "menu_main_frame",
     "menu_play_opening_sound", // 36
@@ -58,7 +58,7 @@ TEST_F(LoopTest, PassStepsRunInTheirOrder) {
         {"an offline game's pass",
          [] {},
          {"menu drawn ahead", "lobby_events_over_training", "hud_pass_step", "menu_draw_frame",
-          "netset_update", "netset_panels_step", "flow_ending", "hud_online_panels", "menu_main_frame",
+          "netset_update", "netset_panels_step", "flow_reset_match_hold", "hud_online_panels", "menu_main_frame",
           "present"}},
         {"a watched replay's pass",
          [] {
@@ -67,7 +67,7 @@ TEST_F(LoopTest, PassStepsRunInTheirOrder) {
              ASSERT_EQ(replay_read_body(g_replay.c_str(), &replay_watch.head), 1);
          },
          {"menu drawn ahead", "lobby_events_over_training", "hud_pass_step", "menu_draw_frame",
-          "netset_update", "netset_panels_step", "flow_ending", "hud_online_panels", "menu_main_frame",
+          "netset_update", "netset_panels_step", "flow_reset_match_hold", "hud_online_panels", "menu_main_frame",
           "present"}},
         {"a pass held under the menu",
          [] {
@@ -78,11 +78,12 @@ TEST_F(LoopTest, PassStepsRunInTheirOrder) {
           "present"}},
     };
     start_game(2, 0, 1);
-    // The game at its ending, whose stand-in marks the game's frame among the pass's steps.
-    const uint8_t ending[4] = {2, 1, 4, 0};
-    memcpy(game_state()->mode, ending, 4);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // The game at its start (game mode 0), whose match-hold stand-in marks the game's frame
+        // among the pass's steps.
+        const uint8_t start[4] = {2, 1, 0, 0};
+        memcpy(game_state()->mode, start, 4);
         c.arrange();
         loop_calls().clear();
         app_loop_pass();
@@ -364,9 +365,10 @@ TEST_F(LoopTest, EveryCloseRequestEndsTheRunWithItsReasonThenItsEndLines) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         start_game(2, 0, 1);
-        // The game at its ending's stand-in: no screen's set-up fills the log (this program
-        // has no start-up files, so each graphics reset logs every texture of its empty list).
-        const uint8_t ending[4] = {2, 1, 4, 0};
+        // The game at its ending's last stage, which only hands over to game over: no screen's
+        // set-up fills the log (this program has no start-up files, so each graphics reset
+        // logs every texture of its empty list).
+        const uint8_t ending[4] = {2, 1, 4, 3};
         memcpy(game_state()->mode, ending, 4);
         c.ask(app_window.window);
         passes(1);

@@ -1,0 +1,466 @@
+// The ending: its entry from the round end, each ending kind on the image the program ships to
+// game over, the skip, the credits' pages, the staff roll's text on a fixture (letters, codes,
+// its end mark and its end), a text without its end byte, and the letters' rise.
+#include "game/flow/tests/flow_fixture.h"
+#include "game/effects/matchobj.h"
+#include "game/flow/flow_views.h"
+#include "game/flow/story.h"
+#include "runtime/files.h"
+#include "runtime/game_tables.h"
+
+namespace {
+
+enum : uint16_t { GAME_START = 0x8000 };
+
+class FlowEnding : public FlowTest {
+  protected:
+    void SetUp() override {
+        FlowTest::SetUp();
+        kit_run_frames(7);
+        ASSERT_EQ(game()->mode[0], 1);
+        GameStateView* g = game();
+        g->mode_flags = MODE_FLAGS_GAME;
+        const uint8_t mode[4] = {2, 1, 4, 0};
+        memcpy(g->mode, mode, 4);
+        memset(g->phase, 0, 4);
+        memset(g->screen, 0, 16);
+        g->players_in = 1;
+        g->last_winner = 0;
+        g->winner_side = 0;
+        for (int side = 0; side < 2; ++side) {
+            FighterView* f = fighter(side);
+            f->pad = reinterpret_cast<Pad*>(gmem_pad(side));
+            f->console_pad = f->pad;
+            f->team_size = 1;
+        }
+        scene_clear_transition();
+    }
+    static void press(bool start) { reinterpret_cast<Pad*>(gmem_pad(0))->pressed = start ? GAME_START : 0; }
+    static void frame() {
+        flow_ending();
+        game_file_queue_step();
+        scene_run_transition();
+        press(false);
+    }
+    // Frames until game over (at most limit); the frames run, or -1.
+    static int until_game_over(int limit, int press_at = -1) {
+        for (int n = 0; n < limit; ++n) {
+            if (game()->mode[2] == 5) return n;
+            if (n == press_at) press(true);
+            frame();
+        }
+        return -1;
+    }
+    static std::vector<ObjectView*> letters() {
+        std::vector<ObjectView*> out;
+        for (ObjectView* o : list(3))
+            if (o->routine == STAFF_PART_KIND && o->kind == 6) out.push_back(o);
+        return out;
+    }
+};
+
+TEST_F(FlowEnding, TheEntryNamesTheWinnerAndTheBossBeaten) {
+    struct Case {
+        uint8_t last_round_side, run_flags, opponent;
+        int winner, boss_beaten, team_character;
+    };
+    const Case cases[] = {{0, 2, 13, 1, 1, 0},  {1, 2, 25, 0, 2, 0}, {0, 2, 45, 1, 3, 45},
+                          {0, 3, 46, 1, 4, 46}, {0, 0, 45, 1, 0, 0}, {0, 2, 20, 1, 0, 0}};
+    for (const Case& c : cases) {
+        SetUp();
+        game()->last_round_side = c.last_round_side;
+        game()->team_character = 0;
+        game()->boss_beaten = 9;
+        FighterView* w = fighter(c.winner);
+        w->run_flags = c.run_flags;
+        w->opponent = reinterpret_cast<Fighter*>(gmem_fighter(1 - c.winner));
+        fighter(1 - c.winner)->character = c.opponent;
+        flow_enter_ending();
+        EXPECT_EQ(game()->mode[2], 4);
+        EXPECT_EQ(game()->winner_side, c.winner);
+        EXPECT_EQ(game()->last_winner, c.winner);
+        EXPECT_EQ(game()->boss_beaten, c.boss_beaten) << int(c.opponent);
+        EXPECT_EQ(game()->team_character, c.team_character);
+    }
+}
+
+TEST_F(FlowEnding, EveryEndingReachesGameOverOnTheShippedImage) {
+    // Kind 3 waits at its step 5 for the slash the game's data makes: a Start press skips it.
+    for (uint8_t boss : {0, 1, 2, 3, 4, 7}) {
+        SetUp();
+        SCOPED_TRACE(int(boss));
+        game()->boss_beaten = boss;
+        const int n = until_game_over(20000, boss == 3 ? 200 : -1);
+        EXPECT_GE(n, 0);
+        EXPECT_EQ(game()->mode[2], 5);
+        EXPECT_EQ(game()->mode[3], 0);
+        EXPECT_EQ(game()->players_in, 0);
+    }
+}
+
+TEST_F(FlowEnding, StartSkipsWithAWhiteFadeAnd31FramesToTheLastStep) {
+    game()->boss_beaten = 4;
+    frame(); // the set-up
+    ASSERT_EQ(game()->mode[3], 1);
+    frame(); // step 0: set A, a red fade in
+    while (scene_fade_frames_left() != 0)
+        frame();
+    press(true);
+    frame();
+    EXPECT_EQ(game()->phase[0], 2);
+    EXPECT_EQ(scene_fade()->colour & 0xFFFFFF, FADE_WHITE & 0xFFFFFF);
+    EXPECT_EQ(scene_fade()->frames_total, 30);
+    int n = 0;
+    while (game()->phase[0] == 2 && n < 100) {
+        press(true); // no second skip while it runs
+        frame();
+        ++n;
+    }
+    EXPECT_EQ(n, 31) << "31 frames after the skip's frame";
+    EXPECT_EQ(game()->phase[0], 14) << "the credits follow";
+}
+
+TEST_F(FlowEnding, TheCreditsPagesLastTheirLengthsThenFadeOut) {
+    game()->boss_beaten = 3;
+    game()->mode[3] = 1;
+    game()->phase[0] = 18;
+    flow_set_screen_word(7, 3);
+    std::vector<int> steps;
+    int frames_in_step = 0, last = -1;
+    for (int n = 0; n < 3000 && game()->mode[3] == 1; ++n) {
+        frame();
+        const int s = game()->phase[2];
+        if (s != last) {
+            if (last >= 0) steps.push_back(frames_in_step);
+            frames_in_step = 0;
+            last = s;
+        }
+        ++frames_in_step;
+    }
+    EXPECT_EQ(game()->mode[3], 2) << "on to the staff roll";
+    ASSERT_GE(steps.size(), 6u);
+    // The 90-frame wait (from the set-up's own frame; its 90th count is page 0's first frame),
+    // the four pages, the 31 frames after the fade out, and the frame that reports the end.
+    EXPECT_EQ(steps, (std::vector<int>{89, 480, 480, 480, 600, 31, 1}));
+}
+
+// A staff-roll text: line 1 colour row 2, size row 1, centred on 3 letters, letters 0, 10, 20;
+// line 2 empty; line 3 a letter, a space, a letter, the end mark; the end.
+std::vector<uint8_t> text(void) {
+    return {128 + 2, 144 + 1, 164, 0, 10, 20, 254, 254, 5, 127, 6, 241, 254, 255};
+}
+
+TEST_F(FlowEnding, TheStaffRollLaysOutItsLinesAndEndsToGameOver) {
+    std::vector<uint8_t> bytes = kit_table_bytes("last_text");
+    std::vector<uint8_t> t = text();
+    std::copy(t.begin(), t.end(), bytes.begin());
+    ASSERT_EQ(kit_fill_table("last_text", bytes.data(), bytes.size()), 1);
+    std::vector<uint8_t> widths(kit_table_bytes("letter_widths").size(), 0);
+    const float w[2] = {0.5f, 0.25f};
+    memcpy(widths.data(), w, sizeof w);
+    ASSERT_EQ(kit_fill_table("letter_widths", widths.data(), widths.size()), 1);
+    game()->boss_beaten = 0;
+    game()->mode[3] = 2;
+    frame(); // the set-up
+    EXPECT_EQ(game()->phase[0], 1);
+    frame(); // the first line on the first frame
+    std::vector<ObjectView*> first = letters();
+    ASSERT_EQ(first.size(), 3u);
+    const float x0 = -3 * 0.25f * 0.5f;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FLOAT_EQ(first[i]->x, x0 + 0.25f * i);
+    EXPECT_FLOAT_EQ(first[1]->scroll_u, (10 % 9) * 0.109375f);
+    EXPECT_FLOAT_EQ(first[2]->scroll_v, (20 / 9) * 0.109375f);
+    for (int n = 0; n < 35; ++n)
+        frame();
+    EXPECT_EQ(letters().size(), 3u) << "36 frames between lines";
+    frame();
+    EXPECT_EQ(letters().size(), 3u) << "the empty line";
+    for (int n = 0; n < 36; ++n)
+        frame();
+    ASSERT_EQ(letters().size(), 5u);
+    EXPECT_FLOAT_EQ(letters()[4]->x, 0.5f) << "the size row carries over: the space moves x";
+    EXPECT_EQ(flow_screen_word(7), 1) << "the end mark read";
+    int n = 0;
+    while (game()->phase[0] == 1 && n < 100)
+        frame(), ++n;
+    EXPECT_EQ(game()->phase[0], 2);
+    EXPECT_GE(until_game_over(2000), 0);
+    EXPECT_EQ(game()->mode[2], 5);
+}
+
+TEST_F(FlowEnding, ATextWithoutItsEndByteEndsAtItsTable) {
+    game()->boss_beaten = 7; // modulo 5: the tables' entry 2
+    game()->mode[3] = 2;
+    const int n = until_game_over(200000);
+    EXPECT_GE(n, 0) << "the zero-filled text ends at its table's end";
+}
+
+TEST_F(FlowEnding, StartDuringTheTextGoesStraightToTheBlackFade) {
+    game()->boss_beaten = 1;
+    game()->mode[3] = 2;
+    frame();
+    frame();
+    press(true);
+    frame();
+    EXPECT_EQ(game()->phase[0], 3);
+    EXPECT_EQ(scene_fade()->colour & 0xFFFFFF, 0u);
+    EXPECT_EQ(scene_fade()->frames_total, 30);
+    EXPECT_GE(until_game_over(100), 0);
+}
+
+TEST_F(FlowEnding, LettersRiseFadeInAndOutAndGo) {
+    game()->boss_beaten = 3;
+    scene_staff_letter(12, 0, 0, 1.0f);
+    std::vector<ObjectView*> made = letters();
+    ASSERT_EQ(made.size(), 1u);
+    ObjectView* o = made[0];
+    EXPECT_FLOAT_EQ(o->y, -10.0f);
+    const float rise = 0.0352941f;
+    int frames = 0;
+    float alpha_at_top = 0;
+    while (!letters().empty() && frames < 1000) {
+        obj_run_list(3);
+        ++frames;
+        if (!letters().empty() && o->y <= 7.0f) alpha_at_top = o->colour[0];
+    }
+    EXPECT_NEAR(frames, int(20.0f / rise) + 1, 2);
+    EXPECT_FLOAT_EQ(alpha_at_top, 1.0f);
+}
+
+} // namespace
+
+// ---- Through the kit's frames: a won run's last match on, with fixture scripts, spawn rows and
+// a three-line text, to game over and the attract; the same bytes twice and after a load.
+
+namespace {
+
+std::vector<uint8_t> row8(int16_t frames, uint8_t b2 = 0, uint8_t b3 = 0, uint8_t b4 = 0, uint8_t b5 = 0,
+                          uint8_t b6 = 0, uint8_t b7 = 0) {
+    std::vector<uint8_t> r(8);
+    memcpy(r.data(), &frames, 2);
+    r[2] = b2, r[3] = b3, r[4] = b4, r[5] = b5, r[6] = b6, r[7] = b7;
+    return r;
+}
+std::vector<uint8_t> joined(std::initializer_list<std::vector<uint8_t>> rows) {
+    std::vector<uint8_t> out;
+    for (const auto& r : rows)
+        out.insert(out.end(), r.begin(), r.end());
+    return out;
+}
+void host_lists(const char* name, uint8_t* (*table)(void), const std::vector<std::vector<uint8_t>>& lists) {
+    std::vector<uint8_t> bytes = kit_table_bytes(name);
+    size_t at = 8 * lists.size();
+    for (size_t i = 0; i < lists.size(); ++i) {
+        const uint8_t* p = table() + at;
+        memcpy(bytes.data() + 8 * i, &p, 8);
+        memcpy(bytes.data() + at, lists[i].data(), lists[i].size());
+        at += (lists[i].size() + 3) & ~size_t(3);
+    }
+    kit_fill_table(name, bytes.data(), bytes.size());
+}
+
+uint8_t g_boss;
+
+void ending_fixtures(void) {
+    // The scene and ending scripts: two keys each, then their end rows; a line each.
+    const std::vector<uint8_t> keys =
+        joined({row8(60, 0, 0, 255, 1, 0, 0), row8(40, 0, 0, 255, 0, 0, 0), row8(-1)});
+    const std::vector<uint8_t> ending_keys = joined({row8(50, 0, 0, 0, 1, 0, 255), row8(-1)});
+    host_lists("scene_keys", game_table_scene_keys, {keys, keys});
+    host_lists("ending_keys", game_table_ending_keys, {ending_keys, ending_keys, ending_keys});
+    const std::vector<uint8_t> lines = {30, 0, 4, 1, 0xFF, 0xFF, 0, 0};
+    host_lists("scene_lines", game_table_scene_lines, {lines, lines, lines, lines});
+    host_lists("ending_lines", game_table_ending_lines, {lines, lines, lines});
+    // Kind 3's spawn rows: list 2 a slash (part 2) that sets the event switch.
+    std::vector<std::vector<uint8_t>> spawn(11, std::vector<uint8_t>{0, 99, 0, 0, 0, 1});
+    spawn[2] = {2, 99, 0, 0, 0, 7};
+    host_lists("run_won_actor_rows", game_table_run_won_actor_rows, spawn);
+    std::vector<uint8_t> text = kit_table_bytes("last_text");
+    const uint8_t three[] = {1, 2, 3, 254, 4, 5, 254, 6, 241, 254, 255};
+    memcpy(text.data(), three, sizeof three);
+    kit_fill_table("last_text", text.data(), text.size());
+}
+
+void into_ending(void) {
+    GameStateView* g = view(game_state());
+    g->mode_flags = MODE_FLAGS_GAME;
+    const uint8_t mode[4] = {2, 1, 2, 2};
+    memcpy(g->mode, mode, 4);
+    memset(g->phase, 0, 4);
+    g->players_in = 1;
+    g->players_entered = 1;
+    g->play_mode = PLAY_ARCADE;
+    g->run_won = 1;
+    g->last_round_side = 1;
+    for (int side = 0; side < 2; ++side) {
+        FighterView* f = view(reinterpret_cast<Fighter*>(gmem_fighter(side)));
+        f->pad = reinterpret_cast<Pad*>(gmem_pad(side));
+        f->console_pad = f->pad;
+        f->team_size = 1;
+        f->team[0] = uint8_t(3 + side);
+        f->opponent = reinterpret_cast<Fighter*>(gmem_fighter(1 - side));
+    }
+    FighterView* w = view(reinterpret_cast<Fighter*>(gmem_fighter(0)));
+    w->run_flags = g_boss ? 2 : 0;
+    view(reinterpret_cast<Fighter*>(gmem_fighter(1)))->character = 45;
+    flow_enter_ending();
+    g->mode[3] = 0; // as the round end does
+}
+
+KitPads ending_pads(uint64_t frame) {
+    if (frame == 7) into_ending();
+    return KitPads{};
+}
+
+} // namespace
+
+TEST_F(FlowEnding, AWonRunEndsThroughItsEndingStaffRollAndGameOverToTheAttract) {
+    for (uint8_t boss : {0, 3}) {
+        SCOPED_TRACE(int(boss));
+        g_boss = boss;
+        kit_reset();
+        trace_calls();
+        ending_fixtures();
+        KitTrace trace;
+        kit_run_frames(8, ending_pads, &trace);
+        ASSERT_EQ(game()->boss_beaten, boss);
+        std::vector<std::string> stages;
+        bool credits = false;
+        for (int n = 0; n < 12000; ++n) {
+            kit_run_frames(1, ending_pads);
+            const GameStateView* g = game();
+            if (g->mode[2] == 4 && g->phase[1] == 1 && g->mode[3] == 1) credits = true;
+            std::string s =
+                std::to_string(g->mode[2]) + "." + std::to_string(g->mode[2] == 4 ? g->mode[3] : 0);
+            if (stages.empty() || stages.back() != s) stages.push_back(s);
+            if (g->mode[0] == 1) break;
+        }
+        EXPECT_EQ(game()->mode[0], 1) << "back to the attract";
+        const std::vector<std::string> expected = {"4.1", "4.2", "4.3", "5.0", "6.0", "0.0"};
+        ASSERT_GE(stages.size(), 4u);
+        EXPECT_EQ(std::vector<std::string>(stages.begin(), stages.begin() + 4),
+                  std::vector<std::string>(expected.begin(), expected.begin() + 4));
+        EXPECT_EQ(credits, boss == 3) << "kind 3's step list ends in the credits";
+        const KitScenario scenario = {"a won run's ending", ending_fixtures, ending_pads};
+        const KitCheck twice = kit_check_twice(scenario, 900);
+        EXPECT_EQ(twice.equal, 1) << twice.report;
+        const KitCheck loaded = kit_check_save_load(scenario, 300, 120);
+        EXPECT_EQ(loaded.equal, 1) << loaded.report;
+    }
+}
+
+// ---- The ending objects.
+
+TEST_F(FlowEnding, APartSpawnedPastItsEndStepHidesOnItsFirstFrameAndGoesOnTheNext) {
+    game()->phase[0] = 5;
+    for (uint8_t part : {0, 4, 6, 7, 8, 11, 13, 15, 17, 19, 20}) {
+        SCOPED_TRACE(int(part));
+        obj_free_all();
+        Object* object = obj_alloc(nullptr, 3, LINK_END);
+        ASSERT_NE(object, nullptr);
+        ObjectView* o = view(object);
+        o->routine = ENDING_PART_KIND;
+        o->kind = part;
+        o->figure_picture = 4;
+        o->active = 1;
+        obj_run_list(3);
+        ASSERT_EQ(list(3).size(), 1u);
+        EXPECT_EQ(o->active, 0);
+        EXPECT_EQ(o->substate, 99);
+        obj_run_list(3);
+        EXPECT_EQ(list(3).size(), 0u) << "freed on its next frame";
+    }
+    // A part number past the table runs nothing.
+    Object* object = obj_alloc(nullptr, 3, LINK_END);
+    view(object)->routine = ENDING_PART_KIND;
+    view(object)->kind = 21;
+    obj_run_list(3);
+    EXPECT_EQ(list(3).size(), 1u);
+}
+
+TEST_F(FlowEnding, TheCreditsPicturesWaitTheirTurnAndRiseAfterTheirEndStep) {
+    game()->boss_beaten = 3;
+    game()->phase[1] = 1;
+    game()->phase[2] = 1;
+    scene_ending_spawn_credits();
+    std::vector<ObjectView*> pictures;
+    for (ObjectView* o : list(3))
+        if (o->kind == 18) pictures.push_back(o);
+    ASSERT_EQ(pictures.size(), 4u);
+    for (ObjectView* o : pictures) {
+        const int i = o->picture - 1;
+        EXPECT_EQ(o->second_timer, 480 * i + 90);
+        EXPECT_EQ(o->figure_picture, (std::vector<int>{3, 4, 5, 7})[i]);
+    }
+    ObjectView* first = pictures[0]->picture == 1 ? pictures[0] : pictures[3];
+    for (int n = 0; n < 90 + 90; ++n)
+        obj_run_list(3);
+    EXPECT_FLOAT_EQ(first->y, 24.0f) << "at its target after the delay and 90 frames";
+    game()->phase[2] = 3; // its end step
+    obj_run_list(3);
+    for (int n = 0; n < 85; ++n)
+        obj_run_list(3);
+    EXPECT_FLOAT_EQ(first->y, 24.0f) << "85 frames still";
+    obj_run_list(3);
+    EXPECT_FLOAT_EQ(first->y, 24.25f);
+}
+
+TEST_F(FlowEnding, TheFlashSetsDrawTheirPlacesAndStopAtTheEndMark) {
+    for (int set : {1, 2}) {
+        const RandomState before = *random_state();
+        scene_staff_flash_set(set);
+        const RandomState after = *random_state();
+        *random_state() = before;
+        matchobj_random();
+        EXPECT_EQ(memcmp(random_state(), &after, sizeof after), 0) << "set " << set << ": one draw";
+        *random_state() = after;
+    }
+    // In the staff roll: flash sets while the text runs, none once the end mark is read.
+    kit_reset();
+    SetUp();
+    std::vector<uint8_t> bytes = kit_table_bytes("last_text");
+    std::vector<uint8_t> t(200, 254);
+    t[150] = 241;
+    t.push_back(255);
+    std::copy(t.begin(), t.end(), bytes.begin());
+    ASSERT_EQ(kit_fill_table("last_text", bytes.data(), bytes.size()), 1);
+    game()->boss_beaten = 1;
+    game()->mode[3] = 2;
+    auto flashes = [] {
+        int n = 0;
+        for (ObjectView* o : list(5))
+            if (o->routine == STAFF_PART_KIND && o->kind == 1) ++n;
+        return n;
+    };
+    int made = 0, after_mark = 0;
+    for (int n = 0; n < 7000 && game()->phase[0] <= 1; ++n) {
+        const int before = flashes();
+        frame();
+        if (flashes() > before) {
+            ++made;
+            if (flow_screen_word(7)) ++after_mark;
+        }
+    }
+    EXPECT_GT(made, 0);
+    EXPECT_EQ(after_mark, 0);
+}
+
+TEST_F(FlowEnding, KindThreesFlashFlipsAtItsBursts) {
+    std::vector<uint8_t> bursts(kit_table_bytes("fighter45_bursts").size(), 0);
+    const int16_t at[3] = {10, 25, 40};
+    memcpy(bursts.data(), at, sizeof at);
+    ASSERT_EQ(kit_fill_table("fighter45_bursts", bursts.data(), bursts.size()), 1);
+    game()->boss_beaten = 3;
+    frame(); // the set-up
+    frame(); // step 0
+    ASSERT_EQ(game()->phase[0], 3);
+    SceneRamp* r = reinterpret_cast<SceneRamp*>(gmem_screen_sequence());
+    std::vector<int> flips;
+    uint8_t flash = r->flash;
+    for (int n = 0; n < 60; ++n) {
+        frame();
+        if (r->flash != flash) flips.push_back(flow_screen_word(0)), flash = r->flash;
+    }
+    EXPECT_EQ(flips, (std::vector<int>{10, 25, 40}));
+}

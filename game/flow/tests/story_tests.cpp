@@ -1,0 +1,334 @@
+// The story scenes and their actors: the scripts' words, battle mode 4's path by the final boss
+// (each script falling through into the next), the scene script's line list, the skip and boss
+// music rules by script and variant, the sound ramp, and the actors' special cases on fixture
+// lists.
+#include "game/flow/tests/flow_fixture.h"
+#include "draw/text.h"
+#include "game/effects/matchobj.h"
+#include "game/flow/flow_views.h"
+#include "game/flow/story.h"
+#include "runtime/files.h"
+#include "runtime/game_tables.h"
+#include "runtime/gmath.h"
+
+namespace {
+
+enum : uint16_t { GAME_START = 0x8000 };
+
+std::vector<uint8_t> key(int16_t frames, uint8_t b2 = 0, uint8_t b3 = 0, uint8_t b4 = 0, uint8_t b5 = 0,
+                         uint8_t b6 = 0, uint8_t b7 = 0) {
+    std::vector<uint8_t> row(8);
+    memcpy(row.data(), &frames, 2);
+    row[2] = b2, row[3] = b3, row[4] = b4, row[5] = b5, row[6] = b6, row[7] = b7;
+    return row;
+}
+std::vector<uint8_t> line(int16_t frames, uint8_t message, int8_t box) {
+    std::vector<uint8_t> row(4);
+    memcpy(row.data(), &frames, 2);
+    row[2] = message;
+    row[3] = uint8_t(box);
+    return row;
+}
+std::vector<uint8_t> rows(std::initializer_list<std::vector<uint8_t>> list) {
+    std::vector<uint8_t> out;
+    for (const auto& r : list)
+        out.insert(out.end(), r.begin(), r.end());
+    return out;
+}
+
+// A table of host addresses (8 bytes an entry) of row lists laid after them in the same table.
+void put_lists(const char* name, uint8_t* (*table)(void), const std::vector<std::vector<uint8_t>>& lists) {
+    std::vector<uint8_t> bytes = kit_table_bytes(name);
+    size_t at = 8 * lists.size();
+    for (size_t i = 0; i < lists.size(); ++i) {
+        const uint8_t* p = table() + at;
+        memcpy(bytes.data() + 8 * i, &p, 8);
+        ASSERT_LE(at + lists[i].size(), bytes.size());
+        memcpy(bytes.data() + at, lists[i].data(), lists[i].size());
+        at += (lists[i].size() + 3) & ~size_t(3);
+    }
+    ASSERT_EQ(kit_fill_table(name, bytes.data(), bytes.size()), 1);
+}
+
+class FlowStory : public FlowTest {
+  protected:
+    void SetUp() override {
+        FlowTest::SetUp();
+        kit_run_frames(7);
+        ASSERT_EQ(game()->mode[0], 1);
+        GameStateView* g = game();
+        g->mode_flags = MODE_FLAGS_GAME;
+        const uint8_t mode[4] = {2, 1, 2, 4};
+        memcpy(g->mode, mode, 4);
+        memset(g->phase, 0, 4);
+        g->players_in = 1;
+        g->winner_side = 0;
+        for (int side = 0; side < 2; ++side) {
+            FighterView* f = fighter(side);
+            f->pad = reinterpret_cast<Pad*>(gmem_pad(side));
+            f->console_pad = f->pad;
+        }
+        fighter(0)->team_size = 3;
+        scene_clear_transition();
+    }
+    static void press(bool start) { reinterpret_cast<Pad*>(gmem_pad(0))->pressed = start ? GAME_START : 0; }
+    static void frame() {
+        flow_story_scenes();
+        game_file_queue_step();
+        scene_run_transition();
+        press(false);
+    }
+    static uint8_t step() { return game()->phase[3]; }
+    // Frames until the script plays (its files loaded): false when it does not within 100.
+    static bool until_play(void (*run)(void) = frame) {
+        for (int n = 0; n < 100 && step() != 2; ++n)
+            run();
+        return step() == 2;
+    }
+};
+
+TEST_F(FlowStory, EachScriptKeepsItsWordsAtItsOwnOffsets) {
+    // variant, key index, key countdown, line index, line countdown
+    const int32_t expected[STORY_SCRIPTS][5] = {
+        {14, 18, 16, 12, 10}, {18, 16, 20, 14, 12}, {10, 16, 12, 18, 20},
+        {-1, 14, 20, 18, 16}, {-1, 14, 20, 18, 16}, {16, 18, 20, 14, 12},
+    };
+    for (int32_t s = 0; s < STORY_SCRIPTS; ++s)
+        for (int32_t w = 0; w < 5; ++w)
+            EXPECT_EQ(story_script_word(s, w), expected[s][w]) << s << " " << w;
+}
+
+TEST_F(FlowStory, TheFinalBossChoosesTheScriptsAndTheLastOnesFallThrough) {
+    struct Case {
+        uint8_t final_boss;
+        std::vector<int> steps; // battle mode 4's steps in turn
+        int boss_list_6;        // the boss script that ran: 0 A, 1 B, -1 none
+    };
+    const Case cases[] = {{0, {0, 1, 2, 99}, -1},
+                          {1, {0, 1, 2, 99}, -1},
+                          {2, {0, 1, 2, 3, 4, 99}, 0},
+                          {3, {0, 1, 2, 3, 4, 99}, 1}};
+    for (const Case& c : cases) {
+        SetUp();
+        SCOPED_TRACE(int(c.final_boss));
+        game()->final_boss = c.final_boss;
+        std::vector<int> seen = {0};
+        bool hidden_fell_through = false, boss_fell_through = false;
+        for (int n = 0; n < 400 && game()->mode[3] == 4; ++n) {
+            const uint8_t before = game()->phase[0];
+            frame();
+            const uint8_t after = game()->phase[0];
+            if (game()->mode[3] != 4) {
+                if (seen.back() != 99) seen.push_back(99);
+                boss_fell_through = before == 4;
+                break;
+            }
+            if (after != before) seen.push_back(after);
+            if (before == 3 && after == 4) hidden_fell_through = step() == 1;
+        }
+        EXPECT_EQ(seen, c.steps);
+        EXPECT_EQ(game()->mode[3], 0) << "on to the next battle set-up";
+        EXPECT_EQ(game()->draw_flag, 1);
+        if (c.boss_list_6 >= 0) {
+            EXPECT_TRUE(hidden_fell_through) << "the boss script set up in the hidden script's last frame";
+            EXPECT_TRUE(boss_fell_through) << "step 99 in the boss script's last frame";
+        }
+    }
+}
+
+TEST_F(FlowStory, TheSceneScriptsLinesFollowTheWinnersTeamAndVariantOne) {
+    std::vector<std::vector<uint8_t>> lists;
+    for (uint8_t n = 0; n < 4; ++n)
+        lists.push_back(rows({line(50, uint8_t(10 + n), 1), line(-1, 0, 0)}));
+    struct Case {
+        uint8_t run_won, team_size;
+        uint8_t message;
+    };
+    for (const Case& c : {Case{1, 3, 12}, Case{1, 1, 10}, Case{0, 2, 13}}) {
+        SetUp();
+        put_lists("scene_lines", game_table_scene_lines, lists);
+        put_lists("scene_keys", game_table_scene_keys, {rows({key(100, 0, 0, 0, 1), key(-1)})});
+        game()->run_won = c.run_won;
+        fighter(0)->team_size = c.team_size;
+        ASSERT_TRUE(until_play());
+        const uint8_t* row = story_line_row(STORY_SCENE);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row[2], c.message) << int(c.team_size);
+    }
+}
+
+TEST_F(FlowStory, SkipsAndTheBossMusicMarkFollowEachScriptsRules) {
+    struct Case {
+        const char* what;
+        int (*script)(void);
+        uint8_t final_boss;
+        bool skips;
+        uint8_t mark, skipped_after; // boss_music_mark and event_skipped after the leave
+    };
+    const Case cases[] = {
+        {"second, variant 0: the skip is cleared, the mark set", scene_story_second, 0, true, 1, 0},
+        {"second, variant 2: skipped and shown, the mark set, the skip kept", scene_story_second, 2, true, 1,
+         1},
+        {"hidden, variant 0 before key 3: the mark set", scene_story_hidden, 2, true, 1, 1},
+        {"hidden, variant 1: no skip, the mark cleared", scene_story_hidden, 0, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        SCOPED_TRACE(c.what);
+        put_lists("second_keys", game_table_second_keys,
+                  {rows({key(300, 0, 0, 255, 1), key(-1)}), rows({key(300, 0, 0, 255, 1), key(-1)}),
+                   rows({key(300, 0, 0, 255, 1), key(-1)}), rows({key(300, 0, 0, 255, 1), key(-1)})});
+        put_lists("hidden_keys", game_table_hidden_keys,
+                  {rows({key(300, 0, 0, 0, 1, 0, 255), key(-1)}),
+                   rows({key(300, 0, 0, 0, 1, 0, 255), key(-1)}),
+                   rows({key(300, 0, 0, 0, 1, 0, 255), key(-1)})});
+        game()->final_boss = c.final_boss;
+        game()->boss_music_mark = c.mark ? 0 : 1;
+        auto run = [&c] {
+            const int done = c.script();
+            game_file_queue_step();
+            scene_run_transition();
+            press(false);
+            return done;
+        };
+        for (int n = 0; n < 100 && step() != 2; ++n)
+            run();
+        ASSERT_EQ(step(), 2);
+        while (scene_fade_frames_left() != 0)
+            run();
+        press(true);
+        run();
+        EXPECT_EQ(game()->event_skipped, c.skips ? 1 : 0);
+        EXPECT_EQ(step(), c.skips ? 3 : 2);
+        int done = 0;
+        for (int n = 0; n < 500 && !done; ++n)
+            done = run();
+        EXPECT_EQ(done, 1);
+        EXPECT_EQ(step(), 0);
+        EXPECT_EQ(game()->boss_music_mark, c.mark);
+        EXPECT_EQ(game()->event_skipped, c.skipped_after);
+    }
+}
+
+TEST_F(FlowStory, TheRampSetsALevelEachFrameUntilItsCountEnds) {
+    SceneRamp* r = reinterpret_cast<SceneRamp*>(gmem_screen_sequence());
+    scene_ramp_start(0, 2, 4);
+    EXPECT_EQ(r->ramp_level, 127);
+    EXPECT_FLOAT_EQ(r->ramp_step, -127.0f / 4);
+    std::vector<int> levels;
+    for (int i = 0; i < 5; ++i) {
+        scene_ramp_step();
+        levels.push_back(r->ramp_level);
+    }
+    EXPECT_EQ(levels, (std::vector<int>{95, 63, 31, 0, 0}));
+    EXPECT_EQ(r->ramp_frames, 0);
+    EXPECT_EQ(r->ramp_entry, 0) << "cleared on the frame the count ends";
+    scene_ramp_start(1, 5, 127);
+    EXPECT_EQ(r->ramp_level, 0);
+    EXPECT_FLOAT_EQ(r->ramp_step, 1.0f);
+    scene_ramp_start(0, 0, 480);
+    EXPECT_NEAR(r->ramp_step, -0.2645833f, 1e-6);
+    scene_ramp_start(0, 0, 0);
+    EXPECT_EQ(r->ramp_step, 0.0f) << "no frames: no division by zero";
+}
+
+// ---- Actors.
+
+TEST_F(FlowStory, ActorsSpecialCases) {
+    // Scene actors: a member for slot 2 (type 3, index 2), a keyed actor whose list starts with
+    // its end row, and name letters 0-2 (type 4).
+    put_lists("scene_actor_keys", game_table_scene_actor_keys,
+              {rows({key(200, 0, 0, 0, 0, 0, 1), key(-1)}), rows({key(-1)})});
+    std::vector<uint8_t> actors = {5, 0, 3, 2, 6, 1, 0, 0, 7, 0, 4, 0, 7, 0, 4, 1, 7, 0, 4, 5, 0x80, 0, 0, 0};
+    put_lists("scene_actors", game_table_scene_actors, {actors, actors});
+    put_lists("scene_keys", game_table_scene_keys, {rows({key(300, 0, 0, 0, 1), key(-1)})});
+    // A line of 0x101 frames: its speaker byte (byte 1 of the row) names member slot 0.
+    put_lists("scene_lines", game_table_scene_lines,
+              {rows({line(0x101, 1, 1), line(-1, 0, 0)}), rows({line(0x101, 1, 1), line(-1, 0, 0)})});
+    game()->run_won = 1;
+    fighter(0)->team_size = 2;
+    fighter(0)->team[0] = 7;
+    // Name codes: c is the character c + 32 ("A^Z" as codes 33, 62 then 'Z' - 32).
+    const uint8_t name[8] = {33, 62, 'Z' - 32, 0, 0, 0, 0, 0};
+    memcpy(gmem_name_table() + 8 * 7, name, 8);
+    ASSERT_TRUE(until_play());
+    auto of = [](int type, int index) -> ObjectView* {
+        for (int n : {3, 6})
+            for (ObjectView* o : list(n))
+                if (o->routine == STORY_ACTOR_KIND && o->number == type && o->kind == index) return o;
+        return nullptr;
+    };
+    ASSERT_NE(of(3, 2), nullptr);
+    ASSERT_NE(of(0, 0), nullptr);
+    for (int i = 0; i < 5; ++i) {
+        frame();
+        ASSERT_NE(of(3, 2), nullptr);
+        EXPECT_EQ(of(3, 2)->active, 0) << "slot 2 of a two-member team never shows";
+    }
+    EXPECT_EQ(of(0, 0), nullptr) << "a first key of -1 frames vanishes on its first keyed frame";
+    char decoded[17] = {};
+    text_decode_name(name, decoded);
+    ASSERT_NE(of(4, 0), nullptr);
+    EXPECT_FLOAT_EQ(of(4, 0)->scroll_u, float('A' & 15) * 0.0625f);
+    EXPECT_FLOAT_EQ(of(4, 0)->scroll_v, float(('A' >> 4) - 2) * 0.0625f);
+    if (std::string(decoded).find("^Y") != std::string::npos) {
+        EXPECT_FLOAT_EQ(of(4, 1)->scroll_u, float('^' & 15) * 0.0625f) << "^Y a caret";
+    }
+    EXPECT_EQ(of(4, 5)->active, 0) << "past the name's end";
+}
+
+TEST_F(FlowStory, FallingPiecesComeBackAtTheTopInTheFrameTheyLeave) {
+    Object* object = obj_alloc(nullptr, 4, LINK_END);
+    ASSERT_NE(object, nullptr);
+    ObjectView* o = view(object);
+    o->routine = STORY_ACTOR_KIND + 2;
+    o->kind = 9;
+    o->story_home[0] = 1.5f;
+    o->x = 7;
+    o->y = -40;
+    scene_actor_piece(object, o->routine);
+    EXPECT_FLOAT_EQ(o->y, 38.0f);
+    EXPECT_FLOAT_EQ(o->x, 1.6f);
+    scene_actor_piece(object, o->routine);
+    EXPECT_FLOAT_EQ(o->y, 36.0f);
+}
+
+TEST_F(FlowStory, BossGlowBHalvesItsCyclesAndThePendulumTurnsEvery180Frames) {
+    std::vector<uint8_t> sizes(kit_table_bytes("fighter45_sizes").size(), 0);
+    const float s[5][3] = {{0, 0, 0}, {1, 1, 1}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}};
+    memcpy(sizes.data(), s, sizeof s);
+    ASSERT_EQ(kit_fill_table("fighter45_sizes", sizes.data(), sizes.size()), 1);
+    game()->phase[3] = 2;
+    Object* glow = obj_alloc(nullptr, 5, LINK_END);
+    ObjectView* g = view(glow);
+    g->routine = STORY_ACTOR_KIND + 4;
+    g->number = 4;
+    g->value = 2; // from key 2 on
+    std::vector<int> cycle_starts;
+    for (int f = 0; f < 30 + 120 + 60 + 60 + 5; ++f) {
+        scene_actor_boss_a(glow, g->routine);
+        if (g->story_frame_a == 0 && f >= 30) cycle_starts.push_back(f);
+    }
+    ASSERT_GE(cycle_starts.size(), 3u);
+    EXPECT_EQ(cycle_starts[1] - cycle_starts[0], 60) << "after the first 120-frame cycle the cycles last 60";
+    EXPECT_EQ(cycle_starts[0], 30 + 120 - 1) << "after a 30-frame delay";
+
+    put_lists("fighter25_actor_keys", game_table_fighter25_actor_keys,
+              {rows({key(2000, 0, 0, 0, 0, 0, 1), key(-1)})});
+    Object* pendulum = obj_alloc(nullptr, 5, LINK_END);
+    ObjectView* p = view(pendulum);
+    p->routine = STORY_ACTOR_KIND + 5;
+    p->number = 3;
+    p->timer = 2000;
+    std::vector<float> at;
+    for (int f = 0; f < 400; ++f) {
+        scene_actor_boss_b(pendulum, p->routine);
+        at.push_back(p->rotation[0]);
+    }
+    EXPECT_FLOAT_EQ(at[90], gmath_sin(BinaryAngle(int32_t(90.0f * 65536.0f / 360.0f))));
+    EXPECT_FLOAT_EQ(at[180 + 90], -at[90]) << "the sign turns after 180 frames";
+    EXPECT_FLOAT_EQ(at[360 + 30], at[30]);
+    EXPECT_EQ(p->rotation[2], p->rotation[0]);
+}
+
+} // namespace
