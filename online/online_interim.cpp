@@ -7,6 +7,7 @@
 
 #include "online/lobby.h"
 #include "online/lobby_page.h"
+#include "online/online_menu.h"
 
 NetsetInterim netset_interim = {};
 

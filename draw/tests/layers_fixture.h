@@ -6,7 +6,6 @@
 #include "draw/layers.h"
 #include "draw/tex_slot_manager.h"
 #include "draw/tests/mesh_fixture.h"
-#include "game/effects/effects_interim.h"
 #include "game/effects/matchobj.h"
 #include "game/fighters/fighters_interim.h"
 #include "game/flow/flow_interim.h"
@@ -28,11 +27,9 @@ inline void stand_ins_tell(void (*trace)(const char* call)) {
     flow_interim_reset();
     replays_interim = ReplaysInterim{};
     fighters_interim = FightersInterim{};
-    effects_interim = EffectsInterim{};
     flow_interim.trace = trace;
     replays_interim.trace = trace;
     fighters_interim.trace = trace;
-    effects_interim.trace = trace;
     // The training's input history (the routine of layer 12) told like a stand-in's call.
     static void (*layer_trace)(const char* call);
     layer_trace = trace;

@@ -1,6 +1,5 @@
 // The two-fighter harness: battle mode between two builder fighters under scripted pads.
 #include "game/testkit/kit_fight.h"
-#include "game/effects/effects_interim.h"
 #include "game/effects/matchobj.h"
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter.h"
@@ -133,7 +132,6 @@ void start_fight(const KitFighter& first, const KitFighter& second, const KitFig
     memcpy(hud.data() + 2 * 432, times, sizeof times);
     kit_fill_table("match_hud_data", hud.data(), hud.size());
     flow_interim.trace = note;
-    effects_interim.trace = note;
     fighters_interim.trace = note;
     replays_interim.trace = note;
     if (o.common_attacks) kit_use_common_attacks();
@@ -286,7 +284,6 @@ KitFight::~KitFight() {
     h.words[0].clear();
     h.words[1].clear();
     flow_interim.trace = nullptr;
-    effects_interim.trace = nullptr;
     fighters_interim.trace = nullptr;
     replays_interim.trace = nullptr;
     h.disc.reset();

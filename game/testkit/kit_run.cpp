@@ -7,7 +7,6 @@
 #include "draw/renderer.h"
 #include "draw/tex_slot_manager.h"
 #include "draw/texh.h"
-#include "game/effects/effects_interim.h"
 #include "game/effects/matchobj.h"
 #include "game/effects/stage.h"
 #include "game/fighters/fighter.h"
@@ -123,7 +122,6 @@ void kit_reset(void) {
 
     // The stand-ins of the later subsystems.
     flow_interim_reset();
-    effects_interim = EffectsInterim{};
     fighters_interim = FightersInterim{};
     cpu_set_step_watch(nullptr);
     throw_hold_log_reset(); // the hold-throw log, outside GameMemory and states

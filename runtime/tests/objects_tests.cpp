@@ -3,7 +3,6 @@
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
-#include "game/effects/effects_interim.h"
 #include "online/netset.h"
 #include "online/roll.h"
 #include "shell/run_words.h"
@@ -65,7 +64,6 @@ class Objects : public ::testing::Test {
         port_rules = RULES_ORDINARY;
         netset_session_running = 0;
         memset(ObjectKindTable, 0, sizeof ObjectKindTable);
-        effects_interim = EffectsInterim{};
     }
     void with_side_pool() {
         port_rules = RULES_ORDINARY;

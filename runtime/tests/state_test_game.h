@@ -6,7 +6,6 @@
 #include "runtime/gmem.h"
 #include "runtime/records.h"
 #include "runtime/runtime_hooks.h"
-#include "game/effects/effects_interim.h"
 #include "game/fighters/fighters_interim.h"
 #include "game/flow/flow_interim.h"
 #include "online/roll.h"
@@ -43,7 +42,6 @@ class TestGame : public ::testing::Test {
         roll_resimulating = 0;
         reset_stand_ins();
         flow_interim.trace = test_game_note;
-        effects_interim.trace = test_game_note;
         fighters_interim.trace = test_game_note;
         test_game_calls().clear();
     }
@@ -56,7 +54,6 @@ class TestGame : public ::testing::Test {
         flow_interim_reset();
         test_game_attract = nullptr;
         runtime_hooks.flow_attract = test_game_attract_task;
-        effects_interim = EffectsInterim{};
         fighters_interim = FightersInterim{};
     }
     // Runs one frame and returns its calls.

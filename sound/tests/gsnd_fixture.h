@@ -2,7 +2,6 @@
 // The sound interface's tests' fixture: a cleared game memory with sound effects and music on,
 // the sound glue's calls into the module recorded, the later subsystems' stand-ins reset, and
 // builders of request tables in the game's static tables.
-#include "game/effects/effects_interim.h"
 #include "game/fighters/fighter.h"
 #include "online/roll.h"
 #include "runtime/game_tables.h"
@@ -151,7 +150,6 @@ class SoundTest : public ::testing::Test {
         snd_queue_flush();
         module_calls.words.clear();
         roll_sound_reset();
-        effects_interim = EffectsInterim{};
         random_answers({}); // a RandomState from which draws can be counted
         game_set_file_loader_hook(nullptr);
         roll_resimulating = 0;
@@ -162,7 +160,6 @@ class SoundTest : public ::testing::Test {
         snd_queue_flush();
         snd_glue_set_targets(nullptr);
         roll_sound_reset();
-        effects_interim = EffectsInterim{};
         game_set_file_loader_hook(nullptr);
     }
 

@@ -1,7 +1,6 @@
 #pragma once
 // The fighter tests' fixture: a fresh program (the kit's reset) with the stand-ins' calls told
 // to one log, and fighters made by the fighter-data builder.
-#include "game/effects/effects_interim.h"
 #include "game/effects/matchobj.h"
 #include "game/fighters/command.h"
 #include "game/fighters/engine.h"
@@ -60,7 +59,6 @@ class FighterTest : public ::testing::Test {
         kit_reset();
         fighter_calls().clear();
         flow_interim.trace = fighter_note;
-        effects_interim.trace = fighter_note;
         fighters_interim.trace = fighter_note;
         replays_interim.trace = fighter_note;
         // The training's answers a test sets (training_answer_given: the set answer, else the

@@ -26,7 +26,6 @@ class FighterStates : public FighterTest {
         kit_reset();
         fighter_calls().clear();
         fighters_interim.trace = fighter_note;
-        effects_interim.trace = fighter_note;
         reset_records();
         for (int side = 0; side < 2; ++side) {
             fighter(side)->next_ratio_extra = 1;

@@ -1,7 +1,6 @@
 #pragma once
 // The flow tests' fixture: every test starts from a fresh program (the kit's reset) with the
 // stand-ins of the later subsystems telling their calls to one log.
-#include "game/effects/effects_interim.h"
 #include "game/fighters/fighters_hooks.h"
 #include "game/fighters/fighters_interim.h"
 #include "game/flow/flow.h"
@@ -40,7 +39,6 @@ class FlowTest : public ::testing::Test {
     static void trace_calls() {
         flow_calls().clear();
         flow_interim.trace = flow_note;
-        effects_interim.trace = flow_note;
         fighters_interim.trace = flow_note;
         replays_interim.trace = flow_note;
         // The training's life question, told like a stand-in's call (the fight's order shows it).
