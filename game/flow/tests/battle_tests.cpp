@@ -78,6 +78,13 @@ void count_tick(uint8_t*) {
     ++g_sprite_ticks;
 }
 
+// The stage clock's step (StageScreen.effects byte 0) as each training call of a frame saw it.
+std::vector<int> g_clock_at_call;
+void note_with_clock(const char* call) {
+    flow_note(call);
+    if (strncmp(call, "training_", 9) == 0) g_clock_at_call.push_back(gmem_stage_screen()[60]);
+}
+
 TEST_F(FlowBattle, AFightFramesCallsRunInTheirOrder) {
     to_fight();
     g_sprite_ticks = 0;
@@ -93,6 +100,8 @@ TEST_F(FlowBattle, AFightFramesCallsRunInTheirOrder) {
     fighter(0)->meter_refill_time = 1;
     uint8_t* stage_clock = gmem_stage_screen() + 60; // StageScreen.effects, byte 0 its step
     stage_clock[0] = 0;
+    g_clock_at_call.clear();
+    replays_interim.trace = note_with_clock;
     const std::vector<std::string> calls = frame();
     EXPECT_EQ(stage_clock[0], 1) << "the stage clock stepped once";
     EXPECT_EQ(fighter(0)->meter, 11) << "the meter settings refilled side 0 by one";
@@ -109,6 +118,16 @@ TEST_F(FlowBattle, AFightFramesCallsRunInTheirOrder) {
         if (std::find(fight.begin(), fight.end(), *at) != fight.end()) seen.push_back(*at);
     ASSERT_GE(seen.size(), fight.size());
     EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + fight.size()), fight);
+    // The stage clock runs after both fighters' frames and before the training's frame counters.
+    std::vector<int> clock_seen;
+    size_t at_call = 0;
+    for (const std::string& call : calls)
+        if (call.compare(0, 9, "training_") == 0 && at_call < g_clock_at_call.size()) {
+            if (std::find(fight.begin(), fight.end(), call) != fight.end() && clock_seen.size() < 3)
+                clock_seen.push_back(g_clock_at_call[at_call]);
+            ++at_call;
+        }
+    EXPECT_EQ(clock_seen, (std::vector<int>{0, 0, 1}));
     EXPECT_EQ(fighter(0)->state[1], 0) << "the fighters stood up from their intros";
     EXPECT_TRUE(std::vector<std::string>(calls.begin(), first).empty()) << "no stand-in before the fight";
     EXPECT_EQ(game()->players_counting_down, 0) << "the game task's side flow ran";
