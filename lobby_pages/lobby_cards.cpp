@@ -195,17 +195,8 @@ void invitation(void) {
     const LobbyPageView* v = view();
     const LobbyInvitation* inv = v->lobby ? &v->lobby->invitation : nullptr;
     const char* types[3] = {"Ratio Match", "3 on 3", "Single Match"};
-    int game_type = 0, first_to = 0;
-    if (inv && v->lobby->room.id == inv->room_id) {
-        game_type = v->lobby->room.settings.game_type;
-        first_to = v->lobby->room.settings.first_to;
-    } else if (inv) {
-        for (int i = 0; i < v->lobby->room_count && i < LOBBY_ROOMS_MAX; i++)
-            if (v->lobby->rooms[i].id == inv->room_id) {
-                game_type = v->lobby->rooms[i].game_type;
-                first_to = v->lobby->rooms[i].first_to;
-            }
-    }
+    // The invitation's own numbers: its room's game type and first-to.
+    const int game_type = inv ? inv->number3 : 0, first_to = inv ? inv->number4 : 0;
     char ft[16];
     if (first_to)
         snprintf(ft, sizeof ft, "FT%d", first_to);
