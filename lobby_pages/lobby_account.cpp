@@ -236,9 +236,8 @@ void lobbypage_account_card(void) {
     LobbyCardCanvas card;
     lobbypage_card_frame(&card, pw > 440 ? pw : 440, 62 + content + 242 + 24, "Account", 0);
     const UiCanvas& c = card.canvas;
-    LobbyStatPair pair = {"", nullptr};
+    LobbyStatPair pair = {"", "", 1};
     lobbypage_copy_cut(pair.value, 23, v->login);
-    pair.label = "";
     lobbypage_card_header(&c, card.y, s ? s->own_name : "", &pair, 1, nullptr, 0, 0, 0);
     double y = card.y + 140;
     lobbypage_rank_progress(&c, 720, y + b / 2, rank, s ? s->rank.up_points : 0, s ? s->rank.down_points : 0,

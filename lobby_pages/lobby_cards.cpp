@@ -195,17 +195,8 @@ void invitation(void) {
     const LobbyPageView* v = view();
     const LobbyInvitation* inv = v->lobby ? &v->lobby->invitation : nullptr;
     const char* types[3] = {"Ratio Match", "3 on 3", "Single Match"};
-    int game_type = 0, first_to = 0;
-    if (inv && v->lobby->room.id == inv->room_id) {
-        game_type = v->lobby->room.settings.game_type;
-        first_to = v->lobby->room.settings.first_to;
-    } else if (inv) {
-        for (int i = 0; i < v->lobby->room_count && i < LOBBY_ROOMS_MAX; i++)
-            if (v->lobby->rooms[i].id == inv->room_id) {
-                game_type = v->lobby->rooms[i].game_type;
-                first_to = v->lobby->rooms[i].first_to;
-            }
-    }
+    // The invitation's own numbers: its room's game type and first-to.
+    const int game_type = inv ? inv->number3 : 0, first_to = inv ? inv->number4 : 0;
     char ft[16];
     if (first_to)
         snprintf(ft, sizeof ft, "FT%d", first_to);
@@ -565,8 +556,8 @@ void lobbypage_cards(void) {
 // ---- Player cards.
 
 int lobbypage_player_numbers(const LobbyState* s, const char* name, LobbyStatPair pairs[2]) {
-    pairs[0] = LobbyStatPair{"\xE2\x80\x94", "Matches"};
-    pairs[1] = LobbyStatPair{"\xE2\x80\x94", "DC"};
+    pairs[0] = LobbyStatPair{"\xE2\x80\x94", "Matches", 0};
+    pairs[1] = LobbyStatPair{"\xE2\x80\x94", "DC", 0};
     if (!s || !name) return 2;
     int32_t matches = 0, counted = 0, disconnects = 0;
     int known = 0;
@@ -625,8 +616,10 @@ double lobbypage_card_header(const UiCanvas* c, double y, const char* name, cons
     text_on(c, 29, UI_STYLE_REGULAR, shown, tx, y + 42 - b / 2 + 14.5, LOBBY_WHITE, UI_ALIGN_LEFT);
     for (int j = 0; j < count; j++) {
         const double ly = y + 42 - b / 2 + 45.5 + 25 * j;
-        const double w = text_on(c, 17, 0, pairs[j].value, tx, ly,
-                                 pairs[j].value[0] == '#' ? LOBBY_GOLD : LOBBY_WARM_WHITE, UI_ALIGN_LEFT);
+        const uint32_t colour = pairs[j].muted             ? LOBBY_MUTED
+                                : pairs[j].value[0] == '#' ? LOBBY_GOLD
+                                                           : LOBBY_WARM_WHITE;
+        const double w = text_on(c, 17, 0, pairs[j].value, tx, ly, colour, UI_ALIGN_LEFT);
         text_on(c, 17, 0, lobbypage_tr(pairs[j].label), tx + w + (w > 0 ? 5 : 0), ly, LOBBY_MUTED,
                 UI_ALIGN_LEFT);
     }
@@ -667,7 +660,7 @@ void lobbypage_member_card(void) {
     const LobbyPageView* v = view();
     const LobbyState* s = v->lobby;
     const char* name = lobbypage_str(v->subject);
-    LobbyStatPair pair = {"", "Spectating"};
+    LobbyStatPair pair = {"", "Spectating", 0};
     if (s) {
         for (int k = 0; k < s->room.member_count && k < LOBBY_ROOM_MEMBERS_MAX; k++) {
             if (strcmp(s->room.members[k], name) != 0) continue;

@@ -40,6 +40,7 @@ int lobbypage_has_item(int kind, int index);
 struct LobbyStatPair {
     char value[24];
     const char* label; // English; translated when drawn
+    int32_t muted;     // the value is a second line in the muted colour (the account's login)
 };
 // The card's header: medallion, name, pairs, the status line with its Wi-Fi and CGNAT marks:
 // its height, 128 with a status text, 88 without.

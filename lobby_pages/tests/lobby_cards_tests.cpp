@@ -4,6 +4,10 @@
 
 #include "lobby_pages/lobby_cards.h"
 #include "lobby_pages/lobby_widgets.h"
+#include "menus/menu_pages.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -83,6 +87,43 @@ TEST_F(LobbyCards, TheClosingCopyKeeps256ItemsAndASelectionPastThemDrawsNoHighli
     frame(28, 300);
     frame(23, 300);
     EXPECT_EQ(a.closing_selected, 3);
+}
+
+TEST_F(LobbyCards, EveryCardOfTheTableDrawsWithTheFullestContents) {
+    fixture_fill_lobby(&lobby_ui_snapshot);
+    lobby_fill_placeholder_names(nullptr); // every name at its widest
+    view.lobby = &lobby_ui_snapshot;
+    view.subject = lobby_ui_snapshot.people[3].name;
+    view.friend_request_name = lobby_ui_snapshot.friends[2].name;
+    view.card_message = "WWWWWWWWWWWWWWW sent you out of the room. WWWWWWWWWWWWWWW WWWWWWWWWWWWWWW";
+    lobby_ui_snapshot.found.count = 10;
+    view.results_shown = 10;
+    std::vector<OnlineCardItem> items;
+    for (int kind = 101; kind <= 159; kind++)
+        items.push_back(OnlineCardItem{kind, 0});
+    view.items = items.data();
+    view.item_count = (int)items.size();
+    view.selected = 0;
+    frame(0, 300);
+    const int page_alone = list.vertex_count;
+    const int drawn_here[] = {1,  2,  3,  4,  6,  7,  8,  9,  10, 11, 12, 13,
+                              14, 15, 16, 17, 19, 20, 21, 23, 24, 25, 26, 28};
+    for (int card = 0; card < 30; card++) {
+        SCOPED_TRACE(card);
+        for (int selected : {0, 20, 58}) {
+            view.selected = selected;
+            frame(card, 300);
+            frame(card, 300);
+        }
+        const bool here =
+            std::find(std::begin(drawn_here), std::end(drawn_here), card) != std::end(drawn_here);
+        if (here) {
+            EXPECT_GT(list.vertex_count, page_alone + 60) << "the card drawn over the page";
+        }
+    }
+    view.page_state = LOBBY_PAGE_OVER_GAME;
+    frame(22);
+    frame(18);
 }
 
 TEST_F(LobbyCards, TallCardsZoomToFitAndHeightsAddUp) {

@@ -444,7 +444,8 @@ TEST_F(LoopTest, LanguageSwitchedInTheMenuWhileTheGameRuns) {
 TEST_F(LoopTest, EachPassBeginsWithTheLettersWorkBeforeTheMenuLooksAtTheSheet) {
     start_game(2, 0, 1);
     test_menu_open();
-    menu_state.page = MENU_PAGE_ONLINE; // a page of the online stand-in: it draws no letters
+    menu_state.page = MENU_PAGE_ONLINE;
+    lobby_white_fade.state = 1; // entering, the online page shows only its white cover: no letters
     passes(1);
     loop_calls().clear();
     // A restart asked for while letters were drawn is carried out at the next pass's start,
@@ -465,8 +466,8 @@ TEST_F(LoopTest, ASlowMenuListLogsTheLettersItMade) {
     start_game(2, 0, 1);
     test_menu_open();
     menu_state.page = MENU_PAGE_ONLINE;
-    lobby_white_fade.state =
-        1; // the online page entering shows only its white cover: the letter is the test's
+    // Entering, the online page shows only its white cover: the letter is the test's.
+    lobby_white_fade.state = 1;
     passes(1);
     static UiDrawList list;
     // The menu's drawing makes one letter and takes 5 ms.
