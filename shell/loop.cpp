@@ -699,11 +699,10 @@ void app_step_page_requests(LoopPass& p) {
         } else if (replays_page_requested) {
             replay_page_open_plain();
         } else if (menu_online_request) {
-            // The online mode chosen on the game's menu: the lobby page opens over it.
+            // The online mode chosen on the game's menu: the lobby pages are entered through
+            // their white fade, which starts the menu music once the page is white.
             snd_stop_game_sounds();
-            lobby_page_open();
-            menu_play_random_music();
-            lobby_page_fade_in();
+            lobby_page_enter();
         } else if (app_loop.patch_notes_waiting && mode[0] == 1 && mode[1] == 5 && mode[2] == 1) {
             app_loop.patch_notes_waiting = 0;
             menu_open_patch_notes();

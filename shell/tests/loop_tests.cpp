@@ -575,9 +575,11 @@ TEST_F(LoopTest, TheMenusOnlineRequestOpensTheLobbyPageOverIt) {
     menu_online_request = 1;
     passes(1);
     EXPECT_EQ(online_menu.page_open, 1) << "the lobby page opened";
-    EXPECT_EQ(lobby_white_fade.overlay, 255) << "and fades in from white";
+    EXPECT_EQ(lobby_white_fade.state, 1) << "entered through the white fade";
+    EXPECT_EQ(lobby_white_fade.target, 255);
     EXPECT_EQ(menu_online_request, 0) << "the request read and cleared";
     online_menu.page_open = 0;
+    lobby_white_fade = LobbyWhiteFade{};
     menu_online_request = 1;
     test_menu_open(1); // not under a menu: dropped, as the replays page's request
     passes(1);
