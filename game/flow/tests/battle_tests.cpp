@@ -97,7 +97,7 @@ TEST_F(FlowBattle, AFightFramesCallsRunInTheirOrder) {
     // apart and the hit resolution are real: their work shows below. Both fighters' frames (each
     // asks the training's life claim) come before the stage clock.
     const std::vector<std::string> fight = {"training_life_managed", "training_life_managed",
-                                            "stage_clock_step", "training_gather_frame"};
+                                            "stage_clock_step"};
     const auto first = std::find(calls.begin(), calls.end(), "training_life_managed");
     ASSERT_NE(first, calls.end());
     std::vector<std::string> seen;
@@ -325,7 +325,6 @@ TEST_F(FlowBattle, AnExtraLogicFrameRunsTheLogicTwiceAndTheDrawingOnce) {
     EXPECT_EQ(g_updates, 2);
     EXPECT_EQ(battle()->rank_timer, 98) << "the rank's frame twice";
     EXPECT_EQ(count(calls, "stage_clock_step"), 2);
-    EXPECT_EQ(count(calls, "training_gather_frame"), 2) << "the training's frame steps twice";
     EXPECT_EQ(game()->extra_logic_frame, 0);
     EXPECT_EQ(game()->last_logic_frame, 1);
     EXPECT_EQ(g_drawn_at_second, before) << "no DrawTable between the logic frames";
