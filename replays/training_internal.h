@@ -50,6 +50,8 @@ void training_place_pending(void);
 void training_skills_forget(void);
 // The reversals' per-side state and random source back to their start.
 void training_reversals_forget(void);
+// The panels' records back to their start (no version raised).
+void training_panels_forget(void);
 // The requests' word, value and pending placement forgotten.
 void training_requests_forget(void);
 // A 16-bit little-endian field of the live record.

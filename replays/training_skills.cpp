@@ -240,8 +240,6 @@ int training_stun_setting(int side) {
 
 void training_spawn_hook(Fighter*) {}
 
-void training_extra_frame(void) {}
-
 int16_t training_record_s16(int offset) {
     int16_t value;
     memcpy(&value, gmem_training() + offset, 2);
@@ -260,6 +258,7 @@ void training_reset_for_tests(void) {
     training_versus_human_side = 0;
     training_requests_forget();
     training_reversals_forget();
+    training_panels_forget();
     training_side_skills_reset(0);
     training_side_skills_reset(1);
 }

@@ -6,6 +6,7 @@
 #include "runtime/game_tables.h"
 #include "runtime/objects.h"
 #include <math.h>
+#include "draw/draw_hooks.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ TEST_F(Items, InactiveOrFramelessItemsDrawNothingAndKeepTheirDepth) {
 }
 
 TEST_F(Items, AFighterDrawsItsShadowThenItsSpriteUnderTheTrainingTint) {
-    replays_interim.cancel_tint[1] = 0x80FF0000u;
+    draw_hooks.training_cancel_tint = [](int side) { return side == 1 ? 0x80FF0000u : 0u; };
     struct Case {
         int16_t y, floor_y, shadow_y, shake;
     };

@@ -250,7 +250,8 @@ TEST_F(StartedGame, StartsAndStartsAgainFromItsFrame) {
     *reinterpret_cast<uint32_t*>(gmem_base() + 0x100000) = word + 1;
     app_takeover_restart();
     EXPECT_EQ(*reinterpret_cast<uint32_t*>(gmem_base() + 0x100000), word); // the snapshot put back
-    EXPECT_EQ(replays_interim.state_restores, 1);
+    EXPECT_GE(training_frame_ring()->version, 1 << 20)
+        << "the panels' snapshot put back (its versions raised)";
     EXPECT_EQ(language_english, 1); // the language the takeover began in
     EXPECT_EQ(replay_watch.takeover_started, 1);
     EXPECT_EQ(replay_watch.takeover_countdown, 0);

@@ -83,6 +83,18 @@ class FighterTest : public ::testing::Test {
             fighter_note("training_spawn_hook");
             training_spawn_hook(f);
         };
+        fighters_hooks.training_note_attack_box = [](Fighter* f, int32_t entry, int32_t air) {
+            fighter_note("training_note_attack_box");
+            training_note_attack_box(f, entry, air);
+        };
+        fighters_hooks.training_note_hit_taken = [](Fighter* attacker, Fighter* victim) {
+            fighter_note("training_note_hit_taken");
+            training_note_hit_taken(attacker, victim);
+        };
+        fighters_hooks.training_note_throw_hold = [](Fighter* f) {
+            fighter_note("training_note_throw_hold");
+            training_note_throw_hold(f);
+        };
     }
     void TearDown() override {
         disc_.reset();

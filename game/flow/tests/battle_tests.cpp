@@ -101,7 +101,10 @@ TEST_F(FlowBattle, AFightFramesCallsRunInTheirOrder) {
     uint8_t* stage_clock = gmem_stage_screen() + 60; // StageScreen.effects, byte 0 its step
     stage_clock[0] = 0;
     g_clock_at_call.clear();
-    replays_interim.trace = note_with_clock;
+    fighters_hooks.training_life_managed = [](int side) {
+        note_with_clock("training_life_managed");
+        return training_life_managed(side);
+    };
     const std::vector<std::string> calls = frame();
     EXPECT_EQ(stage_clock[0], 1) << "the stage clock stepped once";
     EXPECT_EQ(fighter(0)->meter, 11) << "the meter settings refilled side 0 by one";
@@ -109,8 +112,7 @@ TEST_F(FlowBattle, AFightFramesCallsRunInTheirOrder) {
     // The computer rank's frame, the colour effects, the stage scroll, the camera, the pushing
     // apart, the hit resolution and the stage clock are real: their work shows below. Both
     // fighters' frames (each asks the training's life claim) come first.
-    const std::vector<std::string> fight = {"training_life_managed", "training_life_managed",
-                                            "training_gather_frame"};
+    const std::vector<std::string> fight = {"training_life_managed", "training_life_managed"};
     const auto first = std::find(calls.begin(), calls.end(), "training_life_managed");
     ASSERT_NE(first, calls.end());
     std::vector<std::string> seen;
@@ -118,16 +120,16 @@ TEST_F(FlowBattle, AFightFramesCallsRunInTheirOrder) {
         if (std::find(fight.begin(), fight.end(), *at) != fight.end()) seen.push_back(*at);
     ASSERT_GE(seen.size(), fight.size());
     EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + fight.size()), fight);
-    // The stage clock runs after both fighters' frames and before the training's frame counters.
+    // The stage clock runs after both fighters' frames.
     std::vector<int> clock_seen;
     size_t at_call = 0;
     for (const std::string& call : calls)
         if (call.compare(0, 9, "training_") == 0 && at_call < g_clock_at_call.size()) {
-            if (std::find(fight.begin(), fight.end(), call) != fight.end() && clock_seen.size() < 3)
+            if (std::find(fight.begin(), fight.end(), call) != fight.end() && clock_seen.size() < 2)
                 clock_seen.push_back(g_clock_at_call[at_call]);
             ++at_call;
         }
-    EXPECT_EQ(clock_seen, (std::vector<int>{0, 0, 1}));
+    EXPECT_EQ(clock_seen, (std::vector<int>{0, 0}));
     EXPECT_EQ(fighter(0)->state[1], 0) << "the fighters stood up from their intros";
     EXPECT_TRUE(std::vector<std::string>(calls.begin(), first).empty()) << "no stand-in before the fight";
     EXPECT_EQ(game()->players_counting_down, 0) << "the game task's side flow ran";
@@ -350,7 +352,6 @@ TEST_F(FlowBattle, AnExtraLogicFrameRunsTheLogicTwiceAndTheDrawingOnce) {
     EXPECT_EQ(g_updates, 2);
     EXPECT_EQ(battle()->rank_timer, 98) << "the rank's frame twice";
     EXPECT_EQ(stage_clock[0], 2) << "the stage clock stepped twice";
-    EXPECT_EQ(count(calls, "training_gather_frame"), 2) << "the training's frame steps twice";
     EXPECT_EQ(game()->extra_logic_frame, 0);
     EXPECT_EQ(game()->last_logic_frame, 1);
     EXPECT_EQ(g_drawn_at_second, before) << "no DrawTable between the logic frames";

@@ -43,6 +43,7 @@
 #include "replays/replay_page.h"
 #include "shell/replay_watch.h"
 #include "replays/replays_interim.h"
+#include "replays/training_hooks.h"
 #include "shell/tests/test_files.h"
 #include "replays/tests/scripted_match.h"
 #include "game/testkit/kit.h"
@@ -294,15 +295,18 @@ static void fatal(void*, const char* text) {
 // The HUD's training records: a frame ring of startup, active and recovery runs, both sides'
 // attack data, two inputs a side, and the dummy recording for 90 frames.
 static void fill_hud_records(void) {
-    TrainingFrameRing& ring = replays_interim.frame_ring;
+    // The records are the training's own (read-only to the HUD): the host writes them as a
+    // gathered fight would have.
+    TrainingFrameRing& ring = *const_cast<TrainingFrameRing*>(training_frame_ring());
     ring.version = 1;
     ring.count = 30;
     for (int i = 0; i < 30; i++)
         ring.rows[0][i] = {uint8_t(i < 10 ? 2 : i < 20 ? 3 : 4), 0, 0, 0};
     for (int32_t& f : ring.figures)
         f = TRAINING_NO_FIGURE;
-    replays_hud_interim.attack_data[0] = {1, 12, 80, 30, 3, 45, 15, 60, 1, 1, 1};
-    for (TrainingInputLog& log : replays_hud_interim.input_log) {
+    *const_cast<TrainingAttackData*>(training_attack_data(0)) = {1, 12, 80, 30, 3, 45, 15, 60, 1, 1, 1};
+    for (int side = 0; side < 2; side++) {
+        TrainingInputLog& log = *const_cast<TrainingInputLog*>(training_input_log(side));
         log.version = 1;
         log.count = 2;
         log.entries[0] = {0x100 | 0x8, 12, 12, 0, 0};
