@@ -1,7 +1,7 @@
 // The ending: its entry from the round end, each ending kind on the image the program ships to
 // game over, the skip, the credits' pages, the staff roll's text on a fixture (letters, codes,
 // its end mark and its end), a text without its end byte, and the letters' rise.
-#include "game/flow/tests/flow_fixture.h"
+#include "game/flow/tests/story_fixture.h"
 #include "game/effects/matchobj.h"
 #include "game/flow/flow_views.h"
 #include "game/flow/story.h"
@@ -10,32 +10,22 @@
 
 namespace {
 
-enum : uint16_t { GAME_START = 0x8000 };
-
 class FlowEnding : public FlowTest {
   protected:
     void SetUp() override {
         FlowTest::SetUp();
         kit_run_frames(7);
         ASSERT_EQ(game()->mode[0], 1);
+        scene_test_mode(4, 0);
         GameStateView* g = game();
-        g->mode_flags = MODE_FLAGS_GAME;
-        const uint8_t mode[4] = {2, 1, 4, 0};
-        memcpy(g->mode, mode, 4);
-        memset(g->phase, 0, 4);
         memset(g->screen, 0, 16);
-        g->players_in = 1;
         g->last_winner = 0;
         g->winner_side = 0;
-        for (int side = 0; side < 2; ++side) {
-            FighterView* f = fighter(side);
-            f->pad = reinterpret_cast<Pad*>(gmem_pad(side));
-            f->console_pad = f->pad;
-            f->team_size = 1;
-        }
+        for (int side = 0; side < 2; ++side)
+            fighter(side)->team_size = 1;
         scene_clear_transition();
     }
-    static void press(bool start) { reinterpret_cast<Pad*>(gmem_pad(0))->pressed = start ? GAME_START : 0; }
+    static void press(bool start) { scene_press_start(start); }
     static void frame() {
         flow_ending();
         game_file_queue_step();
@@ -235,47 +225,23 @@ TEST_F(FlowEnding, LettersRiseFadeInAndOutAndGo) {
 
 namespace {
 
-std::vector<uint8_t> row8(int16_t frames, uint8_t b2 = 0, uint8_t b3 = 0, uint8_t b4 = 0, uint8_t b5 = 0,
-                          uint8_t b6 = 0, uint8_t b7 = 0) {
-    std::vector<uint8_t> r(8);
-    memcpy(r.data(), &frames, 2);
-    r[2] = b2, r[3] = b3, r[4] = b4, r[5] = b5, r[6] = b6, r[7] = b7;
-    return r;
-}
-std::vector<uint8_t> joined(std::initializer_list<std::vector<uint8_t>> rows) {
-    std::vector<uint8_t> out;
-    for (const auto& r : rows)
-        out.insert(out.end(), r.begin(), r.end());
-    return out;
-}
-void host_lists(const char* name, uint8_t* (*table)(void), const std::vector<std::vector<uint8_t>>& lists) {
-    std::vector<uint8_t> bytes = kit_table_bytes(name);
-    size_t at = 8 * lists.size();
-    for (size_t i = 0; i < lists.size(); ++i) {
-        const uint8_t* p = table() + at;
-        memcpy(bytes.data() + 8 * i, &p, 8);
-        memcpy(bytes.data() + at, lists[i].data(), lists[i].size());
-        at += (lists[i].size() + 3) & ~size_t(3);
-    }
-    kit_fill_table(name, bytes.data(), bytes.size());
-}
-
 uint8_t g_boss;
 
 void ending_fixtures(void) {
     // The scene and ending scripts: two keys each, then their end rows; a line each.
-    const std::vector<uint8_t> keys =
-        joined({row8(60, 0, 0, 255, 1, 0, 0), row8(40, 0, 0, 255, 0, 0, 0), row8(-1)});
-    const std::vector<uint8_t> ending_keys = joined({row8(50, 0, 0, 0, 1, 0, 255), row8(-1)});
-    host_lists("scene_keys", game_table_scene_keys, {keys, keys});
-    host_lists("ending_keys", game_table_ending_keys, {ending_keys, ending_keys, ending_keys});
+    const std::vector<uint8_t> keys = scene_rows_of(
+        {scene_key_row(60, 0, 0, 255, 1, 0, 0), scene_key_row(40, 0, 0, 255, 0, 0, 0), scene_key_row(-1)});
+    const std::vector<uint8_t> ending_keys =
+        scene_rows_of({scene_key_row(50, 0, 0, 0, 1, 0, 255), scene_key_row(-1)});
+    scene_put_lists("scene_keys", game_table_scene_keys, {keys, keys});
+    scene_put_lists("ending_keys", game_table_ending_keys, {ending_keys, ending_keys, ending_keys});
     const std::vector<uint8_t> lines = {30, 0, 4, 1, 0xFF, 0xFF, 0, 0};
-    host_lists("scene_lines", game_table_scene_lines, {lines, lines, lines, lines});
-    host_lists("ending_lines", game_table_ending_lines, {lines, lines, lines});
+    scene_put_lists("scene_lines", game_table_scene_lines, {lines, lines, lines, lines});
+    scene_put_lists("ending_lines", game_table_ending_lines, {lines, lines, lines});
     // Kind 3's spawn rows: list 2 a slash (part 2) that sets the event switch.
     std::vector<std::vector<uint8_t>> spawn(11, std::vector<uint8_t>{0, 99, 0, 0, 0, 1});
     spawn[2] = {2, 99, 0, 0, 0, 7};
-    host_lists("run_won_actor_rows", game_table_run_won_actor_rows, spawn);
+    scene_put_lists("run_won_actor_rows", game_table_run_won_actor_rows, spawn);
     std::vector<uint8_t> text = kit_table_bytes("last_text");
     const uint8_t three[] = {1, 2, 3, 254, 4, 5, 254, 6, 241, 254, 255};
     memcpy(text.data(), three, sizeof three);
