@@ -430,3 +430,45 @@ TEST_F(FlowEnding, KindThreesFlashFlipsAtItsBursts) {
     }
     EXPECT_EQ(flips, (std::vector<int>{10, 25, 40}));
 }
+
+TEST_F(FlowEnding, TheStaffRollsFadeAndEndFollowTheBossBeaten) {
+    struct Case {
+        uint8_t boss;
+        uint32_t colour;
+        int picture_after; // frames of step 2 before the end picture
+    };
+    const Case cases[] = {{0, FADE_WHITE, 13},  {1, FADE_RED, 13},    {2, FADE_RED, 13},
+                          {3, FADE_WHITE, 601}, {4, FADE_WHITE, 601}, {8, FADE_WHITE, 601}};
+    for (const Case& c : cases) {
+        SetUp();
+        SCOPED_TRACE(int(c.boss));
+        std::vector<uint8_t> bytes = kit_table_bytes("last_text");
+        bytes[0] = 255;
+        ASSERT_EQ(kit_fill_table("last_text", bytes.data(), bytes.size()), 1);
+        game()->boss_beaten = c.boss;
+        game()->mode[3] = 2;
+        frame();
+        EXPECT_EQ(scene_fade()->colour & 0xFFFFFF, c.colour & 0xFFFFFF);
+        EXPECT_EQ(scene_fade()->frames_total, 30);
+        EXPECT_EQ(scene_fade()->kind, FADE_IN);
+        frame(); // the end byte: step 2
+        ASSERT_EQ(game()->phase[0], 2);
+        auto end_picture = [] {
+            for (ObjectView* o : list(3))
+                if (o->routine == STAFF_PART_KIND && o->kind == 7) return true;
+            return false;
+        };
+        int n = 0;
+        while (!end_picture() && n < 2000)
+            frame(), ++n;
+        EXPECT_EQ(n, c.picture_after);
+        int more = 0;
+        while (game()->phase[0] == 2 && more < 2000)
+            frame(), ++more;
+        EXPECT_EQ(more, 501) << "500 frames more, then the fade's frame";
+        EXPECT_EQ(scene_fade()->colour & 0xFFFFFF, 0u);
+        EXPECT_EQ(scene_fade()->frames_total, 30);
+        EXPECT_GE(until_game_over(100), 0);
+        EXPECT_EQ(game()->players_in, 0);
+    }
+}

@@ -291,3 +291,58 @@ TEST_F(FlowStory, BossGlowBHalvesItsCyclesAndThePendulumTurnsEvery180Frames) {
 }
 
 } // namespace
+
+namespace {
+
+class FlowStoryKeys : public FlowStory {};
+
+TEST_F(FlowStoryKeys, TheSecondScriptsFadeKeyRampsEntryEight) {
+    scene_put_lists("second_keys", game_table_second_keys,
+                    {scene_rows_of({scene_key_row(10, 0, 0, 255, 1), scene_key_row(30, 0, 0, 255, 1, 1),
+                                    scene_key_row(-1)})});
+    game()->phase[0] = 1;
+    ASSERT_TRUE(until_play());
+    SceneRamp* r = reinterpret_cast<SceneRamp*>(gmem_screen_sequence());
+    for (int n = 0; n < 40 && story_key_index(STORY_SECOND) < 1; ++n)
+        frame();
+    ASSERT_EQ(story_key_index(STORY_SECOND), 1);
+    EXPECT_EQ(r->ramp_entry, 8);
+    EXPECT_EQ(r->ramp_frames, 19) << "started at 20 and stepped once in the key's frame";
+    EXPECT_EQ(scene_fade()->colour & 0xFFFFFF, FADE_RED & 0xFFFFFF);
+    EXPECT_EQ(scene_fade()->frames_total, 20);
+}
+
+TEST_F(FlowStoryKeys, TheHiddenScriptShakesTheTargetByItsTables) {
+    const int8_t across[8] = {0, 10, -20, 30, -40, 50, -60, 70}, up[8] = {5, -5, 15, -15, 25, -25, 35, -35};
+    for (uint8_t shake : {1, 2}) {
+        SetUp();
+        for (auto [name, values] : {std::pair{"shake_across", across}, std::pair{"shake_up", up}}) {
+            std::vector<uint8_t> t(kit_table_bytes(name).size(), 0);
+            memcpy(t.data(), values, 8);
+            ASSERT_EQ(kit_fill_table(name, t.data(), t.size()), 1);
+        }
+        const std::vector<uint8_t> keys =
+            scene_rows_of({scene_key_row(200, 0, 0, 0, 1, shake, 255), scene_key_row(-1)});
+        scene_put_lists("hidden_keys", game_table_hidden_keys, {keys, keys, keys});
+        game()->phase[0] = 3;
+        game()->final_boss = 2;
+        ASSERT_TRUE(until_play());
+        for (int n = 0; n < 37; ++n) {
+            frame();
+            const int t = int16_t(game()->screen[4] | game()->screen[5] << 8); // the key countdown, offset 12
+            const int h = t % 4, k = 7 - (t / 4) % 7;
+            float dx = scene_lerp(across[k - 1] * 0.01f, across[k] * 0.01f, 4, 4 - h);
+            float dy = scene_lerp(up[k - 1] * 0.01f, up[k] * 0.01f, 4, 4 - h);
+            if (shake > 1) {
+                const float s =
+                    gmath_sin(BinaryAngle(int32_t(float(t) / 1.9444444f * 65536.0f / 360.0f + 0.5f)));
+                dx *= s;
+                dy *= s;
+            }
+            ASSERT_FLOAT_EQ(matchobj_camera(0)->target[0], dx) << t;
+            ASSERT_FLOAT_EQ(matchobj_camera(0)->target[1], dy) << t;
+        }
+    }
+}
+
+} // namespace
