@@ -472,3 +472,69 @@ TEST_F(FlowEnding, TheStaffRollsFadeAndEndFollowTheBossBeaten) {
         EXPECT_EQ(game()->players_in, 0);
     }
 }
+
+TEST_F(FlowEnding, TheLongEndingsStepsKeepTheirWaitsAndSpawns) {
+    struct Case {
+        uint8_t boss;
+        std::vector<std::pair<int, int>> steps; // step, frames spent in it
+    };
+    const Case cases[] = {
+        {4,
+         {{3, 480},
+          {4, 600},
+          {5, 60},
+          {6, 60},
+          {7, 160},
+          {8, 1},
+          {9, 30},
+          {10, 360},
+          {11, 360},
+          {12, 90},
+          {13, 60}}},
+        {3,
+         {{3, 600},
+          {4, 130},
+          {6, 1},
+          {8, 30},
+          {9, 60},
+          {10, 90},
+          {11, 90},
+          {12, 90},
+          {13, 300},
+          {14, 300},
+          {15, 360},
+          {16, 90},
+          {17, 60}}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        SCOPED_TRACE(int(c.boss));
+        // Kind 3's step 5 waits for a slash (part 2, spawn list 2) to set the event switch.
+        std::vector<std::vector<uint8_t>> spawn(11, std::vector<uint8_t>{0, 99, 0, 0, 0, 1});
+        spawn[2] = {2, 99, 0, 0, 0, 7};
+        scene_put_lists("run_won_actor_rows", game_table_run_won_actor_rows, spawn);
+        game()->boss_beaten = c.boss;
+        frame(); // the set-up
+        frame(); // step 0, on to 3
+        std::vector<std::pair<int, int>> seen;
+        int parts_10 = 0, parts_11 = 0;
+        for (int n = 0; n < 6000 && game()->phase[0] != (c.boss == 4 ? 14 : 18); ++n) {
+            const int s = game()->phase[0];
+            frame();
+            if (seen.empty() || seen.back().first != s) seen.push_back({s, 0});
+            ++seen.back().second;
+            for (ObjectView* o : list(3)) {
+                parts_10 += o->routine == ENDING_PART_KIND && o->kind == 10;
+                parts_11 += o->routine == ENDING_PART_KIND && o->kind == 11;
+            }
+        }
+        std::vector<std::pair<int, int>> without_5;
+        for (const auto& p : seen)
+            if (p.first != 5 || c.boss == 4) without_5.push_back(p);
+        EXPECT_EQ(without_5, c.steps);
+        if (c.boss == 4) {
+            EXPECT_GT(parts_10, 0) << "the part 10 glide from step 5's end";
+            EXPECT_GT(parts_11, 0) << "the part 11 glide from step 8's end";
+        }
+    }
+}
