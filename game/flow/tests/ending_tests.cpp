@@ -538,3 +538,40 @@ TEST_F(FlowEnding, TheLongEndingsStepsKeepTheirWaitsAndSpawns) {
         }
     }
 }
+
+TEST_F(FlowEnding, TheMemberRollShowsThreeLinesAMember) {
+    game()->last_winner = 1;
+    fighter(1)->team_size = 2;
+    fighter(1)->team[0] = 5;
+    fighter(1)->team[1] = 9;
+    scene_staff_spawn_member_roll();
+    ObjectView* roll = nullptr;
+    for (ObjectView* o : list(3))
+        if (o->routine == STAFF_PART_KIND && o->kind == 5) roll = o;
+    ASSERT_NE(roll, nullptr);
+    auto plates = [](int member) {
+        int n = 0;
+        for (ObjectView* o : list(3))
+            n += o->routine == STAFF_PART_KIND && o->kind == 8 && o->number == member;
+        return n;
+    };
+    std::vector<int> line_starts;
+    int plates_1_at = -1;
+    bool showing = false;
+    for (int n = 0; n < 3000 && !list(3).empty(); ++n) {
+        obj_run_list(3);
+        bool any = false;
+        for (ObjectView* o : list(3))
+            any |= o == roll;
+        if (!any) break;
+        if (n == 0) continue; // the set-up frame
+        if (roll->stage == 1 && !showing) line_starts.push_back(n);
+        showing = roll->stage == 1;
+        if (plates_1_at < 0 && plates(1) > 0) plates_1_at = n;
+    }
+    ASSERT_EQ(line_starts.size(), 6u) << "three lines for each of two members";
+    for (size_t i = 1; i < line_starts.size(); ++i)
+        EXPECT_EQ(line_starts[i] - line_starts[i - 1], 300 + ((i % 3) == 0 ? 60 : 30)) << i;
+    EXPECT_EQ(line_starts[0], 30);
+    EXPECT_EQ(plates_1_at, line_starts[3]) << "the next member's plates with its first line";
+}
