@@ -126,7 +126,6 @@ void ending_setup(void) {
     run_lists_and_draw();
     scene_ramp_clear();
     text_record(0, -1);
-    *gmem_mode_flag() = 0;
 }
 
 void ending_over(void) {

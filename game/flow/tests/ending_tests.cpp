@@ -1,7 +1,7 @@
 // The ending: its entry from the round end, each ending kind on the image the program ships to
 // game over, the skip, the credits' pages, the staff roll's text on a fixture (letters, codes,
 // its end mark and its end), a text without its end byte, and the letters' rise.
-#include "game/flow/tests/flow_fixture.h"
+#include "game/flow/tests/story_fixture.h"
 #include "game/effects/matchobj.h"
 #include "game/flow/flow_views.h"
 #include "game/flow/story.h"
@@ -10,32 +10,22 @@
 
 namespace {
 
-enum : uint16_t { GAME_START = 0x8000 };
-
 class FlowEnding : public FlowTest {
   protected:
     void SetUp() override {
         FlowTest::SetUp();
         kit_run_frames(7);
         ASSERT_EQ(game()->mode[0], 1);
+        scene_test_mode(4, 0);
         GameStateView* g = game();
-        g->mode_flags = MODE_FLAGS_GAME;
-        const uint8_t mode[4] = {2, 1, 4, 0};
-        memcpy(g->mode, mode, 4);
-        memset(g->phase, 0, 4);
         memset(g->screen, 0, 16);
-        g->players_in = 1;
         g->last_winner = 0;
         g->winner_side = 0;
-        for (int side = 0; side < 2; ++side) {
-            FighterView* f = fighter(side);
-            f->pad = reinterpret_cast<Pad*>(gmem_pad(side));
-            f->console_pad = f->pad;
-            f->team_size = 1;
-        }
+        for (int side = 0; side < 2; ++side)
+            fighter(side)->team_size = 1;
         scene_clear_transition();
     }
-    static void press(bool start) { reinterpret_cast<Pad*>(gmem_pad(0))->pressed = start ? GAME_START : 0; }
+    static void press(bool start) { scene_press_start(start); }
     static void frame() {
         flow_ending();
         game_file_queue_step();
@@ -235,47 +225,23 @@ TEST_F(FlowEnding, LettersRiseFadeInAndOutAndGo) {
 
 namespace {
 
-std::vector<uint8_t> row8(int16_t frames, uint8_t b2 = 0, uint8_t b3 = 0, uint8_t b4 = 0, uint8_t b5 = 0,
-                          uint8_t b6 = 0, uint8_t b7 = 0) {
-    std::vector<uint8_t> r(8);
-    memcpy(r.data(), &frames, 2);
-    r[2] = b2, r[3] = b3, r[4] = b4, r[5] = b5, r[6] = b6, r[7] = b7;
-    return r;
-}
-std::vector<uint8_t> joined(std::initializer_list<std::vector<uint8_t>> rows) {
-    std::vector<uint8_t> out;
-    for (const auto& r : rows)
-        out.insert(out.end(), r.begin(), r.end());
-    return out;
-}
-void host_lists(const char* name, uint8_t* (*table)(void), const std::vector<std::vector<uint8_t>>& lists) {
-    std::vector<uint8_t> bytes = kit_table_bytes(name);
-    size_t at = 8 * lists.size();
-    for (size_t i = 0; i < lists.size(); ++i) {
-        const uint8_t* p = table() + at;
-        memcpy(bytes.data() + 8 * i, &p, 8);
-        memcpy(bytes.data() + at, lists[i].data(), lists[i].size());
-        at += (lists[i].size() + 3) & ~size_t(3);
-    }
-    kit_fill_table(name, bytes.data(), bytes.size());
-}
-
 uint8_t g_boss;
 
 void ending_fixtures(void) {
     // The scene and ending scripts: two keys each, then their end rows; a line each.
-    const std::vector<uint8_t> keys =
-        joined({row8(60, 0, 0, 255, 1, 0, 0), row8(40, 0, 0, 255, 0, 0, 0), row8(-1)});
-    const std::vector<uint8_t> ending_keys = joined({row8(50, 0, 0, 0, 1, 0, 255), row8(-1)});
-    host_lists("scene_keys", game_table_scene_keys, {keys, keys});
-    host_lists("ending_keys", game_table_ending_keys, {ending_keys, ending_keys, ending_keys});
+    const std::vector<uint8_t> keys = scene_rows_of(
+        {scene_key_row(60, 0, 0, 255, 1, 0, 0), scene_key_row(40, 0, 0, 255, 0, 0, 0), scene_key_row(-1)});
+    const std::vector<uint8_t> ending_keys =
+        scene_rows_of({scene_key_row(50, 0, 0, 0, 1, 0, 255), scene_key_row(-1)});
+    scene_put_lists("scene_keys", game_table_scene_keys, {keys, keys});
+    scene_put_lists("ending_keys", game_table_ending_keys, {ending_keys, ending_keys, ending_keys});
     const std::vector<uint8_t> lines = {30, 0, 4, 1, 0xFF, 0xFF, 0, 0};
-    host_lists("scene_lines", game_table_scene_lines, {lines, lines, lines, lines});
-    host_lists("ending_lines", game_table_ending_lines, {lines, lines, lines});
+    scene_put_lists("scene_lines", game_table_scene_lines, {lines, lines, lines, lines});
+    scene_put_lists("ending_lines", game_table_ending_lines, {lines, lines, lines});
     // Kind 3's spawn rows: list 2 a slash (part 2) that sets the event switch.
     std::vector<std::vector<uint8_t>> spawn(11, std::vector<uint8_t>{0, 99, 0, 0, 0, 1});
     spawn[2] = {2, 99, 0, 0, 0, 7};
-    host_lists("run_won_actor_rows", game_table_run_won_actor_rows, spawn);
+    scene_put_lists("run_won_actor_rows", game_table_run_won_actor_rows, spawn);
     std::vector<uint8_t> text = kit_table_bytes("last_text");
     const uint8_t three[] = {1, 2, 3, 254, 4, 5, 254, 6, 241, 254, 255};
     memcpy(text.data(), three, sizeof three);
@@ -463,4 +429,149 @@ TEST_F(FlowEnding, KindThreesFlashFlipsAtItsBursts) {
         if (r->flash != flash) flips.push_back(flow_screen_word(0)), flash = r->flash;
     }
     EXPECT_EQ(flips, (std::vector<int>{10, 25, 40}));
+}
+
+TEST_F(FlowEnding, TheStaffRollsFadeAndEndFollowTheBossBeaten) {
+    struct Case {
+        uint8_t boss;
+        uint32_t colour;
+        int picture_after; // frames of step 2 before the end picture
+    };
+    const Case cases[] = {{0, FADE_WHITE, 13},  {1, FADE_RED, 13},    {2, FADE_RED, 13},
+                          {3, FADE_WHITE, 601}, {4, FADE_WHITE, 601}, {8, FADE_WHITE, 601}};
+    for (const Case& c : cases) {
+        SetUp();
+        SCOPED_TRACE(int(c.boss));
+        std::vector<uint8_t> bytes = kit_table_bytes("last_text");
+        bytes[0] = 255;
+        ASSERT_EQ(kit_fill_table("last_text", bytes.data(), bytes.size()), 1);
+        game()->boss_beaten = c.boss;
+        game()->mode[3] = 2;
+        frame();
+        EXPECT_EQ(scene_fade()->colour & 0xFFFFFF, c.colour & 0xFFFFFF);
+        EXPECT_EQ(scene_fade()->frames_total, 30);
+        EXPECT_EQ(scene_fade()->kind, FADE_IN);
+        frame(); // the end byte: step 2
+        ASSERT_EQ(game()->phase[0], 2);
+        auto end_picture = [] {
+            for (ObjectView* o : list(3))
+                if (o->routine == STAFF_PART_KIND && o->kind == 7) return true;
+            return false;
+        };
+        int n = 0;
+        while (!end_picture() && n < 2000)
+            frame(), ++n;
+        EXPECT_EQ(n, c.picture_after);
+        int more = 0;
+        while (game()->phase[0] == 2 && more < 2000)
+            frame(), ++more;
+        EXPECT_EQ(more, 501) << "500 frames more, then the fade's frame";
+        EXPECT_EQ(scene_fade()->colour & 0xFFFFFF, 0u);
+        EXPECT_EQ(scene_fade()->frames_total, 30);
+        EXPECT_GE(until_game_over(100), 0);
+        EXPECT_EQ(game()->players_in, 0);
+    }
+}
+
+TEST_F(FlowEnding, TheLongEndingsStepsKeepTheirWaitsAndSpawns) {
+    struct Case {
+        uint8_t boss;
+        std::vector<std::pair<int, int>> steps; // step, frames spent in it
+    };
+    const Case cases[] = {
+        {4,
+         {{3, 480},
+          {4, 600},
+          {5, 60},
+          {6, 60},
+          {7, 160},
+          {8, 1},
+          {9, 30},
+          {10, 360},
+          {11, 360},
+          {12, 90},
+          {13, 60}}},
+        {3,
+         {{3, 600},
+          {4, 130},
+          {6, 1},
+          {8, 30},
+          {9, 60},
+          {10, 90},
+          {11, 90},
+          {12, 90},
+          {13, 300},
+          {14, 300},
+          {15, 360},
+          {16, 90},
+          {17, 60}}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        SCOPED_TRACE(int(c.boss));
+        // Kind 3's step 5 waits for a slash (part 2, spawn list 2) to set the event switch.
+        std::vector<std::vector<uint8_t>> spawn(11, std::vector<uint8_t>{0, 99, 0, 0, 0, 1});
+        spawn[2] = {2, 99, 0, 0, 0, 7};
+        scene_put_lists("run_won_actor_rows", game_table_run_won_actor_rows, spawn);
+        game()->boss_beaten = c.boss;
+        frame(); // the set-up
+        frame(); // step 0, on to 3
+        std::vector<std::pair<int, int>> seen;
+        int parts_10 = 0, parts_11 = 0;
+        for (int n = 0; n < 6000 && game()->phase[0] != (c.boss == 4 ? 14 : 18); ++n) {
+            const int s = game()->phase[0];
+            frame();
+            if (seen.empty() || seen.back().first != s) seen.push_back({s, 0});
+            ++seen.back().second;
+            for (ObjectView* o : list(3)) {
+                parts_10 += o->routine == ENDING_PART_KIND && o->kind == 10;
+                parts_11 += o->routine == ENDING_PART_KIND && o->kind == 11;
+            }
+        }
+        std::vector<std::pair<int, int>> without_5;
+        for (const auto& p : seen)
+            if (p.first != 5 || c.boss == 4) without_5.push_back(p);
+        EXPECT_EQ(without_5, c.steps);
+        if (c.boss == 4) {
+            EXPECT_GT(parts_10, 0) << "the part 10 glide from step 5's end";
+            EXPECT_GT(parts_11, 0) << "the part 11 glide from step 8's end";
+        }
+    }
+}
+
+TEST_F(FlowEnding, TheMemberRollShowsThreeLinesAMember) {
+    game()->last_winner = 1;
+    fighter(1)->team_size = 2;
+    fighter(1)->team[0] = 5;
+    fighter(1)->team[1] = 9;
+    scene_staff_spawn_member_roll();
+    ObjectView* roll = nullptr;
+    for (ObjectView* o : list(3))
+        if (o->routine == STAFF_PART_KIND && o->kind == 5) roll = o;
+    ASSERT_NE(roll, nullptr);
+    auto plates = [](int member) {
+        int n = 0;
+        for (ObjectView* o : list(3))
+            n += o->routine == STAFF_PART_KIND && o->kind == 8 && o->number == member;
+        return n;
+    };
+    std::vector<int> line_starts;
+    int plates_1_at = -1;
+    bool showing = false;
+    for (int n = 0; n < 3000 && !list(3).empty(); ++n) {
+        obj_run_list(3);
+        bool any = false;
+        for (ObjectView* o : list(3))
+            any |= o == roll;
+        if (!any) break;
+        if (n == 0) continue; // the set-up frame
+        if (roll->stage == 1 && !showing) line_starts.push_back(n);
+        showing = roll->stage == 1;
+        if (plates_1_at < 0 && plates(1) > 0) plates_1_at = n;
+    }
+    ASSERT_EQ(line_starts.size(), 6u) << "three lines for each of two members";
+    for (size_t i = 1; i < line_starts.size(); ++i)
+        EXPECT_EQ(line_starts[i] - line_starts[i - 1], 300 + ((i % 3) == 0 ? 60 : 30)) << i;
+    EXPECT_EQ(line_starts[0], 30);
+    EXPECT_EQ(plates_1_at, line_starts[3]) << "the next member's plates with its first line";
 }

@@ -1,7 +1,7 @@
 // The event scene on the tables the program ships: the whole scene (camera, lines, actors, its
 // end), the skips, a pause, the shared skip test and interpolations, key lists that run to their
 // table's end, battle mode's step 7 and the determinism check.
-#include "game/flow/tests/flow_fixture.h"
+#include "game/flow/tests/story_fixture.h"
 #include "draw/layers.h"
 #include "game/effects/matchobj.h"
 #include "game/flow/flow_views.h"
@@ -13,7 +13,6 @@
 namespace {
 
 enum : int32_t { PLAY_FRAMES = 620, SPEAKER_A = 11, SPEAKER_B = 5 };
-enum : uint16_t { GAME_START = 0x8000 }; // Start in the game's pad words
 
 struct Request {
     int message, box, colour;
@@ -25,25 +24,15 @@ class FlowEvent : public FlowTest {
         FlowTest::SetUp();
         kit_run_frames(7);
         ASSERT_EQ(game()->mode[0], 1);
-        GameStateView* g = game();
-        g->mode_flags = MODE_FLAGS_GAME;
-        const uint8_t mode[4] = {2, 1, 2, 7};
-        memcpy(g->mode, mode, 4);
-        memset(g->phase, 0, 4);
-        g->players_in = 1;
-        g->play_mode = PLAY_ARCADE;
-        for (int side = 0; side < 2; ++side) {
-            FighterView* f = fighter(side);
-            f->pad = reinterpret_cast<Pad*>(gmem_pad(side));
-            f->console_pad = f->pad;
-            memset(f->team, 255, 4);
-        }
+        scene_test_mode(2, 7);
+        for (int side = 0; side < 2; ++side)
+            memset(fighter(side)->team, 255, 4);
         fighter(0)->team[0] = SPEAKER_A;
         fighter(1)->team[0] = SPEAKER_B;
         scene_clear_transition();
     }
     static uint8_t step() { return game()->phase[3]; }
-    static void press(bool start) { reinterpret_cast<Pad*>(gmem_pad(0))->pressed = start ? GAME_START : 0; }
+    static void press(bool start) { scene_press_start(start); }
     // One frame as the main loop makes it: the scene, then the fades. The message request is
     // read (and cleared, as layer 23 does) into *request when one is made.
     static int frame(Request* request = nullptr) {
@@ -327,19 +316,9 @@ TEST_F(FlowEvent, KeyListsWithoutTheirEndRowsEndAtTheirTablesEnd) {
 // Battle mode 7 through the kit's frames: on to the versus screen when the scene ends, the same
 // bytes twice, and a state saved in the middle loads to the same bytes.
 void into_event(void) {
-    GameStateView* g = view(game_state());
-    g->mode_flags = MODE_FLAGS_GAME;
-    const uint8_t mode[4] = {2, 1, 2, 7};
-    memcpy(g->mode, mode, 4);
-    memset(g->phase, 0, 4);
-    g->players_in = 1;
-    g->play_mode = PLAY_ARCADE;
-    for (int side = 0; side < 2; ++side) {
-        FighterView* f = view(reinterpret_cast<Fighter*>(gmem_fighter(side)));
-        f->pad = reinterpret_cast<Pad*>(gmem_pad(side));
-        f->console_pad = f->pad;
-        f->team[0] = uint8_t(3 + side);
-    }
+    scene_test_mode(2, 7);
+    for (int side = 0; side < 2; ++side)
+        view(reinterpret_cast<Fighter*>(gmem_fighter(side)))->team[0] = uint8_t(3 + side);
 }
 
 KitPads event_pads(uint64_t frame) {

@@ -2,7 +2,7 @@
 // (each script falling through into the next), the scene script's line list, the skip and boss
 // music rules by script and variant, the sound ramp, and the actors' special cases on fixture
 // lists.
-#include "game/flow/tests/flow_fixture.h"
+#include "game/flow/tests/story_fixture.h"
 #include "draw/text.h"
 #include "game/effects/matchobj.h"
 #include "game/flow/flow_views.h"
@@ -13,65 +13,18 @@
 
 namespace {
 
-enum : uint16_t { GAME_START = 0x8000 };
-
-std::vector<uint8_t> key(int16_t frames, uint8_t b2 = 0, uint8_t b3 = 0, uint8_t b4 = 0, uint8_t b5 = 0,
-                         uint8_t b6 = 0, uint8_t b7 = 0) {
-    std::vector<uint8_t> row(8);
-    memcpy(row.data(), &frames, 2);
-    row[2] = b2, row[3] = b3, row[4] = b4, row[5] = b5, row[6] = b6, row[7] = b7;
-    return row;
-}
-std::vector<uint8_t> line(int16_t frames, uint8_t message, int8_t box) {
-    std::vector<uint8_t> row(4);
-    memcpy(row.data(), &frames, 2);
-    row[2] = message;
-    row[3] = uint8_t(box);
-    return row;
-}
-std::vector<uint8_t> rows(std::initializer_list<std::vector<uint8_t>> list) {
-    std::vector<uint8_t> out;
-    for (const auto& r : list)
-        out.insert(out.end(), r.begin(), r.end());
-    return out;
-}
-
-// A table of host addresses (8 bytes an entry) of row lists laid after them in the same table.
-void put_lists(const char* name, uint8_t* (*table)(void), const std::vector<std::vector<uint8_t>>& lists) {
-    std::vector<uint8_t> bytes = kit_table_bytes(name);
-    size_t at = 8 * lists.size();
-    for (size_t i = 0; i < lists.size(); ++i) {
-        const uint8_t* p = table() + at;
-        memcpy(bytes.data() + 8 * i, &p, 8);
-        ASSERT_LE(at + lists[i].size(), bytes.size());
-        memcpy(bytes.data() + at, lists[i].data(), lists[i].size());
-        at += (lists[i].size() + 3) & ~size_t(3);
-    }
-    ASSERT_EQ(kit_fill_table(name, bytes.data(), bytes.size()), 1);
-}
-
 class FlowStory : public FlowTest {
   protected:
     void SetUp() override {
         FlowTest::SetUp();
         kit_run_frames(7);
         ASSERT_EQ(game()->mode[0], 1);
-        GameStateView* g = game();
-        g->mode_flags = MODE_FLAGS_GAME;
-        const uint8_t mode[4] = {2, 1, 2, 4};
-        memcpy(g->mode, mode, 4);
-        memset(g->phase, 0, 4);
-        g->players_in = 1;
-        g->winner_side = 0;
-        for (int side = 0; side < 2; ++side) {
-            FighterView* f = fighter(side);
-            f->pad = reinterpret_cast<Pad*>(gmem_pad(side));
-            f->console_pad = f->pad;
-        }
+        scene_test_mode(2, 4);
+        game()->winner_side = 0;
         fighter(0)->team_size = 3;
         scene_clear_transition();
     }
-    static void press(bool start) { reinterpret_cast<Pad*>(gmem_pad(0))->pressed = start ? GAME_START : 0; }
+    static void press(bool start) { scene_press_start(start); }
     static void frame() {
         flow_story_scenes();
         game_file_queue_step();
@@ -139,15 +92,16 @@ TEST_F(FlowStory, TheFinalBossChoosesTheScriptsAndTheLastOnesFallThrough) {
 TEST_F(FlowStory, TheSceneScriptsLinesFollowTheWinnersTeamAndVariantOne) {
     std::vector<std::vector<uint8_t>> lists;
     for (uint8_t n = 0; n < 4; ++n)
-        lists.push_back(rows({line(50, uint8_t(10 + n), 1), line(-1, 0, 0)}));
+        lists.push_back(scene_rows_of({scene_line_row(50, uint8_t(10 + n), 1), scene_line_row(-1, 0, 0)}));
     struct Case {
         uint8_t run_won, team_size;
         uint8_t message;
     };
     for (const Case& c : {Case{1, 3, 12}, Case{1, 1, 10}, Case{0, 2, 13}}) {
         SetUp();
-        put_lists("scene_lines", game_table_scene_lines, lists);
-        put_lists("scene_keys", game_table_scene_keys, {rows({key(100, 0, 0, 0, 1), key(-1)})});
+        scene_put_lists("scene_lines", game_table_scene_lines, lists);
+        scene_put_lists("scene_keys", game_table_scene_keys,
+                        {scene_rows_of({scene_key_row(100, 0, 0, 0, 1), scene_key_row(-1)})});
         game()->run_won = c.run_won;
         fighter(0)->team_size = c.team_size;
         ASSERT_TRUE(until_play());
@@ -175,13 +129,15 @@ TEST_F(FlowStory, SkipsAndTheBossMusicMarkFollowEachScriptsRules) {
     for (const Case& c : cases) {
         SetUp();
         SCOPED_TRACE(c.what);
-        put_lists("second_keys", game_table_second_keys,
-                  {rows({key(300, 0, 0, 255, 1), key(-1)}), rows({key(300, 0, 0, 255, 1), key(-1)}),
-                   rows({key(300, 0, 0, 255, 1), key(-1)}), rows({key(300, 0, 0, 255, 1), key(-1)})});
-        put_lists("hidden_keys", game_table_hidden_keys,
-                  {rows({key(300, 0, 0, 0, 1, 0, 255), key(-1)}),
-                   rows({key(300, 0, 0, 0, 1, 0, 255), key(-1)}),
-                   rows({key(300, 0, 0, 0, 1, 0, 255), key(-1)})});
+        scene_put_lists("second_keys", game_table_second_keys,
+                        {scene_rows_of({scene_key_row(300, 0, 0, 255, 1), scene_key_row(-1)}),
+                         scene_rows_of({scene_key_row(300, 0, 0, 255, 1), scene_key_row(-1)}),
+                         scene_rows_of({scene_key_row(300, 0, 0, 255, 1), scene_key_row(-1)}),
+                         scene_rows_of({scene_key_row(300, 0, 0, 255, 1), scene_key_row(-1)})});
+        scene_put_lists("hidden_keys", game_table_hidden_keys,
+                        {scene_rows_of({scene_key_row(300, 0, 0, 0, 1, 0, 255), scene_key_row(-1)}),
+                         scene_rows_of({scene_key_row(300, 0, 0, 0, 1, 0, 255), scene_key_row(-1)}),
+                         scene_rows_of({scene_key_row(300, 0, 0, 0, 1, 0, 255), scene_key_row(-1)})});
         game()->final_boss = c.final_boss;
         game()->boss_music_mark = c.mark ? 0 : 1;
         auto run = [&c] {
@@ -237,14 +193,17 @@ TEST_F(FlowStory, TheRampSetsALevelEachFrameUntilItsCountEnds) {
 TEST_F(FlowStory, ActorsSpecialCases) {
     // Scene actors: a member for slot 2 (type 3, index 2), a keyed actor whose list starts with
     // its end row, and name letters 0-2 (type 4).
-    put_lists("scene_actor_keys", game_table_scene_actor_keys,
-              {rows({key(200, 0, 0, 0, 0, 0, 1), key(-1)}), rows({key(-1)})});
+    scene_put_lists("scene_actor_keys", game_table_scene_actor_keys,
+                    {scene_rows_of({scene_key_row(200, 0, 0, 0, 0, 0, 1), scene_key_row(-1)}),
+                     scene_rows_of({scene_key_row(-1)})});
     std::vector<uint8_t> actors = {5, 0, 3, 2, 6, 1, 0, 0, 7, 0, 4, 0, 7, 0, 4, 1, 7, 0, 4, 5, 0x80, 0, 0, 0};
-    put_lists("scene_actors", game_table_scene_actors, {actors, actors});
-    put_lists("scene_keys", game_table_scene_keys, {rows({key(300, 0, 0, 0, 1), key(-1)})});
+    scene_put_lists("scene_actors", game_table_scene_actors, {actors, actors});
+    scene_put_lists("scene_keys", game_table_scene_keys,
+                    {scene_rows_of({scene_key_row(300, 0, 0, 0, 1), scene_key_row(-1)})});
     // A line of 0x101 frames: its speaker byte (byte 1 of the row) names member slot 0.
-    put_lists("scene_lines", game_table_scene_lines,
-              {rows({line(0x101, 1, 1), line(-1, 0, 0)}), rows({line(0x101, 1, 1), line(-1, 0, 0)})});
+    scene_put_lists("scene_lines", game_table_scene_lines,
+                    {scene_rows_of({scene_line_row(0x101, 1, 1), scene_line_row(-1, 0, 0)}),
+                     scene_rows_of({scene_line_row(0x101, 1, 1), scene_line_row(-1, 0, 0)})});
     game()->run_won = 1;
     fighter(0)->team_size = 2;
     fighter(0)->team[0] = 7;
@@ -313,8 +272,8 @@ TEST_F(FlowStory, BossGlowBHalvesItsCyclesAndThePendulumTurnsEvery180Frames) {
     EXPECT_EQ(cycle_starts[1] - cycle_starts[0], 60) << "after the first 120-frame cycle the cycles last 60";
     EXPECT_EQ(cycle_starts[0], 30 + 120 - 1) << "after a 30-frame delay";
 
-    put_lists("fighter25_actor_keys", game_table_fighter25_actor_keys,
-              {rows({key(2000, 0, 0, 0, 0, 0, 1), key(-1)})});
+    scene_put_lists("fighter25_actor_keys", game_table_fighter25_actor_keys,
+                    {scene_rows_of({scene_key_row(2000, 0, 0, 0, 0, 0, 1), scene_key_row(-1)})});
     Object* pendulum = obj_alloc(nullptr, 5, LINK_END);
     ObjectView* p = view(pendulum);
     p->routine = STORY_ACTOR_KIND + 5;
@@ -329,6 +288,61 @@ TEST_F(FlowStory, BossGlowBHalvesItsCyclesAndThePendulumTurnsEvery180Frames) {
     EXPECT_FLOAT_EQ(at[180 + 90], -at[90]) << "the sign turns after 180 frames";
     EXPECT_FLOAT_EQ(at[360 + 30], at[30]);
     EXPECT_EQ(p->rotation[2], p->rotation[0]);
+}
+
+} // namespace
+
+namespace {
+
+class FlowStoryKeys : public FlowStory {};
+
+TEST_F(FlowStoryKeys, TheSecondScriptsFadeKeyRampsEntryEight) {
+    scene_put_lists("second_keys", game_table_second_keys,
+                    {scene_rows_of({scene_key_row(10, 0, 0, 255, 1), scene_key_row(30, 0, 0, 255, 1, 1),
+                                    scene_key_row(-1)})});
+    game()->phase[0] = 1;
+    ASSERT_TRUE(until_play());
+    SceneRamp* r = reinterpret_cast<SceneRamp*>(gmem_screen_sequence());
+    for (int n = 0; n < 40 && story_key_index(STORY_SECOND) < 1; ++n)
+        frame();
+    ASSERT_EQ(story_key_index(STORY_SECOND), 1);
+    EXPECT_EQ(r->ramp_entry, 8);
+    EXPECT_EQ(r->ramp_frames, 19) << "started at 20 and stepped once in the key's frame";
+    EXPECT_EQ(scene_fade()->colour & 0xFFFFFF, FADE_RED & 0xFFFFFF);
+    EXPECT_EQ(scene_fade()->frames_total, 20);
+}
+
+TEST_F(FlowStoryKeys, TheHiddenScriptShakesTheTargetByItsTables) {
+    const int8_t across[8] = {0, 10, -20, 30, -40, 50, -60, 70}, up[8] = {5, -5, 15, -15, 25, -25, 35, -35};
+    for (uint8_t shake : {1, 2}) {
+        SetUp();
+        for (auto [name, values] : {std::pair{"shake_across", across}, std::pair{"shake_up", up}}) {
+            std::vector<uint8_t> t(kit_table_bytes(name).size(), 0);
+            memcpy(t.data(), values, 8);
+            ASSERT_EQ(kit_fill_table(name, t.data(), t.size()), 1);
+        }
+        const std::vector<uint8_t> keys =
+            scene_rows_of({scene_key_row(200, 0, 0, 0, 1, shake, 255), scene_key_row(-1)});
+        scene_put_lists("hidden_keys", game_table_hidden_keys, {keys, keys, keys});
+        game()->phase[0] = 3;
+        game()->final_boss = 2;
+        ASSERT_TRUE(until_play());
+        for (int n = 0; n < 37; ++n) {
+            frame();
+            const int t = int16_t(game()->screen[4] | game()->screen[5] << 8); // the key countdown, offset 12
+            const int h = t % 4, k = 7 - (t / 4) % 7;
+            float dx = scene_lerp(across[k - 1] * 0.01f, across[k] * 0.01f, 4, 4 - h);
+            float dy = scene_lerp(up[k - 1] * 0.01f, up[k] * 0.01f, 4, 4 - h);
+            if (shake > 1) {
+                const float s =
+                    gmath_sin(BinaryAngle(int32_t(float(t) / 1.9444444f * 65536.0f / 360.0f + 0.5f)));
+                dx *= s;
+                dy *= s;
+            }
+            ASSERT_FLOAT_EQ(matchobj_camera(0)->target[0], dx) << t;
+            ASSERT_FLOAT_EQ(matchobj_camera(0)->target[1], dy) << t;
+        }
+    }
 }
 
 } // namespace
