@@ -19,6 +19,7 @@
 #include "menus/menu_translate.h"
 #include "online/online_menu.h"
 #include "shell/cfg.h"
+#include "ui/ui_command.h"
 
 MenuInterim menu_interim;
 MenuLoopInterim menu_loop_interim = {nullptr, 0, "", 0, 0};
@@ -56,22 +57,13 @@ void report_card_open(uint32_t* picture, int width, int height, const char* plac
     loop_told("report_card_open");
 }
 
-// ---- Reversals and move choices.
+// ---- The command list: an empty list for every fighter until the lists are built.
 
-int menu_reversal_fighter(void) {
-    return 0;
-}
-int menu_reversal_groove(void) {
-    return 0;
-}
-ReversalRow* menu_reversal_row(int row) {
-    return menu_training_reversal_entry(menu_reversal_fighter(), menu_state.reversal_tab, row);
-}
-void menu_reversal_row_text(int, char* out, int size) {
-    snprintf(out, (size_t)size, "%s", menu_translate("Do nothing"));
-}
-int menu_move_choices(int, MoveChoice*) {
-    return 0;
+const CommandList* menu_cmdlist_build(int fighter) {
+    if (menu_interim.command_list) return menu_interim.command_list;
+    static CommandList empty;
+    empty.fighter = fighter >= 0 && fighter < 48 ? fighter : 0;
+    return &empty;
 }
 
 // ---- The pages with drawings of their own: the lists show their rows meanwhile.

@@ -48,12 +48,33 @@ void menu_logic_speed_text(char* out, int size);
 // Adds the side's rows (0 the dummy, 1 the player), its counter-skill rows and "Default
 // settings".
 void menu_side_rows_build(int side);
-// The reversal pages' fighter (0-47) and groove.
+// Adds the side's "Counter Skill", "Recovery" and "Throw tech" items: the last lock read.
+int menu_counter_skill_rows(int side);
+// The reversal pages' overrides of the fighter and groove (-1 follows the game's).
+struct MenuReversalPages {
+    int32_t fighter;
+    int32_t groove;
+};
+extern MenuReversalPages menu_reversal_pages;
+// The reversal pages' fighter (0-47) and groove (0 or more).
 int menu_reversal_fighter(void);
 int menu_reversal_groove(void);
 struct ReversalRow;
+// The row of the REVERSALS page's slot for the pages' fighter.
 ReversalRow* menu_reversal_row(int row);
+// The text naming a row's move ("Do nothing" for none, or a move the pages' fighter and groove
+// no longer offer).
+void menu_reversal_text(const ReversalRow* row, char* out, int size);
 void menu_reversal_row_text(int row, char* out, int size);
+// The widest reversal text over the 48 fighters (kept until the lettering or the language
+// changes; forget drops it), with the fighter and move that gave it.
+int menu_reversal_widest_text(int* fighter_out, int* row_out);
+void menu_reversal_widest_forget(void);
+// The reversal value column's width on the list pages at a lettering size.
+int menu_reversal_value_width(int size);
+// A fighter's command list in the language shown (48 and up count as 0); cached.
+struct CommandList;
+const CommandList* menu_cmdlist_build(int fighter);
 // One move offered by CHOOSE A MOVE.
 enum { MENU_MOVE_CHOICES = 32 };
 struct MoveChoice {

@@ -378,6 +378,12 @@ void app_connect_menu_game(void) {
     r.training_side_skills = training_side_skills;
     r.training_side_skills_reset = training_side_skills_reset;
     r.training_reversal_entry = training_reversal_entry;
+    r.training_basic_actions = training_basic_actions;
+    r.training_extra_action = training_extra_action;
+    r.training_super_levels = training_super_levels;
+    r.training_strengths_of = training_strengths_of;
+    r.training_move_is_situational = training_move_is_situational;
+    r.training_motion_usable = training_motion_usable;
     r.page = &replay_page;
     r.page_input = replay_page_input;
     r.page_draw = replay_page_draw;

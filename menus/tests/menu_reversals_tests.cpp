@@ -1,0 +1,388 @@
+// The training pages' rows and move choices: the side rows' value texts, the counter skills,
+// the pages' fighter and groove, the choices of each category and the texts naming a
+// reversal row's move.
+#include "menus/tests/menu_fixture.h"
+
+#include <memory>
+
+#include "menus/menu_game.h"
+#include "menus/menu_replays.h"
+#include "records_views.h"
+#include "replays/training_hooks.h"
+#include "runtime/game.h"
+#include "ui/ui_command.h"
+
+namespace {
+
+// A command list made in the test: each move a name and a command text of its own.
+struct ListBuilder {
+    std::unique_ptr<CommandList> list = std::make_unique<CommandList>();
+    CommandSpan text(const std::wstring& t) {
+        CommandList& l = *list;
+        CommandPiece& p = l.pieces[l.piece_count];
+        p = CommandPiece{-1, l.pool_fill, int32_t(t.size())};
+        wmemcpy(l.pool + l.pool_fill, t.data(), t.size());
+        l.pool_fill += int32_t(t.size());
+        return CommandSpan{l.piece_count++, 1};
+    }
+    CommandSpan symbol(int code) {
+        CommandList& l = *list;
+        l.pieces[l.piece_count] = CommandPiece{code, 0, 0};
+        return CommandSpan{l.piece_count++, 1};
+    }
+    // A move whose command is a quarter circle, the strength letters given and a button.
+    void move(const std::wstring& name, int kind, const std::wstring& letters = L"", int button = 9,
+              const std::wstring& note = L"") {
+        CommandList& l = *list;
+        CommandMove& m = l.moves[l.move_count++];
+        m.name = text(name);
+        m.kind = kind;
+        m.command = symbol(3);
+        if (!letters.empty()) {
+            text(letters);
+            m.command.count++;
+        }
+        symbol(button);
+        m.command.count++;
+        if (!note.empty()) m.note = text(note);
+    }
+};
+
+class MenuReversals : public MenuTest {
+  protected:
+    void SetUp() override {
+        MenuTest::SetUp();
+        memset(training_motion_written, 0, sizeof training_motion_written);
+        menu_reversal_pages = MenuReversalPages{-1, -1};
+        saved_extra = menu_replays.training_extra_action;
+        view(game_state())->chosen_by = 0;
+        dummy()->character = 7;
+        dummy()->groove = 0;
+    }
+    void TearDown() override {
+        menu_replays.training_extra_action = saved_extra;
+        menu_interim.command_list = nullptr;
+        memset(training_motion_written, 0, sizeof training_motion_written);
+        memset(training_motion_table, 0, sizeof training_motion_table);
+        menu_reversal_pages = MenuReversalPages{-1, -1};
+        MenuTest::TearDown();
+    }
+    FighterView* dummy() { return view(reinterpret_cast<Fighter*>(gmem_fighter(0))); }
+    FighterView* player() { return view(reinterpret_cast<Fighter*>(gmem_fighter(1))); }
+    std::string value_of(int kind, int index) const {
+        for (int i = 0; i < menu_state.item_count; i++)
+            if (menu_state.items[i].kind == kind && menu_state.items[i].index == index)
+                return menu_state.items[i].value;
+        return "(none)";
+    }
+    // The moves of the list usable as reversals for fighter 7.
+    void usable(int entries) {
+        for (int e = 0; e < entries; e++)
+            training_motion_written[7][e] = 1;
+    }
+    std::vector<std::string> choice_labels(int category) {
+        MoveChoice choices[MENU_MOVE_CHOICES];
+        std::vector<std::string> out;
+        const int n = menu_move_choices(category, choices);
+        for (int i = 0; i < n; i++) {
+            std::string s = choices[i].label;
+            for (int v = 0; v < choices[i].variant_count; v++)
+                s += std::string(v ? "," : " [") + choices[i].variants[v] +
+                     (v + 1 == choices[i].variant_count ? "]" : "");
+            out.push_back(s);
+        }
+        return out;
+    }
+    std::string text_of(ReversalRow row) {
+        char text[256];
+        menu_reversal_text(&row, text, sizeof text);
+        return text;
+    }
+
+    const int8_t* (*saved_extra)(int, int) = nullptr;
+};
+
+// Two extra actions of fighter 7: forward + MP, and a down-diagonal-when-set back + HK.
+const int8_t* two_extra_actions(int fighter, int n) {
+    static const int8_t rows[2][4] = {{7, 1, 1, 0}, {7, 0, 5, 3}};
+    return fighter == 7 && n >= 0 && n < 2 ? rows[n] : nullptr;
+}
+
+TEST_F(MenuReversals, SideRowsShowTheirSettingsInBothLanguages) {
+    uint8_t* training = gmem_training();
+    int8_t* skills = menu_training_side_skills(0);
+    struct Case {
+        const char* name;
+        int byte, value, block_times, count, life_locked, japanese;
+        int index; // the row's item index
+        const char* want;
+        const char* plain; // the second value text
+    } cases[] = {
+        {"guard 8 without block times", 3, 8, 0, 3, 0, 0, 3, "All Guard", ""},
+        {"guard 200 without block times", 3, 200, 0, 3, 0, 0, 3, "All Guard", ""},
+        {"guard below 8 as stored", 3, 5, 0, 3, 0, 0, 3, "Random Parry", ""},
+        {"block times, one", 3, 0, 1, 1, 0, 0, 3, "Block 1 Time", ""},
+        {"block times, several", 3, 0, 1, 12, 0, 0, 3, "Block 12 Times", ""},
+        {"life byte 0 is full life held", 0, 0, 0, 1, 0, 0, 0, "100% Locked", "100%"},
+        {"low", 0, 1, 0, 1, 0, 0, 0, "Low", ""},
+        {"a percentage", 0, 4, 0, 1, 0, 0, 0, "80%", "80%"},
+        {"a percentage held", 0, 4, 0, 1, 1, 0, 0, "80% Locked", "80%"},
+        {"Japanese held", 0, 0, 0, 1, 0, 1, 0, "100%・固定", "100%"},
+        {"past the values", 0, 12, 0, 1, 0, 0, 0, "?", ""},
+        {"a dummy state past the values", 2, 7, 0, 1, 0, 0, 2, "?", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        training[c.byte] = uint8_t(c.value);
+        skills[0] = int8_t(c.block_times), skills[1] = int8_t(c.count), skills[7] = int8_t(c.life_locked);
+        port_settings.japanese = c.japanese;
+        open_on(MENU_PAGE_DUMMY_SETTINGS);
+        EXPECT_EQ(value_of(MENU_ITEM_TRAINING_ROW, c.index), c.want);
+        for (int i = 0; i < menu_state.item_count; i++)
+            if (menu_state.items[i].kind == MENU_ITEM_TRAINING_ROW && menu_state.items[i].index == c.index) {
+                EXPECT_STREQ(menu_state.items[i].value2, c.plain);
+            }
+        training[c.byte] = 0;
+    }
+}
+
+TEST_F(MenuReversals, CounterSkillsNeedTheFightersTechniquesAndCloseTheSideRows) {
+    int8_t* dummy_skills = menu_training_side_skills(0);
+    int8_t* player_skills = menu_training_side_skills(1);
+    struct Case {
+        const char* name;
+        int counter, recovery, tech, attack, movement, safe_fall, tactical;
+        const char* want[3];
+        int locked[3];
+    } cases[] = {
+        {"counter attack without the skill", 1, 0, 0, 0, 1, 0, 1, {"None", "None", "None"}, {0, 0, 0}},
+        {"counter attack with it", 1, 2, 1, 1, 0, 1, 0, {"Counter Attack", "Random", "Always"}, {0, 0, 0}},
+        {"front roll, safe fall",
+         2,
+         1,
+         5,
+         0,
+         1,
+         1,
+         0,
+         {"Counter Movement: Front Roll", "Safe Fall", "Random"},
+         {0, 0, 0}},
+        {"back step, tactical recovery",
+         3,
+         1,
+         3,
+         0,
+         1,
+         0,
+         1,
+         {"Counter Movement: Back Step", "Tactical Recovery", "None"},
+         {0, 0, 0}},
+        {"nothing to counter or recover with", 2, 1, 0, 0, 0, 0, 0, {"None", "None", "None"}, {1, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dummy_skills[2] = int8_t(c.counter), dummy_skills[5] = int8_t(c.recovery),
+        dummy_skills[6] = int8_t(c.tech);
+        FighterView* f = dummy();
+        f->has_counter_attack = uint8_t(c.attack), f->has_counter_movement = uint8_t(c.movement);
+        f->has_safe_fall = uint8_t(c.safe_fall), f->has_tactical_recovery = uint8_t(c.tactical);
+        open_on(MENU_PAGE_DUMMY_SETTINGS);
+        const std::vector<std::string> l = labels();
+        ASSERT_GE(l.size(), 4u);
+        EXPECT_EQ(l.back(), "Default settings");
+        EXPECT_EQ(l[l.size() - 4], "Counter Skill");
+        for (int n = 0; n < 3; n++) {
+            EXPECT_EQ(value_of(MENU_ITEM_SKILL, n), c.want[n]) << n;
+            const int i = index_of_kind(MENU_ITEM_SKILL) + n;
+            EXPECT_EQ(menu_state.items[i].locked, c.locked[n]) << n;
+        }
+    }
+    // The player's skills judge the other side's fighter, with indexes 16-18.
+    player_skills[2] = 1;
+    player()->has_counter_attack = 1;
+    dummy()->has_counter_attack = 0;
+    open_on(MENU_PAGE_PLAYER_SETTINGS);
+    EXPECT_EQ(value_of(MENU_ITEM_SKILL, 16), "Counter Attack");
+    EXPECT_EQ(value_of(MENU_ITEM_SKILL, 18), "None");
+}
+
+TEST_F(MenuReversals, ThePagesFighterAndGrooveFollowTheDummyUnlessOverridden) {
+    struct Case {
+        const char* name;
+        int fighter_override, groove_override, character, groove;
+        int want_fighter, want_groove;
+    } cases[] = {
+        {"the dummy's", -1, -1, 7, 3, 7, 3},
+        {"a character past the fighters", -1, -1, 48, 2, 0, 2},
+        {"no groove yet", -1, -1, 9, -1, 9, 0},
+        {"overridden", 44, 5, 7, 3, 44, 5},
+        {"an override past the fighters", 60, -1, 7, 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        menu_reversal_pages = MenuReversalPages{c.fighter_override, c.groove_override};
+        dummy()->character = uint8_t(c.character);
+        dummy()->groove = int8_t(c.groove);
+        EXPECT_EQ(menu_reversal_fighter(), c.want_fighter);
+        EXPECT_EQ(menu_reversal_groove(), c.want_groove);
+    }
+    // The dummy is the side chosen_by & 1.
+    menu_reversal_pages = MenuReversalPages{-1, -1};
+    view(game_state())->chosen_by = 3;
+    player()->character = 12;
+    EXPECT_EQ(menu_reversal_fighter(), 12);
+}
+
+TEST_F(MenuReversals, NormalsAndBasicActionsByGroove) {
+    menu_replays.training_extra_action = two_extra_actions;
+    EXPECT_EQ(choice_labels(1), (std::vector<std::string>{
+                                    "Light Punch [Standing,Crouching]", "Medium Punch [Standing,Crouching]",
+                                    "Heavy Punch [Standing,Crouching]", "Light Kick [Standing,Crouching]",
+                                    "Medium Kick [Standing,Crouching]", "Heavy Kick [Standing,Crouching]",
+                                    "Forward + MP", "Back + HK [Standing,Crouching]"}));
+    port_settings.japanese = 1;
+    const std::vector<std::string> ja = choice_labels(1);
+    EXPECT_EQ(ja[0], "弱パンチ [立ち,しゃがみ]");
+    EXPECT_EQ(ja[6], "前＋中P");
+    port_settings.japanese = 0;
+    struct Case {
+        int groove;
+        std::vector<std::string> want;
+    } cases[] = {
+        {0,
+         {"Do nothing", "Walk forward", "Walk back", "Dash", "Back dash", "Vertical jump [Normal,High]",
+          "Forward jump [Normal,High]", "Backward jump [Normal,High]", "Roll", "HP throw [Forward,Back]",
+          "HK throw [Forward,Back]"}},
+        {2,
+         {"Do nothing", "Walk forward", "Walk back", "Run", "Back dash", "Vertical jump [Normal,High,Small]",
+          "Forward jump [Normal,High,Small]", "Backward jump [Normal,High,Small]", "HP throw [Forward,Back]",
+          "HK throw [Forward,Back]"}},
+        {3,
+         {"Do nothing", "Walk forward", "Walk back", "Dash", "Back dash", "Vertical jump [Normal,High,Small]",
+          "Forward jump [Normal,High,Small]", "Backward jump [Normal,High,Small]", "Dodge",
+          "HP throw [Forward,Back]", "HK throw [Forward,Back]"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.groove);
+        dummy()->groove = int8_t(c.groove);
+        EXPECT_EQ(choice_labels(4), c.want);
+    }
+}
+
+TEST_F(MenuReversals, SpecialsAndSupersComeFromTheCommandListsUsableMoves) {
+    ListBuilder b;
+    b.move(L"Spark Toss", -1);                               // 0: every strength
+    b.move(L"Rising Heel", -1, L"L/M", 10);                  // 1: a kick move of two strengths
+    b.move(L"Second Hop", -1, L"", 9, L"After Rising Heel"); // 2: a follow-up, never offered
+    b.move(L"Quiet Step", -1);                               // 3: its motion row empty
+    b.move(L"Storm Wheel", 0);                               // 4
+    b.move(L"Last Light", 0x20);                             // 5: top level only
+    menu_interim.command_list = b.list.get();
+    usable(6);
+    training_motion_table[7][3][0] = training_motion_table[7][3][1] = -1;
+    EXPECT_EQ(choice_labels(2), (std::vector<std::string>{"Spark Toss [LP,MP,HP]", "Rising Heel [LK,MK]"}));
+    struct Case {
+        int groove;
+        std::vector<std::string> want;
+    } cases[] = {
+        {0, {"Storm Wheel [Lv1,Lv2,Lv3]", "Last Light [Lv3]"}},
+        {1, {"Storm Wheel [Lv1]", "Last Light [MAX]"}},
+        {4, {"Storm Wheel [Lv1,MAX]", "Last Light [MAX]"}},
+        {5, {"Storm Wheel [MAX]", "Last Light [MAX]"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.groove);
+        dummy()->groove = int8_t(c.groove);
+        EXPECT_EQ(choice_labels(3), c.want);
+    }
+    MoveChoice choices[MENU_MOVE_CHOICES];
+    ASSERT_EQ(menu_move_choices(2, choices), 2);
+    EXPECT_EQ(choices[1].id, 1);
+    EXPECT_EQ(choices[1].move_index, 1);
+    ASSERT_EQ(menu_move_choices(3, choices), 2);
+    EXPECT_EQ(choices[0].id, 4) << "the id is the move's place in the list";
+    EXPECT_EQ(menu_move_choices(0, choices), 0);
+    EXPECT_EQ(menu_move_choices(5, choices), 0);
+    // Without motion rows nothing can be a reversal.
+    memset(training_motion_written, 0, sizeof training_motion_written);
+    EXPECT_EQ(menu_move_choices(2, choices), 0);
+}
+
+TEST_F(MenuReversals, AThirtyThirdChoiceIsNotOfferedAndLongNamesEndOnAWholeCharacter) {
+    ListBuilder b;
+    for (int i = 0; i < 40; i++)
+        b.move(L"Move " + std::to_wstring(i), -1);
+    b.list->moves[0].name = b.text(std::wstring(95, L'\x5149')); // 95 units of three bytes each
+    menu_interim.command_list = b.list.get();
+    usable(48);
+    MoveChoice choices[MENU_MOVE_CHOICES];
+    EXPECT_EQ(menu_move_choices(2, choices), MENU_MOVE_CHOICES);
+    EXPECT_STREQ(choices[31].label, "Move 31");
+    const std::string label = choices[0].label;
+    EXPECT_EQ(label.size(), 93u) << "31 whole characters fit the 95 bytes";
+    EXPECT_EQ(label.substr(0, 3), "\xE5\x85\x89");
+}
+
+TEST_F(MenuReversals, AReversalRowIsNamedByItsChoice) {
+    menu_replays.training_extra_action = two_extra_actions;
+    ListBuilder b;
+    b.move(L"Spark Toss", -1);
+    b.move(L"Storm Wheel", 0);
+    menu_interim.command_list = b.list.get();
+    usable(2);
+    struct Case {
+        const char* name;
+        ReversalRow row;
+        int groove, japanese;
+        const char* want;
+    } cases[] = {
+        {"standing light punch", {1, 1, 0, 0, 0, 0, 0}, 0, 0, "Standing LP"},
+        {"crouching heavy kick", {1, 1, 5, 1, 0, 0, 0}, 0, 0, "Crouching HK"},
+        {"Japanese crouching", {1, 1, 5, 1, 0, 0, 0}, 0, 1, "しゃがみ強K"},
+        {"an extra action", {1, 1, 6, 0, 0, 0, 0}, 0, 0, "Forward + MP"},
+        {"form 3's first variant", {1, 1, 7, 0, 0, 0, 0}, 0, 0, "Back + HK"},
+        {"form 3's second variant is a diagonal", {1, 1, 7, 1, 0, 0, 0}, 0, 0, "Down-back + HK"},
+        {"a gone extra action", {1, 1, 8, 0, 0, 0, 0}, 0, 0, "Do nothing"},
+        {"a special with roll cancel", {1, 2, 0, 1, 1, 0, 0}, 0, 0, "Spark Toss (MP) + RC"},
+        {"a variant past the count wraps", {1, 2, 0, 4, 0, 0, 0}, 0, 0, "Spark Toss (MP)"},
+        {"a super by the groove's levels", {1, 3, 1, 1, 0, 0, 0}, 4, 0, "Storm Wheel (MAX)"},
+        {"a special's id in the supers", {1, 3, 0, 0, 0, 0, 0}, 0, 0, "Do nothing"},
+        {"a jump", {1, 4, 6, 1, 0, 0, 0}, 0, 0, "Forward jump (High)"},
+        {"no variants", {1, 4, 4, 0, 0, 0, 0}, 0, 0, "Back dash"},
+        {"a roll gone under a groove without it", {1, 4, 8, 0, 0, 0, 0}, 2, 0, "Do nothing"},
+        {"category none", {1, 0, 3, 0, 0, 0, 0}, 0, 0, "Do nothing"},
+        {"a category past the four", {1, 9, 0, 0, 0, 0, 0}, 0, 0, "Do nothing"},
+        {"Japanese nothing", {1, 0, 0, 0, 0, 0, 0}, 0, 1, "何もしない"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dummy()->groove = int8_t(c.groove);
+        port_settings.japanese = c.japanese;
+        EXPECT_EQ(text_of(c.row), c.want);
+    }
+    port_settings.japanese = 0;
+    // The REVERSALS page names the rows of its slot for the pages' fighter.
+    dummy()->groove = 0;
+    ReversalRow* row = menu_training_reversal_entry(7, 1, 2);
+    *row = ReversalRow{1, 2, 0, 2, 0, 0, 0};
+    menu_state.reversal_tab = 1;
+    char text[128];
+    menu_reversal_row_text(2, text, sizeof text);
+    EXPECT_STREQ(text, "Spark Toss (HP)");
+    *row = ReversalRow{};
+}
+
+TEST_F(MenuReversals, TheWidestTextIsKeptAndTheOverrideRestored) {
+    menu_reversal_pages.fighter = 5;
+    menu_reversal_widest_forget();
+    int fighter = -1, move = -1;
+    const int width = menu_reversal_widest_text(&fighter, &move);
+    EXPECT_GT(width, 0);
+    EXPECT_EQ(menu_reversal_pages.fighter, 5);
+    EXPECT_GE(fighter, 0);
+    EXPECT_LT(fighter, 48);
+    EXPECT_EQ(menu_reversal_widest_text(nullptr, nullptr), width) << "kept";
+    EXPECT_GE(menu_reversal_value_width(20), width > 0 ? 1 : 0);
+}
+
+} // namespace
