@@ -75,16 +75,6 @@ static void drawn(int page) {
 void menu_cmdlist_page_draw(double, double, double, double) {
     drawn(MENU_PAGE_COMMAND_LIST);
 }
-double menu_choose_move_draw(double x, double y, double w, double h) {
-    drawn(MENU_PAGE_CHOOSE_A_MOVE);
-    menu_draw_list_page(x, y, w, h);
-    return h;
-}
-double menu_reversals_draw(double x, double y, double w, double h) {
-    drawn(MENU_PAGE_REVERSALS);
-    menu_draw_list_page(x, y, w, h);
-    return h;
-}
 int menu_cmdlist_next_page(void) {
     return -1;
 }

@@ -148,6 +148,9 @@ double menu_notes_page_draw(double x, double y, double w, double h);
 void menu_cmdlist_page_draw(double x, double y, double w, double h);
 double menu_choose_move_draw(double x, double y, double w, double h);
 double menu_reversals_draw(double x, double y, double w, double h);
+// A reversal's value text parted for its two colours: the move before the first " (", and the
+// variant (what stands between the brackets, then anything after them; empty without " (").
+void menu_reversal_text_parts(const char* value, char* main, int main_size, char* variant, int variant_size);
 
 // ---- COMMAND LIST paging.
 

@@ -3,6 +3,7 @@
 // reversal row's move.
 #include "menus/tests/menu_fixture.h"
 
+#include <map>
 #include <memory>
 
 #include "menus/menu_game.h"
@@ -383,6 +384,108 @@ TEST_F(MenuReversals, TheWidestTextIsKeptAndTheOverrideRestored) {
     EXPECT_LT(fighter, 48);
     EXPECT_EQ(menu_reversal_widest_text(nullptr, nullptr), width) << "kept";
     EXPECT_GE(menu_reversal_value_width(20), width > 0 ? 1 : 0);
+}
+
+} // namespace
+
+namespace {
+
+class MenuTrainingPages : public MenuCanvasTest {
+  protected:
+    void TearDown() override {
+        for (int s = 0; s < 3; s++)
+            for (int r = 0; r < 5; r++)
+                *menu_training_reversal_entry(0, s, r) = ReversalRow{};
+        MenuCanvasTest::TearDown();
+    }
+    // The REVERSALS page drawn afresh on a slot: the vertices of each colour (0xRRGGBB).
+    std::map<uint32_t, int> draw_reversals(int slot) {
+        menu_state.reversal_tab = slot;
+        open_on(MENU_PAGE_REVERSALS);
+        menu_state.selection = 4;
+        ui_list_begin(&menu_draw_state.list, W, H);
+        menu_reversals_draw(0, 0, W, H);
+        std::map<uint32_t, int> colours;
+        const UiDrawList& l = menu_draw_state.list;
+        for (int i = 0; i < l.vertex_count; i++)
+            colours[l.vertices[i].colour1 & 0xFFFFFF]++;
+        colours[0xFFFFFFFF] = l.vertex_count;
+        return colours;
+    }
+};
+
+TEST_F(MenuTrainingPages, AReversalsVariantIsPartedFromItsMove) {
+    struct Case {
+        const char* value;
+        const char* main;
+        const char* variant;
+    } cases[] = {
+        {"Spark Toss (MP) + RC", "Spark Toss", "MP + RC"},
+        {"Forward jump (High)", "Forward jump", "High"},
+        {"Back dash", "Back dash", ""},
+        {"Open (end", "Open", "end"},
+        {"(x)", "(x)", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        char main[96], variant[96];
+        menu_reversal_text_parts(c.value, main, sizeof main, variant, sizeof variant);
+        EXPECT_STREQ(main, c.main);
+        EXPECT_STREQ(variant, c.variant);
+    }
+}
+
+TEST_F(MenuTrainingPages, ALongLabelEndsWithAnEllipsisOnAWholeCharacter) {
+    UiCanvas canvas;
+    ui_canvas_begin(&canvas, &menu_draw_state.list, 0, 0, W, H, 1.25, 1);
+    const std::string label = "とても長い技の名前がここに続いていきます";
+    char out[128];
+    menu_fit_row_text(&canvas, label.c_str(), 120, out, sizeof out);
+    const std::string fitted = out;
+    ASSERT_GT(fitted.size(), strlen("…"));
+    EXPECT_EQ(fitted.substr(fitted.size() - 3), "…");
+    const std::string kept = fitted.substr(0, fitted.size() - 3);
+    EXPECT_EQ(label.compare(0, kept.size(), kept), 0);
+    EXPECT_EQ(kept.size() % 3, 0u) << "three bytes a character here: cut on a whole one";
+    EXPECT_LE(ui_text_width(&canvas, 19, UI_STYLE_REGULAR, out, 0), 120);
+    menu_fit_row_text(&canvas, "LP", 120, out, sizeof out);
+    EXPECT_STREQ(out, "LP") << "what fits stays whole";
+}
+
+TEST_F(MenuTrainingPages, OnlyTheBlockSlotDrawsItsCountColumnAndTheVariantHasItsOwnColour) {
+    const std::map<uint32_t, int> wake = draw_reversals(0);
+    const std::map<uint32_t, int> block = draw_reversals(1);
+    const std::map<uint32_t, int> damage = draw_reversals(2);
+    EXPECT_GT(block.at(0xFFFFFFFF), wake.at(0xFFFFFFFF)) << "the count column";
+    EXPECT_EQ(damage.at(0xFFFFFFFF), wake.at(0xFFFFFFFF));
+    // Row 0 on, with a move whose text has a variant: the variant in the dim colour, the move
+    // in the row text colour; a row off draws its move dim as well.
+    auto dim = [](const std::map<uint32_t, int>& m) {
+        return m.count(MENU_ROW_DISABLED) ? m.at(MENU_ROW_DISABLED) : 0;
+    };
+    const int all_off = dim(wake);
+    EXPECT_GT(all_off, 0) << "the rows off show \"Do nothing\" dim";
+    *menu_training_reversal_entry(0, 0, 0) = ReversalRow{1, 4, 4, 0, 0, 0, 0}; // Back dash: no variant
+    const std::map<uint32_t, int> plain = draw_reversals(0);
+    EXPECT_LT(dim(plain), all_off) << "the row on draws its move bright";
+    *menu_training_reversal_entry(0, 0, 0) = ReversalRow{1, 4, 6, 1, 0, 0, 0}; // Forward jump (High)
+    const std::map<uint32_t, int> parted = draw_reversals(0);
+    EXPECT_GT(dim(parted), dim(plain)) << "the variant is dim";
+    EXPECT_GT(parted.count(MENU_ROW_TEXT) ? parted.at(MENU_ROW_TEXT) : 0, 0);
+}
+
+TEST_F(MenuTrainingPages, ChooseAMoveDrawsEveryCategory) {
+    for (int category = 1; category <= 4; category++) {
+        SCOPED_TRACE(category);
+        menu_state.move_category = category;
+        open_on(MENU_PAGE_CHOOSE_A_MOVE);
+        menu_state.selection = 0;
+        ui_list_begin(&menu_draw_state.list, W, H);
+        const double footer = menu_choose_move_draw(0, 0, W, H);
+        EXPECT_GT(menu_draw_state.list.vertex_count, 0);
+        EXPECT_GT(footer, 0);
+        EXPECT_LT(footer, 1080);
+    }
 }
 
 } // namespace
