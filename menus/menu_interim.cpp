@@ -19,7 +19,6 @@
 #include "menus/menu_translate.h"
 #include "online/online_menu.h"
 #include "shell/cfg.h"
-#include "ui/ui_command.h"
 
 MenuInterim menu_interim;
 MenuLoopInterim menu_loop_interim = {nullptr, 0, "", 0, 0};
@@ -55,15 +54,6 @@ void report_card_open(uint32_t* picture, int width, int height, const char* plac
     menu_loop_interim.card_height = height;
     snprintf(menu_loop_interim.card_place, sizeof menu_loop_interim.card_place, "%s", place ? place : "");
     loop_told("report_card_open");
-}
-
-// ---- The command list: an empty list for every fighter until the lists are built.
-
-const CommandList* menu_cmdlist_build(int fighter) {
-    if (menu_interim.command_list) return menu_interim.command_list;
-    static CommandList empty;
-    empty.fighter = fighter >= 0 && fighter < 48 ? fighter : 0;
-    return &empty;
 }
 
 // ---- The pages with drawings of their own: the lists show their rows meanwhile.

@@ -10,7 +10,6 @@ struct MenuInterim {
     int card_key_calls;
     int card_char_calls;
     int card_char_last;
-    const struct CommandList* command_list; // menu_cmdlist_build's answer when set
 };
 extern MenuInterim menu_interim;
 

@@ -28,6 +28,7 @@
 #include "lobby_pages/lobby_pages.h"
 #include "menus/menu_game.h"
 #include "menus/menu_lobby.h"
+#include "menus/menu_pages.h"
 #include "menus/menu_replays.h"
 #include "menus/menu_shell.h"
 #include "menus/menu_state.h"
@@ -219,6 +220,7 @@ static void connect_replays(void) {
     training_game.fighter_guard_cancel_possible = fighter_guard_cancel_possible;
     training_game.fighter_in_free_state = fighter_in_free_state;
     training_game.fighter_meter_allows_super = fighter_meter_allows_super;
+    training_game.menu_cmdlist_build = menu_cmdlist_build;
     training_game.text_queue = text_queue;
     training_game.draw_queue_overlay_layer = draw_queue_overlay_layer;
     training_game.draw_sprite_rect = draw_sprite_rect;

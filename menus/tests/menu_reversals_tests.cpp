@@ -11,6 +11,7 @@
 #include "records_views.h"
 #include "replays/training_hooks.h"
 #include "runtime/game.h"
+#include "menus/menu_cmdlist.h"
 #include "ui/ui_command.h"
 
 namespace {
@@ -62,7 +63,7 @@ class MenuReversals : public MenuTest {
     }
     void TearDown() override {
         menu_replays.training_extra_action = saved_extra;
-        menu_interim.command_list = nullptr;
+        menu_cmdlist = CommandList{};
         memset(training_motion_written, 0, sizeof training_motion_written);
         memset(training_motion_table, 0, sizeof training_motion_table);
         menu_reversal_pages = MenuReversalPages{-1, -1};
@@ -93,6 +94,11 @@ class MenuReversals : public MenuTest {
             out.push_back(s);
         }
         return out;
+    }
+    // The list kept as fighter 7's English one.
+    void use_list(const ListBuilder& b) {
+        menu_cmdlist = *b.list;
+        menu_cmdlist.fighter = 7, menu_cmdlist.language = 0, menu_cmdlist.built = 1;
     }
     std::string text_of(ReversalRow row) {
         char text[256];
@@ -278,7 +284,7 @@ TEST_F(MenuReversals, SpecialsAndSupersComeFromTheCommandListsUsableMoves) {
     b.move(L"Quiet Step", -1);                               // 3: its motion row empty
     b.move(L"Storm Wheel", 0);                               // 4
     b.move(L"Last Light", 0x20);                             // 5: top level only
-    menu_interim.command_list = b.list.get();
+    use_list(b);
     usable(6);
     training_motion_table[7][3][0] = training_motion_table[7][3][1] = -1;
     EXPECT_EQ(choice_labels(2), (std::vector<std::string>{"Spark Toss [LP,MP,HP]", "Rising Heel [LK,MK]"}));
@@ -314,7 +320,7 @@ TEST_F(MenuReversals, AThirtyThirdChoiceIsNotOfferedAndLongNamesEndOnAWholeChara
     for (int i = 0; i < 40; i++)
         b.move(L"Move " + std::to_wstring(i), -1);
     b.list->moves[0].name = b.text(std::wstring(95, L'\x5149')); // 95 units of three bytes each
-    menu_interim.command_list = b.list.get();
+    use_list(b);
     usable(48);
     MoveChoice choices[MENU_MOVE_CHOICES];
     EXPECT_EQ(menu_move_choices(2, choices), MENU_MOVE_CHOICES);
@@ -329,7 +335,7 @@ TEST_F(MenuReversals, AReversalRowIsNamedByItsChoice) {
     ListBuilder b;
     b.move(L"Spark Toss", -1);
     b.move(L"Storm Wheel", 0);
-    menu_interim.command_list = b.list.get();
+    use_list(b);
     usable(2);
     struct Case {
         const char* name;
@@ -486,6 +492,131 @@ TEST_F(MenuTrainingPages, ChooseAMoveDrawsEveryCategory) {
         EXPECT_GT(footer, 0);
         EXPECT_LT(footer, 1080);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The command list built from rows the tests write in the tables' coding.
+class MenuCommandList : public MenuTest {
+  protected:
+    void TearDown() override {
+        menu_cmdlist_tables_for_tests[0] = menu_cmdlist_tables_for_tests[1] = nullptr;
+        menu_cmdlist = CommandList{};
+        MenuTest::TearDown();
+    }
+    // The rows of every fighter: the entries given (and the end), for both languages.
+    void use(std::vector<CommandListEntry> entries) {
+        entries.push_back(CommandListEntry{nullptr, nullptr, nullptr, 0});
+        rows = entries;
+        for (int f = 0; f < CMDLIST_FIGHTERS; f++)
+            table[f] = rows.data();
+        menu_cmdlist_tables_for_tests[0] = menu_cmdlist_tables_for_tests[1] = table;
+        menu_cmdlist = CommandList{};
+    }
+    // A span as text: symbols as <n>, texts as they stand, pieces parted by "|".
+    static std::string span_text(const CommandList* l, CommandSpan span) {
+        std::string out;
+        for (int i = 0; i < span.count; i++) {
+            const CommandPiece& p = l->pieces[span.first + i];
+            if (i) out += "|";
+            if (p.symbol >= 0) {
+                out += "<" + std::to_string(p.symbol) + ">";
+                continue;
+            }
+            for (int k = 0; k < p.length; k++) {
+                const wchar_t c = l->pool[p.first + k];
+                out += c < 0x80 ? char(c) : '?';
+            }
+        }
+        return out;
+    }
+    std::vector<CommandListEntry> rows;
+    std::vector<std::string> names, notes;
+    const CommandListEntry* table[CMDLIST_FIGHTERS] = {};
+};
+
+TEST_F(MenuCommandList, EntriesBecomeCommandsNotesAndAlternatives) {
+    use({
+        {"\xFFSpark Toss\xFF", "\x93+\x99", nullptr, -1},
+        {"\xFFRising Heel\xFF", "\xB3+\x9A", nullptr, -1},
+        {"\xFFTaunt Dance\xFF", "\xFFPress all buttons together\xFF", nullptr, -1},
+        {"\xFFTwin Path\xFF", "\x93+\x99", "\xFFor\xFF\x98+\x9A", 0},
+        {"\xFFLone Or\xFF", "\xFFSay\xFF", "\xFFor\xFF\x93+\x99", -1},
+        {"\xFFSplit Word\xFF", "\x93+\x99\xFFnear/far\xFF", nullptr, -1},
+        {"\xFFLight One\xFF", "\x93+\xFFpress L\xFF\x99", nullptr, 0x20},
+    });
+    const CommandList* l = menu_cmdlist_build(60);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->fighter, 0) << "48 and up build fighter 0";
+    ASSERT_EQ(l->move_count, 7);
+    EXPECT_EQ(span_text(l, l->moves[0].name), "Spark Toss");
+    EXPECT_EQ(span_text(l, l->moves[0].command), "<3>|+|<9>");
+    EXPECT_EQ(span_text(l, l->moves[1].command), "<35>|+|<10>") << "the quarter circle mirrored";
+    EXPECT_EQ(l->moves[2].command.count, 0) << "no symbol: no command";
+    EXPECT_EQ(span_text(l, l->moves[2].note), "Press all buttons together");
+    EXPECT_EQ(span_text(l, l->moves[3].command), "<3>|+|<9>");
+    EXPECT_EQ(span_text(l, l->moves[3].alternative), "or|<8>|+|<10>");
+    EXPECT_EQ(l->moves[3].kind, 0);
+    EXPECT_EQ(l->moves[4].alternative.count, 0) << "\"or\" with symbols on one side stays a word";
+    EXPECT_EQ(span_text(l, l->moves[5].command), "<3>|+|<9>| near") << "a slash is no command text";
+    EXPECT_EQ(span_text(l, l->moves[5].note), "/ |far");
+    EXPECT_EQ(span_text(l, l->moves[6].command), "<3>|+|press |L|<9>") << "the letter stands by the button";
+    EXPECT_EQ(l->moves[6].kind, 0x20);
+    EXPECT_EQ(span_text(l, l->max_label), "Lv3&MAX only");
+    EXPECT_EQ(menu_cmdlist_build(0), l) << "kept for the same fighter and language";
+}
+
+TEST_F(MenuCommandList, TheVerbPhrasesAndCommandTexts) {
+    struct Split {
+        const wchar_t* text;
+        int want;
+    } splits[] = {
+        {L"press L", 6},  {L"L", -1},     {L"hold down", 0}, {L"then hold", 5}, {L"quickly press", 0},
+        {L"to press", 3}, {L"charge", 0}, {L"jump", -1},     {L"ly press", 3},
+    };
+    for (const Split& s : splits)
+        EXPECT_EQ(menu_cmdlist_hold_split(s.text, int(wcslen(s.text))), s.want)
+            << std::wstring(s.text).size();
+    struct Text {
+        const wchar_t* text;
+        int want;
+    } texts[] = {
+        {L"", 1},
+        {L"in the air", 1},
+        {L"Close to the opponent", 0},
+        {L"say \"hi\"", 0},
+        {L"(open", 0},
+        {L"a b", 1},
+        {L"\x7A7A\x4E2D\x3067", 0}, // ends in the "at" marker
+        {L"\x7A7A\x4E2D", 1},
+    };
+    for (const Text& t : texts)
+        EXPECT_EQ(menu_cmdlist_is_command_text(t.text, int(wcslen(t.text))), t.want);
+}
+
+TEST_F(MenuCommandList, APoolOverflowGivesAnEmptyPieceAndTheListGoesOn) {
+    std::string long_name = "\xFF" + std::string(191, 'A') + "\xFF";
+    std::vector<CommandListEntry> entries;
+    for (int i = 0; i < 48; i++)
+        entries.push_back(CommandListEntry{nullptr, "\x93+\x99", nullptr, -1});
+    names.assign(48, long_name);
+    for (int i = 0; i < 48; i++)
+        entries[size_t(i)].name = names[size_t(i)].c_str();
+    // Each move takes about 574 units: the pool is full near the 42nd.
+    notes.assign(48,
+                 "\x93+\x99\xFF" + std::string(190, 'b') + "\xFF\x99\xFF" + std::string(190, 'c') + "\xFF");
+    for (int i = 0; i < 48; i++)
+        entries[size_t(i)].command = notes[size_t(i)].c_str();
+    use(entries);
+    const CommandList* l = menu_cmdlist_build(3);
+    EXPECT_EQ(l->move_count, 48);
+    EXPECT_LE(l->pool_fill, COMMAND_POOL_UNITS);
+    const CommandMove& last = l->moves[47];
+    ASSERT_GT(last.name.count, 0);
+    EXPECT_EQ(l->pieces[last.name.first].length, 0) << "the name no longer fits";
+    EXPECT_GT(last.command.count, 0) << "the list goes on";
 }
 
 } // namespace
