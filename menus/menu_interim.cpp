@@ -55,19 +55,3 @@ void report_card_open(uint32_t* picture, int width, int height, const char* plac
     snprintf(menu_loop_interim.card_place, sizeof menu_loop_interim.card_place, "%s", place ? place : "");
     loop_told("report_card_open");
 }
-
-// ---- The pages with drawings of their own: the lists show their rows meanwhile.
-
-static void drawn(int page) {
-    if (page >= 0 && page < 24) menu_pages_interim.pages_drawn[page]++;
-}
-
-void menu_cmdlist_page_draw(double, double, double, double) {
-    drawn(MENU_PAGE_COMMAND_LIST);
-}
-int menu_cmdlist_next_page(void) {
-    return -1;
-}
-int menu_cmdlist_prev_page_start(int first_row) {
-    return first_row - 1;
-}

@@ -154,10 +154,48 @@ void menu_reversal_text_parts(const char* value, char* main, int main_size, char
 
 // ---- COMMAND LIST paging.
 
+// The page's state, rewritten on every draw (the first row shown is MenuState's
+// cmdlist_first_row): the rows shown, the last page's first row, the next and previous pages'
+// first rows (-1 none), more below; and the fighter override (-1 follows the game).
+struct MenuCmdlistPage {
+    int32_t shown;
+    int32_t last_first;
+    int32_t next_first;
+    int32_t more_below;
+    int32_t previous_first;
+    int32_t fighter;
+};
+extern MenuCmdlistPage menu_cmdlist_page;
 // The next page's first row when more rows lie below, else -1; the previous page's first row
-// before first_row.
+// before the first row shown (-1 at the top).
 int menu_cmdlist_next_page(void);
 int menu_cmdlist_prev_page_start(int first_row);
+void menu_cmdlist_set_fighter(int fighter);
+int menu_cmdlist_has_more(void);
+// The fighters the tabs name (1 or 2 of them): their count.
+int menu_cmdlist_tabs(int* fighters);
+// The paging over rows of these heights in room (design units): rows shown from first, the
+// last page's first row, the next page's first row after first, the previous page's.
+int menu_cmdlist_rows_fitting(const double* heights, int count, int first, double room);
+int menu_cmdlist_last_page_start(const double* heights, int count, double room);
+int menu_cmdlist_next_page_start(const double* heights, int count, int first, double room);
+int menu_cmdlist_prev_page_start_of(const double* heights, int count, int first, double room);
+// The rows' metrics at a text size (design units): name and command columns, right edge,
+// line heights and letterings.
+struct UiCanvas;
+struct MenuCmdlistMetrics {
+    double name_x, command_x, right;
+    double line, note_line;
+    int32_t name_font, note_font;
+    double scale;
+};
+void menu_cmdlist_metrics(const UiCanvas* canvas, const CommandList* list, double size,
+                          MenuCmdlistMetrics* out);
+// A row laid out at top (drawn when draw): its height; its extras' height below the block.
+double menu_cmdlist_row_draw(const UiCanvas* canvas, const CommandList* list, int row,
+                             const MenuCmdlistMetrics* m, double top, int draw);
+double menu_cmdlist_row_extras(const UiCanvas* canvas, const CommandList* list, int row,
+                               const MenuCmdlistMetrics* m, double y, int draw);
 
 // ---- PATCH NOTES: the view the page's keys move.
 enum { MENU_NOTES_LINES = 4096 };

@@ -32,6 +32,7 @@ struct MenuReplaysParts {
     int (*training_strengths_of)(const CommandList* list, int entry, int* kick);
     int (*training_move_is_situational)(const CommandList* list, int entry);
     int (*training_motion_usable)(int fighter, int entry);
+    int (*training_player_side)(void);
     ReplayPageState* page; // replay_page
     uint32_t (*page_input)(uint32_t presses);
     void (*page_draw)(void);

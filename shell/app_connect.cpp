@@ -386,6 +386,7 @@ void app_connect_menu_game(void) {
     r.training_strengths_of = training_strengths_of;
     r.training_move_is_situational = training_move_is_situational;
     r.training_motion_usable = training_motion_usable;
+    r.training_player_side = training_player_side;
     r.page = &replay_page;
     r.page_input = replay_page_input;
     r.page_draw = replay_page_draw;

@@ -620,3 +620,113 @@ TEST_F(MenuCommandList, APoolOverflowGivesAnEmptyPieceAndTheListGoesOn) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(MenuCmdlistPaging, RowsFitByTheirHeights) {
+    struct Case {
+        const char* name;
+        std::vector<double> heights;
+        int first;
+        int shown, last, next, previous;
+    } cases[] = {
+        {"one page", {100, 100, 100}, 0, 3, 0, 0, -1},
+        {"an overlong row alone", {900, 100, 100}, 0, 1, 1, 1, -1},
+        // The next page starts at the smallest row that still shows the first row left out.
+        {"two pages", {200, 200, 200, 200}, 0, 2, 2, 1, -1},
+        {"the last page", {200, 200, 200, 200}, 2, 2, 2, 2, 1},
+        {"small rows after a big one", {400, 60, 60, 60, 60}, 0, 1, 1, 1, -1},
+        {"from the middle", {150, 150, 150, 150, 150, 150}, 3, 3, 3, 3, 2},
+        {"a big row left out", {100, 100, 100, 400, 50}, 0, 3, 3, 3, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int n = int(c.heights.size());
+        EXPECT_EQ(menu_cmdlist_rows_fitting(c.heights.data(), n, c.first, 452), c.shown);
+        EXPECT_EQ(menu_cmdlist_last_page_start(c.heights.data(), n, 452), c.last);
+        EXPECT_EQ(menu_cmdlist_next_page_start(c.heights.data(), n, c.first, 452), c.next);
+        EXPECT_EQ(menu_cmdlist_prev_page_start_of(c.heights.data(), n, c.first, 452), c.previous);
+    }
+}
+
+class MenuCmdlistPageTest : public MenuCanvasTest {
+  protected:
+    void TearDown() override {
+        menu_cmdlist_tables_for_tests[0] = menu_cmdlist_tables_for_tests[1] = nullptr;
+        menu_cmdlist = CommandList{};
+        menu_cmdlist_page = MenuCmdlistPage{0, 0, -1, 0, -1, -1};
+        MenuCanvasTest::TearDown();
+    }
+    void use_moves(int n) {
+        rows.assign(size_t(n),
+                    CommandListEntry{"\xFFStep Strike\xFF", "\x93+\x99", "\xFFin the air\xFF", -1});
+        rows.push_back(CommandListEntry{nullptr, nullptr, nullptr, 0});
+        for (int f = 0; f < CMDLIST_FIGHTERS; f++)
+            table[f] = rows.data();
+        menu_cmdlist_tables_for_tests[0] = menu_cmdlist_tables_for_tests[1] = table;
+        menu_cmdlist = CommandList{};
+    }
+    std::vector<CommandListEntry> rows;
+    const CommandListEntry* table[CMDLIST_FIGHTERS] = {};
+};
+
+TEST_F(MenuCmdlistPageTest, OneHumanGamesShowOneTabAndOthersBoth) {
+    GameStateView* g = view(game_state());
+    struct Case {
+        const char* name;
+        int play_mode, versus, tabs;
+    } cases[] = {
+        {"an arcade game of one human", 0, 0, 1},
+        {"a versus game of two humans", 2, 1, 1},
+        {"training", 3, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g->play_mode = uint8_t(c.play_mode);
+        g->versus_game = uint8_t(c.versus);
+        int fighters[2];
+        EXPECT_EQ(menu_cmdlist_tabs(fighters), c.tabs);
+    }
+    g->play_mode = 3, g->versus_game = 0, g->chosen_by = 0;
+    view(reinterpret_cast<Fighter*>(gmem_fighter(0)))->character = 44;
+    view(reinterpret_cast<Fighter*>(gmem_fighter(1)))->character = 2;
+    int fighters[2];
+    ASSERT_EQ(menu_cmdlist_tabs(fighters), 2);
+    EXPECT_EQ(fighters[0], 2) << "the player's side first";
+    EXPECT_EQ(fighters[1], 44);
+}
+
+TEST_F(MenuCmdlistPageTest, ALongListPagesAndAShortOneHasNoScrollBar) {
+    auto track = [] {
+        int n = 0;
+        const UiDrawList& l = menu_draw_state.list;
+        for (int i = 0; i < l.vertex_count; i++)
+            if (l.vertices[i].colour1 == ui_rgba(MENU_ACCENT, 41)) n++;
+        return n;
+    };
+    use_moves(2);
+    menu_open(MENU_PAGE_COMMAND_LIST);
+    menu_state.cmdlist_first_row = 0;
+    ui_list_begin(&menu_draw_state.list, W, H);
+    menu_cmdlist_page_draw(0, 0, W, H);
+    EXPECT_EQ(menu_cmdlist_page.shown, 2);
+    EXPECT_EQ(menu_cmdlist_page.last_first, 0);
+    EXPECT_EQ(menu_cmdlist_next_page(), -1);
+    EXPECT_EQ(track(), 0) << "no scroll bar on one page";
+    use_moves(30);
+    ui_list_begin(&menu_draw_state.list, W, H);
+    menu_cmdlist_page_draw(0, 0, W, H);
+    EXPECT_GT(menu_cmdlist_page.last_first, 0);
+    EXPECT_EQ(menu_state.cmdlist_more_below, 1);
+    const int next = menu_cmdlist_next_page();
+    EXPECT_EQ(next, 1) << "equal rows: the next page shows the row left out last";
+    EXPECT_GT(track(), 0);
+    menu_state.cmdlist_first_row = 99;
+    ui_list_begin(&menu_draw_state.list, W, H);
+    menu_cmdlist_page_draw(0, 0, W, H);
+    EXPECT_EQ(menu_state.cmdlist_first_row, menu_cmdlist_page.last_first) << "clamped to the last page";
+    EXPECT_EQ(menu_state.cmdlist_more_below, 0);
+    EXPECT_GE(menu_cmdlist_prev_page_start(menu_state.cmdlist_first_row), 0);
+}
+
+} // namespace
