@@ -507,8 +507,7 @@ void menu_row_value_text(const char* value, char* out, int size) {
     out[o] = 0;
 }
 
-// The wallpaper's name cut from its end, whole characters at a time, with "…" until it fits.
-static void fit_wallpaper(const UiCanvas* c, const char* name, double room, char* out, int size) {
+void menu_fit_row_text(const UiCanvas* c, const char* name, double room, char* out, int size) {
     const int n = (int)strlen(name);
     if (ui_text_width(c, 19, UI_STYLE_REGULAR, name, 0) <= room) {
         menu_copy_text(out, size - 1, name);
@@ -558,7 +557,7 @@ void menu_draw_list_row(MenuListLayout* L, int i, double y) {
         const uint32_t alpha = (uint32_t)floor(mix * 255 + 0.5);
         if (item->kind == MENU_ITEM_WALLPAPER) {
             char fitted[MENU_VALUE_SIZE];
-            fit_wallpaper(c, item->value, L->value_width - 50, fitted, sizeof fitted);
+            menu_fit_row_text(c, item->value, L->value_width - 50, fitted, sizeof fitted);
             ui_text(c, 19, UI_STYLE_REGULAR, fitted, centre, line, colour, alpha, UI_ALIGN_CENTRE,
                     selected ? UI_SHADOW_WARM : UI_SHADOW_DARK, 0);
         } else {

@@ -47,6 +47,9 @@ int menu_row_kind(const MenuItem* item);
 int menu_row_key_hint(const MenuItem* item, KeyHint* out);
 // A row's plain value as it is shown: title-cased, " x " before a digit made " × ".
 void menu_row_value_text(const char* value, char* out, int size);
+// A row's text (size 19) cut from its end, whole characters at a time, with "…" until it fits
+// room design units (the wallpaper's name, the training pages' moves).
+void menu_fit_row_text(const UiCanvas* canvas, const char* text, double room, char* out, int size);
 // Draws a row's value centred on x: the width drawn.
 double menu_draw_row_value(const UiCanvas* canvas, const MenuItem* item, double x, double y, uint32_t colour,
                            uint32_t alpha, int shadow);

@@ -48,12 +48,33 @@ void menu_logic_speed_text(char* out, int size);
 // Adds the side's rows (0 the dummy, 1 the player), its counter-skill rows and "Default
 // settings".
 void menu_side_rows_build(int side);
-// The reversal pages' fighter (0-47) and groove.
+// Adds the side's "Counter Skill", "Recovery" and "Throw tech" items: the last lock read.
+int menu_counter_skill_rows(int side);
+// The reversal pages' overrides of the fighter and groove (-1 follows the game's).
+struct MenuReversalPages {
+    int32_t fighter;
+    int32_t groove;
+};
+extern MenuReversalPages menu_reversal_pages;
+// The reversal pages' fighter (0-47) and groove (0 or more).
 int menu_reversal_fighter(void);
 int menu_reversal_groove(void);
 struct ReversalRow;
+// The row of the REVERSALS page's slot for the pages' fighter.
 ReversalRow* menu_reversal_row(int row);
+// The text naming a row's move ("Do nothing" for none, or a move the pages' fighter and groove
+// no longer offer).
+void menu_reversal_text(const ReversalRow* row, char* out, int size);
 void menu_reversal_row_text(int row, char* out, int size);
+// The widest reversal text over the 48 fighters (kept until the lettering or the language
+// changes; forget drops it), with the fighter and move that gave it.
+int menu_reversal_widest_text(int* fighter_out, int* row_out);
+void menu_reversal_widest_forget(void);
+// The reversal value column's width on the list pages at a lettering size.
+int menu_reversal_value_width(int size);
+// A fighter's command list in the language shown (48 and up count as 0); cached.
+struct CommandList;
+const CommandList* menu_cmdlist_build(int fighter);
 // One move offered by CHOOSE A MOVE.
 enum { MENU_MOVE_CHOICES = 32 };
 struct MoveChoice {
@@ -127,13 +148,54 @@ double menu_notes_page_draw(double x, double y, double w, double h);
 void menu_cmdlist_page_draw(double x, double y, double w, double h);
 double menu_choose_move_draw(double x, double y, double w, double h);
 double menu_reversals_draw(double x, double y, double w, double h);
+// A reversal's value text parted for its two colours: the move before the first " (", and the
+// variant (what stands between the brackets, then anything after them; empty without " (").
+void menu_reversal_text_parts(const char* value, char* main, int main_size, char* variant, int variant_size);
 
 // ---- COMMAND LIST paging.
 
+// The page's state, rewritten on every draw (the first row shown is MenuState's
+// cmdlist_first_row): the rows shown, the last page's first row, the next and previous pages'
+// first rows (-1 none), more below; and the fighter override (-1 follows the game).
+struct MenuCmdlistPage {
+    int32_t shown;
+    int32_t last_first;
+    int32_t next_first;
+    int32_t more_below;
+    int32_t previous_first;
+    int32_t fighter;
+};
+extern MenuCmdlistPage menu_cmdlist_page;
 // The next page's first row when more rows lie below, else -1; the previous page's first row
-// before first_row.
+// before the first row shown (-1 at the top).
 int menu_cmdlist_next_page(void);
 int menu_cmdlist_prev_page_start(int first_row);
+void menu_cmdlist_set_fighter(int fighter);
+int menu_cmdlist_has_more(void);
+// The fighters the tabs name (1 or 2 of them): their count.
+int menu_cmdlist_tabs(int* fighters);
+// The paging over rows of these heights in room (design units): rows shown from first, the
+// last page's first row, the next page's first row after first, the previous page's.
+int menu_cmdlist_rows_fitting(const double* heights, int count, int first, double room);
+int menu_cmdlist_last_page_start(const double* heights, int count, double room);
+int menu_cmdlist_next_page_start(const double* heights, int count, int first, double room);
+int menu_cmdlist_prev_page_start_of(const double* heights, int count, int first, double room);
+// The rows' metrics at a text size (design units): name and command columns, right edge,
+// line heights and letterings.
+struct UiCanvas;
+struct MenuCmdlistMetrics {
+    double name_x, command_x, right;
+    double line, note_line;
+    int32_t name_font, note_font;
+    double scale;
+};
+void menu_cmdlist_metrics(const UiCanvas* canvas, const CommandList* list, double size,
+                          MenuCmdlistMetrics* out);
+// A row laid out at top (drawn when draw): its height; its extras' height below the block.
+double menu_cmdlist_row_draw(const UiCanvas* canvas, const CommandList* list, int row,
+                             const MenuCmdlistMetrics* m, double top, int draw);
+double menu_cmdlist_row_extras(const UiCanvas* canvas, const CommandList* list, int row,
+                               const MenuCmdlistMetrics* m, double y, int draw);
 
 // ---- PATCH NOTES: the view the page's keys move.
 enum { MENU_NOTES_LINES = 4096 };

@@ -10,6 +10,8 @@
 #include "replays/replay_page.h"
 #include "replays/training.h"
 
+struct CommandList;
+
 struct MenuReplaysParts {
     int (*training_mode_active)(void);
     int (*training_at_select)(void);
@@ -23,6 +25,14 @@ struct MenuReplaysParts {
     int8_t* (*training_side_skills)(int side);
     void (*training_side_skills_reset)(int side);
     ReversalRow* (*training_reversal_entry)(int fighter, int situation, int row);
+    // The move helpers of CHOOSE A MOVE (replays/training_hooks.h).
+    int (*training_basic_actions)(int groove, int* out);
+    const int8_t* (*training_extra_action)(int fighter, int n);
+    int (*training_super_levels)(int groove, int kind, int* out);
+    int (*training_strengths_of)(const CommandList* list, int entry, int* kick);
+    int (*training_move_is_situational)(const CommandList* list, int entry);
+    int (*training_motion_usable)(int fighter, int entry);
+    int (*training_player_side)(void);
     ReplayPageState* page; // replay_page
     uint32_t (*page_input)(uint32_t presses);
     void (*page_draw)(void);

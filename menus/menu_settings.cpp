@@ -371,19 +371,60 @@ void menu_side_rows_build(int side) {
     for (int i = 0; i < count; i++) {
         const SideRow& r = rows[i];
         if (r.values == DUMMY_STATE || r.values == GUARD) menu_state.gap_next = 1;
-        const int v = training_byte(r.byte);
-        char value[MENU_VALUE_SIZE];
-        if (r.values == GUARD && skills[SKILL_BLOCK_TIMES])
-            snprintf(value, sizeof value, menu_translate("Block %d Times"), (int)skills[SKILL_BLOCK_COUNT]);
-        else if (r.values == LIFE && v >= 2 && v < r.count && skills[SKILL_LIFE_LOCKED])
-            snprintf(value, sizeof value, menu_japanese() ? "%s・%s" : "%s %s", menu_translate(r.values[v]),
-                     menu_translate("Locked"));
-        else
-            snprintf(value, sizeof value, "%s", v < r.count ? menu_translate(r.values[v]) : "?");
-        menu_add_item(MENU_ITEM_TRAINING_ROW, i, menu_translate(r.label), value, nullptr);
+        int v = training_byte(r.byte);
+        if (r.values == GUARD) v = skills[SKILL_BLOCK_TIMES] ? 8 : v < 8 ? v : 2;
+        char value[MENU_VALUE_SIZE], plain[MENU_VALUE_SIZE] = "";
+        if (r.values == GUARD && v == 8) {
+            const int times = skills[SKILL_BLOCK_COUNT];
+            snprintf(value, sizeof value, menu_translate(times == 1 ? "Block %d Time" : "Block %d Times"),
+                     times);
+        } else if (v >= r.count) {
+            snprintf(value, sizeof value, "?");
+        } else if (r.values == LIFE && (v != 1 || skills[SKILL_LIFE_LOCKED])) {
+            // The percentage ("Locked" itself is full life held), "Locked" after it when held.
+            snprintf(plain, sizeof plain, "%s", menu_translate(v == 0 ? "100%" : r.values[v]));
+            if (v == 0 || skills[SKILL_LIFE_LOCKED])
+                snprintf(value, sizeof value, menu_japanese() ? "%s・%s" : "%s %s", plain,
+                         menu_translate("Locked"));
+            else
+                snprintf(value, sizeof value, "%s", plain);
+        } else {
+            snprintf(value, sizeof value, "%s", menu_translate(r.values[v]));
+        }
+        MenuItem* item = menu_add_item(MENU_ITEM_TRAINING_ROW, i, menu_translate(r.label), value, nullptr);
+        if (item && plain[0]) menu_copy_text(item->value2, MENU_VALUE_SIZE - 1, plain);
     }
+    menu_counter_skill_rows(side);
     menu_state.gap_next = 1;
     menu_add_item(MENU_ITEM_DEFAULT_SETTINGS, 0, menu_translate("Default settings"), nullptr, nullptr);
+}
+
+int menu_counter_skill_rows(int side) {
+    const int8_t* skills = menu_training_side_skills(side);
+    const FighterView* f = side_fighter(side);
+    const int counter = skills[SKILL_COUNTER];
+    const char* counter_text = "None";
+    if (counter == 1 && f && f->has_counter_attack == 1) counter_text = "Counter Attack";
+    if (counter == 2 && f && f->has_counter_movement == 1) counter_text = "Counter Movement: Front Roll";
+    if (counter == 3 && f && f->has_counter_movement == 1) counter_text = "Counter Movement: Back Step";
+    int locked = menu_skill_locked(side, 1);
+    const int recovery = skills[SKILL_RECOVERY];
+    const char* recovery_text = "None";
+    if (!locked && recovery == 2) recovery_text = "Random";
+    if (!locked && recovery == 1)
+        recovery_text = f && f->has_safe_fall == 1 ? "Safe Fall" : "Tactical Recovery";
+    static const char* const TECH[3] = {"None", "Always", "Random"};
+    const char* tech_text = TECH[((skills[SKILL_TECH] % 3) + 3) % 3];
+    const char* const labels[3] = {"Counter Skill", "Recovery", "Throw tech"};
+    const char* const values[3] = {counter_text, recovery_text, tech_text};
+    menu_state.gap_next = 1;
+    for (int n = 0; n < 3; n++) {
+        locked = menu_skill_locked(side, n);
+        MenuItem* item = menu_add_item(MENU_ITEM_SKILL, n + 16 * side, menu_translate(labels[n]),
+                                       menu_translate(values[n]), nullptr);
+        if (item) item->locked = locked;
+    }
+    return locked;
 }
 
 void menu_training_row_step(int row, int side, int delta) {

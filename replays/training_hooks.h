@@ -186,6 +186,8 @@ int training_jump_variants(int kind, int flag, int* out);
 int training_super_levels(int groove, int kind, int* out);
 int training_strengths_of(const CommandList* list, int entry, int* kick);
 int training_move_is_situational(const CommandList* list, int entry);
+// 1 when the fighter's motion row of a command-list entry is written and not {-1, -1}.
+int training_motion_usable(int fighter, int entry);
 void training_reversal_clear(int side);
 void training_reversals_clear(void);
 // The side's pad word before a running reversal's override, else word.

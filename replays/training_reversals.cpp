@@ -154,6 +154,12 @@ const int8_t* training_extra_action(int fighter, int n) {
     return nullptr;
 }
 
+int training_motion_usable(int fighter, int entry) {
+    if (fighter < 0 || fighter >= TRAINING_FIGHTERS || entry < 0 || entry >= 48) return 0;
+    const int8_t* motion = training_motion_table[fighter][entry];
+    return training_motion_written[fighter][entry] && !(motion[0] == -1 && motion[1] == -1);
+}
+
 int training_action_takes_move(int action) {
     return action == 0 || action == 1 || action == 4;
 }

@@ -28,6 +28,7 @@
 #include "lobby_pages/lobby_pages.h"
 #include "menus/menu_game.h"
 #include "menus/menu_lobby.h"
+#include "menus/menu_pages.h"
 #include "menus/menu_replays.h"
 #include "menus/menu_shell.h"
 #include "menus/menu_state.h"
@@ -219,6 +220,7 @@ static void connect_replays(void) {
     training_game.fighter_guard_cancel_possible = fighter_guard_cancel_possible;
     training_game.fighter_in_free_state = fighter_in_free_state;
     training_game.fighter_meter_allows_super = fighter_meter_allows_super;
+    training_game.menu_cmdlist_build = menu_cmdlist_build;
     training_game.text_queue = text_queue;
     training_game.draw_queue_overlay_layer = draw_queue_overlay_layer;
     training_game.draw_sprite_rect = draw_sprite_rect;
@@ -378,6 +380,13 @@ void app_connect_menu_game(void) {
     r.training_side_skills = training_side_skills;
     r.training_side_skills_reset = training_side_skills_reset;
     r.training_reversal_entry = training_reversal_entry;
+    r.training_basic_actions = training_basic_actions;
+    r.training_extra_action = training_extra_action;
+    r.training_super_levels = training_super_levels;
+    r.training_strengths_of = training_strengths_of;
+    r.training_move_is_situational = training_move_is_situational;
+    r.training_motion_usable = training_motion_usable;
+    r.training_player_side = training_player_side;
     r.page = &replay_page;
     r.page_input = replay_page_input;
     r.page_draw = replay_page_draw;
