@@ -35,9 +35,12 @@ struct FighterDescriptor {
     FighterRoutine lose_pose;         // 11: levels (1, 5); null: the common lose steps
 };
 
-// The 48 descriptors by fighter number (constant data). Fighter modules replace their rows
-// in game/fighters/fighter_descriptors.cpp as they land.
+// The 48 descriptors by fighter number. A written module's row is put in by the modules'
+// registration (fighter_install_modules); the other rows hold the shared routines.
 extern const FighterDescriptor* const fighter_descriptors[FIGHTER_CHARACTERS];
+// Puts a module's row (copied) in place of fighter character's; null puts the placeholder
+// back. A character past 47 changes nothing. Only the modules' registration calls it.
+void fighter_descriptor_install(int character, const FighterDescriptor* row);
 
 // The routine that does nothing (the empty setup and every slot of a module not written yet),
 // and the slot 6 of a module not written yet (never ready).

@@ -41,8 +41,9 @@ constexpr FighterDescriptor row(FighterRoutine jump_attack_start, FighterRoutine
                              lose_pose};
 }
 
-// Slot 8 of 44 will be its slot 7's routine; 24 and 32 fill slot 10, 47 slot 11.
-constexpr FighterDescriptor rows[FIGHTER_CHARACTERS] = {
+// The rows of the modules not written yet. Slot 8 of 44 will be its slot 7's routine; 24 and
+// 32 fill slot 10, 47 slot 11.
+constexpr FighterDescriptor placeholder_rows[FIGHTER_CHARACTERS] = {
     row(N),                      // 0
     row(N),                      // 1
     row(E),                      // 2
@@ -93,9 +94,16 @@ constexpr FighterDescriptor rows[FIGHTER_CHARACTERS] = {
     row(E, nullptr, nullptr, E), // 47
 };
 
-constexpr const FighterDescriptor* all_rows(int i) {
-    return &rows[i];
-}
+// The rows the table points at: the placeholders until the modules' registration puts a
+// module's own row in (fighter_descriptor_install).
+FighterDescriptor rows[FIGHTER_CHARACTERS] = {
+#define P(i) placeholder_rows[i]
+    P(0),  P(1),  P(2),  P(3),  P(4),  P(5),  P(6),  P(7),  P(8),  P(9),  P(10), P(11),
+    P(12), P(13), P(14), P(15), P(16), P(17), P(18), P(19), P(20), P(21), P(22), P(23),
+    P(24), P(25), P(26), P(27), P(28), P(29), P(30), P(31), P(32), P(33), P(34), P(35),
+    P(36), P(37), P(38), P(39), P(40), P(41), P(42), P(43), P(44), P(45), P(46), P(47),
+#undef P
+};
 
 const FighterDescriptor* const* g_table = fighter_descriptors;
 
@@ -114,7 +122,7 @@ FighterView* fv(Fighter* fighter) {
 
 } // namespace
 
-#define ROW(i) all_rows(i)
+#define ROW(i) &rows[i]
 const FighterDescriptor* const fighter_descriptors[FIGHTER_CHARACTERS] = {
     ROW(0),  ROW(1),  ROW(2),  ROW(3),  ROW(4),  ROW(5),  ROW(6),  ROW(7),  ROW(8),  ROW(9),
     ROW(10), ROW(11), ROW(12), ROW(13), ROW(14), ROW(15), ROW(16), ROW(17), ROW(18), ROW(19),
@@ -123,6 +131,11 @@ const FighterDescriptor* const fighter_descriptors[FIGHTER_CHARACTERS] = {
     ROW(40), ROW(41), ROW(42), ROW(43), ROW(44), ROW(45), ROW(46), ROW(47),
 };
 #undef ROW
+
+void fighter_descriptor_install(int character, const FighterDescriptor* row) {
+    if (character < 0 || character >= int(FIGHTER_CHARACTERS)) return;
+    rows[character] = row ? *row : placeholder_rows[character];
+}
 
 void fighter_set_descriptor_table(const FighterDescriptor* const* table) {
     g_table = table ? table : fighter_descriptors;
