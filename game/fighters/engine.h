@@ -245,6 +245,9 @@ void fighter_start_dash_back(Fighter* fighter);
 void fighter_custom_combo_chain(Fighter* fighter, int air);
 // Throws: the range checks with a throw entry, and the hold's start (thrower, victim).
 int throw_check_air(Fighter* fighter, uint8_t entry);
+// As throw_check_air, refusing an opponent that guards, attacks, is invulnerable, is in a
+// throw or in a hit reaction.
+int throw_check_air_open(Fighter* fighter, uint8_t entry);
 int throw_check_ground(Fighter* fighter, uint8_t entry);
 void throw_hold_start(Fighter* thrower, Fighter* victim);
 // One hit i of the thrower's hold on its victim: 1 when the victim is knocked out or the fight
