@@ -1,5 +1,6 @@
 // The modules' shared steps, bounded tables, shot spawn and release, and the registration of
 // modules into the descriptor table and the object kinds.
+#include "game/fighters/modules/fighter02.h"
 #include "game/fighters/modules/module_list.h"
 #include "game/fighters/modules/module_steps.h"
 #include "game/fighters/tests/fighter_fixture.h"
@@ -248,6 +249,7 @@ void row_setup(Fighter*) {}
 TEST_F(ModuleSteps, RegistrationFillsRowsAndKindsAndRefusesASecondClaim) {
     LogWatch log("registration");
     FighterDescriptor row = *fighter_descriptors[2];
+    const FighterRoutine placeholder_setup = row.setup;
     row.setup = row_setup;
     const FighterModuleKind kinds_a[] = {{110, kind_a}, {111, kind_a}};
     const FighterModuleKind kinds_b[] = {{111, kind_b}, {112, kind_b}, {0, kind_b}};
@@ -270,10 +272,36 @@ TEST_F(ModuleSteps, RegistrationFillsRowsAndKindsAndRefusesASecondClaim) {
     EXPECT_EQ(log.count("a module for fighter 48 has no descriptor row; refused"), 1);
     // The next registration takes the earlier one back first.
     EXPECT_EQ(fighter_install_modules(), 0);
-    EXPECT_EQ(fighter_descriptors[2]->setup, fighter_slot_empty);
+    EXPECT_EQ(fighter_descriptors[2]->setup, placeholder_setup);
+    EXPECT_EQ(fighter_descriptors[6]->setup, placeholder_setup);
     EXPECT_EQ(ObjectKindTable[110], nullptr);
     EXPECT_EQ(ObjectKindTable[111], nullptr);
     EXPECT_NE(ObjectKindTable[112], nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ModuleSteps, FightersTwoSixAndTwentyTwoShareOneSetUpMakingOnePartOfKind112) {
+    for (int c = 0; c < int(FIGHTER_CHARACTERS); ++c) {
+        const int shared = c == 2 || c == 6 || c == 22;
+        EXPECT_EQ(fighter_descriptors[c]->setup == fighter02_setup, shared) << "fighter " << c;
+    }
+    for (int c : {2, 6, 22}) {
+        obj_pool_init();
+        fighter(0)->character = uint8_t(c);
+        fighter_call_setup(record(0));
+        const LayerObjects* lists = reinterpret_cast<const LayerObjects*>(gmem_layer_objects());
+        int parts = 0;
+        for (const Object* o = lists->first[0]; o && parts < 10; o = view(o)->next) {
+            ++parts;
+            EXPECT_EQ(view(o)->routine, 112u) << "fighter " << c;
+            EXPECT_EQ(view(o)->parent, gmem_fighter(0)) << "fighter " << c;
+            EXPECT_EQ(view(o)->character, c);
+        }
+        EXPECT_EQ(parts, 1) << "fighter " << c;
+    }
 }
 
 } // namespace
