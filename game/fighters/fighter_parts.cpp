@@ -222,6 +222,20 @@ void select_animation(Object* part, uint8_t table, const Fighter* parent, const 
     anim_set_object(part, animations, n);
 }
 
+// A part's drawing from its set-up on: drawn, the owner's palette, the given facing, the
+// parts' view reach (16, 16, 32, 32) and blend 4/1.
+void part_drawing(ObjectView* o, const FighterView* p, uint8_t faces_right) {
+    o->draw_mark = 1;
+    o->palette_slot = uint16_t(p->palette_slot);
+    o->faces_right = faces_right;
+    o->view_reach[0] = 16;
+    o->view_reach[1] = 16;
+    o->view_reach[2] = 32;
+    o->view_reach[3] = 32;
+    o->blend_source = 4;
+    o->blend_destination = 1;
+}
+
 void standard_setup(Object* part, uint8_t table, Fighter* parent, const void* source) {
     ObjectView* o = view(part);
     const FighterView* p = fv(parent);
@@ -230,15 +244,7 @@ void standard_setup(Object* part, uint8_t table, Fighter* parent, const void* so
     o->option_row = 0;
     select_animation(part, table, parent, source);
     copy_place(o, p);
-    o->draw_mark = 1;
-    o->palette_slot = uint16_t(p->palette_slot);
-    o->faces_right = p->faces_right;
-    o->view_reach[0] = 16;
-    o->view_reach[1] = 16;
-    o->view_reach[2] = 32;
-    o->view_reach[3] = 32;
-    o->blend_source = 4;
-    o->blend_destination = 1;
+    part_drawing(o, p, p->faces_right);
 }
 
 void setup(Object* part, uint8_t table, Fighter* parent) {
@@ -651,15 +657,7 @@ void fighter_init_part_object(Object* part, void (*routine)(Object* part), int8_
     copy_place(o, p);
     o->draw_group = p->draw_group;
     o->draw_order = order;
-    o->draw_mark = 1;
-    o->palette_slot = uint16_t(p->palette_slot);
-    o->faces_right = 0;
-    o->view_reach[0] = 16;
-    o->view_reach[1] = 16;
-    o->view_reach[2] = 32;
-    o->view_reach[3] = 32;
-    o->blend_source = 4;
-    o->blend_destination = 1;
+    part_drawing(o, p, 0);
 }
 
 void fighter_step_part_object(Object* part, void (*routine)(Object* part), int8_t order_offset) {
