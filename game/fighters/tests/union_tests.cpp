@@ -82,4 +82,23 @@ TEST(FighterUnion, EveryFixedNameLiesAtItsPlaceInsideTheUnion) {
     EXPECT_GE(table_field("order_substate")->offset, UNION_END);
 }
 
+// The bytes a shot (a shot record in the Fighter layout) and an object share by name: the owner
+// link, the character, the item and the side lie at one place in both views.
+TEST(FighterUnion, ShotsAndObjectsShareTheOwnerLinkCharacterItemAndSide) {
+    const struct {
+        const char* name;
+        size_t shot, object, place;
+    } rows[] = {
+        {"parent", offsetof(FighterView, parent), offsetof(ObjectView, parent), 0x28},
+        {"character", offsetof(FighterView, character), offsetof(ObjectView, character), 0x01},
+        {"item", offsetof(FighterView, item), offsetof(ObjectView, item), 0x35},
+        {"side", offsetof(FighterView, object_side), offsetof(ObjectView, side), 0xA4},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(r.shot, r.place) << r.name;
+        EXPECT_EQ(r.object, r.place) << r.name;
+    }
+    EXPECT_EQ(sizeof(FighterView::parent), 8u);
+}
+
 } // namespace
