@@ -4,6 +4,7 @@
 #include "game/fighters/modules/module_list.h"
 #include "game/fighters/modules/module_steps.h"
 #include "game/fighters/tests/fighter_fixture.h"
+#include "game/testkit/kit_fight.h"
 #include "shell/log.h"
 #include <windows.h>
 #include <stdio.h>
@@ -131,9 +132,11 @@ TEST_F(ModuleSteps, AShotTakesTheFightersFieldsAndCountsOnlyWhenMade) {
     EXPECT_EQ(s->current_ratio_extra, 3);
     EXPECT_EQ(f->projectiles, 1);
     EXPECT_EQ(f->projectile, shot);
+    s->active = 1;
+    EXPECT_EQ(kit_live_shots(0, 111), 1);
+    EXPECT_EQ(kit_live_shots(1, 0), 0);
     // With every shot record in use a shot move makes nothing and counts nothing.
-    while (obj_alloc_shot(nullptr, SHOT_LIST_BYTE, LINK_END)) {
-    }
+    EXPECT_EQ(kit_fill_shot_pool(), 31);
     EXPECT_EQ(fighter_shot_spawn(record(0), 111, 0), nullptr);
     EXPECT_EQ(f->projectiles, 1);
     EXPECT_EQ(f->projectile, nullptr);
