@@ -47,59 +47,62 @@ constexpr FighterDescriptor with_setup(FighterDescriptor d, FighterRoutine setup
     d.setup = setup;
     return d;
 }
+// Fighters 2, 6 and 22 share fighter 2's set-up.
+constexpr FighterDescriptor row02 = with_setup(row(E), fighter02_setup);
+constexpr FighterDescriptor row06 = with_setup(row(G), fighter02_setup);
+constexpr FighterDescriptor row22 = with_setup(row(N), fighter02_setup);
 
 // The rows of the modules not written yet (fighters 2, 6 and 22 already with their shared
-// set-up). Slot 8 of 44 will be its slot 7's routine; 24 and
-// 32 fill slot 10, 47 slot 11.
+// set-up). Slot 8 of 44 will be its slot 7's routine; 24 and 32 fill slot 10, 47 slot 11.
 constexpr FighterDescriptor placeholder_rows[FIGHTER_CHARACTERS] = {
-    row(N),                              // 0
-    row(N),                              // 1
-    with_setup(row(E), fighter02_setup), // 2
-    row(N),                              // 3
-    row(E),                              // 4
-    row(E),                              // 5
-    with_setup(row(G), fighter02_setup), // 6
-    row(N),                              // 7
-    row(N),                              // 8
-    row(N),                              // 9
-    row(E),                              // 10
-    row(N),                              // 11
-    row(N),                              // 12
-    row(E),                              // 13
-    row(E),                              // 14
-    row(E),                              // 15
-    row(E),                              // 16
-    row(E),                              // 17
-    row(N),                              // 18
-    row(N),                              // 19
-    row(N),                              // 20
-    row(N, E),                           // 21
-    with_setup(row(N), fighter02_setup), // 22
-    row(N, E),                           // 23
-    row(E, E, E),                        // 24
-    row(N),                              // 25
-    row(N),                              // 26
-    row(E),                              // 27
-    row(N),                              // 28
-    row(N),                              // 29
-    row(N),                              // 30
-    row(E),                              // 31
-    row(G, nullptr, E),                  // 32
-    row(E),                              // 33
-    row(N),                              // 34
-    row(E),                              // 35
-    row(E),                              // 36
-    row(N),                              // 37
-    row(E),                              // 38
-    row(N),                              // 39
-    row(N),                              // 40
-    row(N),                              // 41
-    row(N),                              // 42
-    row(N),                              // 43
-    row(E, E),                           // 44
-    row(E),                              // 45
-    row(N),                              // 46
-    row(E, nullptr, nullptr, E),         // 47
+    row(N),                      // 0
+    row(N),                      // 1
+    row02,                       // 2
+    row(N),                      // 3
+    row(E),                      // 4
+    row(E),                      // 5
+    row06,                       // 6
+    row(N),                      // 7
+    row(N),                      // 8
+    row(N),                      // 9
+    row(E),                      // 10
+    row(N),                      // 11
+    row(N),                      // 12
+    row(E),                      // 13
+    row(E),                      // 14
+    row(E),                      // 15
+    row(E),                      // 16
+    row(E),                      // 17
+    row(N),                      // 18
+    row(N),                      // 19
+    row(N),                      // 20
+    row(N, E),                   // 21
+    row22,                       // 22
+    row(N, E),                   // 23
+    row(E, E, E),                // 24
+    row(N),                      // 25
+    row(N),                      // 26
+    row(E),                      // 27
+    row(N),                      // 28
+    row(N),                      // 29
+    row(N),                      // 30
+    row(E),                      // 31
+    row(G, nullptr, E),          // 32
+    row(E),                      // 33
+    row(N),                      // 34
+    row(E),                      // 35
+    row(E),                      // 36
+    row(N),                      // 37
+    row(E),                      // 38
+    row(N),                      // 39
+    row(N),                      // 40
+    row(N),                      // 41
+    row(N),                      // 42
+    row(N),                      // 43
+    row(E, E),                   // 44
+    row(E),                      // 45
+    row(N),                      // 46
+    row(E, nullptr, nullptr, E), // 47
 };
 
 // The rows the table points at: the placeholders until the modules' registration puts a
