@@ -305,6 +305,17 @@ TEST_F(ModuleSteps, FightersTwoSixAndTwentyTwoShareOneSetUpMakingOnePartOfKind11
         }
         EXPECT_EQ(parts, 1) << "fighter " << c;
     }
+    // Fighter 2's shot: kind 111 with its variant; 0 -> 1 -> 0 through its release.
+    fighter(0)->character = 2;
+    fighter(0)->projectiles = 0;
+    Fighter* shot = fighter02_spawn_projectile(record(0), 1);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(view(shot)->routine, 111u);
+    EXPECT_EQ(view(shot)->number, 1);
+    EXPECT_EQ(fighter(0)->projectiles, 1);
+    fighter_shot_release(shot);
+    EXPECT_EQ(fighter(0)->projectiles, 0);
+    EXPECT_EQ(fighter(0)->projectile, nullptr);
 }
 
 } // namespace
