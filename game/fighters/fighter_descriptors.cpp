@@ -48,7 +48,11 @@ constexpr FighterDescriptor with_setup(FighterDescriptor d, FighterRoutine setup
     return d;
 }
 // Fighters 2, 6 and 22 share fighter 2's set-up.
-constexpr FighterDescriptor row02 = with_setup(row(E), fighter02_setup);
+constexpr FighterDescriptor with_win(FighterDescriptor d, FighterRoutine win) {
+    d.win_pose = win;
+    return d;
+}
+constexpr FighterDescriptor row02 = with_win(with_setup(row(E), fighter02_setup), fighter02_win_pose);
 constexpr FighterDescriptor row06 = with_setup(row(G), fighter02_setup);
 constexpr FighterDescriptor row22 = with_setup(row(N), fighter02_setup);
 

@@ -319,3 +319,36 @@ TEST_F(ModuleSteps, FightersTwoSixAndTwentyTwoShareOneSetUpMakingOnePartOfKind11
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ModuleSteps, FighterTwosWinAnimationByItsDrawByteOrTheFinishingEffect) {
+    const struct {
+        uint8_t draw, finish;
+        uint32_t animation;
+        uint8_t draw_after;
+    } cases[] = {{0, 0, 44, 0}, {3, 0, 47, 3}, {4, 0, 48, 4},
+                 {5, 0, 48, 5}, {9, 0, 48, 9}, // past the table: its last entry
+                 {2, 1, 49, 5}};
+    EXPECT_EQ(fighter_descriptors[2]->win_pose, fighter02_win_pose);
+    for (const auto& c : cases) {
+        fighter(0)->character = 2;
+        fighter_set_levels(record(0), 1, 4, 2, 2);
+        fighter(0)->win_pose_draw = c.draw;
+        game()->finish_effect = c.finish;
+        fighter_call_win_pose(record(0));
+        EXPECT_EQ(fighter(0)->animation_number, c.animation) << int(c.draw);
+        EXPECT_EQ(fighter(0)->win_pose_draw, c.draw_after) << int(c.draw);
+        EXPECT_EQ(fighter(0)->state[3], 3) << int(c.draw);
+    }
+    // A step past the pose's table runs nothing.
+    fighter_set_levels(record(0), 1, 4, 2, 7);
+    fighter(0)->win_pose_draw = 0;
+    game()->finish_effect = 0;
+    anim_set_fighter(record(0), 0, 3);
+    fighter_call_win_pose(record(0));
+    EXPECT_EQ(fighter(0)->state[3], 7);
+    EXPECT_EQ(fighter(0)->animation_number, 3u);
+}
+
+} // namespace
