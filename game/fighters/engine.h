@@ -35,9 +35,12 @@ struct FighterDescriptor {
     FighterRoutine lose_pose;         // 11: levels (1, 5); null: the common lose steps
 };
 
-// The 48 descriptors by fighter number (constant data). Fighter modules replace their rows
-// in game/fighters/fighter_descriptors.cpp as they land.
+// The 48 descriptors by fighter number. A written module's row is put in by the modules'
+// registration (fighter_install_modules); the other rows hold the shared routines.
 extern const FighterDescriptor* const fighter_descriptors[FIGHTER_CHARACTERS];
+// Puts a module's row (copied) in place of fighter character's; null puts the placeholder
+// back. A character past 47 changes nothing. Only the modules' registration calls it.
+void fighter_descriptor_install(int character, const FighterDescriptor* row);
 
 // The routine that does nothing (the empty setup and every slot of a module not written yet),
 // and the slot 6 of a module not written yet (never ready).
@@ -242,6 +245,9 @@ void fighter_start_dash_back(Fighter* fighter);
 void fighter_custom_combo_chain(Fighter* fighter, int air);
 // Throws: the range checks with a throw entry, and the hold's start (thrower, victim).
 int throw_check_air(Fighter* fighter, uint8_t entry);
+// As throw_check_air, refusing an opponent that guards, attacks, is invulnerable, is in a
+// throw or in a hit reaction.
+int throw_check_air_open(Fighter* fighter, uint8_t entry);
 int throw_check_ground(Fighter* fighter, uint8_t entry);
 void throw_hold_start(Fighter* thrower, Fighter* victim);
 // One hit i of the thrower's hold on its victim: 1 when the victim is knocked out or the fight

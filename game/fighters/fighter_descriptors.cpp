@@ -6,6 +6,7 @@
 #include "game/fighters/fighter.h"
 #include "game/fighters/fighter_views.h"
 #include "game/fighters/fighters_interim.h"
+#include "game/fighters/modules/fighter02.h"
 #include "runtime/anim.h"
 #include "shell/log.h"
 #include "sound/gsnd_fighter.h"
@@ -41,15 +42,30 @@ constexpr FighterDescriptor row(FighterRoutine jump_attack_start, FighterRoutine
                              lose_pose};
 }
 
-// Slot 8 of 44 will be its slot 7's routine; 24 and 32 fill slot 10, 47 slot 11.
-constexpr FighterDescriptor rows[FIGHTER_CHARACTERS] = {
+// The same with its own set-up routine in slot 0.
+constexpr FighterDescriptor with_setup(FighterDescriptor d, FighterRoutine setup) {
+    d.setup = setup;
+    return d;
+}
+// Fighters 2, 6 and 22 share fighter 2's set-up.
+constexpr FighterDescriptor with_win(FighterDescriptor d, FighterRoutine win) {
+    d.win_pose = win;
+    return d;
+}
+constexpr FighterDescriptor row02 = with_win(with_setup(row(E), fighter02_setup), fighter02_win_pose);
+constexpr FighterDescriptor row06 = with_setup(row(G), fighter02_setup);
+constexpr FighterDescriptor row22 = with_setup(row(N), fighter02_setup);
+
+// The rows of the modules not written yet (fighters 2, 6 and 22 already with their shared
+// set-up). Slot 8 of 44 will be its slot 7's routine; 24 and 32 fill slot 10, 47 slot 11.
+constexpr FighterDescriptor placeholder_rows[FIGHTER_CHARACTERS] = {
     row(N),                      // 0
     row(N),                      // 1
-    row(E),                      // 2
+    row02,                       // 2
     row(N),                      // 3
     row(E),                      // 4
     row(E),                      // 5
-    row(G),                      // 6
+    row06,                       // 6
     row(N),                      // 7
     row(N),                      // 8
     row(N),                      // 9
@@ -65,7 +81,7 @@ constexpr FighterDescriptor rows[FIGHTER_CHARACTERS] = {
     row(N),                      // 19
     row(N),                      // 20
     row(N, E),                   // 21
-    row(N),                      // 22
+    row22,                       // 22
     row(N, E),                   // 23
     row(E, E, E),                // 24
     row(N),                      // 25
@@ -93,9 +109,16 @@ constexpr FighterDescriptor rows[FIGHTER_CHARACTERS] = {
     row(E, nullptr, nullptr, E), // 47
 };
 
-constexpr const FighterDescriptor* all_rows(int i) {
-    return &rows[i];
-}
+// The rows the table points at: the placeholders until the modules' registration puts a
+// module's own row in (fighter_descriptor_install).
+FighterDescriptor rows[FIGHTER_CHARACTERS] = {
+#define P(i) placeholder_rows[i]
+    P(0),  P(1),  P(2),  P(3),  P(4),  P(5),  P(6),  P(7),  P(8),  P(9),  P(10), P(11),
+    P(12), P(13), P(14), P(15), P(16), P(17), P(18), P(19), P(20), P(21), P(22), P(23),
+    P(24), P(25), P(26), P(27), P(28), P(29), P(30), P(31), P(32), P(33), P(34), P(35),
+    P(36), P(37), P(38), P(39), P(40), P(41), P(42), P(43), P(44), P(45), P(46), P(47),
+#undef P
+};
 
 const FighterDescriptor* const* g_table = fighter_descriptors;
 
@@ -114,7 +137,7 @@ FighterView* fv(Fighter* fighter) {
 
 } // namespace
 
-#define ROW(i) all_rows(i)
+#define ROW(i) &rows[i]
 const FighterDescriptor* const fighter_descriptors[FIGHTER_CHARACTERS] = {
     ROW(0),  ROW(1),  ROW(2),  ROW(3),  ROW(4),  ROW(5),  ROW(6),  ROW(7),  ROW(8),  ROW(9),
     ROW(10), ROW(11), ROW(12), ROW(13), ROW(14), ROW(15), ROW(16), ROW(17), ROW(18), ROW(19),
@@ -123,6 +146,11 @@ const FighterDescriptor* const fighter_descriptors[FIGHTER_CHARACTERS] = {
     ROW(40), ROW(41), ROW(42), ROW(43), ROW(44), ROW(45), ROW(46), ROW(47),
 };
 #undef ROW
+
+void fighter_descriptor_install(int character, const FighterDescriptor* row) {
+    if (character < 0 || character >= int(FIGHTER_CHARACTERS)) return;
+    rows[character] = row ? *row : placeholder_rows[character];
+}
 
 void fighter_set_descriptor_table(const FighterDescriptor* const* table) {
     g_table = table ? table : fighter_descriptors;

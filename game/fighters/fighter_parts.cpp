@@ -222,6 +222,20 @@ void select_animation(Object* part, uint8_t table, const Fighter* parent, const 
     anim_set_object(part, animations, n);
 }
 
+// A part's drawing from its set-up on: drawn, the owner's palette, the given facing, the
+// parts' view reach (16, 16, 32, 32) and blend 4/1.
+void part_drawing(ObjectView* o, const FighterView* p, uint8_t faces_right) {
+    o->draw_mark = 1;
+    o->palette_slot = uint16_t(p->palette_slot);
+    o->faces_right = faces_right;
+    o->view_reach[0] = 16;
+    o->view_reach[1] = 16;
+    o->view_reach[2] = 32;
+    o->view_reach[3] = 32;
+    o->blend_source = 4;
+    o->blend_destination = 1;
+}
+
 void standard_setup(Object* part, uint8_t table, Fighter* parent, const void* source) {
     ObjectView* o = view(part);
     const FighterView* p = fv(parent);
@@ -230,15 +244,7 @@ void standard_setup(Object* part, uint8_t table, Fighter* parent, const void* so
     o->option_row = 0;
     select_animation(part, table, parent, source);
     copy_place(o, p);
-    o->draw_mark = 1;
-    o->palette_slot = uint16_t(p->palette_slot);
-    o->faces_right = p->faces_right;
-    o->view_reach[0] = 16;
-    o->view_reach[1] = 16;
-    o->view_reach[2] = 32;
-    o->view_reach[3] = 32;
-    o->blend_source = 4;
-    o->blend_destination = 1;
+    part_drawing(o, p, p->faces_right);
 }
 
 void setup(Object* part, uint8_t table, Fighter* parent) {
@@ -610,4 +616,75 @@ Object* fighter_attach_parts_kind181(Fighter* fighter) {
 }
 Object* fighter_attach_part_kind118(Fighter* fighter) {
     return make_part(fighter, 118, 0);
+}
+
+// ---------------------------------------------------------------- the modules' part helpers
+
+namespace {
+
+enum : uint8_t {
+    FOLLOW_FIRST_BYTE = 22,  // the step rules of byte 18 without the freeze test
+    FOLLOW_SECOND_BYTE = 23, // byte 19, the same
+};
+int g_bad_owner;
+
+Fighter* owner_of(Object* part) {
+    Fighter* owner = parent_of(view(part));
+    if (!owner)
+        once(&g_bad_owner, "a module's part without a fighter for its owner", int(view(part)->routine));
+    return owner;
+}
+
+// Frees the part when its owner is gone or plays another character (a team change): 1.
+int owner_changed(Object* part, Fighter** owner) {
+    *owner = owner_of(part);
+    if (*owner && fv(*owner)->character == view(part)->character) return 0;
+    obj_free(part);
+    return 1;
+}
+
+} // namespace
+
+void fighter_init_part_object(Object* part, void (*routine)(Object* part), int8_t order) {
+    Fighter* owner = owner_of(part);
+    if (!owner) return;
+    ObjectView* o = view(part);
+    const FighterView* p = fv(owner);
+    ++o->substate;
+    o->graphics = p->graphics;
+    o->option_row = 0;
+    if (routine) routine(part);
+    copy_place(o, p);
+    o->draw_group = p->draw_group;
+    o->draw_order = order;
+    part_drawing(o, p, 0);
+}
+
+void fighter_step_part_object(Object* part, void (*routine)(Object* part), int8_t order_offset) {
+    Fighter* owner;
+    if (owner_changed(part, &owner)) return;
+    if (routine) routine(part);
+    ObjectView* o = view(part);
+    const FighterView* p = fv(owner);
+    o->faces_right = p->faces_right;
+    copy_place(o, p);
+    o->draw_group = p->draw_group;
+    o->draw_order = int8_t(p->draw_order + order_offset);
+}
+
+void fighter_part_follow_model1(Object* part) {
+    if (Fighter* owner = owner_of(part)) select_animation(part, FOLLOW_FIRST_BYTE, owner, owner);
+}
+
+void fighter_part_follow_model2(Object* part) {
+    if (Fighter* owner = owner_of(part)) select_animation(part, FOLLOW_SECOND_BYTE, owner, owner);
+}
+
+void fighter_part_follow_frame(Object* part) {
+    Fighter* owner;
+    if (owner_changed(part, &owner)) return;
+    select_animation(part, FOLLOW_FIRST_BYTE, owner, owner);
+    ObjectView* o = view(part);
+    o->faces_right = fv(owner)->faces_right;
+    copy_place(o, fv(owner));
 }

@@ -42,3 +42,25 @@ Object* fighter_attach_part_kind118(Fighter* fighter);
 
 // One frame of a part object of a kind (the ObjectKindTable routine of every part kind).
 void fighter_part_object(Object* part, uint32_t kind);
+
+// ---- The part helpers of the modules' own part kinds (their kind routines call them each
+// frame). The owner is the part's parent; a parent that is not one of the two fighters runs
+// nothing (logged once), and the helpers that check the owner free the part.
+
+// A part's init: routine level 0 + 1; the owner's graphics record, the shown-animation byte
+// (Object.option_row) cleared; then routine (may be null); the owner's place and depth and
+// draw group, draw order = order, draw mark 1, the owner's palette, faces_right 0, view reach
+// 0x20201010, blend 4/1.
+void fighter_init_part_object(Object* part, void (*routine)(Object* part), int8_t order);
+// A part's frame: freed when its character is no longer the owner's; else routine (may be
+// null), then the owner's facing, place, depth and draw group, and draw order = the owner's +
+// order_offset.
+void fighter_step_part_object(Object* part, void (*routine)(Object* part), int8_t order_offset);
+// The part shows object animation n of the owner's table, n being byte 18 (model1) or 19
+// (model2) of the owner's current frame: 0 hides the part and clears the shown byte; the shown
+// n steps its animation; a new n starts it from its beginning.
+void fighter_part_follow_model1(Object* part);
+void fighter_part_follow_model2(Object* part);
+// Freed when the owner's character differs; else as fighter_part_follow_model1, then the
+// owner's faces_right, place and depth.
+void fighter_part_follow_frame(Object* part);

@@ -33,6 +33,7 @@ enum : uint32_t {
     ANIM_ESCAPED = 52,
     ANIM_ESCAPED_THROWER = 53,
     ANIM_HELD = 27,
+    GUARD_STATE = 6,          // levels (1, 0, 6): guarding
     THROWABLE_BYTE = 4,       // of a hurt-box set row: the throwable box's row
     POSITIONS_AT = 0x10,      // of the box block: the throw-position table's offset
     POSITION_VICTIMS = 48,    // entries of that table, one a victim fighter number
@@ -345,6 +346,18 @@ int throw_check_ground(Fighter* thrower, uint8_t entry) {
 
 int throw_check_air(Fighter* thrower, uint8_t entry) {
     return ordinary_check(thrower, entry, 1, in_air, 1);
+}
+
+// The air throw that takes only an open opponent: not guarding (the guard state), attacking,
+// invulnerable in any of its four ways, in a throw or in a hit reaction.
+int throw_check_air_open(Fighter* thrower, uint8_t entry) {
+    if (!throw_check_air(thrower, entry)) return 0;
+    const FighterView* v = fv(fighter_other(thrower));
+    const int guarding = v->state[1] == 0 && v->state[2] == GUARD_STATE;
+    const int invulnerable = v->invulnerable || v->invulnerable_time || v->throw_invulnerable_time ||
+                             v->activation_invulnerable_time;
+    const int in_throw = v->state[1] == 2 || v->state[1] == 3 || v->throw_role;
+    return !guarding && !v->attacking && !invulnerable && !in_throw && v->state[1] != 1;
 }
 
 int throw_check_any(Fighter* thrower, uint8_t entry) {

@@ -14,6 +14,7 @@
 #include "game/effects/matchobj.h"
 #include "game/effects/effects.h"
 #include "game/fighters/fighter_parts.h"
+#include "game/fighters/modules/module_list.h"
 #include "game/flow/flow.h"
 #include "game/flow/flow_hooks.h"
 #include "runtime/files.h"
@@ -291,6 +292,7 @@ void flow_install_object_kinds(void) {
     matchobj_install_ranking_kind();
     effect_install_kinds();
     fighter_install_part_kinds();
+    fighter_install_modules();
 }
 
 void scene_reset_graphics(void) {

@@ -399,3 +399,35 @@ KitCheck kit_fight_check_save_load(const KitFightScript& script, int save_frame,
     const KitScenario scenario = {"a harness fight", script_setup, script_pads};
     return finish(kit_check_save_load(scenario, save_frame, more_frames));
 }
+
+int kit_live_shots(int side, uint32_t kind) {
+    int n = 0, seen = 0;
+    for (Shot* s = obj_first_shot(SHOT_LIST_BYTE); s && seen < 64; s = s->next, ++seen) {
+        const FighterView* v = view(reinterpret_cast<Fighter*>(s));
+        if (v->active && (v->owner_side & 1) == (side & 1) && (kind == 0 || v->routine == kind)) ++n;
+    }
+    return n;
+}
+
+int kit_live_objects(int side, int list, uint32_t kind) {
+    if (list < 0 || list >= int(OBJECT_LISTS)) return 0;
+    int n = 0, seen = 0;
+    const LayerObjects* lists = reinterpret_cast<const LayerObjects*>(gmem_layer_objects());
+    for (const Object* o = lists->first[list]; o && seen < 400; o = view(o)->next, ++seen)
+        if (view(o)->side == side && (kind == 0 || view(o)->routine == kind)) ++n;
+    return n;
+}
+
+int kit_fill_shot_pool(void) {
+    int n = 0;
+    while (n < 64 && obj_alloc_shot(nullptr, SHOT_LIST_BYTE, LINK_END))
+        ++n;
+    return n;
+}
+
+int kit_fill_object_pool(int list) {
+    int n = 0;
+    while (n < 400 && obj_alloc(nullptr, list, LINK_END))
+        ++n;
+    return n;
+}

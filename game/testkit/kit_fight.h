@@ -116,3 +116,12 @@ struct KitFightScript {
 };
 KitCheck kit_fight_check_twice(const KitFightScript& script, int frames);
 KitCheck kit_fight_check_save_load(const KitFightScript& script, int save_frame, int more_frames);
+
+// A side's live shots of a kind (active shot records whose owner_side is the side; kind 0: any
+// kind), and its objects of a kind on one list (the side by Object.side).
+int kit_live_shots(int side, uint32_t kind);
+int kit_live_objects(int side, int list, uint32_t kind);
+// Takes every free shot record (or object record of list) out of its pool, so that the next
+// allocation fails; returns how many it took. The records stay zero and inactive.
+int kit_fill_shot_pool(void);
+int kit_fill_object_pool(int list);

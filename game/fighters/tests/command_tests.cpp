@@ -175,6 +175,41 @@ TEST_F(FighterCommands, DashTapsAndTheSuperJump) {
     EXPECT_GE(jumps, 1);
 }
 
+// Down, down-forward, forward + the taunt; the word after the last direction is never read as a
+// button (here down, which would complete a standard list).
+const uint16_t QCF_TAUNT[] = {2, 6, 0x2004, 2};
+
+TEST_F(FighterCommands, TheTauntEndingCompletesOnTheTauntWithinElevenFrames) {
+    struct Case {
+        const char* name;
+        int taunt_rule; // the run flag: the pad's own taunt bit
+        uint16_t ending;
+        int gap;   // frames of forward alone before the ending
+        int first; // the frame it completes on, -1 never
+    };
+    const Case cases[] = {
+        {"the taunt bit under the rule", 1, 0x4000, 0, 4},
+        {"eleven frames after forward", 1, 0x4000, 10, 14},
+        {"twelve frames: too late", 1, 0x4000, 11, -1},
+        {"Start alone is no taunt under the rule", 1, 0x8000 | 0x10, 0, -1},
+        {"Start with light kick held without the rule", 0, 0x8000 | 0x10, 0, 4},
+        {"Start without light kick", 0, 0x8000, 0, -1},
+        {"the taunt bit without the rule", 0, 0x4000, 0, -1},
+        {"the word after the direction is not a button", 1, 2, 0, -1},
+        {"a punch is no taunt", 1, 0x100, 0, -1},
+    };
+    const uint32_t kept = port_rules;
+    for (const Case& c : cases) {
+        port_rules = c.taunt_rule ? (kept | RULE_TAUNT_BUTTON) : (kept & ~uint32_t(RULE_TAUNT_BUTTON));
+        cmd_clear_input(input());
+        const std::vector<uint16_t> words =
+            cat({n(1), {2, 2 | 8, 8}, n(c.gap, 8), {uint16_t(8 | c.ending)}, n(2, 8)});
+        const std::vector<int> at = matched_at(cmd_match_taunt_ending, QCF_TAUNT, words);
+        EXPECT_EQ(at.empty() ? -1 : at[0], c.first) << c.name;
+    }
+    port_rules = kept;
+}
+
 TEST_F(FighterCommands, TwoButtonsAndTheTaunt) {
     pad()->held = 0;
     fighter_read_pad(record(0));

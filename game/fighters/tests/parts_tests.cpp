@@ -404,3 +404,95 @@ TEST(FighterPartsFight, PartsFollowTheirFightersIntoTheDrawTableAndAreDeterminis
 }
 
 } // namespace
+
+namespace {
+
+class ModuleParts : public FighterParts {
+  protected:
+    // The parent's current frame names n1 in byte 18 and n2 in byte 19.
+    void name(uint8_t n1, uint8_t n2) {
+        anim_set_fighter(record(0), 0, n1 || n2 ? ANIM_NAMES_5 : ANIM_NAMES_0);
+        uint8_t* frame = static_cast<uint8_t*>(fighter(0)->frame);
+        frame[18] = n1;
+        frame[19] = n2;
+    }
+};
+
+TEST_F(ModuleParts, TheFollowHelpersShowTheAnimationTheirFrameByteNames) {
+    struct Step {
+        uint8_t byte18, byte19;
+        uint8_t active, shown;
+        uint16_t model;
+    };
+    // Bytes 18 and 19 name different animations, so each helper shows only its own.
+    const Step model1[] = {{5, 7, 1, 5, 50}, {5, 7, 1, 5, 51}, {5, 9, 1, 5, 52},
+                           {0, 7, 0, 0, 52}, {5, 7, 1, 5, 50}, {7, 5, 1, 7, 70}};
+    const Step model2[] = {{7, 5, 1, 5, 50}, {7, 5, 1, 5, 51}, {0, 0, 0, 0, 51}, {5, 9, 1, 9, 90}};
+    const struct {
+        void (*helper)(Object*);
+        const Step* steps;
+        size_t count;
+    } cases[] = {{fighter_part_follow_model1, model1, std::size(model1)},
+                 {fighter_part_follow_model2, model2, std::size(model2)},
+                 {fighter_part_follow_frame, model1, std::size(model1)}};
+    for (const auto& c : cases) {
+        obj_pool_init();
+        Object* part = make(300);
+        fighter_init_part_object(part, nullptr, 0);
+        fighter(0)->hold_freeze = 5; // no freeze test: the part steps through the freeze
+        for (size_t i = 0; i < c.count; ++i) {
+            const Step& s = c.steps[i];
+            name(s.byte18, s.byte19);
+            c.helper(part);
+            EXPECT_EQ(view(part)->active, s.active) << i;
+            EXPECT_EQ(view(part)->option_row, s.shown) << i;
+            EXPECT_EQ(model(part), s.model) << i;
+        }
+    }
+}
+
+TEST_F(ModuleParts, InitAndStepTakeTheOwnersPlaceAndOrderAndATeamChangeFreesThePart) {
+    static int ran;
+    ran = 0;
+    auto count = [](Object*) { ++ran; };
+    Object* part = make(300);
+    fighter(0)->faces_right = 1;
+    fighter_init_part_object(part, count, 12);
+    ObjectView* o = view(part);
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(o->substate, 1);
+    EXPECT_EQ(o->whole_x, 20);
+    EXPECT_EQ(o->whole_y, 48);
+    EXPECT_EQ(o->draw_group, 1);
+    EXPECT_EQ(o->draw_order, 12);
+    EXPECT_EQ(o->faces_right, 0);
+    EXPECT_EQ(o->blend_source, 4);
+    EXPECT_EQ(o->blend_destination, 1);
+    const uint8_t reach[4] = {0x10, 0x10, 0x20, 0x20};
+    EXPECT_EQ(memcmp(o->view_reach, reach, 4), 0);
+    fighter(0)->x_fixed = 0x00500000;
+    fighter_step_part_object(part, count, -1);
+    EXPECT_EQ(ran, 2);
+    EXPECT_EQ(o->whole_x, 80);
+    EXPECT_EQ(o->faces_right, 1);
+    EXPECT_EQ(o->draw_order, 39);
+    EXPECT_EQ(parts(), 1);
+
+    // The team's next member comes in: each checking helper frees its part at once.
+    for (int helper = 0; helper < 2; ++helper) {
+        kit_load_fighter(0, parted(3));
+        obj_pool_init();
+        part = make(300);
+        kit_load_fighter(0, parted(7));
+        name(5, 5);
+        ran = 0;
+        if (helper == 0)
+            fighter_step_part_object(part, count, 0);
+        else
+            fighter_part_follow_frame(part);
+        EXPECT_EQ(parts(), 0) << helper;
+        EXPECT_EQ(ran, 0) << helper;
+    }
+}
+
+} // namespace

@@ -165,6 +165,38 @@ TEST_F(Throws, EachRangeTestByHeightAndTheCommandGrabsOwnRules) {
     EXPECT_EQ(throw_check_ground(record(0), 250), 0);
 }
 
+TEST_F(Throws, TheOpenAirThrowRefusesAnOpponentTheAirThrowTakes) {
+    struct Case {
+        const char* name;
+        uint8_t r1, r2, attacking, invulnerable_time, activation, throw_role, reaction_type;
+        int air, open;
+    };
+    const Case cases[] = {
+        {"open", 0, 3, 0, 0, 0, 0, 0, 1, 1},
+        {"guarding", 0, 6, 0, 0, 0, 0, 0, 1, 0},
+        {"attacking", 0, 3, 1, 0, 0, 0, 0, 1, 0},
+        {"throwing", 2, 0, 0, 0, 0, 0, 0, 1, 0},
+        {"in a hit reaction the air throw takes", 1, 0, 0, 0, 0, 0, 6, 1, 0},
+        {"invulnerable for a time", 0, 3, 0, 9, 0, 0, 0, 0, 0},
+        {"invulnerable by an activation", 0, 3, 0, 0, 9, 0, 0, 0, 0},
+        {"holding a throw role", 0, 3, 0, 0, 0, 1, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FighterView* v = fighter(1);
+        fighter_set_levels(record(1), 1, c.r1, c.r2, 0);
+        place(1, 40, 30);
+        v->airborne = 1;
+        v->attacking = c.attacking;
+        v->invulnerable_time = c.invulnerable_time;
+        v->activation_invulnerable_time = c.activation;
+        v->throw_role = int8_t(c.throw_role);
+        v->reaction_type = c.reaction_type;
+        EXPECT_EQ(throw_check_air(record(0), THROW_ENTRY), c.air);
+        EXPECT_EQ(throw_check_air_open(record(0), THROW_ENTRY), c.open);
+    }
+}
+
 TEST_F(Throws, TheEscapeWindowLastsSevenFramesAgainstAPunchThrowAndThreeAgainstAKick) {
     struct Case {
         uint8_t kick;

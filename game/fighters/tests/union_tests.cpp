@@ -1,0 +1,104 @@
+// The per-fighter union of the Fighter record (bytes 0x45C to 0x4A7): every fixed name at its
+// place and size, the shared record table's names where it has them, and each fighter's own
+// bytes inside the union.
+#include "game/fighters/tests/fighter_fixture.h"
+#include <stddef.h>
+#include <string.h>
+
+namespace {
+
+const RecordField* table_field(const char* name) {
+    const RecordFieldTable& t = records_field_tables[RECORD_FIGHTER];
+    for (uint32_t i = 0; i < t.count; ++i)
+        if (!strcmp(t.fields[i].name, name)) return &t.fields[i];
+    return nullptr;
+}
+
+constexpr uint32_t UNION_FIRST = 0x45C, UNION_END = 0x4A8;
+
+struct UnionName {
+    const char* name;
+    size_t offset, size;   // in the view
+    uint32_t place, bytes; // where the name must lie
+    int in_table;          // 1: the shared record table names it at that place
+};
+#define NAME(n, place, bytes, in_table)                                                                      \
+    UnionName {                                                                                              \
+#n, offsetof(FighterView, n), sizeof(FighterView::n), place, bytes, in_table                         \
+    }
+
+TEST(FighterUnion, EveryFixedNameLiesAtItsPlaceInsideTheUnion) {
+    const UnionName names[] = {
+        // The engine's bytes, and the earlier fighters' names.
+        NAME(character_count, 0x45C, 1, 0),
+        NAME(character_flag, 0x45D, 1, 0),
+        NAME(air_move_used, 0x45C, 1, 0),
+        NAME(claw_worn, 0x45C, 1, 0),
+        NAME(mask_worn, 0x45D, 1, 0),
+        NAME(reaction_marks, 0x45E, 2, 0),
+        // The shared record table's names keep their places.
+        NAME(teleport_fade, 0x464, 4, 1),
+        NAME(win_hawk_done, 0x479, 1, 1),
+        NAME(opponent_member, 0x47A, 1, 1),
+        NAME(crystal_bits, 0x480, 16, 1),
+        NAME(dance_shot, 0x490, 8, 1),
+        NAME(win_hawk, 0x498, 8, 1),
+        NAME(fighter47_thrown, 0x478, 1, 1),
+        NAME(fighter47_pose_mark, 0x47E, 1, 1),
+        // Fighter 2.
+        NAME(kicks_again, 0x45E, 1, 0),
+        NAME(fighter02_part, 0x45F, 1, 0),
+        NAME(kick_shown, 0x460, 2, 0),
+        NAME(kicks_pressed, 0x462, 2, 0),
+        // Fighter 6.
+        NAME(slap_button, 0x45E, 2, 0),
+        NAME(slap_pressed, 0x460, 2, 0),
+        NAME(slap_again, 0x462, 1, 0),
+        // Fighter 22.
+        NAME(fighter22_storm_over, 0x45E, 1, 0),
+        NAME(fighter22_rave_step, 0x45F, 1, 0),
+        NAME(fighter22_shot, 0x460, 1, 0),
+        NAME(fighter22_rave_pressed, 0x461, 1, 0),
+        NAME(fighter22_stage, 0x462, 1, 0),
+        NAME(fighter22_storm_cues, 0x463, 1, 0),
+    };
+    for (const UnionName& n : names) {
+        EXPECT_EQ(n.offset, n.place) << n.name;
+        EXPECT_EQ(n.size, n.bytes) << n.name;
+        EXPECT_GE(n.offset, UNION_FIRST) << n.name;
+        EXPECT_LE(n.offset + n.size, UNION_END) << n.name;
+        const RecordField* f = table_field(n.name);
+        EXPECT_EQ(f != nullptr, n.in_table == 1) << n.name;
+        if (f) {
+            EXPECT_EQ(f->offset, n.place) << n.name;
+            EXPECT_EQ(f->size, n.bytes) << n.name;
+        }
+    }
+    // The fields the modules' own bytes sit beside: the record's last name before the union and
+    // its first after it keep their places.
+    ASSERT_NE(table_field("opponent"), nullptr);
+    EXPECT_LE(table_field("opponent")->offset + table_field("opponent")->size, UNION_FIRST);
+    ASSERT_NE(table_field("order_substate"), nullptr);
+    EXPECT_GE(table_field("order_substate")->offset, UNION_END);
+}
+
+// The bytes a shot (a shot record in the Fighter layout) and an object share by name: the owner
+// link, the character, the item and the side lie at one place in both views.
+TEST(FighterUnion, ShotsAndObjectsShareTheOwnerLinkCharacterItemAndSide) {
+    const struct {
+        const char* name;
+        size_t shot, object, place;
+    } rows[] = {
+        {"parent", offsetof(FighterView, parent), offsetof(ObjectView, parent), 0x28},
+        {"character", offsetof(FighterView, character), offsetof(ObjectView, character), 0x01},
+        {"item", offsetof(FighterView, item), offsetof(ObjectView, item), 0x35},
+        {"side", offsetof(FighterView, object_side), offsetof(ObjectView, side), 0xA4},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(r.shot, r.place) << r.name;
+        EXPECT_EQ(r.object, r.place) << r.name;
+    }
+    EXPECT_EQ(sizeof(FighterView::parent), 8u);
+}
+
+} // namespace
