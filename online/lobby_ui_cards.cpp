@@ -27,7 +27,8 @@ int clamp_count(int32_t count, int max) {
 void add_people(int leave_out_own) {
     for (int i = 0; i < lobby_ui.people_order_count; i++) {
         const int row = lobby_ui.people_order[i];
-        if (leave_out_own && strcmp(lobby_ui_snapshot.people[row].name, lobby_ui_snapshot.own_name) == 0) continue;
+        if (leave_out_own && strcmp(lobby_ui_snapshot.people[row].name, lobby_ui_snapshot.own_name) == 0)
+            continue;
         add(LOBBY_ITEM_PERSON, row);
     }
 }
@@ -125,7 +126,8 @@ int subject_facts(int32_t* room, int* dnd) {
     for (int i = 0; i < n; i++) {
         const LobbyFriend& f = lobby_ui_snapshot.friends[i];
         if (strcmp(f.name, lobby_ui.subject) != 0) continue;
-        if (f.status == LOBBY_FRIEND_OFFLINE || f.status == LOBBY_FRIEND_SENT || f.status == LOBBY_FRIEND_ASKS)
+        if (f.status == LOBBY_FRIEND_OFFLINE || f.status == LOBBY_FRIEND_SENT ||
+            f.status == LOBBY_FRIEND_ASKS)
             return 0;
         *room = f.room;
         *dnd = f.status == LOBBY_FRIEND_DND;
@@ -205,7 +207,8 @@ void add_card(int card) {
         add(LOBBY_ITEM_ROOM_CODE);
         break;
     case 18:
-        if (lobby_ui_snapshot.offer.state != LOBBY_OFFER_REFUSED_LATE) add(LOBBY_ITEM_ACCEPT), add(LOBBY_ITEM_DECLINE);
+        if (lobby_ui_snapshot.offer.state != LOBBY_OFFER_REFUSED_LATE)
+            add(LOBBY_ITEM_ACCEPT), add(LOBBY_ITEM_DECLINE);
         break;
     case 19:
         add(LOBBY_ITEM_SEARCH_NOW), add(LOBBY_ITEM_WAIT_IN_TRAINING);
@@ -364,10 +367,11 @@ int lobby_error_text(const char* code, const char* argument, char* out, size_t s
         else if (tries <= 0)
             snprintf(out, size, "%s", menu_translate("Password is incorrect."));
         else
-            snprintf(out, size,
-                     menu_translate("Password is incorrect, you have %d more tries until you're locked and will "
-                                    "have to use your recovery code."),
-                     tries);
+            snprintf(
+                out, size,
+                menu_translate("Password is incorrect, you have %d more tries until you're locked and will "
+                               "have to use your recovery code."),
+                tries);
         return 1;
     }
     if (strcmp(code, "bad_password") == 0) {

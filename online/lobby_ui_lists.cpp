@@ -109,7 +109,8 @@ int lobby_own_seat_index(void) {
 }
 
 int lobby_is_room_host(void) {
-    return lobby_ui_snapshot.room.id != 0 && strcmp(lobby_ui_snapshot.room.name, lobby_ui_snapshot.own_name) == 0;
+    return lobby_ui_snapshot.room.id != 0 &&
+           strcmp(lobby_ui_snapshot.room.name, lobby_ui_snapshot.own_name) == 0;
 }
 
 int lobby_friend_relation(const char* name) {

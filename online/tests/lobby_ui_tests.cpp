@@ -22,7 +22,7 @@ void clock_sleep(unsigned ms) {
 const LobbyClock test_clock = {clock_now, clock_sleep};
 
 class LobbyUi : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         lobby_ui = {};
         memset(&lobby_ui_snapshot, 0, sizeof lobby_ui_snapshot);
@@ -50,8 +50,8 @@ protected:
         r.room_size = size;
     }
     // The current room: its host (name), members in queue order and watchers.
-    static void room(const char* host, std::vector<const char*> members, std::vector<const char*> watchers = {},
-                     int set_running = 0) {
+    static void room(const char* host, std::vector<const char*> members,
+                     std::vector<const char*> watchers = {}, int set_running = 0) {
         LobbyRoom& r = lobby_ui_snapshot.room;
         r.id = 7;
         snprintf(r.name, sizeof r.name, "%s", host);
@@ -146,9 +146,9 @@ TEST_F(LobbyUi, ReadyIsOfferedOnlyToTheNextSetsSeatsWithoutASetOrTheHostsSetting
         std::vector<const char*> members;
         int set_running, no_ready, settings_shown, offered;
     } cases[] = {
-        {{"Host", "Selfname"}, 0, 0, 0, 1},         {{"Selfname", "B", "C"}, 0, 0, 0, 1},
-        {{"A", "B", "Selfname"}, 0, 0, 0, 0},       {{"Selfname"}, 0, 0, 0, 0},
-        {{"Host", "Selfname"}, 1, 0, 0, 0},         {{"Host", "Selfname"}, 0, 1, 0, 0},
+        {{"Host", "Selfname"}, 0, 0, 0, 1},   {{"Selfname", "B", "C"}, 0, 0, 0, 1},
+        {{"A", "B", "Selfname"}, 0, 0, 0, 0}, {{"Selfname"}, 0, 0, 0, 0},
+        {{"Host", "Selfname"}, 1, 0, 0, 0},   {{"Host", "Selfname"}, 0, 1, 0, 0},
         {{"Selfname", "Host"}, 0, 0, 1, 0}, // the host here is Selfname when it is first
     };
     for (const Case& c : cases) {
@@ -156,7 +156,8 @@ TEST_F(LobbyUi, ReadyIsOfferedOnlyToTheNextSetsSeatsWithoutASetOrTheHostsSetting
         lobby_ui_snapshot.room.no_ready = c.no_ready;
         lobby_ui.room_settings_shown = c.settings_shown;
         lobby_build_card_items();
-        EXPECT_EQ(lobby_can_offer_ready(), c.offered) << c.members.size() << c.set_running << c.settings_shown;
+        EXPECT_EQ(lobby_can_offer_ready(), c.offered)
+            << c.members.size() << c.set_running << c.settings_shown;
     }
     // The settings shown to a member who is no host do not hide it.
     room("Host", {"Host", "Selfname"});
@@ -211,11 +212,14 @@ TEST_F(LobbyUi, EveryCardListsItsItems) {
         int card;
         const char* kinds;
     } cards[] = {
-        {1, "114 115"},     {2, "116"},         {3, "118 119"},        {4, "127 118 119"}, {5, ""},
-        {6, "118 119"},     {7, "122 140 158"}, {8, "123"},            {9, "118 119"},     {11, "129"},
-        {12, "127"},        {13, "138"},        {14, "118 119"},       {15, "124"},        {16, "114 115"},
-        {17, "118 119"},    {18, "114 115"},    {19, "141 142"},       {20, "118 119"},    {23, "152"},
-        {24, "108 108 108 108 108 108 108 108"}, {25, "118 119"},      {26, "153"},        {27, "154 155"},
+        {1, "114 115"},     {2, "116"},      {3, "118 119"},
+        {4, "127 118 119"}, {5, ""},         {6, "118 119"},
+        {7, "122 140 158"}, {8, "123"},      {9, "118 119"},
+        {11, "129"},        {12, "127"},     {13, "138"},
+        {14, "118 119"},    {15, "124"},     {16, "114 115"},
+        {17, "118 119"},    {18, "114 115"}, {19, "141 142"},
+        {20, "118 119"},    {23, "152"},     {24, "108 108 108 108 108 108 108 108"},
+        {25, "118 119"},    {26, "153"},     {27, "154 155"},
         {28, "157"},        {29, ""},
     };
     for (const auto& c : cards) {
@@ -241,7 +245,8 @@ TEST_F(LobbyUi, PagesListTheirItemsByState) {
     const struct {
         int state;
         const char* kinds;
-    } pages[] = {{0, "126 127 151 131 132 133"}, {1, "126 127 128 129 151"}, {2, "126 130 127 128 151"}, {3, "101"}};
+    } pages[] = {
+        {0, "126 127 151 131 132 133"}, {1, "126 127 128 129 151"}, {2, "126 130 127 128 151"}, {3, "101"}};
     for (const auto& p : pages) {
         online_menu.lobby_state = p.state;
         EXPECT_EQ(kinds(), p.kinds) << p.state;
@@ -308,8 +313,8 @@ TEST_F(LobbyUi, TheMemberCardOffersPassingTheTurnByPlace) {
         int members, place, set_running;
         const char* kinds;
     } cases[] = {
-        {3, 1, 0, "121 122 140 158"}, {2, 1, 0, "122 140 158"},     {4, 2, 0, "121 122 140 158"},
-        {4, 3, 0, "122 140 158"},     {4, 1, 1, "122 140 158"},     {4, 2, 1, "121 122 140 158"},
+        {3, 1, 0, "121 122 140 158"}, {2, 1, 0, "122 140 158"}, {4, 2, 0, "121 122 140 158"},
+        {4, 3, 0, "122 140 158"},     {4, 1, 1, "122 140 158"}, {4, 2, 1, "121 122 140 158"},
         {3, 2, 1, "122 140 158"},
     };
     const char* names[] = {"Selfname", "B", "C", "D"};
@@ -367,9 +372,13 @@ TEST_F(LobbyUi, ErrorTextsFromTheTableWithTheLobbysTextsAsPlainText) {
         int error;
     } cases[] = {
         {"wrong", 3, "",
-         "Password is incorrect, you have 3 more tries until you're locked and will have to use your recovery code.", 1},
+         "Password is incorrect, you have 3 more tries until you're locked and will have to use your "
+         "recovery code.",
+         1},
         {"wrong", 1, "",
-         "Password is incorrect, you have 1 more try until you're locked and will have to use your recovery code.", 1},
+         "Password is incorrect, you have 1 more try until you're locked and will have to use your recovery "
+         "code.",
+         1},
         {"wrong", 0, "", "Password is incorrect.", 1},
         {"wrong", -4, "", "Password is incorrect.", 1},
         {"bad_password", 0, "", "A Password is 4 to 22 characters.", 1},
