@@ -120,6 +120,12 @@ struct LobbyUiState {
     // A watch ask sent and not yet answered, with its tick.
     int32_t watch_asked;
     uint32_t watch_asked_at;
+    // The focused field (null none): one of the buffers above, the size typing may fill, and
+    // its text when it was focused (wiped when the focus goes). Its cursor is
+    // online_menu.field_cursor.
+    char* focused;
+    int32_t focused_size;
+    char focused_copy[128];
 };
 extern LobbyUiState lobby_ui;
 // The lobby logic's snapshot of this frame (lobby_snapshot's copy); the pages read only this.
@@ -172,3 +178,16 @@ OnlineCardItem* lobby_build_card_items(void);
 // snapshot's error number, other codes take the argument for their name. The result is the
 // error flag. An unknown code is shown as plain text (characters below 0x20 as '?').
 int lobby_error_text(const char* code, const char* argument, char* out, size_t size);
+
+// ---- Typed fields.
+
+// Focuses a buffer of lobby_ui (one of its fields) with the size typing may fill: the cursor
+// to the end, the text kept; sound 146 unless quiet (the page opening).
+void lobby_focus_field(char* buffer, int size, int quiet);
+// Focuses the field of the selected item (kinds 116, 124, 126-130, 157); 1 when it has one.
+// quiet as above.
+int lobby_focus_item_field(int quiet);
+// Drops the focus and wipes the kept copy (it may hold a password).
+void lobby_drop_focus(void);
+// Types one character into the focused field by the field's rules; 1 when taken.
+int lobby_field_type_char(int character);

@@ -52,13 +52,6 @@ void lobby_page_scroll_into_view(int) {}
 void lobby_field_step(int direction) {
     online_menu_interim.field_steps += direction;
 }
-void lobby_field_type_char(int character) {
-    size_t n = strlen(online_menu_interim.typed);
-    if (n + 1 < sizeof online_menu_interim.typed) {
-        online_menu_interim.typed[n] = (char)character;
-        online_menu_interim.typed[n + 1] = 0;
-    }
-}
 void lobby_training_stop_search(void) {
     online_menu.searching = 0;
     online_menu_interim.stop_searches++;

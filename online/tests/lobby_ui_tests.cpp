@@ -418,3 +418,67 @@ TEST_F(LobbyUi, TheBuildRefreshesTheAnswersThePagesRead) {
 }
 
 } // namespace
+
+namespace {
+
+// Types text into the field of an item kind, focused from a one-item list.
+std::string typed_into(int kind, const char* text) {
+    online_menu.items[0] = {kind, 0};
+    online_menu.item_count = 1;
+    online_menu.selection = 0;
+    EXPECT_EQ(lobby_focus_item_field(1), 1) << kind;
+    for (const char* c = text; *c; c++)
+        lobby_field_type_char((unsigned char)*c);
+    std::string stored = lobby_ui.focused ? lobby_ui.focused : "";
+    lobby_drop_focus();
+    return stored;
+}
+
+TEST_F(LobbyUi, EachFieldTakesItsCharactersUpToItsLimit) {
+    const struct {
+        int kind;
+        const char* typed;
+        const char* stored;
+    } cases[] = {
+        {124, "ab0c1IdOe", "ABCD"}, // capitals, no 0 1 I O, four at most
+        {124, "z9k", "Z9K"},
+        {116, "12a34 5", "1234"},                                      // digits, four
+        {127, "pass word~!", "pass word~!"},                           // any printable
+        {127, "abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrstuv"}, // 22
+        {128,
+         "\x7f\x1f"
+         "ok",
+         "ok"},
+        {126, "Name_1-x!?y.z", "Name_1-xyz"},          // letters, digits, - and _
+        {129, "abcdefghijklmnopq", "abcdefghijklmno"}, // 15
+        {157, "find me", "findme"},
+        {130, "ab-12_cd", "AB-12CD"}, // capitals, digits, -
+    };
+    for (const auto& c : cases) {
+        LobbyUiState fresh = {};
+        lobby_ui = fresh;
+        EXPECT_EQ(typed_into(c.kind, c.typed), c.stored) << c.kind << " " << c.typed;
+    }
+    // The recovery code fills its buffer less the terminator.
+    lobby_ui = {};
+    EXPECT_EQ(typed_into(130, "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAA").size(), (size_t)LOBBY_CODE_FIELD_SIZE - 1);
+    // Items without a field focus nothing, and nothing is typed then.
+    online_menu.items[0] = {118, 0};
+    EXPECT_EQ(lobby_focus_item_field(1), 0);
+    EXPECT_EQ(lobby_field_type_char('a'), 0);
+}
+
+TEST_F(LobbyUi, DroppingTheFocusWipesTheWholeKeptCopy) {
+    snprintf(lobby_ui.password, sizeof lobby_ui.password, "secretword");
+    online_menu.items[0] = {127, 0};
+    online_menu.item_count = 1;
+    lobby_focus_item_field(1);
+    EXPECT_STREQ(lobby_ui.focused_copy, "secretword");
+    EXPECT_EQ(online_menu.field_password, 1);
+    lobby_drop_focus();
+    const char zeros[sizeof lobby_ui.focused_copy] = {};
+    EXPECT_EQ(memcmp(lobby_ui.focused_copy, zeros, sizeof zeros), 0);
+    EXPECT_EQ(online_menu.field_password, 0);
+}
+
+} // namespace
