@@ -126,6 +126,8 @@ struct LobbyUiState {
     char* focused;
     int32_t focused_size;
     char focused_copy[128];
+    // The card under the message card (23) and its selection, 0 none.
+    int32_t message_under_card, message_under_selection;
 };
 extern LobbyUiState lobby_ui;
 // The lobby logic's snapshot of this frame (lobby_snapshot's copy); the pages read only this.
@@ -191,3 +193,21 @@ int lobby_focus_item_field(int quiet);
 void lobby_drop_focus(void);
 // Types one character into the focused field by the field's rules; 1 when taken.
 int lobby_field_type_char(int character);
+
+// ---- Cards, page states and messages.
+
+// Opens a card at the given selection, remembering the selection under it and whether that
+// was a player row (kinds 105, 139).
+void lobby_card_open(int card, int selection);
+// Back to the page itself (card 4 also empties its password), at the remembered selection.
+void lobby_card_close(void);
+// Back to the card under the message card at its selection; else closes.
+void lobby_card_return(void);
+// A page state with no card, at the first item of the kind (0: the first item); entering the
+// room page from elsewhere puts the tab back to rooms and hides the room settings.
+void lobby_page_state_set(int state, int kind);
+// The message line, kept for the current page state; gone once the page state changes.
+void lobby_show_message(const char* text, int error);
+// A message on the message card (sound 147) over the lobby or room page; elsewhere the
+// message line as an error.
+void lobby_show_card_message(const char* text);

@@ -278,6 +278,11 @@ int lobby_card_offers_pass_turn(void) {
 }
 
 OnlineCardItem* lobby_build_card_items(void) {
+    // The message line belongs to the page state it was shown on.
+    if (lobby_ui.message_page_state != online_menu.lobby_state) {
+        lobby_ui.message[0] = 0;
+        lobby_ui.message_page_state = -1;
+    }
     fill_room_view();
     online_menu.item_count = 0;
     lobby_sort_people();

@@ -482,3 +482,76 @@ TEST_F(LobbyUi, DroppingTheFocusWipesTheWholeKeptCopy) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LobbyUi, AMessageOnTheLobbyPageIsGoneOnTheRoomPageAndDoesNotComeBack) {
+    online_menu.lobby_state = 4;
+    lobby_show_message("Hello there", 1);
+    lobby_build_card_items();
+    EXPECT_STREQ(lobby_ui.message, "Hello there");
+    lobby_page_state_set(5, 0);
+    EXPECT_STREQ(lobby_ui.message, "");
+    lobby_page_state_set(4, 0);
+    EXPECT_STREQ(lobby_ui.message, "");
+}
+
+TEST_F(LobbyUi, CardsRememberWhereTheyCameFromAndTheMessageCardReturnsToTheCardUnderIt) {
+    online_menu.lobby_state = 4;
+    online_menu.tab = 1;
+    for (const char* n : {"Aa", "Bb", "Cc"})
+        person(n, "free", 10);
+    lobby_build_card_items();
+    online_menu.selection = 2;
+    lobby_card_open(19, 1);
+    EXPECT_EQ(online_menu.card, 19);
+    EXPECT_EQ(online_menu.selection, 1);
+    EXPECT_EQ(online_menu.card_from_player_row, 1);
+    // A card message over card 19: card 23, and back to 19 at its item.
+    lobby_show_card_message("Something went wrong.");
+    EXPECT_EQ(online_menu.card, 23);
+    EXPECT_STREQ(lobby_ui.card_message, "Something went wrong.");
+    lobby_card_return();
+    EXPECT_EQ(online_menu.card, 19);
+    EXPECT_EQ(online_menu.selection, 1);
+    // Over the offer card the text goes to the message line and the card stays.
+    lobby_card_open(18, 0);
+    lobby_show_card_message("Too late.");
+    EXPECT_EQ(online_menu.card, 18);
+    EXPECT_STREQ(lobby_ui.message, "Too late.");
+    EXPECT_EQ(lobby_ui.message_is_error, 1);
+    // Closing comes back to the page at the remembered row, clamped to the list.
+    online_menu.card_return_selection = 9;
+    lobby_card_close();
+    EXPECT_EQ(online_menu.card, 0);
+    EXPECT_EQ(online_menu.selection, 2);
+    // Off the lobby and room pages a card message is the message line.
+    lobby_page_state_set(0, 151);
+    EXPECT_EQ(online_menu.selection, 2);
+    lobby_show_card_message("Signed out.");
+    EXPECT_EQ(online_menu.card, 0);
+    EXPECT_STREQ(lobby_ui.message, "Signed out.");
+}
+
+TEST_F(LobbyUi, ClosingTheDeleteCardWipesThePasswords) {
+    online_menu.lobby_state = 4;
+    lobby_card_open(4, 0);
+    snprintf(lobby_ui.password, sizeof lobby_ui.password, "hunter22");
+    lobby_card_close();
+    const char zeros[sizeof lobby_ui.password] = {};
+    EXPECT_EQ(memcmp(lobby_ui.password, zeros, sizeof zeros), 0);
+}
+
+TEST_F(LobbyUi, EnteringTheRoomPageFromElsewhereResetsTheTabAndHidesTheSettings) {
+    online_menu.lobby_state = 4;
+    online_menu.tab = 2;
+    lobby_ui.room_settings_shown = 1;
+    lobby_page_state_set(5, 0);
+    EXPECT_EQ(online_menu.tab, 0);
+    EXPECT_EQ(lobby_ui.room_settings_shown, 0);
+    online_menu.tab = 3;
+    lobby_page_state_set(5, 0);
+    EXPECT_EQ(online_menu.tab, 3);
+}
+
+} // namespace
