@@ -80,37 +80,27 @@ void lobby_focus_field(char* buffer, int size, int quiet) {
 int lobby_focus_item_field(int quiet) {
     const int s = online_menu.selection;
     if (s < 0 || s >= online_menu.item_count || s >= LOBBY_ITEMS_MAX) return 0;
+    // Each field item's buffer and the size typing may fill (the room code's four and the end).
     LobbyUiState& u = lobby_ui;
+    const struct {
+        int kind;
+        char* buffer;
+        int size;
+    } fields[] = {
+        {LOBBY_ITEM_JOIN_PASSWORD, u.join_password, (int)sizeof u.join_password},
+        {LOBBY_ITEM_ROOM_CODE, u.room_code, 5},
+        {LOBBY_ITEM_LOGIN, u.login, (int)sizeof u.login},
+        {LOBBY_ITEM_PASSWORD, u.password, (int)sizeof u.password},
+        {LOBBY_ITEM_PASSWORD_AGAIN, u.password_again, (int)sizeof u.password_again},
+        {LOBBY_ITEM_DISPLAY_NAME, u.display_name, (int)sizeof u.display_name},
+        {LOBBY_ITEM_RECOVERY_CODE, u.recovery_code, (int)sizeof u.recovery_code},
+        {LOBBY_ITEM_FIND_NAME, u.find_name, (int)sizeof u.find_name},
+    };
     char* buffer = nullptr;
     int size = 0;
-    switch (online_menu.items[s].kind) {
-    case LOBBY_ITEM_JOIN_PASSWORD:
-        buffer = u.join_password, size = sizeof u.join_password;
-        break;
-    case LOBBY_ITEM_ROOM_CODE:
-        buffer = u.room_code, size = 5;
-        break;
-    case LOBBY_ITEM_LOGIN:
-        buffer = u.login, size = sizeof u.login;
-        break;
-    case LOBBY_ITEM_PASSWORD:
-        buffer = u.password, size = sizeof u.password;
-        break;
-    case LOBBY_ITEM_PASSWORD_AGAIN:
-        buffer = u.password_again, size = sizeof u.password_again;
-        break;
-    case LOBBY_ITEM_DISPLAY_NAME:
-        buffer = u.display_name, size = sizeof u.display_name;
-        break;
-    case LOBBY_ITEM_RECOVERY_CODE:
-        buffer = u.recovery_code, size = sizeof u.recovery_code;
-        break;
-    case LOBBY_ITEM_FIND_NAME:
-        buffer = u.find_name, size = sizeof u.find_name;
-        break;
-    default:
-        return 0;
-    }
+    for (const auto& f : fields)
+        if (f.kind == online_menu.items[s].kind) buffer = f.buffer, size = f.size;
+    if (!buffer) return 0;
     lobby_focus_field(buffer, size, quiet);
     return 1;
 }
