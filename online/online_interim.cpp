@@ -39,10 +39,6 @@ int32_t online_set_over;
 OnlineMenuState online_menu;
 OnlineMenuInterim online_menu_interim = {0, 0, 0, -1, 0, "", 0, 0, nullptr};
 
-OnlineCardItem* lobby_build_card_items(void) {
-    set_told("lobby_build_card_items");
-    return online_menu.item_count > 0 ? &online_menu.items[online_menu.item_count - 1] : nullptr;
-}
 void lobby_page_update(void) {
     online_menu_interim.updates++;
     if (online_menu_interim.fade_step) online_menu_interim.fade_step();
@@ -56,13 +52,6 @@ void lobby_page_scroll_into_view(int) {}
 void lobby_field_step(int direction) {
     online_menu_interim.field_steps += direction;
 }
-void lobby_field_type_char(int character) {
-    size_t n = strlen(online_menu_interim.typed);
-    if (n + 1 < sizeof online_menu_interim.typed) {
-        online_menu_interim.typed[n] = (char)character;
-        online_menu_interim.typed[n + 1] = 0;
-    }
-}
 void lobby_training_stop_search(void) {
     online_menu.searching = 0;
     online_menu_interim.stop_searches++;
@@ -75,10 +64,6 @@ void lobby_training_back_to_lobby(void) {
 
 // ---- The matchmaking state the HUD's notices read: none.
 TrainingMatchState training_match_state;
-
-// ---- The lobby logic's records the lobby pages read: filled by tests.
-LobbyUiState lobby_ui = {};
-LobbyState lobby_ui_snapshot;
 
 // ---- The lobby logic's calls of the menus' online glue: recorded.
 #include "online/lobby_logic.h"
@@ -94,9 +79,4 @@ void lobby_page_action(const OnlineCardItem* action) {
     lobby_calls_interim.actions++;
     lobby_calls_interim.last_action = action ? action->kind : -1;
     set_told("lobby_page_action");
-}
-int lobby_own_seat_index(void) {
-    for (int i = 0; i < online_menu.member_count && i < ONLINE_MEMBERS; ++i)
-        if (strcmp(online_menu.members[i], lobby_ui_snapshot.own_name) == 0) return i;
-    return -1;
 }

@@ -69,63 +69,7 @@ struct TrainingMatchState {
 };
 extern TrainingMatchState training_match_state;
 
-// ---- The lobby logic's records that the lobby pages read, under their own names, until the
-// lobby logic lands. Tests fill them; the interim changes them only where said.
-#include "online/lobby_state.h"
-
-enum {
-    LOBBY_LOGIN_SIZE = 16,
-    LOBBY_PASSWORD_SIZE = 72,
-    LOBBY_CODE_FIELD_SIZE = 24,
-    LOBBY_ROOM_CODE_SIZE = 8,
-    LOBBY_MESSAGE_SIZE = 256,
-    LOBBY_CARD_MESSAGE_SIZE = 200,
-};
-
-// The lobby logic's model beside the snapshot. The page state, the card, the item list, the
-// tab and the focused field's cursor are OnlineMenuState's (online/online_menu.h); the
-// selection is the menu's while page 14 is shown.
-struct LobbyUiState {
-    int32_t friends_tab;
-    int32_t room_settings_shown;
-    int32_t people_order[LOBBY_PEOPLE_MAX], people_order_count;
-    int32_t room_order[LOBBY_ROOMS_MAX], room_order_count;
-    int32_t friend_order[LOBBY_FRIENDS_MAX], friend_order_count;
-    char login[LOBBY_LOGIN_SIZE];
-    char display_name[LOBBY_NAME_SIZE];
-    char password[LOBBY_PASSWORD_SIZE];
-    char password_again[LOBBY_PASSWORD_SIZE];
-    char recovery_code[LOBBY_CODE_FIELD_SIZE];
-    char join_password[LOBBY_NAME_SIZE];
-    char room_password[LOBBY_NAME_SIZE];
-    char room_code[LOBBY_ROOM_CODE_SIZE];
-    char find_name[LOBBY_NAME_SIZE];
-    char subject[LOBBY_NAME_SIZE];
-    char friend_request_name[LOBBY_NAME_SIZE];
-    char message[LOBBY_MESSAGE_SIZE];
-    int32_t message_page_state; // -1 none
-    int32_t message_is_error;
-    char card_message[LOBBY_CARD_MESSAGE_SIZE];
-    int32_t automatic_sign_in;
-    int32_t results_shown, friends_only;
-    int32_t relation;    // to the subject: 0 none, 1 request sent, 2 friend, 3 the subject asks
-    int32_t input_delay; // the setting edited on the input-delay card: 0-3, -1 dynamic
-    char set_names[2][LOBBY_NAME_SIZE]; // the set-starting card's two names
-    int32_t set_first_to;
-    // The offers and the room predicates of the lobby logic.
-    int32_t host, ready_offered, own_ready, spectate_offered, not_a_member, skip_offered, watch_offered;
-    // Matchmaking: the offer's first-seen time and the search's start (lobby_clock_ms ticks),
-    // waiting in training.
-    uint64_t offer_first_seen;
-    uint64_t search_started;
-    int32_t waiting_in_training;
-    // The room being filled by the create-room card.
-    LobbyRoomSettings new_room;
-    int32_t sets_played; // sets played in the online test
-};
-extern LobbyUiState lobby_ui;
-// The lobby logic's snapshot of this frame (lobby_snapshot's copy).
-extern LobbyState lobby_ui_snapshot;
+#include "online/lobby_ui.h"
 
 // The lobby logic's calls the menus' online glue makes: recorded.
 struct LobbyCallsInterim {

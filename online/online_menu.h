@@ -73,8 +73,8 @@ uint32_t lobby_page_on_buttons(uint32_t buttons);
 void lobby_page_scroll_into_view(int selection);
 // Moves the focus to the previous (-1) or next (+1) text field of the card.
 void lobby_field_step(int direction);
-// Types one printable character into the focused field.
-void lobby_field_type_char(int character);
+// Types one printable character into the focused field; 1 when taken.
+int lobby_field_type_char(int character);
 // Leaves the running set: 1 passes the turn on, 0 leaves.
 void netset_leave(int pass_turn);
 // The training pause menu's online items: stops the matchmaking search (the lobby kept), and

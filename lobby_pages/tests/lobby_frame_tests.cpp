@@ -353,7 +353,11 @@ TEST_F(LobbyFade, TheFramesViewPulsesWhileConnectingAndClampsTheSelection) {
     lobby_ui.message_page_state = LOBBY_PAGE_SIGN_IN;
     lobby_page_frame();
     EXPECT_STREQ(lobby_page_view()->message, "");
+    // ... and, once the page state differed, it is gone for good; a new one for this page shows.
     lobby_ui.message_page_state = LOBBY_PAGE_HOME;
+    lobby_page_frame();
+    EXPECT_STREQ(lobby_page_view()->message, "");
+    lobby_show_message("Signed out.", 0);
     lobby_page_frame();
     EXPECT_STREQ(lobby_page_view()->message, "Signed out.");
     EXPECT_EQ(lobby_page_view()->translate, menu_translate);

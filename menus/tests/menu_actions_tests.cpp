@@ -52,6 +52,10 @@ TEST_F(MenuActions, ValueItemsStepAsTheirSettingsGo) {
 }
 
 TEST_F(MenuActions, BackFromSettingsOverTheLobbyReturnsToTheSameRow) {
+    // The lobby home's players tab, its list built from the lobby's people.
+    online_menu.lobby_state = 4;
+    online_menu.tab = 1;
+    lobby_ui_snapshot.people_count = 12;
     online_menu.item_count = 12;
     menu_open(MENU_PAGE_ONLINE);
     menu_state.ctx_online_pages = 1;
@@ -64,12 +68,13 @@ TEST_F(MenuActions, BackFromSettingsOverTheLobbyReturnsToTheSameRow) {
     EXPECT_EQ(menu_state.selection, 7);
     // A kept row past the rebuilt list gives the first.
     menu_set_page(MENU_PAGE_SETTINGS, 0);
-    online_menu.item_count = 3;
+    lobby_ui_snapshot.people_count = 3;
     menu_back_or_close(0);
     EXPECT_EQ(menu_state.selection, 0);
     // Back on the online page itself closes.
     EXPECT_EQ(menu_back_or_close(0), 1);
     EXPECT_EQ(menu_state.open, 0);
+    lobby_ui_snapshot.people_count = 0;
 }
 
 TEST_F(MenuActions, ATypedSpeedIsKeptWithinItsLimits) {

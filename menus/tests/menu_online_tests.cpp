@@ -26,10 +26,15 @@ class MenuOnline : public MenuTest {
         for (const OnlineCardItem& i : list)
             online_menu.items[online_menu.item_count++] = i;
     }
+    // The room's members, in the snapshot and in the menu's view the item build fills from it.
     void members(std::initializer_list<const char*> names) {
         online_menu.member_count = 0;
-        for (const char* n : names)
+        lobby_ui_snapshot.room.member_count = 0;
+        for (const char* n : names) {
             snprintf(online_menu.members[online_menu.member_count++], ONLINE_NAME_SIZE, "%s", n);
+            snprintf(lobby_ui_snapshot.room.members[lobby_ui_snapshot.room.member_count++], LOBBY_NAME_SIZE,
+                     "%s", n);
+        }
     }
     // On page 14 in a lobby state with the card's items.
     void online(int state, int card = 0) {
@@ -117,7 +122,12 @@ TEST_F(MenuOnline, TheRoomsLatencyLimitLetsInOrSaysWhy) {
 
 TEST_F(MenuOnline, HoldingATheLongestOpensTheAccountCardAndAShortPressInARoomSkipsTheTurn) {
     online(4);
-    items({{104, 0}, {105, 3}, {105, 4}});
+    online_menu.tab = 1; // the players tab: three player rows, built from the lobby's people
+    for (const char* name : {"Aa", "Bb", "Cc"}) {
+        LobbyPerson& p = lobby_ui_snapshot.people[lobby_ui_snapshot.people_count++];
+        snprintf(p.name, sizeof p.name, "%s", name);
+        snprintf(p.status, sizeof p.status, "free");
+    }
     menu_state.selection = 2;
     frame();
     sounds();
@@ -137,6 +147,7 @@ TEST_F(MenuOnline, HoldingATheLongestOpensTheAccountCardAndAShortPressInARoomSki
 
     // In a room on tab 0, released at 499 ms: the turn is skipped when it may be.
     online(5);
+    online_menu.tab = 0;
     items({{104, 0}});
     members({"Selfname", "Second", "Third"});
     frame();

@@ -1,0 +1,213 @@
+#pragma once
+// The lobby logic's model of the online pages beside the frame's lobby snapshot: the typed
+// fields, the message lines, the sorted index lists and the answers about the player's place in
+// the room. The page state, the card, the tab, the item list and the selection are the menu's
+// view of it (OnlineMenuState, online/online_menu.h), which the lobby logic fills. Frame loop
+// thread only.
+#include <stddef.h>
+#include <stdint.h>
+
+#include "online/lobby_state.h"
+#include "online/online_menu.h"
+
+enum {
+    LOBBY_LOGIN_SIZE = 16,
+    LOBBY_PASSWORD_SIZE = 72,
+    LOBBY_CODE_FIELD_SIZE = 24,
+    LOBBY_ROOM_CODE_SIZE = 8,
+    LOBBY_MESSAGE_SIZE = 256,
+    LOBBY_CARD_MESSAGE_SIZE = 200,
+    LOBBY_ITEMS_MAX = ONLINE_CARD_ITEMS, // 560
+};
+
+// The item kinds of the online pages' lists, as the pages draw them.
+enum LobbyItemKind : int32_t {
+    LOBBY_ITEM_CONNECT_AGAIN = 101,
+    LOBBY_ITEM_LEAVE_PAGES = 102,
+    LOBBY_ITEM_DND = 103,
+    LOBBY_ITEM_CREATE_ROOM = 104,
+    LOBBY_ITEM_PERSON = 105,
+    LOBBY_ITEM_ROOM = 106,
+    LOBBY_ITEM_ROOM_SETTING = 108,
+    LOBBY_ITEM_MEMBER = 109,
+    LOBBY_ITEM_READY = 110,
+    LOBBY_ITEM_SKIP = 111,
+    LOBBY_ITEM_SPECTATE = 112,
+    LOBBY_ITEM_LEAVE_ROOM = 113,
+    LOBBY_ITEM_ACCEPT = 114,
+    LOBBY_ITEM_DECLINE = 115,
+    LOBBY_ITEM_JOIN_PASSWORD = 116,
+    LOBBY_ITEM_JOIN_WITH_PASSWORD = 117,
+    LOBBY_ITEM_YES = 118,
+    LOBBY_ITEM_NO = 119,
+    LOBBY_ITEM_FIRST_PLAYER = 120,
+    LOBBY_ITEM_PASS_TURN = 121,
+    LOBBY_ITEM_KICK = 122,
+    LOBBY_ITEM_DELAY_OK = 123,
+    LOBBY_ITEM_ROOM_CODE = 124,
+    LOBBY_ITEM_SUBMIT_CODE = 125,
+    LOBBY_ITEM_LOGIN = 126,
+    LOBBY_ITEM_PASSWORD = 127,
+    LOBBY_ITEM_PASSWORD_AGAIN = 128,
+    LOBBY_ITEM_DISPLAY_NAME = 129,
+    LOBBY_ITEM_RECOVERY_CODE = 130,
+    LOBBY_ITEM_AUTO_SIGN_IN = 131,
+    LOBBY_ITEM_TO_CREATE_ACCOUNT = 132,
+    LOBBY_ITEM_TO_FORGOT_PASSWORD = 133,
+    LOBBY_ITEM_RENAME = 134,
+    LOBBY_ITEM_SEE_RECOVERY_CODE = 135,
+    LOBBY_ITEM_SIGN_OUT = 136,
+    LOBBY_ITEM_DELETE_ACCOUNT = 137,
+    LOBBY_ITEM_RECOVERY_OK = 138,
+    LOBBY_ITEM_FRIEND = 139,
+    LOBBY_ITEM_FRIEND_ACTION = 140,
+    LOBBY_ITEM_SEARCH_NOW = 141,
+    LOBBY_ITEM_WAIT_IN_TRAINING = 142,
+    LOBBY_ITEM_JOIN_THEIR_ROOM = 143,
+    LOBBY_ITEM_INVITE = 144,
+    LOBBY_ITEM_SUBMIT_FORM = 151,
+    LOBBY_ITEM_MESSAGE_OK = 152,
+    LOBBY_ITEM_CLOSE = 153,
+    LOBBY_ITEM_SEARCH_AGAIN = 154,
+    LOBBY_ITEM_LEAVE_RANKED = 155,
+    LOBBY_ITEM_RANKING = 156,
+    LOBBY_ITEM_FIND_NAME = 157,
+    LOBBY_ITEM_REPLAYS = 158,
+    LOBBY_ITEM_FOUND = 159,
+};
+
+// The lobby logic's model beside the snapshot.
+struct LobbyUiState {
+    int32_t friends_tab;
+    int32_t room_settings_shown;
+    int32_t people_order[LOBBY_PEOPLE_MAX], people_order_count;
+    int32_t room_order[LOBBY_ROOMS_MAX], room_order_count;
+    int32_t friend_order[LOBBY_FRIENDS_MAX], friend_order_count;
+    char login[LOBBY_LOGIN_SIZE];
+    char display_name[LOBBY_NAME_SIZE];
+    char password[LOBBY_PASSWORD_SIZE];
+    char password_again[LOBBY_PASSWORD_SIZE];
+    char recovery_code[LOBBY_CODE_FIELD_SIZE];
+    char join_password[LOBBY_NAME_SIZE];
+    char room_password[LOBBY_NAME_SIZE];
+    char room_code[LOBBY_ROOM_CODE_SIZE];
+    char find_name[LOBBY_NAME_SIZE];
+    char subject[LOBBY_NAME_SIZE]; // the player a player or member card shows
+    char friend_request_name[LOBBY_NAME_SIZE];
+    char message[LOBBY_MESSAGE_SIZE];
+    int32_t message_page_state; // -1 none
+    int32_t message_is_error;
+    char card_message[LOBBY_CARD_MESSAGE_SIZE];
+    int32_t automatic_sign_in;
+    int32_t results_shown, friends_only;
+    int32_t relation;    // to the subject: 0 none, 1 request sent, 2 friend, 3 the subject asks
+    int32_t input_delay; // the setting edited on the input-delay card: 0-3, -1 dynamic
+    char set_names[2][LOBBY_NAME_SIZE]; // the set-starting card's two names
+    int32_t set_first_to;
+    // The answers about the player's place, refreshed by every lobby_build_card_items.
+    int32_t host, ready_offered, own_ready, spectate_offered, not_a_member, skip_offered, watch_offered;
+    // Matchmaking: the offer's first-seen time and the search's start (lobby_clock_ms ticks),
+    // waiting in training.
+    uint64_t offer_first_seen;
+    uint64_t search_started;
+    int32_t waiting_in_training;
+    // The room being filled by the create-room card.
+    LobbyRoomSettings new_room;
+    int32_t sets_played; // sets played in the online test
+    // The ready hold after entering another player's room: set with the entry's tick.
+    int32_t ready_hold;
+    uint32_t ready_hold_from;
+    // A watch ask sent and not yet answered, with its tick.
+    int32_t watch_asked;
+    uint32_t watch_asked_at;
+    // The focused field (null none): one of the buffers above, the size typing may fill, and
+    // its text when it was focused (wiped when the focus goes). Its cursor is
+    // online_menu.field_cursor.
+    char* focused;
+    int32_t focused_size;
+    char focused_copy[128];
+    // The card under the message card (23) and its selection, 0 none.
+    int32_t message_under_card, message_under_selection;
+};
+extern LobbyUiState lobby_ui;
+// The lobby logic's snapshot of this frame (lobby_snapshot's copy); the pages read only this.
+extern LobbyState lobby_ui_snapshot;
+
+// ---- The lists' orders and the player's place, all over lobby_ui_snapshot.
+
+// Fills lobby_ui.people_order with the people rows in lobby_person_compare's order.
+void lobby_sort_people(void);
+// 0 the own row; else "seek" 1, "free" 2, "room", "playing" or "ranked" 3, any other 4.
+int lobby_person_group(const LobbyPerson* row);
+// qsort's comparison over indices into the snapshot's people: group, latency (unmeasured
+// last), then the names without case.
+int lobby_person_compare(const void* a, const void* b);
+// -2 for the own room; else the latency of its host in the people list, -1 when not listed.
+int lobby_room_sort_key(const LobbyRoomRow* room);
+// qsort's comparison over indices into the snapshot's rooms: key (-1 last), then id.
+int lobby_room_compare(const void* a, const void* b);
+// Fills lobby_ui.room_order with the room rows in lobby_room_compare's order.
+void lobby_sort_rooms(void);
+// The first people row of exactly that name, or null.
+const LobbyPerson* lobby_find_person(const char* name);
+// The index of the room row with that id; -1 for id 0 or when it is not listed.
+int lobby_room_index(int32_t id);
+// In a room, and the room's name is the own name.
+int lobby_is_room_host(void);
+// From the friend list: 0 not listed, 1 a request sent, 3 the player asks, 2 a friend.
+int lobby_friend_relation(const char* name);
+// The name is not empty and is one of the room's two ready names.
+int lobby_is_ready_name(const LobbyRoom* room, const char* name);
+// Starts the ready hold on entering another player's room (the lobby_clock_ms tick).
+void lobby_ready_hold_start(uint32_t now);
+// Notes a watch ask sent at that tick; the watch offer is hidden until it is answered.
+void lobby_watch_asked(uint32_t now);
+// Ready may be offered: a seat of the next set, no set, two members, the ready hold over, the
+// ready step not taken away, and not the host with the room settings shown.
+int lobby_can_offer_ready(void);
+// Watching may be offered: a set runs, the player has no seat in it, does not watch and has
+// no ask pending (an ask is forgotten after 5 s, when the set ends or once watching).
+int lobby_can_offer_watch(void);
+
+// ---- The cards and their items.
+
+// Whether the open card 7 offers passing the turn to its member (host only).
+int lobby_card_offers_pass_turn(void);
+// Builds online_menu's item list from the page state, the card and the snapshot (at most 560
+// items), and refreshes the answers above; the last item, or null for an empty list.
+OnlineCardItem* lobby_build_card_items(void);
+// The text of a lobby error code, translated, into out; "wrong" reads the tries left from the
+// snapshot's error number, other codes take the argument for their name. The result is the
+// error flag. An unknown code is shown as plain text (characters below 0x20 as '?').
+int lobby_error_text(const char* code, const char* argument, char* out, size_t size);
+
+// ---- Typed fields.
+
+// Focuses a buffer of lobby_ui (one of its fields) with the size typing may fill: the cursor
+// to the end, the text kept; sound 146 unless quiet (the page opening).
+void lobby_focus_field(char* buffer, int size, int quiet);
+// Focuses the field of the selected item (kinds 116, 124, 126-130, 157); 1 when it has one.
+// quiet as above.
+int lobby_focus_item_field(int quiet);
+// Drops the focus and wipes the kept copy (it may hold a password).
+void lobby_drop_focus(void);
+// Types one character into the focused field by the field's rules; 1 when taken.
+int lobby_field_type_char(int character);
+
+// ---- Cards, page states and messages.
+
+// Opens a card at the given selection, remembering the selection under it and whether that
+// was a player row (kinds 105, 139).
+void lobby_card_open(int card, int selection);
+// Back to the page itself (card 4 also empties its password), at the remembered selection.
+void lobby_card_close(void);
+// Back to the card under the message card at its selection; else closes.
+void lobby_card_return(void);
+// A page state with no card, at the first item of the kind (0: the first item); entering the
+// room page from elsewhere puts the tab back to rooms and hides the room settings.
+void lobby_page_state_set(int state, int kind);
+// The message line, kept for the current page state; gone once the page state changes.
+void lobby_show_message(const char* text, int error);
+// A message on the message card (sound 147) over the lobby or room page; elsewhere the
+// message line as an error.
+void lobby_show_card_message(const char* text);
