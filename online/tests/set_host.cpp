@@ -9,6 +9,8 @@
 //     --no-session     never start the rollback session (the other side then gives up)
 //     --leave-at F     leave the set (staying in the room) at set frame F
 //     --killed-at F    end the process abruptly at set frame F, as if it were killed
+//     --bench          log the set's own time per refresh and the datagrams sent (the online
+//                      benchmark reads the "host: bench:" line)
 //
 // The folder receives port.log (the set's lines, the checksums of every kept state with state
 // checks on), online_inputs.txt and udp_port.txt (the shared socket's port, once connected).
@@ -29,6 +31,7 @@
 #include "online/lobby.h"
 #include "online/lobby_udp.h"
 #include "online/netset.h"
+#include "online/netset_internal.h"
 #include "online/tests/online_test_support.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
@@ -53,12 +56,38 @@ TestMatch* match_record() {
     return reinterpret_cast<TestMatch*>(gmem_base() + GAME_AREA);
 }
 
+int64_t counter() {
+    LARGE_INTEGER c;
+    QueryPerformanceCounter(&c);
+    return c.QuadPart;
+}
+
+// The time spent in the game's frames and how many ran (the benchmark takes them out of the
+// set's time).
+int64_t g_game_ticks;
+uint32_t g_game_frames;
+
+// The set's datagrams sent (the benchmark's bytes and packets).
+int64_t g_sent_bytes, g_sent_packets;
+void datagram_sent(const uint8_t*, int length, const sockaddr_in*) {
+    g_sent_bytes += length;
+    g_sent_packets++;
+}
+
 void set_health(int side, int32_t value) {
     reinterpret_cast<Fighter*>(gmem_fighter(side))->health = uint16_t(int16_t(value));
 }
 
+void game_frame_body();
 // One frame of the game, on its fiber.
 void game_frame() {
+    const int64_t start = counter();
+    game_frame_body();
+    g_game_ticks += counter() - start;
+    g_game_frames++;
+}
+
+void game_frame_body() {
     GameState* g = game_state();
     TestMatch& m = *match_record();
     const uint32_t w1 = host_pad_words.frame_input[0], w2 = host_pad_words.frame_input[1];
@@ -137,12 +166,6 @@ uint32_t script(int side, uint32_t frame) {
     return (frame % 5 == 0 ? 0x10u : 0) | ((frame / 11) % 2 ? 0x100u : 0);
 }
 
-int64_t counter() {
-    LARGE_INTEGER c;
-    QueryPerformanceCounter(&c);
-    return c.QuadPart;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -151,13 +174,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string folder = argv[1];
-    int delay = -1, frames_max = 3000, fast = 0, no_session = 0, leave_at = -1, killed_at = -1;
+    int delay = -1, frames_max = 3000, fast = 0, no_session = 0, leave_at = -1, killed_at = -1, bench = 0;
     for (int i = 4; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--delay" && i + 1 < argc) delay = atoi(argv[++i]);
         if (a == "--frames" && i + 1 < argc) frames_max = atoi(argv[++i]);
         if (a == "--fast" && i + 1 < argc) fast = atoi(argv[++i]);
         if (a == "--no-session") no_session = 1;
+        if (a == "--bench") bench = 1;
         if (a == "--leave-at" && i + 1 < argc) leave_at = atoi(argv[++i]);
         if (a == "--killed-at" && i + 1 < argc) killed_at = atoi(argv[++i]);
     }
@@ -194,6 +218,11 @@ int main(int argc, char** argv) {
     double due = double(counter()) + period;
     int running_refreshes = 0, ended = 0, ran = 0;
     const uint64_t waited_since = GetTickCount64();
+    // The benchmark's sums: the set's and session's own time in the refreshes and after the
+    // frames, apart for the refreshes that ran frames again.
+    int64_t own_ticks = 0, rerun_own_ticks = 0, first_running = 0, last_running = 0;
+    int reruns = 0, rerun_frames = 0;
+    if (bench) netset_test_hooks.sent = datagram_sent;
     int passes = 0;
     while (!ended) {
         if (++passes % 120 == 0)
@@ -232,7 +261,12 @@ int main(int argc, char** argv) {
             uint32_t words[2] = {script(own, netset_set_frame()), 0};
             netset_frame_started(counter());
             t0 = GetTickCount64();
+            const int64_t own_start = counter(), game_before = g_game_ticks;
+            const uint32_t frames_before = g_game_frames;
+            if (!first_running) first_running = own_start;
             const int runs = netset_refresh(words, 1);
+            const int64_t refresh_own = counter() - own_start - (g_game_ticks - game_before);
+            const int again = int(g_game_frames - frames_before);
             if (GetTickCount64() - t0 > 100)
                 log_line("host: the refresh took %llu ms", GetTickCount64() - t0);
             if (runs) {
@@ -243,11 +277,20 @@ int main(int argc, char** argv) {
                 if (GetTickCount64() - t0 > 100)
                     log_line("host: the game's frame took %llu ms", GetTickCount64() - t0);
                 t0 = GetTickCount64();
+                const int64_t after_start = counter();
                 netset_after_frame();
+                own_ticks += counter() - after_start;
                 if (GetTickCount64() - t0 > 100)
                     log_line("host: after the frame took %llu ms", GetTickCount64() - t0);
                 ran++;
             }
+            own_ticks += refresh_own;
+            if (again > 0) {
+                reruns++;
+                rerun_frames += again;
+                rerun_own_ticks += refresh_own;
+            }
+            last_running = counter();
             stretch = netset_frame_stretch();
             if (++running_refreshes >= frames_max) break;
             if (GetTickCount64() - t0 > 100)
@@ -267,6 +310,15 @@ int main(int argc, char** argv) {
         if (GetTickCount64() - sleep_from > 100)
             log_line("host: the pacing slept %llu ms (stretch %f)", GetTickCount64() - sleep_from, stretch);
         pass_end = GetTickCount64();
+    }
+    if (bench) {
+        const double ms = 1000.0 / double(frequency.QuadPart);
+        log_line("host: bench: %d refreshes, %.4f ms of the set's own time each; %d ran frames again (%.2f "
+                 "each), %.4f ms each; %lld bytes in %lld datagrams sent over %.2f s",
+                 running_refreshes, running_refreshes ? double(own_ticks) * ms / running_refreshes : 0.0,
+                 reruns, reruns ? double(rerun_frames) / reruns : 0.0,
+                 reruns ? double(rerun_own_ticks) * ms / reruns : 0.0, (long long)g_sent_bytes,
+                 (long long)g_sent_packets, double(last_running - first_running) * ms / 1000.0);
     }
     log_line("host: done (%s, %d frames run)", ended ? "the set ended" : "stopped", ran);
     lobby_disconnect();

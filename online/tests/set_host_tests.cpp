@@ -14,108 +14,13 @@
 #include <vector>
 
 #include "online/tests/online_test_support.h"
+#include "online/tests/set_hosts.h"
 
 namespace {
 
 using online_test::Lobby;
-
-struct Host {
-    test_files::TempFolder folder{"set_host"};
-    std::string name;
-    PROCESS_INFORMATION process = {};
-    int conn = 0, port = 0;
-
-    ~Host() {
-        if (process.hProcess) {
-            if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT)
-                TerminateProcess(process.hProcess, 9);
-            CloseHandle(process.hProcess);
-            CloseHandle(process.hThread);
-        }
-    }
-    bool start(const std::string& lobby_address, const std::string& options) {
-        std::string command =
-            "online_set_host.exe \"" + folder.path + "\" " + name + " " + lobby_address + " " + options;
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof startup;
-        return CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                              &process);
-    }
-    bool wait(unsigned ms) const { return WaitForSingleObject(process.hProcess, ms) == WAIT_OBJECT_0; }
-    std::string log() const {
-        std::ifstream in(folder.path + "\\port.log");
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    int count(const std::string& text) const {
-        const std::string l = log();
-        int n = 0;
-        for (size_t at = l.find(text); at != std::string::npos; at = l.find(text, at + 1))
-            n++;
-        return n;
-    }
-    int read_port() {
-        std::ifstream in(folder.path + "\\udp_port.txt");
-        in >> port;
-        return port;
-    }
-    // The frame the set's frames were confirmed to as it closed (-1 none).
-    int confirmed() const {
-        std::istringstream in(log());
-        int frame = -1;
-        for (std::string line; std::getline(in, line);)
-            sscanf(line.c_str(), "online: the set's frames confirmed to set frame %d", &frame);
-        return frame;
-    }
-    // The checksum last logged for each set frame.
-    std::map<int, std::string> checksums() const {
-        std::map<int, std::string> out;
-        std::istringstream in(log());
-        for (std::string line; std::getline(in, line);) {
-            int frame = 0;
-            char sum[16] = "";
-            if (sscanf(line.c_str(), "online: checksum at set frame %d: %15s", &frame, sum) == 2)
-                out[frame] = sum;
-        }
-        return out;
-    }
-    // Each match summary's stretch total (ms) and refreshes at the guesses' limit, in order.
-    std::vector<std::pair<double, int>> stretches() const {
-        std::vector<std::pair<double, int>> out;
-        std::istringstream in(log());
-        for (std::string line; std::getline(in, line);) {
-            const size_t limit = line.find(" at the guesses' limit"),
-                         longer = line.find("frames made longer to keep level: ");
-            if (line.rfind("online: a match ended", 0) != 0 || limit == std::string::npos ||
-                longer == std::string::npos)
-                continue;
-            size_t start = line.rfind(", ", limit);
-            out.push_back({atof(line.c_str() + longer + 34), atoi(line.c_str() + start + 2)});
-        }
-        return out;
-    }
-    // The numbers of the last match summary: rollbacks, deepest, and refreshes at the guesses'
-    // limit.
-    bool summary(int* rollbacks, int* deepest, int* at_limit) const {
-        std::istringstream in(log());
-        bool found = false;
-        for (std::string line; std::getline(in, line);) {
-            const size_t at = line.find("; so far ");
-            if (line.rfind("online: a match ended", 0) != 0 || at == std::string::npos) continue;
-            int again = 0, meeting = 0;
-            found =
-                sscanf(
-                    line.c_str() + at,
-                    "; so far %d rollbacks (at most %d frames back), %d frames run again; refreshes with no "
-                    "frame: %d meeting, %d at the guesses' limit",
-                    rollbacks, deepest, &again, &meeting, at_limit) == 5;
-        }
-        return found;
-    }
-};
-
-const char KEY[] = "7e3a91c0b2d4f6081a2b3c4d5e6f708192a3b4c5d6e7f8091a2b3c4d5e6f7081";
+using set_hosts::Host;
+using set_hosts::set_message;
 
 class SetHosts : public ::testing::Test {
   public:
@@ -144,37 +49,9 @@ class SetHosts : public ::testing::Test {
             online_test::set_env(v, nullptr);
     }
 
-    // The "set" for a host: side, the other's name and port, then every field to the 20th.
-    static std::string set_message(int side, const Host& other, int first_to) {
-        char text[512];
-        snprintf(text, sizeof text,
-                 "set\t17\t%d\t%s\t127.0.0.1\t%d\t%d\t%s\t1\t1\t-\t-\t0\t4242\t0\t0\t0\t0\t0\t-\t0", side,
-                 other.name.c_str(), other.port, first_to, KEY);
-        return text;
-    }
-
     // Starts both hosts, waits for them in the lobby and sends each its "set".
     void play(const std::string& options_a, const std::string& options_b, int first_to = 2) {
-        ASSERT_TRUE(a.start(lobby.address(), options_a));
-        ASSERT_TRUE(b.start(lobby.address(), options_b));
-        ASSERT_TRUE(online_test::wait_until([&] { return a.read_port() > 0 && b.read_port() > 0; }, 20000));
-        // Each host's connection: the one that reported its port.
-        ASSERT_TRUE(online_test::wait_until(
-            [&] {
-                for (const online_test::Event& e : lobby.events()) {
-                    if (e.kind != "message" || e.text.rfind("address\t", 0) != 0) continue;
-                    if (e.text.find("\t" + std::to_string(a.port) + "\t") != std::string::npos)
-                        a.conn = e.conn;
-                    if (e.text.find("\t" + std::to_string(b.port) + "\t") != std::string::npos)
-                        b.conn = e.conn;
-                }
-                return a.conn && b.conn;
-            },
-            10000));
-        ASSERT_TRUE(lobby.control("/send?conn=" + std::to_string(a.conn), set_message(1, b, first_to)));
-        ASSERT_TRUE(lobby.control("/send?conn=" + std::to_string(b.conn), set_message(2, a, first_to)));
-        ASSERT_TRUE(a.wait(90000)) << a.log();
-        ASSERT_TRUE(b.wait(30000)) << b.log();
+        ASSERT_TRUE(set_hosts::play(lobby, a, b, options_a, options_b, first_to)) << a.log() << b.log();
     }
 
     int from(const Host& h, const std::string& text) const {
