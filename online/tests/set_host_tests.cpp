@@ -114,6 +114,10 @@ TEST_F(SetHosts, ACleanLineSetAgreesEveryFrameAndIsNeverHeldAtTheGuessesLimit) {
         EXPECT_EQ(at_limit, 0) << h->name;
         EXPECT_EQ(h->count("online: met "), 1);
         EXPECT_EQ(h->count("online: the set's frames begin (Rollnet, own delay 2)"), 1);
+        // With state checks on the trace has each frame's S and F lines but no G lines.
+        EXPECT_GT(h->trace_lines('S'), 300) << h->name;
+        EXPECT_GT(h->trace_lines('F'), 300) << h->name;
+        EXPECT_EQ(h->trace_lines('G'), 0) << h->name;
     }
 }
 
@@ -175,6 +179,9 @@ TEST_F(SetHosts, APacketStopMidMatchEndsTheSetAsLostOnBothSides) {
         std::string first;
         std::getline(trace, first);
         EXPECT_EQ(first.rfind("# side ", 0), 0u);
+        // Every test setting but the stop off: each frame run gives its G line too.
+        EXPECT_GE(h->trace_lines('G'), h->trace_lines('F')) << h->name;
+        EXPECT_GT(h->trace_lines('F'), 50) << h->name;
     }
 }
 

@@ -61,6 +61,14 @@ struct Host {
         in >> port;
         return port;
     }
+    // How many lines of the inputs trace begin with the letter.
+    int trace_lines(char letter) const {
+        std::ifstream in(folder.path + "\\online_inputs.txt");
+        int n = 0;
+        for (std::string line; std::getline(in, line);)
+            n += line.size() > 1 && line[0] == letter && line[1] == ' ';
+        return n;
+    }
     // The frame the set's frames were confirmed to as it closed (-1 none).
     int confirmed() const {
         std::istringstream in(log());
