@@ -12,12 +12,14 @@
 //     --bench          log the set's own time per refresh and the datagrams sent (the online
 //                      benchmark reads the "host: bench:" line)
 //
-// The folder receives port.log (the set's lines, the checksums of every kept state with state
-// checks on), online_inputs.txt and udp_port.txt (the shared socket's port, once connected).
+// The folder receives port.log (the set's lines; with state checks on, the checksums of every
+// kept state and the state hash after every frame run), online_inputs.txt and udp_port.txt (the shared
+// socket's port, once connected).
 //
 // The game: each frame folds both players' words into eight pages and fights a match: side 1's
 // bit 0x10 hurts side 2 and side 2's hurts side 1; a match ends at a knock-out or after 240
-// frames, shows its round end and its winner's quote screen, and the next begins.
+// frames, shows its round end and its winner's quote screen, and the next begins from its match
+// entry record.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -33,10 +35,13 @@
 #include "online/netset.h"
 #include "online/netset_internal.h"
 #include "online/tests/online_test_support.h"
+#include "replays/statename.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
+#include "runtime/match.h"
 #include "runtime/records.h"
 #include "runtime/runtime_hooks.h"
+#include "shell/app.h"
 #include "shell/app_connect.h"
 #include "shell/cfg.h"
 #include "shell/host.h"
@@ -78,13 +83,46 @@ void set_health(int side, int32_t value) {
     reinterpret_cast<Fighter*>(gmem_fighter(side))->health = uint16_t(int16_t(value));
 }
 
+int g_state_checks;
+// 1 while the host runs the refresh's new frame: the set frame has moved past it by then (the
+// frames run again inside the refresh run at their own set frame).
+int g_new_frame;
+
 void game_frame_body();
-// One frame of the game, on its fiber.
+// One frame of the game, on its fiber. With state checks on, the state hash after it (the last
+// one logged for a set frame is the one that stands).
 void game_frame() {
     const int64_t start = counter();
     game_frame_body();
     g_game_ticks += counter() - start;
     g_game_frames++;
+    if (g_state_checks && netset_state() == NETSET_RUNNING)
+        log_line("host: state hash at set frame %u: %016llx", netset_set_frame() - uint32_t(g_new_frame),
+                 (unsigned long long)statename_hash_live());
+}
+
+// Every match starts from what its entry record holds, as the game's matches do, so that a
+// watcher who comes in at a match's entry runs the same frames: the game's own pages begin
+// empty and the fight at full health.
+void match_entered(const MatchEntryRecord* entry) {
+    GameState* g = game_state();
+    TestMatch& m = *match_record();
+    for (uint32_t k = 0; k < PAGES; ++k)
+        *reinterpret_cast<uint32_t*>(gmem_base() + GAME_AREA + (k + 1) * 4096 + 64 * k) = 0;
+    g->mode[0] = 1;
+    g->mode[1] = 1;
+    g->mode[2] = 2;
+    g->mode[3] = 2;
+    g->phase[0] = 4;
+    g->time_up = 0;
+    g->last_round_side = 0;
+    g->winner_side = 255;
+    m.health[0] = m.health[1] = 100;
+    m.phase = 1;
+    m.frames = 0;
+    set_health(0, 100);
+    set_health(1, 100);
+    app_on_match_entry(entry);
 }
 
 void game_frame_body() {
@@ -96,18 +134,12 @@ void game_frame_body() {
         *acc = *acc * 0x9E3779B1u + ((w1 + k) ^ (w2 << 1)) + m.frames;
     }
     switch (m.phase) {
-    case 0: // a match begins
-        g->mode[1] = 1;
-        g->mode[2] = 2;
-        g->mode[3] = 2;
-        g->phase[0] = 4;
-        g->time_up = 0;
-        g->last_round_side = 0;
-        g->winner_side = 255;
-        m.health[0] = m.health[1] = 100;
-        m.phase = 1;
-        m.frames = 0;
-        break;
+    case 0: { // a match begins from its entry record
+        static MatchEntryRecord entry;
+        game_make_entry(&entry);
+        game_apply_entry(&entry);
+        return;
+    }
     case 1: // the fight
         if (w1 & 0x10) m.health[1] -= 1;
         if (w2 & 0x10) m.health[0] -= 1;
@@ -157,6 +189,7 @@ void start_game() {
     game_state()->mode[0] = 1;
     memset(gmem_frame_words(), 0, 4);
     runtime_hooks.flow_attract = game_frame;
+    game_set_match_entry_hook(match_entered);
 }
 
 // Each side's presses: side 1 hits two frames in three, side 2 one frame in five, with other
@@ -223,6 +256,7 @@ int main(int argc, char** argv) {
     int64_t own_ticks = 0, rerun_own_ticks = 0, first_running = 0, last_running = 0;
     int reruns = 0, rerun_frames = 0;
     if (bench) netset_test_hooks.sent = datagram_sent;
+    g_state_checks = getenv("VEXA_ONLINE_TEST_CHECKS") && atoi(getenv("VEXA_ONLINE_TEST_CHECKS")) != 0;
     int passes = 0;
     while (!ended) {
         if (++passes % 120 == 0)
@@ -273,7 +307,9 @@ int main(int argc, char** argv) {
                 host_pad_words.frame_input[0] = words[0];
                 host_pad_words.frame_input[1] = words[1];
                 t0 = GetTickCount64();
+                g_new_frame = 1;
                 game_run_frame();
+                g_new_frame = 0;
                 if (GetTickCount64() - t0 > 100)
                     log_line("host: the game's frame took %llu ms", GetTickCount64() - t0);
                 t0 = GetTickCount64();

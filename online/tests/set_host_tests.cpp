@@ -68,9 +68,11 @@ class SetHosts : public ::testing::Test {
         return out;
     }
 
-    // Both hosts' checksums agree on every confirmed set frame; returns how many were compared.
-    int compare_checksums() const {
-        const std::map<int, std::string> x = a.checksums(), y = b.checksums();
+    // Both hosts' checksums (or state hashes) agree on every confirmed set frame; returns how
+    // many were compared.
+    int compare_checksums(bool hashes = false) const {
+        const std::map<int, std::string> x = hashes ? a.state_hashes() : a.checksums(),
+                                         y = hashes ? b.state_hashes() : b.checksums();
         const int confirmed = a.confirmed() < b.confirmed() ? a.confirmed() : b.confirmed();
         int compared = 0;
         for (const auto& [frame, sum] : x) {
@@ -107,6 +109,7 @@ TEST_F(SetHosts, ACleanLineSetAgreesEveryFrameAndIsNeverHeldAtTheGuessesLimit) {
     online_test::set_env("VEXA_ONLINE_TEST_CHECKS", "1");
     play("--delay 2", "--delay 2");
     EXPECT_GT(compare_checksums(), 300);
+    EXPECT_GT(compare_checksums(true), 300) << "the state hashes too";
     expect_a_set_won_by_side_1();
     for (const Host* h : {&a, &b}) {
         int rollbacks = -1, deepest = -1, at_limit = -1;
@@ -136,6 +139,7 @@ void play_on_the_bad_line(SetHosts& t, const char* delay, int own_delay) {
     bad_line();
     t.play(std::string("--delay ") + delay, std::string("--delay ") + delay);
     EXPECT_GT(t.compare_checksums(), 300);
+    EXPECT_GT(t.compare_checksums(true), 300) << "the state hashes too";
     t.expect_a_set_won_by_side_1();
     for (const Host* h : {&t.a, &t.b}) {
         int rollbacks = 0, deepest = 0, at_limit = 0;

@@ -77,18 +77,24 @@ struct Host {
             sscanf(line.c_str(), "online: the set's frames confirmed to set frame %d", &frame);
         return frame;
     }
-    // The checksum last logged for each set frame.
-    std::map<int, std::string> checksums() const {
+    // The value last logged for each set frame on lines "<head> <frame>: <value>".
+    std::map<int, std::string> per_frame(const std::string& head) const {
         std::map<int, std::string> out;
         std::istringstream in(log());
+        const std::string format = head + " %d: %23s";
         for (std::string line; std::getline(in, line);) {
+            const size_t at = line.find(head);
             int frame = 0;
-            char sum[16] = "";
-            if (sscanf(line.c_str(), "online: checksum at set frame %d: %15s", &frame, sum) == 2)
-                out[frame] = sum;
+            char value[24] = "";
+            if (at != std::string::npos && sscanf(line.c_str() + at, format.c_str(), &frame, value) == 2)
+                out[frame] = value;
         }
         return out;
     }
+    // The checksum last logged for each set frame.
+    std::map<int, std::string> checksums() const { return per_frame("online: checksum at set frame"); }
+    // The state hash after each set frame's last run.
+    std::map<int, std::string> state_hashes() const { return per_frame("host: state hash at set frame"); }
     // Each match summary's stretch total (ms) and refreshes at the guesses' limit, in order.
     std::vector<std::pair<double, int>> stretches() const {
         std::vector<std::pair<double, int>> out;
