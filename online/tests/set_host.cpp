@@ -9,6 +9,9 @@
 //     --no-session     never start the rollback session (the other side then gives up)
 //     --leave-at F     leave the set (staying in the room) at set frame F
 //     --killed-at F    end the process abruptly at set frame F, as if it were killed
+//     --room create|join  make room 1 of the lobby, or join it, once in the lobby
+//     --ready          say ready in the room 2 s on (two ready players get their set from the lobby)
+//     --watch-file     ask the lobby to watch the room's set once <folder>\watch.txt exists
 //     --bench          log the set's own time per refresh and the datagrams sent (the online
 //                      benchmark reads the "host: bench:" line)
 //
@@ -35,6 +38,7 @@
 #include "online/netset.h"
 #include "online/netset_internal.h"
 #include "online/tests/online_test_support.h"
+#include "replays/replay.h"
 #include "replays/statename.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
@@ -208,6 +212,8 @@ int main(int argc, char** argv) {
     }
     const std::string folder = argv[1];
     int delay = -1, frames_max = 3000, fast = 0, no_session = 0, leave_at = -1, killed_at = -1, bench = 0;
+    int ready = 0, watch_file = 0;
+    std::string room;
     for (int i = 4; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--delay" && i + 1 < argc) delay = atoi(argv[++i]);
@@ -215,6 +221,9 @@ int main(int argc, char** argv) {
         if (a == "--fast" && i + 1 < argc) fast = atoi(argv[++i]);
         if (a == "--no-session") no_session = 1;
         if (a == "--bench") bench = 1;
+        if (a == "--room" && i + 1 < argc) room = argv[++i];
+        if (a == "--ready") ready = 1;
+        if (a == "--watch-file") watch_file = 1;
         if (a == "--leave-at" && i + 1 < argc) leave_at = atoi(argv[++i]);
         if (a == "--killed-at" && i + 1 < argc) killed_at = atoi(argv[++i]);
     }
@@ -244,6 +253,9 @@ int main(int argc, char** argv) {
         fclose(f);
     }
     log_line("host: in the lobby as %s", argv[2]);
+    if (room == "create") lobby_send("create\t1\t1\t3\t0\t0\t0\t0");
+    if (room == "join") lobby_send("join\t1");
+    const std::string watch_path = folder + "\\watch.txt";
 
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
@@ -265,6 +277,13 @@ int main(int argc, char** argv) {
         static uint64_t pass_end = GetTickCount64();
         if (GetTickCount64() - pass_end > 200)
             log_line("host: %llu ms between passes", GetTickCount64() - pass_end);
+        // Ready once the lobby has had time to hear this program's address (the "set" carries it).
+        if (ready && passes == 120) lobby_send("ready\t1");
+        if (watch_file && GetFileAttributesA(watch_path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            watch_file = 0;
+            lobby_send("watch");
+            log_line("host: asked to watch the room's set");
+        }
         uint64_t t0 = GetTickCount64();
         const int s = netset_update();
         if (GetTickCount64() - t0 > 100)
@@ -274,7 +293,17 @@ int main(int argc, char** argv) {
             ended = 1;
             break;
         }
-        if (netset_state() == NETSET_MET && !no_session) netset_start_session();
+        if (netset_state() == NETSET_MET && !no_session) {
+            netset_start_session();
+            // The set's recording, as the glue begins it (its match entries are what a late
+            // watcher starts from).
+            if (netset_state() == NETSET_RUNNING) {
+                char names[2][16];
+                int32_t shown = 0;
+                netset_names(names[0], names[1], &shown);
+                replay_set_begin(names[0], names[1]);
+            }
+        }
         double stretch = 0;
         if (netset_state() == NETSET_RUNNING) {
             char names[2][16];

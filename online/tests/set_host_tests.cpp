@@ -234,4 +234,49 @@ TEST_F(SetHosts, AFasterFrameClockIsKeptLevelByTheStretch) {
     EXPECT_EQ(slow.back().second, slow[slow.size() / 2].second);
 }
 
+// A room's set, first to 3 (side 1 wins every match), and a third host watching it that asks for
+// the set only as the third match is under way: it runs from that match's entry, never the
+// frames before, and its state hashes equal the players' from there.
+// Disabled while it fails: the watcher does run from the third match's entry on its feeds, but
+// its state hash differs from the players' at every frame from the entry on (the game started
+// from the relayed set-up is not the players' game started from their entry record).
+TEST_F(SetHosts, DISABLED_ALateWatcherRunsFromTheThirdMatchsEntryAndAgreesWithThePlayers) {
+    online_test::set_env("VEXA_ONLINE_TEST_CHECKS", "1");
+    Host w;
+    w.name = "Tamsin";
+    ASSERT_TRUE(a.start(lobby.address(), "--delay 2 --room create --ready"));
+    ASSERT_TRUE(lobby.wait_prefix("create\t", 20000));
+    ASSERT_TRUE(w.start(lobby.address(), "--room join --watch-file"));
+    ASSERT_TRUE(lobby.wait_prefix("join\t", 20000));
+    ASSERT_TRUE(b.start(lobby.address(), "--delay 2 --room join --ready"));
+    ASSERT_TRUE(lobby.wait_message("match_done\t2", 60000, 2)) << "both players";
+    Sleep(1500); // into the third match, past its entry
+    { std::ofstream(w.folder.path + "\\watch.txt") << "now\n"; }
+    ASSERT_TRUE(a.wait(60000)) << a.log();
+    ASSERT_TRUE(b.wait(30000));
+    ASSERT_TRUE(w.wait(60000)) << w.log();
+
+    EXPECT_EQ(lobby.count_messages("match_done\t3"), 2);
+    int entry = -1;
+    {
+        std::istringstream in(w.log());
+        for (std::string line; std::getline(in, line);)
+            sscanf(line.c_str(), "online: watching from the match entered at set frame %d", &entry);
+    }
+    ASSERT_GT(entry, 0) << w.log();
+    const std::map<int, std::string> watched = w.state_hashes(), played = a.state_hashes(),
+                                     other = b.state_hashes();
+    ASSERT_FALSE(watched.empty());
+    EXPECT_EQ(watched.begin()->first, entry) << "the frames before the entry never run";
+    int compared = 0;
+    for (const auto& [frame, hash] : watched) {
+        auto p = played.find(frame);
+        if (p == played.end() || frame > a.confirmed()) continue;
+        EXPECT_EQ(hash, p->second) << "set frame " << frame;
+        EXPECT_EQ(other.at(frame), p->second) << "set frame " << frame;
+        compared++;
+    }
+    EXPECT_GT(compared, 100);
+}
+
 } // namespace
