@@ -12,19 +12,13 @@
 
 #include <string>
 
+#include "online/bench/bench_clock.h"
 #include "online/tests/online_test_support.h"
 #include "online/tests/set_hosts.h"
 #include "runtime/gmem.h"
 #include "shell/app_connect.h"
 
 namespace {
-
-double ms_now() {
-    LARGE_INTEGER t, f;
-    QueryPerformanceCounter(&t);
-    QueryPerformanceFrequency(&f);
-    return double(t.QuadPart) * 1000.0 / double(f.QuadPart);
-}
 
 struct HostFigures {
     int refreshes = 0, reruns = 0;
@@ -127,15 +121,8 @@ int main(void) {
     // Apart: the write watch's first write to a page after the watch was read (a restore writes
     // each page it puts back; the test game writes about a dozen pages a frame).
     if (!gmem_reserve()) return 1;
-    gmem_collect_dirty_pages();
-    double t0 = ms_now();
-    for (uint32_t p = 0; p < 2000; ++p)
-        gmem_base()[size_t(p) * GMEM_PAGE + 8] ^= 1;
-    const double first = (ms_now() - t0) * 1000.0 / 2000;
-    t0 = ms_now();
-    for (uint32_t p = 0; p < 2000; ++p)
-        gmem_base()[size_t(p) * GMEM_PAGE + 8] ^= 1;
-    const double again = (ms_now() - t0) * 1000.0 / 2000;
+    double first = 0, again = 0;
+    write_watch_cost(&first, &again);
     printf("the write watch: a page's first write %.2f us (a second %.3f us); 12 pages put back %.4f ms\n",
            first, again, 12 * first / 1000.0);
     return 0;
