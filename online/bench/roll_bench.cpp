@@ -7,18 +7,12 @@
 
 #include <initializer_list>
 
+#include "online/bench/bench_clock.h"
 #include "online/roll.h"
 #include "runtime/gmem.h"
 #include "shell/app_connect.h"
 
 namespace {
-
-double ms_now() {
-    LARGE_INTEGER t, f;
-    QueryPerformanceCounter(&t);
-    QueryPerformanceFrequency(&f);
-    return double(t.QuadPart) * 1000.0 / double(f.QuadPart);
-}
 
 void write_pages(int n, int salt) {
     for (int i = 0; i < n; ++i)
@@ -96,15 +90,8 @@ int main(void) {
            put / 10);
 
     // Apart: the write watch's first write to a page after the watch was read.
-    gmem_collect_dirty_pages();
-    double t0 = ms_now();
-    for (uint32_t p = 0; p < 2000; ++p)
-        gmem_base()[size_t(p) * GMEM_PAGE + 8] ^= 1;
-    double first = (ms_now() - t0) * 1000.0 / 2000;
-    t0 = ms_now();
-    for (uint32_t p = 0; p < 2000; ++p)
-        gmem_base()[size_t(p) * GMEM_PAGE + 8] ^= 1;
-    double again = (ms_now() - t0) * 1000.0 / 2000;
+    double first = 0, again = 0;
+    write_watch_cost(&first, &again);
     printf("the write watch: a page's first write %.2f us, a second write %.3f us\n", first, again);
     return 0;
 }

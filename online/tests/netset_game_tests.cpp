@@ -16,6 +16,7 @@
 #include "online/lobby_test.h"
 #include "online/netset.h"
 #include "online/netset_internal.h"
+#include "online/netset_test_settings.h"
 #include "online/tests/netset_test_clock.h"
 #include "online/tests/online_test_support.h"
 #include "runtime/game.h"
@@ -410,6 +411,30 @@ TEST_F(NetSetGameTest, PanelsOpenOnlyOverACapturedPicture) {
     EXPECT_EQ(netset_panels_counter(), -1);
     netset_panels_step();
     EXPECT_EQ(netset_panels_counter(), -1);
+}
+
+TEST_F(NetSetGameTest, EachFrameAfterTheGamesTracesTheFightersOnlyWithStateChecksOff) {
+    const NetsetTestSettings kept = netset_test_settings;
+    for (int checks : {0, 1}) {
+        SCOPED_TRACE(checks);
+        netset_test_settings.checks = checks;
+        netset_trace_open(1);
+        for (int i = 0; i < 3; ++i)
+            frame(2, 2);
+        netset_trace_close();
+        std::ifstream in(cfg_logs_path("online_inputs.txt"));
+        std::vector<unsigned> frames;
+        for (std::string line; std::getline(in, line);) {
+            double ms = 0;
+            unsigned f = 0;
+            if (sscanf(line.c_str(), "G %lf %u", &ms, &f) == 2) frames.push_back(f);
+        }
+        if (checks)
+            EXPECT_TRUE(frames.empty());
+        else
+            EXPECT_EQ(frames.size(), 3u);
+    }
+    netset_test_settings = kept;
 }
 
 TEST_F(NetSetGameTest, TheTraceBeginsWithItsKeyLineAndStampsEachLine) {

@@ -9,13 +9,20 @@
 //     --no-session     never start the rollback session (the other side then gives up)
 //     --leave-at F     leave the set (staying in the room) at set frame F
 //     --killed-at F    end the process abruptly at set frame F, as if it were killed
+//     --room create|join  make room 1 of the lobby, or join it, once in the lobby
+//     --ready          say ready in the room 2 s on (two ready players get their set from the lobby)
+//     --watch-file     ask the lobby to watch the room's set once <folder>\watch.txt exists
+//     --bench          log the set's own time per refresh and the datagrams sent (the online
+//                      benchmark reads the "host: bench:" line)
 //
-// The folder receives port.log (the set's lines, the checksums of every kept state with state
-// checks on), online_inputs.txt and udp_port.txt (the shared socket's port, once connected).
+// The folder receives port.log (the set's lines; with state checks on, the checksums of every
+// kept state and the state hash after every frame run), online_inputs.txt and udp_port.txt (the shared
+// socket's port, once connected).
 //
 // The game: each frame folds both players' words into eight pages and fights a match: side 1's
 // bit 0x10 hurts side 2 and side 2's hurts side 1; a match ends at a knock-out or after 240
-// frames, shows its round end and its winner's quote screen, and the next begins.
+// frames, shows its round end and its winner's quote screen, and the next begins from its match
+// entry record.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -29,11 +36,16 @@
 #include "online/lobby.h"
 #include "online/lobby_udp.h"
 #include "online/netset.h"
+#include "online/netset_internal.h"
 #include "online/tests/online_test_support.h"
+#include "replays/replay.h"
+#include "replays/statename.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
+#include "runtime/match.h"
 #include "runtime/records.h"
 #include "runtime/runtime_hooks.h"
+#include "shell/app.h"
 #include "shell/app_connect.h"
 #include "shell/cfg.h"
 #include "shell/host.h"
@@ -53,12 +65,71 @@ TestMatch* match_record() {
     return reinterpret_cast<TestMatch*>(gmem_base() + GAME_AREA);
 }
 
+int64_t counter() {
+    LARGE_INTEGER c;
+    QueryPerformanceCounter(&c);
+    return c.QuadPart;
+}
+
+// The time spent in the game's frames and how many ran (the benchmark takes them out of the
+// set's time).
+int64_t g_game_ticks;
+uint32_t g_game_frames;
+
+// The set's datagrams sent (the benchmark's bytes and packets).
+int64_t g_sent_bytes, g_sent_packets;
+void datagram_sent(const uint8_t*, int length, const sockaddr_in*) {
+    g_sent_bytes += length;
+    g_sent_packets++;
+}
+
 void set_health(int side, int32_t value) {
     reinterpret_cast<Fighter*>(gmem_fighter(side))->health = uint16_t(int16_t(value));
 }
 
-// One frame of the game, on its fiber.
+int g_state_checks;
+// 1 while the host runs the refresh's new frame: the set frame has moved past it by then (the
+// frames run again inside the refresh run at their own set frame).
+int g_new_frame;
+
+void game_frame_body();
+// One frame of the game, on its fiber. With state checks on, the state hash after it (the last
+// one logged for a set frame is the one that stands).
 void game_frame() {
+    const int64_t start = counter();
+    game_frame_body();
+    g_game_ticks += counter() - start;
+    g_game_frames++;
+    if (g_state_checks && netset_state() == NETSET_RUNNING)
+        log_line("host: state hash at set frame %u: %016llx", netset_set_frame() - uint32_t(g_new_frame),
+                 (unsigned long long)statename_hash_live());
+}
+
+// Every match starts from what its entry record holds, as the game's matches do, so that a
+// watcher who comes in at a match's entry runs the same frames: the game's own pages begin
+// empty and the fight at full health.
+void match_entered(const MatchEntryRecord* entry) {
+    GameState* g = game_state();
+    TestMatch& m = *match_record();
+    for (uint32_t k = 0; k < PAGES; ++k)
+        *reinterpret_cast<uint32_t*>(gmem_base() + GAME_AREA + (k + 1) * 4096 + 64 * k) = 0;
+    g->mode[0] = 1;
+    g->mode[1] = 1;
+    g->mode[2] = 2;
+    g->mode[3] = 2;
+    g->phase[0] = 4;
+    g->time_up = 0;
+    g->last_round_side = 0;
+    g->winner_side = 255;
+    m.health[0] = m.health[1] = 100;
+    m.phase = 1;
+    m.frames = 0;
+    set_health(0, 100);
+    set_health(1, 100);
+    app_on_match_entry(entry);
+}
+
+void game_frame_body() {
     GameState* g = game_state();
     TestMatch& m = *match_record();
     const uint32_t w1 = host_pad_words.frame_input[0], w2 = host_pad_words.frame_input[1];
@@ -67,18 +138,12 @@ void game_frame() {
         *acc = *acc * 0x9E3779B1u + ((w1 + k) ^ (w2 << 1)) + m.frames;
     }
     switch (m.phase) {
-    case 0: // a match begins
-        g->mode[1] = 1;
-        g->mode[2] = 2;
-        g->mode[3] = 2;
-        g->phase[0] = 4;
-        g->time_up = 0;
-        g->last_round_side = 0;
-        g->winner_side = 255;
-        m.health[0] = m.health[1] = 100;
-        m.phase = 1;
-        m.frames = 0;
-        break;
+    case 0: { // a match begins from its entry record
+        static MatchEntryRecord entry;
+        game_make_entry(&entry);
+        game_apply_entry(&entry);
+        return;
+    }
     case 1: // the fight
         if (w1 & 0x10) m.health[1] -= 1;
         if (w2 & 0x10) m.health[0] -= 1;
@@ -128,6 +193,7 @@ void start_game() {
     game_state()->mode[0] = 1;
     memset(gmem_frame_words(), 0, 4);
     runtime_hooks.flow_attract = game_frame;
+    game_set_match_entry_hook(match_entered);
 }
 
 // Each side's presses: side 1 hits two frames in three, side 2 one frame in five, with other
@@ -135,12 +201,6 @@ void start_game() {
 uint32_t script(int side, uint32_t frame) {
     if (side == 1) return (frame % 3 ? 0x10u : 0) | ((frame / 7) % 2 ? 0x4u : 0);
     return (frame % 5 == 0 ? 0x10u : 0) | ((frame / 11) % 2 ? 0x100u : 0);
-}
-
-int64_t counter() {
-    LARGE_INTEGER c;
-    QueryPerformanceCounter(&c);
-    return c.QuadPart;
 }
 
 } // namespace
@@ -151,13 +211,19 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string folder = argv[1];
-    int delay = -1, frames_max = 3000, fast = 0, no_session = 0, leave_at = -1, killed_at = -1;
+    int delay = -1, frames_max = 3000, fast = 0, no_session = 0, leave_at = -1, killed_at = -1, bench = 0;
+    int ready = 0, watch_file = 0;
+    std::string room;
     for (int i = 4; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--delay" && i + 1 < argc) delay = atoi(argv[++i]);
         if (a == "--frames" && i + 1 < argc) frames_max = atoi(argv[++i]);
         if (a == "--fast" && i + 1 < argc) fast = atoi(argv[++i]);
         if (a == "--no-session") no_session = 1;
+        if (a == "--bench") bench = 1;
+        if (a == "--room" && i + 1 < argc) room = argv[++i];
+        if (a == "--ready") ready = 1;
+        if (a == "--watch-file") watch_file = 1;
         if (a == "--leave-at" && i + 1 < argc) leave_at = atoi(argv[++i]);
         if (a == "--killed-at" && i + 1 < argc) killed_at = atoi(argv[++i]);
     }
@@ -187,6 +253,9 @@ int main(int argc, char** argv) {
         fclose(f);
     }
     log_line("host: in the lobby as %s", argv[2]);
+    if (room == "create") lobby_send("create\t1\t1\t3\t0\t0\t0\t0");
+    if (room == "join") lobby_send("join\t1");
+    const std::string watch_path = folder + "\\watch.txt";
 
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
@@ -194,6 +263,12 @@ int main(int argc, char** argv) {
     double due = double(counter()) + period;
     int running_refreshes = 0, ended = 0, ran = 0;
     const uint64_t waited_since = GetTickCount64();
+    // The benchmark's sums: the set's and session's own time in the refreshes and after the
+    // frames, apart for the refreshes that ran frames again.
+    int64_t own_ticks = 0, rerun_own_ticks = 0, first_running = 0, last_running = 0;
+    int reruns = 0, rerun_frames = 0;
+    if (bench) netset_test_hooks.sent = datagram_sent;
+    g_state_checks = getenv("VEXA_ONLINE_TEST_CHECKS") && atoi(getenv("VEXA_ONLINE_TEST_CHECKS")) != 0;
     int passes = 0;
     while (!ended) {
         if (++passes % 120 == 0)
@@ -202,6 +277,13 @@ int main(int argc, char** argv) {
         static uint64_t pass_end = GetTickCount64();
         if (GetTickCount64() - pass_end > 200)
             log_line("host: %llu ms between passes", GetTickCount64() - pass_end);
+        // Ready once the lobby has had time to hear this program's address (the "set" carries it).
+        if (ready && passes == 120) lobby_send("ready\t1");
+        if (watch_file && GetFileAttributesA(watch_path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            watch_file = 0;
+            lobby_send("watch");
+            log_line("host: asked to watch the room's set");
+        }
         uint64_t t0 = GetTickCount64();
         const int s = netset_update();
         if (GetTickCount64() - t0 > 100)
@@ -211,7 +293,17 @@ int main(int argc, char** argv) {
             ended = 1;
             break;
         }
-        if (netset_state() == NETSET_MET && !no_session) netset_start_session();
+        if (netset_state() == NETSET_MET && !no_session) {
+            netset_start_session();
+            // The set's recording, as the glue begins it (its match entries are what a late
+            // watcher starts from).
+            if (netset_state() == NETSET_RUNNING) {
+                char names[2][16];
+                int32_t shown = 0;
+                netset_names(names[0], names[1], &shown);
+                replay_set_begin(names[0], names[1]);
+            }
+        }
         double stretch = 0;
         if (netset_state() == NETSET_RUNNING) {
             char names[2][16];
@@ -232,22 +324,38 @@ int main(int argc, char** argv) {
             uint32_t words[2] = {script(own, netset_set_frame()), 0};
             netset_frame_started(counter());
             t0 = GetTickCount64();
+            const int64_t own_start = counter(), game_before = g_game_ticks;
+            const uint32_t frames_before = g_game_frames;
+            if (!first_running) first_running = own_start;
             const int runs = netset_refresh(words, 1);
+            const int64_t refresh_own = counter() - own_start - (g_game_ticks - game_before);
+            const int again = int(g_game_frames - frames_before);
             if (GetTickCount64() - t0 > 100)
                 log_line("host: the refresh took %llu ms", GetTickCount64() - t0);
             if (runs) {
                 host_pad_words.frame_input[0] = words[0];
                 host_pad_words.frame_input[1] = words[1];
                 t0 = GetTickCount64();
+                g_new_frame = 1;
                 game_run_frame();
+                g_new_frame = 0;
                 if (GetTickCount64() - t0 > 100)
                     log_line("host: the game's frame took %llu ms", GetTickCount64() - t0);
                 t0 = GetTickCount64();
+                const int64_t after_start = counter();
                 netset_after_frame();
+                own_ticks += counter() - after_start;
                 if (GetTickCount64() - t0 > 100)
                     log_line("host: after the frame took %llu ms", GetTickCount64() - t0);
                 ran++;
             }
+            own_ticks += refresh_own;
+            if (again > 0) {
+                reruns++;
+                rerun_frames += again;
+                rerun_own_ticks += refresh_own;
+            }
+            last_running = counter();
             stretch = netset_frame_stretch();
             if (++running_refreshes >= frames_max) break;
             if (GetTickCount64() - t0 > 100)
@@ -267,6 +375,15 @@ int main(int argc, char** argv) {
         if (GetTickCount64() - sleep_from > 100)
             log_line("host: the pacing slept %llu ms (stretch %f)", GetTickCount64() - sleep_from, stretch);
         pass_end = GetTickCount64();
+    }
+    if (bench) {
+        const double ms = 1000.0 / double(frequency.QuadPart);
+        log_line("host: bench: %d refreshes, %.4f ms of the set's own time each; %d ran frames again (%.2f "
+                 "each), %.4f ms each; %lld bytes in %lld datagrams sent over %.2f s",
+                 running_refreshes, running_refreshes ? double(own_ticks) * ms / running_refreshes : 0.0,
+                 reruns, reruns ? double(rerun_frames) / reruns : 0.0,
+                 reruns ? double(rerun_own_ticks) * ms / reruns : 0.0, (long long)g_sent_bytes,
+                 (long long)g_sent_packets, double(last_running - first_running) * ms / 1000.0);
     }
     log_line("host: done (%s, %d frames run)", ended ? "the set ended" : "stopped", ran);
     lobby_disconnect();

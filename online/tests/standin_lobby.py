@@ -393,6 +393,12 @@ class Lobby:
             for w in self.conns.values():
                 if w.watching is conn.room:
                     await self.send(w, "\t".join(f))
+        elif kind == "feed_again" and n >= 3 and conn.watching and conn.watching.set_running:
+            # A watcher missing a side's presses: that player sends them again from there.
+            ready = conn.watching.ready
+            side = int(f[1]) if f[1] in ("1", "2") else 0
+            if side and len(ready) >= side:
+                await self.send(ready[side - 1], "feed_from\t%d\t%s" % (side, f[2]))
         elif kind in ("result", "match_done", "decided", "abandon", "ending", "feed_again", "editing", "kick",
                       "pass", "skip", "answer", "edge", "nat"):
             pass
