@@ -10,6 +10,7 @@
 #include "game/effects/effects_hooks.h"
 #include "game/effects/matchobj.h"
 #include "game/fighters/tests/knockout_script.h"
+#include "game/testkit/kit_stage.h"
 #include "hud_fixture.h"
 #include <map>
 
@@ -272,6 +273,53 @@ TEST(HudFight, TheHudAndThePanelsThroughABuilderFight) {
         KitCheck check = kit_fight_check_twice(s, round_end);
         EXPECT_EQ(check.equal, 1) << check.report;
         check = kit_fight_check_save_load(s, first_attack_shown + 20, round_end - first_attack_shown - 20);
+        EXPECT_EQ(check.equal, 1) << check.report;
+    }
+    kit_reset();
+}
+
+// Scenery, HUD and point panels at once: the builder fight on a kit stage shows the stage's
+// parts, the HUD's pieces and the panels together, and the determinism check passes on it with
+// the side pool's rule set and clear.
+KitFightScript staged_script(uint32_t rules) {
+    KitFightScript script = fight_script(rules);
+    script.options.stage = 4;
+    script.before_fight = [] { kit_put_stage(kit_stage_standard(4)); };
+    script.before_frame = [](int frame) {
+        if (frame == 0) {
+            view(reinterpret_cast<Fighter*>(gmem_fighter(0)))->meter = 120;
+            kit_stage_respawn(); // the model file bound (a scene set-up clears it)
+        }
+    };
+    return script;
+}
+
+TEST(HudFight, StagePartsHudAndPanelsShowTogetherAndTheFightIsDeterministic) {
+    for (uint32_t rules : {uint32_t(RULES_ORDINARY), uint32_t(RULES_ORDINARY & ~RULE_SIDE_POOL)}) {
+        SCOPED_TRACE(rules);
+        kit_reset();
+        g_pictures = 1;
+        const KitFightScript script = staged_script(rules);
+        script.before_fight();
+        {
+            KitFight fight(script.fighters[0], script.fighters[1], script.options);
+            ASSERT_EQ(fight.ready(), 1);
+            fight.press(0, script.words[0]);
+            int first_row = -1;
+            for (int frame = 0; frame < 200; ++frame) {
+                script.before_frame(frame);
+                fight.run(1);
+                for (int r = 0; r < 3 && first_row < 0; ++r)
+                    if (row_head(0, r)->active) first_row = frame;
+            }
+            EXPECT_FALSE(kit_stage_parts().empty()) << "the stage's parts";
+            EXPECT_GT(drawn_hud_objects(), 0) << "the HUD's pieces drawn";
+            EXPECT_EQ(hud_objects(6, 4).size(), 2u) << "the panels' watchers";
+            EXPECT_GE(first_row, 0) << "a panel row shown";
+        }
+        KitCheck check = kit_fight_check_twice(script, 300);
+        EXPECT_EQ(check.equal, 1) << check.report;
+        check = kit_fight_check_save_load(script, 120, 120);
         EXPECT_EQ(check.equal, 1) << check.report;
     }
     kit_reset();
