@@ -22,7 +22,6 @@
 
 MenuInterim menu_interim;
 MenuLoopInterim menu_loop_interim = {nullptr, 0, "", 0, 0};
-MenuPagesInterim menu_pages_interim;
 
 static void loop_told(const char* call) {
     if (menu_loop_interim.trace) menu_loop_interim.trace(call);

@@ -22,8 +22,3 @@ struct MenuLoopInterim {
 };
 extern MenuLoopInterim menu_loop_interim;
 
-// The pages still standing in: what they answer and count.
-struct MenuPagesInterim {
-    int pages_drawn[24]; // the pages of their own drawn, by page
-};
-extern MenuPagesInterim menu_pages_interim;

@@ -221,17 +221,22 @@ void grow(ObjectView* o) {
     }
 }
 
+// The first frame of a piece that grows up from its place once the page's frame 120 came: 0
+// while it waits for it.
+int begin_growing(ObjectView* o) {
+    if (!started(o, 120)) return 0;
+    float from[3];
+    if (table_place(game_table_select_places_from(), o->piece_index, from, "select_places_from"))
+        select_place(o, from);
+    o->draw_flags = PLACE | SCALE;
+    o->scale[0] = o->scale[2] = 1.0f;
+    o->scale[1] = 0.0f;
+    return 1;
+}
+
 void bar(Object* object, ObjectView* o) {
     if (select_freed_at_start(object, o, 120)) return;
-    if (o->substate == 0) {
-        if (!started(o, 120)) return;
-        float from[3];
-        if (table_place(game_table_select_places_from(), o->piece_index, from, "select_places_from"))
-            select_place(o, from);
-        o->draw_flags = PLACE | SCALE;
-        o->scale[0] = o->scale[2] = 1.0f;
-        o->scale[1] = 0.0f;
-    }
+    if (o->substate == 0 && !begin_growing(o)) return;
     grow(o);
 }
 
@@ -254,13 +259,7 @@ int32_t has_ability(int32_t row, int32_t groove) {
 void ability_mark(Object* object, ObjectView* o) {
     if (select_freed_at_start(object, o, 120)) return;
     if (o->substate == 0) {
-        if (!started(o, 120)) return;
-        float from[3];
-        if (table_place(game_table_select_places_from(), o->piece_index, from, "select_places_from"))
-            select_place(o, from);
-        o->draw_flags = PLACE | SCALE;
-        o->scale[0] = o->scale[2] = 1.0f;
-        o->scale[1] = 0.0f;
+        if (!begin_growing(o)) return;
         const int32_t groove = select_side_groove(side_of(o));
         o->select_seen = uint8_t(groove < 0 ? 0 : groove);
         o->active = has_ability(o->ability, groove) == 1;

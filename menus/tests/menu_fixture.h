@@ -105,7 +105,6 @@ class MenuTest : public UiTest {
         menu_caps_reset_for_tests();
         menu_pixel_text = MenuPixelText{UI_FONT_DEFAULT, 0xFFFFFFFF, 0, 0};
         menu_interim = MenuInterim{};
-        menu_pages_interim = MenuPagesInterim{};
         online_menu = OnlineMenuState{};
         online_menu_interim = OnlineMenuInterim{};
         menu_lobby_calls = MenuLobbyCalls{};

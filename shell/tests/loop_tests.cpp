@@ -131,7 +131,6 @@ TEST_F(LoopTest, AMenuClosedWithoutItsFadeLetsThePassRunTheGame) {
     EXPECT_EQ(menu_state.open, 0);
     EXPECT_STREQ(hud_corner.banner, "no state to load") << "the load was asked for";
     EXPECT_EQ(app_loop_frames(), frames + 1) << "the game ran in the pass the menu closed";
-    menu_pages_interim = MenuPagesInterim{};
 }
 
 TEST_F(LoopTest, GameRunningBeneathTheMenuKeepsItsFrames) {
