@@ -4,6 +4,7 @@
 #include "lobby_pages/lobby_cards.h"
 #include "lobby_pages/lobby_draw.h"
 #include "lobby_pages/lobby_header.h"
+#include "lobby_pages/lobby_home.h"
 #include "lobby_pages/lobby_pages.h"
 #include "lobby_pages/lobby_widgets.h"
 #include "ui/ui_list.h"
@@ -28,6 +29,12 @@ void lobbypage_draw_page_body(void) {
         ui_list_set_opacity(lobbypage_frame.list, lobbypage_frame.opacity);
         break;
     }
+    case LOBBY_PAGE_HOME:
+        lobbypage_home_page();
+        break;
+    case LOBBY_PAGE_ROOM:
+        lobbypage_room_page();
+        break;
     default:
         break;
     }

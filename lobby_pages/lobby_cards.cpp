@@ -10,6 +10,7 @@
 
 #include "lobby_pages/lobby_account.h"
 #include "lobby_pages/lobby_draw.h"
+#include "lobby_pages/lobby_home.h"
 #include "lobby_pages/lobby_pages.h"
 #include "lobby_pages/lobby_ranks.h"
 #include "lobby_pages/lobby_text.h"
@@ -272,8 +273,10 @@ void message(void) {
 void create_room(void) {
     LobbyCardCanvas card;
     lobbypage_card_frame(&card, 640, 594, "Create Room", 0);
-    // The settings rows come with the room pages; the key line is drawn here.
     const UiCanvas& c = card.canvas;
+    if (const LobbyRoomSettings* room = view()->new_room_settings)
+        lobbypage_settings_rows(&c, card.left + 30, card.y, 580, 58, room,
+                                lobbypage_str(view()->room_password)[0], 1);
     const char* label = lobbypage_tr("Create Room");
     const double cap = view()->key_cap ? view()->key_cap(nullptr, 8, 0, 0, 28 * c.scale) / c.scale : 0;
     const double w = cap + 10 + width_on(&c, label, 20, UI_STYLE_REGULAR);

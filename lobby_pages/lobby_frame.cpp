@@ -8,6 +8,7 @@
 
 #include "lobby_pages/lobby_cards.h"
 #include "lobby_pages/lobby_draw.h"
+#include "lobby_pages/lobby_home.h"
 #include "lobby_pages/lobby_list.h"
 #include "lobby_pages/lobby_widgets.h"
 #include "lobby_pages/lobby_text.h"
@@ -237,7 +238,8 @@ void fill_view(LobbyPageView* v) {
     v->account_shown = u.display_name[0] ? u.display_name : u.login;
     v->join_password = u.join_password;
     v->subject = u.subject;
-    v->room_password = o.lobby_state == LOBBY_PAGE_ROOM ? u.room_password : "";
+    // The room password belongs to the room page and to the create-room card over the home page.
+    v->room_password = o.lobby_state == LOBBY_PAGE_ROOM || o.card == 24 ? u.room_password : "";
     v->typing = m.field_text != nullptr;
     v->cursor = o.field_cursor.cursor;
     v->selection_start =
@@ -474,6 +476,7 @@ void lobby_pages_reset_for_tests(void) {
     g_next_mask = 0;
     lobbypage_widgets_reset_for_tests();
     lobbypage_cards_reset_for_tests();
+    lobbypage_home_reset_for_tests();
     lobbypage_drawing_frozen = 0;
     lobbypage_slide_rows = 0;
 }

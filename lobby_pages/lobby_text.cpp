@@ -81,6 +81,8 @@ double lobbypage_ink_middle(int face) {
     return face >= 0 && face < 4 ? g_ink_middle[face] : 0.5;
 }
 
+void (*lobbypage_text_watch)(const LobbyTextSeen* seen);
+
 UiCanvas lobbypage_ascii_canvas(const UiCanvas* canvas, const char* text) {
     UiCanvas copy = *canvas;
     if (is_ascii(lobbypage_str(text))) copy.japanese = 0;
@@ -90,6 +92,23 @@ UiCanvas lobbypage_ascii_canvas(const UiCanvas* canvas, const char* text) {
 double lobbypage_text_on(const UiCanvas* canvas, double size, int style, const char* text, double x, double y,
                          uint32_t colour, uint32_t alpha, int align, int shadow, double spacing) {
     const UiCanvas c = lobbypage_ascii_canvas(canvas, text);
+    if (lobbypage_text_watch) {
+        const UiDrawList* list = canvas->list;
+        const LobbyTextSeen seen = {lobbypage_str(text),
+                                    size,
+                                    style,
+                                    x,
+                                    y,
+                                    colour,
+                                    alpha,
+                                    align,
+                                    shadow,
+                                    canvas->origin_x,
+                                    canvas->origin_y,
+                                    canvas->scale,
+                                    list ? 1.0 - list->opacity_loss : 1.0};
+        lobbypage_text_watch(&seen);
+    }
     return ui_text(&c, size, style, lobbypage_str(text), x, y, colour, alpha, align, shadow, spacing);
 }
 

@@ -61,5 +61,19 @@ void lobbypage_set_turn(double cx, double cy, double angle, double scale);
 void lobbypage_clear_turn(void);
 // Moves the page canvas and the page-unit origin by (dx, dy) design units.
 void lobbypage_shift(double dx, double dy);
+// For tests: when set, told of every text drawn through lobbypage_text_on (and so
+// lobbypage_text), with the canvas it was drawn on and the list's opacity at the time.
+struct LobbyTextSeen {
+    const char* text;
+    double size;
+    int32_t style;
+    double x, y; // design units of the canvas
+    uint32_t colour, alpha;
+    int32_t align, shadow;
+    double origin_x, origin_y, scale; // the canvas
+    double opacity;                   // the list's
+};
+extern void (*lobbypage_text_watch)(const LobbyTextSeen* seen);
+
 // Copies at most max bytes of text into out (size max + 1) without cutting a UTF-8 sequence.
 void lobbypage_copy_cut(char* out, int max, const char* text);

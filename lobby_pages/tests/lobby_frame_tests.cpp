@@ -86,12 +86,18 @@ TEST_F(LobbyFrame, TheMessageLineShowsOnTheLobbyPagesAndOverTheGameButNotUnderTh
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "state " << c.state << " card " << c.card << " error " << c.error);
         LobbyPageView v = fixture_view(&lobby, c.state, c.card);
-        v.message = "Nobody answered";
         v.message_is_error = c.error;
-        draw(v);
+        // The page's own pieces use some of these colours too: only what the line adds counts.
         const uint32_t colours[] = {0xFFC46B, 0xFF6B5E, 0xFEC70A, 0xE4483C};
-        for (uint32_t colour : colours)
-            EXPECT_EQ(quads_of(ui_rgba(colour, 255)) > 0, colour == c.colour) << std::hex << colour;
+        draw(v);
+        int before[4];
+        for (int i = 0; i < 4; i++)
+            before[i] = quads_of(ui_rgba(colours[i], 255));
+        v.message = "Nobody answered";
+        draw(v);
+        for (int i = 0; i < 4; i++)
+            EXPECT_EQ(quads_of(ui_rgba(colours[i], 255)) > before[i], colours[i] == c.colour)
+                << std::hex << colours[i];
     }
 }
 
