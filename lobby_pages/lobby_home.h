@@ -124,6 +124,7 @@ struct LobbyQueueMotion {
     LobbyQueueLeaving leaving[LOBBY_QUEUE_LEAVING];
     int32_t leaving_count;
     uint32_t frame_stamp;
+    int32_t fresh; // this frame's rows came without a frame before them
 };
 struct LobbySeatClock {
     char name[17];

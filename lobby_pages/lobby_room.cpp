@@ -165,7 +165,9 @@ void queue_frame_begins(void) {
     LobbyQueueMotion& m = lobbypage_queue_motion;
     const uint32_t frame = lobbypage_frame_record.frames;
     if (m.frame_stamp == frame) return;
-    if (m.frame_stamp == 0 || m.frame_stamp + 1 != frame) {
+    // Not drawn the frame before: the rows stand at their places at once.
+    m.fresh = m.frame_stamp == 0 || m.frame_stamp + 1 != frame;
+    if (m.fresh) {
         m.previous_count = 0;
         m.leaving_count = 0;
     }
@@ -378,7 +380,7 @@ void lobbypage_queue_row_place(const char* name, double target, int number, doub
             r.origin = p.origin;
             r.glide_start = p.glide_start;
         }
-    } else if (!starts_with_hash(r.name)) {
+    } else if (!starts_with_hash(r.name) && !m.fresh) {
         r.appear_start = now_stamp();
     }
     *y = row_y(r);
