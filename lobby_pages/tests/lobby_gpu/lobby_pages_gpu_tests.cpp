@@ -1,13 +1,15 @@
 // The lobby pages drawn on the device from fixture views: the sign-in form in both languages,
-// the connecting card, the account card, a question card, the Ranks popup and 30 leaderboard
-// rows with the 12th selected, through paint's window layer and the Vulkan renderer, read back
-// and checked at probe points. Each picture is kept as lobby_<name>.png in the test's folder.
+// the connecting card, the account card, a question card, the Ranks popup, 30 leaderboard
+// rows with the 12th selected, the home page on each tab and a room page, through paint's window layer and
+// the Vulkan renderer, read back and checked at probe points. Each picture is kept as lobby_<name>.png in the
+// test's folder.
 #include "draw/tests/vkr_gpu/vkr_gpu_fixture.h"
 
 #include <math.h>
 
 #include "lobby_pages/lobby_draw.h"
 #include "lobby_pages/lobby_faces.h"
+#include "lobby_pages/lobby_home.h"
 #include "lobby_pages/lobby_pages.h"
 #include "lobby_pages/lobby_ranks.h"
 #include "lobby_pages/tests/lobby_builder.h"
@@ -89,6 +91,9 @@ class LobbyPagesGpu : public ::testing::Test {
     static bool bright(Rgb c) { return c.r > 200 && c.g > 200 && c.b > 180; }
     static bool red(Rgb c) { return c.r > 180 && c.g < 140 && c.b < 130; }
     static bool dark(Rgb c) { return c.r < 12 && c.g < 12 && c.b < 12; }
+    static bool brown(Rgb c) { return c.r > 40 && c.r > c.b + 30 && c.g > c.b + 10 && c.r < 200; }
+    static bool green(Rgb c) { return c.g > 170 && c.r < 170 && c.b < 190 && c.g > c.r + 40; }
+    static bool blue(Rgb c) { return c.b > 120 && c.b > c.r + 50; }
 
     LobbyState lobby;
     UiDrawList list = {};
@@ -197,6 +202,73 @@ TEST_F(LobbyPagesGpu, ThirtyLeaderboardRowsWithTheTwelfthSelected) {
     EXPECT_LT(count(p, 200, other_y - 20, 500, other_y + 20, bright),
               count(p, 200, selected_y - 20, 500, selected_y + 20, bright));
     EXPECT_GT(count(p, 1380, 290, 1400, 980, gold), 5) << "the scroll bar";
+}
+
+TEST_F(LobbyPagesGpu, TheHomePageOnEachTab) {
+    static int32_t order[LOBBY_PEOPLE_MAX];
+    for (int i = 0; i < LOBBY_PEOPLE_MAX; i++)
+        order[i] = i;
+    const int kinds[4] = {106, 105, 139, 156};
+    const char* names[4] = {"home_rooms", "home_people", "home_friends", "home_leaderboard"};
+    for (int tab = 0; tab < 4; tab++) {
+        SCOPED_TRACE(tab);
+        lobby_pages_reset_for_tests();
+        LobbyPageView v = fixture_view(&lobby, LOBBY_PAGE_HOME);
+        v.tab = tab;
+        v.room_order = v.people_order = v.friend_order = order;
+        v.room_order_count = LOBBY_ROOMS_MAX;
+        v.people_order_count = LOBBY_PEOPLE_MAX;
+        v.friend_order_count = LOBBY_FRIENDS_MAX;
+        std::vector<OnlineCardItem> items;
+        for (int i = 0; i < 40; i++)
+            items.push_back(OnlineCardItem{kinds[tab], i});
+        v.items = items.data();
+        v.item_count = (int)items.size();
+        v.selected = 0; // the first row: the second is drawn unselected
+        const std::vector<uint32_t> p = show(v, names[tab]);
+        // The highlight's dark gold box on the selected tab only (its left inside edge).
+        const LobbyTabBarState& bar = lobbypage_tab_bar_state;
+        for (int i = 0; i < 4; i++) {
+            const double x = bar.first_x + i * (bar.tab_width + 10) + 8;
+            EXPECT_EQ(brown(at(p, x, 144)), i == tab) << "tab " << i;
+        }
+        EXPECT_GT(count(p, 153, 370, 420, 412, bright), 20) << "the second row's name";
+        if (tab == 1) {
+            EXPECT_GT(count(p, 560, 200, 880, 238, bright), 20) << "Ranked Play";
+        }
+        if (tab == 2) {
+            EXPECT_GT(count(p, 520, 370, 690, 412, green), 10) << "the second friend Available";
+        }
+    }
+}
+
+TEST_F(LobbyPagesGpu, ARoomPageWithBothReadyAQueueAndItsSettings) {
+    LobbyRoom& r = lobby.room;
+    r.id = 100;
+    snprintf(r.name, sizeof r.name, "%s", lobby.own_name);
+    r.settings = LobbyRoomSettings{1, 3, 8, 1, 1, 100, 1};
+    r.member_count = 3;
+    snprintf(r.members[0], LOBBY_NAME_SIZE, "%s", lobby.own_name);
+    snprintf(r.members[1], LOBBY_NAME_SIZE, "%s", lobby.people[2].name);
+    snprintf(r.members[2], LOBBY_NAME_SIZE, "%s", lobby.people[4].name);
+    r.ready_count = 2;
+    snprintf(r.ready[0], LOBBY_NAME_SIZE, "%s", r.members[0]);
+    snprintf(r.ready[1], LOBBY_NAME_SIZE, "%s", r.members[1]);
+    snprintf(r.code, sizeof r.code, "K7QZP");
+    LobbyPageView v = fixture_view(&lobby, LOBBY_PAGE_ROOM);
+    const OnlineCardItem items[] = {{109, 2}};
+    v.items = items;
+    v.item_count = 1;
+    v.selected = 0;
+    v.ready_offered = 1;
+    const std::vector<uint32_t> p = show(v, "room");
+    EXPECT_GT(count(p, 70, 300, 480, 400, blue), 200) << "both ready: the blue look";
+    EXPECT_TRUE(gold(at(p, 508, 330))) << "the VS disc";
+    EXPECT_GT(count(p, 84, 430, 240, 442, gold), 5) << "PLAYER QUEUE";
+    EXPECT_GT(count(p, 180, 460, 400, 500, bright), 20) << "the selected queue row's name";
+    EXPECT_GT(count(p, 1000, 206, 1260, 234, bright), 20) << "ROOM SETTINGS";
+    EXPECT_GT(count(p, 1150, 760, 1330, 800, [](Rgb c) { return c.r > 200 && c.g > 150 && c.b < 140; }), 20)
+        << "the room code";
 }
 
 } // namespace
