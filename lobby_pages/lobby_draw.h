@@ -36,6 +36,16 @@ const char* lobbypage_tr(const char* english);
 inline const char* lobbypage_str(const char* text) {
     return text ? text : "";
 }
+// Milliseconds of the frame's clock since start (0 before it).
+inline double lobbypage_since(uint64_t start) {
+    return lobbypage_frame.now > start ? (double)(lobbypage_frame.now - start) : 0;
+}
+inline double lobbypage_clamp01(double v) {
+    return v < 0 ? 0 : v > 1 ? 1 : v;
+}
+inline int lobbypage_clamp(int v, int lo, int hi) {
+    return v < lo ? lo : v > hi ? hi : v;
+}
 // An alpha 0-255 scaled by the page's opacity, rounded.
 uint32_t lobbypage_alpha(double alpha);
 

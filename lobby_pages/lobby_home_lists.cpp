@@ -38,8 +38,16 @@ static_assert(sizeof(PersonRow) <= LOBBY_ROW_DATA_SIZE, "a person row fits a lis
 
 LobbyListRow g_rows[LOBBY_LIST_ROWS];
 
-int clampi(int v, int lo, int hi) {
-    return v < lo ? lo : v > hi ? hi : v;
+// The fields a person row and a friend row share.
+template <typename Record> void copy_person(PersonRow& p, const Record& r) {
+    memcpy(p.name, r.name, LOBBY_NAME_SIZE);
+    p.latency = r.latency;
+    p.wifi = r.wifi;
+    p.cgnat = r.cgnat;
+    p.room = r.room;
+    p.matches = r.matches;
+    p.counted = r.counted;
+    p.disconnects = r.disconnects;
 }
 
 const LobbyState* lobby(void) {
@@ -50,12 +58,6 @@ double text(double size, const char* t, double x, double y, uint32_t colour, int
             double spacing = 0, uint32_t alpha = 255) {
     return lobbypage_text(size, UI_STYLE_REGULAR, t, x, y, colour, alpha, align,
                           selected ? UI_SHADOW_WARM : UI_SHADOW_DARK, spacing);
-}
-
-double cap_width(int key, double height) {
-    const LobbyDraw& d = lobbypage_frame;
-    if (!d.view || !d.view->key_cap) return 0;
-    return d.view->key_cap(nullptr, key, 0, 0, height * d.canvas.scale) / d.canvas.scale;
 }
 
 // The row of the view's selected item, -1 none.
@@ -173,11 +175,11 @@ void person_row(const LobbyListRow* row, double xo, double y, int selected, void
         // The answers, from the right: Decline, its Delete cap, Accept, its Enter cap.
         double x = k.latency_right + xo;
         x -= text(21, lobbypage_tr("Decline"), x, y + 31, LOBBY_WHITE, UI_ALIGN_RIGHT, 1) + 8;
-        x -= cap_width(2, 32);
+        x -= lobbypage_action_key_width(2, 32);
         lobbypage_action_key(2, x, y + 31, 32);
         x -= 18;
         x -= text(21, lobbypage_tr("Accept"), x, y + 31, LOBBY_WHITE, UI_ALIGN_RIGHT, 1) + 8;
-        x -= cap_width(0, 32);
+        x -= lobbypage_action_key_width(0, 32);
         lobbypage_action_key(0, x, y + 31, 32);
     } else if (badge) {
         lobbypage_latency(k.latency_right + xo, y + 31, p.latency, p.wifi, p.cgnat, selected, greyed, 1);
@@ -295,12 +297,12 @@ void lobbypage_rooms_list(void) {
     if (lobbypage_drawing_frozen) {
         // The outgoing tab: the rows drawn last, where they stood.
         rows = st.rooms.previous;
-        count = clampi(st.rooms.row_count, 0, LOBBY_LIST_ROWS);
+        count = lobbypage_clamp(st.rooms.row_count, 0, LOBBY_LIST_ROWS);
     } else {
         int32_t map[LOBBY_LIST_ROWS];
         lobbypage_item_rows(ROOM_KIND, map);
-        const int listed = clampi(s->room_count, 0, LOBBY_ROOMS_MAX);
-        const int n = clampi(v->room_order ? v->room_order_count : 0, 0, LOBBY_LIST_ROWS);
+        const int listed = lobbypage_clamp(s->room_count, 0, LOBBY_ROOMS_MAX);
+        const int n = lobbypage_clamp(v->room_order ? v->room_order_count : 0, 0, LOBBY_LIST_ROWS);
         for (int i = 0; i < n; i++) {
             const int index = v->room_order[i];
             if (index < 0 || index >= listed) continue;
@@ -345,44 +347,30 @@ void lobbypage_people_list(double left, double width, double top, double bottom,
     int count = 0, selected = -1, first = kept_first;
     if (lobbypage_drawing_frozen) {
         rows = motion.previous;
-        count = clampi(motion.row_count, 0, LOBBY_LIST_ROWS);
+        count = lobbypage_clamp(motion.row_count, 0, LOBBY_LIST_ROWS);
     } else {
         int32_t map[LOBBY_LIST_ROWS];
         lobbypage_item_rows(friends ? FRIEND_KIND : PERSON_KIND, map);
         const int leave_out_own = v->page_state == LOBBY_PAGE_ROOM;
         const int32_t* order = friends ? v->friend_order : v->people_order;
-        const int n =
-            clampi(order ? (friends ? v->friend_order_count : v->people_order_count) : 0, 0, LOBBY_LIST_ROWS);
-        const int listed = friends ? clampi(s->friend_count, 0, LOBBY_FRIENDS_MAX)
-                                   : clampi(s->people_count, 0, LOBBY_PEOPLE_MAX);
+        const int n = lobbypage_clamp(order ? (friends ? v->friend_order_count : v->people_order_count) : 0,
+                                      0, LOBBY_LIST_ROWS);
+        const int listed = friends ? lobbypage_clamp(s->friend_count, 0, LOBBY_FRIENDS_MAX)
+                                   : lobbypage_clamp(s->people_count, 0, LOBBY_PEOPLE_MAX);
         for (int i = 0; i < n; i++) {
             const int index = order[i];
             if (index < 0 || index >= listed) continue;
             PersonRow p = {};
             if (friends) {
                 const LobbyFriend& f = s->friends[index];
-                memcpy(p.name, f.name, LOBBY_NAME_SIZE);
+                copy_person(p, f);
                 p.code = f.status;
-                p.latency = f.latency;
-                p.wifi = f.wifi;
-                p.cgnat = f.cgnat;
-                p.room = f.room;
-                p.matches = f.matches;
-                p.counted = f.counted;
-                p.disconnects = f.disconnects;
             } else {
                 const LobbyPerson& q = s->people[index];
                 if (leave_out_own && strncmp(q.name, s->own_name, LOBBY_NAME_SIZE) == 0) continue;
-                memcpy(p.name, q.name, LOBBY_NAME_SIZE);
+                copy_person(p, q);
                 memcpy(p.status, q.status, sizeof p.status);
                 p.code = -1;
-                p.latency = q.latency;
-                p.wifi = q.wifi;
-                p.cgnat = q.cgnat;
-                p.room = q.room;
-                p.matches = q.matches;
-                p.counted = q.counted;
-                p.disconnects = q.disconnects;
             }
             p.name[LOBBY_NAME_SIZE - 1] = 0;
             LobbyListRow& row = g_rows[count++];

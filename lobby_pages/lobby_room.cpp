@@ -30,19 +30,6 @@ constexpr uint32_t LIGHT_ORANGE = 0xFFC46B, READY_BLUE = 0x5EA8FF, DEEP_BLUE = 0
 constexpr double GLIDE_MS = 280, APPEAR_MS = 220, SWEEP_MS = 380, TAG_MS = 260, FILL_MS = 340;
 const char* const DASH = "\xE2\x80\x94";
 
-double clamp01(double v) {
-    return v < 0 ? 0 : v > 1 ? 1 : v;
-}
-
-int clampi(int v, int lo, int hi) {
-    return v < lo ? lo : v > hi ? hi : v;
-}
-
-double since(uint64_t start) {
-    const uint64_t now = lobbypage_frame.now;
-    return now > start ? (double)(now - start) : 0;
-}
-
 uint64_t now_stamp(void) {
     return lobbypage_frame.now ? lobbypage_frame.now : 1;
 }
@@ -67,7 +54,7 @@ double text(double size, int style, const char* t, double x, double y, uint32_t 
 }
 
 void set_opacity(double factor) {
-    ui_list_set_opacity(lobbypage_frame.list, lobbypage_frame.opacity * clamp01(factor));
+    ui_list_set_opacity(lobbypage_frame.list, lobbypage_frame.opacity * lobbypage_clamp01(factor));
 }
 
 void copy_name(char out[17], const char* name) {
@@ -75,7 +62,7 @@ void copy_name(char out[17], const char* name) {
 }
 
 int is_ready_name(const LobbyRoom& room, const char* name) {
-    for (int i = 0; i < clampi(room.ready_count, 0, LOBBY_ROOM_READY_MAX); i++)
+    for (int i = 0; i < lobbypage_clamp(room.ready_count, 0, LOBBY_ROOM_READY_MAX); i++)
         if (strncmp(room.ready[i], name, LOBBY_NAME_SIZE) == 0) return 1;
     return 0;
 }
@@ -117,7 +104,7 @@ void blue_look(double top, double reveal) {
     UiDrawList* list = lobbypage_frame.list;
     ui_rounded_glow(list, px(58), py(top + 22), px(958), py(top + 142), units(3), units(22),
                     ui_rgba(DEEP_BLUE, 40), 0);
-    const double half = 450 * clamp01(reveal);
+    const double half = 450 * lobbypage_clamp01(reveal);
     if (half > 0) {
         ui_rounded_box(list, px(58), py(top + 22), px(58 + half), py(top + 142), units(3),
                        ui_rgba(DEEP_BLUE, 66), ui_rgba(DEEP_BLUE, 15), 0);
@@ -129,7 +116,7 @@ void blue_look(double top, double reveal) {
 }
 
 double seat_fraction(const LobbySeatClock& seat) {
-    const double t = seat.clock ? clamp01(since(seat.clock) / FILL_MS) : 1;
+    const double t = seat.clock ? lobbypage_clamp01(lobbypage_since(seat.clock) / FILL_MS) : 1;
     if (t < 1) lobbypage_animate();
     return seat.ready ? ui_ease_out(t) : 1 - ui_ease_out(t);
 }
@@ -177,7 +164,7 @@ void queue_frame_begins(void) {
 
 double row_y(const LobbyQueueRow& r) {
     if (!r.glide_start) return r.target;
-    const double t = clamp01(since(r.glide_start) / GLIDE_MS);
+    const double t = lobbypage_clamp01(lobbypage_since(r.glide_start) / GLIDE_MS);
     if (t < 1) lobbypage_animate();
     return r.origin + (r.target - r.origin) * ui_ease_out(t);
 }
@@ -193,8 +180,8 @@ void lobbypage_room_panel(void) {
     const LobbyRoom& room = s->room;
     action_row();
     double y = lobbypage_room_banner(268) + 18; // 428
-    const int players = clampi(room.member_count, 0, LOBBY_ROOM_MEMBERS_MAX);
-    const int watchers = clampi(room.watcher_count, 0, LOBBY_ROOM_MEMBERS_MAX);
+    const int players = lobbypage_clamp(room.member_count, 0, LOBBY_ROOM_MEMBERS_MAX);
+    const int watchers = lobbypage_clamp(room.watcher_count, 0, LOBBY_ROOM_MEMBERS_MAX);
     lobbypage_focus_card_begins();
     double last = -1;
     if (players > 2) {
@@ -248,7 +235,7 @@ double lobbypage_room_banner(double T) {
     const LobbyState* s = lobby();
     LobbyBannerState& b = lobbypage_banner_state;
     const LobbyRoom& room = s->room;
-    const int players = clampi(room.member_count, 0, LOBBY_ROOM_MEMBERS_MAX);
+    const int players = lobbypage_clamp(room.member_count, 0, LOBBY_ROOM_MEMBERS_MAX);
     const char* names[2] = {players > 0 ? room.members[0] : "", players > 1 ? room.members[1] : ""};
     const int P = room.set_running != 0;
     const int L = room.no_ready && !P;
@@ -276,7 +263,7 @@ double lobbypage_room_banner(double T) {
             b.both_clock = b.seats[0].clock || b.seats[1].clock ? now_stamp() : 0;
         }
     }
-    const double m = b.both_clock ? clamp01(since(b.both_clock) / SWEEP_MS) : 1;
+    const double m = b.both_clock ? lobbypage_clamp01(lobbypage_since(b.both_clock) / SWEEP_MS) : 1;
     if (m < 1) lobbypage_animate();
     b.sweep = m;
     const double N = ui_ease_out(m);
@@ -285,7 +272,7 @@ double lobbypage_room_banner(double T) {
     const double tw =
         text(13, UI_STYLE_REGULAR, title, 84, T + 6.5, LIGHT_ORANGE, UI_ALIGN_LEFT, UI_SHADOW_DARK, 0.16);
     if (!P && !L && (both || m < 1)) {
-        const double a0 = b.both_clock ? clamp01(since(b.both_clock) / TAG_MS) : 1;
+        const double a0 = b.both_clock ? lobbypage_clamp01(lobbypage_since(b.both_clock) / TAG_MS) : 1;
         const double a = both ? a0 : 1 - a0;
         set_opacity(a);
         text(13, UI_STYLE_REGULAR, lobbypage_tr("BOTH READY \xC2\xB7 STARTING"),
@@ -324,7 +311,8 @@ double lobbypage_room_banner(double T) {
     }
     const int blue = both && !L;
     for (int i = 0; i < 2; i++) {
-        const double t = b.seats[i].clock ? clamp01(since(b.seats[i].clock) / FILL_MS) : 1;
+        const double t =
+            b.seats[i].clock ? lobbypage_clamp01(lobbypage_since(b.seats[i].clock) / FILL_MS) : 1;
         lobbypage_seat(i == 0 ? 58 : 554, T + 22, 404, names[i], i, blue, t);
     }
     vs_disc(T);
@@ -336,14 +324,14 @@ void lobbypage_seat_fill(double left, double width, double top, int seat, double
                          uint32_t colour) {
     const LobbyDraw& d = lobbypage_frame;
     if (!(fraction > 0) || !(opacity > 0)) return;
-    fraction = clamp01(fraction);
+    fraction = lobbypage_clamp01(fraction);
     const double w = width / 2 * fraction;
     const double x0 = seat == 0 ? left : left + width - w, x1 = x0 + w;
-    const uint32_t outer = ui_rgba(colour, lobbypage_alpha(82 * clamp01(opacity))),
+    const uint32_t outer = ui_rgba(colour, lobbypage_alpha(82 * lobbypage_clamp01(opacity))),
                    inner = ui_rgba(colour, 0);
     ui_rounded_box(d.list, px(x0), py(top), px(x1), py(top + 120), units(3), seat == 0 ? outer : inner,
                    seat == 0 ? inner : outer, 0);
-    const uint32_t bar = ui_rgba(colour, lobbypage_alpha(255 * clamp01(opacity)));
+    const uint32_t bar = ui_rgba(colour, lobbypage_alpha(255 * lobbypage_clamp01(opacity)));
     if (seat == 0)
         ui_fill_rect(d.list, px(x0), py(top), px(x0 + 3), py(top + 120), bar);
     else
@@ -385,10 +373,10 @@ void lobbypage_queue_row_place(const char* name, double target, int number, doub
     }
     *y = row_y(r);
     if (r.appear_start) {
-        const double age = since(r.appear_start);
+        const double age = lobbypage_since(r.appear_start);
         if (age < GLIDE_MS) lobbypage_animate();
-        *opacity = clamp01(age / APPEAR_MS);
-        *slide = (1 - ui_ease_out(clamp01(age / GLIDE_MS))) * 60;
+        *opacity = lobbypage_clamp01(age / APPEAR_MS);
+        *slide = (1 - ui_ease_out(lobbypage_clamp01(age / GLIDE_MS))) * 60;
     }
 }
 
@@ -420,11 +408,11 @@ void lobbypage_queue_rows_end(void) {
     int kept = 0;
     for (int i = 0; i < m.leaving_count; i++) {
         const LobbyQueueLeaving& l = m.leaving[i];
-        const double age = since(l.time);
+        const double age = lobbypage_since(l.time);
         if (age >= APPEAR_MS) continue;
         lobbypage_animate();
         set_opacity(1 - age / APPEAR_MS);
-        lobbypage_queue_row(l.name, ui_ease_out(clamp01(age / GLIDE_MS)) * -60, l.y, l.number, -1);
+        lobbypage_queue_row(l.name, ui_ease_out(lobbypage_clamp01(age / GLIDE_MS)) * -60, l.y, l.number, -1);
         m.leaving[kept++] = l;
     }
     m.leaving_count = kept;

@@ -26,26 +26,9 @@ double py(const UiCanvas* c, double y) {
     return c->origin_y + y * c->scale;
 }
 
-double cap_width(int key, double height) {
-    const LobbyDraw& d = lobbypage_frame;
-    if (!d.view || !d.view->key_cap) return 0;
-    return d.view->key_cap(nullptr, key, 0, 0, height * d.canvas.scale) / d.canvas.scale;
-}
-
 double text(double size, int style, const char* t, double x, double y, uint32_t colour, int align,
             int shadow = UI_SHADOW_DARK, double spacing = 0) {
     return lobbypage_text(size, style, t, x, y, colour, 255, align, shadow, spacing);
-}
-
-// The pattern with its first "%d" replaced by n (the pattern is never used as a format).
-void put_number(const char* pattern, int n, char* out, int size) {
-    pattern = lobbypage_str(pattern);
-    const char* at = strstr(pattern, "%d");
-    if (!at) {
-        snprintf(out, (size_t)size, "%s", pattern);
-        return;
-    }
-    snprintf(out, (size_t)size, "%.*s%d%s", (int)(at - pattern), pattern, n, at + 2);
 }
 
 // The current room's password flag: its row in the rooms list (the room record has none).
@@ -83,7 +66,7 @@ void lobbypage_setting_value(const LobbyRoomSettings* room, int row, int passwor
             snprintf(out, (size_t)size, "FT%d", room->first_to);
         break;
     case 2:
-        put_number(lobbypage_tr("%d people"), room->room_size, out, size);
+        lobbypage_put_number(lobbypage_tr("%d people"), room->room_size, out, size);
         break;
     case 3:
         snprintf(out, (size_t)size, "%s", lobbypage_tr(room->select_type ? "Quick" : "Arcade"));
@@ -178,11 +161,11 @@ void lobbypage_room_settings(int editable) {
     if (editable) {
         const double w = text(18, UI_STYLE_REGULAR, lobbypage_tr(v->room_settings_shown ? "Back" : "Edit"),
                               1368, 220, LOBBY_MUTED, UI_ALIGN_RIGHT);
-        lobbypage_action_key(7, 1368 - w - 8 - cap_width(7, 30), 220, 30);
+        lobbypage_action_key(7, 1368 - w - 8 - lobbypage_action_key_width(7, 30), 220, 30);
     } else {
         const double w =
             text(17, UI_STYLE_REGULAR, lobbypage_tr("Host only"), 1368, 220, LOBBY_DIM, UI_ALIGN_RIGHT);
-        ui_lock_icon(&c, 1368 - w - 8 - 7, 220, 14, LOBBY_DIM);
+        ui_lock_icon(&c, 1368 - w - 8 - 14, 220, 14, LOBBY_DIM);
         lobbypage_restore_clip();
     }
     ui_separator(&c, 982, 1382, 252);

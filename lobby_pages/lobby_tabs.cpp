@@ -28,26 +28,6 @@ struct RankedBarState {
 };
 RankedBarState g_ranked = {-1, 0};
 
-double clamp01(double v) {
-    return v < 0 ? 0 : v > 1 ? 1 : v;
-}
-
-int clampi(int v, int lo, int hi) {
-    return v < lo ? lo : v > hi ? hi : v;
-}
-
-double since(uint64_t start) {
-    const uint64_t now = lobbypage_frame.now;
-    return now > start ? (double)(now - start) : 0;
-}
-
-// A key cap's width in design units at a height.
-double cap_width(int key, double height) {
-    const LobbyDraw& d = lobbypage_frame;
-    if (!d.view || !d.view->key_cap) return 0;
-    return d.view->key_cap(nullptr, key, 0, 0, height * d.canvas.scale) / d.canvas.scale;
-}
-
 double text(double size, int style, const char* t, double x, double y, uint32_t colour, int align,
             int shadow = UI_SHADOW_DARK, double spacing = 0) {
     return lobbypage_text(size, style, t, x, y, colour, 255, align, shadow, spacing);
@@ -57,40 +37,13 @@ double width_of(const char* t, double size, int style = UI_STYLE_REGULAR, double
     return lobbypage_text_width(t, size, style, spacing);
 }
 
-// The text cut with "…" to fit max_width when drawn with letter spacing.
-void fit(const char* t, double size, double spacing, double max_width, char* out, int out_size) {
-    t = lobbypage_str(t);
-    int n = (int)strlen(t);
-    if (n > out_size - 4) n = out_size - 4;
-    while (n > 0 && ((unsigned char)t[n] & 0xC0) == 0x80)
-        --n;
-    snprintf(out, (size_t)out_size, "%.*s", n, t);
-    while (n > 1 && width_of(out, size, UI_STYLE_REGULAR, spacing) > max_width) {
-        do
-            --n;
-        while (n > 0 && ((unsigned char)t[n] & 0xC0) == 0x80);
-        snprintf(out, (size_t)out_size, "%.*s\xE2\x80\xA6", n, t);
-    }
-}
-
-// The pattern with its first "%d" replaced by n (the pattern is never used as a format).
-void put_number(const char* pattern, int n, char* out, int size) {
-    pattern = lobbypage_str(pattern);
-    const char* at = strstr(pattern, "%d");
-    if (!at) {
-        snprintf(out, (size_t)size, "%s", pattern);
-        return;
-    }
-    snprintf(out, (size_t)size, "%.*s%d%s", (int)(at - pattern), pattern, n, at + 2);
-}
-
 int switch_running(void) {
     const LobbyFrameRecord& r = lobbypage_frame_record;
-    return r.switch_ms && since(r.switch_ms) < SWITCH_MS;
+    return r.switch_ms && lobbypage_since(r.switch_ms) < SWITCH_MS;
 }
 
 void set_opacity(double factor) {
-    ui_list_set_opacity(lobbypage_frame.list, lobbypage_frame.opacity * clamp01(factor));
+    ui_list_set_opacity(lobbypage_frame.list, lobbypage_frame.opacity * lobbypage_clamp01(factor));
 }
 
 const LobbyState* lobby(void) {
@@ -102,9 +55,9 @@ void list_counts(char people[16], char friends[16], char ranking[16]) {
     const LobbyState* s = lobby();
     people[0] = friends[0] = ranking[0] = 0;
     if (!s) return;
-    snprintf(people, 16, "%d", clampi(s->people_count, 0, LOBBY_PEOPLE_MAX));
+    snprintf(people, 16, "%d", lobbypage_clamp(s->people_count, 0, LOBBY_PEOPLE_MAX));
     int online = 0;
-    for (int i = 0; i < clampi(s->friend_count, 0, LOBBY_FRIENDS_MAX); i++)
+    for (int i = 0; i < lobbypage_clamp(s->friend_count, 0, LOBBY_FRIENDS_MAX); i++)
         online += s->friends[i].status >= LOBBY_FRIEND_FREE && s->friends[i].status <= LOBBY_FRIEND_DND;
     snprintf(friends, 16, "%d", online);
     if (s->ranking.known) snprintf(ranking, 16, "%d", s->ranking.total);
@@ -132,7 +85,7 @@ void your_place(double x, double y) {
 void lobbypage_home_page(void) {
     const LobbyState* s = lobby();
     char rooms[16] = "", people[16], friends[16], ranking[16];
-    if (s) snprintf(rooms, sizeof rooms, "%d", clampi(s->room_count, 0, LOBBY_ROOMS_MAX));
+    if (s) snprintf(rooms, sizeof rooms, "%d", lobbypage_clamp(s->room_count, 0, LOBBY_ROOMS_MAX));
     list_counts(people, friends, ranking);
     const char* labels[4] = {"ROOMS", "GLOBAL LOBBY", "FRIENDS", "LEADERBOARD"};
     const char* counts[4] = {rooms, people, friends, ranking};
@@ -146,8 +99,8 @@ void lobbypage_room_page(void) {
     char room[24] = "", people[16], friends[16], ranking[16];
     if (s)
         snprintf(room, sizeof room, "%d/%d",
-                 clampi(s->room.member_count, 0, LOBBY_ROOM_MEMBERS_MAX) +
-                     clampi(s->room.watcher_count, 0, LOBBY_ROOM_MEMBERS_MAX),
+                 lobbypage_clamp(s->room.member_count, 0, LOBBY_ROOM_MEMBERS_MAX) +
+                     lobbypage_clamp(s->room.watcher_count, 0, LOBBY_ROOM_MEMBERS_MAX),
                  s->room.settings.room_size);
     list_counts(people, friends, ranking);
     const char* labels[4] = {"ROOM", "GLOBAL LOBBY", "FRIENDS", "LEADERBOARD"};
@@ -167,7 +120,7 @@ void lobbypage_tab_bar(double L, double W, double T, const char* const* labels, 
     LobbyDraw& d = lobbypage_frame;
     const UiCanvas& c = d.canvas;
     if (n <= 0) return;
-    const double q = cap_width(4, 34), e = cap_width(5, 34);
+    const double q = lobbypage_action_key_width(4, 34), e = lobbypage_action_key_width(5, 34);
     lobbypage_action_key(4, L + 10, T + 28, 34);
     lobbypage_action_key(5, L + W - 10 - e, T + 28, 34);
     const double first = L + 10 + q + 14, right = L + W - 10 - e;
@@ -183,7 +136,7 @@ void lobbypage_tab_bar(double L, double W, double T, const char* const* labels, 
         const double x = first + selected * (m + 10);
         const int page = d.view->page_state;
         auto eased = [&]() {
-            const double t = st.start ? clamp01(since(st.start) / GLIDE_MS) : 1;
+            const double t = st.start ? lobbypage_clamp01(lobbypage_since(st.start) / GLIDE_MS) : 1;
             return st.from + (st.to - st.from) * ui_ease_out(t);
         };
         if (st.page != page) {
@@ -195,7 +148,7 @@ void lobbypage_tab_bar(double L, double W, double T, const char* const* labels, 
             st.to = x;
             st.start = d.now ? d.now : 1;
         }
-        if (st.start && since(st.start) < GLIDE_MS) lobbypage_animate();
+        if (st.start && lobbypage_since(st.start) < GLIDE_MS) lobbypage_animate();
         st.shown_x = eased();
         ui_button_box(&c, st.shown_x, T + 2, m, 52, 0);
         lobbypage_restore_clip();
@@ -205,7 +158,8 @@ void lobbypage_tab_bar(double L, double W, double T, const char* const* labels, 
         const char* count = counts ? lobbypage_str(counts[i]) : "";
         const double cw = count[0] ? width_of(count, 20) : 0;
         char label[128];
-        fit(lobbypage_tr(labels[i]), 26, 0.06, m - 40 - (count[0] ? cw + 10 : 0), label, sizeof label);
+        lobbypage_ellipsis_spaced(lobbypage_tr(labels[i]), 26, UI_STYLE_REGULAR, 0.06,
+                                  m - 40 - (count[0] ? cw + 10 : 0), label, sizeof label);
         const double lw = width_of(label, 26, UI_STYLE_REGULAR, 0.06);
         const double x0 = first + i * (m + 10) + m / 2 - (lw + (count[0] ? 10 + cw : 0)) / 2;
         text(26, UI_STYLE_REGULAR, label, x0, T + 28, on ? LOBBY_WHITE : LOBBY_MUTED, UI_ALIGN_LEFT,
@@ -225,7 +179,7 @@ void lobbypage_header_slide(double* offset, double* opacity) {
     *offset = 0;
     *opacity = 1;
     if (!lobbypage_slide_rows || lobbypage_drawing_frozen || !r.switch_ms) return;
-    const double t = clamp01(since(r.switch_ms) / SWITCH_MS);
+    const double t = lobbypage_clamp01(lobbypage_since(r.switch_ms) / SWITCH_MS);
     if (t < 1) lobbypage_animate();
     *offset = r.switch_direction * 28 * (1 - ui_ease_out(t));
     *opacity = t;
@@ -239,7 +193,7 @@ void lobbypage_tab_switch(LobbyTabBodyDrawer body, int stagger) {
         return;
     }
     lobbypage_animate();
-    const double elapsed = since(r.switch_ms);
+    const double elapsed = lobbypage_since(r.switch_ms);
     const double base = d.opacity;
     const double e = elapsed / OLD_BODY_MS;
     if (e < 1) {
@@ -268,7 +222,7 @@ void lobbypage_tab_switch(LobbyTabBodyDrawer body, int stagger) {
         lobbypage_slide_rows = 0;
         return;
     }
-    const double t = clamp01(elapsed / SWITCH_MS);
+    const double t = lobbypage_clamp01(elapsed / SWITCH_MS);
     d.opacity = base * t;
     ui_list_set_opacity(d.list, d.opacity);
     lobbypage_shift(r.switch_direction * 28 * (1 - ui_ease_out(t)), 0);
@@ -354,7 +308,7 @@ void lobbypage_ranked_bar(double left, double width, double f) {
         g_ranked.seen = seeking;
         g_ranked.changed = d.now ? d.now : 1;
     }
-    const double t = g_ranked.changed ? clamp01(since(g_ranked.changed) / MORPH_MS) : 1;
+    const double t = g_ranked.changed ? lobbypage_clamp01(lobbypage_since(g_ranked.changed) / MORPH_MS) : 1;
     if (t < 1) lobbypage_animate();
     const double g = seeking ? t : 1 - t, h = ui_ease_out(t);
     const double mid = 219, centre = left + width / 2;
@@ -368,7 +322,7 @@ void lobbypage_ranked_bar(double left, double width, double f) {
     }
     if (g < 1) {
         const char* label = lobbypage_tr("Ranked Play");
-        const double cap = cap_width(3, 38), w = cap + 14 + width_of(label, 29);
+        const double cap = lobbypage_action_key_width(3, 38), w = cap + 14 + width_of(label, 29);
         const double x0 = centre - w / 2 + (seeking ? h : 1 - h) * -24;
         set_opacity((1 - g) * f);
         lobbypage_action_key(3, x0, mid, 38);
@@ -377,7 +331,7 @@ void lobbypage_ranked_bar(double left, double width, double f) {
     if (g > 0) {
         const char* finding = lobbypage_tr("Finding an Opponent\xE2\x80\xA6");
         const char* stop = lobbypage_tr("Stop");
-        const double fw = width_of(finding, 29), cap = cap_width(3, 34);
+        const double fw = width_of(finding, 29), cap = lobbypage_action_key_width(3, 34);
         const double w = 25 + fw + 36 + cap + 10 + width_of(stop, 22);
         const double x0 = centre - w / 2 + (seeking ? 1 - h : h) * 24;
         set_opacity(g * f);
@@ -389,11 +343,11 @@ void lobbypage_ranked_bar(double left, double width, double f) {
     }
     set_opacity(f);
     const char* ranks = lobbypage_tr("Ranks");
-    const double rw = width_of(ranks, 22), rc = cap_width(2, 30);
+    const double rw = width_of(ranks, 22), rc = lobbypage_action_key_width(2, 30);
     const double right = left + width - 22;
     lobbypage_action_key(2, right - rw - 8 - rc, mid, 30);
     text(22, UI_STYLE_REGULAR, ranks, right, mid, LOBBY_WARM_WHITE, UI_ALIGN_RIGHT);
-    const double pc = cap_width(7, 30);
+    const double pc = lobbypage_action_key_width(7, 30);
     lobbypage_action_key(7, left + 22, mid, 30);
     text(22, UI_STYLE_REGULAR, lobbypage_tr("Find Player"), left + 22 + pc + 8, mid, LOBBY_WARM_WHITE,
          UI_ALIGN_LEFT);
@@ -408,7 +362,8 @@ void lobbypage_restart_text(int seconds, char* out, int size) {
     if (seconds == 1)
         snprintf(first, sizeof first, "%s", lobbypage_tr("The server restarts in 1 second."));
     else
-        put_number(lobbypage_tr("The server restarts in %d seconds."), seconds, first, sizeof first);
+        lobbypage_put_number(lobbypage_tr("The server restarts in %d seconds."), seconds, first,
+                             sizeof first);
     lobbypage_copy_cut(cut, 95, first);
     snprintf(whole, sizeof whole, "%s %s", cut, lobbypage_tr("Sorry for the inconvenience."));
     lobbypage_copy_cut(out, size - 1 < 199 ? size - 1 : 199, whole);

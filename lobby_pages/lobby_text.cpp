@@ -2,6 +2,7 @@
 #include "lobby_pages/lobby_text.h"
 
 #include <math.h>
+#include <stdio.h>
 #include <string.h>
 
 #include "lobby_pages/lobby_draw.h"
@@ -277,4 +278,14 @@ void lobbypage_shift(double dx, double dy) {
     ui_set_canvas_shift(0, 0);
     d.left = d.frame_left + dx * d.canvas.scale;
     d.top = d.frame_top + dy * d.canvas.scale;
+}
+
+void lobbypage_put_number(const char* pattern, int n, char* out, int size) {
+    if (size <= 0) return;
+    pattern = lobbypage_str(pattern);
+    const char* at = strstr(pattern, "%d");
+    if (!at)
+        snprintf(out, (size_t)size, "%s", pattern);
+    else
+        snprintf(out, (size_t)size, "%.*s%d%s", (int)(at - pattern), pattern, n, at + 2);
 }

@@ -75,5 +75,8 @@ struct LobbyTextSeen {
 };
 extern void (*lobbypage_text_watch)(const LobbyTextSeen* seen);
 
+// The pattern (a translated text) with its first "%d" replaced by n; the pattern is never
+// used as a format.
+void lobbypage_put_number(const char* pattern, int n, char* out, int size);
 // Copies at most max bytes of text into out (size max + 1) without cutting a UTF-8 sequence.
 void lobbypage_copy_cut(char* out, int max, const char* text);

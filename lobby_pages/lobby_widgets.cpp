@@ -212,6 +212,11 @@ double lobbypage_field(const UiCanvas* canvas, double x, double y, double width,
 }
 
 void lobbypage_ellipsis(const char* text, double size, int style, double max_width, char* out, int out_size) {
+    lobbypage_ellipsis_spaced(text, size, style, 0, max_width, out, out_size);
+}
+
+void lobbypage_ellipsis_spaced(const char* text, double size, int style, double spacing, double max_width,
+                               char* out, int out_size) {
     if (out_size <= 0) return;
     text = lobbypage_str(text);
     int n = (int)strlen(text);
@@ -219,12 +224,21 @@ void lobbypage_ellipsis(const char* text, double size, int style, double max_wid
     while (n > 0 && ((unsigned char)text[n] & 0xC0) == 0x80)
         --n;
     snprintf(out, (size_t)out_size, "%.*s", n, text);
-    while (n > 1 && lobbypage_text_width(out, size, style, 0) > max_width) {
+    while (n > 1 && lobbypage_text_width(out, size, style, spacing) > max_width) {
         do
             --n;
         while (n > 0 && ((unsigned char)text[n] & 0xC0) == 0x80);
+        // Room for the three bytes of the mark, never cutting a letter.
+        while (n > 0 && (n > out_size - 4 || ((unsigned char)text[n] & 0xC0) == 0x80))
+            --n;
         snprintf(out, (size_t)out_size, "%.*s\xE2\x80\xA6", n, text);
     }
+}
+
+double lobbypage_action_key_width(int key, double size) {
+    const LobbyDraw& d = lobbypage_frame;
+    if (!d.view || !d.view->key_cap) return 0;
+    return d.view->key_cap(nullptr, key, 0, 0, size * d.canvas.scale) / d.canvas.scale;
 }
 
 double lobbypage_action_key(int key, double x, double y, double size) {

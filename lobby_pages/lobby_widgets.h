@@ -48,6 +48,11 @@ double lobbypage_field(const UiCanvas* canvas, double x, double y, double width,
                        const char* text, int bytes_per_character, int selected, double text_size, int error);
 // The text cut with "…" to fit max_width at size and style (translated by the caller).
 void lobbypage_ellipsis(const char* text, double size, int style, double max_width, char* out, int out_size);
+// The same for a text drawn with letter spacing (fractions of the size).
+void lobbypage_ellipsis_spaced(const char* text, double size, int style, double spacing, double max_width,
+                               char* out, int out_size);
+// A key cap's width in design units at a height, without drawing it (0 without a drawer).
+double lobbypage_action_key_width(int key, double size);
 // A key cap of the view's key-cap drawer in design units: its width (0 without a drawer).
 double lobbypage_action_key(int key, double x, double y, double size);
 // A row with a key cap and a label, centred as one group.
