@@ -205,7 +205,7 @@ void lobbypage_seat(double x, double y, double w, const char* name, int side, in
 
 void lobbypage_empty_seat(double y) {
     const LobbyDraw& d = lobbypage_frame;
-    const double l = d.shift_x + 58;
+    const double l = 58; // the page canvas carries the slide
     const uint32_t dash = ui_rgba(LOBBY_AMBER, lobbypage_alpha(77));
     for (double x = 0; x < 900; x += 10) {
         const double e = x + 6 < 900 ? x + 6 : 900;

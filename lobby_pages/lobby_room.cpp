@@ -327,11 +327,11 @@ void lobbypage_seat_fill(double left, double width, double top, int seat, double
     fraction = lobbypage_clamp01(fraction);
     const double w = width / 2 * fraction;
     const double x0 = seat == 0 ? left : left + width - w, x1 = x0 + w;
-    const uint32_t outer = ui_rgba(colour, lobbypage_alpha(82 * lobbypage_clamp01(opacity))),
+    const uint32_t outer = ui_rgba(colour, (uint32_t)(82 * lobbypage_clamp01(opacity) + 0.5)),
                    inner = ui_rgba(colour, 0);
     ui_rounded_box(d.list, px(x0), py(top), px(x1), py(top + 120), units(3), seat == 0 ? outer : inner,
                    seat == 0 ? inner : outer, 0);
-    const uint32_t bar = ui_rgba(colour, lobbypage_alpha(255 * lobbypage_clamp01(opacity)));
+    const uint32_t bar = ui_rgba(colour, (uint32_t)(255 * lobbypage_clamp01(opacity) + 0.5));
     if (seat == 0)
         ui_fill_rect(d.list, px(x0), py(top), px(x0 + 3), py(top + 120), bar);
     else

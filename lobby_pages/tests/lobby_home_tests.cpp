@@ -213,6 +213,9 @@ TEST_F(LobbyHome, LeavingTheLeaderboardForRoomsSlidesTheOldBodyRightAndTheNewRow
     ASSERT_TRUE(host);
     EXPECT_LT(host->x, 153) << "the new header comes from the left";
     EXPECT_LT(host->opacity, 1);
+    const Seen* first_room = find(lobby.rooms[0].name);
+    ASSERT_TRUE(first_room);
+    EXPECT_LT(first_room->x, 153) << "and so do its rows";
     frame(200);
     EXPECT_FALSE(find("RANK")) << "the old body is gone";
     ASSERT_TRUE(find("HOST"));
