@@ -94,6 +94,7 @@ class LobbyPagesGpu : public ::testing::Test {
     static bool brown(Rgb c) { return c.r > 40 && c.r > c.b + 30 && c.g > c.b + 10 && c.r < 200; }
     static bool green(Rgb c) { return c.g > 170 && c.r < 170 && c.b < 190 && c.g > c.r + 40; }
     static bool blue(Rgb c) { return c.b > 120 && c.b > c.r + 50; }
+    static bool orange(Rgb c) { return c.r > 200 && c.g > 150 && c.b < 140; } // 0xFFC46B
 
     LobbyState lobby;
     UiDrawList list = {};
@@ -255,20 +256,24 @@ TEST_F(LobbyPagesGpu, ARoomPageWithBothReadyAQueueAndItsSettings) {
     snprintf(r.ready[0], LOBBY_NAME_SIZE, "%s", r.members[0]);
     snprintf(r.ready[1], LOBBY_NAME_SIZE, "%s", r.members[1]);
     snprintf(r.code, sizeof r.code, "K7QZP");
-    LobbyPageView v = fixture_view(&lobby, LOBBY_PAGE_ROOM);
-    const OnlineCardItem items[] = {{109, 2}};
-    v.items = items;
-    v.item_count = 1;
-    v.selected = 0;
-    v.ready_offered = 1;
-    const std::vector<uint32_t> p = show(v, "room");
-    EXPECT_GT(count(p, 70, 300, 480, 400, blue), 200) << "both ready: the blue look";
-    EXPECT_TRUE(gold(at(p, 508, 330))) << "the VS disc";
-    EXPECT_GT(count(p, 84, 430, 240, 442, gold), 5) << "PLAYER QUEUE";
-    EXPECT_GT(count(p, 180, 460, 400, 500, bright), 20) << "the selected queue row's name";
-    EXPECT_GT(count(p, 1000, 206, 1260, 234, bright), 20) << "ROOM SETTINGS";
-    EXPECT_GT(count(p, 1150, 760, 1330, 800, [](Rgb c) { return c.r > 200 && c.g > 150 && c.b < 140; }), 20)
-        << "the room code";
+    for (int japanese : {0, 1}) {
+        SCOPED_TRACE(japanese);
+        port_settings.japanese = japanese;
+        lobby_pages_reset_for_tests();
+        LobbyPageView v = fixture_view(&lobby, LOBBY_PAGE_ROOM);
+        const OnlineCardItem items[] = {{109, 2}};
+        v.items = items;
+        v.item_count = 1;
+        v.selected = 0;
+        v.ready_offered = 1;
+        const std::vector<uint32_t> p = show(v, japanese ? "room_ja" : "room");
+        EXPECT_GT(count(p, 70, 300, 480, 400, blue), 200) << "both ready: the blue look";
+        EXPECT_TRUE(gold(at(p, 508, 330))) << "the VS disc";
+        EXPECT_GT(count(p, 84, 428, 240, 444, orange), 5) << "PLAYER QUEUE";
+        EXPECT_GT(count(p, 180, 460, 400, 500, bright), 20) << "the selected queue row's name";
+        EXPECT_GT(count(p, 1000, 206, 1260, 234, bright), 20) << "ROOM SETTINGS";
+        EXPECT_GT(count(p, 1150, 760, 1330, 800, orange), 20) << "the room code";
+    }
 }
 
 } // namespace
