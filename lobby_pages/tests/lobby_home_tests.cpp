@@ -712,6 +712,37 @@ TEST_F(LobbyHome, ALongValueEndsInDotsWithinItsColumnAndNoCodeMeansNoCodeLine) {
     EXPECT_EQ(find("K7QZP")->colour, 0xFFC46Bu);
 }
 
+TEST_F(LobbyHome, LabelsShrinkToTheirColumnAndJapanesePagesNameTheCharacterSelectRow) {
+    view.japanese = 1;
+    view.translate = [](const char* english) -> const char* {
+        if (strcmp(english, "Latency Limit") == 0) return "Latency limit label";
+        if (strcmp(english, "Turns") == 0) return "An extraordinarily long label for the turns";
+        return english;
+    };
+    begin();
+    LobbyRoomSettings room = {0, 2, 8, 1, 1, 0, 1};
+    lobbypage_settings_rows(&lobbypage_frame.canvas, 982, 268, 400, 58, &room, 0, 0);
+    ASSERT_TRUE(find("\xE3\x82\xAD\xE3\x83\xA3\xE3\x83\xA9\xE3\x82\xBB\xE3\x83\xAC\xE3\x82\xAF\xE3\x83\x88"));
+    const double full = lobbypage_text_width("Latency limit label", 21, 0, 0);
+    ASSERT_GT(full, 162);
+    ASSERT_LT(21 * 162 / full, 21);
+    ASSERT_GT(21 * 162 / full, 15);
+    const Seen* latency = nullptr;
+    for (const Seen& t : seen())
+        if (t.x == 982 + 23 && t.y == 268 + 58 * 6 + 25) latency = &t;
+    ASSERT_TRUE(latency);
+    EXPECT_NEAR(latency->size, 21 * 162 / full, 1e-9) << "shrunk";
+    EXPECT_LE(lobbypage_text_width(latency->text.c_str(), latency->size, 0, 0), 162);
+    const Seen* turns = nullptr;
+    for (const Seen& t : seen())
+        if (t.x == 982 + 23 && t.y == 268 + 58 * 5 + 25) turns = &t;
+    ASSERT_TRUE(turns);
+    EXPECT_DOUBLE_EQ(turns->size, 15) << "never below 15";
+    EXPECT_EQ(turns->text.substr(turns->text.size() - 3), DOTS);
+    EXPECT_LE(lobbypage_text_width(turns->text.c_str(), 15, 0, 0), 162);
+    EXPECT_EQ(turns->colour, LOBBY_MUTED) << "a guest's labels";
+}
+
 TEST_F(LobbyHome, TheCreateRoomCardShowsItsEightRowsWithTheTypedPassword) {
     LobbyRoomSettings room = {1, 2, 8, 0, 0, 0, 0};
     view.new_room_settings = &room;
