@@ -223,6 +223,28 @@ TEST_F(LobbyHome, LeavingTheLeaderboardForRoomsSlidesTheOldBodyRightAndTheNewRow
     EXPECT_DOUBLE_EQ(find("HOST")->opacity, 1);
 }
 
+TEST_F(LobbyHome, TheRoomPageSlidesItsBodiesAsBlocks) {
+    room_of({lobby.own_name, "Tester"});
+    view.page_state = LOBBY_PAGE_ROOM;
+    frame();
+    show_list(1, 105, 10);
+    frame(16);
+    frame(40);
+    const Seen* old = find("ROOM SETTINGS");
+    ASSERT_TRUE(old) << "the ROOM tab's body on its way out";
+    EXPECT_LT(old->shift, 0) << "to the left: the new tab is further right";
+    EXPECT_NEAR(old->opacity, 1 - 40.0 / 110, 1e-6);
+    const Seen* head = find("PLAYER");
+    ASSERT_TRUE(head);
+    EXPECT_DOUBLE_EQ(head->x, 153) << "one block: the header does not slide on its own";
+    EXPECT_GT(head->shift, 0);
+    EXPECT_NEAR(head->opacity, 40.0 / 170, 1e-6);
+    frame(140);
+    EXPECT_FALSE(find("ROOM SETTINGS"));
+    EXPECT_DOUBLE_EQ(find("PLAYER")->shift, 0);
+    EXPECT_DOUBLE_EQ(find("PLAYER")->opacity, 1);
+}
+
 TEST_F(LobbyHome, EnteringWhileSearchingShowsTheSearchAtOnceAndLaterChangesMorph) {
     const std::string finding = "Finding an Opponent\xE2\x80\xA6";
     lobby.seeking = 1;
