@@ -434,6 +434,40 @@ TEST_F(LobbyHome, NineCountedMatchesShowADashAndTheOwnRowIsYouOnlyOnTheHomePage)
     EXPECT_TRUE(find(lobby.people[3].name));
 }
 
+TEST_F(LobbyHome, TheWidestNamesEndInDotsInsideTheirColumns) {
+    const std::string wide(15, 'W');
+    snprintf(lobby.rooms[0].name, LOBBY_NAME_SIZE, "%s", wide.c_str());
+    snprintf(lobby.people[1].name, LOBBY_NAME_SIZE, "%s", wide.c_str());
+    snprintf(lobby.friends[1].name, LOBBY_NAME_SIZE, "%s", wide.c_str());
+    struct Case {
+        int page, tab, kind;
+        double x, width;
+    } cases[] = {
+        {LOBBY_PAGE_HOME, 0, 106, 153, 270},
+        {LOBBY_PAGE_HOME, 1, 105, 153, 270},
+        {LOBBY_PAGE_HOME, 2, 139, 153, 270},
+        {LOBBY_PAGE_ROOM, 0, 109, 58 + 119, 182},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tab);
+        view.page_state = c.page;
+        if (c.page == LOBBY_PAGE_ROOM) {
+            room_of({lobby.own_name, "Tester", wide});
+            show_list(0, 109, 0);
+        } else {
+            show_list(c.tab, c.kind, 4);
+        }
+        frame(300);
+        frame(300);
+        const Seen* name = nullptr;
+        for (const Seen& t : seen())
+            if (t.x == c.x && t.text.rfind("WWW", 0) == 0) name = &t;
+        ASSERT_TRUE(name);
+        EXPECT_EQ(name->text.substr(name->text.size() - 3), DOTS);
+        EXPECT_LE(lobbypage_text_width(name->text.c_str(), 24, 0, 0), c.width);
+    }
+}
+
 TEST_F(LobbyHome, TheSelectedRowStaysInViewOneRowFromTheEdges) {
     struct Case {
         int selected, first, visible, count, wanted;
