@@ -93,12 +93,26 @@ int own_rank(const LobbyState* s) {
     return s && s->rank.known && s->rank.rank >= 1 && s->rank.rank <= 48 ? s->rank.rank : 1;
 }
 
-// The ranked popups' width and progress height for the ranks shown.
-void ranked_size(int r0, int r1, double* width, double* progress_height) {
+// A ranked popup: its frame sized for the own ranks shown (the progress height p + extra
+// tall), its score block with the other side and the score, the own rank's progress below it.
+struct RankedPopup {
+    LobbyCardCanvas card;
+    double y, p;
+};
+void ranked_popup(RankedPopup* out, const char* title, int title_style, double extra, int other_rank,
+                  const char* other_name, int own_wins, int other_wins, int first_to) {
+    const LobbyState* s = view()->lobby;
+    int r0, r1;
+    lobbypage_popup_ranks(&r0, &r1);
     const int a = lobbypage_rank_progress_width(r0), b = lobbypage_rank_progress_width(r1);
     const double w = (a > b ? a : b) + 72.0;
-    *width = w > 440 ? w : 440;
-    *progress_height = lobbypage_rank_progress_height(r0, r1);
+    out->p = lobbypage_rank_progress_height(r0, r1);
+    lobbypage_card_frame(&out->card, w > 440 ? w : 440, out->p + extra, title, title_style);
+    out->y = out->card.y;
+    const double progress = lobbypage_rank_change_time(s);
+    lobbypage_versus_header(&out->card, out->y, r0, r1, progress, s->own_name, other_rank, other_name,
+                            own_wins, other_wins, first_to);
+    lobbypage_rank_change_view(&out->card, 720, out->y + 162 + out->p / 2, s, progress);
 }
 
 } // namespace
@@ -176,42 +190,26 @@ void lobbypage_offer_card(void) {
 void lobbypage_ranked_rematch_card(void) {
     const LobbyPageView* v = view();
     if (!v || !v->lobby) return;
-    const LobbyState* s = v->lobby;
-    const LobbyOffer& o = s->offer;
-    int r0, r1;
-    lobbypage_popup_ranks(&r0, &r1);
-    double width, p;
-    ranked_size(r0, r1, &width, &p);
-    LobbyCardCanvas card;
-    lobbypage_card_frame(&card, width, p + 410, "Rematch?", 1);
-    const double y = card.y;
-    const double progress = lobbypage_rank_change_time(s);
+    const LobbyOffer& o = v->lobby->offer;
     // The rematch's numbers: the set's first-to, then the own and the other's wins.
-    lobbypage_versus_header(&card, y, r0, r1, progress, s->own_name, o.opponent_rank, o.opponent,
-                            o.rematch_numbers[1], o.rematch_numbers[2], o.rematch_numbers[0]);
-    lobbypage_rank_change_view(&card, 720, y + 162 + p / 2, s, progress);
-    card.y = y + 174 + p;
-    lobbypage_delay_line(&card);
-    countdown_bar(card, y + 214 + p);
-    answer_buttons(card, y + 242 + p, o);
+    RankedPopup r;
+    ranked_popup(&r, "Rematch?", 1, 410, o.opponent_rank, o.opponent, o.rematch_numbers[1],
+                 o.rematch_numbers[2], o.rematch_numbers[0]);
+    r.card.y = r.y + 174 + r.p;
+    lobbypage_delay_line(&r.card);
+    countdown_bar(r.card, r.y + 214 + r.p);
+    answer_buttons(r.card, r.y + 242 + r.p, o);
 }
 
 void lobbypage_ranked_results_card(void) {
     const LobbyPageView* v = view();
     if (!v || !v->lobby) return;
-    const LobbyState* s = v->lobby;
-    const LobbySetResult& r = s->set_result;
-    int r0, r1;
-    lobbypage_popup_ranks(&r0, &r1);
-    double width, p;
-    ranked_size(r0, r1, &width, &p);
-    LobbyCardCanvas card;
-    lobbypage_card_frame(&card, width, p + 352, "Results", 0);
-    const double y = card.y;
-    const double progress = lobbypage_rank_change_time(s);
-    lobbypage_versus_header(&card, y, r0, r1, progress, s->own_name, r.winner_rank, r.winner, r.score[0],
-                            r.score[1], r.number);
-    lobbypage_rank_change_view(&card, 720, y + 162 + p / 2, s, progress);
+    const LobbySetResult& result = v->lobby->set_result;
+    RankedPopup r;
+    ranked_popup(&r, "Results", 0, 352, result.winner_rank, result.winner, result.score[0], result.score[1],
+                 result.number);
+    const LobbyCardCanvas& card = r.card;
+    const double y = r.y, p = r.p;
     const UiCanvas& c = card.canvas;
     const double x = card.left + 40, w = card.width - 80;
     for (int k = 0; k < 2; k++) {
