@@ -436,5 +436,6 @@ void hud_reset_for_tests(void) {
     g_rank = RankCache{};
     hud_ping_shown = HudPingShown{-1, -1, 0};
     hud_chat = HudChatHistory{};
+    hud_online_reset_for_tests();
     hud_notices_reset_for_tests();
 }

@@ -433,6 +433,8 @@ void hud_online_notice_panel(int height);
 // wide, in a picture 2 (ceil(outline) + 1) larger each way; empty when the icon is missing or
 // the size is 0. Not registered as a picture.
 void hud_outlined_icon(HudIcon* out, const char* name, int size, double outline);
+// Forgets the status icons (for tests; hud_reset_for_tests calls it).
+void hud_online_reset_for_tests(void);
 
 // ---- The chat panel (slot 15, ui/hud_chat.cpp).
 

@@ -3,6 +3,7 @@
 // restart notice and the white flash.
 #include <math.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <windows.h>
 
@@ -478,6 +479,15 @@ void hud_online_panels(int height) {
         ui_list_begin(list, 4, 3);
         ui_fill_rect(list, 0, 0, 4, 3, ui_rgba(0xFFFFFF, uint32_t(alpha > 255 ? 255 : alpha)));
         placed(SLOT_FLASH, list, 1, 3, 0, 0);
+    }
+}
+
+void hud_online_reset_for_tests(void) {
+    // The pictures go with the toolkit's own reset: the sets are made again at their next use.
+    for (IconSet* set : {&g_side_icons, &g_line_icons}) {
+        for (HudIcon& icon : set->icons)
+            free(icon.pixels);
+        *set = IconSet{};
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "lobby_pages/lobby_cards.h"
 #include "lobby_pages/lobby_offers.h"
+#include "lobby_pages/lobby_ranks.h"
 #include "lobby_pages/lobby_widgets.h"
 
 #include <math.h>
@@ -72,6 +73,21 @@ class LobbyOffers : public LobbyPagesTest {
         }
         return x;
     }
+    // Whether a rounded box of about width x height design units at the card zoom was drawn
+    // (the card's panel), on the 1920 x 1080 page whose canvas has 1 pixel a unit.
+    bool panel_of(double width, double height) const {
+        const double zoom = 1040 / height < 1.25 ? 1040 / height : 1.25;
+        for (int i = 0; i + 5 < list.vertex_count; i += 6) {
+            if ((list.vertices[i].flags & 0xFFFF) != UI_SHAPE_ROUNDED_BOX) continue;
+            float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+            for (int k = 0; k < 6; k++) {
+                x0 = fminf(x0, list.vertices[i + k].x), x1 = fmaxf(x1, list.vertices[i + k].x);
+                y0 = fminf(y0, list.vertices[i + k].y), y1 = fmaxf(y1, list.vertices[i + k].y);
+            }
+            if (fabs(x1 - x0 - width * zoom) < 8 && fabs(y1 - y0 - height * zoom) < 8) return true;
+        }
+        return false;
+    }
     std::vector<UiVertex> vertices() const {
         return std::vector<UiVertex>(list.vertices, list.vertices + list.vertex_count);
     }
@@ -94,6 +110,26 @@ TEST_F(LobbyOffers, TheCountdownBarFillsTheOfferFractionOfItsTrack) {
         EXPECT_NEAR(filled / length, fraction > 1 ? 1 : fraction, 0.01) << fraction;
     }
     EXPECT_TRUE(asked().count("Next match"));
+    EXPECT_TRUE(panel_of(440, 336));
+    EXPECT_FALSE(panel_of(440, 380)) << "the check tells heights apart";
+}
+
+TEST_F(LobbyOffers, TheRankedPopupsAreTheProgressHeightTallerThanTheirFixedParts) {
+    lobby.rank = LobbyRank{1, 12, 3, 0, 0, 0, 0};
+    lobby.offer.rematch = 1;
+    for (auto [from, to] : {std::pair{12, 12}, {12, 13}, {47, 48}}) {
+        lobby.rank_change = LobbyRankChange{1, from, 0, 0, to, 0, 0, 1, 1};
+        const int a = lobbypage_rank_progress_width(from), b = lobbypage_rank_progress_width(to);
+        const double width = (a > b ? a : b) + 72 > 440 ? (a > b ? a : b) + 72 : 440;
+        const double p = lobbypage_rank_progress_height(from, to);
+        lobby_pages_reset_for_tests();
+        view.card = 0;
+        frame(18, 300);
+        EXPECT_TRUE(panel_of(width, p + 410)) << from << " to " << to;
+        EXPECT_TRUE(asked().count("Rematch?"));
+        frame(27, 300);
+        EXPECT_TRUE(panel_of(width, p + 352)) << from << " to " << to;
+    }
 }
 
 TEST_F(LobbyOffers, TheAnswersFollowTheOffersStateAndACancellingOfferLeavesNothingToChoose) {
