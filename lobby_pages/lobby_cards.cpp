@@ -11,6 +11,8 @@
 #include "lobby_pages/lobby_account.h"
 #include "lobby_pages/lobby_draw.h"
 #include "lobby_pages/lobby_home.h"
+
+#include "lobby_pages/lobby_offers.h"
 #include "lobby_pages/lobby_pages.h"
 #include "lobby_pages/lobby_ranks.h"
 #include "lobby_pages/lobby_text.h"
@@ -447,8 +449,17 @@ void lobbypage_draw_card(int number) {
     case 28:
         find_player();
         break;
+    case 5:
+        lobbypage_set_starting();
+        break;
+    case 18:
+        lobbypage_offer_card();
+        break;
+    case 27:
+        lobbypage_ranked_results_card();
+        break;
     default:
-        // Cards 5, 18, 22 and 27 have drawers of their own elsewhere.
+        // Card 22, the report card, is drawn by the menus.
         break;
     }
     lobbypage_focus();
@@ -491,8 +502,8 @@ void lobbypage_cards(void) {
     if (!v) return;
     const uint64_t now = d.now ? d.now : 1;
     a.drawn_by_cards = 1;
-    if (v->card == 22) {
-        lobbypage_draw_card(22);
+    if (v->card == 5 || v->card == 22) {
+        lobbypage_draw_card(v->card);
         a.drawn_by_cards = 0;
         return;
     }
@@ -890,4 +901,5 @@ void lobbypage_cards_reset_for_tests(void) {
     g_kept_count = 0;
     g_kept_selected = -1;
     g_kept_subject[0] = 0;
+    lobbypage_set_starting_reset_for_tests();
 }

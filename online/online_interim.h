@@ -40,6 +40,19 @@ struct NetsetInterim {
     int delays[2]; // netset_score_info's two delays
     uint32_t random_start;
     int drawn_note; // the last netset_pictures_lost flag, -1 none
+    // ---- read by the HUD's online panels and chat
+    char names[2][16];            // netset_score_info's names
+    int ping, rollback_depth;     // and its ping and depth
+    int waiting_countdown_plus_1; // netset_waiting_countdown + 1 (0: none, -1)
+    int cover_alpha;
+    int warning[2];                                // netset_warning by side
+    int line_rate[2], line_flags[2], line_loss[2]; // netset_line_marks by side
+    int link_flags, link_loss;                     // netset_link_marks
+    int chat_refuses;                              // netset_chat_send refuses every text
+    char chat_sent[8][101];                        // the texts it took, oldest first
+    int chat_sent_count;
+    char chat_inbox[8][101]; // what netset_chat_take hands out, oldest first
+    int chat_inbox_count;
 };
 extern NetsetInterim netset_interim;
 

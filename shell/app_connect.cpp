@@ -36,6 +36,7 @@
 #include "menus/menu_draw.h"
 #include "menus/report.h"
 #include "online/lobby.h"
+#include "online/lobby_state.h"
 #include "online/netset.h"
 #include "online/netset_hooks.h"
 #include "online/online_interim.h"
@@ -492,5 +493,22 @@ void app_connect_pages(void) {
     hud_game.training = gmem_training;
     hud_game.training_display = gmem_training_display;
     hud_game.save_raw_layer = paint_save_raw_layer;
+    hud_game.netset_score_info = netset_score_info;
+    hud_game.replay_score_info = app_replay_panel_info;
+    hud_game.netset_is_playing = netset_is_playing;
+    hud_game.netset_is_watching = netset_is_watching;
+    hud_game.netset_warning = netset_warning;
+    hud_game.netset_line_marks = netset_line_marks;
+    hud_game.netset_link_marks = netset_link_marks;
+    hud_game.netset_waiting_countdown = netset_waiting_countdown;
+    hud_game.netset_cover_alpha = netset_cover_alpha;
+    hud_game.netset_chat_send = netset_chat_send;
+    hud_game.netset_chat_take = netset_chat_take;
+    hud_game.lobby_restart_seconds = lobby_restart_seconds;
+    hud_game.chat_key = input_chat_key;
+    hud_game.set_keyboard_hold_back = input_set_keyboard_hold_back;
+    hud_game.keyboard_hold_back = input_keyboard_hold_back;
+    hud_game.menu_is_open = menu_is_open;
+    hud_game.report_card_is_open = report_card_is_open;
     menu_connect();
 }

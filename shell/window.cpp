@@ -159,7 +159,7 @@ static LRESULT on_key_down(HWND window, WPARAM wparam, LPARAM lparam) {
     const int vk = (int)wparam;
     if (!is_repeat(lparam)) {
         int key = (vk == VK_RETURN && (lparam & (1 << 24))) ? APP_KEYPAD_ENTER : vk;
-        if (hud_chat_key_down(key)) {
+        if (hud_chat_toggle_key(key)) {
             // The key's character is already queued behind it: the chat has what it wants.
             MSG queued;
             PeekMessageA(&queued, window, WM_CHAR, WM_CHAR, PM_REMOVE);
@@ -179,7 +179,7 @@ static LRESULT on_char(HWND window, WPARAM wparam, LPARAM lparam) {
     if (report_card_char(ch)) return 0;
     if (repeated_return && (menu_field_active() || report_card_is_open())) return 0;
     if (lobby_page_type_char(ch)) return 0;
-    if (repeated_return && hud_chat_open()) return 0;
+    if (repeated_return && hud_chat_is_typing()) return 0;
     if (hud_chat_char(ch)) return 0;
     return DefWindowProcA(window, WM_CHAR, wparam, lparam);
 }

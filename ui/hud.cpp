@@ -434,5 +434,8 @@ void hud_reset_for_tests(void) {
     hud_rank_panel_on = 0;
     hud_timing_log = 0;
     g_rank = RankCache{};
+    hud_ping_shown = HudPingShown{-1, -1, 0};
+    hud_chat = HudChatHistory{};
+    hud_online_reset_for_tests();
     hud_notices_reset_for_tests();
 }

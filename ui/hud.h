@@ -5,20 +5,26 @@
 #include <stdint.h>
 
 #include "ui/ui_draw_list.h"
+#include "ui/ui_field.h"
 #include "ui/ui_letters.h"
 #include "ui/ui_list.h"
 #include "ui/ui_picture.h"
 
-// The open chat's keys. Each answers 1 when the chat took the key or character.
-// hud_chat_key_down sees the settings' chat key (the keypad's Enter comes as 269), which
-// opens or sends the chat line; hud_chat_key sees the chat's history keys (up and down);
-// hud_chat_char sees typed characters (Esc, Return, text).
-int hud_chat_key_down(int key);
-int hud_chat_key(int key);
-int hud_chat_char(int character);
+// ---- The chat (ui/hud_chat.cpp): the window procedure's keys and characters. Each answers 1
+// when the chat took the key or character. Main thread.
 
-// 1 while the chat line is open.
-int hud_chat_open(void);
+// The first look at a key press (not a repeat; the keypad's Enter comes as 269): the chat key
+// opens the input box during a set, and closes it while typing unless it types a character.
+// When it answers 1 the window procedure drops the character the key would bring.
+int hud_chat_toggle_key(int key);
+// Later key presses while typing: the history's scroll (arrows, Page Up and Down), else the
+// text field's keys (copying allowed).
+int hud_chat_key(int key);
+// Typed characters while typing: Esc closes, Enter sends, Backspace, ASCII 32-126 typed; any
+// other character is taken and ignored. 0 when not typing.
+int hud_chat_char(int character);
+// 1 while the input box is open.
+int hud_chat_is_typing(void);
 
 // ---- The HUD's panels: one placed overlay slot each, redrawn only when what it shows changed.
 
@@ -360,11 +366,15 @@ void hud_reset_for_tests(void);
 
 // ---- The frame loop's calls of the HUD (main thread).
 
-// The HUD's step once a pass.
+// The HUD's step once a pass: nothing of its own yet (hud_trace is told).
 void hud_pass_step(void);
 
-// 1 while the HUD's online overlay is open, else 0; no effect.
+// 1 while the HUD's online overlay (the chat's input box) is open, else 0; no effect.
 int hud_online_overlay_open(void);
+
+// Told "hud_pass_step" at each pass step and "hud_online_panels" at each pass of the online
+// panels; for tests of the frame loop's order. Null: nothing is told.
+extern void (*hud_trace)(const char* call);
 
 // The online score record the score panel draws, filled for an online set by the set
 // (netset_score_info) and for a set's replay by the frame loop (app_replay_panel_info): both
@@ -385,3 +395,86 @@ static_assert(sizeof(NetScoreInfo) == 64 && __builtin_offsetof(NetScoreInfo, win
                   __builtin_offsetof(NetScoreInfo, first_to) == 48 &&
                   __builtin_offsetof(NetScoreInfo, ping) == 52,
               "the online score record");
+
+// ---- The online panels (ui/hud_online.cpp): during an online set or a set's watched replay,
+// the score panel (slot 5), a status line under each side (slots 8 and 9), the line-quality
+// line (slot 10), the waiting or restart notice (slot 11) and the white flash (slot 12).
+
+// One item of a status line: its line (0-2), its icon (-1 none, 0 packet loss, 1 unstable
+// latency), its text (UTF-8, empty for none) and its colour (0xBBGGRR).
+struct HudStatusItem {
+    int32_t line;
+    int32_t icon;
+    char text[32];
+    uint32_t colour;
+};
+enum { HUD_STATUS_ITEMS = 9, HUD_SLOT_SCORE = 5, HUD_SLOT_CHAT = 15 };
+
+// The ping and rollback depth the score panel shows (-1 none) and the frames since they were
+// taken: a ping that moves little is shown unchanged for up to 60 frames.
+struct HudPingShown {
+    int32_t ping, depth, frames;
+};
+extern HudPingShown hud_ping_shown;
+
+// The score panel with the record when present (the ping and depth as shown).
+void hud_score_panel(int height, int present, const NetScoreInfo* record, int ping_shown, int depth_shown);
+// A panel of item lines into slot (8, 9 or 10): alignment 0 left, 1 centred, 2 right; y per
+// mille of the picture's height with the vertical alignment; size in 480ths of the picture.
+void hud_status_lines_panel(int slot, const HudStatusItem* items, int count, int alignment, int y_per_mille,
+                            int valign, int size, int height);
+// The side lines' items of side 0 or 1 (at most HUD_STATUS_ITEMS): the count.
+int hud_side_status_items(int side, HudStatusItem* items);
+// The line-quality line's items: the count (the chat's key reads whether it has any).
+int hud_line_quality_items(HudStatusItem* items);
+// The notice of the awaited opponent or the server's restart (slot 11).
+void hud_online_notice_panel(int height);
+// The named icon of the icons pack scaled to size x size, white edged in black outline pixels
+// wide, in a picture 2 (ceil(outline) + 1) larger each way; empty when the icon is missing or
+// the size is 0. Not registered as a picture.
+void hud_outlined_icon(HudIcon* out, const char* name, int size, double outline);
+// Forgets the status icons (for tests; hud_reset_for_tests calls it).
+void hud_online_reset_for_tests(void);
+
+// ---- The chat panel (slot 15, ui/hud_chat.cpp).
+
+enum { HUD_CHAT_LINES = 50, HUD_CHAT_TEXT = 101, HUD_CHAT_PIECES = 300 };
+struct HudChatLine {
+    char sender[16];
+    char text[HUD_CHAT_TEXT];
+    uint32_t arrival; // ms of the tick count
+};
+// One wrapped piece of a line: the line's index on its first piece, its complement on the
+// following ones; its bytes [start, end) (end -1: the text's end).
+struct HudChatPiece {
+    int32_t line, start, end;
+};
+// The chat's history, cleared whole when a set begins or ends.
+struct HudChatHistory {
+    int32_t typing;
+    int32_t identity; // netset_is_playing as last seen
+    char typed[HUD_CHAT_TEXT];
+    UiTextCursor cursor;
+    int32_t count;
+    HudChatLine lines[HUD_CHAT_LINES]; // oldest first
+    int32_t scroll;
+    int32_t piece_count;
+    HudChatPiece pieces[HUD_CHAT_PIECES];
+};
+extern HudChatHistory hud_chat;
+
+// Reads the set's state and its received lines; the chat panel calls it first each pass.
+void hud_chat_receive(void);
+// Appends a line (the oldest dropped when 50 are held), the sender cut to 15 bytes and the text
+// to 100, arriving now; logs it.
+void hud_chat_add_line(const char* sender, const char* text);
+// A line's alpha at an age in ms: 255 to 4 s, fading over the fifth second, 0 from 5 s.
+int hud_chat_line_alpha(uint32_t age);
+// Cuts text into pieces no wider than first (the first piece) and other (the rest), each ending
+// after its last space when it has one, else inside the word; at least one character a piece.
+// starts gets each piece's first byte: the count (at most most).
+int hud_wrap_text(UiFont font, const char* text, double first, double other, int32_t* starts, int most);
+// Draws text in hud_font centred between top and bottom, invisible itself, with a black glow
+// of glow pixels at alpha behind its letters: x + its width.
+double hud_draw_backed_text(UiDrawList* list, double x, double top, double bottom, const char* text,
+                            double glow, int alpha);

@@ -8,6 +8,7 @@
 #include "replays/training_hooks.h"
 
 struct UiDrawList;
+struct NetScoreInfo;
 struct TrainingMatchState;
 
 struct HudGameParts {
@@ -63,5 +64,29 @@ struct HudGameParts {
     uint8_t* (*training_display)(void);
     // The read-back of overlay layer 0 (paint_save_raw_layer): 1 when the file was written.
     int (*save_raw_layer)(int32_t layer, const char* path);
+
+    // ---- The online panels' and the chat's: the online set's queries (online/netset.h), the
+    // watched replay's score record (app_replay_panel_info), the lobby's restart count
+    // (lobby_restart_seconds), the chat key (input_chat_key), the keyboard's hold-back the
+    // controls read (input_set_keyboard_hold_back, input_keyboard_hold_back), whether a menu
+    // or the report card is open, and the tick count in ms (null: the system's).
+    int (*netset_score_info)(NetScoreInfo* record);
+    int (*replay_score_info)(NetScoreInfo* record);
+    int (*netset_is_playing)(void);
+    int (*netset_is_watching)(void);
+    int (*netset_warning)(int side);
+    int (*netset_line_marks)(int side, int* rate, int* flags, int* loss);
+    int (*netset_link_marks)(int* loss);
+    int (*netset_waiting_countdown)(void);
+    int (*netset_cover_alpha)(void);
+    int (*netset_chat_send)(const char* text);
+    int (*netset_chat_take)(char text[101]);
+    int (*lobby_restart_seconds)(void);
+    int32_t (*chat_key)(void);
+    void (*set_keyboard_hold_back)(int state);
+    int (*keyboard_hold_back)(void);
+    int (*menu_is_open)(void);
+    int (*report_card_is_open)(void);
+    uint32_t (*now_ms)(void);
 };
 extern HudGameParts hud_game;

@@ -57,6 +57,9 @@ inline const char* const INPUTS[15] = {
     "input_left", "input_up_left", "input_up",         "input_up_right", "input_start",
 };
 
+// The online status lines' icons: packet loss, unstable latency.
+inline const char* const ONLINE[2] = {"online_packet_loss", "online_unstable_latency"};
+
 // Key names whose cap has a picture of another name.
 inline const char* const KEY_RENAMES[17][2] = {
     {"esc", "escape"},
@@ -108,6 +111,8 @@ template <typename See> void for_each(See see) {
         see(c);
     for (const char* i : INPUTS)
         see(i);
+    for (const char* o : ONLINE)
+        see(o);
     char name[48];
     for (int code = 1; code < 512; code++) {
         const char* key = input_key_name(code);

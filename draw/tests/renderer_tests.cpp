@@ -7,7 +7,6 @@
 #include "shell/pacing.h"
 #include "ui/ui_draw_list.h"
 #include "ui/hud.h"
-#include "ui/ui_interim.h"
 
 namespace {
 

@@ -101,7 +101,7 @@ int netset_unreached_name(char*) {
     return 0;
 }
 int netset_waiting_countdown(void) {
-    return -1;
+    return netset_interim.waiting_countdown_plus_1 - 1;
 }
 int netset_score_info(NetScoreInfo* record) {
     if (netset_interim.state == 0) return 0;
@@ -112,10 +112,13 @@ int netset_score_info(NetScoreInfo* record) {
     record->delays[0] = netset_interim.delays[0];
     record->delays[1] = netset_interim.delays[1];
     record->first_to = netset_interim.shown_first_to;
+    memcpy(record->names, netset_interim.names, sizeof record->names);
+    record->ping = netset_interim.ping;
+    record->rollback_depth = netset_interim.rollback_depth;
     return 1;
 }
 int netset_cover_alpha(void) {
-    return 0;
+    return netset_interim.cover_alpha;
 }
 void netset_fade_start(void) {
     set_told("netset_fade_start");
@@ -149,8 +152,8 @@ void netset_frame_started(int64_t stamp) {
 void netset_own_slow(int flag) {
     netset_interim.unseen_note = flag;
 }
-int netset_warning(int) {
-    return 0;
+int netset_warning(int side) {
+    return side == 0 || side == 1 ? netset_interim.warning[side] : 0;
 }
 int netset_held_frame(void) {
     return netset_interim.wait_query;
@@ -171,20 +174,34 @@ int netset_round_winner(void) {
     return netset_interim.winner_side;
 }
 void netset_packet_in(const uint8_t*, int, const sockaddr_in*) {}
-int netset_chat_send(const char*) {
-    return 0;
+int netset_chat_send(const char* text) {
+    NetsetInterim& n = netset_interim;
+    if (!text || !text[0] || n.chat_refuses || n.state != NETSET_RUNNING || n.chat_sent_count >= 8) return 0;
+    snprintf(n.chat_sent[n.chat_sent_count++], sizeof n.chat_sent[0], "%s", text);
+    return 1;
 }
-int netset_chat_take(char*) {
-    return 0;
+int netset_chat_take(char* text) {
+    NetsetInterim& n = netset_interim;
+    if (n.chat_inbox_count <= 0) return 0;
+    memcpy(text, n.chat_inbox[0], sizeof n.chat_inbox[0]);
+    memmove(n.chat_inbox[0], n.chat_inbox[1], sizeof n.chat_inbox[0] * size_t(n.chat_inbox_count - 1));
+    n.chat_inbox_count--;
+    return 1;
 }
 void netset_pictures_lost(int lost) {
     netset_interim.drawn_note = lost;
 }
-int netset_line_marks(int, int*, int*, int*) {
-    return 0;
+int netset_line_marks(int side, int* rate, int* flags, int* loss) {
+    const NetsetInterim& n = netset_interim;
+    const int s = side == 1 ? 1 : 0;
+    if (rate) *rate = n.line_rate[s];
+    if (flags) *flags = n.line_flags[s];
+    if (loss) *loss = n.line_loss[s];
+    return n.line_rate[s] || n.line_flags[s];
 }
-int netset_link_marks(int*) {
-    return 0;
+int netset_link_marks(int* loss) {
+    if (loss) *loss = netset_interim.link_loss;
+    return netset_interim.link_flags;
 }
 void netset_feed_send(int) {}
 int netset_watch_far_behind(void) {

@@ -15,7 +15,6 @@
 #include "shell/pacing.h"
 #include "shell/tests/window_test_support.h"
 #include "ui/hud.h"
-#include "ui/ui_interim.h"
 
 namespace {
 
@@ -33,7 +32,6 @@ struct Clock : ::testing::Test {
         vkr_refresh_uneven = 0;
         vkr_monitor_changes = 0;
         vkr_frame_gpu_ms = -1.0;
-        ui_interim = UiInterim{};
         port_settings.clock_rate_mhz = 60000;
     }
     void TearDown() override {

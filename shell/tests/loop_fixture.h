@@ -36,7 +36,6 @@
 #include "textures/tex.h"
 #include "ui/ui_draw_list.h"
 #include "ui/hud.h"
-#include "ui/ui_interim.h"
 #include "ui/ui_letters.h"
 #include "ui/ui_list.h"
 #include "ui/ui_sheet.h"
@@ -69,7 +68,7 @@ inline void loop_reset_stand_ins(void) {
     menu_interim = MenuInterim{};
     menu_loop_interim = MenuLoopInterim{};
     test_menu_reset();
-    hud_interim = HudInterim{};
+    hud_trace = nullptr;
     hud_reset_for_tests();
     replays_interim = ReplaysInterim{};
     training_requests_forget();
@@ -80,7 +79,7 @@ inline void loop_reset_stand_ins(void) {
     flow_interim.trace = loop_note;
     menu_loop_interim.trace = loop_note;
     menu_loop_trace = loop_note;
-    hud_interim.trace = loop_note;
+    hud_trace = loop_note;
     replays_interim.trace = loop_note;
     netset_interim.trace = loop_note;
 }

@@ -9,14 +9,18 @@
 #include "menus/menu_interim.h"
 #include "shell/tests/menu_test_support.h"
 #include "online/window_online_interim.h"
+#include "shell/app_connect.h"
 #include "shell/cfg.h"
+#include "shell/input.h"
 #include "shell/pacing.h"
 #include "shell/tests/window_test_support.h"
 #include "shell/window.h"
 #include "draw/renderer.h"
 #include "textures/tex_hd.h"
 #include "textures/tests/set_fixture.h"
-#include "ui/ui_interim.h"
+#include "online/online_interim.h"
+#include "online/netset.h"
+#include "ui/hud.h"
 
 namespace {
 
@@ -26,9 +30,12 @@ struct Window : ::testing::Test {
     void SetUp() override {
         app_window = AppWindow{};
         app_running = 1;
-        ui_interim = UiInterim{};
+        app_connect_pages(); // the chat's parts: the set's double, the chat key, the hold-back
+        hud_chat = HudChatHistory{};
+        netset_interim = NetsetInterim{};
         menu_interim = MenuInterim{};
         window_online_interim = WindowOnlineInterim{};
+        port_settings.chat_key = 13;
         port_settings.monitor = 1;
         port_settings.borderless = 0;
         port_settings.window_width = 640;
@@ -203,33 +210,35 @@ TEST_F(Window, HeldF5AsksEachRepeatAndHeldF1Once) {
     EXPECT_EQ(app_window.load_slot_request, 1);
 }
 
-TEST_F(Window, TheChatSeesEnterAndTheKeypadsEnterAs269) {
+TEST_F(Window, TheChatKeyOpensTheBoxAndItsCharacterIsDropped) {
     make();
-    key(WM_KEYDOWN, VK_RETURN, 1);
-    EXPECT_EQ(ui_interim.chat_key_down_last, 13);
-    key(WM_KEYDOWN, VK_RETURN, EXTENDED | 1);
-    EXPECT_EQ(ui_interim.chat_key_down_last, APP_KEYPAD_ENTER);
-    // Repeats do not reach the chat's key, but the card, a text field and the chat's own keys.
-    const int calls = ui_interim.chat_key_down_calls;
-    key(WM_KEYDOWN, 'K', REPEAT | 1);
-    EXPECT_EQ(ui_interim.chat_key_down_calls, calls);
-    EXPECT_EQ(menu_interim.card_key_calls, 3);
-    EXPECT_EQ(ui_interim.chat_key_last, 'K'); // past the menu's text field (none is edited)
-
-    // The chat took the key: the character queued behind it is dropped.
+    netset_interim.state = NETSET_RUNNING; // the set's frames run: the chat key opens the box
     MSG m;
     while (PeekMessageA(&m, window, WM_CHAR, WM_CHAR, PM_REMOVE)) {
     }
-    ui_interim.chat_key_down_takes = 1;
+    // A repeat never reaches the chat key; it goes on to the card, a text field and the chat.
+    key(WM_KEYDOWN, VK_RETURN, REPEAT | 1);
+    EXPECT_EQ(hud_chat_is_typing(), 0);
+    EXPECT_EQ(menu_interim.card_key_calls, 1);
+    // The keypad's Enter comes as 269, which is not the chat key (13): it does not open.
+    key(WM_KEYDOWN, VK_RETURN, EXTENDED | 1);
+    EXPECT_EQ(hud_chat_is_typing(), 0);
+    EXPECT_EQ(menu_interim.card_key_calls, 2);
+    // The chat key opens the box; the character queued behind it is dropped.
     PostMessageA(window, WM_CHAR, '\r', 1);
     EXPECT_EQ(key(WM_KEYDOWN, VK_RETURN, 1), 0);
+    EXPECT_EQ(hud_chat_is_typing(), 1);
     EXPECT_FALSE(PeekMessageA(&m, window, WM_CHAR, WM_CHAR, PM_REMOVE));
-    EXPECT_EQ(menu_interim.card_key_calls, 3); // taken before the card saw it
-    // Not taken: the character stays.
-    ui_interim.chat_key_down_takes = 0;
+    EXPECT_EQ(menu_interim.card_key_calls, 2); // taken before the card saw it
+    // Open: the chat key types (Enter sends), so its character stays queued.
     PostMessageA(window, WM_CHAR, '\r', 1);
     key(WM_KEYDOWN, VK_RETURN, 1);
     EXPECT_TRUE(PeekMessageA(&m, window, WM_CHAR, WM_CHAR, PM_REMOVE));
+    // The open chat's own keys come after the card's and the field's.
+    EXPECT_EQ(key(WM_KEYDOWN, VK_UP, 1), 0);
+    EXPECT_EQ(hud_chat.scroll, 1);
+    hud_chat = HudChatHistory{};
+    input_set_keyboard_hold_back(0);
 }
 
 TEST_F(Window, CharactersGoToTheCardTheLobbyPageAndTheChat) {
@@ -237,19 +246,23 @@ TEST_F(Window, CharactersGoToTheCardTheLobbyPageAndTheChat) {
     struct Case {
         int card_takes, field_active, lobby_takes, chat_open, repeat;
         int ch;
-        int card_calls, lobby_calls, chat_calls;
+        int card_calls, lobby_calls;
+        const char* typed; // the chat's text after it
     } cases[] = {
-        {1, 0, 0, 0, 0, 'a', 1, 0, 0},  // the card takes it first
-        {0, 1, 0, 0, 1, '\r', 1, 0, 0}, // a repeated Return while a field is edited: swallowed
-        {0, 1, 0, 0, 0, '\r', 1, 1, 1}, // not repeated: passed on
-        {0, 0, 1, 0, 0, 'a', 1, 1, 0},  // the lobby page takes it
-        {0, 0, 0, 1, 1, '\r', 1, 1, 0}, // a repeated Return while the chat is open
-        {0, 0, 0, 1, 0, 'x', 1, 1, 1},  // the chat
+        {1, 0, 0, 1, 0, 'a', 1, 0, "q"},  // the card takes it first
+        {0, 1, 0, 1, 1, '\r', 1, 0, "q"}, // a repeated Return while a field is edited: swallowed
+        {0, 0, 1, 1, 0, 'a', 1, 1, "q"},  // the lobby page takes it
+        {0, 0, 0, 1, 1, '\r', 1, 1, "q"}, // a repeated Return while the chat is open
+        {0, 0, 0, 1, 0, 'x', 1, 1, "qx"}, // the chat
+        {0, 0, 0, 0, 0, 'x', 1, 1, "q"},  // the chat, closed, takes nothing
     };
     for (const Case& c : cases) {
         menu_interim = MenuInterim{};
         window_online_interim = WindowOnlineInterim{};
-        ui_interim = UiInterim{};
+        hud_chat = HudChatHistory{};
+        strcpy(hud_chat.typed, "q");
+        hud_chat.cursor = UiTextCursor{1, 1};
+        hud_chat.typing = c.chat_open;
         menu_interim.card_char_takes = c.card_takes;
         static char field[8];
         test_menu_reset();
@@ -258,12 +271,13 @@ TEST_F(Window, CharactersGoToTheCardTheLobbyPageAndTheChat) {
             menu_state.field_text = field;
         }
         window_online_interim.type_char_takes = c.lobby_takes;
-        ui_interim.chat_open = c.chat_open;
         key(WM_CHAR, (WPARAM)c.ch, c.repeat ? REPEAT | 1 : 1);
         EXPECT_EQ(menu_interim.card_char_calls, c.card_calls) << c.ch;
         EXPECT_EQ(window_online_interim.type_char_calls, c.lobby_calls) << c.ch;
-        EXPECT_EQ(ui_interim.chat_char_calls, c.chat_calls) << c.ch;
+        EXPECT_STREQ(hud_chat.typed, c.typed) << c.ch;
+        EXPECT_EQ(hud_chat.typing, c.chat_open) << c.ch;
     }
+    hud_chat = HudChatHistory{};
     test_menu_reset();
 }
 

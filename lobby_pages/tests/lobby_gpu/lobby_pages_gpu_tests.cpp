@@ -277,3 +277,59 @@ TEST_F(LobbyPagesGpu, ARoomPageWithBothReadyAQueueAndItsSettings) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LobbyPagesGpu, TheOfferRematchResultsAndTheSetStartingScreen) {
+    LobbyOffer& o = lobby.offer;
+    o = LobbyOffer{};
+    snprintf(o.opponent, sizeof o.opponent, "%s", lobby.people[4].name);
+    o.latency = 48;
+    o.number6 = 30, o.number7 = 20, o.number8 = 2;
+    o.state = LOBBY_OFFER_OFFERED;
+    o.opponent_rank = 20;
+    const OnlineCardItem answers[] = {{114, 0}, {115, 0}};
+    LobbyPageView v = fixture_view(&lobby, LOBBY_PAGE_HOME, 18);
+    v.items = answers;
+    v.item_count = 2;
+    v.offer_fraction = 0.5;
+    std::vector<uint32_t> p = show(v, "offer");
+    // The 440 x 336 card at zoom 1.25: its countdown bar half filled, gold at its left half only.
+    const double top = 540 - 336 * 1.25 / 2, left = 720 - 440 * 1.25 / 2;
+    const double bar = top + (62 + 140 + 3) * 1.25;
+    EXPECT_TRUE(gold(at(p, left + (40 + 90) * 1.25, bar)) || at(p, left + (40 + 90) * 1.25, bar).r > 200)
+        << "the bar's filled part";
+    EXPECT_FALSE(gold(at(p, left + (40 + 300) * 1.25, bar))) << "the bar's track";
+    EXPECT_GT(count(p, 500, top, 940, top + 80, gold), 20) << "Next match in gold";
+
+    lobby_pages_reset_for_tests();
+    o.rematch = 1;
+    o.rematch_numbers[0] = 3, o.rematch_numbers[1] = 2, o.rematch_numbers[2] = 1;
+    lobby.rank.known = 1;
+    lobby.rank.rank = 12;
+    p = show(v, "rematch");
+    EXPECT_GT(count(p, 600, 300, 840, 800, gold), 30) << "the title and the higher score in gold";
+
+    lobby_pages_reset_for_tests();
+    lobby.set_result = LobbySetResult{1, 3, {3, 1}, 20, {}};
+    snprintf(lobby.set_result.winner, sizeof lobby.set_result.winner, "%s", lobby.people[4].name);
+    const OnlineCardItem after[] = {{154, 0}, {155, 0}};
+    v = fixture_view(&lobby, LOBBY_PAGE_HOME, 27);
+    v.items = after;
+    v.item_count = 2;
+    p = show(v, "results");
+    EXPECT_GT(count(p, 500, 250, 940, 900, bright), 50) << "the names, the 1 and the buttons";
+
+    lobby_pages_reset_for_tests();
+    v = fixture_view(&lobby, LOBBY_PAGE_HOME, 5);
+    v.first_player = lobby.own_name;
+    v.second_player = lobby.people[4].name;
+    v.set_first_to = 3;
+    p = show(v, "set_start");
+    EXPECT_TRUE(gold(at(p, 720, 504))) << "the VS disc's gold face";
+    EXPECT_GT(count(p, 500, 380, 940, 425, gold), 20) << "the title";
+    EXPECT_TRUE(dark(at(p, 720, 360)) || at(p, 720, 360).r < 40) << "the band";
+    EXPECT_GT(count(p, 580, 585, 860, 620, bright), 20) << "Connecting…";
+}
+
+} // namespace

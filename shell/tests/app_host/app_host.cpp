@@ -49,7 +49,7 @@
 #include "game/testkit/kit.h"
 #include <string>
 #include "shell/tests/test_png.h"
-#include "ui/ui_interim.h"
+#include "ui/hud.h"
 #include "ui/ui_list.h"
 #include "menus/menu_interim.h"
 #include "runtime/game.h"
@@ -408,7 +408,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // replacement is made again by every traced call of the port's pages (see trace).
     menu_loop_interim.trace = trace;
     menu_loop_trace = trace;
-    if (!g_events.empty()) hud_interim.trace = pass_step;
+    if (!g_events.empty()) hud_trace = pass_step;
     app_fatal_message = fatal;
     return app_main(__argc, __argv);
 }
