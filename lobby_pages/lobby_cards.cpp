@@ -11,7 +11,6 @@
 #include "lobby_pages/lobby_account.h"
 #include "lobby_pages/lobby_draw.h"
 #include "lobby_pages/lobby_home.h"
-
 #include "lobby_pages/lobby_offers.h"
 #include "lobby_pages/lobby_pages.h"
 #include "lobby_pages/lobby_ranks.h"
