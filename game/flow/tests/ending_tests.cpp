@@ -2,6 +2,7 @@
 // game over, the skip, the credits' pages, the staff roll's text on a fixture (letters, codes,
 // its end mark and its end), a text without its end byte, and the letters' rise.
 #include "game/flow/tests/story_fixture.h"
+#include "game/testkit/kit_whole_run.h"
 #include "game/effects/matchobj.h"
 #include "game/flow/flow_views.h"
 #include "game/flow/story.h"
@@ -228,24 +229,11 @@ namespace {
 uint8_t g_boss;
 
 void ending_fixtures(void) {
-    // The scene and ending scripts: two keys each, then their end rows; a line each.
-    const std::vector<uint8_t> keys = scene_rows_of(
-        {scene_key_row(60, 0, 0, 255, 1, 0, 0), scene_key_row(40, 0, 0, 255, 0, 0, 0), scene_key_row(-1)});
-    const std::vector<uint8_t> ending_keys =
-        scene_rows_of({scene_key_row(50, 0, 0, 0, 1, 0, 255), scene_key_row(-1)});
-    scene_put_lists("scene_keys", game_table_scene_keys, {keys, keys});
-    scene_put_lists("ending_keys", game_table_ending_keys, {ending_keys, ending_keys, ending_keys});
-    const std::vector<uint8_t> lines = {30, 0, 4, 1, 0xFF, 0xFF, 0, 0};
-    scene_put_lists("scene_lines", game_table_scene_lines, {lines, lines, lines, lines});
-    scene_put_lists("ending_lines", game_table_ending_lines, {lines, lines, lines});
+    kit_ending_fixture_scripts();
     // Kind 3's spawn rows: list 2 a slash (part 2) that sets the event switch.
     std::vector<std::vector<uint8_t>> spawn(11, std::vector<uint8_t>{0, 99, 0, 0, 0, 1});
     spawn[2] = {2, 99, 0, 0, 0, 7};
-    scene_put_lists("run_won_actor_rows", game_table_run_won_actor_rows, spawn);
-    std::vector<uint8_t> text = kit_table_bytes("last_text");
-    const uint8_t three[] = {1, 2, 3, 254, 4, 5, 254, 6, 241, 254, 255};
-    memcpy(text.data(), three, sizeof three);
-    kit_fill_table("last_text", text.data(), text.size());
+    scene_put_lists("run_won_actor_rows", spawn);
 }
 
 void into_ending(void) {
@@ -512,7 +500,7 @@ TEST_F(FlowEnding, TheLongEndingsStepsKeepTheirWaitsAndSpawns) {
         // Kind 3's step 5 waits for a slash (part 2, spawn list 2) to set the event switch.
         std::vector<std::vector<uint8_t>> spawn(11, std::vector<uint8_t>{0, 99, 0, 0, 0, 1});
         spawn[2] = {2, 99, 0, 0, 0, 7};
-        scene_put_lists("run_won_actor_rows", game_table_run_won_actor_rows, spawn);
+        scene_put_lists("run_won_actor_rows", spawn);
         game()->boss_beaten = c.boss;
         frame(); // the set-up
         frame(); // step 0, on to 3

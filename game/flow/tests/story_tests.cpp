@@ -99,9 +99,8 @@ TEST_F(FlowStory, TheSceneScriptsLinesFollowTheWinnersTeamAndVariantOne) {
     };
     for (const Case& c : {Case{1, 3, 12}, Case{1, 1, 10}, Case{0, 2, 13}}) {
         SetUp();
-        scene_put_lists("scene_lines", game_table_scene_lines, lists);
-        scene_put_lists("scene_keys", game_table_scene_keys,
-                        {scene_rows_of({scene_key_row(100, 0, 0, 0, 1), scene_key_row(-1)})});
+        scene_put_lists("scene_lines", lists);
+        scene_put_lists("scene_keys", {scene_rows_of({scene_key_row(100, 0, 0, 0, 1), scene_key_row(-1)})});
         game()->run_won = c.run_won;
         fighter(0)->team_size = c.team_size;
         ASSERT_TRUE(until_play());
@@ -129,12 +128,12 @@ TEST_F(FlowStory, SkipsAndTheBossMusicMarkFollowEachScriptsRules) {
     for (const Case& c : cases) {
         SetUp();
         SCOPED_TRACE(c.what);
-        scene_put_lists("second_keys", game_table_second_keys,
+        scene_put_lists("second_keys",
                         {scene_rows_of({scene_key_row(300, 0, 0, 255, 1), scene_key_row(-1)}),
                          scene_rows_of({scene_key_row(300, 0, 0, 255, 1), scene_key_row(-1)}),
                          scene_rows_of({scene_key_row(300, 0, 0, 255, 1), scene_key_row(-1)}),
                          scene_rows_of({scene_key_row(300, 0, 0, 255, 1), scene_key_row(-1)})});
-        scene_put_lists("hidden_keys", game_table_hidden_keys,
+        scene_put_lists("hidden_keys",
                         {scene_rows_of({scene_key_row(300, 0, 0, 0, 1, 0, 255), scene_key_row(-1)}),
                          scene_rows_of({scene_key_row(300, 0, 0, 0, 1, 0, 255), scene_key_row(-1)}),
                          scene_rows_of({scene_key_row(300, 0, 0, 0, 1, 0, 255), scene_key_row(-1)})});
@@ -193,17 +192,15 @@ TEST_F(FlowStory, TheRampSetsALevelEachFrameUntilItsCountEnds) {
 TEST_F(FlowStory, ActorsSpecialCases) {
     // Scene actors: a member for slot 2 (type 3, index 2), a keyed actor whose list starts with
     // its end row, and name letters 0-2 (type 4).
-    scene_put_lists("scene_actor_keys", game_table_scene_actor_keys,
+    scene_put_lists("scene_actor_keys",
                     {scene_rows_of({scene_key_row(200, 0, 0, 0, 0, 0, 1), scene_key_row(-1)}),
                      scene_rows_of({scene_key_row(-1)})});
     std::vector<uint8_t> actors = {5, 0, 3, 2, 6, 1, 0, 0, 7, 0, 4, 0, 7, 0, 4, 1, 7, 0, 4, 5, 0x80, 0, 0, 0};
-    scene_put_lists("scene_actors", game_table_scene_actors, {actors, actors});
-    scene_put_lists("scene_keys", game_table_scene_keys,
-                    {scene_rows_of({scene_key_row(300, 0, 0, 0, 1), scene_key_row(-1)})});
+    scene_put_lists("scene_actors", {actors, actors});
+    scene_put_lists("scene_keys", {scene_rows_of({scene_key_row(300, 0, 0, 0, 1), scene_key_row(-1)})});
     // A line of 0x101 frames: its speaker byte (byte 1 of the row) names member slot 0.
-    scene_put_lists("scene_lines", game_table_scene_lines,
-                    {scene_rows_of({scene_line_row(0x101, 1, 1), scene_line_row(-1, 0, 0)}),
-                     scene_rows_of({scene_line_row(0x101, 1, 1), scene_line_row(-1, 0, 0)})});
+    scene_put_lists("scene_lines", {scene_rows_of({scene_line_row(0x101, 1, 1), scene_line_row(-1, 0, 0)}),
+                                    scene_rows_of({scene_line_row(0x101, 1, 1), scene_line_row(-1, 0, 0)})});
     game()->run_won = 1;
     fighter(0)->team_size = 2;
     fighter(0)->team[0] = 7;
@@ -272,7 +269,7 @@ TEST_F(FlowStory, BossGlowBHalvesItsCyclesAndThePendulumTurnsEvery180Frames) {
     EXPECT_EQ(cycle_starts[1] - cycle_starts[0], 60) << "after the first 120-frame cycle the cycles last 60";
     EXPECT_EQ(cycle_starts[0], 30 + 120 - 1) << "after a 30-frame delay";
 
-    scene_put_lists("fighter25_actor_keys", game_table_fighter25_actor_keys,
+    scene_put_lists("fighter25_actor_keys",
                     {scene_rows_of({scene_key_row(2000, 0, 0, 0, 0, 0, 1), scene_key_row(-1)})});
     Object* pendulum = obj_alloc(nullptr, 5, LINK_END);
     ObjectView* p = view(pendulum);
@@ -297,9 +294,8 @@ namespace {
 class FlowStoryKeys : public FlowStory {};
 
 TEST_F(FlowStoryKeys, TheSecondScriptsFadeKeyRampsEntryEight) {
-    scene_put_lists("second_keys", game_table_second_keys,
-                    {scene_rows_of({scene_key_row(10, 0, 0, 255, 1), scene_key_row(30, 0, 0, 255, 1, 1),
-                                    scene_key_row(-1)})});
+    scene_put_lists("second_keys", {scene_rows_of({scene_key_row(10, 0, 0, 255, 1),
+                                                   scene_key_row(30, 0, 0, 255, 1, 1), scene_key_row(-1)})});
     game()->phase[0] = 1;
     ASSERT_TRUE(until_play());
     SceneRamp* r = reinterpret_cast<SceneRamp*>(gmem_screen_sequence());
@@ -323,7 +319,7 @@ TEST_F(FlowStoryKeys, TheHiddenScriptShakesTheTargetByItsTables) {
         }
         const std::vector<uint8_t> keys =
             scene_rows_of({scene_key_row(200, 0, 0, 0, 1, shake, 255), scene_key_row(-1)});
-        scene_put_lists("hidden_keys", game_table_hidden_keys, {keys, keys, keys});
+        scene_put_lists("hidden_keys", {keys, keys, keys});
         game()->phase[0] = 3;
         game()->final_boss = 2;
         ASSERT_TRUE(until_play());
