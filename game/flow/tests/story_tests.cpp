@@ -287,6 +287,77 @@ TEST_F(FlowStory, BossGlowBHalvesItsCyclesAndThePendulumTurnsEvery180Frames) {
     EXPECT_EQ(p->rotation[2], p->rotation[0]);
 }
 
+TEST_F(FlowStory, BossFlickerAndShiverFollowTheirKeysAndCountdowns) {
+    // Colours 1-7 of boss A: 5, 6 and 7 the flicker's own; sizes: 6 the flicker's.
+    std::vector<uint8_t> colours(kit_table_bytes("fighter45_colours").size(), 0);
+    const float c[8][4] = {{0, 0, 0, 0},    {0.1f, 0, 0, 0}, {0.2f, 0, 0, 0},  {0.3f, 0, 0, 0},
+                           {0.4f, 0, 0, 0}, {0.5f, 0, 0, 0}, {1, 0.25f, 0, 0}, {0, 0.75f, 1, 1}};
+    memcpy(colours.data(), c, sizeof c);
+    ASSERT_EQ(kit_fill_table("fighter45_colours", colours.data(), colours.size()), 1);
+    std::vector<uint8_t> sizes(kit_table_bytes("fighter45_sizes").size(), 0);
+    const float six[3] = {2, 2, 2};
+    memcpy(sizes.data() + 12 * 6, six, 12);
+    ASSERT_EQ(kit_fill_table("fighter45_sizes", sizes.data(), sizes.size()), 1);
+    std::vector<uint8_t> places(kit_table_bytes("fighter45_places").size(), 0);
+    const float place[3][3] = {{0.5f, 1, 0}, {3, 1, 0}, {4, 1, 0}};
+    memcpy(places.data(), place, sizeof place);
+    ASSERT_EQ(kit_fill_table("fighter45_places", places.data(), places.size()), 1);
+    // Keys of 10 frames (colours 1, 2, 3; keys 1 and 2 snap to places 1 and 2), one of 200.
+    scene_put_lists("fighter45_actor_keys",
+                    {scene_rows_of({scene_key_row(10, 0, 6, 0, 1, 0, 1), scene_key_row(10, 1, 6, 0, 2, 1, 1),
+                                    scene_key_row(10, 2, 6, 0, 3, 1, 1), scene_key_row(200, 2, 6, 0, 4, 0, 1),
+                                    scene_key_row(-1)})});
+    game()->phase[3] = 2;
+    auto boss = [](uint8_t type) {
+        Object* object = obj_alloc(nullptr, 5, LINK_END);
+        ObjectView* o = view(object);
+        o->routine = STORY_ACTOR_KIND + 4;
+        o->number = type;
+        o->timer = 10; // key 0's frames, as the spawn sets them
+        o->x = o->story_home[0] = 0.5f;
+        o->y = o->story_home[1] = 1.0f;
+        return object;
+    };
+    Object* flicker = boss(5);
+    ObjectView* f = view(flicker);
+    auto colour = [&] { return std::vector<float>(f->colour, f->colour + 4); };
+    auto row = [&](int i) { return std::vector<float>(c[i], c[i] + 4); };
+    std::vector<std::vector<float>> seen;
+    std::vector<float> xs;
+    for (int n = 1; n <= 90; ++n) {
+        scene_actor_boss_a(flicker, f->routine);
+        seen.push_back(colour());
+        xs.push_back(f->x);
+    }
+    EXPECT_EQ(f->scale[0], 2.0f) << "size 6";
+    EXPECT_EQ(seen[0], row(5)) << "key 0 holds colour 5";
+    EXPECT_EQ(seen[8], row(5));
+    EXPECT_EQ(seen[9], row(2)) << "key 1 keyed (frame 10)";
+    EXPECT_EQ(xs[9], 3.0f) << "key 1's place";
+    EXPECT_EQ(seen[19], row(3)) << "key 2 keyed";
+    EXPECT_FLOAT_EQ(xs[19], 0.2f * float((10 / 2) & 1) + 0.5f) << "from key 2 the countdown's shake";
+    EXPECT_FLOAT_EQ(xs[20], 0.2f * float((9 / 2) & 1) + 0.5f);
+    EXPECT_FLOAT_EQ(xs[22], 0.2f * float((7 / 2) & 1) + 0.5f);
+    EXPECT_EQ(seen[29], row(6)) << "after key 2: colour 6 to 7 over 30 frames";
+    EXPECT_FLOAT_EQ(seen[44][1], 0.5f);
+    EXPECT_EQ(seen[59], row(7));
+    EXPECT_FLOAT_EQ(seen[74][1], 0.5f);
+    EXPECT_EQ(seen[89], row(6)) << "and back over 30";
+
+    // The shiver: not keyed; y by its 30-frame countdown, then still.
+    Object* shiver = boss(6);
+    ObjectView* s = view(shiver);
+    std::vector<float> ys;
+    for (int n = 1; n <= 40; ++n) {
+        scene_actor_boss_a(shiver, s->routine);
+        ys.push_back(s->y);
+    }
+    for (int n = 1; n <= 30; ++n)
+        EXPECT_FLOAT_EQ(ys[size_t(n - 1)], 0.2f * float(((30 - n) / 2) & 1) + 1.0f) << n;
+    EXPECT_EQ(ys[39], 1.0f);
+    EXPECT_EQ(s->value, 0) << "no key stepped";
+}
+
 } // namespace
 
 namespace {
