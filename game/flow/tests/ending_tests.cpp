@@ -2,6 +2,7 @@
 // game over, the skip, the credits' pages, the staff roll's text on a fixture (letters, codes,
 // its end mark and its end), a text without its end byte, and the letters' rise.
 #include "game/flow/tests/story_fixture.h"
+#include "game/testkit/kit_fight.h"
 #include "game/testkit/kit_whole_run.h"
 #include "game/effects/matchobj.h"
 #include "game/flow/flow_views.h"
@@ -178,6 +179,26 @@ TEST_F(FlowEnding, TheStaffRollLaysOutItsLinesAndEndsToGameOver) {
     EXPECT_EQ(game()->phase[0], 2);
     EXPECT_GE(until_game_over(2000), 0);
     EXPECT_EQ(game()->mode[2], 5);
+}
+
+TEST_F(FlowEnding, ALetterWithoutAnObjectStillMovesTheLinesX) {
+    std::vector<uint8_t> bytes = kit_table_bytes("last_text");
+    std::vector<uint8_t> t = text();
+    std::copy(t.begin(), t.end(), bytes.begin());
+    ASSERT_EQ(kit_fill_table("last_text", bytes.data(), bytes.size()), 1);
+    std::vector<uint8_t> widths(kit_table_bytes("letter_widths").size(), 0);
+    const float w[2] = {0.5f, 0.25f};
+    memcpy(widths.data(), w, sizeof w);
+    ASSERT_EQ(kit_fill_table("letter_widths", widths.data(), widths.size()), 1);
+    game()->boss_beaten = 0;
+    game()->mode[3] = 2;
+    frame(); // the set-up
+    ASSERT_GT(kit_fill_object_pool(7), 0);
+    frame(); // the first line: three letters, no object for any
+    EXPECT_TRUE(letters().empty());
+    float x;
+    memcpy(&x, gmem_battle() + 4, 4);
+    EXPECT_FLOAT_EQ(x, -3 * 0.25f * 0.5f + 3 * 0.25f) << "each letter moved the line's x by its width";
 }
 
 TEST_F(FlowEnding, ATextWithoutItsEndByteEndsAtItsTable) {
@@ -398,6 +419,43 @@ TEST_F(FlowEnding, TheFlashSetsDrawTheirPlacesAndStopAtTheEndMark) {
     }
     EXPECT_GT(made, 0);
     EXPECT_EQ(after_mark, 0);
+}
+
+TEST_F(FlowEnding, TheFlashSetsComeOnTheirCountdownsUntilTheEndMark) {
+    // Empty lines, the end mark on the 30th (read on text frame 1 + 36 x 29 = 1045).
+    for (uint8_t boss : {0, 1}) {
+        SetUp();
+        SCOPED_TRACE(int(boss));
+        std::vector<uint8_t> bytes = kit_table_bytes("last_text");
+        std::fill(bytes.begin(), bytes.begin() + 29, uint8_t(254));
+        bytes[29] = 241;
+        std::fill(bytes.begin() + 30, bytes.begin() + 80, uint8_t(254));
+        bytes[80] = 255;
+        ASSERT_EQ(kit_fill_table("last_text", bytes.data(), bytes.size()), 1);
+        game()->boss_beaten = boss;
+        game()->mode[3] = 2;
+        frame(); // the set-up
+        auto made = [](int number) {
+            int n = 0;
+            for (ObjectView* o : list(5))
+                if (o->routine == STAFF_PART_KIND && o->kind == 1 && o->number == number) ++n;
+            return n;
+        };
+        std::vector<int> first, second;
+        for (int t = 1; t <= 1500; ++t) {
+            const int a = made(0), b = made(6);
+            frame();
+            if (made(0) > a) first.push_back(t);
+            if (made(6) > b) second.push_back(t);
+        }
+        if (boss == 0) {
+            EXPECT_TRUE(first.empty() && second.empty()) << "no flashes for boss 0";
+            continue;
+        }
+        // Countdowns from 80 and 180, restarting at 160 and 360 once below 0.
+        EXPECT_EQ(first, (std::vector<int>{81, 242, 403, 564, 725, 886}));
+        EXPECT_EQ(second, (std::vector<int>{181, 542, 903}));
+    }
 }
 
 TEST_F(FlowEnding, KindThreesFlashFlipsAtItsBursts) {
