@@ -5,6 +5,7 @@
 #include "game/flow/tests/flow_fixture.h"
 #include "game/flow/tests/run_kit.h"
 #include "game/testkit/kit_whole_run.h"
+#include "game/flow/screens.h"
 #include "shell/host.h"
 #include "shell/run_words.h"
 #include <stdio.h>
@@ -42,9 +43,11 @@ struct Pass {
     std::vector<int> opponents;    // side 1's first member of each match
     int mini_boss_size = -1;       // the mini boss's team size
     int run_won_at_ending = -1, boss_beaten = -1;
-    std::vector<int> ending_steps;  // the ending's steps while its stage 1 ran
-    int staff_roll_end_mark = 0;    // the staff roll reached its end step
-    uint64_t third_fight_frame = 0; // a loop frame inside the third match's first round
+    std::vector<int> ending_steps;   // the ending's steps while its stage 1 ran
+    int staff_roll_end_mark = 0;     // the staff roll reached its end step
+    uint64_t third_fight_frame = 0;  // a loop frame inside the third match's first round
+    std::vector<std::string> quotes; // each win screen's quote once typed out (its two lines)
+    int wins_seen = 0;
 };
 
 Pass run_pass(void) {
@@ -54,6 +57,7 @@ Pass run_pass(void) {
     KitTrace trace;
     KitScreen last = KitScreen(-1);
     bool game_over_seen = false;
+    KitScreen last_frame_screen = KitScreen(-1);
     for (int n = 0; n < RUN_LIMIT; ++n) {
         kit_run_frames(1, KIT_WHOLE_RUN.pads, &trace);
         const KitScreen s = kit_screen_now();
@@ -92,6 +96,11 @@ Pass run_pass(void) {
             (p.ending_steps.empty() || p.ending_steps.back() != g->phase[0]))
             p.ending_steps.push_back(g->phase[0]);
         if (s == KIT_SCREEN_STAFF_ROLL && g->phase[0] == 2) p.staff_roll_end_mark = 1;
+        if (s == KIT_SCREEN_WIN && s != last_frame_screen && g->phase[0] == 0) ++p.wins_seen;
+        const QuoteState* q = scene_quote_state();
+        if (s == KIT_SCREEN_WIN && q->done && int(p.quotes.size()) < p.wins_seen)
+            p.quotes.push_back(std::string(q->typed_text) + "/" + (q->typed_text + 80));
+        last_frame_screen = s;
         if (!p.third_fight_frame && s == KIT_SCREEN_FIGHT && fighter(0)->stages_cleared == 2 &&
             g->phase[0] == 4 && g->match_frames == 30)
             p.third_fight_frame = kit_loop_frames();
@@ -146,6 +155,12 @@ TEST_F(WholeRun, FromPowerOnThroughEveryScreenToTheStaffRollGameOverAndTheAttrac
     EXPECT_EQ(p.boss_beaten, 0);
     EXPECT_EQ(p.ending_steps, (std::vector<int>{0, 3, 4, 5})) << "the scene script, then the ending script";
     EXPECT_EQ(p.staff_roll_end_mark, 1);
+    // Each win screen typed its winner's quote from the fixture quote file.
+    ASSERT_EQ(p.quotes.size(), 5u);
+    for (const std::string& quote : p.quotes) {
+        EXPECT_TRUE(quote.rfind("W0-", 0) == 0 || quote.rfind("W11-", 0) == 0) << quote;
+        EXPECT_NE(quote.find("/second line"), std::string::npos) << quote;
+    }
 }
 
 TEST_F(WholeRun, TwoPassesFromZeroedMemoryAgreeAtTheStaffRollsEndAndAtTheAttract) {
