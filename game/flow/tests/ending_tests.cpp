@@ -138,21 +138,22 @@ TEST_F(FlowEnding, TheCreditsPagesLastTheirLengthsThenFadeOut) {
 
 // A staff-roll text: line 1 colour row 2, size row 1, centred on 3 letters, letters 0, 10, 20;
 // line 2 empty; line 3 a letter, a space, a letter, the end mark; the end.
-std::vector<uint8_t> text(void) {
-    return {128 + 2, 144 + 1, 164, 0, 10, 20, 254, 254, 5, 127, 6, 241, 254, 255};
-}
-
-TEST_F(FlowEnding, TheStaffRollLaysOutItsLinesAndEndsToGameOver) {
+// With letter widths 0.5 (size row 0) and 0.25 (size row 1), in the staff roll's stage.
+void put_text(void) {
+    const std::vector<uint8_t> t = {128 + 2, 144 + 1, 164, 0, 10, 20, 254, 254, 5, 127, 6, 241, 254, 255};
     std::vector<uint8_t> bytes = kit_table_bytes("last_text");
-    std::vector<uint8_t> t = text();
     std::copy(t.begin(), t.end(), bytes.begin());
     ASSERT_EQ(kit_fill_table("last_text", bytes.data(), bytes.size()), 1);
     std::vector<uint8_t> widths(kit_table_bytes("letter_widths").size(), 0);
     const float w[2] = {0.5f, 0.25f};
     memcpy(widths.data(), w, sizeof w);
     ASSERT_EQ(kit_fill_table("letter_widths", widths.data(), widths.size()), 1);
-    game()->boss_beaten = 0;
-    game()->mode[3] = 2;
+    view(game_state())->boss_beaten = 0;
+    view(game_state())->mode[3] = 2;
+}
+
+TEST_F(FlowEnding, TheStaffRollLaysOutItsLinesAndEndsToGameOver) {
+    put_text();
     frame(); // the set-up
     EXPECT_EQ(game()->phase[0], 1);
     frame(); // the first line on the first frame
@@ -182,16 +183,7 @@ TEST_F(FlowEnding, TheStaffRollLaysOutItsLinesAndEndsToGameOver) {
 }
 
 TEST_F(FlowEnding, ALetterWithoutAnObjectStillMovesTheLinesX) {
-    std::vector<uint8_t> bytes = kit_table_bytes("last_text");
-    std::vector<uint8_t> t = text();
-    std::copy(t.begin(), t.end(), bytes.begin());
-    ASSERT_EQ(kit_fill_table("last_text", bytes.data(), bytes.size()), 1);
-    std::vector<uint8_t> widths(kit_table_bytes("letter_widths").size(), 0);
-    const float w[2] = {0.5f, 0.25f};
-    memcpy(widths.data(), w, sizeof w);
-    ASSERT_EQ(kit_fill_table("letter_widths", widths.data(), widths.size()), 1);
-    game()->boss_beaten = 0;
-    game()->mode[3] = 2;
+    put_text();
     frame(); // the set-up
     ASSERT_GT(kit_fill_object_pool(7), 0);
     frame(); // the first line: three letters, no object for any
