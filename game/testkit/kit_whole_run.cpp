@@ -142,7 +142,7 @@ uint32_t selection_press(uint64_t frame) {
     }
 }
 
-KitPads whole_pads(uint64_t frame) {
+KitPads run_pads(uint64_t frame, bool exchange) {
     KitPads pads = {{0, 0}};
     GameStateView* g = game();
     const bool eighth = frame % 8 == 0;
@@ -162,14 +162,14 @@ KitPads whole_pads(uint64_t frame) {
         if (eighth) pads.player[0] = PRESS_START;
         break;
     case KIT_SCREEN_FIGHT: {
-        // The driver's knock-out: side 1's fighter falls on the fixed fight frame, and side 0's
-        // comes out of the exchange with half its health (a won run of ordinary points: whole
-        // health in every round would pass the final boss's points before the last route match).
+        // The driver's knock-out: side 1's fighter falls on the fixed fight frame; in the
+        // ordinary run side 0's comes out of the exchange with half its health.
         if (g->phase[0] != 4 || g->match_frames != KIT_RUN_KNOCK_OUT_FRAME) break;
         FighterView* loser = fighter(1);
         FighterView* winner = fighter(0);
         if (loser->health > 0) loser->health = -1;
-        if (winner->health > winner->max_health / 2) winner->health = int16_t(winner->max_health / 2);
+        if (exchange && winner->health > winner->max_health / 2)
+            winner->health = int16_t(winner->max_health / 2);
         break;
     }
     case KIT_SCREEN_WIN:
@@ -183,8 +183,19 @@ KitPads whole_pads(uint64_t frame) {
 
 } // namespace
 
+namespace {
+KitPads whole_pads(uint64_t frame) {
+    return run_pads(frame, true);
+}
+KitPads perfect_pads(uint64_t frame) {
+    return run_pads(frame, false);
+}
+} // namespace
+
 const KitScenario KIT_WHOLE_RUN = {"the whole run from power-on to the staff roll and the attract",
                                    whole_setup, whole_pads};
+const KitScenario KIT_PERFECT_RUN = {"a perfect run through the final boss to the staff roll and the attract",
+                                     whole_setup, perfect_pads};
 
 KitScreen kit_screen_now(void) {
     const GameStateView* g = game();

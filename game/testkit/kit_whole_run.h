@@ -24,6 +24,10 @@
 enum : int32_t { KIT_RUN_KNOCK_OUT_FRAME = 60 };
 
 extern const KitScenario KIT_WHOLE_RUN;
+// The same run with side 0's fighter at whole health in every round: its points pass the final
+// boss's mark by the last route match, so the story scenes, the final boss and that boss's
+// ending follow.
+extern const KitScenario KIT_PERFECT_RUN;
 
 // The screen the game stands at, from its mode and phase bytes.
 enum KitScreen : int {

@@ -44,22 +44,23 @@ struct Pass {
     int mini_boss_size = -1;       // the mini boss's team size
     int run_won_at_ending = -1, boss_beaten = -1;
     std::vector<int> ending_steps;   // the ending's steps while its stage 1 ran
+    int final_boss = -1;             // GameState.final_boss as the story scenes began
     int staff_roll_end_mark = 0;     // the staff roll reached its end step
     uint64_t third_fight_frame = 0;  // a loop frame inside the third match's first round
     std::vector<std::string> quotes; // each win screen's quote once typed out (its two lines)
     int wins_seen = 0;
 };
 
-Pass run_pass(void) {
+Pass run_pass(const KitScenario& scenario = KIT_WHOLE_RUN) {
     Pass p;
     kit_reset();
-    KIT_WHOLE_RUN.setup();
+    scenario.setup();
     KitTrace trace;
     KitScreen last = KitScreen(-1);
     bool game_over_seen = false;
     KitScreen last_frame_screen = KitScreen(-1);
     for (int n = 0; n < RUN_LIMIT; ++n) {
-        kit_run_frames(1, KIT_WHOLE_RUN.pads, &trace);
+        kit_run_frames(1, scenario.pads, &trace);
         const KitScreen s = kit_screen_now();
         const GameStateView* g = game();
         if (s != last) {
@@ -74,6 +75,7 @@ Pass run_pass(void) {
                 p.opponents.push_back(fighter(1)->team[0]);
                 if (g->mini_boss_match) p.mini_boss_size = fighter(1)->team_size;
             }
+            if (s == KIT_SCREEN_STORY) p.final_boss = g->final_boss;
             if (s == KIT_SCREEN_ENDING && g->mode[3] == 0) {
                 p.run_won_at_ending = g->run_won;
                 p.boss_beaten = g->boss_beaten;
@@ -186,6 +188,31 @@ TEST_F(WholeRun, AStateSavedInTheThirdMatchReloadsToTheSameBytes600FramesOn) {
     kit_whole_run_end();
     const KitCheck loaded = kit_check_save_load(KIT_WHOLE_RUN, int(p.third_fight_frame), 600);
     EXPECT_EQ(loaded.equal, 1) << loaded.report;
+}
+
+TEST_F(WholeRun, APerfectRunMeetsTheFinalBossThroughTheStoryScenesAndEndsWithThatBossesEnding) {
+    const Pass p = run_pass(KIT_PERFECT_RUN);
+    ASSERT_FALSE(p.at_attract.empty());
+    // After the fifth route match: the story scenes, the final boss's match, its ending.
+    const std::vector<std::string> tail = {
+        "fight 2.1.2.2/0",     "story 2.1.2.4/0",  "battle set-up 2.1.2.0/0", "versus 2.1.2.1/0",
+        "fight 2.1.2.2/0",     "ending 2.1.4.0/0", "staff roll 2.1.4.2/0",    "ending 2.1.4.3/3",
+        "game over 2.1.5.0/0", "other 2.1.6.0/0",  "attract 1.0.0.0/0"};
+    ASSERT_GE(p.entries.size(), tail.size());
+    EXPECT_EQ(std::vector<std::string>(p.entries.end() - long(tail.size()), p.entries.end()), tail);
+    ASSERT_EQ(p.fight_stages.size(), 7u);
+    EXPECT_EQ(p.fight_stages[5], 7);
+    ASSERT_TRUE(p.final_boss == 0 || p.final_boss == 1) << "tier 1: the mini boss and the points";
+    EXPECT_EQ(p.fight_stages[6], 8) << "the final boss on stage 8";
+    EXPECT_EQ(p.opponents[6], p.final_boss ? 25 : 13);
+    EXPECT_EQ(p.boss_beaten, p.final_boss + 1);
+    EXPECT_EQ(p.run_won_at_ending, 1);
+    EXPECT_EQ(p.ending_steps, (std::vector<int>{0, 3, 4})) << "the hidden script";
+    const Pass again = run_pass(KIT_PERFECT_RUN);
+    const KitCheck attract =
+        kit_compare(p.at_attract, again.at_attract, p.place_attract, again.place_attract);
+    EXPECT_EQ(attract.equal, 1) << attract.report;
+    EXPECT_TRUE(p.trace == again.trace);
 }
 
 } // namespace
