@@ -153,6 +153,8 @@ void part_slash(ObjectView* o) {
                 ObjectView* v = view(flash);
                 v->x = v->y = 0;
                 v->z = 20;
+                entry(game_table_run_won_actor_turns(), 0, PLACE_ROW, v->rotation);
+                entry(game_table_run_won_actor_sizes(), 0, PLACE_ROW, v->scale);
                 v->colour[0] = 0;
                 v->colour[1] = v->colour[2] = v->colour[3] = 1;
                 v->draw_flags = 0x10420;
@@ -245,8 +247,11 @@ void part_drifting(ObjectView* o) {
     done(o);
 }
 void part_flash_holder(ObjectView* o) {
-    o->active = ramp()->flash != 0;
-    if (!o->active && o->story_frame_a++ > 0) o->substate = HIDDEN_STEP;
+    if (!ramp()->flash) {
+        obj_free(reinterpret_cast<Object*>(o));
+        return;
+    }
+    o->active = 1;
 }
 // Part 6: 600 frames of falling in all (story_frame_a counts them), shown and falling except at
 // ending step 14.

@@ -185,6 +185,36 @@ TEST_F(EndingMotion, ThePulsesColourIsHalfTheSineOfItsDegreesRoundedToABinaryAng
     EXPECT_EQ(gliding->active, 0);
 }
 
+TEST_F(EndingMotion, TheSlashsFlashTakesTurnAndSizeOfEntryZeroAndAFlashHolderGoesWithTheFlash) {
+    std::vector<uint8_t> turns = kit_table_bytes("run_won_actor_turns");
+    std::vector<uint8_t> sizes = kit_table_bytes("run_won_actor_sizes");
+    const float turn[3] = {10, 20, 30}, size[3] = {2, 3, 4};
+    memcpy(turns.data(), turn, 12);
+    memcpy(sizes.data(), size, 12);
+    ASSERT_EQ(kit_fill_table("run_won_actor_turns", turns.data(), turns.size()), 1);
+    ASSERT_EQ(kit_fill_table("run_won_actor_sizes", sizes.data(), sizes.size()), 1);
+    part(ENDING_PART_KIND, 2);
+    run(7); // six frames opening, then the shake's first
+    ObjectView* flash = nullptr;
+    for (ObjectView* o : list(5))
+        if (o->routine == ENDING_PART_KIND && o->kind == 16) flash = o;
+    ASSERT_NE(flash, nullptr);
+    EXPECT_EQ(std::vector<float>(flash->rotation, flash->rotation + 3), (std::vector<float>{10, 20, 30}));
+    EXPECT_EQ(std::vector<float>(flash->scale, flash->scale + 3), (std::vector<float>{2, 3, 4}));
+    EXPECT_EQ(flash->draw_flags, 0x10420u);
+    EXPECT_EQ(flash->figure_picture, 9);
+
+    SceneRamp* r = reinterpret_cast<SceneRamp*>(gmem_screen_sequence());
+    r->flash = 1;
+    ObjectView* holder = part(ENDING_PART_KIND, 5);
+    run(3);
+    ASSERT_TRUE(alive(holder));
+    EXPECT_EQ(holder->active, 1);
+    r->flash = 0;
+    run(1);
+    EXPECT_FALSE(alive(holder)) << "freed as the flash goes";
+}
+
 // ---- The walkers.
 
 struct WalkerCase {
