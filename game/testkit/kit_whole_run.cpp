@@ -48,8 +48,7 @@ Folders& folders(void) {
     return f;
 }
 
-// Rows of the scripted scenes' tables: 8-byte keys, 8-byte lines (frames, message, box, then
-// the line's end row).
+// An 8-byte key row of the scripted scenes: frames, then bytes 2-7.
 std::vector<uint8_t> key_row(int16_t frames, uint8_t b2, uint8_t b3, uint8_t b4, uint8_t b5, uint8_t b6,
                              uint8_t b7) {
     std::vector<uint8_t> row(8);
@@ -262,4 +261,5 @@ void kit_whole_run_end(void) {
     host_set_save_folder("");
     if (!f.saves.empty()) test_files::remove_tree(f.saves);
     f.saves.clear();
+    language_english = 1; // the program's own start value
 }

@@ -10,14 +10,15 @@
 //   kit_screen_now()                          // where the run stands
 //   kit_whole_run_end();                      // after the last pass: the folders removed
 //
-// The pad script reads only the game's state (never the loop frame's number beyond its
-// parity), so a run loaded from a state saved anywhere goes on alike. It presses Start on the
-// title, confirms arcade and the ratio team on the menu, picks groove 2 and the fighters 0 and
-// 11 with the finish cell and ratio choice 1 on the quick selection, presses Start through the
-// versus screens and the win screens' waits, and ends every fight by a knock-out of side 1's
-// fighter on fight frame KIT_RUN_KNOCK_OUT_FRAME (side 0's left at half its health). No final
-// boss follows: the run is won at the last route match. The set-up sets language_english to 0 (the
-// game's own quote file): the caller puts it back after the run.
+// The pad script reads only the game's state and the loop frame's place in every 8 (so that a
+// press is a new press), so a run loaded from a state saved anywhere goes on alike. It presses
+// Start on the title, confirms arcade and the ratio team on the menu, picks groove 2 and the
+// fighters 0 and 11 with the finish cell and ratio choice 1 on the quick selection, presses
+// Start through the versus screens and light kick through the win screens' waits, and ends
+// every fight by a knock-out of side 1's fighter on fight frame KIT_RUN_KNOCK_OUT_FRAME (side
+// 0's left at half its health). No final boss follows: the run is won at the last route match.
+// The set-up sets language_english to 0 (the game's own quote file); kit_whole_run_end puts it
+// back.
 #include "game/testkit/kit.h"
 #include <stdint.h>
 
@@ -58,5 +59,6 @@ const char* kit_screen_name(KitScreen screen);
 // by its end row, a line each, and a staff-roll text of three lines with its end mark.
 void kit_ending_fixture_scripts(void);
 
-// The folders the set-up made (the disc's and the save folder), removed.
+// The folders the set-up made (the disc's and the save folder) removed, no save folder set, and
+// language_english back at 1.
 void kit_whole_run_end(void);

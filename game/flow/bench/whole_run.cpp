@@ -11,7 +11,6 @@
 #include "runtime/bench/bench_timing.h"
 #include "runtime/game.h"
 #include "runtime/records.h"
-#include "shell/run_words.h"
 #include <stdio.h>
 #include <string.h>
 #include <vector>
@@ -42,6 +41,5 @@ int main() {
     for (int n = 1; n <= 3; ++n)
         pass(n);
     kit_whole_run_end();
-    language_english = 1;
     return 0;
 }

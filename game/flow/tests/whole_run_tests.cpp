@@ -7,7 +7,6 @@
 #include "game/testkit/kit_whole_run.h"
 #include "game/flow/screens.h"
 #include "shell/host.h"
-#include "shell/run_words.h"
 #include <stdio.h>
 
 namespace {
@@ -116,7 +115,6 @@ class WholeRun : public FlowTest {
   protected:
     void TearDown() override {
         kit_whole_run_end();
-        language_english = 1; // the program's own start value
         FlowTest::TearDown();
     }
 };
