@@ -270,16 +270,20 @@ void part_glide(ObjectView* o) {
     glide(o);
     done(o);
 }
+// Part 8: Object.item pictures of Object.number frames each (the period their product), the
+// picture's offset from base the stepper_frames key of the frame counter (story_frame_a); keys
+// past the table are not read.
 void part_flipbook(ObjectView* o) {
     o->active = 1;
     const int32_t period = int32_t(o->number) * o->item;
     const uint8_t* frames = game_table_stepper_frames();
-    const int32_t pictures = int32_t(game_table_size(frames) / 2);
+    const int32_t keys = int32_t(game_table_size(frames) / 2);
+    const int32_t pictures = o->item < keys ? int32_t(o->item) : keys;
     if (period > 0 && pictures > 0) {
         const int32_t t = gmath_mod(o->story_frame_a, period);
-        matchobj_point_picture(reinterpret_cast<Object*>(o),
-                               o->value + stage_keys_pick(reinterpret_cast<const int16_t*>(frames), period, t,
-                                                          pictures < 64 ? pictures : 64));
+        matchobj_point_picture(
+            reinterpret_cast<Object*>(o),
+            o->value + stage_keys_pick(reinterpret_cast<const int16_t*>(frames), period, t, pictures));
         o->story_frame_a = int16_t((t + 1) % period);
     }
     done(o);

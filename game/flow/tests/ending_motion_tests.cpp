@@ -215,6 +215,23 @@ TEST_F(EndingMotion, TheSlashsFlashTakesTurnAndSizeOfEntryZeroAndAFlashHolderGoe
     EXPECT_FALSE(alive(holder)) << "freed as the flash goes";
 }
 
+TEST_F(EndingMotion, AFlipbookStepsItsPicturesByTheStepperKeys) {
+    std::vector<uint8_t> steps = kit_table_bytes("stepper_frames");
+    const int16_t keys[3] = {0, 2, 5};
+    memcpy(steps.data(), keys, sizeof keys);
+    ASSERT_EQ(kit_fill_table("stepper_frames", steps.data(), steps.size()), 1);
+    ObjectView* o = part(ENDING_PART_KIND, 8);
+    o->value = 10;
+    o->number = 4; // frames a picture
+    o->item = 3;   // pictures
+    std::vector<int> pictures;
+    for (int n = 0; n < 14; ++n) {
+        run(1);
+        pictures.push_back(o->picture);
+    }
+    EXPECT_EQ(pictures, (std::vector<int>{10, 10, 10, 10, 12, 12, 12, 12, 15, 15, 15, 15, 10, 10}));
+}
+
 // ---- The walkers.
 
 struct WalkerCase {
