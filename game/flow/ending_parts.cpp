@@ -447,8 +447,9 @@ void part_watcher(ObjectView* o) {
     const int32_t s = ending_step();
     int32_t number;
     memcpy(&number, gmem_mode_value(), 4);
-    if (s == 3) matchobj_point_picture(reinterpret_cast<Object*>(o), 16);
-    o->active = (s == 4 || s == 5) && number != 33 && number != 35;
+    const bool shown_steps = s == 4 || s == 5;
+    if (s == 3 || (shown_steps && number == 34)) matchobj_point_picture(reinterpret_cast<Object*>(o), 16);
+    o->active = shown_steps && number != 33 && number != 35;
     done(o);
 }
 

@@ -232,6 +232,25 @@ TEST_F(EndingMotion, AFlipbookStepsItsPicturesByTheStepperKeys) {
     EXPECT_EQ(pictures, (std::vector<int>{10, 10, 10, 10, 12, 12, 12, 12, 15, 15, 15, 15, 10, 10}));
 }
 
+TEST_F(EndingMotion, TheWatcherShowsAtSteps4And5UnlessMessage33Or35IsUp) {
+    struct Case {
+        uint8_t step;
+        int32_t message;
+        int active, picture; // picture 7 unless it takes 16
+    } cases[] = {{3, -1, 0, 16}, {4, 33, 0, 7}, {4, 34, 1, 16}, {5, 35, 0, 7}, {5, 36, 1, 7}, {6, 34, 0, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.step) * 100 + c.message);
+        obj_free_all();
+        ObjectView* o = part(ENDING_PART_KIND, 20);
+        matchobj_point_picture(reinterpret_cast<Object*>(o), 7);
+        game()->phase[0] = c.step;
+        memcpy(gmem_mode_value(), &c.message, 4);
+        run(1);
+        EXPECT_EQ(o->active, c.active);
+        EXPECT_EQ(o->picture, c.picture);
+    }
+}
+
 // ---- The walkers.
 
 struct WalkerCase {
