@@ -138,9 +138,12 @@ TEST_F(FlowEnding, TheCreditsPagesLastTheirLengthsThenFadeOut) {
 
 // A staff-roll text: line 1 colour row 2, size row 1, centred on 3 letters, letters 0, 10, 20;
 // line 2 empty; line 3 a letter, a space, a letter, the end mark; the end.
-// With letter widths 0.5 (size row 0) and 0.25 (size row 1), in the staff roll's stage.
-void put_text(void) {
-    const std::vector<uint8_t> t = {128 + 2, 144 + 1, 164, 0, 10, 20, 254, 254, 5, 127, 6, 241, 254, 255};
+std::vector<uint8_t> text(void) {
+    return {128 + 2, 144 + 1, 164, 0, 10, 20, 254, 254, 5, 127, 6, 241, 254, 255};
+}
+// A staff-roll text (text() by default) with letter widths 0.5 (size row 0) and 0.25 (size row
+// 1), in the staff roll's stage.
+void put_text(const std::vector<uint8_t>& t = text()) {
     std::vector<uint8_t> bytes = kit_table_bytes("last_text");
     std::copy(t.begin(), t.end(), bytes.begin());
     ASSERT_EQ(kit_fill_table("last_text", bytes.data(), bytes.size()), 1);
@@ -180,6 +183,37 @@ TEST_F(FlowEnding, TheStaffRollLaysOutItsLinesAndEndsToGameOver) {
     EXPECT_EQ(game()->phase[0], 2);
     EXPECT_GE(until_game_over(2000), 0);
     EXPECT_EQ(game()->mode[2], 5);
+}
+
+TEST_F(FlowEnding, EachTextCodeMovesTheLineAsItsRangeSays) {
+    // One line each (widths 0.5 and 0.25 by size row), the letters' x.
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> line;
+        std::vector<float> x;
+    } cases[] = {
+        {"letters and a space", {1, 127, 2}, {0, 1.0f}},
+        {"160 sets x to 0", {1, 2, 160, 3}, {0, 0.5f, 0}},
+        {"161 sets x to 0", {1, 161, 2}, {0, 0}},
+        {"162 centres one letter", {162, 1}, {-0.25f}},
+        {"239 centres 78 letters", {239, 1}, {-19.5f}},
+        {"144-159 set the size row", {145, 1, 2}, {0, 0.25f}},
+        {"240 is skipped", {240, 1}, {0}},
+        {"242-253 are skipped", {1, 242, 253, 2}, {0, 0.5f}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> t = c.line;
+        t.insert(t.end(), {254, 255});
+        put_text(t);
+        frame(); // the set-up
+        frame(); // the line
+        std::vector<float> x;
+        for (ObjectView* o : letters())
+            x.push_back(o->x);
+        EXPECT_EQ(x, c.x);
+    }
 }
 
 TEST_F(FlowEnding, ALetterWithoutAnObjectStillMovesTheLinesX) {
