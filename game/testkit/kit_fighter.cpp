@@ -351,6 +351,23 @@ void kit_put_fighter(KitDisc& disc, const KitFighter& fighter) {
     kit_fill_table("fighter_file_numbers", numbers.data(), numbers.size());
 }
 
+void kit_put_route_fighters(KitDisc& disc, std::initializer_list<int> players) {
+    std::vector<int> characters(players);
+    for (const char* table : {"route_characters", "boss_route_characters"})
+        for (uint8_t c : kit_table_bytes(table))
+            characters.push_back(c);
+    const std::vector<uint8_t> bosses = kit_table_bytes("final_bosses");
+    for (size_t i = 0; i < 4 && i < bosses.size(); ++i)
+        characters.push_back(bosses[i]);
+    bool put[48] = {};
+    for (int c : characters) {
+        if (c < 0 || c >= 48 || put[c]) continue;
+        put[c] = true;
+        kit_put_fighter(disc, kit_fighter_standard(c));
+        kit_set_character(c, KitCharacter{});
+    }
+}
+
 int kit_put_fighter_loaded(int side, const KitFighter& fighter) {
     const std::vector<std::vector<uint8_t>> files = kit_fighter_files(fighter);
     int ok = 1;

@@ -26,6 +26,7 @@
 //     computer-script assembler, game/testkit/kit_cpu.h, makes them from a listing).
 #include "game/testkit/kit.h"
 #include <array>
+#include <initializer_list>
 #include <stdint.h>
 #include <vector>
 
@@ -146,6 +147,10 @@ std::vector<uint8_t> kit_tile_pixels(const KitTile& tile, int number);
 int kit_fighter_file_row(int character, int part);
 // The fighter's files in the folder with their rows, and its fighter_file_numbers entries.
 void kit_put_fighter(KitDisc& disc, const KitFighter& fighter);
+// Every fighter an arcade route can bring (the image's route characters, its route bosses and
+// its final bosses) and the players' own, each the standard builder fighter on the disc with its
+// per-character entries (KitCharacter{}). Each fighter is put once.
+void kit_put_route_fighters(KitDisc& disc, std::initializer_list<int> players);
 // The files straight into a side's place, as if the loader had read them (1 when they fit).
 int kit_put_fighter_loaded(int side, const KitFighter& fighter);
 
