@@ -240,6 +240,9 @@ void lobby_session_resume(void);
 // then marked to end), else 0.
 int lobby_start_update(void);
 
+// Performs one item of the online pages (its kind and index); also for made-up items.
+void lobby_item_activate(const OnlineCardItem* item);
+
 // ---- A player's replays card.
 
 enum {
