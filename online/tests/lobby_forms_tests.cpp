@@ -283,4 +283,9 @@ TEST_F(LobbyForms, TheOnlineTestsFormWordFillsAndSubmitsTheForm) {
     EXPECT_EQ(t.form[0], 0) << "the word is forgotten";
 }
 
+TEST_F(LobbyForms, AnUpdaterThatDoesNotStartLeavesTheProgramRunning) {
+    EXPECT_EQ(lobby_start_update(), 0); // no updater beside the tests
+    EXPECT_EQ(online_menu.quit_request, 0);
+}
+
 } // namespace

@@ -63,10 +63,19 @@ std::string replay_id(int i) {
     return id;
 }
 
+// The lobby's clock, starting a second before its 32-bit tick wraps; sleeps pass at once.
+uint64_t test_now;
+uint64_t clock_now(void) {
+    return test_now;
+}
+void clock_sleep(unsigned ms) {
+    test_now += ms;
+}
+const LobbyClock test_clock = {clock_now, clock_sleep};
+
 class LobbyReplays : public ::testing::Test {
   protected:
     test_files::TempFolder saves{"replays_card"};
-    online_test::TestClock clock;
     char kept_address[sizeof port_settings.lobby_address];
     char kept_saves[sizeof port_settings.saves_folder];
 
@@ -78,6 +87,8 @@ class LobbyReplays : public ::testing::Test {
         lobby_ui = {};
         memset(&lobby_ui_snapshot, 0, sizeof lobby_ui_snapshot);
         memset(&online_menu, 0, sizeof online_menu);
+        test_now = 0xFFFFFC18u;
+        lobby_set_clock(&test_clock);
         lobby_state_clear(LOBBY_IN);
         snprintf(lobby_ui_snapshot.own_name, LOBBY_NAME_SIZE, "Selfname");
         online_menu.lobby_state = 4;
@@ -86,6 +97,7 @@ class LobbyReplays : public ::testing::Test {
     void TearDown() override {
         lobby_dump_stop();
         lobby_state_clear(LOBBY_OFF);
+        lobby_set_clock(nullptr);
         memcpy(port_settings.lobby_address, kept_address, sizeof kept_address);
         memcpy(port_settings.saves_folder, kept_saves, sizeof kept_saves);
     }
@@ -187,11 +199,13 @@ TEST_F(LobbyReplays, AReplayAlreadySavedShowsAlreadySavedWithoutAFetch) {
     EXPECT_EQ(lobby_dump().sounds, std::vector<int>{147});
     EXPECT_STREQ(card().note, "Already saved.");
     EXPECT_EQ(replay_fetch_poll(), REPLAY_FETCH_IDLE) << "no fetch was started";
-    // The note shows 2,500 ms.
-    online_test::TestClock::advance(2499);
-    lobby_replays_card_update();
-    EXPECT_STREQ(card().note, "Already saved.");
-    online_test::TestClock::advance(1);
+    // The note shows 2,500 ms, across the tick's wrap.
+    for (int ms : {1, 2498}) {
+        test_now += ms;
+        lobby_replays_card_update();
+        EXPECT_STREQ(card().note, "Already saved.") << ms;
+    }
+    test_now += 1;
     lobby_replays_card_update();
     EXPECT_STREQ(card().note, "");
 }
