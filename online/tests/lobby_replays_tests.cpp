@@ -15,7 +15,7 @@
 #include "online/lobby_ui.h"
 #include "online/tests/lobby_dump.h"
 #include "online/tests/online_test_support.h"
-#include "replays/replay_text.h"
+#include "replays/tests/replay_test_support.h"
 #include "shell/cfg.h"
 #include "shell/tests/test_files.h"
 
@@ -23,33 +23,12 @@ namespace {
 
 // The summary of a valid online head, its lines joined by '|' as the lobby sends it.
 std::string online_summary(int stage) {
-    ReplayHead head;
-    replay_head_clear(&head);
-    head.format = 7;
-    snprintf(head.version, sizeof head.version, "2026.12.07.2");
-    snprintf(head.build, sizeof head.build, "2026.12.07.2");
-    head.edition = 1;
-    head.rules = 0xFE5E3F;
+    ReplayHead head = replay_test::local_head(600);
     head.stage = stage;
-    head.frames = 600;
     head.online = 1;
     head.set = 1;
     head.set_ft = 2;
-    for (int side = 0; side < 2; ++side) {
-        for (int m = 0; m < 4; ++m) {
-            head.sides[side].team[m] = int8_t(m < 3 ? 4 * m + side : -1);
-            head.sides[side].order[m] = int8_t(m < 3 ? m : -1);
-            head.sides[side].ratios[m] = int8_t(m < 3 ? 1 : -1);
-            head.sides[side].colours[m] = int8_t(m < 3 ? 2 : -1);
-        }
-        head.sides[side].groove = 1;
-        head.sides[side].size = 3;
-    }
-    replay_put_fingerprint(&head);
-    ReplayText t = {};
-    replay_write_head(&t, &head);
-    std::string text(t.data ? t.data : "", t.length);
-    replay_text_free(&t);
+    std::string text = replay_test::head_text(head);
     while (!text.empty() && text.back() == '\n')
         text.pop_back();
     for (char& c : text)
@@ -63,19 +42,10 @@ std::string replay_id(int i) {
     return id;
 }
 
-// The lobby's clock, starting a second before its 32-bit tick wraps; sleeps pass at once.
-uint64_t test_now;
-uint64_t clock_now(void) {
-    return test_now;
-}
-void clock_sleep(unsigned ms) {
-    test_now += ms;
-}
-const LobbyClock test_clock = {clock_now, clock_sleep};
-
 class LobbyReplays : public ::testing::Test {
   protected:
     test_files::TempFolder saves{"replays_card"};
+    online_test::TestClock clock;
     char kept_address[sizeof port_settings.lobby_address];
     char kept_saves[sizeof port_settings.saves_folder];
 
@@ -87,8 +57,8 @@ class LobbyReplays : public ::testing::Test {
         lobby_ui = {};
         memset(&lobby_ui_snapshot, 0, sizeof lobby_ui_snapshot);
         memset(&online_menu, 0, sizeof online_menu);
-        test_now = 0xFFFFFC18u;
-        lobby_set_clock(&test_clock);
+        // A second before the 32-bit tick wraps.
+        online_test::TestClock::advance(0xFFFFFC18u - online_test::TestClock::now());
         lobby_state_clear(LOBBY_IN);
         snprintf(lobby_ui_snapshot.own_name, LOBBY_NAME_SIZE, "Selfname");
         online_menu.lobby_state = 4;
@@ -97,7 +67,6 @@ class LobbyReplays : public ::testing::Test {
     void TearDown() override {
         lobby_dump_stop();
         lobby_state_clear(LOBBY_OFF);
-        lobby_set_clock(nullptr);
         memcpy(port_settings.lobby_address, kept_address, sizeof kept_address);
         memcpy(port_settings.saves_folder, kept_saves, sizeof kept_saves);
     }
@@ -201,11 +170,11 @@ TEST_F(LobbyReplays, AReplayAlreadySavedShowsAlreadySavedWithoutAFetch) {
     EXPECT_EQ(replay_fetch_poll(), REPLAY_FETCH_IDLE) << "no fetch was started";
     // The note shows 2,500 ms, across the tick's wrap.
     for (int ms : {1, 2498}) {
-        test_now += ms;
+        online_test::TestClock::advance(ms);
         lobby_replays_card_update();
         EXPECT_STREQ(card().note, "Already saved.") << ms;
     }
-    test_now += 1;
+    online_test::TestClock::advance(1);
     lobby_replays_card_update();
     EXPECT_STREQ(card().note, "");
 }
