@@ -202,14 +202,16 @@ TEST_F(LobbyForms, TheStartingPageFollowsTheLobbysState) {
     const struct {
         const char* room; // null: not connected
         int session_kept;
+        int test_player; // the online test's automatic player is on
         int page_state, tab, update_checks;
         std::vector<std::string> sent;
     } cases[] = {
-        {visible_room, 0, 5, 0, 0, {}},
-        {hidden_room, 0, 4, 1, 0, {}},
-        {"", 0, 4, 1, 0, {}},
-        {nullptr, 0, 0, 1, 1, {}},
-        {nullptr, 1, 3, 1, 1, {"session\t" + std::string(64, 'k')}},
+        {visible_room, 0, 0, 5, 0, 0, {}},
+        {hidden_room, 0, 0, 4, 1, 0, {}},
+        {"", 0, 0, 4, 1, 0, {}},
+        {nullptr, 0, 0, 0, 1, 1, {}},
+        {nullptr, 1, 0, 3, 1, 1, {"session\t" + std::string(64, 'k')}},
+        {nullptr, 1, 1, 3, 1, 1, {"test\tTester"}},
     };
     for (const auto& c : cases) {
         lobby_state_clear(LOBBY_OFF);
@@ -225,6 +227,9 @@ TEST_F(LobbyForms, TheStartingPageFollowsTheLobbysState) {
             lobby_account.keep = 1;
             memset(lobby_account.token, 'k', 64);
         }
+        demo_test_switches.role = c.test_player;
+        snprintf(demo_test_switches.name, sizeof demo_test_switches.name, "%s",
+                 c.test_player ? "Tester" : "");
         online_menu.lobby_state = 5;
         online_menu.tab = 3;
         lobby_ui.room_settings_shown = 1;
@@ -250,7 +255,7 @@ TEST_F(LobbyForms, TheStartingPageFollowsTheLobbysState) {
             EXPECT_EQ(lobby_ui.room_settings_shown, 0);
             EXPECT_EQ(d.items, "109:0");
         }
-        if (c.page_state == 3) {
+        if (c.page_state == 3 && !c.test_player) {
             EXPECT_STREQ(lobby_ui.account_text, "Selfname");
         }
         EXPECT_EQ(lobby_ui.opening, 0);
@@ -286,6 +291,17 @@ TEST_F(LobbyForms, TheOnlineTestsFormWordFillsAndSubmitsTheForm) {
 TEST_F(LobbyForms, AnUpdaterThatDoesNotStartLeavesTheProgramRunning) {
     EXPECT_EQ(lobby_start_update(), 0); // no updater beside the tests
     EXPECT_EQ(online_menu.quit_request, 0);
+}
+
+TEST_F(LobbyForms, ASessionThatIsNoLongerKeptGoesBackToTheSignInForm) {
+    online_menu.lobby_state = 3;
+    lobby_session_resume();
+    const LobbyDump d = lobby_dump();
+    EXPECT_TRUE(d.sent.empty());
+    EXPECT_EQ(d.page_state, 0);
+    EXPECT_EQ(d.message, "Please sign in again.");
+    EXPECT_EQ(d.message_error, 1);
+    EXPECT_EQ(d.sounds, std::vector<int>{146});
 }
 
 } // namespace
