@@ -51,6 +51,15 @@ class LobbyHosts : public ::testing::Test {
         std::ofstream(path) << script;
         return h.start(lobby.address(), "--lobby " + path);
     }
+    // The host again in the same folder (its account file kept), as the program's next start.
+    Host& again_in(Host& h) {
+        if (h.process.hProcess) {
+            CloseHandle(h.process.hProcess);
+            CloseHandle(h.process.hThread);
+            h.process = {};
+        }
+        return h;
+    }
     static int exit_code(const Host& h) {
         DWORD code = 259;
         return GetExitCodeProcess(h.process.hProcess, &code) ? int(code) : -1;
@@ -72,25 +81,21 @@ TEST_F(LobbyHosts, AStepThatCannotBeTakenEndsTheRun) {
     EXPECT_EQ(a.count("host: lobby: step 2 failed: no item of kind 157"), 1);
 }
 
+TEST_F(LobbyHosts, WithAutomaticSignInTheNextStartSignsInWithTheKeptSession) {
+    ASSERT_EQ(run(a, "open\nauto 1\n" + register_steps("maren1", "Maren").substr(5) + "frames 120\n"), 0);
+    ASSERT_EQ(lobby.count_prefix("register\tmaren1\t"), 1);
+    ASSERT_EQ(run(again_in(a), "open\nframes 120\n"), 0);
+    EXPECT_EQ(lobby.count_prefix("session\t"), 1) << "the kept session, with no form";
+    EXPECT_EQ(lobby.count_prefix("register\t"), 1);
+    EXPECT_EQ(a.count("host: lobby: sent session\\t*"), 1);
+}
+
 // Needs the per-frame page update, which moves the connecting page on to the lobby home.
 TEST_F(LobbyHosts, DISABLED_RegisterLandsOnTheLobbyHomeAndAutomaticSignInLandsThereAgain) {
-    ASSERT_EQ(run(a, "open\nselect 131\npress 0x8\n" + register_steps("maren1", "Maren").substr(5) +
-                         "until 4\nframes 30\n"),
+    ASSERT_EQ(run(a, "open\nauto 1\n" + register_steps("maren1", "Maren").substr(5) + "until 4\nframes 30\n"),
               0);
-    EXPECT_EQ(a.count("host: lobby: page 4 card 0"), 2);
-    Host again;
-    again.name = "Maren";
-    const std::string folder = a.folder.path;
-    const std::string path = a.folder / "lobby2.txt";
-    std::ofstream(path) << "open\nuntil 4\nframes 30\n";
-    std::string command =
-        "\"" + again.program + "\" \"" + folder + "\" Maren " + lobby.address() + " --lobby " + path;
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                               &again.process));
-    ASSERT_TRUE(again.wait(60000));
-    EXPECT_EQ(exit_code(again), 0);
+    ASSERT_EQ(run(again_in(a), "open\nuntil 4\nframes 30\n"), 0);
+    EXPECT_EQ(a.count("host: lobby: page 4 card 0"), 4);
     EXPECT_EQ(lobby.count_prefix("session\t"), 1);
 }
 

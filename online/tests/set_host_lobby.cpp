@@ -101,6 +101,10 @@ std::string step(const std::string& line) {
         const int at = first_of_kind(kind);
         if (at < 0) return "no item of kind " + std::to_string(kind);
         online_menu.selection = at;
+    } else if (word == "auto") {
+        int on = 0;
+        in >> on;
+        lobby_ui.automatic_sign_in = on != 0;
     } else if (word == "submit") {
         lobby_card_submit();
     } else if (word == "frames") {

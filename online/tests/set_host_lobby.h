@@ -12,6 +12,7 @@
 //                              the text into it with the field's rules
 //   item <kind> [index]        performs the item (lobby_item_activate)
 //   select <kind>              selects the first item of the kind
+//   auto <0|1>                 signing in automatically off or on (as item 131 would)
 //   submit                     the form or account card (lobby_card_submit)
 //   frames <n>                 n frames (each: lobby_page_update, then the item list rebuilt)
 //   until <state> [card] [s]   frames until the page state (and card) are reached, at most s
