@@ -8,7 +8,6 @@
 #include "game/flow/flow.h"
 
 #include <stdio.h>
-#include <string.h>
 
 #include "menus/menu_pages.h"
 #include "shell/tests/loop_replay_files.h"
@@ -572,10 +571,6 @@ TEST_F(LoopTest, GamesRequestsForPagesOpenThemWhenNothingElseRuns) {
 
 TEST_F(LoopTest, TheMenusOnlineRequestOpensTheLobbyPageOverIt) {
     start_game(2, 0, 1);
-    // The page starts the update check: at an address refused at once it contacts nothing.
-    char kept_address[sizeof port_settings.lobby_address];
-    memcpy(kept_address, port_settings.lobby_address, sizeof kept_address);
-    snprintf(port_settings.lobby_address, sizeof port_settings.lobby_address, "ws://127.0.0.1:0");
     menu_online_request = 1;
     passes(1);
     EXPECT_EQ(online_menu.page_open, 1) << "the lobby page opened";
@@ -590,7 +585,6 @@ TEST_F(LoopTest, TheMenusOnlineRequestOpensTheLobbyPageOverIt) {
     EXPECT_EQ(online_menu.page_open, 0);
     EXPECT_EQ(menu_online_request, 0);
     test_menu_close();
-    memcpy(port_settings.lobby_address, kept_address, sizeof kept_address);
 }
 
 TEST_F(LoopTest, ChosenReplayIsWatchedOnceThePanelsHaveClosed) {
