@@ -45,6 +45,8 @@ void lobby_sleep_ms(unsigned ms);
 struct LobbyTestHooks {
     // Each message lobby_send formatted, before it is queued (any thread).
     void (*sent)(const char* text, size_t length);
+    // Each hello as it is about to connect (it holds the password or the session token).
+    void (*hello)(const char* text);
     // Each buffer that held a secret, just after it was wiped and before it is freed or left:
     // the queue nodes, the formatting buffer, the pending hello, the unsealed account text.
     void (*wiped)(const void* bytes, size_t length, const char* what);

@@ -9,6 +9,7 @@
 
 #include "online/lobby_state.h"
 #include "online/online_menu.h"
+#include "replays/replay.h"
 
 enum {
     LOBBY_LOGIN_SIZE = 16,
@@ -128,6 +129,14 @@ struct LobbyUiState {
     char focused_copy[128];
     // The card under the message card (23) and its selection, 0 none.
     int32_t message_under_card, message_under_selection;
+    // The account forms: the form of the last hello (0 sign in, 1 create account, 2 forgot
+    // password), the name shown while connecting, and the page being opened (no confirm sound).
+    int32_t hello_form;
+    char account_text[LOBBY_NAME_SIZE];
+    int32_t opening;
+    // The lobby's counters as last seen by the pages (the change, notice, set and recovery
+    // counters of the snapshot): what came before the page opened is not shown again.
+    uint32_t seen_changes, seen_notices, seen_sets, seen_recovery;
 };
 extern LobbyUiState lobby_ui;
 // The lobby logic's snapshot of this frame (lobby_snapshot's copy); the pages read only this.
@@ -211,3 +220,74 @@ void lobby_show_message(const char* text, int error);
 // A message on the message card (sound 147) over the lobby or room page; elsewhere the
 // message line as an error.
 void lobby_show_card_message(const char* text);
+
+// ---- Opening the pages and the account forms.
+
+// Enters the online page (menu page 14): the lobby's counters so far marked as seen, the saved
+// login and name in the fields; straight to the lobby home or the room while still connected,
+// else the update check started and the kept session signed in with, or the sign-in form.
+void lobby_page_open(void);
+// Checks one form (0 sign in, 1 create account, 2 forgot password) and sends its hello: 1 when
+// sent (the page then connects and the password fields are wiped); else the reason is on the
+// message line and nothing is sent.
+int lobby_form_submit(int form);
+// Submits the open account card (11 rename, 12 the recovery code's password, 4 on to its
+// delete item) or, with no card, the form of the page state.
+void lobby_card_submit(void);
+// Signs in with the kept session and shows the connecting page.
+void lobby_session_resume(void);
+// Starts the updater for an update the player asked for: 1 when it started (the program is
+// then marked to end), else 0.
+int lobby_start_update(void);
+
+// Performs one item of the online pages (its kind and index); also for made-up items.
+void lobby_item_activate(const OnlineCardItem* item);
+
+// ---- A player's replays card.
+
+enum {
+    LOBBY_REPLAY_ROWS_MAX = LOBBY_REPLAYS_MAX,
+    LOBBY_REPLAY_ROWS_SHOWN = 4,
+    LOBBY_REPLAY_FILE_SIZE = 260,
+    LOBBY_REPLAY_NOTE_SIZE = 160,
+};
+
+// One replay the lobby keeps for the subject, read from an entry whose summary is a valid
+// online head.
+struct LobbyReplayRow {
+    char file_name[LOBBY_REPLAY_FILE_SIZE]; // where a save puts it
+    ReplayHead head;
+    int32_t result_shown;
+    int32_t saved; // the file is there
+    int32_t valid;
+    char id[REPLAY_FETCH_ID + 1];
+    int64_t date;
+};
+
+// The card's state (card 29). The pages draw rows [first_shown, first_shown + 4).
+struct LobbyReplaysCard {
+    char subject[LOBBY_NAME_SIZE];
+    LobbyReplayRow rows[LOBBY_REPLAY_ROWS_MAX];
+    int32_t row_count;
+    int32_t entries_taken; // entries of the lobby's list read so far, rows or not
+    int32_t selected, first_shown;
+    int32_t complete;     // every entry the lobby announced has come
+    uint32_t serial_seen; // the lobby's replay list counter last read
+    int32_t return_card;  // 7 or 21
+    char note[LOBBY_REPLAY_NOTE_SIZE];
+    uint32_t note_since; // lobby_clock_ms tick; the note shows 2,500 ms while note[0]
+    // The selection under the player card, kept across the way to this card and back.
+    int32_t under_selection, under_from_player_row;
+};
+extern LobbyReplaysCard lobby_replays_card;
+
+// Opens card 29 for the subject (lobby_ui.subject) from the open player or member card: the
+// rows emptied, the lobby asked, the list read on the next update.
+void lobby_replays_card_open(void);
+// Once a frame (from the page update): a finished save's note and saved marks, the note's
+// end, new entries of the lobby's list turned into rows, the selection kept in view.
+void lobby_replays_card_update(void);
+// The card's keys (MenuButtons) while card 29 is open.
+void lobby_replays_card_keys(uint32_t buttons);
+// Keeps the selection inside the rows and within the four rows shown.
+void lobby_replays_card_scroll(void);

@@ -18,10 +18,6 @@ static void set_told(const char* call) {
 void lobby_events_over_training(void) {
     set_told("lobby_events_over_training");
 }
-void lobby_page_open(void) {
-    online_menu.page_open = 1;
-    set_told("lobby_page_open");
-}
 
 // ---- The online set's switch words (online/online_words.h): what the set code will write;
 // tests set them.
