@@ -139,17 +139,18 @@ std::vector<uint8_t> file1(const KitFighter& k) {
     out.resize(objects_at + 4 * k.object_animations.size(), 0);
     for (size_t a = 0; a < k.object_animations.size(); ++a) {
         const KitAnimation& anim = k.object_animations[a];
+        const size_t size = anim.boxed ? 20 : 8;
         const size_t first = out.size();
         put_u32(out, objects_at + 4 * a, uint32_t(first));
         for (size_t i = 0; i < anim.frames.size(); ++i) {
             uint8_t flags = anim.frames[i].flags;
             if (i + 1 == anim.frames.size()) flags = uint8_t(flags | (anim.loop_to >= 0 ? 0x80 : 0x40));
             const std::vector<uint8_t> bytes = frame_bytes(anim.frames[i], flags);
-            append(out, bytes.data(), 8);
+            append(out, bytes.data(), size);
         }
         if (anim.loop_to >= 0) {
-            std::vector<uint8_t> next(8, 0);
-            put_u32(next, 0, uint32_t(first + 8 * size_t(anim.loop_to)));
+            std::vector<uint8_t> next(size, 0);
+            put_u32(next, 0, uint32_t(first + size * size_t(anim.loop_to)));
             append(out, next.data(), next.size());
         }
     }

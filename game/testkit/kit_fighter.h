@@ -48,6 +48,9 @@ struct KitFrame {
 struct KitAnimation {
     std::vector<KitFrame> frames;
     int loop_to = -1; // the frame a loop goes on with; -1: the animation ends
+    // In the object animations only: 1 writes 20-byte frames (a shot's boxed animation, with
+    // its hurt-box row at byte 8), else the part objects' 8-byte frames.
+    int boxed = 0;
 };
 
 // A sprite tile: cells of 8 x 8 4-bit pixels, l across and h down, with the mirroring sizes.

@@ -1,5 +1,6 @@
 #include "game/fighters/modules/module_list.h"
 #include "game/fighters/engine.h"
+#include "game/fighters/modules/fighter02.h"
 #include "shell/log.h"
 #include <string.h>
 
@@ -72,9 +73,13 @@ int fighter_install_modules(void) {
     return fighter_modules_install_list(list, count);
 }
 
-// No module is written yet: every fighter plays on its placeholder row. A written module adds
+// The written modules; every other fighter plays on its placeholder row. A written module adds
 // its {character, &descriptor, kinds, kind count} row here.
 const FighterModule* fighter_module_list(uint32_t* count) {
-    if (count) *count = 0;
-    return nullptr;
+    static FighterModule list[1];
+    uint32_t kinds02 = 0;
+    const FighterModuleKind* k02 = fighter02_kinds(&kinds02);
+    list[0] = FighterModule{2, &fighter02_descriptor, k02, kinds02};
+    if (count) *count = sizeof list / sizeof list[0];
+    return list;
 }
