@@ -13,9 +13,10 @@
 namespace {
 
 // Fighter 2 with a bank of 38 special animations (three frames of 2 that end, a cue of 1 on
-// the middle one), each frame's model naming its animation (bank 2's n: 200 + n), and six shot
-// animations (two boxed frames of 2 that end, model 300 + n).
-KitFighter fighter2(void) {
+// the middle one), each frame's model naming its animation (bank 2's n: 200 + n), and six object
+// animations (two frames of 2 that end, model 300 + n): boxed for the shots, or the intro
+// object's 8-byte frames.
+KitFighter fighter2(int boxed_objects = 1) {
     KitFighter k = kit_fighter_standard(2);
     k.banks[2].clear();
     for (int n = 0; n < 38; ++n) {
@@ -31,7 +32,7 @@ KitFighter fighter2(void) {
     k.object_animations.clear();
     for (int n = 0; n < 6; ++n) {
         KitAnimation a;
-        a.boxed = 1;
+        a.boxed = boxed_objects;
         a.frames.resize(2);
         for (KitFrame& f : a.frames) {
             f.duration = 2;
@@ -562,6 +563,127 @@ TEST_F(Fighter02, TheWinPoseByItsDrawAndTheFinishingOne) {
         EXPECT_EQ(v()->animation_number, c.animation);
         EXPECT_EQ(v()->win_pose_draw, c.draw_after);
     }
+}
+
+TEST_F(Fighter02, TheThrowsByPostureAndKind) {
+    KitFighter k = fighter2();
+    // The punch throw's frames: a mark of 3 on the second, the cue on the third of four.
+    KitAnimation& punch = k.banks[2][0];
+    punch.frames.push_back(punch.frames[2]);
+    punch.frames[1].cue = 0;
+    punch.frames[1].mark = 3;
+    punch.frames[2].cue = 1;
+    reset_records();
+    kit_load_fighter(0, k);
+    kit_load_fighter(1, kit_fighter_standard(12));
+    struct Case {
+        const char* name;
+        uint8_t posture, kind;
+        uint16_t held;
+        uint8_t number;
+        uint32_t model;
+        uint8_t faces_right_after;
+    };
+    const Case cases[] = {
+        {"the punch throw", 0, 0, 8, 0, 200, 1},
+        {"the kick throw", 0, 1, 8, 2, 203, 1},
+        {"the air throw", 1, 0, 0, 1, 201, 1},
+        {"the air throw with back held turns round", 1, 1, 8, 1, 201, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fighter_set_levels(f2(), 1, 2, 3, 0);
+        v()->faces_right = 1;
+        v()->attack_posture = c.posture;
+        v()->throw_kind = c.kind;
+        v()->held_for_moves = c.held;
+        v()->fighter02_part = 7;
+        fighter02_throw_steps(f2());
+        EXPECT_EQ(v()->state[3], 1);
+        EXPECT_EQ(v()->fighter02_part, 0);
+        EXPECT_EQ(v()->number, c.number);
+        EXPECT_EQ(v()->frame_model, c.model);
+        EXPECT_EQ(v()->faces_right, c.faces_right_after);
+    }
+    // The punch throw: the mark moves the thrower back, the cue grabs in front.
+    fighter_set_levels(f2(), 1, 2, 3, 0);
+    v()->attack_posture = 0;
+    v()->throw_kind = 0;
+    v()->faces_right = 1;
+    v()->x_fixed = 0;
+    v()->draw_order_override = 0;
+    fighter02_throw_steps(f2());
+    int32_t moved = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int32_t x = v()->x_fixed;
+        fighter02_throw_steps(f2());
+        moved += v()->x_fixed - x;
+    }
+    EXPECT_EQ(moved, -3 * 0x10000) << "three pixels toward the back";
+    EXPECT_EQ(v()->draw_order_override, 1);
+    // The kick throw ends with the opponent invulnerable.
+    fighter_set_levels(f2(), 1, 2, 3, 0);
+    v()->throw_kind = 1;
+    fighter(1)->invulnerable = 0;
+    for (int i = 0; i < 12 && v()->state[1] == 2; ++i)
+        fighter02_throw_steps(f2());
+    EXPECT_EQ(memcmp(v()->state, "\x01\x00\x00\x00", 4), 0);
+    EXPECT_EQ(fighter(1)->invulnerable, 1);
+    // A throw variant past the three runs nothing.
+    fighter_set_levels(f2(), 1, 2, 3, 1);
+    v()->number = 9;
+    const uint32_t model = v()->frame_model;
+    fighter02_throw_steps(f2());
+    EXPECT_EQ(v()->frame_model, model);
+}
+
+TEST_F(Fighter02, TheIntroObjectFallsInFromBehindWaitsAndIsKnockedAway) {
+    reset_records();
+    kit_load_fighter(0, fighter2(0));
+    kit_load_fighter(1, kit_fighter_standard(23));
+    fighter_set_levels(f2(), 1, 4, 0, 0);
+    v()->faces_right = 1;
+    v()->x_fixed = 0;
+    v()->y_fixed = 0;
+    v()->floor_y = 0;
+    fighter02_intro_pose(f2()); // chooses variant 2 (part 0 -> 1)
+    v()->action_timer = 0;
+    fighter02_intro_pose(f2()); // the object
+    ASSERT_EQ(kit_live_objects(v()->side, 0, 110), 1);
+    const LayerObjects* lists = reinterpret_cast<const LayerObjects*>(gmem_layer_objects());
+    Object* o = nullptr;
+    for (Object* p = lists->first[0]; p; p = view(p)->next)
+        if (view(p)->routine == 110) o = p;
+    ASSERT_NE(o, nullptr);
+    ObjectView* ov = view(o);
+    ov->scale[0] = ov->scale[1] = 1.0f;
+    auto run = [&] { ObjectKindTable[110](o, 110); };
+    run(); // init
+    EXPECT_EQ(ov->whole_x, -128) << "behind a fighter facing right";
+    EXPECT_EQ(ov->whole_y, 64);
+    EXPECT_EQ(ov->frame_model, 300);
+    int frames = 0;
+    while (ov->stage == 0 && frames < 200) {
+        run();
+        ++frames;
+    }
+    EXPECT_EQ(ov->stage, 1) << "landed";
+    EXPECT_EQ(ov->frame_model, 301);
+    run();
+    EXPECT_EQ(ov->stage, 1) << "waits for the signal";
+    v()->action_timer_2 = 1;
+    run();
+    EXPECT_EQ(ov->stage, 2);
+    EXPECT_EQ(ov->frame_model, 303);
+    v()->character_flag = 1;
+    run();
+    EXPECT_EQ(ov->stage, 3);
+    EXPECT_EQ(ov->frame_model, 302);
+    EXPECT_EQ(view(reinterpret_cast<Fighter*>(o))->speed_x, -0x40000) << "away from the facing";
+    // A team change (the owner's character no longer the object's) frees it at once.
+    v()->character = 9;
+    run();
+    EXPECT_EQ(kit_live_objects(v()->side, 0, 110), 0);
 }
 
 // ---------------------------------------------------------------- through the harness
