@@ -46,7 +46,8 @@ enum : uint32_t {
     FRAME_CUE_BYTE = 3,
     FIRST_PART_BYTE = 18,
     SECOND_PART_BYTE = 19,
-    OBJECT_TABLE_AT = 12, // in the animation block: the offset of the object animations' table
+    BOXED_TABLE_AT = 8,   // in the animation block: the offset of the boxed animations' table
+    OBJECT_TABLE_AT = 12, // ... and of the object animations' table
     GRAPHICS_ANIMATIONS = 5,
     FLAG_TINT = 0x400,
     FLAG_FADED = 0x20,
@@ -670,20 +671,33 @@ void fighter_part_follow_frame(Object* part) {
     copy_place(o, fv(owner));
 }
 
-const uint32_t* fighter_object_animations(const void* graphics) {
+namespace {
+
+// The animation table at header word at of a graphics record's animation block (entry 5).
+const uint32_t* animation_table(const void* graphics, uint32_t at) {
     const uint8_t* block = nullptr;
     if (graphics && gmem_holds(static_cast<const uint8_t*>(graphics) + 8 * GRAPHICS_ANIMATIONS, 8))
         memcpy(&block, static_cast<const uint8_t*>(graphics) + 8 * GRAPHICS_ANIMATIONS, sizeof block);
-    if (!block || !gmem_holds(block, OBJECT_TABLE_AT + 4)) {
+    if (!block || !gmem_holds(block, at + 4)) {
         once(&g_bad_table, "a part without an animation block", 0);
         return nullptr;
     }
     int32_t offset;
-    memcpy(&offset, block + OBJECT_TABLE_AT, 4);
+    memcpy(&offset, block + at, 4);
     const uint8_t* table = block + offset;
     if (!gmem_holds(table, 4)) {
-        once(&g_bad_table, "a part's object animations outside the game's memory", offset);
+        once(&g_bad_table, "an animation table outside the game's memory", offset);
         return nullptr;
     }
     return reinterpret_cast<const uint32_t*>(table);
+}
+
+} // namespace
+
+const uint32_t* fighter_object_animations(const void* graphics) {
+    return animation_table(graphics, OBJECT_TABLE_AT);
+}
+
+const uint32_t* fighter_boxed_animations(const void* graphics) {
+    return animation_table(graphics, BOXED_TABLE_AT);
 }

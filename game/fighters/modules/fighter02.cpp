@@ -1002,9 +1002,8 @@ void shot_place(Fighter* shot, Fighter* parent, float ahead, float up) {
     s->y_fixed = add(p->y_fixed, pixels(up, p->scale[1]));
 }
 
-// A shot's boxed animations are entries of its owner's object animations (20-byte frames).
 const uint32_t* shot_animations(Fighter* parent) {
-    return fighter_object_animations(fv(parent)->graphics);
+    return fighter_boxed_animations(fv(parent)->graphics);
 }
 
 void shot_animation(Fighter* shot, Fighter* parent, uint32_t number) {

@@ -1027,7 +1027,7 @@ void hitbox_init(Object* object) {
     hit_select_box_set_row(box, 0);
     b->health = 255;
     memset(b->projectile_marks, 0, sizeof b->projectile_marks);
-    if (const uint32_t* table = fighter_object_animations(p->graphics))
+    if (const uint32_t* table = fighter_boxed_animations(p->graphics))
         anim_set_boxed(reinterpret_cast<Shot*>(box), table, 0);
     b->draw_mark = 1;
     b->palette_slot = p->palette_slot;

@@ -14,9 +14,8 @@ namespace {
 
 // Fighter 2 with a bank of 38 special animations (three frames of 2 that end, a cue of 1 on
 // the middle one), each frame's model naming its animation (bank 2's n: 200 + n), and six object
-// animations (two frames of 2 that end, model 300 + n): boxed for the shots, or the intro
-// object's 8-byte frames.
-KitFighter fighter2(int boxed_objects = 1) {
+// and six boxed animations (two frames of 2 that end, model 300 + n).
+KitFighter fighter2(void) {
     KitFighter k = kit_fighter_standard(2);
     k.banks[2].clear();
     for (int n = 0; n < 38; ++n) {
@@ -32,7 +31,6 @@ KitFighter fighter2(int boxed_objects = 1) {
     k.object_animations.clear();
     for (int n = 0; n < 6; ++n) {
         KitAnimation a;
-        a.boxed = boxed_objects;
         a.frames.resize(2);
         for (KitFrame& f : a.frames) {
             f.duration = 2;
@@ -40,6 +38,7 @@ KitFighter fighter2(int boxed_objects = 1) {
         }
         k.object_animations.push_back(a);
     }
+    k.boxed_animations = k.object_animations;
     return k;
 }
 
@@ -639,7 +638,7 @@ TEST_F(Fighter02, TheThrowsByPostureAndKind) {
 
 TEST_F(Fighter02, TheIntroObjectFallsInFromBehindWaitsAndIsKnockedAway) {
     reset_records();
-    kit_load_fighter(0, fighter2(0));
+    kit_load_fighter(0, fighter2());
     kit_load_fighter(1, kit_fighter_standard(23));
     fighter_set_levels(f2(), 1, 4, 0, 0);
     v()->faces_right = 1;

@@ -12,7 +12,7 @@
 namespace {
 
 // Fighter 6 with 47 special animations of frames of 1 (cues given by a test), each frame's
-// model naming its animation (200 + n), and one boxed object animation.
+// model naming its animation (200 + n), and one object and one boxed animation.
 KitFighter fighter6(void) {
     KitFighter k = kit_fighter_standard(6);
     k.banks[2].clear();
@@ -26,10 +26,10 @@ KitFighter fighter6(void) {
         a.frames[1].cue = 1;
         k.banks[2].push_back(a);
     }
-    KitAnimation box;
-    box.boxed = 1;
-    box.frames.resize(2);
-    k.object_animations.assign(1, box);
+    KitAnimation picture;
+    picture.frames.resize(2);
+    k.object_animations.assign(1, picture);
+    k.boxed_animations.assign(1, picture);
     return k;
 }
 // Animation n's cues, frame by frame (frames of 1).
