@@ -15,7 +15,8 @@
 //     then the tile table and the model table (each u32 offsets from the table's own start,
 //     the first one the table's length), the packed tiles, the sprite models, the palettes
 //     (192 bytes a colour) and the fourth table's bytes;
-//   file 1 (+0x150000): u32 offset of the bank table; the bank table (u32 offsets of each
+//   file 1 (+0x150000): u32 offsets of the bank table (word 0), the boxed animations' table
+//     (word 2) and the object animations' table (word 3); the bank table (u32 offsets of each
 //     bank's animation table); the animation tables (u32 offsets of each animation's first
 //     frame); the 20-byte frames, a looping animation's last frame followed by the u32 offset
 //     of the frame it goes on with;
@@ -95,6 +96,8 @@ struct KitFighter {
     // The object animations (the part objects' table, 8-byte frames: duration, flags, mark,
     // cue and model of each KitFrame), by number.
     std::vector<KitAnimation> object_animations;
+    // The boxed animations (the shots' table: 20-byte frames with the hurt-box row), by number.
+    std::vector<KitAnimation> boxed_animations;
     std::vector<KitTile> tiles;                // by tile number
     std::vector<std::vector<KitPiece>> models; // by model number (at least one piece each)
     int colours = 2;                           // palettes: 192 bytes a colour
