@@ -411,7 +411,7 @@ void lobby_page_fade_step(void) {
         if (f.overlay >= 255) {
             f.state = 4;
             f.target = 0;
-            if (lobby_ui.waiting_in_training) {
+            if (training_match_state.waiting) {
                 if (menu_game.enter_training) menu_game.enter_training(1);
                 close_everything();
                 f.state = 0;

@@ -39,7 +39,8 @@ struct NetsetInterim {
     int matches_finished;
     int delays[2]; // netset_score_info's two delays
     uint32_t random_start;
-    int drawn_note; // the last netset_pictures_lost flag, -1 none
+    int drawn_note;          // the last netset_pictures_lost flag, -1 none
+    char unreached_name[16]; // netset_unreached_name's name, given once (empty none)
 };
 extern NetsetInterim netset_interim;
 
@@ -48,26 +49,11 @@ extern NetsetInterim netset_interim;
 struct OnlineMenuInterim {
     uint32_t buttons_answer; // lobby_page_on_buttons' answer
     uint32_t last_buttons;   // the buttons it was last given
-    int updates;             // lobby_page_update calls
     int left_set;            // the last netset_leave argument, -1 none
     int field_steps;         // the sum of lobby_field_step directions
     char typed[64];          // what lobby_field_type_char typed
-    int stop_searches;
-    int back_to_lobby;
-    // The lobby pages' white fade step (lobby_page_fade_step), which the per-frame update runs
-    // after the overlay; set by the start-up, as the pages lie beside this library.
-    void (*fade_step)(void);
 };
 extern OnlineMenuInterim online_menu_interim;
-
-// The matchmaking of training as the HUD reads it: training waits for a match, the lobby's
-// last state says it is searching, a match offer card is shown over training. Filled by tests.
-struct TrainingMatchState {
-    int32_t waiting;
-    int32_t searching;
-    int32_t offer_open;
-};
-extern TrainingMatchState training_match_state;
 
 #include "online/lobby_ui.h"
 
