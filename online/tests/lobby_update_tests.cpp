@@ -774,4 +774,77 @@ TEST_F(LobbyUpdate, AFriendRequestOpensItsCardWithItsSound) {
     EXPECT_EQ(now.friend_asker[0], 0) << "the lobby forgot it";
 }
 
+TEST_F(LobbyUpdate, ASetStartingInTheRoomShowsItsTwoPlayersAndAsksTheirStatisticsOnce) {
+    room({"Aa", "Bb", "Selfname"});
+    page(5);
+    frames();
+    sent();
+    room({"Aa", "Bb", "Selfname"}, {}, 1);
+    frames(3);
+    EXPECT_EQ(online_menu.card, 5);
+    EXPECT_STREQ(lobby_ui.set_names[0], "Aa");
+    EXPECT_STREQ(lobby_ui.set_names[1], "Bb");
+    EXPECT_EQ(sent(), (std::vector<std::string>{"stats\tAa", "stats\tBb"}));
+}
+
+TEST_F(LobbyUpdate, EditingIsSentWhenTheHostShowsTheSettingsRowsAndForgottenOnLeaving) {
+    room({"Selfname", "Guest"});
+    page(5);
+    frames();
+    sent();
+    lobby_ui.room_settings_shown = 1;
+    frames(2);
+    EXPECT_EQ(sent(), std::vector<std::string>{"editing\t1"});
+    lobby_ui.room_settings_shown = 0;
+    frames();
+    EXPECT_EQ(sent(), std::vector<std::string>{"editing\t0"});
+    lobby_ui.room_settings_shown = 1;
+    frames();
+    sent();
+    live([](LobbyState& s) { s.room = {}; });
+    frames(2);
+    EXPECT_TRUE(sent().empty()) << "leaving forgets it without a word";
+}
+
+TEST_F(LobbyUpdate, AnAccountDeletedOrSignedOutElsewhereReturnsToTheSignInForm) {
+    struct Case {
+        int deleted, signed_out;
+        const char* text;
+    } cases[] = {{1, 0, "Account deleted."}, {0, 1, "Signed out."}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        lobby_state_clear(LOBBY_IN);
+        page(4);
+        frames();
+        live([&](LobbyState& s) {
+            s.connection = LOBBY_ENDED;
+            s.deleted = c.deleted, s.signed_out = c.signed_out;
+        });
+        frames();
+        EXPECT_EQ(online_menu.lobby_state, 0);
+        EXPECT_STREQ(lobby_ui.message, c.text);
+        EXPECT_EQ(lobby_ui.message_is_error, 0);
+    }
+}
+
+TEST_F(LobbyUpdate, ANewRecoveryCodeOpensItsCardFromTheAccountCards) {
+    struct Case {
+        int card, opened;
+    } cases[] = {{10, 1}, {12, 1}, {0, 1}, {19, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.card);
+        page(4, c.card);
+        frames();
+        sounds(), log.mark();
+        live([](LobbyState& s) {
+            snprintf(s.recovery_code, sizeof s.recovery_code, "ABCD-EFGH");
+            s.recovery_count++;
+        });
+        frames();
+        EXPECT_EQ(online_menu.card, c.opened ? 13 : c.card);
+        EXPECT_EQ(log.count("online: the recovery code shown"), c.opened);
+        EXPECT_EQ(sounds(), c.opened ? std::vector<std::string>{"146"} : std::vector<std::string>{});
+    }
+}
+
 } // namespace
