@@ -262,6 +262,9 @@ extern LobbyUpdateState lobby_update;
 uint32_t lobby_tick(void);
 // The menu is open on the online page (page 14 with the online page flag).
 int lobby_page_shown(void);
+// The menu and the online page closed at once (no fade), with no focus and no card over the
+// game.
+void lobby_close_pages(void);
 // Whole seconds left to answer the pending offer, rounded up; 0 with none or past its deadline.
 int lobby_offer_seconds_left(void);
 // Searches again: "seek" 1, or back into training while waiting there.

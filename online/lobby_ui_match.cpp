@@ -32,16 +32,6 @@ int reached(uint32_t now, uint32_t mark) {
     return (int32_t)(now - mark) >= 0;
 }
 
-void close_pages(void) {
-    menu_state.open = 0;
-    menu_state.ctx_online_pages = 0;
-    menu_state.field_text = nullptr;
-    menu_state.redraw = 1;
-    online_menu.page_open = 0;
-    training_match_state.card_over_game = 0;
-    lobby_drop_focus();
-}
-
 void back_to_online_page(void) {
     if (menu_state.page != MENU_PAGE_ONLINE) menu_set_page(MENU_PAGE_ONLINE, 0);
 }
@@ -189,6 +179,16 @@ uint32_t lobby_tick(void) {
     return (uint32_t)lobby_clock_ms();
 }
 
+void lobby_close_pages(void) {
+    menu_state.open = 0;
+    menu_state.ctx_online_pages = 0;
+    menu_state.field_text = nullptr;
+    menu_state.redraw = 1;
+    online_menu.page_open = 0;
+    training_match_state.card_over_game = 0;
+    lobby_drop_focus();
+}
+
 int lobby_page_shown(void) {
     return menu_state.open && menu_state.page == MENU_PAGE_ONLINE && online_menu.page_open;
 }
@@ -289,7 +289,7 @@ void lobby_over_training_step(void) {
     if ((lobby_page_shown() && !t.card_over_game) || (!t.waiting && !t.card_over_game)) return;
     // 1. The card over the game was answered.
     if (t.card_over_game && online_menu.card == 0 && !t.waiting) {
-        close_pages();
+        lobby_close_pages();
         online_menu.lobby_state = 4;
         return;
     }
@@ -333,7 +333,7 @@ void lobby_over_training_step(void) {
             lobby_play_notice_sound("MatchFound");
             log_line("online: matchmaking: an offer over training (%s)", s.offer.opponent);
         } else if (t.card_over_game && online_menu.card == 0) {
-            close_pages();
+            lobby_close_pages();
             online_menu.lobby_state = 4;
         }
         return;

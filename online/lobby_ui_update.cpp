@@ -48,15 +48,6 @@ void redraw(void) {
     menu_state.redraw = 1;
 }
 
-void close_pages(void) {
-    menu_state.open = 0;
-    menu_state.ctx_online_pages = 0;
-    menu_state.field_text = nullptr;
-    redraw();
-    online_menu.page_open = 0;
-    training_match_state.card_over_game = 0;
-}
-
 void wipe_fields(void) {
     lobby_wipe(lobby_ui.password, sizeof lobby_ui.password, "the password field");
     lobby_wipe(lobby_ui.password_again, sizeof lobby_ui.password_again, "the password-again field");
@@ -614,8 +605,7 @@ void lobby_page_update(void) {
         online_menu.card = 0;
         lobby_white_fade.state = 0;
         lobby_white_fade.overlay = lobby_white_fade.target = 0;
-        lobby_drop_focus();
-        close_pages();
+        lobby_close_pages();
         return;
     }
     const int leaving = lobby_white_fade.state == 3 || lobby_white_fade.state == 4;

@@ -21,6 +21,7 @@
 #include "online/lobby_ui.h"
 #include "online/netset_hooks.h"
 #include "online/online_interim.h"
+#include "online/tests/netset_test_clock.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
@@ -32,21 +33,11 @@
 
 namespace {
 
-uint64_t test_now;
-uint64_t clock_now(void) {
-    return test_now;
-}
-void clock_sleep(unsigned ms) {
-    test_now += ms;
-}
-const LobbyClock test_clock = {clock_now, clock_sleep};
+const LobbyClock test_clock = {netset_test::now_ms, netset_test::sleep_ms};
 
-std::vector<std::string> g_sent, g_sounds;
+std::vector<std::string> g_sounds;
 int g_bank_loads;
 
-void note_sent(const char* text, size_t length) {
-    g_sent.emplace_back(text, length);
-}
 void note_sound(int n) {
     g_sounds.push_back(std::to_string(n));
 }
@@ -73,16 +64,16 @@ class LobbyUpdate : public ::testing::Test {
         memset(gmem_base(), 0, GMEM_COMMITTED);
         gmem_set_game_state_ref();
         settings()->sound_effects = 1;
-        game(2, 3);                    // training runs
-        test_now = (1ull << 32) - 500; // every wait below crosses the tick's wrap
+        game(2, 3);                            // training runs
+        netset_test::now = (1ull << 32) - 500; // every wait below crosses the tick's wrap
         lobby_set_clock(&test_clock);
         lobby_state_clear(LOBBY_IN);
         lobby_lock();
         memset(&lobby_account, 0, sizeof lobby_account);
         lobby_unlock();
         live([](LobbyState& s) { snprintf(s.own_name, sizeof s.own_name, "Selfname"); });
-        g_sent.clear(), g_sounds.clear(), g_bank_loads = 0;
-        lobby_test_hooks.sent = note_sent;
+        netset_test::lobby.clear(), g_sounds.clear(), g_bank_loads = 0;
+        lobby_test_hooks.sent = netset_test::lobby_sent;
         menu_game.sound = note_sound;
         app_counters.loop_frames = 1;
         netset_hooks.host_load_whole_file = load_bank;
@@ -162,10 +153,10 @@ class LobbyUpdate : public ::testing::Test {
         for (int i = 0; i < n; i++)
             lobby_page_update();
     }
-    static void after_ms(uint64_t ms) { test_now += ms; }
+    static void after_ms(uint64_t ms) { netset_test::now += ms; }
     // The sounds and messages since the last look, then forgotten.
     static std::vector<std::string> sounds(void) { return std::exchange(g_sounds, {}); }
-    static std::vector<std::string> sent(void) { return std::exchange(g_sent, {}); }
+    static std::vector<std::string> sent(void) { return std::exchange(netset_test::lobby, {}); }
     void pack(const std::vector<std::string>& names) {
         CreateDirectoryA((folder / "data").c_str(), nullptr);
         CreateDirectoryA((folder / "data\\ASSETS").c_str(), nullptr);
