@@ -228,7 +228,7 @@ struct LobbyUpdateState {
     int32_t started; // a snapshot was taken since the pages opened
     uint32_t changes_seen, set_messages_seen, offer_end_seen, recovery_seen, notice_seen, found_seen;
     int32_t offer_seconds_shown, search_seconds_shown, restart_seconds_shown;
-    int32_t offer_shown_id; // the offer card 18 was opened for, -1 none
+    int32_t offer_card_shown; // card 18 was opened for the pending offer
     // The announced restart and the reconnection after it.
     int32_t restart_known;
     uint32_t restart_at, reconnect_at;

@@ -52,7 +52,7 @@ void rebuild_keeping_kind(void) {
 
 void note_offer_seen(void) {
     lobby_update.offer_seconds_shown = lobby_offer_seconds_left();
-    lobby_update.offer_shown_id = lobby_ui_snapshot.offer.id;
+    lobby_update.offer_card_shown = 1;
     lobby_ui.offer_first_seen = lobby_clock_ms();
 }
 
@@ -69,10 +69,10 @@ void offer_step(void) {
     const LobbyOffer& offer = lobby_ui_snapshot.offer;
     if (!offer_pending()) {
         if (m.card == 18) lobby_card_close();
-        lobby_update.offer_shown_id = -1;
+        lobby_update.offer_card_shown = 0;
         return;
     }
-    const int over_offer = m.card == 8 && lobby_update.offer_shown_id == offer.id;
+    const int over_offer = m.card == 8 && lobby_update.offer_card_shown; // the delay card over 18
     if (m.card != 18 && m.card != 5 && !over_offer && offer.state != LOBBY_OFFER_REFUSED_LATE) {
         back_to_online_page();
         if (m.card != 0) lobby_card_close();

@@ -583,7 +583,6 @@ void lobby_text_with_name(char* out, size_t size, const char* text, const char* 
 
 void lobby_update_reset(void) {
     lobby_update = LobbyUpdateState{};
-    lobby_update.offer_shown_id = -1;
 }
 
 void lobby_page_update(void) {

@@ -18,6 +18,7 @@
 #include "online/lobby_internal.h"
 #include "online/lobby_test.h"
 #include "online/lobby_udp.h"
+#include "online/nat.h"
 #include "online/lobby_ui.h"
 #include "online/netset_hooks.h"
 #include "online/online_interim.h"
@@ -836,6 +837,36 @@ TEST_F(LobbyUpdate, ANewRecoveryCodeOpensItsCardFromTheAccountCards) {
         EXPECT_EQ(log.count("online: the recovery code shown"), c.opened);
         EXPECT_EQ(sounds(), c.opened ? std::vector<std::string>{"146"} : std::vector<std::string>{});
     }
+}
+
+TEST_F(LobbyUpdate, TheFirewallCardIsOfferedOnceARunAndTheAdditionsResultToldOnce) {
+    page(4);
+    frames();
+    nat_firewall_set_state_for_tests(FIREWALL_KEEPS_OUT);
+    frames();
+    EXPECT_EQ(online_menu.card, 9);
+    lobby_card_close();
+    frames(2);
+    EXPECT_EQ(online_menu.card, 0) << "once a run";
+    struct Case {
+        int result;
+        const char* text;
+        int error;
+    } cases[] = {{FIREWALL_ADDED, "Windows Firewall lets the game through now.", 0},
+                 {FIREWALL_NOT_ADDED, "Windows Firewall still keeps other players' games out.", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        nat_firewall_set_state_for_tests(FIREWALL_ADDING);
+        frames();
+        nat_firewall_set_state_for_tests(c.result);
+        frames();
+        EXPECT_STREQ(lobby_ui.message, c.text);
+        EXPECT_EQ(lobby_ui.message_is_error, c.error);
+        lobby_ui.message[0] = 0;
+        frames();
+        EXPECT_STREQ(lobby_ui.message, "") << "told once";
+    }
+    nat_firewall_set_state_for_tests(0);
 }
 
 } // namespace
