@@ -614,16 +614,17 @@ void lobby_page_update(void) {
         if (update_check_step()) return;
         reconnect_step(now);
         demo_command_file();
-        if (connected()) {
-            // Checked every frame too, so that it shows as soon as the card over it closes.
-            invitation_step();
-            lobby_matchmaking_step();
-        }
+        if (connected()) lobby_matchmaking_step();
         set_card_stats_step();
         editing_step();
     }
     const uint32_t changes = lobby_changes();
-    if (u.started && changes == u.changes_seen) return;
+    if (u.started && changes == u.changes_seen) {
+        // An invitation is looked at every frame too, so that it shows as soon as the card over
+        // it closes (after the snapshot: an answered one is gone from the next snapshot).
+        if (!leaving && connected()) invitation_step();
+        return;
+    }
     u.started = 1;
     u.changes_seen = changes;
     const Selected was = remember_selection();
