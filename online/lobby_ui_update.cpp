@@ -625,11 +625,19 @@ void lobby_page_update(void) {
         if (!leaving && connected()) invitation_step();
         return;
     }
-    u.started = 1;
     u.changes_seen = changes;
     const Selected was = remember_selection();
     const int last_room_id = u.last_room_id, last_set_running = u.last_set_running;
     lobby_snapshot(&S);
+    if (!u.started) {
+        // What the lobby told before the pages opened is not told again.
+        u.started = 1;
+        u.set_messages_seen = S.set_messages;
+        u.offer_end_seen = S.offer_end_count;
+        u.recovery_seen = S.recovery_count;
+        u.notice_seen = S.notice_count;
+        u.found_seen = S.found.serial;
+    }
     TrainingMatchState& t = training_match_state;
     if (t.stop_time && now - t.stop_time < 3000) S.seeking = 0;
     after_snapshot(last_room_id, last_set_running);

@@ -869,4 +869,25 @@ TEST_F(LobbyUpdate, TheFirewallCardIsOfferedOnceARunAndTheAdditionsResultToldOnc
     nat_firewall_set_state_for_tests(0);
 }
 
+TEST_F(LobbyUpdate, WhatTheLobbyToldBeforeThePagesOpenedIsNotToldAgain) {
+    live([](LobbyState& s) {
+        s.set_messages++;
+        snprintf(s.notice_kind, sizeof s.notice_kind, "kicked");
+        s.notice_count++;
+        snprintf(s.offer_end_reason, sizeof s.offer_end_reason, "gone");
+        s.offer_end_count++;
+    });
+    page(4);
+    frames(2);
+    EXPECT_EQ(online_menu.card, 0);
+    EXPECT_STREQ(lobby_ui.message, "");
+    live([](LobbyState& s) {
+        snprintf(s.notice_kind, sizeof s.notice_kind, "kicked");
+        snprintf(s.notice_text, sizeof s.notice_text, "Boss");
+        s.notice_count++;
+    });
+    frames();
+    EXPECT_EQ(online_menu.card, 23) << "a new notice is shown";
+}
+
 } // namespace
