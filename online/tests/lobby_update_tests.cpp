@@ -890,4 +890,27 @@ TEST_F(LobbyUpdate, WhatTheLobbyToldBeforeThePagesOpenedIsNotToldAgain) {
     EXPECT_EQ(online_menu.card, 23) << "a new notice is shown";
 }
 
+TEST_F(LobbyUpdate, ANewerVersionFoundBeforeSigningInOpensTheUpdateCardOnce) {
+    struct Case {
+        int state;
+        int card;
+    } cases[] = {{3, 14}, {0, 14}, {4, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        lobby_update.update_told = 0;
+        page(c.state);
+        snprintf(lobby_ui.password, sizeof lobby_ui.password, "secret");
+        online_menu.update_check = UPDATE_CHECK_FOUND; // the menu's check found one
+        frames();
+        EXPECT_EQ(online_menu.card, c.card);
+        if (c.card) {
+            EXPECT_EQ(online_menu.lobby_state, 3);
+            EXPECT_STREQ(lobby_ui.password, "");
+            lobby_card_close();
+            frames();
+            EXPECT_EQ(online_menu.card, 0) << "once for each answer";
+        }
+    }
+}
+
 } // namespace
