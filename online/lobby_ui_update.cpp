@@ -27,6 +27,8 @@ constexpr uint32_t RECONNECT_EVERY_MS = 3000;
 constexpr int RECONNECT_TRIES = 30;
 
 LobbyState& S = lobby_ui_snapshot;
+// A step of this frame put the selection where it belongs (the find results).
+int selection_placed;
 
 int reached(uint32_t now, uint32_t mark) {
     return (int32_t)(now - mark) >= 0;
@@ -472,6 +474,7 @@ void found_step(void) {
                 online_menu.selection = i;
                 break;
             }
+        selection_placed = 1;
         redraw();
     }
 }
@@ -640,9 +643,15 @@ void lobby_page_update(void) {
     }
     TrainingMatchState& t = training_match_state;
     if (t.stop_time && now - t.stop_time < 3000) S.seeking = 0;
+    const int card_before = online_menu.card, state_before = online_menu.lobby_state;
+    selection_placed = 0;
     after_snapshot(last_room_id, last_set_running);
     remember_room();
     lobby_build_card_items();
-    restore_selection(was);
+    // A card or page state opened this frame keeps the selection it opened at.
+    if (!selection_placed && online_menu.card == card_before && online_menu.lobby_state == state_before)
+        restore_selection(was);
+    else if (online_menu.selection >= online_menu.item_count)
+        online_menu.selection = online_menu.item_count > 0 ? online_menu.item_count - 1 : 0;
     redraw();
 }

@@ -913,4 +913,44 @@ TEST_F(LobbyUpdate, ANewerVersionFoundBeforeSigningInOpensTheUpdateCardOnce) {
     }
 }
 
+TEST_F(LobbyUpdate, FindResultsForTheTypedNameAnswerOnTheFindCard) {
+    struct Case {
+        int found, friends_only;
+        const char* card_message;
+        int results_shown;
+    } cases[] = {{0, 0, "No player has that name.", 0},
+                 {0, 1, "No friend has that name.", 0},
+                 {1, 0, "", 0},
+                 {3, 0, "", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.found);
+        page(4);
+        frames();
+        lobby_ui = {};
+        snprintf(lobby_ui.find_name, sizeof lobby_ui.find_name, "Zed");
+        lobby_ui.friends_only = c.friends_only;
+        lobby_card_open(28, 0);
+        live([&](LobbyState& s) {
+            snprintf(s.found.query, sizeof s.found.query, "Zed");
+            s.found.count = c.found;
+            for (int i = 0; i < c.found; i++)
+                snprintf(s.found.entries[i].name, LOBBY_NAME_SIZE, "Zed%d", i);
+            s.found.serial++;
+        });
+        frames();
+        EXPECT_STREQ(lobby_ui.card_message, c.card_message);
+        EXPECT_EQ(lobby_ui.results_shown, c.results_shown);
+        if (c.found == 0) {
+            EXPECT_EQ(online_menu.card, 23);
+        } else if (c.found == 1) {
+            EXPECT_NE(online_menu.card, 28) << "the player card for the one found";
+        } else {
+            EXPECT_EQ(online_menu.card, 28);
+            EXPECT_EQ(online_menu.items[online_menu.selection].kind, LOBBY_ITEM_FOUND);
+        }
+        while (online_menu.card)
+            lobby_card_close();
+    }
+}
+
 } // namespace
