@@ -643,6 +643,7 @@ void lobby_page_update(void) {
     }
     TrainingMatchState& t = training_match_state;
     if (t.stop_time && now - t.stop_time < 3000) S.seeking = 0;
+    lobby_ui.search_started = S.seeking_since; // the searching animation's start
     const int card_before = online_menu.card, state_before = online_menu.lobby_state;
     selection_placed = 0;
     after_snapshot(last_room_id, last_set_running);
