@@ -30,6 +30,7 @@
 #include "shell/run_words.h"
 #include "shell/tests/host_fixtures.h"
 #include "shell/tests/test_files.h"
+#include "sound/tests/snd_test_support.h"
 #include "tools/pak_writer.h"
 
 namespace {
@@ -42,12 +43,29 @@ int g_bank_loads;
 void note_sound(int n) {
     g_sounds.push_back(std::to_string(n));
 }
+// The game's bank as the file loader would give it: five tones, each a plain sample.
+std::vector<uint8_t> g_bank;
 int load_bank(const char* name, uint8_t** bytes, uint32_t* size) {
     if (strcmp(name, "SND_ST00.BIN") != 0) return 0;
+    if (g_bank.empty()) {
+        DtpkBuilder b = test_two_tone_builder();
+        for (uint8_t pan = 1; b.tones.size() < 5; pan++)
+            b.tones.push_back(TestTone().sample(1).never_loop().attenuation(15).level(254).pan(pan));
+        g_bank = b.build();
+    }
     g_bank_loads++;
-    *bytes = (uint8_t*)calloc(1, 64); // no real bank: the sound module refuses it quietly
-    *size = 64;
+    *bytes = (uint8_t*)malloc(g_bank.size());
+    memcpy(*bytes, g_bank.data(), g_bank.size());
+    *size = uint32_t(g_bank.size());
     return 1;
+}
+
+// The tones of the sound module's voices that play.
+std::vector<int> playing_tones(void) {
+    std::vector<int> tones;
+    for (const SoundVoice& v : snd_module.voices)
+        if (v.active) tones.push_back(v.tone);
+    return tones;
 }
 
 // A tiny RIFF WAVE: 8-bit mono PCM at 8000 Hz, four samples.
@@ -553,11 +571,13 @@ TEST_F(LobbyUpdate, SomeoneNewInTheRoomSoundsTheJoinToneButNotDuringTheOwnSet) {
         page(5);
         netset_interim.state = c.netset;
         frames();
+        snd_test_reset();
         log.mark();
         room({first, second, c.netset == 0 && c.set_running ? "Selfname" : "Cc"}, {"Newcomer"},
              c.set_running);
         frames();
         EXPECT_EQ(log.count("online: the room's join tone"), c.tone);
+        EXPECT_EQ(playing_tones(), c.tone ? std::vector<int>{4} : std::vector<int>{});
         netset_interim.state = 0;
     }
     EXPECT_EQ(g_bank_loads, 1) << "the bank is read once";
