@@ -299,7 +299,8 @@ void lobby_sounds_forget(void);
 void lobby_text_with_name(char* out, size_t size, const char* text, const char* name);
 // Once a frame while the online page is open (the menu's input calls it before the keys).
 void lobby_page_update(void);
-// Forgets what the update kept (the pages opened anew, and tests).
+// Forgets what the update kept: for the pages' opening (whatever the lobby told before is then
+// not told again) and for tests.
 void lobby_update_reset(void);
 // Other areas' calls made here.
 void lobby_replays_card_update(void);
