@@ -107,11 +107,9 @@ struct LobbyUiState {
     int32_t set_first_to;
     // The answers about the player's place, refreshed by every lobby_build_card_items.
     int32_t host, ready_offered, own_ready, spectate_offered, not_a_member, skip_offered, watch_offered;
-    // Matchmaking: the offer's first-seen time and the search's start (lobby_clock_ms ticks),
-    // waiting in training.
+    // Matchmaking: the offer's first-seen time and the search's start (lobby_clock_ms ticks).
     uint64_t offer_first_seen;
     uint64_t search_started;
-    int32_t waiting_in_training;
     // The room being filled by the create-room card.
     LobbyRoomSettings new_room;
     int32_t sets_played; // sets played in the online test
@@ -291,3 +289,98 @@ void lobby_replays_card_update(void);
 void lobby_replays_card_keys(uint32_t buttons);
 // Keeps the selection inside the rows and within the four rows shown.
 void lobby_replays_card_scroll(void);
+
+// ---- Matchmaking, the page's per-frame update, notices and sounds.
+
+// Matchmaking while waiting in training: the lobby logic's flags, which the menus and the HUD
+// read as they stand (the searching flag is lobby_ui_snapshot.seeking). Ticks are the lobby
+// clock's low 32 bits, compared by unsigned differences so that the wrap does no harm.
+struct TrainingMatchState {
+    int32_t waiting;          // training runs while the search goes on, the lobby kept
+    int32_t card_over_game;   // the online page shows one card over the running game (state 6)
+    uint32_t stop_time;       // the tick (bit 0 set) the search was stopped in training, 0 none
+    uint32_t search_again_at; // the tick the search resumes after a set's results, 0 none
+};
+extern TrainingMatchState training_match_state;
+
+// What the per-frame update keeps between frames. Frame loop thread only.
+struct LobbyUpdateState {
+    int32_t started; // a snapshot was taken since the pages opened
+    uint32_t changes_seen, set_messages_seen, offer_end_seen, recovery_seen, notice_seen, found_seen;
+    int32_t offer_seconds_shown, search_seconds_shown, restart_seconds_shown;
+    int32_t offer_card_shown; // card 18 was opened for the pending offer
+    // The announced restart and the reconnection after it.
+    int32_t restart_known;
+    uint32_t restart_at, reconnect_at;
+    int32_t reconnect_tries;
+    int32_t firewall_offered, firewall_told;
+    // A player card waiting for the player's statistics (set by the card's opener).
+    int32_t card_pending;
+    char card_name[LOBBY_NAME_SIZE];
+    uint32_t card_asked_at;
+    // The set-starting card.
+    uint32_t set_card_opened_at;
+    int32_t set_names_from_room;
+    char stats_asked[2][LOBBY_NAME_SIZE];
+    // The room as the last frame saw it.
+    int32_t last_room_id;
+    int32_t last_name_count;
+    char last_names[16][LOBBY_NAME_SIZE];
+    int32_t last_set_running;
+    int32_t both_ready_last, both_ready_room;
+    int32_t editing_sent; // the value last sent in this room (0 when none was)
+    // A code join's "no room" answer is shown as the code's own text, once (set by the join).
+    int32_t code_join_pending;
+    // The form of the last hello (0 sign in, 1 create account, 2 forgot password; set by the
+    // hellos), where an account error returns to.
+    int32_t hello_form;
+    int32_t update_told; // the update check's found version was acted on
+};
+extern LobbyUpdateState lobby_update;
+
+// The tick the lobby logic's times use: the lobby clock's low 32 bits.
+uint32_t lobby_tick(void);
+// The menu is open on the online page (page 14 with the online page flag).
+int lobby_page_shown(void);
+// The menu and the online page closed at once (no fade), with no focus and no card over the
+// game.
+void lobby_close_pages(void);
+// Whole seconds left to answer the pending offer, rounded up; 0 with none or past its deadline.
+int lobby_offer_seconds_left(void);
+// Searches again: "seek" 1, or back into training while waiting there.
+void lobby_search_resume(void);
+// "seek" 1 and the waiting flag; when the online page is shown the pages leave with the white
+// fade, whose end switches the game into training.
+void lobby_wait_in_training(void);
+// The offer card, its ending, the set's results card and searching again after it; per frame
+// while the online page is shown, the lobby connected and no fade runs.
+void lobby_matchmaking_step(void);
+// Per frame from the frame loop; acts only while the online page is not shown and training
+// waits for a match or a card is shown over the game.
+void lobby_over_training_step(void);
+// Opens the menu on the online page in page state 6 over the game with that card (18, 25).
+void lobby_card_over_training(int card);
+// The training pause menu's "Stop Searching" (the lobby kept) and "Return to Global Lobby"
+// (the waiting ends; the menu closes itself with its fade).
+void lobby_stop_searching(void);
+void lobby_return_to_global_lobby(void);
+// The set's results card: search again (a second later) or leave ranked play.
+void lobby_results_search_again(void);
+void lobby_results_leave_ranked(void);
+// Plays a notification sound of data\ASSETS\sounds.pak: an entry of that name, or of that name
+// and one digit (picked by the tick), when the game's sound effects are on.
+void lobby_play_notice_sound(const char* name);
+// Plays the room's join tone (tone 4 of the game's bank SND_ST00.BIN, read once) when the
+// game's sound effects are on.
+void lobby_play_join_tone(void);
+// Forgets the sounds read (tests give other packs and banks).
+void lobby_sounds_forget(void);
+// The translated text with name (as plain text) in place of its one %s.
+void lobby_text_with_name(char* out, size_t size, const char* text, const char* name);
+// Once a frame while the online page is open (the menu's input calls it before the keys).
+void lobby_page_update(void);
+// Forgets what the update kept: for the pages' opening (whatever the lobby told before is then
+// not told again) and for tests.
+void lobby_update_reset(void);
+// Opens the player card for a name (the card waits for the player's statistics).
+void lobby_open_player_card(const char* name);
