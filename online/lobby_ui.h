@@ -132,9 +132,6 @@ struct LobbyUiState {
     int32_t hello_form;
     char account_text[LOBBY_NAME_SIZE];
     int32_t opening;
-    // The lobby's counters as last seen by the pages (the change, notice, set and recovery
-    // counters of the snapshot): what came before the page opened is not shown again.
-    uint32_t seen_changes, seen_notices, seen_sets, seen_recovery;
 };
 extern LobbyUiState lobby_ui;
 // The lobby logic's snapshot of this frame (lobby_snapshot's copy); the pages read only this.
@@ -331,9 +328,6 @@ struct LobbyUpdateState {
     int32_t editing_sent; // the value last sent in this room (0 when none was)
     // A code join's "no room" answer is shown as the code's own text, once (set by the join).
     int32_t code_join_pending;
-    // The form of the last hello (0 sign in, 1 create account, 2 forgot password; set by the
-    // hellos), where an account error returns to.
-    int32_t hello_form;
     int32_t update_told; // the update check's found version was acted on
 };
 extern LobbyUpdateState lobby_update;

@@ -79,10 +79,7 @@ void lobby_page_open(void) {
     LobbyUiState& u = lobby_ui;
     u.opening = 1;
     lobby_snapshot(&lobby_ui_snapshot);
-    u.seen_changes = lobby_ui_snapshot.changes;
-    u.seen_notices = lobby_ui_snapshot.notice_count;
-    u.seen_sets = lobby_ui_snapshot.set_messages;
-    u.seen_recovery = lobby_ui_snapshot.recovery_count;
+    lobby_update_reset(); // the lobby's counters so far are taken as seen by the next update
 
     menu_open(MENU_PAGE_ONLINE);
     menu_state.ctx_online_pages = 1;

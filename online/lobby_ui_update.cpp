@@ -343,7 +343,7 @@ int connection_step(void) {
         const char* reason = S.end_reason;
         if (state == 3 && is_account_error(reason)) {
             lobby_account_read();
-            lobby_page_state_set(strcmp(reason, "session") == 0 ? 0 : lobby_update.hello_form, 0);
+            lobby_page_state_set(strcmp(reason, "session") == 0 ? 0 : lobby_ui.hello_form, 0);
             char text[LOBBY_MESSAGE_SIZE];
             const int error = lobby_error_text(reason, "", text, sizeof text);
             lobby_show_message(text, error);

@@ -262,16 +262,15 @@ TEST_F(LobbyForms, TheStartingPageFollowsTheLobbysState) {
     }
 }
 
-TEST_F(LobbyForms, TheCountersSoFarAreMarkedSeenWhenThePageOpens) {
+TEST_F(LobbyForms, WhatTheLobbySaidBeforeThePageOpenedIsNotToldAgain) {
     in("welcome\tSelfname\t0");
     in("notice\tkicked\tHost");
     in("recovery\tQWER-TYUI-OPAS");
     lobby_page_open();
-    EXPECT_EQ(lobby_ui.seen_changes, lobby_ui_snapshot.changes);
-    EXPECT_EQ(lobby_ui.seen_notices, lobby_ui_snapshot.notice_count);
-    EXPECT_EQ(lobby_ui.seen_recovery, lobby_ui_snapshot.recovery_count);
-    EXPECT_GT(lobby_ui.seen_recovery, 0u);
-    EXPECT_EQ(lobby_ui.seen_sets, lobby_ui_snapshot.set_messages);
+    lobby_page_update();
+    EXPECT_NE(online_menu.card, 13) << "the recovery card is not opened again";
+    EXPECT_EQ(strstr(lobby_ui.card_message, "sent you out"), nullptr);
+    EXPECT_EQ(strstr(lobby_ui.message, "sent you out"), nullptr);
 }
 
 TEST_F(LobbyForms, TheOnlineTestsFormWordFillsAndSubmitsTheForm) {

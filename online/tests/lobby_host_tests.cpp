@@ -69,8 +69,9 @@ class LobbyHosts : public ::testing::Test {
 TEST_F(LobbyHosts, TheCreateAccountFormsHelloReachesTheLobbyWithTheFieldsTyped) {
     ASSERT_EQ(run(a, register_steps("maren1", "Maren") + "frames 120\n"), 0);
     EXPECT_EQ(lobby.count_prefix("register\tmaren1\tpass1234\tMaren\t"), 1);
-    EXPECT_EQ(a.count("host: lobby: page 3 card 0"), 2) << "after the submit and the frames";
-    EXPECT_EQ(a.count("host: lobby: sounds 146"), 5) << "each field focused, then the submit";
+    EXPECT_EQ(a.count("host: lobby: page 3 card 0"), 1) << "after the submit";
+    EXPECT_EQ(a.count("host: lobby: page 4 card 0"), 1) << "the lobby home once connected";
+    EXPECT_EQ(a.count("host: lobby: sounds 146"), 6) << "each field focused, the submit, then connected";
     EXPECT_EQ(a.count("host: lobby: sent register\\tmaren1\\t*"), 1);
     EXPECT_EQ(a.count("pass1234"), 0) << "no password in the log";
     EXPECT_EQ(a.count("host: lobby: done"), 1);
@@ -90,12 +91,12 @@ TEST_F(LobbyHosts, WithAutomaticSignInTheNextStartSignsInWithTheKeptSession) {
     EXPECT_EQ(a.count("host: lobby: sent session\\t*"), 1);
 }
 
-// Needs the per-frame page update, which moves the connecting page on to the lobby home.
-TEST_F(LobbyHosts, DISABLED_RegisterLandsOnTheLobbyHomeAndAutomaticSignInLandsThereAgain) {
+TEST_F(LobbyHosts, RegisterLandsOnTheLobbyHomeAndAutomaticSignInLandsThereAgain) {
     ASSERT_EQ(run(a, "open\nauto 1\n" + register_steps("maren1", "Maren").substr(5) + "until 4\nframes 30\n"),
               0);
+    EXPECT_EQ(a.count("host: lobby: page 4 card 0"), 2) << "reached, then after the frames";
     ASSERT_EQ(run(again_in(a), "open\nuntil 4\nframes 30\n"), 0);
-    EXPECT_EQ(a.count("host: lobby: page 4 card 0"), 4);
+    EXPECT_EQ(a.count("host: lobby: page 4 card 0"), 2) << "the next start lands there again";
     EXPECT_EQ(lobby.count_prefix("session\t"), 1);
 }
 

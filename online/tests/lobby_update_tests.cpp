@@ -86,6 +86,8 @@ class LobbyUpdate : public ::testing::Test {
         game(2, 3);                            // training runs
         netset_test::now = (1ull << 32) - 500; // every wait below crosses the tick's wrap
         lobby_set_clock(&test_clock);
+        // A sign-in the update starts connects nowhere: an address refused at once.
+        snprintf(port_settings.lobby_address, sizeof port_settings.lobby_address, "ws://127.0.0.1:0");
         lobby_state_clear(LOBBY_IN);
         lobby_lock();
         memset(&lobby_account, 0, sizeof lobby_account);
@@ -509,7 +511,7 @@ TEST_F(LobbyUpdate, TheConnectionsEndTakesThePageWhereItsReasonSays) {
         lobby_state_clear(LOBBY_CONNECTING);
         page(c.state_before);
         frames();
-        lobby_update.hello_form = c.hello_form;
+        lobby_ui.hello_form = c.hello_form;
         snprintf(lobby_ui.password, sizeof lobby_ui.password, "secret");
         lobby_end(c.reason);
         frames();
@@ -640,14 +642,14 @@ TEST_F(LobbyUpdate, ARestartNoticeCountsDownAndTheClientTriesAgainEveryThreeSeco
         log.mark();
         after_ms(2999);
         frames();
-        EXPECT_EQ(log.count("online: signing in with the kept session"), 0) << "not before 63 s";
+        EXPECT_EQ(log.count("online: the restarted lobby tried again"), 0) << "not before 63 s";
         for (int i = 0; i < 40; i++) {
             after_ms(i == 0 ? 1 : 3000);
             frames();
             after_ms(1500);
             frames(); // between two tries nothing
         }
-        EXPECT_EQ(log.count("online: signing in with the kept session"), c.tries);
+        EXPECT_EQ(log.count("online: the restarted lobby tried again"), c.tries);
     }
 }
 
