@@ -65,6 +65,7 @@ bool can_act(Fighter* fighter) {
 
 int situation_of(Fighter* fighter) {
     const FighterView* f = view(fighter);
+    if (training_action_mark(training_side_of(fighter))) return NO_SITUATION;
     if (f->state[1] == 0 && (f->state[2] == 13 || f->state[2] == 18)) return 1;
     if (f->state[1] == 3) return 0;
     if (f->state[1] == 1) {

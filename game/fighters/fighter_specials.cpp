@@ -409,6 +409,14 @@ int fighter_guard_cancel_possible(Fighter* fighter) {
     return guard_cancel_test(fighter);
 }
 
+int fighter_cancel_possible(Fighter* fighter, int kind) {
+    FighterView* f = fv(fighter);
+    const uint8_t kept = f->cancel_kind;
+    const int answer = fighter_cancel_test(fighter, kind);
+    f->cancel_kind = kept;
+    return answer;
+}
+
 // ---- Meter tests.
 
 int fighter_meter_allows_super(Fighter* fighter) {
