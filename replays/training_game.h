@@ -30,6 +30,8 @@ struct TrainingGameParts {
     void (*fighter_prime_command)(Fighter* fighter, int kind, int value, uint16_t buttons, int timer);
     int (*fighter_cancel_possible)(Fighter* fighter, int kind);
     int32_t (*hit_stop_for_strength)(int32_t strength);
+    // The painted extent of a side's sprite model (the side's record at gmem_sprite3d_slots).
+    int (*fighter_sprite_extent)(const uint8_t* record, int32_t model, int32_t* left, int32_t* right);
     // The menus' command list of a fighter (ui/ui_command.h), for the specials and supers.
     const CommandList* (*menu_cmdlist_build)(int fighter);
     // The drawing: a text in the game's scene text queue, an overlay layer queued, and a

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include <initializer_list>
+#include <vector>
 
 #include "replays/training_game.h"
 #include "replays/training_hooks.h"
@@ -161,6 +162,21 @@ bool hurt_span(const FighterView* f, int i, int* bottom, int* top) {
     return true;
 }
 
+// The hurt boxes' span across, as stored (facing left): false without any.
+bool hurt_across(const FighterView* f, int* left, int* right) {
+    const uint8_t* set = box_indexes(f);
+    bool any = false;
+    for (int i = 0; set && i < 3; i++) {
+        Box box;
+        if (!set[i] || !box_at(f->hurt_box_tables[i], set[i], BOX_BYTES, &box)) continue;
+        const int l = box.dx - box.half_w, r = box.dx + box.half_w;
+        if (!any || l < *left) *left = l;
+        if (!any || r > *right) *right = r;
+        any = true;
+    }
+    return any;
+}
+
 // The animation frame's byte `at`, or -1 when the frame record is not readable.
 int frame_byte(const FighterView* f, uint32_t at) {
     const uint8_t* frame = static_cast<const uint8_t*>(f->frame);
@@ -306,9 +322,50 @@ void figures(void) {
     }
 }
 
+// The pixel extent cache: per side, for the sheet it was made for, one entry a sprite model
+// {left, right, known, painted}, grown 64 entries at a time up to the drawing's model numbers.
+// A cache of the game's data only: it changes nothing and is in no snapshot.
+struct Extent {
+    int16_t left, right;
+    uint8_t known, painted;
+};
+struct ExtentCache {
+    const void* sheet;
+    std::vector<Extent> entries;
+};
+ExtentCache g_extents[2];
+
+enum { SPRITE_SLOT_BYTES = 40, MODELS_MOST = 32768, EXTENT_STEP = 64 };
+
+// The side's current model's painted extent; false when it is not known.
+bool picture_extent(int side, const FighterView* f, int* left, int* right) {
+    const int model = int16_t(f->frame_model);
+    if (!training_game.fighter_sprite_extent || model < 0 || model >= MODELS_MOST) return false;
+    ExtentCache& cache = g_extents[side & 1];
+    if (cache.sheet != f->graphics) {
+        cache.sheet = f->graphics;
+        cache.entries.clear();
+    }
+    if (size_t(model) >= cache.entries.size())
+        cache.entries.resize((size_t(model) / EXTENT_STEP + 1) * EXTENT_STEP, Extent{0, 0, 0, 0});
+    Extent& e = cache.entries[size_t(model)];
+    if (!e.known) {
+        int32_t l = 0, r = 0;
+        e.known = 1;
+        e.painted = uint8_t(training_game.fighter_sprite_extent(
+            gmem_sprite3d_slots() + SPRITE_SLOT_BYTES * (side & 1), model, &l, &r));
+        e.left = int16_t(l < -32768 ? -32768 : l > 32767 ? 32767 : l);
+        e.right = int16_t(r < -32768 ? -32768 : r > 32767 ? 32767 : r);
+    }
+    *left = e.left;
+    *right = e.right;
+    return e.painted != 0;
+}
+
 // The reach marks of the side's current attack: 0x100 no hurt box near the floor, 0x200 a gap
-// between its first and third hurt boxes.
-int reach_marks(const FighterView* f) {
+// between its first and third hurt boxes, 0x80 with 0x100 the drawn picture reaching 24 or more
+// past the hurt boxes across (a limb out of them).
+int reach_marks(int side, const FighterView* f) {
     const uint8_t l1 = f->state[1], l2 = f->state[2];
     const bool attack = l1 == 0 && ((l2 == 5 && f->charge_stage < 2) || (l2 >= 7 && l2 <= 9));
     if (!attack || (f->airborne && l2 != 5 && l2 != 9)) return 0;
@@ -326,6 +383,13 @@ int reach_marks(const FighterView* f) {
     if (f->airborne && l2 == 9) return marks;
     if (present[0] && present[2] && (bottom[0] - top[2] >= REACH || bottom[2] - top[0] >= REACH))
         marks |= FLAG_REACH_GAP;
+    int box_left = 0, box_right = 0, picture_left, picture_right;
+    if (hurt_across(f, &box_left, &box_right) && picture_extent(side, f, &picture_left, &picture_right)) {
+        const float scale = f->scale[0] > 0.0f && f->scale[0] < 16.0f ? f->scale[0] : 1.0f;
+        if (box_left - picture_left * scale >= float(REACH) ||
+            picture_right * scale - box_right >= float(REACH))
+            marks |= FLAG_REACH_HIGH | FLAG_REACH_LOW;
+    }
     return marks;
 }
 
@@ -351,7 +415,7 @@ int state_flags(int side, int code) {
     const int last = g.last_code[side];
     if (started && ((last >= 2 && last <= 4) || last == 8 || last == 9) && !f->hit_freeze && !f->hit)
         flags |= FLAG_ACTION;
-    return flags | reach_marks(f);
+    return flags | reach_marks(side, f);
 }
 
 // The super flash's codes: its first frame 12 on both rows (runs left as they are); at its end,
@@ -645,4 +709,6 @@ void training_data_reset(void) {
 void training_panels_forget(void) {
     g = PanelRecords{};
     clear_ring();
+    for (ExtentCache& cache : g_extents)
+        cache = ExtentCache{};
 }

@@ -13,6 +13,7 @@
 #include "game/fighters/command.h"
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter_specials.h"
+#include "game/fighters/fighter_sprite.h"
 #include "game/fighters/fighter_throws.h"
 #include "game/fighters/fighters_hooks.h"
 #include "game/fighters/cpu.h"
@@ -224,6 +225,7 @@ static void connect_replays(void) {
     training_game.fighter_prime_command = fighter_prime_command;
     training_game.fighter_cancel_possible = fighter_cancel_possible;
     training_game.hit_stop_for_strength = hit_stop_for_strength;
+    training_game.fighter_sprite_extent = fighter_sprite_extent;
     training_game.menu_cmdlist_build = menu_cmdlist_build;
     training_game.text_queue = text_queue;
     training_game.draw_queue_overlay_layer = draw_queue_overlay_layer;

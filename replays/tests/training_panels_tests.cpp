@@ -368,4 +368,50 @@ TEST_F(TrainingPanels, StateMarksReachMarksAndTheActionMark) {
     g_free[0] = 1;
 }
 
+// The drawn picture reaching 24 or more past the hurt boxes across marks 0x80 with 0x100; each
+// model's extent is asked once for the sheet it belongs to.
+TEST_F(TrainingPanels, APictureReachingPastTheHurtBoxesMarksItsReach) {
+    static int asked, right_edge;
+    asked = 0;
+    training_game.fighter_sprite_extent = [](const uint8_t*, int32_t model, int32_t* l, int32_t* r) {
+        asked++;
+        *l = -5;
+        *r = right_edge + model;
+        return 1;
+    };
+    FighterView* f = fighter(0);
+    uint8_t* set = gmem_battle() + 500;
+    memset(set, 0, 5);
+    set[1] = 1;
+    f->hurt_boxes = set;
+    f->hurt_box_tables[1] =
+        put_boxes(300, {{0, 0, 0, 0}, {0, 10, 10, 10}}); // across -10 to 10, from the floor
+    f->state[2] = 5;
+    g_free[0] = 0;
+    struct Case {
+        int right;
+        float scale;
+        int model;
+        int flags;
+    } cases[] = {{34, 1, 0, 0x180}, {33, 1, 0, 0}, {20, 2, 0, 0x180}, {20, 1, 0, 0}, {30, 1, 4, 0x180}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        training_data_reset();
+        right_edge = c.right;
+        f->scale[0] = c.scale;
+        f->frame_model = uint16_t(c.model);
+        f->graphics = gmem_battle() + 600 + (&c - cases); // a sheet of its own: asked afresh
+        training_gather_frame();
+        EXPECT_EQ(training_frame_ring()->rows[0][0].flags & 0x380, c.flags);
+    }
+    const int before = asked;
+    training_gather_frame();
+    training_gather_frame();
+    EXPECT_EQ(asked, before) << "kept for the sheet";
+    f->frame_model = 70; // the cache grows
+    training_gather_frame();
+    EXPECT_EQ(asked, before + 1);
+    g_free[0] = 1;
+}
+
 } // namespace
