@@ -87,6 +87,7 @@ struct PanelRecords {
     uint32_t frame_number;    // frames gathered (the input logs count each)
     int32_t throw_at[2];      // frame_number of a throw attempt's first active frame, -1 none
     int32_t throw_slot[2];    // its ring count
+    uint32_t frame_before[2]; // the animation frame's place at the frame before
 };
 static_assert(sizeof(PanelRecords) <= TRAINING_SNAPSHOT_BYTES, "the panels' records fit their snapshot");
 
@@ -175,6 +176,12 @@ bool hurt_across(const FighterView* f, int* left, int* right) {
         any = true;
     }
     return any;
+}
+
+// The animation frame record's place (its address's low word, 0 none): what tells that the
+// animation moved. Compared only within the run.
+uint32_t frame_place(const FighterView* f) {
+    return uint32_t(reinterpret_cast<uintptr_t>(f->frame));
 }
 
 // The animation frame's byte `at`, or -1 when the frame record is not readable.
@@ -485,7 +492,15 @@ void ring_step(void) {
     Fighter* a = training_fighter(0);
     Fighter* b = training_fighter(1);
     if (flash_step()) return;
-    if (view(a)->hit_freeze || view(b)->hit_freeze) return;
+    // A frame of hit stop whose animation has not moved is not a frame of the exchange.
+    bool frozen = false;
+    for (int s = 0; s < 2; s++) {
+        const FighterView* f = fighter_view(s);
+        const uint32_t frame = frame_place(f);
+        if (f->hit_freeze && frame == g.frame_before[s]) frozen = true;
+        g.frame_before[s] = frame;
+    }
+    if (frozen) return;
     if (free_to_act(a) && free_to_act(b) && !view(a)->hit && !view(b)->hit) {
         if (g.pause_frames == 0) {
             close_run(0);

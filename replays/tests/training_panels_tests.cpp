@@ -414,4 +414,23 @@ TEST_F(TrainingPanels, APictureReachingPastTheHurtBoxesMarksItsReach) {
     g_free[0] = 1;
 }
 
+TEST_F(TrainingPanels, HitStopAddsAFrameOnlyWhenTheAnimationMoves) {
+    uint8_t* frames = gmem_battle() + 480; // two frame records
+    memset(frames, 0, 40);
+    frames[8] = frames[28] = 1;
+    g_free[0] = 0;
+    fighter(0)->frame = frames;
+    training_gather_frame();
+    const int32_t count = training_frame_ring()->count;
+    fighter(0)->hit_freeze = 4;
+    training_gather_frame();
+    training_gather_frame();
+    EXPECT_EQ(training_frame_ring()->count, count) << "held in hit stop";
+    fighter(0)->frame = frames + 20;
+    training_gather_frame();
+    EXPECT_EQ(training_frame_ring()->count, count + 1) << "its animation moved";
+    fighter(0)->hit_freeze = 0;
+    g_free[0] = 1;
+}
+
 } // namespace
