@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <stdio.h>
 #include <string.h>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -545,6 +546,22 @@ TEST(AppMenu, ThePauseKeyOpensTheMenuTheArrowsMoveItAndLanguageTurnsItJapanese) 
                   FALSE);
 }
 
+// The built packs copied into a program folder's data\ASSETS (made before); false when one
+// could not be copied.
+bool copy_packs(const ProgramFolder& folder, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        std::string pack =
+            test_files::program_folder() + "\\" + VEXA_BIN_FROM_TESTS + "\\data\\ASSETS\\" + name;
+        for (char& c : pack)
+            if (c == '/') c = '\\';
+        if (!CopyFileA(pack.c_str(), (folder / (std::string("data\\ASSETS\\") + name)).c_str(), FALSE)) {
+            ADD_FAILURE() << pack;
+            return false;
+        }
+    }
+    return true;
+}
+
 // The training pages as a player opens them in a training fight, in both languages: the DUMMY
 // rows, REVERSALS on its Block slot, CHOOSE A MOVE on its specials and COMMAND LIST, each read
 // back from the window (the pictures kept beside the tests as training_<page>_<language>.png).
@@ -568,15 +585,7 @@ TEST(AppMenu, TheTrainingPagesOpenFromThePauseMenuInBothLanguages) {
                                   "key = 480 27\nclose_at = 500\n");
         CreateDirectoryA((host.folder / "data").c_str(), nullptr);
         CreateDirectoryA((host.folder / "data\\ASSETS").c_str(), nullptr);
-        for (const char* name : {"fonts.pak", "icons.pak"}) {
-            std::string pack =
-                test_files::program_folder() + "\\" + VEXA_BIN_FROM_TESTS + "\\data\\ASSETS\\" + name;
-            for (char& c : pack)
-                if (c == '/') c = '\\';
-            ASSERT_TRUE(CopyFileA(pack.c_str(),
-                                  (host.folder / (std::string("data\\ASSETS\\") + name)).c_str(), FALSE))
-                << pack;
-        }
+        ASSERT_TRUE(copy_packs(host.folder, {"fonts.pak", "icons.pak"}));
         test_files::write(host.folder / "vexa.ini", std::string("[game]\nversion = ") + language + "\n");
         make_game_folder(host.folder / "disc");
         host.run("VEXA+.exe", "\"" + (host.folder / "disc") + "\"");
@@ -631,15 +640,7 @@ TEST(AppHud, TheTrainingPanelsTheRecorderAndTheFpsCounterShowInTheirSlots) {
     HostRun host("VEXA+.exe", "mode = 2.1.2\ntraining = 1\nhud = 1\nshot = 90 hud_panels\nclose_at = 100\n");
     CreateDirectoryA((host.folder / "data").c_str(), nullptr);
     CreateDirectoryA((host.folder / "data\\ASSETS").c_str(), nullptr);
-    for (const char* name : {"fonts.pak", "icons.pak"}) {
-        std::string pack =
-            test_files::program_folder() + "\\" + VEXA_BIN_FROM_TESTS + "\\data\\ASSETS\\" + name;
-        for (char& c : pack)
-            if (c == '/') c = '\\';
-        ASSERT_TRUE(
-            CopyFileA(pack.c_str(), (host.folder / (std::string("data\\ASSETS\\") + name)).c_str(), FALSE))
-            << pack;
-    }
+    ASSERT_TRUE(copy_packs(host.folder, {"fonts.pak", "icons.pak"}));
     test_files::write(host.folder / "vexa.ini",
                       std::string(ENGLISH_SETTINGS) +
                           "[display]\nfps_counter = 1\n"

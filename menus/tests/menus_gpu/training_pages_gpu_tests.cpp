@@ -13,7 +13,7 @@
 #include "replays/training_hooks.h"
 #include "runtime/game.h"
 #include "runtime/gmem_places.h"
-#include "textures/tex_replace.h"
+#include "ui/tests/ui_pack_pictures.h"
 #include "ui/ui_letters.h"
 #include "ui/ui_list.h"
 #include "ui/ui_prompts.h"
@@ -53,18 +53,6 @@ const CommandListEntry LONG_JA[] = {
     {"\xFF最後の光\xFF", "\x96\x96+\x99", nullptr, 0x20}, {nullptr, nullptr, nullptr, 0},
 };
 
-std::string bin_folder(void) {
-    std::string relative = VEXA_BIN_FROM_TESTS;
-    for (char& c : relative)
-        if (c == '/') c = '\\';
-    return test_files::program_folder() + "\\" + relative;
-}
-
-uint32_t* decode(const uint8_t* bytes, size_t size, uint32_t* width, uint32_t* height) {
-    IWICImagingFactory* factory = tex_main_imaging_factory();
-    return factory ? tex_decode_picture(factory, bytes, size, width, height) : nullptr;
-}
-
 // A name in the game's name table (8 characters, each its code minus 32, blank-padded).
 void put_name(int fighter, const char* name) {
     uint8_t* row = gmem_name_table() + 8 * fighter;
@@ -81,9 +69,9 @@ class TrainingPagesGpu : public MenuTest {
         ui_letters_frame_begin(0);
         // The command symbols and key caps come from the built icons pack beside the program.
         snprintf(port_settings.program_folder, sizeof port_settings.program_folder, "%s",
-                 bin_folder().c_str());
+                 test_bin_folder().c_str());
         ui_prompts_reset_for_tests();
-        ui_prompt_parts = UiPromptParts{decode, [] { return 0; }};
+        ui_prompt_parts = UiPromptParts{test_decode_pack_picture, [] { return 0; }};
         put_name(0, "ORLAN");
         put_name(44, "TESSIVE");
         for (int f = 0; f < CMDLIST_FIGHTERS; f++) {
