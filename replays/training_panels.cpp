@@ -344,7 +344,8 @@ ExtentCache g_extents[2];
 
 enum { SPRITE_SLOT_BYTES = 40, MODELS_MOST = 32768, EXTENT_STEP = 64 };
 
-// The side's current model's painted extent; false when it is not known.
+// The side's current model's painted extent; false when it is not known. The cache grows only
+// for a model the sheet has (an answer found), so a spoilt model number grows nothing.
 bool picture_extent(int side, const FighterView* f, int* left, int* right) {
     const int model = int16_t(f->frame_model);
     if (!training_game.fighter_sprite_extent || model < 0 || model >= MODELS_MOST) return false;
@@ -353,20 +354,26 @@ bool picture_extent(int side, const FighterView* f, int* left, int* right) {
         cache.sheet = f->graphics;
         cache.entries.clear();
     }
+    if (size_t(model) < cache.entries.size() && cache.entries[size_t(model)].known) {
+        const Extent& e = cache.entries[size_t(model)];
+        *left = e.left;
+        *right = e.right;
+        return e.painted != 0;
+    }
+    int32_t l = 0, r = 0;
+    const int painted = training_game.fighter_sprite_extent(
+        gmem_sprite3d_slots() + SPRITE_SLOT_BYTES * (side & 1), model, &l, &r);
+    if (!painted && size_t(model) >= cache.entries.size()) return false;
     if (size_t(model) >= cache.entries.size())
         cache.entries.resize((size_t(model) / EXTENT_STEP + 1) * EXTENT_STEP, Extent{0, 0, 0, 0});
     Extent& e = cache.entries[size_t(model)];
-    if (!e.known) {
-        int32_t l = 0, r = 0;
-        e.known = 1;
-        e.painted = uint8_t(training_game.fighter_sprite_extent(
-            gmem_sprite3d_slots() + SPRITE_SLOT_BYTES * (side & 1), model, &l, &r));
-        e.left = int16_t(l < -32768 ? -32768 : l > 32767 ? 32767 : l);
-        e.right = int16_t(r < -32768 ? -32768 : r > 32767 ? 32767 : r);
-    }
+    e.known = 1;
+    e.painted = uint8_t(painted != 0);
+    e.left = int16_t(l < -32768 ? -32768 : l > 32767 ? 32767 : l);
+    e.right = int16_t(r < -32768 ? -32768 : r > 32767 ? 32767 : r);
     *left = e.left;
     *right = e.right;
-    return e.painted != 0;
+    return painted != 0;
 }
 
 // The reach marks of the side's current attack: 0x100 no hurt box near the floor, 0x200 a gap
