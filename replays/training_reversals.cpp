@@ -94,11 +94,18 @@ const CommandList* command_list(int fighter) {
     return training_game.menu_cmdlist_build ? training_game.menu_cmdlist_build(fighter) : nullptr;
 }
 
-// The groove's condition of a super row (meter level for groove 0 by the variant, the
-// groove's own test otherwise).
-bool groove_allows(Fighter* fighter, const ReversalRow& row) {
-    if (row.kind != 3 || !training_game.fighter_meter_allows_super) return true;
-    return training_game.fighter_meter_allows_super(fighter) != 0;
+// The groove's condition of a super row: for groove 0 the meter of the level the variant asks
+// (above 55 for level 1, 112 and 168 for levels 2 and 3, as the game takes a super's level),
+// otherwise the groove's own test.
+bool groove_allows(Fighter* fighter, const ReversalRow& row, const TrainingSteps& steps) {
+    if (row.kind != 3) return true;
+    const FighterView* f = view(fighter);
+    if (f->groove == 0) {
+        const int needs[3] = {56, 112, 168};
+        return f->meter >= needs[steps.level >= 0 && steps.level <= 2 ? steps.level : 0];
+    }
+    return !training_game.fighter_meter_allows_super ||
+           training_game.fighter_meter_allows_super(fighter) != 0;
 }
 
 bool text_is_strength(const wchar_t* t, int n, int at, int* strength) {
@@ -424,9 +431,9 @@ int draw_row(ReversalState& s, Fighter* fighter, int able) {
         const ReversalRow* row = training_reversal_entry(character, s.situation, r);
         if (!row->on) continue;
         if (s.situation == 1 && s.guarded_contacts < (row->count > 1 ? row->count : 1)) continue;
-        if (!groove_allows(fighter, *row)) continue;
         TrainingSteps steps;
-        if (!training_build_steps(fighter, row, able, &steps)) continue;
+        if (!training_build_steps(fighter, row, able, &steps) || !groove_allows(fighter, *row, steps))
+            continue;
         real_step |= row->kind != 0 && !(row->kind == 4 && row->move == 0);
         candidates[n++] = r;
     }

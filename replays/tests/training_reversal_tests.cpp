@@ -297,4 +297,39 @@ TEST_F(TrainingReversal, AnActionMarkLeavesTheSituationOut) {
     }
 }
 
+// A groove-0 super row needs the meter of the level its variant asks.
+TEST_F(TrainingReversal, AGrooveZeroSuperWaitsForItsLevelsMeter) {
+    training_game.fighter_meter_allows_super = [](Fighter*) { return 1; };
+    *training_reversal_entry(0, 0, 0) = {1, 3, 2, 2, 0, 0, 0}; // Wake-up: super 2 at its third level
+    Fighter* dummy = training_fighter(1);
+    struct Case {
+        int meter;
+        uint16_t word;
+    } cases[] = {{167, 0}, {168, 0x400}, {55, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.meter);
+        training_reversals_clear();
+        fighter(1)->groove = 0;
+        fighter(1)->meter = int16_t(c.meter);
+        fighter(1)->state[1] = 3;
+        g_free = 0;
+        training_reversal_step(dummy);
+        fighter(1)->state[1] = 0;
+        g_free = 5;
+        reinterpret_cast<uint16_t*>(fighter(1)->pad)[0] = 0;
+        training_reversal_step(dummy);
+        EXPECT_EQ(pad(1), c.word);
+    }
+    *training_reversal_entry(0, 0, 0) = {1, 3, 2, 0, 0, 0, 0}; // its first level: above 55
+    fighter(1)->meter = 56;
+    fighter(1)->state[1] = 3;
+    g_free = 0;
+    training_reversals_clear();
+    training_reversal_step(dummy);
+    fighter(1)->state[1] = 0;
+    g_free = 5;
+    training_reversal_step(dummy);
+    EXPECT_EQ(pad(1), 0x100);
+}
+
 } // namespace
