@@ -344,6 +344,7 @@ int training_build_steps(Fighter* fighter, const ReversalRow* row, int able, Tra
         out->motion = number;
         out->recognizer_word = motion[2] == 2 ? 1 : motion[2] == 1 ? (kick ? 0x70 : 0x700) : button;
         if (row->roll_cancel && (groove == 0 || groove == 1 || groove == 4) && able) add(0x110, 1);
+        out->command_step = out->count;
         add(uint16_t(word | uint8_t(motion[3])), 3);
         return 1;
     }
@@ -506,11 +507,12 @@ void training_reversal_step(Fighter* fighter) {
         s.state = STATE_RUNNING;
         s.step = 0;
         s.frames_left = s.steps.steps[0].frames;
-        prime(fighter, s.steps);
     }
 
-    // Running: the step's word over the pad word.
+    // Running: the recognizer primed on the first frame of the step that carries the command,
+    // and the step's word over the pad word.
     const TrainingStep& step = s.steps.steps[s.step];
+    if (s.step == s.steps.command_step && s.frames_left == step.frames) prime(fighter, s.steps);
     uint16_t word = step.word;
     const Fighter* opponent = view(fighter)->opponent;
     const bool opponent_right = opponent && gmem_holds_data(opponent, 128) && view(opponent)->x > f->x;

@@ -266,6 +266,27 @@ TEST_F(TrainingReversal, AWakeUpSpecialPrimesTheRecognizerOnItsFirstFreeFrame) {
         }
     }
     EXPECT_EQ(words, (std::vector<uint16_t>{0x200, 0x200, 0x200, 0}));
+
+    // Out of a roll: the press of the roll's frame first, the recognizer primed as the move's
+    // own step begins.
+    *training_reversal_entry(0, 0, 0) = {1, 2, 0, 1, 1, 0, 0};
+    training_reversals_clear();
+    memset(fighter(1)->move_inputs, 0, sizeof fighter(1)->move_inputs);
+    fighter(1)->state[1] = 3;
+    g_free = 0;
+    training_reversal_step(dummy);
+    const CommandInput* r = reinterpret_cast<const CommandInput*>(fighter(1)->move_inputs) + 10;
+    std::vector<int> holds;
+    words.clear();
+    for (int i = 0; i < 3; i++) {
+        fighter(1)->state[1] = 0;
+        g_free = 5;
+        training_reversal_step(dummy);
+        words.push_back(pad(1));
+        holds.push_back(r->hold);
+    }
+    EXPECT_EQ(words, (std::vector<uint16_t>{0x110, 0x200, 0x200}));
+    EXPECT_EQ(holds, (std::vector<int>{0, 4, 4}));
 }
 
 // A fighter whose last gathered frame started a special out of an action is in no situation.
