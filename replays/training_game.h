@@ -22,11 +22,16 @@ struct TrainingGameParts {
     void (*fighter_game_speed_reset)(void);
     int (*fighter_super_flash_active)(void);
     int (*fighter_guard_cancel_possible)(Fighter* fighter);
-    // The reversals: free to act (5), the groove's super meter test, the recognizer primed (no
-    // engine routine offers it yet: left unset, nothing is primed).
+    // The reversals and the panels: free to act (5), the groove's super meter test, the
+    // recognizer primed, the cancel test without its writes (kind 0 special, 1 super) and the
+    // hit stop of an attack strength.
     int (*fighter_in_free_state)(Fighter* fighter);
     int (*fighter_meter_allows_super)(Fighter* fighter);
     void (*fighter_prime_command)(Fighter* fighter, int kind, int value, uint16_t buttons, int timer);
+    int (*fighter_cancel_possible)(Fighter* fighter, int kind);
+    int32_t (*hit_stop_for_strength)(int32_t strength);
+    // The painted extent of a side's sprite model (the side's record at gmem_sprite3d_slots).
+    int (*fighter_sprite_extent)(const uint8_t* record, int32_t model, int32_t* left, int32_t* right);
     // The menus' command list of a fighter (ui/ui_command.h), for the specials and supers.
     const CommandList* (*menu_cmdlist_build)(int fighter);
     // The drawing: a text in the game's scene text queue, an overlay layer queued, and a

@@ -157,6 +157,7 @@ struct TrainingSteps {
     int motion;
     uint16_t recognizer_word;
     int level;
+    int command_step; // the step that carries the command (after a roll cancel's press)
 };
 // Builds the steps of a row for the fighter (able: it can act now); 0 when the row cannot run.
 int training_build_steps(Fighter* fighter, const ReversalRow* row, int able, TrainingSteps* out);

@@ -46,6 +46,9 @@ int training_side_of(Fighter* fighter);
 int training_fight_questions_on(void);
 // Carries out a pending placement once both fighters are in play.
 void training_place_pending(void);
+// 1 when the side's last gathered frame carries the action mark (a special or super started out
+// of a running action): such a fighter is in no reversal situation.
+int training_action_mark(int side);
 // The side skills' counters and random bits back to their start (a new run's kit reset).
 void training_skills_forget(void);
 // The reversals' per-side state and random source back to their start.

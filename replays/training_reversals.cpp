@@ -65,6 +65,7 @@ bool can_act(Fighter* fighter) {
 
 int situation_of(Fighter* fighter) {
     const FighterView* f = view(fighter);
+    if (training_action_mark(training_side_of(fighter))) return NO_SITUATION;
     if (f->state[1] == 0 && (f->state[2] == 13 || f->state[2] == 18)) return 1;
     if (f->state[1] == 3) return 0;
     if (f->state[1] == 1) {
@@ -93,11 +94,18 @@ const CommandList* command_list(int fighter) {
     return training_game.menu_cmdlist_build ? training_game.menu_cmdlist_build(fighter) : nullptr;
 }
 
-// The groove's condition of a super row (meter level for groove 0 by the variant, the
-// groove's own test otherwise).
-bool groove_allows(Fighter* fighter, const ReversalRow& row) {
-    if (row.kind != 3 || !training_game.fighter_meter_allows_super) return true;
-    return training_game.fighter_meter_allows_super(fighter) != 0;
+// The groove's condition of a super row: for groove 0 the meter of the level the variant asks
+// (above 55 for level 1, 112 and 168 for levels 2 and 3, as the game takes a super's level),
+// otherwise the groove's own test.
+bool groove_allows(Fighter* fighter, const ReversalRow& row, const TrainingSteps& steps) {
+    if (row.kind != 3) return true;
+    const FighterView* f = view(fighter);
+    if (f->groove == 0) {
+        const int needs[3] = {56, 112, 168};
+        return f->meter >= needs[steps.level >= 0 && steps.level <= 2 ? steps.level : 0];
+    }
+    return !training_game.fighter_meter_allows_super ||
+           training_game.fighter_meter_allows_super(fighter) != 0;
 }
 
 bool text_is_strength(const wchar_t* t, int n, int at, int* strength) {
@@ -336,6 +344,7 @@ int training_build_steps(Fighter* fighter, const ReversalRow* row, int able, Tra
         out->motion = number;
         out->recognizer_word = motion[2] == 2 ? 1 : motion[2] == 1 ? (kick ? 0x70 : 0x700) : button;
         if (row->roll_cancel && (groove == 0 || groove == 1 || groove == 4) && able) add(0x110, 1);
+        out->command_step = out->count;
         add(uint16_t(word | uint8_t(motion[3])), 3);
         return 1;
     }
@@ -423,9 +432,9 @@ int draw_row(ReversalState& s, Fighter* fighter, int able) {
         const ReversalRow* row = training_reversal_entry(character, s.situation, r);
         if (!row->on) continue;
         if (s.situation == 1 && s.guarded_contacts < (row->count > 1 ? row->count : 1)) continue;
-        if (!groove_allows(fighter, *row)) continue;
         TrainingSteps steps;
-        if (!training_build_steps(fighter, row, able, &steps)) continue;
+        if (!training_build_steps(fighter, row, able, &steps) || !groove_allows(fighter, *row, steps))
+            continue;
         real_step |= row->kind != 0 && !(row->kind == 4 && row->move == 0);
         candidates[n++] = r;
     }
@@ -498,11 +507,12 @@ void training_reversal_step(Fighter* fighter) {
         s.state = STATE_RUNNING;
         s.step = 0;
         s.frames_left = s.steps.steps[0].frames;
-        prime(fighter, s.steps);
     }
 
-    // Running: the step's word over the pad word.
+    // Running: the recognizer primed on the first frame of the step that carries the command,
+    // and the step's word over the pad word.
     const TrainingStep& step = s.steps.steps[s.step];
+    if (s.step == s.steps.command_step && s.frames_left == step.frames) prime(fighter, s.steps);
     uint16_t word = step.word;
     const Fighter* opponent = view(fighter)->opponent;
     const bool opponent_right = opponent && gmem_holds_data(opponent, 128) && view(opponent)->x > f->x;

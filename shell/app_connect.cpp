@@ -10,8 +10,10 @@
 #include "game/effects/matchobj.h"
 #include "game/effects/stage.h"
 #include "game/fighters/fighter.h"
+#include "game/fighters/command.h"
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter_specials.h"
+#include "game/fighters/fighter_sprite.h"
 #include "game/fighters/fighter_throws.h"
 #include "game/fighters/fighters_hooks.h"
 #include "game/fighters/cpu.h"
@@ -222,6 +224,10 @@ static void connect_replays(void) {
     training_game.fighter_guard_cancel_possible = fighter_guard_cancel_possible;
     training_game.fighter_in_free_state = fighter_in_free_state;
     training_game.fighter_meter_allows_super = fighter_meter_allows_super;
+    training_game.fighter_prime_command = fighter_prime_command;
+    training_game.fighter_cancel_possible = fighter_cancel_possible;
+    training_game.hit_stop_for_strength = hit_stop_for_strength;
+    training_game.fighter_sprite_extent = fighter_sprite_extent;
     training_game.menu_cmdlist_build = menu_cmdlist_build;
     training_game.text_queue = text_queue;
     training_game.draw_queue_overlay_layer = draw_queue_overlay_layer;
@@ -311,6 +317,7 @@ void app_connect_layers(void) {
     fighters_hooks.scene_queue_palettes = scene_queue_palettes;
     fighters_hooks.scene_set_background_colour = scene_set_background_colour;
     fighters_hooks.training_spawn_hook = training_spawn_hook;
+    fighters_hooks.training_cap_life = training_cap_life;
     fighters_hooks.training_life_managed = training_life_managed;
     fighters_hooks.training_refill_life = training_refill_life;
     fighters_hooks.training_counter_allowed = training_counter_allowed;

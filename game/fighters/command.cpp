@@ -273,6 +273,30 @@ int cmd_match(Fighter* fighter, CommandInput* record, const uint16_t* steps) {
     return standard(fighter, record, steps, 0);
 }
 
+void fighter_prime_command(Fighter* fighter, int kind, int value, uint16_t buttons, int timer) {
+    FighterView* f = fv(fighter);
+    CommandInput* r = nullptr;
+    switch (kind) {
+    case 1:
+        if (value >= 0 && value < int(CMD_MOVE_INPUTS)) r = record_at(f->move_inputs) + value;
+        break;
+    case 2:
+        r = record_at(f->super_jump_input);
+        break;
+    case 3:
+        r = record_at(f->dash_forward_input);
+        break;
+    case 4:
+        r = record_at(f->dash_back_input);
+        break;
+    }
+    if (!r || timer < 1 || timer > 15) return;
+    cmd_clear_input(r);
+    r->matched = buttons;
+    // A held match answers on each call while hold is above 1 (a found match sets 2).
+    r->hold = uint8_t(timer + 1);
+}
+
 int cmd_match_taunt_ending(Fighter* fighter, CommandInput* record, const uint16_t* steps) {
     return standard(fighter, record, steps, 1);
 }

@@ -71,6 +71,13 @@ int cmd_dash_forward_matched(Fighter* fighter);
 int cmd_dash_back_matched(Fighter* fighter);
 int cmd_super_jump_matched(Fighter* fighter);
 
+// The recognizer primed from outside the pad (the training dummy's reversals): kind 1 the move
+// record `value` of move_inputs (0-23), 2 the super jump, 3 the forward dash, 4 the back dash.
+// The record answers "matched" with `buttons` on its matcher's next `timer` calls (1-15), as a
+// match it had found itself. A kind or record out of range, or a timer outside 1-15, primes
+// nothing.
+void fighter_prime_command(Fighter* fighter, int kind, int value, uint16_t buttons, int timer);
+
 // Command start routines: the strength (or a super's level) from the matched buttons, heavy 2,
 // medium 1, else 0; then every record reset.
 void cmd_take_kick_strength(Fighter* fighter, CommandInput* record);

@@ -335,7 +335,10 @@ int fighter_in_free_state(Fighter* fighter) {
     return in_normal(f) && !busy && !f->dizzied;
 }
 
-int fighter_cancel_test(Fighter* fighter, int kind) {
+namespace {
+
+// The cancel test; with writes the reported cancel's kind goes into cancel_kind.
+int cancel_test(Fighter* fighter, int kind, int writes) {
     FighterView* f = fv(fighter);
     const FighterView* o = opponent_of(fighter);
     const uint8_t r2 = f->state[2], r3 = f->state[3];
@@ -345,11 +348,11 @@ int fighter_cancel_test(Fighter* fighter, int kind) {
         (f->connected || f->contact || r2 == R2_GROUND_ATTACK))
         return 1;
     if (kind == 1 && super_after_special(fighter)) {
-        f->cancel_kind = 2;
+        if (writes) f->cancel_kind = 2;
         return 2;
     }
     if (groove0_super_chain(fighter)) {
-        f->cancel_kind = 1;
+        if (writes) f->cancel_kind = 1;
         return 2;
     }
     const int jump_attack = r2 == R2_JUMP && r3 == 3;
@@ -363,6 +366,16 @@ int fighter_cancel_test(Fighter* fighter, int kind) {
         return window && !f->dizzied ? 4 : 0;
     }
     return f->dizzied ? 0 : 5;
+}
+
+} // namespace
+
+int fighter_cancel_test(Fighter* fighter, int kind) {
+    return cancel_test(fighter, kind, 1);
+}
+
+int fighter_cancel_possible(Fighter* fighter, int kind) {
+    return cancel_test(fighter, kind, 0);
 }
 
 namespace {

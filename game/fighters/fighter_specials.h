@@ -44,6 +44,9 @@ int cmd_cancel_kind_now(Fighter* fighter);
 int fighter_in_free_state(Fighter* fighter);
 // 0 none, 1 custom combo, 2 a move's cancel, 3 the hit row's, 4 an attack's window, 5 free.
 int fighter_cancel_test(Fighter* fighter, int kind);
+// The same answer without its write of cancel_kind: for the
+// training's readouts, which must not change the game's state.
+int fighter_cancel_possible(Fighter* fighter, int kind);
 int fighter_guard_cancel_possible(Fighter* fighter);
 
 // ---- Meter tests by groove; the super's level from its button (0-2) into attack_strength.

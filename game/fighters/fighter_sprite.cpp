@@ -346,3 +346,61 @@ void fighter_sprite_draw(uint8_t* record, int32_t model, int32_t palette_bank, u
     }
     if (slot >= 0) depths[slot] = e;
 }
+
+int fighter_sprite_extent(const uint8_t* record, int32_t model, int32_t* left, int32_t* right) {
+    static int bad_model, bad_tile;
+    const FighterSprites* s = reinterpret_cast<const FighterSprites*>(record);
+    if (!s || !gmem_holds(s, sizeof *s) || model < 0) return 0;
+    const uint8_t* m = table_item(s->models, uint32_t(model), &bad_model, "a model past the model table");
+    if (!m || !gmem_holds_data(m, 2)) return 0;
+    int16_t pieces;
+    memcpy(&pieces, m, 2);
+    if (pieces < 1 || !gmem_holds_data(m, 2 + 8 * uint64_t(pieces))) return 0;
+    static uint8_t pixels[2048];
+    int found = 0;
+    int32_t lo = 0, hi = 0, X = 0;
+    for (int16_t p = 0; p < pieces; ++p) {
+        int16_t words[4];
+        memcpy(words, m + 2 + 8 * p, 8);
+        X -= words[0];
+        const uint8_t* tile =
+            table_item(s->tiles, uint16_t(words[3]), &bad_tile, "a tile past the tile table");
+        if (!tile || !gmem_holds_data(tile, 4)) continue;
+        const uint32_t l = tile[2], h = tile[3], t = l * h * 32;
+        if (!l || !h || t > sizeof pixels) continue;
+        const uint8_t* packed = tile + 4;
+        const uint8_t* packed_end = packed;
+        while (packed_end < packed + 2 * t + 16 && gmem_holds_data(packed_end, 1))
+            ++packed_end;
+        if (fighter_sprite_unpack_bounded(packed, packed_end, pixels, pixels + t) < t) continue;
+        const uint32_t w = 8 * l, ht = 8 * h, d = w < ht ? w : ht;
+        const int mirror = (uint16_t(words[2]) & 0x8000) != 0;
+        int first = -1, last = -1;
+        for (uint32_t x = 0; x < w; ++x)
+            for (uint32_t y = 0; y < ht; ++y) {
+                const uint32_t xm = x % d, ym = y % d;
+                uint32_t spread_x = 0, spread_y = 0;
+                for (int b = 0; b < 11; ++b) {
+                    spread_x |= ((xm >> b) & 1u) << (2 * b);
+                    spread_y |= ((ym >> b) & 1u) << (2 * b);
+                }
+                const uint32_t pos = 2 * spread_x + spread_y + d * (x - xm) + d * (y - ym);
+                const uint8_t byte = pixels[pos / 2];
+                if ((pos & 1 ? byte >> 4 : byte & 15) == 0) continue;
+                if (first < 0) first = int(x);
+                last = int(x);
+                break;
+            }
+        if (first < 0) continue;
+        // A mirrored piece runs leftwards from its right edge (the tile's width in cells).
+        const int32_t a = mirror ? int32_t(tile[0]) * 8 + X - 1 - last : X + first;
+        const int32_t b = mirror ? int32_t(tile[0]) * 8 + X - 1 - first : X + last;
+        if (!found || a < lo) lo = a;
+        if (!found || b > hi) hi = b;
+        found = 1;
+    }
+    if (!found) return 0;
+    *left = lo;
+    *right = hi;
+    return 1;
+}

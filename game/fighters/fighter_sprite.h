@@ -35,6 +35,13 @@ uint32_t fighter_sprite_unpack_bounded(const uint8_t* packed, const uint8_t* pac
                                        uint8_t* end);
 void fighter_sprite_unpack(const uint8_t* packed, uint8_t* out, uint8_t* end);
 
+// The horizontal extent of model `model` as drawn without facing or scale: the leftmost and
+// rightmost painted (non-zero) pixel's x over its pieces, each tile (at most 2048 bytes) decoded
+// from its packed data, its 4-bit pixels in twiddled order over squares of its smaller side.
+// 0 (and nothing written) when the model, a table or a tile lies outside the game's data or
+// nothing is painted. Reads only; the cache and the textures are left as they are.
+int fighter_sprite_extent(const uint8_t* record, int32_t model, int32_t* left, int32_t* right);
+
 // For tests: told every draw and tick before it runs (null: nothing told).
 struct FighterSpriteWatch {
     void (*draw)(uint8_t* record, int32_t model, int32_t palette_bank, uint32_t colour);

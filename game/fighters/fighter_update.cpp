@@ -289,6 +289,8 @@ void fighter_frame_rules(Fighter* fighter) {
     const FighterView* o = other_of(fighter);
     if (f->collides) measure_distance(fighter);
     if (!(f->super_flash && o->super_flash) && f->state[2] != 8) fighter_meter_tick(fighter);
+    // In training the life slot's cap holds first (outside it the slots are not the fight's).
+    if (game_state_view()->play_mode == 3) fighters_hooks.training_cap_life(fighter);
     if (fighters_hooks.training_life_managed(fighter_side_of(fighter)))
         fighters_hooks.training_refill_life(fighter);
     else if (f->state[1] == 0 && !either_flash())

@@ -19,6 +19,7 @@ struct FightersHooks {
     void (*flow_add_groove_points)(Fighter* fighter, int32_t points, int32_t kind);
     // replays/training_hooks.h
     void (*training_spawn_hook)(Fighter* fighter);
+    void (*training_cap_life)(Fighter* fighter);
     int (*training_life_managed)(int side);
     void (*training_refill_life)(Fighter* fighter);
     int (*training_counter_allowed)(Fighter* fighter, int kind);

@@ -288,4 +288,34 @@ TEST(TrainingRestart, ARestartMidFightIsDeterministicBothWays) {
     kit_reset();
 }
 
+// The panels' gathering reads the game and writes only its own records: a training fight whose
+// every frame is gathered again (and its cancel answers and sprite extents asked) leaves the
+// game's memory as the same fight without them.
+TEST(TrainingGather, GatheringLeavesTheGamesMemoryAsItWas) {
+    std::vector<uint8_t> memory[2];
+    for (int extra = 0; extra < 2; extra++) {
+        kit_reset();
+        KitFight fight(kit_fighter_standard(6), kit_fighter_standard(32));
+        ASSERT_EQ(fight.ready(), 1);
+        game()->play_mode = 3;
+        training_cancel_tint_on = 1;
+        fight.press(0, kit_motion("f f f f d+HP n n n n b b HP n n", 0, 3));
+        for (int frame = 0; frame < 80; frame++) {
+            fight.run(1);
+            ASSERT_TRUE(training_overlay_data_on());
+            if (!extra) continue;
+            training_gather_frame();
+            training_cancel_tint(0);
+            training_cancel_tint(1);
+        }
+        memory[extra].assign(gmem_base(), gmem_base() + GMEM_COMMITTED);
+        training_cancel_tint_on = 0;
+    }
+    size_t first = 0;
+    while (first < memory[0].size() && memory[0][first] == memory[1][first])
+        first++;
+    EXPECT_EQ(first, memory[0].size()) << "the first differing byte at block offset " << first;
+    kit_reset();
+}
+
 } // namespace

@@ -16,6 +16,7 @@
 #include "runtime/gmem.h"
 #include "runtime/records.h"
 #include "ui/ui_command.h"
+#include "game/fighters/command.h"
 
 // Steps compare by word and frames (and print as both).
 static bool operator==(const TrainingStep& a, const TrainingStep& b) {
@@ -243,6 +244,113 @@ TEST_F(TrainingReversal, NoUsableRowNeverOverridesThePad) {
         training_reversal_step(dummy);
         ASSERT_EQ(pad(1), 0x1234) << i;
     }
+}
+
+TEST_F(TrainingReversal, AWakeUpSpecialPrimesTheRecognizerOnItsFirstFreeFrame) {
+    *training_reversal_entry(0, 0, 0) = {1, 2, 0, 1, 0, 0, 0}; // Wake-up: special 0, medium
+    Fighter* dummy = training_fighter(1);
+    fighter(1)->state[1] = 3; // lying down
+    g_free = 0;
+    training_reversal_step(dummy);
+    std::vector<uint16_t> words;
+    for (int i = 0; i < 4; i++) {
+        fighter(1)->state[1] = 0;
+        g_free = 5;
+        reinterpret_cast<uint16_t*>(fighter(1)->pad)[0] = 0;
+        training_reversal_step(dummy);
+        words.push_back(pad(1));
+        if (i == 0) {
+            const CommandInput* r = reinterpret_cast<const CommandInput*>(fighter(1)->move_inputs) + 10;
+            EXPECT_EQ(r->matched, 0x200) << "the motion's record holds the button word";
+            EXPECT_EQ(r->hold, 4) << "answering for three frames";
+        }
+    }
+    EXPECT_EQ(words, (std::vector<uint16_t>{0x200, 0x200, 0x200, 0}));
+
+    // Out of a roll: the press of the roll's frame first, the recognizer primed as the move's
+    // own step begins.
+    *training_reversal_entry(0, 0, 0) = {1, 2, 0, 1, 1, 0, 0};
+    training_reversals_clear();
+    memset(fighter(1)->move_inputs, 0, sizeof fighter(1)->move_inputs);
+    fighter(1)->state[1] = 3;
+    g_free = 0;
+    training_reversal_step(dummy);
+    const CommandInput* r = reinterpret_cast<const CommandInput*>(fighter(1)->move_inputs) + 10;
+    std::vector<int> holds;
+    words.clear();
+    for (int i = 0; i < 3; i++) {
+        fighter(1)->state[1] = 0;
+        g_free = 5;
+        training_reversal_step(dummy);
+        words.push_back(pad(1));
+        holds.push_back(r->hold);
+    }
+    EXPECT_EQ(words, (std::vector<uint16_t>{0x110, 0x200, 0x200}));
+    EXPECT_EQ(holds, (std::vector<int>{0, 4, 4}));
+}
+
+// A fighter whose last gathered frame started a special out of an action is in no situation.
+TEST_F(TrainingReversal, AnActionMarkLeavesTheSituationOut) {
+    *training_reversal_entry(0, 1, 0) = {1, 1, 2, 0, 0, 0, 1}; // Block: heavy punch after 1
+    Fighter* dummy = training_fighter(1);
+    uint8_t blocker[4] = {};
+    for (int marked : {1, 0}) {
+        SCOPED_TRACE(marked);
+        training_reversals_clear();
+        training_data_reset();
+        g_free = 0;
+        training_gather_frame(); // gathering on
+        fighter(1)->state[2] = 5;
+        training_gather_frame();
+        fighter(1)->state[2] = uint8_t(marked ? 7 : 5); // a special out of the attack
+        training_gather_frame();
+        ASSERT_EQ(training_action_mark(1), marked);
+        fighter(1)->state[2] = 13; // guarding a contact
+        fighter(1)->hit = blocker;
+        fighter(1)->hit_reaction = 0xFF;
+        training_reversal_step(dummy);
+        fighter(1)->hit = nullptr;
+        fighter(1)->state[2] = 0;
+        g_free = 5;
+        reinterpret_cast<uint16_t*>(fighter(1)->pad)[0] = 0;
+        training_reversal_step(dummy);
+        EXPECT_EQ(pad(1), marked ? 0 : 0x400);
+    }
+}
+
+// A groove-0 super row needs the meter of the level its variant asks.
+TEST_F(TrainingReversal, AGrooveZeroSuperWaitsForItsLevelsMeter) {
+    training_game.fighter_meter_allows_super = [](Fighter*) { return 1; };
+    *training_reversal_entry(0, 0, 0) = {1, 3, 2, 2, 0, 0, 0}; // Wake-up: super 2 at its third level
+    Fighter* dummy = training_fighter(1);
+    struct Case {
+        int meter;
+        uint16_t word;
+    } cases[] = {{167, 0}, {168, 0x400}, {55, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.meter);
+        training_reversals_clear();
+        fighter(1)->groove = 0;
+        fighter(1)->meter = int16_t(c.meter);
+        fighter(1)->state[1] = 3;
+        g_free = 0;
+        training_reversal_step(dummy);
+        fighter(1)->state[1] = 0;
+        g_free = 5;
+        reinterpret_cast<uint16_t*>(fighter(1)->pad)[0] = 0;
+        training_reversal_step(dummy);
+        EXPECT_EQ(pad(1), c.word);
+    }
+    *training_reversal_entry(0, 0, 0) = {1, 3, 2, 0, 0, 0, 0}; // its first level: above 55
+    fighter(1)->meter = 56;
+    fighter(1)->state[1] = 3;
+    g_free = 0;
+    training_reversals_clear();
+    training_reversal_step(dummy);
+    fighter(1)->state[1] = 0;
+    g_free = 5;
+    training_reversal_step(dummy);
+    EXPECT_EQ(pad(1), 0x100);
 }
 
 } // namespace

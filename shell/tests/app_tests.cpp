@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <stdio.h>
 #include <string.h>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -545,6 +546,93 @@ TEST(AppMenu, ThePauseKeyOpensTheMenuTheArrowsMoveItAndLanguageTurnsItJapanese) 
                   FALSE);
 }
 
+// The built packs copied into a program folder's data\ASSETS (made before); false when one
+// could not be copied.
+bool copy_packs(const ProgramFolder& folder, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        std::string pack =
+            test_files::program_folder() + "\\" + VEXA_BIN_FROM_TESTS + "\\data\\ASSETS\\" + name;
+        for (char& c : pack)
+            if (c == '/') c = '\\';
+        if (!CopyFileA(pack.c_str(), (folder / (std::string("data\\ASSETS\\") + name)).c_str(), FALSE)) {
+            ADD_FAILURE() << pack;
+            return false;
+        }
+    }
+    return true;
+}
+
+// The training pages as a player opens them in a training fight, in both languages: the DUMMY
+// rows, REVERSALS on its Block slot, CHOOSE A MOVE on its specials and COMMAND LIST, each read
+// back from the window (the pictures kept beside the tests as training_<page>_<language>.png).
+TEST(AppMenu, TheTrainingPagesOpenFromThePauseMenuInBothLanguages) {
+    DesktopTestLock desktop;
+    const char* const pages[] = {"dummy",  "reversals",       "reversals_block",
+                                 "choose", "choose_specials", "cmdlist"};
+    for (const char* language : {"english", "japanese"}) {
+        SCOPED_TRACE(language);
+        HostRun host("VEXA+.exe", "mode = 2.1.2\ntraining = 1\n"
+                                  "key = 150 52\nshot = 185 pause\n"           // the pause menu
+                                  "key = 195 13\nshot = 215 dummy\n"           // Dummy Settings
+                                  "key = 225 40\nkey = 235 40\nkey = 245 40\n" // down to Reversals
+                                  "key = 255 13\nshot = 275 reversals\n"       // its Wake-up slot
+                                  "key = 285 69\nshot = 300 reversals_block\n" // E: the Block slot
+                                  "key = 310 13\nshot = 330 choose\n"          // the first row's move
+                                  "key = 340 69\nshot = 355 choose_specials\n" // E: the specials
+                                  "key = 365 8\nkey = 380 8\nkey = 395 8\nshot = 410 back\n"
+                                  "key = 420 40\nkey = 430 40\nkey = 440 40\n" // down to Command List
+                                  "key = 450 13\nshot = 470 cmdlist\n"
+                                  "key = 480 27\nclose_at = 500\n");
+        CreateDirectoryA((host.folder / "data").c_str(), nullptr);
+        CreateDirectoryA((host.folder / "data\\ASSETS").c_str(), nullptr);
+        ASSERT_TRUE(copy_packs(host.folder, {"fonts.pak", "icons.pak"}));
+        test_files::write(host.folder / "vexa.ini", std::string("[game]\nversion = ") + language + "\n");
+        make_game_folder(host.folder / "disc");
+        host.run("VEXA+.exe", "\"" + (host.folder / "disc") + "\"");
+        EXPECT_EQ(host.code, 0);
+        Shot pause, back;
+        ASSERT_TRUE(pause.read(host.folder, "pause"));
+        ASSERT_EQ(pause.open, 1) << "the pause key opened the menu";
+        EXPECT_EQ(pause.page, 0);
+        EXPECT_EQ(pause.japanese, std::string(language) == "japanese" ? 1 : 0);
+        const int want[] = {4, 17, 17, 18, 18, 8};
+        // The rows' texts: the command lists are the game's data (none here), so CHOOSE A MOVE
+        // shows its tabs and COMMAND LIST its title and tabs alone.
+        const int texts[] = {200, 200, 200, 100, 100, 10};
+        Shot shots[6];
+        for (int i = 0; i < 6; i++) {
+            SCOPED_TRACE(pages[i]);
+            ASSERT_TRUE(shots[i].read(host.folder, pages[i]));
+            EXPECT_EQ(shots[i].page, want[i]);
+            EXPECT_EQ(shots[i].open, 1);
+            // The page's gold title and its bright texts over the veiled game picture.
+            int gold = 0, bright = 0;
+            for (uint32_t y = 0; y < shots[i].height; y++)
+                for (uint32_t x = 0; x < shots[i].width; x++) {
+                    const uint8_t* p = shots[i].at(x, y);
+                    gold += p[0] > 200 && p[1] > 150 && p[2] < 90;
+                    bright += p[0] > 200 && p[1] > 200 && p[2] > 200;
+                }
+            EXPECT_GT(gold, 100) << "a gold title";
+            EXPECT_GT(bright, texts[i]) << "the rows' texts";
+            const std::string kept = std::string("training_") + pages[i] + "_" + language + ".png";
+            CopyFileA((host.folder / (std::string(pages[i]) + ".png")).c_str(), kept.c_str(), FALSE);
+        }
+        expect_menu_probes(shots[0], "the DUMMY rows");
+        // The Block slot and the specials tab show other pictures than the first slot and tab.
+        auto differ = [](const Shot& a, const Shot& b) {
+            int n = 0;
+            for (size_t i = 0; i < a.rgb.size() && i < b.rgb.size(); i += 3)
+                n += a.rgb[i] != b.rgb[i] || a.rgb[i + 1] != b.rgb[i + 1];
+            return n;
+        };
+        EXPECT_GT(differ(shots[1], shots[2]), 200) << "the Block slot's tab and count column";
+        EXPECT_GT(differ(shots[3], shots[4]), 200) << "the specials tab";
+        ASSERT_TRUE(back.read(host.folder, "back"));
+        EXPECT_EQ(back.page, 0) << "back on the pause menu";
+    }
+}
+
 // ---- The HUD as a player in training meets it.
 
 TEST(AppHud, TheTrainingPanelsTheRecorderAndTheFpsCounterShowInTheirSlots) {
@@ -552,15 +640,7 @@ TEST(AppHud, TheTrainingPanelsTheRecorderAndTheFpsCounterShowInTheirSlots) {
     HostRun host("VEXA+.exe", "mode = 2.1.2\ntraining = 1\nhud = 1\nshot = 90 hud_panels\nclose_at = 100\n");
     CreateDirectoryA((host.folder / "data").c_str(), nullptr);
     CreateDirectoryA((host.folder / "data\\ASSETS").c_str(), nullptr);
-    for (const char* name : {"fonts.pak", "icons.pak"}) {
-        std::string pack =
-            test_files::program_folder() + "\\" + VEXA_BIN_FROM_TESTS + "\\data\\ASSETS\\" + name;
-        for (char& c : pack)
-            if (c == '/') c = '\\';
-        ASSERT_TRUE(
-            CopyFileA(pack.c_str(), (host.folder / (std::string("data\\ASSETS\\") + name)).c_str(), FALSE))
-            << pack;
-    }
+    ASSERT_TRUE(copy_packs(host.folder, {"fonts.pak", "icons.pak"}));
     test_files::write(host.folder / "vexa.ini",
                       std::string(ENGLISH_SETTINGS) +
                           "[display]\nfps_counter = 1\n"

@@ -3,6 +3,7 @@
 // unseen, the set-up's failures, the held-button masks and the training input delay.
 #include "shell/tests/loop_fixture.h"
 #include "replays/replay_page.h"
+#include "replays/training_hooks.h"
 #include "game/flow/menu_words.h"
 #include "runtime/game_tables.h"
 #include "game/flow/flow.h"
@@ -14,6 +15,7 @@
 
 #include "draw/vkr.h"
 #include "shell/app.h"
+#include "shell/cfg.h"
 #include "shell/loop_internal.h"
 #include "shell/run_words.h"
 #include "shell/tests/test_files.h"
@@ -26,7 +28,8 @@ namespace {
 // sides, its first call of a stand-in).
 const std::vector<std::string> STEP_MARKS = {
     "menu drawn ahead", // 2
-    "hud_pass_step",    // 11
+    "lobby_events_over_training",
+    "hud_pass_step", // 11
     "menu_update",
     "report_card_step",
     "menu_draw_frame", // 12
@@ -56,22 +59,25 @@ TEST_F(LoopTest, PassStepsRunInTheirOrder) {
     const Case cases[] = {
         {"an offline game's pass",
          [] {},
-         {"menu drawn ahead", "hud_pass_step", "menu_draw_frame", "netset_update", "netset_panels_step",
-          "flow_reset_match_hold", "hud_online_panels", "menu_main_frame", "present"}},
+         {"menu drawn ahead", "hud_pass_step", "menu_draw_frame",
+          "netset_update", "netset_panels_step", "flow_reset_match_hold", "hud_online_panels",
+          "menu_main_frame", "present"}},
         {"a watched replay's pass",
          [] {
              replay_watch.watching = 1;
              replay_watch.playback = 1;
              ASSERT_EQ(replay_read_body(g_replay.c_str(), &replay_watch.head), 1);
          },
-         {"menu drawn ahead", "hud_pass_step", "menu_draw_frame", "netset_update", "netset_panels_step",
-          "flow_reset_match_hold", "hud_online_panels", "menu_main_frame", "present"}},
+         {"menu drawn ahead", "hud_pass_step", "menu_draw_frame",
+          "netset_update", "netset_panels_step", "flow_reset_match_hold", "hud_online_panels",
+          "menu_main_frame", "present"}},
         {"a pass held under the menu",
          [] {
              test_menu_open();
              app_loop_pass(); // the menu's opening
          },
-         {"hud_pass_step", "menu_update", "report_card_step", "menu_draw_frame", "present"}},
+         {"lobby_events_over_training", "hud_pass_step", "menu_update", "report_card_step", "menu_draw_frame",
+          "present"}},
     };
     start_game(2, 0, 1);
     for (const Case& c : cases) {
@@ -282,6 +288,33 @@ TEST_F(LoopTest, SizeMoveEndKeptInTheSettingsWhenLargeEnough) {
         EXPECT_NE(test_files::read(folder.file("vexa.ini")).find("window_width = 800"), std::string::npos);
     }
     EXPECT_EQ(count("menu_rebuild"), 1);
+}
+
+// A file without the training's slot keys keeps none (its side skills always) until a change
+// is seen; then the refresh after the frame keeps the change in vexa.ini and says so once.
+TEST_F(LoopTest, ATrainingChangeReachesTheSettingsFileWithinTheRefresh) {
+    start_game(2, 0, 1);
+    const CfgParts parts = cfg_parts;
+    const TrainingKept kept = training_kept;
+    cfg_parts.training_side_skills_write = training_side_skills_write; // as the program's start sets it
+    const std::string ini = folder.file("vexa.ini");
+    ASSERT_EQ(cfg_save(), 1);
+    std::string text = test_files::read(ini);
+    EXPECT_EQ(text.find("dummy_guard ="), std::string::npos) << "no slot keys before a change";
+    EXPECT_NE(text.find("dummy_block_count ="), std::string::npos) << "the side skills always";
+    const size_t before = test_log_mark();
+    training_kept.slots[3] = 2; // what watching a changed dummy_guard keeps
+    training_kept.present = 1;
+    training_kept.changed = 1;
+    passes(1);
+    EXPECT_EQ(test_count(test_log_since(before), "training: the settings changed, kept in vexa.ini"), 1);
+    text = test_files::read(ini);
+    EXPECT_NE(text.find("dummy_guard = 2"), std::string::npos);
+    EXPECT_NE(text.find("player_life ="), std::string::npos) << "every slot with a key, once one changed";
+    passes(1);
+    EXPECT_EQ(test_count(test_log_since(before), "training: the settings changed"), 1) << "said once";
+    cfg_parts = parts;
+    training_kept = kept;
 }
 
 TEST_F(LoopTest, WatchedReplayHoldsAtItsEndAndSaysSoOnce) {

@@ -234,3 +234,51 @@ TEST_F(FighterCommands, TwoButtonsAndTheTaunt) {
 }
 
 } // namespace
+
+namespace {
+
+// A primed record answers as a found match for its timer's calls with no pad word at all, and
+// its buttons give the move's strength; kinds and records outside the recognizer prime nothing.
+TEST_F(FighterCommands, APrimedRecordAnswersForItsTimerWithItsButtons) {
+    struct Case {
+        int kind, value, timer;
+        int answers; // calls answering 1, with the pad neutral
+    };
+    const Case cases[] = {{1, 1, 3, 3},  {1, 23, 4, 4}, {1, 24, 3, 0},
+                          {1, -1, 3, 0}, {5, 0, 3, 0},  {1, 1, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind * 1000 + c.value * 10 + c.timer);
+        memset(fighter(0)->move_inputs, 0, sizeof fighter(0)->move_inputs);
+        fighter_prime_command(record(0), c.kind, c.value, 0x200, c.timer);
+        CommandInput* r = input() + (c.value >= 0 && c.value < 24 ? c.value : 0);
+        std::vector<int> a;
+        for (int i = 0; i < 6; i++) {
+            pad()->held = 0;
+            fighter_read_pad(record(0));
+            a.push_back(cmd_match(record(0), r, QCF_P));
+        }
+        std::vector<int> expected(6, 0);
+        for (int i = 0; i < c.answers; i++)
+            expected[size_t(i)] = 1;
+        EXPECT_EQ(a, expected);
+        if (c.answers) {
+            fighter_prime_command(record(0), c.kind, c.value, 0x200, c.timer);
+            cmd_take_punch_strength(record(0), r);
+            EXPECT_EQ(fighter(0)->attack_strength, 1) << "medium punch";
+        }
+    }
+    // The dash and super jump records take the same priming.
+    fighter_prime_command(record(0), 3, 0, 0, 4);
+    fighter_prime_command(record(0), 2, 0, 0, 3);
+    int dashes = 0, jumps = 0;
+    for (int i = 0; i < 6; i++) {
+        pad()->held = 0;
+        fighter_read_pad(record(0));
+        dashes += cmd_dash_forward_matched(record(0));
+        jumps += cmd_super_jump_matched(record(0));
+    }
+    EXPECT_EQ(dashes, 4);
+    EXPECT_EQ(jumps, 3);
+}
+
+} // namespace

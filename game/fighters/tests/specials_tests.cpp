@@ -116,6 +116,10 @@ TEST_F(Specials, TheCancelTestByStateWindowAndContact) {
         f->cancel_kind = 0;
         f->jump_kind = 0;
         fighter_rate_one(f);
+        f->cancel_kind = 9;
+        EXPECT_EQ(fighter_cancel_possible(record(0), c.kind), c.answer) << "the answer without its write";
+        EXPECT_EQ(f->cancel_kind, 9);
+        f->cancel_kind = 0;
         EXPECT_EQ(fighter_cancel_test(record(0), c.kind), c.answer);
         EXPECT_EQ(f->cancel_kind, c.cancel_kind);
     }

@@ -140,3 +140,40 @@ TEST_F(FighterSprite, AFightersPiecesReachTheFramesStrips) {
 }
 
 } // namespace
+
+namespace {
+
+// The painted extent of a model: tile 0 is 16 x 8 pixels with two painted pixels, at (1, 5)
+// (twiddled place 19: byte 9's high half) and (12, 0) (place 96: byte 48's low half).
+TEST_F(FighterTest, ASpritesPaintedExtentFollowsItsPiecesAndMirrors) {
+    KitFighter f = kit_fighter_standard(3);
+    f.tiles.resize(2);
+    f.tiles[0].width = 2, f.tiles[0].height = 1, f.tiles[0].across = 2, f.tiles[0].down = 1;
+    f.tiles[0].pixels.assign(64, 0);
+    f.tiles[0].pixels[9] = 0x30;
+    f.tiles[0].pixels[48] = 0x05;
+    f.tiles[1] = f.tiles[0];
+    f.tiles[1].pixels.assign(64, 0); // nothing painted
+    f.models = {
+        {KitPiece{0, 0, 0, 0}},                         // 0: as it stands
+        {KitPiece{10, 0, 0, 0}},                        // 1: moved 10 left
+        {KitPiece{0, 0, int16_t(0x8000), 0}},           // 2: mirrored across its 16 pixels
+        {KitPiece{0, 0, 0, 0}, KitPiece{-20, 0, 0, 0}}, // 3: two pieces, the second 20 right
+        {KitPiece{0, 0, 0, 1}},                         // 4: an empty tile
+    };
+    KitFight fight(f, kit_fighter_standard(12));
+    ASSERT_EQ(fight.ready(), 1);
+    struct Case {
+        int model, found, left, right;
+    } cases[] = {{0, 1, 1, 12}, {1, 1, -9, 2},  {2, 1, 3, 14}, {3, 1, 1, 32},
+                 {4, 0, 0, 0},  {900, 0, 0, 0}, {-1, 0, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        int32_t left = 77, right = 77;
+        EXPECT_EQ(fighter_sprite_extent(gmem_sprite3d_slots(), c.model, &left, &right), c.found);
+        EXPECT_EQ(left, c.found ? c.left : 77);
+        EXPECT_EQ(right, c.found ? c.right : 77);
+    }
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 #include "game/effects/matchobj.h"
 #include "game/fighters/cpu.h"
 #include "game/fighters/tests/fighter_fixture.h"
+#include "shell/run_words.h"
 
 namespace {
 
@@ -92,6 +93,30 @@ TEST_F(FighterUpdate, AFighterGrabbedAfterItMovedRunsAgainInTheSameFrame) {
     fighter_update_both();
     EXPECT_EQ(count("training_draw_tech_bit"), 1);
     EXPECT_EQ(count("training_life_managed"), 2) << "one update each";
+}
+
+// The life step puts the training's life cap on each fighter in training only: in a versus
+// fight the slots are not the fight's.
+TEST_F(FighterUpdate, TheLifeStepCapsLifeInTrainingOnly) {
+    const uint32_t rules = port_rules;
+    port_rules |= RULE_TRAINING_LIFE;
+    gmem_training()[0] = gmem_training()[8] = 4; // 80 %
+    fighters_hooks.training_cap_life = [](Fighter* f) {
+        fighter_note("training_cap_life");
+        training_cap_life(f);
+    };
+    for (int play_mode : {3, 2}) {
+        SCOPED_TRACE(play_mode);
+        game()->play_mode = uint8_t(play_mode);
+        fighter_calls().clear();
+        for (int side = 0; side < 2; side++)
+            fighter(side)->max_health = fighter(side)->health = 144;
+        fighter_update_both();
+        EXPECT_EQ(count("training_cap_life"), play_mode == 3 ? 2 : 0);
+        EXPECT_EQ(fighter(0)->health, play_mode == 3 ? 115 : 144);
+    }
+    gmem_training()[0] = gmem_training()[8] = 0;
+    port_rules = rules;
 }
 
 TEST_F(FighterUpdate, AFrozenGameReadsNoPadAndMovesNothingButSetsTheDrawOrder) {

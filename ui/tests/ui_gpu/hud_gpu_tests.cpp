@@ -15,6 +15,7 @@
 #include "ui/hud.h"
 #include "ui/hud_game.h"
 #include "ui/tests/ui_font_fixture.h"
+#include "ui/tests/ui_pack_pictures.h"
 #include "ui/ui_letters.h"
 #include "ui/ui_list.h"
 #include "ui/ui_picture.h"
@@ -33,18 +34,6 @@ TrainingAttackData g_attack[2];
 TrainingInputLog g_logs[2];
 uint8_t g_state[512], g_training[32], g_display[1280];
 
-std::string bin_folder(void) {
-    std::string relative = VEXA_BIN_FROM_TESTS;
-    for (char& c : relative)
-        if (c == '/') c = '\\';
-    return test_files::program_folder() + "\\" + relative;
-}
-
-uint32_t* decode(const uint8_t* bytes, size_t size, uint32_t* width, uint32_t* height) {
-    IWICImagingFactory* factory = tex_main_imaging_factory();
-    return factory ? tex_decode_picture(factory, bytes, size, width, height) : nullptr;
-}
-
 class HudGpu : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -53,9 +42,9 @@ class HudGpu : public ::testing::Test {
         ui_letters_frame_begin(0);
         snprintf(saved_folder, sizeof saved_folder, "%s", port_settings.program_folder);
         snprintf(port_settings.program_folder, sizeof port_settings.program_folder, "%s",
-                 bin_folder().c_str());
+                 test_bin_folder().c_str());
         ui_prompts_reset_for_tests();
-        ui_prompt_parts = UiPromptParts{decode, [] { return 0; }};
+        ui_prompt_parts = UiPromptParts{test_decode_pack_picture, [] { return 0; }};
         hud_reset_for_tests();
         hud_game = HudGameParts{};
         hud_game.set_placed_layer = paint_set_placed_layer;
