@@ -28,8 +28,7 @@ namespace {
 // sides, its first call of a stand-in).
 const std::vector<std::string> STEP_MARKS = {
     "menu drawn ahead", // 2
-    "lobby_events_over_training",
-    "hud_pass_step", // 11
+    "hud_pass_step",    // 11
     "menu_update",
     "report_card_step",
     "menu_draw_frame", // 12
@@ -76,8 +75,7 @@ TEST_F(LoopTest, PassStepsRunInTheirOrder) {
              test_menu_open();
              app_loop_pass(); // the menu's opening
          },
-         {"lobby_events_over_training", "hud_pass_step", "menu_update", "report_card_step", "menu_draw_frame",
-          "present"}},
+         {"hud_pass_step", "menu_update", "report_card_step", "menu_draw_frame", "present"}},
     };
     start_game(2, 0, 1);
     for (const Case& c : cases) {
