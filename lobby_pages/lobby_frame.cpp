@@ -24,7 +24,7 @@
 #include "online/lobby_page.h"
 #include "online/lobby_udp.h"
 #include "online/nat.h"
-#include "online/online_interim.h"
+#include "online/lobby_ui.h"
 #include "online/online_menu.h"
 #include "shell/log.h"
 #include "ui/ui_draw_list.h"

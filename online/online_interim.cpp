@@ -37,16 +37,11 @@ int32_t online_set_over;
 #include "online/online_menu.h"
 
 OnlineMenuState online_menu;
-OnlineMenuInterim online_menu_interim = {0, 0, 0, -1, 0, "", 0, 0, nullptr};
+OnlineMenuInterim online_menu_interim = {0, -1, 0, "", 0, 0, nullptr};
 
 void lobby_page_update(void) {
     online_menu_interim.updates++;
     if (online_menu_interim.fade_step) online_menu_interim.fade_step();
-}
-uint32_t lobby_page_on_buttons(uint32_t buttons) {
-    online_menu_interim.last_buttons = buttons;
-    set_told("lobby_page_on_buttons");
-    return online_menu_interim.buttons_answer;
 }
 void lobby_page_scroll_into_view(int) {}
 void lobby_field_step(int direction) {
@@ -64,19 +59,3 @@ void lobby_training_back_to_lobby(void) {
 
 // ---- The matchmaking state the HUD's notices read: none.
 TrainingMatchState training_match_state;
-
-// ---- The lobby logic's calls of the menus' online glue: recorded.
-#include "online/lobby_logic.h"
-
-LobbyCallsInterim lobby_calls_interim;
-
-void lobby_page_notice(const char* text) {
-    lobby_calls_interim.notices++;
-    snprintf(lobby_calls_interim.last_notice, sizeof lobby_calls_interim.last_notice, "%s", text ? text : "");
-    set_told("lobby_page_notice");
-}
-void lobby_page_action(const OnlineCardItem* action) {
-    lobby_calls_interim.actions++;
-    lobby_calls_interim.last_action = action ? action->kind : -1;
-    set_told("lobby_page_action");
-}

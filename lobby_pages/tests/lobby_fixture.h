@@ -31,7 +31,6 @@ class LobbyPagesTest : public MenuTest {
         lobby_pages_reset_for_tests();
         lobby_ui = LobbyUiState{};
         lobby_ui.message_page_state = -1;
-        lobby_calls_interim = LobbyCallsInterim{};
         memset(&lobby_ui_snapshot, 0, sizeof lobby_ui_snapshot);
         menu_game.music_play = [](int track) { tracks().push_back(track); };
         menu_game.enter_training = [](int32_t sides) { training_sides().push_back(sides); };

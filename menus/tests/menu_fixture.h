@@ -24,6 +24,7 @@
 #include "menus/menu_translate.h"
 #include "online/tests/netset_double.h"
 #include "online/netset.h"
+#include "online/lobby_ui.h"
 #include "online/online_menu.h"
 #include "replays/replay_page.h"
 #include "replays/replays_interim.h"

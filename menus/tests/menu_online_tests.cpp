@@ -4,6 +4,8 @@
 #include "menus/tests/menu_fixture.h"
 
 #include "online/lobby_internal.h"
+#include "online/lobby_test.h"
+#include "online/lobby_ui.h"
 
 namespace {
 
@@ -12,14 +14,23 @@ class MenuOnline : public MenuTest {
     void SetUp() override {
         MenuTest::SetUp();
         lobby_ui = LobbyUiState{};
-        lobby_calls_interim = LobbyCallsInterim{};
         memset(&lobby_ui_snapshot, 0, sizeof lobby_ui_snapshot);
+        sent().clear();
+        lobby_test_hooks.sent = [](const char* text, size_t length) {
+            sent().push_back(std::string(text, length));
+        };
         snprintf(lobby_ui_snapshot.own_name, sizeof lobby_ui_snapshot.own_name, "Selfname");
     }
     void TearDown() override {
+        lobby_test_hooks.sent = nullptr;
         lobby_state.people_count = 0;
         port_settings.japanese = 0;
         MenuTest::TearDown();
+    }
+    // The lobby messages sent, in order.
+    static std::vector<std::string>& sent() {
+        static std::vector<std::string> messages;
+        return messages;
     }
     void items(std::initializer_list<OnlineCardItem> list) {
         online_menu.item_count = 0;
@@ -105,19 +116,22 @@ TEST_F(MenuOnline, TheRoomsLatencyLimitLetsInOrSaysWhy) {
         {100, "Farnorth", 1, 0, "Your latency to Farnorth is over this room's limit."},
         {100, "Farnorth", 0, 0, "Farnorth's latency is over this room's limit."},
     };
+    // Off the lobby and room pages the refusal's card message is the message line.
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.limit << " " << c.player << " own " << c.own);
-        lobby_calls_interim = LobbyCallsInterim{};
+        lobby_ui = LobbyUiState{};
         EXPECT_EQ(lobby_room_latency_ok(c.limit, c.player, c.own), c.ok);
-        EXPECT_EQ(lobby_calls_interim.notices, c.notice ? 1 : 0);
-        if (c.notice) {
-            EXPECT_STREQ(lobby_calls_interim.last_notice, c.notice);
-        }
+        EXPECT_STREQ(lobby_ui.message, c.notice ? c.notice : "");
     }
     // A name is an argument, never a format.
     snprintf(lobby_state.people[0].name, LOBBY_NAME_SIZE, "%%s%%n%%d");
     EXPECT_EQ(lobby_room_latency_ok(100, "%s%n%d", 0), 0);
-    EXPECT_STREQ(lobby_calls_interim.last_notice, "%s%n%d's latency is over this room's limit.");
+    EXPECT_STREQ(lobby_ui.message, "%s%n%d's latency is over this room's limit.");
+    // On the lobby page it is the message card.
+    online(4);
+    EXPECT_EQ(lobby_room_latency_ok(100, "Unmeasured", 1), 0);
+    EXPECT_EQ(online_menu.card, 23);
+    EXPECT_STREQ(lobby_ui.card_message, "Latency not measured yet. Try again in a moment.");
 }
 
 TEST_F(MenuOnline, HoldingATheLongestOpensTheAccountCardAndAShortPressInARoomSkipsTheTurn) {
@@ -156,13 +170,12 @@ TEST_F(MenuOnline, HoldingATheLongestOpensTheAccountCardAndAShortPressInARoomSki
     frame(RAW_A);
     frame();
     EXPECT_EQ(online_menu.card, 0);
-    EXPECT_EQ(lobby_calls_interim.actions, 1);
-    EXPECT_EQ(lobby_calls_interim.last_action, 111);
+    EXPECT_EQ(sent(), std::vector<std::string>{"skip"});
     // Not allowed to skip (two members): a short press does nothing.
     members({"Selfname", "Second"});
     frame(RAW_A);
     frame();
-    EXPECT_EQ(lobby_calls_interim.actions, 1);
+    EXPECT_EQ(sent(), std::vector<std::string>{"skip"});
     // The hold stops when it is no longer allowed (a card opened).
     frame(RAW_A);
     online_menu.card = 3;

@@ -8,7 +8,7 @@
 
 #include "menus/menu_interim.h"
 #include "shell/tests/menu_test_support.h"
-#include "online/window_online_interim.h"
+#include "online/lobby_ui.h"
 #include "shell/cfg.h"
 #include "shell/pacing.h"
 #include "shell/tests/window_test_support.h"
@@ -28,7 +28,6 @@ struct Window : ::testing::Test {
         app_running = 1;
         ui_interim = UiInterim{};
         menu_interim = MenuInterim{};
-        window_online_interim = WindowOnlineInterim{};
         port_settings.monitor = 1;
         port_settings.borderless = 0;
         port_settings.window_width = 640;
@@ -235,34 +234,39 @@ TEST_F(Window, TheChatSeesEnterAndTheKeypadsEnterAs269) {
 TEST_F(Window, CharactersGoToTheCardTheLobbyPageAndTheChat) {
     make();
     struct Case {
-        int card_takes, field_active, lobby_takes, chat_open, repeat;
+        int card_takes, field_active, lobby_field, chat_open, repeat;
         int ch;
-        int card_calls, lobby_calls, chat_calls;
+        int card_calls;
+        const char* lobby_typed;
+        int chat_calls;
     } cases[] = {
-        {1, 0, 0, 0, 0, 'a', 1, 0, 0},  // the card takes it first
-        {0, 1, 0, 0, 1, '\r', 1, 0, 0}, // a repeated Return while a field is edited: swallowed
-        {0, 1, 0, 0, 0, '\r', 1, 1, 1}, // not repeated: passed on
-        {0, 0, 1, 0, 0, 'a', 1, 1, 0},  // the lobby page takes it
-        {0, 0, 0, 1, 1, '\r', 1, 1, 0}, // a repeated Return while the chat is open
-        {0, 0, 0, 1, 0, 'x', 1, 1, 1},  // the chat
+        {1, 0, 1, 0, 0, 'a', 1, "", 0},  // the card takes it first
+        {0, 1, 0, 0, 1, '\r', 1, "", 0}, // a repeated Return while a field is edited: swallowed
+        {0, 1, 0, 0, 0, '\r', 1, "", 1}, // not repeated: passed on (no lobby field takes it)
+        {0, 0, 1, 0, 0, 'a', 1, "a", 0}, // the lobby page's focused field takes it
+        {0, 0, 0, 1, 1, '\r', 1, "", 0}, // a repeated Return while the chat is open
+        {0, 0, 0, 1, 0, 'x', 1, "", 1},  // the chat
     };
     for (const Case& c : cases) {
         menu_interim = MenuInterim{};
-        window_online_interim = WindowOnlineInterim{};
         ui_interim = UiInterim{};
         menu_interim.card_char_takes = c.card_takes;
         static char field[8];
         test_menu_reset();
+        lobby_ui = LobbyUiState{};
+        online_menu.page_open = c.lobby_field;
+        if (c.lobby_field) lobby_focus_field(lobby_ui.login, (int)sizeof lobby_ui.login, 1);
         if (c.field_active) {
             test_menu_open();
             menu_state.field_text = field;
         }
-        window_online_interim.type_char_takes = c.lobby_takes;
         ui_interim.chat_open = c.chat_open;
         key(WM_CHAR, (WPARAM)c.ch, c.repeat ? REPEAT | 1 : 1);
         EXPECT_EQ(menu_interim.card_char_calls, c.card_calls) << c.ch;
-        EXPECT_EQ(window_online_interim.type_char_calls, c.lobby_calls) << c.ch;
+        EXPECT_STREQ(lobby_ui.login, c.lobby_typed) << c.ch;
         EXPECT_EQ(ui_interim.chat_char_calls, c.chat_calls) << c.ch;
+        lobby_drop_focus();
+        online_menu.page_open = 0;
     }
     test_menu_reset();
 }
