@@ -104,9 +104,9 @@ void lobby_move_selection(int step) {
     if (is_two_button_card(card) || count() == 0) return;
     int32_t* selection = lobby_selection();
     if (card == 0 && online_menu.lobby_state == 5 && lobby_member_row_jump(step)) return;
-    if (card == 4) {
+    if (card == 4 && (step < 0 || *selection == 0)) {
         // The password field and the two buttons: up always to the field, down from it.
-        const int to = step < 0 ? 0 : *selection == 0 ? 1 : *selection;
+        const int to = step < 0 ? 0 : 1;
         if (to != *selection) lobby_drop_focus();
         select_moved(to);
         return;
