@@ -613,6 +613,8 @@ void lobby_stop_search_answer(int yes) {
         lobby_room_code_open();
     } else if (a.held_kind == 2) {
         lobby_page_leave();
+    } else if (a.held_item.kind == 0) {
+        sound(MENU_SOUND_CONFIRM); // nothing held: the answer's own sound
     } else {
         const OnlineCardItem held = a.held_item;
         lobby_item_activate(&held);
