@@ -288,6 +288,8 @@ void lobby_find_player(void);
 void lobby_open_player_card(const char* name);
 // The host changes one setting of the current room (rows 0-6): "options" with all seven.
 void lobby_send_room_options(int row, int step);
+// Empties both password fields, every byte (they held a secret).
+void lobby_wipe_passwords(void);
 // Space on card 24: "create" with the new room's settings and its password; the card closes.
 void lobby_create_room(void);
 // Steps one row (0-7 in the pages' order) of settings; members are the room's members and

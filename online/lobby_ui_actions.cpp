@@ -47,11 +47,6 @@ void card_message_with_name(const char* text, const char* name) {
     refuse_with_card_message(out);
 }
 
-void wipe_passwords(void) {
-    lobby_wipe(lobby_ui.password, sizeof lobby_ui.password, "the password field");
-    lobby_wipe(lobby_ui.password_again, sizeof lobby_ui.password_again, "the password-again field");
-}
-
 void clear_message(void) {
     lobby_ui.message[0] = 0;
     lobby_ui.message_page_state = -1;
@@ -207,7 +202,7 @@ void yes_on_card(int card) {
         }
         sound(MENU_SOUND_CONFIRM);
         lobby_delete_account(u.password);
-        wipe_passwords();
+        lobby_wipe_passwords();
         return;
     }
     case 25:
@@ -332,7 +327,7 @@ void to_form(int state) {
         memset(u.display_name, 0, sizeof u.display_name);
     }
     lobby_drop_focus();
-    wipe_passwords();
+    lobby_wipe_passwords();
     clear_message();
     lobby_page_state_set(state, 0);
 }
@@ -481,7 +476,7 @@ void lobby_item_activate(const OnlineCardItem* item) {
     case LOBBY_ITEM_SEE_RECOVERY_CODE:
         sound(MENU_SOUND_CONFIRM);
         clear_message();
-        wipe_passwords();
+        lobby_wipe_passwords();
         lobby_card_switch(12, 0);
         return;
     case LOBBY_ITEM_SIGN_OUT:
@@ -491,7 +486,7 @@ void lobby_item_activate(const OnlineCardItem* item) {
         return;
     case LOBBY_ITEM_DELETE_ACCOUNT:
         sound(MENU_SOUND_CONFIRM);
-        wipe_passwords();
+        lobby_wipe_passwords();
         lobby_card_switch(4, 1);
         return;
     case LOBBY_ITEM_RECOVERY_OK:
@@ -575,6 +570,11 @@ void lobby_item_activate(const OnlineCardItem* item) {
     default: // 103, 131 and kinds of no item: nothing on confirm
         return;
     }
+}
+
+void lobby_wipe_passwords(void) {
+    lobby_wipe(lobby_ui.password, sizeof lobby_ui.password, "the password field");
+    lobby_wipe(lobby_ui.password_again, sizeof lobby_ui.password_again, "the password-again field");
 }
 
 // ---- The stop-searching card.

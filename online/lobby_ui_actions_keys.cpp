@@ -6,7 +6,6 @@
 #include "menus/menu_pages.h"
 #include "menus/menu_state.h"
 #include "online/lobby.h"
-#include "online/lobby_internal.h"
 #include "online/lobby_page.h"
 #include "online/lobby_ui.h"
 #include "shell/cfg.h"
@@ -49,11 +48,6 @@ void activate(int kind, int index = 0) {
 int is_field_kind(int kind) {
     return kind == LOBBY_ITEM_JOIN_PASSWORD || kind == LOBBY_ITEM_ROOM_CODE ||
            (kind >= LOBBY_ITEM_LOGIN && kind <= LOBBY_ITEM_RECOVERY_CODE) || kind == LOBBY_ITEM_FIND_NAME;
-}
-
-void wipe_passwords(void) {
-    lobby_wipe(lobby_ui.password, sizeof lobby_ui.password, "the password field");
-    lobby_wipe(lobby_ui.password_again, sizeof lobby_ui.password_again, "the password-again field");
 }
 
 // Card 8 with the saved delay, kept to be put back by back.
@@ -137,7 +131,7 @@ void back_without_card(void) {
         sound(MENU_SOUND_BACK);
         u.message[0] = 0;
         u.message_page_state = -1;
-        wipe_passwords();
+        lobby_wipe_passwords();
         lobby_saved_account(u.login, u.display_name);
         lobby_page_state_set(0, 0);
         return;
@@ -261,6 +255,7 @@ void enter_in_field(void) {
 } // namespace
 
 uint32_t lobby_page_on_buttons(uint32_t b) {
+    lobby_focus_follow_selection();
     OnlineMenuState& o = online_menu;
     LobbyUiState& u = lobby_ui;
     const int state = o.lobby_state;
@@ -384,6 +379,7 @@ int lobby_page_type_char(int character) {
     if (menu_state.open && menu_state.logic_edit && character >= '0' && character <= '9')
         return menu_number_type_digit(character);
     LobbyUiState& u = lobby_ui;
+    lobby_focus_follow_selection();
     if (!online_menu.page_open || !u.focused) return 0;
     switch (character) {
     case 27:

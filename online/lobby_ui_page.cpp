@@ -20,11 +20,6 @@ void select_clamped(int selection) {
     *lobby_selection() = n <= 0 ? 0 : selection < 0 ? 0 : selection >= n ? n - 1 : selection;
 }
 
-void wipe_passwords(void) {
-    lobby_wipe(lobby_ui.password, sizeof lobby_ui.password, "the password field");
-    lobby_wipe(lobby_ui.password_again, sizeof lobby_ui.password_again, "the password-again field");
-}
-
 } // namespace
 
 void lobby_card_open(int card, int selection) {
@@ -45,7 +40,7 @@ void lobby_card_switch(int card, int selection) {
 }
 
 void lobby_card_close(void) {
-    if (online_menu.card == 4) wipe_passwords();
+    if (online_menu.card == 4) lobby_wipe_passwords();
     if (online_menu.card == 13) {
         // The recovery code is shown once: gone from the lobby's record and this copy.
         lobby_clear_recovery_code();

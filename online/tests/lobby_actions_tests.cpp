@@ -818,4 +818,20 @@ TEST_F(LobbyActions, TextsShownAreLoggedOnlyWithTheTestLog) {
     EXPECT_EQ(log.count("online test: a card says \"Card line.\""), 1);
 }
 
+TEST_F(LobbyActions, TheRecoveryCodeIsWipedFromTheLobbyAndTheSnapshotWhenItsCardCloses) {
+    snprintf(lobby_state.recovery_code, sizeof lobby_state.recovery_code, "AB12-CD34-EF56");
+    lobby_snapshot(&lobby_ui_snapshot);
+    snprintf(lobby_ui_snapshot.own_name, LOBBY_NAME_SIZE, "Selfname");
+    ASSERT_STREQ(lobby_ui_snapshot.recovery_code, "AB12-CD34-EF56");
+    show(4, 13, 0);
+    wiped_names.clear();
+    press_keys(CONFIRM);
+    EXPECT_EQ(online_menu.card, 0);
+    const char zeros[sizeof lobby_state.recovery_code] = {};
+    EXPECT_EQ(memcmp(lobby_state.recovery_code, zeros, sizeof zeros), 0);
+    EXPECT_EQ(memcmp(lobby_ui_snapshot.recovery_code, zeros, sizeof zeros), 0);
+    EXPECT_EQ(std::count(wiped_names.begin(), wiped_names.end(), std::string("the snapshot's recovery code")),
+              1);
+}
+
 } // namespace

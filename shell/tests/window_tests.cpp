@@ -255,7 +255,12 @@ TEST_F(Window, CharactersGoToTheCardTheLobbyPageAndTheChat) {
         test_menu_reset();
         lobby_ui = LobbyUiState{};
         online_menu.page_open = c.lobby_field;
-        if (c.lobby_field) lobby_focus_field(lobby_ui.login, (int)sizeof lobby_ui.login, 1);
+        if (c.lobby_field) { // the sign-in form's login field, focused
+            online_menu.items[0] = {126, 0};
+            online_menu.item_count = 1;
+            online_menu.selection = 0;
+            lobby_focus_item_field(1);
+        }
         if (c.field_active) {
             test_menu_open();
             menu_state.field_text = field;
