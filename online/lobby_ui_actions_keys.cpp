@@ -63,6 +63,7 @@ void open_delay_card(int over_offer) {
         lobby_card_switch(8, 0);
         a.delay_over_offer = 1;
     } else {
+        a.delay_over_offer = 0;
         lobby_card_open(8, 0);
     }
 }

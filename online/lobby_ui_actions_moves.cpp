@@ -3,6 +3,7 @@
 // follows the selection.
 #include <string.h>
 
+#include "menus/menu_pages.h"
 #include "menus/menu_state.h"
 #include "online/lobby.h"
 #include "online/lobby_ui.h"
@@ -27,23 +28,6 @@ int kind_at(int at) {
 
 int is_player_kind(int kind) {
     return kind == LOBBY_ITEM_PERSON || kind == LOBBY_ITEM_FRIEND;
-}
-
-int is_two_button_card(int card) {
-    switch (card) {
-    case 1:
-    case 3:
-    case 6:
-    case 9:
-    case 14:
-    case 16:
-    case 17:
-    case 20:
-    case 25:
-        return 1;
-    default:
-        return 0;
-    }
 }
 
 // Selects an item; the move sound when the selection changed.
@@ -101,7 +85,7 @@ int lobby_member_row_jump(int step) {
 
 void lobby_move_selection(int step) {
     const int card = online_menu.card;
-    if (is_two_button_card(card) || count() == 0) return;
+    if (lobby_card_steps_sideways(card) || count() == 0) return;
     int32_t* selection = lobby_selection();
     if (card == 0 && online_menu.lobby_state == 5 && lobby_member_row_jump(step)) return;
     if (card == 4 && (step < 0 || *selection == 0)) {
@@ -145,7 +129,7 @@ void move_sideways(int step) {
         if (o.lobby_state == 3) select_moved(at + (step < 0 ? -1 : 1));
         return;
     }
-    if (is_two_button_card(o.card) || o.card == 4) {
+    if (lobby_card_steps_sideways(o.card) || o.card == 4) {
         const int to = at + (step < 0 ? -1 : 1);
         if (is_field_kind(kind_at(to)) || is_field_kind(kind_at(at))) return;
         select_moved(to);
@@ -197,10 +181,10 @@ void lobby_change_value(int step) {
 void lobby_card_back(void) {
     LobbyActionState& a = lobby_actions;
     const int offer = lobby_ui_snapshot.offer.state;
-    if (online_menu.card == 8 && a.delay_over_offer &&
-        (offer == LOBBY_OFFER_OFFERED || offer == LOBBY_OFFER_ANSWERED_YES ||
-         offer == LOBBY_OFFER_ACCEPTED)) {
-        a.delay_over_offer = 0;
+    const int over_offer = online_menu.card == 8 && a.delay_over_offer;
+    a.delay_over_offer = 0;
+    if (over_offer && (offer == LOBBY_OFFER_OFFERED || offer == LOBBY_OFFER_ANSWERED_YES ||
+                       offer == LOBBY_OFFER_ACCEPTED)) {
         lobby_card_switch(18, a.offer_selection);
         return;
     }
