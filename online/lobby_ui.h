@@ -263,9 +263,6 @@ extern LobbyActionState lobby_actions;
 // online page (14), else the one kept for the page's return.
 int32_t* lobby_selection(void);
 
-// The online pages' answer to the menu's new presses (MenuButtons), while page 14 is shown and
-// no field is focused: 1 when the room tab's keys took them, else 0. Declared in
-// online/online_menu.h: lobby_page_on_buttons.
 // Carries out one item (kind and index) as confirming it does; also made-up items (the held
 // action, the menus' skip, the test mode). Null does nothing.
 void lobby_item_activate(const OnlineCardItem* item);
@@ -301,7 +298,8 @@ void lobby_ask_watch(void);
 // From the open card straight to another at the given item, the page's selection under them
 // kept for the way back.
 void lobby_card_switch(int card, int selection);
-// Back on card 8: to the offer card it was opened over while the offer waits, else closes.
+// The way back from a card: to the offer card when card 8 was opened over it and the offer
+// still waits, else the card closes.
 void lobby_card_back(void);
 // Up (-1) and down (+1) through the item list.
 void lobby_move_selection(int step);

@@ -781,6 +781,23 @@ TEST_F(LobbyActions, ThePlayerCardWaitsForUnknownStatisticsAndTheWatchAskHoldsAc
     EXPECT_EQ(online_menu.card, 21);
     EXPECT_EQ(sent(), std::vector<std::string>{});
     lobby_card_close();
+    // From the find card's results, back returns to the result it came from.
+    lobby_ui_snapshot.found.count = 2;
+    snprintf(lobby_ui_snapshot.found.entries[0].name, LOBBY_NAME_SIZE, "Nobody");
+    snprintf(lobby_ui_snapshot.found.entries[1].name, LOBBY_NAME_SIZE, "Known");
+    online_menu.tab = 1;
+    show(4, 0, 1);
+    lobby_card_open(28, 2);
+    press_keys(CONFIRM);
+    EXPECT_EQ(online_menu.card, 21);
+    EXPECT_STREQ(lobby_ui.subject, "Known");
+    press_keys(BACK);
+    EXPECT_EQ(online_menu.card, 28);
+    EXPECT_EQ(selection(), 2);
+    press_keys(BACK);
+    EXPECT_EQ(online_menu.card, 0);
+    EXPECT_EQ(selection(), 1) << "the page's row under the cards";
+    forget();
     test_now = 0xFFFFFF00u;
     lobby_open_player_card("Unknown");
     EXPECT_EQ(online_menu.card, 0) << "waits for the statistics";
@@ -792,6 +809,7 @@ TEST_F(LobbyActions, ThePlayerCardWaitsForUnknownStatisticsAndTheWatchAskHoldsAc
     // The watch ask: hidden 5 s from an ask just before the tick wraps.
     room("Host", {"Host", "Guest"}, {"Selfname"});
     lobby_ui_snapshot.room.set_running = 1;
+    online_menu.tab = 0;
     show(5);
     forget();
     press_keys(SPACE);
