@@ -170,7 +170,7 @@ void answer_invitation(const OnlineCardItem* item, int accept) {
     int answer = accept;
     if (accept && at >= 0) {
         const LobbyRoomRow& room = lobby_ui_snapshot.rooms[at];
-        if (!lobby_room_latency_ok(room.latency_allowed, room.name, 1)) {
+        if (!latency_allows(room.latency_allowed, room.name, 1)) {
             // The message card (its refusal sound) replaces the invitation.
             answer = 0;
             lobby_ui.message_under_card = 0;
