@@ -852,4 +852,57 @@ TEST_F(LobbyActions, TheRecoveryCodeIsWipedFromTheLobbyAndTheSnapshotWhenItsCard
               1);
 }
 
+TEST_F(LobbyActions, TheRoomTabsKeysByPlace) {
+    const struct {
+        const char* host;
+        std::vector<const char*> members;
+        std::vector<const char*> watchers;
+        int set_running, own_ready;
+        uint32_t key;
+        const char* message; // null: none
+        int sound;           // 0: none
+        int card;
+    } cases[] = {
+        {"Host", {"Host", "Selfname"}, {}, 0, 0, SPACE, "ready\t1", 146, 0},
+        {"Host", {"Host", "Selfname"}, {}, 0, 1, SPACE, "ready\t0", 146, 0},
+        {"Host", {"Host", "Guest", "Selfname"}, {}, 0, 0, SPACE, nullptr, 0, 0}, // the queue: no ready
+        {"Host", {"Host", "Guest", "Selfname"}, {}, 0, 0, R, "spectate\t1", 146, 0},
+        {"Host", {"Host", "Guest"}, {"Selfname"}, 0, 0, R, "spectate\t0", 146, 0},
+        {"Host", {"Selfname", "Guest"}, {}, 1, 0, R, nullptr, 0, 0}, // a player of the running set
+        {"Host", {"Host", "Selfname"}, {}, 0, 0, F, nullptr, 146, 8},
+        {"Host", {"Host", "Selfname"}, {}, 0, 0, D, nullptr, 0, 0}, // not the host
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        room(c.host, c.members, c.watchers);
+        lobby_ui_snapshot.room.set_running = c.set_running;
+        if (c.own_ready) snprintf(lobby_ui_snapshot.room.ready[1], LOBBY_NAME_SIZE, "Selfname");
+        show(5);
+        press_keys(c.key);
+        EXPECT_EQ(sent(), c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{})
+            << c.members.size() << " key " << c.key;
+        EXPECT_EQ(sounds(), c.sound ? std::vector<int>{c.sound} : std::vector<int>{})
+            << c.members.size() << " key " << c.key;
+        EXPECT_EQ(online_menu.card, c.card);
+        TearDown();
+    }
+    // The host's D shows the settings rows alone; Q and E change the tab and hide them.
+    SetUp();
+    room("Selfname", {"Selfname", "Guest"});
+    show(5);
+    EXPECT_EQ(lobby_page_on_buttons(D), 1u);
+    EXPECT_EQ(lobby_ui.room_settings_shown, 1);
+    EXPECT_EQ(sounds(), std::vector<int>{144});
+    press_keys(E);
+    EXPECT_EQ(online_menu.tab, 1);
+    EXPECT_EQ(lobby_ui.room_settings_shown, 0);
+    // Back goes to the room tab first, then asks to leave the room at "stay".
+    press_keys(BACK);
+    EXPECT_EQ(online_menu.tab, 0);
+    press_keys(BACK);
+    EXPECT_EQ(online_menu.card, 6);
+    EXPECT_EQ(selected_kind(), LOBBY_ITEM_NO);
+    EXPECT_EQ(sounds(), (std::vector<int>{144, 147, 146}));
+}
+
 } // namespace
