@@ -102,9 +102,9 @@ void lobby_move_selection(int step) {
     select_moved(to);
 }
 
-// The move part of left and right (lobby_change_value's cases that change no value).
 namespace {
 
+// The move part of left and right (lobby_change_value's cases that change no value).
 void move_sideways(int step) {
     const OnlineMenuState& o = online_menu;
     int32_t* selection = lobby_selection();
