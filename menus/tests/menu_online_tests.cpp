@@ -4,6 +4,7 @@
 #include "menus/tests/menu_fixture.h"
 
 #include "online/lobby_internal.h"
+#include "online/lobby_page.h"
 #include "online/lobby_test.h"
 #include "online/lobby_ui.h"
 
@@ -199,6 +200,35 @@ TEST_F(MenuOnline, SkippingNeedsASeatOfTheNextSetNoSetAndThreeMembers) {
         online_menu.room_set_running = c.set_running;
         EXPECT_EQ(lobby_can_skip_turn(), c.can) << c.names.size() << " " << c.set_running;
     }
+}
+
+TEST_F(MenuOnline, TheMenusPressesAndTypedCharactersReachTheLobbyPages) {
+    online(4);
+    online_menu.page_open = 1;
+    online_menu.tab = 0;
+    LobbyRoomRow& r = lobby_ui_snapshot.rooms[lobby_ui_snapshot.room_count++];
+    r.id = 4;
+    snprintf(r.name, sizeof r.name, "Roomhost");
+    menu_state.selection = 0;
+    frame();
+    sounds();
+    press(RAW_ENTER); // the room row, through the menu's selection
+    EXPECT_EQ(sent(), std::vector<std::string>{"join\t4"});
+    EXPECT_EQ(sounds(), std::vector<std::string>{"common 146"});
+    // R: the room-code card; Enter focuses its field, which takes the typed characters.
+    press(RAW_R);
+    ASSERT_EQ(online_menu.card, 15);
+    press(RAW_ENTER);
+    ASSERT_EQ(menu_state.field_text, lobby_ui.room_code);
+    for (const char* c = "k2m9"; *c; c++)
+        EXPECT_EQ(lobby_page_type_char(*c), 1);
+    EXPECT_STREQ(lobby_ui.room_code, "K2M9");
+    sounds();
+    sent().clear();
+    lobby_page_type_char(13);
+    EXPECT_EQ(sent(), std::vector<std::string>{"join_code\tK2M9"});
+    EXPECT_EQ(menu_state.field_text, nullptr);
+    EXPECT_EQ(sounds(), std::vector<std::string>{"common 146"});
 }
 
 TEST_F(MenuOnline, ReadyIsHeldBackTwoSecondsAndTheStepBehindTheWindowQuitsOrUpdates) {
