@@ -15,7 +15,6 @@
 #include "menus/menu_state.h"
 #include "menus/menu_text.h"
 #include "menus/menu_translate.h"
-#include "online/lobby_logic.h"
 #include "online/lobby_state.h"
 #include "online/lobby_ui.h"
 #include "online/online_interim.h"
@@ -99,7 +98,7 @@ int lobby_room_latency_ok(int limit_ms, const char* player, int own) {
     }
     char cut[160];
     menu_copy_text(cut, 159, text);
-    lobby_page_notice(cut);
+    lobby_show_card_message(cut);
     return 0;
 }
 
@@ -181,7 +180,7 @@ void menu_online_hold_step(uint32_t presses) {
     m.online_holding = 0;
     if (o.lobby_state == 5 && o.tab == 0 && lobby_can_skip_turn()) {
         const OnlineCardItem skip = {111, 0};
-        lobby_page_action(&skip);
+        lobby_item_activate(&skip);
     }
 }
 

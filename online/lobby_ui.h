@@ -235,8 +235,6 @@ void lobby_session_resume(void);
 // then marked to end), else 0.
 int lobby_start_update(void);
 
-// Performs one item of the online pages (its kind and index); also for made-up items.
-void lobby_item_activate(const OnlineCardItem* item);
 
 // ---- A player's replays card.
 
@@ -311,10 +309,6 @@ struct LobbyUpdateState {
     uint32_t restart_at, reconnect_at;
     int32_t reconnect_tries;
     int32_t firewall_offered, firewall_told;
-    // A player card waiting for the player's statistics (set by the card's opener).
-    int32_t card_pending;
-    char card_name[LOBBY_NAME_SIZE];
-    uint32_t card_asked_at;
     // The set-starting card.
     uint32_t set_card_opened_at;
     int32_t set_names_from_room;
@@ -326,8 +320,6 @@ struct LobbyUpdateState {
     int32_t last_set_running;
     int32_t both_ready_last, both_ready_room;
     int32_t editing_sent; // the value last sent in this room (0 when none was)
-    // A code join's "no room" answer is shown as the code's own text, once (set by the join).
-    int32_t code_join_pending;
     int32_t update_told; // the update check's found version was acted on
 };
 extern LobbyUpdateState lobby_update;
@@ -376,5 +368,104 @@ void lobby_page_update(void);
 // Forgets what the update kept: for the pages' opening (whatever the lobby told before is then
 // not told again) and for tests.
 void lobby_update_reset(void);
-// Opens the player card for a name (the card waits for the player's statistics).
+
+// ---- Actions and keys.
+
+// The own name's place in the current room's member list (from 0), -1 when absent.
+int lobby_own_seat_index(void);
+
+// What the keys and items keep between frames beside LobbyUiState.
+struct LobbyActionState {
+    // The action held by the stop-searching card (20): kind 0 an item, 1 the room-code card, 2
+    // leaving the pages; the item; the card open under it (0 none) and that card's selection.
+    int32_t held_kind;
+    OnlineCardItem held_item;
+    int32_t held_card, held_card_selection;
+    int32_t carrying_held; // the held action runs: the check lets it through
+    // Card 8: the fixed delay kept while dynamic is chosen, the delay before the card opened
+    // (put back by back), and whether it was opened over the offer card with its selection.
+    int32_t kept_fixed_delay;
+    int32_t delay_before_card;
+    int32_t delay_over_offer, offer_selection;
+    // The room that asked for its password on card 2.
+    int32_t join_room_id;
+    // The new room's settings were set up this run.
+    int32_t new_room_ready;
+    // "leave" was sent: the room is being left.
+    int32_t leaving_room;
+    // The player card waiting for the statistics of its name (at most 700 ms from the tick).
+    int32_t player_card_pending;
+    char player_card_name[LOBBY_NAME_SIZE];
+    uint32_t player_card_asked_at;
+    // Card 21 was opened from the ranking; or from the find results, at that result's item.
+    int32_t player_card_from_ranking;
+    int32_t find_return; // the result's item + 1, 0 none
+    // The find results awaited, with the found counter when asked.
+    int32_t find_awaited;
+    uint32_t find_serial;
+    // A code join asked the lobby: its "no_room" notice shows "No room has that code." once.
+    int32_t no_room_mark;
+    // The item a sideways jump to the player rows came from, + 1 (0 none).
+    int32_t player_row_return;
+    // The focused field's item (kind and index) for the focus to follow the selection.
+    OnlineCardItem focused_item;
+};
+extern LobbyActionState lobby_actions;
+
+// The selected item's place in online_menu.items: the menu's own selection while it shows the
+// online page (14), else the one kept for the page's return.
+int32_t* lobby_selection(void);
+
+// Carries out one item (kind and index) as confirming it does; also made-up items (the held
+// action, the menus' skip, the test mode). Null does nothing.
+void lobby_item_activate(const OnlineCardItem* item);
+// Left (-1) or right (+1): a value of the selected item, or a sideways move.
+void lobby_change_value(int step);
+// The room tab's keys (D, F, Space, R); 1 when one of them acted.
+int lobby_room_keys(uint32_t buttons);
+// Holds an action that would take the player away from the search (kind 0 an item, 1 the
+// room-code card, 2 leaving the pages) behind card 20 while searching; 1 when held.
+int lobby_stop_search_first(int kind, const OnlineCardItem* item);
+// The answer of card 20: yes stops the search and carries out the held action; no goes back.
+void lobby_stop_search_answer(int yes);
+// Card 15 with an empty code.
+void lobby_room_code_open(void);
+// Joins the room of the typed code (four characters), locally when it is listed.
+void lobby_room_code_submit(void);
+// Asks the lobby for the typed name among the players or the friends.
+void lobby_find_player(void);
+// Card 21 for a name, once its statistics are known or 700 ms passed.
 void lobby_open_player_card(const char* name);
+// The host changes one setting of the current room (rows 0-6): "options" with all seven.
+void lobby_send_room_options(int row, int step);
+// Empties both password fields, every byte (they held a secret).
+void lobby_wipe_passwords(void);
+// Space on card 24: "create" with the new room's settings and its password; the card closes.
+void lobby_create_room(void);
+// Steps one row (0-7 in the pages' order) of settings; members are the room's members and
+// watchers (0 for a new room). 1 when the setting changed.
+int lobby_room_option_step(LobbyRoomSettings* settings, int row, int step, int members);
+// Asks to watch the room's set when watching is offered.
+void lobby_ask_watch(void);
+
+// From the open card straight to another at the given item, the page's selection under them
+// kept for the way back.
+void lobby_card_switch(int card, int selection);
+// The way back from a card: to the offer card when card 8 was opened over it and the offer
+// still waits, else the card closes.
+void lobby_card_back(void);
+// Up (-1) and down (+1) through the item list.
+void lobby_move_selection(int step);
+// Up and down on the room page's member rows; 1 when the move was theirs.
+int lobby_member_row_jump(int step);
+// The item of member row index (0-7 members, 8-15 watchers), -1 when not listed.
+int lobby_find_member_row(int index);
+// The first player row (kinds 105, 139), -1 none.
+int lobby_first_player_row(void);
+// The focus follows the selection: moving onto another item, or the menu letting the field go,
+// drops it (the room password keeps it). Each frame before the keys.
+void lobby_focus_follow_selection(void);
+
+// The online test mode's log of the texts shown (off in a normal run).
+extern int32_t demo_test_log;
+

@@ -6,7 +6,6 @@
 
 #include "menus/menu_pages.h"
 #include "menus/menu_translate.h"
-#include "online/lobby_logic.h"
 #include "online/lobby_ui.h"
 #include "online/lobby_udp.h"
 

@@ -60,7 +60,9 @@ int limit_of(Rule rule, int size) {
 } // namespace
 
 void lobby_drop_focus(void) {
+    if (lobby_ui.focused && menu_state.field_text == lobby_ui.focused) menu_state.field_text = nullptr;
     lobby_ui.focused = nullptr;
+    lobby_actions.focused_item = {0, 0};
     lobby_ui.focused_size = 0;
     online_menu.field_password = 0;
     lobby_wipe(lobby_ui.focused_copy, sizeof lobby_ui.focused_copy, "the focused field's copy");
@@ -71,14 +73,19 @@ void lobby_focus_field(char* buffer, int size, int quiet) {
     if (!buffer || size <= 0) return;
     lobby_ui.focused = buffer;
     lobby_ui.focused_size = size;
+    // The menu's input types into the field it holds; the focus follows the item selected now.
+    menu_state.field_text = buffer;
+    const int s = *lobby_selection();
+    if (s >= 0 && s < online_menu.item_count && s < LOBBY_ITEMS_MAX)
+        lobby_actions.focused_item = online_menu.items[s];
     online_menu.field_password = rule_of(buffer) == ANY_PRINTABLE;
     strncpy(lobby_ui.focused_copy, buffer, sizeof lobby_ui.focused_copy - 1);
     ui_field_end(&online_menu.field_cursor, buffer);
-    if (!quiet) menu_play_sound(MENU_SOUND_CONFIRM);
+    if (!quiet && !lobby_ui.opening) menu_play_sound(MENU_SOUND_CONFIRM);
 }
 
 int lobby_focus_item_field(int quiet) {
-    const int s = online_menu.selection;
+    const int s = *lobby_selection();
     if (s < 0 || s >= online_menu.item_count || s >= LOBBY_ITEMS_MAX) return 0;
     // Each field item's buffer and the size typing may fill (the room code's four and the end).
     LobbyUiState& u = lobby_ui;

@@ -3,7 +3,6 @@
 #include <string.h>
 #include <strings.h>
 
-#include "online/lobby_logic.h"
 #include "online/lobby_ui.h"
 #include "online/lobby_udp.h"
 #include "online/netset.h"

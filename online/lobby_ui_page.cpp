@@ -5,6 +5,7 @@
 #include "menus/menu_state.h"
 #include "online/lobby_internal.h"
 #include "online/lobby_ui.h"
+#include "shell/log.h"
 
 namespace {
 
@@ -16,12 +17,7 @@ int is_player_row(int selection) {
 
 void select_clamped(int selection) {
     const int n = online_menu.item_count;
-    online_menu.selection = n <= 0 ? 0 : selection < 0 ? 0 : selection >= n ? n - 1 : selection;
-}
-
-void wipe_passwords(void) {
-    lobby_wipe(lobby_ui.password, sizeof lobby_ui.password, "the password field");
-    lobby_wipe(lobby_ui.password_again, sizeof lobby_ui.password_again, "the password-again field");
+    *lobby_selection() = n <= 0 ? 0 : selection < 0 ? 0 : selection >= n ? n - 1 : selection;
 }
 
 // The recovery code is shown once: leaving its card (13) for anything but the message card
@@ -36,17 +32,25 @@ void leaving_card(int next) {
 
 void lobby_card_open(int card, int selection) {
     leaving_card(card);
-    online_menu.card_return_selection = online_menu.selection;
-    online_menu.card_from_player_row = is_player_row(online_menu.selection);
+    online_menu.card_return_selection = *lobby_selection();
+    online_menu.card_from_player_row = is_player_row(*lobby_selection());
+    if (card != 8) lobby_actions.delay_over_offer = 0;
     online_menu.card = card;
     lobby_build_card_items();
     select_clamped(selection);
     menu_state.redraw = 1;
 }
 
+void lobby_card_switch(int card, int selection) {
+    const int under = online_menu.card_return_selection, from_player_row = online_menu.card_from_player_row;
+    lobby_card_open(card, selection);
+    online_menu.card_return_selection = under;
+    online_menu.card_from_player_row = from_player_row;
+}
+
 void lobby_card_close(void) {
     leaving_card(0);
-    if (online_menu.card == 4) wipe_passwords();
+    if (online_menu.card == 4) lobby_wipe_passwords();
     online_menu.card = 0;
     lobby_ui.message_under_card = 0;
     lobby_build_card_items();
@@ -61,10 +65,7 @@ void lobby_card_return(void) {
         return;
     }
     lobby_ui.message_under_card = 0;
-    online_menu.card = under;
-    lobby_build_card_items();
-    select_clamped(lobby_ui.message_under_selection);
-    menu_state.redraw = 1;
+    lobby_card_switch(under, lobby_ui.message_under_selection);
 }
 
 void lobby_page_state_set(int state, int kind) {
@@ -89,6 +90,7 @@ void lobby_page_state_set(int state, int kind) {
 
 void lobby_show_message(const char* text, int error) {
     snprintf(lobby_ui.message, sizeof lobby_ui.message, "%s", text ? text : "");
+    if (demo_test_log) log_line("online test: the page says \"%s\"", lobby_ui.message);
     lobby_ui.message_page_state = online_menu.lobby_state;
     lobby_ui.message_is_error = error;
     menu_state.redraw = 1;
@@ -101,6 +103,7 @@ void lobby_show_card_message(const char* text) {
         return;
     }
     snprintf(lobby_ui.card_message, sizeof lobby_ui.card_message, "%s", text ? text : "");
+    if (demo_test_log) log_line("online test: a card says \"%s\"", lobby_ui.card_message);
     lobby_ui.message[0] = 0;
     lobby_ui.message_page_state = -1;
     lobby_drop_focus();
@@ -114,8 +117,11 @@ void lobby_show_card_message(const char* text) {
         lobby_show_message(text, 1);
         return;
     }
-    const int under = card, under_selection = online_menu.selection;
-    lobby_card_open(23, 0);
+    const int under = card, under_selection = *lobby_selection();
+    if (card == 0)
+        lobby_card_open(23, 0);
+    else
+        lobby_card_switch(23, 0);
     lobby_ui.message_under_card = under;
     lobby_ui.message_under_selection = under_selection;
     // Over the page itself the selection to return to is the one lobby_card_open kept.

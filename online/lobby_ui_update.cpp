@@ -100,14 +100,14 @@ void firewall_step(void) {
 }
 
 void pending_card_step(uint32_t now) {
-    LobbyUpdateState& u = lobby_update;
-    if (!u.card_pending) return;
-    if (!card_is(0) || strcmp(lobby_ui.subject, u.card_name) != 0) {
-        u.card_pending = 0;
+    LobbyActionState& a = lobby_actions;
+    if (!a.player_card_pending) return;
+    if (!card_is(0) || strcmp(lobby_ui.subject, a.player_card_name) != 0) {
+        a.player_card_pending = 0;
         return;
     }
-    if (strcmp(S.stats.name, u.card_name) == 0 || now - u.card_asked_at >= PLAYER_CARD_WAIT_MS) {
-        u.card_pending = 0;
+    if (strcmp(S.stats.name, a.player_card_name) == 0 || now - a.player_card_asked_at >= PLAYER_CARD_WAIT_MS) {
+        a.player_card_pending = 0;
         lobby_ui.relation = lobby_friend_relation(lobby_ui.subject);
         lobby_card_open(21, 0);
     }
@@ -511,8 +511,8 @@ void notice_step(void) {
     }
     char text[LOBBY_MESSAGE_SIZE];
     int error = 1;
-    if (strcmp(code, "no_room") == 0 && u.code_join_pending) {
-        u.code_join_pending = 0;
+    if (strcmp(code, "no_room") == 0 && lobby_actions.no_room_mark) {
+        lobby_actions.no_room_mark = 0;
         snprintf(text, sizeof text, "%s", menu_translate("No room has that code."));
     } else {
         if (strcmp(code, "renamed") == 0 && card_is(11)) lobby_card_close();

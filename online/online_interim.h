@@ -60,21 +60,8 @@ extern NetsetInterim netset_interim;
 // The menus' calls of the online pages and the lobby: answers set by tests and the calls
 // received.
 struct OnlineMenuInterim {
-    uint32_t buttons_answer; // lobby_page_on_buttons' answer
-    uint32_t last_buttons;   // the buttons it was last given
-    int left_set;            // the last netset_leave argument, -1 none
-    int field_steps;         // the sum of lobby_field_step directions
-    char typed[64];          // what lobby_field_type_char typed
+    int left_set;    // the last netset_leave argument, -1 none
+    int field_steps; // the sum of lobby_field_step directions
+    char typed[64];  // what lobby_field_type_char typed
 };
 extern OnlineMenuInterim online_menu_interim;
-
-#include "online/lobby_ui.h"
-
-// The lobby logic's calls the menus' online glue makes: recorded.
-struct LobbyCallsInterim {
-    int notices;
-    char last_notice[160];
-    int actions;
-    int last_action; // the id of the last lobby_page_action
-};
-extern LobbyCallsInterim lobby_calls_interim;

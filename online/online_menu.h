@@ -62,7 +62,8 @@ extern OnlineMenuState online_menu;
 
 // Builds the online card's item list from the lobby's state; the last item, or null.
 OnlineCardItem* lobby_build_card_items(void);
-// The online pages' answer to new MenuButtons (the menu's result).
+// The online pages' answer to new MenuButtons while page 14 is shown and no field is focused (the
+// menu's result: 1 when the room tab's keys took them, else 0).
 uint32_t lobby_page_on_buttons(uint32_t buttons);
 // Keeps the selected card item in view.
 void lobby_page_scroll_into_view(int selection);

@@ -4,8 +4,6 @@
 #include <stdint.h>
 
 struct WindowOnlineInterim {
-    int type_char_takes;
-    int type_char_calls;
     int64_t frame_moment; // the last moment handed over
     int frame_moment_calls;
 };

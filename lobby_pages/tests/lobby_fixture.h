@@ -32,7 +32,6 @@ class LobbyPagesTest : public MenuTest {
         lobby_ui = LobbyUiState{};
         training_match_state = TrainingMatchState{};
         lobby_ui.message_page_state = -1;
-        lobby_calls_interim = LobbyCallsInterim{};
         memset(&lobby_ui_snapshot, 0, sizeof lobby_ui_snapshot);
         menu_game.music_play = [](int track) { tracks().push_back(track); };
         menu_game.enter_training = [](int32_t sides) { training_sides().push_back(sides); };

@@ -5,6 +5,9 @@
 #include "lobby_pages/lobby_pages.h"
 
 #include "online/lobby_internal.h"
+#include "online/lobby_page.h"
+#include "online/lobby_test.h"
+#include "online/lobby_ui.h"
 
 namespace {
 
@@ -13,14 +16,23 @@ class MenuOnline : public MenuTest {
     void SetUp() override {
         MenuTest::SetUp();
         lobby_ui = LobbyUiState{};
-        lobby_calls_interim = LobbyCallsInterim{};
         memset(&lobby_ui_snapshot, 0, sizeof lobby_ui_snapshot);
+        sent().clear();
+        lobby_test_hooks.sent = [](const char* text, size_t length) {
+            sent().push_back(std::string(text, length));
+        };
         snprintf(lobby_ui_snapshot.own_name, sizeof lobby_ui_snapshot.own_name, "Selfname");
     }
     void TearDown() override {
+        lobby_test_hooks.sent = nullptr;
         lobby_state.people_count = 0;
         port_settings.japanese = 0;
         MenuTest::TearDown();
+    }
+    // The lobby messages sent, in order.
+    static std::vector<std::string>& sent() {
+        static std::vector<std::string> messages;
+        return messages;
     }
     void items(std::initializer_list<OnlineCardItem> list) {
         online_menu.item_count = 0;
@@ -106,19 +118,22 @@ TEST_F(MenuOnline, TheRoomsLatencyLimitLetsInOrSaysWhy) {
         {100, "Farnorth", 1, 0, "Your latency to Farnorth is over this room's limit."},
         {100, "Farnorth", 0, 0, "Farnorth's latency is over this room's limit."},
     };
+    // Off the lobby and room pages the refusal's card message is the message line.
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.limit << " " << c.player << " own " << c.own);
-        lobby_calls_interim = LobbyCallsInterim{};
+        lobby_ui = LobbyUiState{};
         EXPECT_EQ(lobby_room_latency_ok(c.limit, c.player, c.own), c.ok);
-        EXPECT_EQ(lobby_calls_interim.notices, c.notice ? 1 : 0);
-        if (c.notice) {
-            EXPECT_STREQ(lobby_calls_interim.last_notice, c.notice);
-        }
+        EXPECT_STREQ(lobby_ui.message, c.notice ? c.notice : "");
     }
     // A name is an argument, never a format.
     snprintf(lobby_state.people[0].name, LOBBY_NAME_SIZE, "%%s%%n%%d");
     EXPECT_EQ(lobby_room_latency_ok(100, "%s%n%d", 0), 0);
-    EXPECT_STREQ(lobby_calls_interim.last_notice, "%s%n%d's latency is over this room's limit.");
+    EXPECT_STREQ(lobby_ui.message, "%s%n%d's latency is over this room's limit.");
+    // On the lobby page it is the message card.
+    online(4);
+    EXPECT_EQ(lobby_room_latency_ok(100, "Unmeasured", 1), 0);
+    EXPECT_EQ(online_menu.card, 23);
+    EXPECT_STREQ(lobby_ui.card_message, "Latency not measured yet. Try again in a moment.");
 }
 
 TEST_F(MenuOnline, HoldingATheLongestOpensTheAccountCardAndAShortPressInARoomSkipsTheTurn) {
@@ -157,13 +172,12 @@ TEST_F(MenuOnline, HoldingATheLongestOpensTheAccountCardAndAShortPressInARoomSki
     frame(RAW_A);
     frame();
     EXPECT_EQ(online_menu.card, 0);
-    EXPECT_EQ(lobby_calls_interim.actions, 1);
-    EXPECT_EQ(lobby_calls_interim.last_action, 111);
+    EXPECT_EQ(sent(), std::vector<std::string>{"skip"});
     // Not allowed to skip (two members): a short press does nothing.
     members({"Selfname", "Second"});
     frame(RAW_A);
     frame();
-    EXPECT_EQ(lobby_calls_interim.actions, 1);
+    EXPECT_EQ(sent(), std::vector<std::string>{"skip"});
     // The hold stops when it is no longer allowed (a card opened).
     frame(RAW_A);
     online_menu.card = 3;
@@ -187,6 +201,35 @@ TEST_F(MenuOnline, SkippingNeedsASeatOfTheNextSetNoSetAndThreeMembers) {
         online_menu.room_set_running = c.set_running;
         EXPECT_EQ(lobby_can_skip_turn(), c.can) << c.names.size() << " " << c.set_running;
     }
+}
+
+TEST_F(MenuOnline, TheMenusPressesAndTypedCharactersReachTheLobbyPages) {
+    online(4);
+    online_menu.page_open = 1;
+    online_menu.tab = 0;
+    LobbyRoomRow& r = lobby_ui_snapshot.rooms[lobby_ui_snapshot.room_count++];
+    r.id = 4;
+    snprintf(r.name, sizeof r.name, "Roomhost");
+    menu_state.selection = 0;
+    frame();
+    sounds();
+    press(RAW_ENTER); // the room row, through the menu's selection
+    EXPECT_EQ(sent(), std::vector<std::string>{"join\t4"});
+    EXPECT_EQ(sounds(), std::vector<std::string>{"common 146"});
+    // R: the room-code card; Enter focuses its field, which takes the typed characters.
+    press(RAW_R);
+    ASSERT_EQ(online_menu.card, 15);
+    press(RAW_ENTER);
+    ASSERT_EQ(menu_state.field_text, lobby_ui.room_code);
+    for (const char* c = "k2m9"; *c; c++)
+        EXPECT_EQ(lobby_page_type_char(*c), 1);
+    EXPECT_STREQ(lobby_ui.room_code, "K2M9");
+    sounds();
+    sent().clear();
+    lobby_page_type_char(13);
+    EXPECT_EQ(sent(), std::vector<std::string>{"join_code\tK2M9"});
+    EXPECT_EQ(menu_state.field_text, nullptr);
+    EXPECT_EQ(sounds(), std::vector<std::string>{"common 146"});
 }
 
 TEST_F(MenuOnline, ReadyIsHeldBackTwoSecondsAndTheStepBehindTheWindowQuitsOrUpdates) {

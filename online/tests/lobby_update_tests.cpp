@@ -711,9 +711,9 @@ TEST_F(LobbyUpdate, ThePendingPlayerCardOpensWhenItsStatisticsCameOrAfter700Ms) 
         page(4);
         frames();
         snprintf(lobby_ui.subject, sizeof lobby_ui.subject, "Asked");
-        snprintf(lobby_update.card_name, sizeof lobby_update.card_name, "Asked");
-        lobby_update.card_pending = 1;
-        lobby_update.card_asked_at = lobby_tick();
+        snprintf(lobby_actions.player_card_name, sizeof lobby_actions.player_card_name, "Asked");
+        lobby_actions.player_card_pending = 1;
+        lobby_actions.player_card_asked_at = lobby_tick();
         int opened = -1;
         for (int ms = 100; ms <= 800 && opened < 0; ms += 100) {
             after_ms(100);

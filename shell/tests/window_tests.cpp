@@ -8,7 +8,7 @@
 
 #include "menus/menu_interim.h"
 #include "shell/tests/menu_test_support.h"
-#include "online/window_online_interim.h"
+#include "online/lobby_ui.h"
 #include "shell/app_connect.h"
 #include "shell/cfg.h"
 #include "shell/input.h"
@@ -34,7 +34,6 @@ struct Window : ::testing::Test {
         hud_chat = HudChatHistory{};
         netset_interim = NetsetInterim{};
         menu_interim = MenuInterim{};
-        window_online_interim = WindowOnlineInterim{};
         port_settings.chat_key = 13;
         port_settings.monitor = 1;
         port_settings.borderless = 0;
@@ -244,21 +243,22 @@ TEST_F(Window, TheChatKeyOpensTheBoxAndItsCharacterIsDropped) {
 TEST_F(Window, CharactersGoToTheCardTheLobbyPageAndTheChat) {
     make();
     struct Case {
-        int card_takes, field_active, lobby_takes, chat_open, repeat;
+        int card_takes, field_active, lobby_field, chat_open, repeat;
         int ch;
-        int card_calls, lobby_calls;
+        int card_calls;
+        const char* lobby_typed;
         const char* typed; // the chat's text after it
     } cases[] = {
-        {1, 0, 0, 1, 0, 'a', 1, 0, "q"},  // the card takes it first
-        {0, 1, 0, 1, 1, '\r', 1, 0, "q"}, // a repeated Return while a field is edited: swallowed
-        {0, 0, 1, 1, 0, 'a', 1, 1, "q"},  // the lobby page takes it
-        {0, 0, 0, 1, 1, '\r', 1, 1, "q"}, // a repeated Return while the chat is open
-        {0, 0, 0, 1, 0, 'x', 1, 1, "qx"}, // the chat
-        {0, 0, 0, 0, 0, 'x', 1, 1, "q"},  // the chat, closed, takes nothing
+        {1, 0, 1, 0, 0, 'a', 1, "", "q"},   // the card takes it first
+        {0, 1, 0, 0, 1, '\r', 1, "", "q"},  // a repeated Return while a field is edited: swallowed
+        {0, 1, 0, 0, 0, '\r', 1, "", "q"},  // not repeated: passed on (no lobby field, no chat)
+        {0, 0, 1, 0, 0, 'a', 1, "a", "q"},  // the lobby page's focused field takes it
+        {0, 0, 0, 1, 1, '\r', 1, "", "q"},  // a repeated Return while the chat is open
+        {0, 0, 0, 1, 0, 'x', 1, "", "qx"},  // the chat
+        {0, 0, 0, 0, 0, 'x', 1, "", "q"},   // the chat, closed, takes nothing
     };
     for (const Case& c : cases) {
         menu_interim = MenuInterim{};
-        window_online_interim = WindowOnlineInterim{};
         hud_chat = HudChatHistory{};
         strcpy(hud_chat.typed, "q");
         hud_chat.cursor = UiTextCursor{1, 1};
@@ -266,16 +266,25 @@ TEST_F(Window, CharactersGoToTheCardTheLobbyPageAndTheChat) {
         menu_interim.card_char_takes = c.card_takes;
         static char field[8];
         test_menu_reset();
+        lobby_ui = LobbyUiState{};
+        online_menu.page_open = c.lobby_field;
+        if (c.lobby_field) { // the sign-in form's login field, focused
+            online_menu.items[0] = {126, 0};
+            online_menu.item_count = 1;
+            online_menu.selection = 0;
+            lobby_focus_item_field(1);
+        }
         if (c.field_active) {
             test_menu_open();
             menu_state.field_text = field;
         }
-        window_online_interim.type_char_takes = c.lobby_takes;
         key(WM_CHAR, (WPARAM)c.ch, c.repeat ? REPEAT | 1 : 1);
         EXPECT_EQ(menu_interim.card_char_calls, c.card_calls) << c.ch;
-        EXPECT_EQ(window_online_interim.type_char_calls, c.lobby_calls) << c.ch;
+        EXPECT_STREQ(lobby_ui.login, c.lobby_typed) << c.ch;
         EXPECT_STREQ(hud_chat.typed, c.typed) << c.ch;
         EXPECT_EQ(hud_chat.typing, c.chat_open) << c.ch;
+        lobby_drop_focus();
+        online_menu.page_open = 0;
     }
     hud_chat = HudChatHistory{};
     test_menu_reset();
