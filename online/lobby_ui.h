@@ -235,7 +235,6 @@ void lobby_session_resume(void);
 // then marked to end), else 0.
 int lobby_start_update(void);
 
-
 // ---- A player's replays card.
 
 enum {
@@ -320,7 +319,7 @@ struct LobbyUpdateState {
     int32_t last_set_running;
     int32_t both_ready_last, both_ready_room;
     int32_t editing_sent; // the value last sent in this room (0 when none was)
-    int32_t update_told; // the update check's found version was acted on
+    int32_t update_told;  // the update check's found version was acted on
 };
 extern LobbyUpdateState lobby_update;
 
@@ -468,4 +467,3 @@ void lobby_focus_follow_selection(void);
 
 // The online test mode's log of the texts shown (off in a normal run).
 extern int32_t demo_test_log;
-

@@ -258,7 +258,7 @@ void no_on_card(int card) {
     case 14:
         // Later: the pages go unless the card is over training.
         lobby_card_close();
-        if (online_menu.card_over_training)
+        if (training_match_state.card_over_game)
             sound(MENU_SOUND_BACK);
         else
             lobby_page_leave();

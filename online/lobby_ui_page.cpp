@@ -25,7 +25,8 @@ void select_clamped(int selection) {
 void leaving_card(int next) {
     if (online_menu.card != 13 || next == 13 || next == 23) return;
     lobby_clear_recovery_code();
-    lobby_wipe(lobby_ui_snapshot.recovery_code, sizeof lobby_ui_snapshot.recovery_code, "the recovery code");
+    lobby_wipe(lobby_ui_snapshot.recovery_code, sizeof lobby_ui_snapshot.recovery_code,
+               "the snapshot's recovery code");
 }
 
 } // namespace

@@ -106,7 +106,8 @@ void pending_card_step(uint32_t now) {
         a.player_card_pending = 0;
         return;
     }
-    if (strcmp(S.stats.name, a.player_card_name) == 0 || now - a.player_card_asked_at >= PLAYER_CARD_WAIT_MS) {
+    if (strcmp(S.stats.name, a.player_card_name) == 0 ||
+        now - a.player_card_asked_at >= PLAYER_CARD_WAIT_MS) {
         a.player_card_pending = 0;
         lobby_ui.relation = lobby_friend_relation(lobby_ui.subject);
         lobby_card_open(21, 0);

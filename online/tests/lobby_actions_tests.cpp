@@ -451,7 +451,7 @@ TEST_F(LobbyActions, EveryCardsBackKeyGoesWhereItsTableSaysWithOneSound) {
     EXPECT_EQ(lobby_white_fade.state, 3);
     EXPECT_EQ(sounds(), std::vector<int>{147});
     lobby_pages_reset_for_tests();
-    online_menu.card_over_training = 1;
+    training_match_state.card_over_game = 1;
     show(6, 14);
     press_keys(BACK);
     EXPECT_EQ(online_menu.card, 0);

@@ -79,7 +79,7 @@ LobbyDump take(bool forget) {
     for (int i = 0; i < n; i++)
         d.items += (i ? " " : "") + std::to_string(online_menu.items[i].kind) + ":" +
                    std::to_string(online_menu.items[i].index);
-    d.selection = online_menu.selection;
+    d.selection = *lobby_selection();
     if (lobby_ui.message_page_state == online_menu.lobby_state) {
         d.message = lobby_ui.message;
         d.message_error = lobby_ui.message_is_error;

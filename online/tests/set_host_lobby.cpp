@@ -87,7 +87,7 @@ std::string step(const std::string& line) {
         const std::string text = rest_of(in);
         const int at = first_of_kind(kind);
         if (at < 0) return "no item of kind " + std::to_string(kind);
-        online_menu.selection = at;
+        *lobby_selection() = at;
         if (!lobby_focus_item_field(0)) return "no field at kind " + std::to_string(kind);
         for (char c : text)
             lobby_field_type_char((unsigned char)c);
@@ -100,7 +100,7 @@ std::string step(const std::string& line) {
         in >> kind;
         const int at = first_of_kind(kind);
         if (at < 0) return "no item of kind " + std::to_string(kind);
-        online_menu.selection = at;
+        *lobby_selection() = at;
     } else if (word == "auto") {
         int on = 0;
         in >> on;

@@ -249,13 +249,13 @@ TEST_F(Window, CharactersGoToTheCardTheLobbyPageAndTheChat) {
         const char* lobby_typed;
         const char* typed; // the chat's text after it
     } cases[] = {
-        {1, 0, 1, 0, 0, 'a', 1, "", "q"},   // the card takes it first
-        {0, 1, 0, 0, 1, '\r', 1, "", "q"},  // a repeated Return while a field is edited: swallowed
-        {0, 1, 0, 0, 0, '\r', 1, "", "q"},  // not repeated: passed on (no lobby field, no chat)
-        {0, 0, 1, 0, 0, 'a', 1, "a", "q"},  // the lobby page's focused field takes it
-        {0, 0, 0, 1, 1, '\r', 1, "", "q"},  // a repeated Return while the chat is open
-        {0, 0, 0, 1, 0, 'x', 1, "", "qx"},  // the chat
-        {0, 0, 0, 0, 0, 'x', 1, "", "q"},   // the chat, closed, takes nothing
+        {1, 0, 1, 0, 0, 'a', 1, "", "q"},  // the card takes it first
+        {0, 1, 0, 0, 1, '\r', 1, "", "q"}, // a repeated Return while a field is edited: swallowed
+        {0, 1, 0, 0, 0, '\r', 1, "", "q"}, // not repeated: passed on (no lobby field, no chat)
+        {0, 0, 1, 0, 0, 'a', 1, "a", "q"}, // the lobby page's focused field takes it
+        {0, 0, 0, 1, 1, '\r', 1, "", "q"}, // a repeated Return while the chat is open
+        {0, 0, 0, 1, 0, 'x', 1, "", "qx"}, // the chat
+        {0, 0, 0, 0, 0, 'x', 1, "", "q"},  // the chat, closed, takes nothing
     };
     for (const Case& c : cases) {
         menu_interim = MenuInterim{};
