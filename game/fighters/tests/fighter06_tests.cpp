@@ -593,4 +593,36 @@ TEST_F(Fighter06, TheNeutralJumpHeavyPunchDriftsOnMarkedFramesWithADirectionHeld
     }
 }
 
+// Two commands completing on one frame through the two-fighter harness: the charged super's
+// last forward + punch also completes the rush's charge; the super comes first when the gauge
+// allows it.
+TEST(Fighter06Commands, TheChargedSuperIsCheckedBeforeTheRushItContains) {
+    struct Case {
+        const char* name;
+        uint16_t meter;
+        uint8_t r2;
+        uint16_t move;
+    };
+    const Case cases[] = {{"a level's gauge: super 4", 56, 8, 4}, {"one below it: the rush", 55, 7, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kit_reset();
+        KitFight fight(fighter6(), kit_fighter_standard(12));
+        ASSERT_EQ(fight.ready(), 1);
+        FighterView* f = fight.fighter(0);
+        f->groove = 0;
+        f->meter = c.meter;
+        f->move_number = 0xFFFF;
+        fight.press(0, kit_motion("charge b f b f+P", fight.faces_right(0)));
+        int started = 0;
+        for (int i = 0; i < 80 && !started; ++i) {
+            fight.run(1);
+            started = f->state[2] == 7 || f->state[2] == 8;
+        }
+        EXPECT_EQ(f->state[2], c.r2);
+        EXPECT_EQ(f->move_number, c.move);
+    }
+    kit_reset();
+}
+
 } // namespace

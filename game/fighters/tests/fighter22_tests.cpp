@@ -579,4 +579,42 @@ TEST_F(Fighter22, TheEnginesCounterThrowRunsTheStancesHoldThenItsThrow) {
     }
 }
 
+// Two commands completing on one frame through the two-fighter harness: super 3's motion ends
+// with the catching stance's (move 1) and super 7's with the rush's (move 4); each super comes
+// first when the gauge allows it.
+TEST(Fighter22Commands, TheSupersAreCheckedBeforeTheSpecialsTheirMotionsContain) {
+    struct Case {
+        const char* name;
+        const char* motion;
+        uint16_t meter;
+        uint8_t r2;
+        uint16_t move;
+    };
+    const Case cases[] = {
+        {"super 3 with a level's gauge", "db f df d db b df+P", 56, 8, 3},
+        {"the stance without it", "db f df d db b df+P", 55, 7, 1},
+        {"super 7 with the top gauge", "f df d db b f+K", 168, 8, 7},
+        {"the rush without it", "f df d db b f+K", 167, 7, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kit_reset();
+        KitFight fight(fighter22(), kit_fighter_standard(12));
+        ASSERT_EQ(fight.ready(), 1);
+        FighterView* f = fight.fighter(0);
+        f->groove = 0;
+        f->meter = c.meter;
+        f->move_number = 0xFFFF;
+        fight.press(0, kit_motion(c.motion, fight.faces_right(0)));
+        int started = 0;
+        for (int i = 0; i < 40 && !started; ++i) {
+            fight.run(1);
+            started = f->state[2] == 7 || f->state[2] == 8;
+        }
+        EXPECT_EQ(f->state[2], c.r2);
+        EXPECT_EQ(f->move_number, c.move);
+    }
+    kit_reset();
+}
+
 } // namespace
