@@ -800,22 +800,6 @@ TEST(Fighter02Commands, AFightWithItsMovesGivesTheSameBytesTwiceAndThroughASave)
 // right with the opponent on the right, so raw, by-facing and by-position words agree): the
 // charge's 60 frames become 1 in a custom combo, and both run with a shot out.
 TEST_F(Fighter02, TheChargeTakesOneFrameInACustomComboAndTheChargeAndMashRunWithAShotOut) {
-    auto feed = [](const std::vector<uint16_t>& held) {
-        uint16_t before = 0, pressed_before = 0;
-        for (uint16_t w : held) {
-            const uint16_t pressed = uint16_t(w & ~before);
-            const uint16_t words[6] = {
-                w, before, pressed, pressed_before, uint16_t(before & ~w), uint16_t(w ^ before)};
-            memcpy(v()->pad_buttons, words, sizeof words);
-            memcpy(v()->buttons, words, sizeof words);
-            memcpy(v()->buttons_by_position, words, sizeof words);
-            v()->held_for_moves = w;
-            before = w;
-            pressed_before = pressed;
-            fighter02_command_check(f2());
-            if (v()->state[2] == 7 || v()->state[2] == 8) return;
-        }
-    };
     auto charge = [](int frames) {
         std::vector<uint16_t> held(size_t(frames), 2);
         held.insert(held.end(), 2, uint16_t(1 | 0x10));
@@ -851,7 +835,7 @@ TEST_F(Fighter02, TheChargeTakesOneFrameInACustomComboAndTheChargeAndMashRunWith
         v()->move_number = 0xFFFF;
         v()->custom_combo_time = c.custom_combo_time;
         v()->projectiles = c.projectiles;
-        feed(c.held);
+        feed_held(c.held, fighter02_command_check);
         if (c.move == 0xFFFF) {
             EXPECT_EQ(v()->state[2], 0);
             continue;

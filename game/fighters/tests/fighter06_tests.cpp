@@ -411,19 +411,7 @@ TEST_F(Fighter06, TheHalfCircleGrabNeedsFourRingDirectionsAndTheSuperEightWithTh
         for (int i = 0; i < c.directions; ++i)
             held.insert(held.end(), 2, ring[i % 4]);
         held.insert(held.end(), 2, uint16_t(ring[(c.directions - 1) % 4] | 0x100));
-        uint16_t before = 0, pressed_before = 0;
-        for (uint16_t w : held) {
-            const uint16_t pressed = uint16_t(w & ~before);
-            const uint16_t words[6] = {
-                w, before, pressed, pressed_before, uint16_t(before & ~w), uint16_t(w ^ before)};
-            memcpy(v()->pad_buttons, words, sizeof words);
-            memcpy(v()->buttons, words, sizeof words);
-            memcpy(v()->buttons_by_position, words, sizeof words);
-            before = w;
-            pressed_before = pressed;
-            fighter06_command_check(f6());
-            if (v()->state[2] == 7 || v()->state[2] == 8) break;
-        }
+        feed_held(held, fighter06_command_check);
         if (c.move == 0xFFFF) {
             EXPECT_EQ(v()->state[2], 0);
             continue;

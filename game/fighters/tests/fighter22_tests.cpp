@@ -77,7 +77,6 @@ class Fighter22 : public FighterTest {
     }
     // One frame of button words (the same by facing and by position: facing right with the
     // opponent on the right), made from the held word and the last frame's.
-    static void feed_words(uint16_t held, uint16_t before) { feed(held, before); }
     static void feed(uint16_t held, uint16_t before) {
         const uint16_t pressed = uint16_t(held & ~before);
         const uint16_t words[6] = {
@@ -467,13 +466,7 @@ TEST_F(Fighter22, TheCommandCheckRefusesTheShotMovesWhileTheGlowOrTheStormIsOut)
         for (uint16_t d : directions)
             held.insert(held.end(), 2, d);
         held.insert(held.end(), 2, uint16_t(directions.back() | button));
-        uint16_t before = 0;
-        for (uint16_t w : held) {
-            feed_words(w, before);
-            before = w;
-            fighter22_command_check(f22());
-            if (v()->state[2] == 7 || v()->state[2] == 8) return;
-        }
+        feed_held(held, fighter22_command_check);
     };
     struct Command {
         const char* name;
