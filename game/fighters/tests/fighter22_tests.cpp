@@ -391,6 +391,8 @@ TEST_F(Fighter22, TheIntroShotAgainstFighter10StopsBeyondItsLimitAndSignals) {
         o->action_timer_2 = 0;
         Fighter* shot = fighter22_spawn_projectile(owner, 1, 1);
         ASSERT_NE(shot, nullptr);
+        StageScreenView* screen = view(reinterpret_cast<StageScreen*>(gmem_stage_screen()));
+        screen->shake_kind = 0;
         run_shot(shot);
         int frames = 0;
         int32_t last_x = 0;
@@ -400,6 +402,7 @@ TEST_F(Fighter22, TheIntroShotAgainstFighter10StopsBeyondItsLimitAndSignals) {
             ++frames;
         }
         EXPECT_EQ(o->action_timer_2, 1);
+        EXPECT_EQ(screen->shake_kind, 3) << "the screen shakes";
         const int32_t x = view(shot)->x_fixed;
         if (owner_side == 0) {
             EXPECT_GT(x, 0x640000);
