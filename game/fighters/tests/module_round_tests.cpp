@@ -83,8 +83,15 @@ FighterView* side_view(int side) {
     return view(reinterpret_cast<Fighter*>(gmem_fighter(side)));
 }
 
-// Before each frame of entering the fight: the intros as they run.
+// The match's start as the game makes it (the harness enters battle mode without it): no
+// side won a round yet, so every fighter plays its intro.
+void no_winner_yet(void) {
+    view(game_state())->winner_side = -1;
+}
+
+// Before each frame of entering the fight: the script's own rule, then the intros as they run.
 void watch_intros(void) {
+    no_winner_yet();
     for (int side = 0; side < 2; ++side) {
         const FighterView* f = side_view(side);
         if (f->state[0] != 1 || f->state[1] != 7 || f->state[2] != 1) continue;
@@ -147,17 +154,13 @@ RoundSeen run_round(const KitFightScript& script) {
     return g_seen;
 }
 
-// intro_0, intro_1: the first intro animation of each side, -1 for none.
+// intro_0, intro_1: the first intro animation of each side.
 RoundSeen expect_whole_round(const KitFightScript& script, int intro_0, int intro_1, int super_move) {
     const RoundSeen seen = run_round(script);
     EXPECT_EQ(seen.intro_animation[0], intro_0) << "side 0's intro";
     EXPECT_EQ(seen.intro_animation[1], intro_1) << "side 1's intro";
-    for (int side = 0; side < 2; ++side) {
-        if ((side ? intro_1 : intro_0) < 0)
-            EXPECT_EQ(seen.intro_frames[side], 0) << "side " << side << " stands at once";
-        else
-            EXPECT_GT(seen.intro_frames[side], 4) << "side " << side;
-    }
+    EXPECT_GT(seen.intro_frames[0], 4);
+    EXPECT_GT(seen.intro_frames[1], 4);
     EXPECT_GT(seen.moves[0][super_move], 10) << "side 0's super ran its steps";
     EXPECT_GE(seen.knocked_out, seen.first_super_frame) << "the super's hits knocked out";
     if (seen.first_super_frame < 0) {
@@ -184,6 +187,7 @@ TEST(ModuleRound, Fighter2AgainstFighter22IntrosMovesASuperKnockOutAndPoses) {
     script.fighters[1] = round_fighter(22);
     script.before_frame = before_round_frame;
     script.before_fight = put_launch_row; // the knocked-out fighter falls and lies
+    script.options.entering_frame = no_winner_yet;
     // Side 0: the shot (move 2), then super 3 from its command with the light kick (level 0).
     script.words[0] = kit_motion("n", 1, 4);
     append(script.words[0], kit_motion("b db d df+P", 1));
@@ -192,9 +196,7 @@ TEST(ModuleRound, Fighter2AgainstFighter22IntrosMovesASuperKnockOutAndPoses) {
     // Side 1 (facing left): its projectile (move 0).
     script.words[1] = kit_motion("n", 0, 6);
     append(script.words[1], kit_motion("qcf+P", 0));
-    // The harness's first round leaves GameState.winner_side 0: fighter 2 on side 0 still plays
-    // variant 4 (animation 88) against 22, only variant 0 being skipped; fighter 22 a human's
-    // variant 0.
+    // Fighter 2 plays variant 4 (animation 88) against 22; fighter 22 a human's variant 0.
     const RoundSeen seen = expect_whole_round(script, 88, 36, 3);
     EXPECT_GT(seen.moves[0][2], 0) << "fighter 2's shot";
     EXPECT_GT(seen.moves[1][0], 0) << "fighter 22's projectile";
@@ -220,14 +222,14 @@ TEST(ModuleRound, Fighter6AgainstAComputerFighter6IntrosMovesASuperKnockOutAndPo
     script.options.computer[1] = 1;
     script.before_frame = before_round_frame;
     script.before_fight = put_launch_row; // the knocked-out fighter falls and lies
+    script.options.entering_frame = no_winner_yet;
     // Side 0: the rush (move 0) from its charge, then super 4 from its charge.
     script.words[0] = kit_motion("n", 1, 4);
     append(script.words[0], kit_motion("charge b f+P", 1));
     append(script.words[0], kit_motion("n", 1, 40));
     append(script.words[0], kit_motion("charge b f b f+P", 1));
-    // The winner side's fighter 6 (side 0, GameState.winner_side 0) stands at once; the
-    // computer's plays (0, 36).
-    const RoundSeen seen = expect_whole_round(script, -1, 36, 4);
+    // Both fighter 6's play their intro (0, 36), the human's and the computer's.
+    const RoundSeen seen = expect_whole_round(script, 36, 36, 4);
     EXPECT_GT(seen.moves[0][0], 0) << "the rush";
     EXPECT_GT(seen.moves[1][2], 0) << "the computer's taunt";
 }
