@@ -169,7 +169,7 @@ RoundSeen expect_whole_round(const KitFightScript& script, int intro_0, int intr
     }
     EXPECT_EQ(seen.win_pose, 1) << "the winner's pose (1, 4)";
     EXPECT_EQ(seen.knocked_out_pose, 1) << "the loser lies knocked out (1, 6)";
-    EXPECT_NE(seen.poses_ended, 0);
+    EXPECT_EQ(seen.poses_ended, 3) << "both sides marked their poses' end";
     EXPECT_LT(seen.frames, ROUND_FRAMES_CAP) << "battle mode left the round";
     KitCheck check = kit_fight_check_twice(script, seen.frames);
     EXPECT_EQ(check.equal, 1) << check.report;
