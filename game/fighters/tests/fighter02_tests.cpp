@@ -796,4 +796,107 @@ TEST(Fighter02Commands, AFightWithItsMovesGivesTheSameBytesTwiceAndThroughASave)
     kit_reset();
 }
 
+// The charged and mashed kicks fed straight into the command check a frame at a time (facing
+// right with the opponent on the right, so raw, by-facing and by-position words agree): the
+// charge's 60 frames become 1 in a custom combo, and both run with a shot out.
+TEST_F(Fighter02, TheChargeTakesOneFrameInACustomComboAndTheChargeAndMashRunWithAShotOut) {
+    auto charge = [](int frames) {
+        std::vector<uint16_t> held(size_t(frames), 2);
+        held.insert(held.end(), 2, uint16_t(1 | 0x10));
+        return held;
+    };
+    std::vector<uint16_t> mash;
+    for (int i = 0; i < 5; ++i) {
+        mash.push_back(0x10);
+        mash.insert(mash.end(), 10, 0);
+    }
+    struct Case {
+        const char* name;
+        std::vector<uint16_t> held;
+        uint16_t custom_combo_time;
+        uint8_t projectiles;
+        uint16_t move; // 0xFFFF: none
+    };
+    const Case cases[] = {
+        {"down 59 frames", charge(59), 0, 0, 0xFFFF},
+        {"down 60 frames", charge(60), 0, 0, 0},
+        {"down 1 frame", charge(1), 0, 0, 0xFFFF},
+        {"down 1 frame in a custom combo", charge(1), 100, 0, 0},
+        {"down 60 frames with a shot out", charge(60), 0, 1, 0},
+        {"five kicks with a shot out", mash, 0, 1, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fighter_set_levels(f2(), 1, 0, 0, 0);
+        cmd_reset_inputs(f2());
+        v()->groove = 0;
+        v()->meter = 0;
+        v()->attacking = 0;
+        v()->move_number = 0xFFFF;
+        v()->custom_combo_time = c.custom_combo_time;
+        v()->projectiles = c.projectiles;
+        feed_held(c.held, fighter02_command_check);
+        if (c.move == 0xFFFF) {
+            EXPECT_EQ(v()->state[2], 0);
+            continue;
+        }
+        EXPECT_EQ(v()->state[2], 7);
+        EXPECT_EQ(v()->move_number, c.move);
+    }
+}
+
+// The dashing super's flash pieces lie 41 pixels in front of the fighter (-41 toward its back)
+// and 14 up, whichever way it faces.
+TEST_F(Fighter02, TheDashingSupersFlashPiecesLieAtMinus41And14) {
+    for (uint8_t facing : {1, 0}) {
+        SCOPED_TRACE(facing ? "facing right" : "facing left");
+        obj_pool_init();
+        v()->faces_right = facing;
+        v()->x_fixed = 100 * 0x10000;
+        v()->y_fixed = 0;
+        v()->meter = 200;
+        start_move(8, 3, 0);
+        fighter02_special_steps(f2()); // the start
+        fighter02_special_steps(f2());
+        fighter02_special_steps(f2()); // the cue: the flash
+        ASSERT_EQ(v()->super_flash, 1);
+        int pieces = 0;
+        const LayerObjects* lists = reinterpret_cast<const LayerObjects*>(gmem_layer_objects());
+        for (const Object* o = lists->first[3]; o && pieces < 100; o = view(o)->next) {
+            if (view(o)->routine != 64) continue;
+            ++pieces;
+            EXPECT_EQ(view(o)->whole_x, facing ? 141 : 59);
+            EXPECT_EQ(view(o)->whole_y, 14);
+        }
+        EXPECT_GT(pieces, 0);
+    }
+}
+
+// The meter: a special's start gains 4 but in grooves 3 and 5; in groove 0 a super pays 56 for
+// each level.
+TEST_F(Fighter02, TheMeterGainedBySpecialsAndPaidBySupersByGroove) {
+    struct Case {
+        uint8_t r2;
+        uint16_t move;
+        uint8_t strength, groove;
+        int change;
+    };
+    const Case cases[] = {{7, 2, 0, 0, 4},   {7, 2, 0, 1, 4},    {7, 2, 0, 2, 4},    {7, 2, 0, 3, 0},
+                          {7, 2, 0, 4, 4},   {7, 2, 0, 5, 0},    {7, 0, 1, 3, 0},    {7, 4, 2, 0, 4},
+                          {8, 3, 0, 0, -56}, {8, 3, 1, 0, -112}, {8, 3, 2, 0, -168}, {8, 5, 0, 0, -56},
+                          {8, 5, 2, 0, -168}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "move " << c.move << " strength " << int(c.strength) << " groove " << int(c.groove));
+        const int16_t meter = c.r2 == 8 ? 168 : 100; // a full groove-0 gauge; a special below every top
+        v()->groove = c.groove;
+        v()->meter = meter;
+        v()->max_mode = 0;
+        v()->custom_combo_time = 0;
+        start_move(c.r2, c.move, c.strength);
+        fighter02_special_steps(f2());
+        EXPECT_EQ(v()->meter - meter, c.change);
+    }
+}
+
 } // namespace

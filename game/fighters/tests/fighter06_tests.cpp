@@ -4,7 +4,9 @@
 #include "game/fighters/modules/fighter02.h"
 #include "game/fighters/modules/fighter06.h"
 #include "game/fighters/modules/module_list.h"
+#include "game/fighters/hit.h"
 #include "game/fighters/tests/fighter_fixture.h"
+#include "game/fighters/tests/sound_cues.h"
 #include "game/fighters/command.h"
 #include "game/testkit/kit_fight.h"
 #include <string.h>
@@ -66,8 +68,8 @@ class Fighter06 : public FighterTest {
     }
     static Fighter* f6() { return record(0); }
     static FighterView* v() { return fighter(0); }
-    static void start_move(uint8_t r2, uint16_t move, uint8_t strength) {
-        fighter_set_levels(f6(), 1, 0, r2, 0);
+    static void start_move(uint8_t r2, uint16_t move, uint8_t strength, uint8_t r3 = 0) {
+        fighter_set_levels(f6(), 1, 0, r2, r3);
         v()->move_number = move;
         v()->attack_strength = strength;
         v()->connected = 0;
@@ -409,19 +411,7 @@ TEST_F(Fighter06, TheHalfCircleGrabNeedsFourRingDirectionsAndTheSuperEightWithTh
         for (int i = 0; i < c.directions; ++i)
             held.insert(held.end(), 2, ring[i % 4]);
         held.insert(held.end(), 2, uint16_t(ring[(c.directions - 1) % 4] | 0x100));
-        uint16_t before = 0, pressed_before = 0;
-        for (uint16_t w : held) {
-            const uint16_t pressed = uint16_t(w & ~before);
-            const uint16_t words[6] = {
-                w, before, pressed, pressed_before, uint16_t(before & ~w), uint16_t(w ^ before)};
-            memcpy(v()->pad_buttons, words, sizeof words);
-            memcpy(v()->buttons, words, sizeof words);
-            memcpy(v()->buttons_by_position, words, sizeof words);
-            before = w;
-            pressed_before = pressed;
-            fighter06_command_check(f6());
-            if (v()->state[2] == 7 || v()->state[2] == 8) break;
-        }
+        feed_held(held, fighter06_command_check);
         if (c.move == 0xFFFF) {
             EXPECT_EQ(v()->state[2], 0);
             continue;
@@ -429,6 +419,198 @@ TEST_F(Fighter06, TheHalfCircleGrabNeedsFourRingDirectionsAndTheSuperEightWithTh
         EXPECT_EQ(v()->state[2], c.r2);
         EXPECT_EQ(v()->move_number, c.move);
     }
+}
+
+TEST_F(Fighter06, ThePausedFightAndFrozenControlsEndTheFlurryAsAKnockoutDoes) {
+    const uint16_t words[6] = {0, 0, 0x100, 0, 0, 0};
+    struct Case {
+        const char* name;
+        uint8_t frozen, not_fighting, paused;
+    };
+    const Case cases[] = {{"frozen controls", 1, 0, 0}, {"not fighting", 0, 1, 0}, {"logic paused", 0, 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        v()->computer = 0;
+        start_move(7, 3, 0);
+        step();
+        while_step(1);
+        ASSERT_EQ(v()->state[3], 2);
+        game()->controls_frozen = c.frozen;
+        game()->not_fighting = c.not_fighting;
+        game()->logic_paused = c.paused;
+        int frames = 0;
+        while (v()->state[3] == 2 && frames < 40) {
+            memcpy(v()->buttons_by_position, words, sizeof words); // a light punch every frame
+            step();
+            ++frames;
+        }
+        EXPECT_EQ(v()->state[3], 3) << "the presses count for nothing";
+        EXPECT_EQ(frames, 16) << "the light slap's timer runs out";
+        EXPECT_EQ(v()->slap_again, 0);
+        game()->controls_frozen = game()->not_fighting = game()->logic_paused = 0;
+    }
+}
+
+// The circle super's voices by the variant its draw kept: at the first hit's cue, at the hop's
+// landing and at the fall's landing.
+TEST_F(Fighter06, TheCircleSupersVoicesFollowTheVariant) {
+    SoundCues cues;
+    cues.install();
+    cues.install_own();
+    KitFighter k = fighter6();
+    set_cues(k, 30, {0, 1, 0, 0, 0, 0});
+    load6(k);
+    struct Case {
+        uint8_t step;
+        int8_t voices[4]; // by variant 0-3; -1 none
+    };
+    const Case cases[] = {{5, {30, 31, 33, 33}}, {6, {25, -1, 34, 34}}, {8, {26, 32, -1, -1}}};
+    for (const Case& c : cases) {
+        for (uint8_t variant = 0; variant < 4; ++variant) {
+            SCOPED_TRACE(testing::Message() << "step " << int(c.step) << " variant " << int(variant));
+            start_move(8, 6, 2, c.step);
+            v()->action_timer_2 = variant;
+            anim_set_fighter(f6(), 2, 30);
+            v()->floor_y = 0;
+            v()->y_fixed = 0;
+            v()->speed_y = -0x10000; // a landing on the first frame
+            v()->accel_y = 0;
+            cues.mark();
+            step();
+            int heard = 0;
+            for (int n : {25, 26, 30, 31, 32, 33, 34}) {
+                const int count = cues.count_own(n);
+                EXPECT_EQ(count, n == c.voices[variant] ? 1 : 0) << "own " << n;
+                heard += count;
+            }
+            EXPECT_EQ(heard, c.voices[variant] >= 0 ? 1 : 0);
+        }
+    }
+}
+
+// The kick throw's hold: the first cued hit uses entry 89, the later ones 94; the victim's
+// mashing shortens the 180 frames until the finishing part.
+TEST_F(Fighter06, TheKickThrowsHitsUseEntries89Then94AndMashingShortensTheHold) {
+    KitFighter k = fighter6();
+    k.hits.resize(140, k.hits[1]);
+    set_cues(k, 1, {1, 0, 1, 0});
+    k.banks[2][1].loop_to = 0;
+    load6(k);
+    for (int mash = 0; mash < 2; ++mash) {
+        SCOPED_TRACE(mash ? "the victim mashes" : "no mashing");
+        fighter_set_levels(f6(), 1, 2, 3, 0);
+        v()->throw_kind = 1;
+        fighter(1)->health = 12000;
+        fighter06_throw_steps(f6()); // the choice: the hold of 180
+        std::vector<const void*> hits;
+        int frames = 0;
+        while (v()->character_flag == 0 && frames < 400) {
+            fighter(1)->hit = nullptr;
+            const uint16_t changed = mash && frames % 2 ? 0x100 : 0;
+            const uint16_t words[6] = {0, 0, changed, 0, 0, changed};
+            memcpy(fighter(1)->buttons, words, sizeof words);
+            memcpy(fighter(1)->buttons_by_position, words, sizeof words);
+            fighter06_throw_steps(f6());
+            if (fighter(1)->hit) hits.push_back(fighter(1)->hit);
+            ++frames;
+        }
+        ASSERT_GE(hits.size(), 2u);
+        EXPECT_EQ(hits[0], hit_data_row(f6(), 89));
+        for (size_t i = 1; i < hits.size(); ++i)
+            EXPECT_EQ(hits[i], hit_data_row(f6(), 94)) << i;
+        if (mash)
+            EXPECT_LT(frames, 140) << "each changed button takes a frame more off the hold";
+        else
+            EXPECT_EQ(frames, 182) << "the hold's 180 frames, the frame past them and the finish";
+        EXPECT_EQ(v()->frame_model, 202) << "the finishing animation";
+    }
+}
+
+// The neutral-jump heavy punch the posture-2 start hands to slot 3: on frames with a mark and a
+// direction held the fighter drifts 0x18000 that way; without either it stays.
+TEST_F(Fighter06, TheNeutralJumpHeavyPunchDriftsOnMarkedFramesWithADirectionHeld) {
+    KitFighter k = fighter6();
+    KitAnimation& punch = k.banks[3][20];
+    for (size_t i = 0; i < punch.frames.size(); ++i) {
+        punch.frames[i].duration = 1;
+        punch.frames[i].mark = i % 2 ? 1 : 0;
+    }
+    load6(k);
+    struct Case {
+        const char* name;
+        uint8_t faces_right;
+        uint16_t held;
+        int32_t drift; // on a marked frame
+    };
+    const Case cases[] = {{"forward, facing right", 1, 4, 0x18000},
+                          {"back, facing right", 1, 8, -0x18000},
+                          {"forward, facing left", 0, 4, -0x18000},
+                          {"nothing held", 1, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fighter_set_levels(f6(), 1, 0, 3, 1);
+        v()->faces_right = c.faces_right;
+        v()->direction = 0;
+        v()->jump_kind = 0;
+        v()->attack_is_kick = 0;
+        v()->attack_strength = 2;
+        v()->x_fixed = 0;
+        v()->y_fixed = 0x600000;
+        v()->speed_y = 0;
+        v()->accel_y = 0;
+        fighter_descriptors[6]->jump_attack_start(f6());
+        EXPECT_EQ(v()->attack_posture, 2);
+        EXPECT_EQ(memcmp(v()->state, "\x01\x00\x05\x00", 4), 0);
+        EXPECT_EQ(v()->animation_number, 20u);
+        int marked = 0, unmarked = 0;
+        for (int i = 0; i < 4; ++i) {
+            v()->held_for_moves = c.held;
+            const int32_t x = v()->x_fixed;
+            fighter06_ground_attack(f6());
+            const int32_t moved = v()->x_fixed - x;
+            if (v()->frame_mark) {
+                EXPECT_EQ(moved, c.drift) << "frame " << i;
+                ++marked;
+            } else {
+                EXPECT_EQ(moved, 0) << "frame " << i;
+                ++unmarked;
+            }
+        }
+        EXPECT_GT(marked, 0);
+        EXPECT_GT(unmarked, 0);
+    }
+}
+
+// Two commands completing on one frame through the two-fighter harness: the charged super's
+// last forward + punch also completes the rush's charge; the super comes first when the gauge
+// allows it.
+TEST(Fighter06Commands, TheChargedSuperIsCheckedBeforeTheRushItContains) {
+    struct Case {
+        const char* name;
+        uint16_t meter;
+        uint8_t r2;
+        uint16_t move;
+    };
+    const Case cases[] = {{"a level's gauge: super 4", 56, 8, 4}, {"one below it: the rush", 55, 7, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kit_reset();
+        KitFight fight(fighter6(), kit_fighter_standard(12));
+        ASSERT_EQ(fight.ready(), 1);
+        FighterView* f = fight.fighter(0);
+        f->groove = 0;
+        f->meter = c.meter;
+        f->move_number = 0xFFFF;
+        fight.press(0, kit_motion("charge b f b f+P", fight.faces_right(0)));
+        int started = 0;
+        for (int i = 0; i < 80 && !started; ++i) {
+            fight.run(1);
+            started = f->state[2] == 7 || f->state[2] == 8;
+        }
+        EXPECT_EQ(f->state[2], c.r2);
+        EXPECT_EQ(f->move_number, c.move);
+    }
+    kit_reset();
 }
 
 } // namespace

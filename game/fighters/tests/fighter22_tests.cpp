@@ -4,6 +4,7 @@
 // the intros by opponent and the computer's answers; a fight with its moves gives the same bytes
 // twice and through a save.
 #include "game/fighters/command.h"
+#include "game/fighters/hit.h"
 #include "game/fighters/modules/fighter02.h"
 #include "game/fighters/modules/fighter22.h"
 #include "game/fighters/modules/module_list.h"
@@ -390,6 +391,8 @@ TEST_F(Fighter22, TheIntroShotAgainstFighter10StopsBeyondItsLimitAndSignals) {
         o->action_timer_2 = 0;
         Fighter* shot = fighter22_spawn_projectile(owner, 1, 1);
         ASSERT_NE(shot, nullptr);
+        StageScreenView* screen = view(reinterpret_cast<StageScreen*>(gmem_stage_screen()));
+        screen->shake_kind = 0;
         run_shot(shot);
         int frames = 0;
         int32_t last_x = 0;
@@ -399,6 +402,7 @@ TEST_F(Fighter22, TheIntroShotAgainstFighter10StopsBeyondItsLimitAndSignals) {
             ++frames;
         }
         EXPECT_EQ(o->action_timer_2, 1);
+        EXPECT_EQ(screen->shake_kind, 3) << "the screen shakes";
         const int32_t x = view(shot)->x_fixed;
         if (owner_side == 0) {
             EXPECT_GT(x, 0x640000);
@@ -454,6 +458,158 @@ TEST(Fighter22Fight, AFightWithItsMovesGivesTheSameBytesTwiceAndThroughASave) {
     EXPECT_EQ(check.equal, 1) << check.report;
     check = kit_fight_check_save_load(script, 30, 120);
     EXPECT_EQ(check.equal, 1) << check.report;
+    kit_reset();
+}
+
+// A human's command check, fed a frame at a time: moves 0 and 2 and super 3 are refused while
+// the hand glow or the storm is out (each counts as a shot), and start without them.
+TEST_F(Fighter22, TheCommandCheckRefusesTheShotMovesWhileTheGlowOrTheStormIsOut) {
+    auto feed = [](const std::vector<uint16_t>& directions, uint16_t button) {
+        std::vector<uint16_t> held;
+        for (uint16_t d : directions)
+            held.insert(held.end(), 2, d);
+        held.insert(held.end(), 2, uint16_t(directions.back() | button));
+        feed_held(held, fighter22_command_check);
+    };
+    struct Command {
+        const char* name;
+        std::vector<uint16_t> directions;
+        uint16_t move;
+        uint8_t r2, airborne;
+    };
+    const Command commands[] = {
+        {"move 0", {2, 6, 4}, 0, 7, 0},
+        {"move 2 in the air", {2, 10, 8}, 2, 7, 1},
+        {"super 3", {10, 4, 6, 2, 10, 8, 6}, 3, 8, 0},
+    };
+    for (const Command& c : commands) {
+        for (int out = 0; out < 3; ++out) {
+            SCOPED_TRACE(testing::Message() << c.name
+                                            << (out == 1   ? ", the glow out"
+                                                : out == 2 ? ", the storm out"
+                                                           : ""));
+            obj_shot_pool_init();
+            fighter_set_levels(f22(), 1, 0, c.airborne ? 3 : 0, c.airborne ? 1 : 0);
+            cmd_reset_inputs(f22());
+            v()->projectiles = 0;
+            v()->projectile = nullptr;
+            v()->airborne = c.airborne;
+            v()->attacking = 0;
+            v()->groove = 0;
+            v()->meter = 168;
+            v()->move_number = 0xFFFF;
+            v()->attack_strength = 0;
+            if (out) {
+                ASSERT_NE(fighter22_spawn_projectile(f22(), out == 1 ? 2 : 3, 0), nullptr);
+            }
+            EXPECT_EQ(v()->projectiles, out ? 1 : 0);
+            feed(c.directions, 0x100);
+            if (out) {
+                EXPECT_NE(v()->move_number, c.move) << "refused";
+            } else {
+                EXPECT_EQ(v()->state[2], c.r2);
+                EXPECT_EQ(v()->move_number, c.move);
+            }
+        }
+    }
+}
+
+// The engine's counter throw from a catching frame (kinds 7 to 9) puts the stance at move 1
+// step 6; the module holds while the animation's cues show, then throws at its cues: a hit by
+// strength (50, 51, none), the grab 23 + strength, and a light stance ends turned.
+TEST_F(Fighter22, TheEnginesCounterThrowRunsTheStancesHoldThenItsThrow) {
+    KitFighter k = fighter22();
+    k.hits.resize(60, k.hits[1]);
+    for (int n = 6; n < 9; ++n) {
+        KitAnimation& a = k.banks[2][size_t(n)];
+        a.frames.resize(6);
+        const uint8_t cues[6] = {1, 1, 0, 2, 1, 0};
+        for (size_t i = 0; i < a.frames.size(); ++i) {
+            a.frames[i].duration = 1;
+            a.frames[i].cue = cues[i];
+        }
+    }
+    struct Case {
+        uint8_t kind, low, attacker_airborne;
+    };
+    const Case kinds[] = {{7, 0, 1}, {8, 0, 0}, {9, 1, 0}};
+    for (const Case& c : kinds) {
+        for (uint8_t strength = 0; strength < 3; ++strength) {
+            SCOPED_TRACE(testing::Message() << "kind " << int(c.kind) << " strength " << int(strength));
+            load22(k);
+            obj_pool_init();
+            FighterView* other = fighter(1);
+            fighter_set_levels(f22(), 1, 0, 7, 1);
+            v()->move_number = 1;
+            v()->attack_strength = strength;
+            v()->faces_right = 1;
+            v()->opponent_on_right = 1;
+            other->faces_right = 0;
+            other->opponent_on_right = 0;
+            other->airborne = c.attacker_airborne;
+            other->boxes_touched = 1;
+            uint8_t* row = const_cast<uint8_t*>(hit_data_row(record(1), 1));
+            row[HIT_GUARD_FLAGS] = c.low;
+            row[HIT_CLASS] = 0;
+            row[HIT_SOUND] = 255;
+            static_cast<uint8_t*>(v()->frame)[HIT_FRAME_DEFENCE] = c.kind;
+            ASSERT_EQ(hit_defensive_frame(record(1), f22(), row), 1);
+            EXPECT_EQ(memcmp(v()->state, "\x01\x00\x07\x06", 4), 0);
+            EXPECT_EQ(v()->move_number, 1);
+            EXPECT_EQ(v()->animation_number, 6u + strength);
+            std::vector<uint8_t> steps;
+            std::vector<const void*> hits;
+            for (int i = 0; i < 12 && v()->state[2] == 7; ++i) {
+                other->hit = nullptr;
+                step();
+                steps.push_back(v()->state[2] == 7 ? v()->state[3] : 0xFF);
+                if (other->hit) hits.push_back(other->hit);
+            }
+            EXPECT_EQ(steps, (std::vector<uint8_t>{6, 4, 4, 5, 0xFF})) << "held on the cues, then the throw";
+            std::vector<const void*> expected;
+            if (strength < 2) expected.push_back(hit_data_row(f22(), strength == 0 ? 50 : 51));
+            expected.push_back(hit_data_row(f22(), 23u + strength));
+            EXPECT_EQ(hits, expected);
+            EXPECT_EQ(v()->faces_right, strength == 0 ? 0 : 1);
+        }
+    }
+}
+
+// Two commands completing on one frame through the two-fighter harness: super 3's motion ends
+// with the catching stance's (move 1) and super 7's with the rush's (move 4); each super comes
+// first when the gauge allows it.
+TEST(Fighter22Commands, TheSupersAreCheckedBeforeTheSpecialsTheirMotionsContain) {
+    struct Case {
+        const char* name;
+        const char* motion;
+        uint16_t meter;
+        uint8_t r2;
+        uint16_t move;
+    };
+    const Case cases[] = {
+        {"super 3 with a level's gauge", "db f df d db b df+P", 56, 8, 3},
+        {"the stance without it", "db f df d db b df+P", 55, 7, 1},
+        {"super 7 with the top gauge", "f df d db b f+K", 168, 8, 7},
+        {"the rush without it", "f df d db b f+K", 167, 7, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kit_reset();
+        KitFight fight(fighter22(), kit_fighter_standard(12));
+        ASSERT_EQ(fight.ready(), 1);
+        FighterView* f = fight.fighter(0);
+        f->groove = 0;
+        f->meter = c.meter;
+        f->move_number = 0xFFFF;
+        fight.press(0, kit_motion(c.motion, fight.faces_right(0)));
+        int started = 0;
+        for (int i = 0; i < 40 && !started; ++i) {
+            fight.run(1);
+            started = f->state[2] == 7 || f->state[2] == 8;
+        }
+        EXPECT_EQ(f->state[2], c.r2);
+        EXPECT_EQ(f->move_number, c.move);
+    }
     kit_reset();
 }
 

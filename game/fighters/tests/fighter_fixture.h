@@ -107,6 +107,26 @@ class FighterTest : public ::testing::Test {
     static Fighter* record(int side) { return reinterpret_cast<Fighter*>(gmem_fighter(side)); }
     static FighterView* fighter(int side) { return view(record(side)); }
     static BattleView* battle() { return view(reinterpret_cast<Battle*>(gmem_battle())); }
+    // Feeds side 0's command check (check) a frame at a time: each held word becomes the six
+    // button words of a fighter facing right with its opponent on the right (raw, by-facing and
+    // by-position words agree) and its held-for-moves word; stops once a special or super began.
+    static void feed_held(const std::vector<uint16_t>& held, void (*check)(Fighter*)) {
+        FighterView* f = fighter(0);
+        uint16_t before = 0, pressed_before = 0;
+        for (uint16_t w : held) {
+            const uint16_t pressed = uint16_t(w & ~before);
+            const uint16_t words[6] = {
+                w, before, pressed, pressed_before, uint16_t(before & ~w), uint16_t(w ^ before)};
+            memcpy(f->pad_buttons, words, sizeof words);
+            memcpy(f->buttons, words, sizeof words);
+            memcpy(f->buttons_by_position, words, sizeof words);
+            f->held_for_moves = w;
+            before = w;
+            pressed_before = pressed;
+            check(record(0));
+            if (f->state[2] == 7 || f->state[2] == 8) return;
+        }
+    }
     // A disc folder with the start-up files, made once a test.
     KitDisc& disc() {
         if (!disc_) {
