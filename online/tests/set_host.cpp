@@ -14,6 +14,9 @@
 //     --watch-file     ask the lobby to watch the room's set once <folder>\watch.txt exists
 //     --bench          log the set's own time per refresh and the datagrams sent (the online
 //                      benchmark reads the "host: bench:" line)
+//     --dump-entries   with state checks on, write the state's lines after each frame that entered a
+//                      match and the next to <folder>\state_<set frame>.txt (a test shows where
+//                      hosts differ)
 //
 // The folder receives port.log (the set's lines; with state checks on, the checksums of every
 // kept state and the state hash after every frame run), online_inputs.txt and udp_port.txt (the shared
@@ -21,8 +24,10 @@
 //
 // The game: each frame folds both players' words into eight pages and fights a match: side 1's
 // bit 0x10 hurts side 2 and side 2's hurts side 1; a match ends at a knock-out or after 240
-// frames, shows its round end and its winner's quote screen, and the next begins from its match
-// entry record.
+// frames, shows its round end and its winner's quote screen, and the next begins from a set-up
+// record made from its match entry, through the game flow's own match set-up (as a watcher's
+// first match begins from the relayed set-up: a game that never ran the flow's set-up would
+// enter its matches with fields that the flow sets left as they were).
 #include <winsock2.h>
 #include <windows.h>
 
@@ -88,21 +93,41 @@ void set_health(int side, int32_t value) {
 }
 
 int g_state_checks;
+std::string g_folder;
+int g_dump_entries, g_entered;
 // 1 while the host runs the refresh's new frame: the set frame has moved past it by then (the
 // frames run again inside the refresh run at their own set frame).
 int g_new_frame;
 
 void game_frame_body();
-// One frame of the game, on its fiber. With state checks on, the state hash after it (the last
-// one logged for a set frame is the one that stands).
+// The game's top-level task: one frame of the test game, on its fiber.
 void game_frame() {
     const int64_t start = counter();
     game_frame_body();
     g_game_ticks += counter() - start;
     g_game_frames++;
-    if (g_state_checks && netset_state() == NETSET_RUNNING)
-        log_line("host: state hash at set frame %u: %016llx", netset_set_frame() - uint32_t(g_new_frame),
-                 (unsigned long long)statename_hash_live());
+}
+
+// With state checks on, the state hash after each frame, taken at the frame's scene pass: past
+// the top-level task and a set-up record applied after it (a watcher's first frame applies the
+// relayed set-up there). The last one logged for a set frame is the one that stands.
+void (*g_scene_pass)(void);
+void frame_checked() {
+    if (g_scene_pass) g_scene_pass();
+    if (!g_state_checks || netset_state() != NETSET_RUNNING) return;
+    const uint32_t frame = netset_set_frame() - uint32_t(g_new_frame);
+    log_line("host: state hash at set frame %u: %016llx", frame, (unsigned long long)statename_hash_live());
+    if (g_dump_entries && g_entered > 0) {
+        g_entered--;
+        size_t length = 0;
+        char* text = statename_text(&length);
+        const std::string path = g_folder + "\\state_" + std::to_string(frame) + ".txt";
+        if (FILE* f = text ? fopen(path.c_str(), "wb") : nullptr) {
+            fwrite(text, 1, length, f);
+            fclose(f);
+        }
+        free(text);
+    }
 }
 
 // Every match starts from what its entry record holds, as the game's matches do, so that a
@@ -126,6 +151,7 @@ void match_entered(const MatchEntryRecord* entry) {
     m.frames = 0;
     set_health(0, 100);
     set_health(1, 100);
+    g_entered = 2; // this frame's state and the next one's
     app_on_match_entry(entry);
 }
 
@@ -138,10 +164,12 @@ void game_frame_body() {
         *acc = *acc * 0x9E3779B1u + ((w1 + k) ^ (w2 << 1)) + m.frames;
     }
     switch (m.phase) {
-    case 0: { // a match begins from its entry record
+    case 0: { // a match begins as a set-up record starts it (a watcher's first match does the same)
         static MatchEntryRecord entry;
+        static MatchSetupRecord setup;
         game_make_entry(&entry);
-        game_apply_entry(&entry);
+        game_entry_to_setup(&entry, &setup);
+        game_apply_match_setup(&setup);
         return;
     }
     case 1: // the fight
@@ -193,6 +221,8 @@ void start_game() {
     game_state()->mode[0] = 1;
     memset(gmem_frame_words(), 0, 4);
     runtime_hooks.flow_attract = game_frame;
+    g_scene_pass = runtime_hooks.draw_run_scene_pass;
+    runtime_hooks.draw_run_scene_pass = frame_checked;
     game_set_match_entry_hook(match_entered);
 }
 
@@ -211,6 +241,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string folder = argv[1];
+    g_folder = folder;
     int delay = -1, frames_max = 3000, fast = 0, no_session = 0, leave_at = -1, killed_at = -1, bench = 0;
     int ready = 0, watch_file = 0;
     std::string room;
@@ -226,6 +257,7 @@ int main(int argc, char** argv) {
         if (a == "--watch-file") watch_file = 1;
         if (a == "--leave-at" && i + 1 < argc) leave_at = atoi(argv[++i]);
         if (a == "--killed-at" && i + 1 < argc) killed_at = atoi(argv[++i]);
+        if (a == "--dump-entries") g_dump_entries = 1;
     }
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);

@@ -234,21 +234,37 @@ TEST_F(SetHosts, AFasterFrameClockIsKeptLevelByTheStretch) {
     EXPECT_EQ(slow.back().second, slow[slow.size() / 2].second);
 }
 
+// The lines of two hosts' state dumps after a set frame (--dump-entries) that differ.
+std::string differing_lines(const Host& x, const Host& y, int frame) {
+    const std::string name = "\\state_" + std::to_string(frame) + ".txt";
+    std::map<std::string, std::string> lines[2];
+    for (int k = 0; k < 2; ++k) {
+        std::ifstream in((k ? y : x).folder.path + name);
+        for (std::string line; std::getline(in, line);)
+            lines[k][line.substr(0, line.find('='))] = line;
+    }
+    std::string out;
+    for (const auto& [key, line] : lines[0]) {
+        const auto other = lines[1].find(key);
+        if (other == lines[1].end() || other->second != line)
+            out += line + "\n    " + (other == lines[1].end() ? "(none)" : other->second) + "\n";
+    }
+    return out;
+}
+
 // A room's set, first to 3 (side 1 wins every match), and a third host watching it that asks for
 // the set only as the third match is under way: it runs from that match's entry, never the
-// frames before, and its state hashes equal the players' from there.
-// Disabled while it fails: the watcher does run from the third match's entry on its feeds, but
-// its state hash differs from the players' at every frame from the entry on (the game started
-// from the relayed set-up is not the players' game started from their entry record).
-TEST_F(SetHosts, DISABLED_ALateWatcherRunsFromTheThirdMatchsEntryAndAgreesWithThePlayers) {
+// frames before, and its state hashes equal the players' from there (on a failure, the state's
+// lines that differ at the entry are shown).
+TEST_F(SetHosts, ALateWatcherRunsFromTheThirdMatchsEntryAndAgreesWithThePlayers) {
     online_test::set_env("VEXA_ONLINE_TEST_CHECKS", "1");
     Host w;
     w.name = "Tamsin";
-    ASSERT_TRUE(a.start(lobby.address(), "--delay 2 --room create --ready"));
+    ASSERT_TRUE(a.start(lobby.address(), "--delay 2 --room create --ready --dump-entries"));
     ASSERT_TRUE(lobby.wait_prefix("create\t", 20000));
-    ASSERT_TRUE(w.start(lobby.address(), "--room join --watch-file"));
+    ASSERT_TRUE(w.start(lobby.address(), "--room join --watch-file --dump-entries"));
     ASSERT_TRUE(lobby.wait_prefix("join\t", 20000));
-    ASSERT_TRUE(b.start(lobby.address(), "--delay 2 --room join --ready"));
+    ASSERT_TRUE(b.start(lobby.address(), "--delay 2 --room join --ready --dump-entries"));
     ASSERT_TRUE(lobby.wait_message("match_done\t2", 60000, 2)) << "both players";
     Sleep(1500); // into the third match, past its entry
     { std::ofstream(w.folder.path + "\\watch.txt") << "now\n"; }
@@ -277,6 +293,11 @@ TEST_F(SetHosts, DISABLED_ALateWatcherRunsFromTheThirdMatchsEntryAndAgreesWithTh
         compared++;
     }
     EXPECT_GT(compared, 100);
+    if (HasFailure())
+        for (int frame : {entry, entry + 1})
+            fprintf(stderr,
+                    "---- the state's lines that differ after set frame %d (player, then watcher):\n%s",
+                    frame, differing_lines(a, w, frame).c_str());
 }
 
 } // namespace
