@@ -14,6 +14,9 @@
 //     --watch-file     ask the lobby to watch the room's set once <folder>\watch.txt exists
 //     --bench          log the set's own time per refresh and the datagrams sent (the online
 //                      benchmark reads the "host: bench:" line)
+//     --stall-at F MS  while watching, stand still for MS milliseconds once at set frame F (the
+//                      feed runs ahead; the host then runs unpaced while far behind, as the loop
+//                      does with nothing presented)
 //     --dump-entries   with state checks on, write the state's lines after each frame that entered a
 //                      match and the next to <folder>\state_<set frame>.txt (a test shows where
 //                      hosts differ)
@@ -226,6 +229,31 @@ void start_game() {
     game_set_match_entry_hook(match_entered);
 }
 
+// How far both feeds reach while watching (the smaller side's complete frame).
+uint32_t feeds_reach() {
+    uint32_t complete[2];
+    netset_watch_complete(complete);
+    return complete[0] < complete[1] ? complete[0] : complete[1];
+}
+
+// While watching, what the set's frames show of the feed: each start of running (after the
+// buffer filled) and each change of far behind, with how far the feeds reached before and after
+// the refresh (the feeds grow on the lobby's thread meanwhile).
+void note_watching(int ran, uint32_t reach_before) {
+    static int ran_before, far_before;
+    if (!netset_is_watching()) return;
+    const uint32_t reach = feeds_reach(), frame = netset_set_frame() - uint32_t(ran);
+    if (ran && !ran_before)
+        log_line("host: watching: frames run from set frame %u with the feeds complete to %u (%u before)",
+                 frame, reach, reach_before);
+    ran_before = ran;
+    const int behind = netset_watch_far_behind();
+    if (behind != far_before)
+        log_line("host: watching: far behind %s after set frame %u with the feeds complete to %u (%u before)",
+                 behind ? "on" : "off", frame, reach, reach_before);
+    far_before = behind;
+}
+
 // Each side's presses: side 1 hits two frames in three, side 2 one frame in five, with other
 // buttons changing now and then.
 uint32_t script(int side, uint32_t frame) {
@@ -243,7 +271,7 @@ int main(int argc, char** argv) {
     const std::string folder = argv[1];
     g_folder = folder;
     int delay = -1, frames_max = 3000, fast = 0, no_session = 0, leave_at = -1, killed_at = -1, bench = 0;
-    int ready = 0, watch_file = 0;
+    int ready = 0, watch_file = 0, stall_at = -1, stall_ms = 0;
     std::string room;
     for (int i = 4; i < argc; ++i) {
         const std::string a = argv[i];
@@ -258,6 +286,10 @@ int main(int argc, char** argv) {
         if (a == "--leave-at" && i + 1 < argc) leave_at = atoi(argv[++i]);
         if (a == "--killed-at" && i + 1 < argc) killed_at = atoi(argv[++i]);
         if (a == "--dump-entries") g_dump_entries = 1;
+        if (a == "--stall-at" && i + 2 < argc) {
+            stall_at = atoi(argv[++i]);
+            stall_ms = atoi(argv[++i]);
+        }
     }
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);
@@ -303,6 +335,7 @@ int main(int argc, char** argv) {
     g_state_checks = getenv("VEXA_ONLINE_TEST_CHECKS") && atoi(getenv("VEXA_ONLINE_TEST_CHECKS")) != 0;
     int passes = 0;
     while (!ended) {
+        log_flush_if_due(); // as the frame loop does: the tests read the log while it runs
         if (++passes % 120 == 0)
             log_line("host: pass %d, state %d, set frame %u, %d frames run", passes, netset_state(),
                      netset_set_frame(), ran);
@@ -348,6 +381,12 @@ int main(int argc, char** argv) {
                 netset_leave(1);
                 continue;
             }
+            if (frame_now == stall_at && netset_is_watching()) {
+                stall_at = -1;
+                log_line("host: standing still for %d ms at set frame %d", stall_ms, frame_now);
+                Sleep(DWORD(stall_ms));
+                due = double(counter());
+            }
             if (frame_now == killed_at) {
                 log_line("host: killed at set frame %d", frame_now);
                 TerminateProcess(GetCurrentProcess(), 9);
@@ -359,7 +398,9 @@ int main(int argc, char** argv) {
             const int64_t own_start = counter(), game_before = g_game_ticks;
             const uint32_t frames_before = g_game_frames;
             if (!first_running) first_running = own_start;
+            const uint32_t reach_before = feeds_reach();
             const int runs = netset_refresh(words, 1);
+            note_watching(runs, reach_before);
             const int64_t refresh_own = counter() - own_start - (g_game_ticks - game_before);
             const int again = int(g_game_frames - frames_before);
             if (GetTickCount64() - t0 > 100)
@@ -398,6 +439,7 @@ int main(int argc, char** argv) {
         due += period * (1.0 + stretch);
         const uint64_t sleep_from = GetTickCount64();
         if (due < double(counter()) - 10 * period) due = double(counter()); // far behind: no catching up
+        if (netset_watch_far_behind()) due = double(counter());             // nothing presented: unpaced
         for (;;) {
             const double left = due - double(counter());
             if (left <= 0) break;

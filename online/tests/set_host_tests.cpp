@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 
+#include <array>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -121,6 +122,7 @@ TEST_F(SetHosts, ACleanLineSetAgreesEveryFrameAndIsNeverHeldAtTheGuessesLimit) {
         EXPECT_GT(h->trace_lines('S'), 300) << h->name;
         EXPECT_GT(h->trace_lines('F'), 300) << h->name;
         EXPECT_EQ(h->trace_lines('G'), 0) << h->name;
+        EXPECT_TRUE(from_prefix(*h, "feed").empty()) << "nobody watches: no feed";
     }
 }
 
@@ -252,27 +254,93 @@ std::string differing_lines(const Host& x, const Host& y, int frame) {
     return out;
 }
 
-// A room's set, first to 3 (side 1 wins every match), and a third host watching it that asks for
-// the set only as the third match is under way: it runs from that match's entry, never the
-// frames before, and its state hashes equal the players' from there (on a failure, the state's
-// lines that differ at the entry are shown).
-TEST_F(SetHosts, ALateWatcherRunsFromTheThirdMatchsEntryAndAgreesWithThePlayers) {
-    online_test::set_env("VEXA_ONLINE_TEST_CHECKS", "1");
+// Three numbers of each of a host's lines that a format reads whole.
+std::vector<std::array<int, 3>> lines_read(const Host& h, const char* format) {
+    std::vector<std::array<int, 3>> out;
+    std::istringstream in(h.log());
+    for (std::string line; std::getline(in, line);) {
+        std::array<int, 3> v{};
+        if (sscanf(line.c_str(), format, &v[0], &v[1], &v[2]) == 3) out.push_back(v);
+    }
+    return out;
+}
+
+// A room's set, first to 3 (side 1 wins every match), with a third host in the room watching it.
+class WatchedSet : public SetHosts {
+  public:
     Host w;
-    w.name = "Tamsin";
-    ASSERT_TRUE(a.start(lobby.address(), "--delay 2 --room create --ready --dump-entries"));
-    ASSERT_TRUE(lobby.wait_prefix("create\t", 20000));
-    ASSERT_TRUE(w.start(lobby.address(), "--room join --watch-file --dump-entries"));
-    ASSERT_TRUE(lobby.wait_prefix("join\t", 20000));
-    ASSERT_TRUE(b.start(lobby.address(), "--delay 2 --room join --ready --dump-entries"));
+
+    void SetUp() override {
+        SetHosts::SetUp();
+        w.name = "Tamsin";
+        online_test::set_env("VEXA_ONLINE_TEST_CHECKS", "1");
+    }
+    void TearDown() override {
+        if (HasFailure()) fprintf(stderr, "---- %s's log:\n%s", w.name.c_str(), w.log().c_str());
+        SetHosts::TearDown();
+        online_test::set_env("VEXA_ONLINE_TEST_FEED_DROP", nullptr);
+    }
+    // Maren makes the room, the watcher and Orrin join it, and the two players say ready (the
+    // lobby then pairs them).
+    void start(const std::string& watcher_options) {
+        ASSERT_TRUE(a.start(lobby.address(), "--delay 2 --room create --ready --dump-entries"));
+        ASSERT_TRUE(lobby.wait_prefix("create\t", 20000));
+        ASSERT_TRUE(w.start(lobby.address(), "--room join --watch-file --dump-entries " + watcher_options));
+        ASSERT_TRUE(lobby.wait_prefix("join\t", 20000));
+        ASSERT_TRUE(b.start(lobby.address(), "--delay 2 --room join --ready --dump-entries"));
+        ASSERT_TRUE(set_hosts::find_conn(lobby, w, 20000));
+    }
+    // The watcher asks the lobby for the room's set.
+    void watch_now() { std::ofstream(w.folder.path + "\\watch.txt") << "now\n"; }
+    void wait_for_all() {
+        ASSERT_TRUE(a.wait(60000)) << a.log();
+        ASSERT_TRUE(b.wait(30000));
+        ASSERT_TRUE(w.wait(60000));
+        EXPECT_EQ(lobby.count_messages("match_done\t3"), 2);
+    }
+    // A message to the watcher as if the lobby relayed it.
+    void to_watcher(const std::string& text) {
+        ASSERT_TRUE(lobby.control("/send?conn=" + std::to_string(w.conn), text));
+    }
+    // The watcher's state hash after every frame it ran that the players confirmed equals both
+    // players'; returns how many were compared.
+    int compare_watched() const {
+        const std::map<int, std::string> watched = w.state_hashes(), played = a.state_hashes(),
+                                         other = b.state_hashes();
+        int compared = 0;
+        for (const auto& [frame, hash] : watched) {
+            auto p = played.find(frame);
+            if (p == played.end() || frame > a.confirmed()) continue;
+            EXPECT_EQ(hash, p->second) << "set frame " << frame;
+            EXPECT_EQ(other.at(frame), p->second) << "set frame " << frame;
+            compared++;
+        }
+        return compared;
+    }
+    // Every start of the watcher's frames (after the buffer filled): at least one, each with the
+    // feeds 150 frames ahead.
+    void expect_the_buffer_held() const {
+        const auto starts = lines_read(
+            w, "host: watching: frames run from set frame %d with the feeds complete to %d (%d before)");
+        EXPECT_FALSE(starts.empty());
+        for (const auto& s : starts)
+            EXPECT_GE(s[1] - s[0], 150) << "from set frame " << s[0];
+    }
+    int missing(int side) const {
+        return w.count("online: watching: side " + std::to_string(side) +
+                       "'s presses missing from set frame");
+    }
+};
+
+// The watcher asks for the set only as the third match is under way: it runs from that match's
+// entry, never the frames before, and its state hashes equal the players' from there (on a
+// failure, the state's lines that differ at the entry are shown).
+TEST_F(WatchedSet, ALateWatcherRunsFromTheThirdMatchsEntryAndAgreesWithThePlayers) {
+    start("");
     ASSERT_TRUE(lobby.wait_message("match_done\t2", 60000, 2)) << "both players";
     Sleep(1500); // into the third match, past its entry
-    { std::ofstream(w.folder.path + "\\watch.txt") << "now\n"; }
-    ASSERT_TRUE(a.wait(60000)) << a.log();
-    ASSERT_TRUE(b.wait(30000));
-    ASSERT_TRUE(w.wait(60000)) << w.log();
-
-    EXPECT_EQ(lobby.count_messages("match_done\t3"), 2);
+    watch_now();
+    wait_for_all();
     int entry = -1;
     {
         std::istringstream in(w.log());
@@ -280,24 +348,78 @@ TEST_F(SetHosts, ALateWatcherRunsFromTheThirdMatchsEntryAndAgreesWithThePlayers)
             sscanf(line.c_str(), "online: watching from the match entered at set frame %d", &entry);
     }
     ASSERT_GT(entry, 0) << w.log();
-    const std::map<int, std::string> watched = w.state_hashes(), played = a.state_hashes(),
-                                     other = b.state_hashes();
+    const std::map<int, std::string> watched = w.state_hashes();
     ASSERT_FALSE(watched.empty());
     EXPECT_EQ(watched.begin()->first, entry) << "the frames before the entry never run";
-    int compared = 0;
-    for (const auto& [frame, hash] : watched) {
-        auto p = played.find(frame);
-        if (p == played.end() || frame > a.confirmed()) continue;
-        EXPECT_EQ(hash, p->second) << "set frame " << frame;
-        EXPECT_EQ(other.at(frame), p->second) << "set frame " << frame;
-        compared++;
-    }
-    EXPECT_GT(compared, 100);
+    EXPECT_GT(compare_watched(), 100);
+    expect_the_buffer_held();
+    EXPECT_EQ(missing(1) + missing(2), 0) << "the feeds came whole";
     if (HasFailure())
         for (int frame : {entry, entry + 1})
             fprintf(stderr,
                     "---- the state's lines that differ after set frame %d (player, then watcher):\n%s",
                     frame, differing_lines(a, w, frame).c_str());
+}
+
+// A watcher from the set's start that stands still for 7 s: its feeds run ahead, it turns far
+// behind past 360 frames, runs its frames unpaced until within 150 and agrees with the players
+// all along.
+TEST_F(WatchedSet, AWatcherLeftFarBehindCatchesUpAndAgrees) {
+    start("--stall-at 40 7000");
+    ASSERT_TRUE(online_test::wait_until(
+        [&] {
+            return a.count("online: the set's frames begin") + b.count("online: the set's frames begin") == 2;
+        },
+        30000));
+    watch_now();
+    wait_for_all();
+    EXPECT_EQ(w.count("host: standing still for 7000 ms at set frame 40"), 1) << w.log();
+    expect_the_buffer_held();
+    const auto on = lines_read(
+        w, "host: watching: far behind on after set frame %d with the feeds complete to %d (%d before)");
+    const auto off = lines_read(
+        w, "host: watching: far behind off after set frame %d with the feeds complete to %d (%d before)");
+    ASSERT_EQ(on.size(), 1u);
+    ASSERT_EQ(off.size(), 1u);
+    EXPECT_GT(on[0][1] - on[0][0], 360) << "on past 360 frames behind";
+    EXPECT_LE(off[0][2] - (off[0][0] + 1), 150) << "off once within 150";
+    EXPECT_GT(off[0][0], on[0][0]);
+    EXPECT_EQ(w.count("online: watching: caught up at set frame " + std::to_string(off[0][0] + 1) + ","), 1);
+    EXPECT_GT(compare_watched(), 400);
+}
+
+// Each player's second feed message never goes out: the watcher asks each side once for what is
+// missing and the player sends it again. Messages the lobby repeats with other presses are
+// ignored, and a burst of three gaps asks only once. The watcher agrees with the players.
+TEST_F(WatchedSet, AWatcherAsksForAGapOnceIgnoresRepeatsAndAgrees) {
+    online_test::set_env("VEXA_ONLINE_TEST_FEED_DROP", "2");
+    start("");
+    ASSERT_TRUE(online_test::wait_until(
+        [&] {
+            return a.count("online: the set's frames begin") + b.count("online: the set's frames begin") == 2;
+        },
+        30000));
+    watch_now();
+    ASSERT_TRUE(online_test::wait_until([&] { return missing(1) == 1 && missing(2) == 1; }, 20000))
+        << w.log();
+    ASSERT_TRUE(
+        online_test::wait_until([&] { return w.count("host: watching: frames run from") > 0; }, 20000));
+    Sleep(2500); // past the asks' 2 s
+    for (const Host* h : {&a, &b})
+        EXPECT_EQ(h->count("online: the lobby has this player's presses to set frame"), 1) << h->name;
+    // Frames the watcher has whole, again with other presses: ignored.
+    to_watcher("feed\t1\t0\t100\t0\t0:0:0:0:0\t0:fff");
+    to_watcher("feed\t2\t0\t100\t0\t0:0:0:0:0\t0:fff,7:0");
+    // Three messages far past what it has, at once: one ask.
+    for (int i = 0; i < 3; ++i)
+        to_watcher("feed\t1\t900000\t900010\t0\t0:0:0:0:0\t-");
+    ASSERT_TRUE(online_test::wait_until([&] { return missing(1) == 2; }, 5000));
+    Sleep(500);
+    EXPECT_EQ(missing(1), 2) << "asked once for the burst";
+    wait_for_all();
+    EXPECT_EQ(missing(2), 1);
+    expect_the_buffer_held();
+    EXPECT_GT(compare_watched(), 300);
 }
 
 } // namespace
