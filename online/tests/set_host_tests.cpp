@@ -23,6 +23,17 @@ using online_test::Lobby;
 using set_hosts::Host;
 using set_hosts::set_message;
 
+// The numbers (up to three) of each of a host's lines that a format reads whole.
+std::vector<std::array<int, 3>> lines_read(const Host& h, const char* format, int fields = 3) {
+    std::vector<std::array<int, 3>> out;
+    std::istringstream in(h.log());
+    for (std::string line; std::getline(in, line);) {
+        std::array<int, 3> v{};
+        if (sscanf(line.c_str(), format, &v[0], &v[1], &v[2]) == fields) out.push_back(v);
+    }
+    return out;
+}
+
 class SetHosts : public ::testing::Test {
   public:
     online_test::Place place;
@@ -44,9 +55,9 @@ class SetHosts : public ::testing::Test {
                 fprintf(stderr, "---- %s's log:\n%s", h->name.c_str(), shown.c_str());
             }
         }
-        for (const char* v :
-             {"VEXA_ONLINE_TEST_LOSS", "VEXA_ONLINE_TEST_DELAY", "VEXA_ONLINE_TEST_JITTER",
-              "VEXA_ONLINE_TEST_SPIKES", "VEXA_ONLINE_TEST_STOP_FRAMES", "VEXA_ONLINE_TEST_CHECKS"})
+        for (const char* v : {"VEXA_ONLINE_TEST_LOSS", "VEXA_ONLINE_TEST_DELAY", "VEXA_ONLINE_TEST_JITTER",
+                              "VEXA_ONLINE_TEST_SPIKES", "VEXA_ONLINE_TEST_STOP_FRAMES",
+                              "VEXA_ONLINE_TEST_STOP_MS", "VEXA_ONLINE_TEST_CHECKS"})
             online_test::set_env(v, nullptr);
     }
 
@@ -191,6 +202,36 @@ TEST_F(SetHosts, APacketStopMidMatchEndsTheSetAsLostOnBothSides) {
     }
 }
 
+// The line's 60 ms delay puts the first round's knock-out of side 2 (set frame 153) on a guess of
+// side 2's buttons, and the packets stop both ways just before it for 5.4 s: side 1 holds the
+// round's end 300 refreshes, goes on unsure, and the set is played out once the packets flow.
+TEST_F(SetHosts, ARoundEndOnAGuessIsHeldAtMost300Refreshes) {
+    online_test::set_env("VEXA_ONLINE_TEST_CHECKS", "1");
+    online_test::set_env("VEXA_ONLINE_TEST_DELAY", "60");
+    online_test::set_env("VEXA_ONLINE_TEST_STOP_FRAMES", "153");
+    online_test::set_env("VEXA_ONLINE_TEST_STOP_MS", "5400");
+    play("--delay 2", "--delay 2");
+    EXPECT_EQ(a.count("online: set frame 153 knocks a fighter out on a guess of the other's buttons"), 1)
+        << a.log();
+    EXPECT_EQ(a.count("online: set frame 153 NOT sure (held too long) after 300 refreshes held: the round's "
+                      "end shown"),
+              1);
+    const auto holds =
+        lines_read(a, "online: so far %d refreshes held for a KO on a guess, %d sounds cut", 2);
+    ASSERT_FALSE(holds.empty());
+    EXPECT_EQ(holds[0][0], 299) << "the first match's";
+    for (const Host* h : {&a, &b}) {
+        SCOPED_TRACE(h->name);
+        EXPECT_EQ(h->count("online test: the set's packets stop both ways 153 frames into the first round"),
+                  1);
+        EXPECT_EQ(h->count("online test: the set's packets flow again after 5400 ms"), 1);
+        EXPECT_EQ(h->count("online: the waiting dialog at 0 "), 0) << "the set goes on";
+        EXPECT_EQ(h->count("after 301 refreshes held"), 0) << "never longer";
+    }
+    EXPECT_GT(compare_checksums(), 300);
+    expect_a_set_won_by_side_1();
+}
+
 TEST_F(SetHosts, AHostThatNeverStartsItsSessionLeavesTheOtherUnreachedAtTenSeconds) {
     play("--delay 2", "--delay 2 --no-session");
     EXPECT_EQ(a.count("online: Rollnet could not reach Orrin in 10 seconds"), 1) << a.log();
@@ -250,17 +291,6 @@ std::string differing_lines(const Host& x, const Host& y, int frame) {
         const auto other = lines[1].find(key);
         if (other == lines[1].end() || other->second != line)
             out += line + "\n    " + (other == lines[1].end() ? "(none)" : other->second) + "\n";
-    }
-    return out;
-}
-
-// Three numbers of each of a host's lines that a format reads whole.
-std::vector<std::array<int, 3>> lines_read(const Host& h, const char* format) {
-    std::vector<std::array<int, 3>> out;
-    std::istringstream in(h.log());
-    for (std::string line; std::getline(in, line);) {
-        std::array<int, 3> v{};
-        if (sscanf(line.c_str(), format, &v[0], &v[1], &v[2]) == 3) out.push_back(v);
     }
     return out;
 }
