@@ -60,6 +60,8 @@
 #include "shell/log.h"
 #include "shell/run_words.h"
 
+int netset_fighting_phase(void);
+
 namespace {
 
 enum : uint32_t { GAME_AREA = 0x1200000, PAGES = 8 };
@@ -228,6 +230,9 @@ void start_game() {
     runtime_hooks.draw_run_scene_pass = frame_checked;
     game_set_match_entry_hook(match_entered);
 }
+
+// The largest frame stretch the set asked for in the fighting phase and outside it.
+double g_stretch_fighting, g_stretch_other;
 
 // How far both feeds reach while watching (the smaller side's complete frame).
 uint32_t feeds_reach() {
@@ -430,6 +435,8 @@ int main(int argc, char** argv) {
             }
             last_running = counter();
             stretch = netset_frame_stretch();
+            double& largest = netset_fighting_phase() ? g_stretch_fighting : g_stretch_other;
+            if (stretch > largest) largest = stretch;
             if (++running_refreshes >= frames_max) break;
             if (GetTickCount64() - t0 > 100)
                 log_line("host: the running pass took %llu ms", GetTickCount64() - t0);
@@ -459,6 +466,8 @@ int main(int argc, char** argv) {
                  reruns ? double(rerun_own_ticks) * ms / reruns : 0.0, (long long)g_sent_bytes,
                  (long long)g_sent_packets, double(last_running - first_running) * ms / 1000.0);
     }
+    log_line("host: the largest stretch %.6f of a frame in the fighting phase, %.6f outside it",
+             g_stretch_fighting, g_stretch_other);
     log_line("host: done (%s, %d frames run)", ended ? "the set ended" : "stopped", ran);
     lobby_disconnect();
     return 0;

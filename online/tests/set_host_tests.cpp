@@ -202,15 +202,20 @@ TEST_F(SetHosts, APacketStopMidMatchEndsTheSetAsLostOnBothSides) {
     }
 }
 
-// The line's 60 ms delay puts the first round's knock-out of side 2 (set frame 153) on a guess of
-// side 2's buttons, and the packets stop both ways just before it for 5.4 s: side 1 holds the
-// round's end 300 refreshes, goes on unsure, and the set is played out once the packets flow.
+// The line's 100 ms delay puts the first round's knock-out of side 2 (set frame 153) on a guess of
+// side 2's buttons, and side 2's packets stop both ways from its 148th frame for 5.4 s: side 1
+// holds the round's end 300 refreshes, goes on unsure, and the set (one match: the lobby says
+// nothing for its whole length) is played out once the packets flow.
 TEST_F(SetHosts, ARoundEndOnAGuessIsHeldAtMost300Refreshes) {
     online_test::set_env("VEXA_ONLINE_TEST_CHECKS", "1");
-    online_test::set_env("VEXA_ONLINE_TEST_DELAY", "60");
-    online_test::set_env("VEXA_ONLINE_TEST_STOP_FRAMES", "153");
+    online_test::set_env("VEXA_ONLINE_TEST_DELAY", "100");
+    ASSERT_TRUE(a.start(lobby.address(), "--delay 2"));
+    online_test::set_env("VEXA_ONLINE_TEST_STOP_FRAMES", "148");
     online_test::set_env("VEXA_ONLINE_TEST_STOP_MS", "5400");
-    play("--delay 2", "--delay 2");
+    ASSERT_TRUE(b.start(lobby.address(), "--delay 2"));
+    ASSERT_TRUE(set_hosts::pair(lobby, a, b, 1)) << a.log() << b.log();
+    EXPECT_EQ(b.count("online test: the set's packets stop both ways 148 frames into the first round"), 1);
+    EXPECT_EQ(b.count("online test: the set's packets flow again after 5400 ms"), 1);
     EXPECT_EQ(a.count("online: set frame 153 knocks a fighter out on a guess of the other's buttons"), 1)
         << a.log();
     EXPECT_EQ(a.count("online: set frame 153 NOT sure (held too long) after 300 refreshes held: the round's "
@@ -222,14 +227,13 @@ TEST_F(SetHosts, ARoundEndOnAGuessIsHeldAtMost300Refreshes) {
     EXPECT_EQ(holds[0][0], 299) << "the first match's";
     for (const Host* h : {&a, &b}) {
         SCOPED_TRACE(h->name);
-        EXPECT_EQ(h->count("online test: the set's packets stop both ways 153 frames into the first round"),
-                  1);
-        EXPECT_EQ(h->count("online test: the set's packets flow again after 5400 ms"), 1);
         EXPECT_EQ(h->count("online: the waiting dialog at 0 "), 0) << "the set goes on";
         EXPECT_EQ(h->count("after 301 refreshes held"), 0) << "never longer";
+        EXPECT_EQ(from(*h, "decided\t1\t1"), 1);
+        EXPECT_EQ(from(*h, "match_done\t1"), 1);
+        EXPECT_EQ(from_prefix(*h, "result\tMaren\t").size(), 1u);
     }
-    EXPECT_GT(compare_checksums(), 300);
-    expect_a_set_won_by_side_1();
+    EXPECT_GT(compare_checksums(), 150);
 }
 
 TEST_F(SetHosts, AHostThatNeverStartsItsSessionLeavesTheOtherUnreachedAtTenSeconds) {
@@ -275,6 +279,25 @@ TEST_F(SetHosts, AFasterFrameClockIsKeptLevelByTheStretch) {
     // Neither drifts into holds at the guesses' limit: none in the second half of the set.
     EXPECT_EQ(fast.back().second, fast[fast.size() / 2].second);
     EXPECT_EQ(slow.back().second, slow[slow.size() / 2].second);
+    // The stretch stays within 0.02 of a frame, and 0.0002 in the fighting phase.
+    const auto largest = [](const Host& h) {
+        std::pair<double, double> fighting_other{-1, -1};
+        std::istringstream in(h.log());
+        for (std::string line; std::getline(in, line);)
+            sscanf(line.c_str(),
+                   "host: the largest stretch %lf of a frame in the fighting phase, %lf outside it",
+                   &fighting_other.first, &fighting_other.second);
+        return fighting_other;
+    };
+    for (const Host* h : {&a, &b}) {
+        const auto [fighting, other] = largest(*h);
+        EXPECT_GE(fighting, 0) << h->name;
+        EXPECT_LE(fighting, 0.0002) << h->name;
+        EXPECT_LE(other, 0.02) << h->name;
+    }
+    const auto [fighting, other] = largest(a);
+    EXPECT_GT(fighting, 0) << "the faster program stretched its fights";
+    EXPECT_GT(other, fighting) << "and more outside them";
 }
 
 // The lines of two hosts' state dumps after a set frame (--dump-entries) that differ.

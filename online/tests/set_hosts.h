@@ -155,15 +155,20 @@ inline bool find_conn(const online_test::Lobby& lobby, Host& h, unsigned ms) {
         ms);
 }
 
-// Starts both hosts, waits for them in the lobby, sends each its "set" (a side 1, b side 2) and
-// waits for both to end: 1 when all went so.
-inline bool play(const online_test::Lobby& lobby, Host& a, Host& b, const std::string& options_a,
-                 const std::string& options_b, int first_to) {
-    if (!a.start(lobby.address(), options_a) || !b.start(lobby.address(), options_b)) return false;
+// Waits for two started hosts in the lobby, sends each its "set" (a side 1, b side 2) and waits
+// for both to end: 1 when all went so.
+inline bool pair(const online_test::Lobby& lobby, Host& a, Host& b, int first_to) {
     const bool found = find_conn(lobby, a, 20000) && find_conn(lobby, b, 10000);
     return found && lobby.control("/send?conn=" + std::to_string(a.conn), set_message(1, b, first_to)) &&
            lobby.control("/send?conn=" + std::to_string(b.conn), set_message(2, a, first_to)) &&
            a.wait(90000) && b.wait(30000);
+}
+
+// Starts both hosts and plays their set (pair).
+inline bool play(const online_test::Lobby& lobby, Host& a, Host& b, const std::string& options_a,
+                 const std::string& options_b, int first_to) {
+    return a.start(lobby.address(), options_a) && b.start(lobby.address(), options_b) &&
+           pair(lobby, a, b, first_to);
 }
 
 } // namespace set_hosts
