@@ -355,18 +355,25 @@ class WatchedSet : public SetHosts {
     void to_watcher(const std::string& text) {
         ASSERT_TRUE(lobby.control("/send?conn=" + std::to_string(w.conn), text));
     }
-    // The watcher's state hash after every frame it ran that the players confirmed equals both
-    // players'; returns how many were compared.
+    // The watcher's state hash after every frame it ran equals each player's where that player
+    // confirmed the frame (its last hash for a frame past its confirmed ones may be a guess's);
+    // returns how many frames both players confirmed.
     int compare_watched() const {
-        const std::map<int, std::string> watched = w.state_hashes(), played = a.state_hashes(),
-                                         other = b.state_hashes();
+        const std::map<int, std::string> watched = w.state_hashes(),
+                                         played[2] = {a.state_hashes(), b.state_hashes()};
+        const int confirmed[2] = {a.confirmed(), b.confirmed()};
         int compared = 0;
         for (const auto& [frame, hash] : watched) {
-            auto p = played.find(frame);
-            if (p == played.end() || frame > a.confirmed()) continue;
-            EXPECT_EQ(hash, p->second) << "set frame " << frame;
-            EXPECT_EQ(other.at(frame), p->second) << "set frame " << frame;
-            compared++;
+            int both = 1;
+            for (int k = 0; k < 2; ++k) {
+                const auto p = played[k].find(frame);
+                if (p == played[k].end() || frame > confirmed[k]) {
+                    both = 0;
+                    continue;
+                }
+                EXPECT_EQ(hash, p->second) << "set frame " << frame << ", player " << k + 1;
+            }
+            compared += both;
         }
         return compared;
     }
