@@ -1,6 +1,7 @@
 // Two set test hosts (online_set_host) under Wine on loopback with the stand-in lobby: the lobby
 // pairs them with a "set" of every field, they meet, play a first-to-2 set over the rollback
-// session through the test line, and tell the lobby each match's end and the result.
+// session through the test line, and tell the lobby each match's end and the result. With a
+// third host in their room, the lobby relays the players' feeds to it and it watches their set.
 #include <winsock2.h>
 #include <windows.h>
 
