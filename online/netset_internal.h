@@ -189,6 +189,8 @@ struct NetsetTestHooks {
     void (*sent)(const uint8_t* bytes, int length, const sockaddr_in* address);
 };
 extern NetsetTestHooks netset_test_hooks;
+// For tests: the frame up to which each side's presses are complete while watching.
+void netset_watch_complete(uint32_t complete[2]);
 // Makes a signed control packet of a kind and body under a key (the tests' other player).
 int netset_make_packet(const uint8_t key[32], int kind, const uint8_t* body, int body_length, uint8_t* out,
                        int capacity);

@@ -67,13 +67,16 @@ static struct {
     int32_t drop_from_logged;
 } feed;
 
+// The feed's first message covers the frames from 0: the words before the own delay are 0, and a
+// watcher coming in from the set's start expects its presses from frame 0 (had it begun at the
+// delay, every new watcher would have to ask for the first frames again).
 void netset_feed_restart(uint32_t from_frame) {
     netset_lock();
     list_clear(feed.list);
     feed.next_frame = from_frame;
     feed.last_word = 0;
     feed.send_index = 0;
-    feed.first_unsent = from_frame;
+    feed.first_unsent = 0;
     feed.sent_once = 0;
     feed.entry_told = 0;
     feed.messages = 0;
@@ -269,6 +272,7 @@ int netset_panels_running(void);
 
 void netset_watch(const NetSetStart* s) {
     if (!s) return;
+    netset_test_settings_read(); // a watcher's own test settings (the feed it ignores)
     netset_lock();
     const int watching = netset.counters[C_WATCHING] && netset.state != NETSET_NONE;
     if ((watching && !netset.set_over) || netset_panels_running()) {
@@ -445,6 +449,11 @@ void netset_watch_restart(void) {
     netset_lock();
     if (netset.counters[C_WATCHING]) watch.restarting = 1;
     netset_unlock();
+}
+
+void netset_watch_complete(uint32_t complete[2]) {
+    for (int s = 0; s < 2; ++s)
+        complete[s] = __atomic_load_n(&watch.sides[s].complete, __ATOMIC_RELAXED);
 }
 
 int netset_watch_far_behind(void) {

@@ -262,9 +262,10 @@ TEST_F(NetSetGameTest, TheFeedTellsEachChangeOfTheOwnWordWithItsStep) {
     EXPECT_EQ(place.count("online: 2 watching the set: the player's presses to the lobby from now on"), 1);
     netset_feed_send(1);
     ASSERT_EQ(said_starting("feed\t"), 1);
-    EXPECT_EQ(said_starting("feed\t1\t2\t9\t0\t"), 1) << g_lobby.back();
+    // From frame 0 (the words before the delay are 0), so that a new watcher asks for nothing.
+    EXPECT_EQ(said_starting("feed\t1\t0\t9\t0\t"), 1) << g_lobby.back();
     const std::string& m = g_lobby.back();
-    EXPECT_EQ(m.substr(m.rfind('\t') + 1), "1:10,2:30,3:0");
+    EXPECT_EQ(m.substr(m.rfind('\t') + 1), "3:10,2:30,3:0");
     netset_feed_send(0);
     EXPECT_EQ(said_starting("feed\t"), 1) << "nothing new, and not yet 2 s";
     // The lobby has the presses to frame 4 only: sent again from there.

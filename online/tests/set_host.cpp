@@ -15,6 +15,12 @@
 //     --bench          log the set's own time per refresh and the datagrams sent (the online
 //                      benchmark reads the "host: bench:" line)
 //     --lobby SCRIPT   run the lobby logic from the script instead (online/tests/set_host_lobby.h)
+//     --stall-at F MS  while watching, stand still for MS milliseconds once at set frame F (the
+//                      feed runs ahead; the host then runs unpaced while far behind, as the loop
+//                      does with nothing presented)
+//     --dump-entries   with state checks on, write the state's lines after each frame that entered a
+//                      match and the next to <folder>\state_<set frame>.txt (a test shows where
+//                      hosts differ)
 //
 // The folder receives port.log (the set's lines; with state checks on, the checksums of every
 // kept state and the state hash after every frame run), online_inputs.txt and udp_port.txt (the shared
@@ -22,8 +28,10 @@
 //
 // The game: each frame folds both players' words into eight pages and fights a match: side 1's
 // bit 0x10 hurts side 2 and side 2's hurts side 1; a match ends at a knock-out or after 240
-// frames, shows its round end and its winner's quote screen, and the next begins from its match
-// entry record.
+// frames, shows its round end and its winner's quote screen, and the next begins from a set-up
+// record made from its match entry, through the game flow's own match set-up (as a watcher's
+// first match begins from the relayed set-up: a game that never ran the flow's set-up would
+// enter its matches with fields that the flow sets left as they were).
 #include <winsock2.h>
 #include <windows.h>
 
@@ -53,6 +61,8 @@
 #include "shell/host.h"
 #include "shell/log.h"
 #include "shell/run_words.h"
+
+int netset_fighting_phase(void);
 
 namespace {
 
@@ -90,21 +100,41 @@ void set_health(int side, int32_t value) {
 }
 
 int g_state_checks;
+std::string g_folder;
+int g_dump_entries, g_entered;
 // 1 while the host runs the refresh's new frame: the set frame has moved past it by then (the
 // frames run again inside the refresh run at their own set frame).
 int g_new_frame;
 
 void game_frame_body();
-// One frame of the game, on its fiber. With state checks on, the state hash after it (the last
-// one logged for a set frame is the one that stands).
+// The game's top-level task: one frame of the test game, on its fiber.
 void game_frame() {
     const int64_t start = counter();
     game_frame_body();
     g_game_ticks += counter() - start;
     g_game_frames++;
-    if (g_state_checks && netset_state() == NETSET_RUNNING)
-        log_line("host: state hash at set frame %u: %016llx", netset_set_frame() - uint32_t(g_new_frame),
-                 (unsigned long long)statename_hash_live());
+}
+
+// With state checks on, the state hash after each frame, taken at the frame's scene pass: past
+// the top-level task and a set-up record applied after it (a watcher's first frame applies the
+// relayed set-up there). The last one logged for a set frame is the one that stands.
+void (*g_scene_pass)(void);
+void frame_checked() {
+    if (g_scene_pass) g_scene_pass();
+    if (!g_state_checks || netset_state() != NETSET_RUNNING) return;
+    const uint32_t frame = netset_set_frame() - uint32_t(g_new_frame);
+    log_line("host: state hash at set frame %u: %016llx", frame, (unsigned long long)statename_hash_live());
+    if (g_dump_entries && g_entered > 0) {
+        g_entered--;
+        size_t length = 0;
+        char* text = statename_text(&length);
+        const std::string path = g_folder + "\\state_" + std::to_string(frame) + ".txt";
+        if (FILE* f = text ? fopen(path.c_str(), "wb") : nullptr) {
+            fwrite(text, 1, length, f);
+            fclose(f);
+        }
+        free(text);
+    }
 }
 
 // Every match starts from what its entry record holds, as the game's matches do, so that a
@@ -128,6 +158,7 @@ void match_entered(const MatchEntryRecord* entry) {
     m.frames = 0;
     set_health(0, 100);
     set_health(1, 100);
+    g_entered = 2; // this frame's state and the next one's
     app_on_match_entry(entry);
 }
 
@@ -140,10 +171,12 @@ void game_frame_body() {
         *acc = *acc * 0x9E3779B1u + ((w1 + k) ^ (w2 << 1)) + m.frames;
     }
     switch (m.phase) {
-    case 0: { // a match begins from its entry record
+    case 0: { // a match begins as a set-up record starts it (a watcher's first match does the same)
         static MatchEntryRecord entry;
+        static MatchSetupRecord setup;
         game_make_entry(&entry);
-        game_apply_entry(&entry);
+        game_entry_to_setup(&entry, &setup);
+        game_apply_match_setup(&setup);
         return;
     }
     case 1: // the fight
@@ -195,7 +228,37 @@ void start_game() {
     game_state()->mode[0] = 1;
     memset(gmem_frame_words(), 0, 4);
     runtime_hooks.flow_attract = game_frame;
+    g_scene_pass = runtime_hooks.draw_run_scene_pass;
+    runtime_hooks.draw_run_scene_pass = frame_checked;
     game_set_match_entry_hook(match_entered);
+}
+
+// The largest frame stretch the set asked for in the fighting phase and outside it.
+double g_stretch_fighting, g_stretch_other;
+
+// How far both feeds reach while watching (the smaller side's complete frame).
+uint32_t feeds_reach() {
+    uint32_t complete[2];
+    netset_watch_complete(complete);
+    return complete[0] < complete[1] ? complete[0] : complete[1];
+}
+
+// While watching, what the set's frames show of the feed: each start of running (after the
+// buffer filled) and each change of far behind, with how far the feeds reached before and after
+// the refresh (the feeds grow on the lobby's thread meanwhile).
+void note_watching(int ran, uint32_t reach_before) {
+    static int ran_before, far_before;
+    if (!netset_is_watching()) return;
+    const uint32_t reach = feeds_reach(), frame = netset_set_frame() - uint32_t(ran);
+    if (ran && !ran_before)
+        log_line("host: watching: frames run from set frame %u with the feeds complete to %u (%u before)",
+                 frame, reach, reach_before);
+    ran_before = ran;
+    const int behind = netset_watch_far_behind();
+    if (behind != far_before)
+        log_line("host: watching: far behind %s after set frame %u with the feeds complete to %u (%u before)",
+                 behind ? "on" : "off", frame, reach, reach_before);
+    far_before = behind;
 }
 
 // Each side's presses: side 1 hits two frames in three, side 2 one frame in five, with other
@@ -213,8 +276,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string folder = argv[1];
+    g_folder = folder;
     int delay = -1, frames_max = 3000, fast = 0, no_session = 0, leave_at = -1, killed_at = -1, bench = 0;
-    int ready = 0, watch_file = 0;
+    int ready = 0, watch_file = 0, stall_at = -1, stall_ms = 0;
     std::string room, lobby_script;
     for (int i = 4; i < argc; ++i) {
         const std::string a = argv[i];
@@ -229,6 +293,11 @@ int main(int argc, char** argv) {
         if (a == "--leave-at" && i + 1 < argc) leave_at = atoi(argv[++i]);
         if (a == "--killed-at" && i + 1 < argc) killed_at = atoi(argv[++i]);
         if (a == "--lobby" && i + 1 < argc) lobby_script = argv[++i];
+        if (a == "--dump-entries") g_dump_entries = 1;
+        if (a == "--stall-at" && i + 2 < argc) {
+            stall_at = atoi(argv[++i]);
+            stall_ms = atoi(argv[++i]);
+        }
     }
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);
@@ -275,6 +344,7 @@ int main(int argc, char** argv) {
     g_state_checks = getenv("VEXA_ONLINE_TEST_CHECKS") && atoi(getenv("VEXA_ONLINE_TEST_CHECKS")) != 0;
     int passes = 0;
     while (!ended) {
+        log_flush_if_due(); // as the frame loop does: the tests read the log while it runs
         if (++passes % 120 == 0)
             log_line("host: pass %d, state %d, set frame %u, %d frames run", passes, netset_state(),
                      netset_set_frame(), ran);
@@ -320,6 +390,12 @@ int main(int argc, char** argv) {
                 netset_leave(1);
                 continue;
             }
+            if (frame_now == stall_at && netset_is_watching()) {
+                stall_at = -1;
+                log_line("host: standing still for %d ms at set frame %d", stall_ms, frame_now);
+                Sleep(DWORD(stall_ms));
+                due = double(counter());
+            }
             if (frame_now == killed_at) {
                 log_line("host: killed at set frame %d", frame_now);
                 TerminateProcess(GetCurrentProcess(), 9);
@@ -331,7 +407,9 @@ int main(int argc, char** argv) {
             const int64_t own_start = counter(), game_before = g_game_ticks;
             const uint32_t frames_before = g_game_frames;
             if (!first_running) first_running = own_start;
+            const uint32_t reach_before = feeds_reach();
             const int runs = netset_refresh(words, 1);
+            note_watching(runs, reach_before);
             const int64_t refresh_own = counter() - own_start - (g_game_ticks - game_before);
             const int again = int(g_game_frames - frames_before);
             if (GetTickCount64() - t0 > 100)
@@ -361,6 +439,8 @@ int main(int argc, char** argv) {
             }
             last_running = counter();
             stretch = netset_frame_stretch();
+            double& largest = netset_fighting_phase() ? g_stretch_fighting : g_stretch_other;
+            if (stretch > largest) largest = stretch;
             if (++running_refreshes >= frames_max) break;
             if (GetTickCount64() - t0 > 100)
                 log_line("host: the running pass took %llu ms", GetTickCount64() - t0);
@@ -370,6 +450,7 @@ int main(int argc, char** argv) {
         due += period * (1.0 + stretch);
         const uint64_t sleep_from = GetTickCount64();
         if (due < double(counter()) - 10 * period) due = double(counter()); // far behind: no catching up
+        if (netset_watch_far_behind()) due = double(counter());             // nothing presented: unpaced
         for (;;) {
             const double left = due - double(counter());
             if (left <= 0) break;
@@ -389,6 +470,8 @@ int main(int argc, char** argv) {
                  reruns ? double(rerun_own_ticks) * ms / reruns : 0.0, (long long)g_sent_bytes,
                  (long long)g_sent_packets, double(last_running - first_running) * ms / 1000.0);
     }
+    log_line("host: the largest stretch %.6f of a frame in the fighting phase, %.6f outside it",
+             g_stretch_fighting, g_stretch_other);
     log_line("host: done (%s, %d frames run)", ended ? "the set ended" : "stopped", ran);
     lobby_disconnect();
     return 0;

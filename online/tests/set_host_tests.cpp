@@ -1,12 +1,14 @@
 // Two set test hosts (online_set_host) under Wine on loopback with the stand-in lobby: the lobby
 // pairs them with a "set" of every field, they meet, play a first-to-2 set over the rollback
-// session through the test line, and tell the lobby each match's end and the result.
+// session through the test line, and tell the lobby each match's end and the result. With a
+// third host in their room, the lobby relays the players' feeds to it and it watches their set.
 #include <winsock2.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
 #include <stdio.h>
 
+#include <array>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -21,6 +23,17 @@ namespace {
 using online_test::Lobby;
 using set_hosts::Host;
 using set_hosts::set_message;
+
+// The numbers (up to three) of each of a host's lines that a format reads whole.
+std::vector<std::array<int, 3>> lines_read(const Host& h, const char* format, int fields = 3) {
+    std::vector<std::array<int, 3>> out;
+    std::istringstream in(h.log());
+    for (std::string line; std::getline(in, line);) {
+        std::array<int, 3> v{};
+        if (sscanf(line.c_str(), format, &v[0], &v[1], &v[2]) == fields) out.push_back(v);
+    }
+    return out;
+}
 
 class SetHosts : public ::testing::Test {
   public:
@@ -43,9 +56,9 @@ class SetHosts : public ::testing::Test {
                 fprintf(stderr, "---- %s's log:\n%s", h->name.c_str(), shown.c_str());
             }
         }
-        for (const char* v :
-             {"VEXA_ONLINE_TEST_LOSS", "VEXA_ONLINE_TEST_DELAY", "VEXA_ONLINE_TEST_JITTER",
-              "VEXA_ONLINE_TEST_SPIKES", "VEXA_ONLINE_TEST_STOP_FRAMES", "VEXA_ONLINE_TEST_CHECKS"})
+        for (const char* v : {"VEXA_ONLINE_TEST_LOSS", "VEXA_ONLINE_TEST_DELAY", "VEXA_ONLINE_TEST_JITTER",
+                              "VEXA_ONLINE_TEST_SPIKES", "VEXA_ONLINE_TEST_STOP_FRAMES",
+                              "VEXA_ONLINE_TEST_STOP_MS", "VEXA_ONLINE_TEST_CHECKS"})
             online_test::set_env(v, nullptr);
     }
 
@@ -121,6 +134,7 @@ TEST_F(SetHosts, ACleanLineSetAgreesEveryFrameAndIsNeverHeldAtTheGuessesLimit) {
         EXPECT_GT(h->trace_lines('S'), 300) << h->name;
         EXPECT_GT(h->trace_lines('F'), 300) << h->name;
         EXPECT_EQ(h->trace_lines('G'), 0) << h->name;
+        EXPECT_TRUE(from_prefix(*h, "feed").empty()) << "nobody watches: no feed";
     }
 }
 
@@ -189,6 +203,40 @@ TEST_F(SetHosts, APacketStopMidMatchEndsTheSetAsLostOnBothSides) {
     }
 }
 
+// The line's 100 ms delay puts the first round's knock-out of side 2 (set frame 153) on a guess of
+// side 2's buttons, and side 2's packets stop both ways from its 148th frame for 5.4 s: side 1
+// holds the round's end 300 refreshes, goes on unsure, and the set (one match: the lobby says
+// nothing for its whole length) is played out once the packets flow.
+TEST_F(SetHosts, ARoundEndOnAGuessIsHeldAtMost300Refreshes) {
+    online_test::set_env("VEXA_ONLINE_TEST_CHECKS", "1");
+    online_test::set_env("VEXA_ONLINE_TEST_DELAY", "100");
+    ASSERT_TRUE(a.start(lobby.address(), "--delay 2"));
+    online_test::set_env("VEXA_ONLINE_TEST_STOP_FRAMES", "148");
+    online_test::set_env("VEXA_ONLINE_TEST_STOP_MS", "5400");
+    ASSERT_TRUE(b.start(lobby.address(), "--delay 2"));
+    ASSERT_TRUE(set_hosts::pair(lobby, a, b, 1)) << a.log() << b.log();
+    EXPECT_EQ(b.count("online test: the set's packets stop both ways 148 frames into the first round"), 1);
+    EXPECT_EQ(b.count("online test: the set's packets flow again after 5400 ms"), 1);
+    EXPECT_EQ(a.count("online: set frame 153 knocks a fighter out on a guess of the other's buttons"), 1)
+        << a.log();
+    EXPECT_EQ(a.count("online: set frame 153 NOT sure (held too long) after 300 refreshes held: the round's "
+                      "end shown"),
+              1);
+    const auto holds =
+        lines_read(a, "online: so far %d refreshes held for a KO on a guess, %d sounds cut", 2);
+    ASSERT_FALSE(holds.empty());
+    EXPECT_EQ(holds[0][0], 299) << "the first match's";
+    for (const Host* h : {&a, &b}) {
+        SCOPED_TRACE(h->name);
+        EXPECT_EQ(h->count("online: the waiting dialog at 0 "), 0) << "the set goes on";
+        EXPECT_EQ(h->count("after 301 refreshes held"), 0) << "never longer";
+        EXPECT_EQ(from(*h, "decided\t1\t1"), 1);
+        EXPECT_EQ(from(*h, "match_done\t1"), 1);
+        EXPECT_EQ(from_prefix(*h, "result\tMaren\t").size(), 1u);
+    }
+    EXPECT_GT(compare_checksums(), 150);
+}
+
 TEST_F(SetHosts, AHostThatNeverStartsItsSessionLeavesTheOtherUnreachedAtTenSeconds) {
     play("--delay 2", "--delay 2 --no-session");
     EXPECT_EQ(a.count("online: Rollnet could not reach Orrin in 10 seconds"), 1) << a.log();
@@ -232,31 +280,128 @@ TEST_F(SetHosts, AFasterFrameClockIsKeptLevelByTheStretch) {
     // Neither drifts into holds at the guesses' limit: none in the second half of the set.
     EXPECT_EQ(fast.back().second, fast[fast.size() / 2].second);
     EXPECT_EQ(slow.back().second, slow[slow.size() / 2].second);
+    // The stretch stays within 0.02 of a frame, and 0.0002 in the fighting phase.
+    const auto largest = [](const Host& h) {
+        std::pair<double, double> fighting_other{-1, -1};
+        std::istringstream in(h.log());
+        for (std::string line; std::getline(in, line);)
+            sscanf(line.c_str(),
+                   "host: the largest stretch %lf of a frame in the fighting phase, %lf outside it",
+                   &fighting_other.first, &fighting_other.second);
+        return fighting_other;
+    };
+    for (const Host* h : {&a, &b}) {
+        const auto [fighting, other] = largest(*h);
+        EXPECT_GE(fighting, 0) << h->name;
+        EXPECT_LE(fighting, 0.0002) << h->name;
+        EXPECT_LE(other, 0.02) << h->name;
+    }
+    const auto [fighting, other] = largest(a);
+    EXPECT_GT(fighting, 0) << "the faster program stretched its fights";
+    EXPECT_GT(other, fighting) << "and more outside them";
 }
 
-// A room's set, first to 3 (side 1 wins every match), and a third host watching it that asks for
-// the set only as the third match is under way: it runs from that match's entry, never the
-// frames before, and its state hashes equal the players' from there.
-// Disabled while it fails: the watcher does run from the third match's entry on its feeds, but
-// its state hash differs from the players' at every frame from the entry on (the game started
-// from the relayed set-up is not the players' game started from their entry record).
-TEST_F(SetHosts, DISABLED_ALateWatcherRunsFromTheThirdMatchsEntryAndAgreesWithThePlayers) {
-    online_test::set_env("VEXA_ONLINE_TEST_CHECKS", "1");
+// The lines of two hosts' state dumps after a set frame (--dump-entries) that differ.
+std::string differing_lines(const Host& x, const Host& y, int frame) {
+    const std::string name = "\\state_" + std::to_string(frame) + ".txt";
+    std::map<std::string, std::string> lines[2];
+    for (int k = 0; k < 2; ++k) {
+        std::ifstream in((k ? y : x).folder.path + name);
+        for (std::string line; std::getline(in, line);)
+            lines[k][line.substr(0, line.find('='))] = line;
+    }
+    std::string out;
+    for (const auto& [key, line] : lines[0]) {
+        const auto other = lines[1].find(key);
+        if (other == lines[1].end() || other->second != line)
+            out += line + "\n    " + (other == lines[1].end() ? "(none)" : other->second) + "\n";
+    }
+    return out;
+}
+
+// A room's set, first to 3 (side 1 wins every match), with a third host in the room watching it.
+class WatchedSet : public SetHosts {
+  public:
     Host w;
-    w.name = "Tamsin";
-    ASSERT_TRUE(a.start(lobby.address(), "--delay 2 --room create --ready"));
-    ASSERT_TRUE(lobby.wait_prefix("create\t", 20000));
-    ASSERT_TRUE(w.start(lobby.address(), "--room join --watch-file"));
-    ASSERT_TRUE(lobby.wait_prefix("join\t", 20000));
-    ASSERT_TRUE(b.start(lobby.address(), "--delay 2 --room join --ready"));
+
+    void SetUp() override {
+        SetHosts::SetUp();
+        w.name = "Tamsin";
+        online_test::set_env("VEXA_ONLINE_TEST_CHECKS", "1");
+    }
+    void TearDown() override {
+        if (HasFailure()) fprintf(stderr, "---- %s's log:\n%s", w.name.c_str(), w.log().c_str());
+        SetHosts::TearDown();
+        online_test::set_env("VEXA_ONLINE_TEST_FEED_DROP", nullptr);
+    }
+    // Maren makes the room, the watcher and Orrin join it, and the two players say ready (the
+    // lobby then pairs them).
+    void start(const std::string& watcher_options) {
+        ASSERT_TRUE(a.start(lobby.address(), "--delay 2 --room create --ready --dump-entries"));
+        ASSERT_TRUE(lobby.wait_prefix("create\t", 20000));
+        ASSERT_TRUE(w.start(lobby.address(), "--room join --watch-file --dump-entries " + watcher_options));
+        ASSERT_TRUE(lobby.wait_prefix("join\t", 20000));
+        ASSERT_TRUE(b.start(lobby.address(), "--delay 2 --room join --ready --dump-entries"));
+        ASSERT_TRUE(set_hosts::find_conn(lobby, w, 20000));
+    }
+    // The watcher asks the lobby for the room's set.
+    void watch_now() { std::ofstream(w.folder.path + "\\watch.txt") << "now\n"; }
+    void wait_for_all() {
+        ASSERT_TRUE(a.wait(60000)) << a.log();
+        ASSERT_TRUE(b.wait(30000));
+        ASSERT_TRUE(w.wait(60000));
+        EXPECT_EQ(lobby.count_messages("match_done\t3"), 2);
+    }
+    // A message to the watcher as if the lobby relayed it.
+    void to_watcher(const std::string& text) {
+        ASSERT_TRUE(lobby.control("/send?conn=" + std::to_string(w.conn), text));
+    }
+    // The watcher's state hash after every frame it ran equals each player's where that player
+    // confirmed the frame (its last hash for a frame past its confirmed ones may be a guess's);
+    // returns how many frames both players confirmed.
+    int compare_watched() const {
+        const std::map<int, std::string> watched = w.state_hashes(),
+                                         played[2] = {a.state_hashes(), b.state_hashes()};
+        const int confirmed[2] = {a.confirmed(), b.confirmed()};
+        int compared = 0;
+        for (const auto& [frame, hash] : watched) {
+            int both = 1;
+            for (int k = 0; k < 2; ++k) {
+                const auto p = played[k].find(frame);
+                if (p == played[k].end() || frame > confirmed[k]) {
+                    both = 0;
+                    continue;
+                }
+                EXPECT_EQ(hash, p->second) << "set frame " << frame << ", player " << k + 1;
+            }
+            compared += both;
+        }
+        return compared;
+    }
+    // Every start of the watcher's frames (after the buffer filled): at least one, each with the
+    // feeds 150 frames ahead.
+    void expect_the_buffer_held() const {
+        const auto starts = lines_read(
+            w, "host: watching: frames run from set frame %d with the feeds complete to %d (%d before)");
+        EXPECT_FALSE(starts.empty());
+        for (const auto& s : starts)
+            EXPECT_GE(s[1] - s[0], 150) << "from set frame " << s[0];
+    }
+    int missing(int side) const {
+        return w.count("online: watching: side " + std::to_string(side) +
+                       "'s presses missing from set frame");
+    }
+};
+
+// The watcher asks for the set only as the third match is under way: it runs from that match's
+// entry, never the frames before, and its state hashes equal the players' from there (on a
+// failure, the state's lines that differ at the entry are shown).
+TEST_F(WatchedSet, ALateWatcherRunsFromTheThirdMatchsEntryAndAgreesWithThePlayers) {
+    start("");
     ASSERT_TRUE(lobby.wait_message("match_done\t2", 60000, 2)) << "both players";
     Sleep(1500); // into the third match, past its entry
-    { std::ofstream(w.folder.path + "\\watch.txt") << "now\n"; }
-    ASSERT_TRUE(a.wait(60000)) << a.log();
-    ASSERT_TRUE(b.wait(30000));
-    ASSERT_TRUE(w.wait(60000)) << w.log();
-
-    EXPECT_EQ(lobby.count_messages("match_done\t3"), 2);
+    watch_now();
+    wait_for_all();
     int entry = -1;
     {
         std::istringstream in(w.log());
@@ -264,19 +409,78 @@ TEST_F(SetHosts, DISABLED_ALateWatcherRunsFromTheThirdMatchsEntryAndAgreesWithTh
             sscanf(line.c_str(), "online: watching from the match entered at set frame %d", &entry);
     }
     ASSERT_GT(entry, 0) << w.log();
-    const std::map<int, std::string> watched = w.state_hashes(), played = a.state_hashes(),
-                                     other = b.state_hashes();
+    const std::map<int, std::string> watched = w.state_hashes();
     ASSERT_FALSE(watched.empty());
     EXPECT_EQ(watched.begin()->first, entry) << "the frames before the entry never run";
-    int compared = 0;
-    for (const auto& [frame, hash] : watched) {
-        auto p = played.find(frame);
-        if (p == played.end() || frame > a.confirmed()) continue;
-        EXPECT_EQ(hash, p->second) << "set frame " << frame;
-        EXPECT_EQ(other.at(frame), p->second) << "set frame " << frame;
-        compared++;
-    }
-    EXPECT_GT(compared, 100);
+    EXPECT_GT(compare_watched(), 100);
+    expect_the_buffer_held();
+    EXPECT_EQ(missing(1) + missing(2), 0) << "the feeds came whole";
+    if (HasFailure())
+        for (int frame : {entry, entry + 1})
+            fprintf(stderr,
+                    "---- the state's lines that differ after set frame %d (player, then watcher):\n%s",
+                    frame, differing_lines(a, w, frame).c_str());
+}
+
+// A watcher from the set's start that stands still for 7 s: its feeds run ahead, it turns far
+// behind past 360 frames, runs its frames unpaced until within 150 and agrees with the players
+// all along.
+TEST_F(WatchedSet, AWatcherLeftFarBehindCatchesUpAndAgrees) {
+    start("--stall-at 40 7000");
+    ASSERT_TRUE(online_test::wait_until(
+        [&] {
+            return a.count("online: the set's frames begin") + b.count("online: the set's frames begin") == 2;
+        },
+        30000));
+    watch_now();
+    wait_for_all();
+    EXPECT_EQ(w.count("host: standing still for 7000 ms at set frame 40"), 1) << w.log();
+    expect_the_buffer_held();
+    const auto on = lines_read(
+        w, "host: watching: far behind on after set frame %d with the feeds complete to %d (%d before)");
+    const auto off = lines_read(
+        w, "host: watching: far behind off after set frame %d with the feeds complete to %d (%d before)");
+    ASSERT_EQ(on.size(), 1u);
+    ASSERT_EQ(off.size(), 1u);
+    EXPECT_GT(on[0][1] - on[0][0], 360) << "on past 360 frames behind";
+    EXPECT_LE(off[0][2] - (off[0][0] + 1), 150) << "off once within 150";
+    EXPECT_GT(off[0][0], on[0][0]);
+    EXPECT_EQ(w.count("online: watching: caught up at set frame " + std::to_string(off[0][0] + 1) + ","), 1);
+    EXPECT_GT(compare_watched(), 400);
+}
+
+// Each player's second feed message never goes out: the watcher asks each side once for what is
+// missing and the player sends it again. Messages the lobby repeats with other presses are
+// ignored, and a burst of three gaps asks only once. The watcher agrees with the players.
+TEST_F(WatchedSet, AWatcherAsksForAGapOnceIgnoresRepeatsAndAgrees) {
+    online_test::set_env("VEXA_ONLINE_TEST_FEED_DROP", "2");
+    start("");
+    ASSERT_TRUE(online_test::wait_until(
+        [&] {
+            return a.count("online: the set's frames begin") + b.count("online: the set's frames begin") == 2;
+        },
+        30000));
+    watch_now();
+    ASSERT_TRUE(online_test::wait_until([&] { return missing(1) == 1 && missing(2) == 1; }, 20000))
+        << w.log();
+    ASSERT_TRUE(
+        online_test::wait_until([&] { return w.count("host: watching: frames run from") > 0; }, 20000));
+    Sleep(2500); // past the asks' 2 s
+    for (const Host* h : {&a, &b})
+        EXPECT_EQ(h->count("online: the lobby has this player's presses to set frame"), 1) << h->name;
+    // Frames the watcher has whole, again with other presses: ignored.
+    to_watcher("feed\t1\t0\t100\t0\t0:0:0:0:0\t0:fff");
+    to_watcher("feed\t2\t0\t100\t0\t0:0:0:0:0\t0:fff,7:0");
+    // Three messages far past what it has, at once: one ask.
+    for (int i = 0; i < 3; ++i)
+        to_watcher("feed\t1\t900000\t900010\t0\t0:0:0:0:0\t-");
+    ASSERT_TRUE(online_test::wait_until([&] { return missing(1) == 2; }, 5000));
+    Sleep(500);
+    EXPECT_EQ(missing(1), 2) << "asked once for the burst";
+    wait_for_all();
+    EXPECT_EQ(missing(2), 1);
+    expect_the_buffer_held();
+    EXPECT_GT(compare_watched(), 300);
 }
 
 } // namespace

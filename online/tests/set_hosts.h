@@ -141,26 +141,34 @@ inline std::string set_message(int side, const Host& other, int first_to) {
     return text;
 }
 
-// Starts both hosts, waits for them in the lobby, sends each its "set" (a side 1, b side 2) and
-// waits for both to end: 1 when all went so.
-inline bool play(const online_test::Lobby& lobby, Host& a, Host& b, const std::string& options_a,
-                 const std::string& options_b, int first_to) {
-    if (!a.start(lobby.address(), options_a) || !b.start(lobby.address(), options_b)) return false;
-    if (!online_test::wait_until([&] { return a.read_port() > 0 && b.read_port() > 0; }, 20000)) return false;
-    // Each host's connection: the one that reported its port.
-    const bool found = online_test::wait_until(
+// Finds a host's lobby connection: the one that reported the host's port ("address").
+inline bool find_conn(const online_test::Lobby& lobby, Host& h, unsigned ms) {
+    if (!online_test::wait_until([&] { return h.read_port() > 0; }, ms)) return false;
+    return online_test::wait_until(
         [&] {
-            for (const online_test::Event& e : lobby.events()) {
-                if (e.kind != "message" || e.text.rfind("address\t", 0) != 0) continue;
-                if (e.text.find("\t" + std::to_string(a.port) + "\t") != std::string::npos) a.conn = e.conn;
-                if (e.text.find("\t" + std::to_string(b.port) + "\t") != std::string::npos) b.conn = e.conn;
-            }
-            return a.conn && b.conn;
+            for (const online_test::Event& e : lobby.events())
+                if (e.kind == "message" && e.text.rfind("address\t", 0) == 0 &&
+                    e.text.find("\t" + std::to_string(h.port) + "\t") != std::string::npos)
+                    h.conn = e.conn;
+            return h.conn != 0;
         },
-        10000);
+        ms);
+}
+
+// Waits for two started hosts in the lobby, sends each its "set" (a side 1, b side 2) and waits
+// for both to end: 1 when all went so.
+inline bool pair(const online_test::Lobby& lobby, Host& a, Host& b, int first_to) {
+    const bool found = find_conn(lobby, a, 20000) && find_conn(lobby, b, 10000);
     return found && lobby.control("/send?conn=" + std::to_string(a.conn), set_message(1, b, first_to)) &&
            lobby.control("/send?conn=" + std::to_string(b.conn), set_message(2, a, first_to)) &&
            a.wait(90000) && b.wait(30000);
+}
+
+// Starts both hosts and plays their set (pair).
+inline bool play(const online_test::Lobby& lobby, Host& a, Host& b, const std::string& options_a,
+                 const std::string& options_b, int first_to) {
+    return a.start(lobby.address(), options_a) && b.start(lobby.address(), options_b) &&
+           pair(lobby, a, b, first_to);
 }
 
 } // namespace set_hosts
