@@ -13,6 +13,7 @@
 #include "lobby_pages/lobby_home.h"
 #include "lobby_pages/lobby_pages.h"
 #include "lobby_pages/lobby_ranks.h"
+#include "lobby_pages/lobby_report.h"
 #include "lobby_pages/lobby_text.h"
 #include "lobby_pages/lobby_widgets.h"
 #include "online/lobby_state.h"
@@ -447,8 +448,11 @@ void lobbypage_draw_card(int number) {
     case 28:
         find_player();
         break;
+    case 22:
+        lobbypage_report_form();
+        break;
     default:
-        // Cards 5, 18, 22 and 27 have drawers of their own elsewhere.
+        // Cards 5, 18 and 27 have drawers of their own elsewhere.
         break;
     }
     lobbypage_focus();

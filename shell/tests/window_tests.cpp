@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "menus/menu_interim.h"
+#include "menus/report_card.h"
 #include "shell/tests/menu_test_support.h"
 #include "online/window_online_interim.h"
 #include "shell/cfg.h"
@@ -27,7 +27,7 @@ struct Window : ::testing::Test {
         app_window = AppWindow{};
         app_running = 1;
         ui_interim = UiInterim{};
-        menu_interim = MenuInterim{};
+        report_card_reset_for_tests();
         window_online_interim = WindowOnlineInterim{};
         port_settings.monitor = 1;
         port_settings.borderless = 0;
@@ -213,7 +213,6 @@ TEST_F(Window, TheChatSeesEnterAndTheKeypadsEnterAs269) {
     const int calls = ui_interim.chat_key_down_calls;
     key(WM_KEYDOWN, 'K', REPEAT | 1);
     EXPECT_EQ(ui_interim.chat_key_down_calls, calls);
-    EXPECT_EQ(menu_interim.card_key_calls, 3);
     EXPECT_EQ(ui_interim.chat_key_last, 'K'); // past the menu's text field (none is edited)
 
     // The chat took the key: the character queued behind it is dropped.
@@ -224,7 +223,6 @@ TEST_F(Window, TheChatSeesEnterAndTheKeypadsEnterAs269) {
     PostMessageA(window, WM_CHAR, '\r', 1);
     EXPECT_EQ(key(WM_KEYDOWN, VK_RETURN, 1), 0);
     EXPECT_FALSE(PeekMessageA(&m, window, WM_CHAR, WM_CHAR, PM_REMOVE));
-    EXPECT_EQ(menu_interim.card_key_calls, 3); // taken before the card saw it
     // Not taken: the character stays.
     ui_interim.chat_key_down_takes = 0;
     PostMessageA(window, WM_CHAR, '\r', 1);
@@ -235,22 +233,26 @@ TEST_F(Window, TheChatSeesEnterAndTheKeypadsEnterAs269) {
 TEST_F(Window, CharactersGoToTheCardTheLobbyPageAndTheChat) {
     make();
     struct Case {
-        int card_takes, field_active, lobby_takes, chat_open, repeat;
+        int card_typing, field_active, lobby_takes, chat_open, repeat;
         int ch;
-        int card_calls, lobby_calls, chat_calls;
+        const char* card_text;
+        int lobby_calls, chat_calls;
     } cases[] = {
-        {1, 0, 0, 0, 0, 'a', 1, 0, 0},  // the card takes it first
-        {0, 1, 0, 0, 1, '\r', 1, 0, 0}, // a repeated Return while a field is edited: swallowed
-        {0, 1, 0, 0, 0, '\r', 1, 1, 1}, // not repeated: passed on
-        {0, 0, 1, 0, 0, 'a', 1, 1, 0},  // the lobby page takes it
-        {0, 0, 0, 1, 1, '\r', 1, 1, 0}, // a repeated Return while the chat is open
-        {0, 0, 0, 1, 0, 'x', 1, 1, 1},  // the chat
+        {1, 0, 0, 0, 0, 'a', "a", 0, 0}, // the card's text field takes it first
+        {0, 1, 0, 0, 1, '\r', "", 0, 0}, // a repeated Return while a field is edited: swallowed
+        {0, 1, 0, 0, 0, '\r', "", 1, 1}, // not repeated: passed on
+        {0, 0, 1, 0, 0, 'a', "", 1, 0},  // the lobby page takes it
+        {0, 0, 0, 1, 1, '\r', "", 1, 0}, // a repeated Return while the chat is open
+        {0, 0, 0, 1, 0, 'x', "", 1, 1},  // the chat
     };
     for (const Case& c : cases) {
-        menu_interim = MenuInterim{};
+        report_card_reset_for_tests();
         window_online_interim = WindowOnlineInterim{};
         ui_interim = UiInterim{};
-        menu_interim.card_char_takes = c.card_takes;
+        if (c.card_typing) {
+            report_card_open(nullptr, 0, 0, "test");
+            report_card_set_cursor(0, 0);
+        }
         static char field[8];
         test_menu_reset();
         if (c.field_active) {
@@ -260,10 +262,11 @@ TEST_F(Window, CharactersGoToTheCardTheLobbyPageAndTheChat) {
         window_online_interim.type_char_takes = c.lobby_takes;
         ui_interim.chat_open = c.chat_open;
         key(WM_CHAR, (WPARAM)c.ch, c.repeat ? REPEAT | 1 : 1);
-        EXPECT_EQ(menu_interim.card_char_calls, c.card_calls) << c.ch;
+        EXPECT_STREQ(report_card.text, c.card_text) << c.ch;
         EXPECT_EQ(window_online_interim.type_char_calls, c.lobby_calls) << c.ch;
         EXPECT_EQ(ui_interim.chat_char_calls, c.chat_calls) << c.ch;
     }
+    report_card_reset_for_tests();
     test_menu_reset();
 }
 
