@@ -63,7 +63,7 @@ void report_send_wait(void);
 // its header line. A new NUL-terminated buffer (free()), its length in *length_out; null when
 // nothing could be collected.
 char* report_log_collect(size_t* length_out);
-// Masks in place, case-insensitively: the game folder (when longer than 5 characters) as
+// Masks in place, case-insensitively: the run's game folder (when longer than 5 characters) as
 // "<game>", USERPROFILE (longer than 5) as "<home>", USERNAME (longer than 5) as "<user>",
 // COMPUTERNAME (longer than 3) as "<pc>", then the addresses (report_mask_addresses). Any thread.
 void report_log_mask(char* text);

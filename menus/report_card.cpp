@@ -258,8 +258,10 @@ int report_card_char(int code) {
     if (code == 27) {
         menu_play_sound(MENU_SOUND_BACK);
         leave_field();
+        c.prev_buttons = ALL_BUTTONS; // the key's own press does not act on the card again
     } else if (code == 13) {
         leave_field();
+        c.prev_buttons = ALL_BUTTONS;
         report_card_send();
     } else if (code > 127 && code < 256 && IsDBCSLeadByte((BYTE)code)) {
         c.lead_byte = code;

@@ -11,6 +11,7 @@
 #include <atomic>
 
 #include "menus/menu_game.h"
+#include "menus/menu_shell.h"
 #include "online/lobby.h"
 #include "shell/cfg.h"
 #include "shell/crash.h"
@@ -502,9 +503,14 @@ char* report_log_collect(size_t* length_out) {
     return t.bytes;
 }
 
+const char* shell_game_folder(void) {
+    const char* folder = menu_shell.game_folder ? menu_shell.game_folder() : nullptr;
+    return folder && folder[0] ? folder : port_settings.game_folder;
+}
+
 void report_log_mask(char* text) {
     if (!text) return;
-    replace_ci(text, port_settings.game_folder, 5, "<game>");
+    replace_ci(text, shell_game_folder(), 5, "<game>");
     replace_ci(text, getenv("USERPROFILE"), 5, "<home>");
     replace_ci(text, getenv("USERNAME"), 5, "<user>");
     replace_ci(text, getenv("COMPUTERNAME"), 3, "<pc>");

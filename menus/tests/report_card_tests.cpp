@@ -53,6 +53,12 @@ class ReportCardTest : public MenuTest {
         MenuTestInput::now += 16;
         report_card_frame(1);
     }
+    // One card frame with these raw bits held.
+    void hold(uint32_t keys) {
+        MenuTestInput::keys = keys;
+        MenuTestInput::now += 16;
+        report_card_frame(1);
+    }
     // The upload finished and its answer seen by the card.
     void answered() {
         report_send_wait();
@@ -105,7 +111,8 @@ TEST_F(ReportCardTest, SendingShowsTheAnswersStatusAndKeepsTheTextUnlessSent) {
         open();
         report_card_set_text(c.text, REPORT_ROW_SEND);
         sounds();
-        press(RAW_ENTER);
+        hold(0);
+        hold(RAW_ENTER); // the upload may answer before the next frame
         if (c.status) {
             EXPECT_STREQ(report_card.status, "Sending...");
             EXPECT_EQ(sounds(), std::vector<std::string>{"common 146"});
