@@ -14,6 +14,7 @@
 #include "lobby_pages/lobby_offers.h"
 #include "lobby_pages/lobby_pages.h"
 #include "lobby_pages/lobby_ranks.h"
+#include "lobby_pages/lobby_report.h"
 #include "lobby_pages/lobby_text.h"
 #include "lobby_pages/lobby_widgets.h"
 #include "online/lobby_state.h"
@@ -454,11 +455,13 @@ void lobbypage_draw_card(int number) {
     case 18:
         lobbypage_offer_card();
         break;
+    case 22:
+        lobbypage_report_form();
+        break;
     case 27:
         lobbypage_ranked_results_card();
         break;
     default:
-        // Card 22, the report card, is drawn by the menus.
         break;
     }
     lobbypage_focus();

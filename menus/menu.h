@@ -73,7 +73,9 @@ int menu_owns_screen(void);
 int menu_state_slot(void);
 // Rebuilds the open menu's items and redraws it (after the window was resized by hand).
 void menu_rebuild(void);
-void report_card_step(int in_front);
+// The report card's step once a frame (read_input: the window is in front and the card may
+// read the keys and pads): its thumbnail, the send's result, the close timer and its buttons.
+void report_card_frame(int read_input);
 // Holds back the room's Ready for 2000 ms from now (a set has just returned the player to the
 // room).
 void lobby_page_hold_ready(void);

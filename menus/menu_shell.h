@@ -22,6 +22,7 @@ struct MenuShellParts {
     int (*states_allowed)(void);    // app_states_allowed
     int (*takeover_state)(void);    // app_takeover_state
     void (*blind_test_start)(void); // asks the frame loop for the blind test of the logic speed
+    const char* (*game_folder)(void); // app_game_folder: the game's files chosen at start-up
 };
 extern MenuShellParts menu_shell;
 
@@ -73,3 +74,5 @@ inline int shell_takeover_state(void) {
 inline void shell_blind_test_start(void) {
     if (menu_shell.blind_test_start) menu_shell.blind_test_start();
 }
+// The game folder of this run; the settings' one when the start-up gave none.
+const char* shell_game_folder(void);

@@ -33,6 +33,7 @@
 #include "menus/menu_pages.h"
 #include "menus/menu_replays.h"
 #include "menus/menu_shell.h"
+#include "shell/app.h"
 #include "menus/menu_state.h"
 #include "menus/menu_text.h"
 #include "menus/menu_draw.h"
@@ -466,6 +467,7 @@ void app_connect_pages(void) {
     menu_shell.states_allowed = app_states_allowed;
     menu_shell.takeover_state = app_takeover_state;
     menu_shell.blind_test_start = start_blind_test;
+    menu_shell.game_folder = app_game_folder;
     ui_prompt_parts.decode_picture = decode_with_main_factory;
     ui_prompt_parts.prompt_style = input_prompt_style;
     hud_game.set_placed_layer = paint_set_placed_layer;

@@ -132,7 +132,7 @@ void app_step_menu(LoopPass& p) {
     uint32_t actions = 0;
     if (p.menu_open) {
         if (p.in_front || menu_background_countdown() > 0) actions = menu_update();
-        report_card_step(p.in_front);
+        report_card_frame(p.in_front);
         if (!p.in_front) actions |= (uint32_t)menu_inactive_step();
         if (app_loop.fight_frozen) {
             // The freeze ends with the menu; the sounds it held go on with it.
@@ -149,7 +149,7 @@ void app_step_menu(LoopPass& p) {
         const int card_open = report_card_is_open();
         const int visible = menu_needs_drawing();
         if (card_open || card_open != loop_memory.card_open_last) {
-            report_card_step(p.in_front);
+            report_card_frame(p.in_front);
             app_show_menu_layer();
         } else if (visible || visible != loop_memory.visible_last) {
             app_show_menu_layer();

@@ -14,7 +14,7 @@
 #include "game/flow/scene.h"
 #include "menus/menu.h"
 #include "menus/menu_draw.h"
-#include "menus/menu_interim.h"
+#include "menus/report_card.h"
 #include "menus/menu_list.h"
 #include "menus/menu_lobby.h"
 #include "menus/menu_pages.h"
@@ -105,7 +105,7 @@ class MenuTest : public UiTest {
         menu_draw_reset_for_tests();
         menu_caps_reset_for_tests();
         menu_pixel_text = MenuPixelText{UI_FONT_DEFAULT, 0xFFFFFFFF, 0, 0};
-        menu_interim = MenuInterim{};
+        report_card_reset_for_tests();
         online_menu = OnlineMenuState{};
         training_match_state = TrainingMatchState{};
         lobby_ui_snapshot.seeking = 0;

@@ -33,16 +33,25 @@ Control (POST unless said):
                             slow_ms=N: files come in 64 KiB pieces N ms apart
   /replay_answer?mode=M&ms=N  how "/replay/<id>" answers from now on: "plain", "cut" (half the
                             body, then the connection closed), "late" (after N ms)
+  /report_check             from now on "/report" checks each report against the JSON body
+                            {"parts": [names in order, a file part by its file name], "text": the
+                            typed text, "hidden": [texts the log must not hold], "crash": whether
+                            the crash section is expected}: "report_check ok" or "report_check
+                            <problem>" is logged and "ok" (200) or the problem (400) answered
 Its own WebSocket pings are off. It prints "ready" with its ports and writes them, with its
 process id, to the --ready file.
 """
 
 import argparse
 import asyncio
+import json
 import random
+import re
 import secrets
 import ssl
+import subprocess
 import sys
+import tempfile
 import time
 
 from aiohttp import web, WSMsgType
@@ -97,6 +106,93 @@ class Room:
         self.set_running = 0
 
 
+# ---- the report's check ("/report_check")
+
+LOG_HEADERS = [
+    "==== this session's log (port.log, its end) ====\n",
+    "\n==== its last lines (kept in memory) ====\n",
+    "\n==== the session before's log (port.1.log, its end) ====\n",
+    "\n==== the last crash (crash.log) ====\n",
+]
+DOTTED_QUAD = re.compile(r"(?<![0-9.:a-fA-F])[0-9]{1,3}(?:\.[0-9]{1,3}){3}(?![0-9.])")
+
+
+def report_parts(content_type, body):
+    """The (name or file name, headers, value) of each part, or a problem text."""
+    m = re.fullmatch(r"multipart/form-data; boundary=(vexa-report-[0-9a-f]{16})", content_type)
+    if not m:
+        return "content type " + content_type
+    mark = b"--" + m.group(1).encode()
+    pieces = body.split(mark)
+    if pieces[0] != b"" or pieces[-1] != b"--\r\n":
+        return "the body's first or last boundary"
+    parts = []
+    for piece in pieces[1:-1]:
+        if not piece.startswith(b"\r\n") or not piece.endswith(b"\r\n") or b"\r\n\r\n" not in piece:
+            return "a part's form"
+        head, value = piece[2:-2].split(b"\r\n\r\n", 1)
+        head = head.decode("utf-8", "replace")
+        d = re.match(r'Content-Disposition: form-data; name="([^"]*)"(?:; filename="([^"]*)")?', head)
+        if not d:
+            return "a part's head " + head
+        parts.append((d.group(2) or d.group(1), head, value))
+    return parts
+
+
+def check_log(raw, expect):
+    log = raw.decode("utf-8", "replace")
+    if not log.startswith(LOG_HEADERS[0]):
+        return "the log's first header"
+    at = [raw.find(h.encode()) for h in LOG_HEADERS]
+    shown = [a for a in at if a >= 0]
+    if shown != sorted(shown):
+        return "the log's sections out of order"
+    ends = shown[1:] + [len(raw)]
+    file_part = raw[len(LOG_HEADERS[0]) : ends[0]]
+    ring_wanted = len(file_part) > 121855 or b"log: 20,000 lines" in file_part
+    if (at[1] >= 0) != ring_wanted:
+        return "the ring section %s" % ("missing" if ring_wanted else "without reason")
+    if (at[3] >= 0) != bool(expect.get("crash", False)):
+        return "the crash section"
+    lower = log.lower()
+    for hidden in expect.get("hidden", []):
+        if hidden and hidden.lower() in lower:
+            return "the log holds " + hidden
+    for q in DOTTED_QUAD.finditer(log):
+        if log[max(0, q.start() - 5) : q.start()] != "mode ":
+            return "the log holds an address " + q.group(0)
+    return ""
+
+
+def check_report(content_type, body, expect):
+    parts = report_parts(content_type, body)
+    if isinstance(parts, str):
+        return parts
+    names = [p[0] for p in parts]
+    if names != expect.get("parts", []):
+        return "the parts " + " ".join(names)
+    values = {p[0]: p for p in parts}
+    if values["text"][2].decode("utf-8", "replace") != expect.get("text", ""):
+        return "the text"
+    if "shot.jpg" in values:
+        if "Content-Type: image/jpeg" not in values["shot.jpg"][1]:
+            return "the screenshot's type"
+        with tempfile.NamedTemporaryFile(suffix=".jpg") as f:
+            f.write(values["shot.jpg"][2])
+            f.flush()
+            r = subprocess.run(["identify", "-format", "%m %w %h", f.name], capture_output=True, text=True)
+        size = r.stdout.split()
+        if r.returncode != 0 or len(size) != 3 or size[0] != "JPEG" or not 0 < int(size[1]) <= 1280:
+            return "the screenshot " + r.stdout + r.stderr
+    if "log.txt" in values:
+        if "Content-Type: text/plain; charset=utf-8" not in values["log.txt"][1]:
+            return "the log's type"
+        problem = check_log(values["log.txt"][2], expect)
+        if problem:
+            return problem
+    return ""
+
+
 class Lobby:
     def __init__(self, args):
         self.args = args
@@ -120,6 +216,7 @@ class Lobby:
         self.next_set = 1
         self.site = None
         self.runner = None
+        self.report_expect = None  # what "/report" checks, once a test asked for it
 
     def record(self, conn, event, text=""):
         self.events.append("%d %d %s %s" % (len(self.events) + 1, conn, event, escape(text)))
@@ -598,8 +695,15 @@ class Lobby:
 
     async def report(self, request):
         body = await request.read()
-        self.record(0, "report", "%s %d" % (request.headers.get("Content-Type", ""), len(body)))
-        return web.Response(status=200, text="thanks")
+        content_type = request.headers.get("Content-Type", "")
+        self.record(0, "report", "%s %d" % (content_type, len(body)))
+        if self.report_expect is None:
+            return web.Response(status=200, text="thanks")
+        problem = check_report(content_type, body, self.report_expect)
+        self.record(0, "report_check", problem or "ok")
+        if problem:
+            return web.Response(status=400, text=problem)
+        return web.Response(status=200, text="ok")
 
     # ---- control
 
@@ -653,6 +757,8 @@ class Lobby:
             self.update_knobs = dict(q)
         elif path == "/pong":
             self.pong = q.get("on", "1") == "1"
+        elif path == "/report_check":
+            self.report_expect = json.loads(body.decode("utf-8"))
         elif path == "/account":
             a = Account(q["login"], q["password"], q.get("name", q["login"]))
             self.accounts[a.login] = a

@@ -18,7 +18,7 @@
 #include "draw/tests/null_renderer.h"
 #include "game/flow/flow_interim.h"
 #include "game/flow/scene.h"
-#include "menus/menu_interim.h"
+#include "menus/report_card.h"
 #include "shell/app_connect.h"
 #include "shell/tests/menu_test_support.h"
 #include "online/tests/netset_double.h"
@@ -66,8 +66,7 @@ inline void loop_reset_stand_ins(void) {
     flow_interim_reset();
     memset(scene_fade(), 0, sizeof(ScreenFade));
     scene_fade_hold_restore(nullptr);
-    menu_interim = MenuInterim{};
-    menu_loop_interim = MenuLoopInterim{};
+    report_card_reset_for_tests();
     test_menu_reset();
     hud_trace = nullptr;
     hud_reset_for_tests();
@@ -78,7 +77,6 @@ inline void loop_reset_stand_ins(void) {
     netset_interim.unseen_note = -1;
     netset_interim.drawn_note = -1;
     flow_interim.trace = loop_note;
-    menu_loop_interim.trace = loop_note;
     menu_loop_trace = loop_note;
     hud_trace = loop_note;
     replays_interim.trace = loop_note;

@@ -11,7 +11,7 @@
 #include "game/flow/flow_interim.h"
 #include "game/flow/menu_words.h"
 #include "game/flow/scene.h"
-#include "menus/menu_interim.h"
+#include "menus/report_card.h"
 #include "shell/tests/menu_test_support.h"
 #include "online/netset.h"
 #include "online/online_menu.h"
@@ -49,9 +49,7 @@ class OnlineGlueTest : public ::testing::Test {
         flow_interim = FlowInterim{};
         flow_interim.trace = note;
         menu_words_reset(); // menu_entered: the port's hook brought the game to its menu
-        menu_interim = MenuInterim{};
-        menu_loop_interim = MenuLoopInterim{};
-        menu_loop_interim.trace = note;
+        report_card_reset_for_tests();
         test_menu_reset();
         online_menu.page_open = 0;
         replays_interim = ReplaysInterim{};
@@ -62,7 +60,6 @@ class OnlineGlueTest : public ::testing::Test {
     void TearDown() override {
         netset_interim.trace = nullptr;
         flow_interim.trace = nullptr;
-        menu_loop_interim.trace = nullptr;
         replays_interim.trace = nullptr;
         test_menu_reset();
     }

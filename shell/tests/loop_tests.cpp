@@ -21,6 +21,7 @@
 #include "shell/tests/test_files.h"
 #include "textures/tests/set_fixture.h"
 #include "textures/tex_hd.h"
+#include "menus/report_card.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ const std::vector<std::string> STEP_MARKS = {
     "menu drawn ahead", // 2
     "hud_pass_step",    // 11
     "menu_update",
-    "report_card_step",
+    "report_card_frame",
     "menu_draw_frame", // 12
     "netset_update",
     "netset_panels_step", // 16
@@ -75,7 +76,7 @@ TEST_F(LoopTest, PassStepsRunInTheirOrder) {
              test_menu_open();
              app_loop_pass(); // the menu's opening
          },
-         {"hud_pass_step", "menu_update", "report_card_step", "menu_draw_frame", "present"}},
+         {"hud_pass_step", "menu_update", "report_card_frame", "menu_draw_frame", "present"}},
     };
     start_game(2, 0, 1);
     for (const Case& c : cases) {
@@ -554,10 +555,10 @@ TEST_F(LoopTest, F1OpensTheReportCardWithThePictureAndThePlace) {
     start_game(2, 3, 1);
     post_key(WM_KEYDOWN, VK_F1);
     passes(1);
-    EXPECT_EQ(menu_loop_interim.card_place_calls, 1);
-    EXPECT_STREQ(menu_loop_interim.card_place, "training");
-    EXPECT_EQ(menu_loop_interim.card_width, 4);
-    EXPECT_EQ(menu_loop_interim.card_height, 2);
+    EXPECT_TRUE(report_card_is_open());
+    EXPECT_STREQ(report_card.where, "training");
+    EXPECT_EQ(report_card.attach[0], 1) << "the 4 x 2 picture became the screenshot";
+    EXPECT_EQ(test_count(log(), "report: the card opened (training)"), 1);
     EXPECT_EQ(test_count(log(), "report: the window read (4x2) in "), 1);
     EXPECT_EQ(test_count(log(), "report: the card opened in "), 1);
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "menus/menu.h"
-#include "menus/menu_interim.h"
+#include "menus/report_card.h"
 #include "online/lobby_test.h"
 #include "shell/tests/menu_test_support.h"
 #include "online/tests/netset_double.h"
@@ -40,7 +40,7 @@ class PortButtons : public ::testing::Test {
         training_requests_forget();
         netset_interim = NetsetInterim{};
         netset_interim.winner_side = -1;
-        menu_interim = MenuInterim{};
+        report_card_reset_for_tests();
         test_menu_reset();
         menu_player = -1;
         mark = test_log_mark();

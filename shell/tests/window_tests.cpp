@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "menus/menu_interim.h"
+#include "menus/report_card.h"
 #include "shell/tests/menu_test_support.h"
 #include "online/lobby_ui.h"
 #include "shell/app_connect.h"
@@ -33,7 +33,7 @@ struct Window : ::testing::Test {
         app_connect_pages(); // the chat's parts: the set's double, the chat key, the hold-back
         hud_chat = HudChatHistory{};
         netset_interim = NetsetInterim{};
-        menu_interim = MenuInterim{};
+        report_card_reset_for_tests();
         port_settings.chat_key = 13;
         port_settings.monitor = 1;
         port_settings.borderless = 0;
@@ -218,17 +218,14 @@ TEST_F(Window, TheChatKeyOpensTheBoxAndItsCharacterIsDropped) {
     // A repeat never reaches the chat key; it goes on to the card, a text field and the chat.
     key(WM_KEYDOWN, VK_RETURN, REPEAT | 1);
     EXPECT_EQ(hud_chat_is_typing(), 0);
-    EXPECT_EQ(menu_interim.card_key_calls, 1);
     // The keypad's Enter comes as 269, which is not the chat key (13): it does not open.
     key(WM_KEYDOWN, VK_RETURN, EXTENDED | 1);
     EXPECT_EQ(hud_chat_is_typing(), 0);
-    EXPECT_EQ(menu_interim.card_key_calls, 2);
     // The chat key opens the box; the character queued behind it is dropped.
     PostMessageA(window, WM_CHAR, '\r', 1);
     EXPECT_EQ(key(WM_KEYDOWN, VK_RETURN, 1), 0);
     EXPECT_EQ(hud_chat_is_typing(), 1);
     EXPECT_FALSE(PeekMessageA(&m, window, WM_CHAR, WM_CHAR, PM_REMOVE));
-    EXPECT_EQ(menu_interim.card_key_calls, 2); // taken before the card saw it
     // Open: the chat key types (Enter sends), so its character stays queued.
     PostMessageA(window, WM_CHAR, '\r', 1);
     key(WM_KEYDOWN, VK_RETURN, 1);
@@ -243,27 +240,30 @@ TEST_F(Window, TheChatKeyOpensTheBoxAndItsCharacterIsDropped) {
 TEST_F(Window, CharactersGoToTheCardTheLobbyPageAndTheChat) {
     make();
     struct Case {
-        int card_takes, field_active, lobby_field, chat_open, repeat;
+        int card_typing, field_active, lobby_field, chat_open, repeat;
         int ch;
-        int card_calls;
+        const char* card_text;
         const char* lobby_typed;
         const char* typed; // the chat's text after it
     } cases[] = {
-        {1, 0, 1, 0, 0, 'a', 1, "", "q"},  // the card takes it first
-        {0, 1, 0, 0, 1, '\r', 1, "", "q"}, // a repeated Return while a field is edited: swallowed
-        {0, 1, 0, 0, 0, '\r', 1, "", "q"}, // not repeated: passed on (no lobby field, no chat)
-        {0, 0, 1, 0, 0, 'a', 1, "a", "q"}, // the lobby page's focused field takes it
-        {0, 0, 0, 1, 1, '\r', 1, "", "q"}, // a repeated Return while the chat is open
-        {0, 0, 0, 1, 0, 'x', 1, "", "qx"}, // the chat
-        {0, 0, 0, 0, 0, 'x', 1, "", "q"},  // the chat, closed, takes nothing
+        {1, 0, 1, 0, 0, 'a', "a", "", "q"},  // the card's text field takes it first
+        {0, 1, 0, 0, 1, '\r', "", "", "q"},  // a repeated Return while a field is edited: swallowed
+        {0, 1, 0, 0, 0, '\r', "", "", "q"},  // not repeated: passed on (no lobby field, no chat)
+        {0, 0, 1, 0, 0, 'a', "", "a", "q"},  // the lobby page's focused field takes it
+        {0, 0, 0, 1, 1, '\r', "", "", "q"},  // a repeated Return while the chat is open
+        {0, 0, 0, 1, 0, 'x', "", "", "qx"},  // the chat
+        {0, 0, 0, 0, 0, 'x', "", "", "q"},   // the chat, closed, takes nothing
     };
     for (const Case& c : cases) {
-        menu_interim = MenuInterim{};
+        report_card_reset_for_tests();
+        if (c.card_typing) {
+            report_card_open(nullptr, 0, 0, "test");
+            report_card_set_cursor(0, 0);
+        }
         hud_chat = HudChatHistory{};
         strcpy(hud_chat.typed, "q");
         hud_chat.cursor = UiTextCursor{1, 1};
         hud_chat.typing = c.chat_open;
-        menu_interim.card_char_takes = c.card_takes;
         static char field[8];
         test_menu_reset();
         lobby_ui = LobbyUiState{};
@@ -279,13 +279,14 @@ TEST_F(Window, CharactersGoToTheCardTheLobbyPageAndTheChat) {
             menu_state.field_text = field;
         }
         key(WM_CHAR, (WPARAM)c.ch, c.repeat ? REPEAT | 1 : 1);
-        EXPECT_EQ(menu_interim.card_char_calls, c.card_calls) << c.ch;
+        EXPECT_STREQ(report_card.text, c.card_text) << c.ch;
         EXPECT_STREQ(lobby_ui.login, c.lobby_typed) << c.ch;
         EXPECT_STREQ(hud_chat.typed, c.typed) << c.ch;
         EXPECT_EQ(hud_chat.typing, c.chat_open) << c.ch;
         lobby_drop_focus();
         online_menu.page_open = 0;
     }
+    report_card_reset_for_tests();
     hud_chat = HudChatHistory{};
     test_menu_reset();
 }

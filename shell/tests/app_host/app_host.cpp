@@ -51,7 +51,7 @@
 #include "shell/tests/test_png.h"
 #include "ui/hud.h"
 #include "ui/ui_list.h"
-#include "menus/menu_interim.h"
+#include "menus/report_card.h"
 #include "runtime/game.h"
 #include "runtime/gmem_places.h"
 #include "runtime/records.h"
@@ -406,7 +406,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // The attract task is replaced by the scenario's frames (the boot runs its own two steps
     // first); the game's own calls are not traced. The start-up connects the layers, so the
     // replacement is made again by every traced call of the port's pages (see trace).
-    menu_loop_interim.trace = trace;
     menu_loop_trace = trace;
     if (!g_events.empty()) hud_trace = pass_step;
     app_fatal_message = fatal;

@@ -1,0 +1,171 @@
+// The problem report end to end: VEXA+.exe under Xvfb pointed at the stand-in lobby on
+// 127.0.0.1; F1, a typed text and Enter send
+// a report that the stand-in checks part by part (the JPEG decoded by ImageMagick, the log's sections,
+// nothing of the player's names left).
+#include <gtest/gtest.h>
+
+#include <winsock2.h>
+#include <windows.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "online/tests/online_test_support.h"
+#include "shell/tests/test_files.h"
+#include "shell/tests/window_test_support.h"
+
+namespace {
+
+std::string json_text(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '\\' || c == '"') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string built_program() {
+    std::string relative = VEXA_BIN_FROM_TESTS;
+    for (char& c : relative)
+        if (c == '/') c = '\\';
+    return test_files::program_folder() + "\\" + relative + "\\VEXA+.exe";
+}
+
+// A key held for a moment through the system's input (its raw input reaches the program in
+// front, whose frames read the keys held).
+void held_key(int vk) {
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wScan = (WORD)MapVirtualKeyA((UINT)vk, MAPVK_VK_TO_VSC);
+    input.ki.dwFlags = KEYEVENTF_SCANCODE;
+    SendInput(1, &input, sizeof input);
+    Sleep(150);
+    input.ki.dwFlags |= KEYEVENTF_KEYUP;
+    SendInput(1, &input, sizeof input);
+    Sleep(60);
+}
+
+bool log_has(const std::string& path, const char* piece, DWORD timeout_ms) {
+    const ULONGLONG end = GetTickCount64() + timeout_ms;
+    do {
+        if (test_files::read(path).find(piece) != std::string::npos) return true;
+        Sleep(100);
+    } while (GetTickCount64() < end);
+    return false;
+}
+
+HWND program_window(DWORD pid, DWORD timeout_ms) {
+    struct Found {
+        DWORD pid;
+        HWND window;
+    } found = {pid, nullptr};
+    const ULONGLONG end = GetTickCount64() + timeout_ms;
+    while (!found.window && GetTickCount64() < end) {
+        EnumWindows(
+            [](HWND window, LPARAM data) -> BOOL {
+                Found* f = reinterpret_cast<Found*>(data);
+                DWORD pid = 0;
+                char name[64] = "";
+                GetWindowThreadProcessId(window, &pid);
+                if (pid != f->pid || !GetClassNameA(window, name, sizeof name) || strcmp(name, "vexaport"))
+                    return TRUE;
+                f->window = window;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&found));
+        if (!found.window) Sleep(50);
+    }
+    return found.window;
+}
+
+TEST(AppReport, F1TypingAndEnterSendTheReportWithItsPartsToTheLobbyHost) {
+    DesktopTestLock desktop; // its window takes the front and is sent keys
+    WSADATA wsa;
+    ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &wsa), 0); // the stand-in's control requests
+    test_files::TempFolder folder("report");
+    online_test::Lobby lobby;
+    ASSERT_TRUE(lobby.start_lobby(folder));
+    ASSERT_TRUE(test_files::write(folder / "vexa.ini", "[game]\nversion = english\n"));
+    const std::string disc = folder / "disc";
+    CreateDirectoryA(disc.c_str(), nullptr);
+    test_files::write(disc + "\\1ST_READ.BIN", std::string(2048, '\x5A'));
+    test_files::write(disc + "\\SOUND.BIN", std::string(512, '\x01'));
+    test_files::write(disc + "\\TITLE.BIN", std::string(256, '\x02'));
+    CreateDirectoryA((disc + "\\KSTR").c_str(), nullptr);
+    test_files::write(disc + "\\KSTR\\SOURCE.TXT", "made by the tests\r\n");
+
+    // What must not be left in the log: the names and folders past their lengths.
+    std::string hidden = json_text(disc);
+    const struct {
+        const char* name;
+        size_t longer_than;
+    } names[] = {{"USERNAME", 5}, {"COMPUTERNAME", 3}, {"USERPROFILE", 5}};
+    for (const auto& n : names) {
+        const char* value = getenv(n.name);
+        if (value && strlen(value) > n.longer_than) hidden += "," + json_text(value);
+    }
+    const std::string text = "the round froze";
+    ASSERT_TRUE(lobby.control("/report_check",
+                              "{\"parts\": [\"text\", \"version\", \"language\", \"where\", \"shot.jpg\", "
+                              "\"replay.vexareplay\", \"log.txt\"], \"text\": " +
+                                  json_text(text) + ", \"hidden\": [" + hidden + "], \"crash\": false}"));
+
+    CreateDirectoryA((folder / "data").c_str(), nullptr);
+    CreateDirectoryA((folder / "data\\PORT_SAVES").c_str(), nullptr);
+    CreateDirectoryA((folder / "data\\PORT_SAVES\\replays").c_str(), nullptr);
+    test_files::write(folder / "data\\PORT_SAVES\\replays\\20261219-2200.vexareplay", "VXR replay bytes");
+    ASSERT_TRUE(CopyFileA(built_program().c_str(), (folder / "VEXA+.exe").c_str(), FALSE)) << built_program();
+    const std::string program = folder / "VEXA+.exe";
+    std::string command =
+        "\"" + program + "\" \"" + disc + "\" --no-finish --online-server " + lobby.address();
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back(0);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               folder.path.c_str(), &startup, &process));
+    const std::string log_path = folder / "logs\\port.log";
+    HWND window = program_window(process.dwProcessId, 60000);
+    EXPECT_NE(window, nullptr) << test_files::read(log_path);
+    std::string checked;
+    if (window) {
+        Sleep(3000);
+        // The window's messages bring F1 and the typed characters; the card's buttons read the
+        // keys held (Enter into the text field).
+        PostMessageA(window, WM_KEYDOWN, VK_F1, 0x003B0001);
+        PostMessageA(window, WM_KEYUP, VK_F1, 0xC03B0001);
+        EXPECT_TRUE(log_has(log_path, "report: the card opened (", 10000));
+        SetForegroundWindow(window);
+        held_key(VK_RETURN);
+        Sleep(300);
+        for (char c : text + "\r")
+            PostMessageA(window, WM_CHAR, (WPARAM)(unsigned char)c, 1);
+        const ULONGLONG end = GetTickCount64() + 30000;
+        while (checked.empty() && GetTickCount64() < end) {
+            for (const online_test::Event& e : lobby.events())
+                if (e.kind == "report_check") checked = e.text;
+            if (checked.empty()) Sleep(200);
+        }
+        EXPECT_TRUE(log_has(log_path, ": 200 ok", 10000));
+        Sleep(2000); // the card closes 1.5 s after "Sent. Thank you."
+        PostMessageA(window, WM_CLOSE, 0, 0);
+    }
+    DWORD code = 99;
+    if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0)
+        GetExitCodeProcess(process.hProcess, &code);
+    else
+        TerminateProcess(process.hProcess, 99);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    EXPECT_EQ(code, 0u);
+    const std::string log = test_files::read(log_path);
+    EXPECT_EQ(checked, "ok") << log;
+    EXPECT_NE(log.find("report: the screenshot made ("), std::string::npos);
+    EXPECT_EQ(lobby.count_events("report"), 1);
+}
+
+} // namespace
