@@ -37,10 +37,12 @@ int32_t online_set_over;
 #include "online/online_menu.h"
 
 OnlineMenuState online_menu;
-OnlineMenuInterim online_menu_interim = {0, 0, 0, -1, 0, "", 0, 0, nullptr};
+OnlineMenuInterim online_menu_interim = {0, 0, 0, -1, 0, "", 0, 0, nullptr, nullptr, nullptr};
 
 void lobby_page_update(void) {
     online_menu_interim.updates++;
+    if (online_menu_interim.auto_player) online_menu_interim.auto_player();
+    if (online_menu_interim.command_file) online_menu_interim.command_file();
     if (online_menu_interim.fade_step) online_menu_interim.fade_step();
 }
 uint32_t lobby_page_on_buttons(uint32_t buttons) {
@@ -79,4 +81,10 @@ void lobby_page_action(const OnlineCardItem* action) {
     lobby_calls_interim.actions++;
     lobby_calls_interim.last_action = action ? action->kind : -1;
     set_told("lobby_page_action");
+}
+
+// ---- The account forms' submission: nothing is sent until the forms' own code lands.
+int lobby_form_submit(int) {
+    set_told("lobby_form_submit");
+    return 0;
 }

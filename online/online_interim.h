@@ -70,6 +70,10 @@ struct OnlineMenuInterim {
     // The lobby pages' white fade step (lobby_page_fade_step), which the per-frame update runs
     // after the overlay; set by the start-up, as the pages lie beside this library.
     void (*fade_step)(void);
+    // The online test mode's per-frame steps (demo_auto_player, demo_command_file), which the
+    // page update calls; set by the start-up like fade_step.
+    void (*auto_player)(void);
+    void (*command_file)(void);
 };
 extern OnlineMenuInterim online_menu_interim;
 
@@ -92,3 +96,7 @@ struct LobbyCallsInterim {
     int last_action; // the id of the last lobby_page_action
 };
 extern LobbyCallsInterim lobby_calls_interim;
+
+// ---- The account forms' submission (the page opening's): least behaviour, nothing is sent.
+// form: 0 sign in, 1 create account, 2 forgotten password. 1 when sent.
+int lobby_form_submit(int form);

@@ -39,6 +39,7 @@
 #include "online/lobby_state.h"
 #include "online/netset.h"
 #include "online/netset_hooks.h"
+#include "online/online_demo.h"
 #include "online/online_interim.h"
 #include "online/roll.h"
 #include "replays/replay.h"
@@ -439,6 +440,8 @@ void app_connect_pages(void) {
     menu_lobby.update_check_start = lobby_update_check_start;
     menu_lobby.update_check_result = lobby_update_check_result;
     online_menu_interim.fade_step = lobby_page_fade_step;
+    online_menu_interim.auto_player = demo_auto_player;
+    online_menu_interim.command_file = demo_command_file;
     lobby_pages_parts.read_named_picture = tex_read_named_picture;
     lobby_pages_parts.last_read_ms = &tex_named.last_ms;
     lobby_pages_parts.last_from_read_ahead = &tex_named.last_from_read_ahead;

@@ -19,6 +19,7 @@
 #include "menus/menu_main.h"
 #include "online/lobby.h"
 #include "online/lobby_page.h"
+#include "online/lobby_test.h"
 #include "online/netset.h"
 #include "replays/replay.h"
 #include "replays/replay_page.h"
@@ -224,6 +225,7 @@ static void turn_off_throttling(void) {
 static int g_setup_result;
 
 int app_loop_setup(void) {
+    lobby_test_settings_read(); // the online test's switches: read once, here
     loop_memory = LoopMemory{};
     loop_memory.behind_choice = -1;
     loop_memory.in_front_last = 1;
@@ -806,6 +808,7 @@ void app_loop_pass(void) {
     app_step_sound_device(p);
     app_step_log_flush(p);
     app_step_hud(p);
+    app_step_test_screen(p);
     app_step_menu(p);
     if (!p.under_menu) {
         app_step_soft_reset(p);
@@ -836,6 +839,7 @@ void app_loop_pass(void) {
     app_step_report_card(p);
     app_step_layer_forget(p);
     app_step_present(p);
+    app_step_test_shots(p);
     app_step_count_presents(p);
     app_step_shown_statistics(p);
     loop_memory.last_caught_up = p.clock.unseen;
