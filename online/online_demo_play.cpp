@@ -241,6 +241,7 @@ void demo_auto_player(void) {
     if (demo_state.last_auto_step != 0 && now - demo_state.last_auto_step < 1000) return;
     demo_state.last_auto_step = now ? now : 1;
     if (!may_send()) return;
+    lobby_build_card_items(); // the menu's view of the room, which the seat is read from
     role_step(now);
     delay_test_step(now);
     ready_step();
