@@ -25,6 +25,7 @@
 #include "online/lobby_page.h"
 #include "online/lobby_udp.h"
 #include "online/nat.h"
+#include "online/lobby_ui.h"
 #include "online/online_interim.h"
 #include "online/online_menu.h"
 #include "shell/log.h"
@@ -352,14 +353,6 @@ void lobby_page_frame(void) {
 
 namespace {
 
-void close_everything(void) {
-    menu_state.open = 0;
-    menu_state.ctx_online_pages = 0;
-    menu_state.field_text = nullptr;
-    menu_state.redraw = 1;
-    online_menu.page_open = 0;
-}
-
 int everybody_measured(const LobbyState* s) {
     const int count = s->people_count < 0                  ? 0
                       : s->people_count > LOBBY_PEOPLE_MAX ? LOBBY_PEOPLE_MAX
@@ -413,9 +406,9 @@ void lobby_page_fade_step(void) {
         if (f.overlay >= 255) {
             f.state = 4;
             f.target = 0;
-            if (lobby_ui.waiting_in_training) {
+            if (training_match_state.waiting) {
                 if (menu_game.enter_training) menu_game.enter_training(1);
-                close_everything();
+                lobby_close_pages();
                 f.state = 0;
                 f.overlay = 0;
                 log_line("online: matchmaking: training entered from the lobby");
@@ -427,7 +420,7 @@ void lobby_page_fade_step(void) {
         break;
     case 4:
         if (f.overlay <= 0) {
-            close_everything();
+            lobby_close_pages();
             f.state = 0;
         }
         break;

@@ -8,6 +8,7 @@
 #include "menus/menu_pages.h"
 #include "menus/menu_lobby.h"
 #include "menus/menu_replays.h"
+#include "online/lobby_ui.h"
 #include "online/online_menu.h"
 #include "setup/setup.h"
 #include "shell/cfg.h"
@@ -139,7 +140,7 @@ uint32_t menu_item_activate(MenuItem* item, uint32_t buttons) {
         return 0;
     case MENU_ITEM_STOP_SEARCHING: {
         menu_play_sound(MENU_SOUND_CONFIRM);
-        lobby_training_stop_search();
+        lobby_stop_searching();
         menu_build_items();
         int to = 0;
         for (int i = 0; i < m.item_count; i++)
@@ -165,7 +166,7 @@ uint32_t menu_item_activate(MenuItem* item, uint32_t buttons) {
         return 0;
     case MENU_ITEM_LOBBY_FROM_TRAINING:
         menu_play_sound(MENU_SOUND_CONFIRM);
-        lobby_training_back_to_lobby();
+        lobby_return_to_global_lobby();
         leave_with_fade(0, MENU_RESULT_MAIN_MENU);
         return 0;
     case MENU_ITEM_RETURN_TO_REPLAYS:

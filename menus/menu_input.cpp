@@ -18,6 +18,7 @@
 #include "online/lobby.h"
 #include "online/lobby_page.h"
 #include "online/netset.h"
+#include "online/lobby_ui.h"
 #include "online/online_menu.h"
 #include "shell/cfg.h"
 #include "menus/menu_shell.h"

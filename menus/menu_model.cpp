@@ -12,6 +12,7 @@
 #include "menus/menu_replays.h"
 #include "menus/menu_translate.h"
 #include "online/netset.h"
+#include "online/lobby_ui.h"
 #include "online/online_menu.h"
 #include "shell/cfg.h"
 #include "menus/menu_game.h"
@@ -113,7 +114,7 @@ static void build_settings(void) {
         build_settings_over_replay();
         return;
     }
-    const int lobby_training = online_menu.training_from_lobby && !m.ctx_online_set && !m.ctx_replay &&
+    const int lobby_training = training_match_state.waiting && !m.ctx_online_set && !m.ctx_replay &&
                                !m.ctx_arcade_game && !m.ctx_versus_game;
     int command_list = 0;
     if (m.ctx_training_fight)
@@ -134,7 +135,7 @@ static void build_settings(void) {
     }
     if (command_list) menu_add_item(MENU_ITEM_COMMAND_LIST, 0, tr("Command List"), nullptr, nullptr);
     menu_add_item(MENU_ITEM_OPTIONS, 0, tr("Options"), nullptr, nullptr);
-    if (lobby_training && online_menu.searching) {
+    if (lobby_training && lobby_ui_snapshot.seeking) {
         gap();
         menu_add_item(MENU_ITEM_STOP_SEARCHING, 0, tr("Stop Searching"), nullptr, nullptr);
     }
@@ -854,7 +855,7 @@ int menu_field_active(void) {
 
 int menu_owns_screen(void) {
     const MenuState& m = menu_state;
-    return m.open && !online_menu.card_over_training &&
+    return m.open && !training_match_state.card_over_game &&
            (m.ctx_options_screen || m.ctx_online_pages || m.ctx_replays || m.ctx_patch_notes ||
             m.ctx_online_set);
 }

@@ -17,6 +17,7 @@
 #include "menus/menu_translate.h"
 #include "online/lobby_logic.h"
 #include "online/lobby_state.h"
+#include "online/lobby_ui.h"
 #include "online/online_interim.h"
 #include "online/online_menu.h"
 #include "shell/cfg.h"
@@ -242,7 +243,7 @@ void lobby_card_hints(Hints& h) {
     h.tabs();
     if (o.lobby_state == 4) {
         if (o.tab == 1) {
-            h.f(o.searching ? "Stop searching" : "Ranked Play");
+            h.f(lobby_ui_snapshot.seeking ? "Stop searching" : "Ranked Play");
             h.r("Ranks");
         }
         if (o.tab == 1 || o.tab == 3) h.d("Find player");

@@ -11,9 +11,6 @@ const char* lobby_version_text(void);
 // The build text shown by the pages and written into replay heads and reports: the same text.
 const char* lobby_build_text(void);
 
-// The lobby's events shown over training take their step, once a pass.
-void lobby_events_over_training(void);
-
 // The hellos. Each keeps the login (and keep: whether a new session token is saved for
 // signing in automatically), formats its hello and connects. A login, name, password or code
 // holding a tab, a line break or another control character (or a login or name holding ':')

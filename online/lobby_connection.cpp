@@ -953,6 +953,7 @@ void lobby_connect(const char* name) {
     start_once();
     lobby_test_settings_read();
     lobby_copy_text(user_name, sizeof user_name, name ? name : "");
+    if (lobby_test_hooks.hello && pending_hello[0]) lobby_test_hooks.hello(pending_hello);
     __atomic_store_n(&no_reconnect, 0, __ATOMIC_RELAXED);
     lobby_refusals_reset();
     // The set messages kept for a reconnection belong to the connection that sent them.

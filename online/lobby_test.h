@@ -15,13 +15,14 @@
 // and, read once (the first reading, at start-up), the online test mode's switches; each is
 // off while its variable is not set, and neither vexa.ini nor the command line sets them:
 //   VEXA_ONLINE_TEST_SCREEN       a made-up lobby screen to show, 0-25
-//   VEXA_ONLINE_TEST_ACCOUNT      a made-up account page to show, 0-9
+//   VEXA_ONLINE_TEST_ACCOUNT_PAGE a made-up account page to show, 0-9
 //   VEXA_ONLINE_TEST_LONG_NAMES   "1": names shown are replaced by rows of W
 //   VEXA_ONLINE_TEST_COMMANDS     the command file's path (at most 63 characters)
 //   VEXA_ONLINE_TEST_LOG          "1": every message and card text shown is logged
 //   VEXA_ONLINE_TEST_FORM         the form word ("session", "register", or any other: sign in)
 //   VEXA_ONLINE_TEST_LOGIN, _PASSWORD, _NAME   the test account for the form
 //   VEXA_ONLINE_TEST_ROLE         the automatic player's role, 1-5
+//   VEXA_ONLINE_TEST_PLAYER       the automatic player's test name (its hello)
 //   VEXA_ONLINE_TEST_PARTNER      the partner's display name
 //   VEXA_ONLINE_TEST_FIRST_TO, _SELECT_TYPE, _TEAM_CHANGE   the test room's settings
 //   VEXA_ONLINE_TEST_JOIN_DELAY   ms before role 4 joins (25000)
@@ -43,8 +44,9 @@ struct LobbyTestSettings {
 };
 extern LobbyTestSettings lobby_test;
 
-// The online test mode's switches (above). demo_read is set by the first reading.
-struct LobbyDemoSettings {
+// The online test mode's switches (above), all off by default. demo_read is set by the first
+// reading. Main thread.
+struct DemoTestSwitches {
     int32_t demo_read;
     int32_t screen = -1;          // none
     int32_t account_variant = -1; // none
@@ -52,7 +54,8 @@ struct LobbyDemoSettings {
     char command_file[64];
     int32_t test_log;
     uint32_t press_wait_ms;
-    char form_word[16];
+    char name[16]; // the test account's name: the automatic player's hello
+    char form[16]; // the form word: fill and submit the form the page opens on ("" none)
     char login[16];
     char password[72];
     char display_name[16];
@@ -64,15 +67,15 @@ struct LobbyDemoSettings {
     int32_t no_ready;
     int32_t delay_test;
 };
-extern LobbyDemoSettings lobby_demo;
+extern DemoTestSwitches demo_test_switches;
 // 1 when any switch of the online test mode is on (after the first reading).
-int lobby_demo_on(void);
+int lobby_test_mode_on(void);
 
 // Reads the settings above; variables not set leave the fields as they are. The online test
 // mode's switches are read by the first call only (the start-up's); tests that change them call
-// lobby_demo_settings_reread.
+// lobby_test_mode_reread.
 void lobby_test_settings_read(void);
-void lobby_demo_settings_reread(void);
+void lobby_test_mode_reread(void);
 
 // The lobby client's one clock: lobby_clock_ms and lobby_sleep_ms go through it. Tests put in
 // a clock whose sleeps pass at once and which they move forward, so that the long waits (two
@@ -90,6 +93,8 @@ void lobby_sleep_ms(unsigned ms);
 struct LobbyTestHooks {
     // Each message lobby_send formatted, before it is queued (any thread).
     void (*sent)(const char* text, size_t length);
+    // Each hello as it is about to connect (it holds the password or the session token).
+    void (*hello)(const char* text);
     // Each buffer that held a secret, just after it was wiped and before it is freed or left:
     // the queue nodes, the formatting buffer, the pending hello, the unsealed account text.
     void (*wiped)(const void* bytes, size_t length, const char* what);

@@ -9,6 +9,7 @@
 
 #include "online/lobby_state.h"
 #include "online/online_menu.h"
+#include "replays/replay.h"
 
 enum {
     LOBBY_LOGIN_SIZE = 16,
@@ -106,11 +107,9 @@ struct LobbyUiState {
     int32_t set_first_to;
     // The answers about the player's place, refreshed by every lobby_build_card_items.
     int32_t host, ready_offered, own_ready, spectate_offered, not_a_member, skip_offered, watch_offered;
-    // Matchmaking: the offer's first-seen time and the search's start (lobby_clock_ms ticks),
-    // waiting in training.
+    // Matchmaking: the offer's first-seen time and the search's start (lobby_clock_ms ticks).
     uint64_t offer_first_seen;
     uint64_t search_started;
-    int32_t waiting_in_training;
     // The room being filled by the create-room card.
     LobbyRoomSettings new_room;
     int32_t sets_played; // sets played in the online test
@@ -128,6 +127,14 @@ struct LobbyUiState {
     char focused_copy[128];
     // The card under the message card (23) and its selection, 0 none.
     int32_t message_under_card, message_under_selection;
+    // The account forms: the form of the last hello (0 sign in, 1 create account, 2 forgot
+    // password), the name shown while connecting, and the page being opened (no confirm sound).
+    int32_t hello_form;
+    char account_text[LOBBY_NAME_SIZE];
+    int32_t opening;
+    // The lobby's counters as last seen by the pages (the change, notice, set and recovery
+    // counters of the snapshot): what came before the page opened is not shown again.
+    uint32_t seen_changes, seen_notices, seen_sets, seen_recovery;
 };
 extern LobbyUiState lobby_ui;
 // The lobby logic's snapshot of this frame (lobby_snapshot's copy); the pages read only this.
@@ -211,3 +218,169 @@ void lobby_show_message(const char* text, int error);
 // A message on the message card (sound 147) over the lobby or room page; elsewhere the
 // message line as an error.
 void lobby_show_card_message(const char* text);
+
+// ---- Opening the pages and the account forms.
+
+// Enters the online page (menu page 14): the lobby's counters so far marked as seen, the saved
+// login and name in the fields; straight to the lobby home or the room while still connected,
+// else the update check started and the kept session signed in with, or the sign-in form.
+void lobby_page_open(void);
+// Checks one form (0 sign in, 1 create account, 2 forgot password) and sends its hello: 1 when
+// sent (the page then connects and the password fields are wiped); else the reason is on the
+// message line and nothing is sent.
+int lobby_form_submit(int form);
+// Submits the open account card (11 rename, 12 the recovery code's password, 4 on to its
+// delete item) or, with no card, the form of the page state.
+void lobby_card_submit(void);
+// Signs in with the kept session and shows the connecting page.
+void lobby_session_resume(void);
+// Starts the updater for an update the player asked for: 1 when it started (the program is
+// then marked to end), else 0.
+int lobby_start_update(void);
+
+// Performs one item of the online pages (its kind and index); also for made-up items.
+void lobby_item_activate(const OnlineCardItem* item);
+
+// ---- A player's replays card.
+
+enum {
+    LOBBY_REPLAY_ROWS_MAX = LOBBY_REPLAYS_MAX,
+    LOBBY_REPLAY_ROWS_SHOWN = 4,
+    LOBBY_REPLAY_FILE_SIZE = 260,
+    LOBBY_REPLAY_NOTE_SIZE = 160,
+};
+
+// One replay the lobby keeps for the subject, read from an entry whose summary is a valid
+// online head.
+struct LobbyReplayRow {
+    char file_name[LOBBY_REPLAY_FILE_SIZE]; // where a save puts it
+    ReplayHead head;
+    int32_t result_shown;
+    int32_t saved; // the file is there
+    int32_t valid;
+    char id[REPLAY_FETCH_ID + 1];
+    int64_t date;
+};
+
+// The card's state (card 29). The pages draw rows [first_shown, first_shown + 4).
+struct LobbyReplaysCard {
+    char subject[LOBBY_NAME_SIZE];
+    LobbyReplayRow rows[LOBBY_REPLAY_ROWS_MAX];
+    int32_t row_count;
+    int32_t entries_taken; // entries of the lobby's list read so far, rows or not
+    int32_t selected, first_shown;
+    int32_t complete;     // every entry the lobby announced has come
+    uint32_t serial_seen; // the lobby's replay list counter last read
+    int32_t return_card;  // 7 or 21
+    char note[LOBBY_REPLAY_NOTE_SIZE];
+    uint32_t note_since; // lobby_clock_ms tick; the note shows 2,500 ms while note[0]
+    // The selection under the player card, kept across the way to this card and back.
+    int32_t under_selection, under_from_player_row;
+};
+extern LobbyReplaysCard lobby_replays_card;
+
+// Opens card 29 for the subject (lobby_ui.subject) from the open player or member card: the
+// rows emptied, the lobby asked, the list read on the next update.
+void lobby_replays_card_open(void);
+// Once a frame (from the page update): a finished save's note and saved marks, the note's
+// end, new entries of the lobby's list turned into rows, the selection kept in view.
+void lobby_replays_card_update(void);
+// The card's keys (MenuButtons) while card 29 is open.
+void lobby_replays_card_keys(uint32_t buttons);
+// Keeps the selection inside the rows and within the four rows shown.
+void lobby_replays_card_scroll(void);
+
+// ---- Matchmaking, the page's per-frame update, notices and sounds.
+
+// Matchmaking while waiting in training: the lobby logic's flags, which the menus and the HUD
+// read as they stand (the searching flag is lobby_ui_snapshot.seeking). Ticks are the lobby
+// clock's low 32 bits, compared by unsigned differences so that the wrap does no harm.
+struct TrainingMatchState {
+    int32_t waiting;          // training runs while the search goes on, the lobby kept
+    int32_t card_over_game;   // the online page shows one card over the running game (state 6)
+    uint32_t stop_time;       // the tick (bit 0 set) the search was stopped in training, 0 none
+    uint32_t search_again_at; // the tick the search resumes after a set's results, 0 none
+};
+extern TrainingMatchState training_match_state;
+
+// What the per-frame update keeps between frames. Frame loop thread only.
+struct LobbyUpdateState {
+    int32_t started; // a snapshot was taken since the pages opened
+    uint32_t changes_seen, set_messages_seen, offer_end_seen, recovery_seen, notice_seen, found_seen;
+    int32_t offer_seconds_shown, search_seconds_shown, restart_seconds_shown;
+    int32_t offer_card_shown; // card 18 was opened for the pending offer
+    // The announced restart and the reconnection after it.
+    int32_t restart_known;
+    uint32_t restart_at, reconnect_at;
+    int32_t reconnect_tries;
+    int32_t firewall_offered, firewall_told;
+    // A player card waiting for the player's statistics (set by the card's opener).
+    int32_t card_pending;
+    char card_name[LOBBY_NAME_SIZE];
+    uint32_t card_asked_at;
+    // The set-starting card.
+    uint32_t set_card_opened_at;
+    int32_t set_names_from_room;
+    char stats_asked[2][LOBBY_NAME_SIZE];
+    // The room as the last frame saw it.
+    int32_t last_room_id;
+    int32_t last_name_count;
+    char last_names[16][LOBBY_NAME_SIZE];
+    int32_t last_set_running;
+    int32_t both_ready_last, both_ready_room;
+    int32_t editing_sent; // the value last sent in this room (0 when none was)
+    // A code join's "no room" answer is shown as the code's own text, once (set by the join).
+    int32_t code_join_pending;
+    // The form of the last hello (0 sign in, 1 create account, 2 forgot password; set by the
+    // hellos), where an account error returns to.
+    int32_t hello_form;
+    int32_t update_told; // the update check's found version was acted on
+};
+extern LobbyUpdateState lobby_update;
+
+// The tick the lobby logic's times use: the lobby clock's low 32 bits.
+uint32_t lobby_tick(void);
+// The menu is open on the online page (page 14 with the online page flag).
+int lobby_page_shown(void);
+// The menu and the online page closed at once (no fade), with no focus and no card over the
+// game.
+void lobby_close_pages(void);
+// Whole seconds left to answer the pending offer, rounded up; 0 with none or past its deadline.
+int lobby_offer_seconds_left(void);
+// Searches again: "seek" 1, or back into training while waiting there.
+void lobby_search_resume(void);
+// "seek" 1 and the waiting flag; when the online page is shown the pages leave with the white
+// fade, whose end switches the game into training.
+void lobby_wait_in_training(void);
+// The offer card, its ending, the set's results card and searching again after it; per frame
+// while the online page is shown, the lobby connected and no fade runs.
+void lobby_matchmaking_step(void);
+// Per frame from the frame loop; acts only while the online page is not shown and training
+// waits for a match or a card is shown over the game.
+void lobby_over_training_step(void);
+// Opens the menu on the online page in page state 6 over the game with that card (18, 25).
+void lobby_card_over_training(int card);
+// The training pause menu's "Stop Searching" (the lobby kept) and "Return to Global Lobby"
+// (the waiting ends; the menu closes itself with its fade).
+void lobby_stop_searching(void);
+void lobby_return_to_global_lobby(void);
+// The set's results card: search again (a second later) or leave ranked play.
+void lobby_results_search_again(void);
+void lobby_results_leave_ranked(void);
+// Plays a notification sound of data\ASSETS\sounds.pak: an entry of that name, or of that name
+// and one digit (picked by the tick), when the game's sound effects are on.
+void lobby_play_notice_sound(const char* name);
+// Plays the room's join tone (tone 4 of the game's bank SND_ST00.BIN, read once) when the
+// game's sound effects are on.
+void lobby_play_join_tone(void);
+// Forgets the sounds read (tests give other packs and banks).
+void lobby_sounds_forget(void);
+// The translated text with name (as plain text) in place of its one %s.
+void lobby_text_with_name(char* out, size_t size, const char* text, const char* name);
+// Once a frame while the online page is open (the menu's input calls it before the keys).
+void lobby_page_update(void);
+// Forgets what the update kept: for the pages' opening (whatever the lobby told before is then
+// not told again) and for tests.
+void lobby_update_reset(void);
+// Opens the player card for a name (the card waits for the player's statistics).
+void lobby_open_player_card(const char* name);

@@ -24,9 +24,18 @@ void wipe_passwords(void) {
     lobby_wipe(lobby_ui.password_again, sizeof lobby_ui.password_again, "the password-again field");
 }
 
+// The recovery code is shown once: leaving its card (13) for anything but the message card
+// wipes it from the lobby's record and from the snapshot.
+void leaving_card(int next) {
+    if (online_menu.card != 13 || next == 13 || next == 23) return;
+    lobby_clear_recovery_code();
+    lobby_wipe(lobby_ui_snapshot.recovery_code, sizeof lobby_ui_snapshot.recovery_code, "the recovery code");
+}
+
 } // namespace
 
 void lobby_card_open(int card, int selection) {
+    leaving_card(card);
     online_menu.card_return_selection = online_menu.selection;
     online_menu.card_from_player_row = is_player_row(online_menu.selection);
     online_menu.card = card;
@@ -36,6 +45,7 @@ void lobby_card_open(int card, int selection) {
 }
 
 void lobby_card_close(void) {
+    leaving_card(0);
     if (online_menu.card == 4) wipe_passwords();
     online_menu.card = 0;
     lobby_ui.message_under_card = 0;
@@ -62,6 +72,7 @@ void lobby_page_state_set(int state, int kind) {
         online_menu.tab = 0;
         lobby_ui.room_settings_shown = 0;
     }
+    leaving_card(0);
     online_menu.lobby_state = state;
     online_menu.card = 0;
     lobby_ui.message_under_card = 0;

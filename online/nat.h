@@ -37,6 +37,8 @@ void nat_firewall_add_start(void* owner_window);
 int nat_firewall_state(void);
 // For tests: waits at most wait_ms for the running worker; 1 when none runs.
 int nat_firewall_worker_ended(unsigned wait_ms);
+// For tests: the state as if a check or an addition had ended there.
+void nat_firewall_set_state_for_tests(int state);
 
 // The check's verdict, a pure function of what the firewall says: the current profiles (mask
 // of 1 domain, 2 private, 4 public), each profile's enabled flag and default inbound action

@@ -235,6 +235,10 @@ int nat_firewall_state(void) {
     return __atomic_load_n(&firewall_word, __ATOMIC_ACQUIRE);
 }
 
+void nat_firewall_set_state_for_tests(int state) {
+    set_state(state);
+}
+
 void nat_firewall_check_start(void) {
     AcquireSRWLockExclusive(&worker_lock);
     if (nat_firewall_state() == FIREWALL_NOT_CHECKED && worker_free()) {

@@ -15,5 +15,8 @@ struct NetsetHooks {
     void (*flow_new_match_setup)(void);
     // Panel i's (0-6) opening geometry: its layout centre x, its wait, its steps, its end.
     void (*panel_geometry)(int32_t i, float* x, int32_t* wait, int32_t* steps, float* target_x);
+    // The lobby logic's: a whole game file through the game's file loader (the room's join
+    // tone's bank); 1 and a buffer the caller frees with free(), else 0.
+    int (*host_load_whole_file)(const char* name, uint8_t** out_bytes, uint32_t* out_size);
 };
 extern NetsetHooks netset_hooks;

@@ -19,7 +19,8 @@ int demo_show_asked(void);
 // The lobby page update's per-frame calls, while the online pages are shown. Both send lobby
 // messages only to a stand-in lobby on this computer (lobby_is_local), never to the built-in
 // address.
-// The automatic player of the test role (at most one step a second) and the test form.
+// The automatic player of the test role (at most one step a second). The form word is the page
+// opening's (lobby_page_open).
 void demo_auto_player(void);
 // One step of the command file: the state line 600 ms after a press, else the next whole line.
 void demo_command_file(void);

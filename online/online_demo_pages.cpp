@@ -143,7 +143,7 @@ void demo_account_page(int variant) {
     online_menu.selection = selection < online_menu.item_count ? selection : 0;
     if (variant == 7) lobby_focus_field(u.password, LOBBY_PASSWORD_SIZE, 1);
     if (variant == 9) lobby_focus_item_field(1);
-    if (lobby_demo.long_names) lobby_fill_placeholder_names(nullptr);
+    if (demo_test_switches.long_names) lobby_fill_placeholder_names(nullptr);
     menu_state.redraw = 1;
 }
 
@@ -213,7 +213,7 @@ void demo_lobby_screen(int screen) {
         s.seeking = 1;
         s.seeking_since = now > 12000 ? now - 12000 : 0;
     }
-    online_menu.searching = searching;
+    training_match_state.card_over_game = screen == 25;
     lobby_ui.search_started = s.seeking_since;
     const int offer = (screen >= 15 && screen <= 17) || screen == 24 || screen == 25;
     if (offer) {
@@ -300,19 +300,20 @@ void demo_lobby_screen(int screen) {
         if (offer) lobby_card_open(18, 0);
         break;
     }
-    if (lobby_demo.long_names) lobby_fill_placeholder_names(nullptr);
+    if (demo_test_switches.long_names) lobby_fill_placeholder_names(nullptr);
     menu_state.redraw = 1;
 }
 
 int demo_show_asked(void) {
-    if (demo_state.shown || (lobby_demo.screen < 0 && lobby_demo.account_variant < 0)) return 0;
+    if (demo_state.shown || (demo_test_switches.screen < 0 && demo_test_switches.account_variant < 0))
+        return 0;
     demo_state.shown = 1;
-    if (lobby_demo.account_variant >= 0) {
-        log_line("online test: the account page %d shown", int(lobby_demo.account_variant));
-        demo_account_page(lobby_demo.account_variant);
+    if (demo_test_switches.account_variant >= 0) {
+        log_line("online test: the account page %d shown", int(demo_test_switches.account_variant));
+        demo_account_page(demo_test_switches.account_variant);
     } else {
-        log_line("online test: the lobby screen %d shown", int(lobby_demo.screen));
-        demo_lobby_screen(lobby_demo.screen);
+        log_line("online test: the lobby screen %d shown", int(demo_test_switches.screen));
+        demo_lobby_screen(demo_test_switches.screen);
     }
     return 1;
 }

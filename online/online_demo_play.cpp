@@ -1,4 +1,4 @@
-// The online test mode's drivers: the test form, the automatic player and the command file.
+// The online test mode's drivers: the automatic player and the command file.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -34,26 +34,10 @@ const LobbyPerson* own_person(const char* name) {
     return name[0] ? lobby_find_person(name) : nullptr;
 }
 
-// The test form, once: the form word names what the shown form does.
-void test_form(void) {
-    LobbyDemoSettings& d = lobby_demo;
-    const int state = online_menu.lobby_state;
-    if (!d.form_word[0] || !online_menu.page_open || state < 0 || state > 2) return;
-    log_line("online test: the page %d shown (%s)", int(state), d.form_word);
-    if (strcmp(d.form_word, "session") != 0) {
-        snprintf(lobby_ui.login, sizeof lobby_ui.login, "%s", d.login);
-        snprintf(lobby_ui.password, sizeof lobby_ui.password, "%s", d.password);
-        snprintf(lobby_ui.password_again, sizeof lobby_ui.password_again, "%s", d.password);
-        snprintf(lobby_ui.display_name, sizeof lobby_ui.display_name, "%s", d.display_name);
-        lobby_ui.automatic_sign_in = 1;
-        lobby_form_submit(strcmp(d.form_word, "register") == 0 ? 1 : 0);
-    }
-    d.form_word[0] = 0;
-}
-
 void delay_test_step(uint64_t now) {
     const LobbyRoom& room = lobby_ui_snapshot.room;
-    if (!lobby_demo.delay_test || room.id == 0 || room.member_count <= 1 || lobby_ui.sets_played > 0) return;
+    if (!demo_test_switches.delay_test || room.id == 0 || room.member_count <= 1 || lobby_ui.sets_played > 0)
+        return;
     DemoState& st = demo_state;
     if (st.delay_test_step == 0) {
         st.delay_test_step = 1;
@@ -71,7 +55,7 @@ void delay_test_step(uint64_t now) {
 }
 
 void role_step(uint64_t now) {
-    const LobbyDemoSettings& d = lobby_demo;
+    const DemoTestSwitches& d = demo_test_switches;
     const LobbyState& s = lobby_ui_snapshot;
     const LobbyPerson* partner = own_person(d.partner);
     const int partner_free = partner && strcmp(partner->status, "free") == 0;
@@ -121,11 +105,11 @@ void role_step(uint64_t now) {
 
 void ready_step(void) {
     const LobbyRoom& room = lobby_ui_snapshot.room;
-    if (lobby_demo.no_ready || room.id == 0 || room.member_count <= 1 || room.set_running) return;
+    if (demo_test_switches.no_ready || room.id == 0 || room.member_count <= 1 || room.set_running) return;
     const int seat = lobby_own_seat_index();
     if (seat != 0 && seat != 1) return;
     if (lobby_is_ready_name(&room, lobby_ui_snapshot.own_name)) return;
-    if (lobby_ui.sets_played >= lobby_demo.ready_sets) return;
+    if (lobby_ui.sets_played >= demo_test_switches.ready_sets) return;
     lobby_send("ready\t%d", 1);
 }
 
@@ -165,9 +149,9 @@ void log_state_line(void) {
              "state %d "
              "rematch %d training %d delay %d",
              int(online_menu.lobby_state), int(online_menu.card), int(lobby_ui.friends_tab), int(kind),
-             selected_name(), lobby_ui.subject, 0, int(online_menu.searching), int(s.offer.id),
+             selected_name(), lobby_ui.subject, 0, int(lobby_ui_snapshot.seeking), int(s.offer.id),
              s.offer.opponent[0] ? s.offer.opponent : "-", int(s.offer.state), int(s.offer.rematch),
-             int(lobby_ui.waiting_in_training), int(port_settings.online_delay));
+             int(training_match_state.waiting), int(port_settings.online_delay));
 }
 
 struct DemoButton {
@@ -234,8 +218,7 @@ size_t demo_take_line(const char* text, size_t n, char line[64], int* skipped) {
 }
 
 void demo_auto_player(void) {
-    test_form();
-    const LobbyDemoSettings& d = lobby_demo;
+    const DemoTestSwitches& d = demo_test_switches;
     if (d.role == 0 || d.role == 5 || lobby_ui_snapshot.connection != LOBBY_IN) return;
     const uint64_t now = lobby_clock_ms();
     if (demo_state.last_auto_step != 0 && now - demo_state.last_auto_step < 1000) return;
@@ -248,7 +231,7 @@ void demo_auto_player(void) {
 }
 
 void demo_command_file(void) {
-    const LobbyDemoSettings& d = lobby_demo;
+    const DemoTestSwitches& d = demo_test_switches;
     if (!d.command_file[0]) return;
     DemoState& st = demo_state;
     if (!st.started) {

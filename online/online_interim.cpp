@@ -15,14 +15,6 @@ static void set_told(const char* call) {
     if (netset_interim.trace) netset_interim.trace(call);
 }
 
-void lobby_events_over_training(void) {
-    set_told("lobby_events_over_training");
-}
-void lobby_page_open(void) {
-    online_menu.page_open = 1;
-    set_told("lobby_page_open");
-}
-
 // ---- The online set's switch words (online/online_words.h): what the set code will write;
 // tests set them.
 int32_t online_arcade_select;
@@ -37,14 +29,8 @@ int32_t online_set_over;
 #include "online/online_menu.h"
 
 OnlineMenuState online_menu;
-OnlineMenuInterim online_menu_interim = {0, 0, 0, -1, 0, "", 0, 0, nullptr, nullptr, nullptr};
+OnlineMenuInterim online_menu_interim = {0, 0, -1, 0, ""};
 
-void lobby_page_update(void) {
-    online_menu_interim.updates++;
-    if (online_menu_interim.auto_player) online_menu_interim.auto_player();
-    if (online_menu_interim.command_file) online_menu_interim.command_file();
-    if (online_menu_interim.fade_step) online_menu_interim.fade_step();
-}
 uint32_t lobby_page_on_buttons(uint32_t buttons) {
     online_menu_interim.last_buttons = buttons;
     set_told("lobby_page_on_buttons");
@@ -54,18 +40,6 @@ void lobby_page_scroll_into_view(int) {}
 void lobby_field_step(int direction) {
     online_menu_interim.field_steps += direction;
 }
-void lobby_training_stop_search(void) {
-    online_menu.searching = 0;
-    online_menu_interim.stop_searches++;
-    set_told("lobby_training_stop_search");
-}
-void lobby_training_back_to_lobby(void) {
-    online_menu_interim.back_to_lobby++;
-    set_told("lobby_training_back_to_lobby");
-}
-
-// ---- The matchmaking state the HUD's notices read: none.
-TrainingMatchState training_match_state;
 
 // ---- The lobby logic's calls of the menus' online glue: recorded.
 #include "online/lobby_logic.h"
@@ -83,8 +57,3 @@ void lobby_page_action(const OnlineCardItem* action) {
     set_told("lobby_page_action");
 }
 
-// ---- The account forms' submission: nothing is sent until the forms' own code lands.
-int lobby_form_submit(int) {
-    set_told("lobby_form_submit");
-    return 0;
-}

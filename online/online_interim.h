@@ -53,6 +53,7 @@ struct NetsetInterim {
     int chat_sent_count;
     char chat_inbox[8][101]; // what netset_chat_take hands out, oldest first
     int chat_inbox_count;
+    char unreached_name[16]; // netset_unreached_name's name, given once (empty none)
 };
 extern NetsetInterim netset_interim;
 
@@ -61,30 +62,11 @@ extern NetsetInterim netset_interim;
 struct OnlineMenuInterim {
     uint32_t buttons_answer; // lobby_page_on_buttons' answer
     uint32_t last_buttons;   // the buttons it was last given
-    int updates;             // lobby_page_update calls
     int left_set;            // the last netset_leave argument, -1 none
     int field_steps;         // the sum of lobby_field_step directions
     char typed[64];          // what lobby_field_type_char typed
-    int stop_searches;
-    int back_to_lobby;
-    // The lobby pages' white fade step (lobby_page_fade_step), which the per-frame update runs
-    // after the overlay; set by the start-up, as the pages lie beside this library.
-    void (*fade_step)(void);
-    // The online test mode's per-frame steps (demo_auto_player, demo_command_file), which the
-    // page update calls; set by the start-up like fade_step.
-    void (*auto_player)(void);
-    void (*command_file)(void);
 };
 extern OnlineMenuInterim online_menu_interim;
-
-// The matchmaking of training as the HUD reads it: training waits for a match, the lobby's
-// last state says it is searching, a match offer card is shown over training. Filled by tests.
-struct TrainingMatchState {
-    int32_t waiting;
-    int32_t searching;
-    int32_t offer_open;
-};
-extern TrainingMatchState training_match_state;
 
 #include "online/lobby_ui.h"
 
@@ -97,6 +79,3 @@ struct LobbyCallsInterim {
 };
 extern LobbyCallsInterim lobby_calls_interim;
 
-// ---- The account forms' submission (the page opening's): least behaviour, nothing is sent.
-// form: 0 sign in, 1 create account, 2 forgotten password. 1 when sent.
-int lobby_form_submit(int form);

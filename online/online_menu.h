@@ -38,10 +38,7 @@ struct OnlineMenuState {
     int32_t item_count;
     int32_t selection; // the online page's own row, kept while the menu shows another page
     int32_t room_edit;
-    int32_t training_from_lobby; // training was entered from the global lobby, the lobby kept
-    int32_t searching;           // the matchmaking search runs
-    int32_t set_from_lobby;      // the running set came from the global lobby
-    int32_t card_over_training;  // an online card is shown over training
+    int32_t set_from_lobby; // the running set came from the global lobby
     char chat_field[ONLINE_FIELD_SIZE];
     UiTextCursor field_cursor; // the cursor of the field the menu's field_text points at
     int32_t field_password;    // the field is a password: no copying
@@ -65,9 +62,7 @@ extern OnlineMenuState online_menu;
 
 // Builds the online card's item list from the lobby's state; the last item, or null.
 OnlineCardItem* lobby_build_card_items(void);
-// The online pages' per-frame step, their answer to new MenuButtons (the menu's result), and
-// their drawing into the menu's draw list.
-void lobby_page_update(void);
+// The online pages' answer to new MenuButtons (the menu's result).
 uint32_t lobby_page_on_buttons(uint32_t buttons);
 // Keeps the selected card item in view.
 void lobby_page_scroll_into_view(int selection);
@@ -77,7 +72,3 @@ void lobby_field_step(int direction);
 int lobby_field_type_char(int character);
 // Leaves the running set: 1 passes the turn on, 0 leaves.
 void netset_leave(int pass_turn);
-// The training pause menu's online items: stops the matchmaking search (the lobby kept), and
-// goes back to the lobby (the waiting flag cleared).
-void lobby_training_stop_search(void);
-void lobby_training_back_to_lobby(void);

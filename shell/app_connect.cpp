@@ -39,7 +39,6 @@
 #include "online/lobby_state.h"
 #include "online/netset.h"
 #include "online/netset_hooks.h"
-#include "online/online_demo.h"
 #include "online/online_interim.h"
 #include "online/roll.h"
 #include "replays/replay.h"
@@ -180,6 +179,7 @@ static void connect_netset(void) {
     netset_hooks.fade_hold_reset = netset_fade_hold_reset;
     netset_hooks.flow_new_match_setup = flow_new_match_setup;
     netset_hooks.panel_geometry = scene_panel_geometry;
+    netset_hooks.host_load_whole_file = host_load_whole_file;
 }
 
 // The sound's calls upward (sound/sound_hooks.h).
@@ -439,9 +439,6 @@ void app_connect_pages(void) {
     menu_lobby.disconnect = lobby_disconnect;
     menu_lobby.update_check_start = lobby_update_check_start;
     menu_lobby.update_check_result = lobby_update_check_result;
-    online_menu_interim.fade_step = lobby_page_fade_step;
-    online_menu_interim.auto_player = demo_auto_player;
-    online_menu_interim.command_file = demo_command_file;
     lobby_pages_parts.read_named_picture = tex_read_named_picture;
     lobby_pages_parts.last_read_ms = &tex_named.last_ms;
     lobby_pages_parts.last_from_read_ahead = &tex_named.last_from_read_ahead;
@@ -488,6 +485,7 @@ void app_connect_pages(void) {
     hud_game.blind_test = hud_blind_test;
     hud_game.netset_state = netset_state;
     hud_game.training_match = &training_match_state;
+    hud_game.lobby_searching = &lobby_ui_snapshot.seeking;
     hud_game.pad_prompts = &menu_state.pad_prompts;
     hud_game.pad_button_caption = menu_pad_button_caption;
     hud_game.reset_hint = hud_reset_hint;

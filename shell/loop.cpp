@@ -20,6 +20,7 @@
 #include "online/lobby.h"
 #include "online/lobby_page.h"
 #include "online/lobby_test.h"
+#include "online/lobby_ui.h"
 #include "online/netset.h"
 #include "replays/replay.h"
 #include "replays/replay_page.h"
@@ -406,7 +407,7 @@ void app_step_log_flush(LoopPass&) {
 }
 
 void app_step_hud(LoopPass&) {
-    lobby_events_over_training();
+    lobby_over_training_step();
     hud_pass_step();
 }
 

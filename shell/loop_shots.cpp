@@ -73,7 +73,7 @@ size_t app_shot_bmp(const uint32_t* pixels, int32_t width, int32_t height, uint8
 
 void app_step_test_screen(LoopPass&) {
     // Two seconds into the game, so that its boot has drawn a picture behind the page.
-    if (lobby_demo.screen < 0 && lobby_demo.account_variant < 0) return;
+    if (demo_test_switches.screen < 0 && demo_test_switches.account_variant < 0) return;
     if (game_started() && app_loop_frames() >= 120) demo_show_asked();
 }
 

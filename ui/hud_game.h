@@ -47,7 +47,10 @@ struct HudGameParts {
     int32_t* cancel_tint_switch;
     int (*blind_test)(int32_t* rate_mhz, int32_t* no_vrr);
     int (*netset_state)(void);
+    // The lobby logic's matchmaking flags (waiting in training, a card over the game) and the
+    // lobby snapshot's searching flag, read as they stand.
     const TrainingMatchState* training_match;
+    const int32_t* lobby_searching;
     // The menus' prompt mode (MenuState.pad_prompts: 1 pad buttons, 0 keys) and a pad button's
     // caption (menu_pad_button_caption).
     int32_t* pad_prompts;

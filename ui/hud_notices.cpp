@@ -5,7 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "online/online_interim.h"
+#include "online/lobby_ui.h"
 #include "shell/cfg.h"
 #include "ui/hud.h"
 #include "ui/hud_game.h"
@@ -15,12 +15,12 @@
 
 int hud_waiting_for_match(void) {
     const TrainingMatchState* m = hud_game.training_match;
-    return m && m->waiting && m->searching;
+    return m && m->waiting && hud_game.lobby_searching && *hud_game.lobby_searching;
 }
 
 int hud_match_offer_open(void) {
     const TrainingMatchState* m = hud_game.training_match;
-    return m && m->offer_open;
+    return m && m->card_over_game;
 }
 
 // ---- The design space.

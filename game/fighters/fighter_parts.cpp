@@ -46,7 +46,8 @@ enum : uint32_t {
     FRAME_CUE_BYTE = 3,
     FIRST_PART_BYTE = 18,
     SECOND_PART_BYTE = 19,
-    OBJECT_TABLE_AT = 12, // in the animation block: the offset of the object animations' table
+    BOXED_TABLE_AT = 8,   // in the animation block: the offset of the boxed animations' table
+    OBJECT_TABLE_AT = 12, // ... and of the object animations' table
     GRAPHICS_ANIMATIONS = 5,
     FLAG_TINT = 0x400,
     FLAG_FADED = 0x20,
@@ -129,26 +130,6 @@ uint8_t frame_byte(const void* record, uint32_t at) {
     return frame[at];
 }
 
-// The object animations' table of a record's graphics record: entry 5 (the animation block)
-// plus the block's offset at 12.
-const uint32_t* object_animations(const void* graphics) {
-    const uint8_t* block = nullptr;
-    if (graphics && gmem_holds(static_cast<const uint8_t*>(graphics) + 8 * GRAPHICS_ANIMATIONS, 8))
-        memcpy(&block, static_cast<const uint8_t*>(graphics) + 8 * GRAPHICS_ANIMATIONS, sizeof block);
-    if (!block || !gmem_holds(block, OBJECT_TABLE_AT + 4)) {
-        once(&g_bad_table, "a part without an animation block", 0);
-        return nullptr;
-    }
-    int32_t offset;
-    memcpy(&offset, block + OBJECT_TABLE_AT, 4);
-    const uint8_t* table = block + offset;
-    if (!gmem_holds(table, 4)) {
-        once(&g_bad_table, "a part's object animations outside the game's memory", offset);
-        return nullptr;
-    }
-    return reinterpret_cast<const uint32_t*>(table);
-}
-
 void copy_place(ObjectView* o, const FighterView* p) {
     memcpy(&o->place_x, &p->x_fixed, 4);
     memcpy(&o->place_y, &p->y_fixed, 4);
@@ -215,7 +196,7 @@ void select_animation(Object* part, uint8_t table, const Fighter* parent, const 
     }
     const void* kept = table == 12 ? o->animations_kept : nullptr;
     const uint32_t* animations =
-        kept ? static_cast<const uint32_t*>(kept) : object_animations(fv(parent)->graphics);
+        kept ? static_cast<const uint32_t*>(kept) : fighter_object_animations(fv(parent)->graphics);
     if (!animations) return;
     o->option_row = n;
     o->active = 1;
@@ -266,7 +247,7 @@ void setup(Object* part, uint8_t table, Fighter* parent) {
         break;
     case 12:
         o->active = 0;
-        o->animations_kept = const_cast<uint32_t*>(object_animations(p->graphics));
+        o->animations_kept = const_cast<uint32_t*>(fighter_object_animations(p->graphics));
         break;
     case 15:
     case 16:
@@ -303,7 +284,8 @@ void falling_setup(Object* part, Fighter* parent) {
     const FighterView* p = fv(parent);
     ++o->substate;
     o->graphics = p->graphics;
-    if (const uint32_t* animations = object_animations(p->graphics)) anim_set_object(part, animations, 17);
+    if (const uint32_t* animations = fighter_object_animations(p->graphics))
+        anim_set_object(part, animations, 17);
     o->faces_right = p->faces_right;
     float g = 59.0f * o->scale[0];
     if (p->faces_right) g = -g;
@@ -343,7 +325,7 @@ void falling_main(Object* part, Fighter* parent) {
             o->stage = 3;
             o->whole_y = int16_t(floor);
             o->y_fraction = 0;
-            if (const uint32_t* animations = object_animations(fv(parent)->graphics))
+            if (const uint32_t* animations = fighter_object_animations(fv(parent)->graphics))
                 anim_set_object(part, animations, 18);
         }
         break;
@@ -687,4 +669,35 @@ void fighter_part_follow_frame(Object* part) {
     ObjectView* o = view(part);
     o->faces_right = fv(owner)->faces_right;
     copy_place(o, fv(owner));
+}
+
+namespace {
+
+// The animation table at header word at of a graphics record's animation block (entry 5).
+const uint32_t* animation_table(const void* graphics, uint32_t at) {
+    const uint8_t* block = nullptr;
+    if (graphics && gmem_holds(static_cast<const uint8_t*>(graphics) + 8 * GRAPHICS_ANIMATIONS, 8))
+        memcpy(&block, static_cast<const uint8_t*>(graphics) + 8 * GRAPHICS_ANIMATIONS, sizeof block);
+    if (!block || !gmem_holds(block, at + 4)) {
+        once(&g_bad_table, "a part without an animation block", 0);
+        return nullptr;
+    }
+    int32_t offset;
+    memcpy(&offset, block + at, 4);
+    const uint8_t* table = block + offset;
+    if (!gmem_holds(table, 4)) {
+        once(&g_bad_table, "an animation table outside the game's memory", offset);
+        return nullptr;
+    }
+    return reinterpret_cast<const uint32_t*>(table);
+}
+
+} // namespace
+
+const uint32_t* fighter_object_animations(const void* graphics) {
+    return animation_table(graphics, OBJECT_TABLE_AT);
+}
+
+const uint32_t* fighter_boxed_animations(const void* graphics) {
+    return animation_table(graphics, BOXED_TABLE_AT);
 }

@@ -40,6 +40,13 @@ Object* fighter_attach_part_kind194(Fighter* fighter);
 Object* fighter_attach_parts_kind181(Fighter* fighter);
 Object* fighter_attach_part_kind118(Fighter* fighter);
 
+// The object animations' table of a graphics record (a fighter's, a shot's or an object's):
+// entry 5 (the animation block) plus the block's offset at 12; null when either lies outside
+// the game's memory (logged once).
+const uint32_t* fighter_object_animations(const void* graphics);
+// The boxed animations' table (the shots' 20-byte frames): the block's offset at 8, as above.
+const uint32_t* fighter_boxed_animations(const void* graphics);
+
 // One frame of a part object of a kind (the ObjectKindTable routine of every part kind).
 void fighter_part_object(Object* part, uint32_t kind);
 

@@ -35,7 +35,7 @@ enum : int32_t {
     WALKER_ROW = 6,
 };
 
-int g_logged_part, g_logged_staff, g_logged_rows;
+int g_logged_part, g_logged_staff, g_logged_rows, g_logged_walker;
 
 GameStateView* game(void) {
     return flow_game();
@@ -106,8 +106,8 @@ void part_still(ObjectView* o) {
     o->active = 1;
     done(o);
 }
-void part_spin(ObjectView* o) {
-    o->draw_flags = 0x17;
+// Part 1's turn for its first 600 frames (story_frame_a counts them), shown while `flash` is 0.
+void spin_motion(ObjectView* o) {
     if (o->story_frame_a < 600) {
         o->story_frame_a = int16_t(o->story_frame_a + 1);
         o->rotation[0] += 0.3f;
@@ -116,6 +116,10 @@ void part_spin(ObjectView* o) {
             s -= 0.0005f;
     }
     o->active = ramp()->flash == 0;
+}
+void part_spin(ObjectView* o) {
+    o->draw_flags = 0x17;
+    spin_motion(o);
     if (ending_step() >= 8)
         matchobj_point_picture(reinterpret_cast<Object*>(o), 3);
     else if (ending_step() >= 5)
@@ -149,6 +153,8 @@ void part_slash(ObjectView* o) {
                 ObjectView* v = view(flash);
                 v->x = v->y = 0;
                 v->z = 20;
+                entry(game_table_run_won_actor_turns(), 0, PLACE_ROW, v->rotation);
+                entry(game_table_run_won_actor_sizes(), 0, PLACE_ROW, v->scale);
                 v->colour[0] = 0;
                 v->colour[1] = v->colour[2] = v->colour[3] = 1;
                 v->draw_flags = 0x10420;
@@ -176,40 +182,87 @@ void part_slash(ObjectView* o) {
     }
     }
 }
+// Part 3: colour 1-3 fall during the first 300 frames of the turn; from ending step 9 they go
+// back from where they stood to 1 in a straight line over 90 frames (story_home keeps where they
+// stood, story_frame_b counts the 90).
 void part_fading_spin(ObjectView* o) {
     o->draw_flags = 0x417;
-    part_spin(o);
-    o->draw_flags = 0x417;
-    if (o->story_frame_a <= 300)
+    if (o->substate == 0) {
+        o->substate = 1;
+        o->colour[1] = o->colour[2] = o->colour[3] = 1;
+    }
+    spin_motion(o);
+    const bool returning = ending_step() >= 9;
+    if (!returning && o->story_frame_a <= 300)
         for (int i = 1; i < 4; ++i)
             o->colour[i] -= 0.0025f;
     if (flow_screen_word(EVENT_SWITCH_WORD)) matchobj_point_picture(reinterpret_cast<Object*>(o), 2);
-    if (ending_step() >= 9) {
+    if (returning) {
         matchobj_point_picture(reinterpret_cast<Object*>(o), 1);
-        for (int i = 1; i < 4; ++i)
-            o->colour[i] = o->colour[i] + (1.0f - o->colour[i]) / 90.0f;
+        if (o->story_frame_b == 0) memcpy(o->story_home, &o->colour[1], 12);
+        if (o->story_frame_b < 90) {
+            o->story_frame_b = int16_t(o->story_frame_b + 1);
+            for (int i = 1; i < 4; ++i)
+                o->colour[i] = scene_lerp(o->story_home[i - 1], 1.0f, 90, o->story_frame_b);
+        }
     }
+    done(o);
 }
+// Part 4: the scroll goes from each of the 8 points of actor_scroll_targets (u, v) to the next
+// in a straight line, 40 frames each, round and round (story_frame_b counts the 320 frames);
+// until ending step 9 it grows and turns (story_frame_a counts its 600 frames); from step 9 the
+// scale goes from where it stood to 0 and rotation x to 540 over 60 frames (story_home and
+// Object.change[0] keep where they stood, Object.timer counts the 60).
 void part_drifting(ObjectView* o) {
+    enum : int32_t { POINTS = 8, POINT_FRAMES = 40, SCROLL_ROW = 8 };
     o->draw_flags = 0x4037;
     o->active = !(ramp()->flash || flow_screen_word(EVENT_SWITCH_WORD));
-    o->story_frame_a = int16_t(o->story_frame_a + 1);
-    if (o->story_frame_a <= 150) o->colour[0] += 0.0066667f;
-    if (o->story_frame_a <= 600) {
-        for (float& s : o->scale)
-            s += 0.00083333f;
-        o->rotation[0] -= 0.6f;
+    const int32_t d = gmath_mod(o->story_frame_b, POINTS * POINT_FRAMES), point = d / POINT_FRAMES;
+    float from[2], to[2];
+    if (entry(game_table_actor_scroll_targets(), uint32_t(point), SCROLL_ROW, from) &&
+        entry(game_table_actor_scroll_targets(), uint32_t((point + 1) % POINTS), SCROLL_ROW, to)) {
+        o->scroll_u = scene_lerp(from[0], to[0], POINT_FRAMES, d % POINT_FRAMES);
+        o->scroll_v = scene_lerp(from[1], to[1], POINT_FRAMES, d % POINT_FRAMES);
+    }
+    o->story_frame_b = int16_t((d + 1) % (POINTS * POINT_FRAMES));
+    if (ending_step() < 9) {
+        if (o->story_frame_a < 600) {
+            o->story_frame_a = int16_t(o->story_frame_a + 1);
+            if (o->story_frame_a <= 150) o->colour[0] += 0.0066667f;
+            for (float& s : o->scale)
+                s += 0.00083333f;
+            o->rotation[0] -= 0.6f;
+        }
+    } else if (o->timer < 60) {
+        if (o->timer <= 0) {
+            o->timer = 0;
+            memcpy(o->story_home, o->scale, 12);
+            o->change[0] = o->rotation[0];
+        }
+        o->timer = int16_t(o->timer + 1);
+        for (int i = 0; i < 3; ++i)
+            o->scale[i] = scene_lerp(o->story_home[i], 0.0f, 60, o->timer);
+        o->rotation[0] = scene_lerp(o->change[0], 540.0f, 60, o->timer);
     }
     done(o);
 }
 void part_flash_holder(ObjectView* o) {
-    o->active = ramp()->flash != 0;
-    if (!o->active && o->story_frame_a++ > 0) o->substate = HIDDEN_STEP;
+    if (!ramp()->flash) {
+        obj_free(reinterpret_cast<Object*>(o));
+        return;
+    }
+    o->active = 1;
 }
+// Part 6: 600 frames of falling in all (story_frame_a counts them), shown and falling except at
+// ending step 14.
 void part_sinking(ObjectView* o) {
     if (o->substate == 0) o->substate = 1, o->y = 75;
-    if (ending_step() < 14) o->y -= 0.125f;
-    o->active = ending_step() < 14 || ending_step() >= 15;
+    const bool falling = ending_step() != 14;
+    o->active = falling;
+    if (falling && o->story_frame_a < 600) {
+        o->story_frame_a = int16_t(o->story_frame_a + 1);
+        o->y -= 0.125f;
+    }
     done(o);
 }
 void part_glide(ObjectView* o) {
@@ -217,23 +270,60 @@ void part_glide(ObjectView* o) {
     glide(o);
     done(o);
 }
+// Part 8: Object.item pictures of Object.number frames each (the period their product), the
+// picture's offset from base the stepper_frames key of the frame counter (story_frame_a); keys
+// past the table are not read.
 void part_flipbook(ObjectView* o) {
     o->active = 1;
     const int32_t period = int32_t(o->number) * o->item;
     const uint8_t* frames = game_table_stepper_frames();
-    const int32_t pictures = int32_t(game_table_size(frames) / 2);
+    const int32_t keys = int32_t(game_table_size(frames) / 2);
+    const int32_t pictures = o->item < keys ? int32_t(o->item) : keys;
     if (period > 0 && pictures > 0) {
         const int32_t t = gmath_mod(o->story_frame_a, period);
-        matchobj_point_picture(reinterpret_cast<Object*>(o),
-                               o->value + stage_keys_pick(reinterpret_cast<const int16_t*>(frames), period, t,
-                                                          pictures < 64 ? pictures : 64));
+        matchobj_point_picture(
+            reinterpret_cast<Object*>(o),
+            o->value + stage_keys_pick(reinterpret_cast<const int16_t*>(frames), period, t, pictures));
         o->story_frame_a = int16_t((t + 1) % period);
     }
     done(o);
 }
+// Part 9's picture (Object.value the base): phases of p frames (blink_frames), p from 30 down by
+// one at each change, still (stage 0) and blinking (stage 1) in turn, a still one first; a
+// blinking phase shows the base, then toggles to base + 1 and back every q frames (count), q
+// from 8 down by one after each blinking phase, at least 3; once p is below 4 the picture toggles
+// every p frames. Object.timer counts the phase's frames, second_timer the toggle's and
+// story_frame_b holds the toggle.
+void eyes_picture(ObjectView* o) {
+    if (o->substate == 0) {
+        o->substate = 1;
+        o->blink_frames = 30;
+        o->count = 8;
+        o->stage = 0;
+        o->timer = o->second_timer = o->story_frame_b = 0;
+    }
+    matchobj_point_picture(reinterpret_cast<Object*>(o), o->value + (o->story_frame_b & 1));
+    const int32_t p = o->blink_frames;
+    if (p < 4) {
+        o->second_timer = int16_t(o->second_timer + 1);
+        if (o->second_timer >= p) o->second_timer = 0, o->story_frame_b ^= 1;
+        return;
+    }
+    if (o->stage == 1) {
+        o->second_timer = int16_t(o->second_timer + 1);
+        if (o->second_timer >= o->count) o->second_timer = 0, o->story_frame_b ^= 1;
+    }
+    o->timer = int16_t(o->timer + 1);
+    if (o->timer < p) return;
+    if (o->stage == 1 && o->count > 3) o->count = uint8_t(o->count - 1);
+    o->stage ^= 1;
+    o->blink_frames = uint8_t(p - 1);
+    o->timer = o->second_timer = o->story_frame_b = 0;
+}
 void part_eyes(ObjectView* o) {
+    eyes_picture(o);
     const int16_t t = o->story_frame_a;
-    o->story_frame_a = int16_t(t + 1);
+    if (t < 32767) o->story_frame_a = int16_t(t + 1);
     if (t < 180)
         scene_ending_text(33, 5, 1);
     else if (t < 300)
@@ -257,18 +347,21 @@ void part_opening(ObjectView* o) {
         o->rotation[1] = 90;
         o->z = -39;
     }
+    // Frames 1-30 grow; frame 31 marks the change; colour element 0 falls over frames 31-60,
+    // reaching 0 on frame 60, where the part is freed.
     o->story_frame_a = int16_t(o->story_frame_a + 1);
-    if (o->story_frame_a <= 30) {
+    const int32_t t = o->story_frame_a;
+    if (t <= 30) {
         for (float& s : o->scale)
             s += 0.5f;
         return;
     }
-    if (o->story_frame_a == 31) {
+    if (t == 31) {
         o->draw_flags |= 0x20;
         flow_set_screen_word(EVENT_SWITCH_WORD, 0);
     }
-    o->colour[0] = scene_lerp(1.0f, 0.0f, 30, o->story_frame_a - 31);
-    if (o->story_frame_a >= 61) o->substate = HIDDEN_STEP;
+    o->colour[0] = scene_lerp(1.0f, 0.0f, 30, t - 30);
+    if (t >= 60) obj_free(reinterpret_cast<Object*>(o));
 }
 void part_pan(ObjectView* o) {
     if (o->story_frame_a < 120) o->x += 0.4583333f, o->story_frame_a = int16_t(o->story_frame_a + 1);
@@ -334,25 +427,29 @@ void part_credits_picture(ObjectView* o) {
     }
     o->active = 0;
 }
+// Part 19: the glide, then the pulse from the frame it arrives (n in story_frame_b); the done
+// test every frame.
 void part_pulse(ObjectView* o) {
     o->draw_flags = 0x407;
     o->active = 1;
-    if (!glide(o)) return;
-    const int32_t period = o->number ? o->number : 1;
-    const int32_t n = gmath_mod(o->story_frame_b, period);
-    const float sine = gmath_sin(BinaryAngle(int32_t(180.0f / float(period) * float(n) * 65536.0f / 360.0f)));
-    for (int i = 1; i < 4; ++i)
-        o->colour[i] = 0.5f * sine;
-    o->story_frame_b = int16_t((n + 1) % period);
-    o->rotation[0] += o->speed[0];
+    if (glide(o)) {
+        const int32_t period = o->number ? o->number : 1;
+        const int32_t n = gmath_mod(o->story_frame_b, period);
+        const float sine = scene_sine_degrees(180.0f / float(period) * float(n));
+        for (int i = 1; i < 4; ++i)
+            o->colour[i] = 0.5f * sine;
+        o->story_frame_b = int16_t((n + 1) % period);
+        o->rotation[0] += o->speed[0];
+    }
     done(o);
 }
 void part_watcher(ObjectView* o) {
     const int32_t s = ending_step();
     int32_t number;
     memcpy(&number, gmem_mode_value(), 4);
-    if (s == 3) matchobj_point_picture(reinterpret_cast<Object*>(o), 16);
-    o->active = (s == 4 || s == 5) && number != 33 && number != 35;
+    const bool shown_steps = s == 4 || s == 5;
+    if (s == 3 || (shown_steps && number == 34)) matchobj_point_picture(reinterpret_cast<Object*>(o), 16);
+    o->active = shown_steps && number != 33 && number != 35;
     done(o);
 }
 
@@ -437,6 +534,34 @@ void staff_ring(ObjectView* o) {
     }
 }
 void staff_nothing(ObjectView*) {}
+// A walker (number 0-11): hidden for 180 frames (second_timer), then its key list: Object.value
+// the key, Object.timer the frames left of it, stage 1 once a key was entered. A snap row (byte 5
+// not 0), and the first row, set place, turn and size; other rows go from the previous row's
+// entries to their own over their frames, reached on the next key's first frame. The end row
+// (frames below 0) by its byte 5: 0 the wait again from the first key, below 0 freed, above 0
+// stopped where it stands (substate 2). story_frame_a counts the fade of numbers 7-10.
+void walker_key(ObjectView* o, const SceneRows& keys, const uint8_t* row) {
+    const uint8_t* previous = o->value > 0 ? scene_row(keys, o->value - 1) : nullptr;
+    int16_t frames;
+    memcpy(&frames, row, 2);
+    struct Entry {
+        uint8_t* (*table)(void);
+        int at;
+        float* value;
+    };
+    const Entry entries[3] = {{game_table_walker_places, 2, &o->x},
+                              {game_table_walker_turns, 3, o->rotation},
+                              {game_table_walker_sizes, 4, o->scale}};
+    for (const Entry& e : entries) {
+        float to[3], from[3];
+        if (!entry(e.table(), row[e.at], PLACE_ROW, to)) continue;
+        if (row[5] != 0 || !previous || !entry(e.table(), previous[e.at], PLACE_ROW, from)) {
+            memcpy(e.value, to, sizeof to);
+            continue;
+        }
+        scene_lerp_point(from, to, frames, frames - o->timer, e.value);
+    }
+}
 void staff_walker(ObjectView* o) {
     if (o->substate == 0) {
         o->substate = 1;
@@ -455,46 +580,54 @@ void staff_walker(ObjectView* o) {
             o->colour[0] = 0;
         }
     }
-    if (o->number >= 7 && o->number <= 10 && o->colour[0] < 1.0f) o->colour[0] += 0.01f;
+    if (o->number >= 7 && o->number <= 10 && o->story_frame_a < 100) {
+        o->story_frame_a = int16_t(o->story_frame_a + 1);
+        o->colour[0] += 0.01f;
+    }
+    if (o->substate == 2) return;
     if (o->second_timer > 0) {
         o->active = 0;
         o->second_timer = int16_t(o->second_timer - 1);
         return;
     }
-    o->active = 1;
     const SceneRows keys = scene_rows_by_address(game_table_walker_keys(), o->item, WALKER_ROW);
+    if (o->stage == 1) {
+        o->timer = int16_t(o->timer - 1);
+        if (o->timer <= 0) o->value += 1, o->stage = 0;
+    }
     const uint8_t* row = scene_row(keys, o->value);
     if (!row) { // a list without its end row ends at its table's end
+        scene_log_once(&g_logged_walker,
+                       "ending objects: a walker's key list runs to its table's end; freed there");
         obj_free(reinterpret_cast<Object*>(o));
         return;
     }
     int16_t frames;
     memcpy(&frames, row, 2);
-    if (row[5] & 0x80 || frames <= 0) {
+    if (frames < 0) {
         const int8_t end = int8_t(row[5]);
         if (end < 0) {
             obj_free(reinterpret_cast<Object*>(o));
-        } else if (end == 0 && frames <= 0) {
+        } else if (end == 0) {
             o->value = 0;
+            o->stage = 0;
             o->second_timer = 180;
+            o->active = 0;
+        } else if (const uint8_t* last = scene_row(keys, o->value - 1)) {
+            // Stopped with the last key's own values (its countdown ran out).
+            o->value -= 1;
+            o->timer = 0;
+            walker_key(o, keys, last);
+            o->value += 1;
+            o->substate = 2;
+        } else {
+            o->substate = 2;
         }
         return;
     }
-    float to[3];
-    if (row[5] == 1 || o->value == 0) {
-        entry(game_table_walker_places(), row[2], PLACE_ROW, &o->x);
-        entry(game_table_walker_turns(), row[3], PLACE_ROW, o->rotation);
-        entry(game_table_walker_sizes(), row[4], PLACE_ROW, o->scale);
-    } else if (const uint8_t* previous = scene_row(keys, o->value - 1)) {
-        float from[3];
-        const int32_t d = frames - o->timer;
-        if (entry(game_table_walker_places(), previous[2], PLACE_ROW, from) &&
-            entry(game_table_walker_places(), row[2], PLACE_ROW, to))
-            scene_lerp_point(from, to, frames, d, &o->x);
-    }
-    if (o->timer <= 0) o->timer = frames;
-    o->timer = int16_t(o->timer - 1);
-    if (o->timer <= 0) o->value += 1;
+    if (o->stage == 0) o->stage = 1, o->timer = frames;
+    o->active = 1;
+    walker_key(o, keys, row);
 }
 void staff_member_roll(ObjectView* o);
 void staff_letter(ObjectView* o) {

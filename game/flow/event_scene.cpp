@@ -11,12 +11,14 @@
 #include "game/flow/flow_views.h"
 #include "game/flow/scene.h"
 #include "game/flow/screens.h"
+#include "draw/front_end.h"
 #include "draw/layers.h"
 #include "draw/text.h"
 #include "game/effects/matchobj.h"
 #include "game/effects/stage.h"
 #include "runtime/files.h"
 #include "runtime/game_tables.h"
+#include "runtime/gmath.h"
 #include "runtime/gmem.h"
 #include "runtime/objects.h"
 #include "runtime/records.h"
@@ -397,6 +399,10 @@ int scene_skip_pressed(int32_t mode) {
 float scene_lerp(float from, float to, int32_t frames, int32_t elapsed) {
     if (frames == 0) return to;
     return (to - from) / float(frames) * float(elapsed) + from;
+}
+
+float scene_sine_degrees(float degrees) {
+    return gmath_sin(BinaryAngle(draw_float_to_int(degrees * 65536.0f / 360.0f + 0.5f)));
 }
 
 float scene_lerp_point(const float* from, const float* to, int32_t frames, int32_t elapsed, float* out) {

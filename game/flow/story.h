@@ -44,6 +44,9 @@ int scene_skip_pressed(int32_t mode);
 float scene_lerp_point(const float* from, const float* to, int32_t frames, int32_t elapsed, float* out);
 void scene_lerp_four(const float* from, const float* to, int32_t frames, int32_t elapsed, float* out);
 float scene_lerp(float from, float to, int32_t frames, int32_t elapsed);
+// The sine of an angle in degrees taken to a 16-bit binary angle as the game does: degrees x
+// 65536 / 360 + 0.5, truncated.
+float scene_sine_degrees(float degrees);
 
 // ---- The story scenes (battle mode 4; GameState.phase byte 0 the scene number 0-4 or 99,
 // byte 3 the script's step: 0 set-up, 1 spawn, 2 play, 3 leave).

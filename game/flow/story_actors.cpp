@@ -646,33 +646,42 @@ void scene_actor_boss_a(Object* object, uint32_t) {
         boss_glow(object, o->number == 4);
         return;
     case 5: {
+        // The flicker: colour 6 and size 6 to begin; the steps through every key, key 0 holding
+        // colour 5, keys 1-2 keyed; after key 2 the colour goes from colour 6 to 7 and back, 30
+        // frames each way (story_frame_a counts the 60); from key 2 on x shakes with the key's
+        // countdown.
+        const ActorTables& t = TABLES[4];
         if (o->substate == 0) {
             o->substate = 1;
             o->draw_flags = 0x411;
-            row_of(TABLES[4].colours, 6, COLOUR_ROW, o->colour);
-            row_of(TABLES[4].sizes, 6, PLACE_ROW, o->scale);
+            row_of(t.colours, 6, COLOUR_ROW, o->colour);
+            row_of(t.sizes, 6, PLACE_ROW, o->scale);
         }
-        if (o->value < 2) {
-            keyed(object, o->value == 0 ? 0 : props, o->value == 0 ? 0 : props);
-            return;
+        if (!keyed(object, 0, 0)) return;
+        if (o->value == 0) {
+            row_of(t.colours, 5, COLOUR_ROW, o->colour);
+        } else if (o->value <= 2) {
+            apply_key(o, props, props);
+        } else {
+            float c6[4], c7[4];
+            const int32_t f = o->story_frame_a;
+            if (row_of(t.colours, 6, COLOUR_ROW, c6) && row_of(t.colours, 7, COLOUR_ROW, c7)) {
+                if (f < 30)
+                    scene_lerp_four(c6, c7, 30, f, o->colour);
+                else
+                    scene_lerp_four(c7, c6, 30, f - 30, o->colour);
+            }
+            o->story_frame_a = int16_t((f + 1) % 60);
         }
-        float c6[4], c7[4];
-        const int32_t f = o->story_frame_a;
-        if (row_of(TABLES[4].colours, 6, COLOUR_ROW, c6) && row_of(TABLES[4].colours, 7, COLOUR_ROW, c7)) {
-            if (f < 30)
-                scene_lerp_four(c6, c7, 30, f, o->colour);
-            else
-                scene_lerp_four(c7, c6, 30, f - 30, o->colour);
-        }
-        o->story_frame_a = int16_t((f + 1) % 60);
-        o->timer = int16_t(o->timer - 1);
-        o->x = 0.2f * float((o->timer / 2) & 1) + o->story_home[0];
+        if (o->value >= 2) o->x = 0.2f * float((o->timer / 2) & 1) + o->story_home[0];
         return;
     }
     case 6:
-        if (o->story_frame_a < 30) {
-            o->y = 0.2f * float(((29 - o->story_frame_a) / 2) & 1) + o->story_home[1];
-            o->story_frame_a = int16_t(o->story_frame_a + 1);
+        // The shiver: a countdown of 30 frames (second_timer), not keyed.
+        if (o->substate == 0) o->substate = 1, o->second_timer = 30;
+        if (o->second_timer > 0) {
+            o->y = 0.2f * float(((o->second_timer - 1) / 2) & 1) + o->story_home[1];
+            o->second_timer = int16_t(o->second_timer - 1);
         }
         return;
     default:
@@ -724,7 +733,7 @@ void scene_actor_boss_b(Object* object, uint32_t) {
             o->draw_flags |= 0xA;
         }
         if (!keyed(object, props, props)) return;
-        const float sine = gmath_sin(BinaryAngle(int32_t(float(o->count) * 65536.0f / 360.0f)));
+        const float sine = scene_sine_degrees(float(o->count));
         const float v = o->stage ? -sine : sine;
         o->rotation[0] = v;
         o->rotation[2] = v;

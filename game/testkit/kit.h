@@ -62,6 +62,9 @@ void kit_reset(void);
 int kit_fill_table(const char* name, const void* bytes, size_t n);
 // A copy of the table's bytes (empty for an unknown name).
 std::vector<uint8_t> kit_table_bytes(const char* name);
+// A table of host addresses (8 bytes an entry) of row lists laid after them in the same table,
+// each list at a 4-byte boundary: 0 (nothing written) when the name is unknown or they do not fit.
+int kit_put_row_lists(const char* name, const std::vector<std::vector<uint8_t>>& lists);
 // Sets one row (0-622) of the file table {u32 size, char name[16]}, written whole.
 int kit_set_file_row(int row, const char* name, uint32_t size);
 // Bytes of the initial image (inside one of its copy rows): 0 when they are not.

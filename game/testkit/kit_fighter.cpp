@@ -2,6 +2,7 @@
 #include "game/testkit/kit_fighter.h"
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter.h"
+#include "runtime/anim.h"
 #include "runtime/records.h"
 #include "runtime/files.h"
 #include "runtime/gmem.h"
@@ -103,9 +104,35 @@ std::vector<uint8_t> file0(const KitFighter& k) {
     return kit_offset_file({self_offset_table(tiles), self_offset_table(models), palettes, speed_rows(k)});
 }
 
+// An animation table (u32 offsets of each animation's first frame) and its frames of size
+// bytes, appended, with its offset put at header word at.
+void put_table(std::vector<uint8_t>& out, size_t at, const std::vector<KitAnimation>& animations,
+               size_t size) {
+    const size_t table = out.size();
+    put_u32(out, at, uint32_t(table));
+    out.resize(table + 4 * animations.size(), 0);
+    for (size_t a = 0; a < animations.size(); ++a) {
+        const KitAnimation& anim = animations[a];
+        const size_t first = out.size();
+        put_u32(out, table + 4 * a, uint32_t(first));
+        for (size_t i = 0; i < anim.frames.size(); ++i) {
+            uint8_t flags = anim.frames[i].flags;
+            if (i + 1 == anim.frames.size()) flags = uint8_t(flags | (anim.loop_to >= 0 ? 0x80 : 0x40));
+            const std::vector<uint8_t> bytes = frame_bytes(anim.frames[i], flags);
+            append(out, bytes.data(), size);
+        }
+        if (anim.loop_to >= 0) {
+            std::vector<uint8_t> next(size, 0);
+            put_u32(next, 0, uint32_t(first + size * size_t(anim.loop_to)));
+            append(out, next.data(), next.size());
+        }
+    }
+}
+
 std::vector<uint8_t> file1(const KitFighter& k) {
-    // Header (word 0 the bank table, word 3 the object animations' table), bank table,
-    // animation tables, the frames, then the object animations' table and frames.
+    // Header (word 0 the bank table, word 2 the boxed animations' table, word 3 the object
+    // animations' table), bank table, animation tables, the frames, then the object and the
+    // boxed animations' tables and frames.
     std::vector<uint8_t> out(16, 0);
     const size_t banks_at = out.size();
     put_u32(out, 0, uint32_t(banks_at));
@@ -134,25 +161,8 @@ std::vector<uint8_t> file1(const KitFighter& k) {
             }
         }
     }
-    const size_t objects_at = out.size();
-    put_u32(out, 12, uint32_t(objects_at));
-    out.resize(objects_at + 4 * k.object_animations.size(), 0);
-    for (size_t a = 0; a < k.object_animations.size(); ++a) {
-        const KitAnimation& anim = k.object_animations[a];
-        const size_t first = out.size();
-        put_u32(out, objects_at + 4 * a, uint32_t(first));
-        for (size_t i = 0; i < anim.frames.size(); ++i) {
-            uint8_t flags = anim.frames[i].flags;
-            if (i + 1 == anim.frames.size()) flags = uint8_t(flags | (anim.loop_to >= 0 ? 0x80 : 0x40));
-            const std::vector<uint8_t> bytes = frame_bytes(anim.frames[i], flags);
-            append(out, bytes.data(), 8);
-        }
-        if (anim.loop_to >= 0) {
-            std::vector<uint8_t> next(8, 0);
-            put_u32(next, 0, uint32_t(first + 8 * size_t(anim.loop_to)));
-            append(out, next.data(), next.size());
-        }
-    }
+    put_table(out, 12, k.object_animations, ANIM_OBJECT_FRAME);
+    put_table(out, 8, k.boxed_animations, ANIM_BOXED_FRAME);
     return out;
 }
 
@@ -349,6 +359,23 @@ void kit_put_fighter(KitDisc& disc, const KitFighter& fighter) {
         memcpy(numbers.data() + 2 * (fighter.character + 48 * part), &n, 2);
     }
     kit_fill_table("fighter_file_numbers", numbers.data(), numbers.size());
+}
+
+void kit_put_route_fighters(KitDisc& disc, std::initializer_list<int> players) {
+    std::vector<int> characters(players);
+    for (const char* table : {"route_characters", "boss_route_characters"})
+        for (uint8_t c : kit_table_bytes(table))
+            characters.push_back(c);
+    const std::vector<uint8_t> bosses = kit_table_bytes("final_bosses");
+    for (size_t i = 0; i < 4 && i < bosses.size(); ++i)
+        characters.push_back(bosses[i]);
+    bool put[48] = {};
+    for (int c : characters) {
+        if (c < 0 || c >= 48 || put[c]) continue;
+        put[c] = true;
+        kit_put_fighter(disc, kit_fighter_standard(c));
+        kit_set_character(c, KitCharacter{});
+    }
 }
 
 int kit_put_fighter_loaded(int side, const KitFighter& fighter) {

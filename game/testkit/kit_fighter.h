@@ -15,7 +15,8 @@
 //     then the tile table and the model table (each u32 offsets from the table's own start,
 //     the first one the table's length), the packed tiles, the sprite models, the palettes
 //     (192 bytes a colour) and the fourth table's bytes;
-//   file 1 (+0x150000): u32 offset of the bank table; the bank table (u32 offsets of each
+//   file 1 (+0x150000): u32 offsets of the bank table (word 0), the boxed animations' table
+//     (word 2) and the object animations' table (word 3); the bank table (u32 offsets of each
 //     bank's animation table); the animation tables (u32 offsets of each animation's first
 //     frame); the 20-byte frames, a looping animation's last frame followed by the u32 offset
 //     of the frame it goes on with;
@@ -26,6 +27,7 @@
 //     computer-script assembler, game/testkit/kit_cpu.h, makes them from a listing).
 #include "game/testkit/kit.h"
 #include <array>
+#include <initializer_list>
 #include <stdint.h>
 #include <vector>
 
@@ -94,6 +96,8 @@ struct KitFighter {
     // The object animations (the part objects' table, 8-byte frames: duration, flags, mark,
     // cue and model of each KitFrame), by number.
     std::vector<KitAnimation> object_animations;
+    // The boxed animations (the shots' table: 20-byte frames with the hurt-box row), by number.
+    std::vector<KitAnimation> boxed_animations;
     std::vector<KitTile> tiles;                // by tile number
     std::vector<std::vector<KitPiece>> models; // by model number (at least one piece each)
     int colours = 2;                           // palettes: 192 bytes a colour
@@ -146,6 +150,10 @@ std::vector<uint8_t> kit_tile_pixels(const KitTile& tile, int number);
 int kit_fighter_file_row(int character, int part);
 // The fighter's files in the folder with their rows, and its fighter_file_numbers entries.
 void kit_put_fighter(KitDisc& disc, const KitFighter& fighter);
+// Every fighter an arcade route can bring (the image's route characters, its route bosses and
+// its final bosses) and the players' own, each the standard builder fighter on the disc with its
+// per-character entries (KitCharacter{}). Each fighter is put once.
+void kit_put_route_fighters(KitDisc& disc, std::initializer_list<int> players);
 // The files straight into a side's place, as if the loader had read them (1 when they fit).
 int kit_put_fighter_loaded(int side, const KitFighter& fighter);
 

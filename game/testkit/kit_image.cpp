@@ -44,6 +44,21 @@ std::vector<uint8_t> kit_table_bytes(const char* name) {
     return std::vector<uint8_t>(row->address, row->address + row->size);
 }
 
+int kit_put_row_lists(const char* name, const std::vector<std::vector<uint8_t>>& lists) {
+    const GameTableName* row = table_named(name);
+    if (!row) return 0;
+    std::vector<uint8_t> bytes(row->address, row->address + row->size);
+    size_t at = 8 * lists.size();
+    for (size_t i = 0; i < lists.size(); ++i) {
+        if (at + lists[i].size() > bytes.size()) return 0;
+        const uint8_t* p = row->address + at;
+        memcpy(bytes.data() + 8 * i, &p, 8);
+        if (!lists[i].empty()) memcpy(bytes.data() + at, lists[i].data(), lists[i].size());
+        at += (lists[i].size() + 3) & ~size_t(3);
+    }
+    return kit_fill_table(name, bytes.data(), bytes.size());
+}
+
 int kit_set_file_row(int row, const char* name, uint32_t size) {
     if (row < 0 || row >= int(GAME_FILE_TABLE_ROWS) || !name || strlen(name) >= 16) return 0;
     std::vector<uint8_t> table = kit_table_bytes("file_table");

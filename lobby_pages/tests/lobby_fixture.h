@@ -30,6 +30,7 @@ class LobbyPagesTest : public MenuTest {
         MenuTest::SetUp();
         lobby_pages_reset_for_tests();
         lobby_ui = LobbyUiState{};
+        training_match_state = TrainingMatchState{};
         lobby_ui.message_page_state = -1;
         lobby_calls_interim = LobbyCallsInterim{};
         memset(&lobby_ui_snapshot, 0, sizeof lobby_ui_snapshot);

@@ -298,7 +298,7 @@ TEST_F(LobbyFade, LeavingPlaysTheBackSoundDisconnectsAtWhiteThenClosesAtClear) {
 }
 
 TEST_F(LobbyFade, LeavingToWaitInTrainingEntersTrainingAtWhite) {
-    lobby_ui.waiting_in_training = 1;
+    training_match_state.waiting = 1;
     lobby_page_leave();
     step(51);
     EXPECT_EQ(training_sides(), std::vector<int>{1});

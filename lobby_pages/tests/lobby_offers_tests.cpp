@@ -30,6 +30,9 @@ class LobbyOffers : public LobbyPagesTest {
         LobbyPagesTest::SetUp();
         asked().clear();
         view.translate = recording_translate;
+        // The cards over the game: no page body or header under them, so every count below is
+        // the card's own.
+        view.page_state = LOBBY_PAGE_OVER_GAME;
         LobbyOffer& o = lobby.offer;
         o = LobbyOffer{};
         o.id = 7;

@@ -127,9 +127,10 @@ TEST_F(MenuActions, TheClosingFadeClosesPastTwoFortyTwoWithItsCodeAndFaded) {
     // Return to Global Lobby from training: the fade, then the extra result for the loop.
     training_requests_forget();
     menu_open_pause();
+    training_match_state.waiting = 1;
     MenuItem lobby = item_of(MENU_ITEM_LOBBY_FROM_TRAINING);
     menu_item_activate(&lobby, MENU_CONFIRM);
-    EXPECT_EQ(online_menu_interim.back_to_lobby, 1);
+    EXPECT_EQ(training_match_state.waiting, 0) << "no longer waiting in training";
     result = 0;
     for (int f = 0; f < 30 && !result; f++)
         result = frame(0);
@@ -170,13 +171,15 @@ TEST_F(MenuActions, ClosingAfterATrainingChangeAsksToApplyIt) {
 
 TEST_F(MenuActions, StopSearchingSelectsReturnToGlobalLobby) {
     training_scene(TRAINING_SCENE_FIGHT);
-    online_menu.training_from_lobby = 1;
-    online_menu.searching = 1;
+    training_match_state.waiting = 1;
+    lobby_ui_snapshot.seeking = 1;
     menu_open_pause();
     menu_build_items();
     MenuItem stop = item_of(MENU_ITEM_STOP_SEARCHING);
     menu_item_activate(&stop, MENU_CONFIRM);
-    EXPECT_EQ(online_menu_interim.stop_searches, 1);
+    EXPECT_EQ(lobby_ui_snapshot.seeking, 0);
+    EXPECT_NE(training_match_state.stop_time, 0u);
+    EXPECT_EQ(training_match_state.waiting, 1) << "the lobby kept";
     EXPECT_EQ(index_of_kind(MENU_ITEM_STOP_SEARCHING), -1);
     EXPECT_EQ(menu_state.items[menu_state.selection].kind, MENU_ITEM_LOBBY_FROM_TRAINING);
 }

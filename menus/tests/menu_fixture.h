@@ -24,6 +24,7 @@
 #include "menus/menu_translate.h"
 #include "online/tests/netset_double.h"
 #include "online/netset.h"
+#include "online/lobby_ui.h"
 #include "online/online_menu.h"
 #include "replays/replay_page.h"
 #include "replays/replays_interim.h"
@@ -106,6 +107,12 @@ class MenuTest : public UiTest {
         menu_pixel_text = MenuPixelText{UI_FONT_DEFAULT, 0xFFFFFFFF, 0, 0};
         menu_interim = MenuInterim{};
         online_menu = OnlineMenuState{};
+        training_match_state = TrainingMatchState{};
+        lobby_ui_snapshot.seeking = 0;
+        // The pages' step keeps the snapshot the tests write until the lobby itself moves.
+        lobby_update_reset();
+        lobby_update.started = 1;
+        lobby_update.changes_seen = lobby_changes();
         online_menu_interim = OnlineMenuInterim{};
         menu_lobby_calls = MenuLobbyCalls{};
         menu_lobby.disconnect = [] { menu_lobby_calls.disconnects++; };

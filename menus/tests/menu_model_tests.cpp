@@ -101,8 +101,8 @@ TEST_F(MenuModel, ThePauseMenuInEachContext) {
         {"in training from the global lobby while searching",
          [] {
              training_scene(TRAINING_SCENE_FIGHT);
-             online_menu.training_from_lobby = 1;
-             online_menu.searching = 1;
+             training_match_state.waiting = 1;
+             lobby_ui_snapshot.seeking = 1;
          },
          {"Dummy Settings", "Player Settings", "Training Options", "Command List", "Options",
           "Stop Searching", "Character Select", "Return to Global Lobby", "Quit Game"}},
@@ -252,7 +252,7 @@ TEST_F(MenuModel, OptionsOverTheGamesScreenAndBackFromItsRankings) {
     menu_build_items();
     EXPECT_EQ(menu_state.items[menu_state.selection].kind, MENU_ITEM_ARCADE_RANKING);
     EXPECT_EQ(menu_owns_screen(), 1);
-    online_menu.card_over_training = 1;
+    training_match_state.card_over_game = 1;
     EXPECT_EQ(menu_owns_screen(), 0);
 }
 

@@ -2,6 +2,7 @@
 // latency check, the hold of A/LT, the Ready hold-back, the step behind the window, the key
 // hints of every card and state, and the shared row values and lobby list helpers.
 #include "menus/tests/menu_fixture.h"
+#include "lobby_pages/lobby_pages.h"
 
 #include "online/lobby_internal.h"
 
@@ -194,13 +195,15 @@ TEST_F(MenuOnline, ReadyIsHeldBackTwoSecondsAndTheStepBehindTheWindowQuitsOrUpda
     EXPECT_EQ(online_menu.ready_hold_until, MenuTestInput::now + 2000);
     EXPECT_EQ(menu_state.redraw, 1);
     EXPECT_EQ(menu_inactive_step(), 0);
-    EXPECT_EQ(online_menu_interim.updates, 0) << "no online pages: no step";
+    lobby_pages_reset_for_tests();
+    lobby_white_fade.target = 255; // the pages' step moves the white overlay
+    EXPECT_EQ(lobby_white_fade.overlay, 0) << "no online pages: no step";
     online(4);
     EXPECT_EQ(menu_inactive_step(), 0);
-    EXPECT_EQ(online_menu_interim.updates, 1);
+    EXPECT_EQ(lobby_white_fade.overlay, 13);
     online_menu.quit_request = 1; // the updater started
     EXPECT_EQ(menu_inactive_step(), (int)MENU_RESULT_QUIT);
-    EXPECT_EQ(online_menu_interim.updates, 1);
+    EXPECT_EQ(lobby_white_fade.overlay, 13);
 }
 
 // ---- The key hints.
@@ -625,7 +628,7 @@ TEST_F(MenuOnline, EveryKeyHintRowByStateCardAndRow) {
             online_menu.items[online_menu.item_count++] = i;
         menu_state.selection = c.selection;
         lobby_ui.host = c.host;
-        online_menu.searching = c.searching;
+        lobby_ui_snapshot.seeking = c.searching;
         online_menu.room_edit = c.room_edit;
         online_menu.room_set_running = c.set_running;
         lobby_ui.not_a_member = c.not_a_member;

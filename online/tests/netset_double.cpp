@@ -97,8 +97,11 @@ void netset_clear_count_ran_out(void) {
     netset_interim.lost_to_wait = 0;
     set_told("netset_clear_count_ran_out");
 }
-int netset_unreached_name(char*) {
-    return 0;
+int netset_unreached_name(char name[16]) {
+    if (!netset_interim.unreached_name[0]) return 0;
+    memcpy(name, netset_interim.unreached_name, 16);
+    netset_interim.unreached_name[0] = 0;
+    return 1;
 }
 int netset_waiting_countdown(void) {
     return netset_interim.waiting_countdown_plus_1 - 1;

@@ -41,13 +41,13 @@ void catch_sent(const char* text, size_t length) {
 std::string commands_path;
 
 const char* const SWITCHES[] = {
-    "VEXA_ONLINE_TEST_SCREEN",      "VEXA_ONLINE_TEST_ACCOUNT",     "VEXA_ONLINE_TEST_LONG_NAMES",
-    "VEXA_ONLINE_TEST_COMMANDS",    "VEXA_ONLINE_TEST_LOG",         "VEXA_ONLINE_TEST_FORM",
-    "VEXA_ONLINE_TEST_LOGIN",       "VEXA_ONLINE_TEST_PASSWORD",    "VEXA_ONLINE_TEST_NAME",
-    "VEXA_ONLINE_TEST_ROLE",        "VEXA_ONLINE_TEST_PARTNER",     "VEXA_ONLINE_TEST_FIRST_TO",
-    "VEXA_ONLINE_TEST_SELECT_TYPE", "VEXA_ONLINE_TEST_TEAM_CHANGE", "VEXA_ONLINE_TEST_JOIN_DELAY",
-    "VEXA_ONLINE_TEST_READY_SETS",  "VEXA_ONLINE_TEST_NO_READY",    "VEXA_ONLINE_TEST_DELAY_TEST",
-    "VEXA_ONLINE_TEST_PRESS_WAIT"};
+    "VEXA_ONLINE_TEST_SCREEN",     "VEXA_ONLINE_TEST_ACCOUNT_PAGE", "VEXA_ONLINE_TEST_LONG_NAMES",
+    "VEXA_ONLINE_TEST_COMMANDS",   "VEXA_ONLINE_TEST_LOG",          "VEXA_ONLINE_TEST_FORM",
+    "VEXA_ONLINE_TEST_LOGIN",      "VEXA_ONLINE_TEST_PASSWORD",     "VEXA_ONLINE_TEST_NAME",
+    "VEXA_ONLINE_TEST_ROLE",       "VEXA_ONLINE_TEST_PLAYER",       "VEXA_ONLINE_TEST_PARTNER",
+    "VEXA_ONLINE_TEST_FIRST_TO",   "VEXA_ONLINE_TEST_SELECT_TYPE",  "VEXA_ONLINE_TEST_TEAM_CHANGE",
+    "VEXA_ONLINE_TEST_JOIN_DELAY", "VEXA_ONLINE_TEST_READY_SETS",   "VEXA_ONLINE_TEST_NO_READY",
+    "VEXA_ONLINE_TEST_DELAY_TEST", "VEXA_ONLINE_TEST_PRESS_WAIT"};
 
 class OnlineDemo : public ::testing::Test {
   protected:
@@ -55,7 +55,7 @@ class OnlineDemo : public ::testing::Test {
         if (!log_file_path()[0]) log_open("online_demo_tests.log");
         for (const char* name : SWITCHES)
             SetEnvironmentVariableA(name, nullptr);
-        lobby_demo_settings_reread();
+        lobby_test_mode_reread();
         demo_reset_for_tests();
         lobby_ui = {};
         memset(&lobby_ui_snapshot, 0, sizeof lobby_ui_snapshot);
@@ -81,7 +81,7 @@ class OnlineDemo : public ::testing::Test {
         port_settings.lobby_address[0] = 0;
         for (const char* name : SWITCHES)
             SetEnvironmentVariableA(name, nullptr);
-        lobby_demo_settings_reread();
+        lobby_test_mode_reread();
         DeleteFileA(commands_path.c_str());
     }
 
@@ -103,7 +103,7 @@ class OnlineDemo : public ::testing::Test {
     }
     static void set(const char* name, const char* value) {
         SetEnvironmentVariableA(name, value);
-        lobby_demo_settings_reread();
+        lobby_test_mode_reread();
     }
     static void append(const char* text) {
         FILE* f = fopen(commands_path.c_str(), "ab");
@@ -122,7 +122,7 @@ class OnlineDemo : public ::testing::Test {
 };
 
 TEST_F(OnlineDemo, WithoutTheSwitchesNothingRunsAndNothingIsLogged) {
-    EXPECT_FALSE(lobby_demo_on());
+    EXPECT_FALSE(lobby_test_mode_on());
     snprintf(lobby_ui_snapshot.own_name, LOBBY_NAME_SIZE, "Lampwick");
     lobby_ui_snapshot.connection = LOBBY_IN;
     online_menu.page_open = 1;
@@ -139,39 +139,39 @@ TEST_F(OnlineDemo, WithoutTheSwitchesNothingRunsAndNothingIsLogged) {
     EXPECT_TRUE(logged("online test: ").empty());
     // vexa.ini's keys do not turn it on: only the environment does.
     set("VEXA_ONLINE_TEST_SCREEN", "7");
-    EXPECT_TRUE(lobby_demo_on());
-    EXPECT_EQ(lobby_demo.screen, 7);
+    EXPECT_TRUE(lobby_test_mode_on());
+    EXPECT_EQ(demo_test_switches.screen, 7);
 }
 
 TEST_F(OnlineDemo, TheSwitchesAreReadFromTheEnvironmentWithinTheirRanges) {
     struct Case {
         const char *name, *value;
-        int32_t LobbyDemoSettings::*field;
+        int32_t DemoTestSwitches::*field;
         int32_t expected;
     };
     const Case cases[] = {
-        {"VEXA_ONLINE_TEST_SCREEN", "25", &LobbyDemoSettings::screen, 25},
-        {"VEXA_ONLINE_TEST_SCREEN", "26", &LobbyDemoSettings::screen, -1},
-        {"VEXA_ONLINE_TEST_SCREEN", "3x", &LobbyDemoSettings::screen, -1},
-        {"VEXA_ONLINE_TEST_ACCOUNT", "9", &LobbyDemoSettings::account_variant, 9},
-        {"VEXA_ONLINE_TEST_ACCOUNT", "-1", &LobbyDemoSettings::account_variant, -1},
-        {"VEXA_ONLINE_TEST_ROLE", "4", &LobbyDemoSettings::role, 4},
-        {"VEXA_ONLINE_TEST_ROLE", "6", &LobbyDemoSettings::role, 0},
-        {"VEXA_ONLINE_TEST_FIRST_TO", "", &LobbyDemoSettings::first_to, 1},
-        {"VEXA_ONLINE_TEST_READY_SETS", "3", &LobbyDemoSettings::ready_sets, 3},
+        {"VEXA_ONLINE_TEST_SCREEN", "25", &DemoTestSwitches::screen, 25},
+        {"VEXA_ONLINE_TEST_SCREEN", "26", &DemoTestSwitches::screen, -1},
+        {"VEXA_ONLINE_TEST_SCREEN", "3x", &DemoTestSwitches::screen, -1},
+        {"VEXA_ONLINE_TEST_ACCOUNT_PAGE", "9", &DemoTestSwitches::account_variant, 9},
+        {"VEXA_ONLINE_TEST_ACCOUNT_PAGE", "-1", &DemoTestSwitches::account_variant, -1},
+        {"VEXA_ONLINE_TEST_ROLE", "4", &DemoTestSwitches::role, 4},
+        {"VEXA_ONLINE_TEST_ROLE", "6", &DemoTestSwitches::role, 0},
+        {"VEXA_ONLINE_TEST_FIRST_TO", "", &DemoTestSwitches::first_to, 1},
+        {"VEXA_ONLINE_TEST_READY_SETS", "3", &DemoTestSwitches::ready_sets, 3},
     };
     for (const Case& c : cases) {
         set(c.name, c.value);
-        EXPECT_EQ(lobby_demo.*c.field, c.expected) << c.name << "=" << c.value;
+        EXPECT_EQ(demo_test_switches.*c.field, c.expected) << c.name << "=" << c.value;
         set(c.name, nullptr);
     }
-    EXPECT_EQ(lobby_demo.join_delay_ms, 25000u);
-    EXPECT_EQ(lobby_demo.press_wait_ms, 600u);
+    EXPECT_EQ(demo_test_switches.join_delay_ms, 25000u);
+    EXPECT_EQ(demo_test_switches.press_wait_ms, 600u);
     // A path too long for its field is not taken.
     set("VEXA_ONLINE_TEST_COMMANDS", std::string(64, 'p').c_str());
-    EXPECT_STREQ(lobby_demo.command_file, "");
+    EXPECT_STREQ(demo_test_switches.command_file, "");
     set("VEXA_ONLINE_TEST_COMMANDS", std::string(63, 'p').c_str());
-    EXPECT_EQ(strlen(lobby_demo.command_file), 63u);
+    EXPECT_EQ(strlen(demo_test_switches.command_file), 63u);
 }
 
 TEST_F(OnlineDemo, AccountVariantsGiveTheirPageCardAndSelection) {
@@ -277,7 +277,6 @@ TEST_F(OnlineDemo, LobbyScreensGiveTheirFriendsPeopleRoomsCardsAndOffers) {
         EXPECT_EQ(s.own_stats_known, 1);
         EXPECT_EQ(s.room.member_count, c.members);
         EXPECT_EQ(s.room.watcher_count, c.members ? 1 : 0);
-        EXPECT_EQ(online_menu.searching, c.searching);
         EXPECT_EQ(s.seeking, c.searching);
         if (c.searching) {
             EXPECT_EQ(s.seeking_since, test_now - 12000);
@@ -545,23 +544,6 @@ TEST_F(OnlineDemo, TheJoiningAndAcceptingRoles) {
     test_now += 5000;
     demo_auto_player();
     EXPECT_TRUE(sent.empty());
-}
-
-TEST_F(OnlineDemo, TheTestFormFillsAndSubmitsOnce) {
-    set("VEXA_ONLINE_TEST_FORM", "register");
-    set("VEXA_ONLINE_TEST_LOGIN", "tester7");
-    set("VEXA_ONLINE_TEST_PASSWORD", "pebbles");
-    set("VEXA_ONLINE_TEST_NAME", "Testerly");
-    online_menu.page_open = 1;
-    online_menu.lobby_state = 1;
-    demo_auto_player();
-    demo_auto_player();
-    EXPECT_STREQ(lobby_ui.login, "tester7");
-    EXPECT_STREQ(lobby_ui.password, "pebbles");
-    EXPECT_STREQ(lobby_ui.password_again, "pebbles");
-    EXPECT_STREQ(lobby_ui.display_name, "Testerly");
-    EXPECT_EQ(lobby_ui.automatic_sign_in, 1);
-    EXPECT_EQ(logged("online test: the page 1 shown (register)").size(), 1u) << "the word is then forgotten";
 }
 
 TEST(OnlineDemoPictures, AShotIsABottomUpBmpWithPaddedRows) {

@@ -14,6 +14,7 @@
 //     --watch-file     ask the lobby to watch the room's set once <folder>\watch.txt exists
 //     --bench          log the set's own time per refresh and the datagrams sent (the online
 //                      benchmark reads the "host: bench:" line)
+//     --lobby SCRIPT   run the lobby logic from the script instead (online/tests/set_host_lobby.h)
 //
 // The folder receives port.log (the set's lines; with state checks on, the checksums of every
 // kept state and the state hash after every frame run), online_inputs.txt and udp_port.txt (the shared
@@ -38,6 +39,7 @@
 #include "online/netset.h"
 #include "online/netset_internal.h"
 #include "online/tests/online_test_support.h"
+#include "online/tests/set_host_lobby.h"
 #include "replays/replay.h"
 #include "replays/statename.h"
 #include "runtime/game.h"
@@ -213,7 +215,7 @@ int main(int argc, char** argv) {
     const std::string folder = argv[1];
     int delay = -1, frames_max = 3000, fast = 0, no_session = 0, leave_at = -1, killed_at = -1, bench = 0;
     int ready = 0, watch_file = 0;
-    std::string room;
+    std::string room, lobby_script;
     for (int i = 4; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--delay" && i + 1 < argc) delay = atoi(argv[++i]);
@@ -226,6 +228,7 @@ int main(int argc, char** argv) {
         if (a == "--watch-file") watch_file = 1;
         if (a == "--leave-at" && i + 1 < argc) leave_at = atoi(argv[++i]);
         if (a == "--killed-at" && i + 1 < argc) killed_at = atoi(argv[++i]);
+        if (a == "--lobby" && i + 1 < argc) lobby_script = argv[++i];
     }
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);
@@ -238,6 +241,7 @@ int main(int argc, char** argv) {
     online_test::loopback_settings();
     app_connect_layers();
     start_game();
+    if (!lobby_script.empty()) return set_host_lobby_run(lobby_script.c_str());
 
     if (!lobby_hello_test(argv[2])) return 3;
     for (int i = 0; i < 1000 && lobby_connection_state() != 2; ++i)

@@ -11,6 +11,7 @@
 #include "game/flow/flow.h"
 #include "game/flow/flow_interim.h"
 #include "game/testkit/kit.h"
+#include "game/fighters/modules/module_list.h"
 #include "game/testkit/kit_fight.h"
 #include "game/testkit/kit_fighter.h"
 #include "runtime/game.h"
@@ -187,6 +188,9 @@ ScriptedPlan scripted_default_plan(void) {
 
 void scripted_install(KitDisc& disc) {
     kit_fighter_frame_rule(frame_rule);
+    // Builder fighters have none of a written module's own animations: every side plays the
+    // placeholder rows with the common attacks.
+    fighter_modules_install_list(nullptr, 0);
     kit_use_common_attacks();
     for (int side = 0; side < 2; ++side)
         for (int c : SIDE_CHARACTERS[side]) {

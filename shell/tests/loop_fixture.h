@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <algorithm>
@@ -122,6 +123,9 @@ class LoopTest : public ::testing::Test {
         test_log_mark(); // the log opens in a folder of its own
         test_use_key_table(false);
         cfg_load_for(folder.file("VEXA+.exe").c_str());
+        // The online pages start the lobby's update check: at an address refused at once it
+        // contacts nothing.
+        snprintf(port_settings.lobby_address, sizeof port_settings.lobby_address, "ws://127.0.0.1:0");
         port_settings.hd_pictures = 0;
         port_settings.borderless = 0; // a window of 640 x 480, so that sizes are known
         port_settings.window_width = 640;

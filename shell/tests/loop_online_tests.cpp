@@ -14,6 +14,7 @@
 #include "menus/menu_interim.h"
 #include "shell/tests/menu_test_support.h"
 #include "online/netset.h"
+#include "online/online_menu.h"
 #include "online/tests/netset_double.h"
 #include "replays/replay.h"
 #include "replays/replays_interim.h"
@@ -52,6 +53,7 @@ class OnlineGlueTest : public ::testing::Test {
         menu_loop_interim = MenuLoopInterim{};
         menu_loop_interim.trace = note;
         test_menu_reset();
+        online_menu.page_open = 0;
         replays_interim = ReplaysInterim{};
         replays_interim.trace = note;
         g_calls.clear();
@@ -137,7 +139,7 @@ TEST_F(OnlineGlueTest, GamesSettingsAreTheSameAfterTheSet) {
     end();
     EXPECT_EQ(memcmp(settings, before, sizeof before), 0);
     EXPECT_EQ(menu_entered, 1);
-    EXPECT_EQ(count("lobby_page_open"), 1);
+    EXPECT_EQ(online_menu.page_open, 1) << "the online page opened";
     EXPECT_EQ(lobby_white_fade.overlay, 255) << "the page fades in from white";
     EXPECT_EQ(lobby_white_fade.target, 0);
 }
@@ -154,7 +156,7 @@ TEST_F(OnlineGlueTest, ResetAskedForDuringASetIsCarriedOutAfterIt) {
     netset_interim.state = NETSET_NONE;
     app_online_step();
     EXPECT_EQ(app_loop.soft_reset_request, 1);
-    EXPECT_EQ(count("lobby_page_open"), 0); // left at the player's request: no lobby page
+    EXPECT_EQ(online_menu.page_open, 0); // left at the player's request: no lobby page
 }
 
 TEST_F(OnlineGlueTest, SetEndedByTheOtherSideFadesBackFirst) {

@@ -26,8 +26,7 @@ namespace {
 // sides, its first call of a stand-in).
 const std::vector<std::string> STEP_MARKS = {
     "menu drawn ahead", // 2
-    "lobby_events_over_training",
-    "hud_pass_step", // 11
+    "hud_pass_step",    // 11
     "menu_update",
     "report_card_step",
     "menu_draw_frame", // 12
@@ -57,25 +56,22 @@ TEST_F(LoopTest, PassStepsRunInTheirOrder) {
     const Case cases[] = {
         {"an offline game's pass",
          [] {},
-         {"menu drawn ahead", "lobby_events_over_training", "hud_pass_step", "menu_draw_frame",
-          "netset_update", "netset_panels_step", "flow_reset_match_hold", "hud_online_panels", "menu_main_frame",
-          "present"}},
+         {"menu drawn ahead", "hud_pass_step", "menu_draw_frame", "netset_update", "netset_panels_step",
+          "flow_reset_match_hold", "hud_online_panels", "menu_main_frame", "present"}},
         {"a watched replay's pass",
          [] {
              replay_watch.watching = 1;
              replay_watch.playback = 1;
              ASSERT_EQ(replay_read_body(g_replay.c_str(), &replay_watch.head), 1);
          },
-         {"menu drawn ahead", "lobby_events_over_training", "hud_pass_step", "menu_draw_frame",
-          "netset_update", "netset_panels_step", "flow_reset_match_hold", "hud_online_panels", "menu_main_frame",
-          "present"}},
+         {"menu drawn ahead", "hud_pass_step", "menu_draw_frame", "netset_update", "netset_panels_step",
+          "flow_reset_match_hold", "hud_online_panels", "menu_main_frame", "present"}},
         {"a pass held under the menu",
          [] {
              test_menu_open();
              app_loop_pass(); // the menu's opening
          },
-         {"lobby_events_over_training", "hud_pass_step", "menu_update", "report_card_step", "menu_draw_frame",
-          "present"}},
+         {"hud_pass_step", "menu_update", "report_card_step", "menu_draw_frame", "present"}},
     };
     start_game(2, 0, 1);
     for (const Case& c : cases) {

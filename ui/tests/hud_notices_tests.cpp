@@ -1,6 +1,7 @@
 // The notices over the game picture: "Freeze Frame", the matchmaking notice, the takeover's
 // countdown and the reset key hint.
 #include "ui/tests/ui_fixture.h"
+#include "online/lobby_ui.h"
 #include "online/online_interim.h"
 #include "shell/cfg.h"
 #include "ui/hud.h"
@@ -32,6 +33,7 @@ int32_t g_prompts;
 uint8_t g_state[512];
 int g_netset, g_training;
 TrainingMatchState g_match;
+int32_t g_searching;
 
 class HudNotices : public UiTest {
   protected:
@@ -43,6 +45,7 @@ class HudNotices : public UiTest {
         g_placed.clear(), g_over.clear(), g_texts.clear(), g_hints.clear();
         g_prompts = 0, g_netset = 0, g_training = 0;
         g_match = {};
+        g_searching = 0;
         memset(g_state, 0, sizeof g_state);
         hud_game = HudGameParts{};
         hud_game.set_placed_layer = [](int32_t slot, UiDrawList*, int shown, int32_t anchor, int32_t position,
@@ -57,6 +60,7 @@ class HudNotices : public UiTest {
         hud_game.game_state = [] { return g_state; };
         hud_game.netset_state = [] { return g_netset; };
         hud_game.training_match = &g_match;
+        hud_game.lobby_searching = &g_searching;
         hud_game.training_mode_active = [] { return g_training; };
         hud_game.pad_prompts = &g_prompts;
         hud_game.reset_hint = [](UiDrawList* list, int32_t pad, const char* key, const char* label, int x,
@@ -197,17 +201,17 @@ TEST_F(HudNotices, TheMatchmakingNoticeGoesWhenAnOfferOpensOrASetStartsAndComesB
     g_state[0x46] = 3;
     hud_finding_opponent_panel();
     EXPECT_TRUE(g_over.empty()) << "not searching: nothing to hide";
-    g_match = {1, 1, 0};
+    g_match = {1, 0, 0, 0}, g_searching = 1;
     hud_finding_opponent_panel();
     hud_finding_opponent_panel();
     ASSERT_EQ(g_over.size(), 1u) << "drawn once";
     EXPECT_EQ(g_over[0], 1);
-    g_match.offer_open = 1;
+    g_match.card_over_game = 1;
     hud_finding_opponent_panel();
     hud_finding_opponent_panel();
     ASSERT_EQ(g_over.size(), 2u);
     EXPECT_EQ(g_over[1], 0);
-    g_match.offer_open = 0; // declined, still searching
+    g_match.card_over_game = 0; // declined, still searching
     hud_finding_opponent_panel();
     ASSERT_EQ(g_over.size(), 3u);
     EXPECT_EQ(g_over[2], 1);
@@ -220,13 +224,13 @@ TEST_F(HudNotices, TheMatchmakingNoticeGoesWhenAnOfferOpensOrASetStartsAndComesB
     } hidden[] = {{1, 3, 1, 1}, {2, 2, 1, 1}, {2, 3, 0, 1}, {2, 3, 1, 0}};
     for (const Case& c : hidden) {
         g_state[0] = uint8_t(c.mode), g_state[0x46] = uint8_t(c.play_mode);
-        g_match = {c.waiting, c.searching, 0};
+        g_match = {c.waiting, 0, 0, 0}, g_searching = c.searching;
         hud_finding_opponent_panel();
         EXPECT_EQ(hud_waiting_for_match(), c.waiting && c.searching);
     }
     EXPECT_EQ(g_over.size(), 4u) << "hidden once";
     g_state[0] = 2, g_state[0x46] = 3;
-    g_match = {1, 1, 0};
+    g_match = {1, 0, 0, 0}, g_searching = 1;
     hud_finding_opponent_panel();
     port_settings.japanese = 1;
     hud_finding_opponent_panel();

@@ -3,6 +3,7 @@
 #include "shell/cfg.h"
 #include "ui/hud.h"
 #include "ui/hud_game.h"
+#include "online/lobby_ui.h"
 #include "online/online_interim.h"
 
 #include <math.h>
@@ -413,14 +414,16 @@ TEST_F(HudSpeed, TheDriverShowsTheSpeedTextInBlindTestAndTheNoticeHidesItsNote) 
     EXPECT_GT(top, 10);
     EXPECT_GT(bottom, 10);
     EXPECT_EQ(hud_panels[HUD_SLOT_SPEED].list.canvas_width, 1280);
-    TrainingMatchState match{1, 1, 0};
+    TrainingMatchState match{1, 0, 0, 0};
+    const int32_t searching = 1;
     hud_game.training_match = &match;
+    hud_game.lobby_searching = &searching;
     hud_run_frame(720);
     EXPECT_EQ(calls_of(HUD_SLOT_SPEED), 2);
     letters(&top, &bottom);
     EXPECT_GT(top, 10);
     EXPECT_EQ(bottom, 0) << "the matchmaking notice takes the note's place";
-    match.offer_open = 1;
+    match.card_over_game = 1;
     hud_run_frame(720);
     EXPECT_EQ(calls_of(HUD_SLOT_SPEED), 3);
     letters(&top, &bottom);

@@ -1,26 +1,842 @@
+// Fighter 2: a charged rising kick, a short-range shot, a kick repeated while kicks come, the
+// taunt, two supers (a dashing kick that can end in a super jump, a burst of hit objects), the
+// guard counter, command normals, a stomp and a punch with a follow-up in the air, three
+// throws, intros by opponent, and two object kinds: 110 (the intro object against fighter 23)
+// and 111 (the shots). Its setup also serves fighters 6 and 22.
 #include "game/fighters/modules/fighter02.h"
+#include "game/effects/effects.h"
+#include "game/effects/matchobj.h"
+#include "game/effects/stage.h"
+#include "game/fighters/command.h"
+#include "game/fighters/fighter.h"
+#include "game/fighters/fighter_meter.h"
 #include "game/fighters/fighter_parts.h"
+#include "game/fighters/fighter_specials.h"
+#include "game/fighters/fighter_throws.h"
 #include "game/fighters/fighter_views.h"
+#include "game/fighters/hit.h"
 #include "game/fighters/modules/module_steps.h"
 #include "runtime/anim.h"
+#include "runtime/objects.h"
+#include "sound/gsnd.h"
+#include "sound/gsnd_fighter.h"
+#include <string.h>
 
 namespace {
 
 enum : uint32_t {
+    INTRO_KIND = 110,
     SHOT_KIND = 111,
     WIN_ANIMATIONS = 44, // bank 0: the win poses from here
     FINISH_WIN = 49,     // the win after a finishing effect
     FINISH_DRAW = 5,
 };
+enum : uint16_t {
+    LIGHT_KICK = 0x10,
+    MEDIUM_KICK = 0x20,
+    HEAVY_KICK = 0x40,
+    KICKS = 0x70,
+    HEAVY_PUNCH = 0x400,
+    FORWARD = 4,
+    DOWN = 2,
+    BACK = 8,
+};
 
-// The win animation by Fighter.win_pose_draw, added to WIN_ANIMATIONS.
+FighterView* fv(Fighter* fighter) {
+    return view(fighter);
+}
+Fighter* opponent_of(Fighter* fighter) {
+    return fighter_other(fighter);
+}
+int cue(Fighter* fighter) {
+    return fv(fighter)->frame_cue != 0;
+}
+int ended(Fighter* fighter) {
+    return fighter_animation_ended(fighter);
+}
+void next(Fighter* fighter) {
+    ++fv(fighter)->state[3];
+}
+// A speed given for facing right, turned toward the facing.
+int32_t toward_facing(const FighterView* f, int32_t speed) {
+    return f->faces_right ? speed : -speed;
+}
+// Float pixels times a scale as a Fixed16 distance.
+int32_t pixels(float amount, float scale) {
+    return int32_t(amount * scale * 65536.0f);
+}
+Fixed16 add(Fixed16 a, int32_t b) {
+    return Fixed16(uint32_t(a) + uint32_t(b));
+}
+// The strength byte as a table index (a state can carry any byte): 0-2, else the last (heavy),
+// logged once.
+ModuleTableLog strength_log{"fighter 2's strengths", 0};
+uint32_t strength_of(Fighter* fighter) {
+    static const uint8_t strengths[] = {0, 1, 2};
+    return fighter_table_value(strengths, fv(fighter)->attack_strength, &strength_log);
+}
+// The kick of the repeated-kick move as 0 (light), 1 (medium), 2 (heavy); another word is
+// taken as heavy (logged once).
+ModuleTableLog kick_shown_log{"fighter 2's repeated kicks", 0};
+uint32_t kick_index(Fighter* fighter) {
+    const uint16_t kick = fv(fighter)->kick_shown;
+    if (kick == LIGHT_KICK) return 0;
+    if (kick == MEDIUM_KICK) return 1;
+    if (kick != HEAVY_KICK) fighter_table_index_refused(&kick_shown_log, kick, 3, "the heavy kick is used");
+    return 2;
+}
+uint16_t pressed_by_position(Fighter* fighter) {
+    return fighter_button_word(fv(fighter)->buttons_by_position, 2);
+}
+// The mark nudge backward: frame_mark whole pixels toward the fighter's back, the mark cleared.
+void mark_backward(Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    if (!f->frame_mark) return;
+    const int32_t step = int32_t(f->frame_mark) << 16;
+    f->x_fixed = add(f->x_fixed, f->faces_right ? -step : step);
+    f->frame_mark = 0;
+}
+// The usual landing of the air normals.
+void air_landing(Fighter* fighter) {
+    fighter_enter_landing(fighter);
+    gsnd_common64_65(fighter);
+    effect_impact_small(fighter, 0, 0);
+}
+// The jump cancel of a connected hit: a super jump entered during the step.
+void jump_cancel(Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    if (f->connected != 1 || f->jump_kind != 1) return;
+    fv(opponent_of(fighter))->juggle_count = 0;
+    f->airborne = 1;
+    fighter_start_jump(fighter);
+}
+// fighter_attack_step, then whether the attack still runs (it may have returned to stand).
+int attack_step_runs(Fighter* fighter) {
+    fighter_attack_step(fighter);
+    const FighterView* f = fv(fighter);
+    return f->state[1] == 0 && f->state[2] == 5;
+}
+
+// ---------------------------------------------------------------- command data
+
+const uint16_t super_kick_steps[] = {0x0002, 0x0006, 0x0004, 0x0002, 0x2006, 0x0070};
+const uint16_t super_punch_steps[] = {0x0002, 0x0006, 0x0004, 0x0002, 0x2006, 0x0700};
+const uint16_t shot_command[] = {0x0008, 0x000A, 0x0002, 0x2006, 0x0700};
+const uint16_t charge_steps[] = {0x003C, 0x1002, 0x3001, 0x0070};
+const uint16_t mash_steps[] = {0x0070, 0x0010, 0x0004, 0x000E, 0x0004};
+
+// ---------------------------------------------------------------- constant tables
+
+const uint16_t stand_punch_reach[] = {32, 44, 64};
+const int32_t shot_speeds[] = {0x30000, 0x40000, 0x50000};
+const uint8_t shot_life[] = {56, 24, 8};
 const uint8_t win_pose_animations[] = {0, 1, 2, 3, 4, 4};
+ModuleTableLog reach_log{"fighter 2's punch reach", 0};
+ModuleTableLog shot_speeds_log{"fighter 2's shot speeds", 0};
+ModuleTableLog shot_life_log{"fighter 2's shot life", 0};
 ModuleTableLog win_animations_log{"fighter 2's win animations", 0};
-ModuleTableLog win_steps_log{"fighter 2's win pose", 0};
+
+// ---------------------------------------------------------------- ground and air normals
+
+void stand_punch_choice(Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    next(fighter);
+    const uint32_t s = f->attack_strength;
+    const int far = f->distance >= fighter_table_value(stand_punch_reach, s, &reach_log);
+    fighter_start_attack(fighter, 2 * strength_of(fighter) + (far ? 1 : 0));
+}
+
+void stand_kick_choice(Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    next(fighter);
+    const int forward = (f->held_for_moves & FORWARD) != 0;
+    switch (strength_of(fighter)) {
+    case 0:
+        if (f->distance < 48) {
+            fighter_start_attack(fighter, 6);
+            return;
+        }
+        f->state[3] = 2;
+        f->action_timer = 0;
+        fighter_start_attack(fighter, 7);
+        return;
+    case 1:
+        fighter_start_attack(fighter, forward ? 30 : f->distance >= 52 ? 9 : 8);
+        return;
+    default:
+        if (f->distance < 52) {
+            f->state[3] = 5;
+            fighter_start_attack(fighter, 10);
+            return;
+        }
+        if (forward) {
+            f->state[3] = 4;
+            f->speed_x = 0x60000;
+            f->speed_y = 0;
+            f->accel_x = 0;
+            f->accel_y = 0;
+            fighter_mirror_speed_x(fighter);
+            fighter_start_attack(fighter, 38);
+            return;
+        }
+        fighter_start_attack(fighter, 11);
+        return;
+    }
+}
+
+// A saved light kick of a human asks for the next kick of the far light kick's string.
+void note_saved_light_kick(Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    if (fighter_is_human(fighter) && (f->pressed_saved & LIGHT_KICK)) f->action_timer = 1;
+}
+
+void far_light_kick_step(Fighter* fighter) { // attack 7
+    if (!attack_step_runs(fighter)) return;
+    FighterView* f = fv(fighter);
+    note_saved_light_kick(fighter);
+    if (!cue(fighter)) return;
+    if (f->action_timer) {
+        f->state[3] = 3;
+        f->action_timer = 0;
+        fighter_start_attack(fighter, 35);
+        return;
+    }
+    f->state[3] = 1;
+}
+
+void second_light_kick_step(Fighter* fighter) { // attack 35
+    if (!attack_step_runs(fighter)) return;
+    FighterView* f = fv(fighter);
+    note_saved_light_kick(fighter);
+    if (!cue(fighter)) return;
+    f->state[3] = 1;
+    if (f->action_timer) fighter_start_attack(fighter, 36);
+}
+
+void sliding_kick_step(Fighter* fighter) { // attack 38
+    if (!attack_step_runs(fighter)) return;
+    FighterView* f = fv(fighter);
+    if (!f->frame_cue) return;
+    f->frame_cue = 0;
+    fighter_move_x(fighter);
+}
+
+void close_heavy_kick_step(Fighter* fighter) { // attack 10
+    if (!attack_step_runs(fighter)) return;
+    jump_cancel(fighter);
+}
+
+void crouch_kick_choice(Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    const uint32_t s = strength_of(fighter);
+    if (s == 2 && (f->held_for_moves & FORWARD)) {
+        f->state[3] = 2;
+        f->airborne = 1;
+        f->crouching = 0;
+        f->speed_x = 0x20000;
+        f->speed_y = 0xA0000;
+        f->accel_x = 0;
+        f->accel_y = -0x8000;
+        fighter_mirror_speed_x(fighter);
+        fighter_start_attack(fighter, 31);
+        return;
+    }
+    next(fighter);
+    fighter_start_attack(fighter, 15 + s);
+}
+
+void rising_kick_step(Fighter* fighter) { // attack 31
+    FighterView* f = fv(fighter);
+    anim_step_fighter(fighter);
+    if (!fighter_move_and_land_test(fighter)) return;
+    fighter_snap_to_floor(fighter);
+    next(fighter);
+    f->faces_right ^= 1;
+    f->airborne = 0;
+    f->crouching = 0;
+    anim_set_fighter(fighter, 3, 34);
+    gsnd_common64_65(fighter);
+}
+
+void rising_kick_end(Fighter* fighter) {
+    fv(fighter)->crouching = 0;
+    fighter_step_then_stand(fighter);
+}
+
+void stomp_step(Fighter* fighter) { // attack 32
+    FighterView* f = fv(fighter);
+    anim_step_fighter(fighter);
+    const int landed = fighter_move_and_land_test(fighter);
+    if (f->connected) {
+        f->speed_y = 0x60000;
+        f->accel_x = 0;
+        f->accel_y = -0x6000;
+        f->speed_x = toward_facing(f, 0x40000);
+        if (f->at_wall || fv(opponent_of(fighter))->at_wall) f->speed_x = f->x_fixed > 0 ? -0x40000 : 0x40000;
+        const int behind = f->faces_right ? f->speed_x < 0 : f->speed_x > 0;
+        f->direction = behind ? 255 : 1;
+        fighter_set_levels(fighter, 1, 0, 3, 1);
+    }
+    if (landed) air_landing(fighter);
+}
+
+void air_punch_step(Fighter* fighter) { // attack 26
+    FighterView* f = fv(fighter);
+    fighter_update_object_move(fighter);
+    anim_step_fighter(fighter);
+    if (fighter_is_human(fighter) && cue(fighter) &&
+        ((fighter_pressed(fighter) & HEAVY_PUNCH) || (f->pressed_saved & HEAVY_PUNCH))) {
+        next(fighter);
+        fighter_start_attack(fighter, 33);
+        return;
+    }
+    if (fighter_landed(fighter)) air_landing(fighter);
+}
+
+void air_follow_up_step(Fighter* fighter) { // attack 33
+    fighter_update_object_move(fighter);
+    anim_step_fighter(fighter);
+    if (fighter_landed(fighter)) air_landing(fighter);
+}
+
+const FighterRoutine stand_punch_steps[] = {stand_punch_choice, fighter_attack_step};
+const FighterRoutine stand_kick_steps[] = {stand_kick_choice,   fighter_attack_step,
+                                           far_light_kick_step, second_light_kick_step,
+                                           sliding_kick_step,   close_heavy_kick_step};
+const FighterRoutine crouch_punch_steps[] = {fighter_crouch_punch_choice, fighter_attack_step};
+const FighterRoutine crouch_kick_steps[] = {crouch_kick_choice, fighter_attack_step, rising_kick_step,
+                                            rising_kick_end};
+const FighterRoutine air_steps[] = {stomp_step, air_punch_step, air_follow_up_step};
+ModuleTableLog ground_log{"fighter 2's ground attacks", 0};
+
+// ---------------------------------------------------------------- move 0: charged rising kick
+
+void charge_start(Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    next(fighter);
+    f->counts_as_crouching = 1;
+    fighter_meter_gain(fighter, 4);
+    anim_set_fighter(fighter, 2, 4 + strength_of(fighter));
+    fighter_apply_frame_nudge(fighter);
+}
+
+void charge_wind_up(Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    anim_step_fighter(fighter);
+    fighter_apply_frame_nudge(fighter);
+    if (!ended(fighter)) return;
+    next(fighter);
+    f->airborne = 1;
+    f->speed_x = 0x38000;
+    f->accel_x = 0;
+    f->action_timer = int16_t(strength_of(fighter) + 1);
+    anim_set_fighter(fighter, 2, 7 + strength_of(fighter));
+}
+
+void charge_carry(Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    anim_step_fighter(fighter);
+    fighter_move_x_facing(fighter);
+    if (!ended(fighter)) return;
+    if (--f->action_timer != 0) return;
+    next(fighter);
+    f->airborne = 0;
+    fighter_snap_to_floor(fighter);
+    anim_set_fighter(fighter, 2, 10 + strength_of(fighter));
+    fighter_apply_frame_nudge(fighter);
+    f->speed_x = 0x20000;
+}
+
+void charge_finish(Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    fighter_move_x_facing(fighter);
+    if (f->frame_cue) {
+        f->airborne = 0;
+        f->frame_cue = 0;
+    }
+    if (ended(fighter)) {
+        fighter_return_to_stand(fighter);
+        return;
+    }
+    anim_step_fighter(fighter);
+    fighter_apply_frame_nudge(fighter);
+}
+
+// ---------------------------------------------------------------- moves 1, 2 and 6
+
+void taunt_start(Fighter* fighter) {
+    next(fighter);
+    fv(fighter)->attacking = 0;
+    fighter_taunt_meter_gift(fighter);
+    anim_set_fighter(fighter, 2, 16);
+}
+
+void shot_start(Fighter* fighter) {
+    fighter_meter_gain(fighter, 4);
+    next(fighter);
+    anim_set_fighter(fighter, 2, 13 + strength_of(fighter));
+}
+
+void shot_release(Fighter* fighter) {
+    anim_step_fighter(fighter);
+    if (!cue(fighter)) return;
+    next(fighter);
+    fighter02_spawn_projectile(fighter, 0);
+}
+
+void counter_start(Fighter* fighter) {
+    next(fighter);
+    anim_set_fighter(fighter, 2, 37);
+}
+
+// ---------------------------------------------------------------- move 3: the dashing kick
+
+void dash_kick_start(Fighter* fighter) {
+    next(fighter);
+    anim_set_fighter(fighter, 2, 34 + strength_of(fighter));
+    fighter_meter_pay_super(fighter);
+}
+
+// The super flash on the cue byte (a, b: the pieces toward the back and up), and its end.
+template <int A, int B> void flash_at_cue(Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    anim_step_fighter(fighter);
+    if (!f->frame_cue) return;
+    next(fighter);
+    f->super_flash = 1;
+    effect_super_flash(fighter, A, B);
+}
+
+void flash_end(Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    anim_step_fighter(fighter);
+    if (f->frame_cue) return;
+    next(fighter);
+    f->super_flash = 0;
+    hit_set_stop_long(fighter);
+}
+
+void dash_kick_launch(Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    anim_step_fighter(fighter);
+    fighter_apply_frame_nudge(fighter);
+    if (f->frame_cue != 2) return;
+    next(fighter);
+    f->action_timer = int16_t(strength_of(fighter) + 4);
+    f->speed_x = 0xC0000;
+    f->accel_x = 0;
+    fighter_mirror_speed_x(fighter);
+}
+
+void dash_kick_run(Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    fighter_move_x(fighter);
+    --f->action_timer;
+    if (f->action_timer > 0 && !f->pushing) return;
+    next(fighter);
+    anim_step_fighter(fighter);
+}
+
+void dash_kick_last_hit(Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    anim_step_fighter(fighter);
+    fighter_apply_frame_nudge(fighter);
+    if (f->frame_cue != 1) return;
+    next(fighter);
+    f->connected = 0;
+    f->jump_kind = 0;
+    cmd_clear_input(reinterpret_cast<CommandInput*>(f->super_jump_input));
+}
+
+void dash_kick_end(Fighter* fighter) {
+    anim_step_fighter(fighter);
+    fighter_apply_frame_nudge(fighter);
+    if (ended(fighter)) fighter_return_to_stand(fighter);
+    jump_cancel(fighter);
+}
+
+// ---------------------------------------------------------------- move 4: the repeated kick
+
+const uint8_t closing_kicks[] = {23, 24, 25};
+const uint8_t repeated_kicks[] = {20, 21, 22};
+
+void repeat_start(Fighter* fighter) {
+    next(fighter);
+    fighter_meter_gain(fighter, 4);
+    anim_set_fighter(fighter, 2, 17 + strength_of(fighter));
+}
+
+void repeat_first_kick(Fighter* fighter) {
+    static const int16_t timers[] = {16, 12, 8};
+    static const uint16_t kicks[] = {LIGHT_KICK, MEDIUM_KICK, HEAVY_KICK};
+    FighterView* f = fv(fighter);
+    anim_step_fighter(fighter);
+    if (!cue(fighter)) return;
+    next(fighter);
+    f->kicks_again = 0;
+    const uint32_t s = strength_of(fighter);
+    f->action_timer = timers[s];
+    f->kick_shown = kicks[s];
+}
+
+void repeat_close(Fighter* fighter) {
+    next(fighter);
+    anim_set_fighter(fighter, 2, closing_kicks[kick_index(fighter)]);
+}
+
+void repeat_kicks(Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    anim_step_fighter(fighter);
+    if (!fighter_is_human(fighter)) {
+        if (ended(fighter)) repeat_close(fighter);
+    } else {
+        const GameStateView* g = game_state_view();
+        f->kicks_pressed = pressed_by_position(fighter) & KICKS;
+        if (fv(opponent_of(fighter))->health < 0 || g->not_fighting || g->controls_frozen || g->logic_paused)
+            f->kicks_pressed = 0;
+        if (!f->kicks_pressed) {
+            if (--f->action_timer <= 0) repeat_close(fighter);
+        } else {
+            f->in_special = 1;
+            f->kicks_again = 1;
+            if (f->kicks_pressed & LIGHT_KICK) {
+                f->action_timer = 16;
+                f->kick_shown = LIGHT_KICK;
+            }
+            if (f->kicks_pressed & MEDIUM_KICK) {
+                f->action_timer = 14;
+                f->kick_shown = MEDIUM_KICK;
+            }
+            if (f->kicks_pressed & HEAVY_KICK) {
+                f->action_timer = 12;
+                f->kick_shown = HEAVY_KICK;
+            }
+        }
+    }
+    if (ended(fighter) && f->kicks_again) {
+        f->kicks_again = 0;
+        anim_set_fighter(fighter, 2, repeated_kicks[kick_index(fighter)]);
+    }
+}
+
+// ---------------------------------------------------------------- move 5: the burst
+
+void burst_start(Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    next(fighter);
+    anim_set_fighter(fighter, 2, 26);
+    f->plain_hit = 1;
+    f->edge_push_mark = 1;
+    fighter_meter_pay_super(fighter);
+}
+
+void burst_first(Fighter* fighter) {
+    anim_step_fighter(fighter);
+    if (!ended(fighter)) return;
+    next(fighter);
+    fighter02_spawn_projectile(fighter, 1);
+    anim_set_fighter(fighter, 2, 27 + strength_of(fighter));
+}
+
+// A mark of the burst's frames makes one more hit object.
+void burst_mark(Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    if (!f->frame_mark) return;
+    f->frame_mark = 0;
+    fighter02_spawn_projectile(fighter, 1);
+}
+
+void burst_second(Fighter* fighter) {
+    anim_step_fighter(fighter);
+    if (ended(fighter)) {
+        next(fighter);
+        fighter02_spawn_projectile(fighter, 1);
+        anim_set_fighter(fighter, 2, 30 + strength_of(fighter));
+        return;
+    }
+    burst_mark(fighter);
+}
+
+void burst_third(Fighter* fighter) {
+    anim_step_fighter(fighter);
+    if (ended(fighter)) {
+        next(fighter);
+        anim_set_fighter(fighter, 2, 33);
+        return;
+    }
+    burst_mark(fighter);
+}
+
+// ---------------------------------------------------------------- the move directory
+
+const FighterRoutine move0[] = {charge_start, charge_wind_up, charge_carry, charge_finish};
+const FighterRoutine move1[] = {taunt_start, fighter_step_then_stand};
+const FighterRoutine move2[] = {shot_start, shot_release, fighter_step_then_stand};
+const FighterRoutine move3[] = {dash_kick_start, flash_at_cue<-41, 14>, flash_end,    dash_kick_launch,
+                                dash_kick_run,   dash_kick_last_hit,    dash_kick_end};
+const FighterRoutine move4[] = {repeat_start, repeat_first_kick, repeat_kicks, fighter_step_then_stand};
+const FighterRoutine move5[] = {burst_start, flash_at_cue<32, 104>,  flash_end, burst_first, burst_second,
+                                burst_third, fighter_step_then_stand};
+const FighterRoutine move6[] = {counter_start, fighter_step_then_stand};
+
+struct MoveTable {
+    const FighterRoutine* steps;
+    uint32_t count;
+};
+const MoveTable moves[] = {{move0, 4}, {move1, 2}, {move2, 3}, {move3, 7},
+                           {move4, 4}, {move5, 7}, {move6, 2}};
+ModuleTableLog moves_log{"fighter 2's moves", 0};
+ModuleTableLog move_steps_log[7] = {{"fighter 2's move 0", 0}, {"fighter 2's move 1", 0},
+                                    {"fighter 2's move 2", 0}, {"fighter 2's move 3", 0},
+                                    {"fighter 2's move 4", 0}, {"fighter 2's move 5", 0},
+                                    {"fighter 2's move 6", 0}};
+
+// ---------------------------------------------------------------- throws
+
+void throw_choose(Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    next(fighter);
+    f->fighter02_part = 0;
+    if (f->attack_posture == 0) {
+        const int kick = f->throw_kind == 1;
+        f->number = kick ? 2 : 0;
+        anim_set_fighter(fighter, 2, kick ? 3 : 0);
+        return;
+    }
+    f->number = 1;
+    anim_set_fighter(fighter, 2, 1);
+    if (f->held_for_moves & BACK) f->faces_right ^= 1;
+}
+
+void punch_throw(Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    anim_step_fighter(fighter);
+    mark_backward(fighter);
+    if (f->frame_cue) {
+        f->frame_cue = 0;
+        f->draw_order_override = 1;
+        throw_grab(fighter, 81);
+    }
+    if (ended(fighter)) fighter_return_to_stand(fighter);
+}
+
+void air_throw(Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    if (f->fighter02_part == 0) {
+        anim_step_fighter(fighter);
+        if (!f->frame_cue) fighter_update_object_move(fighter);
+        if (!fighter_landed(fighter)) return;
+        fighter_snap_to_floor(fighter);
+        if (!ended(fighter)) return;
+        f->fighter02_part = 1;
+        f->airborne = 0;
+        effect_impact_small(fighter, 0, 0);
+        gsnd_common64_65(fighter);
+        anim_set_fighter(fighter, 2, 2);
+        return;
+    }
+    anim_step_fighter(fighter);
+    if (f->throw_role) throw_grab(fighter, 83);
+    mark_backward(fighter);
+    if (ended(fighter)) fighter_return_to_stand(fighter);
+}
+
+void kick_throw(Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    if (f->frame_cue) {
+        f->frame_cue = 0;
+        throw_grab(fighter, 82);
+        fv(opponent_of(fighter))->keep_invulnerable = 0;
+    }
+    anim_step_fighter(fighter);
+    fighter_apply_frame_nudge(fighter);
+    if (!ended(fighter)) return;
+    fighter_return_to_stand(fighter);
+    fv(opponent_of(fighter))->invulnerable = 1;
+}
+
+const FighterRoutine throws_by_number[] = {punch_throw, air_throw, kick_throw};
+ModuleTableLog throws_log{"fighter 2's throws", 0};
+
+void throw_hold(Fighter* fighter) {
+    fighter_run_table(throws_by_number, 3, fv(fighter)->number, &throws_log, fighter);
+}
+
+const FighterRoutine throw_steps[] = {throw_choose, throw_hold};
+ModuleTableLog throw_steps_log{"fighter 2's throw steps", 0};
+
+// ---------------------------------------------------------------- intros
+
+uint8_t intro_variant(uint8_t opponent) {
+    switch (opponent) {
+    case 8:
+    case 10:
+    case 13:
+    case 17:
+    case 22:
+    case 24:
+    case 25:
+    case 26:
+    case 31:
+    case 32:
+    case 45:
+    case 46:
+    case 47:
+        return 4;
+    case 20:
+        return 1;
+    case 23:
+        return 2;
+    case 44:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+int intros_held(void) {
+    return game_state_view()->intros_held != 0;
+}
+
+void intro_plain(Fighter* fighter) { // variant 0
+    FighterView* f = fv(fighter);
+    if (f->fighter02_part == 0) {
+        f->fighter02_part = 1;
+        anim_set_fighter(fighter, 0, (matchobj_random() & 1) ? 90 : 36);
+        return;
+    }
+    if (intros_held()) return;
+    anim_step_fighter(fighter);
+    if (ended(fighter)) fighter_return_to_stand(fighter);
+}
+
+void intro_against_20(Fighter* fighter) { // variant 1
+    fighter02_intro_sequence(fighter, 80);
+}
+void intro_against_44(Fighter* fighter) { // variant 3
+    fighter02_intro_sequence(fighter, 85);
+}
+
+void intro_long(Fighter* fighter) { // variant 4
+    FighterView* f = fv(fighter);
+    if (f->fighter02_part == 0) {
+        f->action_timer = 0;
+        f->fighter02_part = 1;
+        anim_set_fighter(fighter, 0, 88);
+        return;
+    }
+    if (intros_held()) return;
+    anim_step_fighter(fighter);
+    switch (f->fighter02_part) {
+    case 1:
+        if (!cue(fighter)) return;
+        f->fighter02_part = 2;
+        f->action_timer = int16_t(gsnd_fighter_table_sound(fighter, 6));
+        return;
+    case 2:
+        if (--f->action_timer > 0) return;
+        f->fighter02_part = 3;
+        anim_set_fighter(fighter, 0, 89);
+        return;
+    default:
+        if (ended(fighter)) fighter_return_to_stand(fighter);
+        return;
+    }
+}
+
+// The intro object of kind 110, made as the intro against fighter 23 goes on.
+void make_intro_object(Fighter* fighter) {
+    Object* part = obj_alloc(nullptr, 0, LINK_FRONT);
+    if (!part) return;
+    ObjectView* o = view(part);
+    const FighterView* f = fv(fighter);
+    o->routine = INTRO_KIND;
+    o->parent = reinterpret_cast<uint8_t*>(fighter);
+    o->character = f->character;
+    o->side = f->side;
+    o->collides = 1;
+}
+
+void intro_against_23(Fighter* fighter) { // variant 2
+    FighterView* f = fv(fighter);
+    switch (f->fighter02_part) {
+    case 0:
+        f->fighter02_part = 1;
+        anim_set_fighter(fighter, 0, 83);
+        f->character_flag = 0;
+        f->action_timer = 1;
+        f->action_timer_2 = 0;
+        return;
+    case 1:
+        if (intros_held()) return;
+        if (f->action_timer-- != 0) return;
+        f->fighter02_part = 2;
+        make_intro_object(fighter);
+        gsnd_fighter_sound(fighter, 33);
+        f->action_timer = 89;
+        return;
+    case 2:
+        if (f->action_timer-- != 0) return;
+        f->fighter02_part = 3;
+        gsnd_fighter_sound(fighter, 34);
+        f->action_timer = 119;
+        return;
+    case 3: {
+        const int16_t was = f->action_timer--;
+        if (was == 55) f->action_timer_2 = 1;
+        if (was != 0) return;
+        f->fighter02_part = 4;
+        f->character_flag = 1;
+        gsnd_fighter_sound(fighter, 35);
+        f->action_timer = -1;
+        return;
+    }
+    case 4:
+        anim_step_fighter(fighter);
+        if (f->action_timer >= 0) {
+            if (--f->action_timer > 0) return;
+            f->fighter02_part = 5;
+            anim_set_fighter(fighter, 0, 84);
+            return;
+        }
+        if (!f->frame_cue) return;
+        f->frame_cue = 0;
+        f->action_timer = int16_t(gsnd_fighter_table_sound(fighter, 5));
+        return;
+    default:
+        fighter_step_then_stand(fighter);
+        return;
+    }
+}
+
+const FighterRoutine intro_variants[] = {intro_plain, intro_against_20, intro_against_23, intro_against_44,
+                                         intro_long};
+ModuleTableLog intro_variants_log{"fighter 2's intros", 0};
+
+void intro_run_variant(Fighter* fighter) {
+    fighter_run_table(intro_variants, 5, fv(fighter)->number, &intro_variants_log, fighter);
+}
+
+void intro_choose(Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    next(fighter);
+    f->fighter02_part = 0;
+    f->number = intro_variant(fv(opponent_of(fighter))->character);
+    if (game_state_view()->winner_side == int8_t(f->side) && f->number == 0) {
+        fighter_return_to_stand(fighter);
+        return;
+    }
+    intro_run_variant(fighter);
+}
+
+const FighterRoutine intro_steps[] = {intro_choose, intro_run_variant};
+ModuleTableLog intro_steps_log{"fighter 2's intro steps", 0};
+
+// ---------------------------------------------------------------- win
 
 void win_choose(Fighter* fighter) {
-    FighterView* f = view(fighter);
-    ++f->state[3];
+    FighterView* f = fv(fighter);
+    next(fighter);
     if (game_state_view()->finish_effect == 1) {
         f->win_pose_draw = FINISH_DRAW;
         anim_set_fighter(fighter, 0, FINISH_WIN);
@@ -33,12 +849,291 @@ void win_choose(Fighter* fighter) {
 
 const FighterRoutine win_steps[] = {fighter_next_face_opponent, fighter_next_unless_slowed, win_choose,
                                     fighter_step_mark_pose_end};
+ModuleTableLog win_steps_log{"fighter 2's win pose", 0};
+
+// ---------------------------------------------------------------- kind 110: the intro object
+
+ModuleTableLog intro_object_log{"fighter 2's intro object", 0};
+ModuleTableLog intro_object_stages_log{"fighter 2's intro object stages", 0};
+
+Fighter* object_parent(Object* object) {
+    Fighter* parent = view(reinterpret_cast<Fighter*>(object))->parent;
+    if (parent == fighter_of_side(0) || parent == fighter_of_side(1)) return parent;
+    return nullptr;
+}
+
+void object_animation(Object* object, Fighter* parent, uint32_t number) {
+    if (const uint32_t* table = fighter_object_animations(fv(parent)->graphics))
+        anim_set_object(object, table, number);
+}
+
+void intro_object_init(Object* object) {
+    ObjectView* o = view(object);
+    FighterView* w = view(reinterpret_cast<Fighter*>(object));
+    Fighter* parent = object_parent(object);
+    const FighterView* p = fv(parent);
+    ++o->substate;
+    o->graphics = p->graphics;
+    object_animation(object, parent, 0);
+    o->draw_mark = 1;
+    o->palette_slot = uint16_t(p->palette_slot);
+    o->faces_right = p->faces_right;
+    const float behind = 128.0f;
+    w->x_fixed = add(p->x_fixed, p->faces_right ? -pixels(behind, o->scale[0]) : pixels(behind, o->scale[0]));
+    w->y_fixed = add(p->y_fixed, pixels(64.0f, o->scale[1]));
+    o->depth_fixed = p->depth_fixed;
+    w->speed_x = p->faces_right ? 0x70000 : -0x70000;
+    w->accel_x = p->faces_right ? -0x1000 : 0x1000;
+    w->speed_y = 0x30000;
+    w->accel_y = -0x5000;
+    o->view_reach[0] = 16;
+    o->view_reach[1] = 16;
+    o->view_reach[2] = 32;
+    o->view_reach[3] = 32;
+    o->blend_source = 4;
+    o->blend_destination = 5;
+}
+
+void intro_object_fall(Object* object) {
+    ObjectView* o = view(object);
+    Fighter* parent = object_parent(object);
+    anim_step_object(object);
+    fighter_update_object_move(object);
+    if (o->whole_y >= fv(parent)->floor_y) return;
+    o->stage = 1;
+    object_animation(object, parent, 1);
+    gsnd_common64_65(parent);
+}
+
+void intro_object_wait(Object* object) {
+    ObjectView* o = view(object);
+    Fighter* parent = object_parent(object);
+    anim_step_object(object);
+    if (!fv(parent)->action_timer_2) return;
+    o->stage = 2;
+    object_animation(object, parent, 3);
+}
+
+void intro_object_struck(Object* object) {
+    ObjectView* o = view(object);
+    FighterView* w = view(reinterpret_cast<Fighter*>(object));
+    Fighter* parent = object_parent(object);
+    anim_step_object(object);
+    if (fv(parent)->character_flag != 1) return;
+    o->stage = 3;
+    object_animation(object, parent, 2);
+    effect_hit_sparks_medium(parent, 0, 48);
+    gsnd_own54_common01(parent);
+    w->speed_x = fv(parent)->faces_right ? -0x40000 : 0x40000;
+    w->speed_y = 0;
+    w->accel_x = 0;
+    w->accel_y = 0;
+}
+
+void intro_object_away(Object* object) {
+    ObjectView* o = view(object);
+    anim_step_object(object);
+    fighter_update_object_move(object);
+    if (stage_object_in_view(object)) return;
+    ++o->substate;
+    o->active = 0;
+}
+
+const ObjectStep intro_object_stages[] = {intro_object_fall, intro_object_wait, intro_object_struck,
+                                          intro_object_away};
+
+void intro_object_main(Object* object) {
+    obj_run_stage(intro_object_stages, 4, object, &intro_object_stages_log);
+}
+
+void intro_object_free(Object* object) {
+    obj_free(object);
+}
+
+const ObjectStepTable intro_object_steps = {intro_object_init, intro_object_main, obj_step_free,
+                                            intro_object_free};
+
+void fighter02_intro_object(Object* object, uint32_t) {
+    ObjectView* o = view(object);
+    Fighter* parent = object_parent(object);
+    if (!parent || fv(parent)->character != o->character) {
+        obj_free(object);
+        return;
+    }
+    const FighterView* p = fv(parent);
+    o->draw_group = p->draw_group;
+    o->draw_order = int8_t(p->draw_order - 1);
+    const ObjectView* pv = view(reinterpret_cast<const Object*>(parent));
+    o->draw_flags = pv->draw_flags;
+    memcpy(o->colour, pv->colour, sizeof o->colour); // the animation rate and the tint
+    memcpy(o->scale, p->scale, sizeof o->scale);
+    if (fv(opponent_of(parent))->super_flash) return;
+    obj_run_step_table(&intro_object_steps, object, &intro_object_log);
+}
+
+// ---------------------------------------------------------------- kind 111: the shots
+
+ModuleTableLog shot_steps_log{"fighter 2's shots", 0};
+ModuleTableLog shot_end_log{"fighter 2's shot end", 0};
+ModuleTableLog shot_variants_log{"fighter 2's shot variants", 0};
+
+// The look a shot takes from its owner.
+void shot_look(Fighter* shot, Fighter* parent) {
+    FighterView* s = fv(shot);
+    const FighterView* p = fv(parent);
+    ObjectView* so = view(reinterpret_cast<Object*>(shot));
+    const float one = 1.0f;
+    for (float& t : s->tint)
+        t = one;
+    so->draw_flags = 0;
+    fighter_rate_one(s);
+    memcpy(s->scale, p->scale, sizeof s->scale);
+    s->palette_slot = p->palette_slot;
+    s->faces_right = p->faces_right;
+    s->draw_mark = 1;
+}
+
+// The shot placed ahead of its owner and up, in the owner's scale.
+void shot_place(Fighter* shot, Fighter* parent, float ahead, float up) {
+    FighterView* s = fv(shot);
+    const FighterView* p = fv(parent);
+    const int32_t dx = pixels(ahead, p->scale[0]);
+    s->x_fixed = add(p->x_fixed, p->faces_right ? dx : -dx);
+    s->y_fixed = add(p->y_fixed, pixels(up, p->scale[1]));
+}
+
+const uint32_t* shot_animations(Fighter* parent) {
+    return fighter_boxed_animations(fv(parent)->graphics);
+}
+
+void shot_animation(Fighter* shot, Fighter* parent, uint32_t number) {
+    if (const uint32_t* table = shot_animations(parent))
+        anim_set_boxed(reinterpret_cast<Shot*>(shot), table, number);
+}
+
+int in_super_state(Fighter* fighter) {
+    const FighterView* f = fv(fighter);
+    return f->state[0] == 1 && f->state[1] == 0 && f->state[2] == 8;
+}
+
+void shot_finish(Fighter* shot) {
+    FighterView* s = fv(shot);
+    ++s->state[0];
+    s->active = 0;
+    s->collides = 2;
+}
+
+void shot_init(Object* object) {
+    Fighter* shot = reinterpret_cast<Fighter*>(object);
+    FighterView* s = fv(shot);
+    Fighter* parent = fighter_shot_owner(shot);
+    ++s->state[0];
+    s->graphics = fv(parent)->graphics;
+    hit_select_box_set_row(shot, 0);
+    if (s->number == 0) {
+        shot_animation(shot, parent, strength_of(shot));
+        memset(s->projectile_marks, 1, sizeof s->projectile_marks);
+        shot_look(shot, parent);
+        s->speed_x =
+            toward_facing(fv(parent), fighter_table_value(shot_speeds, s->attack_strength, &shot_speeds_log));
+        s->accel_x = 0;
+        shot_place(shot, parent, 88.0f, 56.0f);
+        s->active = 1;
+        memset(s->view_reach, 16, sizeof s->view_reach);
+        s->blend_source = 4;
+        s->blend_destination = 1;
+        s->action_timer_2 = 0;
+        s->action_timer = fighter_table_value(shot_life, s->attack_strength, &shot_life_log);
+        return;
+    }
+    memset(s->projectile_marks, 0, sizeof s->projectile_marks);
+    shot_animation(shot, parent, 4);
+    shot_look(shot, parent);
+    memset(s->view_reach, 0, sizeof s->view_reach);
+    s->blend_source = 4;
+    view(object)->blend_destination = 1;
+    if (!in_super_state(parent)) {
+        shot_finish(shot);
+        return;
+    }
+    s->action_timer = 5;
+    shot_place(shot, parent, 72.0f, 58.0f);
+}
+
+void shot_main(Object* object) {
+    Fighter* shot = reinterpret_cast<Fighter*>(object);
+    FighterView* s = fv(shot);
+    Fighter* parent = fighter_shot_owner(shot);
+    if (s->number == 0) {
+        anim_step_boxed(reinterpret_cast<Shot*>(shot));
+        fighter_move_x(shot);
+        if (!stage_object_in_view(shot)) {
+            shot_finish(shot);
+            return;
+        }
+        if (s->action_timer-- != 0) return;
+        ++s->state[0];
+        s->action_timer_2 = 1;
+        s->collides = 2;
+        return;
+    }
+    if (in_super_state(parent) && s->action_timer-- > 0) {
+        shot_place(shot, parent, 72.0f, 58.0f);
+        return;
+    }
+    shot_finish(shot);
+}
+
+void shot_end_give_back(Object* object) {
+    Fighter* shot = reinterpret_cast<Fighter*>(object);
+    FighterView* s = fv(shot);
+    s->state[1] = 1;
+    fighter_shot_release(shot);
+    shot_animation(shot, fighter_shot_owner(shot), s->action_timer_2 ? 5 : 3);
+}
+
+void shot_end_fade(Object* object) {
+    Fighter* shot = reinterpret_cast<Fighter*>(object);
+    FighterView* s = fv(shot);
+    if (ended(shot)) {
+        ++s->state[0];
+        s->state[1] = 0;
+        s->active = 0;
+    }
+    anim_step_boxed(reinterpret_cast<Shot*>(shot));
+}
+
+const ObjectStep shot_end_stages[] = {shot_end_give_back, shot_end_fade};
+
+void shot_end(Object* object) {
+    Fighter* shot = reinterpret_cast<Fighter*>(object);
+    FighterView* s = fv(shot);
+    if (s->number == 0) {
+        obj_run_stage(shot_end_stages, 2, object, &shot_end_log);
+        return;
+    }
+    ++s->state[0];
+    fighter_shot_release(shot);
+    s->active = 0;
+}
+
+const ObjectStepTable shot_steps = {shot_init, shot_main, shot_end, obj_step_free_shot};
+
+void fighter02_projectile(Object* object, uint32_t) {
+    Fighter* shot = reinterpret_cast<Fighter*>(object);
+    if (fighter_shot_owner_gone(shot)) return;
+    if (fv(shot)->number > 1) {
+        fighter_table_index_refused(&shot_variants_log, fv(shot)->number, 2, "nothing runs");
+        return;
+    }
+    obj_run_step_table(&shot_steps, object, &shot_steps_log);
+}
+
+const FighterModuleKind kinds[] = {{INTRO_KIND, fighter02_intro_object}, {SHOT_KIND, fighter02_projectile}};
 
 } // namespace
 
-void fighter02_win_pose(Fighter* fighter) {
-    fighter_run_table(win_steps, 4, view(fighter)->state[3], &win_steps_log, fighter);
-}
+// ---------------------------------------------------------------- the slots
 
 void fighter02_setup(Fighter* fighter) {
     fighter_attach_part_kind112(fighter);
@@ -46,4 +1141,163 @@ void fighter02_setup(Fighter* fighter) {
 
 Fighter* fighter02_spawn_projectile(Fighter* fighter, uint8_t variant) {
     return fighter_shot_spawn(fighter, SHOT_KIND, variant);
+}
+
+void fighter02_win_pose(Fighter* fighter) {
+    fighter_run_table(win_steps, 4, fv(fighter)->state[3], &win_steps_log, fighter);
+}
+
+void fighter02_intro_pose(Fighter* fighter) {
+    fighter_run_table(intro_steps, 2, fv(fighter)->state[3], &intro_steps_log, fighter);
+}
+
+void fighter02_intro_sequence(Fighter* fighter, uint32_t base) {
+    FighterView* f = fv(fighter);
+    if (f->fighter02_part == 0) {
+        f->fighter02_part = 1;
+        f->action_timer = 0;
+        f->action_timer_2 = 0;
+        anim_set_fighter(fighter, 0, base);
+        return;
+    }
+    if (intros_held()) return;
+    anim_step_fighter(fighter);
+    switch (f->fighter02_part) {
+    case 1:
+    case 3:
+        if (!f->frame_cue) return;
+        ++f->fighter02_part;
+        f->action_timer = int16_t(gsnd_fighter_table_sound(fighter, f->frame_cue));
+        return;
+    case 2:
+    case 4:
+        if (--f->action_timer != 0) return;
+        ++f->action_timer_2;
+        ++f->fighter02_part;
+        anim_set_fighter(fighter, 0, base + uint32_t(f->action_timer_2));
+        return;
+    default:
+        if (!ended(fighter)) return;
+        f->action_timer_2 = 0;
+        fighter_return_to_stand(fighter);
+        return;
+    }
+}
+
+void fighter02_ground_attack(Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    const uint8_t r3 = f->state[3];
+    switch (f->attack_posture) {
+    case 0:
+    case 1: {
+        f->crouching = f->attack_posture;
+        const int crouch = f->attack_posture == 1;
+        if (f->attack_is_kick) {
+            if (crouch)
+                fighter_run_table(crouch_kick_steps, 4, r3, &ground_log, fighter);
+            else
+                fighter_run_table(stand_kick_steps, 6, r3, &ground_log, fighter);
+        } else {
+            fighter_run_table(crouch ? crouch_punch_steps : stand_punch_steps, 2, r3, &ground_log, fighter);
+        }
+        return;
+    }
+    case 2:
+        fighter_run_table(air_steps, 3, r3, &ground_log, fighter);
+        return;
+    default:
+        fighter_table_index_refused(&ground_log, f->attack_posture, 3, "nothing runs");
+        return;
+    }
+}
+
+void fighter02_jump_attack_start(Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    f->state[3] = 3;
+    if (f->attack_is_kick && f->attack_strength == 1 && (f->held_for_moves & 0xF) == DOWN) {
+        f->attack_posture = 2;
+        fighter_set_levels(fighter, 1, 0, 5, 0);
+        fighter_start_attack(fighter, 32);
+        return;
+    }
+    if (!f->attack_is_kick && f->attack_strength == 2 && f->direction != 0) {
+        f->attack_posture = 2;
+        f->action_timer = 0;
+        fighter_set_levels(fighter, 1, 0, 5, 1);
+        fighter_start_attack(fighter, 26);
+        return;
+    }
+    fighter_start_normal_attack(fighter);
+}
+
+void fighter02_command_check(Fighter* fighter) {
+    if (cmd_check_super(fighter, 3, super_kick_steps, 0, cmd_take_kick_level)) return;
+    if (cmd_check_super(fighter, 5, super_punch_steps, 1, cmd_take_punch_level)) return;
+    if (cmd_check_special(fighter, 2, shot_command, 1, cmd_take_punch_strength)) return;
+    if (cmd_check_special_custom(fighter, 0, cmd_match_charge, charge_steps, cmd_take_kick_strength)) return;
+    if (cmd_check_special_custom(fighter, 4, cmd_match_mash, mash_steps, cmd_take_kick_strength)) return;
+    if (cmd_taunt_pressed(fighter) && fighter_may_start_special(fighter)) {
+        FighterView* f = fv(fighter);
+        fighter_mark_special_start(fighter);
+        f->move_number = 1;
+        f->faces_right = f->opponent_on_right;
+        return;
+    }
+    cmd_check_counter_attack(fighter, 6);
+}
+
+int fighter02_cpu_move_ready(Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    const int ground = !f->airborne;
+    switch (f->move_number) {
+    case 0:
+    case 4:
+        return ground;
+    case 1:
+        f->attacking = 0;
+        return ground;
+    case 2:
+        return ground && f->projectiles == 0;
+    case 3:
+        return ground && fighter_meter_super_at_strength(fighter);
+    case 5:
+        return ground && f->projectiles == 0 && fighter_meter_super_at_strength(fighter);
+    default:
+        return 0;
+    }
+}
+
+void fighter02_special_steps(Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    const uint32_t n = f->move_number;
+    if (n >= sizeof moves / sizeof moves[0]) {
+        fighter_table_index_refused(&moves_log, n, sizeof moves / sizeof moves[0], "nothing runs");
+        return;
+    }
+    fighter_run_table(moves[n].steps, moves[n].count, f->state[3], &move_steps_log[n], fighter);
+}
+
+void fighter02_throw_steps(Fighter* fighter) {
+    fighter_run_table(throw_steps, 2, fv(fighter)->state[3], &throw_steps_log, fighter);
+    throw_place_victim(fighter);
+}
+
+const FighterDescriptor fighter02_descriptor = {
+    fighter02_setup,
+    fighter02_win_pose,
+    fighter02_intro_pose,
+    fighter02_ground_attack,
+    fighter02_jump_attack_start,
+    fighter02_command_check,
+    fighter02_cpu_move_ready,
+    fighter02_special_steps,
+    nullptr,
+    fighter02_throw_steps,
+    nullptr,
+    nullptr,
+};
+
+const FighterModuleKind* fighter02_kinds(uint32_t* count) {
+    if (count) *count = sizeof kinds / sizeof kinds[0];
+    return kinds;
 }

@@ -1,5 +1,8 @@
 #include "game/fighters/modules/module_list.h"
 #include "game/fighters/engine.h"
+#include "game/fighters/modules/fighter02.h"
+#include "game/fighters/modules/fighter06.h"
+#include "game/fighters/modules/fighter22.h"
 #include "shell/log.h"
 #include <string.h>
 
@@ -72,9 +75,17 @@ int fighter_install_modules(void) {
     return fighter_modules_install_list(list, count);
 }
 
-// No module is written yet: every fighter plays on its placeholder row. A written module adds
+// The written modules; every other fighter plays on its placeholder row. A written module adds
 // its {character, &descriptor, kinds, kind count} row here.
 const FighterModule* fighter_module_list(uint32_t* count) {
-    if (count) *count = 0;
-    return nullptr;
+    static FighterModule list[3];
+    uint32_t kinds02 = 0, kinds06 = 0, kinds22 = 0;
+    const FighterModuleKind* k02 = fighter02_kinds(&kinds02);
+    const FighterModuleKind* k06 = fighter06_kinds(&kinds06);
+    list[0] = FighterModule{2, &fighter02_descriptor, k02, kinds02};
+    list[1] = FighterModule{6, &fighter06_descriptor, k06, kinds06};
+    const FighterModuleKind* k22 = fighter22_kinds(&kinds22);
+    list[2] = FighterModule{22, &fighter22_descriptor, k22, kinds22};
+    if (count) *count = sizeof list / sizeof list[0];
+    return list;
 }

@@ -277,8 +277,10 @@ TEST_F(ModuleSteps, RegistrationFillsRowsAndKindsAndRefusesASecondClaim) {
     EXPECT_EQ(fighter_install_modules(), 0);
     EXPECT_EQ(fighter_descriptors[2]->setup, placeholder_setup);
     EXPECT_EQ(fighter_descriptors[6]->setup, placeholder_setup);
-    EXPECT_EQ(ObjectKindTable[110], nullptr);
-    EXPECT_EQ(ObjectKindTable[111], nullptr);
+    for (uint32_t kind : {110u, 111u}) {
+        EXPECT_NE(ObjectKindTable[kind], kind_a) << kind;
+        EXPECT_NE(ObjectKindTable[kind], nullptr) << "fighter 2's own kind " << kind;
+    }
     EXPECT_NE(ObjectKindTable[112], nullptr);
 }
 

@@ -3,6 +3,7 @@
 // on the image the program ships, through the staff roll and game over to the attract. Prints
 // each run's median and 99th percentile game time a frame, its slowest frame with the mode
 // bytes, and the frames a second; asserts nothing.
+#include "game/flow/bench/bench_frames.h"
 #include "game/flow/flow.h"
 #include "game/flow/flow_views.h"
 #include "game/flow/story.h"
@@ -46,30 +47,14 @@ void run(const char* what, uint8_t mode_2, uint8_t mode_3, uint8_t boss, int mos
     g_mode_2 = mode_2, g_mode_3 = mode_3, g_boss = boss;
     kit_reset();
     kit_run_frames(8, pads);
-    std::vector<double> us;
-    double slowest = 0;
-    uint8_t slowest_mode[8] = {};
-    const double start = bench_now_us();
+    BenchFrames frames;
     for (int n = 0; n < most; ++n) {
-        const double t0 = bench_now_us();
-        kit_run_frames(1, pads);
-        const double t = bench_now_us() - t0;
-        us.push_back(t);
-        if (t > slowest) {
-            slowest = t;
-            memcpy(slowest_mode, game_state()->mode, 4);
-            memcpy(slowest_mode + 4, game_state()->phase, 4);
-        }
+        frames.frame(pads);
         const GameStateView* g = flow_game();
         if (mode_2 == 2 && g->mode[3] != 7) break;
         if (mode_2 == 4 && g->mode[0] == 1) break;
     }
-    const double total = bench_now_us() - start;
-    printf("%-34s %6zu frames  median %8.2f us  99th %8.2f us  slowest %9.2f us at %u.%u.%u.%u/%u.%u.%u.%u"
-           "  %8.0f frames/s\n",
-           what, us.size(), bench_median(us), bench_percentile(us, 0.99), slowest, slowest_mode[0],
-           slowest_mode[1], slowest_mode[2], slowest_mode[3], slowest_mode[4], slowest_mode[5],
-           slowest_mode[6], slowest_mode[7], double(us.size()) * 1e6 / total);
+    frames.print(what);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // game over, the skip, the credits' pages, the staff roll's text on a fixture (letters, codes,
 // its end mark and its end), a text without its end byte, and the letters' rise.
 #include "game/flow/tests/story_fixture.h"
+#include "game/testkit/kit_fight.h"
+#include "game/testkit/kit_whole_run.h"
 #include "game/effects/matchobj.h"
 #include "game/flow/flow_views.h"
 #include "game/flow/story.h"
@@ -139,18 +141,22 @@ TEST_F(FlowEnding, TheCreditsPagesLastTheirLengthsThenFadeOut) {
 std::vector<uint8_t> text(void) {
     return {128 + 2, 144 + 1, 164, 0, 10, 20, 254, 254, 5, 127, 6, 241, 254, 255};
 }
-
-TEST_F(FlowEnding, TheStaffRollLaysOutItsLinesAndEndsToGameOver) {
+// A staff-roll text (text() by default) with letter widths 0.5 (size row 0) and 0.25 (size row
+// 1), in the staff roll's stage.
+void put_text(const std::vector<uint8_t>& t = text()) {
     std::vector<uint8_t> bytes = kit_table_bytes("last_text");
-    std::vector<uint8_t> t = text();
     std::copy(t.begin(), t.end(), bytes.begin());
     ASSERT_EQ(kit_fill_table("last_text", bytes.data(), bytes.size()), 1);
     std::vector<uint8_t> widths(kit_table_bytes("letter_widths").size(), 0);
     const float w[2] = {0.5f, 0.25f};
     memcpy(widths.data(), w, sizeof w);
     ASSERT_EQ(kit_fill_table("letter_widths", widths.data(), widths.size()), 1);
-    game()->boss_beaten = 0;
-    game()->mode[3] = 2;
+    view(game_state())->boss_beaten = 0;
+    view(game_state())->mode[3] = 2;
+}
+
+TEST_F(FlowEnding, TheStaffRollLaysOutItsLinesAndEndsToGameOver) {
+    put_text();
     frame(); // the set-up
     EXPECT_EQ(game()->phase[0], 1);
     frame(); // the first line on the first frame
@@ -177,6 +183,48 @@ TEST_F(FlowEnding, TheStaffRollLaysOutItsLinesAndEndsToGameOver) {
     EXPECT_EQ(game()->phase[0], 2);
     EXPECT_GE(until_game_over(2000), 0);
     EXPECT_EQ(game()->mode[2], 5);
+}
+
+TEST_F(FlowEnding, EachTextCodeMovesTheLineAsItsRangeSays) {
+    // One line each (widths 0.5 and 0.25 by size row), the letters' x.
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> line;
+        std::vector<float> x;
+    } cases[] = {
+        {"letters and a space", {1, 127, 2}, {0, 1.0f}},
+        {"160 sets x to 0", {1, 2, 160, 3}, {0, 0.5f, 0}},
+        {"161 sets x to 0", {1, 161, 2}, {0, 0}},
+        {"162 centres one letter", {162, 1}, {-0.25f}},
+        {"239 centres 78 letters", {239, 1}, {-19.5f}},
+        {"144-159 set the size row", {145, 1, 2}, {0, 0.25f}},
+        {"240 is skipped", {240, 1}, {0}},
+        {"242-253 are skipped", {1, 242, 253, 2}, {0, 0.5f}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> t = c.line;
+        t.insert(t.end(), {254, 255});
+        put_text(t);
+        frame(); // the set-up
+        frame(); // the line
+        std::vector<float> x;
+        for (ObjectView* o : letters())
+            x.push_back(o->x);
+        EXPECT_EQ(x, c.x);
+    }
+}
+
+TEST_F(FlowEnding, ALetterWithoutAnObjectStillMovesTheLinesX) {
+    put_text();
+    frame(); // the set-up
+    ASSERT_GT(kit_fill_object_pool(7), 0);
+    frame(); // the first line: three letters, no object for any
+    EXPECT_TRUE(letters().empty());
+    float x;
+    memcpy(&x, gmem_battle() + 4, 4);
+    EXPECT_FLOAT_EQ(x, -3 * 0.25f * 0.5f + 3 * 0.25f) << "each letter moved the line's x by its width";
 }
 
 TEST_F(FlowEnding, ATextWithoutItsEndByteEndsAtItsTable) {
@@ -228,24 +276,11 @@ namespace {
 uint8_t g_boss;
 
 void ending_fixtures(void) {
-    // The scene and ending scripts: two keys each, then their end rows; a line each.
-    const std::vector<uint8_t> keys = scene_rows_of(
-        {scene_key_row(60, 0, 0, 255, 1, 0, 0), scene_key_row(40, 0, 0, 255, 0, 0, 0), scene_key_row(-1)});
-    const std::vector<uint8_t> ending_keys =
-        scene_rows_of({scene_key_row(50, 0, 0, 0, 1, 0, 255), scene_key_row(-1)});
-    scene_put_lists("scene_keys", game_table_scene_keys, {keys, keys});
-    scene_put_lists("ending_keys", game_table_ending_keys, {ending_keys, ending_keys, ending_keys});
-    const std::vector<uint8_t> lines = {30, 0, 4, 1, 0xFF, 0xFF, 0, 0};
-    scene_put_lists("scene_lines", game_table_scene_lines, {lines, lines, lines, lines});
-    scene_put_lists("ending_lines", game_table_ending_lines, {lines, lines, lines});
+    kit_ending_fixture_scripts();
     // Kind 3's spawn rows: list 2 a slash (part 2) that sets the event switch.
     std::vector<std::vector<uint8_t>> spawn(11, std::vector<uint8_t>{0, 99, 0, 0, 0, 1});
     spawn[2] = {2, 99, 0, 0, 0, 7};
-    scene_put_lists("run_won_actor_rows", game_table_run_won_actor_rows, spawn);
-    std::vector<uint8_t> text = kit_table_bytes("last_text");
-    const uint8_t three[] = {1, 2, 3, 254, 4, 5, 254, 6, 241, 254, 255};
-    memcpy(text.data(), three, sizeof three);
-    kit_fill_table("last_text", text.data(), text.size());
+    scene_put_lists("run_won_actor_rows", spawn);
 }
 
 void into_ending(void) {
@@ -412,6 +447,43 @@ TEST_F(FlowEnding, TheFlashSetsDrawTheirPlacesAndStopAtTheEndMark) {
     EXPECT_EQ(after_mark, 0);
 }
 
+TEST_F(FlowEnding, TheFlashSetsComeOnTheirCountdownsUntilTheEndMark) {
+    // Empty lines, the end mark on the 30th (read on text frame 1 + 36 x 29 = 1045).
+    for (uint8_t boss : {0, 1}) {
+        SetUp();
+        SCOPED_TRACE(int(boss));
+        std::vector<uint8_t> bytes = kit_table_bytes("last_text");
+        std::fill(bytes.begin(), bytes.begin() + 29, uint8_t(254));
+        bytes[29] = 241;
+        std::fill(bytes.begin() + 30, bytes.begin() + 80, uint8_t(254));
+        bytes[80] = 255;
+        ASSERT_EQ(kit_fill_table("last_text", bytes.data(), bytes.size()), 1);
+        game()->boss_beaten = boss;
+        game()->mode[3] = 2;
+        frame(); // the set-up
+        auto made = [](int number) {
+            int n = 0;
+            for (ObjectView* o : list(5))
+                if (o->routine == STAFF_PART_KIND && o->kind == 1 && o->number == number) ++n;
+            return n;
+        };
+        std::vector<int> first, second;
+        for (int t = 1; t <= 1500; ++t) {
+            const int a = made(0), b = made(6);
+            frame();
+            if (made(0) > a) first.push_back(t);
+            if (made(6) > b) second.push_back(t);
+        }
+        if (boss == 0) {
+            EXPECT_TRUE(first.empty() && second.empty()) << "no flashes for boss 0";
+            continue;
+        }
+        // Countdowns from 80 and 180, restarting at 160 and 360 once below 0.
+        EXPECT_EQ(first, (std::vector<int>{81, 242, 403, 564, 725, 886}));
+        EXPECT_EQ(second, (std::vector<int>{181, 542, 903}));
+    }
+}
+
 TEST_F(FlowEnding, KindThreesFlashFlipsAtItsBursts) {
     std::vector<uint8_t> bursts(kit_table_bytes("fighter45_bursts").size(), 0);
     const int16_t at[3] = {10, 25, 40};
@@ -512,7 +584,7 @@ TEST_F(FlowEnding, TheLongEndingsStepsKeepTheirWaitsAndSpawns) {
         // Kind 3's step 5 waits for a slash (part 2, spawn list 2) to set the event switch.
         std::vector<std::vector<uint8_t>> spawn(11, std::vector<uint8_t>{0, 99, 0, 0, 0, 1});
         spawn[2] = {2, 99, 0, 0, 0, 7};
-        scene_put_lists("run_won_actor_rows", game_table_run_won_actor_rows, spawn);
+        scene_put_lists("run_won_actor_rows", spawn);
         game()->boss_beaten = c.boss;
         frame(); // the set-up
         frame(); // step 0, on to 3

@@ -30,18 +30,8 @@ inline std::vector<uint8_t> scene_rows_of(std::initializer_list<std::vector<uint
     return out;
 }
 // A table of host addresses (8 bytes an entry) of row lists laid after them in the same table.
-inline void scene_put_lists(const char* name, uint8_t* (*table)(void),
-                            const std::vector<std::vector<uint8_t>>& lists) {
-    std::vector<uint8_t> bytes = kit_table_bytes(name);
-    size_t at = 8 * lists.size();
-    for (size_t i = 0; i < lists.size(); ++i) {
-        const uint8_t* p = table() + at;
-        memcpy(bytes.data() + 8 * i, &p, 8);
-        ASSERT_LE(at + lists[i].size(), bytes.size());
-        memcpy(bytes.data() + at, lists[i].data(), lists[i].size());
-        at += (lists[i].size() + 3) & ~size_t(3);
-    }
-    ASSERT_EQ(kit_fill_table(name, bytes.data(), bytes.size()), 1);
+inline void scene_put_lists(const char* name, const std::vector<std::vector<uint8_t>>& lists) {
+    ASSERT_EQ(kit_put_row_lists(name, lists), 1) << name;
 }
 inline void scene_press_start(bool start) {
     reinterpret_cast<Pad*>(gmem_pad(0))->pressed = start ? SCENE_TEST_START : 0;

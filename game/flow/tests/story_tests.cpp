@@ -99,9 +99,8 @@ TEST_F(FlowStory, TheSceneScriptsLinesFollowTheWinnersTeamAndVariantOne) {
     };
     for (const Case& c : {Case{1, 3, 12}, Case{1, 1, 10}, Case{0, 2, 13}}) {
         SetUp();
-        scene_put_lists("scene_lines", game_table_scene_lines, lists);
-        scene_put_lists("scene_keys", game_table_scene_keys,
-                        {scene_rows_of({scene_key_row(100, 0, 0, 0, 1), scene_key_row(-1)})});
+        scene_put_lists("scene_lines", lists);
+        scene_put_lists("scene_keys", {scene_rows_of({scene_key_row(100, 0, 0, 0, 1), scene_key_row(-1)})});
         game()->run_won = c.run_won;
         fighter(0)->team_size = c.team_size;
         ASSERT_TRUE(until_play());
@@ -129,12 +128,12 @@ TEST_F(FlowStory, SkipsAndTheBossMusicMarkFollowEachScriptsRules) {
     for (const Case& c : cases) {
         SetUp();
         SCOPED_TRACE(c.what);
-        scene_put_lists("second_keys", game_table_second_keys,
+        scene_put_lists("second_keys",
                         {scene_rows_of({scene_key_row(300, 0, 0, 255, 1), scene_key_row(-1)}),
                          scene_rows_of({scene_key_row(300, 0, 0, 255, 1), scene_key_row(-1)}),
                          scene_rows_of({scene_key_row(300, 0, 0, 255, 1), scene_key_row(-1)}),
                          scene_rows_of({scene_key_row(300, 0, 0, 255, 1), scene_key_row(-1)})});
-        scene_put_lists("hidden_keys", game_table_hidden_keys,
+        scene_put_lists("hidden_keys",
                         {scene_rows_of({scene_key_row(300, 0, 0, 0, 1, 0, 255), scene_key_row(-1)}),
                          scene_rows_of({scene_key_row(300, 0, 0, 0, 1, 0, 255), scene_key_row(-1)}),
                          scene_rows_of({scene_key_row(300, 0, 0, 0, 1, 0, 255), scene_key_row(-1)})});
@@ -193,17 +192,15 @@ TEST_F(FlowStory, TheRampSetsALevelEachFrameUntilItsCountEnds) {
 TEST_F(FlowStory, ActorsSpecialCases) {
     // Scene actors: a member for slot 2 (type 3, index 2), a keyed actor whose list starts with
     // its end row, and name letters 0-2 (type 4).
-    scene_put_lists("scene_actor_keys", game_table_scene_actor_keys,
+    scene_put_lists("scene_actor_keys",
                     {scene_rows_of({scene_key_row(200, 0, 0, 0, 0, 0, 1), scene_key_row(-1)}),
                      scene_rows_of({scene_key_row(-1)})});
     std::vector<uint8_t> actors = {5, 0, 3, 2, 6, 1, 0, 0, 7, 0, 4, 0, 7, 0, 4, 1, 7, 0, 4, 5, 0x80, 0, 0, 0};
-    scene_put_lists("scene_actors", game_table_scene_actors, {actors, actors});
-    scene_put_lists("scene_keys", game_table_scene_keys,
-                    {scene_rows_of({scene_key_row(300, 0, 0, 0, 1), scene_key_row(-1)})});
+    scene_put_lists("scene_actors", {actors, actors});
+    scene_put_lists("scene_keys", {scene_rows_of({scene_key_row(300, 0, 0, 0, 1), scene_key_row(-1)})});
     // A line of 0x101 frames: its speaker byte (byte 1 of the row) names member slot 0.
-    scene_put_lists("scene_lines", game_table_scene_lines,
-                    {scene_rows_of({scene_line_row(0x101, 1, 1), scene_line_row(-1, 0, 0)}),
-                     scene_rows_of({scene_line_row(0x101, 1, 1), scene_line_row(-1, 0, 0)})});
+    scene_put_lists("scene_lines", {scene_rows_of({scene_line_row(0x101, 1, 1), scene_line_row(-1, 0, 0)}),
+                                    scene_rows_of({scene_line_row(0x101, 1, 1), scene_line_row(-1, 0, 0)})});
     game()->run_won = 1;
     fighter(0)->team_size = 2;
     fighter(0)->team[0] = 7;
@@ -272,7 +269,7 @@ TEST_F(FlowStory, BossGlowBHalvesItsCyclesAndThePendulumTurnsEvery180Frames) {
     EXPECT_EQ(cycle_starts[1] - cycle_starts[0], 60) << "after the first 120-frame cycle the cycles last 60";
     EXPECT_EQ(cycle_starts[0], 30 + 120 - 1) << "after a 30-frame delay";
 
-    scene_put_lists("fighter25_actor_keys", game_table_fighter25_actor_keys,
+    scene_put_lists("fighter25_actor_keys",
                     {scene_rows_of({scene_key_row(2000, 0, 0, 0, 0, 0, 1), scene_key_row(-1)})});
     Object* pendulum = obj_alloc(nullptr, 5, LINK_END);
     ObjectView* p = view(pendulum);
@@ -290,6 +287,77 @@ TEST_F(FlowStory, BossGlowBHalvesItsCyclesAndThePendulumTurnsEvery180Frames) {
     EXPECT_EQ(p->rotation[2], p->rotation[0]);
 }
 
+TEST_F(FlowStory, BossFlickerAndShiverFollowTheirKeysAndCountdowns) {
+    // Colours 1-7 of boss A: 5, 6 and 7 the flicker's own; sizes: 6 the flicker's.
+    std::vector<uint8_t> colours(kit_table_bytes("fighter45_colours").size(), 0);
+    const float c[8][4] = {{0, 0, 0, 0},    {0.1f, 0, 0, 0}, {0.2f, 0, 0, 0},  {0.3f, 0, 0, 0},
+                           {0.4f, 0, 0, 0}, {0.5f, 0, 0, 0}, {1, 0.25f, 0, 0}, {0, 0.75f, 1, 1}};
+    memcpy(colours.data(), c, sizeof c);
+    ASSERT_EQ(kit_fill_table("fighter45_colours", colours.data(), colours.size()), 1);
+    std::vector<uint8_t> sizes(kit_table_bytes("fighter45_sizes").size(), 0);
+    const float six[3] = {2, 2, 2};
+    memcpy(sizes.data() + 12 * 6, six, 12);
+    ASSERT_EQ(kit_fill_table("fighter45_sizes", sizes.data(), sizes.size()), 1);
+    std::vector<uint8_t> places(kit_table_bytes("fighter45_places").size(), 0);
+    const float place[3][3] = {{0.5f, 1, 0}, {3, 1, 0}, {4, 1, 0}};
+    memcpy(places.data(), place, sizeof place);
+    ASSERT_EQ(kit_fill_table("fighter45_places", places.data(), places.size()), 1);
+    // Keys of 10 frames (colours 1, 2, 3; keys 1 and 2 snap to places 1 and 2), one of 200.
+    scene_put_lists("fighter45_actor_keys",
+                    {scene_rows_of({scene_key_row(10, 0, 6, 0, 1, 0, 1), scene_key_row(10, 1, 6, 0, 2, 1, 1),
+                                    scene_key_row(10, 2, 6, 0, 3, 1, 1), scene_key_row(200, 2, 6, 0, 4, 0, 1),
+                                    scene_key_row(-1)})});
+    game()->phase[3] = 2;
+    auto boss = [](uint8_t type) {
+        Object* object = obj_alloc(nullptr, 5, LINK_END);
+        ObjectView* o = view(object);
+        o->routine = STORY_ACTOR_KIND + 4;
+        o->number = type;
+        o->timer = 10; // key 0's frames, as the spawn sets them
+        o->x = o->story_home[0] = 0.5f;
+        o->y = o->story_home[1] = 1.0f;
+        return object;
+    };
+    Object* flicker = boss(5);
+    ObjectView* f = view(flicker);
+    auto colour = [&] { return std::vector<float>(f->colour, f->colour + 4); };
+    auto row = [&](int i) { return std::vector<float>(c[i], c[i] + 4); };
+    std::vector<std::vector<float>> seen;
+    std::vector<float> xs;
+    for (int n = 1; n <= 90; ++n) {
+        scene_actor_boss_a(flicker, f->routine);
+        seen.push_back(colour());
+        xs.push_back(f->x);
+    }
+    EXPECT_EQ(f->scale[0], 2.0f) << "size 6";
+    EXPECT_EQ(seen[0], row(5)) << "key 0 holds colour 5";
+    EXPECT_EQ(seen[8], row(5));
+    EXPECT_EQ(seen[9], row(2)) << "key 1 keyed (frame 10)";
+    EXPECT_EQ(xs[9], 3.0f) << "key 1's place";
+    EXPECT_EQ(seen[19], row(3)) << "key 2 keyed";
+    EXPECT_FLOAT_EQ(xs[19], 0.2f * float((10 / 2) & 1) + 0.5f) << "from key 2 the countdown's shake";
+    EXPECT_FLOAT_EQ(xs[20], 0.2f * float((9 / 2) & 1) + 0.5f);
+    EXPECT_FLOAT_EQ(xs[22], 0.2f * float((7 / 2) & 1) + 0.5f);
+    EXPECT_EQ(seen[29], row(6)) << "after key 2: colour 6 to 7 over 30 frames";
+    EXPECT_FLOAT_EQ(seen[44][1], 0.5f);
+    EXPECT_EQ(seen[59], row(7));
+    EXPECT_FLOAT_EQ(seen[74][1], 0.5f);
+    EXPECT_EQ(seen[89], row(6)) << "and back over 30";
+
+    // The shiver: not keyed; y by its 30-frame countdown, then still.
+    Object* shiver = boss(6);
+    ObjectView* s = view(shiver);
+    std::vector<float> ys;
+    for (int n = 1; n <= 40; ++n) {
+        scene_actor_boss_a(shiver, s->routine);
+        ys.push_back(s->y);
+    }
+    for (int n = 1; n <= 30; ++n)
+        EXPECT_FLOAT_EQ(ys[size_t(n - 1)], 0.2f * float(((30 - n) / 2) & 1) + 1.0f) << n;
+    EXPECT_EQ(ys[39], 1.0f);
+    EXPECT_EQ(s->value, 0) << "no key stepped";
+}
+
 } // namespace
 
 namespace {
@@ -297,9 +365,8 @@ namespace {
 class FlowStoryKeys : public FlowStory {};
 
 TEST_F(FlowStoryKeys, TheSecondScriptsFadeKeyRampsEntryEight) {
-    scene_put_lists("second_keys", game_table_second_keys,
-                    {scene_rows_of({scene_key_row(10, 0, 0, 255, 1), scene_key_row(30, 0, 0, 255, 1, 1),
-                                    scene_key_row(-1)})});
+    scene_put_lists("second_keys", {scene_rows_of({scene_key_row(10, 0, 0, 255, 1),
+                                                   scene_key_row(30, 0, 0, 255, 1, 1), scene_key_row(-1)})});
     game()->phase[0] = 1;
     ASSERT_TRUE(until_play());
     SceneRamp* r = reinterpret_cast<SceneRamp*>(gmem_screen_sequence());
@@ -323,7 +390,7 @@ TEST_F(FlowStoryKeys, TheHiddenScriptShakesTheTargetByItsTables) {
         }
         const std::vector<uint8_t> keys =
             scene_rows_of({scene_key_row(200, 0, 0, 0, 1, shake, 255), scene_key_row(-1)});
-        scene_put_lists("hidden_keys", game_table_hidden_keys, {keys, keys, keys});
+        scene_put_lists("hidden_keys", {keys, keys, keys});
         game()->phase[0] = 3;
         game()->final_boss = 2;
         ASSERT_TRUE(until_play());

@@ -1,0 +1,460 @@
+// Fighter 22's module on builder fighters: the normals, the rave's presses and finisher for a
+// human and a computer, the storm's re-arming, the shots that count as its projectile (and the
+// spawner that counts only shots made), the air shot's end on the floor, the catching stance,
+// the intros by opponent and the computer's answers; a fight with its moves gives the same bytes
+// twice and through a save.
+#include "game/fighters/command.h"
+#include "game/fighters/modules/fighter02.h"
+#include "game/fighters/modules/fighter22.h"
+#include "game/fighters/modules/module_list.h"
+#include "game/fighters/tests/fighter_fixture.h"
+#include "game/fighters/tests/sound_cues.h"
+#include "game/testkit/kit_fight.h"
+#include <string.h>
+
+namespace {
+
+// Fighter 22 with 50 special animations of four frames of 3 that end, each frame's model naming
+// its animation (200 + n), and 16 object and boxed animations.
+KitFighter fighter22(void) {
+    KitFighter k = kit_fighter_standard(22);
+    k.banks[2].clear();
+    for (int n = 0; n < 50; ++n) {
+        KitAnimation a;
+        a.frames.resize(4);
+        for (KitFrame& f : a.frames) {
+            f.duration = 3;
+            f.model = uint16_t(200 + n);
+        }
+        k.banks[2].push_back(a);
+    }
+    KitAnimation piece;
+    piece.frames.resize(2);
+    k.object_animations.assign(16, piece);
+    k.boxed_animations.assign(16, piece);
+    return k;
+}
+// Every frame of animation n with the given cue and mark.
+void mark_frames(KitFighter& k, int n, uint8_t cue, uint8_t mark) {
+    for (KitFrame& f : k.banks[2][size_t(n)].frames) {
+        f.cue = cue;
+        f.mark = mark;
+    }
+}
+
+class Fighter22 : public FighterTest {
+  protected:
+    void SetUp() override {
+        FighterTest::SetUp();
+        obj_shot_pool_init();
+        obj_pool_init();
+        fighter_install_modules();
+        load22(fighter22());
+        set_random(0x1234);
+        StageScreenView* screen = view(reinterpret_cast<StageScreen*>(gmem_stage_screen()));
+        screen->scroll = 0;
+        screen->scroll_left = -400;
+        screen->scroll_right = 400;
+    }
+    void load22(const KitFighter& k, int opponent = 12) {
+        reset_records();
+        kit_load_fighter(0, k);
+        kit_load_fighter(1, kit_fighter_standard(opponent));
+        fighter_set_levels(record(0), 1, 0, 0, 0);
+        fighter_set_levels(record(1), 1, 0, 0, 0);
+        v()->faces_right = 1;
+        v()->opponent_on_right = 1;
+    }
+    static Fighter* f22() { return record(0); }
+    static FighterView* v() { return fighter(0); }
+    static void step() { fighter22_special_steps(f22()); }
+    static void start_move(uint8_t r2, uint16_t move, uint8_t strength, uint8_t r3 = 0) {
+        fighter_set_levels(f22(), 1, 0, r2, r3);
+        v()->move_number = move;
+        v()->attack_strength = strength;
+        v()->connected = 0;
+    }
+    // One frame of button words (the same by facing and by position: facing right with the
+    // opponent on the right), made from the held word and the last frame's.
+    static void feed(uint16_t held, uint16_t before) {
+        const uint16_t pressed = uint16_t(held & ~before);
+        const uint16_t words[6] = {
+            held, before, pressed, 0, uint16_t(before & ~held), uint16_t(held ^ before)};
+        memcpy(v()->pad_buttons, words, sizeof words);
+        memcpy(v()->buttons, words, sizeof words);
+        memcpy(v()->buttons_by_position, words, sizeof words);
+    }
+    static std::vector<Fighter*> shots(uint8_t variant) {
+        std::vector<Fighter*> out;
+        for (Shot* s = obj_first_shot(SHOT_LIST_BYTE); s && out.size() < 64; s = s->next) {
+            Fighter* f = reinterpret_cast<Fighter*>(s);
+            if (view(f)->routine == 180 && view(f)->number == variant) out.push_back(f);
+        }
+        return out;
+    }
+    static void run_shot(Fighter* shot) { ObjectKindTable[180](reinterpret_cast<Object*>(shot), 180); }
+};
+
+TEST_F(Fighter22, TheNormalsChooseByDistanceAndForward) {
+    struct Case {
+        const char* name;
+        uint8_t kick, strength;
+        uint16_t distance, held;
+        uint8_t r3;
+        uint32_t attack;
+        int32_t speed_x, accel_x;
+    };
+    const Case cases[] = {
+        {"light punch at 31", 0, 0, 31, 0, 1, 0, 0, 0},
+        {"light punch at 32", 0, 0, 32, 0, 1, 1, 0, 0},
+        {"medium punch at 46", 0, 1, 46, 0, 1, 3, 0, 0},
+        {"heavy punch close", 0, 2, 57, 0, 2, 4, 0, 0},
+        {"heavy punch far", 0, 2, 58, 0, 1, 5, 0, 0},
+        {"heavy punch with forward", 0, 2, 57, 4, 3, 30, 0, 0},
+        {"light kick at 52", 1, 0, 52, 0, 1, 7, 0, 0},
+        {"medium kick at 47", 1, 1, 47, 0, 1, 8, 0, 0},
+        {"heavy kick close", 1, 2, 55, 0, 1, 10, 0, 0},
+        {"heavy kick far", 1, 2, 56, 0, 2, 11, 0x60000, -0x2000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fighter_set_levels(f22(), 1, 0, 5, 0);
+        v()->attack_posture = 0;
+        v()->attack_is_kick = c.kick;
+        v()->attack_strength = c.strength;
+        v()->distance = c.distance;
+        v()->held_for_moves = c.held;
+        v()->speed_x = v()->accel_x = 0;
+        fighter22_ground_attack(f22());
+        EXPECT_EQ(v()->state[3], c.r3);
+        EXPECT_EQ(v()->animation_number, c.attack);
+        EXPECT_EQ(v()->speed_x, c.speed_x);
+        EXPECT_EQ(v()->accel_x, c.accel_x);
+        EXPECT_EQ(v()->crouching, 0);
+    }
+}
+
+TEST_F(Fighter22, TheRaveTakesExactPressesOnMarkedFramesThenTheFinishersCommand) {
+    KitFighter k = fighter22();
+    for (int n = 31; n <= 39; ++n)
+        mark_frames(k, n, 0, 1);
+    load22(k);
+    v()->computer = 0;
+    start_move(8, 7, 2, 5);
+    v()->fighter22_rave_step = 0;
+    v()->fighter22_rave_pressed = 0;
+    anim_set_fighter(f22(), 2, 31);
+    const uint16_t presses[8] = {0x100, 0x100, 0x10, 0x10, 0x200, 0x20, 0x400, 0x40};
+    uint16_t before = 0;
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        // The press with a direction newly pressed beside it is not taken.
+        feed(uint16_t(presses[i] | 0x2), before);
+        fighter22_command_check(f22());
+        EXPECT_EQ(v()->fighter22_rave_pressed, 0);
+        feed(0, 0);
+        fighter22_command_check(f22());
+        feed(presses[i], 0);
+        fighter22_command_check(f22());
+        EXPECT_EQ(v()->fighter22_rave_pressed, 1);
+        step();
+        EXPECT_EQ(v()->frame_model, 232 + i) << "the blow of the press";
+        EXPECT_EQ(v()->fighter22_rave_step, i + 1);
+        before = presses[i];
+        feed(0, before);
+        before = 0;
+    }
+    // All eight played: down, down-back, back and a heavy punch change start the finisher.
+    const uint16_t finisher[] = {2, 2, 0xA, 0xA, 8, 8, 0x408};
+    before = 0;
+    for (uint16_t w : finisher) {
+        feed(w, before);
+        before = w;
+        fighter22_command_check(f22());
+        if (v()->move_number == 8) break;
+    }
+    EXPECT_EQ(v()->move_number, 8);
+    EXPECT_EQ(memcmp(v()->state, "\x01\x00\x08\x00", 4), 0);
+}
+
+TEST_F(Fighter22, AComputerPlaysTheRaveOnMarksOfTwoAndGoesStraightToTheFinisher) {
+    KitFighter k = fighter22();
+    for (int n = 31; n <= 39; ++n) {
+        mark_frames(k, n, 0, 1);
+        k.banks[2][size_t(n)].frames[2].mark = 2;
+    }
+    load22(k);
+    v()->computer = 1;
+    start_move(8, 7, 2, 5);
+    v()->fighter22_rave_step = 0;
+    v()->fighter22_rave_pressed = 0;
+    anim_set_fighter(f22(), 2, 31);
+    std::vector<uint32_t> blows;
+    int frames = 0;
+    while (v()->move_number == 7 && frames < 300) {
+        const uint16_t model = v()->frame_model;
+        step();
+        if (v()->frame_model != model && v()->move_number == 7) blows.push_back(v()->frame_model);
+        ++frames;
+    }
+    EXPECT_EQ(blows, (std::vector<uint32_t>{232, 233, 234, 235, 236, 237, 238, 239}));
+    EXPECT_EQ(v()->move_number, 8);
+    EXPECT_EQ(v()->state[3], 0);
+    step();
+    EXPECT_EQ(v()->frame_model, 240) << "the finisher's animation";
+}
+
+TEST_F(Fighter22, TheRushOfTheRaveThatNeverConnectsEndsAfterItsFortyFrames) {
+    start_move(8, 7, 2, 4);
+    v()->action_timer = 40;
+    v()->speed_x = 0x70000;
+    int frames = 0;
+    while (v()->state[3] == 4 && frames < 100) {
+        step();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 41) << "40 counted down, then found at 0";
+    EXPECT_EQ(v()->state[3], 6);
+    EXPECT_EQ(v()->frame_model, 230);
+    // A connection turns it into the rave, the speed a quarter.
+    start_move(8, 7, 2, 4);
+    v()->action_timer = 40;
+    v()->speed_x = 0x70000;
+    v()->connected = 1;
+    step();
+    EXPECT_EQ(v()->state[3], 5);
+    EXPECT_EQ(v()->frame_model, 231);
+    EXPECT_EQ(v()->speed_x, 0x70000 / 4);
+}
+
+TEST_F(Fighter22, TheStormReArmsUntilItsLevelsCuesHavePassed) {
+    KitFighter k = fighter22();
+    for (int n = 12; n <= 14; ++n) {
+        k.banks[2][size_t(n)].frames.resize(12);
+        mark_frames(k, n, 1, 0); // a cue on every frame
+    }
+    load22(k);
+    for (uint8_t level = 0; level < 3; ++level) {
+        SCOPED_TRACE(int(level));
+        obj_shot_pool_init();
+        obj_pool_init();
+        v()->projectiles = 0;
+        start_move(8, 3, level, 3);
+        v()->fighter22_storm_over = 0;
+        anim_set_fighter(f22(), 2, 12 + level);
+        for (int i = 0; i < 3 && v()->state[3] == 3; ++i)
+            step(); // the storm starts at the next frame's cue
+        ASSERT_EQ(v()->state[3], 4);
+        EXPECT_EQ(v()->fighter22_storm_cues, 3 + level);
+        ASSERT_EQ(shots(3).size(), 1u);
+        Fighter* storm = shots(3)[0];
+        EXPECT_EQ(v()->projectiles, 1) << "the storm counts as a shot";
+        run_shot(storm);
+        int cues = 0;
+        while (v()->state[3] == 4 && cues < 40) {
+            view(storm)->state[1] = 1; // struck: the engine marks it
+            view(storm)->collides = 2;
+            view(storm)->health = 4;
+            run_shot(storm);
+            EXPECT_EQ(view(storm)->collides, 1);
+            EXPECT_EQ(view(storm)->health, 255);
+            const uint8_t before = v()->fighter22_storm_cues;
+            step();
+            cues += v()->fighter22_storm_cues != before || v()->state[3] != 4;
+        }
+        EXPECT_EQ(v()->fighter22_storm_over, 1);
+        EXPECT_EQ(cues, 3 + level);
+        EXPECT_EQ(v()->frame_model, 244 + level);
+        run_shot(storm); // storm over: the end
+        run_shot(storm); // releases the count
+        EXPECT_EQ(v()->projectiles, 0);
+    }
+}
+
+TEST_F(Fighter22, TheGlowAndTheProjectileCountAsShotsAndBarTheMovesThatNeedNone) {
+    KitFighter k = fighter22();
+    mark_frames(k, 0, 0x3, 0); // the projectile and the glow at once
+    load22(k);
+    start_move(7, 0, 0);
+    step();
+    step();
+    EXPECT_EQ(v()->projectiles, 2);
+    EXPECT_EQ(v()->fighter22_shot, 1);
+    for (uint16_t move : {0, 2}) {
+        v()->move_number = move;
+        v()->airborne = move == 2;
+        EXPECT_EQ(fighter22_cpu_move_ready(f22()), 0) << move;
+    }
+    // The glow ends once the projectile is out; the count falls with each end.
+    for (int i = 0; i < 6; ++i) {
+        for (Fighter* s : shots(2))
+            run_shot(s);
+    }
+    EXPECT_EQ(v()->projectiles, 1);
+    // A full pool makes nothing and counts nothing.
+    obj_shot_pool_init();
+    v()->projectiles = 0;
+    kit_fill_shot_pool();
+    EXPECT_EQ(fighter22_spawn_projectile(f22(), 1, 0), nullptr);
+    EXPECT_EQ(v()->projectiles, 0);
+    EXPECT_EQ(v()->projectile, nullptr);
+}
+
+TEST_F(Fighter22, TheAirShotEndsOnTheFloorLineWithItsSound) {
+    SoundCues cues;
+    cues.install();
+    v()->y_fixed = 0x400000;
+    v()->floor_y = 0;
+    v()->attack_strength = 2;
+    Fighter* shot = fighter22_spawn_projectile(f22(), 0, 0);
+    ASSERT_NE(shot, nullptr);
+    run_shot(shot);
+    EXPECT_EQ(view(shot)->speed_y, -0x40000);
+    EXPECT_EQ(view(shot)->speed_x, 0x38000) << "negated for an owner facing right";
+    cues.mark();
+    int frames = 0;
+    while (view(shot)->state[0] == 1 && frames < 100) {
+        run_shot(shot);
+        ++frames;
+    }
+    EXPECT_EQ(view(shot)->collides, 2);
+    EXPECT_EQ(cues.count(42), 1);
+    EXPECT_LE(view(shot)->y_fixed >> 16, 0);
+}
+
+TEST_F(Fighter22, TheCatchingStanceByStrengthAndTheComputersScriptValue) {
+    // A computer's strength comes from its script value when it is 0-2.
+    struct Case {
+        uint16_t value;
+        uint8_t strength;
+    };
+    for (const Case& c : {Case{0x31, 1}, Case{0x02, 2}, Case{0x07, 0}}) {
+        v()->computer = 1;
+        v()->computer_script_value = c.value;
+        start_move(8, 1, 0);
+        step();
+        EXPECT_EQ(v()->attack_strength, c.strength) << c.value;
+    }
+    v()->computer = 0;
+    // The catch start's hold (step 6) goes on to the throw step once the cue is 0.
+    start_move(7, 1, 1, 6);
+    anim_set_fighter(f22(), 2, 7);
+    step();
+    EXPECT_EQ(v()->state[3], 4);
+    // A light stance ends turned, a medium one does not.
+    for (uint8_t s : {0, 1}) {
+        start_move(7, 1, s, 5);
+        v()->faces_right = 1;
+        for (int i = 0; i < 20 && v()->state[2] == 7; ++i)
+            step();
+        EXPECT_EQ(v()->faces_right, s == 0 ? 0 : 1) << int(s);
+    }
+}
+
+TEST_F(Fighter22, TheIntroByOpponentAndTheWinnerSide) {
+    struct Case {
+        int opponent;
+        int computer;
+        int winner;
+        int variant; // -1: no intro
+    };
+    const Case cases[] = {{10, 0, 0, 1},  {18, 0, 0, 2}, {41, 0, 0, 4}, {12, 1, 0, 3}, {12, 0, 0, 0},
+                          {12, 0, 1, -1}, {10, 0, 1, 1}, {18, 1, 1, 2}, {41, 0, 1, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "against " << c.opponent << (c.winner ? ", winner side" : ""));
+        load22(fighter22(), c.opponent);
+        v()->computer = uint8_t(c.computer);
+        fighter_set_levels(f22(), 1, 4, 0, 0);
+        game()->winner_side = c.winner ? int8_t(v()->side) : int8_t(-1);
+        fighter22_intro_pose(f22());
+        if (c.variant < 0) {
+            EXPECT_EQ(memcmp(v()->state, "\x01\x00\x00\x00", 4), 0);
+            continue;
+        }
+        EXPECT_EQ(v()->number, c.variant);
+        EXPECT_EQ(v()->state[3], 1);
+    }
+}
+
+TEST_F(Fighter22, TheIntroShotAgainstFighter10StopsBeyondItsLimitAndSignals) {
+    for (int owner_side = 0; owner_side < 2; ++owner_side) {
+        SCOPED_TRACE(owner_side);
+        obj_shot_pool_init();
+        Fighter* owner = record(owner_side);
+        kit_load_fighter(owner_side, fighter22());
+        FighterView* o = view(owner);
+        fighter_set_levels(owner, 1, 7, 1, 1);
+        o->faces_right = uint8_t(owner_side == 0);
+        o->x_fixed = owner_side == 0 ? -0x100000 : 0x100000;
+        o->attack_strength = 2;
+        o->action_timer_2 = 0;
+        Fighter* shot = fighter22_spawn_projectile(owner, 1, 1);
+        ASSERT_NE(shot, nullptr);
+        run_shot(shot);
+        int frames = 0;
+        int32_t last_x = 0;
+        while (view(shot)->state[0] == 1 && frames < 200) {
+            last_x = view(shot)->x_fixed;
+            run_shot(shot);
+            ++frames;
+        }
+        EXPECT_EQ(o->action_timer_2, 1);
+        const int32_t x = view(shot)->x_fixed;
+        if (owner_side == 0) {
+            EXPECT_GT(x, 0x640000);
+            EXPECT_LE(last_x, 0x640000);
+        } else {
+            EXPECT_LT(x, -0x640000);
+            EXPECT_GE(last_x, -0x640000);
+        }
+    }
+}
+
+TEST_F(Fighter22, TheComputersAnswersByMove) {
+    struct Case {
+        uint16_t move;
+        uint8_t airborne, projectiles;
+        uint16_t meter;
+        int answer;
+    };
+    const Case cases[] = {{0, 0, 0, 0, 1},  {0, 0, 1, 0, 0},   {1, 1, 1, 0, 1},   {6, 0, 0, 0, 1},
+                          {2, 1, 0, 0, 1},  {2, 0, 0, 0, 0},   {2, 1, 1, 0, 0},   {3, 0, 0, 200, 1},
+                          {4, 1, 1, 0, 1},  {7, 0, 0, 168, 1}, {8, 0, 0, 167, 0}, {5, 0, 0, 168, 0},
+                          {9, 0, 0, 168, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "move " << c.move);
+        v()->move_number = c.move;
+        v()->airborne = c.airborne;
+        v()->projectiles = c.projectiles;
+        v()->meter = c.meter;
+        v()->groove = 0;
+        v()->attack_strength = 0;
+        EXPECT_EQ(fighter22_cpu_move_ready(f22()), c.answer);
+    }
+}
+
+void fight_before_frame(int frame) {
+    if (frame == 0) view(reinterpret_cast<Fighter*>(gmem_fighter(0)))->meter = 168;
+}
+
+TEST(Fighter22Fight, AFightWithItsMovesGivesTheSameBytesTwiceAndThroughASave) {
+    KitFightScript script;
+    script.fighters[0] = fighter22();
+    mark_frames(script.fighters[0], 0, 0x3, 0);
+    script.fighters[1] = kit_fighter_standard(12);
+    script.before_frame = fight_before_frame;
+    auto add = [&](const std::vector<uint16_t>& w) {
+        script.words[0].insert(script.words[0].end(), w.begin(), w.end());
+    };
+    add(kit_motion("n", 1, 4));
+    add(kit_motion("qcf+P", 1));
+    add(kit_motion("n", 1, 40));
+    add(kit_motion("f df d db b f+K", 1));
+    KitCheck check = kit_fight_check_twice(script, 200);
+    EXPECT_EQ(check.equal, 1) << check.report;
+    check = kit_fight_check_save_load(script, 30, 120);
+    EXPECT_EQ(check.equal, 1) << check.report;
+    kit_reset();
+}
+
+} // namespace
