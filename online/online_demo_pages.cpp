@@ -2,6 +2,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "lobby_pages/lobby_pages.h"
 #include "menus/menu_pages.h"
 #include "menus/menu_state.h"
 #include "online/lobby_test.h"
@@ -52,10 +53,26 @@ void put(char* out, size_t size, const char* text) {
 void open_online_page(void) {
     lobby_drop_focus();
     menu_open(MENU_PAGE_ONLINE);
+    menu_state.ctx_online_pages = 1;
     menu_state.leave_fade = 0;
+    lobby_white_fade.state = 0;
     online_menu.page_open = 1;
     online_menu.card = 0;
     online_menu.selection = 0;
+}
+
+// The page update takes a new snapshot only when the lobby's change counter moves: the made-up
+// one stays while no lobby speaks.
+void keep_made_up_snapshot(void) {
+    LobbyUpdateState& u = lobby_update;
+    u.started = 1;
+    u.changes_seen = lobby_changes();
+    const LobbyState& s = lobby_ui_snapshot;
+    u.set_messages_seen = s.set_messages;
+    u.offer_end_seen = s.offer_end_count;
+    u.recovery_seen = s.recovery_count;
+    u.notice_seen = s.notice_count;
+    u.found_seen = s.found.serial;
 }
 
 void select_kind(int kind) {
@@ -144,6 +161,7 @@ void demo_account_page(int variant) {
     if (variant == 7) lobby_focus_field(u.password, LOBBY_PASSWORD_SIZE, 1);
     if (variant == 9) lobby_focus_item_field(1);
     if (demo_test_switches.long_names) lobby_fill_placeholder_names(nullptr);
+    keep_made_up_snapshot();
     menu_state.redraw = 1;
 }
 
@@ -301,6 +319,7 @@ void demo_lobby_screen(int screen) {
         break;
     }
     if (demo_test_switches.long_names) lobby_fill_placeholder_names(nullptr);
+    keep_made_up_snapshot();
     menu_state.redraw = 1;
 }
 
