@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <map>
@@ -155,6 +156,7 @@ TEST(OnlineDemoProgram, TheMadeUpPagesAreShownAndSavedByTheCommandFile) {
         {"leave_card_en", 1, 9, -1, 0},       {"rooms_long_names_en", 1, 18, -1, 1},
         {"offer_over_game_en", 1, 25, -1, 0}, {"wrong_password_en", 1, -1, 8, 0},
         {"rooms_ja", 0, 18, -1, 0},           {"friends_ja", 0, 0, -1, 0},
+        {"friends_room_en", 1, 6, -1, 0},
     };
     std::map<std::string, Picture> shots;
     for (const ProgramRun& run : runs) {
@@ -175,9 +177,34 @@ TEST(OnlineDemoProgram, TheMadeUpPagesAreShownAndSavedByTheCommandFile) {
         {"rooms_en", "leave_card_en", "the card and its title over the page", 0.3, 0.3, 0.7, 0.7, 0.05},
         {"rooms_en", "rooms_long_names_en", "the rows' names", 0.0, 0.25, 1.0, 0.95, 0.002},
         {"rooms_en", "offer_over_game_en", "the offer card over the game", 0.3, 0.3, 0.7, 0.7, 0.05},
+        {"rooms_en", "friends_room_en", "the room's seats in place of the rooms list", 0.15, 0.3, 0.85, 0.9,
+         0.05},
     };
     for (const Probe& p : probes)
         EXPECT_GT(differing(shots[p.a], shots[p.b], p.x0, p.y0, p.x1, p.y1), p.least) << p.what;
+    // The rows of W end inside their column: the columns right of the host's are untouched.
+    EXPECT_LT(differing(shots["rooms_en"], shots["rooms_long_names_en"], 0.355, 0.26, 0.84, 0.66), 0.0005)
+        << "a long name spilled out of its column";
+}
+
+// Every screen and account page in both languages, with and without the long names: a run of
+// several minutes, made when VEXA_ONLINE_DEMO_ALL is set.
+TEST(OnlineDemoProgram, EveryScreenAndAccountPageInBothLanguages) {
+    const char* all = getenv("VEXA_ONLINE_DEMO_ALL");
+    if (!all || !all[0]) GTEST_SKIP() << "VEXA_ONLINE_DEMO_ALL not set";
+    Desktop desktop;
+    for (int english = 1; english >= 0; english--)
+        for (int long_names = 0; long_names <= 1; long_names++)
+            for (int i = 0; i < 36; i++) {
+                char name[48];
+                snprintf(name, sizeof name, "%s_%d_%s%s", i < 26 ? "screen" : "account", i < 26 ? i : i - 26,
+                         english ? "en" : "ja", long_names ? "_long" : "");
+                SCOPED_TRACE(name);
+                const ProgramRun run = {name, english, i < 26 ? i : -1, i < 26 ? -1 : i - 26, long_names};
+                const Picture p = run_program(run);
+                ASSERT_GT(p.width, 0) << "no picture saved";
+                EXPECT_GT(colours(p), 64u) << "the page is drawn";
+            }
 }
 
 } // namespace
