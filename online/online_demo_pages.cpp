@@ -162,6 +162,7 @@ void demo_account_page(int variant) {
     if (variant == 9) lobby_focus_item_field(1);
     if (demo_test_switches.long_names) lobby_fill_placeholder_names(nullptr);
     keep_made_up_snapshot();
+    menu_state.selection = online_menu.selection; // the open menu's row is the one drawn
     menu_state.redraw = 1;
 }
 
@@ -320,6 +321,7 @@ void demo_lobby_screen(int screen) {
     }
     if (demo_test_switches.long_names) lobby_fill_placeholder_names(nullptr);
     keep_made_up_snapshot();
+    menu_state.selection = online_menu.selection; // the open menu's row is the one drawn
     menu_state.redraw = 1;
 }
 

@@ -146,6 +146,8 @@ Picture run_program(const ProgramRun& run) {
     EXPECT_EQ(log.find("crash"), std::string::npos) << log;
     // Kept beside the tests for a look.
     CopyFileA(shot.c_str(), (std::string("online_demo_") + run.name + ".bmp").c_str(), FALSE);
+    CopyFileA((folder / "logs\\port.log").c_str(), (std::string("online_demo_") + run.name + ".log").c_str(),
+              FALSE);
     return picture;
 }
 

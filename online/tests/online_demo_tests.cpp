@@ -192,6 +192,7 @@ TEST_F(OnlineDemo, AccountVariantsGiveTheirPageCardAndSelection) {
         EXPECT_EQ(online_menu.lobby_state, c.state);
         EXPECT_EQ(online_menu.card, c.card);
         EXPECT_EQ(online_menu.selection, c.selection);
+        EXPECT_EQ(menu_state.selection, c.selection) << "the row drawn";
         EXPECT_EQ(int(lobby_ui_snapshot.connection), c.connection);
         EXPECT_EQ(lobby_ui_snapshot.people_count, 0);
         EXPECT_EQ(lobby_ui.focused == lobby_ui.password, c.focused == 1);
@@ -338,6 +339,7 @@ TEST_F(OnlineDemo, LobbyScreensGiveTheirFriendsPeopleRoomsCardsAndOffers) {
     for (int screen : {4, 5}) {
         demo_lobby_screen(screen);
         EXPECT_EQ(online_menu.items[online_menu.selection].kind, LOBBY_ITEM_FRIEND_ACTION) << screen;
+        EXPECT_EQ(menu_state.selection, online_menu.selection) << screen;
         EXPECT_EQ(strcmp(lobby_ui_snapshot.room.name, lobby_ui_snapshot.own_name) == 0, screen == 4);
     }
     demo_lobby_screen(7);
