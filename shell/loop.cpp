@@ -799,6 +799,7 @@ void app_step_shown_statistics(LoopPass& p) {
 void app_loop_pass(void) {
     LoopPass p;
     app_step_count(p);
+    app_step_test_shot_read(p);
     app_step_between_frames(p);
     app_step_foreground(p);
     app_step_blind_test(p);

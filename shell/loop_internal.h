@@ -114,8 +114,10 @@ void app_step_count_presents(LoopPass& p);
 void app_step_shown_statistics(LoopPass& p);
 // The online test's made-up screen, shown once (loop_shots.cpp).
 void app_step_test_screen(LoopPass& p);
-// The online test's shot or film (loop_shots.cpp): the presented picture saved as a BMP.
+// The online test's shot or film (loop_shots.cpp): a presented picture asked for is read back
+// and saved as a BMP as the next pass begins, before anything is drawn anew.
 void app_step_test_shots(LoopPass& p);
+void app_step_test_shot_read(LoopPass& p);
 // A 24-bit bottom-up BMP of 0xXXRRGGBB pixels into a new buffer (*out, freed by the caller);
 // its size, 0 (and null) for no picture or one wider or taller than 16384.
 size_t app_shot_bmp(const uint32_t* pixels, int32_t width, int32_t height, uint8_t** out);

@@ -18,6 +18,7 @@
 namespace {
 
 int g_shot_number;
+int g_read_pending; // a picture presented and asked for, read as the next pass begins
 
 void put16(uint8_t* at, uint32_t v) {
     at[0] = uint8_t(v);
@@ -83,6 +84,12 @@ void app_step_test_shots(LoopPass& p) {
         app_shot_request = 0;
     else
         app_film_count--;
+    g_read_pending = 1;
+}
+
+void app_step_test_shot_read(LoopPass&) {
+    if (!g_read_pending) return;
+    g_read_pending = 0;
     int32_t width = 0, height = 0;
     uint32_t* pixels = paint_read_window(&width, &height);
     uint8_t* bmp = nullptr;
