@@ -12,6 +12,24 @@
 //                                 "<ttl>=<answer>", the answer "-" for none, "a.b.c.d" for a
 //                                 stop on the way, "a.b.c.d!" for the target itself; a ttl not
 //                                 listed gets no answer
+// and, read once (the first reading, at start-up), the online test mode's switches; each is
+// off while its variable is not set, and neither vexa.ini nor the command line sets them:
+//   VEXA_ONLINE_TEST_SCREEN       a made-up lobby screen to show, 0-25
+//   VEXA_ONLINE_TEST_ACCOUNT_PAGE a made-up account page to show, 0-9
+//   VEXA_ONLINE_TEST_LONG_NAMES   "1": names shown are replaced by rows of W
+//   VEXA_ONLINE_TEST_COMMANDS     the command file's path (at most 63 characters)
+//   VEXA_ONLINE_TEST_LOG          "1": every message and card text shown is logged
+//   VEXA_ONLINE_TEST_FORM         the form word ("session", "register", or any other: sign in)
+//   VEXA_ONLINE_TEST_LOGIN, _PASSWORD, _NAME   the test account for the form
+//   VEXA_ONLINE_TEST_ROLE         the automatic player's role, 1-5
+//   VEXA_ONLINE_TEST_PLAYER       the automatic player's test name (its hello)
+//   VEXA_ONLINE_TEST_PARTNER      the partner's display name
+//   VEXA_ONLINE_TEST_FIRST_TO, _SELECT_TYPE, _TEAM_CHANGE   the test room's settings
+//   VEXA_ONLINE_TEST_JOIN_DELAY   ms before role 4 joins (25000)
+//   VEXA_ONLINE_TEST_READY_SETS   sets after which the automatic ready stops (1)
+//   VEXA_ONLINE_TEST_NO_READY     "1": no automatic ready
+//   VEXA_ONLINE_TEST_DELAY_TEST   "1": the input-delay card test
+//   VEXA_ONLINE_TEST_PRESS_WAIT   ms a command file press waits (600)
 #include <stddef.h>
 #include <stdint.h>
 
@@ -26,8 +44,38 @@ struct LobbyTestSettings {
 };
 extern LobbyTestSettings lobby_test;
 
-// Reads the settings above; variables not set leave the fields as they are.
+// The online test mode's switches (above), all off by default. demo_read is set by the first
+// reading. Main thread.
+struct DemoTestSwitches {
+    int32_t demo_read;
+    int32_t screen = -1;          // none
+    int32_t account_variant = -1; // none
+    int32_t long_names;
+    char command_file[64];
+    int32_t test_log;
+    uint32_t press_wait_ms;
+    char name[16]; // the test account's name: the automatic player's hello
+    char form[16]; // the form word: fill and submit the form the page opens on ("" none)
+    char login[16];
+    char password[72];
+    char display_name[16];
+    int32_t role; // 0 off; 1 create and invite; 2 accept; 3 join; 4 join late; 5 connect only
+    char partner[16];
+    int32_t first_to, select_type, team_change;
+    uint32_t join_delay_ms;
+    int32_t ready_sets;
+    int32_t no_ready;
+    int32_t delay_test;
+};
+extern DemoTestSwitches demo_test_switches;
+// 1 when any switch of the online test mode is on (after the first reading).
+int lobby_test_mode_on(void);
+
+// Reads the settings above; variables not set leave the fields as they are. The online test
+// mode's switches are read by the first call only (the start-up's); tests that change them call
+// lobby_test_mode_reread.
 void lobby_test_settings_read(void);
+void lobby_test_mode_reread(void);
 
 // The lobby client's one clock: lobby_clock_ms and lobby_sleep_ms go through it. Tests put in
 // a clock whose sleeps pass at once and which they move forward, so that the long waits (two

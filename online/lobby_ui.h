@@ -465,5 +465,3 @@ int lobby_first_player_row(void);
 // drops it (the room password keeps it). Each frame before the keys.
 void lobby_focus_follow_selection(void);
 
-// The online test mode's log of the texts shown (off in a normal run).
-extern int32_t demo_test_log;

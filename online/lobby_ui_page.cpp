@@ -4,6 +4,7 @@
 
 #include "menus/menu_state.h"
 #include "online/lobby_internal.h"
+#include "online/lobby_test.h"
 #include "online/lobby_ui.h"
 #include "shell/log.h"
 
@@ -91,7 +92,7 @@ void lobby_page_state_set(int state, int kind) {
 
 void lobby_show_message(const char* text, int error) {
     snprintf(lobby_ui.message, sizeof lobby_ui.message, "%s", text ? text : "");
-    if (demo_test_log) log_line("online test: the page says \"%s\"", lobby_ui.message);
+    if (demo_test_switches.test_log) log_line("online test: the page says \"%s\"", lobby_ui.message);
     lobby_ui.message_page_state = online_menu.lobby_state;
     lobby_ui.message_is_error = error;
     menu_state.redraw = 1;
@@ -104,7 +105,7 @@ void lobby_show_card_message(const char* text) {
         return;
     }
     snprintf(lobby_ui.card_message, sizeof lobby_ui.card_message, "%s", text ? text : "");
-    if (demo_test_log) log_line("online test: a card says \"%s\"", lobby_ui.card_message);
+    if (demo_test_switches.test_log) log_line("online test: a card says \"%s\"", lobby_ui.card_message);
     lobby_ui.message[0] = 0;
     lobby_ui.message_page_state = -1;
     lobby_drop_focus();

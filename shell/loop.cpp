@@ -19,6 +19,7 @@
 #include "menus/menu_main.h"
 #include "online/lobby.h"
 #include "online/lobby_page.h"
+#include "online/lobby_test.h"
 #include "online/lobby_ui.h"
 #include "online/netset.h"
 #include "replays/replay.h"
@@ -225,6 +226,7 @@ static void turn_off_throttling(void) {
 static int g_setup_result;
 
 int app_loop_setup(void) {
+    lobby_test_settings_read(); // the online test's switches: read once, here
     loop_memory = LoopMemory{};
     loop_memory.behind_choice = -1;
     loop_memory.in_front_last = 1;
@@ -797,6 +799,7 @@ void app_step_shown_statistics(LoopPass& p) {
 void app_loop_pass(void) {
     LoopPass p;
     app_step_count(p);
+    app_step_test_shot_read(p);
     app_step_between_frames(p);
     app_step_foreground(p);
     app_step_blind_test(p);
@@ -807,6 +810,7 @@ void app_loop_pass(void) {
     app_step_sound_device(p);
     app_step_log_flush(p);
     app_step_hud(p);
+    app_step_test_screen(p);
     app_step_menu(p);
     if (!p.under_menu) {
         app_step_soft_reset(p);
@@ -837,6 +841,7 @@ void app_loop_pass(void) {
     app_step_report_card(p);
     app_step_layer_forget(p);
     app_step_present(p);
+    app_step_test_shots(p);
     app_step_count_presents(p);
     app_step_shown_statistics(p);
     loop_memory.last_caught_up = p.clock.unseen;

@@ -2,6 +2,7 @@
 // The frame loop's own records and steps, shared by its files (loop.cpp, loop_menu.cpp,
 // loop_requests.cpp, loop_replay.cpp). Nothing outside the loop includes this. Main thread.
 #include <windows.h>
+#include <stddef.h>
 #include <stdint.h>
 
 #include "shell/clock.h"
@@ -111,6 +112,15 @@ void app_step_layer_forget(LoopPass& p);
 void app_step_present(LoopPass& p);
 void app_step_count_presents(LoopPass& p);
 void app_step_shown_statistics(LoopPass& p);
+// The online test's made-up screen, shown once (loop_shots.cpp).
+void app_step_test_screen(LoopPass& p);
+// The online test's shot or film (loop_shots.cpp): a presented picture asked for is read back
+// and saved as a BMP as the next pass begins, before anything is drawn anew.
+void app_step_test_shots(LoopPass& p);
+void app_step_test_shot_read(LoopPass& p);
+// A 24-bit bottom-up BMP of 0xXXRRGGBB pixels into a new buffer (*out, freed by the caller);
+// its size, 0 (and null) for no picture or one wider or taller than 16384.
+size_t app_shot_bmp(const uint32_t* pixels, int32_t width, int32_t height, uint8_t** out);
 
 // Helpers shared by the steps.
 uint8_t* app_game_mode(void); // GameState.mode's four bytes

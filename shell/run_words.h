@@ -74,3 +74,9 @@ inline constexpr uint32_t port_switches = PORT_SWITCHES_ALL;
 // The port's test switch: no code sets it in normal runs (a test sets it to see the training's
 // restart requests logged and left to the game).
 extern int32_t app_test_mode_on;
+
+// The online test's picture requests of the frame loop (set only by the online test mode's
+// command file): a shot saves the next presented picture, the film count the next that many,
+// each as a numbered BMP in the logs folder. Main thread.
+extern int32_t app_shot_request;
+extern int32_t app_film_count;

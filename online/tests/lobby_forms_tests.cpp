@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "lobby_pages/lobby_pages_interim.h"
+#include "online/lobby_test.h"
+#include "online/online_demo.h"
 #include "menus/menu_lobby.h"
 #include "menus/menu_state.h"
 #include "online/lobby.h"

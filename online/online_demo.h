@@ -1,0 +1,48 @@
+#pragma once
+// The online test mode: made-up contents for every online page, the automatic player that
+// drives a second copy of the program against the stand-in lobby, and the command file that
+// presses keys, logs the page state and asks the frame loop for pictures. All of it is off
+// unless the online test settings (online/lobby_test.h, read once at start-up) turn it on;
+// without them no routine here changes anything or logs. Main thread.
+#include <stdint.h>
+
+// Fills the account pages' made-up contents of variant 0-9 and opens the menu on them (no
+// fade, no focus unless the variant names one). Another variant does nothing.
+void demo_account_page(int variant);
+// Fills the lobby pages' made-up contents of screen 0-25 and opens the menu on them (no fade).
+// With the long-name test on, every name passes through the placeholder names.
+void demo_lobby_screen(int screen);
+// Shows the screen or the account variant the settings ask for, once; the frame loop calls it
+// every pass once the game has started. 1 when it showed one now.
+int demo_show_asked(void);
+
+// The lobby page update's per-frame calls, while the online pages are shown. Both send lobby
+// messages only to a stand-in lobby on this computer (lobby_is_local), never to the built-in
+// address.
+// The automatic player of the test role (at most one step a second). The form word is the page
+// opening's (lobby_page_open).
+void demo_auto_player(void);
+// One step of the command file: the state line 600 ms after a press, else the next whole line.
+void demo_command_file(void);
+
+// The command file's reading, apart from the file: takes the first whole line of text[0, n)
+// into line (at most 63 characters, without its line break). Returns the bytes consumed (the
+// line and its break), 0 when no whole line is there yet. A line longer than 63 characters is
+// consumed up to its break with *skipped set, and line left empty.
+size_t demo_take_line(const char* text, size_t n, char line[64], int* skipped);
+
+// The test mode's own state, for tests: the kept read offset, the press's tick (0 none), the
+// first call's mark. demo_reset_for_tests clears it and the name memory.
+struct DemoState {
+    uint64_t offset;
+    uint64_t press_at;
+    int32_t started;
+    uint64_t last_auto_step;
+    uint64_t join_seen_at; // role 4: when the partner's room was first seen
+    int32_t delay_test_step;
+    uint64_t delay_test_at;
+    int32_t shown;
+    int32_t skipping; // inside a line too long to take, up to its break
+};
+extern DemoState demo_state;
+void demo_reset_for_tests(void);

@@ -1,0 +1,212 @@
+// VEXA+.exe under the session's display with the online test mode: each run shows one made-up
+// screen or account page, its command file saves the picture ("shot"), and the pictures are
+// compared at probe regions (the tab row, the card, the list rows, the language).
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "game/testkit/kit.h"
+#include "shell/tests/test_files.h"
+
+namespace {
+
+std::string built_program() {
+    std::string relative = VEXA_BIN_FROM_TESTS;
+    for (char& c : relative)
+        if (c == '/') c = '\\';
+    return test_files::program_folder() + "\\" + relative + "\\VEXA+.exe";
+}
+
+// The window tests' desktop: one test at a time may have the front.
+struct Desktop {
+    HANDLE mutex = CreateMutexA(nullptr, FALSE, "vexa_window_desktop_tests");
+    Desktop() {
+        if (mutex) WaitForSingleObject(mutex, INFINITE);
+    }
+    ~Desktop() {
+        if (!mutex) return;
+        ReleaseMutex(mutex);
+        CloseHandle(mutex);
+    }
+};
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels; // top row first, 0xRRGGBB
+    uint32_t at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+Picture read_bmp(const std::string& path) {
+    Picture p;
+    const std::string bytes = test_files::read(path);
+    if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') return p;
+    int32_t w, h;
+    uint16_t bits;
+    memcpy(&w, bytes.data() + 18, 4);
+    memcpy(&h, bytes.data() + 22, 4);
+    memcpy(&bits, bytes.data() + 28, 2);
+    const size_t row = (size_t(w) * 3 + 3) & ~size_t(3);
+    if (bits != 24 || w <= 0 || h <= 0 || bytes.size() < 54 + row * size_t(h)) return p;
+    p.width = w, p.height = h;
+    p.pixels.resize(size_t(w) * size_t(h));
+    for (int y = 0; y < h; y++) {
+        const uint8_t* line = reinterpret_cast<const uint8_t*>(bytes.data()) + 54 + row * size_t(h - 1 - y);
+        for (int x = 0; x < w; x++)
+            p.pixels[size_t(y) * size_t(w) + size_t(x)] =
+                uint32_t(line[3 * x]) | uint32_t(line[3 * x + 1]) << 8 | uint32_t(line[3 * x + 2]) << 16;
+    }
+    return p;
+}
+
+// The share of pixels of the region (fractions of the picture) that differ between a and b.
+double differing(const Picture& a, const Picture& b, double x0, double y0, double x1, double y1) {
+    if (a.width != b.width || a.height != b.height || a.width == 0) return -1;
+    const int l = int(x0 * a.width), t = int(y0 * a.height), r = int(x1 * a.width), bo = int(y1 * a.height);
+    size_t n = 0, d = 0;
+    for (int y = t; y < bo; y++)
+        for (int x = l; x < r; x++, n++)
+            d += a.at(x, y) != b.at(x, y);
+    return n ? double(d) / double(n) : -1;
+}
+
+size_t colours(const Picture& p) {
+    std::map<uint32_t, int> seen;
+    for (uint32_t c : p.pixels)
+        if (seen.size() < 100000) seen[c]++;
+    return seen.size();
+}
+
+struct ProgramRun {
+    const char* name;
+    int english, screen, account, long_names;
+};
+
+// One run of the program: the picture its command file's shot saved (empty when none came).
+Picture run_program(const ProgramRun& run) {
+    test_files::TempFolder folder("online-demo");
+    EXPECT_TRUE(CopyFileA(built_program().c_str(), (folder / "VEXA+.exe").c_str(), FALSE)) << built_program();
+    EXPECT_TRUE(test_files::write(folder / "vexa.ini", run.english ? "[game]\nversion = english\n"
+                                                                   : "[game]\nversion = japanese\n"));
+    {
+        KitDisc disc(folder / "disc");
+        disc.put_start_up_files();
+    }
+    EXPECT_TRUE(test_files::write(folder / "commands.txt", "log\nlog\nshot\n"));
+    const std::string screen = std::to_string(run.screen), account = std::to_string(run.account);
+    SetEnvironmentVariableA("VEXA_ONLINE_TEST_SCREEN", run.screen >= 0 ? screen.c_str() : nullptr);
+    SetEnvironmentVariableA("VEXA_ONLINE_TEST_ACCOUNT_PAGE", run.account >= 0 ? account.c_str() : nullptr);
+    SetEnvironmentVariableA("VEXA_ONLINE_TEST_LONG_NAMES", run.long_names ? "1" : nullptr);
+    SetEnvironmentVariableA("VEXA_ONLINE_TEST_COMMANDS", "commands.txt");
+
+    const std::string program = folder / "VEXA+.exe";
+    std::string command = "\"" + program + "\" \"" + (folder / "disc") + "\"";
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back(0);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    const BOOL started = CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                        folder.path.c_str(), &startup, &process);
+    for (const char* name : {"VEXA_ONLINE_TEST_SCREEN", "VEXA_ONLINE_TEST_ACCOUNT_PAGE",
+                             "VEXA_ONLINE_TEST_LONG_NAMES", "VEXA_ONLINE_TEST_COMMANDS"})
+        SetEnvironmentVariableA(name, nullptr);
+    EXPECT_TRUE(started);
+    if (!started) return {};
+    const std::string shot = folder / "logs\\shot_0001.bmp";
+    const ULONGLONG end = GetTickCount64() + 90000;
+    while (!test_files::exists(shot) && GetTickCount64() < end &&
+           WaitForSingleObject(process.hProcess, 200) == WAIT_TIMEOUT) {
+    }
+    Sleep(300); // the durable write's move done
+    Picture picture = read_bmp(shot);
+    // Closed as a player would: the window's close.
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(window, &pid);
+            if (pid == DWORD(data)) PostMessageA(window, WM_CLOSE, 0, 0);
+            return TRUE;
+        },
+        LPARAM(process.dwProcessId));
+    if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 99);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    const std::string log = test_files::read(folder / "logs\\port.log");
+    EXPECT_NE(log.find("online test: build ["), std::string::npos) << run.name;
+    EXPECT_NE(log.find("online test: screen "), std::string::npos) << run.name << ": the state lines";
+    EXPECT_NE(log.find("online test: picture 1 saved"), std::string::npos) << run.name;
+    EXPECT_EQ(log.find("crash"), std::string::npos) << log;
+    // Kept beside the tests for a look.
+    CopyFileA(shot.c_str(), (std::string("online_demo_") + run.name + ".bmp").c_str(), FALSE);
+    CopyFileA((folder / "logs\\port.log").c_str(), (std::string("online_demo_") + run.name + ".log").c_str(),
+              FALSE);
+    return picture;
+}
+
+TEST(OnlineDemoProgram, TheMadeUpPagesAreShownAndSavedByTheCommandFile) {
+    Desktop desktop;
+    const ProgramRun runs[] = {
+        {"rooms_en", 1, 18, -1, 0},           {"friends_en", 1, 0, -1, 0},
+        {"leave_card_en", 1, 9, -1, 0},       {"rooms_long_names_en", 1, 18, -1, 1},
+        {"offer_over_game_en", 1, 25, -1, 0}, {"wrong_password_en", 1, -1, 8, 0},
+        {"rooms_ja", 0, 18, -1, 0},           {"friends_ja", 0, 0, -1, 0},
+        {"friends_room_en", 1, 6, -1, 0},
+    };
+    std::map<std::string, Picture> shots;
+    for (const ProgramRun& run : runs) {
+        SCOPED_TRACE(run.name);
+        Picture p = run_program(run);
+        ASSERT_GT(p.width, 0) << "no picture saved";
+        EXPECT_GT(colours(p), 64u) << "the page is drawn";
+        shots[run.name] = p;
+    }
+    struct Probe {
+        const char *a, *b, *what;
+        double x0, y0, x1, y1, least;
+    };
+    const Probe probes[] = {
+        {"rooms_en", "friends_en", "the tab highlight moves in the tab row", 0.0, 0.0, 1.0, 0.25, 0.002},
+        {"rooms_ja", "friends_ja", "... in Japanese too", 0.0, 0.0, 1.0, 0.25, 0.002},
+        {"rooms_en", "rooms_ja", "the language of the page", 0.0, 0.0, 1.0, 1.0, 0.002},
+        {"rooms_en", "leave_card_en", "the card and its title over the page", 0.3, 0.3, 0.7, 0.7, 0.05},
+        {"rooms_en", "rooms_long_names_en", "the rows' names", 0.0, 0.25, 1.0, 0.95, 0.002},
+        {"rooms_en", "offer_over_game_en", "the offer card over the game", 0.3, 0.3, 0.7, 0.7, 0.05},
+        {"rooms_en", "friends_room_en", "the room's seats in place of the rooms list", 0.15, 0.3, 0.85, 0.9,
+         0.05},
+    };
+    for (const Probe& p : probes)
+        EXPECT_GT(differing(shots[p.a], shots[p.b], p.x0, p.y0, p.x1, p.y1), p.least) << p.what;
+    // The rows of W end inside their column: the columns right of the host's are untouched.
+    EXPECT_LT(differing(shots["rooms_en"], shots["rooms_long_names_en"], 0.355, 0.26, 0.84, 0.66), 0.0005)
+        << "a long name spilled out of its column";
+}
+
+// Every screen and account page in both languages, with and without the long names: a run of
+// several minutes, made when VEXA_ONLINE_DEMO_ALL is set.
+TEST(OnlineDemoProgram, EveryScreenAndAccountPageInBothLanguages) {
+    const char* all = getenv("VEXA_ONLINE_DEMO_ALL");
+    if (!all || !all[0]) GTEST_SKIP() << "VEXA_ONLINE_DEMO_ALL not set";
+    Desktop desktop;
+    for (int english = 1; english >= 0; english--)
+        for (int long_names = 0; long_names <= 1; long_names++)
+            for (int i = 0; i < 36; i++) {
+                char name[48];
+                snprintf(name, sizeof name, "%s_%d_%s%s", i < 26 ? "screen" : "account", i < 26 ? i : i - 26,
+                         english ? "en" : "ja", long_names ? "_long" : "");
+                SCOPED_TRACE(name);
+                const ProgramRun run = {name, english, i < 26 ? i : -1, i < 26 ? -1 : i - 26, long_names};
+                const Picture p = run_program(run);
+                ASSERT_GT(p.width, 0) << "no picture saved";
+                EXPECT_GT(colours(p), 64u) << "the page is drawn";
+            }
+}
+
+} // namespace
