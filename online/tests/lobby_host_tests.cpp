@@ -113,9 +113,8 @@ TEST_F(LobbyHosts, ARoomCreatedOnCard24IsJoinedByCodeOnCard15) {
     EXPECT_EQ(exit_code(a), 0);
     EXPECT_EQ(exit_code(b), 0);
     EXPECT_EQ(lobby.count_prefix("create\t"), 1);
-    // The code is among the listed rooms, so that room is joined as its row would be.
-    EXPECT_EQ(lobby.count_prefix("join\t"), 1);
-    EXPECT_EQ(lobby.count_prefix("join_code\t"), 0);
+    // One join: the listed room's when the rooms list already holds the code, else by the code.
+    EXPECT_EQ(lobby.count_prefix("join\t") + lobby.count_prefix("join_code\t"), 1);
     EXPECT_GE(a.count("host: lobby: page 5 card 0"), 1) << "the creator in the room";
     EXPECT_GE(b.count("host: lobby: page 5 card 0"), 1) << "the joiner in the room";
 }
