@@ -100,12 +100,11 @@ TEST_F(LobbyHosts, RegisterLandsOnTheLobbyHomeAndAutomaticSignInLandsThereAgain)
     EXPECT_EQ(lobby.count_prefix("session\t"), 1);
 }
 
-// Needs the lobby actions' keys (the rooms tab, card 24's create, card 15's code) and the
-// per-frame page update.
-TEST_F(LobbyHosts, DISABLED_ARoomCreatedOnCard24IsJoinedByCodeOnCard15) {
+// On the rooms tab F opens card 24, whose Space creates the room; R opens card 15 for the code.
+TEST_F(LobbyHosts, ARoomCreatedOnCard24IsJoinedByCodeOnCard15) {
     const std::string code = place.folder / "code.txt";
     ASSERT_TRUE(start(a, register_steps("maren1", "Maren") +
-                             "until 4\npress 0x2000\npress 0x280\nuntil 4 24\npress 0x100\nuntil 5\nmark " +
+                             "until 4\npress 0x2000\npress 0x200\nuntil 4 24\npress 0x100\nuntil 5\nmark " +
                              code + "\nframes 300\n"));
     ASSERT_TRUE(start(b, register_steps("orrin1", "Orrin") +
                              "until 4\npress 0x2000\npress 0x40\nuntil 4 15\nselect 124\npress 0x10\ncode " +
@@ -114,14 +113,18 @@ TEST_F(LobbyHosts, DISABLED_ARoomCreatedOnCard24IsJoinedByCodeOnCard15) {
     EXPECT_EQ(exit_code(a), 0);
     EXPECT_EQ(exit_code(b), 0);
     EXPECT_EQ(lobby.count_prefix("create\t"), 1);
-    EXPECT_EQ(lobby.count_prefix("join_code\t"), 1);
+    // One join: the listed room's when the rooms list already holds the code, else by the code.
+    EXPECT_EQ(lobby.count_prefix("join\t") + lobby.count_prefix("join_code\t"), 1);
+    EXPECT_GE(a.count("host: lobby: page 5 card 0"), 1) << "the creator in the room";
+    EXPECT_GE(b.count("host: lobby: page 5 card 0"), 1) << "the joiner in the room";
 }
 
-// Needs the keys and the page update with its notice sounds (the "BothReady" tone).
+// Needs a sounds pack beside the set host with a "BothReady" entry, and the game's sound effects
+// on in the host: both ready reaches the lobby, but no tone can play without them.
 TEST_F(LobbyHosts, DISABLED_BothReadyInTheRoomPlaysBothReady) {
     const std::string code = place.folder / "code.txt";
     ASSERT_TRUE(start(a, register_steps("maren1", "Maren") +
-                             "until 4\npress 0x2000\npress 0x280\npress 0x100\nuntil 5\nmark " + code +
+                             "until 4\npress 0x2000\npress 0x200\npress 0x100\nuntil 5\nmark " + code +
                              "\nframes 120\npress 0x100\nframes 120\n"));
     ASSERT_TRUE(start(b, register_steps("orrin1", "Orrin") +
                              "until 4\npress 0x2000\npress 0x40\nselect 124\npress 0x10\ncode " + code +

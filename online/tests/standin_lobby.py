@@ -59,6 +59,7 @@ from aiohttp import web, WSMsgType
 from standin_common import start_site, write_ready
 
 VERSION = "2026.12.07.2"
+CODE_LETTERS = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789"
 
 
 def escape(text):
@@ -102,7 +103,8 @@ class Room:
         self.members = [host]
         self.watchers = []
         self.ready = []
-        self.code = "R%04d" % number
+        # Four characters of those a code may be typed with (no 0, 1, I or O).
+        self.code = "".join(CODE_LETTERS[(number >> (5 * k)) % 32] for k in (3, 2, 1, 0))
         self.set_running = 0
 
 
