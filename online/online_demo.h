@@ -43,6 +43,7 @@ struct DemoState {
     uint64_t delay_test_at;
     int32_t shown;
     int32_t skipping; // inside a line too long to take, up to its break
+    uint32_t last_press; // the menu buttons of the last press handed to the page
 };
 extern DemoState demo_state;
 void demo_reset_for_tests(void);

@@ -158,11 +158,11 @@ void demo_account_page(int variant) {
     }
     if (card) lobby_card_open(card, selection);
     online_menu.selection = selection < online_menu.item_count ? selection : 0;
+    menu_state.selection = online_menu.selection; // the open menu's row is the one drawn
     if (variant == 7) lobby_focus_field(u.password, LOBBY_PASSWORD_SIZE, 1);
     if (variant == 9) lobby_focus_item_field(1);
     if (demo_test_switches.long_names) lobby_fill_placeholder_names(nullptr);
     keep_made_up_snapshot();
-    menu_state.selection = online_menu.selection; // the open menu's row is the one drawn
     menu_state.redraw = 1;
 }
 

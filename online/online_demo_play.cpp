@@ -5,7 +5,7 @@
 
 #include "menus/menu_state.h"
 #include "online/lobby.h"
-#include "online/lobby_logic.h"
+#include "online/lobby_ui.h"
 #include "online/lobby_test.h"
 #include "online/lobby_udp.h"
 #include "online/lobby_ui.h"
@@ -50,7 +50,7 @@ void delay_test_step(uint64_t now) {
     } else if (st.delay_test_step == 2 && now - st.delay_test_at >= 3000) {
         st.delay_test_step = 3;
         const OnlineCardItem confirm = {LOBBY_ITEM_DELAY_OK, 0};
-        lobby_page_action(&confirm);
+        lobby_item_activate(&confirm);
     }
 }
 
@@ -95,7 +95,7 @@ void role_step(uint64_t now) {
             lobby_send("spectate\t%d", 1);
         } else if (lobby_can_offer_watch()) {
             const OnlineCardItem watch = {LOBBY_ITEM_SPECTATE, 0};
-            lobby_page_action(&watch);
+            lobby_item_activate(&watch);
         }
         break;
     default:
@@ -187,7 +187,10 @@ void run_command(const char* line, uint64_t now) {
         if (strcmp(line, b.name) == 0) {
             log_line("online test: press %s", b.name);
             lobby_build_card_items();
-            if (b.bits) lobby_page_on_buttons(menu_buttons_from_raw(b.bits));
+            if (b.bits) {
+                demo_state.last_press = menu_buttons_from_raw(b.bits);
+                lobby_page_on_buttons(demo_state.last_press);
+            }
             demo_state.press_at = now ? now : 1;
             return;
         }

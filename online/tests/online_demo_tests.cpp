@@ -60,8 +60,6 @@ class OnlineDemo : public ::testing::Test {
         lobby_ui = {};
         memset(&lobby_ui_snapshot, 0, sizeof lobby_ui_snapshot);
         memset(&online_menu, 0, sizeof online_menu);
-        online_menu_interim.last_buttons = 0;
-        lobby_calls_interim = {};
         app_shot_request = app_film_count = 0;
         test_now = 1000000;
         lobby_set_clock(&test_clock);
@@ -415,7 +413,7 @@ TEST_F(OnlineDemo, APressWaitsThenLogsTheStateLine) {
     append("down\npause\nlog\naccount\n");
     steps(1, 0);
     EXPECT_EQ(logged("online test: press down").size(), 1u);
-    EXPECT_EQ(online_menu_interim.last_buttons, uint32_t(MENU_DOWN));
+    EXPECT_EQ(demo_state.last_press, uint32_t(MENU_DOWN));
     test_now += 599;
     steps(3, 0);
     EXPECT_TRUE(logged("online test: screen").empty()) << "600 ms after the press";
@@ -433,13 +431,13 @@ TEST_F(OnlineDemo, APressWaitsThenLogsTheStateLine) {
              lobby_ui_snapshot.offer.opponent, int(port_settings.online_delay));
     EXPECT_NE(state[0].find(expected), std::string::npos) << state[0];
     steps(1, 0);
-    EXPECT_EQ(online_menu_interim.last_buttons, uint32_t(MENU_CLOSE)) << "pause is the Esc bit";
+    EXPECT_EQ(demo_state.last_press, uint32_t(MENU_CLOSE)) << "pause is the Esc bit";
     test_now += 600;
     steps(2, 0);
-    online_menu_interim.last_buttons = 0;
+    demo_state.last_press = 0;
     test_now += 600;
     steps(2, 0);
-    EXPECT_EQ(online_menu_interim.last_buttons, 0u) << "log presses nothing";
+    EXPECT_EQ(demo_state.last_press, 0u) << "log presses nothing";
     EXPECT_EQ(logged("online test: screen").size(), 3u) << "every press's state line";
     // "account" acts only on the page itself.
     EXPECT_EQ(online_menu.card, card);
