@@ -57,24 +57,9 @@ int ended(Fighter* fighter) {
 void next(Fighter* fighter) {
     ++fv(fighter)->state[3];
 }
-// A speed given for facing right, turned toward the facing.
-int32_t toward_facing(const FighterView* f, int32_t speed) {
-    return f->faces_right ? speed : -speed;
-}
-// Float pixels times a scale as a Fixed16 distance.
-int32_t pixels(float amount, float scale) {
-    return int32_t(amount * scale * 65536.0f);
-}
-Fixed16 add(Fixed16 a, int32_t b) {
-    return Fixed16(uint32_t(a) + uint32_t(b));
-}
 // The strength byte as a table index (a state can carry any byte): 0-2, else the last (heavy),
 // logged once.
 ModuleTableLog strength_log{"fighter 2's strengths", 0};
-uint32_t strength_of(Fighter* fighter) {
-    static const uint8_t strengths[] = {0, 1, 2};
-    return fighter_table_value(strengths, fv(fighter)->attack_strength, &strength_log);
-}
 // The kick of the repeated-kick move as 0 (light), 1 (medium), 2 (heavy); another word is
 // taken as heavy (logged once).
 ModuleTableLog kick_shown_log{"fighter 2's repeated kicks", 0};
@@ -93,7 +78,7 @@ void mark_backward(Fighter* fighter) {
     FighterView* f = fv(fighter);
     if (!f->frame_mark) return;
     const int32_t step = int32_t(f->frame_mark) << 16;
-    f->x_fixed = add(f->x_fixed, f->faces_right ? -step : step);
+    f->x_fixed = fighter_fixed_add(f->x_fixed, f->faces_right ? -step : step);
     f->frame_mark = 0;
 }
 // The usual landing of the air normals.
@@ -143,14 +128,14 @@ void stand_punch_choice(Fighter* fighter) {
     next(fighter);
     const uint32_t s = f->attack_strength;
     const int far = f->distance >= fighter_table_value(stand_punch_reach, s, &reach_log);
-    fighter_start_attack(fighter, 2 * strength_of(fighter) + (far ? 1 : 0));
+    fighter_start_attack(fighter, 2 * fighter_strength_index(fighter, &strength_log) + (far ? 1 : 0));
 }
 
 void stand_kick_choice(Fighter* fighter) {
     FighterView* f = fv(fighter);
     next(fighter);
     const int forward = (f->held_for_moves & FORWARD) != 0;
-    switch (strength_of(fighter)) {
+    switch (fighter_strength_index(fighter, &strength_log)) {
     case 0:
         if (f->distance < 48) {
             fighter_start_attack(fighter, 6);
@@ -228,7 +213,7 @@ void close_heavy_kick_step(Fighter* fighter) { // attack 10
 
 void crouch_kick_choice(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    const uint32_t s = strength_of(fighter);
+    const uint32_t s = fighter_strength_index(fighter, &strength_log);
     if (s == 2 && (f->held_for_moves & FORWARD)) {
         f->state[3] = 2;
         f->airborne = 1;
@@ -271,7 +256,7 @@ void stomp_step(Fighter* fighter) { // attack 32
         f->speed_y = 0x60000;
         f->accel_x = 0;
         f->accel_y = -0x6000;
-        f->speed_x = toward_facing(f, 0x40000);
+        f->speed_x = fighter_toward_facing(f->faces_right, 0x40000);
         if (f->at_wall || fv(opponent_of(fighter))->at_wall) f->speed_x = f->x_fixed > 0 ? -0x40000 : 0x40000;
         const int behind = f->faces_right ? f->speed_x < 0 : f->speed_x > 0;
         f->direction = behind ? 255 : 1;
@@ -316,7 +301,7 @@ void charge_start(Fighter* fighter) {
     next(fighter);
     f->counts_as_crouching = 1;
     fighter_meter_gain(fighter, 4);
-    anim_set_fighter(fighter, 2, 4 + strength_of(fighter));
+    anim_set_fighter(fighter, 2, 4 + fighter_strength_index(fighter, &strength_log));
     fighter_apply_frame_nudge(fighter);
 }
 
@@ -329,8 +314,8 @@ void charge_wind_up(Fighter* fighter) {
     f->airborne = 1;
     f->speed_x = 0x38000;
     f->accel_x = 0;
-    f->action_timer = int16_t(strength_of(fighter) + 1);
-    anim_set_fighter(fighter, 2, 7 + strength_of(fighter));
+    f->action_timer = int16_t(fighter_strength_index(fighter, &strength_log) + 1);
+    anim_set_fighter(fighter, 2, 7 + fighter_strength_index(fighter, &strength_log));
 }
 
 void charge_carry(Fighter* fighter) {
@@ -342,7 +327,7 @@ void charge_carry(Fighter* fighter) {
     next(fighter);
     f->airborne = 0;
     fighter_snap_to_floor(fighter);
-    anim_set_fighter(fighter, 2, 10 + strength_of(fighter));
+    anim_set_fighter(fighter, 2, 10 + fighter_strength_index(fighter, &strength_log));
     fighter_apply_frame_nudge(fighter);
     f->speed_x = 0x20000;
 }
@@ -374,7 +359,7 @@ void taunt_start(Fighter* fighter) {
 void shot_start(Fighter* fighter) {
     fighter_meter_gain(fighter, 4);
     next(fighter);
-    anim_set_fighter(fighter, 2, 13 + strength_of(fighter));
+    anim_set_fighter(fighter, 2, 13 + fighter_strength_index(fighter, &strength_log));
 }
 
 void shot_release(Fighter* fighter) {
@@ -393,7 +378,7 @@ void counter_start(Fighter* fighter) {
 
 void dash_kick_start(Fighter* fighter) {
     next(fighter);
-    anim_set_fighter(fighter, 2, 34 + strength_of(fighter));
+    anim_set_fighter(fighter, 2, 34 + fighter_strength_index(fighter, &strength_log));
     fighter_meter_pay_super(fighter);
 }
 
@@ -422,7 +407,7 @@ void dash_kick_launch(Fighter* fighter) {
     fighter_apply_frame_nudge(fighter);
     if (f->frame_cue != 2) return;
     next(fighter);
-    f->action_timer = int16_t(strength_of(fighter) + 4);
+    f->action_timer = int16_t(fighter_strength_index(fighter, &strength_log) + 4);
     f->speed_x = 0xC0000;
     f->accel_x = 0;
     fighter_mirror_speed_x(fighter);
@@ -463,7 +448,7 @@ const uint8_t repeated_kicks[] = {20, 21, 22};
 void repeat_start(Fighter* fighter) {
     next(fighter);
     fighter_meter_gain(fighter, 4);
-    anim_set_fighter(fighter, 2, 17 + strength_of(fighter));
+    anim_set_fighter(fighter, 2, 17 + fighter_strength_index(fighter, &strength_log));
 }
 
 void repeat_first_kick(Fighter* fighter) {
@@ -474,7 +459,7 @@ void repeat_first_kick(Fighter* fighter) {
     if (!cue(fighter)) return;
     next(fighter);
     f->kicks_again = 0;
-    const uint32_t s = strength_of(fighter);
+    const uint32_t s = fighter_strength_index(fighter, &strength_log);
     f->action_timer = timers[s];
     f->kick_shown = kicks[s];
 }
@@ -535,7 +520,7 @@ void burst_first(Fighter* fighter) {
     if (!ended(fighter)) return;
     next(fighter);
     fighter02_spawn_projectile(fighter, 1);
-    anim_set_fighter(fighter, 2, 27 + strength_of(fighter));
+    anim_set_fighter(fighter, 2, 27 + fighter_strength_index(fighter, &strength_log));
 }
 
 // A mark of the burst's frames makes one more hit object.
@@ -551,7 +536,7 @@ void burst_second(Fighter* fighter) {
     if (ended(fighter)) {
         next(fighter);
         fighter02_spawn_projectile(fighter, 1);
-        anim_set_fighter(fighter, 2, 30 + strength_of(fighter));
+        anim_set_fighter(fighter, 2, 30 + fighter_strength_index(fighter, &strength_log));
         return;
     }
     burst_mark(fighter);
@@ -579,17 +564,15 @@ const FighterRoutine move5[] = {burst_start, flash_at_cue<32, 104>,  flash_end, 
                                 burst_third, fighter_step_then_stand};
 const FighterRoutine move6[] = {counter_start, fighter_step_then_stand};
 
-struct MoveTable {
-    const FighterRoutine* steps;
-    uint32_t count;
-};
-const MoveTable moves[] = {{move0, 4}, {move1, 2}, {move2, 3}, {move3, 7},
-                           {move4, 4}, {move5, 7}, {move6, 2}};
 ModuleTableLog moves_log{"fighter 2's moves", 0};
-ModuleTableLog move_steps_log[7] = {{"fighter 2's move 0", 0}, {"fighter 2's move 1", 0},
-                                    {"fighter 2's move 2", 0}, {"fighter 2's move 3", 0},
-                                    {"fighter 2's move 4", 0}, {"fighter 2's move 5", 0},
-                                    {"fighter 2's move 6", 0}};
+ModuleTableLog move_logs[7] = {{"fighter 2's move 0", 0}, {"fighter 2's move 1", 0},
+                               {"fighter 2's move 2", 0}, {"fighter 2's move 3", 0},
+                               {"fighter 2's move 4", 0}, {"fighter 2's move 5", 0},
+                               {"fighter 2's move 6", 0}};
+const FighterMoveTable moves[] = {{move0, 4, &move_logs[0]}, {move1, 2, &move_logs[1]},
+                                  {move2, 3, &move_logs[2]}, {move3, 7, &move_logs[3]},
+                                  {move4, 4, &move_logs[4]}, {move5, 7, &move_logs[5]},
+                                  {move6, 2, &move_logs[6]}};
 
 // ---------------------------------------------------------------- throws
 
@@ -856,12 +839,6 @@ ModuleTableLog win_steps_log{"fighter 2's win pose", 0};
 ModuleTableLog intro_object_log{"fighter 2's intro object", 0};
 ModuleTableLog intro_object_stages_log{"fighter 2's intro object stages", 0};
 
-Fighter* object_parent(Object* object) {
-    Fighter* parent = view(reinterpret_cast<Fighter*>(object))->parent;
-    if (parent == fighter_of_side(0) || parent == fighter_of_side(1)) return parent;
-    return nullptr;
-}
-
 void object_animation(Object* object, Fighter* parent, uint32_t number) {
     if (const uint32_t* table = fighter_object_animations(fv(parent)->graphics))
         anim_set_object(object, table, number);
@@ -870,7 +847,7 @@ void object_animation(Object* object, Fighter* parent, uint32_t number) {
 void intro_object_init(Object* object) {
     ObjectView* o = view(object);
     FighterView* w = view(reinterpret_cast<Fighter*>(object));
-    Fighter* parent = object_parent(object);
+    Fighter* parent = fighter_object_owner(object);
     const FighterView* p = fv(parent);
     ++o->substate;
     o->graphics = p->graphics;
@@ -879,8 +856,9 @@ void intro_object_init(Object* object) {
     o->palette_slot = uint16_t(p->palette_slot);
     o->faces_right = p->faces_right;
     const float behind = 128.0f;
-    w->x_fixed = add(p->x_fixed, p->faces_right ? -pixels(behind, o->scale[0]) : pixels(behind, o->scale[0]));
-    w->y_fixed = add(p->y_fixed, pixels(64.0f, o->scale[1]));
+    w->x_fixed = fighter_fixed_add(p->x_fixed, p->faces_right ? -fighter_scaled_pixels(behind, o->scale[0])
+                                                              : fighter_scaled_pixels(behind, o->scale[0]));
+    w->y_fixed = fighter_fixed_add(p->y_fixed, fighter_scaled_pixels(64.0f, o->scale[1]));
     o->depth_fixed = p->depth_fixed;
     w->speed_x = p->faces_right ? 0x70000 : -0x70000;
     w->accel_x = p->faces_right ? -0x1000 : 0x1000;
@@ -896,7 +874,7 @@ void intro_object_init(Object* object) {
 
 void intro_object_fall(Object* object) {
     ObjectView* o = view(object);
-    Fighter* parent = object_parent(object);
+    Fighter* parent = fighter_object_owner(object);
     anim_step_object(object);
     fighter_update_object_move(object);
     if (o->whole_y >= fv(parent)->floor_y) return;
@@ -907,7 +885,7 @@ void intro_object_fall(Object* object) {
 
 void intro_object_wait(Object* object) {
     ObjectView* o = view(object);
-    Fighter* parent = object_parent(object);
+    Fighter* parent = fighter_object_owner(object);
     anim_step_object(object);
     if (!fv(parent)->action_timer_2) return;
     o->stage = 2;
@@ -917,7 +895,7 @@ void intro_object_wait(Object* object) {
 void intro_object_struck(Object* object) {
     ObjectView* o = view(object);
     FighterView* w = view(reinterpret_cast<Fighter*>(object));
-    Fighter* parent = object_parent(object);
+    Fighter* parent = fighter_object_owner(object);
     anim_step_object(object);
     if (fv(parent)->character_flag != 1) return;
     o->stage = 3;
@@ -955,7 +933,7 @@ const ObjectStepTable intro_object_steps = {intro_object_init, intro_object_main
 
 void fighter02_intro_object(Object* object, uint32_t) {
     ObjectView* o = view(object);
-    Fighter* parent = object_parent(object);
+    Fighter* parent = fighter_object_owner(object);
     if (!parent || fv(parent)->character != o->character) {
         obj_free(object);
         return;
@@ -997,9 +975,9 @@ void shot_look(Fighter* shot, Fighter* parent) {
 void shot_place(Fighter* shot, Fighter* parent, float ahead, float up) {
     FighterView* s = fv(shot);
     const FighterView* p = fv(parent);
-    const int32_t dx = pixels(ahead, p->scale[0]);
-    s->x_fixed = add(p->x_fixed, p->faces_right ? dx : -dx);
-    s->y_fixed = add(p->y_fixed, pixels(up, p->scale[1]));
+    const int32_t dx = fighter_scaled_pixels(ahead, p->scale[0]);
+    s->x_fixed = fighter_fixed_add(p->x_fixed, p->faces_right ? dx : -dx);
+    s->y_fixed = fighter_fixed_add(p->y_fixed, fighter_scaled_pixels(up, p->scale[1]));
 }
 
 const uint32_t* shot_animations(Fighter* parent) {
@@ -1031,11 +1009,11 @@ void shot_init(Object* object) {
     s->graphics = fv(parent)->graphics;
     hit_select_box_set_row(shot, 0);
     if (s->number == 0) {
-        shot_animation(shot, parent, strength_of(shot));
+        shot_animation(shot, parent, fighter_strength_index(shot, &strength_log));
         memset(s->projectile_marks, 1, sizeof s->projectile_marks);
         shot_look(shot, parent);
-        s->speed_x =
-            toward_facing(fv(parent), fighter_table_value(shot_speeds, s->attack_strength, &shot_speeds_log));
+        s->speed_x = fighter_toward_facing(
+            fv(parent)->faces_right, fighter_table_value(shot_speeds, s->attack_strength, &shot_speeds_log));
         s->accel_x = 0;
         shot_place(shot, parent, 88.0f, 56.0f);
         s->active = 1;
@@ -1268,13 +1246,7 @@ int fighter02_cpu_move_ready(Fighter* fighter) {
 }
 
 void fighter02_special_steps(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    const uint32_t n = f->move_number;
-    if (n >= sizeof moves / sizeof moves[0]) {
-        fighter_table_index_refused(&moves_log, n, sizeof moves / sizeof moves[0], "nothing runs");
-        return;
-    }
-    fighter_run_table(moves[n].steps, moves[n].count, f->state[3], &move_steps_log[n], fighter);
+    fighter_run_move(moves, sizeof moves / sizeof moves[0], &moves_log, fighter);
 }
 
 void fighter02_throw_steps(Fighter* fighter) {

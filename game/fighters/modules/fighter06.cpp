@@ -52,17 +52,6 @@ int ended(Fighter* fighter) {
 void go(Fighter* fighter, uint8_t step) {
     fv(fighter)->state[3] = step;
 }
-Fixed16 add(Fixed16 a, int32_t b) {
-    return Fixed16(uint32_t(a) + uint32_t(b));
-}
-int32_t toward_facing(const FighterView* f, int32_t speed) {
-    return f->faces_right ? speed : -speed;
-}
-// x moved by whole pixels toward the facing.
-void nudge_forward(Fighter* fighter, int32_t pixels) {
-    FighterView* f = fv(fighter);
-    f->x_fixed = add(f->x_fixed, toward_facing(f, pixels << 16));
-}
 // The edge the fighter moves toward: the left edge facing left, the right edge facing right.
 int at_edge_ahead(Fighter* fighter) {
     const FighterView* f = fv(fighter);
@@ -77,10 +66,6 @@ void set_motion(Fighter* fighter, int32_t speed_x, int32_t speed_y, int32_t acce
 }
 
 ModuleTableLog strength_log{"fighter 6's strengths", 0};
-uint32_t strength_of(Fighter* fighter) {
-    static const uint8_t strengths[] = {0, 1, 2};
-    return fighter_table_value(strengths, fv(fighter)->attack_strength, &strength_log);
-}
 
 // ---------------------------------------------------------------- command data and tables
 
@@ -149,7 +134,7 @@ void rush_start(Fighter* fighter) {
     f->accel_x = 0;
     fighter_mirror_speed_x(fighter);
     fighter_meter_gain(fighter, 4);
-    anim_set_fighter(fighter, 2, 8 + strength_of(fighter));
+    anim_set_fighter(fighter, 2, 8 + fighter_strength_index(fighter, &strength_log));
 }
 
 void rush_take_off(Fighter* fighter) {
@@ -232,7 +217,7 @@ void rise_start(Fighter* fighter) {
     const Motion m = fighter_table_value(rise_speeds, f->attack_strength, &strength_log);
     set_motion(fighter, m.speed_x, m.speed_y, m.accel_x, m.accel_y);
     fighter_meter_gain(fighter, 4);
-    anim_set_fighter(fighter, 2, 41 + strength_of(fighter));
+    anim_set_fighter(fighter, 2, 41 + fighter_strength_index(fighter, &strength_log));
 }
 
 void rise_take_off(Fighter* fighter) {
@@ -305,7 +290,7 @@ void taunt_picture(Fighter* fighter) {
 void slap_start(Fighter* fighter) {
     go(fighter, 1);
     fighter_meter_gain(fighter, 4);
-    anim_set_fighter(fighter, 2, 16 + strength_of(fighter));
+    anim_set_fighter(fighter, 2, 16 + fighter_strength_index(fighter, &strength_log));
 }
 
 void slap_first(Fighter* fighter) {
@@ -313,7 +298,7 @@ void slap_first(Fighter* fighter) {
     anim_step_fighter(fighter);
     if (!cue(fighter)) return;
     go(fighter, 2);
-    const uint32_t s = strength_of(fighter);
+    const uint32_t s = fighter_strength_index(fighter, &strength_log);
     f->speed_x = slap_slides[s].speed_x;
     f->accel_x = slap_slides[s].accel_x;
     f->slap_pressed = 0;
@@ -378,7 +363,7 @@ void grab_start(Fighter* fighter) {
 void grab_try(Fighter* fighter) {
     anim_step_fighter(fighter);
     if (!ended(fighter)) return;
-    if (throw_check_ground(fighter, uint8_t(85 + strength_of(fighter)))) {
+    if (throw_check_ground(fighter, uint8_t(85 + fighter_strength_index(fighter, &strength_log)))) {
         fighter_meter_gain(fighter, 4);
         throw_hold_start(fighter, opponent_of(fighter));
         gsnd_own54_common79_43(fighter);
@@ -398,7 +383,7 @@ void grab_hit(Fighter* fighter) {
     throw_place_victim(fighter);
     if (f->frame_cue & 0x80) {
         f->frame_cue = 0;
-        throw_hit(fighter, 97 + int32_t(strength_of(fighter)));
+        throw_hit(fighter, 97 + int32_t(fighter_strength_index(fighter, &strength_log)));
         gsnd_fighter_common_sound(fighter, 50);
         gsnd_common52(fighter);
         effect_impact_pair(fighter, -80, 0);
@@ -422,9 +407,9 @@ void grab_leap(Fighter* fighter) {
     if (f->speed_y >= 0 || int32_t(f->y_fixed >> 16) > int32_t(f->floor_y) + 8) return;
     go(fighter, 5);
     fighter_snap_to_floor(fighter);
-    f->y_fixed = add(f->y_fixed, 8 << 16);
+    f->y_fixed = fighter_fixed_add(f->y_fixed, 8 << 16);
     anim_set_fighter(fighter, 2, 45);
-    throw_hit(fighter, 137 + int32_t(strength_of(fighter)));
+    throw_hit(fighter, 137 + int32_t(fighter_strength_index(fighter, &strength_log)));
     gsnd_common53(fighter);
     effect_impact_pair(fighter, -80, 0);
 }
@@ -437,9 +422,9 @@ void grab_release(Fighter* fighter) {
     fv(opponent_of(fighter))->fall_mark = 1;
     f->frame_cue = 0;
     set_motion(fighter, 0x20000, 0x80000, 0, -0x8000);
-    nudge_forward(fighter, 80);
+    fighter_nudge_forward(fighter, 80);
     fighter_mirror_speed_x(fighter);
-    throw_grab(fighter, 85 + strength_of(fighter));
+    throw_grab(fighter, 85 + fighter_strength_index(fighter, &strength_log));
 }
 
 // The landing that ends a grab: on the floor, the landing sound, standing.
@@ -537,7 +522,7 @@ void ride_end_cues(Fighter* fighter) {
     if (f->frame_cue == 1) fighter_move_x(fighter);
     if (f->frame_cue == 2) {
         f->frame_cue = 0;
-        nudge_forward(fighter, 16);
+        fighter_nudge_forward(fighter, 16);
     }
 }
 
@@ -548,7 +533,7 @@ void ride_second_dash(Fighter* fighter) {
     if (!ended(fighter)) return;
     go(fighter, 6);
     f->connected = 0;
-    f->speed_x = toward_facing(f, second_dash_speeds[level_of(fighter)]);
+    f->speed_x = fighter_toward_facing(f->faces_right, second_dash_speeds[level_of(fighter)]);
     anim_set_fighter(fighter, 2, 36 + level_of(fighter));
 }
 
@@ -615,7 +600,7 @@ void ride_last(Fighter* fighter) {
     anim_step_fighter(fighter);
     if (f->frame_cue == 2) {
         f->frame_cue = 0;
-        nudge_forward(fighter, 16);
+        fighter_nudge_forward(fighter, 16);
     }
     if (ended(fighter)) fighter_return_to_crouch(fighter);
 }
@@ -740,7 +725,7 @@ void slam_fall(Fighter* fighter) {
     if (!fighter_landed(fighter)) return;
     go(fighter, 9);
     fighter_snap_to_floor(fighter);
-    f->y_fixed = add(f->y_fixed, 8 << 16);
+    f->y_fixed = fighter_fixed_add(f->y_fixed, 8 << 16);
     anim_set_fighter(fighter, 2, 45);
     throw_hit(fighter, 72);
     variant_voice(fighter, voices);
@@ -757,8 +742,8 @@ void slam_release(Fighter* fighter) {
     f->frame_cue = 0;
     fv(opponent_of(fighter))->fall_mark = 1;
     throw_grab(fighter, 70);
-    set_motion(fighter, toward_facing(f, 0x20000), 0x80000, 0, -0x8000);
-    nudge_forward(fighter, 80);
+    set_motion(fighter, fighter_toward_facing(f->faces_right, 0x20000), 0x80000, 0, -0x8000);
+    fighter_nudge_forward(fighter, 80);
 }
 
 void slam_land(Fighter* fighter) {
@@ -790,17 +775,15 @@ const FighterRoutine move6[] = {
     slam_throw_up, slam_fall,  slam_release,   slam_land};
 const FighterRoutine move7[] = {counter_start, fighter_step_then_stand};
 
-struct MoveTable {
-    const FighterRoutine* steps;
-    uint32_t count;
-};
-const MoveTable moves[] = {{move0, 7},  {move1, 6}, {move2, 3},  {move3, 4},
-                           {move4, 13}, {move5, 7}, {move6, 11}, {move7, 2}};
 ModuleTableLog moves_log{"fighter 6's moves", 0};
-ModuleTableLog move_steps_log[8] = {{"fighter 6's move 0", 0}, {"fighter 6's move 1", 0},
-                                    {"fighter 6's move 2", 0}, {"fighter 6's move 3", 0},
-                                    {"fighter 6's move 4", 0}, {"fighter 6's move 5", 0},
-                                    {"fighter 6's move 6", 0}, {"fighter 6's move 7", 0}};
+ModuleTableLog move_logs[8] = {{"fighter 6's move 0", 0}, {"fighter 6's move 1", 0},
+                               {"fighter 6's move 2", 0}, {"fighter 6's move 3", 0},
+                               {"fighter 6's move 4", 0}, {"fighter 6's move 5", 0},
+                               {"fighter 6's move 6", 0}, {"fighter 6's move 7", 0}};
+const FighterMoveTable moves[] = {{move0, 7, &move_logs[0]},  {move1, 6, &move_logs[1]},
+                                  {move2, 3, &move_logs[2]},  {move3, 4, &move_logs[3]},
+                                  {move4, 13, &move_logs[4]}, {move5, 7, &move_logs[5]},
+                                  {move6, 11, &move_logs[6]}, {move7, 2, &move_logs[7]}};
 
 // ---------------------------------------------------------------- throws
 
@@ -923,15 +906,9 @@ ModuleTableLog win_steps_log{"fighter 6's win pose", 0};
 
 ModuleTableLog effect_log{"fighter 6's picture", 0};
 
-Fighter* owner_of(Object* object) {
-    Fighter* parent = view(reinterpret_cast<Fighter*>(object))->parent;
-    if (parent == fighter_of_side(0) || parent == fighter_of_side(1)) return parent;
-    return nullptr;
-}
-
 void effect_init(Object* object) {
     ObjectView* o = view(object);
-    Fighter* owner = owner_of(object);
+    Fighter* owner = fighter_object_owner(object);
     const FighterView* p = fv(owner);
     ++o->substate;
     o->graphics = p->graphics;
@@ -963,7 +940,7 @@ const ObjectStepTable effect_steps = {effect_init, effect_main, obj_step_free, e
 
 void fighter06_effect(Object* object, uint32_t) {
     ObjectView* o = view(object);
-    Fighter* owner = owner_of(object);
+    Fighter* owner = fighter_object_owner(object);
     if (!owner || fv(owner)->character != o->character) {
         obj_free(object);
         return;
@@ -1206,13 +1183,7 @@ int fighter06_cpu_move_ready(Fighter* fighter) {
 }
 
 void fighter06_special_steps(Fighter* fighter) {
-    const uint32_t n = fv(fighter)->move_number;
-    const uint32_t count = sizeof moves / sizeof moves[0];
-    if (n >= count) {
-        fighter_table_index_refused(&moves_log, n, count, "nothing runs");
-        return;
-    }
-    fighter_run_table(moves[n].steps, moves[n].count, fv(fighter)->state[3], &move_steps_log[n], fighter);
+    fighter_run_move(moves, sizeof moves / sizeof moves[0], &moves_log, fighter);
 }
 
 void fighter06_throw_steps(Fighter* fighter) {

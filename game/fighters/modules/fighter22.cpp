@@ -66,28 +66,11 @@ int ended(Fighter* fighter) {
 void go(Fighter* fighter, uint8_t step) {
     fv(fighter)->state[3] = step;
 }
-Fixed16 add(Fixed16 a, int32_t b) {
-    return Fixed16(uint32_t(a) + uint32_t(b));
-}
-int32_t toward_facing(const FighterView* f, int32_t speed) {
-    return f->faces_right ? speed : -speed;
-}
-void nudge_forward(Fighter* fighter, int32_t pixels) {
-    FighterView* f = fv(fighter);
-    f->x_fixed = add(f->x_fixed, toward_facing(f, pixels << 16));
-}
-int32_t pixels(float amount, float scale) {
-    return int32_t(amount * scale * 65536.0f);
-}
 int levels_are(const Fighter* fighter, uint8_t r1, uint8_t r2) {
     const FighterView* f = view(fighter);
     return f->state[0] == 1 && f->state[1] == r1 && f->state[2] == r2;
 }
 ModuleTableLog strength_log{"fighter 22's strengths", 0};
-uint32_t strength_of(Fighter* fighter) {
-    static const uint8_t strengths[] = {0, 1, 2};
-    return fighter_table_value(strengths, fv(fighter)->attack_strength, &strength_log);
-}
 CommandInput* move_input(Fighter* fighter, uint32_t n) {
     return reinterpret_cast<CommandInput*>(fv(fighter)->move_inputs) + n;
 }
@@ -172,13 +155,13 @@ void close_heavy_punch_step(Fighter* fighter) {
     FighterView* f = fv(fighter);
     if (!f->frame_cue) return;
     f->frame_cue = 0;
-    nudge_forward(fighter, 16);
+    fighter_nudge_forward(fighter, 16);
 }
 
 void forward_heavy_punch_step(Fighter* fighter) {
     if (!attack_step_runs(fighter)) return;
-    if (take_cue_bit(fighter, 0)) nudge_forward(fighter, 32);
-    if (take_cue_bit(fighter, 1)) nudge_forward(fighter, 16);
+    if (take_cue_bit(fighter, 0)) fighter_nudge_forward(fighter, 32);
+    if (take_cue_bit(fighter, 1)) fighter_nudge_forward(fighter, 16);
 }
 
 void stand_kick_choice(Fighter* fighter) {
@@ -238,7 +221,7 @@ void shot_start(Fighter* fighter) {
     FighterView* f = fv(fighter);
     fighter_meter_gain(fighter, 4);
     go(fighter, 1);
-    anim_set_fighter(fighter, 2, strength_of(fighter));
+    anim_set_fighter(fighter, 2, fighter_strength_index(fighter, &strength_log));
     f->fighter22_shot = 0;
 }
 
@@ -262,7 +245,7 @@ uint32_t stance_strength(Fighter* fighter) {
         const uint32_t s = f->computer_script_value & 0x0F;
         if (s <= 2) f->attack_strength = uint8_t(s);
     }
-    return strength_of(fighter);
+    return fighter_strength_index(fighter, &strength_log);
 }
 
 void stance_start(Fighter* fighter) {
@@ -280,13 +263,13 @@ void stance_wait(Fighter* fighter) {
 
 void stance_catch(Fighter* fighter) { // step 3, from the engine's catch test
     go(fighter, 4);
-    anim_set_fighter(fighter, 2, 6 + strength_of(fighter));
+    anim_set_fighter(fighter, 2, 6 + fighter_strength_index(fighter, &strength_log));
     throw_place_victim(fighter);
 }
 
 void stance_throw(Fighter* fighter) { // step 4
     anim_step_fighter(fighter);
-    const uint32_t s = strength_of(fighter);
+    const uint32_t s = fighter_strength_index(fighter, &strength_log);
     if (take_cue_bit(fighter, 1) && s < 2) {
         stage_shake(0);
         throw_hit(fighter, s == 0 ? 50 : 51);
@@ -303,7 +286,7 @@ void stance_throw(Fighter* fighter) { // step 4
 void stance_end(Fighter* fighter) { // step 5
     anim_step_fighter(fighter);
     if (!ended(fighter)) return;
-    if (strength_of(fighter) == 0) fv(fighter)->faces_right ^= 1;
+    if (fighter_strength_index(fighter, &strength_log) == 0) fv(fighter)->faces_right ^= 1;
     fighter_return_to_stand(fighter);
 }
 
@@ -319,7 +302,7 @@ void stance_held(Fighter* fighter) { // step 6, the catch start's hold
 void air_start(Fighter* fighter) {
     fighter_meter_gain(fighter, 4);
     go(fighter, 1);
-    anim_set_fighter(fighter, 2, 9 + strength_of(fighter));
+    anim_set_fighter(fighter, 2, 9 + fighter_strength_index(fighter, &strength_log));
 }
 
 void air_release(Fighter* fighter) {
@@ -329,7 +312,7 @@ void air_release(Fighter* fighter) {
     if (!take_cue_bit(fighter, 0)) return;
     go(fighter, 2);
     fighter22_spawn_projectile(fighter, AIR_SHOT, 0);
-    const Motion m = hops[strength_of(fighter)];
+    const Motion m = hops[fighter_strength_index(fighter, &strength_log)];
     f->speed_x = m.speed_x;
     f->accel_x = m.accel_x;
     f->speed_y = m.speed_y;
@@ -354,7 +337,7 @@ void air_hop(Fighter* fighter) {
 void rush_start(Fighter* fighter) {
     fighter_meter_gain(fighter, 4);
     go(fighter, 1);
-    anim_set_fighter(fighter, 2, 15 + strength_of(fighter));
+    anim_set_fighter(fighter, 2, 15 + fighter_strength_index(fighter, &strength_log));
 }
 
 void rush_go(Fighter* fighter) {
@@ -363,10 +346,10 @@ void rush_go(Fighter* fighter) {
     if (!cue(fighter)) return;
     go(fighter, 2);
     f->frame_cue = 0;
-    f->speed_x = rush_speeds[strength_of(fighter)];
+    f->speed_x = rush_speeds[fighter_strength_index(fighter, &strength_log)];
     f->accel_x = 0;
     fighter_mirror_speed_x(fighter);
-    f->action_timer = rush_frames[strength_of(fighter)];
+    f->action_timer = rush_frames[fighter_strength_index(fighter, &strength_log)];
     gsnd_fighter_common_sound(fighter, 82);
 }
 
@@ -376,7 +359,7 @@ void rush_run(Fighter* fighter) {
     if (f->distance < 56) {
         go(fighter, 3);
         f->speed_x = f->speed_x / 2;
-        anim_set_fighter(fighter, 2, 18 + strength_of(fighter));
+        anim_set_fighter(fighter, 2, 18 + fighter_strength_index(fighter, &strength_log));
         return;
     }
     if (f->action_timer != 0) {
@@ -384,7 +367,7 @@ void rush_run(Fighter* fighter) {
         return;
     }
     f->frame_cue = 0;
-    anim_set_fighter(fighter, 2, 21 + strength_of(fighter));
+    anim_set_fighter(fighter, 2, 21 + fighter_strength_index(fighter, &strength_log));
     gsnd_common64_65(fighter);
     go(fighter, 4);
 }
@@ -396,11 +379,11 @@ void rush_blow(Fighter* fighter) {
     if (f->frame_cue) {
         f->frame_cue = 0;
         fighter_stop(fighter);
-        nudge_forward(fighter, 16);
+        fighter_nudge_forward(fighter, 16);
     }
     if (!ended(fighter)) return;
     fighter_stop(fighter);
-    anim_set_fighter(fighter, 2, 48 + strength_of(fighter));
+    anim_set_fighter(fighter, 2, 48 + fighter_strength_index(fighter, &strength_log));
     go(fighter, 4);
 }
 
@@ -445,7 +428,7 @@ void storm_start(Fighter* fighter) {
     FighterView* f = fv(fighter);
     go(fighter, 1);
     f->fighter22_storm_over = 0;
-    anim_set_fighter(fighter, 2, 12 + strength_of(fighter));
+    anim_set_fighter(fighter, 2, 12 + fighter_strength_index(fighter, &strength_log));
     fighter_meter_pay_super(fighter);
 }
 
@@ -468,7 +451,7 @@ void storm_begin(Fighter* fighter) {
     fighter22_spawn_effect(fighter, 3, 0);
     fighter22_spawn_effect(fighter, 3, 1);
     fighter22_spawn_projectile(fighter, STORM, 0);
-    f->fighter22_storm_cues = storm_cues[strength_of(fighter)];
+    f->fighter22_storm_cues = storm_cues[fighter_strength_index(fighter, &strength_log)];
     f->action_timer_2 = 0;
 }
 
@@ -481,7 +464,7 @@ void storm_count(Fighter* fighter) {
     if (f->fighter22_storm_cues != 0) return;
     go(fighter, 5);
     f->fighter22_storm_over = 1;
-    anim_set_fighter(fighter, 2, 44 + strength_of(fighter));
+    anim_set_fighter(fighter, 2, 44 + fighter_strength_index(fighter, &strength_log));
 }
 
 // ---------------------------------------------------------------- super 7: the rush and the rave
@@ -597,19 +580,18 @@ const FighterRoutine move7[] = {rave_start, flash_at_cue<7, 80>, rave_flash_end,
 const FighterRoutine move8[] = {finisher_start, finisher_run};
 const FighterRoutine move9[] = {counter_start, fighter_step_then_stand};
 
-struct MoveTable {
-    const FighterRoutine* steps;
-    uint32_t count;
-};
-// Move 5 has no steps (no command starts it and the computer is never allowed it).
-const MoveTable moves[] = {{move0, 2},   {move1, 7}, {move2, 4}, {move3, 6}, {move4, 5},
-                           {nullptr, 0}, {move6, 2}, {move7, 7}, {move8, 2}, {move9, 2}};
 ModuleTableLog moves_log{"fighter 22's moves", 0};
-ModuleTableLog move_steps_log[10] = {{"fighter 22's move 0", 0}, {"fighter 22's move 1", 0},
-                                     {"fighter 22's move 2", 0}, {"fighter 22's move 3", 0},
-                                     {"fighter 22's move 4", 0}, {"fighter 22's move 5", 0},
-                                     {"fighter 22's move 6", 0}, {"fighter 22's move 7", 0},
-                                     {"fighter 22's move 8", 0}, {"fighter 22's move 9", 0}};
+ModuleTableLog move_logs[10] = {{"fighter 22's move 0", 0}, {"fighter 22's move 1", 0},
+                                {"fighter 22's move 2", 0}, {"fighter 22's move 3", 0},
+                                {"fighter 22's move 4", 0}, {"fighter 22's move 5", 0},
+                                {"fighter 22's move 6", 0}, {"fighter 22's move 7", 0},
+                                {"fighter 22's move 8", 0}, {"fighter 22's move 9", 0}};
+// Move 5 has no steps (no command starts it and the computer is never allowed it).
+const FighterMoveTable moves[] = {{move0, 2, &move_logs[0]}, {move1, 7, &move_logs[1]},
+                                  {move2, 4, &move_logs[2]}, {move3, 6, &move_logs[3]},
+                                  {move4, 5, &move_logs[4]}, {nullptr, 0, &move_logs[5]},
+                                  {move6, 2, &move_logs[6]}, {move7, 7, &move_logs[7]},
+                                  {move8, 2, &move_logs[8]}, {move9, 2, &move_logs[9]}};
 
 // ---------------------------------------------------------------- throws
 
@@ -809,12 +791,6 @@ ModuleTableLog win_steps_log{"fighter 22's win pose", 0};
 
 // ---------------------------------------------------------------- kind 179: effect pieces
 
-Fighter* owner_of(Object* object) {
-    Fighter* parent = view(reinterpret_cast<Fighter*>(object))->parent;
-    if (parent == fighter_of_side(0) || parent == fighter_of_side(1)) return parent;
-    return nullptr;
-}
-
 void take_owner_place(Object* object, const FighterView* p) {
     ObjectView* o = view(object);
     memcpy(&o->place_x, &p->x_fixed, 4);
@@ -840,7 +816,7 @@ int effect_ended(Object* object) {
 
 void effect_init(Object* object) {
     ObjectView* o = view(object);
-    Fighter* owner = owner_of(object);
+    Fighter* owner = fighter_object_owner(object);
     const FighterView* p = fv(owner);
     const uint32_t at = (uint32_t(o->number) * 2 + (o->item ? 1 : 0)) & 7;
     switch (o->number) {
@@ -864,7 +840,7 @@ void effect_init(Object* object) {
 
 void effect_main(Object* object) {
     ObjectView* o = view(object);
-    Fighter* owner = owner_of(object);
+    Fighter* owner = fighter_object_owner(object);
     const FighterView* p = fv(owner);
     switch (o->number) {
     case 0:
@@ -921,7 +897,7 @@ ModuleTableLog effect_variants_log{"fighter 22's effect variants", 0};
 
 void fighter22_effect(Object* object, uint32_t) {
     ObjectView* o = view(object);
-    Fighter* owner = owner_of(object);
+    Fighter* owner = fighter_object_owner(object);
     if (!owner || fv(owner)->character != o->character) {
         obj_free(object);
         return;
@@ -970,9 +946,9 @@ void shot_drawing(Fighter* shot, const FighterView* p) {
 // The shot at ahead (toward the owner's facing) and up, in the owner's scale.
 void shot_place(Fighter* shot, const FighterView* p, float ahead, float up) {
     FighterView* s = fv(shot);
-    const int32_t dx = pixels(ahead, p->scale[0]);
-    s->x_fixed = add(p->x_fixed, p->faces_right ? dx : -dx);
-    s->y_fixed = add(p->y_fixed, pixels(up, p->scale[1]));
+    const int32_t dx = fighter_scaled_pixels(ahead, p->scale[0]);
+    s->x_fixed = fighter_fixed_add(p->x_fixed, p->faces_right ? dx : -dx);
+    s->y_fixed = fighter_fixed_add(p->y_fixed, fighter_scaled_pixels(up, p->scale[1]));
 }
 
 // On to the end step (the stage cleared for the end's own parts).
@@ -995,7 +971,7 @@ void shot_init(Object* object) {
     case AIR_SHOT:
         memset(s->projectile_marks, 1, sizeof s->projectile_marks);
         hit_select_box_set_row(shot, 0);
-        shot_animation(shot, owner, strength_of(owner));
+        shot_animation(shot, owner, fighter_strength_index(owner, &strength_log));
         s->speed_x = fighter_table_value(air_shot_speed_x, s->attack_strength, &shot_speeds_log);
         if (p->faces_right) s->speed_x = -s->speed_x;
         s->speed_y = fighter_table_value(air_shot_speed_y, s->attack_strength, &shot_speeds_log);
@@ -1006,7 +982,7 @@ void shot_init(Object* object) {
     case PROJECTILE:
         memset(s->projectile_marks, 1, sizeof s->projectile_marks);
         hit_select_box_set_row(shot, 0);
-        shot_animation(shot, owner, 3 + strength_of(owner));
+        shot_animation(shot, owner, 3 + fighter_strength_index(owner, &strength_log));
         s->speed_x = fighter_table_value(projectile_speeds, s->attack_strength, &shot_speeds_log);
         if (p->faces_right) s->speed_x = -s->speed_x;
         s->accel_x = s->accel_y = 0;
@@ -1172,7 +1148,7 @@ Fighter* fighter22_spawn_projectile(Fighter* fighter, uint8_t variant, uint8_t f
 
 void fighter22_effect_start(Object* object, uint32_t n, uint8_t blend) {
     ObjectView* o = view(object);
-    Fighter* owner = owner_of(object);
+    Fighter* owner = fighter_object_owner(object);
     const FighterView* p = fv(owner);
     ++o->substate;
     o->graphics = p->graphics;
@@ -1270,13 +1246,7 @@ int fighter22_cpu_move_ready(Fighter* fighter) {
 }
 
 void fighter22_special_steps(Fighter* fighter) {
-    const uint32_t n = fv(fighter)->move_number;
-    const uint32_t count = sizeof moves / sizeof moves[0];
-    if (n >= count) {
-        fighter_table_index_refused(&moves_log, n, count, "nothing runs");
-        return;
-    }
-    fighter_run_table(moves[n].steps, moves[n].count, fv(fighter)->state[3], &move_steps_log[n], fighter);
+    fighter_run_move(moves, sizeof moves / sizeof moves[0], &moves_log, fighter);
 }
 
 void fighter22_throw_steps(Fighter* fighter) {

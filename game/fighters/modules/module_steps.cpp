@@ -100,6 +100,34 @@ void obj_run_stage(const ObjectStep* table, uint32_t count, Object* object, Modu
     table[stage](object);
 }
 
+// ---------------------------------------------------------------- small helpers
+
+void fighter_nudge_forward(Fighter* fighter, int32_t pixels) {
+    FighterView* f = fv(fighter);
+    f->x_fixed = fighter_fixed_add(f->x_fixed, fighter_toward_facing(f->faces_right, pixels << 16));
+}
+
+uint32_t fighter_strength_index(Fighter* fighter, ModuleTableLog* log) {
+    static const uint8_t strengths[] = {0, 1, 2};
+    return fighter_table_value(strengths, fv(fighter)->attack_strength, log);
+}
+
+Fighter* fighter_object_owner(Object* object) {
+    Fighter* owner = fv(reinterpret_cast<Fighter*>(object))->parent;
+    if (owner == fighter_of_side(0) || owner == fighter_of_side(1)) return owner;
+    return nullptr;
+}
+
+void fighter_run_move(const FighterMoveTable* moves, uint32_t count, ModuleTableLog* directory_log,
+                      Fighter* fighter) {
+    const uint32_t n = fv(fighter)->move_number;
+    if (n >= count) {
+        fighter_table_index_refused(directory_log, n, count, "nothing runs");
+        return;
+    }
+    fighter_run_table(moves[n].steps, moves[n].count, fv(fighter)->state[3], moves[n].log, fighter);
+}
+
 // ---------------------------------------------------------------- shots
 
 Fighter* fighter_shot_spawn(Fighter* fighter, uint32_t kind, uint8_t variant) {
@@ -127,9 +155,7 @@ Fighter* fighter_shot_spawn(Fighter* fighter, uint32_t kind, uint8_t variant) {
 }
 
 Fighter* fighter_shot_owner(Fighter* shot) {
-    Fighter* owner = fv(shot)->parent;
-    if (owner == fighter_of_side(0) || owner == fighter_of_side(1)) return owner;
-    return nullptr;
+    return fighter_object_owner(reinterpret_cast<Object*>(shot));
 }
 
 void fighter_shot_release(Fighter* shot) {

@@ -65,6 +65,39 @@ void obj_run_step_table(const ObjectStepTable* table, Object* object, ModuleTabl
 // Runs entry Object.stage (routine level 1) of a table of count object steps, bounded as above.
 void obj_run_stage(const ObjectStep* table, uint32_t count, Object* object, ModuleTableLog* log);
 
+// ---- Small helpers of the modules' steps.
+
+// A speed given for a fighter facing right, turned toward the facing (faces_right 0 or 1).
+inline int32_t fighter_toward_facing(int faces_right, int32_t speed) {
+    return faces_right ? speed : -speed;
+}
+// Float pixels times a scale as a Fixed16 distance.
+inline int32_t fighter_scaled_pixels(float amount, float scale) {
+    return int32_t(amount * scale * 65536.0f);
+}
+// A Fixed16 place moved by a distance; the add wraps as the game's 32-bit one does.
+inline int32_t fighter_fixed_add(int32_t place, int32_t distance) {
+    return int32_t(uint32_t(place) + uint32_t(distance));
+}
+// x moved by whole pixels toward the fighter's facing.
+void fighter_nudge_forward(Fighter* fighter, int32_t pixels);
+// The attack strength as a table index 0-2 (a state can carry any byte): another byte reads as
+// the heavy one, logged once on log.
+uint32_t fighter_strength_index(Fighter* fighter, ModuleTableLog* log);
+// The fighter an object's (or shot's) owner link names, null when it is not one of the two.
+Fighter* fighter_object_owner(Object* object);
+
+// A module's move directory: one step table a move number, run by r3.
+struct FighterMoveTable {
+    const FighterRoutine* steps;
+    uint32_t count;
+    ModuleTableLog* log; // the move's own log-once mark
+};
+// Runs the step of the fighter's move (Fighter.move_number, r3); a move number past the
+// directory (logged once on directory_log) or a step past the move's table runs nothing.
+void fighter_run_move(const FighterMoveTable* moves, uint32_t count, ModuleTableLog* directory_log,
+                      Fighter* fighter);
+
 // ---- Shots.
 
 // The shot of a module's spawner: a shot record from obj_alloc_shot with Object.routine =
