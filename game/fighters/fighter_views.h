@@ -57,6 +57,10 @@ inline int fighter_is_human(Fighter* fighter) {
 inline int fighter_animation_ended(Fighter* fighter) {
     return (view(fighter)->animation_flags & 0x80) != 0;
 }
+// Whether the fighter's current frame carries a cue (Fighter.frame_cue not 0).
+inline int fighter_frame_cued(Fighter* fighter) {
+    return view(fighter)->frame_cue != 0;
+}
 // Entry i of a speed table (a pointer into the game's data, Fixed16 entries), or 0 when the
 // entry is not inside the data.
 inline int32_t fighter_speed_entry(const void* table, uint32_t index) {

@@ -45,15 +45,6 @@ enum : uint16_t {
 FighterView* fv(Fighter* fighter) {
     return view(fighter);
 }
-Fighter* opponent_of(Fighter* fighter) {
-    return fighter_other(fighter);
-}
-int cue(Fighter* fighter) {
-    return fv(fighter)->frame_cue != 0;
-}
-int ended(Fighter* fighter) {
-    return fighter_animation_ended(fighter);
-}
 void next(Fighter* fighter) {
     ++fv(fighter)->state[3];
 }
@@ -91,7 +82,7 @@ void air_landing(Fighter* fighter) {
 void jump_cancel(Fighter* fighter) {
     FighterView* f = fv(fighter);
     if (f->connected != 1 || f->jump_kind != 1) return;
-    fv(opponent_of(fighter))->juggle_count = 0;
+    fv(fighter_other(fighter))->juggle_count = 0;
     f->airborne = 1;
     fighter_start_jump(fighter);
 }
@@ -179,7 +170,7 @@ void far_light_kick_step(Fighter* fighter) { // attack 7
     if (!attack_step_runs(fighter)) return;
     FighterView* f = fv(fighter);
     note_saved_light_kick(fighter);
-    if (!cue(fighter)) return;
+    if (!fighter_frame_cued(fighter)) return;
     if (f->action_timer) {
         f->state[3] = 3;
         f->action_timer = 0;
@@ -193,7 +184,7 @@ void second_light_kick_step(Fighter* fighter) { // attack 35
     if (!attack_step_runs(fighter)) return;
     FighterView* f = fv(fighter);
     note_saved_light_kick(fighter);
-    if (!cue(fighter)) return;
+    if (!fighter_frame_cued(fighter)) return;
     f->state[3] = 1;
     if (f->action_timer) fighter_start_attack(fighter, 36);
 }
@@ -257,7 +248,8 @@ void stomp_step(Fighter* fighter) { // attack 32
         f->accel_x = 0;
         f->accel_y = -0x6000;
         f->speed_x = fighter_toward_facing(f->faces_right, 0x40000);
-        if (f->at_wall || fv(opponent_of(fighter))->at_wall) f->speed_x = f->x_fixed > 0 ? -0x40000 : 0x40000;
+        if (f->at_wall || fv(fighter_other(fighter))->at_wall)
+            f->speed_x = f->x_fixed > 0 ? -0x40000 : 0x40000;
         const int behind = f->faces_right ? f->speed_x < 0 : f->speed_x > 0;
         f->direction = behind ? 255 : 1;
         fighter_set_levels(fighter, 1, 0, 3, 1);
@@ -269,7 +261,7 @@ void air_punch_step(Fighter* fighter) { // attack 26
     FighterView* f = fv(fighter);
     fighter_update_object_move(fighter);
     anim_step_fighter(fighter);
-    if (fighter_is_human(fighter) && cue(fighter) &&
+    if (fighter_is_human(fighter) && fighter_frame_cued(fighter) &&
         ((fighter_pressed(fighter) & HEAVY_PUNCH) || (f->pressed_saved & HEAVY_PUNCH))) {
         next(fighter);
         fighter_start_attack(fighter, 33);
@@ -309,7 +301,7 @@ void charge_wind_up(Fighter* fighter) {
     FighterView* f = fv(fighter);
     anim_step_fighter(fighter);
     fighter_apply_frame_nudge(fighter);
-    if (!ended(fighter)) return;
+    if (!fighter_animation_ended(fighter)) return;
     next(fighter);
     f->airborne = 1;
     f->speed_x = 0x38000;
@@ -322,7 +314,7 @@ void charge_carry(Fighter* fighter) {
     FighterView* f = fv(fighter);
     anim_step_fighter(fighter);
     fighter_move_x_facing(fighter);
-    if (!ended(fighter)) return;
+    if (!fighter_animation_ended(fighter)) return;
     if (--f->action_timer != 0) return;
     next(fighter);
     f->airborne = 0;
@@ -339,7 +331,7 @@ void charge_finish(Fighter* fighter) {
         f->airborne = 0;
         f->frame_cue = 0;
     }
-    if (ended(fighter)) {
+    if (fighter_animation_ended(fighter)) {
         fighter_return_to_stand(fighter);
         return;
     }
@@ -364,7 +356,7 @@ void shot_start(Fighter* fighter) {
 
 void shot_release(Fighter* fighter) {
     anim_step_fighter(fighter);
-    if (!cue(fighter)) return;
+    if (!fighter_frame_cued(fighter)) return;
     next(fighter);
     fighter02_spawn_projectile(fighter, 0);
 }
@@ -436,7 +428,7 @@ void dash_kick_last_hit(Fighter* fighter) {
 void dash_kick_end(Fighter* fighter) {
     anim_step_fighter(fighter);
     fighter_apply_frame_nudge(fighter);
-    if (ended(fighter)) fighter_return_to_stand(fighter);
+    if (fighter_animation_ended(fighter)) fighter_return_to_stand(fighter);
     jump_cancel(fighter);
 }
 
@@ -456,7 +448,7 @@ void repeat_first_kick(Fighter* fighter) {
     static const uint16_t kicks[] = {LIGHT_KICK, MEDIUM_KICK, HEAVY_KICK};
     FighterView* f = fv(fighter);
     anim_step_fighter(fighter);
-    if (!cue(fighter)) return;
+    if (!fighter_frame_cued(fighter)) return;
     next(fighter);
     f->kicks_again = 0;
     const uint32_t s = fighter_strength_index(fighter, &strength_log);
@@ -473,11 +465,12 @@ void repeat_kicks(Fighter* fighter) {
     FighterView* f = fv(fighter);
     anim_step_fighter(fighter);
     if (!fighter_is_human(fighter)) {
-        if (ended(fighter)) repeat_close(fighter);
+        if (fighter_animation_ended(fighter)) repeat_close(fighter);
     } else {
         const GameStateView* g = game_state_view();
         f->kicks_pressed = pressed_by_position(fighter) & KICKS;
-        if (fv(opponent_of(fighter))->health < 0 || g->not_fighting || g->controls_frozen || g->logic_paused)
+        if (fv(fighter_other(fighter))->health < 0 || g->not_fighting || g->controls_frozen ||
+            g->logic_paused)
             f->kicks_pressed = 0;
         if (!f->kicks_pressed) {
             if (--f->action_timer <= 0) repeat_close(fighter);
@@ -498,7 +491,7 @@ void repeat_kicks(Fighter* fighter) {
             }
         }
     }
-    if (ended(fighter) && f->kicks_again) {
+    if (fighter_animation_ended(fighter) && f->kicks_again) {
         f->kicks_again = 0;
         anim_set_fighter(fighter, 2, repeated_kicks[kick_index(fighter)]);
     }
@@ -517,7 +510,7 @@ void burst_start(Fighter* fighter) {
 
 void burst_first(Fighter* fighter) {
     anim_step_fighter(fighter);
-    if (!ended(fighter)) return;
+    if (!fighter_animation_ended(fighter)) return;
     next(fighter);
     fighter02_spawn_projectile(fighter, 1);
     anim_set_fighter(fighter, 2, 27 + fighter_strength_index(fighter, &strength_log));
@@ -533,7 +526,7 @@ void burst_mark(Fighter* fighter) {
 
 void burst_second(Fighter* fighter) {
     anim_step_fighter(fighter);
-    if (ended(fighter)) {
+    if (fighter_animation_ended(fighter)) {
         next(fighter);
         fighter02_spawn_projectile(fighter, 1);
         anim_set_fighter(fighter, 2, 30 + fighter_strength_index(fighter, &strength_log));
@@ -544,7 +537,7 @@ void burst_second(Fighter* fighter) {
 
 void burst_third(Fighter* fighter) {
     anim_step_fighter(fighter);
-    if (ended(fighter)) {
+    if (fighter_animation_ended(fighter)) {
         next(fighter);
         anim_set_fighter(fighter, 2, 33);
         return;
@@ -600,7 +593,7 @@ void punch_throw(Fighter* fighter) {
         f->draw_order_override = 1;
         throw_grab(fighter, 81);
     }
-    if (ended(fighter)) fighter_return_to_stand(fighter);
+    if (fighter_animation_ended(fighter)) fighter_return_to_stand(fighter);
 }
 
 void air_throw(Fighter* fighter) {
@@ -610,7 +603,7 @@ void air_throw(Fighter* fighter) {
         if (!f->frame_cue) fighter_update_object_move(fighter);
         if (!fighter_landed(fighter)) return;
         fighter_snap_to_floor(fighter);
-        if (!ended(fighter)) return;
+        if (!fighter_animation_ended(fighter)) return;
         f->fighter02_part = 1;
         f->airborne = 0;
         effect_impact_small(fighter, 0, 0);
@@ -621,7 +614,7 @@ void air_throw(Fighter* fighter) {
     anim_step_fighter(fighter);
     if (f->throw_role) throw_grab(fighter, 83);
     mark_backward(fighter);
-    if (ended(fighter)) fighter_return_to_stand(fighter);
+    if (fighter_animation_ended(fighter)) fighter_return_to_stand(fighter);
 }
 
 void kick_throw(Fighter* fighter) {
@@ -629,13 +622,13 @@ void kick_throw(Fighter* fighter) {
     if (f->frame_cue) {
         f->frame_cue = 0;
         throw_grab(fighter, 82);
-        fv(opponent_of(fighter))->keep_invulnerable = 0;
+        fv(fighter_other(fighter))->keep_invulnerable = 0;
     }
     anim_step_fighter(fighter);
     fighter_apply_frame_nudge(fighter);
-    if (!ended(fighter)) return;
+    if (!fighter_animation_ended(fighter)) return;
     fighter_return_to_stand(fighter);
-    fv(opponent_of(fighter))->invulnerable = 1;
+    fv(fighter_other(fighter))->invulnerable = 1;
 }
 
 const FighterRoutine throws_by_number[] = {punch_throw, air_throw, kick_throw};
@@ -690,7 +683,7 @@ void intro_plain(Fighter* fighter) { // variant 0
     }
     if (intros_held()) return;
     anim_step_fighter(fighter);
-    if (ended(fighter)) fighter_return_to_stand(fighter);
+    if (fighter_animation_ended(fighter)) fighter_return_to_stand(fighter);
 }
 
 void intro_against_20(Fighter* fighter) { // variant 1
@@ -712,7 +705,7 @@ void intro_long(Fighter* fighter) { // variant 4
     anim_step_fighter(fighter);
     switch (f->fighter02_part) {
     case 1:
-        if (!cue(fighter)) return;
+        if (!fighter_frame_cued(fighter)) return;
         f->fighter02_part = 2;
         f->action_timer = int16_t(gsnd_fighter_table_sound(fighter, 6));
         return;
@@ -722,7 +715,7 @@ void intro_long(Fighter* fighter) { // variant 4
         anim_set_fighter(fighter, 0, 89);
         return;
     default:
-        if (ended(fighter)) fighter_return_to_stand(fighter);
+        if (fighter_animation_ended(fighter)) fighter_return_to_stand(fighter);
         return;
     }
 }
@@ -804,7 +797,7 @@ void intro_choose(Fighter* fighter) {
     FighterView* f = fv(fighter);
     next(fighter);
     f->fighter02_part = 0;
-    f->number = intro_variant(fv(opponent_of(fighter))->character);
+    f->number = intro_variant(fv(fighter_other(fighter))->character);
     if (game_state_view()->winner_side == int8_t(f->side) && f->number == 0) {
         fighter_return_to_stand(fighter);
         return;
@@ -945,7 +938,7 @@ void fighter02_intro_object(Object* object, uint32_t) {
     o->draw_flags = pv->draw_flags;
     memcpy(o->colour, pv->colour, sizeof o->colour); // the animation rate and the tint
     memcpy(o->scale, p->scale, sizeof o->scale);
-    if (fv(opponent_of(parent))->super_flash) return;
+    if (fv(fighter_other(parent))->super_flash) return;
     obj_run_step_table(&intro_object_steps, object, &intro_object_log);
 }
 
@@ -1073,7 +1066,7 @@ void shot_end_give_back(Object* object) {
 void shot_end_fade(Object* object) {
     Fighter* shot = reinterpret_cast<Fighter*>(object);
     FighterView* s = fv(shot);
-    if (ended(shot)) {
+    if (fighter_animation_ended(shot)) {
         ++s->state[0];
         s->state[1] = 0;
         s->active = 0;
@@ -1155,7 +1148,7 @@ void fighter02_intro_sequence(Fighter* fighter, uint32_t base) {
         anim_set_fighter(fighter, 0, base + uint32_t(f->action_timer_2));
         return;
     default:
-        if (!ended(fighter)) return;
+        if (!fighter_animation_ended(fighter)) return;
         f->action_timer_2 = 0;
         fighter_return_to_stand(fighter);
         return;

@@ -40,15 +40,6 @@ enum : uint16_t {
 FighterView* fv(Fighter* fighter) {
     return view(fighter);
 }
-Fighter* opponent_of(Fighter* fighter) {
-    return fighter_other(fighter);
-}
-int cue(Fighter* fighter) {
-    return fv(fighter)->frame_cue != 0;
-}
-int ended(Fighter* fighter) {
-    return fighter_animation_ended(fighter);
-}
 void go(Fighter* fighter, uint8_t step) {
     fv(fighter)->state[3] = step;
 }
@@ -144,7 +135,7 @@ void rush_take_off(Fighter* fighter) {
         go(fighter, 4);
         return;
     }
-    if (!cue(fighter)) return;
+    if (!fighter_frame_cued(fighter)) return;
     go(fighter, 2);
     f->action_timer = 10;
     f->airborne = 1;
@@ -223,7 +214,7 @@ void rise_start(Fighter* fighter) {
 void rise_take_off(Fighter* fighter) {
     FighterView* f = fv(fighter);
     anim_step_fighter(fighter);
-    if (cue(fighter)) return;
+    if (fighter_frame_cued(fighter)) return;
     go(fighter, 2);
     f->airborne = 1;
     gsnd_fighter_common_sound(fighter, 58);
@@ -238,7 +229,7 @@ void rise_fly(Fighter* fighter) {
         anim_step_fighter(fighter);
         return;
     }
-    if (!cue(fighter)) anim_step_fighter(fighter);
+    if (!fighter_frame_cued(fighter)) anim_step_fighter(fighter);
 }
 
 void rise_turn(Fighter* fighter) {
@@ -258,7 +249,7 @@ void rise_fall(Fighter* fighter) {
         effect_impact_small(fighter, 0, 0);
         return;
     }
-    if (!cue(fighter)) anim_step_fighter(fighter);
+    if (!fighter_frame_cued(fighter)) anim_step_fighter(fighter);
 }
 
 // ---------------------------------------------------------------- move 2: the taunt
@@ -279,7 +270,7 @@ void taunt_start(Fighter* fighter) {
 void taunt_picture(Fighter* fighter) {
     FighterView* f = fv(fighter);
     anim_step_fighter(fighter);
-    if (!cue(fighter)) return;
+    if (!fighter_frame_cued(fighter)) return;
     go(fighter, 2);
     f->frame_cue = 0;
     fighter06_spawn_effect(fighter);
@@ -296,7 +287,7 @@ void slap_start(Fighter* fighter) {
 void slap_first(Fighter* fighter) {
     FighterView* f = fv(fighter);
     anim_step_fighter(fighter);
-    if (!cue(fighter)) return;
+    if (!fighter_frame_cued(fighter)) return;
     go(fighter, 2);
     const uint32_t s = fighter_strength_index(fighter, &strength_log);
     f->speed_x = slap_slides[s].speed_x;
@@ -320,12 +311,12 @@ void slap_flurry(Fighter* fighter) {
         fighter_stop_x(fighter);
     anim_step_fighter(fighter);
     if (!fighter_is_human(fighter)) {
-        if (ended(fighter)) slap_close(fighter);
+        if (fighter_animation_ended(fighter)) slap_close(fighter);
         return;
     }
     const GameStateView* g = game_state_view();
     f->slap_pressed = fighter_button_word(f->buttons_by_position, 2) & PUNCHES;
-    if (fv(opponent_of(fighter))->health < 0 || g->not_fighting || g->controls_frozen || g->logic_paused)
+    if (fv(fighter_other(fighter))->health < 0 || g->not_fighting || g->controls_frozen || g->logic_paused)
         f->slap_pressed = 0;
     if (!f->slap_pressed) {
         if (--f->action_timer <= 0) {
@@ -341,7 +332,7 @@ void slap_flurry(Fighter* fighter) {
                 f->slap_button = slap_buttons[s];
             }
     }
-    if (ended(fighter) && f->slap_again) {
+    if (fighter_animation_ended(fighter) && f->slap_again) {
         f->slap_again = 0;
         fighter06_slap_animation(fighter, 19);
     }
@@ -349,7 +340,7 @@ void slap_flurry(Fighter* fighter) {
 
 void step_then_crouch_at_end(Fighter* fighter) {
     anim_step_fighter(fighter);
-    if (ended(fighter)) fighter_return_to_crouch(fighter);
+    if (fighter_animation_ended(fighter)) fighter_return_to_crouch(fighter);
 }
 
 // ---------------------------------------------------------------- move 5: the half-circle grab
@@ -362,10 +353,10 @@ void grab_start(Fighter* fighter) {
 
 void grab_try(Fighter* fighter) {
     anim_step_fighter(fighter);
-    if (!ended(fighter)) return;
+    if (!fighter_animation_ended(fighter)) return;
     if (throw_check_ground(fighter, uint8_t(85 + fighter_strength_index(fighter, &strength_log)))) {
         fighter_meter_gain(fighter, 4);
-        throw_hold_start(fighter, opponent_of(fighter));
+        throw_hold_start(fighter, fighter_other(fighter));
         gsnd_own54_common79_43(fighter);
         go(fighter, 3);
         anim_set_fighter(fighter, 2, 7);
@@ -378,7 +369,7 @@ void grab_try(Fighter* fighter) {
 
 void grab_hit(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    Fighter* other = opponent_of(fighter);
+    Fighter* other = fighter_other(fighter);
     anim_step_fighter(fighter);
     throw_place_victim(fighter);
     if (f->frame_cue & 0x80) {
@@ -399,7 +390,7 @@ void grab_hit(Fighter* fighter) {
 
 void grab_leap(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    Fighter* other = opponent_of(fighter);
+    Fighter* other = fighter_other(fighter);
     anim_step_fighter(fighter);
     fighter_update_object_move(fighter);
     fighter_update_object_move(other);
@@ -416,10 +407,10 @@ void grab_leap(Fighter* fighter) {
 
 void grab_release(Fighter* fighter) {
     anim_step_fighter(fighter);
-    if (!cue(fighter)) return;
+    if (!fighter_frame_cued(fighter)) return;
     go(fighter, 6);
     FighterView* f = fv(fighter);
-    fv(opponent_of(fighter))->fall_mark = 1;
+    fv(fighter_other(fighter))->fall_mark = 1;
     f->frame_cue = 0;
     set_motion(fighter, 0x20000, 0x80000, 0, -0x8000);
     fighter_nudge_forward(fighter, 80);
@@ -469,7 +460,7 @@ void ride_start(Fighter* fighter) {
 
 void ride_flash(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    if (cue(fighter)) {
+    if (fighter_frame_cued(fighter)) {
         go(fighter, 2);
         f->super_flash = 1;
         effect_super_flash(fighter, 13, 90);
@@ -489,7 +480,7 @@ void ride_flash_end(Fighter* fighter) {
 
 void ride_arm(Fighter* fighter) {
     anim_step_fighter(fighter);
-    if (!cue(fighter)) return;
+    if (!fighter_frame_cued(fighter)) return;
     go(fighter, 4);
     fighter06_spawn_hitbox(fighter);
     fv(fighter)->character_count = level_of(fighter) == 0 ? 20 : 40;
@@ -530,7 +521,7 @@ void ride_second_dash(Fighter* fighter) {
     FighterView* f = fv(fighter);
     anim_step_fighter(fighter);
     ride_end_cues(fighter);
-    if (!ended(fighter)) return;
+    if (!fighter_animation_ended(fighter)) return;
     go(fighter, 6);
     f->connected = 0;
     f->speed_x = fighter_toward_facing(f->faces_right, second_dash_speeds[level_of(fighter)]);
@@ -539,7 +530,7 @@ void ride_second_dash(Fighter* fighter) {
 
 void ride_rearm(Fighter* fighter) {
     anim_step_fighter(fighter);
-    if (!cue(fighter)) return;
+    if (!fighter_frame_cued(fighter)) return;
     ++fv(fighter)->state[3];
     fv(fighter)->character_count = 8;
     fighter06_spawn_hitbox(fighter);
@@ -553,7 +544,7 @@ void ride_after_second(Fighter* fighter) {
     FighterView* f = fv(fighter);
     anim_step_fighter(fighter);
     ride_end_cues(fighter);
-    if (!ended(fighter)) return;
+    if (!fighter_animation_ended(fighter)) return;
     switch (level_of(fighter)) {
     case 0:
         fighter_return_to_crouch(fighter);
@@ -582,7 +573,7 @@ void ride_slide(Fighter* fighter) {
         fighter_move_x_facing(fighter);
     else
         fighter_stop_x(fighter);
-    if (ended(fighter)) fighter_return_to_crouch(fighter);
+    if (fighter_animation_ended(fighter)) fighter_return_to_crouch(fighter);
 }
 
 void ride_third(Fighter* fighter) {
@@ -602,7 +593,7 @@ void ride_last(Fighter* fighter) {
         f->frame_cue = 0;
         fighter_nudge_forward(fighter, 16);
     }
-    if (ended(fighter)) fighter_return_to_crouch(fighter);
+    if (fighter_animation_ended(fighter)) fighter_return_to_crouch(fighter);
 }
 
 // ---------------------------------------------------------------- super 6: the full-circle grab
@@ -621,7 +612,7 @@ void slam_start(Fighter* fighter) {
 void slam_flash(Fighter* fighter) {
     FighterView* f = fv(fighter);
     anim_step_fighter(fighter);
-    if (!cue(fighter)) return;
+    if (!fighter_frame_cued(fighter)) return;
     go(fighter, 2);
     f->super_flash = 1;
     effect_super_flash(fighter, -71, 66);
@@ -639,9 +630,9 @@ void slam_flash_end(Fighter* fighter) {
 
 void slam_try(Fighter* fighter) {
     anim_step_fighter(fighter);
-    if (!ended(fighter)) return;
+    if (!fighter_animation_ended(fighter)) return;
     if (throw_check_ground(fighter, 70)) {
-        throw_hold_start(fighter, opponent_of(fighter));
+        throw_hold_start(fighter, fighter_other(fighter));
         gsnd_own54_common79_43(fighter);
         go(fighter, 5);
         anim_set_fighter(fighter, 2, 30);
@@ -700,7 +691,7 @@ void slam_hop(Fighter* fighter) {
 
 void slam_throw_up(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    Fighter* other = opponent_of(fighter);
+    Fighter* other = fighter_other(fighter);
     anim_step_fighter(fighter);
     throw_place_victim(fighter);
     if (f->frame_cue != 4) return;
@@ -716,7 +707,7 @@ void slam_throw_up(Fighter* fighter) {
 void slam_fall(Fighter* fighter) {
     static const int8_t voices[4] = {26, 32, -1, -1};
     FighterView* f = fv(fighter);
-    Fighter* other = opponent_of(fighter);
+    Fighter* other = fighter_other(fighter);
     fighter_update_object_move(fighter);
     fighter_update_object_move(other);
     anim_step_fighter(fighter);
@@ -736,11 +727,11 @@ void slam_fall(Fighter* fighter) {
 
 void slam_release(Fighter* fighter) {
     anim_step_fighter(fighter);
-    if (!cue(fighter)) return;
+    if (!fighter_frame_cued(fighter)) return;
     go(fighter, 10);
     FighterView* f = fv(fighter);
     f->frame_cue = 0;
-    fv(opponent_of(fighter))->fall_mark = 1;
+    fv(fighter_other(fighter))->fall_mark = 1;
     throw_grab(fighter, 70);
     set_motion(fighter, fighter_toward_facing(f->faces_right, 0x20000), 0x80000, 0, -0x8000);
     fighter_nudge_forward(fighter, 80);
@@ -818,15 +809,15 @@ void punch_throw(Fighter* fighter) {
         f->frame_cue = 0;
     }
     anim_step_fighter(fighter);
-    if (ended(fighter)) fighter_return_to_stand(fighter);
+    if (fighter_animation_ended(fighter)) fighter_return_to_stand(fighter);
 }
 
 void kick_throw(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    Fighter* other = opponent_of(fighter);
+    Fighter* other = fighter_other(fighter);
     anim_step_fighter(fighter);
     if (f->character_flag == 0) {
-        if (cue(fighter)) {
+        if (fighter_frame_cued(fighter)) {
             f->frame_cue = 0;
             gsnd_own54_common19(other);
             throw_hit_no_meter(fighter, f->action_timer ? 94 : 89);
@@ -842,13 +833,13 @@ void kick_throw(Fighter* fighter) {
         if (throw_hold_tick(fighter, other)) f->action_timer_2 = 1;
         return;
     }
-    if (cue(fighter)) {
+    if (fighter_frame_cued(fighter)) {
         f->frame_cue = 0;
         gsnd_own54_common19(other);
         throw_grab(fighter, 133);
         effect_hit_sparks_light(fighter, -40, 88);
     }
-    if (ended(fighter)) fighter_return_to_stand(fighter);
+    if (fighter_animation_ended(fighter)) fighter_return_to_stand(fighter);
 }
 
 const FighterRoutine throws_by_number[] = {punch_throw, kick_throw};
@@ -887,7 +878,7 @@ void intro_play(Fighter* fighter) {
         f->frame_cue = 0;
         fighter06_spawn_effect(fighter);
     }
-    if (ended(fighter)) fighter_return_to_stand(fighter);
+    if (fighter_animation_ended(fighter)) fighter_return_to_stand(fighter);
 }
 
 const FighterRoutine intro_steps[] = {intro_start, intro_play};
@@ -952,7 +943,7 @@ void fighter06_effect(Object* object, uint32_t) {
     o->draw_flags = p->draw_mode;
     memcpy(o->colour, pv->colour, sizeof o->colour);
     memcpy(o->scale, p->scale, sizeof o->scale);
-    if (fv(opponent_of(owner))->super_flash) return;
+    if (fv(fighter_other(owner))->super_flash) return;
     obj_run_step_table(&effect_steps, object, &effect_log);
 }
 

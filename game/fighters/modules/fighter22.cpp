@@ -46,12 +46,6 @@ enum : uint8_t { // the shots' variants
 FighterView* fv(Fighter* fighter) {
     return view(fighter);
 }
-Fighter* opponent_of(Fighter* fighter) {
-    return fighter_other(fighter);
-}
-int cue(Fighter* fighter) {
-    return fv(fighter)->frame_cue != 0;
-}
 // Cue bit b of the current frame: 1 when set, and it is cleared (acted on once).
 int take_cue_bit(Fighter* fighter, int bit) {
     FighterView* f = fv(fighter);
@@ -59,9 +53,6 @@ int take_cue_bit(Fighter* fighter, int bit) {
     if (!(f->frame_cue & mask)) return 0;
     f->frame_cue = uint8_t(f->frame_cue & ~mask);
     return 1;
-}
-int ended(Fighter* fighter) {
-    return fighter_animation_ended(fighter);
 }
 void go(Fighter* fighter, uint8_t step) {
     fv(fighter)->state[3] = step;
@@ -234,7 +225,7 @@ void shot_cues(Fighter* fighter) {
     if (take_cue_bit(fighter, 1)) fighter22_spawn_projectile(fighter, GLOW, 0);
     if (take_cue_bit(fighter, 2)) fighter22_spawn_effect(fighter, 1, 0);
     if (take_cue_bit(fighter, 3)) fighter22_spawn_effect(fighter, 1, 1);
-    if (ended(fighter)) fighter_return_to_stand(fighter);
+    if (fighter_animation_ended(fighter)) fighter_return_to_stand(fighter);
 }
 
 // ---------------------------------------------------------------- move 1: the catching stance
@@ -258,7 +249,7 @@ void stance_start(Fighter* fighter) {
 
 void stance_wait(Fighter* fighter) {
     anim_step_fighter(fighter);
-    if (cue(fighter)) go(fighter, 2);
+    if (fighter_frame_cued(fighter)) go(fighter, 2);
 }
 
 void stance_catch(Fighter* fighter) { // step 3, from the engine's catch test
@@ -285,7 +276,7 @@ void stance_throw(Fighter* fighter) { // step 4
 
 void stance_end(Fighter* fighter) { // step 5
     anim_step_fighter(fighter);
-    if (!ended(fighter)) return;
+    if (!fighter_animation_ended(fighter)) return;
     if (fighter_strength_index(fighter, &strength_log) == 0) fv(fighter)->faces_right ^= 1;
     fighter_return_to_stand(fighter);
 }
@@ -343,7 +334,7 @@ void rush_start(Fighter* fighter) {
 void rush_go(Fighter* fighter) {
     FighterView* f = fv(fighter);
     anim_step_fighter(fighter);
-    if (!cue(fighter)) return;
+    if (!fighter_frame_cued(fighter)) return;
     go(fighter, 2);
     f->frame_cue = 0;
     f->speed_x = rush_speeds[fighter_strength_index(fighter, &strength_log)];
@@ -381,7 +372,7 @@ void rush_blow(Fighter* fighter) {
         fighter_stop(fighter);
         fighter_nudge_forward(fighter, 16);
     }
-    if (!ended(fighter)) return;
+    if (!fighter_animation_ended(fighter)) return;
     fighter_stop(fighter);
     anim_set_fighter(fighter, 2, 48 + fighter_strength_index(fighter, &strength_log));
     go(fighter, 4);
@@ -405,7 +396,7 @@ void taunt_voice(Fighter* fighter) {
         f->frame_cue = 0;
         own16_or_17(fighter);
     }
-    if (ended(fighter)) fighter_return_to_stand(fighter);
+    if (fighter_animation_ended(fighter)) fighter_return_to_stand(fighter);
 }
 
 void counter_start(Fighter* fighter) {
@@ -528,7 +519,7 @@ void rave_blows(Fighter* fighter) {
     FighterView* f = fv(fighter);
     fighter_move_x(fighter);
     anim_step_fighter(fighter);
-    if (ended(fighter)) {
+    if (fighter_animation_ended(fighter)) {
         fighter_return_to_stand(fighter);
         return;
     }
@@ -555,7 +546,7 @@ void finisher_run(Fighter* fighter) {
     FighterView* f = fv(fighter);
     fighter_move_x(fighter);
     anim_step_fighter(fighter);
-    if (ended(fighter)) {
+    if (fighter_animation_ended(fighter)) {
         fighter_return_to_stand(fighter);
         return;
     }
@@ -622,7 +613,7 @@ void throw_run(Fighter* fighter) {
         }
         if (!grab) return;
     }
-    if (!ended(fighter)) return;
+    if (!fighter_animation_ended(fighter)) return;
     f->faces_right ^= 1;
     f->opponent_on_right ^= 1;
     fighter_return_to_stand(fighter);
@@ -662,7 +653,7 @@ void intro_plain(Fighter* fighter) { // variant 0
         }
         anim_step_fighter(fighter);
         if (take_cue_bit(fighter, 0)) fighter22_spawn_effect(fighter, 4, 0);
-        if (ended(fighter)) fighter_return_to_stand(fighter);
+        if (fighter_animation_ended(fighter)) fighter_return_to_stand(fighter);
         return;
     }
 }
@@ -693,14 +684,14 @@ void intro_against_10(Fighter* fighter) { // variant 1
         }
         if (take_cue_bit(fighter, 2)) fighter22_spawn_effect(fighter, 1, 0);
         if (take_cue_bit(fighter, 3)) fighter22_spawn_effect(fighter, 1, 1);
-        if (!ended(fighter)) return;
+        if (!fighter_animation_ended(fighter)) return;
         next_stage(fighter);
         anim_set_fighter(fighter, 0, 81);
         return;
     default:
         anim_step_fighter(fighter);
         if (take_cue_bit(fighter, 0)) gsnd_own16(fighter);
-        if (ended(fighter)) fighter_return_to_stand(fighter);
+        if (fighter_animation_ended(fighter)) fighter_return_to_stand(fighter);
         return;
     }
 }
@@ -755,7 +746,7 @@ void intro_choose(Fighter* fighter) {
     FighterView* f = fv(fighter);
     go(fighter, 1);
     f->fighter22_stage = 0;
-    switch (fv(opponent_of(fighter))->character) {
+    switch (fv(fighter_other(fighter))->character) {
     case 10:
         f->number = 1;
         break;
@@ -913,7 +904,7 @@ void fighter22_effect(Object* object, uint32_t) {
     o->draw_group = p->draw_group;
     const int in_front = o->number == 4 || ((o->number == 1 || o->number == 3) && o->item);
     o->draw_order = int8_t(p->draw_order + (in_front ? 1 : -1));
-    if (fv(opponent_of(owner))->super_flash) return;
+    if (fv(fighter_other(owner))->super_flash) return;
     obj_run_step_table(&effect_steps, object, &effect_log);
 }
 
@@ -1096,7 +1087,7 @@ void shot_end(Object* object) {
         return;
     }
     anim_step_boxed(reinterpret_cast<Shot*>(shot));
-    if (ended(shot)) ++s->state[0];
+    if (fighter_animation_ended(shot)) ++s->state[0];
 }
 
 void shot_free(Object* object) {
