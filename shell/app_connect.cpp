@@ -20,7 +20,6 @@
 #include "game/fighters/fighters_interim.h"
 #include "game/flow/flow.h"
 #include "game/flow/flow_hooks.h"
-#include "game/flow/flow_interim.h"
 #include "game/flow/pause.h"
 #include "draw/renderer.h"
 #include "game/flow/scene.h"

@@ -395,11 +395,10 @@ void options_install_kinds(void);
 // question, 15 the controller page, 16-18 the training pages, 19 the missing-pad notice, 20 the
 // idle dim; other numbers draw nothing. The frame's overlay pass.
 void flow_screen_layers(int32_t layer);
-// ---- Later parts of the flow (game/flow/flow_interim.cpp until they are built).
+// ---- The selection screens, the menu task's play mode and the pause menu.
 // The selection screens (game/flow/select.h).
 int flow_select_screen(void);
 void flow_full_selection(void);
-void flow_reset_match_hold(void);
 // The menu task's play mode (8 while the game's option screen runs).
 int flow_menu_play_mode(void);
 void pause_check(void);

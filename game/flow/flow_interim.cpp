@@ -12,11 +12,3 @@ FlowInterim flow_interim;
 void flow_interim_reset(void) {
     flow_interim = FlowInterim{};
 }
-
-static void told(const char* call) {
-    if (flow_interim.trace) flow_interim.trace(call);
-}
-
-void flow_reset_match_hold(void) {
-    told("flow_reset_match_hold");
-}

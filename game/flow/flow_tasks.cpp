@@ -141,7 +141,7 @@ void flow_game_start(void) {
     scene_reset_palette_requests();
     scene_reset_graphics();
     game->start_marker = game->play_mode == PLAY_ONLINE ? 1 : 0;
-    flow_reset_match_hold();
+    pause_reset();
     if (game->play_mode == PLAY_TRAINING) stage_number[0] = 10;
     const BattleView* battle = view(reinterpret_cast<Battle*>(gmem_battle()));
     if (!((port_rules & RULE_BIT_0) && battle->rank_hold != 0)) {

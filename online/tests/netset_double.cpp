@@ -210,7 +210,9 @@ void netset_feed_send(int) {}
 int netset_watch_far_behind(void) {
     return netset_interim.runs_unseen;
 }
-void netset_panels_watch(void) {}
+void netset_panels_watch(void) {
+    set_told("netset_panels_watch");
+}
 int netset_panels_capture(void) {
     set_told("netset_panels_capture");
     return 1;

@@ -34,8 +34,8 @@ const std::vector<std::string> STEP_MARKS = {
     "report_card_frame",
     "menu_draw_frame", // 12
     "netset_update",
-    "netset_panels_step", // 16
-    "flow_reset_match_hold",
+    "netset_panels_step",  // 16
+    "netset_panels_watch", // after the game's frame
     "hud_online_panels",
     "menu_main_frame",
     "menu_play_opening_sound", // 36
@@ -59,18 +59,16 @@ TEST_F(LoopTest, PassStepsRunInTheirOrder) {
     const Case cases[] = {
         {"an offline game's pass",
          [] {},
-         {"menu drawn ahead", "hud_pass_step", "menu_draw_frame",
-          "netset_update", "netset_panels_step", "flow_reset_match_hold", "hud_online_panels",
-          "menu_main_frame", "present"}},
+         {"menu drawn ahead", "hud_pass_step", "menu_draw_frame", "netset_update", "netset_panels_step",
+          "netset_panels_watch", "hud_online_panels", "menu_main_frame", "present"}},
         {"a watched replay's pass",
          [] {
              replay_watch.watching = 1;
              replay_watch.playback = 1;
              ASSERT_EQ(replay_read_body(g_replay.c_str(), &replay_watch.head), 1);
          },
-         {"menu drawn ahead", "hud_pass_step", "menu_draw_frame",
-          "netset_update", "netset_panels_step", "flow_reset_match_hold", "hud_online_panels",
-          "menu_main_frame", "present"}},
+         {"menu drawn ahead", "hud_pass_step", "menu_draw_frame", "netset_update", "netset_panels_step",
+          "netset_panels_watch", "hud_online_panels", "menu_main_frame", "present"}},
         {"a pass held under the menu",
          [] {
              test_menu_open();
@@ -81,8 +79,8 @@ TEST_F(LoopTest, PassStepsRunInTheirOrder) {
     start_game(2, 0, 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // The game at its start (game mode 0), whose match-hold stand-in marks the game's frame
-        // among the pass's steps.
+        // The game at its start (game mode 0); the set's watch after the game's frame marks the
+        // frame among the pass's steps.
         const uint8_t start[4] = {2, 1, 0, 0};
         memcpy(game_state()->mode, start, 4);
         c.arrange();

@@ -1,6 +1,7 @@
 // The mode tables: bounded dispatch by the routine bytes, the game task's restarts and the
 // panel transition as the port sees it.
 #include "game/flow/tests/flow_fixture.h"
+#include "game/flow/pause.h"
 #include "game/flow/select.h"
 #include "online/online_words.h"
 #include "shell/tests/host_fixtures.h"
@@ -93,6 +94,22 @@ TEST_F(FlowTasks, TheGameTaskBindsThePadsOnlyWithoutAMatchHold) {
     set_mode(2, 1, 2, 6);
     calls = frame();
     EXPECT_EQ(fighter(1)->pad, nullptr) << "not bound while the match is held";
+}
+
+TEST_F(FlowTasks, TheGameStartResetsThePauseRecordForTheSidesIn) {
+    game()->mode_flags = MODE_FLAGS_GAME;
+    game()->play_mode = 0;
+    game()->players_in = 2;
+    PauseMenu* pause = pause_menu();
+    pause->state = 1;
+    pause->item = 4;
+    pause->idle_timer = 7;
+    set_mode(2, 1, 0, 0);
+    flow_game_start();
+    EXPECT_EQ(pause->state, 0);
+    EXPECT_EQ(pause->item, 0);
+    EXPECT_EQ(pause->idle_timer, PAUSE_IDLE_FRAMES);
+    EXPECT_EQ(pause->sides, 2) << "the side in may pause";
 }
 
 TEST_F(FlowTasks, ThePortSeesAPanelTransitionByItsKindAndStep) {
