@@ -182,11 +182,11 @@ class LobbyHostsSets : public LobbyHosts {
     void both_ready(const std::string& a_after, const std::string& b_after) {
         const std::string code = place.folder / "code.txt";
         ASSERT_TRUE(start(a, signed_up("maren1", "Maren") +
-                                 "press 0x2000\npress 0x200\nuntil 4 24\npress 0x100\n" + "until 5\nmark " +
-                                 code + "\nmembers 2\npress 0x100\n" + a_after));
+                                 "press 0x2000\npress 0x200\nuntil 4 24\npress 0x100\nuntil 5\nmark " + code +
+                                 "\nmembers 2\npress 0x100\n" + a_after));
         ASSERT_TRUE(start(b, signed_up("orrin1", "Orrin") +
-                                 "press 0x2000\npress 0x40\nuntil 4 15\nselect 124\n" + "press 0x10\ncode " +
-                                 code + "\ntype \\n\nuntil 5\nmembers 2\nwait 1100\n" + "press 0x100\n" +
+                                 "press 0x2000\npress 0x40\nuntil 4 15\nselect 124\npress 0x10\ncode " +
+                                 code + "\ntype \\n\nuntil 5\nmembers 2\nwait 1100\npress 0x100\n" +
                                  b_after));
         ASSERT_TRUE(a.wait(150000) && b.wait(30000));
         EXPECT_EQ(exit_code(a), 0);
@@ -262,6 +262,7 @@ TEST_F(LobbyHostsSets, WaitingInTrainingGetsTheOfferOverTraining) {
     EXPECT_EQ(exit_code(b), 0);
     EXPECT_NE(dump_after(a, "item 142").find("sent seek\\t1\n"), std::string::npos);
     EXPECT_EQ(a.count("online: matchmaking: training entered from the lobby"), 1);
+    EXPECT_EQ(a.count("host: lobby: training entered"), 1) << "the game trains";
     EXPECT_EQ(dump_after(a, "until 6 18 40").rfind("page 6 card 18\n", 0), 0u);
     EXPECT_EQ(a.count("online: matchmaking: an offer over training (Orrin)"), 1);
     EXPECT_EQ(a.count("online: the sound MatchFound"), 1);

@@ -14,7 +14,8 @@
 //     --watch-file     ask the lobby to watch the room's set once <folder>\watch.txt exists
 //     --bench          log the set's own time per refresh and the datagrams sent (the online
 //                      benchmark reads the "host: bench:" line)
-//     --lobby SCRIPT   run the lobby logic from the script instead (online/tests/set_host_lobby.h)
+//     --lobby SCRIPT   run the lobby logic from the script instead (online/tests/set_host_lobby.h);
+//                      the pages' sounds pack is then <folder>\data\ASSETS\sounds.pak
 //     --stall-at F MS  while watching, stand still for MS milliseconds once at set frame F (the
 //                      feed runs ahead; the host then runs unpaced while far behind, as the loop
 //                      does with nothing presented)

@@ -34,9 +34,10 @@
 //                              set's other player needs it), at most s seconds (30)
 //   wait <ms>                  frames for that many milliseconds of the lobby's tick
 // Every frame runs the online set as the frame loop and its glue do: a met set is entered once
-// the set-starting card is white (or after 300 frames), its frames run at 60 a second with the
-// test game's presses, and after its end the pages open again in the room or the lobby home
-// ("host: lobby: the set entered", "host: lobby: the set over, the pages open again").
+// the set-starting card is white (at once with the menu closed, at the latest after 300
+// frames), its frames run at 60 a second with the test game's presses, and after its end the
+// pages open again in the room or the lobby home ("host: lobby: the set entered", "host:
+// lobby: the set over, the pages open again").
 // Training is the test game's mode and play mode ("host: lobby: training entered").
 
 // Runs the script at script_path; the process's exit code.
