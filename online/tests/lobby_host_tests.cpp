@@ -249,24 +249,35 @@ TEST_F(LobbyHostsSets, RankedPlayFromTheSearchThroughTheSetToSearchingAgain) {
 }
 
 // Waiting in training (142) asks for the search and leaves the pages for training; the lobby's
-// offer (B searches once A trains) opens card 18 over training, in page state 6.
-TEST_F(LobbyHostsSets, WaitingInTrainingGetsTheOfferOverTraining) {
-    ASSERT_TRUE(start(a, signed_up("maren1", "Maren") +
-                             "press 0x200\nuntil 4 19\nitem 142\nclosed 10\nuntil 6 18 40\nframes 30\n"));
+// offer (B searches once A trains) opens card 18 over training, in page state 6. Accepted, the
+// set plays; after its results, search again goes back into training.
+TEST_F(LobbyHostsSets, WaitingInTrainingGetsTheOfferOverTrainingAndGoesBackAfterTheSet) {
+    ASSERT_TRUE(
+        start(a, signed_up("maren1", "Maren") +
+                     "press 0x200\nuntil 4 19\nitem 142\nclosed 10\nuntil 6 18 40\nframes 30\n"
+                     "item 114\nuntil 6 5 30\nclosed 30\nshown 4 27 90\nitem 154\nwait 1500\nclosed 10\n"));
     ASSERT_TRUE(
         online_test::wait_until([&] { return a.count("host: lobby: training entered") == 1; }, 60000));
-    ASSERT_TRUE(
-        start(b, signed_up("orrin1", "Orrin") + "press 0x200\nuntil 4 19\nitem 141\nuntil 4 18 20\n"));
-    ASSERT_TRUE(a.wait(90000) && b.wait(30000));
+    ASSERT_TRUE(start(b, signed_up("orrin1", "Orrin") +
+                             "press 0x200\nuntil 4 19\nitem 141\nuntil 4 18 20\nitem 114\nuntil 4 5 30\n"
+                             "closed 30\nshown 4 27 90\nitem 155\n"));
+    ASSERT_TRUE(a.wait(150000) && b.wait(30000));
     EXPECT_EQ(exit_code(a), 0);
     EXPECT_EQ(exit_code(b), 0);
     EXPECT_NE(dump_after(a, "item 142").find("sent seek\\t1\n"), std::string::npos);
-    EXPECT_EQ(a.count("online: matchmaking: training entered from the lobby"), 1);
-    EXPECT_EQ(a.count("host: lobby: training entered"), 1) << "the game trains";
     EXPECT_EQ(dump_after(a, "until 6 18 40").rfind("page 6 card 18\n", 0), 0u);
     EXPECT_EQ(a.count("online: matchmaking: an offer over training (Orrin)"), 1);
     EXPECT_EQ(a.count("online: the sound MatchFound"), 1);
     EXPECT_EQ(dump_after(a, "frames 30").rfind("page 6 card 18\n", 0), 0u) << "the card stays over training";
+    EXPECT_EQ(dump_after(a, "until 6 5 30").rfind("page 6 card 5\n", 0), 0u);
+    EXPECT_EQ(lobby.count_prefix("result\t"), 2) << "the set played to its end";
+    EXPECT_EQ(dump_after(a, "shown 4 27 90").rfind("page 4 card 27\n", 0), 0u);
+    EXPECT_EQ(a.count("online: matchmaking: back into training, still searching"), 1);
+    EXPECT_NE(dump_after(a, "wait 1500").find("sent seek\\t1\n"), std::string::npos);
+    // Training entered twice: from the lobby home, and again after the set's results.
+    EXPECT_EQ(a.count("online: matchmaking: training entered from the lobby"), 2);
+    EXPECT_EQ(a.count("host: lobby: training entered"), 2) << "the game trains";
+    EXPECT_EQ(a.count("online: matchmaking: no longer waiting in training"), 0);
 }
 
 } // namespace

@@ -293,6 +293,19 @@ void run_game_frame(const uint32_t words[2]) {
 
 } // namespace
 
+void set_host_enter_set(void) {
+    // Out of training, as the glue's entry takes the game into the set's versus start: the test
+    // game's matches then begin as the other player's do.
+    game_state()->mode[0] = 1;
+    game_state()->play_mode = 0;
+}
+
+void set_host_leave_set(void) {
+    // The game's menu task, as the glue's leaving puts the game there (never its title, which
+    // would end waiting in training).
+    game_state()->mode[0] = 3;
+}
+
 void set_host_start_session(void) {
     start_session_and_recording();
 }

@@ -44,6 +44,7 @@ void set_pass(void) {
     DriverSet& d = driver_set;
     int s = netset_update();
     netset_waiting_countdown(); // as the HUD asks once a frame
+    if (s == 2) set_host_leave_set();
     if (s == 2 && !netset_left_room() && !netset_was_left() && !netset_count_ran_out()) {
         netset_fade_start();
         s = 0;
@@ -54,6 +55,7 @@ void set_pass(void) {
         d.ready_count = lobby_page_is_white() ? d.ready_count + 1 : 0;
         if (d.ready_count >= 2 || !menu_is_open() || d.entry_pending > ENTRY_WAIT_FRAMES) {
             d.entry_pending = 0;
+            set_host_enter_set();
             log_line("host: lobby: the set entered");
         } else {
             d.entry_pending++;

@@ -43,9 +43,12 @@
 // Runs the script at script_path; the process's exit code.
 int set_host_lobby_run(const char* script_path);
 
-// The test game's side of the driver's set (set_host.cpp): the session started with the set's
+// The test game's side of the driver's set (set_host.cpp): the game out of training as the set
+// is entered and in its menu task once the set is over; the session started with the set's
 // recording once the players met; one refresh of the running set with the script's presses for
 // the own side (own_name: the lobby's own name), its game frame run when the set lets it, and
 // the frame stretch the set asks for.
+void set_host_enter_set(void);
+void set_host_leave_set(void);
 void set_host_start_session(void);
 double set_host_refresh(const char* own_name);
