@@ -7,10 +7,14 @@
 #include <stdio.h>
 
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "online/tests/online_test_support.h"
 #include "online/tests/set_hosts.h"
+#include "shell/tests/test_files.h"
+#include "tools/pak_writer.h"
 
 namespace {
 
@@ -119,20 +123,161 @@ TEST_F(LobbyHosts, ARoomCreatedOnCard24IsJoinedByCodeOnCard15) {
     EXPECT_GE(b.count("host: lobby: page 5 card 0"), 1) << "the joiner in the room";
 }
 
-// Needs a sounds pack beside the set host with a "BothReady" entry, and the game's sound effects
-// on in the host: both ready reaches the lobby, but no tone can play without them.
-TEST_F(LobbyHosts, DISABLED_BothReadyInTheRoomPlaysBothReady) {
-    const std::string code = place.folder / "code.txt";
-    ASSERT_TRUE(start(a, register_steps("maren1", "Maren") +
-                             "until 4\npress 0x2000\npress 0x200\npress 0x100\nuntil 5\nmark " + code +
-                             "\nframes 120\npress 0x100\nframes 120\n"));
-    ASSERT_TRUE(start(b, register_steps("orrin1", "Orrin") +
-                             "until 4\npress 0x2000\npress 0x40\nselect 124\npress 0x10\ncode " + code +
-                             "\ntype \\n\nuntil 5\nframes 120\npress 0x100\nframes 120\n"));
-    ASSERT_TRUE(a.wait(90000) && b.wait(90000));
+// ---- The room's set, ranked play and waiting in training.
+
+// The pages' sounds pack beside the host (its data\ASSETS\sounds.pak): a tiny RIFF WAVE for
+// each notification sound.
+void put_sounds(const Host& h) {
+    const std::vector<uint8_t> wave = {'R',  'I',  'F', 'F', 40,   0,    0, 0, 'W',  'A',  'V',  'E',
+                                       'f',  'm',  't', ' ', 16,   0,    0, 0, 1,    0,    1,    0,
+                                       0x40, 0x1F, 0,   0,   0x40, 0x1F, 0, 0, 1,    0,    8,    0,
+                                       'd',  'a',  't', 'a', 4,    0,    0, 0, 0x80, 0x80, 0x80, 0x80};
+    std::vector<pak_writer::Entry> entries;
+    for (const char* name : {"MatchFound.wav", "BothReady.wav"})
+        entries.push_back({name, wave, {}});
+    const std::vector<uint8_t> pack = pak_writer::pack(entries);
+    CreateDirectoryA((h.folder / "data").c_str(), nullptr);
+    CreateDirectoryA((h.folder / "data\\ASSETS").c_str(), nullptr);
+    ASSERT_TRUE(
+        test_files::write(h.folder / "data\\ASSETS\\sounds.pak", std::string(pack.begin(), pack.end())));
+}
+
+// The state dump the host logged after the first step of that text (empty when none).
+std::string dump_after(const Host& h, const std::string& step) {
+    std::istringstream in(h.log());
+    std::string out;
+    bool in_it = false;
+    for (std::string line; std::getline(in, line);) {
+        const size_t at = line.find("host: lobby: ");
+        if (at == std::string::npos) continue;
+        const std::string text = line.substr(at + 13);
+        if (text.rfind("step ", 0) == 0) {
+            if (in_it) break;
+            const size_t colon = text.find(": ");
+            in_it = colon != std::string::npos && text.substr(colon + 2) == step;
+            continue;
+        }
+        if (in_it) out += text + "\n";
+    }
+    return out;
+}
+
+class LobbyHostsSets : public LobbyHosts {
+  public:
+    void SetUp() override {
+        LobbyHosts::SetUp();
+        put_sounds(a);
+        put_sounds(b);
+        // The lobby's answer to the client's pings: without a word from the lobby in 15 s of a
+        // set, the client would make its connection again.
+        ASSERT_TRUE(lobby.control("/pong?on=1"));
+    }
+    // Signed up with the game's sound effects on, on the lobby home, and the lobby has this
+    // host's address for a set.
+    static std::string signed_up(const std::string& login, const std::string& name) {
+        return register_steps(login, name) + "effects 1\nuntil 4\naddress\n";
+    }
+    // A creates a room on card 24 and B joins it by its code; both wait for the two members, then
+    // say ready (B once its ready hold is over).
+    void both_ready(const std::string& a_after, const std::string& b_after) {
+        const std::string code = place.folder / "code.txt";
+        ASSERT_TRUE(start(a, signed_up("maren1", "Maren") +
+                                 "press 0x2000\npress 0x200\nuntil 4 24\npress 0x100\nuntil 5\nmark " + code +
+                                 "\nmembers 2\npress 0x100\n" + a_after));
+        ASSERT_TRUE(start(b, signed_up("orrin1", "Orrin") +
+                                 "press 0x2000\npress 0x40\nuntil 4 15\nselect 124\npress 0x10\ncode " +
+                                 code + "\ntype \\n\nuntil 5\nmembers 2\nwait 1100\npress 0x100\n" +
+                                 b_after));
+        ASSERT_TRUE(a.wait(150000) && b.wait(30000));
+        EXPECT_EQ(exit_code(a), 0);
+        EXPECT_EQ(exit_code(b), 0);
+    }
+};
+
+TEST_F(LobbyHostsSets, BothReadyInTheRoomPlaysBothReady) {
+    both_ready("until 5 5\n", "until 5 5\n");
     EXPECT_EQ(lobby.count_messages("ready\t1"), 2);
-    EXPECT_EQ(a.count("online: the sound BothReady"), 1);
-    EXPECT_EQ(b.count("online: the sound BothReady"), 1);
+    for (const Host* h : {&a, &b}) {
+        SCOPED_TRACE(h->name);
+        EXPECT_EQ(h->count("online: the sound BothReady"), 1);
+        EXPECT_EQ(h->count("online: no sound"), 0);
+    }
+}
+
+// The set-starting card opens on both; the pages close as the set's frames run, and once the set
+// is over both are back in the room.
+TEST_F(LobbyHostsSets, TheRoomsSetOpensCard5ClosesThePagesAndEndsBackInTheRoom) {
+    const std::string after = "until 5 5 20\nclosed 30\nshown 5 0 90\nframes 30\n";
+    both_ready(after, after);
+    EXPECT_EQ(lobby.count_prefix("result\t"), 2) << "the set played to its end";
+    for (const Host* h : {&a, &b}) {
+        SCOPED_TRACE(h->name);
+        EXPECT_EQ(dump_after(*h, "until 5 5 20").rfind("page 5 card 5\n", 0), 0u);
+        EXPECT_EQ(h->count("host: lobby: the set entered"), 1);
+        EXPECT_EQ(h->count("online: the room's page closed as the set's frames run"), 0)
+            << "card 5 was the card up";
+        EXPECT_EQ(h->count("host: lobby: the set over, the pages open again"), 1);
+        EXPECT_EQ(dump_after(*h, "shown 5 0 90").rfind("page 5 card 0\n", 0), 0u);
+        EXPECT_EQ(dump_after(*h, "frames 30").rfind("page 5 card 0\n", 0), 0u) << "still in the room";
+    }
+}
+
+// Both search from card 19 (item 141); the lobby's offer opens card 18 with "MatchFound", both
+// accept and play the ranked set; its results ("match_again") open card 27, whose search again
+// (154) asks for the search a second later.
+TEST_F(LobbyHostsSets, RankedPlayFromTheSearchThroughTheSetToSearchingAgain) {
+    const std::string search = "press 0x200\nuntil 4 19\nitem 141\nuntil 4 18 20\nitem 114\nuntil 4 5 30\n"
+                               "closed 30\nshown 4 27 90\n";
+    ASSERT_TRUE(start(a, signed_up("maren1", "Maren") + search + "item 154\nwait 700\nwait 600\n"));
+    ASSERT_TRUE(start(b, signed_up("orrin1", "Orrin") + search + "item 155\n"));
+    ASSERT_TRUE(a.wait(150000) && b.wait(30000));
+    EXPECT_EQ(exit_code(a), 0);
+    EXPECT_EQ(exit_code(b), 0);
+    EXPECT_EQ(lobby.count_prefix("match_answer\t"), 2);
+    EXPECT_EQ(lobby.count_prefix("result\t"), 2) << "the ranked set played to its end";
+    for (const Host* h : {&a, &b}) {
+        SCOPED_TRACE(h->name);
+        EXPECT_NE(dump_after(*h, "item 141").find("sent seek\\t1\n"), std::string::npos);
+        EXPECT_EQ(dump_after(*h, "until 4 18 20").rfind("page 4 card 18\n", 0), 0u);
+        EXPECT_EQ(h->count("online: the sound MatchFound"), 1);
+        EXPECT_EQ(h->count("host: lobby: the set over, the pages open again"), 1);
+        EXPECT_EQ(dump_after(*h, "shown 4 27 90").rfind("page 4 card 27\n", 0), 0u);
+    }
+    EXPECT_EQ(dump_after(a, "wait 700").find("sent seek"), std::string::npos) << "not before the second";
+    EXPECT_NE(dump_after(a, "wait 600").find("sent seek\\t1\n"), std::string::npos);
+    EXPECT_EQ(a.count("online: matchmaking: searching again after the set's results"), 1);
+}
+
+// Waiting in training (142) asks for the search and leaves the pages for training; the lobby's
+// offer (B searches once A trains) opens card 18 over training, in page state 6. Accepted, the
+// set plays; after its results, search again goes back into training.
+TEST_F(LobbyHostsSets, WaitingInTrainingGetsTheOfferOverTrainingAndGoesBackAfterTheSet) {
+    ASSERT_TRUE(
+        start(a, signed_up("maren1", "Maren") +
+                     "press 0x200\nuntil 4 19\nitem 142\nclosed 10\nuntil 6 18 40\nframes 30\n"
+                     "item 114\nuntil 6 5 30\nclosed 30\nshown 4 27 90\nitem 154\nwait 1500\nclosed 10\n"));
+    ASSERT_TRUE(
+        online_test::wait_until([&] { return a.count("host: lobby: training entered") == 1; }, 60000));
+    ASSERT_TRUE(start(b, signed_up("orrin1", "Orrin") +
+                             "press 0x200\nuntil 4 19\nitem 141\nuntil 4 18 20\nitem 114\nuntil 4 5 30\n"
+                             "closed 30\nshown 4 27 90\nitem 155\n"));
+    ASSERT_TRUE(a.wait(150000) && b.wait(30000));
+    EXPECT_EQ(exit_code(a), 0);
+    EXPECT_EQ(exit_code(b), 0);
+    EXPECT_NE(dump_after(a, "item 142").find("sent seek\\t1\n"), std::string::npos);
+    EXPECT_EQ(dump_after(a, "until 6 18 40").rfind("page 6 card 18\n", 0), 0u);
+    EXPECT_EQ(a.count("online: matchmaking: an offer over training (Orrin)"), 1);
+    EXPECT_EQ(a.count("online: the sound MatchFound"), 1);
+    EXPECT_EQ(dump_after(a, "frames 30").rfind("page 6 card 18\n", 0), 0u) << "the card stays over training";
+    EXPECT_EQ(dump_after(a, "until 6 5 30").rfind("page 6 card 5\n", 0), 0u);
+    EXPECT_EQ(lobby.count_prefix("result\t"), 2) << "the set played to its end";
+    EXPECT_EQ(dump_after(a, "shown 4 27 90").rfind("page 4 card 27\n", 0), 0u);
+    EXPECT_EQ(a.count("online: matchmaking: back into training, still searching"), 1);
+    EXPECT_NE(dump_after(a, "wait 1500").find("sent seek\\t1\n"), std::string::npos);
+    // Training entered twice: from the lobby home, and again after the set's results.
+    EXPECT_EQ(a.count("online: matchmaking: training entered from the lobby"), 2);
+    EXPECT_EQ(a.count("host: lobby: training entered"), 2) << "the game trains";
+    EXPECT_EQ(a.count("online: matchmaking: no longer waiting in training"), 0);
 }
 
 } // namespace

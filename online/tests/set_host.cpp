@@ -14,7 +14,8 @@
 //     --watch-file     ask the lobby to watch the room's set once <folder>\watch.txt exists
 //     --bench          log the set's own time per refresh and the datagrams sent (the online
 //                      benchmark reads the "host: bench:" line)
-//     --lobby SCRIPT   run the lobby logic from the script instead (online/tests/set_host_lobby.h)
+//     --lobby SCRIPT   run the lobby logic from the script instead (online/tests/set_host_lobby.h);
+//                      the pages' sounds pack is then <folder>\data\ASSETS\sounds.pak
 //     --stall-at F MS  while watching, stand still for MS milliseconds once at set frame F (the
 //                      feed runs ahead; the host then runs unpaced while far behind, as the loop
 //                      does with nothing presented)
@@ -42,6 +43,7 @@
 #include <string>
 
 #include "game/flow/flow_interim.h"
+#include "menus/menu_game.h"
 #include "online/lobby.h"
 #include "online/lobby_udp.h"
 #include "online/netset.h"
@@ -268,6 +270,70 @@ uint32_t script(int side, uint32_t frame) {
     return (frame % 5 == 0 ? 0x10u : 0) | ((frame / 11) % 2 ? 0x100u : 0);
 }
 
+// The set's session and, once it runs, its recording, as the glue begins them (its match
+// entries are what a late watcher starts from).
+void start_session_and_recording() {
+    netset_start_session();
+    if (netset_state() == NETSET_RUNNING) {
+        char names[2][16];
+        int32_t shown = 0;
+        netset_names(names[0], names[1], &shown);
+        replay_set_begin(names[0], names[1]);
+    }
+}
+
+// The game's frame the refresh let run, with the presses it gave.
+void run_game_frame(const uint32_t words[2]) {
+    host_pad_words.frame_input[0] = words[0];
+    host_pad_words.frame_input[1] = words[1];
+    g_new_frame = 1;
+    game_run_frame();
+    g_new_frame = 0;
+}
+
+} // namespace
+
+void set_host_enter_set(void) {
+    // Out of training, as the glue's entry takes the game into the set's versus start: the test
+    // game's matches then begin as the other player's do.
+    game_state()->mode[0] = 1;
+    game_state()->play_mode = 0;
+}
+
+void set_host_leave_set(void) {
+    // The game's menu task, as the glue's leaving puts the game there (never its title, which
+    // would end waiting in training).
+    game_state()->mode[0] = 3;
+}
+
+void set_host_start_session(void) {
+    start_session_and_recording();
+}
+
+double set_host_refresh(const char* own_name) {
+    char names[2][16];
+    int32_t shown = 0;
+    netset_names(names[0], names[1], &shown);
+    const int own = strcmp(own_name, names[0]) == 0 ? 1 : 2;
+    uint32_t words[2] = {script(own, netset_set_frame()), 0};
+    netset_frame_started(counter());
+    if (netset_refresh(words, 1)) {
+        run_game_frame(words);
+        netset_after_frame();
+    }
+    return netset_frame_stretch();
+}
+
+namespace {
+
+// Training as the lobby's white fade enters it: the game's mode and play mode say it trains.
+void enter_training(int32_t) {
+    GameState* g = game_state();
+    g->mode[0] = 2;
+    g->play_mode = 3;
+    log_line("host: lobby: training entered");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -310,7 +376,12 @@ int main(int argc, char** argv) {
     online_test::loopback_settings();
     app_connect_layers();
     start_game();
-    if (!lobby_script.empty()) return set_host_lobby_run(lobby_script.c_str());
+    if (!lobby_script.empty()) {
+        // The pages' sounds pack (data\ASSETS\sounds.pak) is looked for in the host's folder.
+        snprintf(port_settings.program_folder, sizeof port_settings.program_folder, "%s", folder.c_str());
+        menu_game.enter_training = enter_training;
+        return set_host_lobby_run(lobby_script.c_str());
+    }
 
     if (!lobby_hello_test(argv[2])) return 3;
     for (int i = 0; i < 1000 && lobby_connection_state() != 2; ++i)
@@ -367,17 +438,7 @@ int main(int argc, char** argv) {
             ended = 1;
             break;
         }
-        if (netset_state() == NETSET_MET && !no_session) {
-            netset_start_session();
-            // The set's recording, as the glue begins it (its match entries are what a late
-            // watcher starts from).
-            if (netset_state() == NETSET_RUNNING) {
-                char names[2][16];
-                int32_t shown = 0;
-                netset_names(names[0], names[1], &shown);
-                replay_set_begin(names[0], names[1]);
-            }
-        }
+        if (netset_state() == NETSET_MET && !no_session) start_session_and_recording();
         double stretch = 0;
         if (netset_state() == NETSET_RUNNING) {
             char names[2][16];
@@ -415,12 +476,8 @@ int main(int argc, char** argv) {
             if (GetTickCount64() - t0 > 100)
                 log_line("host: the refresh took %llu ms", GetTickCount64() - t0);
             if (runs) {
-                host_pad_words.frame_input[0] = words[0];
-                host_pad_words.frame_input[1] = words[1];
                 t0 = GetTickCount64();
-                g_new_frame = 1;
-                game_run_frame();
-                g_new_frame = 0;
+                run_game_frame(words);
                 if (GetTickCount64() - t0 > 100)
                     log_line("host: the game's frame took %llu ms", GetTickCount64() - t0);
                 t0 = GetTickCount64();

@@ -12,19 +12,113 @@
 #include <string>
 #include <vector>
 
+#include "lobby_pages/lobby_pages.h"
+#include "menus/menu.h"
+#include "menus/menu_state.h"
 #include "online/lobby.h"
 #include "online/lobby_page.h"
+#include "online/lobby_test.h"
 #include "online/lobby_ui.h"
+#include "online/netset.h"
 #include "online/online_menu.h"
 #include "online/tests/lobby_dump.h"
+#include "runtime/gmem.h"
+#include "runtime/records.h"
 #include "shell/log.h"
 
 namespace {
 
+// ---- The online set as the frame loop and its glue run it, and the frames' pace.
+
+enum { ENTRY_WAIT_FRAMES = 300 };
+
+struct DriverSet {
+    int entry_pending; // 0, or frames since the players met
+    int ready_count;   // consecutive frames with the set-starting card white
+    double stretch;    // what the set's last refresh asked for
+    double due;        // the performance counter of the next running frame, 0 none
+};
+DriverSet driver_set;
+
+void set_pass(void) {
+    DriverSet& d = driver_set;
+    int s = netset_update();
+    netset_waiting_countdown(); // as the HUD asks once a frame
+    if (s == 2) set_host_leave_set();
+    if (s == 2 && !netset_left_room() && !netset_was_left() && !netset_count_ran_out()) {
+        netset_fade_start();
+        s = 0;
+    }
+    if (netset_fade_step()) s = 2;
+    if (s == 1) d.entry_pending = 1;
+    if (d.entry_pending) {
+        d.ready_count = lobby_page_is_white() ? d.ready_count + 1 : 0;
+        if (d.ready_count >= 2 || !menu_is_open() || d.entry_pending > ENTRY_WAIT_FRAMES) {
+            d.entry_pending = 0;
+            set_host_enter_set();
+            log_line("host: lobby: the set entered");
+        } else {
+            d.entry_pending++;
+        }
+    } else if (s == 2) {
+        const int by_request = netset_left_room();
+        netset_reset_counters();
+        if (!by_request) {
+            netset_clear_count_ran_out();
+            lobby_page_open();
+            lobby_page_hold_ready();
+            lobby_page_fade_in();
+            log_line("host: lobby: the set over, the pages open again");
+        }
+    }
+    d.stretch = 0;
+    if (netset_state() == NETSET_MET && !d.entry_pending) set_host_start_session();
+    if (netset_state() == NETSET_RUNNING) d.stretch = set_host_refresh(lobby_ui_snapshot.own_name);
+}
+
+// 16 ms between frames; while the set's frames run, 60 frames a second stretched as the set asks.
+void pace(void) {
+    DriverSet& d = driver_set;
+    if (netset_state() != NETSET_RUNNING) {
+        d.due = 0;
+        Sleep(16);
+        return;
+    }
+    LARGE_INTEGER frequency, now;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&now);
+    const double period = double(frequency.QuadPart) / 60.0;
+    if (d.due == 0 || d.due < double(now.QuadPart) - 10 * period) d.due = double(now.QuadPart);
+    d.due += period * (1.0 + d.stretch);
+    for (;;) {
+        QueryPerformanceCounter(&now);
+        const double left = d.due - double(now.QuadPart);
+        if (left <= 0) break;
+        const double ms = left * 1000.0 / double(frequency.QuadPart);
+        Sleep(ms > 2 ? DWORD(ms - 1) : 0);
+    }
+}
+
+// This program's address reached the lobby's connection (an "address" sent): the lobby gives
+// it to the other player of a set, which cannot meet this one without it.
+void (*g_dump_sent)(const char*, size_t);
+volatile LONG g_address_sent;
+void note_sent(const char* text, size_t length) {
+    if (length >= 8 && memcmp(text, "address\t", 8) == 0) InterlockedExchange(&g_address_sent, 1);
+    if (g_dump_sent) g_dump_sent(text, length);
+}
+
+// ---- The driver's frame.
+
+// As the program's passes: the log flushed when due (tests read it while the host runs), the
+// pages' update while the menu shows them, the matchmaking over training, then the set.
 void frame(void) {
-    lobby_page_update();
+    log_flush_if_due();
+    if (menu_state.open && menu_state.ctx_online_pages) lobby_page_update();
+    lobby_over_training_step();
     lobby_build_card_items();
-    Sleep(16);
+    set_pass();
+    pace();
 }
 
 int first_of_kind(int kind) {
@@ -61,6 +155,64 @@ bool wait_for_file(const std::string& path, std::string* text) {
         frame();
     }
     return false;
+}
+
+// ---- The steps of the room's set, ranked play and training.
+
+// Frames until done() holds, at most the seconds; an empty result when it did, else why_not.
+template <class Done> std::string frames_until(Done done, int seconds, const char* why_not) {
+    const DWORD end = GetTickCount() + DWORD(seconds > 0 ? seconds : 30) * 1000;
+    while (!done()) {
+        if ((int32_t)(GetTickCount() - end) >= 0) return why_not;
+        frame();
+    }
+    return "";
+}
+
+// 1 when the word is one of these steps, with its result in *result.
+int set_step(const std::string& word, std::istringstream& in, std::string* result) {
+    std::vector<int> n;
+    if (word == "effects") {
+        int on = 0;
+        in >> on;
+        reinterpret_cast<Settings*>(gmem_settings())->sound_effects = on != 0;
+    } else if (word == "members") {
+        for (int v; in >> v;)
+            n.push_back(v);
+        if (n.empty()) return *result = "no member count given", 1;
+        const int want = n[0];
+        *result = frames_until([&] { return lobby_ui_snapshot.room.member_count == want; },
+                               n.size() > 1 ? n[1] : 30, "the room's members did not come");
+    } else if (word == "closed") {
+        int seconds = 30;
+        in >> seconds;
+        *result = frames_until([] { return !lobby_page_shown(); }, seconds, "the pages did not close");
+    } else if (word == "shown") {
+        for (int v; in >> v;)
+            n.push_back(v);
+        if (n.empty()) return *result = "no page state given", 1;
+        const int state = n[0], card = n.size() > 1 ? n[1] : -1;
+        *result = frames_until(
+            [&] {
+                return lobby_page_shown() && online_menu.lobby_state == state &&
+                       (card < 0 || online_menu.card == card);
+            },
+            n.size() > 2 ? n[2] : 60, "the pages were not shown so");
+    } else if (word == "address") {
+        int seconds = 30;
+        in >> seconds;
+        *result = frames_until([] { return InterlockedCompareExchange(&g_address_sent, 0, 0) != 0; }, seconds,
+                               "no address was sent");
+    } else if (word == "wait") {
+        uint32_t ms = 0;
+        in >> ms;
+        const uint32_t from = lobby_tick();
+        while (lobby_tick() - from < ms)
+            frame();
+    } else {
+        return 0;
+    }
+    return 1;
 }
 
 // One step; an empty result when it passed, else why not.
@@ -139,6 +291,8 @@ std::string step(const std::string& line) {
             lobby_page_type_char((unsigned char)c);
     } else if (word == "send") {
         lobby_send("%s", unescaped(rest_of(in)).c_str());
+    } else if (std::string result; set_step(word, in, &result)) {
+        return result;
     } else {
         return "unknown step \"" + word + "\"";
     }
@@ -169,6 +323,8 @@ int set_host_lobby_run(const char* script_path) {
         return 5;
     }
     lobby_dump_start();
+    g_dump_sent = lobby_test_hooks.sent;
+    lobby_test_hooks.sent = note_sent;
     int number = 0, result = 0;
     for (std::string line; std::getline(script, line);) {
         while (!line.empty() && (line.back() == '\r' || line.back() == ' '))

@@ -22,6 +22,33 @@
 //   send <text>                a message sent as it stands ("\t" for a tab)
 // A step that fails ends the run: "host: lobby: step %d failed: %s" and exit code 5.
 // "host: lobby: done" ends a run whose every step passed.
+//
+// The room's set, ranked play and training:
+//   effects <0|1>              the game's sound effects (Settings.sound_effects) off or on
+//   members <n> [s]            frames until the room has n members, at most s seconds (30)
+//   closed [s]                 frames until the online pages are closed (a set's frames run, or
+//                              training), at most s seconds (30)
+//   shown <state> [card] [s]   frames until the pages are shown in the page state (and card),
+//                              at most s seconds (60: a set may be played meanwhile)
+//   address [s]                frames until this program's address was sent to the lobby (a
+//                              set's other player needs it), at most s seconds (30)
+//   wait <ms>                  frames for that many milliseconds of the lobby's tick
+// Every frame runs the online set as the frame loop and its glue do: a met set is entered once
+// the set-starting card is white (at once with the menu closed, at the latest after 300
+// frames), its frames run at 60 a second with the test game's presses, and after its end the
+// pages open again in the room or the lobby home ("host: lobby: the set entered", "host:
+// lobby: the set over, the pages open again").
+// Training is the test game's mode and play mode ("host: lobby: training entered").
 
 // Runs the script at script_path; the process's exit code.
 int set_host_lobby_run(const char* script_path);
+
+// The test game's side of the driver's set (set_host.cpp): the game out of training as the set
+// is entered and in its menu task once the set is over; the session started with the set's
+// recording once the players met; one refresh of the running set with the script's presses for
+// the own side (own_name: the lobby's own name), its game frame run when the set lets it, and
+// the frame stretch the set asks for.
+void set_host_enter_set(void);
+void set_host_leave_set(void);
+void set_host_start_session(void);
+double set_host_refresh(const char* own_name);

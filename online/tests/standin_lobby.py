@@ -783,6 +783,59 @@ class Lobby:
             self.args.port = self.site._server.sockets[0].getsockname()[1]
 
 
+# ---- The ends of the rooms' and the ranked sets
+#
+# The players' "decided" give each match's winner; a player's "result" ends its set for it: a
+# room's set stops running and the room's ready list empties; a player of a ranked set gets
+# "match_again" with the set's results (its number, side 1's and side 2's wins, the winner and
+# the winner's rank). Kept beside the lobby's own handlers, which still see every message.
+
+_start_set_alone = Lobby.start_set
+_message_alone = Lobby.message
+
+
+class PlayedSet:
+    def __init__(self, number, a, b, room):
+        self.number = number
+        self.names = (a.name, b.name)
+        self.room = room
+        self.decided = {}  # match number -> side 1 or 2
+
+
+def played_sets(lobby):
+    """The sets being played by connection number."""
+    return vars(lobby).setdefault("played_sets", {})
+
+
+async def start_set_kept(self, a, b, room):
+    played = PlayedSet(self.next_set, a, b, room)
+    await _start_set_alone(self, a, b, room)
+    played_sets(self).update({a.number: played, b.number: played})
+
+
+async def message_with_set_ends(self, conn, f):
+    await _message_alone(self, conn, f)
+    played = played_sets(self).get(conn.number)
+    if not played:
+        return
+    if f[0] == "decided" and len(f) >= 3 and f[2] in ("1", "2"):
+        played.decided[f[1]] = int(f[2])
+    elif f[0] == "result" and len(f) >= 2:
+        del played_sets(self)[conn.number]
+        room = played.room
+        if room and room.set_running:
+            room.set_running = 0
+            room.ready = []
+            await self.send_room(room)
+        elif not room:
+            wins = [sum(1 for side in played.decided.values() if side == s) for s in (1, 2)]
+            await self.send(conn, "match_again\t1\t%d\t%d\t%d\t%s\t1" % (played.number, wins[0], wins[1], f[1]))
+
+
+Lobby.start_set = start_set_kept
+Lobby.message = message_with_set_ends
+
+
 async def main(args):
     lobby = Lobby(args)
     app = web.Application(client_max_size=4 * 1024 * 1024)
