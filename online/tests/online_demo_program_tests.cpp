@@ -190,23 +190,70 @@ TEST(OnlineDemoProgram, TheMadeUpPagesAreShownAndSavedByTheCommandFile) {
 }
 
 // Every screen and account page in both languages, with and without the long names: a run of
-// several minutes, made when VEXA_ONLINE_DEMO_ALL is set.
+// several minutes, made when VEXA_ONLINE_DEMO_ALL is set. The probes of the fast test are made
+// in each language.
 TEST(OnlineDemoProgram, EveryScreenAndAccountPageInBothLanguages) {
     const char* all = getenv("VEXA_ONLINE_DEMO_ALL");
     if (!all || !all[0]) GTEST_SKIP() << "VEXA_ONLINE_DEMO_ALL not set";
     Desktop desktop;
+    std::map<std::string, Picture> shots;
+    auto page = [](int i) {
+        return std::string(i < 26 ? "screen_" : "account_") + std::to_string(i < 26 ? i : i - 26);
+    };
     for (int english = 1; english >= 0; english--)
         for (int long_names = 0; long_names <= 1; long_names++)
             for (int i = 0; i < 36; i++) {
-                char name[48];
-                snprintf(name, sizeof name, "%s_%d_%s%s", i < 26 ? "screen" : "account", i < 26 ? i : i - 26,
-                         english ? "en" : "ja", long_names ? "_long" : "");
+                const std::string name = page(i) + (english ? "_en" : "_ja") + (long_names ? "_long" : "");
                 SCOPED_TRACE(name);
-                const ProgramRun run = {name, english, i < 26 ? i : -1, i < 26 ? -1 : i - 26, long_names};
+                const ProgramRun run = {name.c_str(), english, i < 26 ? i : -1, i < 26 ? -1 : i - 26,
+                                        long_names};
                 const Picture p = run_program(run);
                 ASSERT_GT(p.width, 0) << "no picture saved";
                 EXPECT_GT(colours(p), 64u) << "the page is drawn";
+                shots[name] = p;
             }
+    struct Probe {
+        const char *a, *b, *what; // pages without their language
+        double x0, y0, x1, y1, least;
+    };
+    const Probe probes[] = {
+        {"screen_18", "screen_0", "the tab highlight moves in the tab row", 0.0, 0.0, 1.0, 0.25, 0.002},
+        {"screen_18", "screen_9", "the card and its title over the page", 0.3, 0.3, 0.7, 0.7, 0.05},
+        {"screen_18", "screen_18_long", "the rows' names", 0.0, 0.25, 1.0, 0.95, 0.002},
+        {"screen_18", "screen_25", "the offer card over the game", 0.3, 0.3, 0.7, 0.7, 0.05},
+        {"screen_18", "screen_6", "the room's seats in place of the rooms list", 0.15, 0.3, 0.85, 0.9, 0.05},
+    };
+    // The rows of W end inside their column: the columns right of the names are untouched (the
+    // rooms list, the friends list, the global lobby).
+    const Probe same[] = {
+        {"screen_18", "screen_18_long", "a long host name spilled out of its column", 0.355, 0.26, 0.84, 0.66,
+         0},
+        {"screen_0", "screen_0_long", "a long friend's name spilled out of its column", 0.355, 0.26, 0.84,
+         0.95, 0},
+        {"screen_19", "screen_19_long", "a long player's name spilled out of its column", 0.355, 0.26, 0.84,
+         0.95, 0},
+    };
+    auto in = [](const char* page_name, const char* language) {
+        std::string n = page_name;
+        const size_t long_at = n.find("_long");
+        return long_at == std::string::npos ? n + language : n.substr(0, long_at) + language + "_long";
+    };
+    for (const char* language : {"_en", "_ja"}) {
+        SCOPED_TRACE(language);
+        for (const Probe& p : probes)
+            EXPECT_GT(differing(shots[in(p.a, language)], shots[in(p.b, language)], p.x0, p.y0, p.x1, p.y1),
+                      p.least)
+                << p.what;
+        for (const Probe& p : same) {
+            const double d =
+                differing(shots[in(p.a, language)], shots[in(p.b, language)], p.x0, p.y0, p.x1, p.y1);
+            EXPECT_GE(d, 0) << p.what;
+            EXPECT_LT(d, 0.0005) << p.what;
+        }
+    }
+    // Each page in Japanese is not the English one.
+    for (int i = 0; i < 36; i++)
+        EXPECT_GT(differing(shots[page(i) + "_en"], shots[page(i) + "_ja"], 0, 0, 1, 1), 0.002) << page(i);
 }
 
 } // namespace
