@@ -93,6 +93,16 @@ struct ProgramRun {
 Picture run_program(const ProgramRun& run) {
     test_files::TempFolder folder("online-demo");
     EXPECT_TRUE(CopyFileA(built_program().c_str(), (folder / "VEXA+.exe").c_str(), FALSE)) << built_program();
+    // The packs the program ships beside it: without its fonts the pages would be drawn in
+    // whatever faces the system has.
+    const std::string program_folder = built_program().substr(0, built_program().rfind('\\'));
+    CreateDirectoryA((folder / "data").c_str(), nullptr);
+    CreateDirectoryA((folder / "data\\ASSETS").c_str(), nullptr);
+    for (const char* pack : {"fonts.pak", "icons.pak", "sounds.pak"}) {
+        const std::string from = program_folder + "\\data\\ASSETS\\" + pack;
+        EXPECT_TRUE(CopyFileA(from.c_str(), (folder / ("data\\ASSETS\\" + std::string(pack))).c_str(), FALSE))
+            << from;
+    }
     EXPECT_TRUE(test_files::write(folder / "vexa.ini", run.english ? "[game]\nversion = english\n"
                                                                    : "[game]\nversion = japanese\n"));
     {
@@ -144,6 +154,7 @@ Picture run_program(const ProgramRun& run) {
     EXPECT_NE(log.find("online test: screen "), std::string::npos) << run.name << ": the state lines";
     EXPECT_NE(log.find("online test: picture 1 saved"), std::string::npos) << run.name;
     EXPECT_EQ(log.find("crash"), std::string::npos) << log;
+    EXPECT_EQ(log.find("no fonts in data\\ASSETS\\fonts.pak"), std::string::npos) << run.name;
     // Kept beside the tests for a look.
     CopyFileA(shot.c_str(), (std::string("online_demo_") + run.name + ".bmp").c_str(), FALSE);
     CopyFileA((folder / "logs\\port.log").c_str(), (std::string("online_demo_") + run.name + ".log").c_str(),
