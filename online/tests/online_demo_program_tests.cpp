@@ -84,6 +84,17 @@ size_t colours(const Picture& p) {
     return seen.size();
 }
 
+// Two pictures compared over a region (fractions of the picture): they differ in more than
+// least of its pixels (or, where a test asks them to be the same, in fewer).
+struct Probe {
+    const char *a, *b, *what;
+    double x0, y0, x1, y1, least;
+};
+
+// Pictures taken again because the page was not drawn yet (see run_program).
+int g_shots_again;
+const int SHOTS_MAX = 5;
+
 struct ProgramRun {
     const char* name;
     int english, screen, account, long_names;
@@ -130,13 +141,29 @@ Picture run_program(const ProgramRun& run) {
         SetEnvironmentVariableA(name, nullptr);
     EXPECT_TRUE(started);
     if (!started) return {};
-    const std::string shot = folder / "logs\\shot_0001.bmp";
-    const ULONGLONG end = GetTickCount64() + 90000;
-    while (!test_files::exists(shot) && GetTickCount64() < end &&
-           WaitForSingleObject(process.hProcess, 200) == WAIT_TIMEOUT) {
+    // A page is shown once all its letters are made (until then the menu shows its last
+    // complete list, here none), which a loaded machine can make take longer than the command
+    // file's first wait: an empty picture is taken again, a few times at most.
+    std::string shot;
+    Picture picture;
+    for (int n = 1; n <= SHOTS_MAX; n++) {
+        char name[32];
+        snprintf(name, sizeof name, "logs\\shot_%04d.bmp", n);
+        shot = folder / name;
+        const ULONGLONG end = GetTickCount64() + 90000;
+        while (!test_files::exists(shot) && GetTickCount64() < end &&
+               WaitForSingleObject(process.hProcess, 200) == WAIT_TIMEOUT) {
+        }
+        Sleep(300); // the durable write's move done
+        picture = read_bmp(shot);
+        if (picture.width == 0 || colours(picture) > 64 || n == SHOTS_MAX) break;
+        g_shots_again++;
+        FILE* commands = fopen((folder / "commands.txt").c_str(), "ab");
+        if (commands) {
+            fputs("log\nshot\n", commands);
+            fclose(commands);
+        }
     }
-    Sleep(300); // the durable write's move done
-    Picture picture = read_bmp(shot);
     // Closed as a player would: the window's close.
     EnumWindows(
         [](HWND window, LPARAM data) -> BOOL {
@@ -179,10 +206,6 @@ TEST(OnlineDemoProgram, TheMadeUpPagesAreShownAndSavedByTheCommandFile) {
         EXPECT_GT(colours(p), 64u) << "the page is drawn";
         shots[run.name] = p;
     }
-    struct Probe {
-        const char *a, *b, *what;
-        double x0, y0, x1, y1, least;
-    };
     const Probe probes[] = {
         {"rooms_en", "friends_en", "the tab highlight moves in the tab row", 0.0, 0.0, 1.0, 0.25, 0.002},
         {"rooms_ja", "friends_ja", "... in Japanese too", 0.0, 0.0, 1.0, 0.25, 0.002},
@@ -198,6 +221,7 @@ TEST(OnlineDemoProgram, TheMadeUpPagesAreShownAndSavedByTheCommandFile) {
     // The rows of W end inside their column: the columns right of the host's are untouched.
     EXPECT_LT(differing(shots["rooms_en"], shots["rooms_long_names_en"], 0.355, 0.26, 0.84, 0.66), 0.0005)
         << "a long name spilled out of its column";
+    printf("pictures taken again before their page was drawn: %d in %zu runs\n", g_shots_again, shots.size());
 }
 
 // Every screen and account page in both languages, with and without the long names: a run of
@@ -223,10 +247,7 @@ TEST(OnlineDemoProgram, EveryScreenAndAccountPageInBothLanguages) {
                 EXPECT_GT(colours(p), 64u) << "the page is drawn";
                 shots[name] = p;
             }
-    struct Probe {
-        const char *a, *b, *what; // pages without their language
-        double x0, y0, x1, y1, least;
-    };
+    // Pages named without their language.
     const Probe probes[] = {
         {"screen_18", "screen_0", "the tab highlight moves in the tab row", 0.0, 0.0, 1.0, 0.25, 0.002},
         {"screen_18", "screen_9", "the card and its title over the page", 0.3, 0.3, 0.7, 0.7, 0.05},
@@ -235,14 +256,14 @@ TEST(OnlineDemoProgram, EveryScreenAndAccountPageInBothLanguages) {
         {"screen_18", "screen_6", "the room's seats in place of the rooms list", 0.15, 0.3, 0.85, 0.9, 0.05},
     };
     // The rows of W end inside their column: the columns right of the names are untouched (the
-    // rooms list, the friends list, the global lobby).
+    // rooms list, the friends list, the global lobby): they differ in fewer than least.
     const Probe same[] = {
         {"screen_18", "screen_18_long", "a long host name spilled out of its column", 0.355, 0.26, 0.84, 0.66,
-         0},
+         0.0005},
         {"screen_0", "screen_0_long", "a long friend's name spilled out of its column", 0.355, 0.26, 0.84,
-         0.95, 0},
+         0.95, 0.0005},
         {"screen_19", "screen_19_long", "a long player's name spilled out of its column", 0.355, 0.26, 0.84,
-         0.95, 0},
+         0.95, 0.0005},
     };
     auto in = [](const char* page_name, const char* language) {
         std::string n = page_name;
@@ -259,9 +280,10 @@ TEST(OnlineDemoProgram, EveryScreenAndAccountPageInBothLanguages) {
             const double d =
                 differing(shots[in(p.a, language)], shots[in(p.b, language)], p.x0, p.y0, p.x1, p.y1);
             EXPECT_GE(d, 0) << p.what;
-            EXPECT_LT(d, 0.0005) << p.what;
+            EXPECT_LT(d, p.least) << p.what;
         }
     }
+    printf("pictures taken again before their page was drawn: %d in %zu runs\n", g_shots_again, shots.size());
     // Each page in Japanese is not the English one.
     for (int i = 0; i < 36; i++)
         EXPECT_GT(differing(shots[page(i) + "_en"], shots[page(i) + "_ja"], 0, 0, 1, 1), 0.002) << page(i);
