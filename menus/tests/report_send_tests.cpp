@@ -10,7 +10,9 @@
 #include "menus/report.h"
 #include "menus/report_card.h"
 #include "menus/tests/menu_fixture.h"
+#include "online/lobby_internal.h"
 #include "shell/crash.h"
+#include "shell/log.h"
 
 namespace {
 
@@ -179,6 +181,19 @@ TEST_F(ReportSendTest, TheBodyHoldsItsPartsInOrderAndIsWipedBeforeItIsFreed) {
     // Nothing wanted: the four fields alone.
     send("again", 0, 0, 0);
     EXPECT_EQ(parts(Posted::body), (std::vector<std::string>{"text", "version", "language", "where"}));
+
+    // Signed in: the session token follows "where", and never reaches the log.
+    const std::string token(64, 'c');
+    snprintf(lobby_account.token, sizeof lobby_account.token, "%s", token.c_str());
+    log.mark();
+    send("signed in", 1, 1, 1);
+    EXPECT_EQ(parts(Posted::body), (std::vector<std::string>{"text", "version", "language", "where", "token",
+                                                             "shot.jpg", "replay.vexareplay", "log.txt"}));
+    EXPECT_NE(Posted::body.find("name=\"token\"\r\n\r\n" + token + "\r\n"), std::string::npos);
+    EXPECT_EQ(Posted::body.find(token), Posted::body.rfind(token)) << "the token only in its own part";
+    EXPECT_EQ(log.count(token), 0);
+    EXPECT_EQ(Freed::dirty, 0);
+    SecureZeroMemory(lobby_account.token, sizeof lobby_account.token);
 }
 
 TEST_F(ReportSendTest, AScreenshotTooBigEvenAtTheLowestQualityIsLeftOut) {
@@ -252,6 +267,90 @@ TEST_F(ReportSendTest, TheLogsSectionsAppearOnlyWhenTheyHaveSomethingToAdd) {
     ASSERT_NE(crash_at, nullptr);
     EXPECT_STREQ(crash_at + strlen(crash), "fault at step 3");
     EXPECT_EQ(strlen(text), length);
+    free(text);
+}
+
+TEST_F(ReportSendTest, TheRingFollowsAShortLogOnceTheLogStoppedWritingItsLines) {
+    const char* ring = "\n==== its last lines (kept in memory) ====\n";
+    const char* stop = "log: 20,000 lines";
+    // Lines of two bytes: 20,000 of them stay far below the size that brings the ring anyway.
+    for (int i = 0; i < LOG_FILE_LINE_CAP - 200; i++)
+        log_line("r");
+    log_flush();
+    ASSERT_EQ(test_files::read(log_file_path()).find(stop), std::string::npos) << "the fixture's own lines";
+    size_t length = 0;
+    bool stopped = false;
+    for (int i = 0; i < 400 && !stopped; i++) {
+        log_line("r");
+        log_flush();
+        stopped = test_files::read(log_file_path()).find(stop) != std::string::npos;
+        char* text = report_log_collect(&length);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(strstr(text, ring) != nullptr, stopped) << "line " << i;
+        free(text);
+    }
+    ASSERT_TRUE(stopped) << "the log's own line at its cap";
+    log_line("report test: past the cap");
+    char* text = report_log_collect(&length);
+    ASSERT_NE(text, nullptr);
+    const char* ring_at = strstr(text, ring);
+    ASSERT_NE(ring_at, nullptr);
+    EXPECT_LT(ring_at - text, 121855) << "the file part is short";
+    EXPECT_NE(strstr(text, stop), nullptr);
+    EXPECT_EQ(strstr(text, "past the cap"), strstr(ring_at, "past the cap"))
+        << "the line past the cap is in the ring section alone";
+    EXPECT_NE(strstr(ring_at, "report test: past the cap\n"), nullptr);
+    free(text);
+}
+
+TEST_F(ReportSendTest, TheCrashSectionComesOnlyWhenTheCrashReportIsNewerThanTheLogTwoSessionsBack) {
+    const char* crash = "\n==== the last crash (crash.log) ====\n";
+    const std::string crash_path = folder / "crash.log";
+    ASSERT_TRUE(test_files::write(crash_path, "fault at step 9"));
+    ASSERT_EQ(crash_set_report_path(crash_path.c_str()), 1);
+    std::string older = log_file_path();
+    older.insert(older.rfind('.'), ".2");
+    // Write times as a count of seconds from a fixed day.
+    auto set_time = [](const std::string& path, int seconds) {
+        HANDLE h = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
+        ULARGE_INTEGER t;
+        t.QuadPart = 133800000000000000ull + (uint64_t)seconds * 10000000ull;
+        FILETIME ft = {t.LowPart, t.HighPart};
+        EXPECT_TRUE(SetFileTime(h, nullptr, nullptr, &ft));
+        CloseHandle(h);
+    };
+    struct Case {
+        int older_log; // -1: none; else its time
+        int crash_time;
+        bool shown;
+    } cases[] = {{-1, 100, true}, {50, 100, true}, {100, 100, false}, {150, 100, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.older_log);
+        DeleteFileA(older.c_str());
+        if (c.older_log >= 0) {
+            ASSERT_TRUE(test_files::write(older, "the session two back"));
+            set_time(older, c.older_log);
+        }
+        set_time(crash_path, c.crash_time);
+        size_t length = 0;
+        char* text = report_log_collect(&length);
+        ASSERT_NE(text, nullptr);
+        const char* at = strstr(text, crash);
+        EXPECT_EQ(at != nullptr, c.shown);
+        if (at) {
+            EXPECT_STREQ(at + strlen(crash), "fault at step 9");
+        }
+        free(text);
+    }
+    DeleteFileA(older.c_str());
+    // No crash report: no section, whatever the older log.
+    DeleteFileA(crash_path.c_str());
+    size_t length = 0;
+    char* text = report_log_collect(&length);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(strstr(text, crash), nullptr);
     free(text);
 }
 

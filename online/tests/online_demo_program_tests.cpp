@@ -84,6 +84,17 @@ size_t colours(const Picture& p) {
     return seen.size();
 }
 
+// Two pictures compared over a region (fractions of the picture): they differ in more than
+// least of its pixels (or, where a test asks them to be the same, in fewer).
+struct Probe {
+    const char *a, *b, *what;
+    double x0, y0, x1, y1, least;
+};
+
+// Pictures taken again because the page was not drawn yet (see run_program).
+int g_shots_again;
+const int SHOTS_MAX = 5;
+
 struct ProgramRun {
     const char* name;
     int english, screen, account, long_names;
@@ -93,6 +104,16 @@ struct ProgramRun {
 Picture run_program(const ProgramRun& run) {
     test_files::TempFolder folder("online-demo");
     EXPECT_TRUE(CopyFileA(built_program().c_str(), (folder / "VEXA+.exe").c_str(), FALSE)) << built_program();
+    // The packs the program ships beside it: without its fonts the pages would be drawn in
+    // whatever faces the system has.
+    const std::string program_folder = built_program().substr(0, built_program().rfind('\\'));
+    CreateDirectoryA((folder / "data").c_str(), nullptr);
+    CreateDirectoryA((folder / "data\\ASSETS").c_str(), nullptr);
+    for (const char* pack : {"fonts.pak", "icons.pak", "sounds.pak"}) {
+        const std::string from = program_folder + "\\data\\ASSETS\\" + pack;
+        EXPECT_TRUE(CopyFileA(from.c_str(), (folder / ("data\\ASSETS\\" + std::string(pack))).c_str(), FALSE))
+            << from;
+    }
     EXPECT_TRUE(test_files::write(folder / "vexa.ini", run.english ? "[game]\nversion = english\n"
                                                                    : "[game]\nversion = japanese\n"));
     {
@@ -120,13 +141,29 @@ Picture run_program(const ProgramRun& run) {
         SetEnvironmentVariableA(name, nullptr);
     EXPECT_TRUE(started);
     if (!started) return {};
-    const std::string shot = folder / "logs\\shot_0001.bmp";
-    const ULONGLONG end = GetTickCount64() + 90000;
-    while (!test_files::exists(shot) && GetTickCount64() < end &&
-           WaitForSingleObject(process.hProcess, 200) == WAIT_TIMEOUT) {
+    // A page is shown once all its letters are made (until then the menu shows its last
+    // complete list, here none), which a loaded machine can make take longer than the command
+    // file's first wait: an empty picture is taken again, a few times at most.
+    std::string shot;
+    Picture picture;
+    for (int n = 1; n <= SHOTS_MAX; n++) {
+        char name[32];
+        snprintf(name, sizeof name, "logs\\shot_%04d.bmp", n);
+        shot = folder / name;
+        const ULONGLONG end = GetTickCount64() + 90000;
+        while (!test_files::exists(shot) && GetTickCount64() < end &&
+               WaitForSingleObject(process.hProcess, 200) == WAIT_TIMEOUT) {
+        }
+        Sleep(300); // the durable write's move done
+        picture = read_bmp(shot);
+        if (picture.width == 0 || colours(picture) > 64 || n == SHOTS_MAX) break;
+        g_shots_again++;
+        FILE* commands = fopen((folder / "commands.txt").c_str(), "ab");
+        if (commands) {
+            fputs("log\nshot\n", commands);
+            fclose(commands);
+        }
     }
-    Sleep(300); // the durable write's move done
-    Picture picture = read_bmp(shot);
     // Closed as a player would: the window's close.
     EnumWindows(
         [](HWND window, LPARAM data) -> BOOL {
@@ -144,6 +181,7 @@ Picture run_program(const ProgramRun& run) {
     EXPECT_NE(log.find("online test: screen "), std::string::npos) << run.name << ": the state lines";
     EXPECT_NE(log.find("online test: picture 1 saved"), std::string::npos) << run.name;
     EXPECT_EQ(log.find("crash"), std::string::npos) << log;
+    EXPECT_EQ(log.find("no fonts in data\\ASSETS\\fonts.pak"), std::string::npos) << run.name;
     // Kept beside the tests for a look.
     CopyFileA(shot.c_str(), (std::string("online_demo_") + run.name + ".bmp").c_str(), FALSE);
     CopyFileA((folder / "logs\\port.log").c_str(), (std::string("online_demo_") + run.name + ".log").c_str(),
@@ -168,10 +206,6 @@ TEST(OnlineDemoProgram, TheMadeUpPagesAreShownAndSavedByTheCommandFile) {
         EXPECT_GT(colours(p), 64u) << "the page is drawn";
         shots[run.name] = p;
     }
-    struct Probe {
-        const char *a, *b, *what;
-        double x0, y0, x1, y1, least;
-    };
     const Probe probes[] = {
         {"rooms_en", "friends_en", "the tab highlight moves in the tab row", 0.0, 0.0, 1.0, 0.25, 0.002},
         {"rooms_ja", "friends_ja", "... in Japanese too", 0.0, 0.0, 1.0, 0.25, 0.002},
@@ -187,26 +221,72 @@ TEST(OnlineDemoProgram, TheMadeUpPagesAreShownAndSavedByTheCommandFile) {
     // The rows of W end inside their column: the columns right of the host's are untouched.
     EXPECT_LT(differing(shots["rooms_en"], shots["rooms_long_names_en"], 0.355, 0.26, 0.84, 0.66), 0.0005)
         << "a long name spilled out of its column";
+    printf("pictures taken again before their page was drawn: %d in %zu runs\n", g_shots_again, shots.size());
 }
 
 // Every screen and account page in both languages, with and without the long names: a run of
-// several minutes, made when VEXA_ONLINE_DEMO_ALL is set.
+// several minutes, made when VEXA_ONLINE_DEMO_ALL is set. The probes of the fast test are made
+// in each language.
 TEST(OnlineDemoProgram, EveryScreenAndAccountPageInBothLanguages) {
     const char* all = getenv("VEXA_ONLINE_DEMO_ALL");
     if (!all || !all[0]) GTEST_SKIP() << "VEXA_ONLINE_DEMO_ALL not set";
     Desktop desktop;
+    std::map<std::string, Picture> shots;
+    auto page = [](int i) {
+        return std::string(i < 26 ? "screen_" : "account_") + std::to_string(i < 26 ? i : i - 26);
+    };
     for (int english = 1; english >= 0; english--)
         for (int long_names = 0; long_names <= 1; long_names++)
             for (int i = 0; i < 36; i++) {
-                char name[48];
-                snprintf(name, sizeof name, "%s_%d_%s%s", i < 26 ? "screen" : "account", i < 26 ? i : i - 26,
-                         english ? "en" : "ja", long_names ? "_long" : "");
+                const std::string name = page(i) + (english ? "_en" : "_ja") + (long_names ? "_long" : "");
                 SCOPED_TRACE(name);
-                const ProgramRun run = {name, english, i < 26 ? i : -1, i < 26 ? -1 : i - 26, long_names};
+                const ProgramRun run = {name.c_str(), english, i < 26 ? i : -1, i < 26 ? -1 : i - 26,
+                                        long_names};
                 const Picture p = run_program(run);
                 ASSERT_GT(p.width, 0) << "no picture saved";
                 EXPECT_GT(colours(p), 64u) << "the page is drawn";
+                shots[name] = p;
             }
+    // Pages named without their language.
+    const Probe probes[] = {
+        {"screen_18", "screen_0", "the tab highlight moves in the tab row", 0.0, 0.0, 1.0, 0.25, 0.002},
+        {"screen_18", "screen_9", "the card and its title over the page", 0.3, 0.3, 0.7, 0.7, 0.05},
+        {"screen_18", "screen_18_long", "the rows' names", 0.0, 0.25, 1.0, 0.95, 0.002},
+        {"screen_18", "screen_25", "the offer card over the game", 0.3, 0.3, 0.7, 0.7, 0.05},
+        {"screen_18", "screen_6", "the room's seats in place of the rooms list", 0.15, 0.3, 0.85, 0.9, 0.05},
+    };
+    // The rows of W end inside their column: the columns right of the names are untouched (the
+    // rooms list, the friends list, the global lobby): they differ in fewer than least.
+    const Probe same[] = {
+        {"screen_18", "screen_18_long", "a long host name spilled out of its column", 0.355, 0.26, 0.84, 0.66,
+         0.0005},
+        {"screen_0", "screen_0_long", "a long friend's name spilled out of its column", 0.355, 0.26, 0.84,
+         0.95, 0.0005},
+        {"screen_19", "screen_19_long", "a long player's name spilled out of its column", 0.355, 0.26, 0.84,
+         0.95, 0.0005},
+    };
+    auto in = [](const char* page_name, const char* language) {
+        std::string n = page_name;
+        const size_t long_at = n.find("_long");
+        return long_at == std::string::npos ? n + language : n.substr(0, long_at) + language + "_long";
+    };
+    for (const char* language : {"_en", "_ja"}) {
+        SCOPED_TRACE(language);
+        for (const Probe& p : probes)
+            EXPECT_GT(differing(shots[in(p.a, language)], shots[in(p.b, language)], p.x0, p.y0, p.x1, p.y1),
+                      p.least)
+                << p.what;
+        for (const Probe& p : same) {
+            const double d =
+                differing(shots[in(p.a, language)], shots[in(p.b, language)], p.x0, p.y0, p.x1, p.y1);
+            EXPECT_GE(d, 0) << p.what;
+            EXPECT_LT(d, p.least) << p.what;
+        }
+    }
+    printf("pictures taken again before their page was drawn: %d in %zu runs\n", g_shots_again, shots.size());
+    // Each page in Japanese is not the English one.
+    for (int i = 0; i < 36; i++)
+        EXPECT_GT(differing(shots[page(i) + "_en"], shots[page(i) + "_ja"], 0, 0, 1, 1), 0.002) << page(i);
 }
 
 } // namespace

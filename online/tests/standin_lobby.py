@@ -37,7 +37,9 @@ Control (POST unless said):
                             {"parts": [names in order, a file part by its file name], "text": the
                             typed text, "hidden": [texts the log must not hold], "crash": whether
                             the crash section is expected}: "report_check ok" or "report_check
-                            <problem>" is logged and "ok" (200) or the problem (400) answered
+                            <problem>" is logged and "ok" (200) or the problem (400) answered; a
+                            "token" part must hold a session token it gave and stand nowhere else
+                            (a passing report's token is logged as "report_token <token>")
 Its own WebSocket pings are off. It prints "ready" with its ports and writes them, with its
 process id, to the --ready file.
 """
@@ -166,7 +168,7 @@ def check_log(raw, expect):
     return ""
 
 
-def check_report(content_type, body, expect):
+def check_report(content_type, body, expect, tokens=()):
     parts = report_parts(content_type, body)
     if isinstance(parts, str):
         return parts
@@ -176,6 +178,12 @@ def check_report(content_type, body, expect):
     values = {p[0]: p for p in parts}
     if values["text"][2].decode("utf-8", "replace") != expect.get("text", ""):
         return "the text"
+    if "token" in values:
+        token = values["token"][2]
+        if token.decode("latin-1") not in tokens:
+            return "the token is no session's"
+        if any(token in p[2] for p in parts if p[0] != "token"):
+            return "the token outside its part"
     if "shot.jpg" in values:
         if "Content-Type: image/jpeg" not in values["shot.jpg"][1]:
             return "the screenshot's type"
@@ -701,7 +709,10 @@ class Lobby:
         self.record(0, "report", "%s %d" % (content_type, len(body)))
         if self.report_expect is None:
             return web.Response(status=200, text="thanks")
-        problem = check_report(content_type, body, self.report_expect)
+        problem = check_report(content_type, body, self.report_expect, self.tokens)
+        for p in report_parts(content_type, body) if not problem else []:
+            if p[0] == "token":  # for the test to look for it in the program's logs
+                self.record(0, "report_token", p[2].decode("latin-1"))
         self.record(0, "report_check", problem or "ok")
         if problem:
             return web.Response(status=400, text=problem)

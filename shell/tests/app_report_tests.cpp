@@ -1,7 +1,7 @@
 // The problem report end to end: VEXA+.exe under Xvfb pointed at the stand-in lobby on
 // 127.0.0.1; F1, a typed text and Enter send
 // a report that the stand-in checks part by part (the JPEG decoded by ImageMagick, the log's sections,
-// nothing of the player's names left).
+// nothing of the player's names left, a signed-in player's session token in its own part only).
 #include <gtest/gtest.h>
 
 #include <winsock2.h>
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "game/testkit/kit.h"
 #include "online/tests/online_test_support.h"
 #include "shell/tests/test_files.h"
 #include "shell/tests/window_test_support.h"
@@ -81,7 +82,10 @@ HWND program_window(DWORD pid, DWORD timeout_ms) {
     return found.window;
 }
 
-TEST(AppReport, F1TypingAndEnterSendTheReportWithItsPartsToTheLobbyHost) {
+// One report sent by the program. Signed in, the program shows the test mode's sign-in page
+// (its made-up login and password, which the stand-in is given as an account), its command
+// file moves to the form's submit and presses it, and the report follows the welcome.
+void send_report(bool signed_in) {
     DesktopTestLock desktop; // its window takes the front and is sent keys
     WSADATA wsa;
     ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &wsa), 0); // the stand-in's control requests
@@ -90,12 +94,17 @@ TEST(AppReport, F1TypingAndEnterSendTheReportWithItsPartsToTheLobbyHost) {
     ASSERT_TRUE(lobby.start_lobby(folder));
     ASSERT_TRUE(test_files::write(folder / "vexa.ini", "[game]\nversion = english\n"));
     const std::string disc = folder / "disc";
-    CreateDirectoryA(disc.c_str(), nullptr);
-    test_files::write(disc + "\\1ST_READ.BIN", std::string(2048, '\x5A'));
-    test_files::write(disc + "\\SOUND.BIN", std::string(512, '\x01'));
-    test_files::write(disc + "\\TITLE.BIN", std::string(256, '\x02'));
-    CreateDirectoryA((disc + "\\KSTR").c_str(), nullptr);
-    test_files::write(disc + "\\KSTR\\SOURCE.TXT", "made by the tests\r\n");
+    if (signed_in) {
+        KitDisc kit(disc); // the game starts, and the test mode's page shows over it
+        kit.put_start_up_files();
+    } else {
+        CreateDirectoryA(disc.c_str(), nullptr);
+        test_files::write(disc + "\\1ST_READ.BIN", std::string(2048, '\x5A'));
+        test_files::write(disc + "\\SOUND.BIN", std::string(512, '\x01'));
+        test_files::write(disc + "\\TITLE.BIN", std::string(256, '\x02'));
+        CreateDirectoryA((disc + "\\KSTR").c_str(), nullptr);
+        test_files::write(disc + "\\KSTR\\SOURCE.TXT", "made by the tests\r\n");
+    }
 
     // What must not be left in the log: the names and folders past their lengths.
     std::string hidden = json_text(disc);
@@ -107,11 +116,26 @@ TEST(AppReport, F1TypingAndEnterSendTheReportWithItsPartsToTheLobbyHost) {
         const char* value = getenv(n.name);
         if (value && strlen(value) > n.longer_than) hidden += "," + json_text(value);
     }
-    const std::string text = "the round froze";
+    const std::string text = signed_in ? "the lobby froze" : "the round froze";
+    const std::string token_part = signed_in ? "\"token\", " : "";
     ASSERT_TRUE(lobby.control("/report_check",
-                              "{\"parts\": [\"text\", \"version\", \"language\", \"where\", \"shot.jpg\", "
-                              "\"replay.vexareplay\", \"log.txt\"], \"text\": " +
+                              "{\"parts\": [\"text\", \"version\", \"language\", \"where\", " + token_part +
+                                  "\"shot.jpg\", \"replay.vexareplay\", \"log.txt\"], \"text\": " +
                                   json_text(text) + ", \"hidden\": [" + hidden + "], \"crash\": false}"));
+    if (signed_in) {
+        ASSERT_TRUE(lobby.account("lampwick", "lanterns42", "Lampwick"));
+        ASSERT_TRUE(test_files::write(folder / "commands.txt", "down\ndown\na\n"));
+        SetEnvironmentVariableA("VEXA_ONLINE_TEST_ACCOUNT_PAGE", "0");
+        SetEnvironmentVariableA("VEXA_ONLINE_TEST_COMMANDS", "commands.txt");
+    }
+    // Signed in, the program looks for its router, its public address and its route: on
+    // loopback only.
+    const char* const loopback[][2] = {{"VEXA_ONLINE_TEST_GATEWAY", "none"},
+                                       {"VEXA_ONLINE_TEST_NO_MULTICAST", "1"},
+                                       {"VEXA_ONLINE_TEST_TARGET", "127.0.0.1"},
+                                       {"VEXA_ONLINE_TEST_STUN_HOST", "127.0.0.1"}};
+    for (const auto& v : loopback)
+        SetEnvironmentVariableA(v[0], signed_in ? v[1] : nullptr);
 
     CreateDirectoryA((folder / "data").c_str(), nullptr);
     CreateDirectoryA((folder / "data\\PORT_SAVES").c_str(), nullptr);
@@ -126,11 +150,20 @@ TEST(AppReport, F1TypingAndEnterSendTheReportWithItsPartsToTheLobbyHost) {
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                               folder.path.c_str(), &startup, &process));
+    const BOOL started = CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                        folder.path.c_str(), &startup, &process);
+    SetEnvironmentVariableA("VEXA_ONLINE_TEST_ACCOUNT_PAGE", nullptr);
+    SetEnvironmentVariableA("VEXA_ONLINE_TEST_COMMANDS", nullptr);
+    for (const auto& v : loopback)
+        SetEnvironmentVariableA(v[0], nullptr);
+    ASSERT_TRUE(started);
     const std::string log_path = folder / "logs\\port.log";
     HWND window = program_window(process.dwProcessId, 60000);
     EXPECT_NE(window, nullptr) << test_files::read(log_path);
+    if (window && signed_in) {
+        EXPECT_TRUE(log_has(log_path, "online: signed in as Lampwick (login lampwick)", 60000))
+            << test_files::read(log_path);
+    }
     std::string checked;
     if (window) {
         Sleep(3000);
@@ -166,6 +199,35 @@ TEST(AppReport, F1TypingAndEnterSendTheReportWithItsPartsToTheLobbyHost) {
     EXPECT_EQ(checked, "ok") << log;
     EXPECT_NE(log.find("report: the screenshot made ("), std::string::npos);
     EXPECT_EQ(lobby.count_events("report"), 1);
+    // The token the report carried, in no log of the program's.
+    std::vector<std::string> tokens;
+    for (const online_test::Event& e : lobby.events())
+        if (e.kind == "report_token") tokens.push_back(e.text);
+    ASSERT_EQ(tokens.size(), signed_in ? 1u : 0u);
+    for (const std::string& token : tokens) {
+        EXPECT_EQ(token.size(), 64u);
+        WIN32_FIND_DATAA found;
+        HANDLE h = FindFirstFileA((folder / "logs\\*").c_str(), &found);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        int files = 0;
+        do {
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+            files++;
+            EXPECT_EQ(test_files::read(folder / ("logs\\" + std::string(found.cFileName))).find(token),
+                      std::string::npos)
+                << found.cFileName;
+        } while (FindNextFileA(h, &found));
+        FindClose(h);
+        EXPECT_GT(files, 0);
+    }
+}
+
+TEST(AppReport, F1TypingAndEnterSendTheReportWithItsPartsToTheLobbyHost) {
+    send_report(false);
+}
+
+TEST(AppReport, SignedInTheReportCarriesTheSessionTokenInItsOwnPart) {
+    send_report(true);
 }
 
 } // namespace
