@@ -428,6 +428,10 @@ void lobby_fill_placeholder_names(char* name) {
     for (LobbyFriend& f : s.friends)
         mask(f.name);
     mask(s.friend_asker);
+    // The cards' own subjects, so that a player card still finds its row in the lists.
+    mask(lobby_ui.subject);
+    mask(lobby_ui.friend_request_name);
+    mask(lobby_replays_card.subject);
     mask(s.offer.opponent);
     mask(s.stats.name);
     for (LobbyStatsCacheEntry& e : s.stats_cache)

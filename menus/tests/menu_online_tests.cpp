@@ -755,6 +755,8 @@ TEST_F(MenuOnline, PlaceholderNamesAreTheWidestAndRememberedForSixtyFour) {
         snprintf(s.people[i].name, LOBBY_NAME_SIZE, "Person%02d", i);
     snprintf(s.friends[0].name, LOBBY_NAME_SIZE, "Person03");
     snprintf(lobby_ui.find_name, sizeof lobby_ui.find_name, "abc");
+    snprintf(lobby_ui.subject, LOBBY_NAME_SIZE, "Person05");
+    snprintf(lobby_replays_card.subject, LOBBY_NAME_SIZE, "Person05");
     char given[LOBBY_NAME_SIZE] = "Selfname";
     lobby_fill_placeholder_names(given);
     EXPECT_STREQ(given, "WWWWWWWWWWWWWWW") << "the first name met";
@@ -762,6 +764,8 @@ TEST_F(MenuOnline, PlaceholderNamesAreTheWidestAndRememberedForSixtyFour) {
     EXPECT_STREQ(s.people[0].name, "WWWWWWWWWWWWW01");
     EXPECT_STREQ(s.people[3].name, "WWWWWWWWWWWWW04");
     EXPECT_STREQ(s.friends[0].name, s.people[3].name);
+    EXPECT_STREQ(lobby_ui.subject, s.people[5].name) << "a player card's subject finds its row";
+    EXPECT_STREQ(lobby_replays_card.subject, s.people[5].name);
     EXPECT_STREQ(s.people[62].name, "WWWWWWWWWWWWW63") << "the 64th";
     EXPECT_STREQ(s.people[63].name, "Person63") << "the 65th new name stays";
     EXPECT_STREQ(s.rooms[0].name, "") << "empty names stay empty";
