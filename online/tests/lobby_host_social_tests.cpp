@@ -1,0 +1,154 @@
+// The lobby logic end to end, between players: a friend request answered from card 16, an
+// invitation accepted from card 1 into the room, and another player's replays listed on card 29
+// and saved. Two set test hosts run the lobby driver from scripts against the stand-in lobby.
+#include "online/tests/lobby_hosts.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "replays/tests/replay_test_support.h"
+#include "replays/tests/scripted_match.h"
+#include "runtime/match.h"
+#include "shell/tests/test_files.h"
+#include "tools/pak_writer.h"
+
+namespace {
+
+using lobby_hosts::LobbyHosts;
+using lobby_hosts::register_steps;
+
+// A data\ASSETS\sounds.pak in the host's folder holding one short sound by that name (the
+// driver's "sounds" step reads the notification sounds from there).
+void give_sound(const set_hosts::Host& h, const std::string& name) {
+    CreateDirectoryA((h.folder / "data").c_str(), nullptr);
+    CreateDirectoryA((h.folder / "data\\ASSETS").c_str(), nullptr);
+    // RIFF WAVE, 8-bit mono PCM at 8000 Hz, eight samples.
+    std::vector<uint8_t> wave = {'R', 'I', 'F', 'F', 44, 0, 0,   0,   'W', 'A',  'V',  'E', 'f', 'm',  't',
+                                 ' ', 16,  0,   0,   0,  1, 0,   1,   0,   0x40, 0x1F, 0,   0,   0x40, 0x1F,
+                                 0,   0,   1,   0,   8,  0, 'd', 'a', 't', 'a',  8,    0,   0,   0};
+    wave.resize(wave.size() + 8, 0x80);
+    const std::vector<uint8_t> pack = pak_writer::pack({{name + ".wav", wave, {}}});
+    ASSERT_TRUE(
+        test_files::write(h.folder / "data\\ASSETS\\sounds.pak", std::string(pack.begin(), pack.end())));
+}
+
+// How often the host's log holds the dump line of the page state and card.
+int at_page(const set_hosts::Host& h, int state, int card) {
+    return h.count("host: lobby: page " + std::to_string(state) + " card " + std::to_string(card) + "\n");
+}
+
+TEST_F(LobbyHosts, AFriendRequestOpensCard16WithItsSoundAndAcceptingAnswersIt) {
+    give_sound(b, "FriendRequest");
+    const std::string answered = place.folder / "answered.txt";
+    // A asks from Orrin's player card (21): the friend action, then its card message.
+    const std::string script_a = register_steps("maren1", "Maren") +
+                                 "until 4\nrow 105 Orrin\npress 0x10\nuntil 4 21\nselect 140\npress 0x10\n"
+                                 "until 4 23\nawait " +
+                                 answered + "\n";
+    const std::string script_b = "sounds\n" + register_steps("orrin1", "Orrin") +
+                                 "until 4\nuntil 4 16\nselect 114\npress 0x10\nuntil 4 0\ntouch " + answered +
+                                 "\nframes 30\n";
+    ASSERT_TRUE(both(script_a, script_b));
+    EXPECT_EQ(lobby.count_messages("friend_ask\tOrrin"), 1);
+    EXPECT_EQ(a.count("sounds 147\nhost: lobby: sent friend_ask\\tOrrin\n"), 1) << "the card message's sound";
+    EXPECT_GE(a.count("card message \"Friend request sent to Orrin.\""), 1);
+    EXPECT_GE(at_page(b, 4, 16), 1) << "the request's card";
+    EXPECT_EQ(b.count("online: the sound FriendRequest"), 1);
+    EXPECT_EQ(lobby.count_messages("friend_answer\tMaren\t1"), 1);
+    EXPECT_EQ(lobby.count_prefix("friend_answer\t"), 1);
+    EXPECT_EQ(b.count("host: lobby: sent friend_answer\\tMaren\\t1\n"), 1);
+    EXPECT_EQ(b.count("host: lobby: step 12: press 0x10\nhost: lobby: page 4 card 0\n"), 1)
+        << "accepting closes the card";
+}
+
+TEST_F(LobbyHosts, AnInvitationAcceptedOnCard1AnswersItAndLandsThePlayerInTheRoom) {
+    const std::string in_room = place.folder / "in_room.txt";
+    // A makes a room (F on the rooms tab, Space on card 24), then on the players tab opens
+    // Orrin's card and invites.
+    const std::string script_a =
+        register_steps("maren1", "Maren") +
+        "until 4\npress 0x2000\npress 0x200\nuntil 4 24\npress 0x100\nuntil 5\n"
+        "press 0x400\nrow 105 Orrin\npress 0x10\nuntil 5 21\nselect 144\npress 0x10\n"
+        "await " +
+        in_room + "\nframes 30\n";
+    const std::string script_b = register_steps("orrin1", "Orrin") +
+                                 "until 4\nuntil 4 1\nselect 114\npress 0x10\nuntil 5\ntouch " + in_room +
+                                 "\nframes 30\n";
+    ASSERT_TRUE(both(script_a, script_b));
+    EXPECT_EQ(lobby.count_messages("invite\tOrrin"), 1);
+    EXPECT_EQ(a.count("sounds 147\nhost: lobby: sent invite\\tOrrin\n"), 1) << "the card message's sound";
+    EXPECT_GE(a.count("card message \"Invitation sent to Orrin.\""), 1);
+    EXPECT_GE(at_page(b, 4, 1), 1) << "the invitation's card";
+    EXPECT_EQ(lobby.count_messages("answer\t1\t1"), 1) << "the lobby's first room, accepted";
+    EXPECT_EQ(lobby.count_prefix("answer\t"), 1);
+    EXPECT_EQ(lobby.count_prefix("join"), 0) << "the answer alone takes the player in";
+    EXPECT_GE(at_page(b, 5, 0), 1) << "the player in the room";
+}
+
+// The summary of a valid online head, its lines joined by '|' as the lobby sends it.
+std::string online_summary(int stage) {
+    ReplayHead head = replay_test::local_head(600);
+    head.stage = stage;
+    head.online = 1;
+    head.set = 1;
+    head.set_ft = 2;
+    std::string text = replay_test::head_text(head);
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    for (char& c : text)
+        if (c == '\n') c = '|';
+    return text;
+}
+
+// A whole replay file of a short match, as the replays' tests make one.
+std::string a_replay(uint32_t frames) {
+    MatchSetupRecord setup;
+    scripted_setup(&setup, 3);
+    replay_test::Container c;
+    c.head = replay_test::head_text(replay_test::local_head(frames));
+    c.body = replay_test::body_text(setup, std::to_string(frames) + " 0 0\n");
+    return replay_test::container_bytes(c);
+}
+
+TEST_F(LobbyHosts, AnotherPlayersReplaysShowOnCard29AndFSavesOneOnce) {
+    // Six replays kept for Orrin; the third's summary is no valid head.
+    std::vector<std::string> ids, files;
+    for (int i = 0; i < 6; i++) {
+        char id[17];
+        snprintf(id, sizeof id, "%016x", 0x5eed000 + i);
+        ids.push_back(id);
+        files.push_back(a_replay(10 + i));
+        const std::string summary = i == 2 ? "format=7|stage=99" : online_summary(i % 4);
+        ASSERT_TRUE(lobby.control("/replay_store?id=" + ids.back() + "&owner=Orrin", files.back()));
+        ASSERT_TRUE(lobby.control("/replay_summary?id=" + ids.back(), summary));
+    }
+    const std::string done = place.folder / "done.txt";
+    const std::string script_a =
+        register_steps("maren1", "Maren") +
+        "until 4\nrow 105 Orrin\npress 0x10\nuntil 4 21\nselect 158\npress 0x10\n"
+        "until 4 29\nrows 5\npress 0x280\nnote Saved.\npress 0x280\nnote Already saved.\n"
+        "touch " +
+        done + "\n";
+    const std::string script_b = register_steps("orrin1", "Orrin") + "until 4\nawait " + done + "\n";
+    ASSERT_TRUE(both(script_a, script_b));
+    EXPECT_EQ(lobby.count_messages("replays\tOrrin"), 1);
+    EXPECT_EQ(a.count("host: lobby: replays card: 5 rows of 6 entries, complete, row 0 selected, from row 0"),
+              1);
+    int fetches = 0;
+    for (const online_test::Event& e : lobby.events())
+        fetches += e.kind == "http" && e.text.rfind("GET /replay/", 0) == 0;
+    EXPECT_EQ(fetches, 1) << "one fetch: the second F finds the replay saved";
+    EXPECT_EQ(a.count("online: a player's replay taken among the saved: saved"), 1);
+    EXPECT_EQ(a.count("host: lobby: replays card note \"Saved.\""), 1);
+    EXPECT_EQ(a.count("host: lobby: sounds 147\nhost: lobby: replays card note \"Already saved.\""), 1)
+        << "the second F refused at once";
+    const std::vector<std::string> saved = replay_test::names_in(a.folder / "replays\\saved");
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(test_files::read(a.folder / ("replays\\saved\\" + saved[0])), files[0])
+        << "the first row's replay";
+}
+
+} // namespace

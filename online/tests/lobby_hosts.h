@@ -1,0 +1,76 @@
+#pragma once
+// The fixture of the lobby logic's end-to-end tests: two set test hosts (online/tests/set_hosts.h)
+// running the lobby driver (online/tests/set_host_lobby.h) from scripts against the stand-in
+// lobby on 127.0.0.1. Include in one source file of a program; each test gets its own lobby and
+// host folders, and a failing test prints both hosts' logs.
+#include <winsock2.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+
+#include <fstream>
+#include <string>
+
+#include "online/tests/online_test_support.h"
+#include "online/tests/set_hosts.h"
+
+namespace lobby_hosts {
+
+// Signing up from the create-account form, as the keys and the form's fields would.
+inline std::string register_steps(const std::string& login, const std::string& name) {
+    return "open\npage 1 126\nfield 126 " + login + "\nfield 127 pass1234\nfield 128 pass1234\nfield 129 " +
+           name + "\nsubmit\n";
+}
+
+class LobbyHosts : public ::testing::Test {
+  public:
+    online_test::Place place;
+    online_test::Lobby lobby;
+    set_hosts::Host a, b;
+
+    void SetUp() override {
+        ASSERT_TRUE(lobby.start_lobby(place.folder));
+        a.name = "Maren";
+        b.name = "Orrin";
+    }
+    void TearDown() override {
+        if (HasFailure())
+            for (const set_hosts::Host* h : {&a, &b})
+                fprintf(stderr, "---- %s's log:\n%s", h->name.c_str(), h->log().c_str());
+    }
+    // Runs the host on the script; its exit code (-1 when it did not end within the time).
+    int run(set_hosts::Host& h, const std::string& script, unsigned ms = 60000) {
+        start(h, script);
+        DWORD code = 259;
+        if (!h.wait(ms) || !GetExitCodeProcess(h.process.hProcess, &code)) return -1;
+        return int(code);
+    }
+    bool start(set_hosts::Host& h, const std::string& script) {
+        const std::string path = h.folder / "lobby.txt";
+        std::ofstream(path) << script;
+        return h.start(lobby.address(), "--lobby " + path);
+    }
+    // The host again in the same folder (its account file kept), as the program's next start.
+    set_hosts::Host& again_in(set_hosts::Host& h) {
+        if (h.process.hProcess) {
+            CloseHandle(h.process.hProcess);
+            CloseHandle(h.process.hThread);
+            h.process = {};
+        }
+        return h;
+    }
+    static int exit_code(const set_hosts::Host& h) {
+        DWORD code = 259;
+        return GetExitCodeProcess(h.process.hProcess, &code) ? int(code) : -1;
+    }
+    // Starts both hosts on their scripts and waits for both to end: true when both ended with 0.
+    bool both(const std::string& script_a, const std::string& script_b, unsigned ms = 120000) {
+        if (!start(a, script_a) || !start(b, script_b)) return false;
+        const bool ended = a.wait(ms) && b.wait(ms);
+        EXPECT_TRUE(ended) << "both hosts end within the time";
+        return ended && exit_code(a) == 0 && exit_code(b) == 0;
+    }
+};
+
+} // namespace lobby_hosts
