@@ -88,21 +88,6 @@ TEST_F(LobbyHosts, AnInvitationAcceptedOnCard1AnswersItAndLandsThePlayerInTheRoo
     EXPECT_GE(at_page(b, 5, 0), 1) << "the player in the room";
 }
 
-// The summary of a valid online head, its lines joined by '|' as the lobby sends it.
-std::string online_summary(int stage) {
-    ReplayHead head = replay_test::local_head(600);
-    head.stage = stage;
-    head.online = 1;
-    head.set = 1;
-    head.set_ft = 2;
-    std::string text = replay_test::head_text(head);
-    while (!text.empty() && text.back() == '\n')
-        text.pop_back();
-    for (char& c : text)
-        if (c == '\n') c = '|';
-    return text;
-}
-
 // A whole replay file of a short match, as the replays' tests make one.
 std::string a_replay(uint32_t frames) {
     MatchSetupRecord setup;
@@ -121,7 +106,7 @@ TEST_F(LobbyHosts, AnotherPlayersReplaysShowOnCard29AndFSavesOneOnce) {
         snprintf(id, sizeof id, "%016x", 0x5eed000 + i);
         ids.push_back(id);
         files.push_back(a_replay(10 + i));
-        const std::string summary = i == 2 ? "format=7|stage=99" : online_summary(i % 4);
+        const std::string summary = i == 2 ? "format=7|stage=99" : replay_test::online_summary(i % 4);
         ASSERT_TRUE(lobby.control("/replay_store?id=" + ids.back() + "&owner=Orrin", files.back()));
         ASSERT_TRUE(lobby.control("/replay_summary?id=" + ids.back(), summary));
     }
@@ -129,7 +114,7 @@ TEST_F(LobbyHosts, AnotherPlayersReplaysShowOnCard29AndFSavesOneOnce) {
     const std::string script_a =
         register_steps("maren1", "Maren") +
         "until 4\nrow 105 Orrin\npress 0x10\nuntil 4 21\nselect 158\npress 0x10\n"
-        "until 4 29\nrows 5\npress 0x280\nnote Saved.\npress 0x280\nnote Already saved.\n"
+        "until 4 29\nrows 5\npress 0x280\nnote Saved.\npress 0x280\nnote Already saved.\npress 0x20\n"
         "touch " +
         done + "\n";
     const std::string script_b = register_steps("orrin1", "Orrin") + "until 4\nawait " + done + "\n";
@@ -145,6 +130,10 @@ TEST_F(LobbyHosts, AnotherPlayersReplaysShowOnCard29AndFSavesOneOnce) {
     EXPECT_EQ(a.count("host: lobby: replays card note \"Saved.\""), 1);
     EXPECT_EQ(a.count("host: lobby: sounds 147\nhost: lobby: replays card note \"Already saved.\""), 1)
         << "the second F refused at once";
+    EXPECT_EQ(a.count("press 0x20\nhost: lobby: page 4 card 21\nhost: lobby: items 144:0 140:0 158:0\n"
+                      "host: lobby: selection 2\n"),
+              1)
+        << "back on the player card at its replays item";
     const std::vector<std::string> saved = replay_test::names_in(a.folder / "replays\\saved");
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(test_files::read(a.folder / ("replays\\saved\\" + saved[0])), files[0])
