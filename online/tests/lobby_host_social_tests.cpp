@@ -64,6 +64,35 @@ TEST_F(LobbyHosts, AFriendRequestOpensCard16WithItsSoundAndAcceptingAnswersIt) {
         << "accepting closes the card";
 }
 
+// The card closed unanswered, the request waits on the friends tab: its row answers it.
+TEST_F(LobbyHosts, TheAskingRowOnTheFriendsTabAnswersARequest) {
+    const struct {
+        const char* keys;
+        const char* answer;
+    } cases[] = {{"press 0x10", "1"}, {"press 0x40", "0"}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        const std::string asker = "Maren" + std::to_string(++n), asked = "Orrin" + std::to_string(n);
+        const std::string answered = place.folder / ("answered" + std::to_string(n) + ".txt");
+        const std::string script_a = register_steps("m" + asker, asker) + "until 4\nrow 105 " + asked +
+                                     "\npress 0x10\nuntil 4 21\nselect 140\npress 0x10\nawait " + answered +
+                                     "\n";
+        const std::string script_b = register_steps("o" + asked, asked) +
+                                     "until 4\nuntil 4 16\npress 0x20\npress 0x400\nrow 139 " + asker + "\n" +
+                                     c.keys + "\nframes 30\ntouch " + answered + "\n";
+        set_hosts::Host x, y; // fresh folders: no account kept from the case before
+        x.name = asker, y.name = asked;
+        EXPECT_TRUE(both(x, script_a, y, script_b));
+        EXPECT_EQ(lobby.count_prefix("friend_answer\t"), n);
+        EXPECT_EQ(lobby.count_messages("friend_answer\t" + asker + "\t" + c.answer), 1);
+        EXPECT_EQ(y.count("host: lobby: step 9: until 4 16\nhost: lobby: page 4 card 16\n"), 1);
+        EXPECT_EQ(y.count("host: lobby: step 10: press 0x20\nhost: lobby: page 4 card 0\n"), 1)
+            << "back closes the card unanswered";
+        if (HasFailure()) return print_logs(x, y);
+    }
+}
+
 TEST_F(LobbyHosts, AnInvitationAcceptedOnCard1AnswersItAndLandsThePlayerInTheRoom) {
     const std::string in_room = place.folder / "in_room.txt";
     // A makes a room (F on the rooms tab, Space on card 24), then on the players tab opens

@@ -35,9 +35,11 @@ class LobbyHosts : public ::testing::Test {
         b.name = "Orrin";
     }
     void TearDown() override {
-        if (HasFailure())
-            for (const set_hosts::Host* h : {&a, &b})
-                fprintf(stderr, "---- %s's log:\n%s", h->name.c_str(), h->log().c_str());
+        if (HasFailure()) print_logs(a, b);
+    }
+    static void print_logs(const set_hosts::Host& x, const set_hosts::Host& y) {
+        for (const set_hosts::Host* h : {&x, &y})
+            fprintf(stderr, "---- %s's log:\n%s", h->name.c_str(), h->log().c_str());
     }
     // Runs the host on the script; its exit code (-1 when it did not end within the time).
     int run(set_hosts::Host& h, const std::string& script, unsigned ms = 60000) {
@@ -64,12 +66,20 @@ class LobbyHosts : public ::testing::Test {
         DWORD code = 259;
         return GetExitCodeProcess(h.process.hProcess, &code) ? int(code) : -1;
     }
-    // Starts both hosts on their scripts and waits for both to end: true when both ended with 0.
-    bool both(const std::string& script_a, const std::string& script_b, unsigned ms = 120000) {
-        if (!start(a, script_a) || !start(b, script_b)) return false;
-        const bool ended = a.wait(ms) && b.wait(ms);
+    // Starts two hosts on their scripts (a and b unless given) and waits for both to end: true
+    // when both ended with 0. A failure prints the stand-in lobby's events.
+    bool both(const std::string& script_a, const std::string& script_b) {
+        return both(a, script_a, b, script_b);
+    }
+    bool both(set_hosts::Host& x, const std::string& script_x, set_hosts::Host& y,
+              const std::string& script_y, unsigned ms = 120000) {
+        if (!start(x, script_x) || !start(y, script_y)) return false;
+        const bool ended = x.wait(ms) && y.wait(ms);
         EXPECT_TRUE(ended) << "both hosts end within the time";
-        return ended && exit_code(a) == 0 && exit_code(b) == 0;
+        if (ended && exit_code(x) == 0 && exit_code(y) == 0) return true;
+        for (const online_test::Event& e : lobby.events())
+            fprintf(stderr, "lobby: %d %d %s %s\n", e.seq, e.conn, e.kind.c_str(), e.text.c_str());
+        return false;
     }
 };
 
