@@ -64,6 +64,34 @@ TEST_F(LobbyHosts, AFriendRequestOpensCard16WithItsSoundAndAcceptingAnswersIt) {
         << "accepting closes the card";
 }
 
+// The players list changing under the selection: it stays on the same player's row.
+TEST_F(LobbyHosts, TheSelectionStaysOnThePlayersRowAsTheListChangesUnderIt) {
+    const std::string selected = place.folder / "selected.txt", listed = place.folder / "listed.txt",
+                      done = place.folder / "done.txt";
+    ASSERT_TRUE(start(a, register_steps("maren1", "Maren") + "until 4\nrow 105 Orrin\ntouch " + selected +
+                             "\nawait " + listed + "\nframes 10\ntouch " + done + "\n"));
+    ASSERT_TRUE(start(b, register_steps("orrin1", "Orrin") + "until 4\nawait " + done + "\n"));
+    ASSERT_TRUE(online_test::wait_until([&] { return test_files::exists(selected); }, 60000));
+    int conn = 0;
+    for (const online_test::Event& e : lobby.events())
+        if (e.kind == "message" && e.text.rfind("register\tmaren1\t", 0) == 0) conn = e.conn;
+    // Two players of lower latency come before Orrin (the own row stays first): Orrin's row moves
+    // from the second to the fourth.
+    ASSERT_TRUE(lobby.control("/send?conn=" + std::to_string(conn),
+                              "people\tCara:free:5:0:0:0:0:0:0:1\tMaren:free:21:0:0:0:0:0:0:1\t"
+                              "Dane:free:15:0:0:0:0:0:0:1\tOrrin:free:23:0:0:0:0:0:0:1"));
+    ASSERT_TRUE(test_files::write(listed, "1\n"));
+    ASSERT_TRUE(a.wait(60000) && b.wait(60000));
+    EXPECT_EQ(exit_code(a), 0);
+    EXPECT_EQ(exit_code(b), 0);
+    EXPECT_EQ(a.count("step 9: row 105 Orrin\nhost: lobby: page 4 card 0\nhost: lobby: items 105:0 105:1\n"
+                      "host: lobby: selection 1\n"),
+              1);
+    EXPECT_EQ(a.count("step 12: frames 10\nhost: lobby: page 4 card 0\nhost: lobby: items 105:1 105:0 105:2 "
+                      "105:3\nhost: lobby: selection 3\n"),
+              1);
+}
+
 // The card closed unanswered, the request waits on the friends tab: its row answers it.
 TEST_F(LobbyHosts, TheAskingRowOnTheFriendsTabAnswersARequest) {
     const struct {
