@@ -6,8 +6,9 @@ It serves the lobby's WebSocket ("/lobby") and its HTTP paths ("/update/latest",
 control port on 127.0.0.1 through which a test drives it and reads what it received.
 
 It speaks the lobby protocol: accounts (sign-in, registration, recovery, sessions, the test
-mode's players), the people, room and friend lists, rooms, matchmaking from "seek" to "match"
-and "set", spectators and their feeds, statistics, the ranking, stored replays, notices.
+mode's players), the people, room and friend lists, friend requests (kept until answered) and
+invitations, rooms, matchmaking from "seek" to "match" and "set", spectators and their feeds,
+statistics, the ranking, stored replays, notices.
 
 Control (POST unless said):
   GET /log                  what happened, one event a line: "<seq> <conn> <event> <text>",
@@ -763,7 +764,8 @@ class Lobby:
                 online = [c for c in self.conns.values() if c.account is other]
                 status = online[0].status if online else "offline"
                 rows.append((other, status))
-        rows += [(self.accounts[l], "asks") for l in sorted(self.requests_to(account)) if l in self.accounts]
+        asking = sorted(self.requests_to(account))
+        rows += [(self.accounts[login], "asks") for login in asking if login in self.accounts]
         rows += [(a, "sent") for a in self.accounts.values() if account.login in self.requests_to(a)]
         return ["%s:%s:-1:0:0:0:%d:%d:0:1" % (a.name, status, a.matches, a.matches) for a, status in rows]
 
