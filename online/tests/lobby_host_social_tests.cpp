@@ -17,8 +17,11 @@
 
 namespace {
 
-using lobby_hosts::LobbyHosts;
 using lobby_hosts::register_steps;
+
+// The lobby hosts' fixture under a name of its own (the room's and ranked play's runs are
+// LobbyHosts).
+class LobbyPlayers : public lobby_hosts::LobbyHosts {};
 
 // A data\ASSETS\sounds.pak in the host's folder holding one short sound by that name (the
 // driver's "sounds" step reads the notification sounds from there).
@@ -40,7 +43,7 @@ int at_page(const set_hosts::Host& h, int state, int card) {
     return h.count("host: lobby: page " + std::to_string(state) + " card " + std::to_string(card) + "\n");
 }
 
-TEST_F(LobbyHosts, AFriendRequestOpensCard16WithItsSoundAndAcceptingAnswersIt) {
+TEST_F(LobbyPlayers, AFriendRequestOpensCard16WithItsSoundAndAcceptingAnswersIt) {
     give_sound(b, "FriendRequest");
     const std::string answered = place.folder / "answered.txt";
     // A asks from Orrin's player card (21): the friend action, then its card message.
@@ -65,7 +68,7 @@ TEST_F(LobbyHosts, AFriendRequestOpensCard16WithItsSoundAndAcceptingAnswersIt) {
 }
 
 // The players list changing under the selection: it stays on the same player's row.
-TEST_F(LobbyHosts, TheSelectionStaysOnThePlayersRowAsTheListChangesUnderIt) {
+TEST_F(LobbyPlayers, TheSelectionStaysOnThePlayersRowAsTheListChangesUnderIt) {
     const std::string selected = place.folder / "selected.txt", listed = place.folder / "listed.txt",
                       done = place.folder / "done.txt";
     ASSERT_TRUE(start(a, register_steps("maren1", "Maren") + "until 4\nrow 105 Orrin\ntouch " + selected +
@@ -93,7 +96,7 @@ TEST_F(LobbyHosts, TheSelectionStaysOnThePlayersRowAsTheListChangesUnderIt) {
 }
 
 // The card closed unanswered, the request waits on the friends tab: its row answers it.
-TEST_F(LobbyHosts, TheAskingRowOnTheFriendsTabAnswersARequest) {
+TEST_F(LobbyPlayers, TheAskingRowOnTheFriendsTabAnswersARequest) {
     const struct {
         const char* keys;
         const char* answer;
@@ -121,7 +124,7 @@ TEST_F(LobbyHosts, TheAskingRowOnTheFriendsTabAnswersARequest) {
     }
 }
 
-TEST_F(LobbyHosts, AnInvitationAcceptedOnCard1AnswersItAndLandsThePlayerInTheRoom) {
+TEST_F(LobbyPlayers, AnInvitationAcceptedOnCard1AnswersItAndLandsThePlayerInTheRoom) {
     const std::string in_room = place.folder / "in_room.txt";
     // A makes a room (F on the rooms tab, Space on card 24), then on the players tab opens
     // Orrin's card and invites.
@@ -155,7 +158,7 @@ std::string a_replay(uint32_t frames) {
     return replay_test::container_bytes(c);
 }
 
-TEST_F(LobbyHosts, AnotherPlayersReplaysShowOnCard29AndFSavesOneOnce) {
+TEST_F(LobbyPlayers, AnotherPlayersReplaysShowOnCard29AndFSavesOneOnce) {
     // Six replays kept for Orrin; the third's summary is no valid head.
     std::vector<std::string> ids, files;
     for (int i = 0; i < 6; i++) {
