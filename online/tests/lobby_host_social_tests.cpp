@@ -148,6 +148,37 @@ TEST_F(LobbyPlayers, AnInvitationAcceptedOnCard1AnswersItAndLandsThePlayerInTheR
     EXPECT_GE(at_page(b, 5, 0), 1) << "the player in the room";
 }
 
+// Accepting while searching goes through "Stop searching?" (card 20): yes stops the search, then
+// the held answer is sent.
+TEST_F(LobbyPlayers, AnInvitationAcceptedWhileSearchingStopsTheSearchFirst) {
+    const std::string searching = place.folder / "searching.txt", in_room = place.folder / "in_room.txt";
+    const std::string script_a =
+        register_steps("maren1", "Maren") +
+        "until 4\npress 0x2000\npress 0x200\nuntil 4 24\npress 0x100\nuntil 5\nawait " + searching +
+        "\npress 0x400\nrow 105 Orrin\npress 0x10\nuntil 5 21\nselect 144\npress 0x10\n"
+        "await " +
+        in_room + "\n";
+    // F on the players tab opens card 19, whose first item searches.
+    const std::string script_b =
+        register_steps("orrin1", "Orrin") +
+        "until 4\npress 0x200\nuntil 4 19\nselect 141\npress 0x10\nframes 30\ntouch " + searching +
+        "\nuntil 4 1\nselect 114\npress 0x10\nselect 118\npress 0x10\nuntil 5\n"
+        "touch " +
+        in_room + "\n";
+    ASSERT_TRUE(both(script_a, script_b));
+    EXPECT_EQ(b.count("step 17: press 0x10\nhost: lobby: page 4 card 20\nhost: lobby: items 118:0 119:0\n"
+                      "host: lobby: selection 1\n"),
+              1)
+        << "the stop-searching card at its no";
+    EXPECT_EQ(b.count("step 19: press 0x10\nhost: lobby: page 4 card 0\n"), 1);
+    EXPECT_EQ(b.count("host: lobby: sent seek\\t0\nhost: lobby: sent answer\\t1\\t1\n"), 1);
+    std::vector<std::string> from_b;
+    for (const std::string& m : lobby.messages())
+        if (m == "seek\t1" || m == "seek\t0" || m.rfind("answer\t", 0) == 0) from_b.push_back(m);
+    EXPECT_EQ(from_b, (std::vector<std::string>{"seek\t1", "seek\t0", "answer\t1\t1"}));
+    EXPECT_GE(at_page(b, 5, 0), 1) << "the player in the room";
+}
+
 // A whole replay file of a short match, as the replays' tests make one.
 std::string a_replay(uint32_t frames) {
     MatchSetupRecord setup;
