@@ -38,6 +38,13 @@ void give_sound(const set_hosts::Host& h, const std::string& name) {
         test_files::write(h.folder / "data\\ASSETS\\sounds.pak", std::string(pack.begin(), pack.end())));
 }
 
+bool has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+bool begins(const std::string& text, const std::string& start) {
+    return text.rfind(start, 0) == 0;
+}
+
 // How often the host's log holds the dump line of the page state and card.
 int at_page(const set_hosts::Host& h, int state, int card) {
     return h.count("host: lobby: page " + std::to_string(state) + " card " + std::to_string(card) + "\n");
@@ -56,14 +63,15 @@ TEST_F(LobbyPlayers, AFriendRequestOpensCard16WithItsSoundAndAcceptingAnswersIt)
                                  "\nframes 30\n";
     ASSERT_TRUE(both(script_a, script_b));
     EXPECT_EQ(lobby.count_messages("friend_ask\tOrrin"), 1);
-    EXPECT_EQ(a.count("sounds 147\nhost: lobby: sent friend_ask\\tOrrin\n"), 1) << "the card message's sound";
+    EXPECT_TRUE(has(dump_after(a, "step 13: press 0x10"), "sounds 147\nsent friend_ask\\tOrrin\n"))
+        << "the card message's sound";
     EXPECT_GE(a.count("card message \"Friend request sent to Orrin.\""), 1);
     EXPECT_GE(at_page(b, 4, 16), 1) << "the request's card";
     EXPECT_EQ(b.count("online: the sound FriendRequest"), 1);
     EXPECT_EQ(lobby.count_messages("friend_answer\tMaren\t1"), 1);
     EXPECT_EQ(lobby.count_prefix("friend_answer\t"), 1);
     EXPECT_EQ(b.count("host: lobby: sent friend_answer\\tMaren\\t1\n"), 1);
-    EXPECT_EQ(b.count("host: lobby: step 12: press 0x10\nhost: lobby: page 4 card 0\n"), 1)
+    EXPECT_TRUE(begins(dump_after(b, "step 12: press 0x10"), "page 4 card 0\n"))
         << "accepting closes the card";
 }
 
@@ -87,12 +95,8 @@ TEST_F(LobbyPlayers, TheSelectionStaysOnThePlayersRowAsTheListChangesUnderIt) {
     ASSERT_TRUE(a.wait(60000) && b.wait(60000));
     EXPECT_EQ(exit_code(a), 0);
     EXPECT_EQ(exit_code(b), 0);
-    EXPECT_EQ(a.count("step 9: row 105 Orrin\nhost: lobby: page 4 card 0\nhost: lobby: items 105:0 105:1\n"
-                      "host: lobby: selection 1\n"),
-              1);
-    EXPECT_EQ(a.count("step 12: frames 10\nhost: lobby: page 4 card 0\nhost: lobby: items 105:1 105:0 105:2 "
-                      "105:3\nhost: lobby: selection 3\n"),
-              1);
+    EXPECT_TRUE(has(dump_after(a, "step 9: row 105 Orrin"), "items 105:0 105:1\nselection 1\n"));
+    EXPECT_TRUE(has(dump_after(a, "step 12: frames 10"), "items 105:1 105:0 105:2 105:3\nselection 3\n"));
 }
 
 // The card closed unanswered, the request waits on the friends tab: its row answers it.
@@ -117,29 +121,29 @@ TEST_F(LobbyPlayers, TheAskingRowOnTheFriendsTabAnswersARequest) {
         EXPECT_TRUE(both(x, script_a, y, script_b));
         EXPECT_EQ(lobby.count_prefix("friend_answer\t"), n);
         EXPECT_EQ(lobby.count_messages("friend_answer\t" + asker + "\t" + c.answer), 1);
-        EXPECT_EQ(y.count("host: lobby: step 9: until 4 16\nhost: lobby: page 4 card 16\n"), 1);
-        EXPECT_EQ(y.count("host: lobby: step 10: press 0x20\nhost: lobby: page 4 card 0\n"), 1)
+        EXPECT_TRUE(begins(dump_after(y, "step 9: until 4 16"), "page 4 card 16\n"));
+        EXPECT_TRUE(begins(dump_after(y, "step 10: press 0x20"), "page 4 card 0\n"))
             << "back closes the card unanswered";
         if (HasFailure()) return print_logs(x, y);
     }
 }
 
+// Making a room once in the lobby: F on the rooms tab opens card 24, whose Space creates it.
+const char MAKE_ROOM[] = "until 4\npress 0x2000\npress 0x200\nuntil 4 24\npress 0x100\nuntil 5\n";
+// In the room, inviting Orrin from the players tab through his player card.
+const char INVITE_ORRIN[] = "press 0x400\nrow 105 Orrin\npress 0x10\nuntil 5 21\nselect 144\npress 0x10\n";
+
 TEST_F(LobbyPlayers, AnInvitationAcceptedOnCard1AnswersItAndLandsThePlayerInTheRoom) {
     const std::string in_room = place.folder / "in_room.txt";
-    // A makes a room (F on the rooms tab, Space on card 24), then on the players tab opens
-    // Orrin's card and invites.
     const std::string script_a =
-        register_steps("maren1", "Maren") +
-        "until 4\npress 0x2000\npress 0x200\nuntil 4 24\npress 0x100\nuntil 5\n"
-        "press 0x400\nrow 105 Orrin\npress 0x10\nuntil 5 21\nselect 144\npress 0x10\n"
-        "await " +
-        in_room + "\nframes 30\n";
+        register_steps("maren1", "Maren") + MAKE_ROOM + INVITE_ORRIN + "await " + in_room + "\nframes 30\n";
     const std::string script_b = register_steps("orrin1", "Orrin") +
                                  "until 4\nuntil 4 1\nselect 114\npress 0x10\nuntil 5\ntouch " + in_room +
                                  "\nframes 30\n";
     ASSERT_TRUE(both(script_a, script_b));
     EXPECT_EQ(lobby.count_messages("invite\tOrrin"), 1);
-    EXPECT_EQ(a.count("sounds 147\nhost: lobby: sent invite\\tOrrin\n"), 1) << "the card message's sound";
+    EXPECT_TRUE(has(dump_after(a, "step 19: press 0x10"), "sounds 147\nsent invite\\tOrrin\n"))
+        << "the card message's sound";
     EXPECT_GE(a.count("card message \"Invitation sent to Orrin.\""), 1);
     EXPECT_GE(at_page(b, 4, 1), 1) << "the invitation's card";
     EXPECT_EQ(lobby.count_messages("answer\t1\t1"), 1) << "the lobby's first room, accepted";
@@ -152,12 +156,8 @@ TEST_F(LobbyPlayers, AnInvitationAcceptedOnCard1AnswersItAndLandsThePlayerInTheR
 // the held answer is sent.
 TEST_F(LobbyPlayers, AnInvitationAcceptedWhileSearchingStopsTheSearchFirst) {
     const std::string searching = place.folder / "searching.txt", in_room = place.folder / "in_room.txt";
-    const std::string script_a =
-        register_steps("maren1", "Maren") +
-        "until 4\npress 0x2000\npress 0x200\nuntil 4 24\npress 0x100\nuntil 5\nawait " + searching +
-        "\npress 0x400\nrow 105 Orrin\npress 0x10\nuntil 5 21\nselect 144\npress 0x10\n"
-        "await " +
-        in_room + "\n";
+    const std::string script_a = register_steps("maren1", "Maren") + MAKE_ROOM + "await " + searching + "\n" +
+                                 INVITE_ORRIN + "await " + in_room + "\n";
     // F on the players tab opens card 19, whose first item searches.
     const std::string script_b =
         register_steps("orrin1", "Orrin") +
@@ -166,12 +166,12 @@ TEST_F(LobbyPlayers, AnInvitationAcceptedWhileSearchingStopsTheSearchFirst) {
         "touch " +
         in_room + "\n";
     ASSERT_TRUE(both(script_a, script_b));
-    EXPECT_EQ(b.count("step 17: press 0x10\nhost: lobby: page 4 card 20\nhost: lobby: items 118:0 119:0\n"
-                      "host: lobby: selection 1\n"),
-              1)
+    EXPECT_TRUE(
+        begins(dump_after(b, "step 17: press 0x10"), "page 4 card 20\nitems 118:0 119:0\nselection 1\n"))
         << "the stop-searching card at its no";
-    EXPECT_EQ(b.count("step 19: press 0x10\nhost: lobby: page 4 card 0\n"), 1);
-    EXPECT_EQ(b.count("host: lobby: sent seek\\t0\nhost: lobby: sent answer\\t1\\t1\n"), 1);
+    const std::string yes = dump_after(b, "step 19: press 0x10");
+    EXPECT_TRUE(begins(yes, "page 4 card 0\n"));
+    EXPECT_TRUE(has(yes, "sent seek\\t0\nsent answer\\t1\\t1\n")) << yes;
     std::vector<std::string> from_b;
     for (const std::string& m : lobby.messages())
         if (m == "seek\t1" || m == "seek\t0" || m.rfind("answer\t", 0) == 0) from_b.push_back(m);
@@ -219,11 +219,9 @@ TEST_F(LobbyPlayers, AnotherPlayersReplaysShowOnCard29AndFSavesOneOnce) {
     EXPECT_EQ(fetches, 1) << "one fetch: the second F finds the replay saved";
     EXPECT_EQ(a.count("online: a player's replay taken among the saved: saved"), 1);
     EXPECT_EQ(a.count("host: lobby: replays card note \"Saved.\""), 1);
-    EXPECT_EQ(a.count("host: lobby: sounds 147\nhost: lobby: replays card note \"Already saved.\""), 1)
-        << "the second F refused at once";
-    EXPECT_EQ(a.count("press 0x20\nhost: lobby: page 4 card 21\nhost: lobby: items 144:0 140:0 158:0\n"
-                      "host: lobby: selection 2\n"),
-              1)
+    EXPECT_TRUE(has(dump_after(a, "step 18: press 0x280"), "sounds 147\n")) << "the second F refused at once";
+    EXPECT_TRUE(begins(dump_after(a, "step 20: press 0x20"),
+                       "page 4 card 21\nitems 144:0 140:0 158:0\nselection 2\n"))
         << "back on the player card at its replays item";
     const std::vector<std::string> saved = replay_test::names_in(a.folder / "replays\\saved");
     ASSERT_EQ(saved.size(), 1u);

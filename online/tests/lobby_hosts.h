@@ -10,6 +10,7 @@
 #include <stdio.h>
 
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "online/tests/online_test_support.h"
@@ -61,6 +62,25 @@ class LobbyHosts : public ::testing::Test {
             h.process = {};
         }
         return h;
+    }
+    // The dump the host logged after the step whose line reads "host: lobby: <step>" (as "step 9:
+    // row 105 Orrin"): its lines without the "host: lobby: " head, the lines other threads logged
+    // meanwhile left out; "" when the step is not in the log.
+    static std::string dump_after(const set_hosts::Host& h, const std::string& step) {
+        std::istringstream in(h.log());
+        std::string dump;
+        bool in_step = false;
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("host: lobby: ", 0) != 0) continue;
+            const std::string rest = line.substr(13);
+            if (rest.rfind("step ", 0) == 0) {
+                if (in_step) break;
+                in_step = rest == step;
+            } else if (in_step) {
+                dump += rest + "\n";
+            }
+        }
+        return dump;
     }
     static int exit_code(const set_hosts::Host& h) {
         DWORD code = 259;
