@@ -183,8 +183,8 @@ void lobby_card_submit(void) {
     case 4: {
         const int to = lobby_find_card_item(LOBBY_ITEM_YES);
         lobby_drop_focus();
-        if (to >= 0 && to != online_menu.selection) {
-            online_menu.selection = to;
+        if (to >= 0 && to != *lobby_selection()) {
+            *lobby_selection() = to;
             menu_play_sound(MENU_SOUND_MOVE);
             menu_state.redraw = 1;
         }

@@ -39,15 +39,16 @@ void back_to_online_page(void) {
 // The selection on the first item of the kind it was on, else clamped.
 void rebuild_keeping_kind(void) {
     OnlineMenuState& m = online_menu;
-    const int was = m.selection >= 0 && m.selection < m.item_count ? m.items[m.selection].kind : -1;
+    int32_t& selection = *lobby_selection();
+    const int was = selection >= 0 && selection < m.item_count ? m.items[selection].kind : -1;
     lobby_build_card_items();
-    int at = m.selection;
+    int at = selection;
     for (int i = 0; i < m.item_count; i++)
         if (m.items[i].kind == was) {
             at = i;
             break;
         }
-    m.selection = m.item_count <= 0 ? 0 : at < 0 ? 0 : at >= m.item_count ? m.item_count - 1 : at;
+    selection = m.item_count <= 0 ? 0 : at < 0 ? 0 : at >= m.item_count ? m.item_count - 1 : at;
 }
 
 void note_offer_seen(void) {

@@ -140,7 +140,7 @@ void lobby_replays_card_keys(uint32_t buttons) {
         menu_play_sound(MENU_SOUND_BACK);
         open_keeping_under(c.return_card, 0);
         const int at = lobby_find_card_item(LOBBY_ITEM_REPLAYS);
-        if (at >= 0) online_menu.selection = at;
+        if (at >= 0) *lobby_selection() = at;
         return;
     }
     if (buttons & (MENU_UP | MENU_DOWN)) {

@@ -232,9 +232,10 @@ struct Selected {
 Selected remember_selection(void) {
     Selected s = {-1, -1, "", 0};
     const OnlineMenuState& m = online_menu;
-    if (m.selection < 0 || m.selection >= m.item_count) return s;
-    s.kind = m.items[m.selection].kind;
-    s.index = m.items[m.selection].index;
+    const int32_t at = *lobby_selection();
+    if (at < 0 || at >= m.item_count) return s;
+    s.kind = m.items[at].kind;
+    s.index = m.items[at].index;
     if (s.kind == LOBBY_ITEM_PERSON && s.index >= 0 &&
         s.index < clamp_count(S.people_count, LOBBY_PEOPLE_MAX))
         snprintf(s.name, sizeof s.name, "%s", S.people[s.index].name);
@@ -257,16 +258,17 @@ const char* row_name(const OnlineCardItem& item) {
 
 void restore_selection(const Selected& was) {
     OnlineMenuState& m = online_menu;
+    int32_t& selection = *lobby_selection();
     for (int i = 0; i < m.item_count; i++) {
         if (m.items[i].kind != was.kind) continue;
         const char* name = was.on_player_row ? row_name(m.items[i]) : nullptr;
         if (was.on_player_row ? (name && strcmp(name, was.name) == 0) : m.items[i].index == was.index) {
-            m.selection = i;
+            selection = i;
             return;
         }
     }
     const int n = m.item_count;
-    int at = n <= 0 ? 0 : m.selection < 0 ? 0 : m.selection >= n ? n - 1 : m.selection;
+    int at = n <= 0 ? 0 : selection < 0 ? 0 : selection >= n ? n - 1 : selection;
     if (!was.on_player_row && at > 0 && at < n &&
         (m.items[at].kind == LOBBY_ITEM_PERSON || m.items[at].kind == LOBBY_ITEM_FRIEND)) {
         int first = at;
@@ -275,7 +277,7 @@ void restore_selection(const Selected& was) {
             first--;
         if (at == first) at = first - 1;
     }
-    m.selection = at;
+    selection = at;
 }
 
 void remember_room(void) {
@@ -473,7 +475,7 @@ void found_step(void) {
         lobby_build_card_items();
         for (int i = 0; i < online_menu.item_count; i++)
             if (online_menu.items[i].kind == LOBBY_ITEM_FOUND) {
-                online_menu.selection = i;
+                *lobby_selection() = i;
                 break;
             }
         selection_placed = 1;
@@ -654,7 +656,7 @@ void lobby_page_update(void) {
     // A card or page state opened this frame keeps the selection it opened at.
     if (!selection_placed && online_menu.card == card_before && online_menu.lobby_state == state_before)
         restore_selection(was);
-    else if (online_menu.selection >= online_menu.item_count)
-        online_menu.selection = online_menu.item_count > 0 ? online_menu.item_count - 1 : 0;
+    else if (*lobby_selection() >= online_menu.item_count)
+        *lobby_selection() = online_menu.item_count > 0 ? online_menu.item_count - 1 : 0;
     redraw();
 }

@@ -168,15 +168,21 @@ TEST_F(LobbyForms, TheAccountCardsSubmit) {
         }
         lobby_card_close();
     }
-    // On the delete card the password's Enter moves on to the delete item.
-    lobby_card_open(4, 0);
-    lobby_dump();
-    lobby_card_submit();
-    const LobbyDump d = lobby_dump();
-    EXPECT_EQ(d.items, "127:0 118:0 119:0");
-    EXPECT_EQ(d.selection, 1);
-    EXPECT_EQ(d.sounds, std::vector<int>{144});
-    EXPECT_TRUE(d.sent.empty());
+    // On the delete card the password's Enter moves on to the delete item, also in the menu's
+    // own selection while the menu shows the online page.
+    for (const int shown : {MENU_PAGE_SETTINGS, MENU_PAGE_ONLINE}) {
+        menu_state.page = shown;
+        lobby_card_open(4, 0);
+        lobby_dump();
+        lobby_card_submit();
+        const LobbyDump d = lobby_dump();
+        EXPECT_EQ(d.items, "127:0 118:0 119:0");
+        EXPECT_EQ(d.selection, 1) << shown;
+        EXPECT_EQ(d.sounds, std::vector<int>{144});
+        EXPECT_TRUE(d.sent.empty());
+        lobby_card_close();
+    }
+    menu_state.page = 0;
 }
 
 TEST_F(LobbyForms, TheRecoveryCodeIsWipedFromTheLobbyAndTheSnapshotWhenItsCardCloses) {

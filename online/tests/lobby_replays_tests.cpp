@@ -21,21 +21,6 @@
 
 namespace {
 
-// The summary of a valid online head, its lines joined by '|' as the lobby sends it.
-std::string online_summary(int stage) {
-    ReplayHead head = replay_test::local_head(600);
-    head.stage = stage;
-    head.online = 1;
-    head.set = 1;
-    head.set_ft = 2;
-    std::string text = replay_test::head_text(head);
-    while (!text.empty() && text.back() == '\n')
-        text.pop_back();
-    for (char& c : text)
-        if (c == '\n') c = '|';
-    return text;
-}
-
 std::string replay_id(int i) {
     char id[17];
     snprintf(id, sizeof id, "%016x", 0xabc000 + i);
@@ -91,7 +76,7 @@ class LobbyReplays : public ::testing::Test {
                 no_head |= b == i;
             in("replay\t" + replay_id(i) + "\t" + std::to_string(1765000000 + 3600 * i) + "\t1\t2\t" +
                std::to_string(i + 1) + "\t" + name + "\tOther\t4096\t" +
-               (no_head ? std::string("format=7|stage=99") : online_summary(i % 4)));
+               (no_head ? std::string("format=7|stage=99") : replay_test::online_summary(i % 4)));
         }
     }
     static const LobbyReplaysCard& card() { return lobby_replays_card; }
@@ -222,12 +207,17 @@ TEST_F(LobbyReplays, TheResultKeyFlipsAndBackReturnsToThePlayerCardAtItsReplaysI
     for (int i = 0; i < 3; i++)
         snprintf(lobby_ui_snapshot.people[i].name, LOBBY_NAME_SIZE, "P%d", i);
     lobby_build_card_items();
-    online_menu.selection = 2; // the page's row under the cards
+    // The menu showing the online page or another: the selection is then the menu's own.
     const struct {
         int card;
         const char* items;
-    } cards[] = {{7, "140:0 158:0"}, {21, "144:0 140:0 158:0"}};
+        int shown;
+    } cards[] = {{7, "140:0 158:0", MENU_PAGE_SETTINGS},
+                 {21, "144:0 140:0 158:0", MENU_PAGE_SETTINGS},
+                 {21, "144:0 140:0 158:0", MENU_PAGE_ONLINE}};
     for (const auto& c : cards) {
+        menu_state.page = c.shown;
+        *lobby_selection() = 2; // the page's row under the cards
         open_for("P1", c.card);
         answer("P1", 2);
         lobby_replays_card_update();
@@ -241,10 +231,11 @@ TEST_F(LobbyReplays, TheResultKeyFlipsAndBackReturnsToThePlayerCardAtItsReplaysI
         EXPECT_EQ(d.sounds, (std::vector<int>{146, 146, 147}));
         EXPECT_EQ(d.card, c.card);
         EXPECT_EQ(d.items, c.items);
-        EXPECT_EQ(online_menu.items[d.selection].kind, LOBBY_ITEM_REPLAYS);
+        EXPECT_EQ(online_menu.items[d.selection].kind, LOBBY_ITEM_REPLAYS) << c.shown;
         lobby_card_close();
-        EXPECT_EQ(online_menu.selection, 2) << "the page's row is kept across both cards";
+        EXPECT_EQ(*lobby_selection(), 2) << "the page's row is kept across both cards";
     }
+    menu_state.page = 0;
 }
 
 } // namespace

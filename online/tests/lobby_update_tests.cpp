@@ -222,6 +222,15 @@ TEST_F(LobbyUpdate, AnOfferClosesTheOpenCardAndOpensTheOfferCardWithItsSound) {
         EXPECT_EQ(log.count("online: the sound MatchFound"), c.match_found);
         if (c.card_after == 18) {
             EXPECT_EQ(lobby_update.offer_seconds_shown, 10);
+            // Rebuilt each frame, the card keeps the kind selected in the menu's own selection,
+            // and none once the player has withdrawn.
+            *lobby_selection() = 1;
+            frames();
+            EXPECT_EQ(online_menu.items[*lobby_selection()].kind, LOBBY_ITEM_DECLINE);
+            live([](LobbyState& s) { s.offer.state = LOBBY_OFFER_REFUSED_LATE; });
+            frames();
+            EXPECT_EQ(online_menu.item_count, 0);
+            EXPECT_EQ(*lobby_selection(), 0);
         }
         offer_ends("other");
         frames();
@@ -746,10 +755,10 @@ TEST_F(LobbyUpdate, TheSelectionStaysOnThePlayerWhoseRowMoved) {
     people({{"Aa", 10}, {"Bb", 20}, {"Cc", 30}});
     frames();
     ASSERT_EQ(online_menu.item_count, 3);
-    online_menu.selection = 1; // Bb
+    *lobby_selection() = 1; // Bb, in the menu's selection: the menu shows the online page
     people({{"Cc", 5}, {"Aa", 10}, {"Dd", 15}, {"Bb", 20}});
     frames();
-    const OnlineCardItem& at = online_menu.items[online_menu.selection];
+    const OnlineCardItem& at = online_menu.items[*lobby_selection()];
     EXPECT_EQ(at.kind, LOBBY_ITEM_PERSON);
     EXPECT_STREQ(lobby_ui_snapshot.people[at.index].name, "Bb");
 }
@@ -968,7 +977,7 @@ TEST_F(LobbyUpdate, FindResultsForTheTypedNameAnswerOnTheFindCard) {
             EXPECT_NE(online_menu.card, 28) << "the player card for the one found";
         } else {
             EXPECT_EQ(online_menu.card, 28);
-            EXPECT_EQ(online_menu.items[online_menu.selection].kind, LOBBY_ITEM_FOUND);
+            EXPECT_EQ(online_menu.items[*lobby_selection()].kind, LOBBY_ITEM_FOUND);
         }
         while (online_menu.card)
             lobby_card_close();

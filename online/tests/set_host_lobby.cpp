@@ -24,6 +24,8 @@
 #include "online/tests/lobby_dump.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
+
+#include "shell/cfg.h"
 #include "shell/log.h"
 
 namespace {
@@ -215,6 +217,84 @@ int set_step(const std::string& word, std::istringstream& in, std::string* resul
     return 1;
 }
 
+
+// ---- Steps of the friend requests', invitations' and replays card's runs.
+
+// The name of a person (105) or friend (139) row; null for other items.
+const char* row_name(const OnlineCardItem& item) {
+    if (item.kind == 105 && item.index >= 0 && item.index < LOBBY_PEOPLE_MAX &&
+        item.index < lobby_ui_snapshot.people_count)
+        return lobby_ui_snapshot.people[item.index].name;
+    if (item.kind == 139 && item.index >= 0 && item.index < LOBBY_FRIENDS_MAX &&
+        item.index < lobby_ui_snapshot.friend_count)
+        return lobby_ui_snapshot.friends[item.index].name;
+    return nullptr;
+}
+
+// Runs frames until done() holds, at most seconds; true when it came to hold.
+template <typename Done> bool frames_until(Done done, int seconds) {
+    const DWORD end = GetTickCount() + DWORD(seconds) * 1000;
+    for (;;) {
+        if (done()) return true;
+        if ((int32_t)(GetTickCount() - end) >= 0) return false;
+        frame();
+    }
+}
+
+bool is_social_step(const std::string& word) {
+    return word == "row" || word == "sounds" || word == "rows" || word == "note" || word == "touch" ||
+           word == "await";
+}
+
+std::string social_step(const std::string& word, std::istringstream& in) {
+    if (word == "row") {
+        int kind = 0;
+        in >> kind;
+        const std::string name = rest_of(in);
+        int at = -1;
+        const bool listed = frames_until(
+            [&] {
+                lobby_build_card_items();
+                for (int i = 0; i < online_menu.item_count && i < LOBBY_ITEMS_MAX && at < 0; i++) {
+                    const char* n =
+                        online_menu.items[i].kind == kind ? row_name(online_menu.items[i]) : nullptr;
+                    if (n && name == n) at = i;
+                }
+                return at >= 0;
+            },
+            30);
+        if (!listed) return "no row of kind " + std::to_string(kind) + " for " + name;
+        *lobby_selection() = at;
+    } else if (word == "sounds") {
+        // The notification sounds come from data\ASSETS\sounds.pak in the host's own folder.
+        snprintf(port_settings.program_folder, sizeof port_settings.program_folder, "%s",
+                 port_settings.saves_folder);
+        reinterpret_cast<Settings*>(gmem_settings())->sound_effects = 1;
+    } else if (word == "rows") {
+        int rows = 0;
+        in >> rows;
+        const LobbyReplaysCard& c = lobby_replays_card;
+        const bool came =
+            frames_until([&] { return online_menu.card == 29 && c.complete && c.row_count == rows; }, 30);
+        log_line("host: lobby: replays card: %d rows of %d entries, %s, row %d selected, from row %d",
+                 c.row_count, c.entries_taken, c.complete ? "complete" : "not complete", c.selected,
+                 c.first_shown);
+        if (!came) return "the replays card did not come to " + std::to_string(rows) + " rows";
+    } else if (word == "note") {
+        const std::string text = rest_of(in);
+        const bool shown = frames_until([&] { return text == lobby_replays_card.note; }, 30);
+        log_line("host: lobby: replays card note \"%s\"", lobby_replays_card.note);
+        if (!shown) return "the replays card's note was not \"" + text + "\"";
+    } else if (word == "touch") {
+        std::ofstream(rest_of(in)) << "1\n";
+    } else if (word == "await") {
+        const std::string path = rest_of(in);
+        if (!frames_until([&] { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }, 90))
+            return "no file " + path;
+    }
+    return "";
+}
+
 // One step; an empty result when it passed, else why not.
 std::string step(const std::string& line) {
     std::istringstream in(line);
@@ -293,6 +373,8 @@ std::string step(const std::string& line) {
         lobby_send("%s", unescaped(rest_of(in)).c_str());
     } else if (std::string result; set_step(word, in, &result)) {
         return result;
+    } else if (is_social_step(word)) {
+        return social_step(word, in);
     } else {
         return "unknown step \"" + word + "\"";
     }

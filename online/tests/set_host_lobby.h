@@ -20,6 +20,16 @@
 //   mark <path>                writes the room's code to the file at path
 //   code <path>                waits for that file (at most 30 s) and types the code in it
 //   send <text>                a message sent as it stands ("\t" for a tab)
+// and for friend requests, invitations and the replays card:
+//   row <kind> <name>          frames until a person (105) or friend (139) row of that name is
+//                              listed (at most 30 s), then selects it
+//   sounds                     the game's sound effects on, the notification sounds read from
+//                              data\ASSETS\sounds.pak in the host's folder
+//   rows <n>                   frames until the replays card (29) holds n rows of the lobby's
+//                              whole list (at most 30 s); logs the card's rows and window
+//   note <text>                frames until the replays card's note reads the text (30 s)
+//   touch <path>               writes a file at path
+//   await <path>               frames until a file is at path (at most 90 s)
 // A step that fails ends the run: "host: lobby: step %d failed: %s" and exit code 5.
 // "host: lobby: done" ends a run whose every step passed.
 //

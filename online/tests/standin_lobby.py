@@ -6,8 +6,9 @@ It serves the lobby's WebSocket ("/lobby") and its HTTP paths ("/update/latest",
 control port on 127.0.0.1 through which a test drives it and reads what it received.
 
 It speaks the lobby protocol: accounts (sign-in, registration, recovery, sessions, the test
-mode's players), the people, room and friend lists, rooms, matchmaking from "seek" to "match"
-and "set", spectators and their feeds, statistics, the ranking, stored replays, notices.
+mode's players), the people, room and friend lists, friend requests (kept until answered) and
+invitations, rooms, matchmaking from "seek" to "match" and "set", spectators and their feeds,
+statistics, the ranking, stored replays, notices.
 
 Control (POST unless said):
   GET /log                  what happened, one event a line: "<seq> <conn> <event> <text>",
@@ -24,6 +25,8 @@ Control (POST unless said):
                             client does not know, that only tells it the lobby is there
   /account?login=&password=&name=   an account
   /replay_store?id=         a stored replay whose bytes are the body
+  /replay_summary?id=       the summary of that stored replay is the body (a head's lines
+                            joined by '|': too long for the query)
   /update_files?folder=F    the updater's paths serve the Unix folder F: "/update/manifest2"
                             its manifest2.json, "/update/manifest" its manifest.json,
                             "/update/file/<name>" its files/<name>, "/update/notes" its
@@ -275,19 +278,6 @@ class Lobby:
         for m in room.members + room.watchers:
             await self.send(m, text)
 
-    async def send_friends(self, conn):
-        if not conn.account:
-            return
-        rows = []
-        for login in sorted(conn.account.friends):
-            other = self.accounts.get(login)
-            if not other:
-                continue
-            online = [c for c in self.conns.values() if c.account is other]
-            status = online[0].status if online else "offline"
-            rows.append("%s:%s:-1:0:0:0:%d:%d:0:1" % (other.name, status, other.matches, other.matches))
-        await self.send(conn, "\t".join(["friends"] + rows))
-
     # ---- the hello
 
     async def welcome(self, conn, account, token, renaming=0):
@@ -360,6 +350,8 @@ class Lobby:
     # ---- messages after the hello
 
     async def message(self, conn, f):
+        if await self.social_message(conn, f):
+            return
         kind = f[0]
         n = len(f)
         if kind == "ping":
@@ -470,26 +462,6 @@ class Lobby:
             await self.send(conn, "watch\t1\t%s\t%s\t-\t0\t3\t-\t1\t1\t0" % (a.name, b.name))
             for p in (a, b):
                 await self.send(p, "watchers\t%d" % sum(1 for c in self.conns.values() if c.watching is room))
-        elif kind == "friend_ask" and n >= 2 and conn.account:
-            other = next((c for c in self.conns.values() if c.name == f[1]), None)
-            if other:
-                await self.send(other, "friend_asked\t%s" % conn.name)
-        elif kind == "friend_answer" and n >= 3 and conn.account:
-            other = next((a for a in self.accounts.values() if a.name == f[1]), None)
-            if other and f[2] == "1":
-                conn.account.friends.add(other.login)
-                other.friends.add(conn.account.login)
-            await self.send_friends(conn)
-        elif kind == "friend_remove" and n >= 2 and conn.account:
-            other = next((a for a in self.accounts.values() if a.name == f[1]), None)
-            if other:
-                conn.account.friends.discard(other.login)
-                other.friends.discard(conn.account.login)
-            await self.send_friends(conn)
-        elif kind == "invite" and n >= 2 and conn.room:
-            other = next((c for c in self.conns.values() if c.name == f[1]), None)
-            if other:
-                await self.send(other, "invited\t%d\t%s\t0\t0" % (conn.room.number, conn.name))
         elif kind == "replays" and n >= 2:
             owned = [(i, r) for i, r in self.replays.items() if r[1].lower() == f[1].lower()]
             await self.send(conn, "replays\t%s\t%d" % (f[1], len(owned)))
@@ -777,11 +749,104 @@ class Lobby:
             self.accounts[a.login] = a
         elif path == "/replay_store":
             self.replays[q["id"]] = (body, q.get("owner", ""), q.get("summary", "stored"))
+        elif path == "/replay_summary" and q.get("id") in self.replays:
+            kept = self.replays[q["id"]]
+            self.replays[q["id"]] = (kept[0], kept[1], body.decode("utf-8"))
         elif path == "/replay_answer":
             self.replay_answer = (q.get("mode", "plain"), int(q.get("ms", "0")))
         else:
             return web.Response(status=404, text="no such control")
         return web.Response(text="ok")
+
+    # ---- friend requests kept until they are answered, and invitations answered
+
+    @staticmethod
+    def requests_to(account):
+        """The logins that asked account to be a friend and wait for its answer."""
+        if not hasattr(account, "asked_by"):
+            account.asked_by = set()
+        return account.asked_by
+
+    def friend_rows(self, account):
+        rows = []
+        for login in sorted(account.friends):
+            other = self.accounts.get(login)
+            if other:
+                online = [c for c in self.conns.values() if c.account is other]
+                status = online[0].status if online else "offline"
+                rows.append((other, status))
+        asking = sorted(self.requests_to(account))
+        rows += [(self.accounts[login], "asks") for login in asking if login in self.accounts]
+        rows += [(a, "sent") for a in self.accounts.values() if account.login in self.requests_to(a)]
+        return ["%s:%s:-1:0:0:0:%d:%d:0:1" % (a.name, status, a.matches, a.matches) for a, status in rows]
+
+    async def send_friend_lists(self, *accounts):
+        for c in list(self.conns.values()):
+            if c.account and c.account in accounts:
+                await self.send(c, "\t".join(["friends"] + self.friend_rows(c.account)))
+
+    async def enter_room(self, conn, room):
+        room.members.append(conn)
+        conn.room = room
+        await self.send_room(room)
+        await self.send_rooms()
+
+    async def social_message(self, conn, f):
+        """Friend requests, their answers, invitations and theirs: True when the message was one."""
+        kind, n = f[0], len(f)
+        if kind == "friend_ask" and n >= 2 and conn.account:
+            other = next((c.account for c in self.conns.values() if c.name == f[1] and c.account), None)
+            if other and other is not conn.account and other.login not in conn.account.friends:
+                self.requests_to(other).add(conn.account.login)
+                # The lists first: a client shows a request only from a player its list says asks.
+                await self.send_friend_lists(other, conn.account)
+                for c in list(self.conns.values()):
+                    if c.account is other:
+                        await self.send(c, "friend_asked\t%s" % conn.name)
+            return True
+        if kind == "friend_answer" and n >= 3 and conn.account:
+            other = next((a for a in self.accounts.values() if a.name == f[1]), None)
+            if other and other.login in self.requests_to(conn.account):
+                self.requests_to(conn.account).discard(other.login)
+                if f[2] == "1":
+                    conn.account.friends.add(other.login)
+                    other.friends.add(conn.account.login)
+            await self.send_friend_lists(conn.account, *([other] if other else []))
+            return True
+        if kind == "friend_remove" and n >= 2 and conn.account:
+            # A friend removed, or a request sent taken back.
+            other = next((a for a in self.accounts.values() if a.name == f[1]), None)
+            if other:
+                conn.account.friends.discard(other.login)
+                other.friends.discard(conn.account.login)
+                self.requests_to(other).discard(conn.account.login)
+            await self.send_friend_lists(conn.account, *([other] if other else []))
+            return True
+        if kind == "invite" and n >= 2 and conn.room:
+            other = next((c for c in self.conns.values() if c.name == f[1]), None)
+            if other:
+                self.invitations = getattr(self, "invitations", set())
+                self.invitations.add((conn.room.number, other.number))
+                await self.send(other, "invited\t%d\t%s\t0\t0" % (conn.room.number, conn.name))
+            return True
+        if kind == "answer" and n >= 3 and f[1].isdigit():
+            asked = (int(f[1]), conn.number)
+            invitations = getattr(self, "invitations", set())
+            room = self.rooms.get(asked[0])
+            if asked in invitations:
+                invitations.discard(asked)
+                if f[2] == "1" and not room:
+                    await self.send(conn, "notice\tinvite_gone")
+                elif f[2] == "1" and len(room.members) >= room.settings[2]:
+                    await self.send(conn, "notice\troom_full")
+                elif f[2] == "1":
+                    if conn.room:
+                        await self.leave_room(conn)
+                    await self.enter_room(conn, room)
+            else:
+                await self.send(conn, "notice\tinvite_gone")
+            return True
+        return False
 
     async def listen(self):
         context = None

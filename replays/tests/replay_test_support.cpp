@@ -87,6 +87,20 @@ ReplayHead local_head(uint32_t frames) {
     return head;
 }
 
+std::string online_summary(int stage) {
+    ReplayHead head = local_head(600);
+    head.stage = stage;
+    head.online = 1;
+    head.set = 1;
+    head.set_ft = 2;
+    std::string text = head_text(head);
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    for (char& c : text)
+        if (c == '\n') c = '|';
+    return text;
+}
+
 std::vector<std::string> names_in(const std::string& folder, const char* pattern) {
     std::vector<std::string> names;
     WIN32_FIND_DATAA found;

@@ -31,6 +31,9 @@ std::string body_text(const MatchSetupRecord& setup, const std::string& pads, co
                       const std::string& checks = "");
 // A valid head of a local match (the fingerprint and prints of this build).
 ReplayHead local_head(uint32_t frames);
+// The summary the lobby lists a replay with: a valid online set's head (local_head of 600 frames,
+// on that stage, of a room set first to 2), its lines joined by '|'.
+std::string online_summary(int stage);
 
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
