@@ -1,4 +1,5 @@
-// The online pages' typed fields: which buffer an item edits and the characters each takes.
+// The online pages' typed fields: which buffer an item edits, the characters each takes and the
+// step of the focus from one field to the next.
 #include <string.h>
 
 #include "menus/menu_state.h"
