@@ -26,7 +26,6 @@
 #include "online/lobby_udp.h"
 #include "online/nat.h"
 #include "online/lobby_ui.h"
-#include "online/online_interim.h"
 #include "online/online_menu.h"
 #include "shell/log.h"
 #include "ui/ui_draw_list.h"

@@ -17,7 +17,6 @@
 #include "menus/menu_translate.h"
 #include "online/lobby_state.h"
 #include "online/lobby_ui.h"
-#include "online/online_interim.h"
 #include "online/online_menu.h"
 #include "shell/cfg.h"
 

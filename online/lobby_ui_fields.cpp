@@ -1,4 +1,5 @@
-// The online pages' typed fields: which buffer an item edits and the characters each takes.
+// The online pages' typed fields: which buffer an item edits, the characters each takes and the
+// step of the focus from one field to the next.
 #include <string.h>
 
 #include "menus/menu_state.h"
@@ -84,10 +85,11 @@ void lobby_focus_field(char* buffer, int size, int quiet) {
     if (!quiet && !lobby_ui.opening) menu_play_sound(MENU_SOUND_CONFIRM);
 }
 
-int lobby_focus_item_field(int quiet) {
-    const int s = *lobby_selection();
-    if (s < 0 || s >= online_menu.item_count || s >= LOBBY_ITEMS_MAX) return 0;
-    // Each field item's buffer and the size typing may fill (the room code's four and the end).
+namespace {
+
+// The buffer an item of that kind edits and the size typing may fill (the room code's four and
+// the end); null for an item that is no field.
+char* field_of_kind(int kind, int* size) {
     LobbyUiState& u = lobby_ui;
     const struct {
         int kind;
@@ -103,13 +105,47 @@ int lobby_focus_item_field(int quiet) {
         {LOBBY_ITEM_RECOVERY_CODE, u.recovery_code, (int)sizeof u.recovery_code},
         {LOBBY_ITEM_FIND_NAME, u.find_name, (int)sizeof u.find_name},
     };
-    char* buffer = nullptr;
-    int size = 0;
     for (const auto& f : fields)
-        if (f.kind == online_menu.items[s].kind) buffer = f.buffer, size = f.size;
+        if (f.kind == kind) {
+            *size = f.size;
+            return f.buffer;
+        }
+    return nullptr;
+}
+
+int item_count(void) {
+    const int n = online_menu.item_count;
+    return n < 0 ? 0 : n > LOBBY_ITEMS_MAX ? LOBBY_ITEMS_MAX : n;
+}
+
+} // namespace
+
+int lobby_focus_item_field(int quiet) {
+    const int s = *lobby_selection();
+    if (s < 0 || s >= item_count()) return 0;
+    int size = 0;
+    char* buffer = field_of_kind(online_menu.items[s].kind, &size);
     if (!buffer) return 0;
     lobby_focus_field(buffer, size, quiet);
     return 1;
+}
+
+void lobby_field_step(int direction) {
+    lobby_focus_follow_selection();
+    if (!lobby_ui.focused || direction == 0) return;
+    // Only the text fields of the list count; past the first or the last the focus stays.
+    const int step = direction < 0 ? -1 : 1;
+    int32_t* selection = lobby_selection();
+    int size = 0;
+    for (int at = *selection + step; at >= 0 && at < item_count(); at += step) {
+        if (!field_of_kind(online_menu.items[at].kind, &size)) continue;
+        // One sound for the key, as Enter moving on to the next field: the move's.
+        menu_play_sound(MENU_SOUND_MOVE);
+        *selection = at;
+        lobby_focus_item_field(1);
+        menu_state.redraw = 1;
+        return;
+    }
 }
 
 int lobby_field_type_char(int character) {

@@ -133,6 +133,12 @@ void lobby_replays_card_scroll(void) {
         c.first_shown = n > LOBBY_REPLAY_ROWS_SHOWN ? n - LOBBY_REPLAY_ROWS_SHOWN : 0;
 }
 
+void lobby_page_scroll_into_view(int) {
+    // The pages' lists place their window on the selected item as they draw; the replays card's
+    // rows are the one window this logic keeps.
+    if (online_menu.card == 29) lobby_replays_card_scroll();
+}
+
 void lobby_replays_card_keys(uint32_t buttons) {
     LobbyReplaysCard& c = lobby_replays_card;
     const int n = c.row_count;

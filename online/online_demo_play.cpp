@@ -10,7 +10,6 @@
 #include "online/lobby_udp.h"
 #include "online/lobby_ui.h"
 #include "online/online_demo.h"
-#include "online/online_interim.h"
 #include "shell/cfg.h"
 #include "shell/log.h"
 #include "shell/run_words.h"

@@ -65,9 +65,11 @@ OnlineCardItem* lobby_build_card_items(void);
 // The online pages' answer to new MenuButtons while page 14 is shown and no field is focused (the
 // menu's result: 1 when the room tab's keys took them, else 0).
 uint32_t lobby_page_on_buttons(uint32_t buttons);
-// Keeps the selected card item in view.
+// Keeps the selected card item in view (the lists do so as they draw; the replays card's rows
+// here). Each frame on page 14 and after a field step.
 void lobby_page_scroll_into_view(int selection);
-// Moves the focus to the previous (-1) or next (+1) text field of the card.
+// Moves the focus to the previous (-1) or next (+1) text field of the card or form, selecting
+// it; at the first or the last field the focus stays. Nothing without a focused field.
 void lobby_field_step(int direction);
 // Types one printable character into the focused field; 1 when taken.
 int lobby_field_type_char(int character);

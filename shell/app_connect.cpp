@@ -42,7 +42,6 @@
 #include "online/lobby_ui.h"
 #include "online/netset.h"
 #include "online/netset_hooks.h"
-#include "online/online_interim.h"
 #include "online/roll.h"
 #include "replays/replay.h"
 #include "replays/replay_page.h"

@@ -18,7 +18,6 @@
 #include "menus/menu_main.h"
 #include "online/lobby_state.h"
 #include "online/lobby_test.h"
-#include "online/online_interim.h"
 #include "online/online_menu.h"
 #include "ui/ui_draw_list.h"
 

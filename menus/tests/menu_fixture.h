@@ -113,7 +113,7 @@ class MenuTest : public UiTest {
         lobby_update_reset();
         lobby_update.started = 1;
         lobby_update.changes_seen = lobby_changes();
-        online_menu_interim = OnlineMenuInterim{};
+        netset_leave_call = NetsetLeaveCall{};
         menu_lobby_calls = MenuLobbyCalls{};
         menu_lobby.disconnect = [] { menu_lobby_calls.disconnects++; };
         menu_lobby.update_check_start = [] { menu_lobby_calls.check_starts++; };
@@ -121,7 +121,7 @@ class MenuTest : public UiTest {
             if (newest && size > 0) snprintf(newest, size, "%s", menu_lobby_calls.check_text);
             return menu_lobby_calls.check_result;
         };
-        online_menu_interim.left_set = -1;
+        netset_leave_call.left_set = -1;
         replay_page = ReplayPageState{};
         training_scene(TRAINING_SCENE_NONE);
         training_requests_forget();

@@ -4,6 +4,8 @@
 #include "menus/tests/menu_fixture.h"
 #include "lobby_pages/lobby_pages.h"
 
+#include <algorithm>
+
 #include "online/lobby_internal.h"
 #include "online/lobby_page.h"
 #include "online/lobby_test.h"
@@ -230,6 +232,100 @@ TEST_F(MenuOnline, TheMenusPressesAndTypedCharactersReachTheLobbyPages) {
     EXPECT_EQ(sent(), std::vector<std::string>{"join_code\tK2M9"});
     EXPECT_EQ(menu_state.field_text, nullptr);
     EXPECT_EQ(sounds(), std::vector<std::string>{"common 146"});
+}
+
+TEST_F(MenuOnline, UpAndDownInAFieldFocusThePreviousOrNextFieldOfTheForm) {
+    // The forgot-password form: login, recovery code, password, password again, then its button.
+    online(2);
+    online_menu.page_open = 1;
+    snprintf(lobby_ui.password, sizeof lobby_ui.password, "hunter22");
+    menu_state.selection = 0;
+    frame();
+    press(RAW_ENTER);
+    ASSERT_EQ(menu_state.field_text, lobby_ui.login);
+    sounds();
+    const std::vector<std::string> moved = {"common 144"};
+    struct Step {
+        uint32_t key, pad;
+        const char* field;
+        std::vector<std::string> sounds;
+    } steps[] = {
+        {RAW_UP, 0, lobby_ui.login, {}}, // the first field: the focus stays
+        {RAW_DOWN, 0, lobby_ui.recovery_code, moved},
+        {0, RAW_DOWN, lobby_ui.password, moved}, // the pad's down too
+        {RAW_DOWN, 0, lobby_ui.password_again, moved},
+        {RAW_DOWN, 0, lobby_ui.password_again, {}}, // the last: the button is no field
+        {RAW_UP, 0, lobby_ui.password, moved},
+    };
+    const char* const fields[] = {lobby_ui.login, lobby_ui.recovery_code, lobby_ui.password,
+                                  lobby_ui.password_again};
+    for (const Step& st : steps) {
+        SCOPED_TRACE(testing::Message() << "keys " << st.key << " pads " << st.pad << " to field "
+                                        << (std::find(fields, fields + 4, st.field) - fields));
+        press(st.key, st.pad);
+        EXPECT_EQ(menu_state.field_text, st.field);
+        EXPECT_EQ(lobby_ui.focused, st.field);
+        ASSERT_LT(menu_state.selection, online_menu.item_count);
+        EXPECT_EQ(fields[menu_state.selection], st.field) << "the selection follows the focus";
+        EXPECT_EQ(sounds(), st.sounds);
+    }
+    // The focused password's copy holds its text; stepping off wipes it whole.
+    EXPECT_STREQ(lobby_ui.focused_copy, "hunter22");
+    press(RAW_DOWN);
+    ASSERT_EQ(lobby_ui.focused, lobby_ui.password_again);
+    const char zeros[sizeof lobby_ui.focused_copy] = {};
+    EXPECT_EQ(memcmp(lobby_ui.focused_copy, zeros, sizeof zeros), 0);
+    // Typing goes into the field stepped to, its cursor at the end.
+    lobby_page_type_char('q');
+    EXPECT_STREQ(lobby_ui.password_again, "q");
+    EXPECT_STREQ(lobby_ui.password, "hunter22");
+}
+
+TEST_F(MenuOnline, AFieldStepStaysWhereNoOtherFieldLies) {
+    struct Case {
+        const char* what;
+        int state, card;
+        OnlineCardItem field; // the item focused by Enter
+        uint32_t key;
+        OnlineCardItem expected;
+    } cases[] = {
+        {"sign in: down from the password", 0, 0, {127, 0}, RAW_DOWN, {127, 0}},
+        {"sign in: up from the password", 0, 0, {127, 0}, RAW_UP, {126, 0}},
+        {"create account: up from the username", 1, 0, {129, 0}, RAW_UP, {128, 0}},
+        {"delete account: the one field", 4, 4, {127, 0}, RAW_DOWN, {127, 0}},
+        {"find: the results are no fields", 4, 28, {157, 0}, RAW_DOWN, {157, 0}},
+        {"create a room: its password row", 4, 24, {108, 7}, RAW_UP, {108, 7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lobby_ui = LobbyUiState{};
+        lobby_ui_snapshot.found.count = 1; // one result below the find field
+        snprintf(lobby_ui_snapshot.found.entries[0].name, LOBBY_NAME_SIZE, "Tallwick");
+        online(c.state, c.card);
+        online_menu.page_open = 1;
+        frame();
+        lobby_build_card_items(); // as the drawing does each frame
+        int at = -1;
+        for (int i = 0; i < online_menu.item_count; i++)
+            if (online_menu.items[i].kind == c.field.kind && online_menu.items[i].index == c.field.index)
+                at = i;
+        ASSERT_GE(at, 0);
+        menu_state.selection = at;
+        frame();
+        press(RAW_ENTER);
+        ASSERT_NE(menu_state.field_text, nullptr);
+        char* const focused = lobby_ui.focused;
+        press(c.key);
+        const OnlineCardItem& now = online_menu.items[menu_state.selection];
+        EXPECT_EQ(now.kind, c.expected.kind);
+        EXPECT_EQ(now.index, c.expected.index);
+        EXPECT_NE(lobby_ui.focused, nullptr);
+        EXPECT_EQ(menu_state.field_text, lobby_ui.focused);
+        if (c.expected.kind == c.field.kind) {
+            EXPECT_EQ(lobby_ui.focused, focused);
+        }
+        lobby_drop_focus();
+    }
 }
 
 TEST_F(MenuOnline, ReadyIsHeldBackTwoSecondsAndTheStepBehindTheWindowQuitsOrUpdates) {

@@ -15,7 +15,7 @@
 #include "online/lobby_page.h"
 #include "online/lobby_test.h"
 #include "online/lobby_ui.h"
-#include "online/online_interim.h"
+#include "online/tests/netset_double.h"
 #include "shell/cfg.h"
 #include "shell/run_words.h"
 #include "shell/tests/host_fixtures.h"

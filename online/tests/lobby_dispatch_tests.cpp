@@ -15,7 +15,6 @@
 #include "online/lobby_parse.h"
 #include "online/lobby_state.h"
 #include "online/lobby_test.h"
-#include "online/online_interim.h"
 #include "online/tests/netset_double.h"
 #include "online/tests/online_test_support.h"
 

@@ -8,7 +8,6 @@
 
 #include "online/lobby.h"
 #include "online/lobby_internal.h"
-#include "online/online_interim.h"
 #include "online/tests/online_test_support.h"
 #include "shell/cfg.h"
 

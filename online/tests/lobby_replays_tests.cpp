@@ -129,6 +129,14 @@ TEST_F(LobbyReplays, SixReplaysWrapFromTheLastRowToTheFirstAndTheWindowFollows) 
     lobby_replays_card_scroll();
     EXPECT_EQ(card().selected, 4);
     EXPECT_EQ(card().first_shown, 1);
+    // The page keeping its selection in view keeps the card's window on card 29 alone.
+    lobby_replays_card.first_shown = 0;
+    online_menu.card = 21;
+    lobby_page_scroll_into_view(0);
+    EXPECT_EQ(card().first_shown, 0);
+    online_menu.card = 29;
+    lobby_page_scroll_into_view(0);
+    EXPECT_EQ(card().first_shown, 1);
     // One row: up and down neither move nor sound.
     lobby_replays_card.row_count = 1;
     lobby_replays_card_keys(MENU_DOWN);

@@ -12,7 +12,6 @@
 #include "online/lobby_internal.h"
 #include "online/lobby_test.h"
 #include "online/lobby_udp.h"
-#include "online/online_interim.h"
 #include "online/tests/netset_double.h"
 #include "online/tests/online_test_support.h"
 #include "shell/cfg.h"

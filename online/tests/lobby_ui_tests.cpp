@@ -8,7 +8,7 @@
 
 #include "online/lobby_test.h"
 #include "online/lobby_ui.h"
-#include "online/online_interim.h"
+#include "online/tests/netset_double.h"
 
 namespace {
 

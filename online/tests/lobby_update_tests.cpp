@@ -21,7 +21,7 @@
 #include "online/nat.h"
 #include "online/lobby_ui.h"
 #include "online/netset_hooks.h"
-#include "online/online_interim.h"
+#include "online/tests/netset_double.h"
 #include "online/tests/netset_test_clock.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"

@@ -9,11 +9,13 @@
 #include "online/lobby_state.h"
 #include "online/netset_hooks.h"
 #include "online/online_menu.h"
-#include "online/window_online_interim.h"
 #include "ui/hud.h"
 
 uint32_t netset_session_running;
 NetsetHooks netset_hooks;
+NetsetInterim netset_interim = {};
+NetsetLeaveCall netset_leave_call = {-1};
+NetsetFrameMoments netset_frame_moments;
 
 static void set_told(const char* call) {
     if (netset_interim.trace) netset_interim.trace(call);
@@ -36,7 +38,7 @@ void netset_start_session(void) {
     if (netset_interim.start_session_runs) netset_interim.state = NETSET_RUNNING;
 }
 void netset_leave(int stay_in_room) {
-    online_menu_interim.left_set = stay_in_room;
+    netset_leave_call.left_set = stay_in_room;
     set_told("netset_leave");
 }
 void netset_window_closed(void) {
@@ -149,8 +151,8 @@ double netset_frame_stretch(void) {
     return netset_interim.time_sync_frames;
 }
 void netset_frame_started(int64_t stamp) {
-    window_online_interim.frame_moment = stamp;
-    window_online_interim.frame_moment_calls++;
+    netset_frame_moments.frame_moment = stamp;
+    netset_frame_moments.frame_moment_calls++;
 }
 void netset_own_slow(int flag) {
     netset_interim.unseen_note = flag;

@@ -15,7 +15,6 @@
 #include "online/lobby_test.h"
 #include "online/lobby_ui.h"
 #include "online/online_demo.h"
-#include "online/online_interim.h"
 #include "shell/cfg.h"
 #include "shell/log.h"
 #include "shell/loop_internal.h"

@@ -9,7 +9,7 @@
 #include "draw/tests/null_renderer.h"
 #include "draw/tests/recording_renderer.h"
 #include "draw/vkr.h"
-#include "online/window_online_interim.h"
+#include "online/tests/netset_double.h"
 #include "shell/cfg.h"
 #include "shell/clock.h"
 #include "shell/pacing.h"
@@ -112,7 +112,7 @@ TEST_F(Clock, LateFramesRunUnseenAndALongStopRestarts) {
     ClockStepResult first = step();
     EXPECT_TRUE(first.restarted);
     EXPECT_FALSE(first.unseen);
-    EXPECT_EQ(window_online_interim.frame_moment, first.due);
+    EXPECT_EQ(netset_frame_moments.frame_moment, first.due);
 
     // Frame 1 found 1.5 frames late: run at once, not drawn, logged.
     size_t mark = test_log_mark();

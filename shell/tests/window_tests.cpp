@@ -18,7 +18,7 @@
 #include "draw/renderer.h"
 #include "textures/tex_hd.h"
 #include "textures/tests/set_fixture.h"
-#include "online/online_interim.h"
+#include "online/tests/netset_double.h"
 #include "online/netset.h"
 #include "ui/hud.h"
 

@@ -2,7 +2,6 @@
 // countdown and the reset key hint.
 #include "ui/tests/ui_fixture.h"
 #include "online/lobby_ui.h"
-#include "online/online_interim.h"
 #include "shell/cfg.h"
 #include "ui/hud.h"
 #include "ui/hud_game.h"

@@ -4,7 +4,6 @@
 #include "ui/hud.h"
 #include "ui/hud_game.h"
 #include "online/lobby_ui.h"
-#include "online/online_interim.h"
 
 #include <math.h>
 #include <stdio.h>

@@ -3,7 +3,7 @@
 // double (its answers scripted in netset_interim), the placed slots and the drawn texts
 // recorded, a 1280 x 960 game picture and a tick the tests move.
 #include "online/netset.h"
-#include "online/online_interim.h"
+#include "online/tests/netset_double.h"
 #include "shell/app_connect.h"
 #include "shell/cfg.h"
 #include "shell/input.h"

@@ -6,7 +6,7 @@
 // panels and the chat (hud_online.png).
 #include "draw/tests/vkr_gpu/vkr_gpu_fixture.h"
 #include "online/netset.h"
-#include "online/online_interim.h"
+#include "online/tests/netset_double.h"
 #include "shell/app_connect.h"
 #include "shell/input.h"
 #include "shell/cfg.h"
