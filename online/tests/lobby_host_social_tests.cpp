@@ -23,21 +23,6 @@ using lobby_hosts::register_steps;
 // LobbyHosts).
 class LobbyPlayers : public lobby_hosts::LobbyHosts {};
 
-// A data\ASSETS\sounds.pak in the host's folder holding one short sound by that name (the
-// driver's "sounds" step reads the notification sounds from there).
-void give_sound(const set_hosts::Host& h, const std::string& name) {
-    CreateDirectoryA((h.folder / "data").c_str(), nullptr);
-    CreateDirectoryA((h.folder / "data\\ASSETS").c_str(), nullptr);
-    // RIFF WAVE, 8-bit mono PCM at 8000 Hz, eight samples.
-    std::vector<uint8_t> wave = {'R', 'I', 'F', 'F', 44, 0, 0,   0,   'W', 'A',  'V',  'E', 'f', 'm',  't',
-                                 ' ', 16,  0,   0,   0,  1, 0,   1,   0,   0x40, 0x1F, 0,   0,   0x40, 0x1F,
-                                 0,   0,   1,   0,   8,  0, 'd', 'a', 't', 'a',  8,    0,   0,   0};
-    wave.resize(wave.size() + 8, 0x80);
-    const std::vector<uint8_t> pack = pak_writer::pack({{name + ".wav", wave, {}}});
-    ASSERT_TRUE(
-        test_files::write(h.folder / "data\\ASSETS\\sounds.pak", std::string(pack.begin(), pack.end())));
-}
-
 bool has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
@@ -51,14 +36,14 @@ int at_page(const set_hosts::Host& h, int state, int card) {
 }
 
 TEST_F(LobbyPlayers, AFriendRequestOpensCard16WithItsSoundAndAcceptingAnswersIt) {
-    give_sound(b, "FriendRequest");
+    lobby_hosts::put_sounds(b, {"FriendRequest"});
     const std::string answered = place.folder / "answered.txt";
     // A asks from Orrin's player card (21): the friend action, then its card message.
     const std::string script_a = register_steps("maren1", "Maren") +
                                  "until 4\nrow 105 Orrin\npress 0x10\nuntil 4 21\nselect 140\npress 0x10\n"
                                  "until 4 23\nawait " +
                                  answered + "\n";
-    const std::string script_b = "sounds\n" + register_steps("orrin1", "Orrin") +
+    const std::string script_b = "effects 1\n" + register_steps("orrin1", "Orrin") +
                                  "until 4\nuntil 4 16\nselect 114\npress 0x10\nuntil 4 0\ntouch " + answered +
                                  "\nframes 30\n";
     ASSERT_TRUE(both(script_a, script_b));

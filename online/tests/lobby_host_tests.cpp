@@ -1,74 +1,17 @@
 // The lobby logic end to end: set test hosts run it from scripts (online/tests/set_host_lobby.h)
 // against the stand-in lobby on 127.0.0.1, and their logs hold the state dump after each step.
-#include <winsock2.h>
-#include <windows.h>
+#include "online/tests/lobby_hosts.h"
 
-#include <gtest/gtest.h>
 #include <stdio.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <vector>
-
-#include "online/tests/online_test_support.h"
-#include "online/tests/set_hosts.h"
-#include "shell/tests/test_files.h"
-#include "tools/pak_writer.h"
 
 namespace {
 
-using online_test::Lobby;
+using lobby_hosts::LobbyHosts;
+using lobby_hosts::put_sounds;
+using lobby_hosts::register_steps;
 using set_hosts::Host;
-
-// Signing up from the create-account form, as the keys and the form's fields would.
-std::string register_steps(const std::string& login, const std::string& name) {
-    return "open\npage 1 126\nfield 126 " + login + "\nfield 127 pass1234\nfield 128 pass1234\nfield 129 " +
-           name + "\nsubmit\n";
-}
-
-class LobbyHosts : public ::testing::Test {
-  public:
-    online_test::Place place;
-    Lobby lobby;
-    Host a, b;
-
-    void SetUp() override {
-        ASSERT_TRUE(lobby.start_lobby(place.folder));
-        a.name = "Maren";
-        b.name = "Orrin";
-    }
-    void TearDown() override {
-        if (HasFailure())
-            for (const Host* h : {&a, &b})
-                fprintf(stderr, "---- %s's log:\n%s", h->name.c_str(), h->log().c_str());
-    }
-    // Runs the host on the script; its exit code (-1 when it did not end within the time).
-    int run(Host& h, const std::string& script, unsigned ms = 60000) {
-        start(h, script);
-        DWORD code = 259;
-        if (!h.wait(ms) || !GetExitCodeProcess(h.process.hProcess, &code)) return -1;
-        return int(code);
-    }
-    bool start(Host& h, const std::string& script) {
-        const std::string path = h.folder / "lobby.txt";
-        std::ofstream(path) << script;
-        return h.start(lobby.address(), "--lobby " + path);
-    }
-    // The host again in the same folder (its account file kept), as the program's next start.
-    Host& again_in(Host& h) {
-        if (h.process.hProcess) {
-            CloseHandle(h.process.hProcess);
-            CloseHandle(h.process.hThread);
-            h.process = {};
-        }
-        return h;
-    }
-    static int exit_code(const Host& h) {
-        DWORD code = 259;
-        return GetExitCodeProcess(h.process.hProcess, &code) ? int(code) : -1;
-    }
-};
 
 TEST_F(LobbyHosts, TheCreateAccountFormsHelloReachesTheLobbyWithTheFieldsTyped) {
     ASSERT_EQ(run(a, register_steps("maren1", "Maren") + "frames 120\n"), 0);
@@ -125,49 +68,12 @@ TEST_F(LobbyHosts, ARoomCreatedOnCard24IsJoinedByCodeOnCard15) {
 
 // ---- The room's set, ranked play and waiting in training.
 
-// The pages' sounds pack beside the host (its data\ASSETS\sounds.pak): a tiny RIFF WAVE for
-// each notification sound.
-void put_sounds(const Host& h) {
-    const std::vector<uint8_t> wave = {'R',  'I',  'F', 'F', 40,   0,    0, 0, 'W',  'A',  'V',  'E',
-                                       'f',  'm',  't', ' ', 16,   0,    0, 0, 1,    0,    1,    0,
-                                       0x40, 0x1F, 0,   0,   0x40, 0x1F, 0, 0, 1,    0,    8,    0,
-                                       'd',  'a',  't', 'a', 4,    0,    0, 0, 0x80, 0x80, 0x80, 0x80};
-    std::vector<pak_writer::Entry> entries;
-    for (const char* name : {"MatchFound.wav", "BothReady.wav"})
-        entries.push_back({name, wave, {}});
-    const std::vector<uint8_t> pack = pak_writer::pack(entries);
-    CreateDirectoryA((h.folder / "data").c_str(), nullptr);
-    CreateDirectoryA((h.folder / "data\\ASSETS").c_str(), nullptr);
-    ASSERT_TRUE(
-        test_files::write(h.folder / "data\\ASSETS\\sounds.pak", std::string(pack.begin(), pack.end())));
-}
-
-// The state dump the host logged after the first step of that text (empty when none).
-std::string dump_after(const Host& h, const std::string& step) {
-    std::istringstream in(h.log());
-    std::string out;
-    bool in_it = false;
-    for (std::string line; std::getline(in, line);) {
-        const size_t at = line.find("host: lobby: ");
-        if (at == std::string::npos) continue;
-        const std::string text = line.substr(at + 13);
-        if (text.rfind("step ", 0) == 0) {
-            if (in_it) break;
-            const size_t colon = text.find(": ");
-            in_it = colon != std::string::npos && text.substr(colon + 2) == step;
-            continue;
-        }
-        if (in_it) out += text + "\n";
-    }
-    return out;
-}
-
 class LobbyHostsSets : public LobbyHosts {
   public:
     void SetUp() override {
         LobbyHosts::SetUp();
-        put_sounds(a);
-        put_sounds(b);
+        put_sounds(a, {"MatchFound", "BothReady"});
+        put_sounds(b, {"MatchFound", "BothReady"});
         // The lobby's answer to the client's pings: without a word from the lobby in 15 s of a
         // set, the client would make its connection again.
         ASSERT_TRUE(lobby.control("/pong?on=1"));

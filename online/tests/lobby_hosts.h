@@ -11,10 +11,14 @@
 
 #include <fstream>
 #include <sstream>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "online/tests/online_test_support.h"
 #include "online/tests/set_hosts.h"
+#include "shell/tests/test_files.h"
+#include "tools/pak_writer.h"
 
 namespace lobby_hosts {
 
@@ -22,6 +26,23 @@ namespace lobby_hosts {
 inline std::string register_steps(const std::string& login, const std::string& name) {
     return "open\npage 1 126\nfield 126 " + login + "\nfield 127 pass1234\nfield 128 pass1234\nfield 129 " +
            name + "\nsubmit\n";
+}
+
+// A data\ASSETS\sounds.pak in the host's folder (where the driver's host looks for the pages'
+// sounds) holding a short RIFF WAVE under each name.
+inline void put_sounds(const set_hosts::Host& h, std::initializer_list<const char*> names) {
+    const std::vector<uint8_t> wave = {'R',  'I',  'F', 'F', 40,   0,    0, 0, 'W',  'A',  'V',  'E',
+                                       'f',  'm',  't', ' ', 16,   0,    0, 0, 1,    0,    1,    0,
+                                       0x40, 0x1F, 0,   0,   0x40, 0x1F, 0, 0, 1,    0,    8,    0,
+                                       'd',  'a',  't', 'a', 4,    0,    0, 0, 0x80, 0x80, 0x80, 0x80};
+    std::vector<pak_writer::Entry> entries;
+    for (const char* name : names)
+        entries.push_back({std::string(name) + ".wav", wave, {}});
+    const std::vector<uint8_t> pack = pak_writer::pack(entries);
+    CreateDirectoryA((h.folder / "data").c_str(), nullptr);
+    CreateDirectoryA((h.folder / "data\\ASSETS").c_str(), nullptr);
+    ASSERT_TRUE(
+        test_files::write(h.folder / "data\\ASSETS\\sounds.pak", std::string(pack.begin(), pack.end())));
 }
 
 class LobbyHosts : public ::testing::Test {
@@ -63,10 +84,12 @@ class LobbyHosts : public ::testing::Test {
         }
         return h;
     }
-    // The dump the host logged after the step whose line reads "host: lobby: <step>" (as "step 9:
-    // row 105 Orrin"): its lines without the "host: lobby: " head, the lines other threads logged
-    // meanwhile left out; "" when the step is not in the log.
+    // The dump the host logged after a step: given as its whole line ("step 9: row 105 Orrin"), or
+    // as the step's text alone ("row 105 Orrin", its first such step). Its lines come without the
+    // "host: lobby: " head, the lines other threads logged meanwhile left out; "" when the step
+    // is not in the log.
     static std::string dump_after(const set_hosts::Host& h, const std::string& step) {
+        const bool numbered = step.rfind("step ", 0) == 0;
         std::istringstream in(h.log());
         std::string dump;
         bool in_step = false;
@@ -75,7 +98,9 @@ class LobbyHosts : public ::testing::Test {
             const std::string rest = line.substr(13);
             if (rest.rfind("step ", 0) == 0) {
                 if (in_step) break;
-                in_step = rest == step;
+                const size_t colon = rest.find(": ");
+                in_step =
+                    numbered ? rest == step : colon != std::string::npos && rest.substr(colon + 2) == step;
             } else if (in_step) {
                 dump += rest + "\n";
             }

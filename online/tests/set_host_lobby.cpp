@@ -217,7 +217,6 @@ int set_step(const std::string& word, std::istringstream& in, std::string* resul
     return 1;
 }
 
-
 // ---- Steps of the friend requests', invitations' and replays card's runs.
 
 // The name of a person (105) or friend (139) row; null for other items.
@@ -242,8 +241,7 @@ template <typename Done> bool frames_until(Done done, int seconds) {
 }
 
 bool is_social_step(const std::string& word) {
-    return word == "row" || word == "sounds" || word == "rows" || word == "note" || word == "touch" ||
-           word == "await";
+    return word == "row" || word == "rows" || word == "note" || word == "touch" || word == "await";
 }
 
 std::string social_step(const std::string& word, std::istringstream& in) {
@@ -265,11 +263,6 @@ std::string social_step(const std::string& word, std::istringstream& in) {
             30);
         if (!listed) return "no row of kind " + std::to_string(kind) + " for " + name;
         *lobby_selection() = at;
-    } else if (word == "sounds") {
-        // The notification sounds come from data\ASSETS\sounds.pak in the host's own folder.
-        snprintf(port_settings.program_folder, sizeof port_settings.program_folder, "%s",
-                 port_settings.saves_folder);
-        reinterpret_cast<Settings*>(gmem_settings())->sound_effects = 1;
     } else if (word == "rows") {
         int rows = 0;
         in >> rows;

@@ -23,8 +23,6 @@
 // and for friend requests, invitations and the replays card:
 //   row <kind> <name>          frames until a person (105) or friend (139) row of that name is
 //                              listed (at most 30 s), then selects it
-//   sounds                     the game's sound effects on, the notification sounds read from
-//                              data\ASSETS\sounds.pak in the host's folder
 //   rows <n>                   frames until the replays card (29) holds n rows of the lobby's
 //                              whole list (at most 30 s); logs the card's rows and window
 //   note <text>                frames until the replays card's note reads the text (30 s)
