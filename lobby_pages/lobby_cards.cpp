@@ -505,6 +505,8 @@ void lobbypage_cards(void) {
     const uint64_t now = d.now ? d.now : 1;
     a.drawn_by_cards = 1;
     if (v->card == 5 || v->card == 22) {
+        // The set-starting screen keeps the dimming a card left (its own is then left out).
+        if (v->card == 5 && v->set_start_undimmed && a.dim > LOBBY_DIM_SHOWN) dim_rect(a.dim);
         lobbypage_draw_card(v->card);
         a.drawn_by_cards = 0;
         return;
@@ -536,7 +538,7 @@ void lobbypage_cards(void) {
         a.dim = a.dim_from + (1 - a.dim_from) * lobbypage_fade(a.dim_ms, 220);
     else
         a.dim = a.dim_from * (1 - lobbypage_fade(a.dim_ms, 170));
-    if (a.dim > 0.002) dim_rect(a.dim);
+    if (a.dim > LOBBY_DIM_SHOWN) dim_rect(a.dim);
     if (a.closing_card) {
         const double p = lobbypage_fade(a.closing_ms, 170);
         if (p >= 1) {

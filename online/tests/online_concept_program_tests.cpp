@@ -1,0 +1,96 @@
+// VEXA+.exe under the session's display with the online test mode's concept switch: in place
+// of its normal start it writes the 35 concept pictures of the online pages into the concept
+// folder and ends by itself.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <stdint.h>
+#include <string.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/testkit/kit.h"
+#include "shell/tests/test_files.h"
+
+namespace {
+
+std::string built_program() {
+    std::string relative = VEXA_BIN_FROM_TESTS;
+    for (char& c : relative)
+        if (c == '/') c = '\\';
+    return test_files::program_folder() + "\\" + relative + "\\VEXA+.exe";
+}
+
+TEST(OnlineConceptProgram, TheConceptSwitchWritesTheThirtyFivePicturesInPlaceOfTheNormalStart) {
+    constexpr int W = 640, H = 480;
+    test_files::TempFolder folder("online-concept");
+    ASSERT_TRUE(CopyFileA(built_program().c_str(), (folder / "VEXA+.exe").c_str(), FALSE)) << built_program();
+    ASSERT_TRUE(test_files::write(folder / "vexa.ini", "[game]\nversion = english\n"));
+    {
+        KitDisc disc(folder / "disc");
+        disc.put_start_up_files();
+    }
+    const std::string concept_folder = folder / "concept"; // made by the program
+    SetEnvironmentVariableA("VEXA_ONLINE_TEST_CONCEPT", concept_folder.c_str());
+    SetEnvironmentVariableA("VEXA_ONLINE_TEST_CONCEPT_WIDTH", std::to_string(W).c_str());
+    SetEnvironmentVariableA("VEXA_ONLINE_TEST_CONCEPT_HEIGHT", std::to_string(H).c_str());
+    const std::string program = folder / "VEXA+.exe";
+    std::string command = "\"" + program + "\" \"" + (folder / "disc") + "\"";
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back(0);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    const BOOL started = CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                        folder.path.c_str(), &startup, &process);
+    for (const char* name :
+         {"VEXA_ONLINE_TEST_CONCEPT", "VEXA_ONLINE_TEST_CONCEPT_WIDTH", "VEXA_ONLINE_TEST_CONCEPT_HEIGHT"})
+        SetEnvironmentVariableA(name, nullptr);
+    ASSERT_TRUE(started);
+    // It ends by itself, the normal way.
+    const DWORD waited = WaitForSingleObject(process.hProcess, 240000);
+    DWORD code = 99;
+    if (waited != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 99);
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    EXPECT_EQ(waited, DWORD(WAIT_OBJECT_0)) << "the program did not end by itself";
+    EXPECT_EQ(code, 0u);
+
+    const std::string log = test_files::read(folder / "logs\\port.log");
+    EXPECT_NE(log.find("online test: 35 of 35 concept pictures written"), std::string::npos) << log;
+    EXPECT_NE(log.find("online test: the concept pictures drawn: the run ends"), std::string::npos);
+    EXPECT_EQ(log.find("open AICADRV.BIN"), std::string::npos) << "the game was started";
+    EXPECT_EQ(log.find("crash"), std::string::npos) << log;
+
+    std::set<std::string> different;
+    int blank = 0;
+    for (int n = 1; n <= 35; n++) {
+        SCOPED_TRACE(n);
+        const std::string name = "lobby_concept_" + std::to_string(n) + ".raw";
+        const std::string bytes = test_files::read(concept_folder + "\\" + name);
+        ASSERT_EQ(bytes.size(), size_t(W) * H * 4) << "width x height pixels of 4 bytes";
+        // Opaque, and not blank: texts and shapes in many colours.
+        size_t opaque = 0, lit = 0;
+        std::set<uint32_t> colours;
+        for (size_t i = 0; i < bytes.size(); i += 4) {
+            const uint8_t* p = reinterpret_cast<const uint8_t*>(bytes.data()) + i; // blue, green, red, alpha
+            opaque += p[3] == 255;
+            lit += p[0] > 60 || p[1] > 60 || p[2] > 60;
+            uint32_t word;
+            memcpy(&word, p, 4);
+            if (colours.size() < 1000) colours.insert(word);
+        }
+        EXPECT_EQ(opaque, size_t(W) * H);
+        if (lit < size_t(W) * H / 500 || colours.size() < 64) blank++;
+        different.insert(bytes);
+        // Kept beside the tests for a look (ImageMagick: convert -size 640x480 -depth 8 bgra:<file> <png>).
+        test_files::write(name, bytes);
+    }
+    EXPECT_EQ(blank, 0);
+    EXPECT_EQ(different.size(), 35u) << "every picture shows another state";
+}
+
+} // namespace
