@@ -291,6 +291,7 @@ void demo_concept_lobby(LobbyState* out) {
         row.code[4] = 0;
     }
     s.friend_count = 12;
+    int unlisted = 0; // their names follow the people's
     for (int i = 0; i < 12; i++) {
         const ConceptFriend& f = FRIENDS[i];
         LobbyFriend& row = s.friends[i];
@@ -300,7 +301,7 @@ void demo_concept_lobby(LobbyState* out) {
             row.latency = p.latency;
             row.room = p.room;
         } else {
-            concept_name(140 + i, row.name, sizeof row.name);
+            concept_name(DEMO_CONCEPT_PEOPLE + unlisted++, row.name, sizeof row.name);
             row.latency = -1;
         }
         row.status = f.status;
