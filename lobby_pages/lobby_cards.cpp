@@ -505,8 +505,14 @@ void lobbypage_cards(void) {
     const uint64_t now = d.now ? d.now : 1;
     a.drawn_by_cards = 1;
     if (v->card == 5 || v->card == 22) {
-        // The set-starting screen keeps the dimming a card left (its own is then left out).
-        if (v->card == 5 && v->set_start_undimmed && a.dim > LOBBY_DIM_SHOWN) dim_rect(a.dim);
+        if (v->card == 5) {
+            // The set-starting screen keeps the dimming a card left (its own is then left out);
+            // the cards before it are gone, and none closes again after it.
+            if (v->set_start_undimmed && a.dim > LOBBY_DIM_SHOWN) dim_rect(a.dim);
+            a.last_card = 5;
+            a.opening_ms = 0;
+            a.closing_card = 0;
+        }
         lobbypage_draw_card(v->card);
         a.drawn_by_cards = 0;
         return;

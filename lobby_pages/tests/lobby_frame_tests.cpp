@@ -3,6 +3,8 @@
 // and the frame of page 14.
 #include "lobby_pages/tests/lobby_fixture.h"
 
+#include "lobby_pages/lobby_cards.h"
+
 #include "online/lobby_internal.h"
 
 namespace {
@@ -415,6 +417,10 @@ TEST_F(LobbyFade, TheSetScreenOverAPageACardDimmedDrawsNoDimmingOfItsOwn) {
                 dims.push_back(list.vertices[i].colour1 >> 24);
         ASSERT_EQ(dims.size(), 1u);
         EXPECT_NEAR(double(dims[0]), double(c.alpha), 1);
+        // Back to the page: the card the screen replaced does not close after it.
+        online_menu.card = 0;
+        frame(16);
+        EXPECT_EQ(lobbypage_card_animation.closing_card, 0);
     }
     online_menu.card = 0;
 }
