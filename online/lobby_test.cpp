@@ -40,7 +40,8 @@ static int32_t read_number(const char* name, int32_t low, int32_t high, int32_t 
 
 static void read_text(const char* name, char* out, size_t size) {
     char value[256];
-    if (read_variable(name, value, size)) snprintf(out, size, "%s", value);
+    if (read_variable(name, value, size < sizeof value ? size : sizeof value))
+        snprintf(out, size, "%s", value);
 }
 
 static void read_demo_settings(void) {
