@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr const char OWN_NAME[] = "Lampwick";
-constexpr const char OWN_LOGIN[] = "lampwick";
+constexpr const char OWN_NAME[] = "Tollivane";
+constexpr const char OWN_LOGIN[] = "tollivane";
 constexpr const char DEMO_PASSWORD[] = "lanterns42";
 constexpr const char DEMO_RECOVERY_CODE[] = "H3TW-9PLC-6ZRN";
 constexpr int ROOM_OF_SIX = 3; // the id of the room the room pages show
