@@ -56,9 +56,8 @@ void pump_messages(void) {
     }
 }
 
-// One concept picture: shown in the window (the present also makes the window's images, in
-// whose format the renderer draws a read-back), then the list drawn alone by the renderer as
-// the window layer, read back and written durably as the raw picture: width x height pixels
+// One concept picture: the list drawn alone by the renderer as the window layer, read back,
+// shown in the window and written durably as the raw picture: width x height pixels
 // of 4 bytes, top row first, no header; each pixel is the little-endian word 0xAARRGGBB (in
 // the file: blue, green, red, alpha). The concept pictures are opaque (drawn over black) and
 // the renderer's alpha channel keeps only the last alpha written, so alpha is written as 255.
@@ -67,9 +66,9 @@ int concept_capture(UiDrawList* list, const char* path) {
     const RendererOps* ops = paint_renderer();
     if (!app_running || !ops || !ops->read_layer) return 0;
     paint_set_window_layer(list, 1);
-    paint_present(1);
     int32_t width = 0, height = 0;
     uint32_t* pixels = ops->read_layer(OVERLAY_WINDOW, &width, &height);
+    paint_present(1);
     paint_set_window_layer(nullptr, 0);
     if (pixels)
         for (size_t i = 0; i < size_t(width) * size_t(height); i++)
@@ -86,6 +85,8 @@ void app_concept_pictures(void) {
     const DemoTestSwitches& d = demo_test_switches;
     if (!CreateDirectoryA(d.concept_folder, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
         log_line("online test: the concept folder could not be made (error %lu)", GetLastError());
+    // The window's images made first: the renderer draws a read-back in their format.
+    paint_present(1);
     demo_concept_pictures(d.concept_folder, d.concept_width, d.concept_height,
                           port_settings.japanese ? menu_translate_callback : nullptr, concept_capture);
     app_end_run("online test: the concept pictures drawn: the run ends");
