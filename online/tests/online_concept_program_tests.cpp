@@ -66,6 +66,7 @@ TEST(OnlineConceptProgram, TheConceptSwitchWritesTheThirtyFivePicturesInPlaceOfT
     EXPECT_EQ(log.find("crash"), std::string::npos) << log;
 
     std::set<std::string> different;
+    std::vector<std::string> pictures(36);
     int blank = 0;
     for (int n = 1; n <= 35; n++) {
         SCOPED_TRACE(n);
@@ -86,10 +87,34 @@ TEST(OnlineConceptProgram, TheConceptSwitchWritesTheThirtyFivePicturesInPlaceOfT
         EXPECT_EQ(opaque, size_t(W) * H);
         if (lit < size_t(W) * H / 500 || colours.size() < 64) blank++;
         different.insert(bytes);
+        pictures[size_t(n)] = bytes;
         // Kept beside the tests for a look (ImageMagick: convert -size 640x480 -depth 8 bgra:<file> <png>).
         test_files::write(name, bytes);
     }
     EXPECT_EQ(blank, 0);
+    // At probes (design units of the 4:3 page, 1080 high): the page under a card is dimmed, and
+    // the set-starting screen's gold disc stands in the middle (above its letters).
+    const auto brightness = [&](int n, double x0, double y0, double x1, double y1) {
+        double sum = 0;
+        size_t count = 0;
+        const std::string& p = pictures[size_t(n)];
+        for (int y = int(y0 * H / 1080); y < int(y1 * H / 1080); y++)
+            for (int x = int(x0 * H / 1080); x < int(x1 * H / 1080); x++, count++) {
+                const uint8_t* px =
+                    reinterpret_cast<const uint8_t*>(p.data()) + (size_t(y) * W + size_t(x)) * 4;
+                sum += px[0] + px[1] + px[2];
+            }
+        return count ? sum / double(count) : -1;
+    };
+    ASSERT_EQ(pictures[1].size(), size_t(W) * H * 4);
+    ASSERT_EQ(pictures[11].size(), size_t(W) * H * 4);
+    ASSERT_EQ(pictures[31].size(), size_t(W) * H * 4);
+    EXPECT_LT(brightness(11, 80, 200, 300, 1000), 0.7 * brightness(1, 80, 200, 300, 1000))
+        << "the rooms list dimmed under the invitation card";
+    const uint8_t* disc =
+        reinterpret_cast<const uint8_t*>(pictures[31].data()) + (size_t(454 * H / 1080) * W + W / 2) * 4;
+    EXPECT_TRUE(disc[2] > 200 && disc[1] > 150 && disc[0] < 150)
+        << "the VS disc's gold: " << int(disc[2]) << " " << int(disc[1]) << " " << int(disc[0]);
     EXPECT_EQ(different.size(), 35u) << "every picture shows another state";
 }
 
