@@ -36,28 +36,12 @@ TEST(OnlineConceptProgram, TheConceptSwitchWritesTheThirtyFivePicturesInPlaceOfT
     SetEnvironmentVariableA("VEXA_ONLINE_TEST_CONCEPT", concept_folder.c_str());
     SetEnvironmentVariableA("VEXA_ONLINE_TEST_CONCEPT_WIDTH", std::to_string(W).c_str());
     SetEnvironmentVariableA("VEXA_ONLINE_TEST_CONCEPT_HEIGHT", std::to_string(H).c_str());
-    const std::string program = folder / "VEXA+.exe";
-    std::string command = "\"" + program + "\" \"" + (folder / "disc") + "\"";
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back(0);
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    const BOOL started = CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                        folder.path.c_str(), &startup, &process);
+    // It ends by itself (within the minute test_files::run waits), the normal way.
+    const long code = test_files::run(folder / "VEXA+.exe", "\"" + (folder / "disc") + "\"", folder.path);
     for (const char* name :
          {"VEXA_ONLINE_TEST_CONCEPT", "VEXA_ONLINE_TEST_CONCEPT_WIDTH", "VEXA_ONLINE_TEST_CONCEPT_HEIGHT"})
         SetEnvironmentVariableA(name, nullptr);
-    ASSERT_TRUE(started);
-    // It ends by itself, the normal way.
-    const DWORD waited = WaitForSingleObject(process.hProcess, 240000);
-    DWORD code = 99;
-    if (waited != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 99);
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    EXPECT_EQ(waited, DWORD(WAIT_OBJECT_0)) << "the program did not end by itself";
-    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(code, 0) << "-1: the program did not start or did not end by itself";
 
     const std::string log = test_files::read(folder / "logs\\port.log");
     EXPECT_NE(log.find("online test: 35 of 35 concept pictures written"), std::string::npos) << log;
