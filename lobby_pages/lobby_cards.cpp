@@ -505,6 +505,14 @@ void lobbypage_cards(void) {
     const uint64_t now = d.now ? d.now : 1;
     a.drawn_by_cards = 1;
     if (v->card == 5 || v->card == 22) {
+        if (v->card == 5) {
+            // The set-starting screen keeps the dimming a card left (its own is then left out);
+            // the cards before it are gone, and none closes again after it.
+            if (v->set_start_undimmed && a.dim > LOBBY_DIM_SHOWN) dim_rect(a.dim);
+            a.last_card = 5;
+            a.opening_ms = 0;
+            a.closing_card = 0;
+        }
         lobbypage_draw_card(v->card);
         a.drawn_by_cards = 0;
         return;
@@ -536,7 +544,7 @@ void lobbypage_cards(void) {
         a.dim = a.dim_from + (1 - a.dim_from) * lobbypage_fade(a.dim_ms, 220);
     else
         a.dim = a.dim_from * (1 - lobbypage_fade(a.dim_ms, 170));
-    if (a.dim > 0.002) dim_rect(a.dim);
+    if (a.dim > LOBBY_DIM_SHOWN) dim_rect(a.dim);
     if (a.closing_card) {
         const double p = lobbypage_fade(a.closing_ms, 170);
         if (p >= 1) {

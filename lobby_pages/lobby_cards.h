@@ -79,6 +79,8 @@ void lobbypage_rank_change_view(LobbyCardCanvas* card, double x, double y, const
 
 // The card animation's state, for tests.
 enum { LOBBY_CLOSING_ITEMS = 256 };
+// The dim level above which the page behind the cards is dimmed.
+constexpr double LOBBY_DIM_SHOWN = 0.002;
 struct LobbyCardAnimation {
     int32_t last_card;
     uint64_t opening_ms;

@@ -214,9 +214,7 @@ void lobbypage_draw(UiDrawList* list, double left, double top, double width, dou
 
 // ---- The frame of page 14.
 
-namespace {
-
-void fill_view(LobbyPageView* v) {
+void lobby_page_fill_view(LobbyPageView* v) {
     const MenuState& m = menu_state;
     const OnlineMenuState& o = online_menu;
     const LobbyUiState& u = lobby_ui;
@@ -300,9 +298,10 @@ void fill_view(LobbyPageView* v) {
         v->searching_phase = (double)((now - u.search_started) % 1700) / 1700;
     v->new_room_settings = &u.new_room;
     v->key_cap = menu_draw_action_key;
+    // The set-starting screen over a page a card has dimmed (the level it left, held while the
+    // screen shows) leaves out its own dimming.
+    v->set_start_undimmed = o.card == 5 && lobbypage_card_animation.dim > LOBBY_DIM_SHOWN;
 }
-
-} // namespace
 
 const LobbyPageView* lobby_page_view(void) {
     return &g_view;
@@ -312,7 +311,7 @@ void lobby_page_frame(void) {
     MenuDrawState& d = menu_draw_state;
     lobby_build_card_items();
     LobbyPageView* v = &g_view;
-    fill_view(v);
+    lobby_page_fill_view(v);
     if (menu_state.page == MENU_PAGE_ONLINE && v->item_count > 0) menu_state.selection = v->selected;
 
     double x, y, w, h;

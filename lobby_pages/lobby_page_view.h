@@ -93,4 +93,7 @@ struct LobbyPageView {
     double searching_phase;
     const LobbyRoomSettings* new_room_settings;
     double (*key_cap)(UiDrawList* list, int action, double x, double y, double height);
+    // The set-starting screen (card 5) draws no dimming of its own: the page under it is
+    // already dimmed.
+    int32_t set_start_undimmed;
 };

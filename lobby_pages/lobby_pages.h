@@ -23,6 +23,10 @@ void lobbypage_want_faces(void (*want)(const char* name));
 void lobby_page_frame(void);
 // The view the last lobby_page_frame filled (valid until the next one).
 const LobbyPageView* lobby_page_view(void);
+// Fills a view from the lobby logic's records (lobby_ui, online_menu, the snapshot) and the
+// menu's selection as lobby_page_frame does, before its hints width and panel fade: zoom 1,
+// the menus' translation and language.
+void lobby_page_fill_view(LobbyPageView* view);
 // Draws one frame of the view into list on the pixel rectangle (left, top, width, height);
 // *bottom (may be null) receives the pixel row below the page content.
 void lobbypage_draw(UiDrawList* list, double left, double top, double width, double height,

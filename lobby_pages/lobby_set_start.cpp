@@ -122,8 +122,9 @@ void lobbypage_set_starting(void) {
     const double A = ui_ease_out(a), B = ui_ease_out(b), C = ui_ease_out(cc);
     const UiCanvas& c = d.canvas;
 
-    ui_fill_rect(d.list, d.frame_left, d.frame_top, d.frame_left + d.width, d.frame_top + d.height,
-                 ui_rgba(0x060402, 153));
+    if (!v->set_start_undimmed)
+        ui_fill_rect(d.list, d.frame_left, d.frame_top, d.frame_left + d.width, d.frame_top + d.height,
+                     ui_rgba(0x060402, 153));
     // The band, opening from its middle line.
     const double top = 540 - 202 * A, bottom = 540 + 202 * A;
     if (bottom > top) {

@@ -40,7 +40,8 @@ static int32_t read_number(const char* name, int32_t low, int32_t high, int32_t 
 
 static void read_text(const char* name, char* out, size_t size) {
     char value[256];
-    if (read_variable(name, value, size)) snprintf(out, size, "%s", value);
+    if (read_variable(name, value, size < sizeof value ? size : sizeof value))
+        snprintf(out, size, "%s", value);
 }
 
 static void read_demo_settings(void) {
@@ -67,12 +68,15 @@ static void read_demo_settings(void) {
     d.ready_sets = read_number("VEXA_ONLINE_TEST_READY_SETS", 0, 1000, 1);
     d.no_ready = read_number("VEXA_ONLINE_TEST_NO_READY", 0, 1, 0);
     d.delay_test = read_number("VEXA_ONLINE_TEST_DELAY_TEST", 0, 1, 0);
+    read_text("VEXA_ONLINE_TEST_CONCEPT", d.concept_folder, sizeof d.concept_folder);
+    d.concept_width = read_number("VEXA_ONLINE_TEST_CONCEPT_WIDTH", 64, 4096, 1920);
+    d.concept_height = read_number("VEXA_ONLINE_TEST_CONCEPT_HEIGHT", 64, 4096, 1080);
 }
 
 int lobby_test_mode_on(void) {
     const DemoTestSwitches& d = demo_test_switches;
     return d.screen >= 0 || d.account_variant >= 0 || d.long_names || d.command_file[0] || d.test_log ||
-           d.form[0] || d.role != 0 || d.name[0];
+           d.form[0] || d.role != 0 || d.name[0] || d.concept_folder[0];
 }
 
 void lobby_test_mode_reread(void) {

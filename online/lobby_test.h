@@ -30,6 +30,9 @@
 //   VEXA_ONLINE_TEST_NO_READY     "1": no automatic ready
 //   VEXA_ONLINE_TEST_DELAY_TEST   "1": the input-delay card test
 //   VEXA_ONLINE_TEST_PRESS_WAIT   ms a command file press waits (600)
+//   VEXA_ONLINE_TEST_CONCEPT      the concept pictures' folder (at most 255 characters): the
+//                                 program draws them there in place of its normal start, and ends
+//   VEXA_ONLINE_TEST_CONCEPT_WIDTH, _HEIGHT   their size in pixels, 64-4096 (1920 x 1080)
 #include <stddef.h>
 #include <stdint.h>
 
@@ -66,6 +69,8 @@ struct DemoTestSwitches {
     int32_t ready_sets;
     int32_t no_ready;
     int32_t delay_test;
+    char concept_folder[256]; // "" none
+    int32_t concept_width, concept_height;
 };
 extern DemoTestSwitches demo_test_switches;
 // 1 when any switch of the online test mode is on (after the first reading).

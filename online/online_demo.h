@@ -31,6 +31,31 @@ void demo_command_file(void);
 // consumed up to its break with *skipped set, and line left empty.
 size_t demo_take_line(const char* text, size_t n, char line[64], int* skipped);
 
+// ---- The concept pictures.
+
+struct LobbyState;
+struct UiDrawList;
+
+enum { DEMO_CONCEPT_PICTURES = 35, DEMO_CONCEPT_PEOPLE = 152, DEMO_CONCEPT_ROOMS = 20 };
+
+// The concept pictures' made-up lobby: the own row, then 152 people (person i at latency
+// 12 + (53 i mod 180) ms, statuses repeating free, free, room, free, room, room, dnd, free,
+// room, room; those in a room spread over the rooms in turn), 20 rooms (room i of game type
+// i mod 3, first-to 1, 2, 3, 5, 7, 10 in turn, size 2 + i mod 7, latency limit 100, 50, 0 in
+// turn, hosted by the first person in it), 12 friends, the player's rank and a leaderboard.
+void demo_concept_lobby(LobbyState* out);
+// Draws the 35 concept pictures of the online pages (the lobby's tabs, the room with and
+// without its settings, the cards, the forms, connecting and the notices) from the made-up
+// lobby, each into one draw list of width x height pixels, and hands each to capture with its
+// path "<folder>\lobby_concept_<n>.raw", n from 1 to 35 (capture answers 1 when it wrote the
+// file). translate is the pages' translation (null: English as written). The pages are drawn
+// on a clock of their own, so every animation has come to rest; the lobby logic's records and
+// the menu are left on the online page. Answers the pictures written. Only for the concept
+// switch: the program ends after it.
+int demo_concept_pictures(const char* folder, int width, int height,
+                          const char* (*translate)(const char* english),
+                          int (*capture)(UiDrawList* list, const char* path));
+
 // The test mode's own state, for tests: the kept read offset, the press's tick (0 none), the
 // first call's mark. demo_reset_for_tests clears it and the name memory.
 struct DemoState {
@@ -42,7 +67,7 @@ struct DemoState {
     int32_t delay_test_step;
     uint64_t delay_test_at;
     int32_t shown;
-    int32_t skipping; // inside a line too long to take, up to its break
+    int32_t skipping;    // inside a line too long to take, up to its break
     uint32_t last_press; // the menu buttons of the last press handed to the page
 };
 extern DemoState demo_state;

@@ -118,6 +118,9 @@ void app_step_test_screen(LoopPass& p);
 // and saved as a BMP as the next pass begins, before anything is drawn anew.
 void app_step_test_shots(LoopPass& p);
 void app_step_test_shot_read(LoopPass& p);
+// In place of the normal start, with the concept switch set (loop_shots.cpp): the online
+// pages' concept pictures drawn and written into the concept folder, then the run ends.
+void app_concept_pictures(void);
 // A 24-bit bottom-up BMP of 0xXXRRGGBB pixels into a new buffer (*out, freed by the caller);
 // its size, 0 (and null) for no picture or one wider or taller than 16384.
 size_t app_shot_bmp(const uint32_t* pixels, int32_t width, int32_t height, uint8_t** out);

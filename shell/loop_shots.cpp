@@ -1,19 +1,25 @@
 // The online test's screens and pictures: the frame loop shows the made-up screen asked for and
-// saves the presented picture as a numbered BMP in
-// the logs folder while a shot or a film asks for it.
+// saves the presented picture as a numbered BMP in the logs folder while a shot or a film asks
+// for it; with the concept switch the pages' concept pictures are written in place of the run.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <windows.h>
+
 #include "draw/renderer.h"
+#include "menus/menu_translate.h"
 #include "online/lobby_test.h"
 #include "online/online_demo.h"
 #include "runtime/game.h"
+#include "shell/cfg.h"
 #include "shell/file.h"
 #include "shell/log.h"
 #include "shell/loop_internal.h"
 #include "shell/run_words.h"
+#include "shell/window.h"
+#include "ui/ui_draw_list.h"
 
 namespace {
 
@@ -40,7 +46,51 @@ void logs_folder(char* out, size_t size) {
         snprintf(out, size, ".");
 }
 
+// The window's messages so far (a long drawing leaves the window answering).
+void pump_messages(void) {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) app_end_run_on_quit();
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+// One concept picture: the list drawn alone by the renderer as the window layer, read back,
+// shown in the window and written durably as the raw picture: width x height pixels
+// of 4 bytes, top row first, no header; each pixel is the little-endian word 0xAARRGGBB (in
+// the file: blue, green, red, alpha). The concept pictures are opaque (drawn over black) and
+// the renderer's alpha channel keeps only the last alpha written, so alpha is written as 255.
+int concept_capture(UiDrawList* list, const char* path) {
+    pump_messages();
+    const RendererOps* ops = paint_renderer();
+    if (!app_running || !ops || !ops->read_layer) return 0;
+    paint_set_window_layer(list, 1);
+    int32_t width = 0, height = 0;
+    uint32_t* pixels = ops->read_layer(OVERLAY_WINDOW, &width, &height);
+    paint_present(1);
+    paint_set_window_layer(nullptr, 0);
+    if (pixels)
+        for (size_t i = 0; i < size_t(width) * size_t(height); i++)
+            pixels[i] |= 0xFF000000u;
+    const int written = pixels && width == list->canvas_width && height == list->canvas_height &&
+                        file_write_whole(path, pixels, size_t(width) * size_t(height) * 4);
+    free(pixels);
+    return written;
+}
+
 } // namespace
+
+void app_concept_pictures(void) {
+    const DemoTestSwitches& d = demo_test_switches;
+    if (!CreateDirectoryA(d.concept_folder, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        log_line("online test: the concept folder could not be made (error %lu)", GetLastError());
+    // The window's images made first: the renderer draws a read-back in their format.
+    paint_present(1);
+    demo_concept_pictures(d.concept_folder, d.concept_width, d.concept_height,
+                          port_settings.japanese ? menu_translate_callback : nullptr, concept_capture);
+    app_end_run("online test: the concept pictures drawn: the run ends");
+}
 
 size_t app_shot_bmp(const uint32_t* pixels, int32_t width, int32_t height, uint8_t** out) {
     *out = nullptr;

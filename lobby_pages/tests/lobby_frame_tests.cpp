@@ -3,6 +3,8 @@
 // and the frame of page 14.
 #include "lobby_pages/tests/lobby_fixture.h"
 
+#include "lobby_pages/lobby_cards.h"
+
 #include "online/lobby_internal.h"
 
 namespace {
@@ -368,6 +370,59 @@ TEST_F(LobbyFade, TheFramesViewPulsesWhileConnectingAndClampsTheSelection) {
     EXPECT_STREQ(lobby_page_view()->message, "Signed out.");
     EXPECT_EQ(lobby_page_view()->translate, menu_translate);
     EXPECT_EQ(lobby_page_view()->key_cap, menu_draw_action_key);
+}
+
+// The set-starting screen after a card keeps the dimming the card left and leaves out its own;
+// with no card dimming the page it dims the page itself. One dimming either way, never two.
+TEST_F(LobbyFade, TheSetScreenOverAPageACardDimmedDrawsNoDimmingOfItsOwn) {
+    struct Case {
+        const char* what;
+        int card_before;   // open until ms_before the screen, then the screen
+        int closed_before; // the card closed ms_before the screen (0: open up to it)
+        uint64_t ms_before;
+        int undimmed;
+        uint32_t alpha; // of the one dimming drawn
+    } cases[] = {
+        {"straight from the page", 0, 0, 400, 0, 153},
+        {"straight after the offer card", 18, 0, 400, 1, 153},
+        {"85 ms after a card closed", 3, 1, 85, 1, 77},
+        {"a while after a card closed", 3, 1, 400, 0, 153},
+    };
+    const auto frame = [](uint64_t ms) {
+        MenuTestInput::now += ms;
+        ui_list_begin(&menu_draw_state.list, 1920, 1080);
+        lobby_page_frame();
+    };
+    snprintf(lobby_ui.set_names[0], sizeof lobby_ui.set_names[0], "Tamsin");
+    snprintf(lobby_ui.set_names[1], sizeof lobby_ui.set_names[1], "Oswin");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lobby_pages_reset_for_tests();
+        online_menu.card = c.card_before;
+        for (int i = 0; i < 20; i++)
+            frame(16);
+        if (c.closed_before) {
+            online_menu.card = 0;
+            frame(16);
+        }
+        frame(c.ms_before);
+        online_menu.card = 5;
+        frame(0);
+        EXPECT_EQ(lobby_page_view()->set_start_undimmed, c.undimmed);
+        const UiDrawList& list = menu_draw_state.list;
+        std::vector<uint32_t> dims;
+        for (int i = 0; i + 5 < list.vertex_count; i += 6)
+            if ((list.vertices[i].colour1 & 0xFFFFFF) != 0 &&
+                ui_rgba(0x060402, list.vertices[i].colour1 >> 24) == list.vertices[i].colour1)
+                dims.push_back(list.vertices[i].colour1 >> 24);
+        ASSERT_EQ(dims.size(), 1u);
+        EXPECT_NEAR(double(dims[0]), double(c.alpha), 1);
+        // Back to the page: the card the screen replaced does not close after it.
+        online_menu.card = 0;
+        frame(16);
+        EXPECT_EQ(lobbypage_card_animation.closing_card, 0);
+    }
+    online_menu.card = 0;
 }
 
 TEST_F(LobbyFade, TheOfferFractionAndTheSearchPhaseComeFromTheirTimes) {
