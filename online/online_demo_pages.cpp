@@ -15,8 +15,8 @@ namespace {
 
 constexpr const char DEMO_PASSWORD[] = "lanterns42";
 constexpr const char DEMO_RECOVERY_CODE[] = "H3TW-9PLC-6ZRN";
-constexpr const char OWN_NAME[] = "Lampwick";
-constexpr const char OWN_LOGIN[] = "lampwick";
+constexpr const char OWN_NAME[] = "Quillfern";
+constexpr const char OWN_LOGIN[] = "quillfern";
 
 // The ten friends: their statuses and latencies (-1 unknown), and the room of those in one.
 struct DemoFriend {

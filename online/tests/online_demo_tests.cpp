@@ -120,7 +120,7 @@ class OnlineDemo : public ::testing::Test {
 
 TEST_F(OnlineDemo, WithoutTheSwitchesNothingRunsAndNothingIsLogged) {
     EXPECT_FALSE(lobby_test_mode_on());
-    snprintf(lobby_ui_snapshot.own_name, LOBBY_NAME_SIZE, "Lampwick");
+    snprintf(lobby_ui_snapshot.own_name, LOBBY_NAME_SIZE, "Quillfern");
     lobby_ui_snapshot.connection = LOBBY_IN;
     online_menu.page_open = 1;
     append("shot\nfilm 4\n");

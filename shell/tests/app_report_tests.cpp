@@ -123,7 +123,7 @@ void send_report(bool signed_in) {
                                   "\"shot.jpg\", \"replay.vexareplay\", \"log.txt\"], \"text\": " +
                                   json_text(text) + ", \"hidden\": [" + hidden + "], \"crash\": false}"));
     if (signed_in) {
-        ASSERT_TRUE(lobby.account("lampwick", "lanterns42", "Lampwick"));
+        ASSERT_TRUE(lobby.account("quillfern", "lanterns42", "Quillfern"));
         ASSERT_TRUE(test_files::write(folder / "commands.txt", "down\ndown\na\n"));
         SetEnvironmentVariableA("VEXA_ONLINE_TEST_ACCOUNT_PAGE", "0");
         SetEnvironmentVariableA("VEXA_ONLINE_TEST_COMMANDS", "commands.txt");
@@ -161,7 +161,7 @@ void send_report(bool signed_in) {
     HWND window = program_window(process.dwProcessId, 60000);
     EXPECT_NE(window, nullptr) << test_files::read(log_path);
     if (window && signed_in) {
-        EXPECT_TRUE(log_has(log_path, "online: signed in as Lampwick (login lampwick)", 60000))
+        EXPECT_TRUE(log_has(log_path, "online: signed in as Quillfern (login quillfern)", 60000))
             << test_files::read(log_path);
     }
     std::string checked;
