@@ -17,10 +17,7 @@
 namespace {
 
 std::string built_program() {
-    std::string relative = VEXA_BIN_FROM_TESTS;
-    for (char& c : relative)
-        if (c == '/') c = '\\';
-    return test_files::program_folder() + "\\" + relative + "\\VEXA+.exe";
+    return test_files::built_path(VEXA_BIN_FROM_TESTS, "VEXA+.exe");
 }
 
 TEST(OnlineConceptProgram, TheConceptSwitchWritesTheThirtyFivePicturesInPlaceOfTheNormalStart) {

@@ -110,6 +110,15 @@ inline std::string program_folder() {
     return text.substr(0, text.find_last_of('\\'));
 }
 
+// A file the build made: name in the folder relative (with '/' or '\\') to the running
+// program's folder, as a test's CMake gives the built program's place (VEXA_BIN_FROM_TESTS).
+inline std::string built_path(const char* relative, const char* name) {
+    std::string path = program_folder() + "\\" + relative + "\\" + name;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
 // Runs a program in folder and waits for it (at most a minute, then it is ended). Returns its
 // exit code, or -1 when it could not start or did not end.
 inline long run(const std::string& program, const std::string& arguments, const std::string& folder) {

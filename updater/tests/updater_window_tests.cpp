@@ -16,12 +16,7 @@
 
 namespace {
 
-std::string built_path(const char* relative, const char* name) {
-    std::string path = test_files::program_folder() + "\\" + relative + "\\" + name;
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
-}
+using test_files::built_path;
 
 // A game folder with the project's fonts pack, as the updater finds it beside the game.
 struct PictureFolder : test_files::TempFolder {
