@@ -8,9 +8,7 @@
 #include "draw/tests/mesh_fixture.h"
 #include "game/effects/matchobj.h"
 #include "game/fighters/fighters_interim.h"
-#include "game/flow/flow_interim.h"
 #include "draw/draw_hooks.h"
-#include "replays/replays_interim.h"
 #include "runtime/game.h"
 #include "runtime/records.h"
 #include <string>
@@ -22,13 +20,16 @@ inline void note_layer_call(const char* call) {
     layer_calls.push_back(call);
 }
 
+// The trace the tests' stand-ins tell (null: none), and the screen layer the game last asked
+// for.
+inline void (*layers_trace)(const char* call) = nullptr;
+inline int32_t layers_last_screen_layer = 0;
+
 // The later subsystems' stand-ins afresh, each telling its calls to trace (null: none).
 inline void stand_ins_tell(void (*trace)(const char* call)) {
-    flow_interim_reset();
-    replays_interim = ReplaysInterim{};
+    layers_last_screen_layer = 0;
     fighters_interim = FightersInterim{};
-    flow_interim.trace = trace;
-    replays_interim.trace = trace;
+    layers_trace = trace;
     fighters_interim.trace = trace;
     // The training's input history (the routine of layer 12) told like a stand-in's call.
     static void (*layer_trace)(const char* call);

@@ -5,7 +5,6 @@
 #include "draw/draw_hooks.h"
 #include "game/effects/effects_hooks.h"
 #include "game/flow/flow.h"
-#include "game/flow/flow_interim.h"
 #include "game/fighters/fighter.h"
 #include <algorithm>
 #include <bit>
@@ -49,8 +48,8 @@ class LayerQueue : public TextTest {
         // The game's screen layers recorded (their number and the call) in place of the pause
         // pages the game draws there.
         draw_hooks.flow_screen_layers = [](int32_t layer) {
-            flow_interim.last_layer = layer;
-            if (flow_interim.trace) flow_interim.trace("flow_screen_layers");
+            layers_last_screen_layer = layer;
+            if (layers_trace) layers_trace("flow_screen_layers");
         };
     }
     void TearDown() override {
@@ -95,7 +94,7 @@ TEST_F(LayerQueue, QueuedLayersRunInOrderAndUnknownNumbersAreSkipped) {
     const Calls expected = {"training_draw_input_history", "fighter_sprite_tick", "fighter_sprite_tick",
                             "flow_screen_layers"};
     EXPECT_EQ(calls(), expected);
-    EXPECT_EQ(flow_interim.last_layer, 10);
+    EXPECT_EQ(layers_last_screen_layer, 10);
     ASSERT_EQ(noted.size(), expected.size());
     EXPECT_EQ(noted[0].vertices, 0u) << "the replays' layer ran first";
     EXPECT_EQ(noted[1].vertices, 16u * 4) << "the names, 8 cells each, within the battle scene";

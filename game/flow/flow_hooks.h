@@ -1,9 +1,8 @@
 #pragma once
 // The game flow's calls of the layers above it: a cancelled file load closes its file through
 // the host's disc service, and the rankings read and write their file through the host's save
-// calls. The game code links the layers below it (base, runtime, drawing,
-// sound, textures) and the interim stand-ins of the pages (libraries that link base alone);
-// this is what it reaches upward, named as the routine it stands for.
+// calls. The game code links only the layers below it (base, runtime, drawing, sound,
+// textures); this is what it reaches upward, named as the routine it stands for.
 //
 // app_connect_base (shell/app_connect.cpp) sets it; the game-code test kit does so through it.
 // Null until then. Main thread; set once before the first game frame.

@@ -6,8 +6,6 @@
 #include "game/fighters/fighters_hooks.h"
 #include "game/fighters/fighters_interim.h"
 #include "game/flow/flow.h"
-#include "game/flow/flow_interim.h"
-#include "replays/replays_interim.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/gmem_places.h"
@@ -131,9 +129,7 @@ void start_fight(const KitFighter& first, const KitFighter& second, const KitFig
     memcpy(hud.data() + 2 * 424, seconds, sizeof seconds);
     memcpy(hud.data() + 2 * 432, times, sizeof times);
     kit_fill_table("match_hud_data", hud.data(), hud.size());
-    flow_interim.trace = note;
     fighters_interim.trace = note;
-    replays_interim.trace = note;
     if (o.common_attacks) kit_use_common_attacks();
     kit_run_frames(7); // the boot, to the attract task
     if (o.stage >= 0) gmem_stage_number()[0] = uint8_t(o.stage);
@@ -283,9 +279,7 @@ KitFight::~KitFight() {
     Harness& h = harness();
     h.words[0].clear();
     h.words[1].clear();
-    flow_interim.trace = nullptr;
     fighters_interim.trace = nullptr;
-    replays_interim.trace = nullptr;
     h.disc.reset();
 }
 

@@ -16,14 +16,12 @@
 #include "game/fighters/cpu.h"
 #include "game/fighters/fighters_interim.h"
 #include "game/flow/flow.h"
-#include "game/flow/flow_interim.h"
 #include "game/flow/menu_words.h"
 #include "game/flow/scene.h"
 #include "game/flow/screens.h"
 #include "game/testkit/kit_fight.h"
 #include "online/online_words.h"
 #include "online/roll.h"
-#include "replays/replays_interim.h"
 #include "replays/training_hooks.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
@@ -121,12 +119,10 @@ void kit_reset(void) {
     zero_part(host_state_open_files, size_t(HOST_FILE_SLOTS) * HOST_STATE_FILE_SLOT);
 
     // The stand-ins of the later subsystems.
-    flow_interim_reset();
     fighters_interim = FightersInterim{};
     cpu_set_step_watch(nullptr);
     throw_hold_log_reset(); // the hold-throw log, outside GameMemory and states
     kit_fighter_frame_rule(nullptr);
-    replays_interim = ReplaysInterim{};
     training_reset_for_tests();
 
     // The drawing side's globals outside the game memory.

@@ -19,7 +19,6 @@
 #include "menus/menu_main.h"
 #include "menus/menu_state.h"
 #include "records_views.h"
-#include "replays/replays_interim.h"
 #include "runtime/gmem.h"
 #include "runtime/gmem_places.h"
 #include "shell/app_connect.h"

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "game/flow/flow_interim.h"
 #include "game/flow/scene.h"
 #include "menus/menu.h"
 #include "menus/menu_draw.h"
@@ -27,7 +26,6 @@
 #include "online/lobby_ui.h"
 #include "online/online_menu.h"
 #include "replays/replay_page.h"
-#include "replays/replays_interim.h"
 #include "replays/training.h"
 #include "runtime/gmem_places.h"
 #include "shell/app_connect.h"
@@ -125,9 +123,7 @@ class MenuTest : public UiTest {
         replay_page = ReplayPageState{};
         training_scene(TRAINING_SCENE_NONE);
         training_requests_forget();
-        replays_interim = ReplaysInterim{};
-        netset_interim = NetsetInterim{};
-        flow_interim_reset();
+        netset_double = NetsetDouble{};
         port_rules = RULES_ORDINARY;
         scene_fade_hold_restore(nullptr);
     }

@@ -88,7 +88,7 @@ TEST_F(MenuModel, ThePauseMenuInEachContext) {
           "Character Select", "Return to Title", "Quit Game"}},
         {"in an online set",
          [] {
-             netset_interim.state = NETSET_RUNNING;
+             netset_double.state = NETSET_RUNNING;
              training_scene(TRAINING_SCENE_VERSUS_FIGHT);
          },
          {"Command List", "Options", "Return to Room", "Quit Game"}},
@@ -109,10 +109,9 @@ TEST_F(MenuModel, ThePauseMenuInEachContext) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        replays_interim = ReplaysInterim{};
         training_scene(TRAINING_SCENE_NONE);
         training_requests_forget();
-        netset_interim = NetsetInterim{};
+        netset_double = NetsetDouble{};
         online_menu = OnlineMenuState{};
         menu_shell = MenuShellParts{};
         c.arrange();
@@ -124,9 +123,9 @@ TEST_F(MenuModel, ThePauseMenuInEachContext) {
 }
 
 TEST_F(MenuModel, AnOnlineSetsRowSaysWhatItEnds) {
-    netset_interim.state = NETSET_RUNNING;
+    netset_double.state = NETSET_RUNNING;
     online_menu.set_from_lobby = 1;
-    netset_interim.is_watching = 1;
+    netset_double.is_watching = 1;
     menu_open_pause();
     menu_build_items();
     const int row = index_of_kind(MENU_ITEM_RETURN_TO_ROOM);

@@ -61,7 +61,7 @@ class LobbyActions : public ::testing::Test {
         menu_state.open = 1;
         menu_state.page = MENU_PAGE_ONLINE;
         menu_state.ctx_online_pages = 1;
-        netset_interim = NetsetInterim{};
+        netset_double = NetsetDouble{};
         lobby_pages_reset_for_tests();
         app_counters.loop_frames = 1;
         saved_sound = menu_game.sound;

@@ -32,8 +32,8 @@ struct Connection : testing::Test {
     Place place;
     Lobby lobby;
     void SetUp() override {
-        netset_interim.state = 0;
-        netset_interim_reset_calls();
+        netset_double.state = 0;
+        netset_double_reset_calls();
         lobby_lock();
         memset(&lobby_account, 0, sizeof lobby_account);
         lobby_unlock();
@@ -351,21 +351,21 @@ TEST_F(Connection, PingEveryThirtySecondsAndEveryFiveDuringASet) {
     TestClock::advance(1100);
     ASSERT_TRUE(lobby.wait_message("ping", 5000));
     ASSERT_TRUE(place.wait_for("(unknown kind): \"pong\"", 5000)); // its answer came
-    netset_interim.state = 3;
+    netset_double.state = 3;
     TestClock::advance(4000);
     ASSERT_TRUE(online_test::udp_passes(3));
     EXPECT_EQ(lobby.count_messages("ping"), 1);
     TestClock::advance(1100);
     ASSERT_TRUE(lobby.wait_message("ping", 5000, 2));
     EXPECT_EQ(place.count("online: nothing from the lobby in 15 s"), 0);
-    netset_interim.state = 0;
+    netset_double.state = 0;
 }
 
 TEST_F(Connection, ALobbyThatStopsMidSetIsConnectedAgain) {
     TestClock clock;
     ASSERT_TRUE(online_test::sign_in(lobby, "ann", "secret-pw", 1));
     ASSERT_TRUE(lobby.wait_message("edge\t1", 5000));
-    netset_interim.state = 3;
+    netset_double.state = 3;
     ASSERT_TRUE(lobby.signal("STOP"));
     TestClock::advance(15100);
     ASSERT_TRUE(place.wait_for(
@@ -376,7 +376,7 @@ TEST_F(Connection, ALobbyThatStopsMidSetIsConnectedAgain) {
     ASSERT_TRUE(place.wait_for("online: the connection to the lobby made again", 30000));
     ASSERT_TRUE(wait_until([] { return state() == 2; }, 10000));
     EXPECT_EQ(place.count("online: back in the lobby "), 1);
-    netset_interim.state = 0;
+    netset_double.state = 0;
 }
 
 TEST_F(Connection, DisconnectFromAStoppedLobbyEndsEveryThread) {

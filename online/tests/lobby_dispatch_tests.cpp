@@ -36,9 +36,9 @@ struct Dispatch : testing::Test {
         lobby_unlock();
         sent.clear();
         lobby_test_hooks.sent = note_sent;
-        netset_interim_reset_calls();
-        netset_interim.state = 0;
-        netset_interim.is_watching = 0;
+        netset_double_reset_calls();
+        netset_double.state = 0;
+        netset_double.is_watching = 0;
     }
     void TearDown() override { lobby_test_hooks.sent = nullptr; }
     static void in(const std::string& text) {
@@ -64,7 +64,7 @@ struct Dispatch : testing::Test {
     }
     static NetsetCalls calls() {
         NetsetCalls c;
-        netset_interim_calls(&c);
+        netset_double_calls(&c);
         return c;
     }
 };
@@ -310,10 +310,10 @@ TEST_F(Dispatch, RestartSecondsRoundUp) {
     EXPECT_EQ(place.count("restarts for a new version in 10 seconds"), 1);
     in("restart\tlast");
     EXPECT_EQ(calls().ends_after_match, 0); // no set exists
-    netset_interim.state = 3;
+    netset_double.state = 3;
     in("restart\tlast");
     EXPECT_EQ(calls().ends_after_match, 1);
-    netset_interim.is_watching = 1;
+    netset_double.is_watching = 1;
     in("restart\tnow");
     EXPECT_EQ(calls().watch_restarts, 1);
     EXPECT_STREQ(s().end_reason, "restart");
@@ -355,13 +355,13 @@ TEST_F(Dispatch, ErrorIsANoticeInTheLobbyAndEndsTheAttemptBefore) {
     in("error\tbuild");
     EXPECT_EQ(place.count("online: turned away, a different version from the lobby's"), 1);
     EXPECT_EQ(calls().ends_after_match, 0);
-    netset_interim.state = 1;
+    netset_double.state = 1;
     in("error\tbuild");
     EXPECT_EQ(calls().ends_after_match, 1);
 }
 
 TEST_F(Dispatch, TheOnlineSetIsCalledOnlyOutsideTheLock) {
-    netset_interim.state = 3;
+    netset_double.state = 3;
     const char* texts[] = {"watchers\t3",
                            "feed_from\t1\t900",
                            "feed\t2\t10\t20\t33\t1:2:3:4:5\t-",

@@ -31,8 +31,8 @@ struct Stun : testing::Test {
     std::string host;
     void start(const char* stun_host, const char* options, bool tls = true) {
         host = stun_host;
-        netset_interim.state = 0;
-        netset_interim_reset_calls();
+        netset_double.state = 0;
+        netset_double_reset_calls();
         lobby_lock();
         memset(&lobby_account, 0, sizeof lobby_account);
         lobby_unlock();
@@ -46,7 +46,7 @@ struct Stun : testing::Test {
     }
     void TearDown() override {
         lobby_disconnect();
-        netset_interim.state = 0;
+        netset_double.state = 0;
     }
     int count(const char* what) const {
         std::string text;
@@ -150,14 +150,14 @@ TEST_F(Stun, AllProbesLostSetNoFlagAndThirtyPercentTheLossFlag) {
     start("127.0.0.16", "--probe silent");
     // The set runs longer than the 15 s of lobby silence that make the connection again.
     ASSERT_TRUE(lobby.control("/pong?on=1"));
-    netset_interim.state = 3;
+    netset_double.state = 3;
     ASSERT_TRUE(wait_count("probe", 16, 10000));
     EXPECT_EQ(lobby_own_line_flags(), 0);
     EXPECT_EQ(place.count("own line has"), 0);
     ASSERT_TRUE(mode("probe=drop30"));
-    netset_interim.state = 0; // probing stops and starts again: the table is cleared
+    netset_double.state = 0; // probing stops and starts again: the table is cleared
     ASSERT_TRUE(online_test::udp_passes(2));
-    netset_interim.state = 3;
+    netset_double.state = 3;
     ASSERT_TRUE(wait_until([] { return (lobby_own_line_flags() & LOBBY_LINE_LOSS) != 0; }, 15000));
     // Once twenty more probes count, the percentage is that of the line.
     ASSERT_TRUE(wait_count("probe", count("probe") + 24, 15000));
@@ -172,7 +172,7 @@ TEST_F(Stun, ALocalLobbyAsksTheResponderNothing) {
     start("127.0.0.17", "--address good", false);
     ASSERT_TRUE(lobby.wait_message("edge\t1", 5000));
     ASSERT_TRUE(lobby.wait_message(address("127.0.0.1", 0), 5000));
-    netset_interim.state = 3;
+    netset_double.state = 3;
     Sleep(1500);
     EXPECT_EQ(count("address"), 0);
     EXPECT_EQ(count("probe"), 0);
@@ -198,12 +198,12 @@ TEST_F(Stun, TheUdpThreadSurvivesOddDatagrams) {
     ASSERT_TRUE(wait_until(
         [] {
             NetsetCalls c;
-            netset_interim_calls(&c);
+            netset_double_calls(&c);
             return c.filtered == 2;
         },
         5000));
     NetsetCalls c;
-    netset_interim_calls(&c);
+    netset_double_calls(&c);
     EXPECT_EQ(c.filtered_length, 8);
     EXPECT_EQ(c.under_lobby_lock, 0);
     ASSERT_TRUE(place.wait_for("online: a STUN answer not taken (shorter than a STUN header)", 3000));

@@ -27,7 +27,7 @@ class LobbyUi : public ::testing::Test {
         lobby_ui = {};
         memset(&lobby_ui_snapshot, 0, sizeof lobby_ui_snapshot);
         memset(&online_menu, 0, sizeof online_menu);
-        netset_interim = {};
+        netset_double = {};
         test_now = 100000;
         lobby_set_clock(&test_clock);
         own("Selfname");
@@ -195,9 +195,9 @@ TEST_F(LobbyUi, WatchIsOfferedToAWatcherDuringASetAndHiddenFiveSecondsOrUntilThe
     lobby_ui_snapshot.room.set_running = 1;
     EXPECT_EQ(lobby_can_offer_watch(), 1);
     // Not to one who watches already, nor to the set's players, nor with a running flag not 1.
-    netset_interim.is_watching = 1;
+    netset_double.is_watching = 1;
     EXPECT_EQ(lobby_can_offer_watch(), 0);
-    netset_interim.is_watching = 0;
+    netset_double.is_watching = 0;
     lobby_ui_snapshot.room.set_running = 2;
     EXPECT_EQ(lobby_can_offer_watch(), 0);
     room("Host", {"Host", "Selfname"}, {}, 1);

@@ -98,7 +98,7 @@ class LobbyUpdate : public ::testing::Test {
         menu_game.sound = note_sound;
         app_counters.loop_frames = 1;
         netset_hooks.host_load_whole_file = load_bank;
-        netset_interim = {};
+        netset_double = {};
         lobby_ui = {};
         memset(&lobby_ui_snapshot, 0, sizeof lobby_ui_snapshot);
         online_menu = {};
@@ -309,10 +309,10 @@ TEST_F(LobbyUpdate, AnOfferOverTrainingShowsItsCardOverTheGameUntilAnswered) {
     training_match_state.waiting = 1;
     offer(5, "Rival", 0);
     game(1, 0);
-    netset_interim.state = 1; // a set being met counts as the game away from its title
+    netset_double.state = 1; // a set being met counts as the game away from its title
     lobby_over_training_step();
     EXPECT_EQ(menu_state.open, 0) << "an offer only opens its card over training itself";
-    netset_interim.state = 0;
+    netset_double.state = 0;
     game(2, 3);
     lobby_over_training_step();
     EXPECT_EQ(menu_state.open, 1);
@@ -580,7 +580,7 @@ TEST_F(LobbyUpdate, SomeoneNewInTheRoomSoundsTheJoinToneButNotDuringTheOwnSet) {
         const char* second = c.set_running && c.netset == 0 ? "Bb" : "Host";
         room({first, second, c.netset == 0 && c.set_running ? "Selfname" : "Cc"}, {}, c.set_running);
         page(5);
-        netset_interim.state = c.netset;
+        netset_double.state = c.netset;
         frames();
         snd_test_reset();
         log.mark();
@@ -589,7 +589,7 @@ TEST_F(LobbyUpdate, SomeoneNewInTheRoomSoundsTheJoinToneButNotDuringTheOwnSet) {
         frames();
         EXPECT_EQ(log.count("online: the room's join tone"), c.tone);
         EXPECT_EQ(playing_tones(), c.tone ? std::vector<int>{4} : std::vector<int>{});
-        netset_interim.state = 0;
+        netset_double.state = 0;
     }
     EXPECT_EQ(g_bank_loads, 1) << "the bank is read once";
 }
@@ -683,8 +683,8 @@ TEST_F(LobbyUpdate, TheSetStartingCardTurnsWhiteOnceTheSetMetOrClosesWithTheUnre
         live([](LobbyState& s) { s.set_messages++; });
         frames();
         ASSERT_EQ(online_menu.card, 5);
-        netset_interim.state = c.netset;
-        snprintf(netset_interim.unreached_name, sizeof netset_interim.unreached_name, "%s", c.unreached);
+        netset_double.state = c.netset;
+        snprintf(netset_double.unreached_name, sizeof netset_double.unreached_name, "%s", c.unreached);
         after_ms(1999);
         frames();
         EXPECT_EQ(online_menu.card, 5);
@@ -694,14 +694,14 @@ TEST_F(LobbyUpdate, TheSetStartingCardTurnsWhiteOnceTheSetMetOrClosesWithTheUnre
         EXPECT_EQ(online_menu.card, c.card);
         EXPECT_EQ(lobby_white_fade.target, c.target);
         EXPECT_STREQ(lobby_ui.card_message, c.card_message);
-        netset_interim.state = 0;
+        netset_double.state = 0;
         if (online_menu.card) lobby_card_close();
     }
 }
 
 TEST_F(LobbyUpdate, TheSetsFramesRunningClosesThePages) {
     page(5, 7);
-    netset_interim.state = 3;
+    netset_double.state = 3;
     frames();
     EXPECT_EQ(menu_state.open, 0);
     EXPECT_EQ(online_menu.page_open, 0);

@@ -1,5 +1,5 @@
 #pragma once
-// The online set's test double: every call of online/netset.h answered from netset_interim
+// The online set's test double: every call of online/netset.h answered from netset_double
 // below and the calls of the lobby's dispatcher and the UDP thread recorded. Test programs that
 // script a set around the frame loop, the menus or the lobby client link it (the object library
 // netset_double) in place of the real set. Test programs only.
@@ -9,7 +9,7 @@
 
 // The answers of the online set's calls, set by tests, with what the calls received. A test
 // scripts a set by changing the answers between passes.
-struct NetsetInterim {
+struct NetsetDouble {
     void (*trace)(const char* call); // told every call's name, when set
     int state;                       // netset_state
     int update;                      // netset_update's answer, given once (then 0)
@@ -57,7 +57,7 @@ struct NetsetInterim {
     int chat_inbox_count;
     char unreached_name[16]; // netset_unreached_name's name, given once (empty none)
 };
-extern NetsetInterim netset_interim;
+extern NetsetDouble netset_double;
 
 // What the menus' leaving of a set handed over.
 struct NetsetLeaveCall {
@@ -74,7 +74,7 @@ struct NetsetFrameMoments {
 extern NetsetFrameMoments netset_frame_moments;
 
 // What the lobby's dispatcher and the UDP thread handed to the online set (the calls come from
-// the connection's threads: read them with netset_interim_calls).
+// the connection's threads: read them with netset_double_calls).
 struct NetsetCalls {
     int begins, watches, watchers, feed_froms, feeds, feed_entries, watch_ends, watch_restarts;
     int ends_after_match;
@@ -88,5 +88,5 @@ struct NetsetCalls {
     int last_numbers[4];
     char last_text[2][128]; // the last feed's numbers and presses, or the entry's set-up
 };
-void netset_interim_calls(NetsetCalls* out);
-void netset_interim_reset_calls(void);
+void netset_double_calls(NetsetCalls* out);
+void netset_double_reset_calls(void);

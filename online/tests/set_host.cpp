@@ -42,7 +42,6 @@
 
 #include <string>
 
-#include "game/flow/flow_interim.h"
 #include "menus/menu_game.h"
 #include "online/lobby.h"
 #include "online/lobby_udp.h"
@@ -223,7 +222,6 @@ void start_game() {
     game_set_main_loop_place(MAIN_LOOP_NOT_STARTED);
     memset(gmem_base(), 0, GMEM_COMMITTED);
     port_rules = RULES_ORDINARY;
-    flow_interim_reset();
     runtime_hooks.flow_attract = nullptr;
     game_run_frame();
     game_run_frame();

@@ -127,13 +127,13 @@ class SetRecording : public ::testing::Test {
         ASSERT_EQ(gmem_reserve(), 1);
         snprintf(port_settings.saves_folder, sizeof port_settings.saves_folder, "%s", folder.path.c_str());
         scripted_plan = scripted_default_plan();
-        netset_interim = NetsetInterim{};
-        netset_interim.state = NETSET_RUNNING;
-        netset_interim.shown_first_to = 3;
-        netset_interim.match_number = 4;
-        netset_interim.random_start = 321;
-        netset_interim.delays[0] = 2;
-        netset_interim.delays[1] = 3;
+        netset_double = NetsetDouble{};
+        netset_double.state = NETSET_RUNNING;
+        netset_double.shown_first_to = 3;
+        netset_double.match_number = 4;
+        netset_double.random_start = 321;
+        netset_double.delays[0] = 2;
+        netset_double.delays[1] = 3;
         replay_set_clear();
         replay_recording_clear();
         mark = test_log_mark();
@@ -147,7 +147,7 @@ class SetRecording : public ::testing::Test {
         game_set_match_entry_hook(app_on_match_entry);
         game_delete_fiber();
         scripted_uninstall();
-        netset_interim = NetsetInterim{};
+        netset_double = NetsetDouble{};
     }
     std::string log() const { return test_log_since(mark); }
 
@@ -156,7 +156,7 @@ class SetRecording : public ::testing::Test {
         scripted_play(seed, 0);
         roll_reset_for_tests();
         game_set_match_entry_hook(entry_hook);
-        netset_interim.is_watching = watching;
+        netset_double.is_watching = watching;
         driver = Driver{};
         driver.seed = seed;
         driver.lag = lag;
@@ -370,11 +370,11 @@ TEST_F(SetRecording, WithoutKeepsAChecksLeftOutAfterSixtyFramesAndDelaysAreClamp
     begin(27, 0);
     driver.keeps = false;
     driver.each_frame = [](uint32_t f) {
-        netset_interim.delays[0] = f < 200 ? -7 : int(f / 40) % 5;
-        netset_interim.delays[1] = f < 200 ? 40 : 15;
+        netset_double.delays[0] = f < 200 ? -7 : int(f / 40) % 5;
+        netset_double.delays[1] = f < 200 ? 40 : 15;
     };
-    netset_interim.delays[0] = -7;
-    netset_interim.delays[1] = 40;
+    netset_double.delays[0] = -7;
+    netset_double.delays[1] = 40;
     const std::string path = run_to_file(20000);
     ASSERT_FALSE(path.empty());
     ReplayHead head;
@@ -400,9 +400,9 @@ TEST_F(SetRecording, EntriesStopAt256AndTheEntryOfAFrameReadsBackWhole) {
     begin(28, 0);
     for (int i = 0; i < 40; ++i)
         driver.step();
-    netset_interim.wins[0] = 2;
-    netset_interim.wins[1] = 1;
-    netset_interim.matches_finished = 3;
+    netset_double.wins[0] = 2;
+    netset_double.wins[1] = 1;
+    netset_double.matches_finished = 3;
     for (uint32_t k = 1; k <= 300; ++k) {
         replay_set_put_inputs(100 * k, 0, 0);
         replay_on_match_entry(0);

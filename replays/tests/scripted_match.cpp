@@ -9,7 +9,6 @@
 #include "game/fighters/engine.h"
 #include "game/fighters/fighters_interim.h"
 #include "game/flow/flow.h"
-#include "game/flow/flow_interim.h"
 #include "game/testkit/kit.h"
 #include "game/fighters/modules/module_list.h"
 #include "game/testkit/kit_fight.h"

@@ -8,7 +8,6 @@
 #include <string.h>
 #include <string>
 
-#include "game/flow/flow_interim.h"
 #include "replays/statename.h"
 #include "replays/tests/replay_test_support.h"
 #include "shell/tests/test_files.h"

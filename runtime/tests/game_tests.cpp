@@ -12,7 +12,6 @@
 #include "game/fighters/fighters_interim.h"
 #include "draw/draw_hooks.h"
 #include "game/flow/flow.h"
-#include "game/flow/flow_interim.h"
 #include "online/roll.h"
 #include "shell/host.h"
 #include "shell/tests/host_fixtures.h"
@@ -92,7 +91,7 @@ void fill_draw_queue(void) {
 // The stand-ins' calls, a screen layer with its number.
 void note_call(const char* call) {
     if (strcmp(call, "flow_screen_layers") == 0)
-        test_game_note(("flow_screen_layers " + std::to_string(flow_interim.last_layer)).c_str());
+        test_game_note(("flow_screen_layers " + std::to_string(test_game_last_layer)).c_str());
     else
         test_game_note(call);
 }
@@ -108,12 +107,12 @@ class GameFrame : public TestGame {
   protected:
     void SetUp() override {
         TestGame::SetUp();
-        flow_interim.trace = note_call;
+        test_game_trace = note_call;
         // The game's screen layers recorded (their number and the call) in place of the pause
         // pages the game draws there.
         draw_hooks.flow_screen_layers = [](int32_t layer) {
-            flow_interim.last_layer = layer;
-            if (flow_interim.trace) flow_interim.trace("flow_screen_layers");
+            test_game_last_layer = layer;
+            if (test_game_trace) test_game_trace("flow_screen_layers");
         };
         test_game_attract = [] { queue_screen_layers(); };
         frames_before = game_frame_count();
@@ -240,9 +239,9 @@ TEST_F(GameFrame, TheGlyphRefreshRunsWhileGlyphsChanged) {
         bank_at_task = text_glyph_cache()->bank;
         queue_screen_layers();
     };
-    flow_interim.trace = [](const char* call) {
+    test_game_trace = [](const char* call) {
         note_call(call);
-        if (strcmp(call, "flow_screen_layers") == 0 && flow_interim.last_layer == SCENE_LAYER)
+        if (strcmp(call, "flow_screen_layers") == 0 && test_game_last_layer == SCENE_LAYER)
             bank_at_scene = text_glyph_cache()->bank;
     };
     ASSERT_EQ(text_glyph_cache()->bank, 0);

@@ -7,7 +7,6 @@
 #include "runtime/records.h"
 #include "runtime/runtime_hooks.h"
 #include "game/fighters/fighters_interim.h"
-#include "game/flow/flow_interim.h"
 #include "online/roll.h"
 #include "shell/run_words.h"
 #include <gtest/gtest.h>
@@ -23,11 +22,15 @@ inline std::vector<std::string>& test_game_calls(void) {
 inline void test_game_note(const char* call) {
     test_game_calls().push_back(call);
 }
-// The attract task's stand-in: tells "flow_attract" to the flow's trace, then does what the
-// test gives it (nothing when null).
+// The trace the test game's stand-ins tell their calls to (null: none), and the screen layer
+// the game last asked for.
+inline void (*test_game_trace)(const char* call) = nullptr;
+inline int32_t test_game_last_layer = 0;
+// The attract task's stand-in: tells "flow_attract" to the trace, then does what the test gives
+// it (nothing when null).
 inline void (*test_game_attract)(void) = nullptr;
 inline void test_game_attract_task(void) {
-    if (flow_interim.trace) flow_interim.trace("flow_attract");
+    if (test_game_trace) test_game_trace("flow_attract");
     if (test_game_attract) test_game_attract();
 }
 
@@ -41,7 +44,7 @@ class TestGame : public ::testing::Test {
         port_rules = RULES_ORDINARY;
         roll_resimulating = 0;
         reset_stand_ins();
-        flow_interim.trace = test_game_note;
+        test_game_trace = test_game_note;
         fighters_interim.trace = test_game_note;
         test_game_calls().clear();
     }
@@ -51,7 +54,8 @@ class TestGame : public ::testing::Test {
         port_rules = RULES_ORDINARY;
     }
     static void reset_stand_ins() {
-        flow_interim_reset();
+        test_game_trace = nullptr;
+        test_game_last_layer = 0;
         test_game_attract = nullptr;
         runtime_hooks.flow_attract = test_game_attract_task;
         fighters_interim = FightersInterim{};

@@ -31,8 +31,8 @@ TEST(AppMatchEntry, RecordsOnlyAnOfflineVersusMatchOutsideAReplay) {
         memset(state, 0, sizeof *state);
         state->mode[0] = 2;
         state->play_mode = c.versus_active ? 2 : 0;
-        netset_interim = NetsetInterim{};
-        netset_interim.state = c.set_state;
+        netset_double = NetsetDouble{};
+        netset_double.state = c.set_state;
         replay_watch = ReplayWatch{};
         replay_watch.watching = c.watching;
         replay_watch.playback = c.playback;

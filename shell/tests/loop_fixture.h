@@ -16,13 +16,11 @@
 #include "sound/snd_internal.h"
 #include "draw/renderer.h"
 #include "draw/tests/null_renderer.h"
-#include "game/flow/flow_interim.h"
 #include "game/flow/scene.h"
 #include "menus/report_card.h"
 #include "shell/app_connect.h"
 #include "shell/tests/menu_test_support.h"
 #include "online/tests/netset_double.h"
-#include "replays/replays_interim.h"
 #include "replays/training_hooks.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
@@ -63,24 +61,20 @@ inline void loop_reset_stand_ins(void) {
     app_connect_pages();
     ui_set_menu_ahead_hooks(&loop_menu_ahead);
     ui_menu_ahead_reset_for_tests();
-    flow_interim_reset();
     memset(scene_fade(), 0, sizeof(ScreenFade));
     scene_fade_hold_restore(nullptr);
     report_card_reset_for_tests();
     test_menu_reset();
     hud_trace = nullptr;
     hud_reset_for_tests();
-    replays_interim = ReplaysInterim{};
     training_requests_forget();
-    netset_interim = NetsetInterim{};
-    netset_interim.winner_side = -1;
-    netset_interim.unseen_note = -1;
-    netset_interim.drawn_note = -1;
-    flow_interim.trace = loop_note;
+    netset_double = NetsetDouble{};
+    netset_double.winner_side = -1;
+    netset_double.unseen_note = -1;
+    netset_double.drawn_note = -1;
     menu_loop_trace = loop_note;
     hud_trace = loop_note;
-    replays_interim.trace = loop_note;
-    netset_interim.trace = loop_note;
+    netset_double.trace = loop_note;
 }
 
 // A renderer that draws nothing and tells each present; the window picture it reads back is
@@ -160,7 +154,6 @@ class LoopTest : public ::testing::Test {
         app_clock_reset();
         app_running = 1;
         loop_reset_stand_ins();
-        flow_interim.trace = nullptr;
         tex_reset_for_tests();
         // The set-up started the sound output thread; it is stopped as the program's start-up
         // stops it at the end of the run: a test program's exit under Wine must not find it

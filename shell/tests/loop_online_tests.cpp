@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "game/flow/flow_interim.h"
 #include "game/flow/menu_words.h"
 #include "game/flow/scene.h"
 #include "menus/report_card.h"
@@ -17,7 +16,6 @@
 #include "online/online_menu.h"
 #include "online/tests/netset_double.h"
 #include "replays/replay.h"
-#include "replays/replays_interim.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
@@ -43,36 +41,30 @@ class OnlineGlueTest : public ::testing::Test {
         app_online_glue = OnlineGlue{};
         app_loop = LoopState{};
         replay_watch = ReplayWatch{};
-        netset_interim = NetsetInterim{};
-        netset_interim.winner_side = -1;
-        netset_interim.trace = note;
-        flow_interim = FlowInterim{};
-        flow_interim.trace = note;
+        netset_double = NetsetDouble{};
+        netset_double.winner_side = -1;
+        netset_double.trace = note;
         menu_words_reset(); // menu_entered: the port's hook brought the game to its menu
         report_card_reset_for_tests();
         test_menu_reset();
         online_menu.page_open = 0;
-        replays_interim = ReplaysInterim{};
-        replays_interim.trace = note;
         g_calls.clear();
         mark = test_log_mark();
     }
     void TearDown() override {
-        netset_interim.trace = nullptr;
-        flow_interim.trace = nullptr;
-        replays_interim.trace = nullptr;
+        netset_double.trace = nullptr;
         test_menu_reset();
     }
     // The players meet: netset_update answers 1 once.
     void meet(void) {
-        netset_interim.state = NETSET_MET;
-        netset_interim.update = 1;
+        netset_double.state = NETSET_MET;
+        netset_double.update = 1;
         app_online_step();
     }
     // The set ends: netset_update answers 2 once.
     void end(void) {
-        netset_interim.state = NETSET_ENDED;
-        netset_interim.update = 2;
+        netset_double.state = NETSET_ENDED;
+        netset_double.update = 2;
         app_online_step();
     }
     std::string log() const { return test_log_since(mark); }
@@ -81,7 +73,7 @@ class OnlineGlueTest : public ::testing::Test {
 
 TEST_F(OnlineGlueTest, SetMetUnderTheMenuIsEnteredAfterThreeHundredPasses) {
     test_menu_open();
-    netset_interim.team_kind = 1;
+    netset_double.team_kind = 1;
     meet();
     for (int pass = 2; pass <= 300; pass++)
         app_online_step();
@@ -111,8 +103,8 @@ TEST_F(OnlineGlueTest, SetIsEnteredAtOnceWithTheMenuClosedOrThePageReady) {
         if (c.menu_open) test_menu_open();
         online_menu.page_open = c.page_ready;
         lobby_white_fade.overlay = c.page_ready ? 255 : 0; // the page white: ready for the set
-        netset_interim.team_kind = c.team_kind;
-        netset_interim.arcade_select = c.arcade;
+        netset_double.team_kind = c.team_kind;
+        netset_double.arcade_select = c.arcade;
         meet();
         for (int pass = 1; pass < c.passes; pass++) {
             EXPECT_EQ(count("netset_apply_kept_team"), 0);
@@ -132,7 +124,7 @@ TEST_F(OnlineGlueTest, GamesSettingsAreTheSameAfterTheSet) {
     meet();
     ASSERT_EQ(settings[0], 7) << "the game's defaults for the set: difficulty 7";
     memset(settings, 0x77, 132); // the set's own options while it runs
-    netset_interim.was_left = 1;
+    netset_double.was_left = 1;
     end();
     EXPECT_EQ(memcmp(settings, before, sizeof before), 0);
     EXPECT_EQ(menu_entered, 1);
@@ -143,14 +135,14 @@ TEST_F(OnlineGlueTest, GamesSettingsAreTheSameAfterTheSet) {
 
 TEST_F(OnlineGlueTest, ResetAskedForDuringASetIsCarriedOutAfterIt) {
     meet();
-    netset_interim.state = NETSET_RUNNING;
+    netset_double.state = NETSET_RUNNING;
     app_online_request_reset();
     app_online_step();
     EXPECT_EQ(app_loop.soft_reset_request, 0);
-    netset_interim.left_by_request = 1;
+    netset_double.left_by_request = 1;
     end();
     EXPECT_EQ(app_loop.soft_reset_request, 0); // the set is over, but it still exists
-    netset_interim.state = NETSET_NONE;
+    netset_double.state = NETSET_NONE;
     app_online_step();
     EXPECT_EQ(app_loop.soft_reset_request, 1);
     EXPECT_EQ(online_menu.page_open, 0); // left at the player's request: no lobby page
@@ -158,19 +150,19 @@ TEST_F(OnlineGlueTest, ResetAskedForDuringASetIsCarriedOutAfterIt) {
 
 TEST_F(OnlineGlueTest, SetEndedByTheOtherSideFadesBackFirst) {
     meet();
-    netset_interim.state = NETSET_RUNNING;
+    netset_double.state = NETSET_RUNNING;
     end();
     EXPECT_EQ(count("netset_fade_start"), 1);
     EXPECT_EQ(menu_entered, 0);
-    netset_interim.return_fade_done = 1;
+    netset_double.return_fade_done = 1;
     app_online_step();
     EXPECT_EQ(menu_entered, 1);
 }
 
 TEST_F(OnlineGlueTest, SetLostToTheWaitingDialogClosesThePanelsFirst) {
     meet();
-    netset_interim.lost_to_wait = 1;
-    netset_interim.show_room_backdrop = 1;
+    netset_double.lost_to_wait = 1;
+    netset_double.show_room_backdrop = 1;
     const uint64_t frames = app_loop_frames();
     end();
     EXPECT_EQ(scene_fade()->kind, 6);
@@ -193,14 +185,14 @@ TEST_F(OnlineGlueTest, SetLostToTheWaitingDialogClosesThePanelsFirst) {
 }
 
 TEST_F(OnlineGlueTest, RunningSessionStartsTheSetsRecording) {
-    netset_interim.start_session_runs = 1;
+    netset_double.start_session_runs = 1;
     meet();
     EXPECT_EQ(count("netset_start_session"), 1);
     EXPECT_EQ(replay_set_recording(), 1);
     EXPECT_EQ(test_count(log(), "replays: an online set's recording begins (quick select)"), 1);
     app_online_step(); // running now: no second start
     EXPECT_EQ(count("netset_start_session"), 1);
-    netset_interim.was_left = 1;
+    netset_double.was_left = 1;
     end();
     EXPECT_EQ(replay_set_recording(), 0);
     EXPECT_EQ(test_count(log(), "replays: the online set's recording ended"), 1);

@@ -139,13 +139,13 @@ TEST_F(LoopSoundTest, PassesThatStartAfreshEndTheGameSoundsButNotTheKeptOnes) {
         {"frames run unseen and go on running unseen",
          [] {
              close_menu();
-             netset_interim.runs_unseen = 1;
+             netset_double.runs_unseen = 1;
              app_loop_pass();
          },
          [] { app_loop_pass(); }, false, false},
         {"frames stop running unseen", [] {},
          [] {
-             netset_interim.runs_unseen = 0;
+             netset_double.runs_unseen = 0;
              app_loop_pass();
          },
          true, false},
@@ -221,13 +221,13 @@ TEST_F(LoopSoundTest, GameSoundsFreezeWithTheFightUnseenRunsAndAHeldReplay) {
          0},
         {"frames run unseen for the set",
          [] {
-             netset_interim.runs_unseen = 1;
+             netset_double.runs_unseen = 1;
              app_loop_pass();
          },
          1},
         {"they run seen again",
          [] {
-             netset_interim.runs_unseen = 0;
+             netset_double.runs_unseen = 0;
              app_loop_pass();
          },
          0},

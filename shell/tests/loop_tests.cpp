@@ -341,7 +341,7 @@ TEST_F(LoopTest, WatchedReplayHoldsAtItsEndAndSaysSoOnce) {
 TEST_F(LoopTest, FramesRunUnseenForTheSetKeepPaintSkipPaired) {
     start_game(2, 0, 1);
     ASSERT_EQ(paint_skip, 0);
-    netset_interim.runs_unseen = 1;
+    netset_double.runs_unseen = 1;
     const int presents = RecordingRenderer::presents;
     const uint64_t frames = app_loop_frames();
     passes(3);
@@ -349,7 +349,7 @@ TEST_F(LoopTest, FramesRunUnseenForTheSetKeepPaintSkipPaired) {
     EXPECT_EQ(replay_watch.running_unseen, 1);
     EXPECT_EQ(app_loop_frames(), frames + 3);
     EXPECT_EQ(RecordingRenderer::presents, presents);
-    netset_interim.runs_unseen = 0;
+    netset_double.runs_unseen = 0;
     passes(2);
     EXPECT_EQ(paint_skip, 0);
     EXPECT_EQ(replay_watch.running_unseen, 0);
@@ -541,7 +541,7 @@ TEST_F(LoopTest, BehindAnotherWindowOnlyAOnePlayerGameKeepsItsControllers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
         game_state()->versus_game = uint8_t(c.versus_game); // a one-player game unless set
-        netset_interim.state = c.set_state;
+        netset_double.state = c.set_state;
         const size_t before = test_log_mark();
         passes(3);
         EXPECT_EQ(test_count(test_log_since(before), std::string("the window behind another: ") + c.reason),

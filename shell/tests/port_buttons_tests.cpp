@@ -14,7 +14,6 @@
 #include "shell/tests/menu_test_support.h"
 #include "online/tests/netset_double.h"
 #include "online/roll.h"
-#include "replays/replays_interim.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
@@ -36,10 +35,9 @@ class PortButtons : public ::testing::Test {
         app_port_buttons_reset();
         app_blind_test = BlindTest{};
         replay_watch = ReplayWatch{};
-        replays_interim = ReplaysInterim{};
         training_requests_forget();
-        netset_interim = NetsetInterim{};
-        netset_interim.winner_side = -1;
+        netset_double = NetsetDouble{};
+        netset_double.winner_side = -1;
         report_card_reset_for_tests();
         test_menu_reset();
         menu_player = -1;
@@ -278,7 +276,7 @@ TEST_F(StartedGame, StatesAllowedOnlyInAnOfflineOneOrTwoPlayerGame) {
         game_state()->mode[0] = c.mode0;
         game_state()->play_mode = c.play_mode;
         game_state()->players_in = c.players_in;
-        netset_interim.state = c.set_state;
+        netset_double.state = c.set_state;
         online_menu.page_open = c.page_open; // the lobby page open over the menu
         menu_state.open = c.page_open;
         lobby_set_connection_for_tests(uint32_t(c.connection));
@@ -299,14 +297,14 @@ TEST_F(StartedGame, ReplayPanelRecordFromTheHead) {
     head.delays[1] = {300, {7, 8}};
     head.delays[2] = {400, {9, 10}};
     head.delay_count = 3;
-    netset_interim.winner_side = 1;
+    netset_double.winner_side = 1;
     NetScoreInfo record;
     memset(&record, 0x55, sizeof record);
     ASSERT_EQ(app_replay_panel_info(&record), 1);
     EXPECT_STREQ(record.names[0], "a name of fifte");
     EXPECT_STREQ(record.names[1], "B");
     EXPECT_EQ(record.wins[0], 2);
-    EXPECT_EQ(record.wins[1], 2);  // the match just decided counts
+    EXPECT_EQ(record.wins[1], 2);   // the match just decided counts
     EXPECT_EQ(record.delays[0], 7); // the last delays reached by frame 321
     EXPECT_EQ(record.delays[1], 8);
     EXPECT_EQ(record.first_to, -1);
@@ -342,7 +340,7 @@ TEST_F(StartedGame, ReportPlaceNamesWhereTheProgramStands) {
         SCOPED_TRACE(c.place);
         game_state()->mode[0] = c.mode0;
         game_state()->play_mode = c.play_mode;
-        netset_interim.state = c.set_state;
+        netset_double.state = c.set_state;
         menu_state.open = c.menu_open;
         EXPECT_STREQ(app_report_place(), c.place);
     }

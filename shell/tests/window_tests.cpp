@@ -32,7 +32,7 @@ struct Window : ::testing::Test {
         app_running = 1;
         app_connect_pages(); // the chat's parts: the set's double, the chat key, the hold-back
         hud_chat = HudChatHistory{};
-        netset_interim = NetsetInterim{};
+        netset_double = NetsetDouble{};
         report_card_reset_for_tests();
         port_settings.chat_key = 13;
         port_settings.monitor = 1;
@@ -211,7 +211,7 @@ TEST_F(Window, HeldF5AsksEachRepeatAndHeldF1Once) {
 
 TEST_F(Window, TheChatKeyOpensTheBoxAndItsCharacterIsDropped) {
     make();
-    netset_interim.state = NETSET_RUNNING; // the set's frames run: the chat key opens the box
+    netset_double.state = NETSET_RUNNING; // the set's frames run: the chat key opens the box
     MSG m;
     while (PeekMessageA(&m, window, WM_CHAR, WM_CHAR, PM_REMOVE)) {
     }
@@ -246,13 +246,13 @@ TEST_F(Window, CharactersGoToTheCardTheLobbyPageAndTheChat) {
         const char* lobby_typed;
         const char* typed; // the chat's text after it
     } cases[] = {
-        {1, 0, 1, 0, 0, 'a', "a", "", "q"},  // the card's text field takes it first
-        {0, 1, 0, 0, 1, '\r', "", "", "q"},  // a repeated Return while a field is edited: swallowed
-        {0, 1, 0, 0, 0, '\r', "", "", "q"},  // not repeated: passed on (no lobby field, no chat)
-        {0, 0, 1, 0, 0, 'a', "", "a", "q"},  // the lobby page's focused field takes it
-        {0, 0, 0, 1, 1, '\r', "", "", "q"},  // a repeated Return while the chat is open
-        {0, 0, 0, 1, 0, 'x', "", "", "qx"},  // the chat
-        {0, 0, 0, 0, 0, 'x', "", "", "q"},   // the chat, closed, takes nothing
+        {1, 0, 1, 0, 0, 'a', "a", "", "q"}, // the card's text field takes it first
+        {0, 1, 0, 0, 1, '\r', "", "", "q"}, // a repeated Return while a field is edited: swallowed
+        {0, 1, 0, 0, 0, '\r', "", "", "q"}, // not repeated: passed on (no lobby field, no chat)
+        {0, 0, 1, 0, 0, 'a', "", "a", "q"}, // the lobby page's focused field takes it
+        {0, 0, 0, 1, 1, '\r', "", "", "q"}, // a repeated Return while the chat is open
+        {0, 0, 0, 1, 0, 'x', "", "", "qx"}, // the chat
+        {0, 0, 0, 0, 0, 'x', "", "", "q"},  // the chat, closed, takes nothing
     };
     for (const Case& c : cases) {
         report_card_reset_for_tests();

@@ -10,7 +10,6 @@
 #include "game/effects/stage.h"
 #include "game/effects/tests/effects_fixture.h"
 #include "game/flow/flow.h"
-#include "game/flow/flow_interim.h"
 #include "shell/tests/host_fixtures.h"
 #include <math.h>
 #include <vector>

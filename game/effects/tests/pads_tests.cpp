@@ -5,7 +5,6 @@
 #include "game/effects/tests/effects_fixture.h"
 #include "game/flow/flow.h"
 #include "game/effects/effects_hooks.h"
-#include "replays/replays_interim.h"
 #include "runtime/game_tables.h"
 #include "shell/host.h"
 #include "shell/tests/host_fixtures.h"

@@ -7,11 +7,9 @@
 #include "game/fighters/fighter.h"
 #include "game/fighters/fighter_sprite.h"
 #include "game/fighters/fighters_interim.h"
-#include "game/flow/flow_interim.h"
 #include "game/testkit/kit.h"
 #include "game/testkit/kit_fighter.h"
 #include "game/fighters/fighters_hooks.h"
-#include "replays/replays_interim.h"
 #include "replays/training_hooks.h"
 #include "runtime/anim.h"
 #include "runtime/game.h"
@@ -58,9 +56,7 @@ class FighterTest : public ::testing::Test {
     void SetUp() override {
         kit_reset();
         fighter_calls().clear();
-        flow_interim.trace = fighter_note;
         fighters_interim.trace = fighter_note;
-        replays_interim.trace = fighter_note;
         // The training's answers a test sets (training_answer_given: the set answer, else the
         // training's own), and its built steps told like the stand-ins' calls.
         training_answers() = TrainingAnswers{};

@@ -42,7 +42,6 @@ KitPads cycle_pads(uint64_t frame) {
 }
 
 void cycle_setup(void) {
-    flow_interim.trace = nullptr;
     g_page_asked = false;
 }
 

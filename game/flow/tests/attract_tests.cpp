@@ -352,9 +352,7 @@ KitPads loop_pads(uint64_t frame) {
     return pads;
 }
 
-void loop_setup(void) {
-    flow_interim.trace = nullptr;
-}
+void loop_setup(void) {}
 
 TEST_F(FlowAttract, TheLoopIsTheSameRunTwiceAndAcrossASaveState) {
     const KitScenario scenario = {"attract loop", loop_setup, loop_pads};

@@ -4,10 +4,8 @@
 #include "game/fighters/fighters_hooks.h"
 #include "game/fighters/fighters_interim.h"
 #include "game/flow/flow.h"
-#include "game/flow/flow_interim.h"
 #include "game/flow/scene.h"
 #include "game/testkit/kit.h"
-#include "replays/replays_interim.h"
 #include "replays/training_hooks.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
@@ -38,9 +36,7 @@ class FlowTest : public ::testing::Test {
     // The stand-ins' calls go to flow_calls() (kit_reset empties the traces).
     static void trace_calls() {
         flow_calls().clear();
-        flow_interim.trace = flow_note;
         fighters_interim.trace = flow_note;
-        replays_interim.trace = flow_note;
         // The training's life question, told like a stand-in's call (the fight's order shows it).
         fighters_hooks.training_life_managed = [](int side) {
             flow_note("training_life_managed");

@@ -614,7 +614,6 @@ TEST_F(FlowOpening, TheOverseasTitleSceneShowsItsOwnPicturesAndDropsItemTwo) {
 
 // The opening from its set-up, the save falling in scene 1 with its objects alive.
 void opening_setup_scenario(void) {
-    flow_interim.trace = nullptr;
     std::vector<uint32_t> keys = {0, bits(0.1f), 5000000, bits(0.9f), OPENING_CLOCK_END};
     put_lists("opening_values_1", game_table_opening_values_1(), {keys, keys, keys});
     std::vector<uint8_t> rows = kit_table_bytes("opening_values_3");

@@ -373,9 +373,7 @@ KitPads options_pads(uint64_t frame) {
     return pads;
 }
 
-void options_setup_scenario(void) {
-    flow_interim.trace = nullptr;
-}
+void options_setup_scenario(void) {}
 
 TEST_F(FlowOptions, TheOptionScreenIsTheSameRunTwiceAndAcrossASaveState) {
     const KitScenario scenario = {"option screen", options_setup_scenario, options_pads};

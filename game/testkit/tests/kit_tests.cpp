@@ -3,7 +3,6 @@
 #include "runtime/runtime_hooks.h"
 #include "draw/tex_slot_manager.h"
 #include "game/flow/flow.h"
-#include "game/flow/flow_interim.h"
 #include "game/flow/scene.h"
 #include "game/testkit/kit.h"
 #include "runtime/game.h"

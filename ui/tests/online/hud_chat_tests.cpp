@@ -61,10 +61,10 @@ TEST_F(HudChat, EnterOnAnEmptyBoxClosesItAndARefusedTextIsKept) {
     ASSERT_EQ(hud_chat_toggle_key(13), 1);
     EXPECT_EQ(hud_chat_char(13), 1);
     EXPECT_EQ(hud_chat_is_typing(), 0);
-    EXPECT_EQ(netset_interim.chat_sent_count, 0);
+    EXPECT_EQ(netset_double.chat_sent_count, 0);
     EXPECT_EQ(hud_chat.count, 0);
 
-    netset_interim.chat_refuses = 1; // eight texts already waiting
+    netset_double.chat_refuses = 1; // eight texts already waiting
     ASSERT_EQ(hud_chat_toggle_key(13), 1);
     type("gg");
     EXPECT_EQ(hud_chat_char(13), 1);
@@ -72,21 +72,21 @@ TEST_F(HudChat, EnterOnAnEmptyBoxClosesItAndARefusedTextIsKept) {
     EXPECT_STREQ(hud_chat.typed, "gg");
     EXPECT_EQ(hud_chat.count, 0);
 
-    netset_interim.chat_refuses = 0;
+    netset_double.chat_refuses = 0;
     ASSERT_EQ(hud_chat_toggle_key(13), 1);
     EXPECT_EQ(hud_chat.cursor.cursor, 2) << "the cursor at the kept text's end";
     type("!");
     EXPECT_EQ(hud_chat_char(13), 1);
-    ASSERT_EQ(netset_interim.chat_sent_count, 1);
-    EXPECT_STREQ(netset_interim.chat_sent[0], "gg!");
+    ASSERT_EQ(netset_double.chat_sent_count, 1);
+    EXPECT_STREQ(netset_double.chat_sent[0], "gg!");
     ASSERT_EQ(hud_chat.count, 1);
     EXPECT_STREQ(hud_chat.lines[0].sender, "Orvo"); // the own side's name
     EXPECT_STREQ(hud_chat.lines[0].text, "gg!");
     EXPECT_STREQ(hud_chat.typed, "");
     // Received lines carry the other side's name; what is not ASCII shows as '?'.
-    snprintf(netset_interim.chat_inbox[0], 101, "nice");
-    snprintf(netset_interim.chat_inbox[1], 101, "a\nb\x01");
-    netset_interim.chat_inbox_count = 2;
+    snprintf(netset_double.chat_inbox[0], 101, "nice");
+    snprintf(netset_double.chat_inbox[1], 101, "a\nb\x01");
+    netset_double.chat_inbox_count = 2;
     hud_chat_receive();
     ASSERT_EQ(hud_chat.count, 3);
     EXPECT_STREQ(hud_chat.lines[1].sender, "Pelk");
@@ -137,9 +137,9 @@ TEST_F(HudChat, TheChatKeyOpensAndALetterKeyTypesOnceOpen) {
     port_settings.chat_key = 0;
     EXPECT_EQ(hud_chat_toggle_key(0), 0);
     port_settings.chat_key = 13;
-    netset_interim.state = 0;
+    netset_double.state = 0;
     EXPECT_EQ(hud_chat_toggle_key(13), 0);
-    netset_interim.state = NETSET_RUNNING;
+    netset_double.state = NETSET_RUNNING;
     static int card_open = 1;
     hud_game.report_card_is_open = [] { return card_open; };
     EXPECT_EQ(hud_chat_toggle_key(13), 0);
@@ -150,14 +150,14 @@ TEST_F(HudChat, ASetsStartOrEndEmptiesTheHistoryAndClosesTheBox) {
     ASSERT_EQ(hud_chat_toggle_key(13), 1);
     type("half");
     EXPECT_EQ(input_keyboard_hold_back(), 1);
-    netset_interim.state = NETSET_ENDED; // the set ended
+    netset_double.state = NETSET_ENDED; // the set ended
     hud_chat_receive();
     EXPECT_EQ(hud_chat.count, 0);
     EXPECT_EQ(hud_chat_is_typing(), 0);
     EXPECT_STREQ(hud_chat.typed, "");
     EXPECT_EQ(input_keyboard_hold_back(), 2);
     hud_chat_add_line("Pelk", "between sets");
-    netset_interim.state = NETSET_RUNNING; // the next begins
+    netset_double.state = NETSET_RUNNING; // the next begins
     hud_chat_receive();
     EXPECT_EQ(hud_chat.count, 0);
 }

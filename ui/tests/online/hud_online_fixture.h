@@ -1,6 +1,6 @@
 #pragma once
 // The online panels' and the chat's tests: the start-up's parts with the online set's test
-// double (its answers scripted in netset_interim), the placed slots and the drawn texts
+// double (its answers scripted in netset_double), the placed slots and the drawn texts
 // recorded, a 1280 x 960 game picture and a tick the tests move.
 #include "online/netset.h"
 #include "online/tests/netset_double.h"
@@ -36,8 +36,8 @@ class HudOnlineTest : public UiTest {
         hud_reset_for_tests();
         hud_placed.clear(), hud_texts.clear();
         hud_tick = 100000;
-        netset_interim = NetsetInterim{};
-        netset_interim.winner_side = -1;
+        netset_double = NetsetDouble{};
+        netset_double.winner_side = -1;
         hud_game.set_placed_layer = [](int32_t slot, UiDrawList*, int shown, int32_t anchor, int32_t position,
                                        int32_t alignment) {
             hud_placed.push_back({slot, shown, anchor, position, alignment});
@@ -73,13 +73,13 @@ class HudOnlineTest : public UiTest {
     }
     // A running set seen from side 1 with both names.
     static void set_running(void) {
-        netset_interim.state = NETSET_RUNNING;
-        netset_interim.score_side = 1;
-        snprintf(netset_interim.names[0], 16, "Orvo");
-        snprintf(netset_interim.names[1], 16, "Pelk");
-        netset_interim.shown_first_to = 3;
-        netset_interim.ping = -1;
-        netset_interim.rollback_depth = -1;
+        netset_double.state = NETSET_RUNNING;
+        netset_double.score_side = 1;
+        snprintf(netset_double.names[0], 16, "Orvo");
+        snprintf(netset_double.names[1], 16, "Pelk");
+        netset_double.shown_first_to = 3;
+        netset_double.ping = -1;
+        netset_double.rollback_depth = -1;
     }
     // The placings of a slot since the record was last cleared.
     static int placings(int slot) {

@@ -23,15 +23,15 @@ TEST_F(HudOnlineTest, WithoutASetOrAWatchedReplayEverySlotStaysHidden) {
         EXPECT_EQ(p.shown, 0) << p.slot;
     // A set that ends hides what it showed.
     set_running();
-    netset_interim.ping = 90;
-    netset_interim.line_rate[0] = 300;
-    netset_interim.link_flags = 1;
-    netset_interim.waiting_countdown_plus_1 = 4;
-    netset_interim.cover_alpha = 100;
+    netset_double.ping = 90;
+    netset_double.line_rate[0] = 300;
+    netset_double.link_flags = 1;
+    netset_double.waiting_countdown_plus_1 = 4;
+    netset_double.cover_alpha = 100;
     pass();
     for (int slot : {5, 8, 10, 11, 12})
         EXPECT_EQ(hud_panels[slot].shown, 1) << slot;
-    netset_interim = NetsetInterim{};
+    netset_double = NetsetDouble{};
     pass();
     for (int slot : SLOTS)
         EXPECT_EQ(hud_panels[slot].shown, 0) << slot;
@@ -39,15 +39,15 @@ TEST_F(HudOnlineTest, WithoutASetOrAWatchedReplayEverySlotStaysHidden) {
 
 TEST_F(HudOnlineTest, UnchangedFramesDrawNothingAgain) {
     set_running();
-    netset_interim.ping = 90;
-    netset_interim.rollback_depth = 2;
-    netset_interim.warning[1] = 1;
-    netset_interim.line_rate[0] = 594;
-    netset_interim.line_flags[0] = 3;
-    netset_interim.line_loss[0] = 7;
-    netset_interim.link_flags = 2;
-    netset_interim.waiting_countdown_plus_1 = 3;
-    netset_interim.cover_alpha = 40;
+    netset_double.ping = 90;
+    netset_double.rollback_depth = 2;
+    netset_double.warning[1] = 1;
+    netset_double.line_rate[0] = 594;
+    netset_double.line_flags[0] = 3;
+    netset_double.line_loss[0] = 7;
+    netset_double.link_flags = 2;
+    netset_double.waiting_countdown_plus_1 = 3;
+    netset_double.cover_alpha = 40;
     hud_chat_receive(); // the set's beginning seen: the history starts empty
     hud_chat_add_line("Pelk", "a line that stays while the tick stands still");
     pass();
@@ -58,7 +58,7 @@ TEST_F(HudOnlineTest, UnchangedFramesDrawNothingAgain) {
     EXPECT_TRUE(hud_placed.empty()) << hud_placed.size() << " redraws, the first of slot "
                                     << hud_placed[0].slot;
     // One figure changes: only its slot is drawn again.
-    netset_interim.wins[1] = 1;
+    netset_double.wins[1] = 1;
     pass();
     ASSERT_EQ(hud_placed.size(), 1u);
     EXPECT_EQ(hud_placed[0].slot, 5);
@@ -77,8 +77,8 @@ TEST_F(HudOnlineTest, APingThatMovesLittleHoldsForSixtyFramesAndAJumpShowsAtOnce
         {1, 110, 4, 140, 9}, {1, 170, 3, 140, 9}, {1, 109, 3, 109, 3}, // 31 ms
     };
     for (const Step& s : steps) {
-        netset_interim.ping = s.ping;
-        netset_interim.rollback_depth = s.depth;
+        netset_double.ping = s.ping;
+        netset_double.rollback_depth = s.depth;
         for (int i = 0; i < s.frames; i++) {
             hud_online_panels(960);
             ASSERT_EQ(hud_ping_shown.ping, s.shown) << s.ping << " frame " << i;
@@ -89,12 +89,12 @@ TEST_F(HudOnlineTest, APingThatMovesLittleHoldsForSixtyFramesAndAJumpShowsAtOnce
     hud_panels[5].shown = 0;
     hud_online_panels(960);
     EXPECT_TRUE(drew("109ms   R:3"));
-    netset_interim.rollback_depth = -1;
-    netset_interim.ping = 200;
+    netset_double.rollback_depth = -1;
+    netset_double.ping = 200;
     hud_online_panels(960);
     EXPECT_TRUE(drew("200ms"));
     // Without a set nothing is held over for the next one.
-    netset_interim.state = 0;
+    netset_double.state = 0;
     hud_online_panels(960);
     EXPECT_EQ(hud_ping_shown.ping, -1);
 }
@@ -118,13 +118,13 @@ TEST_F(HudOnlineTest, TheScorePanelsAndStatusLinesTexts) {
         hud_reset_for_tests();
         hud_texts.clear();
         set_running();
-        netset_interim.shown_first_to = c.first_to;
-        netset_interim.line_rate[0] = c.rate;
-        netset_interim.line_flags[0] = c.flags;
-        netset_interim.line_loss[0] = c.loss;
-        netset_interim.warning[0] = c.warning;
-        netset_interim.delays[0] = 2;
-        netset_interim.delays[1] = -1;
+        netset_double.shown_first_to = c.first_to;
+        netset_double.line_rate[0] = c.rate;
+        netset_double.line_flags[0] = c.flags;
+        netset_double.line_loss[0] = c.loss;
+        netset_double.warning[0] = c.warning;
+        netset_double.delays[0] = 2;
+        netset_double.delays[1] = -1;
         hud_online_panels(960);
         for (const std::string& t : c.texts)
             EXPECT_TRUE(drew(t)) << t << " (first-to " << c.first_to << ", rate " << c.rate << ")";
@@ -138,10 +138,10 @@ TEST_F(HudOnlineTest, TheScorePanelsAndStatusLinesTexts) {
 TEST_F(HudOnlineTest, SideItemsTakeALineEachAndTheColoursFollowTheFigures) {
     set_running();
     HudStatusItem items[HUD_STATUS_ITEMS];
-    netset_interim.warning[1] = 1;
-    netset_interim.line_rate[1] = 500;
-    netset_interim.line_flags[1] = 7;
-    netset_interim.line_loss[1] = 4;
+    netset_double.warning[1] = 1;
+    netset_double.line_rate[1] = 500;
+    netset_double.line_flags[1] = 7;
+    netset_double.line_loss[1] = 4;
     // Catching up, the rate, the loss and the latency: four items, the last past line 2 left out.
     ASSERT_EQ(hud_side_status_items(1, items), 3);
     const uint32_t orange = hud_swap_rb(0xFFB020), red = hud_swap_rb(0xFF3C32);
@@ -152,17 +152,17 @@ TEST_F(HudOnlineTest, SideItemsTakeALineEachAndTheColoursFollowTheFigures) {
     EXPECT_EQ(items[2].line, 2);
     EXPECT_EQ(items[2].icon, 0);
     EXPECT_EQ(items[2].colour, orange); // 4 % is below 5
-    netset_interim.warning[1] = 0;
-    netset_interim.line_rate[1] = 449;
-    netset_interim.line_loss[1] = 5;
+    netset_double.warning[1] = 0;
+    netset_double.line_rate[1] = 449;
+    netset_double.line_loss[1] = 5;
     ASSERT_EQ(hud_side_status_items(1, items), 3);
     EXPECT_EQ(items[0].colour, red);
     EXPECT_EQ(items[1].colour, red);
     EXPECT_EQ(items[2].icon, 1);
     EXPECT_EQ(items[2].colour, red); // bit 2
     // The line quality: both marks on line 0.
-    netset_interim.link_flags = 3;
-    netset_interim.link_loss = 0;
+    netset_double.link_flags = 3;
+    netset_double.link_loss = 0;
     ASSERT_EQ(hud_line_quality_items(items), 2);
     EXPECT_EQ(items[0].line, 0);
     EXPECT_EQ(items[1].line, 0);
@@ -214,13 +214,13 @@ TEST_F(HudOnlineTest, TheWaitingNoticeCountsFiveToNothingAndTheRestartWhileWatch
     set_running();
     for (int count = 5; count >= 0; count--) {
         hud_texts.clear();
-        netset_interim.waiting_countdown_plus_1 = count + 1;
+        netset_double.waiting_countdown_plus_1 = count + 1;
         hud_online_panels(960);
         EXPECT_EQ(hud_panels[11].shown, 1);
         EXPECT_TRUE(drew("WAITING FOR THE OPPONENT"));
         EXPECT_TRUE(drew(std::to_string(count))) << count;
     }
-    netset_interim.waiting_countdown_plus_1 = 0;
+    netset_double.waiting_countdown_plus_1 = 0;
     hud_online_panels(960);
     EXPECT_EQ(hud_panels[11].shown, 0);
     // Only a watcher is told of the server's restart.
@@ -228,7 +228,7 @@ TEST_F(HudOnlineTest, TheWaitingNoticeCountsFiveToNothingAndTheRestartWhileWatch
     hud_game.lobby_restart_seconds = [] { return seconds; };
     hud_online_panels(960);
     EXPECT_EQ(hud_panels[11].shown, 0);
-    netset_interim.is_watching = 1;
+    netset_double.is_watching = 1;
     hud_texts.clear();
     hud_online_panels(960);
     EXPECT_TRUE(drew("SERVER RESTARTING IN"));
@@ -244,13 +244,13 @@ TEST_F(HudOnlineTest, TheWaitingNoticeCountsFiveToNothingAndTheRestartWhileWatch
 
 TEST_F(HudOnlineTest, TheFlashFollowsTheCoverAlphaOverThePicture) {
     set_running();
-    netset_interim.cover_alpha = 255;
+    netset_double.cover_alpha = 255;
     hud_online_panels(960);
     ASSERT_EQ(hud_panels[12].shown, 1);
     const std::vector<UiPlainRect> rects = ui_plain_rects(&hud_panels[12].list);
     ASSERT_EQ(rects.size(), 1u);
     EXPECT_EQ(rects[0].colour, ui_rgba(0xFFFFFF, 255));
-    netset_interim.cover_alpha = 0;
+    netset_double.cover_alpha = 0;
     hud_online_panels(960);
     EXPECT_EQ(hud_panels[12].shown, 0);
 }

@@ -250,11 +250,11 @@ class HudOnlineGpu : public HudGpu {
         hud_game.picture_rect = paint_game_picture_rect;
         port_settings.chat_key = 13;
         port_settings.japanese = 0;
-        netset_interim = NetsetInterim{};
-        netset_interim.winner_side = -1;
+        netset_double = NetsetDouble{};
+        netset_double.winner_side = -1;
     }
     void TearDown() override {
-        netset_interim = NetsetInterim{};
+        netset_double = NetsetDouble{};
         input_set_keyboard_hold_back(0);
         HudGpu::TearDown();
         app_connect_pages();
@@ -262,7 +262,7 @@ class HudOnlineGpu : public HudGpu {
 };
 
 TEST_F(HudOnlineGpu, TheScoreStatusAndChatPanelsShowInTheirSlots) {
-    NetsetInterim& n = netset_interim;
+    NetsetDouble& n = netset_double;
     n.state = NETSET_RUNNING;
     n.score_side = 1;
     snprintf(n.names[0], 16, "Orvo");
