@@ -23,13 +23,6 @@ const LobbyPageView* view(void) {
     return lobbypage_frame.view;
 }
 
-double px(const UiCanvas& c, double x) {
-    return c.origin_x + x * c.scale;
-}
-double py(const UiCanvas& c, double y) {
-    return c.origin_y + y * c.scale;
-}
-
 // The measuring canvas of the forms: the page canvas at zoom 1.25.
 UiCanvas measure_canvas(void) {
     const LobbyDraw& d = lobbypage_frame;
@@ -186,7 +179,7 @@ void lobbypage_connecting(void) {
     lobbypage_ellipsis(v->account_shown, 28, UI_STYLE_REGULAR, 220, name, sizeof name);
     const UiCanvas latin = lobbypage_ascii_canvas(&c, name);
     const double w = ui_text_width(&latin, 28, UI_STYLE_REGULAR, name, 0) + 56, u = 720 - w / 2;
-    lobbypage_rank_medallion(px(c, u + 22), py(c, card.top + 52), 22 * c.scale,
+    lobbypage_rank_medallion(lobbypage_px(c, u + 22), lobbypage_py(c, card.top + 52), 22 * c.scale,
                              lobbypage_rank_of(v->lobby, nullptr));
     lobbypage_text_on(&c, 28, UI_STYLE_REGULAR, name, u + 56, card.top + 52, LOBBY_WHITE, 255, UI_ALIGN_LEFT,
                       UI_SHADOW_DARK, 0);
@@ -246,14 +239,17 @@ void lobbypage_account_card(void) {
     if (rank >= 48) {
         int purple;
         const double f = lobbypage_day_bar(&purple);
-        ui_rounded_box(c.list, px(c, 576), py(c, y), px(c, 864), py(c, y + 6), 3 * c.scale,
-                       ui_rgba(LOBBY_AMBER, 41), ui_rgba(LOBBY_AMBER, 41), 0);
+        ui_rounded_box(c.list, lobbypage_px(c, 576), lobbypage_py(c, y), lobbypage_px(c, 864),
+                       lobbypage_py(c, y + 6), 3 * c.scale, ui_rgba(LOBBY_AMBER, 41),
+                       ui_rgba(LOBBY_AMBER, 41), 0);
         if (purple)
-            ui_rounded_box(c.list, px(c, 576), py(c, y), px(c, 576 + 288 * f), py(c, y + 6), 3 * c.scale,
-                           ui_rgba(0xD7B0FF, 255), ui_rgba(0xB46CFF, 255), 0);
+            ui_rounded_box(c.list, lobbypage_px(c, 576), lobbypage_py(c, y), lobbypage_px(c, 576 + 288 * f),
+                           lobbypage_py(c, y + 6), 3 * c.scale, ui_rgba(0xD7B0FF, 255),
+                           ui_rgba(0xB46CFF, 255), 0);
         else
-            ui_rounded_box(c.list, px(c, 576), py(c, y), px(c, 864), py(c, y + 6), 3 * c.scale,
-                           ui_rgba(0xFFB0A0, 255), ui_rgba(0xFF0000, 255), 0);
+            ui_rounded_box(c.list, lobbypage_px(c, 576), lobbypage_py(c, y), lobbypage_px(c, 864),
+                           lobbypage_py(c, y + 6), 3 * c.scale, ui_rgba(0xFFB0A0, 255),
+                           ui_rgba(0xFF0000, 255), 0);
         y += 18;
     }
     if (msg[0]) {

@@ -32,10 +32,6 @@ OnlineCardItem g_kept_items[LOBBY_CLOSING_ITEMS];
 int g_kept_count, g_kept_selected;
 char g_kept_subject[64];
 
-double clamp01(double v) {
-    return v < 0 ? 0 : v > 1 ? 1 : v;
-}
-
 const LobbyPageView* view(void) {
     return lobbypage_frame.view;
 }
@@ -47,13 +43,6 @@ void dim_rect(double level) {
 }
 
 // A design-unit rectangle's pixels on a canvas.
-double px(const UiCanvas& c, double x) {
-    return c.origin_x + x * c.scale;
-}
-double py(const UiCanvas& c, double y) {
-    return c.origin_y + y * c.scale;
-}
-
 double text_on(const UiCanvas* c, double size, int style, const char* text, double x, double y,
                uint32_t colour, int align, uint32_t alpha = 255) {
     return lobbypage_text_on(c, size, style, text, x, y, colour, alpha, align, UI_SHADOW_DARK, 0);
@@ -75,14 +64,14 @@ void button(const LobbyCardCanvas& card, double x, double y, double w, double h,
 double connection_marks(const UiCanvas* c, double e, double y, int wifi, int cgnat) {
     if (wifi) {
         for (double r : {4.0, 8.0, 12.0})
-            ui_ring(c->list, px(*c, e + 11), py(*c, y + 6), r * c->scale, 1.8 * c->scale, 2,
-                    ui_rgba(LOBBY_MUTED, 179));
+            ui_ring(c->list, lobbypage_px(*c, e + 11), lobbypage_py(*c, y + 6), r * c->scale, 1.8 * c->scale,
+                    2, ui_rgba(LOBBY_MUTED, 179));
         e += 32;
     }
     if (cgnat) {
         const double w = width_on(c, "CGNAT", 13, UI_STYLE_BOLD, 0.06) + 12;
-        ui_rounded_outline(c->list, px(*c, e), py(*c, y - 10), px(*c, e + w), py(*c, y + 10), 2 * c->scale,
-                           c->scale, ui_rgba(LOBBY_MUTED, 179));
+        ui_rounded_outline(c->list, lobbypage_px(*c, e), lobbypage_py(*c, y - 10), lobbypage_px(*c, e + w),
+                           lobbypage_py(*c, y + 10), 2 * c->scale, c->scale, ui_rgba(LOBBY_MUTED, 179));
         lobbypage_text_on(c, 13, UI_STYLE_BOLD, "CGNAT", e + w / 2, y + 0.5, LOBBY_MUTED, 179,
                           UI_ALIGN_CENTRE, UI_SHADOW_NONE, 0.06);
         lobbypage_restore_clip();
@@ -137,10 +126,11 @@ void lobbypage_card_frame(LobbyCardCanvas* out, double width, double height, con
             lobbypage_restore_clip();
         } else {
             const int japanese = d.view && d.view->japanese;
-            lobbypage_text_on(&out->canvas, 32, japanese ? UI_STYLE_REGULAR : UI_STYLE_ITALIC, caps,
-                              720 + (a.drawn_by_cards ? a.title_shift : 0), out->top + 32, UI_GOLD,
-                              (uint32_t)floor(255 * (a.drawn_by_cards ? clamp01(a.title_alpha) : 1) + 0.5),
-                              UI_ALIGN_CENTRE, UI_SHADOW_SOFT, 0.05);
+            lobbypage_text_on(
+                &out->canvas, 32, japanese ? UI_STYLE_REGULAR : UI_STYLE_ITALIC, caps,
+                720 + (a.drawn_by_cards ? a.title_shift : 0), out->top + 32, UI_GOLD,
+                (uint32_t)floor(255 * (a.drawn_by_cards ? lobbypage_clamp01(a.title_alpha) : 1) + 0.5),
+                UI_ALIGN_CENTRE, UI_SHADOW_SOFT, 0.05);
         }
         out->y = out->top + 62;
     } else {
@@ -283,7 +273,7 @@ void create_room(void) {
     const double cap = view()->key_cap ? view()->key_cap(nullptr, 8, 0, 0, 28 * c.scale) / c.scale : 0;
     const double w = cap + 10 + width_on(&c, label, 20, UI_STYLE_REGULAR);
     const double x = 720 - w / 2, y = card.y + 468 + 20;
-    if (view()->key_cap) view()->key_cap(c.list, 8, px(c, x), py(c, y), 28 * c.scale);
+    if (view()->key_cap) view()->key_cap(c.list, 8, lobbypage_px(c, x), lobbypage_py(c, y), 28 * c.scale);
     text_on(&c, 20, UI_STYLE_REGULAR, label, x + cap + 10, y, LOBBY_WARM_WHITE, UI_ALIGN_LEFT);
 }
 
@@ -310,7 +300,7 @@ void find_player(void) {
             ui_row_box(&c, x0, y, x1 - x0, 36, 0);
         lobbypage_restore_clip();
         const double group = (x0 + x1) / 2 - 110;
-        lobbypage_rank_medallion(px(c, group + 15), py(c, y + 18), 15 * c.scale, e.rank);
+        lobbypage_rank_medallion(lobbypage_px(c, group + 15), lobbypage_py(c, y + 18), 15 * c.scale, e.rank);
         text_on(&c, 19, UI_STYLE_REGULAR, e.name, group + 40, y + 18,
                 selected ? LOBBY_WHITE : LOBBY_WARM_WHITE, UI_ALIGN_LEFT);
     }
@@ -329,12 +319,12 @@ void ranks_table(void) {
     for (int k = 0; k < 48; k++)
         lobbypage_ranks_place(k, card.y, &x[k], &y[k]);
     for (int k = 0; k + 1 < 48; k++) {
-        ui_line(c.list, px(c, x[k]), py(c, y[k]), px(c, x[k + 1]), py(c, y[k + 1]), 3 * c.scale,
-                ui_rgba(LOBBY_AMBER, 150));
+        ui_line(c.list, lobbypage_px(c, x[k]), lobbypage_py(c, y[k]), lobbypage_px(c, x[k + 1]),
+                lobbypage_py(c, y[k + 1]), 3 * c.scale, ui_rgba(LOBBY_AMBER, 150));
         if (k % 8 == 7) ui_chevron(&c, x[k], (y[k] + y[k + 1]) / 2, 15, 3.4, 2, LOBBY_GOLD, 255);
     }
     for (int k = 0; k < 48; k++) {
-        const double cx = px(c, x[k]), cy = py(c, y[k]), r = 40 * c.scale;
+        const double cx = lobbypage_px(c, x[k]), cy = lobbypage_py(c, y[k]), r = 40 * c.scale;
         if (k + 1 <= own) {
             lobbypage_rank_medallion(cx, cy, r, k + 1);
         } else {
@@ -350,7 +340,7 @@ void ranks_table(void) {
     const double cap = v->key_cap ? v->key_cap(nullptr, 1, 0, 0, 30 * c.scale) / c.scale : 0;
     const double w = cap + 8 + width_on(&c, back, 18, UI_STYLE_REGULAR);
     const double bx = 720 - w / 2, by = card.top + 923.4;
-    if (v->key_cap) v->key_cap(c.list, 1, px(c, bx), py(c, by), 30 * c.scale);
+    if (v->key_cap) v->key_cap(c.list, 1, lobbypage_px(c, bx), lobbypage_py(c, by), 30 * c.scale);
     text_on(&c, 18, UI_STYLE_REGULAR, back, bx + cap + 8, by, LOBBY_MUTED, UI_ALIGN_LEFT);
 }
 
@@ -488,7 +478,7 @@ void keep_current(const LobbyPageView* v) {
 
 void draw_moved(int card, double alpha, double slide) {
     LobbyDraw& d = lobbypage_frame;
-    ui_list_set_opacity(d.list, d.opacity * clamp01(alpha));
+    ui_list_set_opacity(d.list, d.opacity * lobbypage_clamp01(alpha));
     ui_set_canvas_shift(d.shift_x, d.shift_y + slide);
     lobbypage_draw_card(card);
     ui_set_canvas_shift(0, 0);
@@ -634,7 +624,8 @@ double lobbypage_card_header(const UiCanvas* c, double y, const char* name, cons
         if (w > e) e = w;
     }
     const double mx = 720 - ((e < 236 ? e : 236) + 102) / 2 + 42, my = y + 42;
-    lobbypage_rank_medallion(px(*c, mx), py(*c, my), 42 * c->scale, lobbypage_rank_of(s, name));
+    lobbypage_rank_medallion(lobbypage_px(*c, mx), lobbypage_py(*c, my), 42 * c->scale,
+                             lobbypage_rank_of(s, name));
     lobbypage_rank_badge(c, lobbypage_rank_of(s, name), mx, my, 42, 0.44);
     const double tx = mx + 60, b = count * 25 + 29;
     text_on(c, 29, UI_STYLE_REGULAR, shown, tx, y + 42 - b / 2 + 14.5, LOBBY_WHITE, UI_ALIGN_LEFT);
@@ -783,7 +774,8 @@ void lobbypage_input_delay(void) {
         lobbypage_restore_clip();
     }
     double cap = 0;
-    if (v->key_cap) cap = v->key_cap(c.list, 2, px(c, 850), py(c, y + 22), 30 * c.scale) / c.scale;
+    if (v->key_cap)
+        cap = v->key_cap(c.list, 2, lobbypage_px(c, 850), lobbypage_py(c, y + 22), 30 * c.scale) / c.scale;
     text_on(&c, 17, 0, lobbypage_tr(dynamic ? "Fixed Value" : "Dynamic"), 850 + cap + 8, y + 22, LOBBY_MUTED,
             UI_ALIGN_LEFT);
     text_on(&c, 16, 0, lobbypage_tr("This doesn't affect your opponent. It only affects you."), 720,
@@ -799,7 +791,7 @@ void lobbypage_delay_line(LobbyCardCanvas* card) {
     const double cap = v->key_cap ? v->key_cap(nullptr, 3, 0, 0, 24 * c.scale) / c.scale : 0;
     const double lw = width_on(&c, label, 16, 0), vw = width_on(&c, value, 16, 0);
     const double x = 720 - (cap + 9 + lw + 6 + vw) / 2, y = card->y + 11;
-    if (v->key_cap) v->key_cap(c.list, 3, px(c, x), py(c, y), 24 * c.scale);
+    if (v->key_cap) v->key_cap(c.list, 3, lobbypage_px(c, x), lobbypage_py(c, y), 24 * c.scale);
     text_on(&c, 16, 0, label, x + cap + 9, y, LOBBY_MUTED, UI_ALIGN_LEFT);
     text_on(&c, 16, 0, value, x + cap + 9 + lw + 6, y, LOBBY_WHITE, UI_ALIGN_LEFT);
     card->y += 34;

@@ -40,6 +40,13 @@ inline const char* lobbypage_str(const char* text) {
 inline double lobbypage_since(uint64_t start) {
     return lobbypage_frame.now > start ? (double)(lobbypage_frame.now - start) : 0;
 }
+// A place in design units as pixels on the canvas.
+inline double lobbypage_px(const UiCanvas& c, double x) {
+    return c.origin_x + x * c.scale;
+}
+inline double lobbypage_py(const UiCanvas& c, double y) {
+    return c.origin_y + y * c.scale;
+}
 inline double lobbypage_clamp01(double v) {
     return v < 0 ? 0 : v > 1 ? 1 : v;
 }

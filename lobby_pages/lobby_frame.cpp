@@ -49,10 +49,6 @@ int g_next_mask;
 
 LobbyPageView g_view;
 
-double clamp01(double v) {
-    return v < 0 ? 0 : v > 1 ? 1 : v;
-}
-
 } // namespace
 
 LobbyDraw lobbypage_frame;
@@ -162,7 +158,7 @@ void lobbypage_frame_begin(UiDrawList* list, double left, double top, double wid
     d.scale = s;
     const double units = floor(width / s - 0.000001);
     d.page_width = units < 1280 ? 1280 : (int32_t)units;
-    d.opacity = 1 - clamp01(view->panel_fade);
+    d.opacity = 1 - lobbypage_clamp01(view->panel_fade);
     d.now = menu_now_ms();
     d.lobby_now = lobby_clock_ms();
     lobbypage_measure_faces();
@@ -191,7 +187,7 @@ void lobbypage_draw(UiDrawList* list, double left, double top, double width, dou
         const int before = lobbypage_frame_record.state_before;
         const double a = before == LOBBY_PAGE_HOME || before == LOBBY_PAGE_ROOM
                              ? 255
-                             : floor(255 * (1 - clamp01(view->panel_fade)) + 0.5);
+                             : floor(255 * (1 - lobbypage_clamp01(view->panel_fade)) + 0.5);
         ui_list_set_alpha(list, (uint32_t)a);
         ui_panel(&d.canvas, 40, 106, 1360, 950, 0);
         ui_list_set_alpha(list, 255);

@@ -21,10 +21,6 @@ namespace {
 
 constexpr double GLIDE_MS = 280, APPEAR_MS = 220, SCROLL_MS = 160, STAGGER_MS = 170;
 
-double clamp01(double v) {
-    return v < 0 ? 0 : v > 1 ? 1 : v;
-}
-
 double since(uint64_t start) {
     const uint64_t now = lobbypage_frame.now;
     return now > start ? (double)(now - start) : 0;
@@ -43,7 +39,7 @@ int same_key(const LobbyListRow& a, const LobbyListRow& b) {
 
 double lobbypage_list_row_position(LobbyListMotion* m, int row) {
     if (row < 0 || row >= LOBBY_LIST_ROWS || !m->move_start[row]) return row;
-    const double t = clamp01(since(m->move_start[row]) / GLIDE_MS);
+    const double t = lobbypage_clamp01(since(m->move_start[row]) / GLIDE_MS);
     if (t < 1) lobbypage_animate();
     return m->move_origin[row] + (row - m->move_origin[row]) * ui_ease_out(t);
 }
@@ -129,8 +125,8 @@ void lobbypage_row_stagger(int k, double* factor, double* x_offset) {
     if (!r.switch_ms || !lobbypage_slide_rows) return;
     if (k < 0) k = 0;
     const uint64_t start = r.switch_ms + 20 * (uint64_t)k;
-    const double t =
-        clamp01(lobbypage_frame.now > start ? (double)(lobbypage_frame.now - start) / STAGGER_MS : 0);
+    const double t = lobbypage_clamp01(
+        lobbypage_frame.now > start ? (double)(lobbypage_frame.now - start) / STAGGER_MS : 0);
     if (t < 1) lobbypage_animate();
     *factor = t;
     *x_offset = r.switch_direction * 28 * (1 - ui_ease_out(t));
@@ -181,7 +177,7 @@ void lobbypage_list(LobbyListMotion* m, const LobbyListRow* rows, int count, int
         if (m->appear_start[i]) {
             const double age = since(m->appear_start[i]);
             factor *= age / APPEAR_MS < 1 ? age / APPEAR_MS : 1;
-            x_offset += (1 - ui_ease_out(clamp01(age / GLIDE_MS))) * 60;
+            x_offset += (1 - ui_ease_out(lobbypage_clamp01(age / GLIDE_MS))) * 60;
             if (age < GLIDE_MS) lobbypage_animate();
         }
         if (i == selected) {
@@ -193,7 +189,7 @@ void lobbypage_list(LobbyListMotion* m, const LobbyListRow* rows, int count, int
             out.highlight_y = top + 70 * (i - wanted_first) + 70 * (p - i);
         }
         if (!shown) continue;
-        ui_list_set_opacity(d.list, d.opacity * clamp01(factor));
+        ui_list_set_opacity(d.list, d.opacity * lobbypage_clamp01(factor));
         drawer(&rows[i], x_offset, y, i == selected, data);
         lobbypage_restore_list_clip(clip);
         out.rows_drawn++;
@@ -206,7 +202,7 @@ void lobbypage_list(LobbyListMotion* m, const LobbyListRow* rows, int count, int
             if (age >= APPEAR_MS || dy <= -1 || dy >= visible) continue;
             lobbypage_animate();
             ui_list_set_opacity(d.list, d.opacity * (1 - age / APPEAR_MS));
-            drawer(&l.row, -60 * ui_ease_out(clamp01(age / GLIDE_MS)), top + 70 * dy, 0, data);
+            drawer(&l.row, -60 * ui_ease_out(lobbypage_clamp01(age / GLIDE_MS)), top + 70 * dy, 0, data);
             lobbypage_restore_list_clip(clip);
             out.leaving_drawn++;
         }
@@ -218,7 +214,7 @@ void lobbypage_list(LobbyListMotion* m, const LobbyListRow* rows, int count, int
     if (count <= visible) return;
     out.scroll_bar = 1;
     const LobbyFrameRecord& r = lobbypage_frame_record;
-    const double f = r.switch_ms ? clamp01(since(r.switch_ms) / STAGGER_MS) : 1;
+    const double f = r.switch_ms ? lobbypage_clamp01(since(r.switch_ms) / STAGGER_MS) : 1;
     ui_list_set_opacity(d.list, d.opacity * f);
     const double x = left + width + 6, h = visible * 70 - 8;
     auto px = [&](double v) { return c.origin_x + v * c.scale; };

@@ -23,17 +23,6 @@ const LobbyPageView* view(void) {
     return lobbypage_frame.view;
 }
 
-double clamp01(double v) {
-    return v < 0 ? 0 : v > 1 ? 1 : v;
-}
-
-double px(const UiCanvas& c, double x) {
-    return c.origin_x + x * c.scale;
-}
-double py(const UiCanvas& c, double y) {
-    return c.origin_y + y * c.scale;
-}
-
 double text_at(const UiCanvas* c, double size, int style, const char* text, double x, double y,
                uint32_t colour, double spacing = 0) {
     return lobbypage_text_on(c, size, style, text, x, y, colour, 255, UI_ALIGN_CENTRE, UI_SHADOW_DARK,
@@ -44,11 +33,12 @@ double text_at(const UiCanvas* c, double size, int style, const char* text, doub
 void countdown_bar(const LobbyCardCanvas& card, double y) {
     const UiCanvas& c = card.canvas;
     const double x0 = card.left + 40, x1 = card.left + card.width - 40;
-    ui_fill_rect(c.list, px(c, x0), py(c, y), px(c, x1), py(c, y + 6), ui_rgba(LOBBY_AMBER, 41));
-    const double f = clamp01(view()->offer_fraction);
+    ui_fill_rect(c.list, lobbypage_px(c, x0), lobbypage_py(c, y), lobbypage_px(c, x1), lobbypage_py(c, y + 6),
+                 ui_rgba(LOBBY_AMBER, 41));
+    const double f = lobbypage_clamp01(view()->offer_fraction);
     if (f > 0)
-        ui_rounded_box(c.list, px(c, x0), py(c, y), px(c, x0 + f * (x1 - x0)), py(c, y + 6), 0,
-                       ui_rgba(LOBBY_AMBER, 255), ui_rgba(LOBBY_GOLD, 255), 0);
+        ui_rounded_box(c.list, lobbypage_px(c, x0), lobbypage_py(c, y), lobbypage_px(c, x0 + f * (x1 - x0)),
+                       lobbypage_py(c, y + 6), 0, ui_rgba(LOBBY_AMBER, 255), ui_rgba(LOBBY_GOLD, 255), 0);
 }
 
 // The two answers at y and 46 lower, by the offer's state.
@@ -144,11 +134,11 @@ void lobbypage_versus_header(LobbyCardCanvas* card, double y, int r0, int r1, do
     if (progress >= 0) {
         lobbypage_rank_change(&c, 580, y + 72, 36, 0.44, r1 > r0, r0, r1, progress);
     } else {
-        lobbypage_rank_medallion(px(c, 580), py(c, y + 72), 36 * c.scale, r0);
+        lobbypage_rank_medallion(lobbypage_px(c, 580), lobbypage_py(c, y + 72), 36 * c.scale, r0);
         lobbypage_rank_badge(&c, r0, 580, y + 72, 36, 0.44);
     }
     const int other = other_rank >= 1 && other_rank <= 48 ? other_rank : 1;
-    lobbypage_rank_medallion(px(c, 860), py(c, y + 72), 36 * c.scale, other);
+    lobbypage_rank_medallion(lobbypage_px(c, 860), lobbypage_py(c, y + 72), 36 * c.scale, other);
     lobbypage_rank_badge(&c, other, 860, y + 72, 36, 0.44);
     lobbypage_restore_clip();
     char name[64];

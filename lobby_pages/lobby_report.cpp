@@ -16,13 +16,6 @@ namespace {
 
 const int TEXT_BYTES = 3100; // the longest report text and its NUL
 
-double px(const UiCanvas* c, double x) {
-    return c->origin_x + x * c->scale;
-}
-double py(const UiCanvas* c, double y) {
-    return c->origin_y + y * c->scale;
-}
-
 // The width at size 20 of text's bytes [start, end).
 double piece_width(const char* text, int start, int end) {
     static char piece[TEXT_BYTES];
@@ -103,13 +96,13 @@ void lobbypage_report_text_box(const UiCanvas* c, double x, double y, double w) 
     const double s = c->scale;
     if (lobbypage_is_selected(LOBBY_REPORT_TEXT, 0)) {
         ui_button_box(c, x, y, w, 130, 0);
-        ui_rounded_box(c->list, px(c, x + 2), py(c, y + 2), px(c, x + w - 2), py(c, y + 128), 2 * s,
-                       ui_rgba(LOBBY_INK, 217), ui_rgba(LOBBY_INK, 217), 0);
+        ui_rounded_box(c->list, lobbypage_px(*c, x + 2), lobbypage_py(*c, y + 2), lobbypage_px(*c, x + w - 2),
+                       lobbypage_py(*c, y + 128), 2 * s, ui_rgba(LOBBY_INK, 217), ui_rgba(LOBBY_INK, 217), 0);
     } else {
-        ui_rounded_box(c->list, px(c, x), py(c, y), px(c, x + w), py(c, y + 130), 3 * s,
-                       ui_rgba(LOBBY_INK, 217), ui_rgba(LOBBY_INK, 217), 0);
-        ui_rounded_outline(c->list, px(c, x), py(c, y), px(c, x + w), py(c, y + 130), 3 * s, s,
-                           ui_rgba(LOBBY_AMBER, 87));
+        ui_rounded_box(c->list, lobbypage_px(*c, x), lobbypage_py(*c, y), lobbypage_px(*c, x + w),
+                       lobbypage_py(*c, y + 130), 3 * s, ui_rgba(LOBBY_INK, 217), ui_rgba(LOBBY_INK, 217), 0);
+        ui_rounded_outline(c->list, lobbypage_px(*c, x), lobbypage_py(*c, y), lobbypage_px(*c, x + w),
+                           lobbypage_py(*c, y + 130), 3 * s, s, ui_rgba(LOBBY_AMBER, 87));
     }
     lobbypage_restore_clip();
     const char* text = lobbypage_str(v->report_text);
@@ -127,8 +120,8 @@ void lobbypage_report_text_box(const UiCanvas* c, double x, double y, double w) 
     const int typing = v->typing;
     if (count == 0) {
         if (typing)
-            ui_fill_rect(c->list, px(c, x + 16), py(c, y + 16), px(c, x + 18), py(c, y + 38),
-                         ui_rgba(LOBBY_GOLD, 255));
+            ui_fill_rect(c->list, lobbypage_px(*c, x + 16), lobbypage_py(*c, y + 16),
+                         lobbypage_px(*c, x + 18), lobbypage_py(*c, y + 38), ui_rgba(LOBBY_GOLD, 255));
         return;
     }
     int cursor_line = 0;
@@ -151,8 +144,8 @@ void lobbypage_report_text_box(const UiCanvas* c, double x, double y, double w) 
             const int a = sel_a > start ? sel_a : start, b = sel_b < start + n ? sel_b : start + n;
             if (b <= a) continue;
             const double x0 = tx + piece_width(text, start, a), x1 = tx + piece_width(text, start, b);
-            ui_fill_rect(c->list, px(c, x0), py(c, ty - 12), px(c, x1), py(c, ty + 12),
-                         ui_rgba(LOBBY_GOLD, 255));
+            ui_fill_rect(c->list, lobbypage_px(*c, x0), lobbypage_py(*c, ty - 12), lobbypage_px(*c, x1),
+                         lobbypage_py(*c, ty + 12), ui_rgba(LOBBY_GOLD, 255));
             memcpy(line, text + a, (size_t)(b - a));
             line[b - a] = 0;
             lobbypage_text_on(c, 20, UI_STYLE_REGULAR, line, x0, ty, LOBBY_INK, 255, UI_ALIGN_LEFT,
@@ -160,8 +153,8 @@ void lobbypage_report_text_box(const UiCanvas* c, double x, double y, double w) 
         } else if (i == cursor_line) {
             const int upto = cursor < start + n ? cursor : start + n;
             const double cx = tx + piece_width(text, start, upto);
-            ui_fill_rect(c->list, px(c, cx), py(c, ty - 11), px(c, cx + 2), py(c, ty + 11),
-                         ui_rgba(LOBBY_GOLD, 255));
+            ui_fill_rect(c->list, lobbypage_px(*c, cx), lobbypage_py(*c, ty - 11), lobbypage_px(*c, cx + 2),
+                         lobbypage_py(*c, ty + 11), ui_rgba(LOBBY_GOLD, 255));
         }
     }
 }
@@ -188,15 +181,16 @@ void lobbypage_report_form(void) {
     const double tx = card.left + card.width - 16 - 176, ty = rows_top;
     const double s = c->scale;
     if (v->report_picture)
-        ui_draw_picture(c->list, v->report_picture, px(c, tx), py(c, ty), px(c, tx + 176), py(c, ty + 132),
-                        ui_rgba(0xCCCCCC, 255), 0);
+        ui_draw_picture(c->list, v->report_picture, lobbypage_px(*c, tx), lobbypage_py(*c, ty),
+                        lobbypage_px(*c, tx + 176), lobbypage_py(*c, ty + 132), ui_rgba(0xCCCCCC, 255), 0);
     else
-        ui_fill_rect(c->list, px(c, tx), py(c, ty), px(c, tx + 176), py(c, ty + 132),
-                     ui_rgba(LOBBY_INK, 217));
+        ui_fill_rect(c->list, lobbypage_px(*c, tx), lobbypage_py(*c, ty), lobbypage_px(*c, tx + 176),
+                     lobbypage_py(*c, ty + 132), ui_rgba(LOBBY_INK, 217));
     if (options[0] == 0)
-        ui_fill_rect(c->list, px(c, tx), py(c, ty), px(c, tx + 176), py(c, ty + 132), ui_rgba(0, 170));
-    ui_rounded_outline(c->list, px(c, tx), py(c, ty), px(c, tx + 176), py(c, ty + 132), 3 * s, s,
-                       ui_rgba(LOBBY_AMBER, 87));
+        ui_fill_rect(c->list, lobbypage_px(*c, tx), lobbypage_py(*c, ty), lobbypage_px(*c, tx + 176),
+                     lobbypage_py(*c, ty + 132), ui_rgba(0, 170));
+    ui_rounded_outline(c->list, lobbypage_px(*c, tx), lobbypage_py(*c, ty), lobbypage_px(*c, tx + 176),
+                       lobbypage_py(*c, ty + 132), 3 * s, s, ui_rgba(LOBBY_AMBER, 87));
     lobbypage_restore_clip();
     const double by = rows_top + 148;
     lobbypage_button(c, 553, by, 150, 44, 21, "Send", lobbypage_is_selected(LOBBY_REPORT_SEND, 0), 0);

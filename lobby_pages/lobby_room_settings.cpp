@@ -19,13 +19,6 @@ namespace {
 
 constexpr uint32_t LIGHT_ORANGE = 0xFFC46B;
 
-double px(const UiCanvas* c, double x) {
-    return c->origin_x + x * c->scale;
-}
-double py(const UiCanvas* c, double y) {
-    return c->origin_y + y * c->scale;
-}
-
 double text(double size, int style, const char* t, double x, double y, uint32_t colour, int align,
             int shadow = UI_SHADOW_DARK, double spacing = 0) {
     return lobbypage_text(size, style, t, x, y, colour, 255, align, shadow, spacing);
@@ -133,8 +126,8 @@ void lobbypage_settings_rows(const UiCanvas* c, double x, double top, double wid
             const double w = lobbypage_text_on(c, 21, UI_STYLE_REGULAR, value, x + 290, y + 25, LOBBY_WHITE,
                                                255, UI_ALIGN_CENTRE, UI_SHADOW_WARM, 0);
             const double caret = x + 290 + w / 2 + 2;
-            ui_fill_rect(c->list, px(c, caret), py(c, y + 14), px(c, caret + 2), py(c, y + 36),
-                         ui_rgba(LOBBY_GOLD, 255));
+            ui_fill_rect(c->list, lobbypage_px(*c, caret), lobbypage_py(*c, y + 14),
+                         lobbypage_px(*c, caret + 2), lobbypage_py(*c, y + 36), ui_rgba(LOBBY_GOLD, 255));
         } else {
             lobbypage_ellipsis(value, 21, UI_STYLE_REGULAR, 150, shown, sizeof shown);
             lobbypage_text_on(c, 21, UI_STYLE_REGULAR, shown, x + 290, y + 25,
@@ -155,7 +148,8 @@ void lobbypage_room_settings(int editable) {
     const LobbyState* s = v->lobby;
     const UiCanvas& c = d.canvas;
     if (!s) return;
-    ui_fill_rect(d.list, px(&c, 970), py(&c, 192), px(&c, 971), py(&c, 1034), ui_rgba(LOBBY_AMBER, 56));
+    ui_fill_rect(d.list, lobbypage_px(c, 970), lobbypage_py(c, 192), lobbypage_px(c, 971),
+                 lobbypage_py(c, 1034), ui_rgba(LOBBY_AMBER, 56));
     text(26, UI_STYLE_REGULAR, lobbypage_tr("ROOM SETTINGS"), 1000, 220, LOBBY_WHITE, UI_ALIGN_LEFT,
          UI_SHADOW_DARK, 0.06);
     if (editable) {

@@ -25,30 +25,19 @@ uint64_t g_start_ms;
 uint32_t g_last_frame;
 int g_shown;
 
-double clamp01(double v) {
-    return v < 0 ? 0 : v > 1 ? 1 : v;
-}
-
-double px(const UiCanvas& c, double x) {
-    return c.origin_x + x * c.scale;
-}
-double py(const UiCanvas& c, double y) {
-    return c.origin_y + y * c.scale;
-}
-
 // A horizontal gradient of colour from alpha a0 at x0 to a1 at x1, y0 to y1 (design units).
 void ramp(const UiCanvas& c, double x0, double x1, double y0, double y1, uint32_t colour, double a0,
           double a1) {
     if (x1 <= x0) return;
-    ui_rounded_box(c.list, px(c, x0), py(c, y0), px(c, x1), py(c, y1), 0,
-                   ui_rgba(colour, uint32_t(lround(a0))), ui_rgba(colour, uint32_t(lround(a1))), 0);
+    ui_rounded_box(c.list, lobbypage_px(c, x0), lobbypage_py(c, y0), lobbypage_px(c, x1), lobbypage_py(c, y1),
+                   0, ui_rgba(colour, uint32_t(lround(a0))), ui_rgba(colour, uint32_t(lround(a1))), 0);
 }
 
 // The gold edge line's alpha at x: 0 at 0, 230 from 576 to 864, 0 at 1440.
 double edge_alpha(double x) {
-    if (x <= 576) return 230 * clamp01(x / 576);
+    if (x <= 576) return 230 * lobbypage_clamp01(x / 576);
     if (x <= 864) return 230;
-    return 230 * clamp01((1440 - x) / 576);
+    return 230 * lobbypage_clamp01((1440 - x) / 576);
 }
 
 void edge_line(const UiCanvas& c, double y, double from, double to) {
@@ -65,8 +54,8 @@ double smooth(double t) {
 
 // A disc of radius r (design units) at (cx, cy), top to bottom from top_colour to bottom_colour.
 void disc(const UiCanvas& c, double cx, double cy, double r, uint32_t top_colour, uint32_t bottom_colour) {
-    ui_rounded_box(c.list, px(c, cx - r), py(c, cy - r), px(c, cx + r), py(c, cy + r), r * c.scale,
-                   top_colour, bottom_colour, 1);
+    ui_rounded_box(c.list, lobbypage_px(c, cx - r), lobbypage_py(c, cy - r), lobbypage_px(c, cx + r),
+                   lobbypage_py(c, cy + r), r * c.scale, top_colour, bottom_colour, 1);
 }
 
 // The perspective turn of the VS disc by theta about its lower-left to upper-right diagonal,
@@ -74,7 +63,7 @@ void disc(const UiCanvas& c, double cx, double cy, double r, uint32_t top_colour
 void disc_turn(const UiCanvas& c, double cx, double cy, double theta) {
     const double a = (1 + cos(theta)) / 2, b = -(1 - cos(theta)) / 2;
     const double k = sin(theta) / (900 * sqrt(2.0)) / c.scale;
-    const double X = px(c, cx), Y = py(c, cy);
+    const double X = lobbypage_px(c, cx), Y = lobbypage_py(c, cy);
     const double w[3] = {k, k, 1 - k * (X + Y)};
     const double m[9] = {X * w[0] + a, X * w[1] + b, X * w[2] - a * X - b * Y,
                          Y * w[0] + b, Y * w[1] + a, Y * w[2] - b * X - a * Y,
@@ -100,7 +89,8 @@ void player(const UiCanvas& c, const LobbyState* s, const char* name, int left, 
         if (lw > w) w = lw;
     }
     const double mx = left ? anchor - (w + 72) : anchor + w + 72;
-    lobbypage_rank_medallion(px(c, mx), py(c, 504), 52 * c.scale, lobbypage_rank_of(s, name));
+    lobbypage_rank_medallion(lobbypage_px(c, mx), lobbypage_py(c, 504), 52 * c.scale,
+                             lobbypage_rank_of(s, name));
 }
 
 } // namespace
@@ -118,7 +108,8 @@ void lobbypage_set_starting(void) {
     g_last_frame = frame;
     const double t = double(now - g_start_ms);
     if (t < 560) lobbypage_animate();
-    const double a = clamp01(t / 480), b = clamp01(t / 560), cc = clamp01(t / 520);
+    const double a = lobbypage_clamp01(t / 480), b = lobbypage_clamp01(t / 560),
+                 cc = lobbypage_clamp01(t / 520);
     const double A = ui_ease_out(a), B = ui_ease_out(b), C = ui_ease_out(cc);
     const UiCanvas& c = d.canvas;
 
@@ -162,16 +153,17 @@ void lobbypage_set_starting(void) {
 
     // The VS disc behind its diamond glow, turning into view.
     ui_list_set_opacity(d.list, d.opacity * b);
-    lobbypage_set_turn(px(c, 720), py(c, 504), 3.14159265358979323846 / 4, 1);
-    ui_rounded_glow(d.list, px(c, 720 - 53), py(c, 504 - 53), px(c, 720 + 53), py(c, 504 + 53), 2 * c.scale,
-                    34 * c.scale, ui_rgba(0xFFC828, 110), 0);
+    lobbypage_set_turn(lobbypage_px(c, 720), lobbypage_py(c, 504), 3.14159265358979323846 / 4, 1);
+    ui_rounded_glow(d.list, lobbypage_px(c, 720 - 53), lobbypage_py(c, 504 - 53), lobbypage_px(c, 720 + 53),
+                    lobbypage_py(c, 504 + 53), 2 * c.scale, 34 * c.scale, ui_rgba(0xFFC828, 110), 0);
     lobbypage_clear_turn();
     if (b < 1) disc_turn(c, 720, 504, (1 - B) * 110 * 3.14159265358979323846 / 180);
     disc(c, 720, 504, 74.95, ui_rgba(LOBBY_WHITE, 255), ui_rgba(LOBBY_WHITE, 255));
     disc(c, 720, 504, 70.71, ui_rgba(0x1C1306, 255), ui_rgba(0x1C1306, 255));
     disc(c, 720, 504, 66.47, ui_rgba(0xFFF07A, 255), ui_rgba(LOBBY_GOLD, 255));
-    ui_rounded_outline(d.list, px(c, 720 - 66.47), py(c, 504 - 66.47), px(c, 720 + 66.47), py(c, 504 + 66.47),
-                       66.47 * c.scale, 0.9 * c.scale, ui_rgba(LOBBY_AMBER, 255));
+    ui_rounded_outline(d.list, lobbypage_px(c, 720 - 66.47), lobbypage_py(c, 504 - 66.47),
+                       lobbypage_px(c, 720 + 66.47), lobbypage_py(c, 504 + 66.47), 66.47 * c.scale,
+                       0.9 * c.scale, ui_rgba(LOBBY_AMBER, 255));
     const double vs = lobbypage_text_width("VS", 58, UI_STYLE_ITALIC, 0);
     lobbypage_text_on(&c, 58, UI_STYLE_ITALIC, "VS", 720 + 0.05 * vs, 504, 0x1C1306, 255, UI_ALIGN_CENTRE,
                       UI_SHADOW_NONE, 0);

@@ -28,10 +28,6 @@ double px_y(const UiCanvas* c, double y) {
     return c->origin_y + y * c->scale;
 }
 
-double clamp01(double v) {
-    return v < 0 ? 0 : v > 1 ? 1 : v;
-}
-
 } // namespace
 
 double lobbypage_fade(uint64_t start, double duration_ms) {
@@ -39,7 +35,7 @@ double lobbypage_fade(uint64_t start, double duration_ms) {
     const uint64_t now = lobbypage_frame.now;
     const double t = now > start ? (double)(now - start) / duration_ms : 0;
     if (t < 1) lobbypage_animate();
-    return clamp01(t);
+    return lobbypage_clamp01(t);
 }
 
 void lobbypage_button(const UiCanvas* canvas, double x, double y, double w, double h, double text_size,

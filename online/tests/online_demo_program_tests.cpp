@@ -15,25 +15,13 @@
 
 #include "game/testkit/kit.h"
 #include "shell/tests/test_files.h"
+#include "shell/tests/window_test_support.h"
 
 namespace {
 
 std::string built_program() {
     return test_files::built_path(VEXA_BIN_FROM_TESTS, "VEXA+.exe");
 }
-
-// The window tests' desktop: one test at a time may have the front.
-struct Desktop {
-    HANDLE mutex = CreateMutexA(nullptr, FALSE, "vexa_window_desktop_tests");
-    Desktop() {
-        if (mutex) WaitForSingleObject(mutex, INFINITE);
-    }
-    ~Desktop() {
-        if (!mutex) return;
-        ReleaseMutex(mutex);
-        CloseHandle(mutex);
-    }
-};
 
 struct Picture {
     int width = 0, height = 0;
@@ -187,7 +175,7 @@ Picture run_program(const ProgramRun& run) {
 }
 
 TEST(OnlineDemoProgram, TheMadeUpPagesAreShownAndSavedByTheCommandFile) {
-    Desktop desktop;
+    DesktopTestLock desktop; // the program's window takes the front
     const ProgramRun runs[] = {
         {"rooms_en", 1, 18, -1, 0},           {"friends_en", 1, 0, -1, 0},
         {"leave_card_en", 1, 9, -1, 0},       {"rooms_long_names_en", 1, 18, -1, 1},
@@ -227,7 +215,7 @@ TEST(OnlineDemoProgram, TheMadeUpPagesAreShownAndSavedByTheCommandFile) {
 TEST(OnlineDemoProgram, EveryScreenAndAccountPageInBothLanguages) {
     const char* all = getenv("VEXA_ONLINE_DEMO_ALL");
     if (!all || !all[0]) GTEST_SKIP() << "VEXA_ONLINE_DEMO_ALL not set";
-    Desktop desktop;
+    DesktopTestLock desktop; // the program's window takes the front
     std::map<std::string, Picture> shots;
     auto page = [](int i) {
         return std::string(i < 26 ? "screen_" : "account_") + std::to_string(i < 26 ? i : i - 26);
