@@ -23,9 +23,21 @@ if [ -z "${VEXA_TEST_NETWORK:-}" ]; then
     echo "test.sh: no private network namespace can be made here: the tests run on the machine's own network" >&2
 else
     "$root/scripts/test-network.sh" up
-    servers="/tmp/.wine-$(id -u)"
-    mkdir -p "$servers"
-    mount -t tmpfs -o mode=0700 tmpfs "$servers"
+    # Wine finds its server's socket folder under /tmp/.wine-<uid> or, for this prefix, in a
+    # folder whose name the prefix keeps in its "wineserver" file (Wine 8): both get an empty
+    # folder of this run's own.
+    servers=("/tmp/.wine-$(id -u)")
+    prefix_servers="$build/wine/wineserver"
+    if [ -s "$prefix_servers" ]; then
+        name=$(head -c 64 "$prefix_servers")
+        case "$name" in
+        wine-[A-Za-z0-9]*) servers+=("${TMPDIR:-/tmp}/$name") ;;
+        esac
+    fi
+    for folder in "${servers[@]}"; do
+        mkdir -p -m 0700 "$folder"
+        mount -t tmpfs -o mode=0700 tmpfs "$folder"
+    done
 fi
 
 # Ends the run with its status, failing it when any packet left loopback.
