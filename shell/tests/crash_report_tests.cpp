@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ios>
 #include <regex>
 #include <string>
 #include <vector>
@@ -102,7 +103,8 @@ TEST(CrashHeader, VersionTimeAndCut) {
 TEST(CrashReport, FaultInGameMemoryNamesTheOffsetStackAndLastLines) {
     TempFolder folder;
     long code = run_child("fault", folder.path, folder.path);
-    EXPECT_EQ(code & 0xFF, 5) << "the access violation ends the child";
+    EXPECT_EQ(code & 0xFF, 5) << "the access violation ends the child; it ended with " << std::hex << code
+                              << (test_files::exists(folder / "port.log") ? "" : ", before it opened its log");
     std::vector<std::string> rest = expect_report(
         folder, R"(exception C0000005 at \S+, frame 0 \(console frames\), thread \d+)", CRASH_STACK_LINES);
     ASSERT_GE(rest.size(), 3u);
