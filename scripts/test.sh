@@ -7,13 +7,27 @@
 # the run fails when anything did. Its mount namespace gives this run's wineserver a socket
 # folder of its own, so that it never meets a wineserver running outside for the same prefix.
 #
+# The run's processes start with address-space randomisation off. This Wine maps each
+# process's fixed Windows areas (the shared user data at 0x7ffe0000) only after the C
+# library's heap has begun, and the kernel starts that heap anywhere up to 1 GB above Wine's
+# loader at 0x7d000000: about one start in a few thousand found its heap there and ended at
+# once ("failed to map the shared user data: c0000018", exit code 1, no output under
+# WINEDEBUG=-all). Without randomisation the heap starts right above the loader. Every
+# process of the run inherits it.
+#
 # A failed test fails the run. The one exception is a test program that died before its
-# first test started (no "[ RUN      ]" line in its output: Wine's own start under load now
-# and then ends a program before it runs a line of it): such a test runs once more, alone,
-# and decides the run by that second result. Every such rerun is named at the end and
-# written to build/Testing/reruns.txt (empty when nothing ran again).
+# first test started (no "[ RUN      ]" line in its output: where randomisation cannot be
+# turned off, Wine's start as above): such a test runs once more, alone, and decides the run
+# by that second result. Every such rerun is named at the end with the first line of its
+# output and written to build/Testing/reruns.txt (empty when nothing ran again).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+if [ -z "${VEXA_TEST_FIXED_LAYOUT:-}" ]; then
+    if setarch "$(uname -m)" -R true 2>/dev/null; then
+        exec setarch "$(uname -m)" -R env VEXA_TEST_FIXED_LAYOUT=1 "$0" "$@"
+    fi
+    echo "test.sh: address-space randomisation cannot be turned off here: a Wine program may now and then end at its start" >&2
+fi
 build=${VEXA_BUILD:-$root/build}
 if [ -z "${VEXA_TEST_NETWORK:-}" ]; then
     "$root/scripts/setup.sh"
@@ -133,7 +147,7 @@ if [ ${#again[@]} -gt 0 ]; then
     pattern=$(printf '%s\n' "${again[@]}" | sed 's/[^A-Za-z0-9_]/[&]/g' | paste -sd'|')
     if ctest --test-dir "$build" --output-on-failure --no-tests=error -R "^($pattern)\$"; then
         echo "test.sh: passed when run again (listed in $reruns):"
-        printf '    %s\n' "${again[@]}"
+        grep -v '^(' "$reruns" | sed 's/^/    /'
         echo "(all passed when run again)" >>"$reruns"
         [ ${#real[@]} -gt 0 ] || status=0
     else
