@@ -58,30 +58,6 @@ bool log_has(const std::string& path, const char* piece, DWORD timeout_ms) {
     return false;
 }
 
-HWND program_window(DWORD pid, DWORD timeout_ms) {
-    struct Found {
-        DWORD pid;
-        HWND window;
-    } found = {pid, nullptr};
-    const ULONGLONG end = GetTickCount64() + timeout_ms;
-    while (!found.window && GetTickCount64() < end) {
-        EnumWindows(
-            [](HWND window, LPARAM data) -> BOOL {
-                Found* f = reinterpret_cast<Found*>(data);
-                DWORD pid = 0;
-                char name[64] = "";
-                GetWindowThreadProcessId(window, &pid);
-                if (pid != f->pid || !GetClassNameA(window, name, sizeof name) || strcmp(name, "vexaport"))
-                    return TRUE;
-                f->window = window;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&found));
-        if (!found.window) Sleep(50);
-    }
-    return found.window;
-}
-
 // One report sent by the program. Signed in, the program shows the test mode's sign-in page
 // (its made-up login and password, which the stand-in is given as an account), its command
 // file moves to the form's submit and presses it, and the report follows the welcome.
@@ -158,7 +134,7 @@ void send_report(bool signed_in) {
         SetEnvironmentVariableA(v[0], nullptr);
     ASSERT_TRUE(started);
     const std::string log_path = folder / "logs\\port.log";
-    HWND window = program_window(process.dwProcessId, 60000);
+    HWND window = test_process_window(process.dwProcessId, "vexaport", nullptr, 60000);
     EXPECT_NE(window, nullptr) << test_files::read(log_path);
     if (window && signed_in) {
         EXPECT_TRUE(log_has(log_path, "online: signed in as Quillfern (login quillfern)", 60000))

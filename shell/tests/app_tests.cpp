@@ -101,33 +101,7 @@ struct Started {
     // A top-level window of the process with this class (null: any) and title (null: any),
     // looked for during at most timeout_ms.
     HWND find_window(const char* window_class, const char* title, DWORD timeout_ms) {
-        struct Search {
-            DWORD pid;
-            const char* window_class;
-            const char* title;
-            HWND found;
-        } search = {process.dwProcessId, window_class, title, nullptr};
-        const ULONGLONG end = GetTickCount64() + timeout_ms;
-        while (!search.found && GetTickCount64() < end) {
-            EnumWindows(
-                [](HWND window, LPARAM data) -> BOOL {
-                    Search* s = reinterpret_cast<Search*>(data);
-                    DWORD pid = 0;
-                    GetWindowThreadProcessId(window, &pid);
-                    char text[128] = "";
-                    if (pid != s->pid) return TRUE;
-                    if (s->window_class &&
-                        (!GetClassNameA(window, text, sizeof text) || strcmp(text, s->window_class)))
-                        return TRUE;
-                    if (s->title && (!GetWindowTextA(window, text, sizeof text) || strcmp(text, s->title)))
-                        return TRUE;
-                    s->found = window;
-                    return FALSE;
-                },
-                reinterpret_cast<LPARAM>(&search));
-            if (!search.found) Sleep(50);
-        }
-        return search.found;
+        return test_process_window(process.dwProcessId, window_class, title, timeout_ms);
     }
 };
 

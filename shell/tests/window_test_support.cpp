@@ -190,6 +190,36 @@ DesktopTestLock::~DesktopTestLock() {
 
 // ---- a child with the SDL3 stand-in ----
 
+HWND test_process_window(DWORD pid, const char* window_class, const char* title, DWORD timeout_ms) {
+    struct Search {
+        DWORD pid;
+        const char* window_class;
+        const char* title;
+        HWND found;
+    } search = {pid, window_class, title, nullptr};
+    const ULONGLONG end = GetTickCount64() + timeout_ms;
+    while (!search.found && GetTickCount64() < end) {
+        EnumWindows(
+            [](HWND window, LPARAM data) -> BOOL {
+                Search* s = reinterpret_cast<Search*>(data);
+                DWORD owner = 0;
+                GetWindowThreadProcessId(window, &owner);
+                char text[128] = "";
+                if (owner != s->pid) return TRUE;
+                if (s->window_class &&
+                    (!GetClassNameA(window, text, sizeof text) || strcmp(text, s->window_class)))
+                    return TRUE;
+                if (s->title && (!GetWindowTextA(window, text, sizeof text) || strcmp(text, s->title)))
+                    return TRUE;
+                s->found = window;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        if (!search.found) Sleep(50);
+    }
+    return search.found;
+}
+
 bool test_in_sdl_child(void) {
     return getenv("VEXA_SDL_CHILD") != nullptr;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the window, clock, controls and usage tests: the port log read back, fresh
 // temporary folders, a clock the test drives, and a test run in a child process.
+#include <windows.h>
 #include <stdint.h>
 #include <string>
 
@@ -52,6 +53,10 @@ struct DesktopTestLock {
     DesktopTestLock();
     ~DesktopTestLock();
 };
+
+// A top-level window of the process with this class (null: any) and title (null: any), looked
+// for during at most timeout_ms; null when none showed.
+HWND test_process_window(DWORD pid, const char* window_class, const char* title, DWORD timeout_ms);
 
 // Runs the test "suite.name" of this program in a copy of the program placed in a fresh
 // folder, with the SDL3 stand-in as data\ASSETS\SDL3.dll beside it (the child sees

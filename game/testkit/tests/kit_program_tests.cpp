@@ -4,6 +4,7 @@
 // with 0.
 #include "game/testkit/kit.h"
 #include "shell/tests/test_files.h"
+#include "shell/tests/window_test_support.h"
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <stdlib.h>
@@ -17,47 +18,8 @@ std::string built_program() {
     return test_files::built_path(VEXA_BIN_FROM_TESTS, "VEXA+.exe");
 }
 
-// The window tests' desktop: one test at a time may have the front.
-struct Desktop {
-    HANDLE mutex = CreateMutexA(nullptr, FALSE, "vexa_window_desktop_tests");
-    Desktop() {
-        if (mutex) WaitForSingleObject(mutex, INFINITE);
-    }
-    ~Desktop() {
-        if (!mutex) return;
-        ReleaseMutex(mutex);
-        CloseHandle(mutex);
-    }
-};
-
-struct FoundWindow {
-    DWORD pid;
-    HWND window;
-};
-
-HWND program_window(DWORD pid, DWORD timeout_ms) {
-    FoundWindow found = {pid, nullptr};
-    const ULONGLONG end = GetTickCount64() + timeout_ms;
-    while (!found.window && GetTickCount64() < end) {
-        EnumWindows(
-            [](HWND window, LPARAM data) -> BOOL {
-                FoundWindow* f = reinterpret_cast<FoundWindow*>(data);
-                DWORD pid = 0;
-                char name[64] = "";
-                GetWindowThreadProcessId(window, &pid);
-                if (pid != f->pid || !GetClassNameA(window, name, sizeof name) || strcmp(name, "vexaport"))
-                    return TRUE;
-                f->window = window;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&found));
-        if (!found.window) Sleep(50);
-    }
-    return found.window;
-}
-
 TEST(KitProgram, VexaOnAKitMadeFolderRunsPowerOnAndTheBootAndEndsCleanly) {
-    Desktop desktop;
+    DesktopTestLock desktop; // its window takes the front
     test_files::TempFolder folder("kit-program");
     ASSERT_TRUE(CopyFileA(built_program().c_str(), (folder / "VEXA+.exe").c_str(), FALSE)) << built_program();
     ASSERT_TRUE(test_files::write(folder / "vexa.ini", "[game]\nversion = english\n"));
@@ -77,7 +39,7 @@ TEST(KitProgram, VexaOnAKitMadeFolderRunsPowerOnAndTheBootAndEndsCleanly) {
     PROCESS_INFORMATION process = {};
     ASSERT_TRUE(CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                folder.path.c_str(), &startup, &process));
-    HWND window = program_window(process.dwProcessId, 60000);
+    HWND window = test_process_window(process.dwProcessId, "vexaport", nullptr, 60000);
     EXPECT_NE(window, nullptr);
     if (window) {
         Sleep(DWORD(seconds) * 1000);
