@@ -101,12 +101,7 @@ TEST_F(AppReplays, ThePageItsTabsACardAndTheDeleteCardInEnglishAndJapanese) {
                           "shot = 370 replays_delete\n"
                           "close_at = 390\n");
         const std::string game = host.path + "\\disc";
-        CreateDirectoryA(game.c_str(), nullptr);
-        test_files::write(game + "\\1ST_READ.BIN", std::string(2048, '\x5A'));
-        test_files::write(game + "\\SOUND.BIN", std::string(512, '\x01'));
-        test_files::write(game + "\\TITLE.BIN", std::string(256, '\x02'));
-        CreateDirectoryA((game + "\\KSTR").c_str(), nullptr);
-        test_files::write(game + "\\KSTR\\SOURCE.TXT", "made by the tests\r\n");
+        test_files::make_game_folder(game);
         EXPECT_EQ(test_files::run(program, "\"" + game + "\"", host.path), 0);
         const std::string log = test_files::read(host.path + "\\logs\\port.log");
         EXPECT_NE(log.find("replays page: 3 recent replays"), std::string::npos) << log;

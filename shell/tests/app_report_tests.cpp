@@ -74,12 +74,7 @@ void send_report(bool signed_in) {
         KitDisc kit(disc); // the game starts, and the test mode's page shows over it
         kit.put_start_up_files();
     } else {
-        CreateDirectoryA(disc.c_str(), nullptr);
-        test_files::write(disc + "\\1ST_READ.BIN", std::string(2048, '\x5A'));
-        test_files::write(disc + "\\SOUND.BIN", std::string(512, '\x01'));
-        test_files::write(disc + "\\TITLE.BIN", std::string(256, '\x02'));
-        CreateDirectoryA((disc + "\\KSTR").c_str(), nullptr);
-        test_files::write(disc + "\\KSTR\\SOURCE.TXT", "made by the tests\r\n");
+        test_files::make_game_folder(disc);
     }
 
     // What must not be left in the log: the names and folders past their lengths.

@@ -31,17 +31,6 @@ std::string start_up_host() {
     return test_files::program_folder() + "\\app_host.exe";
 }
 
-// A game folder as an import makes it: "1ST_READ.BIN", a few others, and the import's source
-// note (with which the start takes the folder as holding the game's files).
-void make_game_folder(const std::string& folder) {
-    CreateDirectoryA(folder.c_str(), nullptr);
-    test_files::write(folder + "\\1ST_READ.BIN", std::string(2048, '\x5A'));
-    test_files::write(folder + "\\SOUND.BIN", std::string(512, '\x01'));
-    test_files::write(folder + "\\TITLE.BIN", std::string(256, '\x02'));
-    CreateDirectoryA((folder + "\\KSTR").c_str(), nullptr);
-    test_files::write(folder + "\\KSTR\\SOURCE.TXT", "made by the tests\r\n");
-}
-
 // The updater's stand-in of the start check's tests (it records its command line).
 std::string updater_standin() {
     std::string relative = UPDATER_STANDIN_FROM_TESTS;
@@ -112,7 +101,7 @@ std::string run_the_game(const ProgramFolder& folder) {
     DesktopTestLock desktop; // its window takes the front
     EXPECT_TRUE(CopyFileA(built_program().c_str(), (folder / "VEXA+.exe").c_str(), FALSE)) << built_program();
     EXPECT_TRUE(test_files::write(folder / "vexa.ini", ENGLISH_SETTINGS));
-    make_game_folder(folder / "disc");
+    test_files::make_game_folder(folder / "disc");
     Started run(folder / "VEXA+.exe", "\"" + (folder / "disc") + "\" --no-finish", folder.path);
     HWND window = run.find_window("vexaport", "Vexalon", 60000);
     EXPECT_NE(window, nullptr);
@@ -172,7 +161,7 @@ TEST(AppRun, AMinimisedOrHiddenWindowIsWaitedForAndAltF4EndsTheRun) {
     ProgramFolder folder;
     ASSERT_TRUE(CopyFileA(built_program().c_str(), (folder / "VEXA+.exe").c_str(), FALSE));
     ASSERT_TRUE(test_files::write(folder / "vexa.ini", ENGLISH_SETTINGS));
-    make_game_folder(folder / "disc");
+    test_files::make_game_folder(folder / "disc");
     Started run(folder / "VEXA+.exe", "\"" + (folder / "disc") + "\"", folder.path);
     HWND window = run.find_window("vexaport", "Vexalon", 60000);
     ASSERT_NE(window, nullptr);
@@ -296,7 +285,7 @@ TEST(AppStart, ARendererThatCannotStartEndsWithItsMessageItsReasonAndOne) {
     DesktopTestLock desktop;
     HostRun host("VEXA+.exe", "no_renderer = 1\n");
     test_files::write(host.folder / "vexa.ini", ENGLISH_SETTINGS);
-    make_game_folder(host.folder / "disc");
+    test_files::make_game_folder(host.folder / "disc");
     host.run("VEXA+.exe", "\"" + (host.folder / "disc") + "\"");
     EXPECT_EQ(host.code, 1);
     EXPECT_TRUE(traced(trace_of(host.folder),
@@ -328,7 +317,7 @@ TEST(AppStart, ShortcutAndPatchNotesOnlyUnderTheShippedNameAndOncePerVersion) {
         test_files::write(host.folder / "vexa.ini", "[game]\nversion = english\nnotes_seen = 2026.01.01.1\n");
         static const char* const folders[] = {"data", "data\\ASSETS", nullptr};
         make_folders(host.folder.path, folders);
-        make_game_folder(host.folder / "data\\ORIG_GAME");
+        test_files::make_game_folder(host.folder / "data\\ORIG_GAME");
         test_files::write(host.folder / "data\\ASSETS\\patch_notes.txt",
                           std::string("## ") + c.newest + "\n- what is new\n\n## 2026.01.01.1\n- what was\n");
         host.run(c.name, c.arguments);
@@ -356,7 +345,7 @@ TEST(AppStart, TheShippedNotesShowOnceAndTheMainMenuIsMadeReady) {
     test_files::write(host.folder / "vexa.ini", "[game]\nversion = english\nnotes_seen = 2000.01.01.1\n");
     static const char* const folders[] = {"data", "data\\ASSETS", nullptr};
     make_folders(host.folder.path, folders);
-    make_game_folder(host.folder / "data\\ORIG_GAME");
+    test_files::make_game_folder(host.folder / "data\\ORIG_GAME");
     std::string built = built_program();
     built.resize(built.size() - strlen("VEXA+.exe"));
     const std::string shipped = test_files::read(built + "data\\ASSETS\\patch_notes.txt");
@@ -476,7 +465,7 @@ TEST(AppMenu, ThePauseKeyOpensTheMenuTheArrowsMoveItAndLanguageTurnsItJapanese) 
         if (c == '/') c = '\\';
     ASSERT_TRUE(CopyFileA(pack.c_str(), (host.folder / "data\\ASSETS\\fonts.pak").c_str(), FALSE)) << pack;
     test_files::write(host.folder / "vexa.ini", ENGLISH_SETTINGS);
-    make_game_folder(host.folder / "disc");
+    test_files::make_game_folder(host.folder / "disc");
     host.run("VEXA+.exe", "\"" + (host.folder / "disc") + "\"");
     EXPECT_EQ(host.code, 0);
     const std::string log = test_files::read(host.folder / "logs\\port.log");
@@ -561,7 +550,7 @@ TEST(AppMenu, TheTrainingPagesOpenFromThePauseMenuInBothLanguages) {
         CreateDirectoryA((host.folder / "data\\ASSETS").c_str(), nullptr);
         ASSERT_TRUE(copy_packs(host.folder, {"fonts.pak", "icons.pak"}));
         test_files::write(host.folder / "vexa.ini", std::string("[game]\nversion = ") + language + "\n");
-        make_game_folder(host.folder / "disc");
+        test_files::make_game_folder(host.folder / "disc");
         host.run("VEXA+.exe", "\"" + (host.folder / "disc") + "\"");
         EXPECT_EQ(host.code, 0);
         Shot pause, back;
@@ -619,7 +608,7 @@ TEST(AppHud, TheTrainingPanelsTheRecorderAndTheFpsCounterShowInTheirSlots) {
                       std::string(ENGLISH_SETTINGS) +
                           "[display]\nfps_counter = 1\n"
                           "[training]\nframe_data = 1\nattack_data = 1\ninputs = 1\n");
-    make_game_folder(host.folder / "disc");
+    test_files::make_game_folder(host.folder / "disc");
     host.run("VEXA+.exe", "\"" + (host.folder / "disc") + "\"");
     EXPECT_EQ(host.code, 0);
     Shot shot;
@@ -708,7 +697,7 @@ TEST(AppMenu, SettingsStepsAreShownAndSavedAndTheMainMenuCoversTheModeSelect) {
         ASSERT_TRUE(CopyFileA(pack.c_str(), (host.folder / "data\\ASSETS\\fonts.pak").c_str(), FALSE))
             << pack;
         test_files::write(host.folder / "vexa.ini", c.settings);
-        make_game_folder(host.folder / "disc");
+        test_files::make_game_folder(host.folder / "disc");
         host.run("VEXA+.exe", "\"" + (host.folder / "disc") + "\"");
         EXPECT_EQ(host.code, 0);
         Shot moved, options, shot;
@@ -731,7 +720,7 @@ TEST(AppMenu, SettingsStepsAreShownAndSavedAndTheMainMenuCoversTheModeSelect) {
     CreateDirectoryA((host.folder / "data\\ASSETS").c_str(), nullptr);
     ASSERT_TRUE(CopyFileA(pack.c_str(), (host.folder / "data\\ASSETS\\fonts.pak").c_str(), FALSE));
     test_files::write(host.folder / "vexa.ini", ENGLISH_SETTINGS);
-    make_game_folder(host.folder / "disc");
+    test_files::make_game_folder(host.folder / "disc");
     host.run("VEXA+.exe", "\"" + (host.folder / "disc") + "\"");
     Shot shot;
     ASSERT_TRUE(shot.read(host.folder, "main_menu"));
@@ -790,7 +779,7 @@ TEST(AppMenu, AStateSavedToSlotThreeIsLoadedAfterAStartAgainAndTheGameGoesOnFrom
     CreateDirectoryA((host.folder / "data\\ASSETS").c_str(), nullptr);
     ASSERT_TRUE(CopyFileA(pack.c_str(), (host.folder / "data\\ASSETS\\fonts.pak").c_str(), FALSE)) << pack;
     test_files::write(host.folder / "vexa.ini", ENGLISH_SETTINGS);
-    make_game_folder(host.folder / "disc");
+    test_files::make_game_folder(host.folder / "disc");
     host.run("VEXA+.exe", "\"" + (host.folder / "disc") + "\"");
     EXPECT_EQ(host.code, 0);
     Shot on_states, states_page, slot_chosen, on_yes, saved;

@@ -61,6 +61,17 @@ inline bool write(const std::string& path, const std::string& text) {
     return fclose(file) == 0 && ok;
 }
 
+// A game folder as an import makes it: "1ST_READ.BIN", a few others, and the import's source
+// note (with which the start takes the folder as holding the game's files).
+inline void make_game_folder(const std::string& folder) {
+    CreateDirectoryA(folder.c_str(), nullptr);
+    write(folder + "\\1ST_READ.BIN", std::string(2048, '\x5A'));
+    write(folder + "\\SOUND.BIN", std::string(512, '\x01'));
+    write(folder + "\\TITLE.BIN", std::string(256, '\x02'));
+    CreateDirectoryA((folder + "\\KSTR").c_str(), nullptr);
+    write(folder + "\\KSTR\\SOURCE.TXT", "made by the tests\r\n");
+}
+
 // The text's lines, without their "\r\n" or "\n".
 inline std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
