@@ -319,7 +319,8 @@ std::wstring built_program(const char* name) {
 
 // Runs the updater in folder with arguments: its exit code and what it printed.
 long run_updater(const std::string& folder, const std::string& arguments, std::string* printed) {
-    const std::string out_path = folder + "\\..\\" + "printed.txt";
+    // Beside the folder, named after it: the cases of this program run side by side.
+    const std::string out_path = folder + ".printed.txt";
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE out =
         CreateFileA(out_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
