@@ -2,6 +2,7 @@
 #include "setup/setup.h"
 #include "setup/setup_window.h"
 #include "ui/ui_fonts.h"
+#include "ui/ui_icon_names.h"
 #include "ui/ui_prompts.h"
 
 #include <stdlib.h>
@@ -153,13 +154,12 @@ void setup_paint_language(void) {
     const int fw = setup_units(190), fh = setup_units(115), gap = setup_units(44), grow = setup_units(3);
     const int left = (w - 2 * fw - gap) / 2;
     const int top = setup_units(30) + t + setup_units(28);
-    static const char* const names[2] = {"flag_japan", "flag_us_uk"};
     for (int i = 0; i < 2; i++) {
         const RECT place = {left + i * (fw + gap), top, left + i * (fw + gap) + fw, top + fh};
         const RECT frame = {place.left - grow, place.top - grow, place.right + grow, place.bottom + grow};
         fill(frame.left, frame.top, frame.right, frame.bottom,
              setup_language.selected == i ? SETUP_FRAME_SELECTED : SETUP_FRAME_OTHER);
-        draw_flag(names[i], place);
+        draw_flag(ui_icon_names::FLAGS[i], place);
         setup_language.hit[i] = frame;
     }
 }
