@@ -5,7 +5,6 @@
 #include "ui/ui_icon_names.h"
 #include "ui/ui_prompts.h"
 
-#include <stdlib.h>
 #include <wchar.h>
 
 SetupLanguage setup_language = {nullptr, 0, -1, 0, {}, ui_button_picture_pixels};
@@ -92,23 +91,16 @@ static void fill(int left, int top, int right, int bottom, uint32_t colour) {
 
 static void draw_flag(const char* name, const RECT& place) {
     int32_t w = 0, h = 0;
-    const uint32_t* rgba = setup_language.flag_pixels ? setup_language.flag_pixels(name, &w, &h) : nullptr;
-    if (!rgba || w <= 0 || h <= 0 || w > 4096 || h > 4096) return;
-    // The pictures hold R, G, B, A bytes; the section wants B, G, R.
-    uint32_t* bgr = static_cast<uint32_t*>(malloc((size_t)w * (size_t)h * sizeof(uint32_t)));
-    if (!bgr) return;
-    for (size_t i = 0; i < (size_t)w * (size_t)h; i++) {
-        const uint32_t p = rgba[i];
-        bgr[i] = ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
-    }
+    const uint32_t* pixels = setup_language.flag_pixels ? setup_language.flag_pixels(name, &w, &h) : nullptr;
+    if (!pixels || w <= 0 || h <= 0 || w > 4096 || h > 4096) return;
+    // The pictures' words are blue first in memory, as the section wants them.
     BITMAPINFO info = setup_section_info(w, h);
     HDC dc = setup_canvas.dc;
     SetStretchBltMode(dc, HALFTONE);
     SetBrushOrgEx(dc, 0, 0, nullptr);
     StretchDIBits(dc, place.left, place.top, place.right - place.left, place.bottom - place.top, 0, 0, w, h,
-                  bgr, &info, DIB_RGB_COLORS, SRCCOPY);
+                  pixels, &info, DIB_RGB_COLORS, SRCCOPY);
     GdiFlush();
-    free(bgr);
 }
 
 void setup_paint_language(void) {
