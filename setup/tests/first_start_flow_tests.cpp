@@ -659,7 +659,8 @@ TEST(FirstStartFlow, TheBuiltProgramsLanguageQuestionShowsBothFlags) {
         const char* const* names = ui_icon_names::FLAGS;
         for (int i = 0; i < 2; i++) {
             const FlagPlace f = flag_place(shot, w, h, i == 0 ? selected : other);
-            ASSERT_FALSE(f.empty()) << names[i] << ": no picture inside its frame";
+            EXPECT_FALSE(f.empty()) << names[i] << ": no picture inside its frame";
+            if (f.empty()) continue; // the window is still closed below
             uint32_t seen = shot[size_t(f.top) * w + f.left];
             int colours = 1;
             for (int y = f.top; y < f.bottom; y++)
@@ -671,9 +672,9 @@ TEST(FirstStartFlow, TheBuiltProgramsLanguageQuestionShowsBothFlags) {
             const uint32_t corner = shot[size_t(f.top + 1) * w + f.left + 1];
             const auto channel = [](uint32_t p, int shift) { return int(p >> shift & 255); };
             EXPECT_TRUE(channel(middle, 16) > 150 && channel(middle, 8) < 70 && channel(middle, 0) < 90)
-                << std::hex << "the middle is not red: " << middle;
+                << names[i] << ": the middle is not red but " << std::hex << middle;
             EXPECT_TRUE(channel(corner, 16) > 230 && channel(corner, 8) > 230 && channel(corner, 0) > 230)
-                << std::hex << "the corner is not white: " << corner;
+                << names[i] << ": the corner is not white but " << std::hex << corner;
         }
         PostMessageW(language, WM_KEYDOWN, VK_ESCAPE, 0);
     }
