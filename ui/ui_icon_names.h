@@ -103,13 +103,15 @@ inline size_t key_picture_name(const char* key, char* out, size_t size) {
 
 // What a picture of the list shows, for the maker: its kind and where in the tables it is.
 enum Kind { PAD_BUTTON, PAD_PAIR, STICK_AXES, COMMAND, INPUT, ONLINE_ICON, KEY_CAP, FLAG };
+// index: the row of PAD_GLYPHS, the pair (0 across, 1 up and down), the axis, the index in
+// COMMANDS, INPUTS, ONLINE or FLAGS, or a key cap's key code (-1 for a renamed key); style: the
+// prompt style of pad pictures; key: a key cap's key name (input_key_name or a renamed key).
 struct Picture {
     const char* name;
     Kind kind;
-    int index;       // the row of PAD_GLYPHS, the pair (0 across, 1 up and down), the axis, or the
-                     // index in COMMANDS, INPUTS, ONLINE or FLAGS
-    int style;       // the prompt style of pad pictures
-    const char* key; // a key cap's key name (input_key_name or a renamed key)
+    int index;
+    int style;
+    const char* key;
 };
 
 // Calls see(picture) once for every picture the pack must hold (a name may come twice; the

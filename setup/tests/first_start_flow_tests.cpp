@@ -540,55 +540,68 @@ HWND wait_process_window(DWORD process, const wchar_t* class_name, int ms = 3000
     return find.found;
 }
 
-// The built program copied into the folder, with the shipped files of its data\ASSETS folder
-// when assets is set, and started there as a new user starts it (no vexa.ini).
-bool start_built_copy(const test_files::TempFolder& folder, bool assets, PROCESS_INFORMATION* process) {
-    std::string built = test_files::program_folder() + "\\" + VEXA_BIN_FROM_TESTS;
-    for (char& c : built)
-        if (c == '/') c = '\\';
-    const std::string program = folder / "VEXA+.exe";
-    if (!CopyFileA((built + "\\VEXA+.exe").c_str(), program.c_str(), FALSE)) return false;
-    if (assets) {
-        CreateDirectoryA((folder / "data").c_str(), nullptr);
-        CreateDirectoryA((folder / "data\\ASSETS").c_str(), nullptr);
-        WIN32_FIND_DATAA found;
-        HANDLE find = FindFirstFileA((built + "\\data\\ASSETS\\*").c_str(), &found);
-        if (find == INVALID_HANDLE_VALUE) return false;
-        do {
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-            const std::string name = std::string("data\\ASSETS\\") + found.cFileName;
-            if (!CopyFileA((built + "\\" + name).c_str(), (folder / name).c_str(), FALSE)) return false;
-        } while (FindNextFileA(find, &found));
-        FindClose(find);
-    }
-    std::string line = "\"" + program + "\" --no-finish";
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    return CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                          folder.path.c_str(), &startup, process);
-}
+// The built program copied into a fresh folder, with the shipped files of its data\ASSETS
+// folder when assets is set, and started there as a new user starts it (no vexa.ini); its
+// language question waited for.
+struct BuiltFirstStart {
+    test_files::TempFolder folder;
+    PROCESS_INFORMATION process = {};
+    bool started = false;
+    HWND language = nullptr;
 
-// The process's exit code once it ended (ended after 30 s when it has not).
-DWORD exit_code_of(PROCESS_INFORMATION& process) {
-    if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 9);
-    DWORD code = 0;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return code;
-}
+    BuiltFirstStart(const char* tag, bool assets) : folder(tag) {
+        SetCursorPos(0, 0);
+        started = start(assets);
+        if (started) language = wait_process_window(process.dwProcessId, L"VexaVersion");
+    }
+    bool start(bool assets) {
+        std::string built = test_files::program_folder() + "\\" + VEXA_BIN_FROM_TESTS;
+        for (char& c : built)
+            if (c == '/') c = '\\';
+        const std::string program = folder / "VEXA+.exe";
+        if (!CopyFileA((built + "\\VEXA+.exe").c_str(), program.c_str(), FALSE)) return false;
+        if (assets) {
+            CreateDirectoryA((folder / "data").c_str(), nullptr);
+            CreateDirectoryA((folder / "data\\ASSETS").c_str(), nullptr);
+            WIN32_FIND_DATAA found;
+            HANDLE find = FindFirstFileA((built + "\\data\\ASSETS\\*").c_str(), &found);
+            if (find == INVALID_HANDLE_VALUE) return false;
+            do {
+                if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+                const std::string name = std::string("data\\ASSETS\\") + found.cFileName;
+                if (!CopyFileA((built + "\\" + name).c_str(), (folder / name).c_str(), FALSE)) return false;
+            } while (FindNextFileA(find, &found));
+            FindClose(find);
+        }
+        std::string line = "\"" + program + "\" --no-finish";
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        return CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                              folder.path.c_str(), &startup, &process);
+    }
+    // The exit code once the program ended (ended after 30 s when it has not).
+    DWORD exit_code() {
+        if (!started) return DWORD(-1);
+        started = false;
+        if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0)
+            TerminateProcess(process.hProcess, 9);
+        DWORD code = 0;
+        GetExitCodeProcess(process.hProcess, &code);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        return code;
+    }
+    ~BuiltFirstStart() { exit_code(); }
+};
 
 // The built program's very first start in a folder without the game's files: the language
 // question, its answer kept, then the first-start window; quitting there ends with 1.
 TEST(FirstStartFlow, TheBuiltProgramAsksTheLanguageThenOpensTheFirstStartWindow) {
-    SetCursorPos(0, 0);
-    test_files::TempFolder folder("first");
-    PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(start_built_copy(folder, false, &process));
-    HWND language = wait_process_window(process.dwProcessId, L"VexaVersion");
-    EXPECT_NE(language, nullptr) << "the language question";
-    if (language) PostMessageW(language, WM_KEYDOWN, VK_RETURN, 0);
-    HWND first = wait_process_window(process.dwProcessId, L"VexaFirstStart");
+    BuiltFirstStart run("first", false);
+    ASSERT_TRUE(run.started);
+    EXPECT_NE(run.language, nullptr) << "the language question";
+    if (run.language) PostMessageW(run.language, WM_KEYDOWN, VK_RETURN, 0);
+    HWND first = wait_process_window(run.process.dwProcessId, L"VexaFirstStart");
     EXPECT_NE(first, nullptr) << "the first-start window";
     if (first) {
         RECT client;
@@ -600,8 +613,8 @@ TEST(FirstStartFlow, TheBuiltProgramAsksTheLanguageThenOpensTheFirstStartWindow)
         EXPECT_STREQ(title, L"Vexalon");
         PostMessageW(first, WM_KEYDOWN, VK_ESCAPE, 0);
     }
-    EXPECT_EQ(exit_code_of(process), 1u) << "quitting the first start ends the program with 1";
-    const std::string settings = test_files::read(folder / "vexa.ini");
+    EXPECT_EQ(run.exit_code(), 1u) << "quitting the first start ends the program with 1";
+    const std::string settings = test_files::read(run.folder / "vexa.ini");
     EXPECT_NE(settings.find("version = japanese"), std::string::npos) << "Enter at once: Japanese\n"
                                                                       << settings;
 }
@@ -640,11 +653,9 @@ FlagPlace flag_place(const std::vector<uint32_t>& shot, int w, int h, uint32_t f
 // each flag's rectangle holds more than one colour (a missing picture leaves it the frame's
 // colour), the Japanese one red in its middle and white in its corner.
 TEST(FirstStartFlow, TheBuiltProgramsLanguageQuestionShowsBothFlags) {
-    SetCursorPos(0, 0);
-    test_files::TempFolder folder("flags");
-    PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(start_built_copy(folder, true, &process));
-    HWND language = wait_process_window(process.dwProcessId, L"VexaVersion");
+    BuiltFirstStart run("flags", true);
+    ASSERT_TRUE(run.started);
+    HWND language = run.language;
     EXPECT_NE(language, nullptr) << "the language question";
     if (language) {
         RECT client;
@@ -660,7 +671,7 @@ TEST(FirstStartFlow, TheBuiltProgramsLanguageQuestionShowsBothFlags) {
         for (int i = 0; i < 2; i++) {
             const FlagPlace f = flag_place(shot, w, h, i == 0 ? selected : other);
             EXPECT_FALSE(f.empty()) << names[i] << ": no picture inside its frame";
-            if (f.empty()) continue; // the window is still closed below
+            if (f.empty()) continue;
             uint32_t seen = shot[size_t(f.top) * w + f.left];
             int colours = 1;
             for (int y = f.top; y < f.bottom; y++)
@@ -678,7 +689,7 @@ TEST(FirstStartFlow, TheBuiltProgramsLanguageQuestionShowsBothFlags) {
         }
         PostMessageW(language, WM_KEYDOWN, VK_ESCAPE, 0);
     }
-    EXPECT_EQ(exit_code_of(process), 0u) << "no answer: the program ends";
+    EXPECT_EQ(run.exit_code(), 0u) << "no answer: the program ends";
 }
 
 // ---- The shortcut.
