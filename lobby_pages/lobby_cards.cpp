@@ -328,9 +328,9 @@ void ranks_table(void) {
         if (k + 1 <= own) {
             lobbypage_rank_medallion(cx, cy, r, k + 1);
         } else {
-            ui_diamond(c.list, cx, cy, r, ui_rgba(0, 255), 0, 0, 0, 0);
-            ui_diamond(c.list, cx, cy, 37.4 * c.scale, ui_rgba(0xFFFFFF, 255), 0, 0, 0, 0);
-            ui_diamond(c.list, cx, cy, 35.2 * c.scale, ui_rgba(0x241A0C, 255), 0, 0, 0, 0);
+            ui_disc(c.list, cx, cy, r, ui_rgba(0, 255), 0, 0, 0, 0);
+            ui_disc(c.list, cx, cy, 37.4 * c.scale, ui_rgba(0xFFFFFF, 255), 0, 0, 0, 0);
+            ui_disc(c.list, cx, cy, 35.2 * c.scale, ui_rgba(0x241A0C, 255), 0, 0, 0, 0);
             ui_label_centred(&c, 42, UI_STYLE_ITALIC, "?", x[k], y[k], LOBBY_GOLD, 255);
             lobbypage_restore_clip();
         }

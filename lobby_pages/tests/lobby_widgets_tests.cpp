@@ -474,13 +474,16 @@ TEST_F(LobbyPieces, LatencyBadgesColourByQuality) {
 }
 
 TEST_F(LobbyPieces, LongPipRowsShowAWindowOf13AndTheCount) {
-    auto diamonds = [&] { return count_kind(UI_SHAPE_DIAMOND); };
+    auto discs = [&] {
+        EXPECT_EQ(count_kind(UI_SHAPE_DIAMOND), 0) << "round pips";
+        return count_kind(UI_SHAPE_DISC);
+    };
     lobbypage_pips(&lobbypage_frame.canvas, 720, 400, 3, 5, 0, 0x4FA8FF);
-    EXPECT_EQ(diamonds(), 5);
+    EXPECT_EQ(discs(), 5);
     EXPECT_EQ(quads_of(ui_rgba(0x4FA8FF, 255)), 3) << "3 filled";
     begin();
     lobbypage_pips(&lobbypage_frame.canvas, 720, 400, 19, 20, 0, 0x4FA8FF);
-    EXPECT_EQ(diamonds(), 13);
+    EXPECT_EQ(discs(), 13);
     EXPECT_EQ(lobbypage_pips_first(19, 20), 8) << "pips 8 to 20";
     EXPECT_EQ(lobbypage_pips_first(2, 20), 1);
     EXPECT_EQ(lobbypage_pips_first(30, 50), 24);
