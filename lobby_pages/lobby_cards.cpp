@@ -124,6 +124,10 @@ void lobbypage_card_frame(LobbyCardCanvas* out, double width, double height, con
             const UiCanvas latin = lobbypage_ascii_canvas(&out->canvas, caps);
             ui_page_title(&latin, out->left, out->top, width, caps, 1);
             lobbypage_restore_clip();
+            const int style = latin.japanese ? UI_STYLE_REGULAR : UI_STYLE_ITALIC;
+            lobbypage_text_told(&out->canvas, caps, 32, style, 720, out->top + 32, UI_GOLD, 255,
+                                UI_ALIGN_CENTRE, UI_SHADOW_SOFT,
+                                ui_text_width(&latin, 32, style, caps, 0.05));
         } else {
             const int japanese = d.view && d.view->japanese;
             lobbypage_text_on(

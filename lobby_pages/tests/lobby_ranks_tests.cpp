@@ -238,12 +238,26 @@ TEST_F(LobbyRanks, TheLeaderboardListsItsRowsOrSaysItIsEmpty) {
     EXPECT_EQ(lobbypage_list_drawn.highlight_placed, 1);
     EXPECT_EQ(lobbypage_list_drawn.scroll_bar, 1);
     EXPECT_DOUBLE_EQ(lobbypage_list_drawn.highlight_y, 290 + 70 * 9) << "the 12th kept in view: rows 3 to 12";
+    const char* const EMPTY = "No ranked players yet.";
+    EXPECT_FALSE(find(EMPTY));
     lobby.ranking.count = 0;
     lobbypage_list_drawn = LobbyListDrawn{};
     begin();
     lobbypage_leaderboard_list(58, 1324, 290, 1032);
-    EXPECT_GT(quads_of(ui_rgba(LOBBY_MUTED, 255)), 0) << "No ranked players yet.";
+    const LobbyTextRun* empty = find(EMPTY);
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->size, 21);
+    EXPECT_EQ(empty->colour, LOBBY_MUTED);
+    EXPECT_EQ(empty->alpha, 255u);
+    EXPECT_EQ(empty->align, UI_ALIGN_CENTRE);
+    EXPECT_DOUBLE_EQ(empty->y, 330);
+    EXPECT_GT(empty->right - empty->left, 100) << "the whole text, centred on 720";
+    EXPECT_NEAR((empty->left + empty->right) / 2, 720, 1e-9);
     EXPECT_EQ(lobbypage_list_drawn.rows_drawn, 0);
+    lobby.ranking.known = 0;
+    begin();
+    lobbypage_leaderboard_list(58, 1324, 290, 1032);
+    EXPECT_FALSE(find(EMPTY)) << "nothing received yet: no verdict";
 }
 
 TEST_F(LobbyRanks, TheRanksPopupSnakesUpFromTheBottomLeft) {
