@@ -364,6 +364,17 @@ class WatchedSet : public SetHosts {
     }
     // The watcher asks the lobby for the room's set.
     void watch_now() { std::ofstream(w.folder.path + "\\watch.txt") << "now\n"; }
+    // Once both players' frames begin, the watcher asks for the set (it comes from its start).
+    void watch_once_begun() {
+        ASSERT_TRUE(online_test::wait_until(
+            [&] {
+                return a.count("online: the set's frames begin") +
+                           b.count("online: the set's frames begin") ==
+                       2;
+            },
+            30000));
+        watch_now();
+    }
     void wait_for_all() {
         ASSERT_TRUE(a.wait(60000)) << a.log();
         ASSERT_TRUE(b.wait(30000));
@@ -445,12 +456,7 @@ TEST_F(WatchedSet, ALateWatcherRunsFromTheThirdMatchsEntryAndAgreesWithThePlayer
 // all along.
 TEST_F(WatchedSet, AWatcherLeftFarBehindCatchesUpAndAgrees) {
     start("--stall-at 40 7000");
-    ASSERT_TRUE(online_test::wait_until(
-        [&] {
-            return a.count("online: the set's frames begin") + b.count("online: the set's frames begin") == 2;
-        },
-        30000));
-    watch_now();
+    ASSERT_NO_FATAL_FAILURE(watch_once_begun());
     wait_for_all();
     EXPECT_EQ(w.count("host: standing still for 7000 ms at set frame 40"), 1) << w.log();
     expect_the_buffer_held();
@@ -477,12 +483,7 @@ TEST_F(WatchedSet, OnlyTheBitsOfTheMaskTravelInThePlayersWordsAndTheWatchersFeed
     start("--port-buttons", "--port-buttons");
     for (Host* h : {&a, &b})
         ASSERT_TRUE(set_hosts::find_conn(lobby, *h, 20000)) << h->name;
-    ASSERT_TRUE(online_test::wait_until(
-        [&] {
-            return a.count("online: the set's frames begin") + b.count("online: the set's frames begin") == 2;
-        },
-        30000));
-    watch_now();
+    ASSERT_NO_FATAL_FAILURE(watch_once_begun());
     wait_for_all();
     for (const Host* h : {&a, &b}) {
         SCOPED_TRACE(h->name);
@@ -533,12 +534,7 @@ TEST_F(WatchedSet, OnlyTheBitsOfTheMaskTravelInThePlayersWordsAndTheWatchersFeed
 TEST_F(WatchedSet, AWatcherAsksForAGapOnceIgnoresRepeatsAndAgrees) {
     online_test::set_env("VEXA_ONLINE_TEST_FEED_DROP", "2");
     start("");
-    ASSERT_TRUE(online_test::wait_until(
-        [&] {
-            return a.count("online: the set's frames begin") + b.count("online: the set's frames begin") == 2;
-        },
-        30000));
-    watch_now();
+    ASSERT_NO_FATAL_FAILURE(watch_once_begun());
     ASSERT_TRUE(online_test::wait_until([&] { return missing(1) == 1 && missing(2) == 1; }, 20000))
         << w.log();
     ASSERT_TRUE(
