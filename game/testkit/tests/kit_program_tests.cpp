@@ -1,7 +1,6 @@
 // VEXA+.exe on a kit-made game folder: copied into a fresh folder with English settings, run
-// under the session's display for a while (VEXA_KIT_RUN_SECONDS, 8 by default; 60 for the
-// minute's run) and closed as a player would: power-on and the boot run and the program ends
-// with 0.
+// under the session's display for a minute (VEXA_KIT_RUN_SECONDS, 60 by default, shortens it for
+// a quick look) and closed: power-on and the boot run and the program ends with 0.
 #include "game/testkit/kit.h"
 #include "shell/tests/test_files.h"
 #include "shell/tests/window_test_support.h"
@@ -28,7 +27,7 @@ TEST(KitProgram, VexaOnAKitMadeFolderRunsPowerOnAndTheBootAndEndsCleanly) {
         disc.put_start_up_files();
     }
     const char* seconds_text = getenv("VEXA_KIT_RUN_SECONDS");
-    const int seconds = seconds_text && atoi(seconds_text) > 0 ? atoi(seconds_text) : 8;
+    const int seconds = seconds_text && atoi(seconds_text) > 0 ? atoi(seconds_text) : 60;
 
     const std::string program = folder / "VEXA+.exe";
     std::string command = "\"" + program + "\" \"" + (folder / "disc") + "\"";
@@ -60,6 +59,7 @@ TEST(KitProgram, VexaOnAKitMadeFolderRunsPowerOnAndTheBootAndEndsCleanly) {
     ASSERT_NE(ended, std::string::npos) << log;
     unsigned long long frames = 0;
     sscanf(log.c_str() + ended, "the session ended at frame %llu", &frames);
+    printf("the program ran %d s: %llu frames (more than %d asked)\n", seconds, frames, seconds * 30);
     EXPECT_GT(frames, uint64_t(seconds) * 30) << "the game ran on";
     EXPECT_EQ(log.find("the game's thread has nothing to run"), std::string::npos) << log;
     EXPECT_EQ(log.find("crash"), std::string::npos) << log;
