@@ -294,10 +294,11 @@ TEST(OnlineDemoProgram, EveryScreenAndAccountPageInBothLanguages) {
     printf("pictures that waited for their page to be whole: %d in %zu runs (%d pictures shown meanwhile)\n",
            g_shots_waited, shots.size(), g_pictures_waited);
     // Each page in Japanese is not the English one.
-    for (const Shown& s : shown)
-        if (!s.long_names)
-            EXPECT_GT(differing(shots[page(s.page) + "_en"], shots[page(s.page) + "_ja"], 0, 0, 1, 1), 0.002)
-                << page(s.page);
+    for (const Shown& s : shown) {
+        if (s.long_names) continue;
+        EXPECT_GT(differing(shots[page(s.page) + "_en"], shots[page(s.page) + "_ja"], 0, 0, 1, 1), 0.002)
+            << page(s.page);
+    }
 }
 
 } // namespace
