@@ -54,9 +54,16 @@ else
     done
 fi
 
-# Ends the run with its status, failing it when any packet left loopback.
+# Ends the run with its status, failing it when any packet left loopback. The figures that tests
+# print for a reader of the run ("figures: " lines: frames compared, bytes imported and the like)
+# are shown first, passed tests' among them (CTest shows only a failed test's output).
 finish() {
     local status=$1
+    local last="$build/Testing/Temporary/LastTest.log"
+    if [ -f "$last" ] && grep -q '^figures: ' "$last"; then
+        echo "test.sh: the figures the tests printed:"
+        grep '^figures: ' "$last" | sed 's/^figures: /    /'
+    fi
     if [ -n "${VEXA_TEST_NETWORK:-}" ]; then
         local left
         left=$("$root/scripts/test-network.sh" count)

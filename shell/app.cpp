@@ -159,6 +159,8 @@ static void app_take_patch_notes(void) {
                                                                  : "data\\ASSETS\\patch_notes.txt");
     app_loop.patch_notes_waiting = text ? menu_notes_select(text, port_settings.notes_seen) : 0;
     free(text);
+    if (app_loop.patch_notes_waiting)
+        log_line("menu: the patch notes of %s wait for the title screen", version);
     if (!app_loop.patch_notes_waiting) {
         snprintf(port_settings.notes_seen, sizeof port_settings.notes_seen, "%s", version);
         cfg_save();

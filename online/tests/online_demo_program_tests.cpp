@@ -289,7 +289,7 @@ TEST(OnlineDemoProgram, EveryScreenAndAccountPageInBothLanguages) {
             EXPECT_LT(d, p.least) << p.what;
         }
     }
-    printf("pages shown: %zu (%s), probes made: %d\n", shots.size(),
+    printf("figures: every-screen run: pages shown %zu (%s), probes made %d\n", shots.size(),
            all ? "every page" : "one of each kind; VEXA_ONLINE_DEMO_ALL shows every page", probed);
     printf("pictures that waited for their page to be whole: %d in %zu runs (%d pictures shown meanwhile)\n",
            g_shots_waited, shots.size(), g_pictures_waited);

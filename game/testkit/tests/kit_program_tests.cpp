@@ -59,7 +59,8 @@ TEST(KitProgram, VexaOnAKitMadeFolderRunsPowerOnAndTheBootAndEndsCleanly) {
     ASSERT_NE(ended, std::string::npos) << log;
     unsigned long long frames = 0;
     sscanf(log.c_str() + ended, "the session ended at frame %llu", &frames);
-    printf("the program ran %d s: %llu frames (more than %d asked)\n", seconds, frames, seconds * 30);
+    printf("figures: the kit-made folder's run: %d s, %llu frames (more than %d asked)\n", seconds, frames,
+           seconds * 30);
     EXPECT_GT(frames, uint64_t(seconds) * 30) << "the game ran on";
     EXPECT_EQ(log.find("the game's thread has nothing to run"), std::string::npos) << log;
     EXPECT_EQ(log.find("crash"), std::string::npos) << log;
