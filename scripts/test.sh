@@ -89,7 +89,7 @@ testing="$build/Testing"
 reruns="$testing/reruns.txt"
 mkdir -p "$testing"
 : >"$reruns"
-rm -f "$testing/Temporary/LastTestsFailed.log"
+rm -f "$testing/Temporary/LastTestsFailed.log" "$testing/Temporary/LastTest.log"
 status=0
 # CTest lists each program's tests by running it first. A listing whose program died before it
 # printed anything (Wine's start, as above) is made once more; a listing that fails again, or
