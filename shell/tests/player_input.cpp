@@ -2,6 +2,11 @@
 
 #include "shell/tests/test_files.h"
 
+#include <ctype.h>
+#include <stdio.h>
+
+#include <algorithm>
+
 unsigned long player_x_window(HWND window) {
     return (unsigned long)(uintptr_t)GetPropA(window, "__wine_x11_whole_window");
 }
@@ -17,7 +22,24 @@ static bool focused_then(HWND window, const std::string& then, const std::string
 }
 
 bool player_keys(HWND window, const std::string& keys, const std::string& folder, int delay_ms) {
-    return focused_then(window, "key --delay " + std::to_string(delay_ms) + " " + keys, folder);
+    // Each key held for a while, as a finger holds it: a press and its release within one frame
+    // of the game's would never be seen by its once-a-frame reading of the keyboard.
+    std::string presses = "true";
+    size_t at = 0;
+    while (at < keys.size()) {
+        const size_t end = std::min(keys.find(' ', at), keys.size());
+        const std::string key = keys.substr(at, end - at);
+        at = end + 1;
+        if (key.empty()) continue;
+        for (char c : key)
+            if (!isalnum((unsigned char)c) && c != '+' && c != '_') return false;
+        char wait[16];
+        snprintf(wait, sizeof wait, "%.3f", delay_ms / 1000.0);
+        presses +=
+            " && xdotool keydown " + key + " && sleep 0.12 && xdotool keyup " + key + " && sleep " + wait;
+    }
+    return focused_then(window, "", folder) &&
+           test_files::run_unix("timeout 120 sh -c '" + presses + "'", folder, 150000) == 0;
 }
 
 bool player_type(HWND window, const std::string& text, const std::string& folder) {

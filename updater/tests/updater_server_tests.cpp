@@ -702,9 +702,9 @@ double seconds_since(ULONGLONG start_ms) {
 }
 
 // The game folder as the player has it: the game program and the updater as built, the packs and
-// patch notes they ship, the port's other files but data\ASSETS\kstr_sounds.bin (an update left
-// unfinished: the game's start hands over to the updater), a kit-made game folder in its default
-// place (with the import's source note) and English settings.
+// patch notes they ship, the port's other files (data\ASSETS\kstr_sounds.bin as each test has it:
+// missing, the game's start hands over to finish an update), and a kit-made game folder in its
+// default place (with the import's source note).
 struct UpdaterAndTheGame : UpdateServer {
     std::string program;
 
@@ -736,14 +736,42 @@ struct UpdaterAndTheGame : UpdateServer {
         SetCursorPos(0, 0);
     }
 
-    // The game started as the player starts it, against the stand-in lobby: it hands over to the
-    // updater and ends with 0. The updater's window and process are given back.
-    void hand_over(HWND* window, HANDLE* updater) {
-        const long handed = test_files::run(program, "--online-server " + lobby.address(), game.path);
-        EXPECT_EQ(handed, 0) << "the game ends once the updater is started";
+    // The game started as the player starts it, against the stand-in lobby. With by_menu the
+    // player asks for the update in its menus (Esc opens the port's menu, Options, down to Check
+    // For Updates; the lobby names a newer version; Yes): the game starts the updater and quits.
+    // Without it the game's start finds the port's file missing and hands over. The game ends
+    // with 0; the updater's window and process are given back.
+    void hand_over(bool by_menu, HWND* window, HANDLE* updater) {
+        std::string line = "\"" + program + "\" --online-server " + lobby.address();
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION game_process = {};
+        ASSERT_TRUE(CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                   game.path.c_str(), &startup, &game_process));
+        if (by_menu) {
+            HWND game_window = window_of_program(L"vexaport", program, 60000, nullptr);
+            EXPECT_NE(game_window, nullptr) << "the game's window";
+            if (game_window) {
+                Sleep(5000); // at the title, its menus' letters made
+                EXPECT_TRUE(player_keys(game_window, "Escape Return Down Down Down Down Down Down Return",
+                                        served.path));
+                EXPECT_TRUE(online_test::wait_until([&] { return requests("/update/latest") > 0; }, 20000))
+                    << "the update check";
+                Sleep(1500); // its answer shown: "Update found."
+                EXPECT_TRUE(player_keys(game_window, "Return", served.path)) << "Yes";
+            }
+        }
+        if (WaitForSingleObject(game_process.hProcess, 60000) != WAIT_OBJECT_0)
+            TerminateProcess(game_process.hProcess, 99);
+        DWORD handed = 99;
+        GetExitCodeProcess(game_process.hProcess, &handed);
+        CloseHandle(game_process.hThread);
+        CloseHandle(game_process.hProcess);
+        EXPECT_EQ(handed, 0u) << "the game ends once the updater is started";
         const std::string log = test_files::read(game / "logs\\port.log");
-        EXPECT_NE(log.find("files: data\\ASSETS\\kstr_sounds.bin missing"), std::string::npos) << log;
         EXPECT_NE(log.find("online: the updater started (the game quits)"), std::string::npos) << log;
+        EXPECT_EQ(log.find("files: data\\ASSETS\\kstr_sounds.bin missing") != std::string::npos, !by_menu)
+            << log;
         DWORD pid = 0;
         *window = window_of_program(L"VexaUpdate", game / "VEXA+ Updater.exe", 30000, &pid);
         ASSERT_NE(*window, nullptr) << "the updater's window";
@@ -789,44 +817,65 @@ struct UpdaterAndTheGame : UpdateServer {
     }
 };
 
-TEST_F(UpdaterAndTheGame, AnUpdateInstalledStartsTheRealGameWhichTakesTheNotesAsSeen) {
-    test_files::write(game / "vexa.ini",
-                      "[game]\nversion = english\nshortcut_asked = 1\nnotes_seen = 2026.12.01\n");
-    const std::string sounds(300000, 'k'), pads = "# the controllers' names, newer\n";
-    publish("2026.12.08.1", {{"VEXA+.exe", test_files::read(program), "", false},
-                             {"data/ASSETS/gamecontrollerdb.txt", pads, "", false},
-                             {"data/ASSETS/kstr_sounds.bin", sounds, "", false}});
-    HWND window = nullptr;
-    HANDLE updater = nullptr;
-    ASSERT_NO_FATAL_FAILURE(hand_over(&window, &updater));
-    // The notes once the install is done: the window grows to their size.
-    RECT client = {};
-    ASSERT_TRUE(online_test::wait_until(
-        [&] { return GetClientRect(window, &client) && client.right == 936 && client.bottom == 660; }, 60000))
-        << log();
-    EXPECT_EQ(test_files::read(game / "data\\ASSETS\\kstr_sounds.bin"), sounds);
-    EXPECT_EQ(test_files::read(game / "data\\ASSETS\\gamecontrollerdb.txt"), pads);
-    EXPECT_NE(log().find("version 2026.12.08.1 installed"), std::string::npos) << log();
-    EXPECT_NE(log().find("  VEXA+.exe                    the same"), std::string::npos) << log();
-    Sleep(500);
-    // The notes' button, "Start Game", in the bottom band.
-    HWND game_window = start_the_game(window, updater, 936 / 2, 660 - 47 + 18);
-    CloseHandle(updater);
-    ASSERT_NE(game_window, nullptr);
-    // Started with --notes-shown: this version's notes count as seen and the game holds none back
-    // for its title screen; the check of the port's files finds them all.
-    const std::string settings = test_files::read(game / "vexa.ini");
-    const std::vector<std::string> lines = test_files::lines(settings);
-    const bool seen = std::find(lines.begin(), lines.end(), "notes_seen = " VEXA_VERSION_TEXT) != lines.end();
-    EXPECT_TRUE(seen) << settings;
-    printf("figures: vexa.ini after the game's start by the updater: %s\n",
-           seen ? "notes_seen = " VEXA_VERSION_TEXT : "no notes_seen of this version");
-    close_the_game(game_window);
-    const std::string log = test_files::read(game / "logs\\port.log");
-    EXPECT_EQ(log.find("wait for the title screen"), std::string::npos) << log;
-    EXPECT_EQ(log.find(" missing"), std::string::npos) << log;
-    EXPECT_EQ(log.find("the updater started"), std::string::npos) << log;
-    EXPECT_NE(log.find("Vexalon for PC, built "), std::string::npos) << log;
+// An update asked for in the game's menus, and one the game's start hands over to finish: the
+// updater installs it, shows its notes and, its button clicked, starts the game again with
+// --notes-shown. The game records this version's notes as seen (the start's hand-over came before
+// the game could) and holds none back for its title screen; its start finds the port's files.
+TEST_F(UpdaterAndTheGame, AnInstalledUpdateStartsTheGameAgainWhichTakesTheNotesAsSeen) {
+    struct Case {
+        const char* what;
+        bool by_menu;
+        const char* seen_before;
+    } cases[] = {{"asked for in the game's menus", true, VEXA_VERSION_TEXT},
+                 {"finished for the game's start", false, "2026.12.01"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_files::write(game / "vexa.ini",
+                          std::string("[game]\nversion = english\nshortcut_asked = 1\nnotes_seen = ") +
+                              c.seen_before + "\n");
+        if (c.by_menu)
+            test_files::write(game / "data\\ASSETS\\kstr_sounds.bin", "the sounds' recipe, older");
+        else
+            DeleteFileA((game / "data\\ASSETS\\kstr_sounds.bin").c_str());
+        const std::string sounds(300000, c.by_menu ? 'm' : 'k'),
+            pads = std::string("# names, newer ") + c.what + "\n";
+        publish("2026.12.08.1", {{"VEXA+.exe", test_files::read(program), "", false},
+                                 {"data/ASSETS/gamecontrollerdb.txt", pads, "", false},
+                                 {"data/ASSETS/kstr_sounds.bin", sounds, "", false}});
+        HWND window = nullptr;
+        HANDLE updater = nullptr;
+        ASSERT_NO_FATAL_FAILURE(hand_over(c.by_menu, &window, &updater));
+        // The notes once the install is done: the window grows to their size.
+        RECT client = {};
+        ASSERT_TRUE(online_test::wait_until(
+            [&] { return GetClientRect(window, &client) && client.right == 936 && client.bottom == 660; },
+            60000))
+            << log();
+        EXPECT_EQ(test_files::read(game / "data\\ASSETS\\kstr_sounds.bin"), sounds);
+        EXPECT_EQ(test_files::read(game / "data\\ASSETS\\gamecontrollerdb.txt"), pads);
+        EXPECT_NE(log().find("version 2026.12.08.1 installed"), std::string::npos) << log();
+        EXPECT_NE(log().find("  VEXA+.exe                    the same"), std::string::npos) << log();
+        Sleep(500);
+        // The notes' button, "Start Game", in the bottom band.
+        HWND game_window = start_the_game(window, updater, 936 / 2, 660 - 47 + 18);
+        CloseHandle(updater);
+        ASSERT_NE(game_window, nullptr);
+        const std::string settings = test_files::read(game / "vexa.ini");
+        const std::vector<std::string> lines = test_files::lines(settings);
+        const bool seen =
+            std::find(lines.begin(), lines.end(), "notes_seen = " VEXA_VERSION_TEXT) != lines.end();
+        EXPECT_TRUE(seen) << settings;
+        printf("figures: vexa.ini after the game's start by the updater (%s): %s (before: notes_seen = %s)\n",
+               c.what, seen ? "notes_seen = " VEXA_VERSION_TEXT : "no notes_seen of this version",
+               c.seen_before);
+        close_the_game(game_window);
+        const std::string log = test_files::read(game / "logs\\port.log");
+        EXPECT_EQ(log.find("wait for the title screen"), std::string::npos) << log;
+        EXPECT_EQ(log.find(" missing"), std::string::npos) << log;
+        EXPECT_EQ(log.find("the updater started"), std::string::npos) << log;
+        EXPECT_NE(log.find("Vexalon for PC, built "), std::string::npos) << log;
+        DeleteFileA((game / "update.log").c_str());
+    }
 }
 
 // The install's last file is held open by another program past the updater's 50 tries: the
@@ -842,7 +891,7 @@ TEST_F(UpdaterAndTheGame, AFailedInstallIsUndoneByteForByteAndTheGameStartsWitho
     ASSERT_TRUE(lobby.control("/update_knobs?slow_ms=200"));
     HWND window = nullptr;
     HANDLE updater = nullptr;
-    ASSERT_NO_FATAL_FAILURE(hand_over(&window, &updater));
+    ASSERT_NO_FATAL_FAILURE(hand_over(false, &window, &updater));
     // The game has ended (the updater waited for it): the folder as it left it.
     const std::map<std::string, std::string> before = folder_files(game.path);
     HANDLE held = CreateFileA((game / "data\\ASSETS\\fonts.pak").c_str(), GENERIC_READ, 0, nullptr,
