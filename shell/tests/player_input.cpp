@@ -51,8 +51,13 @@ bool player_type(HWND window, const std::string& text, const std::string& folder
 bool player_click(HWND window, int x, int y, const std::string& folder) {
     POINT at = {x, y};
     if (!ClientToScreen(window, &at)) return false;
+    // The pointer comes from one pixel away, so that the window sees it arrive even where the
+    // last click left it.
+    const std::string from = std::to_string(at.x + 1) + " " + std::to_string(at.y + 1),
+                      to = std::to_string(at.x) + " " + std::to_string(at.y);
     return focused_then(window,
-                        "mousemove --sync " + std::to_string(at.x) + " " + std::to_string(at.y) +
+                        "mousemove --sync " + from +
+                            " && sleep 0.05 && timeout 20 xdotool mousemove --sync " + to +
                             " && sleep 0.1 && timeout 20 xdotool click 1",
                         folder);
 }
