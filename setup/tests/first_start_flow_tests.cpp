@@ -541,6 +541,18 @@ HWND wait_process_window(DWORD process, const wchar_t* class_name, int ms = 3000
     return find.found;
 }
 
+// The exit code of a started program once it ended (ended after 30 s when it has not); its
+// handles closed.
+DWORD process_end(PROCESS_INFORMATION& process) {
+    if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 9);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    process = PROCESS_INFORMATION{};
+    return code;
+}
+
 // The built program copied into a fresh folder, with the shipped files of its data\ASSETS
 // folder when assets is set, and started there as a new user starts it (no vexa.ini); its
 // language question waited for.
@@ -584,13 +596,7 @@ struct BuiltFirstStart {
     DWORD exit_code() {
         if (!started) return DWORD(-1);
         started = false;
-        if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0)
-            TerminateProcess(process.hProcess, 9);
-        DWORD code = 0;
-        GetExitCodeProcess(process.hProcess, &code);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-        return code;
+        return process_end(process);
     }
     ~BuiltFirstStart() { exit_code(); }
 };
@@ -857,17 +863,7 @@ struct PlayerStart {
     }
     double seconds() const { return double(GetTickCount64() - started_at) / 1000.0; }
     // The exit code once the run ended (ended after 30 s when it has not); -1 when none ran.
-    long end() {
-        if (!process.hProcess) return -1;
-        if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0)
-            TerminateProcess(process.hProcess, 9);
-        DWORD code = 0;
-        GetExitCodeProcess(process.hProcess, &code);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-        process = PROCESS_INFORMATION{};
-        return long(code);
-    }
+    long end() { return process.hProcess ? long(process_end(process)) : -1; }
     // The game folder's files that an import writes: none may be there, half made or whole.
     std::vector<std::string> game_files() const { return list_files(folder / "data\\ORIG_GAME"); }
     std::string log() const { return test_files::read(folder / "logs\\port.log"); }

@@ -542,22 +542,10 @@ namespace {
 // stand-in that writes its command line), shows the notes and starts the game program again.
 struct UpdaterHandOff : UpdateServer {};
 
+HWND window_of_program(const wchar_t* class_name, const std::string& program, DWORD timeout_ms, DWORD* pid);
+
 HWND find_window_of_class(const wchar_t* class_name) {
-    struct Find {
-        const wchar_t* name;
-        HWND found;
-    } find = {class_name, nullptr};
-    EnumWindows(
-        [](HWND window, LPARAM param) -> BOOL {
-            Find* f = reinterpret_cast<Find*>(param);
-            wchar_t name[64] = {};
-            GetClassNameW(window, name, 64);
-            if (wcscmp(name, f->name) != 0 || !IsWindowVisible(window)) return TRUE;
-            f->found = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&find));
-    return find.found;
+    return window_of_program(class_name, "", 0, nullptr);
 }
 
 TEST_F(UpdaterHandOff, TheGameHandsTheUpdateOverAndIsStartedAgain) {
@@ -640,7 +628,7 @@ TEST_F(UpdaterHandOff, TheGameHandsTheUpdateOverAndIsStartedAgain) {
 // drives them (the updater's button clicked and the game closed through XTEST).
 
 // A visible top-level window of the class whose process runs the program file (its full path, any
-// case), looked for during at most timeout_ms; its process id in *pid.
+// case; empty: any program), looked for during at most timeout_ms; its process id in *pid.
 HWND window_of_program(const wchar_t* class_name, const std::string& program, DWORD timeout_ms, DWORD* pid) {
     struct Find {
         const wchar_t* name;
@@ -658,6 +646,11 @@ HWND window_of_program(const wchar_t* class_name, const std::string& program, DW
                 if (wcscmp(name, f->name) != 0 || !IsWindowVisible(window)) return TRUE;
                 DWORD owner = 0;
                 GetWindowThreadProcessId(window, &owner);
+                if (f->program->empty()) {
+                    f->found = window;
+                    f->pid = owner;
+                    return FALSE;
+                }
                 HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, owner);
                 char path[MAX_PATH] = "";
                 DWORD length = sizeof path;
