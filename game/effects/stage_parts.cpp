@@ -337,7 +337,7 @@ int stage_level_of(int32_t v) {
     return level < 0 ? 127 : level;
 }
 
-// ---------------------------------------------------------------- the Part's interfaces
+// ---------------------------------------------------------------- the stage parts' interfaces
 
 void stage_set_picture(Object* part, uint32_t n) {
     ObjectView* o = view(part);
