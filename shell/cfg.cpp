@@ -6,9 +6,9 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "menus/menu.h"
 #include "shell/file.h"
 #include "shell/log.h"
+#include "shell/monitors.h"
 
 PortSettings port_settings;
 CfgParts cfg_parts;

@@ -12,7 +12,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "runtime/gmem.h"
+#include "shell/gmem_reserved.h"
 #include "shell/log.h"
 #include "shell/run_words.h"
 #include "version.h"
