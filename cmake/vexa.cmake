@@ -2,7 +2,7 @@
 #
 # The libraries are layers, read bottom to top; each links only libraries below it:
 #   base         vexa_base (shell/): the log, the settings, the crash and freeze reports, the
-#                file helpers, the run-wide words (shell/run_words.h). It links no other
+#                file helpers, the run-wide words (base/run_words.h). It links no other
 #                library: the few parts of upper layers it uses (the log's address masking, the
 #                training's parts of the settings file, the monitor list, the crash header's
 #                version text, the game memory's base) are pointers the start-up sets

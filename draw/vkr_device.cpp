@@ -4,7 +4,7 @@
 #include "draw/vkr_internal.h"
 #include "draw/draw_hooks.h"
 #include "draw/renderer.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include "ui/ui_list.h"
 #include <stdlib.h>
 #include <string.h>

@@ -27,7 +27,7 @@
 #include "online/nat.h"
 #include "online/lobby_ui.h"
 #include "online/online_menu.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include "ui/ui_draw_list.h"
 #include "ui/ui_fonts.h"
 #include "ui/ui_letters.h"

@@ -11,8 +11,8 @@
 #include "online/lobby_ui.h"
 #include "online/online_menu.h"
 #include "setup/setup.h"
-#include "shell/cfg.h"
-#include "shell/log.h"
+#include "base/cfg.h"
+#include "base/log.h"
 
 namespace {
 

@@ -20,10 +20,10 @@
 #include "online/netset.h"
 #include "online/lobby_ui.h"
 #include "online/online_menu.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "menus/menu_shell.h"
-#include "shell/log.h"
-#include "shell/run_words.h"
+#include "base/log.h"
+#include "base/run_words.h"
 #include "ui/ui_field.h"
 
 namespace {

@@ -14,11 +14,11 @@
 #include "online/netset.h"
 #include "online/lobby_ui.h"
 #include "online/online_menu.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "menus/menu_game.h"
 #include "menus/menu_lobby.h"
 #include "menus/menu_shell.h"
-#include "shell/log.h"
+#include "base/log.h"
 
 MenuState menu_state;
 int32_t menu_player;

@@ -18,7 +18,7 @@
 #include "online/lobby_state.h"
 #include "online/lobby_ui.h"
 #include "online/online_menu.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "online/lobby_test.h"
 #include "online/nat.h"
 #include "online/netset.h"
-#include "shell/bytes.h"
-#include "shell/cfg.h"
-#include "shell/log.h"
+#include "base/bytes.h"
+#include "base/cfg.h"
+#include "base/log.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "online/lobby_ui.h"
 #include "online/lobby_udp.h"
 #include "online/nat.h"
-#include "shell/cfg.h"
-#include "shell/log.h"
+#include "base/cfg.h"
+#include "base/log.h"
 
 namespace {
 

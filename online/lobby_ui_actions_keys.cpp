@@ -8,7 +8,7 @@
 #include "online/lobby.h"
 #include "online/lobby_page.h"
 #include "online/lobby_ui.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "ui/ui_field.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "online/lobby_internal.h"
 #include "online/lobby_ui.h"
 #include "setup/setup.h"
-#include "shell/log.h"
+#include "base/log.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
-#include "shell/log.h"
+#include "base/log.h"
 
 TrainingMatchState training_match_state;
 

@@ -6,7 +6,7 @@
 #include "online/lobby_internal.h"
 #include "online/lobby_test.h"
 #include "online/lobby_ui.h"
-#include "shell/log.h"
+#include "base/log.h"
 
 namespace {
 

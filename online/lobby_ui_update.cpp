@@ -15,7 +15,7 @@
 #include "online/lobby_udp.h"
 #include "online/nat.h"
 #include "online/netset.h"
-#include "shell/log.h"
+#include "base/log.h"
 
 LobbyUpdateState lobby_update;
 

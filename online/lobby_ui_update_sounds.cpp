@@ -10,7 +10,7 @@
 #include "runtime/gmem.h"
 #include "runtime/records.h"
 #include "setup/setup.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include "sound/snd.h"
 #include "ui/pak.h"
 

@@ -14,7 +14,7 @@
 
 #include "online/lobby_test.h"
 #include "online/nat.h"
-#include "shell/log.h"
+#include "base/log.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include "ui/hud.h"
 
 int32_t netset_ko_frame(void);

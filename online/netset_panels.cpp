@@ -9,7 +9,7 @@
 #include "online/netset_hooks.h"
 #include "online/netset_internal.h"
 #include "runtime/gmem.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include "ui/hud.h"
 #include "ui/ui_draw_list.h"
 #include "ui/ui_list.h"

@@ -14,7 +14,7 @@
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include "sound/snd_glue.h"
 
 enum : uint32_t { OWN_MASK = 0xF84FF7FFu };

@@ -16,8 +16,8 @@
 #include "online/roll.h"
 #include "replays/replay.h"
 #include "rollnet/rollnet.h"
-#include "shell/cfg.h"
-#include "shell/log.h"
+#include "base/cfg.h"
+#include "base/log.h"
 #include "ui/hud.h"
 
 NetSet netset;

@@ -16,8 +16,8 @@
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
-#include "shell/cfg.h"
-#include "shell/log.h"
+#include "base/cfg.h"
+#include "base/log.h"
 
 NetsetTestSettings netset_test_settings = NETSET_TEST_OFF;
 

@@ -15,7 +15,7 @@
 #include "replays/replay.h"
 #include "replays/replay_setup.h"
 #include "runtime/match.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include "ui/hud.h"
 
 enum : uint32_t {

@@ -12,7 +12,7 @@
 #include "online/lobby_ui.h"
 #include "online/online_demo.h"
 #include "online/online_menu.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include "ui/ui_draw_list.h"
 #include "ui/ui_letters.h"
 #include "ui/ui_list.h"

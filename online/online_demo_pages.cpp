@@ -9,7 +9,7 @@
 #include "online/lobby_udp.h"
 #include "online/lobby_ui.h"
 #include "online/online_demo.h"
-#include "shell/log.h"
+#include "base/log.h"
 
 namespace {
 

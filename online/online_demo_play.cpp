@@ -10,9 +10,9 @@
 #include "online/lobby_udp.h"
 #include "online/lobby_ui.h"
 #include "online/online_demo.h"
-#include "shell/cfg.h"
-#include "shell/log.h"
-#include "shell/run_words.h"
+#include "base/cfg.h"
+#include "base/log.h"
+#include "base/run_words.h"
 
 DemoState demo_state;
 

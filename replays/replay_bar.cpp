@@ -9,7 +9,7 @@
 
 #include "menus/menu_draw.h"
 #include "menus/menu_text.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 #include "replays/replays_hooks.h"
 #include "ui/hud.h"
 #include "ui/ui_letters.h"

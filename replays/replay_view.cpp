@@ -17,9 +17,9 @@
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include "shell/replay_watch.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 #include "sound/gsnd.h"
 #include "sound/snd.h"
 

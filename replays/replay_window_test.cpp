@@ -14,8 +14,8 @@
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
-#include "shell/file.h"
-#include "shell/log.h"
+#include "base/file.h"
+#include "base/log.h"
 #include "shell/replay_watch.h"
 #include "sound/snd_glue.h"
 

@@ -3,7 +3,7 @@
 
 #include <string.h>
 
-#include "shell/cfg.h"
+#include "base/cfg.h"
 
 // The keys of the [reversals] lines: one distinct code a fighter, "F" and its two-digit number.
 char fighter_code_table[TRAINING_FIGHTERS][4] = {

@@ -14,7 +14,7 @@
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
-#include "shell/log.h"
+#include "base/log.h"
 
 int32_t training_cancel_tint_on;
 

@@ -9,9 +9,9 @@
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include "shell/replay_watch.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 #include "sound/gsnd.h"
 
 int32_t training_versus_human_side;

@@ -10,7 +10,7 @@
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 
 TrainingKept training_kept = {{}, 0, 0, 0, 1, 0};
 const uint8_t training_slot_counts[TRAINING_SLOTS] = {12, 4, 5, 13, 3, 3, 6, 3, 12, 4, 3, 8,

@@ -10,7 +10,7 @@
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 
 namespace {
 

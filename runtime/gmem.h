@@ -10,7 +10,7 @@
 #include <stdint.h>
 #include <stddef.h>
 
-#include "shell/gmem_reserved.h" // GMEM_RESERVED, the address space of the block
+#include "base/gmem_reserved.h" // GMEM_RESERVED, the address space of the block
 
 enum : uint32_t {
     GMEM_COMMITTED = 0x1861000, // bytes committed; nothing lies above

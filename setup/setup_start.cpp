@@ -7,8 +7,8 @@
 #include <string.h>
 
 #include "online/lobby_address.h"
-#include "shell/cfg.h"
-#include "shell/log.h"
+#include "base/cfg.h"
+#include "base/log.h"
 #include "version.h"
 
 namespace {

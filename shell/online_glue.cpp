@@ -19,10 +19,10 @@
 #include "runtime/match.h"
 #include "runtime/state.h"
 #include "shell/host.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include "shell/loop.h"
 #include "shell/loop_internal.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 #include "sound/gsnd.h"
 #include "sound/snd.h"
 

@@ -8,9 +8,9 @@
 
 #include "draw/paint.h"
 #include "draw/vkr.h"
-#include "shell/cfg.h"
-#include "shell/log.h"
-#include "shell/run_words.h"
+#include "base/cfg.h"
+#include "base/log.h"
+#include "base/run_words.h"
 #include "shell/window.h"
 #include "ui/hud.h"
 

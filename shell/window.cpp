@@ -5,8 +5,8 @@
 
 #include "menus/menu.h"
 #include "online/lobby_page.h"
-#include "shell/cfg.h"
-#include "shell/log.h"
+#include "base/cfg.h"
+#include "base/log.h"
 #include "textures/tex_hd.h"
 #include "ui/hud.h"
 

@@ -4,9 +4,9 @@
 #include "textures/tex_hooks.h"
 #include "textures/tex_replace.h"
 #include "draw/renderer.h"
-#include "shell/cfg.h"
-#include "shell/file.h"
-#include "shell/log.h"
+#include "base/cfg.h"
+#include "base/file.h"
+#include "base/log.h"
 #include "ui/ui_list.h"
 #include "ui/ui_shapes.h"
 #include <windows.h>

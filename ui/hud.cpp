@@ -9,8 +9,8 @@
 
 #include <vector>
 
-#include "shell/cfg.h"
-#include "shell/log.h"
+#include "base/cfg.h"
+#include "base/log.h"
 #include "ui/hud_game.h"
 #include "ui/ui_letters.h"
 #include "ui/ui_list.h"

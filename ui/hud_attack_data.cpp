@@ -4,7 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "ui/hud.h"
 #include "ui/hud_game.h"
 #include "ui/ui_letters.h"

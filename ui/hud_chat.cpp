@@ -7,7 +7,7 @@
 #include <string.h>
 #include <windows.h>
 
-#include "shell/log.h"
+#include "base/log.h"
 #include "ui/hud.h"
 #include "ui/hud_game.h"
 #include "ui/ui_field.h"

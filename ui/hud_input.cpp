@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "ui/hud.h"
 #include "ui/hud_game.h"
 #include "ui/ui_letters.h"

@@ -6,7 +6,7 @@
 #include <string.h>
 
 #include "online/lobby_ui.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "ui/hud.h"
 #include "ui/hud_game.h"
 #include "ui/ui_letters.h"

@@ -9,8 +9,8 @@
 
 #include <vector>
 
-#include "shell/cfg.h"
-#include "shell/run_words.h"
+#include "base/cfg.h"
+#include "base/run_words.h"
 #include "ui/hud.h"
 #include "ui/hud_game.h"
 #include "ui/ui_letters.h"

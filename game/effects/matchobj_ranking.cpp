@@ -12,7 +12,7 @@
 #include "runtime/gmem.h"
 #include "runtime/objects.h"
 #include "runtime/records.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include <string.h>
 
 namespace {

@@ -11,8 +11,8 @@
 #include "runtime/gmem.h"
 #include "runtime/gmem_ref.h"
 #include "runtime/objects.h"
-#include "shell/log.h"
-#include "shell/run_words.h"
+#include "base/log.h"
+#include "base/run_words.h"
 #include "sound/gsnd.h"
 #include <math.h>
 #include <string.h>

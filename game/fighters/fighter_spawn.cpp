@@ -19,8 +19,8 @@
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
-#include "shell/log.h"
-#include "shell/run_words.h"
+#include "base/log.h"
+#include "base/run_words.h"
 #include "sound/gsnd_fighter.h"
 #include <string.h>
 

@@ -13,8 +13,8 @@
 #include "replays/training_hooks.h"
 #include "runtime/anim.h"
 #include "runtime/game_tables.h"
-#include "shell/log.h"
-#include "shell/run_words.h"
+#include "base/log.h"
+#include "base/run_words.h"
 #include "sound/gsnd.h"
 #include "sound/snd_glue.h"
 #include <stdlib.h>

@@ -29,7 +29,7 @@
 #include "runtime/records.h"
 #include "runtime/state.h"
 #include "shell/app_connect.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 #include "shell/disc.h"
 #include "shell/host.h"
 #include "sound/snd_glue.h"

@@ -5,7 +5,7 @@
 
 #include "online/lobby_test.h"
 #include "online/nat.h"
-#include "shell/log.h"
+#include "base/log.h"
 
 static int asked;
 

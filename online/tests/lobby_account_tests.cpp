@@ -13,7 +13,7 @@
 #include "online/lobby_internal.h"
 #include "online/lobby_test.h"
 #include "online/tests/online_test_support.h"
-#include "shell/file.h"
+#include "base/file.h"
 
 namespace {
 

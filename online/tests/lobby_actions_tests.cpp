@@ -16,8 +16,8 @@
 #include "online/lobby_test.h"
 #include "online/lobby_ui.h"
 #include "online/tests/netset_double.h"
-#include "shell/cfg.h"
-#include "shell/run_words.h"
+#include "base/cfg.h"
+#include "base/run_words.h"
 #include "shell/tests/host_fixtures.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "online/lobby_udp.h"
 #include "online/tests/netset_double.h"
 #include "online/tests/online_test_support.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 
 namespace {
 

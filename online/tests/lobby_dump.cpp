@@ -8,8 +8,8 @@
 #include "menus/menu_game.h"
 #include "online/lobby_test.h"
 #include "online/lobby_ui.h"
-#include "shell/cfg.h"
-#include "shell/run_words.h"
+#include "base/cfg.h"
+#include "base/run_words.h"
 
 namespace {
 

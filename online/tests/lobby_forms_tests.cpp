@@ -18,7 +18,7 @@
 #include "online/lobby_test.h"
 #include "online/lobby_ui.h"
 #include "online/tests/lobby_dump.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "online/tests/lobby_dump.h"
 #include "online/tests/online_test_support.h"
 #include "replays/tests/replay_test_support.h"
-#include "shell/cfg.h"
-#include "shell/tests/test_files.h"
+#include "base/cfg.h"
+#include "base/tests/test_files.h"
 
 namespace {
 

@@ -26,10 +26,10 @@
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
-#include "shell/cfg.h"
-#include "shell/run_words.h"
+#include "base/cfg.h"
+#include "base/run_words.h"
 #include "shell/tests/host_fixtures.h"
-#include "shell/tests/test_files.h"
+#include "base/tests/test_files.h"
 #include "sound/tests/snd_test_support.h"
 #include "tools/pak_writer.h"
 

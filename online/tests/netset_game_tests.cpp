@@ -22,7 +22,7 @@
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 
 int netset_delay_target(double average);
 void netset_feed_add(uint32_t frame, uint32_t word);

@@ -17,7 +17,7 @@
 #include "online/netset_internal.h"
 #include "online/tests/netset_test_clock.h"
 #include "online/tests/online_test_support.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "ui/hud.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "online/lobby_state.h"
 #include "online/lobby_test.h"
 #include "online/online_demo.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include "ui/ui_draw_list.h"
 
 namespace {

@@ -15,10 +15,10 @@
 #include "online/lobby_test.h"
 #include "online/lobby_ui.h"
 #include "online/online_demo.h"
-#include "shell/cfg.h"
-#include "shell/log.h"
+#include "base/cfg.h"
+#include "base/log.h"
 #include "shell/loop_internal.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "online/lobby_test.h"
 #include "online/lobby_udp.h"
 #include "online/nat.h"
-#include "shell/cfg.h"
-#include "shell/log.h"
+#include "base/cfg.h"
+#include "base/log.h"
 
 namespace online_test {
 

@@ -25,8 +25,8 @@
 #include "runtime/gmem.h"
 #include "runtime/records.h"
 
-#include "shell/cfg.h"
-#include "shell/log.h"
+#include "base/cfg.h"
+#include "base/log.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "setup/setup.h"
 #include "setup/tests/setup_test_support.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "version.h"
 
 namespace {

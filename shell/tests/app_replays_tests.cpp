@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "shell/tests/loop_replay_files.h"
-#include "shell/tests/test_files.h"
+#include "base/tests/test_files.h"
 #include "shell/tests/test_png.h"
 
 namespace {

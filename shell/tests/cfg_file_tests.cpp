@@ -8,8 +8,8 @@
 #include "menus/menu.h"
 #include "replays/training.h"
 #include "shell/app_connect.h"
-#include "shell/cfg.h"
-#include "shell/log.h"
+#include "base/cfg.h"
+#include "base/log.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "shell/clock.h"
 #include "shell/loop.h"
 #include "shell/online_glue.h"

@@ -15,10 +15,10 @@
 
 #include "draw/vkr.h"
 #include "shell/app.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "shell/loop_internal.h"
-#include "shell/run_words.h"
-#include "shell/tests/test_files.h"
+#include "base/run_words.h"
+#include "base/tests/test_files.h"
 #include "textures/tests/set_fixture.h"
 #include "textures/tex_hd.h"
 #include "menus/report_card.h"

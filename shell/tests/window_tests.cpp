@@ -10,7 +10,7 @@
 #include "shell/tests/menu_test_support.h"
 #include "online/lobby_ui.h"
 #include "shell/app_connect.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "shell/input.h"
 #include "shell/pacing.h"
 #include "shell/tests/window_test_support.h"

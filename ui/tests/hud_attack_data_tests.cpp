@@ -1,7 +1,7 @@
 // The attack data panel and the dummy recorder panel, from records the tests fill.
 #include "ui/tests/ui_fixture.h"
-#include "shell/cfg.h"
-#include "shell/run_words.h"
+#include "base/cfg.h"
+#include "base/run_words.h"
 #include "ui/hud.h"
 #include "ui/hud_game.h"
 

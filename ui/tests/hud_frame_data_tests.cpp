@@ -1,7 +1,7 @@
 // The frame data panel: its cells, gap and dimming, run lengths, figures and labels, from a
 // frame ring the tests fill.
 #include "ui/tests/ui_fixture.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "ui/hud.h"
 #include "ui/hud_game.h"
 

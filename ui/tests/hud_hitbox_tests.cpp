@@ -1,7 +1,7 @@
 // The hitbox panel: boxes from fighter and shot records in a small stand-in of game memory,
 // projected so that a fight point lands on the same canvas pixel.
 #include "ui/tests/ui_fixture.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "ui/hud.h"
 #include "ui/hud_game.h"
 

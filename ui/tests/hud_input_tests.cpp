@@ -1,7 +1,7 @@
 // The input display panels: rows from an input log the tests fill, their icons, numbers,
 // dark red rows and the delay line, mirrored for player 2; the icon helpers.
 #include "ui/tests/ui_fixture.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "ui/hud.h"
 #include "ui/hud_game.h"
 #include "ui/pak.h"

@@ -2,7 +2,7 @@
 // countdown and the reset key hint.
 #include "ui/tests/ui_fixture.h"
 #include "online/lobby_ui.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "ui/hud.h"
 #include "ui/hud_game.h"
 

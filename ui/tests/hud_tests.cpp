@@ -1,6 +1,6 @@
 // The HUD's driver: the slots' redraw rule, the corner panel's banner and the FPS counter.
 #include "ui/tests/ui_fixture.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "ui/hud.h"
 #include "ui/hud_game.h"
 #include "online/lobby_ui.h"

@@ -7,7 +7,7 @@
 #include "game/flow/flow_views.h"
 #include "game/flow/opening.h"
 #include "runtime/game_tables.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 #include <math.h>
 
 namespace {

@@ -42,7 +42,7 @@
 #include "replays/replay_page.h"
 #include "shell/replay_watch.h"
 #include "replays/training_hooks.h"
-#include "shell/tests/test_files.h"
+#include "base/tests/test_files.h"
 #include "replays/tests/scripted_match.h"
 #include "game/testkit/kit.h"
 #include <string>
@@ -55,7 +55,7 @@
 #include "runtime/records.h"
 #include "setup/setup.h"
 #include "shell/app.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "shell/input.h"
 #include "shell/window.h"
 

@@ -5,15 +5,15 @@
 // stopped it may hold the heap's or the log's lock, so that stretch only calls
 // GetThreadContext, VirtualQuery and memcpy into static storage; the walk, the symbols and the
 // log lines come after it goes on.
-#include "shell/crash.h"
+#include "base/crash.h"
 
 #include <windows.h>
 #include <dbghelp.h>
 #include <stdio.h>
 #include <string.h>
 
-#include "shell/log.h"
-#include "shell/run_words.h"
+#include "base/log.h"
+#include "base/run_words.h"
 
 static HANDLE g_main_thread;
 static DWORD g_main_thread_id;

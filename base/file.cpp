@@ -1,6 +1,6 @@
 // The durable write and the plain-name rule (see file.h).
-#include "shell/file.h"
-#include "shell/log.h"
+#include "base/file.h"
+#include "base/log.h"
 #include <windows.h>
 #include <stdint.h>
 #include <stdio.h>

@@ -146,7 +146,7 @@ void cfg_load(void);
 void cfg_load_for(const char* program_path);
 
 // Writes vexa.ini from port_settings (cfg_write's text, lines ending in CR LF) durably
-// (shell/file.h), so a failed save leaves the old settings in place.
+// (base/file.h), so a failed save leaves the old settings in place.
 // Returns 1 when the file was written, 0 otherwise (nothing is written while this run could
 // not read an existing vexa.ini). Main thread only.
 int cfg_save(void);

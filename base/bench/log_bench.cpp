@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "shell/log.h"
+#include "base/log.h"
 
 static double seconds_now() {
     LARGE_INTEGER count, frequency;

@@ -2,7 +2,7 @@
 // grammar of the [player1] and [player2] actions, and the menu prompts' fixed keys.
 #include <string.h>
 
-#include "shell/cfg.h"
+#include "base/cfg.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The walk of a pack's directory (see pak_directory.h for the layout and the rules).
-#include "shell/pak_directory.h"
-#include "shell/bytes.h"
+#include "base/pak_directory.h"
+#include "base/bytes.h"
 #include <string.h>
 
 int pak_directory_open(PakDirectory* d, const uint8_t* header, uint64_t file_length) {

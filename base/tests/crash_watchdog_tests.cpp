@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "shell/crash.h"
-#include "shell/log.h"
-#include "shell/run_words.h"
-#include "shell/tests/test_files.h"
+#include "base/crash.h"
+#include "base/log.h"
+#include "base/run_words.h"
+#include "base/tests/test_files.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/run_words.h"
+#include "base/run_words.h"
 
 FrameCounters app_counters;
 uint32_t port_rules = RULES_ORDINARY;

@@ -3,7 +3,7 @@
 // The handlers run on the failing thread, which may have faulted while it held the log's lock
 // or the heap's: the report is written through the file API with buffers of its own, the log
 // is only flushed and read with short waits, and nothing here waits for any lock for ever.
-#include "shell/crash.h"
+#include "base/crash.h"
 
 #include <windows.h>
 #include <dbghelp.h>
@@ -12,9 +12,9 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "shell/gmem_reserved.h"
-#include "shell/log.h"
-#include "shell/run_words.h"
+#include "base/gmem_reserved.h"
+#include "base/log.h"
+#include "base/run_words.h"
 #include "version.h"
 
 enum {

@@ -1,14 +1,14 @@
 // The settings file "vexa.ini": defaults, reading, the rewrite of files this version would
 // write differently, and saving.
-#include "shell/cfg.h"
+#include "base/cfg.h"
 
 #include <windows.h>
 #include <stdlib.h>
 #include <string.h>
 
-#include "shell/file.h"
-#include "shell/log.h"
-#include "shell/monitors.h"
+#include "base/file.h"
+#include "base/log.h"
+#include "base/monitors.h"
 
 PortSettings port_settings;
 CfgParts cfg_parts;

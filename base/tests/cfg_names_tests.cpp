@@ -4,7 +4,7 @@
 #include <string.h>
 #include <string>
 
-#include "shell/cfg.h"
+#include "base/cfg.h"
 
 namespace {
 
