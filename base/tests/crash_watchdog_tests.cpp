@@ -237,7 +237,7 @@ TEST(FreezeReport, StopsTheMainThreadAndWalksItsStack) {
     for (size_t i = 1; i < lines.size(); i++) {
         EXPECT_TRUE(std::regex_match(lines[i], frame)) << lines[i];
         frames++;
-        if (lines[i].rfind("  shell_tests.exe+0x", 0) == 0) in_tests = true;
+        if (lines[i].rfind("  base_tests.exe+0x", 0) == 0) in_tests = true;
     }
     EXPECT_GE(frames, 1u);
     EXPECT_LE(frames, (size_t)CRASH_FREEZE_LINES);
