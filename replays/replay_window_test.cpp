@@ -16,7 +16,7 @@
 #include "runtime/records.h"
 #include "base/file.h"
 #include "base/log.h"
-#include "shell/replay_watch.h"
+#include "replays/replay_watch.h"
 #include "sound/snd_glue.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "runtime/gmem.h"
 #include "runtime/records.h"
 #include "base/log.h"
-#include "shell/replay_watch.h"
+#include "replays/replay_watch.h"
 #include "base/run_words.h"
 #include "sound/gsnd.h"
 

@@ -48,7 +48,7 @@
 #include "replays/replays_hooks.h"
 #include "shell/clock.h"
 #include "shell/loop_internal.h"
-#include "shell/replay_watch.h"
+#include "replays/replay_watch.h"
 #include "replays/training.h"
 #include "replays/training_game.h"
 #include "replays/training_hooks.h"

@@ -15,7 +15,7 @@
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
-#include "shell/replay_watch.h"
+#include "replays/replay_watch.h"
 
 namespace {
 

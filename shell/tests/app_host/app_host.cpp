@@ -40,7 +40,7 @@
 #include "menus/menu_state.h"
 #include "replays/replay.h"
 #include "replays/replay_page.h"
-#include "shell/replay_watch.h"
+#include "replays/replay_watch.h"
 #include "replays/training_hooks.h"
 #include "base/tests/test_files.h"
 #include "replays/tests/scripted_match.h"
