@@ -1,7 +1,7 @@
 #pragma once
 // The watching of a replay, a record of the frame loop that the replay viewer (a lower layer)
-// reads and writes too: its storage is in the base library, so both reach it without the
-// viewer linking the loop. Main thread only.
+// reads and writes too: its storage is the replays' own, so both reach it without the viewer
+// linking the loop. Main thread only.
 #include <stdint.h>
 
 #include "replays/replay.h"
