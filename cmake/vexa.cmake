@@ -185,14 +185,15 @@ function(vexa_check_layers)
     set(allowed_fighters vexa_base vexa_runtime vexa_draw vexa_sound vexa_effects)
     set(allowed_flow vexa_base vexa_runtime vexa_draw vexa_textures vexa_sound vexa_effects vexa_fighters
                      vexa_online vexa_replays vexa_menus)
-    foreach(lib ui menus replays online lobby_pages)
+    foreach(lib ui hud menus replays online lobby_pages)
         set(allowed_${lib} vexa_base)
     endforeach()
+    list(APPEND allowed_hud vexa_ui)
     set(allowed_setup vexa_base vexa_online vexa_ui)
     list(APPEND allowed_replays vexa_runtime vexa_sound vexa_online)
     list(APPEND allowed_online vexa_runtime vexa_draw vexa_sound vexa_rollnet)
-    foreach(lib base rollnet runtime draw textures sound effects fighters flow ui menus replays online lobby_pages
-                setup)
+    foreach(lib base rollnet runtime draw textures sound effects fighters flow ui hud menus replays online
+                lobby_pages setup)
         if(NOT TARGET vexa_${lib})
             continue()
         endif()

@@ -41,7 +41,7 @@
 #include "sound/snd.h"
 #include "textures/tex.h"
 #include "textures/tex_hd.h"
-#include "ui/hud.h"
+#include "hud/hud.h"
 #include "ui/ui_letters.h"
 
 LoopState app_loop = {};

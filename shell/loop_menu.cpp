@@ -25,7 +25,7 @@
 #include "shell/window.h"
 #include "sound/snd.h"
 #include "textures/tex.h"
-#include "ui/hud.h"
+#include "hud/hud.h"
 #include "ui/ui_letters.h"
 #include "ui/ui_list.h"
 

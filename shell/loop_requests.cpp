@@ -21,7 +21,7 @@
 #include "shell/port_buttons.h"
 #include "shell/window.h"
 #include "sound/snd.h"
-#include "ui/hud.h"
+#include "hud/hud.h"
 
 enum { FRAME_WORDS_SIZE = 16, SLOT_PATH_SIZE = 600 };
 

@@ -12,7 +12,7 @@
 #include "base/log.h"
 #include "base/run_words.h"
 #include "shell/window.h"
-#include "ui/hud.h"
+#include "hud/hud.h"
 
 ForegroundState foreground_state;
 

@@ -26,7 +26,7 @@
 #include "shell/loop_internal.h"
 #include "base/run_words.h"
 #include "sound/snd.h"
-#include "ui/hud.h"
+#include "hud/hud.h"
 
 BlindTest app_blind_test;
 

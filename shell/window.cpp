@@ -8,7 +8,7 @@
 #include "base/cfg.h"
 #include "base/log.h"
 #include "textures/tex_hd.h"
-#include "ui/hud.h"
+#include "hud/hud.h"
 
 AppWindow app_window;
 int32_t app_running = 1;

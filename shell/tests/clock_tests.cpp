@@ -14,7 +14,7 @@
 #include "shell/clock.h"
 #include "shell/pacing.h"
 #include "shell/tests/window_test_support.h"
-#include "ui/hud.h"
+#include "hud/hud.h"
 
 namespace {
 

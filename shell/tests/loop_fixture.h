@@ -34,7 +34,7 @@
 #include "shell/window.h"
 #include "textures/tex.h"
 #include "ui/ui_draw_list.h"
-#include "ui/hud.h"
+#include "hud/hud.h"
 #include "ui/ui_letters.h"
 #include "ui/ui_list.h"
 #include "ui/ui_sheet.h"

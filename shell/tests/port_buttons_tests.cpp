@@ -22,7 +22,7 @@
 #include "shell/port_buttons.h"
 #include "base/run_words.h"
 #include "shell/tests/window_test_support.h"
-#include "ui/hud.h"
+#include "hud/hud.h"
 #include "replays/tests/training_scene.h"
 
 namespace {

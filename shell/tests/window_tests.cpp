@@ -20,7 +20,7 @@
 #include "textures/tests/set_fixture.h"
 #include "online/tests/netset_double.h"
 #include "online/netset.h"
-#include "ui/hud.h"
+#include "hud/hud.h"
 
 namespace {
 

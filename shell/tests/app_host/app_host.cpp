@@ -47,7 +47,7 @@
 #include "game/testkit/kit.h"
 #include <string>
 #include "shell/tests/test_png.h"
-#include "ui/hud.h"
+#include "hud/hud.h"
 #include "ui/ui_list.h"
 #include "menus/report_card.h"
 #include "runtime/game.h"

@@ -8,8 +8,8 @@
 #include "base/cfg.h"
 #include "shell/input.h"
 #include "base/tests/test_files.h"
-#include "ui/hud.h"
-#include "ui/hud_game.h"
+#include "hud/hud.h"
+#include "hud/hud_game.h"
 #include "ui/tests/ui_fixture.h"
 #include "ui/ui_prompts.h"
 

@@ -1,6 +1,6 @@
 // The online panels with the set's answers scripted: the six slots, the ping's smoothing, the
 // score panel's and the status lines' texts, the notice's count and the flash.
-#include "ui/tests/online/hud_online_fixture.h"
+#include "hud/tests/online/hud_online_fixture.h"
 
 #include <math.h>
 

@@ -8,8 +8,8 @@
 #include <windows.h>
 
 #include "base/log.h"
-#include "ui/hud.h"
-#include "ui/hud_game.h"
+#include "hud/hud.h"
+#include "hud/hud_game.h"
 #include "ui/ui_field.h"
 #include "ui/ui_letters.h"
 #include "ui/ui_list.h"

@@ -11,8 +11,8 @@
 
 #include "base/cfg.h"
 #include "base/run_words.h"
-#include "ui/hud.h"
-#include "ui/hud_game.h"
+#include "hud/hud.h"
+#include "hud/hud_game.h"
 #include "ui/ui_letters.h"
 #include "ui/ui_list.h"
 #include "ui/ui_picture.h"

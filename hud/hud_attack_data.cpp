@@ -5,8 +5,8 @@
 #include <string.h>
 
 #include "base/cfg.h"
-#include "ui/hud.h"
-#include "ui/hud_game.h"
+#include "hud/hud.h"
+#include "hud/hud_game.h"
 #include "ui/ui_letters.h"
 #include "ui/ui_list.h"
 

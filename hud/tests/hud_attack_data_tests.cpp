@@ -2,8 +2,8 @@
 #include "ui/tests/ui_fixture.h"
 #include "base/cfg.h"
 #include "base/run_words.h"
-#include "ui/hud.h"
-#include "ui/hud_game.h"
+#include "hud/hud.h"
+#include "hud/hud_game.h"
 
 #include <math.h>
 #include <string.h>

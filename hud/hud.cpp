@@ -1,6 +1,6 @@
 // The HUD's frame driver: the placed slots' redraw rule, the corner panel's banner and the FPS
 // counter with its panel.
-#include "ui/hud.h"
+#include "hud/hud.h"
 
 #include <math.h>
 #include <stdio.h>
@@ -11,7 +11,7 @@
 
 #include "base/cfg.h"
 #include "base/log.h"
-#include "ui/hud_game.h"
+#include "hud/hud_game.h"
 #include "ui/ui_letters.h"
 #include "ui/ui_list.h"
 #include "ui/ui_picture.h"

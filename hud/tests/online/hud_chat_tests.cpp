@@ -1,6 +1,6 @@
 // The chat with the set's answers scripted: the history's limit and fading, the box's keys and
 // characters, sending and receiving, the key state the controls read, and the wrapping.
-#include "ui/tests/online/hud_online_fixture.h"
+#include "hud/tests/online/hud_online_fixture.h"
 
 #include <windows.h>
 

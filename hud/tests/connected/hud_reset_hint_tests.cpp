@@ -5,8 +5,8 @@
 #include "menus/menu_text.h"
 #include "menus/tests/menu_fixture.h"
 #include "shell/app_connect.h"
-#include "ui/hud.h"
-#include "ui/hud_game.h"
+#include "hud/hud.h"
+#include "hud/hud_game.h"
 
 #include <string.h>
 

@@ -1,8 +1,8 @@
 // The HUD's driver: the slots' redraw rule, the corner panel's banner and the FPS counter.
 #include "ui/tests/ui_fixture.h"
 #include "base/cfg.h"
-#include "ui/hud.h"
-#include "ui/hud_game.h"
+#include "hud/hud.h"
+#include "hud/hud_game.h"
 #include "online/lobby_ui.h"
 
 #include <math.h>

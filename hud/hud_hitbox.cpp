@@ -4,8 +4,8 @@
 #include <math.h>
 #include <string.h>
 
-#include "ui/hud.h"
-#include "ui/hud_game.h"
+#include "hud/hud.h"
+#include "hud/hud_game.h"
 #include "ui/ui_list.h"
 #include "ui/ui_shapes.h"
 

@@ -2,8 +2,8 @@
 // projected so that a fight point lands on the same canvas pixel.
 #include "ui/tests/ui_fixture.h"
 #include "base/cfg.h"
-#include "ui/hud.h"
-#include "ui/hud_game.h"
+#include "hud/hud.h"
+#include "hud/hud_game.h"
 
 #include <math.h>
 #include <string.h>

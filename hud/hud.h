@@ -10,7 +10,7 @@
 #include "ui/ui_list.h"
 #include "ui/ui_picture.h"
 
-// ---- The chat (ui/hud_chat.cpp): the window procedure's keys and characters. Each answers 1
+// ---- The chat (hud/hud_chat.cpp): the window procedure's keys and characters. Each answers 1
 // when the chat took the key or character. Main thread.
 
 // The first look at a key press (not a repeat; the keypad's Enter comes as 269): the chat key
@@ -396,7 +396,7 @@ static_assert(sizeof(NetScoreInfo) == 64 && __builtin_offsetof(NetScoreInfo, win
                   __builtin_offsetof(NetScoreInfo, ping) == 52,
               "the online score record");
 
-// ---- The online panels (ui/hud_online.cpp): during an online set or a set's watched replay,
+// ---- The online panels (hud/hud_online.cpp): during an online set or a set's watched replay,
 // the score panel (slot 5), a status line under each side (slots 8 and 9), the line-quality
 // line (slot 10), the waiting or restart notice (slot 11) and the white flash (slot 12).
 
@@ -436,7 +436,7 @@ void hud_outlined_icon(HudIcon* out, const char* name, int size, double outline)
 // Forgets the status icons (for tests; hud_reset_for_tests calls it).
 void hud_online_reset_for_tests(void);
 
-// ---- The chat panel (slot 15, ui/hud_chat.cpp).
+// ---- The chat panel (slot 15, hud/hud_chat.cpp).
 
 enum { HUD_CHAT_LINES = 50, HUD_CHAT_TEXT = 101, HUD_CHAT_PIECES = 300 };
 struct HudChatLine {

@@ -3,8 +3,8 @@
 #include "ui/tests/ui_fixture.h"
 #include "online/lobby_ui.h"
 #include "base/cfg.h"
-#include "ui/hud.h"
-#include "ui/hud_game.h"
+#include "hud/hud.h"
+#include "hud/hud_game.h"
 
 #include <string.h>
 #include <string>

@@ -2,8 +2,8 @@
 // dark red rows and the delay line, mirrored for player 2; the icon helpers.
 #include "ui/tests/ui_fixture.h"
 #include "base/cfg.h"
-#include "ui/hud.h"
-#include "ui/hud_game.h"
+#include "hud/hud.h"
+#include "hud/hud_game.h"
 #include "ui/pak.h"
 #include "ui/ui_prompts.h"
 
