@@ -9,7 +9,7 @@
 #include "base/run_words.h"
 #include "textures/tex.h"
 #include "textures/wall.h"
-#include "ui/hud.h"
+#include "hud/hud.h"
 #include "ui/ui_draw_list.h"
 #include <windows.h>
 #include <stdio.h>

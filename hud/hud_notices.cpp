@@ -5,7 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "online/lobby_ui.h"
+#include "lobby_pages/lobby_ui.h"
 #include "base/cfg.h"
 #include "hud/hud.h"
 #include "hud/hud_game.h"

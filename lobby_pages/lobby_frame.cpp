@@ -25,7 +25,7 @@
 #include "online/lobby_page.h"
 #include "online/lobby_udp.h"
 #include "online/nat.h"
-#include "online/lobby_ui.h"
+#include "lobby_pages/lobby_ui.h"
 #include "online/online_menu.h"
 #include "base/log.h"
 #include "ui/ui_draw_list.h"

@@ -8,7 +8,7 @@
 #include "menus/menu_pages.h"
 #include "menus/menu_lobby.h"
 #include "menus/menu_replays.h"
-#include "online/lobby_ui.h"
+#include "lobby_pages/lobby_ui.h"
 #include "online/online_menu.h"
 #include "setup/setup.h"
 #include "base/cfg.h"

@@ -18,7 +18,7 @@
 #include "online/lobby.h"
 #include "online/lobby_page.h"
 #include "online/netset.h"
-#include "online/lobby_ui.h"
+#include "lobby_pages/lobby_ui.h"
 #include "online/online_menu.h"
 #include "base/cfg.h"
 #include "menus/menu_shell.h"

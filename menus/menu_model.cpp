@@ -12,7 +12,7 @@
 #include "menus/menu_replays.h"
 #include "menus/menu_translate.h"
 #include "online/netset.h"
-#include "online/lobby_ui.h"
+#include "lobby_pages/lobby_ui.h"
 #include "online/online_menu.h"
 #include "base/cfg.h"
 #include "menus/menu_game.h"

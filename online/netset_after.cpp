@@ -19,7 +19,7 @@
 #include "runtime/gmem.h"
 #include "runtime/records.h"
 #include "base/log.h"
-#include "ui/hud.h"
+#include "hud/hud.h"
 
 int32_t netset_ko_frame(void);
 void netset_ko_hold_begin(int32_t frame);

@@ -18,7 +18,7 @@
 #include "rollnet/rollnet.h"
 #include "base/cfg.h"
 #include "base/log.h"
-#include "ui/hud.h"
+#include "hud/hud.h"
 
 NetSet netset;
 uint32_t netset_session_running;

@@ -16,7 +16,7 @@
 #include "replays/replay_setup.h"
 #include "runtime/match.h"
 #include "base/log.h"
-#include "ui/hud.h"
+#include "hud/hud.h"
 
 enum : uint32_t {
     FEED_LIST_START = 1024,

@@ -7,7 +7,7 @@
 #include "menus/menu_state.h"
 #include "online/lobby_test.h"
 #include "online/lobby_udp.h"
-#include "online/lobby_ui.h"
+#include "lobby_pages/lobby_ui.h"
 #include "online/online_demo.h"
 #include "base/log.h"
 

@@ -11,7 +11,7 @@
 #include "menus/menu_text.h"
 #include "base/run_words.h"
 #include "replays/replays_hooks.h"
-#include "ui/hud.h"
+#include "hud/hud.h"
 #include "ui/ui_letters.h"
 #include "ui/ui_list.h"
 #include "ui/ui_prompts.h"

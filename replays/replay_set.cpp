@@ -22,7 +22,7 @@
 #include "runtime/match.h"
 #include "runtime/records.h"
 #include "base/log.h"
-#include "ui/hud.h"
+#include "hud/hud.h"
 
 namespace {
 

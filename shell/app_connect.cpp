@@ -39,7 +39,7 @@
 #include "menus/report.h"
 #include "online/lobby.h"
 #include "online/lobby_state.h"
-#include "online/lobby_ui.h"
+#include "lobby_pages/lobby_ui.h"
 #include "online/netset.h"
 #include "online/netset_hooks.h"
 #include "online/roll.h"

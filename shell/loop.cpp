@@ -20,7 +20,7 @@
 #include "online/lobby.h"
 #include "online/lobby_page.h"
 #include "online/lobby_test.h"
-#include "online/lobby_ui.h"
+#include "lobby_pages/lobby_ui.h"
 #include "online/netset.h"
 #include "replays/replay.h"
 #include "replays/replay_page.h"

@@ -6,7 +6,7 @@
 #include "draw/vkr_stats.h"
 #include "shell/pacing.h"
 #include "ui/ui_draw_list.h"
-#include "ui/hud.h"
+#include "hud/hud.h"
 
 namespace {
 

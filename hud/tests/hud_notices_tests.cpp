@@ -1,7 +1,7 @@
 // The notices over the game picture: "Freeze Frame", the matchmaking notice, the takeover's
 // countdown and the reset key hint.
 #include "ui/tests/ui_fixture.h"
-#include "online/lobby_ui.h"
+#include "lobby_pages/lobby_ui.h"
 #include "base/cfg.h"
 #include "hud/hud.h"
 #include "hud/hud_game.h"

@@ -3,7 +3,7 @@
 #include "base/cfg.h"
 #include "hud/hud.h"
 #include "hud/hud_game.h"
-#include "online/lobby_ui.h"
+#include "lobby_pages/lobby_ui.h"
 
 #include <math.h>
 #include <stdio.h>

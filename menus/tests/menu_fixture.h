@@ -23,7 +23,7 @@
 #include "menus/menu_translate.h"
 #include "online/tests/netset_double.h"
 #include "online/netset.h"
-#include "online/lobby_ui.h"
+#include "lobby_pages/lobby_ui.h"
 #include "online/online_menu.h"
 #include "replays/replay_page.h"
 #include "replays/training.h"

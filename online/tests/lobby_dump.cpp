@@ -7,7 +7,7 @@
 
 #include "menus/menu_game.h"
 #include "online/lobby_test.h"
-#include "online/lobby_ui.h"
+#include "lobby_pages/lobby_ui.h"
 #include "base/cfg.h"
 #include "base/run_words.h"
 

@@ -18,7 +18,7 @@
 #include "online/tests/netset_test_clock.h"
 #include "online/tests/online_test_support.h"
 #include "base/cfg.h"
-#include "ui/hud.h"
+#include "hud/hud.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "menus/menu.h"
 #include "menus/menu_state.h"
 #include "online/lobby_test.h"
-#include "online/lobby_ui.h"
+#include "lobby_pages/lobby_ui.h"
 #include "online/online_demo.h"
 #include "base/cfg.h"
 #include "base/log.h"

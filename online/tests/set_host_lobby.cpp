@@ -18,7 +18,7 @@
 #include "online/lobby.h"
 #include "online/lobby_page.h"
 #include "online/lobby_test.h"
-#include "online/lobby_ui.h"
+#include "lobby_pages/lobby_ui.h"
 #include "online/netset.h"
 #include "online/online_menu.h"
 #include "online/tests/lobby_dump.h"

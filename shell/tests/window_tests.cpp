@@ -8,7 +8,7 @@
 
 #include "menus/report_card.h"
 #include "shell/tests/menu_test_support.h"
-#include "online/lobby_ui.h"
+#include "lobby_pages/lobby_ui.h"
 #include "shell/app_connect.h"
 #include "base/cfg.h"
 #include "shell/input.h"

@@ -6,7 +6,7 @@
 
 #include "menus/menu_pages.h"
 #include "menus/menu_translate.h"
-#include "online/lobby_ui.h"
+#include "lobby_pages/lobby_ui.h"
 #include "online/lobby_udp.h"
 
 namespace {

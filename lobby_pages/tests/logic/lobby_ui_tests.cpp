@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "online/lobby_test.h"
-#include "online/lobby_ui.h"
+#include "lobby_pages/lobby_ui.h"
 #include "online/tests/netset_double.h"
 
 namespace {

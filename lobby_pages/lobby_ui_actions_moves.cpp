@@ -6,7 +6,7 @@
 #include "menus/menu_pages.h"
 #include "menus/menu_state.h"
 #include "online/lobby.h"
-#include "online/lobby_ui.h"
+#include "lobby_pages/lobby_ui.h"
 
 LobbyActionState lobby_actions;
 

@@ -8,7 +8,7 @@
 #include "menus/menu_state.h"
 #include "menus/menu_translate.h"
 #include "online/lobby.h"
-#include "online/lobby_ui.h"
+#include "lobby_pages/lobby_ui.h"
 #include "online/lobby_udp.h"
 #include "online/netset.h"
 #include "runtime/game.h"

@@ -4,7 +4,7 @@
 
 #include "menus/menu_state.h"
 #include "online/lobby_internal.h"
-#include "online/lobby_ui.h"
+#include "lobby_pages/lobby_ui.h"
 #include "ui/ui_field.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "online/lobby_internal.h"
 #include "online/lobby_state.h"
 #include "online/lobby_test.h"
-#include "online/lobby_ui.h"
+#include "lobby_pages/lobby_ui.h"
 #include "online/tests/lobby_dump.h"
 #include "base/cfg.h"
 

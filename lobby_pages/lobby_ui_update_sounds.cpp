@@ -5,7 +5,7 @@
 #include <string.h>
 #include <strings.h>
 
-#include "online/lobby_ui.h"
+#include "lobby_pages/lobby_ui.h"
 #include "online/netset_hooks.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"

@@ -11,7 +11,7 @@
 #include "menus/menu_translate.h"
 #include "online/lobby.h"
 #include "online/lobby_internal.h"
-#include "online/lobby_ui.h"
+#include "lobby_pages/lobby_ui.h"
 #include "online/lobby_udp.h"
 #include "online/nat.h"
 #include "online/netset.h"

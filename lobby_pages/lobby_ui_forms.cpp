@@ -12,7 +12,7 @@
 #include "menus/menu_translate.h"
 #include "online/lobby.h"
 #include "online/lobby_internal.h"
-#include "online/lobby_ui.h"
+#include "lobby_pages/lobby_ui.h"
 #include "setup/setup.h"
 #include "base/log.h"
 

@@ -14,7 +14,7 @@
 #include "online/lobby_internal.h"
 #include "online/lobby_page.h"
 #include "online/lobby_test.h"
-#include "online/lobby_ui.h"
+#include "lobby_pages/lobby_ui.h"
 #include "online/tests/netset_double.h"
 #include "base/cfg.h"
 #include "base/run_words.h"

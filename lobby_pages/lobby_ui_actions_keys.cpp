@@ -7,7 +7,7 @@
 #include "menus/menu_state.h"
 #include "online/lobby.h"
 #include "online/lobby_page.h"
-#include "online/lobby_ui.h"
+#include "lobby_pages/lobby_ui.h"
 #include "base/cfg.h"
 #include "ui/ui_field.h"
 

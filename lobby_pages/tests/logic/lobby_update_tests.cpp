@@ -19,7 +19,7 @@
 #include "online/lobby_test.h"
 #include "online/lobby_udp.h"
 #include "online/nat.h"
-#include "online/lobby_ui.h"
+#include "lobby_pages/lobby_ui.h"
 #include "online/netset_hooks.h"
 #include "online/tests/netset_double.h"
 #include "online/tests/netset_test_clock.h"

@@ -10,7 +10,7 @@
 #include "menus/menu_translate.h"
 #include "online/lobby_internal.h"
 #include "online/lobby_udp.h"
-#include "online/lobby_ui.h"
+#include "lobby_pages/lobby_ui.h"
 #include "base/log.h"
 
 LobbyReplaysCard lobby_replays_card;

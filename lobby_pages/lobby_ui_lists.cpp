@@ -3,7 +3,7 @@
 #include <string.h>
 #include <strings.h>
 
-#include "online/lobby_ui.h"
+#include "lobby_pages/lobby_ui.h"
 #include "online/lobby_udp.h"
 #include "online/netset.h"
 
