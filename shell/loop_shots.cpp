@@ -10,8 +10,8 @@
 
 #include "draw/renderer.h"
 #include "menus/menu_translate.h"
-#include "online/lobby_test.h"
-#include "online/online_demo.h"
+#include "online/test_mode/lobby_test.h"
+#include "online/test_mode/online_demo.h"
 #include "runtime/game.h"
 #include "base/cfg.h"
 #include "base/file.h"
