@@ -49,9 +49,9 @@
 #include "shell/clock.h"
 #include "shell/loop_internal.h"
 #include "replays/replay_watch.h"
-#include "replays/training.h"
-#include "replays/training_game.h"
-#include "replays/training_hooks.h"
+#include "game/training/training.h"
+#include "game/training/training_game.h"
+#include "game/training/training_hooks.h"
 #include "runtime/game.h"
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"
@@ -212,7 +212,7 @@ static void connect_replays(void) {
     replays_hooks.host_use_save_folder = host_use_save_folder;
     replays_hooks.paint_read_window = paint_read_window;
 
-    // The training's calls of the game's code (replays/training_game.h).
+    // The training's calls of the game's code (game/training/training_game.h).
     training_game.flow_clear_match_state = flow_clear_match_state;
     training_game.flow_start_game = flow_start_game;
     training_game.scene_leave_options = scene_leave_options;

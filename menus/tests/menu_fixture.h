@@ -26,7 +26,7 @@
 #include "lobby_pages/lobby_ui.h"
 #include "online/online_menu.h"
 #include "replays/replay_page.h"
-#include "replays/training.h"
+#include "game/training/training.h"
 #include "runtime/gmem_places.h"
 #include "shell/app_connect.h"
 #include "base/cfg.h"
@@ -35,7 +35,7 @@
 #include "base/tests/test_files.h"
 #include "sound/tests/gsnd_fixture.h"
 #include "ui/tests/ui_fixture.h"
-#include "replays/tests/training_scene.h"
+#include "game/training/tests/training_scene.h"
 
 // The test's clock of the menus (milliseconds) and its held keyboard and pad masks (raw menu
 // bits, as the controls give them).

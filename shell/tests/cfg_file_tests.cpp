@@ -6,7 +6,7 @@
 #include <string>
 
 #include "menus/menu.h"
-#include "replays/training.h"
+#include "game/training/training.h"
 #include "shell/app_connect.h"
 #include "base/cfg.h"
 #include "base/log.h"

@@ -21,7 +21,7 @@
 #include "shell/app_connect.h"
 #include "shell/tests/menu_test_support.h"
 #include "online/tests/netset_double.h"
-#include "replays/training_hooks.h"
+#include "game/training/training_hooks.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
@@ -38,7 +38,7 @@
 #include "ui/ui_letters.h"
 #include "ui/ui_list.h"
 #include "ui/ui_sheet.h"
-#include "replays/tests/training_scene.h"
+#include "game/training/tests/training_scene.h"
 
 // Every call the stand-ins and the recording renderer were told, in order.
 inline std::vector<std::string>& loop_calls(void) {

@@ -8,7 +8,7 @@
 #include "shell/tests/loop_replay_files.h"
 #include "base/tests/test_files.h"
 #include "sound/snd_internal.h"
-#include "replays/tests/training_scene.h"
+#include "game/training/tests/training_scene.h"
 
 namespace {
 

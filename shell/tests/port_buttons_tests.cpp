@@ -23,7 +23,7 @@
 #include "base/run_words.h"
 #include "shell/tests/window_test_support.h"
 #include "hud/hud.h"
-#include "replays/tests/training_scene.h"
+#include "game/training/tests/training_scene.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <initializer_list>
 #include <vector>
 
-#include "replays/training_game.h"
-#include "replays/training_hooks.h"
-#include "replays/training_internal.h"
+#include "game/training/training_game.h"
+#include "game/training/training_hooks.h"
+#include "game/training/training_internal.h"
 #include "runtime/game.h"
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"

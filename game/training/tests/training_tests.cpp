@@ -5,7 +5,7 @@
 #include <string.h>
 #include <string>
 
-#include "replays/training.h"
+#include "game/training/training.h"
 
 namespace {
 

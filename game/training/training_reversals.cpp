@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "replays/training_game.h"
-#include "replays/training_hooks.h"
-#include "replays/training_internal.h"
+#include "game/training/training_game.h"
+#include "game/training/training_hooks.h"
+#include "game/training/training_internal.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"

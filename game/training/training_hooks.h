@@ -5,7 +5,7 @@
 // requests and the panels' records live here, outside it. Main thread only, like the game.
 #include <stdint.h>
 
-#include "replays/training.h" // the side skills and the reversal rows
+#include "game/training/training.h" // the side skills and the reversal rows
 
 struct Fighter;
 

@@ -3,9 +3,9 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "replays/training_game.h"
-#include "replays/training_hooks.h"
-#include "replays/training_internal.h"
+#include "game/training/training_game.h"
+#include "game/training/training_hooks.h"
+#include "game/training/training_internal.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"

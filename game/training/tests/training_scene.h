@@ -4,8 +4,8 @@
 // the training's request word.
 #include <string.h>
 
-#include "replays/training_hooks.h"
-#include "replays/training_internal.h"
+#include "game/training/training_hooks.h"
+#include "game/training/training_internal.h"
 #include "runtime/game.h"
 #include "runtime/records.h"
 

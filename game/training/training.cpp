@@ -1,5 +1,5 @@
 // The training settings that vexa.ini keeps: side skills and reversal rows.
-#include "replays/training.h"
+#include "game/training/training.h"
 
 #include <string.h>
 

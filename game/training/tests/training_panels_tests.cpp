@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "game/testkit/kit.h"
-#include "replays/tests/training_scene.h"
-#include "replays/training_game.h"
-#include "replays/training_hooks.h"
-#include "replays/training_internal.h"
+#include "game/training/tests/training_scene.h"
+#include "game/training/training_game.h"
+#include "game/training/training_hooks.h"
+#include "game/training/training_internal.h"
 #include "runtime/game.h"
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"
