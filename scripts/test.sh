@@ -30,25 +30,30 @@ if [ -z "${VEXA_TEST_FIXED_LAYOUT:-}" ]; then
 fi
 build=${VEXA_BUILD:-$root/build}
 # The inner run is the one whose network namespace differs from the machine's (that of process
-# 1, or where a sandbox hides it, that of the process that started this script), whatever the
-# environment says: VEXA_TEST_NETWORK only marks the run that unshare started
-# (it holds that process's id), so that one which found no private namespace stops instead of
-# starting itself again. A caller who sets it changes nothing of the machine's network.
+# 1, or where a sandbox hides it, the one this script started in), whatever the environment
+# says: VEXA_TEST_NETWORK only marks the run that unshare started (that process's id and the
+# namespace it left), so that one which found no private namespace stops instead of starting
+# itself again. A caller who sets it changes nothing of the machine's network.
+marker=${VEXA_TEST_NETWORK:-}
+started_in=""
+case "$marker" in
+"$$ net:["*"]") started_in=${marker#* } ;;
+esac
 private_network=""
-if "$root/scripts/test-network.sh" own "$PPID"; then
+if "$root/scripts/test-network.sh" own "$started_in"; then
     private_network=1
-elif [ "${VEXA_TEST_NETWORK:-}" = "$$" ]; then
+elif [ -n "$started_in" ]; then
     echo "test.sh: unshare gave no network namespace of its own: stopping" >&2
     exit 1
 else
     "$root/scripts/setup.sh"
     if unshare --net --mount true 2>/dev/null; then
-        exec unshare --net --mount -- env VEXA_TEST_NETWORK=$$ "$0" "$@"
+        exec unshare --net --mount -- env VEXA_TEST_NETWORK="$$ $(readlink /proc/self/ns/net)" "$0" "$@"
     fi
     echo "test.sh: no private network namespace can be made here: the tests run on the machine's own network" >&2
 fi
 if [ -n "$private_network" ]; then
-    "$root/scripts/test-network.sh" up
+    "$root/scripts/test-network.sh" up "$started_in"
     # Wine finds its server's socket folder under /tmp/.wine-<uid> or, for this prefix, in a
     # folder whose name the prefix keeps in its "wineserver" file (Wine 8): both get an empty
     # folder of this run's own.
