@@ -5,7 +5,7 @@
 // nothing (the usage figures stay -1). Main thread.
 #include <stdint.h>
 
-#include "game/training/training_hooks.h"
+#include "game/training/training.h"
 
 struct UiDrawList;
 struct NetScoreInfo;

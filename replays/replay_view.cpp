@@ -6,7 +6,7 @@
 #include "replays/replay_bar.h"
 #include "replays/replay_page.h"
 #include "replays/replays_hooks.h"
-#include "game/training/training_hooks.h"
+#include "game/training/training.h"
 
 #include <stdio.h>
 #include <stdlib.h>

@@ -13,7 +13,7 @@
 #include "online/netset.h"
 #include "replays/replay.h"
 #include "replays/replay_page.h"
-#include "game/training/training_hooks.h"
+#include "game/training/training.h"
 #include "runtime/match.h"
 #include "setup/setup.h"
 #include "shell/app_connect.h"

@@ -51,7 +51,6 @@
 #include "replays/replay_watch.h"
 #include "game/training/training.h"
 #include "game/training/training_game.h"
-#include "game/training/training_hooks.h"
 #include "runtime/game.h"
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"

@@ -24,7 +24,7 @@
 #include "online/netset.h"
 #include "replays/replay.h"
 #include "replays/replay_page.h"
-#include "game/training/training_hooks.h"
+#include "game/training/training.h"
 #include "runtime/game.h"
 #include "runtime/records.h"
 #include "shell/app.h"

@@ -14,7 +14,7 @@
 #include "online/lobby_page.h"
 #include "online/netset.h"
 #include "replays/replay.h"
-#include "game/training/training_hooks.h"
+#include "game/training/training.h"
 #include "runtime/gmem.h"
 #include "runtime/match.h"
 #include "runtime/state.h"

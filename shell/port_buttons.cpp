@@ -16,7 +16,7 @@
 #include "online/roll.h"
 #include "replays/replay.h"
 #include "replays/replay_page.h"
-#include "game/training/training_hooks.h"
+#include "game/training/training.h"
 #include "runtime/game.h"
 #include "runtime/records.h"
 #include "base/cfg.h"

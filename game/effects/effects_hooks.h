@@ -16,7 +16,7 @@ struct Object;
 struct EffectsHooks {
     int (*host_pad_read)(int32_t port, uint32_t* buttons, int32_t* analog_a, int32_t* analog_b,
                          int32_t* flag);                 // shell/host.h
-    void (*training_pad_step)(void);                     // game/training/training_hooks.h
+    void (*training_pad_step)(void);                     // game/training/training.h
     int (*title_splash_kind)(const Object* object);      // game/flow/flow.h
     void (*title_draw_splash)(void);                     // game/flow/flow.h
     uint8_t* (*rankings_table)(int32_t table);           // game/flow/flow.h

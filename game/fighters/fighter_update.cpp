@@ -10,7 +10,7 @@
 #include "game/fighters/fighter_views.h"
 #include "game/flow/scene.h"
 #include "draw/draw.h"
-#include "game/training/training_hooks.h"
+#include "game/training/training.h"
 #include "runtime/anim.h"
 #include "runtime/game_tables.h"
 #include "base/log.h"

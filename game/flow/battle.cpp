@@ -14,7 +14,7 @@
 #include "game/flow/scene.h"
 #include "online/online_words.h"
 #include "online/roll.h"
-#include "game/training/training_hooks.h"
+#include "game/training/training.h"
 #include "runtime/files.h"
 #include "runtime/game.h"
 #include "runtime/game_tables.h"

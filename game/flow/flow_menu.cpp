@@ -12,7 +12,7 @@
 #include "draw/text.h"
 #include "game/effects/matchobj.h"
 #include "replays/replay.h"
-#include "game/training/training_hooks.h"
+#include "game/training/training.h"
 #include "runtime/gmem.h"
 #include "runtime/objects.h"
 #include "runtime/records.h"

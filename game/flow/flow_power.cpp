@@ -13,7 +13,7 @@
 #include "game/flow/scene.h"
 #include "menus/menu.h"
 #include "online/online_words.h"
-#include "game/training/training_hooks.h"
+#include "game/training/training.h"
 #include "runtime/game.h"
 #include "runtime/game_data.h"
 #include "runtime/game_tables.h"

@@ -13,7 +13,7 @@
 #include "game/flow/pause.h"
 #include "game/flow/scene.h"
 #include "game/flow/screens.h"
-#include "game/training/training_hooks.h"
+#include "game/training/training.h"
 #include "runtime/game_tables.h"
 #include "runtime/gmath.h"
 #include "runtime/gmem.h"

@@ -12,7 +12,7 @@
 #include "draw/text.h"
 #include "game/effects/matchobj.h"
 #include "online/online_words.h"
-#include "game/training/training_hooks.h"
+#include "game/training/training.h"
 #include <stdio.h>
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"

@@ -22,7 +22,7 @@
 #include "game/testkit/kit_fight.h"
 #include "online/online_words.h"
 #include "online/roll.h"
-#include "game/training/training_hooks.h"
+#include "game/training/training.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/objects.h"

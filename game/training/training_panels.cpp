@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/training/training_game.h"
-#include "game/training/training_hooks.h"
+#include "game/training/training.h"
 #include "game/training/training_internal.h"
 #include "runtime/game.h"
 #include "runtime/game_tables.h"

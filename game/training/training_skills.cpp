@@ -5,7 +5,7 @@
 #include <string.h>
 
 #include "game/training/training_game.h"
-#include "game/training/training_hooks.h"
+#include "game/training/training.h"
 #include "game/training/training_internal.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"

@@ -21,7 +21,7 @@
 #include "shell/app_connect.h"
 #include "shell/tests/menu_test_support.h"
 #include "online/tests/netset_double.h"
-#include "game/training/training_hooks.h"
+#include "game/training/training.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"

@@ -3,7 +3,7 @@
 // unseen, the set-up's failures, the held-button masks and the training input delay.
 #include "shell/tests/loop_fixture.h"
 #include "replays/replay_page.h"
-#include "game/training/training_hooks.h"
+#include "game/training/training.h"
 #include "game/flow/menu_words.h"
 #include "runtime/game_tables.h"
 #include "game/flow/flow.h"

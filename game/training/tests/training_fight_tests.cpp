@@ -6,7 +6,7 @@
 
 #include "game/testkit/kit.h"
 #include "game/training/training_game.h"
-#include "game/training/training_hooks.h"
+#include "game/training/training.h"
 #include "game/training/training_internal.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"

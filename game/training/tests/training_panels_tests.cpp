@@ -11,7 +11,7 @@
 #include "game/testkit/kit.h"
 #include "game/training/tests/training_scene.h"
 #include "game/training/training_game.h"
-#include "game/training/training_hooks.h"
+#include "game/training/training.h"
 #include "game/training/training_internal.h"
 #include "runtime/game.h"
 #include "runtime/game_tables.h"

@@ -4,7 +4,7 @@
 // the training's request word.
 #include <string.h>
 
-#include "game/training/training_hooks.h"
+#include "game/training/training.h"
 #include "game/training/training_internal.h"
 #include "runtime/game.h"
 #include "runtime/records.h"

@@ -41,7 +41,7 @@
 #include "replays/replay.h"
 #include "replays/replay_page.h"
 #include "replays/replay_watch.h"
-#include "game/training/training_hooks.h"
+#include "game/training/training.h"
 #include "base/tests/test_files.h"
 #include "replays/tests/scripted_match.h"
 #include "game/testkit/kit.h"
