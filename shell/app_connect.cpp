@@ -1,5 +1,7 @@
 #include "shell/app_connect.h"
 
+#include <windows.h>
+
 #include "draw/draw.h"
 #include "draw/draw_hooks.h"
 #include "draw/layers.h"
@@ -310,6 +312,7 @@ void app_connect_layers(void) {
     effects_hooks.stage_box_in_view = stage_box_in_view;
     effects_hooks.flow_add_groove_points = flow_add_groove_points;
     effects_hooks.scene_spawn_back_pictures = scene_spawn_back_pictures;
+    effects_hooks.scene_picture_model = scene_picture_model;
     effects_hooks.scene_start_fade = scene_start_fade;
     effects_hooks.scene_fade_frames_left = scene_fade_frames_left;
     effects_hooks.flow_character_selectable = flow_character_selectable;
@@ -440,6 +443,11 @@ static int hud_reset_hint(UiDrawList* list, int32_t pad, const char* key, const 
     return width;
 }
 
+// The chat's clock: the system's milliseconds, as the chat reads them when no clock is set.
+static uint32_t system_now_ms(void) {
+    return GetTickCount();
+}
+
 void app_connect_pages(void) {
     app_connect_menu_game();
     menu_lobby.disconnect = lobby_disconnect;
@@ -494,6 +502,7 @@ void app_connect_pages(void) {
     hud_game.training_match = &training_match_state;
     hud_game.lobby_searching = &lobby_ui_snapshot.seeking;
     hud_game.pad_prompts = &menu_state.pad_prompts;
+    hud_game.now_ms = system_now_ms;
     hud_game.pad_button_caption = menu_pad_button_caption;
     hud_game.reset_hint = hud_reset_hint;
     hud_game.training_attack_data = training_attack_data;
