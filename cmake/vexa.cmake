@@ -31,9 +31,9 @@
 # the few words it reads), each field named as the routine it stands for:
 #   runtime/runtime_hooks.h   runtime_hooks   the game's tasks, drawing passes, sound, host services
 #   draw/draw_hooks.h         draw_hooks      the game code's cameras, sprites, screens; the host;
-#                                             the textures beside it; the UI toolkit
+#                                             the textures beside it; the HUD's frame rate
 #   sound/sound_hooks.h       sound_hooks     the match objects' random numbers, the rollback
-#   textures/tex_hooks.h      tex_hooks       the disc service; the UI toolkit
+#   textures/tex_hooks.h      tex_hooks       the disc service
 #   game/effects/effects_hooks.h effects_hooks the host's pads, the training's pad step, the
 #                                             flow's title splash, rankings, text references,
 #                                             pictures and shake camera switch; the fighters'

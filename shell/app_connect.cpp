@@ -272,8 +272,6 @@ static void connect_draw(void) {
     draw_hooks.lang_translate_texture = lang_translate_texture;
     draw_hooks.lang_texture_pair = lang_texture_pair;
     draw_hooks.lang_draw_lettering = lang_draw_lettering;
-    draw_hooks.ui_list_to_draw = ui_list_to_draw;
-    draw_hooks.ui_set_texture_hooks = ui_set_texture_hooks;
     draw_hooks.hud_fps_note_frame = hud_fps_note_frame;
 }
 
@@ -283,17 +281,6 @@ void app_connect_layers(void) {
     connect_draw();
     connect_replays();
     tex_hooks.host_load_whole_file = host_load_whole_file;
-    tex_hooks.ui_menu_font = ui_menu_font;
-    tex_hooks.ui_second_font = ui_second_font;
-    tex_hooks.ui_japanese_font = ui_japanese_font;
-    tex_hooks.ui_dib_section = ui_dib_section;
-    tex_hooks.ui_list_begin = ui_list_begin;
-    tex_hooks.ui_list_is_stale = ui_list_is_stale;
-    tex_hooks.ui_rgba = ui_rgba;
-    tex_hooks.ui_fill_rect = ui_fill_rect;
-    tex_hooks.ui_picture_add = ui_picture_add;
-    tex_hooks.ui_picture_free = ui_picture_free;
-    tex_hooks.ui_draw_picture_quad = ui_draw_picture_quad;
     flow_hooks.host_file_close = host_file_close;
     flow_hooks.host_save_folder = host_save_folder;
     flow_hooks.host_save_read = host_save_read;
