@@ -51,9 +51,15 @@
 # ui_prompt_parts (ui/ui_prompts.h), app_online_glue (shell/online_glue.h); the test-only
 # tables lobby_test_hooks, netset_test_hooks and import_test_hooks.
 # app_connect_layers (shell/app_connect.cpp, called by app_connect_base at start-up) sets every
-# field; so do the test kit's reset and the main of the CONNECTED test programs (vexa_test). A
-# new upward call: a field in the lower library's table, the call made through it, and its
-# line in app_connect.cpp. vexa_check_layers (at the end of the top CMakeLists) refuses a
+# field: each upper library sets the fields that stand for its own routines in its
+# <library>_connect() (draw/draw_connect.cpp, sound/sound_connect.cpp,
+# textures/textures_connect.cpp, game/effects/effects_connect.cpp,
+# game/training/training_connect.cpp, game/flow/flow_connect.cpp, online/online_connect.cpp,
+# menus/menus_connect.cpp, hud/hud_connect.cpp), which app_connect_layers calls; the start-up
+# sets the host's, the fighters' and the fields that hold routines of lower libraries itself.
+# So do the test kit's reset and the main of the CONNECTED test programs (vexa_test). A new
+# upward call: a field in the lower library's table, the call made through it, and its line in
+# the connect function of the library whose routine it stands for. vexa_check_layers (at the end of the top CMakeLists) refuses a
 # library that links, or a file that includes, outside what is allowed here.
 
 include("${CMAKE_CURRENT_LIST_DIR}/layers.cmake")

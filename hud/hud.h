@@ -309,6 +309,11 @@ void hud_reset_hint_panel(int height, int takeover_running);
 int hud_reset_hint_draw(UiDrawList* list, int x, int y, int unit);
 // The hint's content key: the prompt mode + 2000 x the pad binding + 2 x the key binding.
 int32_t hud_reset_hint_key(void);
+// One key hint through the menus' key-hint bar (the start-up sets it as hud_game.reset_hint):
+// the width of the hint for pad, key and label at the unit size, drawn at (x, y) into list when
+// one is given (the menus' draw list stands in for it meanwhile). Main thread.
+int hud_reset_hint(UiDrawList* list, int32_t pad, const char* key, const char* label, int x, int y, int unit,
+                   int japanese);
 // Writes overlay layer 0's picture to "training_panels.raw" (width u32, height u32, the 32-bit
 // pixels): 1 when written.
 int hud_save_panels_picture(void);

@@ -1,5 +1,15 @@
 #include "shell/app_connect.h"
 
+#include "sound/sound_connect.h"
+#include "draw/draw_connect.h"
+#include "textures/textures_connect.h"
+#include "game/effects/effects_connect.h"
+#include "game/training/training_connect.h"
+#include "game/flow/flow_connect.h"
+#include "online/online_connect.h"
+#include "menus/menus_connect.h"
+#include "hud/hud_connect.h"
+
 #include <windows.h>
 
 #include "draw/draw.h"
@@ -100,55 +110,8 @@ static_assert(uint32_t(DRAW_FIGHTER_SPRITE_SLOT_BYTES) == uint32_t(FIGHTER_SPRIT
 static void connect_netset(void);
 
 static void connect_runtime(void) {
-    runtime_hooks.flow_boot_task = flow_boot_task;
-    runtime_hooks.flow_attract = flow_attract;
-    runtime_hooks.flow_game_task = flow_game_task;
-    runtime_hooks.flow_menu_task = flow_menu_task;
-    runtime_hooks.flow_boot_init = flow_boot_init;
-    runtime_hooks.flow_display_sound_setup = flow_display_sound_setup;
-    runtime_hooks.flow_clear_load_word = flow_clear_load_word;
-    runtime_hooks.flow_start_game = flow_start_game;
-    runtime_hooks.flow_begin_match = flow_begin_match;
-    runtime_hooks.flow_setup_match = flow_setup_match;
-    runtime_hooks.flow_apply_settings = flow_apply_settings;
-    runtime_hooks.flow_clear_match_state = flow_clear_match_state;
-    runtime_hooks.scene_versus_first_members = scene_versus_first_members;
-    runtime_hooks.flow_groove_has_tavrik_meter = flow_groove_has_tavrik_meter;
-    runtime_hooks.scene_frame_pictures = scene_frame_pictures;
-    runtime_hooks.scene_run_transition = scene_run_transition;
-    runtime_hooks.scene_reset_graphics = scene_reset_graphics;
-    runtime_hooks.scene_cancel_file_load = scene_cancel_file_load;
-    runtime_hooks.scene_close_panels_now = scene_close_panels_now;
-    runtime_hooks.scene_reset_palette_requests = scene_reset_palette_requests;
-    runtime_hooks.scene_state_fade_hold = scene_state_fade_hold;
-    runtime_hooks.stage_state_shake_camera = stage_state_shake_camera;
-    runtime_hooks.game_pad_frame = game_pad_frame;
-    runtime_hooks.stage_spawn_effects = stage_spawn_effects;
     runtime_hooks.pad_key_repeat = pad_key_repeat;
     runtime_hooks.fighter_load_files_now = fighter_load_files_now;
-    runtime_hooks.draw_palette_write = draw_palette_write;
-    runtime_hooks.draw_run_scene_pass = draw_run_scene_pass;
-    runtime_hooks.draw_run_overlay_pass = draw_run_overlay_pass;
-    runtime_hooks.draw_queue_clear_scene = draw_queue_clear_scene;
-    runtime_hooks.draw_queue_clear_overlay = draw_queue_clear_overlay;
-    runtime_hooks.text_glyph_cache_init = text_glyph_cache_init;
-    runtime_hooks.text_glyph_refresh = text_glyph_refresh;
-    runtime_hooks.paint_sort_frame_lists = paint_sort_frame_lists;
-    runtime_hooks.paint_run = paint_run;
-    runtime_hooks.paint_swap_frame_lists = paint_swap_frame_lists;
-    runtime_hooks.texh_state_io = texh_state_io;
-    runtime_hooks.texh_state_check = texh_state_check;
-    runtime_hooks.lang_note_win_quote_fighters = lang_note_win_quote_fighters;
-    runtime_hooks.gsnd_anim_event_sound = gsnd_anim_event_sound;
-    runtime_hooks.gsnd_object_anim_sound = gsnd_object_anim_sound;
-    runtime_hooks.gsnd_music_fade_step = gsnd_music_fade_step;
-    runtime_hooks.gsnd_music_stop = gsnd_music_stop;
-    runtime_hooks.gsnd_load_stage_bank = gsnd_load_stage_bank;
-    runtime_hooks.gsnd_stage_bank_loaded = gsnd_stage_bank_loaded;
-    runtime_hooks.snd_state = snd_state;
-    runtime_hooks.snd_state_check = snd_state_check;
-    runtime_hooks.snd_state_driver_memory = snd_state_driver_memory;
-    runtime_hooks.snd_state_driver_memory_check = snd_state_driver_memory_check;
     runtime_hooks.host_file_open = host_file_open;
     runtime_hooks.host_file_close = host_file_close;
     runtime_hooks.host_file_status = host_file_status;
@@ -162,9 +125,6 @@ static void connect_runtime(void) {
     runtime_hooks.host_state_timer_count = host_state_timer_count;
     runtime_hooks.host_state_clock_base = host_state_clock_base;
     runtime_hooks.app_reapply_language = app_reapply_language;
-    runtime_hooks.roll_resimulating = &roll_resimulating;
-    runtime_hooks.roll_list7_generation = &roll_list7_generation;
-    runtime_hooks.netset_session_running = &netset_session_running;
     connect_netset();
 }
 
@@ -178,20 +138,13 @@ static void netset_fade_hold_reset(void) {
 }
 static void connect_netset(void) {
     netset_hooks.pads_put = netset_pads_put;
-    netset_hooks.flow_keep_side = flow_keep_side;
     netset_hooks.fade_hold_reset = netset_fade_hold_reset;
-    netset_hooks.flow_new_match_setup = flow_new_match_setup;
-    netset_hooks.panel_geometry = scene_panel_geometry;
     netset_hooks.host_load_whole_file = host_load_whole_file;
 }
 
 // The sound's calls upward (sound/sound_hooks.h).
 static void connect_sound(void) {
-    sound_hooks.matchobj_random = matchobj_random;
     sound_hooks.meter_cues_silent = &meter_cues_silent;
-    sound_hooks.roll_sound_message_allowed = roll_sound_message_allowed;
-    sound_hooks.roll_sound_message_sent = roll_sound_message_sent;
-    sound_hooks.roll_resimulating = &roll_resimulating;
     roll_hooks.training_fight_running = training_fight_running;
     roll_hooks.throw_hold_in_logged_step = throw_hold_in_logged_step;
 }
@@ -204,9 +157,6 @@ static void connect_replays(void) {
     replays_hooks.app_end_unseen = app_end_unseen;
     replays_hooks.app_set_game_language = app_set_game_language;
     replays_hooks.app_reapply_language = app_reapply_language;
-    replays_hooks.menu_viewer_buttons = menu_viewer_buttons;
-    replays_hooks.scene_start_fade = scene_start_fade;
-    replays_hooks.flow_return_to_main_menu = flow_return_to_main_menu;
     replays_hooks.paint_set_panel_mode = paint_set_panel_mode;
     replays_hooks.paint_game_picture_rect = paint_game_picture_rect;
     replays_hooks.paint_set_placed_layer = paint_set_placed_layer;
@@ -214,11 +164,6 @@ static void connect_replays(void) {
     replays_hooks.paint_read_window = paint_read_window;
 
     // The training's calls of the game's code (game/training/training_game.h).
-    training_game.flow_clear_match_state = flow_clear_match_state;
-    training_game.flow_start_game = flow_start_game;
-    training_game.scene_leave_options = scene_leave_options;
-    training_game.scene_options_state = scene_options_state;
-    training_game.flow_training_restart = flow_training_restart;
     training_game.matchobj_rank_start = matchobj_rank_start;
     training_game.fighter_game_speed_reset = fighter_game_speed_reset;
     training_game.fighter_super_flash_active = fighter_super_flash_active;
@@ -229,7 +174,6 @@ static void connect_replays(void) {
     training_game.fighter_cancel_possible = fighter_cancel_possible;
     training_game.hit_stop_for_strength = hit_stop_for_strength;
     training_game.fighter_sprite_extent = fighter_sprite_extent;
-    training_game.menu_cmdlist_build = menu_cmdlist_build;
     training_game.text_queue = text_queue;
     training_game.draw_queue_overlay_layer = draw_queue_overlay_layer;
     training_game.draw_sprite_rect = draw_sprite_rect;
@@ -237,45 +181,24 @@ static void connect_replays(void) {
 
 // The drawing's calls upward (draw/draw_hooks.h).
 static void connect_draw(void) {
-    draw_hooks.matchobj_set_viewport = matchobj_set_viewport;
-    draw_hooks.matchobj_use_flat_camera = matchobj_use_flat_camera;
-    draw_hooks.matchobj_use_camera = matchobj_use_camera;
-    draw_hooks.matchobj_use_camera_shifted = matchobj_use_camera_shifted;
-    draw_hooks.matchobj_save_screen_matrix = matchobj_save_screen_matrix;
-    draw_hooks.matchobj_project_point = matchobj_project_point;
-    draw_hooks.stage_draw_model = stage_draw_model;
-    draw_hooks.stage_set_model_tint = stage_set_model_tint;
     draw_hooks.fighter_sprite_flash = &fighter_sprite_flash;
     draw_hooks.fighter_sprite_draw = fighter_sprite_draw;
     draw_hooks.fighter_sprite_tick = fighter_sprite_tick;
-    draw_hooks.scene_draw_fade = scene_draw_fade;
-    draw_hooks.flow_screen_layers = flow_screen_layers;
-    draw_hooks.draw_set_text_blend = draw_set_text_blend;
-    draw_hooks.colour_pack = colour_pack;
-    draw_hooks.sprite_corners = sprite_corners;
-    draw_hooks.training_draw_input_history = training_draw_input_history;
-    draw_hooks.training_cancel_tint = training_cancel_tint;
     draw_hooks.app_monitor_rate_hz = app_monitor_rate_hz;
-    draw_hooks.tex_convert_upload = tex_convert_upload;
-    draw_hooks.tex_data_hash = tex_data_hash;
-    draw_hooks.tex_palette_hash = tex_palette_hash;
-    draw_hooks.tex_count_reconversion = tex_count_reconversion;
-    draw_hooks.tex_reconversion_row = tex_reconversion_row;
-    draw_hooks.tex_counters = &tex_counters;
-    draw_hooks.tex_make_port_texture = tex_make_port_texture;
-    draw_hooks.tex_replacements_on = tex_replacements_on;
-    draw_hooks.tex_replacement_mark_used = tex_replacement_mark_used;
-    draw_hooks.tex_trim_kept_chains = tex_trim_kept_chains;
-    draw_hooks.tex_resolve_for_language = tex_resolve_for_language;
-    draw_hooks.wall_update = wall_update;
-    draw_hooks.wall_shown_list = wall_shown_list;
-    draw_hooks.lang_translate_texture = lang_translate_texture;
-    draw_hooks.lang_texture_pair = lang_texture_pair;
-    draw_hooks.lang_draw_lettering = lang_draw_lettering;
-    draw_hooks.hud_fps_note_frame = hud_fps_note_frame;
 }
 
+// Each upper library connects its own routines (its <library>_connect()); what is set here are
+// the host's routines, the fighters' and the fields that hold routines of lower libraries.
 void app_connect_layers(void) {
+    sound_connect();
+    draw_connect();
+    textures_connect();
+    effects_connect();
+    training_connect();
+    flow_connect();
+    online_connect();
+    menus_connect();
+    hud_connect();
     connect_runtime();
     connect_sound();
     connect_draw();
@@ -288,39 +211,7 @@ void app_connect_layers(void) {
     flow_hooks.host_save_write = host_save_write;
     flow_hooks.host_timer_read = host_timer_read;
     effects_hooks.host_pad_read = host_pad_read;
-    effects_hooks.training_pad_step = training_pad_step;
-    effects_hooks.title_splash_kind = title_splash_kind;
-    effects_hooks.title_draw_splash = title_draw_splash;
-    effects_hooks.rankings_table = rankings_table;
-    effects_hooks.rankings_played_table = rankings_played_table;
-    effects_hooks.scene_text_reference = scene_text_reference;
     effects_hooks.fighter_load_palette = fighter_load_palette;
-    effects_hooks.ShakeCamera = &ShakeCamera;
-    effects_hooks.stage_box_in_view = stage_box_in_view;
-    effects_hooks.flow_add_groove_points = flow_add_groove_points;
-    effects_hooks.scene_spawn_back_pictures = scene_spawn_back_pictures;
-    effects_hooks.scene_picture_model = scene_picture_model;
-    effects_hooks.scene_start_fade = scene_start_fade;
-    effects_hooks.scene_fade_frames_left = scene_fade_frames_left;
-    effects_hooks.flow_character_selectable = flow_character_selectable;
-    fighters_hooks.scene_queue_palettes = scene_queue_palettes;
-    fighters_hooks.scene_set_background_colour = scene_set_background_colour;
-    fighters_hooks.training_spawn_hook = training_spawn_hook;
-    fighters_hooks.training_cap_life = training_cap_life;
-    fighters_hooks.training_life_managed = training_life_managed;
-    fighters_hooks.training_refill_life = training_refill_life;
-    fighters_hooks.training_counter_allowed = training_counter_allowed;
-    fighters_hooks.training_counter_direction = training_counter_direction;
-    fighters_hooks.training_count_attack = training_count_attack;
-    fighters_hooks.flow_add_groove_points = flow_add_groove_points;
-    fighters_hooks.training_stun_setting = training_stun_setting;
-    fighters_hooks.training_block_times_reached = training_block_times_reached;
-    fighters_hooks.training_note_attack_box = training_note_attack_box;
-    fighters_hooks.training_note_hit_taken = training_note_hit_taken;
-    fighters_hooks.training_note_throw_hold = training_note_throw_hold;
-    fighters_hooks.training_tech = training_tech;
-    fighters_hooks.training_draw_tech_bit = training_draw_tech_bit;
-    fighters_hooks.training_recovery = training_recovery;
 }
 
 void app_connect_base(void) {
@@ -405,29 +296,6 @@ static int hud_blind_test(int32_t* rate_mhz, int32_t* no_vrr) {
     *rate_mhz = app_blind_test.rate_mhz;
     *no_vrr = !refresh_observer.follows_pictures;
     return app_blind_test.state;
-}
-
-// One key hint of the HUD through the menus' key-hint bar: the lettering and the prompt mode
-// are the caller's for the call; with a list, it takes the menu's draw list's place meanwhile.
-static int hud_reset_hint(UiDrawList* list, int32_t pad, const char* key, const char* label, int x, int y,
-                          int unit, int japanese) {
-    const KeyHint hint{pad, key, label, 0, 0};
-    const UiFont lettering = menu_pixel_text.font;
-    menu_pixel_text.font = ui_font(japanese ? 3 : 2, 2 * unit / 3, 0);
-    const int width = menu_hints_width(&hint, 1, unit);
-    if (list) {
-        const UiDrawList kept = menu_draw_state.list;
-        menu_draw_state.list = *list;
-        menu_pixel_text.colour = ui_colour_from_bgr(0xFFFFFF);
-        menu_pixel_text.effect = unit / 12 > 1 ? unit / 12 : 1;
-        menu_draw_hints(&hint, 1, x, y, unit);
-        menu_pixel_text.colour = ui_colour_from_bgr(0xD2C8C8);
-        menu_pixel_text.effect = 0;
-        *list = menu_draw_state.list;
-        menu_draw_state.list = kept;
-    }
-    menu_pixel_text.font = lettering;
-    return width;
 }
 
 // The chat's clock: the system's milliseconds, as the chat reads them when no clock is set.
