@@ -22,12 +22,12 @@
 #include "runtime/gmem.h"
 #include "runtime/gmem_places.h"
 #include "shell/app_connect.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "ui/bench/bench_hooks.h"
 #include "ui/ui_fonts.h"
 #include "ui/ui_letters.h"
 #include "ui/ui_list.h"
-#include "replays/tests/training_scene.h"
+#include "game/training/tests/training_scene.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "online/lobby_state.h"
-#include "shell/log.h"
+#include "base/log.h"
 
 namespace {
 

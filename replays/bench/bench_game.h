@@ -11,7 +11,7 @@
 #include "runtime/gmem_ref.h"
 #include "runtime/objects.h"
 #include "runtime/records.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 #include "shell/host.h"
 
 // Returns the number of objects in use.

@@ -16,8 +16,8 @@
 #include "replays/replay_text.h"
 #include "replays/statename.h"
 #include "runtime/match.h"
-#include "shell/cfg.h"
-#include "shell/file.h"
+#include "base/cfg.h"
+#include "base/file.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "game/flow/flow_views.h"
 #include "runtime/game_tables.h"
 #include "shell/host.h"
-#include "shell/tests/test_files.h"
+#include "base/tests/test_files.h"
 #include <fstream>
 #include <iterator>
 #include <math.h>

@@ -7,7 +7,7 @@
 #include "game/flow/pause.h"
 #include "runtime/game_tables.h"
 #include "runtime/gmath.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"
 #include "runtime/objects.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "runtime/files.h"
 #include "runtime/gmem_ref.h"
 #include "runtime/objects.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 #include "textures/lang.h"
 
 namespace {
