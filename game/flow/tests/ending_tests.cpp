@@ -35,10 +35,9 @@ class FlowEnding : public FlowTest {
         press(false);
     }
     // Frames until game over (at most limit); the frames run, or -1.
-    static int until_game_over(int limit, int press_at = -1) {
+    static int until_game_over(int limit) {
         for (int n = 0; n < limit; ++n) {
             if (game()->mode[2] == 5) return n;
-            if (n == press_at) press(true);
             frame();
         }
         return -1;
@@ -77,16 +76,20 @@ TEST_F(FlowEnding, TheEntryNamesTheWinnerAndTheBossBeaten) {
 }
 
 TEST_F(FlowEnding, EveryEndingReachesGameOverOnTheShippedImage) {
-    // Kind 3 waits at its step 5 for the slash the game's data makes: a Start press skips it.
+    // No key is pressed: every ending, the staff roll and game over run to the attract by
+    // themselves (kind 3's wait for a slash its empty rows never make goes on at once).
     for (uint8_t boss : {0, 1, 2, 3, 4, 7}) {
         SetUp();
         SCOPED_TRACE(int(boss));
         game()->boss_beaten = boss;
-        const int n = until_game_over(20000, boss == 3 ? 200 : -1);
+        const int n = until_game_over(20000);
         EXPECT_GE(n, 0);
         EXPECT_EQ(game()->mode[2], 5);
         EXPECT_EQ(game()->mode[3], 0);
         EXPECT_EQ(game()->players_in, 0);
+        for (int k = 0; k < 2000 && game()->mode[2] == 5; ++k)
+            flow_game_over();
+        EXPECT_EQ(game()->mode[2], 6) << "the attract";
     }
 }
 
