@@ -105,6 +105,7 @@ TEST_F(FlowTitle, OverseasPiecesChangeTheirPicturesAndPieceFiveGoes) {
 TEST_F(FlowTitle, StartPlaysItsSoundsOnlyWithSoundEffectsAndAlwaysFadesToTheMenu) {
     for (int effects = 0; effects < 2; ++effects) {
         boot(uint8_t(effects));
+        kit_name_sound_requests();
         flow_title();
         pad(1)->pressed = 0x8000;
         const RandomState before = *random_state();
@@ -112,10 +113,17 @@ TEST_F(FlowTitle, StartPlaysItsSoundsOnlyWithSoundEffectsAndAlwaysFadesToTheMenu
         pad(1)->pressed = 0;
         const RandomState after = *random_state();
         *random_state() = before;
-        if (effects) matchobj_random();
+        const int voice = effects ? 125 + int(uint32_t(matchobj_random()) % 3) : -1;
         EXPECT_EQ(random_state()->high, after.high) << "one draw with sound effects, none without";
         EXPECT_EQ(random_state()->low, after.low);
         *random_state() = after;
+        // The set-up stops the music; Start stops it again and asks for 146 and a voice (the draw),
+        // then piece 1's set-up on the same frame starts the title's own sounds 4 and 1.
+        const std::vector<std::string> with_effects = {"music stop", "music stop",
+                                                       "common 146", "common " + std::to_string(voice),
+                                                       "scene 4",    "scene 1"};
+        EXPECT_EQ(kit_sound_requests(),
+                  effects ? with_effects : (std::vector<std::string>{"music stop", "music stop"}));
         EXPECT_EQ(game()->mode[2], 2);
         EXPECT_EQ(scene_fade()->frames_total, 10);
         EXPECT_EQ(scene_fade()->kind, FADE_OUT);
