@@ -437,32 +437,54 @@ class FlowWinScreen : public FlowWin {
 };
 
 TEST_F(FlowWinScreen, AnArcadeWinShowsTheQuoteAndSetsUpTheNextMatch) {
-    game()->parts_kept = 0; // the quote file loaded now
-    ASSERT_EQ(kit_put_loaded(0, std::vector<uint8_t>(64, 0)), 1);
-    ASSERT_EQ(kit_put_loaded(WIN_QUOTES, std::vector<uint8_t>(64, 0)), 1);
-    memset(gmem_announcer_state(), 0xAA, 8);
-    step();
-    EXPECT_EQ(game()->phase[0], 1);
-    EXPECT_NE(gmem_announcer_state()[0], 0xAA) << "the score's digits written";
-    EXPECT_EQ(quote()->line_count, 2) << "the file loaded now into the spot";
-    EXPECT_EQ(scene_fade()->kind, FADE_PANELS_OPEN);
-    EXPECT_EQ(scene_fade()->frames_total, 32);
-    // The no-fixture image: every row of win_entries names key list 0, which is null; the bars
-    // and the back pictures' part run on.
-    frames_in_step(1, 400);
-    EXPECT_EQ(clock(), 120);
-    EXPECT_EQ(game()->phase[0], 2);
-    EXPECT_EQ(game()->draw_flag, 0) << "a player in, no versus game";
-    EXPECT_EQ(frames_in_step(2, 1000), 901) << "the quote wait of 900 frames";
-    EXPECT_EQ(quote()->done, 1);
-    EXPECT_STREQ(quote()->typed_text + 80, "second line");
-    EXPECT_EQ(game()->phase[0], 3);
-    EXPECT_EQ(frames_in_step(3, 400), 350 - 120);
-    EXPECT_EQ(game()->phase[0], 4);
-    frames_in_step(4, 100);
-    EXPECT_EQ(game()->mode[2], 2);
-    EXPECT_EQ(game()->mode[3], 0) << "the next match's set-up";
-    EXPECT_EQ(clock(), 0);
+    // The sounds and music asked for: the set-up's music (21 after the last stage before the
+    // boss, else 18 + a draw mod 3: the set-up's first draw), 28 at clock 300, then the leave's
+    // closing panels and the music stopped for the next match.
+    struct Case {
+        uint8_t stages_cleared;
+        int music; // -1: 18 + the draw mod 3
+    };
+    for (const Case& c : {Case{2, -1}, Case{4, 21}}) {
+        SetUp();
+        SCOPED_TRACE(int(c.stages_cleared));
+        kit_name_sound_requests();
+        flow_settings()->music = 1;
+        flow_settings()->sound_effects = 1;
+        fighter(0)->stages_cleared = c.stages_cleared;
+        game()->parts_kept = 0; // the quote file loaded now
+        ASSERT_EQ(kit_put_loaded(0, std::vector<uint8_t>(64, 0)), 1);
+        ASSERT_EQ(kit_put_loaded(WIN_QUOTES, std::vector<uint8_t>(64, 0)), 1);
+        memset(gmem_announcer_state(), 0xAA, 8);
+        const RandomState before = *random_state();
+        step();
+        const RandomState after = *random_state();
+        *random_state() = before;
+        const int music = c.music >= 0 ? c.music : 18 + int(uint32_t(matchobj_random()) % 3);
+        *random_state() = after;
+        EXPECT_EQ(game()->phase[0], 1);
+        EXPECT_NE(gmem_announcer_state()[0], 0xAA) << "the score's digits written";
+        EXPECT_EQ(quote()->line_count, 2) << "the file loaded now into the spot";
+        EXPECT_EQ(scene_fade()->kind, FADE_PANELS_OPEN);
+        EXPECT_EQ(scene_fade()->frames_total, 32);
+        // The no-fixture image: every row of win_entries names key list 0, which is null; the
+        // bars and the back pictures' part run on.
+        frames_in_step(1, 400);
+        EXPECT_EQ(clock(), 120);
+        EXPECT_EQ(game()->phase[0], 2);
+        EXPECT_EQ(game()->draw_flag, 0) << "a player in, no versus game";
+        EXPECT_EQ(frames_in_step(2, 1000), 901) << "the quote wait of 900 frames";
+        EXPECT_EQ(quote()->done, 1);
+        EXPECT_STREQ(quote()->typed_text + 80, "second line");
+        EXPECT_EQ(game()->phase[0], 3);
+        EXPECT_EQ(frames_in_step(3, 400), 350 - 120);
+        EXPECT_EQ(game()->phase[0], 4);
+        frames_in_step(4, 100);
+        EXPECT_EQ(game()->mode[2], 2);
+        EXPECT_EQ(game()->mode[3], 0) << "the next match's set-up";
+        EXPECT_EQ(clock(), 0);
+        EXPECT_EQ(kit_sound_requests(), (std::vector<std::string>{"music " + std::to_string(music),
+                                                                  "music 28", "common 158", "music stop"}));
+    }
 }
 
 TEST_F(FlowWinScreen, APressShortensThePoseAndTheQuote) {
