@@ -179,10 +179,10 @@ const std::vector<KitMusicCall>& kit_music_calls(void);
 // pointer tables) so that entry n of each starts sequence n alone, and names music track t's file
 // "MUSIC<t>". From then on kit_sound_requests tells what the game asked for.
 void kit_name_sound_requests(void);
-// The requests since kit_reset (kit_name_sound_requests first), in order: "common n", "stage n",
-// "scene n" and "fighter n" (the second fighter's port) by the port whose table the request read,
-// "music n" for a track started and "music stop".
-std::vector<std::string> kit_sound_requests(void);
+// The requests since kit_reset (kit_name_sound_requests first), in order, from the from-th on:
+// "common n", "stage n" and "scene n" by the port whose table the request read, "music n" for a
+// track started and "music stop".
+std::vector<std::string> kit_sound_requests(size_t from = 0);
 
 // ---- 5. The determinism check.
 struct KitScenario {

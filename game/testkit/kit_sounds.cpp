@@ -68,7 +68,7 @@ void kit_name_sound_requests(void) {
     kit_fill_table("music_names", names.data(), names.size());
 }
 
-std::vector<std::string> kit_sound_requests(void) {
+std::vector<std::string> kit_sound_requests(size_t from) {
     const std::vector<uint32_t>& words = kit_sound_words();
     const std::vector<KitMusicCall>& music = kit_music_calls();
     std::vector<std::string> out;
@@ -94,5 +94,6 @@ std::vector<std::string> kit_sound_requests(void) {
         out.push_back(std::string(port_name((level >> 24) & 0xF)) + " " + std::to_string((w >> 16) & 0xFF));
     }
     music_up_to(words.size());
-    return out;
+    if (from >= out.size()) return {};
+    return std::vector<std::string>(out.begin() + long(from), out.end());
 }

@@ -117,9 +117,7 @@ TEST_F(FlowMenu, TheGridMovesOncePerWaitAndWraps) {
         menu_frame(1, 0, c.directions); // the key repeat, on pad 1
         EXPECT_EQ(game()->play_mode, c.to) << int(c.from) << " " << c.directions;
         EXPECT_EQ(word(3), 8);
-        const std::vector<std::string> sounds = kit_sound_requests();
-        EXPECT_EQ(std::vector<std::string>(sounds.begin() + long(before), sounds.end()),
-                  std::vector<std::string>{"common 144"})
+        EXPECT_EQ(kit_sound_requests(before), std::vector<std::string>{"common 144"})
             << "any direction's sound, even when they cancel";
     }
     // After a move the pads are ignored for 8 frames.
@@ -176,8 +174,7 @@ TEST_F(FlowMenu, ConfirmByPadAndPlayMode) {
         menu_frame(c.pad, c.pressed);
         port(c.pad)->six_buttons = 0;
         EXPECT_EQ(game()->mode[1], c.step) << c.what;
-        const std::vector<std::string> sounds = kit_sound_requests();
-        EXPECT_EQ(std::vector<std::string>(sounds.begin() + long(before), sounds.end()),
+        EXPECT_EQ(kit_sound_requests(before),
                   c.step == 3 ? std::vector<std::string>{} : std::vector<std::string>{"common 146"})
             << c.what << ": a confirm's sound";
         if (c.chosen_by) {

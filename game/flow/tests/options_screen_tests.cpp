@@ -165,9 +165,7 @@ TEST_F(FlowOptions, RowsScrollByTheChoosingSidesPressesAndRepeatsAndStopAtZeroAn
         flow_options();
         pad(s.pad)->pressed = pad(s.pad)->repeat = 0;
         EXPECT_EQ(word(6), s.row) << s.pad << " " << s.pressed << " " << s.repeat;
-        const std::vector<std::string> sounds = kit_sound_requests();
-        EXPECT_EQ(std::vector<std::string>(sounds.begin() + long(before), sounds.end()),
-                  std::vector<std::string>(size_t(s.moves), "common 144"))
+        EXPECT_EQ(kit_sound_requests(before), std::vector<std::string>(size_t(s.moves), "common 144"))
             << s.pad << " " << s.pressed << " " << s.repeat;
     }
 }

@@ -165,9 +165,7 @@ TEST_F(FlowResult, TheChoiceMovesWrapsCancelsAndConfirms) {
         scene_menu_choice(3, 1, 2);
         EXPECT_EQ(panel->choice, s.choice_after) << s.pressed << " " << s.repeat;
         EXPECT_EQ(g->phase[0], 2);
-        const std::vector<std::string> requests = kit_sound_requests();
-        EXPECT_EQ(std::vector<std::string>(requests.begin() + long(before), requests.end()), s.sounds)
-            << s.pressed << " " << s.repeat;
+        EXPECT_EQ(kit_sound_requests(before), s.sounds) << s.pressed << " " << s.repeat;
     }
     // Only the pads of the mask count.
     *pad(0) = Pad{};
@@ -185,8 +183,8 @@ TEST_F(FlowResult, TheChoiceMovesWrapsCancelsAndConfirms) {
         memset(gmem_sound_state() + 28, 0, 16);
         const size_t before = kit_sound_requests().size();
         scene_menu_choice(3, 1, 2);
-        EXPECT_EQ(kit_sound_requests().size(), before + 1);
-        EXPECT_EQ(kit_sound_requests().back(), "common 146") << "the confirm's sound";
+        EXPECT_EQ(kit_sound_requests(before), std::vector<std::string>{"common 146"})
+            << "the confirm's sound";
         EXPECT_EQ(g->phase[0], 3);
         EXPECT_EQ(scene_fade()->kind, FADE_OUT);
         EXPECT_EQ(scene_fade()->frames_total, 30);

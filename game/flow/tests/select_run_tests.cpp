@@ -291,8 +291,7 @@ TEST_F(SelectQuickRun, TheArcadeSideTakesItsTeamColoursAndRatioIntoBattleMode) {
     // decides (146): the groove's two moves and pick, the two members, the diagonal to the finish
     // cell and its pick, the ratio's move and pick; the finish's closing panels (158) and the
     // leave's stop.
-    const std::vector<std::string> sounds = kit_sound_requests();
-    EXPECT_EQ(std::vector<std::string>(sounds.begin() + long(sounds_before), sounds.end()),
+    EXPECT_EQ(kit_sound_requests(sounds_before),
               (std::vector<std::string>{"music stop", "common 123", "music 15", "common 144", "common 144",
                                         "common 146", "common 146", "common 146", "common 144", "common 144",
                                         "common 144", "common 144", "common 146", "common 144", "common 146",
@@ -454,8 +453,7 @@ TEST_F(SelectFullRun, OnTheShippedImageTheClocksEndTheScreen) {
     // random bit: 15 in this run), 123 and the clock's forced pick (3); the way to the ratio page
     // (124, 9, stop), its 123 and music 16, both sides' done marks (1 and 5) and the closing
     // panels (158); the screen's end (124, 125, stop).
-    const std::vector<std::string> requests = kit_sound_requests();
-    EXPECT_EQ(std::vector<std::string>(requests.begin() + long(before), requests.end()),
+    EXPECT_EQ(kit_sound_requests(before),
               (std::vector<std::string>{"music stop", "common 123", "music 13",   "scene 1",    "common 124",
                                         "scene 8",    "music stop", "music 15",   "common 123", "scene 3",
                                         "common 124", "scene 9",    "music stop", "common 123", "music 16",

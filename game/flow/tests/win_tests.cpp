@@ -113,6 +113,14 @@ class FlowWin : public FlowTest {
         return found ? n : 99;
     }
     static QuoteState* quote() { return scene_quote_state(); }
+    // From the quote's start (clock 120) both lines typed out at once by a press.
+    static void type_at_once() {
+        set_clock(120);
+        scene_quote_type();
+        pad(0)->pressed = 0x100;
+        scene_quote_type();
+        pad(0)->pressed = 0;
+    }
 };
 
 // ---- The quote's choice.
@@ -424,11 +432,7 @@ TEST_F(FlowWin, TheLinesTakeTheirSpeakersColoursAndFighter39HasItsOwn) {
         quote()->done = 0;
         scene_quote_choose();
         ASSERT_EQ(quote()->quote_kind, c.kind) << c.what;
-        set_clock(120);
-        scene_quote_type();
-        pad(0)->pressed = 0x100; // both lines typed out at once
-        scene_quote_type();
-        pad(0)->pressed = 0;
+        type_at_once();
         ASSERT_EQ(quote()->done, 1) << c.what;
         lettered().clear();
         sprites().clear();
@@ -454,10 +458,7 @@ TEST_F(FlowWin, TheLinesTakeTheirSpeakersColoursAndFighter39HasItsOwn) {
     quote()->done = 0;
     scene_quote_choose();
     ASSERT_EQ(quote()->line_count, 1);
-    scene_quote_type();
-    pad(0)->pressed = 0x100;
-    scene_quote_type();
-    pad(0)->pressed = 0;
+    type_at_once();
     sprites().clear();
     scene_quote_print();
     ASSERT_EQ(sprites().size(), 1u);
@@ -475,11 +476,7 @@ TEST_F(FlowWin, JapaneseQuoteLinesAreLetteredTooAndOnlyEnglishIsHeldTo466Wide) {
     pad(0)->held = 0x400;
     scene_quote_choose();
     ASSERT_EQ(quote()->quote_kind, 1);
-    set_clock(120);
-    scene_quote_type();
-    pad(0)->pressed = 0x100;
-    scene_quote_type();
-    pad(0)->pressed = 0;
+    type_at_once();
     // The port's switches are constant with the lettering bit on, so Japanese lines take the
     // lettering path too (the printed form at size 13 is never reached): centred in the box with
     // no width limit; English lines are held to 466 wide.
