@@ -175,14 +175,13 @@ endfunction()
 
 # vexa_bench_smoke_test(): the test that runs every benchmark program in its smoke mode (a few
 # frames or rounds each, scripts/bench.sh --smoke) in the test run's session, and fails when any
-# of them crashed or ended with another exit code than 0. It holds the desktop (a benchmark
-# opens a window) and the set hosts' lock (one starts two set hosts).
+# of them crashed or ended with another exit code than 0. It runs alone: the benchmarks open a
+# window, start set hosts and a lobby, and load every processor (threads, the software device),
+# which would take the turns that the suite's timed cases count on.
 function(vexa_bench_smoke_test)
     add_test(NAME Benchmarks.EveryOneRunsInItsSmokeMode COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/bench.sh --smoke)
-    set_tests_properties(Benchmarks.EveryOneRunsInItsSmokeMode PROPERTIES TIMEOUT 240
-        RESOURCE_LOCK "desktop;set_hosts"
-        ENVIRONMENT "VEXA_BUILD=${CMAKE_BINARY_DIR};VEXA_BENCH_IN_SESSION=1"
-        ENVIRONMENT_MODIFICATION "VEXA_TEST_LOCKS=set:desktop")
+    set_tests_properties(Benchmarks.EveryOneRunsInItsSmokeMode PROPERTIES TIMEOUT 240 RUN_SERIAL TRUE
+        ENVIRONMENT "VEXA_BUILD=${CMAKE_BINARY_DIR};VEXA_BENCH_IN_SESSION=1")
 endfunction()
 
 # vexa_check_layers(): every library links only what the layers above allow it (its direct
