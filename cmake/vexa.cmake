@@ -179,12 +179,25 @@ function(vexa_subsystem_benches)
 endfunction()
 
 # vexa_bench(<name> SOURCES <files...> LIBS <libs...>): a benchmark program; it prints its
-# figures and is run by scripts/bench.sh, never by the tests.
+# figures and is run by scripts/bench.sh. The tests run it only in its smoke mode (a few frames
+# or rounds of each measure, bench_smoke() of runtime/bench/bench_smoke.h, which every
+# benchmark reads), to see it start, run and end with 0; they never judge its figures.
 function(vexa_bench name)
     cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${B_SOURCES})
     target_link_libraries(${name} PRIVATE ${B_LIBS})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
+endfunction()
+
+# vexa_bench_smoke_test(): the test that runs every benchmark program in its smoke mode (a few
+# frames or rounds each, scripts/bench.sh --smoke) in the test run's session, and fails when any
+# of them crashed or ended with another exit code than 0. It runs alone: the benchmarks open a
+# window, start set hosts and a lobby, and load every processor (threads, the software device),
+# which would take the turns that the suite's timed cases count on.
+function(vexa_bench_smoke_test)
+    add_test(NAME Benchmarks.EveryOneRunsInItsSmokeMode COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/bench.sh --smoke)
+    set_tests_properties(Benchmarks.EveryOneRunsInItsSmokeMode PROPERTIES TIMEOUT 240 RUN_SERIAL TRUE
+        ENVIRONMENT "VEXA_BUILD=${CMAKE_BINARY_DIR};VEXA_BENCH_IN_SESSION=1")
 endfunction()
 
 # vexa_check_layers(): every library links only what the layers' table allows it (its direct

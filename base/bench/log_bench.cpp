@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/bench/bench_smoke.h"
 #include "base/log.h"
 
 static double seconds_now() {
@@ -53,11 +54,12 @@ int main() {
     }
 
     // 8,000 + 8,000 lines stay below the file's cap.
-    measure("to the file and the ring", 1, 8000);
-    measure("to the file and the ring", 8, 8000);
+    const int below = bench_count(8000, 80), past = bench_count(400000, 800);
+    measure("to the file and the ring", 1, below);
+    measure("to the file and the ring", 8, below);
     write_lines(0, LOG_FILE_LINE_CAP); // past the cap from here on
-    measure("to the ring only", 1, 400000);
-    measure("to the ring only", 8, 400000);
+    measure("to the ring only", 1, past);
+    measure("to the ring only", 8, past);
 
     log_reset_for_tests(); // closes the file, so that the folder can go
     for (const char* name : {"\\port.log", "\\port.1.log", "\\port.2.log"})
