@@ -11,7 +11,7 @@
 #include "online/lobby_internal.h"
 #include "online/lobby_parse.h"
 #include "online/lobby_udp.h"
-#include "shell/log.h"
+#include "base/log.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // frame whose round end is only a guess holds its sounds until the set driver lets them go.
 #include "online/roll.h"
 
-#include "shell/log.h"
+#include "base/log.h"
 #include "sound/snd.h"
 #include "sound/snd_glue.h"
 

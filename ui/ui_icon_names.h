@@ -9,7 +9,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "shell/cfg.h"
+#include "base/cfg.h"
 
 namespace ui_icon_names {
 

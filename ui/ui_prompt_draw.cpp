@@ -7,7 +7,7 @@
 #include "menus/menu_draw.h"
 #include "menus/menu_state.h"
 #include "menus/menu_text.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "ui/ui_command.h"
 #include "ui/ui_icon_names.h"
 #include "ui/ui_letters.h"

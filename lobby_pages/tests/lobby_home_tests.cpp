@@ -12,7 +12,7 @@
 #include "lobby_pages/lobby_home.h"
 #include "lobby_pages/lobby_list.h"
 #include "lobby_pages/lobby_widgets.h"
-#include "online/lobby_ui.h"
+#include "lobby_pages/lobby_ui.h"
 
 namespace {
 

@@ -19,20 +19,30 @@
 #include "menus/menu_main.h"
 #include "menus/menu_state.h"
 #include "records_views.h"
+#include "base/bench/bench_smoke.h"
 #include "runtime/gmem.h"
 #include "runtime/gmem_places.h"
 #include "shell/app_connect.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "ui/bench/bench_hooks.h"
 #include "ui/ui_fonts.h"
 #include "ui/ui_letters.h"
 #include "ui/ui_list.h"
-#include "replays/tests/training_scene.h"
+#include "game/training/tests/training_scene.h"
 
 namespace {
 
-const int W = 1920, H = 1080, REDRAWS = 1000;
+const int W = 1920, H = 1080;
 const double BUDGET_MS = 1.0;
+
+// The forced redraws and unchanged frames a measure takes, and the wait past a page's opening
+// fade (none in the smoke mode: its unchanged frames may then still move).
+int redraws(void) {
+    return bench_count(1000, 3);
+}
+DWORD fade_wait_ms(void) {
+    return DWORD(bench_count(250, 0));
+}
 
 double ms_since(int64_t start) {
     return ui_letters_ms(ui_letters_clock() - start);
@@ -84,15 +94,16 @@ void open_pause_menu(int japanese, const Page& page) {
         menu_state.redraw = 1;
     }
     // Past the opening fade, so that an unchanged frame is one.
-    Sleep(250);
+    Sleep(fade_wait_ms());
     menu_draw_frame(W, H);
 }
 
 void measure(const char* language, int japanese, const Page& page) {
     open_pause_menu(japanese, page);
+    const int n = redraws();
     std::vector<double> times;
-    times.reserve(REDRAWS);
-    for (int i = 0; i < REDRAWS; i++) {
+    times.reserve(n);
+    for (int i = 0; i < n; i++) {
         menu_state.redraw = 1;
         const int64_t start = ui_letters_clock();
         menu_build_items();
@@ -100,10 +111,10 @@ void measure(const char* language, int japanese, const Page& page) {
         times.push_back(ms_since(start));
     }
     const UiDrawList& list = menu_draw_state.list;
-    Sleep(250);
+    Sleep(fade_wait_ms());
     menu_draw_frame(W, H); // the last redraw's own animations (the highlight) have ended
     std::vector<double> unchanged;
-    for (int i = 0; i < REDRAWS; i++) {
+    for (int i = 0; i < n; i++) {
         const int64_t start = ui_letters_clock();
         menu_draw_frame(W, H);
         unchanged.push_back(ms_since(start));
@@ -112,7 +123,7 @@ void measure(const char* language, int japanese, const Page& page) {
     std::sort(unchanged.begin(), unchanged.end());
     printf("pause menu, %s (%s, %d x %d): build and draw median %.3f ms, slowest %.3f ms over %d forced "
            "redraws (budget %.1f ms a frame); letters missing %d\n",
-           page.name, language, W, H, times[times.size() / 2], times.back(), REDRAWS, BUDGET_MS,
+           page.name, language, W, H, times[times.size() / 2], times.back(), n, BUDGET_MS,
            list.missing_letters);
     printf(
         "pause menu, %s (%s): unchanged frame median %.4f ms, slowest %.4f ms; %d vertices (%d quads) in %d "
@@ -137,9 +148,10 @@ void measure_main_menu(int japanese) {
     game->play_mode = 2;
     game->team_mode = 1;
     menu_main_prepare();
+    const int n = redraws();
     std::vector<double> times;
     int most = 0;
-    for (int i = -50; i < REDRAWS; i++) {
+    for (int i = -50; i < n; i++) {
         const int16_t open = (i + 50) % 90 < 60;
         memcpy(game->screen + 2, &open, 2);
         const int64_t start = ui_letters_clock();
@@ -155,7 +167,7 @@ void measure_main_menu(int japanese) {
     printf(
         "main menu (%s, %d x %d): frame median %.3f ms, slowest %.3f ms over %d frames with the kind choice "
         "moving; at most %d vertices\n",
-        japanese ? "Japanese" : "English", W, H, times[times.size() / 2], times.back(), REDRAWS, most);
+        japanese ? "Japanese" : "English", W, H, times[times.size() / 2], times.back(), n, most);
 }
 
 } // namespace

@@ -6,9 +6,9 @@
 
 #include "menus/menu_game.h"
 #include "menus/menu_replays.h"
-#include "online/lobby_test.h"
+#include "online/test_mode/lobby_test.h"
 #include "records_views.h"
-#include "replays/training.h"
+#include "game/training/training.h"
 #include "runtime/game.h"
 #include "runtime/game_tables.h"
 #include "shell/input.h"

@@ -9,7 +9,7 @@
 #include "online/lobby.h"
 #include "online/lobby_internal.h"
 #include "online/tests/online_test_support.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 
 namespace {
 

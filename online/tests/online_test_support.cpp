@@ -10,11 +10,11 @@
 #include <string.h>
 
 #include "online/lobby.h"
-#include "online/lobby_test.h"
+#include "online/test_mode/lobby_test.h"
 #include "online/lobby_udp.h"
 #include "online/nat.h"
-#include "shell/cfg.h"
-#include "shell/log.h"
+#include "base/cfg.h"
+#include "base/log.h"
 
 namespace online_test {
 

@@ -61,10 +61,10 @@
 #include "runtime/runtime_hooks.h"
 #include "shell/app.h"
 #include "shell/app_connect.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "shell/host.h"
-#include "shell/log.h"
-#include "shell/run_words.h"
+#include "base/log.h"
+#include "base/run_words.h"
 
 int netset_fighting_phase(void);
 

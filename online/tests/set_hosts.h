@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "online/tests/online_test_support.h"
-#include "shell/tests/test_files.h"
+#include "base/tests/test_files.h"
 
 namespace set_hosts {
 

@@ -11,7 +11,7 @@
 
 #include "game/testkit/kit_fighter.h"
 #include "shell/tests/loop_replay_files.h"
-#include "shell/tests/test_files.h"
+#include "base/tests/test_files.h"
 #include "shell/tests/test_png.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "shell/tests/player_input.h"
 
-#include "shell/tests/test_files.h"
+#include "base/tests/test_files.h"
 
 #include <ctype.h>
 #include <stdio.h>

@@ -1,8 +1,8 @@
 // Button prompts: the built icons pack holds every name looked up; lookups by name, key and
 // pad button; the scaled copies and their cache.
 #include "ui/tests/ui_fixture.h"
-#include "shell/cfg.h"
-#include "shell/log.h"
+#include "base/cfg.h"
+#include "base/log.h"
 #include "ui/pak.h"
 #include "ui/ui_icon_names.h"
 #include "ui/ui_prompts.h"

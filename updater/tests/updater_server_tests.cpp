@@ -15,7 +15,7 @@
 
 #include "online/tests/online_test_support.h"
 #include "setup/tests/first_start_support.h"
-#include "shell/tests/test_files.h"
+#include "base/tests/test_files.h"
 #include "shell/tests/player_input.h"
 #include "updater/upd.h"
 #include "version.h"

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "shell/tests/test_files.h"
+#include "base/tests/test_files.h"
 #include "updater/upd.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // overlay layers' order, the UI shapes against a reference computed here, the CRT variants
 // and the window layer's blurred pictures.
 #include "draw/tests/vkr_gpu/vkr_gpu_fixture.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "textures/wall.h"
 #include "ui/ui_draw_list.h"
 #include <math.h>

@@ -2,7 +2,7 @@
 // under the session's display for a minute (VEXA_KIT_RUN_SECONDS, 60 by default, shortens it for
 // a quick look) and closed: power-on and the boot run and the program ends with 0.
 #include "game/testkit/kit.h"
-#include "shell/tests/test_files.h"
+#include "base/tests/test_files.h"
 #include "shell/tests/window_test_support.h"
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -15,7 +15,7 @@
 #include "lobby_pages/tests/lobby_builder.h"
 #include "menus/menu_state.h"
 #include "online/online_menu.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "ui/tests/ui_font_fixture.h"
 #include "ui/ui_canvas.h"
 #include "ui/ui_draw_list.h"

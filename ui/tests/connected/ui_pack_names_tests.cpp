@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "shell/tests/host_fixtures.h"
 #include "ui/tests/ui_pack_pictures.h"
 #include "ui/ui_icon_names.h"
