@@ -1,8 +1,10 @@
 // VEXA+.exe on a kit-made game folder: copied into a fresh folder with English settings, run
 // under the session's display for a minute (VEXA_KIT_RUN_SECONDS, 60 by default, shortens it for
-// a quick look) and closed: power-on and the boot run and the program ends with 0.
+// a quick look) and closed with Alt+F4 as a player closes it: power-on and the boot run and the
+// program ends with 0.
 #include "game/testkit/kit.h"
 #include "base/tests/test_files.h"
+#include "shell/tests/player_input.h"
 #include "shell/tests/window_test_support.h"
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -42,7 +44,7 @@ TEST(KitProgram, VexaOnAKitMadeFolderRunsPowerOnAndTheBootAndEndsCleanly) {
     EXPECT_NE(window, nullptr);
     if (window) {
         Sleep(DWORD(seconds) * 1000);
-        PostMessageA(window, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(player_keys(window, "alt+F4", folder.path)) << "Alt+F4 through the X server";
     }
     DWORD code = 99;
     if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0)
