@@ -63,10 +63,12 @@ struct Stats {
     double keep_ms, keep_longest, restore_ms, restore_longest;
 };
 
-// A page the watch reports as written but the keeping found unchanged this many keeps in a row
-// has its watch reset: a page written every frame stays unwatched (no fault on its writes) and
-// is compared at every keep, a page the game left alone is watched again.
-enum : uint32_t { QUIET_KEEPS = 8 };
+// A page the watch reports as written but the keeping found unchanged some keeps in a row has
+// its watch reset: a page written every frame stays unwatched (no fault on its writes) and is
+// compared at every keep, a page the game left alone is watched again. A page written again
+// soon after its watch was reset waits twice as long the next time (a fault and a reset cost
+// as much as a few dozen compares), one left alone longer starts from the shortest wait.
+enum : uint32_t { QUIET_KEEPS = 8, QUIET_KEEPS_MOST = 128, SOON_AGAIN = 32 };
 
 PageNode* g_free_nodes;
 PageNode* g_current[GMEM_PAGES];
@@ -75,9 +77,11 @@ KeptState g_slots[ROLL_SLOTS];
 uint64_t g_next_keep = 1;
 PageNode** g_retired;
 uint32_t g_retired_count, g_retired_room;
-uint32_t g_written[GMEM_PAGES]; // the watch's answer
-uint8_t g_reported[GMEM_PAGES]; // a restore's marks of the pages in g_written
-uint8_t g_quiet[GMEM_PAGES];
+uint32_t g_written[GMEM_PAGES];    // the watch's answer
+uint8_t g_reported[GMEM_PAGES];    // a restore's marks of the pages in g_written
+uint8_t g_quiet[GMEM_PAGES];       // keeps in a row a reported page was found unchanged
+uint8_t g_quiet_wait[GMEM_PAGES];  // how many before its watch is reset (0: QUIET_KEEPS)
+uint32_t g_watched_at[GMEM_PAGES]; // the keep that reset its watch, 0 when reported since
 RollCounts g_counts;
 Stats g_stats;
 RollTimes g_times;
@@ -348,6 +352,10 @@ static int keep_page(uint32_t p, int compare, int* changed) {
     return 1;
 }
 
+static uint32_t quiet_wait(uint32_t p) {
+    return g_quiet_wait[p] ? g_quiet_wait[p] : uint32_t(QUIET_KEEPS);
+}
+
 // Resets the watch of a run of pages the current table holds as they are.
 static void watch_again(uint32_t first, uint32_t count) {
     if (!count) return;
@@ -373,12 +381,22 @@ static int keep_pages(void) {
     for (uint32_t i = 0; i < written; ++i) {
         const uint32_t p = g_written[i];
         if (dirty[p] || !g_current[p] || (side && roll_side.page_class[p] == 2)) continue;
+        if (g_watched_at[p]) {
+            const uint32_t since = uint32_t(g_next_keep) - g_watched_at[p];
+            const uint32_t doubled = 2 * quiet_wait(p);
+            g_quiet_wait[p] = uint8_t(since > SOON_AGAIN           ? uint32_t(QUIET_KEEPS)
+                                      : doubled < QUIET_KEEPS_MOST ? doubled
+                                                                   : uint32_t(QUIET_KEEPS_MOST));
+            g_watched_at[p] = 0;
+        }
         if (!keep_page(p, 1, &changed)) return 0;
-        if (changed || g_quiet[p] < QUIET_KEEPS - 1) {
+        const uint32_t wait = quiet_wait(p);
+        if (changed || g_quiet[p] + 1u < wait) {
             g_quiet[p] = changed ? 0 : uint8_t(g_quiet[p] + 1);
             continue;
         }
         g_quiet[p] = 0;
+        g_watched_at[p] = uint32_t(g_next_keep) ? uint32_t(g_next_keep) : 1;
         if (quiet_count && quiet_first + quiet_count == p) {
             ++quiet_count;
             continue;
@@ -699,6 +717,8 @@ void roll_reset_for_tests(void) {
     g_missing = GMEM_PAGES;
     sweep_retired();
     memset(g_quiet, 0, sizeof g_quiet);
+    memset(g_quiet_wait, 0, sizeof g_quiet_wait);
+    memset(g_watched_at, 0, sizeof g_watched_at);
     memset(&roll_side, 0, sizeof roll_side);
     g_stats = Stats{};
     g_counts.keep_copies = g_counts.restore_copies = g_counts.snapshot_restore_copies = 0;

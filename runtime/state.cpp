@@ -11,17 +11,17 @@
 #include <string.h>
 
 StateStream state_stream_for_file(FILE* file, int writing) {
-    StateStream stream = {file, writing ? 1 : 0, file ? 1 : 0, nullptr, nullptr};
+    StateStream stream = {file, writing ? 1 : 0, file ? 1 : 0, nullptr, nullptr, nullptr};
     return stream;
 }
 
 StateStream state_stream_for_writer(FileWriter* writer) {
-    StateStream stream = {nullptr, 1, writer ? 1 : 0, nullptr, writer};
+    StateStream stream = {nullptr, 1, writer ? 1 : 0, nullptr, writer, nullptr};
     return stream;
 }
 
 StateStream state_stream_for_buffer(StateBuffer* buffer, int writing) {
-    StateStream stream = {nullptr, writing ? 1 : 0, buffer ? 1 : 0, buffer, nullptr};
+    StateStream stream = {nullptr, writing ? 1 : 0, buffer ? 1 : 0, buffer, nullptr, nullptr};
     return stream;
 }
 
@@ -59,7 +59,10 @@ static int buffer_transfer(StateStream* stream, void* address, size_t n) {
 void state_stream_bytes(StateStream* stream, void* address, size_t n) {
     if (!stream->ok || n == 0) return;
     int done;
-    if (stream->buffer) {
+    if (stream->counted) {
+        *stream->counted += n;
+        done = 1;
+    } else if (stream->buffer) {
         done = buffer_transfer(stream, address, n);
     } else if (stream->writer) {
         done = file_put(stream->writer, address, n);
@@ -194,14 +197,12 @@ static const HostPart HOST_PARTS[] = {
     {state_stream_place, check_place, 0},
 };
 
-// The bytes a fixed-size part takes: what it writes now.
+// The bytes a fixed-size part takes: what it writes now, counted without being copied.
 static size_t fixed_part_size(StatePart part) {
-    StateBuffer scratch = {};
-    StateStream out = state_stream_for_buffer(&scratch, 1);
+    size_t size = 0;
+    StateStream out = {nullptr, 1, 1, nullptr, nullptr, &size};
     part(&out);
-    size_t size = out.ok ? scratch.length : SIZE_MAX;
-    state_buffer_free(&scratch);
-    return size;
+    return out.ok ? size : SIZE_MAX;
 }
 
 static void host_parts(StateStream* stream, int with_textures) {
@@ -258,7 +259,7 @@ int state_load_host(StateBuffer* buffer) {
     }
     StateStream in = state_stream_for_buffer(buffer, 0);
     host_parts(&in, 0);
-    game_delete_fiber();
+    game_start_afresh();
     return in.ok;
 }
 
