@@ -76,6 +76,18 @@ int make_frame_lists(void) {
     return 1;
 }
 
+// Copies n vertices. A strip holds a few: copied here in place of a library call per strip
+// (the game hands over thousands of strips a frame).
+__attribute__((optimize("no-tree-loop-distribute-patterns"))) void
+copy_vertices(CaptureVertex* to, const CaptureVertex* from, uint32_t n) {
+    if (n > 64) {
+        memcpy(to, from, sizeof(CaptureVertex) * n);
+        return;
+    }
+    for (uint32_t k = 0; k < n; ++k)
+        to[k] = from[k];
+}
+
 // Counts one overflow; the first of the run is logged. where is "a frame" (the capture) or
 // "a frame's list".
 void note_overflow(uint32_t* counter, const char* what, uint32_t limit, const char* where) {
@@ -94,7 +106,7 @@ CaptureStrip* paint_new_strip(uint32_t list_type, uint32_t marker) {
         return nullptr;
     }
     CaptureStrip* strip = &g_capture.strips[g_capture.strip_count++];
-    memset(strip, 0, sizeof *strip);
+    *strip = CaptureStrip{};
     strip->list_type = list_type;
     strip->marker = marker;
     strip->panel_word = g_capture.panel_word;
@@ -116,7 +128,7 @@ void paint_capture_strip(uint32_t list_type, const StripState* state, const Capt
     strip->first_vertex = g_capture.vertex_count;
     strip->vertex_count = count;
     strip->sprite_quad = sprite_quad;
-    memcpy(&g_capture.vertices[g_capture.vertex_count], vertices, sizeof(CaptureVertex) * count);
+    copy_vertices(&g_capture.vertices[g_capture.vertex_count], vertices, count);
     g_capture.vertex_count += count;
     if (g_capture.mark_strip < 0) paint_commit_strips(g_capture.strip_count - 1);
 }
@@ -138,8 +150,7 @@ void paint_emit_strip(const CaptureStrip* strip) {
     record->scene_mark = strip->scene_mark;
     uint32_t room = FRAME_LIST_MAX_VERTICES - set->vertex_count;
     uint32_t n = strip->vertex_count < room ? strip->vertex_count : room;
-    memcpy(&set->vertices[set->vertex_count], &g_capture.vertices[strip->first_vertex],
-           sizeof(CaptureVertex) * n);
+    copy_vertices(&set->vertices[set->vertex_count], &g_capture.vertices[strip->first_vertex], n);
     set->vertex_count += n;
     record->vertex_count = n;
     if (n < strip->vertex_count)
