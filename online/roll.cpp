@@ -77,6 +77,8 @@ KeptState g_slots[ROLL_SLOTS];
 uint64_t g_next_keep = 1;
 PageNode** g_retired;
 uint32_t g_retired_count, g_retired_room;
+enum : uint32_t { SWEEP_FREES = 8 };
+uint32_t g_frees_unswept;
 uint32_t g_written[GMEM_PAGES];    // the watch's answer
 uint8_t g_reported[GMEM_PAGES];    // a restore's marks of the pages in g_written
 uint8_t g_quiet[GMEM_PAGES];       // keeps in a row a reported page was found unchanged
@@ -594,7 +596,11 @@ void roll_free_state(void* key) {
     if (!slot) return;
     const uint64_t t = ticks();
     slot->in_use = 0;
-    sweep_retired();
+    // The retired nodes are looked at every few frees: each look reads every retired node.
+    if (++g_frees_unswept >= SWEEP_FREES) {
+        g_frees_unswept = 0;
+        sweep_retired();
+    }
     texh_snapshot_empty(slot->textures);
     g_times.frees++;
     g_ticks.free += ticks() - t;

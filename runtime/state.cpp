@@ -6,6 +6,7 @@
 #include "shell/file.h"
 #include "shell/log.h"
 #include "shell/run_words.h"
+#include <emmintrin.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -42,16 +43,28 @@ static int buffer_reserve(StateBuffer* buffer, size_t n) {
     return 1;
 }
 
+// Copies n bytes; the host part's many small fields are copied here in place of a library call
+// each (the rollback keeping writes and reads the host part at every keep and restore).
+__attribute__((optimize("no-tree-loop-distribute-patterns"))) static void
+copy_bytes(uint8_t* to, const uint8_t* from, size_t n) {
+    if (n > 64) {
+        memcpy(to, from, n);
+        return;
+    }
+    for (size_t i = 0; i < n; ++i)
+        to[i] = from[i];
+}
+
 static int buffer_transfer(StateStream* stream, void* address, size_t n) {
     StateBuffer* buffer = stream->buffer;
     if (stream->writing) {
         if (!buffer_reserve(buffer, n)) return 0;
-        memcpy(buffer->data + buffer->length, address, n);
+        copy_bytes(buffer->data + buffer->length, static_cast<const uint8_t*>(address), n);
         buffer->length += n;
         return 1;
     }
     if (buffer->read_position > buffer->length || n > buffer->length - buffer->read_position) return 0;
-    memcpy(address, buffer->data + buffer->read_position, n);
+    copy_bytes(static_cast<uint8_t*>(address), buffer->data + buffer->read_position, n);
     buffer->read_position += n;
     return 1;
 }
@@ -78,10 +91,13 @@ void state_stream_bytes(StateStream* stream, void* address, size_t n) {
 
 static int page_is_zero(const uint8_t* page, size_t n) {
     size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t word;
-        memcpy(&word, page + i, 8);
-        if (word) return 0;
+    // Sixty-four bytes at a time: the rollback keeping writes the sound memory's pages at every
+    // keep.
+    for (; i + 64 <= n; i += 64) {
+        const __m128i* p = reinterpret_cast<const __m128i*>(page + i);
+        const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)),
+                                         _mm_or_si128(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xFFFF) return 0;
     }
     for (; i < n; ++i)
         if (page[i]) return 0;

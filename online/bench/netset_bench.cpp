@@ -28,6 +28,7 @@ struct HostFigures {
     int kept = 0, restored = 0;
     double keep_ms = 0, restore_ms = 0; // sums
     std::string parts;                  // where the kept states' time went
+    std::string nodes;                  // the kept pages' nodes allocated and in use at the end
 };
 
 HostFigures figures(const set_hosts::Host& h) {
@@ -37,6 +38,8 @@ HostFigures figures(const set_hosts::Host& h) {
         const size_t bench = line.find("host: bench: "), kept = line.find("rollback: "),
                      parts = line.find("host: bench parts: ");
         if (parts != std::string::npos) f.parts = line.substr(parts + 19);
+        const size_t nodes = line.find("host: bench nodes: ");
+        if (nodes != std::string::npos) f.nodes = line.substr(nodes + 19);
         if (bench != std::string::npos)
             sscanf(line.c_str() + bench,
                    "host: bench: %d refreshes, %lf ms of the set's own time each; %d ran frames again (%lf "
@@ -114,6 +117,7 @@ int main(void) {
                h.kept ? h.keep_ms / h.kept : 0.0, h.kept ? 8 * h.keep_ms / h.kept : 0.0, h.restored,
                h.restored ? h.restore_ms / h.restored : 0.0);
         printf("    the parts, summed over the set: %s\n", h.parts.c_str());
+        printf("    page nodes: %s\n", h.nodes.c_str());
     }
 
     for (const char* loss : {"0", "10"}) {

@@ -526,6 +526,8 @@ int main(int argc, char** argv) {
                  reruns ? double(rerun_own_ticks) * ms / reruns : 0.0, (long long)g_sent_bytes,
                  (long long)g_sent_packets, double(last_running - first_running) * ms / 1000.0);
         const RollTimes t = roll_times();
+        log_line("host: bench nodes: %llu allocated, %u in use",
+                 (unsigned long long)roll_counts().nodes_allocated, roll_counts().nodes_in_use);
         log_line(
             "host: bench parts: %u keeps %.4f ms: host %.4f, watch %.4f, walk %.4f, copy %.4f, table %.4f, "
             "textures %.4f; %llu pages compared, %llu copied, %llu watched again; %u restores %.4f ms: "
