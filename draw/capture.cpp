@@ -114,12 +114,33 @@ CaptureStrip* paint_new_strip(uint32_t list_type, uint32_t marker) {
     return strip;
 }
 
+static void emit_from(const CaptureStrip* strip, const CaptureVertex* from);
+
 void paint_capture_strip(uint32_t list_type, const StripState* state, const CaptureVertex* vertices,
                          uint32_t count, uint32_t sprite_quad) {
     if (list_type == LIST_OPAQUE_MODIFIER || list_type == LIST_TRANSLUCENT_MODIFIER || count == 0) return;
     if (!make_capture()) return;
     if (count > CAPTURE_MAX_VERTICES - g_capture.vertex_count) {
         note_overflow(&g_capture.vertex_overflows, "vertices", CAPTURE_MAX_VERTICES, "a frame");
+        return;
+    }
+    if (list_type == LIST_OPAQUE && g_capture.mark_strip < 0) {
+        // Committed at once: the frame list takes the vertices from the caller, which is what
+        // storing and committing the strip would hand it; the frame's vertex count still grows.
+        if (g_capture.strip_count >= CAPTURE_MAX_STRIPS) {
+            note_overflow(&g_capture.strip_overflows, "strips", CAPTURE_MAX_STRIPS, "a frame");
+            return;
+        }
+        CaptureStrip strip = {};
+        strip.list_type = list_type;
+        strip.panel_word = g_capture.panel_word;
+        strip.scene_mark = g_capture.scene_mark;
+        strip.state = *state;
+        strip.first_vertex = g_capture.vertex_count;
+        strip.vertex_count = count;
+        strip.sprite_quad = sprite_quad;
+        g_capture.vertex_count += count;
+        emit_from(&strip, vertices);
         return;
     }
     CaptureStrip* strip = paint_new_strip(list_type, 0);
@@ -134,6 +155,11 @@ void paint_capture_strip(uint32_t list_type, const StripState* state, const Capt
 }
 
 void paint_emit_strip(const CaptureStrip* strip) {
+    emit_from(strip, &g_capture.vertices[strip->first_vertex]);
+}
+
+// Appends the strip to the current frame list with its vertices from from.
+static void emit_from(const CaptureStrip* strip, const CaptureVertex* from) {
     if (strip->marker) return;
     if (g_lists_made <= 0) return;
     FrameListSet* set = g_current;
@@ -150,7 +176,7 @@ void paint_emit_strip(const CaptureStrip* strip) {
     record->scene_mark = strip->scene_mark;
     uint32_t room = FRAME_LIST_MAX_VERTICES - set->vertex_count;
     uint32_t n = strip->vertex_count < room ? strip->vertex_count : room;
-    copy_vertices(&set->vertices[set->vertex_count], &g_capture.vertices[strip->first_vertex], n);
+    copy_vertices(&set->vertices[set->vertex_count], from, n);
     set->vertex_count += n;
     record->vertex_count = n;
     if (n < strip->vertex_count)

@@ -364,21 +364,24 @@ int paint_frame(void) {
     DrawBatch* batches = g_batches.items;
     uint32_t batch_count = 0;
     uint64_t batch_key = 0;
-    auto place = [&](const DrawTriangle& t, uint32_t i) {
-        memcpy(indices + 3 * i, t.index, sizeof t.index);
+    const uint32_t sorted_end = translucent_order ? translucent_end : translucent_first;
+    for (uint32_t i = 0; i < triangle_count; ++i) {
+        const DrawTriangle& t =
+            i >= translucent_first && i < sorted_end
+                ? triangles[translucent_first + uint32_t(translucent_order[i - translucent_first])]
+                : triangles[i];
+        indices[3 * i] = t.index[0];
+        indices[3 * i + 1] = t.index[1];
+        indices[3 * i + 2] = t.index[2];
         if (batch_count == 0 || t.key != batch_key) {
+            if (batch_count)
+                batches[batch_count - 1].index_count = 3 * i - batches[batch_count - 1].first_index;
             batches[batch_count++] = make_batch(t, 3 * i, int(t.key >> 63));
             batch_key = t.key;
         }
-        batches[batch_count - 1].index_count += 3;
-    };
-    const uint32_t sorted_end = translucent_order ? translucent_end : translucent_first;
-    for (uint32_t i = 0; i < translucent_first; ++i)
-        place(triangles[i], i);
-    for (uint32_t i = translucent_first; i < sorted_end; ++i)
-        place(triangles[translucent_first + uint32_t(translucent_order[i - translucent_first])], i);
-    for (uint32_t i = sorted_end; i < triangle_count; ++i)
-        place(triangles[i], i);
+    }
+    if (batch_count)
+        batches[batch_count - 1].index_count = 3 * triangle_count - batches[batch_count - 1].first_index;
 
     float depth_scale = 1.0f;
     while (depth_scale * nearest > 1.0f)
