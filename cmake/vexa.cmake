@@ -1,52 +1,68 @@
 # Helpers shared by the subsystems' CMakeLists.
 #
-# The libraries are layers, read bottom to top; each links only libraries below it:
-#   base         vexa_base (shell/): the log, the settings, the crash and freeze reports, the
-#                file helpers, the run-wide words (shell/run_words.h). It links no other
-#                library: the few parts of upper layers it uses (the log's address masking, the
-#                training's parts of the settings file, the monitor list, the crash header's
-#                version text, the game memory's base) are pointers the start-up sets
-#                (app_connect_base, shell/app_connect.h).
-#   rollnet      vexa_rollnet: links nothing of the program.
-#   runtime      vexa_runtime: links base alone.
-#   drawing, sound, textures: vexa_draw (base and the runtime), vexa_textures (the same and the
-#                drawing), vexa_sound (base and the runtime).
-#   game code    vexa_effects (base, the runtime, the drawing and the sound), vexa_fighters (the
-#                same and the effects), vexa_flow (the
-#                layers below and the pages' interim stand-ins it calls, libraries that link
-#                base alone).
-#   pages        vexa_ui, vexa_menus, vexa_replays, vexa_online, vexa_lobby_pages, vexa_setup:
-#                each links base alone (vexa_setup also vexa_online, for the one reading of
-#                the lobby address it hands to the updater, and vexa_ui, whose fonts and
-#                button pictures the first-start windows draw with; the game's file table
-#                comes to it from the start-up, app_connect_base). The replays read and set the game's
-#                state (state by name, the match records, the game's music requests) and hand
-#                written replays to the lobby, so vexa_replays also links vexa_runtime,
-#                vexa_sound and vexa_online. The menus reach the game's parts, the replays and
-#                the lobby through records the start-up fills (menus/menu_game.h,
-#                menus/menu_replays.h, menus/menu_lobby.h, menus/menu_shell.h); the top links
-#                the pages as one group, so their calls into one another find each other.
+# The libraries are layers, read bottom to top, each in its own folder; each links and includes
+# only libraries below it (the table: cmake/layers.cmake):
+#   base         vexa_base (base/): the log, the settings, the crash and freeze reports, the
+#                file helpers, the pack directory, the run-wide words (base/run_words.h). It
+#                links no other library: the few parts of upper layers it uses (the log's
+#                address masking, the training's parts of the settings file, the monitor list,
+#                the crash header's version text, the game memory's base) are pointers the
+#                start-up sets (app_connect_base, shell/app_connect.h).
+#   rollnet      vexa_rollnet (rollnet/): the rollback session; links nothing of the program.
+#   runtime      vexa_runtime (runtime/): game memory, references, objects, files, states.
+#   toolkit      vexa_ui (ui/): lists, shapes, canvas, fonts, letters, pictures, fields, sheets,
+#                packs, prompts; base alone.
+#   drawing      vexa_draw (draw/), vexa_textures (textures/), on the toolkit; vexa_sound
+#                (sound/) beside them, on the runtime.
+#   game code    vexa_effects (game/effects/), vexa_fighters (game/fighters/), vexa_training
+#                (game/training/), vexa_flow (game/flow/, which also calls the pages below).
+#   network      vexa_online (online/): the lobby connection, NAT, the set, the rollback glue
+#                and the shipped test mode (online/test_mode/).
+#   pages        vexa_replays (replays/), vexa_menus (menus/), vexa_lobby_pages (lobby_pages/:
+#                the lobby's pages and their controller), vexa_hud (hud/: the in-match HUD),
+#                vexa_setup (setup/: installation, import, the start check).
 #   top          vexa_shell (shell/): the host services, controls, clock, pacing, window, the
-#                frame loop and the start-up; it links every library.
+#                frame loop and the start-up; it links every library. The program (program/)
+#                and the updater (updater/) are programs of their own.
+# The top still links the pages as one group (program/CMakeLists.txt), for the pages' calls
+# that go up and are not yet in hooks tables (cmake/upward_includes.txt lists their includes).
 # Calls upward: a lower library calls a routine of a layer above it only through its hooks
 # table, one header of its own folder holding a struct of function pointers (and pointers to
 # the few words it reads), each field named as the routine it stands for:
 #   runtime/runtime_hooks.h   runtime_hooks   the game's tasks, drawing passes, sound, host services
 #   draw/draw_hooks.h         draw_hooks      the game code's cameras, sprites, screens; the host;
-#                                             the textures beside it; the UI toolkit
+#                                             the textures beside it; the HUD's frame rate
 #   sound/sound_hooks.h       sound_hooks     the match objects' random numbers, the rollback
-#   textures/tex_hooks.h      tex_hooks       the disc service; the UI toolkit
+#   textures/tex_hooks.h      tex_hooks       the disc service
 #   game/effects/effects_hooks.h effects_hooks the host's pads, the training's pad step, the
-#                                             flow's title splash, rankings, text references
-#                                             and shake camera switch; the fighters' palettes
+#                                             flow's title splash, rankings, text references,
+#                                             pictures and shake camera switch; the fighters'
+#                                             palettes
 #   game/fighters/fighters_hooks.h fighters_hooks the flow's palette queue and background
 #                                             colour; the training's steps for a fighter
 #   game/flow/flow_hooks.h    flow_hooks      the disc service, the save calls
+#   online/netset_hooks.h     netset_hooks    the shell's pad words, the flow's selection and fade
+#   online/roll.h             roll_hooks      the training's fight and the fighters' throw holds
+#   replays/replays_hooks.h   replays_hooks   the loop's clock and language, the flow's
+#                                             transitions, the drawing's overlay layers
+# and the records of parts that the start-up fills for the pages: cfg_parts (base/cfg.h),
+# training_game (game/training/training_game.h), hud_game (hud/hud_game.h), lobby_pages_parts
+# (lobby_pages/lobby_faces.h), menu_game, menu_lobby, menu_replays, menu_shell (menus/menu_*.h),
+# ui_prompt_parts (ui/ui_prompts.h), app_online_glue (shell/online_glue.h); the test-only
+# tables lobby_test_hooks, netset_test_hooks and import_test_hooks.
 # app_connect_layers (shell/app_connect.cpp, called by app_connect_base at start-up) sets every
-# field; so do the test kit's reset and the main of the CONNECTED test programs (vexa_test). A
-# new upward call: a field in the lower library's table, the call made through it, and its
-# line in app_connect.cpp. vexa_check_layers (at the end of the top CMakeLists) refuses a
-# library that links outside what is allowed here.
+# field: each upper library sets the fields that stand for its own routines in its
+# <library>_connect() (draw/draw_connect.cpp, sound/sound_connect.cpp,
+# textures/textures_connect.cpp, game/effects/effects_connect.cpp,
+# game/training/training_connect.cpp, game/flow/flow_connect.cpp, online/online_connect.cpp,
+# menus/menus_connect.cpp, hud/hud_connect.cpp), which app_connect_layers calls; the start-up
+# sets the host's, the fighters' and the fields that hold routines of lower libraries itself.
+# So do the test kit's reset and the main of the CONNECTED test programs (vexa_test). A new
+# upward call: a field in the lower library's table, the call made through it, and its line in
+# the connect function of the library whose routine it stands for. vexa_check_layers (at the end of the top CMakeLists) refuses a
+# library that links, or a file that includes, outside what is allowed here.
+
+include("${CMAKE_CURRENT_LIST_DIR}/layers.cmake")
 
 # vexa_library(<name> [FILES <files...> | EXCLUDE <files...>] [LIBS <libs...>] [NO_SUBDIRS]): the
 # static library vexa_<name>, made of every .cpp file of the calling folder, or of FILES only,
@@ -163,7 +179,9 @@ function(vexa_subsystem_benches)
 endfunction()
 
 # vexa_bench(<name> SOURCES <files...> LIBS <libs...>): a benchmark program; it prints its
-# figures and is run by scripts/bench.sh, never by the tests.
+# figures and is run by scripts/bench.sh. The tests run it only in its smoke mode (a few frames
+# or rounds of each measure, bench_smoke() of runtime/bench/bench_smoke.h, which every
+# benchmark reads), to see it start, run and end with 0; they never judge its figures.
 function(vexa_bench name)
     cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${B_SOURCES})
@@ -171,38 +189,43 @@ function(vexa_bench name)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
 endfunction()
 
-# vexa_check_layers(): every library links only what the layers above allow it (its direct
-# libraries, vexa_* ones only); configuring stops with the offending library named. vexa_shell
-# (the top) and the test kit may link any library.
+# vexa_bench_smoke_test(): the test that runs every benchmark program in its smoke mode (a few
+# frames or rounds each, scripts/bench.sh --smoke) in the test run's session, and fails when any
+# of them crashed or ended with another exit code than 0. It runs alone: the benchmarks open a
+# window, start set hosts and a lobby, and load every processor (threads, the software device),
+# which would take the turns that the suite's timed cases count on.
+function(vexa_bench_smoke_test)
+    add_test(NAME Benchmarks.EveryOneRunsInItsSmokeMode COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/bench.sh --smoke)
+    set_tests_properties(Benchmarks.EveryOneRunsInItsSmokeMode PROPERTIES TIMEOUT 240 RUN_SERIAL TRUE
+        ENVIRONMENT "VEXA_BUILD=${CMAKE_BINARY_DIR};VEXA_BENCH_IN_SESSION=1")
+endfunction()
+
+# vexa_check_layers(): every library links only what the layers' table allows it (its direct
+# libraries, vexa_* ones only; cmake/layers.cmake), and every #include line of the program's
+# code names a header of its own layer, of one below it or of a hooks table
+# (vexa_check_includes, which lets through only the lines of cmake/upward_includes.txt):
+# configuring stops with the offending library, or the file, its include and the two layers,
+# named. vexa_shell (the top), the program, the updater and the test kit may use any library.
 function(vexa_check_layers)
-    set(allowed_base "")
-    set(allowed_rollnet "")
-    set(allowed_runtime vexa_base)
-    set(allowed_draw vexa_base vexa_runtime)
-    set(allowed_textures vexa_base vexa_runtime vexa_draw)
-    set(allowed_sound vexa_base vexa_runtime)
-    set(allowed_effects vexa_base vexa_runtime vexa_draw vexa_sound)
-    set(allowed_fighters vexa_base vexa_runtime vexa_draw vexa_sound vexa_effects)
-    set(allowed_flow vexa_base vexa_runtime vexa_draw vexa_textures vexa_sound vexa_effects vexa_fighters
-                     vexa_online vexa_replays vexa_menus)
-    foreach(lib ui menus replays online lobby_pages)
-        set(allowed_${lib} vexa_base)
-    endforeach()
-    set(allowed_setup vexa_base vexa_online vexa_ui)
-    list(APPEND allowed_replays vexa_runtime vexa_sound vexa_online)
-    list(APPEND allowed_online vexa_runtime vexa_draw vexa_sound vexa_rollnet)
-    foreach(lib base rollnet runtime draw textures sound effects fighters flow ui menus replays online lobby_pages
-                setup)
+    foreach(entry ${VEXA_LAYER_FOLDERS})
+        string(REPLACE "=" ";" pair "${entry}")
+        list(GET pair 0 lib)
         if(NOT TARGET vexa_${lib})
             continue()
         endif()
+        vexa_layer_allowed(${lib} allowed)
+        if(allowed STREQUAL "*")
+            continue()
+        endif()
+        list(TRANSFORM allowed PREPEND vexa_)
         get_target_property(links vexa_${lib} LINK_LIBRARIES)
         foreach(link ${links})
-            if(link MATCHES "^vexa_" AND NOT link IN_LIST allowed_${lib})
+            if(link MATCHES "^vexa_" AND NOT link IN_LIST allowed)
                 message(FATAL_ERROR "vexa_${lib} links ${link}, a library of a layer above it (cmake/vexa.cmake)")
             endif()
         endforeach()
     endforeach()
+    vexa_check_includes("${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/cmake/upward_includes.txt")
 endfunction()
 
 # vexa_program_resources(<target> <description>): the program's icon 1 (tools/make_program_icon.cpp,

@@ -1,7 +1,7 @@
 #include "draw/capture.h"
 #include "draw/paint.h"
 #include "draw/renderer.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include <stdlib.h>
 #include <string.h>
 

@@ -7,7 +7,7 @@
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include <bit>
 #include <math.h>
 #include <string.h>

@@ -76,9 +76,7 @@ struct DrawHooks {
     int (*lang_draw_lettering)(const char* text, const LangColourRun* runs, int32_t run_count, float size,
                                int32_t kind, LangLetteringMetrics* out);
 
-    // The UI toolkit's lists, its textures and the HUD's frame rate (ui/).
-    const UiDrawList* (*ui_list_to_draw)(const UiDrawList* list);
-    void (*ui_set_texture_hooks)(const UiTextureHooks* hooks);
+    // The HUD's frame rate (hud/).
     void (*hud_fps_note_frame)(double ms);
 };
 extern DrawHooks draw_hooks;

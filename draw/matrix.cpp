@@ -1,7 +1,7 @@
 #include "draw/matrix.h"
 #include "runtime/gmath.h"
 #include "runtime/gmem.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include <math.h>
 #include <stdint.h>
 #include <string.h>

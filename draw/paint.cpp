@@ -3,8 +3,8 @@
 #include "draw/front_end.h"
 #include "draw/renderer.h"
 #include "draw/tex_slots.h"
-#include "shell/cfg.h"
-#include "shell/log.h"
+#include "base/cfg.h"
+#include "base/log.h"
 #include "textures/tex.h"
 #include <algorithm>
 #include <math.h>

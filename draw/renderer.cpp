@@ -3,13 +3,13 @@
 #include "draw/paint_frame.h"
 #include "draw/vkr.h"
 #include "draw/vkr_stats.h"
-#include "shell/file.h"
-#include "shell/log.h"
+#include "base/file.h"
+#include "base/log.h"
 #include "draw/draw_hooks.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 #include "textures/tex.h"
 #include "textures/wall.h"
-#include "ui/hud.h"
+#include "hud/hud.h"
 #include "ui/ui_draw_list.h"
 #include <windows.h>
 #include <stdio.h>

@@ -4,7 +4,7 @@
 #include "draw/texh.h"
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include <string.h>
 
 namespace {

@@ -2,7 +2,7 @@
 #include "draw/draw_hooks.h"
 #include "draw/tex_slots.h"
 #include "runtime/state.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include "textures/lang.h"
 #include "textures/tex.h"
 #include <stdlib.h>

@@ -11,7 +11,7 @@
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"
 #include "runtime/gmem_places.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include <string.h>
 
 // The style palettes of the game's data: colour 0 of a style is what a pixel of value 0 takes

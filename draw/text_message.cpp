@@ -11,9 +11,9 @@
 #include "runtime/gmem_places.h"
 #include "runtime/game.h"
 #include "runtime/records.h"
-#include "shell/log.h"
-#include "shell/bytes.h"
-#include "shell/run_words.h"
+#include "base/log.h"
+#include "base/bytes.h"
+#include "base/run_words.h"
 #include "textures/lang_lettering.h"
 #include <string.h>
 

@@ -6,7 +6,7 @@
 #include "draw/draw2d.h"
 #include "draw/front_end.h"
 #include "runtime/gmem_places.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include <string.h>
 
 PrintContext* text_print_context(void) {

@@ -158,7 +158,7 @@ void vkr_draw_panel_target(VkCommandBuffer commands) {
 
 void vkr_draw_ui_list(VkCommandBuffer commands, const UiDrawList* list, int32_t x, int32_t y, int32_t w,
                       int32_t h, int part, int accumulating) {
-    const UiDrawList* content = draw_hooks.ui_list_to_draw(list);
+    const UiDrawList* content = ui_list_to_draw(list);
     if (!content || content->vertex_count <= 0 || !content->vertices || content->canvas_width == 0 ||
         content->canvas_height == 0)
         return;

@@ -4,7 +4,7 @@
 #include "draw/vkr_internal.h"
 #include "draw/draw_hooks.h"
 #include "draw/renderer.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include "ui/ui_list.h"
 #include <stdlib.h>
 #include <string.h>
@@ -429,7 +429,7 @@ int vkr_init(void* window) {
 
     static const UiTextureHooks ui_hooks = {vkr_ui_texture_create, vkr_ui_texture_update,
                                             vkr_ui_texture_destroy};
-    draw_hooks.ui_set_texture_hooks(&ui_hooks);
+    ui_set_texture_hooks(&ui_hooks);
 
     // 15.
     const uint32_t api = vkr.properties.apiVersion, driver = vkr.properties.driverVersion;

@@ -3,7 +3,7 @@
 // and its GPU pictures with their uploads. Main thread only, except vkr_block_thread.
 #include "draw/vkr_internal.h"
 #include "draw/vkr_stats.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include <stdlib.h>
 #include <string.h>
 

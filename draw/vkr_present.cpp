@@ -5,7 +5,7 @@
 // vkr_timing_lock.
 #include "draw/vkr_internal.h"
 #include "draw/vkr_stats.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include <math.h>
 #include <string.h>
 

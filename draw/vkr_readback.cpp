@@ -5,6 +5,7 @@
 #include "draw/draw_hooks.h"
 #include "draw/renderer.h"
 #include "ui/ui_draw_list.h"
+#include "ui/ui_list.h"
 #include <stdlib.h>
 #include <string.h>
 
@@ -156,8 +157,7 @@ uint32_t* vkr_read_layer(int32_t layer, int32_t* width, int32_t* height) {
     int32_t x = 0, y = 0, w = 0, h = 0;
     const UiDrawList* list =
         layer >= 0 && layer < int32_t(OVERLAY_LAYERS) ? paint_overlay_layer(layer, &x, &y, &w, &h) : nullptr;
-    const UiDrawList* content =
-        list && draw_hooks.ui_list_to_draw ? draw_hooks.ui_list_to_draw(list) : nullptr;
+    const UiDrawList* content = list ? ui_list_to_draw(list) : nullptr;
     const VkFormat format = vkr.images.format;
     if (!vkr.device || !content || format == VK_FORMAT_UNDEFINED || format != vkr.window_pipelines_format ||
         content->canvas_width <= 0 || content->canvas_height <= 0 ||

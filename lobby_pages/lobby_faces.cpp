@@ -5,7 +5,7 @@
 #include <stdlib.h>
 
 #include "lobby_pages/lobby_pages.h"
-#include "shell/log.h"
+#include "base/log.h"
 
 LobbyPagesParts lobby_pages_parts;
 

@@ -2,11 +2,7 @@
 // The port's menus: what the rest of the program asks of them.
 #include <stdint.h>
 
-enum { MENU_MONITORS_MAX = 8 };
-
-struct MenuMonitorRect {
-    int left, top, right, bottom;
-};
+#include "base/monitors.h"
 
 // Fills up to n monitor rectangles (desktop coordinates), the primary (top-left at 0, 0)
 // first (menu_put_primary_first); at most MENU_MONITORS_MAX are looked at. Returns the number

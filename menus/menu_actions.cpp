@@ -8,11 +8,11 @@
 #include "menus/menu_pages.h"
 #include "menus/menu_lobby.h"
 #include "menus/menu_replays.h"
-#include "online/lobby_ui.h"
+#include "lobby_pages/lobby_ui.h"
 #include "online/online_menu.h"
 #include "setup/setup.h"
-#include "shell/cfg.h"
-#include "shell/log.h"
+#include "base/cfg.h"
+#include "base/log.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "menus/menu_list.h"
 #include "menus/menu_state.h"
 #include "menus/menu_translate.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "menus/menu_shell.h"
 #include "ui/ui_canvas.h"
 #include "ui/ui_list.h"

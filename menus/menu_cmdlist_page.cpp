@@ -14,7 +14,7 @@
 #include "menus/menu_text.h"
 #include "menus/menu_translate.h"
 #include "records_views.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "ui/ui_canvas.h"
 #include "ui/ui_list.h"
 #include "ui/ui_shapes.h"

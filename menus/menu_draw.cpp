@@ -15,7 +15,7 @@
 #include "menus/menu_text.h"
 #include "menus/menu_translate.h"
 #include "online/online_menu.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "menus/menu_shell.h"
 #include "ui/ui_canvas.h"
 #include "ui/ui_letters.h"

@@ -15,7 +15,7 @@
 #include "menus/menu_text.h"
 #include "menus/menu_translate.h"
 #include "records_views.h"
-#include "ui/hud.h"
+#include "hud/hud.h"
 #include "ui/ui_canvas.h"
 #include "ui/ui_prompts.h"
 

@@ -18,12 +18,12 @@
 #include "online/lobby.h"
 #include "online/lobby_page.h"
 #include "online/netset.h"
-#include "online/lobby_ui.h"
+#include "lobby_pages/lobby_ui.h"
 #include "online/online_menu.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "menus/menu_shell.h"
-#include "shell/log.h"
-#include "shell/run_words.h"
+#include "base/log.h"
+#include "base/run_words.h"
 #include "ui/ui_field.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "menus/menu_replays.h"
 #include "menus/menu_state.h"
 #include "menus/menu_translate.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "menus/menu_shell.h"
 #include "ui/ui_list.h"
 #include "ui/ui_prompts.h"

@@ -12,13 +12,13 @@
 #include "menus/menu_replays.h"
 #include "menus/menu_translate.h"
 #include "online/netset.h"
-#include "online/lobby_ui.h"
+#include "lobby_pages/lobby_ui.h"
 #include "online/online_menu.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "menus/menu_game.h"
 #include "menus/menu_lobby.h"
 #include "menus/menu_shell.h"
-#include "shell/log.h"
+#include "base/log.h"
 
 MenuState menu_state;
 int32_t menu_player;

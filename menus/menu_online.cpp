@@ -16,9 +16,9 @@
 #include "menus/menu_text.h"
 #include "menus/menu_translate.h"
 #include "online/lobby_state.h"
-#include "online/lobby_ui.h"
+#include "lobby_pages/lobby_ui.h"
 #include "online/online_menu.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 
 namespace {
 

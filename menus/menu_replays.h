@@ -8,7 +8,7 @@
 #include <stdint.h>
 
 #include "replays/replay_page.h"
-#include "replays/training.h"
+#include "game/training/training.h"
 
 struct CommandList;
 
@@ -25,7 +25,7 @@ struct MenuReplaysParts {
     int8_t* (*training_side_skills)(int side);
     void (*training_side_skills_reset)(int side);
     ReversalRow* (*training_reversal_entry)(int fighter, int situation, int row);
-    // The move helpers of CHOOSE A MOVE (replays/training_hooks.h).
+    // The move helpers of CHOOSE A MOVE (game/training/training.h).
     int (*training_basic_actions)(int groove, int* out);
     const int8_t* (*training_extra_action)(int fighter, int n);
     int (*training_super_levels)(int groove, int kind, int* out);

@@ -12,7 +12,7 @@
 #include "menus/menu_text.h"
 #include "menus/menu_translate.h"
 #include "records_views.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "ui/ui_command.h"
 
 MenuReversalPages menu_reversal_pages = {-1, -1};

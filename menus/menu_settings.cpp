@@ -18,7 +18,7 @@
 #include "menus/menu_text.h"
 #include "menus/menu_translate.h"
 #include "records_views.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 
 // ---- DISPLAY.
 

@@ -11,8 +11,8 @@
 #include "menus/menu_state.h"
 #include "menus/menu_text.h"
 #include "menus/menu_translate.h"
-#include "replays/training.h"
-#include "shell/cfg.h"
+#include "game/training/training.h"
+#include "base/cfg.h"
 #include "ui/ui_canvas.h"
 #include "ui/ui_command.h"
 

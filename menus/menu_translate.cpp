@@ -3,7 +3,7 @@
 
 #include <string.h>
 
-#include "shell/cfg.h"
+#include "base/cfg.h"
 
 const char* menu_translate(const char* text) {
     if (!text || !port_settings.japanese) return text;

@@ -13,7 +13,7 @@
 #include "menus/menu_state.h"
 #include "menus/menu_text.h"
 #include "menus/menu_translate.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "ui/ui_canvas.h"
 #include "ui/ui_letters.h"
 #include "ui/ui_list.h"

@@ -18,8 +18,8 @@
 #include "menus/menu_translate.h"
 #include "menus/report.h"
 #include "online/online_menu.h"
-#include "shell/cfg.h"
-#include "shell/log.h"
+#include "base/cfg.h"
+#include "base/log.h"
 #include "ui/ui_picture.h"
 
 ReportCard report_card;

@@ -13,9 +13,9 @@
 #include "menus/menu_game.h"
 #include "menus/menu_shell.h"
 #include "online/lobby.h"
-#include "shell/cfg.h"
-#include "shell/crash.h"
-#include "shell/log.h"
+#include "base/cfg.h"
+#include "base/crash.h"
+#include "base/log.h"
 
 int (*report_post_for_tests)(const char* path, const char* content_type, const void* body, size_t length,
                              char* answer, size_t answer_size);

@@ -10,8 +10,8 @@
 #include "menus/menu_state.h"
 #include "menus/menu_translate.h"
 #include "records_views.h"
-#include "shell/cfg.h"
-#include "shell/file.h"
+#include "base/cfg.h"
+#include "base/file.h"
 
 enum { SIDE_FILE_MAX = 1024 }; // a side file is two short lines: more is not read
 

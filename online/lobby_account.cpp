@@ -10,9 +10,9 @@
 #include "online/lobby.h"
 #include "online/lobby_internal.h"
 #include "online/lobby_parse.h"
-#include "shell/cfg.h"
-#include "shell/file.h"
-#include "shell/log.h"
+#include "base/cfg.h"
+#include "base/file.h"
+#include "base/log.h"
 
 enum {
     ACCOUNT_TEXT_MAX = 199,  // login, name and token with their two line feeds

@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "shell/log.h"
+#include "base/log.h"
 
 int lobby_parse_address(const char* text, LobbyAddress* out) {
     const char* why = lobby_read_address(text, 0, out);

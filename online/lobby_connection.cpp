@@ -24,12 +24,12 @@
 #include "online/lobby.h"
 #include "online/lobby_internal.h"
 #include "online/lobby_parse.h"
-#include "online/lobby_test.h"
+#include "online/test_mode/lobby_test.h"
 #include "online/lobby_udp.h"
 #include "online/nat.h"
 #include "online/netset.h"
-#include "shell/cfg.h"
-#include "shell/log.h"
+#include "base/cfg.h"
+#include "base/log.h"
 
 // The socket control that keeps ICMP port-unreachable answers from ending a UDP read; the
 // build's headers do not name it.

@@ -12,8 +12,8 @@
 #include "online/lobby_parse.h"
 #include "online/lobby_udp.h"
 #include "online/netset.h"
-#include "shell/cfg.h"
-#include "shell/log.h"
+#include "base/cfg.h"
+#include "base/log.h"
 
 LobbyState lobby_state;
 char lobby_last_error[24];

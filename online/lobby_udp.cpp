@@ -14,12 +14,12 @@
 #include "online/lobby.h"
 #include "online/lobby_internal.h"
 #include "online/lobby_parse.h"
-#include "online/lobby_test.h"
+#include "online/test_mode/lobby_test.h"
 #include "online/nat.h"
 #include "online/netset.h"
-#include "shell/bytes.h"
-#include "shell/cfg.h"
-#include "shell/log.h"
+#include "base/bytes.h"
+#include "base/cfg.h"
+#include "base/log.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <stdlib.h>
 #include <wchar.h>
 
-#include "online/lobby_test.h"
+#include "online/test_mode/lobby_test.h"
 #include "online/nat.h"
-#include "shell/log.h"
+#include "base/log.h"
 
 namespace {
 

@@ -17,13 +17,13 @@
 
 #include "online/lobby_internal.h"
 #include "online/lobby_parse.h"
-#include "online/lobby_test.h"
+#include "online/test_mode/lobby_test.h"
 #include "online/lobby_udp.h"
 #include "online/nat.h"
 #include "online/nat_upnp.h"
-#include "shell/bytes.h"
-#include "shell/cfg.h"
-#include "shell/log.h"
+#include "base/bytes.h"
+#include "base/cfg.h"
+#include "base/log.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "online/lobby.h"
 #include "online/netset_hooks.h"
 #include "online/netset_internal.h"
-#include "online/netset_test_settings.h"
+#include "online/test_mode/netset_test_settings.h"
 #include "online/online_words.h"
 #include "online/roll.h"
 #include "replays/replay.h"
@@ -18,8 +18,8 @@
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
-#include "shell/log.h"
-#include "ui/hud.h"
+#include "base/log.h"
+#include "hud/hud.h"
 
 int32_t netset_ko_frame(void);
 void netset_ko_hold_begin(int32_t frame);

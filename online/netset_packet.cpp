@@ -10,7 +10,7 @@
 
 #include "online/lobby_udp.h"
 #include "online/netset_internal.h"
-#include "shell/log.h"
+#include "base/log.h"
 
 static void put_le32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i)

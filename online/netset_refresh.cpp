@@ -7,14 +7,14 @@
 #include <string.h>
 
 #include "online/netset_internal.h"
-#include "online/netset_test_settings.h"
+#include "online/test_mode/netset_test_settings.h"
 #include "online/roll.h"
 #include "replays/replay.h"
 #include "rollnet/rollnet.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include "sound/snd_glue.h"
 
 enum : uint32_t { OWN_MASK = 0xF84FF7FFu };

@@ -11,14 +11,14 @@
 #include "online/lobby_udp.h"
 #include "online/netset_hooks.h"
 #include "online/netset_internal.h"
-#include "online/netset_test_settings.h"
+#include "online/test_mode/netset_test_settings.h"
 #include "online/online_words.h"
 #include "online/roll.h"
 #include "replays/replay.h"
 #include "rollnet/rollnet.h"
-#include "shell/cfg.h"
-#include "shell/log.h"
-#include "ui/hud.h"
+#include "base/cfg.h"
+#include "base/log.h"
+#include "hud/hud.h"
 
 NetSet netset;
 uint32_t netset_session_running;

@@ -11,12 +11,12 @@
 #include "online/lobby.h"
 #include "online/netset_hooks.h"
 #include "online/netset_internal.h"
-#include "online/netset_test_settings.h"
+#include "online/test_mode/netset_test_settings.h"
 #include "replays/replay.h"
 #include "replays/replay_setup.h"
 #include "runtime/match.h"
-#include "shell/log.h"
-#include "ui/hud.h"
+#include "base/log.h"
+#include "hud/hud.h"
 
 enum : uint32_t {
     FEED_LIST_START = 1024,

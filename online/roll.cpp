@@ -10,8 +10,8 @@
 #include "runtime/objects.h"
 #include "runtime/records.h"
 #include "runtime/state.h"
-#include "shell/log.h"
-#include "shell/run_words.h"
+#include "base/log.h"
+#include "base/run_words.h"
 #include "sound/snd_glue.h"
 
 #include <windows.h>

@@ -5,7 +5,7 @@
 
 #include "runtime/game.h"
 #include "runtime/records.h"
-#include "shell/log.h"
+#include "base/log.h"
 
 #include <stdio.h>
 #include <string.h>

@@ -8,7 +8,7 @@
 #include "draw/texh.h"
 #include "runtime/gmem.h"
 #include "runtime/state.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include "sound/snd_glue.h"
 
 #include <windows.h>

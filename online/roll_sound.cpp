@@ -5,7 +5,7 @@
 #include "online/roll.h"
 #include "online/roll_internal.h"
 
-#include "shell/log.h"
+#include "base/log.h"
 #include "sound/snd.h"
 #include "sound/snd_glue.h"
 

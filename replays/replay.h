@@ -246,7 +246,7 @@ void replay_clear_edition(void);
 
 // ---- The replay viewer (replay_view.cpp): the watching of a replay chosen on the REPLAYS
 // page inside the frame loop, which calls it at fixed places of each pass. Its state is
-// ReplayWatch's viewer part (shell/replay_watch.h). Main thread.
+// ReplayWatch's viewer part (replays/replay_watch.h). Main thread.
 
 // The viewer buttons (menu_viewer_buttons): 0x200 tells that the kind of controls in use
 // changed and is never taken as a press.

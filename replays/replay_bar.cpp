@@ -9,9 +9,9 @@
 
 #include "menus/menu_draw.h"
 #include "menus/menu_text.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 #include "replays/replays_hooks.h"
-#include "ui/hud.h"
+#include "hud/hud.h"
 #include "ui/ui_letters.h"
 #include "ui/ui_list.h"
 #include "ui/ui_prompts.h"

@@ -10,9 +10,9 @@
 #include <time.h>
 
 #include "online/lobby.h"
-#include "shell/cfg.h"
-#include "shell/file.h"
-#include "shell/log.h"
+#include "base/cfg.h"
+#include "base/file.h"
+#include "base/log.h"
 
 namespace {
 

@@ -18,11 +18,11 @@
 #include "runtime/gmem.h"
 #include "runtime/match.h"
 #include "runtime/records.h"
-#include "shell/run_words.h"
-#include "shell/bytes.h"
-#include "shell/cfg.h"
-#include "shell/file.h"
-#include "shell/log.h"
+#include "base/run_words.h"
+#include "base/bytes.h"
+#include "base/cfg.h"
+#include "base/file.h"
+#include "base/log.h"
 #include "version.h"
 
 namespace {

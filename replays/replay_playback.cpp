@@ -14,7 +14,7 @@
 #include "runtime/game.h"
 #include "runtime/match.h"
 #include "runtime/records.h"
-#include "shell/log.h"
+#include "base/log.h"
 
 namespace {
 

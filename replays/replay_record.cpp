@@ -17,7 +17,7 @@
 #include "runtime/gmem.h"
 #include "runtime/match.h"
 #include "runtime/records.h"
-#include "shell/log.h"
+#include "base/log.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include "runtime/gmem.h"
 #include "runtime/match.h"
 #include "runtime/records.h"
-#include "shell/log.h"
-#include "ui/hud.h"
+#include "base/log.h"
+#include "hud/hud.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "replays/statename.h"
 #include "runtime/gmem.h"
 #include "runtime/match.h"
-#include "shell/log.h"
+#include "base/log.h"
 
 static_assert(sizeof(MatchSetupRecord) == 608, "the set-up table names the 608 bytes of MatchSetupRecord");
 

@@ -6,7 +6,7 @@
 #include "replays/replay_bar.h"
 #include "replays/replay_page.h"
 #include "replays/replays_hooks.h"
-#include "replays/training_hooks.h"
+#include "game/training/training.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -17,9 +17,9 @@
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
-#include "shell/log.h"
-#include "shell/replay_watch.h"
-#include "shell/run_words.h"
+#include "base/log.h"
+#include "replays/replay_watch.h"
+#include "base/run_words.h"
 #include "sound/gsnd.h"
 #include "sound/snd.h"
 

@@ -14,9 +14,9 @@
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
-#include "shell/file.h"
-#include "shell/log.h"
-#include "shell/replay_watch.h"
+#include "base/file.h"
+#include "base/log.h"
+#include "replays/replay_watch.h"
 #include "sound/snd_glue.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include "runtime/game_data.h"
 #include "runtime/gmem.h"
 #include "runtime/gmem_ref.h"
-#include "shell/run_words.h"
-#include "shell/file.h"
-#include "shell/log.h"
+#include "base/run_words.h"
+#include "base/file.h"
+#include "base/log.h"
 #include "sound/snd_glue.h"
 
 namespace {

@@ -2,8 +2,8 @@
 #include "runtime/gmem.h"
 #include "runtime/records.h"
 #include "runtime/runtime_hooks.h"
-#include "shell/log.h"
-#include "shell/run_words.h"
+#include "base/log.h"
+#include "base/run_words.h"
 #include <stddef.h>
 #include <string.h>
 

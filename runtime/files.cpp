@@ -5,10 +5,10 @@
 #include "runtime/gmem_ref.h"
 #include "runtime/records.h"
 #include "runtime/runtime_hooks.h"
-#include "shell/cfg.h"
-#include "shell/log.h"
-#include "shell/bytes.h"
-#include "shell/run_words.h"
+#include "base/cfg.h"
+#include "base/log.h"
+#include "base/bytes.h"
+#include "base/run_words.h"
 #include <windows.h>
 #include <stdio.h>
 #include <string.h>

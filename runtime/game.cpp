@@ -6,8 +6,8 @@
 #include "runtime/records.h"
 #include "runtime/runtime_hooks.h"
 #include "runtime/state.h"
-#include "shell/log.h"
-#include "shell/run_words.h"
+#include "base/log.h"
+#include "base/run_words.h"
 #include <windows.h>
 #include <stddef.h>
 #include <string.h>

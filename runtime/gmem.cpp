@@ -1,7 +1,7 @@
 // The game memory block: reservation with write watch, the dirty-page map, the initial image.
 #include "runtime/gmem.h"
 #include "runtime/gmem_ref.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include <windows.h>
 #include <string.h>
 

@@ -10,8 +10,9 @@
 #include <stdint.h>
 #include <stddef.h>
 
+#include "base/gmem_reserved.h" // GMEM_RESERVED, the address space of the block
+
 enum : uint32_t {
-    GMEM_RESERVED = 0x2000000,  // address space of the block
     GMEM_COMMITTED = 0x1861000, // bytes committed; nothing lies above
     GMEM_PAGE = 4096,
     GMEM_PAGES = GMEM_COMMITTED / GMEM_PAGE, // 6241

@@ -2,7 +2,7 @@
 #include "runtime/gmem.h"
 #include "runtime/gmem_places.h"
 #include "runtime/gmem_ref.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include <string.h>
 
 static uint8_t* at(intptr_t offset) {

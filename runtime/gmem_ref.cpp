@@ -1,7 +1,7 @@
 // Game references and the load spots.
 #include "runtime/gmem_ref.h"
 #include "runtime/gmem.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include <string.h>
 
 // The 84 load spots, sorted by load distance and by place. The places do not overlap; the

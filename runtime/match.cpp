@@ -4,8 +4,8 @@
 #include "runtime/gmem.h"
 #include "runtime/objects.h"
 #include "runtime/runtime_hooks.h"
-#include "shell/log.h"
-#include "shell/run_words.h"
+#include "base/log.h"
+#include "base/run_words.h"
 #include <string.h>
 
 static MatchEntryRecord g_entry;    // the entry a set-up record starts its match from

@@ -3,8 +3,8 @@
 #include "runtime/gmem.h"
 #include "runtime/records.h"
 #include "runtime/runtime_hooks.h"
-#include "shell/log.h"
-#include "shell/run_words.h"
+#include "base/log.h"
+#include "base/run_words.h"
 #include <string.h>
 
 ObjectRoutine ObjectKindTable[OBJECT_KINDS];

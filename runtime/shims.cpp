@@ -1,9 +1,9 @@
 #include "runtime/shims.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
-#include "shell/log.h"
-#include "shell/bytes.h"
-#include "shell/run_words.h"
+#include "base/log.h"
+#include "base/bytes.h"
+#include "base/run_words.h"
 #include <stddef.h>
 #include <string.h>
 

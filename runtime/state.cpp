@@ -3,9 +3,9 @@
 #include "runtime/gmem.h"
 #include "runtime/runtime_hooks.h"
 #include "runtime/state_pointers.h"
-#include "shell/file.h"
-#include "shell/log.h"
-#include "shell/run_words.h"
+#include "base/file.h"
+#include "base/log.h"
+#include "base/run_words.h"
 #include <emmintrin.h>
 #include <stdio.h>
 #include <stdlib.h>

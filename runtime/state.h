@@ -5,7 +5,7 @@
 // never write one layout and read another.
 //
 // A stream lives for one transfer and is made on the caller's stack, over an open file, a
-// durable write's writer (shell/file.h) or a StateBuffer. Once a transfer fails, ok drops to 0 and every
+// durable write's writer (base/file.h) or a StateBuffer. Once a transfer fails, ok drops to 0 and every
 // later transfer on the stream does nothing; the caller looks at ok once, at the end. Main thread only.
 
 #include <stddef.h>
@@ -88,7 +88,7 @@ void state_stream_host_parts(StateStream* stream);
 // Saves (writing 1) or loads a save-state file:
 //   "VEXASTAT", u32 version 7, u32 memory size 0x1861000, the GameMemory pages (pointers
 //   tagged, runtime/state_pointers.h), the host part, the sound module's state.
-// A save is a durable write (shell/file.h): a failed save leaves the old file as it was. A load reads
+// A save is a durable write (base/file.h): a failed save leaves the old file as it was. A load reads
 // and checks the whole file (pages into a copy, pointers untagged on the copy, every part's
 // bytes present and MainLoopPlace 0 to 2) before anything of the game changes; a file that is
 // cut short or spoilt is refused and the game goes on as it was. Returns 1 on success (logged

@@ -2,7 +2,7 @@
 #include "runtime/gmem.h"
 #include "runtime/gmem_ref.h"
 #include "runtime/records.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include <string.h>
 
 // The words of the Fighter layout that hold pointers in its first 496 bytes, which shots share.

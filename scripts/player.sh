@@ -136,6 +136,23 @@ vexa_player_kill() {
     vexa_player_status=killed
 }
 
+# Removes $work only when it is a folder that mktemp -d made (a tmp.* folder right in the
+# temporary folder, no link, no ".."): an empty, unset or mistaken $work removes nothing.
+vexa_player_remove_work() {
+    local folder=${work:-} temporary=${TMPDIR:-/tmp}
+    case "$folder" in
+    *..* | *//* | "${temporary%/}"/tmp.*/*) ;;
+    "${temporary%/}"/tmp.?*)
+        if [ -d "$folder" ] && [ ! -L "$folder" ]; then
+            rm -rf -- "$folder"
+            return 0
+        fi
+        ;;
+    esac
+    echo "player.sh: \"$folder\" is not a temporary folder of this script: left as it is" >&2
+    return 1
+}
+
 vexa_player_end() {
     local status=$?
     set +e
@@ -143,7 +160,7 @@ vexa_player_end() {
     if [ -n "$vexa_pulse_pid" ]; then kill "$vexa_pulse_pid" 2>/dev/null; wait "$vexa_pulse_pid" 2>/dev/null; fi
     # Only the script's own prefix: its processes are this script's starts and Wine's services.
     [ -d "$work/wine" ] && WINEPREFIX=$work/wine wineserver -k 2>/dev/null
-    if [ -n "${VEXA_KEEP:-}" ]; then echo "kept $work"; else rm -rf "$work"; fi
+    if [ -n "${VEXA_KEEP:-}" ]; then echo "kept $work"; else vexa_player_remove_work; fi
     (exit $status)
     vexa_session_end
 }

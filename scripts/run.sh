@@ -9,11 +9,13 @@ build=${VEXA_BUILD:-$root/build}
 [ -n "${DISPLAY:-}" ] || vexa_start_xvfb
 vexa_start_wine
 cd "$build/bin"
-# At every start the program looks for its seven own files in data\ASSETS and, when one is
-# missing, hands over to the updater to finish an update. This build stages only some of them
-# (README.md says which and why), so while any is missing the check is skipped.
+# At every start the program looks for its seven own files in data\ASSETS (the list it is built
+# with, setup/port_files.txt) and, when one is missing, hands over to the updater to finish an
+# update. This build stages only some of them (README.md says which and why), so while any is
+# missing the check is skipped.
 extra=()
-for f in SDL3.dll icons.pak gamecontrollerdb.txt fighter14_PL0EPAK.BIN kstr_sounds.bin fonts.pak sounds.pak; do
+while read -r f; do
+    case "$f" in '' | '#'*) continue ;; esac
     if [ ! -e "$build/bin/data/ASSETS/$f" ]; then extra=(--no-finish); break; fi
-done
+done <"$root/setup/port_files.txt"
 wine "$build/bin/VEXA+.exe" "$@" "${extra[@]}"

@@ -6,9 +6,26 @@
 #          solicitations would count); the table that counts and drops what leaves
 #   count  the packets dropped so far
 #   check  fails (1) when any was, skips (77) outside the tests' network
+#   own [namespace]  succeeds when this process's network namespace is not the machine's: that
+#          of process 1, or where a sandbox hides that one, the namespace given (as
+#          /proc/<pid>/ns/net names it: the one the run started in)
+# "up [namespace]" refuses to run in a namespace that "own" finds is the machine's.
 set -euo pipefail
+own_network() {
+    local self machine
+    self=$(readlink /proc/self/ns/net 2>/dev/null) || return 1
+    machine=$(readlink /proc/1/ns/net 2>/dev/null) || machine=${1:-}
+    [ -n "$self" ] && [ -n "$machine" ] && [ "$self" != "$machine" ]
+}
 case "${1:-}" in
+own)
+    own_network "${2:-}"
+    ;;
 up)
+    if ! own_network "${2:-}"; then
+        echo "test-network.sh: this is the machine's own network namespace: nothing is changed" >&2
+        exit 1
+    fi
     ip link set lo up
     sysctl -qw net.ipv6.conf.default.disable_ipv6=1 2>/dev/null || true
     if ip link add vexa0 type veth peer name vexa1 2>/dev/null; then
@@ -43,7 +60,7 @@ check)
     echo "no packet left loopback"
     ;;
 *)
-    echo "usage: test-network.sh up|count|check" >&2
+    echo "usage: test-network.sh up|count|check|own [namespace]" >&2
     exit 2
     ;;
 esac

@@ -29,14 +29,31 @@ if [ -z "${VEXA_TEST_FIXED_LAYOUT:-}" ]; then
     echo "test.sh: address-space randomisation cannot be turned off here: a Wine program may now and then end at its start" >&2
 fi
 build=${VEXA_BUILD:-$root/build}
-if [ -z "${VEXA_TEST_NETWORK:-}" ]; then
+# The inner run is the one whose network namespace differs from the machine's (that of process
+# 1, or where a sandbox hides it, the one this script started in), whatever the environment
+# says: VEXA_TEST_NETWORK only marks the run that unshare started (that process's id and the
+# namespace it left), so that one which found no private namespace stops instead of starting
+# itself again. A caller who sets it changes nothing of the machine's network.
+marker=${VEXA_TEST_NETWORK:-}
+started_in=""
+case "$marker" in
+"$$ net:["*"]") started_in=${marker#* } ;;
+esac
+private_network=""
+if "$root/scripts/test-network.sh" own "$started_in"; then
+    private_network=1
+elif [ -n "$started_in" ]; then
+    echo "test.sh: unshare gave no network namespace of its own: stopping" >&2
+    exit 1
+else
     "$root/scripts/setup.sh"
     if unshare --net --mount true 2>/dev/null; then
-        exec unshare --net --mount -- env VEXA_TEST_NETWORK=1 "$0" "$@"
+        exec unshare --net --mount -- env VEXA_TEST_NETWORK="$$ $(readlink /proc/self/ns/net)" "$0" "$@"
     fi
     echo "test.sh: no private network namespace can be made here: the tests run on the machine's own network" >&2
-else
-    "$root/scripts/test-network.sh" up
+fi
+if [ -n "$private_network" ]; then
+    "$root/scripts/test-network.sh" up "$started_in"
     # Wine finds its server's socket folder under /tmp/.wine-<uid> or, for this prefix, in a
     # folder whose name the prefix keeps in its "wineserver" file (Wine 8): both get an empty
     # folder of this run's own.
@@ -57,7 +74,7 @@ fi
 # Ends the run with its status, failing it when any packet left loopback.
 finish() {
     local status=$1
-    if [ -n "${VEXA_TEST_NETWORK:-}" ]; then
+    if [ -n "$private_network" ]; then
         local left
         left=$("$root/scripts/test-network.sh" count)
         if [ "$left" != 0 ]; then

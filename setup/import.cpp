@@ -10,9 +10,9 @@
 
 #include "runtime/game_data.h"
 #include "setup/setup.h"
-#include "shell/bytes.h"
-#include "shell/file.h"
-#include "shell/log.h"
+#include "base/bytes.h"
+#include "base/file.h"
+#include "base/log.h"
 
 ImportState import_state;
 ImportTestHooks import_test_hooks;

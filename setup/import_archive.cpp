@@ -6,7 +6,7 @@
 #include <string.h>
 #include <zlib.h>
 
-#include "shell/bytes.h"
+#include "base/bytes.h"
 
 namespace {
 

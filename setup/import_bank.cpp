@@ -8,7 +8,7 @@
 #include <string.h>
 #include <zlib.h>
 
-#include "shell/log.h"
+#include "base/log.h"
 
 namespace {
 

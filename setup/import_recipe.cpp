@@ -4,8 +4,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "shell/bytes.h"
-#include "shell/file.h"
+#include "base/bytes.h"
+#include "base/file.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "shell/bytes.h"
+#include "base/bytes.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // the buttons and the progress bar, the tick box, outlined texts with their haze, and the
 // first-start window's layout per state.
 #include "setup/setup_window.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include "ui/ui_fonts.h"
 
 #include <math.h>

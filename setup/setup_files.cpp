@@ -11,7 +11,7 @@
 #include <initializer_list>
 
 #include "setup/import.h"
-#include "shell/log.h"
+#include "base/log.h"
 
 namespace {
 

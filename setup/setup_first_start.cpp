@@ -4,7 +4,7 @@
 #include "setup/import.h"
 #include "setup/setup.h"
 #include "setup/setup_window.h"
-#include "shell/log.h"
+#include "base/log.h"
 
 #include <objbase.h>
 #include <shlobj.h>

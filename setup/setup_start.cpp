@@ -7,23 +7,17 @@
 #include <string.h>
 
 #include "online/lobby_address.h"
-#include "shell/cfg.h"
-#include "shell/log.h"
+#include "base/cfg.h"
+#include "base/log.h"
 #include "version.h"
 
 namespace {
 
 const char UPDATER[] = "VEXA+ Updater.exe";
 
-// The port's own files, in the order they are looked for.
+// The port's own files, in the order they are looked for (made from setup/port_files.txt).
 const char* const PORT_FILES[] = {
-    "data\\ASSETS\\SDL3.dll",
-    "data\\ASSETS\\icons.pak",
-    "data\\ASSETS\\gamecontrollerdb.txt",
-    "data\\ASSETS\\fighter14_PL0EPAK.BIN",
-    "data\\ASSETS\\kstr_sounds.bin",
-    "data\\ASSETS\\fonts.pak",
-    "data\\ASSETS\\sounds.pak",
+#include "setup_port_files.inc"
 };
 
 const char* const LEFTOVERS[] = {"vexa.exe.old",           "vexa_updater.exe.old",

@@ -1,95 +1,45 @@
 #include "shell/app_connect.h"
 
-#include "draw/draw.h"
+#include <windows.h>
+
+#include "base/cfg.h"
+#include "base/crash.h"
+#include "base/log.h"
+#include "draw/draw_connect.h"
 #include "draw/draw_hooks.h"
-#include "draw/layers.h"
-#include "draw/paint.h"
-#include "draw/texh.h"
-#include "draw/text.h"
-#include "game/effects/effects_hooks.h"
-#include "game/effects/matchobj.h"
-#include "game/effects/stage.h"
-#include "game/fighters/fighter.h"
-#include "game/fighters/command.h"
-#include "game/fighters/engine.h"
-#include "game/fighters/fighter_specials.h"
-#include "game/fighters/fighter_sprite.h"
-#include "game/fighters/fighter_throws.h"
-#include "game/fighters/fighters_hooks.h"
-#include "game/fighters/cpu.h"
-#include "game/fighters/fighters_interim.h"
-#include "game/flow/flow.h"
-#include "game/flow/flow_hooks.h"
-#include "game/flow/pause.h"
 #include "draw/renderer.h"
+#include "game/effects/effects_connect.h"
+#include "game/effects/effects_hooks.h"
+#include "game/fighters/fighter.h"
+#include "game/fighters/fighter_throws.h"
+#include "game/flow/flow_connect.h"
+#include "game/flow/flow_hooks.h"
 #include "game/flow/scene.h"
-#include "game/flow/screens.h"
+#include "game/training/training.h"
+#include "game/training/training_connect.h"
+#include "hud/hud_connect.h"
 #include "menus/menu.h"
-#include "lobby_pages/lobby_faces.h"
-#include "lobby_pages/lobby_pages.h"
-#include "menus/menu_game.h"
-#include "menus/menu_lobby.h"
-#include "menus/menu_pages.h"
-#include "menus/menu_replays.h"
-#include "menus/menu_shell.h"
-#include "shell/app.h"
-#include "menus/menu_state.h"
-#include "menus/menu_text.h"
-#include "menus/menu_draw.h"
+#include "menus/menus_connect.h"
 #include "menus/report.h"
 #include "online/lobby.h"
-#include "online/lobby_state.h"
-#include "online/lobby_ui.h"
-#include "online/netset.h"
 #include "online/netset_hooks.h"
+#include "online/online_connect.h"
 #include "online/roll.h"
-#include "replays/replay.h"
-#include "replays/replay_page.h"
 #include "replays/replays_hooks.h"
-#include "shell/clock.h"
-#include "shell/loop_internal.h"
-#include "shell/replay_watch.h"
-#include "replays/training.h"
-#include "replays/training_game.h"
-#include "replays/training_hooks.h"
-#include "runtime/game.h"
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"
 #include "runtime/runtime_hooks.h"
-#include "runtime/gmem_places.h"
 #include "setup/import.h"
 #include "shell/app_language.h"
-#include "shell/cfg.h"
 #include "shell/clock.h"
-#include "shell/crash.h"
 #include "shell/disc.h"
 #include "shell/host.h"
-#include "shell/input.h"
-#include "shell/log.h"
+#include "shell/loop_internal.h"
 #include "shell/pacing.h"
-#include "shell/port_buttons.h"
-#include "shell/usage.h"
-#include "sound/gsnd.h"
-#include "sound/gsnd_fighter.h"
-#include "sound/snd.h"
-#include "sound/snd_image.h"
+#include "sound/sound_connect.h"
 #include "sound/sound_hooks.h"
-#include "textures/lang.h"
-#include "textures/lang_lettering.h"
-#include "textures/tex.h"
-#include "textures/tex_named.h"
-#include "textures/tex_hd.h"
 #include "textures/tex_hooks.h"
-#include "textures/tex_replace.h"
-#include "textures/wall.h"
-#include "ui/hud.h"
-#include "ui/hud_game.h"
-#include "ui/ui_fonts.h"
-#include "ui/ui_letters.h"
-#include "ui/ui_list.h"
-#include "ui/ui_picture.h"
-#include "ui/ui_prompts.h"
-#include "ui/ui_shapes.h"
+#include "textures/textures_connect.h"
 
 static_assert(uint32_t(RUNTIME_DISC_SECTOR) == uint32_t(HOST_SECTOR), "the disc's sector");
 static_assert(uint32_t(DRAW_FIGHTER_SPRITE_SLOT_BYTES) == uint32_t(FIGHTER_SPRITE_SLOT_BYTES),
@@ -99,55 +49,8 @@ static_assert(uint32_t(DRAW_FIGHTER_SPRITE_SLOT_BYTES) == uint32_t(FIGHTER_SPRIT
 static void connect_netset(void);
 
 static void connect_runtime(void) {
-    runtime_hooks.flow_boot_task = flow_boot_task;
-    runtime_hooks.flow_attract = flow_attract;
-    runtime_hooks.flow_game_task = flow_game_task;
-    runtime_hooks.flow_menu_task = flow_menu_task;
-    runtime_hooks.flow_boot_init = flow_boot_init;
-    runtime_hooks.flow_display_sound_setup = flow_display_sound_setup;
-    runtime_hooks.flow_clear_load_word = flow_clear_load_word;
-    runtime_hooks.flow_start_game = flow_start_game;
-    runtime_hooks.flow_begin_match = flow_begin_match;
-    runtime_hooks.flow_setup_match = flow_setup_match;
-    runtime_hooks.flow_apply_settings = flow_apply_settings;
-    runtime_hooks.flow_clear_match_state = flow_clear_match_state;
-    runtime_hooks.scene_versus_first_members = scene_versus_first_members;
-    runtime_hooks.flow_groove_has_tavrik_meter = flow_groove_has_tavrik_meter;
-    runtime_hooks.scene_frame_pictures = scene_frame_pictures;
-    runtime_hooks.scene_run_transition = scene_run_transition;
-    runtime_hooks.scene_reset_graphics = scene_reset_graphics;
-    runtime_hooks.scene_cancel_file_load = scene_cancel_file_load;
-    runtime_hooks.scene_close_panels_now = scene_close_panels_now;
-    runtime_hooks.scene_reset_palette_requests = scene_reset_palette_requests;
-    runtime_hooks.scene_state_fade_hold = scene_state_fade_hold;
-    runtime_hooks.stage_state_shake_camera = stage_state_shake_camera;
-    runtime_hooks.game_pad_frame = game_pad_frame;
-    runtime_hooks.stage_spawn_effects = stage_spawn_effects;
     runtime_hooks.pad_key_repeat = pad_key_repeat;
     runtime_hooks.fighter_load_files_now = fighter_load_files_now;
-    runtime_hooks.draw_palette_write = draw_palette_write;
-    runtime_hooks.draw_run_scene_pass = draw_run_scene_pass;
-    runtime_hooks.draw_run_overlay_pass = draw_run_overlay_pass;
-    runtime_hooks.draw_queue_clear_scene = draw_queue_clear_scene;
-    runtime_hooks.draw_queue_clear_overlay = draw_queue_clear_overlay;
-    runtime_hooks.text_glyph_cache_init = text_glyph_cache_init;
-    runtime_hooks.text_glyph_refresh = text_glyph_refresh;
-    runtime_hooks.paint_sort_frame_lists = paint_sort_frame_lists;
-    runtime_hooks.paint_run = paint_run;
-    runtime_hooks.paint_swap_frame_lists = paint_swap_frame_lists;
-    runtime_hooks.texh_state_io = texh_state_io;
-    runtime_hooks.texh_state_check = texh_state_check;
-    runtime_hooks.lang_note_win_quote_fighters = lang_note_win_quote_fighters;
-    runtime_hooks.gsnd_anim_event_sound = gsnd_anim_event_sound;
-    runtime_hooks.gsnd_object_anim_sound = gsnd_object_anim_sound;
-    runtime_hooks.gsnd_music_fade_step = gsnd_music_fade_step;
-    runtime_hooks.gsnd_music_stop = gsnd_music_stop;
-    runtime_hooks.gsnd_load_stage_bank = gsnd_load_stage_bank;
-    runtime_hooks.gsnd_stage_bank_loaded = gsnd_stage_bank_loaded;
-    runtime_hooks.snd_state = snd_state;
-    runtime_hooks.snd_state_check = snd_state_check;
-    runtime_hooks.snd_state_driver_memory = snd_state_driver_memory;
-    runtime_hooks.snd_state_driver_memory_check = snd_state_driver_memory_check;
     runtime_hooks.host_file_open = host_file_open;
     runtime_hooks.host_file_close = host_file_close;
     runtime_hooks.host_file_status = host_file_status;
@@ -161,9 +64,6 @@ static void connect_runtime(void) {
     runtime_hooks.host_state_timer_count = host_state_timer_count;
     runtime_hooks.host_state_clock_base = host_state_clock_base;
     runtime_hooks.app_reapply_language = app_reapply_language;
-    runtime_hooks.roll_resimulating = &roll_resimulating;
-    runtime_hooks.roll_list7_generation = &roll_list7_generation;
-    runtime_hooks.netset_session_running = &netset_session_running;
     connect_netset();
 }
 
@@ -177,20 +77,13 @@ static void netset_fade_hold_reset(void) {
 }
 static void connect_netset(void) {
     netset_hooks.pads_put = netset_pads_put;
-    netset_hooks.flow_keep_side = flow_keep_side;
     netset_hooks.fade_hold_reset = netset_fade_hold_reset;
-    netset_hooks.flow_new_match_setup = flow_new_match_setup;
-    netset_hooks.panel_geometry = scene_panel_geometry;
     netset_hooks.host_load_whole_file = host_load_whole_file;
 }
 
 // The sound's calls upward (sound/sound_hooks.h).
 static void connect_sound(void) {
-    sound_hooks.matchobj_random = matchobj_random;
     sound_hooks.meter_cues_silent = &meter_cues_silent;
-    sound_hooks.roll_sound_message_allowed = roll_sound_message_allowed;
-    sound_hooks.roll_sound_message_sent = roll_sound_message_sent;
-    sound_hooks.roll_resimulating = &roll_resimulating;
     roll_hooks.training_fight_running = training_fight_running;
     roll_hooks.throw_hold_in_logged_step = throw_hold_in_logged_step;
 }
@@ -203,96 +96,39 @@ static void connect_replays(void) {
     replays_hooks.app_end_unseen = app_end_unseen;
     replays_hooks.app_set_game_language = app_set_game_language;
     replays_hooks.app_reapply_language = app_reapply_language;
-    replays_hooks.menu_viewer_buttons = menu_viewer_buttons;
-    replays_hooks.scene_start_fade = scene_start_fade;
-    replays_hooks.flow_return_to_main_menu = flow_return_to_main_menu;
     replays_hooks.paint_set_panel_mode = paint_set_panel_mode;
     replays_hooks.paint_game_picture_rect = paint_game_picture_rect;
     replays_hooks.paint_set_placed_layer = paint_set_placed_layer;
     replays_hooks.host_use_save_folder = host_use_save_folder;
     replays_hooks.paint_read_window = paint_read_window;
-
-    // The training's calls of the game's code (replays/training_game.h).
-    training_game.flow_clear_match_state = flow_clear_match_state;
-    training_game.flow_start_game = flow_start_game;
-    training_game.scene_leave_options = scene_leave_options;
-    training_game.scene_options_state = scene_options_state;
-    training_game.flow_training_restart = flow_training_restart;
-    training_game.matchobj_rank_start = matchobj_rank_start;
-    training_game.fighter_game_speed_reset = fighter_game_speed_reset;
-    training_game.fighter_super_flash_active = fighter_super_flash_active;
-    training_game.fighter_guard_cancel_possible = fighter_guard_cancel_possible;
-    training_game.fighter_in_free_state = fighter_in_free_state;
-    training_game.fighter_meter_allows_super = fighter_meter_allows_super;
-    training_game.fighter_prime_command = fighter_prime_command;
-    training_game.fighter_cancel_possible = fighter_cancel_possible;
-    training_game.hit_stop_for_strength = hit_stop_for_strength;
-    training_game.fighter_sprite_extent = fighter_sprite_extent;
-    training_game.menu_cmdlist_build = menu_cmdlist_build;
-    training_game.text_queue = text_queue;
-    training_game.draw_queue_overlay_layer = draw_queue_overlay_layer;
-    training_game.draw_sprite_rect = draw_sprite_rect;
+    app_connect_training_game();
 }
 
 // The drawing's calls upward (draw/draw_hooks.h).
 static void connect_draw(void) {
-    draw_hooks.matchobj_set_viewport = matchobj_set_viewport;
-    draw_hooks.matchobj_use_flat_camera = matchobj_use_flat_camera;
-    draw_hooks.matchobj_use_camera = matchobj_use_camera;
-    draw_hooks.matchobj_use_camera_shifted = matchobj_use_camera_shifted;
-    draw_hooks.matchobj_save_screen_matrix = matchobj_save_screen_matrix;
-    draw_hooks.matchobj_project_point = matchobj_project_point;
-    draw_hooks.stage_draw_model = stage_draw_model;
-    draw_hooks.stage_set_model_tint = stage_set_model_tint;
     draw_hooks.fighter_sprite_flash = &fighter_sprite_flash;
     draw_hooks.fighter_sprite_draw = fighter_sprite_draw;
     draw_hooks.fighter_sprite_tick = fighter_sprite_tick;
-    draw_hooks.scene_draw_fade = scene_draw_fade;
-    draw_hooks.flow_screen_layers = flow_screen_layers;
-    draw_hooks.draw_set_text_blend = draw_set_text_blend;
-    draw_hooks.colour_pack = colour_pack;
-    draw_hooks.sprite_corners = sprite_corners;
-    draw_hooks.training_draw_input_history = training_draw_input_history;
-    draw_hooks.training_cancel_tint = training_cancel_tint;
     draw_hooks.app_monitor_rate_hz = app_monitor_rate_hz;
-    draw_hooks.tex_convert_upload = tex_convert_upload;
-    draw_hooks.tex_data_hash = tex_data_hash;
-    draw_hooks.tex_palette_hash = tex_palette_hash;
-    draw_hooks.tex_count_reconversion = tex_count_reconversion;
-    draw_hooks.tex_reconversion_row = tex_reconversion_row;
-    draw_hooks.tex_counters = &tex_counters;
-    draw_hooks.tex_make_port_texture = tex_make_port_texture;
-    draw_hooks.tex_replacements_on = tex_replacements_on;
-    draw_hooks.tex_replacement_mark_used = tex_replacement_mark_used;
-    draw_hooks.tex_trim_kept_chains = tex_trim_kept_chains;
-    draw_hooks.tex_resolve_for_language = tex_resolve_for_language;
-    draw_hooks.wall_update = wall_update;
-    draw_hooks.wall_shown_list = wall_shown_list;
-    draw_hooks.lang_translate_texture = lang_translate_texture;
-    draw_hooks.lang_texture_pair = lang_texture_pair;
-    draw_hooks.lang_draw_lettering = lang_draw_lettering;
-    draw_hooks.ui_list_to_draw = ui_list_to_draw;
-    draw_hooks.ui_set_texture_hooks = ui_set_texture_hooks;
-    draw_hooks.hud_fps_note_frame = hud_fps_note_frame;
 }
 
+// Each upper library connects its own routines (its <library>_connect()); what is set here are
+// the host's routines, the fighters' and the fields that hold routines of lower libraries.
 void app_connect_layers(void) {
+    sound_connect();
+    draw_connect();
+    textures_connect();
+    effects_connect();
+    training_connect();
+    flow_connect();
+    online_connect();
+    menus_connect();
+    hud_connect();
     connect_runtime();
     connect_sound();
     connect_draw();
     connect_replays();
     tex_hooks.host_load_whole_file = host_load_whole_file;
-    tex_hooks.ui_menu_font = ui_menu_font;
-    tex_hooks.ui_second_font = ui_second_font;
-    tex_hooks.ui_japanese_font = ui_japanese_font;
-    tex_hooks.ui_dib_section = ui_dib_section;
-    tex_hooks.ui_list_begin = ui_list_begin;
-    tex_hooks.ui_list_is_stale = ui_list_is_stale;
-    tex_hooks.ui_rgba = ui_rgba;
-    tex_hooks.ui_fill_rect = ui_fill_rect;
-    tex_hooks.ui_picture_add = ui_picture_add;
-    tex_hooks.ui_picture_free = ui_picture_free;
-    tex_hooks.ui_draw_picture_quad = ui_draw_picture_quad;
     flow_hooks.host_file_close = host_file_close;
     flow_hooks.host_save_folder = host_save_folder;
     flow_hooks.host_save_read = host_save_read;
@@ -300,38 +136,7 @@ void app_connect_layers(void) {
     flow_hooks.host_save_write = host_save_write;
     flow_hooks.host_timer_read = host_timer_read;
     effects_hooks.host_pad_read = host_pad_read;
-    effects_hooks.training_pad_step = training_pad_step;
-    effects_hooks.title_splash_kind = title_splash_kind;
-    effects_hooks.title_draw_splash = title_draw_splash;
-    effects_hooks.rankings_table = rankings_table;
-    effects_hooks.rankings_played_table = rankings_played_table;
-    effects_hooks.scene_text_reference = scene_text_reference;
     effects_hooks.fighter_load_palette = fighter_load_palette;
-    effects_hooks.ShakeCamera = &ShakeCamera;
-    effects_hooks.stage_box_in_view = stage_box_in_view;
-    effects_hooks.flow_add_groove_points = flow_add_groove_points;
-    effects_hooks.scene_spawn_back_pictures = scene_spawn_back_pictures;
-    effects_hooks.scene_start_fade = scene_start_fade;
-    effects_hooks.scene_fade_frames_left = scene_fade_frames_left;
-    effects_hooks.flow_character_selectable = flow_character_selectable;
-    fighters_hooks.scene_queue_palettes = scene_queue_palettes;
-    fighters_hooks.scene_set_background_colour = scene_set_background_colour;
-    fighters_hooks.training_spawn_hook = training_spawn_hook;
-    fighters_hooks.training_cap_life = training_cap_life;
-    fighters_hooks.training_life_managed = training_life_managed;
-    fighters_hooks.training_refill_life = training_refill_life;
-    fighters_hooks.training_counter_allowed = training_counter_allowed;
-    fighters_hooks.training_counter_direction = training_counter_direction;
-    fighters_hooks.training_count_attack = training_count_attack;
-    fighters_hooks.flow_add_groove_points = flow_add_groove_points;
-    fighters_hooks.training_stun_setting = training_stun_setting;
-    fighters_hooks.training_block_times_reached = training_block_times_reached;
-    fighters_hooks.training_note_attack_box = training_note_attack_box;
-    fighters_hooks.training_note_hit_taken = training_note_hit_taken;
-    fighters_hooks.training_note_throw_hold = training_note_throw_hold;
-    fighters_hooks.training_tech = training_tech;
-    fighters_hooks.training_draw_tech_bit = training_draw_tech_bit;
-    fighters_hooks.training_recovery = training_recovery;
 }
 
 void app_connect_base(void) {
@@ -345,179 +150,4 @@ void app_connect_base(void) {
     crash_game_memory = gmem_base;
     import_file_table = game_table_file_table;
     app_connect_layers();
-}
-
-static void start_blind_test(void) {
-    app_blind_test.request = 1;
-}
-
-void app_connect_menu_game(void) {
-    menu_game.memory = gmem_base;
-    menu_game.port_request = gmem_port_request;
-    menu_game.training = gmem_training;
-    menu_game.training_extra = gmem_training_extra;
-    menu_game.records_loaded = gmem_records_loaded;
-    menu_game.sound = gsnd_menu_sound;
-    menu_game.window_size = paint_window_size;
-    menu_game.game_picture_rect = paint_game_picture_rect;
-    menu_game.set_layer_pictures = paint_set_layer_pictures;
-    menu_game.rankings_set_defaults = rankings_set_defaults;
-    menu_game.set_fade_hold = scene_set_fade_hold;
-    menu_game.replacement_drive = &tex_replacement_drive;
-    menu_game.settings = gmem_settings;
-    menu_game.game_state = [] { return reinterpret_cast<uint8_t*>(game_state()); };
-    menu_game.fighter = gmem_fighter;
-    menu_game.default_settings = game_table_default_settings;
-    menu_game.name_table = gmem_name_table;
-    menu_game.decode_name = text_decode_name;
-    menu_game.value_blocked = training_value_blocked;
-    menu_game.mode_select_shown = flow_menu_is_choosing;
-    menu_game.list_wallpapers = wall_list;
-    menu_game.set_placed_layer = paint_set_placed_layer;
-    menu_game.music_play = gsnd_music_play;
-    menu_game.enter_training = flow_enter_training;
-    MenuReplaysParts& r = menu_replays;
-    r.training_mode_active = training_mode_active;
-    r.training_at_select = training_at_select;
-    r.training_arcade_game = training_arcade_game;
-    r.training_arcade_fight_running = training_arcade_fight_running;
-    r.training_versus_game = training_versus_game;
-    r.training_versus_fight_running = training_versus_fight_running;
-    r.training_request = training_request;
-    r.training_request_value = training_request_value;
-    r.training_settings_take_group = training_settings_take_group;
-    r.training_side_skills = training_side_skills;
-    r.training_side_skills_reset = training_side_skills_reset;
-    r.training_reversal_entry = training_reversal_entry;
-    r.training_basic_actions = training_basic_actions;
-    r.training_extra_action = training_extra_action;
-    r.training_super_levels = training_super_levels;
-    r.training_strengths_of = training_strengths_of;
-    r.training_move_is_situational = training_move_is_situational;
-    r.training_motion_usable = training_motion_usable;
-    r.training_player_side = training_player_side;
-    r.page = &replay_page;
-    r.page_input = replay_page_input;
-    r.page_draw = replay_page_draw;
-    r.list_read_heads = replay_list_read_heads;
-    r.page_settle_view = replay_page_settle_view;
-    r.page_free_list = replay_page_free_list;
-}
-
-// The button prompts' icons decode with the main thread's imaging factory.
-static uint32_t* decode_with_main_factory(const uint8_t* bytes, size_t size, uint32_t* width,
-                                          uint32_t* height) {
-    IWICImagingFactory* factory = tex_main_imaging_factory();
-    return factory ? tex_decode_picture(factory, bytes, size, width, height) : nullptr;
-}
-
-// The HUD's reach to the frame loop's blind test.
-static int hud_blind_test(int32_t* rate_mhz, int32_t* no_vrr) {
-    *rate_mhz = app_blind_test.rate_mhz;
-    *no_vrr = !refresh_observer.follows_pictures;
-    return app_blind_test.state;
-}
-
-// One key hint of the HUD through the menus' key-hint bar: the lettering and the prompt mode
-// are the caller's for the call; with a list, it takes the menu's draw list's place meanwhile.
-static int hud_reset_hint(UiDrawList* list, int32_t pad, const char* key, const char* label, int x, int y,
-                          int unit, int japanese) {
-    const KeyHint hint{pad, key, label, 0, 0};
-    const UiFont lettering = menu_pixel_text.font;
-    menu_pixel_text.font = ui_font(japanese ? 3 : 2, 2 * unit / 3, 0);
-    const int width = menu_hints_width(&hint, 1, unit);
-    if (list) {
-        const UiDrawList kept = menu_draw_state.list;
-        menu_draw_state.list = *list;
-        menu_pixel_text.colour = ui_colour_from_bgr(0xFFFFFF);
-        menu_pixel_text.effect = unit / 12 > 1 ? unit / 12 : 1;
-        menu_draw_hints(&hint, 1, x, y, unit);
-        menu_pixel_text.colour = ui_colour_from_bgr(0xD2C8C8);
-        menu_pixel_text.effect = 0;
-        *list = menu_draw_state.list;
-        menu_draw_state.list = kept;
-    }
-    menu_pixel_text.font = lettering;
-    return width;
-}
-
-void app_connect_pages(void) {
-    app_connect_menu_game();
-    menu_lobby.disconnect = lobby_disconnect;
-    menu_lobby.update_check_start = lobby_update_check_start;
-    menu_lobby.update_check_result = lobby_update_check_result;
-    lobby_pages_parts.read_named_picture = tex_read_named_picture;
-    lobby_pages_parts.last_read_ms = &tex_named.last_ms;
-    lobby_pages_parts.last_from_read_ahead = &tex_named.last_from_read_ahead;
-    menu_shell.keys_held = input_menu_keys_held;
-    menu_shell.pads_held = input_menu_pad_buttons_held;
-    menu_shell.last_press_was_pad = input_last_press_was_pad;
-    menu_shell.set_last_press_was_pad = input_set_last_press_was_pad;
-    menu_shell.capture_start = input_capture_start;
-    menu_shell.capture_binding = input_capture_binding;
-    menu_shell.bind_key = input_bind_key;
-    menu_shell.bind_pad = input_bind_pad;
-    menu_shell.bind_device = input_bind_device;
-    menu_shell.set_chat_key = input_set_chat_key;
-    menu_shell.reset_chat_key = input_reset_chat_key;
-    menu_shell.chat_key = input_chat_key;
-    menu_shell.prompt_style = input_prompt_style;
-    menu_shell.states_allowed = app_states_allowed;
-    menu_shell.takeover_state = app_takeover_state;
-    menu_shell.blind_test_start = start_blind_test;
-    menu_shell.game_folder = app_game_folder;
-    ui_prompt_parts.decode_picture = decode_with_main_factory;
-    ui_prompt_parts.prompt_style = input_prompt_style;
-    hud_game.set_placed_layer = paint_set_placed_layer;
-    hud_game.set_corner_layer = paint_set_corner_layer;
-    hud_game.usage = usage_start;
-    hud_game.memory = gmem_base;
-    hud_game.game_state = gmem_game_state;
-    hud_game.battle = gmem_battle;
-    hud_game.fighter = gmem_fighter;
-    hud_game.damage_table = game_table_damage_table;
-    hud_game.cpu_wait_frames = cpu_level_wait;
-    hud_game.training_mode_active = training_mode_active;
-    hud_game.training_replay_fight_playing = training_replay_fight_playing;
-    hud_game.replay_overlays_allowed = &replay_watch.overlays;
-    hud_game.training_frame_ring = training_frame_ring;
-    hud_game.training_throw_boxes = training_throw_boxes;
-    hud_game.shot_buckets = gmem_shot_buckets;
-    hud_game.score_matrix = gmem_score_matrix;
-    hud_game.screen_scale = gmem_screen_scale;
-    hud_game.hud_matrix = gmem_hud_matrix;
-    hud_game.holds = gmem_holds_data;
-    hud_game.picture_rect = paint_game_picture_rect;
-    hud_game.set_over_layer = paint_set_over_layer;
-    hud_game.cancel_tint_switch = &training_cancel_tint_on;
-    hud_game.blind_test = hud_blind_test;
-    hud_game.netset_state = netset_state;
-    hud_game.training_match = &training_match_state;
-    hud_game.lobby_searching = &lobby_ui_snapshot.seeking;
-    hud_game.pad_prompts = &menu_state.pad_prompts;
-    hud_game.pad_button_caption = menu_pad_button_caption;
-    hud_game.reset_hint = hud_reset_hint;
-    hud_game.training_attack_data = training_attack_data;
-    hud_game.training_input_log = training_input_log;
-    hud_game.training = gmem_training;
-    hud_game.training_display = gmem_training_display;
-    hud_game.save_raw_layer = paint_save_raw_layer;
-    hud_game.netset_score_info = netset_score_info;
-    hud_game.replay_score_info = app_replay_panel_info;
-    hud_game.netset_is_playing = netset_is_playing;
-    hud_game.netset_is_watching = netset_is_watching;
-    hud_game.netset_warning = netset_warning;
-    hud_game.netset_line_marks = netset_line_marks;
-    hud_game.netset_link_marks = netset_link_marks;
-    hud_game.netset_waiting_countdown = netset_waiting_countdown;
-    hud_game.netset_cover_alpha = netset_cover_alpha;
-    hud_game.netset_chat_send = netset_chat_send;
-    hud_game.netset_chat_take = netset_chat_take;
-    hud_game.lobby_restart_seconds = lobby_restart_seconds;
-    hud_game.chat_key = input_chat_key;
-    hud_game.set_keyboard_hold_back = input_set_keyboard_hold_back;
-    hud_game.keyboard_hold_back = input_keyboard_hold_back;
-    hud_game.menu_is_open = menu_is_open;
-    hud_game.report_card_is_open = report_card_is_open;
-    menu_connect();
 }

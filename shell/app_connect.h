@@ -18,6 +18,10 @@ void app_connect_base(void);
 // game-code test kit's reset. Main thread; calling it again changes nothing.
 void app_connect_layers(void);
 
+// Sets the training's calls of the game's code (game/training/training_game.h): the effects',
+// the fighters', the drawing's and the menus' routines it uses. app_connect_layers calls it.
+void app_connect_training_game(void);
+
 // Sets what the pages (the menus) call in the layer above them: the controls' menu masks,
 // bindings and capture, the prompts' style, the save-state and takeover queries and the blind
 // test's request (menus/menu_shell.h), the lobby's disconnection and update check

@@ -2,7 +2,7 @@
 
 #include "draw/texh.h"
 #include "game/flow/flow.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 
 void app_reapply_language(void) {
     flow_set_fighter_names_language(language_english);

@@ -5,9 +5,9 @@
 #include <math.h>
 
 #include "online/netset.h"
-#include "shell/cfg.h"
-#include "shell/log.h"
-#include "shell/run_words.h"
+#include "base/cfg.h"
+#include "base/log.h"
+#include "base/run_words.h"
 
 FrameClock frame_clock = {CLOCK_RATE_DEFAULT, 0, 0, 0.0, 0, 0, 0, 0};
 WakeLeadRing wake_lead_ring;

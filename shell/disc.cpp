@@ -3,9 +3,9 @@
 #include "runtime/gmem_ref.h"
 #include "runtime/state.h"
 #include "setup/setup.h"
-#include "shell/file.h"
-#include "shell/log.h"
-#include "shell/run_words.h"
+#include "base/file.h"
+#include "base/log.h"
+#include "base/run_words.h"
 #include "textures/lang.h"
 #include "textures/tex.h"
 #include <windows.h>

@@ -5,11 +5,11 @@
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/state.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "shell/disc.h"
-#include "shell/file.h"
-#include "shell/log.h"
-#include "shell/run_words.h"
+#include "base/file.h"
+#include "base/log.h"
+#include "base/run_words.h"
 #include "sound/snd.h"
 #include <windows.h>
 #include <stdio.h>

@@ -46,7 +46,7 @@ void host_use_save_folder(const char* path);
 // The save folder in force.
 const char* host_save_folder(void);
 
-// The save functions take a save's plain file name (shell/file.h's rule); any other name is
+// The save functions take a save's plain file name (base/file.h's rule); any other name is
 // refused with a log line, so that no save reaches a file outside the save folder.
 
 // Reads a save file into buffer (at most capacity bytes); returns the bytes read, 0 when it
@@ -57,7 +57,7 @@ uint32_t host_save_read(const char* name, void* buffer, uint32_t capacity);
 // Returns 1 when it was renamed.
 int host_save_keep_old(const char* name);
 
-// Writes a save file durably (shell/file.h), making the save folder when it is missing. On
+// Writes a save file durably (base/file.h), making the save folder when it is missing. On
 // failure the old save is untouched and no .new file is left. Returns 1 on success.
 int host_save_write(const char* name, const void* bytes, uint32_t size);
 

@@ -7,9 +7,9 @@
 #include <string.h>
 
 #include "setup/setup.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "shell/clock.h"
-#include "shell/log.h"
+#include "base/log.h"
 
 InputRing input_rings[INPUT_PLAYERS];
 ControllerSlot input_slots[INPUT_SLOTS];

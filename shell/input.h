@@ -162,7 +162,7 @@ uint32_t input_menu_bits_of_pad(const ControllerState* state);
 uint32_t input_read_menu(int player, int keyboard_on, int enter_as_start);
 
 // Button prompts: 0 Xbox, 1 PlayStation, 2 others (the key and the pad button shown for a
-// prompt kind are input_prompt_key and input_prompt_pad_button of shell/cfg.h).
+// prompt kind are input_prompt_key and input_prompt_pad_button of base/cfg.h).
 int input_prompt_style(void);
 
 int input_last_press_was_pad(void);

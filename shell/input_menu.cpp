@@ -7,8 +7,8 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "shell/cfg.h"
-#include "shell/log.h"
+#include "base/cfg.h"
+#include "base/log.h"
 
 // The rows of the pad name table, in its order.
 static const int32_t PAD_ROWS[INPUT_PAD_CODES] = {

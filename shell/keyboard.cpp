@@ -3,7 +3,7 @@
 #include "shell/input.h"
 #include "shell/keyboard.h"
 
-#include "shell/log.h"
+#include "base/log.h"
 
 enum { RAW_TABLE = 512, KEYBOARD_START_WAIT_MS = 200 };
 

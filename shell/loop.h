@@ -5,7 +5,7 @@
 // online and HUD hooks follow it and presents the drawn picture. Main thread only.
 #include <stdint.h>
 
-#include "shell/replay_watch.h"
+#include "replays/replay_watch.h"
 
 // Runs the whole loop: set-up, passes until the running flag drops, the end of the run.
 // Called once, by app_main. Answers 0 when the window or the renderer could not start (the

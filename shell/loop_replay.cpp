@@ -13,10 +13,10 @@
 #include "replays/replay.h"
 #include "replays/replay_page.h"
 #include "runtime/game.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "shell/host.h"
-#include "shell/log.h"
-#include "shell/run_words.h"
+#include "base/log.h"
+#include "base/run_words.h"
 #include "sound/snd.h"
 
 enum { LEAVE_PANEL_FRAMES = 42 };

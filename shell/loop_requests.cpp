@@ -14,14 +14,14 @@
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/state.h"
-#include "shell/cfg.h"
-#include "shell/file.h"
-#include "shell/log.h"
+#include "base/cfg.h"
+#include "base/file.h"
+#include "base/log.h"
 #include "shell/online_glue.h"
 #include "shell/port_buttons.h"
 #include "shell/window.h"
 #include "sound/snd.h"
-#include "ui/hud.h"
+#include "hud/hud.h"
 
 enum { FRAME_WORDS_SIZE = 16, SLOT_PATH_SIZE = 600 };
 

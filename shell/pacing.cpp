@@ -8,11 +8,11 @@
 
 #include "draw/paint.h"
 #include "draw/vkr.h"
-#include "shell/cfg.h"
-#include "shell/log.h"
-#include "shell/run_words.h"
+#include "base/cfg.h"
+#include "base/log.h"
+#include "base/run_words.h"
 #include "shell/window.h"
-#include "ui/hud.h"
+#include "hud/hud.h"
 
 ForegroundState foreground_state;
 

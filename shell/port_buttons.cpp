@@ -16,17 +16,17 @@
 #include "online/roll.h"
 #include "replays/replay.h"
 #include "replays/replay_page.h"
-#include "replays/training_hooks.h"
+#include "game/training/training.h"
 #include "runtime/game.h"
 #include "runtime/records.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "shell/clock.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include "shell/loop.h"
 #include "shell/loop_internal.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 #include "sound/snd.h"
-#include "ui/hud.h"
+#include "hud/hud.h"
 
 BlindTest app_blind_test;
 

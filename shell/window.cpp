@@ -5,10 +5,10 @@
 
 #include "menus/menu.h"
 #include "online/lobby_page.h"
-#include "shell/cfg.h"
-#include "shell/log.h"
+#include "base/cfg.h"
+#include "base/log.h"
 #include "textures/tex_hd.h"
-#include "ui/hud.h"
+#include "hud/hud.h"
 
 AppWindow app_window;
 int32_t app_running = 1;

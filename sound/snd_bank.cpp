@@ -5,8 +5,8 @@
 // checked against the bank's length before it is used.
 #include "sound/snd_internal.h"
 
-#include "shell/log.h"
-#include "shell/bytes.h"
+#include "base/log.h"
+#include "base/bytes.h"
 
 #include <stdlib.h>
 #include <string.h>

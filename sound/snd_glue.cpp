@@ -3,7 +3,7 @@
 #include "sound/snd_glue.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include "sound/snd.h"
 #include "sound/sound_hooks.h"
 #include <string.h>

@@ -4,7 +4,7 @@
 #include "runtime/gmem.h"
 #include "runtime/gmem_ref.h"
 #include "runtime/state.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include "sound/snd_glue.h"
 #include <string.h>
 

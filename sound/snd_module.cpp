@@ -3,8 +3,8 @@
 // voices, the request serials and the end-of-run report.
 #include "sound/snd_internal.h"
 
-#include "shell/log.h"
-#include "shell/bytes.h"
+#include "base/log.h"
+#include "base/bytes.h"
 
 #include <string.h>
 

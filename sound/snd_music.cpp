@@ -4,9 +4,9 @@
 // ADX prediction, following the file's loop points. One track plays at a time.
 #include "sound/snd_internal.h"
 
-#include "shell/bytes.h"
-#include "shell/file.h"
-#include "shell/log.h"
+#include "base/bytes.h"
+#include "base/file.h"
+#include "base/log.h"
 
 #include <errno.h>
 #include <math.h>

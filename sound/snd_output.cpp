@@ -5,8 +5,8 @@
 // game's sounds and music stay in time with the game.
 #include "sound/snd_internal.h"
 
-#include "shell/log.h"
-#include "shell/run_words.h"
+#include "base/log.h"
+#include "base/run_words.h"
 
 #include <windows.h>
 #include <mmdeviceapi.h>

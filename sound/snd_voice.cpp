@@ -3,7 +3,7 @@
 // adds the music, applies the player's volumes and the mono switch, and clamps. Also the
 // frame loop's controls that stop, hold or freeze the game's sounds.
 #include "sound/snd_internal.h"
-#include "shell/bytes.h"
+#include "base/bytes.h"
 
 #include <emmintrin.h>
 #include <math.h>

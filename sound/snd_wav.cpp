@@ -1,7 +1,7 @@
 // The port's own short sounds in RIFF WAVE form (the online pages' sound pack): decoded once
 // per distinct image to a 16-bit mono sample and played as kept voices.
 #include "sound/snd_internal.h"
-#include "shell/bytes.h"
+#include "base/bytes.h"
 
 #include <stdlib.h>
 #include <string.h>

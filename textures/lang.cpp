@@ -2,9 +2,9 @@
 // files and their English twins, the texture writes they translate, and the English message
 // files built in memory in the layout the game reads. Main thread.
 #include "textures/lang.h"
-#include "shell/log.h"
-#include "shell/bytes.h"
-#include "shell/run_words.h"
+#include "base/log.h"
+#include "base/bytes.h"
+#include "base/run_words.h"
 #include "textures/tex_hooks.h"
 #include <stdio.h>
 #include <stdlib.h>

@@ -5,8 +5,8 @@
 #include "textures/lang_lettering.h"
 #include "textures/tex_hooks.h"
 #include "draw/renderer.h"
-#include "shell/log.h"
-#include "shell/run_words.h"
+#include "base/log.h"
+#include "base/run_words.h"
 #include "textures/tex.h"
 #include "ui/ui_fonts.h"
 #include "ui/ui_letters.h"
@@ -104,11 +104,11 @@ int lang_render_lettering(LetteringRecord* r, double scale) {
     const uint32_t n = split_characters(*r, chars);
 
     HDC dc = CreateCompatibleDC(nullptr);
-    HFONT main = r->kind == LANG_LETTERING_SECOND     ? tex_hooks.ui_second_font(-m)
-                 : r->kind == LANG_LETTERING_NAME     ? tex_hooks.ui_menu_font(-m, 1)
-                 : r->kind == LANG_LETTERING_JAPANESE ? tex_hooks.ui_japanese_font(-m)
-                                                      : tex_hooks.ui_menu_font(-m, 0);
-    HFONT japanese = tex_hooks.ui_japanese_font(-m);
+    HFONT main = r->kind == LANG_LETTERING_SECOND     ? ui_second_font(-m)
+                 : r->kind == LANG_LETTERING_NAME     ? ui_menu_font(-m, 1)
+                 : r->kind == LANG_LETTERING_JAPANESE ? ui_japanese_font(-m)
+                                                      : ui_menu_font(-m, 0);
+    HFONT japanese = ui_japanese_font(-m);
     HBITMAP bitmap = nullptr;
     HGDIOBJ old_font = nullptr, old_bitmap = nullptr;
     uint32_t* pixels = nullptr;
@@ -207,7 +207,7 @@ int lang_render_lettering(LetteringRecord* r, double scale) {
             break;
         }
         void* bits = nullptr;
-        bitmap = tex_hooks.ui_dib_section(dc, W, H, &bits);
+        bitmap = ui_dib_section(dc, W, H, &bits);
         if (!bitmap) break;
         old_bitmap = SelectObject(dc, bitmap);
         SetBkMode(dc, TRANSPARENT);

@@ -3,7 +3,7 @@
 #include "textures/tex_hd.h"
 #include "draw/renderer.h"
 #include "draw/vkr_stats.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include "textures/tex.h"
 #include <windows.h>
 #include <stdio.h>

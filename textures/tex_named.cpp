@@ -1,7 +1,7 @@
 // Named pictures: the read-ahead thread, the pages' reads and the port pictures.
 #include "textures/tex_named.h"
 #include "draw/renderer.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include "textures/tex.h"
 #include "textures/tex_replace.h"
 #include <windows.h>

@@ -1,9 +1,9 @@
 // The replacement picture set: names file, picture pack, PNG folder, the table, file reading
 // and WIC decoding.
 #include "textures/tex_replace.h"
-#include "shell/bytes.h"
-#include "shell/log.h"
-#include "shell/pak_directory.h"
+#include "base/bytes.h"
+#include "base/log.h"
+#include "base/pak_directory.h"
 #include <windows.h>
 #include <objbase.h>
 #include <wincodec.h>

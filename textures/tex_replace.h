@@ -1,6 +1,6 @@
 #pragma once
 // The replacement picture set: the list of texture names, the picture pack ("ZEZ3",
-// shell/pak_directory.h gives the layout) or the folder of PNG files, and the replacement table of entries
+// base/pak_directory.h gives the layout) or the folder of PNG files, and the replacement table of entries
 // sorted by TextureKey in which every converted picture is looked up. Also the reading of a picture file or
 // pack entry and the decoding of PNG and JPEG bytes into 32-bit pictures (bytes R, G, B, A, rows as the file
 // holds them), which the HD pictures, named pictures and wallpapers use.
@@ -8,7 +8,7 @@
 // The table is built once at start (tex_load_replacements, main thread, before any worker
 // starts) and never changes afterwards except for each entry's load state, picture reference
 // and kept chain. Pack reads from any thread go through the pack lock.
-#include "shell/pak_directory.h"
+#include "base/pak_directory.h"
 #include "textures/tex.h"
 #include <stddef.h>
 #include <stdint.h>
@@ -73,7 +73,7 @@ const char* tex_replacement_folder(void);
 const char* tex_pak_path(void);
 
 // The pack: 1 when path opened as a picture pack, by the rules of every pack
-// (shell/pak_directory.h). A pack that is there but refused is logged with the reason; entries
+// (base/pak_directory.h). A pack that is there but refused is logged with the reason; entries
 // larger than TEX_FILE_MAX_BYTES are left out with a log line.
 int tex_pak_open(const char* path);
 // The pack index of "<pack path>::<entry name>" (the name compared without regard to case),

@@ -7,7 +7,7 @@
 #include "draw/renderer.h"
 #include "draw/tex_slots.h"
 #include "draw/vkr_stats.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include <stdlib.h>
 #include <string.h>
 

@@ -4,10 +4,11 @@
 #include "textures/tex_hooks.h"
 #include "textures/tex_replace.h"
 #include "draw/renderer.h"
-#include "shell/cfg.h"
-#include "shell/file.h"
-#include "shell/log.h"
+#include "base/cfg.h"
+#include "base/file.h"
+#include "base/log.h"
 #include "ui/ui_list.h"
+#include "ui/ui_picture.h"
 #include "ui/ui_shapes.h"
 #include <windows.h>
 #include <wincodec.h>
@@ -250,7 +251,7 @@ static void halve(uint8_t* pixels, int32_t* width, int32_t* height) {
 
 void wall_load(void) {
     WallState& s = wall_state;
-    tex_hooks.ui_picture_free(s.picture);
+    ui_picture_free(s.picture);
     s.picture = 0;
     s.width = s.height = 0;
     snprintf(s.current, sizeof s.current, "%s", port_settings.wallpaper);
@@ -285,7 +286,7 @@ void wall_load(void) {
         const uint32_t r = p[0] * alpha / 255, g = p[1] * alpha / 255, b = p[2] * alpha / 255;
         words[i] = alpha << 24 | r << 16 | g << 8 | b;
     }
-    s.picture = tex_hooks.ui_picture_add(w, h, words);
+    s.picture = ui_picture_add(w, h, words);
     if (s.picture) {
         s.width = w;
         s.height = h;
@@ -303,7 +304,7 @@ void wall_draw(void) {
     paint_window_size(&ww, &wh);
     if (!s.picture || ww <= 0 || wh <= 0) return;
     UiDrawList* list = &s.list;
-    tex_hooks.ui_list_begin(list, ww, wh);
+    ui_list_begin(list, ww, wh);
     int32_t left, top, width, height;
     paint_game_picture_rect(&left, &top, &width, &height);
 
@@ -318,7 +319,7 @@ void wall_draw(void) {
             us[i] = (xs[i] - ox) / shown_w;
             vs[i] = (ys[i] - oy) / shown_h;
         }
-        tex_hooks.ui_draw_picture_quad(list, s.picture, xs, ys, us, vs, 0xFFFFFFFFu);
+        ui_draw_picture_quad(list, s.picture, xs, ys, us, vs, 0xFFFFFFFFu);
         s.drawn = 1;
     };
     const int side_bars = left >= 1 || left + width<ww, top_bar = top> 0;
@@ -338,15 +339,15 @@ void wall_draw(void) {
         const double right = left + width, bottom = top + height;
         for (int32_t p = 0; p < bands; ++p) {
             const double q = double(bands - p) / bands;
-            const uint32_t colour = tex_hooks.ui_rgba(0, uint32_t(q * q * 0.55 * 255 + 0.5));
+            const uint32_t colour = ui_rgba(0, uint32_t(q * q * 0.55 * 255 + 0.5));
             const double d0 = double(p) * reach / bands, d1 = double(p + 1) * reach / bands;
             if (side_bars) {
-                tex_hooks.ui_fill_rect(list, left - d1, top, left - d0, bottom, colour);
-                tex_hooks.ui_fill_rect(list, right + d0, top, right + d1, bottom, colour);
+                ui_fill_rect(list, left - d1, top, left - d0, bottom, colour);
+                ui_fill_rect(list, right + d0, top, right + d1, bottom, colour);
             }
             if (top_bar) {
-                tex_hooks.ui_fill_rect(list, left, top - d1, right, top - d0, colour);
-                tex_hooks.ui_fill_rect(list, left, bottom + d0, right, bottom + d1, colour);
+                ui_fill_rect(list, left, top - d1, right, top - d0, colour);
+                ui_fill_rect(list, left, bottom + d0, right, bottom + d1, colour);
             }
         }
     }
@@ -374,7 +375,7 @@ void wall_update(void) {
     paint_game_picture_rect(&left, &top, &width, &height);
     if (s.laid_out && ww == s.window_width && wh == s.window_height && left == s.picture_left &&
         top == s.picture_top && width == s.picture_width && height == s.picture_height &&
-        port_settings.wallpaper_shadow == s.shadow && (!s.drawn || !tex_hooks.ui_list_is_stale(&s.list)))
+        port_settings.wallpaper_shadow == s.shadow && (!s.drawn || !ui_list_is_stale(&s.list)))
         return;
     wall_draw();
 }
@@ -385,7 +386,7 @@ UiDrawList* wall_shown_list(void) {
 
 void wall_reset_for_tests(void) {
     WallState& s = wall_state;
-    tex_hooks.ui_picture_free(s.picture);
+    ui_picture_free(s.picture);
     UiDrawList list = s.list;
     list.vertex_count = 0;
     list.command_count = 0;

@@ -13,7 +13,7 @@ the program needs them, and fills only what is known:
   with their sizes where the game's layout gives one, then the tables no accessor reaches
   (unnamed, UNNAMED_SLOT bytes each), each at a 4-byte boundary, in the space the known tables
   leave free. Accessed tables of unknown size share evenly the room the others leave.
-- The tables whose contents the Parts give in full (VALUES below) hold those bytes.
+- The tables whose contents are known in full (VALUES below) hold those bytes.
 - The initial image: 38 copy rows at their block offsets and lengths (zero bytes), and 201
   word rows of which three are known; the others are {0, 0}, which stores 0 at block offset 0,
   a place nothing uses.
@@ -44,7 +44,7 @@ FIXED = {
     "last_text": (0x48A1C, 2482),
 }
 
-# Sizes the Parts give (or count in rows) for tables whose offsets are not known. A host
+# Known sizes (or counts of rows) of tables whose offsets are not known. A host
 # pointer of a table is 8 bytes. The tables of unknown size share the room left.
 SIZES = {
     "damage_table": 4096,  # 128 rows of 32 damage bytes
@@ -291,7 +291,7 @@ def _effect_kinds():
     return b"".join(_i16(colour) + bytes([blend, function]) for colour, blend, function in rows)
 
 
-# Contents the Parts give in full, by table name; every other byte of the image stays zero.
+# Contents known in full, by table name; every other byte of the image stays zero.
 VALUES = {
     "rank_start_levels": _i8(5, 7, 7, 9, 14, 19, 23, 31),
     "rank_round_drops": _i16(12, 8, 7, 6, 4, 3, 2, 0),
@@ -425,7 +425,7 @@ VALUES.update({
     "after_image_colours": _i32(0x999999, 0x6060FF, 0xFF2020),
 })
 
-# ---- The hit resolution's tables: the rows the Parts give; every other cell stays zero.
+# ---- The hit resolution's tables: the rows that are known; every other cell stays zero.
 def _damage_table():
     """damage_table: 128 rows by damage row x 32 columns by level; column 16 is the row number,
     row 0 all 0, row 1 all 1, row 2 1 for columns 0-15, 2 for 16-27 and 3 for 28-31."""

@@ -46,7 +46,7 @@ int write_pack(const std::string& out, std::vector<pak_writer::Entry>& entries) 
 
 } // namespace
 
-// The controls' key-name table (shell/input_names.cpp, compiled into the maker) reads the
+// The controls' key-name table (base/input_names.cpp, compiled into the maker) reads the
 // settings only to parse bindings, which the maker never does.
 PortSettings port_settings;
 

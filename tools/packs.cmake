@@ -1,7 +1,7 @@
 # The program's data packs, made at build time into data/ASSETS beside the program by
 # tools/make_packs.cpp, which is compiled for the build machine with its own g++ (the build
 # itself cross-compiles) and never linked into the program. The maker takes the controls'
-# key-name table (shell/input_names.cpp, built with the build machine's names of the
+# key-name table (base/input_names.cpp, built with the build machine's names of the
 # case-blind compares) for the keys' caps of icons.pak.
 #
 # fonts.pak: the menus' faces from Debian's fonts (fonts-dejavu-extra, fonts-ipafont-gothic):
@@ -14,10 +14,10 @@ add_custom_command(
     COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/tools"
     COMMAND "${VEXA_HOST_CXX}" -std=c++17 -O2 -Wall -Wextra -Werror -I "${CMAKE_SOURCE_DIR}" -isystem /usr/include/stb
             -include strings.h -D_stricmp=strcasecmp -D_strnicmp=strncasecmp
-            "${CMAKE_SOURCE_DIR}/tools/make_packs.cpp" "${CMAKE_SOURCE_DIR}/shell/input_names.cpp" -o "${vexa_make_packs}"
+            "${CMAKE_SOURCE_DIR}/tools/make_packs.cpp" "${CMAKE_SOURCE_DIR}/base/input_names.cpp" -o "${vexa_make_packs}"
     DEPENDS "${CMAKE_SOURCE_DIR}/tools/make_packs.cpp" "${CMAKE_SOURCE_DIR}/tools/pak_writer.h"
             "${CMAKE_SOURCE_DIR}/tools/make_icons.h" "${CMAKE_SOURCE_DIR}/ui/ui_icon_names.h"
-            "${CMAKE_SOURCE_DIR}/shell/input_names.cpp" "${CMAKE_SOURCE_DIR}/shell/cfg.h"
+            "${CMAKE_SOURCE_DIR}/base/input_names.cpp" "${CMAKE_SOURCE_DIR}/base/cfg.h"
     COMMENT "Building the pack maker for the build machine"
     VERBATIM)
 
@@ -66,8 +66,9 @@ add_custom_command(
     DEPENDS "${vexa_make_packs}" "${CMAKE_SOURCE_DIR}/tools/packs.cmake"
     COMMENT "Making data/ASSETS/sounds.pak"
     VERBATIM)
-# icons.pak: the button prompts' and the input display's pictures, drawn by the maker with
-# the letters of the menu face's bold style (DejaVu Sans Condensed Bold).
+# icons.pak: the button prompts', the input display's and the online status lines' pictures,
+# drawn by the maker with the letters of the menu face's bold style (DejaVu Sans Condensed
+# Bold), and the language question's two flags.
 set(VEXA_ICONS_PAK "${VEXA_BIN_DIR}/data/ASSETS/icons.pak")
 set(vexa_icons_font "${vexa_fonts_dir}/truetype/dejavu/DejaVuSansCondensed-Bold.ttf")
 add_custom_command(

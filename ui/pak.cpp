@@ -5,7 +5,7 @@
 #include <string.h>
 #include <windows.h>
 
-#include "shell/cfg.h"
+#include "base/cfg.h"
 
 int pak_path_beside_program(const char* pack_name, char* path, size_t size) {
     char folder[sizeof port_settings.program_folder + MAX_PATH] = "";

@@ -1,9 +1,9 @@
 #pragma once
 // The general reader of the program's data packs ("fonts.pak", "icons.pak", "sounds.pak",
 // "textures.pak" in data\ASSETS): the entries of a pack loaded into memory whole. The layout
-// and the rules every pack is read by are in shell/pak_directory.h. Any thread: nothing here
+// and the rules every pack is read by are in base/pak_directory.h. Any thread: nothing here
 // keeps state.
-#include "shell/pak_directory.h"
+#include "base/pak_directory.h"
 #include <stddef.h>
 #include <stdint.h>
 
@@ -17,7 +17,7 @@ struct PakEntry {
 
 // Lists the entries of a pack held whole in data (length bytes; data may be null) into
 // entries (room for maximum records, the first maximum entries are given); keys are skipped.
-// Gives the number of records filled, 0 for a refused pack (shell/pak_directory.h: a pack with
+// Gives the number of records filled, 0 for a refused pack (base/pak_directory.h: a pack with
 // any damaged entry is refused whole, whether or not the entry is among the first maximum).
 int pak_read_directory(const uint8_t* data, size_t length, PakEntry* entries, int maximum);
 

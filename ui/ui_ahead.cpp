@@ -2,8 +2,8 @@
 // step a loop pass while no menu is open, through the drawer the menus install.
 #include "ui/ui_letters.h"
 #include "ui/ui_list.h"
-#include "shell/cfg.h"
-#include "shell/log.h"
+#include "base/cfg.h"
+#include "base/log.h"
 
 namespace {
 

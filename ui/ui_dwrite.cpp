@@ -2,7 +2,7 @@
 // font file loader; glyph advances, kerning pairs and greyscale rasters of single glyphs.
 #include "ui/ui_dwrite.h"
 #include "ui/ui_fonts.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include <dwrite_3.h>
 #include <stdlib.h>
 #include <string.h>

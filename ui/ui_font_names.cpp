@@ -1,6 +1,6 @@
 // The tables and the family name of a font file's bytes: pure, for the updater too.
 #include "ui/ui_fonts.h"
-#include "shell/bytes.h"
+#include "base/bytes.h"
 
 int ui_font_table(const uint8_t* bytes, size_t size, uint32_t tag, size_t* offset, size_t* length) {
     if (!bytes || size < 12) return 0;

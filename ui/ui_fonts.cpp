@@ -1,8 +1,8 @@
 // The faces' GDI fonts, the fonts pack and the font-table readers that place its fonts.
 #include "ui/ui_fonts.h"
 #include "ui/pak.h"
-#include "shell/cfg.h"
-#include "shell/log.h"
+#include "base/cfg.h"
+#include "base/log.h"
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>

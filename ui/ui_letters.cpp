@@ -7,7 +7,7 @@
 #include "ui/ui_fonts.h"
 #include "ui/ui_list.h"
 #include "ui/ui_sheet.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include <math.h>
 #include <string.h>
 #include <wchar.h>

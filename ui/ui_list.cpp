@@ -3,7 +3,7 @@
 #include "ui/ui_list.h"
 #include "ui/ui_draw_list.h"
 #include "ui/ui_sheet.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>

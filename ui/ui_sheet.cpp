@@ -3,7 +3,7 @@
 #include "ui/ui_sheet.h"
 #include "ui/ui_list.h"
 #include "ui/ui_picture.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include <string.h>
 
 GlyphSheet ui_glyph_sheet;

@@ -11,6 +11,7 @@
 #include "draw/renderer.h"
 #include "draw/tests/null_renderer.h"
 #include "draw/texh.h"
+#include "base/bench/bench_smoke.h"
 #include "runtime/gmem.h"
 #include "shell/app_connect.h"
 #include <stdio.h>
@@ -132,6 +133,6 @@ int main() {
         {"at the vertex cap, long strips", 0x4000, 64, 0},
     };
     for (const FrameShape& shape : shapes)
-        measure(shape, shape.strips > 10000 ? 5 : 100, texture_words);
+        measure(shape, bench_count(shape.strips > 10000 ? 5 : 100, 1), texture_words);
     return 0;
 }

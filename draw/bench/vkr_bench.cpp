@@ -4,6 +4,7 @@
 #include "draw/paint_frame.h"
 #include "draw/renderer.h"
 #include "draw/vkr.h"
+#include "base/bench/bench_smoke.h"
 #include "runtime/gmem.h"
 #include "shell/app_connect.h"
 #include <windows.h>
@@ -77,7 +78,7 @@ int main() {
                        0,
                        0};
     const RendererOps* ops = paint_renderer();
-    const int frames = 200;
+    const int frames = bench_count(200, 2);
     double record = 0, hand_over = 0;
     for (int i = 0; i < frames + 10; ++i) {
         const double t0 = now_ms();

@@ -13,7 +13,7 @@
 #include "draw/tests/null_renderer.h"
 #include "draw/tests/recording_renderer.h"
 #include "runtime/gmem.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "shell/tests/host_fixtures.h"
 #include "textures/tex.h"
 #include "textures/wall.h"

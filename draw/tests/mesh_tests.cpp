@@ -65,7 +65,7 @@ class Mesh : public MeshScene {
         return p;
     }
 
-    // The shading of one vertex of record r by the entry point, as the Parts define it.
+    // The shading of one vertex of record r by the entry point, worked out here on its own.
     ShadedVertex shade(const Lighting& g, const Rec& r, const MeshVertex& raw, Entry entry,
                        int with_offset) const {
         const MeshVertex v = stored(raw);

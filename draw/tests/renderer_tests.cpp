@@ -2,11 +2,11 @@
 // and rectangle, overlay layers and their places, the frame loop's calls, the statistics and
 // the plain textures.
 #include "draw/tests/draw_fixture.h"
-#include "shell/tests/test_files.h"
+#include "base/tests/test_files.h"
 #include "draw/vkr_stats.h"
 #include "shell/pacing.h"
 #include "ui/ui_draw_list.h"
-#include "ui/hud.h"
+#include "hud/hud.h"
 
 namespace {
 

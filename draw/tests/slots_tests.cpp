@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "draw/tests/mesh_fixture.h"
-#include "shell/log.h"
+#include "base/log.h"
 
 namespace {
 

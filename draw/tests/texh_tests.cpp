@@ -2,7 +2,7 @@
 // layout, and the language exchange.
 #include "draw/tests/draw_fixture.h"
 #include "runtime/state.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 #include "textures/lang.h"
 #include "textures/tests/lang_fixture.h"
 

@@ -5,7 +5,7 @@
 #include "draw/tests/text_fixture.h"
 #include "runtime/game.h"
 #include "runtime/records.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 #include "textures/lang_lettering.h"
 #include <string>
 

@@ -11,7 +11,7 @@
 #include "runtime/gmem.h"
 #include "runtime/gmem_ref.h"
 #include "runtime/objects.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include <string.h>
 
 namespace {

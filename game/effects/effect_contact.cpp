@@ -10,7 +10,7 @@
 #include "runtime/gmath.h"
 #include "runtime/gmem.h"
 #include "runtime/objects.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include "sound/gsnd_fighter.h"
 #include <stdint.h>
 #include <string.h>

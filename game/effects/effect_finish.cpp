@@ -5,7 +5,7 @@
 #include "game/effects/effect_common.h"
 #include "game/effects/effects.h"
 #include "runtime/objects.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include "sound/gsnd.h"
 
 namespace {

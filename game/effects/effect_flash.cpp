@@ -6,7 +6,7 @@
 #include "game/effects/stage.h"
 #include "runtime/gmem.h"
 #include "runtime/objects.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include "sound/gsnd_fighter.h"
 #include <stddef.h>
 #include <string.h>

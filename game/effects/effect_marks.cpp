@@ -6,7 +6,7 @@
 #include "runtime/gmath.h"
 #include "runtime/gmem.h"
 #include "runtime/objects.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include "sound/gsnd.h"
 #include <string.h>
 

@@ -10,8 +10,8 @@
 #include "runtime/gmem.h"
 #include "runtime/gmem_ref.h"
 #include "runtime/objects.h"
-#include "shell/bytes.h"
-#include "shell/log.h"
+#include "base/bytes.h"
+#include "base/log.h"
 #include <string.h>
 
 namespace {

@@ -7,7 +7,7 @@
 #include "draw/tex_slot_manager.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include <string.h>
 
 const float stage_fields_of_view[STAGE_FIELDS_OF_VIEW] = {43, 60, 70, 43, 48, 43, 43, 43, 59, 45, 43, 70};

@@ -9,7 +9,7 @@
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include "sound/gsnd.h"
 #include <string.h>
 

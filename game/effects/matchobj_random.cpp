@@ -2,7 +2,7 @@
 #include "game/effects/matchobj.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "runtime/gmem.h"
 #include "runtime/records.h"
 #include "runtime/shims.h"
-#include "shell/log.h"
-#include "shell/run_words.h"
+#include "base/log.h"
+#include "base/run_words.h"
 #include <string.h>
 
 namespace {

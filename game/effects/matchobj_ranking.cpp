@@ -3,16 +3,16 @@
 // object of kind 6 on list 5 with a picture of the system picture table; letters and digits are
 // cells of one glyph sheet chosen by texture scroll.
 #include "game/effects/matchobj.h"
+#include "game/effects/effects_hooks.h"
 #include "game/flow/flow.h"
 #include "game/flow/flow_views.h"
-#include "game/flow/scene.h"
 #include "runtime/game.h"
 #include "runtime/game_tables.h"
 #include "runtime/gmath.h"
 #include "runtime/gmem.h"
 #include "runtime/objects.h"
 #include "runtime/records.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include <string.h>
 
 namespace {
@@ -93,12 +93,12 @@ uint8_t* kind_table(void) {
         fault(FAULT_KIND, "effects: ranking kind %d is not a kind; no board", kind);
         return nullptr;
     }
-    return rankings_table(kind);
+    return effects_hooks.rankings_table(kind);
 }
 
 void show_picture(ObjectView* o, int32_t picture) {
     o->picture = uint16_t(picture);
-    o->model = scene_picture_model(gmem_system_picture_refs(), picture);
+    o->model = effects_hooks.scene_picture_model(gmem_system_picture_refs(), picture);
 }
 
 void set_cell(ObjectView* o, int32_t code) {
@@ -195,7 +195,7 @@ void heading_letter_step(ObjectView* o) {
     int32_t c = o->timer;
     if (row >= 0 && row <= 29) {
         // Rows past the kind's table are the following tables' rows of the one block.
-        const uint8_t* block = rankings_table(0);
+        const uint8_t* block = effects_hooks.rankings_table(0);
         const size_t at = size_t(row) * RANKING_RECORD_BYTES + o->number;
         c = at < RANKING_TABLE_BYTES * 8u ? block[at] : 0;
     } else if (--o->second_timer < 0) {
@@ -400,7 +400,7 @@ void matchobj_ranking_board(void) {
         o->active = 1;
         o->base_model = uint8_t(picture);
         o->picture = picture;
-        o->model = scene_picture_model(gmem_system_picture_refs(), picture);
+        o->model = effects_hooks.scene_picture_model(gmem_system_picture_refs(), picture);
         o->number = row[2];
         o->item = row[3];
         o->kind = row[4];
@@ -413,7 +413,7 @@ void matchobj_ranking_board(void) {
         if (row[3] < SETUP_TURNS) table_point(game_table_ranking_setup_turns(), row[3], o->rotation);
         o->namer = table;
     }
-    scene_spawn_back_pictures();
+    effects_hooks.scene_spawn_back_pictures();
 }
 
 Object* matchobj_ranking_piece(Object* head, Object* after, int32_t code, int32_t picture, int32_t style) {
@@ -482,7 +482,7 @@ Object* matchobj_ranking_mark(int32_t style, int32_t m, int32_t index) {
 }
 
 void matchobj_ranking_marks(const uint8_t* record, int32_t n) {
-    const uintptr_t block = reinterpret_cast<uintptr_t>(rankings_table(0));
+    const uintptr_t block = reinterpret_cast<uintptr_t>(effects_hooks.rankings_table(0));
     const uintptr_t at = reinterpret_cast<uintptr_t>(record) - block;
     if (reinterpret_cast<uintptr_t>(record) < block || at >= RANKING_TABLE_BYTES * 8u ||
         at % RANKING_TABLE_BYTES) {

@@ -10,7 +10,7 @@
 #include "runtime/gmem_ref.h"
 #include "runtime/objects.h"
 #include "runtime/records.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include <string.h>
 
 SelectPageWork* select_page_work(void) {

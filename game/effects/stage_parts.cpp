@@ -11,8 +11,8 @@
 #include "runtime/gmem.h"
 #include "runtime/gmem_ref.h"
 #include "runtime/objects.h"
-#include "shell/log.h"
-#include "shell/run_words.h"
+#include "base/log.h"
+#include "base/run_words.h"
 #include "sound/gsnd.h"
 #include <math.h>
 #include <string.h>
@@ -337,7 +337,7 @@ int stage_level_of(int32_t v) {
     return level < 0 ? 127 : level;
 }
 
-// ---------------------------------------------------------------- the Part's interfaces
+// ---------------------------------------------------------------- the stage parts' interfaces
 
 void stage_set_picture(Object* part, uint32_t n) {
     ObjectView* o = view(part);

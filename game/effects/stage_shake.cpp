@@ -4,8 +4,8 @@
 #include "game/effects/stage.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
-#include "shell/log.h"
-#include "shell/run_words.h"
+#include "base/log.h"
+#include "base/run_words.h"
 #include <string.h>
 
 const int8_t stage_shake_paces[STAGE_SHAKE_KINDS] = {2, 2, 2, 2, 4, 4, 0, 0};

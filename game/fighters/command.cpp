@@ -3,7 +3,7 @@
 #include "game/fighters/command.h"
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter_views.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 #include <string.h>
 
 namespace {

@@ -8,7 +8,7 @@
 #include "game/fighters/fighter_views.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include <string.h>
 
 const int16_t cpu_wait_base[32] = {36, 36, 35, 35, 34, 34, 33, 33, 32, 30, 28, 26, 24, 22, 20, 18,

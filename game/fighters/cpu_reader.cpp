@@ -10,7 +10,7 @@
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter_views.h"
 #include "runtime/records.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include <stdint.h>
 #include <string.h>
 

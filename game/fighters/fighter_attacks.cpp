@@ -6,7 +6,7 @@
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter.h"
 #include "game/fighters/fighter_views.h"
-#include "replays/training_hooks.h"
+#include "game/training/training.h"
 #include "runtime/anim.h"
 #include "sound/gsnd_fighter.h"
 #include <string.h>

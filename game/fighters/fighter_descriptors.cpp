@@ -8,7 +8,7 @@
 #include "game/fighters/fighters_interim.h"
 #include "game/fighters/modules/fighter02.h"
 #include "runtime/anim.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include "sound/gsnd_fighter.h"
 #include <string.h>
 

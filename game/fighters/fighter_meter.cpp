@@ -9,7 +9,7 @@
 #include "game/fighters/fighter_views.h"
 #include "game/fighters/hit.h"
 #include "game/fighters/hit_common.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 #include "sound/gsnd_fighter.h"
 
 namespace {

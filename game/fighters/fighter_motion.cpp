@@ -4,7 +4,7 @@
 #include "runtime/gmem.h"
 #include "runtime/records.h"
 #include "runtime/shims.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include <string.h>
 
 namespace {

@@ -8,8 +8,8 @@
 #include "game/flow/scene.h"
 #include "runtime/anim.h"
 #include "runtime/game_tables.h"
-#include "shell/log.h"
-#include "shell/run_words.h"
+#include "base/log.h"
+#include "base/run_words.h"
 #include "sound/snd_glue.h"
 #include <string.h>
 

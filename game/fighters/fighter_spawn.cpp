@@ -11,7 +11,7 @@
 #include "game/fighters/fighter.h"
 #include "game/fighters/fighter_sprite.h"
 #include "game/flow/scene.h"
-#include "replays/training_hooks.h"
+#include "game/training/training.h"
 #include "runtime/files.h"
 #include "game/fighters/fighter_views.h"
 #include "runtime/anim.h"
@@ -19,8 +19,8 @@
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
-#include "shell/log.h"
-#include "shell/run_words.h"
+#include "base/log.h"
+#include "base/run_words.h"
 #include "sound/gsnd_fighter.h"
 #include <string.h>
 

@@ -9,8 +9,8 @@
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"
 #include "runtime/gmem_ref.h"
-#include "shell/log.h"
-#include "shell/run_words.h"
+#include "base/log.h"
+#include "base/run_words.h"
 #include <math.h>
 #include <string.h>
 

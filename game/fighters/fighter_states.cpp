@@ -11,7 +11,7 @@
 #include "game/fighters/fighter_views.h"
 #include "runtime/anim.h"
 #include "runtime/objects.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include "sound/gsnd_fighter.h"
 #include <string.h>
 

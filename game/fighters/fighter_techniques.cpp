@@ -19,7 +19,7 @@
 #include "game/fighters/fighters_hooks.h"
 #include "game/fighters/hit.h"
 #include "runtime/anim.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include "sound/gsnd_fighter.h"
 #include <string.h>
 

@@ -16,8 +16,8 @@
 #include "runtime/anim.h"
 #include "runtime/gmem.h"
 #include "runtime/gmem_ref.h"
-#include "shell/bytes.h"
-#include "shell/run_words.h"
+#include "base/bytes.h"
+#include "base/run_words.h"
 #include "sound/gsnd.h"
 #include "sound/gsnd_fighter.h"
 #include <initializer_list>

@@ -17,7 +17,7 @@ struct FightersHooks {
     void (*scene_set_background_colour)(int32_t n);
     // game/flow/flow.h
     void (*flow_add_groove_points)(Fighter* fighter, int32_t points, int32_t kind);
-    // replays/training_hooks.h
+    // game/training/training.h
     void (*training_spawn_hook)(Fighter* fighter);
     void (*training_cap_life)(Fighter* fighter);
     int (*training_life_managed)(int side);

@@ -11,7 +11,7 @@
 #include "runtime/objects.h"
 #include "runtime/records.h"
 #include "runtime/shims.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include "sound/gsnd.h"
 #include <string.h>
 

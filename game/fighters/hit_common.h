@@ -2,7 +2,7 @@
 // Small helpers shared by the hit modules' files (boxes, resolution, reactions, guard and the
 // reaction states); not for other callers.
 #include "game/fighters/fighter_views.h"
-#include "shell/log.h"
+#include "base/log.h"
 
 // The view of a fighter's (or a shot's) record reached through a const pointer.
 inline FighterView* fv(const Fighter* fighter) {

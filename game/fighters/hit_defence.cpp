@@ -15,7 +15,7 @@
 #include "runtime/game_tables.h"
 #include "runtime/records.h"
 #include "runtime/shims.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 #include "sound/gsnd.h"
 #include "sound/gsnd_fighter.h"
 

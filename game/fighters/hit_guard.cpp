@@ -11,7 +11,7 @@
 #include "runtime/anim.h"
 #include "runtime/records.h"
 #include "runtime/shims.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "runtime/gmem.h"
 #include "runtime/records.h"
 #include "runtime/shims.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include "sound/gsnd.h"
 #include "sound/gsnd_fighter.h"
 

@@ -17,8 +17,8 @@
 #include "runtime/objects.h"
 #include "runtime/records.h"
 #include "runtime/shims.h"
-#include "shell/log.h"
-#include "shell/run_words.h"
+#include "base/log.h"
+#include "base/run_words.h"
 #include "sound/gsnd.h"
 #include "sound/gsnd_fighter.h"
 #include <string.h>

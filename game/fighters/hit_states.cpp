@@ -17,8 +17,8 @@
 #include "game/fighters/fighters_hooks.h"
 #include "runtime/anim.h"
 #include "runtime/game_tables.h"
-#include "shell/log.h"
-#include "shell/run_words.h"
+#include "base/log.h"
+#include "base/run_words.h"
 #include "sound/gsnd_fighter.h"
 #include <string.h>
 

@@ -14,15 +14,15 @@
 #include "game/flow/scene.h"
 #include "online/online_words.h"
 #include "online/roll.h"
-#include "replays/training_hooks.h"
+#include "game/training/training.h"
 #include "runtime/files.h"
 #include "runtime/game.h"
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"
 #include "runtime/objects.h"
 #include "runtime/records.h"
-#include "shell/log.h"
-#include "shell/run_words.h"
+#include "base/log.h"
+#include "base/run_words.h"
 #include "sound/gsnd.h"
 #include <string.h>
 

@@ -20,7 +20,7 @@
 #include "runtime/gmem.h"
 #include "runtime/objects.h"
 #include "runtime/records.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include "sound/gsnd.h"
 #include <string.h>
 
@@ -295,7 +295,8 @@ void kind3_step(void) {
         }
         break;
     case 5:
-        if (w(SWITCH_WORD)) {
+        // The slash (part 2) sets the switch; with no slash on the lists nothing ever would.
+        if (w(SWITCH_WORD) || !scene_ending_part_alive(2)) {
             scene_start_fade(FADE_BLACK, 1, FADE_OUT);
             next(6, 1);
         }

@@ -825,6 +825,20 @@ void scene_ending_spawn_rows(int32_t list_index, int32_t n, int32_t list) {
     }
 }
 
+int scene_ending_part_alive(int32_t part) {
+    const LayerObjects* lists = reinterpret_cast<const LayerObjects*>(gmem_layer_objects());
+    static const int ENDING_LISTS[] = {3, 5, 6};
+    for (const int list : ENDING_LISTS) {
+        int seen = 0; // a looped list (a state may hold any pointer words) ends at the pool's size
+        for (Object* object = lists->first[list]; object && seen < int(OBJECT_COUNT);
+             object = object->next, ++seen) {
+            const ObjectView* o = view(object);
+            if (o->routine == ENDING_PART_KIND && o->kind == part && o->substate != HIDDEN_STEP) return 1;
+        }
+    }
+    return 0;
+}
+
 namespace {
 
 Object* part_at(int list, int32_t part, int32_t end_step, int32_t picture) {

@@ -2,7 +2,7 @@
 #include "game/flow/flow.h"
 #include "draw/front_end.h"
 #include "runtime/gmem.h"
-#include "shell/log.h"
+#include "base/log.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include "draw/text.h"
 #include "game/effects/matchobj.h"
 #include "replays/replay.h"
-#include "replays/training_hooks.h"
+#include "game/training/training.h"
 #include "runtime/gmem.h"
 #include "runtime/objects.h"
 #include "runtime/records.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include "sound/gsnd.h"
 #include <string.h>
 

@@ -13,14 +13,14 @@
 #include "game/flow/scene.h"
 #include "menus/menu.h"
 #include "online/online_words.h"
-#include "replays/training_hooks.h"
+#include "game/training/training.h"
 #include "runtime/game.h"
 #include "runtime/game_data.h"
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"
 #include "runtime/objects.h"
 #include "runtime/records.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 #include "sound/gsnd.h"
 #include <string.h>
 

@@ -13,13 +13,13 @@
 #include "game/flow/pause.h"
 #include "game/flow/scene.h"
 #include "game/flow/screens.h"
-#include "replays/training_hooks.h"
+#include "game/training/training.h"
 #include "runtime/game_tables.h"
 #include "runtime/gmath.h"
 #include "runtime/gmem.h"
 #include "runtime/objects.h"
 #include "runtime/records.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 #include "sound/gsnd.h"
 #include <stdio.h>
 #include <string.h>

@@ -15,7 +15,7 @@
 #include "runtime/objects.h"
 #include "runtime/records.h"
 #include "game/flow/flow_hooks.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include <math.h>
 #include <stdio.h>
 #include <string.h>

@@ -25,8 +25,8 @@
 #include "runtime/objects.h"
 #include "runtime/records.h"
 #include "runtime/state.h"
-#include "shell/log.h"
-#include "shell/run_words.h"
+#include "base/log.h"
+#include "base/run_words.h"
 #include "sound/gsnd.h"
 #include <string.h>
 

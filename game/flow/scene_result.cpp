@@ -12,13 +12,13 @@
 #include "draw/text.h"
 #include "game/effects/matchobj.h"
 #include "online/online_words.h"
-#include "replays/training_hooks.h"
+#include "game/training/training.h"
 #include <stdio.h>
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"
 #include "runtime/objects.h"
 #include "runtime/records.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include "sound/gsnd.h"
 #include <string.h>
 

@@ -13,7 +13,7 @@
 #include "runtime/gmem.h"
 #include "runtime/gmem_ref.h"
 #include "runtime/records.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include <string.h>
 
 namespace {

@@ -22,8 +22,8 @@
 #include "runtime/match.h"
 #include "runtime/objects.h"
 #include "runtime/records.h"
-#include "shell/log.h"
-#include "shell/run_words.h"
+#include "base/log.h"
+#include "base/run_words.h"
 #include "sound/gsnd.h"
 #include <string.h>
 
@@ -90,7 +90,7 @@ const uint32_t DRAW_FLAGS_CLEARED = 0xE;
 const float NUDGE = 0.73f;
 const float STAGE_PICTURE_DEPTH = -15.001f;
 
-// The table sizes the Parts give (rows).
+// The tables' sizes (rows).
 enum : uint32_t {
     KEY_LISTS = 18,
     PLACE_TRACKS = 26,

@@ -8,7 +8,7 @@
 #include "game/flow/select.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 #include <string.h>
 
 namespace {

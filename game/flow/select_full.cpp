@@ -13,7 +13,7 @@
 #include "runtime/gmem.h"
 #include "runtime/objects.h"
 #include "runtime/records.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 #include "sound/gsnd.h"
 #include <string.h>
 

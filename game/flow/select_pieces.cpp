@@ -13,7 +13,7 @@
 #include "runtime/gmem.h"
 #include "runtime/objects.h"
 #include "runtime/records.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 #include <algorithm>
 #include <string.h>
 
@@ -692,7 +692,7 @@ void piece_stage_arrow(Object* object) {
     arrow_jump(object, direction, arrow_held(side, direction));
 }
 
-// The types not built yet show nothing.
+// The types without a routine of their own show nothing.
 void piece_not_built(Object* object) {
     as_view(object)->active = 0;
 }

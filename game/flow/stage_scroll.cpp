@@ -6,8 +6,8 @@
 #include "runtime/gmem.h"
 #include "runtime/records.h"
 #include "runtime/state.h"
-#include "shell/log.h"
-#include "shell/run_words.h"
+#include "base/log.h"
+#include "base/run_words.h"
 #include <stdlib.h>
 
 uint8_t ShakeCamera;

@@ -155,6 +155,9 @@ void scene_ending_spawn_glide(int32_t part); // part 10 or 11
 void scene_ending_spawn_flipbook(int32_t base, int32_t end_step);
 void scene_ending_spawn_burst(int32_t n);
 void scene_ending_spawn_credits(void);
+// 1 while an ending object (kind 287) of this part, not hidden, is on list 3, 5 or 6: a step that
+// waits for what such an object does goes on at once when none was made.
+int scene_ending_part_alive(int32_t part);
 void scene_staff_letter(int32_t code, int32_t colour_row, int32_t size_row, float x);
 void scene_staff_end_mark(void);
 void scene_staff_spawn_pieces(void);

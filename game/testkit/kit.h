@@ -36,7 +36,8 @@
 //    game_run_frame); pads gives both players' words for each loop frame (null: none held);
 //    the trace gets each frame's mode and phase bytes. After a frame, kit_last_strips() gives
 //    the strips paint got from it (none when it drew nothing; the kit is paint's routine), and
-//    kit_sound_words() the sound command words sent.
+//    kit_sound_words() the sound command words sent; after kit_name_sound_requests(),
+//    kit_sound_requests() names the sounds and music the game asked for, in order.
 //
 // 5. The determinism check, on a KitScenario (a set-up and a pad script):
 //      KitCheck a = kit_check_twice(scenario, 600);       // (a) two runs, everything reset between
@@ -166,6 +167,22 @@ struct KitStrip {
 std::vector<KitStrip> kit_last_strips(void);
 // The sound command words the glue sent since kit_reset.
 const std::vector<uint32_t>& kit_sound_words(void);
+// The music starts ("start <file name>") and stops ("stop") the glue passed on since kit_reset,
+// each with the count of sound words sent before it.
+struct KitMusicCall {
+    size_t words_before;
+    std::string call;
+};
+const std::vector<KitMusicCall>& kit_music_calls(void);
+// Names every sound request: fills the request tables (the common one, the scene port's of the
+// menus, selection and after-match banks, and the scene, stage and voice banks' through their
+// pointer tables) so that entry n of each starts sequence n alone, and names music track t's file
+// "MUSIC<t>". From then on kit_sound_requests tells what the game asked for.
+void kit_name_sound_requests(void);
+// The requests since kit_reset (kit_name_sound_requests first), in order, from the from-th on:
+// "common n", "stage n" and "scene n" by the port whose table the request read, "music n" for a
+// track started and "music stop".
+std::vector<std::string> kit_sound_requests(size_t from = 0);
 
 // ---- 5. The determinism check.
 struct KitScenario {

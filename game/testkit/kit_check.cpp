@@ -10,8 +10,8 @@
 #include "runtime/gmem.h"
 #include "runtime/records.h"
 #include "runtime/state.h"
-#include "shell/run_words.h"
-#include "shell/tests/test_files.h"
+#include "base/run_words.h"
+#include "base/tests/test_files.h"
 #include <stdio.h>
 #include <string.h>
 

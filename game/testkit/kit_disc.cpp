@@ -3,7 +3,7 @@
 #include "runtime/gmem.h"
 #include "runtime/gmem_ref.h"
 #include "shell/disc.h"
-#include "shell/tests/test_files.h"
+#include "base/tests/test_files.h"
 #include <windows.h>
 #include <stdio.h>
 #include <string.h>

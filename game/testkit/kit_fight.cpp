@@ -11,7 +11,7 @@
 #include "runtime/gmem_places.h"
 #include "runtime/objects.h"
 #include "runtime/records.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 #include <algorithm>
 #include <deque>
 #include <string.h>

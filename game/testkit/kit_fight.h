@@ -17,7 +17,7 @@
 // one a frame; then it holds nothing. One fight at a time (its script is the program's).
 #include "game/testkit/kit.h"
 #include "game/testkit/kit_fighter.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 #include <memory>
 #include <stdint.h>
 #include <string>

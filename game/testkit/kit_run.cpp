@@ -22,14 +22,14 @@
 #include "game/testkit/kit_fight.h"
 #include "online/online_words.h"
 #include "online/roll.h"
-#include "replays/training_hooks.h"
+#include "game/training/training.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/objects.h"
 #include "runtime/records.h"
 #include "runtime/state.h"
 #include "shell/app_connect.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 #include "shell/disc.h"
 #include "shell/host.h"
 #include "sound/snd_glue.h"
@@ -45,13 +45,19 @@ uint32_t sent(uint32_t word) {
     g_sound_words.push_back(word);
     return uint32_t(g_sound_words.size());
 }
+std::vector<KitMusicCall> g_music_calls;
+
 void built(const uint8_t*, uint64_t, int) {}
 void released(int) {}
-void music_start(const char*) {}
-void music_stop(void) {}
+void music_start(const char* name) {
+    g_music_calls.push_back({g_sound_words.size(), std::string("start ") + name});
+}
+void music_stop(void) {
+    g_music_calls.push_back({g_sound_words.size(), "stop"});
+}
 void music_flag(int) {}
 
-// The sound module stands aside: the glue's words are kept, the music calls do nothing.
+// The sound module stands aside: the glue's words and music starts and stops are kept.
 const SndGlueTargets SOUND_TARGETS = {sent,       built,      released,   music_start,
                                       music_stop, music_flag, music_flag, music_flag};
 
@@ -138,6 +144,7 @@ void kit_reset(void) {
     // Sound: the glue's words kept here.
     snd_glue_set_targets(&SOUND_TARGETS);
     g_sound_words.clear();
+    g_music_calls.clear();
 
     // The game code's own globals outside GameMemory.
     scene_fade_hold_restore(nullptr);
@@ -189,6 +196,10 @@ std::string KitTrace::text() const {
 
 std::vector<KitStrip> kit_last_strips(void) {
     return g_strips;
+}
+
+const std::vector<KitMusicCall>& kit_music_calls(void) {
+    return g_music_calls;
 }
 
 const std::vector<uint32_t>& kit_sound_words(void) {

@@ -10,8 +10,8 @@
 #include "runtime/records.h"
 #include "shell/disc.h"
 #include "shell/host.h"
-#include "shell/run_words.h"
-#include "shell/tests/test_files.h"
+#include "base/run_words.h"
+#include "base/tests/test_files.h"
 #include <stddef.h>
 #include <string.h>
 #include <memory>

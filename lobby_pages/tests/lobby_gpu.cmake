@@ -3,6 +3,6 @@
 # alone, as the renderer's own device tests. Each run keeps its pictures (lobby_*.png) in this
 # folder.
 file(GLOB lobby_gpu_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/lobby_gpu/*.cpp")
-vexa_test(lobby_pages_gpu_tests SOURCES ${lobby_gpu_sources} ${CMAKE_SOURCE_DIR}/draw/tests/vkr_gpu/vkr_gpu_fixture.cpp
-          LIBS vexa_lobby_pages vexa_ui vexa_draw vexa_textures z CONNECTED PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+vexa_test(lobby_pages_gpu_tests SOURCES ${lobby_gpu_sources}
+          LIBS vkr_gpu_fixture vexa_lobby_pages vexa_ui vexa_draw vexa_textures z CONNECTED PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
 add_dependencies(lobby_pages_gpu_tests vexa_packs)

@@ -21,20 +21,30 @@
 #include "menus/menu_main.h"
 #include "menus/menu_state.h"
 #include "records_views.h"
+#include "base/bench/bench_smoke.h"
 #include "runtime/gmem.h"
 #include "runtime/gmem_places.h"
 #include "shell/app_connect.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "ui/bench/bench_hooks.h"
 #include "ui/ui_fonts.h"
 #include "ui/ui_letters.h"
 #include "ui/ui_list.h"
-#include "replays/tests/training_scene.h"
+#include "game/training/tests/training_scene.h"
 
 namespace {
 
-const int W = 1920, H = 1080, REDRAWS = 1000;
+const int W = 1920, H = 1080;
 const double BUDGET_MS = 1.0;
+
+// The forced redraws and unchanged frames a measure takes, and the wait past a page's opening
+// fade (none in the smoke mode: its unchanged frames may then still move).
+int redraws(void) {
+    return bench_count(1000, 3);
+}
+DWORD fade_wait_ms(void) {
+    return DWORD(bench_count(250, 0));
+}
 
 double ms_since(int64_t start) {
     return ui_letters_ms(ui_letters_clock() - start);
@@ -86,7 +96,7 @@ void open_pause_menu(int japanese, const Page& page) {
         menu_state.redraw = 1;
     }
     // Past the opening fade, so that an unchanged frame is one.
-    Sleep(250);
+    Sleep(fade_wait_ms());
     menu_draw_frame(W, H);
 }
 
@@ -113,11 +123,12 @@ Work work_since(const Work& a) {
 
 void measure(const char* language, int japanese, const Page& page) {
     open_pause_menu(japanese, page);
+    const int n = redraws();
     std::vector<double> times;
-    times.reserve(REDRAWS);
+    times.reserve(n);
     double slowest = -1;
     Work slowest_work = {};
-    for (int i = 0; i < REDRAWS; i++) {
+    for (int i = 0; i < n; i++) {
         menu_state.redraw = 1;
         const Work before = work_now();
         const int64_t start = ui_letters_clock();
@@ -130,10 +141,10 @@ void measure(const char* language, int japanese, const Page& page) {
         }
     }
     const UiDrawList& list = menu_draw_state.list;
-    Sleep(250);
+    Sleep(fade_wait_ms());
     menu_draw_frame(W, H); // the last redraw's own animations (the highlight) have ended
     std::vector<double> unchanged;
-    for (int i = 0; i < REDRAWS; i++) {
+    for (int i = 0; i < n; i++) {
         const int64_t start = ui_letters_clock();
         menu_draw_frame(W, H);
         unchanged.push_back(ms_since(start));
@@ -142,13 +153,12 @@ void measure(const char* language, int japanese, const Page& page) {
     std::sort(unchanged.begin(), unchanged.end());
     printf("pause menu, %s (%s, %d x %d): build and draw median %.3f ms, slowest %.3f ms over %d forced "
            "redraws (budget %.1f ms a frame); letters missing %d\n",
-           page.name, language, W, H, times[times.size() / 2], times.back(), REDRAWS, BUDGET_MS,
+           page.name, language, W, H, times[times.size() / 2], times.back(), n, BUDGET_MS,
            list.missing_letters);
     const UiLetterCounts& l = slowest_work.letters;
     printf("pause menu, %s (%s): the slowest redraw drew %llu letters, measured %llu advances and %llu "
-           "kernings, "
-           "emptied %llu caches, made %llu letterings, laid the page out %llu times and drew it again %llu "
-           "times\n",
+           "kernings, emptied %llu caches, made %llu letterings, laid the page out %llu times and drew it "
+           "again %llu times\n",
            page.name, language, (unsigned long long)l.letters_drawn, (unsigned long long)l.advances_measured,
            (unsigned long long)l.kernings_measured, (unsigned long long)l.caches_emptied,
            (unsigned long long)l.letterings_made, (unsigned long long)slowest_work.layouts,
@@ -176,9 +186,10 @@ void measure_main_menu(int japanese) {
     game->play_mode = 2;
     game->team_mode = 1;
     menu_main_prepare();
+    const int n = redraws();
     std::vector<double> times;
     int most = 0;
-    for (int i = -50; i < REDRAWS; i++) {
+    for (int i = -50; i < n; i++) {
         const int16_t open = (i + 50) % 90 < 60;
         memcpy(game->screen + 2, &open, 2);
         const int64_t start = ui_letters_clock();
@@ -194,7 +205,7 @@ void measure_main_menu(int japanese) {
     printf(
         "main menu (%s, %d x %d): frame median %.3f ms, slowest %.3f ms over %d frames with the kind choice "
         "moving; at most %d vertices\n",
-        japanese ? "Japanese" : "English", W, H, times[times.size() / 2], times.back(), REDRAWS, most);
+        japanese ? "Japanese" : "English", W, H, times[times.size() / 2], times.back(), n, most);
 }
 
 } // namespace

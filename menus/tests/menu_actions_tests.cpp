@@ -1,6 +1,6 @@
 // The menu's item actions, back-or-close, the number field and the PATCH NOTES keys.
 #include "menus/tests/menu_fixture.h"
-#include "replays/tests/training_scene.h"
+#include "game/training/tests/training_scene.h"
 
 namespace {
 

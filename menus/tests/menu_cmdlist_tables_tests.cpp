@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "menus/menu_cmdlist.h"
-#include "replays/training_hooks.h"
+#include "game/training/training.h"
 #include "ui/ui_command.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The menu's input, as held words frame by frame: repeat, the dead zones' steps, Esc and
 // Space, the leaving fade, the option-screen wait, the prompts and the sounds.
 #include "menus/tests/menu_fixture.h"
-#include "replays/tests/training_scene.h"
+#include "game/training/tests/training_scene.h"
 
 namespace {
 

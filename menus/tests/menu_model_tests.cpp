@@ -1,6 +1,6 @@
 // The menu's model: items, the openers, every page's items in their contexts, titles.
 #include "menus/tests/menu_fixture.h"
-#include "replays/tests/training_scene.h"
+#include "game/training/tests/training_scene.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "menus/menu_game.h"
 #include "menus/menu_replays.h"
 #include "records_views.h"
-#include "replays/training_hooks.h"
+#include "game/training/training.h"
 #include "runtime/game.h"
 #include "menus/menu_cmdlist.h"
 #include "ui/ui_command.h"

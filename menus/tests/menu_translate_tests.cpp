@@ -7,7 +7,7 @@
 #include <string>
 
 #include "menus/menu_translate.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "menus/menu.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 
 namespace {
 

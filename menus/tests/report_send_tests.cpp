@@ -11,8 +11,8 @@
 #include "menus/report_card.h"
 #include "menus/tests/menu_fixture.h"
 #include "online/lobby_internal.h"
-#include "shell/crash.h"
-#include "shell/log.h"
+#include "base/crash.h"
+#include "base/log.h"
 
 namespace {
 

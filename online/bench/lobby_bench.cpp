@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "online/lobby_state.h"
-#include "shell/log.h"
+#include "base/bench/bench_smoke.h"
+#include "base/log.h"
 
 namespace {
 
@@ -57,7 +58,8 @@ std::string feed() {
     return "feed\t1\t1200\t1800\t35\t0:1:2:0:0\t" + presses;
 }
 
-void run(const char* name, const std::string& message, int rounds) {
+void run(const char* name, const std::string& message, int full_rounds) {
+    const int rounds = bench_count(full_rounds, 2);
     std::vector<char> buffer(message.size() + 1);
     const double start = seconds_now();
     for (int i = 0; i < rounds; i++) {
@@ -91,7 +93,7 @@ int main() {
         200000);
     run("feed", feed(), 20000);
     std::unique_ptr<LobbyState> copy = std::make_unique<LobbyState>();
-    const int rounds = 20000;
+    const int rounds = bench_count(20000, 2);
     const double start = seconds_now();
     for (int i = 0; i < rounds; i++)
         lobby_snapshot(copy.get());

@@ -16,6 +16,7 @@
 #include "online/bench/bench_clock.h"
 #include "online/tests/online_test_support.h"
 #include "online/tests/set_hosts.h"
+#include "base/bench/bench_smoke.h"
 #include "runtime/gmem.h"
 #include "shell/app_connect.h"
 
@@ -62,7 +63,8 @@ HostFigures figures(const set_hosts::Host& h) {
     return f;
 }
 
-// One endless set of 1,200 refreshes with the test line as given; 1 when both hosts ended.
+// One endless set of 1,200 refreshes (30 in the smoke mode) with the test line as given; 1 when
+// both hosts ended.
 bool run(const online_test::Lobby& lobby, const char* loss, const char* delay_ms, HostFigures out[2]) {
     online_test::set_env("VEXA_ONLINE_TEST_LOSS", loss);
     online_test::set_env("VEXA_ONLINE_TEST_DELAY", delay_ms);
@@ -70,7 +72,8 @@ bool run(const online_test::Lobby& lobby, const char* loss, const char* delay_ms
     a.name = "Maren";
     b.name = "Orrin";
     a.program = b.program = SET_HOST_PROGRAM;
-    const char* options = "--delay 0 --frames 1200 --bench";
+    const std::string frames = std::to_string(bench_count(1200, 30));
+    const std::string options = "--delay 0 --frames " + frames + " --bench";
     if (!set_hosts::play(lobby, a, b, options, options, 0)) {
         printf("the hosts did not play their set (started %d %d, ports %d %d, in the lobby %d %d); "
                "logs:\n%s\n%s\n",

@@ -9,6 +9,7 @@
 
 #include "online/bench/bench_clock.h"
 #include "online/roll.h"
+#include "base/bench/bench_smoke.h"
 #include "runtime/gmem.h"
 #include "shell/app_connect.h"
 
@@ -19,8 +20,6 @@ void write_pages(int n, int salt) {
         gmem_base()[size_t(200 + i * 17 % 6000) * GMEM_PAGE + (salt & 1023)] ^= uint8_t(salt | 1);
 }
 
-const int ROUNDS = 50;
-
 } // namespace
 
 int main(void) {
@@ -30,6 +29,7 @@ int main(void) {
         return 1;
     }
     roll_free_state(roll_keep_state(-1, nullptr)); // every page copied once
+    const int ROUNDS = bench_count(50, 2), SNAPSHOTS = bench_count(10, 1);
 
     for (int pages : {0, 50, 300}) {
         double keep = 0, restore = 0;
@@ -74,7 +74,7 @@ int main(void) {
            rollback / ROUNDS);
 
     double take = 0, put = 0;
-    for (int r = 0; r < 10; ++r) {
+    for (int r = 0; r < SNAPSHOTS; ++r) {
         double t0 = ms_now();
         ReplaySnapshot* s = roll_take_snapshot();
         double t1 = ms_now();
@@ -86,8 +86,8 @@ int main(void) {
         put += t3 - t2;
         roll_free_snapshot(s);
     }
-    printf("a replay snapshot: taken in %.3f ms, restored (300 pages changed) in %.3f ms\n", take / 10,
-           put / 10);
+    printf("a replay snapshot: taken in %.3f ms, restored (300 pages changed) in %.3f ms\n", take / SNAPSHOTS,
+           put / SNAPSHOTS);
 
     // Apart: the write watch's first write to a page after the watch was read.
     double first = 0, again = 0;

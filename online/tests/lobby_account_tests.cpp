@@ -11,9 +11,9 @@
 
 #include "online/lobby.h"
 #include "online/lobby_internal.h"
-#include "online/lobby_test.h"
+#include "online/test_mode/lobby_test.h"
 #include "online/tests/online_test_support.h"
-#include "shell/file.h"
+#include "base/file.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string.h>
 
 #include "online/lobby_address.h"
-#include "shell/log.h"
+#include "base/log.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "replays/tests/replay_test_support.h"
 #include "replays/tests/scripted_match.h"
 #include "runtime/match.h"
-#include "shell/tests/test_files.h"
+#include "base/tests/test_files.h"
 #include "tools/pak_writer.h"
 
 namespace {

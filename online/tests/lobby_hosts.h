@@ -17,7 +17,7 @@
 
 #include "online/tests/online_test_support.h"
 #include "online/tests/set_hosts.h"
-#include "shell/tests/test_files.h"
+#include "base/tests/test_files.h"
 #include "tools/pak_writer.h"
 
 namespace lobby_hosts {

@@ -10,11 +10,11 @@
 
 #include "online/lobby.h"
 #include "online/lobby_internal.h"
-#include "online/lobby_test.h"
+#include "online/test_mode/lobby_test.h"
 #include "online/lobby_udp.h"
 #include "online/tests/netset_double.h"
 #include "online/tests/online_test_support.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "online/lobby_state.h"
 #include "online/netset_hooks.h"
 #include "online/online_menu.h"
-#include "ui/hud.h"
+#include "hud/hud.h"
 
 uint32_t netset_session_running;
 NetsetHooks netset_hooks;

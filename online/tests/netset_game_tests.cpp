@@ -13,16 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "online/lobby_test.h"
+#include "online/test_mode/lobby_test.h"
 #include "online/netset.h"
 #include "online/netset_internal.h"
-#include "online/netset_test_settings.h"
+#include "online/test_mode/netset_test_settings.h"
 #include "online/tests/netset_test_clock.h"
 #include "online/tests/online_test_support.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 
 int netset_delay_target(double average);
 void netset_feed_add(uint32_t frame, uint32_t word);

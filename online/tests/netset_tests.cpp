@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "online/lobby_test.h"
+#include "online/test_mode/lobby_test.h"
 #include "online/netset.h"
 #include "online/netset_internal.h"
 #include "online/tests/netset_test_clock.h"
 #include "online/tests/online_test_support.h"
-#include "shell/cfg.h"
-#include "ui/hud.h"
+#include "base/cfg.h"
+#include "hud/hud.h"
 
 namespace {
 

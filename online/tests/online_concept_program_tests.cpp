@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "game/testkit/kit.h"
-#include "shell/tests/test_files.h"
+#include "base/tests/test_files.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "online/lobby_state.h"
-#include "online/lobby_test.h"
-#include "online/online_demo.h"
-#include "shell/log.h"
+#include "online/test_mode/lobby_test.h"
+#include "online/test_mode/online_demo.h"
+#include "base/log.h"
 #include "ui/ui_draw_list.h"
 
 namespace {

@@ -12,13 +12,13 @@
 
 #include "menus/menu.h"
 #include "menus/menu_state.h"
-#include "online/lobby_test.h"
-#include "online/lobby_ui.h"
-#include "online/online_demo.h"
-#include "shell/cfg.h"
-#include "shell/log.h"
+#include "online/test_mode/lobby_test.h"
+#include "lobby_pages/lobby_ui.h"
+#include "online/test_mode/online_demo.h"
+#include "base/cfg.h"
+#include "base/log.h"
 #include "shell/loop_internal.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 
 namespace {
 

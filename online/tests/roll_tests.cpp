@@ -8,8 +8,8 @@
 #include "runtime/runtime_hooks.h"
 #include "runtime/tests/gmem_test_support.h"
 #include "runtime/tests/state_test_game.h"
-#include "shell/log.h"
-#include "shell/run_words.h"
+#include "base/log.h"
+#include "base/run_words.h"
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string.h>

@@ -17,16 +17,16 @@
 #include "menus/menu_state.h"
 #include "online/lobby.h"
 #include "online/lobby_page.h"
-#include "online/lobby_test.h"
-#include "online/lobby_ui.h"
+#include "online/test_mode/lobby_test.h"
+#include "lobby_pages/lobby_ui.h"
 #include "online/netset.h"
 #include "online/online_menu.h"
 #include "online/tests/lobby_dump.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
 
-#include "shell/cfg.h"
-#include "shell/log.h"
+#include "base/cfg.h"
+#include "base/log.h"
 
 namespace {
 

@@ -11,11 +11,13 @@
 #include "runtime/gmem_ref.h"
 #include "runtime/objects.h"
 #include "runtime/records.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
+#include "shell/app_connect.h"
 #include "shell/host.h"
 
 // Returns the number of objects in use.
 inline int bench_game_memory(void) {
+    app_connect_layers(); // the lower libraries' calls upward, as the program connects them
     if (!gmem_reserve()) return -1;
     scripted_play(41, 260); // into the fight
     int used = 0;

@@ -11,17 +11,20 @@
 #include <vector>
 
 #include "replays/bench/bench_game.h"
+#include "base/bench/bench_smoke.h"
 #include "replays/replay.h"
 #include "replays/replay_setup.h"
 #include "replays/replay_text.h"
 #include "replays/statename.h"
 #include "runtime/match.h"
-#include "shell/cfg.h"
-#include "shell/file.h"
+#include "base/cfg.h"
+#include "base/file.h"
 
 namespace {
 
-enum : uint32_t { FRAMES = 5940, ROUNDS = 6 };
+enum : uint32_t { FRAMES = 5940, SMOKE_FRAMES = 600, ROUNDS = 6 };
+
+uint32_t g_frames = FRAMES; // the match's length (SMOKE_FRAMES in the smoke mode)
 
 Fighter* fighter(int i) {
     return reinterpret_cast<Fighter*>(gmem_fighter(i));
@@ -44,13 +47,13 @@ void match(uint32_t step, const char* folder) {
     fighter(0)->round_result = 0;
     replay_on_match_entry(1);
     double recording = 0, checks = 0;
-    for (uint32_t frame = 2; frame <= FRAMES; ++frame) {
+    for (uint32_t frame = 2; frame <= g_frames; ++frame) {
         const uint32_t n = frame / step;
         const uint32_t word1 = (n * 0x9E3779B9u >> 8) & 0x4F0FFF, word2 = (n * 0x85EBCA6Bu >> 8) & 0x4F0FFF;
-        const bool decided = frame % (FRAMES / ROUNDS) == 0;
+        const bool decided = frame % (g_frames / ROUNDS) == 0;
         if (decided) {
-            fighter(0)->round_result = uint8_t(1 + frame / (FRAMES / ROUNDS) % 2);
-            if (frame == FRAMES) state->last_round_side = 1;
+            fighter(0)->round_result = uint8_t(1 + frame / (g_frames / ROUNDS) % 2);
+            if (frame == g_frames) state->last_round_side = 1;
         }
         const double t = bench_now_us();
         replay_pad_hook(word1, word2);
@@ -125,7 +128,7 @@ void match(uint32_t step, const char* folder) {
            step == 1 ? "" : "s", head.frames, head.rounds,
            unsigned(std::count(pads.begin(), pads.end(), '\n')));
     printf("    recording: %.2f us a frame (%.1f us a round's check with its state copy)\n",
-           recording / double(FRAMES - ROUNDS), checks / double(ROUNDS));
+           recording / double(g_frames - ROUNDS), checks / double(ROUNDS));
     printf("    the match's end on the main thread (hashes, texts, the job): %.0f us\n", ended);
     printf("    texts: %.0f us; hashing %u checks: %.0f us; packing at level 9: %.0f us; writing and moving: "
            "%.0f us\n",
@@ -140,6 +143,7 @@ void match(uint32_t step, const char* folder) {
 } // namespace
 
 int main() {
+    g_frames = uint32_t(bench_count(FRAMES, SMOKE_FRAMES));
     if (bench_game_memory() < 0) {
         printf("the game memory could not be made\n");
         return 1;
@@ -150,7 +154,7 @@ int main() {
              GetCurrentProcessId());
     CreateDirectoryA(port_settings.saves_folder, nullptr);
     const std::string replays = std::string(port_settings.saves_folder) + "\\replays";
-    printf("writing a 99-second match (%u frames, %u round checks)\n", unsigned(FRAMES), unsigned(ROUNDS));
+    printf("writing a 99-second match (%u frames, %u round checks)\n", unsigned(g_frames), unsigned(ROUNDS));
     match(1, replays.c_str());
     match(4, replays.c_str());
     return 0;

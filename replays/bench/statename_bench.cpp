@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "replays/bench/bench_game.h"
+#include "base/bench/bench_smoke.h"
 #include "replays/statename.h"
 
 int main() {
@@ -19,7 +20,8 @@ int main() {
     std::vector<double> copies, hashes, lives, texts;
     size_t text_length = 0;
     uint64_t sink = 0;
-    for (int run = 0; run < 200; ++run) {
+    const int runs = bench_count(200, 4);
+    for (int run = 0; run < runs; ++run) {
         double t = bench_now_us();
         statename_copy(copy.data());
         copies.push_back(bench_now_us() - t);

@@ -15,7 +15,7 @@
 #include "runtime/match.h"
 #include "replays/tests/replay_test_support.h"
 #include "replays/tests/scripted_match.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 
 namespace {
 

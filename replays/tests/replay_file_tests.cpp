@@ -16,12 +16,12 @@
 #include "replays/replay_setup.h"
 #include "replays/replay_test_seams.h"
 #include "replays/tests/replay_test_support.h"
-#include "shell/tests/test_files.h"
+#include "base/tests/test_files.h"
 #include "replays/tests/scripted_match.h"
 #include "runtime/gmem.h"
 #include "runtime/match.h"
-#include "shell/cfg.h"
-#include "shell/file.h"
+#include "base/cfg.h"
+#include "base/file.h"
 #include "shell/tests/window_test_support.h"
 
 namespace {

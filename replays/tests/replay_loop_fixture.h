@@ -15,11 +15,11 @@
 #include "replays/replay.h"
 #include "replays/replay_test_seams.h"
 #include "replays/tests/replay_test_support.h"
-#include "shell/tests/test_files.h"
+#include "base/tests/test_files.h"
 #include "replays/tests/scripted_match.h"
 #include "runtime/match.h"
 #include "shell/app.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 #include "sound/snd_glue.h"
 
 class ReplayLoop : public LoopTest {

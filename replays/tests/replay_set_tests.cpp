@@ -23,9 +23,9 @@
 #include "runtime/match.h"
 #include "runtime/records.h"
 #include "shell/app.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "shell/host.h"
-#include "shell/tests/test_files.h"
+#include "base/tests/test_files.h"
 #include "shell/tests/window_test_support.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "replays/replay_setup.h"
 #include "replays/replay_text.h"
 #include "runtime/match.h"
-#include "shell/tests/test_files.h"
+#include "base/tests/test_files.h"
 
 namespace replay_test {
 

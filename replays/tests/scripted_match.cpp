@@ -20,7 +20,7 @@
 #include "runtime/objects.h"
 #include "runtime/records.h"
 #include "shell/host.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 
 ScriptedPlan scripted_plan = scripted_default_plan();
 

@@ -5,7 +5,7 @@
 // the pad words the tests press, all of its state in the game memory, so that a replay of it
 // must put back every word to pass its checks.
 //
-// What scripted_install sets where the game's later parts are not built yet:
+// What scripted_install sets in place of the game's own data and hit resolution:
 // - the fighters' files on the test's game folder, each side's members from three builder
 //   fighters of 100 health with the common ground attacks (kit_use_common_attacks);
 // - a seam in the engine's per-frame rule (kit_fighter_frame_rule), in place of the hits:

@@ -10,12 +10,12 @@
 
 #include "replays/statename.h"
 #include "replays/tests/replay_test_support.h"
-#include "shell/tests/test_files.h"
+#include "base/tests/test_files.h"
 #include "replays/tests/scripted_match.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/state.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 #include "shell/host.h"
 #include "shell/tests/window_test_support.h"
 

@@ -14,7 +14,7 @@
 #include "runtime/game_data.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 #include "shell/tests/window_test_support.h"
 #include "sound/snd_glue.h"
 

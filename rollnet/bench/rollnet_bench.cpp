@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "rollnet/bitvector.h"
+#include "base/bench/bench_smoke.h"
 #include "rollnet/network/log.h"
 #include "rollnet/network/platform.h"
 #include "rollnet/network/udp_msg.h"
@@ -84,7 +85,8 @@ void frame_cost(const char* name, int late_ms, bool changing_inputs) {
     int64_t measured = 0, frames = 0;
     int64_t game_before = 0, line_before = 0;
     double next[2] = {0, 7};
-    for (int ms = 0; ms < 120000; ms++) {
+    const int run_ms = bench_count(120000, 4000); // measured from 3,000 on
+    for (int ms = 0; ms < run_ms; ms++) {
         net.now++;
         for (int s = 0; s < 2; s++) {
             if (ms < next[s]) continue;
@@ -127,7 +129,7 @@ void message_cost() {
     }
     msg.u.input.num_bits = static_cast<uint16_t>(offset);
     uint8_t wire[UDP_MSG_MAX_WIRE_SIZE];
-    const int rounds = 200000;
+    const int rounds = bench_count(200000, 10);
     int size = 0;
     int64_t t0 = ticks();
     for (int i = 0; i < rounds; i++) {
@@ -154,7 +156,7 @@ void traffic(int loss) {
     pair.start(options);
     pair.step(3000); // the handshake and a first second
     SimDirectionStats start[2] = {pair.net.sent[0], pair.net.sent[1]};
-    const int seconds = 60;
+    const int seconds = bench_count(60, 1);
     pair.step(seconds * 1000);
     for (int s = 0; s < 2; s++) {
         double packets = static_cast<double>(pair.net.sent[s].packets - start[s].packets) / seconds;
@@ -168,7 +170,7 @@ void traffic(int loss) {
 } // namespace
 
 void primitive_cost() {
-    const int rounds = 20000;
+    const int rounds = bench_count(20000, 10);
     int64_t t0 = ticks();
     int on = 0;
     for (int i = 0; i < rounds; i++)

@@ -5,7 +5,7 @@
 #include <string.h>
 
 #include "rollnet/bitvector.h"
-#include "shell/bytes.h"
+#include "base/bytes.h"
 
 namespace {
 

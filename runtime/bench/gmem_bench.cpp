@@ -2,6 +2,7 @@
 // write watch (gmem_collect_dirty_pages) and copying the dirty pages out, for 0, 50 and 500
 // pages written since the last harvest. Prints its figures; asserts nothing.
 #include "runtime/gmem.h"
+#include "base/bench/bench_smoke.h"
 #include "runtime/bench/bench_timing.h"
 #include <windows.h>
 #include <algorithm>
@@ -18,7 +19,7 @@ int main(void) {
     uint8_t* base = gmem_base();
     uint8_t* dirty = gmem_dirty_pages();
     std::vector<uint8_t> copy(GMEM_COMMITTED);
-    const int rounds = 30;
+    const int rounds = bench_count(30, 2);
 
     printf("%-8s %14s %14s %14s\n", "pages", "collect (us)", "copy (us)", "found");
     for (uint32_t pages : {0u, 50u, 500u}) {

@@ -8,6 +8,7 @@
 #include "runtime/gmem_ref.h"
 #include "runtime/state.h"
 #include "runtime/state_pointers.h"
+#include "base/bench/bench_smoke.h"
 #include "runtime/bench/bench_timing.h"
 #include "shell/app_connect.h"
 #include <windows.h>
@@ -46,7 +47,8 @@ static void file_round(const char* name, void (*prepare)(void)) {
     const char* path = "bench.state";
     std::vector<double> writes, reads;
     long size = 0;
-    for (int round = 0; round < 5; ++round) {
+    const int rounds = bench_count(5, 1);
+    for (int round = 0; round < rounds; ++round) {
         prepare();
         gmem_walk_host_pointers(clear_pointer, nullptr);
         double t0 = bench_now_us();
@@ -97,7 +99,8 @@ int main(void) {
     game_set_main_loop_place(MAIN_LOOP_FRAME_END);
     for (uint32_t pages : {0u, 50u, 500u}) {
         std::vector<double> saves, loads;
-        for (int round = 0; round < 50; ++round) {
+        const int rounds = bench_count(50, 2);
+        for (int round = 0; round < rounds; ++round) {
             gmem_collect_dirty_pages();
             for (uint32_t i = 0; i < pages; ++i)
                 gmem_base()[size_t(i * (GMEM_PAGES / 500)) * GMEM_PAGE + round % 7] ^= 1;
@@ -121,7 +124,7 @@ int main(void) {
     zero_memory();
     game_run_frame();
     game_run_frame();
-    const int frames = 20000;
+    const int frames = bench_count(20000, 20);
     double t0 = bench_now_us();
     for (int i = 0; i < frames; ++i)
         game_run_frame();

@@ -7,9 +7,9 @@
 #include "runtime/gmem_ref.h"
 #include "runtime/records.h"
 #include "draw/text.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "shell/disc.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 #include "shell/tests/host_fixtures.h"
 #include "textures/lang.h"
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Reading back the port log for the tests of the game memory's log lines.
-#include "shell/tests/test_files.h"
+#include "base/tests/test_files.h"
 #include "runtime/tests/gmem_test_support.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include <windows.h>
 #include <stdio.h>
 #include <string>

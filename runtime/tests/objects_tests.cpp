@@ -5,7 +5,7 @@
 #include "runtime/records.h"
 #include "online/netset.h"
 #include "online/roll.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 #include "shell/tests/host_fixtures.h"
 #include <gtest/gtest.h>
 #include <string.h>

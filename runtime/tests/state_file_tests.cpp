@@ -7,7 +7,7 @@
 #include "runtime/tests/state_test_game.h"
 #include "shell/disc.h"
 #include "shell/host.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 #include "shell/tests/host_fixtures.h"
 #include "draw/texh.h"
 #include "sound/snd.h"

@@ -8,7 +8,7 @@
 #include "runtime/runtime_hooks.h"
 #include "game/fighters/fighters_interim.h"
 #include "online/roll.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <string.h>

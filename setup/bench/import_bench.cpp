@@ -6,8 +6,10 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <string>
 #include <vector>
 
+#include "base/bench/bench_smoke.h"
 #include "setup/adx.h"
 #include "setup/import_internal.h"
 #include "setup/import_sound.h"
@@ -47,27 +49,29 @@ void bench_import(void) {
     TestCollection collection = standard_collection();
     // Disc files of 512 KB, half of each random and half runs, as a disc's files compress.
     TestRandom random(5);
+    const size_t file_size = size_t(bench_count(512, 4)) * 1024;
     for (uint32_t i = 7; i < collection.disc.size() - 1; i++) {
-        std::vector<uint8_t> bytes(512 * 1024);
+        std::vector<uint8_t> bytes(file_size);
         for (size_t k = 0; k < bytes.size(); k++)
             bytes[k] = k < bytes.size() / 2 ? uint8_t(random.next()) : uint8_t(k / 64);
         collection.disc[i].table_size = uint32_t(bytes.size());
         collection.disc[i].bytes = bytes;
     }
     // Eight more tracks over a 60-second stereo source.
+    const int long_seconds = bench_count(60, 1), long_tracks = bench_count(8, 1);
     if (unix_command("cd '" + test_files::unix_path(media_folder()) +
                      "' && ffmpeg -nostdin -v error -y -f lavfi -i "
-                     "'aevalsrc=0.4*sin(2*PI*330*t)|0.3*sin(2*PI*523*t)+0.1*sin(2*PI*2900*t):s=48000:d=60' "
-                     "-c:a libvorbis -q:a 5 -f ogg long.ogg") != 0) {
+                     "'aevalsrc=0.4*sin(2*PI*330*t)|0.3*sin(2*PI*523*t)+0.1*sin(2*PI*2900*t):s=48000:d=" +
+                     std::to_string(long_seconds) + "' -c:a libvorbis -q:a 5 -f ogg long.ogg") != 0) {
         printf("import: ffmpeg could not make the long track\n");
         return;
     }
     const std::vector<uint8_t> long_track = media("long.ogg");
-    for (int i = 0; i < 8; i++) {
+    for (int i = 0; i < long_tracks; i++) {
         char name[17], src[17];
         snprintf(name, sizeof name, "ADX_L%02d.BIN", i);
         snprintf(src, sizeof src, "l%02d", i);
-        TestTrack t = adx_track(name, src, long_track, 2, 44100, 44100 * 60);
+        TestTrack t = adx_track(name, src, long_track, 2, 44100, 44100 * uint32_t(long_seconds));
         t.file_prefix = "0" + std::to_string(i);
         collection.recipe.tracks.push_back(t);
     }
@@ -107,8 +111,13 @@ void bench_import(void) {
            made_mb / (end - copy_end));
 }
 
+// Seconds of sound the resampler and the encoders take.
+uint32_t sound_seconds(void) {
+    return uint32_t(bench_count(60, 1));
+}
+
 void bench_resampler(void) {
-    const uint32_t seconds = 60, from = 48000 * seconds;
+    const uint32_t seconds = sound_seconds(), from = 48000 * seconds;
     const std::vector<float> source = noise(from, 3);
     for (uint32_t rate : {44100u, 22050u}) {
         std::vector<float> out(rate * seconds);
@@ -121,7 +130,7 @@ void bench_resampler(void) {
 }
 
 void bench_encoders(void) {
-    const uint32_t seconds = 60, rate = 44100, count = rate * seconds;
+    const uint32_t seconds = sound_seconds(), rate = 44100, count = rate * seconds;
     std::vector<int16_t> stereo(2 * size_t(count));
     for (uint32_t i = 0; i < count; i++) {
         stereo[2 * i] = int16_t(lrint(12000 * sin(i * 0.047) + 3000 * sin(i * 0.9)));

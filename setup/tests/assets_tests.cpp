@@ -4,7 +4,7 @@
 #include <string>
 
 #include "setup/tests/setup_test_support.h"
-#include "shell/pak_directory.h"
+#include "base/pak_directory.h"
 #include "sound/snd_internal.h"
 
 namespace {

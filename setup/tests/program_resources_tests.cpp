@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/tests/test_files.h"
+#include "base/tests/test_files.h"
 #include "version.h"
 
 namespace {

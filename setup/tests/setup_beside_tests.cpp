@@ -7,7 +7,7 @@
 #include <string>
 
 #include "setup/setup.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 
 namespace {
 

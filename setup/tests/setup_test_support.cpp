@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "runtime/game_tables.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 
 namespace setup_test {
 

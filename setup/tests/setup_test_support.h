@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "setup/import_internal.h"
-#include "shell/tests/test_files.h"
+#include "base/tests/test_files.h"
 #include "sound/tests/snd_test_support.h"
 
 namespace setup_test {

@@ -10,22 +10,18 @@
 
 #include "setup/setup.h"
 #include "setup/tests/setup_test_support.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "version.h"
 
 namespace {
 
 using namespace setup_test;
 
+// The start check's own list (setup/port_files.txt).
 const char* const SEVEN[] = {
-    "data\\ASSETS\\SDL3.dll",
-    "data\\ASSETS\\icons.pak",
-    "data\\ASSETS\\gamecontrollerdb.txt",
-    "data\\ASSETS\\fighter14_PL0EPAK.BIN",
-    "data\\ASSETS\\kstr_sounds.bin",
-    "data\\ASSETS\\fonts.pak",
-    "data\\ASSETS\\sounds.pak",
+#include "setup_port_files.inc"
 };
+static_assert(sizeof SEVEN / sizeof SEVEN[0] == 7, "the port's seven own files");
 
 struct LogSince {
     size_t start = test_log_text().size();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shell/clock.h"
+#include "base/bench/bench_smoke.h"
 
 static int no_timer(double, uint32_t) {
     return -1;
@@ -50,7 +51,7 @@ static void timer_resolution(const char* call) {
 }
 
 int main(int argc, char** argv) {
-    const int waits = argc > 1 ? atoi(argv[1]) : 10000;
+    const int waits = argc > 1 ? atoi(argv[1]) : bench_count(10000, 20);
     const double wait_ms = argc > 2 ? atof(argv[2]) : 5.0;
     if (waits < 1 || !(wait_ms > 0)) return 1;
     timer_resolution("timeBeginPeriod");

@@ -6,21 +6,33 @@
 #include "game/effects/effects_hooks.h"
 #include "game/fighters/fighters_hooks.h"
 #include "game/flow/flow_hooks.h"
+#include "game/training/training_game.h"
+#include "hud/hud_game.h"
+#include "lobby_pages/lobby_faces.h"
+#include "menus/menu_game.h"
+#include "menus/menu_lobby.h"
+#include "menus/menu_replays.h"
+#include "menus/menu_shell.h"
+#include "online/netset_hooks.h"
 #include "online/roll.h"
 #include "replays/replays_hooks.h"
 #include "runtime/runtime_hooks.h"
 #include "shell/app_connect.h"
 #include "sound/sound_hooks.h"
 #include "textures/tex_hooks.h"
+#include "ui/ui_prompts.h"
+#include "base/cfg.h"
 #include <string.h>
 
 namespace {
 
 // The tables hold only pointers (to routines or words), all of one size.
-template <typename Table> void expect_every_field_set(Table* table, const char* name) {
+// connect: the start-up's routine that fills the table.
+template <typename Table>
+void expect_every_field_set(Table* table, const char* name, void (*connect)(void) = app_connect_layers) {
     static_assert(sizeof(Table) % sizeof(void*) == 0, "a table of pointers");
     *table = Table{};
-    app_connect_layers();
+    connect();
     void* fields[sizeof(Table) / sizeof(void*)];
     memcpy(fields, table, sizeof fields);
     for (size_t i = 0; i < sizeof fields / sizeof fields[0]; ++i)
@@ -37,6 +49,27 @@ TEST(AppConnect, EveryHooksFieldOfTheLowerLibrariesIsSet) {
     expect_every_field_set(&fighters_hooks, "fighters_hooks");
     expect_every_field_set(&roll_hooks, "roll_hooks");
     expect_every_field_set(&replays_hooks, "replays_hooks");
+    expect_every_field_set(&netset_hooks, "netset_hooks");
+}
+
+// The start-up's whole connection, as app_main makes it.
+void connect_all(void) {
+    app_connect_base();
+    app_connect_pages();
+}
+
+// The parts of upper layers that the base library and the pages read, as the start-up fills
+// them.
+TEST(AppConnect, EveryFieldOfThePartsTheBaseAndThePagesReadIsSet) {
+    expect_every_field_set(&cfg_parts, "cfg_parts", connect_all);
+    expect_every_field_set(&training_game, "training_game", connect_all);
+    expect_every_field_set(&hud_game, "hud_game", connect_all);
+    expect_every_field_set(&lobby_pages_parts, "lobby_pages_parts", connect_all);
+    expect_every_field_set(&menu_game, "menu_game", connect_all);
+    expect_every_field_set(&menu_lobby, "menu_lobby", connect_all);
+    expect_every_field_set(&menu_replays, "menu_replays", connect_all);
+    expect_every_field_set(&menu_shell, "menu_shell", connect_all);
+    expect_every_field_set(&ui_prompt_parts, "ui_prompt_parts", connect_all);
 }
 
 } // namespace

@@ -14,7 +14,7 @@
 
 #include "game/testkit/kit.h"
 #include "online/tests/online_test_support.h"
-#include "shell/tests/test_files.h"
+#include "base/tests/test_files.h"
 #include "shell/tests/window_test_support.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/tests/test_files.h"
+#include "base/tests/test_files.h"
 #include "shell/tests/test_png.h"
 #include "shell/tests/window_test_support.h"
 #include "version.h"

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "menus/menu.h"
-#include "replays/training.h"
+#include "game/training/training.h"
 #include "shell/app_connect.h"
-#include "shell/cfg.h"
-#include "shell/log.h"
+#include "base/cfg.h"
+#include "base/log.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include "draw/tests/recording_renderer.h"
 #include "draw/vkr.h"
 #include "online/tests/netset_double.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "shell/clock.h"
 #include "shell/pacing.h"
 #include "shell/tests/window_test_support.h"
-#include "ui/hud.h"
+#include "hud/hud.h"
 
 namespace {
 

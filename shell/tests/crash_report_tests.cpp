@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/crash.h"
-#include "shell/tests/test_files.h"
+#include "base/crash.h"
+#include "base/tests/test_files.h"
 #include "version.h"
 
 namespace {

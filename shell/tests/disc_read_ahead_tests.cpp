@@ -1,6 +1,6 @@
 // The host's start and the disc read-ahead it starts: the thread starts once a process, so
 // everything about it is one test.
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "shell/disc.h"
 #include "shell/host.h"
 #include "shell/tests/host_fixtures.h"

@@ -1,6 +1,6 @@
 // The disc file service over a synthetic game folder built here.
 #include "shell/disc.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 #include "shell/tests/host_fixtures.h"
 #include "runtime/gmem.h"
 #include "runtime/gmem_ref.h"

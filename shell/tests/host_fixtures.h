@@ -2,8 +2,8 @@
 // Small fixtures of the host services' and the game frame's tests: a fresh temporary folder
 // of the test's own, files built in code, and the port log's lines since a mark.
 #include "runtime/state.h"
-#include "shell/log.h"
-#include "shell/tests/test_files.h"
+#include "base/log.h"
+#include "base/tests/test_files.h"
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <stdint.h>

@@ -1,9 +1,9 @@
 // The host services: the console clock and timer, game saves, pad words, pending callbacks
 // and the start-up wiring.
 #include "shell/host.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "shell/disc.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 #include "shell/tests/host_fixtures.h"
 #include "draw/capture.h"
 #include "runtime/gmem_places.h"

@@ -5,7 +5,7 @@
 
 #include <string.h>
 
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "shell/input.h"
 #include "shell/keyboard.h"
 #include "shell/tests/window_test_support.h"

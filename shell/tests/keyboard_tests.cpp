@@ -8,7 +8,7 @@
 #include <windows.h>
 #include <string.h>
 
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "shell/input.h"
 #include "shell/keyboard.h"
 #include "shell/tests/window_test_support.h"

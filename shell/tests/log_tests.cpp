@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "shell/app_connect.h"
-#include "shell/log.h"
-#include "shell/tests/test_files.h"
+#include "base/log.h"
+#include "base/tests/test_files.h"
 
 namespace {
 

@@ -21,11 +21,11 @@
 #include "shell/app_connect.h"
 #include "shell/tests/menu_test_support.h"
 #include "online/tests/netset_double.h"
-#include "replays/training_hooks.h"
+#include "game/training/training.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "shell/clock.h"
 #include "shell/loop.h"
 #include "shell/online_glue.h"
@@ -34,11 +34,11 @@
 #include "shell/window.h"
 #include "textures/tex.h"
 #include "ui/ui_draw_list.h"
-#include "ui/hud.h"
+#include "hud/hud.h"
 #include "ui/ui_letters.h"
 #include "ui/ui_list.h"
 #include "ui/ui_sheet.h"
-#include "replays/tests/training_scene.h"
+#include "game/training/tests/training_scene.h"
 
 // Every call the stand-ins and the recording renderer were told, in order.
 inline std::vector<std::string>& loop_calls(void) {

@@ -21,7 +21,7 @@
 #include "runtime/records.h"
 #include "shell/loop.h"
 #include "shell/online_glue.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 #include "shell/tests/window_test_support.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include "shell/loop_internal.h"
 #include "shell/tests/loop_replay_files.h"
-#include "shell/tests/test_files.h"
+#include "base/tests/test_files.h"
 #include "sound/snd_internal.h"
-#include "replays/tests/training_scene.h"
+#include "game/training/tests/training_scene.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // unseen, the set-up's failures, the held-button masks and the training input delay.
 #include "shell/tests/loop_fixture.h"
 #include "replays/replay_page.h"
-#include "replays/training_hooks.h"
+#include "game/training/training.h"
 #include "game/flow/menu_words.h"
 #include "runtime/game_tables.h"
 #include "game/flow/flow.h"
@@ -15,10 +15,10 @@
 
 #include "draw/vkr.h"
 #include "shell/app.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "shell/loop_internal.h"
-#include "shell/run_words.h"
-#include "shell/tests/test_files.h"
+#include "base/run_words.h"
+#include "base/tests/test_files.h"
 #include "textures/tests/set_fixture.h"
 #include "textures/tex_hd.h"
 #include "menus/report_card.h"

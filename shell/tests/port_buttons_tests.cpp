@@ -10,20 +10,20 @@
 
 #include "menus/menu.h"
 #include "menus/report_card.h"
-#include "online/lobby_test.h"
+#include "online/test_mode/lobby_test.h"
 #include "shell/tests/menu_test_support.h"
 #include "online/tests/netset_double.h"
 #include "online/roll.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "shell/loop.h"
 #include "shell/port_buttons.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 #include "shell/tests/window_test_support.h"
-#include "ui/hud.h"
-#include "replays/tests/training_scene.h"
+#include "hud/hud.h"
+#include "game/training/tests/training_scene.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/tests/test_files.h"
+#include "base/tests/test_files.h"
 #include "shell/tests/window_test_support.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <string.h>
 
 #include "shell/keyboard.h"
-#include "shell/log.h"
+#include "base/log.h"
 
 // ---- the log ----
 

@@ -8,9 +8,9 @@
 
 #include "menus/report_card.h"
 #include "shell/tests/menu_test_support.h"
-#include "online/lobby_ui.h"
+#include "lobby_pages/lobby_ui.h"
 #include "shell/app_connect.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "shell/input.h"
 #include "shell/pacing.h"
 #include "shell/tests/window_test_support.h"
@@ -20,7 +20,7 @@
 #include "textures/tests/set_fixture.h"
 #include "online/tests/netset_double.h"
 #include "online/netset.h"
-#include "ui/hud.h"
+#include "hud/hud.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 // frames and the longest hold of the sound lock inside it (the mixer's own measure), and how
 // long snd_handle_message takes on the main thread while the output thread mixes. Prints its
 // figures; asserts nothing.
+#include "base/bench/bench_smoke.h"
 #include "sound/tests/snd_test_support.h"
 
 #include <windows.h>
@@ -81,7 +82,7 @@ int main(void) {
            snd_module.music.playing ? "playing" : "stopped", snd_module.music.channels);
 
     std::vector<int16_t> out(2 * SND_CHUNK);
-    const uint64_t seconds = 60;
+    const uint64_t seconds = uint64_t(bench_count(60, 1));
     double longest = 0.0, cpu_start = thread_cpu_ms(), wall_start = now_ms();
     for (uint64_t done = 0; done < seconds * SND_RATE; done += SND_CHUNK) {
         double t = now_ms();
@@ -103,9 +104,10 @@ int main(void) {
     // else into the device's buffer).
     snd_mix_longest_hold = 0;
     snd_init(nullptr, 1);
-    Sleep(500);
+    Sleep(DWORD(bench_count(500, 20)));
     std::vector<double> waits;
-    for (int i = 0; i < 20000; i++) {
+    const int words = bench_count(20000, 100);
+    for (int i = 0; i < words; i++) {
         double t = now_ms();
         snd_handle_message(test_control_word(3, i & 15, 0x07, 100 + (i & 15)));
         waits.push_back(now_ms() - t);

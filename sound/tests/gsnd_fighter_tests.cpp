@@ -1,6 +1,6 @@
 // The fighters' and objects' sound routines: what each plays, in order, and how many random
 // numbers each draws.
-#include "shell/run_words.h"
+#include "base/run_words.h"
 #include "sound/gsnd_fighter.h"
 #include "sound/tests/gsnd_fixture.h"
 

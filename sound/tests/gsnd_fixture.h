@@ -8,7 +8,7 @@
 #include "runtime/gmem.h"
 #include "runtime/records.h"
 #include "runtime/files.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 #include "sound/gsnd.h"
 #include "sound/snd_glue.h"
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "game/flow/flow.h"
 #include "runtime/gmem_ref.h"
 #include "runtime/files.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 #include "shell/tests/host_fixtures.h"
 #include "sound/snd_image.h"
 #include "sound/tests/gsnd_fixture.h"

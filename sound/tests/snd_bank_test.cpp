@@ -1,7 +1,7 @@
 // DTPK banks: building, the bounds of every table, ports and freeing, sample decoding (the
 // ADPCM checked against ffmpeg's decoder), and the online pages' notification bank.
 #include "sound/tests/snd_test_support.h"
-#include "shell/bytes.h"
+#include "base/bytes.h"
 
 #include <gtest/gtest.h>
 #include <math.h>

@@ -1,7 +1,7 @@
 // Command words, sequence starts and slots, the sequence byte code and its timing, request
 // serials, the rollback filter's hooks and the request counts of the report.
 #include "sound/tests/snd_test_support.h"
-#include "shell/bytes.h"
+#include "base/bytes.h"
 
 #include <gtest/gtest.h>
 #include <math.h>

@@ -3,8 +3,8 @@
 #include "sound/tests/snd_test_support.h"
 
 #include "runtime/state.h"
-#include "shell/log.h"
-#include "shell/bytes.h"
+#include "base/log.h"
+#include "base/bytes.h"
 
 #include <windows.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "sound/tests/snd_test_support.h"
 
-#include "shell/log.h"
+#include "base/log.h"
 
 #include <windows.h>
 #include <math.h>

@@ -8,7 +8,7 @@
 #include <stdint.h>
 #include <string>
 #include <vector>
-#include "shell/tests/test_files.h"
+#include "base/tests/test_files.h"
 
 // --- DTPK banks -----------------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 // near that, not a whole upload later.
 #include "draw/renderer.h"
 #include "draw/tex_slots.h"
+#include "base/bench/bench_smoke.h"
 #include "shell/app_connect.h"
 #include "textures/tests/set_fixture.h"
 #include "textures/tex.h"
@@ -43,7 +44,8 @@ int main() {
         int pictures;
         uint32_t side;
     };
-    const Shape shapes[] = {{400, 256}, {60, 1024}, {12, 2048}};
+    const int smoke = bench_smoke(); // two pictures of each size
+    const Shape shapes[] = {{smoke ? 2 : 400, 256}, {smoke ? 2 : 60, 1024}, {smoke ? 2 : 12, 2048}};
     printf("HD picture uploads between frames (budget 2.0 ms a step)\n");
     for (const Shape& shape : shapes) {
         tex_reset_for_tests();

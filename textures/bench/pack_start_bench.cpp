@@ -1,6 +1,7 @@
 // The start-up cost of a replacement picture pack: how long tex_load_replacements takes to
 // open a pack of 99,999 entries (the most a pack holds) and build the replacement table from
 // its keys, and what the table takes in memory. Packs of one and of five keys an entry.
+#include "base/bench/bench_smoke.h"
 #include "shell/app_connect.h"
 #include "textures/tests/set_fixture.h"
 #include "textures/tex.h"
@@ -25,7 +26,7 @@ double now_ms(void) {
 
 int main() {
     app_connect_layers(); // the drawing's and the textures' calls of each other and upward
-    const int entries = 99999;
+    const int entries = bench_count(99999, 20);
     printf("replacement pack start-up (tex_load_replacements)\n");
     for (int keys : {1, 5}) {
         tex_reset_for_tests();

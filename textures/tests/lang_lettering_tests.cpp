@@ -2,7 +2,7 @@
 // Gothic for Japanese): the Japanese kind's fixed cells, the metrics against GDI's own
 // measures, colour runs and straight alpha, the names' outline, and the cache.
 #include "draw/tests/draw_fixture.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 #include "textures/lang_lettering.h"
 #include "ui/ui_fonts.h"
 #include <windows.h>

@@ -2,7 +2,7 @@
 // found from synthetic model and texture files, the writes they translate, and the English
 // message files read back by a reader of the game's layouts.
 #include "shell/disc.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 #include "textures/lang.h"
 #include "textures/tests/lang_fixture.h"
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // Replacement sets for tests, made by writers of the tests' own: PNG files (stored deflate
 // blocks, their own CRC-32 and zlib checksum), "texture_names.tsv" lines and "ZEZ3" picture packs,
 // in a temporary folder. Header-only, so the shell's tests use it too.
-#include "shell/tests/test_files.h"
+#include "base/tests/test_files.h"
 #include "textures/tex.h"
 #include "tools/pak_writer.h"
 #include <stdint.h>

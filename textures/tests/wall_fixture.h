@@ -3,9 +3,9 @@
 // encoder independent of the program's), PNG files read back by ImageMagick, and UI texture
 // hooks that keep the pixels the toolkit uploads.
 #include "draw/renderer.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "shell/tests/host_fixtures.h"
-#include "shell/tests/test_files.h"
+#include "base/tests/test_files.h"
 #include "shell/tests/test_png.h"
 #include "textures/wall.h"
 #include "ui/ui_list.h"

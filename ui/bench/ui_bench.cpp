@@ -2,6 +2,7 @@
 // where it is offered), writing a page of 2,000 quads into a draw list, and a sheet restart
 // that puts 1,000 sheet pictures back. The renderer's texture operations are stand-ins that
 // copy the pixels (as its staging copy would), so the figures are the toolkit's own.
+#include "base/bench/bench_smoke.h"
 #include "ui/bench/bench_hooks.h"
 #include "ui/ui_draw_list.h"
 #include "ui/ui_dwrite.h"
@@ -94,7 +95,8 @@ int main() {
     {
         UiDrawList list = {};
         std::vector<double> times;
-        for (int round = 0; round < 200; ++round) {
+        const int rounds = bench_count(200, 2);
+        for (int round = 0; round < rounds; ++round) {
             const int64_t start = ui_letters_clock();
             ui_list_begin(&list, 1920, 1080);
             for (int i = 0; i < 500; ++i) {
@@ -127,7 +129,8 @@ int main() {
         for (int i = 0; i < 1000; ++i)
             added += ui_picture_add(48, 48, pixels.data()) != 0;
         std::vector<double> times;
-        for (int round = 0; round < 50; ++round) {
+        const int rounds = bench_count(50, 2);
+        for (int round = 0; round < rounds; ++round) {
             const int64_t start = ui_letters_clock();
             ui_sheet_restart();
             times.push_back(ms_since(start));

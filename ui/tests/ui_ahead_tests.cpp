@@ -1,6 +1,6 @@
 // Drawing the menu ahead with a page drawer of the tests: the walk over pages, ways, rows and
 // both languages, its rounds and stop rules, its waits, a new window size, and its lines.
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "ui/tests/ui_fixture.h"
 #include <string>
 #include <vector>

@@ -4,7 +4,7 @@
 // test's faces can come only from its own pack (never from a name the system knows), and
 // fixture packs of them written with the packs' writer.
 #include "shell/tests/host_fixtures.h"
-#include "shell/tests/test_files.h"
+#include "base/tests/test_files.h"
 #include "tools/pak_writer.h"
 #include "ui/ui_fonts.h"
 #include <gtest/gtest.h>

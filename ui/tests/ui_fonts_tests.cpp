@@ -2,7 +2,7 @@
 // built one, none, and fixture packs whose fonts' tables the tests rewrite), the faces' GDI
 // fonts, the font-table readers against damaged and random files, and the DirectWrite face
 // table with its lines.
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "shell/tests/host_fixtures.h"
 #include "ui/tests/ui_font_fixture.h"
 #include "ui/ui_dwrite.h"

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "shell/tests/test_files.h"
+#include "base/tests/test_files.h"
 #include "textures/tex_replace.h"
 
 inline std::string test_bin_folder(void) {

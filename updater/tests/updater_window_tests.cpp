@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "setup/tests/first_start_support.h"
-#include "shell/tests/test_files.h"
+#include "base/tests/test_files.h"
 #include "updater/upd.h"
 #include "updater/upd_window.h"
 

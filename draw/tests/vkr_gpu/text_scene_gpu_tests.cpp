@@ -4,7 +4,7 @@
 // Vulkan renderer; the game picture read back and checked at probe points.
 #include "draw/tests/text_fixture.h"
 #include "draw/tests/vkr_gpu/vkr_gpu_fixture.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 #include "textures/lang_lettering.h"
 #include "ui/ui_fonts.h"
 #include <windows.h>

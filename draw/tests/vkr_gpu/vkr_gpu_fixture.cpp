@@ -2,7 +2,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include "shell/tests/test_files.h"
+#include "base/tests/test_files.h"
 #include "shell/tests/test_png.h"
 
 ::testing::AssertionResult close_to(Rgb got, Rgb want, int tolerance) {

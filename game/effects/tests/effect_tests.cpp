@@ -878,25 +878,35 @@ class RoundCall : public Effects {
 };
 
 TEST_F(RoundCall, TheRoundWordShowsItsNumberBelowRoundTen) {
+    // The call's sound: 128 + (both characters + the round + the stage) mod 3, 131 for the final
+    // round, 137 in training.
     const struct {
-        uint8_t round, final_round, play_mode;
+        uint8_t round, final_round, play_mode, first, second, stage;
         std::vector<int> shown;
+        const char* sound;
     } cases[] = {
-        {3, 0, 0, {4, 4, 4, 10, 10, 10, 20, 20, 20, 20, 20, 20, 20}},
-        {9, 0, 0, {10, 10, 10, 10, 10, 10, 20, 20, 20, 20, 20, 20, 20}},
-        {10, 0, 0, {12, 12, 12, 20, 20, 20, 20, 20, 20, 20}},
-        {2, 1, 0, {11, 11, 11, 20, 20, 20, 20, 20, 20, 20}},
-        {2, 1, 3, {12, 12, 12, 20, 20, 20, 20, 20, 20, 20}},
+        {3, 0, 0, 6, 32, 4, {4, 4, 4, 10, 10, 10, 20, 20, 20, 20, 20, 20, 20}, "common 128"},
+        {9, 0, 0, 1, 2, 1, {10, 10, 10, 10, 10, 10, 20, 20, 20, 20, 20, 20, 20}, "common 129"},
+        {10, 0, 0, 5, 0, 2, {12, 12, 12, 20, 20, 20, 20, 20, 20, 20}, "common 130"},
+        {2, 1, 0, 1, 2, 1, {11, 11, 11, 20, 20, 20, 20, 20, 20, 20}, "common 131"},
+        {2, 1, 3, 1, 2, 1, {12, 12, 12, 20, 20, 20, 20, 20, 20, 20}, "common 137"},
     };
     for (const auto& c : cases) {
         kit_reset();
         SetUp();
+        kit_name_sound_requests();
+        reinterpret_cast<Settings*>(gmem_settings())->sound_effects = 1;
         game()->round = c.round;
         game()->final_round = c.final_round;
         game()->play_mode = c.play_mode;
+        fighter(0)->character = c.first;
+        fighter(1)->character = c.second;
+        gmem_stage_number()[0] = c.stage;
         call(0);
         run(1, 6);
         EXPECT_EQ(pictures(), c.shown) << int(c.round);
+        run(899, 6);
+        EXPECT_EQ(kit_sound_requests(), std::vector<std::string>{c.sound}) << int(c.round);
     }
 }
 
@@ -916,8 +926,11 @@ TEST_F(RoundCall, ShadowsAreTheSamePicturesOffsetAndBlack) {
 }
 
 TEST_F(RoundCall, APieceMadeLateMovesOverTheFramesLeftAndFades) {
+    kit_name_sound_requests();
+    reinterpret_cast<Settings*>(gmem_settings())->sound_effects = 1;
     ObjectView* c = call(2);
-    run(1, 6); // the fight pieces are made
+    run(1, 6); // the fight pieces are made, with the fight call's sound
+    EXPECT_EQ(kit_sound_requests(), std::vector<std::string>{"common 132"});
     c->timer = 5;
     ObjectView* word = nullptr;
     for (ObjectView* o : on_list(6))
@@ -940,16 +953,35 @@ TEST_F(RoundCall, APieceMadeLateMovesOverTheFramesLeftAndFades) {
 }
 
 TEST_F(RoundCall, RoundEndVariantsAndAnUnknownNumber) {
+    // The sounds over the call's first 20 frames (finish effect 2's comes 15 frames late).
     const struct {
-        uint8_t variant;
+        uint8_t variant, finish_effect;
         size_t pieces;
-    } cases[] = {{0, 7 + 3}, {1, 7 + 4}, {2, 7 + 3}, {3, 7 + 3}, {9, 0}};
+        std::vector<std::string> sounds;
+    } cases[] = {
+        {0, 0, 7 + 3, {"common 133", "common 104"}},
+        {0, 2, 7 + 3, {"common 133"}},
+        {0, 3, 7 + 3, {"common 133"}},
+        {0, 4, 7 + 3, {}},
+        {0, 5, 7 + 3, {}},
+        {1, 0, 7 + 4, {"common 135", "common 104"}},
+        {2, 0, 7 + 3, {}},
+        {3, 0, 7 + 3, {"common 136"}},
+        {9, 0, 0, {}},
+    };
     for (const auto& c : cases) {
         kit_reset();
         SetUp();
+        kit_name_sound_requests();
+        reinterpret_cast<Settings*>(gmem_settings())->sound_effects = 1;
+        game()->finish_effect = c.finish_effect;
         call(4, c.variant);
         run(1, 6);
         EXPECT_EQ(pictures().size(), c.pieces) << int(c.variant);
+        run(14, 6);
+        EXPECT_EQ(kit_sound_requests().size(), c.finish_effect == 2 ? 0u : c.sounds.size()) << "not yet";
+        run(5, 6);
+        EXPECT_EQ(kit_sound_requests(), c.sounds) << int(c.variant) << "/" << int(c.finish_effect);
     }
     call(99);
     run(2, 6);

@@ -5,7 +5,7 @@
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 #include <gtest/gtest.h>
 #include <string.h>
 

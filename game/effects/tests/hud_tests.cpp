@@ -4,7 +4,7 @@
 #include "game/effects/matchobj.h"
 #include "game/fighters/tests/sound_cues.h"
 #include "hud_fixture.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include <string>
 
 namespace {

@@ -4,7 +4,7 @@
 #include "game/effects/effects_hooks.h"
 #include "game/effects/matchobj.h"
 #include "hud_fixture.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include <filesystem>
 #include <string>
 #include <vector>

@@ -4,7 +4,7 @@
 #include "game/testkit/kit.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 #include <gtest/gtest.h>
 #include <string.h>
 

@@ -9,7 +9,7 @@
 #include "game/testkit/kit_select.h"
 #include "runtime/game_tables.h"
 #include "runtime/objects.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include <windows.h>
 #include <stdio.h>
 #include <string.h>

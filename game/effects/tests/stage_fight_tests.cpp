@@ -17,7 +17,7 @@
 #include "runtime/gmem_places.h"
 #include "runtime/objects.h"
 #include "runtime/records.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 #include <gtest/gtest.h>
 #include <set>
 #include <string.h>

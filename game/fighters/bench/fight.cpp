@@ -5,6 +5,7 @@
 #include "game/flow/flow.h"
 #include "game/testkit/kit.h"
 #include "game/testkit/kit_fight.h"
+#include "base/bench/bench_smoke.h"
 #include "runtime/bench/bench_timing.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
@@ -62,16 +63,17 @@ int main() {
     size_t step = 0;
     for (int i = 0; i < WARM_UP; ++i)
         fight_frame(a, b, step++);
+    const int frames = bench_count(FRAMES, 20), runs_of_nine = bench_count(RUNS_OF_NINE, 2);
     std::vector<double> one;
-    one.reserve(FRAMES);
-    for (int i = 0; i < FRAMES; ++i) {
+    one.reserve(size_t(frames));
+    for (int i = 0; i < frames; ++i) {
         const double t0 = bench_now_us();
         fight_frame(a, b, step++);
         one.push_back(bench_now_us() - t0);
     }
     std::vector<double> nine;
-    nine.reserve(RUNS_OF_NINE);
-    for (int i = 0; i < RUNS_OF_NINE; ++i) {
+    nine.reserve(size_t(runs_of_nine));
+    for (int i = 0; i < runs_of_nine; ++i) {
         const double t0 = bench_now_us();
         for (int k = 0; k < 9; ++k)
             fight_frame(a, b, step++);

@@ -9,6 +9,7 @@
 #include "game/flow/flow.h"
 #include "game/testkit/kit.h"
 #include "game/testkit/kit_fight.h"
+#include "base/bench/bench_smoke.h"
 #include "runtime/bench/bench_timing.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
@@ -93,18 +94,19 @@ int fight_and_report(const char* who, const KitFighter& first, const KitFighter&
     };
     for (int i = 0; i < WARM_UP; ++i)
         frame();
+    const int frames = bench_count(FRAMES, 20), runs_of_nine = bench_count(RUNS_OF_NINE, 2);
     std::vector<double> one;
-    one.reserve(FRAMES);
+    one.reserve(size_t(frames));
     int moves = 0;
-    for (int i = 0; i < FRAMES; ++i) {
+    for (int i = 0; i < frames; ++i) {
         const double t0 = bench_now_us();
         frame();
         one.push_back(bench_now_us() - t0);
         moves += fight.fighter(0)->state[2] >= 7 && fight.fighter(0)->state[2] <= 8;
     }
     std::vector<double> nine;
-    nine.reserve(RUNS_OF_NINE);
-    for (int i = 0; i < RUNS_OF_NINE; ++i) {
+    nine.reserve(size_t(runs_of_nine));
+    for (int i = 0; i < runs_of_nine; ++i) {
         const double t0 = bench_now_us();
         for (int k = 0; k < 9; ++k)
             frame();
@@ -112,7 +114,7 @@ int fight_and_report(const char* who, const KitFighter& first, const KitFighter&
     }
     report(who, "one fight frame", one);
     report(who, "nine frames back to back", nine);
-    printf("%-14s %d of %d frames in a special or super\n", who, moves, FRAMES);
+    printf("%-14s %d of %d frames in a special or super\n", who, moves, frames);
     return 0;
 }
 

@@ -3,7 +3,7 @@
 #include "game/fighters/modules/fighter02.h"
 #include "game/fighters/modules/fighter06.h"
 #include "game/fighters/modules/fighter22.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include <string.h>
 
 namespace {

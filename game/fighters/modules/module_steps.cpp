@@ -3,7 +3,7 @@
 #include "runtime/anim.h"
 #include "runtime/objects.h"
 #include "runtime/records.h"
-#include "shell/log.h"
+#include "base/log.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // opponent on the right: forward is the pad's right).
 #include "game/fighters/tests/fighter_fixture.h"
 #include "game/testkit/kit_fight.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 
 namespace {
 

@@ -101,12 +101,12 @@ TEST(CpuFight, AComputerPacesBeforeAStandingDummyForAMinuteDeterministically) {
         EXPECT_EQ(fight.fighter(1)->state[2], 0) << "the dummy stands";
     }
     kit_reset();
-    KitCheck check = kit_fight_check_twice(script, 900);
+    KitCheck check = kit_fight_check_twice(script, FRAMES);
     EXPECT_EQ(check.equal, 1) << check.report;
     ASSERT_GT(wait_save, 0);
     ASSERT_GT(sub_save, 0);
-    for (int save : {wait_save, sub_save}) {
-        check = kit_fight_check_save_load(script, save, 240);
+    for (int save : {wait_save, sub_save}) { // each to the run's end
+        check = kit_fight_check_save_load(script, save, FRAMES - save);
         EXPECT_EQ(check.equal, 1) << save << ": " << check.report;
     }
     kit_reset();

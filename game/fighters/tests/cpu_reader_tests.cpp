@@ -1,7 +1,7 @@
 // The computer script reader on assembled scripts: switches, blocks, tests, sub-scripts, every
 // restart kind, unknown commands and the reading's bound; the script conditions as one table.
 #include "game/fighters/tests/cpu_fixture.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include <windows.h>
 #include <stdio.h>
 #include <string>

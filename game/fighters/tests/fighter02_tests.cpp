@@ -347,6 +347,8 @@ TEST_F(Fighter02, TheDashingSuperFlashesRunsAndEndsInAJumpWhenItsLastHitConnecte
         fighter02_special_steps(f2()); // the cue clears: the stop
         EXPECT_EQ(v()->super_flash, 0);
         EXPECT_EQ(v()->state[3], 3);
+        EXPECT_EQ(view(record(1))->hit_freeze, 4) << "the long stop at strength 1: the opponent's freeze";
+        EXPECT_EQ(v()->invulnerable_time, 10) << "and the fighter's invulnerable frames";
         fighter02_special_steps(f2()); // cue 2: the launch
         EXPECT_EQ(v()->state[3], 4);
         EXPECT_EQ(v()->speed_x, -0xC0000) << "mirrored for facing left";

@@ -10,7 +10,7 @@
 #include "game/testkit/kit.h"
 #include "game/testkit/kit_fighter.h"
 #include "game/fighters/fighters_hooks.h"
-#include "replays/training_hooks.h"
+#include "game/training/training.h"
 #include "runtime/anim.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"

@@ -4,7 +4,7 @@
 #include "game/fighters/tests/hit_fixture.h"
 #include "game/testkit/kit_fight.h"
 #include "runtime/game_tables.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The frame's hit resolution with builder fighters: the damage and its scalings, knock-outs and
 // the no-knock-out rules, demo play, hit-stop, the trade's order and the groove points.
 #include "game/fighters/tests/hit_fixture.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 
 namespace {
 

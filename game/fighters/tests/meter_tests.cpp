@@ -3,7 +3,7 @@
 #include "game/fighters/fighter_meter.h"
 #include "game/fighters/tests/hit_fixture.h"
 #include "game/fighters/tests/sound_cues.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "game/fighters/modules/module_steps.h"
 #include "game/fighters/tests/fighter_fixture.h"
 #include "game/testkit/kit_fight.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include <windows.h>
 #include <stdio.h>
 

@@ -7,7 +7,7 @@
 #include "game/fighters/fighter_views.h"
 #include "game/fighters/tests/hit_fixture.h"
 #include "game/testkit/kit_fight.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 
 namespace {
 

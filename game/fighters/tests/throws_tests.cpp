@@ -4,7 +4,7 @@
 #include "game/fighters/fighter_meter.h"
 #include "game/fighters/fighter_throws.h"
 #include "game/fighters/tests/throw_fixture.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 
 namespace {
 

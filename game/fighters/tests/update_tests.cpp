@@ -4,7 +4,7 @@
 #include "game/effects/matchobj.h"
 #include "game/fighters/cpu.h"
 #include "game/fighters/tests/fighter_fixture.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 
 namespace {
 

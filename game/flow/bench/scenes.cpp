@@ -8,6 +8,7 @@
 #include "game/flow/flow_views.h"
 #include "game/flow/story.h"
 #include "game/testkit/kit.h"
+#include "base/bench/bench_smoke.h"
 #include "runtime/bench/bench_timing.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
@@ -48,7 +49,8 @@ void run(const char* what, uint8_t mode_2, uint8_t mode_3, uint8_t boss, int mos
     kit_reset();
     kit_run_frames(8, pads);
     BenchFrames frames;
-    for (int n = 0; n < most; ++n) {
+    const int frames_at_most = bench_count(most, 50);
+    for (int n = 0; n < frames_at_most; ++n) {
         frames.frame(pads);
         const GameStateView* g = flow_game();
         if (mode_2 == 2 && g->mode[3] != 7) break;

@@ -8,6 +8,7 @@
 #include "game/flow/flow_views.h"
 #include "game/testkit/kit.h"
 #include "game/testkit/kit_whole_run.h"
+#include "base/bench/bench_smoke.h"
 #include "runtime/bench/bench_timing.h"
 #include "runtime/game.h"
 #include "runtime/records.h"
@@ -24,7 +25,8 @@ void pass(int number) {
     KIT_WHOLE_RUN.setup();
     BenchFrames frames;
     bool game_over_seen = false;
-    for (int n = 0; n < RUN_LIMIT; ++n) {
+    const int limit = bench_count(RUN_LIMIT, 300);
+    for (int n = 0; n < limit; ++n) {
         frames.frame(KIT_WHOLE_RUN.pads);
         const KitScreen screen = kit_screen_now();
         if (screen == KIT_SCREEN_GAME_OVER) game_over_seen = true;
@@ -38,7 +40,8 @@ void pass(int number) {
 } // namespace
 
 int main() {
-    for (int n = 1; n <= 3; ++n)
+    const int passes = bench_count(3, 1);
+    for (int n = 1; n <= passes; ++n)
         pass(n);
     kit_whole_run_end();
     return 0;

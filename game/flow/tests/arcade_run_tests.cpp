@@ -10,8 +10,8 @@
 #include "game/flow/screens.h"
 #include "runtime/state.h"
 #include "shell/host.h"
-#include "shell/run_words.h"
-#include "shell/tests/test_files.h"
+#include "base/run_words.h"
+#include "base/tests/test_files.h"
 #include <fstream>
 #include <iterator>
 

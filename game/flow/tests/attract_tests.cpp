@@ -180,6 +180,8 @@ TEST_F(FlowAttract, TheRankingDisplayShowsTenRowsAndHighlightsTheNewestPageOnce)
     const Case cases[] = {{-1, 13, 121}, {7, 8, 1}, {3, 13, 121}};
     for (const Case& c : cases) {
         boot();
+        kit_name_sound_requests();
+        flow_settings()->music = 1;
         set_mode(1, 0);
         game()->ranking_table = 0;
         game()->ranking_kind = 2;
@@ -211,6 +213,8 @@ TEST_F(FlowAttract, TheRankingDisplayShowsTenRowsAndHighlightsTheNewestPageOnce)
         for (int row = 5 * page; row < 5 * page + 5; ++row) {
             EXPECT_EQ(table[32 * row + 4], 0) << row;
         }
+        EXPECT_EQ(kit_sound_requests(), (std::vector<std::string>{"music 25", "music stop"}))
+            << "the display's music, faded out at its hold and stopped at its end";
     }
 }
 

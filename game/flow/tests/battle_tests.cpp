@@ -5,6 +5,7 @@
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter.h"
 #include "game/fighters/fighter_sprite.h"
+#include "game/flow/flow_views.h"
 #include "game/flow/pause.h"
 #include "game/flow/tests/flow_fixture.h"
 #include "game/testkit/kit_fighter.h"
@@ -374,6 +375,26 @@ TEST_F(FlowBattle, TheFinishEffectIsShownOnceWithItsHold) {
     const LayerObjects* lists = reinterpret_cast<const LayerObjects*>(gmem_layer_objects());
     EXPECT_EQ(lists->count[5], 3) << "three finish pieces";
     EXPECT_EQ(round_calls(), 1) << "and the round call";
+    // Each finish effect's sounds on its frame: 1 the burst's 134 and 106; 2 105 and 104 (its
+    // round call's 133 comes 15 frames later); 3 its round call's 133, then 104; 4 and 5 108 and
+    // 157 (no round call).
+    const std::vector<std::string> sounds[6] = {{},
+                                                {"common 134", "common 106"},
+                                                {"common 105", "common 104"},
+                                                {"common 133", "common 104"},
+                                                {"common 108", "common 157"},
+                                                {"common 108", "common 157"}};
+    for (int effect = 1; effect <= 5; ++effect) {
+        SetUp();
+        to_fight();
+        kit_name_sound_requests();
+        flow_settings()->sound_effects = 1;
+        obj_free_all();
+        game()->finish_effect = uint8_t(effect);
+        fighter(1)->health = -1;
+        frame();
+        EXPECT_EQ(kit_sound_requests(), sounds[effect]) << effect;
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // fade and flashes, the letters' keys and colours, the glow), the ends of the battle and
 // win-screen versions, and bytes past the sequence's tables.
 #include "flow_fixture.h"
+#include "game/flow/flow_views.h"
 #include "runtime/game_tables.h"
 #include "runtime/objects.h"
 
@@ -50,6 +51,9 @@ TEST_F(FlowChallenger, TheBattleVersionRunsItsSubstatesAndStartsTheGameAgain) {
     ASSERT_NE(obj_alloc(nullptr, 3, LINK_END), nullptr);
     ASSERT_NE(obj_alloc(nullptr, 9, LINK_END), nullptr);
     *gmem_screen_request() = 8;
+    kit_name_sound_requests();
+    flow_settings()->music = 1;
+    flow_settings()->sound_effects = 1;
     std::vector<int> substates;
     for (int frame = 1; frame <= SEQUENCE_FRAMES; ++frame) {
         battle_frame();
@@ -95,6 +99,7 @@ TEST_F(FlowChallenger, TheBattleVersionRunsItsSubstatesAndStartsTheGameAgain) {
         EXPECT_EQ(g->phase[i], 0);
     EXPECT_EQ(g->players_joining, 2) << "kept for the selection";
     EXPECT_EQ(list(9).size(), 0u) << "the transition cleared";
+    EXPECT_EQ(kit_sound_requests(), std::vector<std::string>{"music 26"}) << "the battle version's music";
 }
 
 TEST_F(FlowChallenger, ThePlaneFadesInThenFlashesWhileTheLettersDo) {
@@ -174,6 +179,9 @@ TEST_F(FlowChallenger, TheLettersFollowTheirKeysAndColoursAndLetterZeroMakesTheG
 TEST_F(FlowChallenger, TheWinScreenVersionReturnsToItsPhaseFourWithEverythingFreed) {
     ASSERT_NE(obj_alloc(nullptr, 2, LINK_END), nullptr);
     game()->phase[0] = 2;
+    kit_name_sound_requests();
+    flow_settings()->music = 1;
+    flow_settings()->sound_effects = 1;
     int frames = 0;
     do {
         flow_challenger_win_screen();
@@ -186,6 +194,7 @@ TEST_F(FlowChallenger, TheWinScreenVersionReturnsToItsPhaseFourWithEverythingFre
     EXPECT_EQ(game()->players_joining, 2);
     for (int n = 0; n < 9; ++n)
         EXPECT_EQ(list(n).size(), 0u) << "list " << n;
+    EXPECT_EQ(kit_sound_requests(), std::vector<std::string>{"music 27"}) << "the win screen version's music";
 }
 
 TEST_F(FlowChallenger, AFullPoolStopsTheObjectsNeverTheSequence) {

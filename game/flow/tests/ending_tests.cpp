@@ -35,10 +35,9 @@ class FlowEnding : public FlowTest {
         press(false);
     }
     // Frames until game over (at most limit); the frames run, or -1.
-    static int until_game_over(int limit, int press_at = -1) {
+    static int until_game_over(int limit) {
         for (int n = 0; n < limit; ++n) {
             if (game()->mode[2] == 5) return n;
-            if (n == press_at) press(true);
             frame();
         }
         return -1;
@@ -77,16 +76,20 @@ TEST_F(FlowEnding, TheEntryNamesTheWinnerAndTheBossBeaten) {
 }
 
 TEST_F(FlowEnding, EveryEndingReachesGameOverOnTheShippedImage) {
-    // Kind 3 waits at its step 5 for the slash the game's data makes: a Start press skips it.
+    // No key is pressed: every ending, the staff roll and game over run to the attract by
+    // themselves (kind 3's wait for a slash its empty rows never make goes on at once).
     for (uint8_t boss : {0, 1, 2, 3, 4, 7}) {
         SetUp();
         SCOPED_TRACE(int(boss));
         game()->boss_beaten = boss;
-        const int n = until_game_over(20000, boss == 3 ? 200 : -1);
+        const int n = until_game_over(20000);
         EXPECT_GE(n, 0);
         EXPECT_EQ(game()->mode[2], 5);
         EXPECT_EQ(game()->mode[3], 0);
         EXPECT_EQ(game()->players_in, 0);
+        for (int k = 0; k < 2000 && game()->mode[2] == 5; ++k)
+            flow_game_over();
+        EXPECT_EQ(game()->mode[2], 6) << "the attract";
     }
 }
 
@@ -117,6 +120,8 @@ TEST_F(FlowEnding, TheCreditsPagesLastTheirLengthsThenFadeOut) {
     game()->mode[3] = 1;
     game()->phase[0] = 18;
     flow_set_screen_word(7, 3);
+    kit_name_sound_requests();
+    flow_settings()->music = 1;
     std::vector<int> steps;
     int frames_in_step = 0, last = -1;
     for (int n = 0; n < 3000 && game()->mode[3] == 1; ++n) {
@@ -134,6 +139,8 @@ TEST_F(FlowEnding, TheCreditsPagesLastTheirLengthsThenFadeOut) {
     // The 90-frame wait (from the set-up's own frame; its 90th count is page 0's first frame),
     // the four pages, the 31 frames after the fade out, and the frame that reports the end.
     EXPECT_EQ(steps, (std::vector<int>{89, 480, 480, 480, 600, 31, 1}));
+    EXPECT_EQ(kit_sound_requests(), std::vector<std::string>{"music 33"})
+        << "the credits' music (it fades out)";
 }
 
 // A staff-roll text: line 1 colour row 2, size row 1, centred on 3 letters, letters 0, 10, 20;
@@ -519,6 +526,8 @@ TEST_F(FlowEnding, TheStaffRollsFadeAndEndFollowTheBossBeaten) {
         ASSERT_EQ(kit_fill_table("last_text", bytes.data(), bytes.size()), 1);
         game()->boss_beaten = c.boss;
         game()->mode[3] = 2;
+        kit_name_sound_requests();
+        flow_settings()->music = 1;
         frame();
         EXPECT_EQ(scene_fade()->colour & 0xFFFFFF, c.colour & 0xFFFFFF);
         EXPECT_EQ(scene_fade()->frames_total, 30);
@@ -542,6 +551,7 @@ TEST_F(FlowEnding, TheStaffRollsFadeAndEndFollowTheBossBeaten) {
         EXPECT_EQ(scene_fade()->frames_total, 30);
         EXPECT_GE(until_game_over(100), 0);
         EXPECT_EQ(game()->players_in, 0);
+        EXPECT_EQ(kit_sound_requests(), std::vector<std::string>{"music 36"}) << "the staff roll's music";
     }
 }
 
@@ -549,6 +559,7 @@ TEST_F(FlowEnding, TheLongEndingsStepsKeepTheirWaitsAndSpawns) {
     struct Case {
         uint8_t boss;
         std::vector<std::pair<int, int>> steps; // step, frames spent in it
+        std::vector<std::string> sounds;        // to the credits
     };
     const Case cases[] = {
         {4,
@@ -562,7 +573,9 @@ TEST_F(FlowEnding, TheLongEndingsStepsKeepTheirWaitsAndSpawns) {
           {10, 360},
           {11, 360},
           {12, 90},
-          {13, 60}}},
+          {13, 60}},
+         // step 0's sound 0 and music 35, step 3's 2 at 480, step 5's 4, step 8's 5
+         {"scene 0", "music 35", "scene 2", "scene 4", "scene 5"}},
         {3,
          {{3, 600},
           {4, 130},
@@ -576,7 +589,10 @@ TEST_F(FlowEnding, TheLongEndingsStepsKeepTheirWaitsAndSpawns) {
           {14, 300},
           {15, 360},
           {16, 90},
-          {17, 60}}},
+          {17, 60}},
+         // step 0's music 35 and sound 0, step 3's 2 at 600 (no bursts in the empty table), the
+         // slash's 4, step 11's 2 and step 12's 5
+         {"music 35", "scene 0", "scene 2", "scene 4", "scene 2", "scene 5"}},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -586,6 +602,9 @@ TEST_F(FlowEnding, TheLongEndingsStepsKeepTheirWaitsAndSpawns) {
         spawn[2] = {2, 99, 0, 0, 0, 7};
         scene_put_lists("run_won_actor_rows", spawn);
         game()->boss_beaten = c.boss;
+        kit_name_sound_requests();
+        flow_settings()->music = 1;
+        flow_settings()->sound_effects = 1;
         frame(); // the set-up
         frame(); // step 0, on to 3
         std::vector<std::pair<int, int>> seen;
@@ -604,6 +623,7 @@ TEST_F(FlowEnding, TheLongEndingsStepsKeepTheirWaitsAndSpawns) {
         for (const auto& p : seen)
             if (p.first != 5 || c.boss == 4) without_5.push_back(p);
         EXPECT_EQ(without_5, c.steps);
+        EXPECT_EQ(kit_sound_requests(), c.sounds);
         if (c.boss == 4) {
             EXPECT_GT(parts_10, 0) << "the part 10 glide from step 5's end";
             EXPECT_GT(parts_11, 0) << "the part 11 glide from step 8's end";

@@ -82,6 +82,9 @@ TEST_F(FlowEvent, TheSceneGlidesTheCameraSpeaksBothLinesAndEnds) {
         marks[c.first_side == 0 ? SPEAKER_A : SPEAKER_B] = c.marked ? 1 : 0;
         ASSERT_EQ(kit_fill_table("character_marks", marks.data(), marks.size()), 1);
         SCOPED_TRACE(c.players_in);
+        kit_name_sound_requests();
+        flow_settings()->music = 1;
+        flow_settings()->sound_effects = 1;
 
         ASSERT_EQ(frame(), 0);
         ASSERT_EQ(step(), 2) << "set-up and spawn in one frame";
@@ -136,6 +139,10 @@ TEST_F(FlowEvent, TheSceneGlidesTheCameraSpeaksBothLinesAndEnds) {
         EXPECT_EQ(frame(), 1) << "the clean-up frame reports the end";
         EXPECT_EQ(step(), 0);
         EXPECT_EQ(game()->event_skipped, 0);
+        // The spawn's music 30 after the music stopped, the closing panels' sound, and the
+        // clean-up's stop.
+        EXPECT_EQ(kit_sound_requests(),
+                  (std::vector<std::string>{"music stop", "music 30", "common 158", "music stop"}));
     }
 }
 

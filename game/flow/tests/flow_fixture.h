@@ -6,7 +6,7 @@
 #include "game/flow/flow.h"
 #include "game/flow/scene.h"
 #include "game/testkit/kit.h"
-#include "replays/training_hooks.h"
+#include "game/training/training.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/objects.h"

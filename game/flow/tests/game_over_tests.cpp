@@ -5,7 +5,7 @@
 #include "game/flow/flow_views.h"
 #include "runtime/game_tables.h"
 #include "shell/host.h"
-#include "shell/tests/test_files.h"
+#include "base/tests/test_files.h"
 #include <fstream>
 #include <iterator>
 #include <math.h>
@@ -110,6 +110,8 @@ TEST_F(FlowGameOver, AVersusGameOrTheRankSwitchShowsOnlyTheTitleHalves) {
 
 TEST_F(FlowGameOver, TheStepsRunToAttractWritingTheRankings) {
     // Without continues the backdrop comes; with nobody naming the path is 0, 1, 2, 6.
+    kit_name_sound_requests();
+    flow_settings()->music = 1;
     game()->continues_allowed = 0;
     game()->ranking_table = 1;
     flow_game_over();
@@ -130,6 +132,8 @@ TEST_F(FlowGameOver, TheStepsRunToAttractWritingTheRankings) {
     EXPECT_EQ(flow_screen_word(2), 0);
     EXPECT_EQ(flow_screen_word(3), 0);
     EXPECT_EQ(game()->attract_next, 3);
+    // The closing sign's music 24, stopped on the way back to attract.
+    EXPECT_EQ(kit_sound_requests(), (std::vector<std::string>{"music 24", "music stop"}));
     to_game_over(4);
     game()->ranking_table = 0;
     flow_game_over();
@@ -369,6 +373,8 @@ KitPads naming_pads(uint64_t frame) {
         f->ranking_place_a = 10;
         f->entry_state = 3;
         f->entry_step = 0;
+        view(reinterpret_cast<Settings*>(gmem_settings()))->music = 1;
+        view(reinterpret_cast<Settings*>(gmem_settings()))->sound_effects = 1;
     }
     // Down twice and confirm (C), up twice and confirm (A), down and confirm (B), confirm (end).
     static const struct {
@@ -388,11 +394,18 @@ TEST_F(FlowGameOver, ANamedRecordIsWrittenAndTheRunReturnsToAttract) {
     kit_reset();
     trace_calls();
     rankings_set_defaults();
+    kit_name_sound_requests();
     int frames = 0;
     for (; frames < 1500 && game()->mode[2] != 6; ++frames)
         kit_run_frames(1, naming_pads, nullptr);
     host_set_save_folder("");
     ASSERT_EQ(game()->mode[2], 6) << "attract after " << frames << " frames";
+    // The name display's music 23; the entry's moves (154), letters (155) and end (146); the
+    // closing sign's music 24, stopped on the way back to attract.
+    EXPECT_EQ(kit_sound_requests(),
+              (std::vector<std::string>{"music 23", "common 154", "common 154", "common 155", "common 154",
+                                        "common 154", "common 155", "common 154", "common 155", "common 146",
+                                        "music 24", "music stop"}));
     EXPECT_EQ(game()->attract_next, 1) << "the name entry cleared ranking_table";
     const uint8_t* row = rankings_table(0) + 32 * 8;
     EXPECT_EQ(row[8], 2);

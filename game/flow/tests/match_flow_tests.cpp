@@ -3,6 +3,7 @@
 #include "draw/layers.h"
 #include "flow_fixture.h"
 #include "game/effects/matchobj.h"
+#include "game/flow/flow_views.h"
 #include "runtime/game_tables.h"
 #include "runtime/objects.h"
 
@@ -351,6 +352,53 @@ TEST_F(FlowSides, AContinueGoesToSelectionOrWithQuickContinueToABattle) {
         } else {
             EXPECT_EQ(game()->players_joining, 1) << "the selection takes the side in";
         }
+    }
+}
+
+TEST_F(FlowSides, TheContinueAsksForItsSoundsAndMusicInOrder) {
+    // From the match flow's entry (step 4: the continue bank, the display) to game over or the
+    // continue: Start held when the count (entry_count) reaches `start_at`, or never (-1). Each
+    // new number's voice: 1 at count 6, 2 at 3, 3 at 2. (Count 0's voice, 4, never sounds: the
+    // frame the count reaches 0 ends the countdown, and the match flow's step leaves the display
+    // before its pieces run.)
+    struct Case {
+        int start_at;
+        std::vector<std::string> requests; // "common 125+" is 125 + the draw mod 3
+    };
+    const Case cases[] = {
+        {-1, {"scene 0", "music 22", "scene 1", "scene 2", "scene 3"}},
+        {5,
+         {"scene 0", "music 22", "scene 1", "common 124", "common 146", "common 125+", "scene 7",
+          "music stop", "scene 7", "music stop"}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        kit_name_sound_requests();
+        flow_settings()->sound_effects = 1;
+        flow_settings()->music = 1;
+        game()->play_mode = PLAY_ARCADE;
+        game()->continues_allowed = 1;
+        game()->players_in = 1;
+        game()->mode[3] = 4;
+        counting(0);
+        int voice = -1;
+        for (int n = 0; n < 2000 && game()->mode[2] == 3 && game()->mode[3] != 3; ++n) {
+            const bool start = fighter(0)->entry_count == c.start_at && fighter(0)->entry_state == 2;
+            hold(0, start ? START : 0);
+            const RandomState before = *random_state();
+            flow_player_sides();
+            flow_match_flow();
+            if (start) {
+                const RandomState after = *random_state();
+                *random_state() = before;
+                voice = 125 + int(uint32_t(matchobj_random()) % 3);
+                *random_state() = after;
+            }
+        }
+        std::vector<std::string> want = c.requests;
+        for (std::string& r : want)
+            if (r == "common 125+") r = "common " + std::to_string(voice);
+        EXPECT_EQ(kit_sound_requests(), want) << c.start_at;
     }
 }
 

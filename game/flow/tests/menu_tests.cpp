@@ -3,6 +3,7 @@
 // pads, the random draws of every choosing frame, and the determinism check through the menu.
 #include "game/flow/tests/flow_fixture.h"
 #include "game/effects/matchobj.h"
+#include "game/flow/flow_views.h"
 #include "game/flow/menu_words.h"
 #include "game/flow/screens.h"
 #include "replays/replay.h"
@@ -108,11 +109,16 @@ TEST_F(FlowMenu, TheGridMovesOncePerWaitAndWraps) {
         {5, 0x1, 2}, {7, 0x8, 3}, {4, 0x8, 2}, // a mode in no row counts as arcade's place
         {0, 0xC, 0},                           // left, then right
     };
+    kit_name_sound_requests();
+    flow_settings()->sound_effects = 1;
     for (const Case& c : cases) {
         at_grid(c.from);
+        const size_t before = kit_sound_requests().size();
         menu_frame(1, 0, c.directions); // the key repeat, on pad 1
         EXPECT_EQ(game()->play_mode, c.to) << int(c.from) << " " << c.directions;
         EXPECT_EQ(word(3), 8);
+        EXPECT_EQ(kit_sound_requests(before), std::vector<std::string>{"common 144"})
+            << "any direction's sound, even when they cancel";
     }
     // After a move the pads are ignored for 8 frames.
     at_grid(0);
@@ -158,13 +164,19 @@ TEST_F(FlowMenu, ConfirmByPadAndPlayMode) {
         {"arcade: the team choice", 0, 0, 0x10, 0, 4, 0},
         {"versus: the team choice", 2, 1, 0x10, 0, 4, 0},
     };
+    kit_name_sound_requests();
+    flow_settings()->sound_effects = 1;
     for (const Case& c : cases) {
         at_grid(c.play_mode);
         game()->chosen_by = 0;
         port(c.pad)->six_buttons = uint8_t(c.six);
+        const size_t before = kit_sound_requests().size();
         menu_frame(c.pad, c.pressed);
         port(c.pad)->six_buttons = 0;
         EXPECT_EQ(game()->mode[1], c.step) << c.what;
+        EXPECT_EQ(kit_sound_requests(before),
+                  c.step == 3 ? std::vector<std::string>{} : std::vector<std::string>{"common 146"})
+            << c.what << ": a confirm's sound";
         if (c.chosen_by) {
             EXPECT_EQ(game()->chosen_by, c.chosen_by) << c.what;
         }

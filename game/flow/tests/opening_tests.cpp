@@ -7,7 +7,7 @@
 #include "game/flow/flow_views.h"
 #include "game/flow/opening.h"
 #include "runtime/game_tables.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 #include <math.h>
 
 namespace {
@@ -295,7 +295,7 @@ TEST_F(FlowOpening, TheTitleScenesCameraSwaysAndBouncesFrameByFrame) {
     Camera* flat = matchobj_camera(1);
     EXPECT_FLOAT_EQ(flat->fov_degrees, 90);
     EXPECT_FLOAT_EQ(flat->position[2], 1);
-    // The Part's bounce: speeds by lift key (frames 1, 60 ... 69).
+    // The bounce: speeds by lift key (frames 1, 60 ... 69).
     const float heights[11] = {0, 0, -3.21f, 4.0f, 1.01f, -1.61f, 2.03f, -2.05f, 3.44f, -2.88f, 0};
     float sway = 0;
     for (int f = 1; f <= 300; ++f) {

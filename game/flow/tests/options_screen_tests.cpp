@@ -5,7 +5,7 @@
 #include "game/flow/flow_views.h"
 #include "game/flow/menu_words.h"
 #include "shell/host.h"
-#include "shell/tests/test_files.h"
+#include "base/tests/test_files.h"
 
 #include <fstream>
 
@@ -138,28 +138,35 @@ TEST_F(FlowOptions, TheAskedKindShowsItsPageWithItsPiecesAndItsText) {
 TEST_F(FlowOptions, RowsScrollByTheChoosingSidesPressesAndRepeatsAndStopAtZeroAndFive) {
     to_page(1);
     ASSERT_EQ(game()->phase[2], 5);
+    kit_name_sound_requests();
+    flow_settings()->sound_effects = 1;
+    // Each move plays 144.
     struct Step {
         int pad;
         uint8_t chosen;
         uint16_t pressed, repeat;
         int row;
+        int moves; // sounds
     };
     const Step steps[] = {
-        {0, 1, 0x1, 0, 0},                                       // up at the first row: nothing
-        {0, 1, 0x2, 0, 1},                                       // down
-        {0, 1, 0, 0x2, 2},                                       // a held direction repeats
-        {1, 1, 0x2, 0, 2},                                       // pad 1 does not choose
-        {1, 2, 0x2, 0, 3},                                       // now it does
-        {1, 3, 0, 0x2, 4}, {0, 3, 0x2, 0, 5}, {0, 3, 0x2, 0, 5}, // stops at 5: rows 5-9
-        {0, 3, 0x3, 0, 4},                                       // up first when both are pressed
+        {0, 1, 0x1, 0, 0, 0},                                             // up at the first row: nothing
+        {0, 1, 0x2, 0, 1, 1},                                             // down
+        {0, 1, 0, 0x2, 2, 1},                                             // a held direction repeats
+        {1, 1, 0x2, 0, 2, 0},                                             // pad 1 does not choose
+        {1, 2, 0x2, 0, 3, 1},                                             // now it does
+        {1, 3, 0, 0x2, 4, 1}, {0, 3, 0x2, 0, 5, 1}, {0, 3, 0x2, 0, 5, 0}, // stops at 5: rows 5-9
+        {0, 3, 0x3, 0, 4, 1},                                             // up first when both are pressed
     };
     for (const Step& s : steps) {
         game()->chosen_by = s.chosen;
         pad(s.pad)->pressed = s.pressed;
         pad(s.pad)->repeat = s.repeat;
+        const size_t before = kit_sound_requests().size();
         flow_options();
         pad(s.pad)->pressed = pad(s.pad)->repeat = 0;
         EXPECT_EQ(word(6), s.row) << s.pad << " " << s.pressed << " " << s.repeat;
+        EXPECT_EQ(kit_sound_requests(before), std::vector<std::string>(size_t(s.moves), "common 144"))
+            << s.pad << " " << s.pressed << " " << s.repeat;
     }
 }
 
@@ -288,10 +295,15 @@ TEST_F(FlowOptions, TheArrowHelpersJumpUpDownLeftAndRight) {
 
 TEST_F(FlowOptions, BackFadesToThePlainFrameWhichLoadsItsGraphicsAndFadesInAgain) {
     to_page(2);
+    kit_name_sound_requests();
+    flow_settings()->sound_effects = 1;
     press(1, 0x20);
     EXPECT_EQ(game()->phase[2], 5) << "pad 1 does not choose";
+    EXPECT_TRUE(kit_sound_requests().empty());
     press(0, 0x20);
     EXPECT_EQ(game()->phase[2], 6);
+    EXPECT_EQ(kit_sound_requests(), (std::vector<std::string>{"common 147", "common 147"}))
+        << "back's sound, asked once more after the check";
     EXPECT_EQ(scene_fade()->frames_total, 20);
     EXPECT_EQ(scene_fade()->kind, FADE_OUT);
     frames(20);

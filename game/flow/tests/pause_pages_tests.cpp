@@ -7,7 +7,7 @@
 #include "game/flow/pause.h"
 #include "runtime/game_tables.h"
 #include "runtime/gmath.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 
 namespace {
 
@@ -97,6 +97,8 @@ TEST_F(FlowPausePages, TheWindowStandsByItsListAndTheCursorWrapsAndChooses) {
         float top;
     };
     const Case cases[] = {{PLAY_ARCADE, 5, 168}, {PLAY_TRAINING, 10, 118}};
+    kit_name_sound_requests();
+    flow_settings()->sound_effects = 1;
     for (const Case& c : cases) {
         game()->play_mode = c.play_mode;
         p()->item = 0;
@@ -148,6 +150,12 @@ TEST_F(FlowPausePages, TheWindowStandsByItsListAndTheCursorWrapsAndChooses) {
     step(CONFIRM);
     EXPECT_EQ(p()->item, 0);
     EXPECT_TRUE(of_colour(drawn(13), cursor_bar_colour(p()->blink[0])).empty());
+    // The moves' 144 (up and down, in both menus), each confirm's 146, Start's 147; the other
+    // side's pad and the cursor past the list ask for nothing.
+    EXPECT_EQ(
+        kit_sound_requests(),
+        (std::vector<std::string>{"common 144", "common 144", "common 144", "common 144", "common 146",
+                                  "common 146", "common 146", "common 146", "common 146", "common 147"}));
 }
 
 TEST_F(FlowPausePages, ContinueResumesAfterTenFramesOrRestartsATrainingRoundAfterASpeedChange) {

@@ -10,9 +10,9 @@
 #include "runtime/game_tables.h"
 #include "runtime/objects.h"
 #include "runtime/state.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 #include "shell/tests/host_fixtures.h"
-#include "shell/tests/test_files.h"
+#include "base/tests/test_files.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "runtime/game_tables.h"
 #include "runtime/gmem_ref.h"
 #include "shell/host.h"
-#include "shell/tests/test_files.h"
+#include "base/tests/test_files.h"
 
 #include <cmath>
 #include <fstream>

@@ -4,6 +4,7 @@
 #include "game/flow/tests/flow_fixture.h"
 #include "draw/layers.h"
 #include "game/effects/matchobj.h"
+#include "game/flow/flow_views.h"
 #include "game/flow/menu_words.h"
 #include "game/flow/screens.h"
 #include "online/online_words.h"
@@ -75,8 +76,11 @@ TEST_F(FlowResult, RatesOfTheWinsOutOfTheMatchesPlayed) {
 TEST_F(FlowResult, SetUpMakesThePartsAndTheTextsStandAtTheirPlaces) {
     const float colours[12] = {1, 0.5f, 0.25f, 0.125f, 2, 2, 2, 2, 3, 3, 3, 3};
     ASSERT_EQ(kit_fill_table("end_mark_colours", colours, sizeof colours), 1);
+    kit_name_sound_requests();
+    flow_settings()->music = 1;
     to_result(2, 1, 3, 1);
     kit_run_frames(1);
+    EXPECT_EQ(kit_sound_requests(), std::vector<std::string>{"music 29"}) << "the set-up's music";
     EXPECT_EQ(game()->phase[0], 1);
     EXPECT_EQ(scene_result_panel()->choice, 0);
     EXPECT_FLOAT_EQ(scene_result_panel()->cursor_step, -5.0f);
@@ -133,19 +137,23 @@ TEST_F(FlowResult, TheChoiceMovesWrapsCancelsAndConfirms) {
     GameStateView* g = game();
     g->phase[0] = 2;
     ResultPanel* panel = scene_result_panel();
+    kit_name_sound_requests();
+    flow_settings()->sound_effects = 1;
+    // Each step's sound: 144 a move, 147 a cancel that moves to EXIT.
     struct Step {
         int pad;
         uint16_t pressed, repeat;
         int choice_before, choice_after;
+        std::vector<std::string> sounds;
     } steps[] = {
-        {0, 0x02, 0, 0, 1}, // down
-        {1, 0x02, 0, 1, 0}, // down wraps (pad 1 too)
-        {0, 0, 0x01, 0, 1}, // up wraps, by the key repeat
-        {0, 0x20, 0, 1, 1}, // back on EXIT: nothing
-        {1, 0x20, 0, 0, 1}, // back on CONTINUE: to EXIT
-        {0, 0x21, 0, 1, 1}, // back before the directions
-        {0, 0x00, 0, 1, 1}, // nothing
-        {0, 0x40, 0, 1, 1}, // 0x40 confirms only on a six-button port
+        {0, 0x02, 0, 0, 1, {"common 144"}}, // down
+        {1, 0x02, 0, 1, 0, {"common 144"}}, // down wraps (pad 1 too)
+        {0, 0, 0x01, 0, 1, {"common 144"}}, // up wraps, by the key repeat
+        {0, 0x20, 0, 1, 1, {}},             // back on EXIT: nothing
+        {1, 0x20, 0, 0, 1, {"common 147"}}, // back on CONTINUE: to EXIT
+        {0, 0x21, 0, 1, 1, {}},             // back before the directions
+        {0, 0x00, 0, 1, 1, {}},             // nothing
+        {0, 0x40, 0, 1, 1, {}},             // 0x40 confirms only on a six-button port
     };
     for (const Step& s : steps) {
         panel->choice = int8_t(s.choice_before);
@@ -153,9 +161,11 @@ TEST_F(FlowResult, TheChoiceMovesWrapsCancelsAndConfirms) {
         *pad(1) = Pad{};
         pad(s.pad)->pressed = s.pressed;
         pad(s.pad)->repeat = s.repeat;
+        const size_t before = kit_sound_requests().size();
         scene_menu_choice(3, 1, 2);
         EXPECT_EQ(panel->choice, s.choice_after) << s.pressed << " " << s.repeat;
         EXPECT_EQ(g->phase[0], 2);
+        EXPECT_EQ(kit_sound_requests(before), s.sounds) << s.pressed << " " << s.repeat;
     }
     // Only the pads of the mask count.
     *pad(0) = Pad{};
@@ -171,7 +181,10 @@ TEST_F(FlowResult, TheChoiceMovesWrapsCancelsAndConfirms) {
         *pad(1) = Pad{};
         pad(0)->pressed = 0x10;
         memset(gmem_sound_state() + 28, 0, 16);
+        const size_t before = kit_sound_requests().size();
         scene_menu_choice(3, 1, 2);
+        EXPECT_EQ(kit_sound_requests(before), std::vector<std::string>{"common 146"})
+            << "the confirm's sound";
         EXPECT_EQ(g->phase[0], 3);
         EXPECT_EQ(scene_fade()->kind, FADE_OUT);
         EXPECT_EQ(scene_fade()->frames_total, 30);

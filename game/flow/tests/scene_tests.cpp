@@ -4,7 +4,7 @@
 #include "game/flow/tests/flow_fixture.h"
 #include "runtime/objects.h"
 #include "runtime/state.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "game/effects/matchobj.h"
 #include "game/effects/stage.h"
 #include "game/flow/tests/flow_fixture.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 #include "shell/tests/host_fixtures.h"
 
 namespace {

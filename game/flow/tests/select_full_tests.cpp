@@ -6,7 +6,7 @@
 #include "game/flow/select.h"
 #include "online/online_words.h"
 #include "runtime/files.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 
 namespace {
 

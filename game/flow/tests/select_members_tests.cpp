@@ -5,7 +5,7 @@
 #include "game/effects/matchobj.h"
 #include "game/flow/flow_views.h"
 #include "game/flow/select.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 
 namespace {
 

@@ -247,6 +247,15 @@ KitPads quick_pads(uint64_t frame) {
 
 const KitScenario QUICK = {"an arcade game through the quick selection", quick_setup, quick_pads};
 
+// The same with the music and sound effects on.
+KitPads quick_sounding_pads(uint64_t frame) {
+    if (frame == START_FRAME) {
+        flow_settings()->music = 1;
+        flow_settings()->sound_effects = 1;
+    }
+    return quick_pads(frame);
+}
+
 // The selection's frames from its first, one at a time, until the game leaves it (at most
 // `limit`): the frames with draws as "frame:draws" (frame 0 the screen's first). `after` sees
 // each frame's end.
@@ -268,13 +277,25 @@ class SelectQuickRun : public FlowTest {};
 TEST_F(SelectQuickRun, TheArcadeSideTakesItsTeamColoursAndRatioIntoBattleMode) {
     kit_reset();
     quick_setup();
-    ASSERT_GE(run_until([] { return game()->mode[0] == 2 && game()->mode[2] == 1; }, 100, quick_pads), 0);
+    kit_name_sound_requests();
+    ASSERT_GE(
+        run_until([] { return game()->mode[0] == 2 && game()->mode[2] == 1; }, 100, quick_sounding_pads), 0);
+    const size_t sounds_before = kit_sound_requests().size();
     // The computer's team from the route, as the screen's set-up (its second frame) gave it.
     static std::vector<int> route_team;
     route_team.clear();
-    const std::vector<std::string> drawn = selection_draws(quick_pads, 3000, [](int frame) {
+    const std::vector<std::string> drawn = selection_draws(quick_sounding_pads, 3000, [](int frame) {
         if (frame == 1) route_team.assign(fighter(1)->team, fighter(1)->team + 4);
     });
+    // The set-up's stop and 123, music 15 (an even match_frames), side 0's moves (144) and
+    // decides (146): the groove's two moves and pick, the two members, the diagonal to the finish
+    // cell and its pick, the ratio's move and pick; the finish's closing panels (158) and the
+    // leave's stop.
+    EXPECT_EQ(kit_sound_requests(sounds_before),
+              (std::vector<std::string>{"music stop", "common 123", "music 15", "common 144", "common 144",
+                                        "common 146", "common 146", "common 146", "common 144", "common 144",
+                                        "common 144", "common 144", "common 146", "common 144", "common 146",
+                                        "common 158", "music stop"}));
     ASSERT_EQ(game()->mode[2], 2) << "battle mode; side 0 at step " << int(select_work()->side_step[0])
                                   << " stage " << int(fighter(0)->state[0]) << " choice "
                                   << int(select_work()->choice[0]);
@@ -410,12 +431,34 @@ KitPads idle_arcade_pads(uint64_t frame) {
     return KitPads{{0, 0}};
 }
 
+// The same with the music and sound effects on.
+KitPads idle_sounding_pads(uint64_t frame) {
+    if (frame == START_FRAME) {
+        flow_settings()->music = 1;
+        flow_settings()->sound_effects = 1;
+    }
+    return idle_arcade_pads(frame);
+}
+
 TEST_F(SelectFullRun, OnTheShippedImageTheClocksEndTheScreen) {
     kit_reset();
     quick_setup();
-    ASSERT_GE(run_until([] { return game()->mode[0] == 2 && game()->mode[2] == 1; }, 100, idle_arcade_pads),
+    kit_name_sound_requests();
+    ASSERT_GE(run_until([] { return game()->mode[0] == 2 && game()->mode[2] == 1; }, 100, idle_sounding_pads),
               0);
-    const int frames = run_until([] { return game()->mode[2] != 1; }, 8000, idle_arcade_pads);
+    const size_t before = kit_sound_requests().size();
+    const int frames = run_until([] { return game()->mode[2] != 1; }, 8000, idle_sounding_pads);
+    // Page by page: the set-up's stop and 123; the groove page's music 13, its clock's confirm
+    // (side 0's 1) and its end (124, 8, stop); the character page's music (14 + the inverse of a
+    // random bit: 15 in this run), 123 and the clock's forced pick (3); the way to the ratio page
+    // (124, 9, stop), its 123 and music 16, both sides' done marks (1 and 5) and the closing
+    // panels (158); the screen's end (124, 125, stop).
+    EXPECT_EQ(kit_sound_requests(before),
+              (std::vector<std::string>{"music stop", "common 123", "music 13",   "scene 1",    "common 124",
+                                        "scene 8",    "music stop", "music 15",   "common 123", "scene 3",
+                                        "common 124", "scene 9",    "music stop", "common 123", "music 16",
+                                        "scene 1",    "scene 5",    "common 158", "common 124", "common 125",
+                                        "music stop"}));
     ASSERT_GE(frames, 0) << "page " << int(select_full_work()->page_step);
     EXPECT_GT(frames, 1200 + 3600) << "both clocks ran out";
     EXPECT_EQ(game()->mode[2], 2);

@@ -1,10 +1,20 @@
 // The title screen: its set-up, the wait with Start and the timeout, the leave to the menu, the
 // camera's sway, the pieces' pulses and turns, and the version text.
 #include "flow_fixture.h"
+#include "draw/capture.h"
+#include "draw/clipper.h"
+#include "draw/draw2d.h"
 #include "draw/layers.h"
+#include "draw/matrix.h"
+#include "draw/paint.h"
+#include "draw/tests/recording_renderer.h"
 #include "game/effects/matchobj.h"
 #include "game/flow/flow_views.h"
 #include "runtime/gmath.h"
+#include "base/tests/test_files.h"
+#include "shell/tests/test_png.h"
+#include "textures/tex_named.h"
+#include "textures/tex_replace.h"
 #include <math.h>
 
 namespace {
@@ -105,6 +115,7 @@ TEST_F(FlowTitle, OverseasPiecesChangeTheirPicturesAndPieceFiveGoes) {
 TEST_F(FlowTitle, StartPlaysItsSoundsOnlyWithSoundEffectsAndAlwaysFadesToTheMenu) {
     for (int effects = 0; effects < 2; ++effects) {
         boot(uint8_t(effects));
+        kit_name_sound_requests();
         flow_title();
         pad(1)->pressed = 0x8000;
         const RandomState before = *random_state();
@@ -112,10 +123,17 @@ TEST_F(FlowTitle, StartPlaysItsSoundsOnlyWithSoundEffectsAndAlwaysFadesToTheMenu
         pad(1)->pressed = 0;
         const RandomState after = *random_state();
         *random_state() = before;
-        if (effects) matchobj_random();
+        const int voice = effects ? 125 + int(uint32_t(matchobj_random()) % 3) : -1;
         EXPECT_EQ(random_state()->high, after.high) << "one draw with sound effects, none without";
         EXPECT_EQ(random_state()->low, after.low);
         *random_state() = after;
+        // The set-up stops the music; Start stops it again and asks for 146 and a voice (the draw),
+        // then piece 1's set-up on the same frame starts the title's own sounds 4 and 1.
+        const std::vector<std::string> with_effects = {"music stop", "music stop",
+                                                       "common 146", "common " + std::to_string(voice),
+                                                       "scene 4",    "scene 1"};
+        EXPECT_EQ(kit_sound_requests(),
+                  effects ? with_effects : (std::vector<std::string>{"music stop", "music stop"}));
         EXPECT_EQ(game()->mode[2], 2);
         EXPECT_EQ(scene_fade()->frames_total, 10);
         EXPECT_EQ(scene_fade()->kind, FADE_OUT);
@@ -215,6 +233,87 @@ TEST_F(FlowTitle, WithoutThePortsSplashPictureEveryPieceDrawsAsItIs) {
     flow_title();
     EXPECT_EQ(game()->mode[2], 3);
     EXPECT_EQ(list(0).size() + list(1).size(), objects);
+}
+
+TEST_F(FlowTitle, WithThePortsSplashPictureItsQuadTakesTheLogosPlace) {
+    // A replacement set holding the port's picture, and a renderer to make it a texture.
+    test_files::TempFolder folder("title-splash");
+    const std::string set = folder / "textures";
+    ASSERT_TRUE(CreateDirectoryA(set.c_str(), nullptr));
+    const std::vector<uint8_t> pixels(16 * 8 * 4, 0x80);
+    ASSERT_EQ(test_png::write(set + "\\splashscreen.png", pixels.data(), 16, 8, 4), 1);
+    recorder_reset();
+    ASSERT_EQ(recorder_open(), 1);
+    tex_load_replacements(set.c_str(), (folder / "texture_names.tsv").c_str());
+    const uint32_t word = tex_port_picture("splashscreen");
+    ASSERT_NE(word, 0u);
+    flow_title();
+    flow_title();
+    // Picture 5 draws black with the picture over it; pictures 6 and 22 are not drawn.
+    const int kinds[8] = {0, 0, 0, 1, 2, 2, 0, 0}; // by piece number (pictures 0, 1, 2, 5, 6, 22, 4, 23)
+    for (int n = 0; n < 8; ++n) {
+        const ObjectView* o = piece(n);
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(title_splash_kind(reinterpret_cast<const Object*>(o)), kinds[n]) << n;
+    }
+    // The quad on the plane of the piece just drawn (its records' largest centre z -2), under a
+    // plain perspective with nothing moved: its corners land where the screen rectangle says,
+    // and it is the drawing's splash quad for that rectangle 0.05 nearer the viewer, to the bit.
+    draw_display_state()->width = 640;
+    draw_display_state()->height = 480;
+    matchobj_set_viewport(0.0f, 0.0f, 640.0f, 480.0f);
+    draw_matrix_select_stack(MATRIX_STACK_PROJECTION);
+    draw_matrix_identity();
+    matchobj_set_perspective(0x3000, 640.0f / 480.0f, 0.3f, 12000.0f);
+    draw_matrix_select_stack(MATRIX_STACK_VIEW);
+    draw_matrix_identity();
+    draw_matrix_select_stack(MATRIX_STACK_OBJECTS);
+    draw_matrix_identity();
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    memcpy(gmem_model_pass_matrix(0), identity, sizeof identity);
+    struct Quad {
+        uint32_t texture_word = 0;
+        std::vector<CaptureVertex> corners;
+    };
+    auto drawn = [](void (*draw)(void)) {
+        paint_capture_reset_for_tests();
+        paint_swap_frame_lists();
+        draw_splash_record.records = 1;
+        draw_splash_record.largest_z = -2.0f;
+        draw();
+        paint_sort_frame_lists();
+        const CaptureVertex* vertices;
+        const FrameStrip* records;
+        uint32_t vertex_count, record_count;
+        paint_frame_lists(&vertices, &vertex_count, &records, &record_count);
+        Quad q;
+        if (record_count != 1) return q;
+        q.texture_word = records[0].state.texture_word;
+        q.corners.assign(vertices + records[0].first_vertex,
+                         vertices + records[0].first_vertex + records[0].vertex_count);
+        return q;
+    };
+    static uint32_t splash_word;
+    splash_word = word;
+    const Quad title = drawn(title_draw_splash);
+    const Quad nearer = drawn([] { draw_splash_quad(splash_word, 34.5f, 7.0f, 607.94f, 400.96f, 0.05f); });
+    const Quad on_the_plane =
+        drawn([] { draw_splash_quad(splash_word, 34.5f, 7.0f, 607.94f, 400.96f, 0.0f); });
+    EXPECT_EQ(title.texture_word, word);
+    ASSERT_EQ(title.corners.size(), 4u);
+    ASSERT_EQ(nearer.corners.size(), 4u);
+    ASSERT_EQ(on_the_plane.corners.size(), 4u);
+    const float corners[4][2] = {{34.5f, 7.0f}, {34.5f, 400.96f}, {607.94f, 7.0f}, {607.94f, 400.96f}};
+    for (int i = 0; i < 4; ++i) {
+        const CaptureVertex& v = title.corners[size_t(i)];
+        EXPECT_NEAR(v.x, corners[i][0], 1e-3f) << i;
+        EXPECT_NEAR(v.y, corners[i][1], 1e-3f) << i;
+        EXPECT_EQ(memcmp(&v, &nearer.corners[size_t(i)], sizeof v), 0) << i;
+        EXPECT_NE(v.inverse_depth, on_the_plane.corners[size_t(i)].inverse_depth) << i;
+    }
+    tex_named_reset_for_tests();
+    tex_replacements_reset_for_tests();
+    paint_reset_renderer_for_tests();
 }
 
 TEST_F(FlowTitle, TheVersionTextFollowsTheModeAndIsNotShownForMajorZero) {

@@ -2,13 +2,14 @@
 // the screen's steps from the set-up to the match's start, and its parts on the image the
 // program ships (no fixture) and on a small fixture of key lists and tracks.
 #include "game/flow/tests/flow_fixture.h"
+#include "game/flow/flow_views.h"
 #include "game/flow/screens.h"
 #include "runtime/game_data.h"
 #include "runtime/gmem_ref.h"
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"
 #include "runtime/objects.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 
 namespace {
 
@@ -466,6 +467,9 @@ TEST_F(FlowVersus, TheScreenRunsFromItsSetUpToTheMatchOnTheShippedImage) {
     game()->players_in = 3;
     game()->play_mode = PLAY_VERSUS;
     fighter(1)->computer = 0;
+    kit_name_sound_requests();
+    flow_settings()->music = 1;
+    flow_settings()->sound_effects = 1;
     KitTrace trace;
     kit_run_frames(1, nullptr, &trace);
     EXPECT_EQ(game()->phase[0], 1);
@@ -499,6 +503,12 @@ TEST_F(FlowVersus, TheScreenRunsFromItsSetUpToTheMatchOnTheShippedImage) {
     EXPECT_EQ(scene_fade()->kind, FADE_PANELS_CLOSE);
     for (int i = 0; i < 60 && game()->mode[3] == 1; ++i)
         kit_run_frames(1);
+    // The set-up's 123 and music 17 (two players), both orders closed at once (120 + side), the
+    // stage sounds at clock 240, 336 and 650, the closing panels' sound, and the match entry's
+    // start of the fight stops the music.
+    EXPECT_EQ(kit_sound_requests(),
+              (std::vector<std::string>{"common 123", "music 17", "common 120", "common 121", "stage 0",
+                                        "stage 1", "stage 2", "common 158", "music stop"}));
     const uint8_t fight[4] = {2, 1, 2, 2};
     EXPECT_EQ(memcmp(game()->mode, fight, 4), 0) << "the match started from the entry record";
     EXPECT_EQ(game()->phase[0], 0);

@@ -4,6 +4,8 @@
 // no player in) on the image the program ships, and the determinism check.
 #include "game/flow/tests/flow_fixture.h"
 #include "draw/draw_hooks.h"
+#include "draw/layers.h"
+#include "draw/tex_slot_manager.h"
 #include "draw/text.h"
 #include "textures/lang_lettering.h"
 #include "game/effects/matchobj.h"
@@ -12,7 +14,7 @@
 #include "runtime/files.h"
 #include "runtime/gmem_ref.h"
 #include "runtime/objects.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 #include "textures/lang.h"
 
 namespace {
@@ -111,6 +113,14 @@ class FlowWin : public FlowTest {
         return found ? n : 99;
     }
     static QuoteState* quote() { return scene_quote_state(); }
+    // From the quote's start (clock 120) both lines typed out at once by a press.
+    static void type_at_once() {
+        set_clock(120);
+        scene_quote_type();
+        pad(0)->pressed = 0x100;
+        scene_quote_type();
+        pad(0)->pressed = 0;
+    }
 };
 
 // ---- The quote's choice.
@@ -294,17 +304,74 @@ TEST_F(FlowWin, APressWhileTypingCompletesBothLines) {
 
 // ---- The quote's colours.
 
-// The lines the lettering drawer was asked for, each with the text style then set.
+// The lines the lettering drawer was asked for, each with the text style then set, and every
+// sprite drawn with its place and drawn width. The drawer answers every lettering 512 wide (the
+// English width limit is 466), 20 high, with no margin, letters 10 high and byte k's column at
+// 8 k (a lettering sprite's right texture edge u1 is then the shown bytes / 64).
+struct Sprite {
+    float x, y, width, u1;
+};
 std::vector<std::pair<std::string, int>>& lettered(void) {
     static std::vector<std::pair<std::string, int>> lines;
     return lines;
 }
-int note_lettering(const char* text, const LangColourRun* runs, int32_t, float, int32_t,
-                   LangLetteringMetrics*) {
+std::vector<Sprite>& sprites(void) {
+    static std::vector<Sprite> drawn;
+    return drawn;
+}
+std::vector<float>& lettering_sizes(void) {
+    static std::vector<float> sizes;
+    return sizes;
+}
+int note_lettering(const char* text, const LangColourRun* runs, int32_t, float size, int32_t,
+                   LangLetteringMetrics* m) {
+    static float columns[161];
+    for (int k = 0; k <= 160; ++k)
+        columns[k] = 8.0f * float(k);
     // (the printer also measures letters, with no colours)
     if (runs) lettered().push_back({text, text_glyph_cache() ? text_glyph_cache()->style : -1});
-    return 0;
+    if (runs) lettering_sizes().push_back(size);
+    *m = LangLetteringMetrics{};
+    m->texture = 0x38000001u;
+    m->width = 512.0f;
+    m->height = 20.0f;
+    m->letter_height = 10.0f;
+    m->advance = 512.0f;
+    m->positions = columns;
+    return 1;
 }
+// The lettering drawer and the sprites' corners watched while it lives.
+struct LetteringWatch {
+    decltype(draw_hooks.lang_draw_lettering) kept = draw_hooks.lang_draw_lettering;
+    static decltype(draw_hooks.sprite_corners)& corners() {
+        static decltype(draw_hooks.sprite_corners) c;
+        return c;
+    }
+    // The letterings' picture made 256 x 32 (the image's own is empty: its sprites would have no
+    // width); a glyph cache reset makes it anew.
+    static void size_picture() {
+        if (SpritePicture* picture = draw_sprite_picture(int32_t(GLYPH_PICTURE_FIRST))) {
+            picture->width = 256.0f;
+            picture->height = 32.0f;
+        }
+    }
+    LetteringWatch() {
+        size_picture();
+        draw_hooks.lang_draw_lettering = note_lettering;
+        corners() = draw_hooks.sprite_corners;
+        draw_hooks.sprite_corners = [](const SpriteRequest* r, float hw, float hh, float sine, float cosine,
+                                       float x[4], float y[4]) {
+            sprites().push_back({r->x, r->y, 2.0f * hw, r->u1});
+            corners()(r, hw, hh, sine, cosine, x, y);
+        };
+        lettered().clear();
+        sprites().clear();
+    }
+    ~LetteringWatch() {
+        draw_hooks.lang_draw_lettering = kept;
+        draw_hooks.sprite_corners = corners();
+    }
+};
 
 TEST_F(FlowWin, TheLinesTakeTheirSpeakersColoursAndFighter39HasItsOwn) {
     std::vector<uint8_t> marks(48, 0), styles(48);
@@ -321,27 +388,42 @@ TEST_F(FlowWin, TheLinesTakeTheirSpeakersColoursAndFighter39HasItsOwn) {
     put_quotes();
     language_english = 1;
     text_glyph_cache_reset(0);
-    struct Noted {
-        decltype(draw_hooks.lang_draw_lettering) kept = draw_hooks.lang_draw_lettering;
-        Noted() { draw_hooks.lang_draw_lettering = note_lettering; }
-        ~Noted() { draw_hooks.lang_draw_lettering = kept; }
-    } noted;
+    LetteringWatch watch;
+    // The line boxes (left, right, top, bottom) of the lines at x 108, 154 and 122.
+    const float boxes[3][4] = {{47.13f, 549.21f, 280.19f, 343.69f},
+                               {98.23f, 601.3f, 356.58f, 420.6f},
+                               {57.05f, 582.95f, 342.7f, 421.08f}};
+    float two[2]; // two lines in the x-122 box, 10 high
+    text_spread_lines(2, boxes[2][2], boxes[2][3], 10.0f, 34.0f, two);
+    struct Place {
+        int box;
+        float y;
+    };
+    const Place one_each[2] = {{0, (boxes[0][2] + boxes[0][3]) / 2}, {1, (boxes[1][2] + boxes[1][3]) / 2}};
+    const Place first_of_two[2] = {{2, two[0]}, {2, two[1]}};
     struct Case {
         const char* what;
         std::vector<uint8_t> members;
         uint16_t held;
         int kind, first, second;
+        const Place* places; // (108, 300) and (154, 380) for kind 0; (122, 352 or 354), (122, 386 or 388)
     } cases[] = {
-        {"next member: the winner's 2c + 6, the member's 2m + 7", {3, 2, 4}, 0x040, 0, 6, 9},
-        {"a marked winner before an unmarked member", {2, 3, 4}, 0x040, 0, 8, 7},
-        {"39 before 8", {39, 8, 4}, 0x040, 0, 11, 7},
-        {"39 before 39: 39's style for itself", {39, 39, 4}, 0x040, 0, 11, styles[39]},
-        {"a next member 39 speaks in 39's style for the winner", {3, 39, 4}, 0x040, 0, 6, styles[3]},
-        {"and for a marked winner", {2, 39, 4}, 0x040, 0, 8, styles[2]},
-        {"own quote: 2c + 7, then 2c + 6", {2, 3, 4}, 0x100, 2, 9, 8},
-        {"against the team character", {3, 4, 5}, 0x400, 1, 7, 6},
-        {"39's own second line in 10", {39, 4, 5}, 0x100, 2, 7, 10},
-        {"39's second line against another in 10", {39, 4, 5}, 0x400, 1, 7, 10},
+        {"next member: the winner's 2c + 6, the member's 2m + 7", {3, 2, 4}, 0x040, 0, 6, 9, one_each},
+        {"a marked winner before an unmarked member", {2, 3, 4}, 0x040, 0, 8, 7, one_each},
+        {"39 before 8", {39, 8, 4}, 0x040, 0, 11, 7, one_each},
+        {"39 before 39: 39's style for itself", {39, 39, 4}, 0x040, 0, 11, styles[39], one_each},
+        {"a next member 39 speaks in 39's style for the winner",
+         {3, 39, 4},
+         0x040,
+         0,
+         6,
+         styles[3],
+         one_each},
+        {"and for a marked winner", {2, 39, 4}, 0x040, 0, 8, styles[2], one_each},
+        {"own quote: 2c + 7, then 2c + 6", {2, 3, 4}, 0x100, 2, 9, 8, first_of_two},
+        {"against the team character", {3, 4, 5}, 0x400, 1, 7, 6, first_of_two},
+        {"39's own second line in 10", {39, 4, 5}, 0x100, 2, 7, 10, first_of_two},
+        {"39's second line against another in 10", {39, 4, 5}, 0x400, 1, 7, 10, first_of_two},
     };
     for (const Case& c : cases) {
         team(0, c.members);
@@ -350,17 +432,65 @@ TEST_F(FlowWin, TheLinesTakeTheirSpeakersColoursAndFighter39HasItsOwn) {
         quote()->done = 0;
         scene_quote_choose();
         ASSERT_EQ(quote()->quote_kind, c.kind) << c.what;
-        set_clock(120);
-        scene_quote_type();
-        pad(0)->pressed = 0x100; // both lines typed out at once
-        scene_quote_type();
-        pad(0)->pressed = 0;
+        type_at_once();
         ASSERT_EQ(quote()->done, 1) << c.what;
         lettered().clear();
+        sprites().clear();
         scene_quote_print();
         ASSERT_EQ(lettered().size(), 2u) << c.what;
         EXPECT_EQ(lettered()[0], std::make_pair(std::string("AA"), c.first)) << c.what;
         EXPECT_EQ(lettered()[1], std::make_pair(std::string("BB"), c.second)) << c.what;
+        // Each line centred in its box, on its line of the box, scaled down to 466 wide.
+        ASSERT_EQ(sprites().size(), 2u) << c.what;
+        for (int i = 0; i < 2; ++i) {
+            const float* box = boxes[c.places[i].box];
+            EXPECT_FLOAT_EQ(sprites()[size_t(i)].width, 466.0f) << c.what;
+            EXPECT_FLOAT_EQ(sprites()[size_t(i)].x + 233.0f, (box[0] + box[1]) / 2) << c.what << i;
+            EXPECT_FLOAT_EQ(sprites()[size_t(i)].y, c.places[i].y) << c.what << i;
+        }
+    }
+    // A one-line quote: (122, 372), the middle of its box.
+    quote_file() = kit_win_quote_file({{3, 1, {"CC"}}}, AGAINST, NEXT);
+    put_quotes();
+    team(0, {3});
+    pad(0)->held = 0x200;
+    quote()->typing = 0;
+    quote()->done = 0;
+    scene_quote_choose();
+    ASSERT_EQ(quote()->line_count, 1);
+    type_at_once();
+    sprites().clear();
+    scene_quote_print();
+    ASSERT_EQ(sprites().size(), 1u);
+    EXPECT_FLOAT_EQ(sprites()[0].x + 233.0f, 320.0f);
+    EXPECT_FLOAT_EQ(sprites()[0].y, (boxes[2][2] + boxes[2][3]) / 2);
+}
+
+TEST_F(FlowWin, JapaneseQuoteLinesAreLetteredTooAndOnlyEnglishIsHeldTo466Wide) {
+    // A two-line quote against the team character: lines at (122, 352) and (122, 386).
+    std::vector<KitQuote> quotes;
+    for (int n = 0; n < 8; ++n)
+        quotes.push_back({3, n, {"AB", "CDE"}});
+    quote_file() = kit_win_quote_file(quotes, AGAINST, NEXT);
+    put_quotes();
+    pad(0)->held = 0x400;
+    scene_quote_choose();
+    ASSERT_EQ(quote()->quote_kind, 1);
+    type_at_once();
+    // The port's switches are constant with the lettering bit on, so Japanese lines take the
+    // lettering path too (the printed form at size 13 is never reached): centred in the box with
+    // no width limit; English lines are held to 466 wide.
+    ASSERT_TRUE(port_switches & SWITCH_QUOTE_LETTERING);
+    LetteringWatch watch;
+    for (int english : {0, 1}) {
+        language_english = english;
+        lettered().clear();
+        sprites().clear();
+        scene_quote_print();
+        EXPECT_EQ(lettered().size(), 2u) << english;
+        ASSERT_EQ(sprites().size(), 2u) << english;
+        EXPECT_FLOAT_EQ(sprites()[0].width, english ? 466.0f : 512.0f);
+        EXPECT_FLOAT_EQ(sprites()[0].x + sprites()[0].width / 2, 320.0f) << english;
     }
 }
 
@@ -390,7 +520,33 @@ TEST_F(FlowWin, TheRefreshFetchesTheSameQuoteInTheOtherLanguageAndBack) {
     EXPECT_EQ(quote_text.switched_lines, 2);
     EXPECT_STREQ(quote_text.buffer, "You were slow, friend.");
     EXPECT_STREQ(quote_text.buffer + 512, "Train harder.");
-    scene_quote_print(); // the switched lines drawn at the typed share
+    {
+        // The switched lines drawn at the typed share: line 0 typed whole shows whole; line 1,
+        // with 2 of the game's 11 bytes typed, 2 x 13 / 11 = 2 of its bytes.
+        LetteringWatch watch;
+        quote()->typed[1] = 2;
+        scene_quote_print();
+        ASSERT_EQ(sprites().size(), 2u);
+        EXPECT_FLOAT_EQ(sprites()[0].u1 * 64.0f, 22.0f);
+        EXPECT_FLOAT_EQ(sprites()[1].u1 * 64.0f, 2.0f);
+        // A switched line of two-byte characters: the share is cut back to whole characters.
+        lang_win_quote_lines[3][1][1] = "\x82\xa0\x82\xa2\x82\xa4\x82\xa6\x82\xa8\x82\xaa\x82\xac\x82\xae!";
+        lang_reset_for_tests(); // the English quote file is made again from the lines
+        scene_quote_language_refresh();
+        ASSERT_EQ(quote_text.switched_ready, 1);
+        const struct {
+            int16_t typed;
+            int shown; // of its 17 bytes: typed x 17 / 11, cut to whole characters
+        } shares[] = {{2, 2}, {3, 4}, {7, 10}, {10, 14}, {11, 17}};
+        for (const auto& share : shares) {
+            quote()->typed[1] = share.typed;
+            sprites().clear();
+            scene_quote_print();
+            ASSERT_EQ(sprites().size(), 2u);
+            EXPECT_FLOAT_EQ(sprites()[1].u1 * 64.0f, float(share.shown)) << share.typed;
+        }
+        quote()->typed[1] = 0;
+    }
     // Back to the language it was chosen in: the game's own lines again.
     language_english = 0;
     scene_quote_language_refresh();
@@ -437,32 +593,54 @@ class FlowWinScreen : public FlowWin {
 };
 
 TEST_F(FlowWinScreen, AnArcadeWinShowsTheQuoteAndSetsUpTheNextMatch) {
-    game()->parts_kept = 0; // the quote file loaded now
-    ASSERT_EQ(kit_put_loaded(0, std::vector<uint8_t>(64, 0)), 1);
-    ASSERT_EQ(kit_put_loaded(WIN_QUOTES, std::vector<uint8_t>(64, 0)), 1);
-    memset(gmem_announcer_state(), 0xAA, 8);
-    step();
-    EXPECT_EQ(game()->phase[0], 1);
-    EXPECT_NE(gmem_announcer_state()[0], 0xAA) << "the score's digits written";
-    EXPECT_EQ(quote()->line_count, 2) << "the file loaded now into the spot";
-    EXPECT_EQ(scene_fade()->kind, FADE_PANELS_OPEN);
-    EXPECT_EQ(scene_fade()->frames_total, 32);
-    // The no-fixture image: every row of win_entries names key list 0, which is null; the bars
-    // and the back pictures' part run on.
-    frames_in_step(1, 400);
-    EXPECT_EQ(clock(), 120);
-    EXPECT_EQ(game()->phase[0], 2);
-    EXPECT_EQ(game()->draw_flag, 0) << "a player in, no versus game";
-    EXPECT_EQ(frames_in_step(2, 1000), 901) << "the quote wait of 900 frames";
-    EXPECT_EQ(quote()->done, 1);
-    EXPECT_STREQ(quote()->typed_text + 80, "second line");
-    EXPECT_EQ(game()->phase[0], 3);
-    EXPECT_EQ(frames_in_step(3, 400), 350 - 120);
-    EXPECT_EQ(game()->phase[0], 4);
-    frames_in_step(4, 100);
-    EXPECT_EQ(game()->mode[2], 2);
-    EXPECT_EQ(game()->mode[3], 0) << "the next match's set-up";
-    EXPECT_EQ(clock(), 0);
+    // The sounds and music asked for: the set-up's music (21 after the last stage before the
+    // boss, else 18 + a draw mod 3: the set-up's first draw), 28 at clock 300, then the leave's
+    // closing panels and the music stopped for the next match.
+    struct Case {
+        uint8_t stages_cleared;
+        int music; // -1: 18 + the draw mod 3
+    };
+    for (const Case& c : {Case{2, -1}, Case{4, 21}}) {
+        SetUp();
+        SCOPED_TRACE(int(c.stages_cleared));
+        kit_name_sound_requests();
+        flow_settings()->music = 1;
+        flow_settings()->sound_effects = 1;
+        fighter(0)->stages_cleared = c.stages_cleared;
+        game()->parts_kept = 0; // the quote file loaded now
+        ASSERT_EQ(kit_put_loaded(0, std::vector<uint8_t>(64, 0)), 1);
+        ASSERT_EQ(kit_put_loaded(WIN_QUOTES, std::vector<uint8_t>(64, 0)), 1);
+        memset(gmem_announcer_state(), 0xAA, 8);
+        const RandomState before = *random_state();
+        step();
+        const RandomState after = *random_state();
+        *random_state() = before;
+        const int music = c.music >= 0 ? c.music : 18 + int(uint32_t(matchobj_random()) % 3);
+        *random_state() = after;
+        EXPECT_EQ(game()->phase[0], 1);
+        EXPECT_NE(gmem_announcer_state()[0], 0xAA) << "the score's digits written";
+        EXPECT_EQ(quote()->line_count, 2) << "the file loaded now into the spot";
+        EXPECT_EQ(scene_fade()->kind, FADE_PANELS_OPEN);
+        EXPECT_EQ(scene_fade()->frames_total, 32);
+        // The no-fixture image: every row of win_entries names key list 0, which is null; the
+        // bars and the back pictures' part run on.
+        frames_in_step(1, 400);
+        EXPECT_EQ(clock(), 120);
+        EXPECT_EQ(game()->phase[0], 2);
+        EXPECT_EQ(game()->draw_flag, 0) << "a player in, no versus game";
+        EXPECT_EQ(frames_in_step(2, 1000), 901) << "the quote wait of 900 frames";
+        EXPECT_EQ(quote()->done, 1);
+        EXPECT_STREQ(quote()->typed_text + 80, "second line");
+        EXPECT_EQ(game()->phase[0], 3);
+        EXPECT_EQ(frames_in_step(3, 400), 350 - 120);
+        EXPECT_EQ(game()->phase[0], 4);
+        frames_in_step(4, 100);
+        EXPECT_EQ(game()->mode[2], 2);
+        EXPECT_EQ(game()->mode[3], 0) << "the next match's set-up";
+        EXPECT_EQ(clock(), 0);
+        EXPECT_EQ(kit_sound_requests(), (std::vector<std::string>{"music " + std::to_string(music),
+                                                                  "music 28", "common 158", "music stop"}));
+    }
 }
 
 TEST_F(FlowWinScreen, APressShortensThePoseAndTheQuote) {

@@ -20,7 +20,7 @@
 #include "runtime/records.h"
 #include "shell/disc.h"
 #include "shell/host.h"
-#include "shell/run_words.h"
+#include "base/run_words.h"
 #include <gtest/gtest.h>
 #include <string.h>
 

@@ -3,7 +3,7 @@
 // minute's run) and closed as a player would: power-on and the boot run and the program ends
 // with 0.
 #include "game/testkit/kit.h"
-#include "shell/tests/test_files.h"
+#include "base/tests/test_files.h"
 #include "shell/tests/window_test_support.h"
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -10,7 +10,7 @@
 
 #include "menus/menu_cmdlist.h"
 #include "records_views.h"
-#include "replays/training_hooks.h"
+#include "game/training/training.h"
 #include "runtime/game.h"
 #include "runtime/gmem_places.h"
 #include "ui/tests/ui_pack_pictures.h"

@@ -19,9 +19,9 @@
 
 #include "runtime/gmem.h"
 #include "shell/app_connect.h"
-#include "shell/crash.h"
-#include "shell/log.h"
-#include "shell/tests/test_files.h"
+#include "base/crash.h"
+#include "base/log.h"
+#include "base/tests/test_files.h"
 
 static std::string g_folder;
 

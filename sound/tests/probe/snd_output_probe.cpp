@@ -8,7 +8,7 @@
 // Each prints what it found and exits with 0 when that is what it should be.
 #include "sound/tests/snd_test_support.h"
 
-#include "shell/log.h"
+#include "base/log.h"
 
 #include <math.h>
 #include <stdio.h>

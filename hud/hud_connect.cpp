@@ -1,0 +1,10 @@
+// The HUD's routines in the lower libraries' tables (draw_hooks).
+#include "hud/hud_connect.h"
+
+#include "draw/draw_hooks.h"
+#include "hud/hud.h"
+#include "hud/hud_game.h"
+
+void hud_connect(void) {
+    draw_hooks.hud_fps_note_frame = hud_fps_note_frame;
+}

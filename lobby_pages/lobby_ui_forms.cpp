@@ -1,0 +1,223 @@
+// Opening the online pages, the account forms and cards, signing in with the kept session and
+// the update the player asked for.
+#include <stdio.h>
+#include <string.h>
+
+#include "lobby_pages/lobby_pages.h"
+#include "online/test_mode/lobby_test.h"
+#include "online/test_mode/online_demo.h"
+#include "menus/menu_lobby.h"
+#include "menus/menu_pages.h"
+#include "menus/menu_state.h"
+#include "menus/menu_translate.h"
+#include "online/lobby.h"
+#include "online/lobby_internal.h"
+#include "lobby_pages/lobby_ui.h"
+#include "setup/setup.h"
+#include "base/log.h"
+
+namespace {
+
+// Code points of a UTF-8 text.
+int characters(const char* text) {
+    int n = 0;
+    for (const unsigned char* c = (const unsigned char*)text; *c; c++)
+        n += (*c & 0xC0) != 0x80;
+    return n;
+}
+
+// The secrets the forms hold, wiped whole (not just emptied) once they were sent.
+void wipe_secrets(void) {
+    lobby_drop_focus();
+    lobby_wipe(lobby_ui.password, sizeof lobby_ui.password, "the password field");
+    lobby_wipe(lobby_ui.password_again, sizeof lobby_ui.password_again, "the password-again field");
+    lobby_wipe(lobby_ui.recovery_code, sizeof lobby_ui.recovery_code, "the recovery-code field");
+}
+
+// A refusal: the back sound and the text (a lobby code's, or a literal) on the message line.
+void refuse(const char* code, const char* literal) {
+    char text[LOBBY_MESSAGE_SIZE];
+    int error = 1;
+    if (code)
+        error = lobby_error_text(code, "", text, sizeof text);
+    else
+        snprintf(text, sizeof text, "%s", menu_translate(literal));
+    menu_play_sound(MENU_SOUND_BACK);
+    lobby_show_message(text, error);
+}
+
+void set_account_text(const char* name) {
+    snprintf(lobby_ui.account_text, sizeof lobby_ui.account_text, "%s",
+             name && name[0] ? name : lobby_ui.login);
+}
+
+void clear_message(void) {
+    lobby_ui.message[0] = 0;
+    lobby_ui.message_page_state = -1;
+}
+
+// The online test's form word: fills the form the page opened on and submits it.
+void test_form(void) {
+    DemoTestSwitches& t = demo_test_switches;
+    const int state = online_menu.lobby_state;
+    if (!t.form[0] || state < 0 || state > 2) return;
+    log_line("online test: the page %d shown (%s)", state, t.form);
+    if (strcmp(t.form, "session") != 0) {
+        LobbyUiState& u = lobby_ui;
+        snprintf(u.login, sizeof u.login, "%s", t.login);
+        snprintf(u.password, sizeof u.password, "%s", t.password);
+        snprintf(u.password_again, sizeof u.password_again, "%s", t.password);
+        snprintf(u.display_name, sizeof u.display_name, "%s", t.display_name);
+        u.automatic_sign_in = 1;
+        lobby_form_submit(strcmp(t.form, "register") == 0 ? 1 : 0);
+    }
+    t.form[0] = 0;
+}
+
+} // namespace
+
+void lobby_page_open(void) {
+    LobbyUiState& u = lobby_ui;
+    u.opening = 1;
+    lobby_snapshot(&lobby_ui_snapshot);
+    lobby_update_reset(); // the lobby's counters so far are taken as seen by the next update
+
+    menu_open(MENU_PAGE_ONLINE);
+    menu_state.ctx_online_pages = 1;
+    online_menu.page_open = 1;
+    online_menu.tab = 1;
+    lobby_white_fade.state = 0;
+    clear_message();
+
+    const int session_kept = lobby_saved_account(u.login, u.display_name);
+    const int connected = lobby_ui_snapshot.connection == LOBBY_IN;
+    if (!connected) {
+        menu_lobby_update_check_start();
+        online_menu.update_check = UPDATE_CHECK_RUNNING;
+    }
+    const LobbyRoom& room = lobby_ui_snapshot.room;
+    if (connected && room.id != 0 && !room.home_flag) {
+        online_menu.tab = 0;
+        u.room_settings_shown = 0;
+        lobby_page_state_set(5, 0);
+    } else if (connected) {
+        lobby_page_state_set(4, 0);
+    } else if (demo_test_switches.role != 0 && demo_test_switches.name[0]) {
+        lobby_hello_test(demo_test_switches.name);
+        lobby_page_state_set(3, 0);
+    } else if (session_kept) {
+        lobby_session_resume();
+    } else {
+        lobby_drop_focus();
+        lobby_page_state_set(0, 0);
+    }
+    test_form();
+    u.opening = 0;
+}
+
+int lobby_form_submit(int form) {
+    LobbyUiState& u = lobby_ui;
+    const int pair = form == 1 || form == 2;
+    const int length = characters(u.password);
+    if (!u.login[0]) {
+        refuse("bad_login", nullptr);
+        return 0;
+    }
+    if (length < 4 || length > 22) {
+        refuse("bad_password", nullptr);
+        return 0;
+    }
+    if (pair && strcmp(u.password, u.password_again) != 0) {
+        refuse(nullptr, "The passwords don't match.");
+        return 0;
+    }
+    if (form == 1 && !u.display_name[0]) {
+        refuse("bad_name", nullptr);
+        return 0;
+    }
+    if (form == 2 && characters(u.recovery_code) <= 11) {
+        refuse("wrong_code", nullptr);
+        return 0;
+    }
+    int sent = 0;
+    if (form == 1)
+        sent = lobby_hello_register(u.login, u.password, u.display_name, u.automatic_sign_in);
+    else if (form == 2)
+        sent = lobby_hello_recover(u.login, u.recovery_code, u.password, u.automatic_sign_in);
+    else
+        sent = lobby_hello_signin(u.login, u.password, u.automatic_sign_in);
+    if (!sent) {
+        // The hello refused a character no field takes: nothing was contacted.
+        refuse("bad_login", nullptr);
+        return 0;
+    }
+    menu_play_sound(MENU_SOUND_CONFIRM);
+    clear_message();
+    u.hello_form = form == 1 || form == 2 ? form : 0;
+    set_account_text(form == 1 ? u.display_name : u.login);
+    lobby_page_state_set(3, 0);
+    wipe_secrets();
+    return 1;
+}
+
+void lobby_card_submit(void) {
+    LobbyUiState& u = lobby_ui;
+    switch (online_menu.card) {
+    case 11:
+        if (u.display_name[0] && strcmp(u.display_name, lobby_ui_snapshot.own_name) != 0) {
+            menu_play_sound(MENU_SOUND_CONFIRM);
+            lobby_rename(u.display_name);
+        } else {
+            menu_play_sound(MENU_SOUND_BACK);
+        }
+        break;
+    case 12:
+        if (characters(u.password) > 3) {
+            menu_play_sound(MENU_SOUND_CONFIRM);
+            lobby_show_recovery(u.password);
+            wipe_secrets();
+        } else {
+            refuse("bad_password", nullptr);
+        }
+        break;
+    case 4: {
+        const int to = lobby_find_card_item(LOBBY_ITEM_YES);
+        lobby_drop_focus();
+        if (to >= 0 && to != *lobby_selection()) {
+            *lobby_selection() = to;
+            menu_play_sound(MENU_SOUND_MOVE);
+            menu_state.redraw = 1;
+        }
+        break;
+    }
+    case 0:
+        if (online_menu.lobby_state >= 0 && online_menu.lobby_state <= 2)
+            lobby_form_submit(online_menu.lobby_state);
+        break;
+    default:
+        break;
+    }
+}
+
+void lobby_session_resume(void) {
+    LobbyUiState& u = lobby_ui;
+    if (!u.opening) menu_play_sound(MENU_SOUND_CONFIRM);
+    clear_message();
+    set_account_text(u.display_name);
+    u.hello_form = 0;
+    if (!lobby_hello_session()) {
+        // No token after all: the sign-in form, saying why.
+        char text[LOBBY_MESSAGE_SIZE];
+        lobby_page_state_set(0, 0);
+        lobby_error_text("session", "", text, sizeof text);
+        lobby_show_message(text, 1);
+        return;
+    }
+    lobby_page_state_set(3, 0);
+}
+
+int lobby_start_update(void) {
+    if (!setup_start_updater(0)) return 0;
+    online_menu.quit_request = 1;
+    return 1;
+}

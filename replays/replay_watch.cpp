@@ -1,0 +1,3 @@
+#include "replays/replay_watch.h"
+
+ReplayWatch replay_watch = {};

@@ -1,0 +1,202 @@
+// The start-up's connection of the pages: the parts of the game, the replays, the lobby and
+// the host that the menus, the HUD and the lobby pages read (see shell/app_connect.h).
+#include "shell/app_connect.h"
+
+#include <windows.h>
+
+#include "draw/renderer.h"
+#include "draw/text.h"
+#include "game/fighters/cpu.h"
+#include "game/flow/flow.h"
+#include "game/flow/pause.h"
+#include "game/flow/scene.h"
+#include "game/flow/screens.h"
+#include "game/training/training.h"
+#include "hud/hud.h"
+#include "hud/hud_game.h"
+#include "lobby_pages/lobby_faces.h"
+#include "lobby_pages/lobby_ui.h"
+#include "menus/menu.h"
+#include "menus/menu_game.h"
+#include "menus/menu_lobby.h"
+#include "menus/menu_replays.h"
+#include "menus/menu_shell.h"
+#include "menus/menu_state.h"
+#include "menus/menu_text.h"
+#include "online/lobby.h"
+#include "online/lobby_state.h"
+#include "online/netset.h"
+#include "replays/replay_page.h"
+#include "replays/replay_watch.h"
+#include "runtime/game.h"
+#include "runtime/game_tables.h"
+#include "runtime/gmem.h"
+#include "shell/app.h"
+#include "shell/clock.h"
+#include "shell/input.h"
+#include "shell/port_buttons.h"
+#include "shell/usage.h"
+#include "sound/gsnd.h"
+#include "textures/tex_hd.h"
+#include "textures/tex_named.h"
+#include "textures/tex_replace.h"
+#include "textures/wall.h"
+#include "ui/ui_prompts.h"
+
+static void start_blind_test(void) {
+    app_blind_test.request = 1;
+}
+
+void app_connect_menu_game(void) {
+    menu_game.memory = gmem_base;
+    menu_game.port_request = gmem_port_request;
+    menu_game.training = gmem_training;
+    menu_game.training_extra = gmem_training_extra;
+    menu_game.records_loaded = gmem_records_loaded;
+    menu_game.sound = gsnd_menu_sound;
+    menu_game.window_size = paint_window_size;
+    menu_game.game_picture_rect = paint_game_picture_rect;
+    menu_game.set_layer_pictures = paint_set_layer_pictures;
+    menu_game.rankings_set_defaults = rankings_set_defaults;
+    menu_game.set_fade_hold = scene_set_fade_hold;
+    menu_game.replacement_drive = &tex_replacement_drive;
+    menu_game.settings = gmem_settings;
+    menu_game.game_state = [] { return reinterpret_cast<uint8_t*>(game_state()); };
+    menu_game.fighter = gmem_fighter;
+    menu_game.default_settings = game_table_default_settings;
+    menu_game.name_table = gmem_name_table;
+    menu_game.decode_name = text_decode_name;
+    menu_game.value_blocked = training_value_blocked;
+    menu_game.mode_select_shown = flow_menu_is_choosing;
+    menu_game.list_wallpapers = wall_list;
+    menu_game.set_placed_layer = paint_set_placed_layer;
+    menu_game.music_play = gsnd_music_play;
+    menu_game.enter_training = flow_enter_training;
+    MenuReplaysParts& r = menu_replays;
+    r.training_mode_active = training_mode_active;
+    r.training_at_select = training_at_select;
+    r.training_arcade_game = training_arcade_game;
+    r.training_arcade_fight_running = training_arcade_fight_running;
+    r.training_versus_game = training_versus_game;
+    r.training_versus_fight_running = training_versus_fight_running;
+    r.training_request = training_request;
+    r.training_request_value = training_request_value;
+    r.training_settings_take_group = training_settings_take_group;
+    r.training_side_skills = training_side_skills;
+    r.training_side_skills_reset = training_side_skills_reset;
+    r.training_reversal_entry = training_reversal_entry;
+    r.training_basic_actions = training_basic_actions;
+    r.training_extra_action = training_extra_action;
+    r.training_super_levels = training_super_levels;
+    r.training_strengths_of = training_strengths_of;
+    r.training_move_is_situational = training_move_is_situational;
+    r.training_motion_usable = training_motion_usable;
+    r.training_player_side = training_player_side;
+    r.page = &replay_page;
+    r.page_input = replay_page_input;
+    r.page_draw = replay_page_draw;
+    r.list_read_heads = replay_list_read_heads;
+    r.page_settle_view = replay_page_settle_view;
+    r.page_free_list = replay_page_free_list;
+}
+
+// The button prompts' icons decode with the main thread's imaging factory.
+static uint32_t* decode_with_main_factory(const uint8_t* bytes, size_t size, uint32_t* width,
+                                          uint32_t* height) {
+    IWICImagingFactory* factory = tex_main_imaging_factory();
+    return factory ? tex_decode_picture(factory, bytes, size, width, height) : nullptr;
+}
+
+// The HUD's reach to the frame loop's blind test.
+static int hud_blind_test(int32_t* rate_mhz, int32_t* no_vrr) {
+    *rate_mhz = app_blind_test.rate_mhz;
+    *no_vrr = !refresh_observer.follows_pictures;
+    return app_blind_test.state;
+}
+
+// The chat's clock: the system's milliseconds, as the chat reads them when no clock is set.
+static uint32_t system_now_ms(void) {
+    return GetTickCount();
+}
+
+void app_connect_pages(void) {
+    app_connect_menu_game();
+    menu_lobby.disconnect = lobby_disconnect;
+    menu_lobby.update_check_start = lobby_update_check_start;
+    menu_lobby.update_check_result = lobby_update_check_result;
+    lobby_pages_parts.read_named_picture = tex_read_named_picture;
+    lobby_pages_parts.last_read_ms = &tex_named.last_ms;
+    lobby_pages_parts.last_from_read_ahead = &tex_named.last_from_read_ahead;
+    menu_shell.keys_held = input_menu_keys_held;
+    menu_shell.pads_held = input_menu_pad_buttons_held;
+    menu_shell.last_press_was_pad = input_last_press_was_pad;
+    menu_shell.set_last_press_was_pad = input_set_last_press_was_pad;
+    menu_shell.capture_start = input_capture_start;
+    menu_shell.capture_binding = input_capture_binding;
+    menu_shell.bind_key = input_bind_key;
+    menu_shell.bind_pad = input_bind_pad;
+    menu_shell.bind_device = input_bind_device;
+    menu_shell.set_chat_key = input_set_chat_key;
+    menu_shell.reset_chat_key = input_reset_chat_key;
+    menu_shell.chat_key = input_chat_key;
+    menu_shell.prompt_style = input_prompt_style;
+    menu_shell.states_allowed = app_states_allowed;
+    menu_shell.takeover_state = app_takeover_state;
+    menu_shell.blind_test_start = start_blind_test;
+    menu_shell.game_folder = app_game_folder;
+    ui_prompt_parts.decode_picture = decode_with_main_factory;
+    ui_prompt_parts.prompt_style = input_prompt_style;
+    hud_game.set_placed_layer = paint_set_placed_layer;
+    hud_game.set_corner_layer = paint_set_corner_layer;
+    hud_game.usage = usage_start;
+    hud_game.memory = gmem_base;
+    hud_game.game_state = gmem_game_state;
+    hud_game.battle = gmem_battle;
+    hud_game.fighter = gmem_fighter;
+    hud_game.damage_table = game_table_damage_table;
+    hud_game.cpu_wait_frames = cpu_level_wait;
+    hud_game.training_mode_active = training_mode_active;
+    hud_game.training_replay_fight_playing = training_replay_fight_playing;
+    hud_game.replay_overlays_allowed = &replay_watch.overlays;
+    hud_game.training_frame_ring = training_frame_ring;
+    hud_game.training_throw_boxes = training_throw_boxes;
+    hud_game.shot_buckets = gmem_shot_buckets;
+    hud_game.score_matrix = gmem_score_matrix;
+    hud_game.screen_scale = gmem_screen_scale;
+    hud_game.hud_matrix = gmem_hud_matrix;
+    hud_game.holds = gmem_holds_data;
+    hud_game.picture_rect = paint_game_picture_rect;
+    hud_game.set_over_layer = paint_set_over_layer;
+    hud_game.cancel_tint_switch = &training_cancel_tint_on;
+    hud_game.blind_test = hud_blind_test;
+    hud_game.netset_state = netset_state;
+    hud_game.training_match = &training_match_state;
+    hud_game.lobby_searching = &lobby_ui_snapshot.seeking;
+    hud_game.pad_prompts = &menu_state.pad_prompts;
+    hud_game.now_ms = system_now_ms;
+    hud_game.pad_button_caption = menu_pad_button_caption;
+    hud_game.reset_hint = hud_reset_hint;
+    hud_game.training_attack_data = training_attack_data;
+    hud_game.training_input_log = training_input_log;
+    hud_game.training = gmem_training;
+    hud_game.training_display = gmem_training_display;
+    hud_game.save_raw_layer = paint_save_raw_layer;
+    hud_game.netset_score_info = netset_score_info;
+    hud_game.replay_score_info = app_replay_panel_info;
+    hud_game.netset_is_playing = netset_is_playing;
+    hud_game.netset_is_watching = netset_is_watching;
+    hud_game.netset_warning = netset_warning;
+    hud_game.netset_line_marks = netset_line_marks;
+    hud_game.netset_link_marks = netset_link_marks;
+    hud_game.netset_waiting_countdown = netset_waiting_countdown;
+    hud_game.netset_cover_alpha = netset_cover_alpha;
+    hud_game.netset_chat_send = netset_chat_send;
+    hud_game.netset_chat_take = netset_chat_take;
+    hud_game.lobby_restart_seconds = lobby_restart_seconds;
+    hud_game.chat_key = input_chat_key;
+    hud_game.set_keyboard_hold_back = input_set_keyboard_hold_back;
+    hud_game.keyboard_hold_back = input_keyboard_hold_back;
+    hud_game.menu_is_open = menu_is_open;
+    hud_game.report_card_is_open = report_card_is_open;
+    menu_connect();
+}

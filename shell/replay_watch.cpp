@@ -1,3 +1,0 @@
-#include "shell/replay_watch.h"
-
-ReplayWatch replay_watch = {};
