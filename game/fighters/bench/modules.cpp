@@ -122,7 +122,7 @@ int main() {
     int failed = 0;
     failed += fight_and_report("engine only", kit_fighter_standard(12), kit_fighter_standard(32), 1);
     uint32_t count = 0;
-    const FighterModule* modules = fighter_module_list(&count);
+    const FighterModuleLine* modules = fighter_module_list(&count);
     for (uint32_t i = 0; i < count; ++i) {
         char who[32];
         snprintf(who, sizeof who, "fighter %u", unsigned(modules[i].character));

@@ -4,6 +4,7 @@
 // and a fight with its moves that gives the same bytes twice and through a save.
 #include "game/fighters/fighter_specials.h"
 #include "game/fighters/modules/fighter02.h"
+#include "game/fighters/modules/module_steps.h"
 #include "game/fighters/modules/module_list.h"
 #include "game/fighters/tests/fighter_fixture.h"
 #include "game/fighters/tests/sound_cues.h"
@@ -102,9 +103,11 @@ TEST_F(Fighter02, TheModuleIsRegisteredForItsRowAndItsTwoKinds) {
     EXPECT_NE(ObjectKindTable[110], nullptr);
     EXPECT_NE(ObjectKindTable[111], nullptr);
     uint32_t count = 0;
-    const FighterModule* list = fighter_module_list(&count);
-    std::vector<FighterModule> twice(list, list + count);
-    twice.push_back(list[0]);
+    const FighterModuleLine* lines = fighter_module_list(&count);
+    std::vector<FighterModule> twice;
+    for (uint32_t i = 0; i < count; ++i)
+        twice.push_back(*lines[i].module);
+    twice.push_back(*lines[0].module);
     EXPECT_EQ(fighter_modules_install_list(twice.data(), uint32_t(twice.size())), 1)
         << "the second row is refused, and its kinds with it";
     EXPECT_EQ(fighter_install_modules(), 0);

@@ -1,7 +1,7 @@
 // Fighter 6's module on builder fighters: the normals, the rush, the flurry, super 4's rides by
 // level with its riding hit box, super 6's voice draw, the kick throw's hold, the computer's
 // answers, and the circle commands through the two-fighter harness.
-#include "game/fighters/modules/fighter02.h"
+#include "game/fighters/modules/module_steps.h"
 #include "game/fighters/modules/fighter06.h"
 #include "game/fighters/modules/module_list.h"
 #include "game/fighters/hit.h"

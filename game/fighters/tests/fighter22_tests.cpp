@@ -5,7 +5,7 @@
 // twice and through a save.
 #include "game/fighters/command.h"
 #include "game/fighters/hit.h"
-#include "game/fighters/modules/fighter02.h"
+#include "game/fighters/modules/module_steps.h"
 #include "game/fighters/modules/fighter22.h"
 #include "game/fighters/modules/module_list.h"
 #include "game/fighters/tests/fighter_fixture.h"
