@@ -7,7 +7,9 @@
 //
 // 1. Start every test from a fresh program: kit_reset() clears the game memory, the fiber, the
 //    stand-ins, the texture handles, the sound glue and every program global the game's code
-//    keeps outside GameMemory (each later issue adds its own globals to kit_reset).
+//    keeps outside GameMemory (each later issue adds its own globals to kit_reset). Every
+//    fighter then plays its plain row (the engine's alone); a module's test asks for the module
+//    (kit_use_module, game/testkit/kit_fight.h; the module fixture, game/testkit/kit_module.h).
 //
 // 2. Image fixtures (the console game's data is not here, so a test places what it needs):
 //      kit_fill_table("match_hud_data", bytes, n);   // n must be the table's exact size

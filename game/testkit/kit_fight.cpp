@@ -130,6 +130,8 @@ void start_fight(const KitFighter& first, const KitFighter& second, const KitFig
     memcpy(hud.data() + 2 * 432, times, sizeof times);
     kit_fill_table("match_hud_data", hud.data(), hud.size());
     fighters_interim.trace = note;
+    for (int side = 0; side < 2; ++side)
+        if (o.module[side]) kit_use_module((side ? second : first).character);
     if (o.common_attacks) kit_use_common_attacks();
     kit_run_frames(7); // the boot, to the attract task
     if (o.stage >= 0) gmem_stage_number()[0] = uint8_t(o.stage);
@@ -198,15 +200,51 @@ void kit_fighter_frame_rule(void (*rule)(Fighter* fighter)) {
     fighters_hooks.training_life_managed = rule ? claims_after_rule : g_life_claims;
 }
 
-void kit_use_common_attacks(void) {
-    static FighterDescriptor rows[FIGHTER_CHARACTERS];
-    static const FighterDescriptor* table[FIGHTER_CHARACTERS];
+namespace {
+
+// The rows the kit gives the dispatchers: every fighter's plain row (the engine's row of a
+// fighter without a written module) unless a test asked for its module, and the common attacks
+// in the empty ground-attack slots when asked.
+struct KitRows {
+    uint8_t module[FIGHTER_CHARACTERS];
+    int common_attacks;
+    FighterDescriptor copies[FIGHTER_CHARACTERS];
+    const FighterDescriptor* table[FIGHTER_CHARACTERS];
+};
+KitRows g_rows;
+
+void apply_rows(void) {
     for (uint32_t c = 0; c < FIGHTER_CHARACTERS; ++c) {
-        rows[c] = *fighter_descriptors[c];
-        if (rows[c].ground_attack == fighter_slot_empty) rows[c].ground_attack = common_ground_attack;
-        table[c] = &rows[c];
+        // A module's row is read where the registration keeps it, so that a later registration
+        // (the boot's kind set-up runs one) is what the dispatchers see.
+        const FighterDescriptor* row =
+            g_rows.module[c] ? fighter_descriptors[c] : fighter_placeholder_row(int(c));
+        g_rows.table[c] = row;
+        if (!g_rows.common_attacks || row->ground_attack != fighter_slot_empty) continue;
+        g_rows.copies[c] = *row;
+        g_rows.copies[c].ground_attack = common_ground_attack;
+        g_rows.table[c] = &g_rows.copies[c];
     }
-    fighter_set_descriptor_table(table);
+    fighter_set_descriptor_table(g_rows.table);
+}
+
+} // namespace
+
+void kit_use_plain_rows(void) {
+    memset(g_rows.module, 0, sizeof g_rows.module);
+    g_rows.common_attacks = 0;
+    apply_rows();
+}
+
+void kit_use_module(int character) {
+    if (character < 0 || character >= int(FIGHTER_CHARACTERS)) return;
+    g_rows.module[character] = 1;
+    apply_rows();
+}
+
+void kit_use_common_attacks(void) {
+    g_rows.common_attacks = 1;
+    apply_rows();
 }
 
 uint32_t kit_port_word(uint16_t buttons) {

@@ -46,6 +46,7 @@ struct KitFightOptions {
     uint8_t groove[2] = {0, 0};
     uint8_t ratio[2] = {1, 1}; // ratio 1 keeps the character's health
     int common_attacks = 0;    // 1: kit_use_common_attacks
+    int module[2] = {0, 0};    // 1: the side's fighter number plays its module (kit_use_module)
     int fight_frames_cap = 2000;
     int stage = -1; // 0-10: the fight's stage number (MatchSetup.match_stage), set after the boot
     // The run flags of the whole fight, from the boot on (port_rules before every frame).
@@ -88,10 +89,17 @@ class KitFight {
     int ready_;
 };
 
-// For fighters whose modules are not written yet (their slot 3 is empty, so a ground attack
-// never ends): every row's slot 3 starts the normal attack of the strength at step 0 (bank 3,
-// 18 + strength, + 3 for a kick) and then steps it with fighter_attack_step, as the modules do.
-// kit_reset puts the real descriptor table back.
+// The descriptor rows a test runs. After kit_reset every fighter plays its plain row (the
+// engine's row of a fighter without a written module: fighter_placeholder_row), so that the
+// engine's tests keep testing the engine whatever modules take the builder fighters' numbers;
+// a test of a module asks for it (kit_use_module, or KitFightOptions.module), and then that
+// fighter number plays the row the modules' registration put in.
+void kit_use_plain_rows(void);
+void kit_use_module(int character);
+// For fighters on their plain rows (whose slot 3 is empty, so a ground attack never ends): every
+// such row's slot 3 starts the normal attack of the strength at step 0 (bank 3, 18 + strength,
+// + 3 for a kick) and then steps it with fighter_attack_step, as the modules do. kit_reset ends
+// it.
 void kit_use_common_attacks(void);
 
 // A test's own per-frame rule of each fighter, in its frame rules after the gauge's tick (as

@@ -1,25 +1,32 @@
 // The modules' shared steps, bounded tables, shot spawn and release, and the registration of
 // modules into the descriptor table and the object kinds.
+#include "game/effects/matchobj.h"
+#include "game/fighters/command.h"
+#include "game/fighters/engine.h"
+#include "game/fighters/fighter.h"
 #include "game/fighters/modules/fighter02.h"
 #include "game/fighters/modules/module_list.h"
 #include "game/fighters/modules/module_steps.h"
-#include "game/fighters/tests/fighter_fixture.h"
 #include "game/testkit/kit_fight.h"
+#include "game/testkit/kit_module_test.h"
+#include "runtime/anim.h"
+#include "runtime/objects.h"
 #include "shell/log.h"
 #include <windows.h>
 #include <stdio.h>
 
 namespace {
 
-class ModuleSteps : public FighterTest {
+// Builder fighters 3 and 12 on their plain rows, the pilot modules' rows asked for.
+class ModuleSteps : public KitModuleTest {
   protected:
     void SetUp() override {
-        FighterTest::SetUp();
-        obj_shot_pool_init();
-        obj_pool_init();
+        KitModuleTest::SetUp();
         reset_records();
         kit_load_fighter(0, kit_fighter_standard(3));
         kit_load_fighter(1, kit_fighter_standard(12));
+        for (int c : {2, 6, 22})
+            kit_use_module(c);
     }
     // The port log opened in a temporary file, so that its ring keeps the lines.
     static void open_test_log(void) {

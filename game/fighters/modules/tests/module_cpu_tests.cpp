@@ -6,6 +6,7 @@
 #include "game/fighters/fighter.h"
 #include "game/testkit/kit_cpu.h"
 #include "game/testkit/kit_fight.h"
+#include "game/testkit/kit_module.h"
 #include "runtime/records.h"
 #include <gtest/gtest.h>
 #include <set>
@@ -84,7 +85,7 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.character);
         kit_reset();
-        KitFightOptions options;
+        KitFightOptions options = kit_module_fight_options();
         options.computer[0] = 1;
         KitFight fight(with_specials(c.character, c.listing), kit_fighter_standard(12), options);
         ASSERT_EQ(fight.ready(), 1);

@@ -1,14 +1,19 @@
 // Fighter 6's module on builder fighters: the normals, the rush, the flurry, super 4's rides by
 // level with its riding hit box, super 6's voice draw, the kick throw's hold, the computer's
 // answers, and the circle commands through the two-fighter harness.
-#include "game/fighters/modules/module_steps.h"
+#include "game/effects/matchobj.h"
+#include "game/fighters/command.h"
+#include "game/fighters/engine.h"
+#include "game/fighters/fighter.h"
+#include "game/fighters/hit.h"
 #include "game/fighters/modules/fighter06.h"
 #include "game/fighters/modules/module_list.h"
-#include "game/fighters/hit.h"
-#include "game/fighters/tests/fighter_fixture.h"
+#include "game/fighters/modules/module_steps.h"
 #include "game/fighters/tests/sound_cues.h"
-#include "game/fighters/command.h"
 #include "game/testkit/kit_fight.h"
+#include "game/testkit/kit_module_test.h"
+#include "runtime/anim.h"
+#include "runtime/objects.h"
 #include <string.h>
 
 namespace {
@@ -47,31 +52,16 @@ void set_cues(KitFighter& k, int n, std::initializer_list<uint8_t> cues) {
     }
 }
 
-class Fighter06 : public FighterTest {
+class Fighter06 : public KitModuleTest {
   protected:
     void SetUp() override {
-        FighterTest::SetUp();
-        obj_shot_pool_init();
-        obj_pool_init();
-        fighter_install_modules();
-        load6(fighter6());
+        KitModuleTest::SetUp();
+        load(fighter6());
         set_random(0x1234);
     }
-    void load6(const KitFighter& k) {
-        reset_records();
-        kit_load_fighter(0, k);
-        kit_load_fighter(1, kit_fighter_standard(12));
-        fighter_set_levels(record(0), 1, 0, 0, 0);
-        fighter_set_levels(record(1), 1, 0, 0, 0);
-        v()->faces_right = 1;
-        v()->opponent_on_right = 1;
-    }
     static Fighter* f6() { return record(0); }
-    static FighterView* v() { return fighter(0); }
     static void start_move(uint8_t r2, uint16_t move, uint8_t strength, uint8_t r3 = 0) {
-        fighter_set_levels(f6(), 1, 0, r2, r3);
-        v()->move_number = move;
-        v()->attack_strength = strength;
+        KitModuleTest::start_move(r2, move, strength, r3);
         v()->connected = 0;
         v()->pushing = 0;
         v()->at_wall = 0;
@@ -238,7 +228,7 @@ TEST_F(Fighter06, TheChargedSuperRidesTwiceThriceOrSlidesByLevelAndItsHitBoxIsNe
         set_cues(k, n, {0, 1, 0, 0, 3, 0, 0});
     for (int n : {36, 37, 38, 39, 40})
         set_cues(k, n, {0, 4, 4, 0, 0});
-    load6(k);
+    load(k);
     struct Case {
         uint8_t level;
         std::vector<uint8_t> steps; // the steps visited after the start
@@ -327,7 +317,7 @@ TEST_F(Fighter06, TheKickThrowHoldsUntilItsTimeOrTheFinishingMark) {
     // The punch throw turns round and back on its cues.
     KitFighter k = fighter6();
     set_cues(k, 0, {0, 1, 0, 2, 0});
-    load6(k);
+    load(k);
     fighter_set_levels(f6(), 1, 2, 3, 0);
     v()->throw_kind = 0;
     fighter06_throw_steps(f6());
@@ -365,7 +355,7 @@ TEST_F(Fighter06, TheComputersAnswersByMove) {
 
 TEST_F(Fighter06, TheIntroMakesAPictureAtItsCueAndTheWinnerSideSkipsIt) {
     KitFighter k = fighter6();
-    load6(k);
+    load(k);
     fighter_set_levels(f6(), 1, 4, 0, 0);
     game()->winner_side = int8_t(v()->side);
     fighter06_intro_pose(f6());
@@ -401,7 +391,7 @@ TEST_F(Fighter06, TheHalfCircleGrabNeedsFourRingDirectionsAndTheSuperEightWithTh
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        load6(fighter6());
+        load(fighter6());
         v()->groove = 0;
         v()->meter = c.meter;
         v()->move_number = 0xFFFF;
@@ -459,7 +449,7 @@ TEST_F(Fighter06, TheCircleSupersVoicesFollowTheVariant) {
     cues.install_own();
     KitFighter k = fighter6();
     set_cues(k, 30, {0, 1, 0, 0, 0, 0});
-    load6(k);
+    load(k);
     struct Case {
         uint8_t step;
         int8_t voices[4]; // by variant 0-3; -1 none
@@ -495,7 +485,7 @@ TEST_F(Fighter06, TheKickThrowsHitsUseEntries89Then94AndMashingShortensTheHold) 
     k.hits.resize(140, k.hits[1]);
     set_cues(k, 1, {1, 0, 1, 0});
     k.banks[2][1].loop_to = 0;
-    load6(k);
+    load(k);
     for (int mash = 0; mash < 2; ++mash) {
         SCOPED_TRACE(mash ? "the victim mashes" : "no mashing");
         fighter_set_levels(f6(), 1, 2, 3, 0);
@@ -535,7 +525,7 @@ TEST_F(Fighter06, TheNeutralJumpHeavyPunchDriftsOnMarkedFramesWithADirectionHeld
         punch.frames[i].duration = 1;
         punch.frames[i].mark = i % 2 ? 1 : 0;
     }
-    load6(k);
+    load(k);
     struct Case {
         const char* name;
         uint8_t faces_right;
@@ -595,7 +585,7 @@ TEST(Fighter06Commands, TheChargedSuperIsCheckedBeforeTheRushItContains) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         kit_reset();
-        KitFight fight(fighter6(), kit_fighter_standard(12));
+        KitFight fight(fighter6(), kit_fighter_standard(12), kit_module_fight_options());
         ASSERT_EQ(fight.ready(), 1);
         FighterView* f = fight.fighter(0);
         f->groove = 0;

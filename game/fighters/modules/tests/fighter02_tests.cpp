@@ -2,13 +2,19 @@
 // the two-fighter harness, the normals' choices, the moves' steps on frames with known cues and
 // marks, the shots, the intros and the win, the computer's answers, the bounds of its tables,
 // and a fight with its moves that gives the same bytes twice and through a save.
+#include "game/effects/matchobj.h"
+#include "game/fighters/command.h"
+#include "game/fighters/engine.h"
+#include "game/fighters/fighter.h"
 #include "game/fighters/fighter_specials.h"
 #include "game/fighters/modules/fighter02.h"
-#include "game/fighters/modules/module_steps.h"
 #include "game/fighters/modules/module_list.h"
-#include "game/fighters/tests/fighter_fixture.h"
+#include "game/fighters/modules/module_steps.h"
 #include "game/fighters/tests/sound_cues.h"
 #include "game/testkit/kit_fight.h"
+#include "game/testkit/kit_module_test.h"
+#include "runtime/anim.h"
+#include "runtime/objects.h"
 #include <string.h>
 
 namespace {
@@ -43,54 +49,20 @@ KitFighter fighter2(void) {
     return k;
 }
 
-class Fighter02 : public FighterTest {
+class Fighter02 : public KitModuleTest {
   protected:
     void SetUp() override {
-        FighterTest::SetUp();
-        obj_shot_pool_init();
-        obj_pool_init();
-        reset_records();
-        fighter_install_modules();
-        kit_load_fighter(0, fighter2());
-        kit_load_fighter(1, kit_fighter_standard(12));
-        fighter_set_levels(record(0), 1, 0, 0, 0);
-        fighter_set_levels(record(1), 1, 0, 0, 0);
-        fighter(0)->faces_right = 1;
-        fighter(0)->opponent_on_right = 1;
+        KitModuleTest::SetUp();
+        load(fighter2());
         set_random(0x1234);
-        // A screen from -192 to 400 around x = 0 (the shots' in-view test).
-        StageScreenView* screen = view(reinterpret_cast<StageScreen*>(gmem_stage_screen()));
-        screen->scroll = 0;
-        screen->scroll_left = -192;
-        screen->scroll_right = 400;
+        kit_module_screen(-192, 400); // the shots' in-view test
     }
     static Fighter* f2() { return record(0); }
-    static FighterView* v() { return fighter(0); }
     // The move's steps a frame at a time (slot 7) until the levels leave (1, 0, r2) or n frames
     // have run; the frames run.
-    static int run_move(int frames) {
-        const uint8_t r2 = v()->state[2];
-        int n = 0;
-        while (n < frames && v()->state[1] == 0 && v()->state[2] == r2) {
-            fighter02_special_steps(f2());
-            ++n;
-        }
-        return n;
-    }
-    static void start_move(uint8_t r2, uint16_t move, uint8_t strength) {
-        fighter_set_levels(f2(), 1, 0, r2, 0);
-        v()->move_number = move;
-        v()->attack_strength = strength;
-    }
-    // The live shot records of side 0, in list order.
-    static std::vector<Fighter*> shots(void) {
-        std::vector<Fighter*> out;
-        for (Shot* s = obj_first_shot(SHOT_LIST_BYTE); s && out.size() < 64; s = s->next)
-            if (view(reinterpret_cast<Fighter*>(s))->routine == 111)
-                out.push_back(reinterpret_cast<Fighter*>(s));
-        return out;
-    }
-    static void run_shot(Fighter* shot) { ObjectKindTable[111](reinterpret_cast<Object*>(shot), 111); }
+    static int run_move(int frames) { return run_while_in_move(fighter02_special_steps, frames); }
+    // The shot records of kind 111, in list order.
+    static std::vector<Fighter*> shots(void) { return KitModuleTest::shots(111); }
 };
 
 TEST_F(Fighter02, TheModuleIsRegisteredForItsRowAndItsTwoKinds) {
@@ -692,7 +664,7 @@ TEST_F(Fighter02, TheIntroObjectFallsInFromBehindWaitsAndIsKnockedAway) {
 
 struct Fight02 {
     KitFight fight;
-    Fight02() : fight(fighter2(), kit_fighter_standard(12)) {}
+    Fight02() : fight(fighter2(), kit_fighter_standard(12), kit_module_fight_options()) {}
     FighterView* f() { return fight.fighter(0); }
     void stand() {
         fighter_set_levels(fight.record(0), 1, 0, 0, 0);
@@ -781,6 +753,7 @@ TEST(Fighter02Commands, AFightWithItsMovesGivesTheSameBytesTwiceAndThroughASave)
     KitFightScript script;
     script.fighters[0] = fighter2();
     script.fighters[1] = kit_fighter_standard(12);
+    script.options = kit_module_fight_options();
     script.before_frame = fight_before_frame;
     auto add = [&](const std::vector<uint16_t>& w) {
         script.words[0].insert(script.words[0].end(), w.begin(), w.end());

@@ -188,6 +188,7 @@ TEST(ModuleRound, Fighter2AgainstFighter22IntrosMovesASuperKnockOutAndPoses) {
     script.before_frame = before_round_frame;
     script.before_fight = put_launch_row; // the knocked-out fighter falls and lies
     script.options.entering_frame = no_winner_yet;
+    script.options.module[0] = script.options.module[1] = 1;
     // Side 0: the shot (move 2), then super 3 from its command with the light kick (level 0).
     script.words[0] = kit_motion("n", 1, 4);
     append(script.words[0], kit_motion("b db d df+P", 1));
@@ -223,6 +224,7 @@ TEST(ModuleRound, Fighter6AgainstAComputerFighter6IntrosMovesASuperKnockOutAndPo
     script.before_frame = before_round_frame;
     script.before_fight = put_launch_row; // the knocked-out fighter falls and lies
     script.options.entering_frame = no_winner_yet;
+    script.options.module[0] = script.options.module[1] = 1;
     // Side 0: the rush (move 0) from its charge, then super 4 from its charge.
     script.words[0] = kit_motion("n", 1, 4);
     append(script.words[0], kit_motion("charge b f+P", 1));

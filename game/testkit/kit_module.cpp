@@ -1,0 +1,137 @@
+// The fighter modules' test fixture: the module fighter against a builder fighter, slots run a
+// frame at a time, shots and effects found, button words fed and random draws counted.
+#include "game/testkit/kit_module.h"
+#include "game/effects/matchobj.h"
+#include "game/fighters/engine.h"
+#include "game/fighters/modules/module_list.h"
+#include "runtime/gmem.h"
+#include "runtime/gmem_places.h"
+#include "runtime/objects.h"
+#include "runtime/records.h"
+#include <string.h>
+
+namespace {
+
+Fighter* side_record(int side) {
+    return reinterpret_cast<Fighter*>(gmem_fighter(side & 1));
+}
+
+} // namespace
+
+KitFightOptions kit_module_fight_options(void) {
+    KitFightOptions options;
+    options.module[0] = 1;
+    return options;
+}
+
+void kit_module_begin(void) {
+    obj_shot_pool_init();
+    obj_pool_init();
+    fighter_install_modules();
+}
+
+void kit_module_load(const KitFighter& fighter, int opponent) {
+    obj_fighter_reset(0);
+    obj_fighter_reset(1);
+    kit_load_fighter(0, fighter);
+    kit_load_fighter(1, kit_fighter_standard(opponent));
+    kit_use_module(fighter.character);
+    fighter_set_levels(side_record(0), 1, 0, 0, 0);
+    fighter_set_levels(side_record(1), 1, 0, 0, 0);
+    FighterView* f = view(side_record(0));
+    f->faces_right = 1;
+    f->opponent_on_right = 1;
+}
+
+void kit_module_screen(int16_t left, int16_t right) {
+    StageScreenView* screen = view(reinterpret_cast<StageScreen*>(gmem_stage_screen()));
+    screen->scroll = 0;
+    screen->scroll_left = left;
+    screen->scroll_right = right;
+}
+
+void kit_module_buttons(uint16_t held, uint16_t before, uint16_t pressed_before) {
+    FighterView* f = view(side_record(0));
+    const uint16_t pressed = uint16_t(held & ~before);
+    const uint16_t words[6] = {
+        held, before, pressed, pressed_before, uint16_t(before & ~held), uint16_t(held ^ before)};
+    memcpy(f->pad_buttons, words, sizeof words);
+    memcpy(f->buttons, words, sizeof words);
+    memcpy(f->buttons_by_position, words, sizeof words);
+}
+
+void kit_module_start_move(uint8_t r2, uint16_t move, uint8_t strength, uint8_t r3) {
+    fighter_set_levels(side_record(0), 1, 0, r2, r3);
+    FighterView* f = view(side_record(0));
+    f->move_number = move;
+    f->attack_strength = strength;
+}
+
+int kit_module_run_while_in_move(void (*slot)(Fighter*), int frames) {
+    FighterView* f = view(side_record(0));
+    const uint8_t r2 = f->state[2];
+    int n = 0;
+    while (n < frames && f->state[0] == 1 && f->state[1] == 0 && f->state[2] == r2) {
+        slot(side_record(0));
+        ++n;
+    }
+    return n;
+}
+
+void kit_module_feed_held(const std::vector<uint16_t>& held, void (*check)(Fighter*)) {
+    FighterView* f = view(side_record(0));
+    uint16_t before = 0, pressed_before = 0;
+    for (uint16_t w : held) {
+        kit_module_buttons(w, before, pressed_before);
+        f->held_for_moves = w;
+        pressed_before = uint16_t(w & ~before);
+        before = w;
+        check(side_record(0));
+        if (f->state[2] == 7 || f->state[2] == 8) return;
+    }
+}
+
+std::vector<Fighter*> kit_module_shots(uint32_t kind, int variant) {
+    std::vector<Fighter*> out;
+    for (Shot* s = obj_first_shot(SHOT_LIST_BYTE); s && out.size() < 64; s = s->next) {
+        Fighter* shot = reinterpret_cast<Fighter*>(s);
+        if (view(shot)->routine == kind && (variant < 0 || view(shot)->number == variant))
+            out.push_back(shot);
+    }
+    return out;
+}
+
+void kit_module_run_kind(void* record) {
+    Object* object = static_cast<Object*>(record);
+    const uint32_t kind = view(object)->routine;
+    if (kind < OBJECT_KINDS && ObjectKindTable[kind]) ObjectKindTable[kind](object, kind);
+}
+
+int kit_module_effects(uint32_t kind) {
+    int n = 0, seen = 0;
+    const LayerObjects* lists = reinterpret_cast<const LayerObjects*>(gmem_layer_objects());
+    for (const Object* o = lists->first[3]; o && seen < int(OBJECT_COUNT); o = view(o)->next, ++seen)
+        n += view(o)->routine == kind;
+    return n;
+}
+
+uint16_t kit_random_pair(void) {
+    return uint16_t(gmem_random_state()[0] << 8 | gmem_random_state()[1]);
+}
+
+void kit_set_random(uint16_t pair) {
+    gmem_random_state()[0] = uint8_t(pair >> 8);
+    gmem_random_state()[1] = uint8_t(pair);
+}
+
+int kit_draws_since(uint16_t kept, int cap) {
+    const uint16_t now = kit_random_pair();
+    kit_set_random(kept);
+    int draws = 0;
+    while (kit_random_pair() != now && draws < cap) {
+        matchobj_random();
+        ++draws;
+    }
+    kit_set_random(now);
+    return draws;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The helpers of the fighter modules' test fixture (KitModuleTest, game/testkit/kit_module_test.h,
+// tells how a module's test uses them). Main thread only, like the game.
+#include "game/testkit/kit.h"
+#include "game/testkit/kit_fight.h"
+#include "game/testkit/kit_fighter.h"
+#include "runtime/game.h"
+#include "runtime/gmem.h"
+#include "runtime/objects.h"
+#include "runtime/records.h"
+#include <stdint.h>
+#include <vector>
+
+// The options of a two-fighter harness fight in which side 0 plays its module.
+KitFightOptions kit_module_fight_options(void);
+
+// The fixture's set-up after kit_reset: the object and shot pools emptied and the modules
+// registered.
+void kit_module_begin(void);
+// Both records reset, side 0 the fighter (playing its module) and side 1 the builder fighter of
+// number opponent (on its plain row), both loaded without a disc and standing (levels
+// (1, 0, 0, 0)); side 0 faces right with its opponent on the right.
+void kit_module_load(const KitFighter& fighter, int opponent);
+// The screen's scroll 0 and its edges (the shots' in-view test).
+void kit_module_screen(int16_t left, int16_t right);
+// Side 0's six button words for one frame, facing right with the opponent on the right (raw, by
+// facing and by position agree), from the held word and the last frame's (its pressed word
+// before given).
+void kit_module_buttons(uint16_t held, uint16_t before, uint16_t pressed_before);
+// The shot records of a kind (a variant of it, or any with -1), in list order.
+std::vector<Fighter*> kit_module_shots(uint32_t kind, int variant);
+// The effect objects of a kind on the effects' list 3.
+int kit_module_effects(uint32_t kind);
+// The random pair, and the draws made since a pair was kept (up to cap; the pair must be of a
+// long cycle, as 0x1234's is).
+uint16_t kit_random_pair(void);
+void kit_set_random(uint16_t pair);
+int kit_draws_since(uint16_t kept, int cap);
+
+// Side 0's levels (1, 0, r2, r3), move number and strength.
+void kit_module_start_move(uint8_t r2, uint16_t move, uint8_t strength, uint8_t r3);
+// A slot of side 0 a frame at a time while its levels stay (1, 0, r2) (at most frames); returns
+// the frames run.
+int kit_module_run_while_in_move(void (*slot)(Fighter*), int frames);
+// Feeds side 0's command check a frame at a time with the held words (the other words made from
+// them as kit_module_buttons does, held_for_moves the held word); stops once a special or super
+// began.
+void kit_module_feed_held(const std::vector<uint16_t>& held, void (*check)(Fighter*));
+// One frame of a shot's (or an object's) kind routine, by its Object.routine word; a kind
+// without a routine runs nothing.
+void kit_module_run_kind(void* record);
