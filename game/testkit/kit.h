@@ -45,8 +45,11 @@
 //      KitCheck b = kit_check_save_load(scenario, 300, 20); // (b) a save at 300, loaded in a fresh
 //                                                           //     program, 20 frames more
 //    Each compares the committed GameMemory, the main loop's place and the game code's globals
-//    outside GameMemory (kit_program_globals); a.equal is 1 when they agree, else a.report
-//    names the first differing offsets by area and field
+//    outside GameMemory (kit_program_globals) at the end, and the records of the memory map
+//    (fighters, shots, objects, the game state, the random pair, ...) after every frame, so
+//    that a difference the runs later lose (two random draws that meet again) is still seen;
+//    a.equal is 1 when they agree, else a.report names the first differing frame and the first
+//    differing offsets by area and field
 //    ("0x17C5A1 random_state+1 (RandomState.low): 200 against 201").
 //    A scenario's pad script runs before each loop frame: besides the pads it may make the
 //    port's calls between frames (a soft reset, a fade hold) at the frames it chooses.
@@ -184,7 +187,8 @@ struct KitCheck {
     int equal;
     std::vector<KitDiff> diffs; // the first differing offsets, at most KIT_DIFFS_SHOWN
     uint32_t place_first, place_second;
-    std::string report; // what differed, or what was done
+    std::string report;   // what differed, or what was done
+    int first_frame = -1; // the first frame after which the records differed (-1: none did)
 };
 enum : uint32_t { KIT_DIFFS_SHOWN = 8 };
 KitCheck kit_check_twice(const KitScenario& scenario, int frames);

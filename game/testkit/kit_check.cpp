@@ -83,6 +83,97 @@ std::string area_at(uint32_t offset) {
     return text;
 }
 
+// The records of the regions above, the bytes the check follows frame by frame.
+std::vector<uint8_t> region_bytes(void) {
+    std::vector<uint8_t> bytes;
+    for (const Region& r : REGIONS) {
+        const uint32_t stride = r.stride ? r.stride : records_field_tables[r.record].size;
+        bytes.insert(bytes.end(), gmem_base() + r.home, gmem_base() + r.home + size_t(stride) * r.count);
+    }
+    return bytes;
+}
+
+// The block offset of a byte of region_bytes.
+uint32_t region_offset(size_t at) {
+    for (const Region& r : REGIONS) {
+        const uint32_t stride = r.stride ? r.stride : records_field_tables[r.record].size;
+        const size_t size = size_t(stride) * r.count;
+        if (at < size) return uint32_t(r.home + at);
+        at -= size;
+    }
+    return 0;
+}
+
+// The regions of a run frame by frame: their bytes after the first frame, then each later
+// frame's changed bytes, so that a second run can be compared with any frame of the first.
+struct FrameTrail {
+    std::vector<uint8_t> first, last;
+    std::vector<std::vector<std::pair<uint32_t, uint8_t>>> changes; // from frame 1 on
+    void note(void) {
+        std::vector<uint8_t> now = region_bytes();
+        if (first.empty()) {
+            first = now;
+        } else {
+            std::vector<std::pair<uint32_t, uint8_t>> changed;
+            for (size_t i = 0; i < now.size(); ++i)
+                if (now[i] != last[i]) changed.emplace_back(uint32_t(i), now[i]);
+            changes.push_back(std::move(changed));
+        }
+        last = std::move(now);
+    }
+};
+
+// A second run compared with a trail frame by frame: the first frame whose regions differ and
+// its differences, named.
+struct FrameWatch {
+    const FrameTrail* trail = nullptr;
+    std::vector<uint8_t> expected;
+    int frames = 0;
+    int first_frame = -1;
+    std::vector<KitDiff> diffs;
+    void note(void) {
+        if (frames == 0)
+            expected = trail->first;
+        else if (size_t(frames - 1) < trail->changes.size())
+            for (const auto& c : trail->changes[size_t(frames - 1)])
+                expected[c.first] = c.second;
+        ++frames;
+        if (first_frame >= 0 || size_t(frames - 1) > trail->changes.size()) return;
+        const std::vector<uint8_t> now = region_bytes();
+        for (size_t i = 0; i < now.size() && i < expected.size(); ++i) {
+            if (now[i] == expected[i]) continue;
+            if (first_frame < 0) first_frame = frames;
+            if (diffs.size() >= KIT_DIFFS_SHOWN) break;
+            const uint32_t offset = region_offset(i);
+            diffs.push_back(KitDiff{offset, expected[i], now[i], kit_name_offset(offset)});
+        }
+    }
+};
+
+// n frames of the scenario, the trail or the watch told after each.
+void run_noting(int n, KitPadScript pads, FrameTrail* trail, FrameWatch* watch) {
+    for (int i = 0; i < n; ++i) {
+        kit_run_frames(1, pads);
+        if (trail) trail->note();
+        if (watch) watch->note();
+    }
+}
+
+// The watch's first differing frame added to a check.
+void add_frame_report(KitCheck* check, const FrameWatch& watch, const char* counted_from) {
+    if (watch.first_frame < 0) return;
+    check->equal = 0;
+    check->first_frame = watch.first_frame;
+    char line[256];
+    snprintf(line, sizeof line, "the records first differ after frame %d %s:\n", watch.first_frame,
+             counted_from);
+    check->report += line;
+    for (const KitDiff& d : watch.diffs) {
+        snprintf(line, sizeof line, "  %s: %u against %u\n", d.name.c_str(), d.first, d.second);
+        check->report += line;
+    }
+}
+
 struct Run {
     std::vector<uint8_t> memory;
     uint32_t place;
@@ -169,13 +260,17 @@ KitCheck kit_compare(const std::vector<uint8_t>& first, const std::vector<uint8_
 }
 
 KitCheck kit_check_twice(const KitScenario& scenario, int frames) {
+    FrameTrail trail;
     start(scenario);
-    kit_run_frames(frames, scenario.pads);
+    run_noting(frames, scenario.pads, &trail, nullptr);
     const Run a = finish_run();
+    FrameWatch watch;
+    watch.trail = &trail;
     start(scenario);
-    kit_run_frames(frames, scenario.pads);
+    run_noting(frames, scenario.pads, nullptr, &watch);
     const Run b = finish_run();
     KitCheck check = compare_runs(a, b);
+    add_frame_report(&check, watch, "of the runs");
     char line[160];
     snprintf(line, sizeof line, "%s: %d frames run twice: %s\n", scenario.name, frames,
              check.equal ? "equal" : "they differ");
@@ -204,7 +299,8 @@ KitCheck kit_check_save_load(const KitScenario& scenario, int save_frame, int mo
         ++saved_at;
     }
     const uint64_t loop_frames = kit_loop_frames();
-    kit_run_frames(more_frames, scenario.pads);
+    FrameTrail trail;
+    run_noting(more_frames, scenario.pads, &trail, nullptr);
     const Run straight = finish_run();
 
     start(scenario);
@@ -214,10 +310,13 @@ KitCheck kit_check_save_load(const KitScenario& scenario, int save_frame, int mo
     }
     // The frame loop's own count is not part of a state: it goes on from where the save was.
     app_counters.loop_frames = loop_frames;
-    kit_run_frames(more_frames, scenario.pads);
+    FrameWatch watch;
+    watch.trail = &trail;
+    run_noting(more_frames, scenario.pads, nullptr, &watch);
     const Run loaded = finish_run();
 
     KitCheck check = compare_runs(straight, loaded);
+    add_frame_report(&check, watch, "after the save");
     snprintf(line, sizeof line, "%s: saved at frame %d, loaded in a fresh program, %d frames more: %s\n",
              scenario.name, saved_at, more_frames, check.equal ? "equal" : "they differ");
     check.report = line + notes + check.report;

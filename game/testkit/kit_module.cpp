@@ -24,6 +24,67 @@ KitFightOptions kit_module_fight_options(void) {
     return options;
 }
 
+KitFighter kit_module_fighter(int character) {
+    KitFighter k = kit_fighter_standard(character);
+    k.banks[2].clear();
+    for (int n = 0; n < 60; ++n) {
+        KitAnimation a;
+        a.frames.resize(5);
+        for (KitFrame& f : a.frames)
+            f.duration = 3;
+        a.frames[1].cue = 1;
+        a.frames[2].cue = 2;
+        a.frames[2].mark = 2;
+        a.frames[3].cue = 4;
+        k.banks[2].push_back(a);
+    }
+    KitAnimation piece;
+    piece.frames.resize(3);
+    k.object_animations.assign(16, piece);
+    k.boxed_animations.assign(16, piece);
+    return k;
+}
+
+std::vector<uint16_t> kit_module_commands(int faces_right) {
+    std::vector<uint16_t> words;
+    for (const char* m : {"n",    "qcf+P",           "n",        "b db d df+P",
+                          "n",    "d d f d df+K",    "f",        "charge b f+P",
+                          "n",    "charge d u+K",    "n",        "hcf+HP",
+                          "u+HP", "f df d db b+P",   "d+MK",     "360+P",
+                          "n",    "f df d db b f+K", "d db b+K", "b"}) {
+        const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
+        words.insert(words.end(), w.begin(), w.end());
+    }
+    return words;
+}
+
+namespace {
+
+// Both fighters' health whole before every fight frame (a write into game memory, so that a
+// loaded state goes on alike).
+void keep_health(int) {
+    for (int side = 0; side < 2; ++side) {
+        FighterView* f = view(side_record(side));
+        f->health = f->max_health;
+    }
+}
+
+} // namespace
+
+KitFightScript kit_module_round(int character, int opponent, int frames) {
+    KitFightScript script;
+    script.fighters[0] = kit_module_fighter(character);
+    script.fighters[1] = kit_fighter_standard(opponent);
+    script.options = kit_module_fight_options();
+    script.options.computer[1] = 1;
+    const std::vector<uint16_t> commands = kit_module_commands(1);
+    while (script.words[0].size() < size_t(frames > 0 ? frames : 0))
+        script.words[0].insert(script.words[0].end(), commands.begin(), commands.end());
+    script.words[0].resize(size_t(frames > 0 ? frames : 0));
+    script.before_frame = keep_health;
+    return script;
+}
+
 void kit_module_begin(void) {
     obj_shot_pool_init();
     obj_pool_init();

@@ -14,6 +14,22 @@
 // The options of a two-fighter harness fight in which side 0 plays its module.
 KitFightOptions kit_module_fight_options(void);
 
+// A builder fighter of number character for a module's scripted round: its 60 special
+// animations (five frames of 3 that end) carry cue bits 1, 2 and 4 and a mark of 2 on their
+// middle frames, so that a module's steps that wait on cues, marks and ends go on; 16 object and
+// 16 boxed animations of three frames.
+KitFighter kit_module_fighter(int character);
+// The scripted round's words for side 0 (directions by facing): every command form the modules
+// know (motions, charges, a circle, a mash's presses), with normals and movement between them,
+// each held 3 frames.
+std::vector<uint16_t> kit_module_commands(int faces_right);
+// A scripted round through battle mode: the module fighter of number character (playing its
+// module) against a computer builder fighter of number opponent on its plain row; side 0 plays
+// kit_module_commands over and over for frames fight frames, and both fighters' health is made
+// whole before every fight frame, so that the round never ends. For the determinism check
+// (kit_fight_check_twice, kit_fight_check_save_load) and the committed state hashes.
+KitFightScript kit_module_round(int character, int opponent, int frames);
+
 // The fixture's set-up after kit_reset: the object and shot pools emptied and the modules
 // registered.
 void kit_module_begin(void);
