@@ -53,6 +53,10 @@
 //    ("0x17C5A1 random_state+1 (RandomState.low): 200 against 201").
 //    A scenario's pad script runs before each loop frame: besides the pads it may make the
 //    port's calls between frames (a soft reset, a fade hold) at the frames it chooses.
+//
+// 6. Committed state hashes: kit_state_hash() now gives a line's hash and digest for a file of
+//    hashes a test keeps in its data; a later run compares, and on the first differing line
+//    kit_digest_difference names the field ("Fighter P0.x_fixed").
 #include <stddef.h>
 #include <stdint.h>
 #include <string>
@@ -203,3 +207,18 @@ KitCheck kit_compare(const std::vector<uint8_t>& first, const std::vector<uint8_
                      uint32_t place_first, uint32_t place_second);
 // A block offset named by its area of the memory map and, inside a record, its field.
 std::string kit_name_offset(uint32_t offset);
+
+// ---- 6. Committed state hashes.
+// The state now: hash, 16 hex digits of a hash of the committed GameMemory and the host part
+// of a state (state_save_host; "none" while the game stands inside a routine); digest, one hex
+// digit a field of the records the determinism check follows (each fighter's fields, then each
+// other region's fields over all its records), then 8 for the game memory outside those records
+// and 8 for the host part. Equal states give equal lines in every build.
+struct KitStateHash {
+    std::string hash, digest;
+};
+KitStateHash kit_state_hash(void);
+// What the first differing digit of two digests stands for ("Fighter P0.x_fixed", "Shot.x_fixed
+// (of the 32 in the pool)", "the game memory outside the records", "the host part of the
+// state"); empty when they are equal.
+std::string kit_digest_difference(const std::string& expected, const std::string& actual);

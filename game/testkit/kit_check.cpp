@@ -1,6 +1,7 @@
 // The determinism check: two runs of a scenario, or a run against a save loaded into a fresh
 // program, compared byte for byte over the committed GameMemory and the main loop's place.
 #include "game/testkit/kit.h"
+#include "game/testkit/kit_regions.h"
 #include "game/fighters/fighter.h"
 #include "game/effects/matchobj.h"
 #include "game/flow/flow.h"
@@ -17,36 +18,11 @@
 
 namespace {
 
-// A record of the field tables at its home: its region's label, record and stride.
-struct Region {
-    const char* label;
-    uint32_t home;
-    uint32_t stride;
-    uint32_t count;
-    RecordId record;
-};
-
-const Region REGIONS[] = {
-    {"P", FIGHTER_HOME, FIGHTER_STRIDE, FIGHTER_COUNT, RECORD_FIGHTER},
-    {"S", SHOT_HOME, SHOT_STRIDE, SHOT_COUNT, RECORD_SHOT},
-    {"O", OBJECT_HOME, OBJECT_STRIDE, OBJECT_COUNT, RECORD_OBJECT},
-    {"G", GAME_STATE_HOME, 0, 1, RECORD_GAME_STATE},
-    {"B", BATTLE_HOME, 0, 1, RECORD_BATTLE},
-    {"C", STAGE_SCREEN_HOME, 0, 1, RECORD_STAGE_SCREEN},
-    {"R", RANDOM_STATE_HOME, 0, 1, RECORD_RANDOM_STATE},
-    {"T", SETTINGS_HOME, 0, 1, RECORD_SETTINGS},
-    {"K", PAD_HOME, PAD_STRIDE, PAD_COUNT, RECORD_PAD},
-    {"Q", PAD_PORT_HOME, PAD_PORT_STRIDE, PAD_PORT_COUNT, RECORD_PAD_PORT},
-    {"L", LAYER_OBJECTS_HOME, 0, 1, RECORD_LAYER_OBJECTS},
-    {"F", FILE_QUEUE_HOME, 0, 1, RECORD_FILE_QUEUE},
-    {"M", SOUND_STATE_HOME, 0, 1, RECORD_SOUND_STATE},
-};
-
 // "Record.field" (with the record's index where it repeats) for an offset inside a record.
 std::string field_at(uint32_t offset) {
-    for (const Region& r : REGIONS) {
+    for (const KitRegion& r : KIT_REGIONS) {
         const RecordFieldTable& table = records_field_tables[r.record];
-        const uint32_t stride = r.stride ? r.stride : table.size;
+        const uint32_t stride = kit_region_stride(r);
         if (offset < r.home || offset >= r.home + stride * r.count) continue;
         const uint32_t index = (offset - r.home) / stride, inside = (offset - r.home) % stride;
         for (uint32_t i = 0; i < table.count; ++i) {
@@ -86,8 +62,8 @@ std::string area_at(uint32_t offset) {
 // The records of the regions above, the bytes the check follows frame by frame.
 std::vector<uint8_t> region_bytes(void) {
     std::vector<uint8_t> bytes;
-    for (const Region& r : REGIONS) {
-        const uint32_t stride = r.stride ? r.stride : records_field_tables[r.record].size;
+    for (const KitRegion& r : KIT_REGIONS) {
+        const uint32_t stride = kit_region_stride(r);
         bytes.insert(bytes.end(), gmem_base() + r.home, gmem_base() + r.home + size_t(stride) * r.count);
     }
     return bytes;
@@ -95,8 +71,8 @@ std::vector<uint8_t> region_bytes(void) {
 
 // The block offset of a byte of region_bytes.
 uint32_t region_offset(size_t at) {
-    for (const Region& r : REGIONS) {
-        const uint32_t stride = r.stride ? r.stride : records_field_tables[r.record].size;
+    for (const KitRegion& r : KIT_REGIONS) {
+        const uint32_t stride = kit_region_stride(r);
         const size_t size = size_t(stride) * r.count;
         if (at < size) return uint32_t(r.home + at);
         at -= size;
