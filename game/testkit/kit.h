@@ -209,8 +209,9 @@ KitCheck kit_compare(const std::vector<uint8_t>& first, const std::vector<uint8_
 std::string kit_name_offset(uint32_t offset);
 
 // ---- 6. Committed state hashes.
-// The state now: hash, 16 hex digits of a hash of the committed GameMemory and the host part
-// of a state (state_save_host; "none" while the game stands inside a routine); digest, one hex
+// The state now: hash, 16 hex digits of a hash of the committed GameMemory (its host pointers by
+// their save-state tags, so that builds agree) and the host part of a state (state_save_host;
+// "none" while the game stands inside a routine); digest, one hex
 // digit a field of the records the determinism check follows (each fighter's fields, then each
 // other region's fields over all its records), then 8 for the game memory outside those records
 // and 8 for the host part. Equal states give equal lines in every build.

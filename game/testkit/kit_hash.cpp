@@ -5,6 +5,7 @@
 #include "runtime/gmem.h"
 #include "runtime/records.h"
 #include "runtime/state.h"
+#include "runtime/state_pointers.h"
 #include <stdio.h>
 #include <string.h>
 #include <algorithm>
@@ -67,6 +68,9 @@ std::vector<uint8_t> host_part(void) {
 KitStateHash kit_state_hash(void) {
     const uint8_t* memory = gmem_base();
     const std::vector<uint8_t> host = host_part();
+    // Host pointers hashed by their save-state tags, as a save file holds them: where the block
+    // and the constant image lie differs from build to build.
+    const int tagged = gmem_tag_pointers();
     KitStateHash out;
     put_hex(&out.hash, hash_bytes(hash_bytes(HASH_START, memory, GMEM_COMMITTED), host.data(), host.size()),
             16);
@@ -91,6 +95,7 @@ KitStateHash kit_state_hash(void) {
     rest = hash_bytes(rest, memory + at, GMEM_COMMITTED - at);
     put_hex(&out.digest, rest, 8);
     put_hex(&out.digest, hash_bytes(HASH_START, host.data(), host.size()), 8);
+    if (tagged) gmem_untag_pointers();
     return out;
 }
 
