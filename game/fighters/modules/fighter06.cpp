@@ -885,7 +885,11 @@ void hitbox_init(Object* object) {
     hitbox_main(object);
 }
 
+// Hidden; the owner's Fighter.projectile given back when it still names this box.
 void hitbox_end(Object* object) {
+    Fighter* box = fighter_as_shot(object);
+    Fighter* owner = fighter_shot_owner(box);
+    if (owner && fv(owner)->projectile == box) fv(owner)->projectile = nullptr;
     obj_step_hide_end(object);
 }
 

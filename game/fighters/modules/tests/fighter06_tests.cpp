@@ -282,6 +282,31 @@ TEST_F(Fighter06, TheChargedSuperRidesTwiceThriceOrSlidesByLevelAndItsHitBoxIsNe
     EXPECT_EQ(view(box)->state[1], 0);
 }
 
+// A riding box that ends gives Fighter.projectile back when it still names that box (else the
+// computer's "no shot out" would see a freed record until the next shot); a later box it names
+// stays named.
+TEST_F(Fighter06, ARidingBoxsEndClearsTheProjectileThatNamesIt) {
+    const struct {
+        const char* name;
+        int later_box; // a second box made after the first, which Fighter.projectile then names
+        int cleared;
+    } cases[] = {{"the box named", 0, 1}, {"a later box named", 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        obj_shot_pool_init();
+        fighter_set_levels(f6(), 1, 0, 0, 0); // outside the super: the box ends on its first frame
+        Fighter* box = fighter06_spawn_hitbox(f6());
+        ASSERT_NE(box, nullptr);
+        Fighter* later = c.later_box ? fighter06_spawn_hitbox(f6()) : nullptr;
+        run_shot(box); // init, then main at once: the owner is not in the super, on to the end
+        EXPECT_EQ(view(box)->state[0], 2);
+        run_shot(box); // the end: hidden
+        EXPECT_EQ(view(box)->active, 0);
+        EXPECT_EQ(v()->projectile, c.cleared ? nullptr : later);
+        EXPECT_EQ(v()->projectiles, 0) << "never counted";
+    }
+}
+
 TEST_F(Fighter06, TheCircleSuperDrawsOneNumberForItsVoices) {
     for (uint16_t pair : {uint16_t(0x1234), uint16_t(0x4321), uint16_t(0x0F0F)}) {
         set_random(pair);
