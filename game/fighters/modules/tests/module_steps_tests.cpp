@@ -63,9 +63,15 @@ TEST_F(ModuleSteps, TheCrouchingChoicesAdvanceAndStartTheirAttackByStrength) {
         FighterRoutine step;
         uint8_t strength;
         uint32_t attack;
-    } cases[] = {{fighter_crouch_punch_choice, 0, 12}, {fighter_crouch_punch_choice, 1, 13},
-                 {fighter_crouch_punch_choice, 2, 14}, {fighter_crouch_kick_choice, 0, 15},
-                 {fighter_crouch_kick_choice, 1, 16},  {fighter_crouch_kick_choice, 2, 17}};
+    } cases[] = {{fighter_crouch_punch_choice, 0, 12},
+                 {fighter_crouch_punch_choice, 1, 13},
+                 {fighter_crouch_punch_choice, 2, 14},
+                 {fighter_crouch_kick_choice, 0, 15},
+                 {fighter_crouch_kick_choice, 1, 16},
+                 {fighter_crouch_kick_choice, 2, 17},
+                 // A strength byte past 2 (a state can carry any) reads as the heavy one.
+                 {fighter_crouch_punch_choice, 3, 14},
+                 {fighter_crouch_kick_choice, 255, 17}};
     for (const auto& c : cases) {
         fighter_set_levels(record(0), 1, 0, 5, 0);
         fighter(0)->attack_strength = c.strength;
