@@ -936,7 +936,7 @@ const FighterModuleKind kinds[] = {{INTRO_KIND, fighter02_intro_object}, {SHOT_K
 // ---------------------------------------------------------------- the slots
 
 Fighter* fighter02_spawn_projectile(Fighter* fighter, uint8_t variant) {
-    return fighter_shot_spawn_with(fighter, SHOT_KIND, variant, FighterShotOptions{.link = LINK_END});
+    return fighter_shot_spawn(fighter, SHOT_KIND, variant);
 }
 
 void fighter02_win_pose(Fighter* fighter) {

@@ -952,8 +952,7 @@ Object* fighter06_spawn_effect(Fighter* fighter) {
 }
 
 Fighter* fighter06_spawn_hitbox(Fighter* fighter) {
-    return fighter_shot_spawn_with(fighter, HITBOX_KIND, 0,
-                                   FighterShotOptions{.counted = 0, .link = LINK_END});
+    return fighter_shot_spawn_with(fighter, HITBOX_KIND, 0, FighterShotOptions{.counted = 0});
 }
 
 void fighter06_command_check(Fighter* fighter) {

@@ -961,8 +961,7 @@ Object* fighter22_spawn_effect(Fighter* fighter, uint8_t variant, uint8_t flag) 
 }
 
 Fighter* fighter22_spawn_projectile(Fighter* fighter, uint8_t variant, uint8_t flag) {
-    Fighter* shot =
-        fighter_shot_spawn_with(fighter, SHOT_KIND, variant, FighterShotOptions{.link = LINK_END});
+    Fighter* shot = fighter_shot_spawn(fighter, SHOT_KIND, variant);
     if (shot) fv(shot)->item = flag;
     return shot;
 }

@@ -5,6 +5,8 @@
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter.h"
 #include "game/fighters/modules/fighter02.h"
+#include "game/fighters/modules/fighter06.h"
+#include "game/fighters/modules/fighter22.h"
 #include "game/fighters/modules/module_list.h"
 #include "game/fighters/modules/module_steps.h"
 #include "game/testkit/kit_fight.h"
@@ -153,6 +155,31 @@ TEST_F(ModuleSteps, AShotTakesTheFightersFieldsAndCountsOnlyWhenMade) {
     EXPECT_EQ(fighter_shot_spawn(record(0), 111, 0), nullptr);
     EXPECT_EQ(f->projectiles, 1);
     EXPECT_EQ(f->projectile, nullptr);
+}
+
+// Every pilot spawner links its shot at the front of the shot list (so that the newest shot
+// runs, hits and draws first), as obj_alloc_shot's callers do unless told otherwise.
+TEST_F(ModuleSteps, ThePilotShotsLinkAtTheFrontOfTheShotList) {
+    const struct {
+        const char* name;
+        uint8_t character;
+        Fighter* (*spawn)(Fighter*);
+    } cases[] = {
+        {"fighter 2's shot", 2, [](Fighter* f) { return fighter02_spawn_projectile(f, 0); }},
+        {"fighter 6's riding hit box", 6, [](Fighter* f) { return fighter06_spawn_hitbox(f); }},
+        {"fighter 22's projectile", 22, [](Fighter* f) { return fighter22_spawn_projectile(f, 1, 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        obj_shot_pool_init();
+        fighter(0)->character = c.character;
+        Fighter* first = c.spawn(record(0));
+        Fighter* second = c.spawn(record(0));
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(reinterpret_cast<Fighter*>(obj_first_shot(SHOT_LIST_BYTE)), second);
+        EXPECT_EQ(view(second)->next, static_cast<void*>(first));
+    }
 }
 
 TEST_F(ModuleSteps, TheReleaseGivesTheCountBackToTheOwnerOrToTheOpponentThatTookTheShot) {
