@@ -157,6 +157,140 @@ TEST_F(ModuleSteps, AShotTakesTheFightersFieldsAndCountsOnlyWhenMade) {
     EXPECT_EQ(f->projectile, nullptr);
 }
 
+// The spawn's options: counted or not, the link place, the draw group and the newest shot; a
+// shot's end forgets the newest only when it is that shot.
+TEST_F(ModuleSteps, TheShotSpawnsOptionsCountLinkDrawAndNameTheNewest) {
+    const struct {
+        const char* name;
+        FighterShotOptions options;
+        uint8_t projectiles;
+        int leads; // the new shot is first in the list (else last)
+        int newest;
+    } cases[] = {
+        {"the common form", FighterShotOptions{}, 1, 1, 0},
+        {"uncounted", FighterShotOptions{.counted = 0}, 0, 1, 0},
+        {"at the end", FighterShotOptions{.link = LINK_END}, 1, 0, 0},
+        {"draw group 5, named the newest", FighterShotOptions{.draw_group = 5, .newest = 1}, 1, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        obj_shot_pool_init();
+        FighterView* f = fighter(0);
+        f->projectiles = 0;
+        f->newest_shot = nullptr;
+        Fighter* older = reinterpret_cast<Fighter*>(obj_alloc_shot(nullptr, SHOT_LIST_BYTE, LINK_END));
+        Fighter* shot = fighter_shot_spawn_with(record(0), 111, 0, c.options);
+        ASSERT_NE(shot, nullptr);
+        EXPECT_EQ(f->projectiles, c.projectiles);
+        EXPECT_EQ(f->projectile, shot) << "named whether counted or not";
+        EXPECT_EQ(view(shot)->draw_group, c.options.draw_group);
+        Fighter* first = reinterpret_cast<Fighter*>(obj_first_shot(SHOT_LIST_BYTE));
+        EXPECT_EQ(first, c.leads ? shot : older);
+        EXPECT_EQ(f->newest_shot, c.newest ? shot : nullptr);
+        fighter_shot_forget_newest(older);
+        EXPECT_EQ(f->newest_shot, c.newest ? shot : nullptr) << "another shot's end keeps it";
+        fighter_shot_forget_newest(shot);
+        EXPECT_EQ(f->newest_shot, nullptr);
+    }
+    // With the pool full nothing is made and the newest shot keeps its value.
+    obj_shot_pool_init();
+    Fighter* kept = fighter_shot_spawn_with(record(0), 111, 0, FighterShotOptions{.newest = 1});
+    kit_fill_shot_pool();
+    EXPECT_EQ(fighter_shot_spawn_with(record(0), 111, 0, FighterShotOptions{.newest = 1}), nullptr);
+    EXPECT_EQ(fighter(0)->newest_shot, kept);
+    EXPECT_EQ(fighter(0)->projectile, nullptr);
+}
+
+// The re-arm of a shot with hits left: a pause of its frames after the hit, then armed again
+// with its box set; a wait a loaded state left at 0 ends at once. Frame by frame: whether the
+// re-arm held the main step, and the shot's routine levels 1 and 2 and wait after it.
+TEST_F(ModuleSteps, AShotWithHitsLeftPausesThenIsArmedAgain) {
+    struct Frame {
+        int held;
+        uint8_t level1, level2, wait;
+    };
+    const struct {
+        const char* name;
+        uint8_t pause;
+        std::vector<Frame> frames;
+    } cases[] = {
+        {"a pause of 2", 2, {{1, 3, 1, 2}, {1, 3, 1, 1}, {1, 0, 0, 0}, {0, 0, 0, 0}}},
+        {"a pause of 1", 1, {{1, 3, 1, 1}, {1, 0, 0, 0}, {0, 0, 0, 0}}},
+        {"a loaded wait of 0", 2, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        obj_shot_pool_init();
+        Fighter* shot = fighter_shot_spawn(record(0), 111, 0);
+        ASSERT_NE(shot, nullptr);
+        FighterView* s = view(shot);
+        fighter_set_levels(shot, 1, 3, 0, 0); // struck, hits left
+        s->collides = 2;
+        if (c.frames.empty()) { // the pause begun with its wait spent: armed on this frame
+            s->state[2] = 1;
+            s->projectile_wait = 0;
+            EXPECT_EQ(fighter_shot_rearm(shot, c.pause, 0), 1);
+            EXPECT_EQ(s->state[1], 0);
+            EXPECT_EQ(s->collides, 1);
+            continue;
+        }
+        for (size_t i = 0; i < c.frames.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(fighter_shot_rearm(shot, c.pause, 0), c.frames[i].held);
+            EXPECT_EQ(s->state[1], c.frames[i].level1);
+            EXPECT_EQ(s->state[2], c.frames[i].level2);
+            EXPECT_EQ(s->projectile_wait, c.frames[i].wait);
+        }
+        EXPECT_EQ(s->collides, 1) << "it can hit again";
+        EXPECT_EQ(s->state[0], 1);
+    }
+    // The riding re-arm: at once, at health 255.
+    Fighter* box = fighter_shot_spawn(record(0), 111, 0);
+    view(box)->state[1] = 2;
+    view(box)->health = 3;
+    EXPECT_EQ(fighter_shot_rearm_at_once(box), 1);
+    EXPECT_EQ(view(box)->health, 255);
+    EXPECT_EQ(view(box)->state[1], 0);
+    EXPECT_EQ(fighter_shot_rearm_at_once(box), 0) << "armed: nothing to do";
+}
+
+// An effect object of the fighter: made at the front of list 0 with the owner's fields; its kind
+// routine frees it once the owner's character changed, else takes the owner's look.
+TEST_F(ModuleSteps, AnEffectObjectFollowsItsOwnersLookUntilTheOwnerChanges) {
+    FighterView* f = fighter(0);
+    f->draw_group = 3;
+    f->draw_order = 10;
+    f->draw_mode = 0x4;
+    f->scale[0] = 2.0f;
+    Object* object = fighter_object_spawn(record(0), 179, 3);
+    ASSERT_NE(object, nullptr);
+    ObjectView* o = view(object);
+    EXPECT_EQ(o->routine, 179u);
+    EXPECT_EQ(o->parent, gmem_fighter(0));
+    EXPECT_EQ(o->character, f->character);
+    EXPECT_EQ(o->number, 3);
+    EXPECT_EQ(o->collides, 1);
+    const struct {
+        FighterObjectLook look;
+        int8_t order;
+        uint32_t flags;
+    } looks[] = {{{-1, 0, 0}, 9, 0x4}, {{1, 0x20, 1}, 11, 0x24}};
+    for (const auto& l : looks) {
+        ASSERT_EQ(fighter_object_kept(object), record(0));
+        fighter_object_follow(object, record(0), l.look);
+        EXPECT_EQ(o->draw_group, 3);
+        EXPECT_EQ(o->draw_order, l.order);
+        EXPECT_EQ(o->draw_flags, l.flags);
+        EXPECT_EQ(o->scale[0], 2.0f);
+    }
+    f->character = uint8_t(f->character + 1); // the team's next member
+    EXPECT_EQ(fighter_object_kept(object), nullptr);
+    EXPECT_EQ(kit_live_objects(0, 0, 179), 0) << "freed";
+    // With the pool empty nothing is made.
+    kit_fill_object_pool(0);
+    EXPECT_EQ(fighter_object_spawn(record(0), 179, 0), nullptr);
+}
+
 // Every pilot spawner links its shot at the front of the shot list (so that the newest shot
 // runs, hits and draws first), as obj_alloc_shot's callers do unless told otherwise.
 TEST_F(ModuleSteps, ThePilotShotsLinkAtTheFrontOfTheShotList) {
@@ -285,6 +419,61 @@ TEST_F(ModuleSteps, TablesReadByARecordByteRunNothingOrClampPastTheirEndLoggedOn
     EXPECT_EQ(log.count("a test's kind has no entry"), 1);
 }
 
+// The move directory by move number and r3, a number without steps, and the intro by variant:
+// each bounded, logged once a table.
+int g_choice = 1;
+int choose_variant(Fighter* fighter) {
+    next(fighter);
+    fv(fighter)->number = 1;
+    return g_choice;
+}
+
+TEST_F(ModuleSteps, TheMoveDirectoryAndTheIntroVariantsRunByTheirRecordBytesBounded) {
+    g_ran.clear();
+    LogWatch log("moves");
+    static const FighterRoutine move0[] = {step_a, step_b};
+    static const FighterMove moves[] = {fighter_move(move0), FIGHTER_NO_MOVE};
+    static FighterMovesLog moves_log{"a test fighter", 0, 0};
+    const struct {
+        uint16_t move;
+        uint8_t step;
+    } runs[] = {{0, 0}, {0, 1}, {0, 2}, {0, 9}, {1, 0}, {1, 3}, {2, 0}, {7, 0}};
+    for (const auto& r : runs) {
+        fighter(0)->move_number = r.move;
+        fighter(0)->state[3] = r.step;
+        fighter_run_move(moves, &moves_log, record(0));
+    }
+    EXPECT_EQ(g_ran, (std::vector<int>{0, 1}));
+    EXPECT_EQ(log.count("a test fighter's move 0 has no entry 2 (it has 2); nothing runs"), 1);
+    EXPECT_EQ(log.count("a test fighter's move 1 has no entry 0 (it has 0); nothing runs"), 1);
+    EXPECT_EQ(log.count("a test fighter's moves has no entry 2 (it has 2); nothing runs"), 1);
+
+    g_ran.clear();
+    static const FighterRoutine variants[] = {step_a, step_b};
+    static ModuleTableLog steps_log{"a test intro's steps", 0}, variants_log{"a test intro's variants", 0};
+    const struct {
+        int choice;
+        uint8_t step, number;
+        std::vector<int> ran;
+    } intros[] = {
+        {1, 0, 0, {1}}, // chosen: variant 1 at once
+        {0, 0, 0, {}},  // the choice ended the intro
+        {1, 1, 0, {0}}, // later frames: the variant of Fighter.number
+        {1, 1, 9, {}},  // a number past the variants
+        {1, 2, 0, {}},  // a step past the intro's two
+    };
+    for (const auto& c : intros) {
+        g_ran.clear();
+        g_choice = c.choice;
+        fighter(0)->state[3] = c.step;
+        fighter(0)->number = c.number;
+        fighter_run_intro(record(0), choose_variant, variants, &steps_log, &variants_log);
+        EXPECT_EQ(g_ran, c.ran) << int(c.step) << " " << int(c.number);
+    }
+    EXPECT_EQ(log.count("a test intro's variants has no entry 9"), 1);
+    EXPECT_EQ(log.count("a test intro's steps has no entry 2"), 1);
+}
+
 void kind_a(Object*, uint32_t) {}
 void kind_b(Object*, uint32_t) {}
 void row_setup(Fighter*) {}
@@ -322,6 +511,12 @@ TEST_F(ModuleSteps, RegistrationFillsRowsAndKindsAndRefusesASecondClaim) {
         EXPECT_NE(ObjectKindTable[kind], nullptr) << "fighter 2's own kind " << kind;
     }
     EXPECT_NE(ObjectKindTable[112], nullptr);
+    // A line of modules.def whose number is not its module's is refused.
+    const FighterModule six = {6, &row, nullptr, 0};
+    const FighterModuleLine lines[] = {{7, "six", &six}, {6, "six", &six}};
+    EXPECT_EQ(fighter_modules_install_lines(lines, 2), 1);
+    EXPECT_EQ(log.count("the module line of fighter 7 (six) names another fighter's module; refused"), 1);
+    EXPECT_EQ(fighter_descriptors[6]->setup, row_setup) << "the line of its own number registers";
 }
 
 } // namespace
