@@ -1,31 +1,45 @@
 #pragma once
-// The fighter modules' kit: everything two modules share, written once. A module file
-// (fighterNN.cpp, with its fighterNN.h) includes this header and the engine's headers it calls,
-// keeps its own routines and tables in an anonymous namespace, and exports one FighterModule
-// constant that its line in modules.def registers (module_list.h tells the rest):
+// The fighter modules' kit: everything two modules share, written once. A module is its own
+// two files and one line (module_list.h): fighterNN.cpp includes this header and the engine's
+// headers it calls, keeps its routines and tables in an anonymous namespace and ends with its
+// slot routines (fighterNN_ and the slot's name), its descriptor row and its one exported
+// FighterModule:
 //
 //   #include "game/fighters/modules/fighterNN.h"
 //   #include "game/fighters/modules/module_steps.h"
 //   namespace {
+//   ModuleTableLog strength_log{"fighter NN's strengths", 0};
+//   // Move 0: down, down-forward, forward + any punch; not while a shot of its is out.
 //   const uint16_t shot_command[] = {DOWN, DOWN_FORWARD, STEP_THEN_BUTTON | FORWARD, PUNCHES};
-//   void shot_start(Fighter* f) { next(f); fighter_meter_gain(f, 4); anim_set_fighter(f, 2, 13); }
-//   void shot_release(Fighter* f) {
-//       if (!fighter_step_to_cue(f)) return;
-//       next(f);
-//       fighter_shot_spawn(f, SHOT_KIND, 0);
+//   void shot_release(Fighter* fighter) {            // step 1: at a cue, the shot
+//       if (!fighter_step_to_cue(fighter)) return;
+//       next(fighter);
+//       fighter_shot_spawn(fighter, SHOT_KIND, 0);
 //   }
-//   const FighterRoutine move0[] = {shot_start, shot_release, fighter_step_then_stand};
+//   const FighterRoutine move0[] = {fighter_start_special_step<13, &strength_log>, shot_release,
+//                                   fighter_step_then_stand};
 //   FighterMovesLog moves_log{"fighter NN", 0, 0};
 //   const FighterMove moves[] = {fighter_move(move0)};
-//   const FighterModuleKind kinds[] = {{SHOT_KIND, fighterNN_projectile}};
+//   void shot_kind(Object* object, uint32_t) {...}    // fighter_shot_owner_gone, obj_run_step_table
+//   const FighterModuleKind kinds[] = {{SHOT_KIND, shot_kind}};
 //   } // namespace
-//   void fighterNN_special_steps(Fighter* f) { fighter_run_move(moves, &moves_log, f); }
-//   const FighterDescriptor fighterNN_descriptor = {...};
+//   void fighterNN_command_check(Fighter* fighter) {
+//       cmd_check_special(fighter, 0, shot_command, 1, cmd_take_punch_strength);
+//   }
+//   void fighterNN_special_steps(Fighter* fighter) { fighter_run_move(moves, &moves_log, fighter); }
+//   ...                                               // the other slots the row names
+//   const FighterDescriptor fighterNN_descriptor =
+//       FIGHTER_DESCRIPTOR(NN, fighter_slot_empty, fighter_start_normal_attack, nullptr, nullptr, nullptr);
 //   const FighterModule fighterNN_module = fighter_module(NN, &fighterNN_descriptor, kinds);
 //
+// game/fighters/modules/tests/dummy_module.cpp is a whole small module written so. Its tests
+// derive from KitModuleTest (game/testkit/kit_module_test.h); its round runs in the determinism
+// test of every registered module by its line alone.
+//
 // Every table a byte of game memory indexes is run through the bounded runners below (an index
-// past the end runs nothing, or reads the last entry, and is logged once a table). Game fiber
-// only; every routine takes records of game memory.
+// past the end runs nothing, or reads the last entry, and is logged once a table); a shot or an
+// object links only to its owner's Fighter record; a random draw is matchobj_random's, made the
+// same on every run. Game fiber only; every routine takes records of game memory.
 #include "game/fighters/engine.h"
 #include "runtime/objects.h"
 #include "runtime/records.h"
