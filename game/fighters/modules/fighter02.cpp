@@ -610,11 +610,9 @@ void intro_plain(Fighter* fighter) { // variant 0
     if (fighter_step_to_end(fighter)) fighter_return_to_stand(fighter);
 }
 
-void intro_against_20(Fighter* fighter) { // variant 1
-    fighter02_intro_sequence(fighter, 80);
-}
-void intro_against_44(Fighter* fighter) { // variant 3
-    fighter02_intro_sequence(fighter, 85);
+// Variants 1 (against fighter 20, base 80) and 3 (against fighter 44, base 85).
+template <uint32_t BASE> void intro_sequence(Fighter* fighter) {
+    fighter02_intro_sequence(fighter, BASE);
 }
 
 void intro_long(Fighter* fighter) { // variant 4
@@ -696,8 +694,8 @@ void intro_against_23(Fighter* fighter) { // variant 2
     }
 }
 
-const FighterRoutine intro_variants[] = {intro_plain, intro_against_20, intro_against_23, intro_against_44,
-                                         intro_long};
+const FighterRoutine intro_variants[] = {intro_plain, intro_sequence<80>, intro_against_23,
+                                         intro_sequence<85>, intro_long};
 ModuleTableLog intro_variants_log{"fighter 2's intros", 0};
 
 // The variant by the opponent; the winner side's default variant stands at once.

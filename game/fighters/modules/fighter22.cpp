@@ -532,9 +532,6 @@ ModuleTableLog throw_steps_log{"fighter 22's throw steps", 0};
 
 // ---------------------------------------------------------------- intros
 
-int intros_held(void) {
-    return game_state_view()->intros_held != 0;
-}
 void next_stage(Fighter* fighter) {
     ++fv(fighter)->fighter22_stage;
 }
@@ -547,7 +544,7 @@ void intro_plain(Fighter* fighter) { // variant 0
         next_stage(fighter);
         return;
     case 1: {
-        if (intros_held()) return;
+        if (fighter_intros_held()) return;
         next_stage(fighter);
         const int first = matchobj_random() & 1;
         gsnd_fighter_table_sound(fighter, first ? 0 : 1);
@@ -576,7 +573,7 @@ void intro_against_10(Fighter* fighter) { // variant 1
         return;
     case 1:
         anim_step_fighter(fighter);
-        if (intros_held()) return;
+        if (fighter_intros_held()) return;
         next_stage(fighter);
         anim_set_fighter(fighter, 2, 2);
         return;
@@ -604,24 +601,18 @@ void intro_against_10(Fighter* fighter) { // variant 1
     }
 }
 
-// Variants 2 and 4: the animation, a wait, then one more animation to its end.
-void intro_answer(Fighter* fighter, uint32_t animation) {
+// Variants 2 (against fighter 18, animation 81) and 4 (against fighter 41, 82): the animation,
+// a wait, then one more animation to its end.
+template <uint32_t ANIMATION> void intro_answer(Fighter* fighter) {
     FighterView* f = fv(fighter);
     if (f->fighter22_stage == 0) {
         anim_step_fighter(fighter);
-        if (intros_held()) return;
+        if (fighter_intros_held()) return;
         next_stage(fighter);
-        anim_set_fighter(fighter, 0, animation);
+        anim_set_fighter(fighter, 0, ANIMATION);
         return;
     }
     fighter_step_then_stand(fighter);
-}
-
-void intro_against_18(Fighter* fighter) { // variant 2
-    intro_answer(fighter, 81);
-}
-void intro_against_41(Fighter* fighter) { // variant 4
-    intro_answer(fighter, 82);
 }
 
 void intro_computer(Fighter* fighter) { // variant 3
@@ -632,7 +623,7 @@ void intro_computer(Fighter* fighter) { // variant 3
         next_stage(fighter);
         return;
     case 1:
-        if (intros_held()) return;
+        if (fighter_intros_held()) return;
         next_stage(fighter);
         f->action_timer = 138;
         return;
@@ -642,8 +633,8 @@ void intro_computer(Fighter* fighter) { // variant 3
     }
 }
 
-const FighterRoutine intro_variants[] = {intro_plain, intro_against_10, intro_against_18, intro_computer,
-                                         intro_against_41};
+const FighterRoutine intro_variants[] = {intro_plain, intro_against_10, intro_answer<81>, intro_computer,
+                                         intro_answer<82>};
 ModuleTableLog intro_variants_log{"fighter 22's intros", 0};
 
 // The variant by the opponent; without an answering one the winner side stands at once.
