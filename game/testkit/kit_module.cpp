@@ -26,22 +26,14 @@ KitFightOptions kit_module_fight_options(void) {
 
 KitFighter kit_module_fighter(int character) {
     KitFighter k = kit_fighter_standard(character);
-    k.banks[2].clear();
-    for (int n = 0; n < 60; ++n) {
-        KitAnimation a;
-        a.frames.resize(5);
-        for (KitFrame& f : a.frames)
-            f.duration = 3;
-        a.frames[1].cue = 1;
+    k.banks[2] = kit_animations(60, 5, 3, -1, 1);
+    for (KitAnimation& a : k.banks[2]) {
         a.frames[2].cue = 2;
         a.frames[2].mark = 2;
         a.frames[3].cue = 4;
-        k.banks[2].push_back(a);
     }
-    KitAnimation piece;
-    piece.frames.resize(3);
-    k.object_animations.assign(16, piece);
-    k.boxed_animations.assign(16, piece);
+    k.object_animations = kit_animations(16, 3);
+    k.boxed_animations = k.object_animations;
     return k;
 }
 

@@ -24,27 +24,8 @@ namespace {
 // and six boxed animations (two frames of 2 that end, model 300 + n).
 KitFighter fighter2(void) {
     KitFighter k = kit_fighter_standard(2);
-    k.banks[2].clear();
-    for (int n = 0; n < 38; ++n) {
-        KitAnimation a;
-        a.frames.resize(3);
-        for (KitFrame& f : a.frames) {
-            f.duration = 2;
-            f.model = uint16_t(200 + n);
-        }
-        a.frames[1].cue = 1;
-        k.banks[2].push_back(a);
-    }
-    k.object_animations.clear();
-    for (int n = 0; n < 6; ++n) {
-        KitAnimation a;
-        a.frames.resize(2);
-        for (KitFrame& f : a.frames) {
-            f.duration = 2;
-            f.model = uint16_t(300 + n);
-        }
-        k.object_animations.push_back(a);
-    }
+    k.banks[2] = kit_animations(38, 3, 2, 200, 1);
+    k.object_animations = kit_animations(6, 2, 2, 300);
     k.boxed_animations = k.object_animations;
     return k;
 }

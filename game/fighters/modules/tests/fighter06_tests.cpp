@@ -22,21 +22,9 @@ namespace {
 // model naming its animation (200 + n), and one object and one boxed animation.
 KitFighter fighter6(void) {
     KitFighter k = kit_fighter_standard(6);
-    k.banks[2].clear();
-    for (int n = 0; n < 47; ++n) {
-        KitAnimation a;
-        a.frames.resize(4);
-        for (KitFrame& f : a.frames) {
-            f.duration = 1;
-            f.model = uint16_t(200 + n);
-        }
-        a.frames[1].cue = 1;
-        k.banks[2].push_back(a);
-    }
-    KitAnimation picture;
-    picture.frames.resize(2);
-    k.object_animations.assign(1, picture);
-    k.boxed_animations.assign(1, picture);
+    k.banks[2] = kit_animations(47, 4, 1, 200, 1);
+    k.object_animations = kit_animations(1, 2);
+    k.boxed_animations = k.object_animations;
     return k;
 }
 // Animation n's cues, frame by frame (frames of 1).

@@ -24,20 +24,9 @@ namespace {
 // its animation (200 + n), and 16 object and boxed animations.
 KitFighter fighter22(void) {
     KitFighter k = kit_fighter_standard(22);
-    k.banks[2].clear();
-    for (int n = 0; n < 50; ++n) {
-        KitAnimation a;
-        a.frames.resize(4);
-        for (KitFrame& f : a.frames) {
-            f.duration = 3;
-            f.model = uint16_t(200 + n);
-        }
-        k.banks[2].push_back(a);
-    }
-    KitAnimation piece;
-    piece.frames.resize(2);
-    k.object_animations.assign(16, piece);
-    k.boxed_animations.assign(16, piece);
+    k.banks[2] = kit_animations(50, 4, 3, 200);
+    k.object_animations = kit_animations(16, 2);
+    k.boxed_animations = k.object_animations;
     return k;
 }
 // Every frame of animation n with the given cue and mark.

@@ -16,19 +16,9 @@ namespace {
 // A builder fighter whose 50 special animations end (four frames of 2, a cue of 1 on the second).
 KitFighter with_specials(int character, const char* listing) {
     KitFighter k = kit_fighter_standard(character);
-    k.banks[2].clear();
-    for (int n = 0; n < 50; ++n) {
-        KitAnimation a;
-        a.frames.resize(4);
-        for (KitFrame& f : a.frames)
-            f.duration = 2;
-        a.frames[1].cue = 1;
-        k.banks[2].push_back(a);
-    }
-    KitAnimation piece;
-    piece.frames.resize(2);
-    k.object_animations.assign(16, piece);
-    k.boxed_animations.assign(16, piece);
+    k.banks[2] = kit_animations(50, 4, 2, -1, 1);
+    k.object_animations = kit_animations(16, 2);
+    k.boxed_animations = k.object_animations;
     const KitCpu cpu = kit_cpu_assemble(listing);
     EXPECT_EQ(cpu.error, "");
     k.computer = cpu.tables;
