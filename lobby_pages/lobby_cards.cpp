@@ -124,6 +124,10 @@ void lobbypage_card_frame(LobbyCardCanvas* out, double width, double height, con
             const UiCanvas latin = lobbypage_ascii_canvas(&out->canvas, caps);
             ui_page_title(&latin, out->left, out->top, width, caps, 1);
             lobbypage_restore_clip();
+            const int style = latin.japanese ? UI_STYLE_REGULAR : UI_STYLE_ITALIC;
+            lobbypage_text_told(&out->canvas, caps, 32, style, 720, out->top + 32, UI_GOLD, 255,
+                                UI_ALIGN_CENTRE, UI_SHADOW_SOFT,
+                                ui_text_width(&latin, 32, style, caps, 0.05));
         } else {
             const int japanese = d.view && d.view->japanese;
             lobbypage_text_on(
@@ -328,9 +332,9 @@ void ranks_table(void) {
         if (k + 1 <= own) {
             lobbypage_rank_medallion(cx, cy, r, k + 1);
         } else {
-            ui_diamond(c.list, cx, cy, r, ui_rgba(0, 255), 0, 0, 0, 0);
-            ui_diamond(c.list, cx, cy, 37.4 * c.scale, ui_rgba(0xFFFFFF, 255), 0, 0, 0, 0);
-            ui_diamond(c.list, cx, cy, 35.2 * c.scale, ui_rgba(0x241A0C, 255), 0, 0, 0, 0);
+            ui_disc(c.list, cx, cy, r, ui_rgba(0, 255), 0, 0, 0, 0);
+            ui_disc(c.list, cx, cy, 37.4 * c.scale, ui_rgba(0xFFFFFF, 255), 0, 0, 0, 0);
+            ui_disc(c.list, cx, cy, 35.2 * c.scale, ui_rgba(0x241A0C, 255), 0, 0, 0, 0);
             ui_label_centred(&c, 42, UI_STYLE_ITALIC, "?", x[k], y[k], LOBBY_GOLD, 255);
             lobbypage_restore_clip();
         }

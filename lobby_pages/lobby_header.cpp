@@ -110,8 +110,7 @@ void lobbypage_header(const char* title, int) {
     ui_rounded_outline(d.list, px(left), py(39), px(x), py(73), 3 * c.scale, c.scale,
                        ui_rgba(colour, lobbypage_alpha(128)));
     const double ink = ui_text_ink_middle(&c, 20, UI_STYLE_REGULAR, chip, 56);
-    ui_diamond(d.list, px(left + 14), py(ink), 4.5 * c.scale, ui_rgba(colour, lobbypage_alpha(255)), 0, 0, 0,
-               0);
+    ui_disc(d.list, px(left + 14), py(ink), 4.5 * c.scale, ui_rgba(colour, lobbypage_alpha(255)), 0, 0, 0, 0);
     text(20, UI_STYLE_REGULAR, chip, left + 32, 56, colour, UI_ALIGN_LEFT);
     lobbypage_restore_clip();
     x = left - 20;
@@ -159,8 +158,8 @@ void lobbypage_seat(double x, double y, double w, const char* name, int side, in
             const double sx = (side == 0 ? f : f - (tw + 19)) + shift;
             ui_list_set_opacity(lobbypage_frame.list, lobbypage_frame.opacity * alpha);
             ui_glow_dot(&lobbypage_frame.canvas, sx + 5, g - 1.5, 255);
-            ui_diamond(lobbypage_frame.list, px(sx + 5), py(g - 1.5), 5 * lobbypage_frame.canvas.scale,
-                       ui_rgba(colour, 255), 0, 0, 0, 0);
+            ui_disc(lobbypage_frame.list, px(sx + 5), py(g - 1.5), 5 * lobbypage_frame.canvas.scale,
+                    ui_rgba(colour, 255), 0, 0, 0, 0);
             lobbypage_restore_clip();
             text(size, UI_STYLE_REGULAR, label, sx + 19, g, colour, UI_ALIGN_LEFT, 0.04);
             ui_list_set_opacity(lobbypage_frame.list, lobbypage_frame.opacity);

@@ -39,7 +39,7 @@ int valid_rank(int r) {
 }
 
 void disc(double cx, double cy, double r, uint32_t colour) {
-    ui_diamond(lobbypage_frame.list, cx, cy, r, colour, 0, 0, 0, 0);
+    ui_disc(lobbypage_frame.list, cx, cy, r, colour, 0, 0, 0, 0);
 }
 
 } // namespace
@@ -47,9 +47,9 @@ void disc(double cx, double cy, double r, uint32_t colour) {
 void lobbypage_pip(const UiCanvas* canvas, double x, double y, double c, uint32_t colour, int filled,
                    int fresh) {
     const double s = canvas->scale;
-    ui_diamond(canvas->list, canvas->origin_x + x * s, canvas->origin_y + y * s, c * s,
-               filled ? ui_rgba(colour, 255) : ui_rgba(0, 120), 1.5 * c / 8 * s,
-               ui_rgba(colour, filled ? 255 : 150), fresh ? 10 * c / 8 * s : 0, fresh ? 0.8 : 0);
+    ui_disc(canvas->list, canvas->origin_x + x * s, canvas->origin_y + y * s, c * s,
+            filled ? ui_rgba(colour, 255) : ui_rgba(0, 120), 1.5 * c / 8 * s,
+            ui_rgba(colour, filled ? 255 : 150), fresh ? 10 * c / 8 * s : 0, fresh ? 0.8 : 0);
 }
 
 void lobbypage_rank_step(int rank, int* buffer, int* wins) {

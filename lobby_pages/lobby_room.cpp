@@ -130,12 +130,8 @@ void green_fills(double top) {
 void vs_disc(double top) {
     const LobbyDraw& d = lobbypage_frame;
     const double X = px(508), Y = py(top + 82);
-    ui_soft_diamond(d.list, X, Y, units(43.84), ui_rgba(0xFFFFFF, 255), ui_rgba(0xFFFFFF, 255), 0.5,
-                    ui_rgba(0xFFFFFF, 255));
-    ui_soft_diamond(d.list, X, Y, units(41.01), ui_rgba(DARK, 255), ui_rgba(DARK, 255), 0.5,
-                    ui_rgba(DARK, 255));
-    ui_soft_diamond(d.list, X, Y, units(36.77), ui_rgba(0xFFF07A, 255), ui_rgba(LOBBY_GOLD, 255), 0.45,
-                    ui_rgba(LOBBY_AMBER, 255));
+    const double radii[3] = {units(43.84), units(41.01), units(36.77)};
+    lobbypage_vs_disc(X, Y, radii);
     ui_label_centred_shifted(&d.canvas, 34, UI_STYLE_ITALIC, "VS", 508, top + 82, DARK, 255);
     lobbypage_restore_clip();
 }

@@ -52,12 +52,6 @@ double smooth(double t) {
     return 248 * (3 - 2 * t) * t * t;
 }
 
-// A disc of radius r (design units) at (cx, cy), top to bottom from top_colour to bottom_colour.
-void disc(const UiCanvas& c, double cx, double cy, double r, uint32_t top_colour, uint32_t bottom_colour) {
-    ui_rounded_box(c.list, lobbypage_px(c, cx - r), lobbypage_py(c, cy - r), lobbypage_px(c, cx + r),
-                   lobbypage_py(c, cy + r), r * c.scale, top_colour, bottom_colour, 1);
-}
-
 // The perspective turn of the VS disc by theta about its lower-left to upper-right diagonal,
 // as a pixel transform about the disc's centre.
 void disc_turn(const UiCanvas& c, double cx, double cy, double theta) {
@@ -158,12 +152,8 @@ void lobbypage_set_starting(void) {
                     lobbypage_py(c, 504 + 53), 2 * c.scale, 34 * c.scale, ui_rgba(0xFFC828, 110), 0);
     lobbypage_clear_turn();
     if (b < 1) disc_turn(c, 720, 504, (1 - B) * 110 * 3.14159265358979323846 / 180);
-    disc(c, 720, 504, 74.95, ui_rgba(LOBBY_WHITE, 255), ui_rgba(LOBBY_WHITE, 255));
-    disc(c, 720, 504, 70.71, ui_rgba(0x1C1306, 255), ui_rgba(0x1C1306, 255));
-    disc(c, 720, 504, 66.47, ui_rgba(0xFFF07A, 255), ui_rgba(LOBBY_GOLD, 255));
-    ui_rounded_outline(d.list, lobbypage_px(c, 720 - 66.47), lobbypage_py(c, 504 - 66.47),
-                       lobbypage_px(c, 720 + 66.47), lobbypage_py(c, 504 + 66.47), 66.47 * c.scale,
-                       0.9 * c.scale, ui_rgba(LOBBY_AMBER, 255));
+    const double radii[3] = {74.95 * c.scale, 70.71 * c.scale, 66.47 * c.scale};
+    lobbypage_vs_disc(lobbypage_px(c, 720), lobbypage_py(c, 504), radii);
     const double vs = lobbypage_text_width("VS", 58, UI_STYLE_ITALIC, 0);
     lobbypage_text_on(&c, 58, UI_STYLE_ITALIC, "VS", 720 + 0.05 * vs, 504, 0x1C1306, 255, UI_ALIGN_CENTRE,
                       UI_SHADOW_NONE, 0);

@@ -90,27 +90,34 @@ UiCanvas lobbypage_ascii_canvas(const UiCanvas* canvas, const char* text) {
     return copy;
 }
 
+void lobbypage_text_told(const UiCanvas* canvas, const char* text, double size, int style, double x, double y,
+                         uint32_t colour, uint32_t alpha, int align, int shadow, double width) {
+    if (!lobbypage_text_watch) return;
+    const UiDrawList* list = canvas->list;
+    const LobbyTextSeen seen = {lobbypage_str(text),
+                                size,
+                                style,
+                                x,
+                                y,
+                                colour,
+                                alpha,
+                                align,
+                                shadow,
+                                canvas->origin_x,
+                                canvas->origin_y,
+                                canvas->scale,
+                                list ? 1.0 - list->opacity_loss : 1.0,
+                                width};
+    lobbypage_text_watch(&seen);
+}
+
 double lobbypage_text_on(const UiCanvas* canvas, double size, int style, const char* text, double x, double y,
                          uint32_t colour, uint32_t alpha, int align, int shadow, double spacing) {
     const UiCanvas c = lobbypage_ascii_canvas(canvas, text);
-    if (lobbypage_text_watch) {
-        const UiDrawList* list = canvas->list;
-        const LobbyTextSeen seen = {lobbypage_str(text),
-                                    size,
-                                    style,
-                                    x,
-                                    y,
-                                    colour,
-                                    alpha,
-                                    align,
-                                    shadow,
-                                    canvas->origin_x,
-                                    canvas->origin_y,
-                                    canvas->scale,
-                                    list ? 1.0 - list->opacity_loss : 1.0};
-        lobbypage_text_watch(&seen);
-    }
-    return ui_text(&c, size, style, lobbypage_str(text), x, y, colour, alpha, align, shadow, spacing);
+    const double width =
+        ui_text(&c, size, style, lobbypage_str(text), x, y, colour, alpha, align, shadow, spacing);
+    lobbypage_text_told(canvas, text, size, style, x, y, colour, alpha, align, shadow, width);
+    return width;
 }
 
 double lobbypage_text(double size, int style, const char* text, double x, double y, uint32_t colour,

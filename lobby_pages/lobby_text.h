@@ -62,18 +62,23 @@ void lobbypage_clear_turn(void);
 // Moves the page canvas and the page-unit origin by (dx, dy) design units.
 void lobbypage_shift(double dx, double dy);
 // For tests: when set, told of every text drawn through lobbypage_text_on (and so
-// lobbypage_text), with the canvas it was drawn on and the list's opacity at the time.
+// lobbypage_text) and of the cards' titles, once drawn, with the canvas it was drawn on, the
+// width drawn and the list's opacity at the time.
 struct LobbyTextSeen {
     const char* text;
     double size;
     int32_t style;
-    double x, y; // design units of the canvas
+    double x, y; // design units of the canvas: the aligned x and the line's middle
     uint32_t colour, alpha;
     int32_t align, shadow;
     double origin_x, origin_y, scale; // the canvas
     double opacity;                   // the list's
+    double width;                     // drawn, design units
 };
 extern void (*lobbypage_text_watch)(const LobbyTextSeen* seen);
+// Tells the watch (when set) of a text drawn on canvas that width wide.
+void lobbypage_text_told(const UiCanvas* canvas, const char* text, double size, int style, double x, double y,
+                         uint32_t colour, uint32_t alpha, int align, int shadow, double width);
 
 // The pattern (a translated text) with its first "%d" replaced by n; the pattern is never
 // used as a format.

@@ -310,6 +310,15 @@ int lobbypage_pips_first(int filled, int count) {
     return f;
 }
 
+void lobbypage_vs_disc(double cx, double cy, const double radii[3]) {
+    UiDrawList* list = lobbypage_frame.list;
+    const uint32_t white = ui_rgba(LOBBY_WHITE, 255), dark = ui_rgba(0x1C1306, 255);
+    ui_soft_disc(list, cx, cy, radii[0], white, white, 0.5, white);
+    ui_soft_disc(list, cx, cy, radii[1], dark, dark, 0.5, dark);
+    ui_soft_disc(list, cx, cy, radii[2], ui_rgba(0xFFF07A, 255), ui_rgba(LOBBY_GOLD, 255), 0.45,
+                 ui_rgba(LOBBY_AMBER, 255));
+}
+
 void lobbypage_pips(const UiCanvas* canvas, double x, double y, int filled, int count, int marked,
                     uint32_t colour) {
     const LobbyDraw& d = lobbypage_frame;

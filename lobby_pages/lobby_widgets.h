@@ -70,6 +70,9 @@ void lobbypage_pips(const UiCanvas* canvas, double x, double y, int filled, int 
                     uint32_t colour);
 // The first pip a row of count pips with filled filled shows (1 for short rows).
 int lobbypage_pips_first(int filled, int count);
+// The VS disc's face about the pixel centre: soft discs of the three radii (pixels), white, the
+// dark 0x1C1306, and gold 0xFFF07A to 0xFFD200 with an 0xF2B11C edge.
+void lobbypage_vs_disc(double cx, double cy, const double radii[3]);
 
 // The focus highlight's state, for tests.
 struct LobbyFocus {

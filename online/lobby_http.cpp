@@ -24,8 +24,12 @@ int request(const char* method, const char* path, const wchar_t* headers, const 
     if (!lobby_run_address(&address)) return -1;
     if (address.plain && strcmp(address.host, "127.0.0.1") != 0 && _stricmp(address.host, "localhost") != 0)
         return -1;
-    return lobby_http_request(address.host, address.port, !address.plain, method, path, headers, body,
-                              body_length, t, answer, capacity, length);
+    const int status = lobby_http_request(address.host, address.port, !address.plain, method, path, headers,
+                                          body, body_length, t, answer, capacity, length);
+    if (status >= 300 && status <= 399)
+        log_line("online: %s %s: the lobby answered %d, a redirect, which is not followed", method, path,
+                 status);
+    return status;
 }
 
 // ---- the update check
@@ -149,6 +153,13 @@ int lobby_http_request(const char* host_name, int port, int secure, const char* 
     HINTERNET session = WinHttpOpen(L"VEXA+", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
                                     WINHTTP_NO_PROXY_BYPASS, 0);
     HINTERNET connect = nullptr, req = nullptr;
+    // A redirect answer stands as the answer and is never followed: the address it names was never
+    // checked as the host's own was (another host, plain HTTP anywhere).
+    const DWORD never = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+    if (session && !WinHttpSetOption(session, WINHTTP_OPTION_REDIRECT_POLICY, (void*)&never, sizeof never)) {
+        WinHttpCloseHandle(session);
+        session = nullptr;
+    }
     if (session) {
         WinHttpSetTimeouts(session, t.resolve, t.connect, t.send, t.receive);
         connect = WinHttpConnect(session, host, INTERNET_PORT(port), 0);

@@ -2,9 +2,9 @@
 #include "setup/setup.h"
 #include "setup/setup_window.h"
 #include "ui/ui_fonts.h"
+#include "ui/ui_icon_names.h"
 #include "ui/ui_prompts.h"
 
-#include <stdlib.h>
 #include <wchar.h>
 
 SetupLanguage setup_language = {nullptr, 0, -1, 0, {}, ui_button_picture_pixels};
@@ -91,23 +91,16 @@ static void fill(int left, int top, int right, int bottom, uint32_t colour) {
 
 static void draw_flag(const char* name, const RECT& place) {
     int32_t w = 0, h = 0;
-    const uint32_t* rgba = setup_language.flag_pixels ? setup_language.flag_pixels(name, &w, &h) : nullptr;
-    if (!rgba || w <= 0 || h <= 0 || w > 4096 || h > 4096) return;
-    // The pictures hold R, G, B, A bytes; the section wants B, G, R.
-    uint32_t* bgr = static_cast<uint32_t*>(malloc((size_t)w * (size_t)h * sizeof(uint32_t)));
-    if (!bgr) return;
-    for (size_t i = 0; i < (size_t)w * (size_t)h; i++) {
-        const uint32_t p = rgba[i];
-        bgr[i] = ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
-    }
+    const uint32_t* pixels = setup_language.flag_pixels ? setup_language.flag_pixels(name, &w, &h) : nullptr;
+    if (!pixels || w <= 0 || h <= 0 || w > 4096 || h > 4096) return;
+    // The pictures' words are blue first in memory, as the section wants them.
     BITMAPINFO info = setup_section_info(w, h);
     HDC dc = setup_canvas.dc;
     SetStretchBltMode(dc, HALFTONE);
     SetBrushOrgEx(dc, 0, 0, nullptr);
     StretchDIBits(dc, place.left, place.top, place.right - place.left, place.bottom - place.top, 0, 0, w, h,
-                  bgr, &info, DIB_RGB_COLORS, SRCCOPY);
+                  pixels, &info, DIB_RGB_COLORS, SRCCOPY);
     GdiFlush();
-    free(bgr);
 }
 
 void setup_paint_language(void) {
@@ -153,13 +146,12 @@ void setup_paint_language(void) {
     const int fw = setup_units(190), fh = setup_units(115), gap = setup_units(44), grow = setup_units(3);
     const int left = (w - 2 * fw - gap) / 2;
     const int top = setup_units(30) + t + setup_units(28);
-    static const char* const names[2] = {"flag_japan", "flag_us_uk"};
     for (int i = 0; i < 2; i++) {
         const RECT place = {left + i * (fw + gap), top, left + i * (fw + gap) + fw, top + fh};
         const RECT frame = {place.left - grow, place.top - grow, place.right + grow, place.bottom + grow};
         fill(frame.left, frame.top, frame.right, frame.bottom,
              setup_language.selected == i ? SETUP_FRAME_SELECTED : SETUP_FRAME_OTHER);
-        draw_flag(names[i], place);
+        draw_flag(ui_icon_names::FLAGS[i], place);
         setup_language.hit[i] = frame;
     }
 }

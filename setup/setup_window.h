@@ -141,7 +141,7 @@ struct SetupLanguage {
     int answer;   // -1 none, 0 or 1 chosen, 2 closed
     int text_height;
     RECT hit[2];
-    // The flags' pixels (ui_button_picture_pixels unless a test puts its own).
+    // The flags' pixels, 0xAARRGGBB words (ui_button_picture_pixels unless a test puts its own).
     const uint32_t* (*flag_pixels)(const char* name, int32_t* width, int32_t* height);
 };
 extern SetupLanguage setup_language;

@@ -115,7 +115,8 @@ void app_step_shown_statistics(LoopPass& p);
 // The online test's made-up screen, shown once (loop_shots.cpp).
 void app_step_test_screen(LoopPass& p);
 // The online test's shot or film (loop_shots.cpp): a presented picture asked for is read back
-// and saved as a BMP as the next pass begins, before anything is drawn anew.
+// and saved as a BMP as the next pass begins, before anything is drawn anew; a picture is taken
+// only once it shows every layer whole (no list waiting for letters), 20 s at most.
 void app_step_test_shots(LoopPass& p);
 void app_step_test_shot_read(LoopPass& p);
 // In place of the normal start, with the concept switch set (loop_shots.cpp): the online

@@ -1,6 +1,7 @@
 // The online test's screens and pictures: the frame loop shows the made-up screen asked for and
 // saves the presented picture as a numbered BMP in the logs folder while a shot or a film asks
-// for it; with the concept switch the pages' concept pictures are written in place of the run.
+// for it, once the picture shows every layer whole (no list still waiting for its letters); with
+// the concept switch the pages' concept pictures are written in place of the run.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -20,11 +21,22 @@
 #include "shell/run_words.h"
 #include "shell/window.h"
 #include "ui/ui_draw_list.h"
+#include "ui/ui_letters.h"
+#include "ui/ui_list.h"
 
 namespace {
 
 int g_shot_number;
 int g_read_pending; // a picture presented and asked for, read as the next pass begins
+
+// A picture asked for waits until the presented picture shows its page whole, at most this long
+// (then it is taken as it stands, and the log says so).
+const ULONGLONG WHOLE_WAIT_MS = 20000;
+struct ShotWait {
+    ULONGLONG since; // 0: no picture waiting
+    int32_t presents;
+};
+ShotWait g_wait;
 
 void put16(uint8_t* at, uint32_t v) {
     at[0] = uint8_t(v);
@@ -44,6 +56,24 @@ void logs_folder(char* out, size_t size) {
         *slash = 0;
     else
         snprintf(out, size, ".");
+}
+
+// Whether the picture just presented shows every layer whole: no letter waits to be drawn and
+// every list paint drew is its own current content (a list that still waits for letters shows
+// its older content or nothing, and a picture of it would miss the page or its texts).
+int layers_whole(void) {
+    if (ui_letters_waiting() > 0) return 0;
+    int32_t x, y, w, h;
+    for (int32_t n = 0; n < int32_t(OVERLAY_LAYERS); n++) {
+        const UiDrawList* list = paint_overlay_layer(n, &x, &y, &w, &h);
+        if (list && ui_list_to_draw(list) != list) return 0;
+    }
+    for (int32_t n = 0; n < paint_layer_picture_count(); n++) {
+        float blur, offset, opacity;
+        const UiDrawList* list = paint_layer_picture(n, &blur, &offset, &opacity);
+        if (list && ui_list_to_draw(list) != list) return 0;
+    }
+    return 1;
 }
 
 // The window's messages so far (a long drawing leaves the window answering).
@@ -130,6 +160,20 @@ void app_step_test_screen(LoopPass&) {
 
 void app_step_test_shots(LoopPass& p) {
     if (!p.presented || (!app_shot_request && app_film_count <= 0)) return;
+    const ULONGLONG now = GetTickCount64();
+    if (!g_wait.since) g_wait = ShotWait{now, 0};
+    const int whole = layers_whole();
+    if (!whole && now - g_wait.since < WHOLE_WAIT_MS) {
+        g_wait.presents++;
+        return;
+    }
+    if (!whole)
+        log_line("online test: picture %d taken before its page was whole (%d pictures shown in %llu ms)",
+                 g_shot_number + 1, int(g_wait.presents), (unsigned long long)(now - g_wait.since));
+    else if (g_wait.presents > 0)
+        log_line("online test: picture %d waited %d pictures for its page to be whole", g_shot_number + 1,
+                 int(g_wait.presents));
+    g_wait = ShotWait{};
     if (app_shot_request)
         app_shot_request = 0;
     else

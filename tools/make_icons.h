@@ -1,7 +1,8 @@
 #pragma once
 // The pictures of "icons.pak", drawn at build time by the pack maker: for every name of the
-// icons' name table (ui/ui_icon_names.h) a 64 x 64 picture of shapes and a label rasterised
-// from a font file, written as PNG. Built for the build machine only.
+// icons' name list (ui/ui_icon_names.h) a 64 x 64 picture of shapes and a label rasterised
+// from a font file, and the language question's two flags at the size it draws them, written
+// as PNG. Built for the build machine only.
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
@@ -104,14 +105,6 @@ void label(Canvas& canvas, Font& font, const std::string& text, float cx, float 
     }
 }
 
-bool ends_with(const std::string& s, const char* tail) {
-    const size_t n = strlen(tail);
-    return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
-}
-bool has(const std::string& s, const char* part) {
-    return s.find(part) != std::string::npos;
-}
-
 const char *const UP = "\xE2\x86\x91", *const DOWN = "\xE2\x86\x93", *const LEFT = "\xE2\x86\x90",
                   *const RIGHT = "\xE2\x86\x92";
 
@@ -126,144 +119,280 @@ void dpad(Canvas& c, bool up, bool down, bool left, bool right) {
     if (right) c.box(34, 26, 56, 38, 2, lit);
 }
 
-// The keyboard cap's label of a picture name after "keyboard_".
-std::string key_label(const std::string& key) {
+// The label of a key's cap by the key's name.
+std::string key_label(const char* key) {
+    std::string lower;
+    for (const char* k = key; *k; k++)
+        lower += *k >= 'A' && *k <= 'Z' ? char(*k - 'A' + 'a') : *k;
     static const char* const SHORT[][2] = {
-        {"escape", "ESC"},
+        {"esc", "ESC"},
         {"backspace", "BKSP"},
         {"enter", "ENTER"},
         {"space", "SPACE"},
-        {"page_up", "PGUP"},
-        {"page_down", "PGDN"},
+        {"pageup", "PGUP"},
+        {"pagedown", "PGDN"},
         {"insert", "INS"},
         {"delete", "DEL"},
-        {"slash_forward", "/"},
-        {"slash_back", "\\"},
-        {"bracket_open", "["},
-        {"bracket_close", "]"},
+        {"slash", "/"},
+        {"backslash", "\\"},
+        {"lbracket", "["},
+        {"rbracket", "]"},
         {"comma", ","},
         {"period", "."},
         {"semicolon", ";"},
         {"quote", "'"},
         {"minus", "-"},
         {"equals", "="},
-        {"arrow_up", UP},
-        {"arrow_down", DOWN},
-        {"arrow_left", LEFT},
-        {"arrow_right", RIGHT},
+        {"up", UP},
+        {"down", DOWN},
+        {"left", LEFT},
+        {"right", RIGHT},
         {"numenter", "N\xE2\x86\xB5"},
+        // Keys that share a cap with another: the same label whichever is met first.
+        {"lshift", "SHIFT"},
+        {"rshift", "SHIFT"},
+        {"lctrl", "CTRL"},
+        {"rctrl", "CTRL"},
+        {"\xE2\x86\x91\xE2\x86\x93", "\xE2\x86\x90\xE2\x86\x92"}, // its cap is the across one
     };
     for (const auto& s : SHORT)
-        if (key == s[0]) return s[1];
-    if (key == "arrows_horizontal") return std::string(LEFT) + RIGHT;
+        if (lower == s[0]) return s[1];
     std::string out;
-    for (char ch : key)
+    for (char ch : lower)
         out += ch >= 'a' && ch <= 'z' ? char(ch - 'a' + 'A') : ch;
     if (out.compare(0, 3, "NUM") == 0 && out.size() > 3) out = "N" + out.substr(3);
     return out;
 }
 
-// Draws the picture of one name.
-Canvas draw(Font& font, const std::string& name) {
-    Canvas c;
-    const uint32_t white = 0xF5F5F5, ink = 0x16161C;
-    if (name.compare(0, 9, "keyboard_") == 0) {
-        c.box(3, 5, 61, 59, 9, 0xB4B4BE);
-        c.box(6, 7, 58, 54, 7, 0x2E2E38);
-        label(c, font, key_label(name.substr(9)), 32, 30, 26, 46, white);
-    } else if (name.compare(0, 8, "command_") == 0 || name.compare(0, 6, "input_") == 0) {
-        static const char* const SYMBOLS[][2] = {
-            {"command_down", DOWN},
-            {"command_forward", RIGHT},
-            {"command_down_forward", "\xE2\x86\x98"},
-            {"command_quarter_circle", "\xE2\x86\x93\xE2\x86\x98\xE2\x86\x92"},
-            {"command_back_forward", "\xE2\x86\x90\xE2\x86\x92"},
-            {"command_down_up", "\xE2\x86\x93\xE2\x86\x91"},
-            {"command_half_circle", "\xE2\x86\x90\xE2\x86\x99\xE2\x86\x93\xE2\x86\x98\xE2\x86\x92"},
-            {"command_full_circle", "360"},
-            {"command_dragon_punch", "\xE2\x86\x92\xE2\x86\x93\xE2\x86\x98"},
-            {"input_right", RIGHT},
-            {"input_down_right", "\xE2\x86\x98"},
-            {"input_down", DOWN},
-            {"input_down_left", "\xE2\x86\x99"},
-            {"input_left", LEFT},
-            {"input_up_left", "\xE2\x86\x96"},
-            {"input_up", UP},
-            {"input_up_right", "\xE2\x86\x97"},
-        };
-        for (const auto& s : SYMBOLS)
-            if (name == s[0]) {
-                label(c, font, s[1], 33, 33, 50, 60, ink);
-                label(c, font, s[1], 32, 32, 50, 60, white);
-                return c;
-            }
-        std::string text = name == "command_punch"  ? "P"
-                           : name == "command_kick" ? "K"
-                           : name == "input_start"  ? "ST"
-                                                    : "";
-        if (text.empty()) text = key_label(name.substr(6)); // input_lp ... input_hk
-        const bool kick = ends_with(name, "k") || name == "command_kick";
-        c.disc(32, 32, 28, kick ? 0x2A78DC : name == "input_start" ? 0x5A5A66 : 0xDE3E30);
-        label(c, font, text, 32, 32, 28, 44, white);
-    } else if (has(name, "dpad_")) {
-        const bool horizontal = has(name, "horizontal"), vertical = has(name, "vertical");
-        dpad(c, vertical || ends_with(name, "_up"), vertical || ends_with(name, "_down"),
-             horizontal || ends_with(name, "_left"), horizontal || ends_with(name, "_right"));
-    } else if (has(name, "stick")) {
-        c.disc(32, 32, 28, 0x3A3A46);
-        c.disc(32, 32, 20, 0x5A5A66);
-        const std::string axis = has(name, "horizontal") ? std::string(LEFT) + RIGHT
-                                 : has(name, "vertical") ? std::string(UP) + DOWN
-                                 : ends_with(name, "_l") ? "L"
-                                                         : "R";
-        label(c, font, axis, 32, 32, 24, 36, white);
-    } else if (has(name, "button_color_")) {
-        struct Face {
-            const char* tail;
-            uint32_t colour;
-            const char* text;
-        } faces[] = {{"_a", 0x60B23E, "A"},
-                     {"_b", 0xDE3E30, "B"},
-                     {"_x", 0x2A78DC, "X"},
-                     {"_y", 0xF0BE1E, "Y"},
-                     {"_cross", 0x7CA8E8, "\xC3\x97"},
-                     {"_circle", 0xE8707C, "\xE2\x97\x8B"},
-                     {"_square", 0xD88CC8, "\xE2\x96\xA1"},
-                     {"_triangle", 0x5CC8A8, "\xE2\x96\xB3"}};
-        const bool steam = name.compare(0, 6, "steam_") == 0, ps = name.compare(0, 11, "playstation") == 0;
-        for (const Face& f : faces)
-            if (ends_with(name, f.tail)) {
-                if (steam)
+// A symbol in white over its dark shadow.
+void symbol(Canvas& c, Font& font, const std::string& text) {
+    label(c, font, text, 33, 33, 50, 60, 0x16161C);
+    label(c, font, text, 32, 32, 50, 60, 0xF5F5F5);
+}
+
+// A coloured disc with a white label (the buttons' strengths and the start button).
+void strength_disc(Canvas& c, Font& font, const std::string& text, uint32_t colour) {
+    c.disc(32, 32, 28, colour);
+    label(c, font, text, 32, 32, 28, 44, 0xF5F5F5);
+}
+
+// A dark cap with a caption (shoulder buttons, triggers, menu buttons, stick clicks).
+void caption_cap(Canvas& c, Font& font, const char* text) {
+    c.box(4, 14, 60, 50, 12, 0x3A3A46);
+    label(c, font, text, 32, 32, 22, 46, 0xF5F5F5);
+}
+
+// A stick seen from above with a label.
+void stick(Canvas& c, Font& font, const std::string& text) {
+    c.disc(32, 32, 28, 0x3A3A46);
+    c.disc(32, 32, 20, 0x5A5A66);
+    label(c, font, text, 32, 32, 24, 36, 0xF5F5F5);
+}
+
+// A controller button of a prompt style, by its name (input_pad_button_name).
+void pad_button(Canvas& c, Font& font, const std::string& button, int style) {
+    const uint32_t ink = 0x16161C;
+    struct Face {
+        const char* button;
+        uint32_t colour;
+        const char* letter;
+        uint32_t symbol_colour; // the second style: a symbol in colour on a dark disc
+        const char* symbol;
+    } const faces[] = {{"a", 0x60B23E, "A", 0x7CA8E8, "\xC3\x97"},
+                       {"b", 0xDE3E30, "B", 0xE8707C, "\xE2\x97\x8B"},
+                       {"x", 0x2A78DC, "X", 0xD88CC8, "\xE2\x96\xA1"},
+                       {"y", 0xF0BE1E, "Y", 0x5CC8A8, "\xE2\x96\xB3"}};
+    for (const Face& f : faces)
+        if (button == f.button) {
+            if (style == 1) {
+                c.disc(32, 32, 28, 0x2E2E38);
+                label(c, font, f.symbol, 32, 32, 32, 40, f.symbol_colour);
+            } else {
+                if (style == 2)
                     c.box(5, 5, 59, 59, 12, f.colour);
                 else
-                    c.disc(32, 32, 28, ps ? 0x2E2E38 : f.colour);
-                label(c, font, f.text, 32, 32, 32, 40, ps ? f.colour : ink);
+                    c.disc(32, 32, 28, f.colour);
+                label(c, font, f.letter, 32, 32, 32, 40, ink);
             }
-    } else {
-        // Shoulder buttons, triggers, the menu buttons and the stick clicks: a cap with a caption.
-        static const char* const CAPTIONS[][2] = {
-            {"_lb", "LB"},
-            {"_rb", "RB"},
-            {"_lt", "LT"},
-            {"_rt", "RT"},
-            {"_l1", "L1"},
-            {"_r1", "R1"},
-            {"_l2", "L2"},
-            {"_r2", "R2"},
-            {"_menu", "MENU"},
-            {"_view", "VIEW"},
-            {"_options", "OPT"},
-            {"_share", "SHARE"},
-            {"_start_icon", "START"},
-            {"_back_icon", "BACK"},
-            {"_lp", "L3"},
-            {"_rp", "R3"},
-        };
-        std::string text = "?";
-        for (const auto& cap : CAPTIONS)
-            if (ends_with(name, cap[0])) text = cap[1];
-        c.box(4, 14, 60, 50, 12, 0x3A3A46);
-        label(c, font, text, 32, 32, 22, 46, white);
+            return;
+        }
+    static const char* const CAPTIONS[][4] = {
+        {"lb", "LB", "L1", "LB"},       {"rb", "RB", "R1", "RB"},          {"lt", "LT", "L2", "LT"},
+        {"rt", "RT", "R2", "RT"},       {"start", "MENU", "OPT", "START"}, {"back", "VIEW", "SHARE", "BACK"},
+        {"ls", nullptr, nullptr, "L3"}, {"rs", nullptr, nullptr, "R3"},
+    };
+    for (const auto& cap : CAPTIONS)
+        if (button == cap[0]) {
+            if (cap[1 + style])
+                caption_cap(c, font, cap[1 + style]);
+            else
+                stick(c, font, button == "ls" ? "L" : "R");
+            return;
+        }
+    dpad(c, button == "up", button == "down", button == "left", button == "right");
+}
+
+// The pictures of the command list's symbols and of the input display, by their index in the
+// name tables' COMMANDS and INPUTS.
+const char* const COMMAND_SYMBOLS[11] = {
+    DOWN,
+    RIGHT,
+    "\xE2\x86\x98",
+    "\xE2\x86\x93\xE2\x86\x98\xE2\x86\x92",
+    "\xE2\x86\x90\xE2\x86\x92",
+    "\xE2\x86\x93\xE2\x86\x91",
+    "\xE2\x86\x90\xE2\x86\x99\xE2\x86\x93\xE2\x86\x98\xE2\x86\x92",
+    "360",
+    "\xE2\x86\x92\xE2\x86\x93\xE2\x86\x98",
+    "P",
+    "K",
+};
+const char* const INPUT_SYMBOLS[15] = {
+    "LP", "MP",           "HP", "LK",           "MK", "HK",           RIGHT, "\xE2\x86\x98",
+    DOWN, "\xE2\x86\x99", LEFT, "\xE2\x86\x96", UP,   "\xE2\x86\x97", "ST",
+};
+const uint32_t PUNCH_RED = 0xDE3E30, KICK_BLUE = 0x2A78DC, START_GREY = 0x5A5A66;
+
+// The flags are drawn as large as the language question draws them: 190 x 115 units of
+// 1/96 inch at 480 DPI (500 %, the largest scale the system offers); smaller screens shrink
+// them.
+const int FLAG_DPI = 480;
+const int FLAG_WIDTH = 190 * FLAG_DPI / 96, FLAG_HEIGHT = 115 * FLAG_DPI / 96;
+
+// A picture filled by colour(x, y) (0xRRGGBB, opaque), x and y in units of the picture's
+// height from its top left, sampled 4 x 4 times a pixel: 8-bit R, G, B, A bytes, top-down.
+template <typename Colour> std::vector<uint8_t> field(int w, int h, Colour colour) {
+    std::vector<uint8_t> out(size_t(w) * size_t(h) * 4);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            int sum[3] = {0, 0, 0};
+            for (int sy = 0; sy < 4; sy++)
+                for (int sx = 0; sx < 4; sx++) {
+                    const uint32_t c = colour((x + (sx + 0.5) / 4) / h, (y + (sy + 0.5) / 4) / h);
+                    sum[0] += int(c >> 16 & 255);
+                    sum[1] += int(c >> 8 & 255);
+                    sum[2] += int(c & 255);
+                }
+            uint8_t* p = &out[(size_t(y) * size_t(w) + size_t(x)) * 4];
+            for (int k = 0; k < 3; k++)
+                p[k] = uint8_t((sum[k] + 8) / 16);
+            p[3] = 255;
+        }
+    return out;
+}
+
+// Whether (x, y) lies inside a five-pointed star of outer radius r centred on (cx, cy), one
+// point up.
+inline bool in_star(double x, double y, double cx, double cy, double r) {
+    const double pi = 3.14159265358979323846, dx = x - cx, dy = cy - y, rho = hypot(dx, dy);
+    if (rho > r) return false;
+    // The angle from the upper point, folded into one half point (0 to 36 degrees).
+    double a = fmod(atan2(dx, dy) + 2 * pi, 2 * pi / 5);
+    if (a > pi / 5) a = 2 * pi / 5 - a;
+    const double inner = r * 0.381966; // the inner corners of a regular star
+    const double tx = r, ty = 0, ix = inner * cos(pi / 5), iy = inner * sin(pi / 5);
+    const double px = rho * cos(a), py = rho * sin(a);
+    // Inside when on the centre's side of the edge from the point to the inner corner.
+    const double edge = (ix - tx) * (py - ty) - (iy - ty) * (px - tx);
+    const double centre = (ix - tx) * (0 - ty) - (iy - ty) * (0 - tx);
+    return (edge > 0) == (centre > 0);
+}
+
+// The flag of the United States over a field of width w (in heights): 13 stripes, the blue
+// corner over seven of them and 50 stars in nine rows.
+inline uint32_t stars_and_stripes(double x, double y, double w) {
+    const uint32_t red = 0xB22234, white = 0xFFFFFF, blue = 0x3C3B6E;
+    const double corner_w = w * 0.4, corner_h = 7.0 / 13;
+    if (x < corner_w && y < corner_h) {
+        const double row_step = corner_h / 10, column_step = corner_w / 12, r = 0.0616 / 2;
+        const int row = int(lround(y / row_step)) - 1;
+        for (int rr = row - 1; rr <= row + 1; rr++) {
+            if (rr < 0 || rr > 8) continue;
+            const double cy = (rr + 1) * row_step;
+            // Rows of six stars on the odd columns, rows of five on the even ones.
+            const int first = rr % 2 == 0 ? 1 : 2, last = rr % 2 == 0 ? 11 : 10;
+            int column = int(lround(x / column_step));
+            if ((column - first) % 2 != 0) column--;
+            for (int cc = column - 2; cc <= column + 2; cc += 2)
+                if (cc >= first && cc <= last && in_star(x, y, cc * column_step, cy, r)) return white;
+        }
+        return blue;
+    }
+    const int stripe = int(y * 13);
+    return stripe % 2 == 0 ? red : white;
+}
+
+// The flag of the United Kingdom over a field of width w (in heights): the blue field, the
+// white and red diagonals (the red ones set off the middle, turned about the centre) and the
+// upright white and red cross. Measured in the flag's own 60 x 30 grid.
+inline uint32_t union_flag(double x, double y, double w) {
+    const uint32_t red = 0xC8102E, white = 0xFFFFFF, blue = 0x012169;
+    const double X = x / w * 60, Y = y * 30, length = hypot(60.0, 30.0);
+    if (fabs(X - 30) < 3 || fabs(Y - 15) < 3) return red;
+    if (fabs(X - 30) < 5 || fabs(Y - 15) < 5) return white;
+    // Signed distances to the two diagonals, positive below them.
+    const double down = (60 * Y - 30 * X) / length, up = (60 * Y + 30 * X - 1800) / length;
+    const bool hoist = X < 30;
+    for (double d : {down, up}) {
+        if (hoist ? d > 0 && d < 2 : d < 0 && d > -2) return red;
+        if (fabs(d) < 3) return white;
+    }
+    return blue;
+}
+
+// The English flag: the United States' above the rising diagonal, the United Kingdom's
+// below it, split by a thin white line.
+inline uint32_t english_flag(double x, double y, double w) {
+    // The distance from the diagonal from the bottom left to the top right, in heights.
+    const double d = (x / w + y - 1) / hypot(1 / w, 1.0);
+    if (fabs(d) < 0.012) return 0xFFFFFF;
+    return d < 0 ? stars_and_stripes(x, y, w) : union_flag(x, y, w);
+}
+
+// The Japanese flag: a red disc on white, its diameter three fifths of the height.
+inline uint32_t japanese_flag(double x, double y, double w) {
+    return hypot(x - w / 2, y - 0.5) < 0.3 ? 0xBC002D : 0xFFFFFF;
+}
+
+// Draws the picture of one list entry (the 64 x 64 ones).
+Canvas draw(Font& font, const ui_icon_names::Picture& p) {
+    Canvas c;
+    switch (p.kind) {
+    case ui_icon_names::KEY_CAP:
+        c.box(3, 5, 61, 59, 9, 0xB4B4BE);
+        c.box(6, 7, 58, 54, 7, 0x2E2E38);
+        label(c, font, key_label(p.key), 32, 30, 26, 46, 0xF5F5F5);
+        break;
+    case ui_icon_names::COMMAND:
+        if (p.index == ui_icon_names::COMMAND_PUNCH || p.index == ui_icon_names::COMMAND_KICK)
+            strength_disc(c, font, COMMAND_SYMBOLS[p.index],
+                          p.index == ui_icon_names::COMMAND_KICK ? KICK_BLUE : PUNCH_RED);
+        else
+            symbol(c, font, COMMAND_SYMBOLS[p.index]);
+        break;
+    case ui_icon_names::INPUT:
+        if (p.index < 6 || p.index == 14)
+            strength_disc(c, font, INPUT_SYMBOLS[p.index],
+                          p.index == 14  ? START_GREY
+                          : p.index >= 3 ? KICK_BLUE
+                                         : PUNCH_RED);
+        else
+            symbol(c, font, INPUT_SYMBOLS[p.index]);
+        break;
+    case ui_icon_names::PAD_BUTTON:
+        pad_button(c, font, ui_icon_names::PAD_GLYPHS[p.index][0], p.style);
+        break;
+    case ui_icon_names::PAD_PAIR:
+        dpad(c, p.index == 1, p.index == 1, p.index == 0, p.index == 0);
+        break;
+    case ui_icon_names::STICK_AXES:
+        stick(c, font, p.index == 0 ? std::string(LEFT) + RIGHT : std::string(UP) + DOWN);
+        break;
+    case ui_icon_names::ONLINE_ICON:
+        caption_cap(c, font, p.index == 0 ? "!" : "~");
+        break;
+    case ui_icon_names::FLAG: // drawn at their own size (picture)
+        break;
     }
     return c;
 }
@@ -271,6 +400,13 @@ Canvas draw(Font& font, const std::string& name) {
 void put_png(void* context, void* data, int size) {
     auto* out = static_cast<std::vector<uint8_t>*>(context);
     out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+}
+
+// R, G, B, A bytes as a PNG file's bytes.
+std::vector<uint8_t> png_of(int w, int h, const std::vector<uint8_t>& pixels) {
+    std::vector<uint8_t> out;
+    stbi_write_png_to_func(put_png, &out, w, h, 4, pixels.data(), w * 4);
+    return out;
 }
 
 // The picture as a PNG file's bytes (straight alpha).
@@ -282,21 +418,29 @@ std::vector<uint8_t> png(const Canvas& c) {
             pixels[i * 4 + k] = a > 0 ? uint8_t(fminf(c.rgba[i * 4 + k] / a, 1.0f) * 255 + 0.5f) : 0;
         pixels[i * 4 + 3] = uint8_t(a * 255 + 0.5f);
     }
-    std::vector<uint8_t> out;
-    stbi_write_png_to_func(put_png, &out, SIZE, SIZE, 4, pixels.data(), SIZE * 4);
-    return out;
+    return png_of(SIZE, SIZE, pixels);
 }
 
-// Every picture of the table once, as the pack's entries "<name>.png".
+// The PNG of one list entry.
+std::vector<uint8_t> picture(Font& font, const ui_icon_names::Picture& p) {
+    if (p.kind != ui_icon_names::FLAG) return png(draw(font, p));
+    const double w = double(FLAG_WIDTH) / FLAG_HEIGHT;
+    const bool japan = p.index == 0;
+    return png_of(FLAG_WIDTH, FLAG_HEIGHT, field(FLAG_WIDTH, FLAG_HEIGHT, [w, japan](double x, double y) {
+                      return japan ? japanese_flag(x, y, w) : english_flag(x, y, w);
+                  }));
+}
+
+// Every picture of the list once, as the pack's entries "<name>.png".
 std::vector<pak_writer::Entry> entries(Font& font) {
     std::vector<pak_writer::Entry> out;
-    ui_icon_names::for_each([&](const char* name) {
-        const std::string file = std::string(name) + ".png";
+    ui_icon_names::for_each_picture([&](const ui_icon_names::Picture& p) {
+        const std::string file = std::string(p.name) + ".png";
         for (const pak_writer::Entry& e : out)
             if (e.name == file) return;
         pak_writer::Entry e;
         e.name = file;
-        e.bytes = png(draw(font, name));
+        e.bytes = picture(font, p);
         out.push_back(std::move(e));
     });
     return out;

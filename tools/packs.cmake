@@ -66,8 +66,9 @@ add_custom_command(
     DEPENDS "${vexa_make_packs}" "${CMAKE_SOURCE_DIR}/tools/packs.cmake"
     COMMENT "Making data/ASSETS/sounds.pak"
     VERBATIM)
-# icons.pak: the button prompts' and the input display's pictures, drawn by the maker with
-# the letters of the menu face's bold style (DejaVu Sans Condensed Bold).
+# icons.pak: the button prompts', the input display's and the online status lines' pictures,
+# drawn by the maker with the letters of the menu face's bold style (DejaVu Sans Condensed
+# Bold), and the language question's two flags.
 set(VEXA_ICONS_PAK "${VEXA_BIN_DIR}/data/ASSETS/icons.pak")
 set(vexa_icons_font "${vexa_fonts_dir}/truetype/dejavu/DejaVuSansCondensed-Bold.ttf")
 add_custom_command(

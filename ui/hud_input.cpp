@@ -12,6 +12,7 @@
 #include "shell/cfg.h"
 #include "ui/hud.h"
 #include "ui/hud_game.h"
+#include "ui/ui_icon_names.h"
 #include "ui/ui_letters.h"
 #include "ui/ui_list.h"
 #include "ui/ui_picture.h"
@@ -22,11 +23,6 @@ HudIcon hud_input_icons[HUD_INPUT_ICONS];
 namespace {
 
 enum { ENTRIES = TRAINING_INPUT_ENTRIES, NEUTRAL = 15, START = 14 };
-
-const char* const ICON_NAMES[15] = {"input_lp",   "input_mp",        "input_hp",    "input_lk",
-                                    "input_mk",   "input_hk",        "input_right", "input_down_right",
-                                    "input_down", "input_down_left", "input_left",  "input_up_left",
-                                    "input_up",   "input_up_right",  "input_start"};
 
 // The background's fade by the distance from the picture's edge (fractions of 200).
 const double BAND[19] = {1.0,   0.967, 0.913, 0.859, 0.804, 0.717, 0.63,  0.533, 0.446, 0.359,
@@ -56,7 +52,7 @@ void make_icons(int h, int radius, int rim) {
         free_icon(&icon);
     for (int i = 0; i < 15; i++) {
         int32_t w = 0, hh = 0;
-        const uint32_t* pixels = ui_button_picture_pixels(ICON_NAMES[i], &w, &hh);
+        const uint32_t* pixels = ui_button_picture_pixels(ui_icon_names::INPUTS[i], &w, &hh);
         if (!pixels) continue;
         hud_icon_scale(&hud_input_icons[i], pixels, w, hh, i == START ? h + h / 8 : h);
     }

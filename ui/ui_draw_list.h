@@ -27,6 +27,8 @@ enum UiShapeKind : uint32_t {
     UI_SHAPE_STAR = 12,
     UI_SHAPE_DIAMOND_GRADIENT = 13,  // three colours
     UI_SHAPE_ROUNDED_OUTLINE_2 = 14, // two colours
+    UI_SHAPE_DISC = 15,              // the diamond's circle: with border and glow
+    UI_SHAPE_DISC_GRADIENT = 16,     // the three-colour diamond's circle
 };
 
 enum : uint32_t {

@@ -1,8 +1,10 @@
 #pragma once
-// The names of the pictures in "icons.pak": the one table that the button prompts' lookups
-// and the build's pack maker (tools/make_packs.cpp) both read, so that the pack holds a
-// picture under every name looked up. Free of the platform (the maker is built for the build
-// machine); the keys' names come from the controls' key-name table (input_key_name).
+// The names of the pictures in "icons.pak": the one list that every lookup of the program
+// (prompts, command symbols, key caps, the input display, the online status lines, the
+// language question's flags) and the build's pack maker (tools/make_packs.cpp) both read, so
+// that the pack holds a picture under every name looked up. Free of the platform (the maker is
+// built for the build machine); the keys' names come from the controls' key-name table
+// (input_key_name).
 #include <stddef.h>
 #include <stdio.h>
 #include <string.h>
@@ -60,6 +62,9 @@ inline const char* const INPUTS[15] = {
 // The online status lines' icons: packet loss, unstable latency.
 inline const char* const ONLINE[2] = {"online_packet_loss", "online_unstable_latency"};
 
+// The language question's flags: the Japanese one, then the one for English.
+inline const char* const FLAGS[2] = {"flag_japan", "flag_us_uk"};
+
 // Key names whose cap has a picture of another name.
 inline const char* const KEY_RENAMES[17][2] = {
     {"esc", "escape"},
@@ -96,31 +101,53 @@ inline size_t key_picture_name(const char* key, char* out, size_t size) {
     return written > 0 && size_t(written) < size ? size_t(written) : 0;
 }
 
-// Calls see(name) once for every picture the pack must hold (a name may come twice).
-template <typename See> void for_each(See see) {
-    for (const auto& row : PAD_GLYPHS)
-        for (int s = 1; s <= 3; s++)
-            see(row[s]);
+// What a picture of the list shows, for the maker: its kind and where in the tables it is.
+enum Kind { PAD_BUTTON, PAD_PAIR, STICK_AXES, COMMAND, INPUT, ONLINE_ICON, KEY_CAP, FLAG };
+// index: the row of PAD_GLYPHS, the pair (0 across, 1 up and down), the axis, the index in
+// COMMANDS, INPUTS, ONLINE or FLAGS, or a key cap's key code (-1 for a renamed key); style: the
+// prompt style of pad pictures; key: a key cap's key name (input_key_name or a renamed key).
+struct Picture {
+    const char* name;
+    Kind kind;
+    int index;
+    int style;
+    const char* key;
+};
+
+// Calls see(picture) once for every picture the pack must hold (a name may come twice; the
+// first one counts). A key cap's name lives only for the call.
+template <typename See> void for_each_picture(See see) {
+    for (int row = 0; row < 16; row++)
+        for (int s = 0; s < 3; s++)
+            see(Picture{PAD_GLYPHS[row][1 + s], PAD_BUTTON, row, s, nullptr});
     for (int s = 0; s < 3; s++) {
-        see(PAD_HORIZONTAL[s]);
-        see(PAD_VERTICAL[s]);
-        see(STICK_R[s][0]);
-        see(STICK_R[s][1]);
+        see(Picture{PAD_HORIZONTAL[s], PAD_PAIR, 0, s, nullptr});
+        see(Picture{PAD_VERTICAL[s], PAD_PAIR, 1, s, nullptr});
+        see(Picture{STICK_R[s][0], STICK_AXES, 0, s, nullptr});
+        see(Picture{STICK_R[s][1], STICK_AXES, 1, s, nullptr});
     }
-    for (const char* c : COMMANDS)
-        see(c);
-    for (const char* i : INPUTS)
-        see(i);
-    for (const char* o : ONLINE)
-        see(o);
+    for (int i = 0; i < 11; i++)
+        see(Picture{COMMANDS[i], COMMAND, i, 0, nullptr});
+    for (int i = 0; i < 15; i++)
+        see(Picture{INPUTS[i], INPUT, i, 0, nullptr});
+    for (int i = 0; i < 2; i++)
+        see(Picture{ONLINE[i], ONLINE_ICON, i, 0, nullptr});
+    for (int i = 0; i < 2; i++)
+        see(Picture{FLAGS[i], FLAG, i, 0, nullptr});
     char name[48];
     for (int code = 1; code < 512; code++) {
         const char* key = input_key_name(code);
         const bool letter_or_digit = (code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9');
-        if ((strlen(key) > 1 || letter_or_digit) && key_picture_name(key, name, sizeof name)) see(name);
+        if ((strlen(key) > 1 || letter_or_digit) && key_picture_name(key, name, sizeof name))
+            see(Picture{name, KEY_CAP, code, 0, key});
     }
     for (const auto& r : KEY_RENAMES)
-        if (key_picture_name(r[0], name, sizeof name)) see(name);
+        if (key_picture_name(r[0], name, sizeof name)) see(Picture{name, KEY_CAP, -1, 0, r[0]});
+}
+
+// Calls see(name) once for every picture the pack must hold (a name may come twice).
+template <typename See> void for_each(See see) {
+    for_each_picture([&](const Picture& p) { see(p.name); });
 }
 
 } // namespace ui_icon_names

@@ -1,7 +1,6 @@
 // Button prompts drawn into the menu's draw list: an icon's copy with the menu's drop shadows,
 // the prompts of bound actions and the command list's spans with their symbols.
 #include <math.h>
-#include <stdio.h>
 #include <string.h>
 #include <windows.h>
 
@@ -212,10 +211,9 @@ void menu_cmdlist_span_layout(const CommandList* list, CommandSpan span, Command
             continue;
         }
         if (strength && is_punch_or_kick(piece.symbol)) {
-            static const char LEVEL[4] = {0, 'l', 'm', 'h'};
-            char name[16];
-            snprintf(name, sizeof name, "input_%c%c", LEVEL[strength],
-                     k == ui_icon_names::COMMAND_PUNCH ? 'p' : 'k');
+            // The strength pictures: light, medium, heavy punch, then kick.
+            const char* name =
+                ui_icon_names::INPUTS[(k == ui_icon_names::COMMAND_PUNCH ? 0 : 3) + strength - 1];
             const int K = ((8 * S) / 5) / 2, L = K * 7 / 8;
             wrap(box, K);
             if (draw)

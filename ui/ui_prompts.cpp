@@ -29,12 +29,19 @@ struct IconCopy {
     UiPicture picture;
 };
 
+// The names asked for and missing that were logged, so that each is logged once; past the
+// room, one line says that more are missing.
+const int MISSING_NAMED_MAX = 32;
+
 struct Icons {
     int32_t count = -1; // -1 until the pack was read
     uint8_t* pack = nullptr;
     IconEntry entries[UI_ICONS_MAX];
     IconCopy copies[UI_ICON_COPIES_MAX];
     int32_t copy_count = 0;
+    char missing[MISSING_NAMED_MAX][64];
+    int32_t missing_count = 0;
+    bool missing_more = false;
 };
 Icons g_icons;
 
@@ -77,9 +84,26 @@ const UiIcon* decoded(IconEntry& e) {
             icon.height = int32_t(h);
         } else {
             free(rgba);
+            log_line("buttons' pictures: %s in data\\ASSETS\\icons.pak cannot be decoded", e.entry.name);
         }
     }
     return icon.pixels && icon.width > 0 ? &icon : nullptr;
+}
+
+// A name looked up that the pack does not hold: one line naming it, once. Nothing when the
+// pack gave no entry (its own line said so).
+void note_missing(const char* name) {
+    if (g_icons.count <= 0) return;
+    for (int i = 0; i < g_icons.missing_count; i++)
+        if (strncmp(g_icons.missing[i], name, sizeof g_icons.missing[i] - 1) == 0) return;
+    if (g_icons.missing_count == MISSING_NAMED_MAX) {
+        if (!g_icons.missing_more)
+            log_line("buttons' pictures: more pictures asked for are missing from data\\ASSETS\\icons.pak");
+        g_icons.missing_more = true;
+        return;
+    }
+    snprintf(g_icons.missing[g_icons.missing_count++], sizeof g_icons.missing[0], "%s", name);
+    log_line("buttons' pictures: no picture %.63s in data\\ASSETS\\icons.pak", name);
 }
 
 int prompt_style(void) {
@@ -94,6 +118,7 @@ const UiIcon* ui_button_picture(const char* name) {
     if (!name) return nullptr;
     for (int i = 0; i < g_icons.count; i++)
         if (strcmp(g_icons.entries[i].entry.name, name) == 0) return decoded(g_icons.entries[i]);
+    note_missing(name);
     return nullptr;
 }
 
@@ -212,4 +237,6 @@ void ui_prompts_reset_for_tests(void) {
     free(g_icons.pack);
     g_icons.pack = nullptr;
     g_icons.count = -1;
+    g_icons.missing_count = 0;
+    g_icons.missing_more = false;
 }

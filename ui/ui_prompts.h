@@ -28,7 +28,9 @@ extern UiPromptParts ui_prompt_parts;
 // The picture of a name (without its extension; exact, case-sensitive, first match), decoded
 // on first use; null when the pack has no such picture or it does not decode. The first call
 // of any lookup reads the pack ("buttons' pictures: none in data\ASSETS\icons.pak" once when
-// it gives no entry).
+// it gives no entry). A name the pack lacks is logged once ("buttons' pictures: no picture
+// <name> in data\ASSETS\icons.pak", the first 32 such names), as is a picture that does not
+// decode.
 const UiIcon* ui_button_picture(const char* name);
 // A key's cap by its name ("keyboard_" and the name in lower case, or a renamed picture).
 const UiIcon* ui_key_picture(const char* key_name);

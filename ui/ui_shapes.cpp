@@ -32,6 +32,15 @@ void rounded(UiDrawList* list, double x0, double y0, double x1, double y1, doubl
     ui_box_shape(list, x0, y0, x1, y1, margin, params, c1, c2, kind);
 }
 
+void three_colours(UiDrawList* list, double cx, double cy, double radius, uint32_t top, uint32_t middle,
+                   double stop, uint32_t bottom, uint32_t kind) {
+    if (!list) return;
+    // The middle colour rides in a parameter word, so the list's fade is applied to it here
+    // as ui_emit_quad applies it to the two colours.
+    const uint32_t params[4] = {ui_param(radius), ui_list_faded(list, middle), ui_param(stop), 0};
+    ui_box_shape(list, cx - radius, cy - radius, cx + radius, cy + radius, 2, params, top, bottom, kind);
+}
+
 } // namespace
 
 uint32_t ui_param(double value) {
@@ -81,6 +90,14 @@ void ui_diamond(UiDrawList* list, double cx, double cy, double radius, uint32_t 
     const uint32_t params[4] = {ui_param(radius), ui_param(border_width), ui_param(glow_width),
                                 ui_param(glow_strength)};
     centred_square(list, cx, cy, s, params, fill, border, UI_SHAPE_DIAMOND);
+}
+
+void ui_disc(UiDrawList* list, double cx, double cy, double radius, uint32_t fill, double border_width,
+             uint32_t border, double glow_width, double glow_strength) {
+    const double s = border_width / 2 + glow_width + radius + 2;
+    const uint32_t params[4] = {ui_param(radius), ui_param(border_width), ui_param(glow_width),
+                                ui_param(glow_strength)};
+    centred_square(list, cx, cy, s, params, fill, border, UI_SHAPE_DISC);
 }
 
 void ui_ring(UiDrawList* list, double cx, double cy, double radius, double width, int half, uint32_t colour) {
@@ -148,10 +165,10 @@ void ui_star_shape(UiDrawList* list, double cx, double cy, double radius, double
 
 void ui_soft_diamond(UiDrawList* list, double cx, double cy, double radius, uint32_t top, uint32_t middle,
                      double stop, uint32_t bottom) {
-    if (!list) return;
-    // The middle colour rides in a parameter word, so the list's fade is applied to it here
-    // as ui_emit_quad applies it to the two colours.
-    const uint32_t params[4] = {ui_param(radius), ui_list_faded(list, middle), ui_param(stop), 0};
-    ui_box_shape(list, cx - radius, cy - radius, cx + radius, cy + radius, 2, params, top, bottom,
-                 UI_SHAPE_DIAMOND_GRADIENT);
+    three_colours(list, cx, cy, radius, top, middle, stop, bottom, UI_SHAPE_DIAMOND_GRADIENT);
+}
+
+void ui_soft_disc(UiDrawList* list, double cx, double cy, double radius, uint32_t top, uint32_t middle,
+                  double stop, uint32_t bottom) {
+    three_colours(list, cx, cy, radius, top, middle, stop, bottom, UI_SHAPE_DISC_GRADIENT);
 }

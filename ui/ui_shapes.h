@@ -24,6 +24,12 @@ void ui_fill_triangle(UiDrawList* list, double x0, double y0, double x1, double 
 void ui_diamond(UiDrawList* list, double cx, double cy, double radius, uint32_t fill, double border_width,
                 uint32_t border, double glow_width, double glow_strength);
 
+// A disc of radius (the circle the diamond of the same radius stands in) with a border of
+// border_width in border and a white glow of glow_width outside it at glow_strength 0..1: the
+// diamond's layers on a circle (kind 15); never skipped.
+void ui_disc(UiDrawList* list, double cx, double cy, double radius, uint32_t fill, double border_width,
+             uint32_t border, double glow_width, double glow_strength);
+
 // A ring of radius and line width; half 0 the whole ring, 1 its upper half, 2 its upper
 // quarter wedge (kind 5); never skipped.
 void ui_ring(UiDrawList* list, double cx, double cy, double radius, double width, int half, uint32_t colour);
@@ -69,6 +75,10 @@ void ui_star_shape(UiDrawList* list, double cx, double cy, double radius, double
 // height), then bottom (kind 13); never skipped.
 void ui_soft_diamond(UiDrawList* list, double cx, double cy, double radius, uint32_t top, uint32_t middle,
                      double stop, uint32_t bottom);
+
+// A disc of radius in three colours from the top, as ui_soft_diamond (kind 16); never skipped.
+void ui_soft_disc(UiDrawList* list, double cx, double cy, double radius, uint32_t top, uint32_t middle,
+                  double stop, uint32_t bottom);
 
 // The common quad of the centred shapes: the box x0..x1 x y0..y1 grown by margin on every
 // side, u, v the offset from its centre, picture slot 0. For writers of new centred kinds.

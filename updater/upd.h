@@ -116,7 +116,8 @@ int upd_run_update(void);
 // Where key's value begins in text (after the quoted key, spaces, tabs, CR, LF and ':'), or null.
 const char* upd_json_find(const char* text, const char* key);
 // Reads the manifest into the run's file table: true when usable, else fails with "the
-// server's list of files is damaged".
+// server's list of files is damaged". Two names that would share a file on disk (equal but for
+// case, or one the other's ".old" or ".download" name, as a file or a folder) damage it.
 bool upd_parse_manifest(const char* text);
 // Whether a file name obeys the rules the game folder can keep apart.
 bool upd_name_is_valid(const char* name);
@@ -132,12 +133,16 @@ void upd_move_old_files(void);
 int upd_server_address(const char* address, char* host, size_t host_capacity, int* port, int* secure);
 bool upd_http_connect(void);
 void upd_http_close(void);
-// A GET of path: an open request with its status, or null. The caller closes it with
-// upd_http_done.
+// A GET of path: an open request with its status, or null. A redirect is never followed: its
+// status is the answer (logged). The caller closes it with upd_http_done.
 void* upd_http_get(const char* path, unsigned long* status);
 // Reads the body whole up to limit bytes (more is dropped): a new NUL-terminated buffer.
 char* upd_http_read_all(void* request, size_t limit, size_t* length);
 void upd_http_done(void* request);
+// The names the updater gives a file of the folder while it works, its own: the download being
+// written beside it, and the replaced file kept for the undo.
+inline constexpr char UPD_DOWNLOAD_SUFFIX[] = ".download";
+inline constexpr char UPD_KEPT_SUFFIX[] = ".old";
 // A file of the folder by its manifest name ('/' becomes '\'), with a suffix.
 void upd_local_path(const char* name, const char* suffix, wchar_t* out, size_t capacity);
 

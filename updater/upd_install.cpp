@@ -30,8 +30,8 @@ struct Paths {
     wchar_t old[UPD_PATH_MAX + UPD_NAME_MAX + 16];
     explicit Paths(const UpdFile& f) {
         upd_local_path(f.name, "", target, sizeof target / sizeof target[0]);
-        upd_local_path(f.name, ".download", download, sizeof download / sizeof download[0]);
-        upd_local_path(f.name, ".old", old, sizeof old / sizeof old[0]);
+        upd_local_path(f.name, UPD_DOWNLOAD_SUFFIX, download, sizeof download / sizeof download[0]);
+        upd_local_path(f.name, UPD_KEPT_SUFFIX, old, sizeof old / sizeof old[0]);
     }
 };
 

@@ -47,6 +47,15 @@ bool upd_http_connect(void) {
     if (!g_session)
         g_session = WinHttpOpen(L"VEXA+-update", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
                                 WINHTTP_NO_PROXY_BYPASS, 0);
+    // A redirect answer stands as the request's answer and is never followed: the address it
+    // names (another host, plain HTTP anywhere) was never held to the server address's rules.
+    const DWORD never = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+    if (g_session &&
+        !WinHttpSetOption(g_session, WINHTTP_OPTION_REDIRECT_POLICY, (void*)&never, sizeof never)) {
+        upd_log("the requests could not be kept from following redirects (error %lu)", GetLastError());
+        WinHttpCloseHandle(g_session);
+        g_session = nullptr;
+    }
     if (g_session) {
         if (upd_run.notes_run)
             WinHttpSetTimeouts(g_session, 5000, 5000, 5000, 10000);
@@ -80,6 +89,8 @@ void* upd_http_get(const char* path, unsigned long* status) {
         WinHttpCloseHandle(request);
         return nullptr;
     }
+    if (code >= 300 && code <= 399)
+        upd_log("%s: the server answered %lu, a redirect, which is not followed", path, code);
     *status = code;
     return request;
 }
@@ -191,6 +202,24 @@ bool upd_name_is_valid(const char* name) {
     return true;
 }
 
+// Whether name, or a folder on its way, is other's name with suffix added (ignoring case, as
+// the folder does).
+static bool is_name_with(const char* name, const char* other, const char* suffix) {
+    const size_t n = strlen(other), k = strlen(suffix);
+    return _strnicmp(name, other, n) == 0 && _strnicmp(name + n, suffix, k) == 0 &&
+           (name[n + k] == 0 || name[n + k] == '/');
+}
+
+// Whether two names of the list would share a file on disk: the same name but for case, or one
+// where the install keeps the other's replaced file (".old") or writes its download (".download").
+static bool names_meet(const char* a, const char* b) {
+    if (_stricmp(a, b) == 0) return true;
+    static const char* const suffixes[] = {UPD_KEPT_SUFFIX, UPD_DOWNLOAD_SUFFIX};
+    for (const char* suffix : suffixes)
+        if (is_name_with(a, b, suffix) || is_name_with(b, a, suffix)) return true;
+    return false;
+}
+
 static bool damaged(void) {
     upd_run.file_count = 0;
     upd_fail("the server's list of files is damaged");
@@ -221,8 +250,12 @@ bool upd_parse_manifest(const char* text) {
         }
         f.size = value;
         if (quoted(digest, f.sha256, 64) != 64) return damaged();
-        for (int i = 0; i < upd_run.file_count; i++)
-            if (_stricmp(upd_run.files[i].name, f.name) == 0) return damaged(); // one file on disk
+        for (int i = 0; i < upd_run.file_count; i++) {
+            if (!names_meet(upd_run.files[i].name, f.name)) continue;
+            upd_log("the list names both %s and %s, which share a file on disk", upd_run.files[i].name,
+                    f.name);
+            return damaged();
+        }
         upd_run.file_count++;
         p = digest;
     }
@@ -340,7 +373,7 @@ bool upd_download_file(UpdFile* file) {
     }
     make_folders_for(file->name);
     wchar_t target[UPD_PATH_MAX + UPD_NAME_MAX + 16];
-    upd_local_path(file->name, ".download", target, sizeof target / sizeof target[0]);
+    upd_local_path(file->name, UPD_DOWNLOAD_SUFFIX, target, sizeof target / sizeof target[0]);
     HANDLE out =
         CreateFileW(target, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     char* buffer = block();
@@ -423,7 +456,7 @@ void upd_move_old_files(void) {
 static void delete_downloads(void) {
     for (int i = 0; i < upd_run.file_count; i++) {
         wchar_t path[UPD_PATH_MAX + UPD_NAME_MAX + 16];
-        upd_local_path(upd_run.files[i].name, ".download", path, sizeof path / sizeof path[0]);
+        upd_local_path(upd_run.files[i].name, UPD_DOWNLOAD_SUFFIX, path, sizeof path / sizeof path[0]);
         DeleteFileW(path);
     }
 }

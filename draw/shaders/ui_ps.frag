@@ -50,8 +50,9 @@ void main() {
         c = col1 * sat(g2);
     } else if (kind == 3u) {
         c = col1 * texel.g;
-    } else if (kind == 4u) {
-        float d = (abs(uv.x) + abs(uv.y) - P.x) * 0.70710677 / a;
+    } else if (kind == 4u || kind == 15u) {
+        // The diamond's or the disc's distance from its edge, in pixels.
+        float d = (kind == 4u ? (abs(uv.x) + abs(uv.y) - P.x) * 0.70710677 : length(uv) - P.x) / a;
         float hb = P.y / a / 2.0, gl = P.z / a;
         if (P.z > 0.0 && 1.0 - hb < d && d < hb + gl) {
             float t = d <= hb ? 1.0 : 1.0 - (d - hb) / gl;
@@ -84,8 +85,8 @@ void main() {
         c = col1 * sat(1.0 - length(uv) / P.x);
     } else if (kind == 11u) {
         c = col1 * sat(0.5 - (length(vec2(max(abs(uv.x) - P.x, 0.0), uv.y)) - P.y) / a);
-    } else if (kind == 13u) {
-        float d = (abs(uv.x) + abs(uv.y) - P.x) * 0.70710677 / a;
+    } else if (kind == 13u || kind == 16u) {
+        float d = (kind == 13u ? (abs(uv.x) + abs(uv.y) - P.x) * 0.70710677 : length(uv) - P.x) / a;
         float t = sat((uv.y + P.x) / (2.0 * P.x));
         vec4 col3 = unpack_word(floatBitsToUint(P.y));
         vec4 colour = t < P.z ? mix(col1, col3, t / P.z) : mix(col3, col2, (t - P.z) / (1.0 - P.z));

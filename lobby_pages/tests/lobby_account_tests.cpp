@@ -1,6 +1,8 @@
 // The account forms and cards, the connecting card, the page header and the room's seats.
 #include "lobby_pages/tests/lobby_fixture.h"
 
+#include <math.h>
+
 #include "lobby_pages/lobby_account.h"
 #include "lobby_pages/lobby_cards.h"
 #include "lobby_pages/lobby_header.h"
@@ -24,12 +26,13 @@ TEST_F(LobbyAccount, AWrongPasswordOutlinesThePasswordInRedWithARedMessage) {
     begin();
     lobbypage_account_form();
     EXPECT_EQ(count_kind(UI_SHAPE_ROUNDED_OUTLINE, ui_rgba(0xE8261C, 179)), 1) << "the password field alone";
-    EXPECT_GT(quads_of(ui_rgba(LOBBY_RED, 255)), 0) << "the message in red";
+    EXPECT_TRUE(drawn(view.message, LOBBY_RED)) << "the message in red";
+    EXPECT_NEAR((find(view.message)->left + find(view.message)->right) / 2, 720, 1e-9);
     view.message_is_error = 0;
     begin();
     lobbypage_account_form();
     EXPECT_EQ(count_kind(UI_SHAPE_ROUNDED_OUTLINE, ui_rgba(0xE8261C, 179)), 0);
-    EXPECT_GT(quads_of(ui_rgba(LOBBY_GOLD, 255)), 0) << "a plain message in gold";
+    EXPECT_TRUE(drawn(view.message, LOBBY_GOLD)) << "a plain message in gold";
     for (int state : {1, 2}) {
         view.page_state = state;
         begin();
@@ -45,17 +48,18 @@ TEST_F(LobbyAccount, RenameIsDimmedUntilTheWaitHasPassed) {
     view.selected = 0;
     view.renaming_allowed = 0;
     lobbypage_account_card();
-    EXPECT_GT(quads_of(ui_rgba(LOBBY_WARM_WHITE, 102)), 0);
+    EXPECT_TRUE(drawn("Rename", LOBBY_WARM_WHITE, 102));
+    EXPECT_TRUE(drawn("Recovery Code", LOBBY_WARM_WHITE)) << "the others at full strength";
     begin();
     view.renaming_allowed = 1;
     lobbypage_account_card();
-    EXPECT_EQ(quads_of(ui_rgba(LOBBY_WARM_WHITE, 102)), 0);
+    EXPECT_TRUE(drawn("Rename", LOBBY_WARM_WHITE));
     begin();
     view.renaming_allowed = 0;
     view.selected = 1; // selected: full strength
     lobbypage_account_card();
-    EXPECT_EQ(quads_of(ui_rgba(LOBBY_WARM_WHITE, 102)), 0);
-    EXPECT_GT(quads_of(ui_rgba(LOBBY_RED, 255)), 0) << "Delete Account in red";
+    EXPECT_TRUE(drawn("Rename", LOBBY_WHITE));
+    EXPECT_TRUE(drawn("Delete Account", LOBBY_RED)) << "Delete Account in red";
 }
 
 TEST_F(LobbyAccount, TheTopRanksDayBarIsPurpleDuringAPeriodAndFullRedWithout) {
@@ -90,7 +94,15 @@ TEST_F(LobbyAccount, AnEndedConnectionGivesA190UnitCardWithTryAgain) {
     view.item_count = 1;
     view.message = nullptr;
     lobbypage_connecting();
-    EXPECT_GT(quads_of(ui_rgba(LOBBY_WHITE, 255)), 0) << "the selected Try again";
+    ASSERT_TRUE(drawn("Try again", LOBBY_WHITE)) << "the selected Try again";
+    // In its button, 200 x 44 at 620, 68 above the 190-unit card's bottom.
+    const LobbyTextRun* again = find("Try again");
+    const double button_top = floor((1080 - 190) / 2.0) + 190 - 68;
+    EXPECT_DOUBLE_EQ(again->y, button_top + 22);
+    EXPECT_NEAR((again->left + again->right) / 2, 720, 1e-9);
+    EXPECT_GT(again->left, 620);
+    EXPECT_LT(again->right, 820);
+    EXPECT_FALSE(find("Connecting\xE2\x80\xA6")) << "the connection ended";
 }
 
 TEST_F(LobbyAccount, TheHeadersRateChipAndHoldRing) {
@@ -158,28 +170,47 @@ TEST_F(LobbyAccount, TheHeadersRateChipAndHoldRing) {
     lobbypage_header("ONLINE", 0);
     EXPECT_EQ(count_kind(UI_SHAPE_RECTANGLE, ui_rgba(LOBBY_AMBER, 56)), 0);
     EXPECT_EQ(count_kind(UI_SHAPE_ROUNDED_OUTLINE, ui_rgba(LOBBY_GREEN, 128)), 0);
-    EXPECT_GT(quads_of(ui_rgba(UI_GOLD, 255)), 0);
+    ASSERT_EQ(seen().size(), 1u) << "the title alone";
+    EXPECT_TRUE(drawn("ONLINE", UI_GOLD));
+    EXPECT_DOUBLE_EQ(find("ONLINE")->left, 40);
+    EXPECT_EQ(find("ONLINE")->size, 38);
 }
 
 TEST_F(LobbyAccount, SeatsShowTheHostsChangesAndOnlyOthersLatencies) {
     lobby.room.id = 5;
     snprintf(lobby.room.name, LOBBY_NAME_SIZE, "%s", lobby.own_name);
     lobby.room.no_ready = 1;
+    lobby.people[2].latency = 37;
+    // A right seat (600 wide at 100): its texts end 108 in from its right edge, the status on the
+    // line 60 below its top, the latency 30 below that.
     lobbypage_seat(100, 300, 600, lobby.people[2].name, 1, 0, 1);
-    EXPECT_GT(quads_of(ui_rgba(0x9AA0A8, 255)), 0) << "Host making changes";
-    EXPECT_EQ(quads_of(ui_rgba(0x3FD877, 255)), 0) << "in place of the ready state";
-    EXPECT_GT(quads_of(ui_rgba(LOBBY_MUTED, 255)), 0) << "another player's latency";
+    ASSERT_TRUE(drawn("Host making changes", 0x9AA0A8)) << "Host making changes";
+    EXPECT_DOUBLE_EQ(find("Host making changes")->right, 592);
+    EXPECT_DOUBLE_EQ(find("Host making changes")->y, 360);
+    EXPECT_FALSE(find("Ready") || find("Not ready")) << "in place of the ready state";
+    ASSERT_TRUE(drawn("37 ms", LOBBY_MUTED)) << "another player's latency";
+    EXPECT_DOUBLE_EQ(find("37 ms")->right, 592);
+    EXPECT_DOUBLE_EQ(find("37 ms")->y, 390);
     begin();
     lobby.room.no_ready = 0;
     lobbypage_seat(100, 300, 600, lobby.own_name, 0, 0, 1);
-    EXPECT_EQ(quads_of(ui_rgba(LOBBY_MUTED, 255)), 0) << "the own seat shows no latency";
-    EXPECT_GT(quads_of(ui_rgba(LOBBY_DIM, 255)), 0) << "not ready";
+    for (const LobbyTextRun& r : seen())
+        EXPECT_EQ(r.text.find(" ms"), std::string::npos) << "the own seat shows no latency: " << r.text;
+    ASSERT_TRUE(drawn("Not ready", LOBBY_DIM)) << "not ready";
+    EXPECT_DOUBLE_EQ(find("Not ready")->left, 208);
+    EXPECT_DOUBLE_EQ(find("Not ready")->opacity, 1);
+    ASSERT_TRUE(find("Ready"));
+    EXPECT_DOUBLE_EQ(find("Ready")->opacity, 0) << "faded out";
     begin();
     lobbypage_seat(100, 300, 600, "", 0, 0, 0);
-    EXPECT_GT(quads_of(ui_rgba(LOBBY_DIM, 255)), 0) << "Empty Seat";
+    ASSERT_TRUE(drawn("Empty Seat", LOBBY_DIM)) << "Empty Seat";
+    EXPECT_DOUBLE_EQ(find("Empty Seat")->left, 208);
+    EXPECT_EQ(seen().size(), 1u);
     begin();
     lobbypage_empty_seat(400);
     EXPECT_GT(quads_of(ui_rgba(LOBBY_AMBER, 77)), 100) << "dashes on four edges";
+    ASSERT_TRUE(drawn("Empty Seat", LOBBY_DIM));
+    EXPECT_DOUBLE_EQ(find("Empty Seat")->y, 400 + 31);
 }
 
 TEST_F(LobbyAccount, TheSingleFieldFormGrowsWithItsNoticeAndAnEmptyCodeLeavesItsPlace) {
@@ -192,18 +223,23 @@ TEST_F(LobbyAccount, TheSingleFieldFormGrowsWithItsNoticeAndAnEmptyCodeLeavesIts
     begin();
     lobbypage_field_form("Rename", "You can change your username once a day.", "Username", "Newname", 1, 129,
                          520);
-    EXPECT_GT(quads_of(ui_rgba(LOBBY_RED, 255)), 0);
+    EXPECT_TRUE(drawn("That name is taken.", LOBBY_RED));
+    EXPECT_TRUE(drawn("RENAME", UI_GOLD)) << "the card's title";
     view.message = nullptr;
     lobby.recovery_code[0] = 0;
     view.recovery_code_shown = lobby.recovery_code;
     begin();
     lobbypage_recovery_code();
-    EXPECT_EQ(quads_of(ui_rgba(LOBBY_GOLD, 255)) > 0, true) << "the title";
-    const int without = quads_of(ui_rgba(LOBBY_GOLD, 255));
+    ASSERT_TRUE(drawn("RECOVERY CODE", UI_GOLD)) << "the title";
+    EXPECT_EQ(find("RECOVERY CODE")->size, 32);
+    EXPECT_NEAR((find("RECOVERY CODE")->left + find("RECOVERY CODE")->right) / 2, 720, 1e-9);
+    const size_t without = seen().size();
     snprintf(lobby.recovery_code, LOBBY_NAME_SIZE, "ABCD-EFGH");
     begin();
     lobbypage_recovery_code();
-    EXPECT_GT(quads_of(ui_rgba(LOBBY_GOLD, 255)), without) << "the code in gold";
+    EXPECT_EQ(seen().size(), without + 1);
+    ASSERT_TRUE(drawn("ABCD-EFGH", LOBBY_GOLD)) << "the code in gold";
+    EXPECT_EQ(find("ABCD-EFGH")->size, 44);
 }
 
 } // namespace

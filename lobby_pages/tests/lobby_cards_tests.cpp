@@ -202,10 +202,10 @@ TEST_F(LobbyCards, MemberCardsOfferTheHostsButtonsAndMissingItemsAreUnavailable)
     view.item_count = 1;
     frame(7);
     frame(7, 300);
-    EXPECT_GT(quads_of(ui_rgba(LOBBY_WARM_WHITE, 102)), 0) << "Replays is not among the items: unavailable";
+    EXPECT_TRUE(drawn("Replays", LOBBY_WARM_WHITE, 102)) << "Replays is not among the items: unavailable";
     view.host = 1;
     frame(7, 300);
-    EXPECT_GT(quads_of(ui_rgba(LOBBY_WARM_WHITE, 102)), 0);
+    EXPECT_TRUE(drawn("Replays", LOBBY_WARM_WHITE, 102));
 }
 
 TEST_F(LobbyCards, TheInputDelayCardShowsFramesBetweenArrowsOrDynamic) {
@@ -219,9 +219,24 @@ TEST_F(LobbyCards, TheInputDelayCardShowsFramesBetweenArrowsOrDynamic) {
     frame(8, 300);
     const int with_arrows = count_kind(UI_SHAPE_LINE, ui_rgba(LOBBY_WHITE, 255));
     EXPECT_GE(with_arrows, 4) << "two arrow heads";
+    ASSERT_TRUE(drawn("INPUT DELAY", UI_GOLD)) << "the card's title";
+    EXPECT_NEAR((find("INPUT DELAY")->left + find("INPUT DELAY")->right) / 2, 720, 1e-9);
+    // The value between the arrows (at 632.5 and 813.5), the other choice's name after the key cap
+    // at 850.
+    ASSERT_TRUE(drawn("2f", LOBBY_WHITE));
+    EXPECT_GT(find("2f")->left, 632.5);
+    EXPECT_LT(find("2f")->right, 813.5);
+    ASSERT_TRUE(drawn("Dynamic", LOBBY_MUTED));
+    EXPECT_GT(find("Dynamic")->left, 858);
+    EXPECT_FALSE(find("Fixed Value"));
     view.input_delay = -1;
     frame(8, 16);
     EXPECT_EQ(count_kind(UI_SHAPE_LINE, ui_rgba(LOBBY_WHITE, 255)), 0) << "dynamic: no arrows";
+    ASSERT_TRUE(drawn("Dynamic", LOBBY_WHITE)) << "the value";
+    EXPECT_NEAR((find("Dynamic")->left + find("Dynamic")->right) / 2, 720, 1e-9);
+    ASSERT_TRUE(drawn("Fixed Value", LOBBY_MUTED)) << "the label";
+    EXPECT_EQ(all("Dynamic").size(), 1u) << "the value alone";
+    EXPECT_GT(find("Fixed Value")->left, 858);
     port_settings.japanese = 1;
     begin();
     lobbypage_delay_text(-1, text, sizeof text);

@@ -16,23 +16,7 @@
 
 namespace {
 
-// One text as the pages drew it, in design units of the page canvas (x moved by the canvas's
-// shift: a page canvas at 1920 x 1080 starts at pixel 240).
-struct Seen {
-    std::string text;
-    double size, x, y;
-    uint32_t colour, alpha;
-    int align;
-    double shift, opacity;
-};
-std::vector<Seen>& seen() {
-    static std::vector<Seen> s;
-    return s;
-}
-void watch(const LobbyTextSeen* t) {
-    seen().push_back(
-        Seen{t->text, t->size, t->x, t->y, t->colour, t->alpha, t->align, t->origin_x - 240, t->opacity});
-}
+using Seen = LobbyTextRun;
 
 // A key cap as the pages asked for it (pixels; its width is its height).
 struct Cap {
@@ -55,7 +39,6 @@ class LobbyHome : public LobbyPagesTest {
   protected:
     void SetUp() override {
         LobbyPagesTest::SetUp();
-        lobbypage_text_watch = watch;
         view.key_cap = record_cap;
         for (int i = 0; i < LOBBY_PEOPLE_MAX; i++)
             people_order[i] = i;
@@ -68,8 +51,6 @@ class LobbyHome : public LobbyPagesTest {
         view.friend_order = friend_order;
     }
     void TearDown() override {
-        lobbypage_text_watch = nullptr;
-        seen().clear();
         caps().clear();
         LobbyPagesTest::TearDown();
     }
@@ -106,17 +87,6 @@ class LobbyHome : public LobbyPagesTest {
         seen().clear();
         caps().clear();
         draw(view);
-    }
-    std::vector<Seen> all(const std::string& text) const {
-        std::vector<Seen> out;
-        for (const Seen& s : seen())
-            if (s.text == text) out.push_back(s);
-        return out;
-    }
-    const Seen* find(const std::string& text) const {
-        for (const Seen& s : seen())
-            if (s.text == text) return &s;
-        return nullptr;
     }
     int caps_of(int action) const {
         int n = 0;
@@ -164,12 +134,20 @@ TEST_F(LobbyHome, TheTabBarHasItsCapsAtTheEndsAndItsHighlightGlidesOnOnePageAndJ
     view.tab = 0;
     frame();
     EXPECT_DOUBLE_EQ(bar.shown_x, bar.first_x) << "another page: it jumps";
-    // The selected label is white, the others muted.
+    // The selected label is white, the others muted; the highlight stands under the white one.
     const Seen* room = find("ROOM");
     const Seen* friends = find("FRIENDS");
     ASSERT_TRUE(room && friends);
     EXPECT_EQ(room->colour, LOBBY_WHITE);
     EXPECT_EQ(friends->colour, LOBBY_MUTED);
+    int white = 0;
+    for (const Seen& s : seen()) {
+        if (s.y != 144 || s.size != 26 || s.colour != LOBBY_WHITE) continue;
+        white++;
+        EXPECT_GT(s.left, bar.shown_x) << s.text;
+        EXPECT_LT(s.right, bar.shown_x + bar.tab_width) << s.text;
+    }
+    EXPECT_EQ(white, 1) << "one tab lit";
 }
 
 TEST_F(LobbyHome, TheTabsCountRoomsPeopleOnlineFriendsAndTheLeaderboardOnlyOnceReceived) {

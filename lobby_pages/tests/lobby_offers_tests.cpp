@@ -140,30 +140,45 @@ TEST_F(LobbyOffers, TheAnswersFollowTheOffersStateAndACancellingOfferLeavesNothi
     view.items = items;
     view.item_count = 2;
     view.selected = 1;
+    const std::string waiting_for = std::string("Waiting for ") + lobby.offer.opponent + "\xE2\x80\xA6";
     struct Case {
         int state, rematch;
-        std::vector<std::string> texts;
-        int disabled; // labels drawn unavailable
+        std::vector<std::string> texts; // asked for in translation
+        std::vector<std::string> shown; // the two answers drawn, the first above
+        int disabled;                   // the second drawn unavailable
     } cases[] = {
-        {LOBBY_OFFER_OFFERED, 0, {"Accept", "Decline"}, 0},
-        {LOBBY_OFFER_OFFERED, 1, {"Rematch", "Leave"}, 0},
-        {LOBBY_OFFER_ANSWERED_YES, 0, {"Waiting for opponent\xE2\x80\xA6", "Cancel"}, 0},
-        {LOBBY_OFFER_ANSWERED_YES, 1, {"Waiting for %s\xE2\x80\xA6", "Cancel"}, 0},
-        {LOBBY_OFFER_REFUSED_LATE, 0, {"Cancelling..."}, 1},
+        {LOBBY_OFFER_OFFERED, 0, {"Accept", "Decline"}, {"Accept", "Decline"}, 0},
+        {LOBBY_OFFER_OFFERED, 1, {"Rematch", "Leave"}, {"Rematch", "Leave"}, 0},
+        {LOBBY_OFFER_ANSWERED_YES,
+         0,
+         {"Waiting for opponent\xE2\x80\xA6", "Cancel"},
+         {"Waiting for opponent\xE2\x80\xA6", "Cancel"},
+         0},
+        {LOBBY_OFFER_ANSWERED_YES, 1, {"Waiting for %s\xE2\x80\xA6", "Cancel"}, {waiting_for, "Cancel"}, 0},
+        {LOBBY_OFFER_REFUSED_LATE,
+         0,
+         {"Cancelling..."},
+         {"Waiting for opponent\xE2\x80\xA6", "Cancelling..."},
+         1},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown[1]);
         lobby.offer.state = c.state;
         lobby.offer.rematch = c.rematch;
         asked().clear();
         frame(18, 300);
         for (const std::string& t : c.texts)
             EXPECT_TRUE(asked().count(t)) << t;
-        const int unavailable = quads_of(ui_rgba(LOBBY_WARM_WHITE, 102));
-        if (c.disabled) {
-            // The selected second answer is not lit: it reads unavailable.
-            EXPECT_GT(unavailable, 0) << "Cancelling... is unavailable";
-        } else {
-            EXPECT_EQ(unavailable, 0) << c.state;
+        const LobbyTextRun *first = find(c.shown[0]), *second = find(c.shown[1]);
+        ASSERT_TRUE(first && second);
+        EXPECT_DOUBLE_EQ(second->y - first->y, 46) << "one above the other";
+        // The selected second answer is lit unless it cannot be chosen: then it reads unavailable.
+        EXPECT_EQ(second->colour, c.disabled ? (uint32_t)LOBBY_WARM_WHITE : (uint32_t)LOBBY_WHITE);
+        EXPECT_EQ(second->alpha, c.disabled ? 102u : 255u);
+        for (const LobbyTextRun& r : seen()) {
+            if (r.alpha == 102) {
+                EXPECT_EQ(r.text, c.shown[1]) << "nothing else unavailable";
+            }
         }
     }
 }
@@ -178,15 +193,27 @@ TEST_F(LobbyOffers, TheScoreBlockReadsFirstToTwoForNoneAndLightsOnlyTheHigherSco
     lobby.set_result = LobbySetResult{1, 0, {2, 2}, 20, {}};
     snprintf(lobby.set_result.winner, sizeof lobby.set_result.winner, "%s", lobby.people[4].name);
     frame(27, 300);
-    const int gold_tie = quads_of(ui_rgba(LOBBY_GOLD, 255)),
-              light_tie = quads_of(ui_rgba(LOBBY_WARM_WHITE, 255));
-    EXPECT_TRUE(asked().count("Search Again"));
-    EXPECT_TRUE(asked().count("Leave Ranked"));
+    // The two scores, at size 58 left and right of the dash at 720.
+    auto score = [&](bool left) -> const LobbyTextRun* {
+        for (const LobbyTextRun& r : seen())
+            if (r.size == 58 && (r.x < 720) == left) return &r;
+        return nullptr;
+    };
+    ASSERT_TRUE(score(true) && score(false));
+    EXPECT_EQ(score(true)->text, "2");
+    EXPECT_EQ(score(true)->colour, LOBBY_WARM_WHITE) << "a tie: both light";
+    EXPECT_EQ(score(false)->colour, LOBBY_WARM_WHITE);
+    // Both answers drawn, neither among the view's items: unavailable.
+    EXPECT_TRUE(drawn("Search Again", LOBBY_WARM_WHITE, 102));
+    EXPECT_TRUE(drawn("Leave Ranked", LOBBY_WARM_WHITE, 102));
     lobby.set_result.score[0] = 3;
     lobby.set_result.score[1] = 1;
     frame(27, 300);
-    EXPECT_EQ(quads_of(ui_rgba(LOBBY_GOLD, 255)), gold_tie + 1) << "the 3 in gold";
-    EXPECT_EQ(quads_of(ui_rgba(LOBBY_WARM_WHITE, 255)), light_tie - 1) << "the 1 light";
+    ASSERT_TRUE(score(true) && score(false));
+    EXPECT_EQ(score(true)->text, "3");
+    EXPECT_EQ(score(true)->colour, LOBBY_GOLD) << "the 3 in gold";
+    EXPECT_EQ(score(false)->text, "1");
+    EXPECT_EQ(score(false)->colour, LOBBY_WARM_WHITE) << "the 1 light";
 }
 
 TEST_F(LobbyOffers, TheOwnMedallionRisesOnceTheRankChangeIs600MsOld) {
@@ -232,15 +259,24 @@ TEST_F(LobbyOffers, TheSetScreenOpensFromALineAndStandsStillAfter560Ms) {
     ASSERT_LT(first, 1e8f);
     EXPECT_NEAR(settled - first, 90 * lobbypage_frame.canvas.scale, 2);
     EXPECT_TRUE(asked().count("3 on 3") || asked().count("Ratio Match") || asked().count("Single Match"));
-    const int with_latency = quads_of(ui_rgba(LOBBY_WARM_WHITE, 255));
-    EXPECT_GT(with_latency, 0) << "the opponent's latency";
+    ASSERT_TRUE(drawn("45 ms", LOBBY_WARM_WHITE)) << "the opponent's latency";
+    EXPECT_DOUBLE_EQ(find("45 ms")->y, 682);
+    EXPECT_NEAR((find("45 ms")->left + find("45 ms")->right) / 2, 720, 1e-9);
+    ASSERT_TRUE(drawn("Connecting\xE2\x80\xA6", LOBBY_WHITE));
+    EXPECT_DOUBLE_EQ(find("Connecting\xE2\x80\xA6")->y, 603);
     lobby.people[4].latency = -1;
     frame(5, 16);
-    EXPECT_EQ(quads_of(ui_rgba(LOBBY_WARM_WHITE, 255)), 0) << "no measured latency: no line";
+    for (const LobbyTextRun& r : seen())
+        EXPECT_EQ(r.text.find(" ms"), std::string::npos) << "no measured latency: no line";
     view.set_first_to = 0;
     asked().clear();
     frame(5, 16);
     EXPECT_TRUE(asked().count("Endless"));
+    const LobbyTextRun* rules = nullptr;
+    for (const LobbyTextRun& r : seen())
+        if (r.y == 645) rules = &r;
+    ASSERT_TRUE(rules);
+    EXPECT_EQ(rules->text.substr(rules->text.size() - 7), "Endless") << rules->text;
 }
 
 } // namespace

@@ -47,15 +47,16 @@ class LobbyRanks : public LobbyPagesTest {
         lobby_pages_parts = LobbyPagesParts{};
         LobbyPagesTest::TearDown();
     }
-    // The diamonds drawn (discs and pips), in order: their centre x, y, and fill colour.
+    // The discs drawn (medallions, badges and pips), in order: their centre x, y, and fill
+    // colour.
     struct Shape {
         float x, y;
         uint32_t colour;
     };
-    std::vector<Shape> diamonds() const {
+    std::vector<Shape> discs() const {
         std::vector<Shape> out;
         for (int i = 0; i + 5 < list.vertex_count; i += 6) {
-            if ((list.vertices[i].flags & 0xFFFF) != UI_SHAPE_DIAMOND) continue;
+            if ((list.vertices[i].flags & 0xFFFF) != UI_SHAPE_DISC) continue;
             float x = 0, y = 0;
             for (int k = 0; k < 6; k++) {
                 x += list.vertices[i + k].x / 6;
@@ -126,8 +127,9 @@ TEST_F(LobbyRanks, AMissingFaceIsAPlainDiscAndIsAskedForOnceARun) {
     for (int frame = 0; frame < 3; frame++) {
         begin();
         lobbypage_rank_medallion(500, 400, 40, 7);
-        const std::vector<Shape> shapes = diamonds();
+        const std::vector<Shape> shapes = discs();
         ASSERT_EQ(shapes.size(), 3u);
+        EXPECT_EQ(count_kind(UI_SHAPE_DIAMOND), 0) << "round, never a diamond";
         EXPECT_EQ(shapes[0].colour, ui_rgba(0, 255));
         EXPECT_EQ(shapes[1].colour, ui_rgba(0xFFFFFF, 255));
         EXPECT_EQ(shapes[2].colour, ui_rgba(0xFFC814, 255));
@@ -138,13 +140,13 @@ TEST_F(LobbyRanks, AMissingFaceIsAPlainDiscAndIsAskedForOnceARun) {
     lobbypage_faces_reset_for_tests();
     begin();
     lobbypage_rank_medallion(500, 400, 40, 7);
-    EXPECT_EQ(diamonds().size(), 2u) << "the face in the white disc";
+    EXPECT_EQ(discs().size(), 2u) << "the face in the white disc";
     EXPECT_EQ(count_kind(UI_SHAPE_PICTURE), 1);
 }
 
 TEST_F(LobbyRanks, ARanksRowsFollowTheLadder) {
     lobbypage_rank_progress(&lobbypage_frame.canvas, 720, 500, 8, 3, 15, 0);
-    std::vector<Shape> pips = diamonds();
+    std::vector<Shape> pips = discs();
     ASSERT_EQ(pips.size(), 20u) << "5 up and 15 down";
     EXPECT_EQ(count_colour(pips, ui_rgba(0x4FA8FF, 255)), 3);
     EXPECT_EQ(count_colour(pips, ui_rgba(0xFF6B5E, 255)), 15);
@@ -153,7 +155,7 @@ TEST_F(LobbyRanks, ARanksRowsFollowTheLadder) {
     EXPECT_NEAR(pips[5].y, oy + 515 * s, 0.5) << "the down row 15 below";
     begin();
     lobbypage_rank_progress(&lobbypage_frame.canvas, 720, 500, 1, 2, 9, 0);
-    pips = diamonds();
+    pips = discs();
     ASSERT_EQ(pips.size(), 5u) << "rank 1 has no loss buffer";
     EXPECT_NEAR(pips[0].y, oy + 500 * s, 0.5);
     EXPECT_EQ(count_colour(pips, ui_rgba(0x4FA8FF, 255)), 2);
@@ -177,7 +179,7 @@ TEST_F(LobbyRanks, TheTopRankShowsAWindowOfItsPointsFadedAtBothEnds) {
     EXPECT_EQ(lobbypage_top_rank_first(30), 21) << "pips 21 to 33";
     EXPECT_EQ(lobbypage_top_rank_first(4), 1);
     EXPECT_EQ(lobbypage_top_rank_pips(&lobbypage_frame.canvas, 720, 500, 30, 0), 288);
-    const std::vector<Shape> pips = diamonds();
+    const std::vector<Shape> pips = discs();
     ASSERT_EQ(pips.size(), 13u);
     auto alpha = [&](int i) { return pips[i].colour >> 24; };
     EXPECT_EQ(count_colour(pips, ui_rgba(0xB46CFF, 255)), 7) << "21 to 30 filled, 3 of them faded";
@@ -236,12 +238,26 @@ TEST_F(LobbyRanks, TheLeaderboardListsItsRowsOrSaysItIsEmpty) {
     EXPECT_EQ(lobbypage_list_drawn.highlight_placed, 1);
     EXPECT_EQ(lobbypage_list_drawn.scroll_bar, 1);
     EXPECT_DOUBLE_EQ(lobbypage_list_drawn.highlight_y, 290 + 70 * 9) << "the 12th kept in view: rows 3 to 12";
+    const char* const EMPTY = "No ranked players yet.";
+    EXPECT_FALSE(find(EMPTY));
     lobby.ranking.count = 0;
     lobbypage_list_drawn = LobbyListDrawn{};
     begin();
     lobbypage_leaderboard_list(58, 1324, 290, 1032);
-    EXPECT_GT(quads_of(ui_rgba(LOBBY_MUTED, 255)), 0) << "No ranked players yet.";
+    const LobbyTextRun* empty = find(EMPTY);
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->size, 21);
+    EXPECT_EQ(empty->colour, LOBBY_MUTED);
+    EXPECT_EQ(empty->alpha, 255u);
+    EXPECT_EQ(empty->align, UI_ALIGN_CENTRE);
+    EXPECT_DOUBLE_EQ(empty->y, 330);
+    EXPECT_GT(empty->right - empty->left, 100) << "the whole text, centred on 720";
+    EXPECT_NEAR((empty->left + empty->right) / 2, 720, 1e-9);
     EXPECT_EQ(lobbypage_list_drawn.rows_drawn, 0);
+    lobby.ranking.known = 0;
+    begin();
+    lobbypage_leaderboard_list(58, 1324, 290, 1032);
+    EXPECT_FALSE(find(EMPTY)) << "nothing received yet: no verdict";
 }
 
 TEST_F(LobbyRanks, TheRanksPopupSnakesUpFromTheBottomLeft) {

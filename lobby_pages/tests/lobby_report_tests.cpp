@@ -8,25 +8,10 @@
 
 namespace {
 
-std::vector<LobbyTextSeen>& seen() {
-    static std::vector<LobbyTextSeen> s;
-    return s;
-}
-std::vector<std::string>& seen_texts() {
-    static std::vector<std::string> s;
-    return s;
-}
-void watch(const LobbyTextSeen* s) {
-    seen().push_back(*s);
-    seen().back().text = nullptr;
-    seen_texts().push_back(s->text);
-}
-
 class LobbyReport : public LobbyPagesTest {
   protected:
     void SetUp() override {
         LobbyPagesTest::SetUp();
-        lobbypage_text_watch = watch;
         view = LobbyPageView{};
         view.page_state = LOBBY_PAGE_OVER_GAME;
         view.card = 22;
@@ -36,28 +21,13 @@ class LobbyReport : public LobbyPagesTest {
         view.zoom = 0.75;
         view.report_options = options;
     }
-    void TearDown() override {
-        lobbypage_text_watch = nullptr;
-        seen().clear();
-        seen_texts().clear();
-        LobbyPagesTest::TearDown();
-    }
-    void draw_form() {
-        seen().clear();
-        seen_texts().clear();
-        draw(view);
-    }
+    void draw_form() { draw(view); }
     // The texts drawn at size 20 (the text box's lines), in order.
     std::vector<std::string> box_lines() const {
         std::vector<std::string> out;
-        for (size_t i = 0; i < seen().size(); i++)
-            if (seen()[i].size == 20) out.push_back(seen_texts()[i]);
+        for (const LobbyTextRun& r : seen())
+            if (r.size == 20) out.push_back(r.text);
         return out;
-    }
-    const LobbyTextSeen* find(const char* text) const {
-        for (size_t i = 0; i < seen().size(); i++)
-            if (seen_texts()[i] == text) return &seen()[i];
-        return nullptr;
     }
     OnlineCardItem items[6] = {{145, 0}, {146, 0}, {147, 0}, {148, 0}, {149, 0}, {150, 0}};
     int32_t options[3] = {1, 1, 1};
@@ -122,11 +92,11 @@ TEST_F(LobbyReport, AnUnavailableOptionReadsNoneInGreyWithoutChevrons) {
     options[1] = -1;
     view.selected = 2; // even when its item is the selected one
     draw_form();
-    const LobbyTextSeen* none = find("None");
+    const LobbyTextRun* none = find("None");
     ASSERT_NE(none, nullptr);
     EXPECT_EQ(none->colour, 0x7F7564u);
     EXPECT_EQ(none->alpha, 166u);
-    const LobbyTextSeen* label = find("Last Match's Replay");
+    const LobbyTextRun* label = find("Last Match's Replay");
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->colour, 0x7F7564u);
     EXPECT_EQ(find("Yes")->colour, 0xF4ECDDu) << "the others are not selected";
@@ -159,7 +129,7 @@ TEST_F(LobbyReport, TheMessageTakesRoomAboveTheBoxInItsColour) {
     view.report_message = "Write what happened first.";
     view.message_is_error = 1;
     draw_form();
-    const LobbyTextSeen* m = find("Write what happened first.");
+    const LobbyTextRun* m = find("Write what happened first.");
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->colour, 0xFF6B5Eu);
     EXPECT_EQ(m->size, 16);

@@ -396,14 +396,17 @@ TEST_F(LobbyPieces, TheHighlightGlidesWithinACardJumpsOnANewKeyAndFadesInAfterAC
 
 TEST_F(LobbyPieces, ButtonsDimDisabledLabelsAndPrimaryButtonsGlow) {
     lobbypage_button(&lobbypage_frame.canvas, 400, 400, 300, 54, 22, "Rename", 0, LOBBY_BUTTON_DISABLED);
-    EXPECT_GT(quads_of(ui_rgba(LOBBY_WARM_WHITE, 102)), 0);
+    ASSERT_TRUE(drawn("Rename", LOBBY_WARM_WHITE, 102));
+    // The label centred in its button.
+    EXPECT_NEAR((find("Rename")->left + find("Rename")->right) / 2, 550, 1e-9);
+    EXPECT_DOUBLE_EQ(find("Rename")->y, 427);
+    EXPECT_EQ(find("Rename")->size, 22);
     begin();
     lobbypage_button(&lobbypage_frame.canvas, 400, 400, 300, 54, 22, "Rename", 1, LOBBY_BUTTON_DISABLED);
-    EXPECT_GT(quads_of(ui_rgba(LOBBY_WHITE, 255)), 0) << "selected: white at full alpha";
-    EXPECT_EQ(quads_of(ui_rgba(LOBBY_WARM_WHITE, 102)), 0);
+    EXPECT_TRUE(drawn("Rename", LOBBY_WHITE)) << "selected: white at full alpha";
     begin();
     lobbypage_button(&lobbypage_frame.canvas, 400, 400, 300, 54, 22, "Sign out", 0, LOBBY_BUTTON_RED);
-    EXPECT_GT(quads_of(ui_rgba(LOBBY_RED, 255)), 0);
+    EXPECT_TRUE(drawn("Sign out", LOBBY_RED));
 }
 
 TEST_F(LobbyPieces, APasswordFieldShowsAMarkAByteWithTheCursorAfterItsMark) {
@@ -468,19 +471,24 @@ TEST_F(LobbyPieces, LatencyBadgesColourByQuality) {
     EXPECT_EQ(lobbypage_latency_colour(20, 0, 1, 1), (uint32_t)LOBBY_DIM);
     EXPECT_EQ(lobbypage_latency_colour(20, 0, 0, 0), (uint32_t)LOBBY_WARM_WHITE);
     lobbypage_latency(1300, 400, 151, 1, 1, 0, 0, 1);
-    EXPECT_GT(quads_of(ui_rgba(LOBBY_ORANGE, 255)), 0);
+    ASSERT_TRUE(drawn("151 ms", LOBBY_ORANGE));
     EXPECT_EQ(count_kind(UI_SHAPE_RING), 4) << "three arcs and the dot of the Wi-Fi mark";
-    EXPECT_GT(quads_of(ui_rgba(LOBBY_MUTED, 179)), 0) << "the CGNAT tag";
+    ASSERT_TRUE(drawn("CGNAT", LOBBY_MUTED, 179)) << "the CGNAT tag";
+    EXPECT_LT(find("CGNAT")->right, find("151 ms")->left) << "the tag before the badge";
+    EXPECT_LE(find("151 ms")->right, 1300) << "the badge ends on its x";
 }
 
 TEST_F(LobbyPieces, LongPipRowsShowAWindowOf13AndTheCount) {
-    auto diamonds = [&] { return count_kind(UI_SHAPE_DIAMOND); };
+    auto discs = [&] {
+        EXPECT_EQ(count_kind(UI_SHAPE_DIAMOND), 0) << "round pips";
+        return count_kind(UI_SHAPE_DISC);
+    };
     lobbypage_pips(&lobbypage_frame.canvas, 720, 400, 3, 5, 0, 0x4FA8FF);
-    EXPECT_EQ(diamonds(), 5);
+    EXPECT_EQ(discs(), 5);
     EXPECT_EQ(quads_of(ui_rgba(0x4FA8FF, 255)), 3) << "3 filled";
     begin();
     lobbypage_pips(&lobbypage_frame.canvas, 720, 400, 19, 20, 0, 0x4FA8FF);
-    EXPECT_EQ(diamonds(), 13);
+    EXPECT_EQ(discs(), 13);
     EXPECT_EQ(lobbypage_pips_first(19, 20), 8) << "pips 8 to 20";
     EXPECT_EQ(lobbypage_pips_first(2, 20), 1);
     EXPECT_EQ(lobbypage_pips_first(30, 50), 24);

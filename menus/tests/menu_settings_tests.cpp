@@ -6,9 +6,12 @@
 
 #include "menus/menu_game.h"
 #include "menus/menu_replays.h"
+#include "online/lobby_test.h"
 #include "records_views.h"
+#include "replays/training.h"
 #include "runtime/game.h"
 #include "runtime/game_tables.h"
+#include "shell/input.h"
 
 namespace {
 
@@ -35,16 +38,53 @@ class MenuSettings : public MenuTest {
         port_settings = live;
         return read;
     }
-    // A left or right key on the current page's row of that kind: the result bits.
-    uint32_t step(int kind, int delta, int index = 0) {
+    // A key on the current page's row of that kind: the result bits.
+    uint32_t key_on(int kind, int index, uint32_t key) {
         for (int i = 0; i < menu_state.item_count; i++)
             if (menu_state.items[i].kind == kind && menu_state.items[i].index == index) {
                 menu_state.selection = i;
                 frame(); // the menu takes keys once they were let go after its opening
-                return press(delta > 0 ? RAW_RIGHT : RAW_LEFT);
+                return press(key);
             }
-        ADD_FAILURE() << "no row of kind " << kind;
+        ADD_FAILURE() << "no row of kind " << kind << " and index " << index;
         return 0;
+    }
+    // A left or right key on the current page's row of that kind: the result bits.
+    uint32_t step(int kind, int delta, int index = 0) {
+        return key_on(kind, index, delta > 0 ? RAW_RIGHT : RAW_LEFT);
+    }
+    // What vexa.ini keeps of the rows beside the settings record: both training sides' skills
+    // and row 0 of the reversal pages' second tab for their fighter.
+    struct Kept {
+        PortSettings s;
+        int8_t skills[2][8];
+        ReversalRow reversal;
+    };
+    static ReversalRow* reversal_row() { return menu_training_reversal_entry(menu_reversal_fighter(), 1, 0); }
+    static Kept live() {
+        Kept k;
+        k.s = port_settings;
+        for (int side = 0; side < 2; side++)
+            memcpy(k.skills[side], menu_training_side_skills(side), 8);
+        k.reversal = *reversal_row();
+        return k;
+    }
+    // All of the above as vexa.ini holds it now (the live values are kept): the skills and the
+    // row are overwritten first, so that only what the file holds comes back.
+    Kept kept_in_file() {
+        const Kept now = live();
+        for (int side = 0; side < 2; side++)
+            memset(menu_training_side_skills(side), 0xFF, 8);
+        *reversal_row() = ReversalRow{};
+        Kept read = live();
+        read.s = reread();
+        for (int side = 0; side < 2; side++)
+            memcpy(read.skills[side], menu_training_side_skills(side), 8);
+        read.reversal = *reversal_row();
+        for (int side = 0; side < 2; side++)
+            memcpy(menu_training_side_skills(side), now.skills[side], 8);
+        *reversal_row() = now.reversal;
+        return read;
     }
     SettingsView* game_settings() { return view(reinterpret_cast<Settings*>(gmem_settings())); }
     uint8_t* training() { return gmem_training(); }
@@ -217,6 +257,251 @@ TEST_F(MenuSettings, EveryRowStepsToBothEndsAndIsReadBackFromTheSettingsFile) {
                 EXPECT_EQ(reread().game_options[row], want);
             }
         }
+
+    // The other pages' rows that keep a value: from two steps before each end, each press steps
+    // the value (around, or held at the end) and vexa.ini holds it at once. A row's keys step
+    // it down and up (a toggle's one key flips it either way); context sets what the page
+    // needs after it opens.
+    struct Range {
+        const char* name;
+        int page, kind, index;
+        uint32_t down, up;
+        int lo, hi, wraps;
+        int (*value)(const Kept&);
+        void (*set)(int);
+        void (*context)(void);
+    };
+    // vexa.ini holds the training sides and the reversals as the program's start-up connects them.
+    const CfgParts parts = cfg_parts;
+    cfg_parts.training_side_skills_read_key = training_side_skills_read_key;
+    cfg_parts.training_side_skills_write = training_side_skills_write;
+    cfg_parts.training_reversals_read = training_reversals_read;
+    cfg_parts.training_reversals_write = training_reversals_write;
+    view(game_state())->chosen_by = 0; // the dummy is side 0, the player side 1
+    for (int side = 0; side < 2; side++) {
+        FighterView* f = view(reinterpret_cast<Fighter*>(gmem_fighter(side)));
+        f->character = 7;
+        f->has_counter_attack = f->has_counter_movement = f->has_safe_fall = 1;
+    }
+    menu_reversal_pages = MenuReversalPages{-1, -1};
+    *reversal_row() = ReversalRow{0, 4, 0, 0, 0, 0, 1}; // a basic action chosen: the row is kept
+    training()[0] = training()[8] = 2;                  // both life rows at 100%, not locked
+    const uint32_t L = RAW_LEFT, R = RAW_RIGHT;
+#define FIELD(expr) [](const Kept& k) { return int(k.s.expr); }, [](int v) { port_settings.expr = v; }
+#define SKILL(side, n)                                                                                       \
+    [](const Kept& k) { return int(k.skills[side][n]); },                                                    \
+        [](int v) { menu_training_side_skills(side)[n] = int8_t(v); }
+#define REVERSAL(field)                                                                                      \
+    [](const Kept& k) { return int(k.reversal.field); }, [](int v) { reversal_row()->field = int8_t(v); }
+    const Range ranges[] = {
+        {"music", MENU_PAGE_SOUND, MENU_ITEM_MUSIC_VOLUME, 0, L, R, 0, 10, 0, FIELD(music), nullptr},
+        {"sound effects", MENU_PAGE_SOUND, MENU_ITEM_SFX_VOLUME, 0, L, R, 0, 10, 0, FIELD(sound_effects),
+         nullptr},
+        {"output", MENU_PAGE_SOUND, MENU_ITEM_OUTPUT, 0, L, R, 0, 1, 1, FIELD(mono), nullptr},
+        {"pause menu sounds", MENU_PAGE_SOUND, MENU_ITEM_PAUSE_MENU_SFX, 0, L, R, 0, 1, 1, FIELD(menu_sounds),
+         nullptr},
+        {"language", MENU_PAGE_OPTIONS, MENU_ITEM_LANGUAGE, 0, L, R, 0, 1, 1, FIELD(japanese), nullptr},
+        {"button prompts", MENU_PAGE_OPTIONS, MENU_ITEM_BUTTON_PROMPTS, 0, L, R, 0, 3, 1,
+         FIELD(button_prompts), nullptr},
+        {"preload", MENU_PAGE_OPTIONS, MENU_ITEM_PRELOAD, 0, L, R, 0, 2, 1, FIELD(preload), nullptr},
+        {"show data", MENU_PAGE_TRAINING_OPTIONS, MENU_ITEM_SHOW_DATA, 0, L, R, 0, 1, 1,
+         FIELD(training_overlays[1]), nullptr},
+        {"show inputs", MENU_PAGE_TRAINING_OPTIONS, MENU_ITEM_SHOW_INPUTS, 0, L, R, 0, 1, 1,
+         FIELD(training_overlays[2]), nullptr},
+        {"show frame data", MENU_PAGE_TRAINING_OPTIONS, MENU_ITEM_SHOW_FRAME_DATA, 0, L, R, 0, 1, 1,
+         FIELD(training_overlays[0]), nullptr},
+        {"show hitboxes", MENU_PAGE_TRAINING_OPTIONS, MENU_ITEM_SHOW_HITBOXES, 0, L, R, 0, 1, 1,
+         FIELD(training_overlays[3]), nullptr},
+        {"cancel colours", MENU_PAGE_TRAINING_OPTIONS, MENU_ITEM_CANCEL_COLORS, 0, L, R, 0, 1, 1,
+         FIELD(training_overlays[4]), nullptr},
+        {"input delay", MENU_PAGE_TRAINING_OPTIONS, MENU_ITEM_INPUT_DELAY, 0, L, R, 0, 4, 1,
+         FIELD(input_delay), nullptr},
+        {"logic speed in percent", MENU_PAGE_TRAINING_OPTIONS, MENU_ITEM_LOGIC_SPEED, 0, RAW_R, RAW_R, 0, 1,
+         1, FIELD(logic_speed_percent), nullptr},
+        {"replay data", MENU_PAGE_REPLAY_OVERLAYS, MENU_ITEM_SHOW_DATA, 0, L, R, 0, 1, 1,
+         FIELD(replay_overlays[1]), nullptr},
+        {"replay inputs", MENU_PAGE_REPLAY_OVERLAYS, MENU_ITEM_SHOW_INPUTS, 0, L, R, 0, 1, 1,
+         FIELD(replay_overlays[2]), nullptr},
+        {"replay frame data", MENU_PAGE_REPLAY_OVERLAYS, MENU_ITEM_SHOW_FRAME_DATA, 0, L, R, 0, 1, 1,
+         FIELD(replay_overlays[0]), nullptr},
+        {"replay hitboxes", MENU_PAGE_REPLAY_OVERLAYS, MENU_ITEM_SHOW_HITBOXES, 0, L, R, 0, 1, 1,
+         FIELD(replay_overlays[3]), nullptr},
+        {"player 1 LT", MENU_PAGE_ANALOG_DEADZONES, MENU_ITEM_DEADZONE, 0, L, R, 0, 100, 0,
+         FIELD(deadzones[0][0]), [] { menu_state.deadzone_player = 0; }},
+        {"player 1 right stick", MENU_PAGE_ANALOG_DEADZONES, MENU_ITEM_DEADZONE, 3, L, R, 0, 100, 0,
+         FIELD(deadzones[0][3]), [] { menu_state.deadzone_player = 0; }},
+        {"player 2 RT", MENU_PAGE_ANALOG_DEADZONES, MENU_ITEM_DEADZONE, 1, L, R, 0, 100, 0,
+         FIELD(deadzones[1][1]), [] { menu_state.deadzone_player = 1; }},
+        {"player 2 left stick", MENU_PAGE_ANALOG_DEADZONES, MENU_ITEM_DEADZONE, 2, L, R, 0, 100, 0,
+         FIELD(deadzones[1][2]), [] { menu_state.deadzone_player = 1; }},
+        {"dummy's guard (Block # Times at 8)", MENU_PAGE_DUMMY_SETTINGS, MENU_ITEM_TRAINING_ROW, 3, L, R, 0,
+         8, 1, [](const Kept& k) { return k.skills[0][0] ? 8 : int(gmem_training()[3]); },
+         [](int v) {
+             menu_training_side_skills(0)[0] = int8_t(v == 8);
+             gmem_training()[3] = uint8_t(v == 8 ? 2 : v);
+         },
+         nullptr},
+        {"player's block count", MENU_PAGE_PLAYER_SETTINGS, MENU_ITEM_TRAINING_ROW, 2, RAW_Q, RAW_E, 1, 30, 1,
+         SKILL(1, 1), [] { menu_training_side_skills(1)[0] = 1; }},
+        {"dummy's life lock", MENU_PAGE_DUMMY_SETTINGS, MENU_ITEM_TRAINING_ROW, 0, RAW_R, RAW_R, 0, 1, 1,
+         SKILL(0, 7), nullptr},
+        {"dummy's counter skill", MENU_PAGE_DUMMY_SETTINGS, MENU_ITEM_SKILL, 0, L, R, 0, 3, 1, SKILL(0, 2),
+         nullptr},
+        {"player's recovery", MENU_PAGE_PLAYER_SETTINGS, MENU_ITEM_SKILL, 17, L, R, 0, 2, 1, SKILL(1, 5),
+         nullptr},
+        {"dummy's throw tech", MENU_PAGE_DUMMY_SETTINGS, MENU_ITEM_SKILL, 2, L, R, 0, 2, 1, SKILL(0, 6),
+         nullptr},
+        {"dummy's counter count", MENU_PAGE_COUNTER_SKILL, MENU_ITEM_COUNTER_COUNT, 0, L, R, 1, 30, 1,
+         SKILL(0, 3), [] { menu_state.counter_side = 0; }},
+        {"player's counter delay", MENU_PAGE_COUNTER_SKILL, MENU_ITEM_COUNTER_DELAY, 0, L, R, 0, 5, 1,
+         SKILL(1, 4), [] { menu_state.counter_side = 1; }},
+        {"reversal on", MENU_PAGE_REVERSALS, MENU_ITEM_REVERSAL_SLOT, 0, RAW_R, RAW_R, 0, 1, 1, REVERSAL(on),
+         [] { menu_state.reversal_tab = 1; }},
+        {"reversal delay", MENU_PAGE_REVERSALS, MENU_ITEM_REVERSAL_SLOT, 0, L, R, 0, 30, 1, REVERSAL(delay),
+         [] { menu_state.reversal_tab = 1; }},
+        {"reversal count", MENU_PAGE_REVERSALS, MENU_ITEM_REVERSAL_SLOT, 0, RAW_A, RAW_D, 1, 30, 1,
+         REVERSAL(count), [] { menu_state.reversal_tab = 1; }},
+        {"delay settings' delay", MENU_PAGE_DELAY_SETTINGS, MENU_ITEM_REVERSAL_DELAY, 0, L, R, 0, 30, 1,
+         REVERSAL(delay), [] { menu_state.reversal_tab = 1, menu_state.reversal_row = 0; }},
+        {"delay settings' count", MENU_PAGE_DELAY_SETTINGS, MENU_ITEM_REVERSAL_COUNT, 0, L, R, 1, 30, 1,
+         REVERSAL(count), [] { menu_state.reversal_tab = 1, menu_state.reversal_row = 0; }},
+    };
+#undef FIELD
+#undef SKILL
+#undef REVERSAL
+    for (const Range& r : ranges) {
+        SCOPED_TRACE(r.name);
+        const int n = r.hi - r.lo + 1;
+        for (int delta : {+1, -1}) {
+            r.set(delta > 0 ? std::max(r.lo, r.hi - 2) : std::min(r.hi, r.lo + 2));
+            for (int i = 0; i < 3; i++) {
+                const int before = r.value(live());
+                const int want = r.wraps ? r.lo + ((before - r.lo + delta) % n + n) % n
+                                         : std::min(r.hi, std::max(r.lo, before + delta));
+                menu_open(r.page);
+                if (r.context) r.context();
+                menu_build_items();
+                key_on(r.kind, r.index, delta > 0 ? r.up : r.down);
+                EXPECT_EQ(r.value(live()), want) << "from " << before << (delta > 0 ? " up" : " down");
+                EXPECT_EQ(r.value(kept_in_file()), want) << "saved at once";
+            }
+        }
+    }
+    for (int side = 0; side < 2; side++)
+        menu_training_side_skills_reset(side);
+    *reversal_row() = ReversalRow{};
+    cfg_parts = parts;
+
+    // ONLINE: the input delay card (F in a room) steps the fixed delay within 0-3 and R makes it
+    // dynamic or fixed again; its OK keeps the delay in [online] delay.
+    lobby_test_hooks.sent = [](const char*, size_t) {};
+    lobby_ui = LobbyUiState{};
+    snprintf(lobby_ui_snapshot.own_name, sizeof lobby_ui_snapshot.own_name, "Selfname");
+    lobby_ui_snapshot.room.member_count = 2;
+    snprintf(lobby_ui_snapshot.room.members[0], LOBBY_NAME_SIZE, "Roomhost");
+    snprintf(lobby_ui_snapshot.room.members[1], LOBBY_NAME_SIZE, "Selfname");
+    port_settings.online_delay = 1;
+    const struct {
+        uint32_t key;
+        int want;
+    } delays[] = {{R, 2}, {R, 3}, {R, 3}, {L, 2}, {L, 1}, {L, 0}, {L, 0}, {RAW_R, -1}, {R, -1}, {RAW_R, 0}};
+    for (const auto& d : delays) {
+        SCOPED_TRACE("the input delay from " + std::to_string(port_settings.online_delay));
+        menu_open(MENU_PAGE_ONLINE);
+        menu_state.ctx_online_pages = 1;
+        online_menu.page_open = 1;
+        online_menu.lobby_state = 5;
+        online_menu.card = 0;
+        online_menu.tab = 0;
+        lobby_build_card_items();
+        frame();
+        press(RAW_F);
+        ASSERT_EQ(online_menu.card, 8);
+        press(d.key);
+        press(RAW_ENTER);
+        EXPECT_EQ(online_menu.card, 0) << "the card closed";
+        EXPECT_EQ(port_settings.online_delay, d.want);
+        EXPECT_EQ(reread().online_delay, d.want) << "saved at once";
+    }
+    lobby_test_hooks.sent = nullptr;
+
+    // INPUT: each action row of both players takes a captured key and a captured pad button and
+    // R clears both; Online Chat takes a captured key and R clears it; F restores a player's
+    // bindings and the chat key. vexa.ini holds each at once.
+    static struct {
+        int pending, is_pad;
+        int32_t code;
+    } captured;
+    menu_shell.capture_start = [](int, int) {};
+    menu_shell.capture_binding = [](int* is_pad, int32_t* code) {
+        if (!captured.pending) return 0;
+        captured.pending = 0;
+        *is_pad = captured.is_pad;
+        *code = captured.code;
+        return 1;
+    };
+    menu_shell.bind_key = input_bind_key;
+    menu_shell.bind_pad = input_bind_pad;
+    menu_shell.set_chat_key = input_set_chat_key;
+    menu_shell.reset_chat_key = input_reset_chat_key;
+    const PortSettings fresh = port_settings;
+    const auto input_page = [&](int player) {
+        menu_open(MENU_PAGE_INPUT);
+        menu_state.input_player = player;
+        menu_build_items();
+    };
+    static const int32_t PADS[CFG_ACTIONS] = {0x1000, 0x2000, 0x4000, 0x8000, 0x100, 0x200, 0x10,
+                                              0x20,   0x40,   0x80,   0x1,    0x2,   0x4,   0x8};
+    for (int player = 0; player < 2; player++)
+        for (int action = 0; action < CFG_ACTIONS; action++) {
+            SCOPED_TRACE("player " + std::to_string(player + 1) + "'s " + cfg_actions[action].key);
+            captured = {1, 0, 'A' + action};
+            input_page(player);
+            key_on(MENU_ITEM_BINDING, action, RAW_ENTER);
+            EXPECT_EQ(port_settings.keys[player][action], 'A' + action);
+            EXPECT_EQ(reread().keys[player][action], 'A' + action) << "saved at once";
+            captured = {1, 1, PADS[action]};
+            input_page(player);
+            key_on(MENU_ITEM_BINDING, action, RAW_ENTER);
+            EXPECT_EQ(port_settings.pads[player][action], PADS[action]);
+            EXPECT_EQ(reread().pads[player][action], PADS[action]) << "saved at once";
+            input_page(player);
+            key_on(MENU_ITEM_BINDING, action, RAW_R);
+            const PortSettings read = reread();
+            EXPECT_EQ(port_settings.keys[player][action], 0);
+            EXPECT_EQ(port_settings.pads[player][action], 0);
+            EXPECT_EQ(read.keys[player][action], 0) << "saved at once";
+            EXPECT_EQ(read.pads[player][action], 0) << "saved at once";
+        }
+    captured = {1, 0, 'Z'};
+    input_page(0);
+    key_on(MENU_ITEM_ONLINE_CHAT, 0, RAW_ENTER);
+    EXPECT_EQ(port_settings.chat_key, 'Z');
+    EXPECT_EQ(reread().chat_key, 'Z') << "saved at once";
+    input_page(0);
+    key_on(MENU_ITEM_ONLINE_CHAT, 0, RAW_R);
+    EXPECT_EQ(port_settings.chat_key, 0);
+    EXPECT_EQ(reread().chat_key, 0) << "saved at once";
+    for (int player = 0; player < 2; player++) {
+        SCOPED_TRACE("player " + std::to_string(player + 1) + "'s defaults");
+        input_page(player);
+        frame();
+        press(RAW_F);
+        ASSERT_EQ(menu_state.page, MENU_PAGE_CONFIRM);
+        menu_state.selection = 0; // Yes
+        press(RAW_ENTER);
+        const PortSettings read = reread();
+        for (int action = 0; action < CFG_ACTIONS; action++) {
+            EXPECT_EQ(port_settings.keys[player][action], fresh.keys[player][action])
+                << cfg_actions[action].key;
+            EXPECT_EQ(port_settings.pads[player][action], fresh.pads[player][action])
+                << cfg_actions[action].key;
+            EXPECT_EQ(read.keys[player][action], fresh.keys[player][action]) << cfg_actions[action].key;
+            EXPECT_EQ(read.pads[player][action], fresh.pads[player][action]) << cfg_actions[action].key;
+        }
+        EXPECT_EQ(read.chat_key, 13) << "Enter again";
+    }
+    menu_shell = MenuShellParts{};
 }
 
 TEST_F(MenuSettings, TrainingRowsSkipWhatTheGameRefusesForTheFighter) {

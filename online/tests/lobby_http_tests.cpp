@@ -176,4 +176,60 @@ TEST_F(Http, ReportAndStoredReplay) {
     EXPECT_EQ(lobby_http_get("no-slash", bytes, sizeof bytes, &length), -1);
 }
 
+// A redirect is a failed request, whatever its status and wherever it points: the lobby's host
+// is asked, the place it names never (neither plain nor secure on another host).
+TEST_F(Http, ARedirectIsAFailedRequest) {
+    Lobby plain, secure;
+    ASSERT_TRUE(plain.start_lobby(place.folder, false, 0, "127.0.0.2"));
+    ASSERT_TRUE(secure.start_lobby(place.folder, true));
+    const std::string stored = std::string("VXR\0stored bytes", 16);
+    for (const Lobby* other : {&plain, &secure}) {
+        ASSERT_TRUE(other->control("/replay_store?id=00ff00ff00ff00ff", stored));
+        ASSERT_TRUE(other->control("/update?status=200", "2026.12.09.1"));
+    }
+    const std::string places[] = {"http://127.0.0.2:" + std::to_string(plain["lobby"]),
+                                  "https://127.0.0.2:" + std::to_string(secure["lobby"])};
+    const char* const paths[] = {"/update/latest", "/replay/00ff00ff00ff00ff", "/report"};
+    for (const std::string& to : places) {
+        for (const int status : {301, 302, 303, 307, 308}) {
+            const std::string code = std::to_string(status);
+            SCOPED_TRACE(to + " " + code);
+            for (const char* path : paths)
+                ASSERT_TRUE(lobby.control(std::string("/redirect?path=") + path + "&status=" + code +
+                                          "&to=" + to + path));
+            const int unknown =
+                place.count("online: the newest version not known (the lobby's answer: " + code + ")");
+            std::string version;
+            EXPECT_EQ(check(&version), 255);
+            EXPECT_EQ(place.count("online: the newest version not known (the lobby's answer: " + code + ")"),
+                      unknown + 1);
+            char bytes[64];
+            size_t length = 0;
+            const std::string fetch_line = "online: GET /replay/00ff00ff00ff00ff: the lobby answered " +
+                                           code + ", a redirect, which is not followed";
+            const int fetch_lines = place.count(fetch_line);
+            EXPECT_EQ(lobby_http_get("/replay/00ff00ff00ff00ff", bytes, sizeof bytes, &length), status);
+            EXPECT_EQ(place.count(fetch_line), fetch_lines + 1);
+            char answer[16];
+            EXPECT_EQ(lobby_http_post("/report", "text/plain", "x", 1, answer, sizeof answer), status);
+        }
+    }
+    int asked = 0;
+    for (const online_test::Event& e : lobby.events())
+        asked += e.kind == "http" && (e.text == "GET /update/latest" ||
+                                      e.text == "GET /replay/00ff00ff00ff00ff" || e.text == "POST /report");
+    EXPECT_EQ(asked, 2 * 5 * 3) << "the lobby's host was asked each time";
+    EXPECT_TRUE(plain.events().empty()) << "nothing reached 127.0.0.2";
+    EXPECT_TRUE(secure.events().empty()) << "nothing reached 127.0.0.2 over TLS";
+    // Both places answer when asked straight.
+    EXPECT_EQ(online_test::http("127.0.0.2", plain["lobby"], "GET", "/replay/00ff00ff00ff00ff", ""), 200);
+    snprintf(port_settings.lobby_address, sizeof port_settings.lobby_address, "%s",
+             secure.address(true).c_str());
+    char bytes[64];
+    size_t length = 0;
+    EXPECT_EQ(lobby_http_get("/replay/00ff00ff00ff00ff", bytes, sizeof bytes, &length), 200);
+    EXPECT_EQ(plain.events().size(), 1u);
+    EXPECT_EQ(secure.events().size(), 1u);
+}
+
 } // namespace

@@ -76,9 +76,9 @@ struct Probe {
     double x0, y0, x1, y1, least;
 };
 
-// Pictures taken again because the page was not drawn yet (see run_program).
-int g_shots_again;
-const int SHOTS_MAX = 5;
+// Pictures whose page was not whole yet when they were asked for, and the pictures shown
+// while they waited (the program's log lines).
+int g_shots_waited, g_pictures_waited;
 
 struct ProgramRun {
     const char* name;
@@ -128,27 +128,15 @@ Picture run_program(const ProgramRun& run) {
     if (!started) return {};
     // A page is shown once all its letters are made (until then the menu shows its last
     // complete list, here none), which a loaded machine can make take longer than the command
-    // file's first wait: an empty picture is taken again, a few times at most.
-    std::string shot;
-    Picture picture;
-    for (int n = 1; n <= SHOTS_MAX; n++) {
-        char name[32];
-        snprintf(name, sizeof name, "logs\\shot_%04d.bmp", n);
-        shot = folder / name;
-        const ULONGLONG end = GetTickCount64() + 90000;
-        while (!test_files::exists(shot) && GetTickCount64() < end &&
-               WaitForSingleObject(process.hProcess, 200) == WAIT_TIMEOUT) {
-        }
-        Sleep(300); // the durable write's move done
-        picture = read_bmp(shot);
-        if (picture.width == 0 || colours(picture) > 64 || n == SHOTS_MAX) break;
-        g_shots_again++;
-        FILE* commands = fopen((folder / "commands.txt").c_str(), "ab");
-        if (commands) {
-            fputs("log\nshot\n", commands);
-            fclose(commands);
-        }
+    // file's waits: the program takes the picture once the page is whole, so the first one is
+    // the page.
+    const std::string shot = folder / "logs\\shot_0001.bmp";
+    const ULONGLONG end = GetTickCount64() + 90000;
+    while (!test_files::exists(shot) && GetTickCount64() < end &&
+           WaitForSingleObject(process.hProcess, 200) == WAIT_TIMEOUT) {
     }
+    Sleep(300); // the durable write's move done
+    const Picture picture = read_bmp(shot);
     // Closed as a player would: the window's close.
     EnumWindows(
         [](HWND window, LPARAM data) -> BOOL {
@@ -165,6 +153,12 @@ Picture run_program(const ProgramRun& run) {
     EXPECT_NE(log.find("online test: build ["), std::string::npos) << run.name;
     EXPECT_NE(log.find("online test: screen "), std::string::npos) << run.name << ": the state lines";
     EXPECT_NE(log.find("online test: picture 1 saved"), std::string::npos) << run.name;
+    EXPECT_EQ(log.find("taken before its page was whole"), std::string::npos) << run.name;
+    const size_t waited = log.find("online test: picture 1 waited ");
+    if (waited != std::string::npos) {
+        g_shots_waited++;
+        g_pictures_waited += atoi(log.c_str() + waited + strlen("online test: picture 1 waited "));
+    }
     EXPECT_EQ(log.find("crash"), std::string::npos) << log;
     EXPECT_EQ(log.find("no fonts in data\\ASSETS\\fonts.pak"), std::string::npos) << run.name;
     // Kept beside the tests for a look.
@@ -206,7 +200,8 @@ TEST(OnlineDemoProgram, TheMadeUpPagesAreShownAndSavedByTheCommandFile) {
     // The rows of W end inside their column: the columns right of the host's are untouched.
     EXPECT_LT(differing(shots["rooms_en"], shots["rooms_long_names_en"], 0.355, 0.26, 0.84, 0.66), 0.0005)
         << "a long name spilled out of its column";
-    printf("pictures taken again before their page was drawn: %d in %zu runs\n", g_shots_again, shots.size());
+    printf("pictures that waited for their page to be whole: %d in %zu runs (%d pictures shown meanwhile)\n",
+           g_shots_waited, shots.size(), g_pictures_waited);
 }
 
 // Every screen and account page in both languages, with and without the long names: a run of
@@ -268,7 +263,8 @@ TEST(OnlineDemoProgram, EveryScreenAndAccountPageInBothLanguages) {
             EXPECT_LT(d, p.least) << p.what;
         }
     }
-    printf("pictures taken again before their page was drawn: %d in %zu runs\n", g_shots_again, shots.size());
+    printf("pictures that waited for their page to be whole: %d in %zu runs (%d pictures shown meanwhile)\n",
+           g_shots_waited, shots.size(), g_pictures_waited);
     // Each page in Japanese is not the English one.
     for (int i = 0; i < 36; i++)
         EXPECT_GT(differing(shots[page(i) + "_en"], shots[page(i) + "_ja"], 0, 0, 1, 1), 0.002) << page(i);

@@ -185,10 +185,12 @@ int http(const char* host, int port, const std::string& method, const std::strin
     return status;
 }
 
-bool Lobby::start_lobby(const test_files::TempFolder& folder, bool tls, int port) {
+bool Lobby::start_lobby(const test_files::TempFolder& folder, bool tls, int port, const char* plain_host) {
     std::string command =
         "/usr/bin/python3 -B '" + scripts_folder() + "/standin_lobby.py' --port " + std::to_string(port);
-    if (tls)
+    if (plain_host)
+        command += std::string(" --host ") + plain_host;
+    else if (tls)
         command += " --host 127.0.0.2 --cert '" + tls_folder() + "/server.pem' --key '" + tls_folder() +
                    "/server.key'";
     return start(command, folder, tls ? "lobby-tls" : "lobby");

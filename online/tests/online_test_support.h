@@ -81,8 +81,9 @@ struct Event {
 // The stand-in lobby (standin_lobby.py).
 struct Lobby : Server {
     // Starts it plain on 127.0.0.1 (port 0: any), or over TLS on 127.0.0.2 with the test CA's
-    // certificate.
-    bool start_lobby(const test_files::TempFolder& folder, bool tls = false, int port = 0);
+    // certificate; plain_host: plain on that host instead (another host than the usual one).
+    bool start_lobby(const test_files::TempFolder& folder, bool tls = false, int port = 0,
+                     const char* plain_host = nullptr);
     // "ws://127.0.0.1:<port>" or "wss://127.0.0.2:<port>".
     std::string address(bool tls = false) const;
     // A control request; 1 when it answered 200.

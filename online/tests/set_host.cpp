@@ -22,6 +22,9 @@
 //     --dump-entries   with state checks on, write the state's lines after each frame that entered a
 //                      match and the next to <folder>\state_<set frame>.txt (a test shows where
 //                      hosts differ)
+//     --port-buttons   the first controller presses the port's own buttons too (pause, restart, the
+//                      training shortcut and the word's unused bits) and the second one a button of
+//                      its own; each frame run the first time logs the two words it ran with
 //
 // The folder receives port.log (the set's lines; with state checks on, the checksums of every
 // kept state and the state hash after every frame run), online_inputs.txt and udp_port.txt (the shared
@@ -268,6 +271,17 @@ uint32_t script(int side, uint32_t frame) {
     return (frame % 5 == 0 ? 0x10u : 0) | ((frame / 11) % 2 ? 0x100u : 0);
 }
 
+// With --port-buttons: what the first controller presses beside the script, outside the bits that
+// travel, and what the second controller presses (the own side's word holds both controllers').
+int g_port_buttons;
+uint32_t port_buttons(uint32_t frame) {
+    return (frame % 4 == 0 ? 0x800u : 0) | (frame % 6 == 1 ? 0x100000u : 0) |
+           (frame % 9 == 2 ? 0x200000u : 0) | (frame % 10 == 3 ? 0x07800000u : 0);
+}
+uint32_t second_controller(uint32_t frame) {
+    return frame % 8 == 5 ? 0x8u : 0;
+}
+
 // The set's session and, once it runs, its recording, as the glue begins them (its match
 // entries are what a late watcher starts from).
 void start_session_and_recording() {
@@ -358,6 +372,7 @@ int main(int argc, char** argv) {
         if (a == "--killed-at" && i + 1 < argc) killed_at = atoi(argv[++i]);
         if (a == "--lobby" && i + 1 < argc) lobby_script = argv[++i];
         if (a == "--dump-entries") g_dump_entries = 1;
+        if (a == "--port-buttons") g_port_buttons = 1;
         if (a == "--stall-at" && i + 2 < argc) {
             stall_at = atoi(argv[++i]);
             stall_ms = atoi(argv[++i]);
@@ -461,6 +476,10 @@ int main(int argc, char** argv) {
             }
             // Both local controllers count for the own side: the script presses on the first.
             uint32_t words[2] = {script(own, netset_set_frame()), 0};
+            if (g_port_buttons) {
+                words[0] |= port_buttons(netset_set_frame());
+                words[1] = second_controller(netset_set_frame());
+            }
             netset_frame_started(counter());
             t0 = GetTickCount64();
             const int64_t own_start = counter(), game_before = g_game_ticks;
@@ -474,6 +493,9 @@ int main(int argc, char** argv) {
             if (GetTickCount64() - t0 > 100)
                 log_line("host: the refresh took %llu ms", GetTickCount64() - t0);
             if (runs) {
+                if (g_port_buttons)
+                    log_line("host: words at set frame %u: %X %X", netset_set_frame() - 1, words[0],
+                             words[1]);
                 t0 = GetTickCount64();
                 run_game_frame(words);
                 if (GetTickCount64() - t0 > 100)

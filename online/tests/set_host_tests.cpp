@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <map>
@@ -81,20 +82,35 @@ class SetHosts : public ::testing::Test {
         return out;
     }
 
-    // Both hosts' checksums (or state hashes) agree on every confirmed set frame; returns how
-    // many were compared.
+    // Both hosts' checksums (of the state kept as each set frame begins) or state hashes (after
+    // each frame) agree on every set frame both played, each host having logged every one of
+    // them. The last frames a host ran on a guess of the other's buttons, past the frame it had
+    // confirmed as the set closed, can hold a guess's value: they are left out, and they are at
+    // most the guesses' limit of 8. Prints and returns how many frames were compared.
     int compare_checksums(bool hashes = false) const {
-        const std::map<int, std::string> x = hashes ? a.state_hashes() : a.checksums(),
-                                         y = hashes ? b.state_hashes() : b.checksums();
-        const int confirmed = a.confirmed() < b.confirmed() ? a.confirmed() : b.confirmed();
-        int compared = 0;
-        for (const auto& [frame, sum] : x) {
-            if (frame > confirmed) break;
-            auto other = y.find(frame);
-            if (other == y.end()) continue;
-            EXPECT_EQ(sum, other->second) << "set frame " << frame;
+        const char* kind = hashes ? "state hashes" : "checksums";
+        const std::map<int, std::string> logged[2] = {hashes ? a.state_hashes() : a.checksums(),
+                                                      hashes ? b.state_hashes() : b.checksums()};
+        const int played = std::min(a.played(), b.played());
+        const int confirmed = std::min(a.confirmed(), b.confirmed());
+        EXPECT_GT(played, 0) << "both hosts ran frames";
+        EXPECT_LE(played - (confirmed + 1), 8) << "frames past the confirmed ones";
+        const int end = std::min(played, confirmed + 1);
+        int compared = 0, missing = 0;
+        std::string missed;
+        for (int frame = 0; frame < end; ++frame) {
+            const auto x = logged[0].find(frame), y = logged[1].find(frame);
+            if (x == logged[0].end() || y == logged[1].end()) {
+                if (++missing <= 10)
+                    missed += " " + std::to_string(frame) + (x == logged[0].end() ? " (Maren)" : " (Orrin)");
+                continue;
+            }
+            EXPECT_EQ(x->second, y->second) << "set frame " << frame;
             compared++;
         }
+        EXPECT_EQ(missing, 0) << "set frames without their " << kind << ":" << missed;
+        printf("%s: %d set frames compared of the %d both played (confirmed to %d as the set closed)\n", kind,
+               compared, played, confirmed);
         return compared;
     }
 
@@ -336,16 +352,29 @@ class WatchedSet : public SetHosts {
     }
     // Maren makes the room, the watcher and Orrin join it, and the two players say ready (the
     // lobby then pairs them).
-    void start(const std::string& watcher_options) {
-        ASSERT_TRUE(a.start(lobby.address(), "--delay 2 --room create --ready --dump-entries"));
+    void start(const std::string& watcher_options, const std::string& player_options = "") {
+        ASSERT_TRUE(
+            a.start(lobby.address(), "--delay 2 --room create --ready --dump-entries " + player_options));
         ASSERT_TRUE(lobby.wait_prefix("create\t", 20000));
         ASSERT_TRUE(w.start(lobby.address(), "--room join --watch-file --dump-entries " + watcher_options));
         ASSERT_TRUE(lobby.wait_prefix("join\t", 20000));
-        ASSERT_TRUE(b.start(lobby.address(), "--delay 2 --room join --ready --dump-entries"));
+        ASSERT_TRUE(
+            b.start(lobby.address(), "--delay 2 --room join --ready --dump-entries " + player_options));
         ASSERT_TRUE(set_hosts::find_conn(lobby, w, 20000));
     }
     // The watcher asks the lobby for the room's set.
     void watch_now() { std::ofstream(w.folder.path + "\\watch.txt") << "now\n"; }
+    // Once both players' frames begin, the watcher asks for the set (it comes from its start).
+    void watch_once_begun() {
+        ASSERT_TRUE(online_test::wait_until(
+            [&] {
+                return a.count("online: the set's frames begin") +
+                           b.count("online: the set's frames begin") ==
+                       2;
+            },
+            30000));
+        watch_now();
+    }
     void wait_for_all() {
         ASSERT_TRUE(a.wait(60000)) << a.log();
         ASSERT_TRUE(b.wait(30000));
@@ -427,12 +456,7 @@ TEST_F(WatchedSet, ALateWatcherRunsFromTheThirdMatchsEntryAndAgreesWithThePlayer
 // all along.
 TEST_F(WatchedSet, AWatcherLeftFarBehindCatchesUpAndAgrees) {
     start("--stall-at 40 7000");
-    ASSERT_TRUE(online_test::wait_until(
-        [&] {
-            return a.count("online: the set's frames begin") + b.count("online: the set's frames begin") == 2;
-        },
-        30000));
-    watch_now();
+    ASSERT_NO_FATAL_FAILURE(watch_once_begun());
     wait_for_all();
     EXPECT_EQ(w.count("host: standing still for 7000 ms at set frame 40"), 1) << w.log();
     expect_the_buffer_held();
@@ -449,18 +473,68 @@ TEST_F(WatchedSet, AWatcherLeftFarBehindCatchesUpAndAgrees) {
     EXPECT_GT(compare_watched(), 400);
 }
 
+// The players' first controllers press the port's own buttons too (pause, restart, the training
+// shortcut and the word's unused bits) and their second controllers a button: only the bits of
+// 0xF84FF7FF travel. Each player gives the session its own word with both controllers' buttons and
+// no others; each frame every program ran (the players' and the watcher's) had no others in either
+// side's word; the feeds the players sent the lobby for the watcher carried no others.
+TEST_F(WatchedSet, OnlyTheBitsOfTheMaskTravelInThePlayersWordsAndTheWatchersFeeds) {
+    const uint32_t outside = ~0xF84FF7FFu;
+    start("--port-buttons", "--port-buttons");
+    for (Host* h : {&a, &b})
+        ASSERT_TRUE(set_hosts::find_conn(lobby, *h, 20000)) << h->name;
+    ASSERT_NO_FATAL_FAILURE(watch_once_begun());
+    wait_for_all();
+    for (const Host* h : {&a, &b}) {
+        SCOPED_TRACE(h->name);
+        // The words given to the session: "S <ms> <frame> <word> 0".
+        std::ifstream trace(h->folder.path + "\\online_inputs.txt");
+        int given = 0, second = 0, wrong = 0;
+        for (std::string line; std::getline(trace, line);) {
+            unsigned frame = 0, word = 0;
+            if (sscanf(line.c_str(), "S %*f %u %X 0", &frame, &word) != 2) continue;
+            given++;
+            second += (word & 0x8) != 0;
+            wrong += (word & outside) != 0;
+        }
+        EXPECT_GT(given, 300);
+        EXPECT_GT(second, 30) << "the second controller's button in the own word";
+        EXPECT_EQ(wrong, 0) << "words given with bits outside the mask";
+        // The feeds' presses: "<step>:<word>" joined by commas.
+        int pressed = 0;
+        for (const std::string& m : from_prefix(*h, "feed\t")) {
+            const std::string presses = m.substr(m.rfind('\t') + 1);
+            for (size_t at = presses.find(':'); at != std::string::npos; at = presses.find(':', at + 1)) {
+                const uint32_t word = uint32_t(strtoul(presses.c_str() + at + 1, nullptr, 16));
+                pressed++;
+                EXPECT_EQ(word & outside, 0u) << m;
+            }
+        }
+        EXPECT_GT(pressed, 30) << "the feeds' presses";
+    }
+    for (const Host* h : {&a, &b, &w}) {
+        SCOPED_TRACE(h->name);
+        const auto words = lines_read(*h, "host: words at set frame %d: %X %X");
+        EXPECT_GT(words.size(), 300u);
+        int second[2] = {0, 0};
+        for (const auto& v : words)
+            for (int k = 0; k < 2; ++k) {
+                EXPECT_EQ(uint32_t(v[1 + k]) & outside, 0u) << "set frame " << v[0] << ", side " << k + 1;
+                second[k] += (v[1 + k] & 0x8) != 0;
+            }
+        EXPECT_GT(second[0], 30) << "side 1's second controller";
+        EXPECT_GT(second[1], 30) << "side 2's second controller";
+    }
+    EXPECT_GT(compare_watched(), 300);
+}
+
 // Each player's second feed message never goes out: the watcher asks each side once for what is
 // missing and the player sends it again. Messages the lobby repeats with other presses are
 // ignored, and a burst of three gaps asks only once. The watcher agrees with the players.
 TEST_F(WatchedSet, AWatcherAsksForAGapOnceIgnoresRepeatsAndAgrees) {
     online_test::set_env("VEXA_ONLINE_TEST_FEED_DROP", "2");
     start("");
-    ASSERT_TRUE(online_test::wait_until(
-        [&] {
-            return a.count("online: the set's frames begin") + b.count("online: the set's frames begin") == 2;
-        },
-        30000));
-    watch_now();
+    ASSERT_NO_FATAL_FAILURE(watch_once_begun());
     ASSERT_TRUE(online_test::wait_until([&] { return missing(1) == 1 && missing(2) == 1; }, 20000))
         << w.log();
     ASSERT_TRUE(

@@ -77,6 +77,19 @@ struct Host {
             sscanf(line.c_str(), "online: the set's frames confirmed to set frame %d", &frame);
         return frame;
     }
+    // The frames the host ran (each set frame from 0 once, besides the frames run again), as it
+    // ended its set (-1 when it never said).
+    int played() const {
+        std::istringstream in(log());
+        int frames = -1;
+        for (std::string line; std::getline(in, line);) {
+            const size_t at = line.find("frames run)");
+            const size_t comma = line.rfind(", ", at);
+            if (line.rfind("host: done (", 0) == 0 && at != std::string::npos && comma != std::string::npos)
+                frames = atoi(line.c_str() + comma + 2);
+        }
+        return frames;
+    }
     // The value last logged for each set frame on lines "<head> <frame>: <value>".
     std::map<int, std::string> per_frame(const std::string& head) const {
         std::map<int, std::string> out;

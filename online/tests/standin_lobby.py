@@ -34,6 +34,9 @@ Control (POST unless said):
   /update_knobs?...         manifest2=S, manifest=S, file=S, notes=S: that path answers status S
                             (0: as the folder says); extra=N: N more bytes after each file;
                             slow_ms=N: files come in 64 KiB pieces N ms apart
+  /redirect?path=P&status=S&to=U  a request for P (its path and query as sent) is answered with
+                            status S and "Location: U", logged as "http <method> P" (status 0:
+                            answered as before)
   /replay_answer?mode=M&ms=N  how "/replay/<id>" answers from now on: "plain", "cut" (half the
                             body, then the connection closed), "late" (after N ms)
   /report_check             from now on "/report" checks each report against the JSON body
@@ -221,6 +224,7 @@ class Lobby:
         self.update_folder = None
         self.update_knobs = {}
         self.update_body = b"2026.12.08.1"
+        self.redirects = {}  # path and query -> (status, location)
         self.pong = False
         self.replays = {}  # id -> (bytes, owner name, summary)
         self.replay_answer = ("plain", 0)  # how "/replay/<id>" answers
@@ -639,6 +643,13 @@ class Lobby:
         await response.write_eof()
         return response
 
+    async def redirected(self, request, handler):
+        status, location = self.redirects.get(request.raw_path, (0, ""))
+        if not status:
+            return await handler(request)
+        self.record(0, "http", "%s %s" % (request.method, request.raw_path))
+        return web.Response(status=status, headers={"Location": location}, text="moved")
+
     async def update_latest(self, request):
         self.record(0, "http", "GET /update/latest")
         return web.Response(status=self.update_status, body=self.update_body)
@@ -740,6 +751,8 @@ class Lobby:
             self.update_folder = q.get("folder")
         elif path == "/update_knobs":
             self.update_knobs = dict(q)
+        elif path == "/redirect":
+            self.redirects[q.get("path", "")] = (int(q.get("status", "0")), q.get("to", ""))
         elif path == "/pong":
             self.pong = q.get("on", "1") == "1"
         elif path == "/report_check":
@@ -914,7 +927,12 @@ Lobby.message = message_with_set_ends
 
 async def main(args):
     lobby = Lobby(args)
-    app = web.Application(client_max_size=4 * 1024 * 1024)
+
+    @web.middleware
+    async def redirected(request, handler):
+        return await lobby.redirected(request, handler)
+
+    app = web.Application(client_max_size=4 * 1024 * 1024, middlewares=[redirected])
     app.router.add_get("/lobby", lobby.lobby)
     app.router.add_get("/update/latest", lobby.update_latest)
     app.router.add_get("/update/manifest2", lobby.update_manifest2)

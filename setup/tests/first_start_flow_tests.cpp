@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <shlobj.h>
 #include <shobjidl.h>
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "setup/setup_window.h"
 #include "setup/tests/first_start_support.h"
 #include "setup/tests/setup_test_support.h"
+#include "ui/ui_icon_names.h"
 
 namespace {
 
@@ -538,26 +540,68 @@ HWND wait_process_window(DWORD process, const wchar_t* class_name, int ms = 3000
     return find.found;
 }
 
+// The built program copied into a fresh folder, with the shipped files of its data\ASSETS
+// folder when assets is set, and started there as a new user starts it (no vexa.ini); its
+// language question waited for.
+struct BuiltFirstStart {
+    test_files::TempFolder folder;
+    PROCESS_INFORMATION process = {};
+    bool started = false;
+    HWND language = nullptr;
+
+    BuiltFirstStart(const char* tag, bool assets) : folder(tag) {
+        SetCursorPos(0, 0);
+        started = start(assets);
+        if (started) language = wait_process_window(process.dwProcessId, L"VexaVersion");
+    }
+    bool start(bool assets) {
+        std::string built = test_files::program_folder() + "\\" + VEXA_BIN_FROM_TESTS;
+        for (char& c : built)
+            if (c == '/') c = '\\';
+        const std::string program = folder / "VEXA+.exe";
+        if (!CopyFileA((built + "\\VEXA+.exe").c_str(), program.c_str(), FALSE)) return false;
+        if (assets) {
+            CreateDirectoryA((folder / "data").c_str(), nullptr);
+            CreateDirectoryA((folder / "data\\ASSETS").c_str(), nullptr);
+            WIN32_FIND_DATAA found;
+            HANDLE find = FindFirstFileA((built + "\\data\\ASSETS\\*").c_str(), &found);
+            if (find == INVALID_HANDLE_VALUE) return false;
+            do {
+                if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+                const std::string name = std::string("data\\ASSETS\\") + found.cFileName;
+                if (!CopyFileA((built + "\\" + name).c_str(), (folder / name).c_str(), FALSE)) return false;
+            } while (FindNextFileA(find, &found));
+            FindClose(find);
+        }
+        std::string line = "\"" + program + "\" --no-finish";
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        return CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                              folder.path.c_str(), &startup, &process);
+    }
+    // The exit code once the program ended (ended after 30 s when it has not).
+    DWORD exit_code() {
+        if (!started) return DWORD(-1);
+        started = false;
+        if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0)
+            TerminateProcess(process.hProcess, 9);
+        DWORD code = 0;
+        GetExitCodeProcess(process.hProcess, &code);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        return code;
+    }
+    ~BuiltFirstStart() { exit_code(); }
+};
+
 // The built program's very first start in a folder without the game's files: the language
 // question, its answer kept, then the first-start window; quitting there ends with 1.
 TEST(FirstStartFlow, TheBuiltProgramAsksTheLanguageThenOpensTheFirstStartWindow) {
-    SetCursorPos(0, 0);
-    test_files::TempFolder folder("first");
-    std::string built = test_files::program_folder() + "\\" + VEXA_BIN_FROM_TESTS + "\\VEXA+.exe";
-    for (char& c : built)
-        if (c == '/') c = '\\';
-    const std::string program = folder / "VEXA+.exe";
-    ASSERT_TRUE(CopyFileA(built.c_str(), program.c_str(), FALSE));
-    std::string line = "\"" + program + "\" --no-finish";
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                               folder.path.c_str(), &startup, &process));
-    HWND language = wait_process_window(process.dwProcessId, L"VexaVersion");
-    EXPECT_NE(language, nullptr) << "the language question";
-    if (language) PostMessageW(language, WM_KEYDOWN, VK_RETURN, 0);
-    HWND first = wait_process_window(process.dwProcessId, L"VexaFirstStart");
+    BuiltFirstStart run("first", false);
+    ASSERT_TRUE(run.started);
+    EXPECT_NE(run.language, nullptr) << "the language question";
+    if (run.language) PostMessageW(run.language, WM_KEYDOWN, VK_RETURN, 0);
+    HWND first = wait_process_window(run.process.dwProcessId, L"VexaFirstStart");
     EXPECT_NE(first, nullptr) << "the first-start window";
     if (first) {
         RECT client;
@@ -569,15 +613,83 @@ TEST(FirstStartFlow, TheBuiltProgramAsksTheLanguageThenOpensTheFirstStartWindow)
         EXPECT_STREQ(title, L"Vexalon");
         PostMessageW(first, WM_KEYDOWN, VK_ESCAPE, 0);
     }
-    if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 9);
-    DWORD code = 0;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    EXPECT_EQ(code, 1u) << "quitting the first start ends the program with 1";
-    const std::string settings = test_files::read(folder / "vexa.ini");
+    EXPECT_EQ(run.exit_code(), 1u) << "quitting the first start ends the program with 1";
+    const std::string settings = test_files::read(run.folder / "vexa.ini");
     EXPECT_NE(settings.find("version = japanese"), std::string::npos) << "Enter at once: Japanese\n"
                                                                       << settings;
+}
+
+// A flag's place in a picture of the language question: the rectangle its frame colour
+// surrounds. The frame's top and bottom are the rows that hold at least 100 pixels of that
+// colour (the text above holds no such run); the picture starts as many rows below the top.
+struct FlagPlace {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool empty() const { return right <= left || bottom <= top; }
+};
+FlagPlace flag_place(const std::vector<uint32_t>& shot, int w, int h, uint32_t frame) {
+    int first = -1, last = -1, band = 0, left = 0, right = 0;
+    for (int y = 0; y < h; y++) {
+        int count = 0, row_left = w, row_right = 0;
+        for (int x = 0; x < w; x++)
+            if (shot[size_t(y) * w + x] == frame) {
+                count++;
+                row_left = std::min(row_left, x);
+                row_right = x + 1;
+            }
+        if (count < 100) continue;
+        if (first < 0) {
+            first = y;
+            left = row_left;
+            right = row_right;
+        }
+        if (y == first + band) band++;
+        last = y;
+    }
+    if (first < 0) return FlagPlace{};
+    return FlagPlace{left + band, first + band, right - band, last + 1 - band};
+}
+
+// The built program's language question, with the shipped packs beside it, shows both flags:
+// each flag's rectangle holds more than one colour (a missing picture leaves it the frame's
+// colour), the Japanese one red in its middle and white in its corner.
+TEST(FirstStartFlow, TheBuiltProgramsLanguageQuestionShowsBothFlags) {
+    BuiltFirstStart run("flags", true);
+    ASSERT_TRUE(run.started);
+    HWND language = run.language;
+    EXPECT_NE(language, nullptr) << "the language question";
+    if (language) {
+        RECT client;
+        GetClientRect(language, &client);
+        const int w = client.right, h = client.bottom;
+        const uint32_t selected = 0xFFDC28, other = 0x969696; // the frames' colours
+        std::vector<uint32_t> shot;
+        EXPECT_TRUE(wait_for([&] {
+            shot = client_shot(language, w, h);
+            return std::count(shot.begin(), shot.end(), other) > 100;
+        }));
+        const char* const* names = ui_icon_names::FLAGS;
+        for (int i = 0; i < 2; i++) {
+            const FlagPlace f = flag_place(shot, w, h, i == 0 ? selected : other);
+            EXPECT_FALSE(f.empty()) << names[i] << ": no picture inside its frame";
+            if (f.empty()) continue;
+            uint32_t seen = shot[size_t(f.top) * w + f.left];
+            int colours = 1;
+            for (int y = f.top; y < f.bottom; y++)
+                for (int x = f.left; x < f.right; x++)
+                    if (shot[size_t(y) * w + x] != seen) colours++, seen = shot[size_t(y) * w + x];
+            EXPECT_GT(colours, 1) << names[i] << ": its rectangle is all one colour";
+            if (i != 0) continue;
+            const uint32_t middle = shot[size_t((f.top + f.bottom) / 2) * w + (f.left + f.right) / 2];
+            const uint32_t corner = shot[size_t(f.top + 1) * w + f.left + 1];
+            const auto channel = [](uint32_t p, int shift) { return int(p >> shift & 255); };
+            EXPECT_TRUE(channel(middle, 16) > 150 && channel(middle, 8) < 70 && channel(middle, 0) < 90)
+                << names[i] << ": the middle is not red but " << std::hex << middle;
+            EXPECT_TRUE(channel(corner, 16) > 230 && channel(corner, 8) > 230 && channel(corner, 0) > 230)
+                << names[i] << ": the corner is not white but " << std::hex << corner;
+        }
+        PostMessageW(language, WM_KEYDOWN, VK_ESCAPE, 0);
+    }
+    EXPECT_EQ(run.exit_code(), 0u) << "no answer: the program ends";
 }
 
 // ---- The shortcut.

@@ -281,7 +281,7 @@ LPARAM point_of(const RECT& r) {
     return MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
-const uint32_t BLUE_FLAG = 0xFF804020; // R 0x20, G 0x40, B 0x80 in memory order R, G, B, A
+const uint32_t BLUE_FLAG = 0xFF204080; // R 0x20, G 0x40, B 0x80 as the pack's decoded words hold them
 const uint32_t* blue_flags(const char*, int32_t* w, int32_t* h) {
     static std::vector<uint32_t> pixels(20 * 12, BLUE_FLAG);
     *w = 20;

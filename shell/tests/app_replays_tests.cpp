@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/testkit/kit_fighter.h"
 #include "shell/tests/loop_replay_files.h"
 #include "shell/tests/test_files.h"
 #include "shell/tests/test_png.h"
@@ -133,69 +134,116 @@ TEST_F(AppReplays, ThePageItsTabsACardAndTheDeleteCardInEnglishAndJapanese) {
 
 // A replay the recorder wrote, watched in the start-up host on the replays' scripted match game:
 // the bar shown, paused, a jump of 300 frames back, read back with its bar and kept as a PNG.
+// Recorded on the very game folder the host watches it with, every check it passes is the same
+// and the bar shows no banner. Recorded where a fighter's file of the game folder held other
+// bytes (nothing in the replay's head or set-up tells the game folder), the first check, at the
+// first round's end, tells it apart: the log says the check differs and the bar shows "PLAYBACK DIFFERS
+// FROM THE RECORDING FROM ROUND 1".
 TEST_F(AppReplays, AWatchedReplayWithItsBarPausedAfterASeek) {
-    std::string recorded;
+    test_files::TempFolder same("watch"), other("watch");
+    const std::string game = same.path + "\\disc";
+    std::string recorded[2];
     {
-        LoopReplayDisc disc;
+        LoopReplayDisc disc(game);
         start_game(2, 0, 1);
-        recorded = loop_record_replay(disc, 5, false);
-        ASSERT_FALSE(recorded.empty());
+        // The match where side 1's fighter's animation file holds longer frames of its first
+        // animations.
+        recorded[1] = loop_record_replay(disc, 5, false, [](KitDisc& d) {
+            MatchSetupRecord setup;
+            scripted_setup(&setup, 5);
+            KitFighter f = kit_fighter_standard(setup.sides[0].team[0]);
+            for (KitAnimation& a : f.banks[0])
+                for (KitFrame& frame : a.frames)
+                    frame.duration = 7;
+            kit_put_fighter(d, f);
+        });
+        ASSERT_FALSE(recorded[1].empty());
+        // Then on the folder as the host has it (the fighters' files put back).
+        recorded[0] = loop_record_replay(disc, 5, false);
+        ASSERT_FALSE(recorded[0].empty());
     }
-    test_files::TempFolder host("watch");
-    const std::string program = host.path + "\\VEXA+.exe";
-    ASSERT_TRUE(place_host(host.path));
-    ASSERT_TRUE(CopyFileA(recorded.c_str(), (host.path + "\\watch.vexareplay").c_str(), FALSE));
-    const std::string game = host.path + "\\disc";
-    {
-        KitDisc disc(game);
-        disc.put_start_up_files();
-    }
-    CreateDirectoryA((game + "\\KSTR").c_str(), nullptr);
-    test_files::write(game + "\\KSTR\\SOURCE.TXT", "made by the tests\r\n");
-    test_files::write(host.path + "\\vexa.ini", "[game]\nversion = english\n");
-    test_files::write(host.path + "\\app_host.txt",
-                      "watch = 40 watch.vexareplay\n"
-                      "key = 300 70\n" // F: the overlays and the bar
-                      "key = 400 13\n" // Enter: paused
-                      "key = 420 82\n" // R held ...
-                      "key = 421 81\n" // ... with Q: 300 frames back
-                      "shot = 600 replay_bar\n"
-                      "close_at = 620\n");
-    EXPECT_EQ(test_files::run(program, "\"" + game + "\"", host.path), 0);
-    const std::string log = test_files::read(host.path + "\\logs\\port.log");
-    EXPECT_NE(log.find("replays: watching "), std::string::npos) << log;
-    EXPECT_NE(log.find("replays: at frame "), std::string::npos) << "the seek landed";
-    FILE* f = fopen((host.path + "\\replay_bar.txt").c_str(), "r");
-    ASSERT_NE(f, nullptr) << log;
-    int watching = 0, playback = 0, paused = 0, overlays = 0;
-    unsigned frame = 0, seek = 1;
-    double px = 0, py = 0, pw = 0, ph = 0;
-    char line[200];
-    while (fgets(line, sizeof line, f)) {
-        sscanf(line, "viewer watching %d playback %d paused %d frame %u seek %u overlays %d", &watching,
-               &playback, &paused, &frame, &seek, &overlays);
-        sscanf(line, "game picture %lf %lf %lf %lf", &px, &py, &pw, &ph);
-    }
-    fclose(f);
-    EXPECT_EQ(watching, 1);
-    EXPECT_EQ(playback, 1);
-    EXPECT_EQ(paused, 1);
-    EXPECT_EQ(overlays, 1);
-    EXPECT_EQ(seek, 0u);
-    EXPECT_GT(frame, 0u);
-    PageShot shot;
-    ASSERT_TRUE(shot.read(host.path, "replay_bar"));
-    // The bar's gold line along its top (design y 764 of 960 in the game picture).
-    const double s = ph / 960, left = px + (pw - 1280 * s) / 2;
-    int gold = 0;
-    for (int y = int(py + 762 * s); y < int(py + 769 * s) && y < int(shot.height); ++y)
-        for (int x = int(left + 200 * s); x < int(left + 1080 * s) && x < int(shot.width); ++x) {
-            const uint8_t* p = &shot.rgb[(size_t(y) * shot.width + size_t(x)) * 3];
-            gold += p[0] > 200 && p[1] > 150 && p[2] < 80;
+    struct Case {
+        const test_files::TempFolder* host;
+        int recording;
+        const char* name;
+    } cases[] = {
+        {&same, 0, "the recording's own game folder"},
+        {&other, 1, "a game folder whose file differs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string& folder = c.host->path;
+        const std::string program = folder + "\\VEXA+.exe";
+        const bool differs = c.recording == 1;
+        ASSERT_TRUE(place_host(folder));
+        ASSERT_TRUE(CopyFileA(recorded[c.recording].c_str(), (folder + "\\watch.vexareplay").c_str(), FALSE));
+        CreateDirectoryA((folder + "\\disc").c_str(), nullptr);
+        CreateDirectoryA((folder + "\\disc\\KSTR").c_str(), nullptr);
+        test_files::write(folder + "\\disc\\KSTR\\SOURCE.TXT", "made by the tests\r\n");
+        test_files::write(folder + "\\vexa.ini", "[game]\nversion = english\n");
+        test_files::write(folder + "\\app_host.txt",
+                          "watch = 40 watch.vexareplay\n"
+                          "key = 300 70\n" // F: the overlays and the bar
+                          "key = 400 13\n" // Enter: paused
+                          "key = 420 82\n" // R held ...
+                          "key = 421 81\n" // ... with Q: 300 frames back
+                          "shot = 600 replay_bar\n"
+                          "close_at = 620\n");
+        EXPECT_EQ(test_files::run(program, "\"" + folder + "\\disc\"", folder), 0);
+        const std::string log = test_files::read(folder + "\\logs\\port.log");
+        EXPECT_NE(log.find("replays: watching "), std::string::npos) << log;
+        EXPECT_NE(log.find("replays: at frame "), std::string::npos) << "the seek landed";
+        // The first round's end is the replay's first check; a check after it is passed over by
+        // the jump back or never reached.
+        EXPECT_NE(log.find(differs ? "(a round decided, round 1): DIFFERS"
+                                   : "(a round decided, round 1): the same"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(log.find(differs ? "): the same" : "DIFFERS"), std::string::npos) << log;
+        FILE* f = fopen((folder + "\\replay_bar.txt").c_str(), "r");
+        ASSERT_NE(f, nullptr) << log;
+        int watching = 0, playback = 0, paused = 0, overlays = 0, differing = -1;
+        unsigned frame = 0, seek = 1;
+        double px = 0, py = 0, pw = 0, ph = 0;
+        char line[200];
+        while (fgets(line, sizeof line, f)) {
+            sscanf(line, "viewer watching %d playback %d paused %d frame %u seek %u overlays %d differing %d",
+                   &watching, &playback, &paused, &frame, &seek, &overlays, &differing);
+            sscanf(line, "game picture %lf %lf %lf %lf", &px, &py, &pw, &ph);
         }
-    EXPECT_GT(gold, 100) << "the bar's gold line; the game picture " << px << " " << py << " " << pw << " "
-                         << ph;
-    CopyFileA((host.path + "\\replay_bar.png").c_str(), "replay_bar_paused_after_a_seek.png", FALSE);
+        fclose(f);
+        EXPECT_EQ(watching, 1);
+        EXPECT_EQ(playback, 1);
+        EXPECT_EQ(paused, 1);
+        EXPECT_EQ(overlays, 1);
+        EXPECT_EQ(seek, 0u);
+        EXPECT_GT(frame, 0u);
+        EXPECT_EQ(differing, differs ? 1 : 0) << "the first round that differed";
+        PageShot shot;
+        ASSERT_TRUE(shot.read(folder, "replay_bar"));
+        // Gold pixels in a band of design units of the 1280 x 960 bar fitted to the game picture.
+        const double s = ph / 960, left = px + (pw - 1280 * s) / 2;
+        const auto gold = [&](double x0, double y0, double x1, double y1) {
+            int n = 0;
+            for (int y = int(py + y0 * s); y < int(py + y1 * s) && y < int(shot.height); ++y)
+                for (int x = int(left + x0 * s); x < int(left + x1 * s) && x < int(shot.width); ++x) {
+                    const uint8_t* p = &shot.rgb[(size_t(y) * shot.width + size_t(x)) * 3];
+                    n += p[0] > 200 && p[1] > 150 && p[2] < 80;
+                }
+            return n;
+        };
+        // The bar's gold line along its top (design y 764), and the banner's letters 40 above it.
+        EXPECT_GT(gold(200, 762, 1080, 769), 100)
+            << "the bar's gold line; the game picture " << px << " " << py << " " << pw << " " << ph;
+        if (differs) {
+            EXPECT_GT(gold(200, 712, 1080, 736), 40) << "the banner's letters";
+        } else {
+            EXPECT_EQ(gold(200, 712, 1080, 736), 0) << "no banner";
+        }
+        CopyFileA((folder + "\\replay_bar.png").c_str(),
+                  differs ? "replay_bar_differing_after_a_seek.png" : "replay_bar_paused_after_a_seek.png",
+                  FALSE);
+    }
 }
 
 } // namespace

@@ -20,16 +20,20 @@
 struct LoopReplayDisc {
     KitDisc disc;
     LoopReplayDisc() { disc.put_start_up_files(); }
+    explicit LoopReplayDisc(const std::string& folder) : disc(folder) { disc.put_start_up_files(); }
 };
 
 // The match is left after its first round when undecided is set, else played to its end, its
 // fighters' files on the test's disc.
 // Returns the replay's path ("" when none was written); the game must have started. The
-// scripted match's stand-ins are taken away again afterwards.
-inline std::string loop_record_replay(LoopReplayDisc& disc, uint16_t seed, bool undecided) {
+// scripted match's stand-ins are taken away again afterwards. A test that records on a game
+// folder of other files changes them in before_match, once the fighters' files are on the disc.
+inline std::string loop_record_replay(LoopReplayDisc& disc, uint16_t seed, bool undecided,
+                                      void (*before_match)(KitDisc&) = nullptr) {
     scripted_plan = scripted_default_plan();
     if (undecided) scripted_plan.leave_after_rounds = 1;
     scripted_install(disc.disc); // the fighters' files on it
+    if (before_match) before_match(disc.disc);
     game_set_match_entry_hook(app_on_match_entry);
     GameState* state = game_state();
     memset(state->mode, 0, sizeof state->mode);

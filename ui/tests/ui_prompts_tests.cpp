@@ -158,6 +158,40 @@ TEST_F(UiPrompts, AnIconDecodesOnceAndItsBytesBecomeBlueFirstWords) {
     EXPECT_EQ(g_decodes, 1); // tried once
 }
 
+TEST_F(UiPrompts, ANameThePackLacksIsLoggedOnceByName) {
+    LogReader log;
+    EXPECT_EQ(ui_button_picture("no_such_picture"), nullptr);
+    EXPECT_EQ(ui_button_picture("no_such_picture"), nullptr);
+    EXPECT_EQ(ui_key_picture("nosuchkey"), nullptr);
+    EXPECT_EQ(ui_key_picture("NoSuchKey"), nullptr);
+    EXPECT_NE(ui_button_picture("input_lp"), nullptr);
+    EXPECT_EQ(log.count("buttons' pictures: no picture no_such_picture in data\\ASSETS\\icons.pak"), 1)
+        << log.since();
+    EXPECT_EQ(log.count("buttons' pictures: no picture keyboard_nosuchkey in"), 1);
+    EXPECT_EQ(log.count("buttons' pictures:"), 2);
+    // Past 32 names, one line says that more are missing.
+    for (int round = 0; round < 2; round++)
+        for (int i = 0; i < 40; i++) {
+            char name[32];
+            snprintf(name, sizeof name, "gone_%d", i);
+            EXPECT_EQ(ui_button_picture(name), nullptr);
+        }
+    EXPECT_EQ(log.count("buttons' pictures: no picture gone_"), 30);
+    EXPECT_EQ(
+        log.count("buttons' pictures: more pictures asked for are missing from data\\ASSETS\\icons.pak"), 1);
+
+    // A picture that does not decode: its line, once.
+    ui_prompts_reset_for_tests();
+    ui_prompt_parts.decode_picture = [](const uint8_t*, size_t, uint32_t*, uint32_t*) -> uint32_t* {
+        return nullptr;
+    };
+    log.mark();
+    EXPECT_EQ(ui_button_picture("input_mp"), nullptr);
+    EXPECT_EQ(ui_button_picture("input_mp"), nullptr);
+    EXPECT_EQ(log.count("buttons' pictures: input_mp in data\\ASSETS\\icons.pak cannot be decoded"), 1);
+    EXPECT_EQ(log.count("buttons' pictures:"), 1);
+}
+
 TEST_F(UiPrompts, WithoutThePackOneLineIsLoggedAndNothingIsFound) {
     const std::filesystem::path empty = std::filesystem::temp_directory_path() / "vexa_no_icons";
     std::filesystem::create_directories(empty);

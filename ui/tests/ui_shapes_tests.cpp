@@ -69,6 +69,14 @@ TEST_F(UiShapes, EachWriterWritesItsQuadParametersAndColours) {
     }
     {
         Corner c[4];
+        centred(c, 50, 40, 3.0 / 2 + 4 + 10 + 2, 3.0 / 2 + 4 + 10 + 2);
+        shapes.push_back(shape(
+            "disc: the diamond's reach without its corners",
+            [](UiDrawList* l) { ui_disc(l, 50, 40, 10, C1, 3, C2, 4, 0.5); }, c, {10, 3, 4, 0.5f}, C1, C2,
+            UI_SHAPE_DISC));
+    }
+    {
+        Corner c[4];
         centred(c, 20, 30, 8 + 2 + 1, 8 + 2 + 1);
         shapes.push_back(shape(
             "ring, upper half", [](UiDrawList* l) { ui_ring(l, 20, 30, 8, 2, 1, C1); }, c, {8, 2, 1, 0}, C1,
@@ -149,6 +157,10 @@ TEST_F(UiShapes, EachWriterWritesItsQuadParametersAndColours) {
             "soft diamond: the middle colour in p1",
             [](UiDrawList* l) { ui_soft_diamond(l, 30, 30, 12, C1, 0xFFE0A020u, 0.45, C2); }, c,
             {12, f(0xFFE0A020u), 0.45f, 0}, C1, C2, UI_SHAPE_DIAMOND_GRADIENT));
+        shapes.push_back(shape(
+            "soft disc: the middle colour in p1",
+            [](UiDrawList* l) { ui_soft_disc(l, 30, 30, 12, C1, 0xFFE0A020u, 0.45, C2); }, c,
+            {12, f(0xFFE0A020u), 0.45f, 0}, C1, C2, UI_SHAPE_DISC_GRADIENT));
     }
     for (const Shape& s : shapes) {
         SCOPED_TRACE(s.what);
@@ -210,14 +222,17 @@ TEST_F(UiShapes, WritersSkipInvisibleAndEmptyShapes) {
         c.write(&list);
         EXPECT_EQ(list.vertex_count, 0) << c.what;
     }
-    // Never skipped: the triangle, diamond, ring, star and soft diamond, even at alpha 0.
+    // Never skipped: the triangle, diamond, ring, star, soft diamond, disc and soft disc, even at
+    // alpha 0.
     ui_list_begin(&list, 100, 100);
     ui_fill_triangle(&list, 0, 0, 1, 0, 0, 1, 0);
     ui_diamond(&list, 5, 5, 3, 0, 0, 0, 0, 0);
     ui_ring(&list, 5, 5, 3, 1, 0, 0);
     ui_star_shape(&list, 5, 5, 3, 0.385, 0, 0, 0);
     ui_soft_diamond(&list, 5, 5, 3, 0, 0, 0.5, 0);
-    EXPECT_EQ(list.vertex_count, 30);
+    ui_disc(&list, 5, 5, 3, 0, 0, 0, 0, 0);
+    ui_soft_disc(&list, 5, 5, 3, 0, 0, 0.5, 0);
+    EXPECT_EQ(list.vertex_count, 42);
 }
 
 TEST_F(UiShapes, TrianglesAreNeverClippedAndTheSoftDiamondsMiddleColourIsFaded) {

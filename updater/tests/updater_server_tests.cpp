@@ -212,6 +212,102 @@ TEST_F(UpdateServer, ADamagedFileLeavesTheFolderAsItWas) {
     }
 }
 
+// Every file and folder under folder (its update.log aside) with its bytes; a folder as
+// "name\\" with no bytes.
+std::map<std::string, std::string> folder_bytes(const std::string& folder, const std::string& below = "") {
+    std::map<std::string, std::string> out;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\" + below + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return out;
+    do {
+        const std::string name = below + found.cFileName;
+        if (strcmp(found.cFileName, ".") == 0 || strcmp(found.cFileName, "..") == 0 || name == "update.log")
+            continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            out[name + "\\"] = "";
+            for (const auto& inner : folder_bytes(folder, name + "\\"))
+                out.insert(inner);
+        } else {
+            out[name] = test_files::read(folder + "\\" + name);
+        }
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return out;
+}
+
+// A server on another host of this computer (127.0.0.2) that serves the same update: whatever
+// a redirect there would fetch, it records.
+struct Elsewhere {
+    Lobby lobby;
+    std::string url;
+    bool start(const test_files::TempFolder& folder, const test_files::TempFolder& served) {
+        if (!lobby.start_lobby(folder, false, 0, "127.0.0.2")) return false;
+        url = "http://127.0.0.2:" + std::to_string(lobby["lobby"]);
+        return lobby.control("/update_files?folder=" + test_files::unix_path(served.path));
+    }
+};
+
+// A redirect is a failed request, whatever its status: the update never reaches the address it
+// names, and the folder is as a failure of that request leaves it.
+TEST_F(UpdateServer, ARedirectIsAFailedRequest) {
+    test_files::TempFolder other("elsewhere");
+    Elsewhere elsewhere;
+    ASSERT_TRUE(elsewhere.start(other, served));
+    test_files::write(served / "notes.txt", "## 2026.11.08\n- new\n");
+    struct Case {
+        const char* what;
+        const char* path;
+        bool notes_mode;
+        int result;
+        const char* failure;
+        bool installed; // the new version in place (a notes failure is not the run's)
+    } cases[] = {
+        {"the manifest", "/update/manifest2", false, 0, "no connection to the server", false},
+        {"the second file", "/update/file/b.bin", false, 0, "a file came damaged", false},
+        {"the notes after the install", "/update/notes", false, 1, "", true},
+        {"the notes of notes mode", "/update/notes", true, 0, "", false},
+    };
+    const std::map<std::string, std::string> old_version = {{"a.bin", "old a"}, {"b.bin", "old b"}};
+    const std::map<std::string, std::string> new_version = {{"a.bin", "new a"}, {"b.bin", "new b"}};
+    for (const Case& c : cases) {
+        for (const int status : {301, 302, 303, 307, 308}) {
+            SCOPED_TRACE(std::string(c.what) + " " + std::to_string(status));
+            test_files::remove_tree(game.path);
+            CreateDirectoryA(game.path.c_str(), nullptr);
+            for (const auto& file : old_version)
+                test_files::write(game / file.first, file.second);
+            publish("2026.11.08", {{"a.bin", "new a", "", false}, {"b.bin", "new b", "", false}});
+            ASSERT_TRUE(lobby.control("/redirect?path=" + std::string(c.path) +
+                                      "&status=" + std::to_string(status) + "&to=" + elsewhere.url + c.path));
+            const int asked = requests(c.path);
+            const size_t logged = log().size();
+            upd_run.failure[0] = 0;
+            free(upd_run.notes);
+            upd_run.notes = nullptr;
+            upd_run.notes_run = c.notes_mode;
+            if (c.notes_mode) {
+                EXPECT_FALSE(upd_fetch_notes_for("2026.11.08"));
+            } else {
+                EXPECT_EQ(upd_run_update(), c.result);
+                EXPECT_STREQ(upd_run.failure, c.failure);
+                EXPECT_NE(log().find(std::string(c.path) + ": the server answered " + std::to_string(status) +
+                                         ", a redirect, which is not followed",
+                                     logged),
+                          std::string::npos)
+                    << log();
+            }
+            EXPECT_EQ(upd_run.notes, nullptr);
+            EXPECT_EQ(requests(c.path) - asked, 1) << "the server was asked";
+            EXPECT_TRUE(elsewhere.lobby.events().empty()) << "nothing reached 127.0.0.2";
+            EXPECT_EQ(folder_bytes(game.path), c.installed ? new_version : old_version);
+            ASSERT_TRUE(lobby.control(std::string("/redirect?path=") + c.path + "&status=0"));
+        }
+    }
+    // 127.0.0.2 is reached from here, and records what it is asked.
+    EXPECT_EQ(online_test::http("127.0.0.2", elsewhere.lobby["lobby"], "GET", "/update/manifest2", ""), 200);
+    EXPECT_EQ(elsewhere.lobby.events().size(), 1u);
+}
+
 // ---- The built program without a window.
 
 std::wstring built_program(const char* name) {
@@ -223,7 +319,8 @@ std::wstring built_program(const char* name) {
 
 // Runs the updater in folder with arguments: its exit code and what it printed.
 long run_updater(const std::string& folder, const std::string& arguments, std::string* printed) {
-    const std::string out_path = folder + "\\..\\" + "printed.txt";
+    // Beside the folder, named after it: the cases of this program run side by side.
+    const std::string out_path = folder + ".printed.txt";
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE out =
         CreateFileA(out_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
@@ -300,6 +397,50 @@ TEST_F(UpdateServer, TheProgramRunsWithoutAWindow) {
                   true)
             << printed;
         EXPECT_FALSE(test_files::exists(folder / "updater_started.txt"));
+    }
+}
+
+// A list where one file is another's kept ".old" or its ".download" is refused: the folder stays
+// byte for byte as it was, the program ends with 1 and its log says why.
+TEST_F(UpdateServer, AListThatMixesAFileWithTheUpdatersOwnNamesLeavesTheFolder) {
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> before;
+        std::vector<Published> published;
+    } cases[] = {
+        {"a file and its .old, the .old the same",
+         {{"x.bin", "old x"}, {"x.bin.old", "a file of its own"}, {"vexa.ini", "[game]\n"}},
+         {{"x.bin", "new x", "", false}, {"x.bin.old", "a file of its own", "", false}}},
+        {"a file and its .download, the .download the same",
+         {{"x.bin", "old x"}, {"x.bin.download", "a file of its own"}, {"vexa.ini", "[game]\n"}},
+         {{"x.bin", "new x", "", false}, {"x.bin.download", "a file of its own", "", false}}},
+        {"a file and its .download, which comes damaged",
+         {{"x.bin", "old x"}, {"x.bin.download", "a file of its own"}, {"vexa.ini", "[game]\n"}},
+         {{"x.bin", "new x", "", false}, {"x.bin.download", "new bytes", "other bytes", false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_files::TempFolder folder("run");
+        for (const auto& file : c.before)
+            test_files::write(folder / file.first, file.second);
+        test_files::remove_tree(served.path);
+        CreateDirectoryA(served.path.c_str(), nullptr);
+        publish("2026.11.08", c.published);
+        std::string printed;
+        EXPECT_EQ(run_updater(folder.path,
+                              "--folder \"" + folder.path +
+                                  "\" --no-window --no-start --from 2026.10.01 --server " + lobby.address(),
+                              &printed),
+                  1);
+        EXPECT_NE(printed.find("stopped: the server's list of files is damaged\n"), std::string::npos)
+            << printed;
+        const std::string logged = test_files::without_cr(test_files::read(folder / "update.log"));
+        EXPECT_NE(logged.find("  the list names both x.bin and x.bin."), std::string::npos) << logged;
+        EXPECT_NE(logged.find("  stopped: the server's list of files is damaged\n"), std::string::npos)
+            << logged;
+        EXPECT_EQ(logged.find("installed"), std::string::npos) << logged;
+        EXPECT_EQ(folder_bytes(folder.path), c.before);
+        EXPECT_EQ(requests("/update/file/x.bin"), 0);
     }
 }
 

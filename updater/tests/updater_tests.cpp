@@ -239,6 +239,36 @@ TEST(UpdaterManifest, VersionCountSizeAndDigestRules) {
     EXPECT_EQ(upd_run.files[0].size, 10u);
 }
 
+// The install keeps a replaced file under its ".old" name and writes a download under its
+// ".download" name: a list where another file has one of those names would have the updater
+// overwrite or delete that file, so it is damaged.
+TEST(UpdaterManifest, NoListedNameIsAnotherFilesKeptOrDownloadName) {
+    struct Case {
+        std::vector<std::string> names;
+        bool taken;
+    } cases[] = {
+        {{"a.bin", "a.bin.old"}, false},
+        {{"a.bin.download", "a.bin"}, false},
+        {{"Data/A.bin", "data/a.BIN.Old"}, false},
+        {{"a.bin", "a.bin.old/inside"}, false},
+        {{"a.bin", "a.bin.DOWNLOAD/inside"}, false},
+        {{"a.old", "a.old.download"}, false},
+        {{"a.bin.old"}, true},
+        {{"a.bin", "a.bin.older"}, true},
+        {{"a.bin", "a.old"}, true},
+        {{"a.bin", "b/a.bin.old"}, true},
+        {{"a", "a.old.download"}, true},
+        {{"a.bin/inside", "a.bin.old"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.names[0] + " " + c.names.back());
+        upd_reset();
+        EXPECT_EQ(upd_parse_manifest(manifest_of("2026.11.08", c.names).c_str()), c.taken);
+        EXPECT_EQ(std::string(upd_run.failure), c.taken ? "" : "the server's list of files is damaged");
+    }
+    upd_reset();
+}
+
 TEST(UpdaterManifest, RequestPathsEscapePlusAndSpaceAndAreNeverCut) {
     char path[UPD_REQUEST_MAX];
     upd_file_request_path("data/a b+c.pak", path);

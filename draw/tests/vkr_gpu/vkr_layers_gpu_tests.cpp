@@ -279,8 +279,10 @@ V4 reference_shape(uint32_t kind, double u, double v, double f, const float* P, 
     }
     case 3:
         return scale(c1, texel_green);
-    case 4: {
-        const double d = (fabs(u) + fabs(v) - P[0]) * 0.70710677 / a, hb = P[1] / a / 2, gl = P[2] / a;
+    case 4:
+    case 15: {
+        const double edge = kind == 4 ? (fabs(u) + fabs(v) - P[0]) * 0.70710677 : hypot(u, v) - P[0];
+        const double d = edge / a, hb = P[1] / a / 2, gl = P[2] / a;
         V4 c = {0, 0, 0, 0};
         if (P[2] > 0 && 1 - hb < d && d < hb + gl) {
             const double t = d <= hb ? 1 : 1 - (d - hb) / gl;
@@ -318,8 +320,10 @@ V4 reference_shape(uint32_t kind, double u, double v, double f, const float* P, 
         return scale(c1, sat(1 - hypot(u, v) / P[0]));
     case 11:
         return scale(c1, sat(0.5 - (hypot(fmax(fabs(u) - P[0], 0), v) - P[1]) / a));
-    case 13: {
-        const double d = (fabs(u) + fabs(v) - P[0]) * 0.70710677 / a, t = sat((v + P[0]) / (2 * P[0]));
+    case 13:
+    case 16: {
+        const double edge = kind == 13 ? (fabs(u) + fabs(v) - P[0]) * 0.70710677 : hypot(u, v) - P[0];
+        const double d = edge / a, t = sat((v + P[0]) / (2 * P[0]));
         uint32_t w3;
         memcpy(&w3, &P[1], 4);
         const V4 c3 = unpack(w3);
@@ -413,6 +417,8 @@ TEST_F(VkrLayers, ShapeKindsMatchTheReferenceAtSamplePixels) {
         // bits must reach the shader unchanged.
         {"diamond gradient, NaN bits", 13, {0.8f, word_bits(0xFFE0A020u), 0.6f, 0}, 0xFF2020FFu, 0xFF20FF20u},
         {"rounded outline in two colours", 14, {0.7f, 0.5f, 0.2f, 0.2f}, 0xFFFF0000u, 0xFF0000FFu},
+        {"disc", 15, {0.6f, 0.1f, 0.2f, 0.5f}, 0xFF2040E0u, 0xFFFFFF00u},
+        {"disc gradient", 16, {0.9f, word_bits(0xFF20C040u), 0.4f, 0}, 0xFFFF0000u, 0xFF0000FFu},
     };
     constexpr int COUNT = int(sizeof shapes / sizeof shapes[0]);
     const float size = 32.0f;

@@ -165,6 +165,14 @@ TEST_F(LobbyPagesGpu, AQuestionCardAndTheRanksPopup) {
     lobbypage_ranks_place(0, floor((1080 - 956.4) / 2) + 62, &x, &y);
     const Rgb rank1 = at(p, card_x(x), card_y(y));
     EXPECT_TRUE(rank1.r > 200 && rank1.g > 150 && rank1.b < 60) << "rank 1's plain disc";
+    // Round: at 45 degrees, 0.85 of the plain disc's radius out, the disc (a diamond of that
+    // radius, or of the black one's, ends before it); 1.2 of the black one's radius out, in
+    // its quad's corner, the card's panel.
+    const double plain = 0.88 * 40 * zoom, black = 40 * zoom, cos45 = sqrt(0.5);
+    const Rgb inside = at(p, card_x(x) + 0.85 * plain * cos45, card_y(y) - 0.85 * plain * cos45);
+    EXPECT_TRUE(inside.r > 200 && inside.g > 150 && inside.b < 60) << "inside the circle, past a diamond";
+    const Rgb corner = at(p, card_x(x) + 1.2 * black * cos45, card_y(y) - 1.2 * black * cos45);
+    EXPECT_FALSE(gold(corner) || bright(corner) || dark(corner)) << "outside the circle: the panel";
     lobbypage_ranks_place(47, floor((1080 - 956.4) / 2) + 62, &x, &y);
     EXPECT_GT(count(p, card_x(x) - 20, card_y(y) - 25, card_x(x) + 20, card_y(y) + 10, gold), 3) << "the ?";
     const Rgb locked = at(p, card_x(x) + 25, card_y(y));

@@ -20,8 +20,10 @@
 //                       HUD's slots: "slot N shown x y w h" in window pixels, and the X
 //                       screen's copy of the window's client area is kept as NAME_screen.rgb
 //   replays_page = P    at loop pass P the game's menu asks for the REPLAYS page
-//   watch = P FILE      at loop pass P the replays' scripted match game is put in place on the
-//                       game folder "disc" and FILE is chosen on the REPLAYS page to watch
+//   watch = P FILE      the game folder "disc" holds the start-up files from the start (as the
+//                       game of the loop's recorded replays does: shell/tests/loop_replay_files.h),
+//                       at loop pass P the replays' scripted match game is put in place on it and
+//                       FILE is chosen on the REPLAYS page to watch
 // Every stand-in's call and every fatal message (its line ends shown as '|') go to
 // "trace.txt" there, one a line.
 #include <windows.h>
@@ -202,20 +204,28 @@ static void take_shot(const char* name) {
     paint_game_picture_rect(&gx, &gy, &gw2, &gh2);
     fprintf(probes, "game picture %d %d %d %d\n", gx, gy, gw2, gh2);
     const ReplayWatch& v = replay_watch;
-    fprintf(probes, "viewer watching %d playback %d paused %d frame %u seek %u overlays %d\n",
+    fprintf(probes, "viewer watching %d playback %d paused %d frame %u seek %u overlays %d differing %d\n",
             (int)v.watching, (int)v.playback, (int)v.paused, replay_playback_frame(), v.seek_target,
-            (int)v.overlays);
+            (int)v.overlays, replay_first_differing_round());
     fclose(probes);
 }
 
-// The scripted match game on the game folder, and the file chosen to watch from the title.
-static void watch(const char* file) {
+// The game folder "disc" of a scenario that watches a replay, its start-up files in place
+// before the game boots.
+static KitDisc* watch_disc(void) {
     static KitDisc* disc;
     if (!disc) {
         char folder[MAX_PATH];
         GetCurrentDirectoryA(sizeof folder, folder);
         disc = new KitDisc(std::string(folder) + "\\disc");
+        disc->put_start_up_files();
     }
+    return disc;
+}
+
+// The scripted match game on the game folder, and the file chosen to watch from the title.
+static void watch(const char* file) {
+    KitDisc* disc = watch_disc();
     scripted_plan = scripted_default_plan();
     scripted_install(*disc);
     memset(game_state()->mode, 0, 4);
@@ -369,6 +379,7 @@ static void read_scenario(void) {
         }
         if (sscanf(line, " watch = %d %31s", &event.pass, event.name) == 2) {
             event.kind = 5;
+            watch_disc();
             g_events.push_back(event);
             continue;
         }
