@@ -198,6 +198,13 @@ enum : uint32_t { KIT_DIFFS_SHOWN = 8 };
 KitCheck kit_check_twice(const KitScenario& scenario, int frames);
 KitCheck kit_check_save_load(const KitScenario& scenario, int save_frame, int more_frames);
 
+// The random pair (RandomState), a pair put in, and the matchobj_random draws that lead from a
+// kept pair to the one now (cap when none is found within cap draws). The pair must be of a long cycle, as
+// 0x1234's is: pairs of other cycles meet, and a count across the meeting is not found.
+uint16_t kit_random_pair(void);
+void kit_set_random(uint16_t pair);
+int kit_draws_since(uint16_t kept, int cap);
+
 // The game code's globals outside GameMemory as text (each later issue adds its own, as it
 // adds them to kit_reset).
 std::string kit_program_globals(void);

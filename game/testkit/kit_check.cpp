@@ -201,6 +201,27 @@ std::string kit_program_globals(void) {
     return text;
 }
 
+uint16_t kit_random_pair(void) {
+    return uint16_t(gmem_random_state()[0] << 8 | gmem_random_state()[1]);
+}
+
+void kit_set_random(uint16_t pair) {
+    gmem_random_state()[0] = uint8_t(pair >> 8);
+    gmem_random_state()[1] = uint8_t(pair);
+}
+
+int kit_draws_since(uint16_t kept, int cap) {
+    const uint16_t now = kit_random_pair();
+    kit_set_random(kept);
+    int draws = 0;
+    while (kit_random_pair() != now && draws < cap) {
+        matchobj_random();
+        ++draws;
+    }
+    kit_set_random(now);
+    return draws;
+}
+
 std::vector<uint8_t> kit_memory_copy(void) {
     return std::vector<uint8_t>(gmem_base(), gmem_base() + GMEM_COMMITTED);
 }

@@ -59,14 +59,6 @@ KitPads next_pads(uint64_t) {
     return pads;
 }
 
-uint16_t random_pair(void) {
-    return uint16_t(gmem_random_state()[0] << 8 | gmem_random_state()[1]);
-}
-void set_random(uint16_t pair) {
-    gmem_random_state()[0] = uint8_t(pair >> 8);
-    gmem_random_state()[1] = uint8_t(pair);
-}
-
 GameStateView* game(void) {
     return view(game_state());
 }
@@ -310,7 +302,7 @@ KitFight::KitFight(const KitFighter& first, const KitFighter& second, const KitF
     }
     ready_ = fighting();
     harness().calls.clear();
-    harness().random_kept = random_pair();
+    harness().random_kept = kit_random_pair();
 }
 
 KitFight::~KitFight() {
@@ -370,19 +362,11 @@ void KitFight::clear_calls() {
 }
 
 int KitFight::random_draws() const {
-    const uint16_t now = random_pair();
-    set_random(harness().random_kept);
-    int draws = 0;
-    while (random_pair() != now && draws < int(RANDOM_CYCLE_CAP)) {
-        matchobj_random();
-        ++draws;
-    }
-    set_random(now);
-    return draws;
+    return kit_draws_since(harness().random_kept, int(RANDOM_CYCLE_CAP));
 }
 
 void KitFight::clear_draws() {
-    harness().random_kept = random_pair();
+    harness().random_kept = kit_random_pair();
 }
 
 // ---------------------------------------------------------------- the determinism check

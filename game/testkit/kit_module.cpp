@@ -1,7 +1,6 @@
 // The fighter modules' test fixture: the module fighter against a builder fighter, slots run a
 // frame at a time, shots and effects found, button words fed and random draws counted.
 #include "game/testkit/kit_module.h"
-#include "game/effects/matchobj.h"
 #include "game/fighters/engine.h"
 #include "game/fighters/modules/module_list.h"
 #include "runtime/gmem.h"
@@ -166,25 +165,4 @@ int kit_module_effects(uint32_t kind) {
     for (const Object* o = lists->first[3]; o && seen < int(OBJECT_COUNT); o = view(o)->next, ++seen)
         n += view(o)->routine == kind;
     return n;
-}
-
-uint16_t kit_random_pair(void) {
-    return uint16_t(gmem_random_state()[0] << 8 | gmem_random_state()[1]);
-}
-
-void kit_set_random(uint16_t pair) {
-    gmem_random_state()[0] = uint8_t(pair >> 8);
-    gmem_random_state()[1] = uint8_t(pair);
-}
-
-int kit_draws_since(uint16_t kept, int cap) {
-    const uint16_t now = kit_random_pair();
-    kit_set_random(kept);
-    int draws = 0;
-    while (kit_random_pair() != now && draws < cap) {
-        matchobj_random();
-        ++draws;
-    }
-    kit_set_random(now);
-    return draws;
 }

@@ -47,11 +47,6 @@ void kit_module_buttons(uint16_t held, uint16_t before, uint16_t pressed_before)
 std::vector<Fighter*> kit_module_shots(uint32_t kind, int variant);
 // The effect objects of a kind on the effects' list 3.
 int kit_module_effects(uint32_t kind);
-// The random pair, and the draws made since a pair was kept (up to cap; the pair must be of a
-// long cycle, as 0x1234's is).
-uint16_t kit_random_pair(void);
-void kit_set_random(uint16_t pair);
-int kit_draws_since(uint16_t kept, int cap);
 
 // Side 0's levels (1, 0, r2, r3), move number and strength.
 void kit_module_start_move(uint8_t r2, uint16_t move, uint8_t strength, uint8_t r3);

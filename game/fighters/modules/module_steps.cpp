@@ -288,16 +288,8 @@ Fighter* fighter_object_owner(Object* object) {
 // ---------------------------------------------------------------- effect objects
 
 Object* fighter_object_spawn(Fighter* fighter, uint32_t kind, uint8_t variant) {
-    Object* object = obj_alloc(nullptr, 0, LINK_FRONT);
-    if (!object) return nullptr;
-    ObjectView* o = view(object);
-    const FighterView* f = fv(fighter);
-    o->routine = kind;
-    o->parent = reinterpret_cast<uint8_t*>(fighter);
-    o->character = f->character;
-    o->side = f->side;
-    o->number = variant;
-    o->collides = 1;
+    Object* object = fighter_alloc_owned_object(fighter, kind);
+    if (object) view(object)->number = variant;
     return object;
 }
 

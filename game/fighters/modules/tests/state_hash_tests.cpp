@@ -105,18 +105,12 @@ const char* const PACER = R"(
       command 1
 )";
 
-KitFighter computer_fighter(int character, const char* listing) {
-    KitFighter f = kit_fighter_standard(character);
-    const KitCpu cpu = kit_cpu_assemble(listing);
-    EXPECT_EQ(cpu.error, "");
-    f.computer = cpu.tables;
-    return f;
-}
-
 void two_computers(const MarkSink& sink) {
     KitFightScript script;
-    script.fighters[0] = computer_fighter(12, CLOSER);
-    script.fighters[1] = computer_fighter(32, PACER);
+    std::string error[2];
+    script.fighters[0] = kit_fighter_with_script(12, CLOSER, &error[0]);
+    script.fighters[1] = kit_fighter_with_script(32, PACER, &error[1]);
+    EXPECT_EQ(error[0] + error[1], "");
     script.options.computer[0] = script.options.computer[1] = 1;
     run_fight(script, keep_whole, sink);
 }
