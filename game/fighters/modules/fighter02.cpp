@@ -256,6 +256,12 @@ const FighterRoutine crouch_kick_steps[] = {crouch_kick_choice, fighter_attack_s
                                             rising_kick_end};
 const FighterRoutine air_steps[] = {stomp_step, air_punch_step, air_follow_up_step};
 ModuleTableLog ground_log{"fighter 2's ground attacks", 0};
+void air_normals(Fighter* fighter) {
+    fighter_run_table(air_steps, fv(fighter)->state[3], &ground_log, fighter);
+}
+const FighterNormals normals = {fighter_move(stand_punch_steps), fighter_move(stand_kick_steps),
+                                fighter_move(crouch_punch_steps), fighter_move(crouch_kick_steps),
+                                air_normals};
 
 // ---------------------------------------------------------------- move 0: charged rising kick
 
@@ -495,6 +501,16 @@ FighterMovesLog moves_log{"fighter 2", 0, 0};
 const FighterMove moves[] = {fighter_move(move0), fighter_move(move1), fighter_move(move2),
                              fighter_move(move3), fighter_move(move4), fighter_move(move5),
                              fighter_move(move6)};
+
+// The computer's answers by move (move 6, the counter, answers no).
+const uint8_t cpu_ready[] = {READY_ON_GROUND,
+                             READY_STOPS_ATTACK | READY_ON_GROUND,
+                             READY_ON_GROUND | READY_NO_SHOT,
+                             READY_ON_GROUND | READY_SUPER,
+                             READY_ON_GROUND,
+                             READY_ON_GROUND | READY_NO_SHOT | READY_SUPER,
+                             READY_NEVER};
+ModuleTableLog cpu_ready_log{"fighter 2's answers to the computer", 0};
 
 // ---------------------------------------------------------------- throws
 
@@ -816,13 +832,6 @@ ModuleTableLog shot_steps_log{"fighter 2's shots", 0};
 ModuleTableLog shot_end_log{"fighter 2's shot end", 0};
 ModuleTableLog shot_variants_log{"fighter 2's shot variants", 0};
 
-void shot_finish(Fighter* shot) {
-    FighterView* s = fv(shot);
-    ++s->state[0];
-    s->active = 0;
-    s->collides = 2;
-}
-
 void shot_init(Object* object) {
     Fighter* shot = fighter_as_shot(object);
     FighterView* s = fv(shot);
@@ -837,9 +846,7 @@ void shot_init(Object* object) {
         s->accel_x = 0;
         fighter_shot_place(shot, parent, 88.0f, 56.0f);
         s->active = 1;
-        memset(s->view_reach, 16, sizeof s->view_reach);
-        s->blend_source = 4;
-        s->blend_destination = 1;
+        fighter_shot_glow(shot, 16);
         s->action_timer_2 = 0;
         s->action_timer = fighter_table_value(shot_life, s->attack_strength, &shot_life_log);
         return;
@@ -847,11 +854,9 @@ void shot_init(Object* object) {
     memset(s->projectile_marks, 0, sizeof s->projectile_marks);
     fighter_shot_animation(shot, parent, 4);
     fighter_shot_take_look(shot, parent);
-    memset(s->view_reach, 0, sizeof s->view_reach);
-    s->blend_source = 4;
-    view(object)->blend_destination = 1;
+    fighter_shot_glow(shot, 0);
     if (!fighter_levels_are(parent, 0, 8)) {
-        shot_finish(shot);
+        fighter_shot_finish(shot);
         return;
     }
     s->action_timer = 5;
@@ -866,7 +871,7 @@ void shot_main(Object* object) {
         anim_step_boxed(reinterpret_cast<Shot*>(shot));
         fighter_move_x(shot);
         if (!stage_object_in_view(shot)) {
-            shot_finish(shot);
+            fighter_shot_finish(shot);
             return;
         }
         if (s->action_timer-- != 0) return;
@@ -879,7 +884,7 @@ void shot_main(Object* object) {
         fighter_shot_place(shot, parent, 72.0f, 58.0f);
         return;
     }
-    shot_finish(shot);
+    fighter_shot_finish(shot);
 }
 
 void shot_end_give_back(Object* object) {
@@ -979,30 +984,7 @@ void fighter02_intro_sequence(Fighter* fighter, uint32_t base) {
 }
 
 void fighter02_ground_attack(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    const uint8_t r3 = f->state[3];
-    switch (f->attack_posture) {
-    case 0:
-    case 1: {
-        f->crouching = f->attack_posture;
-        const int crouch = f->attack_posture == 1;
-        if (f->attack_is_kick) {
-            if (crouch)
-                fighter_run_table(crouch_kick_steps, r3, &ground_log, fighter);
-            else
-                fighter_run_table(stand_kick_steps, r3, &ground_log, fighter);
-        } else {
-            fighter_run_table(crouch ? crouch_punch_steps : stand_punch_steps, r3, &ground_log, fighter);
-        }
-        return;
-    }
-    case 2:
-        fighter_run_table(air_steps, r3, &ground_log, fighter);
-        return;
-    default:
-        fighter_table_index_refused(&ground_log, f->attack_posture, 3, "nothing runs");
-        return;
-    }
+    fighter_run_normals(normals, &ground_log, fighter);
 }
 
 void fighter02_jump_attack_start(Fighter* fighter) {
@@ -1035,33 +1017,10 @@ void fighter02_command_check(Fighter* fighter) {
 }
 
 int fighter02_cpu_move_ready(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    const int ground = !f->airborne;
-    switch (f->move_number) {
-    case 0:
-    case 4:
-        return ground;
-    case 1:
-        f->attacking = 0;
-        return ground;
-    case 2:
-        return ground && f->projectiles == 0;
-    case 3:
-        return ground && fighter_meter_super_at_strength(fighter);
-    case 5:
-        return ground && f->projectiles == 0 && fighter_meter_super_at_strength(fighter);
-    default:
-        return 0;
-    }
+    return fighter_cpu_ready(cpu_ready, &cpu_ready_log, fighter);
 }
 
-void fighter02_special_steps(Fighter* fighter) {
-    fighter_run_move(moves, &moves_log, fighter);
-}
-
-void fighter02_throw_steps(Fighter* fighter) {
-    fighter_run_throw_steps(throw_steps, &throw_steps_log, fighter);
-}
+FIGHTER_MOVE_AND_THROW_SLOTS(02)
 
 const FighterDescriptor fighter02_descriptor =
     FIGHTER_DESCRIPTOR(02, fighter02_setup, fighter02_jump_attack_start, nullptr, nullptr, nullptr);

@@ -89,6 +89,9 @@ const FighterRoutine stand_kick_steps[] = {stand_kick_choice, fighter_attack_ste
 const FighterRoutine crouch_punch_steps[] = {fighter_crouch_punch_choice, fighter_attack_step};
 const FighterRoutine crouch_kick_steps[] = {fighter_crouch_kick_choice, fighter_attack_step};
 ModuleTableLog ground_log{"fighter 6's ground attacks", 0};
+const FighterNormals normals = {fighter_move(stand_punch_steps), fighter_move(stand_kick_steps),
+                                fighter_move(crouch_punch_steps), fighter_move(crouch_kick_steps),
+                                fighter_air_steer_step};
 
 // ---------------------------------------------------------------- move 0: the flying rush
 
@@ -207,15 +210,11 @@ void rise_turn(Fighter* fighter) {
 }
 
 void rise_fall(Fighter* fighter) {
-    FighterView* f = fv(fighter);
     fighter_move_y(fighter);
     if (fighter_landed(fighter)) {
         go(fighter, 5);
-        fighter_snap_to_floor(fighter);
-        f->airborne = 0;
+        fighter_land_on_floor(fighter);
         anim_set_fighter(fighter, 2, 46);
-        gsnd_common64_65(fighter);
-        effect_impact_small(fighter, 0, 0);
         return;
     }
     if (!fighter_frame_cued(fighter)) anim_step_fighter(fighter);
@@ -705,6 +704,17 @@ const FighterMove moves[] = {fighter_move(move0), fighter_move(move1), fighter_m
                              fighter_move(move3), fighter_move(move4), fighter_move(move5),
                              fighter_move(move6), fighter_move(move7)};
 
+// The computer's answers by move (move 7, the counter, answers no).
+const uint8_t cpu_ready[] = {READY_ON_GROUND,
+                             READY_ON_GROUND,
+                             READY_STOPS_ATTACK | READY_ON_GROUND,
+                             READY_ON_GROUND,
+                             READY_ON_GROUND | READY_SUPER,
+                             READY_STOPS_ATTACK | READY_ON_GROUND,
+                             READY_STOPS_ATTACK | READY_ON_GROUND | READY_TOP_SUPER,
+                             READY_NEVER};
+ModuleTableLog cpu_ready_log{"fighter 6's answers to the computer", 0};
+
 // ---------------------------------------------------------------- throws
 
 void throw_choose(Fighter* fighter) {
@@ -862,9 +872,7 @@ void hitbox_main(Object* object) {
         b->depth_fixed = p->depth_fixed;
         return;
     }
-    ++b->state[0];
-    b->active = 0;
-    b->collides = 2;
+    fighter_shot_finish(box);
 }
 
 void hitbox_init(Object* object) {
@@ -879,9 +887,7 @@ void hitbox_init(Object* object) {
     fighter_shot_animation(box, owner, 0);
     fighter_shot_take_look(box, owner);
     b->active = 1;
-    memset(b->view_reach, 0, sizeof b->view_reach);
-    b->blend_source = 4;
-    b->blend_destination = 1;
+    fighter_shot_glow(box, 0);
     hitbox_main(object);
 }
 
@@ -968,56 +974,14 @@ void fighter06_command_check(Fighter* fighter) {
 }
 
 void fighter06_ground_attack(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    const uint8_t r3 = f->state[3];
-    switch (f->attack_posture) {
-    case 0:
-        f->crouching = 0;
-        fighter_run_table(f->attack_is_kick ? stand_kick_steps : stand_punch_steps, r3, &ground_log, fighter);
-        return;
-    case 1:
-        f->crouching = 1;
-        fighter_run_table(f->attack_is_kick ? crouch_kick_steps : crouch_punch_steps, r3, &ground_log,
-                          fighter);
-        return;
-    case 2:
-        fighter_air_steer_step(fighter);
-        return;
-    default:
-        fighter_table_index_refused(&ground_log, f->attack_posture, 3, "nothing runs");
-        return;
-    }
+    fighter_run_normals(normals, &ground_log, fighter);
 }
 
 int fighter06_cpu_move_ready(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    const int ground = !f->airborne;
-    switch (f->move_number) {
-    case 0:
-    case 1:
-    case 3:
-        return ground;
-    case 2:
-    case 5:
-        f->attacking = 0;
-        return ground;
-    case 4:
-        return ground && fighter_meter_super_at_strength(fighter);
-    case 6:
-        f->attacking = 0;
-        return ground && fighter_meter_allows_top_super(fighter);
-    default:
-        return 0;
-    }
+    return fighter_cpu_ready(cpu_ready, &cpu_ready_log, fighter);
 }
 
-void fighter06_special_steps(Fighter* fighter) {
-    fighter_run_move(moves, &moves_log, fighter);
-}
-
-void fighter06_throw_steps(Fighter* fighter) {
-    fighter_run_throw_steps(throw_steps, &throw_steps_log, fighter);
-}
+FIGHTER_MOVE_AND_THROW_SLOTS(06)
 
 void fighter06_intro_pose(Fighter* fighter) {
     fighter_run_table(intro_steps, fv(fighter)->state[3], &intro_steps_log, fighter);

@@ -260,14 +260,10 @@ void air_release(Fighter* fighter) {
 }
 
 void air_hop(Fighter* fighter) {
-    FighterView* f = fv(fighter);
     fighter_update_object_move(fighter);
     if (!fighter_landed(fighter)) return;
     go(fighter, 3);
-    fighter_snap_to_floor(fighter);
-    f->airborne = 0;
-    effect_impact_small(fighter, 0, 0);
-    gsnd_common64_65(fighter);
+    fighter_land_on_floor(fighter);
     anim_set_fighter(fighter, 2, 47);
 }
 
@@ -491,6 +487,13 @@ FighterMovesLog moves_log{"fighter 22", 0, 0};
 const FighterMove moves[] = {
     fighter_move(move0), fighter_move(move1), fighter_move(move2), fighter_move(move3), fighter_move(move4),
     FIGHTER_NO_MOVE,     fighter_move(move6), fighter_move(move7), fighter_move(move8), fighter_move(move9)};
+
+// The computer's answers by move (5 has no steps; 9, the counter, answers no).
+const uint8_t cpu_ready[] = {READY_NO_SHOT,      READY_STOPS_ATTACK, READY_IN_AIR | READY_NO_SHOT,
+                             READY_SUPER,        READY_ANY_TIME,     READY_NEVER,
+                             READY_STOPS_ATTACK, READY_TOP_SUPER,    READY_TOP_SUPER,
+                             READY_NEVER};
+ModuleTableLog cpu_ready_log{"fighter 22's answers to the computer", 0};
 
 // ---------------------------------------------------------------- throws
 
@@ -778,9 +781,7 @@ void shot_drawing(Fighter* shot, Fighter* owner) {
     FighterView* s = fv(shot);
     fighter_shot_take_look(shot, owner);
     s->active = 1;
-    memset(s->view_reach, 0x10, sizeof s->view_reach);
-    s->blend_source = 4;
-    s->blend_destination = 1;
+    fighter_shot_glow(shot, 0x10);
 }
 
 // On to the end step (the stage cleared for the end's own parts).
@@ -1023,35 +1024,10 @@ void fighter22_ground_attack(Fighter* fighter) {
 }
 
 int fighter22_cpu_move_ready(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    switch (f->move_number) {
-    case 0:
-        return f->projectiles == 0;
-    case 1:
-    case 6:
-        f->attacking = 0;
-        return 1;
-    case 2:
-        return f->airborne && f->projectiles == 0;
-    case 3:
-        return fighter_meter_super_at_strength(fighter);
-    case 4:
-        return 1;
-    case 7:
-    case 8:
-        return fighter_meter_allows_top_super(fighter);
-    default:
-        return 0;
-    }
+    return fighter_cpu_ready(cpu_ready, &cpu_ready_log, fighter);
 }
 
-void fighter22_special_steps(Fighter* fighter) {
-    fighter_run_move(moves, &moves_log, fighter);
-}
-
-void fighter22_throw_steps(Fighter* fighter) {
-    fighter_run_throw_steps(throw_steps, &throw_steps_log, fighter);
-}
+FIGHTER_MOVE_AND_THROW_SLOTS(22)
 
 void fighter22_intro_pose(Fighter* fighter) {
     fighter_run_intro(fighter, intro_choose, intro_variants, &intro_steps_log, &intro_variants_log);

@@ -2,6 +2,7 @@
 #include "game/effects/effects.h"
 #include "game/effects/matchobj.h"
 #include "game/fighters/command.h"
+#include "game/fighters/fighter.h"
 #include "game/fighters/fighter_meter.h"
 #include "game/fighters/fighter_parts.h"
 #include "game/fighters/fighter_specials.h"
@@ -37,6 +38,40 @@ void fighter_run_table(const FighterRoutine* table, uint32_t count, uint32_t ind
         return;
     }
     table[index](fighter);
+}
+
+void fighter_run_normals(const FighterNormals& normals, ModuleTableLog* log, Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    if (f->attack_posture > 2) {
+        fighter_table_index_refused(log, f->attack_posture, 3, "nothing runs");
+        return;
+    }
+    if (f->attack_posture == 2) {
+        if (normals.air) normals.air(fighter);
+        return;
+    }
+    f->crouching = f->attack_posture;
+    const FighterMove& table = f->attack_posture == 0
+                                   ? (f->attack_is_kick ? normals.stand_kick : normals.stand_punch)
+                                   : (f->attack_is_kick ? normals.crouch_kick : normals.crouch_punch);
+    fighter_run_table(table.steps, table.count, f->state[3], log, fighter);
+}
+
+int fighter_cpu_ready(const uint8_t* rows, uint32_t count, ModuleTableLog* log, Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    if (f->move_number >= count) {
+        fighter_table_index_refused(log, f->move_number, count, "the computer waits");
+        return 0;
+    }
+    const uint8_t row = rows[f->move_number];
+    if (row == READY_NEVER) return 0;
+    if (row & READY_STOPS_ATTACK) f->attacking = 0;
+    if ((row & READY_ON_GROUND) && f->airborne) return 0;
+    if ((row & READY_IN_AIR) && !f->airborne) return 0;
+    if ((row & READY_NO_SHOT) && f->projectiles != 0) return 0;
+    if ((row & READY_SUPER) && !fighter_meter_super_at_strength(fighter)) return 0;
+    if ((row & READY_TOP_SUPER) && !fighter_meter_allows_top_super(fighter)) return 0;
+    return 1;
 }
 
 uint32_t fighter_strength_index(Fighter* fighter, ModuleTableLog* log) {
@@ -251,6 +286,13 @@ int fighter_attack_step_runs(Fighter* fighter) {
     return fighter_levels_are(fighter, 0, 5);
 }
 
+void fighter_land_on_floor(Fighter* fighter) {
+    fighter_snap_to_floor(fighter);
+    fv(fighter)->airborne = 0;
+    gsnd_common64_65(fighter);
+    effect_impact_small(fighter, 0, 0);
+}
+
 void fighter_jump_cancel(Fighter* fighter) {
     FighterView* f = fv(fighter);
     if (f->connected != 1 || f->jump_kind != 1) return;
@@ -448,6 +490,20 @@ void fighter_shot_take_look(Fighter* shot, Fighter* owner) {
     s->palette_slot = p->palette_slot;
     s->faces_right = p->faces_right;
     s->draw_mark = 1;
+}
+
+void fighter_shot_glow(Fighter* shot, uint8_t reach) {
+    FighterView* s = fv(shot);
+    memset(s->view_reach, reach, sizeof s->view_reach);
+    s->blend_source = 4;
+    s->blend_destination = 1;
+}
+
+void fighter_shot_finish(Fighter* shot) {
+    FighterView* s = fv(shot);
+    ++s->state[0];
+    s->active = 0;
+    s->collides = 2;
 }
 
 void fighter_shot_place(Fighter* shot, Fighter* owner, float ahead, float up) {

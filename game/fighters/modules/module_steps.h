@@ -26,7 +26,7 @@
 //   void fighterNN_command_check(Fighter* fighter) {
 //       cmd_check_special(fighter, 0, shot_command, 1, cmd_take_punch_strength);
 //   }
-//   void fighterNN_special_steps(Fighter* fighter) { fighter_run_move(moves, &moves_log, fighter); }
+//   FIGHTER_MOVE_AND_THROW_SLOTS(NN)                 // slots 7 and 9 from `moves`, `throw_steps`
 //   ...                                               // the other slots the row names
 //   const FighterDescriptor fighterNN_descriptor =
 //       FIGHTER_DESCRIPTOR(NN, fighter_slot_empty, fighter_start_normal_attack, nullptr, nullptr, nullptr);
@@ -170,6 +170,47 @@ void fighter_run_move(const FighterMove (&moves)[N], FighterMovesLog* log, Fight
     fighter_run_move(moves, N, log, fighter);
 }
 
+// A module's normals (slot 3, _ground_attack) by the attack posture (Fighter.attack_posture):
+// 0 standing and 1 crouching set Fighter.crouching to the posture and run r3 of the posture's
+// punch or kick table (Fighter.attack_is_kick); 2 runs air every frame (the jump's normals);
+// a posture past 2 runs nothing (logged once on log, as an index past a table is):
+//   const FighterNormals normals = {fighter_move(stand_punch_steps), fighter_move(stand_kick_steps),
+//                                   fighter_move(crouch_punch_steps), fighter_move(crouch_kick_steps),
+//                                   fighter_air_steer_step};
+//   void fighterNN_ground_attack(Fighter* fighter) { fighter_run_normals(normals, &ground_log, fighter); }
+struct FighterNormals {
+    FighterMove stand_punch, stand_kick, crouch_punch, crouch_kick;
+    FighterRoutine air;
+};
+void fighter_run_normals(const FighterNormals& normals, ModuleTableLog* log, Fighter* fighter);
+
+// A module's answers to the computer (slot 6, _cpu_move_ready): one byte a move number of what
+// the computer needs before it starts the move. The checks run in the order below and the first
+// that fails answers 0; the super checks come last, since fighter_meter_super_at_strength takes
+// the meter's level when it answers 1:
+//   const uint8_t cpu_ready[] = {READY_ON_GROUND, READY_STOPS_ATTACK | READY_ON_GROUND,
+//                                READY_ON_GROUND | READY_NO_SHOT, READY_ON_GROUND | READY_SUPER,
+//                                READY_NEVER};
+//   int fighterNN_cpu_move_ready(Fighter* fighter) {
+//       return fighter_cpu_ready(cpu_ready, &cpu_ready_log, fighter);
+//   }
+enum : uint8_t {
+    READY_NEVER = 0,           // the computer never starts it (a row of no checks)
+    READY_ANY_TIME = 0x01,     // no check
+    READY_STOPS_ATTACK = 0x02, // Fighter.attacking cleared first, whatever the answer
+    READY_ON_GROUND = 0x04,    // Fighter.airborne 0
+    READY_IN_AIR = 0x08,       // Fighter.airborne not 0
+    READY_NO_SHOT = 0x10,      // Fighter.projectiles 0 (no shot of the fighter's out)
+    READY_SUPER = 0x20,        // fighter_meter_super_at_strength
+    READY_TOP_SUPER = 0x40,    // fighter_meter_allows_top_super
+};
+// The answer for the fighter's move (Fighter.move_number) by its row; a move number past the
+// rows answers 0 (logged once on log).
+int fighter_cpu_ready(const uint8_t* rows, uint32_t count, ModuleTableLog* log, Fighter* fighter);
+template <uint32_t N> int fighter_cpu_ready(const uint8_t (&rows)[N], ModuleTableLog* log, Fighter* fighter) {
+    return fighter_cpu_ready(rows, N, log, fighter);
+}
+
 // The four slots an object kind dispatches by its routine level 0 (Object.substate).
 typedef void (*ObjectStep)(Object* object);
 struct ObjectStepTable {
@@ -257,6 +298,19 @@ void fighter_run_throw_steps(const FighterRoutine (&steps)[N], ModuleTableLog* l
     fighter_run_throw_steps(steps, N, log, fighter);
 }
 
+// Slots 7 and 9 of module NN as most modules write them, after its tables (in the same
+// namespace as they): fighterNN_special_steps runs the move directory `moves` (fighter_run_move,
+// `moves_log`), fighterNN_throw_steps the throw table `throw_steps` (fighter_run_throw_steps,
+// `throw_steps_log`). A module whose slots do more writes them itself.
+//   FIGHTER_MOVE_AND_THROW_SLOTS(06)
+#define FIGHTER_MOVE_AND_THROW_SLOTS(nn)                                                                     \
+    void fighter##nn##_special_steps(Fighter* fighter) {                                                     \
+        fighter_run_move(moves, &moves_log, fighter);                                                        \
+    }                                                                                                        \
+    void fighter##nn##_throw_steps(Fighter* fighter) {                                                       \
+        fighter_run_throw_steps(throw_steps, &throw_steps_log, fighter);                                     \
+    }
+
 // Slot 0 of fighters 2, 6 and 22: makes the one part object of kind 112 that follows the
 // fighter (fighter_attach_part_kind112: list 0, the fighter its parent, its character and
 // side); nothing when the object pool is empty.
@@ -307,6 +361,9 @@ struct FighterMotion {
     int32_t speed_x, accel_x, speed_y, accel_y;
 };
 void fighter_set_motion(Fighter* fighter, const FighterMotion& motion);
+// A jump's landing: on the floor (fighter_snap_to_floor, airborne 0), the landing sound (common
+// 64, 65 after a super jump) and small impact stars at the fighter.
+void fighter_land_on_floor(Fighter* fighter);
 // Whether the fighter's levels are (1, r1, r2): (1, 0, 7) a special, (1, 0, 8) a super.
 int fighter_levels_are(const Fighter* fighter, uint8_t r1, uint8_t r2);
 // At the screen edge the fighter moves toward: Fighter.at_wall minus faces_right is 1.
@@ -415,8 +472,14 @@ void fighter_shot_animation(Fighter* shot, Fighter* owner, uint32_t n);
 // What a shot takes from its owner at its init: tint and animation rate 1.0, draw mode 0, the
 // owner's scale, palette and facing, draw mark 1.
 void fighter_shot_take_look(Fighter* shot, Fighter* owner);
+// The draw of a glowing shot: view reach (Object.view_reach, how far past its place it still
+// counts as in view) reach on all four sides, blend source 4 and destination 1.
+void fighter_shot_glow(Fighter* shot, uint8_t reach);
 // The shot placed ahead (toward the owner's facing) and up of its owner, in the owner's scale.
 void fighter_shot_place(Fighter* shot, Fighter* owner, float ahead, float up);
+// A shot's way out: on to its end step (routine level 0 + 1), out of play (active 0) and out
+// of the hit checks (collides 2).
+void fighter_shot_finish(Fighter* shot);
 // The re-arm of a shot that takes several hits, for its main step: after a hit that left hits
 // (routine level 1 not 0, set by the hit resolution) the first frame sets routine level 2 = 1
 // and Fighter.projectile_wait = pause and steps the boxed animation; later frames count the

@@ -51,6 +51,13 @@ const FighterRoutine stand_steps[] = {stand_choice, fighter_attack_step};
 const FighterRoutine crouch_punch_steps[] = {fighter_crouch_punch_choice, fighter_attack_step};
 const FighterRoutine crouch_kick_steps[] = {fighter_crouch_kick_choice, fighter_attack_step};
 ModuleTableLog ground_log{"the dummy's normals", 0};
+// Standing punches and kicks share their table; no air normals.
+const FighterNormals normals = {fighter_move(stand_steps), fighter_move(stand_steps),
+                                fighter_move(crouch_punch_steps), fighter_move(crouch_kick_steps), nullptr};
+
+// The computer starts the shot move while no shot is out, never the taunt.
+const uint8_t cpu_ready[] = {READY_ON_GROUND | READY_NO_SHOT, READY_NEVER};
+ModuleTableLog cpu_ready_log{"the dummy's answers to the computer", 0};
 
 void win_choose(Fighter* fighter) {
     next(fighter);
@@ -76,9 +83,7 @@ void shot_main(Object* object) {
     Fighter* shot = fighter_as_shot(object);
     anim_step_boxed(reinterpret_cast<Shot*>(shot));
     fighter_move_x(shot);
-    if (stage_object_in_view(shot)) return;
-    fv(shot)->collides = 2;
-    ++fv(shot)->state[0];
+    if (!stage_object_in_view(shot)) fighter_shot_finish(shot);
 }
 
 void shot_end(Object* object) {
@@ -101,14 +106,7 @@ void dummy_win_pose(Fighter* fighter) {
 }
 
 void dummy_ground_attack(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    f->crouching = f->attack_posture == 1;
-    const uint8_t r3 = f->state[3];
-    if (!f->crouching)
-        fighter_run_table(stand_steps, r3, &ground_log, fighter);
-    else
-        fighter_run_table(f->attack_is_kick ? crouch_kick_steps : crouch_punch_steps, r3, &ground_log,
-                          fighter);
+    fighter_run_normals(normals, &ground_log, fighter);
 }
 
 void dummy_command_check(Fighter* fighter) {
@@ -117,7 +115,7 @@ void dummy_command_check(Fighter* fighter) {
 }
 
 int dummy_cpu_move_ready(Fighter* fighter) {
-    return fv(fighter)->move_number == 0 && fv(fighter)->projectiles == 0;
+    return fighter_cpu_ready(cpu_ready, &cpu_ready_log, fighter);
 }
 
 void dummy_special_steps(Fighter* fighter) {

@@ -474,6 +474,74 @@ TEST_F(ModuleSteps, TheMoveDirectoryAndTheIntroVariantsRunByTheirRecordBytesBoun
     EXPECT_EQ(log.count("a test intro's steps has no entry 2"), 1);
 }
 
+// The normals by posture and punch or kick, and the computer's answers by their rows: each read
+// from a record byte, bounded and logged once a table.
+template <int N> void ran(Fighter*) {
+    g_ran.push_back(N);
+}
+
+TEST_F(ModuleSteps, TheNormalsRunByPostureAndTheComputersAnswersByRowsBounded) {
+    LogWatch log("normals");
+    static const FighterRoutine stand_punch[] = {ran<0>}, stand_kick[] = {ran<1>}, crouch_punch[] = {ran<2>},
+                                crouch_kick[] = {ran<3>};
+    static const FighterNormals normals = {fighter_move(stand_punch), fighter_move(stand_kick),
+                                           fighter_move(crouch_punch), fighter_move(crouch_kick), ran<4>};
+    static ModuleTableLog normals_log{"a test's normals", 0};
+    const struct {
+        uint8_t posture, kick, step;
+        std::vector<int> ran;
+        uint8_t crouching; // 9: left as it was
+    } postures[] = {{0, 0, 0, {0}, 0}, {0, 1, 0, {1}, 0}, {1, 0, 0, {2}, 1},
+                    {1, 1, 0, {3}, 1}, {2, 0, 5, {4}, 9}, {2, 1, 0, {4}, 9},
+                    {1, 1, 1, {}, 1},  {3, 0, 0, {}, 9},  {255, 1, 0, {}, 9}};
+    for (const auto& c : postures) {
+        SCOPED_TRACE(testing::Message() << "posture " << int(c.posture) << " kick " << int(c.kick));
+        g_ran.clear();
+        fighter(0)->attack_posture = c.posture;
+        fighter(0)->attack_is_kick = c.kick;
+        fighter(0)->state[3] = c.step;
+        fighter(0)->crouching = 9;
+        fighter_run_normals(normals, &normals_log, record(0));
+        EXPECT_EQ(g_ran, c.ran);
+        EXPECT_EQ(fighter(0)->crouching, c.crouching);
+    }
+    EXPECT_EQ(log.count("a test's normals has no entry 1 (it has 1); nothing runs"), 1); // one line a table
+    EXPECT_EQ(log.count("a test's normals has no entry"), 1);
+
+    static const uint8_t rows[] = {READY_NEVER,
+                                   READY_ANY_TIME,
+                                   READY_STOPS_ATTACK | READY_ON_GROUND,
+                                   READY_IN_AIR | READY_NO_SHOT,
+                                   READY_ON_GROUND | READY_NO_SHOT | READY_SUPER,
+                                   READY_TOP_SUPER};
+    static ModuleTableLog rows_log{"a test's answers", 0};
+    const struct {
+        uint16_t move;
+        uint8_t airborne, projectiles;
+        uint16_t meter;
+        int answer, attacking_after;
+    } answers[] = {
+        {0, 0, 0, 192, 0, 1}, {1, 1, 1, 0, 1, 1},   {2, 0, 0, 0, 1, 0},     {2, 1, 0, 0, 0, 0},
+        {3, 1, 0, 0, 1, 1},   {3, 0, 0, 0, 0, 1},   {3, 1, 1, 0, 0, 1},     {4, 0, 0, 56, 1, 1},
+        {4, 0, 0, 55, 0, 1},  {4, 0, 1, 200, 0, 1}, {4, 1, 0, 200, 0, 1},   {5, 0, 0, 168, 1, 1},
+        {5, 0, 0, 167, 0, 1}, {6, 0, 0, 200, 0, 1}, {300, 0, 0, 200, 0, 1},
+    };
+    for (const auto& c : answers) {
+        SCOPED_TRACE(testing::Message() << "move " << c.move << " airborne " << int(c.airborne) << " shots "
+                                        << int(c.projectiles) << " meter " << c.meter);
+        fighter(0)->move_number = c.move;
+        fighter(0)->airborne = c.airborne;
+        fighter(0)->projectiles = c.projectiles;
+        fighter(0)->meter = c.meter;
+        fighter(0)->groove = 0;
+        fighter(0)->attack_strength = 0;
+        fighter(0)->attacking = 1;
+        EXPECT_EQ(fighter_cpu_ready(rows, &rows_log, record(0)), c.answer);
+        EXPECT_EQ(fighter(0)->attacking, c.attacking_after);
+    }
+    EXPECT_EQ(log.count("a test's answers has no entry"), 1);
+}
+
 void kind_a(Object*, uint32_t) {}
 void kind_b(Object*, uint32_t) {}
 void row_setup(Fighter*) {}
