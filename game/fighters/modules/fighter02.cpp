@@ -832,10 +832,8 @@ ModuleTableLog shot_steps_log{"fighter 2's shots", 0};
 ModuleTableLog shot_end_log{"fighter 2's shot end", 0};
 ModuleTableLog shot_variants_log{"fighter 2's shot variants", 0};
 
-void shot_init(Object* object) {
-    Fighter* shot = fighter_as_shot(object);
+void shot_init(Fighter* shot, Fighter* parent) {
     FighterView* s = fv(shot);
-    Fighter* parent = fighter_shot_start(shot);
     hit_select_box_set_row(shot, 0);
     if (s->number == 0) {
         fighter_shot_animation(shot, parent, fighter_strength_index(shot, &strength_log));
@@ -863,10 +861,8 @@ void shot_init(Object* object) {
     fighter_shot_place(shot, parent, 72.0f, 58.0f);
 }
 
-void shot_main(Object* object) {
-    Fighter* shot = fighter_as_shot(object);
+void shot_main(Fighter* shot, Fighter* parent) {
     FighterView* s = fv(shot);
-    Fighter* parent = fighter_shot_owner(shot);
     if (s->number == 0) {
         anim_step_boxed(reinterpret_cast<Shot*>(shot));
         fighter_move_x(shot);
@@ -920,7 +916,8 @@ void shot_end(Object* object) {
     s->active = 0;
 }
 
-const ObjectStepTable shot_steps = {shot_init, shot_main, shot_end, obj_step_free_shot};
+const ObjectStepTable shot_steps = {fighter_shot_init_step<shot_init>, fighter_shot_step<shot_main>, shot_end,
+                                    obj_step_free_shot};
 
 void fighter02_projectile(Object* object, uint32_t) {
     Fighter* shot = fighter_as_shot(object);

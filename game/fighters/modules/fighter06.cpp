@@ -856,10 +856,8 @@ void fighter06_effect(Object* object, uint32_t) {
 ModuleTableLog hitbox_log{"fighter 6's hit box", 0};
 ModuleTableLog hitbox_stages_log{"fighter 6's hit box stages", 0};
 
-void hitbox_main(Object* object) {
-    Fighter* box = fighter_as_shot(object);
+void hitbox_main(Fighter* box, Fighter* owner) {
     FighterView* b = fv(box);
-    Fighter* owner = fighter_shot_owner(box);
     if (b->state[1] > 3) {
         fighter_table_index_refused(&hitbox_stages_log, b->state[1], 4, "nothing runs");
         return;
@@ -875,10 +873,8 @@ void hitbox_main(Object* object) {
     fighter_shot_finish(box);
 }
 
-void hitbox_init(Object* object) {
-    Fighter* box = fighter_as_shot(object);
+void hitbox_init(Fighter* box, Fighter* owner) {
     FighterView* b = fv(box);
-    Fighter* owner = fighter_shot_start(box);
     b->health = 0;
     b->health_shown = 0;
     hit_select_box_set_row(box, 0);
@@ -888,7 +884,7 @@ void hitbox_init(Object* object) {
     fighter_shot_take_look(box, owner);
     b->active = 1;
     fighter_shot_glow(box, 0);
-    hitbox_main(object);
+    hitbox_main(box, owner);
 }
 
 // Hidden; the owner's Fighter.projectile given back when it still names this box.
@@ -903,7 +899,8 @@ void hitbox_free(Object* object) {
     obj_free_shot(reinterpret_cast<Shot*>(object));
 }
 
-const ObjectStepTable hitbox_steps = {hitbox_init, hitbox_main, hitbox_end, hitbox_free};
+const ObjectStepTable hitbox_steps = {fighter_shot_init_step<hitbox_init>, fighter_shot_step<hitbox_main>,
+                                      hitbox_end, hitbox_free};
 
 void fighter06_hitbox(Object* object, uint32_t) {
     Fighter* box = fighter_as_shot(object);

@@ -792,10 +792,8 @@ void shot_to_end(Fighter* shot) {
     s->state[1] = 0;
 }
 
-void shot_init(Object* object) {
-    Fighter* shot = fighter_as_shot(object);
+void shot_init(Fighter* shot, Fighter* owner) {
     FighterView* s = fv(shot);
-    Fighter* owner = fighter_shot_start(shot);
     const FighterView* p = fv(owner);
     s->faces_right = p->faces_right;
     switch (s->number) {
@@ -842,10 +840,8 @@ void shot_init(Object* object) {
     }
 }
 
-void shot_main(Object* object) {
-    Fighter* shot = fighter_as_shot(object);
+void shot_main(Fighter* shot, Fighter* owner) {
     FighterView* s = fv(shot);
-    Fighter* owner = fighter_shot_owner(shot);
     const FighterView* p = fv(owner);
     if (hit_hold_freeze_tick(shot)) return;
     switch (s->number) {
@@ -859,7 +855,7 @@ void shot_main(Object* object) {
         }
         if (int32_t(s->y_fixed >> 16) <= int32_t(p->floor_y)) {
             shot_to_end(shot);
-            gsnd_common42(object);
+            gsnd_common42(reinterpret_cast<Object*>(shot));
         }
         return;
     case PROJECTILE:
@@ -928,7 +924,8 @@ void shot_end(Object* object) {
     if (fighter_animation_ended(shot)) ++s->state[0];
 }
 
-const ObjectStepTable shot_steps = {shot_init, shot_main, shot_end, obj_step_free_shot};
+const ObjectStepTable shot_steps = {fighter_shot_init_step<shot_init>, fighter_shot_step<shot_main>, shot_end,
+                                    obj_step_free_shot};
 
 void fighter22_projectile(Object* object, uint32_t) {
     Fighter* shot = fighter_as_shot(object);

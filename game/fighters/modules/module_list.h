@@ -33,6 +33,10 @@ constexpr FighterModule fighter_module(uint8_t character, const FighterDescripto
                                        const FighterModuleKind (&kinds)[N]) {
     return FighterModule{character, descriptor, kinds, N};
 }
+// The constant of a module without object kinds of its own.
+constexpr FighterModule fighter_module(uint8_t character, const FighterDescriptor* descriptor) {
+    return FighterModule{character, descriptor, nullptr, 0};
+}
 
 // One line of a list of modules: the fighter number its line gives, the constant's name and the
 // constant. A list built from a .def file of FIGHTER_MODULE lines:

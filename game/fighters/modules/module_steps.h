@@ -1,9 +1,9 @@
 #pragma once
 // The fighter modules' kit: everything two modules share, written once. A module is its own
-// two files and one line (module_list.h): fighterNN.cpp includes this header and the engine's
-// headers it calls, keeps its routines and tables in an anonymous namespace and ends with its
-// slot routines (fighterNN_ and the slot's name), its descriptor row and its one exported
-// FighterModule:
+// two files and one line of modules.def (module_list.h): fighterNN.cpp includes this header and
+// the engine's headers it calls, keeps its routines and tables in an anonymous namespace and
+// ends with its slot routines (fighterNN_ and the slot's name), its descriptor row and its one
+// exported FighterModule:
 //
 //   #include "game/fighters/modules/fighterNN.h"
 //   #include "game/fighters/modules/module_steps.h"
@@ -466,6 +466,20 @@ inline Fighter* fighter_as_shot(Object* object) {
 // The usual first part of a shot's init: routine level 0 + 1 and the owner's graphics record;
 // returns the owner (the kind routine has checked it).
 Fighter* fighter_shot_start(Fighter* shot);
+// A shot's init or main step (an ObjectStepTable slot) from a routine of the shot and its
+// owner: the init's owner from fighter_shot_start, the main's from fighter_shot_owner.
+//   void shot_main(Fighter* shot, Fighter* owner) {...}
+//   const ObjectStepTable shot_steps = {fighter_shot_init_step<shot_init>, fighter_shot_step<shot_main>,
+//                                       shot_end, obj_step_free_shot};
+typedef void (*FighterShotStep)(Fighter* shot, Fighter* owner);
+template <FighterShotStep STEP> void fighter_shot_init_step(Object* object) {
+    Fighter* shot = fighter_as_shot(object);
+    STEP(shot, fighter_shot_start(shot));
+}
+template <FighterShotStep STEP> void fighter_shot_step(Object* object) {
+    Fighter* shot = fighter_as_shot(object);
+    STEP(shot, fighter_shot_owner(shot));
+}
 // Boxed animation n (20-byte frames with hurt boxes) of the owner's table; nothing when the
 // table is missing.
 void fighter_shot_animation(Fighter* shot, Fighter* owner, uint32_t n);

@@ -66,9 +66,7 @@ void win_choose(Fighter* fighter) {
 ModuleTableLog win_log{"the dummy's win pose", 0};
 
 // The shot: 64 pixels ahead, 2.0 a frame toward the facing until it leaves the screen.
-void shot_init(Object* object) {
-    Fighter* shot = fighter_as_shot(object);
-    Fighter* owner = fighter_shot_start(shot);
+void shot_init(Fighter* shot, Fighter* owner) {
     FighterView* s = fv(shot);
     hit_select_box_set_row(shot, 0);
     memset(s->projectile_marks, 1, sizeof s->projectile_marks);
@@ -91,7 +89,8 @@ void shot_end(Object* object) {
     obj_step_hide_end(object);
 }
 
-const ObjectStepTable shot_steps = {shot_init, shot_main, shot_end, obj_step_free_shot};
+const ObjectStepTable shot_steps = {fighter_shot_init_step<shot_init>, shot_main, shot_end,
+                                    obj_step_free_shot};
 ModuleTableLog shot_log{"the dummy's shot", 0};
 
 void dummy_shot(Object* object, uint32_t) {

@@ -580,7 +580,7 @@ TEST_F(ModuleSteps, RegistrationFillsRowsAndKindsAndRefusesASecondClaim) {
     }
     EXPECT_NE(ObjectKindTable[112], nullptr);
     // A line of modules.def whose number is not its module's is refused.
-    const FighterModule six = {6, &row, nullptr, 0};
+    const FighterModule six = fighter_module(6, &row); // a module without object kinds
     const FighterModuleLine lines[] = {{7, "six", &six}, {6, "six", &six}};
     EXPECT_EQ(fighter_modules_install_lines(lines, 2), 1);
     EXPECT_EQ(log.count("the module line of fighter 7 (six) names another fighter's module; refused"), 1);
