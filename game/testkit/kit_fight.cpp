@@ -416,6 +416,19 @@ KitCheck kit_fight_check_save_load(const KitFightScript& script, int save_frame,
     return finish(kit_check_save_load(scenario, save_frame, more_frames));
 }
 
+KitChecks kit_fight_checks(const KitFightScript& script, int frames, int save_frame, int more_frames) {
+    KitChecks checks;
+    checks.twice = kit_fight_check_twice(script, frames);
+    checks.through_save = kit_fight_check_save_load(script, save_frame, more_frames);
+    return checks;
+}
+
+void kit_script_append(KitFightScript& script, int side, std::initializer_list<std::vector<uint16_t>> words) {
+    std::vector<uint16_t>& to = script.words[side & 1];
+    for (const std::vector<uint16_t>& w : words)
+        to.insert(to.end(), w.begin(), w.end());
+}
+
 int kit_live_shots(int side, uint32_t kind) {
     int n = 0, seen = 0;
     for (Shot* s = obj_first_shot(SHOT_LIST_BYTE); s && seen < 64; s = s->next, ++seen) {

@@ -18,6 +18,7 @@
 #include "game/testkit/kit.h"
 #include "game/testkit/kit_fighter.h"
 #include "shell/run_words.h"
+#include <initializer_list>
 #include <memory>
 #include <stdint.h>
 #include <string>
@@ -124,6 +125,15 @@ struct KitFightScript {
 };
 KitCheck kit_fight_check_twice(const KitFightScript& script, int frames);
 KitCheck kit_fight_check_save_load(const KitFightScript& script, int save_frame, int more_frames);
+// Both checks of a script: twice for frames frames, and through a save at save_frame with
+// more_frames after it.
+struct KitChecks {
+    KitCheck twice, through_save;
+};
+KitChecks kit_fight_checks(const KitFightScript& script, int frames, int save_frame, int more_frames);
+// Words put at the end of a side's script, one list after another:
+//   kit_script_append(script, 0, {kit_motion("n", 1, 4), kit_motion("qcf+P", 1)});
+void kit_script_append(KitFightScript& script, int side, std::initializer_list<std::vector<uint16_t>> words);
 
 // A side's live shots of a kind (active shot records whose owner_side is the side; kind 0: any
 // kind), and its objects of a kind on one list (the side by Object.side).

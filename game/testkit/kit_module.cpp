@@ -166,3 +166,21 @@ int kit_module_effects(uint32_t kind) {
         n += view(o)->routine == kind;
     return n;
 }
+
+KitStartedMove kit_module_motion_starts(const KitFighter& fighter, const char* motion, uint16_t meter,
+                                        int frames) {
+    kit_reset();
+    KitFight fight(fighter, kit_fighter_standard(12), kit_module_fight_options());
+    if (!fight.ready()) return KitStartedMove{0, 0, 0xFFFF};
+    FighterView* f = fight.fighter(0);
+    f->groove = 0;
+    f->meter = meter;
+    f->move_number = 0xFFFF;
+    fight.press(0, kit_motion(motion, fight.faces_right(0)));
+    int started = 0;
+    for (int i = 0; i < frames && !started; ++i) {
+        fight.run(1);
+        started = f->state[2] == 7 || f->state[2] == 8;
+    }
+    return KitStartedMove{1, f->state[2], f->move_number};
+}

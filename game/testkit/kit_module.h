@@ -57,6 +57,17 @@ int kit_module_run_while_in_move(void (*slot)(Fighter*), int frames);
 // them as kit_module_buttons does, held_for_moves the held word); stops once a special or super
 // began.
 void kit_module_feed_held(const std::vector<uint16_t>& held, void (*check)(Fighter*));
+// A fight of the module fighter (side 0, groove 0 and the meter given) against builder fighter
+// 12 in which side 0 presses the motion (kit_motion, by its facing): runs a frame at a time
+// until r2 is 7 or 8 (a special or a super began) or frames have run, and gives r2 and the move
+// number then (the move number starts at 0xFFFF, none); ready 0 when the fight did not start.
+struct KitStartedMove {
+    int ready;
+    uint8_t r2;
+    uint16_t move;
+};
+KitStartedMove kit_module_motion_starts(const KitFighter& fighter, const char* motion, uint16_t meter,
+                                        int frames);
 // One frame of a shot's (or an object's) kind routine, by its Object.routine word; a kind
 // without a routine runs nothing.
 void kit_module_run_kind(void* record);

@@ -736,20 +736,13 @@ TEST(Fighter02Commands, AFightWithItsMovesGivesTheSameBytesTwiceAndThroughASave)
     script.fighters[1] = kit_fighter_standard(12);
     script.options = kit_module_fight_options();
     script.before_frame = fight_before_frame;
-    auto add = [&](const std::vector<uint16_t>& w) {
-        script.words[0].insert(script.words[0].end(), w.begin(), w.end());
-    };
-    add(kit_motion("n", 1, 4));
-    add(kit_motion("b db d df+P", 1));
-    add(kit_motion("n", 1, 30));
-    add(kit_motion("d d f d df+K", 1));
-    add(kit_motion("n", 1, 40));
-    add(std::vector<uint16_t>(60, 2));
-    add(kit_motion("u+K", 1));
-    KitCheck check = kit_fight_check_twice(script, 240);
-    EXPECT_EQ(check.equal, 1) << check.report;
-    check = kit_fight_check_save_load(script, 50, 150);
-    EXPECT_EQ(check.equal, 1) << check.report;
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("b db d df+P", 1), kit_motion("n", 1, 30),
+                       kit_motion("d d f d df+K", 1), kit_motion("n", 1, 40), std::vector<uint16_t>(60, 2),
+                       kit_motion("u+K", 1)});
+    const KitChecks checks = kit_fight_checks(script, 240, 50, 150);
+    EXPECT_EQ(checks.twice.equal, 1) << checks.twice.report;
+    EXPECT_EQ(checks.through_save.equal, 1) << checks.through_save.report;
     kit_reset();
 }
 

@@ -597,21 +597,10 @@ TEST(Fighter06Commands, TheChargedSuperIsCheckedBeforeTheRushItContains) {
     const Case cases[] = {{"a level's gauge: super 4", 56, 8, 4}, {"one below it: the rush", 55, 7, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        kit_reset();
-        KitFight fight(fighter6(), kit_fighter_standard(12), kit_module_fight_options());
-        ASSERT_EQ(fight.ready(), 1);
-        FighterView* f = fight.fighter(0);
-        f->groove = 0;
-        f->meter = c.meter;
-        f->move_number = 0xFFFF;
-        fight.press(0, kit_motion("charge b f b f+P", fight.faces_right(0)));
-        int started = 0;
-        for (int i = 0; i < 80 && !started; ++i) {
-            fight.run(1);
-            started = f->state[2] == 7 || f->state[2] == 8;
-        }
-        EXPECT_EQ(f->state[2], c.r2);
-        EXPECT_EQ(f->move_number, c.move);
+        const KitStartedMove started = kit_module_motion_starts(fighter6(), "charge b f b f+P", c.meter, 80);
+        ASSERT_EQ(started.ready, 1);
+        EXPECT_EQ(started.r2, c.r2);
+        EXPECT_EQ(started.move, c.move);
     }
     kit_reset();
 }

@@ -407,17 +407,12 @@ TEST(Fighter22Fight, AFightWithItsMovesGivesTheSameBytesTwiceAndThroughASave) {
     script.fighters[1] = kit_fighter_standard(12);
     script.options = kit_module_fight_options();
     script.before_frame = fight_before_frame;
-    auto add = [&](const std::vector<uint16_t>& w) {
-        script.words[0].insert(script.words[0].end(), w.begin(), w.end());
-    };
-    add(kit_motion("n", 1, 4));
-    add(kit_motion("qcf+P", 1));
-    add(kit_motion("n", 1, 40));
-    add(kit_motion("f df d db b f+K", 1));
-    KitCheck check = kit_fight_check_twice(script, 200);
-    EXPECT_EQ(check.equal, 1) << check.report;
-    check = kit_fight_check_save_load(script, 30, 120);
-    EXPECT_EQ(check.equal, 1) << check.report;
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("qcf+P", 1), kit_motion("n", 1, 40),
+                       kit_motion("f df d db b f+K", 1)});
+    const KitChecks checks = kit_fight_checks(script, 200, 30, 120);
+    EXPECT_EQ(checks.twice.equal, 1) << checks.twice.report;
+    EXPECT_EQ(checks.through_save.equal, 1) << checks.through_save.report;
     kit_reset();
 }
 
@@ -554,21 +549,10 @@ TEST(Fighter22Commands, TheSupersAreCheckedBeforeTheSpecialsTheirMotionsContain)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        kit_reset();
-        KitFight fight(fighter22(), kit_fighter_standard(12), kit_module_fight_options());
-        ASSERT_EQ(fight.ready(), 1);
-        FighterView* f = fight.fighter(0);
-        f->groove = 0;
-        f->meter = c.meter;
-        f->move_number = 0xFFFF;
-        fight.press(0, kit_motion(c.motion, fight.faces_right(0)));
-        int started = 0;
-        for (int i = 0; i < 40 && !started; ++i) {
-            fight.run(1);
-            started = f->state[2] == 7 || f->state[2] == 8;
-        }
-        EXPECT_EQ(f->state[2], c.r2);
-        EXPECT_EQ(f->move_number, c.move);
+        const KitStartedMove started = kit_module_motion_starts(fighter22(), c.motion, c.meter, 40);
+        ASSERT_EQ(started.ready, 1);
+        EXPECT_EQ(started.r2, c.r2);
+        EXPECT_EQ(started.move, c.move);
     }
     kit_reset();
 }

@@ -41,18 +41,12 @@ void register_lines(void) {
     fighter_modules_install_lines(g_lines, g_line_count);
 }
 
-struct RoundChecks {
-    KitCheck twice, through_save;
-};
-
-RoundChecks check_round(uint8_t character, const FighterModuleLine* lines, uint32_t count) {
+KitChecks check_round(uint8_t character, const FighterModuleLine* lines, uint32_t count) {
     g_lines = lines;
     g_line_count = count;
     KitFightScript script = kit_module_round(character, character == 12 ? 32 : 12, ROUND_FRAMES);
     script.options.entering_frame = register_lines;
-    RoundChecks checks;
-    checks.twice = kit_fight_check_twice(script, ROUND_FRAMES);
-    checks.through_save = kit_fight_check_save_load(script, SAVE_FRAME, ROUND_FRAMES - SAVE_FRAME);
+    const KitChecks checks = kit_fight_checks(script, ROUND_FRAMES, SAVE_FRAME, ROUND_FRAMES - SAVE_FRAME);
     kit_reset();
     return checks;
 }
@@ -63,7 +57,7 @@ TEST_P(EveryModule, GivesTheSameBytesTwiceAndThroughASave) {
     const FighterModuleLine& line = GetParam();
     printf("module %s (fighter %u): a scripted round of %d frames\n", line.name, unsigned(line.character),
            ROUND_FRAMES);
-    const RoundChecks checks =
+    const KitChecks checks =
         check_round(line.character, TEST_LINES, sizeof TEST_LINES / sizeof TEST_LINES[0]);
     EXPECT_EQ(checks.twice.equal, 1) << checks.twice.report;
     EXPECT_EQ(checks.through_save.equal, 1) << checks.through_save.report;
@@ -91,7 +85,7 @@ TEST(ModuleDeterminism, TheTableHoldsEveryLineOfTheGamesListAndTheTestOnlyModule
 
 TEST(ModuleDeterminism, AModuleThatKeepsAStateOutsideGameMemoryFails) {
     const FighterModuleLine lines[] = {{KEPT_OUTSIDE_CHARACTER, "kept_outside_module", &kept_outside_module}};
-    const RoundChecks checks = check_round(KEPT_OUTSIDE_CHARACTER, lines, 1);
+    const KitChecks checks = check_round(KEPT_OUTSIDE_CHARACTER, lines, 1);
     EXPECT_EQ(checks.twice.equal, 0) << checks.twice.report;
     EXPECT_EQ(checks.through_save.equal, 0) << checks.through_save.report;
     EXPECT_NE(checks.twice.report.find("Fighter P0."), std::string::npos) << checks.twice.report;
@@ -99,7 +93,7 @@ TEST(ModuleDeterminism, AModuleThatKeepsAStateOutsideGameMemoryFails) {
 
 TEST(ModuleDeterminism, AModuleThatDrawsARandomNumberOnOneRunOnlyFails) {
     const FighterModuleLine lines[] = {{DRAWN_ONCE_CHARACTER, "drawn_once_module", &drawn_once_module}};
-    const RoundChecks checks = check_round(DRAWN_ONCE_CHARACTER, lines, 1);
+    const KitChecks checks = check_round(DRAWN_ONCE_CHARACTER, lines, 1);
     EXPECT_EQ(checks.twice.equal, 0) << checks.twice.report;
     EXPECT_NE(checks.twice.report.find("RandomState"), std::string::npos) << checks.twice.report;
 }
