@@ -60,7 +60,23 @@ void keep_health(int) {
     }
 }
 
+// The meter side 0 starts a module fight's script with (the script's before_frame).
+uint16_t g_script_meter;
+void set_script_meter(int frame) {
+    if (frame == 0) view(side_record(0))->meter = g_script_meter;
+}
+
 } // namespace
+
+KitFightScript kit_module_fight_script(const KitFighter& fighter, uint16_t meter) {
+    KitFightScript script;
+    script.fighters[0] = fighter;
+    script.fighters[1] = kit_fighter_standard(12);
+    script.options = kit_module_fight_options();
+    g_script_meter = meter;
+    script.before_frame = set_script_meter;
+    return script;
+}
 
 KitFightScript kit_module_round(int character, int opponent, int frames) {
     KitFightScript script;

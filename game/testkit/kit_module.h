@@ -23,6 +23,10 @@ KitFighter kit_module_fighter(int character);
 // know (motions, charges, a circle, a mash's presses), with normals and movement between them,
 // each held 3 frames.
 std::vector<uint16_t> kit_module_commands(int faces_right);
+// A harness fight's script (kit_module_fight_options): side 0 the fighter playing its module,
+// its meter set to meter before the first fight frame, side 1 builder fighter 12 on its plain
+// row; no words yet (kit_script_append).
+KitFightScript kit_module_fight_script(const KitFighter& fighter, uint16_t meter);
 // A scripted round through battle mode: the module fighter of number character (playing its
 // module) against a computer builder fighter of number opponent on its plain row; side 0 plays
 // kit_module_commands over and over for frames fight frames, and both fighters' health is made

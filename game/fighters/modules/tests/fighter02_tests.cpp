@@ -726,16 +726,8 @@ TEST(Fighter02Commands, TheChargedKickAndTheMashedKick) {
     kit_reset();
 }
 
-void fight_before_frame(int frame) {
-    if (frame == 0) view(reinterpret_cast<Fighter*>(gmem_fighter(0)))->meter = 120;
-}
-
 TEST(Fighter02Commands, AFightWithItsMovesGivesTheSameBytesTwiceAndThroughASave) {
-    KitFightScript script;
-    script.fighters[0] = fighter2();
-    script.fighters[1] = kit_fighter_standard(12);
-    script.options = kit_module_fight_options();
-    script.before_frame = fight_before_frame;
+    KitFightScript script = kit_module_fight_script(fighter2(), 120);
     kit_script_append(script, 0,
                       {kit_motion("n", 1, 4), kit_motion("b db d df+P", 1), kit_motion("n", 1, 30),
                        kit_motion("d d f d df+K", 1), kit_motion("n", 1, 40), std::vector<uint16_t>(60, 2),

@@ -396,17 +396,9 @@ TEST_F(Fighter22, TheComputersAnswersByMove) {
     }
 }
 
-void fight_before_frame(int frame) {
-    if (frame == 0) view(reinterpret_cast<Fighter*>(gmem_fighter(0)))->meter = 168;
-}
-
 TEST(Fighter22Fight, AFightWithItsMovesGivesTheSameBytesTwiceAndThroughASave) {
-    KitFightScript script;
-    script.fighters[0] = fighter22();
+    KitFightScript script = kit_module_fight_script(fighter22(), 168);
     mark_frames(script.fighters[0], 0, 0x3, 0);
-    script.fighters[1] = kit_fighter_standard(12);
-    script.options = kit_module_fight_options();
-    script.before_frame = fight_before_frame;
     kit_script_append(script, 0,
                       {kit_motion("n", 1, 4), kit_motion("qcf+P", 1), kit_motion("n", 1, 40),
                        kit_motion("f df d db b f+K", 1)});
