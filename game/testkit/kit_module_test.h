@@ -56,6 +56,13 @@ class KitModuleTest : public ::testing::Test {
     static int run_while_in_move(void (*slot)(Fighter*), int frames) {
         return kit_module_run_while_in_move(slot, frames);
     }
+    // Side 0's normal: Fighter.attack_posture (0 standing, 1 crouching, 2 in the air),
+    // attack_is_kick and attack_strength.
+    static void set_attack(uint8_t posture, uint8_t kick, uint8_t strength) {
+        v()->attack_posture = posture;
+        v()->attack_is_kick = kick;
+        v()->attack_strength = strength;
+    }
     static void feed(uint16_t held, uint16_t before) { kit_module_buttons(held, before, 0); }
     static void feed_held(const std::vector<uint16_t>& held, void (*check)(Fighter*)) {
         kit_module_feed_held(held, check);

@@ -97,9 +97,7 @@ TEST_F(Fighter02, TheNormalsChooseByDistanceStrengthAndHeldDirection) {
             SCOPED_TRACE(std::string(c.name) + (facing ? ", facing right" : ", facing left"));
             fighter_set_levels(f2(), 1, 0, 5, 0);
             v()->faces_right = uint8_t(facing);
-            v()->attack_posture = c.posture;
-            v()->attack_is_kick = c.kick;
-            v()->attack_strength = c.strength;
+            set_attack(c.posture, c.kick, c.strength);
             v()->distance = c.distance;
             v()->held_for_moves = c.held;
             v()->speed_x = 0;
@@ -130,9 +128,7 @@ TEST_F(Fighter02, TheAirNormalsStartTheStompAndThePunchWithItsFollowUp) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fighter_set_levels(f2(), 1, 0, 3, 1);
-        v()->attack_posture = 0;
-        v()->attack_is_kick = c.kick;
-        v()->attack_strength = c.strength;
+        set_attack(0, c.kick, c.strength);
         v()->direction = c.direction;
         v()->held_for_moves = c.held;
         fighter02_jump_attack_start(f2());

@@ -79,9 +79,7 @@ TEST_F(Fighter22, TheNormalsChooseByDistanceAndForward) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fighter_set_levels(f22(), 1, 0, 5, 0);
-        v()->attack_posture = 0;
-        v()->attack_is_kick = c.kick;
-        v()->attack_strength = c.strength;
+        set_attack(0, c.kick, c.strength);
         v()->distance = c.distance;
         v()->held_for_moves = c.held;
         v()->speed_x = v()->accel_x = 0;
