@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "lobby_pages/lobby_pages.h"
-#include "online/test_mode/lobby_test.h"
+#include "online/lobby_test.h"
 #include "online/test_mode/online_demo.h"
 #include "menus/menu_lobby.h"
 #include "menus/menu_pages.h"

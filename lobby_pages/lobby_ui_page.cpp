@@ -4,7 +4,7 @@
 
 #include "menus/menu_state.h"
 #include "online/lobby_internal.h"
-#include "online/test_mode/lobby_test.h"
+#include "online/lobby_test.h"
 #include "lobby_pages/lobby_ui.h"
 #include "base/log.h"
 

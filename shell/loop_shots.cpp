@@ -11,7 +11,7 @@
 
 #include "draw/renderer.h"
 #include "menus/menu_translate.h"
-#include "online/test_mode/lobby_test.h"
+#include "online/lobby_test.h"
 #include "online/test_mode/online_demo.h"
 #include "runtime/game.h"
 #include "base/cfg.h"

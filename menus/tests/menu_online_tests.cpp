@@ -8,7 +8,7 @@
 
 #include "online/lobby_internal.h"
 #include "online/lobby_page.h"
-#include "online/test_mode/lobby_test.h"
+#include "online/lobby_test.h"
 #include "lobby_pages/lobby_ui.h"
 
 namespace {

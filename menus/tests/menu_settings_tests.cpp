@@ -6,7 +6,7 @@
 
 #include "menus/menu_game.h"
 #include "menus/menu_replays.h"
-#include "online/test_mode/lobby_test.h"
+#include "online/lobby_test.h"
 #include "records_views.h"
 #include "game/training/training.h"
 #include "runtime/game.h"

@@ -2,7 +2,7 @@
 // The online test mode: made-up contents for every online page, the automatic player that
 // drives a second copy of the program against the stand-in lobby, and the command file that
 // presses keys, logs the page state and asks the frame loop for pictures. All of it is off
-// unless the online test settings (online/test_mode/lobby_test.h, read once at start-up) turn it on;
+// unless the online test settings (online/lobby_test.h, read once at start-up) turn it on;
 // without them no routine here changes anything or logs. Main thread.
 #include <stdint.h>
 

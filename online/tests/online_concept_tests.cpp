@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "online/lobby_state.h"
-#include "online/test_mode/lobby_test.h"
+#include "online/lobby_test.h"
 #include "online/test_mode/online_demo.h"
 #include "base/log.h"
 #include "ui/ui_draw_list.h"

@@ -12,7 +12,7 @@
 
 #include "menus/menu.h"
 #include "menus/menu_state.h"
-#include "online/test_mode/lobby_test.h"
+#include "online/lobby_test.h"
 #include "lobby_pages/lobby_ui.h"
 #include "online/test_mode/online_demo.h"
 #include "base/cfg.h"

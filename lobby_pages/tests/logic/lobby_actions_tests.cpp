@@ -13,7 +13,7 @@
 #include "menus/menu_state.h"
 #include "online/lobby_internal.h"
 #include "online/lobby_page.h"
-#include "online/test_mode/lobby_test.h"
+#include "online/lobby_test.h"
 #include "lobby_pages/lobby_ui.h"
 #include "online/tests/netset_double.h"
 #include "base/cfg.h"

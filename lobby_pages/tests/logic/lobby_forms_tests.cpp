@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "online/test_mode/lobby_test.h"
+#include "online/lobby_test.h"
 #include "online/test_mode/online_demo.h"
 #include "menus/menu_lobby.h"
 #include "menus/menu_state.h"
 #include "online/lobby.h"
 #include "online/lobby_internal.h"
 #include "online/lobby_state.h"
-#include "online/test_mode/lobby_test.h"
+#include "online/lobby_test.h"
 #include "lobby_pages/lobby_ui.h"
 #include "online/tests/lobby_dump.h"
 #include "base/cfg.h"

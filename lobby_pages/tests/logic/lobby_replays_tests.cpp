@@ -11,7 +11,7 @@
 #include "online/lobby.h"
 #include "online/lobby_internal.h"
 #include "online/lobby_state.h"
-#include "online/test_mode/lobby_test.h"
+#include "online/lobby_test.h"
 #include "lobby_pages/lobby_ui.h"
 #include "online/tests/lobby_dump.h"
 #include "online/tests/online_test_support.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "online/test_mode/lobby_test.h"
+#include "online/lobby_test.h"
 #include "lobby_pages/lobby_ui.h"
 #include "online/tests/netset_double.h"
 

@@ -16,7 +16,7 @@
 #include "menus/menu_state.h"
 #include "online/lobby.h"
 #include "online/lobby_internal.h"
-#include "online/test_mode/lobby_test.h"
+#include "online/lobby_test.h"
 #include "online/lobby_udp.h"
 #include "online/nat.h"
 #include "lobby_pages/lobby_ui.h"

@@ -1,5 +1,5 @@
 // The online test settings, read from the environment. No normal run sets them.
-#include "online/test_mode/lobby_test.h"
+#include "online/lobby_test.h"
 
 #include <windows.h>
 
