@@ -5,7 +5,7 @@
 
 #include "lobby_pages/lobby_pages.h"
 #include "online/lobby_test.h"
-#include "online/test_mode/online_demo.h"
+#include "online/test_mode/testmode.h"
 #include "menus/menu_lobby.h"
 #include "menus/menu_pages.h"
 #include "menus/menu_state.h"

@@ -6,7 +6,7 @@
 
 #include "lobby_pages/lobby_pages.h"
 #include "online/lobby_test.h"
-#include "online/test_mode/online_demo.h"
+#include "online/test_mode/testmode.h"
 #include "menus/menu_state.h"
 #include "menus/menu_translate.h"
 #include "online/lobby.h"

@@ -12,7 +12,7 @@
 #include "draw/renderer.h"
 #include "menus/menu_translate.h"
 #include "online/lobby_test.h"
-#include "online/test_mode/online_demo.h"
+#include "online/test_mode/testmode.h"
 #include "runtime/game.h"
 #include "base/cfg.h"
 #include "base/file.h"

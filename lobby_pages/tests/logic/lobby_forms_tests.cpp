@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "online/lobby_test.h"
-#include "online/test_mode/online_demo.h"
+#include "online/test_mode/testmode.h"
 #include "menus/menu_lobby.h"
 #include "menus/menu_state.h"
 #include "online/lobby.h"

@@ -12,7 +12,7 @@
 
 #include "online/lobby_state.h"
 #include "online/lobby_test.h"
-#include "online/test_mode/online_demo.h"
+#include "online/test_mode/testmode.h"
 #include "base/log.h"
 #include "ui/ui_draw_list.h"
 

@@ -9,7 +9,7 @@
 #include "online/lobby_test.h"
 #include "online/lobby_udp.h"
 #include "lobby_pages/lobby_ui.h"
-#include "online/test_mode/online_demo.h"
+#include "online/test_mode/testmode.h"
 #include "base/cfg.h"
 #include "base/log.h"
 #include "base/run_words.h"

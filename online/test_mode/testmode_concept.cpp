@@ -10,7 +10,7 @@
 #include "online/lobby_test.h"
 #include "online/lobby_udp.h"
 #include "lobby_pages/lobby_ui.h"
-#include "online/test_mode/online_demo.h"
+#include "online/test_mode/testmode.h"
 #include "online/online_menu.h"
 #include "base/log.h"
 #include "ui/ui_draw_list.h"

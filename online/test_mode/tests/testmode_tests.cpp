@@ -14,7 +14,7 @@
 #include "menus/menu_state.h"
 #include "online/lobby_test.h"
 #include "lobby_pages/lobby_ui.h"
-#include "online/test_mode/online_demo.h"
+#include "online/test_mode/testmode.h"
 #include "base/cfg.h"
 #include "base/log.h"
 #include "shell/loop_internal.h"
