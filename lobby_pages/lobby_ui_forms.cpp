@@ -58,7 +58,7 @@ void clear_message(void) {
 
 // The online test's form word: fills the form the page opened on and submits it.
 void test_form(void) {
-    DemoTestSwitches& t = demo_test_switches;
+    TestModeSwitches& t = testmode_switches;
     const int state = online_menu.lobby_state;
     if (!t.form[0] || state < 0 || state > 2) return;
     log_line("online test: the page %d shown (%s)", state, t.form);
@@ -102,8 +102,8 @@ void lobby_page_open(void) {
         lobby_page_state_set(5, 0);
     } else if (connected) {
         lobby_page_state_set(4, 0);
-    } else if (demo_test_switches.role != 0 && demo_test_switches.name[0]) {
-        lobby_hello_test(demo_test_switches.name);
+    } else if (testmode_switches.role != 0 && testmode_switches.name[0]) {
+        lobby_hello_test(testmode_switches.name);
         lobby_page_state_set(3, 0);
     } else if (session_kept) {
         lobby_session_resume();

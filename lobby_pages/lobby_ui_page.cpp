@@ -92,7 +92,7 @@ void lobby_page_state_set(int state, int kind) {
 
 void lobby_show_message(const char* text, int error) {
     snprintf(lobby_ui.message, sizeof lobby_ui.message, "%s", text ? text : "");
-    if (demo_test_switches.test_log) log_line("online test: the page says \"%s\"", lobby_ui.message);
+    if (testmode_switches.test_log) log_line("online test: the page says \"%s\"", lobby_ui.message);
     lobby_ui.message_page_state = online_menu.lobby_state;
     lobby_ui.message_is_error = error;
     menu_state.redraw = 1;
@@ -105,7 +105,7 @@ void lobby_show_card_message(const char* text) {
         return;
     }
     snprintf(lobby_ui.card_message, sizeof lobby_ui.card_message, "%s", text ? text : "");
-    if (demo_test_switches.test_log) log_line("online test: a card says \"%s\"", lobby_ui.card_message);
+    if (testmode_switches.test_log) log_line("online test: a card says \"%s\"", lobby_ui.card_message);
     lobby_ui.message[0] = 0;
     lobby_ui.message_page_state = -1;
     lobby_drop_focus();

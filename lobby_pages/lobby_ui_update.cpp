@@ -601,7 +601,7 @@ void lobby_page_update(void) {
         lobby_ui.ready_hold = 0;
         redraw();
     }
-    demo_auto_player();
+    testmode_auto_player();
     pending_card_step(now);
     lobby_page_fade_step();
     if (netset_state() == 3 && lobby_page_shown()) {
@@ -620,7 +620,7 @@ void lobby_page_update(void) {
         redraw_on_seconds();
         if (update_check_step()) return;
         reconnect_step(now);
-        demo_command_file();
+        testmode_command_file();
         if (connected()) lobby_matchmaking_step();
         set_card_stats_step();
         editing_step();

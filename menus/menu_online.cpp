@@ -385,7 +385,7 @@ int g_placeholder_count;
 
 } // namespace
 
-void demo_mask_name(char* name, int size) {
+void lobby_placeholder_name(char* name, int size) {
     if (!name || size <= 0 || !name[0]) return;
     for (int i = 0; i < g_placeholder_count; i++) {
         if (strncmp(g_placeholders[i].name, name, LOBBY_NAME_SIZE - 1) == 0) {
@@ -407,7 +407,7 @@ void demo_mask_name(char* name, int size) {
 void lobby_fill_placeholder_names(char* name) {
     g_placeholder_count = 0;
     LobbyState& s = lobby_ui_snapshot;
-    auto mask = [](char* field) { demo_mask_name(field, LOBBY_NAME_SIZE); };
+    auto mask = [](char* field) { lobby_placeholder_name(field, LOBBY_NAME_SIZE); };
     if (name) mask(name);
     mask(s.own_name);
     for (LobbyPerson& p : s.people)

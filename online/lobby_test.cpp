@@ -11,7 +11,7 @@
 #include "base/log.h"
 
 LobbyTestSettings lobby_test;
-DemoTestSwitches demo_test_switches;
+TestModeSwitches testmode_switches;
 
 // 1 and the value when the variable is set (an empty value counts as set).
 static int read_variable(const char* name, char* out, size_t size) {
@@ -44,10 +44,10 @@ static void read_text(const char* name, char* out, size_t size) {
         snprintf(out, size, "%s", value);
 }
 
-static void read_demo_settings(void) {
-    DemoTestSwitches& d = demo_test_switches;
-    d = DemoTestSwitches{};
-    d.demo_read = 1;
+static void read_switches(void) {
+    TestModeSwitches& d = testmode_switches;
+    d = TestModeSwitches{};
+    d.switches_read = 1;
     d.screen = read_number("VEXA_ONLINE_TEST_SCREEN", 0, 25, -1);
     d.account_variant = read_number("VEXA_ONLINE_TEST_ACCOUNT_PAGE", 0, 9, -1);
     d.long_names = read_number("VEXA_ONLINE_TEST_LONG_NAMES", 0, 1, 0);
@@ -73,18 +73,18 @@ static void read_demo_settings(void) {
     d.concept_height = read_number("VEXA_ONLINE_TEST_CONCEPT_HEIGHT", 64, 4096, 1080);
 }
 
-int lobby_test_mode_on(void) {
-    const DemoTestSwitches& d = demo_test_switches;
+int testmode_on(void) {
+    const TestModeSwitches& d = testmode_switches;
     return d.screen >= 0 || d.account_variant >= 0 || d.long_names || d.command_file[0] || d.test_log ||
            d.form[0] || d.role != 0 || d.name[0] || d.concept_folder[0];
 }
 
-void lobby_test_mode_reread(void) {
-    read_demo_settings();
+void testmode_reread(void) {
+    read_switches();
 }
 
 void lobby_test_settings_read(void) {
-    if (!demo_test_switches.demo_read) read_demo_settings();
+    if (!testmode_switches.switches_read) read_switches();
     char value[256];
     if (read_variable("VEXA_ONLINE_TEST_STUN_HOST", value, sizeof port_settings.stun_host))
         snprintf(port_settings.stun_host, sizeof port_settings.stun_host, "%s", value);

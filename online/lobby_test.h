@@ -47,10 +47,10 @@ struct LobbyTestSettings {
 };
 extern LobbyTestSettings lobby_test;
 
-// The online test mode's switches (above), all off by default. demo_read is set by the first
+// The online test mode's switches (above), all off by default. switches_read is set by the first
 // reading. Main thread.
-struct DemoTestSwitches {
-    int32_t demo_read;
+struct TestModeSwitches {
+    int32_t switches_read;
     int32_t screen = -1;          // none
     int32_t account_variant = -1; // none
     int32_t long_names;
@@ -72,15 +72,15 @@ struct DemoTestSwitches {
     char concept_folder[256]; // "" none
     int32_t concept_width, concept_height;
 };
-extern DemoTestSwitches demo_test_switches;
+extern TestModeSwitches testmode_switches;
 // 1 when any switch of the online test mode is on (after the first reading).
-int lobby_test_mode_on(void);
+int testmode_on(void);
 
 // Reads the settings above; variables not set leave the fields as they are. The online test
 // mode's switches are read by the first call only (the start-up's); tests that change them call
-// lobby_test_mode_reread.
+// testmode_reread.
 void lobby_test_settings_read(void);
-void lobby_test_mode_reread(void);
+void testmode_reread(void);
 
 // The lobby client's one clock: lobby_clock_ms and lobby_sleep_ms go through it. Tests put in
 // a clock whose sleeps pass at once and which they move forward, so that the long waits (two

@@ -878,7 +878,7 @@ void app_loop_end(void) {
 int app_frame_loop(void) {
     const int setup = app_loop_setup();
     if (setup < 0) return 0;
-    if (setup > 0 && demo_test_switches.concept_folder[0])
+    if (setup > 0 && testmode_switches.concept_folder[0])
         app_concept_pictures(); // the online test's pictures in place of the game
     else if (setup > 0)
         while (app_running)

@@ -22,8 +22,8 @@ namespace {
 
 constexpr const char OWN_NAME[] = "Tollivane";
 constexpr const char OWN_LOGIN[] = "tollivane";
-constexpr const char DEMO_PASSWORD[] = "lanterns42";
-constexpr const char DEMO_RECOVERY_CODE[] = "H3TW-9PLC-6ZRN";
+constexpr const char MADE_UP_PASSWORD[] = "lanterns42";
+constexpr const char MADE_UP_RECOVERY_CODE[] = "H3TW-9PLC-6ZRN";
 constexpr int ROOM_OF_SIX = 3; // the id of the room the room pages show
 
 // Made-up names: a first part and an ending, 16 x 10 of them.
@@ -85,7 +85,7 @@ struct ConceptState {
 };
 
 // The 35 pictures, in their numbers' order.
-constexpr ConceptState PICTURES[DEMO_CONCEPT_PICTURES] = {
+constexpr ConceptState PICTURES[TESTMODE_CONCEPT_PICTURES] = {
     {4, 0, 0, 0, 0, 0, 0},  {4, 0, 1, 0, 0, 0, 0},  {4, 0, 2, 0, 0, 0, 0},  {4, 0, 3, 0, 0, 0, 0},
     {4, 0, 0, 0, 0, 1, 0},  {4, 0, 0, 0, 0, 0, 45}, {5, 0, 0, 1, 0, 0, 0},  {5, 0, 0, 2, 1, 0, 0},
     {5, 0, 0, 2, 0, 0, 0},  {5, 0, 1, 1, 0, 0, 0},  {4, 1, 0, 0, 0, 0, 0},  {4, 2, 0, 0, 0, 0, 0},
@@ -142,8 +142,8 @@ void show(const ConceptState& p, int number) {
     u.room_settings_shown = 0;
     put(u.login, sizeof u.login, OWN_LOGIN);
     put(u.display_name, sizeof u.display_name, OWN_NAME);
-    put(u.password, sizeof u.password, DEMO_PASSWORD);
-    put(u.password_again, sizeof u.password_again, DEMO_PASSWORD);
+    put(u.password, sizeof u.password, MADE_UP_PASSWORD);
+    put(u.password_again, sizeof u.password_again, MADE_UP_PASSWORD);
     lobby_drop_focus();
     lobby_page_state_set(p.page, 0);
     online_menu.tab = p.tab;
@@ -236,42 +236,42 @@ void show(const ConceptState& p, int number) {
         *lobby_selection() = 1; // at the password
     }
     if (p.page == LOBBY_PAGE_FORGOT_PASSWORD)
-        put(u.recovery_code, sizeof u.recovery_code, DEMO_RECOVERY_CODE);
+        put(u.recovery_code, sizeof u.recovery_code, MADE_UP_RECOVERY_CODE);
 }
 
 } // namespace
 
-void demo_concept_lobby(LobbyState* out) {
+void testmode_concept_lobby(LobbyState* out) {
     LobbyState& s = *out;
     s = LobbyState{};
     s.connection = LOBBY_IN;
     s.error_number = -1;
     put(s.own_name, sizeof s.own_name, OWN_NAME);
     put(s.login, sizeof s.login, OWN_LOGIN);
-    put(s.recovery_code, sizeof s.recovery_code, DEMO_RECOVERY_CODE);
+    put(s.recovery_code, sizeof s.recovery_code, MADE_UP_RECOVERY_CODE);
     // The own row first, then the made-up people; those in a room share the 20 rooms in turn.
     LobbyPerson& own = s.people[0];
     put(own.name, sizeof own.name, OWN_NAME);
     put(own.status, sizeof own.status, "free");
     own.matches = 64, own.counted = 58, own.disconnects = 2, own.rank = 13;
     int in_rooms = 0;
-    for (int i = 0; i < DEMO_CONCEPT_PEOPLE; i++) {
+    for (int i = 0; i < TESTMODE_CONCEPT_PEOPLE; i++) {
         LobbyPerson& p = s.people[1 + i];
         concept_name(i, p.name, sizeof p.name);
         put(p.status, sizeof p.status, STATUSES[i % 10]);
         p.latency = 12 + (53 * i) % 180;
         p.wifi = i % 7 == 3;
         p.cgnat = i % 11 == 5;
-        p.room = strcmp(p.status, "room") == 0 ? 1 + in_rooms++ % DEMO_CONCEPT_ROOMS : 0;
+        p.room = strcmp(p.status, "room") == 0 ? 1 + in_rooms++ % TESTMODE_CONCEPT_ROOMS : 0;
         p.matches = i % 9 == 4 ? 9 : 30 + (17 * i) % 400;
         p.counted = p.matches * 9 / 10;
         p.disconnects = i % 5;
         p.rank = 1 + (7 * i) % 48;
     }
-    s.people_count = 1 + DEMO_CONCEPT_PEOPLE;
+    s.people_count = 1 + TESTMODE_CONCEPT_PEOPLE;
     // Each room is hosted by the first person in it.
-    s.room_count = DEMO_CONCEPT_ROOMS;
-    for (int i = 0; i < DEMO_CONCEPT_ROOMS; i++) {
+    s.room_count = TESTMODE_CONCEPT_ROOMS;
+    for (int i = 0; i < TESTMODE_CONCEPT_ROOMS; i++) {
         LobbyRoomRow& row = s.rooms[i];
         row.id = i + 1;
         for (int k = 1; k < s.people_count; k++)
@@ -301,7 +301,7 @@ void demo_concept_lobby(LobbyState* out) {
             row.latency = p.latency;
             row.room = p.room;
         } else {
-            concept_name(DEMO_CONCEPT_PEOPLE + unlisted++, row.name, sizeof row.name);
+            concept_name(TESTMODE_CONCEPT_PEOPLE + unlisted++, row.name, sizeof row.name);
             row.latency = -1;
         }
         row.status = f.status;
@@ -316,18 +316,19 @@ void demo_concept_lobby(LobbyState* out) {
     s.ranking.own_place = 17;
     for (int i = 0; i < 40; i++) {
         LobbyRankingEntry& e = s.ranking.entries[i];
-        put(e.name, sizeof e.name, i == 16 ? OWN_NAME : s.people[1 + (11 * i) % DEMO_CONCEPT_PEOPLE].name);
+        put(e.name, sizeof e.name,
+            i == 16 ? OWN_NAME : s.people[1 + (11 * i) % TESTMODE_CONCEPT_PEOPLE].name);
         e.rank = 48 - i;
         e.points = 4000 - 37 * i;
     }
 }
 
-int demo_concept_pictures(const char* folder, int width, int height,
-                          const char* (*translate)(const char* english),
-                          int (*capture)(UiDrawList* list, const char* path)) {
+int testmode_concept_pictures(const char* folder, int width, int height,
+                              const char* (*translate)(const char* english),
+                              int (*capture)(UiDrawList* list, const char* path)) {
     if (!folder || !folder[0] || !capture || width <= 0 || height <= 0) return 0;
     log_line("online test: the concept pictures (%dx%d)", width, height);
-    demo_concept_lobby(&g_lobby);
+    testmode_concept_lobby(&g_lobby);
     g_now = 5000000;
     lobby_set_clock(&CONCEPT_CLOCK);
     menu_set_clock_for_tests(concept_now);
@@ -339,7 +340,7 @@ int demo_concept_pictures(const char* folder, int width, int height,
     lobby_white_fade = LobbyWhiteFade{0, 0, 0, 13, 0};
     static UiDrawList list;
     int written = 0;
-    for (int n = 0; n < DEMO_CONCEPT_PICTURES; n++) {
+    for (int n = 0; n < TESTMODE_CONCEPT_PICTURES; n++) {
         const ConceptState& p = PICTURES[n];
         show(p, n + 1);
         LobbyPageView view;
@@ -365,6 +366,6 @@ int demo_concept_pictures(const char* folder, int width, int height,
     lobby_set_clock(nullptr);
     menu_set_clock_for_tests(nullptr);
     ui_letters_frame_begin(1);
-    log_line("online test: %d of %d concept pictures written", written, int(DEMO_CONCEPT_PICTURES));
+    log_line("online test: %d of %d concept pictures written", written, int(TESTMODE_CONCEPT_PICTURES));
     return written;
 }

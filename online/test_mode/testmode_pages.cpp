@@ -13,17 +13,17 @@
 
 namespace {
 
-constexpr const char DEMO_PASSWORD[] = "lanterns42";
-constexpr const char DEMO_RECOVERY_CODE[] = "H3TW-9PLC-6ZRN";
+constexpr const char MADE_UP_PASSWORD[] = "lanterns42";
+constexpr const char MADE_UP_RECOVERY_CODE[] = "H3TW-9PLC-6ZRN";
 constexpr const char OWN_NAME[] = "Quillfern";
 constexpr const char OWN_LOGIN[] = "quillfern";
 
 // The ten friends: their statuses and latencies (-1 unknown), and the room of those in one.
-struct DemoFriend {
+struct MadeUpFriend {
     const char* name;
     int32_t status, latency, room;
 };
-constexpr DemoFriend FRIENDS[10] = {
+constexpr MadeUpFriend FRIENDS[10] = {
     {"Marrowby", LOBBY_FRIEND_ASKS, 70, 0},     {"Quillet", LOBBY_FRIEND_FREE, 93, 0},
     {"Tessaly", LOBBY_FRIEND_ROOM, 23, 3},      {"Brindlecap", LOBBY_FRIEND_ROOM, 101, 4},
     {"Oakhurst", LOBBY_FRIEND_PLAYING, 95, 0},  {"Fennimore", LOBBY_FRIEND_DND, 102, 0},
@@ -34,12 +34,12 @@ constexpr const char* PEOPLE[15] = {"Ashgrove",   "Bellwether", "Corvina",   "Du
                                     "Farrowdale", "Gilcrest",   "Hobbleton", "Inkwell",   "Jessamine",
                                     "Kettering",  "Larkspur",   "Moorcroft", "Nettlebed", "Orrin"};
 // The six rooms: host, game type, first-to, size, members in, password, latency limit, code.
-struct DemoRoom {
+struct MadeUpRoom {
     const char* host;
     int32_t game_type, first_to, size, members, locked, latency;
     const char* code;
 };
-constexpr DemoRoom ROOMS[6] = {
+constexpr MadeUpRoom ROOMS[6] = {
     {"Ashgrove", 0, 2, 2, 1, 0, 0, "PQ4M"},    {"Bellwether", 1, 3, 4, 2, 1, 50, "ZK7R"},
     {"Tessaly", 2, 5, 8, 4, 0, 100, "HW2N"},   {"Brindlecap", 0, 0, 3, 3, 1, 0, "TD9X"},
     {"Kettering", 1, 10, 6, 2, 0, 50, "MB3C"}, {"Nettlebed", 2, 1, 2, 2, 0, 100, "FV8L"},
@@ -99,7 +99,7 @@ void add_person(LobbyState& s, const char* name, const char* status, int32_t lat
 
 // The room the player is in: their own (host) or a friend's, 4 members and one watcher.
 void fill_room(LobbyState& s, int own) {
-    const DemoRoom& r = ROOMS[own ? 0 : 2];
+    const MadeUpRoom& r = ROOMS[own ? 0 : 2];
     LobbyRoom& room = s.room;
     room.id = own ? 1 : 3;
     put(room.name, sizeof room.name, own ? OWN_NAME : r.host);
@@ -125,7 +125,7 @@ void fill_room(LobbyState& s, int own) {
 
 } // namespace
 
-void demo_account_page(int variant) {
+void testmode_account_page(int variant) {
     // Page state, card and selection by variant.
     static const int8_t PAGES[10][3] = {{0, 0, 0},  {1, 0, 3},  {2, 0, 1}, {4, 10, 0}, {4, 11, 0},
                                         {4, 12, 0}, {4, 13, 0}, {4, 4, 0}, {0, 0, 1},  {0, 0, 1}};
@@ -138,14 +138,14 @@ void demo_account_page(int variant) {
     s.error_number = variant == 8 ? 3 : -1;
     put(s.own_name, sizeof s.own_name, OWN_NAME);
     put(s.login, sizeof s.login, OWN_LOGIN);
-    put(s.recovery_code, sizeof s.recovery_code, DEMO_RECOVERY_CODE);
+    put(s.recovery_code, sizeof s.recovery_code, MADE_UP_RECOVERY_CODE);
     s.rename_allowed_at = variant == 3 ? UINT64_MAX : 0;
     LobbyUiState& u = lobby_ui;
     put(u.login, sizeof u.login, OWN_LOGIN);
     put(u.display_name, sizeof u.display_name, OWN_NAME);
-    put(u.password, sizeof u.password, variant == 9 ? "xxxxxxxxxxxxxxxxxxxxxx" : DEMO_PASSWORD);
-    put(u.password_again, sizeof u.password_again, DEMO_PASSWORD);
-    put(u.recovery_code, sizeof u.recovery_code, DEMO_RECOVERY_CODE);
+    put(u.password, sizeof u.password, variant == 9 ? "xxxxxxxxxxxxxxxxxxxxxx" : MADE_UP_PASSWORD);
+    put(u.password_again, sizeof u.password_again, MADE_UP_PASSWORD);
+    put(u.recovery_code, sizeof u.recovery_code, MADE_UP_RECOVERY_CODE);
     u.message[0] = 0;
     u.message_page_state = -1;
     if (variant == 8) {
@@ -161,12 +161,12 @@ void demo_account_page(int variant) {
     menu_state.selection = online_menu.selection; // the open menu's row is the one drawn
     if (variant == 7) lobby_focus_field(u.password, LOBBY_PASSWORD_SIZE, 1);
     if (variant == 9) lobby_focus_item_field(1);
-    if (demo_test_switches.long_names) lobby_fill_placeholder_names(nullptr);
+    if (testmode_switches.long_names) lobby_fill_placeholder_names(nullptr);
     keep_made_up_snapshot();
     menu_state.redraw = 1;
 }
 
-void demo_lobby_screen(int screen) {
+void testmode_lobby_screen(int screen) {
     if (screen < 0 || screen > 25) return;
     const uint64_t now = lobby_clock_ms();
     open_online_page();
@@ -182,7 +182,7 @@ void demo_lobby_screen(int screen) {
                                                 "seek", "dnd",  "sent", "offline"};
     s.friend_count = 10;
     for (int i = 0; i < 10; i++) {
-        const DemoFriend& f = FRIENDS[i];
+        const MadeUpFriend& f = FRIENDS[i];
         LobbyFriend& row = s.friends[i];
         put(row.name, sizeof row.name, f.name);
         row.status = f.status;
@@ -205,7 +205,7 @@ void demo_lobby_screen(int screen) {
     }
     s.room_count = 6;
     for (int i = 0; i < 6; i++) {
-        const DemoRoom& r = ROOMS[i];
+        const MadeUpRoom& r = ROOMS[i];
         LobbyRoomRow& row = s.rooms[i];
         row.id = i + 1;
         put(row.name, sizeof row.name, r.host);
@@ -319,22 +319,22 @@ void demo_lobby_screen(int screen) {
         if (offer) lobby_card_open(18, 0);
         break;
     }
-    if (demo_test_switches.long_names) lobby_fill_placeholder_names(nullptr);
+    if (testmode_switches.long_names) lobby_fill_placeholder_names(nullptr);
     keep_made_up_snapshot();
     menu_state.selection = online_menu.selection; // the open menu's row is the one drawn
     menu_state.redraw = 1;
 }
 
-int demo_show_asked(void) {
-    if (demo_state.shown || (demo_test_switches.screen < 0 && demo_test_switches.account_variant < 0))
+int testmode_show_asked(void) {
+    if (testmode_state.shown || (testmode_switches.screen < 0 && testmode_switches.account_variant < 0))
         return 0;
-    demo_state.shown = 1;
-    if (demo_test_switches.account_variant >= 0) {
-        log_line("online test: the account page %d shown", int(demo_test_switches.account_variant));
-        demo_account_page(demo_test_switches.account_variant);
+    testmode_state.shown = 1;
+    if (testmode_switches.account_variant >= 0) {
+        log_line("online test: the account page %d shown", int(testmode_switches.account_variant));
+        testmode_account_page(testmode_switches.account_variant);
     } else {
-        log_line("online test: the lobby screen %d shown", int(demo_test_switches.screen));
-        demo_lobby_screen(demo_test_switches.screen);
+        log_line("online test: the lobby screen %d shown", int(testmode_switches.screen));
+        testmode_lobby_screen(testmode_switches.screen);
     }
     return 1;
 }

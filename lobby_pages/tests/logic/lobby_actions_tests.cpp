@@ -828,10 +828,10 @@ TEST_F(LobbyActions, TextsShownAreLoggedOnlyWithTheTestLog) {
     show(4);
     lobby_show_message("Plain line.", 0);
     EXPECT_EQ(log.count("online test:"), 0);
-    demo_test_switches.test_log = 1;
+    testmode_switches.test_log = 1;
     lobby_show_message("Plain line.", 0);
     lobby_show_card_message("Card line.");
-    demo_test_switches.test_log = 0;
+    testmode_switches.test_log = 0;
     EXPECT_EQ(log.count("online test: the page says \"Plain line.\""), 1);
     EXPECT_EQ(log.count("online test: a card says \"Card line.\""), 1);
 }

@@ -43,7 +43,7 @@ class LobbyForms : public ::testing::Test {
         lobby_ui = {};
         memset(&lobby_ui_snapshot, 0, sizeof lobby_ui_snapshot);
         memset(&online_menu, 0, sizeof online_menu);
-        demo_test_switches = {};
+        testmode_switches = {};
         lobby_account = {};
         lobby_account.read = 1;
         lobby_state_clear(LOBBY_OFF);
@@ -234,9 +234,8 @@ TEST_F(LobbyForms, TheStartingPageFollowsTheLobbysState) {
             lobby_account.keep = 1;
             memset(lobby_account.token, 'k', 64);
         }
-        demo_test_switches.role = c.test_player;
-        snprintf(demo_test_switches.name, sizeof demo_test_switches.name, "%s",
-                 c.test_player ? "Tester" : "");
+        testmode_switches.role = c.test_player;
+        snprintf(testmode_switches.name, sizeof testmode_switches.name, "%s", c.test_player ? "Tester" : "");
         online_menu.lobby_state = 5;
         online_menu.tab = 3;
         lobby_ui.room_settings_shown = 1;
@@ -281,7 +280,7 @@ TEST_F(LobbyForms, WhatTheLobbySaidBeforeThePageOpenedIsNotToldAgain) {
 }
 
 TEST_F(LobbyForms, TheOnlineTestsFormWordFillsAndSubmitsTheForm) {
-    DemoTestSwitches& t = demo_test_switches;
+    TestModeSwitches& t = testmode_switches;
     snprintf(t.form, sizeof t.form, "register");
     snprintf(t.login, sizeof t.login, "tester");
     snprintf(t.password, sizeof t.password, "secret99");

@@ -87,7 +87,7 @@ struct ProgramRun {
 
 // One run of the program: the picture its command file's shot saved (empty when none came).
 Picture run_program(const ProgramRun& run) {
-    test_files::TempFolder folder("online-demo");
+    test_files::TempFolder folder("testmode");
     EXPECT_TRUE(CopyFileA(built_program().c_str(), (folder / "VEXA+.exe").c_str(), FALSE)) << built_program();
     // The packs the program ships beside it: without its fonts the pages would be drawn in
     // whatever faces the system has.
@@ -162,13 +162,13 @@ Picture run_program(const ProgramRun& run) {
     EXPECT_EQ(log.find("crash"), std::string::npos) << log;
     EXPECT_EQ(log.find("no fonts in data\\ASSETS\\fonts.pak"), std::string::npos) << run.name;
     // Kept beside the tests for a look.
-    CopyFileA(shot.c_str(), (std::string("online_demo_") + run.name + ".bmp").c_str(), FALSE);
-    CopyFileA((folder / "logs\\port.log").c_str(), (std::string("online_demo_") + run.name + ".log").c_str(),
+    CopyFileA(shot.c_str(), (std::string("testmode_") + run.name + ".bmp").c_str(), FALSE);
+    CopyFileA((folder / "logs\\port.log").c_str(), (std::string("testmode_") + run.name + ".log").c_str(),
               FALSE);
     return picture;
 }
 
-TEST(OnlineDemoProgram, TheMadeUpPagesAreShownAndSavedByTheCommandFile) {
+TEST(TestModeProgram, TheMadeUpPagesAreShownAndSavedByTheCommandFile) {
     DesktopTestLock desktop; // the program's window takes the front
     const ProgramRun runs[] = {
         {"rooms_en", 1, 18, -1, 0},           {"friends_en", 1, 0, -1, 0},
@@ -205,11 +205,11 @@ TEST(OnlineDemoProgram, TheMadeUpPagesAreShownAndSavedByTheCommandFile) {
 }
 
 // Every screen and account page in both languages, with and without the long names: a run of
-// several minutes, made when VEXA_ONLINE_DEMO_ALL is set. The probes of the fast test are made
+// several minutes, made when VEXA_TESTMODE_ALL is set. The probes of the fast test are made
 // in each language.
-TEST(OnlineDemoProgram, EveryScreenAndAccountPageInBothLanguages) {
-    const char* all = getenv("VEXA_ONLINE_DEMO_ALL");
-    if (!all || !all[0]) GTEST_SKIP() << "VEXA_ONLINE_DEMO_ALL not set";
+TEST(TestModeProgram, EveryScreenAndAccountPageInBothLanguages) {
+    const char* all = getenv("VEXA_TESTMODE_ALL");
+    if (!all || !all[0]) GTEST_SKIP() << "VEXA_TESTMODE_ALL not set";
     DesktopTestLock desktop; // the program's window takes the front
     std::map<std::string, Picture> shots;
     auto page = [](int i) {
