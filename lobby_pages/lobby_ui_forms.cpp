@@ -4,8 +4,7 @@
 #include <string.h>
 
 #include "lobby_pages/lobby_pages.h"
-#include "online/lobby_test.h"
-#include "online/test_mode/testmode.h"
+#include "lobby_pages/lobby_testmode_hooks.h"
 #include "menus/menu_lobby.h"
 #include "menus/menu_pages.h"
 #include "menus/menu_state.h"
@@ -56,22 +55,9 @@ void clear_message(void) {
     lobby_ui.message_page_state = -1;
 }
 
-// The online test's form word: fills the form the page opened on and submits it.
-void test_form(void) {
-    TestModeSwitches& t = testmode_switches;
-    const int state = online_menu.lobby_state;
-    if (!t.form[0] || state < 0 || state > 2) return;
-    log_line("online test: the page %d shown (%s)", state, t.form);
-    if (strcmp(t.form, "session") != 0) {
-        LobbyUiState& u = lobby_ui;
-        snprintf(u.login, sizeof u.login, "%s", t.login);
-        snprintf(u.password, sizeof u.password, "%s", t.password);
-        snprintf(u.password_again, sizeof u.password_again, "%s", t.password);
-        snprintf(u.display_name, sizeof u.display_name, "%s", t.display_name);
-        u.automatic_sign_in = 1;
-        lobby_form_submit(strcmp(t.form, "register") == 0 ? 1 : 0);
-    }
-    t.form[0] = 0;
+// The online test mode's automatic player's name, while it plays (null without the test mode).
+const char* test_player_name(void) {
+    return lobby_testmode_hooks.testmode_player_name ? lobby_testmode_hooks.testmode_player_name() : nullptr;
 }
 
 } // namespace
@@ -102,8 +88,8 @@ void lobby_page_open(void) {
         lobby_page_state_set(5, 0);
     } else if (connected) {
         lobby_page_state_set(4, 0);
-    } else if (testmode_switches.role != 0 && testmode_switches.name[0]) {
-        lobby_hello_test(testmode_switches.name);
+    } else if (const char* test_player = test_player_name()) {
+        lobby_hello_test(test_player);
         lobby_page_state_set(3, 0);
     } else if (session_kept) {
         lobby_session_resume();
@@ -111,7 +97,7 @@ void lobby_page_open(void) {
         lobby_drop_focus();
         lobby_page_state_set(0, 0);
     }
-    test_form();
+    if (lobby_testmode_hooks.testmode_form) lobby_testmode_hooks.testmode_form();
     u.opening = 0;
 }
 

@@ -4,11 +4,16 @@
 
 #include "menus/menu_state.h"
 #include "online/lobby_internal.h"
-#include "online/lobby_test.h"
+#include "lobby_pages/lobby_testmode_hooks.h"
 #include "lobby_pages/lobby_ui.h"
 #include "base/log.h"
 
 namespace {
+
+// The online test mode's test log switch: every message and card text shown is logged.
+int test_log(void) {
+    return lobby_testmode_hooks.testmode_test_log && *lobby_testmode_hooks.testmode_test_log;
+}
 
 int is_player_row(int selection) {
     if (selection < 0 || selection >= online_menu.item_count || selection >= LOBBY_ITEMS_MAX) return 0;
@@ -92,7 +97,7 @@ void lobby_page_state_set(int state, int kind) {
 
 void lobby_show_message(const char* text, int error) {
     snprintf(lobby_ui.message, sizeof lobby_ui.message, "%s", text ? text : "");
-    if (testmode_switches.test_log) log_line("online test: the page says \"%s\"", lobby_ui.message);
+    if (test_log()) log_line("online test: the page says \"%s\"", lobby_ui.message);
     lobby_ui.message_page_state = online_menu.lobby_state;
     lobby_ui.message_is_error = error;
     menu_state.redraw = 1;
@@ -105,7 +110,7 @@ void lobby_show_card_message(const char* text) {
         return;
     }
     snprintf(lobby_ui.card_message, sizeof lobby_ui.card_message, "%s", text ? text : "");
-    if (testmode_switches.test_log) log_line("online test: a card says \"%s\"", lobby_ui.card_message);
+    if (test_log()) log_line("online test: a card says \"%s\"", lobby_ui.card_message);
     lobby_ui.message[0] = 0;
     lobby_ui.message_page_state = -1;
     lobby_drop_focus();

@@ -5,8 +5,7 @@
 #include <string.h>
 
 #include "lobby_pages/lobby_pages.h"
-#include "online/lobby_test.h"
-#include "online/test_mode/testmode.h"
+#include "lobby_pages/lobby_testmode_hooks.h"
 #include "menus/menu_state.h"
 #include "menus/menu_translate.h"
 #include "online/lobby.h"
@@ -18,6 +17,7 @@
 #include "base/log.h"
 
 LobbyUpdateState lobby_update;
+LobbyTestModeHooks lobby_testmode_hooks;
 
 namespace {
 
@@ -601,7 +601,7 @@ void lobby_page_update(void) {
         lobby_ui.ready_hold = 0;
         redraw();
     }
-    testmode_auto_player();
+    if (lobby_testmode_hooks.testmode_auto_player) lobby_testmode_hooks.testmode_auto_player();
     pending_card_step(now);
     lobby_page_fade_step();
     if (netset_state() == 3 && lobby_page_shown()) {
@@ -620,7 +620,7 @@ void lobby_page_update(void) {
         redraw_on_seconds();
         if (update_check_step()) return;
         reconnect_step(now);
-        testmode_command_file();
+        if (lobby_testmode_hooks.testmode_command_file) lobby_testmode_hooks.testmode_command_file();
         if (connected()) lobby_matchmaking_step();
         set_card_stats_step();
         editing_step();

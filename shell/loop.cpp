@@ -20,6 +20,7 @@
 #include "online/lobby.h"
 #include "online/lobby_page.h"
 #include "online/lobby_test.h"
+#include "online/test_mode/testmode.h"
 #include "lobby_pages/lobby_ui.h"
 #include "online/netset.h"
 #include "replays/replay.h"
@@ -226,7 +227,8 @@ static void turn_off_throttling(void) {
 static int g_setup_result;
 
 int app_loop_setup(void) {
-    lobby_test_settings_read(); // the online test's switches: read once, here
+    testmode_switches_read(); // the online test mode's switches: read once, here
+    lobby_test_settings_read();
     loop_memory = LoopMemory{};
     loop_memory.behind_choice = -1;
     loop_memory.in_front_last = 1;

@@ -11,7 +11,6 @@
 
 #include "draw/renderer.h"
 #include "menus/menu_translate.h"
-#include "online/lobby_test.h"
 #include "online/test_mode/testmode.h"
 #include "runtime/game.h"
 #include "base/cfg.h"

@@ -5,7 +5,6 @@
 #include "lobby_pages/lobby_pages.h"
 #include "menus/menu_pages.h"
 #include "menus/menu_state.h"
-#include "online/lobby_test.h"
 #include "online/lobby_udp.h"
 #include "lobby_pages/lobby_ui.h"
 #include "online/test_mode/testmode.h"

@@ -1,4 +1,4 @@
-// The online test mode's drivers: the automatic player and the command file.
+// The online test mode's drivers: the automatic player, the command file and the form word.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -6,9 +6,7 @@
 #include "menus/menu_state.h"
 #include "online/lobby.h"
 #include "lobby_pages/lobby_ui.h"
-#include "online/lobby_test.h"
 #include "online/lobby_udp.h"
-#include "lobby_pages/lobby_ui.h"
 #include "online/test_mode/testmode.h"
 #include "base/cfg.h"
 #include "base/log.h"
@@ -274,6 +272,23 @@ void testmode_command_file(void) {
         return;
     }
     run_command(line, now);
+}
+
+void testmode_form(void) {
+    TestModeSwitches& t = testmode_switches;
+    const int state = online_menu.lobby_state;
+    if (!t.form[0] || state < 0 || state > 2) return;
+    log_line("online test: the page %d shown (%s)", state, t.form);
+    if (strcmp(t.form, "session") != 0) {
+        LobbyUiState& u = lobby_ui;
+        snprintf(u.login, sizeof u.login, "%s", t.login);
+        snprintf(u.password, sizeof u.password, "%s", t.password);
+        snprintf(u.password_again, sizeof u.password_again, "%s", t.password);
+        snprintf(u.display_name, sizeof u.display_name, "%s", t.display_name);
+        u.automatic_sign_in = 1;
+        lobby_form_submit(strcmp(t.form, "register") == 0 ? 1 : 0);
+    }
+    t.form[0] = 0;
 }
 
 void testmode_reset_for_tests(void) {

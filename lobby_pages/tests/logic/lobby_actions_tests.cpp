@@ -14,6 +14,7 @@
 #include "online/lobby_internal.h"
 #include "online/lobby_page.h"
 #include "online/lobby_test.h"
+#include "online/test_mode/testmode.h"
 #include "lobby_pages/lobby_ui.h"
 #include "online/tests/netset_double.h"
 #include "base/cfg.h"

@@ -15,7 +15,6 @@
 #include "online/lobby.h"
 #include "online/lobby_internal.h"
 #include "online/lobby_state.h"
-#include "online/lobby_test.h"
 #include "lobby_pages/lobby_ui.h"
 #include "online/tests/lobby_dump.h"
 #include "base/cfg.h"
