@@ -89,9 +89,10 @@ void testmode_command_file(void);
 // consumed up to its break with *skipped set, and line left empty.
 size_t testmode_take_line(const char* text, size_t n, char line[64], int* skipped);
 
-// The form word, as the online pages open (lobby_page_open): on a form (page state 0-2), logs
-// it and, unless the word is "session", fills the form from the test account and submits it
-// (as creating an account for "register", else as signing in); the word is then forgotten.
+// The form word, as the online pages open (lobby_page_open): on a form (LOBBY_PAGE_SIGN_IN to
+// LOBBY_PAGE_FORGOT_PASSWORD), logs it and, unless the word is "session", fills the form from the test
+// account and submits it (as creating an account for "register", else as signing in); the word is then
+// forgotten.
 void testmode_form(void);
 
 // ---- The concept pictures.

@@ -76,7 +76,7 @@ void concept_name(int i, char* out, size_t size) {
 // The state of one picture: the made-up lobby, where the player is and what is open.
 struct ConceptState {
     int32_t page;      // LobbyPageState
-    int32_t card;      // 0 none
+    int32_t card;      // LobbyCard
     int32_t tab;       // 0 rooms, 1 players, 2 friends, 3 ranking
     int32_t in_room;   // 0 none, 1 a guest of the room of six, 2 its host
     int32_t settings;  // the room page shows its settings
@@ -86,15 +86,41 @@ struct ConceptState {
 
 // The 35 pictures, in their numbers' order.
 constexpr ConceptState PICTURES[TESTMODE_CONCEPT_PICTURES] = {
-    {4, 0, 0, 0, 0, 0, 0},  {4, 0, 1, 0, 0, 0, 0},  {4, 0, 2, 0, 0, 0, 0},  {4, 0, 3, 0, 0, 0, 0},
-    {4, 0, 0, 0, 0, 1, 0},  {4, 0, 0, 0, 0, 0, 45}, {5, 0, 0, 1, 0, 0, 0},  {5, 0, 0, 2, 1, 0, 0},
-    {5, 0, 0, 2, 0, 0, 0},  {5, 0, 1, 1, 0, 0, 0},  {4, 1, 0, 0, 0, 0, 0},  {4, 2, 0, 0, 0, 0, 0},
-    {5, 3, 0, 2, 0, 0, 0},  {5, 6, 0, 2, 0, 0, 0},  {5, 7, 0, 1, 0, 0, 0},  {5, 8, 0, 1, 0, 0, 0},
-    {4, 10, 0, 0, 0, 0, 0}, {4, 11, 0, 0, 0, 0, 0}, {4, 13, 0, 0, 0, 0, 0}, {4, 4, 0, 0, 0, 0, 0},
-    {4, 15, 0, 0, 0, 0, 0}, {4, 16, 2, 0, 0, 0, 0}, {4, 18, 0, 0, 0, 1, 0}, {4, 19, 0, 0, 0, 0, 0},
-    {4, 21, 1, 0, 0, 0, 0}, {4, 23, 0, 0, 0, 0, 0}, {4, 24, 0, 0, 0, 0, 0}, {4, 25, 0, 0, 0, 0, 30},
-    {4, 27, 0, 0, 0, 0, 0}, {4, 28, 0, 0, 0, 0, 0}, {5, 5, 0, 1, 0, 0, 0},  {0, 0, 0, 0, 0, 0, 0},
-    {1, 0, 0, 0, 0, 0, 0},  {2, 0, 0, 0, 0, 0, 0},  {3, 0, 0, 0, 0, 0, 0},
+    {LOBBY_PAGE_HOME, LOBBY_CARD_NONE, 0, 0, 0, 0, 0},
+    {LOBBY_PAGE_HOME, LOBBY_CARD_NONE, 1, 0, 0, 0, 0},
+    {LOBBY_PAGE_HOME, LOBBY_CARD_NONE, 2, 0, 0, 0, 0},
+    {LOBBY_PAGE_HOME, LOBBY_CARD_NONE, 3, 0, 0, 0, 0},
+    {LOBBY_PAGE_HOME, LOBBY_CARD_NONE, 0, 0, 0, 1, 0},
+    {LOBBY_PAGE_HOME, LOBBY_CARD_NONE, 0, 0, 0, 0, 45},
+    {LOBBY_PAGE_ROOM, LOBBY_CARD_NONE, 0, 1, 0, 0, 0},
+    {LOBBY_PAGE_ROOM, LOBBY_CARD_NONE, 0, 2, 1, 0, 0},
+    {LOBBY_PAGE_ROOM, LOBBY_CARD_NONE, 0, 2, 0, 0, 0},
+    {LOBBY_PAGE_ROOM, LOBBY_CARD_NONE, 1, 1, 0, 0, 0},
+    {LOBBY_PAGE_HOME, LOBBY_CARD_INVITATION, 0, 0, 0, 0, 0},
+    {LOBBY_PAGE_HOME, LOBBY_CARD_JOIN_PASSWORD, 0, 0, 0, 0, 0},
+    {LOBBY_PAGE_ROOM, LOBBY_CARD_KICK, 0, 2, 0, 0, 0},
+    {LOBBY_PAGE_ROOM, LOBBY_CARD_LEAVE_ROOM, 0, 2, 0, 0, 0},
+    {LOBBY_PAGE_ROOM, LOBBY_CARD_MEMBER, 0, 1, 0, 0, 0},
+    {LOBBY_PAGE_ROOM, LOBBY_CARD_INPUT_DELAY, 0, 1, 0, 0, 0},
+    {LOBBY_PAGE_HOME, LOBBY_CARD_ACCOUNT, 0, 0, 0, 0, 0},
+    {LOBBY_PAGE_HOME, LOBBY_CARD_RENAME, 0, 0, 0, 0, 0},
+    {LOBBY_PAGE_HOME, LOBBY_CARD_RECOVERY_CODE, 0, 0, 0, 0, 0},
+    {LOBBY_PAGE_HOME, LOBBY_CARD_DELETE_ACCOUNT, 0, 0, 0, 0, 0},
+    {LOBBY_PAGE_HOME, LOBBY_CARD_ROOM_CODE, 0, 0, 0, 0, 0},
+    {LOBBY_PAGE_HOME, LOBBY_CARD_FRIEND_REQUEST, 2, 0, 0, 0, 0},
+    {LOBBY_PAGE_HOME, LOBBY_CARD_OFFER, 0, 0, 0, 1, 0},
+    {LOBBY_PAGE_HOME, LOBBY_CARD_RANKED, 0, 0, 0, 0, 0},
+    {LOBBY_PAGE_HOME, LOBBY_CARD_PLAYER, 1, 0, 0, 0, 0},
+    {LOBBY_PAGE_HOME, LOBBY_CARD_MESSAGE, 0, 0, 0, 0, 0},
+    {LOBBY_PAGE_HOME, LOBBY_CARD_CREATE_ROOM, 0, 0, 0, 0, 0},
+    {LOBBY_PAGE_HOME, LOBBY_CARD_SERVER_RESTART, 0, 0, 0, 0, 30},
+    {LOBBY_PAGE_HOME, LOBBY_CARD_RANKED_RESULTS, 0, 0, 0, 0, 0},
+    {LOBBY_PAGE_HOME, LOBBY_CARD_FIND_PLAYER, 0, 0, 0, 0, 0},
+    {LOBBY_PAGE_ROOM, LOBBY_CARD_SET_STARTING, 0, 1, 0, 0, 0},
+    {LOBBY_PAGE_SIGN_IN, LOBBY_CARD_NONE, 0, 0, 0, 0, 0},
+    {LOBBY_PAGE_CREATE_ACCOUNT, LOBBY_CARD_NONE, 0, 0, 0, 0, 0},
+    {LOBBY_PAGE_FORGOT_PASSWORD, LOBBY_CARD_NONE, 0, 0, 0, 0, 0},
+    {LOBBY_PAGE_CONNECTING, LOBBY_CARD_NONE, 0, 0, 0, 0, 0},
 };
 
 // The room of six: a guest's view (hosted by the first room person) or the player's own.
@@ -154,30 +180,30 @@ void show(const ConceptState& p, int number) {
     lobby_sort_players();
     lobby_build_card_items();
     switch (p.card) {
-    case 1:
+    case LOBBY_CARD_INVITATION:
         s.invitation.room_id = ROOM_OF_SIX;
         put(s.invitation.inviter, sizeof s.invitation.inviter, s.rooms[ROOM_OF_SIX - 1].name);
         break;
-    case 2:
+    case LOBBY_CARD_JOIN_PASSWORD:
         put(u.subject, sizeof u.subject, s.rooms[1].name);
         put(u.join_password, sizeof u.join_password, "5183");
         break;
-    case 3:
-    case 7:
+    case LOBBY_CARD_KICK:
+    case LOBBY_CARD_MEMBER:
         put(u.subject, sizeof u.subject, s.room.members[2]);
         u.relation = lobby_friend_relation(u.subject);
         break;
-    case 8:
+    case LOBBY_CARD_INPUT_DELAY:
         u.input_delay = 2;
         break;
-    case 15:
+    case LOBBY_CARD_ROOM_CODE:
         put(u.room_code, sizeof u.room_code, "KQ7");
         break;
-    case 16:
+    case LOBBY_CARD_FRIEND_REQUEST:
         put(s.friend_asker, sizeof s.friend_asker, s.friends[0].name);
         put(u.friend_request_name, sizeof u.friend_request_name, s.friends[0].name);
         break;
-    case 18: {
+    case LOBBY_CARD_OFFER: {
         LobbyOffer& o = s.offer;
         o.id = 900 + number;
         put(o.opponent, sizeof o.opponent, s.people[8].name);
@@ -188,15 +214,15 @@ void show(const ConceptState& p, int number) {
         u.offer_first_seen = now - 1500;
         break;
     }
-    case 21:
+    case LOBBY_CARD_PLAYER:
         put(s.stats.name, sizeof s.stats.name, s.people[12].name);
         s.stats.matches = 212, s.stats.counted = 190, s.stats.disconnects = 4, s.stats.rank = 21;
         put(u.subject, sizeof u.subject, s.stats.name);
         break;
-    case 23:
+    case LOBBY_CARD_MESSAGE:
         put(u.card_message, sizeof u.card_message, "The room is full.");
         break;
-    case 27: {
+    case LOBBY_CARD_RANKED_RESULTS: {
         LobbySetResult& r = s.set_result;
         r.known = 1;
         r.number = 2;
@@ -206,7 +232,7 @@ void show(const ConceptState& p, int number) {
         s.rank_change = {1, 13, 80, 20, 14, 10, 90, 31, 1};
         break;
     }
-    case 28:
+    case LOBBY_CARD_FIND_PLAYER:
         put(u.find_name, sizeof u.find_name, "Fern");
         put(s.found.query, sizeof s.found.query, "Fern");
         s.found.count = 3;
@@ -217,10 +243,10 @@ void show(const ConceptState& p, int number) {
         s.found.serial = 1;
         u.results_shown = 1;
         break;
-    case 24:
+    case LOBBY_CARD_CREATE_ROOM:
         u.new_room = LobbyRoomSettings{0, 2, 4, 0, 0, 100, 0};
         break;
-    case 5:
+    case LOBBY_CARD_SET_STARTING:
         put(u.set_names[0], sizeof u.set_names[0], OWN_NAME);
         put(u.set_names[1], sizeof u.set_names[1], s.room.members[0]);
         u.set_first_to = s.room.settings.first_to;

@@ -56,7 +56,7 @@ void open_online_page(void) {
     menu_state.leave_fade = 0;
     lobby_white_fade.state = 0;
     online_menu.page_open = 1;
-    online_menu.card = 0;
+    online_menu.card = LOBBY_CARD_NONE;
     online_menu.selection = 0;
 }
 
@@ -126,14 +126,18 @@ void fill_room(LobbyState& s, int own) {
 
 void testmode_account_page(int variant) {
     // Page state, card and selection by variant.
-    static const int8_t PAGES[10][3] = {{0, 0, 0},  {1, 0, 3},  {2, 0, 1}, {4, 10, 0}, {4, 11, 0},
-                                        {4, 12, 0}, {4, 13, 0}, {4, 4, 0}, {0, 0, 1},  {0, 0, 1}};
+    static const int8_t PAGES[10][3] = {
+        {LOBBY_PAGE_SIGN_IN, LOBBY_CARD_NONE, 0},         {LOBBY_PAGE_CREATE_ACCOUNT, LOBBY_CARD_NONE, 3},
+        {LOBBY_PAGE_FORGOT_PASSWORD, LOBBY_CARD_NONE, 1}, {LOBBY_PAGE_HOME, LOBBY_CARD_ACCOUNT, 0},
+        {LOBBY_PAGE_HOME, LOBBY_CARD_RENAME, 0},          {LOBBY_PAGE_HOME, LOBBY_CARD_RECOVERY_PASSWORD, 0},
+        {LOBBY_PAGE_HOME, LOBBY_CARD_RECOVERY_CODE, 0},   {LOBBY_PAGE_HOME, LOBBY_CARD_DELETE_ACCOUNT, 0},
+        {LOBBY_PAGE_SIGN_IN, LOBBY_CARD_NONE, 1},         {LOBBY_PAGE_SIGN_IN, LOBBY_CARD_NONE, 1}};
     if (variant < 0 || variant > 9) return;
     const int state = PAGES[variant][0], card = PAGES[variant][1], selection = PAGES[variant][2];
     open_online_page();
     LobbyState& s = lobby_ui_snapshot;
     s = LobbyState{};
-    s.connection = state == 4 ? LOBBY_IN : LOBBY_OFF;
+    s.connection = state == LOBBY_PAGE_HOME ? LOBBY_IN : LOBBY_OFF;
     s.error_number = variant == 8 ? 3 : -1;
     put(s.own_name, sizeof s.own_name, OWN_NAME);
     put(s.login, sizeof s.login, OWN_LOGIN);
@@ -255,7 +259,10 @@ void testmode_lobby_screen(int screen) {
     lobby_sort_rooms();
     lobby_sort_players();
     lobby_ui.room_settings_shown = 0;
-    const int state = screen == 14 ? 3 : screen == 25 ? 6 : own_room || friend_room ? 5 : 4;
+    const int state = screen == 14              ? LOBBY_PAGE_CONNECTING
+                      : screen == 25            ? LOBBY_PAGE_OVER_GAME
+                      : own_room || friend_room ? LOBBY_PAGE_ROOM
+                                                : LOBBY_PAGE_HOME;
     lobby_page_state_set(state, 0);
     online_menu.tab = screen <= 2 || screen == 11 ? 2 : screen == 19 ? 1 : 0;
     lobby_ui.friends_tab = online_menu.tab == 2;
@@ -265,14 +272,14 @@ void testmode_lobby_screen(int screen) {
     case 3:
         put(s.friend_asker, sizeof s.friend_asker, FRIENDS[0].name);
         put(lobby_ui.friend_request_name, sizeof lobby_ui.friend_request_name, FRIENDS[0].name);
-        lobby_card_open(16, 0);
+        lobby_card_open(LOBBY_CARD_FRIEND_REQUEST, 0);
         break;
     case 4:
     case 5:
     case 8:
         put(lobby_ui.subject, sizeof lobby_ui.subject, "Corvina");
         lobby_ui.relation = lobby_friend_relation(lobby_ui.subject);
-        lobby_card_open(screen == 8 ? 3 : 7, 0);
+        lobby_card_open(screen == 8 ? LOBBY_CARD_KICK : LOBBY_CARD_MEMBER, 0);
         if (screen != 8) select_kind(LOBBY_ITEM_FRIEND_ACTION);
         break;
     case 6:
@@ -280,23 +287,23 @@ void testmode_lobby_screen(int screen) {
     case 7:
         s.invitation.room_id = 3;
         put(s.invitation.inviter, sizeof s.invitation.inviter, "Tessaly");
-        lobby_card_open(1, 0);
+        lobby_card_open(LOBBY_CARD_INVITATION, 0);
         break;
     case 9:
-        lobby_card_open(6, 0);
+        lobby_card_open(LOBBY_CARD_LEAVE_ROOM, 0);
         break;
     case 10:
         put(lobby_ui.join_password, sizeof lobby_ui.join_password, "4817");
         put(lobby_ui.subject, sizeof lobby_ui.subject, ROOMS[1].host);
-        lobby_card_open(2, 0);
+        lobby_card_open(LOBBY_CARD_JOIN_PASSWORD, 0);
         break;
     case 11:
         put(lobby_ui.subject, sizeof lobby_ui.subject, FRIENDS[1].name);
-        lobby_card_open(17, 0);
+        lobby_card_open(LOBBY_CARD_REMOVE_FRIEND, 0);
         break;
     case 12:
         put(lobby_ui.room_code, sizeof lobby_ui.room_code, "K7Q");
-        lobby_card_open(15, 0);
+        lobby_card_open(LOBBY_CARD_ROOM_CODE, 0);
         break;
     case 13:
         lobby_ui.room_settings_shown = 1;
@@ -305,17 +312,17 @@ void testmode_lobby_screen(int screen) {
         lobby_focus_field(lobby_ui.room_password, LOBBY_NAME_SIZE, 1);
         break;
     case 20:
-        lobby_card_open(19, 0);
+        lobby_card_open(LOBBY_CARD_RANKED, 0);
         break;
     case 21:
-        lobby_card_open(20, 0);
+        lobby_card_open(LOBBY_CARD_STOP_SEARCHING, 0);
         break;
     case 22:
     case 23:
-        lobby_card_open(21, 0);
+        lobby_card_open(LOBBY_CARD_PLAYER, 0);
         break;
     default:
-        if (offer) lobby_card_open(18, 0);
+        if (offer) lobby_card_open(LOBBY_CARD_OFFER, 0);
         break;
     }
     if (testmode_switches.long_names) lobby_fill_placeholder_names(nullptr);

@@ -43,7 +43,7 @@ void delay_test_step(uint64_t now) {
         st.delay_test_step = 2;
         st.delay_test_at = now;
         lobby_ui.input_delay = 2;
-        lobby_card_open(8, 0);
+        lobby_card_open(LOBBY_CARD_INPUT_DELAY, 0);
     } else if (st.delay_test_step == 2 && now - st.delay_test_at >= 3000) {
         st.delay_test_step = 3;
         const OnlineCardItem confirm = {LOBBY_ITEM_DELAY_OK, 0};
@@ -69,7 +69,7 @@ void role_step(uint64_t now) {
             lobby_send("answer\t%d\t1", int(s.invitation.room_id));
             lobby_clear_invitation();
             lobby_ui_snapshot.invitation = LobbyInvitation{};
-            if (online_menu.card == 1) lobby_card_close();
+            if (online_menu.card == LOBBY_CARD_INVITATION) lobby_card_close();
         }
         break;
     case 3:
@@ -174,9 +174,9 @@ void run_command(const char* line, uint64_t now) {
         return;
     }
     if (strcmp(line, "account") == 0) {
-        if (online_menu.page_open && online_menu.card == 0) {
+        if (online_menu.page_open && online_menu.card == LOBBY_CARD_NONE) {
             log_line("online test: the account's card");
-            lobby_card_open(10, 0);
+            lobby_card_open(LOBBY_CARD_ACCOUNT, 0);
         }
         return;
     }
@@ -277,7 +277,7 @@ void testmode_command_file(void) {
 void testmode_form(void) {
     TestModeSwitches& t = testmode_switches;
     const int state = online_menu.lobby_state;
-    if (!t.form[0] || state < 0 || state > 2) return;
+    if (!t.form[0] || state < LOBBY_PAGE_SIGN_IN || state > LOBBY_PAGE_FORGOT_PASSWORD) return;
     log_line("online test: the page %d shown (%s)", state, t.form);
     if (strcmp(t.form, "session") != 0) {
         LobbyUiState& u = lobby_ui;
@@ -286,7 +286,7 @@ void testmode_form(void) {
         snprintf(u.password_again, sizeof u.password_again, "%s", t.password);
         snprintf(u.display_name, sizeof u.display_name, "%s", t.display_name);
         u.automatic_sign_in = 1;
-        lobby_form_submit(strcmp(t.form, "register") == 0 ? 1 : 0);
+        lobby_form_submit(strcmp(t.form, "register") == 0 ? LOBBY_PAGE_CREATE_ACCOUNT : LOBBY_PAGE_SIGN_IN);
     }
     t.form[0] = 0;
 }
