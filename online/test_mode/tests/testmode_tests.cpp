@@ -132,7 +132,7 @@ TEST_F(TestMode, WithoutTheSwitchesNothingRunsAndNothingIsLogged) {
     }
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(app_shot_request + app_film_count, 0);
-    EXPECT_EQ(online_menu.card, 0);
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_NONE);
     EXPECT_TRUE(logged("online test: ").empty());
     // vexa.ini's keys do not turn it on: only the environment does.
     set("VEXA_ONLINE_TEST_SCREEN", "7");
@@ -441,10 +441,10 @@ TEST_F(TestMode, APressWaitsThenLogsTheStateLine) {
     // "account" acts only on the page itself.
     EXPECT_EQ(online_menu.card, card);
     EXPECT_TRUE(logged("the account's card").empty());
-    online_menu.card = 0;
+    online_menu.card = LOBBY_CARD_NONE;
     append("account\n");
     steps(1, 0);
-    EXPECT_EQ(online_menu.card, 10);
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_ACCOUNT);
     EXPECT_EQ(logged("online test: the account's card").size(), 1u);
 }
 
@@ -530,12 +530,12 @@ TEST_F(TestMode, TheJoiningAndAcceptingRoles) {
     sent.clear();
     set("VEXA_ONLINE_TEST_ROLE", "2");
     s.invitation.room_id = 11;
-    online_menu.card = 1;
+    online_menu.card = LOBBY_CARD_INVITATION;
     testmode_auto_player();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], "answer\t11\t1");
     EXPECT_EQ(s.invitation.room_id, 0);
-    EXPECT_EQ(online_menu.card, 0);
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_NONE);
     // Role 5 only connects.
     sent.clear();
     set("VEXA_ONLINE_TEST_ROLE", "5");
