@@ -12,6 +12,9 @@ LobbyTestSettings lobby_test;
 
 int lobby_test_variable(const char* name, char* out, size_t size) {
     out[0] = 0;
+    // An empty value answers 0 as a missing one does, without touching the last error: cleared
+    // first, so that an earlier lookup's error does not count as this one's.
+    SetLastError(ERROR_SUCCESS);
     const DWORD n = GetEnvironmentVariableA(name, out, DWORD(size));
     if (n == 0) return GetLastError() != ERROR_ENVVAR_NOT_FOUND;
     if (n >= size) {

@@ -171,6 +171,15 @@ TEST_F(TestMode, TheSwitchesAreReadFromTheEnvironmentWithinTheirRanges) {
     EXPECT_EQ(strlen(testmode_switches.command_file), 63u);
 }
 
+TEST_F(TestMode, AnEmptyNumberIsSetAndToldAsNotTaken) {
+    // Read after switches that are not set (whose lookups failed): the empty value still counts.
+    set("VEXA_ONLINE_TEST_PRESS_WAIT", "");
+    EXPECT_EQ(testmode_switches.press_wait_ms, 600u);
+    EXPECT_EQ(
+        logged("online test: VEXA_ONLINE_TEST_PRESS_WAIT is not a number from 0 to 60000: not taken").size(),
+        1u);
+}
+
 TEST_F(TestMode, AccountVariantsGiveTheirPageCardAndSelection) {
     struct Case {
         int state, card, selection, connection, focused; // focused: 1 the password field
