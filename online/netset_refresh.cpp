@@ -7,7 +7,7 @@
 #include <string.h>
 
 #include "online/netset_internal.h"
-#include "online/test_mode/netset_test_settings.h"
+#include "online/netset_test_settings.h"
 #include "online/roll.h"
 #include "replays/replay.h"
 #include "rollnet/rollnet.h"

@@ -25,6 +25,7 @@
 #include "online/netset_hooks.h"
 #include "online/online_connect.h"
 #include "online/roll.h"
+#include "online/test_mode/testmode_connect.h"
 #include "replays/replays_hooks.h"
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"
@@ -124,6 +125,7 @@ void app_connect_layers(void) {
     online_connect();
     menus_connect();
     hud_connect();
+    testmode_connect();
     connect_runtime();
     connect_sound();
     connect_draw();

@@ -87,7 +87,7 @@ struct ProgramRun {
 
 // One run of the program: the picture its command file's shot saved (empty when none came).
 Picture run_program(const ProgramRun& run) {
-    test_files::TempFolder folder("online-demo");
+    test_files::TempFolder folder("testmode");
     EXPECT_TRUE(CopyFileA(built_program().c_str(), (folder / "VEXA+.exe").c_str(), FALSE)) << built_program();
     // The packs the program ships beside it: without its fonts the pages would be drawn in
     // whatever faces the system has.
@@ -162,13 +162,13 @@ Picture run_program(const ProgramRun& run) {
     EXPECT_EQ(log.find("crash"), std::string::npos) << log;
     EXPECT_EQ(log.find("no fonts in data\\ASSETS\\fonts.pak"), std::string::npos) << run.name;
     // Kept beside the tests for a look.
-    CopyFileA(shot.c_str(), (std::string("online_demo_") + run.name + ".bmp").c_str(), FALSE);
-    CopyFileA((folder / "logs\\port.log").c_str(), (std::string("online_demo_") + run.name + ".log").c_str(),
+    CopyFileA(shot.c_str(), (std::string("testmode_") + run.name + ".bmp").c_str(), FALSE);
+    CopyFileA((folder / "logs\\port.log").c_str(), (std::string("testmode_") + run.name + ".log").c_str(),
               FALSE);
     return picture;
 }
 
-TEST(OnlineDemoProgram, TheMadeUpPagesAreShownAndSavedByTheCommandFile) {
+TEST(TestModeProgram, TheMadeUpPagesAreShownAndSavedByTheCommandFile) {
     DesktopTestLock desktop; // the program's window takes the front
     const ProgramRun runs[] = {
         {"rooms_en", 1, 18, -1, 0},           {"friends_en", 1, 0, -1, 0},
@@ -205,14 +205,14 @@ TEST(OnlineDemoProgram, TheMadeUpPagesAreShownAndSavedByTheCommandFile) {
 }
 
 // Every screen and account page in both languages, with and without the long names: a run of
-// several minutes, made when VEXA_ONLINE_DEMO_ALL is set. Without it (as in CI) one page of each
+// several minutes, made when VEXA_TESTMODE_ALL is set. Without it (as in CI) one page of each
 // kind in each language: the lobby home's three tabs, a friend's room, the player's own room
 // with its settings panel, a card over the page, the connecting page, a match offer over the
 // game, the sign-in and create-account forms, an account card and a sign-in error, and the
 // rooms list with the long names. The probes of the fast test are made in each language
 // wherever both of their pages were shown.
-TEST(OnlineDemoProgram, EveryScreenAndAccountPageInBothLanguages) {
-    const char* all_text = getenv("VEXA_ONLINE_DEMO_ALL");
+TEST(TestModeProgram, EveryScreenAndAccountPageInBothLanguages) {
+    const char* all_text = getenv("VEXA_TESTMODE_ALL");
     const bool all = all_text && all_text[0];
     DesktopTestLock desktop; // the program's window takes the front
     std::map<std::string, Picture> shots;
@@ -290,7 +290,7 @@ TEST(OnlineDemoProgram, EveryScreenAndAccountPageInBothLanguages) {
         }
     }
     printf("figures: every-screen run: pages shown %zu (%s), probes made %d\n", shots.size(),
-           all ? "every page" : "one of each kind; VEXA_ONLINE_DEMO_ALL shows every page", probed);
+           all ? "every page" : "one of each kind; VEXA_TESTMODE_ALL shows every page", probed);
     printf("pictures that waited for their page to be whole: %d in %zu runs (%d pictures shown meanwhile)\n",
            g_shots_waited, shots.size(), g_pictures_waited);
     // Each page in Japanese is not the English one.
