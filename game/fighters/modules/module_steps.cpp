@@ -1,6 +1,7 @@
 #include "game/fighters/modules/module_steps.h"
 #include "game/effects/effects.h"
 #include "game/effects/matchobj.h"
+#include "game/effects/stage.h"
 #include "game/fighters/command.h"
 #include "game/fighters/fighter.h"
 #include "game/fighters/fighter_meter.h"
@@ -330,7 +331,11 @@ Fighter* fighter_object_owner(Object* object) {
 // ---------------------------------------------------------------- effect objects
 
 Object* fighter_object_spawn(Fighter* fighter, uint32_t kind, uint8_t variant) {
-    Object* object = fighter_alloc_owned_object(fighter, kind);
+    return fighter_object_spawn_in(fighter, 0, kind, variant);
+}
+
+Object* fighter_object_spawn_in(Fighter* fighter, uint8_t list, uint32_t kind, uint8_t variant) {
+    Object* object = fighter_alloc_owned_object_in(fighter, list, kind);
     if (object) view(object)->number = variant;
     return object;
 }
@@ -542,4 +547,77 @@ int fighter_shot_rearm_at_once(Fighter* shot) {
     s->health = 255;
     s->state[1] = 0;
     return 1;
+}
+
+// ---------------------------------------------------------------- command checks, effects and shots of
+// several modules
+
+CommandInput* fighter_move_record(Fighter* fighter, uint32_t n) {
+    return reinterpret_cast<CommandInput*>(fv(fighter)->move_inputs) + (n < 24 ? n : 23);
+}
+
+int fighter_check_top_super(Fighter* fighter, uint16_t move, const uint16_t* steps) {
+    if (!cmd_match(fighter, fighter_move_record(fighter, move), steps)) return 0;
+    if (!fighter_meter_allows_top_super(fighter) || !fighter_may_start_super(fighter)) return 0;
+    FighterView* f = fv(fighter);
+    fighter_mark_super_start(fighter);
+    f->faces_right = f->opponent_on_right;
+    f->move_number = move;
+    f->attacking = 1;
+    f->attack_strength = 2;
+    cmd_reset_inputs(fighter);
+    return 1;
+}
+
+int fighter_check_ground_or_air_special(Fighter* fighter, uint16_t ground_move, const uint16_t* steps,
+                                        uint16_t air_move, int no_projectile, FighterMoveStart start) {
+    CommandInput* record = fighter_move_record(fighter, ground_move);
+    if (!cmd_match(fighter, record, steps)) return 0;
+    FighterView* f = fv(fighter);
+    if (no_projectile && f->projectiles) return 0;
+    if (!f->airborne) {
+        if (!fighter_may_start_special(fighter)) return 0;
+        fighter_mark_special_start(fighter);
+        f->faces_right = f->opponent_on_right;
+        f->move_number = ground_move;
+    } else {
+        if (!cmd_air_special_allowed(fighter)) return 0;
+        fighter_mark_special_start(fighter);
+        f->move_number = air_move;
+    }
+    f->attacking = 1;
+    start(fighter, record);
+    return 1;
+}
+
+void fighter_shot_fly(Fighter* shot) {
+    FighterView* s = fv(shot);
+    if (!stage_object_in_view(shot)) {
+        s->active = 0;
+        fighter_set_levels(shot, uint8_t(s->state[0] + 1), 0, 0, 0);
+    } else if (s->action_timer <= 0) {
+        fighter_set_levels(shot, uint8_t(s->state[0] + 1), 0, 0, 0);
+    } else {
+        --s->action_timer;
+    }
+    anim_step_boxed(reinterpret_cast<Shot*>(shot));
+    fighter_move_x(shot);
+}
+
+void fighter_shot_end_vanishing(Object* object, uint32_t vanish, ModuleTableLog* log) {
+    Fighter* shot = fighter_as_shot(object);
+    FighterView* s = fv(shot);
+    switch (s->state[1]) {
+    case 0:
+        s->state[1] = 1;
+        fighter_shot_release(shot);
+        fighter_shot_animation(shot, fighter_shot_owner(shot), vanish);
+        return;
+    case 1:
+        obj_step_boxed_until_end(object);
+        return;
+    default:
+        fighter_table_index_refused(log, s->state[1], 2, "nothing runs");
+        return;
+    }
 }

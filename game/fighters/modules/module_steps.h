@@ -41,10 +41,12 @@
 // object links only to its owner's Fighter record; a random draw is matchobj_random's, made the
 // same on every run. Game fiber only; every routine takes records of game memory.
 #include "game/fighters/engine.h"
+#include "game/fighters/fighter_specials.h"
 #include "runtime/objects.h"
 #include "runtime/records.h"
 #include <stdint.h>
 
+struct CommandInput;
 struct Object;
 
 // ---- The short names every module's steps use.
@@ -504,3 +506,31 @@ int fighter_shot_rearm(Fighter* shot, uint8_t pause, int32_t box_set);
 // The re-arm of a hit box that rides with its owner, at once: after a hit (routine level 1 not
 // 0) collides 1, health 255 and routine level 1 = 0, and 1 is returned; else 0.
 int fighter_shot_rearm_at_once(Fighter* shot);
+
+// ---- Command checks, effect objects and shot steps that several modules write alike.
+
+// The command record of move n (Fighter.move_inputs, 24 records; the caller's n is a constant).
+CommandInput* fighter_move_record(Fighter* fighter, uint32_t n);
+// The top super a module writes out: its list on the move's own record, the top meter
+// (fighter_meter_allows_top_super) and fighter_may_start_super; then the super's mark, the
+// fighter faces the opponent, move_number = move, attacking 1, attack_strength 2 and all
+// command records cleared. 1 when it started.
+int fighter_check_top_super(Fighter* fighter, uint16_t move, const uint16_t* steps);
+// A special with a ground and an air form on one record (ground_move's): the list's match, with
+// no_projectile no shot of the fighter's out; on the ground fighter_may_start_special, the
+// special's mark, facing the opponent and move ground_move; in the air cmd_air_special_allowed,
+// the mark and move air_move (the facing kept); then attacking 1 and start on the record. 1 when
+// it started.
+int fighter_check_ground_or_air_special(Fighter* fighter, uint16_t ground_move, const uint16_t* steps,
+                                        uint16_t air_move, int no_projectile, FighterMoveStart start);
+// An effect object of the fighter as fighter_object_spawn makes it, on list `list` (0-9).
+Object* fighter_object_spawn_in(Fighter* fighter, uint8_t list, uint32_t kind, uint8_t variant);
+// A flying shot's main step after its hit freeze and re-arm: off screen it becomes inactive and
+// ends; else its life (Fighter.action_timer) counts down and it ends on the frame the life was
+// already 0 or below (ending: routine level 0 + 1 and levels 1-3 0); then, in every case, one
+// step of its boxed animation and x by speed_x.
+void fighter_shot_fly(Fighter* shot);
+// A shot's end by Object.stage: 0 gives the count back (fighter_shot_release), goes to stage 1
+// and starts the boxed vanish animation; 1 steps it until it ends (obj_step_boxed_until_end);
+// a later stage runs nothing (logged once on log).
+void fighter_shot_end_vanishing(Object* object, uint32_t vanish, ModuleTableLog* log);

@@ -59,6 +59,20 @@ const char* const FIGHTER22_SCRIPT = R"(
       command 1
 )";
 
+// Fighters 13, 15, 0, 1, 9 and 34.
+const char* const FIGHTER13_SCRIPT = R"(
+    base 0
+      plan 1
+      special 0x0830   ; move 3, the air hop: not on the ground
+      special 0x0860   ; move 6: never
+      special 0x08D0   ; move 13: never
+      super 0 0x0850   ; super 5: no gauge for its level
+      super 0 0x08B0   ; super 11: not the top gauge
+      special 0x0800   ; move 0, the rising attack: always
+      action 0 30
+      command 1
+)";
+
 TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows) {
     struct Case {
         int character;
@@ -71,6 +85,8 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {2, FIGHTER2_SCRIPT, 2, 7, {3, 6, 7}},
         {6, FIGHTER6_SCRIPT, 5, 7, {4, 6, 7}},
         {22, FIGHTER22_SCRIPT, 6, 7, {2, 5, 9, 3, 7}},
+        // Fighters 13, 15, 0, 1, 9 and 34.
+        {13, FIGHTER13_SCRIPT, 0, 7, {3, 6, 13, 5, 11}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.character);
