@@ -73,6 +73,18 @@ const char* const FIGHTER13_SCRIPT = R"(
       command 1
 )";
 
+const char* const FIGHTER15_SCRIPT = R"(
+    base 0
+      plan 1
+      special 0x0880   ; move 8: never
+      super 0 0x0840   ; super 4: no gauge for its level
+      super 0 0x0870   ; super 7: not the top gauge
+      special 0x08F0   ; move 15: never
+      special 0x0860   ; move 6, the taunt: always
+      action 0 30
+      command 1
+)";
+
 TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows) {
     struct Case {
         int character;
@@ -87,6 +99,7 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {22, FIGHTER22_SCRIPT, 6, 7, {2, 5, 9, 3, 7}},
         // Fighters 13, 15, 0, 1, 9 and 34.
         {13, FIGHTER13_SCRIPT, 0, 7, {3, 6, 13, 5, 11}},
+        {15, FIGHTER15_SCRIPT, 6, 7, {8, 4, 7, 15}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.character);

@@ -229,3 +229,27 @@ TEST(ModuleRound, Fighter6AgainstAComputerFighter6IntrosMovesASuperKnockOutAndPo
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- fighters 13, 15, 0, 1, 9 and 34
+
+namespace {
+
+// Fighter 13 (side 0) against fighter 15, both teleporting through the steps they share; side
+// 0's dashing leap (super 7, its level-0 animation 28 attacking, leaping at its bit-7 cue)
+// knocks out.
+TEST(ModuleRound, Fighter13AgainstFighter15TeleportsASuperKnockOutAndPoses) {
+    KitFighter thirteen = round_fighter(13, {28});
+    thirteen.banks[2][28].frames[6].cue = 0x80;
+    KitFightScript script = round_script(thirteen, round_fighter(15));
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("f d df+PP", 1), kit_motion("n", 1, 100),
+                       kit_motion("d df f d df+P", 1)});
+    kit_script_append(
+        script, 1,
+        {kit_motion("n", 0, 6), kit_motion("f d df+PP", 0), kit_motion("n", 0, 30), kit_motion("qcf+P", 0)});
+    const RoundSeen seen = expect_whole_round(script, 36, 36, 7);
+    EXPECT_GT(seen.moves[0][8], 0) << "fighter 13's teleport";
+    EXPECT_GT(seen.moves[1][12], 0) << "fighter 15's teleport";
+}
+
+} // namespace
