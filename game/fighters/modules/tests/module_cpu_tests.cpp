@@ -98,6 +98,19 @@ const char* const FIGHTER0_SCRIPT = R"(
       command 1
 )";
 
+const char* const FIGHTER1_SCRIPT = R"(
+    base 0
+      plan 1
+      special 0x0830   ; move 3, the air hop: not on the ground
+      special 0x0880   ; move 8: never
+      special 0x08E0   ; move 14: never
+      super 0 0x0840   ; super 4: no gauge for its level
+      super 0 0x0890   ; super 9: not the top gauge
+      special 0x0870   ; move 7, the taunt: on the ground
+      action 0 30
+      command 1
+)";
+
 TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows) {
     struct Case {
         int character;
@@ -114,6 +127,7 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {13, FIGHTER13_SCRIPT, 0, 7, {3, 6, 13, 5, 11}},
         {15, FIGHTER15_SCRIPT, 6, 7, {8, 4, 7, 15}},
         {0, FIGHTER0_SCRIPT, 6, 7, {3, 7, 8, 4, 10}},
+        {1, FIGHTER1_SCRIPT, 7, 7, {3, 8, 14, 4, 9}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.character);

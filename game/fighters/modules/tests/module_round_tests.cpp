@@ -252,4 +252,17 @@ TEST(ModuleRound, Fighter13AgainstFighter15TeleportsASuperKnockOutAndPoses) {
     EXPECT_GT(seen.moves[1][12], 0) << "fighter 15's teleport";
 }
 
+// Fighter 1 (side 0) against fighter 2: its shot, then its dashing leap (super 5, its level-0
+// animation 26 attacking, leaping at its bit-7 cue) knocks out.
+TEST(ModuleRound, Fighter1AgainstFighter2IntrosMovesASuperKnockOutAndPoses) {
+    KitFighter one = round_fighter(1, {26});
+    one.banks[2][26].frames[6].cue = 0x80;
+    KitFightScript script = round_script(one, round_fighter(2));
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("qcf+P", 1), kit_motion("n", 1, 40),
+                       kit_motion("d df f d df+P", 1)});
+    const RoundSeen seen = expect_whole_round(script, 36, 36, 5);
+    EXPECT_GT(seen.moves[0][1], 0) << "fighter 1's shot";
+}
+
 } // namespace
