@@ -63,6 +63,9 @@ TEST(FighterUnion, EveryFixedNameLiesAtItsPlaceInsideTheUnion) {
         NAME(fighter22_rave_pressed, 0x461, 1, 0),
         NAME(fighter22_stage, 0x462, 1, 0),
         NAME(fighter22_storm_cues, 0x463, 1, 0),
+        // Fighter 9.
+        NAME(fighter09_first_hit_done, 0x45E, 1, 0),
+        NAME(fighter09_hold_over, 0x45F, 1, 0),
     };
     for (const UnionName& n : names) {
         EXPECT_EQ(n.offset, n.place) << n.name;

@@ -111,6 +111,18 @@ const char* const FIGHTER1_SCRIPT = R"(
       command 1
 )";
 
+const char* const FIGHTER9_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0850   ; super 5: no gauge for its level
+      super 0 0x0870   ; super 7: no gauge for its level
+      special 0x0890   ; move 9: never
+      special 0x08A0   ; move 10: past the moves
+      special 0x0840   ; move 4, the taunt: on the ground
+      action 0 30
+      command 1
+)";
+
 TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows) {
     struct Case {
         int character;
@@ -128,6 +140,7 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {15, FIGHTER15_SCRIPT, 6, 7, {8, 4, 7, 15}},
         {0, FIGHTER0_SCRIPT, 6, 7, {3, 7, 8, 4, 10}},
         {1, FIGHTER1_SCRIPT, 7, 7, {3, 8, 14, 4, 9}},
+        {9, FIGHTER9_SCRIPT, 4, 7, {5, 7, 9, 10}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.character);

@@ -265,4 +265,30 @@ TEST(ModuleRound, Fighter1AgainstFighter2IntrosMovesASuperKnockOutAndPoses) {
     EXPECT_GT(seen.moves[0][1], 0) << "fighter 1's shot";
 }
 
+// The computer's script for fighter 9: its taunt (move 4), then waits.
+const char* const FIGHTER9_TAUNTER = R"(
+    base 0
+      plan 1
+      special 0x0840
+      action 0 40
+      command 1
+)";
+
+// Fighter 0 (side 0) against a computer fighter 9, each with its intro against the other: fighter
+// 0's shot, then its hanging super (5, attacking in its level-0 hang and fall) knocks out.
+TEST(ModuleRound, Fighter0AgainstAComputerFighter9IntrosMovesASuperKnockOutAndPoses) {
+    KitFighter nine = round_fighter(9);
+    const KitCpu cpu = kit_cpu_assemble(FIGHTER9_TAUNTER);
+    ASSERT_EQ(cpu.error, "");
+    nine.computer = cpu.tables;
+    KitFightScript script = round_script(round_fighter(0, {22, 25}), nine);
+    script.options.computer[1] = 1;
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("qcf+P", 1), kit_motion("n", 1, 40),
+                       kit_motion("d db b d db+K", 1)});
+    const RoundSeen seen = expect_whole_round(script, 82, 81, 5);
+    EXPECT_GT(seen.moves[0][1], 0) << "fighter 0's shot";
+    EXPECT_GT(seen.moves[1][4], 0) << "the computer's taunt";
+}
+
 } // namespace
