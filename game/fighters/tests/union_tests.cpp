@@ -66,6 +66,11 @@ TEST(FighterUnion, EveryFixedNameLiesAtItsPlaceInsideTheUnion) {
         // Fighter 9.
         NAME(fighter09_first_hit_done, 0x45E, 1, 0),
         NAME(fighter09_hold_over, 0x45F, 1, 0),
+        // Fighter 34.
+        NAME(volley_button, 0x45E, 2, 0),
+        NAME(volley_pressed, 0x460, 2, 0),
+        NAME(volley_again, 0x462, 1, 0),
+        NAME(volley_presses, 0x463, 1, 0),
     };
     for (const UnionName& n : names) {
         EXPECT_EQ(n.offset, n.place) << n.name;

@@ -123,6 +123,18 @@ const char* const FIGHTER9_SCRIPT = R"(
       command 1
 )";
 
+const char* const FIGHTER34_SCRIPT = R"(
+    base 0
+      plan 1
+      special 0x0860   ; move 6: never
+      special 0x0870   ; move 7: never
+      super 0 0x0830   ; super 3: no gauge for its level
+      super 0 0x0880   ; super 8: not the top gauge
+      special 0x0850   ; move 5, the taunt: always
+      action 0 30
+      command 1
+)";
+
 TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows) {
     struct Case {
         int character;
@@ -141,6 +153,7 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {0, FIGHTER0_SCRIPT, 6, 7, {3, 7, 8, 4, 10}},
         {1, FIGHTER1_SCRIPT, 7, 7, {3, 8, 14, 4, 9}},
         {9, FIGHTER9_SCRIPT, 4, 7, {5, 7, 9, 10}},
+        {34, FIGHTER34_SCRIPT, 5, 7, {6, 7, 3, 8}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.character);

@@ -291,4 +291,30 @@ TEST(ModuleRound, Fighter0AgainstAComputerFighter9IntrosMovesASuperKnockOutAndPo
     EXPECT_GT(seen.moves[1][4], 0) << "the computer's taunt";
 }
 
+// The computer's script for fighter 22: its taunt (move 6), then waits.
+const char* const FIGHTER22_TAUNTER = R"(
+    base 0
+      plan 1
+      special 0x0860
+      action 0 40
+      command 1
+)";
+
+// Fighter 34 (side 0) against a computer fighter 22: its projectile, then its stepping
+// combination (super 4, attacking in its level-0 steps and leap) knocks out.
+TEST(ModuleRound, Fighter34AgainstAComputerFighter22IntrosMovesASuperKnockOutAndPoses) {
+    KitFighter twenty_two = round_fighter(22);
+    const KitCpu cpu = kit_cpu_assemble(FIGHTER22_TAUNTER);
+    ASSERT_EQ(cpu.error, "");
+    twenty_two.computer = cpu.tables;
+    KitFightScript script = round_script(round_fighter(34, {37, 43}), twenty_two);
+    script.options.computer[1] = 1;
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("b db d df+P", 1), kit_motion("n", 1, 40),
+                       kit_motion("d df f df d db+P", 1)});
+    const RoundSeen seen = expect_whole_round(script, 81, 80, 4); // fighter 22 has its own intro against 34
+    EXPECT_GT(seen.moves[0][1], 0) << "fighter 34's projectile";
+    EXPECT_GT(seen.moves[1][6], 0) << "the computer's taunt";
+}
+
 } // namespace
