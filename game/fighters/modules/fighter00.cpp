@@ -58,7 +58,6 @@ const uint16_t stand_kick_reach[] = {48, 48, 52};
 const int32_t rise_launch[][2] = {{0x40000, 0x50000}, {0x60000, 0x70000}, {0x80000, 0x90000}};
 const int32_t hop_speeds[] = {0x28000, 0x32000, 0x3C000};
 const int16_t hop_cues[] = {0, 2, 3};
-const int32_t air_hop_added[] = {0x10000, 0x18000, 0x20000};
 // The place after the intro against fighter 19, by side: x, y and depth.
 const int32_t intro_landing[][3] = {{-100 * 0x10000, 0, 0}, {100 * 0x10000, 0, 0}};
 const int32_t shot_speeds[SHOT_VARIANTS][3] = {{0x30000, 0x40000, 0x50000},
@@ -253,18 +252,7 @@ void hop_rise(Fighter* fighter) {
 }
 
 void hop_glide(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    if (!f->frame_cue) {
-        fighter_move_x(fighter);
-        anim_step_fighter(fighter);
-        return;
-    }
-    f->frame_cue = 0;
-    if (--f->action_timer >= 0) return;
-    next(fighter);
-    f->speed_y = -0x2000;
-    f->accel_y = -0x6000;
-    anim_set_fighter(fighter, 2, 16);
+    fighter_hop_glide(fighter, 16);
 }
 
 // ---------------------------------------------------------------- move 3: the air hop attack
@@ -282,19 +270,7 @@ int air_hop_landed(Fighter* fighter) {
 }
 
 void air_hop_start(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    next(fighter);
-    f->counts_as_crouching = 1;
-    if (f->speed_y >= 0) {
-        if (int(f->y) - int(f->floor_y) > 40) f->accel_y = -0x2000;
-        const int32_t added = air_hop_added[strength(fighter)];
-        const int forward = f->speed_x > 0 || (f->speed_x == 0 && f->faces_right);
-        f->speed_x = fighter_fixed_add(f->speed_x, forward ? added : -added);
-    }
-    f->accel_x = 0;
-    fighter_meter_gain(fighter, 4);
-    f->action_timer = 2;
-    anim_set_fighter(fighter, 2, 17 + strength(fighter));
+    fighter_air_hop_start(fighter, 17, strength(fighter));
 }
 
 void air_hop_strike(Fighter* fighter) {

@@ -58,7 +58,6 @@ const uint16_t stand_kick_reach[] = {48, 48, 56};
 const int32_t rise_launch[][2] = {{0x40000, 0x50000}, {0x78000, 0x78000}, {0xB0000, 0xA0000}};
 const int32_t hop_speeds[] = {0x28000, 0x32000, 0x3C000};
 const int16_t hop_counts[] = {0, 3, 4};
-const int32_t air_hop_added[] = {0x10000, 0x18000, 0x20000};
 const int32_t sink_rise_speeds[] = {0x70000, 0x80000, 0x90000};
 // How far below the floor the sinking super stands, by the frame's cue (0-3).
 const int16_t sink_depths[] = {0, 0, 16, 36};
@@ -224,19 +223,7 @@ int air_hop_landed(Fighter* fighter) {
 }
 
 void air_hop_start(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    next(fighter);
-    f->counts_as_crouching = 1;
-    if (f->speed_y >= 0) {
-        if (int(f->y) - int(f->floor_y) > 40) f->accel_y = -0x2000;
-        const int32_t added = air_hop_added[strength(fighter)];
-        const int forward = f->speed_x > 0 || (f->speed_x == 0 && f->faces_right);
-        f->speed_x = fighter_fixed_add(f->speed_x, forward ? added : -added);
-    }
-    f->accel_x = 0;
-    fighter_meter_gain(fighter, 4);
-    f->action_timer = 2;
-    anim_set_fighter(fighter, 2, 14 + strength(fighter));
+    fighter_air_hop_start(fighter, 14, strength(fighter));
 }
 
 void air_hop_strike(Fighter* fighter) {
@@ -427,25 +414,6 @@ void leap_land(Fighter* fighter) {
 
 // ---------------------------------------------------------------- moves 6 and 7
 
-void glide_start(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    next(fighter);
-    f->attacking = 0;
-    f->speed_x = fighter_toward_facing(f->faces_right, 0x40000);
-    f->accel_x = 0;
-    f->cancel_blocked = 1;
-    anim_set_fighter(fighter, 2, 32 + strength(fighter));
-}
-
-void glide_step(Fighter* fighter) {
-    if (fighter_animation_ended(fighter)) {
-        fighter_return_to_stand(fighter);
-        return;
-    }
-    if (!fighter_frame_cued(fighter)) fighter_move_x(fighter);
-    anim_step_fighter(fighter);
-}
-
 void taunt_start(Fighter* fighter) {
     FighterView* f = fv(fighter);
     next(fighter);
@@ -609,6 +577,11 @@ void follow_kick_second(Fighter* fighter) {
     if (fighter_step_to_end(fighter)) next(fighter);
 }
 
+// The glide (move 6): the shared glide steps with animations 32-34.
+void glide_start(Fighter* fighter) {
+    fighter_glide_start(fighter, 32, strength(fighter));
+}
+
 // ---------------------------------------------------------------- the move directory
 
 const FighterRoutine move0[] = {rise_start, fighter13_rise_take_off, rise_climb, rise_fall,
@@ -627,7 +600,7 @@ const FighterRoutine move5[] = {leap_start,
                                 fighter13_leap_top,
                                 leap_land,
                                 fighter_step_then_stand};
-const FighterRoutine move6[] = {glide_start, glide_step};
+const FighterRoutine move6[] = {glide_start, fighter_glide_step};
 const FighterRoutine move7[] = {taunt_start, fighter_step_then_stand};
 const FighterRoutine move9[] = {kicks_start, kicks_flash, kicks_flash_end, kicks_approach,         kicks_leap,
                                 kicks_rise,  kicks_glide, kicks_land,      fighter_step_then_stand};

@@ -66,7 +66,6 @@ const uint16_t stand_kick_reach[] = {48, 50, 52};
 const int32_t rise_launch[][2] = {{0x40000, 0x50000}, {0x60000, 0x70000}, {0x80000, 0x90000}};
 const int32_t hop_speeds[] = {0x28000, 0x32000, 0x3C000};
 const int16_t hop_cues[] = {0, 2, 3};
-const int32_t air_hop_added[] = {0x10000, 0x18000, 0x20000};
 const int32_t leap_launch[][2] = {{0x80000, 0x80000}, {0xC0000, 0xA0000}, {0xC0000, 0xA0000}};
 const int32_t grab_leap_speeds[] = {0x20000, 0x30000, 0x40000};
 const int32_t slide_after_leap[] = {-0x3800, -0x4800, -0x5800};
@@ -274,18 +273,7 @@ void hop_rise(Fighter* fighter) {
 }
 
 void hop_glide(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    if (!f->frame_cue) {
-        fighter_move_x(fighter);
-        anim_step_fighter(fighter);
-        return;
-    }
-    f->frame_cue = 0;
-    if (--f->action_timer >= 0) return;
-    next(fighter);
-    f->speed_y = -0x2000;
-    f->accel_y = -0x6000;
-    anim_set_fighter(fighter, 2, 13);
+    fighter_hop_glide(fighter, 13);
 }
 
 // ---------------------------------------------------------------- move 3: the air hop attack
@@ -305,19 +293,7 @@ int air_hop_landed(Fighter* fighter) {
 }
 
 void air_hop_start(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    next(fighter);
-    f->counts_as_crouching = 1;
-    if (f->speed_y >= 0) {
-        if (height_above_floor(fighter) > 40) f->accel_y = -0x2000;
-        const int32_t added = air_hop_added[strength(fighter)];
-        const int forward = f->speed_x > 0 || (f->speed_x == 0 && f->faces_right);
-        f->speed_x = fighter_fixed_add(f->speed_x, forward ? added : -added);
-    }
-    f->accel_x = 0;
-    fighter_meter_gain(fighter, 4);
-    f->action_timer = 2;
-    anim_set_fighter(fighter, 2, 14 + strength(fighter));
+    fighter_air_hop_start(fighter, 14, strength(fighter));
 }
 
 void air_hop_strike(Fighter* fighter) {
@@ -475,25 +451,6 @@ void taunt_step(Fighter* fighter) {
         f->frame_cue = 0;
         stage_shake(1);
     }
-    anim_step_fighter(fighter);
-}
-
-void glide_start(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    next(fighter);
-    f->attacking = 0;
-    f->speed_x = fighter_toward_facing(f->faces_right, 0x40000);
-    f->cancel_blocked = 1;
-    f->accel_x = 0;
-    anim_set_fighter(fighter, 2, 70 + strength(fighter));
-}
-
-void glide_step(Fighter* fighter) {
-    if (fighter_animation_ended(fighter)) {
-        fighter_return_to_stand(fighter);
-        return;
-    }
-    if (!fighter_frame_cued(fighter)) fighter_move_x(fighter);
     anim_step_fighter(fighter);
 }
 
@@ -858,6 +815,11 @@ void punch_miss_fall(Fighter* fighter) { // step 17
     anim_set_fighter(fighter, 2, 66);
 }
 
+// The glide (move 13): the shared glide steps with animations 70-72.
+void glide_start(Fighter* fighter) {
+    fighter_glide_start(fighter, 70, strength(fighter));
+}
+
 // ---------------------------------------------------------------- the move directory
 
 const FighterRoutine move0[] = {rise_start, fighter13_rise_take_off, fighter13_rise_climb, rise_fall,
@@ -894,7 +856,7 @@ const FighterRoutine move11[] = {placing<grab_dash_start>,
                                  placing<fighter_step_then_stand>,
                                  placing<fighter13_grab_dash_stand>};
 const FighterRoutine move12[] = {taunt_start, taunt_step};
-const FighterRoutine move13[] = {glide_start, glide_step};
+const FighterRoutine move13[] = {glide_start, fighter_glide_step};
 const FighterRoutine move14[] = {grab_leap_start,
                                  grab_leap_take_off,
                                  grab_leap_rise,

@@ -69,7 +69,6 @@ const uint16_t stand_kick_reach[] = {48, 50, 52};
 const int32_t rise_launch[][2] = {{0x40000, 0x50000}, {0x60000, 0x70000}, {0x80000, 0x90000}};
 const int32_t hop_speeds[] = {0x28000, 0x32000, 0x3C000};
 const int16_t hop_cues[] = {0, 3, 4};
-const int32_t air_hop_added[] = {0x10000, 0x18000, 0x20000};
 const int32_t leap_launch[][2] = {{0x80000, 0x80000}, {0xC0000, 0xA0000}, {0xC0000, 0xA0000}};
 const int16_t air_dash_cues[] = {0, 2, 3};
 // Shot speeds by variant and strength (variant 5 flies at 8.0 whatever its strength).
@@ -317,17 +316,7 @@ int32_t along_travel(Fighter* fighter, int32_t speed) {
 }
 
 void air_hop_start(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    next(fighter);
-    f->counts_as_crouching = 1;
-    if (f->speed_y >= 0) {
-        if (int(f->y) - int(f->floor_y) > 40) f->accel_y = -0x2000;
-        f->speed_x = fighter_fixed_add(f->speed_x, along_travel(fighter, air_hop_added[strength(fighter)]));
-    }
-    f->accel_x = 0;
-    fighter_meter_gain(fighter, 4);
-    f->action_timer = 2;
-    anim_set_fighter(fighter, 2, 17 + strength(fighter));
+    fighter_air_hop_start(fighter, 17, strength(fighter));
 }
 
 void air_hop_strike(Fighter* fighter) {

@@ -621,3 +621,56 @@ void fighter_shot_end_vanishing(Object* object, uint32_t vanish, ModuleTableLog*
         return;
     }
 }
+
+// ---------------------------------------------------------------- move steps of several modules
+
+void fighter_air_hop_start(Fighter* fighter, uint32_t animation, uint32_t strength) {
+    static const int32_t added[] = {0x10000, 0x18000, 0x20000};
+    FighterView* f = fv(fighter);
+    const uint32_t s = strength < 3 ? strength : 2;
+    next(fighter);
+    f->counts_as_crouching = 1;
+    if (f->speed_y >= 0) {
+        if (int(f->y) - int(f->floor_y) > 40) f->accel_y = -0x2000;
+        const int forward = f->speed_x > 0 || (f->speed_x == 0 && f->faces_right);
+        f->speed_x = fighter_fixed_add(f->speed_x, forward ? added[s] : -added[s]);
+    }
+    f->accel_x = 0;
+    fighter_meter_gain(fighter, 4);
+    f->action_timer = 2;
+    anim_set_fighter(fighter, 2, animation + s);
+}
+
+void fighter_hop_glide(Fighter* fighter, uint32_t animation) {
+    FighterView* f = fv(fighter);
+    if (!f->frame_cue) {
+        fighter_move_x(fighter);
+        anim_step_fighter(fighter);
+        return;
+    }
+    f->frame_cue = 0;
+    if (--f->action_timer >= 0) return;
+    next(fighter);
+    f->speed_y = -0x2000;
+    f->accel_y = -0x6000;
+    anim_set_fighter(fighter, 2, animation);
+}
+
+void fighter_glide_start(Fighter* fighter, uint32_t animation, uint32_t strength) {
+    FighterView* f = fv(fighter);
+    next(fighter);
+    f->attacking = 0;
+    f->speed_x = fighter_toward_facing(f->faces_right, 0x40000);
+    f->accel_x = 0;
+    f->cancel_blocked = 1;
+    anim_set_fighter(fighter, 2, animation + (strength < 3 ? strength : 2));
+}
+
+void fighter_glide_step(Fighter* fighter) {
+    if (fighter_animation_ended(fighter)) {
+        fighter_return_to_stand(fighter);
+        return;
+    }
+    if (!fighter_frame_cued(fighter)) fighter_move_x(fighter);
+    anim_step_fighter(fighter);
+}

@@ -534,3 +534,21 @@ void fighter_shot_fly(Fighter* shot);
 // and starts the boxed vanish animation; 1 steps it until it ends (obj_step_boxed_until_end);
 // a later stage runs nothing (logged once on log).
 void fighter_shot_end_vanishing(Object* object, uint32_t vanish, ModuleTableLog* log);
+
+// ---- Move steps that several modules write alike.
+
+// The air hop attack's start: r3 + 1, counts_as_crouching 1; while still rising (speed_y 0 or
+// more) accel_y -0.125 when more than 40 pixels above floor_y, and speed_x gains 1.0, 1.5 or 2.0
+// (by strength, an index 0-2) in the direction of travel (toward the facing while speed_x is 0);
+// then accel_x 0, a meter gain of 4, action_timer 2 and animation (2, animation + strength).
+void fighter_air_hop_start(Fighter* fighter, uint32_t animation, uint32_t strength);
+// The hop's glide: at a frame cue the cue is cleared and action_timer - 1, and once it goes below
+// 0, r3 + 1, speed_y -0.125, accel_y -0.375 and animation (2, animation); on other frames x moves
+// by speed_x and the animation steps.
+void fighter_hop_glide(Fighter* fighter, uint32_t animation);
+// The glide's start: r3 + 1, attacking 0, speed_x 4.0 toward the facing with accel_x 0,
+// cancel_blocked 1 and animation (2, animation + strength); its step (a move table's): at the
+// animation's end the fighter stands, else x moves unless the frame carries a cue, and the
+// animation steps.
+void fighter_glide_start(Fighter* fighter, uint32_t animation, uint32_t strength);
+void fighter_glide_step(Fighter* fighter);
