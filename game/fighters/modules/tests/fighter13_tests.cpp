@@ -584,3 +584,35 @@ TEST_F(Fighter13, AMoveNumberPastTheDirectoryRunsNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// The teleport sets cancel_blocked (and at a wall pass_through); the engine's reset clears both
+// once the move has ended.
+TEST(Fighter13Commands, TheTeleportsMarksAreClearedTheFrameAfterTheMove) {
+    kit_reset();
+    KitFight fight(fighter13(), kit_fighter_standard(12), kit_module_fight_options());
+    ASSERT_EQ(fight.ready(), 1);
+    FighterView* f = fight.fighter(0);
+    f->move_number = 0xFFFF;
+    fight.press(0, kit_motion("b d db+PP", fight.faces_right(0)));
+    int in_move = 0, blocked = 0, frames = 0;
+    for (; frames < 200; ++frames) {
+        fight.run(1);
+        if (f->state[2] == 7 && f->move_number == 8) {
+            ++in_move;
+            blocked |= f->cancel_blocked;
+        } else if (in_move) {
+            break;
+        }
+    }
+    ASSERT_GT(in_move, 10);
+    EXPECT_EQ(blocked, 1);
+    fight.run(1);
+    EXPECT_EQ(f->cancel_blocked, 0);
+    EXPECT_EQ(f->pass_through, 0);
+    EXPECT_EQ(f->counts_as_crouching, 0);
+    kit_reset();
+}
+
+} // namespace
