@@ -317,4 +317,60 @@ TEST(ModuleRound, Fighter34AgainstAComputerFighter22IntrosMovesASuperKnockOutAnd
     EXPECT_GT(seen.moves[1][6], 0) << "the computer's taunt";
 }
 
+// The top super's round: side 0 gets the top gauge, the fighters start out of the normals' reach
+// and within the dash's.
+void before_top_super_frame(int frame) {
+    before_round_frame(frame);
+    if (frame == 0) {
+        side_view(0)->meter = 168;
+        side_view(0)->x_fixed = -60 * 0x10000;
+        side_view(1)->x_fixed = 60 * 0x10000;
+    }
+}
+
+// Fighter 13's top super (move 11) against fighter 15, through its five presses: the dash grabs
+// with throw entry 83 (reaching 30 ahead), the finish's hits (entries 89 and 90) bring the
+// opponent down, and the held grab's end knocks out into the win pose's last step; twice and
+// through a save in the finish.
+TEST(ModuleRound, Fighter13sTopSuperGrabsFinishesAndKnocksOutFighter15) {
+    KitFighter thirteen = round_fighter(13);
+    thirteen.hits.resize(91, thirteen.hits[1]);
+    KitHit grab{};
+    grab.dx = -30;
+    grab.dy = 40;
+    grab.half_width = 30;
+    grab.half_height = 40;
+    grab.damage = 2;
+    thirteen.hits[83] = grab;
+    for (KitAnimation& a : thirteen.banks[3]) // short normals: each press meets the check standing
+        for (KitFrame& f : a.frames)
+            f.duration = 1;
+    KitFightScript script = round_script(thirteen, round_fighter(15));
+    script.before_frame = before_top_super_frame;
+    // Light punch, light punch, forward, light kick, heavy punch, 8 frames apart.
+    std::vector<uint16_t> sequence;
+    const uint16_t forward = kit_motion("f", 1, 1)[0];
+    for (uint16_t press : {uint16_t(0x100), uint16_t(0x100), forward, uint16_t(0x10), uint16_t(0x400)}) {
+        sequence.push_back(press);
+        sequence.insert(sequence.end(), 7, 0);
+    }
+    kit_script_append(script, 0, {kit_motion("n", 1, 4), sequence});
+    const RoundSeen seen = run_round(script);
+    EXPECT_GT(seen.moves[0][11], 100) << "the dash, the hold and the finish";
+    ASSERT_GE(seen.first_super_frame, 0);
+    EXPECT_GT(seen.knocked_out, seen.first_super_frame + 40) << "knocked out in the finish";
+    EXPECT_EQ(seen.win_pose, 1);
+    EXPECT_EQ(seen.knocked_out_pose, 1);
+    // The finish hid both fighters (the clock held) and shows them again with the opponent
+    // knocked out, which keeps the clock held: no pose marks its end, and battle mode still leaves
+    // the round.
+    EXPECT_EQ(seen.poses_ended, 0);
+    EXPECT_LT(seen.frames, ROUND_FRAMES_CAP);
+    const int save = seen.first_super_frame + 70; // in the finish's 60 frames
+    const KitChecks checks = kit_fight_checks(script, seen.frames, save, seen.frames - save);
+    EXPECT_EQ(checks.twice.equal, 1) << checks.twice.report;
+    EXPECT_EQ(checks.through_save.equal, 1) << checks.through_save.report;
+    kit_reset();
+}
+
 } // namespace
