@@ -229,3 +229,85 @@ TEST(ModuleRound, Fighter6AgainstAComputerFighter6IntrosMovesASuperKnockOutAndPo
 }
 
 } // namespace
+
+// ---- Fighter 35 against fighter 22: 22's projectile caught on 35's catching frames (kind 11)
+// and thrown back as 35's own shot; each side's count rises and falls with its shot.
+
+// What the round showed of the shots, frame by frame.
+struct CatchSeen {
+    int caught = -1;        // the first frame side 0's caught mark was set
+    int thrown_back = 0;    // frames a kind-102 shot of side 0 lived
+    int count_rose[2] = {}; // by how much each side's Fighter.projectiles went up, in all
+    int count_fell[2] = {}; // and down
+    int last_count[2] = {};
+};
+CatchSeen g_catch;
+
+void before_catch_frame(int frame) {
+    before_round_frame(frame);
+    if (frame == 0) side_view(1)->x_fixed = 120 * 0x10000; // the shot flies a way before it arrives
+    for (int side = 0; side < 2; ++side) {
+        const int n = side_view(side)->projectiles, last = g_catch.last_count[side];
+        g_catch.count_rose[side] += n > last ? n - last : 0;
+        g_catch.count_fell[side] += n < last ? last - n : 0;
+        g_catch.last_count[side] = n;
+    }
+    const FighterView* a = side_view(0);
+    if (g_catch.caught < 0 && a->move_number == 3 && a->character_count == 1) g_catch.caught = frame;
+    for (const Shot* s = obj_first_shot(SHOT_LIST_BYTE); s;
+         s = static_cast<const Shot*>(view(reinterpret_cast<const Fighter*>(s))->next))
+        g_catch.thrown_back += view(reinterpret_cast<const Fighter*>(s))->routine == 102;
+}
+
+TEST(ModuleRound, Fighter35CatchesFighter22sShotThrowsItBackAndKnocksOutWithItsSurge) {
+    KitFighter f35 = round_fighter(35);
+    // Move 3 at its light strength (animation 15): a long stance whose frames catch shots.
+    KitAnimation stance = ending_animation(16, 2, 15);
+    for (KitFrame& f : stance.frames)
+        f.tail[1] = 11;
+    stance.frames[12].cue = 3;
+    f35.banks[2][15] = stance;
+    // Super 6 at level 0: its flash at animation 35's mark, the drive of animation 38 from one
+    // mark to the next, its frames attacking.
+    f35.banks[2][35].frames[2].mark = 1;
+    f35.banks[2][38].frames[1].mark = 1;
+    f35.banks[2][38].frames[6].mark = 1;
+    for (int i = 2; i < 7; ++i)
+        f35.banks[2][38].frames[size_t(i)].attack = 1;
+    KitFighter f22 = round_fighter(22);
+    for (KitAnimation& a : f22.boxed_animations)
+        for (KitFrame& f : a.frames)
+            f.attack = 1; // the projectile's frames hit
+    KitFightScript script = round_script(f35, f22);
+    script.before_frame = before_catch_frame;
+    // Side 0: the catching stance, then the surge's command with the light punch.
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("f d df+P", 1), kit_motion("n", 1, 80),
+                       kit_motion("d df f d df+P", 1)});
+    // Side 1 (facing left): its projectile once the stance has begun.
+    kit_script_append(script, 1, {kit_motion("n", 0, 14), kit_motion("qcf+P", 0)});
+    g_catch = CatchSeen{};
+    const RoundSeen seen = expect_whole_round(script, 36, 36, 6);
+    EXPECT_GT(seen.moves[0][3], 0) << "fighter 35's stance";
+    EXPECT_GT(seen.moves[1][0], 0) << "fighter 22's projectile";
+    g_catch = CatchSeen{};
+    run_round(script);
+    EXPECT_GE(g_catch.caught, 0) << "the shot was caught";
+    EXPECT_GT(g_catch.thrown_back, 0) << "and thrown back as fighter 35's own";
+    // Fighter 22's two projectiles (and its glow) counted and given back; fighter 35 catches
+    // both, and each thrown-back shot is counted until its end.
+    EXPECT_EQ(g_catch.count_rose[0], 2);
+    EXPECT_EQ(g_catch.count_rose[1], 3);
+    for (int side = 0; side < 2; ++side) {
+        SCOPED_TRACE(side);
+        EXPECT_EQ(g_catch.count_fell[side], g_catch.count_rose[side])
+            << "every count given back at its shot's end";
+        EXPECT_EQ(g_catch.last_count[side], 0);
+    }
+    // The same bytes through a save while the thrown-back shots fly.
+    if (g_catch.caught < 0) return;
+    const int save = g_catch.caught + 3;
+    const KitCheck through_save = kit_fight_check_save_load(script, save, seen.frames - save);
+    EXPECT_EQ(through_save.equal, 1) << through_save.report;
+    kit_reset();
+}
