@@ -542,15 +542,6 @@ void throw_grab_step(Fighter* fighter) {
     f->frame_cue = 0;
 }
 
-// Stands once the animation has ended, tested before the step.
-void stand_at_end(Fighter* fighter) {
-    if (fighter_animation_ended(fighter)) {
-        fighter_return_to_stand(fighter);
-        return;
-    }
-    anim_step_fighter(fighter);
-}
-
 void punch_throw_carry(Fighter* fighter) {
     anim_step_fighter(fighter);
     if (!fighter_animation_ended(fighter)) return;
@@ -568,27 +559,11 @@ void punch_throw_end(Fighter* fighter) {
     if (fighter_animation_ended(fighter)) fighter_return_to_stand(fighter);
 }
 
-const FighterRoutine throw_steps[] = {throw_start, throw_grab_step, stand_at_end, punch_throw_carry,
+const FighterRoutine throw_steps[] = {throw_start, throw_grab_step, fighter_stand_at_end, punch_throw_carry,
                                       punch_throw_end};
 ModuleTableLog throw_steps_log{"fighter 35's throws", 0};
 
 // ---------------------------------------------------------------- intros and the win pose
-
-// The intro end: levels (1, 0, 0, 0) standing once the animation has ended.
-void intro_end(Fighter* fighter) {
-    if (!fighter_animation_ended(fighter)) {
-        anim_step_fighter(fighter);
-        return;
-    }
-    fighter_set_levels(fighter, 1, 0, 0, 0);
-    fv(fighter)->in_intro = 0;
-    anim_set_fighter(fighter, 0, 0);
-}
-
-// A step that waits while GameState.intros_held is set.
-template <FighterRoutine STEP> void held(Fighter* fighter) {
-    if (!fighter_intros_held()) STEP(fighter);
-}
 
 void plain_intro_start(Fighter* fighter) {
     if (game_state_view()->winner_side == int8_t(fv(fighter)->side)) {
@@ -604,7 +579,8 @@ void step_and_next(Fighter* fighter) {
     anim_step_fighter(fighter);
 }
 
-const FighterRoutine plain_intro[] = {plain_intro_start, held<step_and_next>, intro_end};
+const FighterRoutine plain_intro[] = {plain_intro_start, fighter_unless_intros_held<step_and_next>,
+                                      fighter_end_intro_at_end};
 
 // Against fighter 4: a walk that bumps into something and staggers back, ending in the taunt's
 // pose at the side's start place.
@@ -672,7 +648,8 @@ void bump_stagger(Fighter* fighter) {
     anim_set_fighter(fighter, 2, 24);
 }
 
-const FighterRoutine bump_intro[] = {bump_intro_start, held<bump_walk>, bump_stagger, pose_wait, intro_end};
+const FighterRoutine bump_intro[] = {bump_intro_start, fighter_unless_intros_held<bump_walk>, bump_stagger,
+                                     pose_wait, fighter_end_intro_at_end};
 
 // Against fighter 39.
 void answer_intro_start(Fighter* fighter) {
@@ -715,8 +692,8 @@ void answer_intro_pose(Fighter* fighter) {
     anim_set_fighter(fighter, 2, 24);
 }
 
-const FighterRoutine answer_intro[] = {answer_intro_start, held<answer_intro_wait>, answer_intro_pose,
-                                       pose_wait, intro_end};
+const FighterRoutine answer_intro[] = {answer_intro_start, fighter_unless_intros_held<answer_intro_wait>,
+                                       answer_intro_pose, pose_wait, fighter_end_intro_at_end};
 ModuleTableLog intro_log{"fighter 35's intro", 0};
 
 void win_choose(Fighter* fighter) {

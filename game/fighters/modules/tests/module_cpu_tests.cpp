@@ -69,6 +69,17 @@ const char* const FIGHTER35_SCRIPT = R"(
       action 0 30
       command 1
 )";
+const char* const FIGHTER39_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0860   ; super 6: no gauge for its level
+      super 0 0x0870   ; super 7: no gauge for its level
+      special 0x0890   ; move 9: never
+      special 0x08A0   ; move 10: past its answers
+      special 0x0880   ; move 8, the taunt: always
+      action 0 30
+      command 1
+)";
 
 TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows) {
     struct Case {
@@ -78,12 +89,16 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         uint8_t r2;
         std::set<uint16_t> refused;
     };
+    // One fighter a line.
+    // clang-format off
     const Case cases[] = {
         {2, FIGHTER2_SCRIPT, 2, 7, {3, 6, 7}},
         {6, FIGHTER6_SCRIPT, 5, 7, {4, 6, 7}},
         {22, FIGHTER22_SCRIPT, 6, 7, {2, 5, 9, 3, 7}},
         {35, FIGHTER35_SCRIPT, 7, 7, {5, 6, 8, 9}},
+        {39, FIGHTER39_SCRIPT, 8, 7, {6, 7, 9, 10}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.character);
         kit_reset();
