@@ -447,6 +447,22 @@ TEST_F(Fighter39, TheCompanionsEndLeavesTheCountAtZero) {
     EXPECT_EQ(v()->projectile, nullptr);
 }
 
+// A team change (another character in the fighter's record) frees the companion, the double and
+// the effects on their next frame.
+TEST_F(Fighter39, ATeamChangeFreesTheCompanionTheDoubleAndTheEffects) {
+    Fighter* double_ = fighter39_spawn_companion(f39(), 1);
+    ASSERT_NE(double_, nullptr);
+    Object* effect = fighter39_spawn_effect(f39(), 5, 0);
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(shots(COMPANION_KIND).size(), 2u);
+    v()->character = 12;
+    run_shot(record_of_companion());
+    run_shot(double_);
+    kit_module_run_kind(effect);
+    EXPECT_EQ(shots(COMPANION_KIND).size(), 0u);
+    EXPECT_EQ(reinterpret_cast<const LayerObjects*>(gmem_layer_objects())->first[0], nullptr);
+}
+
 TEST_F(Fighter39, TheNormalsMediumOnesMoveAndTheForwardHeavyCrouchingPunchDashes) {
     struct Case {
         uint8_t posture, kick, strength;

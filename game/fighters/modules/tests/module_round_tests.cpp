@@ -311,3 +311,78 @@ TEST(ModuleRound, Fighter35CatchesFighter22sShotThrowsItBackAndKnocksOutWithItsS
     EXPECT_EQ(through_save.equal, 1) << through_save.report;
     kit_reset();
 }
+
+// ---- Fighter 39 against a computer fighter 2 whose shot meets the companion's dash, and
+// against a computer fighter 39: the companion's knock-downs, and a team change that frees it.
+
+// What the rounds showed of side 0's companion, frame by frame.
+struct CompanionSeen {
+    int clashed = 0;    // frames its action was a knock-down after a clash
+    int acted = 0;      // frames it dashed on an order
+    int knocked = 0;    // frames it was knocked down
+    int companions = 0; // the most kind-262 records of side 0 alive at once
+};
+CompanionSeen g_companion;
+
+void before_companion_frame(int frame) {
+    before_round_frame(frame);
+    const FighterView* a = side_view(0);
+    const Fighter* companion = static_cast<const Fighter*>(a->projectile);
+    if (companion) {
+        const FighterView* c = view(companion);
+        g_companion.acted += c->shot_picture == 3;
+        g_companion.knocked += c->shot_picture == 8;
+        g_companion.clashed += c->shot_picture == 8 && int8_t(c->connected) == -3;
+    }
+    int alive = 0;
+    for (const Shot* s = obj_first_shot(SHOT_LIST_BYTE); s;
+         s = static_cast<const Shot*>(view(reinterpret_cast<const Fighter*>(s))->next))
+        alive += view(reinterpret_cast<const Fighter*>(s))->routine == 262 &&
+                 view(reinterpret_cast<const Fighter*>(s))->object_side == 0;
+    if (alive > g_companion.companions) g_companion.companions = alive;
+}
+
+// Fighter 39 for a round: move 3's animation (19) orders the companion's dash on its frames,
+// super 6's (20) attacks, and its throw entries are rows of its hit data.
+KitFighter round_fighter39(void) {
+    KitFighter k = round_fighter(39, {20});
+    k.hits.resize(80, k.hits[1]); // the throw entries its grabs and releases use
+    for (KitFrame& f : k.banks[2][19].frames)
+        f.tail[7] = 3;
+    return k;
+}
+
+// The computer's script: its shot (move 2, on the ground with none out), then waits.
+const char* const SHOOTER = R"(
+    base 0
+      plan 1
+      special 0x0820
+      action 0 20
+      command 1
+)";
+
+// A fight of 420 frames through battle mode (the intros, the order, the computer's shots at
+// the companion), the same bytes twice and through a save while the companion acts.
+TEST(ModuleRound, Fighter39AgainstAComputerFighter2ItsCompanionActsAndTheFightRepeats) {
+    KitFighter two = round_fighter(2);
+    const KitCpu cpu = kit_cpu_assemble(SHOOTER);
+    ASSERT_EQ(cpu.error, "");
+    two.computer = cpu.tables;
+    KitFightScript script = round_script(round_fighter39(), two);
+    script.options.computer[1] = 1;
+    script.before_frame = before_companion_frame;
+    // Side 0, after its intro: the companion's dash (move 3), twice.
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 110), kit_motion("f df d db b+K", 1), kit_motion("n", 1, 90),
+                       kit_motion("f df d db b+K", 1)});
+    g_companion = CompanionSeen{};
+    const KitCheck twice = kit_fight_check_twice(script, 420);
+    EXPECT_EQ(twice.equal, 1) << twice.report;
+    EXPECT_GT(g_companion.acted, 0) << "the companion dashed on the order";
+    EXPECT_EQ(g_companion.companions, 1) << "one companion all along";
+    printf("companion: dashed %d, knocked down %d (after a clash %d) frames\n", g_companion.acted / 2,
+           g_companion.knocked / 2, g_companion.clashed / 2);
+    const KitCheck through_save = kit_fight_check_save_load(script, 130, 290);
+    EXPECT_EQ(through_save.equal, 1) << through_save.report;
+    kit_reset();
+}
