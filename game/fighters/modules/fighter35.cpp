@@ -461,9 +461,9 @@ void taunt_start(Fighter* fighter) {
     anim_set_fighter(fighter, 2, 24);
 }
 
-// The pose wait (the taunt's, and two intros'): the animation steps until the timer has run
-// out, then the pose's second animation.
-void pose_wait(Fighter* fighter) {
+// A wait: the animation steps until the timer has run out, then animation (2, ANIMATION) and the
+// next step. The pose wait (the taunt's, and two intros') goes on to the pose's second animation.
+template <uint32_t ANIMATION> void wait_then(Fighter* fighter) {
     FighterView* f = fv(fighter);
     if (f->action_timer > 0) --f->action_timer;
     if (f->action_timer > 0) {
@@ -471,8 +471,9 @@ void pose_wait(Fighter* fighter) {
         return;
     }
     next(fighter);
-    anim_set_fighter(fighter, 2, 25);
+    anim_set_fighter(fighter, 2, ANIMATION);
 }
+constexpr FighterRoutine pose_wait = wait_then<25>;
 
 const FighterRoutine taunt_steps[] = {taunt_start, pose_wait, fighter_step_then_stand};
 
@@ -658,17 +659,6 @@ void answer_intro_start(Fighter* fighter) {
     anim_set_fighter(fighter, 0, 0);
 }
 
-void answer_intro_wait(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    if (f->action_timer > 0) --f->action_timer;
-    if (f->action_timer > 0) {
-        anim_step_fighter(fighter);
-        return;
-    }
-    next(fighter);
-    anim_set_fighter(fighter, 2, 17);
-}
-
 void answer_intro_pose(Fighter* fighter) {
     FighterView* f = fv(fighter);
     anim_step_fighter(fighter);
@@ -692,7 +682,7 @@ void answer_intro_pose(Fighter* fighter) {
     anim_set_fighter(fighter, 2, 24);
 }
 
-const FighterRoutine answer_intro[] = {answer_intro_start, fighter_unless_intros_held<answer_intro_wait>,
+const FighterRoutine answer_intro[] = {answer_intro_start, fighter_unless_intros_held<wait_then<17>>,
                                        answer_intro_pose, pose_wait, fighter_end_intro_at_end};
 ModuleTableLog intro_log{"fighter 35's intro", 0};
 

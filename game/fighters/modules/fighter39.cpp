@@ -705,6 +705,21 @@ int landed(Fighter* companion, Fighter* owner, uint32_t animation) {
 void walk_back_at_end(Fighter* companion) {
     if (boxed_ended(companion)) set_action(companion, WALK_BACK);
 }
+// The last step of most actions: the animation played out, then the walk back.
+void step_then_walk_back(Fighter* companion) {
+    step_boxed(companion);
+    walk_back_at_end(companion);
+}
+// A fall: x by the facing, y by its speed and acceleration; landing with the animation given
+// goes on to the next step.
+void fall_by_facing(Fighter* companion, Fighter* owner, uint32_t animation) {
+    FighterView* c = fv(companion);
+    step_boxed(companion);
+    move_by_facing(companion);
+    c->y_fixed = fighter_fixed_add(c->y_fixed, c->speed_y);
+    c->speed_y += c->accel_y;
+    if (landed(companion, owner, animation)) next(companion);
+}
 
 // Orders 1 to 17 of the fighter's frame start actions; without one the companion turns to the
 // fighter's facing or walks back to its post. 1 when it acted.
@@ -923,8 +938,7 @@ void action_dash_leap(Fighter* companion, Fighter* owner) {
         companion_jump(companion, owner, 14);
         return;
     case 4:
-        step_boxed(companion);
-        walk_back_at_end(companion);
+        step_then_walk_back(companion);
         return;
     default:
         past_steps(companion);
@@ -990,15 +1004,10 @@ void action_leap_back(Fighter* companion, Fighter* owner) {
         next(companion);
         return;
     case 5:
-        step_boxed(companion);
-        move_by_facing(companion);
-        c->y_fixed = fighter_fixed_add(c->y_fixed, c->speed_y);
-        c->speed_y += c->accel_y;
-        if (landed(companion, owner, 20)) next(companion);
+        fall_by_facing(companion, owner, 20);
         return;
     case 6:
-        step_boxed(companion);
-        walk_back_at_end(companion);
+        step_then_walk_back(companion);
         return;
     default:
         past_steps(companion);
@@ -1053,8 +1062,7 @@ void action_lunge(Fighter* companion, Fighter* owner) {
         if (landed(companion, owner, 25)) next(companion);
         break;
     case 4:
-        step_boxed(companion);
-        walk_back_at_end(companion);
+        step_then_walk_back(companion);
         break;
     default:
         past_steps(companion);
@@ -1118,8 +1126,7 @@ void action_charge(Fighter* companion, Fighter* owner) {
         next(companion);
         return;
     case 4:
-        step_boxed(companion);
-        walk_back_at_end(companion);
+        step_then_walk_back(companion);
         return;
     default:
         past_steps(companion);
@@ -1169,15 +1176,10 @@ void action_knocked(Fighter* companion, Fighter* owner) {
         return;
     }
     case 1:
-        step_boxed(companion);
-        move_by_facing(companion);
-        c->y_fixed = fighter_fixed_add(c->y_fixed, c->speed_y);
-        c->speed_y += c->accel_y;
-        if (landed(companion, owner, 9)) next(companion);
+        fall_by_facing(companion, owner, 9);
         return;
     case 2:
-        step_boxed(companion);
-        walk_back_at_end(companion);
+        step_then_walk_back(companion);
         return;
     default:
         past_steps(companion);
@@ -1213,8 +1215,7 @@ void action_dash_hop(Fighter* companion, Fighter* owner) {
         companion_jump(companion, owner, 33);
         return;
     case 4:
-        step_boxed(companion);
-        walk_back_at_end(companion);
+        step_then_walk_back(companion);
         return;
     default:
         past_steps(companion);
