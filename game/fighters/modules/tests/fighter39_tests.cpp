@@ -319,6 +319,24 @@ TEST_F(Fighter39, ThePunchStanceLastsItsCountsAndSlidesByThePad) {
     }
 }
 
+// A human's two punches pressed again end the stance at once.
+TEST_F(Fighter39, TwoPunchesAgainEndThePunchStance) {
+    start_move(7, 0, 1, 2);
+    v()->computer = 0;
+    v()->action_timer = 6;
+    v()->action_timer_2 = 31;
+    int frames = 0;
+    for (uint16_t before = 0; frames < 4 && v()->state[3] == 2; ++frames) {
+        const uint16_t held = frames % 2 ? 0 : 0x300;
+        feed(held, before);
+        before = held;
+        step();
+    }
+    EXPECT_EQ(v()->state[3], 3);
+    EXPECT_LE(frames, 3);
+    EXPECT_EQ(v()->animation_number, 7u) << "the stance's end, (2, 6 + strength)";
+}
+
 // Move 2's hold hits 7 times, super 6's level-2 finish 3 times, one a cued frame.
 TEST_F(Fighter39, TheHoldHitsOnceACuedFrame) {
     KitFighter k = fighter39();
