@@ -386,3 +386,34 @@ TEST(ModuleRound, Fighter39AgainstAComputerFighter2ItsCompanionActsAndTheFightRe
     EXPECT_EQ(through_save.equal, 1) << through_save.report;
     kit_reset();
 }
+
+// The computer's script for fighter 39: the companion's dash (move 3, while it is free), then
+// waits.
+const char* const ORDERER = R"(
+    base 0
+      plan 1
+      special 0x0830
+      action 0 30
+      command 1
+)";
+
+// Both sides fighter 39, the second a computer giving its companion the dash order: two
+// companions, one a side, the same bytes twice and through a save.
+TEST(ModuleRound, Fighter39AgainstAComputerFighter39TwoCompanionsAndTheFightRepeats) {
+    KitFighter k = round_fighter39();
+    const KitCpu cpu = kit_cpu_assemble(ORDERER);
+    ASSERT_EQ(cpu.error, "");
+    k.computer = cpu.tables; // the same files on both sides; the human side ignores them
+    KitFightScript script = round_script(k, k);
+    script.options.computer[1] = 1;
+    script.before_frame = before_companion_frame;
+    kit_script_append(script, 0, {kit_motion("n", 1, 110), kit_motion("f df d db b+K", 1)});
+    g_companion = CompanionSeen{};
+    const KitCheck twice = kit_fight_check_twice(script, 360);
+    EXPECT_EQ(twice.equal, 1) << twice.report;
+    EXPECT_GT(g_companion.acted, 0) << "side 0's companion dashed";
+    EXPECT_EQ(g_companion.companions, 1) << "side 0 has one companion";
+    const KitCheck through_save = kit_fight_check_save_load(script, 150, 210);
+    EXPECT_EQ(through_save.equal, 1) << through_save.report;
+    kit_reset();
+}
