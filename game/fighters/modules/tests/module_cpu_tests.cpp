@@ -137,3 +137,39 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
 }
 
 } // namespace
+
+namespace {
+
+// Fighter 39's Fighter.projectile is always its companion, so the computer's "no shot of mine
+// out" condition (17) never holds for it: its script's first branch never runs.
+const char* const FIGHTER39_NO_SHOT_SCRIPT = R"(
+    base 0
+      plan 1
+      if 17
+        special 0x0880   ; the taunt: only with no shot out
+      else
+        special 0x0830   ; move 3, an order to the companion
+      end
+      action 0 30
+      command 1
+)";
+
+TEST(ModuleComputer, Fighter39sCompanionIsAlwaysItsProjectileSoTheNoShotConditionNeverHolds) {
+    kit_reset();
+    KitFightOptions options = kit_module_fight_options();
+    options.computer[0] = 1;
+    KitFight fight(with_specials(39, FIGHTER39_NO_SHOT_SCRIPT), kit_fighter_standard(12), options);
+    ASSERT_EQ(fight.ready(), 1);
+    FighterView* f = fight.fighter(0);
+    ASSERT_NE(f->projectile, nullptr) << "the companion";
+    std::set<uint16_t> played;
+    for (int frame = 0; frame < 300; ++frame) {
+        fight.run(1);
+        if (f->state[1] == 0 && f->state[2] == 7) played.insert(f->move_number);
+        EXPECT_EQ(f->projectiles, 0) << "the companion is never counted";
+    }
+    EXPECT_EQ(played, std::set<uint16_t>{3});
+    kit_reset();
+}
+
+} // namespace
