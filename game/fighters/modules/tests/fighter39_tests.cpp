@@ -11,6 +11,7 @@
 #include "game/fighters/modules/fighter39.h"
 #include "game/fighters/modules/module_steps.h"
 #include "game/fighters/modules/tests/module_log_watch.h"
+#include "game/fighters/tests/hit_fixture.h"
 #include "game/testkit/kit_fight.h"
 #include "game/testkit/kit_module_test.h"
 #include "runtime/anim.h"
@@ -198,6 +199,42 @@ TEST_F(Fighter39, AClashOrTheFightersSpecialFlagKnocksTheCompanionDown) {
             run_shot(record_of_companion());
         EXPECT_EQ(companion()->shot_picture, 7) << "landed, then walks back";
         EXPECT_EQ(companion()->state[0], 1) << "still in play";
+    }
+}
+
+// The opponent's attack box over the companion's hurt box knocks it down, with the common
+// sound of the striking row; away from it, or without an attack, the act goes on.
+TEST_F(Fighter39, AStrikeOnTheCompanionKnocksItDown) {
+    KitFighter k = boxer(39);
+    KitFighter plain = fighter39();
+    k.banks[2] = plain.banks[2];
+    k.object_animations = plain.object_animations;
+    k.boxed_animations = plain.boxed_animations;
+    for (KitAnimation& a : k.boxed_animations)
+        for (KitFrame& f : a.frames)
+            f.hurt_set = 1;
+    struct Case {
+        const char* name;
+        int16_t opponent_x; // facing right, its box 30 ahead
+        uint8_t attacking;
+        uint8_t knocked;
+    };
+    const Case cases[] = {{"struck", -94, 1, 1}, {"out of reach", -200, 1, 0}, {"no attack", -94, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setup(k);
+        kit_load_fighter(1, boxer(12));
+        FighterView* o = fighter(1);
+        anim_set_fighter(record(1), 0, c.attacking ? uint32_t(ANIM_ATTACKS) : 0u);
+        o->faces_right = 1;
+        o->x_fixed = int32_t(uint32_t(uint16_t(c.opponent_x)) << 16);
+        o->y_fixed = 30 * 0x10000; // its box at the height of the companion's first hurt box (80)
+        action(3, 1);
+        companion()->action_timer = 20;
+        companion()->x_fixed = -64 * 0x10000;
+        companion()->y_fixed = 0;
+        run_shot(record_of_companion());
+        EXPECT_EQ(companion()->shot_picture == 8, c.knocked);
     }
 }
 
