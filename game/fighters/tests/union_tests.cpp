@@ -63,6 +63,8 @@ TEST(FighterUnion, EveryFixedNameLiesAtItsPlaceInsideTheUnion) {
         NAME(fighter22_rave_pressed, 0x461, 1, 0),
         NAME(fighter22_stage, 0x462, 1, 0),
         NAME(fighter22_storm_cues, 0x463, 1, 0),
+        // Fighter 35: the frame voice's frame, over the engine's two catch bytes.
+        NAME(voiced_frame, 0x45C, 4, 0),
     };
     for (const UnionName& n : names) {
         EXPECT_EQ(n.offset, n.place) << n.name;
