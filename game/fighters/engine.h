@@ -280,8 +280,9 @@ void fighter_reset_to_start(Fighter* fighter);
 void fighter_end_groove_mode(Fighter* fighter);
 void fighter_mark_pose_end(Fighter* fighter);
 void fighter_step_mark_pose_end(Fighter* fighter);
-// The catching fighter's own shot made from a shot it caught (a defensive frame of kind 11):
-// a free shot record becomes its Fighter.projectile, or none is made when the pool is full.
+// The catching fighter's own shot made from a shot it caught (a defensive frame of kind 11),
+// written in that fighter's module: a counted shot that becomes its Fighter.projectile, or
+// none made (and nothing counted) when the pool is full.
 void fighter35_spawn_shot(Fighter* fighter, Fighter* caught);
 // A super move's level (0-2) from its command's button.
 void fighter_take_super_level(Fighter* fighter, int32_t level);

@@ -1,6 +1,5 @@
 #pragma once
-// Interim: the parts of the fighter engine not built yet (one fighter's catching shot and the
-// modules' intro pose); tests drive them here.
+// Interim: the parts of the fighter engine not built yet (the modules' intro pose); tests drive them here.
 #include <stdint.h>
 
 struct Fighter;

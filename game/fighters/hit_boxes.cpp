@@ -109,14 +109,6 @@ void shot_loses_hit(Fighter* shot) {
     }
 }
 
-// The first hurt box of a shot, or null.
-const uint8_t* first_hurt_box(const Fighter* shot) {
-    static int bad;
-    const uint8_t* set = hurt_set_of(shot);
-    if (!set || set[0] == 0) return nullptr;
-    return box_of(fv(shot)->hurt_box_tables[0], set[0], &bad, "a shot's hurt box outside its data");
-}
-
 // A body box of a fighter's current hurt-box set, or null.
 const uint8_t* body_box(const Fighter* fighter) {
     static int bad;
@@ -308,6 +300,13 @@ void hit_test_attack(Fighter* attacker, Fighter* victim) {
     }
 }
 
+const uint8_t* hit_first_hurt_box(const Fighter* work) {
+    static int bad;
+    const uint8_t* set = hurt_set_of(work);
+    if (!set || set[0] == 0) return nullptr;
+    return box_of(fv(work)->hurt_box_tables[0], set[0], &bad, "a shot's hurt box outside its data");
+}
+
 int hit_boxes_touch(Fighter* work, const void* box_a, Fighter* other, const void* box_b) {
     const uint8_t* a = static_cast<const uint8_t*>(box_a);
     const uint8_t* b = static_cast<const uint8_t*>(box_b);
@@ -402,8 +401,8 @@ void hit_clash_shots(void) {
             const FighterView* sb = fv(b);
             if (sa->owner_side == sb->owner_side || (sa->invulnerable && sb->invulnerable)) continue;
             if (sa->collides != 1 || sb->collides != 1 || sa->state[0] != 1 || sb->state[0] != 1) continue;
-            const uint8_t* ba = first_hurt_box(a);
-            const uint8_t* bb = first_hurt_box(b);
+            const uint8_t* ba = hit_first_hurt_box(a);
+            const uint8_t* bb = hit_first_hurt_box(b);
             if (!ba || !bb) continue;
             if (overlaps(place(a, ba), ba, place(b, bb), bb)) hit_shot_clash(a, b);
         }

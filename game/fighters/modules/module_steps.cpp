@@ -143,6 +143,24 @@ void fighter_step_then_crouch(Fighter* fighter) {
     anim_step_fighter(fighter);
 }
 
+void fighter_stand_at_end(Fighter* fighter) {
+    if (fighter_animation_ended(fighter)) {
+        fighter_return_to_stand(fighter);
+        return;
+    }
+    anim_step_fighter(fighter);
+}
+
+void fighter_end_intro_at_end(Fighter* fighter) {
+    if (!fighter_animation_ended(fighter)) {
+        anim_step_fighter(fighter);
+        return;
+    }
+    fighter_set_levels(fighter, 1, 0, 0, 0);
+    fv(fighter)->in_intro = 0;
+    anim_set_fighter(fighter, 0, 0);
+}
+
 void fighter_start_special(Fighter* fighter, uint32_t base, ModuleTableLog* log) {
     next(fighter);
     fighter_meter_gain(fighter, 4);

@@ -238,6 +238,17 @@ void fighter_crouch_kick_choice(Fighter* fighter);
 // At the animation's end (bit 0x80 of Fighter.animation_flags, tested before stepping)
 // fighter_return_to_crouch, else one step of the animation.
 void fighter_step_then_crouch(Fighter* fighter);
+// The same test before the step, standing at the end: fighter_return_to_stand.
+void fighter_stand_at_end(Fighter* fighter);
+// An intro's last step, tested before the step: at the animation's end the intro is over
+// (levels (1, 0, 0, 0), Fighter.in_intro 0, animation (0, 0)), else one step of it.
+void fighter_end_intro_at_end(Fighter* fighter);
+// An intro's step that does nothing while GameState.intros_held is set:
+//   const FighterRoutine intro[] = {intro_start, fighter_unless_intros_held<intro_wait>, ...};
+int fighter_intros_held(void); // whether GameState.intros_held is set
+template <FighterRoutine STEP> void fighter_unless_intros_held(Fighter* fighter) {
+    if (!fighter_intros_held()) STEP(fighter);
+}
 
 // The usual start (step 0) of a special: r3 + 1, fighter_meter_gain (4), animation (2, base +
 // strength), the strength read through fighter_strength_index (logged once on log).
@@ -381,8 +392,6 @@ uint16_t fighter_pressed_by_position(Fighter* fighter);
 // Whether a move kept up by presses takes none this frame: the opponent's health is below 0, or
 // GameState.not_fighting, controls_frozen or logic_paused is set.
 int fighter_presses_held_off(Fighter* fighter);
-// Whether GameState.intros_held is set (an intro's step then waits).
-int fighter_intros_held(void);
 // gsnd_own16 when the low bit of matchobj_random is 1, else gsnd_own17 (one draw).
 void fighter_voice_own16_or_17(Fighter* fighter);
 // The fighter an object's (or shot's) owner link names, null when it is not one of the two.

@@ -71,6 +71,8 @@ TEST(FighterUnion, EveryFixedNameLiesAtItsPlaceInsideTheUnion) {
         NAME(volley_pressed, 0x460, 2, 0),
         NAME(volley_again, 0x462, 1, 0),
         NAME(volley_presses, 0x463, 1, 0),
+        // Fighter 35: the frame voice's frame, over the engine's two catch bytes.
+        NAME(voiced_frame, 0x45C, 4, 0),
     };
     for (const UnionName& n : names) {
         EXPECT_EQ(n.offset, n.place) << n.name;

@@ -58,6 +58,28 @@ const char* const FIGHTER22_SCRIPT = R"(
       action 0 30
       command 1
 )";
+const char* const FIGHTER35_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0850   ; super 5: no gauge for its level
+      super 0 0x0860   ; super 6: no gauge for its level
+      special 0x0880   ; move 8: never
+      special 0x0890   ; move 9: past its answers
+      special 0x0870   ; move 7, the taunt: always
+      action 0 30
+      command 1
+)";
+const char* const FIGHTER39_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0860   ; super 6: no gauge for its level
+      super 0 0x0870   ; super 7: no gauge for its level
+      special 0x0890   ; move 9: never
+      special 0x08A0   ; move 10: past its answers
+      special 0x0880   ; move 8, the taunt: always
+      action 0 30
+      command 1
+)";
 
 // Fighters 13, 15, 0, 1, 9 and 34.
 const char* const FIGHTER13_SCRIPT = R"(
@@ -143,6 +165,8 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         uint8_t r2;
         std::set<uint16_t> refused;
     };
+    // One fighter a line.
+    // clang-format off
     const Case cases[] = {
         {2, FIGHTER2_SCRIPT, 2, 7, {3, 6, 7}},
         {6, FIGHTER6_SCRIPT, 5, 7, {4, 6, 7}},
@@ -154,7 +178,10 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {1, FIGHTER1_SCRIPT, 7, 7, {3, 8, 14, 4, 9}},
         {9, FIGHTER9_SCRIPT, 4, 7, {5, 7, 9, 10}},
         {34, FIGHTER34_SCRIPT, 5, 7, {6, 7, 3, 8}},
+        {35, FIGHTER35_SCRIPT, 7, 7, {5, 6, 8, 9}},
+        {39, FIGHTER39_SCRIPT, 8, 7, {6, 7, 9, 10}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.character);
         kit_reset();
@@ -189,6 +216,42 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         for (uint16_t move : c.refused)
             EXPECT_EQ(played.count(move), 0u) << move;
     }
+    kit_reset();
+}
+
+} // namespace
+
+namespace {
+
+// Fighter 39's Fighter.projectile is always its companion, so the computer's "no shot of mine
+// out" condition (17) never holds for it: its script's first branch never runs.
+const char* const FIGHTER39_NO_SHOT_SCRIPT = R"(
+    base 0
+      plan 1
+      if 17
+        special 0x0880   ; the taunt: only with no shot out
+      else
+        special 0x0830   ; move 3, an order to the companion
+      end
+      action 0 30
+      command 1
+)";
+
+TEST(ModuleComputer, Fighter39sCompanionIsAlwaysItsProjectileSoTheNoShotConditionNeverHolds) {
+    kit_reset();
+    KitFightOptions options = kit_module_fight_options();
+    options.computer[0] = 1;
+    KitFight fight(with_specials(39, FIGHTER39_NO_SHOT_SCRIPT), kit_fighter_standard(12), options);
+    ASSERT_EQ(fight.ready(), 1);
+    FighterView* f = fight.fighter(0);
+    ASSERT_NE(f->projectile, nullptr) << "the companion";
+    std::set<uint16_t> played;
+    for (int frame = 0; frame < 300; ++frame) {
+        fight.run(1);
+        if (f->state[1] == 0 && f->state[2] == 7) played.insert(f->move_number);
+        EXPECT_EQ(f->projectiles, 0) << "the companion is never counted";
+    }
+    EXPECT_EQ(played, std::set<uint16_t>{3});
     kit_reset();
 }
 

@@ -374,3 +374,190 @@ TEST(ModuleRound, Fighter13sTopSuperGrabsFinishesAndKnocksOutFighter15) {
 }
 
 } // namespace
+// ---- Fighter 35 against fighter 22: 22's projectile caught on 35's catching frames (kind 11)
+// and thrown back as 35's own shot; each side's count rises and falls with its shot.
+
+// What the round showed of the shots, frame by frame.
+struct CatchSeen {
+    int caught = -1;        // the first frame side 0's caught mark was set
+    int thrown_back = 0;    // frames a kind-102 shot of side 0 lived
+    int count_rose[2] = {}; // by how much each side's Fighter.projectiles went up, in all
+    int count_fell[2] = {}; // and down
+    int last_count[2] = {};
+};
+CatchSeen g_catch;
+
+void before_catch_frame(int frame) {
+    before_round_frame(frame);
+    if (frame == 0) side_view(1)->x_fixed = 120 * 0x10000; // the shot flies a way before it arrives
+    for (int side = 0; side < 2; ++side) {
+        const int n = side_view(side)->projectiles, last = g_catch.last_count[side];
+        g_catch.count_rose[side] += n > last ? n - last : 0;
+        g_catch.count_fell[side] += n < last ? last - n : 0;
+        g_catch.last_count[side] = n;
+    }
+    const FighterView* a = side_view(0);
+    if (g_catch.caught < 0 && a->move_number == 3 && a->character_count == 1) g_catch.caught = frame;
+    for (const Shot* s = obj_first_shot(SHOT_LIST_BYTE); s;
+         s = static_cast<const Shot*>(view(reinterpret_cast<const Fighter*>(s))->next))
+        g_catch.thrown_back += view(reinterpret_cast<const Fighter*>(s))->routine == 102;
+}
+
+TEST(ModuleRound, Fighter35CatchesFighter22sShotThrowsItBackAndKnocksOutWithItsSurge) {
+    KitFighter f35 = round_fighter(35);
+    // Move 3 at its light strength (animation 15): a long stance whose frames catch shots.
+    KitAnimation stance = ending_animation(16, 2, 15);
+    for (KitFrame& f : stance.frames)
+        f.tail[1] = 11;
+    stance.frames[12].cue = 3;
+    f35.banks[2][15] = stance;
+    // Super 6 at level 0: its flash at animation 35's mark, the drive of animation 38 from one
+    // mark to the next, its frames attacking.
+    f35.banks[2][35].frames[2].mark = 1;
+    f35.banks[2][38].frames[1].mark = 1;
+    f35.banks[2][38].frames[6].mark = 1;
+    for (int i = 2; i < 7; ++i)
+        f35.banks[2][38].frames[size_t(i)].attack = 1;
+    KitFighter f22 = round_fighter(22);
+    for (KitAnimation& a : f22.boxed_animations)
+        for (KitFrame& f : a.frames)
+            f.attack = 1; // the projectile's frames hit
+    KitFightScript script = round_script(f35, f22);
+    script.before_frame = before_catch_frame;
+    // Side 0: the catching stance, then the surge's command with the light punch.
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("f d df+P", 1), kit_motion("n", 1, 80),
+                       kit_motion("d df f d df+P", 1)});
+    // Side 1 (facing left): its projectile once the stance has begun.
+    kit_script_append(script, 1, {kit_motion("n", 0, 14), kit_motion("qcf+P", 0)});
+    g_catch = CatchSeen{};
+    const RoundSeen seen = expect_whole_round(script, 36, 36, 6);
+    EXPECT_GT(seen.moves[0][3], 0) << "fighter 35's stance";
+    EXPECT_GT(seen.moves[1][0], 0) << "fighter 22's projectile";
+    g_catch = CatchSeen{};
+    run_round(script);
+    EXPECT_GE(g_catch.caught, 0) << "the shot was caught";
+    EXPECT_GT(g_catch.thrown_back, 0) << "and thrown back as fighter 35's own";
+    // Fighter 22's two projectiles (and its glow) counted and given back; fighter 35 catches
+    // both, and each thrown-back shot is counted until its end.
+    EXPECT_EQ(g_catch.count_rose[0], 2);
+    EXPECT_EQ(g_catch.count_rose[1], 3);
+    for (int side = 0; side < 2; ++side) {
+        SCOPED_TRACE(side);
+        EXPECT_EQ(g_catch.count_fell[side], g_catch.count_rose[side])
+            << "every count given back at its shot's end";
+        EXPECT_EQ(g_catch.last_count[side], 0);
+    }
+    // The same bytes through a save while the thrown-back shots fly.
+    if (g_catch.caught < 0) return;
+    const int save = g_catch.caught + 3;
+    const KitCheck through_save = kit_fight_check_save_load(script, save, seen.frames - save);
+    EXPECT_EQ(through_save.equal, 1) << through_save.report;
+    kit_reset();
+}
+
+// ---- Fighter 39 against a computer fighter 2 whose shot meets the companion's dash, and
+// against a computer fighter 39: the companion's knock-downs, and a team change that frees it.
+
+// What the rounds showed of side 0's companion, frame by frame.
+struct CompanionSeen {
+    int clashed = 0;    // frames its action was a knock-down after a clash
+    int acted = 0;      // frames it dashed on an order
+    int knocked = 0;    // frames it was knocked down
+    int companions = 0; // the most kind-262 records of side 0 alive at once
+};
+CompanionSeen g_companion;
+
+void before_companion_frame(int frame) {
+    before_round_frame(frame);
+    const FighterView* a = side_view(0);
+    const Fighter* companion = static_cast<const Fighter*>(a->projectile);
+    if (companion) {
+        const FighterView* c = view(companion);
+        g_companion.acted += c->shot_picture == 3;
+        g_companion.knocked += c->shot_picture == 8;
+        g_companion.clashed += c->shot_picture == 8 && int8_t(c->connected) == -3;
+    }
+    int alive = 0;
+    for (const Shot* s = obj_first_shot(SHOT_LIST_BYTE); s;
+         s = static_cast<const Shot*>(view(reinterpret_cast<const Fighter*>(s))->next))
+        alive += view(reinterpret_cast<const Fighter*>(s))->routine == 262 &&
+                 view(reinterpret_cast<const Fighter*>(s))->object_side == 0;
+    if (alive > g_companion.companions) g_companion.companions = alive;
+}
+
+// Fighter 39 for a round: move 3's animation (19) orders the companion's dash on its frames,
+// super 6's (20) attacks, and its throw entries are rows of its hit data.
+KitFighter round_fighter39(void) {
+    KitFighter k = round_fighter(39, {20});
+    k.hits.resize(80, k.hits[1]); // the throw entries its grabs and releases use
+    for (KitFrame& f : k.banks[2][19].frames)
+        f.tail[7] = 3;
+    return k;
+}
+
+// The computer's script: its shot (move 2, on the ground with none out), then waits.
+const char* const SHOOTER = R"(
+    base 0
+      plan 1
+      special 0x0820
+      action 0 20
+      command 1
+)";
+
+// A fight of 420 frames through battle mode (the intros, the order, the computer's shots at
+// the companion), the same bytes twice and through a save while the companion acts.
+TEST(ModuleRound, Fighter39AgainstAComputerFighter2ItsCompanionActsAndTheFightRepeats) {
+    KitFighter two = round_fighter(2);
+    const KitCpu cpu = kit_cpu_assemble(SHOOTER);
+    ASSERT_EQ(cpu.error, "");
+    two.computer = cpu.tables;
+    KitFightScript script = round_script(round_fighter39(), two);
+    script.options.computer[1] = 1;
+    script.before_frame = before_companion_frame;
+    // Side 0, after its intro: the companion's dash (move 3), twice.
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 110), kit_motion("f df d db b+K", 1), kit_motion("n", 1, 90),
+                       kit_motion("f df d db b+K", 1)});
+    g_companion = CompanionSeen{};
+    const KitCheck twice = kit_fight_check_twice(script, 420);
+    EXPECT_EQ(twice.equal, 1) << twice.report;
+    EXPECT_GT(g_companion.acted, 0) << "the companion dashed on the order";
+    EXPECT_EQ(g_companion.companions, 1) << "one companion all along";
+    printf("companion: dashed %d, knocked down %d (after a clash %d) frames\n", g_companion.acted / 2,
+           g_companion.knocked / 2, g_companion.clashed / 2);
+    const KitCheck through_save = kit_fight_check_save_load(script, 130, 290);
+    EXPECT_EQ(through_save.equal, 1) << through_save.report;
+    kit_reset();
+}
+
+// The computer's script for fighter 39: the companion's dash (move 3, while it is free), then
+// waits.
+const char* const ORDERER = R"(
+    base 0
+      plan 1
+      special 0x0830
+      action 0 30
+      command 1
+)";
+
+// Both sides fighter 39, the second a computer giving its companion the dash order: two
+// companions, one a side, the same bytes twice and through a save.
+TEST(ModuleRound, Fighter39AgainstAComputerFighter39TwoCompanionsAndTheFightRepeats) {
+    KitFighter k = round_fighter39();
+    const KitCpu cpu = kit_cpu_assemble(ORDERER);
+    ASSERT_EQ(cpu.error, "");
+    k.computer = cpu.tables; // the same files on both sides; the human side ignores them
+    KitFightScript script = round_script(k, k);
+    script.options.computer[1] = 1;
+    script.before_frame = before_companion_frame;
+    kit_script_append(script, 0, {kit_motion("n", 1, 110), kit_motion("f df d db b+K", 1)});
+    g_companion = CompanionSeen{};
+    const KitCheck twice = kit_fight_check_twice(script, 360);
+    EXPECT_EQ(twice.equal, 1) << twice.report;
+    EXPECT_GT(g_companion.acted, 0) << "side 0's companion dashed";
+    EXPECT_EQ(g_companion.companions, 1) << "side 0 has one companion";
+    const KitCheck through_save = kit_fight_check_save_load(script, 150, 210);
+    EXPECT_EQ(through_save.equal, 1) << through_save.report;
+    kit_reset();
+}

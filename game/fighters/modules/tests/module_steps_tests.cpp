@@ -9,12 +9,12 @@
 #include "game/fighters/modules/fighter22.h"
 #include "game/fighters/modules/module_list.h"
 #include "game/fighters/modules/module_steps.h"
+#include "game/fighters/modules/tests/module_log_watch.h"
 #include "game/testkit/kit_fight.h"
 #include "game/testkit/kit_module_test.h"
 #include "runtime/anim.h"
 #include "runtime/objects.h"
 #include "base/log.h"
-#include <windows.h>
 #include <stdio.h>
 
 namespace {
@@ -30,33 +30,6 @@ class ModuleSteps : public KitModuleTest {
         for (int c : {2, 6, 22})
             kit_use_module(c);
     }
-    // The port log opened in a temporary file, so that its ring keeps the lines.
-    static void open_test_log(void) {
-        if (log_file_path()[0]) return;
-        char temp[MAX_PATH], path[MAX_PATH + 64];
-        GetTempPathA(sizeof temp, temp);
-        snprintf(path, sizeof path, "%smodule_tests_%lu.log", temp, GetCurrentProcessId());
-        log_open(path);
-    }
-    // How often text appears in the log after a mark line written now.
-    struct LogWatch {
-        std::string mark;
-        explicit LogWatch(const char* name) : mark(std::string("module test: ") + name) {
-            open_test_log();
-            log_line("%s", mark.c_str());
-        }
-        int count(const char* text) const {
-            static char ring[65536];
-            log_ring_read(ring, sizeof ring);
-            const std::string lines(ring);
-            size_t at = lines.rfind(mark);
-            if (at == std::string::npos) return -1;
-            int n = 0;
-            while ((at = lines.find(text, at + 1)) != std::string::npos)
-                ++n;
-            return n;
-        }
-    };
     static int free_shots() { return reinterpret_cast<ShotPool*>(gmem_shot_buckets())->free_count; }
 };
 
