@@ -498,7 +498,11 @@ void fighter_part_object(Object* part, uint32_t kind) {
 }
 
 Object* fighter_alloc_owned_object(Fighter* fighter, uint32_t kind) {
-    Object* object = obj_alloc(nullptr, 0, LINK_FRONT);
+    return fighter_alloc_owned_object_in(fighter, 0, kind);
+}
+
+Object* fighter_alloc_owned_object_in(Fighter* fighter, int list, uint32_t kind) {
+    Object* object = obj_alloc(nullptr, list, LINK_FRONT);
     if (!object) return nullptr;
     ObjectView* o = view(object);
     const FighterView* f = view(fighter);

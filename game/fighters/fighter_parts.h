@@ -44,6 +44,8 @@ Object* fighter_attach_part_kind118(Fighter* fighter);
 // fighter its parent, its character and side, and collides 1; null when the pool is empty. The
 // part creators and the modules' effect objects begin with it.
 Object* fighter_alloc_owned_object(Fighter* fighter, uint32_t kind);
+// The same on object list `list` (0-9).
+Object* fighter_alloc_owned_object_in(Fighter* fighter, int list, uint32_t kind);
 
 // The object animations' table of a graphics record (a fighter's, a shot's or an object's):
 // entry 5 (the animation block) plus the block's offset at 12; null when either lies outside

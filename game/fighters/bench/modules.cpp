@@ -1,10 +1,11 @@
 // The written fighter modules' cost: for each registered module, a 3,600-frame fight through
 // battle mode of a builder fighter of that number (kit_module_fighter: special animations whose
 // frames carry cues and marks, so that its moves run their steps) playing its own commands in a
-// loop against a computer, beside the same fight of an engine-only pair (builder fighters on
-// their plain rows, whatever modules take their numbers, with the common attacks). Prints mean,
-// 99th percentile and worst of one fight frame and of nine frames back to back, in
-// microseconds; asserts nothing.
+// loop, the teleports' two-button forms and the five-press sequence after them, against a
+// computer, beside the same fight of an engine-only pair (builder fighters on their plain rows,
+// whatever modules take their numbers, with the common attacks). Prints mean, 99th percentile
+// and worst of one fight frame and of nine frames back to back, in microseconds; asserts
+// nothing.
 #include "game/fighters/engine.h"
 #include "game/fighters/modules/module_list.h"
 #include "game/flow/flow.h"
@@ -36,6 +37,22 @@ void report(const char* who, const char* what, std::vector<double> us) {
            bench_percentile(us, 0.99), worst);
 }
 
+// The modules' commands, then the teleports' two-button forms and the five-press sequence
+// (light punch, light punch, forward, light kick, heavy punch), each word held 3 frames.
+std::vector<uint16_t> bench_commands(int faces_right) {
+    std::vector<uint16_t> words = kit_module_commands(faces_right);
+    for (const char* m : {"n", "f d df+PP", "n", "f d df+KK", "n", "b d db+PP", "n", "b d db+KK", "n"}) {
+        const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
+        words.insert(words.end(), w.begin(), w.end());
+    }
+    const uint16_t forward = faces_right ? 4 : 8;
+    for (uint16_t press : {uint16_t(0x100), uint16_t(0x100), forward, uint16_t(0x10), uint16_t(0x400)}) {
+        words.insert(words.end(), 3, press);
+        words.insert(words.end(), 3, uint16_t(0));
+    }
+    return words;
+}
+
 // One fight of first against a computer second; its frames timed.
 int fight_and_report(const char* who, const KitFighter& first, const KitFighter& second, int common_attacks) {
     kit_reset();
@@ -49,7 +66,7 @@ int fight_and_report(const char* who, const KitFighter& first, const KitFighter&
         printf("%s: the fight did not start\n", who);
         return 1;
     }
-    const std::vector<uint16_t> words = kit_module_commands(fight.faces_right(0));
+    const std::vector<uint16_t> words = bench_commands(fight.faces_right(0));
     size_t step = 0;
     auto frame = [&] {
         reinterpret_cast<Pad*>(gmem_pad(4))->held = words[step++ % words.size()];

@@ -1,6 +1,7 @@
 #include "game/fighters/modules/module_steps.h"
 #include "game/effects/effects.h"
 #include "game/effects/matchobj.h"
+#include "game/effects/stage.h"
 #include "game/fighters/command.h"
 #include "game/fighters/fighter.h"
 #include "game/fighters/fighter_meter.h"
@@ -348,7 +349,11 @@ Fighter* fighter_object_owner(Object* object) {
 // ---------------------------------------------------------------- effect objects
 
 Object* fighter_object_spawn(Fighter* fighter, uint32_t kind, uint8_t variant) {
-    Object* object = fighter_alloc_owned_object(fighter, kind);
+    return fighter_object_spawn_in(fighter, 0, kind, variant);
+}
+
+Object* fighter_object_spawn_in(Fighter* fighter, uint8_t list, uint32_t kind, uint8_t variant) {
+    Object* object = fighter_alloc_owned_object_in(fighter, list, kind);
     if (object) view(object)->number = variant;
     return object;
 }
@@ -560,4 +565,130 @@ int fighter_shot_rearm_at_once(Fighter* shot) {
     s->health = 255;
     s->state[1] = 0;
     return 1;
+}
+
+// ---------------------------------------------------------------- command checks, effects and shots of
+// several modules
+
+CommandInput* fighter_move_record(Fighter* fighter, uint32_t n) {
+    return reinterpret_cast<CommandInput*>(fv(fighter)->move_inputs) + (n < 24 ? n : 23);
+}
+
+int fighter_check_top_super(Fighter* fighter, uint16_t move, const uint16_t* steps) {
+    if (!cmd_match(fighter, fighter_move_record(fighter, move), steps)) return 0;
+    if (!fighter_meter_allows_top_super(fighter) || !fighter_may_start_super(fighter)) return 0;
+    FighterView* f = fv(fighter);
+    fighter_mark_super_start(fighter);
+    f->faces_right = f->opponent_on_right;
+    f->move_number = move;
+    f->attacking = 1;
+    f->attack_strength = 2;
+    cmd_reset_inputs(fighter);
+    return 1;
+}
+
+int fighter_check_ground_or_air_special(Fighter* fighter, uint16_t ground_move, const uint16_t* steps,
+                                        uint16_t air_move, int no_projectile, FighterMoveStart start) {
+    CommandInput* record = fighter_move_record(fighter, ground_move);
+    if (!cmd_match(fighter, record, steps)) return 0;
+    FighterView* f = fv(fighter);
+    if (no_projectile && f->projectiles) return 0;
+    if (!f->airborne) {
+        if (!fighter_may_start_special(fighter)) return 0;
+        fighter_mark_special_start(fighter);
+        f->faces_right = f->opponent_on_right;
+        f->move_number = ground_move;
+    } else {
+        if (!cmd_air_special_allowed(fighter)) return 0;
+        fighter_mark_special_start(fighter);
+        f->move_number = air_move;
+    }
+    f->attacking = 1;
+    start(fighter, record);
+    return 1;
+}
+
+void fighter_shot_fly(Fighter* shot) {
+    FighterView* s = fv(shot);
+    if (!stage_object_in_view(shot)) {
+        s->active = 0;
+        fighter_set_levels(shot, uint8_t(s->state[0] + 1), 0, 0, 0);
+    } else if (s->action_timer <= 0) {
+        fighter_set_levels(shot, uint8_t(s->state[0] + 1), 0, 0, 0);
+    } else {
+        --s->action_timer;
+    }
+    anim_step_boxed(reinterpret_cast<Shot*>(shot));
+    fighter_move_x(shot);
+}
+
+void fighter_shot_end_vanishing(Object* object, uint32_t vanish, ModuleTableLog* log) {
+    Fighter* shot = fighter_as_shot(object);
+    FighterView* s = fv(shot);
+    switch (s->state[1]) {
+    case 0:
+        s->state[1] = 1;
+        fighter_shot_release(shot);
+        fighter_shot_animation(shot, fighter_shot_owner(shot), vanish);
+        return;
+    case 1:
+        obj_step_boxed_until_end(object);
+        return;
+    default:
+        fighter_table_index_refused(log, s->state[1], 2, "nothing runs");
+        return;
+    }
+}
+
+// ---------------------------------------------------------------- move steps of several modules
+
+void fighter_air_hop_start(Fighter* fighter, uint32_t animation, uint32_t strength) {
+    static const int32_t added[] = {0x10000, 0x18000, 0x20000};
+    FighterView* f = fv(fighter);
+    const uint32_t s = strength < 3 ? strength : 2;
+    next(fighter);
+    f->counts_as_crouching = 1;
+    if (f->speed_y >= 0) {
+        if (int(f->y) - int(f->floor_y) > 40) f->accel_y = -0x2000;
+        const int forward = f->speed_x > 0 || (f->speed_x == 0 && f->faces_right);
+        f->speed_x = fighter_fixed_add(f->speed_x, forward ? added[s] : -added[s]);
+    }
+    f->accel_x = 0;
+    fighter_meter_gain(fighter, 4);
+    f->action_timer = 2;
+    anim_set_fighter(fighter, 2, animation + s);
+}
+
+void fighter_hop_glide(Fighter* fighter, uint32_t animation) {
+    FighterView* f = fv(fighter);
+    if (!f->frame_cue) {
+        fighter_move_x(fighter);
+        anim_step_fighter(fighter);
+        return;
+    }
+    f->frame_cue = 0;
+    if (--f->action_timer >= 0) return;
+    next(fighter);
+    f->speed_y = -0x2000;
+    f->accel_y = -0x6000;
+    anim_set_fighter(fighter, 2, animation);
+}
+
+void fighter_glide_start(Fighter* fighter, uint32_t animation, uint32_t strength) {
+    FighterView* f = fv(fighter);
+    next(fighter);
+    f->attacking = 0;
+    f->speed_x = fighter_toward_facing(f->faces_right, 0x40000);
+    f->accel_x = 0;
+    f->cancel_blocked = 1;
+    anim_set_fighter(fighter, 2, animation + (strength < 3 ? strength : 2));
+}
+
+void fighter_glide_step(Fighter* fighter) {
+    if (fighter_animation_ended(fighter)) {
+        fighter_return_to_stand(fighter);
+        return;
+    }
+    if (!fighter_frame_cued(fighter)) fighter_move_x(fighter);
+    anim_step_fighter(fighter);
 }

@@ -41,10 +41,12 @@
 // object links only to its owner's Fighter record; a random draw is matchobj_random's, made the
 // same on every run. Game fiber only; every routine takes records of game memory.
 #include "game/fighters/engine.h"
+#include "game/fighters/fighter_specials.h"
 #include "runtime/objects.h"
 #include "runtime/records.h"
 #include <stdint.h>
 
+struct CommandInput;
 struct Object;
 
 // ---- The short names every module's steps use.
@@ -513,3 +515,49 @@ int fighter_shot_rearm(Fighter* shot, uint8_t pause, int32_t box_set);
 // The re-arm of a hit box that rides with its owner, at once: after a hit (routine level 1 not
 // 0) collides 1, health 255 and routine level 1 = 0, and 1 is returned; else 0.
 int fighter_shot_rearm_at_once(Fighter* shot);
+
+// ---- Command checks, effect objects and shot steps that several modules write alike.
+
+// The command record of move n (Fighter.move_inputs, 24 records; the caller's n is a constant).
+CommandInput* fighter_move_record(Fighter* fighter, uint32_t n);
+// The top super a module writes out: its list on the move's own record, the top meter
+// (fighter_meter_allows_top_super) and fighter_may_start_super; then the super's mark, the
+// fighter faces the opponent, move_number = move, attacking 1, attack_strength 2 and all
+// command records cleared. 1 when it started.
+int fighter_check_top_super(Fighter* fighter, uint16_t move, const uint16_t* steps);
+// A special with a ground and an air form on one record (ground_move's): the list's match, with
+// no_projectile no shot of the fighter's out; on the ground fighter_may_start_special, the
+// special's mark, facing the opponent and move ground_move; in the air cmd_air_special_allowed,
+// the mark and move air_move (the facing kept); then attacking 1 and start on the record. 1 when
+// it started.
+int fighter_check_ground_or_air_special(Fighter* fighter, uint16_t ground_move, const uint16_t* steps,
+                                        uint16_t air_move, int no_projectile, FighterMoveStart start);
+// An effect object of the fighter as fighter_object_spawn makes it, on list `list` (0-9).
+Object* fighter_object_spawn_in(Fighter* fighter, uint8_t list, uint32_t kind, uint8_t variant);
+// A flying shot's main step after its hit freeze and re-arm: off screen it becomes inactive and
+// ends; else its life (Fighter.action_timer) counts down and it ends on the frame the life was
+// already 0 or below (ending: routine level 0 + 1 and levels 1-3 0); then, in every case, one
+// step of its boxed animation and x by speed_x.
+void fighter_shot_fly(Fighter* shot);
+// A shot's end by Object.stage: 0 gives the count back (fighter_shot_release), goes to stage 1
+// and starts the boxed vanish animation; 1 steps it until it ends (obj_step_boxed_until_end);
+// a later stage runs nothing (logged once on log).
+void fighter_shot_end_vanishing(Object* object, uint32_t vanish, ModuleTableLog* log);
+
+// ---- Move steps that several modules write alike.
+
+// The air hop attack's start: r3 + 1, counts_as_crouching 1; while still rising (speed_y 0 or
+// more) accel_y -0.125 when more than 40 pixels above floor_y, and speed_x gains 1.0, 1.5 or 2.0
+// (by strength, an index 0-2) in the direction of travel (toward the facing while speed_x is 0);
+// then accel_x 0, a meter gain of 4, action_timer 2 and animation (2, animation + strength).
+void fighter_air_hop_start(Fighter* fighter, uint32_t animation, uint32_t strength);
+// The hop's glide: at a frame cue the cue is cleared and action_timer - 1, and once it goes below
+// 0, r3 + 1, speed_y -0.125, accel_y -0.375 and animation (2, animation); on other frames x moves
+// by speed_x and the animation steps.
+void fighter_hop_glide(Fighter* fighter, uint32_t animation);
+// The glide's start: r3 + 1, attacking 0, speed_x 4.0 toward the facing with accel_x 0,
+// cancel_blocked 1 and animation (2, animation + strength); its step (a move table's): at the
+// animation's end the fighter stands, else x moves unless the frame carries a cue, and the
+// animation steps.
+void fighter_glide_start(Fighter* fighter, uint32_t animation, uint32_t strength);
+void fighter_glide_step(Fighter* fighter);

@@ -54,6 +54,9 @@ class FighterDispatch : public FighterTest {
         std::copy(fighter_descriptors, fighter_descriptors + FIGHTER_CHARACTERS, table_);
         plain_ = *fighter_descriptors[0];
         plain_.special_steps = ran_special;
+        plain_.cpu_special_steps = nullptr; // the slots under test empty, whatever row 0 holds
+        plain_.lose_pose = nullptr;
+        plain_.cpu_move_ready = nullptr;
         own_ = plain_;
         own_.cpu_special_steps = ran_cpu_special;
         own_.lose_pose = ran_lose;

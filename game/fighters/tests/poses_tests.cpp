@@ -19,6 +19,7 @@ class FighterPoses : public FighterTest {
         kit_load_fighter(1, kit_fighter_standard(12));
         row_ = *fighter_descriptors[0];
         row_.intro_pose = counted_intro;
+        row_.win_pose = fighter_slot_empty; // the engine's poses alone, whatever row 0 holds
         for (const FighterDescriptor*& d : table_)
             d = &row_;
         fighter_set_descriptor_table(table_);

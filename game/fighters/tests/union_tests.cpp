@@ -63,6 +63,14 @@ TEST(FighterUnion, EveryFixedNameLiesAtItsPlaceInsideTheUnion) {
         NAME(fighter22_rave_pressed, 0x461, 1, 0),
         NAME(fighter22_stage, 0x462, 1, 0),
         NAME(fighter22_storm_cues, 0x463, 1, 0),
+        // Fighter 9.
+        NAME(fighter09_first_hit_done, 0x45E, 1, 0),
+        NAME(fighter09_hold_over, 0x45F, 1, 0),
+        // Fighter 34.
+        NAME(volley_button, 0x45E, 2, 0),
+        NAME(volley_pressed, 0x460, 2, 0),
+        NAME(volley_again, 0x462, 1, 0),
+        NAME(volley_presses, 0x463, 1, 0),
         // Fighter 35: the frame voice's frame, over the engine's two catch bytes.
         NAME(voiced_frame, 0x45C, 4, 0),
     };

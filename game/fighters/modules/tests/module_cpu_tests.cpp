@@ -81,6 +81,82 @@ const char* const FIGHTER39_SCRIPT = R"(
       command 1
 )";
 
+// Fighters 13, 15, 0, 1, 9 and 34.
+const char* const FIGHTER13_SCRIPT = R"(
+    base 0
+      plan 1
+      special 0x0830   ; move 3, the air hop: not on the ground
+      special 0x0860   ; move 6: never
+      special 0x08D0   ; move 13: never
+      super 0 0x0850   ; super 5: no gauge for its level
+      super 0 0x08B0   ; super 11: not the top gauge
+      special 0x0800   ; move 0, the rising attack: always
+      action 0 30
+      command 1
+)";
+
+const char* const FIGHTER15_SCRIPT = R"(
+    base 0
+      plan 1
+      special 0x0880   ; move 8: never
+      super 0 0x0840   ; super 4: no gauge for its level
+      super 0 0x0870   ; super 7: not the top gauge
+      special 0x08F0   ; move 15: never
+      special 0x0860   ; move 6, the taunt: always
+      action 0 30
+      command 1
+)";
+
+const char* const FIGHTER0_SCRIPT = R"(
+    base 0
+      plan 1
+      special 0x0830   ; move 3, the air hop: not on the ground
+      special 0x0870   ; move 7: never
+      special 0x0880   ; move 8: never
+      super 0 0x0840   ; super 4: no gauge for its level
+      super 0 0x08A0   ; super 10: not the top gauge
+      special 0x0860   ; move 6, the taunt: on the ground
+      action 0 30
+      command 1
+)";
+
+const char* const FIGHTER1_SCRIPT = R"(
+    base 0
+      plan 1
+      special 0x0830   ; move 3, the air hop: not on the ground
+      special 0x0880   ; move 8: never
+      special 0x08E0   ; move 14: never
+      super 0 0x0840   ; super 4: no gauge for its level
+      super 0 0x0890   ; super 9: not the top gauge
+      special 0x0870   ; move 7, the taunt: on the ground
+      action 0 30
+      command 1
+)";
+
+const char* const FIGHTER9_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0850   ; super 5: no gauge for its level
+      super 0 0x0870   ; super 7: no gauge for its level
+      special 0x0890   ; move 9: never
+      special 0x08A0   ; move 10: past the moves
+      special 0x0840   ; move 4, the taunt: on the ground
+      action 0 30
+      command 1
+)";
+
+const char* const FIGHTER34_SCRIPT = R"(
+    base 0
+      plan 1
+      special 0x0860   ; move 6: never
+      special 0x0870   ; move 7: never
+      super 0 0x0830   ; super 3: no gauge for its level
+      super 0 0x0880   ; super 8: not the top gauge
+      special 0x0850   ; move 5, the taunt: always
+      action 0 30
+      command 1
+)";
+
 TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows) {
     struct Case {
         int character;
@@ -95,6 +171,13 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {2, FIGHTER2_SCRIPT, 2, 7, {3, 6, 7}},
         {6, FIGHTER6_SCRIPT, 5, 7, {4, 6, 7}},
         {22, FIGHTER22_SCRIPT, 6, 7, {2, 5, 9, 3, 7}},
+        // Fighters 13, 15, 0, 1, 9 and 34.
+        {13, FIGHTER13_SCRIPT, 0, 7, {3, 6, 13, 5, 11}},
+        {15, FIGHTER15_SCRIPT, 6, 7, {8, 4, 7, 15}},
+        {0, FIGHTER0_SCRIPT, 6, 7, {3, 7, 8, 4, 10}},
+        {1, FIGHTER1_SCRIPT, 7, 7, {3, 8, 14, 4, 9}},
+        {9, FIGHTER9_SCRIPT, 4, 7, {5, 7, 9, 10}},
+        {34, FIGHTER34_SCRIPT, 5, 7, {6, 7, 3, 8}},
         {35, FIGHTER35_SCRIPT, 7, 7, {5, 6, 8, 9}},
         {39, FIGHTER39_SCRIPT, 8, 7, {6, 7, 9, 10}},
     };

@@ -230,6 +230,150 @@ TEST(ModuleRound, Fighter6AgainstAComputerFighter6IntrosMovesASuperKnockOutAndPo
 
 } // namespace
 
+// ---------------------------------------------------------------- fighters 13, 15, 0, 1, 9 and 34
+
+namespace {
+
+// Fighter 13 (side 0) against fighter 15, both teleporting through the steps they share; side
+// 0's dashing leap (super 7, its level-0 animation 28 attacking, leaping at its bit-7 cue)
+// knocks out.
+TEST(ModuleRound, Fighter13AgainstFighter15TeleportsASuperKnockOutAndPoses) {
+    KitFighter thirteen = round_fighter(13, {28});
+    thirteen.banks[2][28].frames[6].cue = 0x80;
+    KitFightScript script = round_script(thirteen, round_fighter(15));
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("f d df+PP", 1), kit_motion("n", 1, 100),
+                       kit_motion("d df f d df+P", 1)});
+    kit_script_append(
+        script, 1,
+        {kit_motion("n", 0, 6), kit_motion("f d df+PP", 0), kit_motion("n", 0, 30), kit_motion("qcf+P", 0)});
+    const RoundSeen seen = expect_whole_round(script, 36, 36, 7);
+    EXPECT_GT(seen.moves[0][8], 0) << "fighter 13's teleport";
+    EXPECT_GT(seen.moves[1][12], 0) << "fighter 15's teleport";
+}
+
+// Fighter 1 (side 0) against fighter 2: its shot, then its dashing leap (super 5, its level-0
+// animation 26 attacking, leaping at its bit-7 cue) knocks out.
+TEST(ModuleRound, Fighter1AgainstFighter2IntrosMovesASuperKnockOutAndPoses) {
+    KitFighter one = round_fighter(1, {26});
+    one.banks[2][26].frames[6].cue = 0x80;
+    KitFightScript script = round_script(one, round_fighter(2));
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("qcf+P", 1), kit_motion("n", 1, 40),
+                       kit_motion("d df f d df+P", 1)});
+    const RoundSeen seen = expect_whole_round(script, 36, 36, 5);
+    EXPECT_GT(seen.moves[0][1], 0) << "fighter 1's shot";
+}
+
+// The computer's script for fighter 9: its taunt (move 4), then waits.
+const char* const FIGHTER9_TAUNTER = R"(
+    base 0
+      plan 1
+      special 0x0840
+      action 0 40
+      command 1
+)";
+
+// Fighter 0 (side 0) against a computer fighter 9, each with its intro against the other: fighter
+// 0's shot, then its hanging super (5, attacking in its level-0 hang and fall) knocks out.
+TEST(ModuleRound, Fighter0AgainstAComputerFighter9IntrosMovesASuperKnockOutAndPoses) {
+    KitFighter nine = round_fighter(9);
+    const KitCpu cpu = kit_cpu_assemble(FIGHTER9_TAUNTER);
+    ASSERT_EQ(cpu.error, "");
+    nine.computer = cpu.tables;
+    KitFightScript script = round_script(round_fighter(0, {22, 25}), nine);
+    script.options.computer[1] = 1;
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("qcf+P", 1), kit_motion("n", 1, 40),
+                       kit_motion("d db b d db+K", 1)});
+    const RoundSeen seen = expect_whole_round(script, 82, 81, 5);
+    EXPECT_GT(seen.moves[0][1], 0) << "fighter 0's shot";
+    EXPECT_GT(seen.moves[1][4], 0) << "the computer's taunt";
+}
+
+// The computer's script for fighter 22: its taunt (move 6), then waits.
+const char* const FIGHTER22_TAUNTER = R"(
+    base 0
+      plan 1
+      special 0x0860
+      action 0 40
+      command 1
+)";
+
+// Fighter 34 (side 0) against a computer fighter 22: its projectile, then its stepping
+// combination (super 4, attacking in its level-0 steps and leap) knocks out.
+TEST(ModuleRound, Fighter34AgainstAComputerFighter22IntrosMovesASuperKnockOutAndPoses) {
+    KitFighter twenty_two = round_fighter(22);
+    const KitCpu cpu = kit_cpu_assemble(FIGHTER22_TAUNTER);
+    ASSERT_EQ(cpu.error, "");
+    twenty_two.computer = cpu.tables;
+    KitFightScript script = round_script(round_fighter(34, {37, 43}), twenty_two);
+    script.options.computer[1] = 1;
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("b db d df+P", 1), kit_motion("n", 1, 40),
+                       kit_motion("d df f df d db+P", 1)});
+    const RoundSeen seen = expect_whole_round(script, 81, 80, 4); // fighter 22 has its own intro against 34
+    EXPECT_GT(seen.moves[0][1], 0) << "fighter 34's projectile";
+    EXPECT_GT(seen.moves[1][6], 0) << "the computer's taunt";
+}
+
+// The top super's round: side 0 gets the top gauge, the fighters start out of the normals' reach
+// and within the dash's.
+void before_top_super_frame(int frame) {
+    before_round_frame(frame);
+    if (frame == 0) {
+        side_view(0)->meter = 168;
+        side_view(0)->x_fixed = -60 * 0x10000;
+        side_view(1)->x_fixed = 60 * 0x10000;
+    }
+}
+
+// Fighter 13's top super (move 11) against fighter 15, through its five presses: the dash grabs
+// with throw entry 83 (reaching 30 ahead), the finish's hits (entries 89 and 90) bring the
+// opponent down, and the held grab's end knocks out into the win pose's last step; twice and
+// through a save in the finish.
+TEST(ModuleRound, Fighter13sTopSuperGrabsFinishesAndKnocksOutFighter15) {
+    KitFighter thirteen = round_fighter(13);
+    thirteen.hits.resize(91, thirteen.hits[1]);
+    KitHit grab{};
+    grab.dx = -30;
+    grab.dy = 40;
+    grab.half_width = 30;
+    grab.half_height = 40;
+    grab.damage = 2;
+    thirteen.hits[83] = grab;
+    for (KitAnimation& a : thirteen.banks[3]) // short normals: each press meets the check standing
+        for (KitFrame& f : a.frames)
+            f.duration = 1;
+    KitFightScript script = round_script(thirteen, round_fighter(15));
+    script.before_frame = before_top_super_frame;
+    // Light punch, light punch, forward, light kick, heavy punch, 8 frames apart.
+    std::vector<uint16_t> sequence;
+    const uint16_t forward = kit_motion("f", 1, 1)[0];
+    for (uint16_t press : {uint16_t(0x100), uint16_t(0x100), forward, uint16_t(0x10), uint16_t(0x400)}) {
+        sequence.push_back(press);
+        sequence.insert(sequence.end(), 7, 0);
+    }
+    kit_script_append(script, 0, {kit_motion("n", 1, 4), sequence});
+    const RoundSeen seen = run_round(script);
+    EXPECT_GT(seen.moves[0][11], 100) << "the dash, the hold and the finish";
+    ASSERT_GE(seen.first_super_frame, 0);
+    EXPECT_GT(seen.knocked_out, seen.first_super_frame + 40) << "knocked out in the finish";
+    EXPECT_EQ(seen.win_pose, 1);
+    EXPECT_EQ(seen.knocked_out_pose, 1);
+    // The finish hid both fighters (the clock held) and shows them again with the opponent
+    // knocked out, which keeps the clock held: no pose marks its end, and battle mode still leaves
+    // the round.
+    EXPECT_EQ(seen.poses_ended, 0);
+    EXPECT_LT(seen.frames, ROUND_FRAMES_CAP);
+    const int save = seen.first_super_frame + 70; // in the finish's 60 frames
+    const KitChecks checks = kit_fight_checks(script, seen.frames, save, seen.frames - save);
+    EXPECT_EQ(checks.twice.equal, 1) << checks.twice.report;
+    EXPECT_EQ(checks.through_save.equal, 1) << checks.through_save.report;
+    kit_reset();
+}
+
+} // namespace
 // ---- Fighter 35 against fighter 22: 22's projectile caught on 35's catching frames (kind 11)
 // and thrown back as 35's own shot; each side's count rises and falls with its shot.
 

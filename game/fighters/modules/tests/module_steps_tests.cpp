@@ -630,3 +630,68 @@ TEST_F(ModuleSteps, FighterTwosWinAnimationByItsDrawByteOrTheFinishingEffect) {
 }
 
 } // namespace
+
+namespace {
+
+// The air hop attack's start: the added speed by strength in the direction of travel and the
+// lower gravity only while rising; nothing added once falling.
+TEST_F(ModuleSteps, TheAirHopStartAddsSpeedAlongTheTravelOnlyWhileRising) {
+    struct Case {
+        const char* name;
+        int32_t speed_x, speed_y;
+        int16_t height;
+        uint8_t faces_right;
+        uint32_t strength;
+        int32_t speed_x_after, accel_y_after;
+    };
+    const Case cases[] = {
+        {"rising forward, high", 0x20000, 0x10000, 60, 1, 0, 0x30000, -0x2000},
+        {"rising backward, low", -0x20000, 0, 40, 1, 2, -0x40000, -0x6000},
+        {"standing still, facing left", 0, 0x10000, 10, 0, 1, -0x18000, -0x6000},
+        {"falling: nothing added", 0x20000, -1, 60, 1, 2, 0x20000, -0x6000},
+        {"a strength past 2 reads 2", 0x20000, 0x10000, 60, 1, 7, 0x40000, -0x2000},
+    };
+    Fighter* f = record(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fighter_set_levels(f, 1, 0, 7, 0);
+        v()->speed_x = c.speed_x;
+        v()->speed_y = c.speed_y;
+        v()->accel_x = 0x1234;
+        v()->accel_y = -0x6000;
+        v()->floor_y = 0;
+        v()->y_fixed = int32_t(c.height) << 16;
+        v()->faces_right = c.faces_right;
+        fighter_air_hop_start(f, 14, c.strength);
+        EXPECT_EQ(v()->state[3], 1);
+        EXPECT_EQ(v()->speed_x, c.speed_x_after);
+        EXPECT_EQ(v()->accel_y, c.accel_y_after);
+        EXPECT_EQ(v()->accel_x, 0);
+        EXPECT_EQ(v()->action_timer, 2);
+        EXPECT_EQ(v()->counts_as_crouching, 1);
+        EXPECT_EQ(v()->animation_number, 14 + (c.strength < 3 ? c.strength : 2));
+    }
+}
+
+// The hop's glide comes down on the frame cue after action_timer ran below 0, clearing each cue.
+TEST_F(ModuleSteps, TheHopGlideComesDownAtTheCueAfterItsCountRanOut) {
+    Fighter* f = record(0);
+    for (int16_t count : {0, 2}) {
+        SCOPED_TRACE(count);
+        fighter_set_levels(f, 1, 0, 7, 2);
+        v()->action_timer = count;
+        int cues = 0;
+        for (int i = 0; i < 10 && v()->state[3] == 2; ++i) {
+            v()->frame_cue = 1;
+            fighter_hop_glide(f, 9);
+            EXPECT_EQ(v()->frame_cue, 0);
+            ++cues;
+        }
+        EXPECT_EQ(cues, count + 1);
+        EXPECT_EQ(v()->state[3], 3);
+        EXPECT_EQ(v()->speed_y, -0x2000);
+        EXPECT_EQ(v()->animation_number, 9);
+    }
+}
+
+} // namespace

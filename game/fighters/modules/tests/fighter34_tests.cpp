@@ -1,0 +1,424 @@
+// Fighter 34's module on builder fighters: its shared set-up, the projectile's second shot, the
+// low hop's hold, the punch series' presses, the barrage's length, the shots' hit counts and
+// pauses, the trails that follow them (and never another shot), the intros, the computer's
+// answers and the bounds of its tables.
+#include "game/effects/matchobj.h"
+#include "game/fighters/command.h"
+#include "game/fighters/engine.h"
+#include "game/fighters/fighter.h"
+#include "game/fighters/fighter_views.h"
+#include "game/fighters/modules/fighter15.h"
+#include "game/fighters/modules/fighter34.h"
+#include "game/fighters/modules/module_list.h"
+#include "game/fighters/modules/module_steps.h"
+#include "game/testkit/kit_fight.h"
+#include "game/testkit/kit_module_test.h"
+#include "runtime/anim.h"
+#include "runtime/objects.h"
+#include <algorithm>
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+// Fighter 34 with 54 special animations (three frames of 2 that end, a cue of 1 on the middle
+// one, model 200 + n), bank 0 up to its intros' 82, and 16 object and boxed animations of
+// three frames (model 300 + n).
+KitFighter fighter34(void) {
+    KitFighter k = kit_fighter_standard(34);
+    k.banks[2] = kit_animations(54, 3, 2, 200, 1);
+    while (k.banks[0].size() < 83)
+        k.banks[0].push_back(kit_animations(1, 3, 2, int(k.banks[0].size()))[0]);
+    k.object_animations = kit_animations(16, 3, 2, 300);
+    k.boxed_animations = k.object_animations;
+    return k;
+}
+
+KitAnimation cued(std::initializer_list<uint8_t> cues) {
+    KitAnimation a;
+    for (uint8_t q : cues) {
+        KitFrame f;
+        f.duration = 1;
+        f.cue = q;
+        a.frames.push_back(f);
+    }
+    return a;
+}
+
+class Fighter34 : public KitModuleTest {
+  protected:
+    void SetUp() override {
+        KitModuleTest::SetUp();
+        load(fighter34());
+        set_random(0x3c3c);
+        kit_module_screen(-192, 400);
+    }
+    static Fighter* f34() { return record(0); }
+    static void step() { fighter34_special_steps(f34()); }
+    static int while_step(uint8_t r3) {
+        int n = 0;
+        while (v()->state[3] == r3 && v()->state[2] >= 7 && n < 400) {
+            step();
+            ++n;
+        }
+        return n;
+    }
+    // The trails (kind 238) of a variant on list 0.
+    static std::vector<Object*> trails(int variant) {
+        std::vector<Object*> out;
+        const LayerObjects* lists = reinterpret_cast<const LayerObjects*>(gmem_layer_objects());
+        for (Object* o = lists->first[0]; o && out.size() < 64; o = view(o)->next)
+            if (view(o)->routine == 238 && view(o)->number == variant) out.push_back(o);
+        return out;
+    }
+};
+
+TEST_F(Fighter34, TheRowTakesTheSharedSetUpAndItsTwoParts) {
+    EXPECT_EQ(fighter_descriptors[34]->setup, fighter15_setup);
+    EXPECT_EQ(fighter_descriptors[34]->jump_attack_start, fighter_start_normal_attack);
+    for (uint32_t kind = 238; kind <= 243; ++kind)
+        EXPECT_NE(ObjectKindTable[kind], nullptr) << kind;
+    obj_pool_init();
+    fighter_descriptors[34]->setup(f34());
+    EXPECT_EQ(kit_live_objects(0, 0, 0), 2);
+    EXPECT_EQ(kit_live_objects(0, 0, 269), 1);
+    EXPECT_EQ(kit_live_objects(0, 0, 270), 1);
+}
+
+TEST_F(Fighter34, TheProjectileFiresAtEachCueAndASecondShotOfVariantSevenAtCueTwo) {
+    KitFighter k = fighter34();
+    k.banks[2][2] = cued({0, 1, 0, 2, 0});
+    k.banks[2][3] = cued({0, 1, 0, 0});
+    load(k);
+    for (uint8_t strength : {0, 1}) {
+        SCOPED_TRACE(int(strength));
+        obj_shot_pool_init();
+        v()->projectiles = 0;
+        start_move(7, 1, strength);
+        run_while_in_move(fighter34_special_steps, 20);
+        std::vector<Fighter*> made = shots(240);
+        ASSERT_EQ(made.size(), strength == 0 ? 2u : 1u);
+        EXPECT_EQ(v()->projectiles, int(made.size()));
+        std::vector<int> variants;
+        for (Fighter* s : made)
+            variants.push_back(view(s)->number);
+        std::sort(variants.begin(), variants.end());
+        EXPECT_EQ(variants, strength == 0 ? (std::vector<int>{0, 7}) : (std::vector<int>{0}));
+    }
+}
+
+TEST_F(Fighter34, TheLowHopHoldsItsAnimationUntilWithin112OrLanded) {
+    struct Case {
+        const char* name;
+        int16_t opponent_x;
+        int lands; // the hop lands before coming close
+    };
+    for (const Case& c : {Case{"the opponent far", 600, 1}, Case{"the opponent at 111", 111, 0}}) {
+        SCOPED_TRACE(c.name);
+        start_move(7, 2, 0, 2);
+        anim_set_fighter(f34(), 2, 8);
+        v()->faces_right = 1;
+        v()->x_fixed = 0;
+        v()->y_fixed = 0x50000;
+        v()->floor_y = 0;
+        v()->speed_x = 0;
+        v()->speed_y = 0x8000;
+        v()->accel_y = -0x1000;
+        v()->airborne = 1;
+        fighter(1)->x_fixed = int32_t(c.opponent_x) << 16;
+        const uint32_t model = v()->frame_model;
+        const uint8_t timer = v()->frame_timer;
+        step();
+        if (c.lands) {
+            EXPECT_EQ(v()->state[3], 2);
+            EXPECT_EQ(v()->frame_model, model);
+            EXPECT_EQ(v()->frame_timer, timer) << "the animation holds";
+            while_step(2);
+            EXPECT_EQ(v()->state[3], 4) << "landed in step 2";
+            EXPECT_EQ(v()->animation_number, 15);
+        } else {
+            EXPECT_EQ(v()->state[3], 3);
+            EXPECT_NE(v()->frame_timer, timer) << "close: the animation steps";
+        }
+    }
+}
+
+// The punch series takes at most six further blows; two punches at once keep the timer and
+// choose no blow; a computer presses only heavy punch, one draw a frame.
+TEST_F(Fighter34, ThePunchSeriesTakesAtMostSixFurtherPressesAndAComputerOnlyHeavyPunches) {
+    // A human pressing light punch on every other frame.
+    start_move(7, 6, 0, 2);
+    anim_set_fighter(f34(), 2, 25);
+    v()->computer = 0;
+    v()->volley_button = 0x100;
+    v()->volley_presses = 6;
+    v()->volley_again = 0;
+    v()->action_timer = 16;
+    v()->speed_x = 0;
+    int blows = 0, frames = 0;
+    uint16_t before = 0;
+    while (v()->state[3] == 2 && frames < 200) {
+        const uint16_t held = (frames % 2) ? 0 : 0x100;
+        kit_module_buttons(held, before, 0);
+        before = held;
+        const uint8_t left = v()->volley_presses;
+        step();
+        blows += v()->volley_presses != left;
+        ++frames;
+    }
+    EXPECT_EQ(blows, 6) << "six further blows";
+    EXPECT_EQ(v()->volley_presses, 0);
+    EXPECT_EQ(v()->state[3], 3);
+    EXPECT_EQ(v()->animation_number, 31);
+    // Two punches at once: the timer kept, the series goes on, no blow animation chosen.
+    start_move(7, 6, 0, 2);
+    anim_set_fighter(f34(), 2, 25);
+    v()->volley_button = 0x100;
+    v()->volley_presses = 6;
+    v()->volley_again = 0;
+    v()->action_timer = 5;
+    kit_module_buttons(0x300, 0, 0);
+    step();
+    EXPECT_EQ(v()->action_timer, 5);
+    EXPECT_EQ(v()->volley_again, 1);
+    EXPECT_EQ(v()->volley_button, 0x300);
+    EXPECT_EQ(v()->volley_pressed, 0x300);
+    while (!fighter_animation_ended(f34()))
+        step();
+    kit_module_buttons(0, 0x300, 0);
+    step();
+    EXPECT_EQ(v()->volley_presses, 5);
+    EXPECT_EQ(v()->animation_number, 25) << "no new blow for a combined press";
+    // A computer: heavy punch on a draw below its level, one draw a frame.
+    for (uint8_t level : {0, 32}) {
+        SCOPED_TRACE(int(level));
+        start_move(8, 6, 0, 2);
+        anim_set_fighter(f34(), 2, 25);
+        v()->computer = 1;
+        v()->level = level;
+        v()->volley_presses = 6;
+        v()->action_timer = 16;
+        const uint16_t kept = random_pair();
+        step();
+        EXPECT_EQ(draws_since(kept), 1);
+        EXPECT_EQ(v()->volley_pressed, level ? 0x400 : 0);
+    }
+    v()->computer = 0;
+}
+
+// The barrage lasts at least 88 frames after its shot and until the shot has ended, holding while
+// the shot is in a hit freeze; with no shot (the pool full) only the 88 frames.
+TEST_F(Fighter34, TheBarrageLastsAtLeast88FramesAndWaitsForItsShot) {
+    KitFighter k = fighter34();
+    k.banks[2][49] = cued({0, 1, 0, 0});
+    k.banks[2][49].loop_to = 2;
+    load(k);
+    for (int full = 0; full < 2; ++full) {
+        SCOPED_TRACE(full ? "the shot pool full" : "its shot made");
+        obj_shot_pool_init();
+        if (full) kit_fill_shot_pool();
+        v()->projectiles = 0;
+        start_move(8, 8, 2, 3);
+        anim_set_fighter(f34(), 2, 49);
+        step(); // cue 1: the shot
+        ASSERT_EQ(v()->state[3], 4);
+        EXPECT_EQ(v()->action_timer, 88);
+        Fighter* shot = full ? nullptr : shots(243).empty() ? nullptr : shots(243)[0];
+        EXPECT_EQ(shot != nullptr, !full);
+        if (shot) run_shot(shot);
+        int frames = 0;
+        while (v()->state[3] == 4 && frames < 300) {
+            if (shot && frames == 50) view(shot)->hold_freeze = 1;
+            if (shot && frames == 60) view(shot)->hold_freeze = 0;
+            if (shot && frames == 120) { // the shot ends
+                view(shot)->state[0] = 2;
+                run_shot(shot);
+                for (int i = 0; i < 10 && !shots(243).empty(); ++i)
+                    run_shot(shot);
+            }
+            step();
+            ++frames;
+        }
+        EXPECT_EQ(frames, full ? 88 : 121) << "88 frames; with its shot, the held 10 and its end";
+    }
+}
+
+TEST_F(Fighter34, TheManyHitShotAndTheBarragesHitCountsPausesAndEnd) {
+    struct Case {
+        uint8_t variant, strength;
+        uint32_t kind;
+        int16_t health;
+        int pause;
+    };
+    for (const Case& c : {Case{4, 0, 242, 2, 3}, Case{6, 2, 242, 4, 3}, Case{11, 2, 243, 11, 4}}) {
+        SCOPED_TRACE(int(c.variant));
+        obj_shot_pool_init();
+        obj_pool_init();
+        v()->projectiles = 0;
+        v()->attack_strength = c.strength;
+        v()->special_move_flag = 0;
+        Fighter* shot = fighter34_spawn_projectile(f34(), c.variant);
+        ASSERT_NE(shot, nullptr);
+        EXPECT_EQ(view(shot)->routine, c.kind);
+        run_shot(shot);
+        EXPECT_EQ(view(shot)->health, c.health) << "the engine's rule: health + 1 hits";
+        view(shot)->state[1] = 1;
+        view(shot)->collides = 0;
+        int paused = 0;
+        while (view(shot)->collides == 0 && paused < 10) {
+            run_shot(shot);
+            ++paused;
+        }
+        EXPECT_EQ(paused, c.pause + 1);
+        if (c.kind == 243) {
+            v()->special_move_flag = 1;
+            run_shot(shot);
+            EXPECT_EQ(view(shot)->state[0], 2) << "the fighter's special flag ends it";
+            v()->special_move_flag = 0;
+        }
+    }
+    EXPECT_EQ(fighter34_spawn_projectile(f34(), 12), nullptr) << "a variant past the twelve";
+}
+
+// The glow (variant 1) of the many-hit shot: after a miss it lingers at most 20 frames, after a
+// hit the rest of its 60, then fades over 16; it and its timer hold during either flash.
+TEST_F(Fighter34, TheGlowLingersByTheShotsHitThenFadesAndHoldsDuringAFlash) {
+    struct Case {
+        const char* name;
+        uint8_t connected;
+        int lived; // frames of the shot
+        int linger;
+    };
+    for (const Case& c :
+         {Case{"a miss", 0, 10, 20}, Case{"a hit", 1, 10, 60 - 11}, Case{"a hit late", 1, 50, 60 - 51}}) {
+        SCOPED_TRACE(c.name);
+        obj_shot_pool_init();
+        obj_pool_init();
+        v()->attack_strength = 0;
+        Fighter* shot = fighter34_spawn_projectile(f34(), 4);
+        ASSERT_NE(shot, nullptr);
+        run_shot(shot); // the init makes the glow
+        ASSERT_EQ(trails(1).size(), 1u);
+        Object* glow = trails(1)[0];
+        for (int i = 0; i < c.lived; ++i) {
+            kit_module_run_kind(glow);
+            run_shot(shot);
+        }
+        view(shot)->connected = c.connected;
+        fighter(1)->super_flash = 1; // either flash holds the glow
+        const int16_t held_timer = view(glow)->timer;
+        kit_module_run_kind(glow);
+        EXPECT_EQ(view(glow)->timer, held_timer);
+        fighter(1)->super_flash = 0;
+        view(shot)->x_fixed = 0x7000000; // off screen: the shot ends
+        run_shot(shot);
+        run_shot(shot); // the end's first stage tells its trails
+        int lingering = 0, fading = 0;
+        for (int i = 0; i < 120 && kit_live_objects(0, 0, 238) > 0; ++i) {
+            kit_module_run_kind(glow);
+            if (kit_live_objects(0, 0, 238) == 0) break;
+            (view(glow)->second_timer == -1 ? lingering : fading) += 1;
+        }
+        EXPECT_LE(std::abs(lingering - c.linger), 1) << lingering;
+        EXPECT_EQ(fading, 16) << "the turn to the fade and 15 fading frames; the next frees it";
+    }
+}
+
+// A trail follows its shot's record only while that is the same live shot: once the shot ended
+// and another shot took its record, the trail ends as at its own shot's end.
+TEST_F(Fighter34, ATrailNeverFollowsAnotherShotInItsShotsRecord) {
+    obj_shot_pool_init();
+    obj_pool_init();
+    v()->attack_strength = 0;
+    v()->projectiles = 0;
+    Fighter* first = fighter34_spawn_projectile(f34(), 0);
+    ASSERT_NE(first, nullptr);
+    run_shot(first);
+    ASSERT_EQ(trails(0).size(), 1u);
+    Object* trail = trails(0)[0];
+    kit_module_run_kind(trail);  // the init: at the shot
+    fighter(1)->super_flash = 1; // the trail holds while the shot ends and its record is reused
+    view(first)->x_fixed = 0x7000000;
+    run_shot(first);
+    for (int i = 0; i < 10 && !shots(240).empty(); ++i)
+        run_shot(first);
+    ASSERT_TRUE(shots(240).empty());
+    Fighter* second = nullptr;
+    for (int i = 0; i < 64 && second != first; ++i)
+        second = fighter34_spawn_projectile(f34(), 0);
+    ASSERT_EQ(second, first) << "the same record again";
+    run_shot(second);
+    view(second)->x_fixed = 50 << 16;
+    fighter(1)->super_flash = 0;
+    const uint32_t place = view(trail)->place_x;
+    kit_module_run_kind(trail);
+    EXPECT_EQ(view(trail)->substate, 2) << "ended, as at its shot's end";
+    EXPECT_EQ(view(trail)->place_x, place) << "it does not take the new shot's place";
+}
+
+TEST_F(Fighter34, TheIntroByOpponentAndItsDraw) {
+    struct Case {
+        uint8_t opponent;
+        int winner;
+        int item; // -1: stands at once; 9: by the draw
+        int draws;
+    };
+    const Case cases[] = {{33, 1, 0, 0}, {9, 1, 2, 0}, {29, 0, 2, 0}, {5, 1, -1, 0}, {5, 0, 9, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "against " << int(c.opponent) << (c.winner ? ", winner side" : ""));
+        fighter_set_levels(f34(), 1, 4, 0, 0);
+        fighter(1)->character = c.opponent;
+        game()->winner_side = c.winner ? int8_t(v()->side) : int8_t(-1);
+        const uint16_t kept = random_pair();
+        fighter34_intro_pose(f34());
+        EXPECT_EQ(draws_since(kept), c.draws);
+        if (c.item < 0) {
+            EXPECT_EQ(memcmp(v()->state, "\x01\x00\x00\x00", 4), 0);
+            continue;
+        }
+        int item = c.item;
+        if (item == 9) {
+            set_random(kept);
+            const uint8_t variants[] = {1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 3, 2, 3};
+            item = variants[matchobj_random() & 15];
+        }
+        EXPECT_EQ(v()->item, item);
+        EXPECT_EQ(v()->animation_number, item < 3 ? 81u : 36u);
+    }
+}
+
+TEST_F(Fighter34, TheComputersAnswersByMove) {
+    struct Case {
+        uint16_t move;
+        uint8_t projectiles;
+        uint16_t meter;
+        int answer;
+    };
+    const Case cases[] = {
+        {0, 1, 0, 1},   {2, 1, 0, 1},   {1, 1, 0, 0},   {1, 0, 0, 1},    {3, 0, 56, 1},  {3, 1, 56, 0},
+        {3, 0, 0, 0},   {4, 1, 56, 1},  {5, 0, 0, 1},   {6, 0, 168, 0},  {7, 0, 168, 0}, {8, 0, 168, 1},
+        {8, 1, 168, 0}, {8, 0, 167, 0}, {9, 0, 168, 0}, {10, 0, 168, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "move " << c.move << " shots " << int(c.projectiles) << " meter " << c.meter);
+        v()->move_number = c.move;
+        v()->projectiles = c.projectiles;
+        v()->meter = c.meter;
+        v()->groove = 0;
+        v()->attack_strength = 0;
+        v()->attacking = 1;
+        EXPECT_EQ(fighter34_cpu_move_ready(f34()), c.answer);
+    }
+}
+
+TEST_F(Fighter34, AMoveNumberPastTheDirectoryRunsNothing) {
+    start_move(7, 10, 0);
+    const uint32_t model = v()->frame_model;
+    step();
+    EXPECT_EQ(memcmp(v()->state, "\x01\x00\x07\x00", 4), 0);
+    EXPECT_EQ(v()->frame_model, model);
+}
+
+} // namespace
