@@ -63,6 +63,11 @@ TEST(FighterUnion, EveryFixedNameLiesAtItsPlaceInsideTheUnion) {
         NAME(fighter22_rave_pressed, 0x461, 1, 0),
         NAME(fighter22_stage, 0x462, 1, 0),
         NAME(fighter22_storm_cues, 0x463, 1, 0),
+        // Fighter 24.
+        NAME(fighter24_follow_up, 0x45E, 1, 0),
+        NAME(fighter24_count, 0x45F, 1, 0),
+        NAME(fighter24_stage, 0x460, 1, 0),
+        NAME(fighter24_landed, 0x461, 1, 0),
     };
     for (const UnionName& n : names) {
         EXPECT_EQ(n.offset, n.place) << n.name;

@@ -59,6 +59,19 @@ const char* const FIGHTER22_SCRIPT = R"(
       command 1
 )";
 
+// Fighter 24: her move 15, a leap only the computer has, through her own slot 8.
+const char* const FIGHTER24_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0810   ; super 1: no gauge for its level
+      super 0 0x08C0   ; super 12: no gauge for its level
+      special 0x08E0   ; move 14, the guard counter: never
+      special 0x0920   ; move 18: past her answers
+      special 0x08F0   ; move 15, the computer's leap: always
+      action 0 30
+      command 1
+)";
+
 TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows) {
     struct Case {
         int character;
@@ -71,6 +84,7 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {2, FIGHTER2_SCRIPT, 2, 7, {3, 6, 7}},
         {6, FIGHTER6_SCRIPT, 5, 7, {4, 6, 7}},
         {22, FIGHTER22_SCRIPT, 6, 7, {2, 5, 9, 3, 7}},
+        {24, FIGHTER24_SCRIPT, 15, 7, {1, 12, 14, 18}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.character);

@@ -229,3 +229,39 @@ TEST(ModuleRound, Fighter6AgainstAComputerFighter6IntrosMovesASuperKnockOutAndPo
 }
 
 } // namespace
+
+namespace {
+
+// Fighter 24 against a computer fighter 6: from the frame after her riding shot (move 0) began
+// she holds light and medium kick, dashes meanwhile (move 7, whose start resets the command
+// records) and lets go for the leap (move 4: the charge kept by her own reset), then super 12,
+// whose slide (cue 9 on its fourth frame, attacking from the fifth) knocks out.
+TEST(ModuleRound, Fighter24AgainstAComputerFighter6KeepsAChargeThroughASpecial) {
+    KitFighter her = round_fighter(24, {46});
+    while (her.banks[2].size() < 62) // her recoveries go up to 61
+        her.banks[2].push_back(her.banks[2][0]);
+    for (int i = 2; i < 5; ++i) // the dash moves on marked frames
+        her.banks[2][30].frames[size_t(i)].mark = 1;
+    for (size_t i = 0; i < her.banks[2][46].frames.size(); ++i)
+        her.banks[2][46].frames[i].cue = i == 1 ? 1 : i == 3 ? 9 : i == 4 ? 1 : 0;
+    KitFighter six = round_fighter(6);
+    const KitCpu cpu = kit_cpu_assemble(TAUNTER);
+    ASSERT_EQ(cpu.error, "");
+    six.computer = cpu.tables;
+    KitFightScript script = round_script(her, six);
+    script.options.computer[1] = 1;
+    const uint16_t pair = 0x30; // light and medium kick
+    std::vector<uint16_t> held(50, pair);
+    for (uint16_t w : kit_motion("b d db+P", 1))
+        held.push_back(uint16_t(w | pair));
+    held.insert(held.end(), 40, pair);
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("f df d db b+P", 1), held, kit_motion("n", 1, 50),
+                       kit_motion("d df f d df+P", 1)});
+    const RoundSeen seen = expect_whole_round(script, 36, 36, 12);
+    EXPECT_GT(seen.moves[0][0], 0) << "the riding shot";
+    EXPECT_GT(seen.moves[0][7], 0) << "the dash";
+    EXPECT_GT(seen.moves[0][4], 0) << "the leap from the kept charge";
+}
+
+} // namespace
