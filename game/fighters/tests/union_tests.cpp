@@ -68,6 +68,21 @@ TEST(FighterUnion, EveryFixedNameLiesAtItsPlaceInsideTheUnion) {
         NAME(fighter24_count, 0x45F, 1, 0),
         NAME(fighter24_stage, 0x460, 1, 0),
         NAME(fighter24_landed, 0x461, 1, 0),
+        // Fighter 41.
+        NAME(rave_step, 0x45E, 1, 0),
+        NAME(rave_next, 0x45F, 1, 0),
+        NAME(storm_over, 0x460, 1, 0),
+        NAME(wind_slice_out, 0x461, 1, 0),
+        NAME(storm_hits, 0x462, 1, 0),
+        NAME(win_step, 0x463, 1, 0),
+        NAME(fighter41_won_with, 0x464, 1, 0),
+        NAME(win_effect_over, 0x465, 1, 0),
+        NAME(trail_wait, 0x466, 1, 0),
+        NAME(trail_left, 0x467, 1, 0),
+        NAME(fighter41_grab_again, 0x468, 2, 0),
+        NAME(fighter41_grab_held, 0x46A, 1, 0),
+        NAME(fighter41_grab_count, 0x46B, 1, 0),
+        NAME(fighter41_effect_made, 0x46C, 1, 0),
     };
     for (const UnionName& n : names) {
         EXPECT_EQ(n.offset, n.place) << n.name;

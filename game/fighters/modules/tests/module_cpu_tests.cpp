@@ -72,6 +72,19 @@ const char* const FIGHTER24_SCRIPT = R"(
       command 1
 )";
 
+// Fighter 41.
+const char* const FIGHTER41_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0860   ; super 6: no gauge for its level
+      super 0 0x0880   ; super 8: not the top gauge
+      special 0x0890   ; move 9, the finisher: never
+      special 0x08B0   ; move 11, the guard counter: never
+      special 0x08A0   ; move 10, the taunt: always
+      action 0 30
+      command 1
+)";
+
 TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows) {
     struct Case {
         int character;
@@ -85,6 +98,7 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {6, FIGHTER6_SCRIPT, 5, 7, {4, 6, 7}},
         {22, FIGHTER22_SCRIPT, 6, 7, {2, 5, 9, 3, 7}},
         {24, FIGHTER24_SCRIPT, 15, 7, {1, 12, 14, 18}},
+        {41, FIGHTER41_SCRIPT, 10, 7, {6, 8, 9, 11}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.character);

@@ -265,3 +265,46 @@ TEST(ModuleRound, Fighter24AgainstAComputerFighter6KeepsAChargeThroughASpecial) 
 }
 
 } // namespace
+
+namespace {
+
+// Fighter 41 against fighter 2: the projectile (thrown at cue 1, its end at cue 4), then, once it
+// has left the screen (the super waits for that), super 6
+// at level 0 (from the flash at once to the release at cue 1, then three cued blows of the
+// storm), whose blows knock out. From the fight's first frame GameState.round is 1, so
+// that the win pose follows the super that ended the round (variant 3, animation 47).
+int g_win_animation = -1; // side 0's win animation, once its pose chose it
+
+void later_round_frame(int frame) {
+    before_round_frame(frame);
+    if (frame == 0) {
+        view(game_state())->round = 1;
+        g_win_animation = -1;
+    }
+    const FighterView* a = side_view(0);
+    if (g_win_animation < 0 && a->state[1] == 4 && a->state[3] == 3)
+        g_win_animation = int(a->animation_number);
+}
+
+TEST(ModuleRound, Fighter41AgainstFighter2WinsWithThePoseOfItsSuper) {
+    KitFighter her = round_fighter(41, {47});
+    while (her.banks[2].size() < 80) // her animations go up to 78
+        her.banks[2].push_back(her.banks[2][0]);
+    her.banks[2][3].frames[6].cue = 4;
+    KitAnimation& storm = her.banks[2][47];
+    storm.frames.resize(12, storm.frames[0]);
+    for (size_t i = 0; i < storm.frames.size(); ++i) {
+        storm.frames[i].cue = i == 1 || i == 3 || i == 5 || i == 7 || i == 9 ? 1 : 0;
+        storm.frames[i].attack = i >= 4 && i <= 9 ? 1 : 0;
+    }
+    KitFightScript script = round_script(her, round_fighter(2));
+    script.before_frame = later_round_frame;
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("d df f+P", 1), kit_motion("n", 1, 150),
+                       kit_motion("d df f d df+P", 1)});
+    const RoundSeen seen = expect_whole_round(script, 36, 36, 6);
+    EXPECT_GT(seen.moves[0][0], 0) << "the projectile";
+    EXPECT_EQ(g_win_animation, 47) << "the win pose of a round ended by super 6";
+}
+
+} // namespace
