@@ -85,6 +85,19 @@ const char* const FIGHTER41_SCRIPT = R"(
       command 1
 )";
 
+// Fighter 30.
+const char* const FIGHTER30_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0890   ; super 9: no gauge for its level
+      super 0 0x08B0   ; super 11: no gauge for its level
+      special 0x0870   ; move 7: not on the hawk
+      special 0x08C0   ; move 12, the guard counter: never
+      special 0x0800   ; move 0, the taunt: always
+      action 0 30
+      command 1
+)";
+
 TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows) {
     struct Case {
         int character;
@@ -99,6 +112,7 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {22, FIGHTER22_SCRIPT, 6, 7, {2, 5, 9, 3, 7}},
         {24, FIGHTER24_SCRIPT, 15, 7, {1, 12, 14, 18}},
         {41, FIGHTER41_SCRIPT, 10, 7, {6, 8, 9, 11}},
+        {30, FIGHTER30_SCRIPT, 0, 7, {9, 11, 7, 12}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.character);

@@ -6,7 +6,9 @@
 #include "game/testkit/kit_cpu.h"
 #include "game/testkit/kit_fight.h"
 #include "runtime/game.h"
+#include "runtime/game_tables.h"
 #include <initializer_list>
+#include <math.h>
 
 namespace {
 
@@ -305,6 +307,66 @@ TEST(ModuleRound, Fighter41AgainstFighter2WinsWithThePoseOfItsSuper) {
     const RoundSeen seen = expect_whole_round(script, 36, 36, 6);
     EXPECT_GT(seen.moves[0][0], 0) << "the projectile";
     EXPECT_EQ(g_win_animation, 47) << "the win pose of a round ended by super 6";
+}
+
+} // namespace
+
+namespace {
+
+// Fighter 30 against a computer fighter 22: she sends the hawk (move 3), rides it (move 6) and
+// drops off with a slash, then super 9, whose own blows knock out once the hawk is back at her
+// side. Beside the usual checks the round is saved while she rides, the hawk's pointer among
+// what the load must give back.
+const char* const TAUNTER_22 = R"(
+    base 0
+      plan 1
+      special 0x0860
+      action 0 40
+      command 1
+)";
+int g_ride_frame = -1; // the first frame she rides the hawk
+
+// The image's quick sine table (zero without the console's data) as a turn of 256 sines, so that
+// the hawk flies.
+void launch_row_and_sines(void) {
+    put_launch_row();
+    int32_t sines[256];
+    for (int i = 0; i < 256; ++i)
+        sines[i] = int32_t(lround(sin(double(i) * 3.14159265358979323846 / 128.0) * 65536.0));
+    game_data_test_fill_table(game_table_quick_sines(), sines, sizeof sines);
+}
+
+void ride_watch_frame(int frame) {
+    before_round_frame(frame);
+    if (frame == 0) g_ride_frame = -1;
+    const FighterView* a = side_view(0);
+    if (g_ride_frame < 0 && a->state[2] == 7 && a->move_number == 6 && a->on_hawk) g_ride_frame = frame;
+}
+
+TEST(ModuleRound, Fighter30AgainstAComputerFighter22SendsAndRidesItsHawk) {
+    KitFighter her = round_fighter(30, {41});
+    while (her.banks[2].size() < 64)
+        her.banks[2].push_back(her.banks[2][0]);
+    KitFighter other = round_fighter(22);
+    const KitCpu cpu = kit_cpu_assemble(TAUNTER_22);
+    ASSERT_EQ(cpu.error, "");
+    other.computer = cpu.tables;
+    KitFightScript script = round_script(her, other);
+    script.options.computer[1] = 1;
+    script.before_frame = ride_watch_frame;
+    script.before_fight = launch_row_and_sines;
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("f df d db b+P", 1), kit_motion("n", 1, 200),
+                       kit_motion("d db b+K", 1), kit_motion("n", 1, 80), kit_motion("n+HP", 1),
+                       kit_motion("n", 1, 220), kit_motion("f df d db b df d db b+P", 1)});
+    const RoundSeen seen = expect_whole_round(script, 80, 80, 9);
+    EXPECT_GT(seen.moves[0][3], 0) << "the hawk sent";
+    EXPECT_GT(seen.moves[0][6], 80) << "the ride";
+    ASSERT_GE(g_ride_frame, 0);
+    const int save = g_ride_frame + 10;
+    const KitChecks riding = kit_fight_checks(script, seen.frames, save, seen.frames - save);
+    EXPECT_EQ(riding.through_save.equal, 1) << riding.through_save.report;
+    kit_reset();
 }
 
 } // namespace
