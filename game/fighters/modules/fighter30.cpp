@@ -1907,8 +1907,6 @@ Object* shot_hawk(Fighter* shot) {
 }
 void shot_common(Fighter* shot, Fighter* owner, uint32_t animation) {
     FighterView* s = fv(shot);
-    ++s->state[0];
-    s->graphics = fv(owner)->graphics;
     fighter_shot_take_look(shot, owner);
     s->active = 1;
     s->view_reach[0] = s->view_reach[1] = 0x10;

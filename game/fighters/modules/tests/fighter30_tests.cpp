@@ -520,4 +520,56 @@ TEST_F(Fighter30, AShotsEndClearsTheProjectileOnlyWhenItNamesThatShot) {
     EXPECT_EQ(v()->projectile, nullptr);
 }
 
+// A sweep shot that hit (the engine's stage 1) waits, then is armed again and hits again while
+// the hawk still sweeps; its touch pauses the hawk. A peck run ends early once the opponent is
+// knocked out.
+TEST_F(Fighter30, TheSweepShotReArmsAfterAHitAndAKnockoutEndsThePecks) {
+    obj_shot_pool_init();
+    ASSERT_NE(hovering_hawk(), nullptr);
+    fighter_set_levels(f30(), 1, 0, 8, 4);
+    view(hawk())->stage = 5;
+    view(reinterpret_cast<Fighter*>(hawk()))->state[2] = 2;
+    view(hawk())->timer = 100;
+    v()->attack_strength = 1;
+    Fighter* shot = fighter30_spawn_shot(f30(), hawk(), 2, 0);
+    ASSERT_NE(shot, nullptr);
+    view(hawk())->namer = shot;
+    run_shot(shot); // init
+    EXPECT_EQ(view(shot)->health, 3);
+    ASSERT_EQ(view(shot)->state[0], 1) << "running its main step";
+    for (int hit = 0; hit < 2; ++hit) {
+        SCOPED_TRACE(hit);
+        view(shot)->state[1] = 1; // the hit resolution's mark of a hit that left hits
+        view(shot)->collides = 0;
+        view(shot)->hit_freeze = 1;
+        run_shot(shot);
+        EXPECT_EQ(view(hawk())->hit_pause, 4) << "the hawk pauses at the touch";
+        view(shot)->hit_freeze = 0;
+        int frames = 1;
+        while (view(shot)->collides != 1 && frames < 10) {
+            run_shot(shot);
+            ++frames;
+        }
+        EXPECT_EQ(frames, 3) << "the wait set, one wait frame, then armed";
+        EXPECT_EQ(memcmp(view(shot)->state, "\x01\x00\x00\x00", 4), 0);
+        view(hawk())->hit_pause = 0;
+    }
+    view(hawk())->stage = 2; // the sweep over: the shot ends
+    run_shot(shot);
+    EXPECT_EQ(view(shot)->collides, 2);
+    // The pecks: with the opponent knocked out the next peck sends the hawk home.
+    ASSERT_NE(hovering_hawk(), nullptr);
+    view(hawk())->stage = 3;
+    view(reinterpret_cast<Fighter*>(hawk()))->state[2] = 2;
+    view(hawk())->item = 2;
+    view(hawk())->timer = 50;
+    view(hawk())->second_timer = 5;
+    v()->hawk_attack = 1;
+    fighter(1)->health = -1;
+    run_hawk();
+    EXPECT_EQ(view(hawk())->stage, 2);
+    EXPECT_EQ(view(hawk())->item, 2) << "no peck made";
+    fighter(1)->health = 100;
+}
+
 } // namespace
