@@ -35,10 +35,6 @@ ModuleTableLog level_log{"fighter 24's leap levels", 0};
 
 // ---------------------------------------------------------------- command data and tables
 
-CommandInput* record_of(Fighter* fighter, uint32_t n) {
-    return reinterpret_cast<CommandInput*>(fv(fighter)->move_inputs) + n;
-}
-
 const uint16_t shot_command[] = {FORWARD, DOWN_FORWARD, DOWN, DOWN_BACK, STEP_THEN_BUTTON | BACK, PUNCHES};
 const uint16_t big_shot_command[] = {
     FORWARD, DOWN_FORWARD, DOWN, DOWN_BACK, BACK, DOWN_FORWARD, DOWN, DOWN_BACK, STEP_THEN_BUTTON | BACK,
@@ -211,15 +207,6 @@ void big_shot_release(Fighter* fighter) {
 }
 
 // ---------------------------------------------------------------- move 2: the taunt
-
-void taunt_start(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    next(fighter);
-    f->attacking = 0;
-    f->crouching = 0;
-    fighter_taunt_meter_gift(fighter);
-    anim_set_fighter(fighter, 2, 6);
-}
 
 // ---------------------------------------------------------------- move 3: the rush
 
@@ -767,7 +754,7 @@ void counter_start(Fighter* fighter) {
 const FighterRoutine move0[] = {shot_start, shot_release, shot_wait_59, fighter_step_then_stand};
 const FighterRoutine move1[] = {big_shot_start,   big_shot_flash, fighter_flash_end_step,
                                 big_shot_release, shot_wait_56,   fighter_step_then_stand};
-const FighterRoutine move2[] = {taunt_start, fighter_step_then_stand};
+const FighterRoutine move2[] = {fighter_start_taunt_step<6>, fighter_step_then_stand};
 const FighterRoutine move3[] = {rush_start, rush_dust, rush_slide, fighter_step_then_stand};
 const FighterRoutine human_leap[] = {leap_start_human, leap_take_off, leap_fly, leap_land};
 const FighterRoutine computer_leap[] = {leap_start_computer, leap_take_off, leap_fly, leap_land};
@@ -1094,7 +1081,7 @@ const FighterModuleKind kinds[] = {{SHOT_KIND, fighter24_shot}};
 int super_start(Fighter* fighter, uint16_t move, FighterMatcher matcher, const uint16_t* steps,
                 FighterMoveStart start) {
     FighterView* f = fv(fighter);
-    CommandInput* record = record_of(fighter, move);
+    CommandInput* record = fighter_move_record(fighter, move);
     if (!matcher(fighter, record, steps) || !fighter_meter_allows_super(fighter) ||
         !fighter_may_start_super(fighter))
         return 0;
@@ -1110,7 +1097,7 @@ int super_start(Fighter* fighter, uint16_t move, FighterMatcher matcher, const u
 // record 9.
 void follow_up_check(Fighter* fighter, uint32_t n, const uint16_t* steps, uint8_t follow_up,
                      FighterMoveStart start) {
-    CommandInput* record = record_of(fighter, n);
+    CommandInput* record = fighter_move_record(fighter, n);
     record->by_facing = 1;
     if (!cmd_match(fighter, record, steps)) return;
     fv(fighter)->fighter24_follow_up = follow_up;
@@ -1122,7 +1109,7 @@ void follow_up_check(Fighter* fighter, uint32_t n, const uint16_t* steps, uint8_
 int hold_check(Fighter* fighter) {
     FighterView* f = fv(fighter);
     for (const HoldCommand& h : hold_commands) {
-        CommandInput* record = record_of(fighter, h.move);
+        CommandInput* record = fighter_move_record(fighter, h.move);
         const int level = cmd_match_button_hold(fighter, record, h.buttons);
         if (!level || !fighter_may_start_special(fighter)) continue;
         fighter_mark_special_start(fighter);
@@ -1207,7 +1194,7 @@ void fighter24_command_check(Fighter* fighter) {
 
 void fighter24_reset_inputs(Fighter* fighter) {
     for (uint8_t n : kept_inputs)
-        cmd_clear_input(record_of(fighter, n));
+        cmd_clear_input(fighter_move_record(fighter, n));
 }
 
 void fighter24_ground_attack(Fighter* fighter) {

@@ -46,12 +46,6 @@ enum : uint8_t {
 };
 ModuleTableLog strength_log{"fighter 30's strengths", 0};
 
-CommandInput* record_of(Fighter* fighter, uint32_t n) {
-    return reinterpret_cast<CommandInput*>(fv(fighter)->move_inputs) + n;
-}
-uint16_t pressed_word(Fighter* fighter) {
-    return fighter_button_word(fv(fighter)->buttons, 2);
-}
 uint32_t strength(Fighter* fighter) {
     return fighter_strength_index(fighter, &strength_log);
 }
@@ -234,15 +228,6 @@ void stand_one_step_on(Fighter* fighter) {
 
 // ---------------------------------------------------------------- moves
 
-void taunt_start(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    next(fighter);
-    f->attacking = 0;
-    f->crouching = 0;
-    fighter_taunt_meter_gift(fighter);
-    anim_set_fighter(fighter, 2, 2);
-}
-
 void dash_start(Fighter* fighter) {
     fv(fighter)->counts_as_crouching = 1;
     fighter_stop(fighter);
@@ -403,7 +388,7 @@ void ride_fly(Fighter* fighter) {
         return;
     }
     if (fv(fighter_other(fighter))->health < 0) f->action_timer = 1;
-    const uint16_t pressed = pressed_word(fighter);
+    const uint16_t pressed = fighter_pressed_word(fighter);
     const int heavy = (pressed & (HEAVY_PUNCH | HEAVY_KICK)) != 0;
     if (!heavy) {
         --f->action_timer;
@@ -509,7 +494,8 @@ void slash_cut(Fighter* fighter) {
     FighterView* f = fv(fighter);
     anim_step_fighter(fighter);
     if (fighter_take_cue_bit(fighter, 0)) fighter30_spawn_bound_shot(fighter, 3, 0);
-    if ((f->frame_cue & 2) && f->dance_press == 0 && (pressed_word(fighter) & PUNCHES)) f->dance_press = 1;
+    if ((f->frame_cue & 2) && f->dance_press == 0 && (fighter_pressed_word(fighter) & PUNCHES))
+        f->dance_press = 1;
     if (f->frame_cue & 4) {
         next(fighter);
         if (f->dance_press == 1 && f->connected) anim_set_fighter(fighter, 2, 45 + strength(fighter));
@@ -796,7 +782,7 @@ void strike_finish(Fighter* fighter) {
 
 // ---------------------------------------------------------------- the move directory
 
-const FighterRoutine move0[] = {taunt_start, fighter_step_then_stand};
+const FighterRoutine move0[] = {fighter_start_taunt_step<2>, fighter_step_then_stand};
 const FighterRoutine move1[] = {dash_start, dash_go, dash_run, slow_to_crouch};
 const FighterRoutine move2[] = {prayer_start, prayer_flash, prayer_flash_end,       prayer_heal,
                                 prayer_close, prayer_wait,  fighter_step_then_stand};
@@ -2158,7 +2144,7 @@ const FighterModuleKind kinds[] = {
 // opponent, move n, attacking 1, the punch's strength.
 int try_special(Fighter* fighter, uint32_t n, const uint16_t* steps) {
     FighterView* f = fv(fighter);
-    CommandInput* record = record_of(fighter, n);
+    CommandInput* record = fighter_move_record(fighter, n);
     if (!cmd_match(fighter, record, steps) || !fighter_may_start_special(fighter)) return 0;
     fighter_mark_special_start(fighter);
     face_opponent(fighter);
@@ -2259,7 +2245,7 @@ void fighter30_setup(Fighter* fighter) {
 
 void fighter30_command_check(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    CommandInput* r9 = record_of(fighter, 9);
+    CommandInput* r9 = fighter_move_record(fighter, 9);
     if (cmd_match(fighter, r9, sweep_command) && f->hawk_near && fighter_meter_allows_super(fighter) &&
         fighter_may_start_super(fighter)) {
         fighter_mark_super_start(fighter);
@@ -2269,7 +2255,7 @@ void fighter30_command_check(Fighter* fighter) {
         cmd_take_punch_level(fighter, r9);
         return;
     }
-    CommandInput* r11 = record_of(fighter, 11);
+    CommandInput* r11 = fighter_move_record(fighter, 11);
     if (cmd_match(fighter, r11, strike_command) && f->hawk_near && fighter_meter_allows_super(fighter) &&
         fighter_may_start_super(fighter)) {
         fighter_mark_super_start(fighter);
@@ -2281,7 +2267,7 @@ void fighter30_command_check(Fighter* fighter) {
         cmd_take_kick_level(fighter, r11);
         return;
     }
-    if (cmd_match(fighter, record_of(fighter, 2), prayer_command) &&
+    if (cmd_match(fighter, fighter_move_record(fighter, 2), prayer_command) &&
         fighter_meter_allows_top_super(fighter) && fighter_may_start_super(fighter)) {
         fighter_mark_super_start(fighter);
         face_opponent(fighter);
@@ -2292,7 +2278,7 @@ void fighter30_command_check(Fighter* fighter) {
         cmd_reset_inputs(fighter);
         return;
     }
-    CommandInput* r3 = record_of(fighter, 3);
+    CommandInput* r3 = fighter_move_record(fighter, 3);
     if (cmd_match(fighter, r3, send_command) && f->hawk_near && f->projectiles == 0 &&
         fighter_may_start_special(fighter)) {
         fighter_mark_special_start(fighter);
@@ -2305,7 +2291,7 @@ void fighter30_command_check(Fighter* fighter) {
     if (try_special(fighter, 10, slash_command) || try_special(fighter, 1, dash_command) ||
         try_special(fighter, 4, leap_command))
         return;
-    CommandInput* r6 = record_of(fighter, 6);
+    CommandInput* r6 = fighter_move_record(fighter, 6);
     if (cmd_match(fighter, r6, ride_command) && f->hawk_near && fighter_may_start_special(fighter)) {
         fighter_mark_special_start(fighter);
         face_opponent(fighter);
@@ -2318,7 +2304,7 @@ void fighter30_command_check(Fighter* fighter) {
     }
     const uint16_t* riding_lists[] = {dive_command, leap_command};
     for (uint32_t i = 0; i < 2; ++i) {
-        CommandInput* r = record_of(fighter, 7 + i);
+        CommandInput* r = fighter_move_record(fighter, 7 + i);
         if (cmd_match(fighter, r, riding_lists[i]) && riding(fighter)) {
             fighter_mark_special_start(fighter);
             face_opponent(fighter);

@@ -49,15 +49,6 @@ enum : uint8_t {
 };
 ModuleTableLog strength_log{"fighter 41's strengths", 0};
 
-CommandInput* record_of(Fighter* fighter, uint32_t n) {
-    return reinterpret_cast<CommandInput*>(fv(fighter)->move_inputs) + n;
-}
-uint16_t pressed_word(Fighter* fighter) {
-    return fighter_button_word(fv(fighter)->buttons, 2);
-}
-uint16_t changed_word(Fighter* fighter) {
-    return fighter_button_word(fv(fighter)->buttons, 5);
-}
 uint32_t strength(Fighter* fighter) {
     return fighter_strength_index(fighter, &strength_log);
 }
@@ -995,15 +986,6 @@ void finisher_blow(Fighter* fighter) {
     next(fighter);
 }
 
-void taunt_start(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    next(fighter);
-    f->attacking = 0;
-    f->crouching = 0;
-    fighter_taunt_meter_gift(fighter);
-    anim_set_fighter(fighter, 2, 0);
-}
-
 // ---------------------------------------------------------------- the move directory
 
 const FighterRoutine move0[] = {shot_start, shot_throw, fighter41_move_end};
@@ -1030,7 +1012,7 @@ const FighterRoutine move7[] = {fighter_start_super_step<56, &strength_log>,
 const FighterRoutine move8[] = {rave_start, rave_flash, fighter_flash_end_step, rave_charge,
                                 rave_run,   rave_blows, fighter_step_then_stand};
 const FighterRoutine move9[] = {finisher_start, finisher_blow, fighter41_move_end};
-const FighterRoutine move10[] = {taunt_start, fighter_step_then_stand};
+const FighterRoutine move10[] = {fighter_start_taunt_step<0>, fighter_step_then_stand};
 const FighterRoutine move11[] = {counter_start, fly_take_off, counter_fly, fly_landing, fighter41_move_end};
 
 FighterMovesLog moves_log{"fighter 41", 0, 0};
@@ -1914,8 +1896,9 @@ void fighter41_command_check(Fighter* fighter) {
     FighterView* f = fv(fighter);
     if (cmd_check_super(fighter, 6, storm_command, 1, cmd_take_punch_level)) return;
     if (cmd_check_super(fighter, 7, dive_command, 0, cmd_take_kick_level)) return;
-    if (cmd_match(fighter, record_of(fighter, 8), rave_command) && fighter_meter_allows_top_super(fighter) &&
-        (changed_word(fighter) & LIGHT_KICK) && fighter_may_start_super(fighter)) {
+    if (cmd_match(fighter, fighter_move_record(fighter, 8), rave_command) &&
+        fighter_meter_allows_top_super(fighter) && (fighter_changed_word(fighter) & LIGHT_KICK) &&
+        fighter_may_start_super(fighter)) {
         fighter_mark_super_start(fighter);
         face_opponent(fighter);
         f->move_number = 8;
@@ -1927,12 +1910,12 @@ void fighter41_command_check(Fighter* fighter) {
     if (fighter_levels_are(fighter, 0, 8) && f->move_number == 8 && f->frame_mark != 0) {
         const uint16_t b = fighter_table_value(rave_buttons, f->rave_step, &rave_log);
         if (b != 0) {
-            if (pressed_word(fighter) == b) {
+            if (fighter_pressed_word(fighter) == b) {
                 f->rave_next = 1;
                 return;
             }
-        } else if (cmd_match(fighter, record_of(fighter, 9), fly_command) &&
-                   (changed_word(fighter) & HEAVY_PUNCH)) {
+        } else if (cmd_match(fighter, fighter_move_record(fighter, 9), fly_command) &&
+                   (fighter_changed_word(fighter) & HEAVY_PUNCH)) {
             fighter_mark_super_start(fighter);
             face_opponent(fighter);
             f->move_number = 9;
@@ -1944,25 +1927,26 @@ void fighter41_command_check(Fighter* fighter) {
     // The grab: also from a heavy dash on frames of cue 4 or more, whatever the permission says.
     const int from_dash = f->state[1] == 0 && f->state[2] == 7 && f->move_number == 3 &&
                           f->attack_strength == 2 && f->frame_cue >= 4;
-    if (cmd_match_rotation(fighter, record_of(fighter, 4), grab_command) &&
+    if (cmd_match_rotation(fighter, fighter_move_record(fighter, 4), grab_command) &&
         (from_dash || fighter_may_start_special(fighter))) {
         fighter_mark_special_start(fighter);
         face_opponent(fighter);
         f->move_number = 4;
         f->attacking = 1;
-        cmd_take_punch_strength(fighter, record_of(fighter, 4));
+        cmd_take_punch_strength(fighter, fighter_move_record(fighter, 4));
         return;
     }
     if (cmd_check_special_custom(fighter, 1, cmd_match_charge, rise_command, cmd_take_punch_strength)) return;
     if (cmd_check_special(fighter, 3, dash_command, 0, cmd_take_kick_strength)) return;
     if (cmd_check_special(fighter, 0, shot_command, 1, cmd_take_punch_strength)) return;
     if (cmd_check_special(fighter, 2, fly_command, 0, cmd_take_punch_strength)) return;
-    if (cmd_match(fighter, record_of(fighter, 5), catch_command) && fighter_may_start_special(fighter)) {
+    if (cmd_match(fighter, fighter_move_record(fighter, 5), catch_command) &&
+        fighter_may_start_special(fighter)) {
         fighter_mark_special_start(fighter);
         face_opponent(fighter);
         f->move_number = 5;
         f->attacking = 0;
-        cmd_take_kick_strength(fighter, record_of(fighter, 5));
+        cmd_take_kick_strength(fighter, fighter_move_record(fighter, 5));
         return;
     }
     if (cmd_check_taunt(fighter, 10)) return;

@@ -543,3 +543,26 @@ int fighter_shot_rearm_at_once(Fighter* shot) {
     s->state[1] = 0;
     return 1;
 }
+
+// ---------------------------------------------------------------- command records and words
+
+CommandInput* fighter_move_record(Fighter* fighter, uint32_t n) {
+    return reinterpret_cast<CommandInput*>(fv(fighter)->move_inputs) + n;
+}
+
+uint16_t fighter_pressed_word(Fighter* fighter) {
+    return fighter_button_word(fv(fighter)->buttons, 2);
+}
+
+uint16_t fighter_changed_word(Fighter* fighter) {
+    return fighter_button_word(fv(fighter)->buttons, 5);
+}
+
+void fighter_start_taunt(Fighter* fighter, uint32_t n) {
+    FighterView* f = fv(fighter);
+    next(fighter);
+    f->attacking = 0;
+    f->crouching = 0;
+    fighter_taunt_meter_gift(fighter);
+    anim_set_fighter(fighter, 2, n);
+}

@@ -504,3 +504,18 @@ int fighter_shot_rearm(Fighter* shot, uint8_t pause, int32_t box_set);
 // The re-arm of a hit box that rides with its owner, at once: after a hit (routine level 1 not
 // 0) collides 1, health 255 and routine level 1 = 0, and 1 is returned; else 0.
 int fighter_shot_rearm_at_once(Fighter* shot);
+
+// ---- Command records, button words and the taunt's start, as fighters 24, 30 and 41 write them.
+
+struct CommandInput;
+// The command record of move n (Fighter.move_inputs, 24 records; the caller's n is a constant).
+CommandInput* fighter_move_record(Fighter* fighter, uint32_t n);
+// The pressed and the changed word of Fighter.buttons (by facing).
+uint16_t fighter_pressed_word(Fighter* fighter);
+uint16_t fighter_changed_word(Fighter* fighter);
+// The taunt's start: r3 + 1, attacking 0, crouching 0, fighter_taunt_meter_gift, animation
+// (2, n); as step 0 of a move table fighter_start_taunt_step<6>.
+void fighter_start_taunt(Fighter* fighter, uint32_t n);
+template <uint32_t N> void fighter_start_taunt_step(Fighter* fighter) {
+    fighter_start_taunt(fighter, N);
+}

@@ -9,6 +9,7 @@
 #include "game/fighters/hit.h"
 #include "game/fighters/modules/fighter24.h"
 #include "game/fighters/modules/module_steps.h"
+#include "game/fighters/modules/tests/special_frames.h"
 #include "game/testkit/kit_fight.h"
 #include "game/testkit/kit_module_test.h"
 #include "runtime/anim.h"
@@ -26,26 +27,6 @@ KitFighter fighter24(void) {
     k.object_animations = kit_animations(8, 2);
     k.boxed_animations = k.object_animations;
     return k;
-}
-// Animation n of bank 2 with these cues and marks, frame by frame (frames of 1).
-void set_frames(KitFighter& k, int n, std::initializer_list<uint8_t> cues,
-                std::initializer_list<uint8_t> marks = {}) {
-    KitAnimation& a = k.banks[2][size_t(n)];
-    a.frames.clear();
-    auto m = marks.begin();
-    for (uint8_t c : cues) {
-        KitFrame f;
-        f.duration = 1;
-        f.cue = c;
-        f.mark = m != marks.end() ? *m++ : 0;
-        f.model = uint16_t(200 + n);
-        a.frames.push_back(f);
-    }
-}
-
-CommandInput* record_of(int n) {
-    return reinterpret_cast<CommandInput*>(view(reinterpret_cast<Fighter*>(gmem_fighter(0)))->move_inputs) +
-           n;
 }
 
 class Fighter24 : public KitModuleTest {
@@ -94,7 +75,7 @@ TEST_F(Fighter24, HeldKickPairsLeapByHowLongTheyWereHeldHalvedInCustomCombo) {
         stand();
         cmd_reset_inputs(f24());
         for (int n = 0; n < 24; ++n)
-            cmd_clear_input(record_of(n));
+            cmd_clear_input(side0_move_record(n));
         v()->custom_combo_time = c.custom ? 600 : 0;
         v()->attack_strength = 0xEE;
         hold_then_release(MEDIUM_KICK | HEAVY_KICK, c.frames);
@@ -105,7 +86,7 @@ TEST_F(Fighter24, HeldKickPairsLeapByHowLongTheyWereHeldHalvedInCustomCombo) {
         EXPECT_EQ(v()->state[2], 7);
         EXPECT_EQ(v()->move_number, 13);
         EXPECT_EQ(v()->attack_strength, c.strength);
-        EXPECT_EQ(record_of(13)->step, 0) << "the leap's own record cleared";
+        EXPECT_EQ(side0_move_record(13)->step, 0) << "the leap's own record cleared";
     }
     v()->custom_combo_time = 0;
 }
@@ -122,11 +103,11 @@ TEST_F(Fighter24, AllThreeKicksLetGoTryThirteenThenElevenThenFour) {
         SCOPED_TRACE(c.name);
         stand();
         for (int n = 0; n < 24; ++n)
-            cmd_clear_input(record_of(n));
+            cmd_clear_input(side0_move_record(n));
         std::vector<uint16_t> held(100, KICKS);
         feed_held(held, fighter24_command_check);
         for (int n : c.cleared)
-            cmd_clear_input(record_of(n));
+            cmd_clear_input(side0_move_record(n));
         feed_held({KICKS, 0}, fighter24_command_check);
         EXPECT_EQ(v()->state[2], 7);
         EXPECT_EQ(v()->move_number, c.move);
@@ -142,7 +123,7 @@ TEST_F(Fighter24, AChargeOfTwoKicksOutlastsASpecialStartedMeanwhile) {
         SCOPED_TRACE(every_record ? "every record cleared" : "her own reset");
         stand();
         for (int n = 0; n < 24; ++n)
-            cmd_clear_input(record_of(n));
+            cmd_clear_input(side0_move_record(n));
         std::vector<uint16_t> held(40, pair);
         // Move 0: forward, down-forward, down, down-back, back + light punch, kicks still held.
         for (uint16_t d : {FORWARD, DOWN_FORWARD, DOWN, DOWN_BACK, BACK})
@@ -173,7 +154,7 @@ TEST_F(Fighter24, HerResetClearsAllButTheHeldKickRecordsAndTheUpperOnes) {
     const std::vector<int> cleared = {0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 12, 14};
     for (int n = 0; n < 24; ++n) {
         const int is_cleared = std::find(cleared.begin(), cleared.end(), n) != cleared.end();
-        EXPECT_EQ(record_of(n)->step, is_cleared ? 0 : 0x11) << "record " << n;
+        EXPECT_EQ(side0_move_record(n)->step, is_cleared ? 0 : 0x11) << "record " << n;
     }
 }
 
@@ -222,7 +203,7 @@ TEST_F(Fighter24, TheLeapTakesItsLevelFromTheStrengthOrTheComputersScriptValue) 
 TEST_F(Fighter24, TheComputersFollowUpsDashFirstAndTheDashSpeedsByFacing) {
     KitFighter k = fighter24();
     for (int n : {30, 31, 32, 34, 35, 36, 37})
-        set_frames(k, n, {0, 0, 0, 0}, {0, 1, 0, 0});
+        set_special_frames(k, n, {0, 0, 0, 0}, {0, 1, 0, 0});
     load(k);
     struct Case {
         uint16_t move;
@@ -276,7 +257,7 @@ TEST_F(Fighter24, TheDashsFollowUpsAreReadByHerOwnFacing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (int n = 0; n < 24; ++n)
-            cmd_clear_input(record_of(n));
+            cmd_clear_input(side0_move_record(n));
         start_move(7, 7, 0, 2);
         v()->faces_right = 0;
         v()->opponent_on_right = 1;
@@ -310,7 +291,7 @@ TEST_F(Fighter24, TheDashsFollowUpsAreReadByHerOwnFacing) {
 
 TEST_F(Fighter24, TheDashTakesItsFollowUpAtCue2) {
     KitFighter k = fighter24();
-    set_frames(k, 30, {0, 0, 0, 2, 0}, {0, 1, 0, 0, 0});
+    set_special_frames(k, 30, {0, 0, 0, 2, 0}, {0, 1, 0, 0, 0});
     load(k);
     for (uint8_t follow_up : {uint8_t(0), uint8_t(1), uint8_t(2)}) {
         SCOPED_TRACE(int(follow_up));
@@ -382,8 +363,8 @@ TEST_F(Fighter24, TheGrabsLandingHitComesWhenTheThrownOpponentReachesTheFloor) {
 
 TEST_F(Fighter24, WithTheShotPoolFullTheRidingShotsGoStraightToTheirRecovery) {
     KitFighter k = fighter24();
-    set_frames(k, 0, {0, 1, 0, 0});
-    set_frames(k, 5, {0, 1, 0, 0});
+    set_special_frames(k, 0, {0, 1, 0, 0});
+    set_special_frames(k, 5, {0, 1, 0, 0});
     load(k);
     struct Case {
         uint16_t move;
@@ -414,7 +395,7 @@ TEST_F(Fighter24, WithTheShotPoolFullTheRidingShotsGoStraightToTheirRecovery) {
 // count given back and the name cleared; move 0 then recovers.
 TEST_F(Fighter24, TheRidingShotRidesWithHerAndItsEndFreesMoveZero) {
     KitFighter k = fighter24();
-    set_frames(k, 1, {0, 1, 0, 0, 0, 0});
+    set_special_frames(k, 1, {0, 1, 0, 0, 0, 0});
     k.boxed_animations = kit_animations(8, 3);
     load(k);
     obj_shot_pool_init();

@@ -9,6 +9,7 @@
 #include "game/fighters/hit.h"
 #include "game/fighters/modules/fighter30.h"
 #include "game/fighters/modules/module_steps.h"
+#include "game/fighters/modules/tests/special_frames.h"
 #include "game/testkit/kit_fight.h"
 #include "game/testkit/kit_module_test.h"
 #include "runtime/anim.h"
@@ -30,17 +31,6 @@ KitFighter fighter30(void) {
     k.boxed_animations = kit_animations(20, 3);
     return k;
 }
-void set_frames(KitFighter& k, int n, std::initializer_list<uint8_t> cues) {
-    KitAnimation& a = k.banks[2][size_t(n)];
-    a.frames.clear();
-    for (uint8_t c : cues) {
-        KitFrame f;
-        f.duration = 1;
-        f.cue = c;
-        f.model = uint16_t(200 + n);
-        a.frames.push_back(f);
-    }
-}
 
 // The quick sine table of the fixture: 256 entries of a turn, 65536 = 1.0.
 void fill_sines(void) {
@@ -48,11 +38,6 @@ void fill_sines(void) {
     for (int i = 0; i < 256; ++i)
         sines[i] = int32_t(lround(sin(double(i) * 3.14159265358979323846 / 128.0) * 65536.0));
     ASSERT_EQ(game_data_test_fill_table(game_table_quick_sines(), sines, sizeof sines), 1);
-}
-
-CommandInput* record_of(int n) {
-    return reinterpret_cast<CommandInput*>(view(reinterpret_cast<Fighter*>(gmem_fighter(0)))->move_inputs) +
-           n;
 }
 
 class Fighter30 : public KitModuleTest {
@@ -85,7 +70,7 @@ class Fighter30 : public KitModuleTest {
         v()->attacking = 0;
         v()->groove = 0;
         for (int n = 0; n < 24; ++n)
-            cmd_clear_input(record_of(n));
+            cmd_clear_input(side0_move_record(n));
     }
     // Feeds a motion (kit_motion's words, facing right) a frame at a time into her command
     // check, as words by facing; stops once a move started (or, with stop_on_start 0, once the
@@ -259,7 +244,7 @@ TEST_F(Fighter30, TheRidingMovesStartOnlyWhileSheRides) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (int n = 0; n < 24; ++n)
-            cmd_clear_input(record_of(n));
+            cmd_clear_input(side0_move_record(n));
         start_move(7, c.move, 0, 3);
         v()->on_hawk = c.on_hawk;
         v()->hawk_near = 0;
@@ -355,9 +340,9 @@ TEST_F(Fighter30, ThePrayerHealsByThreeHundredUntilTheCapOrTwoKicksAgain) {
 TEST_F(Fighter30, TheStrikeSuperEndsByStrength) {
     KitFighter k = fighter30();
     for (int n : {52, 53, 54})
-        set_frames(k, n, {1, 0, 1, 0, 1, 0, 1, 0, 1, 0});
+        set_special_frames(k, n, {1, 0, 1, 0, 1, 0, 1, 0, 1, 0});
     for (int n : {59, 60})
-        set_frames(k, n, {0, 1, 0});
+        set_special_frames(k, n, {0, 1, 0});
     load(k);
     struct Case {
         uint8_t strength;

@@ -10,6 +10,7 @@
 #include "game/fighters/hit.h"
 #include "game/fighters/modules/fighter41.h"
 #include "game/fighters/modules/module_steps.h"
+#include "game/fighters/modules/tests/special_frames.h"
 #include "game/testkit/kit_fight.h"
 #include "game/testkit/kit_module_test.h"
 #include "runtime/anim.h"
@@ -29,26 +30,6 @@ KitFighter fighter41(void) {
     k.object_animations = kit_animations(40, 3);
     k.boxed_animations = kit_animations(12, 3);
     return k;
-}
-// Animation n of bank 2 with these cues and marks, frame by frame (frames of 1).
-void set_frames(KitFighter& k, int n, std::initializer_list<uint8_t> cues,
-                std::initializer_list<uint8_t> marks = {}) {
-    KitAnimation& a = k.banks[2][size_t(n)];
-    a.frames.clear();
-    auto m = marks.begin();
-    for (uint8_t c : cues) {
-        KitFrame f;
-        f.duration = 1;
-        f.cue = c;
-        f.mark = m != marks.end() ? *m++ : 0;
-        f.model = uint16_t(200 + n);
-        a.frames.push_back(f);
-    }
-}
-
-CommandInput* record_of(int n) {
-    return reinterpret_cast<CommandInput*>(view(reinterpret_cast<Fighter*>(gmem_fighter(0)))->move_inputs) +
-           n;
 }
 
 // Objects of kind 263 of a variant on list 0, in list order.
@@ -128,7 +109,7 @@ TEST_F(Fighter41, AfterTheEighthContinuationOnlyTheFinisherCommandStartsMoveNine
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (int n = 0; n < 24; ++n)
-            cmd_clear_input(record_of(n));
+            cmd_clear_input(side0_move_record(n));
         start_move(8, 8, 2, 5);
         v()->rave_step = c.step;
         v()->rave_next = 0;
@@ -164,7 +145,7 @@ TEST_F(Fighter41, TheGrabStartsFromAHeavyDashOnCueFourOrMore) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (int n = 0; n < 24; ++n)
-            cmd_clear_input(record_of(n));
+            cmd_clear_input(side0_move_record(n));
         const uint16_t ring[] = {BACK, DOWN, FORWARD, UP};
         uint16_t before = 0;
         for (int i = 0; i < 6; ++i) {
@@ -186,8 +167,8 @@ TEST_F(Fighter41, TheGrabStartsFromAHeavyDashOnCueFourOrMore) {
 TEST_F(Fighter41, TheStormChargesOnlyAtLevelTwoAndReleasesWhenThePunchIsLetGo) {
     KitFighter k = fighter41();
     for (int n : {47, 48, 49})
-        set_frames(k, n, {0, 1, 0, 0, 0, 0});
-    set_frames(k, 49, {0, 1, 0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 0, 2});
+        set_special_frames(k, n, {0, 1, 0, 0, 0, 0});
+    set_special_frames(k, 49, {0, 1, 0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 0, 2});
     load(k);
     struct Case {
         const char* name;
@@ -442,7 +423,7 @@ TEST_F(Fighter41, TheFinisherHoldsTheClockOnlyWithItsGuard) {
 // time in four; a human never draws.
 TEST_F(Fighter41, TheComputersGrabFromTheDashDrawsOnce) {
     KitFighter k = fighter41();
-    set_frames(k, 27, {4, 4}, {1, 1});
+    set_special_frames(k, 27, {4, 4}, {1, 1});
     load(k);
     for (uint16_t pair : {uint16_t(0x1234), uint16_t(0x4321), uint16_t(0x0F0F), uint16_t(0x2222)}) {
         for (int computer = 0; computer < 2; ++computer) {
