@@ -106,6 +106,8 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         uint8_t r2;
         std::set<uint16_t> refused;
     };
+    // One row a fighter, each on its own line.
+    // clang-format off
     const Case cases[] = {
         {2, FIGHTER2_SCRIPT, 2, 7, {3, 6, 7}},
         {6, FIGHTER6_SCRIPT, 5, 7, {4, 6, 7}},
@@ -114,6 +116,7 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {41, FIGHTER41_SCRIPT, 10, 7, {6, 8, 9, 11}},
         {30, FIGHTER30_SCRIPT, 0, 7, {9, 11, 7, 12}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.character);
         kit_reset();
