@@ -692,3 +692,26 @@ void fighter_glide_step(Fighter* fighter) {
     if (!fighter_frame_cued(fighter)) fighter_move_x(fighter);
     anim_step_fighter(fighter);
 }
+
+// ---------------------------------------------------------------- command records and words
+
+CommandInput* fighter_move_record(Fighter* fighter, uint32_t n) {
+    return reinterpret_cast<CommandInput*>(fv(fighter)->move_inputs) + n;
+}
+
+uint16_t fighter_pressed_word(Fighter* fighter) {
+    return fighter_button_word(fv(fighter)->buttons, 2);
+}
+
+uint16_t fighter_changed_word(Fighter* fighter) {
+    return fighter_button_word(fv(fighter)->buttons, 5);
+}
+
+void fighter_start_taunt(Fighter* fighter, uint32_t n) {
+    FighterView* f = fv(fighter);
+    next(fighter);
+    f->attacking = 0;
+    f->crouching = 0;
+    fighter_taunt_meter_gift(fighter);
+    anim_set_fighter(fighter, 2, n);
+}

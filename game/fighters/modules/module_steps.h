@@ -561,3 +561,18 @@ void fighter_hop_glide(Fighter* fighter, uint32_t animation);
 // animation steps.
 void fighter_glide_start(Fighter* fighter, uint32_t animation, uint32_t strength);
 void fighter_glide_step(Fighter* fighter);
+
+// ---- Command records, button words and the taunt's start, as fighters 24, 30 and 41 write them.
+
+struct CommandInput;
+// The command record of move n (Fighter.move_inputs, 24 records; the caller's n is a constant).
+CommandInput* fighter_move_record(Fighter* fighter, uint32_t n);
+// The pressed and the changed word of Fighter.buttons (by facing).
+uint16_t fighter_pressed_word(Fighter* fighter);
+uint16_t fighter_changed_word(Fighter* fighter);
+// The taunt's start: r3 + 1, attacking 0, crouching 0, fighter_taunt_meter_gift, animation
+// (2, n); as step 0 of a move table fighter_start_taunt_step<6>.
+void fighter_start_taunt(Fighter* fighter, uint32_t n);
+template <uint32_t N> void fighter_start_taunt_step(Fighter* fighter) {
+    fighter_start_taunt(fighter, N);
+}

@@ -73,6 +73,38 @@ TEST(FighterUnion, EveryFixedNameLiesAtItsPlaceInsideTheUnion) {
         NAME(volley_presses, 0x463, 1, 0),
         // Fighter 35: the frame voice's frame, over the engine's two catch bytes.
         NAME(voiced_frame, 0x45C, 4, 0),
+        // Fighter 24.
+        NAME(fighter24_follow_up, 0x45E, 1, 0),
+        NAME(fighter24_count, 0x45F, 1, 0),
+        NAME(fighter24_stage, 0x460, 1, 0),
+        NAME(fighter24_landed, 0x461, 1, 0),
+        // Fighter 41.
+        NAME(rave_step, 0x45E, 1, 0),
+        NAME(rave_next, 0x45F, 1, 0),
+        NAME(storm_over, 0x460, 1, 0),
+        NAME(wind_slice_out, 0x461, 1, 0),
+        NAME(storm_hits, 0x462, 1, 0),
+        NAME(win_step, 0x463, 1, 0),
+        NAME(fighter41_won_with, 0x464, 1, 0),
+        NAME(win_effect_over, 0x465, 1, 0),
+        NAME(trail_wait, 0x466, 1, 0),
+        NAME(trail_left, 0x467, 1, 0),
+        NAME(fighter41_grab_again, 0x468, 2, 0),
+        NAME(fighter41_grab_held, 0x46A, 1, 0),
+        NAME(fighter41_grab_count, 0x46B, 1, 0),
+        NAME(fighter41_effect_made, 0x46C, 1, 0),
+        // Fighter 30.
+        NAME(hawk_order, 0x45E, 1, 0),
+        NAME(prayer_wait, 0x460, 2, 0),
+        NAME(prayer_over, 0x462, 1, 0),
+        NAME(hawk_picture, 0x463, 1, 0),
+        NAME(hawk_fast, 0x464, 1, 0),
+        NAME(on_hawk, 0x465, 1, 0),
+        NAME(hawk_near, 0x466, 1, 0),
+        NAME(hawk_attack, 0x468, 2, 0),
+        NAME(fighter30_throw_part, 0x46A, 1, 0),
+        NAME(hawk_idle_time, 0x46C, 2, 0),
+        NAME(dance_press, 0x46E, 1, 0),
     };
     for (const UnionName& n : names) {
         EXPECT_EQ(n.offset, n.place) << n.name;

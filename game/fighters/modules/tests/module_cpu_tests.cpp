@@ -157,6 +157,45 @@ const char* const FIGHTER34_SCRIPT = R"(
       command 1
 )";
 
+// Fighter 24: her move 15, a leap only the computer has, through her own slot 8.
+const char* const FIGHTER24_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0810   ; super 1: no gauge for its level
+      super 0 0x08C0   ; super 12: no gauge for its level
+      special 0x08E0   ; move 14, the guard counter: never
+      special 0x0920   ; move 18: past her answers
+      special 0x08F0   ; move 15, the computer's leap: always
+      action 0 30
+      command 1
+)";
+
+// Fighter 41.
+const char* const FIGHTER41_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0860   ; super 6: no gauge for its level
+      super 0 0x0880   ; super 8: not the top gauge
+      special 0x0890   ; move 9, the finisher: never
+      special 0x08B0   ; move 11, the guard counter: never
+      special 0x08A0   ; move 10, the taunt: always
+      action 0 30
+      command 1
+)";
+
+// Fighter 30.
+const char* const FIGHTER30_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0890   ; super 9: no gauge for its level
+      super 0 0x08B0   ; super 11: no gauge for its level
+      special 0x0870   ; move 7: not on the hawk
+      special 0x08C0   ; move 12, the guard counter: never
+      special 0x0800   ; move 0, the taunt: always
+      action 0 30
+      command 1
+)";
+
 TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows) {
     struct Case {
         int character;
@@ -166,6 +205,8 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         std::set<uint16_t> refused;
     };
     // One fighter a line.
+    // clang-format off
+    // One row a fighter, each on its own line.
     // clang-format off
     const Case cases[] = {
         {2, FIGHTER2_SCRIPT, 2, 7, {3, 6, 7}},
@@ -180,6 +221,9 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {34, FIGHTER34_SCRIPT, 5, 7, {6, 7, 3, 8}},
         {35, FIGHTER35_SCRIPT, 7, 7, {5, 6, 8, 9}},
         {39, FIGHTER39_SCRIPT, 8, 7, {6, 7, 9, 10}},
+        {24, FIGHTER24_SCRIPT, 15, 7, {1, 12, 14, 18}},
+        {41, FIGHTER41_SCRIPT, 10, 7, {6, 8, 9, 11}},
+        {30, FIGHTER30_SCRIPT, 0, 7, {9, 11, 7, 12}},
     };
     // clang-format on
     for (const Case& c : cases) {

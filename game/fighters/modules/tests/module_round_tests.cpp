@@ -6,7 +6,9 @@
 #include "game/testkit/kit_cpu.h"
 #include "game/testkit/kit_fight.h"
 #include "runtime/game.h"
+#include "runtime/game_tables.h"
 #include <initializer_list>
+#include <math.h>
 
 namespace {
 
@@ -561,3 +563,142 @@ TEST(ModuleRound, Fighter39AgainstAComputerFighter39TwoCompanionsAndTheFightRepe
     EXPECT_EQ(through_save.equal, 1) << through_save.report;
     kit_reset();
 }
+
+namespace {
+
+// Fighter 24 against a computer fighter 6: from the frame after her riding shot (move 0) began
+// she holds light and medium kick, dashes meanwhile (move 7, whose start resets the command
+// records) and lets go for the leap (move 4: the charge kept by her own reset), then super 12,
+// whose slide (cue 9 on its fourth frame, attacking from the fifth) knocks out.
+TEST(ModuleRound, Fighter24AgainstAComputerFighter6KeepsAChargeThroughASpecial) {
+    KitFighter her = round_fighter(24, {46});
+    while (her.banks[2].size() < 62) // her recoveries go up to 61
+        her.banks[2].push_back(her.banks[2][0]);
+    for (int i = 2; i < 5; ++i) // the dash moves on marked frames
+        her.banks[2][30].frames[size_t(i)].mark = 1;
+    for (size_t i = 0; i < her.banks[2][46].frames.size(); ++i)
+        her.banks[2][46].frames[i].cue = i == 1 ? 1 : i == 3 ? 9 : i == 4 ? 1 : 0;
+    KitFighter six = round_fighter(6);
+    const KitCpu cpu = kit_cpu_assemble(TAUNTER);
+    ASSERT_EQ(cpu.error, "");
+    six.computer = cpu.tables;
+    KitFightScript script = round_script(her, six);
+    script.options.computer[1] = 1;
+    const uint16_t pair = 0x30; // light and medium kick
+    std::vector<uint16_t> held(50, pair);
+    for (uint16_t w : kit_motion("b d db+P", 1))
+        held.push_back(uint16_t(w | pair));
+    held.insert(held.end(), 40, pair);
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("f df d db b+P", 1), held, kit_motion("n", 1, 50),
+                       kit_motion("d df f d df+P", 1)});
+    const RoundSeen seen = expect_whole_round(script, 36, 36, 12);
+    EXPECT_GT(seen.moves[0][0], 0) << "the riding shot";
+    EXPECT_GT(seen.moves[0][7], 0) << "the dash";
+    EXPECT_GT(seen.moves[0][4], 0) << "the leap from the kept charge";
+}
+
+} // namespace
+
+namespace {
+
+// Fighter 41 against fighter 2: the projectile (thrown at cue 1, its end at cue 4), then, once it
+// has left the screen (the super waits for that), super 6
+// at level 0 (from the flash at once to the release at cue 1, then three cued blows of the
+// storm), whose blows knock out. From the fight's first frame GameState.round is 1, so
+// that the win pose follows the super that ended the round (variant 3, animation 47).
+int g_win_animation = -1; // side 0's win animation, once its pose chose it
+
+void later_round_frame(int frame) {
+    before_round_frame(frame);
+    if (frame == 0) {
+        view(game_state())->round = 1;
+        g_win_animation = -1;
+    }
+    const FighterView* a = side_view(0);
+    if (g_win_animation < 0 && a->state[1] == 4 && a->state[3] == 3)
+        g_win_animation = int(a->animation_number);
+}
+
+TEST(ModuleRound, Fighter41AgainstFighter2WinsWithThePoseOfItsSuper) {
+    KitFighter her = round_fighter(41, {47});
+    while (her.banks[2].size() < 80) // her animations go up to 78
+        her.banks[2].push_back(her.banks[2][0]);
+    her.banks[2][3].frames[6].cue = 4;
+    KitAnimation& storm = her.banks[2][47];
+    storm.frames.resize(12, storm.frames[0]);
+    for (size_t i = 0; i < storm.frames.size(); ++i) {
+        storm.frames[i].cue = i == 1 || i == 3 || i == 5 || i == 7 || i == 9 ? 1 : 0;
+        storm.frames[i].attack = i >= 4 && i <= 9 ? 1 : 0;
+    }
+    KitFightScript script = round_script(her, round_fighter(2));
+    script.before_frame = later_round_frame;
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("d df f+P", 1), kit_motion("n", 1, 150),
+                       kit_motion("d df f d df+P", 1)});
+    const RoundSeen seen = expect_whole_round(script, 36, 36, 6);
+    EXPECT_GT(seen.moves[0][0], 0) << "the projectile";
+    EXPECT_EQ(g_win_animation, 47) << "the win pose of a round ended by super 6";
+}
+
+} // namespace
+
+namespace {
+
+// Fighter 30 against a computer fighter 22: she sends the hawk (move 3), rides it (move 6) and
+// drops off with a slash, then super 9, whose own blows knock out once the hawk is back at her
+// side. Beside the usual checks the round is saved while she rides, the hawk's pointer among
+// what the load must give back.
+const char* const TAUNTER_22 = R"(
+    base 0
+      plan 1
+      special 0x0860
+      action 0 40
+      command 1
+)";
+int g_ride_frame = -1; // the first frame she rides the hawk
+
+// The image's quick sine table (zero without the console's data) as a turn of 256 sines, so that
+// the hawk flies.
+void launch_row_and_sines(void) {
+    put_launch_row();
+    int32_t sines[256];
+    for (int i = 0; i < 256; ++i)
+        sines[i] = int32_t(lround(sin(double(i) * 3.14159265358979323846 / 128.0) * 65536.0));
+    game_data_test_fill_table(game_table_quick_sines(), sines, sizeof sines);
+}
+
+void ride_watch_frame(int frame) {
+    before_round_frame(frame);
+    if (frame == 0) g_ride_frame = -1;
+    const FighterView* a = side_view(0);
+    if (g_ride_frame < 0 && a->state[2] == 7 && a->move_number == 6 && a->on_hawk) g_ride_frame = frame;
+}
+
+TEST(ModuleRound, Fighter30AgainstAComputerFighter22SendsAndRidesItsHawk) {
+    KitFighter her = round_fighter(30, {41});
+    while (her.banks[2].size() < 64)
+        her.banks[2].push_back(her.banks[2][0]);
+    KitFighter other = round_fighter(22);
+    const KitCpu cpu = kit_cpu_assemble(TAUNTER_22);
+    ASSERT_EQ(cpu.error, "");
+    other.computer = cpu.tables;
+    KitFightScript script = round_script(her, other);
+    script.options.computer[1] = 1;
+    script.before_frame = ride_watch_frame;
+    script.before_fight = launch_row_and_sines;
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("f df d db b+P", 1), kit_motion("n", 1, 200),
+                       kit_motion("d db b+K", 1), kit_motion("n", 1, 80), kit_motion("n+HP", 1),
+                       kit_motion("n", 1, 220), kit_motion("f df d db b df d db b+P", 1)});
+    const RoundSeen seen = expect_whole_round(script, 80, 80, 9);
+    EXPECT_GT(seen.moves[0][3], 0) << "the hawk sent";
+    EXPECT_GT(seen.moves[0][6], 80) << "the ride";
+    ASSERT_GE(g_ride_frame, 0);
+    const int save = g_ride_frame + 10;
+    const KitChecks riding = kit_fight_checks(script, seen.frames, save, seen.frames - save);
+    EXPECT_EQ(riding.through_save.equal, 1) << riding.through_save.report;
+    kit_reset();
+}
+
+} // namespace
