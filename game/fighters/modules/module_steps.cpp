@@ -693,11 +693,7 @@ void fighter_glide_step(Fighter* fighter) {
     anim_step_fighter(fighter);
 }
 
-// ---------------------------------------------------------------- command records and words
-
-CommandInput* fighter_move_record(Fighter* fighter, uint32_t n) {
-    return reinterpret_cast<CommandInput*>(fv(fighter)->move_inputs) + n;
-}
+// ---------------------------------------------------------------- button words
 
 uint16_t fighter_pressed_word(Fighter* fighter) {
     return fighter_button_word(fv(fighter)->buttons, 2);

@@ -562,11 +562,8 @@ void fighter_hop_glide(Fighter* fighter, uint32_t animation);
 void fighter_glide_start(Fighter* fighter, uint32_t animation, uint32_t strength);
 void fighter_glide_step(Fighter* fighter);
 
-// ---- Command records, button words and the taunt's start, as fighters 24, 30 and 41 write them.
+// ---- Button words and the taunt's start, as fighters 24, 30 and 41 write them.
 
-struct CommandInput;
-// The command record of move n (Fighter.move_inputs, 24 records; the caller's n is a constant).
-CommandInput* fighter_move_record(Fighter* fighter, uint32_t n);
 // The pressed and the changed word of Fighter.buttons (by facing).
 uint16_t fighter_pressed_word(Fighter* fighter);
 uint16_t fighter_changed_word(Fighter* fighter);
