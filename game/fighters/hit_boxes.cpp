@@ -109,14 +109,6 @@ void shot_loses_hit(Fighter* shot) {
     }
 }
 
-// The first hurt box of a shot, or null.
-const uint8_t* first_hurt_box(const Fighter* shot) {
-    static int bad;
-    const uint8_t* set = hurt_set_of(shot);
-    if (!set || set[0] == 0) return nullptr;
-    return box_of(fv(shot)->hurt_box_tables[0], set[0], &bad, "a shot's hurt box outside its data");
-}
-
 // A body box of a fighter's current hurt-box set, or null.
 const uint8_t* body_box(const Fighter* fighter) {
     static int bad;
@@ -180,6 +172,13 @@ int player_0_pushes(const FighterView* p0, const FighterView* p1) {
 }
 
 } // namespace
+
+const uint8_t* hit_first_hurt_box(const Fighter* shot) {
+    static int bad;
+    const uint8_t* set = hurt_set_of(shot);
+    if (!set || set[0] == 0) return nullptr;
+    return box_of(fv(shot)->hurt_box_tables[0], set[0], &bad, "a shot's hurt box outside its data");
+}
 
 uint8_t hit_frame_byte(const Fighter* work, uint32_t at) {
     const uint8_t* frame = static_cast<const uint8_t*>(fv(work)->frame);
@@ -402,8 +401,8 @@ void hit_clash_shots(void) {
             const FighterView* sb = fv(b);
             if (sa->owner_side == sb->owner_side || (sa->invulnerable && sb->invulnerable)) continue;
             if (sa->collides != 1 || sb->collides != 1 || sa->state[0] != 1 || sb->state[0] != 1) continue;
-            const uint8_t* ba = first_hurt_box(a);
-            const uint8_t* bb = first_hurt_box(b);
+            const uint8_t* ba = hit_first_hurt_box(a);
+            const uint8_t* bb = hit_first_hurt_box(b);
             if (!ba || !bb) continue;
             if (overlaps(place(a, ba), ba, place(b, bb), bb)) hit_shot_clash(a, b);
         }

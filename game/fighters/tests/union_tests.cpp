@@ -63,6 +63,14 @@ TEST(FighterUnion, EveryFixedNameLiesAtItsPlaceInsideTheUnion) {
         NAME(fighter22_rave_pressed, 0x461, 1, 0),
         NAME(fighter22_stage, 0x462, 1, 0),
         NAME(fighter22_storm_cues, 0x463, 1, 0),
+        // Fighter 11.
+        NAME(fighter11_waveshot_over, 0x45E, 1, 0),
+        NAME(fighter11_galekick_again, 0x45F, 1, 0),
+        NAME(fighter11_galekick_strength, 0x460, 1, 0),
+        NAME(fighter11_stage, 0x461, 1, 0),
+        NAME(fighter11_hits, 0x462, 1, 0),
+        NAME(fighter11_intro_wait, 0x463, 1, 0),
+        NAME(fighter11_plunge_punch, 0x464, 1, 0),
     };
     for (const UnionName& n : names) {
         EXPECT_EQ(n.offset, n.place) << n.name;

@@ -58,6 +58,17 @@ const char* const FIGHTER22_SCRIPT = R"(
       action 0 30
       command 1
 )";
+const char* const FIGHTER11_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0850   ; super 5: no gauge for its level
+      special 0x0830   ; move 3: never
+      special 0x0840   ; move 4: not on the ground
+      special 0x0880   ; move 8: never
+      special 0x0810   ; move 1, the uppercut: at any time
+      action 0 30
+      command 1
+)";
 
 TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows) {
     struct Case {
@@ -71,6 +82,7 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {2, FIGHTER2_SCRIPT, 2, 7, {3, 6, 7}},
         {6, FIGHTER6_SCRIPT, 5, 7, {4, 6, 7}},
         {22, FIGHTER22_SCRIPT, 6, 7, {2, 5, 9, 3, 7}},
+        {11, FIGHTER11_SCRIPT, 1, 7, {5, 3, 4, 8}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.character);

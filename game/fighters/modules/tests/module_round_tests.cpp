@@ -228,4 +228,32 @@ TEST(ModuleRound, Fighter6AgainstAComputerFighter6IntrosMovesASuperKnockOutAndPo
     EXPECT_GT(seen.moves[1][2], 0) << "the computer's taunt";
 }
 
+// Fighter 22's computer script: the taunt (move 6, which its slot 6 always allows), then waits.
+const char* const TAUNTER_22 = R"(
+    base 0
+      plan 1
+      special 0x0860
+      action 0 40
+      command 1
+)";
+
+TEST(ModuleRound, Fighter11AgainstAComputerFighter22IntrosMovesASuperKnockOutAndPoses) {
+    KitFighter twenty_two = round_fighter(22);
+    const KitCpu cpu = kit_cpu_assemble(TAUNTER_22);
+    ASSERT_EQ(cpu.error, "");
+    twenty_two.computer = cpu.tables;
+    KitFighter eleven = round_fighter(11, {33});    // super 7 at level 0
+    eleven.banks[2].resize(90, eleven.banks[2][0]); // the standing wave's animations 60-65
+    KitFightScript script = round_script(eleven, twenty_two);
+    script.options.computer[1] = 1;
+    // Side 0: the standing wave (move 10), then super 7 (the slide) with the light kick.
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("qcf+P", 1), kit_motion("n", 1, 40),
+                       kit_motion("d db b d db+K", 1)});
+    // Fighter 11 plays its plain intro (36); fighter 22 a computer's (80).
+    const RoundSeen seen = expect_whole_round(script, 36, 80, 7);
+    EXPECT_GT(seen.moves[0][10], 0) << "fighter 11's standing wave";
+    EXPECT_GT(seen.moves[1][6], 0) << "the computer's taunt";
+}
+
 } // namespace
