@@ -71,6 +71,22 @@ TEST(FighterUnion, EveryFixedNameLiesAtItsPlaceInsideTheUnion) {
         NAME(fighter11_hits, 0x462, 1, 0),
         NAME(fighter11_intro_wait, 0x463, 1, 0),
         NAME(fighter11_plunge_punch, 0x464, 1, 0),
+        // Fighter 47.
+        NAME(computer_wait, 0x45C, 2, 0),
+        NAME(chain_asked, 0x45E, 1, 0),
+        NAME(fighter47_step, 0x45F, 1, 0),
+        NAME(tossed_speed_x, 0x460, 4, 0),
+        NAME(tossed_speed_y, 0x464, 4, 0),
+        NAME(tossed_accel_y, 0x468, 4, 1),
+        NAME(rope_reach, 0x46C, 4, 1),
+        NAME(tossed_accel_x, 0x470, 4, 0),
+        NAME(fighter47_part, 0x474, 1, 0),
+        NAME(fighter47_thrown, 0x478, 1, 1),
+        NAME(computer_strength, 0x479, 1, 0),
+        NAME(computer_kick, 0x47A, 1, 0),
+        NAME(chain_voices, 0x47B, 1, 1),
+        NAME(fighter47_frames, 0x47C, 1, 1),
+        NAME(fighter47_pose_mark, 0x47E, 1, 1),
     };
     for (const UnionName& n : names) {
         EXPECT_EQ(n.offset, n.place) << n.name;

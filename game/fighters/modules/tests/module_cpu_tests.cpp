@@ -69,6 +69,17 @@ const char* const FIGHTER11_SCRIPT = R"(
       action 0 30
       command 1
 )";
+const char* const FIGHTER47_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0800   ; super 0, the rope: no gauge for its level
+      super 0 0x0810   ; super 1: no gauge for its level
+      special 0x0880   ; move 8: never
+      special 0x08A0   ; move 10, the counter: never
+      special 0x0830   ; move 3, the slide: always
+      action 0 30
+      command 1
+)";
 
 TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows) {
     struct Case {
@@ -79,10 +90,9 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         std::set<uint16_t> refused;
     };
     const Case cases[] = {
-        {2, FIGHTER2_SCRIPT, 2, 7, {3, 6, 7}},
-        {6, FIGHTER6_SCRIPT, 5, 7, {4, 6, 7}},
-        {22, FIGHTER22_SCRIPT, 6, 7, {2, 5, 9, 3, 7}},
-        {11, FIGHTER11_SCRIPT, 1, 7, {5, 3, 4, 8}},
+        {2, FIGHTER2_SCRIPT, 2, 7, {3, 6, 7}},         {6, FIGHTER6_SCRIPT, 5, 7, {4, 6, 7}},
+        {22, FIGHTER22_SCRIPT, 6, 7, {2, 5, 9, 3, 7}}, {11, FIGHTER11_SCRIPT, 1, 7, {5, 3, 4, 8}},
+        {47, FIGHTER47_SCRIPT, 3, 7, {0, 1, 8, 10}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.character);

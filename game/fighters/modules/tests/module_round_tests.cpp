@@ -256,4 +256,81 @@ TEST(ModuleRound, Fighter11AgainstAComputerFighter22IntrosMovesASuperKnockOutAnd
     EXPECT_GT(seen.moves[1][6], 0) << "the computer's taunt";
 }
 
+// Fighter 47 for a round: its rope tips (hit rows 62-64, the knock-out row's damage) reach 24
+// either way, the catch's rows up to 67 exist, 70 special animations, and its intro's landing
+// animation (bank 0's 17) ends.
+KitFighter rope_fighter(void) {
+    KitFighter k = round_fighter(47);
+    k.hits.resize(68, k.hits[1]);
+    for (int n : {62, 63, 64}) {
+        k.hits[size_t(n)].dx = k.hits[size_t(n)].dy = 0;
+        k.hits[size_t(n)].half_width = 24;
+        k.hits[size_t(n)].half_height = 80;
+    }
+    k.banks[2].resize(70, k.banks[2][0]);
+    k.banks[0][17] = k.banks[0][36];
+    return k;
+}
+
+TEST(ModuleRound, Fighter47AgainstFighter22CatchesWithItsRopeAndKnocksOut) {
+    KitFightScript script = round_script(rope_fighter(), round_fighter(22));
+    // Side 0: super 0, the rope, from its command with the light punch (level 0).
+    kit_script_append(script, 0, {kit_motion("n", 1, 20), kit_motion("d df f d df+P", 1)});
+    kit_script_append(script, 1, {kit_motion("n", 0, 6)});
+    const RoundSeen seen = expect_whole_round(script, 36, 36, 0);
+    // Through a save in the catch (its first part waits 32 frames once the tip has caught).
+    const int save = seen.first_super_frame + 24;
+    const KitChecks checks = kit_fight_checks(script, seen.frames, save, seen.frames - save);
+    EXPECT_EQ(checks.twice.equal, 1) << checks.twice.report;
+    EXPECT_EQ(checks.through_save.equal, 1) << checks.through_save.report;
+    kit_reset();
+}
+
+// The round's clock runs out at frame 160 (what battle mode's clock does at its end) with
+// fighter 47 (side 1) behind on health, so that it loses at time over and plays its own lose
+// pose.
+void time_over_at_160(int frame) {
+    before_round_frame(frame);
+    if (frame != 160) return;
+    GameStateView* g = view(game_state());
+    g->time_up = 1;
+    g->controls_frozen = 1;
+    g->round_time = 0;
+    g->clock_frames = 0;
+    side_view(1)->health = int16_t(side_view(0)->health - 10);
+}
+
+TEST(ModuleRound, Fighter47LosingToFighter6AtTimeOverPlaysItsOwnLosePoseToItsEnd) {
+    KitFightScript script = round_script(round_fighter(6), rope_fighter());
+    script.before_frame = time_over_at_160;
+    kit_script_append(script, 0, {kit_motion("n", 1, 6)});
+    kit_script_append(script, 1, {kit_motion("n", 0, 6)});
+    g_seen = RoundSeen{};
+    kit_reset();
+    script.before_fight();
+    KitFightOptions options = script.options;
+    options.entering_frame = watch_intros;
+    KitFight fight(script.fighters[0], script.fighters[1], options);
+    ASSERT_EQ(fight.ready(), 1);
+    GameStateView* g = view(game_state());
+    int frame = 0, lost = 0, bomb_step = 0, ended = 0;
+    for (; frame < ROUND_FRAMES_CAP && g->phase[0] >= 4; ++frame) {
+        script.before_frame(frame);
+        fight.run(1);
+        const FighterView* f = fight.fighter(1);
+        lost |= f->state[0] == 1 && f->state[1] == 5;
+        if (lost) bomb_step = f->fighter47_step > bomb_step ? f->fighter47_step : bomb_step;
+        ended |= g->poses_ended & 2;
+    }
+    kit_reset();
+    EXPECT_EQ(lost, 1) << "fighter 47 lost at time over (1, 5)";
+    EXPECT_GE(bomb_step, 1) << "its lose pose made its bomb";
+    EXPECT_NE(ended, 0) << "its lose pose marked its end";
+    EXPECT_LT(frame, ROUND_FRAMES_CAP) << "battle mode left the round";
+    const KitChecks checks = kit_fight_checks(script, frame, 200, frame - 200);
+    EXPECT_EQ(checks.twice.equal, 1) << checks.twice.report;
+    EXPECT_EQ(checks.through_save.equal, 1) << checks.through_save.report;
+    kit_reset();
+}
+
 } // namespace
