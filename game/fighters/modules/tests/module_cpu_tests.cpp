@@ -59,6 +59,18 @@ const char* const FIGHTER22_SCRIPT = R"(
       command 1
 )";
 
+const char* const FIGHTER18_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0850   ; super 5: no gauge for its level
+      super 0 0x0860   ; super 6: no gauge for its level
+      special 0x0880   ; move 8: never
+      special 0x0890   ; move 9: never
+      special 0x0830   ; move 3, the kick jump: any time
+      action 0 30
+      command 1
+)";
+
 TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows) {
     struct Case {
         int character;
@@ -71,6 +83,7 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {2, FIGHTER2_SCRIPT, 2, 7, {3, 6, 7}},
         {6, FIGHTER6_SCRIPT, 5, 7, {4, 6, 7}},
         {22, FIGHTER22_SCRIPT, 6, 7, {2, 5, 9, 3, 7}},
+        {18, FIGHTER18_SCRIPT, 3, 7, {5, 6, 8, 9}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.character);

@@ -229,3 +229,19 @@ TEST(ModuleRound, Fighter6AgainstAComputerFighter6IntrosMovesASuperKnockOutAndPo
 }
 
 } // namespace
+
+namespace {
+
+// Fighter 18 against fighter 22 (two humans): 18's answering intro to 22 (animation 80) and 22's
+// to 18 (its variant 2, animation 81), 18's low rush, then its leaping kick super (move 6, the
+// leap's animation 24 attacking) that knocks out.
+TEST(ModuleRound, Fighter18AgainstFighter22IntrosMovesASuperKnockOutAndPoses) {
+    KitFightScript script = round_script(round_fighter(18, {24}), round_fighter(22));
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("d db b+P", 1), kit_motion("n", 1, 40),
+                       kit_motion("d df f d df+K", 1)});
+    const RoundSeen seen = expect_whole_round(script, 80, 81, 6);
+    EXPECT_GT(seen.moves[0][1], 0) << "fighter 18's low rush";
+}
+
+} // namespace
