@@ -71,6 +71,18 @@ const char* const FIGHTER18_SCRIPT = R"(
       command 1
 )";
 
+const char* const FIGHTER10_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0860   ; super 6: no gauge for its level
+      super 0 0x08E0   ; super 14: not the top gauge
+      special 0x08A0   ; move 10: never
+      special 0x08C0   ; move 12: never
+      special 0x0890   ; move 9, the ride-on punch: on the ground
+      action 0 30
+      command 1
+)";
+
 TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows) {
     struct Case {
         int character;
@@ -80,10 +92,9 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         std::set<uint16_t> refused;
     };
     const Case cases[] = {
-        {2, FIGHTER2_SCRIPT, 2, 7, {3, 6, 7}},
-        {6, FIGHTER6_SCRIPT, 5, 7, {4, 6, 7}},
-        {22, FIGHTER22_SCRIPT, 6, 7, {2, 5, 9, 3, 7}},
-        {18, FIGHTER18_SCRIPT, 3, 7, {5, 6, 8, 9}},
+        {2, FIGHTER2_SCRIPT, 2, 7, {3, 6, 7}},         {6, FIGHTER6_SCRIPT, 5, 7, {4, 6, 7}},
+        {22, FIGHTER22_SCRIPT, 6, 7, {2, 5, 9, 3, 7}}, {18, FIGHTER18_SCRIPT, 3, 7, {5, 6, 8, 9}},
+        {10, FIGHTER10_SCRIPT, 9, 7, {6, 14, 10, 12}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.character);

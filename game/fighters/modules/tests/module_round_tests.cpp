@@ -245,3 +245,20 @@ TEST(ModuleRound, Fighter18AgainstFighter22IntrosMovesASuperKnockOutAndPoses) {
 }
 
 } // namespace
+
+namespace {
+
+// Fighter 10 against fighter 22 (two humans): each answers the other's intro, 10's sparks on
+// 22's signal (22 plays its answer to 10 from the standing pose); 10's ride-on punch, then its
+// kick super (move 6, the launch's and the rebound's animations 11 and 14 attacking) that knocks
+// out.
+TEST(ModuleRound, Fighter10AgainstFighter22IntrosToTheirSignalMovesASuperKnockOutAndPoses) {
+    KitFightScript script = round_script(round_fighter(10, {11, 14}), round_fighter(22));
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("f d df+P", 1), kit_motion("n", 1, 40),
+                       kit_motion("charge b f b f+K", 1)});
+    const RoundSeen seen = expect_whole_round(script, 81, 0, 6);
+    EXPECT_GT(seen.moves[0][9], 0) << "fighter 10's ride-on punch";
+}
+
+} // namespace
