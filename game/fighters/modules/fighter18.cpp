@@ -233,17 +233,6 @@ void taunt_start(Fighter* fighter) {
 }
 const FighterRoutine move4[] = {taunt_start, fighter_step_then_stand};
 
-// The supers' flash, at a frame of cue 2, tested before the step.
-template <int32_t UP> void flash_at_cue_2(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    if (f->frame_cue == 2) {
-        next(fighter);
-        f->super_flash = 1;
-        effect_super_flash(fighter, 0, UP);
-    }
-    anim_step_fighter(fighter);
-}
-
 // Move 5, the geysers: one at each cue, each standing further out; the second's dust closer.
 void geysers_start(Fighter* fighter) {
     go(fighter, 1);
@@ -263,8 +252,8 @@ void geysers_rise(Fighter* fighter) {
     }
     if (fighter_animation_ended(fighter)) go(fighter, 4);
 }
-const FighterRoutine move5[] = {geysers_start, flash_at_cue_2<112>, fighter_flash_end_step, geysers_rise,
-                                fighter_step_then_stand};
+const FighterRoutine move5[] = {geysers_start, fighter_flash_at_cue_2_step<0, 112>, fighter_flash_end_step,
+                                geysers_rise, fighter_step_then_stand};
 
 // Move 6, the leaping kick: a connection stops it at the floor for its hit run.
 void leap_start(Fighter* fighter) {
@@ -326,8 +315,14 @@ void leap_end(Fighter* fighter) {
     if (f->connected) fv(fighter_other(fighter))->juggle_count = 0;
     fighter_return_to_stand(fighter);
 }
-const FighterRoutine move6[] = {leap_start, flash_at_cue_2<52>,      fighter_flash_end_step, leap_take_off,
-                                leap_fly,   fighter_step_then_stand, leap_hit_run,           leap_end};
+const FighterRoutine move6[] = {leap_start,
+                                fighter_flash_at_cue_2_step<0, 52>,
+                                fighter_flash_end_step,
+                                leap_take_off,
+                                leap_fly,
+                                fighter_step_then_stand,
+                                leap_hit_run,
+                                leap_end};
 
 // Move 7, the rising kick.
 void rising_start(Fighter* fighter) {

@@ -723,6 +723,16 @@ void fighter_step_until_cue_clear(Fighter* fighter) {
     if (!fighter_frame_cued(fighter)) next(fighter);
 }
 
+void fighter_flash_at_cue_2(Fighter* fighter, int32_t back, int32_t up) {
+    FighterView* f = fv(fighter);
+    if (f->frame_cue == 2) {
+        next(fighter);
+        f->super_flash = 1;
+        effect_super_flash(fighter, back, up);
+    }
+    anim_step_fighter(fighter);
+}
+
 void obj_next_level(Object* object) {
     ++view(object)->substate;
 }

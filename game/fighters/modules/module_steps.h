@@ -564,6 +564,13 @@ void fighter_air_move_until_landing(Fighter* fighter);
 // alone (fighter_step_until_cue_clear).
 void fighter_lift_off_on_cue(Fighter* fighter);
 void fighter_step_until_cue_clear(Fighter* fighter);
+// The super flash at a frame of cue 2, tested before the step: at cue 2 r3 + 1,
+// Fighter.super_flash 1 and effect_super_flash (back, up); then one step in either case.
+void fighter_flash_at_cue_2(Fighter* fighter, int32_t back, int32_t up);
+template <int32_t BACK, int32_t UP> void fighter_flash_at_cue_2_step(Fighter* fighter) {
+    fighter_flash_at_cue_2(fighter, BACK, UP);
+}
+
 // Object and shot steps.
 // Routine level 0 + 1: on to the object's next slot.
 void obj_next_level(Object* object);

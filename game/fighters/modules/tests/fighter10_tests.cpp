@@ -183,7 +183,11 @@ TEST_F(Fighter10, ACrossScreenMoveFadesOutReappearsBeyondTheEdgeFacingTheOpponen
         ASSERT_EQ(fades.size(), 1u);
         EXPECT_EQ(fades[0], c.x);
         EXPECT_EQ(v()->faces_right, c.x < 0 ? 1 : 0) << "toward the opponent";
-        EXPECT_EQ(effects_of_kind(128), 0) << "the two after-images have played out";
+        EXPECT_EQ(objects_of_kind(128).size(), 2u) << "the two after-images";
+        for (int i = 0; i < 40; ++i)
+            for (Object* o : objects_of_kind(128))
+                kit_module_run_kind(o);
+        EXPECT_EQ(objects_of_kind(128).size(), 0u) << "played out";
     }
 }
 

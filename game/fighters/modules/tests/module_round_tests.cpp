@@ -262,3 +262,29 @@ TEST(ModuleRound, Fighter10AgainstFighter22IntrosToTheirSignalMovesASuperKnockOu
 }
 
 } // namespace
+
+namespace {
+
+// Fighter 26 against a computer fighter 6: 26's ordinary intro, its kick grab, then its landing
+// grab super (move 10, the leap's animation 52 attacking) that knocks out; the computer taunts.
+TEST(ModuleRound, Fighter26AgainstAComputerFighter6IntrosMovesASuperKnockOutAndPoses) {
+    KitFighter six = round_fighter(6);
+    const KitCpu cpu = kit_cpu_assemble(TAUNTER);
+    ASSERT_EQ(cpu.error, "");
+    six.computer = cpu.tables;
+    KitFighter k = round_fighter(26); // its moves reach animation 80 of bank 2
+    while (k.banks[2].size() < 81)
+        k.banks[2].push_back(k.banks[2][0]);
+    for (int i = 3; i < 7; ++i)
+        k.banks[2][52].frames[size_t(i)].attack = 1;
+    KitFightScript script = round_script(k, six);
+    script.options.computer[1] = 1;
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("f d df+K", 1), kit_motion("n", 1, 40),
+                       kit_motion("d df f d df+P", 1)});
+    const RoundSeen seen = expect_whole_round(script, 36, 36, 10);
+    EXPECT_GT(seen.moves[0][9], 0) << "fighter 26's kick grab";
+    EXPECT_GT(seen.moves[1][2], 0) << "the computer's taunt";
+}
+
+} // namespace
