@@ -1030,22 +1030,6 @@ int start_warp(Fighter* fighter, uint16_t move, const uint16_t* steps, FighterAn
     f->attack_strength = 0;
     return 1;
 }
-// A special on its charge (or motion) and a button of its kind.
-int start_special(Fighter* fighter, uint16_t move, const uint16_t* steps, FighterMatcher matcher, int kick) {
-    CommandInput* input = move_input(fighter, move);
-    if (!matcher(fighter, input, steps) || !fighter_may_start_special(fighter)) return 0;
-    FighterView* f = fv(fighter);
-    fighter_mark_special_start(fighter);
-    f->faces_right = f->opponent_on_right;
-    f->move_number = move;
-    f->attacking = 1;
-    if (kick)
-        cmd_take_kick_strength(fighter, input);
-    else
-        cmd_take_punch_strength(fighter, input);
-    return 1;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- the slots
@@ -1074,11 +1058,13 @@ void fighter10_command_check(Fighter* fighter) {
     if (start_warp(fighter, 3, back_punches_command, cmd_two_punches_pressed, 0)) return;
     if (start_warp(fighter, 4, forward_punches_command, cmd_two_punches_pressed, 0)) return;
     if (start_warp(fighter, 13, forward_kicks_command, cmd_two_kicks_pressed, 1)) return;
-    if (start_special(fighter, 9, forward_punches_command, cmd_match, 0)) return;
-    if (start_special(fighter, 7, dive_command, cmd_match_charge, 0)) return;
-    if (start_special(fighter, 8, strike_command, cmd_match_charge, 1)) return;
-    if (start_special(fighter, 5, roll_command, cmd_match_charge, 0)) return;
-    if (start_special(fighter, 0, jump_command, cmd_match_charge, 1)) return;
+    if (cmd_check_special_custom(fighter, 9, cmd_match, forward_punches_command, cmd_take_punch_strength))
+        return;
+    if (cmd_check_special_custom(fighter, 7, cmd_match_charge, dive_command, cmd_take_punch_strength)) return;
+    if (cmd_check_special_custom(fighter, 8, cmd_match_charge, strike_command, cmd_take_kick_strength))
+        return;
+    if (cmd_check_special_custom(fighter, 5, cmd_match_charge, roll_command, cmd_take_punch_strength)) return;
+    if (cmd_check_special_custom(fighter, 0, cmd_match_charge, jump_command, cmd_take_kick_strength)) return;
     if (cmd_taunt_pressed(fighter) && fighter_may_start_special(fighter)) {
         fighter_mark_special_start(fighter);
         f->faces_right = f->opponent_on_right;

@@ -1048,21 +1048,10 @@ const FighterModuleKind kinds[] = {{EFFECT_KIND, fighter26_effect_routine}};
 
 // ---------------------------------------------------------------- command check
 
-// A special start on the ground: the move, faced toward the opponent, the strength taken.
-int start_on_ground(Fighter* fighter, uint16_t move, uint32_t input, const uint16_t* steps, int kick) {
-    CommandInput* record = move_input(fighter, input);
-    if (!cmd_match(fighter, record, steps) || fv(fighter)->airborne || !fighter_may_start_special(fighter))
-        return 0;
-    FighterView* f = fv(fighter);
-    fighter_mark_special_start(fighter);
-    f->faces_right = f->opponent_on_right;
-    f->move_number = move;
-    f->attacking = 1;
-    if (kick)
-        cmd_take_kick_strength(fighter, record);
-    else
-        cmd_take_punch_strength(fighter, record);
-    return 1;
+// The matcher of the ground specials: the command's match (made whatever the state), on the
+// ground.
+int match_on_ground(Fighter* fighter, CommandInput* record, const uint16_t* steps) {
+    return cmd_match(fighter, record, steps) && !fv(fighter)->airborne;
 }
 
 } // namespace
@@ -1094,9 +1083,9 @@ void fighter26_command_check(Fighter* fighter) {
     FighterView* f = fv(fighter);
     if (cmd_check_super(fighter, 10, list_a, 0, cmd_take_punch_level)) return;
     if (cmd_check_super(fighter, 3, list_b, 0, cmd_take_kick_level)) return;
-    if (start_on_ground(fighter, 5, 5, list_c, 0)) return;
-    if (start_on_ground(fighter, 6, 6, list_d, 0)) return;
-    if (start_on_ground(fighter, 9, 9, list_e, 1)) return;
+    if (cmd_check_special_custom(fighter, 5, match_on_ground, list_c, cmd_take_punch_strength)) return;
+    if (cmd_check_special_custom(fighter, 6, match_on_ground, list_d, cmd_take_punch_strength)) return;
+    if (cmd_check_special_custom(fighter, 9, match_on_ground, list_e, cmd_take_kick_strength)) return;
     CommandInput* kick_record = move_input(fighter, 0);
     if (cmd_match(fighter, kick_record, list_f)) {
         if (!f->airborne && fighter_may_start_special(fighter)) {
@@ -1115,8 +1104,8 @@ void fighter26_command_check(Fighter* fighter) {
             return;
         }
     }
-    if (start_on_ground(fighter, 8, 8, list_g, 1)) return;
-    if (start_on_ground(fighter, 4, 4, list_h, 0)) return;
+    if (cmd_check_special_custom(fighter, 8, match_on_ground, list_g, cmd_take_kick_strength)) return;
+    if (cmd_check_special_custom(fighter, 4, match_on_ground, list_h, cmd_take_punch_strength)) return;
     if (fighter_levels_are(fighter, 0, 7) && f->move_number == 5 &&
         cmd_match(fighter, move_input(fighter, 12), list_i) && f->connected == 1)
         f->fighter26_follow_up = 1;
