@@ -334,3 +334,62 @@ TEST(ModuleRound, Fighter47LosingToFighter6AtTimeOverPlaysItsOwnLosePoseToItsEnd
 }
 
 } // namespace
+
+namespace {
+
+// Fighter 18 against fighter 22 (two humans): 18's answering intro to 22 (animation 80) and 22's
+// to 18 (its variant 2, animation 81), 18's low rush, then its leaping kick super (move 6, the
+// leap's animation 24 attacking) that knocks out.
+TEST(ModuleRound, Fighter18AgainstFighter22IntrosMovesASuperKnockOutAndPoses) {
+    KitFightScript script = round_script(round_fighter(18, {24}), round_fighter(22));
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("d db b+P", 1), kit_motion("n", 1, 40),
+                       kit_motion("d df f d df+K", 1)});
+    const RoundSeen seen = expect_whole_round(script, 80, 81, 6);
+    EXPECT_GT(seen.moves[0][1], 0) << "fighter 18's low rush";
+}
+
+} // namespace
+
+namespace {
+
+// Fighter 10 against fighter 22 (two humans): each answers the other's intro, 10's sparks on
+// 22's signal (22 plays its answer to 10 from the standing pose); 10's ride-on punch, then its
+// kick super (move 6, the launch's and the rebound's animations 11 and 14 attacking) that knocks
+// out.
+TEST(ModuleRound, Fighter10AgainstFighter22IntrosToTheirSignalMovesASuperKnockOutAndPoses) {
+    KitFightScript script = round_script(round_fighter(10, {11, 14}), round_fighter(22));
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("f d df+P", 1), kit_motion("n", 1, 40),
+                       kit_motion("charge b f b f+K", 1)});
+    const RoundSeen seen = expect_whole_round(script, 81, 0, 6);
+    EXPECT_GT(seen.moves[0][9], 0) << "fighter 10's ride-on punch";
+}
+
+} // namespace
+
+namespace {
+
+// Fighter 26 against a computer fighter 6: 26's ordinary intro, its kick grab, then its landing
+// grab super (move 10, the leap's animation 52 attacking) that knocks out; the computer taunts.
+TEST(ModuleRound, Fighter26AgainstAComputerFighter6IntrosMovesASuperKnockOutAndPoses) {
+    KitFighter six = round_fighter(6);
+    const KitCpu cpu = kit_cpu_assemble(TAUNTER);
+    ASSERT_EQ(cpu.error, "");
+    six.computer = cpu.tables;
+    KitFighter k = round_fighter(26); // its moves reach animation 80 of bank 2
+    while (k.banks[2].size() < 81)
+        k.banks[2].push_back(k.banks[2][0]);
+    for (int i = 3; i < 7; ++i)
+        k.banks[2][52].frames[size_t(i)].attack = 1;
+    KitFightScript script = round_script(k, six);
+    script.options.computer[1] = 1;
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("f d df+K", 1), kit_motion("n", 1, 40),
+                       kit_motion("d df f d df+P", 1)});
+    const RoundSeen seen = expect_whole_round(script, 36, 36, 10);
+    EXPECT_GT(seen.moves[0][9], 0) << "fighter 26's kick grab";
+    EXPECT_GT(seen.moves[1][2], 0) << "the computer's taunt";
+}
+
+} // namespace
