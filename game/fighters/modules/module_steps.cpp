@@ -445,6 +445,10 @@ Fighter* fighter_shot_spawn(Fighter* fighter, uint32_t kind, uint8_t variant) {
     return fighter_shot_spawn_with(fighter, kind, variant, FighterShotOptions{});
 }
 
+Fighter* fighter_shot_spawn_uncounted(Fighter* fighter, uint32_t kind, uint8_t variant) {
+    return fighter_shot_spawn_with(fighter, kind, variant, FighterShotOptions{.counted = 0});
+}
+
 Fighter* fighter_shot_owner(Fighter* shot) {
     return fighter_object_owner(reinterpret_cast<Object*>(shot));
 }

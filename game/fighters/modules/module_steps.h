@@ -446,6 +446,9 @@ Fighter* fighter_shot_spawn_with(Fighter* fighter, uint32_t kind, uint8_t varian
                                  const FighterShotOptions& options);
 // The common form: counted, at the front, draw group 2.
 Fighter* fighter_shot_spawn(Fighter* fighter, uint32_t kind, uint8_t variant);
+// The uncounted form (a hit object riding on a move, never barring the one-shot rule): at the
+// front, draw group 2, Fighter.projectile = the shot or none.
+Fighter* fighter_shot_spawn_uncounted(Fighter* fighter, uint32_t kind, uint8_t variant);
 // The count given back at a shot's end: the owner's projectiles - 1 and its projectile none;
 // when the opponent took the shot over (projectile_taken) the opponent's count instead, its
 // projectile cleared only when it is this shot. A count is never taken below 0; a shot whose

@@ -103,6 +103,9 @@ TEST(FighterUnion, EveryFixedNameLiesAtItsPlaceInsideTheUnion) {
         NAME(fighter26_follow_up, 0x461, 1, 0),
         NAME(fighter23_serpent_asked, 0x45E, 1, 0),
         NAME(fighter23_serpent_strength, 0x45F, 1, 0),
+        // Fighter 4.
+        NAME(fighter04_stage, 0x461, 1, 0),
+        NAME(fighter04_voiced, 0x462, 1, 0),
     };
     for (const UnionName& n : names) {
         EXPECT_EQ(n.offset, n.place) << n.name;

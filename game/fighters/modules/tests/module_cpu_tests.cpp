@@ -117,6 +117,17 @@ const char* const FIGHTER26_SCRIPT = R"(
       action 0 30
       command 1
 )";
+const char* const FIGHTER4_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0850   ; super 5: no gauge for its level
+      super 0 0x0880   ; super 8: no gauge for its level
+      special 0x0890   ; move 9, the counter: never
+      special 0x08A0   ; move 10: past its moves
+      special 0x0820   ; move 2, the rush: on the ground
+      action 0 30
+      command 1
+)";
 
 TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows) {
     struct Case {

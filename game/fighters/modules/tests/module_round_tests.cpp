@@ -392,4 +392,51 @@ TEST(ModuleRound, Fighter26AgainstAComputerFighter6IntrosMovesASuperKnockOutAndP
     EXPECT_GT(seen.moves[1][2], 0) << "the computer's taunt";
 }
 
+// Fighter 2's computer script: its shot (move 2), then waits.
+const char* const SHOOTER_2 = R"(
+    base 0
+      plan 1
+      special 0x0820
+      action 0 40
+      command 1
+)";
+
+// Once fighter 4 (side 0) is in its rotation grab the opponent's health is brought low, so that
+// the grab's slam knocks it out (a rule on game memory alone).
+void low_in_the_grab(int frame) {
+    before_round_frame(frame);
+    FighterView* a = side_view(0);
+    FighterView* b = side_view(1);
+    if (a->state[1] == 0 && a->state[2] == 7 && a->move_number == 1 && b->health > LOW_HEALTH)
+        b->health = LOW_HEALTH;
+}
+
+TEST(ModuleRound, Fighter4AgainstAComputerFighter2KnocksOutWithItsRotationGrab) {
+    KitFighter four = round_fighter(4);
+    four.hits.resize(110, four.hits[1]); // the grabs' ranges and throw hits
+    KitFighter two = round_fighter(2);
+    const KitCpu cpu = kit_cpu_assemble(SHOOTER_2);
+    ASSERT_EQ(cpu.error, "");
+    two.computer = cpu.tables;
+    KitFightScript script = round_script(four, two);
+    script.options.computer[1] = 1;
+    script.before_frame = low_in_the_grab;
+    // Side 0: the rotation grab (move 1) from the kit's circle and a punch.
+    kit_script_append(script, 0, {kit_motion("n", 1, 4), kit_motion("360+P", 1)});
+    const RoundSeen seen = run_round(script);
+    EXPECT_EQ(seen.intro_animation[0], 36) << "fighter 4's plain intro";
+    EXPECT_GT(seen.intro_frames[0], 4);
+    EXPECT_GT(seen.moves[0][1], 10) << "the rotation grab ran its steps";
+    EXPECT_GE(seen.knocked_out, 0) << "its slam knocked out";
+    EXPECT_EQ(seen.win_pose, 1);
+    EXPECT_EQ(seen.knocked_out_pose, 1);
+    EXPECT_EQ(seen.poses_ended, 3);
+    ASSERT_LT(seen.frames, ROUND_FRAMES_CAP) << "battle mode left the round";
+    const int save = seen.knocked_out - 8; // in the grab
+    const KitChecks checks = kit_fight_checks(script, seen.frames, save, seen.frames - save);
+    EXPECT_EQ(checks.twice.equal, 1) << checks.twice.report;
+    EXPECT_EQ(checks.through_save.equal, 1) << checks.through_save.report;
+    kit_reset();
+}
+
 } // namespace
