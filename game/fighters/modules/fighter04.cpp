@@ -36,9 +36,6 @@ enum : uint16_t { // the pad's own words (not by facing)
 };
 ModuleTableLog strength_log{"fighter 4's strengths", 0};
 
-CommandInput* move_input(Fighter* fighter, uint32_t n) {
-    return reinterpret_cast<CommandInput*>(fv(fighter)->move_inputs) + n;
-}
 uint32_t strength_of(Fighter* fighter) {
     return fighter_strength_index(fighter, &strength_log);
 }
@@ -145,8 +142,18 @@ const FighterRoutine stand_kick_steps[] = {stand_kick_choice, fighter_attack_ste
 const FighterRoutine crouch_punch_steps[] = {fighter_crouch_punch_choice, fighter_attack_step};
 const FighterRoutine crouch_kick_steps[] = {crouch_kick_choice, fighter_attack_step};
 ModuleTableLog ground_log{"fighter 4's ground attacks", 0};
+const FighterNormals normals = {fighter_move(stand_punch_steps), fighter_move(stand_kick_steps),
+                                fighter_move(crouch_punch_steps), fighter_move(crouch_kick_steps), nullptr};
 
 // ---------------------------------------------------------------- move 0: the taunt
+
+// The taunt's pose (also the end of the intro against fighter 35): animation (2, 0), own sound
+// 16 and 49 frames.
+void taunt_pose(Fighter* fighter) {
+    anim_set_fighter(fighter, 2, 0);
+    gsnd_fighter_sound(fighter, 16);
+    fv(fighter)->action_timer = 49;
+}
 
 void taunt_start(Fighter* fighter) {
     FighterView* f = fv(fighter);
@@ -154,9 +161,7 @@ void taunt_start(Fighter* fighter) {
     f->crouching = 0;
     f->attacking = 0;
     fighter_taunt_meter_gift(fighter);
-    anim_set_fighter(fighter, 2, 0);
-    gsnd_fighter_sound(fighter, 16);
-    f->action_timer = 49;
+    taunt_pose(fighter);
 }
 
 // The timer's countdown: one step; once it goes below 0 r3 + 1 and animation (2, 1).
@@ -1160,9 +1165,7 @@ void spin_in_slide(Fighter* fighter) {
     stage_up(fighter);
     f->x_fixed = landing_x[fighter_side_of(fighter) & 1];
     f->effect_mark = 0;
-    anim_set_fighter(fighter, 2, 0);
-    gsnd_fighter_sound(fighter, 16);
-    f->action_timer = 49;
+    taunt_pose(fighter);
 }
 
 void spin_in_pose(Fighter* fighter) {
@@ -1304,7 +1307,7 @@ void start_move_from(Fighter* fighter, int super, uint16_t move, uint32_t n, Fig
     f->faces_right = f->opponent_on_right;
     f->move_number = move;
     f->attacking = 1;
-    strength(fighter, move_input(fighter, n));
+    strength(fighter, fighter_move_input(fighter, n));
 }
 
 int super_ready(Fighter* fighter) {
@@ -1336,25 +1339,27 @@ void fighter04_setup(Fighter* fighter) {
 }
 
 void fighter04_command_check(Fighter* fighter) {
-    if (cmd_match_rotation(fighter, move_input(fighter, 5), two_circles_punch) && super_ready(fighter)) {
+    if (cmd_match_rotation(fighter, fighter_move_input(fighter, 5), two_circles_punch) &&
+        super_ready(fighter)) {
         start_move_from(fighter, 1, 5, 5, cmd_take_punch_level);
         return;
     }
-    if (cmd_match(fighter, move_input(fighter, 8), air_grab_command) && super_ready(fighter)) {
+    if (cmd_match(fighter, fighter_move_input(fighter, 8), air_grab_command) && super_ready(fighter)) {
         start_move_from(fighter, 1, 8, 8, cmd_take_kick_level);
         return;
     }
-    if (cmd_match_rotation(fighter, move_input(fighter, 7), one_circle_kick) &&
+    if (cmd_match_rotation(fighter, fighter_move_input(fighter, 7), one_circle_kick) &&
         fighter_may_start_special(fighter)) {
         start_move_from(fighter, 0, 7, 7, cmd_take_kick_strength);
         return;
     }
-    if (cmd_match_rotation(fighter, move_input(fighter, 1), one_circle_punch) &&
+    if (cmd_match_rotation(fighter, fighter_move_input(fighter, 1), one_circle_punch) &&
         fighter_may_start_special(fighter)) {
         start_move_from(fighter, 0, 1, 1, cmd_take_punch_strength);
         return;
     }
-    if (cmd_match(fighter, move_input(fighter, 2), rush_command) && fighter_may_start_special(fighter)) {
+    if (cmd_match(fighter, fighter_move_input(fighter, 2), rush_command) &&
+        fighter_may_start_special(fighter)) {
         start_move_from(fighter, 0, 2, 2, cmd_take_punch_strength);
         return;
     }
@@ -1365,19 +1370,7 @@ void fighter04_command_check(Fighter* fighter) {
 }
 
 void fighter04_ground_attack(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    const uint8_t r3 = f->state[3];
-    f->crouching = f->attack_posture ? 1 : 0;
-    if (f->attack_posture) {
-        if (f->attack_is_kick)
-            fighter_run_table(crouch_kick_steps, r3, &ground_log, fighter);
-        else
-            fighter_run_table(crouch_punch_steps, r3, &ground_log, fighter);
-    } else if (f->attack_is_kick) {
-        fighter_run_table(stand_kick_steps, r3, &ground_log, fighter);
-    } else {
-        fighter_run_table(stand_punch_steps, r3, &ground_log, fighter);
-    }
+    fighter_run_ground_normals(normals, &ground_log, fighter);
 }
 
 void fighter04_jump_attack_start(Fighter* fighter) {

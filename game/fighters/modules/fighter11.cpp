@@ -34,10 +34,6 @@ enum : uint32_t {
 ModuleTableLog strength_log{"fighter 11's strengths", 0};
 ModuleTableLog level_log{"fighter 11's super levels", 0};
 
-CommandInput* move_input(Fighter* fighter, uint32_t n) {
-    return reinterpret_cast<CommandInput*>(fv(fighter)->move_inputs) + n;
-}
-
 // ---------------------------------------------------------------- command data and tables
 
 const uint16_t list_a[] = {DOWN, DOWN_FORWARD, STEP_THEN_BUTTON | FORWARD, PUNCHES};
@@ -98,6 +94,8 @@ const FighterRoutine stand_kick_steps[] = {stand_kick_choice, stand_kick_step};
 const FighterRoutine crouch_punch_steps[] = {fighter_crouch_punch_choice, fighter_attack_step};
 const FighterRoutine crouch_kick_steps[] = {fighter_crouch_kick_choice, fighter_attack_step};
 ModuleTableLog ground_log{"fighter 11's ground attacks", 0};
+const FighterNormals normals = {fighter_move(stand_punch_steps), fighter_move(stand_kick_steps),
+                                fighter_move(crouch_punch_steps), fighter_move(crouch_kick_steps), nullptr};
 
 // ---------------------------------------------------------------- shared air steps
 
@@ -775,15 +773,6 @@ void hold_fall(Fighter* fighter) {
     throw_fall(fighter, 5);
 }
 
-void hold_turn_and_stand(Fighter* fighter) {
-    if (!fighter_animation_ended(fighter)) {
-        anim_step_fighter(fighter);
-        return;
-    }
-    fv(fighter)->faces_right ^= 1;
-    fighter_return_to_stand(fighter);
-}
-
 // Throw B: the kick throw.
 void kick_throw_start(Fighter* fighter) {
     go(fighter, 1);
@@ -817,7 +806,7 @@ void kick_throw_fall(Fighter* fighter) {
 }
 
 const FighterRoutine hold_throw[] = {hold_start, hold_punches, hold_lift,
-                                     hold_toss,  hold_fall,    hold_turn_and_stand};
+                                     hold_toss,  hold_fall,    fighter_end_turn_then_stand};
 const FighterRoutine kick_throw[] = {kick_throw_start, kick_throw_leap, kick_throw_rise, kick_throw_fall,
                                      fighter_step_then_stand};
 ModuleTableLog hold_throw_log{"fighter 11's punch throw", 0};
@@ -1155,7 +1144,7 @@ void fighter11_command_check(Fighter* fighter) {
     if (cmd_check_special(fighter, 14, list_e, 0, cmd_take_kick_strength)) return;
     if (cmd_check_special(fighter, 2, list_c, 0, cmd_take_kick_strength)) return;
     if (fighter_levels_are(fighter, 0, 7) && f->move_number == 2) {
-        CommandInput* again = move_input(fighter, 11);
+        CommandInput* again = fighter_move_input(fighter, 11);
         again->by_facing = 1;
         if (cmd_match(fighter, again, list_c) && f->airborne) {
             const uint16_t changed = fighter_button_word(f->buttons, 5);
@@ -1164,21 +1153,21 @@ void fighter11_command_check(Fighter* fighter) {
             cmd_clear_input(again);
         }
     }
-    if (cmd_match(fighter, move_input(fighter, 4), list_c) && f->airborne &&
+    if (cmd_match(fighter, fighter_move_input(fighter, 4), list_c) && f->airborne &&
         cmd_air_special_allowed(fighter)) {
         fighter_mark_special_start(fighter);
         f->move_number = 4;
         f->attacking = 1;
-        cmd_take_kick_strength(fighter, move_input(fighter, 4));
+        cmd_take_kick_strength(fighter, fighter_move_input(fighter, 4));
         return;
     }
     const int32_t height = int32_t(f->y_fixed >> 16) - int32_t(f->floor_y);
-    if (cmd_match(fighter, move_input(fighter, 12), list_b) && f->airborne &&
+    if (cmd_match(fighter, fighter_move_input(fighter, 12), list_b) && f->airborne &&
         height > (f->speed_y >= 0 ? 64 : 88) && cmd_air_special_allowed(fighter)) {
         fighter_mark_special_start(fighter);
         f->move_number = 12;
         f->attacking = 1;
-        cmd_take_kick_strength(fighter, move_input(fighter, 12));
+        cmd_take_kick_strength(fighter, fighter_move_input(fighter, 12));
         return;
     }
     if (fighter_check_taunt_as_marked(fighter, 3)) {
@@ -1189,21 +1178,7 @@ void fighter11_command_check(Fighter* fighter) {
 }
 
 void fighter11_ground_attack(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    const uint8_t r3 = f->state[3];
-    if (f->attack_posture) {
-        f->crouching = 1;
-        if (f->attack_is_kick)
-            fighter_run_table(crouch_kick_steps, r3, &ground_log, fighter);
-        else
-            fighter_run_table(crouch_punch_steps, r3, &ground_log, fighter);
-        return;
-    }
-    f->crouching = 0;
-    if (f->attack_is_kick)
-        fighter_run_table(stand_kick_steps, r3, &ground_log, fighter);
-    else
-        fighter_run_table(stand_punch_steps, r3, &ground_log, fighter);
+    fighter_run_ground_normals(normals, &ground_log, fighter);
 }
 
 int fighter11_cpu_move_ready(Fighter* fighter) {

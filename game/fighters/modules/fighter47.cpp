@@ -58,9 +58,6 @@ enum : uint8_t { // shots
 ModuleTableLog strength_log{"fighter 47's strengths", 0};
 ModuleTableLog level_log{"fighter 47's super levels", 0};
 
-CommandInput* move_input(Fighter* fighter, uint32_t n) {
-    return reinterpret_cast<CommandInput*>(fv(fighter)->move_inputs) + n;
-}
 uint16_t pressed_word(Fighter* fighter) {
     return fighter_button_word(fv(fighter)->buttons, 2);
 }
@@ -236,7 +233,7 @@ void fighter47_read_button(Fighter* fighter) {
 
 void fighter47_follow_up_pressed(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    CommandInput* record = move_input(fighter, 3);
+    CommandInput* record = fighter_move_input(fighter, 3);
     int asked;
     if (fighter_is_human(fighter)) {
         record->by_facing = 1;
@@ -346,6 +343,8 @@ const FighterRoutine stand_kick_steps[] = {stand_kick_choice, fighter_attack_ste
 const FighterRoutine crouch_punch_steps[] = {crouch_punch_choice, fighter_attack_step};
 const FighterRoutine crouch_kick_steps[] = {crouch_kick_choice, fighter_attack_step, low_slide};
 ModuleTableLog ground_log{"fighter 47's ground attacks", 0};
+const FighterNormals normals = {fighter_move(stand_punch_steps), fighter_move(stand_kick_steps),
+                                fighter_move(crouch_punch_steps), fighter_move(crouch_kick_steps), nullptr};
 
 // ---------------------------------------------------------------- move 0: the rope
 
@@ -704,7 +703,7 @@ void slide_start(Fighter* fighter) {
     f->cancel_blocked = 1;
     f->action_timer = f->action_timer_2 = 60;
     f->chain_asked = f->chain_voices = 0;
-    cmd_clear_input(move_input(fighter, 3));
+    cmd_clear_input(fighter_move_input(fighter, 3));
     take_slide(fighter);
     fighter_meter_gain(fighter, 4);
     fighter47_cpu_plan(fighter);
@@ -719,7 +718,7 @@ template <uint32_t TIMEOUT, int LAST> void slide_chain(Fighter* fighter) {
         anim_set_fighter(fighter, 2, TIMEOUT);
     } else if ((f->frame_mark & 1) && f->chain_asked) {
         next(fighter);
-        CommandInput* record = move_input(fighter, 3);
+        CommandInput* record = fighter_move_input(fighter, 3);
         f->chain_voices = 0;
         take_slide(fighter);
         if (LAST) {
@@ -1305,15 +1304,6 @@ void throw_a_grab(Fighter* fighter) {
     anim_step_fighter(fighter);
 }
 
-void throw_turn_back(Fighter* fighter) {
-    if (!fighter_animation_ended(fighter)) {
-        anim_step_fighter(fighter);
-        return;
-    }
-    fv(fighter)->faces_right ^= 1;
-    fighter_return_to_stand(fighter);
-}
-
 void throw_b_start(Fighter* fighter) {
     go(fighter, 1);
     throw_turn(fighter);
@@ -1393,9 +1383,14 @@ void throw_b_land(Fighter* fighter) {
     anim_step_fighter(fighter);
 }
 
-const FighterRoutine throw_a[] = {throw_a_start, throw_a_grab, throw_turn_back};
-const FighterRoutine throw_b[] = {throw_b_start,   throw_b_hold, throw_b_leap,   throw_b_rise,
-                                  throw_b_release, throw_b_land, throw_turn_back};
+const FighterRoutine throw_a[] = {throw_a_start, throw_a_grab, fighter_end_turn_then_stand};
+const FighterRoutine throw_b[] = {throw_b_start,
+                                  throw_b_hold,
+                                  throw_b_leap,
+                                  throw_b_rise,
+                                  throw_b_release,
+                                  throw_b_land,
+                                  fighter_end_turn_then_stand};
 ModuleTableLog throw_a_log{"fighter 47's throw A", 0};
 ModuleTableLog throw_b_log{"fighter 47's throw B", 0};
 
@@ -2646,13 +2641,13 @@ void fighter47_command_check(Fighter* fighter) {
     FighterView* f = fv(fighter);
     if (cmd_check_super(fighter, 0, list_a, 0, cmd_take_punch_level)) return;
     if (cmd_check_super(fighter, 1, list_b, 0, cmd_take_punch_level)) return;
-    if (cmd_match(fighter, move_input(fighter, 2), list_c) && f->projectiles == 0 &&
+    if (cmd_match(fighter, fighter_move_input(fighter, 2), list_c) && f->projectiles == 0 &&
         fighter_meter_allows_super(fighter) && fighter_may_start_super(fighter)) {
         fighter_mark_super_start(fighter);
         face_opponent(fighter);
         f->move_number = 2;
         f->attacking = 1;
-        cmd_take_kick_level(fighter, move_input(fighter, 2));
+        cmd_take_kick_level(fighter, fighter_move_input(fighter, 2));
         return;
     }
     if (cmd_check_special(fighter, 4, list_e, 1, cmd_take_kick_strength)) return;
@@ -2689,19 +2684,7 @@ void fighter47_command_check(Fighter* fighter) {
 }
 
 void fighter47_ground_attack(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    const uint8_t r3 = f->state[3];
-    f->crouching = f->attack_posture ? 1 : 0;
-    if (f->attack_posture) {
-        if (f->attack_is_kick)
-            fighter_run_table(crouch_kick_steps, r3, &ground_log, fighter);
-        else
-            fighter_run_table(crouch_punch_steps, r3, &ground_log, fighter);
-    } else if (f->attack_is_kick) {
-        fighter_run_table(stand_kick_steps, r3, &ground_log, fighter);
-    } else {
-        fighter_run_table(stand_punch_steps, r3, &ground_log, fighter);
-    }
+    fighter_run_ground_normals(normals, &ground_log, fighter);
 }
 
 void fighter47_jump_attack_start(Fighter* fighter) {

@@ -57,6 +57,19 @@ void fighter_run_normals(const FighterNormals& normals, ModuleTableLog* log, Fig
     fighter_run_table(table.steps, table.count, f->state[3], log, fighter);
 }
 
+void fighter_run_ground_normals(const FighterNormals& normals, ModuleTableLog* log, Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    f->crouching = f->attack_posture ? 1 : 0;
+    const FighterMove& table = f->attack_posture == 0
+                                   ? (f->attack_is_kick ? normals.stand_kick : normals.stand_punch)
+                                   : (f->attack_is_kick ? normals.crouch_kick : normals.crouch_punch);
+    fighter_run_table(table.steps, table.count, f->state[3], log, fighter);
+}
+
+CommandInput* fighter_move_input(Fighter* fighter, uint32_t n) {
+    return reinterpret_cast<CommandInput*>(fv(fighter)->move_inputs) + n;
+}
+
 int fighter_cpu_ready(const uint8_t* rows, uint32_t count, ModuleTableLog* log, Fighter* fighter) {
     FighterView* f = fv(fighter);
     if (f->move_number >= count) {
@@ -632,6 +645,15 @@ void fighter_end_then_stand(Fighter* fighter) {
         return;
     }
     anim_step_fighter(fighter);
+}
+
+void fighter_end_turn_then_stand(Fighter* fighter) {
+    if (!fighter_animation_ended(fighter)) {
+        anim_step_fighter(fighter);
+        return;
+    }
+    fv(fighter)->faces_right ^= 1;
+    fighter_return_to_stand(fighter);
 }
 
 void fighter_end_check_then_step(Fighter* fighter) {

@@ -46,6 +46,7 @@
 #include <stdint.h>
 
 struct Object;
+struct CommandInput;
 
 // ---- The short names every module's steps use.
 
@@ -183,6 +184,12 @@ struct FighterNormals {
     FighterRoutine air;
 };
 void fighter_run_normals(const FighterNormals& normals, ModuleTableLog* log, Fighter* fighter);
+// The same for a module whose every non-zero posture crouches (its slot 4 starts the jump's
+// normals): posture 0 sets Fighter.crouching 0 and runs the standing tables, any other posture
+// crouching 1 and the crouching tables (normals.air is not used).
+void fighter_run_ground_normals(const FighterNormals& normals, ModuleTableLog* log, Fighter* fighter);
+// Command input record n (0-23) of the fighter's move inputs.
+CommandInput* fighter_move_input(Fighter* fighter, uint32_t n);
 
 // A module's answers to the computer (slot 6, _cpu_move_ready): one byte a move number of what
 // the computer needs before it starts the move. The checks run in the order below and the first
@@ -535,6 +542,8 @@ void fighter_step_turn_stand(Fighter* fighter);
 // fighter_return_to_crouch (fighter_step_then_crouch tests the end before it steps).
 void fighter_step_until_stand(Fighter* fighter);
 void fighter_end_then_stand(Fighter* fighter);
+// As fighter_end_then_stand, turning round (faces_right flipped) before it stands.
+void fighter_end_turn_then_stand(Fighter* fighter);
 void fighter_end_check_then_step(Fighter* fighter);
 void fighter_step_until_crouch(Fighter* fighter);
 // fighter_attack_step; then, while the attack runs, the jump cancel of a hit that connected
