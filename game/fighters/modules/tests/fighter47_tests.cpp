@@ -791,6 +791,63 @@ TEST_F(Fighter47, RecordBytesPastTheTablesRunNothingOrReadTheLastEntry) {
     EXPECT_EQ(v()->action_timer, 24);
 }
 
+TEST_F(Fighter47, TheFirstIntroStandsTheWinnerSideAtOnce) {
+    for (int winner = 0; winner < 2; ++winner) {
+        SCOPED_TRACE(winner);
+        fighter_set_levels(f47(), 1, 7, 1, 0);
+        game()->winner_side = winner ? int8_t(v()->side) : int8_t(-1);
+        fighter47_intro_pose(f47());
+        if (winner) {
+            EXPECT_EQ(v()->state[1], 0) << "standing at once";
+        } else {
+            EXPECT_EQ(v()->state[3], 1);
+            EXPECT_EQ(v()->animation_number, 36u);
+            EXPECT_EQ(v()->effect_mark, 1);
+        }
+    }
+}
+
+TEST_F(Fighter47, PiecesHoldDuringTheOpponentsFlashAndShotsDuringEitherFlashOrAFrozenGame) {
+    KitFighter k = fighter47();
+    k.object_animations[0] = kit_animations(1, 40, 1, 0)[0]; // the scenery's, long enough
+    load(k);
+    game()->clock_hold = 0;
+    obj_pool_init();
+    obj_shot_pool_init();
+    Object* scenery = fighter47_spawn_piece(f47(), 4, 0);
+    ASSERT_NE(scenery, nullptr);
+    kit_module_run_kind(scenery); // its init
+    ASSERT_EQ(view(scenery)->substate, 1);
+    Fighter* grenade = fighter47_spawn_shot(f47(), 1, 0);
+    ASSERT_NE(grenade, nullptr);
+    run_shot(grenade); // its init and first main
+    struct Case {
+        const char* name;
+        uint8_t own_flash, opponent_flash, frozen;
+        int piece_moves, shot_moves;
+    };
+    const Case cases[] = {{"nothing holds", 0, 0, 0, 1, 1},
+                          {"the opponent's flash", 0, 1, 0, 0, 0},
+                          {"its own flash: the shots hold", 1, 0, 0, 1, 0},
+                          {"the frozen game: the shots hold", 0, 0, 1, 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        v()->super_flash = c.own_flash;
+        fighter(1)->super_flash = c.opponent_flash;
+        game()->frozen = c.frozen;
+        const uint16_t frame = view(scenery)->frame_model;
+        const void* piece_frame = view(scenery)->frame;
+        const int32_t y = view(grenade)->y_fixed;
+        kit_module_run_kind(scenery);
+        run_shot(grenade);
+        EXPECT_EQ(view(scenery)->frame != piece_frame || view(scenery)->frame_model != frame,
+                  c.piece_moves == 1);
+        EXPECT_EQ(view(grenade)->y_fixed != y, c.shot_moves == 1);
+    }
+    v()->super_flash = fighter(1)->super_flash = 0;
+    game()->frozen = 0;
+}
+
 // A fight of fighter 47 with its moves gives the same bytes twice and through a save.
 TEST(Fighter47Fight, AFightWithItsMovesGivesTheSameBytesTwiceAndThroughASave) {
     KitFightScript script = kit_module_fight_script(fighter47(), 300);
