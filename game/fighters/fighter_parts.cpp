@@ -48,6 +48,7 @@ enum : uint32_t {
     SECOND_PART_BYTE = 19,
     BOXED_TABLE_AT = 8,   // in the animation block: the offset of the boxed animations' table
     OBJECT_TABLE_AT = 12, // ... and of the object animations' table
+    POINT_TABLE_AT = 24,  // ... and of the point table
     GRAPHICS_ANIMATIONS = 5,
     FLAG_TINT = 0x400,
     FLAG_FADED = 0x20,
@@ -705,6 +706,10 @@ const uint32_t* animation_table(const void* graphics, uint32_t at) {
 
 const uint32_t* fighter_object_animations(const void* graphics) {
     return animation_table(graphics, OBJECT_TABLE_AT);
+}
+
+const uint8_t* fighter_point_table(const void* graphics) {
+    return reinterpret_cast<const uint8_t*>(animation_table(graphics, POINT_TABLE_AT));
 }
 
 const uint32_t* fighter_boxed_animations(const void* graphics) {

@@ -51,6 +51,9 @@ Object* fighter_alloc_owned_object_in(Fighter* fighter, int list, uint32_t kind)
 // entry 5 (the animation block) plus the block's offset at 12; null when either lies outside
 // the game's memory (logged once).
 const uint32_t* fighter_object_animations(const void* graphics);
+// The point table of a graphics record (16-byte rows of four (dx, dy) pairs by a frame's byte 17),
+// at the animation block's seventh word; null when it lies outside the game's memory.
+const uint8_t* fighter_point_table(const void* graphics);
 // The boxed animations' table (the shots' 20-byte frames): the block's offset at 8, as above.
 const uint32_t* fighter_boxed_animations(const void* graphics);
 

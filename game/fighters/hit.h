@@ -81,6 +81,9 @@ void hit_shot_reflect(Fighter* reflector, Fighter* shot);
 // Every ordered pair of active shots of the shot list whose first hurt boxes overlap clashes
 // (the frame's resolution runs it between its contact resets).
 void hit_clash_shots(void);
+// The first hurt box of a shot's current hurt-box set (the box the clash and the strikes on
+// shots test), or null without one or outside the shot's data.
+const uint8_t* hit_first_hurt_box(const Fighter* shot);
 
 // The HitData row of the work's current frame (null without an attack index or outside the
 // data), and the same for a given index.

@@ -173,6 +173,13 @@ int player_0_pushes(const FighterView* p0, const FighterView* p1) {
 
 } // namespace
 
+const uint8_t* hit_first_hurt_box(const Fighter* shot) {
+    static int bad;
+    const uint8_t* set = hurt_set_of(shot);
+    if (!set || set[0] == 0) return nullptr;
+    return box_of(fv(shot)->hurt_box_tables[0], set[0], &bad, "a shot's hurt box outside its data");
+}
+
 uint8_t hit_frame_byte(const Fighter* work, uint32_t at) {
     const uint8_t* frame = static_cast<const uint8_t*>(fv(work)->frame);
     if (!frame || !gmem_holds_data(frame, ANIM_FIGHTER_FRAME)) return 0;

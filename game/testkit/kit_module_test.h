@@ -72,6 +72,15 @@ class KitModuleTest : public ::testing::Test {
     }
     static void run_shot(Fighter* shot) { kit_module_run_kind(shot); }
     static int effects_of_kind(uint32_t kind) { return kit_module_effects(kind); }
+    // The objects of a kind on any of the object lists (a fighter's effect objects are on list 0).
+    static std::vector<Object*> objects_of_kind(uint32_t kind) {
+        std::vector<Object*> found;
+        const LayerObjects* lists = reinterpret_cast<const LayerObjects*>(gmem_layer_objects());
+        for (Object* first : lists->first)
+            for (Object* o = first; o && found.size() < OBJECT_COUNT; o = view(o)->next)
+                if (view(o)->routine == kind) found.push_back(o);
+        return found;
+    }
     static uint16_t random_pair() { return kit_random_pair(); }
     static void set_random(uint16_t pair) { kit_set_random(pair); }
     static int draws_since(uint16_t kept) { return kit_draws_since(kept, 64); }

@@ -168,11 +168,6 @@ void sliding_kick_step(Fighter* fighter) { // attack 38
     fighter_move_x(fighter);
 }
 
-void close_heavy_kick_step(Fighter* fighter) { // attack 10
-    if (!fighter_attack_step_runs(fighter)) return;
-    fighter_jump_cancel(fighter);
-}
-
 void crouch_kick_choice(Fighter* fighter) {
     FighterView* f = fv(fighter);
     const uint32_t s = fighter_strength_index(fighter, &strength_log);
@@ -250,7 +245,7 @@ void air_follow_up_step(Fighter* fighter) { // attack 33
 const FighterRoutine stand_punch_steps[] = {stand_punch_choice, fighter_attack_step};
 const FighterRoutine stand_kick_steps[] = {stand_kick_choice,   fighter_attack_step,
                                            far_light_kick_step, second_light_kick_step,
-                                           sliding_kick_step,   close_heavy_kick_step};
+                                           sliding_kick_step,   fighter_medium_kick_jump_cancel};
 const FighterRoutine crouch_punch_steps[] = {fighter_crouch_punch_choice, fighter_attack_step};
 const FighterRoutine crouch_kick_steps[] = {crouch_kick_choice, fighter_attack_step, rising_kick_step,
                                             rising_kick_end};

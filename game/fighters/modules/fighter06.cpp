@@ -955,7 +955,7 @@ Object* fighter06_spawn_effect(Fighter* fighter) {
 }
 
 Fighter* fighter06_spawn_hitbox(Fighter* fighter) {
-    return fighter_shot_spawn_with(fighter, HITBOX_KIND, 0, FighterShotOptions{.counted = 0});
+    return fighter_shot_spawn_uncounted(fighter, HITBOX_KIND, 0);
 }
 
 void fighter06_command_check(Fighter* fighter) {

@@ -58,6 +58,19 @@ void fighter_run_normals(const FighterNormals& normals, ModuleTableLog* log, Fig
     fighter_run_table(table.steps, table.count, f->state[3], log, fighter);
 }
 
+void fighter_run_ground_normals(const FighterNormals& normals, ModuleTableLog* log, Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    f->crouching = f->attack_posture ? 1 : 0;
+    const FighterMove& table = f->attack_posture == 0
+                                   ? (f->attack_is_kick ? normals.stand_kick : normals.stand_punch)
+                                   : (f->attack_is_kick ? normals.crouch_kick : normals.crouch_punch);
+    fighter_run_table(table.steps, table.count, f->state[3], log, fighter);
+}
+
+CommandInput* fighter_move_input(Fighter* fighter, uint32_t n) {
+    return reinterpret_cast<CommandInput*>(fv(fighter)->move_inputs) + n;
+}
+
 int fighter_cpu_ready(const uint8_t* rows, uint32_t count, ModuleTableLog* log, Fighter* fighter) {
     FighterView* f = fv(fighter);
     if (f->move_number >= count) {
@@ -125,14 +138,26 @@ void obj_run_stage(const ObjectStep* table, uint32_t count, Object* object, Modu
 
 // ---------------------------------------------------------------- the fighter's own steps
 
-void fighter_crouch_punch_choice(Fighter* fighter) {
+namespace {
+
+// r3 + 1, then the crouching attack base + strength for strengths 0-2 only.
+void crouch_choice(Fighter* fighter, uint32_t base) {
     next(fighter);
-    fighter_start_attack(fighter, 12u + fighter_strength_index(fighter, &crouch_strength_log));
+    const uint8_t s = fv(fighter)->attack_strength;
+    if (s <= 2)
+        fighter_start_attack(fighter, base + s);
+    else
+        fighter_table_index_refused(&crouch_strength_log, s, 3, "no attack starts");
+}
+
+} // namespace
+
+void fighter_crouch_punch_choice(Fighter* fighter) {
+    crouch_choice(fighter, 12);
 }
 
 void fighter_crouch_kick_choice(Fighter* fighter) {
-    next(fighter);
-    fighter_start_attack(fighter, 15u + fighter_strength_index(fighter, &crouch_strength_log));
+    crouch_choice(fighter, 15);
 }
 
 void fighter_step_then_crouch(Fighter* fighter) {
@@ -456,6 +481,10 @@ Fighter* fighter_shot_spawn(Fighter* fighter, uint32_t kind, uint8_t variant) {
     return fighter_shot_spawn_with(fighter, kind, variant, FighterShotOptions{});
 }
 
+Fighter* fighter_shot_spawn_uncounted(Fighter* fighter, uint32_t kind, uint8_t variant) {
+    return fighter_shot_spawn_with(fighter, kind, variant, FighterShotOptions{.counted = 0});
+}
+
 Fighter* fighter_shot_owner(Fighter* shot) {
     return fighter_object_owner(reinterpret_cast<Object*>(shot));
 }
@@ -710,4 +739,226 @@ void fighter_start_taunt(Fighter* fighter, uint32_t n) {
     f->crouching = 0;
     fighter_taunt_meter_gift(fighter);
     anim_set_fighter(fighter, 2, n);
+}
+// ---------------------------------------------------------------- steps more fighters' tables name
+
+namespace {
+
+ModuleTableLog super_level_log{"the shared supers' levels", 0};
+ModuleTableLog special_strength_log{"the shared specials' strengths", 0};
+
+void next_pose(Fighter* fighter, uint32_t n) {
+    next(fighter);
+    anim_set_fighter(fighter, 0, n);
+}
+
+} // namespace
+
+void fighter_pose_anim_36(Fighter* fighter) {
+    next_pose(fighter, 36);
+}
+void fighter_pose_anim_80(Fighter* fighter) {
+    next_pose(fighter, 80);
+}
+void fighter_pose_anim_81(Fighter* fighter) {
+    next_pose(fighter, 81);
+}
+void fighter_pose_anim_82(Fighter* fighter) {
+    next_pose(fighter, 82);
+}
+void fighter_next_pose_anim_0(Fighter* fighter) {
+    next_pose(fighter, 0);
+}
+
+void fighter_wait_timer_step(Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    const int16_t was = f->wait_timer;
+    f->wait_timer = int16_t(was - 1);
+    if (was <= 1) next(fighter);
+    anim_step_fighter(fighter);
+}
+
+void fighter_grab_on_cue_4(Fighter* fighter) {
+    if (fighter_frame_cued(fighter)) {
+        next(fighter);
+        throw_grab(fighter, 4);
+    }
+    anim_step_fighter(fighter);
+}
+
+void fighter_land_then_stand(Fighter* fighter) {
+    if (!fighter_move_and_land_test(fighter)) {
+        anim_step_fighter(fighter);
+        return;
+    }
+    fighter_snap_to_floor(fighter);
+    fv(fighter)->airborne = 0;
+    effect_impact_small(fighter, 0, 0);
+    fighter_return_to_stand(fighter);
+}
+
+void fighter_step_turn_stand(Fighter* fighter) {
+    if (!fighter_step_to_end(fighter)) return;
+    fv(fighter)->faces_right ^= 1;
+    fighter_return_to_stand(fighter);
+}
+
+void fighter_step_until_stand(Fighter* fighter) {
+    fighter_step_then_stand(fighter);
+}
+
+void fighter_end_then_stand(Fighter* fighter) {
+    if (fighter_animation_ended(fighter)) {
+        fighter_return_to_stand(fighter);
+        return;
+    }
+    anim_step_fighter(fighter);
+}
+
+void fighter_end_turn_then_stand(Fighter* fighter) {
+    if (!fighter_animation_ended(fighter)) {
+        anim_step_fighter(fighter);
+        return;
+    }
+    fv(fighter)->faces_right ^= 1;
+    fighter_return_to_stand(fighter);
+}
+
+void fighter_end_check_then_step(Fighter* fighter) {
+    if (fighter_animation_ended(fighter)) fighter_return_to_stand(fighter);
+    anim_step_fighter(fighter);
+}
+
+void fighter_step_until_crouch(Fighter* fighter) {
+    if (fighter_step_to_end(fighter)) fighter_return_to_crouch(fighter);
+}
+
+void fighter_medium_kick_jump_cancel(Fighter* fighter) {
+    if (!fighter_attack_step_runs(fighter)) return;
+    fighter_jump_cancel(fighter);
+}
+
+void fighter_pay_top_super(Fighter* fighter) {
+    next(fighter);
+    fv(fighter)->attack_strength = 2;
+    fighter_meter_pay_super(fighter);
+    anim_set_fighter(fighter, 2, 32);
+}
+
+void fighter_pay_super_anim46(Fighter* fighter) {
+    next(fighter);
+    fighter_meter_pay_super(fighter);
+    anim_set_fighter(fighter, 2, 46u + fighter_strength_index(fighter, &super_level_log));
+}
+
+void fighter_begin_special_0(Fighter* fighter) {
+    fighter_start_special(fighter, 0, &special_strength_log);
+}
+void fighter_begin_special_2(Fighter* fighter) {
+    fighter_start_special(fighter, 2, &special_strength_log);
+}
+void fighter_begin_special_3(Fighter* fighter) {
+    fighter_start_special(fighter, 3, &special_strength_log);
+}
+void fighter_begin_special_6(Fighter* fighter) {
+    fighter_start_special(fighter, 6, &special_strength_log);
+}
+void fighter_begin_special_9(Fighter* fighter) {
+    fighter_start_special(fighter, 9, &special_strength_log);
+}
+
+void fighter_begin_taunt(Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    next(fighter);
+    f->attacking = 0;
+    f->crouching = 0;
+    fighter_taunt_meter_gift(fighter);
+    anim_set_fighter(fighter, 2, 0);
+}
+
+void fighter_throw_end_stand(Fighter* fighter) {
+    if (!fighter_animation_ended(fighter)) {
+        anim_step_fighter(fighter);
+        return;
+    }
+    if (fv(fighter)->throw_kind == 0) fv(fighter)->faces_right ^= 1;
+    fighter_return_to_stand(fighter);
+}
+
+void fighter_throw_begin(Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    next(fighter);
+    if (f->throw_kind) {
+        anim_set_fighter(fighter, 2, 2);
+        return;
+    }
+    f->faces_right ^= 1;
+    anim_set_fighter(fighter, 2, 1);
+}
+
+void fighter_air_move_until_landing(Fighter* fighter) {
+    fighter_update_object_move(fighter);
+    anim_step_fighter(fighter);
+    if (!fighter_landed(fighter)) return;
+    fighter_enter_landing(fighter);
+    gsnd_common64_65(fighter);
+    effect_impact_small(fighter, 0, 0);
+}
+
+void fighter_lift_off_on_cue(Fighter* fighter) {
+    anim_step_fighter(fighter);
+    if (fighter_frame_cued(fighter)) return;
+    next(fighter);
+    fv(fighter)->airborne = 1;
+}
+
+void fighter_step_until_cue_clear(Fighter* fighter) {
+    anim_step_fighter(fighter);
+    if (!fighter_frame_cued(fighter)) next(fighter);
+}
+
+void fighter_flash_at_cue_2(Fighter* fighter, int32_t back, int32_t up) {
+    FighterView* f = fv(fighter);
+    if (f->frame_cue == 2) {
+        next(fighter);
+        f->super_flash = 1;
+        effect_super_flash(fighter, back, up);
+    }
+    anim_step_fighter(fighter);
+}
+
+void obj_next_level(Object* object) {
+    ++view(object)->substate;
+}
+
+void obj_step_until_end(Object* object) {
+    anim_step_object(object);
+    if (fighter_object_animation_ended(object)) ++view(object)->substate;
+}
+
+void obj_play_out_and_free(Object* object) {
+    if (!fighter_object_animation_ended(object)) {
+        anim_step_object(object);
+        return;
+    }
+    obj_step_free(object);
+}
+
+void obj_free_only(Object* object) {
+    obj_free(object);
+}
+
+void shot_play_out(Object* shot) {
+    FighterView* s = fv(fighter_as_shot(shot));
+    if (s->animation_flags & 0x80) {
+        ++s->state[0];
+        s->state[1] = 0;
+    }
+    anim_step_boxed(reinterpret_cast<Shot*>(shot));
+}
+
+void shot_play_out_hidden(Object* shot) {
+    FighterView* s = fv(fighter_as_shot(shot));
+    if (s->animation_flags & 0x80) s->active = 0;
+    shot_play_out(shot);
 }

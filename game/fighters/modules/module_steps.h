@@ -48,6 +48,7 @@
 
 struct CommandInput;
 struct Object;
+struct CommandInput;
 
 // ---- The short names every module's steps use.
 
@@ -185,6 +186,12 @@ struct FighterNormals {
     FighterRoutine air;
 };
 void fighter_run_normals(const FighterNormals& normals, ModuleTableLog* log, Fighter* fighter);
+// The same for a module whose every non-zero posture crouches (its slot 4 starts the jump's
+// normals): posture 0 sets Fighter.crouching 0 and runs the standing tables, any other posture
+// crouching 1 and the crouching tables (normals.air is not used).
+void fighter_run_ground_normals(const FighterNormals& normals, ModuleTableLog* log, Fighter* fighter);
+// Command input record n (0-23) of the fighter's move inputs.
+CommandInput* fighter_move_input(Fighter* fighter, uint32_t n);
 
 // A module's answers to the computer (slot 6, _cpu_move_ready): one byte a move number of what
 // the computer needs before it starts the move. The checks run in the order below and the first
@@ -230,8 +237,8 @@ template <uint32_t N> void obj_run_stage(const ObjectStep (&table)[N], Object* o
 
 // ---- Standard steps of the fighter's own tables.
 
-// r3 + 1, then fighter_start_attack (12 + strength): the crouching punch choice. A strength byte
-// past 2 reads as the heavy one (fighter_strength_index).
+// r3 + 1, then fighter_start_attack (12 + strength) for strengths 0-2: the crouching punch
+// choice. Another strength byte (a state can carry any) starts nothing.
 void fighter_crouch_punch_choice(Fighter* fighter);
 // r3 + 1, then fighter_start_attack (15 + strength): the crouching kick choice, as above.
 void fighter_crouch_kick_choice(Fighter* fighter);
@@ -457,6 +464,9 @@ Fighter* fighter_shot_spawn_with(Fighter* fighter, uint32_t kind, uint8_t varian
                                  const FighterShotOptions& options);
 // The common form: counted, at the front, draw group 2.
 Fighter* fighter_shot_spawn(Fighter* fighter, uint32_t kind, uint8_t variant);
+// The uncounted form (a hit object riding on a move, never barring the one-shot rule): at the
+// front, draw group 2, Fighter.projectile = the shot or none.
+Fighter* fighter_shot_spawn_uncounted(Fighter* fighter, uint32_t kind, uint8_t variant);
 // The count given back at a shot's end: the owner's projectiles - 1 and its projectile none;
 // when the opponent took the shot over (projectile_taken) the opponent's count instead, its
 // projectile cleared only when it is this shot. A count is never taken below 0; a shot whose
@@ -573,3 +583,86 @@ void fighter_start_taunt(Fighter* fighter, uint32_t n);
 template <uint32_t N> void fighter_start_taunt_step(Fighter* fighter) {
     fighter_start_taunt(fighter, N);
 }
+
+// ---- Steps more fighters' tables name: their routines as the fighters' own descriptions call
+// them (each a step of a table, one frame's work).
+
+// r3 + 1 and animation (0, n): the pose that opens an intro or a win.
+void fighter_pose_anim_36(Fighter* fighter);
+void fighter_pose_anim_80(Fighter* fighter);
+void fighter_pose_anim_81(Fighter* fighter);
+void fighter_pose_anim_82(Fighter* fighter);
+void fighter_next_pose_anim_0(Fighter* fighter);
+// Fighter.wait_timer counts down; when it was 1 or below (a loaded state can carry 0, which
+// must not wait 65535 frames) r3 + 1; then one step of the animation.
+void fighter_wait_timer_step(Fighter* fighter);
+// At a frame with a cue r3 + 1 and throw_grab (4) (the air throw's grab); then one step.
+void fighter_grab_on_cue_4(Fighter* fighter);
+// fighter_move_and_land_test; not landed: one step of the animation; landed: on the floor,
+// airborne 0, effect_impact_small (0, 0) and fighter_return_to_stand.
+void fighter_land_then_stand(Fighter* fighter);
+// One step; at the animation's end the fighter turns round and fighter_return_to_stand.
+void fighter_step_turn_stand(Fighter* fighter);
+// The last steps of moves, each testing the animation's end at its own time (merging two would
+// move every move that ends in them by a frame): fighter_step_until_stand steps, then at the
+// end fighter_return_to_stand (the frames of the engine's fighter_step_then_stand, which it
+// runs); fighter_end_then_stand stands at the end, else steps; fighter_end_check_then_step
+// stands at the end and steps in either case; fighter_step_until_crouch steps, then at the end
+// fighter_return_to_crouch (fighter_step_then_crouch tests the end before it steps).
+void fighter_step_until_stand(Fighter* fighter);
+void fighter_end_then_stand(Fighter* fighter);
+// As fighter_end_then_stand, turning round (faces_right flipped) before it stands.
+void fighter_end_turn_then_stand(Fighter* fighter);
+void fighter_end_check_then_step(Fighter* fighter);
+void fighter_step_until_crouch(Fighter* fighter);
+// fighter_attack_step; then, while the attack runs, the jump cancel of a hit that connected
+// (fighter_jump_cancel: Fighter.connected 1, so a guarded attack, 255, does not cancel).
+void fighter_medium_kick_jump_cancel(Fighter* fighter);
+// The top super's start: r3 + 1, strength 2, fighter_meter_pay_super, animation (2, 32).
+void fighter_pay_top_super(Fighter* fighter);
+// A super's start: r3 + 1, fighter_meter_pay_super, animation (2, 46 + level), the level in
+// Fighter.attack_strength read through fighter_strength_index.
+void fighter_pay_super_anim46(Fighter* fighter);
+// A special's start (fighter_start_special with base n, the number in the name): r3 + 1,
+// fighter_meter_gain (4), animation (2, n + strength).
+void fighter_begin_special_0(Fighter* fighter);
+void fighter_begin_special_2(Fighter* fighter);
+void fighter_begin_special_3(Fighter* fighter);
+void fighter_begin_special_6(Fighter* fighter);
+void fighter_begin_special_9(Fighter* fighter);
+// The taunt's start: r3 + 1, attacking 0, crouching 0, fighter_taunt_meter_gift, animation
+// (2, 0).
+void fighter_begin_taunt(Fighter* fighter);
+// A throw's first step: r3 + 1; a kick throw (Fighter.throw_kind not 0) animation (2, 2), a punch
+// throw turns round and animation (2, 1). Its last: until the animation's end a step; at the end
+// a punch throw turns back and fighter_return_to_stand.
+void fighter_throw_begin(Fighter* fighter);
+void fighter_throw_end_stand(Fighter* fighter);
+// fighter_update_object_move; one step; on landing fighter_enter_landing, gsnd_common64_65 and
+// effect_impact_small (0, 0).
+void fighter_air_move_until_landing(Fighter* fighter);
+// One step; once the frame's cue is 0: r3 + 1 and airborne 1 (fighter_lift_off_on_cue), or r3 + 1
+// alone (fighter_step_until_cue_clear).
+void fighter_lift_off_on_cue(Fighter* fighter);
+void fighter_step_until_cue_clear(Fighter* fighter);
+// The super flash at a frame of cue 2, tested before the step: at cue 2 r3 + 1,
+// Fighter.super_flash 1 and effect_super_flash (back, up); then one step in either case.
+void fighter_flash_at_cue_2(Fighter* fighter, int32_t back, int32_t up);
+template <int32_t BACK, int32_t UP> void fighter_flash_at_cue_2_step(Fighter* fighter) {
+    fighter_flash_at_cue_2(fighter, BACK, UP);
+}
+
+// Object and shot steps.
+// Routine level 0 + 1: on to the object's next slot.
+void obj_next_level(Object* object);
+// One step of the object animation; at its end routine level 0 + 1.
+void obj_step_until_end(Object* object);
+// Until the object animation's end one step; at the end routine level 0 + 1 and obj_free.
+void obj_play_out_and_free(Object* object);
+// obj_free alone (a free slot that does nothing else).
+void obj_free_only(Object* object);
+// A shot's last animation, the end tested before the step: at the end routine level 0 + 1 and
+// level 1 = 0; then one step of the boxed animation in either case (obj_step_boxed_until_end
+// steps first). shot_play_out_hidden hides the shot (active 0) at the end as well.
+void shot_play_out(Object* shot);
+void shot_play_out_hidden(Object* shot);

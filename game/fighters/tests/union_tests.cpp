@@ -105,6 +105,49 @@ TEST(FighterUnion, EveryFixedNameLiesAtItsPlaceInsideTheUnion) {
         NAME(fighter30_throw_part, 0x46A, 1, 0),
         NAME(hawk_idle_time, 0x46C, 2, 0),
         NAME(dance_press, 0x46E, 1, 0),
+        // Fighter 11.
+        NAME(fighter11_waveshot_over, 0x45E, 1, 0),
+        NAME(fighter11_galekick_again, 0x45F, 1, 0),
+        NAME(fighter11_galekick_strength, 0x460, 1, 0),
+        NAME(fighter11_stage, 0x461, 1, 0),
+        NAME(fighter11_hits, 0x462, 1, 0),
+        NAME(fighter11_intro_wait, 0x463, 1, 0),
+        NAME(fighter11_plunge_punch, 0x464, 1, 0),
+        // Fighter 47.
+        NAME(computer_wait, 0x45C, 2, 0),
+        NAME(chain_asked, 0x45E, 1, 0),
+        NAME(fighter47_step, 0x45F, 1, 0),
+        NAME(tossed_speed_x, 0x460, 4, 0),
+        NAME(tossed_speed_y, 0x464, 4, 0),
+        NAME(tossed_accel_y, 0x468, 4, 1),
+        NAME(rope_reach, 0x46C, 4, 1),
+        NAME(tossed_accel_x, 0x470, 4, 0),
+        NAME(fighter47_part, 0x474, 1, 0),
+        NAME(fighter47_thrown, 0x478, 1, 1),
+        NAME(computer_strength, 0x479, 1, 0),
+        NAME(computer_kick, 0x47A, 1, 0),
+        NAME(chain_voices, 0x47B, 1, 1),
+        NAME(fighter47_frames, 0x47C, 1, 1),
+        NAME(fighter47_pose_mark, 0x47E, 1, 1),
+        // Fighters 18, 10, 26 and 23.
+        NAME(fighter18_geysers, 0x45C, 1, 0),
+        NAME(fighter18_wolf_stops, 0x45D, 1, 0),
+        NAME(warp_fade, 0x460, 2, 0),
+        NAME(fighter10_stage, 0x465, 1, 0),
+        NAME(reverse_punch, 0x466, 1, 0),
+        NAME(press_punch, 0x467, 1, 0),
+        NAME(reverse_turned, 0x468, 1, 0),
+        NAME(press_unread, 0x469, 1, 0),
+        NAME(fighter26_count, 0x45C, 1, 0),
+        NAME(fighter26_steps, 0x45D, 1, 0),
+        NAME(fighter26_effect_shown, 0x45E, 1, 0),
+        NAME(fighter26_dust_done, 0x460, 1, 0),
+        NAME(fighter26_follow_up, 0x461, 1, 0),
+        NAME(fighter23_serpent_asked, 0x45E, 1, 0),
+        NAME(fighter23_serpent_strength, 0x45F, 1, 0),
+        // Fighter 4.
+        NAME(fighter04_stage, 0x461, 1, 0),
+        NAME(fighter04_voiced, 0x462, 1, 0),
     };
     for (const UnionName& n : names) {
         EXPECT_EQ(n.offset, n.place) << n.name;
@@ -148,6 +191,25 @@ TEST(FighterUnion, ShotsAndObjectsShareTheOwnerLinkCharacterItemAndSide) {
     EXPECT_EQ(sizeof(FighterView::parent), 8u);
     EXPECT_EQ(sizeof(FighterView::newest_shot), 8u);
     EXPECT_EQ(offsetof(FighterView, projectile_wait), 167u) << "a shot's pause after a hit";
+}
+
+// The motion words of a moving effect object: speeds and accelerations side by side, the x
+// acceleration the effect view's; none of them in the save's pointer words (0xD8-0x10F).
+TEST(FighterUnion, AnEffectObjectsMotionWordsLieSideBySide) {
+    const struct {
+        const char* name;
+        size_t offset, size, place;
+    } rows[] = {
+        {"effect_speed_x", offsetof(ObjectView, effect_speed_x), sizeof(ObjectView::effect_speed_x), 0xA8},
+        {"effect_speed_y", offsetof(ObjectView, effect_speed_y), sizeof(ObjectView::effect_speed_y), 0xAC},
+        {"effect_accel_x", offsetof(ObjectView, effect_accel_x), sizeof(ObjectView::effect_accel_x), 0xB0},
+        {"effect_accel_y", offsetof(ObjectView, effect_accel_y), sizeof(ObjectView::effect_accel_y), 0xB4},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(r.offset, r.place) << r.name;
+        EXPECT_EQ(r.size, 4u) << r.name;
+        EXPECT_LT(r.offset + r.size, 0xD8u) << r.name;
+    }
 }
 
 // Fighter.newest_shot is a host pointer a save carries: the save's walk tags it as a pointer

@@ -195,6 +195,76 @@ const char* const FIGHTER30_SCRIPT = R"(
       action 0 30
       command 1
 )";
+const char* const FIGHTER11_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0850   ; super 5: no gauge for its level
+      special 0x0830   ; move 3: never
+      special 0x0840   ; move 4: not on the ground
+      special 0x0880   ; move 8: never
+      special 0x0810   ; move 1, the uppercut: at any time
+      action 0 30
+      command 1
+)";
+const char* const FIGHTER47_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0800   ; super 0, the rope: no gauge for its level
+      super 0 0x0810   ; super 1: no gauge for its level
+      special 0x0880   ; move 8: never
+      special 0x08A0   ; move 10, the counter: never
+      special 0x0830   ; move 3, the slide: always
+      action 0 30
+      command 1
+)";
+
+const char* const FIGHTER18_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0850   ; super 5: no gauge for its level
+      super 0 0x0860   ; super 6: no gauge for its level
+      special 0x0880   ; move 8: never
+      special 0x0890   ; move 9: never
+      special 0x0830   ; move 3, the kick jump: any time
+      action 0 30
+      command 1
+)";
+
+const char* const FIGHTER10_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0860   ; super 6: no gauge for its level
+      super 0 0x08E0   ; super 14: not the top gauge
+      special 0x08A0   ; move 10: never
+      special 0x08C0   ; move 12: never
+      special 0x0890   ; move 9, the ride-on punch: on the ground
+      action 0 30
+      command 1
+)";
+
+const char* const FIGHTER26_SCRIPT = R"(
+    base 0
+      plan 1
+      special 0x0810   ; move 1: only in the air
+      super 0 0x0830   ; super 3: no gauge for its level
+      special 0x0870   ; move 7: never
+      super 0 0x08A0   ; super 10: no gauge for its level
+      special 0x08D0   ; move 13: never
+      special 0x0890   ; move 9, the kick grab: any time
+      action 0 30
+      command 1
+)";
+const char* const FIGHTER4_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0850   ; super 5: no gauge for its level
+      super 0 0x0880   ; super 8: no gauge for its level
+      special 0x0890   ; move 9, the counter: never
+      special 0x08A0   ; move 10: past its moves
+      special 0x0820   ; move 2, the rush: on the ground
+      action 0 30
+      command 1
+)";
 
 TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows) {
     struct Case {
@@ -224,6 +294,10 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {24, FIGHTER24_SCRIPT, 15, 7, {1, 12, 14, 18}},
         {41, FIGHTER41_SCRIPT, 10, 7, {6, 8, 9, 11}},
         {30, FIGHTER30_SCRIPT, 0, 7, {9, 11, 7, 12}},
+        {2, FIGHTER2_SCRIPT, 2, 7, {3, 6, 7}},         {6, FIGHTER6_SCRIPT, 5, 7, {4, 6, 7}},
+        {22, FIGHTER22_SCRIPT, 6, 7, {2, 5, 9, 3, 7}}, {11, FIGHTER11_SCRIPT, 1, 7, {5, 3, 4, 8}},
+        {47, FIGHTER47_SCRIPT, 3, 7, {0, 1, 8, 10}},   {18, FIGHTER18_SCRIPT, 3, 7, {5, 6, 8, 9}},
+        {10, FIGHTER10_SCRIPT, 9, 7, {6, 14, 10, 12}}, {26, FIGHTER26_SCRIPT, 9, 7, {1, 3, 7, 10, 13}},
     };
     // clang-format on
     for (const Case& c : cases) {

@@ -230,6 +230,217 @@ TEST(ModuleRound, Fighter6AgainstAComputerFighter6IntrosMovesASuperKnockOutAndPo
     EXPECT_GT(seen.moves[1][2], 0) << "the computer's taunt";
 }
 
+// Fighter 22's computer script: the taunt (move 6, which its slot 6 always allows), then waits.
+const char* const TAUNTER_22 = R"(
+    base 0
+      plan 1
+      special 0x0860
+      action 0 40
+      command 1
+)";
+
+TEST(ModuleRound, Fighter11AgainstAComputerFighter22IntrosMovesASuperKnockOutAndPoses) {
+    KitFighter twenty_two = round_fighter(22);
+    const KitCpu cpu = kit_cpu_assemble(TAUNTER_22);
+    ASSERT_EQ(cpu.error, "");
+    twenty_two.computer = cpu.tables;
+    KitFighter eleven = round_fighter(11, {33});    // super 7 at level 0
+    eleven.banks[2].resize(90, eleven.banks[2][0]); // the standing wave's animations 60-65
+    KitFightScript script = round_script(eleven, twenty_two);
+    script.options.computer[1] = 1;
+    // Side 0: the standing wave (move 10), then super 7 (the slide) with the light kick.
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("qcf+P", 1), kit_motion("n", 1, 40),
+                       kit_motion("d db b d db+K", 1)});
+    // Fighter 11 plays its plain intro (36); fighter 22 a computer's (80).
+    const RoundSeen seen = expect_whole_round(script, 36, 80, 7);
+    EXPECT_GT(seen.moves[0][10], 0) << "fighter 11's standing wave";
+    EXPECT_GT(seen.moves[1][6], 0) << "the computer's taunt";
+}
+
+// Fighter 47 for a round: its rope tips (hit rows 62-64, the knock-out row's damage) reach 24
+// either way, the catch's rows up to 67 exist, 70 special animations, and its intro's landing
+// animation (bank 0's 17) ends.
+KitFighter rope_fighter(void) {
+    KitFighter k = round_fighter(47);
+    k.hits.resize(68, k.hits[1]);
+    for (int n : {62, 63, 64}) {
+        k.hits[size_t(n)].dx = k.hits[size_t(n)].dy = 0;
+        k.hits[size_t(n)].half_width = 24;
+        k.hits[size_t(n)].half_height = 80;
+    }
+    k.banks[2].resize(70, k.banks[2][0]);
+    k.banks[0][17] = k.banks[0][36];
+    return k;
+}
+
+TEST(ModuleRound, Fighter47AgainstFighter22CatchesWithItsRopeAndKnocksOut) {
+    KitFightScript script = round_script(rope_fighter(), round_fighter(22));
+    // Side 0: super 0, the rope, from its command with the light punch (level 0).
+    kit_script_append(script, 0, {kit_motion("n", 1, 20), kit_motion("d df f d df+P", 1)});
+    kit_script_append(script, 1, {kit_motion("n", 0, 6)});
+    const RoundSeen seen = expect_whole_round(script, 36, 36, 0);
+    // Through a save in the catch (its first part waits 32 frames once the tip has caught).
+    const int save = seen.first_super_frame + 24;
+    const KitChecks checks = kit_fight_checks(script, seen.frames, save, seen.frames - save);
+    EXPECT_EQ(checks.twice.equal, 1) << checks.twice.report;
+    EXPECT_EQ(checks.through_save.equal, 1) << checks.through_save.report;
+    kit_reset();
+}
+
+// The round's clock runs out at frame 160 (what battle mode's clock does at its end) with
+// fighter 47 (side 1) behind on health, so that it loses at time over and plays its own lose
+// pose.
+void time_over_at_160(int frame) {
+    before_round_frame(frame);
+    if (frame != 160) return;
+    GameStateView* g = view(game_state());
+    g->time_up = 1;
+    g->controls_frozen = 1;
+    g->round_time = 0;
+    g->clock_frames = 0;
+    side_view(1)->health = int16_t(side_view(0)->health - 10);
+}
+
+TEST(ModuleRound, Fighter47LosingToFighter6AtTimeOverPlaysItsOwnLosePoseToItsEnd) {
+    KitFightScript script = round_script(round_fighter(6), rope_fighter());
+    script.before_frame = time_over_at_160;
+    kit_script_append(script, 0, {kit_motion("n", 1, 6)});
+    kit_script_append(script, 1, {kit_motion("n", 0, 6)});
+    g_seen = RoundSeen{};
+    kit_reset();
+    script.before_fight();
+    KitFightOptions options = script.options;
+    options.entering_frame = watch_intros;
+    KitFight fight(script.fighters[0], script.fighters[1], options);
+    ASSERT_EQ(fight.ready(), 1);
+    GameStateView* g = view(game_state());
+    int frame = 0, lost = 0, bomb_step = 0, ended = 0;
+    for (; frame < ROUND_FRAMES_CAP && g->phase[0] >= 4; ++frame) {
+        script.before_frame(frame);
+        fight.run(1);
+        const FighterView* f = fight.fighter(1);
+        lost |= f->state[0] == 1 && f->state[1] == 5;
+        if (lost) bomb_step = f->fighter47_step > bomb_step ? f->fighter47_step : bomb_step;
+        ended |= g->poses_ended & 2;
+    }
+    kit_reset();
+    EXPECT_EQ(lost, 1) << "fighter 47 lost at time over (1, 5)";
+    EXPECT_GE(bomb_step, 1) << "its lose pose made its bomb";
+    EXPECT_NE(ended, 0) << "its lose pose marked its end";
+    EXPECT_LT(frame, ROUND_FRAMES_CAP) << "battle mode left the round";
+    const KitChecks checks = kit_fight_checks(script, frame, 200, frame - 200);
+    EXPECT_EQ(checks.twice.equal, 1) << checks.twice.report;
+    EXPECT_EQ(checks.through_save.equal, 1) << checks.through_save.report;
+    kit_reset();
+}
+
+} // namespace
+
+namespace {
+
+// Fighter 18 against fighter 22 (two humans): 18's answering intro to 22 (animation 80) and 22's
+// to 18 (its variant 2, animation 81), 18's low rush, then its leaping kick super (move 6, the
+// leap's animation 24 attacking) that knocks out.
+TEST(ModuleRound, Fighter18AgainstFighter22IntrosMovesASuperKnockOutAndPoses) {
+    KitFightScript script = round_script(round_fighter(18, {24}), round_fighter(22));
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("d db b+P", 1), kit_motion("n", 1, 40),
+                       kit_motion("d df f d df+K", 1)});
+    const RoundSeen seen = expect_whole_round(script, 80, 81, 6);
+    EXPECT_GT(seen.moves[0][1], 0) << "fighter 18's low rush";
+}
+
+} // namespace
+
+namespace {
+
+// Fighter 10 against fighter 22 (two humans): each answers the other's intro, 10's sparks on
+// 22's signal (22 plays its answer to 10 from the standing pose); 10's ride-on punch, then its
+// kick super (move 6, the launch's and the rebound's animations 11 and 14 attacking) that knocks
+// out.
+TEST(ModuleRound, Fighter10AgainstFighter22IntrosToTheirSignalMovesASuperKnockOutAndPoses) {
+    KitFightScript script = round_script(round_fighter(10, {11, 14}), round_fighter(22));
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("f d df+P", 1), kit_motion("n", 1, 40),
+                       kit_motion("charge b f b f+K", 1)});
+    const RoundSeen seen = expect_whole_round(script, 81, 0, 6);
+    EXPECT_GT(seen.moves[0][9], 0) << "fighter 10's ride-on punch";
+}
+
+} // namespace
+
+namespace {
+
+// Fighter 26 against a computer fighter 6: 26's ordinary intro, its kick grab, then its landing
+// grab super (move 10, the leap's animation 52 attacking) that knocks out; the computer taunts.
+TEST(ModuleRound, Fighter26AgainstAComputerFighter6IntrosMovesASuperKnockOutAndPoses) {
+    KitFighter six = round_fighter(6);
+    const KitCpu cpu = kit_cpu_assemble(TAUNTER);
+    ASSERT_EQ(cpu.error, "");
+    six.computer = cpu.tables;
+    KitFighter k = round_fighter(26); // its moves reach animation 80 of bank 2
+    while (k.banks[2].size() < 81)
+        k.banks[2].push_back(k.banks[2][0]);
+    for (int i = 3; i < 7; ++i)
+        k.banks[2][52].frames[size_t(i)].attack = 1;
+    KitFightScript script = round_script(k, six);
+    script.options.computer[1] = 1;
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("f d df+K", 1), kit_motion("n", 1, 40),
+                       kit_motion("d df f d df+P", 1)});
+    const RoundSeen seen = expect_whole_round(script, 36, 36, 10);
+    EXPECT_GT(seen.moves[0][9], 0) << "fighter 26's kick grab";
+    EXPECT_GT(seen.moves[1][2], 0) << "the computer's taunt";
+}
+
+// Fighter 2's computer script: its shot (move 2), then waits.
+const char* const SHOOTER_2 = R"(
+    base 0
+      plan 1
+      special 0x0820
+      action 0 40
+      command 1
+)";
+
+// Once fighter 4 (side 0) is in its rotation grab the opponent's health is brought low, so that
+// the grab's slam knocks it out (a rule on game memory alone).
+void low_in_the_grab(int frame) {
+    before_round_frame(frame);
+    FighterView* a = side_view(0);
+    FighterView* b = side_view(1);
+    if (a->state[1] == 0 && a->state[2] == 7 && a->move_number == 1 && b->health > LOW_HEALTH)
+        b->health = LOW_HEALTH;
+}
+
+TEST(ModuleRound, Fighter4AgainstAComputerFighter2KnocksOutWithItsRotationGrab) {
+    KitFighter four = round_fighter(4);
+    four.hits.resize(110, four.hits[1]); // the grabs' ranges and throw hits
+    KitFighter two = round_fighter(2);
+    const KitCpu cpu = kit_cpu_assemble(SHOOTER_2);
+    ASSERT_EQ(cpu.error, "");
+    two.computer = cpu.tables;
+    KitFightScript script = round_script(four, two);
+    script.options.computer[1] = 1;
+    script.before_frame = low_in_the_grab;
+    // Side 0: the rotation grab (move 1) from the kit's circle and a punch.
+    kit_script_append(script, 0, {kit_motion("n", 1, 4), kit_motion("360+P", 1)});
+    const RoundSeen seen = run_round(script);
+    EXPECT_EQ(seen.intro_animation[0], 36) << "fighter 4's plain intro";
+    EXPECT_GT(seen.intro_frames[0], 4);
+    EXPECT_GT(seen.moves[0][1], 10) << "the rotation grab ran its steps";
+    EXPECT_GE(seen.knocked_out, 0) << "its slam knocked out";
+    EXPECT_EQ(seen.win_pose, 1);
+    EXPECT_EQ(seen.knocked_out_pose, 1);
+    EXPECT_EQ(seen.poses_ended, 3);
+    ASSERT_LT(seen.frames, ROUND_FRAMES_CAP) << "battle mode left the round";
+    const int save = seen.knocked_out - 8; // in the grab
+    const KitChecks checks = kit_fight_checks(script, seen.frames, save, seen.frames - save);
+    EXPECT_EQ(checks.twice.equal, 1) << checks.twice.report;
+    EXPECT_EQ(checks.through_save.equal, 1) << checks.through_save.report;
+    kit_reset();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- fighters 13, 15, 0, 1, 9 and 34

@@ -37,24 +37,25 @@ TEST_F(ModuleSteps, TheCrouchingChoicesAdvanceAndStartTheirAttackByStrength) {
     const struct {
         FighterRoutine step;
         uint8_t strength;
-        uint32_t attack;
+        uint32_t attack; // 0: nothing starts
     } cases[] = {{fighter_crouch_punch_choice, 0, 12},
                  {fighter_crouch_punch_choice, 1, 13},
                  {fighter_crouch_punch_choice, 2, 14},
                  {fighter_crouch_kick_choice, 0, 15},
                  {fighter_crouch_kick_choice, 1, 16},
                  {fighter_crouch_kick_choice, 2, 17},
-                 // A strength byte past 2 (a state can carry any) reads as the heavy one.
-                 {fighter_crouch_punch_choice, 3, 14},
-                 {fighter_crouch_kick_choice, 255, 17}};
+                 // A strength byte past 2 (a state can carry any) starts nothing; r3 still moves on.
+                 {fighter_crouch_punch_choice, 3, 0},
+                 {fighter_crouch_kick_choice, 255, 0}};
     for (const auto& c : cases) {
         fighter_set_levels(record(0), 1, 0, 5, 0);
+        anim_set_fighter(record(0), 0, 7);
         fighter(0)->attack_strength = c.strength;
         fighter(0)->attacking = 0;
         c.step(record(0));
         EXPECT_EQ(fighter(0)->state[3], 1) << c.attack;
-        EXPECT_EQ(fighter(0)->animation_number, c.attack);
-        EXPECT_EQ(fighter(0)->attacking, 1) << c.attack;
+        EXPECT_EQ(fighter(0)->animation_number, c.attack ? c.attack : 7u) << int(c.strength);
+        EXPECT_EQ(fighter(0)->attacking, c.attack ? 1 : 0) << int(c.strength);
     }
 }
 

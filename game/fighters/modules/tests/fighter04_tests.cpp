@@ -1,0 +1,333 @@
+// Fighter 4's module on builder fighters: the rotations by the engine's matcher, the grabs'
+// entries by the fighter's own throw invulnerability, move 7's miss into move 6, the spins read
+// from the pad's own words, the super's hits by level and its falling voice, the punch shot that
+// is never counted, the intros against 24 and 35, the computer's answers, the tables read by
+// record bytes, and a fight twice and through a save.
+#include "game/effects/matchobj.h"
+#include "game/fighters/command.h"
+#include "game/fighters/engine.h"
+#include "game/fighters/fighter.h"
+#include "game/fighters/hit.h"
+#include "game/fighters/modules/fighter04.h"
+#include "game/fighters/modules/module_list.h"
+#include "game/fighters/modules/module_steps.h"
+#include "game/fighters/tests/sound_cues.h"
+#include "game/testkit/kit_fight.h"
+#include "game/testkit/kit_module_test.h"
+#include "runtime/anim.h"
+#include "runtime/objects.h"
+#include <string.h>
+
+namespace {
+
+// Fighter 4 with 50 special animations of four frames of 1 that end (model 200 + n), bank 0 up
+// to 90 ending, 16 object and boxed animations, and hit rows up to 120 whose range boxes are
+// empty except the rows a test gives one.
+KitFighter fighter4(void) {
+    KitFighter k = kit_fighter_standard(4);
+    k.banks[2] = kit_animations(50, 4, 1, 200);
+    std::vector<KitAnimation> poses = kit_animations(90, 3, 1, 100);
+    for (size_t n = k.banks[0].size(); n < poses.size(); ++n)
+        k.banks[0].push_back(poses[n]);
+    for (int n : {36, 44, 45, 46, 80, 81})
+        k.banks[0][size_t(n)] = poses[size_t(n)];
+    k.object_animations = kit_animations(16, 3, 1, 0);
+    k.boxed_animations = k.object_animations;
+    k.hits.resize(121, KitHit{});
+    return k;
+}
+// Hit row n made a range box that reaches 100 either way.
+void reaching(KitFighter& k, int n) {
+    k.hits[size_t(n)].half_width = 100;
+    k.hits[size_t(n)].half_height = 100;
+}
+void set_cues(KitFighter& k, int bank, int n, std::initializer_list<uint8_t> cues) {
+    KitAnimation& a = k.banks[size_t(bank)][size_t(n)];
+    a.frames.clear();
+    for (uint8_t c : cues) {
+        KitFrame f;
+        f.duration = 1;
+        f.cue = c;
+        f.model = uint16_t(200 + n);
+        a.frames.push_back(f);
+    }
+}
+
+class Fighter04 : public KitModuleTest {
+  protected:
+    void SetUp() override {
+        KitModuleTest::SetUp();
+        load(fighter4());
+        set_random(0x1234);
+        kit_module_screen(-400, 400);
+    }
+    static Fighter* f4() { return record(0); }
+    static void step() { fighter04_special_steps(f4()); }
+    static void start_move(uint8_t r2, uint16_t move, uint8_t strength, uint8_t r3 = 0) {
+        KitModuleTest::start_move(r2, move, strength, r3);
+        v()->connected = 0;
+    }
+    static void close_by(void) {
+        v()->x_fixed = 0;
+        v()->y_fixed = fighter(1)->y_fixed = 0;
+        fighter(1)->x_fixed = 30 << 16;
+        fighter_set_levels(record(1), 1, 0, 0, 0);
+        fighter(1)->throw_invulnerable_time = 0;
+        fighter(1)->throw_role = 0;
+        v()->throw_role = 0;
+        fighter(1)->airborne = 0;
+    }
+};
+
+TEST_F(Fighter04, RotationsNeedFourOrEightRingDirectionsAndTheTwoCircleSuperComesFirst) {
+    const uint16_t ring[4] = {8, 2, 4, 1}; // right, down, left, up (the pad's own words)
+    struct Case {
+        const char* name;
+        int directions;
+        uint16_t buttons, meter;
+        uint8_t r2;
+        uint16_t move;
+    };
+    const Case cases[] = {
+        {"three directions and a punch: nothing", 3, 0x100, 0, 0, 0xFFFF},
+        {"four and a punch: move 1", 4, 0x100, 0, 7, 1},
+        {"four and a kick: move 7", 4, 0x10, 0, 7, 7},
+        {"eight and a punch with a level's gauge: super 5", 8, 0x100, 56, 8, 5},
+        {"eight without it: move 1", 8, 0x100, 55, 7, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load(fighter4());
+        v()->groove = 0;
+        v()->meter = c.meter;
+        v()->move_number = 0xFFFF;
+        cmd_reset_inputs(f4());
+        std::vector<uint16_t> held;
+        for (int i = 0; i < c.directions; ++i)
+            held.insert(held.end(), 2, ring[i % 4]);
+        held.insert(held.end(), 2, uint16_t(ring[(c.directions - 1) % 4] | c.buttons));
+        feed_held(held, fighter04_command_check);
+        if (c.move == 0xFFFF) {
+            EXPECT_EQ(v()->state[2], 0);
+            continue;
+        }
+        EXPECT_EQ(v()->state[2], c.r2);
+        EXPECT_EQ(v()->move_number, c.move);
+    }
+}
+
+TEST_F(Fighter04, TheGrabsPickTheirEntryByTheirOwnThrowInvulnerabilityAndMove7sMissBecomesMove6) {
+    struct Case {
+        const char* name;
+        uint16_t move;
+        uint8_t strength, own_invulnerable;
+        int reaching_row;
+        uint8_t r3; // after the grab's step
+        uint16_t move_after;
+    };
+    const Case cases[] = {
+        {"move 1, entry 74 + s", 1, 1, 0, 75, 1, 1},
+        {"move 1, invulnerable: 77 + s", 1, 1, 3, 78, 1, 1},
+        {"move 1 misses with 77 alone", 1, 1, 0, 78, 6, 1},
+        {"move 7, entry 80", 7, 2, 0, 80, 2, 7},
+        {"move 7, invulnerable: 81", 7, 2, 3, 81, 2, 7},
+        {"move 7 misses: move 6", 7, 2, 0, 81, 0, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KitFighter k = fighter4();
+        reaching(k, c.reaching_row);
+        load(k);
+        close_by();
+        start_move(7, c.move, c.strength, c.move == 7 ? 1 : 0);
+        v()->throw_invulnerable_time = c.own_invulnerable;
+        step();
+        EXPECT_EQ(v()->state[3], c.r3);
+        EXPECT_EQ(v()->move_number, c.move_after);
+        EXPECT_EQ(v()->attack_strength, c.strength) << "the strength kept";
+        if (c.move_after == 6) {
+            step();
+            EXPECT_EQ(v()->animation_number, 22u + c.strength) << "move 6's steps from its start";
+        }
+    }
+}
+
+TEST_F(Fighter04, TheSpinsReadThePadsOwnLeftAndRightInBothFacings) {
+    struct Case {
+        const char* name;
+        uint16_t pad;
+        int way; // 1: by speed_x, -1: by minus speed_x
+    };
+    const Case cases[] = {
+        {"left", 0x4, 1}, {"right", 0x8, -1}, {"both: right wins", 0xC, -1}, {"nothing", 0, 0}};
+    for (int facing = 0; facing < 2; ++facing) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << (facing ? " facing right" : " facing left"));
+            v()->computer = 0;
+            v()->faces_right = uint8_t(facing);
+            start_move(7, 3, 0, 2);
+            v()->speed_x = -0x18000;
+            v()->frame_cue = 0;
+            const uint16_t words[6] = {c.pad, 0, 0, 0, 0, 0};
+            memcpy(v()->pad_buttons, words, sizeof words);
+            v()->x_fixed = 0;
+            step();
+            EXPECT_EQ(v()->x_fixed, c.way * -0x18000);
+        }
+    }
+}
+
+TEST_F(Fighter04, TheSupersHitsByLevelAndItsFallingVoiceOnce) {
+    SoundCues cues;
+    cues.install();
+    cues.install_own();
+    KitFighter k = fighter4();
+    for (int n : {14, 15, 17})
+        set_cues(k, 2, n, {0, 1, 0});
+    set_cues(k, 2, 16, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    set_cues(k, 2, 18, {0, 1, 0});
+    set_cues(k, 2, 20, {0, 1, 0});
+    load(k);
+    struct Case {
+        uint8_t level;
+        std::vector<uint8_t> steps;
+        int voices;
+    };
+    const Case cases[] = {{0, {3, 5, 8, 9}, 1}, {1, {3, 4, 5, 8, 9}, 1}, {2, {3, 4, 5, 6, 7, 8, 9}, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.level));
+        close_by();
+        v()->floor_y = 0;
+        start_move(8, 5, c.level, 3);
+        v()->fighter04_voiced = 0; // as the super's start leaves it
+        throw_hold_start(f4(), record(1));
+        anim_set_fighter(f4(), 2, 14);
+        cues.mark();
+        std::vector<uint8_t> visited;
+        for (int i = 0; i < 300 && v()->state[2] == 8 && v()->state[3] < 10; ++i) {
+            if (visited.empty() || visited.back() != v()->state[3]) visited.push_back(v()->state[3]);
+            step();
+        }
+        EXPECT_EQ(visited, c.steps);
+        EXPECT_EQ(cues.count_own(33), c.voices) << "the falling voice once";
+    }
+}
+
+TEST_F(Fighter04, ThePunchShotIsNeverCountedAndTheProjectileStillNamesItAfterItEnds) {
+    KitFighter k = fighter4();
+    k.banks[2][9].frames[1].mark = 1;
+    load(k);
+    v()->projectiles = 0;
+    start_move(7, 2, 1);
+    step();
+    step();
+    ASSERT_EQ(shots(120).size(), 1u);
+    Fighter* shot = shots(120)[0];
+    EXPECT_EQ(v()->projectiles, 0);
+    EXPECT_EQ(v()->projectile, shot);
+    run_shot(shot); // rides while the owner's frame carries a mark
+    v()->frame_mark = 0;
+    for (int i = 0; i < 4; ++i)
+        run_shot(shot);
+    EXPECT_EQ(v()->projectiles, 0);
+    EXPECT_EQ(v()->projectile, shot) << "left naming the ended shot";
+    EXPECT_TRUE(shots(120).empty()) << "freed";
+}
+
+TEST_F(Fighter04, TheIntroAgainst24And35PlaysForTheWinnerSideToo) {
+    struct Case {
+        int opponent, winner;
+        uint8_t number;
+        int stands;
+    };
+    const Case cases[] = {{12, 0, 0, 0}, {12, 1, 0, 1}, {24, 1, 1, 0}, {35, 1, 2, 0}, {24, 0, 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "against " << c.opponent << (c.winner ? ", winner side" : ""));
+        load(fighter4(), c.opponent);
+        fighter_set_levels(f4(), 1, 7, 1, 0);
+        game()->winner_side = c.winner ? int8_t(v()->side) : int8_t(-1);
+        fighter04_intro_pose(f4());
+        if (c.stands) {
+            EXPECT_EQ(v()->state[1], 0);
+            continue;
+        }
+        EXPECT_EQ(v()->number, c.number);
+        EXPECT_EQ(v()->state[3], 1);
+        EXPECT_EQ(v()->fighter04_stage, 1) << "the variant's first step ran at once";
+    }
+}
+
+TEST_F(Fighter04, TheComputersAnswersByMove) {
+    struct Case {
+        uint16_t move;
+        uint8_t airborne;
+        uint16_t meter;
+        int answer, clears_attack;
+    };
+    const Case cases[] = {{0, 0, 0, 1, 1}, {1, 1, 0, 0, 1},   {6, 0, 0, 1, 1},   {2, 0, 0, 1, 0},
+                          {4, 1, 0, 0, 0}, {5, 0, 300, 1, 1}, {5, 1, 300, 0, 0}, {8, 0, 0, 0, 1},
+                          {9, 0, 0, 0, 0}, {12, 0, 0, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.move);
+        v()->move_number = c.move;
+        v()->airborne = c.airborne;
+        v()->meter = c.meter;
+        v()->groove = 0;
+        v()->attack_strength = 0;
+        v()->attacking = 1;
+        EXPECT_EQ(fighter04_cpu_move_ready(f4()), c.answer);
+        EXPECT_EQ(v()->attacking, c.clears_attack ? 0 : 1);
+    }
+}
+
+TEST_F(Fighter04, RecordBytesPastTheTablesRunNothingOrReadTheLastEntry) {
+    for (uint16_t move : {10, 200}) {
+        start_move(7, move, 0);
+        const uint32_t animation = v()->animation_number;
+        step();
+        EXPECT_EQ(v()->animation_number, animation);
+        EXPECT_EQ(v()->state[3], 0);
+    }
+    // The rush nudge by a cue past 4: the last entry (heavy: 24 pixels forward).
+    KitFighter k = fighter4();
+    set_cues(k, 2, 10, {0, 9, 0});
+    load(k);
+    start_move(7, 2, 2, 1);
+    anim_set_fighter(f4(), 2, 10);
+    v()->x_fixed = 0;
+    v()->faces_right = 1;
+    step();
+    EXPECT_EQ(v()->x_fixed, 24 << 16);
+    EXPECT_EQ(v()->frame_cue, 0) << "the cue cleared";
+    // The win rows past 7: the last (animation 44).
+    fighter_set_levels(f4(), 1, 4, 0, 2);
+    v()->win_pose_draw = 12;
+    fighter04_win_pose(f4());
+    EXPECT_EQ(v()->animation_number, 44u);
+}
+
+// The kit's circle motion through the two-fighter harness is the rotation grab (two circles
+// held two frames a direction jump on their first up; the rotation rows above feed them).
+TEST(Fighter04Commands, TheKitsCircleMotionIsTheRotationGrab) {
+    const KitStartedMove started = kit_module_motion_starts(fighter4(), "360+P", 0, 60);
+    ASSERT_EQ(started.ready, 1);
+    EXPECT_EQ(started.r2, 7);
+    EXPECT_EQ(started.move, 1);
+    kit_reset();
+}
+
+// A fight of fighter 4 with its moves gives the same bytes twice and through a save.
+TEST(Fighter04Fight, AFightWithItsMovesGivesTheSameBytesTwiceAndThroughASave) {
+    KitFightScript script = kit_module_fight_script(fighter4(), 300);
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("360+P", 1), kit_motion("n", 1, 40),
+                       kit_motion("f d df+P", 1), kit_motion("n", 1, 40), kit_motion("360 360+P", 1),
+                       kit_motion("n", 1, 60), kit_motion("n+PP", 1), kit_motion("n", 1, 60)});
+    const KitCheck twice = kit_fight_check_twice(script, 320);
+    EXPECT_EQ(twice.equal, 1) << twice.report;
+    const KitCheck saved = kit_fight_check_save_load(script, 140, 180);
+    EXPECT_EQ(saved.equal, 1) << saved.report;
+    kit_reset();
+}
+
+} // namespace
