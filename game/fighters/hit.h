@@ -71,8 +71,6 @@ void hit_test_attack(Fighter* attacker, Fighter* victim);
 // Plain overlap of two Boxes, each placed and mirrored by its owner; the two centres go into
 // the other's contact point words (attack x, hurt x, attack y, hurt y). 1 on overlap.
 int hit_boxes_touch(Fighter* work, const void* box_a, Fighter* other, const void* box_b);
-// The first hurt box of a work's (a shot's) current frame, or null.
-const uint8_t* hit_first_hurt_box(const Fighter* work);
 // The fighters pushed apart (battle mode, before the hit resolution).
 void hit_push_fighters(void);
 // Shot against shot: both lose a hit, or a reflector takes a plain shot.

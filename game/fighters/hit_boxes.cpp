@@ -307,13 +307,6 @@ void hit_test_attack(Fighter* attacker, Fighter* victim) {
     }
 }
 
-const uint8_t* hit_first_hurt_box(const Fighter* work) {
-    static int bad;
-    const uint8_t* set = hurt_set_of(work);
-    if (!set || set[0] == 0) return nullptr;
-    return box_of(fv(work)->hurt_box_tables[0], set[0], &bad, "a shot's hurt box outside its data");
-}
-
 int hit_boxes_touch(Fighter* work, const void* box_a, Fighter* other, const void* box_b) {
     const uint8_t* a = static_cast<const uint8_t*>(box_a);
     const uint8_t* b = static_cast<const uint8_t*>(box_b);
