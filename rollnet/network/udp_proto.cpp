@@ -180,6 +180,8 @@ void UdpProtocol::send_sync_request() {
     UdpMsg* msg = new UdpMsg(UdpMsg::SyncRequest);
     msg->u.sync_request.random_request = sync_state.random;
     send_msg(msg);
+    sync_state.request_time = now();
+    sync_state.request_sent = true;
 }
 
 void UdpProtocol::send_msg(UdpMsg* msg) {
@@ -550,7 +552,7 @@ bool UdpProtocol::on_loop_poll(void* cookie) {
         uint32_t next_interval = sync_state.roundtrips_remaining == UDP_PROTO_NUM_SYNC_PACKETS
                                      ? UDP_PROTO_SYNC_FIRST_RETRY_INTERVAL
                                      : UDP_PROTO_SYNC_RETRY_INTERVAL;
-        if (last_send_time && elapsed_more_than(t, last_send_time, next_interval)) {
+        if (sync_state.request_sent && elapsed_more_than(t, sync_state.request_time, next_interval)) {
             log("No luck syncing after %d ms... Re-queueing sync packet.\n", static_cast<int>(next_interval));
             send_sync_request();
         }

@@ -175,6 +175,10 @@ class UdpProtocol : public IPollSink {
     struct {
         uint32_t roundtrips_remaining;
         uint32_t random;
+        // When the last sync request went out: its retry counts from then, whatever else is
+        // sent meanwhile (replies to the peer's requests, or to anyone's at its address).
+        uint32_t request_time;
+        bool request_sent;
     } sync_state = {};
     struct {
         uint32_t last_quality_report_time;
