@@ -268,7 +268,6 @@ void UdpProtocol::on_msg(const uint8_t* bytes, int length) {
             return;
         }
     }
-    next_recv_seq = msg.hdr.sequence_number;
     log_msg("recv", msg);
 
     bool handled = false;
@@ -298,6 +297,9 @@ void UdpProtocol::on_msg(const uint8_t* bytes, int length) {
         handled = on_invalid(msg);
         break;
     }
+    // Only the peer's own packets move the window: a sync message that anyone at its address
+    // can send (a stranger, stray bytes) would otherwise make the peer's next packets look old.
+    if (remote_magic != 0 && msg.hdr.magic == remote_magic) next_recv_seq = msg.hdr.sequence_number;
     if (handled) {
         last_recv_time = now();
         if (disconnect_notify_sent && current_state == Running) {

@@ -124,6 +124,21 @@ TEST(Endpoint, RepliesToOthersNeverPutOffTheHandshakesRetry) {
     EXPECT_EQ(rig.line.count(UdpMsg::SyncRequest), 2);
 }
 
+TEST(Endpoint, AStrangersSyncMessageLeavesTheSequenceWindowAlone) {
+    for (UdpMsg::MsgType type : {UdpMsg::SyncRequest, UdpMsg::SyncReply}) {
+        EndpointRig rig;
+        rig.handshake();
+        // Far enough ahead that the peer's next packets would look old.
+        UdpMsg stranger(type);
+        stranger.hdr.magic = 0x1111;
+        stranger.hdr.sequence_number = static_cast<uint16_t>(rig.peer_seq + 1000);
+        rig.deliver(stranger, true);
+        rig.line.clear();
+        rig.deliver(UdpMsg(UdpMsg::QualityReport));
+        EXPECT_EQ(rig.line.count(UdpMsg::QualityReply), 1) << "type " << int(type);
+    }
+}
+
 TEST(Endpoint, SequenceNumbersComparedModulo65536) {
     struct Case {
         uint16_t last, next;
