@@ -119,6 +119,7 @@ class UdpProtocol : public IPollSink {
     };
 
     uint32_t now() const;
+    uint32_t random32() const; // the transport's source, else the system's
     void log(const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));
     void log_msg(const char* prefix, const UdpMsg& msg);
     void log_event(const char* prefix, const Event& evt);
