@@ -411,7 +411,8 @@ void netset_start_session(void) {
     roll_sound_reset();
     netset_trace_open(side);
 
-    RollnetTransport transport = {nullptr, transport_send, transport_receive, transport_clock};
+    // The session's magic and handshake numbers from the system's cryptographic source.
+    RollnetTransport transport = {nullptr, transport_send, transport_receive, transport_clock, nullptr};
     rollnet_set_transport(&transport);
     SessionCallbacks callbacks = {cb_begin, cb_save, cb_load, cb_log, cb_free, cb_advance, cb_event};
     RollnetSession* session = nullptr;

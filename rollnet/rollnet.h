@@ -105,6 +105,9 @@ struct RollnetTransport {
     int32_t (*receive)(void* context, uint8_t* buffer, int32_t capacity, sockaddr_in* source);
     // Milliseconds; null for the system's millisecond clock (timeGetTime).
     uint32_t (*clock_ms)(void* context);
+    // Four random bytes for the session's magic and handshake numbers; null for the system's
+    // cryptographic random source. A seeded source makes a test's run the same every time.
+    uint32_t (*random32)(void* context);
 };
 
 // Sets the hooks the next sessions copy; send and receive must be set before

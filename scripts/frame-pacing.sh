@@ -44,6 +44,7 @@ fi
 vexa_player_prefix || exit 2
 vexa_start_xvfb || exit 2
 vexa_start_wine
+vexa_hold_desktop || exit 2
 
 # One run with the output named: prints "mean deviation longest over-17.5 frames woke-late
 # processors exit sound-line" or "failed: <why>".

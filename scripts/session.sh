@@ -69,20 +69,30 @@ vexa_desktop_gone() {
 vexa_hold_desktop() {
     # Wine's desktop process inherits the output of the program that starts it and ends a moment
     # after the last program with windows: left to the tests, it starts again and again with
-    # one test's output, which CTest then waits on. The holder starts it here, with its output
-    # away, and keeps it until the session ends.
-    local holder="$build/shell/tests/desktop_holder.exe" ready
+    # one test's output, which CTest then waits on, and on a busy machine a start can take
+    # longer than the program that asked for it waits ("The explorer process failed to start":
+    # that program has no windows). The holder starts it here, with its output away, keeps it
+    # until the session ends, and says when the desktop draws windows; a holder that found
+    # none is started once more, after that desktop has gone.
+    local holder="$build/shell/tests/desktop_holder.exe" ready try
     [ -e "$holder" ] || return 0
     ready=$(mktemp -u)
-    wine "$holder" "$(winepath -w "$ready")" >/dev/null 2>&1 </dev/null &
-    vexa_holder_pid=$!
-    for _ in $(seq 1 100); do
-        if [ -e "$ready" ]; then
-            rm -f "$ready"
-            return 0
-        fi
-        sleep 0.1
+    for try in 1 2 3; do
+        wine "$holder" "$(winepath -w "$ready")" >/dev/null 2>&1 </dev/null &
+        vexa_holder_pid=$!
+        for _ in $(seq 1 600); do
+            if [ -e "$ready" ]; then
+                rm -f "$ready"
+                return 0
+            fi
+            kill -0 "$vexa_holder_pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill "$vexa_holder_pid" 2>/dev/null
+        wait "$vexa_holder_pid" 2>/dev/null
+        vexa_holder_pid=""
+        echo "session: the desktop did not start (try $try)" >&2
+        vexa_desktop_gone
     done
-    echo "session: the desktop did not start" >&2
     return 1
 }

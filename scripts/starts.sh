@@ -29,6 +29,7 @@ vexa_player_sound "${VEXA_STARTS_SOUND:-none}" || exit 2
 vexa_player_prefix || exit 2
 vexa_start_xvfb || exit 2
 vexa_start_wine
+vexa_hold_desktop || exit 2
 
 seconds_since() { awk -v a="$1" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }'; }
 

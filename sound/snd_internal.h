@@ -171,6 +171,9 @@ struct SoundOutputStats {
     uint32_t buffer_frames;
 };
 extern SoundOutputStats snd_output_stats;
+// The output thread's id, set by the thread as it starts (0 before): the output probe checks
+// that the thread has ended when snd_output_stop returns.
+extern uint32_t snd_output_thread_id;
 
 // The mixer's longest hold of the sound lock, in performance-counter ticks (for the benchmark;
 // written by whichever thread mixes).
@@ -183,7 +186,9 @@ void snd_unlock(void);
 uint64_t snd_counter(void);           // the performance counter
 uint64_t snd_counter_frequency(void); // its ticks a second
 void snd_sleep_ms(uint32_t ms);
-int snd_start_thread(unsigned (*body)(void*), void* argument); // 1 when started
+// 1 when started. With a place for it, the thread's handle is kept there (the caller closes
+// it); without, the thread runs on its own.
+int snd_start_thread(unsigned (*body)(void*), void* argument, void** handle = nullptr);
 
 // Plain words shared with the output thread, read and written whole.
 inline int32_t snd_load_word(const int32_t* p) {

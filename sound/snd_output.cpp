@@ -13,6 +13,7 @@
 #include <audioclient.h>
 
 SoundOutputStats snd_output_stats = {0, 0, 0xFFFFFFFF, 0};
+uint32_t snd_output_thread_id;
 
 enum : uint32_t {
     // Event callback, PCM auto-conversion and default-quality rate conversion.
@@ -29,7 +30,7 @@ static LONG g_device_changed;
 static LONG g_hold;
 static LONG g_started;
 static LONG g_stop;
-static LONG g_running;
+static void* g_thread;
 static IMMDevice* g_device;
 static IAudioClient* g_client;
 static IAudioRenderClient* g_render;
@@ -198,13 +199,13 @@ static void snd_clock_step(uint64_t* clock) {
 }
 
 unsigned snd_output_thread(void*) {
+    __atomic_store_n(&snd_output_thread_id, (uint32_t)GetCurrentThreadId(), __ATOMIC_RELEASE);
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     __atomic_store_n(&g_wake, CreateEventA(nullptr, FALSE, FALSE, nullptr), __ATOMIC_RELEASE);
     IMMDeviceEnumerator* enumerator = nullptr;
     if (FAILED(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL,
                                 __uuidof(IMMDeviceEnumerator), (void**)&enumerator))) {
         log_line("sound: no output device (Windows' list of devices not had)");
-        __atomic_store_n(&g_running, 0, __ATOMIC_RELEASE);
         return 0;
     }
     enumerator->RegisterEndpointNotificationCallback(snd_notify_client());
@@ -263,16 +264,13 @@ unsigned snd_output_thread(void*) {
     snd_close_output();
     enumerator->Release();
     CoUninitialize();
-    __atomic_store_n(&g_running, 0, __ATOMIC_RELEASE);
     return 0;
 }
 
 void snd_output_start(void) {
     if (InterlockedCompareExchange(&g_started, 1, 0) != 0) return;
-    __atomic_store_n(&g_running, 1, __ATOMIC_RELEASE);
-    if (!snd_start_thread(snd_output_thread, nullptr)) {
+    if (!snd_start_thread(snd_output_thread, nullptr, &g_thread)) {
         log_line("sound: the output thread could not be started");
-        __atomic_store_n(&g_running, 0, __ATOMIC_RELEASE);
         InterlockedExchange(&g_started, 0);
     }
 }
@@ -280,9 +278,14 @@ void snd_output_start(void) {
 void snd_output_stop(void) {
     if (!__atomic_load_n(&g_started, __ATOMIC_ACQUIRE)) return;
     __atomic_store_n(&g_stop, 1, __ATOMIC_RELEASE);
-    for (int waited = 0; waited < 5000 && __atomic_load_n(&g_running, __ATOMIC_ACQUIRE); waited++) {
+    if (!g_thread) return;
+    // Until the thread itself has ended, not only left its loop: under Wine a thread still on
+    // its way out when the process exits can make the exit fault.
+    for (int waited = 0; waited < 5000; waited++) {
         HANDLE wake = snd_wake_event();
         if (wake) SetEvent(wake);
-        Sleep(1);
+        if (WaitForSingleObject((HANDLE)g_thread, 1) == WAIT_OBJECT_0) break;
     }
+    CloseHandle((HANDLE)g_thread);
+    g_thread = nullptr;
 }

@@ -39,9 +39,12 @@ void snd_sleep_ms(uint32_t ms) {
     Sleep(ms);
 }
 
-int snd_start_thread(unsigned (*body)(void*), void* argument) {
+int snd_start_thread(unsigned (*body)(void*), void* argument, void** handle) {
     uintptr_t thread = _beginthreadex(nullptr, 0, (_beginthreadex_proc_type)body, argument, 0, nullptr);
     if (!thread) return 0;
-    CloseHandle((HANDLE)thread);
+    if (handle)
+        *handle = (void*)thread;
+    else
+        CloseHandle((HANDLE)thread);
     return 1;
 }

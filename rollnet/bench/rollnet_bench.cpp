@@ -59,6 +59,12 @@ struct TimedTransport {
             auto* self = static_cast<TimedTransport*>(c);
             return self->inner.clock_ms(self->inner.context);
         };
+        // Every hook of the inner line takes the inner context, the random source too.
+        if (inner.random32)
+            t.random32 = [](void* c) {
+                auto* self = static_cast<TimedTransport*>(c);
+                return self->inner.random32(self->inner.context);
+            };
         return t;
     }
 };

@@ -45,6 +45,7 @@ class Udp : public IPollSink {
     bool on_loop_poll(void* cookie) override;
 
     uint32_t now() const { return hooks.clock_ms ? hooks.clock_ms(hooks.context) : rollnet_clock_ms(); }
+    uint32_t random32() const { return hooks.random32 ? hooks.random32(hooks.context) : rollnet_random32(); }
     const RollnetTransport& transport() const { return hooks; }
 
   private:

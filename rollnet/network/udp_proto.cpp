@@ -74,6 +74,10 @@ void UdpProtocol::log_event(const char* prefix, const Event& evt) {
     if (evt.type == Event::Synchronized) log("%s (event: Synchronzied).\n", prefix);
 }
 
+uint32_t UdpProtocol::random32() const {
+    return udp ? udp->random32() : rollnet_random32();
+}
+
 uint32_t UdpProtocol::now() const {
     return clock_source ? clock_source->now() : rollnet_clock_ms();
 }
@@ -91,9 +95,9 @@ void UdpProtocol::init(Udp* udp_layer, Poll& poll, int queue_index, const char* 
     peer_addr.port = port;
 
     // The magic and the sync nonces are what keeps strangers' packets out: both come from
-    // the system's cryptographic random source.
+    // the system's cryptographic random source (or the transport's, in tests).
     do {
-        magic = static_cast<uint16_t>(rollnet_random32());
+        magic = static_cast<uint16_t>(random32());
     } while (magic == 0);
     poll.register_loop(this);
 }
@@ -176,10 +180,12 @@ void UdpProtocol::send_pending_output() {
 }
 
 void UdpProtocol::send_sync_request() {
-    sync_state.random = rollnet_random32() & 0xFFFF;
+    sync_state.random = random32() & 0xFFFF;
     UdpMsg* msg = new UdpMsg(UdpMsg::SyncRequest);
     msg->u.sync_request.random_request = sync_state.random;
     send_msg(msg);
+    sync_state.request_time = now();
+    sync_state.request_sent = true;
 }
 
 void UdpProtocol::send_msg(UdpMsg* msg) {
@@ -219,12 +225,11 @@ void UdpProtocol::pump_send_queue() {
         if (send_latency) {
             // Test setting: hold every packet for about the latency, with a little jitter.
             int jitter = (send_latency * 2 / 3) +
-                         static_cast<int>(rollnet_random32() % static_cast<uint32_t>(send_latency)) / 3;
+                         static_cast<int>(random32() % static_cast<uint32_t>(send_latency)) / 3;
             if (static_cast<int32_t>(t - entry.queue_time) < jitter) break;
         }
-        if (oop_percent && !oo_packet.msg && static_cast<int>(rollnet_random32() % 100) < oop_percent) {
-            int delay =
-                static_cast<int>(rollnet_random32() % static_cast<uint32_t>(send_latency * 10 + 1000));
+        if (oop_percent && !oo_packet.msg && static_cast<int>(random32() % 100) < oop_percent) {
+            int delay = static_cast<int>(random32() % static_cast<uint32_t>(send_latency * 10 + 1000));
             log("creating rogue oop (seq: %d  delay: %d)\n", entry.msg->hdr.sequence_number, delay);
             oo_packet.send_time = t + static_cast<uint32_t>(delay);
             oo_packet.msg = entry.msg;
@@ -266,7 +271,6 @@ void UdpProtocol::on_msg(const uint8_t* bytes, int length) {
             return;
         }
     }
-    next_recv_seq = msg.hdr.sequence_number;
     log_msg("recv", msg);
 
     bool handled = false;
@@ -296,6 +300,9 @@ void UdpProtocol::on_msg(const uint8_t* bytes, int length) {
         handled = on_invalid(msg);
         break;
     }
+    // Only the peer's own packets move the window: a sync message that anyone at its address
+    // can send (a stranger, stray bytes) would otherwise make the peer's next packets look old.
+    if (remote_magic != 0 && msg.hdr.magic == remote_magic) next_recv_seq = msg.hdr.sequence_number;
     if (handled) {
         last_recv_time = now();
         if (disconnect_notify_sent && current_state == Running) {
@@ -550,7 +557,7 @@ bool UdpProtocol::on_loop_poll(void* cookie) {
         uint32_t next_interval = sync_state.roundtrips_remaining == UDP_PROTO_NUM_SYNC_PACKETS
                                      ? UDP_PROTO_SYNC_FIRST_RETRY_INTERVAL
                                      : UDP_PROTO_SYNC_RETRY_INTERVAL;
-        if (last_send_time && elapsed_more_than(t, last_send_time, next_interval)) {
+        if (sync_state.request_sent && elapsed_more_than(t, sync_state.request_time, next_interval)) {
             log("No luck syncing after %d ms... Re-queueing sync packet.\n", static_cast<int>(next_interval));
             send_sync_request();
         }

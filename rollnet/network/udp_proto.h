@@ -119,6 +119,7 @@ class UdpProtocol : public IPollSink {
     };
 
     uint32_t now() const;
+    uint32_t random32() const; // the transport's source, else the system's
     void log(const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));
     void log_msg(const char* prefix, const UdpMsg& msg);
     void log_event(const char* prefix, const Event& evt);
@@ -175,6 +176,10 @@ class UdpProtocol : public IPollSink {
     struct {
         uint32_t roundtrips_remaining;
         uint32_t random;
+        // When the last sync request went out: its retry counts from then, whatever else is
+        // sent meanwhile (replies to the peer's requests, or to anyone's at its address).
+        uint32_t request_time;
+        bool request_sent;
     } sync_state = {};
     struct {
         uint32_t last_quality_report_time;

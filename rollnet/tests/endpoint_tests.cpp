@@ -108,6 +108,37 @@ TEST(Endpoint, OnlyThePeersMagicIsAcceptedOnceTheHandshakeEnds) {
     EXPECT_EQ(input_frames(rig.events()), (std::vector<int>{0}));
 }
 
+TEST(Endpoint, RepliesToOthersNeverPutOffTheHandshakesRetry) {
+    // Until the handshake ends anyone at the peer's address gets a reply to a sync request;
+    // the lost first request is sent again 500 ms after it all the same.
+    EndpointRig rig;
+    rig.ep.synchronize();
+    for (int t = 10; t <= 500; t += 10) {
+        UdpMsg request(UdpMsg::SyncRequest);
+        request.hdr.magic = 0x1111;
+        rig.deliver(request, true);
+        rig.advance(10);
+    }
+    EXPECT_GT(rig.line.count(UdpMsg::SyncReply), 40);
+    rig.advance(1);
+    EXPECT_EQ(rig.line.count(UdpMsg::SyncRequest), 2);
+}
+
+TEST(Endpoint, AStrangersSyncMessageLeavesTheSequenceWindowAlone) {
+    for (UdpMsg::MsgType type : {UdpMsg::SyncRequest, UdpMsg::SyncReply}) {
+        EndpointRig rig;
+        rig.handshake();
+        // Far enough ahead that the peer's next packets would look old.
+        UdpMsg stranger(type);
+        stranger.hdr.magic = 0x1111;
+        stranger.hdr.sequence_number = static_cast<uint16_t>(rig.peer_seq + 1000);
+        rig.deliver(stranger, true);
+        rig.line.clear();
+        rig.deliver(UdpMsg(UdpMsg::QualityReport));
+        EXPECT_EQ(rig.line.count(UdpMsg::QualityReply), 1) << "type " << int(type);
+    }
+}
+
 TEST(Endpoint, SequenceNumbersComparedModulo65536) {
     struct Case {
         uint16_t last, next;

@@ -3,6 +3,7 @@
 // fast clock and hostile packets.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <string.h>
 
 #include <functional>
@@ -45,6 +46,13 @@ void expect_sound_run(SimPair& pair, int frames) {
         EXPECT_FALSE(p.has_event(ROLLNET_EVENT_STATE_LOST));
         EXPECT_EQ(p.live_buffers, SYNC_SAVED_FRAMES) << "only the ring's states are kept";
     }
+}
+
+// The seed of a randomised run: VEXA_TEST_SEED when it is set (a script tries many), else the
+// test's own. Every run of one seed is the same, the sessions' random numbers included.
+uint32_t run_seed(uint32_t own) {
+    const char* text = getenv("VEXA_TEST_SEED");
+    return text && *text ? static_cast<uint32_t>(strtoul(text, nullptr, 10)) : own;
 }
 
 // Both directions of the line get the same conditions, then the pair starts.
@@ -205,9 +213,11 @@ TEST(Pair, MalformedPacketsChangeNothing) {
 }
 
 TEST(Pair, RandomPacketsNeverBreakTheSession) {
-    SimPair pair(7);
+    uint32_t seed = run_seed(7);
+    SCOPED_TRACE(testing::Message() << "seed " << seed << " (VEXA_TEST_SEED runs it again)");
+    SimPair pair(seed);
     start_pair(pair, LineConditions{5, 5, 15, 0, false});
-    TestRandom rng(99);
+    TestRandom rng(seed * 2654435761u + 99);
     auto next = [&rng] { return rng.next(); };
     int injected = 0;
     // Random bytes from the peer's own address, and now and then from elsewhere.
@@ -218,7 +228,14 @@ TEST(Pair, RandomPacketsNeverBreakTheSession) {
                 x = static_cast<uint8_t>(next());
             if (b.size() > 4 && next() % 2) b[4] = static_cast<uint8_t>(1 + next() % 7);
             uint16_t port = next() % 10 ? p.net.port(1) : static_cast<uint16_t>(next());
-            p.net.inject(next() % 2, b.data(), static_cast<int>(b.size()), 0x7F000001u, port);
+            int side = next() % 2;
+            // Bytes that happen to begin with the magic of the side's peer, from its address,
+            // are the peer's as far as any receiver can tell (one in 65536: every other run
+            // sends one): what those may do is the hostile test's. These stay strangers'.
+            uint16_t peer_magic = p.net.sent_magic[1 - side];
+            if (port == p.net.port(1 - side) && b.size() >= 2 && (b[0] | b[1] << 8) == peer_magic)
+                b[0] = static_cast<uint8_t>(~b[0]);
+            p.net.inject(side, b.data(), static_cast<int>(b.size()), 0x7F000001u, port);
             injected++;
         }
     };

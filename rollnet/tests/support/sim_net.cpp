@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-SimNet::SimNet(uint32_t seed, uint32_t start_time) : now(start_time), rng(seed * 747796405u + 2891336453u) {
+SimNet::SimNet(uint32_t seed, uint32_t start_time)
+    : now(start_time), rng(seed * 747796405u + 2891336453u), session_rng(seed * 2246822519u + 374761393u) {
     for (int s = 0; s < 2; s++)
         links[s] = Link{this, s};
 }
@@ -25,12 +26,14 @@ RollnetTransport SimNet::transport(int side) {
         return link->net->receive(link->side, buffer, capacity, from);
     };
     t.clock_ms = [](void* context) { return static_cast<Link*>(context)->net->now; };
+    t.random32 = [](void* context) { return static_cast<Link*>(context)->net->session_rng.next(); };
     return t;
 }
 
 void SimNet::send(int side, const uint8_t* bytes, int length, const sockaddr_in* to) {
     sent[side].packets++;
     sent[side].bytes += length;
+    if (length >= 2) sent_magic[side] = static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
     if (length > 4 && bytes[4] == 3) last_input[side].assign(bytes, bytes + length);
     if (keep[side]) {
         kept[side].emplace_back(bytes, bytes + length);

@@ -1,8 +1,9 @@
 #pragma once
 // A simulated line between two in-process sessions, with an injected millisecond clock:
 // each direction can lose, delay (reordering follows from the spread), and duplicate packets,
-// all from a seeded generator so that a run is the same every time. Side 0 is 127.0.0.1:7001,
-// side 1 is 127.0.0.1:7002.
+// all from a seeded generator so that a run is the same every time. The sessions' own random
+// numbers (their magics, their handshake numbers) come from a second generator of the same
+// seed. Side 0 is 127.0.0.1:7001, side 1 is 127.0.0.1:7002.
 
 #include <stdint.h>
 
@@ -42,6 +43,7 @@ class SimNet {
     SimDirectionStats sent[2];
     uint32_t last_delivery[2] = {0, 0}; // when side s last received a packet
     std::vector<uint8_t> last_input[2]; // the last input message side s sent
+    uint16_t sent_magic[2] = {0, 0};    // the first two bytes of side s's last packet: its magic
 
     RollnetTransport transport(int side);
     uint16_t port(int side) const { return static_cast<uint16_t>(7001 + side); }
@@ -66,5 +68,6 @@ class SimNet {
     std::vector<std::vector<uint8_t>> kept[2];
     bool keep[2] = {false, false};
     TestRandom rng;
+    TestRandom session_rng;
     uint64_t order = 0;
 };

@@ -10,6 +10,8 @@
 
 #include "base/log.h"
 
+#include <windows.h>
+
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -60,6 +62,9 @@ bool wait_for_log(const char* text, int ms) {
     return false;
 }
 
+// The output thread, held open from its start so that its id stays its own.
+HANDLE output_thread;
+
 int start_output(const char* log) {
     test_log_open(strcmp(log, "-") == 0 ? test_temp_dir() + "\\port.log" : std::string(log));
     snd_init(nullptr, 1);
@@ -67,7 +72,17 @@ int start_output(const char* log) {
         printf("no output line in the log\n");
         return 0;
     }
+    output_thread = OpenThread(SYNCHRONIZE, FALSE, __atomic_load_n(&snd_output_thread_id, __ATOMIC_ACQUIRE));
     return 1;
+}
+
+// Stops the output; 1 when its thread had ended by the time the stop returned: one still on its
+// way out as the process exits can make the exit fault under Wine.
+int stop_output(void) {
+    snd_output_stop();
+    int ended = output_thread && WaitForSingleObject(output_thread, 0) == WAIT_OBJECT_0;
+    if (!ended) printf("the output thread was still running when the stop returned\n");
+    return ended;
 }
 
 int play_tone(const char* log) {
@@ -87,10 +102,7 @@ int play_tone(const char* log) {
     snd_report();
     log_flush();
     printf("%s", test_log_text().c_str());
-    // The output is closed before the probe ends: Wine's PulseAudio driver can fault when the
-    // process exits under a stream that is still playing, which is not what this probe tests.
-    snd_output_stop();
-    return 0;
+    return stop_output() ? 0 : 1;
 }
 
 // Runs of sound: first and last loud frame of each, split at silences of 10 ms or more.
@@ -160,8 +172,7 @@ int device(const char* log) {
     printf("%s", test_log_text().c_str());
     int ok = log_has("sound: WASAPI output, ") && log_has(" frames of buffer (") &&
              log_has("sound output: refilled ") && snd_output_stats.refills > 0;
-    snd_output_stop();
-    return ok ? 0 : 1;
+    return stop_output() && ok ? 0 : 1;
 }
 
 int own_clock(const char* log) {
