@@ -45,10 +45,10 @@
 #   online/roll.h             roll_hooks      the training's fight and the fighters' throw holds
 #   replays/replays_hooks.h   replays_hooks   the loop's clock and language, the flow's
 #                                             transitions, the drawing's overlay layers
-# and the records of parts that the start-up fills for the pages: cfg_parts (base/cfg.h),
-# training_game (game/training/training_game.h), hud_game (hud/hud_game.h), lobby_pages_parts
-# (lobby_pages/lobby_faces.h), menu_game, menu_lobby, menu_replays, menu_shell (menus/menu_*.h),
-# ui_prompt_parts (ui/ui_prompts.h), app_online_glue (shell/online_glue.h); the test-only
+# and the records of parts that the start-up fills for the pages: cfg_hooks (base/cfg.h),
+# training_game_hooks (game/training/training_game.h), hud_game_hooks (hud/hud_game.h), lobby_faces_hooks
+# (lobby_pages/lobby_faces.h), menu_game_hooks, menu_lobby_hooks, menu_replays_hooks, menu_shell_hooks (menus/menu_*.h),
+# ui_prompt_hooks (ui/ui_prompts.h), app_online_glue (shell/online_glue.h); the test-only
 # tables lobby_test_hooks, netset_test_hooks and import_test_hooks.
 # app_connect_layers (shell/app_connect.cpp, called by app_connect_base at start-up) sets every
 # field: each upper library sets the fields that stand for its own routines in its

@@ -219,7 +219,7 @@ const char* hud_translate_label(const char* english);
 
 // ---- The hitbox panel (slot 0, over the whole game picture): the current frame's boxes on a
 // 1280 x 960 canvas, projected from the game's fight coordinates. Game records are read through
-// hud_game; every pointer found in them is checked before use.
+// hud_game_hooks; every pointer found in them is checked before use.
 
 // One box in canvas pixels; colours 0xBBGGRR; alpha 0 draws no fill.
 struct HudBox {
@@ -309,7 +309,7 @@ void hud_reset_hint_panel(int height, int takeover_running);
 int hud_reset_hint_draw(UiDrawList* list, int x, int y, int unit);
 // The hint's content key: the prompt mode + 2000 x the pad binding + 2 x the key binding.
 int32_t hud_reset_hint_key(void);
-// One key hint through the menus' key-hint bar (the start-up sets it as hud_game.reset_hint):
+// One key hint through the menus' key-hint bar (the start-up sets it as hud_game_hooks.reset_hint):
 // the width of the hint for pad, key and label at the unit size, drawn at (x, y) into list when
 // one is given (the menus' draw list stands in for it meanwhile). Main thread.
 int hud_reset_hint(UiDrawList* list, int32_t pad, const char* key, const char* label, int x, int y, int unit,

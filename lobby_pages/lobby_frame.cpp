@@ -401,14 +401,14 @@ void lobby_page_fade_step(void) {
             f.state = 4;
             f.target = 0;
             if (training_match_state.waiting) {
-                if (menu_game.enter_training) menu_game.enter_training(1);
+                if (menu_game_hooks.enter_training) menu_game_hooks.enter_training(1);
                 lobby_close_pages();
                 f.state = 0;
                 f.overlay = 0;
                 log_line("online: matchmaking: training entered from the lobby");
             } else {
                 menu_lobby_disconnect();
-                if (menu_game.music_play) menu_game.music_play(29);
+                if (menu_game_hooks.music_play) menu_game_hooks.music_play(29);
             }
         }
         break;

@@ -22,10 +22,10 @@
 
 MenuState menu_state;
 int32_t menu_player;
-MenuShellParts menu_shell;
-MenuGameParts menu_game;
-MenuReplaysParts menu_replays;
-MenuLobbyParts menu_lobby;
+MenuShellHooks menu_shell_hooks;
+MenuGameHooks menu_game_hooks;
+MenuReplaysHooks menu_replays_hooks;
+MenuLobbyHooks menu_lobby_hooks;
 void (*menu_loop_trace)(const char* call);
 
 namespace {

@@ -1,4 +1,4 @@
-// The menus' routines in the lower libraries' tables (replays_hooks, training_game).
+// The menus' routines in the lower libraries' tables (replays_hooks, training_game_hooks).
 #include "menus/menus_connect.h"
 
 #include "game/training/training_game.h"
@@ -17,5 +17,5 @@
 void menus_connect(void) {
     replays_hooks.menu_viewer_buttons = menu_viewer_buttons;
 
-    training_game.menu_cmdlist_build = menu_cmdlist_build;
+    training_game_hooks.menu_cmdlist_build = menu_cmdlist_build;
 }

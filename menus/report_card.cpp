@@ -399,7 +399,7 @@ void report_card_draw(void) {
     v.zoom = 0.75;
     MenuDrawState& d = menu_draw_state;
     int32_t x = 0, y = 0, w = 0, h = 0;
-    if (menu_game.game_picture_rect) menu_game.game_picture_rect(&x, &y, &w, &h);
+    if (menu_game_hooks.game_picture_rect) menu_game_hooks.game_picture_rect(&x, &y, &w, &h);
     if (w <= 0 || h <= 0) {
         x = y = 0;
         w = d.list.canvas_width;

@@ -141,11 +141,11 @@ void app_connect_layers(void) {
 
 void app_connect_base(void) {
     log_mask_addresses = report_mask_addresses;
-    cfg_parts.training_side_skills_read_key = training_side_skills_read_key;
-    cfg_parts.training_side_skills_write = training_side_skills_write;
-    cfg_parts.training_reversals_read = training_reversals_read;
-    cfg_parts.training_reversals_write = training_reversals_write;
-    cfg_parts.list_monitors = menu_list_monitors;
+    cfg_hooks.training_side_skills_read_key = training_side_skills_read_key;
+    cfg_hooks.training_side_skills_write = training_side_skills_write;
+    cfg_hooks.training_reversals_read = training_reversals_read;
+    cfg_hooks.training_reversals_write = training_reversals_write;
+    cfg_hooks.list_monitors = menu_list_monitors;
     crash_version_text = lobby_version_text;
     crash_game_memory = gmem_base;
     import_file_table = game_table_file_table;

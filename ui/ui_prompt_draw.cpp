@@ -70,7 +70,7 @@ int ui_binding_prompt(int player, int action, int x, int y, int size, int draw) 
 int ui_action_prompt(int player, int row, int x, int y, int size, int draw) {
     if (row < 0 || row > 4) return 0;
     if (row == 4) {
-        const int style = ui_prompt_parts.prompt_style ? ui_prompt_parts.prompt_style() : 0;
+        const int style = ui_prompt_hooks.prompt_style ? ui_prompt_hooks.prompt_style() : 0;
         const auto& names = ui_icon_names::STICK_R[style >= 0 && style <= 2 ? style : 0];
         int pen = x;
         for (int i = 0; i < 2; i++) {

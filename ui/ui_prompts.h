@@ -19,11 +19,11 @@ struct UiIcon {
 // (app_connect_layers): the textures' picture decoder with the main thread's imaging
 // component (R, G, B, A bytes a pixel, malloc; null when it cannot decode) and the prompt
 // style in use (0, 1 or 2: the three controller families). Unset: no picture decodes, style 0.
-struct UiPromptParts {
+struct UiPromptHooks {
     uint32_t* (*decode_picture)(const uint8_t* bytes, size_t size, uint32_t* width, uint32_t* height);
     int (*prompt_style)(void);
 };
-extern UiPromptParts ui_prompt_parts;
+extern UiPromptHooks ui_prompt_hooks;
 
 // The picture of a name (without its extension; exact, case-sensitive, first match), decoded
 // on first use; null when the pack has no such picture or it does not decode. The first call

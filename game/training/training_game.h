@@ -8,7 +8,7 @@ struct CommandList;
 struct DrawSpriteRect;
 struct Fighter;
 
-struct TrainingGameParts {
+struct TrainingGameHooks {
     // The game flow: the match half of GameState cleared, a game started for the sides, the
     // option screen left (a sub-screen, or -1 back) and its state, the round restarted at once.
     void (*flow_clear_match_state)(void);
@@ -40,4 +40,4 @@ struct TrainingGameParts {
     void (*draw_queue_overlay_layer)(int32_t n);
     int (*draw_sprite_rect)(int32_t picture, const DrawSpriteRect* rect);
 };
-extern TrainingGameParts training_game;
+extern TrainingGameHooks training_game_hooks;

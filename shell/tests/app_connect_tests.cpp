@@ -61,15 +61,15 @@ void connect_all(void) {
 // The parts of upper layers that the base library and the pages read, as the start-up fills
 // them.
 TEST(AppConnect, EveryFieldOfThePartsTheBaseAndThePagesReadIsSet) {
-    expect_every_field_set(&cfg_parts, "cfg_parts", connect_all);
-    expect_every_field_set(&training_game, "training_game", connect_all);
-    expect_every_field_set(&hud_game, "hud_game", connect_all);
-    expect_every_field_set(&lobby_pages_parts, "lobby_pages_parts", connect_all);
-    expect_every_field_set(&menu_game, "menu_game", connect_all);
-    expect_every_field_set(&menu_lobby, "menu_lobby", connect_all);
-    expect_every_field_set(&menu_replays, "menu_replays", connect_all);
-    expect_every_field_set(&menu_shell, "menu_shell", connect_all);
-    expect_every_field_set(&ui_prompt_parts, "ui_prompt_parts", connect_all);
+    expect_every_field_set(&cfg_hooks, "cfg_hooks", connect_all);
+    expect_every_field_set(&training_game_hooks, "training_game_hooks", connect_all);
+    expect_every_field_set(&hud_game_hooks, "hud_game_hooks", connect_all);
+    expect_every_field_set(&lobby_faces_hooks, "lobby_faces_hooks", connect_all);
+    expect_every_field_set(&menu_game_hooks, "menu_game_hooks", connect_all);
+    expect_every_field_set(&menu_lobby_hooks, "menu_lobby_hooks", connect_all);
+    expect_every_field_set(&menu_replays_hooks, "menu_replays_hooks", connect_all);
+    expect_every_field_set(&menu_shell_hooks, "menu_shell_hooks", connect_all);
+    expect_every_field_set(&ui_prompt_hooks, "ui_prompt_hooks", connect_all);
 }
 
 } // namespace

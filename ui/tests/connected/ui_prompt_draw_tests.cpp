@@ -35,7 +35,7 @@ class UiPromptDraw : public MenuCanvasTest {
         snprintf(port_settings.program_folder, sizeof port_settings.program_folder, "%s\\%s",
                  test_files::program_folder().c_str(), relative.c_str());
         ui_prompts_reset_for_tests();
-        ui_prompt_parts = UiPromptParts{naming_decode, nullptr};
+        ui_prompt_hooks = UiPromptHooks{naming_decode, nullptr};
         if (g_names.empty()) {
             char path[1024];
             size_t size = 0;
@@ -55,7 +55,7 @@ class UiPromptDraw : public MenuCanvasTest {
     }
     void TearDown() override {
         ui_prompts_reset_for_tests();
-        ui_prompt_parts = UiPromptParts{};
+        ui_prompt_hooks = UiPromptHooks{};
         MenuCanvasTest::TearDown();
     }
 };
