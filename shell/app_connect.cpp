@@ -17,6 +17,7 @@
 #include "game/flow/scene.h"
 #include "game/training/training.h"
 #include "game/training/training_connect.h"
+#include "game/training/training_game.h"
 #include "hud/hud_connect.h"
 #include "menus/menu.h"
 #include "menus/menus_connect.h"
@@ -25,6 +26,7 @@
 #include "online/netset_hooks.h"
 #include "online/online_connect.h"
 #include "online/roll.h"
+#include "replays/replays_connect.h"
 #include "replays/replays_hooks.h"
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"
@@ -122,6 +124,7 @@ void app_connect_layers(void) {
     training_connect();
     flow_connect();
     online_connect();
+    replays_connect();
     menus_connect();
     hud_connect();
     connect_runtime();
@@ -137,6 +140,7 @@ void app_connect_layers(void) {
     flow_hooks.host_timer_read = host_timer_read;
     effects_hooks.host_pad_read = host_pad_read;
     effects_hooks.fighter_load_palette = fighter_load_palette;
+    training_game_hooks.host_pad_words_current = host_pad_words.current;
 }
 
 void app_connect_base(void) {

@@ -10,7 +10,6 @@
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
-#include "shell/host.h"
 
 namespace {
 
@@ -291,7 +290,8 @@ void training_pad_step(void) {
         view(fighter)->computer = 0;
         readouts_step(side);
         if (human(side)) continue;
-        const uint16_t kept = (host_pad_words.current[side] & PORT_DUMMY_DRIVEN)
+        const uint32_t* pad_words = training_game_hooks.host_pad_words_current;
+        const uint16_t kept = (pad_words && (pad_words[side] & PORT_DUMMY_DRIVEN))
                                   ? uint16_t(pad_of(fighter) & DIRECTION_BITS)
                                   : 0;
         const uint8_t action = r[TRAINING_DUMMY_ACTION];

@@ -10,7 +10,6 @@
 #include "runtime/gmem.h"
 #include "runtime/records.h"
 #include "base/log.h"
-#include "replays/replay_watch.h"
 #include "base/run_words.h"
 #include "sound/gsnd.h"
 
@@ -39,7 +38,8 @@ bool in_fight_at_phase_4(const GameStateView* g) {
 }
 
 bool replay_playing(void) {
-    return replay_watch.playback == 1;
+    const int32_t* playback = training_game_hooks.replay_watch_playback;
+    return playback && *playback == 1;
 }
 
 GameStateView* game(void) {
