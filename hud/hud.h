@@ -4,6 +4,7 @@
 #include <math.h>
 #include <stdint.h>
 
+#include "online/netset.h"
 #include "ui/ui_draw_list.h"
 #include "ui/ui_field.h"
 #include "ui/ui_letters.h"
@@ -380,26 +381,6 @@ int hud_online_overlay_open(void);
 // Told "hud_pass_step" at each pass step and "hud_online_panels" at each pass of the online
 // panels; for tests of the frame loop's order. Null: nothing is told.
 extern void (*hud_trace)(const char* call);
-
-// The online score record the score panel draws, filled for an online set by the set
-// (netset_score_info) and for a set's replay by the frame loop (app_replay_panel_info): both
-// names (15 characters and a NUL each), both sides' wins, both input delays (frames, -1 none),
-// the first-to (0 endless, -1 none), the ping in ms (-1 none), the last rollback's depth (-1
-// none) and the own side (1 or 2; 0 when only watching or for a replay).
-struct NetScoreInfo {
-    char names[2][16];
-    int32_t wins[2];
-    int32_t delays[2];
-    int32_t first_to;
-    int32_t ping;
-    int32_t rollback_depth;
-    int32_t own_side;
-};
-static_assert(sizeof(NetScoreInfo) == 64 && __builtin_offsetof(NetScoreInfo, wins) == 32 &&
-                  __builtin_offsetof(NetScoreInfo, delays) == 40 &&
-                  __builtin_offsetof(NetScoreInfo, first_to) == 48 &&
-                  __builtin_offsetof(NetScoreInfo, ping) == 52,
-              "the online score record");
 
 // ---- The online panels (hud/hud_online.cpp): during an online set or a set's watched replay,
 // the score panel (slot 5), a status line under each side (slots 8 and 9), the line-quality

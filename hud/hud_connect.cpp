@@ -1,10 +1,13 @@
-// The HUD's routines in the lower libraries' tables (draw_hooks).
+// The HUD's routines in the lower libraries' tables (draw_hooks, netset_hooks).
 #include "hud/hud_connect.h"
 
 #include "draw/draw_hooks.h"
+#include "online/netset_hooks.h"
 #include "hud/hud.h"
 #include "hud/hud_game.h"
 
 void hud_connect(void) {
     draw_hooks.hud_fps_note_frame = hud_fps_note_frame;
+
+    netset_hooks.hud_show_banner = hud_show_banner;
 }
