@@ -66,6 +66,17 @@ int ui_action_prompt(int player, int row, int x, int y, int size, int draw);
 // The label of such a row (English).
 const char* ui_action_prompt_label(int row);
 
+// One entry of a key-hint bar: the pad buttons of its first cap (PadButtons bits, 0 none), the
+// keyboard key's name (two names joined by a tab: two caps; empty: none), the label (English,
+// translated when drawn) and further pad caps.
+struct KeyHint {
+    int32_t pad;
+    const char* key;
+    const char* label;
+    int32_t pad2;
+    int32_t pad3;
+};
+
 // The key name of a menu prompt kind's fixed key, or fallback when the kind has none; the text
 // lives in a ring of 32 buffers of 32 bytes (valid for 32 more calls). The pair form joins two
 // kinds' names with a tab (a ring of 16), or gives fallback when either has none.
