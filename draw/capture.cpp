@@ -76,6 +76,18 @@ int make_frame_lists(void) {
     return 1;
 }
 
+// Copies n vertices. A strip holds a few: copied here in place of a library call per strip
+// (the game hands over thousands of strips a frame).
+__attribute__((optimize("no-tree-loop-distribute-patterns"))) void
+copy_vertices(CaptureVertex* to, const CaptureVertex* from, uint32_t n) {
+    if (n > 64) {
+        memcpy(to, from, sizeof(CaptureVertex) * n);
+        return;
+    }
+    for (uint32_t k = 0; k < n; ++k)
+        to[k] = from[k];
+}
+
 // Counts one overflow; the first of the run is logged. where is "a frame" (the capture) or
 // "a frame's list".
 void note_overflow(uint32_t* counter, const char* what, uint32_t limit, const char* where) {
@@ -94,13 +106,15 @@ CaptureStrip* paint_new_strip(uint32_t list_type, uint32_t marker) {
         return nullptr;
     }
     CaptureStrip* strip = &g_capture.strips[g_capture.strip_count++];
-    memset(strip, 0, sizeof *strip);
+    *strip = CaptureStrip{};
     strip->list_type = list_type;
     strip->marker = marker;
     strip->panel_word = g_capture.panel_word;
     strip->scene_mark = g_capture.scene_mark;
     return strip;
 }
+
+static void emit_from(const CaptureStrip* strip, const CaptureVertex* from);
 
 void paint_capture_strip(uint32_t list_type, const StripState* state, const CaptureVertex* vertices,
                          uint32_t count, uint32_t sprite_quad) {
@@ -110,18 +124,42 @@ void paint_capture_strip(uint32_t list_type, const StripState* state, const Capt
         note_overflow(&g_capture.vertex_overflows, "vertices", CAPTURE_MAX_VERTICES, "a frame");
         return;
     }
+    if (list_type == LIST_OPAQUE && g_capture.mark_strip < 0) {
+        // Committed at once: the frame list takes the vertices from the caller, which is what
+        // storing and committing the strip would hand it; the frame's vertex count still grows.
+        if (g_capture.strip_count >= CAPTURE_MAX_STRIPS) {
+            note_overflow(&g_capture.strip_overflows, "strips", CAPTURE_MAX_STRIPS, "a frame");
+            return;
+        }
+        CaptureStrip strip = {};
+        strip.list_type = list_type;
+        strip.panel_word = g_capture.panel_word;
+        strip.scene_mark = g_capture.scene_mark;
+        strip.state = *state;
+        strip.first_vertex = g_capture.vertex_count;
+        strip.vertex_count = count;
+        strip.sprite_quad = sprite_quad;
+        g_capture.vertex_count += count;
+        emit_from(&strip, vertices);
+        return;
+    }
     CaptureStrip* strip = paint_new_strip(list_type, 0);
     if (!strip) return;
     strip->state = *state;
     strip->first_vertex = g_capture.vertex_count;
     strip->vertex_count = count;
     strip->sprite_quad = sprite_quad;
-    memcpy(&g_capture.vertices[g_capture.vertex_count], vertices, sizeof(CaptureVertex) * count);
+    copy_vertices(&g_capture.vertices[g_capture.vertex_count], vertices, count);
     g_capture.vertex_count += count;
     if (g_capture.mark_strip < 0) paint_commit_strips(g_capture.strip_count - 1);
 }
 
 void paint_emit_strip(const CaptureStrip* strip) {
+    emit_from(strip, &g_capture.vertices[strip->first_vertex]);
+}
+
+// Appends the strip to the current frame list with its vertices from from.
+static void emit_from(const CaptureStrip* strip, const CaptureVertex* from) {
     if (strip->marker) return;
     if (g_lists_made <= 0) return;
     FrameListSet* set = g_current;
@@ -138,8 +176,7 @@ void paint_emit_strip(const CaptureStrip* strip) {
     record->scene_mark = strip->scene_mark;
     uint32_t room = FRAME_LIST_MAX_VERTICES - set->vertex_count;
     uint32_t n = strip->vertex_count < room ? strip->vertex_count : room;
-    memcpy(&set->vertices[set->vertex_count], &g_capture.vertices[strip->first_vertex],
-           sizeof(CaptureVertex) * n);
+    copy_vertices(&set->vertices[set->vertex_count], from, n);
     set->vertex_count += n;
     record->vertex_count = n;
     if (n < strip->vertex_count)

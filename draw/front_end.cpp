@@ -1,5 +1,6 @@
 #include "draw/front_end.h"
 #include "runtime/gmem.h"
+#include <emmintrin.h>
 #include <math.h>
 #include <string.h>
 
@@ -239,8 +240,21 @@ void draw_decode_header(RenderState* state, int32_t list_type, const uint32_t wo
     state->uv16 = int32_t(bits(pcw, 0, 1));
 }
 
+// 1 when the two states hold the same 64 bytes (asked for every vertex the game draws).
+inline int same_state(const RenderState* a, const RenderState* b) {
+    const __m128i* x = reinterpret_cast<const __m128i*>(a);
+    const __m128i* y = reinterpret_cast<const __m128i*>(b);
+    const __m128i equal =
+        _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(x), _mm_loadu_si128(y)),
+                                    _mm_cmpeq_epi8(_mm_loadu_si128(x + 1), _mm_loadu_si128(y + 1))),
+                      _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(x + 2), _mm_loadu_si128(y + 2)),
+                                    _mm_cmpeq_epi8(_mm_loadu_si128(x + 3), _mm_loadu_si128(y + 3))));
+    return _mm_movemask_epi8(equal) == 0xFFFF;
+}
+
 void draw_batch_vertex(const RenderState* state, const CaptureVertex* vertex, int end) {
-    if (g_batch.count && memcmp(state, &g_batch.state, sizeof *state) != 0) flush();
+    static_assert(sizeof(RenderState) == 64, "same_state compares 64 bytes");
+    if (g_batch.count && !same_state(state, &g_batch.state)) flush();
     if (!g_batch.count) g_batch.state = *state;
     if (g_batch.count < BATCH_MAX_VERTICES) g_batch.vertices[g_batch.count++] = *vertex;
     if (end) flush();

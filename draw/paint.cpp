@@ -41,10 +41,12 @@ template <typename T> struct Grown {
 };
 
 Grown<DrawTriangle> g_triangles;
+Grown<uint64_t> g_sort_keys[2];
 Grown<DrawVertex> g_vertices;
 Grown<uint32_t> g_indices;
 Grown<DrawBatch> g_batches;
 Grown<int32_t> g_strip_slots;
+Grown<uint32_t> g_pass_strips; // the strips of each pass, pass by pass
 FrameConstants g_constants;
 PanelTriangles g_panels[PANEL_LISTS];
 uint64_t g_picture_number;
@@ -143,6 +145,44 @@ void fill_constants(float depth_scale) {
     }
 }
 
+// A depth's 32 bits ordered as the depths are (-0 taken as 0), above them the triangle's place.
+uint64_t depth_key(float depth, uint32_t place) {
+    if (depth == 0.0f) depth = 0.0f;
+    uint32_t bits;
+    memcpy(&bits, &depth, 4);
+    bits = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+    return uint64_t(bits) << 32 | place;
+}
+
+// The order of n triangles sorted by depth, farthest first, equal depths in their order: a
+// stable sort of their depth keys by the keys' four bytes, low byte first; the low half of each
+// key returned is a triangle's place. Null on no memory for the sort's arrays.
+const uint64_t* depth_order(const DrawTriangle* triangles, uint32_t n) {
+    if (!g_sort_keys[0].reserve(n) || !g_sort_keys[1].reserve(n)) return nullptr;
+    uint64_t* keys = g_sort_keys[0].items;
+    uint64_t* other = g_sort_keys[1].items;
+    for (uint32_t i = 0; i < n; ++i)
+        keys[i] = depth_key(triangles[i].depth, i);
+    for (uint32_t shift = 32; shift < 64 && n > 1; shift += 8) {
+        uint32_t counts[256] = {};
+        for (uint32_t i = 0; i < n; ++i)
+            ++counts[(keys[i] >> shift) & 0xFF];
+        if (counts[(keys[0] >> shift) & 0xFF] == n) continue; // every key has this byte
+        uint32_t at = 0;
+        for (uint32_t& c : counts) {
+            const uint32_t here = c;
+            c = at;
+            at += here;
+        }
+        for (uint32_t i = 0; i < n; ++i)
+            other[counts[(keys[i] >> shift) & 0xFF]++] = keys[i];
+        uint64_t* was = keys;
+        keys = other;
+        other = was;
+    }
+    return keys;
+}
+
 int draw_only_clear(void) {
     DrawFrame frame = {};
     frame.clear_colour = draw_plane_clear_colour();
@@ -193,7 +233,7 @@ int paint_frame(void) {
 
     if (!g_triangles.reserve(triangle_total) || !g_vertices.reserve(vertex_count) ||
         !g_indices.reserve(3 * triangle_total) || !g_batches.reserve(triangle_total) ||
-        !g_strip_slots.reserve(strip_count)) {
+        !g_strip_slots.reserve(strip_count) || !g_pass_strips.reserve(strip_count)) {
         if (g_no_memory_lines++ < NO_MEMORY_LINES)
             log_line("paint: no memory for a frame of %zu triangles; only the background drawn",
                      triangle_total);
@@ -222,26 +262,51 @@ int paint_frame(void) {
             DrawVertex& d = out[strip.first_vertex + k];
             memcpy(&d, &v, sizeof v);
             d.flags = flags;
-            if (v.inverse_depth > 0.0f && v.inverse_depth < 1.0e30f && v.inverse_depth > nearest)
-                nearest = v.inverse_depth;
+            // The largest 1/z above 0 and below 1.0e30 (one not a number counts as none).
+            const float z = v.inverse_depth < 1.0e30f ? v.inverse_depth : 0.0f;
+            nearest = z > nearest ? z : nearest;
         }
     }
 
     // Triangles, pass by pass; the first late strip empties the panel lists.
     const uint32_t panel_mode = paint_panel_mode();
     const int late_possible = panel_mode != 0 || crt_scene;
+    uint32_t pass_first[7] = {};
+    uint32_t* pass_strips = g_pass_strips.items;
+    for (int fill = 0; fill < 2; ++fill) {
+        // Counts each pass's strips, then lists them in frame-list order.
+        uint32_t at[6];
+        for (uint32_t pass = 0; pass < 6; ++pass)
+            at[pass] = pass_first[pass];
+        for (uint32_t i = 0; i < strip_count; ++i) {
+            const FrameStrip& strip = strips[i];
+            if (strip.vertex_count < 3) continue;
+            const uint32_t list = strip.list_type;
+            uint32_t pass = list == LIST_OPAQUE          ? 0
+                            : list == LIST_PUNCH_THROUGH ? 1
+                            : list == LIST_TRANSLUCENT   ? 2
+                                                         : 6;
+            if (pass == 6) continue;
+            if (late_possible && strip.panel_word != 0) pass += 3;
+            if (fill)
+                pass_strips[at[pass]++] = i;
+            else
+                ++pass_first[pass + 1];
+        }
+        for (uint32_t pass = 0; !fill && pass < 6; ++pass)
+            pass_first[pass + 1] += pass_first[pass];
+    }
     int panels_emptied = 0;
     DrawTriangle* triangles = g_triangles.items;
     uint32_t triangle_count = 0, sequence = 0;
     uint32_t translucent_first = 0, translucent_end = 0;
+    const uint64_t* translucent_order = nullptr;
     for (uint32_t pass = 0; pass < 6; ++pass) {
-        const uint32_t list = PASS_LISTS[pass % 3];
         const int late = pass >= 3;
         if (pass == 2) translucent_first = triangle_count;
-        for (uint32_t i = 0; i < strip_count; ++i) {
+        for (uint32_t n = pass_first[pass]; n < pass_first[pass + 1]; ++n) {
+            const uint32_t i = pass_strips[n];
             const FrameStrip& strip = strips[i];
-            if (strip.list_type != list || strip.vertex_count < 3) continue;
-            if ((late_possible && strip.panel_word != 0) != late) continue;
             if (late && !panels_emptied) {
                 for (PanelTriangles& panel : g_panels)
                     panel.count = 0;
@@ -249,8 +314,9 @@ int paint_frame(void) {
             }
             const CaptureVertex* sv = vertices + strip.first_vertex;
             const uint64_t key = sort_key(strip, slots[i], late);
+            const uint32_t cull = strip.state.cull_mode;
             for (uint32_t k = 0; k + 2 < strip.vertex_count; ++k) {
-                if (paint_cull_triangle(strip.state.cull_mode, sv, k)) continue;
+                if (cull && paint_cull_triangle(cull, sv, k)) continue;
                 const uint32_t e = strip.first_vertex + k;
                 if (late && strip.panel_word <= PANEL_LISTS) {
                     PanelTriangles& panel = g_panels[strip.panel_word - 1];
@@ -282,24 +348,39 @@ int paint_frame(void) {
         }
         if (pass == 2) {
             translucent_end = triangle_count;
-            std::sort(triangles + translucent_first, triangles + translucent_end,
-                      [](const DrawTriangle& a, const DrawTriangle& b) {
-                          return a.depth < b.depth || (a.depth == b.depth && a.sequence < b.sequence);
-                      });
+            translucent_order =
+                depth_order(triangles + translucent_first, translucent_end - translucent_first);
+            if (!translucent_order)
+                std::sort(triangles + translucent_first, triangles + translucent_end,
+                          [](const DrawTriangle& a, const DrawTriangle& b) {
+                              return a.depth < b.depth || (a.depth == b.depth && a.sequence < b.sequence);
+                          });
         }
     }
 
-    // Indices and batches.
+    // Indices and batches, the sorted translucent triangles in their order.
     uint32_t* indices = g_indices.items;
     DrawBatch* batches = g_batches.items;
     uint32_t batch_count = 0;
+    uint64_t batch_key = 0;
+    const uint32_t sorted_end = translucent_order ? translucent_end : translucent_first;
     for (uint32_t i = 0; i < triangle_count; ++i) {
-        const DrawTriangle& t = triangles[i];
-        memcpy(indices + 3 * i, t.index, sizeof t.index);
-        if (i == 0 || t.key != triangles[i - 1].key)
+        const DrawTriangle& t =
+            i >= translucent_first && i < sorted_end
+                ? triangles[translucent_first + uint32_t(translucent_order[i - translucent_first])]
+                : triangles[i];
+        indices[3 * i] = t.index[0];
+        indices[3 * i + 1] = t.index[1];
+        indices[3 * i + 2] = t.index[2];
+        if (batch_count == 0 || t.key != batch_key) {
+            if (batch_count)
+                batches[batch_count - 1].index_count = 3 * i - batches[batch_count - 1].first_index;
             batches[batch_count++] = make_batch(t, 3 * i, int(t.key >> 63));
-        batches[batch_count - 1].index_count += 3;
+            batch_key = t.key;
+        }
     }
+    if (batch_count)
+        batches[batch_count - 1].index_count = 3 * triangle_count - batches[batch_count - 1].first_index;
 
     float depth_scale = 1.0f;
     while (depth_scale * nearest > 1.0f)

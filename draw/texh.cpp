@@ -75,6 +75,7 @@ void clear_record(TextureHandle h) {
 
 struct TextureHandleSnapshot {
     uint32_t count;
+    uint32_t room; // entries allocated
     struct Entry {
         TextureHandle number;
         TextureHandleRecord record;
@@ -156,10 +157,19 @@ const TextureHandleRecord* texh_record(TextureHandle h) {
 }
 
 TextureHandleSnapshot* texh_snapshot_all(void) {
-    uint32_t room = g_table.live ? g_table.live : 1;
-    TextureHandleSnapshot* s = static_cast<TextureHandleSnapshot*>(
-        malloc(offsetof(TextureHandleSnapshot, entries) + sizeof(TextureHandleSnapshot::Entry) * room));
-    if (!s) return nullptr;
+    return texh_snapshot_into(nullptr);
+}
+
+TextureHandleSnapshot* texh_snapshot_into(TextureHandleSnapshot* s) {
+    texh_snapshot_empty(s);
+    const uint32_t room = g_table.live ? g_table.live : 1;
+    if (!s || s->room < room) {
+        free(s);
+        s = static_cast<TextureHandleSnapshot*>(
+            malloc(offsetof(TextureHandleSnapshot, entries) + sizeof(TextureHandleSnapshot::Entry) * room));
+        if (!s) return nullptr;
+        s->room = room;
+    }
     s->count = 0;
     for (TextureHandle h = 1; h < g_table.high_water && s->count < g_table.live; ++h) {
         const TextureHandleRecord& r = g_table.records[h];
@@ -168,6 +178,13 @@ TextureHandleSnapshot* texh_snapshot_all(void) {
         buffer_retain(r.buffer);
     }
     return s;
+}
+
+void texh_snapshot_empty(TextureHandleSnapshot* s) {
+    if (!s) return;
+    for (uint32_t i = 0; i < s->count; ++i)
+        buffer_release(s->entries[i].record.buffer);
+    s->count = 0;
 }
 
 void texh_snapshot_restore(const TextureHandleSnapshot* s) {
@@ -188,9 +205,7 @@ void texh_snapshot_restore(const TextureHandleSnapshot* s) {
 }
 
 void texh_snapshot_free(TextureHandleSnapshot* s) {
-    if (!s) return;
-    for (uint32_t i = 0; i < s->count; ++i)
-        buffer_release(s->entries[i].record.buffer);
+    texh_snapshot_empty(s);
     free(s);
 }
 

@@ -70,6 +70,11 @@ const TextureHandleRecord* texh_record(TextureHandle h);
 // since are freed); free lets the snapshot's buffers go.
 struct TextureHandleSnapshot;
 TextureHandleSnapshot* texh_snapshot_all(void);
+// The same into a snapshot that is kept between uses (emptied first; null makes one): it is
+// only allocated again when the live handles outgrow it. Null on no memory (s is freed then).
+TextureHandleSnapshot* texh_snapshot_into(TextureHandleSnapshot* s);
+// Lets the snapshot's buffers go, keeping it allocated for texh_snapshot_into.
+void texh_snapshot_empty(TextureHandleSnapshot* s);
 void texh_snapshot_restore(const TextureHandleSnapshot* snapshot);
 void texh_snapshot_free(TextureHandleSnapshot* snapshot);
 

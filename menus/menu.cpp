@@ -2,6 +2,7 @@
 #include "menus/menu.h"
 
 #include <windows.h>
+#include <stdint.h>
 #include <string.h>
 
 namespace {
@@ -32,9 +33,17 @@ void menu_put_primary_first(MenuMonitorRect* rects, int count) {
 
 int menu_list_monitors(MenuMonitorRect* rects, int n) {
     if (!rects || n <= 0) return 0;
-    MonitorList list = {};
-    EnumDisplayMonitors(nullptr, nullptr, add_monitor, reinterpret_cast<LPARAM>(&list));
-    menu_put_primary_first(list.rects, list.count);
+    // Asked for several times a drawing of the display page; the system's answer (slow under
+    // some systems) is taken again at most once a second.
+    static MonitorList list;
+    static uint64_t listed_at;
+    const uint64_t now = GetTickCount64();
+    if (!listed_at || now - listed_at >= 1000) {
+        list = MonitorList{};
+        EnumDisplayMonitors(nullptr, nullptr, add_monitor, reinterpret_cast<LPARAM>(&list));
+        menu_put_primary_first(list.rects, list.count);
+        listed_at = now;
+    }
     int filled = list.count < n ? list.count : n;
     memcpy(rects, list.rects, static_cast<size_t>(filled) * sizeof rects[0]);
     return filled;

@@ -6,7 +6,8 @@
 
 // Fills up to n monitor rectangles (desktop coordinates), the primary (top-left at 0, 0)
 // first (menu_put_primary_first); at most MENU_MONITORS_MAX are looked at. Returns the number
-// of rectangles filled. The window's choice of monitor reads the same list.
+// of rectangles filled. The window's choice of monitor reads the same list. The system is
+// asked again at most once a second.
 int menu_list_monitors(MenuMonitorRect* rects, int n);
 
 // Swaps each later rectangle whose top-left is (0, 0) with the first, in order.

@@ -567,6 +567,7 @@ UiDrawList* menu_draw_frame(int width, int height) {
     if (m.open && d.list.missing_letters > 0 && menu_ms_since(d.opening_ms) < FADE_MS && d.start_opacity <= 0)
         d.opening_ms = menu_now_ms();
     if (ui_generation() != d.list.generation && !d.redraw_guard) {
+        d.passes_again++;
         d.redraw_guard = 1;
         m.redraw = 1;
         menu_draw_frame(width, height);

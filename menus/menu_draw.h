@@ -39,6 +39,9 @@ struct MenuDrawState {
     int32_t card_panel;        // a list page is drawn as a card's body: opaque panel
     int32_t redraw_guard;
     char chosen_replay[260];
+    // For the benchmark, since the start: the list pages' layouts, and drawings made at once a
+    // second time because the letters' sheet started again during the first.
+    uint64_t layouts, passes_again;
 };
 extern MenuDrawState menu_draw_state;
 

@@ -311,6 +311,7 @@ static void page_defaults(int page, double* width, double* value) {
 
 void menu_list_layout(MenuListLayout* L, double x, double y, double w, double h) {
     MenuState& m = menu_state;
+    menu_draw_state.layouts++;
     memset(L, 0, sizeof *L);
     UiCanvas& c = L->canvas;
     ui_canvas_begin(&c, &menu_draw_state.list, x, y, w, h, 1.25, menu_japanese());

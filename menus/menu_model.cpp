@@ -328,7 +328,7 @@ static void build_slots(void) {
         if (slot == 1) gap();
         char text[MENU_VALUE_SIZE] = "";
         m.slot_help[slot][0] = 0;
-        if (!menu_state_describe(slot, text, sizeof text, m.slot_help[slot], MENU_SLOT_HELP_SIZE)) {
+        if (!menu_state_describe_seen(slot, text, sizeof text, m.slot_help[slot], MENU_SLOT_HELP_SIZE)) {
             snprintf(text, sizeof text, "%s", tr("Empty"));
             m.slot_help[slot][0] = 0;
         }
@@ -718,6 +718,7 @@ static void sample_context(void) {
 
 void menu_open(int page) {
     MenuState& m = menu_state;
+    if (page == MENU_PAGE_STATE_SLOTS) menu_state_forget_slots();
     m.open = 1;
     m.opening_sound = 0;
     menu_draw_state.shown = 0;
@@ -813,6 +814,7 @@ static int card_page(int page) {
 
 void menu_set_page(int page, int selection) {
     MenuState& m = menu_state;
+    if (page == MENU_PAGE_STATE_SLOTS && page != m.page) menu_state_forget_slots();
     if (m.open && page != m.page) {
         const uint64_t now = menu_now_ms();
         if (m.page == MENU_PAGE_ONLINE) online_menu.selection = m.selection;

@@ -92,6 +92,11 @@ int menu_move_choices(int category, MoveChoice* out);
 // 0 when the slot's ".state" file does not exist; else 1 with the slot's value text and its
 // help line.
 int menu_state_describe(int slot, char* text, int text_size, char* description, int description_size);
+// The same as the slot page last read it, read again when the states folder changed (checked at
+// most once a second), a state was saved here (menu_state_write_note), the language changed or
+// after menu_state_forget_slots (the slot page entered).
+int menu_state_describe_seen(int slot, char* text, int text_size, char* description, int description_size);
+void menu_state_forget_slots(void);
 
 // ---- The pages with drawings of their own (game picture rectangles in pixels).
 

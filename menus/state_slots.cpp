@@ -34,7 +34,28 @@ int menu_state_slot(void) {
     return menu_state.state_slot;
 }
 
+// The slots' descriptions as the slot page last read them: each slot's two files are read
+// again only when the page is entered, the states folder changed (checked at most once a
+// second), this program saved a state, or the language changed; reading them on every drawing
+// of the page cost more than the page itself.
+struct SeenSlots {
+    int valid;
+    int japanese;
+    uint64_t checked_ms;
+    DWORD folder_attributes;
+    FILETIME folder_written;
+    int present[MENU_STATE_SLOTS];
+    char text[MENU_STATE_SLOTS][MENU_VALUE_SIZE];
+    char help[MENU_STATE_SLOTS][MENU_SLOT_HELP_SIZE];
+};
+static SeenSlots g_seen;
+
+void menu_state_forget_slots(void) {
+    g_seen.valid = 0;
+}
+
 void menu_state_write_note(int slot) {
+    menu_state_forget_slots();
     char path[MAX_PATH];
     const uint8_t* game = menu_game_state();
     if (!game || !menu_state_path(slot, ".txt", path, sizeof path)) return;
@@ -163,4 +184,46 @@ int menu_state_describe(int slot, char* text, int text_size, char* description, 
         menu_copy_text(text, text_size - 1, shown);
     }
     return 1;
+}
+
+// The states folder's attributes and write time (INVALID_FILE_ATTRIBUTES when it is missing).
+static void states_folder_stamp(DWORD* attributes, FILETIME* written) {
+    *attributes = INVALID_FILE_ATTRIBUTES;
+    *written = FILETIME{};
+    char folder[MAX_PATH];
+    const int n = snprintf(folder, sizeof folder, "%s\\states", port_settings.saves_folder);
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (n <= 0 || n >= (int)sizeof folder || !GetFileAttributesExA(folder, GetFileExInfoStandard, &data))
+        return;
+    *attributes = data.dwFileAttributes;
+    *written = data.ftLastWriteTime;
+}
+
+int menu_state_describe_seen(int slot, char* text, int text_size, char* description, int description_size) {
+    if (slot < 0 || slot >= MENU_STATE_SLOTS) return 0;
+    SeenSlots& seen = g_seen;
+    const uint64_t now = menu_now_ms();
+    const int japanese = port_settings.japanese ? 1 : 0;
+    if (seen.valid && (seen.japanese != japanese || now - seen.checked_ms >= 1000)) {
+        DWORD attributes;
+        FILETIME written;
+        states_folder_stamp(&attributes, &written);
+        seen.checked_ms = now;
+        if (seen.japanese != japanese || attributes != seen.folder_attributes ||
+            CompareFileTime(&written, &seen.folder_written) != 0)
+            seen.valid = 0;
+    }
+    if (!seen.valid) {
+        states_folder_stamp(&seen.folder_attributes, &seen.folder_written);
+        for (int i = 0; i < MENU_STATE_SLOTS; i++)
+            seen.present[i] =
+                menu_state_describe(i, seen.text[i], sizeof seen.text[i], seen.help[i], sizeof seen.help[i]);
+        seen.valid = 1;
+        seen.japanese = japanese;
+        seen.checked_ms = now;
+    }
+    if (text && text_size > 0) menu_copy_text(text, text_size - 1, seen.text[slot]);
+    if (description && description_size > 0)
+        menu_copy_text(description, description_size - 1, seen.help[slot]);
+    return seen.present[slot];
 }

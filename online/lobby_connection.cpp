@@ -403,6 +403,16 @@ int open_socket(const Run* r, const char* hello, Opened& o) {
     HINTERNET request = nullptr;
     o.session = WinHttpOpen(L"VEXA+", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
                             WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC);
+    // A redirect answer to the upgrade stands as the answer and is never followed: the address it
+    // names (another host, plain HTTP anywhere) was never held to the lobby address's rules.
+    const DWORD never = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+    if (o.session &&
+        !WinHttpSetOption(o.session, WINHTTP_OPTION_REDIRECT_POLICY, (void*)&never, sizeof never)) {
+        log_line("online: the connection to %s could not be kept from following redirects (error %lu)", shown,
+                 GetLastError());
+        close_opened(o);
+        return 0;
+    }
     if (o.session) {
         WinHttpSetStatusCallback(o.session, winhttp_callback, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0);
         WinHttpSetTimeouts(o.session, 5000, 5000, 5000, 0);
@@ -459,6 +469,9 @@ int open_socket(const Run* r, const char* hello, Opened& o) {
         if (error || !status)
             log_line("online: no WebSocket from %s (error %lu)", shown,
                      error ? error : ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
+        else if (status >= 300 && status <= 399)
+            log_line("online: no WebSocket from %s (its answer: %lu, a redirect, which is not followed)",
+                     shown, status);
         else
             log_line("online: no WebSocket from %s (its answer: %lu)", shown, status);
         close_opened(o);

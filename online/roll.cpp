@@ -15,17 +15,27 @@
 #include "sound/snd_glue.h"
 
 #include <windows.h>
+#include <emmintrin.h>
 #include <stdlib.h>
 #include <string.h>
+#include <x86intrin.h>
 
 uint32_t roll_resimulating;
 uint32_t roll_list7_generation;
 RollHooks roll_hooks;
 int32_t roll_test_switch;
 
+// A kept copy of one page. Every table that holds it (the current table, the kept states'
+// tables, held tables) shares it. The kept states' tables are copies of the current table at
+// their keep, so a node belongs to every kept state whose keep lies in [born, ended): holding it
+// costs a state nothing; a node no longer current waits among the retired ones until no kept
+// state of its span is in use and no pin holds it, and then goes on the free list.
 struct PageNode {
-    PageNode* next; // the free list's link
-    uint32_t count;
+    PageNode* next;  // the free list's link
+    uint32_t count;  // pins: held tables and the test aids' first-run records
+    uint32_t listed; // 1 while among the retired nodes
+    uint64_t born;   // the number of the first keep that took it
+    uint64_t ended;  // the number of the first keep after it stopped being current
     uint8_t bytes[GMEM_PAGE];
 };
 
@@ -35,14 +45,17 @@ struct RollPageTable {
 
 namespace {
 
+const uint64_t STILL_CURRENT = ~0ull;
+
 struct KeptState {
     StateBuffer host;
     PageNode* pages[GMEM_PAGES];
-    TextureHandleSnapshot* textures;
+    TextureHandleSnapshot* textures; // kept allocated between uses
     MusicRequestState music;
     int32_t in_use;
     int32_t set_frame;
     uint32_t generation;
+    uint64_t number; // the keep's number
 };
 
 struct Stats {
@@ -50,19 +63,52 @@ struct Stats {
     double keep_ms, keep_longest, restore_ms, restore_longest;
 };
 
+// A page the watch reports as written but the keeping found unchanged some keeps in a row has
+// its watch reset: a page written every frame stays unwatched (no fault on its writes) and is
+// compared at every keep, a page the game left alone is watched again. A page written again
+// soon after its watch was reset waits twice as long the next time (a fault and a reset cost
+// as much as a few dozen compares), one left alone longer starts from the shortest wait.
+enum : uint32_t { QUIET_KEEPS = 8, QUIET_KEEPS_MOST = 128, SOON_AGAIN = 32 };
+
 PageNode* g_free_nodes;
 PageNode* g_current[GMEM_PAGES];
+uint32_t g_missing = GMEM_PAGES; // pages the current table has no node for
 KeptState g_slots[ROLL_SLOTS];
+uint64_t g_next_keep = 1;
+PageNode** g_retired;
+uint32_t g_retired_count, g_retired_room;
+enum : uint32_t { SWEEP_FREES = 8 };
+uint32_t g_frees_unswept;
+uint32_t g_written[GMEM_PAGES];    // the watch's answer
+uint8_t g_reported[GMEM_PAGES];    // a restore's marks of the pages in g_written
+uint8_t g_quiet[GMEM_PAGES];       // keeps in a row a reported page was found unchanged
+uint8_t g_quiet_wait[GMEM_PAGES];  // how many before its watch is reset (0: QUIET_KEEPS)
+uint32_t g_watched_at[GMEM_PAGES]; // the keep that reset its watch, 0 when reported since
 RollCounts g_counts;
 Stats g_stats;
+RollTimes g_times;
+// The parts' times on their own clock; keep and restore as a whole too, over the same spans as
+// keep_ms and restore_ms.
+struct PartTicks {
+    uint64_t keep, keep_host, keep_watch, keep_rewatch, keep_walk, keep_copy, keep_textures, keep_table;
+    uint64_t restore, restore_watch, restore_walk, restore_copy, restore_host, restore_textures;
+    uint64_t free;
+} g_ticks;
 int g_failure_lines;
 int g_unlike_lines;
 
 double now_ms(void) {
-    LARGE_INTEGER t, f;
+    static LARGE_INTEGER f;
+    if (!f.QuadPart) QueryPerformanceFrequency(&f);
+    LARGE_INTEGER t;
     QueryPerformanceCounter(&t);
-    QueryPerformanceFrequency(&f);
     return double(t.QuadPart) * 1000.0 / double(f.QuadPart);
+}
+
+// The parts' clock: the processor's time stamp (cheap enough to read around each copy), turned
+// into milliseconds by the performance counter's measure of the same spans.
+inline uint64_t ticks(void) {
+    return __rdtsc();
 }
 
 PageNode* node_take(void) {
@@ -75,24 +121,91 @@ PageNode* node_take(void) {
         g_counts.nodes_allocated++;
     }
     node->next = nullptr;
-    node->count = 1;
+    node->count = 0;
+    node->listed = 0;
+    node->born = g_next_keep;
+    node->ended = STILL_CURRENT;
     g_counts.nodes_in_use++;
     return node;
 }
 
-void node_hold(PageNode* node) {
-    if (node) node->count++;
-}
-
-void node_release(PageNode* node) {
-    if (!node || --node->count != 0) return;
+void node_free(PageNode* node) {
     node->next = g_free_nodes;
     g_free_nodes = node;
     g_counts.nodes_in_use--;
 }
 
+// The node stops being current; the next keep does not hold it.
+int node_retire(PageNode* node) {
+    if (!node) return 1;
+    node->ended = g_next_keep;
+    if (node->listed) return 1;
+    if (g_retired_count == g_retired_room) {
+        const uint32_t room = g_retired_room ? 2 * g_retired_room : 1024;
+        PageNode** grown = static_cast<PageNode**>(realloc(g_retired, sizeof(PageNode*) * room));
+        if (!grown) return 0;
+        g_retired = grown;
+        g_retired_room = room;
+    }
+    node->listed = 1;
+    g_retired[g_retired_count++] = node;
+    return 1;
+}
+
+// Sets a page's current node, the old one retired. 0 on no memory (nothing changed).
+int make_current(uint32_t page, PageNode* node) {
+    PageNode* old = g_current[page];
+    if (old == node) return 1;
+    if (!node_retire(old)) return 0;
+    if (!old) g_missing--;
+    node->ended = STILL_CURRENT;
+    g_current[page] = node;
+    return 1;
+}
+
+// Frees the retired nodes that no kept state in use, held table or first-run record holds.
+void sweep_retired(void) {
+    uint64_t in_use[ROLL_SLOTS];
+    int n = 0;
+    for (const KeptState& slot : g_slots)
+        if (slot.in_use) in_use[n++] = slot.number;
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < g_retired_count; ++i) {
+        PageNode* node = g_retired[i];
+        if (node->ended == STILL_CURRENT) {
+            node->listed = 0;
+            continue;
+        }
+        int held = node->count != 0;
+        for (int k = 0; k < n && !held; ++k)
+            held = in_use[k] >= node->born && in_use[k] < node->ended;
+        if (held) {
+            g_retired[kept++] = node;
+            continue;
+        }
+        node->listed = 0;
+        node_free(node);
+    }
+    g_retired_count = kept;
+}
+
 uint8_t* page_at(uint32_t page) {
     return gmem_base() + size_t(page) * GMEM_PAGE;
+}
+
+// 1 when the two pages hold the same bytes.
+int same_page(const uint8_t* a, const uint8_t* b) {
+    for (uint32_t i = 0; i < GMEM_PAGE; i += 64) {
+        const __m128i* x = reinterpret_cast<const __m128i*>(a + i);
+        const __m128i* y = reinterpret_cast<const __m128i*>(b + i);
+        const __m128i d =
+            _mm_or_si128(_mm_or_si128(_mm_xor_si128(_mm_loadu_si128(x), _mm_loadu_si128(y)),
+                                      _mm_xor_si128(_mm_loadu_si128(x + 1), _mm_loadu_si128(y + 1))),
+                         _mm_or_si128(_mm_xor_si128(_mm_loadu_si128(x + 2), _mm_loadu_si128(y + 2)),
+                                      _mm_xor_si128(_mm_loadu_si128(x + 3), _mm_loadu_si128(y + 3))));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(d, _mm_setzero_si128())) != 0xFFFF) return 0;
+    }
+    return 1;
 }
 
 KeptState* slot_of(void* key) {
@@ -215,8 +328,117 @@ static uint64_t pages_checksum(PageNode* const* pages) {
     return h;
 }
 
+// Keeps page p as memory holds it, unless the current node holds the same bytes and compare is
+// set; counts what it did. 0 on no memory.
+static int keep_page(uint32_t p, int compare, int* changed) {
+    PageNode* current = g_current[p];
+    const uint8_t* live = page_at(p);
+    *changed = 1;
+    if (current && compare) {
+        g_times.keep_pages_compared++;
+        if (same_page(current->bytes, live)) {
+            *changed = 0;
+            return 1;
+        }
+    }
+    PageNode* node = node_take();
+    if (!node) return 0;
+    const uint64_t t = ticks();
+    memcpy(node->bytes, live, GMEM_PAGE);
+    g_ticks.keep_copy += ticks() - t;
+    if (!make_current(p, node)) {
+        node_free(node);
+        return 0;
+    }
+    g_counts.keep_copies++;
+    return 1;
+}
+
+static uint32_t quiet_wait(uint32_t p) {
+    return g_quiet_wait[p] ? g_quiet_wait[p] : uint32_t(QUIET_KEEPS);
+}
+
+// Resets the watch of a run of pages the current table holds as they are.
+static void watch_again(uint32_t first, uint32_t count) {
+    if (!count) return;
+    const uint64_t t = ticks();
+    gmem_watch_again(first, count);
+    g_ticks.keep_rewatch += ticks() - t;
+    g_times.keep_pages_watched_again += count;
+}
+
+// The pages of the current table kept as memory holds them: those the dirty map marks are
+// copied, those the watch reports written are compared, and those found unchanged long
+// enough are watched again. 0 on no memory.
+static int keep_pages(void) {
+    uint8_t* dirty = gmem_dirty_pages();
+    const int side = roll_side.in_use;
+    uint64_t t = ticks();
+    const uint32_t written = gmem_written_pages(g_written);
+    g_ticks.keep_watch += ticks() - t;
+    t = ticks();
+    const uint64_t rewatch_before = g_ticks.keep_rewatch;
+    int changed = 0;
+    uint32_t quiet_first = 0, quiet_count = 0;
+    for (uint32_t i = 0; i < written; ++i) {
+        const uint32_t p = g_written[i];
+        if (dirty[p] || !g_current[p] || (side && roll_side.page_class[p] == 2)) continue;
+        if (g_watched_at[p]) {
+            const uint32_t since = uint32_t(g_next_keep) - g_watched_at[p];
+            const uint32_t doubled = 2 * quiet_wait(p);
+            g_quiet_wait[p] = uint8_t(since > SOON_AGAIN           ? uint32_t(QUIET_KEEPS)
+                                      : doubled < QUIET_KEEPS_MOST ? doubled
+                                                                   : uint32_t(QUIET_KEEPS_MOST));
+            g_watched_at[p] = 0;
+        }
+        if (!keep_page(p, 1, &changed)) return 0;
+        const uint32_t wait = quiet_wait(p);
+        if (changed || g_quiet[p] + 1u < wait) {
+            g_quiet[p] = changed ? 0 : uint8_t(g_quiet[p] + 1);
+            continue;
+        }
+        g_quiet[p] = 0;
+        g_watched_at[p] = uint32_t(g_next_keep) ? uint32_t(g_next_keep) : 1;
+        if (quiet_count && quiet_first + quiet_count == p) {
+            ++quiet_count;
+            continue;
+        }
+        watch_again(quiet_first, quiet_count);
+        quiet_first = p;
+        quiet_count = 1;
+    }
+    watch_again(quiet_first, quiet_count);
+    // The marked pages, and every page while the current table lacks some.
+    for (uint32_t p = 0; p < GMEM_PAGES; ++p) {
+        if (!g_missing) {
+            // Eight bytes of the map at once: most are clear.
+            while (p + 8 <= GMEM_PAGES) {
+                uint64_t word;
+                memcpy(&word, dirty + p, 8);
+                if (word) break;
+                p += 8;
+            }
+            if (p >= GMEM_PAGES) break;
+            if (!dirty[p]) continue;
+        }
+        if (side && roll_side.page_class[p] == 2 && g_current[p]) {
+            dirty[p] = 1;
+            continue;
+        }
+        if (!dirty[p] && g_current[p]) continue;
+        if (!keep_page(p, 0, &changed)) return 0;
+        dirty[p] = 0;
+        g_quiet[p] = 0;
+    }
+    const uint64_t rewatch = g_ticks.keep_rewatch - rewatch_before;
+    g_ticks.keep_watch += rewatch;
+    g_ticks.keep_walk += ticks() - t - rewatch;
+    return 1;
+}
+
 void* roll_keep_state(int32_t set_frame, uint64_t* checksum) {
     const double start = now_ms();
+    const uint64_t start_ticks = ticks();
     g_counts.keep_copies = 0;
     KeptState* slot = nullptr;
     for (KeptState& s : g_slots)
@@ -228,46 +450,42 @@ void* roll_keep_state(int32_t set_frame, uint64_t* checksum) {
         log_keep_failure(set_frame, "every kept state in use");
         return nullptr;
     }
-    if (!state_save_host(&slot->host)) {
+    uint64_t t = ticks();
+    const int host_kept = state_save_host(&slot->host);
+    g_ticks.keep_host += ticks() - t;
+    if (!host_kept) {
         log_keep_failure(set_frame, game_main_loop_place() == MAIN_LOOP_INSIDE_ROUTINE
                                         ? "the game inside a routine that ends frames"
                                         : NO_MEMORY);
         return nullptr;
     }
     roll_side_ranges_update();
-    gmem_collect_dirty_pages();
-    uint8_t* dirty = gmem_dirty_pages();
-    for (uint32_t p = 0; p < GMEM_PAGES; ++p) {
-        if (roll_side.in_use && roll_side.page_class[p] == 2 && g_current[p]) {
-            dirty[p] = 1;
-            continue;
-        }
-        if (!dirty[p] && g_current[p]) continue;
-        PageNode* node = node_take();
-        if (!node) {
-            log_keep_failure(set_frame, NO_MEMORY);
-            return nullptr;
-        }
-        memcpy(node->bytes, page_at(p), GMEM_PAGE);
-        node_release(g_current[p]);
-        g_current[p] = node;
-        dirty[p] = 0;
-        g_counts.keep_copies++;
-    }
-    slot->textures = texh_snapshot_all();
-    if (!slot->textures) {
+    if (!keep_pages()) {
         log_keep_failure(set_frame, NO_MEMORY);
         return nullptr;
     }
-    for (uint32_t p = 0; p < GMEM_PAGES; ++p) {
-        slot->pages[p] = g_current[p];
-        node_hold(g_current[p]);
+    t = ticks();
+    TextureHandleSnapshot* textures = texh_snapshot_into(slot->textures);
+    g_ticks.keep_textures += ticks() - t;
+    if (!textures) {
+        slot->textures = nullptr;
+        log_keep_failure(set_frame, NO_MEMORY);
+        return nullptr;
     }
+    slot->textures = textures;
+    t = ticks();
+    memcpy(slot->pages, g_current, sizeof slot->pages);
+    g_ticks.keep_table += ticks() - t;
     slot->music = *snd_music_state();
     slot->in_use = 1;
     slot->set_frame = set_frame;
     slot->generation = roll_list7_generation;
+    slot->number = g_next_keep++;
     const double took = now_ms() - start;
+    g_ticks.keep += ticks() - start_ticks;
+    g_times.keeps++;
+    g_times.keep_copies += g_counts.keep_copies;
+    g_times.keep_ms += took;
     g_stats.kept++;
     g_stats.keep_ms += took;
     if (took > g_stats.keep_longest) g_stats.keep_longest = took;
@@ -279,10 +497,48 @@ void* roll_keep_state(int32_t set_frame, uint64_t* checksum) {
     return slot;
 }
 
+// Puts the slot's pages into memory: each page the slot's table holds otherwise than the
+// current one, or that was written since the keeping last had it, unless its bytes are the
+// slot's already. apart skips the side pool's whole pages.
+static void restore_pages(const KeptState* slot, int apart) {
+    uint8_t* dirty = gmem_dirty_pages();
+    uint64_t t = ticks();
+    const uint32_t written = gmem_written_pages(g_written);
+    g_ticks.restore_watch += ticks() - t;
+    t = ticks();
+    for (uint32_t i = 0; i < written; ++i)
+        g_reported[g_written[i]] = 1;
+    for (uint32_t p = 0; p < GMEM_PAGES; ++p) {
+        PageNode* node = slot->pages[p];
+        PageNode* current = g_current[p];
+        if (!node || (current == node && !dirty[p] && !g_reported[p])) continue;
+        if (apart && roll_side.page_class[p] == 2) continue;
+        uint8_t* live = page_at(p);
+        if (!dirty[p]) g_times.restore_pages_compared++;
+        if (dirty[p] || !same_page(live, node->bytes)) {
+            const uint64_t c = ticks();
+            memcpy(live, node->bytes, GMEM_PAGE);
+            g_ticks.restore_copy += ticks() - c;
+            g_counts.restore_copies++;
+        }
+        // A node held by a kept state in use is never freed, so the retired list has room for
+        // the current one unless it cannot grow: then the page is marked to be kept anew.
+        if (!make_current(p, node)) {
+            dirty[p] = 1;
+            continue;
+        }
+        dirty[p] = 0;
+    }
+    for (uint32_t i = 0; i < written; ++i)
+        g_reported[g_written[i]] = 0;
+    g_ticks.restore_walk += ticks() - t;
+}
+
 int32_t roll_restore_state(void* key) {
     KeptState* slot = slot_of(key);
     if (!slot) return -1;
     const double start = now_ms();
+    const uint64_t start_ticks = ticks();
     g_counts.restore_copies = 0;
     const int apart = roll_side.in_use && slot->generation == roll_list7_generation;
     static uint8_t saved[ROLL_SIDE_POOL_MAX];
@@ -294,30 +550,25 @@ int32_t roll_restore_state(void* key) {
             at += r.end - r.offset;
         }
     }
-    gmem_collect_dirty_pages();
+    restore_pages(slot, apart);
     uint8_t* dirty = gmem_dirty_pages();
-    for (uint32_t p = 0; p < GMEM_PAGES; ++p) {
-        if (apart && roll_side.page_class[p] == 2) continue;
-        PageNode* node = slot->pages[p];
-        if (!node || (!dirty[p] && g_current[p] == node)) continue;
-        memcpy(page_at(p), node->bytes, GMEM_PAGE);
-        node_hold(node);
-        node_release(g_current[p]);
-        g_current[p] = node;
-        g_counts.restore_copies++;
-    }
-    gmem_collect_dirty_pages();
-    memset(dirty, 0, GMEM_PAGES);
     if (apart) {
+        // The side pool's live bytes go back: their pages differ from the current table now.
         uint32_t at = 0;
         for (int i = 0; i < roll_side.own_count; ++i) {
             const RollRange& r = roll_side.ranges[i];
             memcpy(gmem_base() + r.offset, saved + at, r.end - r.offset);
             at += r.end - r.offset;
+            for (uint32_t p = r.offset / GMEM_PAGE; p <= (r.end - 1) / GMEM_PAGE; ++p)
+                dirty[p] = 1;
         }
     }
+    uint64_t t = ticks();
     state_load_host(&slot->host);
+    g_ticks.restore_host += ticks() - t;
+    t = ticks();
     texh_snapshot_restore(slot->textures);
+    g_ticks.restore_textures += ticks() - t;
     *snd_music_state() = slot->music;
     roll_mark_palette_changes();
     if (!apart) {
@@ -330,6 +581,10 @@ int32_t roll_restore_state(void* key) {
     for (int i = 0; i < roll_side.whole_count; ++i)
         dirty[roll_side.whole[i]] = 1;
     const double took = now_ms() - start;
+    g_ticks.restore += ticks() - start_ticks;
+    g_times.restores++;
+    g_times.restore_copies += g_counts.restore_copies;
+    g_times.restore_ms += took;
     g_stats.restored++;
     g_stats.restore_ms += took;
     if (took > g_stats.restore_longest) g_stats.restore_longest = took;
@@ -339,13 +594,16 @@ int32_t roll_restore_state(void* key) {
 void roll_free_state(void* key) {
     KeptState* slot = slot_of(key);
     if (!slot) return;
+    const uint64_t t = ticks();
     slot->in_use = 0;
-    for (PageNode*& node : slot->pages) {
-        node_release(node);
-        node = nullptr;
+    // The retired nodes are looked at every few frees: each look reads every retired node.
+    if (++g_frees_unswept >= SWEEP_FREES) {
+        g_frees_unswept = 0;
+        sweep_retired();
     }
-    texh_snapshot_free(slot->textures);
-    slot->textures = nullptr;
+    texh_snapshot_empty(slot->textures);
+    g_times.frees++;
+    g_ticks.free += ticks() - t;
 }
 
 void roll_run_frame_again(void) {
@@ -363,7 +621,7 @@ RollPageTable* roll_hold_pages(int32_t set_frame) {
         if (!table) return nullptr;
         for (uint32_t p = 0; p < GMEM_PAGES; ++p) {
             table->pages[p] = slot.pages[p];
-            node_hold(slot.pages[p]);
+            roll_node_hold(slot.pages[p]);
         }
         return table;
     }
@@ -373,8 +631,9 @@ RollPageTable* roll_hold_pages(int32_t set_frame) {
 void roll_release_pages(RollPageTable* table) {
     if (!table) return;
     for (PageNode* node : table->pages)
-        node_release(node);
+        roll_node_release(node);
     free(table);
+    sweep_retired();
 }
 
 void roll_read_held(const RollPageTable* table, const void* address, void* out, uint32_t length) {
@@ -426,14 +685,46 @@ RollCounts roll_counts(void) {
     return g_counts;
 }
 
+RollTimes roll_times(void) {
+    RollTimes t = g_times;
+    // The parts' clock measured against the counter over the same spans.
+    const double keep_ms = g_ticks.keep ? g_times.keep_ms / double(g_ticks.keep) : 0.0;
+    const double restore_ms = g_ticks.restore ? g_times.restore_ms / double(g_ticks.restore) : keep_ms;
+    const double ms = keep_ms ? keep_ms : restore_ms;
+    t.keep_host_ms = double(g_ticks.keep_host) * ms;
+    t.keep_watch_ms = double(g_ticks.keep_watch) * ms;
+    t.keep_walk_ms = double(g_ticks.keep_walk - g_ticks.keep_copy) * ms;
+    t.keep_copy_ms = double(g_ticks.keep_copy) * ms;
+    t.keep_textures_ms = double(g_ticks.keep_textures) * ms;
+    t.keep_table_ms = double(g_ticks.keep_table) * ms;
+    t.restore_watch_ms = double(g_ticks.restore_watch) * ms;
+    t.restore_walk_ms = double(g_ticks.restore_walk - g_ticks.restore_copy) * ms;
+    t.restore_copy_ms = double(g_ticks.restore_copy) * ms;
+    t.restore_host_ms = double(g_ticks.restore_host) * ms;
+    t.restore_textures_ms = double(g_ticks.restore_textures) * ms;
+    t.free_ms = double(g_ticks.free) * ms;
+    t.sound_calls = roll_sound_calls;
+    t.sound_ms = double(roll_sound_ticks) * ms;
+    return t;
+}
+
 void roll_reset_for_tests(void) {
-    for (KeptState& slot : g_slots)
+    for (KeptState& slot : g_slots) {
         roll_free_state(&slot);
-    for (PageNode*& node : g_current) {
-        node_release(node);
-        node = nullptr;
+        texh_snapshot_free(slot.textures);
+        slot.textures = nullptr;
     }
     roll_first_runs_clear();
+    for (uint32_t p = 0; p < GMEM_PAGES; ++p) {
+        if (!g_current[p]) continue;
+        if (!node_retire(g_current[p])) node_free(g_current[p]); // held by nothing else now
+        g_current[p] = nullptr;
+    }
+    g_missing = GMEM_PAGES;
+    sweep_retired();
+    memset(g_quiet, 0, sizeof g_quiet);
+    memset(g_quiet_wait, 0, sizeof g_quiet_wait);
+    memset(g_watched_at, 0, sizeof g_watched_at);
     memset(&roll_side, 0, sizeof roll_side);
     g_stats = Stats{};
     g_counts.keep_copies = g_counts.restore_copies = g_counts.snapshot_restore_copies = 0;
@@ -444,10 +735,11 @@ void roll_reset_for_tests(void) {
 // ---------------------------------------------------------------- for the test aids
 
 void roll_node_hold(PageNode* node) {
-    node_hold(node);
+    if (node) node->count++;
 }
+// A node no table holds any more goes at the next sweep of the retired nodes.
 void roll_node_release(PageNode* node) {
-    node_release(node);
+    if (node && node->count) node->count--;
 }
 const uint8_t* roll_node_bytes(const PageNode* node) {
     return node->bytes;

@@ -68,6 +68,23 @@ struct RollCounts {
     uint32_t nodes_in_use; // nodes held by the current table, slots and held tables
 };
 RollCounts roll_counts(void);
+// Where the kept states' time went since the start, for the benchmarks: milliseconds summed
+// (host: the host side's part of the state; watch: the write watch's calls; walk: going through
+// the pages with their compares; copy: copying pages; table: the state's page table; textures:
+// the texture handles' snapshot; free: releasing a state), the pages compared, copied and
+// watched again, and the sound filter's share.
+struct RollTimes {
+    uint32_t keeps, restores, frees;
+    uint64_t keep_copies, keep_pages_compared, keep_pages_watched_again;
+    uint64_t restore_copies, restore_pages_compared;
+    double keep_ms, keep_host_ms, keep_watch_ms, keep_walk_ms, keep_copy_ms, keep_table_ms, keep_textures_ms;
+    double restore_ms, restore_host_ms, restore_watch_ms, restore_walk_ms, restore_copy_ms,
+        restore_textures_ms;
+    double free_ms;
+    uint32_t sound_calls; // the sound filter of frames run again, every call
+    double sound_ms;
+};
+RollTimes roll_times(void);
 // For tests: frees every kept state and empties the current table (the next keep copies every
 // page), the first-run records and the statistics.
 void roll_reset_for_tests(void);

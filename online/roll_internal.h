@@ -42,3 +42,7 @@ void roll_first_runs_clear(void);
 
 // The pages the last snapshot restore copied (for roll_counts).
 void roll_note_snapshot_copies(uint32_t copies);
+
+// The sound filter's time on the processor's time stamp, and its calls (for roll_times).
+extern uint64_t roll_sound_ticks;
+extern uint32_t roll_sound_calls;

@@ -3,12 +3,14 @@
 // what its first run did not, the sounds no corrected frame asked for again are stopped, and a
 // frame whose round end is only a guess holds its sounds until the set driver lets them go.
 #include "online/roll.h"
+#include "online/roll_internal.h"
 
 #include "base/log.h"
 #include "sound/snd.h"
 #include "sound/snd_glue.h"
 
 #include <string.h>
+#include <x86intrin.h>
 
 namespace {
 
@@ -97,9 +99,22 @@ int wait_and_send(uint32_t word, uint32_t number, uint8_t mark) {
     return 1;
 }
 
+// Adds the call's time to the filter's share of the benchmarks' figures.
+struct Timed {
+    uint64_t start = __rdtsc();
+    ~Timed() {
+        roll_sound_ticks += __rdtsc() - start;
+        roll_sound_calls++;
+    }
+};
+
 } // namespace
 
+uint64_t roll_sound_ticks;
+uint32_t roll_sound_calls;
+
 void roll_sound_frame_begin(int32_t set_frame, int again) {
+    const Timed timed;
     g_filter.frame = set_frame;
     g_filter.active = 1;
     g_filter.plays = 0;
@@ -115,6 +130,7 @@ void roll_sound_frame_begin(int32_t set_frame, int again) {
 }
 
 int roll_sound_message_allowed(uint32_t word) {
+    const Timed timed;
     g_filter.waiting = 0;
     if (!g_filter.active) return 1;
     const int play = is_play_request(word);
@@ -171,6 +187,7 @@ int roll_sound_message_allowed(uint32_t word) {
 }
 
 void roll_sound_message_sent(uint32_t answer) {
+    const Timed timed;
     if (!g_filter.waiting) return;
     g_filter.waiting = 0;
     const Message& m = g_filter.waiter;
@@ -178,6 +195,7 @@ void roll_sound_message_sent(uint32_t answer) {
 }
 
 void roll_sound_frame_end(int hold) {
+    const Timed timed;
     if (g_filter.collecting) {
         g_filter.collecting = 0;
         if (hold) {
@@ -198,6 +216,7 @@ void roll_sound_frame_end(int hold) {
 }
 
 void roll_sound_rerun_end(void) {
+    const Timed timed;
     int kept = 0;
     for (int i = 0; i < g_record_count; ++i) {
         const SoundRecord r = g_records[i];
@@ -215,6 +234,7 @@ void roll_sound_rerun_end(void) {
 }
 
 void roll_sound_release_held(void) {
+    const Timed timed;
     if (!g_filter.held) return;
     g_filter.held = 0;
     uint32_t number = 0;

@@ -62,6 +62,7 @@ static MainLoopPlace g_place;
 static uint64_t g_game_frames;
 static int g_started;
 static void* g_game_fiber;
+static MainLoopPlace g_fiber_place; // where the fiber stands, switched out
 static void* g_main_fiber;
 static uint32_t g_fiber_starts;
 static uint32_t g_bad_mode_count;
@@ -121,7 +122,10 @@ void game_yield(uint32_t place) {
     memcpy(gmem_at<uint32_t>(DRAW_WORDS), draw_words, sizeof draw_words);
 
     g_place = place;
-    if (game_on_fiber()) SwitchToFiber(g_main_fiber);
+    if (game_on_fiber()) {
+        g_fiber_place = place;
+        SwitchToFiber(g_main_fiber);
+    }
 }
 
 void game_end_frame(void) {
@@ -241,6 +245,7 @@ void game_run_frame(void) {
     runtime_hooks.host_run_pending_callback();
     if (!g_game_fiber) {
         if (!main_fiber()) return;
+        g_fiber_place = MAIN_LOOP_NOT_STARTED;
         g_game_fiber = CreateFiberEx(0, GAME_FIBER_STACK, 0, game_fiber_main, nullptr);
         if (!g_game_fiber) {
             log_line("the game's frame: its fiber cannot be made (error %lu)", GetLastError());
@@ -258,6 +263,13 @@ void game_delete_fiber(void) {
     }
     DeleteFiber(g_game_fiber);
     g_game_fiber = nullptr;
+}
+
+void game_start_afresh(void) {
+    if (g_game_fiber && !game_on_fiber() && g_fiber_place == MAIN_LOOP_FRAME_END &&
+        g_place == MAIN_LOOP_FRAME_END)
+        return;
+    game_delete_fiber();
 }
 
 void game_reset_for_tests(void) {

@@ -51,6 +51,12 @@ void game_yield_inside_routine(void);
 // Called by state loads, between frames on the main fiber; refused (logged) on the fiber.
 void game_delete_fiber(void);
 
+// The same for a rollback's or a snapshot's load: when the fiber stands at the main loop's own
+// end of a frame and the loaded place is that end too, the fiber is kept (resuming it there is
+// starting the main loop at its top), which spares making a new fiber at every rollback;
+// otherwise it is deleted.
+void game_start_afresh(void);
+
 // Logs "the game stopped: %s" for a game file that could not be read; nothing more.
 void game_stop(const char* file_name);
 

@@ -82,6 +82,32 @@ void gmem_collect_dirty_pages(void) {
     }
 }
 
+uint32_t gmem_written_pages(uint32_t* pages) {
+    if (!g_base) return 0;
+    uintptr_t count = GMEM_PAGES;
+    unsigned long page_size = 0;
+    if (g_query(0, g_base, GMEM_COMMITTED, g_written, &count, &page_size) != 0 || count > GMEM_PAGES) {
+        gmem_mark_all_dirty();
+        return 0;
+    }
+    uint32_t n = 0;
+    for (uintptr_t i = 0; i < count; i++) {
+        uintptr_t page =
+            (reinterpret_cast<uintptr_t>(g_written[i]) - reinterpret_cast<uintptr_t>(g_base)) / GMEM_PAGE;
+        if (page < GMEM_PAGES) pages[n++] = uint32_t(page);
+    }
+    return n;
+}
+
+void gmem_watch_again(uint32_t first, uint32_t count) {
+    if (!g_base || first >= GMEM_PAGES || count == 0) return;
+    if (count > GMEM_PAGES - first) count = GMEM_PAGES - first;
+    uintptr_t room = count;
+    unsigned long page_size = 0;
+    g_query(WRITE_WATCH_FLAG_RESET, g_base + size_t(first) * GMEM_PAGE, size_t(count) * GMEM_PAGE, g_written,
+            &room, &page_size);
+}
+
 void gmem_load_initial_image(void) {
     if (!g_base) return;
     for (const GmemInitRow& row : gmem_init_rows) {

@@ -39,6 +39,16 @@ void gmem_mark_all_dirty(void);
 // marks every page dirty and is not reported.
 void gmem_collect_dirty_pages(void);
 
+// For the rollback keeping, which syncs pages one by one: lists in pages (ascending, room for
+// GMEM_PAGES) every page written since its watch was last reset, without resetting anything and
+// without touching the dirty map; returns their count. A failed query marks every page dirty
+// and returns 0.
+uint32_t gmem_written_pages(uint32_t* pages);
+
+// Resets the write watch of count pages from first (the caller holds their bytes as they are):
+// their next write is reported again.
+void gmem_watch_again(uint32_t first, uint32_t count);
+
 // The operating system's write-watch query, in the shape of GetWriteWatch: flags (1 = reset
 // the watch), the region, an array of addresses with its capacity in *count (the pages found
 // on return) and the page size. Returns 0 on success.

@@ -6,22 +6,23 @@
 #include "base/file.h"
 #include "base/log.h"
 #include "base/run_words.h"
+#include <emmintrin.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 StateStream state_stream_for_file(FILE* file, int writing) {
-    StateStream stream = {file, writing ? 1 : 0, file ? 1 : 0, nullptr, nullptr};
+    StateStream stream = {file, writing ? 1 : 0, file ? 1 : 0, nullptr, nullptr, nullptr};
     return stream;
 }
 
 StateStream state_stream_for_writer(FileWriter* writer) {
-    StateStream stream = {nullptr, 1, writer ? 1 : 0, nullptr, writer};
+    StateStream stream = {nullptr, 1, writer ? 1 : 0, nullptr, writer, nullptr};
     return stream;
 }
 
 StateStream state_stream_for_buffer(StateBuffer* buffer, int writing) {
-    StateStream stream = {nullptr, writing ? 1 : 0, buffer ? 1 : 0, buffer, nullptr};
+    StateStream stream = {nullptr, writing ? 1 : 0, buffer ? 1 : 0, buffer, nullptr, nullptr};
     return stream;
 }
 
@@ -42,16 +43,28 @@ static int buffer_reserve(StateBuffer* buffer, size_t n) {
     return 1;
 }
 
+// Copies n bytes; the host part's many small fields are copied here in place of a library call
+// each (the rollback keeping writes and reads the host part at every keep and restore).
+__attribute__((optimize("no-tree-loop-distribute-patterns"))) static void
+copy_bytes(uint8_t* to, const uint8_t* from, size_t n) {
+    if (n > 64) {
+        memcpy(to, from, n);
+        return;
+    }
+    for (size_t i = 0; i < n; ++i)
+        to[i] = from[i];
+}
+
 static int buffer_transfer(StateStream* stream, void* address, size_t n) {
     StateBuffer* buffer = stream->buffer;
     if (stream->writing) {
         if (!buffer_reserve(buffer, n)) return 0;
-        memcpy(buffer->data + buffer->length, address, n);
+        copy_bytes(buffer->data + buffer->length, static_cast<const uint8_t*>(address), n);
         buffer->length += n;
         return 1;
     }
     if (buffer->read_position > buffer->length || n > buffer->length - buffer->read_position) return 0;
-    memcpy(address, buffer->data + buffer->read_position, n);
+    copy_bytes(static_cast<uint8_t*>(address), buffer->data + buffer->read_position, n);
     buffer->read_position += n;
     return 1;
 }
@@ -59,7 +72,10 @@ static int buffer_transfer(StateStream* stream, void* address, size_t n) {
 void state_stream_bytes(StateStream* stream, void* address, size_t n) {
     if (!stream->ok || n == 0) return;
     int done;
-    if (stream->buffer) {
+    if (stream->counted) {
+        *stream->counted += n;
+        done = 1;
+    } else if (stream->buffer) {
         done = buffer_transfer(stream, address, n);
     } else if (stream->writer) {
         done = file_put(stream->writer, address, n);
@@ -75,10 +91,13 @@ void state_stream_bytes(StateStream* stream, void* address, size_t n) {
 
 static int page_is_zero(const uint8_t* page, size_t n) {
     size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t word;
-        memcpy(&word, page + i, 8);
-        if (word) return 0;
+    // Sixty-four bytes at a time: the rollback keeping writes the sound memory's pages at every
+    // keep.
+    for (; i + 64 <= n; i += 64) {
+        const __m128i* p = reinterpret_cast<const __m128i*>(page + i);
+        const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)),
+                                         _mm_or_si128(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xFFFF) return 0;
     }
     for (; i < n; ++i)
         if (page[i]) return 0;
@@ -194,14 +213,12 @@ static const HostPart HOST_PARTS[] = {
     {state_stream_place, check_place, 0},
 };
 
-// The bytes a fixed-size part takes: what it writes now.
+// The bytes a fixed-size part takes: what it writes now, counted without being copied.
 static size_t fixed_part_size(StatePart part) {
-    StateBuffer scratch = {};
-    StateStream out = state_stream_for_buffer(&scratch, 1);
+    size_t size = 0;
+    StateStream out = {nullptr, 1, 1, nullptr, nullptr, &size};
     part(&out);
-    size_t size = out.ok ? scratch.length : SIZE_MAX;
-    state_buffer_free(&scratch);
-    return size;
+    return out.ok ? size : SIZE_MAX;
 }
 
 static void host_parts(StateStream* stream, int with_textures) {
@@ -258,7 +275,7 @@ int state_load_host(StateBuffer* buffer) {
     }
     StateStream in = state_stream_for_buffer(buffer, 0);
     host_parts(&in, 0);
-    game_delete_fiber();
+    game_start_afresh();
     return in.ok;
 }
 

@@ -31,6 +31,7 @@ struct StateStream {
     int ok;              // 1 until the first failure
     StateBuffer* buffer; // or null
     FileWriter* writer;  // or null
+    size_t* counted;     // or null; when set, a writing stream only adds up the bytes it is given
 };
 
 enum : uint32_t {
@@ -105,6 +106,6 @@ int state_load_file(const char* path);
 // The host part without GameMemory and the texture handles, which the rollback keeping and
 // the replay snapshots keep themselves: written into buffer from its start (refused while
 // MainLoopPlace is 3), and read back from its start, checked whole before anything changes;
-// a load deletes the game's fiber.
+// after a load the next frame starts the main loop afresh (game_start_afresh).
 int state_save_host(StateBuffer* buffer);
 int state_load_host(StateBuffer* buffer);

@@ -14,16 +14,17 @@
 struct StateStream;
 
 enum : uint32_t {
-    SND_RATE = 44100,    // output frames a second
-    SND_PORTS = 16,      // ports a command word can name (bits 24-27)
-    SND_CHANNELS = 16,   // channels of a port
-    SND_VOICES = 48,     // voices playing tones at once
-    SND_SEQUENCES = 16,  // sequence slots
-    SND_BANKS = 64,      // DTPK bank slots
-    SND_GROUPS = 256,    // entries of each of sequence tables 9 and 10
-    SND_CHUNK = 4096,    // frames mixed under one hold of the sound lock
-    SND_NAME_MAX = 31,   // characters of a music file name
-    SND_FOLDER_MAX = 511 // characters of the music folder
+    SND_RATE = 44100,      // output frames a second
+    SND_PORTS = 16,        // ports a command word can name (bits 24-27)
+    SND_CHANNELS = 16,     // channels of a port
+    SND_VOICES = 48,       // voices playing tones at once
+    SND_SEQUENCES = 16,    // sequence slots
+    SND_BANKS = 64,        // DTPK bank slots
+    SND_GROUPS = 256,      // entries of each of sequence tables 9 and 10
+    SND_CHUNK = 4096,      // frames of the mixer's sum buffers: the most one pass mixes
+    SND_HOLD_FRAMES = 512, // frames mixed under one hold of the sound lock (about 12 ms of sound)
+    SND_NAME_MAX = 31,     // characters of a music file name
+    SND_FOLDER_MAX = 511   // characters of the music folder
 };
 
 // Sets the module up on the first call; stores music_folder (when not null) as the folder of
@@ -70,7 +71,8 @@ void snd_hold_game_sounds(int flag);
 void snd_set_game_frozen(int flag);
 
 // Fills frames stereo frames (left, right) of 16-bit samples. The output thread's mixer; it
-// takes the sound lock once per chunk of SND_CHUNK frames.
+// takes the sound lock once per SND_HOLD_FRAMES frames, so that a command of the game thread
+// never waits long for a mix (the mixed bytes do not depend on how the frames are cut).
 void snd_mix(int16_t* out, uint32_t frames);
 
 // Builds a DTPK bank image on a port: the module keeps its own copy. bytes is how much of

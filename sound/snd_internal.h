@@ -172,6 +172,10 @@ struct SoundOutputStats {
 };
 extern SoundOutputStats snd_output_stats;
 
+// The mixer's longest hold of the sound lock, in performance-counter ticks (for the benchmark;
+// written by whichever thread mixes).
+extern uint64_t snd_mix_longest_hold;
+
 // Platform services of the module (snd_platform.cpp).
 void snd_lock_create(void);
 void snd_lock(void);

@@ -35,6 +35,16 @@ static uint32_t snd_level_product(uint32_t x, uint32_t factor) {
     return p < 128 ? p >> 7 : (p >> 7) + 1;
 }
 
+// The level's gain by its 7-bit step count ((255 - x) >> 1), made once before the program runs
+// (the mixer asks for it for every voice it mixes).
+static const struct LevelSteps {
+    float gain[128];
+    LevelSteps() {
+        for (int k = 0; k < 128; k++)
+            gain[k] = (float)pow(10.0, -0.375 * (double)k / 20.0);
+    }
+} g_level_steps;
+
 float snd_level_gain(const SoundBank* bank, int a, int b, int c, int d) {
     uint32_t ua = (uint32_t)a & 0x7F, ub = (uint32_t)b & 0x7F;
     uint64_t length = bank->length;
@@ -48,7 +58,7 @@ float snd_level_gain(const SoundBank* bank, int a, int b, int c, int d) {
     x = snd_level_product(x, (uint32_t)d & 0x7F);
     x = snd_level_product(x, 127);
     if (x == 0) return 0.0f;
-    return (float)pow(10.0, -0.375 * (double)((255 - x) >> 1) / 20.0);
+    return g_level_steps.gain[(255 - x) >> 1];
 }
 
 SoundVoice* snd_free_voice_or_next(void) {
@@ -289,22 +299,36 @@ static int16_t snd_clamp16(int32_t x) {
 
 static int32_t g_voice_sums[2 * SND_CHUNK];
 static int32_t g_music_sums[2 * SND_CHUNK];
+uint64_t snd_mix_longest_hold;
+
+static void snd_lock_for_mix(uint64_t* since) {
+    snd_lock();
+    *since = snd_counter();
+}
+
+static void snd_unlock_after_mix(uint64_t since) {
+    const uint64_t held = snd_counter() - since;
+    snd_unlock();
+    if (held > snd_mix_longest_hold) snd_mix_longest_hold = held;
+}
 
 void snd_mix(int16_t* out, uint32_t frames) {
     SoundControls& c = snd_controls;
+    static_assert(SND_HOLD_FRAMES <= SND_CHUNK, "a hold's frames fit the sum buffers");
     while (frames > 0) {
-        uint32_t n = frames < SND_CHUNK ? frames : SND_CHUNK;
+        uint32_t n = frames < SND_HOLD_FRAMES ? frames : SND_HOLD_FRAMES;
+        uint64_t since = 0;
         memset(g_voice_sums, 0, sizeof(int32_t) * 2 * n);
         memset(g_music_sums, 0, sizeof(int32_t) * 2 * n);
         const float music_gain = snd_load_float(&c.music_gain);
         const float effects_gain = snd_load_float(&c.effects_gain);
         const int mono = snd_load_word(&c.mono);
         if (snd_load_word(&c.game_frozen)) {
-            snd_lock();
+            snd_lock_for_mix(&since);
             c.frozen_mix = 1;
             snd_mix_sounds(g_voice_sums, n);
             c.frozen_mix = 0;
-            snd_unlock();
+            snd_unlock_after_mix(since);
             for (uint32_t k = 0; k < 2 * n; k += 2) {
                 int16_t l = snd_clamp16((int32_t)((float)g_voice_sums[k] * effects_gain));
                 int16_t r = snd_clamp16((int32_t)((float)g_voice_sums[k + 1] * effects_gain));
@@ -313,7 +337,7 @@ void snd_mix(int16_t* out, uint32_t frames) {
                 out[k + 1] = r;
             }
         } else {
-            snd_lock();
+            snd_lock_for_mix(&since);
             if (!snd_load_word(&c.held_under_menu)) snd_music_mix(g_music_sums, n);
             snd_mix_sounds(g_voice_sums, n);
             for (uint32_t k = 0; k < 2 * n; k += 2) {
@@ -325,7 +349,7 @@ void snd_mix(int16_t* out, uint32_t frames) {
                 g_voice_sums[k] = l;
                 g_voice_sums[k + 1] = r;
             }
-            snd_unlock();
+            snd_unlock_after_mix(since);
             for (uint32_t k = 0; k < 2 * n; k++)
                 out[k] = snd_clamp16(g_voice_sums[k]);
         }

@@ -48,6 +48,7 @@ AdvanceSlot g_advances[UI_CACHE_SLOTS];
 int g_advance_count;
 KerningSlot g_kernings[UI_CACHE_SLOTS];
 int g_kerning_count;
+UiLetterCounts g_counts;
 
 const uint32_t SLOT_MASK = UI_GLYPH_SLOTS - 1;
 const uint32_t CACHE_MASK = UI_CACHE_SLOTS - 1;
@@ -81,6 +82,7 @@ void empty_letterings(void) {
 }
 
 UiLettering* ui_lettering_make(UiFont handle) {
+    g_counts.letterings_made++;
     if (g_letterings.count >= UI_LETTERINGS) {
         // The remembered entry goes too: it would hand out a deleted DC and font.
         empty_letterings();
@@ -227,9 +229,11 @@ uint16_t ui_full_size_katakana(uint16_t code) {
 }
 
 int32_t ui_advance_measure(UiLettering* l, uint16_t code) {
+    g_counts.advances_measured++;
     code = ui_full_size_katakana(code);
     if (l->dwrite) {
         double advance = 0;
+        g_counts.kernings_measured++;
         const double em = double(l->metrics.tmHeight - l->metrics.tmInternalLeading);
         if (ui_dwrite_advance(l->dwrite, code, em, &advance))
             return int32_t(floor(l->advance_unit * advance + 0.5));
@@ -253,6 +257,7 @@ int32_t ui_advance(UiFont font, uint16_t code) {
             slot = (slot + 1) & CACHE_MASK;
         if (g_advances[slot].used) return g_advances[slot].advance;
         if (g_advance_count >= UI_CACHE_FULL && round == 0) {
+            g_counts.caches_emptied++;
             memset(g_advances, 0, sizeof g_advances);
             memset(g_kernings, 0, sizeof g_kernings);
             g_advance_count = g_kerning_count = 0;
@@ -277,6 +282,7 @@ int32_t ui_kerning(UiFont font, uint16_t left, uint16_t right) {
             slot = (slot + 1) & CACHE_MASK;
         if (g_kernings[slot].used) return g_kernings[slot].kerning;
         if (g_kerning_count >= UI_CACHE_FULL && round == 0) {
+            g_counts.caches_emptied++;
             memset(g_kernings, 0, sizeof g_kernings);
             g_kerning_count = 0;
             continue;
@@ -509,6 +515,12 @@ int ui_letters_waiting(void) {
 
 uint32_t ui_letters_requested(void) {
     return ui_glyph_sheet.letters_requested;
+}
+
+UiLetterCounts ui_letter_counts(void) {
+    UiLetterCounts counts = g_counts;
+    counts.letters_drawn = ui_glyph_sheet.letters_drawn;
+    return counts;
 }
 
 void ui_log_letters(const char* what) {

@@ -141,6 +141,13 @@ void ui_letters_work(void);
 int ui_letters_waiting(void);
 uint32_t ui_letters_requested(void);
 
+// What the letters cost since the start, for the benchmarks: letters drawn into the sheet, advances
+// and kernings measured (not found in their caches), the caches emptied, letterings made.
+struct UiLetterCounts {
+    uint64_t letters_drawn, advances_measured, kernings_measured, caches_emptied, letterings_made;
+};
+UiLetterCounts ui_letter_counts(void);
+
 // When letters were drawn since the last report: logs "letters: %d made for <what> in %.1f ms
 // (%d waiting)" and starts counting again.
 void ui_log_letters(const char* what);

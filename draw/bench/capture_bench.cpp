@@ -1,7 +1,9 @@
 // The CPU time of a frame's drawing hand-over: the batcher and capture, the sort and the swap,
 // and paint into the null renderer, for a typical frame (about 40,000 vertices in 5,000 strips)
-// and for frames at the capture's caps. A rollback runs up to eight frames again in one
-// refresh, and those frames still capture, so the capture must cost well under a millisecond.
+// and for frames at the capture's caps, with what paint hands on a frame: its passes' triangles,
+// the batches (one state change each) and the texture uploads. A rollback runs up to eight
+// frames again in one refresh, and those frames still capture, so the capture must cost well
+// under a millisecond.
 #include "draw/capture.h"
 #include "draw/front_end.h"
 #include "draw/paint.h"
@@ -16,6 +18,25 @@
 #include <vector>
 
 namespace {
+
+// The null renderer, counting what paint hands it.
+struct Handed {
+    uint64_t frames, batches, triangles, uploads;
+} g_handed;
+RendererOps g_counting;
+
+int counting_draw_frame(const DrawFrame* frame) {
+    g_handed.frames++;
+    g_handed.batches += frame->batch_count;
+    g_handed.triangles += frame->index_count / 3;
+    return paint_null_renderer.draw_frame(frame);
+}
+
+int counting_upload(ConvertedSlot* slot, const uint32_t* pixels, uint32_t width, uint32_t height,
+                    uint32_t levels) {
+    g_handed.uploads++;
+    return paint_null_renderer.texture_upload(slot, pixels, width, height, levels);
+}
 
 struct FrameShape {
     const char* name;
@@ -62,7 +83,9 @@ void draw_frame(const Frame& f) {
 void measure(const FrameShape& shape, int frames, const std::vector<uint32_t>& texture_words) {
     const Frame f = make_frame(shape, texture_words);
     double capture_ms = 0, paint_ms = 0;
+    Handed before = {};
     for (int i = 0; i < frames + 1; ++i) {
+        if (i == 1) before = g_handed;
         const double start = paint_clock_ms();
         draw_frame(f);
         paint_sort_frame_lists();
@@ -76,10 +99,15 @@ void measure(const FrameShape& shape, int frames, const std::vector<uint32_t>& t
         paint_ms += painted - drawn;
     }
     const CaptureCounts counts = paint_capture_counts();
+    const double n = double(g_handed.frames - before.frames);
     printf("%-34s %7u strips x %2u vertices: capture, sort and swap %8.3f ms a frame; paint %8.3f ms a frame "
            "(frame list %u strips)\n",
            shape.name, shape.strips, shape.vertices_a_strip, capture_ms / frames, paint_ms / frames,
            counts.previous_records);
+    printf("%-34s paint hands on a frame %.0f triangles in 6 passes, %.0f batches (state changes), %.1f "
+           "texture uploads\n",
+           "", double(g_handed.triangles - before.triangles) / n,
+           double(g_handed.batches - before.batches) / n, double(g_handed.uploads - before.uploads) / n);
 }
 
 } // namespace
@@ -87,7 +115,10 @@ void measure(const FrameShape& shape, int frames, const std::vector<uint32_t>& t
 int main() {
     app_connect_layers(); // the drawing's and the textures' calls of each other and upward
     if (!gmem_reserve()) return 1;
-    paint_backend = &paint_null_renderer; // the capture and paint alone, no card
+    g_counting = paint_null_renderer;
+    g_counting.draw_frame = counting_draw_frame;
+    g_counting.texture_upload = counting_upload;
+    paint_backend = &g_counting; // the capture and paint alone, no card
     if (!paint_open_renderer(nullptr, 960)) return 1;
     paint_swap_frame_lists();
     std::vector<uint32_t> texture_words;

@@ -4,6 +4,7 @@
 #include "runtime/game.h"
 #include "online/roll.h"
 #include <math.h>
+#include <algorithm>
 
 namespace {
 
@@ -249,6 +250,29 @@ TEST_F(Paint, TranslucentTrianglesSortFarthestFirstAndEqualDepthsKeepTheirOrder)
     strip(LIST_TRANSLUCENT, s, {vertex(60, 0, 0.9f), vertex(70, 0, 0.2f), vertex(60, 10, 0.9f)}); // depth 0.2
     strip(LIST_TRANSLUCENT, s, {vertex(80, 0, NAN), vertex(90, 0, 1), vertex(80, 10, 1)});        // no depth
     EXPECT_EQ(paint().indices, (std::vector<uint32_t>{14, 12, 13, 8, 6, 7, 11, 9, 10, 2, 0, 1, 5, 3, 4}));
+}
+
+// Many translucent triangles over depths that repeat, of both signs and zeros, infinite and not
+// numbers: the order is a stable sort by depth, a depth that is not a number the farthest.
+TEST_F(Paint, ManyTranslucentTrianglesSortAsAStableSortByDepth) {
+    const float depths[] = {0.5f, -0.0f, 0.0f, 0.25f, -1.0f, INFINITY, -INFINITY, NAN, 1.0e-30f, 0.5f, 3.0f};
+    StripState s = strip_state();
+    std::vector<float> drawn;
+    uint32_t x = 7;
+    for (int i = 0; i < 300; ++i) {
+        x = x * 1103515245u + 12345u;
+        const float z = depths[(x >> 16) % (sizeof depths / sizeof depths[0])];
+        strip(LIST_TRANSLUCENT, s, triangle(float(i % 60), z));
+        drawn.push_back(isnan(z) ? -INFINITY : z);
+    }
+    std::vector<uint32_t> order(drawn.size());
+    for (uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return drawn[a] < drawn[b]; });
+    std::vector<uint32_t> expected;
+    for (uint32_t t : order)
+        expected.insert(expected.end(), {3 * t + 2, 3 * t, 3 * t + 1});
+    EXPECT_EQ(paint().indices, expected);
 }
 
 TEST_F(Paint, DepthScaleHalvesUntilTheNearestFits) {

@@ -4,8 +4,10 @@
 // and the cost of a frame in which nothing changed; the list's vertices and commands; the 1 ms budget a
 // frame gives the menu. The renderer's texture operations are stand-ins that copy every upload
 // (as its staging copy would), so letters and caps have their boxes and the figures are the
-// menu's and the toolkit's own. Then the main menu over the game's mode select, drawn every
-// frame while its kind choice opens and closes (the tiles turning through their perspective).
+// menu's and the toolkit's own; what the slowest redraw did (letters drawn, advances and
+// kernings measured, caches emptied, letterings made, layouts, drawings made again). Then the
+// main menu over the game's mode select, drawn every frame while its kind choice opens and
+// closes (the tiles turning through their perspective).
 #include <windows.h>
 #include <stdio.h>
 #include <string.h>
@@ -98,17 +100,45 @@ void open_pause_menu(int japanese, const Page& page) {
     menu_draw_frame(W, H);
 }
 
+// What a redraw did: the letters' work and the menu's layouts and second drawings.
+struct Work {
+    UiLetterCounts letters;
+    uint64_t layouts, passes_again;
+};
+
+Work work_now(void) {
+    return {ui_letter_counts(), menu_draw_state.layouts, menu_draw_state.passes_again};
+}
+
+Work work_since(const Work& a) {
+    const Work b = work_now();
+    return {{b.letters.letters_drawn - a.letters.letters_drawn,
+             b.letters.advances_measured - a.letters.advances_measured,
+             b.letters.kernings_measured - a.letters.kernings_measured,
+             b.letters.caches_emptied - a.letters.caches_emptied,
+             b.letters.letterings_made - a.letters.letterings_made},
+            b.layouts - a.layouts,
+            b.passes_again - a.passes_again};
+}
+
 void measure(const char* language, int japanese, const Page& page) {
     open_pause_menu(japanese, page);
     const int n = redraws();
     std::vector<double> times;
     times.reserve(n);
+    double slowest = -1;
+    Work slowest_work = {};
     for (int i = 0; i < n; i++) {
         menu_state.redraw = 1;
+        const Work before = work_now();
         const int64_t start = ui_letters_clock();
         menu_build_items();
         menu_draw_frame(W, H);
         times.push_back(ms_since(start));
+        if (times.back() > slowest) {
+            slowest = times.back();
+            slowest_work = work_since(before);
+        }
     }
     const UiDrawList& list = menu_draw_state.list;
     Sleep(fade_wait_ms());
@@ -125,6 +155,14 @@ void measure(const char* language, int japanese, const Page& page) {
            "redraws (budget %.1f ms a frame); letters missing %d\n",
            page.name, language, W, H, times[times.size() / 2], times.back(), n, BUDGET_MS,
            list.missing_letters);
+    const UiLetterCounts& l = slowest_work.letters;
+    printf("pause menu, %s (%s): the slowest redraw drew %llu letters, measured %llu advances and %llu "
+           "kernings, emptied %llu caches, made %llu letterings, laid the page out %llu times and drew it "
+           "again %llu times\n",
+           page.name, language, (unsigned long long)l.letters_drawn, (unsigned long long)l.advances_measured,
+           (unsigned long long)l.kernings_measured, (unsigned long long)l.caches_emptied,
+           (unsigned long long)l.letterings_made, (unsigned long long)slowest_work.layouts,
+           (unsigned long long)slowest_work.passes_again);
     printf(
         "pause menu, %s (%s): unchanged frame median %.4f ms, slowest %.4f ms; %d vertices (%d quads) in %d "
         "commands\n",

@@ -184,6 +184,29 @@ TEST_F(MenuModel, ReversalsSitsRightBelowTheDummyStateRow) {
     EXPECT_EQ(index_of_kind(MENU_ITEM_REVERSALS), -1);
 }
 
+// The slot rows are read from their files when the page is entered and after a save this
+// program noted, not at every drawing.
+TEST_F(MenuModel, SlotRowsAreReadAgainAfterANotedSaveAndWhenThePageIsEntered) {
+    CreateDirectoryA(port_settings.saves_folder, nullptr);
+    CreateDirectoryA((std::string(port_settings.saves_folder) + "\\states").c_str(), nullptr);
+    char path[MAX_PATH];
+    ASSERT_EQ(menu_state_path(4, ".state", path, sizeof path), 1);
+    DeleteFileA(path);
+    open_on(MENU_PAGE_STATE_SLOTS);
+    const int row = 4; // the quick slot, then slots 1 to 8
+    ASSERT_EQ(menu_state.items[row].index, 4);
+    EXPECT_STREQ(menu_state.items[row].value, "Empty");
+    ASSERT_TRUE(test_files::write(path, "state"));
+    menu_state_write_note(4); // as a save does
+    menu_build_items();
+    EXPECT_STRNE(menu_state.items[row].value, "Empty");
+    DeleteFileA(path);
+    menu_set_page(MENU_PAGE_SETTINGS, 0);
+    menu_set_page(MENU_PAGE_STATE_SLOTS, 0);
+    menu_build_items();
+    EXPECT_STREQ(menu_state.items[row].value, "Empty");
+}
+
 TEST_F(MenuModel, TitlesAndQuestions) {
     open_on(MENU_PAGE_STATE_SLOTS);
     menu_state.save_mode = 1;

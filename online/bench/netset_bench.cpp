@@ -3,7 +3,8 @@
 // back near the guesses' limit), the set's and session's own time per refresh without the
 // game's frames, and the keeps and restores inside it; then the bytes and datagrams a second
 // each way on a clean line and at 10 % loss. Apart: the write watch's first write to a page,
-// which a restore pays for each page it puts back.
+// which a restore pays for each page it puts back. The keeping's parts come from the host's own
+// sums (roll_times).
 #include <winsock2.h>
 #include <windows.h>
 
@@ -27,13 +28,19 @@ struct HostFigures {
     long long bytes = 0, datagrams = 0;
     int kept = 0, restored = 0;
     double keep_ms = 0, restore_ms = 0; // sums
+    std::string parts;                  // where the kept states' time went
+    std::string nodes;                  // the kept pages' nodes allocated and in use at the end
 };
 
 HostFigures figures(const set_hosts::Host& h) {
     HostFigures f;
     std::istringstream in(h.log());
     for (std::string line; std::getline(in, line);) {
-        const size_t bench = line.find("host: bench: "), kept = line.find("rollback: ");
+        const size_t bench = line.find("host: bench: "), kept = line.find("rollback: "),
+                     parts = line.find("host: bench parts: ");
+        if (parts != std::string::npos) f.parts = line.substr(parts + 19);
+        const size_t nodes = line.find("host: bench nodes: ");
+        if (nodes != std::string::npos) f.nodes = line.substr(nodes + 19);
         if (bench != std::string::npos)
             sscanf(line.c_str() + bench,
                    "host: bench: %d refreshes, %lf ms of the set's own time each; %d ran frames again (%lf "
@@ -106,9 +113,14 @@ int main(void) {
             "  %s: the set's and session's own time %.4f ms over %d refreshes; %d rolled back, %.2f frames "
             "run again each, %.4f ms of own time each\n",
             names[i], h.own_ms, h.refreshes, h.reruns, h.rerun_frames, h.rerun_own_ms);
+        const int ordinary = h.refreshes - h.reruns;
+        printf("    a refresh that ran no frame again: %.4f ms of own time\n",
+               ordinary > 0 ? (h.own_ms * h.refreshes - h.rerun_own_ms * h.reruns) / ordinary : 0.0);
         printf("    in it: %d keeps at %.4f ms (8 keeps %.4f ms), %d restores at %.4f ms\n", h.kept,
                h.kept ? h.keep_ms / h.kept : 0.0, h.kept ? 8 * h.keep_ms / h.kept : 0.0, h.restored,
                h.restored ? h.restore_ms / h.restored : 0.0);
+        printf("    the parts, summed over the set: %s\n", h.parts.c_str());
+        printf("    page nodes: %s\n", h.nodes.c_str());
     }
 
     for (const char* loss : {"0", "10"}) {

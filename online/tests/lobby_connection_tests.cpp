@@ -267,6 +267,40 @@ TEST_F(Connection, AddressesThatAreRefusedContactNothing) {
     EXPECT_EQ(fixed.count_messages("signin\tann\tsecret-pw\t2026.12.07.2\t0"), 1);
 }
 
+// A redirect answer to the upgrade is a failed connection, whatever its status: the place it
+// names (plain, on another host) is never asked.
+TEST_F(Connection, ARedirectOfTheUpgradeIsAFailedConnection) {
+    Lobby other;
+    ASSERT_TRUE(other.start_lobby(place.folder, false, 0, "127.0.0.2"));
+    ASSERT_TRUE(other.account("ann", "secret-pw", "Ann"));
+    const std::string to = "http://127.0.0.2:" + std::to_string(other["lobby"]) + "/lobby";
+    for (const int status : {301, 302, 303, 307, 308}) {
+        const std::string code = std::to_string(status);
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(lobby.control("/redirect?path=/lobby&status=" + code + "&to=" + to));
+        const std::string line = "online: no WebSocket from " + lobby.address() + " (its answer: " + code +
+                                 ", a redirect, which is not followed)";
+        const int lines = place.count(line);
+        snprintf(port_settings.lobby_address, sizeof port_settings.lobby_address, "%s",
+                 lobby.address().c_str());
+        ASSERT_EQ(lobby_hello_signin("ann", "secret-pw", 0), 1);
+        ASSERT_TRUE(wait_until([] { return state() == 3; }, 10000)) << state();
+        EXPECT_EQ(end_reason(), "no_server");
+        EXPECT_EQ(place.count(line), lines + 1);
+        lobby_disconnect();
+    }
+    int asked = 0;
+    for (const online_test::Event& e : lobby.events())
+        asked += e.kind == "http" && e.text == "GET /lobby";
+    EXPECT_EQ(asked, 5) << "the lobby's host was asked each time";
+    EXPECT_TRUE(other.events().empty()) << "nothing reached 127.0.0.2";
+    // The place answers and records what it is asked; without the redirect the lobby connects.
+    EXPECT_EQ(online_test::http("127.0.0.2", other["lobby"], "GET", "/update/latest", ""), 200);
+    EXPECT_EQ(other.events().size(), 1u);
+    ASSERT_TRUE(lobby.control("/redirect?path=/lobby&status=0"));
+    ASSERT_TRUE(online_test::sign_in(lobby, "ann", "secret-pw", 0));
+}
+
 struct WipeWatch {
     static int wipes, dirty, nodes;
     static void note(const void* bytes, size_t length, const char* what) {

@@ -66,11 +66,17 @@ TEST_F(LobbyPlayers, TheSelectionStaysOnThePlayersRowAsTheListChangesUnderIt) {
                       done = place.folder / "done.txt";
     ASSERT_TRUE(start(a, register_steps("maren1", "Maren") + "until 4\nrow 105 Orrin\ntouch " + selected +
                              "\nawait " + listed + "\nframes 10\ntouch " + done + "\n"));
+    // Orrin comes to the lobby after Maren: the lobby's first list holds Maren first, then Orrin.
+    int conn = 0;
+    ASSERT_TRUE(online_test::wait_until(
+        [&] {
+            for (const online_test::Event& e : lobby.events())
+                if (e.kind == "message" && e.text.rfind("register\tmaren1\t", 0) == 0) conn = e.conn;
+            return conn != 0;
+        },
+        60000));
     ASSERT_TRUE(start(b, register_steps("orrin1", "Orrin") + "until 4\nawait " + done + "\n"));
     ASSERT_TRUE(online_test::wait_until([&] { return test_files::exists(selected); }, 60000));
-    int conn = 0;
-    for (const online_test::Event& e : lobby.events())
-        if (e.kind == "message" && e.text.rfind("register\tmaren1\t", 0) == 0) conn = e.conn;
     // Two players of lower latency come before Orrin (the own row stays first): Orrin's row moves
     // from the second to the fourth.
     ASSERT_TRUE(lobby.control("/send?conn=" + std::to_string(conn),

@@ -149,6 +149,51 @@ TEST_F(Kept, KeepingEveryFrameAndFreeingPastTenAllocatesNothingAfterWarmUp) {
     EXPECT_EQ(roll_counts().nodes_allocated, warm);
 }
 
+// Pages the game writes in different rhythms: those written with the same bytes or left alone
+// are watched again after some keeps, yet every change is kept and every restore puts back what
+// its frame held.
+TEST_F(Kept, PagesLeftAloneAreWatchedAgainAndEveryChangeIsStillKept) {
+    side_pool_off();
+    struct Writer {
+        uint32_t page;
+        int (*writes)(int frame);    // 1 when the frame writes the page
+        uint8_t (*value)(int frame); // what it writes
+    };
+    const Writer writers[] = {
+        {3100, [](int) { return 1; }, [](int f) { return uint8_t(f); }}, // changes every frame
+        {3101, [](int) { return 1; }, [](int) { return uint8_t(9); }},   // the same every frame
+        {3102, [](int f) { return int(f % 13 == 0); }, [](int f) { return uint8_t(f); }}, // now and then
+        {3103, [](int f) { return int(f == 5 || f == 40); }, [](int f) { return uint8_t(f); }}, // twice
+    };
+    const uint64_t watched_before = roll_times().keep_pages_watched_again;
+    std::vector<void*> keys;
+    std::vector<std::vector<uint8_t>> held; // each kept frame's bytes of the pages
+    for (int frame = 0; frame < 60; ++frame) {
+        std::vector<uint8_t> bytes;
+        for (const Writer& w : writers) {
+            if (w.writes(frame)) page(w.page)[77] = w.value(frame);
+            bytes.push_back(page(w.page)[77]);
+        }
+        void* key = roll_keep_state(frame, nullptr);
+        ASSERT_NE(key, nullptr) << frame;
+        keys.push_back(key);
+        held.push_back(bytes);
+        if (keys.size() > 12) {
+            roll_free_state(keys.front());
+            keys.erase(keys.begin());
+            held.erase(held.begin());
+        }
+    }
+    EXPECT_GT(roll_times().keep_pages_watched_again, watched_before) << "some pages were watched again";
+    for (size_t back : {size_t(1), size_t(6), size_t(11), size_t(0)}) {
+        const size_t at = keys.size() - 1 - back;
+        ASSERT_GE(roll_restore_state(keys[at]), 0);
+        for (size_t w = 0; w < std::size(writers); ++w)
+            EXPECT_EQ(page(writers[w].page)[77], held[at][w])
+                << "page " << writers[w].page << ", " << back << " back";
+    }
+}
+
 TEST_F(Kept, ASeventeenthKeepFailsAndItsLinesStopAtTwenty) {
     for (int i = 0; i < ROLL_SLOTS; ++i)
         ASSERT_NE(roll_keep_state(i, nullptr), nullptr);

@@ -50,6 +50,7 @@
 #include "online/lobby_udp.h"
 #include "online/netset.h"
 #include "online/netset_internal.h"
+#include "online/roll.h"
 #include "online/tests/online_test_support.h"
 #include "online/tests/set_host_lobby.h"
 #include "replays/replay.h"
@@ -546,6 +547,20 @@ int main(int argc, char** argv) {
                  reruns, reruns ? double(rerun_frames) / reruns : 0.0,
                  reruns ? double(rerun_own_ticks) * ms / reruns : 0.0, (long long)g_sent_bytes,
                  (long long)g_sent_packets, double(last_running - first_running) * ms / 1000.0);
+        const RollTimes t = roll_times();
+        log_line("host: bench nodes: %llu allocated, %u in use",
+                 (unsigned long long)roll_counts().nodes_allocated, roll_counts().nodes_in_use);
+        log_line(
+            "host: bench parts: %u keeps %.4f ms: host %.4f, watch %.4f, walk %.4f, copy %.4f, table %.4f, "
+            "textures %.4f; %llu pages compared, %llu copied, %llu watched again; %u restores %.4f ms: "
+            "host %.4f, watch %.4f, walk %.4f, copy %.4f, textures %.4f; %llu pages compared, %llu "
+            "copied; %u frees %.4f ms; %u sound filter calls %.4f ms",
+            t.keeps, t.keep_ms, t.keep_host_ms, t.keep_watch_ms, t.keep_walk_ms, t.keep_copy_ms,
+            t.keep_table_ms, t.keep_textures_ms, (unsigned long long)t.keep_pages_compared,
+            (unsigned long long)t.keep_copies, (unsigned long long)t.keep_pages_watched_again, t.restores,
+            t.restore_ms, t.restore_host_ms, t.restore_watch_ms, t.restore_walk_ms, t.restore_copy_ms,
+            t.restore_textures_ms, (unsigned long long)t.restore_pages_compared,
+            (unsigned long long)t.restore_copies, t.frees, t.free_ms, t.sound_calls, t.sound_ms);
     }
     log_line("host: the largest stretch %.6f of a frame in the fighting phase, %.6f outside it",
              g_stretch_fighting, g_stretch_other);

@@ -364,6 +364,58 @@ TEST_F(GameFrame, AfterTheFiberIsDeletedTheMainLoopStartsAtItsTop) {
     EXPECT_EQ(frame(), joined({POWER_ON, FRAME_END}));
 }
 
+// A rollback's load starts the main loop afresh too, keeping the fiber where it stands at the
+// loop's own end of a frame (resuming it there is starting at the top); a fiber inside a routine,
+// or a load of another place, gets a new fiber.
+TEST_F(GameFrame, AStartAfreshKeepsTheFiberOnlyWhereResumingItStartsTheLoopAtItsTop) {
+    // A mark in the fiber's own storage tells a kept fiber from a new one.
+    static const DWORD mark = FlsAlloc(nullptr);
+    static int marked;
+    struct Case {
+        const char* name;
+        int inside_routine; // the fiber stands inside a routine that ends frames
+        MainLoopPlace loaded;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"at the frame's end, a frame's end loaded", 0, MAIN_LOOP_FRAME_END, true},
+        {"at the frame's end, the start-up loaded", 0, MAIN_LOOP_START_UP, false},
+        {"inside a routine, a frame's end loaded", 1, MAIN_LOOP_FRAME_END, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_game();
+        static int waits;
+        waits = c.inside_routine;
+        test_game_attract = [] {
+            marked = FlsGetValue(mark) != nullptr;
+            FlsSetValue(mark, &marked);
+            while (waits > 0) {
+                --waits;
+                game_yield_inside_routine();
+            }
+            queue_screen_layers();
+        };
+        frame();
+        set_place_by_state(c.loaded);
+        game_start_afresh();
+        restart_pad_repeat();
+        marked = -1;
+        const Calls calls = frame();
+        if (c.loaded == MAIN_LOOP_START_UP) {
+            EXPECT_EQ(calls, joined({POWER_ON, FRAME_END}));
+            game_state()->mode[0] = 1; // the next frame's pass looks at the fiber
+            memset(gmem_frame_words(), 0, 4);
+            frame();
+        } else {
+            EXPECT_EQ(calls, joined({pass("flow_attract"), FRAME_END}));
+            EXPECT_EQ(loop_tops(), 1) << "the key repeat at the loop's top ran once";
+        }
+        EXPECT_EQ(marked, c.kept ? 1 : 0);
+        game_reset_for_tests();
+    }
+}
+
 TEST_F(GameFrame, AFiberEnteredAtAnotherPlaceStandsStill) {
     LogReader log;
     start_game();

@@ -444,7 +444,7 @@ TEST(AppMenu, ThePauseKeyOpensTheMenuTheArrowsMoveItAndLanguageTurnsItJapanese) 
     DesktopTestLock desktop; // the window takes the front and is given keys
     HostRun host("VEXA+.exe",
                  "mode = 2.1.2\ntraining = 1\n"
-                 "key = 150 52\n"                                           // '4', player 2's pause key
+                 "key = 150 52 open\n"                                      // '4', player 2's pause key
                  "shot = 185 menu_english\n"                                // the pause menu, English
                  "key = 195 40\nkey = 205 40\nkey = 215 40\nkey = 225 40\n" // down to Options
                  "shot = 240 menu_moved\n"
@@ -535,7 +535,7 @@ TEST(AppMenu, TheTrainingPagesOpenFromThePauseMenuInBothLanguages) {
     for (const char* language : {"english", "japanese"}) {
         SCOPED_TRACE(language);
         HostRun host("VEXA+.exe", "mode = 2.1.2\ntraining = 1\n"
-                                  "key = 150 52\nshot = 185 pause\n"           // the pause menu
+                                  "key = 150 52 open\nshot = 185 pause\n"      // the pause menu
                                   "key = 195 13\nshot = 215 dummy\n"           // Dummy Settings
                                   "key = 225 40\nkey = 235 40\nkey = 245 40\n" // down to Reversals
                                   "key = 255 13\nshot = 275 reversals\n"       // its Wake-up slot
@@ -688,10 +688,11 @@ TEST(AppMenu, SettingsStepsAreShownAndSavedAndTheMainMenuCoversTheModeSelect) {
         if (c == '/') c = '\\';
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HostRun host("VEXA+.exe", std::string("mode = 2.1.2\ntraining = 1\nkey = 150 52\nshot = 185 opened\n"
-                                              "key = 195 40\nkey = 205 40\nkey = 215 40\nkey = 225 40\n"
-                                              "shot = 240 moved\nkey = 250 13\nshot = 260 options\n") +
-                                      c.keys + "shot = 380 " + c.name + "\nkey = 400 27\nclose_at = 420\n");
+        HostRun host("VEXA+.exe",
+                     std::string("mode = 2.1.2\ntraining = 1\nkey = 150 52 open\nshot = 185 opened\n"
+                                 "key = 195 40\nkey = 205 40\nkey = 215 40\nkey = 225 40\n"
+                                 "shot = 240 moved\nkey = 250 13\nshot = 260 options\n") +
+                         c.keys + "shot = 380 " + c.name + "\nkey = 400 27\nclose_at = 420\n");
         CreateDirectoryA((host.folder / "data").c_str(), nullptr);
         CreateDirectoryA((host.folder / "data\\ASSETS").c_str(), nullptr);
         ASSERT_TRUE(CopyFileA(pack.c_str(), (host.folder / "data\\ASSETS\\fonts.pak").c_str(), FALSE))
@@ -700,7 +701,9 @@ TEST(AppMenu, SettingsStepsAreShownAndSavedAndTheMainMenuCoversTheModeSelect) {
         test_files::make_game_folder(host.folder / "disc");
         host.run("VEXA+.exe", "\"" + (host.folder / "disc") + "\"");
         EXPECT_EQ(host.code, 0);
-        Shot moved, options, shot;
+        Shot opened, moved, options, shot;
+        ASSERT_TRUE(opened.read(host.folder, "opened"));
+        EXPECT_EQ(opened.open, 1) << "the pause key opened the menu";
         ASSERT_TRUE(moved.read(host.folder, "moved"));
         EXPECT_EQ(moved.selection, 4) << "the arrows moved the highlight to Options";
         ASSERT_TRUE(options.read(host.folder, "options"));
@@ -753,7 +756,7 @@ TEST(AppMenu, AStateSavedToSlotThreeIsLoadedAfterAStartAgainAndTheGameGoesOnFrom
         auto key = [&](int pass, int vk) {
             s += "key = " + std::to_string(pass) + " " + std::to_string(vk) + "\n";
         };
-        key(open, 52);
+        s += "key = " + std::to_string(open) + " 52 open\n"; // the pause key, down until the menu is open
         s += "shot = " + std::to_string(open + 80) + " on_states\n";
         key(open + 90, 13);
         if (!save) key(open + 105, 40); // Load

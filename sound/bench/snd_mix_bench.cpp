@@ -1,7 +1,8 @@
 // How fast the mixer runs with every voice busy and stereo ADX music playing: frames mixed per
-// second of this thread's processor time (real time needs 44100), the longest hold of the sound
-// lock (one chunk of 4096 frames), and how long snd_handle_message takes on the main thread
-// while the output thread mixes. Prints its figures; asserts nothing.
+// second of this thread's processor time (real time needs 44100), the longest pass of 4096
+// frames and the longest hold of the sound lock inside it (the mixer's own measure), and how
+// long snd_handle_message takes on the main thread while the output thread mixes. Prints its
+// figures; asserts nothing.
 #include "base/bench/bench_smoke.h"
 #include "sound/tests/snd_test_support.h"
 
@@ -94,10 +95,14 @@ int main(void) {
            (unsigned long long)seconds, cpu, wall);
     printf("frames mixed per processor second: %.0f (%.0f times real time)\n", per_cpu_second,
            per_cpu_second / (double)SND_RATE);
-    printf("longest hold of the sound lock (one chunk of %u frames): %.3f ms\n", SND_CHUNK, longest);
+    printf("longest pass of %u frames: %.3f ms; longest hold of the sound lock in it (%u frames a hold): "
+           "%.3f ms\n",
+           SND_CHUNK, longest, SND_HOLD_FRAMES,
+           (double)snd_mix_longest_hold * 1000.0 / (double)snd_counter_frequency());
 
     // The main thread's words while the output thread mixes (on its own clock without a device,
     // else into the device's buffer).
+    snd_mix_longest_hold = 0;
     snd_init(nullptr, 1);
     Sleep(DWORD(bench_count(500, 20)));
     std::vector<double> waits;
@@ -109,12 +114,13 @@ int main(void) {
         if (i % 20 == 0) Sleep(1);
     }
     std::sort(waits.begin(), waits.end());
+    const double output_hold = (double)snd_mix_longest_hold * 1000.0 / (double)snd_counter_frequency();
     double sum = 0.0;
     for (double w : waits)
         sum += w;
     printf("snd_handle_message while the output thread runs: mean %.4f ms, 99%% %.4f ms, longest %.3f ms "
-           "(%zu words)\n",
-           sum / waits.size(), waits[waits.size() * 99 / 100], waits.back(), waits.size());
+           "(%zu words); the output thread's longest hold of the lock %.3f ms\n",
+           sum / waits.size(), waits[waits.size() * 99 / 100], waits.back(), waits.size(), output_hold);
     printf("output: %u refills so far (none: no device, the output mixes on its own clock)\n",
            snd_output_stats.refills);
     snd_output_stop();

@@ -9,8 +9,9 @@
 //   training = 1        a training fight runs (play mode 3, mode byte 3 2, phase 4)
 //   players = N         the game's players-in bits, set on every game frame with play mode 0
 //                       (with mode 2: save states are allowed)
-//   key = P VK          at loop pass P the key VK goes down (a scan code through the system's
-//                       input), and up 3 passes later
+//   key = P VK [open]   at loop pass P the key VK goes down (a scan code through the system's
+//                       input), and up 3 passes later; "open": it stays down until the port's
+//                       menu is open (the key that opens it)
 //   shot = P NAME       at loop pass P the window is read back: NAME.png (RGB) and, for the
 //                       test's probes, NAME.txt with the menu's layout in window pixels and
 //                       the game's frame count
@@ -111,10 +112,13 @@ struct PassEvent {
     int pass;
     int kind; // 0 key down, 1 key up, 2 shot, 3 close, 4 the REPLAYS page asked for, 5 watch
     int vk;
+    int until_open; // a key down: the passes wait for the menu to be open
     char name[32];
 };
 static std::vector<PassEvent> g_events;
 static int g_passes;
+// The keys sent and not yet taken by the program (see pass_step).
+static std::vector<PassEvent> g_sent;
 
 // A key through the system's input, as a scan code (arrows with the E0 prefix).
 static void send_key(int vk, int up) {
@@ -258,21 +262,32 @@ static int hud_settled(void) {
     return !g_hud || still >= 3;
 }
 
+// A key sent counts as taken once the program's keyboard holds it (down) or has let it go (up):
+// the system hands keys over late when the machine is busy, and the passes must not run past
+// them (two presses of a key would run into one). A key that opens the menu is taken once the
+// menu is open: the game's frames read the controls as they were held at the frame's moment,
+// and while the loop catches up after a slow stretch its passes run faster than the clock, so
+// that a key held for a few passes can come and go between two frames' moments unread.
+static int taken(const PassEvent& e) {
+    if ((input_key_held(e.vk) != 0) != (e.kind == 0)) return 0;
+    return !e.until_open || menu_state.open;
+}
+
 // Once a loop pass (the HUD's pass step): the scenario's keys, shots and close. A shot waits
-// (at most 600 passes) until the menu has settled, and the scenario's passes wait with it.
+// (at most 600 passes) until the menu has settled, and the scenario's passes wait with it; so
+// they do for the keys sent until the program took them.
 static void pass_step(const char* call) {
     trace(call);
     if (strcmp(call, "hud_pass_step") != 0) return;
-    static int waited, pressed_vk;
+    static int waited;
     const int menu_still = menu_settled(), hud_still = hud_settled();
     const int settled = menu_still && hud_still;
-    // A key sent down counts as pressed once the program's keyboard holds it: the system hands
-    // the key over late when the machine is busy, and the passes must not run past it.
-    if (pressed_vk && !input_key_held(pressed_vk) && waited < 600) {
+    for (const PassEvent& e : g_sent) {
+        if (taken(e) || waited >= 600) continue;
         waited++;
         return;
     }
-    pressed_vk = 0;
+    g_sent.clear();
     for (const PassEvent& e : g_events) {
         if (e.pass != g_passes + 1 || e.kind != 2 || settled || waited >= 600) continue;
         waited++;
@@ -282,8 +297,10 @@ static void pass_step(const char* call) {
     g_passes++;
     for (const PassEvent& e : g_events) {
         if (e.pass != g_passes) continue;
-        if (e.kind == 0) pressed_vk = e.vk;
-        if (e.kind == 0 || e.kind == 1) send_key(e.vk, e.kind);
+        if (e.kind == 0 || e.kind == 1) {
+            send_key(e.vk, e.kind);
+            g_sent.push_back(e);
+        }
         if (e.kind == 2) take_shot(e.name);
         if (e.kind == 3) PostMessageA(app_window.window, WM_CLOSE, 0, 0);
         if (e.kind == 4) replays_page_requested = 1;
@@ -360,8 +377,11 @@ static void read_scenario(void) {
         char key[64];
         int a = 0, b = 0, c = 0;
         PassEvent event = {};
-        if (sscanf(line, " key = %d %d", &event.pass, &event.vk) == 2) {
+        char until[8] = "";
+        if (sscanf(line, " key = %d %d %7s", &event.pass, &event.vk, until) >= 2) {
+            event.until_open = strcmp(until, "open") == 0;
             g_events.push_back(event);
+            event.until_open = 0;
             event.pass += 3;
             event.kind = 1;
             g_events.push_back(event);
