@@ -22,7 +22,7 @@
 #include "menus/menu_state.h"
 #include "menus/menu_text.h"
 #include "menus/menu_translate.h"
-#include "online/lobby_page.h"
+#include "lobby_pages/lobby_page.h"
 #include "online/lobby_udp.h"
 #include "online/nat.h"
 #include "lobby_pages/lobby_ui.h"

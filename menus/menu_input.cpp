@@ -16,7 +16,7 @@
 #include "menus/menu_pages.h"
 #include "menus/menu_text.h"
 #include "online/lobby.h"
-#include "online/lobby_page.h"
+#include "lobby_pages/lobby_page.h"
 #include "online/netset.h"
 #include "lobby_pages/lobby_ui.h"
 #include "online/online_menu.h"

@@ -12,7 +12,7 @@
 #include "menus/menu_game.h"
 #include "menus/menu_state.h"
 #include "online/lobby_internal.h"
-#include "online/lobby_page.h"
+#include "lobby_pages/lobby_page.h"
 #include "online/test_mode/lobby_test.h"
 #include "lobby_pages/lobby_ui.h"
 #include "online/tests/netset_double.h"
