@@ -6,8 +6,8 @@
 set(VEXA_LAYER_FOLDERS
     base=base rollnet=rollnet runtime=runtime ui=ui draw=draw textures=textures sound=sound
     effects=game/effects fighters=game/fighters flow=game/flow training=game/training hud=hud menus=menus
-    replays=replays online=online lobby_pages=lobby_pages setup=setup shell=shell testkit=game/testkit
-    updater=updater program=program)
+    replays=replays online=online lobby_pages=lobby_pages test_mode=online/test_mode setup=setup shell=shell
+    testkit=game/testkit updater=updater program=program)
 
 # vexa_layer_allowed(<library> <out>): the libraries <library> may link and include, by their
 # short names. The top (shell, the program), the test kit and the updater (its own program,
@@ -28,6 +28,7 @@ function(vexa_layer_allowed lib out)
     set(allowed_menus ${allowed_replays} replays)
     set(allowed_lobby_pages ${allowed_menus} menus)
     set(allowed_hud ${allowed_lobby_pages} lobby_pages)
+    set(allowed_test_mode ${allowed_lobby_pages} lobby_pages)
     set(allowed_setup base runtime online ui)
     set(allowed_flow ${allowed_training} textures training online replays menus)
     if(lib MATCHES "^(shell|program|testkit|updater)$")

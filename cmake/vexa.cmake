@@ -17,10 +17,12 @@
 #   game code    vexa_effects (game/effects/), vexa_fighters (game/fighters/), vexa_training
 #                (game/training/), vexa_flow (game/flow/, which also calls the pages below).
 #   network      vexa_online (online/): the lobby connection, NAT, the set, the rollback glue
-#                and the shipped test mode (online/test_mode/).
+#                and their test line (the environment's test settings, the inputs trace).
 #   pages        vexa_replays (replays/), vexa_menus (menus/), vexa_lobby_pages (lobby_pages/:
 #                the lobby's pages and their controller), vexa_hud (hud/: the in-match HUD),
 #                vexa_setup (setup/: installation, import, the start check).
+#   test mode    vexa_test_mode (online/test_mode/: the shipped online test mode, over the
+#                lobby pages it fills and drives).
 #   top          vexa_shell (shell/): the host services, controls, clock, pacing, window, the
 #                frame loop and the start-up; it links every library. The program (program/)
 #                and the updater (updater/) are programs of their own.
@@ -45,6 +47,9 @@
 #   online/roll.h             roll_hooks      the training's fight and the fighters' throw holds
 #   replays/replays_hooks.h   replays_hooks   the loop's clock and language, the flow's
 #                                             transitions, the drawing's overlay layers
+#   lobby_pages/lobby_testmode_hooks.h lobby_testmode_hooks the online test mode's automatic
+#                                             player, command file, form word, player name
+#                                             and test log switch
 # and the records of parts that the start-up fills for the pages: cfg_hooks (base/cfg.h),
 # training_game_hooks (game/training/training_game.h), hud_game_hooks (hud/hud_game.h), lobby_faces_hooks
 # (lobby_pages/lobby_faces.h), menu_game_hooks, menu_lobby_hooks, menu_replays_hooks, menu_shell_hooks (menus/menu_*.h),
@@ -55,8 +60,9 @@
 # <library>_connect() (draw/draw_connect.cpp, sound/sound_connect.cpp,
 # textures/textures_connect.cpp, game/effects/effects_connect.cpp,
 # game/training/training_connect.cpp, game/flow/flow_connect.cpp, online/online_connect.cpp,
-# menus/menus_connect.cpp, hud/hud_connect.cpp), which app_connect_layers calls; the start-up
-# sets the host's, the fighters' and the fields that hold routines of lower libraries itself.
+# menus/menus_connect.cpp, hud/hud_connect.cpp, online/test_mode/testmode_connect.cpp), which
+# app_connect_layers calls; the start-up sets the host's, the fighters' and the fields that
+# hold routines of lower libraries itself.
 # So do the test kit's reset and the main of the CONNECTED test programs (vexa_test). A new
 # upward call: a field in the lower library's table, the call made through it, and its line in
 # the connect function of the library whose routine it stands for. vexa_check_layers (at the end of the top CMakeLists) refuses a

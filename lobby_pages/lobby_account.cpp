@@ -97,9 +97,9 @@ void lobbypage_form(const char* title, const LobbyFormField* fields, int field_c
                   {133, "Forgot Your Password?"}};
     if (action_count == 1) {
         // One action: the form's button, its label by the form.
-        const char* label = v->page_state == 1   ? "Create Account"
-                            : v->page_state == 2 ? "Reset Password"
-                                                 : "Sign In";
+        const char* label = v->page_state == LOBBY_PAGE_CREATE_ACCOUNT    ? "Create Account"
+                            : v->page_state == LOBBY_PAGE_FORGOT_PASSWORD ? "Reset Password"
+                                                                          : "Sign In";
         lobbypage_button(&c, 610, y, 220, 44, 21, label, lobbypage_is_selected(actions[0], 0), 0);
         y += 44;
     } else {
@@ -118,14 +118,14 @@ void lobbypage_form(const char* title, const LobbyFormField* fields, int field_c
 void lobbypage_account_form(void) {
     const LobbyPageView* v = view();
     switch (v->page_state) {
-    case 0: {
+    case LOBBY_PAGE_SIGN_IN: {
         const LobbyFormField fields[2] = {{"Account Name", v->login, 1, 126},
                                           {"Password", lobbypage_mask_password(v->password), 3, 127}};
         const int actions[4] = {151, 131, 132, 133};
         lobbypage_form("Sign in", fields, 2, nullptr, actions, 4, 520);
         break;
     }
-    case 1: {
+    case LOBBY_PAGE_CREATE_ACCOUNT: {
         const LobbyFormField fields[4] = {
             {"Account Name", v->login, 1, 126},
             {"Password", lobbypage_mask_password(v->password), 3, 127},
@@ -135,7 +135,7 @@ void lobbypage_account_form(void) {
         lobbypage_form("Create account", fields, 4, nullptr, actions, 1, 520);
         break;
     }
-    case 2: {
+    case LOBBY_PAGE_FORGOT_PASSWORD: {
         const LobbyFormField fields[4] = {
             {"Account Name", v->login, 1, 126},
             {"Recovery Code", v->recovery_code, 1, 130},

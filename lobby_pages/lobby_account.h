@@ -14,7 +14,7 @@ struct LobbyFormField {
 // A form card of fields and actions (one button, or stacked rows).
 void lobbypage_form(const char* title, const LobbyFormField* fields, int field_count, const char* explanation,
                     const int* actions, int action_count, double width);
-// The form of page states 0-2.
+// The form of LOBBY_PAGE_SIGN_IN to LOBBY_PAGE_FORGOT_PASSWORD.
 void lobbypage_account_form(void);
 // Page state 3: connecting, or the connection ended.
 void lobbypage_connecting(void);

@@ -19,7 +19,7 @@ void lobbypage_draw_page_body(void) {
         break;
     case LOBBY_PAGE_CONNECTING: {
         // The connecting card fades in over 150 ms from 300 ms after the page state changed.
-        if (v->card == 14) break;
+        if (v->card == LOBBY_CARD_UPDATE) break;
         const uint64_t changed = lobbypage_frame_record.state_changed_ms;
         const double t = changed ? lobbypage_fade(changed + 300, 150) : 1;
         if (changed && lobbypage_frame.now < changed + 300) lobbypage_animate();

@@ -357,33 +357,33 @@ int own_is_host(const LobbyPageView* v) {
 void lobbypage_draw_card(int number) {
     const LobbyPageView* v = view();
     switch (number) {
-    case 1:
+    case LOBBY_CARD_INVITATION:
         invitation();
         break;
-    case 2:
+    case LOBBY_CARD_JOIN_PASSWORD:
         join_password();
         break;
-    case 3:
+    case LOBBY_CARD_KICK:
         subject_question("Kick?", v->subject, "They can't rejoin this room.", "Kick", 118, "Cancel", 119, 1);
         break;
-    case 4:
+    case LOBBY_CARD_DELETE_ACCOUNT:
         lobbypage_delete_account();
         break;
-    case 10:
+    case LOBBY_CARD_ACCOUNT:
         lobbypage_account_card();
         break;
-    case 11:
+    case LOBBY_CARD_RENAME:
         lobbypage_field_form("Rename", "You can change your username once a day.", "Username",
                              v->display_name, 1, 129, 520);
         break;
-    case 12:
+    case LOBBY_CARD_RECOVERY_PASSWORD:
         lobbypage_field_form("Recovery Code", "Type in your password to see your recovery code.", "Password",
                              lobbypage_mask_password(v->password), 3, 127, 560);
         break;
-    case 13:
+    case LOBBY_CARD_RECOVERY_CODE:
         lobbypage_recovery_code();
         break;
-    case 6: {
+    case LOBBY_CARD_LEAVE_ROOM: {
         const int names = v->lobby ? v->lobby->room.member_count + v->lobby->room.watcher_count : 0;
         lobbypage_question("Leave the room?",
                            own_is_host(v) && names > 1
@@ -392,67 +392,67 @@ void lobbypage_draw_card(int number) {
                            "Yes", "No", 118, 119, 600, 0);
         break;
     }
-    case 7:
+    case LOBBY_CARD_MEMBER:
         lobbypage_member_card();
         break;
-    case 8:
+    case LOBBY_CARD_INPUT_DELAY:
         lobbypage_input_delay();
         break;
-    case 9:
+    case LOBBY_CARD_FIREWALL:
         lobbypage_question(
             "Windows Firewall",
             "Windows Firewall stops other players from reaching you. Allow this app through? Windows "
             "will ask for your permission.",
             "Allow", "Not Now", 118, 119, 640, 0);
         break;
-    case 14:
+    case LOBBY_CARD_UPDATE:
         lobbypage_question("Update", "Your version is out of date.\nWould you like to update?", "Yes", "No",
                            118, 119, 460, 0);
         break;
-    case 15:
+    case LOBBY_CARD_ROOM_CODE:
         find_room();
         break;
-    case 16:
+    case LOBBY_CARD_FRIEND_REQUEST:
         subject_question("Friend request", v->friend_request_name, "Wants to be your friend.", "Accept", 114,
                          "Refuse", 115, 0);
         break;
-    case 17:
+    case LOBBY_CARD_REMOVE_FRIEND:
         remove_friend();
         break;
-    case 19:
+    case LOBBY_CARD_RANKED:
         ranked_play();
         break;
-    case 20:
+    case LOBBY_CARD_STOP_SEARCHING:
         lobbypage_question("Stop searching?", nullptr, "Yes", "No", 118, 119, 400, 0);
         break;
-    case 21:
+    case LOBBY_CARD_PLAYER:
         lobbypage_player_card();
         break;
-    case 23:
+    case LOBBY_CARD_MESSAGE:
         message();
         break;
-    case 24:
+    case LOBBY_CARD_CREATE_ROOM:
         create_room();
         break;
-    case 25:
+    case LOBBY_CARD_SERVER_RESTART:
         lobbypage_question("Server needs to restart", nullptr, "Stay", "Leave", 118, 119, 560, 0);
         break;
-    case 26:
+    case LOBBY_CARD_RANKS:
         ranks_table();
         break;
-    case 28:
+    case LOBBY_CARD_FIND_PLAYER:
         find_player();
         break;
-    case 5:
+    case LOBBY_CARD_SET_STARTING:
         lobbypage_set_starting();
         break;
-    case 18:
+    case LOBBY_CARD_OFFER:
         lobbypage_offer_card();
         break;
-    case 22:
+    case LOBBY_CARD_REPORT:
         lobbypage_report_form();
         break;
-    case 27:
+    case LOBBY_CARD_RANKED_RESULTS:
         lobbypage_ranked_results_card();
         break;
     default:
@@ -466,7 +466,7 @@ void lobbypage_draw_card(int number) {
 namespace {
 
 int card_is_open(int card) {
-    return card != 0 && card != 5 && card != 22;
+    return card != LOBBY_CARD_NONE && card != LOBBY_CARD_SET_STARTING && card != LOBBY_CARD_REPORT;
 }
 
 void keep_current(const LobbyPageView* v) {
@@ -498,8 +498,8 @@ void lobbypage_cards(void) {
     if (!v) return;
     const uint64_t now = d.now ? d.now : 1;
     a.drawn_by_cards = 1;
-    if (v->card == 5 || v->card == 22) {
-        if (v->card == 5) {
+    if (v->card == LOBBY_CARD_SET_STARTING || v->card == LOBBY_CARD_REPORT) {
+        if (v->card == LOBBY_CARD_SET_STARTING) {
             // The set-starting screen keeps the dimming a card left (its own is then left out);
             // the cards before it are gone, and none closes again after it.
             if (v->set_start_undimmed && a.dim > LOBBY_DIM_SHOWN) dim_rect(a.dim);

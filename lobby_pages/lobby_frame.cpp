@@ -133,7 +133,9 @@ void draw_message_line(void) {
     const char* text = lobbypage_str(v->message);
     if (!text[0]) return;
     if (v->page_state == LOBBY_PAGE_HOME || v->page_state == LOBBY_PAGE_ROOM) {
-        if (v->card == 4 || (v->card >= 10 && v->card <= 14)) return;
+        if (v->card == LOBBY_CARD_DELETE_ACCOUNT ||
+            (v->card >= LOBBY_CARD_ACCOUNT && v->card <= LOBBY_CARD_UPDATE))
+            return;
         lobbypage_text(18, UI_STYLE_REGULAR, text, 720, 1068, v->message_is_error ? 0xFF6B5E : 0xFFC46B,
                        lobbypage_alpha(255), UI_ALIGN_CENTRE, UI_SHADOW_DARK, 0);
     } else if (v->page_state == LOBBY_PAGE_OVER_GAME) {
@@ -233,7 +235,8 @@ void lobby_page_fill_view(LobbyPageView* v) {
     v->join_password = u.join_password;
     v->subject = u.subject;
     // The room password belongs to the room page and to the create-room card over the home page.
-    v->room_password = o.lobby_state == LOBBY_PAGE_ROOM || o.card == 24 ? u.room_password : "";
+    v->room_password =
+        o.lobby_state == LOBBY_PAGE_ROOM || o.card == LOBBY_CARD_CREATE_ROOM ? u.room_password : "";
     v->typing = m.field_text != nullptr;
     v->cursor = o.field_cursor.cursor;
     v->selection_start =
@@ -250,7 +253,7 @@ void lobby_page_fill_view(LobbyPageView* v) {
     v->set_first_to = u.set_first_to;
     v->white_overlay = lobby_white_fade.overlay;
     v->input_delay = u.input_delay;
-    v->login = o.card == 10 ? lobby_ui_snapshot.login : u.login;
+    v->login = o.card == LOBBY_CARD_ACCOUNT ? lobby_ui_snapshot.login : u.login;
     v->password = u.password;
     v->password_again = u.password_again;
     v->display_name = u.display_name;
@@ -286,7 +289,8 @@ void lobby_page_fill_view(LobbyPageView* v) {
     v->watch_offered = u.watch_offered;
     v->hold_progress = o.hold_progress;
     const int searching = o.lobby_state == LOBBY_PAGE_HOME && lobby_ui_snapshot.seeking;
-    const int pulsing = searching || o.card == 18 || o.card == 5 || o.lobby_state == LOBBY_PAGE_CONNECTING;
+    const int pulsing = searching || o.card == LOBBY_CARD_OFFER || o.card == LOBBY_CARD_SET_STARTING ||
+                        o.lobby_state == LOBBY_PAGE_CONNECTING;
     v->pulse = pulsing ? menu_pulse_alpha() : 255;
     if (offered && offer.deadline > now && offer.deadline > u.offer_first_seen)
         v->offer_fraction = (double)(offer.deadline - now) / (double)(offer.deadline - u.offer_first_seen);
@@ -296,7 +300,8 @@ void lobby_page_fill_view(LobbyPageView* v) {
     v->key_cap = menu_draw_action_key;
     // The set-starting screen over a page a card has dimmed (the level it left, held while the
     // screen shows) leaves out its own dimming.
-    v->set_start_undimmed = o.card == 5 && lobbypage_card_animation.dim > LOBBY_DIM_SHOWN;
+    v->set_start_undimmed =
+        o.card == LOBBY_CARD_SET_STARTING && lobbypage_card_animation.dim > LOBBY_DIM_SHOWN;
 }
 
 const LobbyPageView* lobby_page_view(void) {

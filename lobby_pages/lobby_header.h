@@ -4,7 +4,7 @@
 // lobbypage_draw.
 #include <stdint.h>
 
-// The header: the title; in page states 4 and 5 the summary along the top right.
+// The header: the title; in LOBBY_PAGE_HOME and LOBBY_PAGE_ROOM the summary along the top right.
 void lobbypage_header(const char* title, int in_room);
 // The status chip's text (English) and colour of the own player.
 const char* lobbypage_status_chip(uint32_t* colour);

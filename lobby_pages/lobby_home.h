@@ -1,5 +1,5 @@
 #pragma once
-// The lobby home page (page state 4) and the room page (page state 5): the tab bar with its
+// The lobby home page (LOBBY_PAGE_HOME) and the room page (LOBBY_PAGE_ROOM): the tab bar with its
 // gliding highlight, the animated switch between tab bodies, each tab's row of wide key
 // buttons, the ranked-play bar, the restart notice; the rooms, global lobby and friends lists;
 // the room panel (action buttons, next-match banner, queue and spectators with their own row
@@ -15,7 +15,7 @@ struct UiCanvas;
 
 // ---- Tabs, header rows and the restart notice.
 
-// The page bodies of page states 4 and 5 (tab bar, the tab's body, the restart notice).
+// The page bodies of LOBBY_PAGE_HOME and LOBBY_PAGE_ROOM (tab bar, the tab's body, the restart notice).
 void lobbypage_home_page(void);
 void lobbypage_room_page(void);
 // The tab bar at left x, width and top: n labels (English, translated when drawn) with their

@@ -5,25 +5,16 @@
 // nothing is owned, and a null text counts as empty. Main thread.
 #include <stdint.h>
 
+#include "online/lobby_page_state.h"
+
 struct LobbyState;
 struct LobbyRoomSettings;
 struct OnlineCardItem;
 struct UiDrawList;
 
-// LobbyPageView.page_state.
-enum LobbyPageState : int32_t {
-    LOBBY_PAGE_SIGN_IN = 0,
-    LOBBY_PAGE_CREATE_ACCOUNT = 1,
-    LOBBY_PAGE_FORGOT_PASSWORD = 2,
-    LOBBY_PAGE_CONNECTING = 3, // connecting, or the connection ended
-    LOBBY_PAGE_HOME = 4,
-    LOBBY_PAGE_ROOM = 5,
-    LOBBY_PAGE_OVER_GAME = 6, // a card drawn over the game with no page behind it
-};
-
 struct LobbyPageView {
     int32_t page_state; // LobbyPageState
-    int32_t card;       // the open card, 0 none
+    int32_t card;       // LobbyCard, 0 none
     const LobbyState* lobby;
     const OnlineCardItem* items;
     int32_t item_count;
@@ -93,7 +84,7 @@ struct LobbyPageView {
     double searching_phase;
     const LobbyRoomSettings* new_room_settings;
     double (*key_cap)(UiDrawList* list, int action, double x, double y, double height);
-    // The set-starting screen (card 5) draws no dimming of its own: the page under it is
+    // The set-starting screen (LOBBY_CARD_SET_STARTING) draws no dimming of its own: the page under it is
     // already dimmed.
     int32_t set_start_undimmed;
 };

@@ -1,5 +1,5 @@
 #pragma once
-// The report-an-issue form: the popup the menus' report card is drawn with (card 22 over the
+// The report-an-issue form: the popup the menus' report card is drawn with (LOBBY_CARD_REPORT over the
 // game), its multi-line text box and the box's line layout. Design units of the popup's
 // canvas. Main thread, inside lobbypage_draw.
 #include <stdint.h>

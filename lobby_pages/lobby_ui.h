@@ -125,7 +125,7 @@ struct LobbyUiState {
     char* focused;
     int32_t focused_size;
     char focused_copy[128];
-    // The card under the message card (23) and its selection, 0 none.
+    // The card under the message card (LOBBY_CARD_MESSAGE) and its selection, LOBBY_CARD_NONE none.
     int32_t message_under_card, message_under_selection;
     // The account forms: the form of the last hello (0 sign in, 1 create account, 2 forgot
     // password), the name shown while connecting, and the page being opened (no confirm sound).
@@ -175,7 +175,7 @@ int lobby_can_offer_watch(void);
 
 // ---- The cards and their items.
 
-// Whether the open card 7 offers passing the turn to its member (host only).
+// Whether the open LOBBY_CARD_MEMBER offers passing the turn to its member (host only).
 int lobby_card_offers_pass_turn(void);
 // Builds online_menu's item list from the page state, the card and the snapshot (at most 560
 // items), and refreshes the answers above; the last item, or null for an empty list.
@@ -203,7 +203,7 @@ int lobby_field_type_char(int character);
 // Opens a card at the given selection, remembering the selection under it and whether that
 // was a player row (kinds 105, 139).
 void lobby_card_open(int card, int selection);
-// Back to the page itself (card 4 also empties its password), at the remembered selection.
+// Back to the page itself (LOBBY_CARD_DELETE_ACCOUNT also empties its password), at the remembered selection.
 void lobby_card_close(void);
 // Back to the card under the message card at its selection; else closes.
 void lobby_card_return(void);
@@ -256,7 +256,7 @@ struct LobbyReplayRow {
     int64_t date;
 };
 
-// The card's state (card 29). The pages draw rows [first_shown, first_shown + 4).
+// The card's state (LOBBY_CARD_REPLAYS). The pages draw rows [first_shown, first_shown + 4).
 struct LobbyReplaysCard {
     char subject[LOBBY_NAME_SIZE];
     LobbyReplayRow rows[LOBBY_REPLAY_ROWS_MAX];
@@ -273,13 +273,13 @@ struct LobbyReplaysCard {
 };
 extern LobbyReplaysCard lobby_replays_card;
 
-// Opens card 29 for the subject (lobby_ui.subject) from the open player or member card: the
+// Opens LOBBY_CARD_REPLAYS for the subject (lobby_ui.subject) from the open player or member card: the
 // rows emptied, the lobby asked, the list read on the next update.
 void lobby_replays_card_open(void);
 // Once a frame (from the page update): a finished save's note and saved marks, the note's
 // end, new entries of the lobby's list turned into rows, the selection kept in view.
 void lobby_replays_card_update(void);
-// The card's keys (MenuButtons) while card 29 is open.
+// The card's keys (MenuButtons) while LOBBY_CARD_REPLAYS is open.
 void lobby_replays_card_keys(uint32_t buttons);
 // Keeps the selection inside the rows and within the four rows shown.
 void lobby_replays_card_scroll(void);
@@ -291,7 +291,7 @@ void lobby_replays_card_scroll(void);
 // clock's low 32 bits, compared by unsigned differences so that the wrap does no harm.
 struct TrainingMatchState {
     int32_t waiting;          // training runs while the search goes on, the lobby kept
-    int32_t card_over_game;   // the online page shows one card over the running game (state 6)
+    int32_t card_over_game;   // the online page shows one card over the running game (LOBBY_PAGE_OVER_GAME)
     uint32_t stop_time;       // the tick (bit 0 set) the search was stopped in training, 0 none
     uint32_t search_again_at; // the tick the search resumes after a set's results, 0 none
 };
@@ -302,7 +302,7 @@ struct LobbyUpdateState {
     int32_t started; // a snapshot was taken since the pages opened
     uint32_t changes_seen, set_messages_seen, offer_end_seen, recovery_seen, notice_seen, found_seen;
     int32_t offer_seconds_shown, search_seconds_shown, restart_seconds_shown;
-    int32_t offer_card_shown; // card 18 was opened for the pending offer
+    int32_t offer_card_shown; // LOBBY_CARD_OFFER was opened for the pending offer
     // The announced restart and the reconnection after it.
     int32_t restart_known;
     uint32_t restart_at, reconnect_at;
@@ -343,7 +343,8 @@ void lobby_matchmaking_step(void);
 // Per frame from the frame loop; acts only while the online page is not shown and training
 // waits for a match or a card is shown over the game.
 void lobby_over_training_step(void);
-// Opens the menu on the online page in page state 6 over the game with that card (18, 25).
+// Opens the menu on the online page in LOBBY_PAGE_OVER_GAME over the game with that card (LOBBY_CARD_OFFER,
+// LOBBY_CARD_SERVER_RESTART).
 void lobby_card_over_training(int card);
 // The training pause menu's "Stop Searching" (the lobby kept) and "Return to Global Lobby"
 // (the waiting ends; the menu closes itself with its fade).
@@ -375,8 +376,8 @@ int lobby_own_seat_index(void);
 
 // What the keys and items keep between frames beside LobbyUiState.
 struct LobbyActionState {
-    // The action held by the stop-searching card (20): kind 0 an item, 1 the room-code card, 2
-    // leaving the pages; the item; the card open under it (0 none) and that card's selection.
+    // The action held by the stop-searching card (LOBBY_CARD_STOP_SEARCHING): kind 0 an item, 1 the room-code
+    // card, 2 leaving the pages; the item; the card open under it (0 none) and that card's selection.
     int32_t held_kind;
     OnlineCardItem held_item;
     int32_t held_card, held_card_selection;
@@ -386,7 +387,7 @@ struct LobbyActionState {
     int32_t kept_fixed_delay;
     int32_t delay_before_card;
     int32_t delay_over_offer, offer_selection;
-    // The room that asked for its password on card 2.
+    // The room that asked for its password on LOBBY_CARD_JOIN_PASSWORD.
     int32_t join_room_id;
     // The new room's settings were set up this run.
     int32_t new_room_ready;
@@ -423,9 +424,10 @@ void lobby_change_value(int step);
 // The room tab's keys (D, F, Space, R); 1 when one of them acted.
 int lobby_room_keys(uint32_t buttons);
 // Holds an action that would take the player away from the search (kind 0 an item, 1 the
-// room-code card, 2 leaving the pages) behind card 20 while searching; 1 when held.
+// room-code card, 2 leaving the pages) behind LOBBY_CARD_STOP_SEARCHING while searching; 1 when held.
 int lobby_stop_search_first(int kind, const OnlineCardItem* item);
-// The answer of card 20: yes stops the search and carries out the held action; no goes back.
+// The answer of LOBBY_CARD_STOP_SEARCHING: yes stops the search and carries out the held action; no goes
+// back.
 void lobby_stop_search_answer(int yes);
 // Card 15 with an empty code.
 void lobby_room_code_open(void);
@@ -439,7 +441,7 @@ void lobby_open_player_card(const char* name);
 void lobby_send_room_options(int row, int step);
 // Empties both password fields, every byte (they held a secret).
 void lobby_wipe_passwords(void);
-// Space on card 24: "create" with the new room's settings and its password; the card closes.
+// Space on LOBBY_CARD_CREATE_ROOM: "create" with the new room's settings and its password; the card closes.
 void lobby_create_room(void);
 // Steps one row (0-7 in the pages' order) of settings; members are the room's members and
 // watchers (0 for a new room). 1 when the setting changed.
@@ -450,7 +452,7 @@ void lobby_ask_watch(void);
 // From the open card straight to another at the given item, the page's selection under them
 // kept for the way back.
 void lobby_card_switch(int card, int selection);
-// The way back from a card: to the offer card when card 8 was opened over it and the offer
+// The way back from a card: to the offer card when LOBBY_CARD_INPUT_DELAY was opened over it and the offer
 // still waits, else the card closes.
 void lobby_card_back(void);
 // Up (-1) and down (+1) through the item list.
@@ -464,4 +466,3 @@ int lobby_first_player_row(void);
 // The focus follows the selection: moving onto another item, or the menu letting the field go,
 // drops it (the room password keeps it). Each frame before the keys.
 void lobby_focus_follow_selection(void);
-

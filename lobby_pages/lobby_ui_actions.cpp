@@ -31,12 +31,14 @@ void sound(int id) {
 // line, which plays nothing, so the refusal sounds here.
 void refuse_with_card_message(const char* text) {
     lobby_show_card_message(text);
-    if (online_menu.lobby_state != 4 && online_menu.lobby_state != 5) sound(MENU_SOUND_BACK);
+    if (online_menu.lobby_state != LOBBY_PAGE_HOME && online_menu.lobby_state != LOBBY_PAGE_ROOM)
+        sound(MENU_SOUND_BACK);
 }
 
 int latency_allows(int limit, const char* name, int own) {
     if (lobby_room_latency_ok(limit, name, own)) return 1;
-    if (online_menu.lobby_state != 4 && online_menu.lobby_state != 5) sound(MENU_SOUND_BACK);
+    if (online_menu.lobby_state != LOBBY_PAGE_HOME && online_menu.lobby_state != LOBBY_PAGE_ROOM)
+        sound(MENU_SOUND_BACK);
     return 0;
 }
 
@@ -109,7 +111,7 @@ void join_listed_room(int at, const OnlineCardItem* held_as) {
     if (room.access) {
         lobby_actions.join_room_id = room.id;
         lobby_wipe(lobby_ui.join_password, sizeof lobby_ui.join_password, "the join password field");
-        lobby_card_open(2, 0);
+        lobby_card_open(LOBBY_CARD_JOIN_PASSWORD, 0);
         return;
     }
     lobby_send("join\t%d", room.id);
@@ -126,7 +128,7 @@ void open_new_room_card(const OnlineCardItem* item) {
         lobby_ui.new_room.room_size = 8;
         lobby_actions.new_room_ready = 1;
     }
-    lobby_card_open(24, 0);
+    lobby_card_open(LOBBY_CARD_CREATE_ROOM, 0);
 }
 
 void answer_offer(int accept) {
@@ -173,7 +175,7 @@ void answer_invitation(const OnlineCardItem* item, int accept) {
         if (!latency_allows(room.latency_allowed, room.name, 1)) {
             // The message card (its refusal sound) replaces the invitation.
             answer = 0;
-            lobby_ui.message_under_card = 0;
+            lobby_ui.message_under_card = LOBBY_CARD_NONE;
         }
     }
     if (answer && lobby_stop_search_first(0, item)) return;
@@ -181,16 +183,16 @@ void answer_invitation(const OnlineCardItem* item, int accept) {
     lobby_send("answer\t%d\t%d", id, answer);
     lobby_clear_invitation();
     lobby_ui_snapshot.invitation = LobbyInvitation{};
-    if (online_menu.card == 1) lobby_card_close();
+    if (online_menu.card == LOBBY_CARD_INVITATION) lobby_card_close();
 }
 
 void yes_on_card(int card) {
     LobbyUiState& u = lobby_ui;
     switch (card) {
-    case 20:
+    case LOBBY_CARD_STOP_SEARCHING:
         lobby_stop_search_answer(1);
         return;
-    case 4: {
+    case LOBBY_CARD_DELETE_ACCOUNT: {
         const size_t n = strlen(u.password);
         if (n < 4 || n > 22) {
             sound(MENU_SOUND_BACK);
@@ -205,36 +207,36 @@ void yes_on_card(int card) {
         lobby_wipe_passwords();
         return;
     }
-    case 25:
+    case LOBBY_CARD_SERVER_RESTART:
         sound(MENU_SOUND_BACK);
         lobby_card_close();
         return;
-    case 3:
+    case LOBBY_CARD_KICK:
         sound(MENU_SOUND_CONFIRM);
         lobby_send("kick\t%s", u.subject);
         lobby_card_close();
         return;
-    case 6:
+    case LOBBY_CARD_LEAVE_ROOM:
         sound(MENU_SOUND_CONFIRM);
         lobby_send("leave");
         lobby_actions.leaving_room = 1;
         lobby_card_close();
         return;
-    case 9:
+    case LOBBY_CARD_FIREWALL:
         // The system's permission prompt belongs to the window in front.
         sound(MENU_SOUND_CONFIRM);
         nat_firewall_add_start(GetForegroundWindow());
         lobby_card_close();
         lobby_show_message(menu_translate("Waiting for Windows's permission..."), 0);
         return;
-    case 14:
+    case LOBBY_CARD_UPDATE:
         sound(MENU_SOUND_CONFIRM);
         if (lobby_start_update())
             lobby_disconnect();
         else
             lobby_show_message(menu_translate("The update could not start."), 1);
         return;
-    case 17:
+    case LOBBY_CARD_REMOVE_FRIEND:
         lobby_send("friend_remove\t%s", u.friend_request_name);
         lobby_card_close();
         card_message_with_name("%s was removed from your friends.", u.friend_request_name);
@@ -248,14 +250,14 @@ void yes_on_card(int card) {
 
 void no_on_card(int card) {
     switch (card) {
-    case 20:
+    case LOBBY_CARD_STOP_SEARCHING:
         lobby_stop_search_answer(0);
         return;
-    case 25:
+    case LOBBY_CARD_SERVER_RESTART:
         sound(MENU_SOUND_CONFIRM);
-        lobby_card_switch(14, 0);
+        lobby_card_switch(LOBBY_CARD_UPDATE, 0);
         return;
-    case 14:
+    case LOBBY_CARD_UPDATE:
         // Later: the pages go unless the card is over training.
         lobby_card_close();
         if (training_match_state.card_over_game)
@@ -283,7 +285,7 @@ void friend_action(void) {
     case 2:
         sound(MENU_SOUND_CONFIRM);
         snprintf(u.friend_request_name, sizeof u.friend_request_name, "%s", name);
-        lobby_card_switch(17, 1);
+        lobby_card_switch(LOBBY_CARD_REMOVE_FRIEND, 1);
         return;
     case 3:
         sound(MENU_SOUND_CONFIRM);
@@ -322,7 +324,7 @@ void ready(void) {
 void to_form(int state) {
     LobbyUiState& u = lobby_ui;
     sound(MENU_SOUND_CONFIRM);
-    if (state == 1) {
+    if (state == LOBBY_PAGE_CREATE_ACCOUNT) {
         memset(u.login, 0, sizeof u.login);
         memset(u.display_name, 0, sizeof u.display_name);
     }
@@ -359,12 +361,12 @@ void lobby_item_activate(const OnlineCardItem* item) {
         }
         return;
     case LOBBY_ITEM_LEAVE_PAGES:
-        if (card == 2 || card == 15) {
+        if (card == LOBBY_CARD_JOIN_PASSWORD || card == LOBBY_CARD_ROOM_CODE) {
             sound(MENU_SOUND_BACK);
             lobby_card_close();
             return;
         }
-        if (card == 0 && lobby_stop_search_first(0, item)) return;
+        if (card == LOBBY_CARD_NONE && lobby_stop_search_first(0, item)) return;
         lobby_page_leave();
         return;
     case LOBBY_ITEM_CREATE_ROOM:
@@ -379,7 +381,9 @@ void lobby_item_activate(const OnlineCardItem* item) {
         join_listed_room(index, item);
         return;
     case LOBBY_ITEM_ROOM_SETTING:
-        if (index == 7 && (card == 24 || (card == 0 && online_menu.lobby_state == 5 && lobby_is_room_host())))
+        if (index == 7 &&
+            (card == LOBBY_CARD_CREATE_ROOM ||
+             (card == LOBBY_CARD_NONE && online_menu.lobby_state == LOBBY_PAGE_ROOM && lobby_is_room_host())))
             lobby_focus_field(u.room_password, (int)sizeof u.room_password, 0);
         return;
     case LOBBY_ITEM_MEMBER: {
@@ -387,7 +391,7 @@ void lobby_item_activate(const OnlineCardItem* item) {
         if (!name || !name[0] || is_own_name(name)) return;
         sound(MENU_SOUND_CONFIRM);
         set_subject(name);
-        lobby_card_open(7, 0);
+        lobby_card_open(LOBBY_CARD_MEMBER, 0);
         return;
     }
     case LOBBY_ITEM_READY:
@@ -409,11 +413,11 @@ void lobby_item_activate(const OnlineCardItem* item) {
     case LOBBY_ITEM_ACCEPT:
     case LOBBY_ITEM_DECLINE: {
         const int accept = item->kind == LOBBY_ITEM_ACCEPT;
-        if (card == 18)
+        if (card == LOBBY_CARD_OFFER)
             answer_offer(accept);
-        else if (card == 16)
+        else if (card == LOBBY_CARD_FRIEND_REQUEST)
             answer_friend_request(accept);
-        else if (card == 1)
+        else if (card == LOBBY_CARD_INVITATION)
             answer_invitation(item, accept);
         return;
     }
@@ -444,7 +448,7 @@ void lobby_item_activate(const OnlineCardItem* item) {
         return;
     case LOBBY_ITEM_KICK:
         sound(MENU_SOUND_CONFIRM);
-        lobby_card_switch(3, 1);
+        lobby_card_switch(LOBBY_CARD_KICK, 1);
         return;
     case LOBBY_ITEM_DELAY_OK:
         confirm_delay();
@@ -462,22 +466,22 @@ void lobby_item_activate(const OnlineCardItem* item) {
         lobby_focus_item_field(0);
         return;
     case LOBBY_ITEM_TO_CREATE_ACCOUNT:
-        to_form(1);
+        to_form(LOBBY_PAGE_CREATE_ACCOUNT);
         return;
     case LOBBY_ITEM_TO_FORGOT_PASSWORD:
-        to_form(2);
+        to_form(LOBBY_PAGE_FORGOT_PASSWORD);
         return;
     case LOBBY_ITEM_RENAME:
         sound(MENU_SOUND_CONFIRM);
         clear_message();
         snprintf(u.display_name, sizeof u.display_name, "%s", lobby_ui_snapshot.own_name);
-        lobby_card_switch(11, 0);
+        lobby_card_switch(LOBBY_CARD_RENAME, 0);
         return;
     case LOBBY_ITEM_SEE_RECOVERY_CODE:
         sound(MENU_SOUND_CONFIRM);
         clear_message();
         lobby_wipe_passwords();
-        lobby_card_switch(12, 0);
+        lobby_card_switch(LOBBY_CARD_RECOVERY_PASSWORD, 0);
         return;
     case LOBBY_ITEM_SIGN_OUT:
         sound(MENU_SOUND_CONFIRM);
@@ -487,7 +491,7 @@ void lobby_item_activate(const OnlineCardItem* item) {
     case LOBBY_ITEM_DELETE_ACCOUNT:
         sound(MENU_SOUND_CONFIRM);
         lobby_wipe_passwords();
-        lobby_card_switch(4, 1);
+        lobby_card_switch(LOBBY_CARD_DELETE_ACCOUNT, 1);
         return;
     case LOBBY_ITEM_RECOVERY_OK:
         sound(MENU_SOUND_CONFIRM);
@@ -587,19 +591,19 @@ int lobby_stop_search_first(int kind, const OnlineCardItem* item) {
     a.held_card = online_menu.card;
     a.held_card_selection = *lobby_selection();
     sound(MENU_SOUND_CONFIRM);
-    if (online_menu.card == 0)
-        lobby_card_open(20, 1);
+    if (online_menu.card == LOBBY_CARD_NONE)
+        lobby_card_open(LOBBY_CARD_STOP_SEARCHING, 1);
     else
-        lobby_card_switch(20, 1);
+        lobby_card_switch(LOBBY_CARD_STOP_SEARCHING, 1);
     return 1;
 }
 
 void lobby_stop_search_answer(int yes) {
     LobbyActionState& a = lobby_actions;
     const int under = a.held_card;
-    a.held_card = 0;
+    a.held_card = LOBBY_CARD_NONE;
     if (!yes) sound(MENU_SOUND_BACK);
-    if (under > 0)
+    if (under > LOBBY_CARD_NONE)
         lobby_card_switch(under, a.held_card_selection);
     else
         lobby_card_close();
@@ -680,7 +684,7 @@ void lobby_send_room_options(int row, int step) {
     send_settings("options", copy);
 }
 
-// Space on card 24: the new room.
+// Space on LOBBY_CARD_CREATE_ROOM: the new room.
 void lobby_create_room(void) {
     sound(MENU_SOUND_CONFIRM);
     send_settings("create", lobby_ui.new_room);
@@ -693,7 +697,7 @@ void lobby_room_code_open(void) {
     lobby_wipe(lobby_ui.room_code, sizeof lobby_ui.room_code, "the room code field");
     lobby_actions.no_room_mark = 0;
     clear_message();
-    lobby_card_open(15, 0);
+    lobby_card_open(LOBBY_CARD_ROOM_CODE, 0);
 }
 
 void lobby_room_code_submit(void) {
@@ -748,7 +752,7 @@ void lobby_open_player_card(const char* name) {
             return;
         }
     }
-    lobby_card_open(21, 0);
+    lobby_card_open(LOBBY_CARD_PLAYER, 0);
 }
 
 void lobby_ask_watch(void) {

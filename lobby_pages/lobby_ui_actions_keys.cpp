@@ -60,60 +60,61 @@ void open_delay_card(int over_offer) {
     sound(MENU_SOUND_CONFIRM);
     if (over_offer) {
         a.offer_selection = *lobby_selection();
-        lobby_card_switch(8, 0);
+        lobby_card_switch(LOBBY_CARD_INPUT_DELAY, 0);
         a.delay_over_offer = 1;
     } else {
         a.delay_over_offer = 0;
-        lobby_card_open(8, 0);
+        lobby_card_open(LOBBY_CARD_INPUT_DELAY, 0);
     }
 }
 
 void back_on_card(int card) {
     LobbyActionState& a = lobby_actions;
     switch (card) {
-    case 1:
+    case LOBBY_CARD_INVITATION:
         activate(LOBBY_ITEM_DECLINE);
         return;
-    case 8:
+    case LOBBY_CARD_INPUT_DELAY:
         sound(MENU_SOUND_BACK);
         lobby_ui.input_delay = a.delay_before_card;
         lobby_card_back();
         return;
-    case 11:
-    case 12: {
+    case LOBBY_CARD_RENAME:
+    case LOBBY_CARD_RECOVERY_PASSWORD: {
         sound(MENU_SOUND_BACK);
-        lobby_card_switch(10, 0);
-        const int at = lobby_find_card_item(card == 11 ? LOBBY_ITEM_RENAME : LOBBY_ITEM_SEE_RECOVERY_CODE);
+        lobby_card_switch(LOBBY_CARD_ACCOUNT, 0);
+        const int at = lobby_find_card_item(card == LOBBY_CARD_RENAME ? LOBBY_ITEM_RENAME
+                                                                      : LOBBY_ITEM_SEE_RECOVERY_CODE);
         if (at >= 0) *lobby_selection() = at;
         return;
     }
-    case 14:
+    case LOBBY_CARD_UPDATE:
         activate(LOBBY_ITEM_NO);
         return;
-    case 18:
+    case LOBBY_CARD_OFFER:
         if (lobby_ui_snapshot.offer.state == LOBBY_OFFER_REFUSED_LATE) break;
         activate(LOBBY_ITEM_DECLINE);
         return;
-    case 20:
+    case LOBBY_CARD_STOP_SEARCHING:
         lobby_stop_search_answer(0);
         return;
-    case 21:
+    case LOBBY_CARD_PLAYER:
         if (a.find_return > 0) {
             sound(MENU_SOUND_BACK);
             const int place = a.find_return - 1;
             a.find_return = 0;
-            lobby_card_switch(28, place);
+            lobby_card_switch(LOBBY_CARD_FIND_PLAYER, place);
             return;
         }
         break;
-    case 23:
+    case LOBBY_CARD_MESSAGE:
         sound(MENU_SOUND_BACK);
         lobby_card_return();
         return;
-    case 26:
+    case LOBBY_CARD_RANKS:
         activate(LOBBY_ITEM_CLOSE);
         return;
-    case 27:
+    case LOBBY_CARD_RANKED_RESULTS:
         activate(LOBBY_ITEM_LEAVE_RANKED);
         return;
     default:
@@ -127,16 +128,16 @@ void back_without_card(void) {
     OnlineMenuState& o = online_menu;
     LobbyUiState& u = lobby_ui;
     switch (o.lobby_state) {
-    case 1:
-    case 2:
+    case LOBBY_PAGE_CREATE_ACCOUNT:
+    case LOBBY_PAGE_FORGOT_PASSWORD:
         sound(MENU_SOUND_BACK);
         u.message[0] = 0;
         u.message_page_state = -1;
         lobby_wipe_passwords();
         lobby_saved_account(u.login, u.display_name);
-        lobby_page_state_set(0, 0);
+        lobby_page_state_set(LOBBY_PAGE_SIGN_IN, 0);
         return;
-    case 5:
+    case LOBBY_PAGE_ROOM:
         if (o.tab != 0) {
             sound(MENU_SOUND_BACK);
             o.tab = 0;
@@ -145,14 +146,14 @@ void back_without_card(void) {
             u.room_settings_shown = 0;
         } else {
             sound(MENU_SOUND_CONFIRM);
-            lobby_card_open(6, 1);
+            lobby_card_open(LOBBY_CARD_LEAVE_ROOM, 1);
             return;
         }
         lobby_build_card_items();
         *lobby_selection() = 0;
         menu_state.redraw = 1;
         return;
-    case 4:
+    case LOBBY_PAGE_HOME:
         if (lobby_stop_search_first(2, nullptr)) return;
         lobby_page_leave();
         return;
@@ -180,7 +181,7 @@ void open_find_card(void) {
     lobby_ui_snapshot.found.count = 0;
     lobby_ui.friends_only = online_menu.tab == 2;
     lobby_ui.friends_tab = online_menu.tab == 2;
-    lobby_card_open(28, 0);
+    lobby_card_open(LOBBY_CARD_FIND_PLAYER, 0);
 }
 
 // The lobby home's keys with no card: rooms tab F and R, players tab F and R; 1 when taken.
@@ -198,7 +199,7 @@ int home_keys(uint32_t b) {
     }
     if (tab == 1 && (b & KEY_R)) {
         sound(MENU_SOUND_CONFIRM);
-        lobby_card_open(26, 0);
+        lobby_card_open(LOBBY_CARD_RANKS, 0);
         return 1;
     }
     if (tab == 1 && (b & KEY_F)) {
@@ -207,7 +208,7 @@ int home_keys(uint32_t b) {
             lobby_seek(0);
         } else {
             sound(MENU_SOUND_CONFIRM);
-            lobby_card_open(19, 0);
+            lobby_card_open(LOBBY_CARD_RANKED, 0);
         }
         return 1;
     }
@@ -219,8 +220,10 @@ void enter_in_field(void) {
     LobbyUiState& u = lobby_ui;
     const OnlineMenuState& o = online_menu;
     const int card = o.card;
-    const int form =
-        (card == 0 && o.lobby_state >= 0 && o.lobby_state <= 2) || card == 4 || card == 11 || card == 12;
+    const int form = (card == LOBBY_CARD_NONE && o.lobby_state >= LOBBY_PAGE_SIGN_IN &&
+                      o.lobby_state <= LOBBY_PAGE_FORGOT_PASSWORD) ||
+                     card == LOBBY_CARD_DELETE_ACCOUNT || card == LOBBY_CARD_RENAME ||
+                     card == LOBBY_CARD_RECOVERY_PASSWORD;
     if (form) {
         // On to the next field, or the form's submit after the last.
         const int next = *lobby_selection() + 1;
@@ -244,7 +247,7 @@ void enter_in_field(void) {
     } else if (field == u.join_password) {
         sound(MENU_SOUND_CONFIRM);
         lobby_send("join\t%d\t%s", lobby_actions.join_room_id, u.join_password);
-    } else if (field == u.room_password && card == 0 && o.lobby_state == 5) {
+    } else if (field == u.room_password && card == LOBBY_CARD_NONE && o.lobby_state == LOBBY_PAGE_ROOM) {
         const LobbyRoomSettings& s = lobby_ui_snapshot.room.settings;
         sound(MENU_SOUND_CONFIRM);
         lobby_send("options\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%s", s.game_type, s.first_to, s.room_size,
@@ -260,18 +263,20 @@ uint32_t lobby_page_on_buttons(uint32_t b) {
     OnlineMenuState& o = online_menu;
     LobbyUiState& u = lobby_ui;
     const int state = o.lobby_state;
-    if (o.item_count <= 0 && !(b & KEY_BACK) && state != 4 && state != 5) return 0;
+    if (o.item_count <= 0 && !(b & KEY_BACK) && state != LOBBY_PAGE_HOME && state != LOBBY_PAGE_ROOM)
+        return 0;
     int32_t* selection = lobby_selection();
     const int n = o.item_count < 0 ? 0 : o.item_count > LOBBY_ITEMS_MAX ? LOBBY_ITEMS_MAX : o.item_count;
     *selection = n == 0 ? 0 : *selection < 0 ? 0 : *selection >= n ? n - 1 : *selection;
     const int card = o.card;
-    if (card == 5 || lobby_white_fade.state != 0) return 0;
-    if (card == 29) {
+    if (card == LOBBY_CARD_SET_STARTING || lobby_white_fade.state != 0) return 0;
+    if (card == LOBBY_CARD_REPLAYS) {
         lobby_replays_card_keys(b);
         return 0;
     }
-    const int page = card == 0 && (state == 4 || state == 5) && !u.focused;
-    if (card == 8 && (b & KEY_R)) {
+    const int page =
+        card == LOBBY_CARD_NONE && (state == LOBBY_PAGE_HOME || state == LOBBY_PAGE_ROOM) && !u.focused;
+    if (card == LOBBY_CARD_INPUT_DELAY && (b & KEY_R)) {
         LobbyActionState& a = lobby_actions;
         if (u.input_delay >= 0) {
             a.kept_fixed_delay = u.input_delay;
@@ -283,7 +288,7 @@ uint32_t lobby_page_on_buttons(uint32_t b) {
         menu_state.redraw = 1;
         return 0;
     }
-    if (card == 24 && (b & KEY_SPACE) && !u.focused) {
+    if (card == LOBBY_CARD_CREATE_ROOM && (b & KEY_SPACE) && !u.focused) {
         lobby_create_room();
         return 0;
     }
@@ -293,12 +298,13 @@ uint32_t lobby_page_on_buttons(uint32_t b) {
         menu_set_page(MENU_PAGE_SETTINGS, 0);
         return 0;
     }
-    if (card == 18 && (b & KEY_F) && lobby_ui_snapshot.offer.state != LOBBY_OFFER_REFUSED_LATE) {
+    if (card == LOBBY_CARD_OFFER && (b & KEY_F) &&
+        lobby_ui_snapshot.offer.state != LOBBY_OFFER_REFUSED_LATE) {
         open_delay_card(1);
         return 0;
     }
     if (b & KEY_BACK) {
-        if (card != 0)
+        if (card != LOBBY_CARD_NONE)
             back_on_card(card);
         else
             back_without_card();
@@ -324,8 +330,8 @@ uint32_t lobby_page_on_buttons(uint32_t b) {
         lobby_send("friend_answer\t%s\t0", lobby_ui_snapshot.friends[item->index].name);
         return 0;
     }
-    if (card == 0 && state == 5 && lobby_room_keys(b)) return 1;
-    if (card == 0 && state == 4 && home_keys(b)) return 0;
+    if (card == LOBBY_CARD_NONE && state == LOBBY_PAGE_ROOM && lobby_room_keys(b)) return 1;
+    if (card == LOBBY_CARD_NONE && state == LOBBY_PAGE_HOME && home_keys(b)) return 0;
     if (b & (KEY_LEFT | KEY_RIGHT)) {
         lobby_change_value((b & KEY_LEFT) ? -1 : 1);
         return 0;

@@ -87,8 +87,9 @@ void lobby_move_selection(int step) {
     const int card = online_menu.card;
     if (lobby_card_steps_sideways(card) || count() == 0) return;
     int32_t* selection = lobby_selection();
-    if (card == 0 && online_menu.lobby_state == 5 && lobby_member_row_jump(step)) return;
-    if (card == 4 && (step < 0 || *selection == 0)) {
+    if (card == LOBBY_CARD_NONE && online_menu.lobby_state == LOBBY_PAGE_ROOM && lobby_member_row_jump(step))
+        return;
+    if (card == LOBBY_CARD_DELETE_ACCOUNT && (step < 0 || *selection == 0)) {
         // The password field and the two buttons: up always to the field, down from it.
         const int to = step < 0 ? 0 : 1;
         if (to != *selection) lobby_drop_focus();
@@ -109,13 +110,13 @@ void move_sideways(int step) {
     const OnlineMenuState& o = online_menu;
     int32_t* selection = lobby_selection();
     const int at = *selection;
-    if (o.card == 0) {
+    if (o.card == LOBBY_CARD_NONE) {
         const OnlineCardItem* item = item_at(at);
         if (item && item->kind == LOBBY_ITEM_MEMBER && (item->index == 0 || item->index == 1)) {
             select_moved(lobby_find_member_row(step < 0 ? 0 : 1));
             return;
         }
-        if (o.lobby_state == 4) {
+        if (o.lobby_state == LOBBY_PAGE_HOME) {
             const int first = lobby_first_player_row();
             if (step > 0 && !is_player_kind(kind_at(at)) && first >= 0) {
                 lobby_actions.player_row_return = at + 1;
@@ -126,10 +127,10 @@ void move_sideways(int step) {
             }
             return;
         }
-        if (o.lobby_state == 3) select_moved(at + (step < 0 ? -1 : 1));
+        if (o.lobby_state == LOBBY_PAGE_CONNECTING) select_moved(at + (step < 0 ? -1 : 1));
         return;
     }
-    if (lobby_card_steps_sideways(o.card) || o.card == 4) {
+    if (lobby_card_steps_sideways(o.card) || o.card == LOBBY_CARD_DELETE_ACCOUNT) {
         const int to = at + (step < 0 ? -1 : 1);
         if (is_field_kind(kind_at(to)) || is_field_kind(kind_at(at))) return;
         select_moved(to);
@@ -144,7 +145,7 @@ void lobby_change_value(int step) {
     const int card = o.card;
     const OnlineCardItem* item = item_at(*lobby_selection());
     const int kind = item ? item->kind : 0;
-    if (card == 8) {
+    if (card == LOBBY_CARD_INPUT_DELAY) {
         // The fixed delay within 0-3; a dynamic one is left to R.
         if (u.input_delay < 0) return;
         const int to = u.input_delay + (step < 0 ? -1 : 1);
@@ -154,8 +155,10 @@ void lobby_change_value(int step) {
         menu_state.redraw = 1;
         return;
     }
-    const int form = card == 0 && o.lobby_state >= 0 && o.lobby_state <= 2;
-    if ((form || (card >= 10 && card <= 12)) && (kind == LOBBY_ITEM_DND || kind == LOBBY_ITEM_AUTO_SIGN_IN)) {
+    const int form = card == LOBBY_CARD_NONE && o.lobby_state >= LOBBY_PAGE_SIGN_IN &&
+                     o.lobby_state <= LOBBY_PAGE_FORGOT_PASSWORD;
+    if ((form || (card >= LOBBY_CARD_ACCOUNT && card <= LOBBY_CARD_RECOVERY_PASSWORD)) &&
+        (kind == LOBBY_ITEM_DND || kind == LOBBY_ITEM_AUTO_SIGN_IN)) {
         menu_play_sound(MENU_SOUND_CHANGE);
         if (kind == LOBBY_ITEM_DND)
             lobby_send("dnd\t%d", lobby_ui_snapshot.own_dnd ? 0 : 1);
@@ -165,12 +168,12 @@ void lobby_change_value(int step) {
         return;
     }
     if (kind == LOBBY_ITEM_ROOM_SETTING && item->index >= 0 && item->index <= 6) {
-        if (card == 24) {
+        if (card == LOBBY_CARD_CREATE_ROOM) {
             if (lobby_room_option_step(&u.new_room, item->index, step, 0)) menu_play_sound(MENU_SOUND_CHANGE);
             menu_state.redraw = 1;
             return;
         }
-        if (card == 0 && o.lobby_state == 5 && lobby_is_room_host()) {
+        if (card == LOBBY_CARD_NONE && o.lobby_state == LOBBY_PAGE_ROOM && lobby_is_room_host()) {
             lobby_send_room_options(item->index, step);
             return;
         }
@@ -181,11 +184,11 @@ void lobby_change_value(int step) {
 void lobby_card_back(void) {
     LobbyActionState& a = lobby_actions;
     const int offer = lobby_ui_snapshot.offer.state;
-    const int over_offer = online_menu.card == 8 && a.delay_over_offer;
+    const int over_offer = online_menu.card == LOBBY_CARD_INPUT_DELAY && a.delay_over_offer;
     a.delay_over_offer = 0;
     if (over_offer && (offer == LOBBY_OFFER_OFFERED || offer == LOBBY_OFFER_ANSWERED_YES ||
                        offer == LOBBY_OFFER_ACCEPTED)) {
-        lobby_card_switch(18, a.offer_selection);
+        lobby_card_switch(LOBBY_CARD_OFFER, a.offer_selection);
         return;
     }
     lobby_card_close();

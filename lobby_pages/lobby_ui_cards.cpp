@@ -83,25 +83,25 @@ void add_room_page(void) {
 
 void add_page(void) {
     switch (online_menu.lobby_state) {
-    case 0:
+    case LOBBY_PAGE_SIGN_IN:
         for (int kind : {126, 127, 151, 131, 132, 133})
             add(kind);
         break;
-    case 1:
+    case LOBBY_PAGE_CREATE_ACCOUNT:
         for (int kind : {126, 127, 128, 129, 151})
             add(kind);
         break;
-    case 2:
+    case LOBBY_PAGE_FORGOT_PASSWORD:
         for (int kind : {126, 130, 127, 128, 151})
             add(kind);
         break;
-    case 3:
+    case LOBBY_PAGE_CONNECTING:
         if (lobby_ui_snapshot.connection == LOBBY_ENDED) add(LOBBY_ITEM_CONNECT_AGAIN);
         break;
-    case 4:
+    case LOBBY_PAGE_HOME:
         add_tab(online_menu.tab, 0);
         break;
-    case 5:
+    case LOBBY_PAGE_ROOM:
         add_room_page();
         break;
     default:
@@ -159,76 +159,76 @@ void add_player_card(void) {
 
 void add_card(int card) {
     switch (card) {
-    case 1:
-    case 16:
+    case LOBBY_CARD_INVITATION:
+    case LOBBY_CARD_FRIEND_REQUEST:
         add(LOBBY_ITEM_ACCEPT), add(LOBBY_ITEM_DECLINE);
         break;
-    case 2:
+    case LOBBY_CARD_JOIN_PASSWORD:
         add(LOBBY_ITEM_JOIN_PASSWORD);
         break;
-    case 3:
-    case 6:
-    case 9:
-    case 14:
-    case 17:
-    case 20:
-    case 25:
+    case LOBBY_CARD_KICK:
+    case LOBBY_CARD_LEAVE_ROOM:
+    case LOBBY_CARD_FIREWALL:
+    case LOBBY_CARD_UPDATE:
+    case LOBBY_CARD_REMOVE_FRIEND:
+    case LOBBY_CARD_STOP_SEARCHING:
+    case LOBBY_CARD_SERVER_RESTART:
         add(LOBBY_ITEM_YES), add(LOBBY_ITEM_NO);
         break;
-    case 4:
+    case LOBBY_CARD_DELETE_ACCOUNT:
         add(LOBBY_ITEM_PASSWORD), add(LOBBY_ITEM_YES), add(LOBBY_ITEM_NO);
         break;
-    case 7:
+    case LOBBY_CARD_MEMBER:
         if (lobby_is_room_host()) {
             if (lobby_card_offers_pass_turn()) add(LOBBY_ITEM_PASS_TURN);
             add(LOBBY_ITEM_KICK);
         }
         add(LOBBY_ITEM_FRIEND_ACTION), add(LOBBY_ITEM_REPLAYS);
         break;
-    case 8:
+    case LOBBY_CARD_INPUT_DELAY:
         add(LOBBY_ITEM_DELAY_OK);
         break;
-    case 10:
+    case LOBBY_CARD_ACCOUNT:
         add(LOBBY_ITEM_DND);
         if (lobby_clock_ms() >= lobby_ui_snapshot.rename_allowed_at) add(LOBBY_ITEM_RENAME);
         add(LOBBY_ITEM_SEE_RECOVERY_CODE), add(LOBBY_ITEM_SIGN_OUT), add(LOBBY_ITEM_DELETE_ACCOUNT);
         break;
-    case 11:
+    case LOBBY_CARD_RENAME:
         add(LOBBY_ITEM_DISPLAY_NAME);
         break;
-    case 12:
+    case LOBBY_CARD_RECOVERY_PASSWORD:
         add(LOBBY_ITEM_PASSWORD);
         break;
-    case 13:
+    case LOBBY_CARD_RECOVERY_CODE:
         add(LOBBY_ITEM_RECOVERY_OK);
         break;
-    case 15:
+    case LOBBY_CARD_ROOM_CODE:
         add(LOBBY_ITEM_ROOM_CODE);
         break;
-    case 18:
+    case LOBBY_CARD_OFFER:
         if (lobby_ui_snapshot.offer.state != LOBBY_OFFER_REFUSED_LATE)
             add(LOBBY_ITEM_ACCEPT), add(LOBBY_ITEM_DECLINE);
         break;
-    case 19:
+    case LOBBY_CARD_RANKED:
         add(LOBBY_ITEM_SEARCH_NOW), add(LOBBY_ITEM_WAIT_IN_TRAINING);
         break;
-    case 21:
+    case LOBBY_CARD_PLAYER:
         add_player_card();
         break;
-    case 23:
+    case LOBBY_CARD_MESSAGE:
         add(LOBBY_ITEM_MESSAGE_OK);
         break;
-    case 24:
+    case LOBBY_CARD_CREATE_ROOM:
         for (int i = 0; i < 8; i++)
             add(LOBBY_ITEM_ROOM_SETTING, i);
         break;
-    case 26:
+    case LOBBY_CARD_RANKS:
         add(LOBBY_ITEM_CLOSE);
         break;
-    case 27:
+    case LOBBY_CARD_RANKED_RESULTS:
         add(LOBBY_ITEM_SEARCH_AGAIN), add(LOBBY_ITEM_LEAVE_RANKED);
         break;
-    case 28: {
+    case LOBBY_CARD_FIND_PLAYER: {
         add(LOBBY_ITEM_FIND_NAME);
         const int n = clamp_count(lobby_ui_snapshot.found.count, LOBBY_FOUND_MAX);
         for (int i = 0; i < n; i++)
@@ -288,7 +288,7 @@ OnlineCardItem* lobby_build_card_items(void) {
     lobby_sort_rooms();
     lobby_sort_players();
     const int card = online_menu.card;
-    if (card >= 1 && card <= 29 && card != 22)
+    if (card >= LOBBY_CARD_INVITATION && card <= LOBBY_CARD_REPLAYS && card != LOBBY_CARD_REPORT)
         add_card(card);
     else
         add_page();

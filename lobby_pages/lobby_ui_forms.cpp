@@ -4,8 +4,7 @@
 #include <string.h>
 
 #include "lobby_pages/lobby_pages.h"
-#include "online/test_mode/lobby_test.h"
-#include "online/test_mode/online_demo.h"
+#include "lobby_pages/lobby_testmode_hooks.h"
 #include "menus/menu_lobby.h"
 #include "menus/menu_pages.h"
 #include "menus/menu_state.h"
@@ -56,22 +55,9 @@ void clear_message(void) {
     lobby_ui.message_page_state = -1;
 }
 
-// The online test's form word: fills the form the page opened on and submits it.
-void test_form(void) {
-    DemoTestSwitches& t = demo_test_switches;
-    const int state = online_menu.lobby_state;
-    if (!t.form[0] || state < 0 || state > 2) return;
-    log_line("online test: the page %d shown (%s)", state, t.form);
-    if (strcmp(t.form, "session") != 0) {
-        LobbyUiState& u = lobby_ui;
-        snprintf(u.login, sizeof u.login, "%s", t.login);
-        snprintf(u.password, sizeof u.password, "%s", t.password);
-        snprintf(u.password_again, sizeof u.password_again, "%s", t.password);
-        snprintf(u.display_name, sizeof u.display_name, "%s", t.display_name);
-        u.automatic_sign_in = 1;
-        lobby_form_submit(strcmp(t.form, "register") == 0 ? 1 : 0);
-    }
-    t.form[0] = 0;
+// The online test mode's automatic player's name, while it plays (null without the test mode).
+const char* test_player_name(void) {
+    return lobby_testmode_hooks.testmode_player_name ? lobby_testmode_hooks.testmode_player_name() : nullptr;
 }
 
 } // namespace
@@ -99,25 +85,25 @@ void lobby_page_open(void) {
     if (connected && room.id != 0 && !room.home_flag) {
         online_menu.tab = 0;
         u.room_settings_shown = 0;
-        lobby_page_state_set(5, 0);
+        lobby_page_state_set(LOBBY_PAGE_ROOM, 0);
     } else if (connected) {
-        lobby_page_state_set(4, 0);
-    } else if (demo_test_switches.role != 0 && demo_test_switches.name[0]) {
-        lobby_hello_test(demo_test_switches.name);
-        lobby_page_state_set(3, 0);
+        lobby_page_state_set(LOBBY_PAGE_HOME, 0);
+    } else if (const char* test_player = test_player_name()) {
+        lobby_hello_test(test_player);
+        lobby_page_state_set(LOBBY_PAGE_CONNECTING, 0);
     } else if (session_kept) {
         lobby_session_resume();
     } else {
         lobby_drop_focus();
-        lobby_page_state_set(0, 0);
+        lobby_page_state_set(LOBBY_PAGE_SIGN_IN, 0);
     }
-    test_form();
+    if (lobby_testmode_hooks.testmode_form) lobby_testmode_hooks.testmode_form();
     u.opening = 0;
 }
 
 int lobby_form_submit(int form) {
     LobbyUiState& u = lobby_ui;
-    const int pair = form == 1 || form == 2;
+    const int pair = form == LOBBY_PAGE_CREATE_ACCOUNT || form == LOBBY_PAGE_FORGOT_PASSWORD;
     const int length = characters(u.password);
     if (!u.login[0]) {
         refuse("bad_login", nullptr);
@@ -131,18 +117,18 @@ int lobby_form_submit(int form) {
         refuse(nullptr, "The passwords don't match.");
         return 0;
     }
-    if (form == 1 && !u.display_name[0]) {
+    if (form == LOBBY_PAGE_CREATE_ACCOUNT && !u.display_name[0]) {
         refuse("bad_name", nullptr);
         return 0;
     }
-    if (form == 2 && characters(u.recovery_code) <= 11) {
+    if (form == LOBBY_PAGE_FORGOT_PASSWORD && characters(u.recovery_code) <= 11) {
         refuse("wrong_code", nullptr);
         return 0;
     }
     int sent = 0;
-    if (form == 1)
+    if (form == LOBBY_PAGE_CREATE_ACCOUNT)
         sent = lobby_hello_register(u.login, u.password, u.display_name, u.automatic_sign_in);
-    else if (form == 2)
+    else if (form == LOBBY_PAGE_FORGOT_PASSWORD)
         sent = lobby_hello_recover(u.login, u.recovery_code, u.password, u.automatic_sign_in);
     else
         sent = lobby_hello_signin(u.login, u.password, u.automatic_sign_in);
@@ -153,9 +139,10 @@ int lobby_form_submit(int form) {
     }
     menu_play_sound(MENU_SOUND_CONFIRM);
     clear_message();
-    u.hello_form = form == 1 || form == 2 ? form : 0;
-    set_account_text(form == 1 ? u.display_name : u.login);
-    lobby_page_state_set(3, 0);
+    u.hello_form =
+        form == LOBBY_PAGE_CREATE_ACCOUNT || form == LOBBY_PAGE_FORGOT_PASSWORD ? form : LOBBY_PAGE_SIGN_IN;
+    set_account_text(form == LOBBY_PAGE_CREATE_ACCOUNT ? u.display_name : u.login);
+    lobby_page_state_set(LOBBY_PAGE_CONNECTING, 0);
     wipe_secrets();
     return 1;
 }
@@ -163,7 +150,7 @@ int lobby_form_submit(int form) {
 void lobby_card_submit(void) {
     LobbyUiState& u = lobby_ui;
     switch (online_menu.card) {
-    case 11:
+    case LOBBY_CARD_RENAME:
         if (u.display_name[0] && strcmp(u.display_name, lobby_ui_snapshot.own_name) != 0) {
             menu_play_sound(MENU_SOUND_CONFIRM);
             lobby_rename(u.display_name);
@@ -171,7 +158,7 @@ void lobby_card_submit(void) {
             menu_play_sound(MENU_SOUND_BACK);
         }
         break;
-    case 12:
+    case LOBBY_CARD_RECOVERY_PASSWORD:
         if (characters(u.password) > 3) {
             menu_play_sound(MENU_SOUND_CONFIRM);
             lobby_show_recovery(u.password);
@@ -180,7 +167,7 @@ void lobby_card_submit(void) {
             refuse("bad_password", nullptr);
         }
         break;
-    case 4: {
+    case LOBBY_CARD_DELETE_ACCOUNT: {
         const int to = lobby_find_card_item(LOBBY_ITEM_YES);
         lobby_drop_focus();
         if (to >= 0 && to != *lobby_selection()) {
@@ -190,8 +177,9 @@ void lobby_card_submit(void) {
         }
         break;
     }
-    case 0:
-        if (online_menu.lobby_state >= 0 && online_menu.lobby_state <= 2)
+    case LOBBY_CARD_NONE:
+        if (online_menu.lobby_state >= LOBBY_PAGE_SIGN_IN &&
+            online_menu.lobby_state <= LOBBY_PAGE_FORGOT_PASSWORD)
             lobby_form_submit(online_menu.lobby_state);
         break;
     default:
@@ -204,16 +192,16 @@ void lobby_session_resume(void) {
     if (!u.opening) menu_play_sound(MENU_SOUND_CONFIRM);
     clear_message();
     set_account_text(u.display_name);
-    u.hello_form = 0;
+    u.hello_form = LOBBY_PAGE_SIGN_IN;
     if (!lobby_hello_session()) {
         // No token after all: the sign-in form, saying why.
         char text[LOBBY_MESSAGE_SIZE];
-        lobby_page_state_set(0, 0);
+        lobby_page_state_set(LOBBY_PAGE_SIGN_IN, 0);
         lobby_error_text("session", "", text, sizeof text);
         lobby_show_message(text, 1);
         return;
     }
-    lobby_page_state_set(3, 0);
+    lobby_page_state_set(LOBBY_PAGE_CONNECTING, 0);
 }
 
 int lobby_start_update(void) {

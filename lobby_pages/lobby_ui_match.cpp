@@ -64,30 +64,32 @@ void forget_results(void) {
     lobby_ui_snapshot.result_seen = 0;
 }
 
-// Step 1: an offer brings card 18 wherever the page is.
+// Step 1: an offer brings LOBBY_CARD_OFFER wherever the page is.
 void offer_step(void) {
     OnlineMenuState& m = online_menu;
     const LobbyOffer& offer = lobby_ui_snapshot.offer;
     if (!offer_pending()) {
-        if (m.card == 18) lobby_card_close();
+        if (m.card == LOBBY_CARD_OFFER) lobby_card_close();
         lobby_update.offer_card_shown = 0;
         return;
     }
-    const int over_offer = m.card == 8 && lobby_update.offer_card_shown; // the delay card over 18
-    if (m.card != 18 && m.card != 5 && !over_offer && offer.state != LOBBY_OFFER_REFUSED_LATE) {
+    const int over_offer = m.card == LOBBY_CARD_INPUT_DELAY &&
+                           lobby_update.offer_card_shown; // the delay card over the offer card
+    if (m.card != LOBBY_CARD_OFFER && m.card != LOBBY_CARD_SET_STARTING && !over_offer &&
+        offer.state != LOBBY_OFFER_REFUSED_LATE) {
         back_to_online_page();
-        if (m.card != 0) lobby_card_close();
-        if (m.lobby_state == 4 || m.lobby_state == 5) {
+        if (m.card != LOBBY_CARD_NONE) lobby_card_close();
+        if (m.lobby_state == LOBBY_PAGE_HOME || m.lobby_state == LOBBY_PAGE_ROOM) {
             if (offer.rematch)
                 menu_play_sound(MENU_SOUND_CONFIRM);
             else
                 lobby_play_notice_sound("MatchFound");
         }
         note_offer_seen();
-        lobby_card_open(18, 0);
+        lobby_card_open(LOBBY_CARD_OFFER, 0);
         return;
     }
-    if (m.card == 18) rebuild_keeping_kind();
+    if (m.card == LOBBY_CARD_OFFER) rebuild_keeping_kind();
 }
 
 // Step 2: why an offer ended, once for each end.
@@ -122,8 +124,8 @@ void offer_end_step(void) {
 // Step 3: the results card after a ranked set.
 void results_step(void) {
     const LobbyState& s = lobby_ui_snapshot;
-    if (!s.result_seen || online_menu.lobby_state != 4 || online_menu.card != 0 || netset_state() != 0 ||
-        menu_state.page != MENU_PAGE_ONLINE || lobby_white_fade.state != 0)
+    if (!s.result_seen || online_menu.lobby_state != LOBBY_PAGE_HOME || online_menu.card != LOBBY_CARD_NONE ||
+        netset_state() != 0 || menu_state.page != MENU_PAGE_ONLINE || lobby_white_fade.state != 0)
         return;
     const int with_results = s.set_result.known;
     lobby_clear_result_seen();
@@ -134,7 +136,7 @@ void results_step(void) {
     }
     menu_play_sound(MENU_SOUND_CONFIRM);
     if (s.seeking) lobby_send("seek\t%d", 0);
-    lobby_card_open(27, 0);
+    lobby_card_open(LOBBY_CARD_RANKED_RESULTS, 0);
     log_line("online: matchmaking: the set's results shown, the search paused");
 }
 
@@ -143,7 +145,7 @@ void search_again_step(void) {
     TrainingMatchState& t = training_match_state;
     if (t.search_again_at == 0 || !reached(lobby_tick(), t.search_again_at)) return;
     t.search_again_at = 0;
-    if (lobby_page_shown() && online_menu.lobby_state == 4 && !lobby_ui_snapshot.seeking) {
+    if (lobby_page_shown() && online_menu.lobby_state == LOBBY_PAGE_HOME && !lobby_ui_snapshot.seeking) {
         log_line("online: matchmaking: searching again after the set's results");
         lobby_search_resume();
     }
@@ -279,8 +281,8 @@ void lobby_card_over_training(int card) {
     f.target = 0;
     lobby_drop_focus();
     menu_state.field_text = nullptr;
-    online_menu.lobby_state = 6;
-    online_menu.card = 0;
+    online_menu.lobby_state = LOBBY_PAGE_OVER_GAME;
+    online_menu.card = LOBBY_CARD_NONE;
     note_offer_seen();
     lobby_card_open(card, 0);
 }
@@ -289,9 +291,9 @@ void lobby_over_training_step(void) {
     TrainingMatchState& t = training_match_state;
     if ((lobby_page_shown() && !t.card_over_game) || (!t.waiting && !t.card_over_game)) return;
     // 1. The card over the game was answered.
-    if (t.card_over_game && online_menu.card == 0 && !t.waiting) {
+    if (t.card_over_game && online_menu.card == LOBBY_CARD_NONE && !t.waiting) {
         lobby_close_pages();
-        online_menu.lobby_state = 4;
+        online_menu.lobby_state = LOBBY_PAGE_HOME;
         return;
     }
     // 2. A new snapshot when the lobby's counter moved.
@@ -312,10 +314,10 @@ void lobby_over_training_step(void) {
         if (!t.waiting) return;
         const int restart = strcmp(lobby_ui_snapshot.end_reason, "restart") == 0;
         end_waiting(restart ? "the lobby restarts for a new version" : "the lobby lost");
-        if (t.card_over_game && online_menu.card != 0) lobby_card_close();
+        if (t.card_over_game && online_menu.card != LOBBY_CARD_NONE) lobby_card_close();
         if (restart) {
             menu_play_sound(MENU_SOUND_CONFIRM);
-            lobby_card_over_training(25);
+            lobby_card_over_training(LOBBY_CARD_SERVER_RESTART);
             log_line("online: the lobby restarts for a new version: its card over training");
         }
         return;
@@ -330,12 +332,12 @@ void lobby_over_training_step(void) {
             lobby_send("seek\t%d", 1);
         }
         if (s.offer.state == LOBBY_OFFER_OFFERED && !t.card_over_game && no_set && training_runs()) {
-            lobby_card_over_training(18);
+            lobby_card_over_training(LOBBY_CARD_OFFER);
             lobby_play_notice_sound("MatchFound");
             log_line("online: matchmaking: an offer over training (%s)", s.offer.opponent);
-        } else if (t.card_over_game && online_menu.card == 0) {
+        } else if (t.card_over_game && online_menu.card == LOBBY_CARD_NONE) {
             lobby_close_pages();
-            online_menu.lobby_state = 4;
+            online_menu.lobby_state = LOBBY_PAGE_HOME;
         }
         return;
     }

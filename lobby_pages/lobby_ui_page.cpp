@@ -4,11 +4,16 @@
 
 #include "menus/menu_state.h"
 #include "online/lobby_internal.h"
-#include "online/test_mode/lobby_test.h"
+#include "lobby_pages/lobby_testmode_hooks.h"
 #include "lobby_pages/lobby_ui.h"
 #include "base/log.h"
 
 namespace {
+
+// The online test mode's test log switch: every message and card text shown is logged.
+int test_log(void) {
+    return lobby_testmode_hooks.testmode_test_log && *lobby_testmode_hooks.testmode_test_log;
+}
 
 int is_player_row(int selection) {
     if (selection < 0 || selection >= online_menu.item_count || selection >= LOBBY_ITEMS_MAX) return 0;
@@ -21,10 +26,12 @@ void select_clamped(int selection) {
     *lobby_selection() = n <= 0 ? 0 : selection < 0 ? 0 : selection >= n ? n - 1 : selection;
 }
 
-// The recovery code is shown once: leaving its card (13) for anything but the message card
+// The recovery code is shown once: leaving its card for anything but the message card
 // wipes it from the lobby's record and from the snapshot.
 void leaving_card(int next) {
-    if (online_menu.card != 13 || next == 13 || next == 23) return;
+    if (online_menu.card != LOBBY_CARD_RECOVERY_CODE || next == LOBBY_CARD_RECOVERY_CODE ||
+        next == LOBBY_CARD_MESSAGE)
+        return;
     lobby_clear_recovery_code();
     lobby_wipe(lobby_ui_snapshot.recovery_code, sizeof lobby_ui_snapshot.recovery_code,
                "the snapshot's recovery code");
@@ -36,7 +43,7 @@ void lobby_card_open(int card, int selection) {
     leaving_card(card);
     online_menu.card_return_selection = *lobby_selection();
     online_menu.card_from_player_row = is_player_row(*lobby_selection());
-    if (card != 8) lobby_actions.delay_over_offer = 0;
+    if (card != LOBBY_CARD_INPUT_DELAY) lobby_actions.delay_over_offer = 0;
     online_menu.card = card;
     lobby_build_card_items();
     select_clamped(selection);
@@ -51,10 +58,10 @@ void lobby_card_switch(int card, int selection) {
 }
 
 void lobby_card_close(void) {
-    leaving_card(0);
-    if (online_menu.card == 4) lobby_wipe_passwords();
-    online_menu.card = 0;
-    lobby_ui.message_under_card = 0;
+    leaving_card(LOBBY_CARD_NONE);
+    if (online_menu.card == LOBBY_CARD_DELETE_ACCOUNT) lobby_wipe_passwords();
+    online_menu.card = LOBBY_CARD_NONE;
+    lobby_ui.message_under_card = LOBBY_CARD_NONE;
     lobby_build_card_items();
     select_clamped(online_menu.card_return_selection);
     menu_state.redraw = 1;
@@ -62,23 +69,23 @@ void lobby_card_close(void) {
 
 void lobby_card_return(void) {
     const int under = lobby_ui.message_under_card;
-    if (online_menu.card != 23 || under == 0) {
+    if (online_menu.card != LOBBY_CARD_MESSAGE || under == LOBBY_CARD_NONE) {
         lobby_card_close();
         return;
     }
-    lobby_ui.message_under_card = 0;
+    lobby_ui.message_under_card = LOBBY_CARD_NONE;
     lobby_card_switch(under, lobby_ui.message_under_selection);
 }
 
 void lobby_page_state_set(int state, int kind) {
-    if (state == 5 && online_menu.lobby_state != 5) {
+    if (state == LOBBY_PAGE_ROOM && online_menu.lobby_state != LOBBY_PAGE_ROOM) {
         online_menu.tab = 0;
         lobby_ui.room_settings_shown = 0;
     }
-    leaving_card(0);
+    leaving_card(LOBBY_CARD_NONE);
     online_menu.lobby_state = state;
-    online_menu.card = 0;
-    lobby_ui.message_under_card = 0;
+    online_menu.card = LOBBY_CARD_NONE;
+    lobby_ui.message_under_card = LOBBY_CARD_NONE;
     lobby_build_card_items();
     int at = 0;
     for (int i = 0; kind != 0 && i < online_menu.item_count; i++)
@@ -92,7 +99,7 @@ void lobby_page_state_set(int state, int kind) {
 
 void lobby_show_message(const char* text, int error) {
     snprintf(lobby_ui.message, sizeof lobby_ui.message, "%s", text ? text : "");
-    if (demo_test_switches.test_log) log_line("online test: the page says \"%s\"", lobby_ui.message);
+    if (test_log()) log_line("online test: the page says \"%s\"", lobby_ui.message);
     lobby_ui.message_page_state = online_menu.lobby_state;
     lobby_ui.message_is_error = error;
     menu_state.redraw = 1;
@@ -100,30 +107,30 @@ void lobby_show_message(const char* text, int error) {
 
 void lobby_show_card_message(const char* text) {
     const int state = online_menu.lobby_state;
-    if (state != 4 && state != 5) {
+    if (state != LOBBY_PAGE_HOME && state != LOBBY_PAGE_ROOM) {
         lobby_show_message(text, 1);
         return;
     }
     snprintf(lobby_ui.card_message, sizeof lobby_ui.card_message, "%s", text ? text : "");
-    if (demo_test_switches.test_log) log_line("online test: a card says \"%s\"", lobby_ui.card_message);
+    if (test_log()) log_line("online test: a card says \"%s\"", lobby_ui.card_message);
     lobby_ui.message[0] = 0;
     lobby_ui.message_page_state = -1;
     lobby_drop_focus();
     menu_play_sound(MENU_SOUND_BACK);
     const int card = online_menu.card;
-    if (card == 23) {
+    if (card == LOBBY_CARD_MESSAGE) {
         menu_state.redraw = 1;
         return;
     }
-    if (card == 5 || card == 18) {
+    if (card == LOBBY_CARD_SET_STARTING || card == LOBBY_CARD_OFFER) {
         lobby_show_message(text, 1);
         return;
     }
     const int under = card, under_selection = *lobby_selection();
-    if (card == 0)
-        lobby_card_open(23, 0);
+    if (card == LOBBY_CARD_NONE)
+        lobby_card_open(LOBBY_CARD_MESSAGE, 0);
     else
-        lobby_card_switch(23, 0);
+        lobby_card_switch(LOBBY_CARD_MESSAGE, 0);
     lobby_ui.message_under_card = under;
     lobby_ui.message_under_selection = under_selection;
     // Over the page itself the selection to return to is the one lobby_card_open kept.

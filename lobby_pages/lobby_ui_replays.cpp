@@ -1,4 +1,4 @@
-// A player's replays card (card 29): the lobby's list of that player's replays as rows, the
+// A player's replays card (LOBBY_CARD_REPLAYS): the lobby's list of that player's replays as rows, the
 // keys, and saving one among the local replays.
 #include <windows.h>
 
@@ -86,18 +86,18 @@ void lobby_replays_card_open(void) {
     memset(c.rows, 0, sizeof c.rows);
     c.row_count = c.entries_taken = c.selected = c.first_shown = c.complete = 0;
     c.note[0] = 0;
-    c.return_card = online_menu.card == 7 ? 7 : 21;
+    c.return_card = online_menu.card == LOBBY_CARD_MEMBER ? LOBBY_CARD_MEMBER : LOBBY_CARD_PLAYER;
     c.under_selection = online_menu.card_return_selection;
     c.under_from_player_row = online_menu.card_from_player_row;
     snprintf(c.subject, sizeof c.subject, "%s", lobby_ui.subject);
     lobby_ask_replays(c.subject);
     c.serial_seen = lobby_replay_list_serial() - 1;
-    open_keeping_under(29, 0);
+    open_keeping_under(LOBBY_CARD_REPLAYS, 0);
 }
 
 void lobby_replays_card_update(void) {
     LobbyReplaysCard& c = lobby_replays_card;
-    const int on_card = online_menu.card == 29;
+    const int on_card = online_menu.card == LOBBY_CARD_REPLAYS;
     const int fetched = replay_fetch_poll();
     if (fetched == 0 || fetched == 1 || fetched == 2) {
         static const char* const logged[] = {"saved", "there already", "not saved"};
@@ -136,7 +136,7 @@ void lobby_replays_card_scroll(void) {
 void lobby_page_scroll_into_view(int) {
     // The pages' lists place their window on the selected item as they draw; the replays card's
     // rows are the one window this logic keeps.
-    if (online_menu.card == 29) lobby_replays_card_scroll();
+    if (online_menu.card == LOBBY_CARD_REPLAYS) lobby_replays_card_scroll();
 }
 
 void lobby_replays_card_keys(uint32_t buttons) {

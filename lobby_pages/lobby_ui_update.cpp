@@ -5,8 +5,7 @@
 #include <string.h>
 
 #include "lobby_pages/lobby_pages.h"
-#include "online/test_mode/lobby_test.h"
-#include "online/test_mode/online_demo.h"
+#include "lobby_pages/lobby_testmode_hooks.h"
 #include "menus/menu_state.h"
 #include "menus/menu_translate.h"
 #include "online/lobby.h"
@@ -18,6 +17,7 @@
 #include "base/log.h"
 
 LobbyUpdateState lobby_update;
+LobbyTestModeHooks lobby_testmode_hooks;
 
 namespace {
 
@@ -85,10 +85,10 @@ int plays_the_set(void) {
 void firewall_step(void) {
     LobbyUpdateState& u = lobby_update;
     const int state = nat_firewall_state();
-    if (state == 4 && online_menu.lobby_state == 4 && card_is(0) && connected() &&
+    if (state == 4 && online_menu.lobby_state == LOBBY_PAGE_HOME && card_is(LOBBY_CARD_NONE) && connected() &&
         lobby_white_fade.state == 0 && !u.firewall_offered) {
         u.firewall_offered = 1;
-        lobby_card_open(9, 0);
+        lobby_card_open(LOBBY_CARD_FIREWALL, 0);
     }
     if (state == 5) u.firewall_told = 0;
     if ((state == 6 || state == 7) && !u.firewall_told) {
@@ -103,7 +103,7 @@ void firewall_step(void) {
 void pending_card_step(uint32_t now) {
     LobbyActionState& a = lobby_actions;
     if (!a.player_card_pending) return;
-    if (!card_is(0) || strcmp(lobby_ui.subject, a.player_card_name) != 0) {
+    if (!card_is(LOBBY_CARD_NONE) || strcmp(lobby_ui.subject, a.player_card_name) != 0) {
         a.player_card_pending = 0;
         return;
     }
@@ -111,14 +111,14 @@ void pending_card_step(uint32_t now) {
         now - a.player_card_asked_at >= PLAYER_CARD_WAIT_MS) {
         a.player_card_pending = 0;
         lobby_ui.relation = lobby_friend_relation(lobby_ui.subject);
-        lobby_card_open(21, 0);
+        lobby_card_open(LOBBY_CARD_PLAYER, 0);
     }
 }
 
 // Card 5 turns white once the set met its peer, and closes when no set came.
 void set_card_step(uint32_t now) {
     LobbyUpdateState& u = lobby_update;
-    if (!card_is(5)) return;
+    if (!card_is(LOBBY_CARD_SET_STARTING)) return;
     redraw();
     const int since = now - u.set_card_opened_at >= SET_CARD_MS;
     if (since && netset_state() == 2) lobby_white_fade.target = 255;
@@ -137,7 +137,7 @@ void set_card_step(uint32_t now) {
 
 void redraw_on_seconds(void) {
     LobbyUpdateState& u = lobby_update;
-    if (card_is(18)) {
+    if (card_is(LOBBY_CARD_OFFER)) {
         const int left = lobby_offer_seconds_left();
         if (left != u.offer_seconds_shown) u.offer_seconds_shown = left, redraw();
     }
@@ -153,7 +153,7 @@ void redraw_on_seconds(void) {
     }
 }
 
-// The newest version, once known: card 14 when it is not this build's. 1 when the frame stops.
+// The newest version, once known: LOBBY_CARD_UPDATE when it is not this build's. 1 when the frame stops.
 int update_check_step(void) {
     LobbyUpdateState& u = lobby_update;
     OnlineMenuState& m = online_menu;
@@ -170,19 +170,22 @@ int update_check_step(void) {
             m.update_check = UPDATE_CHECK_FOUND;
         snprintf(m.update_text, sizeof m.update_text, "%s", newest);
     }
-    if (m.update_check != UPDATE_CHECK_FOUND || u.update_told || !card_is(0) || m.lobby_state > 3) return 0;
+    if (m.update_check != UPDATE_CHECK_FOUND || u.update_told || !card_is(LOBBY_CARD_NONE) ||
+        m.lobby_state > LOBBY_PAGE_CONNECTING)
+        return 0;
     u.update_told = 1;
     lobby_disconnect();
     wipe_fields();
-    lobby_page_state_set(3, 0);
-    lobby_card_open(14, 0);
+    lobby_page_state_set(LOBBY_PAGE_CONNECTING, 0);
+    lobby_card_open(LOBBY_CARD_UPDATE, 0);
     return 1;
 }
 
 void reconnect_step(uint32_t now) {
     LobbyUpdateState& u = lobby_update;
     if (!u.restart_known || S.connection != LOBBY_ENDED || strcmp(S.end_reason, "build") == 0 ||
-        online_menu.lobby_state != 3 || !card_is(0) || !reached(now, u.reconnect_at))
+        online_menu.lobby_state != LOBBY_PAGE_CONNECTING || !card_is(LOBBY_CARD_NONE) ||
+        !reached(now, u.reconnect_at))
         return;
     if (u.reconnect_tries >= RECONNECT_TRIES || !lobby_saved_account(nullptr, nullptr)) {
         u.restart_known = 0;
@@ -197,7 +200,7 @@ void reconnect_step(uint32_t now) {
 
 void set_card_stats_step(void) {
     LobbyUpdateState& u = lobby_update;
-    if (!card_is(5) || !connected()) return;
+    if (!card_is(LOBBY_CARD_SET_STARTING) || !connected()) return;
     for (int i = 0; i < 2; i++) {
         const char* name = lobby_ui.set_names[i];
         if (!name[0] || strcmp(name, S.own_name) == 0 || strcmp(u.stats_asked[i], name) == 0) continue;
@@ -214,7 +217,7 @@ void editing_step(void) {
         u.editing_sent = 0; // forgotten without a word
         return;
     }
-    const int editing = lobby_is_room_host() && online_menu.lobby_state == 5 &&
+    const int editing = lobby_is_room_host() && online_menu.lobby_state == LOBBY_PAGE_ROOM &&
                         lobby_ui.room_settings_shown && !S.room.set_running && !S.room.home_flag;
     if (editing == u.editing_sent) return;
     u.editing_sent = editing;
@@ -337,31 +340,32 @@ int is_account_error(const char* reason) {
 int connection_step(void) {
     OnlineMenuState& m = online_menu;
     const int state = m.lobby_state;
-    if ((S.deleted || S.signed_out) && !connected() && state >= 3) {
+    if ((S.deleted || S.signed_out) && !connected() && state >= LOBBY_PAGE_CONNECTING) {
         lobby_account_read();
-        lobby_page_state_set(0, 0);
+        lobby_page_state_set(LOBBY_PAGE_SIGN_IN, 0);
         lobby_show_message(menu_translate(S.deleted ? "Account deleted." : "Signed out."), 0);
         return 0;
     }
     if (S.connection == LOBBY_ENDED) {
         const char* reason = S.end_reason;
-        if (state == 3 && is_account_error(reason)) {
+        if (state == LOBBY_PAGE_CONNECTING && is_account_error(reason)) {
             lobby_account_read();
-            lobby_page_state_set(strcmp(reason, "session") == 0 ? 0 : lobby_ui.hello_form, 0);
+            lobby_page_state_set(strcmp(reason, "session") == 0 ? LOBBY_PAGE_SIGN_IN : lobby_ui.hello_form,
+                                 0);
             char text[LOBBY_MESSAGE_SIZE];
             const int error = lobby_error_text(reason, "", text, sizeof text);
             lobby_show_message(text, error);
             return 0;
         }
-        if ((strcmp(reason, "build") == 0 || strcmp(reason, "restart") == 0) && !card_is(14)) {
+        if ((strcmp(reason, "build") == 0 || strcmp(reason, "restart") == 0) && !card_is(LOBBY_CARD_UPDATE)) {
             wipe_fields();
-            if (state == 4 || state == 5) menu_play_sound(MENU_SOUND_CONFIRM);
-            lobby_page_state_set(3, 0);
-            lobby_card_open(14, 0);
-        } else if (state == 4 || state == 5) {
-            lobby_page_state_set(3, 0);
+            if (state == LOBBY_PAGE_HOME || state == LOBBY_PAGE_ROOM) menu_play_sound(MENU_SOUND_CONFIRM);
+            lobby_page_state_set(LOBBY_PAGE_CONNECTING, 0);
+            lobby_card_open(LOBBY_CARD_UPDATE, 0);
+        } else if (state == LOBBY_PAGE_HOME || state == LOBBY_PAGE_ROOM) {
+            lobby_page_state_set(LOBBY_PAGE_CONNECTING, 0);
         }
-        if (m.lobby_state == 3 && reason[0]) {
+        if (m.lobby_state == LOBBY_PAGE_CONNECTING && reason[0]) {
             char text[LOBBY_MESSAGE_SIZE];
             const int error = lobby_error_text(reason, "", text, sizeof text);
             if (strcmp(text, lobby_ui.message) != 0) lobby_show_message(text, error);
@@ -373,15 +377,16 @@ int connection_step(void) {
             lobby_update.reconnect_tries = 0;
             lobby_update.restart_known = 0;
         }
-        if (state <= 3) {
+        if (state <= LOBBY_PAGE_CONNECTING) {
             if (lobby_white_fade.state != 1 && lobby_white_fade.state != 2)
                 menu_play_sound(MENU_SOUND_CONFIRM);
             lobby_ui.message[0] = 0;
-            lobby_page_state_set(S.room.id != 0 && !S.room.home_flag ? 5 : 4, 0);
+            lobby_page_state_set(S.room.id != 0 && !S.room.home_flag ? LOBBY_PAGE_ROOM : LOBBY_PAGE_HOME, 0);
         }
         return 0;
     }
-    if (S.connection == LOBBY_CONNECTING && (state == 4 || state == 5)) lobby_page_state_set(3, 0);
+    if (S.connection == LOBBY_CONNECTING && (state == LOBBY_PAGE_HOME || state == LOBBY_PAGE_ROOM))
+        lobby_page_state_set(LOBBY_PAGE_CONNECTING, 0);
     return 0;
 }
 
@@ -390,23 +395,25 @@ void recovery_step(void) {
     if (S.recovery_count == u.recovery_seen) return;
     u.recovery_seen = S.recovery_count;
     const int state = online_menu.lobby_state;
-    if (S.recovery_code[0] && (state == 4 || state == 5) && (card_is(0) || card_is(10) || card_is(12))) {
+    if (S.recovery_code[0] && (state == LOBBY_PAGE_HOME || state == LOBBY_PAGE_ROOM) &&
+        (card_is(LOBBY_CARD_NONE) || card_is(LOBBY_CARD_ACCOUNT) || card_is(LOBBY_CARD_RECOVERY_PASSWORD))) {
         menu_play_sound(MENU_SOUND_CONFIRM);
         log_line("online: the recovery code shown");
-        lobby_card_open(13, 0);
+        lobby_card_open(LOBBY_CARD_RECOVERY_CODE, 0);
     }
 }
 
 void room_step(int last_room_id) {
     OnlineMenuState& m = online_menu;
     const LobbyRoom& room = S.room;
-    if (room.id == 0 && m.lobby_state == 5) lobby_page_state_set(4, 0);
+    if (room.id == 0 && m.lobby_state == LOBBY_PAGE_ROOM) lobby_page_state_set(LOBBY_PAGE_HOME, 0);
     if (room.id != 0 && room.id != last_room_id) {
-        if (card_is(15)) lobby_card_close();
+        if (card_is(LOBBY_CARD_ROOM_CODE)) lobby_card_close();
         if (!room.home_flag && strcmp(room.name, S.own_name) != 0) lobby_ready_hold_start(lobby_tick());
     }
-    if (room.id != 0 && !room.home_flag && m.lobby_state == 4 && !card_is(1) && !card_is(5))
-        lobby_page_state_set(5, LOBBY_ITEM_ROOM_SETTING);
+    if (room.id != 0 && !room.home_flag && m.lobby_state == LOBBY_PAGE_HOME &&
+        !card_is(LOBBY_CARD_INVITATION) && !card_is(LOBBY_CARD_SET_STARTING))
+        lobby_page_state_set(LOBBY_PAGE_ROOM, LOBBY_ITEM_ROOM_SETTING);
 }
 
 void open_set_card(const char* first, const char* second, int from_room) {
@@ -419,7 +426,7 @@ void open_set_card(const char* first, const char* second, int from_room) {
     u.set_names_from_room = from_room;
     u.set_card_opened_at = lobby_tick();
     memset(u.stats_asked, 0, sizeof u.stats_asked);
-    lobby_card_open(5, 0);
+    lobby_card_open(LOBBY_CARD_SET_STARTING, 0);
 }
 
 void set_start_step(int last_set_running) {
@@ -436,7 +443,8 @@ void set_start_step(int last_set_running) {
     const LobbyRoom& room = S.room;
     const int seat = own_seat(room);
     if (room.set_running && !last_set_running && room.id == lobby_update.last_room_id && seat != 0 &&
-        seat != 1 && card_is(0) && !lobby_ui.focused && lobby_page_shown() && room.member_count >= 2) {
+        seat != 1 && card_is(LOBBY_CARD_NONE) && !lobby_ui.focused && lobby_page_shown() &&
+        room.member_count >= 2) {
         lobby_ui.set_first_to = room.settings.first_to;
         open_set_card(room.members[0], room.members[1], 1);
     }
@@ -451,16 +459,17 @@ int listed_or_friend(const char* name) {
 }
 
 void subject_cards_step(void) {
-    if ((card_is(3) || card_is(7)) && !in_names(S.room, lobby_ui.subject)) lobby_card_close();
+    if ((card_is(LOBBY_CARD_KICK) || card_is(LOBBY_CARD_MEMBER)) && !in_names(S.room, lobby_ui.subject))
+        lobby_card_close();
     // A card opened from the ranking has its subject there.
-    if (card_is(21) && !listed_or_friend(lobby_ui.subject)) lobby_card_close();
+    if (card_is(LOBBY_CARD_PLAYER) && !listed_or_friend(lobby_ui.subject)) lobby_card_close();
 }
 
 void found_step(void) {
     LobbyUpdateState& u = lobby_update;
     if (S.found.serial == u.found_seen) return;
     u.found_seen = S.found.serial;
-    if (!card_is(28) || strcmp(S.found.query, lobby_ui.find_name) != 0) return;
+    if (!card_is(LOBBY_CARD_FIND_PLAYER) || strcmp(S.found.query, lobby_ui.find_name) != 0) return;
     const int n = clamp_count(S.found.count, LOBBY_FOUND_MAX);
     if (n == 0) {
         lobby_show_card_message(
@@ -519,7 +528,7 @@ void notice_step(void) {
         lobby_actions.no_room_mark = 0;
         snprintf(text, sizeof text, "%s", menu_translate("No room has that code."));
     } else {
-        if (strcmp(code, "renamed") == 0 && card_is(11)) lobby_card_close();
+        if (strcmp(code, "renamed") == 0 && card_is(LOBBY_CARD_RENAME)) lobby_card_close();
         error = lobby_error_text(code, S.notice_text, text, sizeof text);
     }
     if (goes_to_card(code))
@@ -529,28 +538,30 @@ void notice_step(void) {
 }
 
 void friend_cards_step(void) {
-    if (card_is(16) && lobby_friend_relation(lobby_ui.friend_request_name) != 3) lobby_card_close();
-    if (card_is(17) && lobby_friend_relation(lobby_ui.friend_request_name) == 0) lobby_card_close();
+    if (card_is(LOBBY_CARD_FRIEND_REQUEST) && lobby_friend_relation(lobby_ui.friend_request_name) != 3)
+        lobby_card_close();
+    if (card_is(LOBBY_CARD_REMOVE_FRIEND) && lobby_friend_relation(lobby_ui.friend_request_name) == 0)
+        lobby_card_close();
 }
 
 void friend_request_step(void) {
     const int state = online_menu.lobby_state;
-    if (!S.friend_asker[0] || !card_is(0) || lobby_ui.focused || menu_state.page != MENU_PAGE_ONLINE ||
-        (state != 4 && state != 5))
+    if (!S.friend_asker[0] || !card_is(LOBBY_CARD_NONE) || lobby_ui.focused ||
+        menu_state.page != MENU_PAGE_ONLINE || (state != LOBBY_PAGE_HOME && state != LOBBY_PAGE_ROOM))
         return;
     snprintf(lobby_ui.friend_request_name, sizeof lobby_ui.friend_request_name, "%s", S.friend_asker);
     lobby_clear_friend_asker();
     S.friend_asker[0] = 0;
     if (lobby_friend_relation(lobby_ui.friend_request_name) != 3) return;
     if (!S.own_dnd) lobby_play_notice_sound("FriendRequest");
-    lobby_card_open(16, 0);
+    lobby_card_open(LOBBY_CARD_FRIEND_REQUEST, 0);
 }
 
 // An invitation waits until no card is open and no field has the focus.
 void invitation_step(void) {
-    if (S.invitation.room_id == 0 || !card_is(0) || lobby_ui.focused) return;
+    if (S.invitation.room_id == 0 || !card_is(LOBBY_CARD_NONE) || lobby_ui.focused) return;
     menu_play_sound(MENU_SOUND_CONFIRM);
-    lobby_card_open(1, 0);
+    lobby_card_open(LOBBY_CARD_INVITATION, 0);
 }
 
 void after_snapshot(int last_room_id, int last_set_running) {
@@ -601,14 +612,14 @@ void lobby_page_update(void) {
         lobby_ui.ready_hold = 0;
         redraw();
     }
-    demo_auto_player();
+    if (lobby_testmode_hooks.testmode_auto_player) lobby_testmode_hooks.testmode_auto_player();
     pending_card_step(now);
     lobby_page_fade_step();
     if (netset_state() == 3 && lobby_page_shown()) {
-        if (!card_is(5))
+        if (!card_is(LOBBY_CARD_SET_STARTING))
             log_line("online: the room's page closed as the set's frames run (its card %d up, not the set's)",
                      online_menu.card);
-        online_menu.card = 0;
+        online_menu.card = LOBBY_CARD_NONE;
         lobby_white_fade.state = 0;
         lobby_white_fade.overlay = lobby_white_fade.target = 0;
         lobby_close_pages();
@@ -620,7 +631,7 @@ void lobby_page_update(void) {
         redraw_on_seconds();
         if (update_check_step()) return;
         reconnect_step(now);
-        demo_command_file();
+        if (lobby_testmode_hooks.testmode_command_file) lobby_testmode_hooks.testmode_command_file();
         if (connected()) lobby_matchmaking_step();
         set_card_stats_step();
         editing_step();

@@ -109,7 +109,7 @@ void lobbypage_focus(void) {
     const uint64_t since = lobbypage_frame_record.state_changed_ms > lobbypage_card_closed_ms
                                ? lobbypage_frame_record.state_changed_ms
                                : lobbypage_card_closed_ms;
-    const double fade = v->card == 0 ? lobbypage_fade(since, 170) : 1;
+    const double fade = v->card == LOBBY_CARD_NONE ? lobbypage_fade(since, 170) : 1;
     const double rect[4] = {f.x, f.y, f.w, f.h};
     if (key != f.last_key) {
         // Another card or page: the highlight jumps.

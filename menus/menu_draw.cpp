@@ -481,9 +481,10 @@ void menu_show_ghosts(int height) {
 double menu_online_page_fade(int sub_page, int hold) {
     MenuDrawState& d = menu_draw_state;
     const UiDrawList* kept = d.list.kept;
-    if (d.online_last_page >= 0 && d.online_last_page != sub_page && !hold && sub_page != 6 &&
-        d.online_last_page != 6 && kept && kept->vertex_count > 0 && kept->generation == ui_generation() &&
-        d.drawn_width >= 64 && d.drawn_height >= 64) {
+    if (d.online_last_page >= 0 && d.online_last_page != sub_page && !hold &&
+        sub_page != LOBBY_PAGE_OVER_GAME && d.online_last_page != LOBBY_PAGE_OVER_GAME && kept &&
+        kept->vertex_count > 0 && kept->generation == ui_generation() && d.drawn_width >= 64 &&
+        d.drawn_height >= 64) {
         const int slot = ghost_slot();
         MenuGhostSlot& g = d.ghosts[slot];
         ui_list_copy_from(&g.list, kept, kept->split);

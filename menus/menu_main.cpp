@@ -343,8 +343,8 @@ void menu_main_description(int row, int japanese, const char* lines[2]) {
 }
 
 int menu_main_hidden_by_online(void) {
-    return menu_state.open && menu_state.page == MENU_PAGE_ONLINE && online_menu.lobby_state != 1 &&
-           online_menu.lobby_state != 4;
+    return menu_state.open && menu_state.page == MENU_PAGE_ONLINE &&
+           online_menu.lobby_state != LOBBY_PAGE_CREATE_ACCOUNT && online_menu.lobby_state != LOBBY_PAGE_HOME;
 }
 int menu_main_hidden_by_replays(void) {
     const int transition = menu_replay_page()->transition;

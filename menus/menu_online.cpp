@@ -64,15 +64,15 @@ int lobby_find_card_item(int kind) {
 
 int lobby_card_steps_sideways(int card) {
     switch (card) {
-    case 1:
-    case 3:
-    case 6:
-    case 9:
-    case 14:
-    case 16:
-    case 17:
-    case 20:
-    case 25:
+    case LOBBY_CARD_INVITATION:
+    case LOBBY_CARD_KICK:
+    case LOBBY_CARD_LEAVE_ROOM:
+    case LOBBY_CARD_FIREWALL:
+    case LOBBY_CARD_UPDATE:
+    case LOBBY_CARD_FRIEND_REQUEST:
+    case LOBBY_CARD_REMOVE_FRIEND:
+    case LOBBY_CARD_STOP_SEARCHING:
+    case LOBBY_CARD_SERVER_RESTART:
         return 1;
     default:
         return 0;
@@ -146,7 +146,8 @@ void menu_online_hold_step(uint32_t presses) {
     MenuState& m = menu_state;
     OnlineMenuState& o = online_menu;
     const uint64_t now = menu_now_ms();
-    const int allowed = (o.lobby_state == 4 || o.lobby_state == 5) && o.card == 0 && !m.field_text;
+    const int allowed = (o.lobby_state == LOBBY_PAGE_HOME || o.lobby_state == LOBBY_PAGE_ROOM) &&
+                        o.card == LOBBY_CARD_NONE && !m.field_text;
     if ((presses & MENU_COUNT_DOWN) && allowed) {
         m.online_holding = 1;
         m.online_held_ms = 0;
@@ -170,14 +171,14 @@ void menu_online_hold_step(uint32_t presses) {
         const OnlineCardItem* item = selected_item();
         o.card_return_selection = m.selection;
         o.card_from_player_row = item && is_player_kind(item->kind);
-        o.card = 10;
+        o.card = LOBBY_CARD_ACCOUNT;
         lobby_build_card_items();
         m.selection = 0;
         return;
     }
     o.hold_progress = 0;
     m.online_holding = 0;
-    if (o.lobby_state == 5 && o.tab == 0 && lobby_can_skip_turn()) {
+    if (o.lobby_state == LOBBY_PAGE_ROOM && o.tab == 0 && lobby_can_skip_turn()) {
         const OnlineCardItem skip = {111, 0};
         lobby_item_activate(&skip);
     }
@@ -239,7 +240,7 @@ void lobby_card_hints(Hints& h) {
         h.sideways("Change");
     }
     h.tabs();
-    if (o.lobby_state == 4) {
+    if (o.lobby_state == LOBBY_PAGE_HOME) {
         if (o.tab == 1) {
             h.f(lobby_ui_snapshot.seeking ? "Stop searching" : "Ranked Play");
             h.r("Ranks");
@@ -283,12 +284,12 @@ int menu_online_key_hints(KeyHint* hints, int max) {
     const OnlineMenuState& o = online_menu;
     const OnlineCardItem* item = selected_item();
     const int card = o.card;
-    if (card == 8) return 0;
-    if (card == 0 && (o.lobby_state == 4 || o.lobby_state == 5)) {
+    if (card == LOBBY_CARD_INPUT_DELAY) return 0;
+    if (card == LOBBY_CARD_NONE && (o.lobby_state == LOBBY_PAGE_HOME || o.lobby_state == LOBBY_PAGE_ROOM)) {
         lobby_card_hints(h);
         return h.n;
     }
-    if (card == 18) {
+    if (card == LOBBY_CARD_OFFER) {
         const int mode = lobby_ui_snapshot.offer.state;
         if (mode == LOBBY_OFFER_REFUSED_LATE) return 0;
         if (mode == LOBBY_OFFER_OFFERED) {
@@ -301,7 +302,7 @@ int menu_online_key_hints(KeyHint* hints, int max) {
         h.f("Input delay");
         return h.n;
     }
-    if (card == 24) {
+    if (card == LOBBY_CARD_CREATE_ROOM) {
         if (item && item->kind == 108 && !changeable_setting(item))
             h.enter("Select");
         else
@@ -310,21 +311,23 @@ int menu_online_key_hints(KeyHint* hints, int max) {
         h.back("Cancel");
         return h.n;
     }
-    if (card == 26) {
+    if (card == LOBBY_CARD_RANKS) {
         h.back("Back");
         return h.n;
     }
-    if (card == 27) {
+    if (card == LOBBY_CARD_RANKED_RESULTS) {
         h.enter("Select");
         h.back("Leave Ranked");
         return h.n;
     }
-    if (card == 29) {
+    if (card == LOBBY_CARD_REPLAYS) {
         h.back("Back");
         return h.n;
     }
-    if (card == 4 || (card >= 10 && card <= 13) || o.lobby_state < 3) {
-        if (card != 13 && item && (item->kind == 103 || item->kind == 131))
+    if (card == LOBBY_CARD_DELETE_ACCOUNT ||
+        (card >= LOBBY_CARD_ACCOUNT && card <= LOBBY_CARD_RECOVERY_CODE) ||
+        o.lobby_state < LOBBY_PAGE_CONNECTING) {
+        if (card != LOBBY_CARD_RECOVERY_CODE && item && (item->kind == 103 || item->kind == 131))
             h.sideways("Change");
         else
             h.enter("Select");
@@ -385,7 +388,7 @@ int g_placeholder_count;
 
 } // namespace
 
-void demo_mask_name(char* name, int size) {
+void lobby_placeholder_name(char* name, int size) {
     if (!name || size <= 0 || !name[0]) return;
     for (int i = 0; i < g_placeholder_count; i++) {
         if (strncmp(g_placeholders[i].name, name, LOBBY_NAME_SIZE - 1) == 0) {
@@ -407,7 +410,7 @@ void demo_mask_name(char* name, int size) {
 void lobby_fill_placeholder_names(char* name) {
     g_placeholder_count = 0;
     LobbyState& s = lobby_ui_snapshot;
-    auto mask = [](char* field) { demo_mask_name(field, LOBBY_NAME_SIZE); };
+    auto mask = [](char* field) { lobby_placeholder_name(field, LOBBY_NAME_SIZE); };
     if (name) mask(name);
     mask(s.own_name);
     for (LobbyPerson& p : s.people)

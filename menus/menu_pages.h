@@ -286,6 +286,6 @@ int menu_row_is_player(int row);
 void lobby_sort_players(void);
 int lobby_compare_players(const void* a, const void* b);
 // The online test's widest names: every name of the snapshot (and name) replaced by its
-// placeholder, the typed fields filled at their widest. demo_mask_name replaces one name.
+// placeholder, the typed fields filled at their widest. lobby_placeholder_name replaces one name.
 void lobby_fill_placeholder_names(char* name);
-void demo_mask_name(char* name, int size);
+void lobby_placeholder_name(char* name, int size);

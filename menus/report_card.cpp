@@ -378,7 +378,7 @@ void report_card_draw(void) {
                                             {LOBBY_REPORT_SEND, 0},   {LOBBY_REPORT_CANCEL, 0}};
     LobbyPageView v{};
     v.page_state = LOBBY_PAGE_OVER_GAME;
-    v.card = 22;
+    v.card = LOBBY_CARD_REPORT;
     v.items = items;
     v.item_count = 6;
     v.selected = c.row;

@@ -2,7 +2,7 @@
 #include <windows.h>
 
 #include "online/lobby_internal.h"
-#include "online/test_mode/lobby_test.h"
+#include "online/lobby_test.h"
 #include "online/lobby_udp.h"
 
 static const LobbyClock* clock_in_use;

@@ -14,7 +14,7 @@
 #include "online/lobby.h"
 #include "online/lobby_internal.h"
 #include "online/lobby_parse.h"
-#include "online/test_mode/lobby_test.h"
+#include "online/lobby_test.h"
 #include "online/nat.h"
 #include "online/netset.h"
 #include "base/bytes.h"

@@ -15,7 +15,7 @@ void lobby_udp_send(const void* bytes, int length, const sockaddr_in* address);
 int lobby_udp_port(void);
 
 // The milliseconds of the performance counter; the one clock of the lobby client's waits
-// (tests inject their own, online/test_mode/lobby_test.h).
+// (tests inject their own, online/lobby_test.h).
 uint64_t lobby_clock_ms(void);
 
 // Reports the public address to the lobby ("address") unless it is the one reported last.

@@ -12,7 +12,7 @@
 #include <stdlib.h>
 #include <wchar.h>
 
-#include "online/test_mode/lobby_test.h"
+#include "online/lobby_test.h"
 #include "online/nat.h"
 #include "base/log.h"
 

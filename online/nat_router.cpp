@@ -17,7 +17,7 @@
 
 #include "online/lobby_internal.h"
 #include "online/lobby_parse.h"
-#include "online/test_mode/lobby_test.h"
+#include "online/lobby_test.h"
 #include "online/lobby_udp.h"
 #include "online/nat.h"
 #include "online/nat_upnp.h"

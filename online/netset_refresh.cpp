@@ -8,7 +8,7 @@
 
 #include "online/netset_hooks.h"
 #include "online/netset_internal.h"
-#include "online/test_mode/netset_test_settings.h"
+#include "online/netset_test_settings.h"
 #include "online/roll.h"
 #include "rollnet/rollnet.h"
 #include "runtime/game.h"

@@ -11,7 +11,7 @@
 #include "online/lobby.h"
 #include "online/netset_hooks.h"
 #include "online/netset_internal.h"
-#include "online/test_mode/netset_test_settings.h"
+#include "online/netset_test_settings.h"
 #include "runtime/match.h"
 #include "base/log.h"
 

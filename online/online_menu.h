@@ -4,6 +4,7 @@
 // presses, the text fields, the lobby's update check, leaving a set). Main thread.
 #include <stdint.h>
 
+#include "online/lobby_page_state.h"
 #include "ui/ui_field.h"
 
 enum {
@@ -31,9 +32,9 @@ enum {
 
 // What the menu reads and writes of the online pages' state.
 struct OnlineMenuState {
-    int32_t lobby_state; // 3 and up once signed in; 4 the global lobby, 5 a room
-    int32_t card;        // the card shown, 0 the main card
-    int32_t tab;         // the lobby tab of card 0 (0-3)
+    int32_t lobby_state; // LobbyPageState: LOBBY_PAGE_CONNECTING and up once signed in
+    int32_t card;        // LobbyCard: the card shown, LOBBY_CARD_NONE the page itself
+    int32_t tab;         // the lobby tab of the page itself (0-3)
     OnlineCardItem items[ONLINE_CARD_ITEMS];
     int32_t item_count;
     int32_t selection; // the online page's own row, kept while the menu shows another page

@@ -71,9 +71,16 @@ if [ -n "$private_network" ]; then
     done
 fi
 
-# Ends the run with its status, failing it when any packet left loopback.
+# Ends the run with its status, failing it when any packet left loopback. The figures that tests
+# print for a reader of the run ("figures: " lines: frames compared, bytes imported and the like)
+# are shown first, passed tests' among them (CTest shows only a failed test's output).
 finish() {
     local status=$1
+    local last="$build/Testing/Temporary/LastTest.log"
+    if [ -f "$last" ] && grep -q '^figures: ' "$last"; then
+        echo "test.sh: the figures the tests printed:"
+        grep '^figures: ' "$last" | sed 's/^figures: /    /'
+    fi
     if [ -n "$private_network" ]; then
         local left
         left=$("$root/scripts/test-network.sh" count)
@@ -99,7 +106,7 @@ testing="$build/Testing"
 reruns="$testing/reruns.txt"
 mkdir -p "$testing"
 : >"$reruns"
-rm -f "$testing/Temporary/LastTestsFailed.log"
+rm -f "$testing/Temporary/LastTestsFailed.log" "$testing/Temporary/LastTest.log"
 status=0
 # CTest lists each program's tests by running it first. A listing whose program died before it
 # printed anything (Wine's start, as above) is made once more; a listing that fails again, or

@@ -38,7 +38,11 @@ static void run_import(const wchar_t* source) {
     setup_canvas.haze_dirty = 1;
     setup_compose();
     wchar_t message[700];
+    message[0] = 0;
     int result = import_collection(source, g_game_folder, setup_import_progress, message, 700);
+    // The window shows its own texts for the outcome; the import's own sentence (its reason) is
+    // kept in the log.
+    log_line("the collection: the import from %ls ended with %d: %ls", source, result, message);
     if (result != 1 && result != 0) {
         if (result == -2) {
             setup_window.reason = 1;

@@ -159,6 +159,8 @@ static void app_take_patch_notes(void) {
                                                                  : "data\\ASSETS\\patch_notes.txt");
     app_loop.patch_notes_waiting = text ? menu_notes_select(text, port_settings.notes_seen) : 0;
     free(text);
+    if (app_loop.patch_notes_waiting)
+        log_line("menu: the patch notes of %s wait for the title screen", version);
     if (!app_loop.patch_notes_waiting) {
         snprintf(port_settings.notes_seen, sizeof port_settings.notes_seen, "%s", version);
         cfg_save();
@@ -218,6 +220,15 @@ static void app_end_session(void) {
     log_flush();
 }
 
+// A run that ends before the game starts (the updater handed the work, the language question or
+// the first start closed, the game's files missing): the port log is opened as the game's start
+// opens it, so that the lines logged so far (why it ended) reach the file.
+static int app_end_before_the_game(int code) {
+    log_open(cfg_logs_path("port.log"));
+    log_flush();
+    return code;
+}
+
 int app_main(int argc, char** argv) {
     app_connect_base();
     app_connect_pages();
@@ -228,17 +239,17 @@ int app_main(int argc, char** argv) {
     wall_init();
     crash_set_report_path(cfg_logs_path("crash.log"));
     app_take_updater_options(argc, argv);
-    if (setup_check_files_or_update(argc, argv)) return 0;
+    if (setup_check_files_or_update(argc, argv)) return app_end_before_the_game(0);
     setup_remove_leftovers();
     app_choose_game_folder(argc, argv);
-    if (!app_ask_language()) return 0;
-    if (!folder_given(argc, argv) && !app_first_start_steps()) return 1;
+    if (!app_ask_language()) return app_end_before_the_game(0);
+    if (!folder_given(argc, argv) && !app_first_start_steps()) return app_end_before_the_game(1);
     port_settings.english = port_settings.japanese ? 0 : 1;
     language_english = port_settings.english;
     lang_load_textures(g_game_folder);
     if (!host_prepare_game(g_game_folder)) {
         app_files_missing();
-        return 1;
+        return app_end_before_the_game(1);
     }
     log_line("Vexalon for PC, built " VEXA_VERSION_TEXT "; game files in %s; %s", g_game_folder,
              port_settings.japanese ? "Japanese" : "English");

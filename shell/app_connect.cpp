@@ -26,6 +26,7 @@
 #include "online/netset_hooks.h"
 #include "online/online_connect.h"
 #include "online/roll.h"
+#include "online/test_mode/testmode_connect.h"
 #include "replays/replays_connect.h"
 #include "replays/replays_hooks.h"
 #include "runtime/game_tables.h"
@@ -127,6 +128,7 @@ void app_connect_layers(void) {
     replays_connect();
     menus_connect();
     hud_connect();
+    testmode_connect();
     connect_runtime();
     connect_sound();
     connect_draw();

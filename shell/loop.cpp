@@ -19,7 +19,8 @@
 #include "menus/menu_main.h"
 #include "online/lobby.h"
 #include "lobby_pages/lobby_page.h"
-#include "online/test_mode/lobby_test.h"
+#include "online/lobby_test.h"
+#include "online/test_mode/testmode.h"
 #include "lobby_pages/lobby_ui.h"
 #include "online/netset.h"
 #include "replays/replay.h"
@@ -226,7 +227,8 @@ static void turn_off_throttling(void) {
 static int g_setup_result;
 
 int app_loop_setup(void) {
-    lobby_test_settings_read(); // the online test's switches: read once, here
+    testmode_switches_read(); // the online test mode's switches: read once, here
+    lobby_test_settings_read();
     loop_memory = LoopMemory{};
     loop_memory.behind_choice = -1;
     loop_memory.in_front_last = 1;
@@ -878,7 +880,7 @@ void app_loop_end(void) {
 int app_frame_loop(void) {
     const int setup = app_loop_setup();
     if (setup < 0) return 0;
-    if (setup > 0 && demo_test_switches.concept_folder[0])
+    if (setup > 0 && testmode_switches.concept_folder[0])
         app_concept_pictures(); // the online test's pictures in place of the game
     else if (setup > 0)
         while (app_running)

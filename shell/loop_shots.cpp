@@ -11,8 +11,7 @@
 
 #include "draw/renderer.h"
 #include "menus/menu_translate.h"
-#include "online/test_mode/lobby_test.h"
-#include "online/test_mode/online_demo.h"
+#include "online/test_mode/testmode.h"
 #include "runtime/game.h"
 #include "base/cfg.h"
 #include "base/file.h"
@@ -112,13 +111,13 @@ int concept_capture(UiDrawList* list, const char* path) {
 } // namespace
 
 void app_concept_pictures(void) {
-    const DemoTestSwitches& d = demo_test_switches;
+    const TestModeSwitches& d = testmode_switches;
     if (!CreateDirectoryA(d.concept_folder, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
         log_line("online test: the concept folder could not be made (error %lu)", GetLastError());
     // The window's images made first: the renderer draws a read-back in their format.
     paint_present(1);
-    demo_concept_pictures(d.concept_folder, d.concept_width, d.concept_height,
-                          port_settings.japanese ? menu_translate_callback : nullptr, concept_capture);
+    testmode_concept_pictures(d.concept_folder, d.concept_width, d.concept_height,
+                              port_settings.japanese ? menu_translate_callback : nullptr, concept_capture);
     app_end_run("online test: the concept pictures drawn: the run ends");
 }
 
@@ -154,8 +153,8 @@ size_t app_shot_bmp(const uint32_t* pixels, int32_t width, int32_t height, uint8
 
 void app_step_test_screen(LoopPass&) {
     // Two seconds into the game, so that its boot has drawn a picture behind the page.
-    if (demo_test_switches.screen < 0 && demo_test_switches.account_variant < 0) return;
-    if (game_started() && app_loop_frames() >= 120) demo_show_asked();
+    if (testmode_switches.screen < 0 && testmode_switches.account_variant < 0) return;
+    if (game_started() && app_loop_frames() >= 120) testmode_show_asked();
 }
 
 void app_step_test_shots(LoopPass& p) {

@@ -41,6 +41,9 @@ extern const FighterDescriptor* const fighter_descriptors[FIGHTER_CHARACTERS];
 // Puts a module's row (copied) in place of fighter character's; null puts the placeholder
 // back. A character past 47 changes nothing. Only the modules' registration calls it.
 void fighter_descriptor_install(int character, const FighterDescriptor* row);
+// The row a fighter has without a written module (the engine's shared routines: the one the
+// registration's take-back puts back); null for a character past 47.
+const FighterDescriptor* fighter_placeholder_row(int character);
 
 // The routine that does nothing (the empty setup and every slot of a module not written yet),
 // and the slot 6 of a module not written yet (never ready).

@@ -6,7 +6,6 @@
 #include "game/fighters/fighter.h"
 #include "game/fighters/fighter_views.h"
 #include "game/fighters/fighters_interim.h"
-#include "game/fighters/modules/fighter02.h"
 #include "runtime/anim.h"
 #include "base/log.h"
 #include "sound/gsnd_fighter.h"
@@ -42,30 +41,17 @@ constexpr FighterDescriptor row(FighterRoutine jump_attack_start, FighterRoutine
                              lose_pose};
 }
 
-// The same with its own set-up routine in slot 0.
-constexpr FighterDescriptor with_setup(FighterDescriptor d, FighterRoutine setup) {
-    d.setup = setup;
-    return d;
-}
-// Fighters 2, 6 and 22 share fighter 2's set-up.
-constexpr FighterDescriptor with_win(FighterDescriptor d, FighterRoutine win) {
-    d.win_pose = win;
-    return d;
-}
-constexpr FighterDescriptor row02 = with_win(with_setup(row(E), fighter02_setup), fighter02_win_pose);
-constexpr FighterDescriptor row06 = with_setup(row(G), fighter02_setup);
-constexpr FighterDescriptor row22 = with_setup(row(N), fighter02_setup);
-
-// The rows of the modules not written yet (fighters 2, 6 and 22 already with their shared
-// set-up). Slot 8 of 44 will be its slot 7's routine; 24 and 32 fill slot 10, 47 slot 11.
+// The rows of the fighters without a written module: the engine's shared routines alone (the
+// modules' registration puts a written module's own row over its placeholder). Slot 8 of 44
+// will be its slot 7's routine; 24 and 32 fill slot 10, 47 slot 11.
 constexpr FighterDescriptor placeholder_rows[FIGHTER_CHARACTERS] = {
     row(N),                      // 0
     row(N),                      // 1
-    row02,                       // 2
+    row(E),                      // 2
     row(N),                      // 3
     row(E),                      // 4
     row(E),                      // 5
-    row06,                       // 6
+    row(G),                      // 6
     row(N),                      // 7
     row(N),                      // 8
     row(N),                      // 9
@@ -81,7 +67,7 @@ constexpr FighterDescriptor placeholder_rows[FIGHTER_CHARACTERS] = {
     row(N),                      // 19
     row(N),                      // 20
     row(N, E),                   // 21
-    row22,                       // 22
+    row(N),                      // 22
     row(N, E),                   // 23
     row(E, E, E),                // 24
     row(N),                      // 25
@@ -150,6 +136,11 @@ const FighterDescriptor* const fighter_descriptors[FIGHTER_CHARACTERS] = {
 void fighter_descriptor_install(int character, const FighterDescriptor* row) {
     if (character < 0 || character >= int(FIGHTER_CHARACTERS)) return;
     rows[character] = row ? *row : placeholder_rows[character];
+}
+
+const FighterDescriptor* fighter_placeholder_row(int character) {
+    if (character < 0 || character >= int(FIGHTER_CHARACTERS)) return nullptr;
+    return &placeholder_rows[character];
 }
 
 void fighter_set_descriptor_table(const FighterDescriptor* const* table) {

@@ -438,18 +438,10 @@ void follow(Object* part, const PartKind& k, const Fighter* parent) {
     }
 }
 
-// The part's creation: list 0 at its front, its kind, parent, fighter number and side.
+// The part's creation: the fighter's object of its kind with its count byte.
 Object* make_part(Fighter* fighter, uint32_t kind, uint8_t count) {
-    Object* part = obj_alloc(nullptr, 0, LINK_FRONT);
-    if (!part) return nullptr;
-    ObjectView* o = view(part);
-    const FighterView* f = fv(fighter);
-    o->routine = kind;
-    o->parent = reinterpret_cast<uint8_t*>(fighter);
-    o->character = f->character;
-    o->side = f->side;
-    o->count = count;
-    o->collides = 1;
+    Object* part = fighter_alloc_owned_object(fighter, kind);
+    if (part) view(part)->count = count;
     return part;
 }
 
@@ -503,6 +495,19 @@ void fighter_part_object(Object* part, uint32_t kind) {
         once(&g_bad_kind, "a part object's step past its table", o->substate);
         break;
     }
+}
+
+Object* fighter_alloc_owned_object(Fighter* fighter, uint32_t kind) {
+    Object* object = obj_alloc(nullptr, 0, LINK_FRONT);
+    if (!object) return nullptr;
+    ObjectView* o = view(object);
+    const FighterView* f = view(fighter);
+    o->routine = kind;
+    o->parent = reinterpret_cast<uint8_t*>(fighter);
+    o->character = f->character;
+    o->side = f->side;
+    o->collides = 1;
+    return object;
 }
 
 void fighter_install_part_kinds(void) {

@@ -40,6 +40,11 @@ Object* fighter_attach_part_kind194(Fighter* fighter);
 Object* fighter_attach_parts_kind181(Fighter* fighter);
 Object* fighter_attach_part_kind118(Fighter* fighter);
 
+// An object of the fighter: obj_alloc (list 0, at the front) with Object.routine = kind, the
+// fighter its parent, its character and side, and collides 1; null when the pool is empty. The
+// part creators and the modules' effect objects begin with it.
+Object* fighter_alloc_owned_object(Fighter* fighter, uint32_t kind);
+
 // The object animations' table of a graphics record (a fighter's, a shot's or an object's):
 // entry 5 (the animation block) plus the block's offset at 12; null when either lies outside
 // the game's memory (logged once).

@@ -18,7 +18,7 @@ static void told(const char* call) {
     if (fighters_interim.trace) fighters_interim.trace(call);
 }
 
-// ---- i20: the catching fighter's shot.
+// ---- The catching fighter's shot.
 // A free shot record of the fighter's side at its place becomes its Fighter.projectile; a full
 // pool makes none (and the count is not raised).
 void fighter35_spawn_shot(Fighter* fighter, Fighter*) {

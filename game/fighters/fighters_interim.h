@@ -10,6 +10,6 @@ struct FightersInterim {
 };
 extern FightersInterim fighters_interim;
 
-// ---- i20: the intro slot of a fighter whose module is not written yet: the intro ends at once
+// ---- The intro slot of a fighter whose module is not written yet: the intro ends at once
 // and the fighter stands (levels (1, 0, 0, 0), Fighter.in_intro 0, animation (0, 0)).
 void fighter_intro_pose_interim(Fighter* fighter);

@@ -361,9 +361,11 @@ void hit_shot_reflect(Fighter* reflector, Fighter* shot) {
     Fighter* opponent = fighter_other(owner);
     FighterView* o = fv(owner);
     FighterView* p = fv(opponent);
-    ++o->projectiles;
+    // The counts move with the shot; neither is taken past its range (an uncounted shot, or a
+    // loaded state, can carry any byte).
+    if (o->projectiles < 0xFF) ++o->projectiles;
     o->counter_mark = 0xFF;
-    --p->projectiles;
+    if (p->projectiles) --p->projectiles;
     o->projectile = shot;
     if (p->projectile == shot) p->projectile = nullptr;
     s->speed_x = Fixed16(int32_t(int64_t(int32_t(s->speed_x)) * -15 / 10));

@@ -7,7 +7,9 @@
 //
 // 1. Start every test from a fresh program: kit_reset() clears the game memory, the fiber, the
 //    stand-ins, the texture handles, the sound glue and every program global the game's code
-//    keeps outside GameMemory (each later issue adds its own globals to kit_reset).
+//    keeps outside GameMemory (each later issue adds its own globals to kit_reset). Every
+//    fighter then plays its plain row (the engine's alone); a module's test asks for the module
+//    (kit_use_module, game/testkit/kit_fight.h; the module fixture, game/testkit/kit_module.h).
 //
 // 2. Image fixtures (the console game's data is not here, so a test places what it needs):
 //      kit_fill_table("match_hud_data", bytes, n);   // n must be the table's exact size
@@ -44,11 +46,18 @@
 //      KitCheck b = kit_check_save_load(scenario, 300, 20); // (b) a save at 300, loaded in a fresh
 //                                                           //     program, 20 frames more
 //    Each compares the committed GameMemory, the main loop's place and the game code's globals
-//    outside GameMemory (kit_program_globals); a.equal is 1 when they agree, else a.report
-//    names the first differing offsets by area and field
+//    outside GameMemory (kit_program_globals) at the end, and the records of the memory map
+//    (fighters, shots, objects, the game state, the random pair, ...) after every frame, so
+//    that a difference the runs later lose (two random draws that meet again) is still seen;
+//    a.equal is 1 when they agree, else a.report names the first differing frame and the first
+//    differing offsets by area and field
 //    ("0x17C5A1 random_state+1 (RandomState.low): 200 against 201").
 //    A scenario's pad script runs before each loop frame: besides the pads it may make the
 //    port's calls between frames (a soft reset, a fade hold) at the frames it chooses.
+//
+// 6. Committed state hashes: kit_state_hash() now gives a line's hash and digest for a file of
+//    hashes a test keeps in its data; a later run compares, and on the first differing line
+//    kit_digest_difference names the field ("Fighter P0.x_fixed").
 #include <stddef.h>
 #include <stdint.h>
 #include <string>
@@ -199,11 +208,19 @@ struct KitCheck {
     int equal;
     std::vector<KitDiff> diffs; // the first differing offsets, at most KIT_DIFFS_SHOWN
     uint32_t place_first, place_second;
-    std::string report; // what differed, or what was done
+    std::string report;   // what differed, or what was done
+    int first_frame = -1; // the first frame after which the records differed (-1: none did)
 };
 enum : uint32_t { KIT_DIFFS_SHOWN = 8 };
 KitCheck kit_check_twice(const KitScenario& scenario, int frames);
 KitCheck kit_check_save_load(const KitScenario& scenario, int save_frame, int more_frames);
+
+// The random pair (RandomState), a pair put in, and the matchobj_random draws that lead from a
+// kept pair to the one now (cap when none is found within cap draws). The pair must be of a long cycle, as
+// 0x1234's is: pairs of other cycles meet, and a count across the meeting is not found.
+uint16_t kit_random_pair(void);
+void kit_set_random(uint16_t pair);
+int kit_draws_since(uint16_t kept, int cap);
 
 // The game code's globals outside GameMemory as text (each later issue adds its own, as it
 // adds them to kit_reset).
@@ -214,3 +231,19 @@ KitCheck kit_compare(const std::vector<uint8_t>& first, const std::vector<uint8_
                      uint32_t place_first, uint32_t place_second);
 // A block offset named by its area of the memory map and, inside a record, its field.
 std::string kit_name_offset(uint32_t offset);
+
+// ---- 6. Committed state hashes.
+// The state now: hash, 16 hex digits of a hash of the committed GameMemory (its host pointers by
+// their save-state tags, so that builds agree) and the host part of a state (state_save_host;
+// "none" while the game stands inside a routine); digest, one hex
+// digit a field of the records the determinism check follows (each fighter's fields, then each
+// other region's fields over all its records), then 8 for the game memory outside those records
+// and 8 for the host part. Equal states give equal lines in every build.
+struct KitStateHash {
+    std::string hash, digest;
+};
+KitStateHash kit_state_hash(void);
+// What the first differing digit of two digests stands for ("Fighter P0.x_fixed", "Shot.x_fixed
+// (of the 32 in the pool)", "the game memory outside the records", "the host part of the
+// state"); empty when they are equal.
+std::string kit_digest_difference(const std::string& expected, const std::string& actual);

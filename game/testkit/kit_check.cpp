@@ -1,6 +1,7 @@
 // The determinism check: two runs of a scenario, or a run against a save loaded into a fresh
 // program, compared byte for byte over the committed GameMemory and the main loop's place.
 #include "game/testkit/kit.h"
+#include "game/testkit/kit_regions.h"
 #include "game/fighters/fighter.h"
 #include "game/effects/matchobj.h"
 #include "game/flow/flow.h"
@@ -17,36 +18,11 @@
 
 namespace {
 
-// A record of the field tables at its home: its region's label, record and stride.
-struct Region {
-    const char* label;
-    uint32_t home;
-    uint32_t stride;
-    uint32_t count;
-    RecordId record;
-};
-
-const Region REGIONS[] = {
-    {"P", FIGHTER_HOME, FIGHTER_STRIDE, FIGHTER_COUNT, RECORD_FIGHTER},
-    {"S", SHOT_HOME, SHOT_STRIDE, SHOT_COUNT, RECORD_SHOT},
-    {"O", OBJECT_HOME, OBJECT_STRIDE, OBJECT_COUNT, RECORD_OBJECT},
-    {"G", GAME_STATE_HOME, 0, 1, RECORD_GAME_STATE},
-    {"B", BATTLE_HOME, 0, 1, RECORD_BATTLE},
-    {"C", STAGE_SCREEN_HOME, 0, 1, RECORD_STAGE_SCREEN},
-    {"R", RANDOM_STATE_HOME, 0, 1, RECORD_RANDOM_STATE},
-    {"T", SETTINGS_HOME, 0, 1, RECORD_SETTINGS},
-    {"K", PAD_HOME, PAD_STRIDE, PAD_COUNT, RECORD_PAD},
-    {"Q", PAD_PORT_HOME, PAD_PORT_STRIDE, PAD_PORT_COUNT, RECORD_PAD_PORT},
-    {"L", LAYER_OBJECTS_HOME, 0, 1, RECORD_LAYER_OBJECTS},
-    {"F", FILE_QUEUE_HOME, 0, 1, RECORD_FILE_QUEUE},
-    {"M", SOUND_STATE_HOME, 0, 1, RECORD_SOUND_STATE},
-};
-
 // "Record.field" (with the record's index where it repeats) for an offset inside a record.
 std::string field_at(uint32_t offset) {
-    for (const Region& r : REGIONS) {
+    for (const KitRegion& r : KIT_REGIONS) {
         const RecordFieldTable& table = records_field_tables[r.record];
-        const uint32_t stride = r.stride ? r.stride : table.size;
+        const uint32_t stride = kit_region_stride(r);
         if (offset < r.home || offset >= r.home + stride * r.count) continue;
         const uint32_t index = (offset - r.home) / stride, inside = (offset - r.home) % stride;
         for (uint32_t i = 0; i < table.count; ++i) {
@@ -81,6 +57,97 @@ std::string area_at(uint32_t offset) {
     char text[96];
     snprintf(text, sizeof text, "%s+%u", row.name, offset - row.offset);
     return text;
+}
+
+// The records of the regions above, the bytes the check follows frame by frame.
+std::vector<uint8_t> region_bytes(void) {
+    std::vector<uint8_t> bytes;
+    for (const KitRegion& r : KIT_REGIONS) {
+        const uint32_t stride = kit_region_stride(r);
+        bytes.insert(bytes.end(), gmem_base() + r.home, gmem_base() + r.home + size_t(stride) * r.count);
+    }
+    return bytes;
+}
+
+// The block offset of a byte of region_bytes.
+uint32_t region_offset(size_t at) {
+    for (const KitRegion& r : KIT_REGIONS) {
+        const uint32_t stride = kit_region_stride(r);
+        const size_t size = size_t(stride) * r.count;
+        if (at < size) return uint32_t(r.home + at);
+        at -= size;
+    }
+    return 0;
+}
+
+// The regions of a run frame by frame: their bytes after the first frame, then each later
+// frame's changed bytes, so that a second run can be compared with any frame of the first.
+struct FrameTrail {
+    std::vector<uint8_t> first, last;
+    std::vector<std::vector<std::pair<uint32_t, uint8_t>>> changes; // from frame 1 on
+    void note(void) {
+        std::vector<uint8_t> now = region_bytes();
+        if (first.empty()) {
+            first = now;
+        } else {
+            std::vector<std::pair<uint32_t, uint8_t>> changed;
+            for (size_t i = 0; i < now.size(); ++i)
+                if (now[i] != last[i]) changed.emplace_back(uint32_t(i), now[i]);
+            changes.push_back(std::move(changed));
+        }
+        last = std::move(now);
+    }
+};
+
+// A second run compared with a trail frame by frame: the first frame whose regions differ and
+// its differences, named.
+struct FrameWatch {
+    const FrameTrail* trail = nullptr;
+    std::vector<uint8_t> expected;
+    int frames = 0;
+    int first_frame = -1;
+    std::vector<KitDiff> diffs;
+    void note(void) {
+        if (frames == 0)
+            expected = trail->first;
+        else if (size_t(frames - 1) < trail->changes.size())
+            for (const auto& c : trail->changes[size_t(frames - 1)])
+                expected[c.first] = c.second;
+        ++frames;
+        if (first_frame >= 0 || size_t(frames - 1) > trail->changes.size()) return;
+        const std::vector<uint8_t> now = region_bytes();
+        for (size_t i = 0; i < now.size() && i < expected.size(); ++i) {
+            if (now[i] == expected[i]) continue;
+            if (first_frame < 0) first_frame = frames;
+            if (diffs.size() >= KIT_DIFFS_SHOWN) break;
+            const uint32_t offset = region_offset(i);
+            diffs.push_back(KitDiff{offset, expected[i], now[i], kit_name_offset(offset)});
+        }
+    }
+};
+
+// n frames of the scenario, the trail or the watch told after each.
+void run_noting(int n, KitPadScript pads, FrameTrail* trail, FrameWatch* watch) {
+    for (int i = 0; i < n; ++i) {
+        kit_run_frames(1, pads);
+        if (trail) trail->note();
+        if (watch) watch->note();
+    }
+}
+
+// The watch's first differing frame added to a check.
+void add_frame_report(KitCheck* check, const FrameWatch& watch, const char* counted_from) {
+    if (watch.first_frame < 0) return;
+    check->equal = 0;
+    check->first_frame = watch.first_frame;
+    char line[256];
+    snprintf(line, sizeof line, "the records first differ after frame %d %s:\n", watch.first_frame,
+             counted_from);
+    check->report += line;
+    for (const KitDiff& d : watch.diffs) {
+        snprintf(line, sizeof line, "  %s: %u against %u\n", d.name.c_str(), d.first, d.second);
+        check->report += line;
+    }
 }
 
 struct Run {
@@ -134,6 +201,27 @@ std::string kit_program_globals(void) {
     return text;
 }
 
+uint16_t kit_random_pair(void) {
+    return uint16_t(gmem_random_state()[0] << 8 | gmem_random_state()[1]);
+}
+
+void kit_set_random(uint16_t pair) {
+    gmem_random_state()[0] = uint8_t(pair >> 8);
+    gmem_random_state()[1] = uint8_t(pair);
+}
+
+int kit_draws_since(uint16_t kept, int cap) {
+    const uint16_t now = kit_random_pair();
+    kit_set_random(kept);
+    int draws = 0;
+    while (kit_random_pair() != now && draws < cap) {
+        matchobj_random();
+        ++draws;
+    }
+    kit_set_random(now);
+    return draws;
+}
+
 std::vector<uint8_t> kit_memory_copy(void) {
     return std::vector<uint8_t>(gmem_base(), gmem_base() + GMEM_COMMITTED);
 }
@@ -169,13 +257,17 @@ KitCheck kit_compare(const std::vector<uint8_t>& first, const std::vector<uint8_
 }
 
 KitCheck kit_check_twice(const KitScenario& scenario, int frames) {
+    FrameTrail trail;
     start(scenario);
-    kit_run_frames(frames, scenario.pads);
+    run_noting(frames, scenario.pads, &trail, nullptr);
     const Run a = finish_run();
+    FrameWatch watch;
+    watch.trail = &trail;
     start(scenario);
-    kit_run_frames(frames, scenario.pads);
+    run_noting(frames, scenario.pads, nullptr, &watch);
     const Run b = finish_run();
     KitCheck check = compare_runs(a, b);
+    add_frame_report(&check, watch, "of the runs");
     char line[160];
     snprintf(line, sizeof line, "%s: %d frames run twice: %s\n", scenario.name, frames,
              check.equal ? "equal" : "they differ");
@@ -204,7 +296,8 @@ KitCheck kit_check_save_load(const KitScenario& scenario, int save_frame, int mo
         ++saved_at;
     }
     const uint64_t loop_frames = kit_loop_frames();
-    kit_run_frames(more_frames, scenario.pads);
+    FrameTrail trail;
+    run_noting(more_frames, scenario.pads, &trail, nullptr);
     const Run straight = finish_run();
 
     start(scenario);
@@ -214,10 +307,13 @@ KitCheck kit_check_save_load(const KitScenario& scenario, int save_frame, int mo
     }
     // The frame loop's own count is not part of a state: it goes on from where the save was.
     app_counters.loop_frames = loop_frames;
-    kit_run_frames(more_frames, scenario.pads);
+    FrameWatch watch;
+    watch.trail = &trail;
+    run_noting(more_frames, scenario.pads, nullptr, &watch);
     const Run loaded = finish_run();
 
     KitCheck check = compare_runs(straight, loaded);
+    add_frame_report(&check, watch, "after the save");
     snprintf(line, sizeof line, "%s: saved at frame %d, loaded in a fresh program, %d frames more: %s\n",
              scenario.name, saved_at, more_frames, check.equal ? "equal" : "they differ");
     check.report = line + notes + check.report;

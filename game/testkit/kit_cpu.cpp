@@ -332,3 +332,11 @@ uint8_t* kit_cpu_place(int side, const KitCpu& cpu, const char* label) {
     if (!block.start || it->second >= block.size) return nullptr;
     return const_cast<uint8_t*>(block.start) + it->second;
 }
+
+KitFighter kit_fighter_with_script(int character, const char* listing, std::string* error) {
+    KitFighter f = kit_fighter_standard(character);
+    const KitCpu cpu = kit_cpu_assemble(listing);
+    if (error) *error = cpu.error;
+    f.computer = cpu.tables;
+    return f;
+}

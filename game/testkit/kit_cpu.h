@@ -29,6 +29,7 @@
 // guard; set K ...; if C [v], elif C [v], else, branch_end, end; throw w; sub_call N,
 // sub_return, stop. Numbers are decimal or 0x hex; negative ones are 16-bit two's complement.
 // Operand counts are checked against the reader's operand tables.
+#include "game/testkit/kit_fighter.h"
 #include <map>
 #include <stdint.h>
 #include <string>
@@ -41,6 +42,10 @@ struct KitCpu {
 };
 
 KitCpu kit_cpu_assemble(const char* listing);
+
+// The standard builder fighter of number character with the listing's computer block; *error
+// gets the assembler's error (empty when the listing assembled).
+KitFighter kit_fighter_with_script(int character, const char* listing, std::string* error);
 
 // The host place of a label in a side's loaded computer block (null for an unknown label).
 uint8_t* kit_cpu_place(int side, const KitCpu& cpu, const char* label);

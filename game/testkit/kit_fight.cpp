@@ -59,14 +59,6 @@ KitPads next_pads(uint64_t) {
     return pads;
 }
 
-uint16_t random_pair(void) {
-    return uint16_t(gmem_random_state()[0] << 8 | gmem_random_state()[1]);
-}
-void set_random(uint16_t pair) {
-    gmem_random_state()[0] = uint8_t(pair >> 8);
-    gmem_random_state()[1] = uint8_t(pair);
-}
-
 GameStateView* game(void) {
     return view(game_state());
 }
@@ -130,6 +122,8 @@ void start_fight(const KitFighter& first, const KitFighter& second, const KitFig
     memcpy(hud.data() + 2 * 432, times, sizeof times);
     kit_fill_table("match_hud_data", hud.data(), hud.size());
     fighters_interim.trace = note;
+    for (int side = 0; side < 2; ++side)
+        if (o.module[side]) kit_use_module((side ? second : first).character);
     if (o.common_attacks) kit_use_common_attacks();
     kit_run_frames(7); // the boot, to the attract task
     if (o.stage >= 0) gmem_stage_number()[0] = uint8_t(o.stage);
@@ -198,15 +192,51 @@ void kit_fighter_frame_rule(void (*rule)(Fighter* fighter)) {
     fighters_hooks.training_life_managed = rule ? claims_after_rule : g_life_claims;
 }
 
-void kit_use_common_attacks(void) {
-    static FighterDescriptor rows[FIGHTER_CHARACTERS];
-    static const FighterDescriptor* table[FIGHTER_CHARACTERS];
+namespace {
+
+// The rows the kit gives the dispatchers: every fighter's plain row (the engine's row of a
+// fighter without a written module) unless a test asked for its module, and the common attacks
+// in the empty ground-attack slots when asked.
+struct KitRows {
+    uint8_t module[FIGHTER_CHARACTERS];
+    int common_attacks;
+    FighterDescriptor copies[FIGHTER_CHARACTERS];
+    const FighterDescriptor* table[FIGHTER_CHARACTERS];
+};
+KitRows g_rows;
+
+void apply_rows(void) {
     for (uint32_t c = 0; c < FIGHTER_CHARACTERS; ++c) {
-        rows[c] = *fighter_descriptors[c];
-        if (rows[c].ground_attack == fighter_slot_empty) rows[c].ground_attack = common_ground_attack;
-        table[c] = &rows[c];
+        // A module's row is read where the registration keeps it, so that a later registration
+        // (the boot's kind set-up runs one) is what the dispatchers see.
+        const FighterDescriptor* row =
+            g_rows.module[c] ? fighter_descriptors[c] : fighter_placeholder_row(int(c));
+        g_rows.table[c] = row;
+        if (!g_rows.common_attacks || row->ground_attack != fighter_slot_empty) continue;
+        g_rows.copies[c] = *row;
+        g_rows.copies[c].ground_attack = common_ground_attack;
+        g_rows.table[c] = &g_rows.copies[c];
     }
-    fighter_set_descriptor_table(table);
+    fighter_set_descriptor_table(g_rows.table);
+}
+
+} // namespace
+
+void kit_use_plain_rows(void) {
+    memset(g_rows.module, 0, sizeof g_rows.module);
+    g_rows.common_attacks = 0;
+    apply_rows();
+}
+
+void kit_use_module(int character) {
+    if (character < 0 || character >= int(FIGHTER_CHARACTERS)) return;
+    g_rows.module[character] = 1;
+    apply_rows();
+}
+
+void kit_use_common_attacks(void) {
+    g_rows.common_attacks = 1;
+    apply_rows();
 }
 
 uint32_t kit_port_word(uint16_t buttons) {
@@ -272,7 +302,7 @@ KitFight::KitFight(const KitFighter& first, const KitFighter& second, const KitF
     }
     ready_ = fighting();
     harness().calls.clear();
-    harness().random_kept = random_pair();
+    harness().random_kept = kit_random_pair();
 }
 
 KitFight::~KitFight() {
@@ -332,19 +362,11 @@ void KitFight::clear_calls() {
 }
 
 int KitFight::random_draws() const {
-    const uint16_t now = random_pair();
-    set_random(harness().random_kept);
-    int draws = 0;
-    while (random_pair() != now && draws < int(RANDOM_CYCLE_CAP)) {
-        matchobj_random();
-        ++draws;
-    }
-    set_random(now);
-    return draws;
+    return kit_draws_since(harness().random_kept, int(RANDOM_CYCLE_CAP));
 }
 
 void KitFight::clear_draws() {
-    harness().random_kept = random_pair();
+    harness().random_kept = kit_random_pair();
 }
 
 // ---------------------------------------------------------------- the determinism check
@@ -392,6 +414,19 @@ KitCheck kit_fight_check_save_load(const KitFightScript& script, int save_frame,
     g_script = &script;
     const KitScenario scenario = {"a harness fight", script_setup, script_pads};
     return finish(kit_check_save_load(scenario, save_frame, more_frames));
+}
+
+KitChecks kit_fight_checks(const KitFightScript& script, int frames, int save_frame, int more_frames) {
+    KitChecks checks;
+    checks.twice = kit_fight_check_twice(script, frames);
+    checks.through_save = kit_fight_check_save_load(script, save_frame, more_frames);
+    return checks;
+}
+
+void kit_script_append(KitFightScript& script, int side, std::initializer_list<std::vector<uint16_t>> words) {
+    std::vector<uint16_t>& to = script.words[side & 1];
+    for (const std::vector<uint16_t>& w : words)
+        to.insert(to.end(), w.begin(), w.end());
 }
 
 int kit_live_shots(int side, uint32_t kind) {

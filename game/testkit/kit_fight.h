@@ -18,6 +18,7 @@
 #include "game/testkit/kit.h"
 #include "game/testkit/kit_fighter.h"
 #include "base/run_words.h"
+#include <initializer_list>
 #include <memory>
 #include <stdint.h>
 #include <string>
@@ -46,6 +47,7 @@ struct KitFightOptions {
     uint8_t groove[2] = {0, 0};
     uint8_t ratio[2] = {1, 1}; // ratio 1 keeps the character's health
     int common_attacks = 0;    // 1: kit_use_common_attacks
+    int module[2] = {0, 0};    // 1: the side's fighter number plays its module (kit_use_module)
     int fight_frames_cap = 2000;
     int stage = -1; // 0-10: the fight's stage number (MatchSetup.match_stage), set after the boot
     // The run flags of the whole fight, from the boot on (port_rules before every frame).
@@ -88,10 +90,17 @@ class KitFight {
     int ready_;
 };
 
-// For fighters whose modules are not written yet (their slot 3 is empty, so a ground attack
-// never ends): every row's slot 3 starts the normal attack of the strength at step 0 (bank 3,
-// 18 + strength, + 3 for a kick) and then steps it with fighter_attack_step, as the modules do.
-// kit_reset puts the real descriptor table back.
+// The descriptor rows a test runs. After kit_reset every fighter plays its plain row (the
+// engine's row of a fighter without a written module: fighter_placeholder_row), so that the
+// engine's tests keep testing the engine whatever modules take the builder fighters' numbers;
+// a test of a module asks for it (kit_use_module, or KitFightOptions.module), and then that
+// fighter number plays the row the modules' registration put in.
+void kit_use_plain_rows(void);
+void kit_use_module(int character);
+// For fighters on their plain rows (whose slot 3 is empty, so a ground attack never ends): every
+// such row's slot 3 starts the normal attack of the strength at step 0 (bank 3, 18 + strength,
+// + 3 for a kick) and then steps it with fighter_attack_step, as the modules do. kit_reset ends
+// it.
 void kit_use_common_attacks(void);
 
 // A test's own per-frame rule of each fighter, in its frame rules after the gauge's tick (as
@@ -116,6 +125,15 @@ struct KitFightScript {
 };
 KitCheck kit_fight_check_twice(const KitFightScript& script, int frames);
 KitCheck kit_fight_check_save_load(const KitFightScript& script, int save_frame, int more_frames);
+// Both checks of a script: twice for frames frames, and through a save at save_frame with
+// more_frames after it.
+struct KitChecks {
+    KitCheck twice, through_save;
+};
+KitChecks kit_fight_checks(const KitFightScript& script, int frames, int save_frame, int more_frames);
+// Words put at the end of a side's script, one list after another:
+//   kit_script_append(script, 0, {kit_motion("n", 1, 4), kit_motion("qcf+P", 1)});
+void kit_script_append(KitFightScript& script, int side, std::initializer_list<std::vector<uint16_t>> words);
 
 // A side's live shots of a kind (active shot records whose owner_side is the side; kind 0: any
 // kind), and its objects of a kind on one list (the side by Object.side).

@@ -286,6 +286,22 @@ std::vector<uint8_t> kit_tile_bytes(const KitTile& tile, int number) {
     return out;
 }
 
+std::vector<KitAnimation> kit_animations(int count, int frames, int duration, int first_model,
+                                         int cue_frame) {
+    std::vector<KitAnimation> out;
+    for (int n = 0; n < count; ++n) {
+        KitAnimation a;
+        a.frames.resize(size_t(frames > 0 ? frames : 0));
+        for (KitFrame& f : a.frames) {
+            f.duration = uint8_t(duration);
+            if (first_model >= 0) f.model = uint16_t(first_model + n);
+        }
+        if (cue_frame >= 0 && cue_frame < frames) a.frames[size_t(cue_frame)].cue = 1;
+        out.push_back(a);
+    }
+    return out;
+}
+
 KitFighter kit_fighter_standard(int character) {
     KitFighter k;
     k.character = character;

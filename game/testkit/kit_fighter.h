@@ -136,6 +136,13 @@ struct KitFighter {
 // box; one hit data row; the speeds above.
 KitFighter kit_fighter_standard(int character);
 
+// count animations of frames frames of duration each, that end; each frame's model is
+// first_model plus the animation's number (first_model below 0: model 0), and frame cue_frame
+// of each (below 0: none) carries cue 1. The banks and object tables of a module's test fighter:
+//   k.banks[2] = kit_animations(38, 3, 2, 200, 1);
+std::vector<KitAnimation> kit_animations(int count, int frames, int duration = 4, int first_model = -1,
+                                         int cue_frame = -1);
+
 // The four files.
 std::vector<std::vector<uint8_t>> kit_fighter_files(const KitFighter& fighter);
 // Sprite tile packing as the unpacker reads it (flag bytes before every eight items, highest

@@ -156,7 +156,7 @@ void kit_reset(void) {
     options_asked = 0;
     options_menu_entered = 0;
     meter_cues_silent = 0;
-    fighter_set_descriptor_table(nullptr);
+    kit_use_plain_rows(); // every fighter on its plain row until a test asks for its module
     fighter_sprite_set_watch(nullptr);
     memset(ObjectKindTable, 0, sizeof ObjectKindTable);
     flow_install_object_kinds();

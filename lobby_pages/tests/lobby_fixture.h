@@ -18,7 +18,7 @@
 #include "menus/menu_game.h"
 #include "menus/menu_main.h"
 #include "online/lobby_state.h"
-#include "online/test_mode/lobby_test.h"
+#include "online/lobby_test.h"
 #include "online/online_menu.h"
 #include "ui/ui_canvas.h"
 #include "ui/ui_draw_list.h"

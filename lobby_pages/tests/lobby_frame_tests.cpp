@@ -402,11 +402,11 @@ TEST_F(LobbyFade, TheSetScreenOverAPageACardDimmedDrawsNoDimmingOfItsOwn) {
         for (int i = 0; i < 20; i++)
             frame(16);
         if (c.closed_before) {
-            online_menu.card = 0;
+            online_menu.card = LOBBY_CARD_NONE;
             frame(16);
         }
         frame(c.ms_before);
-        online_menu.card = 5;
+        online_menu.card = LOBBY_CARD_SET_STARTING;
         frame(0);
         EXPECT_EQ(lobby_page_view()->set_start_undimmed, c.undimmed);
         const UiDrawList& list = menu_draw_state.list;
@@ -418,11 +418,11 @@ TEST_F(LobbyFade, TheSetScreenOverAPageACardDimmedDrawsNoDimmingOfItsOwn) {
         ASSERT_EQ(dims.size(), 1u);
         EXPECT_NEAR(double(dims[0]), double(c.alpha), 1);
         // Back to the page: the card the screen replaced does not close after it.
-        online_menu.card = 0;
+        online_menu.card = LOBBY_CARD_NONE;
         frame(16);
         EXPECT_EQ(lobbypage_card_animation.closing_card, 0);
     }
-    online_menu.card = 0;
+    online_menu.card = LOBBY_CARD_NONE;
 }
 
 TEST_F(LobbyFade, TheOfferFractionAndTheSearchPhaseComeFromTheirTimes) {
@@ -430,14 +430,14 @@ TEST_F(LobbyFade, TheOfferFractionAndTheSearchPhaseComeFromTheirTimes) {
     lobby_ui.offer_first_seen = MenuTestInput::now;
     lobby_ui_snapshot.offer.deadline = MenuTestInput::now + 10000;
     MenuTestInput::now += 2500;
-    online_menu.card = 18;
+    online_menu.card = LOBBY_CARD_OFFER;
     lobby_page_frame();
     EXPECT_DOUBLE_EQ(lobby_page_view()->offer_fraction, 0.75);
     EXPECT_EQ(lobby_page_view()->offer_seconds, 8);
     MenuTestInput::now += 8000;
     lobby_page_frame();
     EXPECT_DOUBLE_EQ(lobby_page_view()->offer_fraction, 0) << "past its deadline";
-    online_menu.card = 0;
+    online_menu.card = LOBBY_CARD_NONE;
     lobby_ui_snapshot.offer.state = LOBBY_OFFER_NONE;
     lobby_ui_snapshot.seeking = 1;
     lobby_ui.search_started = MenuTestInput::now - 1700 - 425;

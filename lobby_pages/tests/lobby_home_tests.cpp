@@ -781,7 +781,7 @@ TEST_F(LobbyHome, TheCreateRoomCardShowsItsEightRowsWithTheTypedPassword) {
     LobbyRoomSettings room = {1, 2, 8, 0, 0, 0, 0};
     view.new_room_settings = &room;
     view.room_password = "1234";
-    view.card = 24;
+    view.card = LOBBY_CARD_CREATE_ROOM;
     items = {{108, 0}, {108, 1}, {108, 2}, {108, 3}, {108, 4}, {108, 5}, {108, 6}, {108, 7}};
     view.items = items.data();
     view.item_count = 8;

@@ -126,7 +126,7 @@ TEST_F(LobbyOffers, TheRankedPopupsAreTheProgressHeightTallerThanTheirFixedParts
         const double width = (a > b ? a : b) + 72 > 440 ? (a > b ? a : b) + 72 : 440;
         const double p = lobbypage_rank_progress_height(from, to);
         lobby_pages_reset_for_tests();
-        view.card = 0;
+        view.card = LOBBY_CARD_NONE;
         frame(18, 300);
         EXPECT_TRUE(panel_of(width, p + 410)) << from << " to " << to;
         EXPECT_TRUE(asked().count("Rematch?"));
@@ -240,7 +240,7 @@ TEST_F(LobbyOffers, TheSetScreenOpensFromALineAndStandsStillAfter560Ms) {
     view.second_player = lobby.people[4].name;
     view.set_first_to = 3;
     lobby.people[4].latency = 45;
-    view.card = 5;
+    view.card = LOBBY_CARD_SET_STARTING;
     draw(view); // the first frame
     EXPECT_EQ(quads_of(ui_rgba(0x181106, 248)), 0) << "the band is a line";
     const float first = left_name_x(440, 500);

@@ -14,7 +14,7 @@ class LobbyReport : public LobbyPagesTest {
         LobbyPagesTest::SetUp();
         view = LobbyPageView{};
         view.page_state = LOBBY_PAGE_OVER_GAME;
-        view.card = 22;
+        view.card = LOBBY_CARD_REPORT;
         view.items = items;
         view.item_count = 6;
         view.selected = 0;

@@ -344,7 +344,7 @@ TEST_F(LobbyListDrawer, NewRowsFadeInFromTheRightAndLeavingRowsFadeOutToTheLeft)
 // ---- Widgets.
 
 TEST_F(LobbyPieces, TheHighlightGlidesWithinACardJumpsOnANewKeyAndFadesInAfterACard) {
-    view.card = 3;
+    view.card = LOBBY_CARD_KICK;
     auto highlight = [&](double y) {
         lobbypage_focus_card_begins();
         lobbypage_text(20, 0, "Kick", 720, 500, 0xFFFFFF, 255, UI_ALIGN_CENTRE, UI_SHADOW_NONE, 0);
@@ -369,7 +369,7 @@ TEST_F(LobbyPieces, TheHighlightGlidesWithinACardJumpsOnANewKeyAndFadesInAfterAC
     begin();
     highlight(480);
     EXPECT_DOUBLE_EQ(f.current[1], 480) << "there after 90 ms";
-    view.card = 6; // another card: a jump
+    view.card = LOBBY_CARD_LEAVE_ROOM; // another card: a jump
     advance_ms(16);
     begin();
     highlight(300);
@@ -377,7 +377,7 @@ TEST_F(LobbyPieces, TheHighlightGlidesWithinACardJumpsOnANewKeyAndFadesInAfterAC
 
     // After the card closed, on the page: it fades in over 170 ms.
     auto alpha_at = [&](uint64_t ms) {
-        view.card = 0;
+        view.card = LOBBY_CARD_NONE;
         MenuTestInput::now = 500000;
         lobbypage_card_closed_ms = MenuTestInput::now - ms;
         begin();

@@ -53,7 +53,7 @@ TEST_F(MenuActions, ValueItemsStepAsTheirSettingsGo) {
 
 TEST_F(MenuActions, BackFromSettingsOverTheLobbyReturnsToTheSameRow) {
     // The lobby home's players tab, its list built from the lobby's people.
-    online_menu.lobby_state = 4;
+    online_menu.lobby_state = LOBBY_PAGE_HOME;
     online_menu.tab = 1;
     lobby_ui_snapshot.people_count = 12;
     online_menu.item_count = 12;

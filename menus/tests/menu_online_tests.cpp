@@ -8,7 +8,7 @@
 
 #include "online/lobby_internal.h"
 #include "lobby_pages/lobby_page.h"
-#include "online/test_mode/lobby_test.h"
+#include "online/lobby_test.h"
 #include "lobby_pages/lobby_ui.h"
 
 namespace {
@@ -90,8 +90,11 @@ TEST_F(MenuOnline, ItemsCardsAndRowsAreFoundByKind) {
     EXPECT_EQ(lobby_find_card_item(139), 4);
     EXPECT_EQ(lobby_find_card_item(150), -1);
     for (int card = 0; card < 30; card++) {
-        const bool sideways = card == 1 || card == 3 || card == 6 || card == 9 || card == 14 || card == 16 ||
-                              card == 17 || card == 20 || card == 25;
+        const bool sideways = card == LOBBY_CARD_INVITATION || card == LOBBY_CARD_KICK ||
+                              card == LOBBY_CARD_LEAVE_ROOM || card == LOBBY_CARD_FIREWALL ||
+                              card == LOBBY_CARD_UPDATE || card == LOBBY_CARD_FRIEND_REQUEST ||
+                              card == LOBBY_CARD_REMOVE_FRIEND || card == LOBBY_CARD_STOP_SEARCHING ||
+                              card == LOBBY_CARD_SERVER_RESTART;
         EXPECT_EQ(lobby_card_steps_sideways(card), sideways ? 1 : 0) << card;
     }
     const int rows[] = {-1, 0, 1, 2, 3, 4, 5, 560};
@@ -134,7 +137,7 @@ TEST_F(MenuOnline, TheRoomsLatencyLimitLetsInOrSaysWhy) {
     // On the lobby page it is the message card.
     online(4);
     EXPECT_EQ(lobby_room_latency_ok(100, "Unmeasured", 1), 0);
-    EXPECT_EQ(online_menu.card, 23);
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_MESSAGE);
     EXPECT_STREQ(lobby_ui.card_message, "Latency not measured yet. Try again in a moment.");
 }
 
@@ -151,12 +154,12 @@ TEST_F(MenuOnline, HoldingATheLongestOpensTheAccountCardAndAShortPressInARoomSki
     sounds();
     for (int ms = 0; ms < 500; ms += 100) {
         frame(RAW_A); // held: each frame 100 ms after the last
-        ASSERT_EQ(online_menu.card, 0) << ms;
+        ASSERT_EQ(online_menu.card, LOBBY_CARD_NONE) << ms;
         advance_ms(84);
     }
     EXPECT_NEAR(online_menu.hold_progress, 400.0 / 500, 1e-9);
     frame(RAW_A);
-    EXPECT_EQ(online_menu.card, 10) << "500 ms held: the account card";
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_ACCOUNT) << "500 ms held: the account card";
     EXPECT_EQ(online_menu.hold_progress, 0);
     EXPECT_EQ(menu_state.selection, 0);
     EXPECT_EQ(online_menu.card_return_selection, 2);
@@ -173,7 +176,7 @@ TEST_F(MenuOnline, HoldingATheLongestOpensTheAccountCardAndAShortPressInARoomSki
     advance_ms(499 - 32);
     frame(RAW_A);
     frame();
-    EXPECT_EQ(online_menu.card, 0);
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_NONE);
     EXPECT_EQ(sent(), std::vector<std::string>{"skip"});
     // Not allowed to skip (two members): a short press does nothing.
     members({"Selfname", "Second"});
@@ -182,7 +185,7 @@ TEST_F(MenuOnline, HoldingATheLongestOpensTheAccountCardAndAShortPressInARoomSki
     EXPECT_EQ(sent(), std::vector<std::string>{"skip"});
     // The hold stops when it is no longer allowed (a card opened).
     frame(RAW_A);
-    online_menu.card = 3;
+    online_menu.card = LOBBY_CARD_KICK;
     frame(RAW_A);
     EXPECT_EQ(menu_state.online_holding, 0);
     EXPECT_EQ(online_menu.hold_progress, 0);
@@ -220,7 +223,7 @@ TEST_F(MenuOnline, TheMenusPressesAndTypedCharactersReachTheLobbyPages) {
     EXPECT_EQ(sounds(), std::vector<std::string>{"common 146"});
     // R: the room-code card; Enter focuses its field, which takes the typed characters.
     press(RAW_R);
-    ASSERT_EQ(online_menu.card, 15);
+    ASSERT_EQ(online_menu.card, LOBBY_CARD_ROOM_CODE);
     press(RAW_ENTER);
     ASSERT_EQ(menu_state.field_text, lobby_ui.room_code);
     for (const char* c = "k2m9"; *c; c++)

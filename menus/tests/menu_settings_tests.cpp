@@ -6,7 +6,7 @@
 
 #include "menus/menu_game.h"
 #include "menus/menu_replays.h"
-#include "online/test_mode/lobby_test.h"
+#include "online/lobby_test.h"
 #include "records_views.h"
 #include "game/training/training.h"
 #include "runtime/game.h"
@@ -410,16 +410,16 @@ TEST_F(MenuSettings, EveryRowStepsToBothEndsAndIsReadBackFromTheSettingsFile) {
         menu_open(MENU_PAGE_ONLINE);
         menu_state.ctx_online_pages = 1;
         online_menu.page_open = 1;
-        online_menu.lobby_state = 5;
-        online_menu.card = 0;
+        online_menu.lobby_state = LOBBY_PAGE_ROOM;
+        online_menu.card = LOBBY_CARD_NONE;
         online_menu.tab = 0;
         lobby_build_card_items();
         frame();
         press(RAW_F);
-        ASSERT_EQ(online_menu.card, 8);
+        ASSERT_EQ(online_menu.card, LOBBY_CARD_INPUT_DELAY);
         press(d.key);
         press(RAW_ENTER);
-        EXPECT_EQ(online_menu.card, 0) << "the card closed";
+        EXPECT_EQ(online_menu.card, LOBBY_CARD_NONE) << "the card closed";
         EXPECT_EQ(port_settings.online_delay, d.want);
         EXPECT_EQ(reread().online_delay, d.want) << "saved at once";
     }

@@ -3,7 +3,7 @@
 // the firewall state times 10 plus the number of elevated starts asked for.
 #include <windows.h>
 
-#include "online/test_mode/lobby_test.h"
+#include "online/lobby_test.h"
 #include "online/nat.h"
 #include "base/log.h"
 

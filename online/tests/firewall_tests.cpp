@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "online/test_mode/lobby_test.h"
+#include "online/lobby_test.h"
 #include "online/nat.h"
 #include "online/tests/online_test_support.h"
 

@@ -15,7 +15,7 @@
 #include "online/lobby.h"
 #include "online/lobby_internal.h"
 #include "online/lobby_state.h"
-#include "online/test_mode/lobby_test.h"
+#include "online/lobby_test.h"
 #include "online/lobby_udp.h"
 #include "online/tests/netset_double.h"
 #include "online/tests/online_test_support.h"

@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "menus/menu_game.h"
-#include "online/test_mode/lobby_test.h"
+#include "online/lobby_test.h"
 #include "lobby_pages/lobby_ui.h"
 #include "base/cfg.h"
 #include "base/run_words.h"

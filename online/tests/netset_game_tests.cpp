@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "online/test_mode/lobby_test.h"
+#include "online/lobby_test.h"
 #include "online/netset.h"
 #include "online/netset_internal.h"
-#include "online/test_mode/netset_test_settings.h"
+#include "online/netset_test_settings.h"
 #include "online/tests/netset_test_clock.h"
 #include "online/tests/online_test_support.h"
 #include "runtime/game.h"

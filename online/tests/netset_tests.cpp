@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "online/test_mode/lobby_test.h"
+#include "online/lobby_test.h"
 #include "online/netset.h"
 #include "online/netset_internal.h"
 #include "online/tests/netset_test_clock.h"

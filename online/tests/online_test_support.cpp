@@ -10,7 +10,7 @@
 #include <string.h>
 
 #include "online/lobby.h"
-#include "online/test_mode/lobby_test.h"
+#include "online/lobby_test.h"
 #include "online/lobby_udp.h"
 #include "online/nat.h"
 #include "base/cfg.h"

@@ -17,7 +17,7 @@
 #include "menus/menu_state.h"
 #include "online/lobby.h"
 #include "lobby_pages/lobby_page.h"
-#include "online/test_mode/lobby_test.h"
+#include "online/lobby_test.h"
 #include "lobby_pages/lobby_ui.h"
 #include "online/netset.h"
 #include "online/online_menu.h"
@@ -267,8 +267,8 @@ std::string social_step(const std::string& word, std::istringstream& in) {
         int rows = 0;
         in >> rows;
         const LobbyReplaysCard& c = lobby_replays_card;
-        const bool came =
-            frames_until([&] { return online_menu.card == 29 && c.complete && c.row_count == rows; }, 30);
+        const bool came = frames_until(
+            [&] { return online_menu.card == LOBBY_CARD_REPLAYS && c.complete && c.row_count == rows; }, 30);
         log_line("host: lobby: replays card: %d rows of %d entries, %s, row %d selected, from row %d",
                  c.row_count, c.entries_taken, c.complete ? "complete" : "not complete", c.selected,
                  c.first_shown);

@@ -19,6 +19,7 @@
 #include "setup/setup_window.h"
 #include "setup/tests/first_start_support.h"
 #include "setup/tests/setup_test_support.h"
+#include "shell/tests/player_input.h"
 #include "ui/ui_icon_names.h"
 
 namespace {
@@ -540,6 +541,18 @@ HWND wait_process_window(DWORD process, const wchar_t* class_name, int ms = 3000
     return find.found;
 }
 
+// The exit code of a started program once it ended (ended after 30 s when it has not); its
+// handles closed.
+DWORD process_end(PROCESS_INFORMATION& process) {
+    if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 9);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    process = PROCESS_INFORMATION{};
+    return code;
+}
+
 // The built program copied into a fresh folder, with the shipped files of its data\ASSETS
 // folder when assets is set, and started there as a new user starts it (no vexa.ini); its
 // language question waited for.
@@ -583,13 +596,7 @@ struct BuiltFirstStart {
     DWORD exit_code() {
         if (!started) return DWORD(-1);
         started = false;
-        if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0)
-            TerminateProcess(process.hProcess, 9);
-        DWORD code = 0;
-        GetExitCodeProcess(process.hProcess, &code);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-        return code;
+        return process_end(process);
     }
     ~BuiltFirstStart() { exit_code(); }
 };
@@ -804,6 +811,203 @@ TEST(Shortcut, TheOfferMakesItUnlessUntickedAndShowsNoText) {
         EXPECT_EQ(texts, L"");
         EXPECT_EQ(GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES, c.made);
         DeleteFileW(link.c_str());
+    }
+}
+
+// ---- The built program's first start as a player meets it: its windows found by class and
+// title, answered with clicks and keys typed through XTEST (never a window message).
+
+// A program folder as the player unpacks it (the program, the files the build ships in
+// data\ASSETS and the port's other files) with no settings and no game files; the program started
+// there without options, as a player starts it.
+struct PlayerStart {
+    test_files::TempFolder folder{"player-start"};
+    PROCESS_INFORMATION process = {};
+    ULONGLONG started_at = 0;
+
+    PlayerStart() {
+        SetCursorPos(0, 0);
+        std::string built = test_files::program_folder() + "\\" + VEXA_BIN_FROM_TESTS;
+        for (char& c : built)
+            if (c == '/') c = '\\';
+        EXPECT_TRUE(CopyFileA((built + "\\VEXA+.exe").c_str(), (folder / "VEXA+.exe").c_str(), FALSE));
+        CreateDirectoryA((folder / "data").c_str(), nullptr);
+        CreateDirectoryA((folder / "data\\ASSETS").c_str(), nullptr);
+        for (const char* name :
+             {"fonts.pak", "icons.pak", "sounds.pak", "patch_notes.txt", "patch_notes_ja.txt"})
+            EXPECT_TRUE(CopyFileA((built + "\\data\\ASSETS\\" + name).c_str(),
+                                  (folder / (std::string("data\\ASSETS\\") + name)).c_str(), FALSE))
+                << name;
+        test_files::write(folder / "data\\ASSETS\\SDL3.dll", "not a library: no controllers here");
+        test_files::write(folder / "data\\ASSETS\\gamecontrollerdb.txt", "# the controllers' names\n");
+        test_files::write(folder / "data\\ASSETS\\fighter14_PL0EPAK.BIN", std::string(4096, '\x0E'));
+        test_files::write(folder / "data\\ASSETS\\kstr_sounds.bin", "the recipe, once a collection is made");
+    }
+    ~PlayerStart() { end(); }
+    bool start() {
+        end();
+        const std::string program = folder / "VEXA+.exe";
+        std::string line = "\"" + program + "\"";
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        started_at = GetTickCount64();
+        return CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                              folder.path.c_str(), &startup, &process);
+    }
+    // A visible top-level window of the run with this class and the title "Vexalon".
+    HWND window(const wchar_t* class_name, int ms = 30000) {
+        HWND w = wait_process_window(process.dwProcessId, class_name, ms);
+        wchar_t title[32] = {};
+        if (w) GetWindowTextW(w, title, 32);
+        return w && wcscmp(title, L"Vexalon") == 0 ? w : nullptr;
+    }
+    double seconds() const { return double(GetTickCount64() - started_at) / 1000.0; }
+    // The exit code once the run ended (ended after 30 s when it has not); -1 when none ran.
+    long end() { return process.hProcess ? long(process_end(process)) : -1; }
+    // The game folder's files that an import writes: none may be there, half made or whole.
+    std::vector<std::string> game_files() const { return list_files(folder / "data\\ORIG_GAME"); }
+    std::string log() const { return test_files::read(folder / "logs\\port.log"); }
+};
+
+// The red of a status text in a shot of the first-start window.
+int status_pixels(HWND window) {
+    const std::vector<uint32_t> shot = client_shot(window, 776, 205);
+    return int(std::count(shot.begin(), shot.end(), 0xFF3C3Cu));
+}
+
+// The language question answered with a click on the English flag (the unselected one at the
+// start, its frame grey): true when the click was sent.
+bool click_english(HWND language, const std::string& folder) {
+    RECT client;
+    GetClientRect(language, &client);
+    std::vector<uint32_t> shot;
+    if (!wait_for([&] {
+            shot = client_shot(language, client.right, client.bottom);
+            return std::count(shot.begin(), shot.end(), 0x969696u) > 100;
+        }))
+        return false;
+    const FlagPlace english = flag_place(shot, client.right, client.bottom, 0x969696);
+    if (english.empty()) return false;
+    return player_click(language, (english.left + english.right) / 2, (english.top + english.bottom) / 2,
+                        folder);
+}
+
+// The first-start window's button, "Auto-Detect Kestrova installation", in the ask state at 96
+// DPI: its band is centred at 136 + 33 / 2 units across the whole width.
+bool click_auto_detect(HWND first, const std::string& folder) {
+    return player_click(first, 776 / 2, 136 + 33 / 2, folder);
+}
+
+// The very first start with the collection where Steam's registry says: the English flag clicked,
+// the first-start window's button clicked, the collection found and its import run from the
+// window. The shipped build's file table of the game's disc is not whole (the console game's data
+// is not in this project: the rows past those the game's own tables give are empty), so the import
+// refuses to begin and the window says the source cannot be used (the log says why);
+// the player quits with Escape (exit code 1), nothing of the game's files is written, and the
+// next start goes straight to the first-start window in English.
+TEST(FirstStartProgram, AsAPlayerTheLanguageIsClickedAndTheFoundCollectionsImportRunsFromTheWindow) {
+    PlayerStart run;
+    test_files::TempFolder steam("steam");
+    const std::string collection_folder = steam / "steamapps\\common\\KESTROVA";
+    for (const char* part : {"steamapps", "steamapps\\common", "steamapps\\common\\KESTROVA"})
+        CreateDirectoryA((steam / part).c_str(), nullptr);
+    TestCollection collection = standard_collection();
+    collection.write(collection_folder, run.folder.path);
+    place_file_table({}); // (the collection's writer gives this process the table; the program has its own)
+    SteamPathValue value(steam.path);
+    ASSERT_TRUE(run.start());
+    HWND language = run.window(L"VexaVersion");
+    ASSERT_NE(language, nullptr) << "the language question";
+    const double to_question = run.seconds();
+    ASSERT_TRUE(click_english(language, run.folder.path)) << "the click on the English flag";
+    HWND first = run.window(L"VexaFirstStart");
+    ASSERT_NE(first, nullptr) << "the first-start window";
+    const double to_window = run.seconds();
+    RECT client;
+    GetClientRect(first, &client);
+    EXPECT_EQ(client.right, 776);
+    EXPECT_EQ(client.bottom, 205);
+    ASSERT_TRUE(wait_for([&] { return IsWindowVisible(first) && status_pixels(first) == 0; }, 10000));
+    ASSERT_TRUE(click_auto_detect(first, run.folder.path));
+    // The search, then the import: the window shows the outcome in red.
+    EXPECT_TRUE(wait_for([&] { return status_pixels(first) > 100; }, 120000)) << "the outcome's status";
+    Sleep(300);
+    EXPECT_TRUE(player_keys(first, "Escape", run.folder.path));
+    EXPECT_EQ(run.end(), 1) << "quitting the first start ends the program with 1";
+    printf("figures: the first start: %.1f s to the language question, %.1f s to the first-start window; "
+           "0 bytes imported (the build's file table is not whole)\n",
+           to_question, to_window);
+    const std::string settings = test_files::read(run.folder / "vexa.ini");
+    EXPECT_NE(settings.find("version = english"), std::string::npos) << "the flag clicked\n" << settings;
+    const std::string log = run.log();
+    // (the log keeps only the last part of a path: the collection's folder is named by it)
+    EXPECT_NE(log.find("the collection: the import from KESTROVA ended with 0: The game's file table "),
+              std::string::npos)
+        << log;
+    EXPECT_TRUE(run.game_files().empty()) << "nothing of the game's files written";
+    // The next start resumes: no question, the first-start window at once.
+    ASSERT_TRUE(run.start());
+    HWND again = run.window(L"VexaFirstStart");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(wait_process_window(run.process.dwProcessId, L"VexaVersion", 200), nullptr) << "asked once";
+    EXPECT_TRUE(player_keys(again, "Escape", run.folder.path));
+    EXPECT_EQ(run.end(), 1);
+}
+
+// Each way a player can leave the first start ends the program as it should, writes none of the
+// game's files, and lets the next start go on from where the player left: closing the language
+// question (0, nothing kept: the question comes again), and cancelling the folder picker that a
+// search which found nothing opens (back in the window with the not-found status, then 1).
+TEST(FirstStartProgram, EachCancelEndsAsItShouldAndTheNextStartResumes) {
+    {
+        SCOPED_TRACE("the language question closed");
+        PlayerStart run;
+        ASSERT_TRUE(run.start());
+        HWND language = run.window(L"VexaVersion");
+        ASSERT_NE(language, nullptr);
+        Sleep(300);
+        EXPECT_TRUE(player_keys(language, "Escape", run.folder.path));
+        EXPECT_EQ(run.end(), 0);
+        EXPECT_EQ(test_files::read(run.folder / "vexa.ini").find("version ="), std::string::npos);
+        EXPECT_TRUE(run.game_files().empty());
+        ASSERT_TRUE(run.start());
+        language = run.window(L"VexaVersion");
+        EXPECT_NE(language, nullptr) << "asked again";
+        if (language) {
+            EXPECT_TRUE(player_keys(language, "Escape", run.folder.path));
+        }
+        EXPECT_EQ(run.end(), 0);
+    }
+    {
+        SCOPED_TRACE("the folder picker cancelled");
+        PlayerStart run;
+        ASSERT_TRUE(run.start());
+        HWND language = run.window(L"VexaVersion");
+        ASSERT_NE(language, nullptr);
+        ASSERT_TRUE(click_english(language, run.folder.path));
+        HWND first = run.window(L"VexaFirstStart");
+        ASSERT_NE(first, nullptr);
+        ASSERT_TRUE(wait_for([&] { return status_pixels(first) == 0; }, 10000));
+        ASSERT_TRUE(click_auto_detect(first, run.folder.path));
+        HWND picker = wait_process_window(run.process.dwProcessId, L"#32770", 60000);
+        ASSERT_NE(picker, nullptr) << "the folder picker, as nothing was found";
+        EXPECT_GT(status_pixels(first), 100) << "the not-found status behind it";
+        Sleep(500);
+        EXPECT_TRUE(player_keys(picker, "Escape", run.folder.path));
+        EXPECT_TRUE(wait_for([&] { return !IsWindow(picker); }, 10000)) << "the picker closed";
+        EXPECT_TRUE(IsWindow(first)) << "the first-start window stays";
+        EXPECT_GT(status_pixels(first), 100);
+        Sleep(300);
+        EXPECT_TRUE(player_keys(first, "Escape", run.folder.path));
+        EXPECT_EQ(run.end(), 1);
+        EXPECT_TRUE(run.game_files().empty());
+        ASSERT_TRUE(run.start());
+        HWND again = run.window(L"VexaFirstStart");
+        EXPECT_NE(again, nullptr) << "the first-start window at once";
+        if (again) {
+            EXPECT_TRUE(player_keys(again, "Escape", run.folder.path));
+        }
+        EXPECT_EQ(run.end(), 1);
     }
 }
 

@@ -239,7 +239,11 @@ TEST(StartCheckProgram, AMissingFileHandsOverToTheUpdaterBeforeTheGameFolderIsLo
                   program.folder.path + "\" --wait " + pid +
                   " --language english --from " VEXA_VERSION_TEXT
                   " --game-server ws://127.0.0.1:7341 --finish");
-    EXPECT_FALSE(test_files::exists(program.folder / "logs\\port.log")) << "the game's start never came";
+    // The port log tells why the run ended, and that the game's start never came.
+    const std::string log = test_files::read(program.folder / "logs\\port.log");
+    EXPECT_NE(log.find("files: data\\ASSETS\\SDL3.dll missing"), std::string::npos) << log;
+    EXPECT_NE(log.find("online: the updater started (the game quits)"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Vexalon for PC, built "), std::string::npos) << "the game's start never came";
     EXPECT_FALSE(test_files::exists(program.folder / "data\\ORIG_GAME"));
     const std::string settings = test_files::read(program.folder / "vexa.ini");
     EXPECT_NE(settings.find("notes_seen = " VEXA_VERSION_TEXT), std::string::npos) << settings;

@@ -9,6 +9,7 @@
 #include "game/training/training_game.h"
 #include "hud/hud_game.h"
 #include "lobby_pages/lobby_faces.h"
+#include "lobby_pages/lobby_testmode_hooks.h"
 #include "menus/menu_game.h"
 #include "menus/menu_lobby.h"
 #include "menus/menu_replays.h"
@@ -50,6 +51,7 @@ TEST(AppConnect, EveryHooksFieldOfTheLowerLibrariesIsSet) {
     expect_every_field_set(&roll_hooks, "roll_hooks");
     expect_every_field_set(&replays_hooks, "replays_hooks");
     expect_every_field_set(&netset_hooks, "netset_hooks");
+    expect_every_field_set(&lobby_testmode_hooks, "lobby_testmode_hooks");
 }
 
 // The start-up's whole connection, as app_main makes it.

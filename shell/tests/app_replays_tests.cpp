@@ -119,8 +119,8 @@ TEST_F(AppReplays, ThePageItsTabsACardAndTheDeleteCardInEnglishAndJapanese) {
         EXPECT_EQ(card.tab, 0);
         // On a miss, the log's end tells where the keys went (the frames' lines around them).
         const std::string tail = log.size() > 6000 ? log.substr(log.size() - 6000) : log;
-        EXPECT_EQ(card.card, 1) << tail;
-        EXPECT_EQ(deleting.card, 0) << tail;
+        EXPECT_EQ(card.card, LOBBY_CARD_INVITATION) << tail;
+        EXPECT_EQ(deleting.card, LOBBY_CARD_NONE) << tail;
         EXPECT_EQ(deleting.deleting, 1) << tail;
         EXPECT_NE(test_files::read(replays + "\\shown.txt").find(names[2]), std::string::npos)
             << "the newest shown";

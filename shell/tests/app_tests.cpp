@@ -232,7 +232,10 @@ TEST(AppStart, UpdaterHandOffEndsBeforeTheGameFolderIsLookedAt) {
     EXPECT_EQ(host.code, 0);
     EXPECT_TRUE(trace_of(host.folder).empty()) << "nothing of the first start ran";
     EXPECT_TRUE(test_files::exists(host.folder / "Wallpapers")) << "the wallpapers folder comes first";
-    EXPECT_FALSE(test_files::exists(host.folder / "logs\\port.log"));
+    const std::string log = test_files::read(host.folder / "logs\\port.log");
+    EXPECT_TRUE(contains(log, "online: the updater started (the game quits)")) << "why the run ended:\n"
+                                                                               << log;
+    EXPECT_FALSE(contains(log, "Vexalon for PC, built ")) << "the game's start never came";
     std::string record;
     for (int i = 0; i < 3000 && record.empty(); i++) {
         record = test_files::read(host.folder / "updater_started.txt");

@@ -10,7 +10,7 @@
 
 #include "menus/menu.h"
 #include "menus/report_card.h"
-#include "online/test_mode/lobby_test.h"
+#include "online/lobby_test.h"
 #include "shell/tests/menu_test_support.h"
 #include "online/tests/netset_double.h"
 #include "online/roll.h"

@@ -8,6 +8,7 @@
 #include <bcrypt.h>
 #include <string.h>
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,7 +16,9 @@
 #include "online/tests/online_test_support.h"
 #include "setup/tests/first_start_support.h"
 #include "base/tests/test_files.h"
+#include "shell/tests/player_input.h"
 #include "updater/upd.h"
+#include "version.h"
 
 namespace {
 
@@ -539,22 +542,10 @@ namespace {
 // stand-in that writes its command line), shows the notes and starts the game program again.
 struct UpdaterHandOff : UpdateServer {};
 
+HWND window_of_program(const wchar_t* class_name, const std::string& program, DWORD timeout_ms, DWORD* pid);
+
 HWND find_window_of_class(const wchar_t* class_name) {
-    struct Find {
-        const wchar_t* name;
-        HWND found;
-    } find = {class_name, nullptr};
-    EnumWindows(
-        [](HWND window, LPARAM param) -> BOOL {
-            Find* f = reinterpret_cast<Find*>(param);
-            wchar_t name[64] = {};
-            GetClassNameW(window, name, 64);
-            if (wcscmp(name, f->name) != 0 || !IsWindowVisible(window)) return TRUE;
-            f->found = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&find));
-    return find.found;
+    return window_of_program(class_name, "", 0, nullptr);
 }
 
 TEST_F(UpdaterHandOff, TheGameHandsTheUpdateOverAndIsStartedAgain) {
@@ -631,6 +622,312 @@ TEST_F(UpdaterHandOff, TheGameHandsTheUpdateOverAndIsStartedAgain) {
     for (int i = 0; i < 1000 && IsWindow(window); i++)
         Sleep(10);
     EXPECT_FALSE(IsWindow(window)) << "the updater closes once the game it started has ended";
+}
+
+// ---- The game program as built and the updater handing over to each other, driven as a player
+// drives them (the updater's button clicked and the game closed through XTEST).
+
+// A visible top-level window of the class whose process runs the program file (its full path, any
+// case; empty: any program), looked for during at most timeout_ms; its process id in *pid.
+HWND window_of_program(const wchar_t* class_name, const std::string& program, DWORD timeout_ms, DWORD* pid) {
+    struct Find {
+        const wchar_t* name;
+        const std::string* program;
+        HWND found;
+        DWORD pid;
+    } find = {class_name, &program, nullptr, 0};
+    const ULONGLONG end = GetTickCount64() + timeout_ms;
+    do {
+        EnumWindows(
+            [](HWND window, LPARAM param) -> BOOL {
+                Find* f = reinterpret_cast<Find*>(param);
+                wchar_t name[64] = {};
+                GetClassNameW(window, name, 64);
+                if (wcscmp(name, f->name) != 0 || !IsWindowVisible(window)) return TRUE;
+                DWORD owner = 0;
+                GetWindowThreadProcessId(window, &owner);
+                if (f->program->empty()) {
+                    f->found = window;
+                    f->pid = owner;
+                    return FALSE;
+                }
+                HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, owner);
+                char path[MAX_PATH] = "";
+                DWORD length = sizeof path;
+                const BOOL named = process && QueryFullProcessImageNameA(process, 0, path, &length);
+                if (process) CloseHandle(process);
+                if (!named || _stricmp(path, f->program->c_str()) != 0) return TRUE;
+                f->found = window;
+                f->pid = owner;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&find));
+        if (!find.found) Sleep(20);
+    } while (!find.found && GetTickCount64() < end);
+    if (pid) *pid = find.pid;
+    return find.found;
+}
+
+// Every file under the folder with its bytes, by its path relative to the folder; the updater's
+// own log and its ".download" files left out.
+std::map<std::string, std::string> folder_files(const std::string& folder, const std::string& under = "") {
+    std::map<std::string, std::string> files;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\" + under + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return files;
+    do {
+        const std::string name = found.cFileName, relative = under + name;
+        if (name == "." || name == "..") continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            for (const auto& f : folder_files(folder, relative + "\\"))
+                files.insert(f);
+        } else if (relative != "update.log" &&
+                   !(name.size() > 9 && name.compare(name.size() - 9, 9, ".download") == 0)) {
+            files[relative] = test_files::read(folder + "\\" + relative);
+        }
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return files;
+}
+
+double seconds_since(ULONGLONG start_ms) {
+    return double(GetTickCount64() - start_ms) / 1000.0;
+}
+
+// The game folder as the player has it: the game program and the updater as built, the packs and
+// patch notes they ship, the port's other files (data\ASSETS\kstr_sounds.bin as each test has it:
+// missing, the game's start hands over to finish an update), and a kit-made game folder in its
+// default place (with the import's source note).
+struct UpdaterAndTheGame : UpdateServer {
+    std::string program;
+
+    void SetUp() override {
+        UpdateServer::SetUp();
+        if (HasFatalFailure()) return;
+        program = game / "VEXA+.exe";
+        for (const char* name : {"VEXA+.exe", "VEXA+ Updater.exe"})
+            ASSERT_TRUE(
+                CopyFileA(built_path(VEXA_BIN_FROM_TESTS, name).c_str(), (game / name).c_str(), FALSE));
+        CreateDirectoryA((game / "data").c_str(), nullptr);
+        CreateDirectoryA((game / "data\\ASSETS").c_str(), nullptr);
+        for (const char* name :
+             {"fonts.pak", "icons.pak", "sounds.pak", "patch_notes.txt", "patch_notes_ja.txt"})
+            ASSERT_TRUE(CopyFileA(
+                built_path(VEXA_BIN_FROM_TESTS, (std::string("data\\ASSETS\\") + name).c_str()).c_str(),
+                (game / (std::string("data\\ASSETS\\") + name)).c_str(), FALSE))
+                << name;
+        test_files::write(game / "data\\ASSETS\\SDL3.dll", "not a library: no controllers here");
+        test_files::write(game / "data\\ASSETS\\gamecontrollerdb.txt", "# the controllers' names\n");
+        test_files::write(game / "data\\ASSETS\\fighter14_PL0EPAK.BIN", std::string(4096, '\x0E'));
+        ASSERT_EQ(test_files::run(built_path(KIT_FOLDER_FROM_TESTS, "kit_folder.exe"),
+                                  "\"" + (game / "data\\ORIG_GAME") + "\"", game.path),
+                  0);
+        CreateDirectoryA((game / "data\\ORIG_GAME\\KSTR").c_str(), nullptr);
+        test_files::write(game / "data\\ORIG_GAME\\KSTR\\SOURCE.TXT", "made by the tests\r\n");
+        test_files::write(served / "notes.txt",
+                          "## 2026.12.08.1\n- Lobby: a new line\n\n## " VEXA_VERSION_TEXT "\n- older\n");
+        SetCursorPos(0, 0);
+    }
+
+    // The game started as the player starts it, against the stand-in lobby. With by_menu the
+    // player asks for the update in its menus (Esc opens the port's menu, Options, down to Check
+    // For Updates; the lobby names a newer version; Yes): the game starts the updater and quits.
+    // Without it the game's start finds the port's file missing and hands over. The game ends
+    // with 0; the updater's window and process are given back.
+    void hand_over(bool by_menu, HWND* window, HANDLE* updater) {
+        std::string line = "\"" + program + "\" --online-server " + lobby.address();
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION game_process = {};
+        ASSERT_TRUE(CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                   game.path.c_str(), &startup, &game_process));
+        if (by_menu) {
+            HWND game_window = window_of_program(L"vexaport", program, 60000, nullptr);
+            EXPECT_NE(game_window, nullptr) << "the game's window";
+            if (game_window) {
+                Sleep(5000); // at the title, its menus' letters made
+                EXPECT_TRUE(player_keys(game_window, "Escape Return Down Down Down Down Down Down Return",
+                                        served.path));
+                EXPECT_TRUE(online_test::wait_until([&] { return requests("/update/latest") > 0; }, 20000))
+                    << "the update check";
+                Sleep(1500); // its answer shown: "Update found."
+                EXPECT_TRUE(player_keys(game_window, "Return", served.path)) << "Yes";
+            }
+        }
+        if (WaitForSingleObject(game_process.hProcess, 60000) != WAIT_OBJECT_0)
+            TerminateProcess(game_process.hProcess, 99);
+        DWORD handed = 99;
+        GetExitCodeProcess(game_process.hProcess, &handed);
+        CloseHandle(game_process.hThread);
+        CloseHandle(game_process.hProcess);
+        EXPECT_EQ(handed, 0u) << "the game ends once the updater is started";
+        const std::string log = test_files::read(game / "logs\\port.log");
+        EXPECT_NE(log.find("online: the updater started (the game quits)"), std::string::npos) << log;
+        EXPECT_EQ(log.find("files: data\\ASSETS\\kstr_sounds.bin missing") != std::string::npos, !by_menu)
+            << log;
+        DWORD pid = 0;
+        *window = window_of_program(L"VexaUpdate", game / "VEXA+ Updater.exe", 30000, &pid);
+        ASSERT_NE(*window, nullptr) << "the updater's window";
+        *updater = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+        ASSERT_NE(*updater, nullptr);
+    }
+
+    // The player clicks the updater's button (client point x, y); the updater starts the game
+    // again and closes once the game's window shows. Returns the game's window.
+    HWND start_the_game(HWND window, HANDLE updater, int x, int y) {
+        const ULONGLONG clicked = GetTickCount64();
+        EXPECT_TRUE(player_click(window, x, y, served.path)) << "the click through XTEST";
+        DWORD pid = 0;
+        HWND game_window = window_of_program(L"vexaport", program, 60000, &pid);
+        EXPECT_NE(game_window, nullptr) << "the game's window";
+        if (!game_window) return nullptr;
+        const double to_window = seconds_since(clicked);
+        EXPECT_EQ(WaitForSingleObject(updater, 30000), WAIT_OBJECT_0) << "the updater closes";
+        DWORD code = 99;
+        GetExitCodeProcess(updater, &code);
+        const double to_close = seconds_since(clicked);
+        EXPECT_TRUE(IsWindow(game_window)) << "the game's window still there as the updater ended";
+        printf("figures: the updater's hand-back: %.1f s from the click to the game's window, the updater "
+               "ended %.1f s after the click (exit code %lu)\n",
+               to_window, to_close, code);
+        return game_window;
+    }
+
+    // The player closes the game with Alt+F4: it ends with 0.
+    void close_the_game(HWND game_window) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(game_window, &pid);
+        HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+        ASSERT_NE(process, nullptr);
+        Sleep(3000); // on past its start-up, at the title
+        EXPECT_TRUE(player_keys(game_window, "alt+F4", served.path));
+        EXPECT_EQ(WaitForSingleObject(process, 60000), WAIT_OBJECT_0);
+        DWORD code = 99;
+        GetExitCodeProcess(process, &code);
+        EXPECT_EQ(code, 0u);
+        if (code == STILL_ACTIVE) TerminateProcess(process, 99);
+        CloseHandle(process);
+    }
+};
+
+// An update asked for in the game's menus, and one the game's start hands over to finish: the
+// updater installs it, shows its notes and, its button clicked, starts the game again with
+// --notes-shown. The game records this version's notes as seen (the start's hand-over came before
+// the game could) and holds none back for its title screen; its start finds the port's files.
+TEST_F(UpdaterAndTheGame, AnInstalledUpdateStartsTheGameAgainWhichTakesTheNotesAsSeen) {
+    struct Case {
+        const char* what;
+        bool by_menu;
+        const char* seen_before;
+    } cases[] = {{"asked for in the game's menus", true, VEXA_VERSION_TEXT},
+                 {"finished for the game's start", false, "2026.12.01"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_files::write(game / "vexa.ini",
+                          std::string("[game]\nversion = english\nshortcut_asked = 1\nnotes_seen = ") +
+                              c.seen_before + "\n");
+        if (c.by_menu)
+            test_files::write(game / "data\\ASSETS\\kstr_sounds.bin", "the sounds' recipe, older");
+        else
+            DeleteFileA((game / "data\\ASSETS\\kstr_sounds.bin").c_str());
+        const std::string sounds(300000, c.by_menu ? 'm' : 'k'),
+            pads = std::string("# names, newer ") + c.what + "\n";
+        publish("2026.12.08.1", {{"VEXA+.exe", test_files::read(program), "", false},
+                                 {"data/ASSETS/gamecontrollerdb.txt", pads, "", false},
+                                 {"data/ASSETS/kstr_sounds.bin", sounds, "", false}});
+        HWND window = nullptr;
+        HANDLE updater = nullptr;
+        ASSERT_NO_FATAL_FAILURE(hand_over(c.by_menu, &window, &updater));
+        // The notes once the install is done: the window grows to their size.
+        RECT client = {};
+        ASSERT_TRUE(online_test::wait_until(
+            [&] { return GetClientRect(window, &client) && client.right == 936 && client.bottom == 660; },
+            60000))
+            << log();
+        EXPECT_EQ(test_files::read(game / "data\\ASSETS\\kstr_sounds.bin"), sounds);
+        EXPECT_EQ(test_files::read(game / "data\\ASSETS\\gamecontrollerdb.txt"), pads);
+        EXPECT_NE(log().find("version 2026.12.08.1 installed"), std::string::npos) << log();
+        EXPECT_NE(log().find("  VEXA+.exe                    the same"), std::string::npos) << log();
+        Sleep(500);
+        // The notes' button, "Start Game", in the bottom band.
+        HWND game_window = start_the_game(window, updater, 936 / 2, 660 - 47 + 18);
+        CloseHandle(updater);
+        ASSERT_NE(game_window, nullptr);
+        const std::string settings = test_files::read(game / "vexa.ini");
+        const std::vector<std::string> lines = test_files::lines(settings);
+        const bool seen =
+            std::find(lines.begin(), lines.end(), "notes_seen = " VEXA_VERSION_TEXT) != lines.end();
+        EXPECT_TRUE(seen) << settings;
+        printf("figures: vexa.ini after the game's start by the updater (%s): %s (before: notes_seen = %s)\n",
+               c.what, seen ? "notes_seen = " VEXA_VERSION_TEXT : "no notes_seen of this version",
+               c.seen_before);
+        close_the_game(game_window);
+        const std::string log = test_files::read(game / "logs\\port.log");
+        EXPECT_EQ(log.find("wait for the title screen"), std::string::npos) << log;
+        EXPECT_EQ(log.find(" missing"), std::string::npos) << log;
+        EXPECT_EQ(log.find("the updater started"), std::string::npos) << log;
+        EXPECT_NE(log.find("Vexalon for PC, built "), std::string::npos) << log;
+        DeleteFileA((game / "update.log").c_str());
+    }
+}
+
+// The install's last file is held open by another program past the updater's 50 tries: the
+// updater undoes what it installed, and the folder is byte for byte as the game left it. Its
+// "Start Game" starts the game with --no-finish and without --notes-shown: the start goes on with
+// the file still missing, and this version's notes, not seen yet, wait for the game's title screen.
+TEST_F(UpdaterAndTheGame, AFailedInstallIsUndoneByteForByteAndTheGameStartsWithoutTheCheck) {
+    test_files::write(game / "vexa.ini", "[game]\nversion = english\nshortcut_asked = 1\n");
+    publish("2026.12.08.1", {{"data/ASSETS/gamecontrollerdb.txt", "# newer names\n", "", false},
+                             {"data/ASSETS/kstr_sounds.bin", std::string(300000, 'k'), "", false},
+                             {"data/ASSETS/fonts.pak", std::string(400000, 'f'), "", false}});
+    // The files come slowly, so that the fonts are held before the install begins.
+    ASSERT_TRUE(lobby.control("/update_knobs?slow_ms=200"));
+    HWND window = nullptr;
+    HANDLE updater = nullptr;
+    ASSERT_NO_FATAL_FAILURE(hand_over(false, &window, &updater));
+    // The game has ended (the updater waited for it): the folder as it left it.
+    const std::map<std::string, std::string> before = folder_files(game.path);
+    HANDLE held = CreateFileA((game / "data\\ASSETS\\fonts.pak").c_str(), GENERIC_READ, 0, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const bool stopped = online_test::wait_until(
+        [&] { return log().find("stopped: a file is in use") != std::string::npos; }, 90000);
+    CloseHandle(held);
+    ASSERT_TRUE(stopped) << log();
+    EXPECT_NE(log().find("could not rename "), std::string::npos) << log();
+    const std::map<std::string, std::string> after = folder_files(game.path);
+    int same = 0;
+    size_t bytes = 0;
+    for (const auto& [name, content] : before) {
+        const auto now = after.find(name);
+        if (now == after.end()) {
+            ADD_FAILURE() << name << " is gone";
+            continue;
+        }
+        EXPECT_TRUE(now->second == content) << name << " differs";
+        same += now->second == content;
+        bytes += content.size();
+    }
+    for (const auto& [name, content] : after)
+        EXPECT_TRUE(before.count(name)) << name << " was added";
+    EXPECT_FALSE(test_files::exists(game / "data\\ASSETS\\kstr_sounds.bin")) << "the new file taken away";
+    printf("figures: the undone install: %d of %zu files byte for byte as before (%zu bytes)\n", same,
+           before.size(), bytes);
+    // The failure shown, "Start Game" focused under it.
+    RECT client = {};
+    ASSERT_TRUE(online_test::wait_until(
+        [&] { return GetClientRect(window, &client) && client.right == 640 && client.bottom == 270; },
+        10000));
+    Sleep(500);
+    HWND game_window = start_the_game(window, updater, 320, 214 + 18);
+    CloseHandle(updater);
+    ASSERT_NE(game_window, nullptr);
+    close_the_game(game_window);
+    const std::string log = test_files::read(game / "logs\\port.log");
+    EXPECT_EQ(log.find("the updater started"), std::string::npos) << "no hand-over again:\n" << log;
+    EXPECT_NE(log.find("menu: the patch notes of " VEXA_VERSION_TEXT " wait for the title screen"),
+              std::string::npos)
+        << log;
 }
 
 } // namespace

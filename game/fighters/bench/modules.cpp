@@ -1,15 +1,17 @@
 // The written fighter modules' cost: for each registered module, a 3,600-frame fight through
-// battle mode of a builder fighter of that number (with special animations whose frames carry
-// cues and marks, so that its moves run their steps) playing its own commands in a loop against
-// a computer, beside the same fight of an engine-only pair (fighters without a written module,
-// on the common attacks). Prints mean, 99th percentile and worst of one fight frame and of nine
-// frames back to back, in microseconds; asserts nothing.
+// battle mode of a builder fighter of that number (kit_module_fighter: special animations whose
+// frames carry cues and marks, so that its moves run their steps) playing its own commands in a
+// loop against a computer, beside the same fight of an engine-only pair (builder fighters on
+// their plain rows, whatever modules take their numbers, with the common attacks). Prints mean,
+// 99th percentile and worst of one fight frame and of nine frames back to back, in
+// microseconds; asserts nothing.
 #include "game/fighters/engine.h"
 #include "game/fighters/modules/module_list.h"
 #include "game/flow/flow.h"
 #include "game/testkit/kit.h"
 #include "game/testkit/kit_fight.h"
 #include "base/bench/bench_smoke.h"
+#include "game/testkit/kit_module.h"
 #include "runtime/bench/bench_timing.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
@@ -27,43 +29,6 @@ enum : int {
     WARM_UP = 120,
 };
 
-// A fighter of number c whose special animations (60 of them, five frames of 3) carry cue bits
-// 1, 2 and 4 and a mark of 2 on their middle frames, with object and boxed animations.
-KitFighter module_fighter(int c) {
-    KitFighter k = kit_fighter_standard(c);
-    k.banks[2].clear();
-    for (int n = 0; n < 60; ++n) {
-        KitAnimation a;
-        a.frames.resize(5);
-        for (KitFrame& f : a.frames)
-            f.duration = 3;
-        a.frames[1].cue = 1;
-        a.frames[2].cue = 2;
-        a.frames[2].mark = 2;
-        a.frames[3].cue = 4;
-        k.banks[2].push_back(a);
-    }
-    KitAnimation piece;
-    piece.frames.resize(3);
-    k.object_animations.assign(16, piece);
-    k.boxed_animations.assign(16, piece);
-    return k;
-}
-
-// The commands the written modules know, with normals and movement between them.
-std::vector<uint16_t> script(int faces_right) {
-    std::vector<uint16_t> words;
-    for (const char* m : {"n",    "qcf+P",           "n",        "b db d df+P",
-                          "n",    "d d f d df+K",    "f",        "charge b f+P",
-                          "n",    "charge d u+K",    "n",        "hcf+HP",
-                          "u+HP", "f df d db b+P",   "d+MK",     "360+P",
-                          "n",    "f df d db b f+K", "d db b+K", "b"}) {
-        const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
-        words.insert(words.end(), w.begin(), w.end());
-    }
-    return words;
-}
-
 void report(const char* who, const char* what, std::vector<double> us) {
     const double mean = std::accumulate(us.begin(), us.end(), 0.0) / double(us.size());
     const double worst = *std::max_element(us.begin(), us.end());
@@ -77,13 +42,14 @@ int fight_and_report(const char* who, const KitFighter& first, const KitFighter&
     KitFightOptions options;
     options.computer[1] = 1;
     options.common_attacks = common_attacks;
+    options.module[0] = !common_attacks; // the engine-only pair plays its plain rows
     options.fight_frames_cap = FRAMES * 2;
     KitFight fight(first, second, options);
     if (!fight.ready()) {
         printf("%s: the fight did not start\n", who);
         return 1;
     }
-    const std::vector<uint16_t> words = script(fight.faces_right(0));
+    const std::vector<uint16_t> words = kit_module_commands(fight.faces_right(0));
     size_t step = 0;
     auto frame = [&] {
         reinterpret_cast<Pad*>(gmem_pad(4))->held = words[step++ % words.size()];
@@ -124,11 +90,12 @@ int main() {
     int failed = 0;
     failed += fight_and_report("engine only", kit_fighter_standard(12), kit_fighter_standard(32), 1);
     uint32_t count = 0;
-    const FighterModule* modules = fighter_module_list(&count);
+    const FighterModuleLine* modules = fighter_module_list(&count);
     for (uint32_t i = 0; i < count; ++i) {
         char who[32];
         snprintf(who, sizeof who, "fighter %u", unsigned(modules[i].character));
-        failed += fight_and_report(who, module_fighter(modules[i].character), kit_fighter_standard(32), 0);
+        failed +=
+            fight_and_report(who, kit_module_fighter(modules[i].character), kit_fighter_standard(32), 0);
     }
     kit_reset();
     return failed ? 1 : 0;

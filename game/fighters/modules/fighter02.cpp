@@ -2,7 +2,8 @@
 // taunt, two supers (a dashing kick that can end in a super jump, a burst of hit objects), the
 // guard counter, command normals, a stomp and a punch with a follow-up in the air, three
 // throws, intros by opponent, and two object kinds: 110 (the intro object against fighter 23)
-// and 111 (the shots). Its setup also serves fighters 6 and 22.
+// and 111 (the shots). Its setup (fighter02_setup, in the modules' kit) also serves fighters 6
+// and 22.
 #include "game/fighters/modules/fighter02.h"
 #include "game/effects/effects.h"
 #include "game/effects/matchobj.h"
@@ -31,23 +32,6 @@ enum : uint32_t {
     FINISH_WIN = 49,     // the win after a finishing effect
     FINISH_DRAW = 5,
 };
-enum : uint16_t {
-    LIGHT_KICK = 0x10,
-    MEDIUM_KICK = 0x20,
-    HEAVY_KICK = 0x40,
-    KICKS = 0x70,
-    HEAVY_PUNCH = 0x400,
-    FORWARD = 4,
-    DOWN = 2,
-    BACK = 8,
-};
-
-FighterView* fv(Fighter* fighter) {
-    return view(fighter);
-}
-void next(Fighter* fighter) {
-    ++fv(fighter)->state[3];
-}
 // The strength byte as a table index (a state can carry any byte): 0-2, else the last (heavy),
 // logged once.
 ModuleTableLog strength_log{"fighter 2's strengths", 0};
@@ -60,9 +44,6 @@ uint32_t kick_index(Fighter* fighter) {
     if (kick == MEDIUM_KICK) return 1;
     if (kick != HEAVY_KICK) fighter_table_index_refused(&kick_shown_log, kick, 3, "the heavy kick is used");
     return 2;
-}
-uint16_t pressed_by_position(Fighter* fighter) {
-    return fighter_button_word(fv(fighter)->buttons_by_position, 2);
 }
 // The mark nudge backward: frame_mark whole pixels toward the fighter's back, the mark cleared.
 void mark_backward(Fighter* fighter) {
@@ -78,28 +59,18 @@ void air_landing(Fighter* fighter) {
     gsnd_common64_65(fighter);
     effect_impact_small(fighter, 0, 0);
 }
-// The jump cancel of a connected hit: a super jump entered during the step.
-void jump_cancel(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    if (f->connected != 1 || f->jump_kind != 1) return;
-    fv(fighter_other(fighter))->juggle_count = 0;
-    f->airborne = 1;
-    fighter_start_jump(fighter);
-}
-// fighter_attack_step, then whether the attack still runs (it may have returned to stand).
-int attack_step_runs(Fighter* fighter) {
-    fighter_attack_step(fighter);
-    const FighterView* f = fv(fighter);
-    return f->state[1] == 0 && f->state[2] == 5;
-}
 
 // ---------------------------------------------------------------- command data
 
-const uint16_t super_kick_steps[] = {0x0002, 0x0006, 0x0004, 0x0002, 0x2006, 0x0070};
-const uint16_t super_punch_steps[] = {0x0002, 0x0006, 0x0004, 0x0002, 0x2006, 0x0700};
-const uint16_t shot_command[] = {0x0008, 0x000A, 0x0002, 0x2006, 0x0700};
-const uint16_t charge_steps[] = {0x003C, 0x1002, 0x3001, 0x0070};
-const uint16_t mash_steps[] = {0x0070, 0x0010, 0x0004, 0x000E, 0x0004};
+const uint16_t super_kick_steps[] = {DOWN, DOWN_FORWARD, FORWARD, DOWN, STEP_THEN_BUTTON | DOWN_FORWARD,
+                                     KICKS};
+const uint16_t super_punch_steps[] = {DOWN,   DOWN_FORWARD, FORWARD, DOWN, STEP_THEN_BUTTON | DOWN_FORWARD,
+                                      PUNCHES};
+const uint16_t shot_command[] = {BACK, DOWN_BACK, DOWN, STEP_THEN_BUTTON | DOWN_FORWARD, PUNCHES};
+// Down (any of down-back, down, down-forward) held 60 frames, then up + any kick.
+const uint16_t charge_steps[] = {60, STEP_ANY | DOWN, STEP_ANY | STEP_THEN_BUTTON | UP, KICKS};
+// Any kick pressed more than four times, each within 16 frames (second counter: 14) of the last.
+const uint16_t mash_steps[] = {KICKS, 16, 4, 14, 4};
 
 // ---------------------------------------------------------------- constant tables
 
@@ -132,7 +103,7 @@ void stand_kick_choice(Fighter* fighter) {
             fighter_start_attack(fighter, 6);
             return;
         }
-        f->state[3] = 2;
+        go(fighter, 2);
         f->action_timer = 0;
         fighter_start_attack(fighter, 7);
         return;
@@ -141,12 +112,12 @@ void stand_kick_choice(Fighter* fighter) {
         return;
     default:
         if (f->distance < 52) {
-            f->state[3] = 5;
+            go(fighter, 5);
             fighter_start_attack(fighter, 10);
             return;
         }
         if (forward) {
-            f->state[3] = 4;
+            go(fighter, 4);
             f->speed_x = 0x60000;
             f->speed_y = 0;
             f->accel_x = 0;
@@ -167,30 +138,30 @@ void note_saved_light_kick(Fighter* fighter) {
 }
 
 void far_light_kick_step(Fighter* fighter) { // attack 7
-    if (!attack_step_runs(fighter)) return;
+    if (!fighter_attack_step_runs(fighter)) return;
     FighterView* f = fv(fighter);
     note_saved_light_kick(fighter);
     if (!fighter_frame_cued(fighter)) return;
     if (f->action_timer) {
-        f->state[3] = 3;
+        go(fighter, 3);
         f->action_timer = 0;
         fighter_start_attack(fighter, 35);
         return;
     }
-    f->state[3] = 1;
+    go(fighter, 1);
 }
 
 void second_light_kick_step(Fighter* fighter) { // attack 35
-    if (!attack_step_runs(fighter)) return;
+    if (!fighter_attack_step_runs(fighter)) return;
     FighterView* f = fv(fighter);
     note_saved_light_kick(fighter);
     if (!fighter_frame_cued(fighter)) return;
-    f->state[3] = 1;
+    go(fighter, 1);
     if (f->action_timer) fighter_start_attack(fighter, 36);
 }
 
 void sliding_kick_step(Fighter* fighter) { // attack 38
-    if (!attack_step_runs(fighter)) return;
+    if (!fighter_attack_step_runs(fighter)) return;
     FighterView* f = fv(fighter);
     if (!f->frame_cue) return;
     f->frame_cue = 0;
@@ -198,15 +169,15 @@ void sliding_kick_step(Fighter* fighter) { // attack 38
 }
 
 void close_heavy_kick_step(Fighter* fighter) { // attack 10
-    if (!attack_step_runs(fighter)) return;
-    jump_cancel(fighter);
+    if (!fighter_attack_step_runs(fighter)) return;
+    fighter_jump_cancel(fighter);
 }
 
 void crouch_kick_choice(Fighter* fighter) {
     FighterView* f = fv(fighter);
     const uint32_t s = fighter_strength_index(fighter, &strength_log);
     if (s == 2 && (f->held_for_moves & FORWARD)) {
-        f->state[3] = 2;
+        go(fighter, 2);
         f->airborne = 1;
         f->crouching = 0;
         f->speed_x = 0x20000;
@@ -285,15 +256,19 @@ const FighterRoutine crouch_kick_steps[] = {crouch_kick_choice, fighter_attack_s
                                             rising_kick_end};
 const FighterRoutine air_steps[] = {stomp_step, air_punch_step, air_follow_up_step};
 ModuleTableLog ground_log{"fighter 2's ground attacks", 0};
+void air_normals(Fighter* fighter) {
+    fighter_run_table(air_steps, fv(fighter)->state[3], &ground_log, fighter);
+}
+const FighterNormals normals = {fighter_move(stand_punch_steps), fighter_move(stand_kick_steps),
+                                fighter_move(crouch_punch_steps), fighter_move(crouch_kick_steps),
+                                air_normals};
 
 // ---------------------------------------------------------------- move 0: charged rising kick
 
 void charge_start(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    next(fighter);
     f->counts_as_crouching = 1;
-    fighter_meter_gain(fighter, 4);
-    anim_set_fighter(fighter, 2, 4 + fighter_strength_index(fighter, &strength_log));
+    fighter_start_special(fighter, 4, &strength_log);
     fighter_apply_frame_nudge(fighter);
 }
 
@@ -348,15 +323,8 @@ void taunt_start(Fighter* fighter) {
     anim_set_fighter(fighter, 2, 16);
 }
 
-void shot_start(Fighter* fighter) {
-    fighter_meter_gain(fighter, 4);
-    next(fighter);
-    anim_set_fighter(fighter, 2, 13 + fighter_strength_index(fighter, &strength_log));
-}
-
 void shot_release(Fighter* fighter) {
-    anim_step_fighter(fighter);
-    if (!fighter_frame_cued(fighter)) return;
+    if (!fighter_step_to_cue(fighter)) return;
     next(fighter);
     fighter02_spawn_projectile(fighter, 0);
 }
@@ -367,31 +335,6 @@ void counter_start(Fighter* fighter) {
 }
 
 // ---------------------------------------------------------------- move 3: the dashing kick
-
-void dash_kick_start(Fighter* fighter) {
-    next(fighter);
-    anim_set_fighter(fighter, 2, 34 + fighter_strength_index(fighter, &strength_log));
-    fighter_meter_pay_super(fighter);
-}
-
-// The super flash on the cue byte (a, b: the pieces toward the back and up), and its end.
-template <int A, int B> void flash_at_cue(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    anim_step_fighter(fighter);
-    if (!f->frame_cue) return;
-    next(fighter);
-    f->super_flash = 1;
-    effect_super_flash(fighter, A, B);
-}
-
-void flash_end(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    anim_step_fighter(fighter);
-    if (f->frame_cue) return;
-    next(fighter);
-    f->super_flash = 0;
-    hit_set_stop_long(fighter);
-}
 
 void dash_kick_launch(Fighter* fighter) {
     FighterView* f = fv(fighter);
@@ -429,7 +372,7 @@ void dash_kick_end(Fighter* fighter) {
     anim_step_fighter(fighter);
     fighter_apply_frame_nudge(fighter);
     if (fighter_animation_ended(fighter)) fighter_return_to_stand(fighter);
-    jump_cancel(fighter);
+    fighter_jump_cancel(fighter);
 }
 
 // ---------------------------------------------------------------- move 4: the repeated kick
@@ -437,18 +380,11 @@ void dash_kick_end(Fighter* fighter) {
 const uint8_t closing_kicks[] = {23, 24, 25};
 const uint8_t repeated_kicks[] = {20, 21, 22};
 
-void repeat_start(Fighter* fighter) {
-    next(fighter);
-    fighter_meter_gain(fighter, 4);
-    anim_set_fighter(fighter, 2, 17 + fighter_strength_index(fighter, &strength_log));
-}
-
 void repeat_first_kick(Fighter* fighter) {
     static const int16_t timers[] = {16, 12, 8};
     static const uint16_t kicks[] = {LIGHT_KICK, MEDIUM_KICK, HEAVY_KICK};
     FighterView* f = fv(fighter);
-    anim_step_fighter(fighter);
-    if (!fighter_frame_cued(fighter)) return;
+    if (!fighter_step_to_cue(fighter)) return;
     next(fighter);
     f->kicks_again = 0;
     const uint32_t s = fighter_strength_index(fighter, &strength_log);
@@ -467,11 +403,8 @@ void repeat_kicks(Fighter* fighter) {
     if (!fighter_is_human(fighter)) {
         if (fighter_animation_ended(fighter)) repeat_close(fighter);
     } else {
-        const GameStateView* g = game_state_view();
-        f->kicks_pressed = pressed_by_position(fighter) & KICKS;
-        if (fv(fighter_other(fighter))->health < 0 || g->not_fighting || g->controls_frozen ||
-            g->logic_paused)
-            f->kicks_pressed = 0;
+        f->kicks_pressed = fighter_pressed_by_position(fighter) & KICKS;
+        if (fighter_presses_held_off(fighter)) f->kicks_pressed = 0;
         if (!f->kicks_pressed) {
             if (--f->action_timer <= 0) repeat_close(fighter);
         } else {
@@ -509,8 +442,7 @@ void burst_start(Fighter* fighter) {
 }
 
 void burst_first(Fighter* fighter) {
-    anim_step_fighter(fighter);
-    if (!fighter_animation_ended(fighter)) return;
+    if (!fighter_step_to_end(fighter)) return;
     next(fighter);
     fighter02_spawn_projectile(fighter, 1);
     anim_set_fighter(fighter, 2, 27 + fighter_strength_index(fighter, &strength_log));
@@ -549,23 +481,36 @@ void burst_third(Fighter* fighter) {
 
 const FighterRoutine move0[] = {charge_start, charge_wind_up, charge_carry, charge_finish};
 const FighterRoutine move1[] = {taunt_start, fighter_step_then_stand};
-const FighterRoutine move2[] = {shot_start, shot_release, fighter_step_then_stand};
-const FighterRoutine move3[] = {dash_kick_start, flash_at_cue<-41, 14>, flash_end,    dash_kick_launch,
-                                dash_kick_run,   dash_kick_last_hit,    dash_kick_end};
-const FighterRoutine move4[] = {repeat_start, repeat_first_kick, repeat_kicks, fighter_step_then_stand};
-const FighterRoutine move5[] = {burst_start, flash_at_cue<32, 104>,  flash_end, burst_first, burst_second,
-                                burst_third, fighter_step_then_stand};
+const FighterRoutine move2[] = {fighter_start_special_step<13, &strength_log>, shot_release,
+                                fighter_step_then_stand};
+const FighterRoutine move3[] = {fighter_start_super_step<34, &strength_log>,
+                                fighter_flash_step<-41, 14>,
+                                fighter_flash_end_step,
+                                dash_kick_launch,
+                                dash_kick_run,
+                                dash_kick_last_hit,
+                                dash_kick_end};
+const FighterRoutine move4[] = {fighter_start_special_step<17, &strength_log>, repeat_first_kick,
+                                repeat_kicks, fighter_step_then_stand};
+const FighterRoutine move5[] = {
+    burst_start, fighter_flash_step<32, 104>, fighter_flash_end_step, burst_first, burst_second,
+    burst_third, fighter_step_then_stand};
 const FighterRoutine move6[] = {counter_start, fighter_step_then_stand};
 
-ModuleTableLog moves_log{"fighter 2's moves", 0};
-ModuleTableLog move_logs[7] = {{"fighter 2's move 0", 0}, {"fighter 2's move 1", 0},
-                               {"fighter 2's move 2", 0}, {"fighter 2's move 3", 0},
-                               {"fighter 2's move 4", 0}, {"fighter 2's move 5", 0},
-                               {"fighter 2's move 6", 0}};
-const FighterMoveTable moves[] = {{move0, 4, &move_logs[0]}, {move1, 2, &move_logs[1]},
-                                  {move2, 3, &move_logs[2]}, {move3, 7, &move_logs[3]},
-                                  {move4, 4, &move_logs[4]}, {move5, 7, &move_logs[5]},
-                                  {move6, 2, &move_logs[6]}};
+FighterMovesLog moves_log{"fighter 2", 0, 0};
+const FighterMove moves[] = {fighter_move(move0), fighter_move(move1), fighter_move(move2),
+                             fighter_move(move3), fighter_move(move4), fighter_move(move5),
+                             fighter_move(move6)};
+
+// The computer's answers by move (move 6, the counter, answers no).
+const uint8_t cpu_ready[] = {READY_ON_GROUND,
+                             READY_STOPS_ATTACK | READY_ON_GROUND,
+                             READY_ON_GROUND | READY_NO_SHOT,
+                             READY_ON_GROUND | READY_SUPER,
+                             READY_ON_GROUND,
+                             READY_ON_GROUND | READY_NO_SHOT | READY_SUPER,
+                             READY_NEVER};
+ModuleTableLog cpu_ready_log{"fighter 2's answers to the computer", 0};
 
 // ---------------------------------------------------------------- throws
 
@@ -635,7 +580,7 @@ const FighterRoutine throws_by_number[] = {punch_throw, air_throw, kick_throw};
 ModuleTableLog throws_log{"fighter 2's throws", 0};
 
 void throw_hold(Fighter* fighter) {
-    fighter_run_table(throws_by_number, 3, fv(fighter)->number, &throws_log, fighter);
+    fighter_run_table(throws_by_number, fv(fighter)->number, &throws_log, fighter);
 }
 
 const FighterRoutine throw_steps[] = {throw_choose, throw_hold};
@@ -670,10 +615,6 @@ uint8_t intro_variant(uint8_t opponent) {
     }
 }
 
-int intros_held(void) {
-    return game_state_view()->intros_held != 0;
-}
-
 void intro_plain(Fighter* fighter) { // variant 0
     FighterView* f = fv(fighter);
     if (f->fighter02_part == 0) {
@@ -681,16 +622,13 @@ void intro_plain(Fighter* fighter) { // variant 0
         anim_set_fighter(fighter, 0, (matchobj_random() & 1) ? 90 : 36);
         return;
     }
-    if (intros_held()) return;
-    anim_step_fighter(fighter);
-    if (fighter_animation_ended(fighter)) fighter_return_to_stand(fighter);
+    if (fighter_intros_held()) return;
+    if (fighter_step_to_end(fighter)) fighter_return_to_stand(fighter);
 }
 
-void intro_against_20(Fighter* fighter) { // variant 1
-    fighter02_intro_sequence(fighter, 80);
-}
-void intro_against_44(Fighter* fighter) { // variant 3
-    fighter02_intro_sequence(fighter, 85);
+// Variants 1 (against fighter 20, base 80) and 3 (against fighter 44, base 85).
+template <uint32_t BASE> void intro_sequence(Fighter* fighter) {
+    fighter02_intro_sequence(fighter, BASE);
 }
 
 void intro_long(Fighter* fighter) { // variant 4
@@ -701,7 +639,7 @@ void intro_long(Fighter* fighter) { // variant 4
         anim_set_fighter(fighter, 0, 88);
         return;
     }
-    if (intros_held()) return;
+    if (fighter_intros_held()) return;
     anim_step_fighter(fighter);
     switch (f->fighter02_part) {
     case 1:
@@ -720,19 +658,6 @@ void intro_long(Fighter* fighter) { // variant 4
     }
 }
 
-// The intro object of kind 110, made as the intro against fighter 23 goes on.
-void make_intro_object(Fighter* fighter) {
-    Object* part = obj_alloc(nullptr, 0, LINK_FRONT);
-    if (!part) return;
-    ObjectView* o = view(part);
-    const FighterView* f = fv(fighter);
-    o->routine = INTRO_KIND;
-    o->parent = reinterpret_cast<uint8_t*>(fighter);
-    o->character = f->character;
-    o->side = f->side;
-    o->collides = 1;
-}
-
 void intro_against_23(Fighter* fighter) { // variant 2
     FighterView* f = fv(fighter);
     switch (f->fighter02_part) {
@@ -744,10 +669,10 @@ void intro_against_23(Fighter* fighter) { // variant 2
         f->action_timer_2 = 0;
         return;
     case 1:
-        if (intros_held()) return;
+        if (fighter_intros_held()) return;
         if (f->action_timer-- != 0) return;
         f->fighter02_part = 2;
-        make_intro_object(fighter);
+        fighter_object_spawn(fighter, INTRO_KIND, 0); // the intro object, kind 110
         gsnd_fighter_sound(fighter, 33);
         f->action_timer = 89;
         return;
@@ -785,27 +710,23 @@ void intro_against_23(Fighter* fighter) { // variant 2
     }
 }
 
-const FighterRoutine intro_variants[] = {intro_plain, intro_against_20, intro_against_23, intro_against_44,
-                                         intro_long};
+const FighterRoutine intro_variants[] = {intro_plain, intro_sequence<80>, intro_against_23,
+                                         intro_sequence<85>, intro_long};
 ModuleTableLog intro_variants_log{"fighter 2's intros", 0};
 
-void intro_run_variant(Fighter* fighter) {
-    fighter_run_table(intro_variants, 5, fv(fighter)->number, &intro_variants_log, fighter);
-}
-
-void intro_choose(Fighter* fighter) {
+// The variant by the opponent; the winner side's default variant stands at once.
+int intro_choose(Fighter* fighter) {
     FighterView* f = fv(fighter);
     next(fighter);
     f->fighter02_part = 0;
     f->number = intro_variant(fv(fighter_other(fighter))->character);
     if (game_state_view()->winner_side == int8_t(f->side) && f->number == 0) {
         fighter_return_to_stand(fighter);
-        return;
+        return 0;
     }
-    intro_run_variant(fighter);
+    return 1;
 }
 
-const FighterRoutine intro_steps[] = {intro_choose, intro_run_variant};
 ModuleTableLog intro_steps_log{"fighter 2's intro steps", 0};
 
 // ---------------------------------------------------------------- win
@@ -823,8 +744,6 @@ void win_choose(Fighter* fighter) {
                          fighter_table_value(win_pose_animations, f->win_pose_draw, &win_animations_log));
 }
 
-const FighterRoutine win_steps[] = {fighter_next_face_opponent, fighter_next_unless_slowed, win_choose,
-                                    fighter_step_mark_pose_end};
 ModuleTableLog win_steps_log{"fighter 2's win pose", 0};
 
 // ---------------------------------------------------------------- kind 110: the intro object
@@ -832,27 +751,15 @@ ModuleTableLog win_steps_log{"fighter 2's win pose", 0};
 ModuleTableLog intro_object_log{"fighter 2's intro object", 0};
 ModuleTableLog intro_object_stages_log{"fighter 2's intro object stages", 0};
 
-void object_animation(Object* object, Fighter* parent, uint32_t number) {
-    if (const uint32_t* table = fighter_object_animations(fv(parent)->graphics))
-        anim_set_object(object, table, number);
-}
-
 void intro_object_init(Object* object) {
     ObjectView* o = view(object);
-    FighterView* w = view(reinterpret_cast<Fighter*>(object));
+    FighterView* w = view(fighter_as_shot(object));
     Fighter* parent = fighter_object_owner(object);
     const FighterView* p = fv(parent);
-    ++o->substate;
-    o->graphics = p->graphics;
-    object_animation(object, parent, 0);
-    o->draw_mark = 1;
-    o->palette_slot = uint16_t(p->palette_slot);
-    o->faces_right = p->faces_right;
-    const float behind = 128.0f;
-    w->x_fixed = fighter_fixed_add(p->x_fixed, p->faces_right ? -fighter_scaled_pixels(behind, o->scale[0])
-                                                              : fighter_scaled_pixels(behind, o->scale[0]));
-    w->y_fixed = fighter_fixed_add(p->y_fixed, fighter_scaled_pixels(64.0f, o->scale[1]));
-    o->depth_fixed = p->depth_fixed;
+    fighter_object_start(object, parent, 0, 5);
+    const int32_t behind = fighter_scaled_pixels(128.0f, o->scale[0]);
+    w->x_fixed = fighter_fixed_add(w->x_fixed, p->faces_right ? -behind : behind);
+    w->y_fixed = fighter_fixed_add(w->y_fixed, fighter_scaled_pixels(64.0f, o->scale[1]));
     w->speed_x = p->faces_right ? 0x70000 : -0x70000;
     w->accel_x = p->faces_right ? -0x1000 : 0x1000;
     w->speed_y = 0x30000;
@@ -861,8 +768,6 @@ void intro_object_init(Object* object) {
     o->view_reach[1] = 16;
     o->view_reach[2] = 32;
     o->view_reach[3] = 32;
-    o->blend_source = 4;
-    o->blend_destination = 5;
 }
 
 void intro_object_fall(Object* object) {
@@ -872,7 +777,7 @@ void intro_object_fall(Object* object) {
     fighter_update_object_move(object);
     if (o->whole_y >= fv(parent)->floor_y) return;
     o->stage = 1;
-    object_animation(object, parent, 1);
+    fighter_object_animation(object, parent, 1);
     gsnd_common64_65(parent);
 }
 
@@ -882,17 +787,17 @@ void intro_object_wait(Object* object) {
     anim_step_object(object);
     if (!fv(parent)->action_timer_2) return;
     o->stage = 2;
-    object_animation(object, parent, 3);
+    fighter_object_animation(object, parent, 3);
 }
 
 void intro_object_struck(Object* object) {
     ObjectView* o = view(object);
-    FighterView* w = view(reinterpret_cast<Fighter*>(object));
+    FighterView* w = view(fighter_as_shot(object));
     Fighter* parent = fighter_object_owner(object);
     anim_step_object(object);
     if (fv(parent)->character_flag != 1) return;
     o->stage = 3;
-    object_animation(object, parent, 2);
+    fighter_object_animation(object, parent, 2);
     effect_hit_sparks_medium(parent, 0, 48);
     gsnd_own54_common01(parent);
     w->speed_x = fv(parent)->faces_right ? -0x40000 : 0x40000;
@@ -902,44 +807,23 @@ void intro_object_struck(Object* object) {
 }
 
 void intro_object_away(Object* object) {
-    ObjectView* o = view(object);
     anim_step_object(object);
     fighter_update_object_move(object);
-    if (stage_object_in_view(object)) return;
-    ++o->substate;
-    o->active = 0;
+    if (!stage_object_in_view(object)) obj_step_hide_end(object);
 }
 
 const ObjectStep intro_object_stages[] = {intro_object_fall, intro_object_wait, intro_object_struck,
                                           intro_object_away};
 
 void intro_object_main(Object* object) {
-    obj_run_stage(intro_object_stages, 4, object, &intro_object_stages_log);
+    obj_run_stage(intro_object_stages, object, &intro_object_stages_log);
 }
 
-void intro_object_free(Object* object) {
-    obj_free(object);
-}
+const ObjectStepTable intro_object_steps = {intro_object_init, intro_object_main, obj_step_free, obj_free};
 
-const ObjectStepTable intro_object_steps = {intro_object_init, intro_object_main, obj_step_free,
-                                            intro_object_free};
-
+// Drawn behind its owner, with its whole look.
 void fighter02_intro_object(Object* object, uint32_t) {
-    ObjectView* o = view(object);
-    Fighter* parent = fighter_object_owner(object);
-    if (!parent || fv(parent)->character != o->character) {
-        obj_free(object);
-        return;
-    }
-    const FighterView* p = fv(parent);
-    o->draw_group = p->draw_group;
-    o->draw_order = int8_t(p->draw_order - 1);
-    const ObjectView* pv = view(reinterpret_cast<const Object*>(parent));
-    o->draw_flags = pv->draw_flags;
-    memcpy(o->colour, pv->colour, sizeof o->colour); // the animation rate and the tint
-    memcpy(o->scale, p->scale, sizeof o->scale);
-    if (fv(fighter_other(parent))->super_flash) return;
-    obj_run_step_table(&intro_object_steps, object, &intro_object_log);
+    fighter_object_run_kind(object, FighterObjectLook{-1, 0, 0}, &intro_object_steps, &intro_object_log);
 }
 
 // ---------------------------------------------------------------- kind 111: the shots
@@ -948,98 +832,42 @@ ModuleTableLog shot_steps_log{"fighter 2's shots", 0};
 ModuleTableLog shot_end_log{"fighter 2's shot end", 0};
 ModuleTableLog shot_variants_log{"fighter 2's shot variants", 0};
 
-// The look a shot takes from its owner.
-void shot_look(Fighter* shot, Fighter* parent) {
+void shot_init(Fighter* shot, Fighter* parent) {
     FighterView* s = fv(shot);
-    const FighterView* p = fv(parent);
-    ObjectView* so = view(reinterpret_cast<Object*>(shot));
-    const float one = 1.0f;
-    for (float& t : s->tint)
-        t = one;
-    so->draw_flags = 0;
-    fighter_rate_one(s);
-    memcpy(s->scale, p->scale, sizeof s->scale);
-    s->palette_slot = p->palette_slot;
-    s->faces_right = p->faces_right;
-    s->draw_mark = 1;
-}
-
-// The shot placed ahead of its owner and up, in the owner's scale.
-void shot_place(Fighter* shot, Fighter* parent, float ahead, float up) {
-    FighterView* s = fv(shot);
-    const FighterView* p = fv(parent);
-    const int32_t dx = fighter_scaled_pixels(ahead, p->scale[0]);
-    s->x_fixed = fighter_fixed_add(p->x_fixed, p->faces_right ? dx : -dx);
-    s->y_fixed = fighter_fixed_add(p->y_fixed, fighter_scaled_pixels(up, p->scale[1]));
-}
-
-const uint32_t* shot_animations(Fighter* parent) {
-    return fighter_boxed_animations(fv(parent)->graphics);
-}
-
-void shot_animation(Fighter* shot, Fighter* parent, uint32_t number) {
-    if (const uint32_t* table = shot_animations(parent))
-        anim_set_boxed(reinterpret_cast<Shot*>(shot), table, number);
-}
-
-int in_super_state(Fighter* fighter) {
-    const FighterView* f = fv(fighter);
-    return f->state[0] == 1 && f->state[1] == 0 && f->state[2] == 8;
-}
-
-void shot_finish(Fighter* shot) {
-    FighterView* s = fv(shot);
-    ++s->state[0];
-    s->active = 0;
-    s->collides = 2;
-}
-
-void shot_init(Object* object) {
-    Fighter* shot = reinterpret_cast<Fighter*>(object);
-    FighterView* s = fv(shot);
-    Fighter* parent = fighter_shot_owner(shot);
-    ++s->state[0];
-    s->graphics = fv(parent)->graphics;
     hit_select_box_set_row(shot, 0);
     if (s->number == 0) {
-        shot_animation(shot, parent, fighter_strength_index(shot, &strength_log));
+        fighter_shot_animation(shot, parent, fighter_strength_index(shot, &strength_log));
         memset(s->projectile_marks, 1, sizeof s->projectile_marks);
-        shot_look(shot, parent);
+        fighter_shot_take_look(shot, parent);
         s->speed_x = fighter_toward_facing(
             fv(parent)->faces_right, fighter_table_value(shot_speeds, s->attack_strength, &shot_speeds_log));
         s->accel_x = 0;
-        shot_place(shot, parent, 88.0f, 56.0f);
+        fighter_shot_place(shot, parent, 88.0f, 56.0f);
         s->active = 1;
-        memset(s->view_reach, 16, sizeof s->view_reach);
-        s->blend_source = 4;
-        s->blend_destination = 1;
+        fighter_shot_glow(shot, 16);
         s->action_timer_2 = 0;
         s->action_timer = fighter_table_value(shot_life, s->attack_strength, &shot_life_log);
         return;
     }
     memset(s->projectile_marks, 0, sizeof s->projectile_marks);
-    shot_animation(shot, parent, 4);
-    shot_look(shot, parent);
-    memset(s->view_reach, 0, sizeof s->view_reach);
-    s->blend_source = 4;
-    view(object)->blend_destination = 1;
-    if (!in_super_state(parent)) {
-        shot_finish(shot);
+    fighter_shot_animation(shot, parent, 4);
+    fighter_shot_take_look(shot, parent);
+    fighter_shot_glow(shot, 0);
+    if (!fighter_levels_are(parent, 0, 8)) {
+        fighter_shot_finish(shot);
         return;
     }
     s->action_timer = 5;
-    shot_place(shot, parent, 72.0f, 58.0f);
+    fighter_shot_place(shot, parent, 72.0f, 58.0f);
 }
 
-void shot_main(Object* object) {
-    Fighter* shot = reinterpret_cast<Fighter*>(object);
+void shot_main(Fighter* shot, Fighter* parent) {
     FighterView* s = fv(shot);
-    Fighter* parent = fighter_shot_owner(shot);
     if (s->number == 0) {
         anim_step_boxed(reinterpret_cast<Shot*>(shot));
         fighter_move_x(shot);
         if (!stage_object_in_view(shot)) {
-            shot_finish(shot);
+            fighter_shot_finish(shot);
             return;
         }
         if (s->action_timer-- != 0) return;
@@ -1048,23 +876,23 @@ void shot_main(Object* object) {
         s->collides = 2;
         return;
     }
-    if (in_super_state(parent) && s->action_timer-- > 0) {
-        shot_place(shot, parent, 72.0f, 58.0f);
+    if (fighter_levels_are(parent, 0, 8) && s->action_timer-- > 0) {
+        fighter_shot_place(shot, parent, 72.0f, 58.0f);
         return;
     }
-    shot_finish(shot);
+    fighter_shot_finish(shot);
 }
 
 void shot_end_give_back(Object* object) {
-    Fighter* shot = reinterpret_cast<Fighter*>(object);
+    Fighter* shot = fighter_as_shot(object);
     FighterView* s = fv(shot);
     s->state[1] = 1;
     fighter_shot_release(shot);
-    shot_animation(shot, fighter_shot_owner(shot), s->action_timer_2 ? 5 : 3);
+    fighter_shot_animation(shot, fighter_shot_owner(shot), s->action_timer_2 ? 5 : 3);
 }
 
 void shot_end_fade(Object* object) {
-    Fighter* shot = reinterpret_cast<Fighter*>(object);
+    Fighter* shot = fighter_as_shot(object);
     FighterView* s = fv(shot);
     if (fighter_animation_ended(shot)) {
         ++s->state[0];
@@ -1077,10 +905,10 @@ void shot_end_fade(Object* object) {
 const ObjectStep shot_end_stages[] = {shot_end_give_back, shot_end_fade};
 
 void shot_end(Object* object) {
-    Fighter* shot = reinterpret_cast<Fighter*>(object);
+    Fighter* shot = fighter_as_shot(object);
     FighterView* s = fv(shot);
     if (s->number == 0) {
-        obj_run_stage(shot_end_stages, 2, object, &shot_end_log);
+        obj_run_stage(shot_end_stages, object, &shot_end_log);
         return;
     }
     ++s->state[0];
@@ -1088,10 +916,11 @@ void shot_end(Object* object) {
     s->active = 0;
 }
 
-const ObjectStepTable shot_steps = {shot_init, shot_main, shot_end, obj_step_free_shot};
+const ObjectStepTable shot_steps = {fighter_shot_init_step<shot_init>, fighter_shot_step<shot_main>, shot_end,
+                                    obj_step_free_shot};
 
 void fighter02_projectile(Object* object, uint32_t) {
-    Fighter* shot = reinterpret_cast<Fighter*>(object);
+    Fighter* shot = fighter_as_shot(object);
     if (fighter_shot_owner_gone(shot)) return;
     if (fv(shot)->number > 1) {
         fighter_table_index_refused(&shot_variants_log, fv(shot)->number, 2, "nothing runs");
@@ -1106,20 +935,16 @@ const FighterModuleKind kinds[] = {{INTRO_KIND, fighter02_intro_object}, {SHOT_K
 
 // ---------------------------------------------------------------- the slots
 
-void fighter02_setup(Fighter* fighter) {
-    fighter_attach_part_kind112(fighter);
-}
-
 Fighter* fighter02_spawn_projectile(Fighter* fighter, uint8_t variant) {
     return fighter_shot_spawn(fighter, SHOT_KIND, variant);
 }
 
 void fighter02_win_pose(Fighter* fighter) {
-    fighter_run_table(win_steps, 4, fv(fighter)->state[3], &win_steps_log, fighter);
+    fighter_run_win_pose(fighter, win_choose, &win_steps_log);
 }
 
 void fighter02_intro_pose(Fighter* fighter) {
-    fighter_run_table(intro_steps, 2, fv(fighter)->state[3], &intro_steps_log, fighter);
+    fighter_run_intro(fighter, intro_choose, intro_variants, &intro_steps_log, &intro_variants_log);
 }
 
 void fighter02_intro_sequence(Fighter* fighter, uint32_t base) {
@@ -1131,7 +956,7 @@ void fighter02_intro_sequence(Fighter* fighter, uint32_t base) {
         anim_set_fighter(fighter, 0, base);
         return;
     }
-    if (intros_held()) return;
+    if (fighter_intros_held()) return;
     anim_step_fighter(fighter);
     switch (f->fighter02_part) {
     case 1:
@@ -1156,35 +981,12 @@ void fighter02_intro_sequence(Fighter* fighter, uint32_t base) {
 }
 
 void fighter02_ground_attack(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    const uint8_t r3 = f->state[3];
-    switch (f->attack_posture) {
-    case 0:
-    case 1: {
-        f->crouching = f->attack_posture;
-        const int crouch = f->attack_posture == 1;
-        if (f->attack_is_kick) {
-            if (crouch)
-                fighter_run_table(crouch_kick_steps, 4, r3, &ground_log, fighter);
-            else
-                fighter_run_table(stand_kick_steps, 6, r3, &ground_log, fighter);
-        } else {
-            fighter_run_table(crouch ? crouch_punch_steps : stand_punch_steps, 2, r3, &ground_log, fighter);
-        }
-        return;
-    }
-    case 2:
-        fighter_run_table(air_steps, 3, r3, &ground_log, fighter);
-        return;
-    default:
-        fighter_table_index_refused(&ground_log, f->attack_posture, 3, "nothing runs");
-        return;
-    }
+    fighter_run_normals(normals, &ground_log, fighter);
 }
 
 void fighter02_jump_attack_start(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    f->state[3] = 3;
+    go(fighter, 3);
     if (f->attack_is_kick && f->attack_strength == 1 && (f->held_for_moves & 0xF) == DOWN) {
         f->attack_posture = 2;
         fighter_set_levels(fighter, 1, 0, 5, 0);
@@ -1207,62 +1009,17 @@ void fighter02_command_check(Fighter* fighter) {
     if (cmd_check_special(fighter, 2, shot_command, 1, cmd_take_punch_strength)) return;
     if (cmd_check_special_custom(fighter, 0, cmd_match_charge, charge_steps, cmd_take_kick_strength)) return;
     if (cmd_check_special_custom(fighter, 4, cmd_match_mash, mash_steps, cmd_take_kick_strength)) return;
-    if (cmd_taunt_pressed(fighter) && fighter_may_start_special(fighter)) {
-        FighterView* f = fv(fighter);
-        fighter_mark_special_start(fighter);
-        f->move_number = 1;
-        f->faces_right = f->opponent_on_right;
-        return;
-    }
+    if (fighter_check_taunt_as_marked(fighter, 1)) return;
     cmd_check_counter_attack(fighter, 6);
 }
 
 int fighter02_cpu_move_ready(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    const int ground = !f->airborne;
-    switch (f->move_number) {
-    case 0:
-    case 4:
-        return ground;
-    case 1:
-        f->attacking = 0;
-        return ground;
-    case 2:
-        return ground && f->projectiles == 0;
-    case 3:
-        return ground && fighter_meter_super_at_strength(fighter);
-    case 5:
-        return ground && f->projectiles == 0 && fighter_meter_super_at_strength(fighter);
-    default:
-        return 0;
-    }
+    return fighter_cpu_ready(cpu_ready, &cpu_ready_log, fighter);
 }
 
-void fighter02_special_steps(Fighter* fighter) {
-    fighter_run_move(moves, sizeof moves / sizeof moves[0], &moves_log, fighter);
-}
+FIGHTER_MOVE_AND_THROW_SLOTS(02)
 
-void fighter02_throw_steps(Fighter* fighter) {
-    fighter_run_table(throw_steps, 2, fv(fighter)->state[3], &throw_steps_log, fighter);
-    throw_place_victim(fighter);
-}
+const FighterDescriptor fighter02_descriptor =
+    FIGHTER_DESCRIPTOR(02, fighter02_setup, fighter02_jump_attack_start, nullptr, nullptr, nullptr);
 
-const FighterDescriptor fighter02_descriptor = {
-    fighter02_setup,
-    fighter02_win_pose,
-    fighter02_intro_pose,
-    fighter02_ground_attack,
-    fighter02_jump_attack_start,
-    fighter02_command_check,
-    fighter02_cpu_move_ready,
-    fighter02_special_steps,
-    nullptr,
-    fighter02_throw_steps,
-    nullptr,
-    nullptr,
-};
-
-const FighterModuleKind* fighter02_kinds(uint32_t* count) {
-    if (count) *count = sizeof kinds / sizeof kinds[0];
-    return kinds;
-}
+const FighterModule fighter02_module = fighter_module(2, &fighter02_descriptor, kinds);

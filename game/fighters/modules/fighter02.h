@@ -1,6 +1,6 @@
 #pragma once
-// Fighter 2's module (its setup also serves fighters 6 and 22). Game fiber only; every routine
-// takes a Fighter of game memory.
+// Fighter 2's module. Its slot 0 is fighter02_setup (module_steps.h), which fighters 6 and 22
+// share. Game fiber only; every routine takes a Fighter of game memory.
 
 #include "game/fighters/engine.h"
 #include "game/fighters/modules/module_list.h"
@@ -8,13 +8,11 @@
 
 struct Fighter;
 
-// The descriptor row and the object kinds (110 the intro object, 111 the shots) the modules'
-// registration puts in.
+// The descriptor row and the module (its row and its object kinds: 110 the intro object, 111
+// the shots) that modules.def registers.
 extern const FighterDescriptor fighter02_descriptor;
-const FighterModuleKind* fighter02_kinds(uint32_t* count);
+extern const FighterModule fighter02_module;
 
-// Slot 0 of fighters 2, 6 and 22: one part object of kind 112 that follows the fighter.
-void fighter02_setup(Fighter* fighter);
 // A shot of kind 111 (Object.number = variant: 0 the projectile, 1 the super's hit object)
 // through the modules' shot spawn; null with the shot pool full (nothing counted,
 // Fighter.projectile none).

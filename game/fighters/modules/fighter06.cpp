@@ -3,7 +3,8 @@
 // repeats by level, a full-circle grab with two slams), the guard counter, a forward heavy kick
 // that counts as crouching, a punch throw and a held kick throw, an intro and a win pose, and
 // two object kinds: 108 (the taunt's and the intro's picture) and 109 (the hit box that rides
-// super 4). Slot 0 is fighter 2's setup and slot 4 the engine's grounding air attack.
+// super 4). Slot 0 is fighter 2's setup (fighter02_setup) and slot 4 the engine's grounding air
+// attack.
 #include "game/fighters/modules/fighter06.h"
 #include "game/effects/effects.h"
 #include "game/effects/matchobj.h"
@@ -15,7 +16,6 @@
 #include "game/fighters/fighter_throws.h"
 #include "game/fighters/fighter_views.h"
 #include "game/fighters/hit.h"
-#include "game/fighters/modules/fighter02.h"
 #include "game/fighters/modules/module_steps.h"
 #include "runtime/anim.h"
 #include "runtime/objects.h"
@@ -29,55 +29,29 @@ enum : uint32_t {
     EFFECT_KIND = 108,
     HITBOX_KIND = 109,
 };
-enum : uint16_t {
-    LIGHT_PUNCH = 0x100,
-    MEDIUM_PUNCH = 0x200,
-    HEAVY_PUNCH = 0x400,
-    PUNCHES = 0x700,
-    FORWARD = 4,
-};
-
-FighterView* fv(Fighter* fighter) {
-    return view(fighter);
-}
-void go(Fighter* fighter, uint8_t step) {
-    fv(fighter)->state[3] = step;
-}
-// The edge the fighter moves toward: the left edge facing left, the right edge facing right.
-int at_edge_ahead(Fighter* fighter) {
-    const FighterView* f = fv(fighter);
-    return int(f->at_wall) - int(f->faces_right) == 1;
-}
-void set_motion(Fighter* fighter, int32_t speed_x, int32_t speed_y, int32_t accel_x, int32_t accel_y) {
-    FighterView* f = fv(fighter);
-    f->speed_x = speed_x;
-    f->speed_y = speed_y;
-    f->accel_x = accel_x;
-    f->accel_y = accel_y;
-}
-
 ModuleTableLog strength_log{"fighter 6's strengths", 0};
 
 // ---------------------------------------------------------------- command data and tables
 
-const uint16_t super_rush_command[] = {0x003C, 0x1008, 0x1004, 0x1008, 0x2004, 0x0700};
-const uint16_t super_grab_command[] = {0x0006, 0x0700};
-const uint16_t grab_command[] = {0x0002, 0x0700};
-const uint16_t rush_command[] = {0x003C, 0x1008, 0x2004, 0x0700};
-const uint16_t rise_command[] = {0x003C, 0x1002, 0x3001, 0x0070};
-const uint16_t slap_command[] = {0x0700, 0x0010, 0x0004, 0x000E, 0x0004};
+// Back (any of back, down-back, up-back) held 60 frames, then forward, back, forward + any punch.
+const uint16_t super_rush_command[] = {
+    60, STEP_ANY | BACK, STEP_ANY | FORWARD, STEP_ANY | BACK, STEP_THEN_BUTTON | FORWARD, PUNCHES};
+// Circles of six and of two direction steps (the quarters), then any punch.
+const uint16_t super_grab_command[] = {6, PUNCHES};
+const uint16_t grab_command[] = {2, PUNCHES};
+const uint16_t rush_command[] = {60, STEP_ANY | BACK, STEP_THEN_BUTTON | FORWARD, PUNCHES};
+const uint16_t rise_command[] = {60, STEP_ANY | DOWN, STEP_ANY | STEP_THEN_BUTTON | UP, KICKS};
+// Punches pressed more than four times, each within 16 frames (second counter: 14) of the last.
+const uint16_t slap_command[] = {PUNCHES, 16, 4, 14, 4};
 
 const uint16_t stand_punch_reach[] = {32, 44, 58};
 const uint16_t stand_kick_reach[] = {48, 48, 52};
 const int32_t rush_speeds[] = {0x60000, 0x80000, 0xA0000};
 const int16_t rush_frames[] = {9, 12, 40};
-struct Motion {
-    int32_t speed_x, accel_x, speed_y, accel_y;
-};
-const Motion rise_speeds[] = {{0xA0000, -0xA000, 0x40000, -0x1000},
-                              {0xC0000, -0xC000, 0x50000, -0x1000},
-                              {0x128000, -0x11000, 0x5C000, -0x1000}};
-const Motion slap_slides[] = {{0, 0, 0, 0}, {0x84000, -0x8000, 0, 0}, {0xB0000, -0xB000, 0, 0}};
+const FighterMotion rise_speeds[] = {{0xA0000, -0xA000, 0x40000, -0x1000},
+                                     {0xC0000, -0xC000, 0x50000, -0x1000},
+                                     {0x128000, -0x11000, 0x5C000, -0x1000}};
+const FighterMotion slap_slides[] = {{0, 0, 0, 0}, {0x84000, -0x8000, 0, 0}, {0xB0000, -0xB000, 0, 0}};
 const int16_t slap_timers[] = {16, 14, 12};
 const uint16_t slap_buttons[] = {LIGHT_PUNCH, MEDIUM_PUNCH, HEAVY_PUNCH};
 const int32_t second_dash_speeds[] = {0x80000, 0x90000, 0xA0000};
@@ -87,7 +61,7 @@ ModuleTableLog level_log{"fighter 6's super levels", 0};
 
 void stand_punch_choice(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    f->state[3] = 1;
+    go(fighter, 1);
     if (f->attack_strength > 2) return;
     const int far = f->distance >= stand_punch_reach[f->attack_strength];
     fighter_start_attack(fighter, 2u * f->attack_strength + (far ? 1 : 0));
@@ -95,7 +69,7 @@ void stand_punch_choice(Fighter* fighter) {
 
 void stand_kick_choice(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    f->state[3] = 1;
+    go(fighter, 1);
     if (f->attack_strength > 2) {
         f->counts_as_crouching = 0;
         return;
@@ -115,17 +89,18 @@ const FighterRoutine stand_kick_steps[] = {stand_kick_choice, fighter_attack_ste
 const FighterRoutine crouch_punch_steps[] = {fighter_crouch_punch_choice, fighter_attack_step};
 const FighterRoutine crouch_kick_steps[] = {fighter_crouch_kick_choice, fighter_attack_step};
 ModuleTableLog ground_log{"fighter 6's ground attacks", 0};
+const FighterNormals normals = {fighter_move(stand_punch_steps), fighter_move(stand_kick_steps),
+                                fighter_move(crouch_punch_steps), fighter_move(crouch_kick_steps),
+                                fighter_air_steer_step};
 
 // ---------------------------------------------------------------- move 0: the flying rush
 
 void rush_start(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    go(fighter, 1);
     f->speed_x = fighter_table_value(rush_speeds, f->attack_strength, &strength_log);
     f->accel_x = 0;
     fighter_mirror_speed_x(fighter);
-    fighter_meter_gain(fighter, 4);
-    anim_set_fighter(fighter, 2, 8 + fighter_strength_index(fighter, &strength_log));
+    fighter_start_special(fighter, 8, &strength_log);
 }
 
 void rush_take_off(Fighter* fighter) {
@@ -145,7 +120,7 @@ void rush_take_off(Fighter* fighter) {
 void rush_begin(Fighter* fighter) {
     FighterView* f = fv(fighter);
     fighter_move_x(fighter);
-    if (at_edge_ahead(fighter)) {
+    if (fighter_at_edge_ahead(fighter)) {
         go(fighter, 5);
         f->speed_x = 0;
         return;
@@ -167,7 +142,7 @@ void rush_fly(Fighter* fighter) {
         go(fighter, 4);
         return;
     }
-    if (at_edge_ahead(fighter)) {
+    if (fighter_at_edge_ahead(fighter)) {
         go(fighter, 5);
         f->speed_x = 0;
         return;
@@ -204,11 +179,8 @@ void rush_land(Fighter* fighter) {
 
 void rise_start(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    go(fighter, 1);
-    const Motion m = fighter_table_value(rise_speeds, f->attack_strength, &strength_log);
-    set_motion(fighter, m.speed_x, m.speed_y, m.accel_x, m.accel_y);
-    fighter_meter_gain(fighter, 4);
-    anim_set_fighter(fighter, 2, 41 + fighter_strength_index(fighter, &strength_log));
+    fighter_set_motion(fighter, fighter_table_value(rise_speeds, f->attack_strength, &strength_log));
+    fighter_start_special(fighter, 41, &strength_log);
 }
 
 void rise_take_off(Fighter* fighter) {
@@ -225,7 +197,7 @@ void rise_fly(Fighter* fighter) {
     fighter_move_facing(fighter);
     if (f->speed_x <= 0) {
         go(fighter, 3);
-        set_motion(fighter, 0, -0x40000, 0, -0x4C00);
+        fighter_set_motion(fighter, {0, 0, -0x40000, -0x4C00});
         anim_step_fighter(fighter);
         return;
     }
@@ -238,15 +210,11 @@ void rise_turn(Fighter* fighter) {
 }
 
 void rise_fall(Fighter* fighter) {
-    FighterView* f = fv(fighter);
     fighter_move_y(fighter);
     if (fighter_landed(fighter)) {
         go(fighter, 5);
-        fighter_snap_to_floor(fighter);
-        f->airborne = 0;
+        fighter_land_on_floor(fighter);
         anim_set_fighter(fighter, 2, 46);
-        gsnd_common64_65(fighter);
-        effect_impact_small(fighter, 0, 0);
         return;
     }
     if (!fighter_frame_cued(fighter)) anim_step_fighter(fighter);
@@ -261,16 +229,12 @@ void taunt_start(Fighter* fighter) {
     f->attacking = 0;
     anim_set_fighter(fighter, 2, 14);
     fighter_taunt_meter_gift(fighter);
-    if (matchobj_random() & 1)
-        gsnd_own16(fighter);
-    else
-        gsnd_own17(fighter);
+    fighter_voice_own16_or_17(fighter);
 }
 
 void taunt_picture(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    anim_step_fighter(fighter);
-    if (!fighter_frame_cued(fighter)) return;
+    if (!fighter_step_to_cue(fighter)) return;
     go(fighter, 2);
     f->frame_cue = 0;
     fighter06_spawn_effect(fighter);
@@ -278,16 +242,9 @@ void taunt_picture(Fighter* fighter) {
 
 // ---------------------------------------------------------------- move 3: the flurry
 
-void slap_start(Fighter* fighter) {
-    go(fighter, 1);
-    fighter_meter_gain(fighter, 4);
-    anim_set_fighter(fighter, 2, 16 + fighter_strength_index(fighter, &strength_log));
-}
-
 void slap_first(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    anim_step_fighter(fighter);
-    if (!fighter_frame_cued(fighter)) return;
+    if (!fighter_step_to_cue(fighter)) return;
     go(fighter, 2);
     const uint32_t s = fighter_strength_index(fighter, &strength_log);
     f->speed_x = slap_slides[s].speed_x;
@@ -314,10 +271,8 @@ void slap_flurry(Fighter* fighter) {
         if (fighter_animation_ended(fighter)) slap_close(fighter);
         return;
     }
-    const GameStateView* g = game_state_view();
-    f->slap_pressed = fighter_button_word(f->buttons_by_position, 2) & PUNCHES;
-    if (fv(fighter_other(fighter))->health < 0 || g->not_fighting || g->controls_frozen || g->logic_paused)
-        f->slap_pressed = 0;
+    f->slap_pressed = fighter_pressed_by_position(fighter) & PUNCHES;
+    if (fighter_presses_held_off(fighter)) f->slap_pressed = 0;
     if (!f->slap_pressed) {
         if (--f->action_timer <= 0) {
             slap_close(fighter);
@@ -339,8 +294,7 @@ void slap_flurry(Fighter* fighter) {
 }
 
 void step_then_crouch_at_end(Fighter* fighter) {
-    anim_step_fighter(fighter);
-    if (fighter_animation_ended(fighter)) fighter_return_to_crouch(fighter);
+    if (fighter_step_to_end(fighter)) fighter_return_to_crouch(fighter);
 }
 
 // ---------------------------------------------------------------- move 5: the half-circle grab
@@ -351,20 +305,26 @@ void grab_start(Fighter* fighter) {
     anim_set_fighter(fighter, 2, 3);
 }
 
-void grab_try(Fighter* fighter) {
-    anim_step_fighter(fighter);
-    if (!fighter_animation_ended(fighter)) return;
-    if (throw_check_ground(fighter, uint8_t(85 + fighter_strength_index(fighter, &strength_log)))) {
-        fighter_meter_gain(fighter, 4);
+// The grab of move 5 and super 6: at the animation's end, when throw_check_ground (entry)
+// answers 1 (move 5 gains its meter first): the hold, its sound, step held and animation
+// (2, held_animation), the victim placed; else step held - 1 and the miss, animation (2, 4).
+void grab_at_end(Fighter* fighter, uint8_t entry, uint8_t held, uint32_t held_animation, int gain) {
+    if (!fighter_step_to_end(fighter)) return;
+    if (throw_check_ground(fighter, entry)) {
+        if (gain) fighter_meter_gain(fighter, 4);
         throw_hold_start(fighter, fighter_other(fighter));
         gsnd_own54_common79_43(fighter);
-        go(fighter, 3);
-        anim_set_fighter(fighter, 2, 7);
+        go(fighter, held);
+        anim_set_fighter(fighter, 2, held_animation);
         throw_place_victim(fighter);
         return;
     }
-    go(fighter, 2);
+    go(fighter, uint8_t(held - 1));
     anim_set_fighter(fighter, 2, 4);
+}
+
+void grab_try(Fighter* fighter) {
+    grab_at_end(fighter, uint8_t(85 + fighter_strength_index(fighter, &strength_log)), 3, 7, 1);
 }
 
 void grab_hit(Fighter* fighter) {
@@ -378,13 +338,13 @@ void grab_hit(Fighter* fighter) {
         gsnd_fighter_common_sound(fighter, 50);
         gsnd_common52(fighter);
         effect_impact_pair(fighter, -80, 0);
-        set_motion(other, 0x40000, 0x20000, -0x6000, -0xC000);
+        fighter_set_motion(other, {0x40000, -0x6000, 0x20000, -0xC000});
         fighter_mirror_speed_x(other);
     }
     if (f->frame_cue != 1) return;
     go(fighter, 4);
     f->frame_cue = 0;
-    set_motion(fighter, 0x20000, 0x80000, 0, -0x8000);
+    fighter_set_motion(fighter, {0x20000, 0, 0x80000, -0x8000});
     fighter_mirror_speed_x(fighter);
 }
 
@@ -406,13 +366,12 @@ void grab_leap(Fighter* fighter) {
 }
 
 void grab_release(Fighter* fighter) {
-    anim_step_fighter(fighter);
-    if (!fighter_frame_cued(fighter)) return;
+    if (!fighter_step_to_cue(fighter)) return;
     go(fighter, 6);
     FighterView* f = fv(fighter);
     fv(fighter_other(fighter))->fall_mark = 1;
     f->frame_cue = 0;
-    set_motion(fighter, 0x20000, 0x80000, 0, -0x8000);
+    fighter_set_motion(fighter, {0x20000, 0, 0x80000, -0x8000});
     fighter_nudge_forward(fighter, 80);
     fighter_mirror_speed_x(fighter);
     throw_grab(fighter, 85 + fighter_strength_index(fighter, &strength_log));
@@ -469,18 +428,11 @@ void ride_flash(Fighter* fighter) {
 }
 
 void ride_flash_end(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    anim_step_fighter(fighter);
-    if (f->frame_cue) return;
-    go(fighter, 3);
-    f->super_flash = 0;
-    hit_set_stop_long(fighter);
-    gsnd_fighter_sound(fighter, 29);
+    if (fighter_flash_end(fighter)) gsnd_fighter_sound(fighter, 29);
 }
 
 void ride_arm(Fighter* fighter) {
-    anim_step_fighter(fighter);
-    if (!fighter_frame_cued(fighter)) return;
+    if (!fighter_step_to_cue(fighter)) return;
     go(fighter, 4);
     fighter06_spawn_hitbox(fighter);
     fv(fighter)->character_count = level_of(fighter) == 0 ? 20 : 40;
@@ -496,7 +448,7 @@ void ride_run(Fighter* fighter, uint8_t next, int first_ride) {
         if (first_ride) f->connected = 0;
         return;
     }
-    if (at_edge_ahead(fighter) || f->pushing) {
+    if (fighter_at_edge_ahead(fighter) || f->pushing) {
         go(fighter, next);
         return;
     }
@@ -529,9 +481,8 @@ void ride_second_dash(Fighter* fighter) {
 }
 
 void ride_rearm(Fighter* fighter) {
-    anim_step_fighter(fighter);
-    if (!fighter_frame_cued(fighter)) return;
-    ++fv(fighter)->state[3];
+    if (!fighter_step_to_cue(fighter)) return;
+    next(fighter);
     fv(fighter)->character_count = 8;
     fighter06_spawn_hitbox(fighter);
 }
@@ -579,7 +530,7 @@ void ride_slide(Fighter* fighter) {
 void ride_third(Fighter* fighter) {
     fighter_move_x_facing(fighter);
     FighterView* f = fv(fighter);
-    if (f->connected || at_edge_ahead(fighter) || f->pushing) {
+    if (f->connected || fighter_at_edge_ahead(fighter) || f->pushing) {
         go(fighter, 12);
         return;
     }
@@ -609,38 +560,12 @@ void slam_start(Fighter* fighter) {
     gsnd_fighter_sound(fighter, 27);
 }
 
-void slam_flash(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    anim_step_fighter(fighter);
-    if (!fighter_frame_cued(fighter)) return;
-    go(fighter, 2);
-    f->super_flash = 1;
-    effect_super_flash(fighter, -71, 66);
-}
-
 void slam_flash_end(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    anim_step_fighter(fighter);
-    if (f->frame_cue) return;
-    go(fighter, 3);
-    f->super_flash = 0;
-    hit_set_stop_long(fighter);
-    anim_set_fighter(fighter, 2, 3);
+    if (fighter_flash_end(fighter)) anim_set_fighter(fighter, 2, 3);
 }
 
 void slam_try(Fighter* fighter) {
-    anim_step_fighter(fighter);
-    if (!fighter_animation_ended(fighter)) return;
-    if (throw_check_ground(fighter, 70)) {
-        throw_hold_start(fighter, fighter_other(fighter));
-        gsnd_own54_common79_43(fighter);
-        go(fighter, 5);
-        anim_set_fighter(fighter, 2, 30);
-        throw_place_victim(fighter);
-        return;
-    }
-    go(fighter, 4);
-    anim_set_fighter(fighter, 2, 4);
+    grab_at_end(fighter, 70, 5, 30, 0);
 }
 
 // The voice of a variant (0-3) from a row of four; -1 plays nothing.
@@ -665,7 +590,7 @@ void slam_first_hit(Fighter* fighter) {
     go(fighter, 6);
     f->frame_cue = 0;
     f->airborne = 1;
-    set_motion(fighter, 0x10000, 0x40000, 0, -0x4000);
+    fighter_set_motion(fighter, {0x10000, 0, 0x40000, -0x4000});
     fighter_mirror_speed_x(fighter);
 }
 
@@ -698,10 +623,10 @@ void slam_throw_up(Fighter* fighter) {
     go(fighter, 8);
     f->frame_cue = 0;
     f->airborne = 1;
-    set_motion(fighter, 0x20000, 0xC0000, 0, -0xC000);
+    fighter_set_motion(fighter, {0x20000, 0, 0xC0000, -0xC000});
     fighter_mirror_speed_x(fighter);
-    set_motion(other, f->faces_right ? -0x40000 : 0x40000, 0x20000, f->faces_right ? 0x6000 : -0x6000,
-               -0xC000);
+    fighter_set_motion(
+        other, {f->faces_right ? -0x40000 : 0x40000, f->faces_right ? 0x6000 : -0x6000, 0x20000, -0xC000});
 }
 
 void slam_fall(Fighter* fighter) {
@@ -726,14 +651,13 @@ void slam_fall(Fighter* fighter) {
 }
 
 void slam_release(Fighter* fighter) {
-    anim_step_fighter(fighter);
-    if (!fighter_frame_cued(fighter)) return;
+    if (!fighter_step_to_cue(fighter)) return;
     go(fighter, 10);
     FighterView* f = fv(fighter);
     f->frame_cue = 0;
     fv(fighter_other(fighter))->fall_mark = 1;
     throw_grab(fighter, 70);
-    set_motion(fighter, fighter_toward_facing(f->faces_right, 0x20000), 0x80000, 0, -0x8000);
+    fighter_set_motion(fighter, {fighter_toward_facing(f->faces_right, 0x20000), 0, 0x80000, -0x8000});
     fighter_nudge_forward(fighter, 80);
 }
 
@@ -755,26 +679,41 @@ const FighterRoutine move0[] = {rush_start, rush_take_off,          rush_begin, 
 const FighterRoutine move1[] = {rise_start, rise_take_off, rise_fly,
                                 rise_turn,  rise_fall,     fighter_step_then_stand};
 const FighterRoutine move2[] = {taunt_start, taunt_picture, fighter_step_then_stand};
-const FighterRoutine move3[] = {slap_start, slap_first, slap_flurry, step_then_crouch_at_end};
+const FighterRoutine move3[] = {fighter_start_special_step<16, &strength_log>, slap_first, slap_flurry,
+                                step_then_crouch_at_end};
 const FighterRoutine move4[] = {ride_start,       ride_flash, ride_flash_end, ride_arm,          ride_first,
                                 ride_second_dash, ride_rearm, ride_second,    ride_after_second, ride_slide,
                                 ride_rearm,       ride_third, ride_last};
 const FighterRoutine move5[] = {grab_start, grab_try,     fighter_step_then_stand, grab_hit,
                                 grab_leap,  grab_release, land_and_stand};
-const FighterRoutine move6[] = {
-    slam_start,    slam_flash, slam_flash_end, slam_try, fighter_step_then_stand, slam_first_hit, slam_hop,
-    slam_throw_up, slam_fall,  slam_release,   slam_land};
+const FighterRoutine move6[] = {slam_start,
+                                fighter_flash_step<-71, 66>,
+                                slam_flash_end,
+                                slam_try,
+                                fighter_step_then_stand,
+                                slam_first_hit,
+                                slam_hop,
+                                slam_throw_up,
+                                slam_fall,
+                                slam_release,
+                                slam_land};
 const FighterRoutine move7[] = {counter_start, fighter_step_then_stand};
 
-ModuleTableLog moves_log{"fighter 6's moves", 0};
-ModuleTableLog move_logs[8] = {{"fighter 6's move 0", 0}, {"fighter 6's move 1", 0},
-                               {"fighter 6's move 2", 0}, {"fighter 6's move 3", 0},
-                               {"fighter 6's move 4", 0}, {"fighter 6's move 5", 0},
-                               {"fighter 6's move 6", 0}, {"fighter 6's move 7", 0}};
-const FighterMoveTable moves[] = {{move0, 7, &move_logs[0]},  {move1, 6, &move_logs[1]},
-                                  {move2, 3, &move_logs[2]},  {move3, 4, &move_logs[3]},
-                                  {move4, 13, &move_logs[4]}, {move5, 7, &move_logs[5]},
-                                  {move6, 11, &move_logs[6]}, {move7, 2, &move_logs[7]}};
+FighterMovesLog moves_log{"fighter 6", 0, 0};
+const FighterMove moves[] = {fighter_move(move0), fighter_move(move1), fighter_move(move2),
+                             fighter_move(move3), fighter_move(move4), fighter_move(move5),
+                             fighter_move(move6), fighter_move(move7)};
+
+// The computer's answers by move (move 7, the counter, answers no).
+const uint8_t cpu_ready[] = {READY_ON_GROUND,
+                             READY_ON_GROUND,
+                             READY_STOPS_ATTACK | READY_ON_GROUND,
+                             READY_ON_GROUND,
+                             READY_ON_GROUND | READY_SUPER,
+                             READY_STOPS_ATTACK | READY_ON_GROUND,
+                             READY_STOPS_ATTACK | READY_ON_GROUND | READY_TOP_SUPER,
+                             READY_NEVER};
+ModuleTableLog cpu_ready_log{"fighter 6's answers to the computer", 0};
 
 // ---------------------------------------------------------------- throws
 
@@ -808,8 +747,7 @@ void punch_throw(Fighter* fighter) {
         f->opponent_on_right ^= 1;
         f->frame_cue = 0;
     }
-    anim_step_fighter(fighter);
-    if (fighter_animation_ended(fighter)) fighter_return_to_stand(fighter);
+    if (fighter_step_to_end(fighter)) fighter_return_to_stand(fighter);
 }
 
 void kick_throw(Fighter* fighter) {
@@ -846,7 +784,7 @@ const FighterRoutine throws_by_number[] = {punch_throw, kick_throw};
 ModuleTableLog throws_log{"fighter 6's throws", 0};
 
 void throw_hold(Fighter* fighter) {
-    fighter_run_table(throws_by_number, 2, fv(fighter)->number, &throws_log, fighter);
+    fighter_run_table(throws_by_number, fv(fighter)->number, &throws_log, fighter);
 }
 
 const FighterRoutine throw_steps[] = {throw_choose, throw_hold};
@@ -865,14 +803,11 @@ void intro_start(Fighter* fighter) {
 
 void intro_play(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    if (game_state_view()->intros_held) return;
+    if (fighter_intros_held()) return;
     anim_step_fighter(fighter);
     if (f->frame_mark) {
         f->frame_mark = 0;
-        if (matchobj_random() & 1)
-            gsnd_own16(fighter);
-        else
-            gsnd_own17(fighter);
+        fighter_voice_own16_or_17(fighter);
     }
     if (f->frame_cue) {
         f->frame_cue = 0;
@@ -889,62 +824,31 @@ void win_choose(Fighter* fighter) {
     anim_set_fighter(fighter, 0, 44u + fv(fighter)->win_pose_draw);
 }
 
-const FighterRoutine win_steps[] = {fighter_next_face_opponent, fighter_next_unless_slowed, win_choose,
-                                    fighter_step_mark_pose_end};
 ModuleTableLog win_steps_log{"fighter 6's win pose", 0};
 
 // ---------------------------------------------------------------- kind 108: the picture
 
 ModuleTableLog effect_log{"fighter 6's picture", 0};
 
+// Picture 0 at the owner, 4.0 behind its depth.
 void effect_init(Object* object) {
     ObjectView* o = view(object);
-    Fighter* owner = fighter_object_owner(object);
-    const FighterView* p = fv(owner);
-    ++o->substate;
-    o->graphics = p->graphics;
-    if (const uint32_t* table = fighter_object_animations(p->graphics)) anim_set_object(object, table, 0);
-    o->draw_mark = 1;
-    o->palette_slot = uint16_t(p->palette_slot);
-    o->faces_right = p->faces_right;
+    fighter_object_start(object, fighter_object_owner(object), 0, 1);
     o->active = 1;
-    memcpy(&o->place_x, &p->x_fixed, 4);
-    memcpy(&o->place_y, &p->y_fixed, 4);
-    o->depth_fixed = Fixed16(uint32_t(p->depth_fixed) - 0x40000u);
-    o->blend_source = 4;
-    o->blend_destination = 1;
+    o->depth_fixed = Fixed16(uint32_t(o->depth_fixed) - 0x40000u);
 }
 
+// Plays once, then hides and moves on.
 void effect_main(Object* object) {
-    ObjectView* o = view(object);
     anim_step_object(object);
-    if (!(view(reinterpret_cast<Fighter*>(object))->animation_flags & 0x80)) return; // the same byte
-    ++o->substate;
-    o->active = 0;
+    if (fighter_object_animation_ended(object)) obj_step_hide_end(object);
 }
 
-void effect_free(Object* object) {
-    obj_free(object);
-}
+const ObjectStepTable effect_steps = {effect_init, effect_main, obj_step_free, obj_free};
 
-const ObjectStepTable effect_steps = {effect_init, effect_main, obj_step_free, effect_free};
-
+// Drawn behind its owner, with its whole look.
 void fighter06_effect(Object* object, uint32_t) {
-    ObjectView* o = view(object);
-    Fighter* owner = fighter_object_owner(object);
-    if (!owner || fv(owner)->character != o->character) {
-        obj_free(object);
-        return;
-    }
-    const FighterView* p = fv(owner);
-    const ObjectView* pv = view(reinterpret_cast<const Object*>(owner));
-    o->draw_group = p->draw_group;
-    o->draw_order = int8_t(p->draw_order - 1);
-    o->draw_flags = p->draw_mode;
-    memcpy(o->colour, pv->colour, sizeof o->colour);
-    memcpy(o->scale, p->scale, sizeof o->scale);
-    if (fv(fighter_other(owner))->super_flash) return;
-    obj_run_step_table(&effect_steps, object, &effect_log);
+    fighter_object_run_kind(object, FighterObjectLook{-1, 0, 0}, &effect_steps, &effect_log);
 }
 
 // ---------------------------------------------------------------- kind 109: the riding hit box
@@ -952,67 +856,42 @@ void fighter06_effect(Object* object, uint32_t) {
 ModuleTableLog hitbox_log{"fighter 6's hit box", 0};
 ModuleTableLog hitbox_stages_log{"fighter 6's hit box stages", 0};
 
-int owner_in_super(Fighter* owner) {
-    const FighterView* f = fv(owner);
-    return f->state[0] == 1 && f->state[1] == 0 && f->state[2] == 8;
-}
-
-void hitbox_main(Object* object) {
-    Fighter* box = reinterpret_cast<Fighter*>(object);
+void hitbox_main(Fighter* box, Fighter* owner) {
     FighterView* b = fv(box);
-    Fighter* owner = fighter_shot_owner(box);
     if (b->state[1] > 3) {
         fighter_table_index_refused(&hitbox_stages_log, b->state[1], 4, "nothing runs");
         return;
     }
-    if (b->state[1] != 0) {
-        b->collides = 1;
-        b->health = 255;
-        b->state[1] = 0;
-        return;
-    }
+    if (fighter_shot_rearm_at_once(box)) return;
     const FighterView* p = fv(owner);
-    if (owner_in_super(owner) && p->frame_cue != 0) {
+    if (fighter_levels_are(owner, 0, 8) && p->frame_cue != 0) {
         b->x_fixed = p->x_fixed;
         b->y_fixed = p->y_fixed;
         b->depth_fixed = p->depth_fixed;
         return;
     }
-    ++b->state[0];
-    b->active = 0;
-    b->collides = 2;
+    fighter_shot_finish(box);
 }
 
-void hitbox_init(Object* object) {
-    Fighter* box = reinterpret_cast<Fighter*>(object);
+void hitbox_init(Fighter* box, Fighter* owner) {
     FighterView* b = fv(box);
-    Fighter* owner = fighter_shot_owner(box);
-    const FighterView* p = fv(owner);
-    ++b->state[0];
-    b->graphics = p->graphics;
     b->health = 0;
     b->health_shown = 0;
     hit_select_box_set_row(box, 0);
     b->health = 255;
     memset(b->projectile_marks, 0, sizeof b->projectile_marks);
-    if (const uint32_t* table = fighter_boxed_animations(p->graphics))
-        anim_set_boxed(reinterpret_cast<Shot*>(box), table, 0);
-    b->draw_mark = 1;
-    b->palette_slot = p->palette_slot;
-    b->faces_right = p->faces_right;
-    for (float& t : b->tint)
-        t = 1.0f;
-    fighter_rate_one(b);
-    b->draw_mode = 0;
-    memcpy(b->scale, p->scale, sizeof b->scale);
+    fighter_shot_animation(box, owner, 0);
+    fighter_shot_take_look(box, owner);
     b->active = 1;
-    memset(b->view_reach, 0, sizeof b->view_reach);
-    b->blend_source = 4;
-    b->blend_destination = 1;
-    hitbox_main(object);
+    fighter_shot_glow(box, 0);
+    hitbox_main(box, owner);
 }
 
+// Hidden; the owner's Fighter.projectile given back when it still names this box.
 void hitbox_end(Object* object) {
+    Fighter* box = fighter_as_shot(object);
+    Fighter* owner = fighter_shot_owner(box);
+    if (owner && fv(owner)->projectile == box) fv(owner)->projectile = nullptr;
     obj_step_hide_end(object);
 }
 
@@ -1020,10 +899,11 @@ void hitbox_free(Object* object) {
     obj_free_shot(reinterpret_cast<Shot*>(object));
 }
 
-const ObjectStepTable hitbox_steps = {hitbox_init, hitbox_main, hitbox_end, hitbox_free};
+const ObjectStepTable hitbox_steps = {fighter_shot_init_step<hitbox_init>, fighter_shot_step<hitbox_main>,
+                                      hitbox_end, hitbox_free};
 
 void fighter06_hitbox(Object* object, uint32_t) {
-    Fighter* box = reinterpret_cast<Fighter*>(object);
+    Fighter* box = fighter_as_shot(object);
     if (fighter_shot_owner_gone(box)) return;
     obj_run_step_table(&hitbox_steps, object, &hitbox_log);
 }
@@ -1071,43 +951,11 @@ void fighter06_slap_animation(Fighter* fighter, uint32_t base) {
 }
 
 Object* fighter06_spawn_effect(Fighter* fighter) {
-    Object* object = obj_alloc(nullptr, 0, LINK_FRONT);
-    if (!object) return nullptr;
-    ObjectView* o = view(object);
-    const FighterView* f = fv(fighter);
-    o->routine = EFFECT_KIND;
-    o->parent = reinterpret_cast<uint8_t*>(fighter);
-    o->character = f->character;
-    o->side = f->side;
-    o->count = 0;
-    o->number = 0;
-    o->piece_index = 0;
-    o->collides = 1;
-    return object;
+    return fighter_object_spawn(fighter, EFFECT_KIND, 0);
 }
 
 Fighter* fighter06_spawn_hitbox(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    Fighter* box = reinterpret_cast<Fighter*>(obj_alloc_shot(nullptr, SHOT_LIST_BYTE, LINK_END));
-    if (!box) {
-        f->projectile = nullptr;
-        return nullptr;
-    }
-    FighterView* b = fv(box);
-    b->routine = HITBOX_KIND;
-    b->number = 0;
-    b->attack_strength = f->attack_strength;
-    b->look_mark = 0;
-    b->parent = fighter;
-    b->owner_side = f->owner_side;
-    b->custom_combo_time = f->custom_combo_time;
-    b->current_ratio_extra = f->current_ratio_extra;
-    b->object_side = f->side;
-    b->character = f->character;
-    b->collides = 1;
-    b->draw_group = 2;
-    f->projectile = box;
-    return box;
+    return fighter_shot_spawn_with(fighter, HITBOX_KIND, 0, FighterShotOptions{.counted = 0});
 }
 
 void fighter06_command_check(Fighter* fighter) {
@@ -1118,94 +966,29 @@ void fighter06_command_check(Fighter* fighter) {
     if (cmd_check_special_custom(fighter, 0, cmd_match_charge, rush_command, cmd_take_punch_strength)) return;
     if (cmd_check_special_custom(fighter, 1, cmd_match_charge, rise_command, cmd_take_kick_strength)) return;
     if (cmd_check_special_custom(fighter, 3, cmd_match_mash, slap_command, cmd_take_punch_strength)) return;
-    if (cmd_taunt_pressed(fighter) && fighter_may_start_special(fighter)) {
-        FighterView* f = fv(fighter);
-        fighter_mark_special_start(fighter);
-        f->faces_right = f->opponent_on_right;
-        f->move_number = 2;
-        return;
-    }
+    if (fighter_check_taunt_as_marked(fighter, 2)) return;
     cmd_check_counter_attack(fighter, 7);
 }
 
 void fighter06_ground_attack(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    const uint8_t r3 = f->state[3];
-    switch (f->attack_posture) {
-    case 0:
-        f->crouching = 0;
-        fighter_run_table(f->attack_is_kick ? stand_kick_steps : stand_punch_steps, 2, r3, &ground_log,
-                          fighter);
-        return;
-    case 1:
-        f->crouching = 1;
-        fighter_run_table(f->attack_is_kick ? crouch_kick_steps : crouch_punch_steps, 2, r3, &ground_log,
-                          fighter);
-        return;
-    case 2:
-        fighter_air_steer_step(fighter);
-        return;
-    default:
-        fighter_table_index_refused(&ground_log, f->attack_posture, 3, "nothing runs");
-        return;
-    }
+    fighter_run_normals(normals, &ground_log, fighter);
 }
 
 int fighter06_cpu_move_ready(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    const int ground = !f->airborne;
-    switch (f->move_number) {
-    case 0:
-    case 1:
-    case 3:
-        return ground;
-    case 2:
-    case 5:
-        f->attacking = 0;
-        return ground;
-    case 4:
-        return ground && fighter_meter_super_at_strength(fighter);
-    case 6:
-        f->attacking = 0;
-        return ground && fighter_meter_allows_top_super(fighter);
-    default:
-        return 0;
-    }
+    return fighter_cpu_ready(cpu_ready, &cpu_ready_log, fighter);
 }
 
-void fighter06_special_steps(Fighter* fighter) {
-    fighter_run_move(moves, sizeof moves / sizeof moves[0], &moves_log, fighter);
-}
-
-void fighter06_throw_steps(Fighter* fighter) {
-    fighter_run_table(throw_steps, 2, fv(fighter)->state[3], &throw_steps_log, fighter);
-    throw_place_victim(fighter);
-}
+FIGHTER_MOVE_AND_THROW_SLOTS(06)
 
 void fighter06_intro_pose(Fighter* fighter) {
-    fighter_run_table(intro_steps, 2, fv(fighter)->state[3], &intro_steps_log, fighter);
+    fighter_run_table(intro_steps, fv(fighter)->state[3], &intro_steps_log, fighter);
 }
 
 void fighter06_win_pose(Fighter* fighter) {
-    fighter_run_table(win_steps, 4, fv(fighter)->state[3], &win_steps_log, fighter);
+    fighter_run_win_pose(fighter, win_choose, &win_steps_log);
 }
 
-const FighterDescriptor fighter06_descriptor = {
-    fighter02_setup,
-    fighter06_win_pose,
-    fighter06_intro_pose,
-    fighter06_ground_attack,
-    fighter_start_normal_attack_grounding,
-    fighter06_command_check,
-    fighter06_cpu_move_ready,
-    fighter06_special_steps,
-    nullptr,
-    fighter06_throw_steps,
-    nullptr,
-    nullptr,
-};
+const FighterDescriptor fighter06_descriptor =
+    FIGHTER_DESCRIPTOR(06, fighter02_setup, fighter_start_normal_attack_grounding, nullptr, nullptr, nullptr);
 
-const FighterModuleKind* fighter06_kinds(uint32_t* count) {
-    if (count) *count = sizeof kinds / sizeof kinds[0];
-    return kinds;
-}
+const FighterModule fighter06_module = fighter_module(6, &fighter06_descriptor, kinds);

@@ -8,10 +8,10 @@
 struct Fighter;
 struct Object;
 
-// The descriptor row and the object kinds (108 the picture, 109 the riding hit box) the
-// modules' registration puts in.
+// The descriptor row and the module (its row and its object kinds: 108 the picture, 109 the
+// riding hit box) that modules.def registers.
 extern const FighterDescriptor fighter06_descriptor;
-const FighterModuleKind* fighter06_kinds(uint32_t* count);
+extern const FighterModule fighter06_module;
 
 // Slot 1: face the opponent, wait out the slow frames, win animation 44 + win_pose_draw, the
 // pose's end mark.

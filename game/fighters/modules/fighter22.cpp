@@ -17,7 +17,6 @@
 #include "game/fighters/fighter_throws.h"
 #include "game/fighters/fighter_views.h"
 #include "game/fighters/hit.h"
-#include "game/fighters/modules/fighter02.h"
 #include "game/fighters/modules/module_steps.h"
 #include "runtime/anim.h"
 #include "runtime/objects.h"
@@ -31,11 +30,6 @@ enum : uint32_t {
     EFFECT_KIND = 179,
     SHOT_KIND = 180,
 };
-enum : uint16_t {
-    LIGHT_KICK = 0x10,
-    HEAVY_PUNCH = 0x400,
-    FORWARD = 4,
-};
 enum : uint8_t { // the shots' variants
     AIR_SHOT = 0,
     PROJECTILE = 1,
@@ -43,24 +37,6 @@ enum : uint8_t { // the shots' variants
     STORM = 3,
 };
 
-FighterView* fv(Fighter* fighter) {
-    return view(fighter);
-}
-// Cue bit b of the current frame: 1 when set, and it is cleared (acted on once).
-int take_cue_bit(Fighter* fighter, int bit) {
-    FighterView* f = fv(fighter);
-    const uint8_t mask = uint8_t(1u << bit);
-    if (!(f->frame_cue & mask)) return 0;
-    f->frame_cue = uint8_t(f->frame_cue & ~mask);
-    return 1;
-}
-void go(Fighter* fighter, uint8_t step) {
-    fv(fighter)->state[3] = step;
-}
-int levels_are(const Fighter* fighter, uint8_t r1, uint8_t r2) {
-    const FighterView* f = view(fighter);
-    return f->state[0] == 1 && f->state[1] == r1 && f->state[2] == r2;
-}
 ModuleTableLog strength_log{"fighter 22's strengths", 0};
 CommandInput* move_input(Fighter* fighter, uint32_t n) {
     return reinterpret_cast<CommandInput*>(fv(fighter)->move_inputs) + n;
@@ -71,28 +47,21 @@ uint16_t pressed_word(Fighter* fighter) {
 uint16_t changed_word(Fighter* fighter) {
     return fighter_button_word(fv(fighter)->buttons, 5);
 }
-void own16_or_17(Fighter* fighter) {
-    if (matchobj_random() & 1)
-        gsnd_own16(fighter);
-    else
-        gsnd_own17(fighter);
-}
 
 // ---------------------------------------------------------------- command data and tables
 
-const uint16_t shot_command[] = {0x0002, 0x0006, 0x2004, 0x0700};
-const uint16_t catch_command[] = {0x0004, 0x0006, 0x0002, 0x000A, 0x2008, 0x0700};
-const uint16_t air_command[] = {0x0002, 0x000A, 0x2008, 0x0700}; // also the finisher's
-const uint16_t storm_command[] = {0x000A, 0x0004, 0x0006, 0x0002, 0x000A, 0x0008, 0x2006, 0x0700};
-const uint16_t rush_command[] = {0x0004, 0x0006, 0x0002, 0x000A, 0x2008, 0x0070};
-const uint16_t rave_command[] = {0x0004, 0x0006, 0x0002, 0x000A, 0x0008, 0x2004, 0x0070};
+const uint16_t shot_command[] = {DOWN, DOWN_FORWARD, STEP_THEN_BUTTON | FORWARD, PUNCHES};
+const uint16_t catch_command[] = {FORWARD, DOWN_FORWARD, DOWN, DOWN_BACK, STEP_THEN_BUTTON | BACK, PUNCHES};
+const uint16_t air_command[] = {DOWN, DOWN_BACK, STEP_THEN_BUTTON | BACK, PUNCHES}; // also the finisher's
+const uint16_t storm_command[] = {
+    DOWN_BACK, FORWARD, DOWN_FORWARD, DOWN, DOWN_BACK, BACK, STEP_THEN_BUTTON | DOWN_FORWARD, PUNCHES};
+const uint16_t rush_command[] = {FORWARD, DOWN_FORWARD, DOWN, DOWN_BACK, STEP_THEN_BUTTON | BACK, KICKS};
+const uint16_t rave_command[] = {FORWARD, DOWN_FORWARD, DOWN, DOWN_BACK, BACK, STEP_THEN_BUTTON | FORWARD,
+                                 KICKS};
 
-struct Motion {
-    int32_t speed_x, accel_x, speed_y, accel_y;
-};
-const Motion hops[] = {{-0x20000, 0x600, 0x40000, -0x5000},
-                       {-0x28000, 0x700, 0x50000, -0x5000},
-                       {-0x30000, 0x800, 0x60000, -0x5000}};
+const FighterMotion hops[] = {{-0x20000, 0x600, 0x40000, -0x5000},
+                              {-0x28000, 0x700, 0x50000, -0x5000},
+                              {-0x30000, 0x800, 0x60000, -0x5000}};
 const int32_t rush_speeds[] = {0x70000, 0x78000, 0x80000};
 const int16_t rush_frames[] = {20, 24, 28};
 const uint8_t storm_cues[] = {3, 4, 5};
@@ -109,12 +78,6 @@ ModuleTableLog win_log{"fighter 22's win poses", 0};
 ModuleTableLog shot_speeds_log{"fighter 22's shot speeds", 0};
 
 // ---------------------------------------------------------------- normals
-
-// fighter_attack_step, then whether the attack still runs (it may have returned to stand).
-int attack_step_runs(Fighter* fighter) {
-    fighter_attack_step(fighter);
-    return levels_are(fighter, 0, 5);
-}
 
 void stand_punch_choice(Fighter* fighter) {
     FighterView* f = fv(fighter);
@@ -142,7 +105,7 @@ void stand_punch_choice(Fighter* fighter) {
 }
 
 void close_heavy_punch_step(Fighter* fighter) {
-    if (!attack_step_runs(fighter)) return;
+    if (!fighter_attack_step_runs(fighter)) return;
     FighterView* f = fv(fighter);
     if (!f->frame_cue) return;
     f->frame_cue = 0;
@@ -150,9 +113,9 @@ void close_heavy_punch_step(Fighter* fighter) {
 }
 
 void forward_heavy_punch_step(Fighter* fighter) {
-    if (!attack_step_runs(fighter)) return;
-    if (take_cue_bit(fighter, 0)) fighter_nudge_forward(fighter, 32);
-    if (take_cue_bit(fighter, 1)) fighter_nudge_forward(fighter, 16);
+    if (!fighter_attack_step_runs(fighter)) return;
+    if (fighter_take_cue_bit(fighter, 0)) fighter_nudge_forward(fighter, 32);
+    if (fighter_take_cue_bit(fighter, 1)) fighter_nudge_forward(fighter, 16);
 }
 
 void stand_kick_choice(Fighter* fighter) {
@@ -186,7 +149,7 @@ void far_heavy_kick_step(Fighter* fighter) {
         fighter_move_x_facing(fighter);
         if (f->speed_x < 0) fighter_stop(fighter);
     }
-    if (take_cue_bit(fighter, 1)) {
+    if (fighter_take_cue_bit(fighter, 1)) {
         effect_impact_small(fighter, 0, 0);
         gsnd_common64_65(fighter);
     }
@@ -209,22 +172,19 @@ ModuleTableLog ground_log{"fighter 22's ground attacks", 0};
 // ---------------------------------------------------------------- move 0: the projectile
 
 void shot_start(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    fighter_meter_gain(fighter, 4);
-    go(fighter, 1);
-    anim_set_fighter(fighter, 2, fighter_strength_index(fighter, &strength_log));
-    f->fighter22_shot = 0;
+    fighter_start_special(fighter, 0, &strength_log);
+    fv(fighter)->fighter22_shot = 0;
 }
 
 void shot_cues(Fighter* fighter) {
     anim_step_fighter(fighter);
-    if (take_cue_bit(fighter, 0)) {
+    if (fighter_take_cue_bit(fighter, 0)) {
         fighter22_spawn_projectile(fighter, PROJECTILE, 0);
         fv(fighter)->fighter22_shot = 1;
     }
-    if (take_cue_bit(fighter, 1)) fighter22_spawn_projectile(fighter, GLOW, 0);
-    if (take_cue_bit(fighter, 2)) fighter22_spawn_effect(fighter, 1, 0);
-    if (take_cue_bit(fighter, 3)) fighter22_spawn_effect(fighter, 1, 1);
+    if (fighter_take_cue_bit(fighter, 1)) fighter22_spawn_projectile(fighter, GLOW, 0);
+    if (fighter_take_cue_bit(fighter, 2)) fighter22_spawn_effect(fighter, 1, 0);
+    if (fighter_take_cue_bit(fighter, 3)) fighter22_spawn_effect(fighter, 1, 1);
     if (fighter_animation_ended(fighter)) fighter_return_to_stand(fighter);
 }
 
@@ -261,13 +221,13 @@ void stance_catch(Fighter* fighter) { // step 3, from the engine's catch test
 void stance_throw(Fighter* fighter) { // step 4
     anim_step_fighter(fighter);
     const uint32_t s = fighter_strength_index(fighter, &strength_log);
-    if (take_cue_bit(fighter, 1) && s < 2) {
+    if (fighter_take_cue_bit(fighter, 1) && s < 2) {
         stage_shake(0);
         throw_hit(fighter, s == 0 ? 50 : 51);
         effect_impact_pair(fighter, s == 0 ? 64 : -64, 0);
         gsnd_common52(fighter);
     }
-    if (take_cue_bit(fighter, 0)) {
+    if (fighter_take_cue_bit(fighter, 0)) {
         go(fighter, 5);
         throw_grab(fighter, 23 + s);
     }
@@ -275,8 +235,7 @@ void stance_throw(Fighter* fighter) { // step 4
 }
 
 void stance_end(Fighter* fighter) { // step 5
-    anim_step_fighter(fighter);
-    if (!fighter_animation_ended(fighter)) return;
+    if (!fighter_step_to_end(fighter)) return;
     if (fighter_strength_index(fighter, &strength_log) == 0) fv(fighter)->faces_right ^= 1;
     fighter_return_to_stand(fighter);
 }
@@ -290,51 +249,29 @@ void stance_held(Fighter* fighter) { // step 6, the catch start's hold
 
 // ---------------------------------------------------------------- move 2: the air shot
 
-void air_start(Fighter* fighter) {
-    fighter_meter_gain(fighter, 4);
-    go(fighter, 1);
-    anim_set_fighter(fighter, 2, 9 + fighter_strength_index(fighter, &strength_log));
-}
-
 void air_release(Fighter* fighter) {
-    FighterView* f = fv(fighter);
     anim_step_fighter(fighter);
-    if (take_cue_bit(fighter, 1)) fighter22_spawn_effect(fighter, 0, 0);
-    if (!take_cue_bit(fighter, 0)) return;
+    if (fighter_take_cue_bit(fighter, 1)) fighter22_spawn_effect(fighter, 0, 0);
+    if (!fighter_take_cue_bit(fighter, 0)) return;
     go(fighter, 2);
     fighter22_spawn_projectile(fighter, AIR_SHOT, 0);
-    const Motion m = hops[fighter_strength_index(fighter, &strength_log)];
-    f->speed_x = m.speed_x;
-    f->accel_x = m.accel_x;
-    f->speed_y = m.speed_y;
-    f->accel_y = m.accel_y;
+    fighter_set_motion(fighter, hops[fighter_strength_index(fighter, &strength_log)]);
     fighter_mirror_speed_x(fighter);
 }
 
 void air_hop(Fighter* fighter) {
-    FighterView* f = fv(fighter);
     fighter_update_object_move(fighter);
     if (!fighter_landed(fighter)) return;
     go(fighter, 3);
-    fighter_snap_to_floor(fighter);
-    f->airborne = 0;
-    effect_impact_small(fighter, 0, 0);
-    gsnd_common64_65(fighter);
+    fighter_land_on_floor(fighter);
     anim_set_fighter(fighter, 2, 47);
 }
 
 // ---------------------------------------------------------------- move 4: the rush
 
-void rush_start(Fighter* fighter) {
-    fighter_meter_gain(fighter, 4);
-    go(fighter, 1);
-    anim_set_fighter(fighter, 2, 15 + fighter_strength_index(fighter, &strength_log));
-}
-
 void rush_go(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    anim_step_fighter(fighter);
-    if (!fighter_frame_cued(fighter)) return;
+    if (!fighter_step_to_cue(fighter)) return;
     go(fighter, 2);
     f->frame_cue = 0;
     f->speed_x = rush_speeds[fighter_strength_index(fighter, &strength_log)];
@@ -394,7 +331,7 @@ void taunt_voice(Fighter* fighter) {
     anim_step_fighter(fighter);
     if (f->frame_cue) {
         f->frame_cue = 0;
-        own16_or_17(fighter);
+        fighter_voice_own16_or_17(fighter);
     }
     if (fighter_animation_ended(fighter)) fighter_return_to_stand(fighter);
 }
@@ -406,37 +343,19 @@ void counter_start(Fighter* fighter) {
 
 // ---------------------------------------------------------------- super 3: the storm
 
-template <int A, int B> void flash_at_cue(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    anim_step_fighter(fighter);
-    if (!f->frame_cue) return;
-    ++f->state[3];
-    f->super_flash = 1;
-    effect_super_flash(fighter, A, B);
-}
-
 void storm_start(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    go(fighter, 1);
     f->fighter22_storm_over = 0;
-    anim_set_fighter(fighter, 2, 12 + fighter_strength_index(fighter, &strength_log));
-    fighter_meter_pay_super(fighter);
+    fighter_start_super(fighter, 12, &strength_log);
 }
 
 void storm_flash_end(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    anim_step_fighter(fighter);
-    if (f->frame_cue) return;
-    go(fighter, 3);
-    f->super_flash = 0;
-    f->plain_hit = 1;
-    hit_set_stop_long(fighter);
+    if (fighter_flash_end(fighter)) fv(fighter)->plain_hit = 1;
 }
 
 void storm_begin(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    anim_step_fighter(fighter);
-    if (!f->frame_cue) return;
+    if (!fighter_step_to_cue(fighter)) return;
     go(fighter, 4);
     f->frame_cue = 0;
     fighter22_spawn_effect(fighter, 3, 0);
@@ -448,8 +367,7 @@ void storm_begin(Fighter* fighter) {
 
 void storm_count(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    anim_step_fighter(fighter);
-    if (!f->frame_cue) return;
+    if (!fighter_step_to_cue(fighter)) return;
     f->frame_cue = 0;
     if (f->fighter22_storm_cues) --f->fighter22_storm_cues;
     if (f->fighter22_storm_cues != 0) return;
@@ -471,19 +389,9 @@ void rave_start(Fighter* fighter) {
     f->fighter22_rave_pressed = 0;
 }
 
-void rave_flash_end(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    anim_step_fighter(fighter);
-    if (f->frame_cue) return;
-    go(fighter, 3);
-    f->super_flash = 0;
-    hit_set_stop_long(fighter);
-}
-
 void rave_launch(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    anim_step_fighter(fighter);
-    if (!f->frame_cue) return;
+    if (!fighter_step_to_cue(fighter)) return;
     go(fighter, 4);
     f->frame_cue = 0;
     f->speed_x = 0x70000;
@@ -561,28 +469,31 @@ void finisher_run(Fighter* fighter) {
 const FighterRoutine move0[] = {shot_start, shot_cues};
 const FighterRoutine move1[] = {
     stance_start, stance_wait, fighter_step_then_stand, stance_catch, stance_throw, stance_end, stance_held};
-const FighterRoutine move2[] = {air_start, air_release, air_hop, fighter_attack_step};
-const FighterRoutine move3[] = {storm_start, flash_at_cue<1, 126>, storm_flash_end,
-                                storm_begin, storm_count,          fighter_step_then_stand};
-const FighterRoutine move4[] = {rush_start, rush_go, rush_run, rush_blow, fighter_step_then_stand};
+const FighterRoutine move2[] = {fighter_start_special_step<9, &strength_log>, air_release, air_hop,
+                                fighter_attack_step};
+const FighterRoutine move3[] = {storm_start, fighter_flash_step<1, 126>, storm_flash_end, storm_begin,
+                                storm_count, fighter_step_then_stand};
+const FighterRoutine move4[] = {fighter_start_special_step<15, &strength_log>, rush_go, rush_run, rush_blow,
+                                fighter_step_then_stand};
 const FighterRoutine move6[] = {taunt_start, taunt_voice};
-const FighterRoutine move7[] = {rave_start, flash_at_cue<7, 80>, rave_flash_end,         rave_launch,
-                                rave_rush,  rave_blows,          fighter_step_then_stand};
+const FighterRoutine move7[] = {
+    rave_start, fighter_flash_step<7, 80>, fighter_flash_end_step, rave_launch, rave_rush,
+    rave_blows, fighter_step_then_stand};
 const FighterRoutine move8[] = {finisher_start, finisher_run};
 const FighterRoutine move9[] = {counter_start, fighter_step_then_stand};
 
-ModuleTableLog moves_log{"fighter 22's moves", 0};
-ModuleTableLog move_logs[10] = {{"fighter 22's move 0", 0}, {"fighter 22's move 1", 0},
-                                {"fighter 22's move 2", 0}, {"fighter 22's move 3", 0},
-                                {"fighter 22's move 4", 0}, {"fighter 22's move 5", 0},
-                                {"fighter 22's move 6", 0}, {"fighter 22's move 7", 0},
-                                {"fighter 22's move 8", 0}, {"fighter 22's move 9", 0}};
+FighterMovesLog moves_log{"fighter 22", 0, 0};
 // Move 5 has no steps (no command starts it and the computer is never allowed it).
-const FighterMoveTable moves[] = {{move0, 2, &move_logs[0]}, {move1, 7, &move_logs[1]},
-                                  {move2, 4, &move_logs[2]}, {move3, 6, &move_logs[3]},
-                                  {move4, 5, &move_logs[4]}, {nullptr, 0, &move_logs[5]},
-                                  {move6, 2, &move_logs[6]}, {move7, 7, &move_logs[7]},
-                                  {move8, 2, &move_logs[8]}, {move9, 2, &move_logs[9]}};
+const FighterMove moves[] = {
+    fighter_move(move0), fighter_move(move1), fighter_move(move2), fighter_move(move3), fighter_move(move4),
+    FIGHTER_NO_MOVE,     fighter_move(move6), fighter_move(move7), fighter_move(move8), fighter_move(move9)};
+
+// The computer's answers by move (5 has no steps; 9, the counter, answers no).
+const uint8_t cpu_ready[] = {READY_NO_SHOT,      READY_STOPS_ATTACK, READY_IN_AIR | READY_NO_SHOT,
+                             READY_SUPER,        READY_ANY_TIME,     READY_NEVER,
+                             READY_STOPS_ATTACK, READY_TOP_SUPER,    READY_TOP_SUPER,
+                             READY_NEVER};
+ModuleTableLog cpu_ready_log{"fighter 22's answers to the computer", 0};
 
 // ---------------------------------------------------------------- throws
 
@@ -600,12 +511,12 @@ void throw_run(Fighter* fighter) {
     FighterView* f = fv(fighter);
     anim_step_fighter(fighter);
     if (f->fighter22_stage == 0) {
-        const int grab = take_cue_bit(fighter, 0);
+        const int grab = fighter_take_cue_bit(fighter, 0);
         if (grab) {
             f->fighter22_stage = 1;
             throw_grab(fighter, f->number ? 22 : 21);
         }
-        if (f->number && take_cue_bit(fighter, 1)) {
+        if (f->number && fighter_take_cue_bit(fighter, 1)) {
             throw_hit(fighter, 47);
             effect_impact_pair(fighter, 64, 0);
             gsnd_common52(fighter);
@@ -624,9 +535,6 @@ ModuleTableLog throw_steps_log{"fighter 22's throw steps", 0};
 
 // ---------------------------------------------------------------- intros
 
-int intros_held(void) {
-    return game_state_view()->intros_held != 0;
-}
 void next_stage(Fighter* fighter) {
     ++fv(fighter)->fighter22_stage;
 }
@@ -639,7 +547,7 @@ void intro_plain(Fighter* fighter) { // variant 0
         next_stage(fighter);
         return;
     case 1: {
-        if (intros_held()) return;
+        if (fighter_intros_held()) return;
         next_stage(fighter);
         const int first = matchobj_random() & 1;
         gsnd_fighter_table_sound(fighter, first ? 0 : 1);
@@ -652,7 +560,7 @@ void intro_plain(Fighter* fighter) { // variant 0
             return;
         }
         anim_step_fighter(fighter);
-        if (take_cue_bit(fighter, 0)) fighter22_spawn_effect(fighter, 4, 0);
+        if (fighter_take_cue_bit(fighter, 0)) fighter22_spawn_effect(fighter, 4, 0);
         if (fighter_animation_ended(fighter)) fighter_return_to_stand(fighter);
         return;
     }
@@ -668,52 +576,46 @@ void intro_against_10(Fighter* fighter) { // variant 1
         return;
     case 1:
         anim_step_fighter(fighter);
-        if (intros_held()) return;
+        if (fighter_intros_held()) return;
         next_stage(fighter);
         anim_set_fighter(fighter, 2, 2);
         return;
     case 2:
         anim_step_fighter(fighter);
-        if (take_cue_bit(fighter, 0)) {
+        if (fighter_take_cue_bit(fighter, 0)) {
             fighter22_spawn_projectile(fighter, PROJECTILE, 1);
             f->fighter22_shot = 1;
         }
-        if (take_cue_bit(fighter, 1)) {
+        if (fighter_take_cue_bit(fighter, 1)) {
             f->attack_strength = 1;
             fighter22_spawn_projectile(fighter, GLOW, 1);
         }
-        if (take_cue_bit(fighter, 2)) fighter22_spawn_effect(fighter, 1, 0);
-        if (take_cue_bit(fighter, 3)) fighter22_spawn_effect(fighter, 1, 1);
+        if (fighter_take_cue_bit(fighter, 2)) fighter22_spawn_effect(fighter, 1, 0);
+        if (fighter_take_cue_bit(fighter, 3)) fighter22_spawn_effect(fighter, 1, 1);
         if (!fighter_animation_ended(fighter)) return;
         next_stage(fighter);
         anim_set_fighter(fighter, 0, 81);
         return;
     default:
         anim_step_fighter(fighter);
-        if (take_cue_bit(fighter, 0)) gsnd_own16(fighter);
+        if (fighter_take_cue_bit(fighter, 0)) gsnd_own16(fighter);
         if (fighter_animation_ended(fighter)) fighter_return_to_stand(fighter);
         return;
     }
 }
 
-// Variants 2 and 4: the animation, a wait, then one more animation to its end.
-void intro_answer(Fighter* fighter, uint32_t animation) {
+// Variants 2 (against fighter 18, animation 81) and 4 (against fighter 41, 82): the animation,
+// a wait, then one more animation to its end.
+template <uint32_t ANIMATION> void intro_answer(Fighter* fighter) {
     FighterView* f = fv(fighter);
     if (f->fighter22_stage == 0) {
         anim_step_fighter(fighter);
-        if (intros_held()) return;
+        if (fighter_intros_held()) return;
         next_stage(fighter);
-        anim_set_fighter(fighter, 0, animation);
+        anim_set_fighter(fighter, 0, ANIMATION);
         return;
     }
     fighter_step_then_stand(fighter);
-}
-
-void intro_against_18(Fighter* fighter) { // variant 2
-    intro_answer(fighter, 81);
-}
-void intro_against_41(Fighter* fighter) { // variant 4
-    intro_answer(fighter, 82);
 }
 
 void intro_computer(Fighter* fighter) { // variant 3
@@ -724,7 +626,7 @@ void intro_computer(Fighter* fighter) { // variant 3
         next_stage(fighter);
         return;
     case 1:
-        if (intros_held()) return;
+        if (fighter_intros_held()) return;
         next_stage(fighter);
         f->action_timer = 138;
         return;
@@ -734,15 +636,12 @@ void intro_computer(Fighter* fighter) { // variant 3
     }
 }
 
-const FighterRoutine intro_variants[] = {intro_plain, intro_against_10, intro_against_18, intro_computer,
-                                         intro_against_41};
+const FighterRoutine intro_variants[] = {intro_plain, intro_against_10, intro_answer<81>, intro_computer,
+                                         intro_answer<82>};
 ModuleTableLog intro_variants_log{"fighter 22's intros", 0};
 
-void intro_run(Fighter* fighter) {
-    fighter_run_table(intro_variants, 5, fv(fighter)->number, &intro_variants_log, fighter);
-}
-
-void intro_choose(Fighter* fighter) {
+// The variant by the opponent; without an answering one the winner side stands at once.
+int intro_choose(Fighter* fighter) {
     FighterView* f = fv(fighter);
     go(fighter, 1);
     f->fighter22_stage = 0;
@@ -759,15 +658,14 @@ void intro_choose(Fighter* fighter) {
     default:
         if (game_state_view()->winner_side == int8_t(f->side)) {
             fighter_return_to_stand(fighter);
-            return;
+            return 0;
         }
         f->number = fighter_is_human(fighter) ? 0 : 3;
         break;
     }
-    intro_run(fighter);
+    return 1;
 }
 
-const FighterRoutine intro_steps[] = {intro_choose, intro_run};
 ModuleTableLog intro_steps_log{"fighter 22's intro steps", 0};
 
 void win_choose(Fighter* fighter) {
@@ -776,18 +674,9 @@ void win_choose(Fighter* fighter) {
                      44u + fighter_table_value(win_pose_offsets, fv(fighter)->win_pose_draw, &win_log));
 }
 
-const FighterRoutine win_steps[] = {fighter_next_face_opponent, fighter_next_unless_slowed, win_choose,
-                                    fighter_step_mark_pose_end};
 ModuleTableLog win_steps_log{"fighter 22's win pose", 0};
 
 // ---------------------------------------------------------------- kind 179: effect pieces
-
-void take_owner_place(Object* object, const FighterView* p) {
-    ObjectView* o = view(object);
-    memcpy(&o->place_x, &p->x_fixed, 4);
-    memcpy(&o->place_y, &p->y_fixed, 4);
-    o->depth_fixed = p->depth_fixed;
-}
 
 float owner_rate(const FighterView* p) {
     float rate;
@@ -795,20 +684,9 @@ float owner_rate(const FighterView* p) {
     return rate;
 }
 
-void effect_hide_on(Object* object) {
-    ObjectView* o = view(object);
-    o->active = 0;
-    ++o->substate;
-}
-
-int effect_ended(Object* object) {
-    return (view(reinterpret_cast<Fighter*>(object))->animation_flags & 0x80) != 0; // the same byte
-}
-
 void effect_init(Object* object) {
     ObjectView* o = view(object);
     Fighter* owner = fighter_object_owner(object);
-    const FighterView* p = fv(owner);
     const uint32_t at = (uint32_t(o->number) * 2 + (o->item ? 1 : 0)) & 7;
     switch (o->number) {
     case 0:
@@ -822,7 +700,7 @@ void effect_init(Object* object) {
         break; // then the main step in the same frame
     default:   // 4
         fighter22_effect_start(object, 10, 5);
-        take_owner_place(object, p);
+        fighter_object_take_place(object, owner);
         o->timer = 29;
         o->colour[0] = o->colour[0] - 1.0f / 30.0f;
         return;
@@ -836,35 +714,34 @@ void effect_main(Object* object) {
     switch (o->number) {
     case 0:
     case 1:
-        if (!levels_are(owner, 0, 7)) {
+        if (!fighter_levels_are(owner, 0, 7)) {
             ++o->substate;
             return;
         }
-        take_owner_place(object, p);
+        fighter_object_take_place(object, owner);
         anim_step_object(object);
-        if (effect_ended(object)) effect_hide_on(object);
+        if (fighter_object_animation_ended(object)) obj_step_hide_end(object);
         return;
     case 3:
-        if (!(levels_are(owner, 0, 8) && p->move_number == 3)) {
+        if (!(fighter_levels_are(owner, 0, 8) && p->move_number == 3)) {
             ++o->substate;
             return;
         }
-        take_owner_place(object, p);
+        fighter_object_take_place(object, owner);
         if (p->hold_freeze) return;
         anim_step_object(object);
         if (o->stage == 0) {
             if (!p->fighter22_storm_over) return;
             o->stage = 1;
-            if (const uint32_t* table = fighter_object_animations(p->graphics))
-                anim_set_object(object, table, o->item ? 9 : 7);
+            fighter_object_animation(object, owner, o->item ? 9 : 7);
             return;
         }
-        if (effect_ended(object)) effect_hide_on(object);
+        if (fighter_object_animation_ended(object)) obj_step_hide_end(object);
         return;
     default: // 4
-        take_owner_place(object, p);
+        fighter_object_take_place(object, owner);
         o->colour[0] = owner_rate(p) - 0.0333333f;
-        if (o->timer-- == 0) effect_hide_on(object);
+        if (o->timer-- == 0) obj_step_hide_end(object);
         return;
     }
 }
@@ -874,37 +751,23 @@ void effect_init_then_main(Object* object) {
     if (view(object)->number == 3) effect_main(object);
 }
 
-void effect_end(Object* object) {
-    effect_hide_on(object);
-}
-
-void effect_free(Object* object) {
-    obj_free(object);
-}
-
-const ObjectStepTable effect_steps = {effect_init_then_main, effect_main, effect_end, effect_free};
+const ObjectStepTable effect_steps = {effect_init_then_main, effect_main, obj_step_hide_end, obj_free};
 ModuleTableLog effect_log{"fighter 22's effect pieces", 0};
 ModuleTableLog effect_variants_log{"fighter 22's effect variants", 0};
 
 void fighter22_effect(Object* object, uint32_t) {
     ObjectView* o = view(object);
-    Fighter* owner = fighter_object_owner(object);
-    if (!owner || fv(owner)->character != o->character) {
-        obj_free(object);
-        return;
-    }
+    Fighter* owner = fighter_object_kept(object);
+    if (!owner) return;
     if (o->number != 0 && o->number != 1 && o->number != 3 && o->number != 4) {
         fighter_table_index_refused(&effect_variants_log, o->number, 5, "nothing runs");
         return;
     }
-    const FighterView* p = fv(owner);
-    o->colour[0] = owner_rate(p);
-    o->draw_flags = p->draw_mode | 0x20u;
-    memcpy(o->scale, p->scale, sizeof o->scale);
-    o->draw_group = p->draw_group;
+    // Drawn behind the owner, or in front (pieces of variants 1 and 3 with the flag, and 4);
+    // draw flag 0x20 and the owner's animation rate as the first colour value.
     const int in_front = o->number == 4 || ((o->number == 1 || o->number == 3) && o->item);
-    o->draw_order = int8_t(p->draw_order + (in_front ? 1 : -1));
-    if (fv(fighter_other(owner))->super_flash) return;
+    fighter_object_follow(object, owner, FighterObjectLook{int8_t(in_front ? 1 : -1), 0x20u, 1});
+    if (fighter_flash_holds(owner)) return;
     obj_run_step_table(&effect_steps, object, &effect_log);
 }
 
@@ -913,33 +776,12 @@ void fighter22_effect(Object* object, uint32_t) {
 ModuleTableLog shot_log{"fighter 22's shots", 0};
 ModuleTableLog shot_variants_log{"fighter 22's shot variants", 0};
 
-void shot_animation(Fighter* shot, Fighter* owner, uint32_t n) {
-    if (const uint32_t* table = fighter_boxed_animations(fv(owner)->graphics))
-        anim_set_boxed(reinterpret_cast<Shot*>(shot), table, n);
-}
-
-// The drawing fields every shot takes from its owner.
-void shot_drawing(Fighter* shot, const FighterView* p) {
+// The drawing fields every shot takes from its owner, shown and drawn.
+void shot_drawing(Fighter* shot, Fighter* owner) {
     FighterView* s = fv(shot);
-    for (float& t : s->tint)
-        t = 1.0f;
-    fighter_rate_one(s);
-    s->draw_mode = 0;
-    memcpy(s->scale, p->scale, sizeof s->scale);
-    s->palette_slot = p->palette_slot;
-    s->draw_mark = 1;
+    fighter_shot_take_look(shot, owner);
     s->active = 1;
-    memset(s->view_reach, 0x10, sizeof s->view_reach);
-    s->blend_source = 4;
-    s->blend_destination = 1;
-}
-
-// The shot at ahead (toward the owner's facing) and up, in the owner's scale.
-void shot_place(Fighter* shot, const FighterView* p, float ahead, float up) {
-    FighterView* s = fv(shot);
-    const int32_t dx = fighter_scaled_pixels(ahead, p->scale[0]);
-    s->x_fixed = fighter_fixed_add(p->x_fixed, p->faces_right ? dx : -dx);
-    s->y_fixed = fighter_fixed_add(p->y_fixed, fighter_scaled_pixels(up, p->scale[1]));
+    fighter_shot_glow(shot, 0x10);
 }
 
 // On to the end step (the stage cleared for the end's own parts).
@@ -950,43 +792,39 @@ void shot_to_end(Fighter* shot) {
     s->state[1] = 0;
 }
 
-void shot_init(Object* object) {
-    Fighter* shot = reinterpret_cast<Fighter*>(object);
+void shot_init(Fighter* shot, Fighter* owner) {
     FighterView* s = fv(shot);
-    Fighter* owner = fighter_shot_owner(shot);
     const FighterView* p = fv(owner);
-    ++s->state[0];
-    s->graphics = p->graphics;
     s->faces_right = p->faces_right;
     switch (s->number) {
     case AIR_SHOT:
         memset(s->projectile_marks, 1, sizeof s->projectile_marks);
         hit_select_box_set_row(shot, 0);
-        shot_animation(shot, owner, fighter_strength_index(owner, &strength_log));
+        fighter_shot_animation(shot, owner, fighter_strength_index(owner, &strength_log));
         s->speed_x = fighter_table_value(air_shot_speed_x, s->attack_strength, &shot_speeds_log);
         if (p->faces_right) s->speed_x = -s->speed_x;
         s->speed_y = fighter_table_value(air_shot_speed_y, s->attack_strength, &shot_speeds_log);
         s->accel_x = s->accel_y = 0;
-        shot_place(shot, p, 89.0f, 54.0f);
-        shot_drawing(shot, p);
+        fighter_shot_place(shot, owner, 89.0f, 54.0f);
+        shot_drawing(shot, owner);
         return;
     case PROJECTILE:
         memset(s->projectile_marks, 1, sizeof s->projectile_marks);
         hit_select_box_set_row(shot, 0);
-        shot_animation(shot, owner, 3 + fighter_strength_index(owner, &strength_log));
+        fighter_shot_animation(shot, owner, 3 + fighter_strength_index(owner, &strength_log));
         s->speed_x = fighter_table_value(projectile_speeds, s->attack_strength, &shot_speeds_log);
         if (p->faces_right) s->speed_x = -s->speed_x;
         s->accel_x = s->accel_y = 0;
-        shot_place(shot, p, 56.0f, 0.0f);
-        shot_drawing(shot, p);
+        fighter_shot_place(shot, owner, 56.0f, 0.0f);
+        shot_drawing(shot, owner);
         return;
     case GLOW:
         memset(s->projectile_marks, 0, sizeof s->projectile_marks);
         hit_select_box_set_row(shot, 0);
-        shot_animation(shot, owner, 6);
+        fighter_shot_animation(shot, owner, 6);
         s->speed_x = s->speed_y = s->accel_x = s->accel_y = 0;
-        shot_place(shot, p, 56.0f, 0.0f);
-        shot_drawing(shot, p);
+        fighter_shot_place(shot, owner, 56.0f, 0.0f);
+        shot_drawing(shot, owner);
         return;
     default: // STORM
         memset(s->projectile_marks, 0, sizeof s->projectile_marks);
@@ -994,18 +832,16 @@ void shot_init(Object* object) {
         s->health_shown = 0;
         hit_select_box_set_row(shot, 0);
         s->health = 255;
-        shot_animation(shot, owner, 15);
+        fighter_shot_animation(shot, owner, 15);
         s->speed_x = s->speed_y = s->accel_x = s->accel_y = 0;
-        shot_place(shot, p, 12.0f, 0.0f);
-        shot_drawing(shot, p);
+        fighter_shot_place(shot, owner, 12.0f, 0.0f);
+        shot_drawing(shot, owner);
         return;
     }
 }
 
-void shot_main(Object* object) {
-    Fighter* shot = reinterpret_cast<Fighter*>(object);
+void shot_main(Fighter* shot, Fighter* owner) {
     FighterView* s = fv(shot);
-    Fighter* owner = fighter_shot_owner(shot);
     const FighterView* p = fv(owner);
     if (hit_hold_freeze_tick(shot)) return;
     switch (s->number) {
@@ -1019,7 +855,7 @@ void shot_main(Object* object) {
         }
         if (int32_t(s->y_fixed >> 16) <= int32_t(p->floor_y)) {
             shot_to_end(shot);
-            gsnd_common42(object);
+            gsnd_common42(reinterpret_cast<Object*>(shot));
         }
         return;
     case PROJECTILE:
@@ -1048,7 +884,7 @@ void shot_main(Object* object) {
             shot_to_end(shot);
             return;
         }
-        const int stays = s->item ? p->state[0] == 1 && p->state[1] == 7 : levels_are(owner, 0, 7);
+        const int stays = s->item ? p->state[0] == 1 && p->state[1] == 7 : fighter_levels_are(owner, 0, 7);
         if (!stays) shot_to_end(shot);
         return;
     }
@@ -1056,20 +892,18 @@ void shot_main(Object* object) {
         if (p->fighter22_storm_over) {
             s->active = 0;
             shot_to_end(shot);
-        } else if (!levels_are(owner, 0, 8)) {
+        } else if (!fighter_levels_are(owner, 0, 8)) {
             shot_to_end(shot);
-        } else if (s->state[1] != 0) {
-            s->collides = 1;
-            s->health = 255;
-            s->state[1] = 0;
+        } else {
+            fighter_shot_rearm_at_once(shot);
         }
-        shot_place(shot, p, 12.0f, 0.0f);
+        fighter_shot_place(shot, owner, 12.0f, 0.0f);
         return;
     }
 }
 
 void shot_end(Object* object) {
-    Fighter* shot = reinterpret_cast<Fighter*>(object);
+    Fighter* shot = fighter_as_shot(object);
     FighterView* s = fv(shot);
     if (s->number == STORM) {
         ++s->state[0];
@@ -1079,7 +913,7 @@ void shot_end(Object* object) {
     if (s->state[1] == 0) {
         s->state[1] = 1;
         fighter_shot_release(shot);
-        shot_animation(shot, fighter_shot_owner(shot), s->number == AIR_SHOT ? 14 : 13);
+        fighter_shot_animation(shot, fighter_shot_owner(shot), s->number == AIR_SHOT ? 14 : 13);
         if (s->number == AIR_SHOT) {
             s->scale[0] *= 0.8f;
             s->scale[1] *= 0.8f;
@@ -1090,14 +924,11 @@ void shot_end(Object* object) {
     if (fighter_animation_ended(shot)) ++s->state[0];
 }
 
-void shot_free(Object* object) {
-    obj_free_shot(reinterpret_cast<Shot*>(object));
-}
-
-const ObjectStepTable shot_steps = {shot_init, shot_main, shot_end, shot_free};
+const ObjectStepTable shot_steps = {fighter_shot_init_step<shot_init>, fighter_shot_step<shot_main>, shot_end,
+                                    obj_step_free_shot};
 
 void fighter22_projectile(Object* object, uint32_t) {
-    Fighter* shot = reinterpret_cast<Fighter*>(object);
+    Fighter* shot = fighter_as_shot(object);
     if (fighter_shot_owner_gone(shot)) return;
     if (fv(shot)->number > STORM) {
         fighter_table_index_refused(&shot_variants_log, fv(shot)->number, 4, "nothing runs");
@@ -1113,44 +944,20 @@ const FighterModuleKind kinds[] = {{EFFECT_KIND, fighter22_effect}, {SHOT_KIND, 
 // ---------------------------------------------------------------- the slots and helpers
 
 Object* fighter22_spawn_effect(Fighter* fighter, uint8_t variant, uint8_t flag) {
-    Object* object = obj_alloc(nullptr, 0, LINK_FRONT);
-    if (!object) return nullptr;
-    ObjectView* o = view(object);
-    const FighterView* f = fv(fighter);
-    o->routine = EFFECT_KIND;
-    o->parent = reinterpret_cast<uint8_t*>(fighter);
-    o->character = f->character;
-    o->side = f->side;
-    o->number = variant;
-    o->item = flag;
-    o->collides = 1;
-    o->count = 0;
+    Object* object = fighter_object_spawn(fighter, EFFECT_KIND, variant);
+    if (object) view(object)->item = flag;
     return object;
 }
 
 Fighter* fighter22_spawn_projectile(Fighter* fighter, uint8_t variant, uint8_t flag) {
     Fighter* shot = fighter_shot_spawn(fighter, SHOT_KIND, variant);
-    if (!shot) return nullptr;
-    FighterView* s = fv(shot);
-    s->look_mark = 0;
-    s->item = flag;
+    if (shot) fv(shot)->item = flag;
     return shot;
 }
 
 void fighter22_effect_start(Object* object, uint32_t n, uint8_t blend) {
-    ObjectView* o = view(object);
-    Fighter* owner = fighter_object_owner(object);
-    const FighterView* p = fv(owner);
-    ++o->substate;
-    o->graphics = p->graphics;
-    if (const uint32_t* table = fighter_object_animations(p->graphics)) anim_set_object(object, table, n);
-    o->draw_mark = 1;
-    o->palette_slot = uint16_t(p->palette_slot);
-    o->faces_right = p->faces_right;
-    take_owner_place(object, p);
-    o->active = 1;
-    o->blend_source = 4;
-    o->blend_destination = blend;
+    fighter_object_start(object, fighter_object_owner(object), n, blend);
+    view(object)->active = 1;
 }
 
 void fighter22_command_check(Fighter* fighter) {
@@ -1166,7 +973,7 @@ void fighter22_command_check(Fighter* fighter) {
         cmd_reset_inputs(fighter);
         return;
     }
-    if (levels_are(fighter, 0, 8) && f->move_number == 7 && f->frame_mark != 0) {
+    if (fighter_levels_are(fighter, 0, 8) && f->move_number == 7 && f->frame_mark != 0) {
         const uint16_t word = rave_word(fighter);
         if (word != 0) {
             if (pressed_word(fighter) == word) {
@@ -1203,72 +1010,31 @@ void fighter22_ground_attack(Fighter* fighter) {
     const uint8_t r3 = f->state[3];
     if (f->attack_posture) {
         f->crouching = 1;
-        fighter_run_table(crouch_steps, 2, r3, &ground_log, fighter);
+        fighter_run_table(crouch_steps, r3, &ground_log, fighter);
         return;
     }
     f->crouching = 0;
     if (f->attack_is_kick)
-        fighter_run_table(kick_steps, 3, r3, &ground_log, fighter);
+        fighter_run_table(kick_steps, r3, &ground_log, fighter);
     else
-        fighter_run_table(punch_steps, 4, r3, &ground_log, fighter);
+        fighter_run_table(punch_steps, r3, &ground_log, fighter);
 }
 
 int fighter22_cpu_move_ready(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    switch (f->move_number) {
-    case 0:
-        return f->projectiles == 0;
-    case 1:
-    case 6:
-        f->attacking = 0;
-        return 1;
-    case 2:
-        return f->airborne && f->projectiles == 0;
-    case 3:
-        return fighter_meter_super_at_strength(fighter);
-    case 4:
-        return 1;
-    case 7:
-    case 8:
-        return fighter_meter_allows_top_super(fighter);
-    default:
-        return 0;
-    }
+    return fighter_cpu_ready(cpu_ready, &cpu_ready_log, fighter);
 }
 
-void fighter22_special_steps(Fighter* fighter) {
-    fighter_run_move(moves, sizeof moves / sizeof moves[0], &moves_log, fighter);
-}
-
-void fighter22_throw_steps(Fighter* fighter) {
-    fighter_run_table(throw_steps, 2, fv(fighter)->state[3], &throw_steps_log, fighter);
-    throw_place_victim(fighter);
-}
+FIGHTER_MOVE_AND_THROW_SLOTS(22)
 
 void fighter22_intro_pose(Fighter* fighter) {
-    fighter_run_table(intro_steps, 2, fv(fighter)->state[3], &intro_steps_log, fighter);
+    fighter_run_intro(fighter, intro_choose, intro_variants, &intro_steps_log, &intro_variants_log);
 }
 
 void fighter22_win_pose(Fighter* fighter) {
-    fighter_run_table(win_steps, 4, fv(fighter)->state[3], &win_steps_log, fighter);
+    fighter_run_win_pose(fighter, win_choose, &win_steps_log);
 }
 
-const FighterDescriptor fighter22_descriptor = {
-    fighter02_setup,
-    fighter22_win_pose,
-    fighter22_intro_pose,
-    fighter22_ground_attack,
-    fighter_start_normal_attack,
-    fighter22_command_check,
-    fighter22_cpu_move_ready,
-    fighter22_special_steps,
-    nullptr,
-    fighter22_throw_steps,
-    nullptr,
-    nullptr,
-};
+const FighterDescriptor fighter22_descriptor =
+    FIGHTER_DESCRIPTOR(22, fighter02_setup, fighter_start_normal_attack, nullptr, nullptr, nullptr);
 
-const FighterModuleKind* fighter22_kinds(uint32_t* count) {
-    if (count) *count = sizeof kinds / sizeof kinds[0];
-    return kinds;
-}
+const FighterModule fighter22_module = fighter_module(22, &fighter22_descriptor, kinds);

@@ -8,10 +8,10 @@
 struct Fighter;
 struct Object;
 
-// The descriptor row and the object kinds (179 effect pieces, 180 the shots) the modules'
-// registration puts in.
+// The descriptor row and the module (its row and its object kinds: 179 effect pieces, 180 the
+// shots) that modules.def registers.
 extern const FighterDescriptor fighter22_descriptor;
-const FighterModuleKind* fighter22_kinds(uint32_t* count);
+extern const FighterModule fighter22_module;
 
 // Slot 1: face the opponent, wait out the slow frames, the win animation by Fighter.win_pose_draw,
 // the pose's end mark.

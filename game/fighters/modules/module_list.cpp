@@ -1,12 +1,19 @@
 #include "game/fighters/modules/module_list.h"
 #include "game/fighters/engine.h"
-#include "game/fighters/modules/fighter02.h"
-#include "game/fighters/modules/fighter06.h"
-#include "game/fighters/modules/fighter22.h"
 #include "base/log.h"
 #include <string.h>
 
+#define FIGHTER_MODULE(character, module) extern const FighterModule module;
+#include "game/fighters/modules/modules.def"
+#undef FIGHTER_MODULE
+
 namespace {
+
+const FighterModuleLine g_lines[] = {
+#define FIGHTER_MODULE(character, module) {character, #module, &module},
+#include "game/fighters/modules/modules.def"
+#undef FIGHTER_MODULE
+};
 
 // What the last registration put in, so that the next one takes exactly that back.
 uint8_t g_rows_claimed[FIGHTER_CHARACTERS];
@@ -43,49 +50,54 @@ int claim_kinds(const FighterModule& m) {
     return refused;
 }
 
+int claim(const FighterModule& m) {
+    if (m.character >= FIGHTER_CHARACTERS || !m.descriptor) {
+        log_line("fighters: a module for fighter %u has no descriptor row; refused", unsigned(m.character));
+        return 1;
+    }
+    if (g_rows_claimed[m.character]) {
+        log_line("fighters: fighter %u's descriptor row is claimed twice; the second is refused",
+                 unsigned(m.character));
+        return 1;
+    }
+    fighter_descriptor_install(m.character, m.descriptor);
+    g_rows_claimed[m.character] = 1;
+    return claim_kinds(m);
+}
+
 } // namespace
 
 int fighter_modules_install_list(const FighterModule* modules, uint32_t count) {
     take_back_earlier();
     int refused = 0;
-    for (uint32_t i = 0; modules && i < count; ++i) {
-        const FighterModule& m = modules[i];
-        if (m.character >= FIGHTER_CHARACTERS || !m.descriptor) {
-            log_line("fighters: a module for fighter %u has no descriptor row; refused",
-                     unsigned(m.character));
+    for (uint32_t i = 0; modules && i < count; ++i)
+        refused += claim(modules[i]);
+    return refused;
+}
+
+int fighter_modules_install_lines(const FighterModuleLine* lines, uint32_t count) {
+    take_back_earlier();
+    int refused = 0;
+    for (uint32_t i = 0; lines && i < count; ++i) {
+        const FighterModuleLine& line = lines[i];
+        if (!line.module || line.module->character != line.character) {
+            log_line("fighters: the module line of fighter %u (%s) names another fighter's module; refused",
+                     unsigned(line.character), line.name ? line.name : "no name");
             ++refused;
             continue;
         }
-        if (g_rows_claimed[m.character]) {
-            log_line("fighters: fighter %u's descriptor row is claimed twice; the second is refused",
-                     unsigned(m.character));
-            ++refused;
-            continue;
-        }
-        fighter_descriptor_install(m.character, m.descriptor);
-        g_rows_claimed[m.character] = 1;
-        refused += claim_kinds(m);
+        refused += claim(*line.module);
     }
     return refused;
 }
 
 int fighter_install_modules(void) {
     uint32_t count = 0;
-    const FighterModule* list = fighter_module_list(&count);
-    return fighter_modules_install_list(list, count);
+    const FighterModuleLine* lines = fighter_module_list(&count);
+    return fighter_modules_install_lines(lines, count);
 }
 
-// The written modules; every other fighter plays on its placeholder row. A written module adds
-// its {character, &descriptor, kinds, kind count} row here.
-const FighterModule* fighter_module_list(uint32_t* count) {
-    static FighterModule list[3];
-    uint32_t kinds02 = 0, kinds06 = 0, kinds22 = 0;
-    const FighterModuleKind* k02 = fighter02_kinds(&kinds02);
-    const FighterModuleKind* k06 = fighter06_kinds(&kinds06);
-    list[0] = FighterModule{2, &fighter02_descriptor, k02, kinds02};
-    list[1] = FighterModule{6, &fighter06_descriptor, k06, kinds06};
-    const FighterModuleKind* k22 = fighter22_kinds(&kinds22);
-    list[2] = FighterModule{22, &fighter22_descriptor, k22, kinds22};
-    if (count) *count = sizeof list / sizeof list[0];
-    return list;
+const FighterModuleLine* fighter_module_list(uint32_t* count) {
+    if (count) *count = sizeof g_lines / sizeof g_lines[0];
+    return g_lines;
 }

@@ -46,10 +46,9 @@ const char* const BRAWLER_MARKED = R"(
 )";
 
 KitFighter with_script(int character, const char* listing) {
-    KitFighter f = kit_fighter_standard(character);
-    const KitCpu cpu = kit_cpu_assemble(listing);
-    EXPECT_EQ(cpu.error, "");
-    f.computer = cpu.tables;
+    std::string error;
+    const KitFighter f = kit_fighter_with_script(character, listing, &error);
+    EXPECT_EQ(error, "");
     return f;
 }
 

@@ -134,22 +134,9 @@ class FighterTest : public ::testing::Test {
     // Both records reset (side bytes set, opponents bound) as the match set-up leaves them.
     // The random pair, and the draws made since a pair was kept (up to 64; the pair must be of a
     // long cycle, as 0x1234's is).
-    static uint16_t random_pair() { return uint16_t(gmem_random_state()[0] << 8 | gmem_random_state()[1]); }
-    static void set_random(uint16_t pair) {
-        gmem_random_state()[0] = uint8_t(pair >> 8);
-        gmem_random_state()[1] = uint8_t(pair);
-    }
-    static int draws_since(uint16_t kept) {
-        const uint16_t now = random_pair();
-        set_random(kept);
-        int draws = 0;
-        while (random_pair() != now && draws < 64) {
-            matchobj_random();
-            ++draws;
-        }
-        set_random(now);
-        return draws;
-    }
+    static uint16_t random_pair() { return kit_random_pair(); }
+    static void set_random(uint16_t pair) { kit_set_random(pair); }
+    static int draws_since(uint16_t kept) { return kit_draws_since(kept, 64); }
     static void reset_records() {
         obj_fighter_reset(0);
         obj_fighter_reset(1);

@@ -225,6 +225,31 @@ TEST_F(ShotClash, AReflectorTurnsAPlainShotAtOneAndAHalfTimesItsSpeed) {
     EXPECT_EQ(fighter(0)->projectile, nullptr);
 }
 
+// The counts a reflection moves never wrap: an uncounted shot (a count of 0, a loaded state's
+// or a hit object's) is taken back from no one, and a count at its top stays there.
+TEST_F(ShotClash, AReflectionNeverTakesACountBelowZeroOrPastItsTop) {
+    const struct {
+        const char* name;
+        uint8_t owner_count, reflector_count;
+        uint8_t owner_after, reflector_after;
+    } cases[] = {
+        {"the owner's count was 0", 0, 0, 0, 1},
+        {"the reflector side's count at its top", 1, 0xFF, 0, 0xFF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        obj_shot_pool_init();
+        Fighter* plain = shot(0, 0, 1, 2);
+        shot(1, 20, 0x81, 1);
+        fighter(0)->projectiles = c.owner_count;
+        fighter(1)->projectiles = c.reflector_count;
+        hit_clash_shots();
+        EXPECT_EQ(view(plain)->projectile_taken, 1) << "reflected";
+        EXPECT_EQ(fighter(0)->projectiles, c.owner_after);
+        EXPECT_EQ(fighter(1)->projectiles, c.reflector_after);
+    }
+}
+
 TEST_F(HitBoxes, BoxSetsAreSelectedFromTheBoxBlockAndABadNumberChangesNothing) {
     void* sets = fighter(0)->hurt_box_sets;
     void* hits = fighter(0)->hit_data;

@@ -1,7 +1,9 @@
 // The per-fighter union of the Fighter record (bytes 0x45C to 0x4A7): every fixed name at its
 // place and size, the shared record table's names where it has them, and each fighter's own
-// bytes inside the union.
+// bytes inside the union; the links that shots and objects share, a fighter's newest shot among
+// them.
 #include "game/fighters/tests/fighter_fixture.h"
+#include "runtime/state_pointers.h"
 #include <stddef.h>
 #include <string.h>
 
@@ -93,12 +95,34 @@ TEST(FighterUnion, ShotsAndObjectsShareTheOwnerLinkCharacterItemAndSide) {
         {"character", offsetof(FighterView, character), offsetof(ObjectView, character), 0x01},
         {"item", offsetof(FighterView, item), offsetof(ObjectView, item), 0x35},
         {"side", offsetof(FighterView, object_side), offsetof(ObjectView, side), 0xA4},
+        // A fighter's newest shot lies in the word the save's pointer walk takes as an object's
+        // namer.
+        {"newest_shot", offsetof(FighterView, newest_shot), offsetof(ObjectView, namer), 0x20},
     };
     for (const auto& r : rows) {
         EXPECT_EQ(r.shot, r.place) << r.name;
         EXPECT_EQ(r.object, r.place) << r.name;
     }
     EXPECT_EQ(sizeof(FighterView::parent), 8u);
+    EXPECT_EQ(sizeof(FighterView::newest_shot), 8u);
+    EXPECT_EQ(offsetof(FighterView, projectile_wait), 167u) << "a shot's pause after a hit";
+}
+
+// Fighter.newest_shot is a host pointer a save carries: the save's walk tags it as a pointer
+// into the block and puts it back.
+class FighterUnionSave : public FighterTest {};
+
+TEST_F(FighterUnionSave, TheNewestShotLinkIsTaggedAndUntaggedAsABlockPointer) {
+    obj_shot_pool_init();
+    Fighter* shot = reinterpret_cast<Fighter*>(obj_alloc_shot(nullptr, SHOT_LIST_BYTE, LINK_FRONT));
+    ASSERT_NE(shot, nullptr);
+    fighter(0)->newest_shot = shot;
+    ASSERT_EQ(gmem_tag_pointers(), 1);
+    EXPECT_EQ(reinterpret_cast<uint64_t>(fighter(0)->newest_shot),
+              STATE_TAG_BLOCK | uint64_t(reinterpret_cast<uint8_t*>(shot) - gmem_base()))
+        << "tagged as a pointer into the block";
+    ASSERT_EQ(gmem_untag_pointers(), 1);
+    EXPECT_EQ(fighter(0)->newest_shot, shot);
 }
 
 } // namespace

@@ -1,9 +1,10 @@
 // VEXA+.exe on a kit-made game folder: copied into a fresh folder with English settings, run
-// under the session's display for a while (VEXA_KIT_RUN_SECONDS, 8 by default; 60 for the
-// minute's run) and closed as a player would: power-on and the boot run and the program ends
-// with 0.
+// under the session's display for a minute (VEXA_KIT_RUN_SECONDS, 60 by default, shortens it for
+// a quick look) and closed with Alt+F4 as a player closes it: power-on and the boot run and the
+// program ends with 0.
 #include "game/testkit/kit.h"
 #include "base/tests/test_files.h"
+#include "shell/tests/player_input.h"
 #include "shell/tests/window_test_support.h"
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -28,7 +29,7 @@ TEST(KitProgram, VexaOnAKitMadeFolderRunsPowerOnAndTheBootAndEndsCleanly) {
         disc.put_start_up_files();
     }
     const char* seconds_text = getenv("VEXA_KIT_RUN_SECONDS");
-    const int seconds = seconds_text && atoi(seconds_text) > 0 ? atoi(seconds_text) : 8;
+    const int seconds = seconds_text && atoi(seconds_text) > 0 ? atoi(seconds_text) : 60;
 
     const std::string program = folder / "VEXA+.exe";
     std::string command = "\"" + program + "\" \"" + (folder / "disc") + "\"";
@@ -43,7 +44,7 @@ TEST(KitProgram, VexaOnAKitMadeFolderRunsPowerOnAndTheBootAndEndsCleanly) {
     EXPECT_NE(window, nullptr);
     if (window) {
         Sleep(DWORD(seconds) * 1000);
-        PostMessageA(window, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(player_keys(window, "alt+F4", folder.path)) << "Alt+F4 through the X server";
     }
     DWORD code = 99;
     if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0)
@@ -60,6 +61,8 @@ TEST(KitProgram, VexaOnAKitMadeFolderRunsPowerOnAndTheBootAndEndsCleanly) {
     ASSERT_NE(ended, std::string::npos) << log;
     unsigned long long frames = 0;
     sscanf(log.c_str() + ended, "the session ended at frame %llu", &frames);
+    printf("figures: the kit-made folder's run: %d s, %llu frames (more than %d asked)\n", seconds, frames,
+           seconds * 30);
     EXPECT_GT(frames, uint64_t(seconds) * 30) << "the game ran on";
     EXPECT_EQ(log.find("the game's thread has nothing to run"), std::string::npos) << log;
     EXPECT_EQ(log.find("crash"), std::string::npos) << log;

@@ -13,7 +13,8 @@
 #include "menus/menu_state.h"
 #include "online/lobby_internal.h"
 #include "lobby_pages/lobby_page.h"
-#include "online/test_mode/lobby_test.h"
+#include "online/lobby_test.h"
+#include "online/test_mode/testmode.h"
 #include "lobby_pages/lobby_ui.h"
 #include "online/tests/netset_double.h"
 #include "base/cfg.h"
@@ -214,12 +215,12 @@ TEST_F(LobbyActions, TheHostsSettingRowsSendOptionsInMessageOrderAndTheNewRoomIs
     // A fresh card 24: all zero with first-to 2 and room size 8, and an empty password.
     show(4);
     activate(LOBBY_ITEM_CREATE_ROOM);
-    EXPECT_EQ(online_menu.card, 24);
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_CREATE_ROOM);
     forget();
     press_keys(SPACE);
     EXPECT_EQ(sent(), std::vector<std::string>{"create\t0\t2\t8\t0\t0\t0\t0\t"});
     EXPECT_EQ(sounds(), std::vector<int>{146});
-    EXPECT_EQ(online_menu.card, 0);
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_NONE);
 }
 
 TEST_F(LobbyActions, JoiningARoomHonoursItsLatencyLimit) {
@@ -257,17 +258,17 @@ TEST_F(LobbyActions, WhileSearchingLeavingActionsWaitForTheStopSearchingCard) {
     press_keys(F); // the players tab: the search stops, nothing else
     EXPECT_EQ(sent(), std::vector<std::string>{"seek\t0"});
     EXPECT_EQ(sounds(), std::vector<int>{147});
-    EXPECT_EQ(online_menu.card, 0);
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_NONE);
 
     // Creating a room asks first, at "no".
     online_menu.tab = 0;
     press_keys(F);
-    EXPECT_EQ(online_menu.card, 20);
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_STOP_SEARCHING);
     EXPECT_EQ(selected_kind(), LOBBY_ITEM_NO);
     EXPECT_EQ(sent(), std::vector<std::string>{});
     EXPECT_EQ(sounds(), std::vector<int>{146});
     press_keys(CONFIRM); // no: back to the page
-    EXPECT_EQ(online_menu.card, 0);
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_NONE);
     EXPECT_EQ(sounds(), std::vector<int>{147});
     press_keys(F);
     press_keys(LEFT); // onto yes
@@ -275,7 +276,7 @@ TEST_F(LobbyActions, WhileSearchingLeavingActionsWaitForTheStopSearchingCard) {
     forget();
     press_keys(CONFIRM);
     EXPECT_EQ(sent(), std::vector<std::string>{"seek\t0"});
-    EXPECT_EQ(online_menu.card, 24);
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_CREATE_ROOM);
     EXPECT_EQ(lobby_ui_snapshot.seeking, 0);
     EXPECT_EQ(sounds(), std::vector<int>{146});
 
@@ -284,12 +285,12 @@ TEST_F(LobbyActions, WhileSearchingLeavingActionsWaitForTheStopSearchingCard) {
     lobby_ui_snapshot.invitation.room_id = 9;
     show(4, 1, 0);
     press_keys(CONFIRM);
-    EXPECT_EQ(online_menu.card, 20);
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_STOP_SEARCHING);
     press_keys(LEFT);
     forget();
     press_keys(CONFIRM);
     EXPECT_EQ(sent(), (std::vector<std::string>{"seek\t0", "answer\t9\t1"}));
-    EXPECT_EQ(online_menu.card, 0);
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_NONE);
     EXPECT_EQ(sounds().size(), 1u);
 
     // Leaving the pages from the lobby home, and the room-code card, are held the same way.
@@ -299,7 +300,7 @@ TEST_F(LobbyActions, WhileSearchingLeavingActionsWaitForTheStopSearchingCard) {
         show(4);
         online_menu.tab = 0;
         press_keys(key);
-        EXPECT_EQ(online_menu.card, 20) << key;
+        EXPECT_EQ(online_menu.card, LOBBY_CARD_STOP_SEARCHING) << key;
         EXPECT_EQ(lobby_white_fade.state, 0);
         press_keys(LEFT);
         forget();
@@ -309,7 +310,7 @@ TEST_F(LobbyActions, WhileSearchingLeavingActionsWaitForTheStopSearchingCard) {
         if (key == BACK)
             EXPECT_EQ(lobby_white_fade.state, 3) << "the pages leave";
         else
-            EXPECT_EQ(online_menu.card, 15);
+            EXPECT_EQ(online_menu.card, LOBBY_CARD_ROOM_CODE);
     }
 }
 
@@ -327,7 +328,7 @@ TEST_F(LobbyActions, RoomCodesOfFourAreJoinedOthersRefusedLocally) {
     for (const auto& c : cases) {
         show(4);
         lobby_room_code_open();
-        EXPECT_EQ(online_menu.card, 15);
+        EXPECT_EQ(online_menu.card, LOBBY_CARD_ROOM_CODE);
         snprintf(lobby_ui.room_code, sizeof lobby_ui.room_code, "%s", c.code);
         forget();
         lobby_room_code_submit();
@@ -369,7 +370,7 @@ TEST_F(LobbyActions, TheInputDelayCardFlipsDynamicKeepsTheFixedValueAndReturnsTo
     room("Host", {"Host", "Selfname"});
     show(5);
     press_keys(F);
-    EXPECT_EQ(online_menu.card, 8);
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_INPUT_DELAY);
     EXPECT_EQ(lobby_ui.input_delay, 2);
     forget();
     press_keys(R);
@@ -386,7 +387,7 @@ TEST_F(LobbyActions, TheInputDelayCardFlipsDynamicKeepsTheFixedValueAndReturnsTo
     press_keys(CONFIRM);
     EXPECT_EQ(sent(), std::vector<std::string>{"delay\t3"});
     EXPECT_EQ(port_settings.online_delay, 3);
-    EXPECT_EQ(online_menu.card, 0);
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_NONE);
 
     // Over the offer card: back returns to it at its item, the delay put back.
     lobby_state.offer.state = LOBBY_OFFER_OFFERED;
@@ -394,12 +395,12 @@ TEST_F(LobbyActions, TheInputDelayCardFlipsDynamicKeepsTheFixedValueAndReturnsTo
     lobby_ui_snapshot.offer = lobby_state.offer;
     show(5, 18, 1);
     press_keys(F);
-    EXPECT_EQ(online_menu.card, 8);
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_INPUT_DELAY);
     press_keys(LEFT);
     EXPECT_EQ(lobby_ui.input_delay, 2);
     forget();
     press_keys(BACK);
-    EXPECT_EQ(online_menu.card, 18);
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_OFFER);
     EXPECT_EQ(selection(), 1);
     EXPECT_EQ(lobby_ui.input_delay, 3);
     EXPECT_EQ(sounds(), std::vector<int>{147});
@@ -407,7 +408,7 @@ TEST_F(LobbyActions, TheInputDelayCardFlipsDynamicKeepsTheFixedValueAndReturnsTo
     // Declining the waiting offer answers it and closes the card.
     press_keys(CONFIRM);
     EXPECT_EQ(sent(), std::vector<std::string>{"match_answer\t5\t0"});
-    EXPECT_EQ(online_menu.card, 0);
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_NONE);
 }
 
 TEST_F(LobbyActions, EveryCardsBackKeyGoesWhereItsTableSaysWithOneSound) {
@@ -442,7 +443,8 @@ TEST_F(LobbyActions, EveryCardsBackKeyGoesWhereItsTableSaysWithOneSound) {
         EXPECT_EQ(sent(), c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{})
             << "card " << c.card;
         if (c.after == 10) {
-            EXPECT_EQ(selected_kind(), c.card == 11 ? LOBBY_ITEM_RENAME : LOBBY_ITEM_SEE_RECOVERY_CODE);
+            EXPECT_EQ(selected_kind(),
+                      c.card == LOBBY_CARD_RENAME ? LOBBY_ITEM_RENAME : LOBBY_ITEM_SEE_RECOVERY_CODE);
         }
     }
     // Card 14 (update later) leaves the pages; over training it only closes.
@@ -454,16 +456,16 @@ TEST_F(LobbyActions, EveryCardsBackKeyGoesWhereItsTableSaysWithOneSound) {
     training_match_state.card_over_game = 1;
     show(6, 14);
     press_keys(BACK);
-    EXPECT_EQ(online_menu.card, 0);
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_NONE);
     EXPECT_EQ(lobby_white_fade.state, 0);
     EXPECT_EQ(sounds(), std::vector<int>{147});
     // The message card goes back to the card under it, at its item.
     show(4, 19, 1);
     lobby_show_card_message("Something.");
-    ASSERT_EQ(online_menu.card, 23);
+    ASSERT_EQ(online_menu.card, LOBBY_CARD_MESSAGE);
     forget();
     press_keys(BACK);
-    EXPECT_EQ(online_menu.card, 19);
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_RANKED);
     EXPECT_EQ(selection(), 1);
     EXPECT_EQ(sounds(), std::vector<int>{147});
 }
@@ -501,7 +503,7 @@ TEST_F(LobbyActions, EveryItemPlaysExactlyOneOfTheMenuSounds) {
             // Left out: the forms' submit and the replays card (other areas'), the firewall's
             // prompt, and the rows whose confirm does nothing (their values change sideways).
             const bool elsewhere = item.kind == LOBBY_ITEM_SUBMIT_FORM || item.kind == LOBBY_ITEM_REPLAYS ||
-                                   (p.card == 9 && item.kind == LOBBY_ITEM_YES) ||
+                                   (p.card == LOBBY_CARD_FIREWALL && item.kind == LOBBY_ITEM_YES) ||
                                    item.kind == LOBBY_ITEM_DND || item.kind == LOBBY_ITEM_AUTO_SIGN_IN ||
                                    (item.kind == LOBBY_ITEM_ROOM_SETTING && item.index != 7);
             if (!elsewhere) {
@@ -688,7 +690,7 @@ TEST_F(LobbyActions, PageKeysTabsFindEscapeAndFriendRequests) {
     press_keys(E);
     press_keys(E);
     press_keys(D);
-    EXPECT_EQ(online_menu.card, 28);
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_FIND_PLAYER);
     EXPECT_EQ(lobby_ui.friends_only, 1);
     sounds();
     press_keys(CONFIRM); // the name field
@@ -729,14 +731,14 @@ TEST_F(LobbyActions, TheFriendRequestCardShowsTheNextAskerAndTheFriendActionFoll
     show(4, 16, 0);
     press_keys(CONFIRM);
     EXPECT_EQ(sent(), std::vector<std::string>{"friend_answer\tFirst\t1"});
-    EXPECT_EQ(online_menu.card, 16);
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_FRIEND_REQUEST);
     EXPECT_STREQ(lobby_ui.friend_request_name, "Second");
     EXPECT_STREQ(lobby_ui_snapshot.friend_asker, "");
     press_keys(DOWN); // a two-button card: up and down do nothing
     press_keys(RIGHT);
     press_keys(CONFIRM);
     EXPECT_EQ(sent(), std::vector<std::string>{"friend_answer\tSecond\t0"});
-    EXPECT_EQ(online_menu.card, 0);
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_NONE);
 
     const struct {
         int status; // -1 not a friend
@@ -778,7 +780,7 @@ TEST_F(LobbyActions, ThePlayerCardWaitsForUnknownStatisticsAndTheWatchAskHoldsAc
     lobby_ui_snapshot.people[1].disconnects = -1;
     show(4);
     lobby_open_player_card("Known");
-    EXPECT_EQ(online_menu.card, 21);
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_PLAYER);
     EXPECT_EQ(sent(), std::vector<std::string>{});
     lobby_card_close();
     // From the find card's results, back returns to the result it came from.
@@ -787,20 +789,20 @@ TEST_F(LobbyActions, ThePlayerCardWaitsForUnknownStatisticsAndTheWatchAskHoldsAc
     snprintf(lobby_ui_snapshot.found.entries[1].name, LOBBY_NAME_SIZE, "Known");
     online_menu.tab = 1;
     show(4, 0, 1);
-    lobby_card_open(28, 2);
+    lobby_card_open(LOBBY_CARD_FIND_PLAYER, 2);
     press_keys(CONFIRM);
-    EXPECT_EQ(online_menu.card, 21);
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_PLAYER);
     EXPECT_STREQ(lobby_ui.subject, "Known");
     press_keys(BACK);
-    EXPECT_EQ(online_menu.card, 28);
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_FIND_PLAYER);
     EXPECT_EQ(selection(), 2);
     press_keys(BACK);
-    EXPECT_EQ(online_menu.card, 0);
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_NONE);
     EXPECT_EQ(selection(), 1) << "the page's row under the cards";
     forget();
     test_now = 0xFFFFFF00u;
     lobby_open_player_card("Unknown");
-    EXPECT_EQ(online_menu.card, 0) << "waits for the statistics";
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_NONE) << "waits for the statistics";
     EXPECT_EQ(sent(), std::vector<std::string>{"stats\tUnknown"});
     EXPECT_EQ(lobby_actions.player_card_pending, 1);
     EXPECT_STREQ(lobby_actions.player_card_name, "Unknown");
@@ -828,10 +830,10 @@ TEST_F(LobbyActions, TextsShownAreLoggedOnlyWithTheTestLog) {
     show(4);
     lobby_show_message("Plain line.", 0);
     EXPECT_EQ(log.count("online test:"), 0);
-    demo_test_switches.test_log = 1;
+    testmode_switches.test_log = 1;
     lobby_show_message("Plain line.", 0);
     lobby_show_card_message("Card line.");
-    demo_test_switches.test_log = 0;
+    testmode_switches.test_log = 0;
     EXPECT_EQ(log.count("online test: the page says \"Plain line.\""), 1);
     EXPECT_EQ(log.count("online test: a card says \"Card line.\""), 1);
 }
@@ -844,7 +846,7 @@ TEST_F(LobbyActions, TheRecoveryCodeIsWipedFromTheLobbyAndTheSnapshotWhenItsCard
     show(4, 13, 0);
     wiped_names.clear();
     press_keys(CONFIRM);
-    EXPECT_EQ(online_menu.card, 0);
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_NONE);
     const char zeros[sizeof lobby_state.recovery_code] = {};
     EXPECT_EQ(memcmp(lobby_state.recovery_code, zeros, sizeof zeros), 0);
     EXPECT_EQ(memcmp(lobby_ui_snapshot.recovery_code, zeros, sizeof zeros), 0);
@@ -900,7 +902,7 @@ TEST_F(LobbyActions, TheRoomTabsKeysByPlace) {
     press_keys(BACK);
     EXPECT_EQ(online_menu.tab, 0);
     press_keys(BACK);
-    EXPECT_EQ(online_menu.card, 6);
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_LEAVE_ROOM);
     EXPECT_EQ(selected_kind(), LOBBY_ITEM_NO);
     EXPECT_EQ(sounds(), (std::vector<int>{144, 147, 146}));
 }

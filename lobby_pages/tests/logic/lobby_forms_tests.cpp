@@ -8,14 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "online/test_mode/lobby_test.h"
-#include "online/test_mode/online_demo.h"
+#include "online/lobby_test.h"
+#include "online/test_mode/testmode.h"
 #include "menus/menu_lobby.h"
 #include "menus/menu_state.h"
 #include "online/lobby.h"
 #include "online/lobby_internal.h"
 #include "online/lobby_state.h"
-#include "online/test_mode/lobby_test.h"
 #include "lobby_pages/lobby_ui.h"
 #include "online/tests/lobby_dump.h"
 #include "base/cfg.h"
@@ -43,7 +42,7 @@ class LobbyForms : public ::testing::Test {
         lobby_ui = {};
         memset(&lobby_ui_snapshot, 0, sizeof lobby_ui_snapshot);
         memset(&online_menu, 0, sizeof online_menu);
-        demo_test_switches = {};
+        testmode_switches = {};
         lobby_account = {};
         lobby_account.read = 1;
         lobby_state_clear(LOBBY_OFF);
@@ -124,8 +123,8 @@ TEST_F(LobbyForms, ASubmittedFormSendsItsHelloAndWipesEverySecretWhole) {
         const LobbyDump d = lobby_dump();
         EXPECT_EQ(d.sent, std::vector<std::string>{c.hello});
         EXPECT_EQ(d.sounds, std::vector<int>{146});
-        EXPECT_EQ(d.page_state, 3);
-        EXPECT_EQ(d.card, 0);
+        EXPECT_EQ(d.page_state, LOBBY_PAGE_CONNECTING);
+        EXPECT_EQ(d.card, LOBBY_CARD_NONE);
         EXPECT_EQ(d.message, "");
         EXPECT_EQ(lobby_ui.hello_form, c.form);
         EXPECT_STREQ(lobby_ui.account_text, c.account_text);
@@ -138,7 +137,7 @@ TEST_F(LobbyForms, ASubmittedFormSendsItsHelloAndWipesEverySecretWhole) {
 }
 
 TEST_F(LobbyForms, TheAccountCardsSubmit) {
-    online_menu.lobby_state = 4;
+    online_menu.lobby_state = LOBBY_PAGE_HOME;
     snprintf(lobby_ui_snapshot.own_name, LOBBY_NAME_SIZE, "Shown");
     struct Case {
         int card;
@@ -163,7 +162,7 @@ TEST_F(LobbyForms, TheAccountCardsSubmit) {
         EXPECT_EQ(d.sounds, c.sounds) << c.card << c.name << c.password;
         EXPECT_EQ(d.sent, c.sent) << c.card << c.name << c.password;
         EXPECT_EQ(d.message, c.message) << c.card;
-        if (!c.sent.empty() && c.card == 12) {
+        if (!c.sent.empty() && c.card == LOBBY_CARD_RECOVERY_PASSWORD) {
             EXPECT_TRUE(wiped(lobby_ui.password) && wiped(lobby_ui.password_again));
         }
         lobby_card_close();
@@ -172,7 +171,7 @@ TEST_F(LobbyForms, TheAccountCardsSubmit) {
     // own selection while the menu shows the online page.
     for (const int shown : {MENU_PAGE_SETTINGS, MENU_PAGE_ONLINE}) {
         menu_state.page = shown;
-        lobby_card_open(4, 0);
+        lobby_card_open(LOBBY_CARD_DELETE_ACCOUNT, 0);
         lobby_dump();
         lobby_card_submit();
         const LobbyDump d = lobby_dump();
@@ -190,12 +189,12 @@ TEST_F(LobbyForms, TheRecoveryCodeIsWipedFromTheLobbyAndTheSnapshotWhenItsCardCl
     in("recovery\tQWER-TYUI-OPAS");
     lobby_snapshot(&lobby_ui_snapshot);
     ASSERT_STREQ(lobby_ui_snapshot.recovery_code, "QWER-TYUI-OPAS");
-    online_menu.lobby_state = 4;
-    lobby_card_open(13, 0);
+    online_menu.lobby_state = LOBBY_PAGE_HOME;
+    lobby_card_open(LOBBY_CARD_RECOVERY_CODE, 0);
     lobby_show_card_message("Something else."); // the message card over it keeps it
     EXPECT_STREQ(lobby_ui_snapshot.recovery_code, "QWER-TYUI-OPAS");
     lobby_card_return();
-    ASSERT_EQ(online_menu.card, 13);
+    ASSERT_EQ(online_menu.card, LOBBY_CARD_RECOVERY_CODE);
     lobby_card_close();
     EXPECT_TRUE(wiped(lobby_ui_snapshot.recovery_code));
     LobbyState live;
@@ -234,10 +233,9 @@ TEST_F(LobbyForms, TheStartingPageFollowsTheLobbysState) {
             lobby_account.keep = 1;
             memset(lobby_account.token, 'k', 64);
         }
-        demo_test_switches.role = c.test_player;
-        snprintf(demo_test_switches.name, sizeof demo_test_switches.name, "%s",
-                 c.test_player ? "Tester" : "");
-        online_menu.lobby_state = 5;
+        testmode_switches.role = c.test_player;
+        snprintf(testmode_switches.name, sizeof testmode_switches.name, "%s", c.test_player ? "Tester" : "");
+        online_menu.lobby_state = LOBBY_PAGE_ROOM;
         online_menu.tab = 3;
         lobby_ui.room_settings_shown = 1;
         lobby_show_message("From before.", 1);
@@ -246,7 +244,7 @@ TEST_F(LobbyForms, TheStartingPageFollowsTheLobbysState) {
         lobby_page_open();
         const LobbyDump d = lobby_dump();
         EXPECT_EQ(d.page_state, c.page_state) << (c.room ? c.room : "off");
-        EXPECT_EQ(d.card, 0);
+        EXPECT_EQ(d.card, LOBBY_CARD_NONE);
         EXPECT_EQ(d.selection, 0);
         EXPECT_EQ(online_menu.tab, c.tab) << c.page_state;
         EXPECT_EQ(update_checks, c.update_checks) << c.page_state;
@@ -258,11 +256,11 @@ TEST_F(LobbyForms, TheStartingPageFollowsTheLobbysState) {
         EXPECT_EQ(online_menu.page_open, 1);
         EXPECT_EQ(lobby_ui.focused, nullptr);
         EXPECT_STREQ(lobby_ui.login, "walker") << "the saved login is in the form";
-        if (c.page_state == 5) {
+        if (c.page_state == LOBBY_PAGE_ROOM) {
             EXPECT_EQ(lobby_ui.room_settings_shown, 0);
             EXPECT_EQ(d.items, "109:0");
         }
-        if (c.page_state == 3 && !c.test_player) {
+        if (c.page_state == LOBBY_PAGE_CONNECTING && !c.test_player) {
             EXPECT_STREQ(lobby_ui.account_text, "Selfname");
         }
         EXPECT_EQ(lobby_ui.opening, 0);
@@ -275,13 +273,13 @@ TEST_F(LobbyForms, WhatTheLobbySaidBeforeThePageOpenedIsNotToldAgain) {
     in("recovery\tQWER-TYUI-OPAS");
     lobby_page_open();
     lobby_page_update();
-    EXPECT_NE(online_menu.card, 13) << "the recovery card is not opened again";
+    EXPECT_NE(online_menu.card, LOBBY_CARD_RECOVERY_CODE) << "the recovery card is not opened again";
     EXPECT_EQ(strstr(lobby_ui.card_message, "sent you out"), nullptr);
     EXPECT_EQ(strstr(lobby_ui.message, "sent you out"), nullptr);
 }
 
 TEST_F(LobbyForms, TheOnlineTestsFormWordFillsAndSubmitsTheForm) {
-    DemoTestSwitches& t = demo_test_switches;
+    TestModeSwitches& t = testmode_switches;
     snprintf(t.form, sizeof t.form, "register");
     snprintf(t.login, sizeof t.login, "tester");
     snprintf(t.password, sizeof t.password, "secret99");
@@ -289,7 +287,7 @@ TEST_F(LobbyForms, TheOnlineTestsFormWordFillsAndSubmitsTheForm) {
     lobby_page_open();
     const LobbyDump d = lobby_dump();
     EXPECT_EQ(d.sent, std::vector<std::string>{"register\ttester\tsecret99\tTester"});
-    EXPECT_EQ(d.page_state, 3);
+    EXPECT_EQ(d.page_state, LOBBY_PAGE_CONNECTING);
     EXPECT_EQ(lobby_ui.automatic_sign_in, 1);
     EXPECT_EQ(t.form[0], 0) << "the word is forgotten";
 }
@@ -300,11 +298,11 @@ TEST_F(LobbyForms, AnUpdaterThatDoesNotStartLeavesTheProgramRunning) {
 }
 
 TEST_F(LobbyForms, ASessionThatIsNoLongerKeptGoesBackToTheSignInForm) {
-    online_menu.lobby_state = 3;
+    online_menu.lobby_state = LOBBY_PAGE_CONNECTING;
     lobby_session_resume();
     const LobbyDump d = lobby_dump();
     EXPECT_TRUE(d.sent.empty());
-    EXPECT_EQ(d.page_state, 0);
+    EXPECT_EQ(d.page_state, LOBBY_PAGE_SIGN_IN);
     EXPECT_EQ(d.message, "Please sign in again.");
     EXPECT_EQ(d.message_error, 1);
     EXPECT_EQ(d.sounds, std::vector<int>{146});

@@ -11,7 +11,7 @@
 #include "online/lobby.h"
 #include "online/lobby_internal.h"
 #include "online/lobby_state.h"
-#include "online/test_mode/lobby_test.h"
+#include "online/lobby_test.h"
 #include "lobby_pages/lobby_ui.h"
 #include "online/tests/lobby_dump.h"
 #include "online/tests/online_test_support.h"
@@ -46,7 +46,7 @@ class LobbyReplays : public ::testing::Test {
         online_test::TestClock::advance(0xFFFFFC18u - online_test::TestClock::now());
         lobby_state_clear(LOBBY_IN);
         snprintf(lobby_ui_snapshot.own_name, LOBBY_NAME_SIZE, "Selfname");
-        online_menu.lobby_state = 4;
+        online_menu.lobby_state = LOBBY_PAGE_HOME;
         lobby_dump_start();
     }
     void TearDown() override {
@@ -85,7 +85,7 @@ class LobbyReplays : public ::testing::Test {
 TEST_F(LobbyReplays, OpeningAsksTheLobbyAndTheRowsComeFromEntriesWithValidHeads) {
     open_for("Rival");
     LobbyDump d = lobby_dump();
-    EXPECT_EQ(d.card, 29);
+    EXPECT_EQ(d.card, LOBBY_CARD_REPLAYS);
     EXPECT_EQ(d.items, "");
     EXPECT_EQ(d.sounds, std::vector<int>{146});
     EXPECT_EQ(d.sent, std::vector<std::string>{"replays\tRival"});
@@ -131,10 +131,10 @@ TEST_F(LobbyReplays, SixReplaysWrapFromTheLastRowToTheFirstAndTheWindowFollows) 
     EXPECT_EQ(card().first_shown, 1);
     // The page keeping its selection in view keeps the card's window on card 29 alone.
     lobby_replays_card.first_shown = 0;
-    online_menu.card = 21;
+    online_menu.card = LOBBY_CARD_PLAYER;
     lobby_page_scroll_into_view(0);
     EXPECT_EQ(card().first_shown, 0);
-    online_menu.card = 29;
+    online_menu.card = LOBBY_CARD_REPLAYS;
     lobby_page_scroll_into_view(0);
     EXPECT_EQ(card().first_shown, 1);
     // One row: up and down neither move nor sound.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "online/test_mode/lobby_test.h"
+#include "online/lobby_test.h"
 #include "lobby_pages/lobby_ui.h"
 #include "online/tests/netset_double.h"
 
@@ -229,13 +229,13 @@ TEST_F(LobbyUi, EveryCardListsItsItems) {
     // Card 22 and numbers beyond the table list the page's own items.
     for (int card : {22, 30}) {
         online_menu.card = card;
-        online_menu.lobby_state = 0;
+        online_menu.lobby_state = LOBBY_PAGE_SIGN_IN;
         EXPECT_EQ(kinds(), "126 127 151 131 132 133") << card;
     }
-    online_menu.card = 18;
+    online_menu.card = LOBBY_CARD_OFFER;
     lobby_ui_snapshot.offer.state = LOBBY_OFFER_REFUSED_LATE;
     EXPECT_EQ(kinds(), "");
-    online_menu.card = 28;
+    online_menu.card = LOBBY_CARD_FIND_PLAYER;
     lobby_ui_snapshot.found.count = 99; // beyond the found list: cut to it
     EXPECT_EQ(kinds(), "157 159 159 159 159 159 159 159 159 159 159");
 }
@@ -254,7 +254,7 @@ TEST_F(LobbyUi, PagesListTheirItemsByState) {
     lobby_ui_snapshot.connection = LOBBY_CONNECTING;
     EXPECT_EQ(kinds(), "");
     // The lobby home's tabs, each in its own order.
-    online_menu.lobby_state = 4;
+    online_menu.lobby_state = LOBBY_PAGE_HOME;
     person("Later", "dnd", 1);
     person("Selfname", "free", 9);
     room_row(2, "Unlisted");
@@ -266,12 +266,12 @@ TEST_F(LobbyUi, PagesListTheirItemsByState) {
     online_menu.tab = 3;
     EXPECT_EQ(items(), "156:0 156:1");
     // Another state: people, or friends with the friends tab.
-    online_menu.lobby_state = 6;
+    online_menu.lobby_state = LOBBY_PAGE_OVER_GAME;
     EXPECT_EQ(items(), "105:1 105:0");
 }
 
 TEST_F(LobbyUi, TheRoomPageListsOthersAndTheHostsSettingsRowsAlone) {
-    online_menu.lobby_state = 5;
+    online_menu.lobby_state = LOBBY_PAGE_ROOM;
     room("Host", {"Host", "Selfname", "Third"}, {"Watcher", "Selfname"});
     EXPECT_EQ(items(), "109:0 109:2 109:8");
     lobby_ui.room_settings_shown = 1; // not the host: the members still
@@ -286,7 +286,7 @@ TEST_F(LobbyUi, TheRoomPageListsOthersAndTheHostsSettingsRowsAlone) {
 }
 
 TEST_F(LobbyUi, SixHundredPeopleStayWithinTheList) {
-    online_menu.lobby_state = 4;
+    online_menu.lobby_state = LOBBY_PAGE_HOME;
     online_menu.tab = 1;
     for (int i = 0; i < LOBBY_PEOPLE_MAX; i++) {
         char name[16];
@@ -300,7 +300,7 @@ TEST_F(LobbyUi, SixHundredPeopleStayWithinTheList) {
 }
 
 TEST_F(LobbyUi, TheAccountCardListsRenameOnlyOnceTheWaitHasPassed) {
-    online_menu.card = 10;
+    online_menu.card = LOBBY_CARD_ACCOUNT;
     lobby_ui_snapshot.rename_allowed_at = test_now + 1;
     EXPECT_EQ(kinds(), "103 135 136 137");
     test_now += 1;
@@ -308,7 +308,7 @@ TEST_F(LobbyUi, TheAccountCardListsRenameOnlyOnceTheWaitHasPassed) {
 }
 
 TEST_F(LobbyUi, TheMemberCardOffersPassingTheTurnByPlace) {
-    online_menu.card = 7;
+    online_menu.card = LOBBY_CARD_MEMBER;
     struct Case {
         int members, place, set_running;
         const char* kinds;
@@ -330,7 +330,7 @@ TEST_F(LobbyUi, TheMemberCardOffersPassingTheTurnByPlace) {
 }
 
 TEST_F(LobbyUi, ThePlayerCardOffersJoiningAndInvitingByRoomsAndStatus) {
-    online_menu.card = 21;
+    online_menu.card = LOBBY_CARD_PLAYER;
     room_row(3, "Roomy", 2, 4);
     room_row(4, "Packed", 4, 4);
     person("Roomy", "room", 10, 3);
@@ -486,56 +486,56 @@ TEST_F(LobbyUi, DroppingTheFocusWipesTheWholeKeptCopy) {
 namespace {
 
 TEST_F(LobbyUi, AMessageOnTheLobbyPageIsGoneOnTheRoomPageAndDoesNotComeBack) {
-    online_menu.lobby_state = 4;
+    online_menu.lobby_state = LOBBY_PAGE_HOME;
     lobby_show_message("Hello there", 1);
     lobby_build_card_items();
     EXPECT_STREQ(lobby_ui.message, "Hello there");
-    lobby_page_state_set(5, 0);
+    lobby_page_state_set(LOBBY_PAGE_ROOM, 0);
     EXPECT_STREQ(lobby_ui.message, "");
-    lobby_page_state_set(4, 0);
+    lobby_page_state_set(LOBBY_PAGE_HOME, 0);
     EXPECT_STREQ(lobby_ui.message, "");
 }
 
 TEST_F(LobbyUi, CardsRememberWhereTheyCameFromAndTheMessageCardReturnsToTheCardUnderIt) {
-    online_menu.lobby_state = 4;
+    online_menu.lobby_state = LOBBY_PAGE_HOME;
     online_menu.tab = 1;
     for (const char* n : {"Aa", "Bb", "Cc"})
         person(n, "free", 10);
     lobby_build_card_items();
     online_menu.selection = 2;
-    lobby_card_open(19, 1);
-    EXPECT_EQ(online_menu.card, 19);
+    lobby_card_open(LOBBY_CARD_RANKED, 1);
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_RANKED);
     EXPECT_EQ(online_menu.selection, 1);
     EXPECT_EQ(online_menu.card_from_player_row, 1);
     // A card message over card 19: card 23, and back to 19 at its item.
     lobby_show_card_message("Something went wrong.");
-    EXPECT_EQ(online_menu.card, 23);
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_MESSAGE);
     EXPECT_STREQ(lobby_ui.card_message, "Something went wrong.");
     lobby_card_return();
-    EXPECT_EQ(online_menu.card, 19);
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_RANKED);
     EXPECT_EQ(online_menu.selection, 1);
     // Over the offer card the text goes to the message line and the card stays.
-    lobby_card_open(18, 0);
+    lobby_card_open(LOBBY_CARD_OFFER, 0);
     lobby_show_card_message("Too late.");
-    EXPECT_EQ(online_menu.card, 18);
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_OFFER);
     EXPECT_STREQ(lobby_ui.message, "Too late.");
     EXPECT_EQ(lobby_ui.message_is_error, 1);
     // Closing comes back to the page at the remembered row, clamped to the list.
     online_menu.card_return_selection = 9;
     lobby_card_close();
-    EXPECT_EQ(online_menu.card, 0);
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_NONE);
     EXPECT_EQ(online_menu.selection, 2);
     // Off the lobby and room pages a card message is the message line.
-    lobby_page_state_set(0, 151);
+    lobby_page_state_set(LOBBY_PAGE_SIGN_IN, 151);
     EXPECT_EQ(online_menu.selection, 2);
     lobby_show_card_message("Signed out.");
-    EXPECT_EQ(online_menu.card, 0);
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_NONE);
     EXPECT_STREQ(lobby_ui.message, "Signed out.");
 }
 
 TEST_F(LobbyUi, ClosingTheDeleteCardWipesThePasswords) {
-    online_menu.lobby_state = 4;
-    lobby_card_open(4, 0);
+    online_menu.lobby_state = LOBBY_PAGE_HOME;
+    lobby_card_open(LOBBY_CARD_DELETE_ACCOUNT, 0);
     snprintf(lobby_ui.password, sizeof lobby_ui.password, "hunter22");
     lobby_card_close();
     const char zeros[sizeof lobby_ui.password] = {};
@@ -543,14 +543,14 @@ TEST_F(LobbyUi, ClosingTheDeleteCardWipesThePasswords) {
 }
 
 TEST_F(LobbyUi, EnteringTheRoomPageFromElsewhereResetsTheTabAndHidesTheSettings) {
-    online_menu.lobby_state = 4;
+    online_menu.lobby_state = LOBBY_PAGE_HOME;
     online_menu.tab = 2;
     lobby_ui.room_settings_shown = 1;
-    lobby_page_state_set(5, 0);
+    lobby_page_state_set(LOBBY_PAGE_ROOM, 0);
     EXPECT_EQ(online_menu.tab, 0);
     EXPECT_EQ(lobby_ui.room_settings_shown, 0);
     online_menu.tab = 3;
-    lobby_page_state_set(5, 0);
+    lobby_page_state_set(LOBBY_PAGE_ROOM, 0);
     EXPECT_EQ(online_menu.tab, 3);
 }
 

@@ -16,7 +16,7 @@
 #include "menus/menu_state.h"
 #include "online/lobby.h"
 #include "online/lobby_internal.h"
-#include "online/test_mode/lobby_test.h"
+#include "online/lobby_test.h"
 #include "online/lobby_udp.h"
 #include "online/nat.h"
 #include "lobby_pages/lobby_ui.h"
@@ -317,8 +317,8 @@ TEST_F(LobbyUpdate, AnOfferOverTrainingShowsItsCardOverTheGameUntilAnswered) {
     lobby_over_training_step();
     EXPECT_EQ(menu_state.open, 1);
     EXPECT_EQ(menu_state.page, MENU_PAGE_ONLINE);
-    EXPECT_EQ(online_menu.lobby_state, 6);
-    EXPECT_EQ(online_menu.card, 18);
+    EXPECT_EQ(online_menu.lobby_state, LOBBY_PAGE_OVER_GAME);
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_OFFER);
     EXPECT_EQ(training_match_state.card_over_game, 1);
     EXPECT_EQ(lobby_white_fade.overlay, 0);
     EXPECT_EQ(log.count("online: matchmaking: an offer over training (Rival)"), 1);
@@ -330,7 +330,7 @@ TEST_F(LobbyUpdate, AnOfferOverTrainingShowsItsCardOverTheGameUntilAnswered) {
     EXPECT_EQ(menu_state.open, 0);
     EXPECT_EQ(online_menu.page_open, 0);
     EXPECT_EQ(training_match_state.card_over_game, 0);
-    EXPECT_EQ(online_menu.lobby_state, 4);
+    EXPECT_EQ(online_menu.lobby_state, LOBBY_PAGE_HOME);
 }
 
 TEST_F(LobbyUpdate, LosingTheLobbyWhileWaitingEndsTheWaitingAndARestartShowsItsCard) {
@@ -354,7 +354,7 @@ TEST_F(LobbyUpdate, LosingTheLobbyWhileWaitingEndsTheWaitingAndARestartShowsItsC
         EXPECT_EQ(training_match_state.waiting, 0);
         EXPECT_EQ(log.count(c.log_text), 1);
         EXPECT_EQ(online_menu.card, c.card);
-        EXPECT_EQ(training_match_state.card_over_game, c.card != 0);
+        EXPECT_EQ(training_match_state.card_over_game, c.card != LOBBY_CARD_NONE);
         EXPECT_EQ(sounds(), c.card ? std::vector<std::string>{"146"} : std::vector<std::string>{});
     }
 }
@@ -393,11 +393,11 @@ TEST_F(LobbyUpdate, TheResultsCardPausesTheSearchAndSearchAgainWaitsASecondForTh
             s.set_result.known = 1;
         });
         frames();
-        EXPECT_EQ(online_menu.card, 27);
+        EXPECT_EQ(online_menu.card, LOBBY_CARD_RANKED_RESULTS);
         EXPECT_EQ(sent(), std::vector<std::string>{"seek\t0"}) << "the search paused";
         EXPECT_EQ(lobby_ui_snapshot.result_seen, 0);
         lobby_results_search_again();
-        EXPECT_EQ(online_menu.card, 0);
+        EXPECT_EQ(online_menu.card, LOBBY_CARD_NONE);
         EXPECT_EQ(lobby_ui_snapshot.set_result.known, 0);
         if (c.state_then == 5) room({"Host", "Selfname"});
         live([&](LobbyState& s) { s.seeking = c.searching_then; });
@@ -419,7 +419,7 @@ TEST_F(LobbyUpdate, LeavingRankedAfterTheResultsStopsTheSearchAndTheWaiting) {
     lobby_results_leave_ranked();
     EXPECT_EQ(sounds(), std::vector<std::string>{"147"});
     EXPECT_EQ(sent(), std::vector<std::string>{"seek\t0"});
-    EXPECT_EQ(online_menu.card, 0);
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_NONE);
     EXPECT_EQ(training_match_state.waiting, 0);
     EXPECT_EQ(log.count("ranked play left after the set's results (no longer waiting in training)"), 1);
 }
@@ -488,17 +488,17 @@ TEST_F(LobbyUpdate, AnInvitationWaitsUntilTheMembersCardCloses) {
     page(5);
     frames();
     snprintf(lobby_ui.subject, sizeof lobby_ui.subject, "Member");
-    lobby_card_open(7, 0);
+    lobby_card_open(LOBBY_CARD_MEMBER, 0);
     sounds();
     live([](LobbyState& s) {
         s.invitation.room_id = 9;
         snprintf(s.invitation.inviter, sizeof s.invitation.inviter, "Inviter");
     });
     frames(3);
-    EXPECT_EQ(online_menu.card, 7);
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_MEMBER);
     lobby_card_close();
     frames();
-    EXPECT_EQ(online_menu.card, 1);
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_INVITATION);
     EXPECT_EQ(sounds(), std::vector<std::string>{"146"});
 }
 
@@ -528,7 +528,7 @@ TEST_F(LobbyUpdate, TheConnectionsEndTakesThePageWhereItsReasonSays) {
         EXPECT_EQ(online_menu.card, c.card);
         EXPECT_STREQ(lobby_ui.message, c.text);
         EXPECT_EQ(lobby_ui.message_is_error, c.error);
-        if (c.card == 14) {
+        if (c.card == LOBBY_CARD_UPDATE) {
             EXPECT_STREQ(lobby_ui.password, "") << "the fields emptied";
         }
     }
@@ -647,7 +647,7 @@ TEST_F(LobbyUpdate, ARestartNoticeCountsDownAndTheClientTriesAgainEveryThreeSeco
         after_ms(59000);
         lobby_end("lost"); // the lobby went away at its restart
         frames();
-        ASSERT_EQ(online_menu.lobby_state, 3);
+        ASSERT_EQ(online_menu.lobby_state, LOBBY_PAGE_CONNECTING);
         log.mark();
         after_ms(2999);
         frames();
@@ -682,12 +682,12 @@ TEST_F(LobbyUpdate, TheSetStartingCardTurnsWhiteOnceTheSetMetOrClosesWithTheUnre
         frames();
         live([](LobbyState& s) { s.set_messages++; });
         frames();
-        ASSERT_EQ(online_menu.card, 5);
+        ASSERT_EQ(online_menu.card, LOBBY_CARD_SET_STARTING);
         netset_double.state = c.netset;
         snprintf(netset_double.unreached_name, sizeof netset_double.unreached_name, "%s", c.unreached);
         after_ms(1999);
         frames();
-        EXPECT_EQ(online_menu.card, 5);
+        EXPECT_EQ(online_menu.card, LOBBY_CARD_SET_STARTING);
         EXPECT_EQ(lobby_white_fade.target, 0);
         after_ms(1);
         frames();
@@ -705,7 +705,7 @@ TEST_F(LobbyUpdate, TheSetsFramesRunningClosesThePages) {
     frames();
     EXPECT_EQ(menu_state.open, 0);
     EXPECT_EQ(online_menu.page_open, 0);
-    EXPECT_EQ(online_menu.card, 0);
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_NONE);
     EXPECT_EQ(
         log.count("online: the room's page closed as the set's frames run (its card 7 up, not the set's)"),
         1);
@@ -729,7 +729,7 @@ TEST_F(LobbyUpdate, ThePendingPlayerCardOpensWhenItsStatisticsCameOrAfter700Ms) 
             if (ms == c.stats_after_ms)
                 live([](LobbyState& s) { snprintf(s.stats.name, sizeof s.stats.name, "Asked"); });
             frames();
-            if (online_menu.card == 21) opened = ms;
+            if (online_menu.card == LOBBY_CARD_PLAYER) opened = ms;
         }
         EXPECT_EQ(opened, c.opened_at_ms);
         lobby_card_close();
@@ -768,7 +768,7 @@ TEST_F(LobbyUpdate, TheReadyHoldEndsASecondAfterEnteringAnotherPlayersRoom) {
     frames();
     room({"Host", "Selfname"});
     frames();
-    EXPECT_EQ(online_menu.lobby_state, 5) << "a room that is not hidden brings the room page";
+    EXPECT_EQ(online_menu.lobby_state, LOBBY_PAGE_ROOM) << "a room that is not hidden brings the room page";
     EXPECT_EQ(lobby_ui.ready_hold, 1);
     after_ms(999);
     frames();
@@ -789,7 +789,7 @@ TEST_F(LobbyUpdate, AFriendRequestOpensItsCardWithItsSound) {
         s.friends[0].status = LOBBY_FRIEND_ASKS;
     });
     frames();
-    EXPECT_EQ(online_menu.card, 16);
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_FRIEND_REQUEST);
     EXPECT_STREQ(lobby_ui.friend_request_name, "Pal");
     EXPECT_EQ(log.count("online: the sound FriendRequest"), 1);
     LobbyState now;
@@ -804,7 +804,7 @@ TEST_F(LobbyUpdate, ASetStartingInTheRoomShowsItsTwoPlayersAndAsksTheirStatistic
     sent();
     room({"Aa", "Bb", "Selfname"}, {}, 1);
     frames(3);
-    EXPECT_EQ(online_menu.card, 5);
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_SET_STARTING);
     EXPECT_STREQ(lobby_ui.set_names[0], "Aa");
     EXPECT_STREQ(lobby_ui.set_names[1], "Bb");
     EXPECT_EQ(sent(), (std::vector<std::string>{"stats\tAa", "stats\tBb"}));
@@ -844,7 +844,7 @@ TEST_F(LobbyUpdate, AnAccountDeletedOrSignedOutElsewhereReturnsToTheSignInForm) 
             s.deleted = c.deleted, s.signed_out = c.signed_out;
         });
         frames();
-        EXPECT_EQ(online_menu.lobby_state, 0);
+        EXPECT_EQ(online_menu.lobby_state, LOBBY_PAGE_SIGN_IN);
         EXPECT_STREQ(lobby_ui.message, c.text);
         EXPECT_EQ(lobby_ui.message_is_error, 0);
     }
@@ -875,10 +875,10 @@ TEST_F(LobbyUpdate, TheFirewallCardIsOfferedOnceARunAndTheAdditionsResultToldOnc
     frames();
     nat_firewall_set_state_for_tests(FIREWALL_KEEPS_OUT);
     frames();
-    EXPECT_EQ(online_menu.card, 9);
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_FIREWALL);
     lobby_card_close();
     frames(2);
-    EXPECT_EQ(online_menu.card, 0) << "once a run";
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_NONE) << "once a run";
     struct Case {
         int result;
         const char* text;
@@ -910,7 +910,7 @@ TEST_F(LobbyUpdate, WhatTheLobbyToldBeforeThePagesOpenedIsNotToldAgain) {
     });
     page(4);
     frames(2);
-    EXPECT_EQ(online_menu.card, 0);
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_NONE);
     EXPECT_STREQ(lobby_ui.message, "");
     live([](LobbyState& s) {
         snprintf(s.notice_kind, sizeof s.notice_kind, "kicked");
@@ -918,7 +918,7 @@ TEST_F(LobbyUpdate, WhatTheLobbyToldBeforeThePagesOpenedIsNotToldAgain) {
         s.notice_count++;
     });
     frames();
-    EXPECT_EQ(online_menu.card, 23) << "a new notice is shown";
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_MESSAGE) << "a new notice is shown";
 }
 
 TEST_F(LobbyUpdate, ANewerVersionFoundBeforeSigningInOpensTheUpdateCardOnce) {
@@ -935,11 +935,11 @@ TEST_F(LobbyUpdate, ANewerVersionFoundBeforeSigningInOpensTheUpdateCardOnce) {
         frames();
         EXPECT_EQ(online_menu.card, c.card);
         if (c.card) {
-            EXPECT_EQ(online_menu.lobby_state, 3);
+            EXPECT_EQ(online_menu.lobby_state, LOBBY_PAGE_CONNECTING);
             EXPECT_STREQ(lobby_ui.password, "");
             lobby_card_close();
             frames();
-            EXPECT_EQ(online_menu.card, 0) << "once for each answer";
+            EXPECT_EQ(online_menu.card, LOBBY_CARD_NONE) << "once for each answer";
         }
     }
 }
@@ -960,7 +960,7 @@ TEST_F(LobbyUpdate, FindResultsForTheTypedNameAnswerOnTheFindCard) {
         lobby_ui = {};
         snprintf(lobby_ui.find_name, sizeof lobby_ui.find_name, "Zed");
         lobby_ui.friends_only = c.friends_only;
-        lobby_card_open(28, 0);
+        lobby_card_open(LOBBY_CARD_FIND_PLAYER, 0);
         live([&](LobbyState& s) {
             snprintf(s.found.query, sizeof s.found.query, "Zed");
             s.found.count = c.found;
@@ -972,11 +972,11 @@ TEST_F(LobbyUpdate, FindResultsForTheTypedNameAnswerOnTheFindCard) {
         EXPECT_STREQ(lobby_ui.card_message, c.card_message);
         EXPECT_EQ(lobby_ui.results_shown, c.results_shown);
         if (c.found == 0) {
-            EXPECT_EQ(online_menu.card, 23);
+            EXPECT_EQ(online_menu.card, LOBBY_CARD_MESSAGE);
         } else if (c.found == 1) {
-            EXPECT_NE(online_menu.card, 28) << "the player card for the one found";
+            EXPECT_NE(online_menu.card, LOBBY_CARD_FIND_PLAYER) << "the player card for the one found";
         } else {
-            EXPECT_EQ(online_menu.card, 28);
+            EXPECT_EQ(online_menu.card, LOBBY_CARD_FIND_PLAYER);
             EXPECT_EQ(online_menu.items[*lobby_selection()].kind, LOBBY_ITEM_FOUND);
         }
         while (online_menu.card)

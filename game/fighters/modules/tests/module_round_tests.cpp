@@ -63,10 +63,6 @@ KitFighter round_fighter(int character, std::initializer_list<int> attacking = {
     return k;
 }
 
-void append(std::vector<uint16_t>& words, const std::vector<uint16_t>& more) {
-    words.insert(words.end(), more.begin(), more.end());
-}
-
 // What a round showed, frame by frame.
 struct RoundSeen {
     int intro_animation[2] = {-1, -1}; // the first bank 0 animation of each side's intro
@@ -171,31 +167,35 @@ RoundSeen expect_whole_round(const KitFightScript& script, int intro_0, int intr
     EXPECT_EQ(seen.knocked_out_pose, 1) << "the loser lies knocked out (1, 6)";
     EXPECT_EQ(seen.poses_ended, 3) << "both sides marked their poses' end";
     EXPECT_LT(seen.frames, ROUND_FRAMES_CAP) << "battle mode left the round";
-    KitCheck check = kit_fight_check_twice(script, seen.frames);
-    EXPECT_EQ(check.equal, 1) << check.report;
-    // A save in the super, a few frames after it began (its hits and flash in flight).
+    // The save in the super, a few frames after it began (its hits and flash in flight).
     const int save = seen.first_super_frame + 6;
-    check = kit_fight_check_save_load(script, save, seen.frames - save);
-    EXPECT_EQ(check.equal, 1) << check.report;
+    const KitChecks checks = kit_fight_checks(script, seen.frames, save, seen.frames - save);
+    EXPECT_EQ(checks.twice.equal, 1) << checks.twice.report;
+    EXPECT_EQ(checks.through_save.equal, 1) << checks.through_save.report;
     kit_reset();
     return seen;
 }
 
-TEST(ModuleRound, Fighter2AgainstFighter22IntrosMovesASuperKnockOutAndPoses) {
+// A round's script: both sides play their modules; the knocked-out fighter falls and lies.
+KitFightScript round_script(const KitFighter& side0, const KitFighter& side1) {
     KitFightScript script;
-    script.fighters[0] = round_fighter(2, {34}); // super 3 at level 0
-    script.fighters[1] = round_fighter(22);
+    script.fighters[0] = side0;
+    script.fighters[1] = side1;
     script.before_frame = before_round_frame;
-    script.before_fight = put_launch_row; // the knocked-out fighter falls and lies
+    script.before_fight = put_launch_row;
     script.options.entering_frame = no_winner_yet;
+    script.options.module[0] = script.options.module[1] = 1;
+    return script;
+}
+
+TEST(ModuleRound, Fighter2AgainstFighter22IntrosMovesASuperKnockOutAndPoses) {
+    KitFightScript script = round_script(round_fighter(2, {34}), round_fighter(22)); // super 3 at level 0
     // Side 0: the shot (move 2), then super 3 from its command with the light kick (level 0).
-    script.words[0] = kit_motion("n", 1, 4);
-    append(script.words[0], kit_motion("b db d df+P", 1));
-    append(script.words[0], kit_motion("n", 1, 30));
-    append(script.words[0], kit_motion("d df f d df+K", 1));
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("b db d df+P", 1), kit_motion("n", 1, 30),
+                       kit_motion("d df f d df+K", 1)});
     // Side 1 (facing left): its projectile (move 0).
-    script.words[1] = kit_motion("n", 0, 6);
-    append(script.words[1], kit_motion("qcf+P", 0));
+    kit_script_append(script, 1, {kit_motion("n", 0, 6), kit_motion("qcf+P", 0)});
     // Fighter 2 plays variant 4 (animation 88) against 22; fighter 22 a human's variant 0.
     const RoundSeen seen = expect_whole_round(script, 88, 36, 3);
     EXPECT_GT(seen.moves[0][2], 0) << "fighter 2's shot";
@@ -212,22 +212,16 @@ const char* const TAUNTER = R"(
 )";
 
 TEST(ModuleRound, Fighter6AgainstAComputerFighter6IntrosMovesASuperKnockOutAndPoses) {
-    KitFightScript script;
     KitFighter six = round_fighter(6, {33, 36}); // super 4's two rides at level 0
     const KitCpu cpu = kit_cpu_assemble(TAUNTER);
     ASSERT_EQ(cpu.error, "");
     six.computer = cpu.tables; // the same files on both sides; the human side ignores them
-    script.fighters[0] = six;
-    script.fighters[1] = six;
+    KitFightScript script = round_script(six, six);
     script.options.computer[1] = 1;
-    script.before_frame = before_round_frame;
-    script.before_fight = put_launch_row; // the knocked-out fighter falls and lies
-    script.options.entering_frame = no_winner_yet;
     // Side 0: the rush (move 0) from its charge, then super 4 from its charge.
-    script.words[0] = kit_motion("n", 1, 4);
-    append(script.words[0], kit_motion("charge b f+P", 1));
-    append(script.words[0], kit_motion("n", 1, 40));
-    append(script.words[0], kit_motion("charge b f b f+P", 1));
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("charge b f+P", 1), kit_motion("n", 1, 40),
+                       kit_motion("charge b f b f+P", 1)});
     // Both fighter 6's play their intro (0, 36), the human's and the computer's.
     const RoundSeen seen = expect_whole_round(script, 36, 36, 4);
     EXPECT_GT(seen.moves[0][0], 0) << "the rush";

@@ -1,4 +1,4 @@
-// The online test mode's drivers: the automatic player and the command file.
+// The online test mode's drivers: the automatic player, the command file and the form word.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -6,15 +6,13 @@
 #include "menus/menu_state.h"
 #include "online/lobby.h"
 #include "lobby_pages/lobby_ui.h"
-#include "online/test_mode/lobby_test.h"
 #include "online/lobby_udp.h"
-#include "lobby_pages/lobby_ui.h"
-#include "online/test_mode/online_demo.h"
+#include "online/test_mode/testmode.h"
 #include "base/cfg.h"
 #include "base/log.h"
 #include "base/run_words.h"
 
-DemoState demo_state;
+TestModeState testmode_state;
 
 namespace {
 
@@ -35,9 +33,9 @@ const LobbyPerson* own_person(const char* name) {
 
 void delay_test_step(uint64_t now) {
     const LobbyRoom& room = lobby_ui_snapshot.room;
-    if (!demo_test_switches.delay_test || room.id == 0 || room.member_count <= 1 || lobby_ui.sets_played > 0)
+    if (!testmode_switches.delay_test || room.id == 0 || room.member_count <= 1 || lobby_ui.sets_played > 0)
         return;
-    DemoState& st = demo_state;
+    TestModeState& st = testmode_state;
     if (st.delay_test_step == 0) {
         st.delay_test_step = 1;
         st.delay_test_at = now;
@@ -45,7 +43,7 @@ void delay_test_step(uint64_t now) {
         st.delay_test_step = 2;
         st.delay_test_at = now;
         lobby_ui.input_delay = 2;
-        lobby_card_open(8, 0);
+        lobby_card_open(LOBBY_CARD_INPUT_DELAY, 0);
     } else if (st.delay_test_step == 2 && now - st.delay_test_at >= 3000) {
         st.delay_test_step = 3;
         const OnlineCardItem confirm = {LOBBY_ITEM_DELAY_OK, 0};
@@ -54,7 +52,7 @@ void delay_test_step(uint64_t now) {
 }
 
 void role_step(uint64_t now) {
-    const DemoTestSwitches& d = demo_test_switches;
+    const TestModeSwitches& d = testmode_switches;
     const LobbyState& s = lobby_ui_snapshot;
     const LobbyPerson* partner = own_person(d.partner);
     const int partner_free = partner && strcmp(partner->status, "free") == 0;
@@ -71,7 +69,7 @@ void role_step(uint64_t now) {
             lobby_send("answer\t%d\t1", int(s.invitation.room_id));
             lobby_clear_invitation();
             lobby_ui_snapshot.invitation = LobbyInvitation{};
-            if (online_menu.card == 1) lobby_card_close();
+            if (online_menu.card == LOBBY_CARD_INVITATION) lobby_card_close();
         }
         break;
     case 3:
@@ -84,8 +82,8 @@ void role_step(uint64_t now) {
                 const LobbyRoomRow& r = s.rooms[i];
                 if (!d.partner[0] || strcmp(r.name, d.partner) != 0 || r.members_in <= 1) continue;
                 if (d.role == 4) {
-                    if (demo_state.join_seen_at == 0) demo_state.join_seen_at = now;
-                    if (now - demo_state.join_seen_at < d.join_delay_ms) continue;
+                    if (testmode_state.join_seen_at == 0) testmode_state.join_seen_at = now;
+                    if (now - testmode_state.join_seen_at < d.join_delay_ms) continue;
                 }
                 lobby_send("join\t%d", int(r.id));
                 break;
@@ -104,11 +102,11 @@ void role_step(uint64_t now) {
 
 void ready_step(void) {
     const LobbyRoom& room = lobby_ui_snapshot.room;
-    if (demo_test_switches.no_ready || room.id == 0 || room.member_count <= 1 || room.set_running) return;
+    if (testmode_switches.no_ready || room.id == 0 || room.member_count <= 1 || room.set_running) return;
     const int seat = lobby_own_seat_index();
     if (seat != 0 && seat != 1) return;
     if (lobby_is_ready_name(&room, lobby_ui_snapshot.own_name)) return;
-    if (lobby_ui.sets_played >= demo_test_switches.ready_sets) return;
+    if (lobby_ui.sets_played >= testmode_switches.ready_sets) return;
     lobby_send("ready\t%d", 1);
 }
 
@@ -153,11 +151,11 @@ void log_state_line(void) {
              int(training_match_state.waiting), int(port_settings.online_delay));
 }
 
-struct DemoButton {
+struct PressedButton {
     const char* name;
     uint32_t bits;
 };
-constexpr DemoButton BUTTONS[] = {
+constexpr PressedButton BUTTONS[] = {
     {"up", 0x1},      {"down", 0x2}, {"left", 0x4},  {"right", 0x8}, {"a", 0x10}, {"b", 0x20},    {"y", 0x80},
     {"start", 0x200}, {"x", 0x400},  {"lt", 0x4000}, {"lb", 0x2000}, {"log", 0},  {"pause", 0x40}};
 
@@ -176,21 +174,21 @@ void run_command(const char* line, uint64_t now) {
         return;
     }
     if (strcmp(line, "account") == 0) {
-        if (online_menu.page_open && online_menu.card == 0) {
+        if (online_menu.page_open && online_menu.card == LOBBY_CARD_NONE) {
             log_line("online test: the account's card");
-            lobby_card_open(10, 0);
+            lobby_card_open(LOBBY_CARD_ACCOUNT, 0);
         }
         return;
     }
-    for (const DemoButton& b : BUTTONS)
+    for (const PressedButton& b : BUTTONS)
         if (strcmp(line, b.name) == 0) {
             log_line("online test: press %s", b.name);
             lobby_build_card_items();
             if (b.bits) {
-                demo_state.last_press = menu_buttons_from_raw(b.bits);
-                lobby_page_on_buttons(demo_state.last_press);
+                testmode_state.last_press = menu_buttons_from_raw(b.bits);
+                lobby_page_on_buttons(testmode_state.last_press);
             }
-            demo_state.press_at = now ? now : 1;
+            testmode_state.press_at = now ? now : 1;
             return;
         }
     if (line[0]) log_line("online test: the command \"%s\" is not known", line);
@@ -198,7 +196,7 @@ void run_command(const char* line, uint64_t now) {
 
 } // namespace
 
-size_t demo_take_line(const char* text, size_t n, char line[64], int* skipped) {
+size_t testmode_take_line(const char* text, size_t n, char line[64], int* skipped) {
     line[0] = 0;
     *skipped = 0;
     const char* end = static_cast<const char*>(memchr(text, '\n', n));
@@ -219,12 +217,12 @@ size_t demo_take_line(const char* text, size_t n, char line[64], int* skipped) {
     return consumed;
 }
 
-void demo_auto_player(void) {
-    const DemoTestSwitches& d = demo_test_switches;
+void testmode_auto_player(void) {
+    const TestModeSwitches& d = testmode_switches;
     if (d.role == 0 || d.role == 5 || lobby_ui_snapshot.connection != LOBBY_IN) return;
     const uint64_t now = lobby_clock_ms();
-    if (demo_state.last_auto_step != 0 && now - demo_state.last_auto_step < 1000) return;
-    demo_state.last_auto_step = now ? now : 1;
+    if (testmode_state.last_auto_step != 0 && now - testmode_state.last_auto_step < 1000) return;
+    testmode_state.last_auto_step = now ? now : 1;
     if (!may_send()) return;
     lobby_build_card_items(); // the menu's view of the room, which the seat is read from
     role_step(now);
@@ -232,10 +230,10 @@ void demo_auto_player(void) {
     ready_step();
 }
 
-void demo_command_file(void) {
-    const DemoTestSwitches& d = demo_test_switches;
+void testmode_command_file(void) {
+    const TestModeSwitches& d = testmode_switches;
     if (!d.command_file[0]) return;
-    DemoState& st = demo_state;
+    TestModeState& st = testmode_state;
     if (!st.started) {
         st.started = 1;
         log_line("online test: build [%s]", lobby_build_text());
@@ -265,7 +263,7 @@ void demo_command_file(void) {
     }
     char line[64];
     int skipped = 0;
-    const size_t used = demo_take_line(text + at, n - at, line, &skipped);
+    const size_t used = testmode_take_line(text + at, n - at, line, &skipped);
     if (used == 0) return;
     st.offset += used;
     if (skipped) {
@@ -276,6 +274,23 @@ void demo_command_file(void) {
     run_command(line, now);
 }
 
-void demo_reset_for_tests(void) {
-    demo_state = DemoState{};
+void testmode_form(void) {
+    TestModeSwitches& t = testmode_switches;
+    const int state = online_menu.lobby_state;
+    if (!t.form[0] || state < LOBBY_PAGE_SIGN_IN || state > LOBBY_PAGE_FORGOT_PASSWORD) return;
+    log_line("online test: the page %d shown (%s)", state, t.form);
+    if (strcmp(t.form, "session") != 0) {
+        LobbyUiState& u = lobby_ui;
+        snprintf(u.login, sizeof u.login, "%s", t.login);
+        snprintf(u.password, sizeof u.password, "%s", t.password);
+        snprintf(u.password_again, sizeof u.password_again, "%s", t.password);
+        snprintf(u.display_name, sizeof u.display_name, "%s", t.display_name);
+        u.automatic_sign_in = 1;
+        lobby_form_submit(strcmp(t.form, "register") == 0 ? LOBBY_PAGE_CREATE_ACCOUNT : LOBBY_PAGE_SIGN_IN);
+    }
+    t.form[0] = 0;
+}
+
+void testmode_reset_for_tests(void) {
+    testmode_state = TestModeState{};
 }

@@ -12,7 +12,7 @@
 #include <string.h>
 
 #include "online/netset_internal.h"
-#include "online/test_mode/netset_test_settings.h"
+#include "online/netset_test_settings.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"

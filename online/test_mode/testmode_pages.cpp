@@ -5,25 +5,24 @@
 #include "lobby_pages/lobby_pages.h"
 #include "menus/menu_pages.h"
 #include "menus/menu_state.h"
-#include "online/test_mode/lobby_test.h"
 #include "online/lobby_udp.h"
 #include "lobby_pages/lobby_ui.h"
-#include "online/test_mode/online_demo.h"
+#include "online/test_mode/testmode.h"
 #include "base/log.h"
 
 namespace {
 
-constexpr const char DEMO_PASSWORD[] = "lanterns42";
-constexpr const char DEMO_RECOVERY_CODE[] = "H3TW-9PLC-6ZRN";
+constexpr const char MADE_UP_PASSWORD[] = "lanterns42";
+constexpr const char MADE_UP_RECOVERY_CODE[] = "H3TW-9PLC-6ZRN";
 constexpr const char OWN_NAME[] = "Quillfern";
 constexpr const char OWN_LOGIN[] = "quillfern";
 
 // The ten friends: their statuses and latencies (-1 unknown), and the room of those in one.
-struct DemoFriend {
+struct MadeUpFriend {
     const char* name;
     int32_t status, latency, room;
 };
-constexpr DemoFriend FRIENDS[10] = {
+constexpr MadeUpFriend FRIENDS[10] = {
     {"Marrowby", LOBBY_FRIEND_ASKS, 70, 0},     {"Quillet", LOBBY_FRIEND_FREE, 93, 0},
     {"Tessaly", LOBBY_FRIEND_ROOM, 23, 3},      {"Brindlecap", LOBBY_FRIEND_ROOM, 101, 4},
     {"Oakhurst", LOBBY_FRIEND_PLAYING, 95, 0},  {"Fennimore", LOBBY_FRIEND_DND, 102, 0},
@@ -34,12 +33,12 @@ constexpr const char* PEOPLE[15] = {"Ashgrove",   "Bellwether", "Corvina",   "Du
                                     "Farrowdale", "Gilcrest",   "Hobbleton", "Inkwell",   "Jessamine",
                                     "Kettering",  "Larkspur",   "Moorcroft", "Nettlebed", "Orrin"};
 // The six rooms: host, game type, first-to, size, members in, password, latency limit, code.
-struct DemoRoom {
+struct MadeUpRoom {
     const char* host;
     int32_t game_type, first_to, size, members, locked, latency;
     const char* code;
 };
-constexpr DemoRoom ROOMS[6] = {
+constexpr MadeUpRoom ROOMS[6] = {
     {"Ashgrove", 0, 2, 2, 1, 0, 0, "PQ4M"},    {"Bellwether", 1, 3, 4, 2, 1, 50, "ZK7R"},
     {"Tessaly", 2, 5, 8, 4, 0, 100, "HW2N"},   {"Brindlecap", 0, 0, 3, 3, 1, 0, "TD9X"},
     {"Kettering", 1, 10, 6, 2, 0, 50, "MB3C"}, {"Nettlebed", 2, 1, 2, 2, 0, 100, "FV8L"},
@@ -57,7 +56,7 @@ void open_online_page(void) {
     menu_state.leave_fade = 0;
     lobby_white_fade.state = 0;
     online_menu.page_open = 1;
-    online_menu.card = 0;
+    online_menu.card = LOBBY_CARD_NONE;
     online_menu.selection = 0;
 }
 
@@ -99,7 +98,7 @@ void add_person(LobbyState& s, const char* name, const char* status, int32_t lat
 
 // The room the player is in: their own (host) or a friend's, 4 members and one watcher.
 void fill_room(LobbyState& s, int own) {
-    const DemoRoom& r = ROOMS[own ? 0 : 2];
+    const MadeUpRoom& r = ROOMS[own ? 0 : 2];
     LobbyRoom& room = s.room;
     room.id = own ? 1 : 3;
     put(room.name, sizeof room.name, own ? OWN_NAME : r.host);
@@ -125,27 +124,31 @@ void fill_room(LobbyState& s, int own) {
 
 } // namespace
 
-void demo_account_page(int variant) {
+void testmode_account_page(int variant) {
     // Page state, card and selection by variant.
-    static const int8_t PAGES[10][3] = {{0, 0, 0},  {1, 0, 3},  {2, 0, 1}, {4, 10, 0}, {4, 11, 0},
-                                        {4, 12, 0}, {4, 13, 0}, {4, 4, 0}, {0, 0, 1},  {0, 0, 1}};
+    static const int8_t PAGES[10][3] = {
+        {LOBBY_PAGE_SIGN_IN, LOBBY_CARD_NONE, 0},         {LOBBY_PAGE_CREATE_ACCOUNT, LOBBY_CARD_NONE, 3},
+        {LOBBY_PAGE_FORGOT_PASSWORD, LOBBY_CARD_NONE, 1}, {LOBBY_PAGE_HOME, LOBBY_CARD_ACCOUNT, 0},
+        {LOBBY_PAGE_HOME, LOBBY_CARD_RENAME, 0},          {LOBBY_PAGE_HOME, LOBBY_CARD_RECOVERY_PASSWORD, 0},
+        {LOBBY_PAGE_HOME, LOBBY_CARD_RECOVERY_CODE, 0},   {LOBBY_PAGE_HOME, LOBBY_CARD_DELETE_ACCOUNT, 0},
+        {LOBBY_PAGE_SIGN_IN, LOBBY_CARD_NONE, 1},         {LOBBY_PAGE_SIGN_IN, LOBBY_CARD_NONE, 1}};
     if (variant < 0 || variant > 9) return;
     const int state = PAGES[variant][0], card = PAGES[variant][1], selection = PAGES[variant][2];
     open_online_page();
     LobbyState& s = lobby_ui_snapshot;
     s = LobbyState{};
-    s.connection = state == 4 ? LOBBY_IN : LOBBY_OFF;
+    s.connection = state == LOBBY_PAGE_HOME ? LOBBY_IN : LOBBY_OFF;
     s.error_number = variant == 8 ? 3 : -1;
     put(s.own_name, sizeof s.own_name, OWN_NAME);
     put(s.login, sizeof s.login, OWN_LOGIN);
-    put(s.recovery_code, sizeof s.recovery_code, DEMO_RECOVERY_CODE);
+    put(s.recovery_code, sizeof s.recovery_code, MADE_UP_RECOVERY_CODE);
     s.rename_allowed_at = variant == 3 ? UINT64_MAX : 0;
     LobbyUiState& u = lobby_ui;
     put(u.login, sizeof u.login, OWN_LOGIN);
     put(u.display_name, sizeof u.display_name, OWN_NAME);
-    put(u.password, sizeof u.password, variant == 9 ? "xxxxxxxxxxxxxxxxxxxxxx" : DEMO_PASSWORD);
-    put(u.password_again, sizeof u.password_again, DEMO_PASSWORD);
-    put(u.recovery_code, sizeof u.recovery_code, DEMO_RECOVERY_CODE);
+    put(u.password, sizeof u.password, variant == 9 ? "xxxxxxxxxxxxxxxxxxxxxx" : MADE_UP_PASSWORD);
+    put(u.password_again, sizeof u.password_again, MADE_UP_PASSWORD);
+    put(u.recovery_code, sizeof u.recovery_code, MADE_UP_RECOVERY_CODE);
     u.message[0] = 0;
     u.message_page_state = -1;
     if (variant == 8) {
@@ -161,12 +164,12 @@ void demo_account_page(int variant) {
     menu_state.selection = online_menu.selection; // the open menu's row is the one drawn
     if (variant == 7) lobby_focus_field(u.password, LOBBY_PASSWORD_SIZE, 1);
     if (variant == 9) lobby_focus_item_field(1);
-    if (demo_test_switches.long_names) lobby_fill_placeholder_names(nullptr);
+    if (testmode_switches.long_names) lobby_fill_placeholder_names(nullptr);
     keep_made_up_snapshot();
     menu_state.redraw = 1;
 }
 
-void demo_lobby_screen(int screen) {
+void testmode_lobby_screen(int screen) {
     if (screen < 0 || screen > 25) return;
     const uint64_t now = lobby_clock_ms();
     open_online_page();
@@ -182,7 +185,7 @@ void demo_lobby_screen(int screen) {
                                                 "seek", "dnd",  "sent", "offline"};
     s.friend_count = 10;
     for (int i = 0; i < 10; i++) {
-        const DemoFriend& f = FRIENDS[i];
+        const MadeUpFriend& f = FRIENDS[i];
         LobbyFriend& row = s.friends[i];
         put(row.name, sizeof row.name, f.name);
         row.status = f.status;
@@ -205,7 +208,7 @@ void demo_lobby_screen(int screen) {
     }
     s.room_count = 6;
     for (int i = 0; i < 6; i++) {
-        const DemoRoom& r = ROOMS[i];
+        const MadeUpRoom& r = ROOMS[i];
         LobbyRoomRow& row = s.rooms[i];
         row.id = i + 1;
         put(row.name, sizeof row.name, r.host);
@@ -256,7 +259,10 @@ void demo_lobby_screen(int screen) {
     lobby_sort_rooms();
     lobby_sort_players();
     lobby_ui.room_settings_shown = 0;
-    const int state = screen == 14 ? 3 : screen == 25 ? 6 : own_room || friend_room ? 5 : 4;
+    const int state = screen == 14              ? LOBBY_PAGE_CONNECTING
+                      : screen == 25            ? LOBBY_PAGE_OVER_GAME
+                      : own_room || friend_room ? LOBBY_PAGE_ROOM
+                                                : LOBBY_PAGE_HOME;
     lobby_page_state_set(state, 0);
     online_menu.tab = screen <= 2 || screen == 11 ? 2 : screen == 19 ? 1 : 0;
     lobby_ui.friends_tab = online_menu.tab == 2;
@@ -266,14 +272,14 @@ void demo_lobby_screen(int screen) {
     case 3:
         put(s.friend_asker, sizeof s.friend_asker, FRIENDS[0].name);
         put(lobby_ui.friend_request_name, sizeof lobby_ui.friend_request_name, FRIENDS[0].name);
-        lobby_card_open(16, 0);
+        lobby_card_open(LOBBY_CARD_FRIEND_REQUEST, 0);
         break;
     case 4:
     case 5:
     case 8:
         put(lobby_ui.subject, sizeof lobby_ui.subject, "Corvina");
         lobby_ui.relation = lobby_friend_relation(lobby_ui.subject);
-        lobby_card_open(screen == 8 ? 3 : 7, 0);
+        lobby_card_open(screen == 8 ? LOBBY_CARD_KICK : LOBBY_CARD_MEMBER, 0);
         if (screen != 8) select_kind(LOBBY_ITEM_FRIEND_ACTION);
         break;
     case 6:
@@ -281,23 +287,23 @@ void demo_lobby_screen(int screen) {
     case 7:
         s.invitation.room_id = 3;
         put(s.invitation.inviter, sizeof s.invitation.inviter, "Tessaly");
-        lobby_card_open(1, 0);
+        lobby_card_open(LOBBY_CARD_INVITATION, 0);
         break;
     case 9:
-        lobby_card_open(6, 0);
+        lobby_card_open(LOBBY_CARD_LEAVE_ROOM, 0);
         break;
     case 10:
         put(lobby_ui.join_password, sizeof lobby_ui.join_password, "4817");
         put(lobby_ui.subject, sizeof lobby_ui.subject, ROOMS[1].host);
-        lobby_card_open(2, 0);
+        lobby_card_open(LOBBY_CARD_JOIN_PASSWORD, 0);
         break;
     case 11:
         put(lobby_ui.subject, sizeof lobby_ui.subject, FRIENDS[1].name);
-        lobby_card_open(17, 0);
+        lobby_card_open(LOBBY_CARD_REMOVE_FRIEND, 0);
         break;
     case 12:
         put(lobby_ui.room_code, sizeof lobby_ui.room_code, "K7Q");
-        lobby_card_open(15, 0);
+        lobby_card_open(LOBBY_CARD_ROOM_CODE, 0);
         break;
     case 13:
         lobby_ui.room_settings_shown = 1;
@@ -306,35 +312,35 @@ void demo_lobby_screen(int screen) {
         lobby_focus_field(lobby_ui.room_password, LOBBY_NAME_SIZE, 1);
         break;
     case 20:
-        lobby_card_open(19, 0);
+        lobby_card_open(LOBBY_CARD_RANKED, 0);
         break;
     case 21:
-        lobby_card_open(20, 0);
+        lobby_card_open(LOBBY_CARD_STOP_SEARCHING, 0);
         break;
     case 22:
     case 23:
-        lobby_card_open(21, 0);
+        lobby_card_open(LOBBY_CARD_PLAYER, 0);
         break;
     default:
-        if (offer) lobby_card_open(18, 0);
+        if (offer) lobby_card_open(LOBBY_CARD_OFFER, 0);
         break;
     }
-    if (demo_test_switches.long_names) lobby_fill_placeholder_names(nullptr);
+    if (testmode_switches.long_names) lobby_fill_placeholder_names(nullptr);
     keep_made_up_snapshot();
     menu_state.selection = online_menu.selection; // the open menu's row is the one drawn
     menu_state.redraw = 1;
 }
 
-int demo_show_asked(void) {
-    if (demo_state.shown || (demo_test_switches.screen < 0 && demo_test_switches.account_variant < 0))
+int testmode_show_asked(void) {
+    if (testmode_state.shown || (testmode_switches.screen < 0 && testmode_switches.account_variant < 0))
         return 0;
-    demo_state.shown = 1;
-    if (demo_test_switches.account_variant >= 0) {
-        log_line("online test: the account page %d shown", int(demo_test_switches.account_variant));
-        demo_account_page(demo_test_switches.account_variant);
+    testmode_state.shown = 1;
+    if (testmode_switches.account_variant >= 0) {
+        log_line("online test: the account page %d shown", int(testmode_switches.account_variant));
+        testmode_account_page(testmode_switches.account_variant);
     } else {
-        log_line("online test: the lobby screen %d shown", int(demo_test_switches.screen));
-        demo_lobby_screen(demo_test_switches.screen);
+        log_line("online test: the lobby screen %d shown", int(testmode_switches.screen));
+        testmode_lobby_screen(testmode_switches.screen);
     }
     return 1;
 }

@@ -1,14 +1,19 @@
 // Fighter 6's module on builder fighters: the normals, the rush, the flurry, super 4's rides by
 // level with its riding hit box, super 6's voice draw, the kick throw's hold, the computer's
 // answers, and the circle commands through the two-fighter harness.
-#include "game/fighters/modules/fighter02.h"
+#include "game/effects/matchobj.h"
+#include "game/fighters/command.h"
+#include "game/fighters/engine.h"
+#include "game/fighters/fighter.h"
+#include "game/fighters/hit.h"
 #include "game/fighters/modules/fighter06.h"
 #include "game/fighters/modules/module_list.h"
-#include "game/fighters/hit.h"
-#include "game/fighters/tests/fighter_fixture.h"
+#include "game/fighters/modules/module_steps.h"
 #include "game/fighters/tests/sound_cues.h"
-#include "game/fighters/command.h"
 #include "game/testkit/kit_fight.h"
+#include "game/testkit/kit_module_test.h"
+#include "runtime/anim.h"
+#include "runtime/objects.h"
 #include <string.h>
 
 namespace {
@@ -17,21 +22,9 @@ namespace {
 // model naming its animation (200 + n), and one object and one boxed animation.
 KitFighter fighter6(void) {
     KitFighter k = kit_fighter_standard(6);
-    k.banks[2].clear();
-    for (int n = 0; n < 47; ++n) {
-        KitAnimation a;
-        a.frames.resize(4);
-        for (KitFrame& f : a.frames) {
-            f.duration = 1;
-            f.model = uint16_t(200 + n);
-        }
-        a.frames[1].cue = 1;
-        k.banks[2].push_back(a);
-    }
-    KitAnimation picture;
-    picture.frames.resize(2);
-    k.object_animations.assign(1, picture);
-    k.boxed_animations.assign(1, picture);
+    k.banks[2] = kit_animations(47, 4, 1, 200, 1);
+    k.object_animations = kit_animations(1, 2);
+    k.boxed_animations = k.object_animations;
     return k;
 }
 // Animation n's cues, frame by frame (frames of 1).
@@ -47,31 +40,16 @@ void set_cues(KitFighter& k, int n, std::initializer_list<uint8_t> cues) {
     }
 }
 
-class Fighter06 : public FighterTest {
+class Fighter06 : public KitModuleTest {
   protected:
     void SetUp() override {
-        FighterTest::SetUp();
-        obj_shot_pool_init();
-        obj_pool_init();
-        fighter_install_modules();
-        load6(fighter6());
+        KitModuleTest::SetUp();
+        load(fighter6());
         set_random(0x1234);
     }
-    void load6(const KitFighter& k) {
-        reset_records();
-        kit_load_fighter(0, k);
-        kit_load_fighter(1, kit_fighter_standard(12));
-        fighter_set_levels(record(0), 1, 0, 0, 0);
-        fighter_set_levels(record(1), 1, 0, 0, 0);
-        v()->faces_right = 1;
-        v()->opponent_on_right = 1;
-    }
     static Fighter* f6() { return record(0); }
-    static FighterView* v() { return fighter(0); }
     static void start_move(uint8_t r2, uint16_t move, uint8_t strength, uint8_t r3 = 0) {
-        fighter_set_levels(f6(), 1, 0, r2, r3);
-        v()->move_number = move;
-        v()->attack_strength = strength;
+        KitModuleTest::start_move(r2, move, strength, r3);
         v()->connected = 0;
         v()->pushing = 0;
         v()->at_wall = 0;
@@ -105,9 +83,7 @@ TEST_F(Fighter06, TheNormalsAndTheForwardHeavyKickThatCountsAsCrouching) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fighter_set_levels(f6(), 1, 0, 5, 0);
-        v()->attack_posture = 0;
-        v()->attack_is_kick = c.kick;
-        v()->attack_strength = c.strength;
+        set_attack(0, c.kick, c.strength);
         v()->distance = c.distance;
         v()->held_for_moves = c.held;
         v()->counts_as_crouching = 9;
@@ -238,7 +214,7 @@ TEST_F(Fighter06, TheChargedSuperRidesTwiceThriceOrSlidesByLevelAndItsHitBoxIsNe
         set_cues(k, n, {0, 1, 0, 0, 3, 0, 0});
     for (int n : {36, 37, 38, 39, 40})
         set_cues(k, n, {0, 4, 4, 0, 0});
-    load6(k);
+    load(k);
     struct Case {
         uint8_t level;
         std::vector<uint8_t> steps; // the steps visited after the start
@@ -292,6 +268,31 @@ TEST_F(Fighter06, TheChargedSuperRidesTwiceThriceOrSlidesByLevelAndItsHitBoxIsNe
     EXPECT_EQ(view(box)->state[1], 0);
 }
 
+// A riding box that ends gives Fighter.projectile back when it still names that box (else the
+// computer's "no shot out" would see a freed record until the next shot); a later box it names
+// stays named.
+TEST_F(Fighter06, ARidingBoxsEndClearsTheProjectileThatNamesIt) {
+    const struct {
+        const char* name;
+        int later_box; // a second box made after the first, which Fighter.projectile then names
+        int cleared;
+    } cases[] = {{"the box named", 0, 1}, {"a later box named", 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        obj_shot_pool_init();
+        fighter_set_levels(f6(), 1, 0, 0, 0); // outside the super: the box ends on its first frame
+        Fighter* box = fighter06_spawn_hitbox(f6());
+        ASSERT_NE(box, nullptr);
+        Fighter* later = c.later_box ? fighter06_spawn_hitbox(f6()) : nullptr;
+        run_shot(box); // init, then main at once: the owner is not in the super, on to the end
+        EXPECT_EQ(view(box)->state[0], 2);
+        run_shot(box); // the end: hidden
+        EXPECT_EQ(view(box)->active, 0);
+        EXPECT_EQ(v()->projectile, c.cleared ? nullptr : later);
+        EXPECT_EQ(v()->projectiles, 0) << "never counted";
+    }
+}
+
 TEST_F(Fighter06, TheCircleSuperDrawsOneNumberForItsVoices) {
     for (uint16_t pair : {uint16_t(0x1234), uint16_t(0x4321), uint16_t(0x0F0F)}) {
         set_random(pair);
@@ -327,7 +328,7 @@ TEST_F(Fighter06, TheKickThrowHoldsUntilItsTimeOrTheFinishingMark) {
     // The punch throw turns round and back on its cues.
     KitFighter k = fighter6();
     set_cues(k, 0, {0, 1, 0, 2, 0});
-    load6(k);
+    load(k);
     fighter_set_levels(f6(), 1, 2, 3, 0);
     v()->throw_kind = 0;
     fighter06_throw_steps(f6());
@@ -365,7 +366,7 @@ TEST_F(Fighter06, TheComputersAnswersByMove) {
 
 TEST_F(Fighter06, TheIntroMakesAPictureAtItsCueAndTheWinnerSideSkipsIt) {
     KitFighter k = fighter6();
-    load6(k);
+    load(k);
     fighter_set_levels(f6(), 1, 4, 0, 0);
     game()->winner_side = int8_t(v()->side);
     fighter06_intro_pose(f6());
@@ -401,7 +402,7 @@ TEST_F(Fighter06, TheHalfCircleGrabNeedsFourRingDirectionsAndTheSuperEightWithTh
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        load6(fighter6());
+        load(fighter6());
         v()->groove = 0;
         v()->meter = c.meter;
         v()->move_number = 0xFFFF;
@@ -459,7 +460,7 @@ TEST_F(Fighter06, TheCircleSupersVoicesFollowTheVariant) {
     cues.install_own();
     KitFighter k = fighter6();
     set_cues(k, 30, {0, 1, 0, 0, 0, 0});
-    load6(k);
+    load(k);
     struct Case {
         uint8_t step;
         int8_t voices[4]; // by variant 0-3; -1 none
@@ -495,7 +496,7 @@ TEST_F(Fighter06, TheKickThrowsHitsUseEntries89Then94AndMashingShortensTheHold) 
     k.hits.resize(140, k.hits[1]);
     set_cues(k, 1, {1, 0, 1, 0});
     k.banks[2][1].loop_to = 0;
-    load6(k);
+    load(k);
     for (int mash = 0; mash < 2; ++mash) {
         SCOPED_TRACE(mash ? "the victim mashes" : "no mashing");
         fighter_set_levels(f6(), 1, 2, 3, 0);
@@ -535,7 +536,7 @@ TEST_F(Fighter06, TheNeutralJumpHeavyPunchDriftsOnMarkedFramesWithADirectionHeld
         punch.frames[i].duration = 1;
         punch.frames[i].mark = i % 2 ? 1 : 0;
     }
-    load6(k);
+    load(k);
     struct Case {
         const char* name;
         uint8_t faces_right;
@@ -594,21 +595,10 @@ TEST(Fighter06Commands, TheChargedSuperIsCheckedBeforeTheRushItContains) {
     const Case cases[] = {{"a level's gauge: super 4", 56, 8, 4}, {"one below it: the rush", 55, 7, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        kit_reset();
-        KitFight fight(fighter6(), kit_fighter_standard(12));
-        ASSERT_EQ(fight.ready(), 1);
-        FighterView* f = fight.fighter(0);
-        f->groove = 0;
-        f->meter = c.meter;
-        f->move_number = 0xFFFF;
-        fight.press(0, kit_motion("charge b f b f+P", fight.faces_right(0)));
-        int started = 0;
-        for (int i = 0; i < 80 && !started; ++i) {
-            fight.run(1);
-            started = f->state[2] == 7 || f->state[2] == 8;
-        }
-        EXPECT_EQ(f->state[2], c.r2);
-        EXPECT_EQ(f->move_number, c.move);
+        const KitStartedMove started = kit_module_motion_starts(fighter6(), "charge b f b f+P", c.meter, 80);
+        ASSERT_EQ(started.ready, 1);
+        EXPECT_EQ(started.r2, c.r2);
+        EXPECT_EQ(started.move, c.move);
     }
     kit_reset();
 }

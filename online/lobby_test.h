@@ -12,27 +12,6 @@
 //                                 "<ttl>=<answer>", the answer "-" for none, "a.b.c.d" for a
 //                                 stop on the way, "a.b.c.d!" for the target itself; a ttl not
 //                                 listed gets no answer
-// and, read once (the first reading, at start-up), the online test mode's switches; each is
-// off while its variable is not set, and neither vexa.ini nor the command line sets them:
-//   VEXA_ONLINE_TEST_SCREEN       a made-up lobby screen to show, 0-25
-//   VEXA_ONLINE_TEST_ACCOUNT_PAGE a made-up account page to show, 0-9
-//   VEXA_ONLINE_TEST_LONG_NAMES   "1": names shown are replaced by rows of W
-//   VEXA_ONLINE_TEST_COMMANDS     the command file's path (at most 63 characters)
-//   VEXA_ONLINE_TEST_LOG          "1": every message and card text shown is logged
-//   VEXA_ONLINE_TEST_FORM         the form word ("session", "register", or any other: sign in)
-//   VEXA_ONLINE_TEST_LOGIN, _PASSWORD, _NAME   the test account for the form
-//   VEXA_ONLINE_TEST_ROLE         the automatic player's role, 1-5
-//   VEXA_ONLINE_TEST_PLAYER       the automatic player's test name (its hello)
-//   VEXA_ONLINE_TEST_PARTNER      the partner's display name
-//   VEXA_ONLINE_TEST_FIRST_TO, _SELECT_TYPE, _TEAM_CHANGE   the test room's settings
-//   VEXA_ONLINE_TEST_JOIN_DELAY   ms before role 4 joins (25000)
-//   VEXA_ONLINE_TEST_READY_SETS   sets after which the automatic ready stops (1)
-//   VEXA_ONLINE_TEST_NO_READY     "1": no automatic ready
-//   VEXA_ONLINE_TEST_DELAY_TEST   "1": the input-delay card test
-//   VEXA_ONLINE_TEST_PRESS_WAIT   ms a command file press waits (600)
-//   VEXA_ONLINE_TEST_CONCEPT      the concept pictures' folder (at most 255 characters): the
-//                                 program draws them there in place of its normal start, and ends
-//   VEXA_ONLINE_TEST_CONCEPT_WIDTH, _HEIGHT   their size in pixels, 64-4096 (1920 x 1080)
 #include <stddef.h>
 #include <stdint.h>
 
@@ -47,40 +26,11 @@ struct LobbyTestSettings {
 };
 extern LobbyTestSettings lobby_test;
 
-// The online test mode's switches (above), all off by default. demo_read is set by the first
-// reading. Main thread.
-struct DemoTestSwitches {
-    int32_t demo_read;
-    int32_t screen = -1;          // none
-    int32_t account_variant = -1; // none
-    int32_t long_names;
-    char command_file[64];
-    int32_t test_log;
-    uint32_t press_wait_ms;
-    char name[16]; // the test account's name: the automatic player's hello
-    char form[16]; // the form word: fill and submit the form the page opens on ("" none)
-    char login[16];
-    char password[72];
-    char display_name[16];
-    int32_t role; // 0 off; 1 create and invite; 2 accept; 3 join; 4 join late; 5 connect only
-    char partner[16];
-    int32_t first_to, select_type, team_change;
-    uint32_t join_delay_ms;
-    int32_t ready_sets;
-    int32_t no_ready;
-    int32_t delay_test;
-    char concept_folder[256]; // "" none
-    int32_t concept_width, concept_height;
-};
-extern DemoTestSwitches demo_test_switches;
-// 1 when any switch of the online test mode is on (after the first reading).
-int lobby_test_mode_on(void);
-
-// Reads the settings above; variables not set leave the fields as they are. The online test
-// mode's switches are read by the first call only (the start-up's); tests that change them call
-// lobby_test_mode_reread.
+// Reads the settings above; variables not set leave the fields as they are.
 void lobby_test_settings_read(void);
-void lobby_test_mode_reread(void);
+// 1 and the variable's value in out[0, size) when it is set (an empty value counts as set); 0
+// and out empty when it is not, or when its value does not fit (then it is not taken).
+int lobby_test_variable(const char* name, char* out, size_t size);
 
 // The lobby client's one clock: lobby_clock_ms and lobby_sleep_ms go through it. Tests put in
 // a clock whose sleeps pass at once and which they move forward, so that the long waits (two

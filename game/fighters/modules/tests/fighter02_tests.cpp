@@ -2,12 +2,19 @@
 // the two-fighter harness, the normals' choices, the moves' steps on frames with known cues and
 // marks, the shots, the intros and the win, the computer's answers, the bounds of its tables,
 // and a fight with its moves that gives the same bytes twice and through a save.
+#include "game/effects/matchobj.h"
+#include "game/fighters/command.h"
+#include "game/fighters/engine.h"
+#include "game/fighters/fighter.h"
 #include "game/fighters/fighter_specials.h"
 #include "game/fighters/modules/fighter02.h"
 #include "game/fighters/modules/module_list.h"
-#include "game/fighters/tests/fighter_fixture.h"
+#include "game/fighters/modules/module_steps.h"
 #include "game/fighters/tests/sound_cues.h"
 #include "game/testkit/kit_fight.h"
+#include "game/testkit/kit_module_test.h"
+#include "runtime/anim.h"
+#include "runtime/objects.h"
 #include <string.h>
 
 namespace {
@@ -17,79 +24,26 @@ namespace {
 // and six boxed animations (two frames of 2 that end, model 300 + n).
 KitFighter fighter2(void) {
     KitFighter k = kit_fighter_standard(2);
-    k.banks[2].clear();
-    for (int n = 0; n < 38; ++n) {
-        KitAnimation a;
-        a.frames.resize(3);
-        for (KitFrame& f : a.frames) {
-            f.duration = 2;
-            f.model = uint16_t(200 + n);
-        }
-        a.frames[1].cue = 1;
-        k.banks[2].push_back(a);
-    }
-    k.object_animations.clear();
-    for (int n = 0; n < 6; ++n) {
-        KitAnimation a;
-        a.frames.resize(2);
-        for (KitFrame& f : a.frames) {
-            f.duration = 2;
-            f.model = uint16_t(300 + n);
-        }
-        k.object_animations.push_back(a);
-    }
+    k.banks[2] = kit_animations(38, 3, 2, 200, 1);
+    k.object_animations = kit_animations(6, 2, 2, 300);
     k.boxed_animations = k.object_animations;
     return k;
 }
 
-class Fighter02 : public FighterTest {
+class Fighter02 : public KitModuleTest {
   protected:
     void SetUp() override {
-        FighterTest::SetUp();
-        obj_shot_pool_init();
-        obj_pool_init();
-        reset_records();
-        fighter_install_modules();
-        kit_load_fighter(0, fighter2());
-        kit_load_fighter(1, kit_fighter_standard(12));
-        fighter_set_levels(record(0), 1, 0, 0, 0);
-        fighter_set_levels(record(1), 1, 0, 0, 0);
-        fighter(0)->faces_right = 1;
-        fighter(0)->opponent_on_right = 1;
+        KitModuleTest::SetUp();
+        load(fighter2());
         set_random(0x1234);
-        // A screen from -192 to 400 around x = 0 (the shots' in-view test).
-        StageScreenView* screen = view(reinterpret_cast<StageScreen*>(gmem_stage_screen()));
-        screen->scroll = 0;
-        screen->scroll_left = -192;
-        screen->scroll_right = 400;
+        kit_module_screen(-192, 400); // the shots' in-view test
     }
     static Fighter* f2() { return record(0); }
-    static FighterView* v() { return fighter(0); }
     // The move's steps a frame at a time (slot 7) until the levels leave (1, 0, r2) or n frames
     // have run; the frames run.
-    static int run_move(int frames) {
-        const uint8_t r2 = v()->state[2];
-        int n = 0;
-        while (n < frames && v()->state[1] == 0 && v()->state[2] == r2) {
-            fighter02_special_steps(f2());
-            ++n;
-        }
-        return n;
-    }
-    static void start_move(uint8_t r2, uint16_t move, uint8_t strength) {
-        fighter_set_levels(f2(), 1, 0, r2, 0);
-        v()->move_number = move;
-        v()->attack_strength = strength;
-    }
-    // The live shot records of side 0, in list order.
-    static std::vector<Fighter*> shots(void) {
-        std::vector<Fighter*> out;
-        for (Shot* s = obj_first_shot(SHOT_LIST_BYTE); s && out.size() < 64; s = s->next)
-            if (view(reinterpret_cast<Fighter*>(s))->routine == 111)
-                out.push_back(reinterpret_cast<Fighter*>(s));
-        return out;
-    }
-    static void run_shot(Fighter* shot) { ObjectKindTable[111](reinterpret_cast<Object*>(shot), 111); }
+    static int run_move(int frames) { return run_while_in_move(fighter02_special_steps, frames); }
+    // The shot records of kind 111, in list order.
+    static std::vector<Fighter*> shots(void) { return KitModuleTest::shots(111); }
 };
 
 TEST_F(Fighter02, TheModuleIsRegisteredForItsRowAndItsTwoKinds) {
@@ -102,9 +56,11 @@ TEST_F(Fighter02, TheModuleIsRegisteredForItsRowAndItsTwoKinds) {
     EXPECT_NE(ObjectKindTable[110], nullptr);
     EXPECT_NE(ObjectKindTable[111], nullptr);
     uint32_t count = 0;
-    const FighterModule* list = fighter_module_list(&count);
-    std::vector<FighterModule> twice(list, list + count);
-    twice.push_back(list[0]);
+    const FighterModuleLine* lines = fighter_module_list(&count);
+    std::vector<FighterModule> twice;
+    for (uint32_t i = 0; i < count; ++i)
+        twice.push_back(*lines[i].module);
+    twice.push_back(*lines[0].module);
     EXPECT_EQ(fighter_modules_install_list(twice.data(), uint32_t(twice.size())), 1)
         << "the second row is refused, and its kinds with it";
     EXPECT_EQ(fighter_install_modules(), 0);
@@ -141,9 +97,7 @@ TEST_F(Fighter02, TheNormalsChooseByDistanceStrengthAndHeldDirection) {
             SCOPED_TRACE(std::string(c.name) + (facing ? ", facing right" : ", facing left"));
             fighter_set_levels(f2(), 1, 0, 5, 0);
             v()->faces_right = uint8_t(facing);
-            v()->attack_posture = c.posture;
-            v()->attack_is_kick = c.kick;
-            v()->attack_strength = c.strength;
+            set_attack(c.posture, c.kick, c.strength);
             v()->distance = c.distance;
             v()->held_for_moves = c.held;
             v()->speed_x = 0;
@@ -174,9 +128,7 @@ TEST_F(Fighter02, TheAirNormalsStartTheStompAndThePunchWithItsFollowUp) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fighter_set_levels(f2(), 1, 0, 3, 1);
-        v()->attack_posture = 0;
-        v()->attack_is_kick = c.kick;
-        v()->attack_strength = c.strength;
+        set_attack(0, c.kick, c.strength);
         v()->direction = c.direction;
         v()->held_for_moves = c.held;
         fighter02_jump_attack_start(f2());
@@ -691,7 +643,7 @@ TEST_F(Fighter02, TheIntroObjectFallsInFromBehindWaitsAndIsKnockedAway) {
 
 struct Fight02 {
     KitFight fight;
-    Fight02() : fight(fighter2(), kit_fighter_standard(12)) {}
+    Fight02() : fight(fighter2(), kit_fighter_standard(12), kit_module_fight_options()) {}
     FighterView* f() { return fight.fighter(0); }
     void stand() {
         fighter_set_levels(fight.record(0), 1, 0, 0, 0);
@@ -772,29 +724,15 @@ TEST(Fighter02Commands, TheChargedKickAndTheMashedKick) {
     kit_reset();
 }
 
-void fight_before_frame(int frame) {
-    if (frame == 0) view(reinterpret_cast<Fighter*>(gmem_fighter(0)))->meter = 120;
-}
-
 TEST(Fighter02Commands, AFightWithItsMovesGivesTheSameBytesTwiceAndThroughASave) {
-    KitFightScript script;
-    script.fighters[0] = fighter2();
-    script.fighters[1] = kit_fighter_standard(12);
-    script.before_frame = fight_before_frame;
-    auto add = [&](const std::vector<uint16_t>& w) {
-        script.words[0].insert(script.words[0].end(), w.begin(), w.end());
-    };
-    add(kit_motion("n", 1, 4));
-    add(kit_motion("b db d df+P", 1));
-    add(kit_motion("n", 1, 30));
-    add(kit_motion("d d f d df+K", 1));
-    add(kit_motion("n", 1, 40));
-    add(std::vector<uint16_t>(60, 2));
-    add(kit_motion("u+K", 1));
-    KitCheck check = kit_fight_check_twice(script, 240);
-    EXPECT_EQ(check.equal, 1) << check.report;
-    check = kit_fight_check_save_load(script, 50, 150);
-    EXPECT_EQ(check.equal, 1) << check.report;
+    KitFightScript script = kit_module_fight_script(fighter2(), 120);
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("b db d df+P", 1), kit_motion("n", 1, 30),
+                       kit_motion("d d f d df+K", 1), kit_motion("n", 1, 40), std::vector<uint16_t>(60, 2),
+                       kit_motion("u+K", 1)});
+    const KitChecks checks = kit_fight_checks(script, 240, 50, 150);
+    EXPECT_EQ(checks.twice.equal, 1) << checks.twice.report;
+    EXPECT_EQ(checks.through_save.equal, 1) << checks.through_save.report;
     kit_reset();
 }
 

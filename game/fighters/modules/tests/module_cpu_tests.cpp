@@ -6,6 +6,7 @@
 #include "game/fighters/fighter.h"
 #include "game/testkit/kit_cpu.h"
 #include "game/testkit/kit_fight.h"
+#include "game/testkit/kit_module.h"
 #include "runtime/records.h"
 #include <gtest/gtest.h>
 #include <set>
@@ -15,19 +16,9 @@ namespace {
 // A builder fighter whose 50 special animations end (four frames of 2, a cue of 1 on the second).
 KitFighter with_specials(int character, const char* listing) {
     KitFighter k = kit_fighter_standard(character);
-    k.banks[2].clear();
-    for (int n = 0; n < 50; ++n) {
-        KitAnimation a;
-        a.frames.resize(4);
-        for (KitFrame& f : a.frames)
-            f.duration = 2;
-        a.frames[1].cue = 1;
-        k.banks[2].push_back(a);
-    }
-    KitAnimation piece;
-    piece.frames.resize(2);
-    k.object_animations.assign(16, piece);
-    k.boxed_animations.assign(16, piece);
+    k.banks[2] = kit_animations(50, 4, 2, -1, 1);
+    k.object_animations = kit_animations(16, 2);
+    k.boxed_animations = k.object_animations;
     const KitCpu cpu = kit_cpu_assemble(listing);
     EXPECT_EQ(cpu.error, "");
     k.computer = cpu.tables;
@@ -84,7 +75,7 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.character);
         kit_reset();
-        KitFightOptions options;
+        KitFightOptions options = kit_module_fight_options();
         options.computer[0] = 1;
         KitFight fight(with_specials(c.character, c.listing), kit_fighter_standard(12), options);
         ASSERT_EQ(fight.ready(), 1);

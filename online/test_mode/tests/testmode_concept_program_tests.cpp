@@ -20,7 +20,7 @@ std::string built_program() {
     return test_files::built_path(VEXA_BIN_FROM_TESTS, "VEXA+.exe");
 }
 
-TEST(OnlineConceptProgram, TheConceptSwitchWritesTheThirtyFivePicturesInPlaceOfTheNormalStart) {
+TEST(TestModeConceptProgram, TheConceptSwitchWritesTheThirtyFivePicturesInPlaceOfTheNormalStart) {
     constexpr int W = 640, H = 480;
     test_files::TempFolder folder("online-concept");
     ASSERT_TRUE(CopyFileA(built_program().c_str(), (folder / "VEXA+.exe").c_str(), FALSE)) << built_program();

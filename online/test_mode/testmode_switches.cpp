@@ -1,34 +1,18 @@
-// The online test settings, read from the environment. No normal run sets them.
-#include "online/test_mode/lobby_test.h"
-
-#include <windows.h>
-
+// The online test mode's switches, read from the environment once at start-up. No normal run
+// sets them.
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 
-#include "base/cfg.h"
+#include "online/lobby_test.h"
+#include "online/test_mode/testmode.h"
 #include "base/log.h"
 
-LobbyTestSettings lobby_test;
-DemoTestSwitches demo_test_switches;
-
-// 1 and the value when the variable is set (an empty value counts as set).
-static int read_variable(const char* name, char* out, size_t size) {
-    out[0] = 0;
-    const DWORD n = GetEnvironmentVariableA(name, out, DWORD(size));
-    if (n == 0) return GetLastError() != ERROR_ENVVAR_NOT_FOUND;
-    if (n >= size) {
-        out[0] = 0; // too long for its field: not taken
-        return 0;
-    }
-    return 1;
-}
+TestModeSwitches testmode_switches;
 
 // A whole decimal number within [low, high]; else fallback (with one log line when set).
 static int32_t read_number(const char* name, int32_t low, int32_t high, int32_t fallback) {
     char value[32];
-    if (!read_variable(name, value, sizeof value)) return fallback;
+    if (!lobby_test_variable(name, value, sizeof value)) return fallback;
     char* end = nullptr;
     const long n = strtol(value, &end, 10);
     if (end == value || *end != 0 || n < low || n > high) {
@@ -40,14 +24,14 @@ static int32_t read_number(const char* name, int32_t low, int32_t high, int32_t 
 
 static void read_text(const char* name, char* out, size_t size) {
     char value[256];
-    if (read_variable(name, value, size < sizeof value ? size : sizeof value))
+    if (lobby_test_variable(name, value, size < sizeof value ? size : sizeof value))
         snprintf(out, size, "%s", value);
 }
 
-static void read_demo_settings(void) {
-    DemoTestSwitches& d = demo_test_switches;
-    d = DemoTestSwitches{};
-    d.demo_read = 1;
+static void read_switches(void) {
+    TestModeSwitches& d = testmode_switches;
+    d = TestModeSwitches{};
+    d.switches_read = 1;
     d.screen = read_number("VEXA_ONLINE_TEST_SCREEN", 0, 25, -1);
     d.account_variant = read_number("VEXA_ONLINE_TEST_ACCOUNT_PAGE", 0, 9, -1);
     d.long_names = read_number("VEXA_ONLINE_TEST_LONG_NAMES", 0, 1, 0);
@@ -73,40 +57,21 @@ static void read_demo_settings(void) {
     d.concept_height = read_number("VEXA_ONLINE_TEST_CONCEPT_HEIGHT", 64, 4096, 1080);
 }
 
-int lobby_test_mode_on(void) {
-    const DemoTestSwitches& d = demo_test_switches;
+int testmode_on(void) {
+    const TestModeSwitches& d = testmode_switches;
     return d.screen >= 0 || d.account_variant >= 0 || d.long_names || d.command_file[0] || d.test_log ||
            d.form[0] || d.role != 0 || d.name[0] || d.concept_folder[0];
 }
 
-void lobby_test_mode_reread(void) {
-    read_demo_settings();
+void testmode_reread(void) {
+    read_switches();
 }
 
-void lobby_test_settings_read(void) {
-    if (!demo_test_switches.demo_read) read_demo_settings();
-    char value[256];
-    if (read_variable("VEXA_ONLINE_TEST_STUN_HOST", value, sizeof port_settings.stun_host))
-        snprintf(port_settings.stun_host, sizeof port_settings.stun_host, "%s", value);
-    if (read_variable("VEXA_ONLINE_TEST_TARGET", value, sizeof port_settings.route_target))
-        snprintf(port_settings.route_target, sizeof port_settings.route_target, "%s", value);
-    if (read_variable("VEXA_ONLINE_TEST_GATEWAY", value, sizeof value)) {
-        lobby_test.gateway_set = 1;
-        lobby_test.no_adapter = strcmp(value, "none") == 0;
-        lobby_test.gateway[0] = lobby_test.local_address[0] = 0;
-        char* comma = strchr(value, ',');
-        if (!lobby_test.no_adapter && comma) {
-            *comma = 0;
-            snprintf(lobby_test.gateway, sizeof lobby_test.gateway, "%s", value);
-            snprintf(lobby_test.local_address, sizeof lobby_test.local_address, "%s", comma + 1);
-        } else {
-            lobby_test.no_adapter = 1;
-        }
-    }
-    if (read_variable("VEXA_ONLINE_TEST_NO_MULTICAST", value, sizeof value))
-        lobby_test.no_multicast = strcmp(value, "1") == 0;
-    if (read_variable("VEXA_ONLINE_TEST_ECHO", value, sizeof lobby_test.echo)) {
-        lobby_test.echo_set = 1;
-        snprintf(lobby_test.echo, sizeof lobby_test.echo, "%s", value);
-    }
+void testmode_switches_read(void) {
+    if (!testmode_switches.switches_read) read_switches();
+}
+
+const char* testmode_player_name(void) {
+    const TestModeSwitches& d = testmode_switches;
+    return d.role != 0 && d.name[0] ? d.name : nullptr;
 }

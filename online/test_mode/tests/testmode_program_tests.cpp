@@ -87,7 +87,7 @@ struct ProgramRun {
 
 // One run of the program: the picture its command file's shot saved (empty when none came).
 Picture run_program(const ProgramRun& run) {
-    test_files::TempFolder folder("online-demo");
+    test_files::TempFolder folder("testmode");
     EXPECT_TRUE(CopyFileA(built_program().c_str(), (folder / "VEXA+.exe").c_str(), FALSE)) << built_program();
     // The packs the program ships beside it: without its fonts the pages would be drawn in
     // whatever faces the system has.
@@ -162,13 +162,13 @@ Picture run_program(const ProgramRun& run) {
     EXPECT_EQ(log.find("crash"), std::string::npos) << log;
     EXPECT_EQ(log.find("no fonts in data\\ASSETS\\fonts.pak"), std::string::npos) << run.name;
     // Kept beside the tests for a look.
-    CopyFileA(shot.c_str(), (std::string("online_demo_") + run.name + ".bmp").c_str(), FALSE);
-    CopyFileA((folder / "logs\\port.log").c_str(), (std::string("online_demo_") + run.name + ".log").c_str(),
+    CopyFileA(shot.c_str(), (std::string("testmode_") + run.name + ".bmp").c_str(), FALSE);
+    CopyFileA((folder / "logs\\port.log").c_str(), (std::string("testmode_") + run.name + ".log").c_str(),
               FALSE);
     return picture;
 }
 
-TEST(OnlineDemoProgram, TheMadeUpPagesAreShownAndSavedByTheCommandFile) {
+TEST(TestModeProgram, TheMadeUpPagesAreShownAndSavedByTheCommandFile) {
     DesktopTestLock desktop; // the program's window takes the front
     const ProgramRun runs[] = {
         {"rooms_en", 1, 18, -1, 0},           {"friends_en", 1, 0, -1, 0},
@@ -205,28 +205,45 @@ TEST(OnlineDemoProgram, TheMadeUpPagesAreShownAndSavedByTheCommandFile) {
 }
 
 // Every screen and account page in both languages, with and without the long names: a run of
-// several minutes, made when VEXA_ONLINE_DEMO_ALL is set. The probes of the fast test are made
-// in each language.
-TEST(OnlineDemoProgram, EveryScreenAndAccountPageInBothLanguages) {
-    const char* all = getenv("VEXA_ONLINE_DEMO_ALL");
-    if (!all || !all[0]) GTEST_SKIP() << "VEXA_ONLINE_DEMO_ALL not set";
+// several minutes, made when VEXA_TESTMODE_ALL is set. Without it (as in CI) one page of each
+// kind in each language: the lobby home's three tabs, a friend's room, the player's own room
+// with its settings panel, a card over the page, the connecting page, a match offer over the
+// game, the sign-in and create-account forms, an account card and a sign-in error, and the
+// rooms list with the long names. The probes of the fast test are made in each language
+// wherever both of their pages were shown.
+TEST(TestModeProgram, EveryScreenAndAccountPageInBothLanguages) {
+    const char* all_text = getenv("VEXA_TESTMODE_ALL");
+    const bool all = all_text && all_text[0];
     DesktopTestLock desktop; // the program's window takes the front
     std::map<std::string, Picture> shots;
     auto page = [](int i) {
         return std::string(i < 26 ? "screen_" : "account_") + std::to_string(i < 26 ? i : i - 26);
     };
-    for (int english = 1; english >= 0; english--)
+    struct Shown {
+        int page, long_names;
+    };
+    std::vector<Shown> shown;
+    if (all) {
         for (int long_names = 0; long_names <= 1; long_names++)
-            for (int i = 0; i < 36; i++) {
-                const std::string name = page(i) + (english ? "_en" : "_ja") + (long_names ? "_long" : "");
-                SCOPED_TRACE(name);
-                const ProgramRun run = {name.c_str(), english, i < 26 ? i : -1, i < 26 ? -1 : i - 26,
-                                        long_names};
-                const Picture p = run_program(run);
-                ASSERT_GT(p.width, 0) << "no picture saved";
-                EXPECT_GT(colours(p), 64u) << "the page is drawn";
-                shots[name] = p;
-            }
+            for (int i = 0; i < 36; i++)
+                shown.push_back({i, long_names});
+    } else {
+        for (int i : {18, 0, 19, 6, 13, 9, 14, 25, 26 + 0, 26 + 1, 26 + 6, 26 + 8})
+            shown.push_back({i, 0});
+        shown.push_back({18, 1});
+    }
+    for (int english = 1; english >= 0; english--)
+        for (const Shown& s : shown) {
+            const int i = s.page;
+            const std::string name = page(i) + (english ? "_en" : "_ja") + (s.long_names ? "_long" : "");
+            SCOPED_TRACE(name);
+            const ProgramRun run = {name.c_str(), english, i < 26 ? i : -1, i < 26 ? -1 : i - 26,
+                                    s.long_names};
+            const Picture p = run_program(run);
+            ASSERT_GT(p.width, 0) << "no picture saved";
+            EXPECT_GT(colours(p), 64u) << "the page is drawn";
+            shots[name] = p;
+        }
     // Pages named without their language.
     const Probe probes[] = {
         {"screen_18", "screen_0", "the tab highlight moves in the tab row", 0.0, 0.0, 1.0, 0.25, 0.002},
@@ -250,24 +267,38 @@ TEST(OnlineDemoProgram, EveryScreenAndAccountPageInBothLanguages) {
         const size_t long_at = n.find("_long");
         return long_at == std::string::npos ? n + language : n.substr(0, long_at) + language + "_long";
     };
+    auto both_shown = [&](const Probe& p, const char* language) {
+        return shots.count(in(p.a, language)) && shots.count(in(p.b, language));
+    };
+    int probed = 0;
     for (const char* language : {"_en", "_ja"}) {
         SCOPED_TRACE(language);
-        for (const Probe& p : probes)
+        for (const Probe& p : probes) {
+            if (!both_shown(p, language)) continue;
+            probed++;
             EXPECT_GT(differing(shots[in(p.a, language)], shots[in(p.b, language)], p.x0, p.y0, p.x1, p.y1),
                       p.least)
                 << p.what;
+        }
         for (const Probe& p : same) {
+            if (!both_shown(p, language)) continue;
+            probed++;
             const double d =
                 differing(shots[in(p.a, language)], shots[in(p.b, language)], p.x0, p.y0, p.x1, p.y1);
             EXPECT_GE(d, 0) << p.what;
             EXPECT_LT(d, p.least) << p.what;
         }
     }
+    printf("figures: every-screen run: pages shown %zu (%s), probes made %d\n", shots.size(),
+           all ? "every page" : "one of each kind; VEXA_TESTMODE_ALL shows every page", probed);
     printf("pictures that waited for their page to be whole: %d in %zu runs (%d pictures shown meanwhile)\n",
            g_shots_waited, shots.size(), g_pictures_waited);
     // Each page in Japanese is not the English one.
-    for (int i = 0; i < 36; i++)
-        EXPECT_GT(differing(shots[page(i) + "_en"], shots[page(i) + "_ja"], 0, 0, 1, 1), 0.002) << page(i);
+    for (const Shown& s : shown) {
+        if (s.long_names) continue;
+        EXPECT_GT(differing(shots[page(s.page) + "_en"], shots[page(s.page) + "_ja"], 0, 0, 1, 1), 0.002)
+            << page(s.page);
+    }
 }
 
 } // namespace

@@ -12,9 +12,9 @@
 
 #include "menus/menu.h"
 #include "menus/menu_state.h"
-#include "online/test_mode/lobby_test.h"
+#include "online/lobby_test.h"
 #include "lobby_pages/lobby_ui.h"
-#include "online/test_mode/online_demo.h"
+#include "online/test_mode/testmode.h"
 #include "base/cfg.h"
 #include "base/log.h"
 #include "shell/loop_internal.h"
@@ -48,14 +48,14 @@ const char* const SWITCHES[] = {
     "VEXA_ONLINE_TEST_JOIN_DELAY", "VEXA_ONLINE_TEST_READY_SETS",   "VEXA_ONLINE_TEST_NO_READY",
     "VEXA_ONLINE_TEST_DELAY_TEST", "VEXA_ONLINE_TEST_PRESS_WAIT"};
 
-class OnlineDemo : public ::testing::Test {
+class TestMode : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!log_file_path()[0]) log_open("online_demo_tests.log");
+        if (!log_file_path()[0]) log_open("testmode_tests.log");
         for (const char* name : SWITCHES)
             SetEnvironmentVariableA(name, nullptr);
-        lobby_test_mode_reread();
-        demo_reset_for_tests();
+        testmode_reread();
+        testmode_reset_for_tests();
         lobby_ui = {};
         memset(&lobby_ui_snapshot, 0, sizeof lobby_ui_snapshot);
         memset(&online_menu, 0, sizeof online_menu);
@@ -65,8 +65,8 @@ class OnlineDemo : public ::testing::Test {
         sent.clear();
         lobby_test_hooks.sent = catch_sent;
         snprintf(port_settings.lobby_address, sizeof port_settings.lobby_address, "ws://127.0.0.1:9");
-        commands_path =
-            std::string("demo_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
+        commands_path = std::string("testmode_") +
+                        ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
         DeleteFileA(commands_path.c_str());
         static int mark;
         snprintf(marker, sizeof marker, "test: mark %d", ++mark);
@@ -78,7 +78,7 @@ class OnlineDemo : public ::testing::Test {
         port_settings.lobby_address[0] = 0;
         for (const char* name : SWITCHES)
             SetEnvironmentVariableA(name, nullptr);
-        lobby_test_mode_reread();
+        testmode_reread();
         DeleteFileA(commands_path.c_str());
     }
 
@@ -100,7 +100,7 @@ class OnlineDemo : public ::testing::Test {
     }
     static void set(const char* name, const char* value) {
         SetEnvironmentVariableA(name, value);
-        lobby_test_mode_reread();
+        testmode_reread();
     }
     static void append(const char* text) {
         FILE* f = fopen(commands_path.c_str(), "ab");
@@ -111,67 +111,76 @@ class OnlineDemo : public ::testing::Test {
     // Command file steps, each a frame apart.
     static void steps(int n, uint64_t ms_between = 16) {
         for (int i = 0; i < n; i++) {
-            demo_command_file();
+            testmode_command_file();
             test_now += ms_between;
         }
     }
     char marker[32];
 };
 
-TEST_F(OnlineDemo, WithoutTheSwitchesNothingRunsAndNothingIsLogged) {
-    EXPECT_FALSE(lobby_test_mode_on());
+TEST_F(TestMode, WithoutTheSwitchesNothingRunsAndNothingIsLogged) {
+    EXPECT_FALSE(testmode_on());
     snprintf(lobby_ui_snapshot.own_name, LOBBY_NAME_SIZE, "Quillfern");
     lobby_ui_snapshot.connection = LOBBY_IN;
     online_menu.page_open = 1;
     append("shot\nfilm 4\n");
     for (int i = 0; i < 200; i++) {
-        EXPECT_EQ(demo_show_asked(), 0);
-        demo_auto_player();
-        demo_command_file();
+        EXPECT_EQ(testmode_show_asked(), 0);
+        testmode_auto_player();
+        testmode_command_file();
         test_now += 1000;
     }
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(app_shot_request + app_film_count, 0);
-    EXPECT_EQ(online_menu.card, 0);
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_NONE);
     EXPECT_TRUE(logged("online test: ").empty());
     // vexa.ini's keys do not turn it on: only the environment does.
     set("VEXA_ONLINE_TEST_SCREEN", "7");
-    EXPECT_TRUE(lobby_test_mode_on());
-    EXPECT_EQ(demo_test_switches.screen, 7);
+    EXPECT_TRUE(testmode_on());
+    EXPECT_EQ(testmode_switches.screen, 7);
 }
 
-TEST_F(OnlineDemo, TheSwitchesAreReadFromTheEnvironmentWithinTheirRanges) {
+TEST_F(TestMode, TheSwitchesAreReadFromTheEnvironmentWithinTheirRanges) {
     struct Case {
         const char *name, *value;
-        int32_t DemoTestSwitches::*field;
+        int32_t TestModeSwitches::*field;
         int32_t expected;
     };
     const Case cases[] = {
-        {"VEXA_ONLINE_TEST_SCREEN", "25", &DemoTestSwitches::screen, 25},
-        {"VEXA_ONLINE_TEST_SCREEN", "26", &DemoTestSwitches::screen, -1},
-        {"VEXA_ONLINE_TEST_SCREEN", "3x", &DemoTestSwitches::screen, -1},
-        {"VEXA_ONLINE_TEST_ACCOUNT_PAGE", "9", &DemoTestSwitches::account_variant, 9},
-        {"VEXA_ONLINE_TEST_ACCOUNT_PAGE", "-1", &DemoTestSwitches::account_variant, -1},
-        {"VEXA_ONLINE_TEST_ROLE", "4", &DemoTestSwitches::role, 4},
-        {"VEXA_ONLINE_TEST_ROLE", "6", &DemoTestSwitches::role, 0},
-        {"VEXA_ONLINE_TEST_FIRST_TO", "", &DemoTestSwitches::first_to, 1},
-        {"VEXA_ONLINE_TEST_READY_SETS", "3", &DemoTestSwitches::ready_sets, 3},
+        {"VEXA_ONLINE_TEST_SCREEN", "25", &TestModeSwitches::screen, 25},
+        {"VEXA_ONLINE_TEST_SCREEN", "26", &TestModeSwitches::screen, -1},
+        {"VEXA_ONLINE_TEST_SCREEN", "3x", &TestModeSwitches::screen, -1},
+        {"VEXA_ONLINE_TEST_ACCOUNT_PAGE", "9", &TestModeSwitches::account_variant, 9},
+        {"VEXA_ONLINE_TEST_ACCOUNT_PAGE", "-1", &TestModeSwitches::account_variant, -1},
+        {"VEXA_ONLINE_TEST_ROLE", "4", &TestModeSwitches::role, 4},
+        {"VEXA_ONLINE_TEST_ROLE", "6", &TestModeSwitches::role, 0},
+        {"VEXA_ONLINE_TEST_FIRST_TO", "", &TestModeSwitches::first_to, 1},
+        {"VEXA_ONLINE_TEST_READY_SETS", "3", &TestModeSwitches::ready_sets, 3},
     };
     for (const Case& c : cases) {
         set(c.name, c.value);
-        EXPECT_EQ(demo_test_switches.*c.field, c.expected) << c.name << "=" << c.value;
+        EXPECT_EQ(testmode_switches.*c.field, c.expected) << c.name << "=" << c.value;
         set(c.name, nullptr);
     }
-    EXPECT_EQ(demo_test_switches.join_delay_ms, 25000u);
-    EXPECT_EQ(demo_test_switches.press_wait_ms, 600u);
+    EXPECT_EQ(testmode_switches.join_delay_ms, 25000u);
+    EXPECT_EQ(testmode_switches.press_wait_ms, 600u);
     // A path too long for its field is not taken.
     set("VEXA_ONLINE_TEST_COMMANDS", std::string(64, 'p').c_str());
-    EXPECT_STREQ(demo_test_switches.command_file, "");
+    EXPECT_STREQ(testmode_switches.command_file, "");
     set("VEXA_ONLINE_TEST_COMMANDS", std::string(63, 'p').c_str());
-    EXPECT_EQ(strlen(demo_test_switches.command_file), 63u);
+    EXPECT_EQ(strlen(testmode_switches.command_file), 63u);
 }
 
-TEST_F(OnlineDemo, AccountVariantsGiveTheirPageCardAndSelection) {
+TEST_F(TestMode, AnEmptyNumberIsSetAndToldAsNotTaken) {
+    // Read after switches that are not set (whose lookups failed): the empty value still counts.
+    set("VEXA_ONLINE_TEST_PRESS_WAIT", "");
+    EXPECT_EQ(testmode_switches.press_wait_ms, 600u);
+    EXPECT_EQ(
+        logged("online test: VEXA_ONLINE_TEST_PRESS_WAIT is not a number from 0 to 60000: not taken").size(),
+        1u);
+}
+
+TEST_F(TestMode, AccountVariantsGiveTheirPageCardAndSelection) {
     struct Case {
         int state, card, selection, connection, focused; // focused: 1 the password field
     };
@@ -181,7 +190,7 @@ TEST_F(OnlineDemo, AccountVariantsGiveTheirPageCardAndSelection) {
     for (int v = 0; v < 10; v++) {
         SCOPED_TRACE("variant " + std::to_string(v));
         lobby_ui_snapshot.people_count = 5; // emptied by the variant
-        demo_account_page(v);
+        testmode_account_page(v);
         const Case& c = cases[v];
         EXPECT_TRUE(menu_state.open);
         EXPECT_EQ(menu_state.page, MENU_PAGE_ONLINE);
@@ -212,15 +221,15 @@ TEST_F(OnlineDemo, AccountVariantsGiveTheirPageCardAndSelection) {
         }
     }
     // Variant 3's account card offers no renaming; variant 4's rename card is open.
-    demo_account_page(3);
+    testmode_account_page(3);
     for (int i = 0; i < online_menu.item_count; i++)
         EXPECT_NE(online_menu.items[i].kind, LOBBY_ITEM_RENAME);
     const int before = online_menu.lobby_state;
-    demo_account_page(10);
+    testmode_account_page(10);
     EXPECT_EQ(online_menu.lobby_state, before) << "no variant 10";
 }
 
-TEST_F(OnlineDemo, LobbyScreensGiveTheirFriendsPeopleRoomsCardsAndOffers) {
+TEST_F(TestMode, LobbyScreensGiveTheirFriendsPeopleRoomsCardsAndOffers) {
     struct Case {
         int screen, state, card, tab, members, searching;
         int offer_latency, offer_ms, offer_state, rematch; // offer_latency 0: no offer
@@ -255,7 +264,7 @@ TEST_F(OnlineDemo, LobbyScreensGiveTheirFriendsPeopleRoomsCardsAndOffers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("screen " + std::to_string(c.screen));
-        demo_lobby_screen(c.screen);
+        testmode_lobby_screen(c.screen);
         const LobbyState& s = lobby_ui_snapshot;
         EXPECT_EQ(menu_state.page, MENU_PAGE_ONLINE);
         EXPECT_EQ(online_menu.lobby_state, c.state);
@@ -303,7 +312,7 @@ TEST_F(OnlineDemo, LobbyScreensGiveTheirFriendsPeopleRoomsCardsAndOffers) {
         }
     }
     // The friends: statuses and latencies; those not sent or offline are people too.
-    demo_lobby_screen(0);
+    testmode_lobby_screen(0);
     const LobbyState& s = lobby_ui_snapshot;
     const int statuses[10] = {
         LOBBY_FRIEND_ASKS, LOBBY_FRIEND_FREE, LOBBY_FRIEND_ROOM,    LOBBY_FRIEND_ROOM,   LOBBY_FRIEND_PLAYING,
@@ -324,28 +333,28 @@ TEST_F(OnlineDemo, LobbyScreensGiveTheirFriendsPeopleRoomsCardsAndOffers) {
         }
     }
     // Cards' details: the typed digits and characters, the focused room password, the friend action.
-    demo_lobby_screen(10);
+    testmode_lobby_screen(10);
     EXPECT_STREQ(lobby_ui.join_password, "4817");
-    demo_lobby_screen(12);
+    testmode_lobby_screen(12);
     EXPECT_STREQ(lobby_ui.room_code, "K7Q");
-    demo_lobby_screen(13);
+    testmode_lobby_screen(13);
     EXPECT_EQ(lobby_ui.room_settings_shown, 1);
     EXPECT_EQ(lobby_ui.focused, lobby_ui.room_password);
     EXPECT_EQ(online_menu.items[online_menu.selection].kind, LOBBY_ITEM_ROOM_SETTING);
     EXPECT_EQ(online_menu.items[online_menu.selection].index, 7);
     for (int screen : {4, 5}) {
-        demo_lobby_screen(screen);
+        testmode_lobby_screen(screen);
         EXPECT_EQ(online_menu.items[online_menu.selection].kind, LOBBY_ITEM_FRIEND_ACTION) << screen;
         EXPECT_EQ(menu_state.selection, online_menu.selection) << screen;
         EXPECT_EQ(strcmp(lobby_ui_snapshot.room.name, lobby_ui_snapshot.own_name) == 0, screen == 4);
     }
-    demo_lobby_screen(7);
+    testmode_lobby_screen(7);
     EXPECT_NE(lobby_ui_snapshot.invitation.room_id, 0);
 }
 
-TEST_F(OnlineDemo, TheLongNamePassLeavesNoMadeUpNameStanding) {
+TEST_F(TestMode, TheLongNamePassLeavesNoMadeUpNameStanding) {
     set("VEXA_ONLINE_TEST_LONG_NAMES", "1");
-    demo_lobby_screen(5);
+    testmode_lobby_screen(5);
     const LobbyState& s = lobby_ui_snapshot;
     EXPECT_STREQ(s.own_name, "WWWWWWWWWWWWWWW") << "the first name met";
     auto is_w = [](const char* name) {
@@ -366,7 +375,7 @@ TEST_F(OnlineDemo, TheLongNamePassLeavesNoMadeUpNameStanding) {
     EXPECT_STREQ(s.friends[1].name, s.people[2].name);
 }
 
-TEST_F(OnlineDemo, TheCommandFileTakesWholeLinesOnly) {
+TEST_F(TestMode, TheCommandFileTakesWholeLinesOnly) {
     set("VEXA_ONLINE_TEST_COMMANDS", commands_path.c_str());
     append("shot");
     steps(5);
@@ -399,20 +408,20 @@ TEST_F(OnlineDemo, TheCommandFileTakesWholeLinesOnly) {
     } cases[] = {
         {"up\ndown\n", 3, "up", 0}, {"up", 0, "", 0}, {"\n", 1, "", 0}, {"pause\r\n", 7, "pause", 0}};
     for (const Case& c : cases) {
-        EXPECT_EQ(demo_take_line(c.text, strlen(c.text), line, &skipped), c.consumed) << c.text;
+        EXPECT_EQ(testmode_take_line(c.text, strlen(c.text), line, &skipped), c.consumed) << c.text;
         EXPECT_STREQ(line, c.line);
         EXPECT_EQ(skipped, c.skipped);
     }
 }
 
-TEST_F(OnlineDemo, APressWaitsThenLogsTheStateLine) {
+TEST_F(TestMode, APressWaitsThenLogsTheStateLine) {
     set("VEXA_ONLINE_TEST_COMMANDS", commands_path.c_str());
-    demo_lobby_screen(15);
+    testmode_lobby_screen(15);
     const int card = online_menu.card;
     append("down\npause\nlog\naccount\n");
     steps(1, 0);
     EXPECT_EQ(logged("online test: press down").size(), 1u);
-    EXPECT_EQ(demo_state.last_press, uint32_t(MENU_DOWN));
+    EXPECT_EQ(testmode_state.last_press, uint32_t(MENU_DOWN));
     test_now += 599;
     steps(3, 0);
     EXPECT_TRUE(logged("online test: screen").empty()) << "600 ms after the press";
@@ -430,25 +439,25 @@ TEST_F(OnlineDemo, APressWaitsThenLogsTheStateLine) {
              lobby_ui_snapshot.offer.opponent, int(port_settings.online_delay));
     EXPECT_NE(state[0].find(expected), std::string::npos) << state[0];
     steps(1, 0);
-    EXPECT_EQ(demo_state.last_press, uint32_t(MENU_CLOSE)) << "pause is the Esc bit";
+    EXPECT_EQ(testmode_state.last_press, uint32_t(MENU_CLOSE)) << "pause is the Esc bit";
     test_now += 600;
     steps(2, 0);
-    demo_state.last_press = 0;
+    testmode_state.last_press = 0;
     test_now += 600;
     steps(2, 0);
-    EXPECT_EQ(demo_state.last_press, 0u) << "log presses nothing";
+    EXPECT_EQ(testmode_state.last_press, 0u) << "log presses nothing";
     EXPECT_EQ(logged("online test: screen").size(), 3u) << "every press's state line";
     // "account" acts only on the page itself.
     EXPECT_EQ(online_menu.card, card);
     EXPECT_TRUE(logged("the account's card").empty());
-    online_menu.card = 0;
+    online_menu.card = LOBBY_CARD_NONE;
     append("account\n");
     steps(1, 0);
-    EXPECT_EQ(online_menu.card, 10);
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_ACCOUNT);
     EXPECT_EQ(logged("online test: the account's card").size(), 1u);
 }
 
-TEST_F(OnlineDemo, TheAutomaticPlayerPlaysItsRoleOnlyAgainstALocalLobby) {
+TEST_F(TestMode, TheAutomaticPlayerPlaysItsRoleOnlyAgainstALocalLobby) {
     set("VEXA_ONLINE_TEST_PARTNER", "Partnerly");
     set("VEXA_ONLINE_TEST_FIRST_TO", "3");
     set("VEXA_ONLINE_TEST_SELECT_TYPE", "1");
@@ -464,9 +473,9 @@ TEST_F(OnlineDemo, TheAutomaticPlayerPlaysItsRoleOnlyAgainstALocalLobby) {
     };
     person("Hostling", "free");
     person("Partnerly", "free");
-    demo_auto_player();
+    testmode_auto_player();
     test_now += 500;
-    demo_auto_player();
+    testmode_auto_player();
     ASSERT_EQ(sent.size(), 1u) << "at most once a second";
     EXPECT_EQ(sent[0], "create\t2\t3\t3\t1\t0\t0\t1");
     s.room.id = 4;
@@ -474,36 +483,36 @@ TEST_F(OnlineDemo, TheAutomaticPlayerPlaysItsRoleOnlyAgainstALocalLobby) {
     snprintf(s.room.name, LOBBY_NAME_SIZE, "Hostling");
     snprintf(s.room.members[0], LOBBY_NAME_SIZE, "Hostling");
     test_now += 500;
-    demo_auto_player();
+    testmode_auto_player();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[1], "invite\tPartnerly");
     snprintf(s.people[1].status, sizeof s.people[1].status, "room");
     test_now += 1000;
-    demo_auto_player();
+    testmode_auto_player();
     EXPECT_EQ(sent.size(), 2u) << "the partner is not free";
     // Two members: the automatic ready, until the sets' limit.
     s.room.member_count = 2;
     snprintf(s.room.members[1], LOBBY_NAME_SIZE, "Partnerly");
     test_now += 1000;
-    demo_auto_player();
+    testmode_auto_player();
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(sent[2], "ready\t1");
     lobby_ui.sets_played = 1;
     test_now += 1000;
-    demo_auto_player();
+    testmode_auto_player();
     EXPECT_EQ(sent.size(), 3u) << "one set played: no more ready";
     // Never toward another lobby: nothing, and one line.
     lobby_ui.sets_played = 0;
     port_settings.lobby_address[0] = 0;
     for (int i = 0; i < 3; i++) {
         test_now += 1000;
-        demo_auto_player();
+        testmode_auto_player();
     }
     EXPECT_EQ(sent.size(), 3u);
     EXPECT_EQ(logged("the lobby is not on this computer").size(), 1u);
 }
 
-TEST_F(OnlineDemo, TheJoiningAndAcceptingRoles) {
+TEST_F(TestMode, TheJoiningAndAcceptingRoles) {
     set("VEXA_ONLINE_TEST_PARTNER", "Partnerly");
     LobbyState& s = lobby_ui_snapshot;
     s.connection = LOBBY_IN;
@@ -512,16 +521,16 @@ TEST_F(OnlineDemo, TheJoiningAndAcceptingRoles) {
     s.rooms[0] = {8, "Partnerly", 2, 1, 3, 1, 0, 0, 0, 0, ""};
     s.rooms[1] = {9, "Partnerly", 2, 1, 3, 2, 0, 0, 0, 0, ""};
     set("VEXA_ONLINE_TEST_ROLE", "3");
-    demo_auto_player();
+    testmode_auto_player();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], "join\t9") << "the partner's room with more than one member";
     // Role 4 waits the join delay from its first sight of the room.
     sent.clear();
-    demo_reset_for_tests();
+    testmode_reset_for_tests();
     set("VEXA_ONLINE_TEST_ROLE", "4");
     set("VEXA_ONLINE_TEST_JOIN_DELAY", "3000");
     for (int i = 0; i < 4; i++) {
-        demo_auto_player();
+        testmode_auto_player();
         test_now += 1000;
     }
     ASSERT_EQ(sent.size(), 1u);
@@ -530,22 +539,22 @@ TEST_F(OnlineDemo, TheJoiningAndAcceptingRoles) {
     sent.clear();
     set("VEXA_ONLINE_TEST_ROLE", "2");
     s.invitation.room_id = 11;
-    online_menu.card = 1;
-    demo_auto_player();
+    online_menu.card = LOBBY_CARD_INVITATION;
+    testmode_auto_player();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], "answer\t11\t1");
     EXPECT_EQ(s.invitation.room_id, 0);
-    EXPECT_EQ(online_menu.card, 0);
+    EXPECT_EQ(online_menu.card, LOBBY_CARD_NONE);
     // Role 5 only connects.
     sent.clear();
     set("VEXA_ONLINE_TEST_ROLE", "5");
     s.invitation.room_id = 12;
     test_now += 5000;
-    demo_auto_player();
+    testmode_auto_player();
     EXPECT_TRUE(sent.empty());
 }
 
-TEST(OnlineDemoPictures, AShotIsABottomUpBmpWithPaddedRows) {
+TEST(TestModePictures, AShotIsABottomUpBmpWithPaddedRows) {
     const uint32_t pixels[6] = {0x112233, 0x445566, 0x778899, 0xAABBCC, 0xDDEEFF, 0x010203};
     uint8_t* bmp = nullptr;
     const size_t size = app_shot_bmp(pixels, 3, 2, &bmp);

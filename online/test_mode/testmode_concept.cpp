@@ -7,10 +7,10 @@
 #include "lobby_pages/lobby_pages.h"
 #include "menus/menu_pages.h"
 #include "menus/menu_state.h"
-#include "online/test_mode/lobby_test.h"
+#include "online/lobby_test.h"
 #include "online/lobby_udp.h"
 #include "lobby_pages/lobby_ui.h"
-#include "online/test_mode/online_demo.h"
+#include "online/test_mode/testmode.h"
 #include "online/online_menu.h"
 #include "base/log.h"
 #include "ui/ui_draw_list.h"
@@ -22,8 +22,8 @@ namespace {
 
 constexpr const char OWN_NAME[] = "Tollivane";
 constexpr const char OWN_LOGIN[] = "tollivane";
-constexpr const char DEMO_PASSWORD[] = "lanterns42";
-constexpr const char DEMO_RECOVERY_CODE[] = "H3TW-9PLC-6ZRN";
+constexpr const char MADE_UP_PASSWORD[] = "lanterns42";
+constexpr const char MADE_UP_RECOVERY_CODE[] = "H3TW-9PLC-6ZRN";
 constexpr int ROOM_OF_SIX = 3; // the id of the room the room pages show
 
 // Made-up names: a first part and an ending, 16 x 10 of them.
@@ -76,7 +76,7 @@ void concept_name(int i, char* out, size_t size) {
 // The state of one picture: the made-up lobby, where the player is and what is open.
 struct ConceptState {
     int32_t page;      // LobbyPageState
-    int32_t card;      // 0 none
+    int32_t card;      // LobbyCard
     int32_t tab;       // 0 rooms, 1 players, 2 friends, 3 ranking
     int32_t in_room;   // 0 none, 1 a guest of the room of six, 2 its host
     int32_t settings;  // the room page shows its settings
@@ -85,16 +85,42 @@ struct ConceptState {
 };
 
 // The 35 pictures, in their numbers' order.
-constexpr ConceptState PICTURES[DEMO_CONCEPT_PICTURES] = {
-    {4, 0, 0, 0, 0, 0, 0},  {4, 0, 1, 0, 0, 0, 0},  {4, 0, 2, 0, 0, 0, 0},  {4, 0, 3, 0, 0, 0, 0},
-    {4, 0, 0, 0, 0, 1, 0},  {4, 0, 0, 0, 0, 0, 45}, {5, 0, 0, 1, 0, 0, 0},  {5, 0, 0, 2, 1, 0, 0},
-    {5, 0, 0, 2, 0, 0, 0},  {5, 0, 1, 1, 0, 0, 0},  {4, 1, 0, 0, 0, 0, 0},  {4, 2, 0, 0, 0, 0, 0},
-    {5, 3, 0, 2, 0, 0, 0},  {5, 6, 0, 2, 0, 0, 0},  {5, 7, 0, 1, 0, 0, 0},  {5, 8, 0, 1, 0, 0, 0},
-    {4, 10, 0, 0, 0, 0, 0}, {4, 11, 0, 0, 0, 0, 0}, {4, 13, 0, 0, 0, 0, 0}, {4, 4, 0, 0, 0, 0, 0},
-    {4, 15, 0, 0, 0, 0, 0}, {4, 16, 2, 0, 0, 0, 0}, {4, 18, 0, 0, 0, 1, 0}, {4, 19, 0, 0, 0, 0, 0},
-    {4, 21, 1, 0, 0, 0, 0}, {4, 23, 0, 0, 0, 0, 0}, {4, 24, 0, 0, 0, 0, 0}, {4, 25, 0, 0, 0, 0, 30},
-    {4, 27, 0, 0, 0, 0, 0}, {4, 28, 0, 0, 0, 0, 0}, {5, 5, 0, 1, 0, 0, 0},  {0, 0, 0, 0, 0, 0, 0},
-    {1, 0, 0, 0, 0, 0, 0},  {2, 0, 0, 0, 0, 0, 0},  {3, 0, 0, 0, 0, 0, 0},
+constexpr ConceptState PICTURES[TESTMODE_CONCEPT_PICTURES] = {
+    {LOBBY_PAGE_HOME, LOBBY_CARD_NONE, 0, 0, 0, 0, 0},
+    {LOBBY_PAGE_HOME, LOBBY_CARD_NONE, 1, 0, 0, 0, 0},
+    {LOBBY_PAGE_HOME, LOBBY_CARD_NONE, 2, 0, 0, 0, 0},
+    {LOBBY_PAGE_HOME, LOBBY_CARD_NONE, 3, 0, 0, 0, 0},
+    {LOBBY_PAGE_HOME, LOBBY_CARD_NONE, 0, 0, 0, 1, 0},
+    {LOBBY_PAGE_HOME, LOBBY_CARD_NONE, 0, 0, 0, 0, 45},
+    {LOBBY_PAGE_ROOM, LOBBY_CARD_NONE, 0, 1, 0, 0, 0},
+    {LOBBY_PAGE_ROOM, LOBBY_CARD_NONE, 0, 2, 1, 0, 0},
+    {LOBBY_PAGE_ROOM, LOBBY_CARD_NONE, 0, 2, 0, 0, 0},
+    {LOBBY_PAGE_ROOM, LOBBY_CARD_NONE, 1, 1, 0, 0, 0},
+    {LOBBY_PAGE_HOME, LOBBY_CARD_INVITATION, 0, 0, 0, 0, 0},
+    {LOBBY_PAGE_HOME, LOBBY_CARD_JOIN_PASSWORD, 0, 0, 0, 0, 0},
+    {LOBBY_PAGE_ROOM, LOBBY_CARD_KICK, 0, 2, 0, 0, 0},
+    {LOBBY_PAGE_ROOM, LOBBY_CARD_LEAVE_ROOM, 0, 2, 0, 0, 0},
+    {LOBBY_PAGE_ROOM, LOBBY_CARD_MEMBER, 0, 1, 0, 0, 0},
+    {LOBBY_PAGE_ROOM, LOBBY_CARD_INPUT_DELAY, 0, 1, 0, 0, 0},
+    {LOBBY_PAGE_HOME, LOBBY_CARD_ACCOUNT, 0, 0, 0, 0, 0},
+    {LOBBY_PAGE_HOME, LOBBY_CARD_RENAME, 0, 0, 0, 0, 0},
+    {LOBBY_PAGE_HOME, LOBBY_CARD_RECOVERY_CODE, 0, 0, 0, 0, 0},
+    {LOBBY_PAGE_HOME, LOBBY_CARD_DELETE_ACCOUNT, 0, 0, 0, 0, 0},
+    {LOBBY_PAGE_HOME, LOBBY_CARD_ROOM_CODE, 0, 0, 0, 0, 0},
+    {LOBBY_PAGE_HOME, LOBBY_CARD_FRIEND_REQUEST, 2, 0, 0, 0, 0},
+    {LOBBY_PAGE_HOME, LOBBY_CARD_OFFER, 0, 0, 0, 1, 0},
+    {LOBBY_PAGE_HOME, LOBBY_CARD_RANKED, 0, 0, 0, 0, 0},
+    {LOBBY_PAGE_HOME, LOBBY_CARD_PLAYER, 1, 0, 0, 0, 0},
+    {LOBBY_PAGE_HOME, LOBBY_CARD_MESSAGE, 0, 0, 0, 0, 0},
+    {LOBBY_PAGE_HOME, LOBBY_CARD_CREATE_ROOM, 0, 0, 0, 0, 0},
+    {LOBBY_PAGE_HOME, LOBBY_CARD_SERVER_RESTART, 0, 0, 0, 0, 30},
+    {LOBBY_PAGE_HOME, LOBBY_CARD_RANKED_RESULTS, 0, 0, 0, 0, 0},
+    {LOBBY_PAGE_HOME, LOBBY_CARD_FIND_PLAYER, 0, 0, 0, 0, 0},
+    {LOBBY_PAGE_ROOM, LOBBY_CARD_SET_STARTING, 0, 1, 0, 0, 0},
+    {LOBBY_PAGE_SIGN_IN, LOBBY_CARD_NONE, 0, 0, 0, 0, 0},
+    {LOBBY_PAGE_CREATE_ACCOUNT, LOBBY_CARD_NONE, 0, 0, 0, 0, 0},
+    {LOBBY_PAGE_FORGOT_PASSWORD, LOBBY_CARD_NONE, 0, 0, 0, 0, 0},
+    {LOBBY_PAGE_CONNECTING, LOBBY_CARD_NONE, 0, 0, 0, 0, 0},
 };
 
 // The room of six: a guest's view (hosted by the first room person) or the player's own.
@@ -142,8 +168,8 @@ void show(const ConceptState& p, int number) {
     u.room_settings_shown = 0;
     put(u.login, sizeof u.login, OWN_LOGIN);
     put(u.display_name, sizeof u.display_name, OWN_NAME);
-    put(u.password, sizeof u.password, DEMO_PASSWORD);
-    put(u.password_again, sizeof u.password_again, DEMO_PASSWORD);
+    put(u.password, sizeof u.password, MADE_UP_PASSWORD);
+    put(u.password_again, sizeof u.password_again, MADE_UP_PASSWORD);
     lobby_drop_focus();
     lobby_page_state_set(p.page, 0);
     online_menu.tab = p.tab;
@@ -154,30 +180,30 @@ void show(const ConceptState& p, int number) {
     lobby_sort_players();
     lobby_build_card_items();
     switch (p.card) {
-    case 1:
+    case LOBBY_CARD_INVITATION:
         s.invitation.room_id = ROOM_OF_SIX;
         put(s.invitation.inviter, sizeof s.invitation.inviter, s.rooms[ROOM_OF_SIX - 1].name);
         break;
-    case 2:
+    case LOBBY_CARD_JOIN_PASSWORD:
         put(u.subject, sizeof u.subject, s.rooms[1].name);
         put(u.join_password, sizeof u.join_password, "5183");
         break;
-    case 3:
-    case 7:
+    case LOBBY_CARD_KICK:
+    case LOBBY_CARD_MEMBER:
         put(u.subject, sizeof u.subject, s.room.members[2]);
         u.relation = lobby_friend_relation(u.subject);
         break;
-    case 8:
+    case LOBBY_CARD_INPUT_DELAY:
         u.input_delay = 2;
         break;
-    case 15:
+    case LOBBY_CARD_ROOM_CODE:
         put(u.room_code, sizeof u.room_code, "KQ7");
         break;
-    case 16:
+    case LOBBY_CARD_FRIEND_REQUEST:
         put(s.friend_asker, sizeof s.friend_asker, s.friends[0].name);
         put(u.friend_request_name, sizeof u.friend_request_name, s.friends[0].name);
         break;
-    case 18: {
+    case LOBBY_CARD_OFFER: {
         LobbyOffer& o = s.offer;
         o.id = 900 + number;
         put(o.opponent, sizeof o.opponent, s.people[8].name);
@@ -188,15 +214,15 @@ void show(const ConceptState& p, int number) {
         u.offer_first_seen = now - 1500;
         break;
     }
-    case 21:
+    case LOBBY_CARD_PLAYER:
         put(s.stats.name, sizeof s.stats.name, s.people[12].name);
         s.stats.matches = 212, s.stats.counted = 190, s.stats.disconnects = 4, s.stats.rank = 21;
         put(u.subject, sizeof u.subject, s.stats.name);
         break;
-    case 23:
+    case LOBBY_CARD_MESSAGE:
         put(u.card_message, sizeof u.card_message, "The room is full.");
         break;
-    case 27: {
+    case LOBBY_CARD_RANKED_RESULTS: {
         LobbySetResult& r = s.set_result;
         r.known = 1;
         r.number = 2;
@@ -206,7 +232,7 @@ void show(const ConceptState& p, int number) {
         s.rank_change = {1, 13, 80, 20, 14, 10, 90, 31, 1};
         break;
     }
-    case 28:
+    case LOBBY_CARD_FIND_PLAYER:
         put(u.find_name, sizeof u.find_name, "Fern");
         put(s.found.query, sizeof s.found.query, "Fern");
         s.found.count = 3;
@@ -217,10 +243,10 @@ void show(const ConceptState& p, int number) {
         s.found.serial = 1;
         u.results_shown = 1;
         break;
-    case 24:
+    case LOBBY_CARD_CREATE_ROOM:
         u.new_room = LobbyRoomSettings{0, 2, 4, 0, 0, 100, 0};
         break;
-    case 5:
+    case LOBBY_CARD_SET_STARTING:
         put(u.set_names[0], sizeof u.set_names[0], OWN_NAME);
         put(u.set_names[1], sizeof u.set_names[1], s.room.members[0]);
         u.set_first_to = s.room.settings.first_to;
@@ -236,42 +262,42 @@ void show(const ConceptState& p, int number) {
         *lobby_selection() = 1; // at the password
     }
     if (p.page == LOBBY_PAGE_FORGOT_PASSWORD)
-        put(u.recovery_code, sizeof u.recovery_code, DEMO_RECOVERY_CODE);
+        put(u.recovery_code, sizeof u.recovery_code, MADE_UP_RECOVERY_CODE);
 }
 
 } // namespace
 
-void demo_concept_lobby(LobbyState* out) {
+void testmode_concept_lobby(LobbyState* out) {
     LobbyState& s = *out;
     s = LobbyState{};
     s.connection = LOBBY_IN;
     s.error_number = -1;
     put(s.own_name, sizeof s.own_name, OWN_NAME);
     put(s.login, sizeof s.login, OWN_LOGIN);
-    put(s.recovery_code, sizeof s.recovery_code, DEMO_RECOVERY_CODE);
+    put(s.recovery_code, sizeof s.recovery_code, MADE_UP_RECOVERY_CODE);
     // The own row first, then the made-up people; those in a room share the 20 rooms in turn.
     LobbyPerson& own = s.people[0];
     put(own.name, sizeof own.name, OWN_NAME);
     put(own.status, sizeof own.status, "free");
     own.matches = 64, own.counted = 58, own.disconnects = 2, own.rank = 13;
     int in_rooms = 0;
-    for (int i = 0; i < DEMO_CONCEPT_PEOPLE; i++) {
+    for (int i = 0; i < TESTMODE_CONCEPT_PEOPLE; i++) {
         LobbyPerson& p = s.people[1 + i];
         concept_name(i, p.name, sizeof p.name);
         put(p.status, sizeof p.status, STATUSES[i % 10]);
         p.latency = 12 + (53 * i) % 180;
         p.wifi = i % 7 == 3;
         p.cgnat = i % 11 == 5;
-        p.room = strcmp(p.status, "room") == 0 ? 1 + in_rooms++ % DEMO_CONCEPT_ROOMS : 0;
+        p.room = strcmp(p.status, "room") == 0 ? 1 + in_rooms++ % TESTMODE_CONCEPT_ROOMS : 0;
         p.matches = i % 9 == 4 ? 9 : 30 + (17 * i) % 400;
         p.counted = p.matches * 9 / 10;
         p.disconnects = i % 5;
         p.rank = 1 + (7 * i) % 48;
     }
-    s.people_count = 1 + DEMO_CONCEPT_PEOPLE;
+    s.people_count = 1 + TESTMODE_CONCEPT_PEOPLE;
     // Each room is hosted by the first person in it.
-    s.room_count = DEMO_CONCEPT_ROOMS;
-    for (int i = 0; i < DEMO_CONCEPT_ROOMS; i++) {
+    s.room_count = TESTMODE_CONCEPT_ROOMS;
+    for (int i = 0; i < TESTMODE_CONCEPT_ROOMS; i++) {
         LobbyRoomRow& row = s.rooms[i];
         row.id = i + 1;
         for (int k = 1; k < s.people_count; k++)
@@ -301,7 +327,7 @@ void demo_concept_lobby(LobbyState* out) {
             row.latency = p.latency;
             row.room = p.room;
         } else {
-            concept_name(DEMO_CONCEPT_PEOPLE + unlisted++, row.name, sizeof row.name);
+            concept_name(TESTMODE_CONCEPT_PEOPLE + unlisted++, row.name, sizeof row.name);
             row.latency = -1;
         }
         row.status = f.status;
@@ -316,18 +342,19 @@ void demo_concept_lobby(LobbyState* out) {
     s.ranking.own_place = 17;
     for (int i = 0; i < 40; i++) {
         LobbyRankingEntry& e = s.ranking.entries[i];
-        put(e.name, sizeof e.name, i == 16 ? OWN_NAME : s.people[1 + (11 * i) % DEMO_CONCEPT_PEOPLE].name);
+        put(e.name, sizeof e.name,
+            i == 16 ? OWN_NAME : s.people[1 + (11 * i) % TESTMODE_CONCEPT_PEOPLE].name);
         e.rank = 48 - i;
         e.points = 4000 - 37 * i;
     }
 }
 
-int demo_concept_pictures(const char* folder, int width, int height,
-                          const char* (*translate)(const char* english),
-                          int (*capture)(UiDrawList* list, const char* path)) {
+int testmode_concept_pictures(const char* folder, int width, int height,
+                              const char* (*translate)(const char* english),
+                              int (*capture)(UiDrawList* list, const char* path)) {
     if (!folder || !folder[0] || !capture || width <= 0 || height <= 0) return 0;
     log_line("online test: the concept pictures (%dx%d)", width, height);
-    demo_concept_lobby(&g_lobby);
+    testmode_concept_lobby(&g_lobby);
     g_now = 5000000;
     lobby_set_clock(&CONCEPT_CLOCK);
     menu_set_clock_for_tests(concept_now);
@@ -339,7 +366,7 @@ int demo_concept_pictures(const char* folder, int width, int height,
     lobby_white_fade = LobbyWhiteFade{0, 0, 0, 13, 0};
     static UiDrawList list;
     int written = 0;
-    for (int n = 0; n < DEMO_CONCEPT_PICTURES; n++) {
+    for (int n = 0; n < TESTMODE_CONCEPT_PICTURES; n++) {
         const ConceptState& p = PICTURES[n];
         show(p, n + 1);
         LobbyPageView view;
@@ -365,6 +392,6 @@ int demo_concept_pictures(const char* folder, int width, int height,
     lobby_set_clock(nullptr);
     menu_set_clock_for_tests(nullptr);
     ui_letters_frame_begin(1);
-    log_line("online test: %d of %d concept pictures written", written, int(DEMO_CONCEPT_PICTURES));
+    log_line("online test: %d of %d concept pictures written", written, int(TESTMODE_CONCEPT_PICTURES));
     return written;
 }

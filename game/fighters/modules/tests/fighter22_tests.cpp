@@ -3,14 +3,19 @@
 // spawner that counts only shots made), the air shot's end on the floor, the catching stance,
 // the intros by opponent and the computer's answers; a fight with its moves gives the same bytes
 // twice and through a save.
+#include "game/effects/matchobj.h"
 #include "game/fighters/command.h"
+#include "game/fighters/engine.h"
+#include "game/fighters/fighter.h"
 #include "game/fighters/hit.h"
-#include "game/fighters/modules/fighter02.h"
 #include "game/fighters/modules/fighter22.h"
 #include "game/fighters/modules/module_list.h"
-#include "game/fighters/tests/fighter_fixture.h"
+#include "game/fighters/modules/module_steps.h"
 #include "game/fighters/tests/sound_cues.h"
 #include "game/testkit/kit_fight.h"
+#include "game/testkit/kit_module_test.h"
+#include "runtime/anim.h"
+#include "runtime/objects.h"
 #include <string.h>
 
 namespace {
@@ -19,20 +24,9 @@ namespace {
 // its animation (200 + n), and 16 object and boxed animations.
 KitFighter fighter22(void) {
     KitFighter k = kit_fighter_standard(22);
-    k.banks[2].clear();
-    for (int n = 0; n < 50; ++n) {
-        KitAnimation a;
-        a.frames.resize(4);
-        for (KitFrame& f : a.frames) {
-            f.duration = 3;
-            f.model = uint16_t(200 + n);
-        }
-        k.banks[2].push_back(a);
-    }
-    KitAnimation piece;
-    piece.frames.resize(2);
-    k.object_animations.assign(16, piece);
-    k.boxed_animations.assign(16, piece);
+    k.banks[2] = kit_animations(50, 4, 3, 200);
+    k.object_animations = kit_animations(16, 2);
+    k.boxed_animations = k.object_animations;
     return k;
 }
 // Every frame of animation n with the given cue and mark.
@@ -43,57 +37,22 @@ void mark_frames(KitFighter& k, int n, uint8_t cue, uint8_t mark) {
     }
 }
 
-class Fighter22 : public FighterTest {
+class Fighter22 : public KitModuleTest {
   protected:
     void SetUp() override {
-        FighterTest::SetUp();
-        obj_shot_pool_init();
-        obj_pool_init();
-        fighter_install_modules();
-        load22(fighter22());
+        KitModuleTest::SetUp();
+        load(fighter22());
         set_random(0x1234);
-        StageScreenView* screen = view(reinterpret_cast<StageScreen*>(gmem_stage_screen()));
-        screen->scroll = 0;
-        screen->scroll_left = -400;
-        screen->scroll_right = 400;
-    }
-    void load22(const KitFighter& k, int opponent = 12) {
-        reset_records();
-        kit_load_fighter(0, k);
-        kit_load_fighter(1, kit_fighter_standard(opponent));
-        fighter_set_levels(record(0), 1, 0, 0, 0);
-        fighter_set_levels(record(1), 1, 0, 0, 0);
-        v()->faces_right = 1;
-        v()->opponent_on_right = 1;
+        kit_module_screen(-400, 400);
     }
     static Fighter* f22() { return record(0); }
-    static FighterView* v() { return fighter(0); }
     static void step() { fighter22_special_steps(f22()); }
     static void start_move(uint8_t r2, uint16_t move, uint8_t strength, uint8_t r3 = 0) {
-        fighter_set_levels(f22(), 1, 0, r2, r3);
-        v()->move_number = move;
-        v()->attack_strength = strength;
+        KitModuleTest::start_move(r2, move, strength, r3);
         v()->connected = 0;
     }
-    // One frame of button words (the same by facing and by position: facing right with the
-    // opponent on the right), made from the held word and the last frame's.
-    static void feed(uint16_t held, uint16_t before) {
-        const uint16_t pressed = uint16_t(held & ~before);
-        const uint16_t words[6] = {
-            held, before, pressed, 0, uint16_t(before & ~held), uint16_t(held ^ before)};
-        memcpy(v()->pad_buttons, words, sizeof words);
-        memcpy(v()->buttons, words, sizeof words);
-        memcpy(v()->buttons_by_position, words, sizeof words);
-    }
-    static std::vector<Fighter*> shots(uint8_t variant) {
-        std::vector<Fighter*> out;
-        for (Shot* s = obj_first_shot(SHOT_LIST_BYTE); s && out.size() < 64; s = s->next) {
-            Fighter* f = reinterpret_cast<Fighter*>(s);
-            if (view(f)->routine == 180 && view(f)->number == variant) out.push_back(f);
-        }
-        return out;
-    }
-    static void run_shot(Fighter* shot) { ObjectKindTable[180](reinterpret_cast<Object*>(shot), 180); }
+    // The shot records of kind 180 of a variant, in list order.
+    static std::vector<Fighter*> shots(uint8_t variant) { return KitModuleTest::shots(180, variant); }
 };
 
 TEST_F(Fighter22, TheNormalsChooseByDistanceAndForward) {
@@ -120,9 +79,7 @@ TEST_F(Fighter22, TheNormalsChooseByDistanceAndForward) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fighter_set_levels(f22(), 1, 0, 5, 0);
-        v()->attack_posture = 0;
-        v()->attack_is_kick = c.kick;
-        v()->attack_strength = c.strength;
+        set_attack(0, c.kick, c.strength);
         v()->distance = c.distance;
         v()->held_for_moves = c.held;
         v()->speed_x = v()->accel_x = 0;
@@ -139,7 +96,7 @@ TEST_F(Fighter22, TheRaveTakesExactPressesOnMarkedFramesThenTheFinishersCommand)
     KitFighter k = fighter22();
     for (int n = 31; n <= 39; ++n)
         mark_frames(k, n, 0, 1);
-    load22(k);
+    load(k);
     v()->computer = 0;
     start_move(8, 7, 2, 5);
     v()->fighter22_rave_step = 0;
@@ -184,7 +141,7 @@ TEST_F(Fighter22, AComputerPlaysTheRaveOnMarksOfTwoAndGoesStraightToTheFinisher)
         mark_frames(k, n, 0, 1);
         k.banks[2][size_t(n)].frames[2].mark = 2;
     }
-    load22(k);
+    load(k);
     v()->computer = 1;
     start_move(8, 7, 2, 5);
     v()->fighter22_rave_step = 0;
@@ -234,7 +191,7 @@ TEST_F(Fighter22, TheStormReArmsUntilItsLevelsCuesHavePassed) {
         k.banks[2][size_t(n)].frames.resize(12);
         mark_frames(k, n, 1, 0); // a cue on every frame
     }
-    load22(k);
+    load(k);
     for (uint8_t level = 0; level < 3; ++level) {
         SCOPED_TRACE(int(level));
         obj_shot_pool_init();
@@ -275,7 +232,7 @@ TEST_F(Fighter22, TheStormReArmsUntilItsLevelsCuesHavePassed) {
 TEST_F(Fighter22, TheGlowAndTheProjectileCountAsShotsAndBarTheMovesThatNeedNone) {
     KitFighter k = fighter22();
     mark_frames(k, 0, 0x3, 0); // the projectile and the glow at once
-    load22(k);
+    load(k);
     start_move(7, 0, 0);
     step();
     step();
@@ -363,7 +320,7 @@ TEST_F(Fighter22, TheIntroByOpponentAndTheWinnerSide) {
                           {12, 0, 1, -1}, {10, 0, 1, 1}, {18, 1, 1, 2}, {41, 0, 1, 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "against " << c.opponent << (c.winner ? ", winner side" : ""));
-        load22(fighter22(), c.opponent);
+        load(fighter22(), c.opponent);
         v()->computer = uint8_t(c.computer);
         fighter_set_levels(f22(), 1, 4, 0, 0);
         game()->winner_side = c.winner ? int8_t(v()->side) : int8_t(-1);
@@ -437,27 +394,15 @@ TEST_F(Fighter22, TheComputersAnswersByMove) {
     }
 }
 
-void fight_before_frame(int frame) {
-    if (frame == 0) view(reinterpret_cast<Fighter*>(gmem_fighter(0)))->meter = 168;
-}
-
 TEST(Fighter22Fight, AFightWithItsMovesGivesTheSameBytesTwiceAndThroughASave) {
-    KitFightScript script;
-    script.fighters[0] = fighter22();
+    KitFightScript script = kit_module_fight_script(fighter22(), 168);
     mark_frames(script.fighters[0], 0, 0x3, 0);
-    script.fighters[1] = kit_fighter_standard(12);
-    script.before_frame = fight_before_frame;
-    auto add = [&](const std::vector<uint16_t>& w) {
-        script.words[0].insert(script.words[0].end(), w.begin(), w.end());
-    };
-    add(kit_motion("n", 1, 4));
-    add(kit_motion("qcf+P", 1));
-    add(kit_motion("n", 1, 40));
-    add(kit_motion("f df d db b f+K", 1));
-    KitCheck check = kit_fight_check_twice(script, 200);
-    EXPECT_EQ(check.equal, 1) << check.report;
-    check = kit_fight_check_save_load(script, 30, 120);
-    EXPECT_EQ(check.equal, 1) << check.report;
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("qcf+P", 1), kit_motion("n", 1, 40),
+                       kit_motion("f df d db b f+K", 1)});
+    const KitChecks checks = kit_fight_checks(script, 200, 30, 120);
+    EXPECT_EQ(checks.twice.equal, 1) << checks.twice.report;
+    EXPECT_EQ(checks.through_save.equal, 1) << checks.through_save.report;
     kit_reset();
 }
 
@@ -536,7 +481,7 @@ TEST_F(Fighter22, TheEnginesCounterThrowRunsTheStancesHoldThenItsThrow) {
     for (const Case& c : kinds) {
         for (uint8_t strength = 0; strength < 3; ++strength) {
             SCOPED_TRACE(testing::Message() << "kind " << int(c.kind) << " strength " << int(strength));
-            load22(k);
+            load(k);
             obj_pool_init();
             FighterView* other = fighter(1);
             fighter_set_levels(f22(), 1, 0, 7, 1);
@@ -594,21 +539,10 @@ TEST(Fighter22Commands, TheSupersAreCheckedBeforeTheSpecialsTheirMotionsContain)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        kit_reset();
-        KitFight fight(fighter22(), kit_fighter_standard(12));
-        ASSERT_EQ(fight.ready(), 1);
-        FighterView* f = fight.fighter(0);
-        f->groove = 0;
-        f->meter = c.meter;
-        f->move_number = 0xFFFF;
-        fight.press(0, kit_motion(c.motion, fight.faces_right(0)));
-        int started = 0;
-        for (int i = 0; i < 40 && !started; ++i) {
-            fight.run(1);
-            started = f->state[2] == 7 || f->state[2] == 8;
-        }
-        EXPECT_EQ(f->state[2], c.r2);
-        EXPECT_EQ(f->move_number, c.move);
+        const KitStartedMove started = kit_module_motion_starts(fighter22(), c.motion, c.meter, 40);
+        ASSERT_EQ(started.ready, 1);
+        EXPECT_EQ(started.r2, c.r2);
+        EXPECT_EQ(started.move, c.move);
     }
     kit_reset();
 }

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "online/lobby_state.h"
-#include "online/test_mode/lobby_test.h"
-#include "online/test_mode/online_demo.h"
+#include "online/lobby_test.h"
+#include "online/test_mode/testmode.h"
 #include "base/log.h"
 #include "ui/ui_draw_list.h"
 
@@ -20,20 +20,20 @@ namespace {
 
 LobbyState& made_up(void) {
     static LobbyState s;
-    demo_concept_lobby(&s);
+    testmode_concept_lobby(&s);
     return s;
 }
 
-TEST(OnlineConcept, TheMadeUpPeopleHaveTheirLatenciesStatusesAndRooms) {
+TEST(TestModeConcept, TheMadeUpPeopleHaveTheirLatenciesStatusesAndRooms) {
     const LobbyState& s = made_up();
-    ASSERT_EQ(s.people_count, 1 + DEMO_CONCEPT_PEOPLE) << "the own row and 152 people";
+    ASSERT_EQ(s.people_count, 1 + TESTMODE_CONCEPT_PEOPLE) << "the own row and 152 people";
     EXPECT_STREQ(s.people[0].name, s.own_name);
     EXPECT_EQ(s.connection, uint32_t(LOBBY_IN));
     static const char* const STATUSES[10] = {"free", "free", "room", "free", "room",
                                              "room", "dnd",  "free", "room", "room"};
     std::set<std::string> names = {s.own_name};
-    int in_rooms[DEMO_CONCEPT_ROOMS + 1] = {};
-    for (int i = 0; i < DEMO_CONCEPT_PEOPLE; i++) {
+    int in_rooms[TESTMODE_CONCEPT_ROOMS + 1] = {};
+    for (int i = 0; i < TESTMODE_CONCEPT_PEOPLE; i++) {
         SCOPED_TRACE(i);
         const LobbyPerson& p = s.people[1 + i];
         EXPECT_EQ(p.latency, 12 + (53 * i) % 180);
@@ -44,7 +44,7 @@ TEST(OnlineConcept, TheMadeUpPeopleHaveTheirLatenciesStatusesAndRooms) {
         EXPECT_LE(p.rank, 48);
         if (strcmp(p.status, "room") == 0) {
             ASSERT_GE(p.room, 1);
-            ASSERT_LE(p.room, DEMO_CONCEPT_ROOMS);
+            ASSERT_LE(p.room, TESTMODE_CONCEPT_ROOMS);
             in_rooms[p.room]++;
         } else {
             EXPECT_EQ(p.room, 0);
@@ -55,16 +55,16 @@ TEST(OnlineConcept, TheMadeUpPeopleHaveTheirLatenciesStatusesAndRooms) {
     EXPECT_EQ(s.people[2].latency, 65);
     EXPECT_EQ(s.people[5].latency, 44);
     EXPECT_EQ(s.people[152].latency, 95);
-    for (int r = 1; r <= DEMO_CONCEPT_ROOMS; r++)
+    for (int r = 1; r <= TESTMODE_CONCEPT_ROOMS; r++)
         EXPECT_GT(in_rooms[r], 0) << "room " << r << " has people";
 }
 
-TEST(OnlineConcept, TheMadeUpRoomsAndFriendsAreAsGiven) {
+TEST(TestModeConcept, TheMadeUpRoomsAndFriendsAreAsGiven) {
     const LobbyState& s = made_up();
-    ASSERT_EQ(s.room_count, DEMO_CONCEPT_ROOMS);
+    ASSERT_EQ(s.room_count, TESTMODE_CONCEPT_ROOMS);
     static const int32_t FIRST_TOS[6] = {1, 2, 3, 5, 7, 10}, LIMITS[3] = {100, 50, 0};
     std::set<std::string> codes;
-    for (int i = 0; i < DEMO_CONCEPT_ROOMS; i++) {
+    for (int i = 0; i < TESTMODE_CONCEPT_ROOMS; i++) {
         SCOPED_TRACE(i);
         const LobbyRoomRow& r = s.rooms[i];
         EXPECT_EQ(r.id, i + 1);
@@ -99,7 +99,7 @@ TEST(OnlineConcept, TheMadeUpRoomsAndFriendsAreAsGiven) {
 }
 
 // The switches come from the environment only, with the size's bounds and defaults.
-TEST(OnlineConcept, TheConceptSwitchesAreReadFromTheEnvironment) {
+TEST(TestModeConcept, TheConceptSwitchesAreReadFromTheEnvironment) {
     struct Case {
         const char *folder, *width, *height;
         const char* folder_taken;
@@ -118,21 +118,21 @@ TEST(OnlineConcept, TheConceptSwitchesAreReadFromTheEnvironment) {
         SetEnvironmentVariableA("VEXA_ONLINE_TEST_CONCEPT", c.folder);
         SetEnvironmentVariableA("VEXA_ONLINE_TEST_CONCEPT_WIDTH", c.width);
         SetEnvironmentVariableA("VEXA_ONLINE_TEST_CONCEPT_HEIGHT", c.height);
-        lobby_test_mode_reread();
-        EXPECT_STREQ(demo_test_switches.concept_folder, c.folder_taken);
-        EXPECT_EQ(demo_test_switches.concept_width, c.width_taken);
-        EXPECT_EQ(demo_test_switches.concept_height, c.height_taken);
-        EXPECT_EQ(lobby_test_mode_on(), c.on);
+        testmode_reread();
+        EXPECT_STREQ(testmode_switches.concept_folder, c.folder_taken);
+        EXPECT_EQ(testmode_switches.concept_width, c.width_taken);
+        EXPECT_EQ(testmode_switches.concept_height, c.height_taken);
+        EXPECT_EQ(testmode_on(), c.on);
     }
     // A folder too long for its field is not taken.
     const std::string long_folder = "C:\\" + std::string(300, 'f');
     SetEnvironmentVariableA("VEXA_ONLINE_TEST_CONCEPT", long_folder.c_str());
-    lobby_test_mode_reread();
-    EXPECT_STREQ(demo_test_switches.concept_folder, "");
+    testmode_reread();
+    EXPECT_STREQ(testmode_switches.concept_folder, "");
     for (const char* name :
          {"VEXA_ONLINE_TEST_CONCEPT", "VEXA_ONLINE_TEST_CONCEPT_WIDTH", "VEXA_ONLINE_TEST_CONCEPT_HEIGHT"})
         SetEnvironmentVariableA(name, nullptr);
-    lobby_test_mode_reread();
+    testmode_reread();
 }
 
 struct Captured {
@@ -161,15 +161,15 @@ const char* recording_translate(const char* english) {
     return english;
 }
 
-TEST(OnlineConcept, The35PicturesAreDrawnAtTheAskedSizeAndHandedOverByNumber) {
+TEST(TestModeConcept, The35PicturesAreDrawnAtTheAskedSizeAndHandedOverByNumber) {
     if (!log_file_path()[0]) log_open("online_concept_tests.log");
     captured.clear();
     refuse_at = 7;
-    EXPECT_EQ(demo_concept_pictures("C:\\concept", 800, 600, recording_translate, record), 34)
+    EXPECT_EQ(testmode_concept_pictures("C:\\concept", 800, 600, recording_translate, record), 34)
         << "the one refused is not counted";
-    ASSERT_EQ(captured.size(), size_t(DEMO_CONCEPT_PICTURES));
+    ASSERT_EQ(captured.size(), size_t(TESTMODE_CONCEPT_PICTURES));
     std::set<std::string> different;
-    for (int n = 1; n <= DEMO_CONCEPT_PICTURES; n++) {
+    for (int n = 1; n <= TESTMODE_CONCEPT_PICTURES; n++) {
         SCOPED_TRACE(n);
         const Captured& c = captured[size_t(n - 1)];
         EXPECT_EQ(c.path, "C:\\concept\\lobby_concept_" + std::to_string(n) + ".raw");
@@ -180,14 +180,15 @@ TEST(OnlineConcept, The35PicturesAreDrawnAtTheAskedSizeAndHandedOverByNumber) {
     }
     // Without the fonts' letters here, pictures that differ only in a text look alike (the
     // program's own run, with letters, finds all 35 different).
-    EXPECT_GE(different.size(), size_t(DEMO_CONCEPT_PICTURES - 3)) << "nearly every picture another state";
+    EXPECT_GE(different.size(), size_t(TESTMODE_CONCEPT_PICTURES - 3))
+        << "nearly every picture another state";
     EXPECT_TRUE(asked().count("Starting the set")) << "the pages' texts go through the translation";
     EXPECT_TRUE(asked().count("Create account") || asked().count("Create Account"));
     // Nothing to draw into or nobody to hand the pictures to: nothing drawn.
     captured.clear();
-    EXPECT_EQ(demo_concept_pictures("", 800, 600, nullptr, record), 0);
-    EXPECT_EQ(demo_concept_pictures("C:\\concept", 800, 600, nullptr, nullptr), 0);
-    EXPECT_EQ(demo_concept_pictures("C:\\concept", 0, 600, nullptr, record), 0);
+    EXPECT_EQ(testmode_concept_pictures("", 800, 600, nullptr, record), 0);
+    EXPECT_EQ(testmode_concept_pictures("C:\\concept", 800, 600, nullptr, nullptr), 0);
+    EXPECT_EQ(testmode_concept_pictures("C:\\concept", 0, 600, nullptr, record), 0);
     EXPECT_TRUE(captured.empty());
 }
 
