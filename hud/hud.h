@@ -4,6 +4,7 @@
 #include <math.h>
 #include <stdint.h>
 
+#include "menus/menus_hooks.h"
 #include "online/netset.h"
 #include "ui/ui_draw_list.h"
 #include "ui/ui_field.h"
@@ -174,13 +175,7 @@ int hud_training_panel_shown(int overlay);
 // marks and run lengths, and six figures per fighter. Its cell drawing also serves the HELP
 // page's legend. Scales are the drawing's x (the panel's: window height / 2123 x 0.9).
 
-// The pictures one drawing's cells use, made for one cell size: the frozen hatch (cell size),
-// the cancel triangle (cell width x round(19x)) and the frame-skip dot (an odd D x D, D about
-// 18x). Zero-initialised it holds none; hud_frame_icons_prepare makes them.
-struct HudFrameIcons {
-    int32_t cell_width, cell_height;
-    UiPicture hatch, cancel, dot;
-};
+// The frame cells' pictures of one cell size (HudFrameIcons, menus/menus_hooks.h).
 // Remakes the three pictures (freeing the old ones) only when the cell size changed; sets
 // hud_pixel_scale to scale either way.
 void hud_frame_icons_prepare(HudFrameIcons* icons, int cell_width, int cell_height, double scale);

@@ -12,12 +12,12 @@
 #include "menus/menu_replays.h"
 #include "menus/menu_translate.h"
 #include "online/netset.h"
-#include "lobby_pages/lobby_ui.h"
 #include "online/online_menu.h"
 #include "base/cfg.h"
 #include "menus/menu_game.h"
 #include "menus/menu_lobby.h"
 #include "menus/menu_shell.h"
+#include "menus/menus_hooks.h"
 #include "base/log.h"
 
 MenuState menu_state;
@@ -470,7 +470,7 @@ void menu_build_items(void) {
         build_game_options();
         break;
     case MENU_PAGE_ONLINE:
-        lobby_build_card_items();
+        menus_hooks.lobby_build_card_items();
         // The online card keeps its own list; the selection indexes it.
         if (m.selection >= online_menu.item_count) m.selection = online_menu.item_count - 1;
         return;

@@ -19,6 +19,7 @@
 #include "game/training/training_connect.h"
 #include "game/training/training_game.h"
 #include "hud/hud_connect.h"
+#include "lobby_pages/lobby_pages_connect.h"
 #include "menus/menu.h"
 #include "menus/menus_connect.h"
 #include "menus/report.h"
@@ -33,6 +34,7 @@
 #include "runtime/gmem.h"
 #include "runtime/runtime_hooks.h"
 #include "setup/import.h"
+#include "setup/setup_connect.h"
 #include "shell/app_language.h"
 #include "shell/clock.h"
 #include "shell/disc.h"
@@ -127,6 +129,8 @@ void app_connect_layers(void) {
     online_connect();
     replays_connect();
     menus_connect();
+    lobby_pages_connect();
+    setup_connect();
     hud_connect();
     testmode_connect();
     connect_runtime();

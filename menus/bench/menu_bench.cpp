@@ -211,6 +211,7 @@ void measure_main_menu(int japanese) {
 } // namespace
 
 int main() {
+    app_connect_layers(); // the lower libraries' calls upward (the HELP page's frame cells)
     app_connect_menu_game();
     const int fonts = bench_hooks::start();
     printf("faces: %ls, Japanese %ls (%d fonts from the built pack)\n", ui_menu_face_name(),
