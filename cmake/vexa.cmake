@@ -110,7 +110,8 @@ endfunction()
 
 # vexa_test(<name> SOURCES <files...> LIBS <libs...> [CONNECTED] [PROPERTIES <ctest properties...>]
 #           [LOCK_CASES <resource> <gtest filter>]):
-# a GoogleTest program, run under Wine by CTest; each test case becomes a CTest test.
+# a GoogleTest program, run under Wine by CTest; each test case becomes a CTest test. Every one
+# links the tests' file helpers (test_files, base/tests).
 # CONNECTED: its tests run the game's code across the layers: it links the whole program
 # (vexa_shell) and its main connects the lower libraries' calls upward before the first test
 # (app_connect_layers, shell/tests/connected_main); a program without it links only LIBS.
@@ -127,6 +128,7 @@ function(vexa_test name)
     else()
         target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
     endif()
+    target_link_libraries(${name} PRIVATE test_files)
     set(discovery DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
     set(left_out "*Child.*")
     if(T_LOCK_CASES)
@@ -200,7 +202,7 @@ endfunction()
 function(vexa_bench name)
     cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${B_SOURCES})
-    target_link_libraries(${name} PRIVATE ${B_LIBS})
+    target_link_libraries(${name} PRIVATE ${B_LIBS} test_files)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
 endfunction()
 
