@@ -66,12 +66,12 @@
 # field: each upper library sets the fields that stand for its own routines in its
 # <library>_connect() (draw/draw_connect.cpp, sound/sound_connect.cpp,
 # textures/textures_connect.cpp, game/effects/effects_connect.cpp,
-# game/training/training_connect.cpp, game/flow/flow_connect.cpp, online/online_connect.cpp,
-# replays/replays_connect.cpp,
+# game/fighters/fighters_connect.cpp, game/training/training_connect.cpp,
+# game/flow/flow_connect.cpp, online/online_connect.cpp, replays/replays_connect.cpp,
 # menus/menus_connect.cpp, lobby_pages/lobby_pages_connect.cpp, setup/setup_connect.cpp,
 # hud/hud_connect.cpp, online/test_mode/testmode_connect.cpp), which app_connect_layers calls;
-# the start-up sets the host's, the fighters' and the fields that hold routines of lower
-# libraries itself.
+# the start-up sets the host's, the rollback's (roll_hooks) and the fields that hold routines
+# of lower libraries itself.
 # So do the test kit's reset and the main of the CONNECTED test programs (vexa_test). A new
 # upward call: a field in the lower library's table, the call made through it, and its line in
 # the connect function of the library whose routine it stands for. vexa_check_layers (at the end of the top CMakeLists) refuses a
