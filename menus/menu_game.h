@@ -37,7 +37,7 @@ struct MenuGameHooks {
     // paint_set_placed_layer: the main menu's list as placed layer n.
     void (*set_placed_layer)(int32_t n, UiDrawList* picture, int shown, int32_t anchor, int32_t position,
                              int32_t alignment);
-    void (*music_play)(int track); // gsnd_music_play: the track at full level while music is on
+    void (*music_play)(int track);         // gsnd_music_play: the track at full level while music is on
     void (*enter_training)(int32_t sides); // flow_enter_training: training for the entering sides
 };
 extern MenuGameHooks menu_game_hooks;

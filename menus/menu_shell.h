@@ -19,9 +19,9 @@ struct MenuShellHooks {
     void (*reset_chat_key)(void);
     int32_t (*chat_key)(void);
     int (*prompt_style)(void);
-    int (*states_allowed)(void);    // app_states_allowed
-    int (*takeover_state)(void);    // app_takeover_state
-    void (*blind_test_start)(void); // asks the frame loop for the blind test of the logic speed
+    int (*states_allowed)(void);      // app_states_allowed
+    int (*takeover_state)(void);      // app_takeover_state
+    void (*blind_test_start)(void);   // asks the frame loop for the blind test of the logic speed
     const char* (*game_folder)(void); // app_game_folder: the game's files chosen at start-up
 };
 extern MenuShellHooks menu_shell_hooks;
