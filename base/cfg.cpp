@@ -11,7 +11,7 @@
 #include "base/monitors.h"
 
 PortSettings port_settings;
-CfgParts cfg_parts;
+CfgHooks cfg_hooks;
 
 const CfgActionInfo cfg_actions[CFG_ACTIONS] = {
     {"up", "Up", 0x10},
@@ -253,8 +253,8 @@ void read_training(const char* key, const char* value) {
         s.logic_speed_percent = flag(value);
     } else if (same(key, "game_speed") || same(key, "game_speed_percent")) {
         g_notes.old_key = true;
-    } else if (!cfg_parts.training_side_skills_read_key ||
-               !cfg_parts.training_side_skills_read_key(key, value)) {
+    } else if (!cfg_hooks.training_side_skills_read_key ||
+               !cfg_hooks.training_side_skills_read_key(key, value)) {
         for (int i = 0; i < CFG_TRAINING_TABLE; i++)
             if (TRAINING_SLOTS[i] && same(key, TRAINING_SLOTS[i])) {
                 // A number outside a byte is not taken: its low byte could be a valid value.
@@ -267,7 +267,7 @@ void read_training(const char* key, const char* value) {
 }
 
 void read_reversals(const char* key, const char* value) {
-    if (cfg_parts.training_reversals_read) cfg_parts.training_reversals_read(key, value);
+    if (cfg_hooks.training_reversals_read) cfg_hooks.training_reversals_read(key, value);
 }
 
 void read_player(int player, const char* key, const char* value) {
@@ -616,10 +616,10 @@ void cfg_write(FILE* f) {
     if (s.training_table_set)
         for (int i = 0; i < CFG_TRAINING_TABLE; i++)
             if (TRAINING_SLOTS[i]) fprintf(f, "%s = %d\n", TRAINING_SLOTS[i], s.training_table[i]);
-    if (cfg_parts.training_side_skills_write) cfg_parts.training_side_skills_write(f);
+    if (cfg_hooks.training_side_skills_write) cfg_hooks.training_side_skills_write(f);
     fputc('\n', f);
 
-    if (cfg_parts.training_reversals_write) cfg_parts.training_reversals_write(f);
+    if (cfg_hooks.training_reversals_write) cfg_hooks.training_reversals_write(f);
 
     for (int p = 0; p < CFG_PLAYERS; p++) {
         fprintf(f, "[player%d]\ndevice = %.*s\n", p + 1, static_cast<int>(sizeof s.device[p] - 1),
@@ -773,7 +773,7 @@ int32_t cfg_picture_height_of(const MenuMonitorRect* monitors, int count, int32_
 
 int32_t cfg_picture_height(void) {
     MenuMonitorRect monitors[MENU_MONITORS_MAX];
-    int count = cfg_parts.list_monitors ? cfg_parts.list_monitors(monitors, MENU_MONITORS_MAX) : 0;
+    int count = cfg_hooks.list_monitors ? cfg_hooks.list_monitors(monitors, MENU_MONITORS_MAX) : 0;
     return cfg_picture_height_of(monitors, count, port_settings.monitor);
 }
 

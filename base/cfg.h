@@ -185,14 +185,14 @@ struct MenuMonitorRect;
 // "player_...") and the reversals section, read and written by the training, and the monitor
 // list of the menus (the primary first). A null part reads and writes nothing; without a
 // monitor list the picture height is that of no monitor. Main thread.
-struct CfgParts {
+struct CfgHooks {
     int (*training_side_skills_read_key)(const char* key, const char* value);
     void (*training_side_skills_write)(FILE* stream);
     void (*training_reversals_read)(const char* key, const char* value);
     void (*training_reversals_write)(FILE* stream);
     int (*list_monitors)(MenuMonitorRect* rects, int n);
 };
-extern CfgParts cfg_parts;
+extern CfgHooks cfg_hooks;
 
 // cfg_picture_height over a given monitor list (the primary first): the monitor-th one
 // (counting from 1) when it is in the list, else the first.

@@ -20,14 +20,16 @@
 #                and their test line (the environment's test settings, the inputs trace).
 #   pages        vexa_replays (replays/), vexa_menus (menus/), vexa_lobby_pages (lobby_pages/:
 #                the lobby's pages and their controller), vexa_hud (hud/: the in-match HUD),
-#                vexa_setup (setup/: installation, import, the start check).
+#                vexa_setup (setup/: installation, import, the start check; above the menus
+#                and the lobby pages, whose tables its setup_connect fills).
 #   test mode    vexa_test_mode (online/test_mode/: the shipped online test mode, over the
 #                lobby pages it fills and drives).
 #   top          vexa_shell (shell/): the host services, controls, clock, pacing, window, the
 #                frame loop and the start-up; it links every library. The program (program/)
 #                and the updater (updater/) are programs of their own.
-# The top still links the pages as one group (program/CMakeLists.txt), for the pages' calls
-# that go up and are not yet in hooks tables (cmake/upward_includes.txt lists their includes).
+# Each library links the libraries it calls, all below it, so that the linker finds every call
+# in one pass; no include of the program's code goes up (cmake/upward_includes.txt, the list of
+# those let through, is empty).
 # Calls upward: a lower library calls a routine of a layer above it only through its hooks
 # table, one header of its own folder holding a struct of function pointers (and pointers to
 # the few words it reads), each field named as the routine it stands for:
@@ -47,22 +49,29 @@
 #   online/roll.h             roll_hooks      the training's fight and the fighters' throw holds
 #   replays/replays_hooks.h   replays_hooks   the loop's clock and language, the flow's
 #                                             transitions, the drawing's overlay layers
+#   ui/ui_hooks.h             ui_hooks        the menus' texts, key caps and draw list for the
+#                                             button prompts
+#   menus/menus_hooks.h       menus_hooks     the lobby pages the menu drives, the set-up's
+#                                             updater, the HUD's frame cells for the HELP page
+#   lobby_pages/lobby_pages_hooks.h lobby_pages_hooks the set-up's updater and file reading
 #   lobby_pages/lobby_testmode_hooks.h lobby_testmode_hooks the online test mode's automatic
 #                                             player, command file, form word, player name
 #                                             and test log switch
-# and the records of parts that the start-up fills for the pages: cfg_parts (base/cfg.h),
-# training_game (game/training/training_game.h), hud_game (hud/hud_game.h), lobby_pages_parts
-# (lobby_pages/lobby_faces.h), menu_game, menu_lobby, menu_replays, menu_shell (menus/menu_*.h),
-# ui_prompt_parts (ui/ui_prompts.h), app_online_glue (shell/online_glue.h); the test-only
+# and the records of parts that the start-up fills for the pages: cfg_hooks (base/cfg.h),
+# training_game_hooks (game/training/training_game.h), hud_game_hooks (hud/hud_game.h), lobby_faces_hooks
+# (lobby_pages/lobby_faces.h), menu_game_hooks, menu_lobby_hooks, menu_replays_hooks, menu_shell_hooks (menus/menu_*.h),
+# ui_prompt_hooks (ui/ui_prompts.h), app_online_glue (shell/online_glue.h); the test-only
 # tables lobby_test_hooks, netset_test_hooks and import_test_hooks.
 # app_connect_layers (shell/app_connect.cpp, called by app_connect_base at start-up) sets every
 # field: each upper library sets the fields that stand for its own routines in its
 # <library>_connect() (draw/draw_connect.cpp, sound/sound_connect.cpp,
 # textures/textures_connect.cpp, game/effects/effects_connect.cpp,
-# game/training/training_connect.cpp, game/flow/flow_connect.cpp, online/online_connect.cpp,
-# menus/menus_connect.cpp, hud/hud_connect.cpp, online/test_mode/testmode_connect.cpp), which
-# app_connect_layers calls; the start-up sets the host's, the fighters' and the fields that
-# hold routines of lower libraries itself.
+# game/fighters/fighters_connect.cpp, game/training/training_connect.cpp,
+# game/flow/flow_connect.cpp, online/online_connect.cpp, replays/replays_connect.cpp,
+# menus/menus_connect.cpp, lobby_pages/lobby_pages_connect.cpp, setup/setup_connect.cpp,
+# hud/hud_connect.cpp, online/test_mode/testmode_connect.cpp), which app_connect_layers calls;
+# the start-up sets the host's, the rollback's (roll_hooks) and the fields that hold routines
+# of lower libraries itself.
 # So do the test kit's reset and the main of the CONNECTED test programs (vexa_test). A new
 # upward call: a field in the lower library's table, the call made through it, and its line in
 # the connect function of the library whose routine it stands for. vexa_check_layers (at the end of the top CMakeLists) refuses a
@@ -101,7 +110,8 @@ endfunction()
 
 # vexa_test(<name> SOURCES <files...> LIBS <libs...> [CONNECTED] [PROPERTIES <ctest properties...>]
 #           [LOCK_CASES <resource> <gtest filter>]):
-# a GoogleTest program, run under Wine by CTest; each test case becomes a CTest test.
+# a GoogleTest program, run under Wine by CTest; each test case becomes a CTest test. Every one
+# links the tests' file helpers (test_files, base/tests).
 # CONNECTED: its tests run the game's code across the layers: it links the whole program
 # (vexa_shell) and its main connects the lower libraries' calls upward before the first test
 # (app_connect_layers, shell/tests/connected_main); a program without it links only LIBS.
@@ -118,6 +128,7 @@ function(vexa_test name)
     else()
         target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
     endif()
+    target_link_libraries(${name} PRIVATE test_files)
     set(discovery DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
     set(left_out "*Child.*")
     if(T_LOCK_CASES)
@@ -191,7 +202,7 @@ endfunction()
 function(vexa_bench name)
     cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${B_SOURCES})
-    target_link_libraries(${name} PRIVATE ${B_LIBS})
+    target_link_libraries(${name} PRIVATE ${B_LIBS} test_files)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
 endfunction()
 

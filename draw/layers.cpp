@@ -14,7 +14,6 @@
 #include "runtime/gmem.h"
 #include "runtime/objects.h"
 #include "runtime/records.h"
-#include "textures/tex.h"
 #include <bit>
 #include <string.h>
 

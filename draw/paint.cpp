@@ -5,7 +5,6 @@
 #include "draw/tex_slots.h"
 #include "base/cfg.h"
 #include "base/log.h"
-#include "textures/tex.h"
 #include <algorithm>
 #include <math.h>
 #include <stdlib.h>

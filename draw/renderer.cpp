@@ -7,9 +7,7 @@
 #include "base/log.h"
 #include "draw/draw_hooks.h"
 #include "base/run_words.h"
-#include "textures/tex.h"
-#include "textures/wall.h"
-#include "hud/hud.h"
+#include "draw/tex_counters.h"
 #include "ui/ui_draw_list.h"
 #include <windows.h>
 #include <stdio.h>

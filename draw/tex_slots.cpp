@@ -4,7 +4,7 @@
 #include "draw/paint_frame.h"
 #include "draw/renderer.h"
 #include "draw/texh.h"
-#include "textures/tex.h"
+#include "draw/tex_counters.h"
 #include <string.h>
 
 namespace {

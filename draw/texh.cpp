@@ -3,8 +3,6 @@
 #include "draw/tex_slots.h"
 #include "runtime/state.h"
 #include "base/log.h"
-#include "textures/lang.h"
-#include "textures/tex.h"
 #include <stdlib.h>
 #include <string.h>
 

@@ -14,7 +14,7 @@
 #include "base/log.h"
 #include "base/bytes.h"
 #include "base/run_words.h"
-#include "textures/lang_lettering.h"
+#include "draw/lettering.h"
 #include <string.h>
 
 enum : uint32_t {

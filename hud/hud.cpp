@@ -20,7 +20,7 @@
 HudPanel hud_panels[HUD_PANELS];
 HudCorner hud_corner = {{}, 0, -1, 0, {}};
 HudFpsRecord hud_fps = {0, {}, 0, -1, -1, {}, 0};
-HudGameParts hud_game;
+HudGameHooks hud_game_hooks;
 int32_t hud_keep_case;
 int32_t hud_rank_panel_on;
 int32_t hud_timing_log;
@@ -31,11 +31,12 @@ void (*hud_text_watch)(const char* text, uint32_t bgr, const UiRect* rect, UiFon
 namespace {
 
 void set_placed(int slot, UiDrawList* list, int shown, int anchor, int position, int alignment) {
-    if (hud_game.set_placed_layer) hud_game.set_placed_layer(slot, list, shown, anchor, position, alignment);
+    if (hud_game_hooks.set_placed_layer)
+        hud_game_hooks.set_placed_layer(slot, list, shown, anchor, position, alignment);
 }
 
 void set_corner(UiDrawList* list, int shown) {
-    if (hud_game.set_corner_layer) hud_game.set_corner_layer(list, shown);
+    if (hud_game_hooks.set_corner_layer) hud_game_hooks.set_corner_layer(list, shown);
 }
 
 int hud_wide(const char* text, wchar_t* out) {
@@ -305,11 +306,12 @@ int16_t read16(const uint8_t* p) {
 } // namespace
 
 void hud_rank_panel(int height) {
-    uint8_t* state =
-        hud_game.memory && hud_game.memory() && hud_game.game_state ? hud_game.game_state() : nullptr;
-    uint8_t* battle = state && hud_game.battle ? hud_game.battle() : nullptr;
-    uint8_t* p1 = state && hud_game.fighter ? hud_game.fighter(0) : nullptr;
-    uint8_t* p2 = state && hud_game.fighter ? hud_game.fighter(1) : nullptr;
+    uint8_t* state = hud_game_hooks.memory && hud_game_hooks.memory() && hud_game_hooks.game_state
+                         ? hud_game_hooks.game_state()
+                         : nullptr;
+    uint8_t* battle = state && hud_game_hooks.battle ? hud_game_hooks.battle() : nullptr;
+    uint8_t* p1 = state && hud_game_hooks.fighter ? hud_game_hooks.fighter(0) : nullptr;
+    uint8_t* p2 = state && hud_game_hooks.fighter ? hud_game_hooks.fighter(1) : nullptr;
     if (!battle || !p1 || !p2) return;
     const int32_t rank = read16(battle + 256), timer = read16(battle + 258);
     const int32_t level = int8_t(state[0x102]);
@@ -327,7 +329,7 @@ void hud_rank_panel(int height) {
     // The level the computer's figures use: the computer player's, else the game's.
     int32_t v = p2[0x625] ? l2 : p1[0x625] ? l1 : level;
     if (v < 0 || v > 31) v = level >= 0 && level <= 31 ? level : 16;
-    const uint8_t* damage = hud_game.damage_table ? hud_game.damage_table() : nullptr;
+    const uint8_t* damage = hud_game_hooks.damage_table ? hud_game_hooks.damage_table() : nullptr;
     char lines[16][32];
     int n = 0;
     snprintf(lines[n++], 32, "RANK %d/255", rank);
@@ -346,7 +348,8 @@ void hud_rank_panel(int height) {
     snprintf(lines[n++], 32, "parry/JD  %3d%%", v * 100 / 128);
     snprintf(lines[n++], 32, "safe fall %3d%%", v * 100 / 128);
     snprintf(lines[n++], 32, "air guard %3d%%", v * 100 / 64);
-    snprintf(lines[n++], 32, "wait %d frames", hud_game.cpu_wait_frames ? hud_game.cpu_wait_frames(v) : 0);
+    snprintf(lines[n++], 32, "wait %d frames",
+             hud_game_hooks.cpu_wait_frames ? hud_game_hooks.cpu_wait_frames(v) : 0);
     static const int STYLES[16] = {0, 0, 2, 2, 2, 2, 1, 2, 2, 2, 1, 2, 2, 2, 2, 2};
     const char* texts[16];
     for (int i = 0; i < 16; i++)
@@ -357,19 +360,20 @@ void hud_rank_panel(int height) {
 
 int hud_training_panel_shown(int overlay) {
     if (overlay < 0 || overlay > 3) return 0;
-    if (hud_game.training_mode_active && hud_game.training_mode_active() &&
+    if (hud_game_hooks.training_mode_active && hud_game_hooks.training_mode_active() &&
         port_settings.training_overlays[overlay])
         return 1;
-    return hud_game.training_replay_fight_playing && hud_game.training_replay_fight_playing() &&
-           hud_game.replay_overlays_allowed && *hud_game.replay_overlays_allowed &&
+    return hud_game_hooks.training_replay_fight_playing && hud_game_hooks.training_replay_fight_playing() &&
+           hud_game_hooks.replay_overlays_allowed && *hud_game_hooks.replay_overlays_allowed &&
            port_settings.replay_overlays[overlay];
 }
 
 void hud_run_frame(int height) {
     if (height < 64) return;
-    if (hud_game.cancel_tint_switch)
-        *hud_game.cancel_tint_switch = hud_game.training_mode_active && hud_game.training_mode_active() &&
-                                       port_settings.training_overlays[4];
+    if (hud_game_hooks.cancel_tint_switch)
+        *hud_game_hooks.cancel_tint_switch = hud_game_hooks.training_mode_active &&
+                                             hud_game_hooks.training_mode_active() &&
+                                             port_settings.training_overlays[4];
     struct Row {
         const char* name;
         void (*panel)(int);
@@ -394,7 +398,7 @@ void hud_run_frame(int height) {
 
     if (port_settings.fps_counter) {
         hud_fps.cpu = hud_fps.gpu = -1;
-        if (hud_game.usage) hud_game.usage(&hud_fps.cpu, &hud_fps.gpu);
+        if (hud_game_hooks.usage) hud_game_hooks.usage(&hud_fps.cpu, &hud_fps.gpu);
         hud_fps_panel_draw(height, &hud_fps);
     } else if (hud_panels[HUD_SLOT_FPS].shown) {
         hud_panel_needs_redraw(HUD_SLOT_FPS, 0, 0, height);

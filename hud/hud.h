@@ -4,6 +4,8 @@
 #include <math.h>
 #include <stdint.h>
 
+#include "menus/menus_hooks.h"
+#include "online/netset.h"
 #include "ui/ui_draw_list.h"
 #include "ui/ui_field.h"
 #include "ui/ui_letters.h"
@@ -173,13 +175,7 @@ int hud_training_panel_shown(int overlay);
 // marks and run lengths, and six figures per fighter. Its cell drawing also serves the HELP
 // page's legend. Scales are the drawing's x (the panel's: window height / 2123 x 0.9).
 
-// The pictures one drawing's cells use, made for one cell size: the frozen hatch (cell size),
-// the cancel triangle (cell width x round(19x)) and the frame-skip dot (an odd D x D, D about
-// 18x). Zero-initialised it holds none; hud_frame_icons_prepare makes them.
-struct HudFrameIcons {
-    int32_t cell_width, cell_height;
-    UiPicture hatch, cancel, dot;
-};
+// The frame cells' pictures of one cell size (HudFrameIcons, menus/menus_hooks.h).
 // Remakes the three pictures (freeing the old ones) only when the cell size changed; sets
 // hud_pixel_scale to scale either way.
 void hud_frame_icons_prepare(HudFrameIcons* icons, int cell_width, int cell_height, double scale);
@@ -219,7 +215,7 @@ const char* hud_translate_label(const char* english);
 
 // ---- The hitbox panel (slot 0, over the whole game picture): the current frame's boxes on a
 // 1280 x 960 canvas, projected from the game's fight coordinates. Game records are read through
-// hud_game; every pointer found in them is checked before use.
+// hud_game_hooks; every pointer found in them is checked before use.
 
 // One box in canvas pixels; colours 0xBBGGRR; alpha 0 draws no fill.
 struct HudBox {
@@ -309,7 +305,7 @@ void hud_reset_hint_panel(int height, int takeover_running);
 int hud_reset_hint_draw(UiDrawList* list, int x, int y, int unit);
 // The hint's content key: the prompt mode + 2000 x the pad binding + 2 x the key binding.
 int32_t hud_reset_hint_key(void);
-// One key hint through the menus' key-hint bar (the start-up sets it as hud_game.reset_hint):
+// One key hint through the menus' key-hint bar (the start-up sets it as hud_game_hooks.reset_hint):
 // the width of the hint for pad, key and label at the unit size, drawn at (x, y) into list when
 // one is given (the menus' draw list stands in for it meanwhile). Main thread.
 int hud_reset_hint(UiDrawList* list, int32_t pad, const char* key, const char* label, int x, int y, int unit,
@@ -380,26 +376,6 @@ int hud_online_overlay_open(void);
 // Told "hud_pass_step" at each pass step and "hud_online_panels" at each pass of the online
 // panels; for tests of the frame loop's order. Null: nothing is told.
 extern void (*hud_trace)(const char* call);
-
-// The online score record the score panel draws, filled for an online set by the set
-// (netset_score_info) and for a set's replay by the frame loop (app_replay_panel_info): both
-// names (15 characters and a NUL each), both sides' wins, both input delays (frames, -1 none),
-// the first-to (0 endless, -1 none), the ping in ms (-1 none), the last rollback's depth (-1
-// none) and the own side (1 or 2; 0 when only watching or for a replay).
-struct NetScoreInfo {
-    char names[2][16];
-    int32_t wins[2];
-    int32_t delays[2];
-    int32_t first_to;
-    int32_t ping;
-    int32_t rollback_depth;
-    int32_t own_side;
-};
-static_assert(sizeof(NetScoreInfo) == 64 && __builtin_offsetof(NetScoreInfo, wins) == 32 &&
-                  __builtin_offsetof(NetScoreInfo, delays) == 40 &&
-                  __builtin_offsetof(NetScoreInfo, first_to) == 48 &&
-                  __builtin_offsetof(NetScoreInfo, ping) == 52,
-              "the online score record");
 
 // ---- The online panels (hud/hud_online.cpp): during an online set or a set's watched replay,
 // the score panel (slot 5), a status line under each side (slots 8 and 9), the line-quality

@@ -53,8 +53,8 @@ void hud_attack_data_texts(const TrainingAttackData* r, char texts[4][40]) {
 
 void hud_attack_data_panel(int height) {
     const TrainingAttackData* r[2] = {nullptr, nullptr};
-    if (hud_game.training_attack_data)
-        r[0] = hud_game.training_attack_data(0), r[1] = hud_game.training_attack_data(1);
+    if (hud_game_hooks.training_attack_data)
+        r[0] = hud_game_hooks.training_attack_data(0), r[1] = hud_game_hooks.training_attack_data(1);
     const int shown = r[0] && r[1] && hud_training_panel_shown(1);
     const int32_t key = shown ? int32_t(uint32_t(r[0]->version) + uint32_t(r[1]->version)) : 0;
     if (!hud_panel_needs_redraw(SLOT, shown, key, height)) return;
@@ -117,5 +117,5 @@ void hud_attack_data_panel(int height) {
     hud_draw_band(&panel, hud_band_profile(width, width / 2, 205, 45), 0x48160A, 0, list_height);
     ui_list_send_to_back(list, drawn);
     hud_attack_data_height = list_height;
-    if (hud_game.set_placed_layer) hud_game.set_placed_layer(SLOT, list, 1, 1, 194, 0);
+    if (hud_game_hooks.set_placed_layer) hud_game_hooks.set_placed_layer(SLOT, list, 1, 1, 194, 0);
 }

@@ -29,18 +29,18 @@ enum {
 };
 
 uint32_t now_ms(void) {
-    return hud_game.now_ms ? hud_game.now_ms() : GetTickCount();
+    return hud_game_hooks.now_ms ? hud_game_hooks.now_ms() : GetTickCount();
 }
 
 int key_state(void) {
-    return hud_game.keyboard_hold_back ? hud_game.keyboard_hold_back() : 0;
+    return hud_game_hooks.keyboard_hold_back ? hud_game_hooks.keyboard_hold_back() : 0;
 }
 void set_key_state(int state) {
-    if (hud_game.set_keyboard_hold_back) hud_game.set_keyboard_hold_back(state);
+    if (hud_game_hooks.set_keyboard_hold_back) hud_game_hooks.set_keyboard_hold_back(state);
 }
 
 int playing(void) {
-    return hud_game.netset_is_playing ? hud_game.netset_is_playing() : 0;
+    return hud_game_hooks.netset_is_playing ? hud_game_hooks.netset_is_playing() : 0;
 }
 
 void close_box(void) {
@@ -52,7 +52,7 @@ void close_box(void) {
 void side_name(int other, char out[16]) {
     out[0] = 0;
     NetScoreInfo r{};
-    if (!hud_game.netset_score_info || !hud_game.netset_score_info(&r)) return;
+    if (!hud_game_hooks.netset_score_info || !hud_game_hooks.netset_score_info(&r)) return;
     int side = r.own_side;
     if (side != 1 && side != 2) return;
     if (other) side = 3 - side;
@@ -141,7 +141,7 @@ void hud_chat_receive(void) {
         if (key_state() == 1) set_key_state(2);
     }
     char text[HUD_CHAT_TEXT];
-    while (hud_game.netset_chat_take && hud_game.netset_chat_take(text)) {
+    while (hud_game_hooks.netset_chat_take && hud_game_hooks.netset_chat_take(text)) {
         text[HUD_CHAT_TEXT - 1] = 0;
         // The other side types ASCII only: anything else it sends is shown as '?', so that no
         // control character reaches the log or the letters.
@@ -163,7 +163,7 @@ int hud_chat_char(int c) {
     if (c == 27) {
         close_box();
     } else if (c == 13) {
-        if (h.typed[0] && hud_game.netset_chat_send && hud_game.netset_chat_send(h.typed)) {
+        if (h.typed[0] && hud_game_hooks.netset_chat_send && hud_game_hooks.netset_chat_send(h.typed)) {
             char own[16];
             side_name(0, own);
             hud_chat_add_line(own, h.typed);
@@ -183,7 +183,7 @@ int hud_chat_char(int c) {
 }
 
 int hud_chat_toggle_key(int k) {
-    const int chat_key = hud_game.chat_key ? hud_game.chat_key() : 0;
+    const int chat_key = hud_game_hooks.chat_key ? hud_game_hooks.chat_key() : 0;
     if (chat_key == 0 || k != chat_key) return 0;
     HudChatHistory& h = hud_chat;
     if (h.typing) {
@@ -193,8 +193,8 @@ int hud_chat_toggle_key(int k) {
         return 1;
     }
     if (!playing()) return 0;
-    if (hud_game.menu_is_open && hud_game.menu_is_open()) return 0;
-    if (hud_game.report_card_is_open && hud_game.report_card_is_open()) return 0;
+    if (hud_game_hooks.menu_is_open && hud_game_hooks.menu_is_open()) return 0;
+    if (hud_game_hooks.report_card_is_open && hud_game_hooks.report_card_is_open()) return 0;
     h.typing = 1;
     h.scroll = 0;
     set_key_state(1);
@@ -286,7 +286,7 @@ void hud_chat_panel(int height) {
 
     const int line_present = hud_panels[10].shown != 0; // the line-quality line, drawn just before
     int32_t pw = 0, ph = 0, px = 0, py = 0;
-    if (hud_game.picture_rect) hud_game.picture_rect(&px, &py, &pw, &ph);
+    if (hud_game_hooks.picture_rect) hud_game_hooks.picture_rect(&px, &py, &pw, &ph);
     if (pw <= 0 || ph <= 0) pw = height * 4 / 3, ph = height;
     const int e = ph * 11 / 480 > 1 ? ph * 11 / 480 : 1;
     const double E = h.typing ? 0 : ceil(0.9 * e > 2 ? 0.9 * e : 2) + 1;
@@ -431,6 +431,7 @@ void hud_chat_panel(int height) {
     }
     hud_font = before;
     hud_keep_case = keep;
-    if (hud_game.set_placed_layer)
-        hud_game.set_placed_layer(HUD_SLOT_CHAT, list, 1, anchor, int32_t((E * 1000 + ph / 2) / ph + 895), 2);
+    if (hud_game_hooks.set_placed_layer)
+        hud_game_hooks.set_placed_layer(HUD_SLOT_CHAT, list, 1, anchor,
+                                        int32_t((E * 1000 + ph / 2) / ph + 895), 2);
 }

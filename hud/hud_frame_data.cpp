@@ -40,7 +40,7 @@ HudFrameIcons g_icons;
 
 // The hooks' frame ring; null while none is connected.
 const TrainingFrameRing* ring_or_null(void) {
-    return hud_game.training_frame_ring ? hud_game.training_frame_ring() : nullptr;
+    return hud_game_hooks.training_frame_ring ? hud_game_hooks.training_frame_ring() : nullptr;
 }
 
 void draw_digit_text(UiDrawList* list, int left, int top, int right, int bottom, const char* text,
@@ -297,7 +297,7 @@ void hud_frame_data_panel(int height) {
         hud_draw_text(list, &side_box, side == 0 ? "1P" : "2P", light, 2, 0);
     }
     hud_font = before;
-    if (hud_game.set_placed_layer) hud_game.set_placed_layer(SLOT, list, 1, 1, 796, 0);
+    if (hud_game_hooks.set_placed_layer) hud_game_hooks.set_placed_layer(SLOT, list, 1, 1, 796, 0);
 }
 
 // ---- The HELP page's samples.

@@ -11,7 +11,7 @@ struct UiDrawList;
 struct NetScoreInfo;
 struct TrainingMatchState;
 
-struct HudGameParts {
+struct HudGameHooks {
     void (*set_placed_layer)(int32_t slot, UiDrawList* list, int shown, int32_t anchor, int32_t position,
                              int32_t alignment);
     void (*set_corner_layer)(UiDrawList* list, int shown);
@@ -92,4 +92,4 @@ struct HudGameParts {
     int (*report_card_is_open)(void);
     uint32_t (*now_ms)(void);
 };
-extern HudGameParts hud_game;
+extern HudGameHooks hud_game_hooks;

@@ -43,7 +43,7 @@ uint32_t bgr_of(uint32_t rgb) {
 }
 
 bool holds(const void* p, uint64_t n) {
-    return p && hud_game.holds && hud_game.holds(p, n);
+    return p && hud_game_hooks.holds && hud_game_hooks.holds(p, n);
 }
 
 // A host pointer stored in a record, or null unless n bytes at it lie in game memory.
@@ -78,9 +78,9 @@ int32_t g_calls;
 } // namespace
 
 int hud_project_point(double x, double y, int32_t* out_x, int32_t* out_y) {
-    const float* s = floats_of(hud_game.screen_scale, 2);
-    const float* m = floats_of(hud_game.score_matrix, 16);
-    const float* v = floats_of(hud_game.hud_matrix, 16);
+    const float* s = floats_of(hud_game_hooks.screen_scale, 2);
+    const float* m = floats_of(hud_game_hooks.score_matrix, 16);
+    const float* v = floats_of(hud_game_hooks.hud_matrix, 16);
     if (!s || !m || !v) return 0;
     const double point[4] = {x * 1.625 + s[0], y * 2 + s[1], -1, 1};
     double a[4], b[4];
@@ -167,17 +167,17 @@ void hud_hitbox_panel(int height) {
     ui_list_begin(list, CANVAS_W, CANVAS_H);
     hud_boxes.count = 0;
     for (int side = 0; side < 2; side++)
-        hud_push_fighter_boxes(hud_game.fighter ? hud_game.fighter(side) : nullptr);
+        hud_push_fighter_boxes(hud_game_hooks.fighter ? hud_game_hooks.fighter(side) : nullptr);
     for (int side = 0; side < 2; side++) {
         const TrainingThrowBoxes* t =
-            hud_game.training_throw_boxes ? hud_game.training_throw_boxes(side) : nullptr;
+            hud_game_hooks.training_throw_boxes ? hud_game_hooks.training_throw_boxes(side) : nullptr;
         const int n = t ? (t->count < 0 ? 0 : t->count > 4 ? 4 : t->count) : 0;
         for (int i = 0; i < n; i++) {
             const int32_t* b = t->boxes[i]; // left, right, top, bottom
             hud_push_box(b[0], b[2], b[1], b[3], bgr_of(ATTACK_FILL), 96, bgr_of(ATTACK_LINE));
         }
     }
-    uint8_t* pool = hud_game.shot_buckets ? hud_game.shot_buckets() : nullptr;
+    uint8_t* pool = hud_game_hooks.shot_buckets ? hud_game_hooks.shot_buckets() : nullptr;
     const uint8_t* shot = pool && holds(pool, 40) ? pointer_at(pool, POOL_FIRST, 496) : nullptr;
     // At most the pool's 32 shots: a list a state made circular ends there.
     for (int n = 0; shot && n < SHOTS; n++, shot = pointer_at(shot, F_NEXT, 496)) {
@@ -201,5 +201,5 @@ void hud_hitbox_panel(int height) {
         for (const UiRect& e : edges)
             hud_box_fill(list, &e, b.outline, 255);
     }
-    if (hud_game.set_placed_layer) hud_game.set_placed_layer(SLOT, list, 1, 3, 0, 0);
+    if (hud_game_hooks.set_placed_layer) hud_game_hooks.set_placed_layer(SLOT, list, 1, 3, 0, 0);
 }

@@ -185,9 +185,10 @@ void hud_input_panels(int height) {
 void hud_input_panel(int height, int side) {
     side = side ? 1 : 0;
     const int slot = side ? 17 : 3;
-    const TrainingInputLog* log = hud_game.training_input_log ? hud_game.training_input_log(side) : nullptr;
+    const TrainingInputLog* log =
+        hud_game_hooks.training_input_log ? hud_game_hooks.training_input_log(side) : nullptr;
     const int shown = log && hud_training_panel_shown(2);
-    const int training = hud_game.training_mode_active && hud_game.training_mode_active();
+    const int training = hud_game_hooks.training_mode_active && hud_game_hooks.training_mode_active();
     const int delay = side == 0 && training ? port_settings.input_delay : 0;
     const int32_t key =
         log ? int32_t(uint32_t(log->version) * 11u + uint32_t(side == 0 ? port_settings.input_delay : 0)) : 0;
@@ -313,5 +314,5 @@ void hud_input_panel(int height, int side) {
         }
     }
     hud_font = before;
-    if (hud_game.set_placed_layer) hud_game.set_placed_layer(slot, list, 1, side ? 5 : 4, 190, 0);
+    if (hud_game_hooks.set_placed_layer) hud_game_hooks.set_placed_layer(slot, list, 1, side ? 5 : 4, 190, 0);
 }

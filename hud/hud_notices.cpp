@@ -14,12 +14,12 @@
 #include "ui/ui_shapes.h"
 
 int hud_waiting_for_match(void) {
-    const TrainingMatchState* m = hud_game.training_match;
-    return m && m->waiting && hud_game.lobby_searching && *hud_game.lobby_searching;
+    const TrainingMatchState* m = hud_game_hooks.training_match;
+    return m && m->waiting && hud_game_hooks.lobby_searching && *hud_game_hooks.lobby_searching;
 }
 
 int hud_match_offer_open(void) {
-    const TrainingMatchState* m = hud_game.training_match;
+    const TrainingMatchState* m = hud_game_hooks.training_match;
     return m && m->card_over_game;
 }
 
@@ -131,19 +131,20 @@ void hud_freeze_frame_panel(int height, int frozen) {
     const UiRect box{margin, 0, width, list_height};
     hud_draw_text(list, &box, text, hud_swap_rb(0xFF3C32), 0, n.s);
     hud_font = before;
-    if (hud_game.set_placed_layer) hud_game.set_placed_layer(SLOT_FREEZE, list, 1, 2, 985, 1);
+    if (hud_game_hooks.set_placed_layer) hud_game_hooks.set_placed_layer(SLOT_FREEZE, list, 1, 2, 985, 1);
 }
 
 void hud_finding_opponent_panel(void) {
     int32_t px = 0, py = 0, w = 0, h = 0;
-    if (hud_game.picture_rect) hud_game.picture_rect(&px, &py, &w, &h);
-    const uint8_t* state =
-        hud_game.memory && hud_game.memory() && hud_game.game_state ? hud_game.game_state() : nullptr;
+    if (hud_game_hooks.picture_rect) hud_game_hooks.picture_rect(&px, &py, &w, &h);
+    const uint8_t* state = hud_game_hooks.memory && hud_game_hooks.memory() && hud_game_hooks.game_state
+                               ? hud_game_hooks.game_state()
+                               : nullptr;
     const int shown = hud_waiting_for_match() && !hud_match_offer_open() && state && state[0] == 2 &&
-                      state[STATE_PLAY_MODE] == 3 && hud_game.netset_state && hud_game.netset_state() == 0 &&
-                      w > 0 && h > 0;
+                      state[STATE_PLAY_MODE] == 3 && hud_game_hooks.netset_state &&
+                      hud_game_hooks.netset_state() == 0 && w > 0 && h > 0;
     if (!shown) {
-        if (g_finding_language && hud_game.set_over_layer) hud_game.set_over_layer(nullptr, 0);
+        if (g_finding_language && hud_game_hooks.set_over_layer) hud_game_hooks.set_over_layer(nullptr, 0);
         g_finding_language = 0;
         return;
     }
@@ -161,7 +162,7 @@ void hud_finding_opponent_panel(void) {
     const double xs[4] = {320 - k, 320 + k, 333 + k, 307 - k}, ys[4] = {467, 467, 480, 480};
     hud_quad_640(&g_finding, &scale, xs, ys, ui_rgba(0x0A1648, 225));
     hud_text_640(&g_finding, &scale, face, size, 320, 473.5, text, hud_swap_rb(0xEBEBF0), 1, 1, 0);
-    if (hud_game.set_over_layer) hud_game.set_over_layer(&g_finding, 1);
+    if (hud_game_hooks.set_over_layer) hud_game_hooks.set_over_layer(&g_finding, 1);
 }
 
 void hud_takeover_panel(int height, int left, int total) {
@@ -201,13 +202,13 @@ void hud_takeover_panel(int height, int left, int total) {
     }
     ui_line(list, cx, cy, cx + g * cos(r), cy + g * sin(r), M, ui_rgba(0xFFFFFF, 255));
     ui_ring(list, cx, cy, g + M / 2, M, 0, ui_rgba(0xFFFFFF, 255));
-    if (hud_game.set_placed_layer) hud_game.set_placed_layer(SLOT_TAKEOVER, list, 1, 1, 450, 1);
+    if (hud_game_hooks.set_placed_layer) hud_game_hooks.set_placed_layer(SLOT_TAKEOVER, list, 1, 1, 450, 1);
 }
 
 int32_t hud_reset_hint_key(void) {
     int32_t key = 0, pad = 0;
     restart_bindings(&key, &pad);
-    const int32_t prompts = hud_game.pad_prompts && *hud_game.pad_prompts ? 1 : 0;
+    const int32_t prompts = hud_game_hooks.pad_prompts && *hud_game_hooks.pad_prompts ? 1 : 0;
     return int32_t(uint32_t(prompts) + 2000u * uint32_t(pad) + 2u * uint32_t(key));
 }
 
@@ -215,16 +216,16 @@ int hud_reset_hint_draw(UiDrawList* list, int x, int y, int unit) {
     int32_t key = 0, pad = 0;
     restart_bindings(&key, &pad);
     if (key == 0 && pad == 0) return 0;
-    if (!hud_game.reset_hint) return 0;
+    if (!hud_game_hooks.reset_hint) return 0;
     // The prompt device of this hint, set for the call and put back after.
     int32_t kept = 0;
-    if (hud_game.pad_prompts) {
-        kept = *hud_game.pad_prompts;
-        *hud_game.pad_prompts = kept ? !(pad == 0 && key != 0) : (key == 0 && pad != 0);
+    if (hud_game_hooks.pad_prompts) {
+        kept = *hud_game_hooks.pad_prompts;
+        *hud_game_hooks.pad_prompts = kept ? !(pad == 0 && key != 0) : (key == 0 && pad != 0);
     }
-    const int width = hud_game.reset_hint(list, pad, key ? input_key_name(key) : "", "Reset", x, y, unit,
-                                          port_settings.japanese != 0);
-    if (hud_game.pad_prompts) *hud_game.pad_prompts = kept;
+    const int width = hud_game_hooks.reset_hint(list, pad, key ? input_key_name(key) : "", "Reset", x, y,
+                                                unit, port_settings.japanese != 0);
+    if (hud_game_hooks.pad_prompts) *hud_game_hooks.pad_prompts = kept;
     return width;
 }
 
@@ -239,12 +240,12 @@ void hud_reset_hint_panel(int height, int takeover_running) {
     UiDrawList* list = &hud_panels[SLOT_RESET].list;
     ui_list_begin(list, d + w, d + d / 4);
     hud_reset_hint_draw(list, d / 2, d / 8, d);
-    if (hud_game.set_placed_layer)
-        hud_game.set_placed_layer(SLOT_RESET, list, 1, 1, frame_data ? 770 : 891, 1);
+    if (hud_game_hooks.set_placed_layer)
+        hud_game_hooks.set_placed_layer(SLOT_RESET, list, 1, 1, frame_data ? 770 : 891, 1);
 }
 
 int hud_save_panels_picture(void) {
-    return hud_game.save_raw_layer && hud_game.save_raw_layer(0, "training_panels.raw");
+    return hud_game_hooks.save_raw_layer && hud_game_hooks.save_raw_layer(0, "training_panels.raw");
 }
 
 void hud_notices_reset_for_tests(void) {

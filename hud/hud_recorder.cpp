@@ -115,10 +115,11 @@ UiPicture hud_recorder_icon(int play, int size, int pen) {
 
 int hud_recorder_state(int32_t* frames) {
     *frames = 0;
-    const uint8_t* state =
-        hud_game.memory && hud_game.memory() && hud_game.game_state ? hud_game.game_state() : nullptr;
-    const uint8_t* training = state && hud_game.training ? hud_game.training() : nullptr;
-    if (!training || !hud_game.training_mode_active || !hud_game.training_mode_active() ||
+    const uint8_t* state = hud_game_hooks.memory && hud_game_hooks.memory() && hud_game_hooks.game_state
+                               ? hud_game_hooks.game_state()
+                               : nullptr;
+    const uint8_t* training = state && hud_game_hooks.training ? hud_game_hooks.training() : nullptr;
+    if (!training || !hud_game_hooks.training_mode_active || !hud_game_hooks.training_mode_active() ||
         !(port_rules & RULE_TAUNT_BUTTON) || state[STATE_NOT_FIGHTING] != 0)
         return 0;
     const int phase = training[TRAINING_PHASE];
@@ -129,7 +130,7 @@ int hud_recorder_state(int32_t* frames) {
     if (!kind) return 0;
     // The recording's length: up to its end mark, 600 when none of the words has it.
     int32_t length = 600;
-    const uint8_t* display = hud_game.training_display ? hud_game.training_display() : nullptr;
+    const uint8_t* display = hud_game_hooks.training_display ? hud_game_hooks.training_display() : nullptr;
     if (display)
         for (int i = 0; i < DISPLAY_WORDS; i++)
             if (display[2 * i + 1] & 0x80) {
@@ -154,7 +155,7 @@ void hud_recorder_panel(int height) {
     int position = 194;
     if (hud_panels[2].shown) {
         int32_t px = 0, py = 0, pw = 0, ph = 0;
-        if (hud_game.picture_rect) hud_game.picture_rect(&px, &py, &pw, &ph);
+        if (hud_game_hooks.picture_rect) hud_game_hooks.picture_rect(&px, &py, &pw, &ph);
         if (ph > 0) position = 194 + int(int64_t(u + hud_attack_data_height) * 1000 / ph);
     }
     const int32_t key = int32_t(uint32_t(state * 1000 + t / 6) + uint32_t(position) * 1000000u);
@@ -187,5 +188,5 @@ void hud_recorder_panel(int height) {
     const UiRect label_box{0, h + h / 6 + v, width, list_height - v};
     hud_draw_text(list, &label_box, hud_translate_label(LABELS[state - 1]), hud_swap_rb(0xEBEBF0), 1, shadow);
     hud_font = before;
-    if (hud_game.set_placed_layer) hud_game.set_placed_layer(SLOT, list, 1, 1, position, 0);
+    if (hud_game_hooks.set_placed_layer) hud_game_hooks.set_placed_layer(SLOT, list, 1, 1, position, 0);
 }

@@ -1,5 +1,5 @@
 // The HUD's key hint drawn through the menus' key-hint bar, as the reset key's hint reads it
-// (hud_game.reset_hint).
+// (hud_game_hooks.reset_hint).
 #include "hud/hud.h"
 
 #include "menus/menu_draw.h"

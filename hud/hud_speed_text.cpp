@@ -17,16 +17,17 @@ enum { SHORTCUT_ACTION = 13, STATE_CHOSEN_BY = 0x2D };
 
 // The key or pad button of a player's shortcut binding named as the prompt mode asks.
 void shortcut_name(char* out, int size) {
-    const uint8_t* state =
-        hud_game.memory && hud_game.memory() && hud_game.game_state ? hud_game.game_state() : nullptr;
+    const uint8_t* state = hud_game_hooks.memory && hud_game_hooks.memory() && hud_game_hooks.game_state
+                               ? hud_game_hooks.game_state()
+                               : nullptr;
     // In training the chosen side's bit is the dummy's: the player is the other side.
     const int player = state && !(state[STATE_CHOSEN_BY] & 1) ? 1 : 0;
     const int32_t key = port_settings.keys[player][SHORTCUT_ACTION];
     const int32_t pad = port_settings.pads[player][SHORTCUT_ACTION];
-    const int pad_prompts = hud_game.pad_prompts && *hud_game.pad_prompts;
+    const int pad_prompts = hud_game_hooks.pad_prompts && *hud_game_hooks.pad_prompts;
     const int use_pad = pad_prompts ? !(pad == 0 && key != 0) : (key == 0 && pad != 0);
-    if (use_pad && hud_game.pad_button_caption)
-        hud_game.pad_button_caption(pad, out, size);
+    if (use_pad && hud_game_hooks.pad_button_caption)
+        hud_game_hooks.pad_button_caption(pad, out, size);
     else
         snprintf(out, size_t(size), "%s", input_key_name(use_pad ? 0 : key));
 }
@@ -37,7 +38,7 @@ int hud_speed_texts(char* first, int first_size, char* second, int second_size) 
     if (first_size > 0) first[0] = 0;
     if (second_size > 0) second[0] = 0;
     int32_t rate = 0, no_vrr = 0;
-    const int state = hud_game.blind_test ? hud_game.blind_test(&rate, &no_vrr) : 0;
+    const int state = hud_game_hooks.blind_test ? hud_game_hooks.blind_test(&rate, &no_vrr) : 0;
     if (state != 1 && state != 2) return 0;
     const int japanese = port_settings.japanese != 0;
     if (state == 1) {
@@ -122,12 +123,12 @@ void hud_speed_text_panel(int height) {
         key = key * 31u + uint8_t(*p);
     if (!hud_panel_needs_redraw(HUD_SLOT_SPEED, any, int32_t(key), height)) return;
     int32_t px = 0, py = 0, w = 0, h = 0;
-    if (hud_game.picture_rect) hud_game.picture_rect(&px, &py, &w, &h);
+    if (hud_game_hooks.picture_rect) hud_game_hooks.picture_rect(&px, &py, &w, &h);
     UiDrawList* list = &hud_panels[HUD_SLOT_SPEED].list;
     ui_list_begin(list, w > 0 ? w : 1, h > 0 ? h : 1);
     const HudScale640 scale = hud_scale_640(w, h);
     const int japanese = port_settings.japanese != 0;
     hud_text_runs_640(list, &scale, japanese, 12, 320, 8.5, first, 0xFF3434);
     if (!hidden && second[0]) hud_text_runs_640(list, &scale, japanese, 8, 320, 473.5, second, 0xEBEBF0);
-    if (hud_game.set_placed_layer) hud_game.set_placed_layer(HUD_SLOT_SPEED, list, 1, 3, 0, 0);
+    if (hud_game_hooks.set_placed_layer) hud_game_hooks.set_placed_layer(HUD_SLOT_SPEED, list, 1, 3, 0, 0);
 }

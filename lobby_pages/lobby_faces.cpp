@@ -7,7 +7,7 @@
 #include "lobby_pages/lobby_pages.h"
 #include "base/log.h"
 
-LobbyPagesParts lobby_pages_parts;
+LobbyFacesHooks lobby_faces_hooks;
 
 namespace {
 
@@ -55,11 +55,11 @@ UiPicture lobbypage_rank_face(int rank, double size) {
     const int level = lobbypage_face_level(size);
     if (g_faces[r][level]) return g_faces[r][level];
     // A face the pictures lack stays missing: asking again would read the pack every frame.
-    if (g_missing[r] || !lobby_pages_parts.read_named_picture) return 0;
+    if (g_missing[r] || !lobby_faces_hooks.read_named_picture) return 0;
     LARGE_INTEGER start;
     QueryPerformanceCounter(&start);
     int32_t w = 0, h = 0;
-    uint32_t* pixels = lobby_pages_parts.read_named_picture(RANK_FACES[r], &w, &h);
+    uint32_t* pixels = lobby_faces_hooks.read_named_picture(RANK_FACES[r], &w, &h);
     if (!pixels || w <= 0 || h <= 0) {
         free(pixels);
         g_missing[r] = 1;
@@ -67,8 +67,8 @@ UiPicture lobbypage_rank_face(int rank, double size) {
                  r + 1, RANK_FACES[r]);
         return 0;
     }
-    const double read_ms = lobby_pages_parts.last_read_ms ? *lobby_pages_parts.last_read_ms : 0;
-    const int ahead = lobby_pages_parts.last_from_read_ahead ? *lobby_pages_parts.last_from_read_ahead : 0;
+    const double read_ms = lobby_faces_hooks.last_read_ms ? *lobby_faces_hooks.last_read_ms : 0;
+    const int ahead = lobby_faces_hooks.last_from_read_ahead ? *lobby_faces_hooks.last_from_read_ahead : 0;
     ui_picture_premultiply_halve(reinterpret_cast<uint8_t*>(pixels), &w, &h, level, 1);
     const UiPicture picture = ui_picture_add(w, h, pixels);
     free(pixels);

@@ -19,11 +19,11 @@ UiPicture lobbypage_rank_face(int rank, double size);
 
 // What the faces read the game's pictures with: set by the start-up (the pictures' reader,
 // its last read's milliseconds and whether it came from the read-ahead).
-struct LobbyPagesParts {
+struct LobbyFacesHooks {
     uint32_t* (*read_named_picture)(const char* name, int32_t* width, int32_t* height); // malloc'd
     const double* last_read_ms;
     const int32_t* last_from_read_ahead;
 };
-extern LobbyPagesParts lobby_pages_parts;
+extern LobbyFacesHooks lobby_faces_hooks;
 // Forgets every face made and every miss (for tests; the pictures are freed).
 void lobbypage_faces_reset_for_tests(void);

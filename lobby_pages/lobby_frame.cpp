@@ -22,7 +22,7 @@
 #include "menus/menu_state.h"
 #include "menus/menu_text.h"
 #include "menus/menu_translate.h"
-#include "online/lobby_page.h"
+#include "lobby_pages/lobby_page.h"
 #include "online/lobby_udp.h"
 #include "online/nat.h"
 #include "lobby_pages/lobby_ui.h"
@@ -406,14 +406,14 @@ void lobby_page_fade_step(void) {
             f.state = 4;
             f.target = 0;
             if (training_match_state.waiting) {
-                if (menu_game.enter_training) menu_game.enter_training(1);
+                if (menu_game_hooks.enter_training) menu_game_hooks.enter_training(1);
                 lobby_close_pages();
                 f.state = 0;
                 f.overlay = 0;
                 log_line("online: matchmaking: training entered from the lobby");
             } else {
                 menu_lobby_disconnect();
-                if (menu_game.music_play) menu_game.music_play(29);
+                if (menu_game_hooks.music_play) menu_game_hooks.music_play(29);
             }
         }
         break;

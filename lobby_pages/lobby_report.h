@@ -20,6 +20,8 @@ enum {
 
 // Draws the popup from the frame's view.
 void lobbypage_report_form(void);
+// Draws the open report card (menus/report_card.h) into the menu's draw list.
+void report_card_draw(void);
 // Draws the text box at (x, y), width wide and 130 high, on canvas.
 void lobbypage_report_text_box(const UiCanvas* canvas, double x, double y, double width);
 // Lays text out in lines at most width wide at size 20: each line's start and length in bytes

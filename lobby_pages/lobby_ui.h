@@ -134,8 +134,6 @@ struct LobbyUiState {
     int32_t opening;
 };
 extern LobbyUiState lobby_ui;
-// The lobby logic's snapshot of this frame (lobby_snapshot's copy); the pages read only this.
-extern LobbyState lobby_ui_snapshot;
 
 // ---- The lists' orders and the player's place, all over lobby_ui_snapshot.
 
@@ -198,7 +196,33 @@ void lobby_drop_focus(void);
 // Types one character into the focused field by the field's rules; 1 when taken.
 int lobby_field_type_char(int character);
 
+// ---- The menu's calls of the online pages (through menus_hooks).
+
+// The online pages' answer to new MenuButtons while the online page is shown and no field is focused (the
+// menu's result: 1 when the room tab's keys took them, else 0).
+uint32_t lobby_page_on_buttons(uint32_t buttons);
+// Keeps the selected card item in view (the lists do so as they draw; the replays card's rows
+// here). Each frame on the online page and after a field step.
+void lobby_page_scroll_into_view(int selection);
+// Moves the focus to the previous (-1) or next (+1) text field of the card or form, selecting
+// it; at the first or the last field the focus stays. Nothing without a focused field.
+void lobby_field_step(int direction);
+
 // ---- Cards, page states and messages.
+
+// 1 when a room's latency limit (ms, 0 any) lets the player in (own: the own latency to that
+// player); otherwise the notice saying why, and 0.
+int lobby_room_latency_ok(int limit_ms, const char* player, int own);
+// The friend order of the snapshot: status code, then within codes 1-6 latency (unknown last),
+// then the name without regard to case.
+void lobby_sort_players(void);
+int lobby_compare_players(const void* a, const void* b);
+// 1 while the online test has sets left to play.
+int lobby_test_sets_left(void);
+// The online test's widest names: every name of the snapshot (and name) replaced by its
+// placeholder, the typed fields filled at their widest. lobby_placeholder_name replaces one name.
+void lobby_fill_placeholder_names(char* name);
+void lobby_placeholder_name(char* name, int size);
 
 // Opens a card at the given selection, remembering the selection under it and whether that
 // was a player row (kinds 105, 139).
@@ -285,17 +309,6 @@ void lobby_replays_card_keys(uint32_t buttons);
 void lobby_replays_card_scroll(void);
 
 // ---- Matchmaking, the page's per-frame update, notices and sounds.
-
-// Matchmaking while waiting in training: the lobby logic's flags, which the menus and the HUD
-// read as they stand (the searching flag is lobby_ui_snapshot.seeking). Ticks are the lobby
-// clock's low 32 bits, compared by unsigned differences so that the wrap does no harm.
-struct TrainingMatchState {
-    int32_t waiting;          // training runs while the search goes on, the lobby kept
-    int32_t card_over_game;   // the online page shows one card over the running game (LOBBY_PAGE_OVER_GAME)
-    uint32_t stop_time;       // the tick (bit 0 set) the search was stopped in training, 0 none
-    uint32_t search_again_at; // the tick the search resumes after a set's results, 0 none
-};
-extern TrainingMatchState training_match_state;
 
 // What the per-frame update keeps between frames. Frame loop thread only.
 struct LobbyUpdateState {

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "lobby_pages/lobby_pages.h"
+#include "lobby_pages/lobby_pages_hooks.h"
 #include "lobby_pages/lobby_testmode_hooks.h"
 #include "menus/menu_lobby.h"
 #include "menus/menu_pages.h"
@@ -12,7 +13,6 @@
 #include "online/lobby.h"
 #include "online/lobby_internal.h"
 #include "lobby_pages/lobby_ui.h"
-#include "setup/setup.h"
 #include "base/log.h"
 
 namespace {
@@ -205,7 +205,7 @@ void lobby_session_resume(void) {
 }
 
 int lobby_start_update(void) {
-    if (!setup_start_updater(0)) return 0;
+    if (!lobby_pages_hooks.setup_start_updater(0)) return 0;
     online_menu.quit_request = 1;
     return 1;
 }

@@ -8,9 +8,6 @@
 #include "online/netset.h"
 
 LobbyUiState lobby_ui = {};
-LobbyState lobby_ui_snapshot;
-// The menu's view of the pages beside the model: the lobby logic fills it, the menu reads it.
-OnlineMenuState online_menu;
 
 namespace {
 

@@ -16,8 +16,6 @@
 #include "runtime/records.h"
 #include "base/log.h"
 
-TrainingMatchState training_match_state;
-
 namespace {
 
 constexpr uint32_t STOP_HOLD_MS = 3000;

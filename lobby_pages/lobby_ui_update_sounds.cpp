@@ -5,11 +5,11 @@
 #include <string.h>
 #include <strings.h>
 
+#include "lobby_pages/lobby_pages_hooks.h"
 #include "lobby_pages/lobby_ui.h"
 #include "online/netset_hooks.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
-#include "setup/setup.h"
 #include "base/log.h"
 #include "sound/snd.h"
 #include "ui/pak.h"
@@ -44,7 +44,7 @@ int effects_on(void) {
 void read_pack(void) {
     sounds.read = 1;
     size_t size = 0;
-    sounds.pack = setup_load_beside_program("data\\ASSETS\\sounds.pak", &size);
+    sounds.pack = lobby_pages_hooks.setup_load_beside_program("data\\ASSETS\\sounds.pak", &size);
     PakEntry entries[NOTICE_SOUNDS_MAX];
     const int n = sounds.pack ? pak_read_directory(sounds.pack, size, entries, NOTICE_SOUNDS_MAX) : 0;
     for (int i = 0; i < n; i++) {

@@ -21,8 +21,6 @@ int menu_field_key(int key);
 int report_card_is_open(void);
 int report_card_key(int key);
 int report_card_char(int character);
-// Draws the open report card into the menu's draw list.
-void report_card_draw(void);
 
 // ---- What the frame loop and start-up ask of the menus (main thread).
 

@@ -8,9 +8,8 @@
 #include "menus/menu_pages.h"
 #include "menus/menu_lobby.h"
 #include "menus/menu_replays.h"
-#include "lobby_pages/lobby_ui.h"
+#include "menus/menus_hooks.h"
 #include "online/online_menu.h"
-#include "setup/setup.h"
 #include "base/cfg.h"
 #include "base/log.h"
 
@@ -140,7 +139,7 @@ uint32_t menu_item_activate(MenuItem* item, uint32_t buttons) {
         return 0;
     case MENU_ITEM_STOP_SEARCHING: {
         menu_play_sound(MENU_SOUND_CONFIRM);
-        lobby_stop_searching();
+        menus_hooks.lobby_stop_searching();
         menu_build_items();
         int to = 0;
         for (int i = 0; i < m.item_count; i++)
@@ -166,7 +165,7 @@ uint32_t menu_item_activate(MenuItem* item, uint32_t buttons) {
         return 0;
     case MENU_ITEM_LOBBY_FROM_TRAINING:
         menu_play_sound(MENU_SOUND_CONFIRM);
-        lobby_return_to_global_lobby();
+        menus_hooks.lobby_return_to_global_lobby();
         leave_with_fade(0, MENU_RESULT_MAIN_MENU);
         return 0;
     case MENU_ITEM_RETURN_TO_REPLAYS:
@@ -195,7 +194,7 @@ int menu_back_or_close(int request_bits) {
     }
     if (m.ctx_online_pages && m.page != MENU_PAGE_ONLINE) {
         menu_set_page(MENU_PAGE_ONLINE, 0);
-        lobby_build_card_items();
+        menus_hooks.lobby_build_card_items();
         const int kept = online_menu.selection;
         m.selection = kept >= 0 && kept < online_menu.item_count ? kept : 0;
         return 0;
@@ -291,7 +290,7 @@ uint32_t menu_patch_notes_keys(uint32_t buttons) {
 // ---- The updater.
 
 int menu_start_update(void) {
-    if (!setup_start_updater(0)) return 0;
+    if (!menus_hooks.setup_start_updater(0)) return 0;
     online_menu.quit_request = 1;
     return 1;
 }

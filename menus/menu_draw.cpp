@@ -6,7 +6,6 @@
 #include <math.h>
 #include <string.h>
 
-#include "lobby_pages/lobby_pages.h"
 #include "menus/menu.h"
 #include "menus/menu_game.h"
 #include "menus/menu_list.h"
@@ -17,6 +16,7 @@
 #include "online/online_menu.h"
 #include "base/cfg.h"
 #include "menus/menu_shell.h"
+#include "menus/menus_hooks.h"
 #include "ui/ui_canvas.h"
 #include "ui/ui_letters.h"
 #include "ui/ui_list.h"
@@ -334,7 +334,7 @@ void menu_draw_page(int width, int height, int white) {
         return;
     }
     if (m.page == MENU_PAGE_ONLINE) {
-        lobby_page_frame();
+        menus_hooks.lobby_page_frame();
         return;
     }
     if (m.page == MENU_PAGE_REPLAYS) {
@@ -346,7 +346,7 @@ void menu_draw_page(int width, int height, int white) {
         m.page = MENU_PAGE_ONLINE;
         m.selection = online_menu.selection;
         d.online_underneath = 1;
-        lobby_page_frame();
+        menus_hooks.lobby_page_frame();
         m.page = page;
         m.selection = selection;
         d.online_underneath = 0;
@@ -563,7 +563,7 @@ UiDrawList* menu_draw_frame(int width, int height) {
         menu_draw_page(width, height, 0);
         ui_list_set_opacity(&d.list, 1);
     }
-    if (report_card_is_open()) report_card_draw();
+    if (report_card_is_open()) menus_hooks.report_card_draw();
     menu_show_ghosts(height);
     if (m.open && d.list.missing_letters > 0 && menu_ms_since(d.opening_ms) < FADE_MS && d.start_opacity <= 0)
         d.opening_ms = menu_now_ms();

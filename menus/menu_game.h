@@ -8,7 +8,7 @@
 
 struct UiDrawList;
 
-struct MenuGameParts {
+struct MenuGameHooks {
     uint8_t* (*memory)(void);         // gmem_base: null until the game's memory is reserved
     uint8_t* (*port_request)(void);   // gmem_port_request: the screen-fade request record
     uint8_t* (*training)(void);       // gmem_training: the training table in force
@@ -37,63 +37,66 @@ struct MenuGameParts {
     // paint_set_placed_layer: the main menu's list as placed layer n.
     void (*set_placed_layer)(int32_t n, UiDrawList* picture, int shown, int32_t anchor, int32_t position,
                              int32_t alignment);
-    void (*music_play)(int track); // gsnd_music_play: the track at full level while music is on
+    void (*music_play)(int track);         // gsnd_music_play: the track at full level while music is on
     void (*enter_training)(int32_t sides); // flow_enter_training: training for the entering sides
 };
-extern MenuGameParts menu_game;
+extern MenuGameHooks menu_game_hooks;
 
 // A place of game memory, or null while the memory is not there (then nothing is read).
 inline uint8_t* menu_game_place(uint8_t* (*place)(void)) {
-    return place && menu_game.memory && menu_game.memory() ? place() : nullptr;
+    return place && menu_game_hooks.memory && menu_game_hooks.memory() ? place() : nullptr;
 }
 inline uint8_t* menu_game_port_request(void) {
-    return menu_game_place(menu_game.port_request);
+    return menu_game_place(menu_game_hooks.port_request);
 }
 inline uint8_t* menu_game_training(void) {
-    return menu_game_place(menu_game.training);
+    return menu_game_place(menu_game_hooks.training);
 }
 inline uint8_t* menu_game_training_extra(void) {
-    return menu_game_place(menu_game.training_extra);
+    return menu_game_place(menu_game_hooks.training_extra);
 }
 inline uint8_t* menu_game_records_loaded(void) {
-    return menu_game_place(menu_game.records_loaded);
+    return menu_game_place(menu_game_hooks.records_loaded);
 }
 inline uint8_t* menu_game_settings(void) {
-    return menu_game_place(menu_game.settings);
+    return menu_game_place(menu_game_hooks.settings);
 }
 inline uint8_t* menu_game_state(void) {
-    return menu_game_place(menu_game.game_state);
+    return menu_game_place(menu_game_hooks.game_state);
 }
 inline uint8_t* menu_game_fighter(int side) {
-    return menu_game.fighter && menu_game.memory && menu_game.memory() ? menu_game.fighter(side & 1)
-                                                                       : nullptr;
+    return menu_game_hooks.fighter && menu_game_hooks.memory && menu_game_hooks.memory()
+               ? menu_game_hooks.fighter(side & 1)
+               : nullptr;
 }
 inline int menu_game_value_blocked(int kind, int value, int side) {
     uint8_t* training = menu_game_training();
-    return training && menu_game.value_blocked ? menu_game.value_blocked(training, kind, value, side) : 0;
+    return training && menu_game_hooks.value_blocked
+               ? menu_game_hooks.value_blocked(training, kind, value, side)
+               : 0;
 }
 inline void menu_game_sound(int n) {
-    if (menu_game.sound) menu_game.sound(n);
+    if (menu_game_hooks.sound) menu_game_hooks.sound(n);
 }
 inline void menu_game_window_size(int32_t* width, int32_t* height) {
     *width = *height = 0;
-    if (menu_game.window_size) menu_game.window_size(width, height);
+    if (menu_game_hooks.window_size) menu_game_hooks.window_size(width, height);
 }
 inline void menu_game_picture_rect(int32_t* x, int32_t* y, int32_t* w, int32_t* h) {
     *x = *y = *w = *h = 0;
-    if (menu_game.game_picture_rect) menu_game.game_picture_rect(x, y, w, h);
+    if (menu_game_hooks.game_picture_rect) menu_game_hooks.game_picture_rect(x, y, w, h);
 }
 inline void menu_game_set_layer_pictures(int32_t count, UiDrawList* const* pictures, const float* blur_radii,
                                          const float* offsets, const float* opacities) {
-    if (menu_game.set_layer_pictures)
-        menu_game.set_layer_pictures(count, pictures, blur_radii, offsets, opacities);
+    if (menu_game_hooks.set_layer_pictures)
+        menu_game_hooks.set_layer_pictures(count, pictures, blur_radii, offsets, opacities);
 }
 inline void menu_game_rankings_set_defaults(void) {
-    if (menu_game.rankings_set_defaults) menu_game.rankings_set_defaults();
+    if (menu_game_hooks.rankings_set_defaults) menu_game_hooks.rankings_set_defaults();
 }
 inline void menu_game_set_fade_hold(int32_t frames) {
-    if (menu_game.set_fade_hold) menu_game.set_fade_hold(frames);
+    if (menu_game_hooks.set_fade_hold) menu_game_hooks.set_fade_hold(frames);
 }
 inline int32_t menu_game_replacement_drive(void) {
-    return menu_game.replacement_drive ? *menu_game.replacement_drive : 0;
+    return menu_game_hooks.replacement_drive ? *menu_game_hooks.replacement_drive : 0;
 }

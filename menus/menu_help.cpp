@@ -14,8 +14,8 @@
 #include "menus/menu_state.h"
 #include "menus/menu_text.h"
 #include "menus/menu_translate.h"
+#include "menus/menus_hooks.h"
 #include "records_views.h"
-#include "hud/hud.h"
 #include "ui/ui_canvas.h"
 #include "ui/ui_prompts.h"
 
@@ -108,18 +108,18 @@ HudFrameIcons g_help_icons;
 void draw_cell_section(const UiCanvas* c, const HelpRow* rows, int count, double sx, double top) {
     const int cell = (int)lround(22 * c->scale);
     int g = 0, gh = 0;
-    hud_frame_strip_sample_size(cell, 1, 1, &g, &gh);
+    menus_hooks.hud_frame_strip_sample_size(cell, 1, 1, &g, &gh);
     double y = top;
     for (int i = 0; i < count; i++) {
         const HelpRow& r = rows[i];
         const double R = units(row_thousandths(r));
         const double line = y + (R - 55.0 / 7.0) / 2;
         int w = 0, h = 0;
-        hud_frame_strip_sample_size(cell, r.columns, r.rows, &w, &h);
+        menus_hooks.hud_frame_strip_sample_size(cell, r.columns, r.rows, &w, &h);
         const double right = c->origin_x + c->scale * sx + g;
-        hud_frame_strip_sample(c->list, (int)lround(right - w),
-                               (int)lround(c->origin_y + c->scale * line - h / 2.0), cell, r.cells, r.columns,
-                               r.rows);
+        menus_hooks.hud_frame_strip_sample(c->list, (int)lround(right - w),
+                                           (int)lround(c->origin_y + c->scale * line - h / 2.0), cell,
+                                           r.cells, r.columns, r.rows);
         const double tx = sx + g / c->scale + 16;
         if (r.second) {
             ui_text(c, 20, UI_STYLE_REGULAR, menu_help_translate(r.label), tx, line - 66.0 / 7.0,
@@ -171,7 +171,7 @@ void menu_draw_help_page(double x, double y, double w, double h) {
         ui_text(c, 15, UI_STYLE_BOLD, menu_help_translate(titles[s]), L.section_x[s], L.y + 91.5, MENU_ACCENT,
                 255, UI_ALIGN_LEFT, UI_SHADOW_DARK, 0.16);
     const int cell = (int)lround(22 * c->scale);
-    hud_frame_icons_prepare(&g_help_icons, cell, cell, c->scale);
+    menus_hooks.hud_frame_icons_prepare(&g_help_icons, cell, cell, c->scale);
     draw_cell_section(c, COLORS, 11, L.section_x[0], L.y + 117);
     draw_cell_section(c, MARKS, 9, L.section_x[1], L.y + 117);
     if (L.sections < 3) return;

@@ -16,12 +16,11 @@
 #include "menus/menu_pages.h"
 #include "menus/menu_text.h"
 #include "online/lobby.h"
-#include "online/lobby_page.h"
 #include "online/netset.h"
-#include "lobby_pages/lobby_ui.h"
 #include "online/online_menu.h"
 #include "base/cfg.h"
 #include "menus/menu_shell.h"
+#include "menus/menus_hooks.h"
 #include "base/log.h"
 #include "base/run_words.h"
 #include "ui/ui_field.h"
@@ -207,7 +206,7 @@ int menu_field_key(int vk) {
         wchar_t units[257];
         const int n = ui_clipboard_read_wide(units, 256);
         for (int i = 0; i < n && i < 256; i++)
-            if (units[i] >= 32 && units[i] <= 126) lobby_field_type_char(units[i]);
+            if (units[i] >= 32 && units[i] <= 126) menus_hooks.lobby_field_type_char(units[i]);
     }
     m.redraw = 1;
     return 1;
@@ -392,7 +391,7 @@ static void field_step(void) {
     if ((presses & MENU_BACK & menu_buttons_from_raw(pads)) || online_menu.leave_field_request) {
         online_menu.leave_field_request = 0;
         if (chat) {
-            lobby_page_type_char(13);
+            menus_hooks.lobby_page_type_char(13);
         } else {
             menu_play_sound(MENU_SOUND_BACK);
             m.field_text = nullptr;
@@ -401,10 +400,10 @@ static void field_step(void) {
         m.redraw = 1;
         return;
     }
-    if (presses & MENU_CONFIRM) lobby_page_type_char(13);
+    if (presses & MENU_CONFIRM) menus_hooks.lobby_page_type_char(13);
     if ((presses & (MENU_UP | MENU_DOWN)) && !chat) {
-        lobby_field_step((presses & MENU_UP) ? -1 : 1);
-        lobby_page_scroll_into_view(m.selection);
+        menus_hooks.lobby_field_step((presses & MENU_UP) ? -1 : 1);
+        menus_hooks.lobby_page_scroll_into_view(m.selection);
         m.redraw = 1;
     }
 }
@@ -939,7 +938,7 @@ uint32_t menu_update(void) {
     if (m.capturing) {
         if (capture_step()) return 0;
     }
-    if (m.ctx_online_pages) lobby_page_update();
+    if (m.ctx_online_pages) menus_hooks.lobby_page_update();
     if (m.ctx_replays) replays_step();
     if (!m.open) return MENU_RESULT_CLOSED; // the REPLAYS page's closing transition ended
     update_check_step();
@@ -948,7 +947,7 @@ uint32_t menu_update(void) {
         m.prev_buttons = (int32_t)menu_read_buttons();
         return 0;
     }
-    if (m.page == MENU_PAGE_ONLINE) lobby_page_scroll_into_view(m.selection);
+    if (m.page == MENU_PAGE_ONLINE) menus_hooks.lobby_page_scroll_into_view(m.selection);
     if (m.field_text) {
         field_step();
         return 0;
@@ -965,7 +964,7 @@ uint32_t menu_update(void) {
     menu_build_items();
     switch (m.page) {
     case MENU_PAGE_ONLINE:
-        return lobby_page_on_buttons(presses);
+        return menus_hooks.lobby_page_on_buttons(presses);
     case MENU_PAGE_REPLAYS:
         return menu_replay_page_input(presses);
     case MENU_PAGE_PATCH_NOTES:

@@ -5,21 +5,21 @@
 // check still runs) and does nothing. Main thread.
 #include <stddef.h>
 
-struct MenuLobbyParts {
+struct MenuLobbyHooks {
     void (*disconnect)(void);                              // lobby_disconnect
     void (*update_check_start)(void);                      // lobby_update_check_start
     int (*update_check_result)(char* newest, size_t size); // lobby_update_check_result
 };
-extern MenuLobbyParts menu_lobby;
+extern MenuLobbyHooks menu_lobby_hooks;
 
 inline void menu_lobby_disconnect(void) {
-    if (menu_lobby.disconnect) menu_lobby.disconnect();
+    if (menu_lobby_hooks.disconnect) menu_lobby_hooks.disconnect();
 }
 inline void menu_lobby_update_check_start(void) {
-    if (menu_lobby.update_check_start) menu_lobby.update_check_start();
+    if (menu_lobby_hooks.update_check_start) menu_lobby_hooks.update_check_start();
 }
 // 0 while the check runs, 1 with the newest version text in newest (empty when none is
 // published), anything else a failure.
 inline int menu_lobby_update_check_result(char* newest, size_t size) {
-    return menu_lobby.update_check_result ? menu_lobby.update_check_result(newest, size) : 0;
+    return menu_lobby_hooks.update_check_result ? menu_lobby_hooks.update_check_result(newest, size) : 0;
 }

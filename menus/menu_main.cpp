@@ -87,7 +87,7 @@ int16_t screen_word(const GameStateView* g, int n) {
 void hide(void) {
     MenuMainState& s = menu_main_state;
     if (!s.shown) return;
-    if (menu_game.set_placed_layer) menu_game.set_placed_layer(13, nullptr, 0, 3, 0, 0);
+    if (menu_game_hooks.set_placed_layer) menu_game_hooks.set_placed_layer(13, nullptr, 0, 3, 0, 0);
     if (s.frames_drawn > 0)
         log_line("main menu: %d frames drawn, on average in %.2f ms, the longest in %.2f ms",
                  (int)s.frames_drawn, s.total_ms / s.frames_drawn, s.longest_ms);
@@ -354,7 +354,7 @@ int menu_main_hidden_by_replays(void) {
 int menu_main_update(void) {
     MenuMainState& s = menu_main_state;
     const uint8_t* game = menu_game_state();
-    const int choosing = game && menu_game.mode_select_shown && menu_game.mode_select_shown();
+    const int choosing = game && menu_game_hooks.mode_select_shown && menu_game_hooks.mode_select_shown();
     if (!choosing || menu_main_hidden_by_online() || menu_main_hidden_by_replays()) {
         hide();
         return 0;
@@ -443,7 +443,7 @@ void menu_main_frame(void) {
         for (int t = 0; t < 6; t++)
             if (s.tiles[t].layer == layer) draw_tile(&s.list, scale, s.tiles[t], position_of_tile(t));
     tint_by_game_fade(&s.list);
-    if (menu_game.set_placed_layer) menu_game.set_placed_layer(13, &s.list, 1, 3, 0, 0);
+    if (menu_game_hooks.set_placed_layer) menu_game_hooks.set_placed_layer(13, &s.list, 1, 3, 0, 0);
     QueryPerformanceCounter(&end);
     const double ms = (end.QuadPart - start.QuadPart) * 1000.0 / (double)frequency.QuadPart;
     s.frames_drawn++;
@@ -501,8 +501,8 @@ int menu_play_random_music(void) {
     g_music_state = x;
     g_music_last = index;
     const uint8_t* record = menu_game_settings();
-    if (record && reinterpret_cast<const SettingsView*>(record)->music && menu_game.music_play)
-        menu_game.music_play(TRACKS[index]);
+    if (record && reinterpret_cast<const SettingsView*>(record)->music && menu_game_hooks.music_play)
+        menu_game_hooks.music_play(TRACKS[index]);
     return TRACKS[index];
 }
 

@@ -12,20 +12,20 @@
 #include "menus/menu_replays.h"
 #include "menus/menu_translate.h"
 #include "online/netset.h"
-#include "lobby_pages/lobby_ui.h"
 #include "online/online_menu.h"
 #include "base/cfg.h"
 #include "menus/menu_game.h"
 #include "menus/menu_lobby.h"
 #include "menus/menu_shell.h"
+#include "menus/menus_hooks.h"
 #include "base/log.h"
 
 MenuState menu_state;
 int32_t menu_player;
-MenuShellParts menu_shell;
-MenuGameParts menu_game;
-MenuReplaysParts menu_replays;
-MenuLobbyParts menu_lobby;
+MenuShellHooks menu_shell_hooks;
+MenuGameHooks menu_game_hooks;
+MenuReplaysHooks menu_replays_hooks;
+MenuLobbyHooks menu_lobby_hooks;
 void (*menu_loop_trace)(const char* call);
 
 namespace {
@@ -470,7 +470,7 @@ void menu_build_items(void) {
         build_game_options();
         break;
     case MENU_PAGE_ONLINE:
-        lobby_build_card_items();
+        menus_hooks.lobby_build_card_items();
         // The online card keeps its own list; the selection indexes it.
         if (m.selection >= online_menu.item_count) m.selection = online_menu.item_count - 1;
         return;

@@ -1,8 +1,8 @@
 // The menu's glue of the online pages and the REPLAYS page: the online card's item helpers,
-// the room latency check, the hold of A/LT that opens the account card, the Ready hold-back,
-// the online pages' key hints, the release of the REPLAYS list, the menu's step while the
-// window is behind; and the shared row values and lobby list helpers (the input-delay text,
-// the player order, the online test's placeholder names).
+// the hold of A/LT that opens the account card, the Ready hold-back, the online pages' key
+// hints, the release of the REPLAYS list, the menu's step while the window is behind; and the
+// shared row values (the input-delay text, the player rows). The lobby pages' own routines it
+// calls go through menus_hooks.
 #include <ctype.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -15,8 +15,8 @@
 #include "menus/menu_state.h"
 #include "menus/menu_text.h"
 #include "menus/menu_translate.h"
+#include "menus/menus_hooks.h"
 #include "online/lobby_state.h"
-#include "lobby_pages/lobby_ui.h"
 #include "online/online_menu.h"
 #include "base/cfg.h"
 
@@ -79,28 +79,6 @@ int lobby_card_steps_sideways(int card) {
     }
 }
 
-int lobby_room_latency_ok(int limit_ms, const char* player, int own) {
-    if (limit_ms == 0) return 1;
-    const int latency = lobby_person_latency(player ? player : "");
-    if (latency >= 0 && latency <= limit_ms) return 1;
-    char text[160];
-    if (latency < 0) {
-        snprintf(text, sizeof text, "%s", menu_translate("Latency not measured yet. Try again in a moment."));
-    } else {
-        const char* format = menu_translate(own ? "Your latency to %s is over this room's limit."
-                                                : "%s's latency is over this room's limit.");
-        // The translated format holds exactly one %s; a name is only ever its argument.
-        const char* at = strstr(format, "%s");
-        const int head = at ? (int)(at - format) : (int)strlen(format);
-        snprintf(text, sizeof text, "%.*s%s%s", head, format, at ? (player ? player : "") : "",
-                 at ? at + 2 : "");
-    }
-    char cut[160];
-    menu_copy_text(cut, 159, text);
-    lobby_show_card_message(cut);
-    return 0;
-}
-
 void lobby_page_hold_ready(void) {
     online_menu.ready_held_back = 1;
     online_menu.ready_hold_until = menu_now_ms() + READY_HOLD_MS;
@@ -108,12 +86,8 @@ void lobby_page_hold_ready(void) {
 }
 
 int lobby_can_skip_turn(void) {
-    const int seat = lobby_own_seat_index();
+    const int seat = menus_hooks.lobby_own_seat_index();
     return (seat == 0 || seat == 1) && !online_menu.room_set_running && online_menu.member_count >= 3;
-}
-
-int lobby_test_sets_left(void) {
-    return lobby_ui.sets_played < 1;
 }
 
 // ---- The REPLAYS list.
@@ -136,7 +110,7 @@ void menu_close_replays(void) {
 
 int menu_inactive_step(void) {
     if (online_menu.quit_request) return MENU_RESULT_QUIT;
-    if (menu_state.open && menu_state.ctx_online_pages) lobby_page_update();
+    if (menu_state.open && menu_state.ctx_online_pages) menus_hooks.lobby_page_update();
     return 0;
 }
 
@@ -172,7 +146,7 @@ void menu_online_hold_step(uint32_t presses) {
         o.card_return_selection = m.selection;
         o.card_from_player_row = item && is_player_kind(item->kind);
         o.card = LOBBY_CARD_ACCOUNT;
-        lobby_build_card_items();
+        menus_hooks.lobby_build_card_items();
         m.selection = 0;
         return;
     }
@@ -180,7 +154,7 @@ void menu_online_hold_step(uint32_t presses) {
     m.online_holding = 0;
     if (o.lobby_state == LOBBY_PAGE_ROOM && o.tab == 0 && lobby_can_skip_turn()) {
         const OnlineCardItem skip = {111, 0};
-        lobby_item_activate(&skip);
+        menus_hooks.lobby_item_activate(&skip);
     }
 }
 
@@ -225,7 +199,7 @@ int request_answered(const OnlineCardItem* item) {
 void lobby_card_hints(Hints& h) {
     const OnlineMenuState& o = online_menu;
     const OnlineCardItem* item = selected_item();
-    const int host = lobby_ui.host;
+    const int host = *menus_hooks.lobby_ui_host;
     if (item && item->kind == 139) {
         if (request_answered(item)) {
             h.enter("Select");
@@ -261,16 +235,17 @@ void lobby_card_hints(Hints& h) {
         h.back("Back");
         return;
     }
-    const int seat = lobby_own_seat_index();
+    const int seat = menus_hooks.lobby_own_seat_index();
     const int playing_seat = seat == 0 || seat == 1;
     const int ready_allowed =
         playing_seat && !o.room_set_running && o.member_count >= 2 && !o.ready_held_back && !o.room_edit;
     if (ready_allowed)
-        h.space(lobby_ui.own_ready ? "Not ready" : "Ready");
-    else if (lobby_ui.watch_offered)
+        h.space(*menus_hooks.lobby_ui_own_ready ? "Not ready" : "Ready");
+    else if (*menus_hooks.lobby_ui_watch_offered)
         h.space("Watch");
     h.f("Input delay");
-    if (!(o.room_set_running && playing_seat)) h.r(lobby_ui.not_a_member ? "Join queue" : "Spectate");
+    if (!(o.room_set_running && playing_seat))
+        h.r(*menus_hooks.lobby_ui_not_a_member ? "Join queue" : "Spectate");
     if (lobby_can_skip_turn()) h.a("Skip turn");
     h.a("Account");
     if (host) h.d(o.room_edit ? "Back" : "Edit");
@@ -334,7 +309,7 @@ int menu_online_key_hints(KeyHint* hints, int max) {
         h.back("Back");
         return h.n;
     }
-    if (changeable_setting(item) && lobby_ui.host) h.sideways("Change");
+    if (changeable_setting(item) && *menus_hooks.lobby_ui_host) h.sideways("Change");
     if (item_count() > 0 && !own_member_row(item))
         h.enter(item && is_player_kind(item->kind) ? "Join room" : "Select");
     h.back("Back");
@@ -353,99 +328,4 @@ void menu_input_delay_text(int frames, char* out, int size) {
 
 int menu_row_is_player(int row) {
     return row >= 0 && row < item_count() && is_player_kind(online_menu.items[row].kind);
-}
-
-int lobby_compare_players(const void* a, const void* b) {
-    const LobbyFriend& x = lobby_ui_snapshot.friends[*(const int32_t*)a];
-    const LobbyFriend& y = lobby_ui_snapshot.friends[*(const int32_t*)b];
-    if (x.status != y.status) return x.status < y.status ? -1 : 1;
-    if (x.status >= 1 && x.status <= 6) {
-        const int64_t lx = x.latency < 0 ? 0x40000000 : x.latency,
-                      ly = y.latency < 0 ? 0x40000000 : y.latency;
-        if (lx != ly) return lx < ly ? -1 : 1;
-    }
-    return strcasecmp(x.name, y.name);
-}
-
-void lobby_sort_players(void) {
-    int n = lobby_ui_snapshot.friend_count;
-    n = n < 0 ? 0 : n > LOBBY_FRIENDS_MAX ? LOBBY_FRIENDS_MAX : n;
-    for (int i = 0; i < n; i++)
-        lobby_ui.friend_order[i] = i;
-    qsort(lobby_ui.friend_order, (size_t)n, sizeof lobby_ui.friend_order[0], lobby_compare_players);
-    lobby_ui.friend_order_count = n;
-}
-
-namespace {
-
-constexpr int PLACEHOLDERS = 64;
-struct Placeholder {
-    char name[LOBBY_NAME_SIZE];
-    char shown[LOBBY_NAME_SIZE];
-};
-Placeholder g_placeholders[PLACEHOLDERS];
-int g_placeholder_count;
-
-} // namespace
-
-void lobby_placeholder_name(char* name, int size) {
-    if (!name || size <= 0 || !name[0]) return;
-    for (int i = 0; i < g_placeholder_count; i++) {
-        if (strncmp(g_placeholders[i].name, name, LOBBY_NAME_SIZE - 1) == 0) {
-            snprintf(name, (size_t)size, "%s", g_placeholders[i].shown);
-            return;
-        }
-    }
-    if (g_placeholder_count >= PLACEHOLDERS) return;
-    Placeholder& p = g_placeholders[g_placeholder_count];
-    snprintf(p.name, sizeof p.name, "%s", name);
-    if (g_placeholder_count == 0)
-        snprintf(p.shown, sizeof p.shown, "WWWWWWWWWWWWWWW");
-    else
-        snprintf(p.shown, sizeof p.shown, "WWWWWWWWWWWWW%02d", g_placeholder_count % 100);
-    g_placeholder_count++;
-    snprintf(name, (size_t)size, "%s", p.shown);
-}
-
-void lobby_fill_placeholder_names(char* name) {
-    g_placeholder_count = 0;
-    LobbyState& s = lobby_ui_snapshot;
-    auto mask = [](char* field) { lobby_placeholder_name(field, LOBBY_NAME_SIZE); };
-    if (name) mask(name);
-    mask(s.own_name);
-    for (LobbyPerson& p : s.people)
-        mask(p.name);
-    for (LobbyRoomRow& r : s.rooms)
-        mask(r.name);
-    mask(s.room.name);
-    for (auto& n : s.room.members)
-        mask(n);
-    for (auto& n : s.room.watchers)
-        mask(n);
-    for (auto& n : s.room.ready)
-        mask(n);
-    for (auto& n : s.room.delay_names)
-        mask(n);
-    mask(s.invitation.inviter);
-    for (LobbyFriend& f : s.friends)
-        mask(f.name);
-    mask(s.friend_asker);
-    // The cards' own subjects, so that a player card still finds its row in the lists.
-    mask(lobby_ui.subject);
-    mask(lobby_ui.friend_request_name);
-    mask(lobby_replays_card.subject);
-    mask(s.offer.opponent);
-    mask(s.stats.name);
-    for (LobbyStatsCacheEntry& e : s.stats_cache)
-        mask(e.name);
-    mask(s.set_result.winner);
-    for (LobbyRankingEntry& e : s.ranking.entries)
-        mask(e.name);
-    for (LobbyFoundEntry& e : s.found.entries)
-        mask(e.name);
-    // The typed fields at their widest: the two passwords, the room code and the find name.
-    snprintf(lobby_ui.join_password, sizeof lobby_ui.join_password, "8888");
-    snprintf(lobby_ui.room_password, sizeof lobby_ui.room_password, "8888");
-    snprintf(lobby_ui.room_code, sizeof lobby_ui.room_code, "WWWW");
-    if (lobby_ui.find_name[0]) snprintf(lobby_ui.find_name, sizeof lobby_ui.find_name, "WWWWWWWWWWWWWWW");
 }

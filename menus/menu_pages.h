@@ -267,13 +267,8 @@ int menu_online_key_hints(KeyHint* hints, int max);
 int lobby_find_card_item(int kind);
 // 1 for the cards whose left and right step through their items.
 int lobby_card_steps_sideways(int card);
-// 1 when a room's latency limit (ms, 0 any) lets the player in (own: the own latency to that
-// player); otherwise the notice saying why, and 0.
-int lobby_room_latency_ok(int limit_ms, const char* player, int own);
 // 1 when the own seat is 0 or 1, no set runs in the room and it holds at least three members.
 int lobby_can_skip_turn(void);
-// 1 while the online test has sets left to play.
-int lobby_test_sets_left(void);
 
 // ---- Row values and lobby list helpers.
 
@@ -281,11 +276,3 @@ int lobby_test_sets_left(void);
 void menu_input_delay_text(int frames, char* out, int size);
 // 1 when row is a player row (kinds 105 or 139) of the online card's list.
 int menu_row_is_player(int row);
-// The friend order of the snapshot: status code, then within codes 1-6 latency (unknown last),
-// then the name without regard to case.
-void lobby_sort_players(void);
-int lobby_compare_players(const void* a, const void* b);
-// The online test's widest names: every name of the snapshot (and name) replaced by its
-// placeholder, the typed fields filled at their widest. lobby_placeholder_name replaces one name.
-void lobby_fill_placeholder_names(char* name);
-void lobby_placeholder_name(char* name, int size);

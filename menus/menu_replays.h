@@ -12,7 +12,7 @@
 
 struct CommandList;
 
-struct MenuReplaysParts {
+struct MenuReplaysHooks {
     int (*training_mode_active)(void);
     int (*training_at_select)(void);
     int (*training_arcade_game)(void);
@@ -40,67 +40,74 @@ struct MenuReplaysParts {
     void (*page_settle_view)(void);
     void (*page_free_list)(void);
 };
-extern MenuReplaysParts menu_replays;
+extern MenuReplaysHooks menu_replays_hooks;
 
 inline int menu_training_mode_active(void) {
-    return menu_replays.training_mode_active ? menu_replays.training_mode_active() : 0;
+    return menu_replays_hooks.training_mode_active ? menu_replays_hooks.training_mode_active() : 0;
 }
 inline int menu_training_at_select(void) {
-    return menu_replays.training_at_select ? menu_replays.training_at_select() : 0;
+    return menu_replays_hooks.training_at_select ? menu_replays_hooks.training_at_select() : 0;
 }
 inline int menu_training_arcade_game(void) {
-    return menu_replays.training_arcade_game ? menu_replays.training_arcade_game() : 0;
+    return menu_replays_hooks.training_arcade_game ? menu_replays_hooks.training_arcade_game() : 0;
 }
 inline int menu_training_arcade_fight_running(void) {
-    return menu_replays.training_arcade_fight_running ? menu_replays.training_arcade_fight_running() : 0;
+    return menu_replays_hooks.training_arcade_fight_running
+               ? menu_replays_hooks.training_arcade_fight_running()
+               : 0;
 }
 inline int menu_training_versus_game(void) {
-    return menu_replays.training_versus_game ? menu_replays.training_versus_game() : 0;
+    return menu_replays_hooks.training_versus_game ? menu_replays_hooks.training_versus_game() : 0;
 }
 inline int menu_training_versus_fight_running(void) {
-    return menu_replays.training_versus_fight_running ? menu_replays.training_versus_fight_running() : 0;
+    return menu_replays_hooks.training_versus_fight_running
+               ? menu_replays_hooks.training_versus_fight_running()
+               : 0;
 }
 inline void menu_training_request(uint32_t bits) {
-    if (menu_replays.training_request) menu_replays.training_request(bits);
+    if (menu_replays_hooks.training_request) menu_replays_hooks.training_request(bits);
 }
 inline void menu_training_request_value(uint32_t bits, int value) {
-    if (menu_replays.training_request_value) menu_replays.training_request_value(bits, value);
+    if (menu_replays_hooks.training_request_value) menu_replays_hooks.training_request_value(bits, value);
 }
 inline void menu_training_settings_take_group(int side) {
-    if (menu_replays.training_settings_take_group) menu_replays.training_settings_take_group(side);
+    if (menu_replays_hooks.training_settings_take_group)
+        menu_replays_hooks.training_settings_take_group(side);
 }
 // The side's eight skill bytes (an empty set of the menus' own when unset).
 inline int8_t* menu_training_side_skills(int side) {
     static int8_t none[8];
-    return menu_replays.training_side_skills ? menu_replays.training_side_skills(side) : none;
+    return menu_replays_hooks.training_side_skills ? menu_replays_hooks.training_side_skills(side) : none;
 }
 inline void menu_training_side_skills_reset(int side) {
-    if (menu_replays.training_side_skills_reset) menu_replays.training_side_skills_reset(side);
+    if (menu_replays_hooks.training_side_skills_reset) menu_replays_hooks.training_side_skills_reset(side);
 }
 // A reversal row (an empty one of the menus' own when unset).
 inline ReversalRow* menu_training_reversal_entry(int fighter, int situation, int row) {
     static ReversalRow none;
-    return menu_replays.training_reversal_entry
-               ? menu_replays.training_reversal_entry(fighter, situation, row)
+    return menu_replays_hooks.training_reversal_entry
+               ? menu_replays_hooks.training_reversal_entry(fighter, situation, row)
                : &none;
 }
 inline ReplayPageState* menu_replay_page(void) {
     static ReplayPageState none;
-    return menu_replays.page ? menu_replays.page : &none;
+    return menu_replays_hooks.page ? menu_replays_hooks.page : &none;
 }
 inline uint32_t menu_replay_page_input(uint32_t presses) {
-    return menu_replays.page_input ? menu_replays.page_input(presses) : 0;
+    return menu_replays_hooks.page_input ? menu_replays_hooks.page_input(presses) : 0;
 }
 inline void menu_replay_page_draw(void) {
-    if (menu_replays.page_draw) menu_replays.page_draw();
+    if (menu_replays_hooks.page_draw) menu_replays_hooks.page_draw();
 }
 inline int menu_replay_list_read_heads(int tab, ReplayListEntry* entries, int32_t* count, int first,
                                        int end) {
-    return menu_replays.list_read_heads ? menu_replays.list_read_heads(tab, entries, count, first, end) : 0;
+    return menu_replays_hooks.list_read_heads
+               ? menu_replays_hooks.list_read_heads(tab, entries, count, first, end)
+               : 0;
 }
 inline void menu_replay_page_settle_view(void) {
-    if (menu_replays.page_settle_view) menu_replays.page_settle_view();
+    if (menu_replays_hooks.page_settle_view) menu_replays_hooks.page_settle_view();
 }
 inline void menu_replay_page_free_list(void) {
-    if (menu_replays.page_free_list) menu_replays.page_free_list();
+    if (menu_replays_hooks.page_free_list) menu_replays_hooks.page_free_list();
 }

@@ -52,7 +52,8 @@ enum { WALLPAPERS_MAX = 64 };
 char g_wallpapers[WALLPAPERS_MAX][260];
 
 int step_wallpaper(PortSettings& s, int delta) {
-    const int n = menu_game.list_wallpapers ? menu_game.list_wallpapers(g_wallpapers, WALLPAPERS_MAX) : 0;
+    const int n =
+        menu_game_hooks.list_wallpapers ? menu_game_hooks.list_wallpapers(g_wallpapers, WALLPAPERS_MAX) : 0;
     if (n <= 0 && !s.wallpaper[0]) return 0;
     int p = -1;
     for (int i = 0; i < n && p < 0; i++)
@@ -185,7 +186,8 @@ void menu_game_option_step(int row, int delta) {
 
 void menu_game_options_reset(void) {
     uint8_t* record = menu_game_settings();
-    const uint8_t* defaults = menu_game.default_settings && record ? menu_game.default_settings() : nullptr;
+    const uint8_t* defaults =
+        menu_game_hooks.default_settings && record ? menu_game_hooks.default_settings() : nullptr;
     for (int row = 0; row < MENU_GAME_OPTION_ROWS; row++) {
         // Difficulty's default is the eighth star, not the game's table value.
         const int value = row == 0 ? 7 : defaults ? record_option(defaults, row) : -1;

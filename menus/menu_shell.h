@@ -5,7 +5,7 @@
 // a test that drives the menus alone fills only what it looks at. Main thread.
 #include <stdint.h>
 
-struct MenuShellParts {
+struct MenuShellHooks {
     uint32_t (*keys_held)(void); // input_menu_keys_held: the keyboard's raw menu mask
     uint32_t (*pads_held)(void); // input_menu_pad_buttons_held
     int (*last_press_was_pad)(void);
@@ -19,60 +19,60 @@ struct MenuShellParts {
     void (*reset_chat_key)(void);
     int32_t (*chat_key)(void);
     int (*prompt_style)(void);
-    int (*states_allowed)(void);    // app_states_allowed
-    int (*takeover_state)(void);    // app_takeover_state
-    void (*blind_test_start)(void); // asks the frame loop for the blind test of the logic speed
+    int (*states_allowed)(void);      // app_states_allowed
+    int (*takeover_state)(void);      // app_takeover_state
+    void (*blind_test_start)(void);   // asks the frame loop for the blind test of the logic speed
     const char* (*game_folder)(void); // app_game_folder: the game's files chosen at start-up
 };
-extern MenuShellParts menu_shell;
+extern MenuShellHooks menu_shell_hooks;
 
 inline uint32_t shell_keys_held(void) {
-    return menu_shell.keys_held ? menu_shell.keys_held() : 0;
+    return menu_shell_hooks.keys_held ? menu_shell_hooks.keys_held() : 0;
 }
 inline uint32_t shell_pads_held(void) {
-    return menu_shell.pads_held ? menu_shell.pads_held() : 0;
+    return menu_shell_hooks.pads_held ? menu_shell_hooks.pads_held() : 0;
 }
 inline int shell_last_press_was_pad(void) {
-    return menu_shell.last_press_was_pad ? menu_shell.last_press_was_pad() : 0;
+    return menu_shell_hooks.last_press_was_pad ? menu_shell_hooks.last_press_was_pad() : 0;
 }
 inline void shell_set_last_press_was_pad(int flag) {
-    if (menu_shell.set_last_press_was_pad) menu_shell.set_last_press_was_pad(flag);
+    if (menu_shell_hooks.set_last_press_was_pad) menu_shell_hooks.set_last_press_was_pad(flag);
 }
 inline void shell_capture_start(int player, int chat_key) {
-    if (menu_shell.capture_start) menu_shell.capture_start(player, chat_key);
+    if (menu_shell_hooks.capture_start) menu_shell_hooks.capture_start(player, chat_key);
 }
 inline int shell_capture_binding(int* is_pad, int32_t* code) {
-    return menu_shell.capture_binding ? menu_shell.capture_binding(is_pad, code) : 0;
+    return menu_shell_hooks.capture_binding ? menu_shell_hooks.capture_binding(is_pad, code) : 0;
 }
 inline void shell_bind_key(int player, int action, int32_t vk) {
-    if (menu_shell.bind_key) menu_shell.bind_key(player, action, vk);
+    if (menu_shell_hooks.bind_key) menu_shell_hooks.bind_key(player, action, vk);
 }
 inline void shell_bind_pad(int player, int action, int32_t code) {
-    if (menu_shell.bind_pad) menu_shell.bind_pad(player, action, code);
+    if (menu_shell_hooks.bind_pad) menu_shell_hooks.bind_pad(player, action, code);
 }
 inline void shell_bind_device(int player) {
-    if (menu_shell.bind_device) menu_shell.bind_device(player);
+    if (menu_shell_hooks.bind_device) menu_shell_hooks.bind_device(player);
 }
 inline void shell_set_chat_key(int32_t vk) {
-    if (menu_shell.set_chat_key) menu_shell.set_chat_key(vk);
+    if (menu_shell_hooks.set_chat_key) menu_shell_hooks.set_chat_key(vk);
 }
 inline void shell_reset_chat_key(void) {
-    if (menu_shell.reset_chat_key) menu_shell.reset_chat_key();
+    if (menu_shell_hooks.reset_chat_key) menu_shell_hooks.reset_chat_key();
 }
 inline int32_t shell_chat_key(void) {
-    return menu_shell.chat_key ? menu_shell.chat_key() : 0;
+    return menu_shell_hooks.chat_key ? menu_shell_hooks.chat_key() : 0;
 }
 inline int shell_prompt_style(void) {
-    return menu_shell.prompt_style ? menu_shell.prompt_style() : 0;
+    return menu_shell_hooks.prompt_style ? menu_shell_hooks.prompt_style() : 0;
 }
 inline int shell_states_allowed(void) {
-    return menu_shell.states_allowed ? menu_shell.states_allowed() : 0;
+    return menu_shell_hooks.states_allowed ? menu_shell_hooks.states_allowed() : 0;
 }
 inline int shell_takeover_state(void) {
-    return menu_shell.takeover_state ? menu_shell.takeover_state() : 0;
+    return menu_shell_hooks.takeover_state ? menu_shell_hooks.takeover_state() : 0;
 }
 inline void shell_blind_test_start(void) {
-    if (menu_shell.blind_test_start) menu_shell.blind_test_start();
+    if (menu_shell_hooks.blind_test_start) menu_shell_hooks.blind_test_start();
 }
 // The game folder of this run; the settings' one when the start-up gave none.
 const char* shell_game_folder(void);

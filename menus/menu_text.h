@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "ui/ui_letters.h"
+#include "ui/ui_prompts.h"
 
 struct UiCanvas;
 struct UiDrawList;
@@ -37,17 +38,6 @@ double menu_text_top(const char* utf8, int centre_y);
 void menu_fill_code(int x0, int y0, int x1, int y1, uint32_t code);
 
 // ---- Key caps.
-
-// One entry of a key-hint bar: the pad buttons of its first cap (PadButtons bits, 0 none), the
-// keyboard key's name (two names joined by a tab: two caps; empty: none), the label (English,
-// translated when drawn) and further pad caps.
-struct KeyHint {
-    int32_t pad;
-    const char* key;
-    const char* label;
-    int32_t pad2;
-    int32_t pad3;
-};
 
 // The caption of a pad button ("↑", "L3", "LS↑", else its name in capitals).
 void menu_pad_button_caption(int32_t buttons, char* out, int size);

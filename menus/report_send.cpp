@@ -349,7 +349,7 @@ int report_screenshot_prepare(uint32_t* pixels, int width, int height) {
         return 0;
     }
     int32_t x = 0, y = 0, w = 0, h = 0;
-    if (menu_game.game_picture_rect) menu_game.game_picture_rect(&x, &y, &w, &h);
+    if (menu_game_hooks.game_picture_rect) menu_game_hooks.game_picture_rect(&x, &y, &w, &h);
     if (w > 0 && h > 0 && x >= 0 && y >= 0 && x + w <= width && y + h <= height) {
         s.crop_x = x, s.crop_y = y, s.crop_w = w, s.crop_h = h;
     } else {
@@ -504,7 +504,7 @@ char* report_log_collect(size_t* length_out) {
 }
 
 const char* shell_game_folder(void) {
-    const char* folder = menu_shell.game_folder ? menu_shell.game_folder() : nullptr;
+    const char* folder = menu_shell_hooks.game_folder ? menu_shell_hooks.game_folder() : nullptr;
     return folder && folder[0] ? folder : port_settings.game_folder;
 }
 

@@ -76,11 +76,11 @@ void menu_state_write_note(int slot) {
 
 void menu_fighter_name(int fighter, char* out) {
     snprintf(out, 17, "?");
-    if (fighter < 0 || fighter > 47 || !menu_game.decode_name) return;
-    const uint8_t* names = menu_game_place(menu_game.name_table);
+    if (fighter < 0 || fighter > 47 || !menu_game_hooks.decode_name) return;
+    const uint8_t* names = menu_game_place(menu_game_hooks.name_table);
     if (!names) return;
     char name[17] = "";
-    menu_game.decode_name(names + 8 * fighter, name);
+    menu_game_hooks.decode_name(names + 8 * fighter, name);
     name[16] = 0;
     size_t n = strlen(name);
     while (n > 0 && name[n - 1] == ' ')

@@ -7,8 +7,27 @@
 // it is never held together with the lobby lock.
 #include <stdint.h>
 
-struct NetScoreInfo;
 struct sockaddr_in;
+
+// The online score record the score panel draws, filled for an online set by the set
+// (netset_score_info) and for a set's replay by the frame loop (app_replay_panel_info): both
+// names (15 characters and a NUL each), both sides' wins, both input delays (frames, -1 none),
+// the first-to (0 endless, -1 none), the ping in ms (-1 none), the last rollback's depth (-1
+// none) and the own side (1 or 2; 0 when only watching or for a replay).
+struct NetScoreInfo {
+    char names[2][16];
+    int32_t wins[2];
+    int32_t delays[2];
+    int32_t first_to;
+    int32_t ping;
+    int32_t rollback_depth;
+    int32_t own_side;
+};
+static_assert(sizeof(NetScoreInfo) == 64 && __builtin_offsetof(NetScoreInfo, wins) == 32 &&
+                  __builtin_offsetof(NetScoreInfo, delays) == 40 &&
+                  __builtin_offsetof(NetScoreInfo, first_to) == 48 &&
+                  __builtin_offsetof(NetScoreInfo, ping) == 52,
+              "the online score record");
 
 // 1 from the start of an online set's rollback session until the set ends, else 0: the
 // program-wide flag the game runtime reads.

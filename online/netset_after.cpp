@@ -13,13 +13,11 @@
 #include "online/netset_test_settings.h"
 #include "online/online_words.h"
 #include "online/roll.h"
-#include "replays/replay.h"
 #include "rollnet/rollnet.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
 #include "base/log.h"
-#include "hud/hud.h"
 
 int32_t netset_ko_frame(void);
 void netset_ko_hold_begin(int32_t frame);
@@ -134,7 +132,7 @@ void netset_after_frame(void) {
     if (!g) return;
     if (!watching()) {
         if (!netset_state_checks()) netset_trace_fighters(f, 0);
-        replay_set_note_frame(f);
+        if (netset_hooks.replay_set_note_frame) netset_hooks.replay_set_note_frame(f);
     }
     if (n.session) {
         LARGE_INTEGER t0, t1, fr;
@@ -173,9 +171,9 @@ void netset_after_frame(void) {
         int32_t last;
         netset_roll_stats(nullptr, nullptr, &last, nullptr);
         netset_trace("T %u %d %d %d", f, 0, int((t1.QuadPart - t0.QuadPart) * 1000000 / fr.QuadPart), last);
-        replay_set_confirmed(f);
+        if (netset_hooks.replay_set_confirmed) netset_hooks.replay_set_confirmed(f);
     } else if (watching()) {
-        replay_set_confirmed(f);
+        if (netset_hooks.replay_set_confirmed) netset_hooks.replay_set_confirmed(f);
     }
 
     const uint8_t mode2 = g->mode[2], mode3 = g->mode[3];

@@ -10,7 +10,6 @@
 #include "online/netset_internal.h"
 #include "runtime/gmem.h"
 #include "base/log.h"
-#include "hud/hud.h"
 #include "ui/ui_draw_list.h"
 #include "ui/ui_list.h"
 #include "ui/ui_picture.h"

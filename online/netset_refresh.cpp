@@ -6,10 +6,10 @@
 #include <math.h>
 #include <string.h>
 
+#include "online/netset_hooks.h"
 #include "online/netset_internal.h"
 #include "online/netset_test_settings.h"
 #include "online/roll.h"
-#include "replays/replay.h"
 #include "rollnet/rollnet.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
@@ -309,7 +309,8 @@ int netset_refresh(uint32_t pad_words[2], int controls_read) {
     // The other's word reaches the game with the same bits as ours: the rest never travel.
     pad_words[0] = words[0] & OWN_MASK;
     pad_words[1] = words[1] & OWN_MASK;
-    replay_set_put_inputs(n.set_frame, pad_words[0], pad_words[1]);
+    if (netset_hooks.replay_set_put_inputs)
+        netset_hooks.replay_set_put_inputs(n.set_frame, pad_words[0], pad_words[1]);
     roll_sound_frame_begin(int32_t(n.set_frame), 0);
     const int round_runs = netset_round_runs();
     netset_trace("F %u 1 %d", n.set_frame, round_runs);

@@ -14,11 +14,9 @@
 #include "online/netset_test_settings.h"
 #include "online/online_words.h"
 #include "online/roll.h"
-#include "replays/replay.h"
 #include "rollnet/rollnet.h"
 #include "base/cfg.h"
 #include "base/log.h"
-#include "hud/hud.h"
 
 NetSet netset;
 uint32_t netset_session_running;
@@ -147,7 +145,7 @@ void netset_take_common(const NetSetStart* s) {
 
 static void unreachable_now(const char* line) {
     log_line("%s", line);
-    hud_show_banner("The other player cannot be reached.");
+    if (netset_hooks.hud_show_banner) netset_hooks.hud_show_banner("The other player cannot be reached.");
     lobby_send("abandon\tunreached");
 }
 
@@ -275,7 +273,7 @@ static bool cb_load(uint8_t* buffer, int32_t) {
     netset_lock();
     netset.set_frame = uint32_t(frame);
     netset_unlock();
-    replay_set_rolled_back(uint32_t(frame));
+    if (netset_hooks.replay_set_rolled_back) netset_hooks.replay_set_rolled_back(uint32_t(frame));
     return true;
 }
 
@@ -290,10 +288,10 @@ static bool cb_advance(int32_t) {
     words[1] &= 0xF84FF7FFu;
     const uint32_t f = netset.set_frame;
     if (netset_hooks.pads_put) netset_hooks.pads_put(words[0], words[1]);
-    replay_set_put_inputs(f, words[0], words[1]);
+    if (netset_hooks.replay_set_put_inputs) netset_hooks.replay_set_put_inputs(f, words[0], words[1]);
     roll_sound_frame_begin(int32_t(f), 1);
     roll_run_frame_again();
-    replay_set_note_frame(f);
+    if (netset_hooks.replay_set_note_frame) netset_hooks.replay_set_note_frame(f);
     if (!netset_state_checks()) netset_trace_fighters(f, 1);
     netset_lock();
     netset.set_frame = f + 1;
@@ -475,7 +473,7 @@ static int end_set(const PassEnd& e) {
         log_line(e.line, e.reason);
     else
         log_line("%s", e.line);
-    if (e.banner) hud_show_banner(e.banner);
+    if (e.banner && netset_hooks.hud_show_banner) netset_hooks.hud_show_banner(e.banner);
     lobby_send("abandon\t%s", e.abandon);
     return 2;
 }

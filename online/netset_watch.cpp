@@ -12,11 +12,8 @@
 #include "online/netset_hooks.h"
 #include "online/netset_internal.h"
 #include "online/netset_test_settings.h"
-#include "replays/replay.h"
-#include "replays/replay_setup.h"
 #include "runtime/match.h"
 #include "base/log.h"
-#include "hud/hud.h"
 
 enum : uint32_t {
     FEED_LIST_START = 1024,
@@ -121,7 +118,9 @@ static void send_entry(void) {
     int32_t w1 = 0, w2 = 0, before = 0;
     char* text = nullptr;
     const uint32_t f = netset.set_frame;
-    if (f < 10 || !replay_set_entry_for_frame(f - 10, &entry_frame, &w1, &w2, &before, &text)) return;
+    if (f < 10 || !netset_hooks.replay_set_entry_for_frame ||
+        !netset_hooks.replay_set_entry_for_frame(f - 10, &entry_frame, &w1, &w2, &before, &text))
+        return;
     if (entry_frame + 1 > feed.entry_told && text && strlen(text) < FEED_TEXT) {
         feed.entry_told = entry_frame + 1;
         lobby_send("feed_entry\t%d\t%u\t%d\t%d\t%d\t%s", netset.side, entry_frame, w1, w2, before, text);
@@ -512,8 +511,10 @@ int netset_watch_refresh(uint32_t pad_words[2]) {
         if (n.set_frame > 0 && watch.entry_text) {
             static MatchSetupRecord record;
             char message[160] = "";
-            const int read = replay_setup_from_text(watch.entry_text, &record);
-            const int valid = read && replay_setup_validate(&record, message, sizeof message);
+            const int read = netset_hooks.replay_setup_from_text &&
+                             netset_hooks.replay_setup_from_text(watch.entry_text, &record);
+            const int valid = read && netset_hooks.replay_setup_validate &&
+                              netset_hooks.replay_setup_validate(&record, message, sizeof message);
             if (valid) {
                 game_queue_match_setup(&record);
                 n.counters[C_WINS_1] = uint32_t(watch.entry_wins[0]);
@@ -551,7 +552,7 @@ int netset_watch_refresh(uint32_t pad_words[2]) {
     }
     const uint32_t frame_now = n.set_frame;
     netset_unlock();
-    replay_set_put_inputs(f, pad_words[0], pad_words[1]);
+    if (netset_hooks.replay_set_put_inputs) netset_hooks.replay_set_put_inputs(f, pad_words[0], pad_words[1]);
     if (caught_up)
         log_line("online: watching: caught up at set frame %u, %u ms after the set was asked for", frame_now,
                  netset_now() - watch.asked_for_at);
@@ -610,7 +611,7 @@ int netset_watch_update(void) {
     n.state = NETSET_ENDED;
     netset_unlock();
     log_line("%s", line);
-    if (banner) hud_show_banner(banner);
+    if (banner && netset_hooks.hud_show_banner) netset_hooks.hud_show_banner(banner);
     return 2;
 }
 

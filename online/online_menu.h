@@ -1,10 +1,11 @@
 #pragma once
-// The online pages inside the port's menu: the online state the menu reads and writes, and
-// the online pages' calls the menu makes (the lobby pages' card items, their per-frame step,
-// presses, the text fields, the lobby's update check, leaving a set). Main thread.
+// The online pages inside the port's menu: the online state the menu and the lobby pages
+// (lobby_pages/) read and write, the lobby snapshot the pages and the menu read, the
+// matchmaking's flags, and leaving a set. Main thread.
 #include <stdint.h>
 
 #include "online/lobby_page_state.h"
+#include "online/lobby_state.h"
 #include "ui/ui_field.h"
 
 enum {
@@ -61,18 +62,19 @@ struct OnlineMenuState {
 };
 extern OnlineMenuState online_menu;
 
-// Builds the online card's item list from the lobby's state; the last item, or null.
-OnlineCardItem* lobby_build_card_items(void);
-// The online pages' answer to new MenuButtons while page 14 is shown and no field is focused (the
-// menu's result: 1 when the room tab's keys took them, else 0).
-uint32_t lobby_page_on_buttons(uint32_t buttons);
-// Keeps the selected card item in view (the lists do so as they draw; the replays card's rows
-// here). Each frame on page 14 and after a field step.
-void lobby_page_scroll_into_view(int selection);
-// Moves the focus to the previous (-1) or next (+1) text field of the card or form, selecting
-// it; at the first or the last field the focus stays. Nothing without a focused field.
-void lobby_field_step(int direction);
-// Types one printable character into the focused field; 1 when taken.
-int lobby_field_type_char(int character);
+// The lobby logic's snapshot of this frame (lobby_snapshot's copy); the pages read only this.
+extern LobbyState lobby_ui_snapshot;
+
+// Matchmaking while waiting in training: the lobby logic's flags, which the menus and the HUD
+// read as they stand (the searching flag is lobby_ui_snapshot.seeking). Ticks are the lobby
+// clock's low 32 bits, compared by unsigned differences so that the wrap does no harm.
+struct TrainingMatchState {
+    int32_t waiting;          // training runs while the search goes on, the lobby kept
+    int32_t card_over_game;   // the online page shows one card over the running game (LOBBY_PAGE_OVER_GAME)
+    uint32_t stop_time;       // the tick (bit 0 set) the search was stopped in training, 0 none
+    uint32_t search_again_at; // the tick the search resumes after a set's results, 0 none
+};
+extern TrainingMatchState training_match_state;
+
 // Leaves the running set: 1 passes the turn on, 0 leaves.
 void netset_leave(int pass_turn);

@@ -7,11 +7,9 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "menus/menu_draw.h"
-#include "menus/menu_text.h"
 #include "base/run_words.h"
 #include "replays/replays_hooks.h"
-#include "hud/hud.h"
+#include "ui/ui_draw_list.h"
 #include "ui/ui_letters.h"
 #include "ui/ui_list.h"
 #include "ui/ui_prompts.h"
@@ -91,18 +89,23 @@ void disc(UiDrawList* list, double cx, double cy, double r, uint32_t colour) {
 // meanwhile) in face 2 (3 in Japanese) at two thirds of the line's size.
 void hint_line(UiDrawList* list, const KeyHint* hints, int count, double x, double y, double size) {
     const int english = language_english ? 1 : 0;
-    const MenuPixelText saved_text = menu_pixel_text;
-    menu_pixel_text.font = ui_font(font_face(english), int(size * 2 / 3 + 0.5), 0);
-    menu_pixel_text.colour = ui_rgba(LIGHT, 255);
-    menu_pixel_text.effect = 0;
+    const ReplaysHooks& m = replays_hooks;
+    const UiFont saved_font = *m.menu_pixel_text_font;
+    const uint32_t saved_colour = *m.menu_pixel_text_colour;
+    const double saved_effect = *m.menu_pixel_text_effect;
+    *m.menu_pixel_text_font = ui_font(font_face(english), int(size * 2 / 3 + 0.5), 0);
+    *m.menu_pixel_text_colour = ui_rgba(LIGHT, 255);
+    *m.menu_pixel_text_effect = 0;
     const int s = int(size + 0.5);
-    const int width = menu_hints_width(hints, count, s);
-    UiDrawList menus_own = menu_draw_state.list;
-    menu_draw_state.list = *list;
-    menu_draw_hints(hints, count, int(x - width / 2.0 + 0.5), int(y - s / 2.0 + 0.5), s);
-    *list = menu_draw_state.list;
-    menu_draw_state.list = menus_own;
-    menu_pixel_text = saved_text;
+    const int width = m.menu_hints_width(hints, count, s);
+    UiDrawList menus_own = *m.menu_draw_state_list;
+    *m.menu_draw_state_list = *list;
+    m.menu_draw_hints(hints, count, int(x - width / 2.0 + 0.5), int(y - s / 2.0 + 0.5), s);
+    *list = *m.menu_draw_state_list;
+    *m.menu_draw_state_list = menus_own;
+    *m.menu_pixel_text_font = saved_font;
+    *m.menu_pixel_text_colour = saved_colour;
+    *m.menu_pixel_text_effect = saved_effect;
 }
 
 } // namespace
@@ -202,7 +205,7 @@ UiDrawList* replay_bar_draw(const PlaybackBarFacts* facts, int on) {
     p.scale = ph / DESIGN_HEIGHT;
     p.left = (pw - DESIGN_WIDTH * p.scale) / 2;
     double top = 0, second = 0;
-    const int has_bottom = hud_frame_data_area(&top, &second);
+    const int has_bottom = replays_hooks.hud_frame_data_area(&top, &second);
     ReplayBarLayout l;
     replay_bar_layout(facts, has_bottom, top, second, &l);
     ui_list_begin(&g_list, pw, ph);

@@ -11,19 +11,15 @@
 #include <string.h>
 #include <time.h>
 
-#include "menus/menu.h"
-#include "menus/menu_draw.h"
-#include "menus/menu_pages.h"
-#include "menus/menu_state.h"
-#include "menus/menu_text.h"
-#include "menus/menu_translate.h"
 #include "runtime/gmem.h"
 #include "base/cfg.h"
 #include "base/file.h"
 #include "base/log.h"
 #include "base/run_words.h"
+#include "replays/replays_hooks.h"
 #include "textures/tex_named.h"
 #include "ui/ui_canvas.h"
+#include "ui/ui_draw_list.h"
 #include "ui/ui_list.h"
 #include "ui/ui_picture.h"
 #include "ui/ui_shapes.h"
@@ -44,6 +40,7 @@ enum : uint32_t {
     IN_SAVE = 0x200,
     IN_TAB = 0x400 | 0x2000,
     IN_SETTINGS = 0x1000,
+    MENU_PAGE = 15, // the menu's REPLAYS page
     SOUND_MOVE = 144,
     SOUND_CONFIRM = 146,
     SOUND_BACK = 147,
@@ -144,9 +141,9 @@ int tab_now(void) {
 
 void show_message(const char* english) {
     ReplayPageState& p = page();
-    snprintf(p.message, sizeof p.message, "%s", menu_translate(english));
+    snprintf(p.message, sizeof p.message, "%s", replays_hooks.menu_translate(english));
     p.notice = 1;
-    p.notice_until = uint32_t(menu_now_ms() + REPLAY_PAGE_MESSAGE_MS);
+    p.notice_until = uint32_t(replays_hooks.menu_now_ms() + REPLAY_PAGE_MESSAGE_MS);
 }
 
 int compare_paths(const void* a, const void* b) {
@@ -167,8 +164,8 @@ void reload(void) {
 
 void open_with(int transition) {
     ReplayPageState& p = page();
-    menu_open(MENU_PAGE_REPLAYS);
-    menu_state.ctx_replays = 1;
+    replays_hooks.menu_open(MENU_PAGE);
+    *replays_hooks.menu_state_ctx_replays = 1;
     p.card_open = p.delete_card = 0;
     p.view_choice = p.delete_button = 0;
     p.message[0] = 0;
@@ -379,7 +376,8 @@ void replay_mode_text(const ReplayHead* head, int english, char* out, size_t siz
     if (english)
         snprintf(out, size, "%s // %s", kind, TEAMS[team]);
     else
-        snprintf(out, size, "%s / %s", menu_translate(kind), menu_translate(TEAMS[team]));
+        snprintf(out, size, "%s / %s", replays_hooks.menu_translate(kind),
+                 replays_hooks.menu_translate(TEAMS[team]));
 }
 
 void replay_set_line(const ReplayHead* head, int english, char* out, size_t size) {
@@ -449,9 +447,9 @@ void replay_page_open(void) {
     open_with(0);
 }
 void replay_page_open_plain(void) {
-    const int prompts = menu_state.pad_prompts;
+    const int prompts = *replays_hooks.menu_state_pad_prompts;
     open_with(0);
-    menu_state.pad_prompts = prompts;
+    *replays_hooks.menu_state_pad_prompts = prompts;
 }
 void replay_page_open_faded(void) {
     open_with(1);
@@ -465,16 +463,16 @@ void replay_page_close(void) {
     p.card_open = p.delete_card = 0;
     p.transition = 0;
     replay_page_free_list();
-    if (menu_state.ctx_replays) {
-        menu_state.ctx_replays = 0;
-        menu_state.open = 0;
+    if (*replays_hooks.menu_state_ctx_replays) {
+        *replays_hooks.menu_state_ctx_replays = 0;
+        *replays_hooks.menu_state_open = 0;
     }
 }
 
 int replay_page_active(void) {
     // The menu closes the page at the end of its leaving fade (its context cleared): the page's
     // own flag alone would outlive it.
-    return menu_is_open() && menu_state.ctx_replays && page().open ? 1 : 0;
+    return replays_hooks.menu_is_open() && *replays_hooks.menu_state_ctx_replays && page().open ? 1 : 0;
 }
 
 const char* replays_page_take_chosen(void) {
@@ -508,7 +506,7 @@ uint32_t replay_page_input(uint32_t presses) {
     if (p.delete_card) {
         if (presses & (IN_LEFT | IN_RIGHT)) {
             p.delete_button = !p.delete_button;
-            menu_play_sound(SOUND_MOVE);
+            replays_hooks.menu_play_sound(SOUND_MOVE);
         } else if ((presses & IN_CONFIRM) && p.delete_button == 0 && e) {
             const int deleted = replay_delete_file(e->path);
             log_line("replays page: %s %s", e->path, deleted ? "deleted" : "could not be deleted");
@@ -516,22 +514,22 @@ uint32_t replay_page_input(uint32_t presses) {
             p.card_open = 0;
             reload();
             if (!deleted) show_message("The replay could not be deleted.");
-            menu_play_sound(SOUND_CONFIRM);
+            replays_hooks.menu_play_sound(SOUND_CONFIRM);
         } else if (presses & (IN_CONFIRM | IN_BACK)) {
             p.delete_card = 0;
-            menu_play_sound(SOUND_BACK);
+            replays_hooks.menu_play_sound(SOUND_BACK);
         }
         return 0;
     }
     if (p.card_open) {
         if (presses & (IN_UP | IN_DOWN)) {
             p.view_choice = !p.view_choice;
-            menu_play_sound(SOUND_MOVE);
+            replays_hooks.menu_play_sound(SOUND_MOVE);
         } else if (presses & IN_BACK) {
             p.card_open = 0;
-            menu_play_sound(SOUND_BACK);
+            replays_hooks.menu_play_sound(SOUND_BACK);
         } else if ((presses & IN_CONFIRM) && e) {
-            menu_play_sound(SOUND_CONFIRM);
+            replays_hooks.menu_play_sound(SOUND_CONFIRM);
             if (p.view_choice) {
                 replay_toggle_shown(e);
             } else {
@@ -543,14 +541,14 @@ uint32_t replay_page_input(uint32_t presses) {
         return 0;
     }
     if (presses & IN_SETTINGS) {
-        menu_play_sound(SOUND_CONFIRM);
-        menu_set_page(0, 0);
+        replays_hooks.menu_play_sound(SOUND_CONFIRM);
+        replays_hooks.menu_set_page(0, 0);
         return 0;
     }
     if (presses & IN_BACK) {
         p.transition = 3;
         p.transition_frames = 0;
-        menu_play_sound(SOUND_BACK);
+        replays_hooks.menu_play_sound(SOUND_BACK);
         return 0;
     }
     if (presses & IN_TAB) {
@@ -558,32 +556,32 @@ uint32_t replay_page_input(uint32_t presses) {
         p.message[0] = 0;
         p.notice = 0;
         reload();
-        menu_play_sound(SOUND_MOVE);
+        replays_hooks.menu_play_sound(SOUND_MOVE);
         return 0;
     }
     if ((presses & (IN_UP | IN_DOWN)) && p.count > 1) {
         int& s = p.selected[tab_now()];
         s = (s + ((presses & IN_UP) ? p.count - 1 : 1)) % p.count;
         replay_page_settle_view();
-        menu_play_sound(SOUND_MOVE);
+        replays_hooks.menu_play_sound(SOUND_MOVE);
         return 0;
     }
     if (!e) return 0;
     if (presses & IN_CONFIRM) {
         p.card_open = 1;
         p.view_choice = 0;
-        menu_play_sound(SOUND_CONFIRM);
+        replays_hooks.menu_play_sound(SOUND_CONFIRM);
     } else if (presses & IN_DELETE) {
         p.delete_card = 1;
         p.delete_button = 1;
-        menu_play_sound(SOUND_CONFIRM);
+        replays_hooks.menu_play_sound(SOUND_CONFIRM);
     } else if (presses & IN_RESULT) {
         replay_toggle_shown(e);
-        menu_play_sound(SOUND_CONFIRM);
+        replays_hooks.menu_play_sound(SOUND_CONFIRM);
     } else if ((presses & IN_SAVE) && tab_now() == 0) {
         const int r = replay_save_copy(e);
         show_message(r == 0 ? "Saved." : r == 1 ? "Already saved." : "The replay could not be saved.");
-        menu_play_sound(r == 0 ? SOUND_CONFIRM : SOUND_BACK);
+        replays_hooks.menu_play_sound(r == 0 ? SOUND_CONFIRM : SOUND_BACK);
     }
     return 0;
 }
@@ -707,9 +705,10 @@ void draw_row(const UiCanvas* c, const ReplayListEntry& e, double y, int selecte
     replay_format_date(&e.head, english, date, sizeof date);
     snprintf(second, sizeof second, "%s%s%s", set, set[0] ? (english ? " // " : " / ") : "", date);
     ui_text(c, 18, 0, second, 1347, y + 112, GREY, 255, 2, 0, 0);
-    if (title && e.saved) ui_label_centred(c, 16, 1, menu_translate("Saved"), 714, y + 30, GREEN, 255);
+    if (title && e.saved)
+        ui_label_centred(c, 16, 1, replays_hooks.menu_translate("Saved"), 714, y + 30, GREEN, 255);
     if (!replay_same_rules(&e.head))
-        ui_label_centred(c, 16, 1, menu_translate("Different version"), 714, y + 30, RED, 255);
+        ui_label_centred(c, 16, 1, replays_hooks.menu_translate("Different version"), 714, y + 30, RED, 255);
 }
 
 void draw_card(const UiCanvas* c, const ReplayListEntry& e, int choice, int english) {
@@ -737,8 +736,8 @@ void draw_card(const UiCanvas* c, const ReplayListEntry& e, int choice, int engl
     replay_format_date(&e.head, english, date, sizeof date);
     snprintf(line, sizeof line, "%s \xC2\xB7 %s", mode, date);
     ui_text(c, 18, 0, line, 720, y + 250, GREY, 255, 1, 0, 0);
-    const char* labels[2] = {menu_translate("View Replay"),
-                             menu_translate(e.shown ? "Hide Result" : "Show Result")};
+    const char* labels[2] = {replays_hooks.menu_translate("View Replay"),
+                             replays_hooks.menu_translate(e.shown ? "Hide Result" : "Show Result")};
     for (int i = 0; i < 2; ++i) {
         const double by = y + h - 120 + 46.0 * i;
         if (choice == i) ui_button_box(c, 560, by - 20, 320, 40, 0);
@@ -748,7 +747,7 @@ void draw_card(const UiCanvas* c, const ReplayListEntry& e, int choice, int engl
 
 void draw_delete_card(const UiCanvas* c, const ReplayListEntry& e, int button, int english) {
     rect(c, 0, 0, 1440, 1080, 0x000000, 160);
-    const char* title = menu_translate("Delete this replay?");
+    const char* title = replays_hooks.menu_translate("Delete this replay?");
     char line[160];
     replay_row_title(&e, english, line, sizeof line);
     double w = 0, h = 0;
@@ -758,7 +757,7 @@ void draw_delete_card(const UiCanvas* c, const ReplayListEntry& e, int button, i
     ui_panel(c, x, y, w, h, 1);
     ui_text(c, 28, 1, title, 720, y + 44, YELLOW, 255, 1, 0, 0.05);
     if (line[0]) ui_text(c, 17, 0, line, 720, y + 82, GREY, 255, 1, 0, 0);
-    const char* labels[2] = {menu_translate("Delete"), menu_translate("Keep")};
+    const char* labels[2] = {replays_hooks.menu_translate("Delete"), replays_hooks.menu_translate("Keep")};
     const double bx[2] = {553, 737};
     for (int i = 0; i < 2; ++i) {
         const double by = y + h - 66;
@@ -773,12 +772,12 @@ void draw_delete_card(const UiCanvas* c, const ReplayListEntry& e, int button, i
 void replay_page_draw(void) {
     ReplayPageState& p = page();
     int32_t w = 0, h = 0;
-    w = menu_draw_state.list.canvas_width;
-    h = menu_draw_state.list.canvas_height;
+    w = replays_hooks.menu_draw_state_list->canvas_width;
+    h = replays_hooks.menu_draw_state_list->canvas_height;
     if (w <= 0 || h <= 0) return;
     const int english = language_english ? 1 : 0;
     UiCanvas c;
-    ui_canvas_begin(&c, &menu_draw_state.list, 0, 0, w, h, 1.0, english ? 0 : 1);
+    ui_canvas_begin(&c, replays_hooks.menu_draw_state_list, 0, 0, w, h, 1.0, english ? 0 : 1);
     const int t = p.transition;
     const double step =
         p.transition_frames > REPLAY_PAGE_FADE_STEP ? REPLAY_PAGE_FADE_STEP : p.transition_frames;
@@ -799,7 +798,7 @@ void replay_page_draw(void) {
         ui_text(&c, 20, 0, count, 40 + tw + 16, 60, GREY, 255, 0, 0, 0);
         ui_panel(&c, 40, 106, 1360, 950, 0);
         const int tab = tab_now();
-        const char* tabs[2] = {menu_translate("Recent"), menu_translate("Saved")};
+        const char* tabs[2] = {replays_hooks.menu_translate("Recent"), replays_hooks.menu_translate("Saved")};
         for (int i = 0; i < 2; ++i) {
             const double x = i ? 840 : 600;
             ui_label_centred(&c, 30, 1, tabs[i], x, 146, i == tab ? WHITE : GREY, 255);
@@ -807,10 +806,11 @@ void replay_page_draw(void) {
         }
         // The tab keys before and after the tabs.
         const double cap = 30 * c.scale;
-        const double cap_w = menu_draw_action_key(nullptr, 4, 0, 0, cap);
-        menu_draw_action_key(c.list, 4, c.origin_x + (600 - 90) * c.scale - cap_w, c.origin_y + 146 * c.scale,
-                             cap);
-        menu_draw_action_key(c.list, 5, c.origin_x + (840 + 90) * c.scale, c.origin_y + 146 * c.scale, cap);
+        const double cap_w = replays_hooks.menu_draw_action_key(nullptr, 4, 0, 0, cap);
+        replays_hooks.menu_draw_action_key(c.list, 4, c.origin_x + (600 - 90) * c.scale - cap_w,
+                                           c.origin_y + 146 * c.scale, cap);
+        replays_hooks.menu_draw_action_key(c.list, 5, c.origin_x + (840 + 90) * c.scale,
+                                           c.origin_y + 146 * c.scale, cap);
         const int first = p.first_visible[tab];
         for (int r = 0; r < REPLAY_PAGE_ROWS && first + r < p.count; ++r) {
             const ReplayListEntry& e = p.entries[first + r];
@@ -818,7 +818,8 @@ void replay_page_draw(void) {
             draw_row(&c, e, 196 + 182.0 * r, first + r == p.selected[tab], english, 0);
         }
         if (p.count == 0)
-            ui_label_centred(&c, 24, 0, menu_translate(tab ? "No saved replays yet." : "No replays yet."),
+            ui_label_centred(&c, 24, 0,
+                             replays_hooks.menu_translate(tab ? "No saved replays yet." : "No replays yet."),
                              720, 578, GREY, 255);
         double top = 0, bottom = 0;
         if (replay_page_thumb(p.count, first, &top, &bottom)) {
@@ -832,24 +833,24 @@ void replay_page_draw(void) {
             const char* label;
         } hints[3];
         int n = 0;
-        hints[n++] = {2, menu_translate(e && e->shown ? "Hide Result" : "Show Result")};
-        if (tab == 0) hints[n++] = {3, menu_translate("Save")};
-        hints[n++] = {8, menu_translate("Delete")};
+        hints[n++] = {2, replays_hooks.menu_translate(e && e->shown ? "Hide Result" : "Show Result")};
+        if (tab == 0) hints[n++] = {3, replays_hooks.menu_translate("Save")};
+        hints[n++] = {8, replays_hooks.menu_translate("Delete")};
         const double key_h = 22 * c.scale, gap = 8, space = 28;
         double total = 0;
         for (int i = 0; i < n; ++i)
-            total += menu_draw_action_key(nullptr, hints[i].action, 0, 0, key_h) / c.scale + gap +
-                     ui_text_width(&c, 18, 0, hints[i].label, 0) + (i + 1 < n ? space : 0);
+            total += replays_hooks.menu_draw_action_key(nullptr, hints[i].action, 0, 0, key_h) / c.scale +
+                     gap + ui_text_width(&c, 18, 0, hints[i].label, 0) + (i + 1 < n ? space : 0);
         double x = 720 - total / 2;
         for (int i = 0; i < n; ++i) {
-            x += menu_draw_action_key(c.list, hints[i].action, c.origin_x + x * c.scale,
-                                      c.origin_y + 1029 * c.scale, key_h) /
+            x += replays_hooks.menu_draw_action_key(c.list, hints[i].action, c.origin_x + x * c.scale,
+                                                    c.origin_y + 1029 * c.scale, key_h) /
                      c.scale +
                  gap;
             x += ui_text(&c, 18, 0, hints[i].label, x, 1029 + 6, GREY, 255, 0, 0, 0) + space;
         }
         if (p.notice && p.message[0]) {
-            if (uint32_t(menu_now_ms()) >= p.notice_until)
+            if (uint32_t(replays_hooks.menu_now_ms()) >= p.notice_until)
                 p.notice = 0;
             else
                 ui_label_centred(&c, 18, 0, p.message, 720, 984, YELLOW, 255);

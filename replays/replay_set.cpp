@@ -22,7 +22,6 @@
 #include "runtime/match.h"
 #include "runtime/records.h"
 #include "base/log.h"
-#include "hud/hud.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "game/flow/scene.h"
+#include "runtime/screen_fade.h"
 #include "online/roll.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"

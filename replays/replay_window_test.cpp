@@ -9,8 +9,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "game/flow/scene.h"
-#include "menus/menu.h"
+#include "runtime/screen_fade.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
@@ -149,7 +148,7 @@ int run_step(const Step& s) {
         save_picture(s.name);
         return 1;
     case WAIT_MENU_CLOSED:
-        return !menu_is_open();
+        return !replays_hooks.menu_is_open();
     case WAIT_PLAYING:
         return w.watching && w.playback == 1;
     case HOLD_MS: {
@@ -158,7 +157,7 @@ int run_step(const Step& s) {
         return held >= s.count + 100;
     }
     case OPEN_VIEWER_PAUSE:
-        menu_open_replay_pause();
+        replays_hooks.menu_open_replay_pause();
         return 1;
     case WAIT_OWN_PANELS:
         return !own_panels_one_step();
@@ -177,7 +176,7 @@ int run_step(const Step& s) {
     case WAIT_INPUT_SCRIPT:
         return 1; // no scripted input of its own in this build
     case OPEN_PAUSE:
-        menu_open_pause();
+        replays_hooks.menu_open_pause();
         return 1;
     case GIVE_FRAMES:
         if (g_run.frames >= s.count) return 1;

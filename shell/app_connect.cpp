@@ -10,14 +10,16 @@
 #include "draw/renderer.h"
 #include "game/effects/effects_connect.h"
 #include "game/effects/effects_hooks.h"
-#include "game/fighters/fighter.h"
+#include "game/fighters/fighters_connect.h"
 #include "game/fighters/fighter_throws.h"
 #include "game/flow/flow_connect.h"
 #include "game/flow/flow_hooks.h"
 #include "game/flow/scene.h"
 #include "game/training/training.h"
 #include "game/training/training_connect.h"
+#include "game/training/training_game.h"
 #include "hud/hud_connect.h"
+#include "lobby_pages/lobby_pages_connect.h"
 #include "menus/menu.h"
 #include "menus/menus_connect.h"
 #include "menus/report.h"
@@ -26,11 +28,13 @@
 #include "online/online_connect.h"
 #include "online/roll.h"
 #include "online/test_mode/testmode_connect.h"
+#include "replays/replays_connect.h"
 #include "replays/replays_hooks.h"
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"
 #include "runtime/runtime_hooks.h"
 #include "setup/import.h"
+#include "setup/setup_connect.h"
 #include "shell/app_language.h"
 #include "shell/clock.h"
 #include "shell/disc.h"
@@ -38,20 +42,15 @@
 #include "shell/loop_internal.h"
 #include "shell/pacing.h"
 #include "sound/sound_connect.h"
-#include "sound/sound_hooks.h"
 #include "textures/tex_hooks.h"
 #include "textures/textures_connect.h"
 
 static_assert(uint32_t(RUNTIME_DISC_SECTOR) == uint32_t(HOST_SECTOR), "the disc's sector");
-static_assert(uint32_t(DRAW_FIGHTER_SPRITE_SLOT_BYTES) == uint32_t(FIGHTER_SPRITE_SLOT_BYTES),
-              "a sprite record");
 
 // The runtime's calls upward (runtime/runtime_hooks.h), each to the routine of its name.
 static void connect_netset(void);
 
 static void connect_runtime(void) {
-    runtime_hooks.pad_key_repeat = pad_key_repeat;
-    runtime_hooks.fighter_load_files_now = fighter_load_files_now;
     runtime_hooks.host_file_open = host_file_open;
     runtime_hooks.host_file_close = host_file_close;
     runtime_hooks.host_file_status = host_file_status;
@@ -82,9 +81,8 @@ static void connect_netset(void) {
     netset_hooks.host_load_whole_file = host_load_whole_file;
 }
 
-// The sound's calls upward (sound/sound_hooks.h).
-static void connect_sound(void) {
-    sound_hooks.meter_cues_silent = &meter_cues_silent;
+// The rollback's calls of the training and the fighters (online/roll.h).
+static void connect_roll(void) {
     roll_hooks.training_fight_running = training_fight_running;
     roll_hooks.throw_hold_in_logged_step = throw_hold_in_logged_step;
 }
@@ -107,27 +105,30 @@ static void connect_replays(void) {
 
 // The drawing's calls upward (draw/draw_hooks.h).
 static void connect_draw(void) {
-    draw_hooks.fighter_sprite_flash = &fighter_sprite_flash;
-    draw_hooks.fighter_sprite_draw = fighter_sprite_draw;
-    draw_hooks.fighter_sprite_tick = fighter_sprite_tick;
     draw_hooks.app_monitor_rate_hz = app_monitor_rate_hz;
 }
 
 // Each upper library connects its own routines (its <library>_connect()); what is set here are
-// the host's routines, the fighters' and the fields that hold routines of lower libraries.
+// the host's routines, the rollback's calls of the training and the fighters (roll_hooks: the
+// online set lies beside the game code, not above it) and the fields that hold routines of lower
+// libraries.
 void app_connect_layers(void) {
     sound_connect();
     draw_connect();
     textures_connect();
     effects_connect();
+    fighters_connect();
     training_connect();
     flow_connect();
     online_connect();
+    replays_connect();
     menus_connect();
+    lobby_pages_connect();
+    setup_connect();
     hud_connect();
     testmode_connect();
     connect_runtime();
-    connect_sound();
+    connect_roll();
     connect_draw();
     connect_replays();
     tex_hooks.host_load_whole_file = host_load_whole_file;
@@ -138,16 +139,16 @@ void app_connect_layers(void) {
     flow_hooks.host_save_write = host_save_write;
     flow_hooks.host_timer_read = host_timer_read;
     effects_hooks.host_pad_read = host_pad_read;
-    effects_hooks.fighter_load_palette = fighter_load_palette;
+    training_game_hooks.host_pad_words_current = host_pad_words.current;
 }
 
 void app_connect_base(void) {
     log_mask_addresses = report_mask_addresses;
-    cfg_parts.training_side_skills_read_key = training_side_skills_read_key;
-    cfg_parts.training_side_skills_write = training_side_skills_write;
-    cfg_parts.training_reversals_read = training_reversals_read;
-    cfg_parts.training_reversals_write = training_reversals_write;
-    cfg_parts.list_monitors = menu_list_monitors;
+    cfg_hooks.training_side_skills_read_key = training_side_skills_read_key;
+    cfg_hooks.training_side_skills_write = training_side_skills_write;
+    cfg_hooks.training_reversals_read = training_reversals_read;
+    cfg_hooks.training_reversals_write = training_reversals_write;
+    cfg_hooks.list_monitors = menu_list_monitors;
     crash_version_text = lobby_version_text;
     crash_game_memory = gmem_base;
     import_file_table = game_table_file_table;

@@ -18,7 +18,7 @@
 #include "menus/menu.h"
 #include "menus/menu_main.h"
 #include "online/lobby.h"
-#include "online/lobby_page.h"
+#include "lobby_pages/lobby_page.h"
 #include "online/lobby_test.h"
 #include "online/test_mode/testmode.h"
 #include "lobby_pages/lobby_ui.h"

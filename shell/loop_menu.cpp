@@ -10,7 +10,7 @@
 #include "lobby_pages/lobby_pages.h"
 #include "menus/menu.h"
 #include "menus/menu_main.h"
-#include "online/lobby_page.h"
+#include "lobby_pages/lobby_page.h"
 #include "online/netset.h"
 #include "replays/replay.h"
 #include "runtime/files.h"

@@ -11,7 +11,7 @@
 #include "menus/menu.h"
 #include "menus/menu_main.h"
 #include "online/lobby.h"
-#include "online/lobby_page.h"
+#include "lobby_pages/lobby_page.h"
 #include "online/netset.h"
 #include "replays/replay.h"
 #include "game/training/training.h"

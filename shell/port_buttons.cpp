@@ -11,7 +11,7 @@
 #include "lobby_pages/lobby_pages.h"
 #include "menus/menu.h"
 #include "online/lobby.h"
-#include "online/lobby_page.h"
+#include "lobby_pages/lobby_page.h"
 #include "online/netset.h"
 #include "online/roll.h"
 #include "replays/replay.h"

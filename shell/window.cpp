@@ -4,7 +4,7 @@
 #include <stdio.h>
 
 #include "menus/menu.h"
-#include "online/lobby_page.h"
+#include "lobby_pages/lobby_page.h"
 #include "base/cfg.h"
 #include "base/log.h"
 #include "textures/tex_hd.h"

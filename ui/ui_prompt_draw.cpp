@@ -4,11 +4,9 @@
 #include <string.h>
 #include <windows.h>
 
-#include "menus/menu_draw.h"
-#include "menus/menu_state.h"
-#include "menus/menu_text.h"
 #include "base/cfg.h"
 #include "ui/ui_command.h"
+#include "ui/ui_hooks.h"
 #include "ui/ui_icon_names.h"
 #include "ui/ui_letters.h"
 #include "ui/ui_list.h"
@@ -18,8 +16,8 @@ void ui_icon_draw(const UiIcon* icon, double x, double y, double width, double h
     if (width <= 0 || height <= 0) return;
     const UiPicture picture = ui_icon_picture(icon, int32_t(lround(width)), int32_t(lround(height)), flags);
     if (!picture) return;
-    UiDrawList* list = &menu_draw_state.list;
-    if (menu_icon_shadow) {
+    UiDrawList* list = ui_hooks.menu_draw_state_list;
+    if (*ui_hooks.menu_icon_shadow) {
         const double s = height / 28;
         ui_draw_picture(list, picture, x - 2 * s, y - s, x + width + 2 * s, y + height + 3 * s,
                         ui_rgba(0, 60), 0);
@@ -32,10 +30,10 @@ namespace {
 
 // The menu's text drawing in a colour (0xRRGGBB) for one call.
 int text_in(const char* text, int x, int centre_y, uint32_t colour) {
-    const uint32_t saved = menu_pixel_text.colour;
-    menu_pixel_text.colour = ui_rgba(colour, 255);
-    const int w = menu_draw_text_at(text, x, centre_y);
-    menu_pixel_text.colour = saved;
+    const uint32_t saved = *ui_hooks.menu_pixel_text_colour;
+    *ui_hooks.menu_pixel_text_colour = ui_rgba(colour, 255);
+    const int w = ui_hooks.menu_draw_text_at(text, x, centre_y);
+    *ui_hooks.menu_pixel_text_colour = saved;
     return w;
 }
 
@@ -54,23 +52,24 @@ const ActionRow ACTION_ROWS[5] = {{12, -1, "Reset"},
 int ui_binding_prompt(int player, int action, int x, int y, int size, int draw) {
     if (player < 0 || player >= CFG_PLAYERS || action < 0 || action >= CFG_ACTIONS) return 0;
     const int32_t key = port_settings.keys[player][action], pad = port_settings.pads[player][action];
-    const int32_t saved = menu_state.pad_prompts;
+    const int32_t saved = *ui_hooks.menu_state_pad_prompts;
     const bool name_key = saved ? (!pad && key) : (key || !pad);
     if (!key && !pad) {
         if (draw) text_in("-", x, y + size / 2, 0xE1E1E1);
-        return menu_text_width("-");
+        return ui_hooks.menu_text_width("-");
     }
-    menu_state.pad_prompts = name_key ? 0 : 1;
+    *ui_hooks.menu_state_pad_prompts = name_key ? 0 : 1;
     const char* text = name_key ? input_key_name(key) : "";
-    const int w = draw ? menu_draw_key_cap(x, y, size, pad, text) : menu_key_cap_width(size, pad, text);
-    menu_state.pad_prompts = saved;
+    const int w = draw ? ui_hooks.menu_draw_key_cap(x, y, size, pad, text)
+                       : ui_hooks.menu_key_cap_width(size, pad, text);
+    *ui_hooks.menu_state_pad_prompts = saved;
     return w;
 }
 
 int ui_action_prompt(int player, int row, int x, int y, int size, int draw) {
     if (row < 0 || row > 4) return 0;
     if (row == 4) {
-        const int style = ui_prompt_parts.prompt_style ? ui_prompt_parts.prompt_style() : 0;
+        const int style = ui_prompt_hooks.prompt_style ? ui_prompt_hooks.prompt_style() : 0;
         const auto& names = ui_icon_names::STICK_R[style >= 0 && style <= 2 ? style : 0];
         int pen = x;
         for (int i = 0; i < 2; i++) {
@@ -84,7 +83,7 @@ int ui_action_prompt(int player, int row, int x, int y, int size, int draw) {
     const int w = ui_binding_prompt(player, r.first, x, y, size, draw);
     if (r.second < 0) return w;
     if (draw) text_in("+", x + w + size / 4, y + size / 2, 0xEBEBF0);
-    const int pen = x + w + menu_text_width("+") + 2 * (size / 4);
+    const int pen = x + w + ui_hooks.menu_text_width("+") + 2 * (size / 4);
     return ui_binding_prompt(player, r.second, pen, y, size, draw) + pen - x;
 }
 
@@ -119,7 +118,7 @@ void reach(CommandSpanBox* box) {
 }
 
 void lay_text(const wchar_t* text, int n, CommandSpanBox* box, double o, int draw) {
-    const UiFont font = menu_pixel_text.font;
+    const UiFont font = *ui_hooks.menu_pixel_text_font;
     int i = 0;
     while (i < n) {
         int end = i;
@@ -137,8 +136,8 @@ void lay_text(const wchar_t* text, int n, CommandSpanBox* box, double o, int dra
         }
         if (w <= box->right - box->left) {
             if (draw)
-                ui_draw_text_wide(&menu_draw_state.list, font, text + i, with_spaces - i, box->pen_x,
-                                  box->pen_y + o, menu_pixel_text.colour, 0, 0);
+                ui_draw_text_wide(ui_hooks.menu_draw_state_list, font, text + i, with_spaces - i, box->pen_x,
+                                  box->pen_y + o, *ui_hooks.menu_pixel_text_colour, 0, 0);
             box->pen_x += W;
             reach(box);
         } else {
@@ -146,8 +145,8 @@ void lay_text(const wchar_t* text, int n, CommandSpanBox* box, double o, int dra
                 const double a = ui_text_advance(font, text + u, 1);
                 wrap(box, a);
                 if (draw)
-                    ui_draw_text_wide(&menu_draw_state.list, font, text + u, 1, box->pen_x, box->pen_y + o,
-                                      menu_pixel_text.colour, 0, 0);
+                    ui_draw_text_wide(ui_hooks.menu_draw_state_list, font, text + u, 1, box->pen_x,
+                                      box->pen_y + o, *ui_hooks.menu_pixel_text_colour, 0, 0);
                 box->pen_x += a;
                 reach(box);
             }
@@ -160,7 +159,7 @@ void lay_text(const wchar_t* text, int n, CommandSpanBox* box, double o, int dra
 
 void menu_cmdlist_span_layout(const CommandList* list, CommandSpan span, CommandSpanBox* box, int draw) {
     if (!list || !box) return;
-    const UiFont font = menu_pixel_text.font;
+    const UiFont font = *ui_hooks.menu_pixel_text_font;
     const int japanese = port_settings.japanese;
     UiRect ink{};
     ui_text_ink_rect(font, japanese ? L"\x30B3" : L"H", 1, 0, &ink);
@@ -169,7 +168,7 @@ void menu_cmdlist_span_layout(const CommandList* list, CommandSpan span, Command
     const double c = (ink.bottom > ink.top ? (ink.top + ink.bottom) / 2.0 : line / 2) + o;
     const int S = int(box->line_height) * 192 / 150;
     const int face = ui_font_face(font);
-    const bool capitals = face >= 0 && face <= 2 && !menu_pixel_text.no_capitals;
+    const bool capitals = face >= 0 && face <= 2 && !*ui_hooks.menu_pixel_text_no_capitals;
 
     const int32_t first = span.first < 0 ? 0 : span.first;
     int32_t end = span.count > 0 ? span.first + span.count : first;

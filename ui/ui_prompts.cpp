@@ -12,7 +12,7 @@
 #include "ui/pak.h"
 #include "ui/ui_icon_names.h"
 
-UiPromptParts ui_prompt_parts;
+UiPromptHooks ui_prompt_hooks;
 
 namespace {
 
@@ -70,8 +70,8 @@ const UiIcon* decoded(IconEntry& e) {
     if (!icon.tried) {
         icon.tried = 1;
         uint32_t w = 0, h = 0;
-        uint32_t* rgba = ui_prompt_parts.decode_picture
-                             ? ui_prompt_parts.decode_picture(e.entry.bytes, e.entry.size, &w, &h)
+        uint32_t* rgba = ui_prompt_hooks.decode_picture
+                             ? ui_prompt_hooks.decode_picture(e.entry.bytes, e.entry.size, &w, &h)
                              : nullptr;
         if (rgba && w > 0 && h > 0 && w <= 4096 && h <= 4096) {
             // R, G, B, A bytes to blue-first words.
@@ -107,7 +107,7 @@ void note_missing(const char* name) {
 }
 
 int prompt_style(void) {
-    const int s = ui_prompt_parts.prompt_style ? ui_prompt_parts.prompt_style() : 0;
+    const int s = ui_prompt_hooks.prompt_style ? ui_prompt_hooks.prompt_style() : 0;
     return s >= 0 && s <= 2 ? s : 0;
 }
 

@@ -19,11 +19,11 @@ struct UiIcon {
 // (app_connect_layers): the textures' picture decoder with the main thread's imaging
 // component (R, G, B, A bytes a pixel, malloc; null when it cannot decode) and the prompt
 // style in use (0, 1 or 2: the three controller families). Unset: no picture decodes, style 0.
-struct UiPromptParts {
+struct UiPromptHooks {
     uint32_t* (*decode_picture)(const uint8_t* bytes, size_t size, uint32_t* width, uint32_t* height);
     int (*prompt_style)(void);
 };
-extern UiPromptParts ui_prompt_parts;
+extern UiPromptHooks ui_prompt_hooks;
 
 // The picture of a name (without its extension; exact, case-sensitive, first match), decoded
 // on first use; null when the pack has no such picture or it does not decode. The first call
@@ -65,6 +65,17 @@ int ui_binding_prompt(int player, int action, int x, int y, int size, int draw);
 int ui_action_prompt(int player, int row, int x, int y, int size, int draw);
 // The label of such a row (English).
 const char* ui_action_prompt_label(int row);
+
+// One entry of a key-hint bar: the pad buttons of its first cap (PadButtons bits, 0 none), the
+// keyboard key's name (two names joined by a tab: two caps; empty: none), the label (English,
+// translated when drawn) and further pad caps.
+struct KeyHint {
+    int32_t pad;
+    const char* key;
+    const char* label;
+    int32_t pad2;
+    int32_t pad3;
+};
 
 // The key name of a menu prompt kind's fixed key, or fallback when the kind has none; the text
 // lives in a ring of 32 buffers of 32 bytes (valid for 32 more calls). The pair form joins two

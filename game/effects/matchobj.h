@@ -252,6 +252,17 @@ void effect_mark_sparks(Object* owner);
 // The ratio page's choice of a side from its members' extras, written into the side's choice.
 int ratio_choice_of(Fighter* fighter);
 
+// ---- The ranking block: 8 tables of 11 records of 32 bytes at gmem_record_entries (tables 0-2
+// played, by team mode), which the ranking board and the name entry read and the flow keeps.
+enum : uint32_t {
+    RANKING_TABLES = 8,
+    RANKING_RECORDS = 11, // places 0-9 and the slot below them
+    RANKING_RECORD_BYTES = 32,
+    RANKING_TABLE_BYTES = RANKING_RECORDS * RANKING_RECORD_BYTES,
+    RANKING_BLOCK_BYTES = RANKING_TABLES * RANKING_TABLE_BYTES,
+    PLAYED_RANKING_TABLES = 3,
+};
+
 // ---- The ranking board (objects of kind 6 on list 5, pictures of the system picture table):
 // made by the attract sequence's and the win screen's ranking screens for GameState.ranking_kind
 // (0-2; another kind makes nothing). Main thread.

@@ -3,7 +3,6 @@
 // 15-bit colours with an effect colour, into the palette table the frame uploads.
 #include "game/effects/matchobj.h"
 #include "game/effects/effects_hooks.h"
-#include "game/fighters/fighter.h"
 #include "runtime/game.h"
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"

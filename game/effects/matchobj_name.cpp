@@ -4,7 +4,6 @@
 #include "draw/text.h"
 #include "game/effects/effects_hooks.h"
 #include "game/effects/matchobj.h"
-#include "game/flow/flow.h"
 #include "runtime/game.h"
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"

@@ -4,8 +4,6 @@
 // cells of one glyph sheet chosen by texture scroll.
 #include "game/effects/matchobj.h"
 #include "game/effects/effects_hooks.h"
-#include "game/flow/flow.h"
-#include "game/flow/flow_views.h"
 #include "runtime/game.h"
 #include "runtime/game_tables.h"
 #include "runtime/gmath.h"
@@ -86,9 +84,19 @@ void set_place(ObjectView* o, const float p[3]) {
     o->z = p[2];
 }
 
+GameStateView* game(void) {
+    return view(game_state());
+}
+// Screen word n: the signed 16-bit word at byte 2n of GameState.screen (n 0-7).
+int16_t screen_word(int32_t n) {
+    int16_t w;
+    memcpy(&w, game()->screen + 2 * n, 2);
+    return w;
+}
+
 // The ranking table of the current kind, or null for a kind past the three played tables.
 uint8_t* kind_table(void) {
-    const uint8_t kind = flow_game()->ranking_kind;
+    const uint8_t kind = game()->ranking_kind;
     if (kind >= KINDS) {
         fault(FAULT_KIND, "effects: ranking kind %d is not a kind; no board", kind);
         return nullptr;
@@ -114,7 +122,7 @@ void circle(ObjectView* o, int16_t* angle) {
 }
 
 int phase_byte(void) {
-    return int8_t(flow_game()->phase[1]);
+    return int8_t(game()->phase[1]);
 }
 
 // The row head a piece hangs from (itself for a head).
@@ -183,7 +191,7 @@ void heading_letter_step(ObjectView* o) {
         o->second_timer = 3;
         o->substate = 1;
     }
-    if (!flow_game()->phase[1]) {
+    if (!game()->phase[1]) {
         show_picture(o, 51 + o->base_model);
         int16_t angle = int16_t(o->value);
         circle(o, &angle);
@@ -191,7 +199,7 @@ void heading_letter_step(ObjectView* o) {
         return;
     }
     show_picture(o, o->base_model);
-    const int32_t row = flow_screen_word(6) + o->item + 2;
+    const int32_t row = screen_word(6) + o->item + 2;
     int32_t c = o->timer;
     if (row >= 0 && row <= 29) {
         // Rows past the kind's table are the following tables' rows of the one block.
@@ -213,8 +221,8 @@ void glow_step(ObjectView* o) {
         o->substate = 1;
         return;
     }
-    const int32_t f = flow_screen_word(6) + o->item + 2;
-    if (flow_game()->phase[1] && f >= 0 && f <= 29) {
+    const int32_t f = screen_word(6) + o->item + 2;
+    if (game()->phase[1] && f >= 0 && f <= 29) {
         show_picture(o, o->item + 8);
         o->scroll_u = float(f % 8) * EIGHTH;
         o->scroll_v = float(f / 8) * EIGHTH;
@@ -315,7 +323,7 @@ void piece_step(Object* object, ObjectView* o) {
     case RANK_MARK:
     case LABEL:
     case SHINE:
-        if (!flow_game()->phase[1]) {
+        if (!game()->phase[1]) {
             o->active = 0;
             obj_free(object);
             return;
@@ -344,7 +352,7 @@ void piece_step(Object* object, ObjectView* o) {
         if (!first) break;
         o->substate = 1;
         if (o->item) {
-            const uint8_t kind = flow_game()->ranking_kind < KINDS ? flow_game()->ranking_kind : 0;
+            const uint8_t kind = game()->ranking_kind < KINDS ? game()->ranking_kind : 0;
             int32_t model;
             memcpy(&model, game_table_ranking_heading_models() + 4 * kind, 4);
             show_picture(o, model);

@@ -30,7 +30,7 @@ void cmd_reset_inputs(Fighter* fighter);
 // direction by the opponent's side, 0x1000 any of them, 0x2000 the last direction (the next word
 // holds the buttons), 0x4000 never completes, 0x8000 all three punches or kicks), and answers 1
 // on the frame the command completes and on the next one. The button-hold matcher answers its
-// level, 1 to 10. Their word lists are given in their Parts' terms:
+// level, 1 to 10. Their word lists:
 //   cmd_match             directions in order, then a button (a press or a release)
 //   cmd_match_taunt_ending the same, ended by the taunt button
 //   cmd_match_sequence    exact pressed words in order

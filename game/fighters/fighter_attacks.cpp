@@ -6,7 +6,6 @@
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter.h"
 #include "game/fighters/fighter_views.h"
-#include "game/training/training.h"
 #include "runtime/anim.h"
 #include "sound/gsnd_fighter.h"
 #include <string.h>

@@ -7,7 +7,6 @@
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter.h"
 #include "game/fighters/fighter_views.h"
-#include "game/training/training.h"
 #include "runtime/anim.h"
 #include <string.h>
 

@@ -5,7 +5,6 @@
 #include "game/fighters/fighters_hooks.h"
 #include "game/fighters/fighter.h"
 #include "game/fighters/fighter_views.h"
-#include "game/flow/scene.h"
 #include "runtime/anim.h"
 #include "runtime/game_tables.h"
 #include "base/log.h"

@@ -10,8 +10,6 @@
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter.h"
 #include "game/fighters/fighter_sprite.h"
-#include "game/flow/scene.h"
-#include "game/training/training.h"
 #include "runtime/files.h"
 #include "game/fighters/fighter_views.h"
 #include "runtime/anim.h"

@@ -4,9 +4,10 @@
 // runtime, drawing, sound, effects); this is what they reach upward, each field named as the
 // routine it stands for.
 //
-// app_connect_layers (shell/app_connect.cpp) sets every field; the game-code test kit and the
-// connected test programs do so through it. Null until then. Main thread; set once before the
-// first game frame.
+// The flow's flow_connect() and the training's training_connect() set the fields of their
+// routines; the start-up calls them from app_connect_layers (shell/app_connect.cpp), as the
+// game-code test kit and the connected test programs do. Null until then. Main thread; set once
+// before the first game frame.
 #include <stdint.h>
 
 struct Fighter;

@@ -188,16 +188,9 @@ void flow_challenger_freeze(void);
 // or the glow of letter 0 (2).
 void flow_challenger_object(Object* object, uint32_t kind);
 
-// ---- The rankings: 8 tables of 11 records of 32 bytes at gmem_record_entries; tables 0-2 are
-// played (by team mode) and kept in rankings.bin in the save folder.
-enum : uint32_t {
-    RANKING_TABLES = 8,
-    RANKING_RECORDS = 11, // places 0-9 and the slot below them
-    RANKING_RECORD_BYTES = 32,
-    RANKING_TABLE_BYTES = RANKING_RECORDS * RANKING_RECORD_BYTES,
-    RANKING_BLOCK_BYTES = RANKING_TABLES * RANKING_TABLE_BYTES,
-    PLAYED_RANKING_TABLES = 3,
-};
+// ---- The rankings: 8 tables of 11 records of 32 bytes at gmem_record_entries (RANKING_* in
+// game/effects/matchobj.h); tables 0-2 are played (by team mode) and kept in rankings.bin in the
+// save folder.
 // Table n's first byte, null past the eight.
 uint8_t* rankings_table(int32_t table);
 // The played table of a team mode: 0 ratio, 1 single, 2 any other.

@@ -1,5 +1,5 @@
 // The game flow's routines in the lower libraries' tables (runtime_hooks, netset_hooks, replays_hooks,
-// training_game, draw_hooks, effects_hooks, fighters_hooks).
+// training_game_hooks, draw_hooks, effects_hooks, fighters_hooks).
 #include "game/flow/flow_connect.h"
 
 #include "draw/draw_hooks.h"
@@ -45,11 +45,11 @@ void flow_connect(void) {
     replays_hooks.scene_start_fade = scene_start_fade;
     replays_hooks.flow_return_to_main_menu = flow_return_to_main_menu;
 
-    training_game.flow_clear_match_state = flow_clear_match_state;
-    training_game.flow_start_game = flow_start_game;
-    training_game.scene_leave_options = scene_leave_options;
-    training_game.scene_options_state = scene_options_state;
-    training_game.flow_training_restart = flow_training_restart;
+    training_game_hooks.flow_clear_match_state = flow_clear_match_state;
+    training_game_hooks.flow_start_game = flow_start_game;
+    training_game_hooks.scene_leave_options = scene_leave_options;
+    training_game_hooks.scene_options_state = scene_options_state;
+    training_game_hooks.flow_training_restart = flow_training_restart;
 
     draw_hooks.scene_draw_fade = scene_draw_fade;
     draw_hooks.flow_screen_layers = flow_screen_layers;

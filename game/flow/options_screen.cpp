@@ -5,6 +5,7 @@
 // game's fiber, once a frame.
 #include "draw/layers.h"
 #include "draw/text.h"
+#include "game/effects/matchobj.h"
 #include "game/flow/flow.h"
 #include "game/flow/flow_views.h"
 #include "game/flow/menu_words.h"

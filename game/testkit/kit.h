@@ -7,7 +7,7 @@
 //
 // 1. Start every test from a fresh program: kit_reset() clears the game memory, the fiber, the
 //    stand-ins, the texture handles, the sound glue and every program global the game's code
-//    keeps outside GameMemory (each later issue adds its own globals to kit_reset). Every
+//    keeps outside GameMemory (a new global of the game's code is cleared there too). Every
 //    fighter then plays its plain row (the engine's alone); a module's test asks for the module
 //    (kit_use_module, game/testkit/kit_fight.h; the module fixture, game/testkit/kit_module.h).
 //
@@ -222,8 +222,8 @@ uint16_t kit_random_pair(void);
 void kit_set_random(uint16_t pair);
 int kit_draws_since(uint16_t kept, int cap);
 
-// The game code's globals outside GameMemory as text (each later issue adds its own, as it
-// adds them to kit_reset).
+// The game code's globals outside GameMemory as text (a new global is written here as it is
+// cleared in kit_reset).
 std::string kit_program_globals(void);
 // The committed GameMemory now, and the differences of two copies named as the report does.
 std::vector<uint8_t> kit_memory_copy(void);

@@ -10,7 +10,6 @@
 #include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
-#include "shell/host.h"
 
 namespace {
 
@@ -291,7 +290,8 @@ void training_pad_step(void) {
         view(fighter)->computer = 0;
         readouts_step(side);
         if (human(side)) continue;
-        const uint16_t kept = (host_pad_words.current[side] & PORT_DUMMY_DRIVEN)
+        const uint32_t* pad_words = training_game_hooks.host_pad_words_current;
+        const uint16_t kept = (pad_words && (pad_words[side] & PORT_DUMMY_DRIVEN))
                                   ? uint16_t(pad_of(fighter) & DIRECTION_BITS)
                                   : 0;
         const uint8_t action = r[TRAINING_DUMMY_ACTION];
@@ -323,24 +323,24 @@ void training_pad_step(void) {
 void training_draw_readouts(void) {
     if (gmem_match_hold()[0]) return;
     uint8_t* r = live();
-    if (!r[TRAINING_READOUT_OFF] && training_game.text_queue) {
+    if (!r[TRAINING_READOUT_OFF] && training_game_hooks.text_queue) {
         const int n = game()->chosen_by == 1 ? 1 : 0;
         const int x = n ? 366 : 22;
-        training_game.text_queue(x, 96, 8, "DAMAGE       %5d", u16_at(r + 32 + 2 * n));
-        training_game.text_queue(x, 112, 8, "COMBO DAMAGE %5d", u16_at(r + 36 + 2 * n));
-        training_game.text_queue(x, 128, 8, "MAX DAMAGE   %5d", int16_t(u16_at(r + 40 + 2 * n)));
-        training_game.text_queue(x, 144, 8, "MAX COMBO     %4d", int16_t(u16_at(r + 44 + 2 * n)));
-        training_game.text_queue(x, 160, 8, "STUN       %3d/%3d", r[49 + n], r[51 + n]);
+        training_game_hooks.text_queue(x, 96, 8, "DAMAGE       %5d", u16_at(r + 32 + 2 * n));
+        training_game_hooks.text_queue(x, 112, 8, "COMBO DAMAGE %5d", u16_at(r + 36 + 2 * n));
+        training_game_hooks.text_queue(x, 128, 8, "MAX DAMAGE   %5d", int16_t(u16_at(r + 40 + 2 * n)));
+        training_game_hooks.text_queue(x, 144, 8, "MAX COMBO     %4d", int16_t(u16_at(r + 44 + 2 * n)));
+        training_game_hooks.text_queue(x, 160, 8, "STUN       %3d/%3d", r[49 + n], r[51 + n]);
     }
     if (r[TRAINING_DUMMY_ACTION] != TRAINING_ACTION_RECORD && !r[TRAINING_INPUT_OFF]) {
         for (int side = 0; side < 2; side++)
             if (human(side)) history_step(training_fighter(side));
-        if (training_game.draw_queue_overlay_layer) training_game.draw_queue_overlay_layer(12);
+        if (training_game_hooks.draw_queue_overlay_layer) training_game_hooks.draw_queue_overlay_layer(12);
     }
 }
 
 void training_draw_input_history(void) {
-    if (!training_game.draw_sprite_rect) return;
+    if (!training_game_hooks.draw_sprite_rect) return;
     const uint8_t* h = history();
     for (int side = 0; side < 2; side++) {
         if (!human(side)) continue;
@@ -369,7 +369,7 @@ void training_draw_input_history(void) {
                 rect.u1 = rect.u0 + 0.25f;
                 rect.v1 = rect.v0 + 0.25f;
                 rect.colour = 0xFFFFFF;
-                training_game.draw_sprite_rect(2160, &rect);
+                training_game_hooks.draw_sprite_rect(2160, &rect);
             }
             row++;
         }

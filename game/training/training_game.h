@@ -1,14 +1,15 @@
 #pragma once
-// The training's calls of the game's code above the runtime: a table the start-up fills
-// (app_connect_layers, shell/app_connect.cpp), each field named as the routine it stands for.
-// A field left unset does nothing (or answers 0). Main thread.
+// The training's calls of the game's code above the runtime, and the few words of the host and
+// the replays it reads: a table the start-up fills (app_connect_layers, shell/app_connect.cpp),
+// each field named as the routine (or word) it stands for. A field left unset does nothing (or
+// answers 0). Main thread.
 #include <stdint.h>
 
 struct CommandList;
 struct DrawSpriteRect;
 struct Fighter;
 
-struct TrainingGameParts {
+struct TrainingGameHooks {
     // The game flow: the match half of GameState cleared, a game started for the sides, the
     // option screen left (a sub-screen, or -1 back) and its state, the round restarted at once.
     void (*flow_clear_match_state)(void);
@@ -39,5 +40,11 @@ struct TrainingGameParts {
     void (*text_queue)(int32_t x, int32_t y, int32_t style, const char* format, ...);
     void (*draw_queue_overlay_layer)(int32_t n);
     int (*draw_sprite_rect)(int32_t picture, const DrawSpriteRect* rect);
+    // The words of the host and the replays read as they stand: the two pad words the game
+    // reads this frame (host_pad_words.current, shell/host.h) and the playback state of a
+    // watched replay (replay_watch.playback, replays/replay_watch.h: 1 while its buttons drive
+    // the frames).
+    const uint32_t* host_pad_words_current;
+    const int32_t* replay_watch_playback;
 };
-extern TrainingGameParts training_game;
+extern TrainingGameHooks training_game_hooks;

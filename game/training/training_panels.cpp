@@ -191,7 +191,8 @@ int frame_byte(const FighterView* f, uint32_t at) {
 }
 
 bool free_to_act(Fighter* fighter) {
-    return training_game.fighter_in_free_state && training_game.fighter_in_free_state(fighter) == 5;
+    return training_game_hooks.fighter_in_free_state &&
+           training_game_hooks.fighter_in_free_state(fighter) == 5;
 }
 
 // The base damage of the attack row that hit: 0 when the level is past the table's columns
@@ -348,7 +349,7 @@ enum { SPRITE_SLOT_BYTES = 40, MODELS_MOST = 32768, EXTENT_STEP = 64 };
 // for a model the sheet has (an answer found), so a spoilt model number grows nothing.
 bool picture_extent(int side, const FighterView* f, int* left, int* right) {
     const int model = int16_t(f->frame_model);
-    if (!training_game.fighter_sprite_extent || model < 0 || model >= MODELS_MOST) return false;
+    if (!training_game_hooks.fighter_sprite_extent || model < 0 || model >= MODELS_MOST) return false;
     ExtentCache& cache = g_extents[side & 1];
     if (cache.sheet != f->graphics) {
         cache.sheet = f->graphics;
@@ -361,7 +362,7 @@ bool picture_extent(int side, const FighterView* f, int* left, int* right) {
         return e.painted != 0;
     }
     int32_t l = 0, r = 0;
-    const int painted = training_game.fighter_sprite_extent(
+    const int painted = training_game_hooks.fighter_sprite_extent(
         gmem_sprite3d_slots() + SPRITE_SLOT_BYTES * (side & 1), model, &l, &r);
     if (!painted && size_t(model) >= cache.entries.size()) return false;
     if (size_t(model) >= cache.entries.size())
@@ -455,8 +456,9 @@ int flash_step(void) {
         const int owner = g.flash_owner & 1;
         const FighterView* o = fighter_view(owner);
         const FighterView* other = fighter_view(owner ^ 1);
-        const int32_t stop =
-            training_game.hit_stop_for_strength ? training_game.hit_stop_for_strength(o->attack_strength) : 0;
+        const int32_t stop = training_game_hooks.hit_stop_for_strength
+                                 ? training_game_hooks.hit_stop_for_strength(o->attack_strength)
+                                 : 0;
         const int32_t back = g.ring.count - g.flash_slot;
         if (g.flash_slot >= 0 && back > 0 && back <= TRAINING_RING_FRAMES && stop == other->hit_freeze + 1) {
             g.ring.rows[owner ^ 1][g.flash_slot % TRAINING_RING_FRAMES].code = 13;
@@ -558,15 +560,16 @@ int cancel_state(int side) {
     if (f->state[2] == 14 && f->state[3] == 1 && f->action_timer > 1 &&
         (f->computer ? f->action_timer_2 == 1 : f->action_timer_2 < 2))
         return 3;
-    if (!training_game.fighter_cancel_possible) return 0;
+    if (!training_game_hooks.fighter_cancel_possible) return 0;
     // A window or free answer does not count in an attack (ground, jump or dodge attack) that
     // has had no active frame yet.
     const bool early = !g.action_active[side] &&
                        (f->state[2] == 5 || f->state[2] == 3 || (f->state[2] == 14 && f->state[3] == 4));
     auto counts = [&](int answer) { return answer != 0 && !(early && (answer == 4 || answer == 5)); };
-    if (counts(training_game.fighter_cancel_possible(fighter, 0))) return 1;
-    if (counts(training_game.fighter_cancel_possible(fighter, 1)) &&
-        (!training_game.fighter_meter_allows_super || training_game.fighter_meter_allows_super(fighter)))
+    if (counts(training_game_hooks.fighter_cancel_possible(fighter, 0))) return 1;
+    if (counts(training_game_hooks.fighter_cancel_possible(fighter, 1)) &&
+        (!training_game_hooks.fighter_meter_allows_super ||
+         training_game_hooks.fighter_meter_allows_super(fighter)))
         return 2;
     return 0;
 }

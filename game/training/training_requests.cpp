@@ -10,7 +10,6 @@
 #include "runtime/gmem.h"
 #include "runtime/records.h"
 #include "base/log.h"
-#include "replays/replay_watch.h"
 #include "base/run_words.h"
 #include "sound/gsnd.h"
 
@@ -39,7 +38,8 @@ bool in_fight_at_phase_4(const GameStateView* g) {
 }
 
 bool replay_playing(void) {
-    return replay_watch.playback == 1;
+    const int32_t* playback = training_game_hooks.replay_watch_playback;
+    return playback && *playback == 1;
 }
 
 GameStateView* game(void) {
@@ -169,8 +169,8 @@ uint32_t training_poll_requests(int32_t* value) {
     const uint32_t w = g_word;
     int32_t out = 0;
     uint32_t done = 0;
-    if ((w & (TRAINING_OPTIONS_BACK | TRAINING_OPTIONS_SUB)) && training_game.scene_options_state &&
-        training_game.scene_options_state()) {
+    if ((w & (TRAINING_OPTIONS_BACK | TRAINING_OPTIONS_SUB)) && training_game_hooks.scene_options_state &&
+        training_game_hooks.scene_options_state()) {
         out = g_value;
         g_word = 0;
         g_value = 0;
@@ -206,22 +206,22 @@ void training_execute_request(uint32_t bits, int32_t value) {
     GameStateView* g = game();
     uint8_t* live = gmem_training();
     if (bits & (TRAINING_OPTIONS_BACK | TRAINING_OPTIONS_SUB)) {
-        if (training_game.scene_leave_options)
-            training_game.scene_leave_options((bits & TRAINING_OPTIONS_SUB) ? value : -1);
+        if (training_game_hooks.scene_leave_options)
+            training_game_hooks.scene_leave_options((bits & TRAINING_OPTIONS_SUB) ? value : -1);
         return;
     }
     if (bits & TRAINING_START_ARCADE) {
-        if (training_game.flow_clear_match_state) training_game.flow_clear_match_state();
-        if (training_game.flow_start_game) training_game.flow_start_game(g->chosen_by);
+        if (training_game_hooks.flow_clear_match_state) training_game_hooks.flow_clear_match_state();
+        if (training_game_hooks.flow_start_game) training_game_hooks.flow_start_game(g->chosen_by);
         return;
     }
     if (bits & TRAINING_START_VERSUS) {
-        if (training_game.flow_clear_match_state) training_game.flow_clear_match_state();
+        if (training_game_hooks.flow_clear_match_state) training_game_hooks.flow_clear_match_state();
         g->continues_allowed = 0;
         g->join_blocked = 1;
         g->versus_game = 1;
         gsnd_music_stop();
-        if (training_game.flow_start_game) training_game.flow_start_game(3);
+        if (training_game_hooks.flow_start_game) training_game_hooks.flow_start_game(3);
         return;
     }
     if (bits & TRAINING_LEAVE) {
@@ -284,7 +284,7 @@ void training_instant_restart(void) {
             return;
         }
     }
-    if (training_game.flow_training_restart) training_game.flow_training_restart();
+    if (training_game_hooks.flow_training_restart) training_game_hooks.flow_training_restart();
 }
 
 void training_place_pending(void) {

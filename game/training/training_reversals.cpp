@@ -59,7 +59,8 @@ uint16_t* pad_words(Fighter* fighter) {
 
 bool can_act(Fighter* fighter) {
     const FighterView* f = view(fighter);
-    if (training_game.fighter_in_free_state && training_game.fighter_in_free_state(fighter) == 5) return true;
+    if (training_game_hooks.fighter_in_free_state && training_game_hooks.fighter_in_free_state(fighter) == 5)
+        return true;
     return f->state[1] == 0 && f->state[2] == 3 && f->airborne && f->state[3] == 1;
 }
 
@@ -91,7 +92,7 @@ bool any_row_on(int fighter, int situation) {
 }
 
 const CommandList* command_list(int fighter) {
-    return training_game.menu_cmdlist_build ? training_game.menu_cmdlist_build(fighter) : nullptr;
+    return training_game_hooks.menu_cmdlist_build ? training_game_hooks.menu_cmdlist_build(fighter) : nullptr;
 }
 
 // The groove's condition of a super row: for groove 0 the meter of the level the variant asks
@@ -104,8 +105,8 @@ bool groove_allows(Fighter* fighter, const ReversalRow& row, const TrainingSteps
         const int needs[3] = {56, 112, 168};
         return f->meter >= needs[steps.level >= 0 && steps.level <= 2 ? steps.level : 0];
     }
-    return !training_game.fighter_meter_allows_super ||
-           training_game.fighter_meter_allows_super(fighter) != 0;
+    return !training_game_hooks.fighter_meter_allows_super ||
+           training_game_hooks.fighter_meter_allows_super(fighter) != 0;
 }
 
 bool text_is_strength(const wchar_t* t, int n, int at, int* strength) {
@@ -446,10 +447,11 @@ int draw_row(ReversalState& s, Fighter* fighter, int able) {
 }
 
 void prime(Fighter* fighter, const TrainingSteps& steps) {
-    if (!training_game.fighter_prime_command || !steps.command_kind) return;
+    if (!training_game_hooks.fighter_prime_command || !steps.command_kind) return;
     const int timer = steps.command_kind == 3 || steps.command_kind == 4 ? 4 : 3;
     const int value = steps.command_kind == 1 ? steps.motion : steps.recognizer_word;
-    training_game.fighter_prime_command(fighter, steps.command_kind, value, steps.recognizer_word, timer);
+    training_game_hooks.fighter_prime_command(fighter, steps.command_kind, value, steps.recognizer_word,
+                                              timer);
 }
 
 } // namespace

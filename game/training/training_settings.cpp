@@ -16,7 +16,7 @@ TrainingKept training_kept = {{}, 0, 0, 0, 1, 0};
 const uint8_t training_slot_counts[TRAINING_SLOTS] = {12, 4, 5, 13, 3, 3, 6, 3, 12, 4, 3, 8,
                                                       3,  3, 0, 0,  2, 2, 8, 4, 0,  0, 0, 0};
 const uint8_t training_speed_levels[5] = {0, 3, 5, 6, 7};
-TrainingGameParts training_game;
+TrainingGameHooks training_game_hooks;
 int8_t training_return_action = -1;
 
 namespace {
@@ -162,11 +162,11 @@ void training_apply_settings(void) {
     if (live[GAME_SPEED] > 4) live[GAME_SPEED] = 0;
     g->game_speed_setting = live[GAME_SPEED];
     g->speed_level = training_speed_levels[live[GAME_SPEED]];
-    if (training_game.fighter_game_speed_reset) training_game.fighter_game_speed_reset();
+    if (training_game_hooks.fighter_game_speed_reset) training_game_hooks.fighter_game_speed_reset();
 
     g->difficulty = live[CPU_DIFFICULTY];
     g->damage_level_setting = live[DAMAGE_LEVEL];
-    if (training_game.matchobj_rank_start) training_game.matchobj_rank_start();
+    if (training_game_hooks.matchobj_rank_start) training_game_hooks.matchobj_rank_start();
 
     memset(gmem_training_display() + TRAINING_HISTORY_OFFSET, 0, TRAINING_HISTORY_ENTRIES * 4);
     training_data_reset();

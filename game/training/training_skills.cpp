@@ -133,7 +133,8 @@ int training_counter_allowed(Fighter* fighter, int kind) {
     if (counter == 0 || (kind == 0 && counter != 1) || (kind == 1 && counter == 1)) return -1;
     SkillCounters& c = g_counters[training_side_of(fighter)];
     if (c.counter_blocks < s[TRAINING_SKILL_COUNTER_COUNT]) return 0;
-    if (training_game.fighter_guard_cancel_possible && !training_game.fighter_guard_cancel_possible(fighter))
+    if (training_game_hooks.fighter_guard_cancel_possible &&
+        !training_game_hooks.fighter_guard_cancel_possible(fighter))
         return 0;
     if (c.counter_mark < 0) c.counter_mark = int32_t(g_frame);
     return int32_t(g_frame - uint32_t(c.counter_mark)) >= s[TRAINING_SKILL_COUNTER_DELAY];
@@ -223,8 +224,8 @@ void training_refill_life(Fighter* fighter) {
                 refill = delay == 0;
             }
         }
-        const bool flash =
-            training_game.fighter_super_flash_active && training_game.fighter_super_flash_active();
+        const bool flash = training_game_hooks.fighter_super_flash_active &&
+                           training_game_hooks.fighter_super_flash_active();
         if (refill && delay == 0 && !busy && f->health < cap && !flash) {
             const int raised = f->health + f->max_health / 75;
             f->health = int16_t(raised < cap ? raised : cap);

@@ -41,20 +41,20 @@ class HudAttackData : public UiTest {
         g_in_training = 1;
         g_placed.clear();
         g_texts.clear();
-        hud_game = HudGameParts{};
-        hud_game.set_placed_layer = [](int32_t slot, UiDrawList*, int shown, int32_t anchor, int32_t position,
-                                       int32_t) {
+        hud_game_hooks = HudGameHooks{};
+        hud_game_hooks.set_placed_layer = [](int32_t slot, UiDrawList*, int shown, int32_t anchor,
+                                             int32_t position, int32_t) {
             g_placed.push_back({slot, shown, anchor, position});
         };
-        hud_game.training_mode_active = [] { return g_in_training; };
-        hud_game.training_attack_data = [](int side) -> const TrainingAttackData* {
+        hud_game_hooks.training_mode_active = [] { return g_in_training; };
+        hud_game_hooks.training_attack_data = [](int side) -> const TrainingAttackData* {
             return &g_attack[side & 1];
         };
-        hud_game.memory = [] { return g_state; };
-        hud_game.game_state = [] { return g_state; };
-        hud_game.training = [] { return g_training; };
-        hud_game.training_display = [] { return g_display; };
-        hud_game.picture_rect = [](int32_t* x, int32_t* y, int32_t* w, int32_t* h) {
+        hud_game_hooks.memory = [] { return g_state; };
+        hud_game_hooks.game_state = [] { return g_state; };
+        hud_game_hooks.training = [] { return g_training; };
+        hud_game_hooks.training_display = [] { return g_display; };
+        hud_game_hooks.picture_rect = [](int32_t* x, int32_t* y, int32_t* w, int32_t* h) {
             *x = *y = 0, *w = 1280, *h = 960;
         };
         hud_text_watch = [](const char* text, uint32_t, const UiRect* rect, UiFont) {
@@ -69,7 +69,7 @@ class HudAttackData : public UiTest {
     void TearDown() override {
         ui_letters_frame_begin(1);
         hud_text_watch = nullptr;
-        hud_game = HudGameParts{};
+        hud_game_hooks = HudGameHooks{};
         port_rules = rules;
         port_settings.training_overlays[1] = 0;
         port_settings.japanese = 0;

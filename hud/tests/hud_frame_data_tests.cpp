@@ -47,14 +47,15 @@ class HudFrameData : public UiTest {
         g_training = 1, g_replay_playing = 0, g_overlays_allowed = 0;
         g_placed.clear();
         g_texts.clear();
-        hud_game = HudGameParts{};
-        hud_game.set_placed_layer = [](int32_t slot, UiDrawList*, int shown, int32_t, int32_t, int32_t) {
+        hud_game_hooks = HudGameHooks{};
+        hud_game_hooks.set_placed_layer = [](int32_t slot, UiDrawList*, int shown, int32_t, int32_t,
+                                             int32_t) {
             if (slot == 1) g_placed.push_back(shown);
         };
-        hud_game.training_mode_active = [] { return g_training; };
-        hud_game.training_replay_fight_playing = [] { return g_replay_playing; };
-        hud_game.replay_overlays_allowed = &g_overlays_allowed;
-        hud_game.training_frame_ring = []() -> const TrainingFrameRing* { return &g_ring; };
+        hud_game_hooks.training_mode_active = [] { return g_training; };
+        hud_game_hooks.training_replay_fight_playing = [] { return g_replay_playing; };
+        hud_game_hooks.replay_overlays_allowed = &g_overlays_allowed;
+        hud_game_hooks.training_frame_ring = []() -> const TrainingFrameRing* { return &g_ring; };
         hud_text_watch = [](const char* text, uint32_t bgr, const UiRect* rect, UiFont font) {
             g_texts.push_back({text, bgr, *rect, font});
         };
@@ -66,7 +67,7 @@ class HudFrameData : public UiTest {
     void TearDown() override {
         ui_letters_frame_begin(1);
         hud_text_watch = nullptr;
-        hud_game = HudGameParts{};
+        hud_game_hooks = HudGameHooks{};
         port_settings.training_overlays[0] = 0;
         port_settings.replay_overlays[0] = 0;
         port_settings.japanese = 0;
@@ -126,7 +127,7 @@ TEST_F(HudFrameData, ShownInTrainingOrOverAReplayThatAllowsOverlaysAndItsAreaFol
     g_training = 1, port_settings.training_overlays[0] = 1;
     hud_frame_data_panel(720);
     ASSERT_EQ(hud_panels[1].shown, 1);
-    hud_game = HudGameParts{};
+    hud_game_hooks = HudGameHooks{};
     EXPECT_EQ(hud_frame_data_area(nullptr, nullptr), 0);
     hud_frame_data_panel(720);
     EXPECT_EQ(hud_panels[1].shown, 0);

@@ -69,20 +69,21 @@ class HudHitbox : public UiTest {
         memset(g_mem, 0, sizeof g_mem);
         memset(g_throws, 0, sizeof g_throws);
         g_training = 1, g_placed = 0;
-        hud_game = HudGameParts{};
-        hud_game.set_placed_layer = [](int32_t slot, UiDrawList*, int shown, int32_t, int32_t, int32_t) {
+        hud_game_hooks = HudGameHooks{};
+        hud_game_hooks.set_placed_layer = [](int32_t slot, UiDrawList*, int shown, int32_t, int32_t,
+                                             int32_t) {
             if (slot == 0 && shown) g_placed++;
         };
-        hud_game.training_mode_active = [] { return g_training; };
-        hud_game.fighter = [](int side) { return at(AT_FIGHTER + side * FIGHTER_SIZE); };
-        hud_game.training_throw_boxes = [](int side) -> const TrainingThrowBoxes* {
+        hud_game_hooks.training_mode_active = [] { return g_training; };
+        hud_game_hooks.fighter = [](int side) { return at(AT_FIGHTER + side * FIGHTER_SIZE); };
+        hud_game_hooks.training_throw_boxes = [](int side) -> const TrainingThrowBoxes* {
             return &g_throws[side & 1];
         };
-        hud_game.shot_buckets = [] { return at(AT_POOL); };
-        hud_game.screen_scale = [] { return at(AT_SCALE); };
-        hud_game.score_matrix = [] { return at(AT_SCORE); };
-        hud_game.hud_matrix = [] { return at(AT_VIEW); };
-        hud_game.holds = [](const void* p, uint64_t n) {
+        hud_game_hooks.shot_buckets = [] { return at(AT_POOL); };
+        hud_game_hooks.screen_scale = [] { return at(AT_SCALE); };
+        hud_game_hooks.score_matrix = [] { return at(AT_SCORE); };
+        hud_game_hooks.hud_matrix = [] { return at(AT_VIEW); };
+        hud_game_hooks.holds = [](const void* p, uint64_t n) {
             const uint8_t* b = static_cast<const uint8_t*>(p);
             return int(b >= g_mem && n <= sizeof g_mem && b + n <= g_mem + sizeof g_mem);
         };
@@ -92,7 +93,7 @@ class HudHitbox : public UiTest {
         port_settings.training_overlays[3] = 1;
     }
     void TearDown() override {
-        hud_game = HudGameParts{};
+        hud_game_hooks = HudGameHooks{};
         port_settings.training_overlays[3] = 0;
         UiTest::TearDown();
     }
@@ -235,7 +236,7 @@ TEST_F(HudHitbox, ProjectionSkipsAZeroWAndPointsNoIntegerHolds) {
         hud_push_box(0, 0, 10, 10, 0, 0, 0);
         EXPECT_EQ(hud_boxes.count, 0);
     }
-    hud_game.hud_matrix = nullptr; // not connected: nothing projects
+    hud_game_hooks.hud_matrix = nullptr; // not connected: nothing projects
     EXPECT_EQ(hud_project_point(40, -8, &x, &y), 0);
 }
 

@@ -78,20 +78,22 @@ class HudInput : public UiTest {
         snprintf(port_settings.program_folder, sizeof port_settings.program_folder, "%s",
                  bin_folder().c_str());
         ui_prompts_reset_for_tests();
-        ui_prompt_parts = UiPromptParts{square_decode, [] { return 0; }};
+        ui_prompt_hooks = UiPromptHooks{square_decode, [] { return 0; }};
         for (TrainingInputLog& log : g_logs)
             log = TrainingInputLog{};
         g_logs[0].version = g_logs[1].version = 1;
         g_training = 1;
         g_placed.clear();
         g_texts.clear();
-        hud_game = HudGameParts{};
-        hud_game.set_placed_layer = [](int32_t slot, UiDrawList*, int shown, int32_t anchor, int32_t position,
-                                       int32_t) {
+        hud_game_hooks = HudGameHooks{};
+        hud_game_hooks.set_placed_layer = [](int32_t slot, UiDrawList*, int shown, int32_t anchor,
+                                             int32_t position, int32_t) {
             g_placed.push_back({slot, shown, anchor, position});
         };
-        hud_game.training_mode_active = [] { return g_training; };
-        hud_game.training_input_log = [](int side) -> const TrainingInputLog* { return &g_logs[side & 1]; };
+        hud_game_hooks.training_mode_active = [] { return g_training; };
+        hud_game_hooks.training_input_log = [](int side) -> const TrainingInputLog* {
+            return &g_logs[side & 1];
+        };
         hud_text_watch = [](const char* text, uint32_t bgr, const UiRect* rect, UiFont) {
             g_texts.push_back({text, bgr, *rect});
         };
@@ -103,9 +105,9 @@ class HudInput : public UiTest {
     void TearDown() override {
         ui_letters_frame_begin(1);
         hud_text_watch = nullptr;
-        hud_game = HudGameParts{};
+        hud_game_hooks = HudGameHooks{};
         ui_prompts_reset_for_tests();
-        ui_prompt_parts = UiPromptParts{};
+        ui_prompt_hooks = UiPromptHooks{};
         snprintf(port_settings.program_folder, sizeof port_settings.program_folder, "%s", saved);
         port_settings.training_overlays[2] = 0;
         port_settings.input_delay = 0;
@@ -298,7 +300,7 @@ TEST_F(HudInput, TheDelayLineIsPlayerOnesInTrainingAndTheKeyRedrawsOnlyOnChange)
 }
 
 TEST_F(HudInput, AMissingPictureLeavesItsSlotEmptyButTheNeutralMarkerIsAlwaysThere) {
-    ui_prompt_parts.decode_picture = [](const uint8_t*, size_t, uint32_t*, uint32_t*) -> uint32_t* {
+    ui_prompt_hooks.decode_picture = [](const uint8_t*, size_t, uint32_t*, uint32_t*) -> uint32_t* {
         return nullptr;
     };
     entry(0, 0, 0x100 | 0x8, 1);

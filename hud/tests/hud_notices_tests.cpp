@@ -46,24 +46,24 @@ class HudNotices : public UiTest {
         g_match = {};
         g_searching = 0;
         memset(g_state, 0, sizeof g_state);
-        hud_game = HudGameParts{};
-        hud_game.set_placed_layer = [](int32_t slot, UiDrawList*, int shown, int32_t anchor, int32_t position,
-                                       int32_t alignment) {
+        hud_game_hooks = HudGameHooks{};
+        hud_game_hooks.set_placed_layer = [](int32_t slot, UiDrawList*, int shown, int32_t anchor,
+                                             int32_t position, int32_t alignment) {
             g_placed.push_back({slot, shown, anchor, position, alignment});
         };
-        hud_game.set_over_layer = [](UiDrawList* list, int shown) { g_over.push_back(list && shown); };
-        hud_game.picture_rect = [](int32_t* x, int32_t* y, int32_t* w, int32_t* h) {
+        hud_game_hooks.set_over_layer = [](UiDrawList* list, int shown) { g_over.push_back(list && shown); };
+        hud_game_hooks.picture_rect = [](int32_t* x, int32_t* y, int32_t* w, int32_t* h) {
             *x = *y = 0, *w = 1280, *h = 960;
         };
-        hud_game.memory = [] { return g_state; };
-        hud_game.game_state = [] { return g_state; };
-        hud_game.netset_state = [] { return g_netset; };
-        hud_game.training_match = &g_match;
-        hud_game.lobby_searching = &g_searching;
-        hud_game.training_mode_active = [] { return g_training; };
-        hud_game.pad_prompts = &g_prompts;
-        hud_game.reset_hint = [](UiDrawList* list, int32_t pad, const char* key, const char* label, int x,
-                                 int y, int unit, int) {
+        hud_game_hooks.memory = [] { return g_state; };
+        hud_game_hooks.game_state = [] { return g_state; };
+        hud_game_hooks.netset_state = [] { return g_netset; };
+        hud_game_hooks.training_match = &g_match;
+        hud_game_hooks.lobby_searching = &g_searching;
+        hud_game_hooks.training_mode_active = [] { return g_training; };
+        hud_game_hooks.pad_prompts = &g_prompts;
+        hud_game_hooks.reset_hint = [](UiDrawList* list, int32_t pad, const char* key, const char* label,
+                                       int x, int y, int unit, int) {
             g_hints.push_back({pad, key, label, x, y, unit, list != nullptr, g_prompts});
             return 3 * unit;
         };
@@ -80,7 +80,7 @@ class HudNotices : public UiTest {
     void TearDown() override {
         ui_letters_frame_begin(1);
         hud_text_watch = nullptr;
-        hud_game = HudGameParts{};
+        hud_game_hooks = HudGameHooks{};
         memcpy(port_settings.keys, keys, sizeof keys);
         memcpy(port_settings.pads, pads, sizeof pads);
         port_settings.training_overlays[0] = 0;
@@ -240,7 +240,7 @@ TEST_F(HudNotices, ThePanelsPictureIsSavedFromLayerZero) {
     static int layer;
     static std::string path;
     EXPECT_EQ(hud_save_panels_picture(), 0) << "no read-back";
-    hud_game.save_raw_layer = [](int32_t n, const char* p) {
+    hud_game_hooks.save_raw_layer = [](int32_t n, const char* p) {
         layer = n, path = p;
         return 1;
     };

@@ -35,20 +35,21 @@ class Hud : public UiTest {
         ui_font_files::place_test_faces();
         hud_reset_for_tests();
         g_calls.clear();
-        hud_game = HudGameParts{};
-        hud_game.set_placed_layer = [](int32_t slot, UiDrawList* list, int shown, int32_t, int32_t, int32_t) {
+        hud_game_hooks = HudGameHooks{};
+        hud_game_hooks.set_placed_layer = [](int32_t slot, UiDrawList* list, int shown, int32_t, int32_t,
+                                             int32_t) {
             g_calls.push_back({slot, list != nullptr, shown});
         };
-        hud_game.set_corner_layer = [](UiDrawList* list, int shown) {
+        hud_game_hooks.set_corner_layer = [](UiDrawList* list, int shown) {
             g_calls.push_back({-1, list != nullptr, shown});
         };
-        hud_game.usage = [](int32_t* cpu, int32_t* gpu) { *cpu = 12, *gpu = -1; };
+        hud_game_hooks.usage = [](int32_t* cpu, int32_t* gpu) { *cpu = 12, *gpu = -1; };
         port_settings.fps_counter = 0;
         ui_letters_frame_begin(0);
     }
     void TearDown() override {
         ui_letters_frame_begin(1);
-        hud_game = HudGameParts{};
+        hud_game_hooks = HudGameHooks{};
         port_settings.fps_counter = 0;
         UiTest::TearDown();
     }
@@ -224,12 +225,12 @@ TEST_F(Hud, TextsAreInCapitalsUnlessKeptAndLabelsTakeTheJapaneseFaceAtNineTenths
 
 TEST_F(Hud, TheRankPanelUsesSixteenForALevelOutOfRangeAndRedrawsOnlyOnChange) {
     g_game = FakeGame{};
-    hud_game.memory = [] { return g_game.state; };
-    hud_game.game_state = [] { return g_game.state; };
-    hud_game.battle = [] { return g_game.battle; };
-    hud_game.fighter = [](int side) { return g_game.fighters[side]; };
-    hud_game.damage_table = [] { return g_game.damage; };
-    hud_game.cpu_wait_frames = [](int level) -> int16_t {
+    hud_game_hooks.memory = [] { return g_game.state; };
+    hud_game_hooks.game_state = [] { return g_game.state; };
+    hud_game_hooks.battle = [] { return g_game.battle; };
+    hud_game_hooks.fighter = [](int side) { return g_game.fighters[side]; };
+    hud_game_hooks.damage_table = [] { return g_game.damage; };
+    hud_game_hooks.cpu_wait_frames = [](int level) -> int16_t {
         g_game.wait_level = level;
         return 16;
     };
@@ -304,16 +305,16 @@ class HudSpeed : public Hud {
         g_blind = {0, 60000, 0};
         g_pad_prompts = 0;
         g_game = FakeGame{};
-        hud_game.blind_test = [](int32_t* rate, int32_t* no_vrr) {
+        hud_game_hooks.blind_test = [](int32_t* rate, int32_t* no_vrr) {
             *rate = g_blind.rate;
             *no_vrr = g_blind.no_vrr;
             return g_blind.state;
         };
-        hud_game.pad_prompts = &g_pad_prompts;
-        hud_game.pad_button_caption = [](int32_t buttons, char* out, int size) {
+        hud_game_hooks.pad_prompts = &g_pad_prompts;
+        hud_game_hooks.pad_button_caption = [](int32_t buttons, char* out, int size) {
             snprintf(out, size_t(size), "PAD%X", unsigned(buttons));
         };
-        hud_game.picture_rect = [](int32_t* x, int32_t* y, int32_t* w, int32_t* h) {
+        hud_game_hooks.picture_rect = [](int32_t* x, int32_t* y, int32_t* w, int32_t* h) {
             *x = 0, *y = 0, *w = 1280, *h = 960;
         };
         memcpy(keys, port_settings.keys, sizeof keys);
@@ -371,8 +372,8 @@ TEST_F(HudSpeed, TheTextsFollowTheBlindTestsStateAndTheNoteOnlyWhileItRunsOrShow
 }
 
 TEST_F(HudSpeed, TheShortcutIsNamedForThePlayerSideAndThePromptMode) {
-    hud_game.memory = [] { return g_game.state; };
-    hud_game.game_state = [] { return g_game.state; };
+    hud_game_hooks.memory = [] { return g_game.state; };
+    hud_game_hooks.game_state = [] { return g_game.state; };
     struct Case {
         int chosen_by, pad_prompts;
         int32_t key1, pad1, key2, pad2;
@@ -415,8 +416,8 @@ TEST_F(HudSpeed, TheDriverShowsTheSpeedTextInBlindTestAndTheNoticeHidesItsNote) 
     EXPECT_EQ(hud_panels[HUD_SLOT_SPEED].list.canvas_width, 1280);
     TrainingMatchState match{1, 0, 0, 0};
     const int32_t searching = 1;
-    hud_game.training_match = &match;
-    hud_game.lobby_searching = &searching;
+    hud_game_hooks.training_match = &match;
+    hud_game_hooks.lobby_searching = &searching;
     hud_run_frame(720);
     EXPECT_EQ(calls_of(HUD_SLOT_SPEED), 2);
     letters(&top, &bottom);
@@ -437,8 +438,8 @@ TEST_F(HudSpeed, TheDriverShowsTheSpeedTextInBlindTestAndTheNoticeHidesItsNote) 
 TEST_F(HudSpeed, TheCancelTintSwitchIsOnInATrainingFightWithItsSetting) {
     int32_t tint = 7;
     static int training;
-    hud_game.cancel_tint_switch = &tint;
-    hud_game.training_mode_active = [] { return training; };
+    hud_game_hooks.cancel_tint_switch = &tint;
+    hud_game_hooks.training_mode_active = [] { return training; };
     struct Case {
         int training, setting, on;
     } cases[] = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 1}};

@@ -49,8 +49,8 @@ class LobbyPagesTest : public MenuTest {
         training_match_state = TrainingMatchState{};
         lobby_ui.message_page_state = -1;
         memset(&lobby_ui_snapshot, 0, sizeof lobby_ui_snapshot);
-        menu_game.music_play = [](int track) { tracks().push_back(track); };
-        menu_game.enter_training = [](int32_t sides) { training_sides().push_back(sides); };
+        menu_game_hooks.music_play = [](int track) { tracks().push_back(track); };
+        menu_game_hooks.enter_training = [](int32_t sides) { training_sides().push_back(sides); };
         tracks().clear();
         training_sides().clear();
         ui_letters_frame_begin(0);

@@ -38,13 +38,13 @@ class LobbyRanks : public LobbyPagesTest {
     void SetUp() override {
         LobbyPagesTest::SetUp();
         g_pictures = FixturePictures{};
-        lobby_pages_parts = LobbyPagesParts{read_picture, &g_pictures.ms, &g_pictures.ahead};
+        lobby_faces_hooks = LobbyFacesHooks{read_picture, &g_pictures.ms, &g_pictures.ahead};
         lobbypage_faces_reset_for_tests();
         begin();
     }
     void TearDown() override {
         lobbypage_faces_reset_for_tests();
-        lobby_pages_parts = LobbyPagesParts{};
+        lobby_faces_hooks = LobbyFacesHooks{};
         LobbyPagesTest::TearDown();
     }
     // The discs drawn (medallions, badges and pips), in order: their centre x, y, and fill

@@ -176,11 +176,11 @@ void measure(const char* language, int japanese, const Page& page) {
 void measure_main_menu(int japanese) {
     port_settings.japanese = japanese;
     menu_main_state = MenuMainState{};
-    menu_game.mode_select_shown = [] { return 1; };
-    menu_game.game_picture_rect = [](int32_t* x, int32_t* y, int32_t* w, int32_t* h) {
+    menu_game_hooks.mode_select_shown = [] { return 1; };
+    menu_game_hooks.game_picture_rect = [](int32_t* x, int32_t* y, int32_t* w, int32_t* h) {
         *x = *y = 0, *w = W, *h = H;
     };
-    menu_game.set_placed_layer = [](int32_t, UiDrawList*, int, int32_t, int32_t, int32_t) {};
+    menu_game_hooks.set_placed_layer = [](int32_t, UiDrawList*, int, int32_t, int32_t, int32_t) {};
     GameStateView* game = reinterpret_cast<GameStateView*>(menu_game_state());
     if (!game) return;
     game->play_mode = 2;
@@ -211,6 +211,7 @@ void measure_main_menu(int japanese) {
 } // namespace
 
 int main() {
+    app_connect_layers(); // the lower libraries' calls upward (the HELP page's frame cells)
     app_connect_menu_game();
     const int fonts = bench_hooks::start();
     printf("faces: %ls, Japanese %ls (%d fonts from the built pack)\n", ui_menu_face_name(),

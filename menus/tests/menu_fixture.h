@@ -96,7 +96,7 @@ class MenuTest : public UiTest {
         MenuTestInput::keys = MenuTestInput::pads = 0;
         menu_set_clock_for_tests(MenuTestInput::clock);
         menu_set_raw_input_for_tests(MenuTestInput::held_keys, MenuTestInput::held_pads);
-        menu_shell = MenuShellParts{};
+        menu_shell_hooks = MenuShellHooks{};
         app_connect_menu_game();
         menu_state = MenuState{};
         menu_state.selection = -1;
@@ -113,9 +113,9 @@ class MenuTest : public UiTest {
         lobby_update.changes_seen = lobby_changes();
         netset_leave_call = NetsetLeaveCall{};
         menu_lobby_calls = MenuLobbyCalls{};
-        menu_lobby.disconnect = [] { menu_lobby_calls.disconnects++; };
-        menu_lobby.update_check_start = [] { menu_lobby_calls.check_starts++; };
-        menu_lobby.update_check_result = [](char* newest, size_t size) {
+        menu_lobby_hooks.disconnect = [] { menu_lobby_calls.disconnects++; };
+        menu_lobby_hooks.update_check_start = [] { menu_lobby_calls.check_starts++; };
+        menu_lobby_hooks.update_check_result = [](char* newest, size_t size) {
             if (newest && size > 0) snprintf(newest, size, "%s", menu_lobby_calls.check_text);
             return menu_lobby_calls.check_result;
         };

@@ -63,25 +63,25 @@ class MenuMain : public MenuCanvasTest {
         MenuCanvasTest::SetUp();
         menu_main_state = MenuMainState{};
         choosing = 1;
-        saved_shown = menu_game.mode_select_shown;
-        menu_game.mode_select_shown = [] { return choosing; };
-        saved_rect = menu_game.game_picture_rect;
+        saved_shown = menu_game_hooks.mode_select_shown;
+        menu_game_hooks.mode_select_shown = [] { return choosing; };
+        saved_rect = menu_game_hooks.game_picture_rect;
         picture_w = 1280, picture_h = 960;
-        menu_game.game_picture_rect = [](int32_t* x, int32_t* y, int32_t* w, int32_t* h) {
+        menu_game_hooks.game_picture_rect = [](int32_t* x, int32_t* y, int32_t* w, int32_t* h) {
             *x = *y = 0;
             *w = picture_w, *h = picture_h;
         };
-        saved_layer = menu_game.set_placed_layer;
+        saved_layer = menu_game_hooks.set_placed_layer;
         layer_calls = 0;
-        menu_game.set_placed_layer = [](int32_t n, UiDrawList*, int shown, int32_t, int32_t, int32_t) {
+        menu_game_hooks.set_placed_layer = [](int32_t n, UiDrawList*, int shown, int32_t, int32_t, int32_t) {
             layer_calls++;
             last_layer = n, last_shown = shown;
         };
     }
     void TearDown() override {
-        menu_game.mode_select_shown = saved_shown;
-        menu_game.set_placed_layer = saved_layer;
-        menu_game.game_picture_rect = saved_rect;
+        menu_game_hooks.mode_select_shown = saved_shown;
+        menu_game_hooks.set_placed_layer = saved_layer;
+        menu_game_hooks.game_picture_rect = saved_rect;
         ui_free_list(&menu_main_state.list);
         MenuCanvasTest::TearDown();
     }
@@ -414,8 +414,8 @@ TEST_F(MenuMain, PrepareLogsItsTimeAndTheVersionLine) {
 TEST_F(MenuMain, TheRandomPickAdvancesWithTheMusicOff) {
     static int played;
     played = -1;
-    void (*saved)(int) = menu_game.music_play;
-    menu_game.music_play = [](int track) { played = track; };
+    void (*saved)(int) = menu_game_hooks.music_play;
+    menu_game_hooks.music_play = [](int track) { played = track; };
     settings()->music = 0;
     menu_music_seed_for_tests(12345, -1);
     int last = -1;
@@ -432,7 +432,7 @@ TEST_F(MenuMain, TheRandomPickAdvancesWithTheMusicOff) {
     const int track = menu_play_random_music();
     EXPECT_NE(track, last);
     EXPECT_EQ(played, track);
-    menu_game.music_play = saved;
+    menu_game_hooks.music_play = saved;
 }
 
 } // namespace

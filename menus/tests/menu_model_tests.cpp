@@ -95,7 +95,7 @@ TEST_F(MenuModel, ThePauseMenuInEachContext) {
         {"in an arcade fight, save states allowed",
          [] {
              training_scene(TRAINING_SCENE_ARCADE_FIGHT);
-             menu_shell.states_allowed = [] { return 1; };
+             menu_shell_hooks.states_allowed = [] { return 1; };
          },
          {"Save States", "Command List", "Options", "Character Select", "Return to Title", "Quit Game"}},
         {"in training from the global lobby while searching",
@@ -113,7 +113,7 @@ TEST_F(MenuModel, ThePauseMenuInEachContext) {
         training_requests_forget();
         netset_double = NetsetDouble{};
         online_menu = OnlineMenuState{};
-        menu_shell = MenuShellParts{};
+        menu_shell_hooks = MenuShellHooks{};
         c.arrange();
         menu_open_pause();
         menu_build_items();
@@ -135,14 +135,14 @@ TEST_F(MenuModel, AnOnlineSetsRowSaysWhatItEnds) {
 }
 
 TEST_F(MenuModel, ThePauseMenuOverAWatchedReplay) {
-    menu_shell.takeover_state = [] { return 1; };
+    menu_shell_hooks.takeover_state = [] { return 1; };
     menu_open_replay_pause();
     menu_build_items();
     EXPECT_EQ(labels(),
               (Labels{"Takeover", "Replay Overlays", "Options", "Return to Replays List", "Quit Game"}));
     EXPECT_STREQ(menu_state.items[0].value, "Player 1");
     EXPECT_EQ(menu_state.items[1].gap_before, 1);
-    menu_shell.takeover_state = [] { return 2; };
+    menu_shell_hooks.takeover_state = [] { return 2; };
     menu_build_items();
     EXPECT_EQ(labels(), (Labels{"Back to Replay", "Replay Overlays", "Options", "Quit Game"}));
 }
@@ -256,7 +256,7 @@ TEST_F(MenuModel, OpeningTakesThePromptsFromWhatIsHeld) {
     EXPECT_EQ(menu_state.pad_prompts, 1);
     MenuTestInput::pads = 0;
     MenuTestInput::keys = RAW_ESC;
-    menu_shell.last_press_was_pad = [] { return 1; };
+    menu_shell_hooks.last_press_was_pad = [] { return 1; };
     menu_open_pause();
     EXPECT_EQ(menu_state.pad_prompts, 0) << "Esc held on the keyboard";
     MenuTestInput::keys = 0;

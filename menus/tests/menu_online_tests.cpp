@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "online/lobby_internal.h"
-#include "online/lobby_page.h"
+#include "lobby_pages/lobby_page.h"
 #include "online/lobby_test.h"
 #include "lobby_pages/lobby_ui.h"
 

@@ -56,13 +56,13 @@ class MenuReversals : public MenuTest {
         MenuTest::SetUp();
         memset(training_motion_written, 0, sizeof training_motion_written);
         menu_reversal_pages = MenuReversalPages{-1, -1};
-        saved_extra = menu_replays.training_extra_action;
+        saved_extra = menu_replays_hooks.training_extra_action;
         view(game_state())->chosen_by = 0;
         dummy()->character = 7;
         dummy()->groove = 0;
     }
     void TearDown() override {
-        menu_replays.training_extra_action = saved_extra;
+        menu_replays_hooks.training_extra_action = saved_extra;
         menu_cmdlist = CommandList{};
         memset(training_motion_written, 0, sizeof training_motion_written);
         memset(training_motion_table, 0, sizeof training_motion_table);
@@ -241,7 +241,7 @@ TEST_F(MenuReversals, ThePagesFighterAndGrooveFollowTheDummyUnlessOverridden) {
 }
 
 TEST_F(MenuReversals, NormalsAndBasicActionsByGroove) {
-    menu_replays.training_extra_action = two_extra_actions;
+    menu_replays_hooks.training_extra_action = two_extra_actions;
     EXPECT_EQ(choice_labels(1), (std::vector<std::string>{
                                     "Light Punch [Standing,Crouching]", "Medium Punch [Standing,Crouching]",
                                     "Heavy Punch [Standing,Crouching]", "Light Kick [Standing,Crouching]",
@@ -331,7 +331,7 @@ TEST_F(MenuReversals, AThirtyThirdChoiceIsNotOfferedAndLongNamesEndOnAWholeChara
 }
 
 TEST_F(MenuReversals, AReversalRowIsNamedByItsChoice) {
-    menu_replays.training_extra_action = two_extra_actions;
+    menu_replays_hooks.training_extra_action = two_extra_actions;
     ListBuilder b;
     b.move(L"Spark Toss", -1);
     b.move(L"Storm Wheel", 0);

@@ -19,14 +19,14 @@ class MenuSettings : public MenuTest {
   protected:
     void SetUp() override {
         MenuTest::SetUp();
-        saved_blocked = menu_game.value_blocked;
+        saved_blocked = menu_game_hooks.value_blocked;
         blocked = nullptr;
-        menu_game.value_blocked = [](const uint8_t*, int32_t kind, int32_t value, int32_t side) {
+        menu_game_hooks.value_blocked = [](const uint8_t*, int32_t kind, int32_t value, int32_t side) {
             return blocked ? blocked(kind, value, side) : 0;
         };
     }
     void TearDown() override {
-        menu_game.value_blocked = saved_blocked;
+        menu_game_hooks.value_blocked = saved_blocked;
         blocked = nullptr;
         MenuTest::TearDown();
     }
@@ -272,11 +272,11 @@ TEST_F(MenuSettings, EveryRowStepsToBothEndsAndIsReadBackFromTheSettingsFile) {
         void (*context)(void);
     };
     // vexa.ini holds the training sides and the reversals as the program's start-up connects them.
-    const CfgParts parts = cfg_parts;
-    cfg_parts.training_side_skills_read_key = training_side_skills_read_key;
-    cfg_parts.training_side_skills_write = training_side_skills_write;
-    cfg_parts.training_reversals_read = training_reversals_read;
-    cfg_parts.training_reversals_write = training_reversals_write;
+    const CfgHooks parts = cfg_hooks;
+    cfg_hooks.training_side_skills_read_key = training_side_skills_read_key;
+    cfg_hooks.training_side_skills_write = training_side_skills_write;
+    cfg_hooks.training_reversals_read = training_reversals_read;
+    cfg_hooks.training_reversals_write = training_reversals_write;
     view(game_state())->chosen_by = 0; // the dummy is side 0, the player side 1
     for (int side = 0; side < 2; side++) {
         FighterView* f = view(reinterpret_cast<Fighter*>(gmem_fighter(side)));
@@ -390,7 +390,7 @@ TEST_F(MenuSettings, EveryRowStepsToBothEndsAndIsReadBackFromTheSettingsFile) {
     for (int side = 0; side < 2; side++)
         menu_training_side_skills_reset(side);
     *reversal_row() = ReversalRow{};
-    cfg_parts = parts;
+    cfg_hooks = parts;
 
     // ONLINE: the input delay card (F in a room) steps the fixed delay within 0-3 and R makes it
     // dynamic or fixed again; its OK keeps the delay in [online] delay.
@@ -432,18 +432,18 @@ TEST_F(MenuSettings, EveryRowStepsToBothEndsAndIsReadBackFromTheSettingsFile) {
         int pending, is_pad;
         int32_t code;
     } captured;
-    menu_shell.capture_start = [](int, int) {};
-    menu_shell.capture_binding = [](int* is_pad, int32_t* code) {
+    menu_shell_hooks.capture_start = [](int, int) {};
+    menu_shell_hooks.capture_binding = [](int* is_pad, int32_t* code) {
         if (!captured.pending) return 0;
         captured.pending = 0;
         *is_pad = captured.is_pad;
         *code = captured.code;
         return 1;
     };
-    menu_shell.bind_key = input_bind_key;
-    menu_shell.bind_pad = input_bind_pad;
-    menu_shell.set_chat_key = input_set_chat_key;
-    menu_shell.reset_chat_key = input_reset_chat_key;
+    menu_shell_hooks.bind_key = input_bind_key;
+    menu_shell_hooks.bind_pad = input_bind_pad;
+    menu_shell_hooks.set_chat_key = input_set_chat_key;
+    menu_shell_hooks.reset_chat_key = input_reset_chat_key;
     const PortSettings fresh = port_settings;
     const auto input_page = [&](int player) {
         menu_open(MENU_PAGE_INPUT);
@@ -501,7 +501,7 @@ TEST_F(MenuSettings, EveryRowStepsToBothEndsAndIsReadBackFromTheSettingsFile) {
         }
         EXPECT_EQ(read.chat_key, 13) << "Enter again";
     }
-    menu_shell = MenuShellParts{};
+    menu_shell_hooks = MenuShellHooks{};
 }
 
 TEST_F(MenuSettings, TrainingRowsSkipWhatTheGameRefusesForTheFighter) {
@@ -631,7 +631,7 @@ TEST_F(MenuSettings, LogicSpeedReadsInPercentAndClampsWhileEdited) {
     // F with a rate other than 60000 asks for the blind test and closes the menu.
     static int asks;
     asks = 0;
-    menu_shell.blind_test_start = [] { asks++; };
+    menu_shell_hooks.blind_test_start = [] { asks++; };
     menu_logic_speed_keys(MENU_SECOND_EXTRA, &result);
     EXPECT_EQ(asks, 1);
     EXPECT_EQ(menu_state.open, 0);

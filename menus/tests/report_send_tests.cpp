@@ -54,7 +54,7 @@ class ReportSendTest : public MenuTest {
         MenuTest::SetUp();
         report_card_reset_for_tests();
         g_rect = Rect{0, 0, 0, 0};
-        menu_game.game_picture_rect = [](int32_t* x, int32_t* y, int32_t* w, int32_t* h) {
+        menu_game_hooks.game_picture_rect = [](int32_t* x, int32_t* y, int32_t* w, int32_t* h) {
             *x = g_rect.x, *y = g_rect.y, *w = g_rect.w, *h = g_rect.h;
         };
         Posted::type.clear();

@@ -114,14 +114,14 @@ void lobby_dump_start(void) {
     if (!kept.active) {
         kept.sent = lobby_test_hooks.sent;
         kept.hello = lobby_test_hooks.hello;
-        kept.sound = menu_game.sound;
+        kept.sound = menu_game_hooks.sound;
         kept.menu_sounds = port_settings.menu_sounds;
         kept.loop_frames = app_counters.loop_frames;
         kept.active = 1;
     }
     lobby_test_hooks.sent = on_sent;
     lobby_test_hooks.hello = on_hello;
-    menu_game.sound = on_sound;
+    menu_game_hooks.sound = on_sound;
     port_settings.menu_sounds = 1;
     if (app_counters.loop_frames == 0) app_counters.loop_frames = 1;
     std::lock_guard<std::mutex> hold(recorded.lock);
@@ -133,7 +133,7 @@ void lobby_dump_stop(void) {
     if (!kept.active) return;
     lobby_test_hooks.sent = kept.sent;
     lobby_test_hooks.hello = kept.hello;
-    menu_game.sound = kept.sound;
+    menu_game_hooks.sound = kept.sound;
     port_settings.menu_sounds = kept.menu_sounds;
     app_counters.loop_frames = kept.loop_frames;
     kept.active = 0;

@@ -393,7 +393,7 @@ int main(int argc, char** argv) {
     if (!lobby_script.empty()) {
         // The pages' sounds pack (data\ASSETS\sounds.pak) is looked for in the host's folder.
         snprintf(port_settings.program_folder, sizeof port_settings.program_folder, "%s", folder.c_str());
-        menu_game.enter_training = enter_training;
+        menu_game_hooks.enter_training = enter_training;
         return set_host_lobby_run(lobby_script.c_str());
     }
 

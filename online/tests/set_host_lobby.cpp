@@ -16,7 +16,7 @@
 #include "menus/menu.h"
 #include "menus/menu_state.h"
 #include "online/lobby.h"
-#include "online/lobby_page.h"
+#include "lobby_pages/lobby_page.h"
 #include "online/lobby_test.h"
 #include "lobby_pages/lobby_ui.h"
 #include "online/netset.h"

@@ -9,11 +9,13 @@
 #include "game/training/training_game.h"
 #include "hud/hud_game.h"
 #include "lobby_pages/lobby_faces.h"
+#include "lobby_pages/lobby_pages_hooks.h"
 #include "lobby_pages/lobby_testmode_hooks.h"
 #include "menus/menu_game.h"
 #include "menus/menu_lobby.h"
 #include "menus/menu_replays.h"
 #include "menus/menu_shell.h"
+#include "menus/menus_hooks.h"
 #include "online/netset_hooks.h"
 #include "online/roll.h"
 #include "replays/replays_hooks.h"
@@ -21,6 +23,7 @@
 #include "shell/app_connect.h"
 #include "sound/sound_hooks.h"
 #include "textures/tex_hooks.h"
+#include "ui/ui_hooks.h"
 #include "ui/ui_prompts.h"
 #include "base/cfg.h"
 #include <string.h>
@@ -52,6 +55,9 @@ TEST(AppConnect, EveryHooksFieldOfTheLowerLibrariesIsSet) {
     expect_every_field_set(&replays_hooks, "replays_hooks");
     expect_every_field_set(&netset_hooks, "netset_hooks");
     expect_every_field_set(&lobby_testmode_hooks, "lobby_testmode_hooks");
+    expect_every_field_set(&ui_hooks, "ui_hooks");
+    expect_every_field_set(&menus_hooks, "menus_hooks");
+    expect_every_field_set(&lobby_pages_hooks, "lobby_pages_hooks");
 }
 
 // The start-up's whole connection, as app_main makes it.
@@ -60,18 +66,32 @@ void connect_all(void) {
     app_connect_pages();
 }
 
-// The parts of upper layers that the base library and the pages read, as the start-up fills
-// them.
-TEST(AppConnect, EveryFieldOfThePartsTheBaseAndThePagesReadIsSet) {
-    expect_every_field_set(&cfg_parts, "cfg_parts", connect_all);
-    expect_every_field_set(&training_game, "training_game", connect_all);
-    expect_every_field_set(&hud_game, "hud_game", connect_all);
-    expect_every_field_set(&lobby_pages_parts, "lobby_pages_parts", connect_all);
-    expect_every_field_set(&menu_game, "menu_game", connect_all);
-    expect_every_field_set(&menu_lobby, "menu_lobby", connect_all);
-    expect_every_field_set(&menu_replays, "menu_replays", connect_all);
-    expect_every_field_set(&menu_shell, "menu_shell", connect_all);
-    expect_every_field_set(&ui_prompt_parts, "ui_prompt_parts", connect_all);
+// Every hooks table of the program (the tables that only tests fill aside: lobby_test_hooks,
+// netset_test_hooks, import_test_hooks), as the start-up's connect calls fill them.
+TEST(AppConnect, EveryFieldOfEveryHooksTableIsSet) {
+    expect_every_field_set(&cfg_hooks, "cfg_hooks", connect_all);
+    expect_every_field_set(&runtime_hooks, "runtime_hooks", connect_all);
+    expect_every_field_set(&ui_hooks, "ui_hooks", connect_all);
+    expect_every_field_set(&ui_prompt_hooks, "ui_prompt_hooks", connect_all);
+    expect_every_field_set(&draw_hooks, "draw_hooks", connect_all);
+    expect_every_field_set(&tex_hooks, "tex_hooks", connect_all);
+    expect_every_field_set(&sound_hooks, "sound_hooks", connect_all);
+    expect_every_field_set(&effects_hooks, "effects_hooks", connect_all);
+    expect_every_field_set(&fighters_hooks, "fighters_hooks", connect_all);
+    expect_every_field_set(&flow_hooks, "flow_hooks", connect_all);
+    expect_every_field_set(&training_game_hooks, "training_game_hooks", connect_all);
+    expect_every_field_set(&roll_hooks, "roll_hooks", connect_all);
+    expect_every_field_set(&netset_hooks, "netset_hooks", connect_all);
+    expect_every_field_set(&replays_hooks, "replays_hooks", connect_all);
+    expect_every_field_set(&menu_game_hooks, "menu_game_hooks", connect_all);
+    expect_every_field_set(&menu_lobby_hooks, "menu_lobby_hooks", connect_all);
+    expect_every_field_set(&menu_replays_hooks, "menu_replays_hooks", connect_all);
+    expect_every_field_set(&menu_shell_hooks, "menu_shell_hooks", connect_all);
+    expect_every_field_set(&menus_hooks, "menus_hooks", connect_all);
+    expect_every_field_set(&lobby_faces_hooks, "lobby_faces_hooks", connect_all);
+    expect_every_field_set(&lobby_pages_hooks, "lobby_pages_hooks", connect_all);
+    expect_every_field_set(&lobby_testmode_hooks, "lobby_testmode_hooks", connect_all);
+    expect_every_field_set(&hud_game_hooks, "hud_game_hooks", connect_all);
 }
 
 } // namespace

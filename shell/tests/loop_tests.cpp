@@ -291,9 +291,9 @@ TEST_F(LoopTest, SizeMoveEndKeptInTheSettingsWhenLargeEnough) {
 // is seen; then the refresh after the frame keeps the change in vexa.ini and says so once.
 TEST_F(LoopTest, ATrainingChangeReachesTheSettingsFileWithinTheRefresh) {
     start_game(2, 0, 1);
-    const CfgParts parts = cfg_parts;
+    const CfgHooks parts = cfg_hooks;
     const TrainingKept kept = training_kept;
-    cfg_parts.training_side_skills_write = training_side_skills_write; // as the program's start sets it
+    cfg_hooks.training_side_skills_write = training_side_skills_write; // as the program's start sets it
     const std::string ini = folder.file("vexa.ini");
     ASSERT_EQ(cfg_save(), 1);
     std::string text = test_files::read(ini);
@@ -310,7 +310,7 @@ TEST_F(LoopTest, ATrainingChangeReachesTheSettingsFileWithinTheRefresh) {
     EXPECT_NE(text.find("player_life ="), std::string::npos) << "every slot with a key, once one changed";
     passes(1);
     EXPECT_EQ(test_count(test_log_since(before), "training: the settings changed"), 1) << "said once";
-    cfg_parts = parts;
+    cfg_hooks = parts;
     training_kept = kept;
 }
 

@@ -1,7 +1,7 @@
 # The output path's tests: a probe program run with the environment each case needs (Wine's
 # audio drivers read it when the process starts).
 add_executable(snd_output_probe probe/snd_output_probe.cpp snd_test_support.cpp)
-target_link_libraries(snd_output_probe PRIVATE vexa_sound)
+target_link_libraries(snd_output_probe PRIVATE vexa_sound test_files)
 set(snd_probe $<TARGET_FILE:snd_output_probe>)
 set(snd_wine_run ${CMAKE_BINARY_DIR}/wine-run)
 set(snd_probe_dir ${CMAKE_CURRENT_BINARY_DIR}/output)

@@ -2,7 +2,7 @@
 // Device tests that draw the built packs' pictures: the program folder the build fills beside
 // the test program (VEXA_BIN_FROM_TESTS, which the test's CMake defines as a path relative to
 // the test program's folder), and the pack pictures decoded as the program decodes them (for
-// UiPromptParts). Main thread.
+// UiPromptHooks). Main thread.
 #include <stddef.h>
 #include <stdint.h>
 

@@ -42,13 +42,13 @@ class UiPrompts : public UiTest {
         snprintf(saved, sizeof saved, "%s", port_settings.program_folder);
         set_folder(bin_folder());
         ui_prompts_reset_for_tests();
-        ui_prompt_parts = UiPromptParts{fake_decode, [] { return g_style; }};
+        ui_prompt_hooks = UiPromptHooks{fake_decode, [] { return g_style; }};
         g_decodes = 0;
         g_style = 0;
     }
     void TearDown() override {
         ui_prompts_reset_for_tests();
-        ui_prompt_parts = UiPromptParts{};
+        ui_prompt_hooks = UiPromptHooks{};
         set_folder(saved);
         UiTest::TearDown();
     }
@@ -148,7 +148,7 @@ TEST_F(UiPrompts, AnIconDecodesOnceAndItsBytesBecomeBlueFirstWords) {
     EXPECT_EQ(g_decodes, 16);
 
     ui_prompts_reset_for_tests();
-    ui_prompt_parts.decode_picture = [](const uint8_t*, size_t, uint32_t*, uint32_t*) -> uint32_t* {
+    ui_prompt_hooks.decode_picture = [](const uint8_t*, size_t, uint32_t*, uint32_t*) -> uint32_t* {
         g_decodes++;
         return nullptr;
     };
@@ -182,7 +182,7 @@ TEST_F(UiPrompts, ANameThePackLacksIsLoggedOnceByName) {
 
     // A picture that does not decode: its line, once.
     ui_prompts_reset_for_tests();
-    ui_prompt_parts.decode_picture = [](const uint8_t*, size_t, uint32_t*, uint32_t*) -> uint32_t* {
+    ui_prompt_hooks.decode_picture = [](const uint8_t*, size_t, uint32_t*, uint32_t*) -> uint32_t* {
         return nullptr;
     };
     log.mark();

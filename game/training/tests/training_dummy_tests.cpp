@@ -61,9 +61,9 @@ class TrainingDummy : public ::testing::Test {
         kit_reset();
         texts().clear();
         cells().clear();
-        training_game.text_queue = queue_text;
-        training_game.draw_queue_overlay_layer = [](int32_t) {};
-        training_game.draw_sprite_rect = [](int32_t picture, const DrawSpriteRect* rect) {
+        training_game_hooks.text_queue = queue_text;
+        training_game_hooks.draw_queue_overlay_layer = [](int32_t) {};
+        training_game_hooks.draw_sprite_rect = [](int32_t picture, const DrawSpriteRect* rect) {
             EXPECT_EQ(picture, 2160);
             cells().push_back(*rect);
             return 0;

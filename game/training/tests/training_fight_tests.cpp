@@ -240,7 +240,7 @@ TEST_F(TrainingFight, CounterAttackWaitsForTheCountAndTheDelay) {
     s[TRAINING_SKILL_COUNTER_DELAY] = 5;
     static int cancel_possible;
     cancel_possible = 1;
-    training_game.fighter_guard_cancel_possible = [](Fighter*) { return cancel_possible; };
+    training_game_hooks.fighter_guard_cancel_possible = [](Fighter*) { return cancel_possible; };
     Fighter* dummy = training_fighter(1);
     EXPECT_EQ(training_counter_allowed(dummy, 1), -1) << "a counter movement is the game's";
     for (int block = 0; block < 2; block++) {

@@ -33,7 +33,9 @@ class TrainingPanels : public ::testing::Test {
         kit_reset();
         training_scene(TRAINING_SCENE_FIGHT, 1);
         g_free[0] = g_free[1] = 1;
-        training_game.fighter_in_free_state = [](Fighter* f) { return g_free[training_side_of(f)] ? 5 : 0; };
+        training_game_hooks.fighter_in_free_state = [](Fighter* f) {
+            return g_free[training_side_of(f)] ? 5 : 0;
+        };
         for (int side = 0; side < 2; side++) {
             fighter(side)->side = uint8_t(side);
             fighter(side)->pad = reinterpret_cast<Pad*>(gmem_pad(2 + side));
@@ -220,8 +222,8 @@ TEST_F(TrainingPanels, ThrowRangesArePlacedByFacingAndKindAndPublishedOnce) {
 // meter; a window or free answer waits for the attack's first active frame.
 TEST_F(TrainingPanels, CancelStatesFollowTheGamesCancelAnswers) {
     static int answer[2], meter;
-    training_game.fighter_cancel_possible = [](Fighter*, int kind) { return answer[kind & 1]; };
-    training_game.fighter_meter_allows_super = [](Fighter*) { return meter; };
+    training_game_hooks.fighter_cancel_possible = [](Fighter*, int kind) { return answer[kind & 1]; };
+    training_game_hooks.fighter_meter_allows_super = [](Fighter*) { return meter; };
     training_cancel_tint_on = 1;
     struct Case {
         int special, super, meter, r2, r3, active;
@@ -373,7 +375,7 @@ TEST_F(TrainingPanels, StateMarksReachMarksAndTheActionMark) {
 TEST_F(TrainingPanels, APictureReachingPastTheHurtBoxesMarksItsReach) {
     static int asked, right_edge;
     asked = 0;
-    training_game.fighter_sprite_extent = [](const uint8_t*, int32_t model, int32_t* l, int32_t* r) {
+    training_game_hooks.fighter_sprite_extent = [](const uint8_t*, int32_t model, int32_t* l, int32_t* r) {
         asked++;
         *l = -5;
         *r = right_edge + model;

@@ -38,15 +38,15 @@ class TrainingRequests : public ::testing::Test {
         kit_reset();
         replay_watch = ReplayWatch{};
         calls().clear();
-        training_game.flow_training_restart = [] { calls().push_back("restart"); };
-        training_game.flow_start_game = [](uint8_t sides) {
+        training_game_hooks.flow_training_restart = [] { calls().push_back("restart"); };
+        training_game_hooks.flow_start_game = [](uint8_t sides) {
             calls().push_back("start " + std::to_string(sides));
         };
-        training_game.flow_clear_match_state = [] { calls().push_back("clear"); };
-        training_game.scene_leave_options = [](int32_t n) {
+        training_game_hooks.flow_clear_match_state = [] { calls().push_back("clear"); };
+        training_game_hooks.scene_leave_options = [](int32_t n) {
             calls().push_back("leave " + std::to_string(n));
         };
-        training_game.scene_options_state = [] { return 0; };
+        training_game_hooks.scene_options_state = [] { return 0; };
         fighter(0)->side = 0;
         fighter(1)->side = 1;
     }
@@ -145,7 +145,7 @@ TEST_F(TrainingRequests, ArcadeAndVersusStartsAndTheOptionScreen) {
     EXPECT_EQ(game()->join_blocked, 1);
 
     calls().clear();
-    training_game.scene_options_state = [] { return 1; };
+    training_game_hooks.scene_options_state = [] { return 1; };
     training_request_value(TRAINING_OPTIONS_SUB, 6);
     int32_t value = 0;
     EXPECT_EQ(training_poll_requests(&value), uint32_t(TRAINING_OPTIONS_SUB));

@@ -74,9 +74,9 @@ class TrainingReversal : public ::testing::Test {
         moves().move(0, {{3, nullptr}, {3, nullptr}, {-1, L"+"}, {9, nullptr}});
         moves().move(0x20, {{3, nullptr}, {3, nullptr}, {-1, L"+"}, {10, nullptr}});
         moves().move(-1, {{-1, L"After a throw"}, {9, nullptr}});
-        training_game.menu_cmdlist_build = [](int) -> const CommandList* { return &moves().list; };
-        training_game.fighter_in_free_state = [](Fighter*) { return g_free; };
-        training_game.fighter_meter_allows_super = [](Fighter*) { return 1; };
+        training_game_hooks.menu_cmdlist_build = [](int) -> const CommandList* { return &moves().list; };
+        training_game_hooks.fighter_in_free_state = [](Fighter*) { return g_free; };
+        training_game_hooks.fighter_meter_allows_super = [](Fighter*) { return 1; };
         g_free = 5;
         for (int e = 0; e < 5; e++) {
             const int8_t row[4] = {int8_t(10 + e), int8_t(e == 1 ? -1 : 20 + e), 0, 0};
@@ -320,7 +320,7 @@ TEST_F(TrainingReversal, AnActionMarkLeavesTheSituationOut) {
 
 // A groove-0 super row needs the meter of the level its variant asks.
 TEST_F(TrainingReversal, AGrooveZeroSuperWaitsForItsLevelsMeter) {
-    training_game.fighter_meter_allows_super = [](Fighter*) { return 1; };
+    training_game_hooks.fighter_meter_allows_super = [](Fighter*) { return 1; };
     *training_reversal_entry(0, 0, 0) = {1, 3, 2, 2, 0, 0, 0}; // Wake-up: super 2 at its third level
     Fighter* dummy = training_fighter(1);
     struct Case {

@@ -141,7 +141,7 @@ TEST_F(HudChat, TheChatKeyOpensAndALetterKeyTypesOnceOpen) {
     EXPECT_EQ(hud_chat_toggle_key(13), 0);
     netset_double.state = NETSET_RUNNING;
     static int card_open = 1;
-    hud_game.report_card_is_open = [] { return card_open; };
+    hud_game_hooks.report_card_is_open = [] { return card_open; };
     EXPECT_EQ(hud_chat_toggle_key(13), 0);
 }
 

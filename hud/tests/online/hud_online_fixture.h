@@ -38,14 +38,14 @@ class HudOnlineTest : public UiTest {
         hud_tick = 100000;
         netset_double = NetsetDouble{};
         netset_double.winner_side = -1;
-        hud_game.set_placed_layer = [](int32_t slot, UiDrawList*, int shown, int32_t anchor, int32_t position,
-                                       int32_t alignment) {
+        hud_game_hooks.set_placed_layer = [](int32_t slot, UiDrawList*, int shown, int32_t anchor,
+                                             int32_t position, int32_t alignment) {
             hud_placed.push_back({slot, shown, anchor, position, alignment});
         };
-        hud_game.picture_rect = [](int32_t* x, int32_t* y, int32_t* w, int32_t* h) {
+        hud_game_hooks.picture_rect = [](int32_t* x, int32_t* y, int32_t* w, int32_t* h) {
             *x = *y = 0, *w = 1280, *h = 960;
         };
-        hud_game.now_ms = [] { return hud_tick; };
+        hud_game_hooks.now_ms = [] { return hud_tick; };
         hud_text_watch = [](const char* text, uint32_t, const UiRect*, UiFont) { hud_texts.push_back(text); };
         snprintf(saved_folder, sizeof saved_folder, "%s", port_settings.program_folder);
         std::string bin = VEXA_BIN_FROM_TESTS;

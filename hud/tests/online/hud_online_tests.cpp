@@ -225,7 +225,7 @@ TEST_F(HudOnlineTest, TheWaitingNoticeCountsFiveToNothingAndTheRestartWhileWatch
     EXPECT_EQ(hud_panels[11].shown, 0);
     // Only a watcher is told of the server's restart.
     static int seconds = 7;
-    hud_game.lobby_restart_seconds = [] { return seconds; };
+    hud_game_hooks.lobby_restart_seconds = [] { return seconds; };
     hud_online_panels(960);
     EXPECT_EQ(hud_panels[11].shown, 0);
     netset_double.is_watching = 1;

@@ -12,7 +12,7 @@
 #include "menus/menu_game.h"
 #include "menus/menu_state.h"
 #include "online/lobby_internal.h"
-#include "online/lobby_page.h"
+#include "lobby_pages/lobby_page.h"
 #include "online/lobby_test.h"
 #include "online/test_mode/testmode.h"
 #include "lobby_pages/lobby_ui.h"
@@ -65,8 +65,8 @@ class LobbyActions : public ::testing::Test {
         netset_double = NetsetDouble{};
         lobby_pages_reset_for_tests();
         app_counters.loop_frames = 1;
-        saved_sound = menu_game.sound;
-        menu_game.sound = [](int id) { played.push_back(id); };
+        saved_sound = menu_game_hooks.sound;
+        menu_game_hooks.sound = [](int id) { played.push_back(id); };
         lobby_test_hooks.sent = [](const char* text, size_t length) { messages.emplace_back(text, length); };
         lobby_test_hooks.wiped = [](const void*, size_t, const char* what) { wiped_names.push_back(what); };
         played.clear();
@@ -80,7 +80,7 @@ class LobbyActions : public ::testing::Test {
         lobby_set_clock(nullptr);
         lobby_test_hooks.sent = nullptr;
         lobby_test_hooks.wiped = nullptr;
-        menu_game.sound = saved_sound;
+        menu_game_hooks.sound = saved_sound;
         app_counters.loop_frames = 0;
         lobby_state.people_count = 0;
         menu_state = MenuState{};

@@ -47,13 +47,13 @@ class LobbyForms : public ::testing::Test {
         lobby_account.read = 1;
         lobby_state_clear(LOBBY_OFF);
         update_checks = 0;
-        menu_lobby = {};
-        menu_lobby.update_check_start = count_update_check;
+        menu_lobby_hooks = {};
+        menu_lobby_hooks.update_check_start = count_update_check;
         lobby_dump_start();
     }
     void TearDown() override {
         lobby_dump_stop();
-        menu_lobby = {};
+        menu_lobby_hooks = {};
         lobby_account = {};
         lobby_state_clear(LOBBY_OFF);
         memcpy(port_settings.lobby_address, kept_address, sizeof kept_address);

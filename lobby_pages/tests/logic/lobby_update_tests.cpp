@@ -95,7 +95,7 @@ class LobbyUpdate : public ::testing::Test {
         live([](LobbyState& s) { snprintf(s.own_name, sizeof s.own_name, "Selfname"); });
         netset_test::lobby.clear(), g_sounds.clear(), g_bank_loads = 0;
         lobby_test_hooks.sent = netset_test::lobby_sent;
-        menu_game.sound = note_sound;
+        menu_game_hooks.sound = note_sound;
         app_counters.loop_frames = 1;
         netset_hooks.host_load_whole_file = load_bank;
         netset_double = {};

@@ -71,7 +71,7 @@ class TrainingPagesGpu : public MenuTest {
         snprintf(port_settings.program_folder, sizeof port_settings.program_folder, "%s",
                  test_bin_folder().c_str());
         ui_prompts_reset_for_tests();
-        ui_prompt_parts = UiPromptParts{test_decode_pack_picture, [] { return 0; }};
+        ui_prompt_hooks = UiPromptHooks{test_decode_pack_picture, [] { return 0; }};
         put_name(0, "ORLAN");
         put_name(44, "TESSIVE");
         for (int f = 0; f < CMDLIST_FIGHTERS; f++) {
@@ -104,7 +104,7 @@ class TrainingPagesGpu : public MenuTest {
                 *training_reversal_entry(44, s, r) = ReversalRow{};
         ui_letters_frame_begin(1);
         ui_prompts_reset_for_tests();
-        ui_prompt_parts = UiPromptParts{};
+        ui_prompt_hooks = UiPromptHooks{};
         MenuTest::TearDown();
     }
     static FighterView* fighter(int side) { return view(reinterpret_cast<Fighter*>(gmem_fighter(side))); }

@@ -20,8 +20,8 @@ TEST(UiPackNames, EveryNameOfTheListIsAPictureOfTheBuiltPack) {
     snprintf(port_settings.program_folder, sizeof port_settings.program_folder, "%s",
              test_bin_folder().c_str());
     ui_prompts_reset_for_tests();
-    const UiPromptParts parts = ui_prompt_parts;
-    ui_prompt_parts.decode_picture = test_decode_pack_picture;
+    const UiPromptHooks parts = ui_prompt_hooks;
+    ui_prompt_hooks.decode_picture = test_decode_pack_picture;
     LogReader log;
     int names = 0;
     ui_icon_names::for_each([&](const char* name) {
@@ -47,7 +47,7 @@ TEST(UiPackNames, EveryNameOfTheListIsAPictureOfTheBuiltPack) {
     }
     EXPECT_EQ(log.count("buttons' pictures:"), 0) << log.since();
     ui_prompts_reset_for_tests();
-    ui_prompt_parts = parts;
+    ui_prompt_hooks = parts;
     snprintf(port_settings.program_folder, sizeof port_settings.program_folder, "%s", saved);
 }
 

@@ -35,7 +35,7 @@ class UiPromptDraw : public MenuCanvasTest {
         snprintf(port_settings.program_folder, sizeof port_settings.program_folder, "%s\\%s",
                  test_files::program_folder().c_str(), relative.c_str());
         ui_prompts_reset_for_tests();
-        ui_prompt_parts = UiPromptParts{naming_decode, nullptr};
+        ui_prompt_hooks = UiPromptHooks{naming_decode, nullptr};
         if (g_names.empty()) {
             char path[1024];
             size_t size = 0;
@@ -55,7 +55,7 @@ class UiPromptDraw : public MenuCanvasTest {
     }
     void TearDown() override {
         ui_prompts_reset_for_tests();
-        ui_prompt_parts = UiPromptParts{};
+        ui_prompt_hooks = UiPromptHooks{};
         MenuCanvasTest::TearDown();
     }
 };
@@ -94,7 +94,7 @@ TEST_F(UiPromptDraw, AStrengthLetterBecomesTheStrengthPictureUnlessItEndsAWord) 
         {L"\x5F31", ui_icon_names::COMMAND_PUNCH, "input_lp", L""},          // 弱 alone
         {L"L", ui_icon_names::COMMAND_KICK, "input_lk", L""},
         {L"+ H ", ui_icon_names::COMMAND_KICK, "input_hk", L"+ "}, // after a space, not a letter
-        {L"\x5F37", 3, "command_quarter_circle", L"\x5F37"},     // no punch or kick follows
+        {L"\x5F37", 3, "command_quarter_circle", L"\x5F37"},       // no punch or kick follows
     };
     for (const Case& c : cases) {
         Built b;
@@ -111,7 +111,8 @@ TEST_F(UiPromptDraw, AStrengthLetterBecomesTheStrengthPictureUnlessItEndsAWord) 
         const int S = 30 * 192 / 150;
         const double symbol_width =
             strcmp(c.picture, "command_quarter_circle") == 0 ? 5 * S / 5 : ((8 * S) / 5) / 2;
-        EXPECT_DOUBLE_EQ(box.pen_x, ui_text_advance(menu_pixel_text.font, c.shown, -1) + symbol_width) << c.picture;
+        EXPECT_DOUBLE_EQ(box.pen_x, ui_text_advance(menu_pixel_text.font, c.shown, -1) + symbol_width)
+            << c.picture;
     }
 }
 

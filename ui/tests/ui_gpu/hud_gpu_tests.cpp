@@ -44,26 +44,28 @@ class HudGpu : public ::testing::Test {
         snprintf(port_settings.program_folder, sizeof port_settings.program_folder, "%s",
                  test_bin_folder().c_str());
         ui_prompts_reset_for_tests();
-        ui_prompt_parts = UiPromptParts{test_decode_pack_picture, [] { return 0; }};
+        ui_prompt_hooks = UiPromptHooks{test_decode_pack_picture, [] { return 0; }};
         hud_reset_for_tests();
-        hud_game = HudGameParts{};
-        hud_game.set_placed_layer = paint_set_placed_layer;
-        hud_game.set_corner_layer = paint_set_corner_layer;
-        hud_game.set_over_layer = paint_set_over_layer;
-        hud_game.picture_rect = paint_game_picture_rect;
-        hud_game.save_raw_layer = paint_save_raw_layer;
-        hud_game.usage = [](int32_t* cpu, int32_t* gpu) { *cpu = 37, *gpu = -1; };
-        hud_game.training_mode_active = [] { return 1; };
-        hud_game.training_frame_ring = []() -> const TrainingFrameRing* { return &g_ring; };
-        hud_game.training_attack_data = [](int side) -> const TrainingAttackData* {
+        hud_game_hooks = HudGameHooks{};
+        hud_game_hooks.set_placed_layer = paint_set_placed_layer;
+        hud_game_hooks.set_corner_layer = paint_set_corner_layer;
+        hud_game_hooks.set_over_layer = paint_set_over_layer;
+        hud_game_hooks.picture_rect = paint_game_picture_rect;
+        hud_game_hooks.save_raw_layer = paint_save_raw_layer;
+        hud_game_hooks.usage = [](int32_t* cpu, int32_t* gpu) { *cpu = 37, *gpu = -1; };
+        hud_game_hooks.training_mode_active = [] { return 1; };
+        hud_game_hooks.training_frame_ring = []() -> const TrainingFrameRing* { return &g_ring; };
+        hud_game_hooks.training_attack_data = [](int side) -> const TrainingAttackData* {
             return &g_attack[side & 1];
         };
-        hud_game.training_input_log = [](int side) -> const TrainingInputLog* { return &g_logs[side & 1]; };
-        hud_game.memory = [] { return g_state; };
-        hud_game.game_state = [] { return g_state; };
-        hud_game.training = [] { return g_training; };
-        hud_game.training_display = [] { return g_display; };
-        hud_game.blind_test = [](int32_t* rate, int32_t* no_vrr) {
+        hud_game_hooks.training_input_log = [](int side) -> const TrainingInputLog* {
+            return &g_logs[side & 1];
+        };
+        hud_game_hooks.memory = [] { return g_state; };
+        hud_game_hooks.game_state = [] { return g_state; };
+        hud_game_hooks.training = [] { return g_training; };
+        hud_game_hooks.training_display = [] { return g_display; };
+        hud_game_hooks.blind_test = [](int32_t* rate, int32_t* no_vrr) {
             *rate = 60000, *no_vrr = 1;
             return 1;
         };
@@ -79,9 +81,9 @@ class HudGpu : public ::testing::Test {
             paint_set_placed_layer(n, nullptr, 0, 0, 0, 0);
         paint_set_corner_layer(nullptr, 0);
         paint_set_over_layer(nullptr, 0);
-        hud_game = HudGameParts{};
+        hud_game_hooks = HudGameHooks{};
         ui_prompts_reset_for_tests();
-        ui_prompt_parts = UiPromptParts{};
+        ui_prompt_hooks = UiPromptHooks{};
         snprintf(port_settings.program_folder, sizeof port_settings.program_folder, "%s", saved_folder);
         for (int k = 0; k < 3; k++)
             port_settings.training_overlays[k] = 0;
@@ -247,7 +249,7 @@ class HudOnlineGpu : public HudGpu {
             port_settings.training_overlays[k] = 0;
         port_settings.fps_counter = 0;
         app_connect_pages();
-        hud_game.picture_rect = paint_game_picture_rect;
+        hud_game_hooks.picture_rect = paint_game_picture_rect;
         port_settings.chat_key = 13;
         port_settings.japanese = 0;
         netset_double = NetsetDouble{};

@@ -1,0 +1,3 @@
+#include "lobby_pages/lobby_pages_hooks.h"
+
+LobbyPagesHooks lobby_pages_hooks;

@@ -1,0 +1,3 @@
+#include "menus/menus_hooks.h"
+
+MenusHooks menus_hooks;

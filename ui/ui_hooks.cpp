@@ -1,0 +1,3 @@
+#include "ui/ui_hooks.h"
+
+UiHooks ui_hooks;
