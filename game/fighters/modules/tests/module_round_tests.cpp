@@ -859,14 +859,7 @@ namespace {
 // Fighter 30 against a computer fighter 22: she sends the hawk (move 3), rides it (move 6) and
 // drops off with a slash, then super 9, whose own blows knock out once the hawk is back at her
 // side. Beside the usual checks the round is saved while she rides, the hawk's pointer among
-// what the load must give back.
-const char* const TAUNTER_22 = R"(
-    base 0
-      plan 1
-      special 0x0860
-      action 0 40
-      command 1
-)";
+// what the load must give back. Fighter 22 plays TAUNTER_22 (above).
 int g_ride_frame = -1; // the first frame she rides the hawk
 
 // The image's quick sine table (zero without the console's data) as a turn of 256 sines, so that
