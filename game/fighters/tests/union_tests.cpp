@@ -65,6 +65,8 @@ TEST(FighterUnion, EveryFixedNameLiesAtItsPlaceInsideTheUnion) {
         NAME(fighter22_storm_cues, 0x463, 1, 0),
         // Fighter 35: the frame voice's frame, over the engine's two catch bytes.
         NAME(voiced_frame, 0x45C, 4, 0),
+        // Fighter 36: its wall-bounce super began in the air.
+        NAME(skyfall_in_air, 0x45E, 1, 0),
     };
     for (const UnionName& n : names) {
         EXPECT_EQ(n.offset, n.place) << n.name;

@@ -80,6 +80,17 @@ const char* const FIGHTER39_SCRIPT = R"(
       action 0 30
       command 1
 )";
+const char* const FIGHTER36_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0850   ; super 5: no gauge for its level
+      special 0x0820   ; move 2, the air grab: not on the ground
+      special 0x08B0   ; move 11: never (it has no steps of its own)
+      special 0x0870   ; move 7: never
+      special 0x0880   ; move 8, the taunt: always
+      action 0 30
+      command 1
+)";
 
 TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows) {
     struct Case {
@@ -97,6 +108,7 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {22, FIGHTER22_SCRIPT, 6, 7, {2, 5, 9, 3, 7}},
         {35, FIGHTER35_SCRIPT, 7, 7, {5, 6, 8, 9}},
         {39, FIGHTER39_SCRIPT, 8, 7, {6, 7, 9, 10}},
+        {36, FIGHTER36_SCRIPT, 8, 7, {5, 2, 11, 7}},
     };
     // clang-format on
     for (const Case& c : cases) {
