@@ -319,6 +319,59 @@ TEST_F(Fighter36, TheWallMovesJumpFallAndCatchIntoTheLeapsCarry) {
     EXPECT_GE(v()->state[3], 2);
 }
 
+// The chain's grab takes an open opponent within entry 40's reach while the hit is still
+// connected; the punch dive's catch (entry 47) goes on as move 1's leap carry.
+TEST_F(Fighter36, TheChainsGrabAndTheDivesCatchTakeWhatTheirEntriesReach) {
+    KitFighter k = fighter36();
+    KitHit reach{}; // 30 forward, 10 wide and 20 high at height 40
+    reach.dx = -30;
+    reach.dy = 40;
+    reach.half_width = 10;
+    reach.half_height = 20;
+    k.hits[40] = k.hits[47] = reach;
+    cue_frames(k, 27, {0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1});
+    setup(k);
+    struct Case {
+        const char* name;
+        uint8_t attacking;
+        uint8_t r3_after;
+    };
+    const Case cases[] = {{"open and in reach", 0, 5}, {"attacking: not open", 1, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_records();
+        setup(k);
+        fighter_set_levels(record(1), 1, 0, 3, 0);
+        fighter(1)->x_fixed = 40 * 0x10000;
+        fighter(1)->y_fixed = 30 * 0x10000;
+        fighter(1)->airborne = 1;
+        fighter(1)->attacking = c.attacking;
+        fighter_set_levels(f36(), 1, 0, 5, 4);
+        set_attack(0, 0, 2);
+        v()->connected = 1;
+        buttons(DOWN, HEAVY_PUNCH);
+        fighter36_ground_attack(f36());
+        EXPECT_EQ(v()->state[3], c.r3_after);
+        EXPECT_EQ(v()->throw_role, c.r3_after == 5 ? 1 : 0);
+        if (c.r3_after == 5) {
+            EXPECT_EQ(v()->frame_model, 201u) << "the grab's animation (2, 1)";
+        }
+    }
+    // The medium punch dive at a marked frame, the opponent standing in reach.
+    reset_records();
+    setup(k);
+    fighter(1)->x_fixed = 40 * 0x10000;
+    start_move(7, 3, 1, 7);
+    anim_set_fighter(f36(), 2, 27);
+    v()->airborne = 1;
+    v()->speed_x = v()->speed_y = v()->accel_x = v()->accel_y = 0;
+    step();
+    EXPECT_EQ(v()->move_number, 1);
+    EXPECT_EQ(v()->state[3], 9);
+    EXPECT_EQ(v()->frame_model, 216u);
+    EXPECT_EQ(v()->throw_role, 1);
+}
+
 // Move 5 moves only on frames with cue 1, 16 pixels each; cue 2 rises by level.
 TEST_F(Fighter36, TheRushMovesOnlyOnCue1Frames) {
     KitFighter k = fighter36();
@@ -435,6 +488,14 @@ TEST_F(Fighter36, TheAuraFollowsTheSpecialAndEndsWithIt) {
     fighter_set_levels(f36(), 1, 0, 0, 0);
     kit_module_run_kind(aura);
     EXPECT_EQ(view(aura)->substate, 2) << "ended with the special";
+    // In the super's state (1, 0, 8) it ends at once.
+    obj_pool_init();
+    start_move(8, 4, 0);
+    fighter36_spawn_effect(f36(), 1);
+    aura = reinterpret_cast<const LayerObjects*>(gmem_layer_objects())->first[0];
+    kit_module_run_kind(aura);
+    kit_module_run_kind(aura);
+    EXPECT_EQ(view(aura)->substate, 2) << "not the special's state";
     // It holds still during a super flash.
     obj_pool_init();
     start_move(7, 4, 0);
