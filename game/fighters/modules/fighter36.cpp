@@ -206,11 +206,6 @@ template <int32_t SPEED_Y> void carry_hop(Fighter* fighter) {
 template <uint32_t ENTRY> void hop_back(Fighter* fighter) {
     fighter36_hop_back(fighter, ENTRY);
 }
-// Step the animation; at its end stand.
-void step_stand_at_end(Fighter* fighter) {
-    anim_step_fighter(fighter);
-    if (fighter_animation_ended(fighter)) fighter_return_to_stand(fighter);
-}
 // The usual ending: at the end stand; on frames with a cue fighter_move_x; step the animation.
 void stand_or_move_on_cue(Fighter* fighter) {
     if (fighter_animation_ended(fighter)) {
@@ -923,8 +918,8 @@ void wall_punch_fall(Fighter* fighter) {
 }
 
 const FighterRoutine wall_steps[] = {
-    wall_start,       wall_light,      land_step<3, 30>, step_stand_at_end,    wall_kick_dive,
-    land_step<3, 26>, wall_punch_dive, wall_punch_fall,  stand_or_move_on_cue, fighter_step_then_stand};
+    wall_start,       wall_light,      land_step<3, 30>, fighter_step_then_stand, wall_kick_dive,
+    land_step<3, 26>, wall_punch_dive, wall_punch_fall,  stand_or_move_on_cue,    fighter_step_then_stand};
 
 // ---------------------------------------------------------------- super 5: the rushing uppercut
 
