@@ -148,6 +148,8 @@ TEST(FighterUnion, EveryFixedNameLiesAtItsPlaceInsideTheUnion) {
         // Fighter 4.
         NAME(fighter04_stage, 0x461, 1, 0),
         NAME(fighter04_voiced, 0x462, 1, 0),
+        // Fighter 36: its wall-bounce super began in the air.
+        NAME(skyfall_in_air, 0x45E, 1, 0),
     };
     for (const UnionName& n : names) {
         EXPECT_EQ(n.offset, n.place) << n.name;

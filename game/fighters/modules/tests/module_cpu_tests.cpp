@@ -80,6 +80,17 @@ const char* const FIGHTER39_SCRIPT = R"(
       action 0 30
       command 1
 )";
+const char* const FIGHTER36_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0850   ; super 5: no gauge for its level
+      special 0x0820   ; move 2, the air grab: not on the ground
+      special 0x08B0   ; move 11: never (it has no steps of its own)
+      special 0x0870   ; move 7: never
+      special 0x0880   ; move 8, the taunt: always
+      action 0 30
+      command 1
+)";
 
 // Fighters 13, 15, 0, 1, 9 and 34.
 const char* const FIGHTER13_SCRIPT = R"(
@@ -298,6 +309,7 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {22, FIGHTER22_SCRIPT, 6, 7, {2, 5, 9, 3, 7}}, {11, FIGHTER11_SCRIPT, 1, 7, {5, 3, 4, 8}},
         {47, FIGHTER47_SCRIPT, 3, 7, {0, 1, 8, 10}},   {18, FIGHTER18_SCRIPT, 3, 7, {5, 6, 8, 9}},
         {10, FIGHTER10_SCRIPT, 9, 7, {6, 14, 10, 12}}, {26, FIGHTER26_SCRIPT, 9, 7, {1, 3, 7, 10, 13}},
+        {36, FIGHTER36_SCRIPT, 8, 7, {5, 2, 11, 7}},
     };
     // clang-format on
     for (const Case& c : cases) {

@@ -906,3 +906,24 @@ TEST(ModuleRound, Fighter30AgainstAComputerFighter22SendsAndRidesItsHawk) {
 }
 
 } // namespace
+
+// ---- Fighter 36 against a computer fighter 6: its stepping punch, then super 5 (the rushing
+// uppercut, level 0) whose rise hits and knocks out.
+namespace {
+
+TEST(ModuleRound, Fighter36AgainstAComputerFighter6IntrosMovesASuperKnockOutAndPoses) {
+    KitFighter six = round_fighter(6);
+    const KitCpu cpu = kit_cpu_assemble(TAUNTER);
+    ASSERT_EQ(cpu.error, "");
+    six.computer = cpu.tables;
+    KitFightScript script = round_script(round_fighter(36, {49}), six); // super 5 at level 0
+    script.options.computer[1] = 1;
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("d df f+P", 1), kit_motion("n", 1, 40),
+                       kit_motion("d df f d df+P", 1)});
+    const RoundSeen seen = expect_whole_round(script, 36, 36, 5);
+    EXPECT_GT(seen.moves[0][0], 0) << "the stepping punch";
+    EXPECT_GT(seen.moves[1][2], 0) << "the computer's taunt";
+}
+
+} // namespace
