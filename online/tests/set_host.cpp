@@ -16,10 +16,11 @@
 //                      benchmark reads the "host: bench:" line)
 //     --lobby SCRIPT   run the lobby logic from the script instead (online/tests/set_host_lobby.h);
 //                      the pages' sounds pack is then <folder>\data\ASSETS\sounds.pak
-//     --stall-after N MS  while watching, stand still for MS milliseconds once N frames have run
-//                      (counted from the first the watcher ran, wherever its feed let it start; the
-//                      feed runs ahead; the host then runs unpaced while far behind, as the loop
-//                      does with nothing presented)
+//     --stall-after N MS  while watching, stand still once N frames have run (counted from the
+//                      first the watcher ran, wherever its feed let it start) until the feeds reach
+//                      400 frames past it, at most MS milliseconds (on a loaded machine the players'
+//                      frames come slower than the clock); the host then runs unpaced while far
+//                      behind, as the loop does with nothing presented
 //     --dump-entries   with state checks on, write the state's lines after each frame that entered a
 //                      match and the next to <folder>\state_<set frame>.txt (a test shows where
 //                      hosts differ)
@@ -468,9 +469,14 @@ int main(int argc, char** argv) {
             }
             if (ran == stall_after && netset_is_watching()) {
                 stall_after = -1;
-                log_line("host: standing still for %d ms at set frame %d, %d frames after the first run",
-                         stall_ms, frame_now, ran);
-                Sleep(DWORD(stall_ms));
+                log_line("host: standing still at set frame %d, %d frames after the first run", frame_now,
+                         ran);
+                const uint64_t still_from = GetTickCount64();
+                while (feeds_reach() <= uint32_t(frame_now) + 400 &&
+                       GetTickCount64() - still_from < uint64_t(stall_ms))
+                    Sleep(10);
+                log_line("host: stood still for %llu ms: the feeds complete to %u",
+                         (unsigned long long)(GetTickCount64() - still_from), feeds_reach());
                 due = double(counter());
             }
             if (frame_now == killed_at) {

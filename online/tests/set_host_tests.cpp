@@ -451,18 +451,19 @@ TEST_F(WatchedSet, ALateWatcherRunsFromTheThirdMatchsEntryAndAgreesWithThePlayer
                     frame, differing_lines(a, w, frame).c_str());
 }
 
-// A watcher that stands still for 7 s once it has run 10 frames: its feeds run ahead, it turns far
-// behind past 360 frames, runs its frames unpaced until within 150 and agrees with the players
-// all along. Where its frames begin depends on when the feed reached it (a match entry told
-// while its buffer fills moves its start there), so the stall counts from its first frame.
+// A watcher that stands still once it has run 10 frames, until its feeds run 400 frames ahead: it
+// turns far behind past 360 frames, runs its frames unpaced until within 150 and agrees with the
+// players all along. Where its frames begin depends on when the feed reached it (a match entry
+// told while its buffer fills moves its start there), so the stall counts from its first frame;
+// it waits for the feeds, not for a time, as the players' frames come slower on a loaded machine.
 TEST_F(WatchedSet, AWatcherLeftFarBehindCatchesUpAndAgrees) {
-    start("--stall-after 10 7000");
+    start("--stall-after 10 30000");
     ASSERT_NO_FATAL_FAILURE(watch_once_begun());
     wait_for_all();
     expect_the_buffer_held();
     const auto starts = lines_read(
         w, "host: watching: frames run from set frame %d with the feeds complete to %d (%d before)");
-    const auto stalls = lines_read(w, "host: standing still for 7000 ms at set frame %d, %d frames after", 2);
+    const auto stalls = lines_read(w, "host: standing still at set frame %d, %d frames after", 2);
     ASSERT_FALSE(starts.empty());
     ASSERT_EQ(stalls.size(), 1u) << w.log();
     EXPECT_EQ(stalls[0][0], starts[0][0] + 10) << "10 frames after the first run";
