@@ -16,9 +16,11 @@
 //                      benchmark reads the "host: bench:" line)
 //     --lobby SCRIPT   run the lobby logic from the script instead (online/tests/set_host_lobby.h);
 //                      the pages' sounds pack is then <folder>\data\ASSETS\sounds.pak
-//     --stall-at F MS  while watching, stand still for MS milliseconds once at set frame F (the
-//                      feed runs ahead; the host then runs unpaced while far behind, as the loop
-//                      does with nothing presented)
+//     --stall-after N MS  while watching, stand still once N frames have run (counted from the
+//                      first the watcher ran, wherever its feed let it start) until the feeds reach
+//                      400 frames past it, at most MS milliseconds (on a loaded machine the players'
+//                      frames come slower than the clock); the host then runs unpaced while far
+//                      behind, as the loop does with nothing presented
 //     --dump-entries   with state checks on, write the state's lines after each frame that entered a
 //                      match and the next to <folder>\state_<set frame>.txt (a test shows where
 //                      hosts differ)
@@ -357,7 +359,7 @@ int main(int argc, char** argv) {
     const std::string folder = argv[1];
     g_folder = folder;
     int delay = -1, frames_max = 3000, fast = 0, no_session = 0, leave_at = -1, killed_at = -1, bench = 0;
-    int ready = 0, watch_file = 0, stall_at = -1, stall_ms = 0;
+    int ready = 0, watch_file = 0, stall_after = -1, stall_ms = 0;
     std::string room, lobby_script;
     for (int i = 4; i < argc; ++i) {
         const std::string a = argv[i];
@@ -374,8 +376,8 @@ int main(int argc, char** argv) {
         if (a == "--lobby" && i + 1 < argc) lobby_script = argv[++i];
         if (a == "--dump-entries") g_dump_entries = 1;
         if (a == "--port-buttons") g_port_buttons = 1;
-        if (a == "--stall-at" && i + 2 < argc) {
-            stall_at = atoi(argv[++i]);
+        if (a == "--stall-after" && i + 2 < argc) {
+            stall_after = atoi(argv[++i]);
             stall_ms = atoi(argv[++i]);
         }
     }
@@ -465,10 +467,16 @@ int main(int argc, char** argv) {
                 netset_leave(1);
                 continue;
             }
-            if (frame_now == stall_at && netset_is_watching()) {
-                stall_at = -1;
-                log_line("host: standing still for %d ms at set frame %d", stall_ms, frame_now);
-                Sleep(DWORD(stall_ms));
+            if (ran == stall_after && netset_is_watching()) {
+                stall_after = -1;
+                log_line("host: standing still at set frame %d, %d frames after the first run", frame_now,
+                         ran);
+                const uint64_t still_from = GetTickCount64();
+                while (feeds_reach() <= uint32_t(frame_now) + 400 &&
+                       GetTickCount64() - still_from < uint64_t(stall_ms))
+                    Sleep(10);
+                log_line("host: stood still for %llu ms: the feeds complete to %u",
+                         (unsigned long long)(GetTickCount64() - still_from), feeds_reach());
                 due = double(counter());
             }
             if (frame_now == killed_at) {

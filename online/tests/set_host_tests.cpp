@@ -451,26 +451,38 @@ TEST_F(WatchedSet, ALateWatcherRunsFromTheThirdMatchsEntryAndAgreesWithThePlayer
                     frame, differing_lines(a, w, frame).c_str());
 }
 
-// A watcher from the set's start that stands still for 7 s: its feeds run ahead, it turns far
-// behind past 360 frames, runs its frames unpaced until within 150 and agrees with the players
-// all along.
+// A watcher that stands still once it has run 10 frames, until its feeds run 400 frames ahead: it
+// turns far behind past 360 frames, runs its frames unpaced until within 150 and agrees with the
+// players all along. Where its frames begin depends on when the feed reached it (a match entry
+// told while its buffer fills moves its start there), so the stall counts from its first frame;
+// it waits for the feeds, not for a time, as the players' frames come slower on a loaded machine.
 TEST_F(WatchedSet, AWatcherLeftFarBehindCatchesUpAndAgrees) {
-    start("--stall-at 40 7000");
+    start("--stall-after 10 30000");
     ASSERT_NO_FATAL_FAILURE(watch_once_begun());
     wait_for_all();
-    EXPECT_EQ(w.count("host: standing still for 7000 ms at set frame 40"), 1) << w.log();
     expect_the_buffer_held();
+    const auto starts = lines_read(
+        w, "host: watching: frames run from set frame %d with the feeds complete to %d (%d before)");
+    const auto stalls = lines_read(w, "host: standing still at set frame %d, %d frames after", 2);
+    ASSERT_FALSE(starts.empty());
+    ASSERT_EQ(stalls.size(), 1u) << w.log();
+    EXPECT_EQ(stalls[0][0], starts[0][0] + 10) << "10 frames after the first run";
     const auto on = lines_read(
         w, "host: watching: far behind on after set frame %d with the feeds complete to %d (%d before)");
     const auto off = lines_read(
         w, "host: watching: far behind off after set frame %d with the feeds complete to %d (%d before)");
     ASSERT_EQ(on.size(), 1u);
     ASSERT_EQ(off.size(), 1u);
+    EXPECT_GE(on[0][0], stalls[0][0]);
     EXPECT_GT(on[0][1] - on[0][0], 360) << "on past 360 frames behind";
     EXPECT_LE(off[0][2] - (off[0][0] + 1), 150) << "off once within 150";
     EXPECT_GT(off[0][0], on[0][0]);
     EXPECT_EQ(w.count("online: watching: caught up at set frame " + std::to_string(off[0][0] + 1) + ","), 1);
-    EXPECT_GT(compare_watched(), 400);
+    const int compared = compare_watched();
+    EXPECT_GT(compared, off[0][0] - starts[0][0]) << "every frame from the first run past the catching up";
+    printf("figures: a watcher left far behind: its frames from set frame %d, still at %d, far behind "
+           "from %d to %d, %d frames compared\n",
+           starts[0][0], stalls[0][0], on[0][0], off[0][0], compared);
 }
 
 // The players' first controllers press the port's own buttons too (pause, restart, the training
