@@ -64,6 +64,7 @@ static void enter_set(OnlineGlue& g) {
     char names[2][16];
     netset_names(names[0], names[1], &g.first_to);
     flow_versus_start_apply(&start);
+    flow_attract_prompt_reset();
     netset_apply_kept_team();
     set_console_clock_base(ONLINE_CLOCK_BASE);
     snd_stop_game_sounds();

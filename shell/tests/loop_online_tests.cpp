@@ -115,6 +115,24 @@ TEST_F(OnlineGlueTest, SetIsEnteredAtOnceWithTheMenuClosedOrThePageReady) {
     }
 }
 
+// Two players' programs leave the title's blinking prompt at different points of its count,
+// however long each waited there: the set's entry makes it the same on both, so that their game
+// memory (and the set's checksums) agree from the first frame.
+TEST_F(OnlineGlueTest, TheTitlesPromptIsTheSameOnBothSidesOnceTheSetIsEntered) {
+    uint8_t entered[2][4] = {};
+    const uint8_t left[2][4] = {{0, 14, 0, 0}, {1, 3, 0, 0}};
+    for (int side = 0; side < 2; side++) {
+        SetUp();
+        memcpy(gmem_title_flag(), left[side], 4);
+        meet();
+        ASSERT_EQ(count("netset_apply_kept_team"), 1);
+        memcpy(entered[side], gmem_title_flag(), 4);
+    }
+    EXPECT_EQ(memcmp(entered[0], entered[1], 4), 0);
+    EXPECT_EQ(entered[0][0], 1) << "shown";
+    EXPECT_EQ(entered[0][1], 20) << "a whole half to go";
+}
+
 TEST_F(OnlineGlueTest, GamesSettingsAreTheSameAfterTheSet) {
     uint8_t* settings = gmem_settings();
     for (int i = 0; i < 132; i++)
