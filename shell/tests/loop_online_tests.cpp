@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "draw/text.h"
 #include "game/flow/menu_words.h"
 #include "game/flow/scene.h"
 #include "menus/report_card.h"
@@ -115,22 +116,38 @@ TEST_F(OnlineGlueTest, SetIsEnteredAtOnceWithTheMenuClosedOrThePageReady) {
     }
 }
 
-// Two players' programs leave the title's blinking prompt at different points of its count,
-// however long each waited there: the set's entry makes it the same on both, so that their game
-// memory (and the set's checksums) agree from the first frame.
-TEST_F(OnlineGlueTest, TheTitlesPromptIsTheSameOnBothSidesOnceTheSetIsEntered) {
-    uint8_t entered[2][4] = {};
+// Two players' programs leave the title's blinking prompt at different points of its count and
+// the glyph cache on either bank with other slots taken, however long each showed the title: the
+// set's entry makes both the same on both sides, so that their game memory (and the set's
+// checksums) agree from the first frame.
+TEST_F(OnlineGlueTest, WhatTheTitleLeftIsTheSameOnBothSidesOnceTheSetIsEntered) {
+    struct Entered {
+        uint8_t prompt[4];
+        GlyphCache glyphs;
+    } entered[2] = {};
     const uint8_t left[2][4] = {{0, 14, 0, 0}, {1, 3, 0, 0}};
     for (int side = 0; side < 2; side++) {
         SetUp();
+        text_glyph_cache_init();
+        GlyphCache* cache = text_glyph_cache();
+        ASSERT_NE(cache, nullptr);
+        text_glyph_cache_reset(0);
         memcpy(gmem_title_flag(), left[side], 4);
+        cache->bank = side;
+        cache->next_slot[side] = 5 + side;
+        cache->codes[side][side] = 0x8260;
+        cache->flags[side][side] = 3;
         meet();
         ASSERT_EQ(count("netset_apply_kept_team"), 1);
-        memcpy(entered[side], gmem_title_flag(), 4);
+        memcpy(entered[side].prompt, gmem_title_flag(), 4);
+        memcpy(&entered[side].glyphs, cache, sizeof *cache);
     }
-    EXPECT_EQ(memcmp(entered[0], entered[1], 4), 0);
-    EXPECT_EQ(entered[0][0], 1) << "shown";
-    EXPECT_EQ(entered[0][1], 20) << "a whole half to go";
+    EXPECT_EQ(memcmp(entered[0].prompt, entered[1].prompt, 4), 0);
+    EXPECT_EQ(entered[0].prompt[0], 1) << "shown";
+    EXPECT_EQ(entered[0].prompt[1], 20) << "a whole half to go";
+    EXPECT_EQ(memcmp(&entered[0].glyphs, &entered[1].glyphs, sizeof(GlyphCache)), 0);
+    EXPECT_EQ(entered[0].glyphs.bank, 0);
+    EXPECT_EQ(entered[0].glyphs.slot_count, 320) << "the title's slots kept";
 }
 
 TEST_F(OnlineGlueTest, GamesSettingsAreTheSameAfterTheSet) {
