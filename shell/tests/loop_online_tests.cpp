@@ -11,6 +11,8 @@
 #include "draw/text.h"
 #include "game/flow/menu_words.h"
 #include "game/flow/scene.h"
+#include "hud/hud.h"
+#include "hud/hud_game.h"
 #include "menus/report_card.h"
 #include "shell/tests/menu_test_support.h"
 #include "online/netset.h"
@@ -21,6 +23,7 @@
 #include "runtime/gmem.h"
 #include "runtime/records.h"
 #include "shell/loop.h"
+#include "shell/loop_internal.h"
 #include "shell/online_glue.h"
 #include "base/run_words.h"
 #include "shell/tests/window_test_support.h"
@@ -148,6 +151,28 @@ TEST_F(OnlineGlueTest, WhatTheTitleLeftIsTheSameOnBothSidesOnceTheSetIsEntered) 
     EXPECT_EQ(memcmp(&entered[0].glyphs, &entered[1].glyphs, sizeof(GlyphCache)), 0);
     EXPECT_EQ(entered[0].glyphs.bank, 0);
     EXPECT_EQ(entered[0].glyphs.slot_count, 320) << "the title's slots kept";
+}
+
+// Nothing heard from the other player: the set holds its frames, and the waiting dialog's count
+// is drawn on those held passes (no frame runs, so none of the frame's panels).
+TEST_F(OnlineGlueTest, TheWaitingDialogShowsOnThePassesTheSetHolds) {
+    netset_double.state = NETSET_RUNNING;
+    const auto connected = hud_game.netset_waiting_countdown;
+    hud_game.netset_waiting_countdown = netset_waiting_countdown; // as the program connects it
+    hud_panels[11].shown = 0;
+    for (int count = 5; count >= 1; count--) {
+        netset_double.waiting_countdown_plus_1 = count + 1;
+        LoopPass held = {};
+        held.set_holds = 1;
+        app_step_hud_after(held);
+        EXPECT_EQ(hud_panels[11].shown, 1) << count;
+    }
+    netset_double.waiting_countdown_plus_1 = 0;
+    LoopPass held = {};
+    held.set_holds = 1;
+    app_step_hud_after(held);
+    EXPECT_EQ(hud_panels[11].shown, 0) << "gone once the other is heard again";
+    hud_game.netset_waiting_countdown = connected;
 }
 
 TEST_F(OnlineGlueTest, GamesSettingsAreTheSameAfterTheSet) {
