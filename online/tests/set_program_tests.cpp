@@ -15,6 +15,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -178,8 +179,12 @@ void sign_up(Player& p) {
     ASSERT_NE(p.window, nullptr) << p.name;
     ASSERT_TRUE(p.wait_for("menu: its letters made ahead", 120000)) << p.log();
     ASSERT_TRUE(p.front());
-    ASSERT_TRUE(p.hold("Return", 0.5)) << "Start at the title";
-    ASSERT_TRUE(p.wait_for("main menu: drawn at", 30000)) << p.log();
+    // Start: during the attract's scenes the first one brings the title, the next the menu.
+    for (int press = 0; press < 3 && !p.count("main menu: drawn at"); press++) {
+        ASSERT_TRUE(p.hold("Return", 0.5)) << "Start";
+        p.wait_for("main menu: drawn at", 6000);
+    }
+    ASSERT_TRUE(p.wait_for("main menu: drawn at", 1000)) << p.log();
     Sleep(2500); // the mode select opened and its list made
     ASSERT_TRUE(p.keys("Down Right Return")) << "ONLINE";
     ASSERT_TRUE(p.wait_for("online test: build [", 30000)) << p.log();
@@ -199,34 +204,56 @@ void sign_up(Player& p) {
         ASSERT_TRUE(p.type(text));
         ASSERT_TRUE(p.keys("Return"));
     }
+    if (!p.wait_for(std::string("online: signed in as ") + p.name + " (login " + p.login + ")", 30000))
+        test_files::run_unix(std::string("xwd -root -silent | convert xwd:- /tmp/e2e67b/fail-") + p.login +
+                                 ".png",
+                             p.folder.path);
     ASSERT_TRUE(p.wait_for(std::string("online: signed in as ") + p.name + " (login " + p.login + ")", 30000))
         << p.log();
 }
 
+// A key pressed, as a player presses it, until the page shows what it should: on a loaded
+// machine a press now and then comes while the page takes none, and the player presses again
+// (at most three times). The presses that were not taken are counted.
+int g_presses_again;
+bool press_until(const Player& p, const char* key, const std::function<bool()>& shown) {
+    for (int press = 0; press < 3; press++) {
+        if (press) g_presses_again++;
+        if (!p.keys(key)) return false;
+        if (online_test::wait_until(shown, 8000)) return true;
+    }
+    return false;
+}
+
 // Ranked play (F), waiting in the lobby (Enter), for each player in turn; the offer accepted on
-// each (Enter). A player still searching from the last set stops first (F).
+// each (Enter). A player still searching from the last set stops first (F), unless the next
+// offer is up already.
 void meet(Player& first, Player& second, const Lobby& lobby, int set) {
+    // The stand-in numbers its offers from 100.
+    const std::string offer = " match " + std::to_string(99 + set) + " ";
+    auto shows = [](const Player& p, const std::string& text) {
+        return p.state().find(text) != std::string::npos;
+    };
     for (Player* p : {&first, &second}) {
         ASSERT_TRUE(p->front());
-        const std::string state = p->state();
-        if (state.find(" seeking 1 ") != std::string::npos) {
-            ASSERT_TRUE(p->keys("f"));
-            Sleep(1000);
+        if (shows(*p, offer)) continue;
+        if (shows(*p, " seeking 1 ")) {
+            ASSERT_TRUE(press_until(*p, "f", [&] { return shows(*p, " seeking 0 "); })) << "Stop";
         }
-        ASSERT_TRUE(p->keys("f")) << "Ranked Play";
-        Sleep(1500);
-        ASSERT_TRUE(p->keys("Return")) << "Wait in the Global Lobby";
+        ASSERT_TRUE(press_until(*p, "f", [&] { return shows(*p, " card 19 "); })) << "Ranked Play";
+        ASSERT_TRUE(press_until(*p, "Return", [&] {
+            const std::string state = p->state();
+            return state.find(" seeking 1 ") != std::string::npos || state.find(offer) != std::string::npos;
+        })) << "Wait in the Global Lobby";
     }
     for (Player* p : {&first, &second}) {
-        // The stand-in numbers its offers from 100.
-        const std::string offer = " match " + std::to_string(99 + set) + " ";
-        ASSERT_TRUE(
-            online_test::wait_until([&] { return p->state().find(offer) != std::string::npos; }, 30000))
+        ASSERT_TRUE(online_test::wait_until([&] { return shows(*p, offer); }, 30000))
             << p->name << ": the offer";
         ASSERT_TRUE(p->front());
-        ASSERT_TRUE(p->keys("Return")) << "Accept";
+        const int answers = lobby.count_prefix("match_answer\t");
+        ASSERT_TRUE(press_until(*p, "Return", [&] { return lobby.count_prefix("match_answer\t") > answers; }))
+            << "Accept";
     }
-    ASSERT_TRUE(lobby.wait_prefix("match_answer\t", 30000, 2 * set));
     for (Player* p : {&first, &second})
         ASSERT_TRUE(p->wait_for("online: Rollnet runs the set's frames", 60000, set)) << p->log();
 }
@@ -261,12 +288,13 @@ TEST(SetPrograms, TwoProgramsPlayASetThatAgreesOnEveryFrameAndAKilledOneLeavesTh
     for (const auto& setting : LINE_SETTINGS)
         online_test::set_env(setting[0], setting[1]);
     Player a{"tamsin", "larkspur-7", "Tamsin"}, b{"orrin", "brackwater3", "Orrin"};
+    // One after the other: a window that shows takes the keyboard from the other's form.
     ASSERT_NO_FATAL_FAILURE(start(a, lobby));
+    ASSERT_NO_FATAL_FAILURE(sign_up(a));
     ASSERT_NO_FATAL_FAILURE(start(b, lobby));
+    ASSERT_NO_FATAL_FAILURE(sign_up(b));
     for (const auto& setting : LINE_SETTINGS)
         online_test::set_env(setting[0], nullptr);
-    ASSERT_NO_FATAL_FAILURE(sign_up(a));
-    ASSERT_NO_FATAL_FAILURE(sign_up(b));
 
     // The first set: played for a while, then Orrin leaves it from the pause menu (the pause
     // button held a second, "Return to Room", Yes).
@@ -290,14 +318,21 @@ TEST(SetPrograms, TwoProgramsPlayASetThatAgreesOnEveryFrameAndAKilledOneLeavesTh
     printf("figures: the first set: %d set frames compared of the %d both confirmed from set frame 0 "
            "(no warm-up left out); confirmed to %d and %d as it closed\n",
            compared, confirmed + 1, a.confirmed(1), b.confirmed(1));
-    // Both back on the lobby's home page (screen 4), no card.
+    // Both back on the lobby's home page (screen 4), with no card or, as ranked play goes on
+    // searching, the next offer's (18).
     for (Player* p : {&a, &b})
         EXPECT_TRUE(online_test::wait_until(
-            [&] { return p->state().find("online test: screen 4 card 0 ") != std::string::npos; }, 30000))
+            [&] {
+                const std::string state = p->state();
+                return state.find("online test: screen 4 card 0 ") != std::string::npos ||
+                       state.find("online test: screen 4 card 18 ") != std::string::npos;
+            },
+            30000))
             << p->name << ": " << p->state();
 
     // The second set: Tamsin's program is killed while it runs. Orrin's shows the waiting
     // dialog, whose count runs out, and goes back to the lobby; nothing of its files is lost.
+    Sleep(5000); // ranked play's next offer, when the lobby makes one
     ASSERT_NO_FATAL_FAILURE(meet(a, b, lobby, 2));
     for (Player* p : {&a, &b})
         EXPECT_TRUE(p->wait_for("online: checksum at set frame 300:", 240000, 2)) << p->name;
@@ -325,6 +360,8 @@ TEST(SetPrograms, TwoProgramsPlayASetThatAgreesOnEveryFrameAndAKilledOneLeavesTh
     printf("figures: Orrin's %zu files (settings, account, saves) as they were before the other side was "
            "killed\n",
            before.size());
+
+    printf("figures: presses the pages did not take and the players pressed again: %d\n", g_presses_again);
 
     // Orrin closes the game as a player does: it ends with 0 and says how its frames went.
     ASSERT_TRUE(b.keys("alt+F4"));
