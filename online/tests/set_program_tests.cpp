@@ -204,10 +204,6 @@ void sign_up(Player& p) {
         ASSERT_TRUE(p.type(text));
         ASSERT_TRUE(p.keys("Return"));
     }
-    if (!p.wait_for(std::string("online: signed in as ") + p.name + " (login " + p.login + ")", 30000))
-        test_files::run_unix(std::string("xwd -root -silent | convert xwd:- /tmp/e2e67b/fail-") + p.login +
-                                 ".png",
-                             p.folder.path);
     ASSERT_TRUE(p.wait_for(std::string("online: signed in as ") + p.name + " (login " + p.login + ")", 30000))
         << p.log();
 }
