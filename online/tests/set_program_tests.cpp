@@ -186,6 +186,9 @@ void sign_up(Player& p) {
     }
     ASSERT_TRUE(p.wait_for("main menu: drawn at", 1000)) << p.log();
     Sleep(2500); // the mode select opened and its list made
+    // Each group of keys after a click to the front: a window that shows or wakes takes the
+    // keyboard now and then.
+    ASSERT_TRUE(p.front());
     ASSERT_TRUE(p.keys("Down Right Return")) << "ONLINE";
     ASSERT_TRUE(p.wait_for("online test: build [", 30000)) << p.log();
     // The page takes keys once its list is made: on a loaded machine its letters take a while.
@@ -193,12 +196,14 @@ void sign_up(Player& p) {
         [&] { return p.state().find("online test: screen 0 card 0 ") != std::string::npos; }, 30000))
         << "the sign-in page";
     Sleep(2500);
+    ASSERT_TRUE(p.front());
     ASSERT_TRUE(p.keys("Down Down Down Down Return")) << "Create Account";
     ASSERT_TRUE(online_test::wait_until(
         [&] { return p.state().find("online test: screen 1 card 0 ") != std::string::npos; }, 20000))
         << "the create-account page";
     Sleep(2500);
     // Enter takes each field in turn and, after the last, sends the form.
+    ASSERT_TRUE(p.front());
     ASSERT_TRUE(p.keys("Return"));
     for (const char* text : {p.login, p.password, p.password, p.name}) {
         ASSERT_TRUE(p.type(text));
