@@ -354,8 +354,19 @@ TEST(SetPrograms, TwoProgramsPlayASetThatAgreesOnEveryFrameAndAKilledOneLeavesTh
         << b.state();
     const std::map<std::string, std::string> after = saved_files(b.folder.path);
     EXPECT_TRUE(before.count("data\\PORT_SAVES\\online_account.bin")) << "the account file";
+    // The account file is sealed anew at each write (the lobby's session is made again after its
+    // connection was quiet during the set): what it holds is kept, its bytes need not be.
+    const std::string account = "data\\PORT_SAVES\\online_account.bin";
     for (const auto& [name, bytes] : before) {
         const auto now = after.find(name);
+        if (name == account) {
+            EXPECT_TRUE(now != after.end()) << name << " lost";
+            EXPECT_EQ(online_test::unseal_file(b.folder / account)
+                          .rfind(std::string(b.login) + "\n" + b.name + "\n", 0),
+                      0u)
+                << "the account file holds the login and the name";
+            continue;
+        }
         EXPECT_TRUE(now != after.end() && now->second == bytes) << name << " lost or changed";
     }
     printf("figures: Orrin's %zu files (settings, account, saves) as they were before the other side was "
