@@ -682,6 +682,10 @@ void app_step_hud_after(LoopPass& p) {
     if (!app_loop.fight_frozen && !p.held && !p.set_holds) {
         hud_run_frame(height);
         menu_main_frame();
+    } else if (!app_loop.fight_frozen && p.set_holds) {
+        // The set is held because nothing comes from the other player: the dialog that counts
+        // that silence down is drawn on the held passes, though no frame runs.
+        hud_online_notice_panel(height);
     }
     hud_freeze_frame_panel(height, app_loop.fight_frozen);
     hud_takeover_panel(height, replay_watch.takeover ? replay_watch.takeover_countdown : 0, 120);

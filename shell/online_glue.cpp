@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "draw/paint.h"
+#include "draw/text.h"
 #include "game/flow/flow.h"
 #include "game/flow/scene.h"
 #include "game/flow/screens.h"
@@ -64,6 +65,11 @@ static void enter_set(OnlineGlue& g) {
     char names[2][16];
     netset_names(names[0], names[1], &g.first_to);
     flow_versus_start_apply(&start);
+    // What the title leaves in game memory depends on how long each program showed it: the
+    // blinking prompt's count and the glyph cache's bank and slots. Both are set as a screen's
+    // set-up sets them, so that both players' game memory is the same from the set's first frame.
+    flow_attract_prompt_reset();
+    text_glyph_cache_reset(3);
     netset_apply_kept_team();
     set_console_clock_base(ONLINE_CLOCK_BASE);
     snd_stop_game_sounds();

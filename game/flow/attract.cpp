@@ -183,6 +183,12 @@ void flow_attract_prompt(void) {
     if (flag[0] == 1) text_queue(PROMPT_X, PROMPT_Y, PROMPT_COLOUR, "PRESS START BUTTON");
 }
 
+void flow_attract_prompt_reset(void) {
+    uint8_t* flag = gmem_title_flag();
+    flag[0] = 1;
+    flag[1] = PROMPT_SHOWN;
+}
+
 void flow_attract_setup(void) {
     GameStateView* g = game();
     ++g->mode[1];
@@ -206,9 +212,7 @@ void flow_attract_setup(void) {
     obj_free_all();
     memset(gmem_title_reset(), 0, 4);
     flow_apply_settings();
-    uint8_t* flag = gmem_title_flag();
-    flag[0] = 1;
-    flag[1] = PROMPT_SHOWN;
+    flow_attract_prompt_reset();
     stage_reset_cameras(CAMERAS_ONLY);
     scene_set_background_colour(0);
     draw_set_scene_lights(0);

@@ -324,6 +324,10 @@ void flow_attract(void);
 // The blinking "PRESS START BUTTON" (gmem_title_flag: shown, frames left of the half): 20
 // frames shown, 15 hidden. Also the title's and the last opening scene's.
 void flow_attract_prompt(void);
+// The prompt as the attract set-up leaves it: shown, a whole half to go. An online set's entry
+// calls it too: the prompt's count is left from however long each program's title ran, and both
+// players' game memory must be the same from the set's first frame.
+void flow_attract_prompt_reset(void);
 void flow_attract_setup(void);
 // Steps 1 and 3: the prompt, the ranking display's sub-step by mode[2], list 5, draw layer 1.
 void flow_attract_ranking(void);

@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "draw/text.h"
 #include "game/flow/menu_words.h"
 #include "game/flow/scene.h"
+#include "hud/hud.h"
+#include "hud/hud_game.h"
 #include "menus/report_card.h"
 #include "shell/tests/menu_test_support.h"
 #include "online/netset.h"
@@ -20,6 +23,7 @@
 #include "runtime/gmem.h"
 #include "runtime/records.h"
 #include "shell/loop.h"
+#include "shell/loop_internal.h"
 #include "shell/online_glue.h"
 #include "base/run_words.h"
 #include "shell/tests/window_test_support.h"
@@ -113,6 +117,62 @@ TEST_F(OnlineGlueTest, SetIsEnteredAtOnceWithTheMenuClosedOrThePageReady) {
         EXPECT_EQ(count("netset_apply_kept_team"), 1);
         EXPECT_EQ(test_count(log(), c.line), 1);
     }
+}
+
+// Two players' programs leave the title's blinking prompt at different points of its count and
+// the glyph cache on either bank with other slots taken, however long each showed the title: the
+// set's entry makes both the same on both sides, so that their game memory (and the set's
+// checksums) agree from the first frame.
+TEST_F(OnlineGlueTest, WhatTheTitleLeftIsTheSameOnBothSidesOnceTheSetIsEntered) {
+    struct Entered {
+        uint8_t prompt[4];
+        GlyphCache glyphs;
+    } entered[2] = {};
+    const uint8_t left[2][4] = {{0, 14, 0, 0}, {1, 3, 0, 0}};
+    for (int side = 0; side < 2; side++) {
+        SetUp();
+        text_glyph_cache_init();
+        GlyphCache* cache = text_glyph_cache();
+        ASSERT_NE(cache, nullptr);
+        text_glyph_cache_reset(0);
+        memcpy(gmem_title_flag(), left[side], 4);
+        cache->bank = side;
+        cache->next_slot[side] = 5 + side;
+        cache->codes[side][side] = 0x8260;
+        cache->flags[side][side] = 3;
+        meet();
+        ASSERT_EQ(count("netset_apply_kept_team"), 1);
+        memcpy(entered[side].prompt, gmem_title_flag(), 4);
+        memcpy(&entered[side].glyphs, cache, sizeof *cache);
+    }
+    EXPECT_EQ(memcmp(entered[0].prompt, entered[1].prompt, 4), 0);
+    EXPECT_EQ(entered[0].prompt[0], 1) << "shown";
+    EXPECT_EQ(entered[0].prompt[1], 20) << "a whole half to go";
+    EXPECT_EQ(memcmp(&entered[0].glyphs, &entered[1].glyphs, sizeof(GlyphCache)), 0);
+    EXPECT_EQ(entered[0].glyphs.bank, 0);
+    EXPECT_EQ(entered[0].glyphs.slot_count, 320) << "the title's slots kept";
+}
+
+// Nothing heard from the other player: the set holds its frames, and the waiting dialog's count
+// is drawn on those held passes (no frame runs, so none of the frame's panels).
+TEST_F(OnlineGlueTest, TheWaitingDialogShowsOnThePassesTheSetHolds) {
+    netset_double.state = NETSET_RUNNING;
+    const auto connected = hud_game.netset_waiting_countdown;
+    hud_game.netset_waiting_countdown = netset_waiting_countdown; // as the program connects it
+    hud_panels[11].shown = 0;
+    for (int count = 5; count >= 1; count--) {
+        netset_double.waiting_countdown_plus_1 = count + 1;
+        LoopPass held = {};
+        held.set_holds = 1;
+        app_step_hud_after(held);
+        EXPECT_EQ(hud_panels[11].shown, 1) << count;
+    }
+    netset_double.waiting_countdown_plus_1 = 0;
+    LoopPass held = {};
+    held.set_holds = 1;
+    app_step_hud_after(held);
+    EXPECT_EQ(hud_panels[11].shown, 0) << "gone once the other is heard again";
+    hud_game.netset_waiting_countdown = connected;
 }
 
 TEST_F(OnlineGlueTest, GamesSettingsAreTheSameAfterTheSet) {

@@ -1,0 +1,390 @@
+// Two VEXA+.exe as built, each in a program folder of its own (a kit-made game folder, English
+// settings, the packs it ships), against the stand-in lobby on loopback, driven as two players
+// drive them: keys typed through the X server into the window after it is clicked to the front
+// (the two windows lie over each other), the account forms typed. They register, meet through
+// ranked play, play a set over the test line's loss and delay with every kept state's checksum
+// logged, and one leaves it from the pause menu; a second set is ended by the other program's
+// process being killed. Each program's port.log and the command file's state lines show what each
+// player saw.
+#include <gtest/gtest.h>
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/tests/test_files.h"
+#include "game/testkit/kit.h"
+#include "online/tests/online_test_support.h"
+#include "shell/tests/player_input.h"
+#include "shell/tests/window_test_support.h"
+#include "version.h"
+
+namespace {
+
+using online_test::Lobby;
+
+const char* const LINE_SETTINGS[][2] = {{"VEXA_ONLINE_TEST_CHECKS", "1"},
+                                        {"VEXA_ONLINE_TEST_LOSS", "10"},
+                                        {"VEXA_ONLINE_TEST_DELAY", "25"},
+                                        {"VEXA_ONLINE_TEST_JITTER", "30"},
+                                        {"VEXA_ONLINE_TEST_SPIKES", "60"},
+                                        {"VEXA_ONLINE_TEST_LOG", "1"},
+                                        {"VEXA_ONLINE_TEST_COMMANDS", "commands.txt"}};
+
+// A player's program: its folder, process and window.
+struct Player {
+    const char *login, *password, *name;
+    test_files::TempFolder folder{"set-program"};
+    PROCESS_INFORMATION process = {};
+    HWND window = nullptr;
+
+    ~Player() {
+        if (process.hProcess) {
+            if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT)
+                TerminateProcess(process.hProcess, 99);
+            CloseHandle(process.hThread);
+            CloseHandle(process.hProcess);
+        }
+    }
+    std::string log() const { return test_files::without_cr(test_files::read(folder / "logs\\port.log")); }
+    int count(const std::string& text) const {
+        const std::string all = log();
+        int n = 0;
+        for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1))
+            n++;
+        return n;
+    }
+    bool wait_for(const std::string& text, unsigned ms, int n = 1) const {
+        return online_test::wait_until([&] { return count(text) >= n; }, ms);
+    }
+    // A click in the window's corner: the window comes to the front (the other lies over it).
+    // The program reads the keyboard only while in front: a key pressed as it comes there
+    // could be missed, so the keys wait a second.
+    bool front() const {
+        const bool clicked = player_click(window, 8, 8, folder.path);
+        Sleep(1000);
+        return clicked;
+    }
+    // The player's keys (xdotool's names) into the focused window.
+    bool keys(const std::string& names, int delay_ms = 350) const {
+        return player_keys(window, names, folder.path, delay_ms);
+    }
+    bool hold(const std::string& name, double seconds) const {
+        char command[128];
+        snprintf(command, sizeof command, "xdotool keydown %s && sleep %.2f && xdotool keyup %s",
+                 name.c_str(), seconds, name.c_str());
+        return player_keys(window, "", folder.path) && test_files::run_unix(command, folder.path, 30000) == 0;
+    }
+    bool type(const std::string& text) const { return player_type(window, text, folder.path); }
+    // The online page's state line, as the command file's "log" writes it once asked for.
+    std::string state() const {
+        const int before = count("online test: screen ");
+        std::string commands = test_files::read(folder / "commands.txt");
+        test_files::write(folder / "commands.txt", commands + "log\n");
+        if (!wait_for("online test: screen ", 20000, before + 1)) return "";
+        const std::string all = log();
+        size_t at = all.rfind("online test: screen ");
+        return all.substr(at, all.find('\n', at) - at);
+    }
+    // Each set frame's checksum, the last logged (a frame run again after a rollback logs its
+    // own again), of the set that began at the n-th "runs the set's frames" line (1 the first).
+    std::map<int, std::string> checksums(int set) const {
+        std::map<int, std::string> out;
+        std::istringstream in(log());
+        int begun = 0;
+        for (std::string line; std::getline(in, line);) {
+            if (line.find("online: Rollnet runs the set's frames") != std::string::npos) begun++;
+            int frame = 0;
+            char value[16] = "";
+            if (begun == set &&
+                sscanf(line.c_str(), "online: checksum at set frame %d: %15s", &frame, value) == 2)
+                out[frame] = value;
+        }
+        return out;
+    }
+    // The set frame the n-th set's frames were confirmed to as it closed (-1 when not said).
+    int confirmed(int set) const {
+        std::istringstream in(log());
+        int seen = 0, frame = -1;
+        for (std::string line; std::getline(in, line);)
+            if (sscanf(line.c_str(), "online: the set's frames confirmed to set frame %d", &frame) == 1 &&
+                ++seen == set)
+                return frame;
+        return -1;
+    }
+};
+
+// The folder's files (but for the logs and the command file) and their bytes.
+std::map<std::string, std::string> saved_files(const std::string& folder, const std::string& under = "") {
+    std::map<std::string, std::string> files;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\" + under + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return files;
+    do {
+        const std::string name = found.cFileName, relative = under + name;
+        if (name == "." || name == ".." || relative == "logs" || relative == "commands.txt") continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            for (const auto& f : saved_files(folder, relative + "\\"))
+                files.insert(f);
+        } else {
+            files[relative] = test_files::read(folder + "\\" + relative);
+        }
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return files;
+}
+
+// The program folder as the player has it, and the program started there with the lobby's
+// address given on its command line.
+void start(Player& p, const Lobby& lobby) {
+    const std::string program = p.folder / "VEXA+.exe";
+    ASSERT_TRUE(
+        CopyFileA(test_files::built_path(VEXA_BIN_FROM_TESTS, "VEXA+.exe").c_str(), program.c_str(), FALSE));
+    CreateDirectoryA((p.folder / "data").c_str(), nullptr);
+    CreateDirectoryA((p.folder / "data\\ASSETS").c_str(), nullptr);
+    for (const char* name : {"fonts.pak", "icons.pak", "sounds.pak", "patch_notes.txt", "patch_notes_ja.txt"})
+        ASSERT_TRUE(CopyFileA(
+            test_files::built_path(VEXA_BIN_FROM_TESTS, (std::string("data\\ASSETS\\") + name).c_str())
+                .c_str(),
+            (p.folder / (std::string("data\\ASSETS\\") + name)).c_str(), FALSE))
+            << name;
+    ASSERT_TRUE(test_files::write(p.folder / "vexa.ini",
+                                  "[game]\nversion = english\nshortcut_asked = 1\nnotes_seen "
+                                  "= " VEXA_VERSION_TEXT "\n"));
+    ASSERT_TRUE(test_files::write(p.folder / "commands.txt", ""));
+    {
+        KitDisc disc(p.folder / "disc");
+        disc.put_start_up_files();
+    }
+    std::string line =
+        "\"" + program + "\" \"" + (p.folder / "disc") + "\" --no-finish --online-server " + lobby.address();
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    ASSERT_TRUE(CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               p.folder.path.c_str(), &startup, &p.process));
+}
+
+// From the title to the online pages, and an account made on its form, as the player types it.
+void sign_up(Player& p) {
+    p.window = test_process_window(p.process.dwProcessId, "vexaport", nullptr, 60000);
+    ASSERT_NE(p.window, nullptr) << p.name;
+    ASSERT_TRUE(p.wait_for("menu: its letters made ahead", 120000)) << p.log();
+    ASSERT_TRUE(p.front());
+    // Start: during the attract's scenes the first one brings the title, the next the menu.
+    for (int press = 0; press < 3 && !p.count("main menu: drawn at"); press++) {
+        ASSERT_TRUE(p.hold("Return", 0.5)) << "Start";
+        p.wait_for("main menu: drawn at", 6000);
+    }
+    ASSERT_TRUE(p.wait_for("main menu: drawn at", 1000)) << p.log();
+    Sleep(2500); // the mode select opened and its list made
+    // Each group of keys after a click to the front: a window that shows or wakes takes the
+    // keyboard now and then.
+    ASSERT_TRUE(p.front());
+    ASSERT_TRUE(p.keys("Down Right Return")) << "ONLINE";
+    ASSERT_TRUE(p.wait_for("online test: build [", 30000)) << p.log();
+    // The page takes keys once its list is made: on a loaded machine its letters take a while.
+    ASSERT_TRUE(online_test::wait_until(
+        [&] { return p.state().find("online test: screen 0 card 0 ") != std::string::npos; }, 30000))
+        << "the sign-in page";
+    Sleep(2500);
+    ASSERT_TRUE(p.front());
+    ASSERT_TRUE(p.keys("Down Down Down Down Return")) << "Create Account";
+    ASSERT_TRUE(online_test::wait_until(
+        [&] { return p.state().find("online test: screen 1 card 0 ") != std::string::npos; }, 20000))
+        << "the create-account page";
+    Sleep(2500);
+    // Enter takes each field in turn and, after the last, sends the form.
+    ASSERT_TRUE(p.front());
+    ASSERT_TRUE(p.keys("Return"));
+    for (const char* text : {p.login, p.password, p.password, p.name}) {
+        ASSERT_TRUE(p.type(text));
+        ASSERT_TRUE(p.keys("Return"));
+    }
+    ASSERT_TRUE(p.wait_for(std::string("online: signed in as ") + p.name + " (login " + p.login + ")", 30000))
+        << p.log();
+}
+
+// A key pressed, as a player presses it, until the page shows what it should: on a loaded
+// machine a press now and then comes while the page takes none, and the player presses again
+// (at most three times). The presses that were not taken are counted.
+int g_presses_again;
+bool press_until(const Player& p, const char* key, const std::function<bool()>& shown) {
+    for (int press = 0; press < 3; press++) {
+        if (press) g_presses_again++;
+        if (!p.keys(key)) return false;
+        if (online_test::wait_until(shown, 8000)) return true;
+    }
+    return false;
+}
+
+// Ranked play (F), waiting in the lobby (Enter), for each player in turn; the offer accepted on
+// each (Enter). A player still searching from the last set stops first (F), unless the next
+// offer is up already.
+void meet(Player& first, Player& second, const Lobby& lobby, int set) {
+    // The stand-in numbers its offers from 100.
+    const std::string offer = " match " + std::to_string(99 + set) + " ";
+    auto shows = [](const Player& p, const std::string& text) {
+        return p.state().find(text) != std::string::npos;
+    };
+    for (Player* p : {&first, &second}) {
+        ASSERT_TRUE(p->front());
+        if (shows(*p, offer)) continue;
+        if (shows(*p, " seeking 1 ")) {
+            ASSERT_TRUE(press_until(*p, "f", [&] { return shows(*p, " seeking 0 "); })) << "Stop";
+        }
+        ASSERT_TRUE(press_until(*p, "f", [&] { return shows(*p, " card 19 "); })) << "Ranked Play";
+        ASSERT_TRUE(press_until(*p, "Return", [&] {
+            const std::string state = p->state();
+            return state.find(" seeking 1 ") != std::string::npos || state.find(offer) != std::string::npos;
+        })) << "Wait in the Global Lobby";
+    }
+    for (Player* p : {&first, &second}) {
+        ASSERT_TRUE(online_test::wait_until([&] { return shows(*p, offer); }, 30000))
+            << p->name << ": the offer";
+        ASSERT_TRUE(p->front());
+        const int answers = lobby.count_prefix("match_answer\t");
+        ASSERT_TRUE(press_until(*p, "Return", [&] { return lobby.count_prefix("match_answer\t") > answers; }))
+            << "Accept";
+    }
+    for (Player* p : {&first, &second})
+        ASSERT_TRUE(p->wait_for("online: Rollnet runs the set's frames", 60000, set)) << p->log();
+}
+
+// Both sides' checksums of the set compared on every frame both logged up to the frame both had
+// confirmed as it closed: every frame from 0 is there on both sides and agrees. Returns the
+// frames compared.
+int compare_checksums(const Player& a, const Player& b, int set, int up_to) {
+    const std::map<int, std::string> sums[2] = {a.checksums(set), b.checksums(set)};
+    int compared = 0, missing = 0, differing = 0;
+    for (int frame = 0; frame <= up_to; frame++) {
+        const auto x = sums[0].find(frame), y = sums[1].find(frame);
+        if (x == sums[0].end() || y == sums[1].end()) {
+            if (++missing <= 5) ADD_FAILURE() << "set frame " << frame << " has no checksum on a side";
+            continue;
+        }
+        if (x->second != y->second && ++differing <= 5)
+            ADD_FAILURE() << "set frame " << frame << ": " << x->second << " and " << y->second;
+        compared++;
+    }
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(differing, 0);
+    return compared;
+}
+
+TEST(SetPrograms, TwoProgramsPlayASetThatAgreesOnEveryFrameAndAKilledOneLeavesTheOtherInTheLobby) {
+    DesktopTestLock desktop; // the windows take the front and are typed into
+    online_test::Place place;
+    Lobby lobby;
+    ASSERT_TRUE(lobby.start_lobby(place.folder));
+    ASSERT_TRUE(lobby.control("/update", VEXA_VERSION_TEXT)) << "the stand-in publishes this version";
+    for (const auto& setting : LINE_SETTINGS)
+        online_test::set_env(setting[0], setting[1]);
+    Player a{"tamsin", "larkspur-7", "Tamsin"}, b{"orrin", "brackwater3", "Orrin"};
+    // One after the other: a window that shows takes the keyboard from the other's form.
+    ASSERT_NO_FATAL_FAILURE(start(a, lobby));
+    ASSERT_NO_FATAL_FAILURE(sign_up(a));
+    ASSERT_NO_FATAL_FAILURE(start(b, lobby));
+    ASSERT_NO_FATAL_FAILURE(sign_up(b));
+    for (const auto& setting : LINE_SETTINGS)
+        online_test::set_env(setting[0], nullptr);
+
+    // The first set: played for a while, then Orrin leaves it from the pause menu (the pause
+    // button held a second, "Return to Room", Yes).
+    ASSERT_NO_FATAL_FAILURE(meet(b, a, lobby, 1));
+    for (Player* p : {&a, &b})
+        EXPECT_TRUE(p->wait_for("online: checksum at set frame 600:", 240000)) << p->name;
+    ASSERT_TRUE(b.front());
+    ASSERT_TRUE(b.hold("4", 1.6)) << "the pause button";
+    ASSERT_TRUE(b.wait_for("the pause button opened the port's menu (an online set)", 10000)) << b.log();
+    Sleep(800);
+    ASSERT_TRUE(b.keys("Down Return")) << "Return to Room";
+    Sleep(800);
+    ASSERT_TRUE(b.keys("Left Return")) << "Yes";
+    EXPECT_TRUE(b.wait_for("online: the set left for the room (the turn passed on)", 20000)) << b.log();
+    EXPECT_TRUE(a.wait_for("online: the set ended early (the other player left)", 30000)) << a.log();
+    for (Player* p : {&a, &b})
+        EXPECT_TRUE(p->wait_for("online: the set's frames confirmed to set frame", 30000)) << p->name;
+    const int confirmed = std::min(a.confirmed(1), b.confirmed(1));
+    ASSERT_GT(confirmed, 600);
+    const int compared = compare_checksums(a, b, 1, confirmed);
+    printf("figures: the first set: %d set frames compared of the %d both confirmed from set frame 0 "
+           "(no warm-up left out); confirmed to %d and %d as it closed\n",
+           compared, confirmed + 1, a.confirmed(1), b.confirmed(1));
+    // Both back on the lobby's home page (screen 4), with no card or, as ranked play goes on
+    // searching, the next offer's (18).
+    for (Player* p : {&a, &b})
+        EXPECT_TRUE(online_test::wait_until(
+            [&] {
+                const std::string state = p->state();
+                return state.find("online test: screen 4 card 0 ") != std::string::npos ||
+                       state.find("online test: screen 4 card 18 ") != std::string::npos;
+            },
+            30000))
+            << p->name << ": " << p->state();
+
+    // The second set: Tamsin's program is killed while it runs. Orrin's shows the waiting
+    // dialog, whose count runs out, and goes back to the lobby; nothing of its files is lost.
+    Sleep(5000); // ranked play's next offer, when the lobby makes one
+    ASSERT_NO_FATAL_FAILURE(meet(a, b, lobby, 2));
+    for (Player* p : {&a, &b})
+        EXPECT_TRUE(p->wait_for("online: checksum at set frame 300:", 240000, 2)) << p->name;
+    const std::map<std::string, std::string> before = saved_files(b.folder.path);
+    ASSERT_TRUE(TerminateProcess(a.process.hProcess, 9));
+    WaitForSingleObject(a.process.hProcess, 10000);
+    // The waiting dialog counts the silence down from 5 while the set holds its frames.
+    for (const char* count : {"online: the waiting dialog at 5 (", "online: the waiting dialog at 1 ("})
+        EXPECT_TRUE(b.wait_for(count, 30000)) << count;
+    EXPECT_TRUE(
+        b.wait_for("online: the set ended early (nothing heard for 6 seconds: the waiting dialog's count "
+                   "ran out)",
+                   30000))
+        << b.log();
+    EXPECT_TRUE(b.wait_for("online: the panels closed: back to the room", 30000)) << b.log();
+    EXPECT_TRUE(online_test::wait_until(
+        [&] { return b.state().find("online test: screen 4 card 0 ") != std::string::npos; }, 30000))
+        << b.state();
+    const std::map<std::string, std::string> after = saved_files(b.folder.path);
+    EXPECT_TRUE(before.count("data\\PORT_SAVES\\online_account.bin")) << "the account file";
+    // The account file is sealed anew at each write (the lobby's session is made again after its
+    // connection was quiet during the set): what it holds is kept, its bytes need not be.
+    const std::string account = "data\\PORT_SAVES\\online_account.bin";
+    for (const auto& [name, bytes] : before) {
+        const auto now = after.find(name);
+        if (name == account) {
+            EXPECT_TRUE(now != after.end()) << name << " lost";
+            EXPECT_EQ(online_test::unseal_file(b.folder / account)
+                          .rfind(std::string(b.login) + "\n" + b.name + "\n", 0),
+                      0u)
+                << "the account file holds the login and the name";
+            continue;
+        }
+        EXPECT_TRUE(now != after.end() && now->second == bytes) << name << " lost or changed";
+    }
+    printf("figures: Orrin's %zu files (settings, account, saves) as they were before the other side was "
+           "killed\n",
+           before.size());
+
+    printf("figures: presses the pages did not take and the players pressed again: %d\n", g_presses_again);
+
+    // Orrin closes the game as a player does: it ends with 0 and says how its frames went.
+    ASSERT_TRUE(b.keys("alt+F4"));
+    DWORD code = 99;
+    if (WaitForSingleObject(b.process.hProcess, 60000) == WAIT_OBJECT_0)
+        GetExitCodeProcess(b.process.hProcess, &code);
+    EXPECT_EQ(code, 0u);
+    const std::string log = b.log();
+    for (size_t at = log.find("\nwindow: "); at != std::string::npos; at = log.find("\nwindow: ", at + 1))
+        if (log.find("time between frames", at) < log.find('\n', at + 1))
+            printf("figures: Orrin's run: %s\n", log.substr(at + 1, log.find('\n', at + 1) - at - 1).c_str());
+}
+
+} // namespace
