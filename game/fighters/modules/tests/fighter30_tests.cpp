@@ -411,6 +411,66 @@ TEST_F(Fighter30, TheReturningHawkShowsOnlyAtTheLastWinAfterTheHawkIntro) {
     game()->final_round = 0;
 }
 
+// Order 10 sends the hovering hawk to meet the returning hawk only once that one exists and has
+// settled (win_hawk_done 2); there it flies to 6 x scale_x behind and 52 x scale_y above the
+// returning hawk, facing away from her until within 15 pixels, shows animation 12 within 2, and
+// at that animation's end animation 14.
+TEST_F(Fighter30, OrderTenMeetsTheReturningHawkOnceItHasSettled) {
+    struct Case {
+        const char* name;
+        int made;
+        uint8_t done;
+        uint8_t stage;
+    };
+    const Case cases[] = {{"settled", 1, 2, 12}, {"still arriving", 1, 1, 0}, {"no returning hawk", 0, 2, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(hovering_hawk(), nullptr);
+        v()->win_hawk = c.made ? fighter30_spawn_effect_245(f30(), 5) : nullptr;
+        v()->win_hawk_done = c.done;
+        v()->hawk_order = 10;
+        run_hawk();
+        EXPECT_EQ(view(hawk())->stage, c.stage);
+        EXPECT_EQ(v()->hawk_order, c.stage == 12 ? 0 : 10) << "the order waits until it can be taken";
+    }
+    // The meeting, toward a returning hawk facing right with scale 1.
+    ASSERT_NE(hovering_hawk(), nullptr);
+    Object* other = fighter30_spawn_effect_245(f30(), 5);
+    ASSERT_NE(other, nullptr);
+    v()->win_hawk = other;
+    v()->win_hawk_done = 2;
+    v()->hawk_order = 10;
+    run_hawk();
+    ASSERT_EQ(view(hawk())->stage, 12);
+    view(other)->faces_right = 1;
+    view(other)->scale[0] = view(other)->scale[1] = 1.0f;
+    v()->faces_right = 1;
+    const int32_t tx = int32_t(view(hawk())->place_x) + (100 + 6) * 65536;
+    const int32_t ty = int32_t(view(hawk())->place_y) - 52 * 65536;
+    view(other)->place_x = uint32_t(tx + 6 * 65536);
+    view(other)->place_y = uint32_t(ty - 52 * 65536);
+    run_hawk(); // step 0 into step 1: heads for the target
+    ASSERT_EQ(as_step(), 1);
+    EXPECT_EQ(view(hawk())->faces_right, 0) << "far: facing away from her";
+    // Within 15 pixels it faces as she does; within 2 it shows animation 12.
+    view(hawk())->place_x = uint32_t(tx - 10 * 65536);
+    view(hawk())->place_y = uint32_t(ty);
+    run_hawk();
+    ASSERT_EQ(as_step(), 1);
+    EXPECT_EQ(view(hawk())->faces_right, 1);
+    view(hawk())->place_x = uint32_t(tx - 1 * 65536);
+    view(hawk())->place_y = uint32_t(ty + 1 * 65536);
+    run_hawk();
+    EXPECT_EQ(as_step(), 2);
+    EXPECT_EQ(view(hawk())->faces_right, 1);
+    int frames = 0;
+    while (as_step() == 2 && frames++ < 60)
+        run_hawk();
+    EXPECT_EQ(as_step(), 3);
+    EXPECT_EQ(v()->hawk_picture, 14);
+    EXPECT_EQ(view(hawk())->stage, 12) << "it stays with the returning hawk";
+}
+
 TEST(Fighter30Heading, TheDirectionIndexFollowsTheTable) {
     const struct {
         int32_t dx, dy;
