@@ -471,6 +471,35 @@ TEST_F(Fighter30, OrderTenMeetsTheReturningHawkOnceItHasSettled) {
     EXPECT_EQ(view(hawk())->stage, 12) << "it stays with the returning hawk";
 }
 
+// During the opponent's flash her auras and trails (variants 0 to 3) hold still, not a byte
+// changed, and go on once it is over; the intro's and the win pose's hawks (4 and 5) fly on.
+TEST_F(Fighter30, HerAurasAndTrailsHoldDuringTheOpponentsFlashButNotHerHawks) {
+    for (uint8_t variant = 0; variant < 6; ++variant) {
+        SCOPED_TRACE(int(variant));
+        obj_pool_init();
+        fighter_set_levels(f30(), 1, 0, 8, 3); // the prayer's levels keep the auras
+        v()->frame_cue = 1;                    // a trail goes on while her cue is non-zero
+        v()->special_move_flag = 0;
+        v()->prayer_over = 0;
+        Object* effect = fighter30_spawn_effect_245(f30(), variant);
+        ASSERT_NE(effect, nullptr);
+        kit_module_run_kind(effect); // init, then the main step
+        ASSERT_EQ(view(effect)->substate, 1);
+        fighter(1)->super_flash = 1;
+        unsigned char before[OBJECT_STRIDE];
+        memcpy(before, effect, sizeof before);
+        for (int i = 0; i < 3; ++i)
+            kit_module_run_kind(effect);
+        EXPECT_EQ(memcmp(before, effect, sizeof before) == 0, variant <= 3 ? 1 : 0);
+        fighter(1)->super_flash = 0;
+        memcpy(before, effect, sizeof before);
+        kit_module_run_kind(effect);
+        EXPECT_NE(memcmp(before, effect, sizeof before), 0) << "it runs once the flash is over";
+        EXPECT_EQ(view(effect)->substate, 1);
+    }
+    v()->frame_cue = 0;
+}
+
 TEST(Fighter30Heading, TheDirectionIndexFollowsTheTable) {
     const struct {
         int32_t dx, dy;
