@@ -500,6 +500,35 @@ TEST_F(Fighter30, HerAurasAndTrailsHoldDuringTheOpponentsFlashButNotHerHawks) {
     v()->frame_cue = 0;
 }
 
+// The returning hawk of the win pose starts 430 behind her and flies in at 3.5 a frame; on its
+// 72nd frame after its init it stops there and marks win_hawk_done 1. A variant past the table runs nothing.
+TEST_F(Fighter30, TheReturningHawkFliesInForSeventyTwoFrames) {
+    for (uint8_t right = 0; right < 2; ++right) {
+        SCOPED_TRACE(right ? "facing right" : "facing left");
+        obj_pool_init();
+        v()->faces_right = right;
+        v()->win_hawk_done = 0;
+        Object* effect = fighter30_spawn_effect_245(f30(), 5);
+        ASSERT_NE(effect, nullptr);
+        int frames = 0;
+        while (v()->win_hawk_done == 0 && frames < 200) {
+            kit_module_run_kind(effect);
+            ++frames;
+        }
+        EXPECT_EQ(frames, 1 + 72) << "its init, then 72 frames";
+        EXPECT_EQ(view(effect)->stage, 1);
+        const int32_t toward = right ? 0x38000 : -0x38000;
+        EXPECT_EQ(int32_t(view(effect)->place_x), v()->x_fixed + (right ? -430 : 430) * 65536 + 71 * toward);
+    }
+    obj_pool_init();
+    Object* stray = fighter30_spawn_effect_245(f30(), 6);
+    ASSERT_NE(stray, nullptr);
+    unsigned char before[OBJECT_STRIDE];
+    memcpy(before, stray, sizeof before);
+    kit_module_run_kind(stray);
+    EXPECT_EQ(memcmp(before, stray, sizeof before), 0);
+}
+
 TEST(Fighter30Heading, TheDirectionIndexFollowsTheTable) {
     const struct {
         int32_t dx, dy;
