@@ -130,6 +130,36 @@ TEST_F(Fighter41, AfterTheEighthContinuationOnlyTheFinisherCommandStartsMoveNine
     }
 }
 
+// Move 8 waits for its flash on a frame with any non-zero cue, stepping its animation meanwhile:
+// a first frame without a cue moves on to the cued one instead of waiting for good.
+TEST_F(Fighter41, TheSequenceSupersFlashComesOnTheFirstCuedFrame) {
+    struct Case {
+        const char* name;
+        std::initializer_list<uint8_t> cues;
+        int frames; // step 1's frames up to the flash
+    };
+    const Case cases[] = {{"cue on the first frame", {3, 0, 0, 0}, 1},
+                          {"two frames without a cue", {0, 0, 5, 0}, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KitFighter k = fighter41();
+        set_special_frames(k, 65, c.cues);
+        load(k);
+        start_move(8, 8, 0, 0);
+        v()->meter = 300;
+        step(); // step 0: the animation set
+        ASSERT_EQ(v()->state[3], 1);
+        int frames = 0;
+        while (v()->state[3] == 1 && frames < 10) {
+            step();
+            ++frames;
+        }
+        EXPECT_EQ(v()->state[3], 2);
+        EXPECT_EQ(frames, c.frames);
+        EXPECT_EQ(v()->super_flash, 1);
+    }
+}
+
 // The grab's turn from a heavy dash on frames of cue 4 or more, even where the permission
 // refuses (a special running); at strength 1, or on a cue below 4, the permission decides.
 TEST_F(Fighter41, TheGrabStartsFromAHeavyDashOnCueFourOrMore) {
