@@ -17,6 +17,7 @@
 #include "runtime/gmem.h"
 #include "runtime/records.h"
 #include "runtime/objects.h"
+#include <initializer_list>
 #include <stddef.h>
 #include <string.h>
 
