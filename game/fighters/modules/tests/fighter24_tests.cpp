@@ -523,14 +523,8 @@ TEST_F(Fighter24, TheSlideSupersFlashComesOnAnyNonZeroCue) {
         step(); // step 0: animation (2, 46)
         ASSERT_EQ(v()->state[3], 1);
         ASSERT_EQ(v()->animation_number, 46u);
-        int frames = 0;
-        while (v()->state[3] == 1 && frames < 10) {
-            EXPECT_EQ(v()->super_flash, 0);
-            step();
-            ++frames;
-        }
+        EXPECT_EQ(frames_at_step(fighter24_special_steps, 1, 10), c.frames);
         EXPECT_EQ(v()->state[3], 2);
-        EXPECT_EQ(frames, c.frames);
         EXPECT_EQ(v()->super_flash, 1);
     }
 }

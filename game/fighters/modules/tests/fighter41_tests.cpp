@@ -150,13 +150,8 @@ TEST_F(Fighter41, TheSequenceSupersFlashComesOnTheFirstCuedFrame) {
         v()->meter = 300;
         step(); // step 0: the animation set
         ASSERT_EQ(v()->state[3], 1);
-        int frames = 0;
-        while (v()->state[3] == 1 && frames < 10) {
-            step();
-            ++frames;
-        }
+        EXPECT_EQ(frames_at_step(fighter41_special_steps, 1, 10), c.frames);
         EXPECT_EQ(v()->state[3], 2);
-        EXPECT_EQ(frames, c.frames);
         EXPECT_EQ(v()->super_flash, 1);
     }
 }
