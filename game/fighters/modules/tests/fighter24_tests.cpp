@@ -15,6 +15,7 @@
 #include "runtime/anim.h"
 #include "runtime/objects.h"
 #include <algorithm>
+#include <initializer_list>
 #include <string.h>
 
 namespace {
@@ -498,6 +499,33 @@ TEST_F(Fighter24, TheNormalsByPostureAndTheAirNormals) {
         fighter24_jump_attack_start(f24());
         EXPECT_EQ(v()->state[3], 3);
         EXPECT_EQ(v()->animation_number, a.attack);
+    }
+}
+
+// The slide super's flash comes on the first frame with any non-zero cue, its animation
+// stepping meanwhile; frames without a cue keep it waiting.
+TEST_F(Fighter24, TheSlideSupersFlashComesOnAnyNonZeroCue) {
+    struct Case {
+        const char* name;
+        std::initializer_list<uint8_t> cues;
+        int frames; // step 1's frames up to the flash
+    };
+    const Case cases[] = {{"cue 1 on the first frame", {1, 0, 0, 0}, 1},
+                          {"cue 9 after two frames without", {0, 0, 9, 0}, 3},
+                          {"cue 2 on the last frame", {0, 0, 0, 2}, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KitFighter k = fighter24();
+        set_special_frames(k, 46, c.cues);
+        load(k);
+        start_move(8, 12, 0, 0);
+        v()->meter = 300;
+        step(); // step 0: animation (2, 46)
+        ASSERT_EQ(v()->state[3], 1);
+        ASSERT_EQ(v()->animation_number, 46u);
+        EXPECT_EQ(frames_at_step(fighter24_special_steps, 1, 10), c.frames);
+        EXPECT_EQ(v()->state[3], 2);
+        EXPECT_EQ(v()->super_flash, 1);
     }
 }
 

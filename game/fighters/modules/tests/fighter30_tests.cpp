@@ -411,6 +411,124 @@ TEST_F(Fighter30, TheReturningHawkShowsOnlyAtTheLastWinAfterTheHawkIntro) {
     game()->final_round = 0;
 }
 
+// Order 10 sends the hovering hawk to meet the returning hawk only once that one exists and has
+// settled (win_hawk_done 2); there it flies to 6 x scale_x behind and 52 x scale_y above the
+// returning hawk, facing away from her until within 15 pixels, shows animation 12 within 2, and
+// at that animation's end animation 14.
+TEST_F(Fighter30, OrderTenMeetsTheReturningHawkOnceItHasSettled) {
+    struct Case {
+        const char* name;
+        int made;
+        uint8_t done;
+        uint8_t stage;
+    };
+    const Case cases[] = {{"settled", 1, 2, 12}, {"still arriving", 1, 1, 0}, {"no returning hawk", 0, 2, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(hovering_hawk(), nullptr);
+        v()->win_hawk = c.made ? fighter30_spawn_effect_245(f30(), 5) : nullptr;
+        v()->win_hawk_done = c.done;
+        v()->hawk_order = 10;
+        run_hawk();
+        EXPECT_EQ(view(hawk())->stage, c.stage);
+        EXPECT_EQ(v()->hawk_order, c.stage == 12 ? 0 : 10) << "the order waits until it can be taken";
+    }
+    // The meeting, toward a returning hawk facing right with scale 1.
+    ASSERT_NE(hovering_hawk(), nullptr);
+    Object* other = fighter30_spawn_effect_245(f30(), 5);
+    ASSERT_NE(other, nullptr);
+    v()->win_hawk = other;
+    v()->win_hawk_done = 2;
+    v()->hawk_order = 10;
+    run_hawk();
+    ASSERT_EQ(view(hawk())->stage, 12);
+    view(other)->faces_right = 1;
+    view(other)->scale[0] = view(other)->scale[1] = 1.0f;
+    v()->faces_right = 1;
+    const int32_t tx = int32_t(view(hawk())->place_x) + (100 + 6) * 65536;
+    const int32_t ty = int32_t(view(hawk())->place_y) - 52 * 65536;
+    view(other)->place_x = uint32_t(tx + 6 * 65536);
+    view(other)->place_y = uint32_t(ty - 52 * 65536);
+    run_hawk(); // step 0 into step 1: heads for the target
+    ASSERT_EQ(as_step(), 1);
+    EXPECT_EQ(view(hawk())->faces_right, 0) << "far: facing away from her";
+    // Within 15 pixels it faces as she does; within 2 it shows animation 12.
+    view(hawk())->place_x = uint32_t(tx - 10 * 65536);
+    view(hawk())->place_y = uint32_t(ty);
+    run_hawk();
+    ASSERT_EQ(as_step(), 1);
+    EXPECT_EQ(view(hawk())->faces_right, 1);
+    view(hawk())->place_x = uint32_t(tx - 1 * 65536);
+    view(hawk())->place_y = uint32_t(ty + 1 * 65536);
+    run_hawk();
+    EXPECT_EQ(as_step(), 2);
+    EXPECT_EQ(view(hawk())->faces_right, 1);
+    int frames = 0;
+    while (as_step() == 2 && frames++ < 60)
+        run_hawk();
+    EXPECT_EQ(as_step(), 3);
+    EXPECT_EQ(v()->hawk_picture, 14);
+    EXPECT_EQ(view(hawk())->stage, 12) << "it stays with the returning hawk";
+}
+
+// During the opponent's flash her auras and trails (variants 0 to 3) hold still, not a byte
+// changed, and go on once it is over; the intro's and the win pose's hawks (4 and 5) fly on.
+TEST_F(Fighter30, HerAurasAndTrailsHoldDuringTheOpponentsFlashButNotHerHawks) {
+    for (uint8_t variant = 0; variant < 6; ++variant) {
+        SCOPED_TRACE(int(variant));
+        obj_pool_init();
+        fighter_set_levels(f30(), 1, 0, 8, 3); // the prayer's levels keep the auras
+        v()->frame_cue = 1;                    // a trail goes on while her cue is non-zero
+        v()->special_move_flag = 0;
+        v()->prayer_over = 0;
+        Object* effect = fighter30_spawn_effect_245(f30(), variant);
+        ASSERT_NE(effect, nullptr);
+        kit_module_run_kind(effect); // init, then the main step
+        ASSERT_EQ(view(effect)->substate, 1);
+        fighter(1)->super_flash = 1;
+        unsigned char before[OBJECT_STRIDE];
+        memcpy(before, effect, sizeof before);
+        for (int i = 0; i < 3; ++i)
+            kit_module_run_kind(effect);
+        EXPECT_EQ(memcmp(before, effect, sizeof before) == 0, variant <= 3 ? 1 : 0);
+        fighter(1)->super_flash = 0;
+        memcpy(before, effect, sizeof before);
+        kit_module_run_kind(effect);
+        EXPECT_NE(memcmp(before, effect, sizeof before), 0) << "it runs once the flash is over";
+        EXPECT_EQ(view(effect)->substate, 1);
+    }
+    v()->frame_cue = 0;
+}
+
+// The returning hawk of the win pose starts 430 behind her and flies in at 3.5 a frame; on its
+// 72nd frame after its init it stops there and marks win_hawk_done 1. A variant past the table runs nothing.
+TEST_F(Fighter30, TheReturningHawkFliesInForSeventyTwoFrames) {
+    for (uint8_t right = 0; right < 2; ++right) {
+        SCOPED_TRACE(right ? "facing right" : "facing left");
+        obj_pool_init();
+        v()->faces_right = right;
+        v()->win_hawk_done = 0;
+        Object* effect = fighter30_spawn_effect_245(f30(), 5);
+        ASSERT_NE(effect, nullptr);
+        int frames = 0;
+        while (v()->win_hawk_done == 0 && frames < 200) {
+            kit_module_run_kind(effect);
+            ++frames;
+        }
+        EXPECT_EQ(frames, 1 + 72) << "its init, then 72 frames";
+        EXPECT_EQ(view(effect)->stage, 1);
+        const int32_t toward = right ? 0x38000 : -0x38000;
+        EXPECT_EQ(int32_t(view(effect)->place_x), v()->x_fixed + (right ? -430 : 430) * 65536 + 71 * toward);
+    }
+    obj_pool_init();
+    Object* stray = fighter30_spawn_effect_245(f30(), 6);
+    ASSERT_NE(stray, nullptr);
+    unsigned char before[OBJECT_STRIDE];
+    memcpy(before, stray, sizeof before);
+    kit_module_run_kind(stray);
+    EXPECT_EQ(memcmp(before, stray, sizeof before), 0);
+}
+
 TEST(Fighter30Heading, TheDirectionIndexFollowsTheTable) {
     const struct {
         int32_t dx, dy;

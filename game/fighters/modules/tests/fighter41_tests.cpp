@@ -17,6 +17,7 @@
 #include "runtime/gmem.h"
 #include "runtime/records.h"
 #include "runtime/objects.h"
+#include <initializer_list>
 #include <stddef.h>
 #include <string.h>
 
@@ -127,6 +128,31 @@ TEST_F(Fighter41, AfterTheEighthContinuationOnlyTheFinisherCommandStartsMoveNine
             EXPECT_EQ(v()->state[3], 0);
             EXPECT_EQ(v()->attack_strength, 2);
         }
+    }
+}
+
+// Move 8 waits for its flash on a frame with any non-zero cue, stepping its animation meanwhile:
+// a first frame without a cue moves on to the cued one instead of waiting for good.
+TEST_F(Fighter41, TheSequenceSupersFlashComesOnTheFirstCuedFrame) {
+    struct Case {
+        const char* name;
+        std::initializer_list<uint8_t> cues;
+        int frames; // step 1's frames up to the flash
+    };
+    const Case cases[] = {{"cue on the first frame", {3, 0, 0, 0}, 1},
+                          {"two frames without a cue", {0, 0, 5, 0}, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KitFighter k = fighter41();
+        set_special_frames(k, 65, c.cues);
+        load(k);
+        start_move(8, 8, 0, 0);
+        v()->meter = 300;
+        step(); // step 0: the animation set
+        ASSERT_EQ(v()->state[3], 1);
+        EXPECT_EQ(frames_at_step(fighter41_special_steps, 1, 10), c.frames);
+        EXPECT_EQ(v()->state[3], 2);
+        EXPECT_EQ(v()->super_flash, 1);
     }
 }
 

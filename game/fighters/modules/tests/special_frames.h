@@ -28,3 +28,14 @@ inline CommandInput* side0_move_record(int n) {
     return reinterpret_cast<CommandInput*>(view(reinterpret_cast<Fighter*>(gmem_fighter(0)))->move_inputs) +
            n;
 }
+
+// The frames slot runs side 0 while it stays at move step r3 (at most most frames).
+inline int frames_at_step(void (*slot)(Fighter*), uint8_t r3, int most) {
+    Fighter* fighter = reinterpret_cast<Fighter*>(gmem_fighter(0));
+    int frames = 0;
+    while (view(fighter)->state[3] == r3 && frames < most) {
+        slot(fighter);
+        ++frames;
+    }
+    return frames;
+}
