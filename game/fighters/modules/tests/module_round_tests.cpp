@@ -504,20 +504,11 @@ TEST(ModuleRound, Fighter0AgainstAComputerFighter9IntrosMovesASuperKnockOutAndPo
     EXPECT_GT(seen.moves[1][4], 0) << "the computer's taunt";
 }
 
-// The computer's script for fighter 22: its taunt (move 6), then waits.
-const char* const FIGHTER22_TAUNTER = R"(
-    base 0
-      plan 1
-      special 0x0860
-      action 0 40
-      command 1
-)";
-
 // Fighter 34 (side 0) against a computer fighter 22: its projectile, then its stepping
 // combination (super 4, attacking in its level-0 steps and leap) knocks out.
 TEST(ModuleRound, Fighter34AgainstAComputerFighter22IntrosMovesASuperKnockOutAndPoses) {
     KitFighter twenty_two = round_fighter(22);
-    const KitCpu cpu = kit_cpu_assemble(FIGHTER22_TAUNTER);
+    const KitCpu cpu = kit_cpu_assemble(TAUNTER_22);
     ASSERT_EQ(cpu.error, "");
     twenty_two.computer = cpu.tables;
     KitFightScript script = round_script(round_fighter(34, {37, 43}), twenty_two);
