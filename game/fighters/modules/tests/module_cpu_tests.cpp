@@ -289,6 +289,18 @@ const char* const FIGHTER40_SCRIPT = R"(
       command 1
 )";
 
+const char* const FIGHTER29_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0870   ; super 7: no gauge for its level
+      special 0x0820   ; move 2: never
+      special 0x0890   ; move 9: never
+      super 0 0x0880   ; super 8: no gauge for its level
+      special 0x0830   ; move 3, the dash: any time
+      action 0 30
+      command 1
+)";
+
 TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows) {
     struct Case {
         int character;
@@ -323,6 +335,7 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {10, FIGHTER10_SCRIPT, 9, 7, {6, 14, 10, 12}}, {26, FIGHTER26_SCRIPT, 9, 7, {1, 3, 7, 10, 13}},
         {36, FIGHTER36_SCRIPT, 8, 7, {5, 2, 11, 7}},
         {40, FIGHTER40_SCRIPT, 3, 7, {4, 2, 7, 5}},
+        {29, FIGHTER29_SCRIPT, 3, 7, {7, 2, 9, 8}},
     };
     // clang-format on
     for (const Case& c : cases) {

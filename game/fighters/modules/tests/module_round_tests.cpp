@@ -955,3 +955,21 @@ TEST(ModuleRound, Fighter40AgainstAComputerFighter22StandsItsShotGroupsAndKnocks
 }
 
 } // namespace
+
+// ---- Fighter 29 against fighter 6: its projectile, then the hop into a rise (super 7, the
+// hop's animation 36 attacking, its flash ending at the mark of its fifth frame) that knocks out.
+namespace {
+
+TEST(ModuleRound, Fighter29AgainstFighter6IntrosMovesASuperKnockOutAndPoses) {
+    KitFighter her = round_fighter(29, {36});
+    her.banks[2].resize(82, her.banks[2][0]);
+    her.banks[2][36].frames[4].mark = 1;
+    KitFightScript script = round_script(her, round_fighter(6));
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("qcf+K", 1), kit_motion("n", 1, 40),
+                       kit_motion("d db b d db+K", 1)});
+    const RoundSeen seen = expect_whole_round(script, 80, 36, 7);
+    EXPECT_GT(seen.moves[0][0], 0) << "fighter 29's projectile";
+}
+
+} // namespace
