@@ -767,9 +767,12 @@ void kick_finisher(Fighter* fighter) {
     anim_set_fighter(fighter, 2, 56);
 }
 
-const FighterRoutine chain_steps[] = {chain_start, chain_flash_end, chain_approach,         chain_next_blow,
-                                      chain_blow,  punch_finisher,  punch_finisher_step,    slide_step,
-                                      slide_end,   kick_finisher,   fighter_step_then_stand};
+const FighterRoutine chain_steps[] = {chain_start,     fighter_flash_step<32, 52>,
+                                      chain_flash_end, chain_approach,
+                                      chain_next_blow, chain_blow,
+                                      punch_finisher,  punch_finisher_step,
+                                      slide_step,      slide_end,
+                                      kick_finisher,   fighter_step_then_stand};
 
 FighterMovesLog moves_log{"fighter 42", 0, 0};
 const FighterMove moves[] = {fighter_move(rush_steps),   fighter_move(run_steps),
