@@ -277,6 +277,19 @@ const char* const FIGHTER4_SCRIPT = R"(
       command 1
 )";
 
+// Fighter 42.
+const char* const FIGHTER42_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0850   ; super 5: no gauge for its level
+      super 0 0x0870   ; super 7: not the top gauge
+      special 0x0890   ; move 9: never
+      special 0x08A0   ; move 10: past its answers
+      special 0x0880   ; move 8, the taunt: always
+      action 0 30
+      command 1
+)";
+
 TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows) {
     struct Case {
         int character;
@@ -310,6 +323,7 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {47, FIGHTER47_SCRIPT, 3, 7, {0, 1, 8, 10}},   {18, FIGHTER18_SCRIPT, 3, 7, {5, 6, 8, 9}},
         {10, FIGHTER10_SCRIPT, 9, 7, {6, 14, 10, 12}}, {26, FIGHTER26_SCRIPT, 9, 7, {1, 3, 7, 10, 13}},
         {36, FIGHTER36_SCRIPT, 8, 7, {5, 2, 11, 7}},
+        {42, FIGHTER42_SCRIPT, 8, 7, {5, 7, 9, 10}},
     };
     // clang-format on
     for (const Case& c : cases) {
