@@ -497,6 +497,7 @@ TEST_F(Fighter42, ThePartsFollowTheFrameBytesHoldDuringAFlashAndEndWithATeamChan
         stand.frames[i].tail[6] = back_bytes[i];
         stand.frames[i].tail[7] = front_bytes[i];
     }
+    k.object_animations[3] = kit_animations(1, 3, 1, 403)[0]; // a frame a tick: a restart shows
     setup(k);
     v()->armed = 0;
     fighter42_setup(f42());
@@ -510,16 +511,20 @@ TEST_F(Fighter42, ThePartsFollowTheFrameBytesHoldDuringAFlashAndEndWithATeamChan
     kit_module_run_kind(front);
     EXPECT_EQ(view(back)->draw_order, -1);
     EXPECT_EQ(view(front)->draw_order, 1);
+    const void* first_frame = view(back)->frame; // animation 3 started at the init
     struct Seen {
         uint8_t active, shown;
         uint32_t model;
+        const void* frame;
     };
     std::vector<Seen> backs, fronts;
     for (int frame = 0; frame < 5; ++frame) {
         kit_module_run_kind(back);
         kit_module_run_kind(front);
-        backs.push_back({view(back)->active, view(back)->option_row, view(back)->frame_model});
-        fronts.push_back({view(front)->active, view(front)->option_row, view(front)->frame_model});
+        backs.push_back(
+            {view(back)->active, view(back)->option_row, view(back)->frame_model, view(back)->frame});
+        fronts.push_back(
+            {view(front)->active, view(front)->option_row, view(front)->frame_model, view(front)->frame});
         anim_step_fighter(f42());
     }
     for (int i = 0; i < 5; ++i) {
@@ -532,6 +537,8 @@ TEST_F(Fighter42, ThePartsFollowTheFrameBytesHoldDuringAFlashAndEndWithATeamChan
             EXPECT_EQ(backs[size_t(i)].model, 400u + back_bytes[i]);
         }
     }
+    EXPECT_NE(backs[1].frame, backs[0].frame) << "an unchanged byte steps the animation";
+    EXPECT_EQ(backs[4].frame, first_frame) << "a byte shown again starts its animation again";
     EXPECT_EQ(view(back)->draw_order, 9) << "the owner's order - 1";
     EXPECT_EQ(view(front)->draw_order, 11) << "the owner's order + 1";
     // A super flash holds them: nothing follows the owner.
@@ -888,6 +895,36 @@ TEST_F(Fighter42, ItsTablesAreBoundedAndLoggedOnce) {
     EXPECT_EQ(log.count("fighter 42's effects has no entry 4"), 1);
     EXPECT_EQ(log.count("fighter 42's pieces has no entry 9"), 1);
     EXPECT_EQ(log.count("fighter 42's blows has no entry 10"), 1);
+}
+
+// Through battle mode's input: each command starts its move, the supers checked before the moves
+// their motions contain.
+TEST(Fighter42Commands, EachCommandStartsItsMoveAndTheSupersComeFirst) {
+    struct Case {
+        const char* name;
+        const char* motion;
+        uint16_t meter;
+        uint8_t r2;
+        uint16_t move;
+    };
+    const Case cases[] = {
+        {"the rush", "d df f+P", 0, 7, 0},
+        {"the run", "d db b+P", 0, 7, 1},
+        {"the kick", "f d df+K", 0, 7, 2},
+        {"the catching stance", "b db d df f+K", 0, 7, 3},
+        {"super 5 with a level's gauge", "d b db f+P", 56, 8, 5},
+        {"super 6 with the top gauge", "f b db d df f+P", 168, 8, 6},
+        {"the rush its motion ends with, without it", "f b db d df f+P", 0, 7, 0},
+        {"super 7 with the top gauge", "f df d db b f+K", 168, 8, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const KitStartedMove started = kit_module_motion_starts(fighter42(), c.motion, c.meter, 40);
+        ASSERT_EQ(started.ready, 1);
+        EXPECT_EQ(started.r2, c.r2);
+        EXPECT_EQ(started.move, c.move);
+    }
+    kit_reset();
 }
 
 TEST(Fighter42Fight, AFightWithItsMovesGivesTheSameBytesTwiceAndThroughASave) {
