@@ -301,6 +301,19 @@ const char* const FIGHTER29_SCRIPT = R"(
       command 1
 )";
 
+// Fighter 42.
+const char* const FIGHTER42_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0850   ; super 5: no gauge for its level
+      super 0 0x0870   ; super 7: not the top gauge
+      special 0x0890   ; move 9: never
+      special 0x08A0   ; move 10: past its answers
+      special 0x0880   ; move 8, the taunt: always
+      action 0 30
+      command 1
+)";
+
 TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows) {
     struct Case {
         int character;
@@ -336,6 +349,7 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {36, FIGHTER36_SCRIPT, 8, 7, {5, 2, 11, 7}},
         {40, FIGHTER40_SCRIPT, 3, 7, {4, 2, 7, 5}},
         {29, FIGHTER29_SCRIPT, 3, 7, {7, 2, 9, 8}},
+        {42, FIGHTER42_SCRIPT, 8, 7, {5, 7, 9, 10}},
     };
     // clang-format on
     for (const Case& c : cases) {
