@@ -792,9 +792,19 @@ const char* const GRABBER = R"(
       command 1
 )";
 
+// The draws of side 0's own frame (from its frame rules to side 1's), counted each frame.
+uint16_t g_pair_at_side0 = 0;
+int g_side0_draws = -1;
+void count_side0_draws(Fighter* fighter) {
+    if (fighter == reinterpret_cast<Fighter*>(gmem_fighter(0)))
+        g_pair_at_side0 = kit_random_pair();
+    else
+        g_side0_draws = kit_draws_since(g_pair_at_side0, 64);
+}
+
 // A computer fighter 23 plays move 10 in a harness fight: its grab takes hold, its result is
-// drawn once at the lift's end (the draw the lift's frame makes beside the computer's own), and
-// the finish plays out to standing; the fight repeats through a save in the phases.
+// drawn once at the lift's end (its frame's one draw; the grab's and the lift's frames make none),
+// and the finish plays out to standing; the fight repeats through a save in the phases.
 TEST(Fighter23Fight, AComputerPlaysTheGrabOfPressesThroughItsDrawnResultToTheFinish) {
     KitFighter k = fighter23();
     set_special_frames(k, 54, {0, 1, 0, 1, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 1, 0, 0});
@@ -816,8 +826,9 @@ TEST(Fighter23Fight, AComputerPlaysTheGrabOfPressesThroughItsDrawnResultToTheFin
     KitFight fight(script.fighters[0], script.fighters[1], script.options);
     ASSERT_EQ(fight.ready(), 1);
     FighterView* f = fight.fighter(0);
+    kit_fighter_frame_rule(count_side0_draws);
     std::vector<int> steps(13, 0);
-    int lift_frame = -1, result = -1;
+    int lift_frame = -1, result = -1, draws_before_lift = 0, lift_draws = -1;
     for (int frame = 0; frame < 600; ++frame) {
         script.before_frame(frame);
         const uint8_t was = f->state[3];
@@ -828,10 +839,16 @@ TEST(Fighter23Fight, AComputerPlaysTheGrabOfPressesThroughItsDrawnResultToTheFin
         if (in_move && was == 4 && f->state[3] != 4 && lift_frame < 0) {
             lift_frame = frame;
             result = f->number;
+            lift_draws = g_side0_draws;
+        } else if (in_move && lift_frame < 0 && (was == 12 || was == 3 || was == 4)) {
+            draws_before_lift += g_side0_draws; // the grab and the lift (the flash's effects draw)
         }
     }
     ASSERT_GE(lift_frame, 0) << "the grab took hold and its lift ended";
     EXPECT_LE(result, 3);
+    EXPECT_EQ(lift_draws, 1) << "the result's one draw";
+    EXPECT_EQ(draws_before_lift, 0);
+    kit_fighter_frame_rule(nullptr);
     EXPECT_GT(steps[9], 0) << "the finish ran";
     EXPECT_GT(steps[11], 0) << "to its last step";
     const KitChecks checks = kit_fight_checks(script, 500, lift_frame + 10, 200);
