@@ -94,6 +94,16 @@ void leap(Fighter* fighter, int32_t speed_x, int32_t speed_y, int32_t accel_y) {
     f->accel_y = accel_y;
     effect_jump_dust(fighter);
 }
+// At the animation's end (tested before the step) the fighter stands and 0 is answered; else one
+// step and 1.
+int stepped_unless_ended(Fighter* fighter) {
+    if (fighter_animation_ended(fighter)) {
+        fighter_return_to_stand(fighter);
+        return 0;
+    }
+    anim_step_fighter(fighter);
+    return 1;
+}
 void land(Fighter* fighter) {
     fv(fighter)->airborne = 0;
     fighter_snap_to_floor(fighter);
@@ -339,11 +349,7 @@ void swipe_start(Fighter* fighter) {
 // at the asked strength.
 void swipe(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    if (fighter_animation_ended(fighter)) {
-        fighter_return_to_stand(fighter);
-        return;
-    }
-    anim_step_fighter(fighter);
+    if (!stepped_unless_ended(fighter)) return;
     if (take_cue(fighter)) {
         fighter23_spawn_effect(fighter, 0);
         voice(fighter, 42);
@@ -367,11 +373,7 @@ void kick(Fighter* fighter) {
         voice(fighter, 13);
         voice(fighter, 42);
     }
-    if (fighter_animation_ended(fighter)) {
-        fighter_return_to_stand(fighter);
-        return;
-    }
-    anim_step_fighter(fighter);
+    if (!stepped_unless_ended(fighter)) return;
     if (!take_cue(fighter)) return;
     fighter23_spawn_effect(fighter, 2);
     stage_shake(1);
@@ -383,11 +385,7 @@ void counter_start(Fighter* fighter) {
     start_animation(fighter, 107);
 }
 void counter_swipe(Fighter* fighter) {
-    if (fighter_animation_ended(fighter)) {
-        fighter_return_to_stand(fighter);
-        return;
-    }
-    anim_step_fighter(fighter);
+    if (!stepped_unless_ended(fighter)) return;
     if (!take_cue(fighter)) return;
     fighter23_spawn_effect(fighter, 0);
     voice(fighter, 42);
