@@ -289,6 +289,18 @@ const char* const FIGHTER23_SCRIPT = R"(
       command 1
 )";
 
+const char* const FIGHTER40_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0840   ; super 4: no gauge for its level
+      special 0x0820   ; move 2, the air group: not on the ground
+      special 0x0870   ; move 7: never
+      super 0 0x0850   ; super 5: no gauge for its level
+      special 0x0830   ; move 3, the command grab: any time
+      action 0 30
+      command 1
+)";
+
 TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows) {
     struct Case {
         int character;
@@ -323,6 +335,7 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {10, FIGHTER10_SCRIPT, 9, 7, {6, 14, 10, 12}}, {26, FIGHTER26_SCRIPT, 9, 7, {1, 3, 7, 10, 13}},
         {36, FIGHTER36_SCRIPT, 8, 7, {5, 2, 11, 7}},
         {23, FIGHTER23_SCRIPT, 3, 7, {9, 10, 11, 12}},
+        {40, FIGHTER40_SCRIPT, 3, 7, {4, 2, 7, 5}},
     };
     // clang-format on
     for (const Case& c : cases) {

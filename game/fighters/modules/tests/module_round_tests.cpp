@@ -952,3 +952,40 @@ TEST(ModuleRound, Fighter23AgainstFighter2WaitsForItsSignalThenGrabsAndKnocksOut
 }
 
 } // namespace
+
+// ---- Fighter 40 against a computer fighter 22: its ground group of three standing shots, then
+// the super's six along the floor (the super's animation 22 attacking) that knocks out; a save
+// while the ground group is out gives the same bytes as the straight run.
+namespace {
+
+int g_group_frame = -1;
+
+void group_watch_frame(int frame) {
+    before_round_frame(frame);
+    if (frame == 0) g_group_frame = -1;
+    const FighterView* a = side_view(0);
+    if (g_group_frame < 0 && a->state[2] == 7 && a->move_number == 0 && a->projectiles == 3)
+        g_group_frame = frame;
+}
+
+TEST(ModuleRound, Fighter40AgainstAComputerFighter22StandsItsShotGroupsAndKnocksOut) {
+    KitFighter other = round_fighter(22);
+    const KitCpu cpu = kit_cpu_assemble(TAUNTER_22);
+    ASSERT_EQ(cpu.error, "");
+    other.computer = cpu.tables;
+    KitFightScript script = round_script(round_fighter(40, {22}), other); // the floor super
+    script.options.computer[1] = 1;
+    script.before_frame = group_watch_frame;
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("qcf+P", 1), kit_motion("n", 1, 40),
+                       kit_motion("d df f d df+P", 1)});
+    const RoundSeen seen = expect_whole_round(script, 36, 80, 4);
+    EXPECT_GT(seen.moves[0][0], 0) << "the ground group";
+    ASSERT_GE(g_group_frame, 0) << "three shots stood out at once";
+    const int save = g_group_frame + 2;
+    const KitChecks group = kit_fight_checks(script, seen.frames, save, seen.frames - save);
+    EXPECT_EQ(group.through_save.equal, 1) << group.through_save.report;
+    kit_reset();
+}
+
+} // namespace
