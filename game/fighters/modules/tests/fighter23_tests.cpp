@@ -13,6 +13,7 @@
 #include "game/fighters/modules/module_list.h"
 #include "game/fighters/modules/module_steps.h"
 #include "game/fighters/modules/tests/special_frames.h"
+#include "game/fighters/tests/sound_cues.h"
 #include "game/testkit/kit_cpu.h"
 #include "game/testkit/kit_fight.h"
 #include "game/testkit/kit_module_test.h"
@@ -416,6 +417,32 @@ TEST_F(Fighter23, TheFinishPlaysItsRowToItsEndAndAPlacePastTheRowEndsIt) {
         EXPECT_EQ(played, c.played);
         EXPECT_EQ(v()->state[3], 11) << "the row ended: the rise's step at once, its animation ended";
         EXPECT_EQ(v()->animation_number, 101u + (c.level > 2 ? 2u : c.level));
+    }
+}
+
+// The finish's wait ends with voice 18 where the flag of (level, result) is set; a level or a
+// result past the rows reads the last flag of it.
+TEST_F(Fighter23, TheFinishsVoiceFollowsItsFlagByLevelAndResult) {
+    SoundCues cues;
+    cues.install();
+    cues.install_own();
+    struct Case {
+        uint8_t level, number;
+        int voiced;
+    };
+    const Case cases[] = {{0, 0, 1}, {0, 1, 0}, {0, 2, 1},   {0, 3, 0}, {1, 0, 0},
+                          {1, 1, 1}, {1, 2, 0}, {1, 3, 0},   {2, 0, 1}, {2, 1, 1},
+                          {2, 2, 1}, {2, 3, 0}, {0, 200, 0}, {9, 1, 1}, {9, 200, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "level " << int(c.level) << " result " << int(c.number));
+        start_move(8, 10, c.level, 8);
+        v()->number = c.number;
+        v()->action_timer_2 = 1;
+        cues.mark();
+        step();
+        EXPECT_EQ(v()->state[3], 9);
+        EXPECT_EQ(v()->hits_any_frame, 1);
+        EXPECT_EQ(cues.count_own(18), c.voiced);
     }
 }
 
