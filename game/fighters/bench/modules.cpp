@@ -6,6 +6,11 @@
 // their plain rows, whatever modules take their numbers, with the common attacks). Prints mean,
 // 99th percentile and worst of one fight frame and of nine frames back to back, in
 // microseconds; asserts nothing.
+// loop, the teleports' two-button forms, the five-press sequence and fighter 23's commands after
+// them, against a computer, beside the same fight of an engine-only pair (builder fighters on
+// their plain rows, whatever modules take their numbers, with the common attacks). Prints mean,
+// 99th percentile and worst of one fight frame and of nine frames back to back, in
+// microseconds; asserts nothing.
 #include "game/fighters/engine.h"
 #include "game/fighters/modules/module_list.h"
 #include "game/flow/flow.h"
@@ -54,6 +59,13 @@ std::vector<uint16_t> bench_commands(int faces_right) {
     for (uint16_t press : {uint16_t(0x100), uint16_t(0x100), forward, uint16_t(0x10), uint16_t(0x400)}) {
         words.insert(words.end(), 3, press);
         words.insert(words.end(), 3, uint16_t(0));
+    }
+    // Fighter 23's commands the list above lacks: the grab of presses (its nine steps, then
+    // presses for its phases), the leaping grab, the dash, the stance and the held punch (held).
+    for (const char* m : {"f df d db b df d db b+P", "n+LP", "n", "n+LK", "n", "n+LP", "n", "n+LK", "n",
+                          "d df f d df+P", "n", "f d df+P", "n", "b db d df f+K", "n", "d db b+P", "n+LP"}) {
+        const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
+        words.insert(words.end(), w.begin(), w.end());
     }
     return words;
 }

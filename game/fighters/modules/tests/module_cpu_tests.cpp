@@ -277,6 +277,18 @@ const char* const FIGHTER4_SCRIPT = R"(
       command 1
 )";
 
+const char* const FIGHTER23_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0890   ; super 9: no gauge for its level
+      super 0 0x08A0   ; super 10: no gauge for its level
+      special 0x08B0   ; move 11, the guard counter: never
+      special 0x08C0   ; move 12: past its moves
+      special 0x0830   ; move 3, the dash: any time
+      action 0 30
+      command 1
+)";
+
 const char* const FIGHTER40_SCRIPT = R"(
     base 0
       plan 1
@@ -347,6 +359,7 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {47, FIGHTER47_SCRIPT, 3, 7, {0, 1, 8, 10}},   {18, FIGHTER18_SCRIPT, 3, 7, {5, 6, 8, 9}},
         {10, FIGHTER10_SCRIPT, 9, 7, {6, 14, 10, 12}}, {26, FIGHTER26_SCRIPT, 9, 7, {1, 3, 7, 10, 13}},
         {36, FIGHTER36_SCRIPT, 8, 7, {5, 2, 11, 7}},
+        {23, FIGHTER23_SCRIPT, 3, 7, {9, 10, 11, 12}},
         {40, FIGHTER40_SCRIPT, 3, 7, {4, 2, 7, 5}},
         {29, FIGHTER29_SCRIPT, 3, 7, {7, 2, 9, 8}},
         {42, FIGHTER42_SCRIPT, 8, 7, {5, 7, 9, 10}},

@@ -919,6 +919,40 @@ TEST(ModuleRound, Fighter36AgainstAComputerFighter6IntrosMovesASuperKnockOutAndP
 
 } // namespace
 
+// ---- Fighter 23 against fighter 2 (two humans): 2 plays its answer to 23 (variant 2, pose 83,
+// with its intro object of kind 110) and signals it; 23's pose waits for that signal. Then 23's
+// swipe, and its leaping grab super (move 9, the leap's animation 40 attacking) that knocks out.
+namespace {
+
+int g_intro_object_seen = 0;
+int g_waited_for_signal = 0;
+void watch_intros_and_fighter2s_object(void) {
+    watch_intros();
+    const LayerObjects* lists = reinterpret_cast<const LayerObjects*>(gmem_layer_objects());
+    for (Object* o = lists->first[0]; o; o = view(o)->next)
+        g_intro_object_seen |= view(o)->routine == 110;
+    // Fighter 23 at its wait (intro step 1) while fighter 2 has not signalled.
+    const FighterView* a = side_view(0);
+    if (a->state[1] == 7 && a->state[3] == 1 && side_view(1)->action_timer_2 == 0) ++g_waited_for_signal;
+}
+
+TEST(ModuleRound, Fighter23AgainstFighter2WaitsForItsSignalThenGrabsAndKnocksOut) {
+    KitFighter k = round_fighter(23, {40});
+    k.object_animations.assign(60, ending_animation(2, 2, 0));
+    KitFightScript script = round_script(k, round_fighter(2));
+    script.options.entering_frame = watch_intros_and_fighter2s_object;
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("d db b+K", 1), kit_motion("n", 1, 40),
+                       kit_motion("d df f d df+P", 1)});
+    g_intro_object_seen = g_waited_for_signal = 0;
+    const RoundSeen seen = expect_whole_round(script, 0, 83, 9);
+    EXPECT_GT(seen.moves[0][4], 0) << "fighter 23's swipe";
+    EXPECT_EQ(g_intro_object_seen, 1) << "fighter 2's intro object";
+    EXPECT_GT(g_waited_for_signal, 30) << "fighter 23's pose waited for fighter 2's signal";
+}
+
+} // namespace
+
 // ---- Fighter 40 against a computer fighter 22: its ground group of three standing shots, then
 // the super's six along the floor (the super's animation 22 attacking) that knocks out; a save
 // while the ground group is out gives the same bytes as the straight run.
