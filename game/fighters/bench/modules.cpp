@@ -1,16 +1,11 @@
 // The written fighter modules' cost: for each registered module, a 3,600-frame fight through
 // battle mode of a builder fighter of that number (kit_module_fighter: special animations whose
 // frames carry cues and marks, so that its moves run their steps) playing its own commands in a
-// loop, the teleports' two-button forms, fighter 42's commands and the five-press sequence after
-// them, against a computer, beside the same fight of an engine-only pair (builder fighters on
-// their plain rows, whatever modules take their numbers, with the common attacks). Prints mean,
-// 99th percentile and worst of one fight frame and of nine frames back to back, in
-// microseconds; asserts nothing.
-// loop, the teleports' two-button forms, the five-press sequence and fighter 23's commands after
-// them, against a computer, beside the same fight of an engine-only pair (builder fighters on
-// their plain rows, whatever modules take their numbers, with the common attacks). Prints mean,
-// 99th percentile and worst of one fight frame and of nine frames back to back, in
-// microseconds; asserts nothing.
+// loop, the teleports' two-button forms, fighter 42's commands, the five-press sequence and
+// fighter 23's commands after them, against a computer, beside the same fight of an engine-only
+// pair (builder fighters on their plain rows, whatever modules take their numbers, with the common
+// attacks). Prints mean, 99th percentile and worst of one fight frame and of nine frames back to
+// back, in microseconds; asserts nothing.
 #include "game/fighters/engine.h"
 #include "game/fighters/modules/module_list.h"
 #include "game/flow/flow.h"
