@@ -150,6 +150,9 @@ TEST(FighterUnion, EveryFixedNameLiesAtItsPlaceInsideTheUnion) {
         NAME(fighter04_voiced, 0x462, 1, 0),
         // Fighter 36: its wall-bounce super began in the air.
         NAME(skyfall_in_air, 0x45E, 1, 0),
+        // Fighter 28.
+        NAME(fighter28_dash_frames, 0x45C, 1, 0),
+        NAME(fighter28_double_uppers, 0x45D, 1, 0),
     };
     for (const UnionName& n : names) {
         EXPECT_EQ(n.offset, n.place) << n.name;
