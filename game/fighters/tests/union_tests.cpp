@@ -150,6 +150,11 @@ TEST(FighterUnion, EveryFixedNameLiesAtItsPlaceInsideTheUnion) {
         NAME(fighter04_voiced, 0x462, 1, 0),
         // Fighter 36: its wall-bounce super began in the air.
         NAME(skyfall_in_air, 0x45E, 1, 0),
+        // Fighters 46 and 25 (one set of fields).
+        NAME(fighter25_count, 0x45E, 1, 0),
+        NAME(fighter25_regal_level, 0x45F, 1, 0),
+        NAME(fighter25_bounce, 0x460, 2, 0),
+        NAME(fighter46_opponent_member, 0x462, 1, 0),
     };
     for (const UnionName& n : names) {
         EXPECT_EQ(n.offset, n.place) << n.name;
