@@ -379,6 +379,22 @@ TEST_F(Fighter25, TheIntroPiecesFreezeWhileIntrosAreHeldAndDuringTheOpponentsFla
     EXPECT_EQ(view(nothing)->substate, 0) << "numbers without steps do nothing";
 }
 
+// The win pose 44 + the offset of Fighter.win_pose_draw (0-5 over its 16 bytes); a byte past
+// them reads the last (3), logged once.
+TEST_F(Fighter25, TheWinPoseByItsDrawReadsTheLastOffsetPastTheTable) {
+    LogWatch watch("fighter 25 win poses");
+    const uint8_t draws[] = {0, 5, 6, 11, 15, 16, 255};
+    const uint32_t poses[] = {44, 49, 44, 49, 47, 47, 47};
+    for (size_t i = 0; i < sizeof draws; ++i) {
+        fighter_set_levels(f25(), 1, 4, 2, 2);
+        v()->win_pose_draw = draws[i];
+        fighter25_win_pose(f25());
+        EXPECT_EQ(v()->state[3], 3);
+        EXPECT_EQ(v()->animation_number, poses[i]) << int(draws[i]);
+    }
+    EXPECT_EQ(watch.count("fighter 25's win poses"), 1);
+}
+
 TEST_F(Fighter25, ShotVariantsPastTheirTablesRunNothingLoggedOnce) {
     LogWatch watch("fighter 25 shot variants");
     for (uint8_t variant : {uint8_t(3), uint8_t(6), uint8_t(200)}) {

@@ -631,6 +631,74 @@ TEST_F(Fighter46, TheBeatingDrawsThreeTimesAHitAndAKnockOutLeavesThePictureAtThe
     EXPECT_EQ(view(pictures[0])->timer, 10);
 }
 
+// The intro: none for the winner side; a human's pose 36 waits while intros are held; a
+// computer's pose 80 holds 30 frames once they are free, then plays 81.
+TEST_F(Fighter46, TheIntroIsAHumansOrAComputersAndNoneForTheWinnerSide) {
+    struct Case {
+        int8_t winner;
+        uint8_t computer;
+        uint8_t r3;
+        uint32_t animation;
+    };
+    for (const Case& c : {Case{0, 0, 0, 0}, Case{-1, 0, 1, 36}, Case{-1, 1, 3, 80}}) {
+        SCOPED_TRACE(testing::Message() << "winner " << int(c.winner) << " computer " << int(c.computer));
+        fighter_set_levels(f46(), 1, 7, 1, 0);
+        v()->in_intro = 1;
+        v()->computer = c.computer;
+        game()->winner_side = c.winner;
+        game()->intros_held = 1;
+        fighter46_intro_pose(f46());
+        if (c.winner == 0) {
+            EXPECT_EQ(v()->state[1], 0) << "standing";
+            continue;
+        }
+        EXPECT_EQ(v()->state[3], c.r3);
+        EXPECT_EQ(v()->animation_number, c.animation);
+        fighter46_intro_pose(f46());
+        EXPECT_EQ(v()->state[3], c.r3) << "held";
+        game()->intros_held = 0;
+        int frames = 0;
+        while (v()->state[3] != 2 && frames < 100) {
+            fighter46_intro_pose(f46());
+            ++frames;
+        }
+        EXPECT_EQ(frames, c.computer ? 31 : 1);
+        EXPECT_EQ(v()->animation_number, c.computer ? 81u : 36u);
+    }
+    v()->computer = 0;
+}
+
+// The win: the last-win pose 44 in the final round, with single rounds won out, or in a team
+// match while the opponent's first member still fights; else the timed pose 47 (108 frames).
+TEST_F(Fighter46, TheWinPoseIsTheLastWinOrTheTimedOne) {
+    struct Case {
+        uint8_t final_round, team_mode, rounds_won, single_rounds, member_now, member_then;
+        uint32_t animation;
+        int16_t timer;
+    };
+    const Case cases[] = {
+        {1, 0, 0, 2, 1, 0, 44, 0}, {0, 1, 2, 2, 1, 0, 44, 0},   {0, 1, 1, 2, 0, 0, 47, 108},
+        {0, 2, 0, 2, 3, 3, 44, 0}, {0, 2, 0, 2, 4, 3, 47, 108},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "final " << int(c.final_round) << " mode " << int(c.team_mode));
+        fighter(1)->team_current = c.member_then;
+        fighter46_setup(f46());
+        EXPECT_EQ(v()->fighter46_opponent_member, c.member_then);
+        EXPECT_EQ(v()->armed, 1);
+        fighter(1)->team_current = c.member_now;
+        game()->final_round = c.final_round;
+        game()->team_mode = c.team_mode;
+        game()->single_rounds = c.single_rounds;
+        v()->rounds_won = c.rounds_won;
+        fighter_set_levels(f46(), 1, 4, 2, 2);
+        fighter46_win_pose(f46());
+        EXPECT_EQ(v()->state[3], 3);
+        EXPECT_EQ(v()->animation_number, c.animation);
+        EXPECT_EQ(v()->action_timer, c.timer);
+    }
+}
+
 TEST_F(Fighter46, MoveNumbersShotVariantsAndPieceNumbersPastTheirTablesRunNothing) {
     LogWatch watch("fighter 46 bounds");
     for (uint16_t move : {uint16_t(5), uint16_t(18), uint16_t(200)}) {
