@@ -590,13 +590,7 @@ void air_super_fall(Fighter* fighter) {
 // ---------------------------------------------------------------- move 11: the top super
 
 void grab_dash_start(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    next(fighter);
-    f->direction = f->faces_right;
-    f->attacking = 0;
-    f->attack_strength = 2;
-    fighter_meter_pay_super(fighter);
-    anim_set_fighter(fighter, 2, 41);
+    fighter13_grab_dash_begin(fighter, 41);
 }
 
 // Whether the fighter stands at the wall it travels to (Fighter.direction 1: the wall at larger
@@ -1441,6 +1435,16 @@ void fighter13_teleport_stand(Fighter* fighter) {
     }
     face_opponent(fighter);
     fighter_return_to_stand(fighter);
+}
+
+void fighter13_grab_dash_begin(Fighter* fighter, uint32_t animation) {
+    FighterView* f = fv(fighter);
+    next(fighter);
+    f->direction = f->faces_right;
+    f->attacking = 0;
+    f->attack_strength = 2;
+    fighter_meter_pay_super(fighter);
+    anim_set_fighter(fighter, 2, animation);
 }
 
 void fighter13_grab_dash_flash(Fighter* fighter) {

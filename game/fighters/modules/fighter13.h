@@ -77,6 +77,9 @@ void fighter13_leap_top(Fighter* fighter);
 void fighter13_teleport_start(Fighter* fighter);
 void fighter13_teleport_travel(Fighter* fighter);
 void fighter13_teleport_stand(Fighter* fighter);
+// The top super's start (step 0): r3 + 1, Fighter.direction the facing, attacking 0, strength 2,
+// the super paid and animation (2, animation).
+void fighter13_grab_dash_begin(Fighter* fighter, uint32_t animation);
 // The top super (move 11): step 1, the flash at the cue (-13, 101) and the dash's speed; step
 // 2, its end with the dash's 48 frames and 4-frame delay; step 4, the grab's hold before the
 // finish; step 7, the failed dash's stand.

@@ -66,13 +66,8 @@ const FighterRoutine move0[] = {fighter_begin_special_0, shot_release};
 // Move 1: 50 frames a level, marked in_special while it charges; the animation steps in every
 // frame of the charge, the release's too.
 void charge_start(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    next(fighter);
-    f->in_special = 1;
-    f->fighter25_count = 0; // the count and the level, one 16-bit clear
-    f->fighter25_regal_level = 0;
-    fighter_meter_gain(fighter, 4);
-    anim_set_fighter(fighter, 2, 3);
+    fv(fighter)->in_special = 1;
+    fighter46_charge_start(fighter);
 }
 void charge_hold(Fighter* fighter) {
     if (fighter46_charge_count(fighter, 50)) {
@@ -107,12 +102,7 @@ void rising_start(Fighter* fighter) {
 }
 void rising_climb(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    anim_step_fighter(fighter);
-    if (!f->frame_cue) {
-        f->airborne = 1;
-        fighter_move_facing(fighter);
-    }
-    if (f->speed_y > 0) return;
+    if (!fighter46_climb(fighter, 0)) return;
     go(fighter, 2);
     f->speed_x = 0x8000;
     anim_set_fighter(fighter, 2, 17 + strength(fighter));
@@ -364,41 +354,6 @@ void fighter25_intro_effect(Object* object, uint32_t) {
 
 // ---------------------------------------------------------------- kind 193: the shots
 
-void projectile_init(Fighter* shot, Fighter* owner) {
-    fighter46_projectile_start(shot, owner, 1.0f);
-}
-// The end of variants 0 and 1: the vanish n, then played out.
-template <uint32_t N> void projectile_end(Object* object) {
-    Fighter* shot = fighter_as_shot(object);
-    if (fv(shot)->state[1] == 0) {
-        fighter25_shot_vanish(shot, N);
-        return;
-    }
-    fighter46_projectile_end_out(object);
-}
-
-void reflector_init(Fighter* shot, Fighter* owner) {
-    fighter46_reflector_start(shot, owner, 0.1f);
-}
-void reflector_main(Fighter* shot, Fighter* owner) {
-    if (hit_hold_freeze_tick(shot)) return;
-    if (fv(shot)->state[1] == 0)
-        fighter46_reflector_grow(shot, owner, 0.1f);
-    else
-        fighter46_reflector_hold(shot, owner);
-}
-void reflector_end(Object* object) {
-    Fighter* shot = fighter_as_shot(object);
-    if (fv(shot)->state[2] == 0) {
-        fighter46_reflector_end_start(shot, 1.0f);
-        return;
-    }
-    fighter46_reflector_shrink(object);
-}
-
-void aura_init(Fighter* shot, Fighter* owner) {
-    fighter46_aura_start(shot, owner, 10, 1.0f);
-}
 // The aura lives while the owner's frames carry a cue and it is not hit.
 void aura_main(Fighter* shot, Fighter* owner) {
     FighterView* s = fv(shot);
@@ -419,15 +374,18 @@ void aura_main(Fighter* shot, Fighter* owner) {
     fighter46_aura_let_go(shot);
 }
 
-const ObjectStepTable projectile_steps = {fighter_shot_init_step<projectile_init>, fighter46_projectile_main,
-                                          projectile_end<14>, obj_step_free_shot};
-const ObjectStepTable charged_steps = {fighter46_charged_init, fighter46_charged_main, projectile_end<15>,
+// At the fighter's own scale: the projectile, the reflector grown by 0.1 of it to it, the aura.
+const ObjectStepTable projectile_steps = {
+    fighter_shot_init_step<fighter46_projectile_init<1.0f>>, fighter46_projectile_main,
+    fighter46_projectile_end_with<fighter25_shot_vanish, 14>, obj_step_free_shot};
+const ObjectStepTable charged_steps = {fighter46_charged_init, fighter46_charged_main,
+                                       fighter46_projectile_end_with<fighter25_shot_vanish, 15>,
                                        obj_step_free_shot};
-const ObjectStepTable reflector_steps = {fighter_shot_init_step<reflector_init>,
-                                         fighter_shot_step<reflector_main>, reflector_end,
-                                         obj_step_free_shot};
-const ObjectStepTable aura_steps = {fighter_shot_init_step<aura_init>, fighter_shot_step<aura_main>,
-                                    fighter46_aura_end, obj_step_free_shot};
+const ObjectStepTable reflector_steps = {fighter_shot_init_step<fighter46_reflector_init<0.1f>>,
+                                         fighter_shot_step<fighter46_reflector_main<0.1f>>,
+                                         fighter46_reflector_end_at<1.0f>, obj_step_free_shot};
+const ObjectStepTable aura_steps = {fighter_shot_init_step<fighter46_aura_init<10, 1.0f>>,
+                                    fighter_shot_step<aura_main>, fighter46_aura_end, obj_step_free_shot};
 const ObjectStepTable blast_steps = {fighter46_blast_init, fighter46_blast_main, fighter46_blast_end,
                                      obj_step_free_shot};
 // By variant; variant 3 has no steps.

@@ -147,13 +147,8 @@ const FighterRoutine move0[] = {fighter_begin_special_0, shot_release};
 
 // Move 1: charged while the punch is held, 25 frames a level.
 void charge_start(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    next(fighter);
-    f->attacking = 0;
-    f->fighter25_count = 0; // the count and the level, one 16-bit clear
-    f->fighter25_regal_level = 0;
-    fighter_meter_gain(fighter, 4);
-    anim_set_fighter(fighter, 2, 3);
+    fv(fighter)->attacking = 0;
+    fighter46_charge_start(fighter);
 }
 void charge_hold(Fighter* fighter) {
     if (fighter46_charge_count(fighter, 25)) {
@@ -188,12 +183,7 @@ void rising_start(Fighter* fighter) {
 }
 void rising_climb(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    anim_step_fighter(fighter);
-    if (!f->frame_cue) {
-        f->airborne = 1;
-        fighter_move_facing(fighter);
-    }
-    if (f->speed_y > 0) return;
+    if (!fighter46_climb(fighter, 0)) return;
     if (strength(fighter) == 2) {
         go(fighter, 4);
         fighter_set_motion(fighter, {0x38000, 0, 0x48000, -0x4000});
@@ -218,8 +208,13 @@ const FighterRoutine move3[] = {rising_start, rising_climb, fighter46_rising_kic
 
 // The fall toward the facing of moves 3 and 11: on landing r3 = step, on the floor, animation
 // (2, landing) and small impact stars.
-void fall_facing(Fighter* fighter, uint8_t step, uint32_t landing) {
-    fighter_move_facing(fighter);
+// A fall (toward the facing, or with object_move by the speeds as they are); on landing r3 =
+// step, on the floor, animation (2, landing) and, with impact, small impact stars.
+void fall_then_land(Fighter* fighter, int object_move, uint8_t step, uint32_t landing, int impact) {
+    if (object_move)
+        fighter_update_object_move(fighter);
+    else
+        fighter_move_facing(fighter);
     if (!fighter_landed(fighter)) {
         anim_step_fighter(fighter);
         return;
@@ -227,7 +222,7 @@ void fall_facing(Fighter* fighter, uint8_t step, uint32_t landing) {
     go(fighter, step);
     ground(fighter);
     anim_set_fighter(fighter, 2, landing);
-    effect_impact_small(fighter, 0, 0);
+    if (impact) effect_impact_small(fighter, 0, 0);
 }
 
 // ---------------------------------------------------------------- moves 4, 6 and 8
@@ -242,14 +237,7 @@ void dive_start(Fighter* fighter) {
     fighter46_spawn_shot(fighter, 4);
 }
 void dive_fall(Fighter* fighter) {
-    fighter_update_object_move(fighter);
-    if (!fighter_landed(fighter)) {
-        anim_step_fighter(fighter);
-        return;
-    }
-    go(fighter, 3);
-    ground(fighter);
-    anim_set_fighter(fighter, 2, 33);
+    fall_then_land(fighter, 1, 3, 33, 0);
 }
 const FighterRoutine move6[] = {dive_start, fighter46_dive_take_off, dive_fall, fighter_step_then_stand};
 
@@ -320,19 +308,14 @@ void counter_start(Fighter* fighter) {
 
 void counter_rise(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    anim_step_fighter(fighter);
-    if (!f->frame_cue) {
-        f->airborne = 1;
-        fighter_move_facing(fighter);
-    }
-    if (f->speed_y > 0) return;
+    if (!fighter46_climb(fighter, 0)) return;
     go(fighter, 2);
     anim_set_fighter(fighter, 2, 58);
     f->speed_x = 0x8000;
 }
 
 void counter_fall(Fighter* fighter) {
-    fall_facing(fighter, 3, 59);
+    fall_then_land(fighter, 0, 3, 59, 1);
 }
 
 void dash_start(Fighter* fighter) {
@@ -388,12 +371,7 @@ void super_kick_take_off(Fighter* fighter) {
 }
 void super_kick_rise(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    anim_step_fighter(fighter);
-    if (!f->frame_cue) {
-        f->airborne = 1;
-        fighter_update_object_move(fighter);
-    }
-    if (f->speed_y > 0) return;
+    if (!fighter46_climb(fighter, 1)) return;
     if (strength(fighter) == 2) {
         go(fighter, 7);
         anim_set_fighter(fighter, 2, 53);
@@ -407,15 +385,7 @@ void super_kick_rise(Fighter* fighter) {
     anim_set_fighter(fighter, 2, 51);
 }
 void super_kick_fall(Fighter* fighter) {
-    fighter_update_object_move(fighter);
-    if (!fighter_landed(fighter)) {
-        anim_step_fighter(fighter);
-        return;
-    }
-    go(fighter, 6);
-    ground(fighter);
-    anim_set_fighter(fighter, 2, 52);
-    effect_impact_small(fighter, 0, 0);
+    fall_then_land(fighter, 1, 6, 52, 1);
 }
 void super_kick_second_rise(Fighter* fighter) {
     FighterView* f = fv(fighter);
@@ -431,13 +401,7 @@ void super_kick_second_rise(Fighter* fighter) {
 // ---------------------------------------------------------------- super 12
 
 void glide_start(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    next(fighter);
-    f->direction = f->faces_right;
-    f->attacking = 0;
-    f->attack_strength = 2;
-    fighter_meter_pay_super(fighter);
-    anim_set_fighter(fighter, 2, 61);
+    fighter13_grab_dash_begin(fighter, 61);
 }
 void glide_flash(Fighter* fighter) {
     FighterView* f = fv(fighter);
@@ -777,48 +741,6 @@ int owner_in_move(Fighter* owner, uint16_t n) {
     return !p->special_move_flag && p->state[2] == 7 && p->move_number == n;
 }
 
-void projectile_init(Fighter* shot, Fighter* owner) {
-    fighter46_projectile_start(shot, owner, 2.0f);
-}
-void projectile_end(Object* object) {
-    Fighter* shot = fighter_as_shot(object);
-    if (fv(shot)->state[1] == 0) {
-        fighter46_shot_vanish(shot, 14);
-        return;
-    }
-    fighter46_projectile_end_out(object);
-}
-void charged_end(Object* object) {
-    Fighter* shot = fighter_as_shot(object);
-    if (fv(shot)->state[1] == 0) {
-        fighter46_shot_vanish(shot, 15);
-        return;
-    }
-    fighter46_projectile_end_out(object);
-}
-
-void reflector_init(Fighter* shot, Fighter* owner) {
-    fighter46_reflector_start(shot, owner, 0.2f);
-}
-void reflector_main(Fighter* shot, Fighter* owner) {
-    if (hit_hold_freeze_tick(shot)) return;
-    if (fv(shot)->state[1] == 0)
-        fighter46_reflector_grow(shot, owner, 0.2f);
-    else
-        fighter46_reflector_hold(shot, owner);
-}
-void reflector_end(Object* object) {
-    Fighter* shot = fighter_as_shot(object);
-    if (fv(shot)->state[2] == 0) {
-        fighter46_reflector_end_start(shot, 2.0f);
-        return;
-    }
-    fighter46_reflector_shrink(object);
-}
-
-void aura_init(Fighter* shot, Fighter* owner) {
-    fighter46_aura_start(shot, owner, 16, 2.0f);
-}
 void aura_main(Fighter* shot, Fighter* owner) {
     if (hit_hold_freeze_tick(shot)) return;
     if (fighter46_aura_rearm(shot)) return;
@@ -836,15 +758,17 @@ void aura_main(Fighter* shot, Fighter* owner) {
     fighter46_aura_let_go(shot);
 }
 
-const ObjectStepTable projectile_steps = {fighter_shot_init_step<projectile_init>, fighter46_projectile_main,
-                                          projectile_end, obj_step_free_shot};
-const ObjectStepTable charged_steps = {fighter46_charged_init, fighter46_charged_main, charged_end,
+const ObjectStepTable projectile_steps = {
+    fighter_shot_init_step<fighter46_projectile_init<2.0f>>, fighter46_projectile_main,
+    fighter46_projectile_end_with<fighter46_shot_vanish, 14>, obj_step_free_shot};
+const ObjectStepTable charged_steps = {fighter46_charged_init, fighter46_charged_main,
+                                       fighter46_projectile_end_with<fighter46_shot_vanish, 15>,
                                        obj_step_free_shot};
-const ObjectStepTable reflector_steps = {fighter_shot_init_step<reflector_init>,
-                                         fighter_shot_step<reflector_main>, reflector_end,
-                                         obj_step_free_shot};
-const ObjectStepTable aura_steps = {fighter_shot_init_step<aura_init>, fighter_shot_step<aura_main>,
-                                    fighter46_aura_end, obj_step_free_shot};
+const ObjectStepTable reflector_steps = {fighter_shot_init_step<fighter46_reflector_init<0.2f>>,
+                                         fighter_shot_step<fighter46_reflector_main<0.2f>>,
+                                         fighter46_reflector_end_at<2.0f>, obj_step_free_shot};
+const ObjectStepTable aura_steps = {fighter_shot_init_step<fighter46_aura_init<16, 2.0f>>,
+                                    fighter_shot_step<aura_main>, fighter46_aura_end, obj_step_free_shot};
 const ObjectStepTable blast_steps = {fighter46_blast_init, fighter46_blast_main, fighter46_blast_end,
                                      obj_step_free_shot};
 // By variant; variant 3 has no steps.
@@ -992,6 +916,28 @@ void fighter46_dash_motion(Fighter* fighter) {
     anim_step_fighter(fighter);
 }
 
+int fighter46_climb(Fighter* fighter, int object_move) {
+    FighterView* f = fv(fighter);
+    anim_step_fighter(fighter);
+    if (!f->frame_cue) {
+        f->airborne = 1;
+        if (object_move)
+            fighter_update_object_move(fighter);
+        else
+            fighter_move_facing(fighter);
+    }
+    return f->speed_y <= 0;
+}
+
+void fighter46_charge_start(Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    next(fighter);
+    f->fighter25_count = 0; // the count and the level, one 16-bit clear
+    f->fighter25_regal_level = 0;
+    fighter_meter_gain(fighter, 4);
+    anim_set_fighter(fighter, 2, 3);
+}
+
 void fighter46_charge_begin(Fighter* fighter) {
     if (!fighter_animation_ended(fighter)) {
         anim_step_fighter(fighter);
@@ -1040,7 +986,7 @@ void fighter46_reflector_wait(Fighter* fighter) {
 }
 
 void fighter46_rising_kick_fall(Fighter* fighter) {
-    fall_facing(fighter, 3, 20 + strength(fighter));
+    fall_then_land(fighter, 0, 3, 20 + strength(fighter), 1);
 }
 
 void fighter46_rush_run_in(Fighter* fighter) {
@@ -1286,6 +1232,32 @@ void fighter46_projectile_main(Object* object) {
     else if (!owner_plays(fv(owner)))
         ++s->state[0];
     anim_step_boxed(reinterpret_cast<Shot*>(shot));
+}
+
+void fighter46_projectile_end(Object* object, Fighter46Vanish vanish, uint32_t n) {
+    Fighter* shot = fighter_as_shot(object);
+    if (fv(shot)->state[1] == 0) {
+        vanish(shot, n);
+        return;
+    }
+    shot_play_out_hidden(object);
+}
+
+void fighter46_reflector_step(Fighter* shot, Fighter* owner, float share) {
+    if (hit_hold_freeze_tick(shot)) return;
+    if (fv(shot)->state[1] == 0)
+        fighter46_reflector_grow(shot, owner, share);
+    else
+        fighter46_reflector_hold(shot, owner);
+}
+
+void fighter46_reflector_end(Object* object, float scale) {
+    Fighter* shot = fighter_as_shot(object);
+    if (fv(shot)->state[2] == 0) {
+        fighter46_reflector_end_start(shot, scale);
+        return;
+    }
+    fighter46_reflector_shrink(object);
 }
 
 void fighter46_projectile_end_out(Object* object) {

@@ -76,6 +76,13 @@ void fighter46_drag_motion(Fighter* fighter);
 // The dash's travel by Fighter.direction, ended at the screen edge it runs into
 // (Fighter.pass_through set) or once speed_x is down to 2.25 (kicks) or 3.0 (punches).
 void fighter46_dash_motion(Fighter* fighter);
+// The climb of the rising kicks (moves 3 and 11, super 9): one step of the animation, and on
+// frames without a cue airborne and the move (toward the facing, or with object_move by the
+// speeds as they are); 1 once speed_y is 0 or less (the top).
+int fighter46_climb(Fighter* fighter, int object_move);
+// Move 1 step 0's part both fighters share: r3 + 1, the count and the level cleared, the meter
+// gain of 4 and animation (2, 3).
+void fighter46_charge_start(Fighter* fighter);
 // Move 1 step 1: at the animation's end step 2 and the charge animation (2, 4).
 void fighter46_charge_begin(Fighter* fighter);
 // Move 1 step 2's count: one frame of holding, the level up every period frames (animation
@@ -143,6 +150,32 @@ void fighter46_reflector_shrink(Object* object);
 // The reflector's end, first part: the shrink's 20 frames from scale x the owner's, animation 9,
 // the owner's sound 43 when it connected, the newest-shot link let go.
 void fighter46_reflector_end_start(Fighter* shot, float scale);
+// The kind routines' steps at a module's own scale: variant 0's init at SCALE x the owner's;
+// variant 0 and 1's end (the vanish of the module, then played out); variant 2's init, main
+// (the hit freeze, then the growth by SHARE or the hold) and end (the shrink from SCALE x the
+// owner's); variant 4's init with boxed animation N at SCALE x the owner's.
+typedef void (*Fighter46Vanish)(Fighter* shot, uint32_t n);
+void fighter46_projectile_end(Object* object, Fighter46Vanish vanish, uint32_t n);
+void fighter46_reflector_step(Fighter* shot, Fighter* owner, float share);
+void fighter46_reflector_end(Object* object, float scale);
+template <float SCALE> void fighter46_projectile_init(Fighter* shot, Fighter* owner) {
+    fighter46_projectile_start(shot, owner, SCALE);
+}
+template <Fighter46Vanish VANISH, uint32_t N> void fighter46_projectile_end_with(Object* object) {
+    fighter46_projectile_end(object, VANISH, N);
+}
+template <float SHARE> void fighter46_reflector_init(Fighter* shot, Fighter* owner) {
+    fighter46_reflector_start(shot, owner, SHARE);
+}
+template <float SHARE> void fighter46_reflector_main(Fighter* shot, Fighter* owner) {
+    fighter46_reflector_step(shot, owner, SHARE);
+}
+template <float SCALE> void fighter46_reflector_end_at(Object* object) {
+    fighter46_reflector_end(object, SCALE);
+}
+template <uint32_t N, float SCALE> void fighter46_aura_init(Fighter* shot, Fighter* owner) {
+    fighter46_aura_start(shot, owner, N, SCALE);
+}
 // Variant 4's end (the count and the link given back).
 void fighter46_aura_end(Object* object);
 // The variant-4 re-arm after a hit: the pause, then armed as one that never hits again.
