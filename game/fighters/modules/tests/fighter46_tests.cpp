@@ -510,6 +510,33 @@ TEST_F(Fighter46, ATakenShotsCountMovesToTheReflectorsOwnerAndBackAtItsEnd) {
     EXPECT_EQ(fighter(1)->projectiles, 0);
 }
 
+// The blasts (variants 5 and 6) stretch for 88 frames and give the count back at their end, but
+// leave Fighter.projectile as it is; the newest-shot link is let go only while it names them.
+TEST_F(Fighter46, TheBlastsGiveTheCountBackButLeaveTheProjectileLink) {
+    for (uint8_t variant : {5, 6}) {
+        SCOPED_TRACE(testing::Message() << "variant " << int(variant));
+        obj_shot_pool_init();
+        v()->projectiles = 0;
+        v()->attack_strength = 1;
+        v()->action_timer = 1;
+        Fighter* blast = fighter46_spawn_shot(f46(), variant);
+        ASSERT_NE(blast, nullptr);
+        run_shot(blast);
+        EXPECT_EQ(view(blast)->frame_model, 300 + (variant == 5 ? 12 : 13));
+        EXPECT_FLOAT_EQ(view(blast)->scale[0], v()->scale[0] * 1.5f);
+        int frames = 0;
+        while (view(blast)->state[0] == 1 && frames < 100) {
+            run_shot(blast);
+            ++frames;
+        }
+        EXPECT_EQ(frames, 88);
+        run_shot(blast); // the end
+        EXPECT_EQ(v()->projectiles, 0);
+        EXPECT_EQ(v()->projectile, blast) << "left alone";
+        EXPECT_EQ(v()->newest_shot, nullptr);
+    }
+}
+
 // The dive's aura hits once, then only follows the fighter; it lets go once the dive has ended.
 TEST_F(Fighter46, TheDivesAuraHitsOnceThenFollows) {
     start_move(7, 6, 0);
