@@ -1260,10 +1260,6 @@ void fighter46_reflector_end(Object* object, float scale) {
     fighter46_reflector_shrink(object);
 }
 
-void fighter46_projectile_end_out(Object* object) {
-    shot_play_out_hidden(object);
-}
-
 void fighter46_charged_init(Object* object) {
     Fighter* shot = fighter_as_shot(object);
     FighterView* s = fv(shot);

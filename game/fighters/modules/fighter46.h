@@ -124,10 +124,9 @@ extern const FighterRoutine fighter46_air_throw_steps[2];
 
 // ---- Shot steps fighter 25's kind runs (routine level 0: 0 init, 1 main, 2 end).
 
-// Variant 0's main (the flight by speed_x) and the second part of variants 0 and 1's end (the
-// vanish played out, then hidden).
+// Variant 0's main: the flight by speed_x, ended off screen (hidden) or once the owner no
+// longer plays.
 void fighter46_projectile_main(Object* object);
-void fighter46_projectile_end_out(Object* object);
 // The inits of variants 0, 2 and 4 at a scale of the owner's: the projectile (scale x the
 // owner's), the reflector (growing from share x the owner's) and the dive's aura (boxed
 // animation n, scale x the owner's).
@@ -141,9 +140,9 @@ void fighter46_aura_let_go(Fighter* shot);
 // after each).
 void fighter46_charged_init(Object* object);
 void fighter46_charged_main(Object* object);
-// Variant 2: its growth by share x the owner's scale a frame for 10 frames (then exactly 10 x
-// share x it), ended early when the owner is hit or connects; its hold; its shrink after the end's
-// first part.
+// Variant 2's parts (fighter46_reflector_step and _end run them): its growth by share x the
+// owner's scale a frame for 10 frames (then exactly 10 x share x it), ended early when the owner
+// is hit or connects; its hold; its shrink after the end's first part.
 void fighter46_reflector_grow(Fighter* shot, Fighter* owner, float share);
 void fighter46_reflector_hold(Fighter* shot, Fighter* owner);
 void fighter46_reflector_shrink(Object* object);
