@@ -590,13 +590,7 @@ void air_super_fall(Fighter* fighter) {
 // ---------------------------------------------------------------- move 11: the top super
 
 void grab_dash_start(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    next(fighter);
-    f->direction = f->faces_right;
-    f->attacking = 0;
-    f->attack_strength = 2;
-    fighter_meter_pay_super(fighter);
-    anim_set_fighter(fighter, 2, 41);
+    fighter13_grab_dash_begin(fighter, 41);
 }
 
 // Whether the fighter stands at the wall it travels to (Fighter.direction 1: the wall at larger
@@ -1300,7 +1294,7 @@ void fighter13_teleport_begin(Fighter* fighter, uint32_t animation) {
     effect_after_images(fighter, 3);
     anim_set_fighter(fighter, 2, animation);
 }
-void fighter13_grab_dash_run(Fighter* fighter, uint32_t grab_animation, int16_t hold) {
+void fighter13_grab_dash_run(Fighter* fighter, uint32_t grab_animation, int16_t hold, uint8_t grab_entry) {
     FighterView* f = fv(fighter);
     if (count_down(&f->action_timer_2)) {
         grab_dash_fail(fighter);
@@ -1315,7 +1309,7 @@ void fighter13_grab_dash_run(Fighter* fighter, uint32_t grab_animation, int16_t 
         grab_dash_fail(fighter);
         return;
     }
-    if (throw_check_ground(fighter, 83) == 1) {
+    if (throw_check_ground(fighter, grab_entry) == 1) {
         next(fighter);
         anim_set_fighter(fighter, 2, grab_animation);
         f->action_timer_2 = hold;
@@ -1326,7 +1320,8 @@ void fighter13_grab_dash_run(Fighter* fighter, uint32_t grab_animation, int16_t 
     anim_step_fighter(fighter);
 }
 
-int fighter13_grab_finish_hits(Fighter* fighter, int32_t first_entry) {
+int fighter13_grab_finish_hits(Fighter* fighter, int32_t first_entry, uint32_t hold_entry,
+                               int snap_opponent) {
     FighterView* f = fv(fighter);
     Fighter* opponent = fighter_other(fighter);
     if (!count_down(&f->action_timer_2)) {
@@ -1340,8 +1335,9 @@ int fighter13_grab_finish_hits(Fighter* fighter, int32_t first_entry) {
     next(fighter);
     anim_step_fighter(fighter);
     fv(opponent)->reaction_extra = 1;
+    if (snap_opponent) fighter_snap_to_floor(opponent);
     finish_spark(fighter);
-    throw_grab_hold(fighter, 83);
+    throw_grab_hold(fighter, hold_entry);
     fighter_show_both(opponent);
     return 1;
 }
@@ -1439,6 +1435,16 @@ void fighter13_teleport_stand(Fighter* fighter) {
     }
     face_opponent(fighter);
     fighter_return_to_stand(fighter);
+}
+
+void fighter13_grab_dash_begin(Fighter* fighter, uint32_t animation) {
+    FighterView* f = fv(fighter);
+    next(fighter);
+    f->direction = f->faces_right;
+    f->attacking = 0;
+    f->attack_strength = 2;
+    fighter_meter_pay_super(fighter);
+    anim_set_fighter(fighter, 2, animation);
 }
 
 void fighter13_grab_dash_flash(Fighter* fighter) {

@@ -77,6 +77,9 @@ void fighter13_leap_top(Fighter* fighter);
 void fighter13_teleport_start(Fighter* fighter);
 void fighter13_teleport_travel(Fighter* fighter);
 void fighter13_teleport_stand(Fighter* fighter);
+// The top super's start (step 0): r3 + 1, Fighter.direction the facing, attacking 0, strength 2,
+// the super paid and animation (2, animation).
+void fighter13_grab_dash_begin(Fighter* fighter, uint32_t animation);
 // The top super (move 11): step 1, the flash at the cue (-13, 101) and the dash's speed; step
 // 2, its end with the dash's 48 frames and 4-frame delay; step 4, the grab's hold before the
 // finish; step 7, the failed dash's stand.
@@ -102,14 +105,17 @@ int fighter13_teleport_form(Fighter* fighter, uint16_t move, uint32_t record, co
 // with accel_x -0.1875, the after-images and animation (2, animation).
 void fighter13_teleport_begin(Fighter* fighter, uint32_t animation);
 // The top super's dash (step 3): its 48 frames, the 4-frame delay, the move, the failed dash at
-// the wall or at the end (r3 = 7, a wait of 8), and the grab of throw entry 83 into animation
-// (2, grab_animation) held for hold frames.
-void fighter13_grab_dash_run(Fighter* fighter, uint32_t grab_animation, int16_t hold);
+// the wall or at the end (r3 = 7, a wait of 8), and the grab of throw entry grab_entry (83 for
+// fighters 13 and 15) into animation (2, grab_animation) held for hold frames.
+void fighter13_grab_dash_run(Fighter* fighter, uint32_t grab_animation, int16_t hold,
+                             uint8_t grab_entry = 83);
 // The top super's finish (step 5): while Fighter.action_timer_2 runs, every fourth frame a spark
 // (two draws) and a hit of entry first_entry + a drawn 0 or 1; at its end r3 + 1, a step, the
-// opponent's reaction_extra 1, a last spark, the held grab of entry 83 and both fighters shown:
+// opponent's reaction_extra 1 (and, with snap_opponent, the opponent on its floor), a last
+// spark, the held grab of entry hold_entry (83 for fighters 13 and 15) and both fighters shown:
 // then 1 (the caller ends the move by the knock-out), else 0.
-int fighter13_grab_finish_hits(Fighter* fighter, int32_t first_entry);
+int fighter13_grab_finish_hits(Fighter* fighter, int32_t first_entry, uint32_t hold_entry = 83,
+                               int snap_opponent = 0);
 // The knock-out screen (an object on list 2): its init with Object.timer = timer, and its place
 // each frame (the owner check, draw group 7 one below the owner with its look, x at the screen's
 // scroll and y above the owner's floor by above_floor and half the shake): the owner, or null

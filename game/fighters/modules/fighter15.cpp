@@ -457,13 +457,7 @@ void counter_start(Fighter* fighter) {
 // ---------------------------------------------------------------- move 7: the top super's grab
 
 void grab_dash_start(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    next(fighter);
-    f->direction = f->faces_right;
-    f->attacking = 0;
-    f->attack_strength = 2;
-    fighter_meter_pay_super(fighter);
-    anim_set_fighter(fighter, 2, 43);
+    fighter13_grab_dash_begin(fighter, 43);
 }
 
 void grab_dash_run(Fighter* fighter) {

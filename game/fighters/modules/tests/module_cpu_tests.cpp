@@ -338,6 +338,32 @@ const char* const FIGHTER28_SCRIPT = R"(
       command 1
 )";
 
+// Fighters 46 and 25.
+const char* const FIGHTER46_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0870   ; super 7: no gauge for its level
+      super 0 0x08C0   ; super 12: not the top gauge
+      special 0x0850   ; move 5: never
+      special 0x08B0   ; move 11, the guard counter: never
+      special 0x0860   ; move 6, the dive: not on the ground
+      special 0x0830   ; move 3, the rising kick: always
+      action 0 30
+      command 1
+)";
+const char* const FIGHTER25_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0870   ; super 7: no gauge for its level
+      special 0x0850   ; move 5: never
+      special 0x0880   ; move 8: never
+      special 0x08C0   ; move 12: past its answers
+      special 0x0860   ; move 6, the dive: not on the ground
+      special 0x0840   ; move 4, the rush: always
+      action 0 30
+      command 1
+)";
+
 TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows) {
     struct Case {
         int character;
@@ -376,6 +402,8 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {29, FIGHTER29_SCRIPT, 3, 7, {7, 2, 9, 8}},
         {28, FIGHTER28_SCRIPT, 3, 7, {7, 9, 10, 11}},
         {42, FIGHTER42_SCRIPT, 8, 7, {5, 7, 9, 10}},
+        {46, FIGHTER46_SCRIPT, 3, 7, {7, 12, 5, 11, 6}},
+        {25, FIGHTER25_SCRIPT, 4, 7, {7, 5, 8, 12, 6}},
     };
     // clang-format on
     for (const Case& c : cases) {

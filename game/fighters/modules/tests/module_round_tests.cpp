@@ -1165,3 +1165,119 @@ TEST(ModuleRound, Fighter28AgainstAComputerFighter2IntrosMovesASuperKnockOutAndP
 }
 
 } // namespace
+
+// ---- Fighters 46 and 25: fighter 46 against fighter 25 (two humans, fighter 46's shared steps on
+// both sides); fighter 10 against fighter 25, 10's intro waiting for 25's signal.
+namespace {
+
+int g_carry_frame = -1; // the first frame of fighter 46's carry (move 4, step 5)
+
+void carry_watch_frame(int frame) {
+    before_round_frame(frame);
+    if (frame == 0) g_carry_frame = -1;
+    const FighterView* a = side_view(0);
+    if (g_carry_frame < 0 && a->state[2] == 7 && a->move_number == 4 && a->state[3] == 5)
+        g_carry_frame = frame;
+    // The super's first steps: the opponent (the carry's builder data leaves it where it was
+    // grabbed) stands within the super's reach (a rule on game memory alone, so that a loaded
+    // state goes on the same).
+    if (a->state[2] == 8 && a->state[3] <= 1) {
+        const int32_t reach = a->faces_right ? 40 : -40;
+        side_view(1)->x_fixed = (int32_t(a->x) + reach) * 0x10000;
+    }
+}
+
+// Fighter 46's reflector (move 2) against fighter 25's projectile (move 0), 46's rush (move 4)
+// whose grab carries fighter 25 to the screen's right edge and throws it, then, facing left,
+// super 9 at level 0 (its start and its rise, animations 45 and 48, attacking) that knocks out.
+// Beside the usual checks the round is saved in the carry.
+TEST(ModuleRound, Fighter46AgainstFighter25ReflectsCarriesAndKnocksOutWithTheRisingSuper) {
+    KitFighter him = round_fighter(46, {45, 48});
+    while (him.banks[2].size() < 80)
+        him.banks[2].push_back(him.banks[2][0]);
+    // The rush attacks from its first frame with a hit held once it touched (one connection).
+    him.hits.push_back(him.hits[1]);
+    him.hits.back().hit_id = 0x02;
+    for (KitFrame& f : him.banks[2][24].frames)
+        f.attack = uint8_t(him.hits.size() - 1);
+    KitFightScript script = round_script(him, round_fighter(25));
+    script.before_frame = carry_watch_frame;
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("b db d df f+K", 1), kit_motion("n", 1, 60),
+                       kit_motion("f df d db b+P", 1), kit_motion("n", 1, 100),
+                       kit_motion("d df f d df+K", 0)});
+    kit_script_append(script, 1, {kit_motion("n", 0, 2), kit_motion("qcf+P", 0)});
+    // Fighter 46 a human's intro (36); fighter 25 its default against 46, drawn (81).
+    const RoundSeen seen = expect_whole_round(script, 36, 81, 9);
+    EXPECT_GT(seen.moves[0][2], 0) << "fighter 46's reflector";
+    EXPECT_GT(seen.moves[1][0], 0) << "fighter 25's projectile";
+    EXPECT_GT(seen.moves[0][4], 0) << "the rush";
+    ASSERT_GE(g_carry_frame, 0) << "the rush's grab carried";
+    const int save = g_carry_frame + 5;
+    const KitChecks carrying = kit_fight_checks(script, seen.frames, save, seen.frames - save);
+    EXPECT_EQ(carrying.through_save.equal, 1) << carrying.through_save.report;
+    kit_reset();
+}
+
+// Fighter 10's intro against fighter 25: its first pose waits for 25's mark (action_timer_2 at
+// the first cue of 25's pose 83), or, when 25's pose carries no cue, until 25 has left its intro.
+struct CrossIntroSeen {
+    int frame = 0;
+    int signalled = -1;  // 25's action_timer_2 first 1
+    int left = -1;       // 25 out of its intro
+    int waited_out = -1; // 10 past its wait (its intro's stage 2)
+} g_cross;
+
+void watch_cross_intro(void) {
+    no_winner_yet();
+    const FighterView* ten = side_view(0);
+    const FighterView* other = side_view(1);
+    if (g_cross.signalled < 0 && other->in_intro && other->action_timer_2 == 1)
+        g_cross.signalled = g_cross.frame;
+    if (g_cross.left < 0 && g_cross.frame > 0 && !other->in_intro) g_cross.left = g_cross.frame;
+    if (g_cross.waited_out < 0 && ten->in_intro && ten->fighter10_stage >= 2)
+        g_cross.waited_out = g_cross.frame;
+    ++g_cross.frame;
+}
+
+TEST(ModuleRound, Fighter10sIntroWaitsForFighter25sSignalOrForItToLeaveItsIntro) {
+    for (int cued = 1; cued >= 0; --cued) {
+        SCOPED_TRACE(cued ? "25's pose cued" : "25's pose without a cue");
+        kit_reset();
+        put_launch_row();
+        KitFighter other = round_fighter(25);
+        if (!cued)
+            for (KitFrame& f : other.banks[0][83].frames)
+                f.cue = 0;
+        KitFightOptions options;
+        options.module[0] = options.module[1] = 1;
+        options.entering_frame = watch_cross_intro;
+        g_cross = CrossIntroSeen{};
+        KitFight fight(round_fighter(10, {11, 14}), other, options);
+        EXPECT_EQ(fight.ready(), 1) << "the round began";
+        ASSERT_GE(g_cross.waited_out, 0);
+        if (cued) {
+            ASSERT_GE(g_cross.signalled, 0);
+            EXPECT_GE(g_cross.waited_out, g_cross.signalled) << "not before the signal";
+            EXPECT_LE(g_cross.waited_out, g_cross.signalled + 1);
+        } else {
+            EXPECT_EQ(g_cross.signalled, -1);
+            ASSERT_GE(g_cross.left, 0);
+            EXPECT_GE(g_cross.waited_out, g_cross.left) << "once 25 has left its intro";
+        }
+    }
+    kit_reset();
+}
+
+// The whole cross round: 10's intro to 25's signal, its ride-on punch and the kick super (move
+// 6) that knocks out, twice and through a save.
+TEST(ModuleRound, Fighter10AgainstFighter25IntrosToTheSignalMovesASuperKnockOutAndPoses) {
+    KitFightScript script = round_script(round_fighter(10, {11, 14}), round_fighter(25));
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("f d df+P", 1), kit_motion("n", 1, 40),
+                       kit_motion("charge b f b f+K", 1)});
+    const RoundSeen seen = expect_whole_round(script, 36, 83, 6);
+    EXPECT_GT(seen.moves[0][9], 0) << "fighter 10's ride-on punch";
+}
+
+} // namespace
