@@ -878,6 +878,7 @@ const FighterRoutine move14[] = {grab_leap_start,
                                  fighter_step_then_crouch};
 
 FighterMovesLog moves_log{"fighter 13", 0, 0};
+ModuleTableLog run_step_log{"fighter 13's steps run by another fighter", 0};
 // Move 15 is the computer's teleport: move 8's steps.
 const FighterMove moves[] = {
     fighter_move(move0),  fighter_move(move1),  fighter_move(move2),  fighter_move(move3),
@@ -1239,7 +1240,7 @@ void fighter13_front_part(Object* object, uint32_t) {
 }
 // Kind 85: drawn behind the owner, held during either fighter's flash; its owner check is in
 // its main step.
-void fighter13_back_part(Object* object, uint32_t) {
+void back_part_kind(Object* object, uint32_t) {
     Fighter* owner = fighter_object_owner(object);
     if (!owner) {
         obj_free(object);
@@ -1262,10 +1263,28 @@ const FighterModuleKind kinds[] = {
     {INTRO_EFFECT_KIND, fighter13_intro_effect},
     {KNOCKOUT_SCREEN_KIND, fighter13_knockout_screen},
     {FRONT_PART_KIND, fighter13_front_part},
-    {BACK_PART_KIND, fighter13_back_part},
+    {BACK_PART_KIND, back_part_kind},
 };
 
 } // namespace
+
+// ---------------------------------------------------------------- steps and kinds the boss runs
+
+void fighter13_run_step(Fighter* fighter, uint32_t move, uint32_t step) {
+    if (move >= sizeof moves / sizeof moves[0]) {
+        fighter_table_index_refused(&run_step_log, move, sizeof moves / sizeof moves[0], "nothing runs");
+        return;
+    }
+    fighter_run_table(moves[move].steps, moves[move].count, step, &run_step_log, fighter);
+}
+
+void fighter13_back_part(Object* object, uint32_t kind) {
+    back_part_kind(object, kind);
+}
+
+void fighter13_front_part_main(Object* object) {
+    front_part_main(object);
+}
 
 // ---------------------------------------------------------------- routines fighter 15 runs too
 
@@ -1417,19 +1436,14 @@ void fighter13_teleport_start(Fighter* fighter) {
 
 void fighter13_teleport_travel(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    f->x_fixed = fighter_fixed_add(f->x_fixed, f->direction ? f->speed_x : -f->speed_x);
-    face_opponent(fighter);
-    f->speed_x = fighter_fixed_add(f->speed_x, f->accel_x);
-    const int at_wall = at_travel_wall(fighter);
-    if (at_wall) f->pass_through = 1;
-    if (at_wall || f->speed_x <= (f->attack_is_kick ? 0x24000 : 0x30000)) {
-        next(fighter);
-        f->wait_timer = 10;
-        gsnd_common64_65(fighter);
-        anim_set_fighter(fighter, 0, 0);
+    if (!fighter_dash_travel(fighter)) {
+        anim_step_fighter(fighter);
         return;
     }
-    anim_step_fighter(fighter);
+    next(fighter);
+    f->wait_timer = 10;
+    gsnd_common64_65(fighter);
+    anim_set_fighter(fighter, 0, 0);
 }
 
 void fighter13_teleport_stand(Fighter* fighter) {

@@ -117,6 +117,20 @@ int fighter13_grab_finish_hits(Fighter* fighter, int32_t first_entry);
 void fighter13_knockout_screen_start(Object* object, int16_t timer);
 Fighter* fighter13_knockout_screen_place(Object* object, int16_t above_floor);
 
+// ---- What the boss built on this fighter runs as fighter 13's own.
+
+// Step `step` of fighter 13's move `move` as its own move directory runs it (the victim placing
+// of the top super's steps included); a move or a step past the directory runs nothing (logged
+// once). As a step of another module's table: fighter13_step<7, 2>.
+void fighter13_run_step(Fighter* fighter, uint32_t move, uint32_t step);
+template <uint32_t MOVE, uint32_t STEP> void fighter13_step(Fighter* fighter) {
+    fighter13_run_step(fighter, MOVE, STEP);
+}
+// Kind 85's routine (the part drawn behind the fighter for the round, named by its frames'
+// byte 18), and kind 84's main step (the front part shown while the frame's byte 12 is set).
+void fighter13_back_part(Object* object, uint32_t kind);
+void fighter13_front_part_main(Object* object);
+
 // ---- The shots' rows and main step, and the knock-out screen's main step.
 
 // A shot group's constant row: the projectile marks, projectile_live_a, the hit-count rule (1:
