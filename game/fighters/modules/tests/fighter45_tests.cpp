@@ -669,3 +669,35 @@ TEST_F(Fighter45, MovesEffectTypesAndStepsPastTheirTablesRunNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// The engine's rule on a knock-out by the finish: the fighter knocked out by a fighter 45 whose
+// character_flag is set plays no knock-out voice; any other knock-out plays it once.
+class Fighter45Voice : public KitModuleTest {
+  protected:
+    void SetUp() override {
+        KitModuleTest::SetUp();
+        load(fighter45(), 45); // side 1 of the same number: its own sounds are heard
+    }
+};
+
+TEST_F(Fighter45Voice, AKnockOutByTheFinishPlaysNoKnockOutVoice) {
+    SoundCues cues;
+    cues.install();
+    cues.install_own();
+    for (int flag = 0; flag < 2; ++flag) {
+        SCOPED_TRACE(flag ? "knocked out by the finish" : "knocked out otherwise");
+        v()->character_flag = uint8_t(flag);
+        FighterView* o = fighter(1);
+        o->knockout_stage = 3;
+        o->knockout_timer = 1;
+        o->hit_reaction = 0;
+        cues.mark();
+        fighter_control_and_step(record(1));
+        EXPECT_EQ(o->knockout_stage, 4);
+        EXPECT_EQ(cues.count_own(0, 1), flag ? 0 : 1);
+    }
+}
+
+} // namespace

@@ -277,6 +277,20 @@ const char* const FIGHTER4_SCRIPT = R"(
       command 1
 )";
 
+// Fighter 45: its own rows past fighter 13's (12 on the top gauge only, 19 none).
+const char* const FIGHTER45_SCRIPT = R"(
+    base 0
+      plan 1
+      special 0x0840   ; move 4, the air projectile: not on the ground
+      special 0x0860   ; move 6: never
+      super 0 0x08C0   ; super 12, the drop: not the top gauge
+      special 0x0930   ; move 19: past its moves
+      super 0 0x0890   ; super 9: not on the ground
+      special 0x0800   ; move 0, the rising attack: always
+      action 0 30
+      command 1
+)";
+
 TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows) {
     struct Case {
         int character;
@@ -310,6 +324,7 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {47, FIGHTER47_SCRIPT, 3, 7, {0, 1, 8, 10}},   {18, FIGHTER18_SCRIPT, 3, 7, {5, 6, 8, 9}},
         {10, FIGHTER10_SCRIPT, 9, 7, {6, 14, 10, 12}}, {26, FIGHTER26_SCRIPT, 9, 7, {1, 3, 7, 10, 13}},
         {36, FIGHTER36_SCRIPT, 8, 7, {5, 2, 11, 7}},
+        {45, FIGHTER45_SCRIPT, 0, 7, {4, 6, 12, 19, 9}},
     };
     // clang-format on
     for (const Case& c : cases) {
