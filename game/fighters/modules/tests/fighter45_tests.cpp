@@ -701,3 +701,95 @@ TEST_F(Fighter45Voice, AKnockOutByTheFinishPlaysNoKnockOutVoice) {
 }
 
 } // namespace
+
+namespace {
+
+class Fighter45Objects : public KitModuleTest {
+  protected:
+    void SetUp() override {
+        KitModuleTest::SetUp();
+        load(fighter45());
+    }
+    static Object* only(uint32_t kind, uint8_t item) {
+        const LayerObjects* lists = reinterpret_cast<const LayerObjects*>(gmem_layer_objects());
+        for (Object* o = lists->first[0]; o; o = view(o)->next)
+            if (view(o)->routine == kind && view(o)->item == item) return o;
+        return nullptr;
+    }
+};
+
+// The drop's two images slide apart (item 1 the other way), fade and end after 32 frames; they
+// hold still while the owner's opponent flashes.
+TEST_F(Fighter45Objects, TheDropsImagesSlideApartAndEndAfter32Frames) {
+    obj_pool_init();
+    v()->x_fixed = 0;
+    fighter45_spawn_effect(record(0), 6);
+    Object* images[2] = {only(95, 0), only(95, 1)};
+    ASSERT_TRUE(images[0] && images[1]);
+    for (Object* o : images)
+        kit_module_run_kind(o); // the init
+    EXPECT_EQ(view(images[0])->effect_speed_x, 0x30000);
+    EXPECT_EQ(view(images[1])->effect_speed_x, -0x30000);
+    EXPECT_EQ(view(images[0])->effect_accel_x, -0x3000);
+    EXPECT_EQ(view(images[1])->effect_accel_x, 0x3000);
+    fighter(1)->super_flash = 1;
+    kit_module_run_kind(images[0]);
+    EXPECT_EQ(view(images[0])->place_x, 0u) << "held during the flash";
+    fighter(1)->super_flash = 0;
+    int frames = 0;
+    while (view(images[0])->substate == 1 && frames < 100) {
+        kit_module_run_kind(images[0]);
+        kit_module_run_kind(images[1]);
+        if (frames == 16) {
+            EXPECT_GT(int32_t(view(images[0])->place_x), 0) << "apart";
+            EXPECT_LT(int32_t(view(images[1])->place_x), 0);
+        }
+        ++frames;
+    }
+    EXPECT_EQ(frames, 33) << "the frame its timer was 0";
+    EXPECT_EQ(view(images[0])->active, 0);
+    EXPECT_EQ(view(images[0])->effect_speed_x, 0x30000 - 33 * 0x3000) << "slowed past 0 and back";
+    EXPECT_FLOAT_EQ(view(images[0])->colour[0], 1.0f - 33 * 0.03125f);
+}
+
+// The finish's fade-out (kind 96) keeps to its owner's place, 4 x its scale further right when
+// it faces right, until its animation ends.
+TEST_F(Fighter45Objects, TheFinishsFadeFollowsItsOwner) {
+    for (int facing = 0; facing < 2; ++facing) {
+        obj_pool_init();
+        v()->faces_right = uint8_t(facing);
+        v()->scale[0] = 1.5f;
+        v()->x_fixed = 10 * 0x10000;
+        fighter45_spawn_effect(record(0), 8);
+        Object* fade = only(96, 8);
+        ASSERT_NE(fade, nullptr);
+        kit_module_run_kind(fade);
+        v()->x_fixed = 20 * 0x10000;
+        kit_module_run_kind(fade);
+        EXPECT_EQ(int32_t(view(fade)->place_x), 20 * 0x10000 + (facing ? 6 * 0x10000 : 0));
+        int frames = 0;
+        while (view(fade)->substate == 1 && frames < 20) {
+            kit_module_run_kind(fade);
+            ++frames;
+        }
+        EXPECT_EQ(view(fade)->substate, 2);
+        EXPECT_EQ(view(fade)->active, 0);
+    }
+}
+
+// The throw turns round into (2, 46) for a kick throw, (2, 45) for a punch throw, then runs
+// fighter 13's grab (entries 63 and 62) and its end.
+TEST_F(Fighter45Objects, TheThrowsStartByKind) {
+    for (uint8_t kind : {uint8_t(0), uint8_t(1)}) {
+        fighter_set_levels(record(0), 1, 0, 9, 0);
+        v()->throw_kind = kind;
+        v()->faces_right = 1;
+        fighter45_throw_steps(record(0));
+        EXPECT_EQ(v()->state[3], 1);
+        EXPECT_EQ(v()->faces_right, 0);
+        EXPECT_EQ(v()->animation_bank, 2);
+        EXPECT_EQ(v()->animation_number, kind ? 46u : 45u);
+    }
+}
+
+} // namespace
