@@ -179,10 +179,9 @@ int land_to_crouch(Fighter* fighter, int keep_attacking) {
 
 // ---------------------------------------------------------------- moves 1, 4, 5, 9 and 10: shots
 
-void shot_at_cue(Fighter* fighter) { // move 1
-    if (!fighter_step_to_cue(fighter)) return;
-    next(fighter);
-    fighter45_spawn_projectile(fighter, 0);
+// Fighter 13's shot steps with this fighter's spawner.
+template <void (*STEP)(Fighter*, Fighter13Spawn)> void own_shot(Fighter* fighter) {
+    STEP(fighter, fighter45_spawn_projectile);
 }
 
 // The air projectile fires at cue 2 (and goes on) and again at cue 1.
@@ -217,56 +216,16 @@ void air_shot_fall(Fighter* fighter) { // move 4 step 3
     anim_step_fighter(fighter);
 }
 
-void burst_fire(Fighter* fighter) { // move 5 step 3
-    FighterView* f = fv(fighter);
-    anim_step_fighter(fighter);
-    if (fighter_animation_ended(fighter)) {
-        fighter_return_to_stand(fighter);
-        return;
-    }
-    if (!f->frame_cue) return;
-    f->frame_cue = 0;
-    fighter45_spawn_projectile(fighter, uint8_t(5 + strength(fighter)));
+int air_super_landed(Fighter* fighter) {
+    return land_to_crouch(fighter, 1);
 }
 
-void air_super_release(Fighter* fighter) { // move 9 step 2
-    anim_step_fighter(fighter);
-    if (fv(fighter)->frame_cue != 1) return;
-    next(fighter);
-    fv(fighter)->wait_timer = 8;
-    fighter45_spawn_projectile(fighter, uint8_t(8 + strength(fighter)));
-}
-
-void air_super_recoil(Fighter* fighter) { // move 9 step 3
-    FighterView* f = fv(fighter);
-    if (f->wait_timer > 0) {
-        if (count_down(&f->wait_timer)) {
-            f->speed_y = 0x74000;
-            f->accel_y = -0x5000;
-            f->speed_x = fighter_toward_facing(f->faces_right, -0x10000);
-            f->accel_x = fighter_toward_facing(f->faces_right, 0x500);
-        }
-        anim_step_fighter(fighter);
-        return;
-    }
-    if (land_to_crouch(fighter, 1)) return;
-    if (fighter_animation_ended(fighter)) {
-        next(fighter);
-        f->attacking = 0;
-        anim_set_fighter(fighter, 0, 51);
-        return;
-    }
-    anim_step_fighter(fighter);
+void air_super_recoil(Fighter* fighter) { // move 9 step 3: fighter 13's, landing into a crouch
+    fighter13_air_super_recoil(fighter, air_super_landed);
 }
 
 void air_super_fall(Fighter* fighter) { // move 9 step 4: the animation does not step
     land_to_crouch(fighter, 1);
-}
-
-void many_hits_release(Fighter* fighter) { // move 10 step 2
-    if (!fighter_step_to_cue(fighter)) return;
-    next(fighter);
-    fighter45_spawn_projectile(fighter, uint8_t(2 + strength(fighter)));
 }
 
 // ---------------------------------------------------------------- move 6: the counter attack
@@ -500,17 +459,19 @@ template <FighterRoutine STEP> void placing(Fighter* fighter) {
 }
 
 const FighterRoutine move0[] = {f13<0, 0>, f13<0, 1>, f13<0, 2>, f13<0, 3>, fighter_step_then_stand};
-const FighterRoutine move1[] = {f13<1, 0>, shot_at_cue, fighter_step_then_stand};
+const FighterRoutine move1[] = {f13<1, 0>, own_shot<fighter13_shot_at_cue>, fighter_step_then_stand};
 const FighterRoutine move2[] = {f13<2, 0>, f13<2, 1>, f13<2, 2>, f13<2, 3>, f13<2, 4>};
 const FighterRoutine move3[] = {f13<3, 0>, f13<3, 1>, f13<3, 2>, f13<3, 3>, fighter_step_then_crouch};
 const FighterRoutine move4[] = {f13<4, 0>, air_shot_release, air_shot_after, air_shot_fall};
-const FighterRoutine move5[] = {f13<5, 0>, f13<5, 1>, f13<5, 2>, burst_fire};
+const FighterRoutine move5[] = {f13<5, 0>, f13<5, 1>, f13<5, 2>, own_shot<fighter13_burst_fire>};
 const FighterRoutine move6[] = {counter_start, f13<0, 1>, f13<0, 2>, counter_fall, fighter_step_then_stand};
 const FighterRoutine move7[] = {
     f13<7, 0>, f13<7, 1>, f13<7, 2>, f13<7, 3>, f13<7, 4>, f13<7, 5>, fighter_step_then_stand};
 const FighterRoutine move8[] = {f13<8, 0>, teleport_start, fighter46_dash_motion};
-const FighterRoutine move9[] = {f13<9, 0>, f13<9, 1>, air_super_release, air_super_recoil, air_super_fall};
-const FighterRoutine move10[] = {f13<10, 0>, f13<10, 1>, many_hits_release, fighter_step_then_stand};
+const FighterRoutine move9[] = {f13<9, 0>, f13<9, 1>, own_shot<fighter13_air_super_release>, air_super_recoil,
+                                air_super_fall};
+const FighterRoutine move10[] = {f13<10, 0>, f13<10, 1>, own_shot<fighter13_many_hits_release>,
+                                 fighter_step_then_stand};
 const FighterRoutine move11[] = {
     f13<11, 0>,           placing<grab_dash_flash>,         f13<11, 2>, f13<11, 3>, placing<finish_begin>,
     placing<finish_hits>, placing<fighter_step_then_stand>, f13<11, 7>};
@@ -647,26 +608,7 @@ uint32_t shot_group(Fighter* shot) {
 
 // Fighter 13's shot init, but the offset ahead is added to x in float pixels and truncated once.
 void shot_init(Fighter* shot, Fighter* parent) {
-    FighterView* s = fv(shot);
-    const FighterView* p = fv(parent);
-    const Fighter13ShotRow* row = fighter13_shot_row(shot_group(shot));
-    const uint32_t st = strength(shot);
-    memset(s->projectile_marks, row->marks, sizeof s->projectile_marks);
-    if (row->live) s->projectile_live_a = 1;
-    s->health = row->hit_rule == 1 ? int16_t(st) : row->hit_rule == 2 ? int16_t(2 * st + 3) : 0;
-    s->health_shown = s->health;
-    hit_select_box_set_row(shot, s->number);
-    fighter_shot_animation(shot, parent, row->animation_base + st);
-    s->speed_x = fighter_toward_facing(p->faces_right, row->speeds[st][0]);
-    s->speed_y = row->speeds[st][1];
-    fighter_shot_place(shot, parent, row->ahead, row->up);
-    const float ahead = p->scale[0] * row->ahead;
-    const float x = float(p->x_fixed) / 65536.0f + (p->faces_right ? ahead : -ahead);
-    s->x_fixed = int32_t(x * 65536.0f);
-    fighter_shot_take_look(shot, parent);
-    s->action_timer = 180;
-    s->active = 1;
-    fighter_shot_glow(shot, 16);
+    fighter13_shot_init(shot, parent, shot_group(shot), 1);
 }
 
 // The end's first stage: the count given back, the owner's scale times the group's vanish scale,
