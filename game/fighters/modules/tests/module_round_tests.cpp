@@ -975,6 +975,8 @@ TEST(ModuleRound, AComputerFighter45FinishesAHumanFighter13WithItsTopSuper) {
         screen |= kit_live_objects(0, 2, 97);
         flagged |= fight.fighter(0)->character_flag;
     }
+    EXPECT_EQ(kit_live_objects(0, 0, 91), 1) << "the set-up's parts live through the round";
+    EXPECT_EQ(kit_live_objects(0, 0, 98), 1);
     EXPECT_EQ(glow, 1) << "the intro's glow";
     EXPECT_EQ(screen, 1) << "the knock-out screen";
     EXPECT_EQ(flagged, 1);
