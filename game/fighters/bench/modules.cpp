@@ -1,11 +1,11 @@
 // The written fighter modules' cost: for each registered module, a 3,600-frame fight through
 // battle mode of a builder fighter of that number (kit_module_fighter: special animations whose
 // frames carry cues and marks, so that its moves run their steps) playing its own commands in a
-// loop, the teleports' two-button forms and the five-press sequence after them, against a
-// computer, beside the same fight of an engine-only pair (builder fighters on their plain rows,
-// whatever modules take their numbers, with the common attacks). Prints mean, 99th percentile
-// and worst of one fight frame and of nine frames back to back, in microseconds; asserts
-// nothing.
+// loop, the teleports' two-button forms, fighter 42's commands and the five-press sequence after
+// them, against a computer, beside the same fight of an engine-only pair (builder fighters on
+// their plain rows, whatever modules take their numbers, with the common attacks). Prints mean,
+// 99th percentile and worst of one fight frame and of nine frames back to back, in
+// microseconds; asserts nothing.
 #include "game/fighters/engine.h"
 #include "game/fighters/modules/module_list.h"
 #include "game/flow/flow.h"
@@ -42,6 +42,11 @@ void report(const char* who, const char* what, std::vector<double> us) {
 std::vector<uint16_t> bench_commands(int faces_right) {
     std::vector<uint16_t> words = kit_module_commands(faces_right);
     for (const char* m : {"n", "f d df+PP", "n", "f d df+KK", "n", "b d db+PP", "n", "b d db+KK", "n"}) {
+        const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
+        words.insert(words.end(), w.begin(), w.end());
+    }
+    // Fighter 42's run, its catching stance and supers 5 and 6.
+    for (const char* m : {"d db b+P", "n", "b db d df f+K", "n", "d b db f+P", "n", "f b db d df f+P", "n"}) {
         const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
         words.insert(words.end(), w.begin(), w.end());
     }

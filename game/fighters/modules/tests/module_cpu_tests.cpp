@@ -277,6 +277,43 @@ const char* const FIGHTER4_SCRIPT = R"(
       command 1
 )";
 
+const char* const FIGHTER40_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0840   ; super 4: no gauge for its level
+      special 0x0820   ; move 2, the air group: not on the ground
+      special 0x0870   ; move 7: never
+      super 0 0x0850   ; super 5: no gauge for its level
+      special 0x0830   ; move 3, the command grab: any time
+      action 0 30
+      command 1
+)";
+
+const char* const FIGHTER29_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0870   ; super 7: no gauge for its level
+      special 0x0820   ; move 2: never
+      special 0x0890   ; move 9: never
+      super 0 0x0880   ; super 8: no gauge for its level
+      special 0x0830   ; move 3, the dash: any time
+      action 0 30
+      command 1
+)";
+
+// Fighter 42.
+const char* const FIGHTER42_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0850   ; super 5: no gauge for its level
+      super 0 0x0870   ; super 7: not the top gauge
+      special 0x0890   ; move 9: never
+      special 0x08A0   ; move 10: past its answers
+      special 0x0880   ; move 8, the taunt: always
+      action 0 30
+      command 1
+)";
+
 // Fighter 45: its own rows past fighter 13's (12 on the top gauge only, 19 none).
 const char* const FIGHTER45_SCRIPT = R"(
     base 0
@@ -324,6 +361,9 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {47, FIGHTER47_SCRIPT, 3, 7, {0, 1, 8, 10}},   {18, FIGHTER18_SCRIPT, 3, 7, {5, 6, 8, 9}},
         {10, FIGHTER10_SCRIPT, 9, 7, {6, 14, 10, 12}}, {26, FIGHTER26_SCRIPT, 9, 7, {1, 3, 7, 10, 13}},
         {36, FIGHTER36_SCRIPT, 8, 7, {5, 2, 11, 7}},
+        {40, FIGHTER40_SCRIPT, 3, 7, {4, 2, 7, 5}},
+        {29, FIGHTER29_SCRIPT, 3, 7, {7, 2, 9, 8}},
+        {42, FIGHTER42_SCRIPT, 8, 7, {5, 7, 9, 10}},
         {45, FIGHTER45_SCRIPT, 0, 7, {4, 6, 12, 19, 9}},
     };
     // clang-format on
