@@ -123,6 +123,37 @@ int fighter13_grab_finish_hits(Fighter* fighter, int32_t first_entry, uint32_t h
 void fighter13_knockout_screen_start(Object* object, int16_t timer);
 Fighter* fighter13_knockout_screen_place(Object* object, int16_t above_floor);
 
+// ---- What the boss built on this fighter runs as fighter 13's own.
+
+// Step `step` of fighter 13's move `move` as its own move directory runs it (the victim placing
+// of the top super's steps included); a move or a step past the directory runs nothing (logged
+// once). As a step of another module's table: fighter13_step<7, 2>.
+void fighter13_run_step(Fighter* fighter, uint32_t move, uint32_t step);
+template <uint32_t MOVE, uint32_t STEP> void fighter13_step(Fighter* fighter) {
+    fighter13_run_step(fighter, MOVE, STEP);
+}
+// Fighter 13's steps that make a shot, with the spawner of the module that runs them (fighter
+// 13's own: fighter13_spawn_projectile): move 1 step 1, at a cue variant 0; move 10 step 2, at
+// a cue variant 2 + strength; move 5 step 3, at each cue variant 5 + strength, standing at the
+// animation's end; move 9 step 2, at cue 1 variant 8 + strength and a wait of 8.
+typedef Fighter* (*Fighter13Spawn)(Fighter* fighter, uint8_t variant);
+void fighter13_shot_at_cue(Fighter* fighter, Fighter13Spawn spawn);
+void fighter13_many_hits_release(Fighter* fighter, Fighter13Spawn spawn);
+void fighter13_burst_fire(Fighter* fighter, Fighter13Spawn spawn);
+void fighter13_air_super_release(Fighter* fighter, Fighter13Spawn spawn);
+// Move 9 step 3: after the wait the recoil (speed_y 7.25, speed_x 1.0 backward); then the
+// module's landing check (1 when it landed and ended the step), else at the animation's end
+// r3 + 1, attacking 0 and animation (0, 51).
+void fighter13_air_super_recoil(Fighter* fighter, FighterAnswer landed);
+// The shots' init from the group's row: marks, hits, box set, animation, speeds by facing, the
+// place ahead and up of the parent (float_offset: the offset added to x in float pixels and
+// truncated once, in place of the truncated offset added), the parent's look, a life of 180.
+void fighter13_shot_init(Fighter* shot, Fighter* parent, uint32_t group, int float_offset);
+// Kind 85's routine (the part drawn behind the fighter for the round, named by its frames'
+// byte 18), and kind 84's main step (the front part shown while the frame's byte 12 is set).
+void fighter13_back_part(Object* object, uint32_t kind);
+void fighter13_front_part_main(Object* object);
+
 // ---- The shots' rows and main step, and the knock-out screen's main step.
 
 // A shot group's constant row: the projectile marks, projectile_live_a, the hit-count rule (1:

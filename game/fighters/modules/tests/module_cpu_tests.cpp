@@ -364,6 +364,20 @@ const char* const FIGHTER25_SCRIPT = R"(
       command 1
 )";
 
+// Fighter 45: its own rows past fighter 13's (12 on the top gauge only, 19 none).
+const char* const FIGHTER45_SCRIPT = R"(
+    base 0
+      plan 1
+      special 0x0840   ; move 4, the air projectile: not on the ground
+      special 0x0860   ; move 6: never
+      super 0 0x08C0   ; super 12, the drop: not the top gauge
+      special 0x0930   ; move 19: past its moves
+      super 0 0x0890   ; super 9: not on the ground
+      special 0x0800   ; move 0, the rising attack: always
+      action 0 30
+      command 1
+)";
+
 TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows) {
     struct Case {
         int character;
@@ -404,6 +418,7 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {42, FIGHTER42_SCRIPT, 8, 7, {5, 7, 9, 10}},
         {46, FIGHTER46_SCRIPT, 3, 7, {7, 12, 5, 11, 6}},
         {25, FIGHTER25_SCRIPT, 4, 7, {7, 5, 8, 12, 6}},
+        {45, FIGHTER45_SCRIPT, 0, 7, {4, 6, 12, 19, 9}},
     };
     // clang-format on
     for (const Case& c : cases) {

@@ -1281,3 +1281,74 @@ TEST(ModuleRound, Fighter10AgainstFighter25IntrosToTheSignalMovesASuperKnockOutA
 }
 
 } // namespace
+
+// ---- Fighter 45 (a computer, side 0) against a human fighter 13: the boss's intro with its
+// glow while 13's is skipped by the engine's boss rule, level 31, and the top super's dash, its
+// 32-hit finish and the knock-out into the win pose with its screen.
+namespace {
+
+const char* const FIGHTER45_TOP_SUPER = R"(
+    base 0
+      plan 1
+      super 0 0x08B0   ; move 11, the top super
+      action 0 30
+      command 1
+)";
+
+TEST(ModuleRound, AComputerFighter45FinishesAHumanFighter13WithItsTopSuper) {
+    KitFighter boss = round_fighter(45);
+    while (boss.banks[2].size() < 60)
+        boss.banks[2].push_back(boss.banks[2][0]);
+    boss.hits.resize(91, boss.hits[1]);
+    KitHit grab{};
+    grab.dx = -30;
+    grab.dy = 40;
+    grab.half_width = 30;
+    grab.half_height = 40;
+    grab.damage = 2;
+    boss.hits[83] = grab;
+    const KitCpu cpu = kit_cpu_assemble(FIGHTER45_TOP_SUPER);
+    ASSERT_EQ(cpu.error, "");
+    boss.computer = cpu.tables;
+    KitFightScript script = round_script(boss, round_fighter(13));
+    script.options.computer[0] = 1;
+    script.before_frame = before_top_super_frame;
+    const RoundSeen seen = run_round(script);
+    EXPECT_EQ(seen.intro_animation[0], 82) << "a computer fighter 45's intro on side 0";
+    EXPECT_EQ(seen.intro_frames[1], 0) << "no intro against a computer boss";
+    EXPECT_GT(seen.moves[0][11], 100) << "the dash, the hold and the finish";
+    ASSERT_GE(seen.first_super_frame, 0);
+    EXPECT_GT(seen.knocked_out, seen.first_super_frame + 40) << "knocked out in the finish";
+    EXPECT_EQ(seen.win_pose, 1);
+    EXPECT_EQ(seen.knocked_out_pose, 1);
+    EXPECT_LT(seen.frames, ROUND_FRAMES_CAP);
+    // The level, the glow, the flag and the screen, in the same round again.
+    kit_reset();
+    script.before_fight();
+    KitFightOptions options = script.options;
+    KitFight fight(script.fighters[0], script.fighters[1], options);
+    ASSERT_EQ(fight.ready(), 1);
+    // The set-up's level; the battle's rank then sets every computer's level each frame.
+    EXPECT_EQ(fight.fighter(0)->level, 31);
+    int glow = 0, screen = 0, flagged = 0;
+    for (int frame = 0; frame < seen.frames && view(game_state())->phase[0] >= 4; ++frame) {
+        script.before_frame(frame);
+        fight.run(1);
+        glow |= kit_live_objects(0, 0, 93);
+        screen |= kit_live_objects(0, 2, 97);
+        flagged |= fight.fighter(0)->character_flag;
+    }
+    EXPECT_EQ(kit_live_objects(0, 0, 91), 1) << "the set-up's parts live through the round";
+    EXPECT_EQ(kit_live_objects(0, 0, 98), 1);
+    EXPECT_EQ(glow, 1) << "the intro's glow";
+    EXPECT_EQ(screen, 1) << "the knock-out screen";
+    EXPECT_EQ(flagged, 1);
+    kit_reset();
+    const int save = seen.first_super_frame + 70; // in the finish
+    const KitChecks checks = kit_fight_checks(script, seen.frames, save, seen.frames - save);
+    EXPECT_EQ(checks.twice.equal, 1) << checks.twice.report;
+    EXPECT_EQ(checks.through_save.equal, 1) << checks.through_save.report;
+    kit_reset();
+}
+
+} // namespace
