@@ -901,21 +901,6 @@ void fighter46_drag_motion(Fighter* fighter) {
     effect_dash_dust(fighter, f->faces_right);
 }
 
-void fighter46_dash_motion(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    f->x_fixed = fighter_fixed_add(f->x_fixed, f->direction ? f->speed_x : -f->speed_x);
-    face_opponent(fighter);
-    f->speed_x = fighter_fixed_add(f->speed_x, f->accel_x);
-    const int into_edge = f->direction ? f->at_wall == 2 : f->at_wall == 1;
-    if (into_edge) f->pass_through = 1;
-    if (into_edge || f->speed_x <= (f->attack_is_kick ? 0x24000 : 0x30000)) {
-        gsnd_common64_65(fighter);
-        fighter_return_to_stand(fighter);
-        return;
-    }
-    anim_step_fighter(fighter);
-}
-
 int fighter46_climb(Fighter* fighter, int object_move) {
     FighterView* f = fv(fighter);
     anim_step_fighter(fighter);

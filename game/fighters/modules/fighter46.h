@@ -73,9 +73,7 @@ void fighter46_wall_rush_throw(Fighter* fighter, Fighter46ShotSpawn spawn);
 // Super 7's carry and drag: off cue frames the flight, on the floor with the floor-shake toggle
 // (Fighter.fighter25_bounce), and the landing into the slide (animation (2, 40)).
 void fighter46_drag_motion(Fighter* fighter);
-// The dash's travel by Fighter.direction, ended at the screen edge it runs into
-// (Fighter.pass_through set) or once speed_x is down to 2.25 (kicks) or 3.0 (punches).
-void fighter46_dash_motion(Fighter* fighter);
+// fighter46_dash_motion, the dash's step, is in module_steps (fighter 45's teleport runs it too).
 // The climb of the rising kicks (moves 3 and 11, super 9): one step of the animation, and on
 // frames without a cue airborne and the move (toward the facing, or with object_move by the
 // speeds as they are); 1 once speed_y is 0 or less (the top).
