@@ -954,7 +954,9 @@ void fighter02_intro_sequence(Fighter* fighter, uint32_t base) {
         return;
     case 2:
     case 4:
-        if (--f->action_timer != 0) return;
+        // The voice's length; a length of 0 (a voice the data lacks) goes on at once rather than
+        // after 65,536 frames.
+        if (--f->action_timer > 0) return;
         ++f->action_timer_2;
         ++f->fighter02_part;
         anim_set_fighter(fighter, 0, base + uint32_t(f->action_timer_2));

@@ -378,6 +378,18 @@ const char* const FIGHTER45_SCRIPT = R"(
       command 1
 )";
 
+const char* const FIGHTER44_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0850   ; super 5: no gauge for its level
+      super 0 0x0880   ; super 8: never
+      special 0x0890   ; move 9: never
+      special 0x08B0   ; move 11: past its moves
+      special 0x0820   ; move 2, the leaping kick: any time
+      action 0 30
+      command 1
+)";
+
 TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows) {
     struct Case {
         int character;
@@ -415,6 +427,7 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {40, FIGHTER40_SCRIPT, 3, 7, {4, 2, 7, 5}},
         {29, FIGHTER29_SCRIPT, 3, 7, {7, 2, 9, 8}},
         {28, FIGHTER28_SCRIPT, 3, 7, {7, 9, 10, 11}},
+        {44, FIGHTER44_SCRIPT, 2, 7, {5, 8, 9, 11}},
         {42, FIGHTER42_SCRIPT, 8, 7, {5, 7, 9, 10}},
         {46, FIGHTER46_SCRIPT, 3, 7, {7, 12, 5, 11, 6}},
         {25, FIGHTER25_SCRIPT, 4, 7, {7, 5, 8, 12, 6}},

@@ -1352,3 +1352,23 @@ TEST(ModuleRound, AComputerFighter45FinishesAHumanFighter13WithItsTopSuper) {
 }
 
 } // namespace
+
+// ---- Fighter 44 against fighter 2 (two humans): 44's intro waits for 2's signal (2's answering
+// intro raises it, also with voices of no length); its rising
+// punch, then super 5 (its level-0 animation 22 attacking) that knocks out.
+namespace {
+
+TEST(ModuleRound, Fighter44AgainstFighter2WaitsForItsSignalMovesASuperKnockOutAndPoses) {
+    KitFighter him = round_fighter(44);
+    him.banks[2].resize(82, him.banks[2][0]);
+    for (int i = 3; i < 7; ++i)
+        him.banks[2][22].frames[size_t(i)].attack = 1;
+    KitFightScript script = round_script(him, round_fighter(2));
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("qcf+P", 1), kit_motion("n", 1, 40),
+                       kit_motion("d df f d df+P", 1)});
+    const RoundSeen seen = expect_whole_round(script, 84, 85, 5); // 2 answers 44 with its own intro
+    EXPECT_GT(seen.moves[0][1], 0) << "fighter 44's rising punch";
+}
+
+} // namespace
