@@ -11,6 +11,7 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -37,10 +38,18 @@ const char* const LINE_SETTINGS[][2] = {{"VEXA_ONLINE_TEST_CHECKS", "1"},
                                         {"VEXA_ONLINE_TEST_DELAY", "25"},
                                         {"VEXA_ONLINE_TEST_JITTER", "30"},
                                         {"VEXA_ONLINE_TEST_SPIKES", "60"},
+                                        // Rollnet's handshake sends a lost request again after
+                                        // two seconds, and a set whose handshake is not done in
+                                        // ten ends unreached: at a tenth lost, now and then. The
+                                        // loss begins with the set's frames.
+                                        {"VEXA_ONLINE_TEST_LOSS_ONCE_RUNNING", "1"},
                                         {"VEXA_ONLINE_TEST_LOG", "1"},
                                         {"VEXA_ONLINE_TEST_COMMANDS", "commands.txt"}};
 
 // A player's program: its folder, process and window.
+// The state line's row kinds of the account forms.
+enum { ROW_LOGIN = 126, ROW_TO_CREATE_ACCOUNT = 132 };
+
 struct Player {
     const char *login, *password, *name;
     test_files::TempFolder folder{"set-program"};
@@ -66,13 +75,18 @@ struct Player {
     bool wait_for(const std::string& text, unsigned ms, int n = 1) const {
         return online_test::wait_until([&] { return count(text) >= n; }, ms);
     }
-    // A click in the window's corner: the window comes to the front (the other lies over it).
-    // The program reads the keyboard only while in front: a key pressed as it comes there
-    // could be missed, so the keys wait a second.
+    // A click in the window's corner until the window is in front (the other lies over it; the
+    // test shares the programs' desktop). The program reads the keyboard only while in front: a
+    // key pressed as it comes there could be missed, so the keys wait a second.
     bool front() const {
-        const bool clicked = player_click(window, 8, 8, folder.path);
-        Sleep(1000);
-        return clicked;
+        for (int click = 0; click < 3; click++) {
+            if (!player_click(window, 8, 8, folder.path)) return false;
+            if (online_test::wait_until([&] { return GetForegroundWindow() == window; }, 5000)) {
+                Sleep(1000);
+                return true;
+            }
+        }
+        return false;
     }
     // The player's keys (xdotool's names) into the focused window.
     bool keys(const std::string& names, int delay_ms = 350) const {
@@ -94,6 +108,42 @@ struct Player {
         const std::string all = log();
         size_t at = all.rfind("online test: screen ");
         return all.substr(at, all.find('\n', at) - at);
+    }
+    // The state line's page (screen), card and selected row's kind (-1 each when not read).
+    struct Page {
+        int screen = -1, card = -1, row = -1;
+        std::string line;
+    };
+    Page page() const {
+        Page p;
+        p.line = state();
+        sscanf(p.line.c_str(), "online test: screen %d card %d friends %*d row %d", &p.screen, &p.card,
+               &p.row);
+        return p;
+    }
+    // The time between the frames the set gave Rollnet (its trace's S lines, one a frame read):
+    // the set's frame pacing, of the trace the last set wrote.
+    std::string pacing() const {
+        std::istringstream in(test_files::read(folder / "logs\\online_inputs.txt"));
+        double last = -1, sum = 0, squares = 0, longest = 0;
+        int gaps = 0;
+        for (std::string line; std::getline(in, line);) {
+            double ms = 0;
+            if (sscanf(line.c_str(), "S %lf", &ms) != 1) continue;
+            if (last >= 0) {
+                const double gap = ms - last;
+                sum += gap, squares += gap * gap, gaps++;
+                longest = std::max(longest, gap);
+            }
+            last = ms;
+        }
+        if (gaps == 0) return "no frames";
+        const double mean = sum / gaps;
+        char text[160];
+        snprintf(text, sizeof text,
+                 "%d frames; time between frames: mean %.3f ms, deviation %.3f ms, longest %.3f ms", gaps + 1,
+                 mean, sqrt(std::max(0.0, squares / gaps - mean * mean)), longest);
+        return text;
     }
     // Each set frame's checksum, the last logged (a frame run again after a rollback logs its
     // own again), of the set that began at the n-th "runs the set's frames" line (1 the first).
@@ -173,6 +223,19 @@ void start(Player& p, const Lobby& lobby) {
                                p.folder.path.c_str(), &startup, &p.process));
 }
 
+// A key pressed, as a player presses it, until the page shows what it should: on a loaded
+// machine a press now and then comes while the page takes none, and the player presses again
+// (at most three times). The presses that were not taken are counted.
+int g_presses_again;
+bool press_until(const Player& p, const char* key, const std::function<bool()>& shown) {
+    for (int press = 0; press < 3; press++) {
+        if (press) g_presses_again++;
+        if (!p.keys(key)) return false;
+        if (online_test::wait_until(shown, 8000)) return true;
+    }
+    return false;
+}
+
 // From the title to the online pages, and an account made on its form, as the player types it.
 void sign_up(Player& p) {
     p.window = test_process_window(p.process.dwProcessId, "vexaport", nullptr, 60000);
@@ -192,38 +255,41 @@ void sign_up(Player& p) {
     ASSERT_TRUE(p.keys("Down Right Return")) << "ONLINE";
     ASSERT_TRUE(p.wait_for("online test: build [", 30000)) << p.log();
     // The page takes keys once its list is made: on a loaded machine its letters take a while.
-    ASSERT_TRUE(online_test::wait_until(
-        [&] { return p.state().find("online test: screen 0 card 0 ") != std::string::npos; }, 30000))
-        << "the sign-in page";
+    ASSERT_TRUE(online_test::wait_until([&] { return p.page().screen == 0; }, 30000)) << "the sign-in page";
     Sleep(2500);
     ASSERT_TRUE(p.front());
-    ASSERT_TRUE(p.keys("Down Down Down Down Return")) << "Create Account";
-    ASSERT_TRUE(online_test::wait_until(
-        [&] { return p.state().find("online test: screen 1 card 0 ") != std::string::npos; }, 20000))
-        << "the create-account page";
+    // Down until Create Account is the selected row, each press seen to move the selection.
+    for (int moves = 0;; moves++) {
+        const Player::Page at = p.page();
+        if (at.row == ROW_TO_CREATE_ACCOUNT) break;
+        ASSERT_LT(moves, 12) << at.line;
+        ASSERT_TRUE(press_until(p, "Down", [&] { return p.page().row != at.row; })) << "Down: " << at.line;
+    }
+    ASSERT_TRUE(press_until(p, "Return", [&] { return p.page().screen == 1; })) << "Create Account";
     Sleep(2500);
-    // Enter takes each field in turn and, after the last, sends the form.
+    // Enter takes each field in turn and, after the last, sends the form. The first Return takes
+    // the login field; that shows nowhere, but its letters do: typed into it, the Return after
+    // them moves on to the password. Typed while it was not taken, they are lost and that Return
+    // takes it.
     ASSERT_TRUE(p.front());
     ASSERT_TRUE(p.keys("Return"));
-    for (const char* text : {p.login, p.password, p.password, p.name}) {
-        ASSERT_TRUE(p.type(text));
+    ASSERT_EQ(p.page().row, ROW_LOGIN) << "the Return that took the login field moved on";
+    const char* texts[] = {p.login, p.password, p.password, p.name};
+    for (int field = 0, tries = 0; field < 4;) {
+        ASSERT_TRUE(p.type(texts[field]));
         ASSERT_TRUE(p.keys("Return"));
+        if (field == 3) break; // the form sent
+        const Player::Page at = p.page();
+        if (field == 0 && at.row == ROW_LOGIN) {
+            ASSERT_LT(++tries, 3) << "the login field never took the keys";
+            g_presses_again++;
+            continue;
+        }
+        ASSERT_EQ(at.row, ROW_LOGIN + field + 1) << at.line;
+        field++;
     }
     ASSERT_TRUE(p.wait_for(std::string("online: signed in as ") + p.name + " (login " + p.login + ")", 30000))
         << p.log();
-}
-
-// A key pressed, as a player presses it, until the page shows what it should: on a loaded
-// machine a press now and then comes while the page takes none, and the player presses again
-// (at most three times). The presses that were not taken are counted.
-int g_presses_again;
-bool press_until(const Player& p, const char* key, const std::function<bool()>& shown) {
-    for (int press = 0; press < 3; press++) {
-        if (press) g_presses_again++;
-        if (!p.keys(key)) return false;
-        if (online_test::wait_until(shown, 8000)) return true;
-    }
-    return false;
 }
 
 // Ranked play (F), waiting in the lobby (Enter), for each player in turn; the offer accepted on
@@ -335,6 +401,9 @@ TEST(SetPrograms, TwoProgramsPlayASetThatAgreesOnEveryFrameAndAKilledOneLeavesTh
             },
             30000))
             << p->name << ": " << p->state();
+    // Each program's frame pacing through the first set, from its trace (written anew each set).
+    for (const Player* p : {&a, &b})
+        printf("figures: %s's first set: %s\n", p->name, p->pacing().c_str());
 
     // The second set: Tamsin's program is killed while it runs. Orrin's shows the waiting
     // dialog, whose count runs out, and goes back to the lobby; nothing of its files is lost.
