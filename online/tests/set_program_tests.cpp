@@ -88,9 +88,11 @@ struct Player {
         }
         return false;
     }
-    // The player's keys (xdotool's names) into the focused window.
+    // The player's keys (xdotool's names) into the focused window, each held 0.3 s: the program
+    // reads the keys once a pass, and on a loaded machine a pass can outlast a shorter press.
+    // The menus and the game repeat a held direction only after 24 passes and 36 frames.
     bool keys(const std::string& names, int delay_ms = 350) const {
-        return player_keys(window, names, folder.path, delay_ms);
+        return player_keys(window, names, folder.path, delay_ms, 300);
     }
     bool hold(const std::string& name, double seconds) const {
         char command[128];
@@ -258,12 +260,16 @@ void sign_up(Player& p) {
     ASSERT_TRUE(online_test::wait_until([&] { return p.page().screen == 0; }, 30000)) << "the sign-in page";
     Sleep(2500);
     ASSERT_TRUE(p.front());
-    // Down until Create Account is the selected row, each press seen to move the selection.
+    // Down (or Up, past it) until Create Account is the selected row, each press seen to move
+    // the selection.
+    const std::vector<int> rows = {ROW_LOGIN, 127, 151, 131, ROW_TO_CREATE_ACCOUNT, 133};
+    const auto place = [&](int row) { return std::find(rows.begin(), rows.end(), row) - rows.begin(); };
     for (int moves = 0;; moves++) {
         const Player::Page at = p.page();
         if (at.row == ROW_TO_CREATE_ACCOUNT) break;
         ASSERT_LT(moves, 12) << at.line;
-        ASSERT_TRUE(press_until(p, "Down", [&] { return p.page().row != at.row; })) << "Down: " << at.line;
+        const char* key = place(at.row) < place(ROW_TO_CREATE_ACCOUNT) ? "Down" : "Up";
+        ASSERT_TRUE(press_until(p, key, [&] { return p.page().row != at.row; })) << key << ": " << at.line;
     }
     ASSERT_TRUE(press_until(p, "Return", [&] { return p.page().screen == 1; })) << "Create Account";
     Sleep(2500);
