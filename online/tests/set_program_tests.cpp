@@ -420,6 +420,9 @@ TEST(SetPrograms, TwoProgramsPlayASetThatAgreesOnEveryFrameAndAKilledOneLeavesTh
     const std::map<std::string, std::string> before = saved_files(b.folder.path);
     ASSERT_TRUE(TerminateProcess(a.process.hProcess, 9));
     WaitForSingleObject(a.process.hProcess, 10000);
+    // The second set agrees too, up to the frames both had confirmed: Tamsin's log says nothing
+    // more once killed, but a frame runs only with the frames 8 before it confirmed.
+    const int last_run = a.checksums(2).empty() ? -1 : a.checksums(2).rbegin()->first;
     // The waiting dialog counts the silence down from 5 while the set holds its frames.
     for (const char* count : {"online: the waiting dialog at 5 (", "online: the waiting dialog at 1 ("})
         EXPECT_TRUE(b.wait_for(count, 30000)) << count;
@@ -429,6 +432,12 @@ TEST(SetPrograms, TwoProgramsPlayASetThatAgreesOnEveryFrameAndAKilledOneLeavesTh
                    30000))
         << b.log();
     EXPECT_TRUE(b.wait_for("online: the panels closed: back to the room", 30000)) << b.log();
+    const int second = std::min(b.confirmed(2), last_run - 9);
+    ASSERT_GT(second, 280);
+    const int compared_second = compare_checksums(a, b, 2, second);
+    printf("figures: the second set: %d set frames compared of the %d both confirmed from set frame 0 "
+           "(Orrin's confirmed to %d as it closed; Tamsin ran to %d when killed)\n",
+           compared_second, second + 1, b.confirmed(2), last_run);
     EXPECT_TRUE(online_test::wait_until(
         [&] { return b.state().find("online test: screen 4 card 0 ") != std::string::npos; }, 30000))
         << b.state();
