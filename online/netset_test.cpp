@@ -45,6 +45,7 @@ void netset_test_settings_read(void) {
     t.marks = env_int("VEXA_ONLINE_TEST_MARKS", 0);
     t.players = env_int("VEXA_ONLINE_TEST_PLAYERS", 0);
     t.checks = env_int("VEXA_ONLINE_TEST_CHECKS", 0);
+    t.loss_once_running = env_int("VEXA_ONLINE_TEST_LOSS_ONCE_RUNNING", 0);
     if (t.loss < 0) t.loss = 0;
     if (t.delay_ms < 0) t.delay_ms = 0;
     if (t.jitter_ms < 0) t.jitter_ms = 0;
@@ -142,7 +143,10 @@ void netset_test_filter(const uint8_t* bytes, int length, const sockaddr_in* sou
         netset_unlock();
         return;
     }
-    if (t.loss > 0 && int(draw(&loss_x) % 100) < t.loss) {
+    // A loss held back until the set's frames run leaves the handshake whole: its lost requests
+    // would each wait two seconds to go again.
+    const int losing = t.loss > 0 && (!t.loss_once_running || netset.session_running);
+    if (losing && int(draw(&loss_x) % 100) < t.loss) {
         netset_unlock();
         return;
     }

@@ -14,6 +14,8 @@
 //   VEXA_ONLINE_TEST_MARKS           a forced HUD marks word
 //   VEXA_ONLINE_TEST_PLAYERS         1 random presses, 2 a fixed script per side
 //   VEXA_ONLINE_TEST_CHECKS          state checks: each kept state's checksum
+//   VEXA_ONLINE_TEST_LOSS_ONCE_RUNNING "1": the loss begins once Rollnet runs the set's frames
+//                                    (the meeting and Rollnet's handshake lose nothing)
 #include <stdint.h>
 
 struct NetsetTestSettings {
@@ -22,10 +24,11 @@ struct NetsetTestSettings {
     int32_t extra_rtt_ms, extra_rtt_from;
     int32_t feed_drop, feed_drop_from, feed_drop_taken;
     int32_t marks, players, checks;
+    int32_t loss_once_running;
 };
 #define NETSET_TEST_OFF                                                                                      \
     NetsetTestSettings {                                                                                     \
-        0, 0, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0                                                            \
+        0, 0, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0                                                         \
     }
 extern NetsetTestSettings netset_test_settings;
 

@@ -16,6 +16,7 @@
 #include "online/netset.h"
 #include "replays/replay.h"
 #include "game/training/training.h"
+#include "runtime/game.h"
 #include "runtime/gmem.h"
 #include "runtime/match.h"
 #include "runtime/state.h"
@@ -70,6 +71,10 @@ static void enter_set(OnlineGlue& g) {
     // set-up sets them, so that both players' game memory is the same from the set's first frame.
     flow_attract_prompt_reset();
     text_glyph_cache_reset(3);
+    // The match frames count every selection frame too: as a set closes each side has run a few
+    // frames past those both confirmed, and the attract's fights count theirs. The count starts
+    // again as a fight's start starts it.
+    game_state()->match_frames = 0;
     netset_apply_kept_team();
     set_console_clock_base(ONLINE_CLOCK_BASE);
     snd_stop_game_sounds();

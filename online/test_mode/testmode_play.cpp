@@ -112,7 +112,7 @@ void ready_step(void) {
 
 // The selected item's row name: the person, friend, room, member or entry it shows.
 const char* selected_name(void) {
-    const int at = online_menu.selection;
+    const int at = *lobby_selection();
     if (at < 0 || at >= online_menu.item_count || at >= LOBBY_ITEMS_MAX) return "";
     const OnlineCardItem& item = online_menu.items[at];
     const LobbyState& s = lobby_ui_snapshot;
@@ -139,7 +139,8 @@ const char* selected_name(void) {
 
 void log_state_line(void) {
     const LobbyState& s = lobby_ui_snapshot;
-    const int at = online_menu.selection;
+    // The row the page's keys move: the open menu's own while the pages show in it.
+    const int at = *lobby_selection();
     const int kind =
         at >= 0 && at < online_menu.item_count && at < LOBBY_ITEMS_MAX ? online_menu.items[at].kind : 0;
     log_line("online test: screen %d card %d friends %d row %d %s (%s) managing %d seeking %d match %d %s "

@@ -57,9 +57,10 @@ class SetHosts : public ::testing::Test {
                 fprintf(stderr, "---- %s's log:\n%s", h->name.c_str(), shown.c_str());
             }
         }
-        for (const char* v : {"VEXA_ONLINE_TEST_LOSS", "VEXA_ONLINE_TEST_DELAY", "VEXA_ONLINE_TEST_JITTER",
-                              "VEXA_ONLINE_TEST_SPIKES", "VEXA_ONLINE_TEST_STOP_FRAMES",
-                              "VEXA_ONLINE_TEST_STOP_MS", "VEXA_ONLINE_TEST_CHECKS"})
+        for (const char* v :
+             {"VEXA_ONLINE_TEST_LOSS", "VEXA_ONLINE_TEST_DELAY", "VEXA_ONLINE_TEST_JITTER",
+              "VEXA_ONLINE_TEST_SPIKES", "VEXA_ONLINE_TEST_STOP_FRAMES", "VEXA_ONLINE_TEST_STOP_MS",
+              "VEXA_ONLINE_TEST_CHECKS", "VEXA_ONLINE_TEST_LOSS_ONCE_RUNNING"})
             online_test::set_env(v, nullptr);
     }
 
@@ -216,6 +217,25 @@ TEST_F(SetHosts, APacketStopMidMatchEndsTheSetAsLostOnBothSides) {
         // Every test setting but the stop off: each frame run gives its G line too.
         EXPECT_GE(h->trace_lines('G'), h->trace_lines('F')) << h->name;
         EXPECT_GT(h->trace_lines('F'), 50) << h->name;
+    }
+}
+
+// The loss held back until Rollnet runs the set's frames: the handshake is whole on a line that
+// then loses everything, and the set ends on the silence (without it, it never begins).
+TEST_F(SetHosts, ALossHeldBackUntilTheFramesRunLeavesTheHandshakeWhole) {
+    online_test::set_env("VEXA_ONLINE_TEST_LOSS", "100");
+    online_test::set_env("VEXA_ONLINE_TEST_LOSS_ONCE_RUNNING", "1");
+    play("--delay 2", "--delay 2");
+    for (const Host* h : {&a, &b}) {
+        SCOPED_TRACE(h->name);
+        EXPECT_EQ(h->count("online: Rollnet runs the set's frames"), 1) << h->log();
+        EXPECT_EQ(h->count("could not reach"), 0);
+        EXPECT_EQ(
+            h->count(
+                "online: the set ended early (nothing heard for 6 seconds: the waiting dialog's count ran "
+                "out)"),
+            1);
+        EXPECT_EQ(from(*h, "abandon\tlost"), 1);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -37,10 +38,18 @@ const char* const LINE_SETTINGS[][2] = {{"VEXA_ONLINE_TEST_CHECKS", "1"},
                                         {"VEXA_ONLINE_TEST_DELAY", "25"},
                                         {"VEXA_ONLINE_TEST_JITTER", "30"},
                                         {"VEXA_ONLINE_TEST_SPIKES", "60"},
+                                        // Rollnet's handshake sends a lost request again after
+                                        // two seconds, and a set whose handshake is not done in
+                                        // ten ends unreached: at a tenth lost, now and then. The
+                                        // loss begins with the set's frames.
+                                        {"VEXA_ONLINE_TEST_LOSS_ONCE_RUNNING", "1"},
                                         {"VEXA_ONLINE_TEST_LOG", "1"},
                                         {"VEXA_ONLINE_TEST_COMMANDS", "commands.txt"}};
 
 // A player's program: its folder, process and window.
+// The state line's row kinds of the account forms.
+enum { ROW_LOGIN = 126, ROW_TO_CREATE_ACCOUNT = 132 };
+
 struct Player {
     const char *login, *password, *name;
     test_files::TempFolder folder{"set-program"};
@@ -66,17 +75,24 @@ struct Player {
     bool wait_for(const std::string& text, unsigned ms, int n = 1) const {
         return online_test::wait_until([&] { return count(text) >= n; }, ms);
     }
-    // A click in the window's corner: the window comes to the front (the other lies over it).
-    // The program reads the keyboard only while in front: a key pressed as it comes there
-    // could be missed, so the keys wait a second.
+    // A click in the window's corner until the window is in front (the other lies over it; the
+    // test shares the programs' desktop). The program reads the keyboard only while in front: a
+    // key pressed as it comes there could be missed, so the keys wait a second.
     bool front() const {
-        const bool clicked = player_click(window, 8, 8, folder.path);
-        Sleep(1000);
-        return clicked;
+        for (int click = 0; click < 3; click++) {
+            if (!player_click(window, 8, 8, folder.path)) return false;
+            if (online_test::wait_until([&] { return GetForegroundWindow() == window; }, 5000)) {
+                Sleep(1000);
+                return true;
+            }
+        }
+        return false;
     }
-    // The player's keys (xdotool's names) into the focused window.
+    // The player's keys (xdotool's names) into the focused window, each held 0.3 s: the program
+    // reads the keys once a pass, and on a loaded machine a pass can outlast a shorter press.
+    // The menus and the game repeat a held direction only after 24 passes and 36 frames.
     bool keys(const std::string& names, int delay_ms = 350) const {
-        return player_keys(window, names, folder.path, delay_ms);
+        return player_keys(window, names, folder.path, delay_ms, 300);
     }
     bool hold(const std::string& name, double seconds) const {
         char command[128];
@@ -94,6 +110,42 @@ struct Player {
         const std::string all = log();
         size_t at = all.rfind("online test: screen ");
         return all.substr(at, all.find('\n', at) - at);
+    }
+    // The state line's page (screen), card and selected row's kind (-1 each when not read).
+    struct Page {
+        int screen = -1, card = -1, row = -1;
+        std::string line;
+    };
+    Page page() const {
+        Page p;
+        p.line = state();
+        sscanf(p.line.c_str(), "online test: screen %d card %d friends %*d row %d", &p.screen, &p.card,
+               &p.row);
+        return p;
+    }
+    // The time between the frames the set gave Rollnet (its trace's S lines, one a frame read):
+    // the set's frame pacing, of the trace the last set wrote.
+    std::string pacing() const {
+        std::istringstream in(test_files::read(folder / "logs\\online_inputs.txt"));
+        double last = -1, sum = 0, squares = 0, longest = 0;
+        int gaps = 0;
+        for (std::string line; std::getline(in, line);) {
+            double ms = 0;
+            if (sscanf(line.c_str(), "S %lf", &ms) != 1) continue;
+            if (last >= 0) {
+                const double gap = ms - last;
+                sum += gap, squares += gap * gap, gaps++;
+                longest = std::max(longest, gap);
+            }
+            last = ms;
+        }
+        if (gaps == 0) return "no frames";
+        const double mean = sum / gaps;
+        char text[160];
+        snprintf(text, sizeof text,
+                 "%d frames; time between frames: mean %.3f ms, deviation %.3f ms, longest %.3f ms", gaps + 1,
+                 mean, sqrt(std::max(0.0, squares / gaps - mean * mean)), longest);
+        return text;
     }
     // Each set frame's checksum, the last logged (a frame run again after a rollback logs its
     // own again), of the set that began at the n-th "runs the set's frames" line (1 the first).
@@ -173,6 +225,19 @@ void start(Player& p, const Lobby& lobby) {
                                p.folder.path.c_str(), &startup, &p.process));
 }
 
+// A key pressed, as a player presses it, until the page shows what it should: on a loaded
+// machine a press now and then comes while the page takes none, and the player presses again
+// (at most three times). The presses that were not taken are counted.
+int g_presses_again;
+bool press_until(const Player& p, const char* key, const std::function<bool()>& shown) {
+    for (int press = 0; press < 3; press++) {
+        if (press) g_presses_again++;
+        if (!p.keys(key)) return false;
+        if (online_test::wait_until(shown, 8000)) return true;
+    }
+    return false;
+}
+
 // From the title to the online pages, and an account made on its form, as the player types it.
 void sign_up(Player& p) {
     p.window = test_process_window(p.process.dwProcessId, "vexaport", nullptr, 60000);
@@ -192,38 +257,45 @@ void sign_up(Player& p) {
     ASSERT_TRUE(p.keys("Down Right Return")) << "ONLINE";
     ASSERT_TRUE(p.wait_for("online test: build [", 30000)) << p.log();
     // The page takes keys once its list is made: on a loaded machine its letters take a while.
-    ASSERT_TRUE(online_test::wait_until(
-        [&] { return p.state().find("online test: screen 0 card 0 ") != std::string::npos; }, 30000))
-        << "the sign-in page";
+    ASSERT_TRUE(online_test::wait_until([&] { return p.page().screen == 0; }, 30000)) << "the sign-in page";
     Sleep(2500);
     ASSERT_TRUE(p.front());
-    ASSERT_TRUE(p.keys("Down Down Down Down Return")) << "Create Account";
-    ASSERT_TRUE(online_test::wait_until(
-        [&] { return p.state().find("online test: screen 1 card 0 ") != std::string::npos; }, 20000))
-        << "the create-account page";
+    // Down (or Up, past it) until Create Account is the selected row, each press seen to move
+    // the selection.
+    const std::vector<int> rows = {ROW_LOGIN, 127, 151, 131, ROW_TO_CREATE_ACCOUNT, 133};
+    const auto place = [&](int row) { return std::find(rows.begin(), rows.end(), row) - rows.begin(); };
+    for (int moves = 0;; moves++) {
+        const Player::Page at = p.page();
+        if (at.row == ROW_TO_CREATE_ACCOUNT) break;
+        ASSERT_LT(moves, 12) << at.line;
+        const char* key = place(at.row) < place(ROW_TO_CREATE_ACCOUNT) ? "Down" : "Up";
+        ASSERT_TRUE(press_until(p, key, [&] { return p.page().row != at.row; })) << key << ": " << at.line;
+    }
+    ASSERT_TRUE(press_until(p, "Return", [&] { return p.page().screen == 1; })) << "Create Account";
     Sleep(2500);
-    // Enter takes each field in turn and, after the last, sends the form.
+    // Enter takes each field in turn and, after the last, sends the form. The first Return takes
+    // the login field; that shows nowhere, but its letters do: typed into it, the Return after
+    // them moves on to the password. Typed while it was not taken, they are lost and that Return
+    // takes it.
     ASSERT_TRUE(p.front());
     ASSERT_TRUE(p.keys("Return"));
-    for (const char* text : {p.login, p.password, p.password, p.name}) {
-        ASSERT_TRUE(p.type(text));
+    ASSERT_EQ(p.page().row, ROW_LOGIN) << "the Return that took the login field moved on";
+    const char* texts[] = {p.login, p.password, p.password, p.name};
+    for (int field = 0, tries = 0; field < 4;) {
+        ASSERT_TRUE(p.type(texts[field]));
         ASSERT_TRUE(p.keys("Return"));
+        if (field == 3) break; // the form sent
+        const Player::Page at = p.page();
+        if (field == 0 && at.row == ROW_LOGIN) {
+            ASSERT_LT(++tries, 3) << "the login field never took the keys";
+            g_presses_again++;
+            continue;
+        }
+        ASSERT_EQ(at.row, ROW_LOGIN + field + 1) << at.line;
+        field++;
     }
     ASSERT_TRUE(p.wait_for(std::string("online: signed in as ") + p.name + " (login " + p.login + ")", 30000))
         << p.log();
-}
-
-// A key pressed, as a player presses it, until the page shows what it should: on a loaded
-// machine a press now and then comes while the page takes none, and the player presses again
-// (at most three times). The presses that were not taken are counted.
-int g_presses_again;
-bool press_until(const Player& p, const char* key, const std::function<bool()>& shown) {
-    for (int press = 0; press < 3; press++) {
-        if (press) g_presses_again++;
-        if (!p.keys(key)) return false;
-        if (online_test::wait_until(shown, 8000)) return true;
-    }
-    return false;
 }
 
 // Ranked play (F), waiting in the lobby (Enter), for each player in turn; the offer accepted on
@@ -335,6 +407,9 @@ TEST(SetPrograms, TwoProgramsPlayASetThatAgreesOnEveryFrameAndAKilledOneLeavesTh
             },
             30000))
             << p->name << ": " << p->state();
+    // Each program's frame pacing through the first set, from its trace (written anew each set).
+    for (const Player* p : {&a, &b})
+        printf("figures: %s's first set: %s\n", p->name, p->pacing().c_str());
 
     // The second set: Tamsin's program is killed while it runs. Orrin's shows the waiting
     // dialog, whose count runs out, and goes back to the lobby; nothing of its files is lost.
@@ -345,6 +420,9 @@ TEST(SetPrograms, TwoProgramsPlayASetThatAgreesOnEveryFrameAndAKilledOneLeavesTh
     const std::map<std::string, std::string> before = saved_files(b.folder.path);
     ASSERT_TRUE(TerminateProcess(a.process.hProcess, 9));
     WaitForSingleObject(a.process.hProcess, 10000);
+    // The second set agrees too, up to the frames both had confirmed: Tamsin's log says nothing
+    // more once killed, but a frame runs only with the frames 8 before it confirmed.
+    const int last_run = a.checksums(2).empty() ? -1 : a.checksums(2).rbegin()->first;
     // The waiting dialog counts the silence down from 5 while the set holds its frames.
     for (const char* count : {"online: the waiting dialog at 5 (", "online: the waiting dialog at 1 ("})
         EXPECT_TRUE(b.wait_for(count, 30000)) << count;
@@ -354,6 +432,12 @@ TEST(SetPrograms, TwoProgramsPlayASetThatAgreesOnEveryFrameAndAKilledOneLeavesTh
                    30000))
         << b.log();
     EXPECT_TRUE(b.wait_for("online: the panels closed: back to the room", 30000)) << b.log();
+    const int second = std::min(b.confirmed(2), last_run - 9);
+    ASSERT_GT(second, 280);
+    const int compared_second = compare_checksums(a, b, 2, second);
+    printf("figures: the second set: %d set frames compared of the %d both confirmed from set frame 0 "
+           "(Orrin's confirmed to %d as it closed; Tamsin ran to %d when killed)\n",
+           compared_second, second + 1, b.confirmed(2), last_run);
     EXPECT_TRUE(online_test::wait_until(
         [&] { return b.state().find("online test: screen 4 card 0 ") != std::string::npos; }, 30000))
         << b.state();

@@ -153,6 +153,22 @@ TEST_F(OnlineGlueTest, WhatTheTitleLeftIsTheSameOnBothSidesOnceTheSetIsEntered) 
     EXPECT_EQ(entered[0].glyphs.slot_count, 320) << "the title's slots kept";
 }
 
+// Every selection frame counts in the game state's match frames, and as a set closes each side
+// has run a few frames past those both confirmed: the next set's entry starts the count again on
+// both sides, as the fight's start does, so that the sets' game memory agrees from the first frame.
+TEST_F(OnlineGlueTest, TheFramesTheLastSetCountedAreTheSameOnBothSidesOnceTheNextIsEntered) {
+    uint32_t entered[2] = {};
+    for (int side = 0; side < 2; side++) {
+        SetUp();
+        game_state()->match_frames = side ? 0x3AC : 0x3AF;
+        meet();
+        ASSERT_EQ(count("netset_apply_kept_team"), 1);
+        entered[side] = game_state()->match_frames;
+    }
+    EXPECT_EQ(entered[0], entered[1]);
+    EXPECT_EQ(entered[0], 0u);
+}
+
 // Nothing heard from the other player: the set holds its frames, and the waiting dialog's count
 // is drawn on those held passes (no frame runs, so none of the frame's panels).
 TEST_F(OnlineGlueTest, TheWaitingDialogShowsOnThePassesTheSetHolds) {

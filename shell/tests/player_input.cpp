@@ -21,7 +21,7 @@ static bool focused_then(HWND window, const std::string& then, const std::string
     return test_files::run_unix(command, folder, 90000) == 0;
 }
 
-bool player_keys(HWND window, const std::string& keys, const std::string& folder, int delay_ms) {
+bool player_keys(HWND window, const std::string& keys, const std::string& folder, int delay_ms, int hold_ms) {
     // Each key held for a while, as a finger holds it: a press and its release within one frame
     // of the game's would never be seen by its once-a-frame reading of the keyboard.
     std::string presses = "true";
@@ -33,10 +33,11 @@ bool player_keys(HWND window, const std::string& keys, const std::string& folder
         if (key.empty()) continue;
         for (char c : key)
             if (!isalnum((unsigned char)c) && c != '+' && c != '_') return false;
-        char wait[16];
+        char wait[16], held[16];
         snprintf(wait, sizeof wait, "%.3f", delay_ms / 1000.0);
-        presses +=
-            " && xdotool keydown " + key + " && sleep 0.12 && xdotool keyup " + key + " && sleep " + wait;
+        snprintf(held, sizeof held, "%.3f", hold_ms / 1000.0);
+        presses += " && xdotool keydown " + key + " && sleep " + held + " && xdotool keyup " + key +
+                   " && sleep " + wait;
     }
     return focused_then(window, "", folder) &&
            test_files::run_unix("timeout 120 sh -c '" + presses + "'", folder, 150000) == 0;

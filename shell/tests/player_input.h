@@ -10,8 +10,9 @@
 // The X window that Wine made for a top-level window (0 when none).
 unsigned long player_x_window(HWND window);
 // Focuses the window and presses the keys (xdotool's key names, e.g. "Down Return alt+F4"), each
-// held 0.12 s and let go, delay_ms apart.
-bool player_keys(HWND window, const std::string& keys, const std::string& folder, int delay_ms = 250);
+// held hold_ms (0.12 s) and let go, delay_ms apart.
+bool player_keys(HWND window, const std::string& keys, const std::string& folder, int delay_ms = 250,
+                 int hold_ms = 120);
 // Focuses the window and types the text (letters, digits and the like).
 bool player_type(HWND window, const std::string& text, const std::string& folder);
 // Moves the pointer to the point of the window's client area and clicks the left button there.

@@ -435,9 +435,10 @@ TEST_F(TestMode, APressWaitsThenLogsTheStateLine) {
              "online test: screen 4 card %d friends 0 row %d  () managing 0 seeking 1 match %d %s state 1 "
              "rematch 0 "
              "training 0 delay %d",
-             card, online_menu.items[online_menu.selection].kind, int(lobby_ui_snapshot.offer.id),
+             card, online_menu.items[menu_state.selection].kind, int(lobby_ui_snapshot.offer.id),
              lobby_ui_snapshot.offer.opponent, int(port_settings.online_delay));
     EXPECT_NE(state[0].find(expected), std::string::npos) << state[0];
+    EXPECT_EQ(menu_state.selection, 1) << "the row Down moved to is the one named";
     steps(1, 0);
     EXPECT_EQ(testmode_state.last_press, uint32_t(MENU_CLOSE)) << "pause is the Esc bit";
     test_now += 600;
@@ -455,6 +456,29 @@ TEST_F(TestMode, APressWaitsThenLogsTheStateLine) {
     steps(1, 0);
     EXPECT_EQ(online_menu.card, LOBBY_CARD_ACCOUNT);
     EXPECT_EQ(logged("online test: the account's card").size(), 1u);
+}
+
+// The open online page moves the menu's own selection: the state line names that row, not the
+// row the pages keep for when the menu shows another page.
+TEST_F(TestMode, TheStateLineNamesTheRowTheOpenPageSelects) {
+    set("VEXA_ONLINE_TEST_COMMANDS", commands_path.c_str());
+    testmode_lobby_screen(15);
+    ASSERT_EQ(menu_state.page, MENU_PAGE_ONLINE);
+    const int kept = online_menu.selection;
+    int moved = -1;
+    for (int i = 0; i < online_menu.item_count && moved < 0; i++)
+        if (online_menu.items[i].kind != online_menu.items[kept].kind) moved = i;
+    ASSERT_GE(moved, 0) << "rows of two kinds";
+    menu_state.selection = moved; // a Down on the page
+    append("log\n");
+    steps(1, 0);
+    test_now += 600;
+    steps(1, 0);
+    const std::vector<std::string> state = logged("online test: screen");
+    ASSERT_EQ(state.size(), 1u);
+    const std::string row = " row " + std::to_string(online_menu.items[moved].kind) + " ";
+    EXPECT_NE(state[0].find(row), std::string::npos) << state[0];
+    EXPECT_EQ(online_menu.selection, kept);
 }
 
 TEST_F(TestMode, TheAutomaticPlayerPlaysItsRoleOnlyAgainstALocalLobby) {
