@@ -1,11 +1,11 @@
 // The written fighter modules' cost: for each registered module, a 3,600-frame fight through
 // battle mode of a builder fighter of that number (kit_module_fighter: special animations whose
 // frames carry cues and marks, so that its moves run their steps) playing its own commands in a
-// loop, the teleports' two-button forms, fighter 42's commands, the five-press sequence and
-// fighter 23's commands after them, against a computer, beside the same fight of an engine-only
-// pair (builder fighters on their plain rows, whatever modules take their numbers, with the common
-// attacks). Prints mean, 99th percentile and worst of one fight frame and of nine frames back to
-// back, in microseconds; asserts nothing.
+// loop, the teleports' two-button forms, fighter 42's commands, the five-press sequence, fighter
+// 23's commands and those of fighters 40, 44, 29 and 28 after them, against a computer, beside the same fight
+// of an engine-only pair (builder fighters on their plain rows, whatever modules take their numbers, with the
+// common attacks). Prints mean, 99th percentile and worst of one fight frame and of nine frames back to back,
+// in microseconds; asserts nothing.
 #include "game/fighters/engine.h"
 #include "game/fighters/modules/module_list.h"
 #include "game/flow/flow.h"
@@ -59,6 +59,15 @@ std::vector<uint16_t> bench_commands(int faces_right) {
     // presses for its phases), the leaping grab, the dash, the stance and the held punch (held).
     for (const char* m : {"f df d db b df d db b+P", "n+LP", "n", "n+LK", "n", "n+LP", "n", "n+LK", "n",
                           "d df f d df+P", "n", "f d df+P", "n", "b db d df f+K", "n", "d db b+P", "n+LP"}) {
+        const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
+        words.insert(words.end(), w.begin(), w.end());
+    }
+    // Fighters 40, 44, 29 and 28's supers and specials the lists above lack: the catching super,
+    // the top supers, the hop into a rise, the leap grab, the growing shot, the lunge and the hop
+    // kick.
+    for (const char* m :
+         {"d df f df d db+P", "n", "d db b d db+P", "n", "d db b d db+K", "n", "d df f df d db+K", "n",
+          "f b db d df f+P", "n", "b d db+K", "n", "f df d db b+K", "n"}) {
         const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
         words.insert(words.end(), w.begin(), w.end());
     }
