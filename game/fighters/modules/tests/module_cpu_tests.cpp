@@ -277,6 +277,30 @@ const char* const FIGHTER4_SCRIPT = R"(
       command 1
 )";
 
+// Fighters 17 and 31 (31's rising rush, super 7, is a super whatever shot is out, as 17's is not).
+const char* const FIGHTER17_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0860   ; super 6: no gauge for its level
+      super 0 0x0870   ; super 7: no gauge for its level
+      special 0x0880   ; move 8: never
+      special 0x0890   ; move 9: past its answers
+      special 0x0800   ; move 0, the rise: any time
+      action 0 30
+      command 1
+)";
+const char* const FIGHTER31_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0860   ; super 6: no gauge for its level
+      super 0 0x0870   ; super 7: no gauge for its level
+      special 0x0830   ; move 3: never (it has no steps)
+      special 0x0880   ; move 8: never
+      special 0x0820   ; move 2, the short taunt: any time
+      action 0 30
+      command 1
+)";
+
 TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows) {
     struct Case {
         int character;
@@ -310,6 +334,8 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {47, FIGHTER47_SCRIPT, 3, 7, {0, 1, 8, 10}},   {18, FIGHTER18_SCRIPT, 3, 7, {5, 6, 8, 9}},
         {10, FIGHTER10_SCRIPT, 9, 7, {6, 14, 10, 12}}, {26, FIGHTER26_SCRIPT, 9, 7, {1, 3, 7, 10, 13}},
         {36, FIGHTER36_SCRIPT, 8, 7, {5, 2, 11, 7}},
+        {17, FIGHTER17_SCRIPT, 0, 7, {6, 7, 8, 9}},
+        {31, FIGHTER31_SCRIPT, 2, 7, {6, 7, 3, 8}},
     };
     // clang-format on
     for (const Case& c : cases) {
