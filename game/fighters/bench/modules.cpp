@@ -45,6 +45,12 @@ std::vector<uint16_t> bench_commands(int faces_right) {
         const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
         words.insert(words.end(), w.begin(), w.end());
     }
+    // Fighters 17's and 31's: the rush, the rise, the running and command grabs, both supers.
+    for (const char* m : {"d db b+P", "n", "f d df+P", "n", "f df d db b+K", "n", "f df d db b f+P", "n",
+                          "d df f df d db+P", "n", "d db b db d df+P", "n", "d df f d df+P", "n"}) {
+        const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
+        words.insert(words.end(), w.begin(), w.end());
+    }
     const uint16_t forward = faces_right ? 4 : 8;
     for (uint16_t press : {uint16_t(0x100), uint16_t(0x100), forward, uint16_t(0x10), uint16_t(0x400)}) {
         words.insert(words.end(), 3, press);

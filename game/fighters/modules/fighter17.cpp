@@ -1000,14 +1000,7 @@ void shot_trail(Fighter* shot) {
 void shot_fly(Fighter* shot, Fighter*) {
     FighterView* s = fv(shot);
     if (hit_hold_freeze_tick(shot)) return;
-    if (!stage_object_in_view(shot)) {
-        s->active = 0;
-        fighter_set_levels(shot, uint8_t(s->state[0] + 1), 0, 0, 0);
-    } else if (s->action_timer <= 0) {
-        fighter_set_levels(shot, uint8_t(s->state[0] + 1), 0, 0, 0);
-    } else {
-        --s->action_timer;
-    }
+    fighter_shot_count_life(shot);
     anim_step_boxed(reinterpret_cast<Shot*>(shot));
     shot_trail(shot);
     s->x_fixed = fighter_fixed_add(s->x_fixed, s->speed_x);
