@@ -923,21 +923,27 @@ void effect_main(Object* object) {
 }
 const ObjectStepTable effect_steps = {effect_init, effect_main, obj_step_free, obj_free};
 
-// The look an effect takes from its owner every frame: its draw group and order when drawn with
-// it (layer 0 behind, 1 in front), the draw mode, the colour words and the scale, doubled but for
-// the trail.
-void effect_look(Object* object, Fighter* owner) {
+// What an object takes from its owner every frame: the draw mode, the colour words and the
+// scale, doubled when asked (the draw group and order stay).
+void take_colours(Object* object, Fighter* owner, int doubled) {
     ObjectView* o = view(object);
     const uint8_t group = o->draw_group;
     const int8_t order = o->draw_order;
-    fighter_object_follow(object, owner, FighterObjectLook{int8_t(o->drawn_with == 1 ? 1 : -1), 0, 0});
-    if (o->drawn_with > 1) {
-        o->draw_group = group;
-        o->draw_order = order;
-    }
-    if (o->routine == TRAIL_KIND || o->routine == EMITTER_KIND) return;
+    fighter_object_follow(object, owner, FighterObjectLook{0, 0, 0});
+    o->draw_group = group;
+    o->draw_order = order;
+    if (!doubled) return;
     o->scale[0] *= 2.0f;
     o->scale[1] *= 2.0f;
+}
+// An effect's look: the colours, its scale doubled but for the trail's, and, drawn with the
+// owner (layer 0 just behind, 1 just in front), the owner's draw group and order.
+void effect_look(Object* object, Fighter* owner) {
+    ObjectView* o = view(object);
+    take_colours(object, owner, o->routine != TRAIL_KIND);
+    if (o->drawn_with > 1) return;
+    o->draw_group = fv(owner)->draw_group;
+    o->draw_order = int8_t(fv(owner)->draw_order + (o->drawn_with == 1 ? 1 : -1));
 }
 
 void fighter17_effect(Object* object, uint32_t) {
@@ -1178,7 +1184,7 @@ void fighter17_shot(Object* object, uint32_t) {
         obj_run_step_table(&catch_steps, object, &shot_log);
         return;
     default: // the emitter: the owner's look, held during either fighter's flash
-        effect_look(object, fighter_shot_owner(shot));
+        take_colours(object, fighter_shot_owner(shot), 0);
         if (fighter_super_flash_active()) return;
         obj_run_step_table(&emitter_steps, object, &shot_log);
         return;

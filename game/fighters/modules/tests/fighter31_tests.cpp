@@ -11,6 +11,7 @@
 #include "game/fighters/modules/fighter31.h"
 #include "game/fighters/modules/module_list.h"
 #include "game/fighters/modules/module_steps.h"
+#include "game/fighters/modules/tests/module_log_watch.h"
 #include "game/testkit/kit_fight.h"
 #include "game/testkit/kit_module_test.h"
 #include "runtime/anim.h"
@@ -174,12 +175,14 @@ TEST(Fighter31Commands, TheRisingRushStartsWithAShotOutFor31AndNotFor17) {
 }
 
 TEST_F(Fighter31, Move3RunsNothingAndTheComputerNeverAsksForIt) {
+    LogWatch log("fighter 31's move 3");
     start_move(7, 3, 0);
     anim_set_fighter(f31(), 0, 7);
     step();
     step();
     EXPECT_EQ(v()->state[3], 0);
     EXPECT_EQ(v()->animation_number, 7u);
+    EXPECT_EQ(log.count("fighter 31's move 3 has no entry 0"), 1) << "logged once";
     struct Ready {
         uint16_t move;
         uint8_t projectiles;
