@@ -7,6 +7,7 @@
 #include "game/fighters/command.h"
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter.h"
+#include "game/fighters/hit.h"
 #include "game/fighters/modules/fighter17.h"
 #include "game/fighters/modules/fighter31.h"
 #include "game/fighters/modules/module_list.h"
@@ -135,6 +136,34 @@ TEST_F(Fighter31, TheSharedMovesRunOnBothFightersAndTheirObjectsCarryTheRunnersN
             EXPECT_GT(made[0], 0);
             EXPECT_EQ(made[0], made[1]);
         }
+    }
+}
+
+// Where the numbers differ the shared step does too: the running grab's throw entry is 80 + the
+// strength for 17 and 79 + the strength for 31.
+TEST_F(Fighter31, TheSharedRunningGrabTakesTheRunnersOwnThrowEntry) {
+    struct Case {
+        int character;
+        uint8_t strength;
+        uint32_t entry;
+    };
+    const Case cases[] = {{17, 0, 80}, {17, 2, 82}, {31, 0, 79}, {31, 2, 81}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.character << " strength " << int(c.strength));
+        KitFighter k = builder(c.character);
+        k.hits.resize(84);
+        for (size_t i = 1; i < k.hits.size(); ++i)
+            k.hits[i].damage = uint8_t(i);
+        load(k);
+        start_move(7, 5, c.strength, 6);
+        v()->frame_timer = 50;
+        v()->frame_cue = 1;
+        fighter(1)->hit = nullptr;
+        fighter_descriptors[c.character]->special_steps(record(0));
+        EXPECT_EQ(v()->state[3], 7);
+        ASSERT_NE(hit_data_row(record(0), c.entry), nullptr);
+        EXPECT_EQ(static_cast<const void*>(fighter(1)->hit),
+                  static_cast<const void*>(hit_data_row(record(0), c.entry)));
     }
 }
 
