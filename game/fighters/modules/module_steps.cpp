@@ -966,3 +966,8 @@ void shot_play_out_hidden(Object* shot) {
     if (s->animation_flags & 0x80) s->active = 0;
     shot_play_out(shot);
 }
+
+int fighter_opponent_signalled(Fighter* fighter) {
+    const FighterView* o = fv(fighter_other(fighter));
+    return o->action_timer_2 != 0 || !o->in_intro;
+}

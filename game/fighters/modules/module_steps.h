@@ -669,3 +669,10 @@ void obj_free_only(Object* object);
 // steps first). shot_play_out_hidden hides the shot (active 0) at the end as well.
 void shot_play_out(Object* shot);
 void shot_play_out_hidden(Object* shot);
+
+// ---- Intros that wait for the opponent.
+
+// Whether the opponent has given its intro's signal (its Fighter.action_timer_2 not 0) or has
+// left its intro (Fighter.in_intro 0): an intro that waits for a signal the opponent's intro
+// never gives (another intro, data without it) would otherwise hold the round for ever.
+int fighter_opponent_signalled(Fighter* fighter);
