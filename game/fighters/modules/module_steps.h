@@ -376,6 +376,11 @@ inline int32_t fighter_fixed_add(int32_t place, int32_t distance) {
 }
 // x moved by whole pixels toward the fighter's facing.
 void fighter_nudge_forward(Fighter* fighter, int32_t pixels);
+// The mark nudges of the fighters' steps: a non-zero Fighter.frame_mark (a signed byte) moves x
+// by that many whole pixels toward the facing (forward) or against it (backward) and is
+// cleared; the forward one answers 1 when the frame carried a mark.
+int fighter_mark_nudge_forward(Fighter* fighter);
+void fighter_mark_nudge_backward(Fighter* fighter);
 // Speeds and accelerations (Fixed16), in the order the fighter tables give them.
 struct FighterMotion {
     int32_t speed_x, accel_x, speed_y, accel_y;

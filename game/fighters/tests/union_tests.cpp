@@ -150,6 +150,9 @@ TEST(FighterUnion, EveryFixedNameLiesAtItsPlaceInsideTheUnion) {
         NAME(fighter04_voiced, 0x462, 1, 0),
         // Fighter 36: its wall-bounce super began in the air.
         NAME(skyfall_in_air, 0x45E, 1, 0),
+        // Fighter 28.
+        NAME(fighter28_dash_frames, 0x45C, 1, 0),
+        NAME(fighter28_double_uppers, 0x45D, 1, 0),
         // Fighters 17 and 31 (31 runs 17's steps on the same bytes).
         NAME(fighter17_next, 0x45E, 1, 0),
         NAME(fighter17_tallies, 0x45F, 1, 0),

@@ -326,6 +326,18 @@ const char* const FIGHTER42_SCRIPT = R"(
       command 1
 )";
 
+const char* const FIGHTER28_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0870   ; super 7: no gauge for its level
+      super 0 0x0890   ; super 9: no gauge for its level
+      special 0x08A0   ; move 10: never
+      special 0x08B0   ; move 11: past its moves
+      special 0x0830   ; move 3, the dash: any time
+      action 0 30
+      command 1
+)";
+
 // Fighters 17 and 31 (31's rising rush, super 7, is a super whatever shot is out, as 17's is not).
 const char* const FIGHTER17_SCRIPT = R"(
     base 0
@@ -386,6 +398,7 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {23, FIGHTER23_SCRIPT, 3, 7, {9, 10, 11, 12}},
         {40, FIGHTER40_SCRIPT, 3, 7, {4, 2, 7, 5}},
         {29, FIGHTER29_SCRIPT, 3, 7, {7, 2, 9, 8}},
+        {28, FIGHTER28_SCRIPT, 3, 7, {7, 9, 10, 11}},
         {42, FIGHTER42_SCRIPT, 8, 7, {5, 7, 9, 10}},
         {17, FIGHTER17_SCRIPT, 0, 7, {6, 7, 8, 9}},
         {31, FIGHTER31_SCRIPT, 2, 7, {6, 7, 3, 8}},

@@ -1142,6 +1142,31 @@ TEST(ModuleRound, ATeamChangeFreesFighter42sPartsAndFighter39sCompanion) {
 
 } // namespace
 
+// ---- Fighter 28 against a computer fighter 2: its low shot, then the rushing launcher (super 8,
+// its level-0 animation 50 attacking, launching at its bit-7 cue) that knocks out.
+namespace {
+
+TEST(ModuleRound, Fighter28AgainstAComputerFighter2IntrosMovesASuperKnockOutAndPoses) {
+    KitFighter him = round_fighter(28);
+    him.banks[2].resize(97, him.banks[2][0]);
+    for (int i = 3; i < 7; ++i)
+        him.banks[2][50].frames[size_t(i)].attack = 1;
+    him.banks[2][50].frames[6].cue = 0x80;
+    KitFighter two = round_fighter(2);
+    const KitCpu cpu = kit_cpu_assemble(SHOOTER_2);
+    ASSERT_EQ(cpu.error, "");
+    two.computer = cpu.tables;
+    KitFightScript script = round_script(him, two);
+    script.options.computer[1] = 1;
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("qcf+P", 1), kit_motion("n", 1, 40),
+                       kit_motion("d df f d df+P", 1)});
+    const RoundSeen seen = expect_whole_round(script, 82, 36, 8);
+    EXPECT_GT(seen.moves[0][1], 0) << "fighter 28's low shot";
+}
+
+} // namespace
+
 // ---- Fighters 17 and 31: the steps they share on both sides, each side's objects drawn with its
 // own palette slot (both load a second palette into the slot after theirs), and a save while
 // fighter 17's emitter runs; and fighter 10's cross intro against 17.
