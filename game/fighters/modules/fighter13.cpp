@@ -215,9 +215,7 @@ void rise_fall(Fighter* fighter) {
 // ---------------------------------------------------------------- moves 1 and 10: shots
 
 void shot_at_cue(Fighter* fighter) { // move 1
-    if (!fighter_step_to_cue(fighter)) return;
-    next(fighter);
-    fighter13_spawn_projectile(fighter, 0);
+    fighter13_shot_at_cue(fighter, fighter13_spawn_projectile);
 }
 
 void many_hits_start(Fighter* fighter) { // move 10
@@ -235,9 +233,7 @@ void many_hits_wind_up(Fighter* fighter) {
 }
 
 void many_hits_release(Fighter* fighter) {
-    if (!fighter_step_to_cue(fighter)) return;
-    next(fighter);
-    fighter13_spawn_projectile(fighter, uint8_t(2 + strength(fighter)));
+    fighter13_many_hits_release(fighter, fighter13_spawn_projectile);
 }
 
 // ---------------------------------------------------------------- move 2: the hop
@@ -414,15 +410,7 @@ void burst_flash_end(Fighter* fighter) {
 }
 
 void burst_fire(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    anim_step_fighter(fighter);
-    if (fighter_animation_ended(fighter)) {
-        fighter_return_to_stand(fighter);
-        return;
-    }
-    if (!f->frame_cue) return;
-    f->frame_cue = 0;
-    fighter13_spawn_projectile(fighter, uint8_t(5 + strength(fighter)));
+    fighter13_burst_fire(fighter, fighter13_spawn_projectile);
 }
 
 // ---------------------------------------------------------------- moves 6, 12 and 13
@@ -554,33 +542,11 @@ void air_super_flash(Fighter* fighter) {
 }
 
 void air_super_release(Fighter* fighter) {
-    anim_step_fighter(fighter);
-    if (fv(fighter)->frame_cue != 1) return;
-    next(fighter);
-    fv(fighter)->wait_timer = 8;
-    fighter13_spawn_projectile(fighter, uint8_t(8 + strength(fighter)));
+    fighter13_air_super_release(fighter, fighter13_spawn_projectile);
 }
 
 void air_super_recoil(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    if (f->wait_timer > 0) {
-        if (count_down(&f->wait_timer)) {
-            f->speed_y = 0x74000;
-            f->accel_y = -0x5000;
-            f->speed_x = fighter_toward_facing(f->faces_right, -0x10000);
-            f->accel_x = fighter_toward_facing(f->faces_right, 0x500);
-        }
-        anim_step_fighter(fighter);
-        return;
-    }
-    if (air_super_landed(fighter)) return;
-    if (fighter_animation_ended(fighter)) {
-        next(fighter);
-        f->attacking = 0;
-        anim_set_fighter(fighter, 0, 51);
-        return;
-    }
-    anim_step_fighter(fighter);
+    fighter13_air_super_recoil(fighter, air_super_landed);
 }
 
 void air_super_fall(Fighter* fighter) {
@@ -590,13 +556,7 @@ void air_super_fall(Fighter* fighter) {
 // ---------------------------------------------------------------- move 11: the top super
 
 void grab_dash_start(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    next(fighter);
-    f->direction = f->faces_right;
-    f->attacking = 0;
-    f->attack_strength = 2;
-    fighter_meter_pay_super(fighter);
-    anim_set_fighter(fighter, 2, 41);
+    fighter13_grab_dash_begin(fighter, 41);
 }
 
 // Whether the fighter stands at the wall it travels to (Fighter.direction 1: the wall at larger
@@ -878,6 +838,7 @@ const FighterRoutine move14[] = {grab_leap_start,
                                  fighter_step_then_crouch};
 
 FighterMovesLog moves_log{"fighter 13", 0, 0};
+ModuleTableLog run_step_log{"fighter 13's steps run by another fighter", 0};
 // Move 15 is the computer's teleport: move 8's steps.
 const FighterMove moves[] = {
     fighter_move(move0),  fighter_move(move1),  fighter_move(move2),  fighter_move(move3),
@@ -987,23 +948,7 @@ uint32_t shot_group(Fighter* shot) {
 
 void shot_init(Object* object) {
     Fighter* shot = fighter_as_shot(object);
-    FighterView* s = fv(shot);
-    Fighter* parent = fighter_shot_start(shot);
-    const Fighter13ShotRow* row = fighter13_shot_row(shot_group(shot));
-    const uint32_t st = strength(shot);
-    memset(s->projectile_marks, row->marks, sizeof s->projectile_marks);
-    if (row->live) s->projectile_live_a = 1;
-    s->health = row->hit_rule == 1 ? int16_t(st) : row->hit_rule == 2 ? int16_t(2 * st + 3) : 0;
-    s->health_shown = s->health;
-    hit_select_box_set_row(shot, s->number);
-    fighter_shot_animation(shot, parent, row->animation_base + st);
-    s->speed_x = fighter_toward_facing(fv(parent)->faces_right, row->speeds[st][0]);
-    s->speed_y = row->speeds[st][1];
-    fighter_shot_place(shot, parent, row->ahead, row->up);
-    fighter_shot_take_look(shot, parent);
-    s->action_timer = 180;
-    s->active = 1;
-    fighter_shot_glow(shot, 16);
+    fighter13_shot_init(shot, fighter_shot_start(shot), shot_group(shot), 0);
 }
 
 void shot_end_give_back(Object* object) {
@@ -1239,7 +1184,7 @@ void fighter13_front_part(Object* object, uint32_t) {
 }
 // Kind 85: drawn behind the owner, held during either fighter's flash; its owner check is in
 // its main step.
-void fighter13_back_part(Object* object, uint32_t) {
+void back_part_kind(Object* object, uint32_t) {
     Fighter* owner = fighter_object_owner(object);
     if (!owner) {
         obj_free(object);
@@ -1262,10 +1207,107 @@ const FighterModuleKind kinds[] = {
     {INTRO_EFFECT_KIND, fighter13_intro_effect},
     {KNOCKOUT_SCREEN_KIND, fighter13_knockout_screen},
     {FRONT_PART_KIND, fighter13_front_part},
-    {BACK_PART_KIND, fighter13_back_part},
+    {BACK_PART_KIND, back_part_kind},
 };
 
 } // namespace
+
+// ---------------------------------------------------------------- steps and kinds the boss runs
+
+void fighter13_run_step(Fighter* fighter, uint32_t move, uint32_t step) {
+    if (move >= sizeof moves / sizeof moves[0]) {
+        fighter_table_index_refused(&run_step_log, move, sizeof moves / sizeof moves[0], "nothing runs");
+        return;
+    }
+    fighter_run_table(moves[move].steps, moves[move].count, step, &run_step_log, fighter);
+}
+
+void fighter13_back_part(Object* object, uint32_t kind) {
+    back_part_kind(object, kind);
+}
+
+void fighter13_front_part_main(Object* object) {
+    front_part_main(object);
+}
+
+void fighter13_shot_at_cue(Fighter* fighter, Fighter13Spawn spawn) {
+    if (!fighter_step_to_cue(fighter)) return;
+    next(fighter);
+    spawn(fighter, 0);
+}
+
+void fighter13_many_hits_release(Fighter* fighter, Fighter13Spawn spawn) {
+    if (!fighter_step_to_cue(fighter)) return;
+    next(fighter);
+    spawn(fighter, uint8_t(2 + strength(fighter)));
+}
+
+void fighter13_burst_fire(Fighter* fighter, Fighter13Spawn spawn) {
+    FighterView* f = fv(fighter);
+    anim_step_fighter(fighter);
+    if (fighter_animation_ended(fighter)) {
+        fighter_return_to_stand(fighter);
+        return;
+    }
+    if (!f->frame_cue) return;
+    f->frame_cue = 0;
+    spawn(fighter, uint8_t(5 + strength(fighter)));
+}
+
+void fighter13_air_super_release(Fighter* fighter, Fighter13Spawn spawn) {
+    anim_step_fighter(fighter);
+    if (fv(fighter)->frame_cue != 1) return;
+    next(fighter);
+    fv(fighter)->wait_timer = 8;
+    spawn(fighter, uint8_t(8 + strength(fighter)));
+}
+
+void fighter13_air_super_recoil(Fighter* fighter, FighterAnswer landed) {
+    FighterView* f = fv(fighter);
+    if (f->wait_timer > 0) {
+        if (count_down(&f->wait_timer)) {
+            f->speed_y = 0x74000;
+            f->accel_y = -0x5000;
+            f->speed_x = fighter_toward_facing(f->faces_right, -0x10000);
+            f->accel_x = fighter_toward_facing(f->faces_right, 0x500);
+        }
+        anim_step_fighter(fighter);
+        return;
+    }
+    if (landed(fighter)) return;
+    if (fighter_animation_ended(fighter)) {
+        next(fighter);
+        f->attacking = 0;
+        anim_set_fighter(fighter, 0, 51);
+        return;
+    }
+    anim_step_fighter(fighter);
+}
+
+void fighter13_shot_init(Fighter* shot, Fighter* parent, uint32_t group, int float_offset) {
+    FighterView* s = fv(shot);
+    const FighterView* p = fv(parent);
+    const Fighter13ShotRow* row = fighter13_shot_row(group);
+    const uint32_t st = strength(shot);
+    memset(s->projectile_marks, row->marks, sizeof s->projectile_marks);
+    if (row->live) s->projectile_live_a = 1;
+    s->health = row->hit_rule == 1 ? int16_t(st) : row->hit_rule == 2 ? int16_t(2 * st + 3) : 0;
+    s->health_shown = s->health;
+    hit_select_box_set_row(shot, s->number);
+    fighter_shot_animation(shot, parent, row->animation_base + st);
+    s->speed_x = fighter_toward_facing(p->faces_right, row->speeds[st][0]);
+    s->speed_y = row->speeds[st][1];
+    fighter_shot_place(shot, parent, row->ahead, row->up);
+    if (float_offset) {
+        const float ahead = p->scale[0] * row->ahead;
+        const float x = float(p->x_fixed) / 65536.0f + (p->faces_right ? ahead : -ahead);
+        s->x_fixed = int32_t(x * 65536.0f);
+    }
+    fighter_shot_take_look(shot, parent);
+    s->action_timer = 180;
+    s->active = 1;
+    fighter_shot_glow(shot, 16);
+}
 
 // ---------------------------------------------------------------- routines fighter 15 runs too
 
@@ -1300,7 +1342,7 @@ void fighter13_teleport_begin(Fighter* fighter, uint32_t animation) {
     effect_after_images(fighter, 3);
     anim_set_fighter(fighter, 2, animation);
 }
-void fighter13_grab_dash_run(Fighter* fighter, uint32_t grab_animation, int16_t hold) {
+void fighter13_grab_dash_run(Fighter* fighter, uint32_t grab_animation, int16_t hold, uint8_t grab_entry) {
     FighterView* f = fv(fighter);
     if (count_down(&f->action_timer_2)) {
         grab_dash_fail(fighter);
@@ -1315,7 +1357,7 @@ void fighter13_grab_dash_run(Fighter* fighter, uint32_t grab_animation, int16_t 
         grab_dash_fail(fighter);
         return;
     }
-    if (throw_check_ground(fighter, 83) == 1) {
+    if (throw_check_ground(fighter, grab_entry) == 1) {
         next(fighter);
         anim_set_fighter(fighter, 2, grab_animation);
         f->action_timer_2 = hold;
@@ -1326,7 +1368,8 @@ void fighter13_grab_dash_run(Fighter* fighter, uint32_t grab_animation, int16_t 
     anim_step_fighter(fighter);
 }
 
-int fighter13_grab_finish_hits(Fighter* fighter, int32_t first_entry) {
+int fighter13_grab_finish_hits(Fighter* fighter, int32_t first_entry, uint32_t hold_entry,
+                               int snap_opponent) {
     FighterView* f = fv(fighter);
     Fighter* opponent = fighter_other(fighter);
     if (!count_down(&f->action_timer_2)) {
@@ -1340,8 +1383,9 @@ int fighter13_grab_finish_hits(Fighter* fighter, int32_t first_entry) {
     next(fighter);
     anim_step_fighter(fighter);
     fv(opponent)->reaction_extra = 1;
+    if (snap_opponent) fighter_snap_to_floor(opponent);
     finish_spark(fighter);
-    throw_grab_hold(fighter, 83);
+    throw_grab_hold(fighter, hold_entry);
     fighter_show_both(opponent);
     return 1;
 }
@@ -1417,19 +1461,14 @@ void fighter13_teleport_start(Fighter* fighter) {
 
 void fighter13_teleport_travel(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    f->x_fixed = fighter_fixed_add(f->x_fixed, f->direction ? f->speed_x : -f->speed_x);
-    face_opponent(fighter);
-    f->speed_x = fighter_fixed_add(f->speed_x, f->accel_x);
-    const int at_wall = at_travel_wall(fighter);
-    if (at_wall) f->pass_through = 1;
-    if (at_wall || f->speed_x <= (f->attack_is_kick ? 0x24000 : 0x30000)) {
-        next(fighter);
-        f->wait_timer = 10;
-        gsnd_common64_65(fighter);
-        anim_set_fighter(fighter, 0, 0);
+    if (!fighter_dash_travel(fighter)) {
+        anim_step_fighter(fighter);
         return;
     }
-    anim_step_fighter(fighter);
+    next(fighter);
+    f->wait_timer = 10;
+    gsnd_common64_65(fighter);
+    anim_set_fighter(fighter, 0, 0);
 }
 
 void fighter13_teleport_stand(Fighter* fighter) {
@@ -1439,6 +1478,16 @@ void fighter13_teleport_stand(Fighter* fighter) {
     }
     face_opponent(fighter);
     fighter_return_to_stand(fighter);
+}
+
+void fighter13_grab_dash_begin(Fighter* fighter, uint32_t animation) {
+    FighterView* f = fv(fighter);
+    next(fighter);
+    f->direction = f->faces_right;
+    f->attacking = 0;
+    f->attack_strength = 2;
+    fighter_meter_pay_super(fighter);
+    anim_set_fighter(fighter, 2, animation);
 }
 
 void fighter13_grab_dash_flash(Fighter* fighter) {

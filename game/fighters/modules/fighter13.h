@@ -77,6 +77,9 @@ void fighter13_leap_top(Fighter* fighter);
 void fighter13_teleport_start(Fighter* fighter);
 void fighter13_teleport_travel(Fighter* fighter);
 void fighter13_teleport_stand(Fighter* fighter);
+// The top super's start (step 0): r3 + 1, Fighter.direction the facing, attacking 0, strength 2,
+// the super paid and animation (2, animation).
+void fighter13_grab_dash_begin(Fighter* fighter, uint32_t animation);
 // The top super (move 11): step 1, the flash at the cue (-13, 101) and the dash's speed; step
 // 2, its end with the dash's 48 frames and 4-frame delay; step 4, the grab's hold before the
 // finish; step 7, the failed dash's stand.
@@ -102,20 +105,54 @@ int fighter13_teleport_form(Fighter* fighter, uint16_t move, uint32_t record, co
 // with accel_x -0.1875, the after-images and animation (2, animation).
 void fighter13_teleport_begin(Fighter* fighter, uint32_t animation);
 // The top super's dash (step 3): its 48 frames, the 4-frame delay, the move, the failed dash at
-// the wall or at the end (r3 = 7, a wait of 8), and the grab of throw entry 83 into animation
-// (2, grab_animation) held for hold frames.
-void fighter13_grab_dash_run(Fighter* fighter, uint32_t grab_animation, int16_t hold);
+// the wall or at the end (r3 = 7, a wait of 8), and the grab of throw entry grab_entry (83 for
+// fighters 13 and 15) into animation (2, grab_animation) held for hold frames.
+void fighter13_grab_dash_run(Fighter* fighter, uint32_t grab_animation, int16_t hold,
+                             uint8_t grab_entry = 83);
 // The top super's finish (step 5): while Fighter.action_timer_2 runs, every fourth frame a spark
 // (two draws) and a hit of entry first_entry + a drawn 0 or 1; at its end r3 + 1, a step, the
-// opponent's reaction_extra 1, a last spark, the held grab of entry 83 and both fighters shown:
+// opponent's reaction_extra 1 (and, with snap_opponent, the opponent on its floor), a last
+// spark, the held grab of entry hold_entry (83 for fighters 13 and 15) and both fighters shown:
 // then 1 (the caller ends the move by the knock-out), else 0.
-int fighter13_grab_finish_hits(Fighter* fighter, int32_t first_entry);
+int fighter13_grab_finish_hits(Fighter* fighter, int32_t first_entry, uint32_t hold_entry = 83,
+                               int snap_opponent = 0);
 // The knock-out screen (an object on list 2): its init with Object.timer = timer, and its place
 // each frame (the owner check, draw group 7 one below the owner with its look, x at the screen's
 // scroll and y above the owner's floor by above_floor and half the shake): the owner, or null
 // when the object was freed.
 void fighter13_knockout_screen_start(Object* object, int16_t timer);
 Fighter* fighter13_knockout_screen_place(Object* object, int16_t above_floor);
+
+// ---- What the boss built on this fighter runs as fighter 13's own.
+
+// Step `step` of fighter 13's move `move` as its own move directory runs it (the victim placing
+// of the top super's steps included); a move or a step past the directory runs nothing (logged
+// once). As a step of another module's table: fighter13_step<7, 2>.
+void fighter13_run_step(Fighter* fighter, uint32_t move, uint32_t step);
+template <uint32_t MOVE, uint32_t STEP> void fighter13_step(Fighter* fighter) {
+    fighter13_run_step(fighter, MOVE, STEP);
+}
+// Fighter 13's steps that make a shot, with the spawner of the module that runs them (fighter
+// 13's own: fighter13_spawn_projectile): move 1 step 1, at a cue variant 0; move 10 step 2, at
+// a cue variant 2 + strength; move 5 step 3, at each cue variant 5 + strength, standing at the
+// animation's end; move 9 step 2, at cue 1 variant 8 + strength and a wait of 8.
+typedef Fighter* (*Fighter13Spawn)(Fighter* fighter, uint8_t variant);
+void fighter13_shot_at_cue(Fighter* fighter, Fighter13Spawn spawn);
+void fighter13_many_hits_release(Fighter* fighter, Fighter13Spawn spawn);
+void fighter13_burst_fire(Fighter* fighter, Fighter13Spawn spawn);
+void fighter13_air_super_release(Fighter* fighter, Fighter13Spawn spawn);
+// Move 9 step 3: after the wait the recoil (speed_y 7.25, speed_x 1.0 backward); then the
+// module's landing check (1 when it landed and ended the step), else at the animation's end
+// r3 + 1, attacking 0 and animation (0, 51).
+void fighter13_air_super_recoil(Fighter* fighter, FighterAnswer landed);
+// The shots' init from the group's row: marks, hits, box set, animation, speeds by facing, the
+// place ahead and up of the parent (float_offset: the offset added to x in float pixels and
+// truncated once, in place of the truncated offset added), the parent's look, a life of 180.
+void fighter13_shot_init(Fighter* shot, Fighter* parent, uint32_t group, int float_offset);
+// Kind 85's routine (the part drawn behind the fighter for the round, named by its frames'
+// byte 18), and kind 84's main step (the front part shown while the frame's byte 12 is set).
+void fighter13_back_part(Object* object, uint32_t kind);
+void fighter13_front_part_main(Object* object);
 
 // ---- The shots' rows and main step, and the knock-out screen's main step.
 

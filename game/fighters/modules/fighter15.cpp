@@ -121,27 +121,6 @@ void slide_punch_step(Fighter* fighter) { // attack 30
     anim_step_fighter(fighter);
 }
 
-// The close medium punch: a human's connected punch chains into the heavy follow-up on a heavy
-// punch (saved during the attack, else pressed now) with no direction held.
-void chain_punch_step(Fighter* fighter) { // attack 2
-    FighterView* f = fv(fighter);
-    anim_step_fighter(fighter);
-    if (fighter_animation_ended(fighter)) {
-        fighter_return_to_stand(fighter);
-        return;
-    }
-    if (!fighter_is_human(fighter) || !f->connected) return;
-    uint16_t press = f->pressed_saved;
-    if (press)
-        f->pressed_saved = 0;
-    else
-        press = fighter_pressed(fighter);
-    if (!(press & HEAVY_PUNCH) || (fighter_held(fighter) & DIRECTIONS)) return;
-    go(fighter, 1);
-    f->connected = 0;
-    anim_set_fighter(fighter, 3, 35);
-}
-
 void stand_kick_choice(Fighter* fighter) {
     FighterView* f = fv(fighter);
     next(fighter);
@@ -201,7 +180,7 @@ void dive_kick(Fighter* fighter) {
 }
 
 const FighterRoutine stand_punch_steps[] = {stand_punch_choice, fighter_attack_step, slide_punch_step,
-                                            chain_punch_step};
+                                            fighter_chain_punch_step_to<35>};
 const FighterRoutine stand_kick_steps[] = {stand_kick_choice, fighter_attack_step, kick_hop_step,
                                            fighter_step_then_stand};
 const FighterRoutine crouch_punch_steps[] = {fighter_crouch_punch_choice, fighter_attack_step};
@@ -457,13 +436,7 @@ void counter_start(Fighter* fighter) {
 // ---------------------------------------------------------------- move 7: the top super's grab
 
 void grab_dash_start(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    next(fighter);
-    f->direction = f->faces_right;
-    f->attacking = 0;
-    f->attack_strength = 2;
-    fighter_meter_pay_super(fighter);
-    anim_set_fighter(fighter, 2, 43);
+    fighter13_grab_dash_begin(fighter, 43);
 }
 
 void grab_dash_run(Fighter* fighter) {

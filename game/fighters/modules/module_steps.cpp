@@ -986,3 +986,43 @@ int fighter_opponent_signalled(Fighter* fighter) {
     const FighterView* o = fv(fighter_other(fighter));
     return o->action_timer_2 != 0 || !o->in_intro;
 }
+
+// ---------------------------------------------------------------- dashes and the chained punch
+
+int fighter_dash_travel(Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    f->x_fixed = fighter_fixed_add(f->x_fixed, f->direction ? f->speed_x : -f->speed_x);
+    f->faces_right = f->opponent_on_right;
+    f->speed_x = fighter_fixed_add(f->speed_x, f->accel_x);
+    const int at_wall = f->direction ? f->at_wall == 2 : f->at_wall == 1;
+    if (at_wall) f->pass_through = 1;
+    return at_wall || f->speed_x <= (f->attack_is_kick ? 0x24000 : 0x30000);
+}
+
+void fighter46_dash_motion(Fighter* fighter) {
+    if (!fighter_dash_travel(fighter)) {
+        anim_step_fighter(fighter);
+        return;
+    }
+    gsnd_common64_65(fighter);
+    fighter_return_to_stand(fighter);
+}
+
+void fighter_chain_punch_step(Fighter* fighter, uint32_t animation) {
+    FighterView* f = fv(fighter);
+    anim_step_fighter(fighter);
+    if (fighter_animation_ended(fighter)) {
+        fighter_return_to_stand(fighter);
+        return;
+    }
+    if (!fighter_is_human(fighter) || !f->connected) return;
+    uint16_t press = f->pressed_saved;
+    if (press)
+        f->pressed_saved = 0;
+    else
+        press = fighter_pressed(fighter);
+    if (!(press & HEAVY_PUNCH) || (fighter_held(fighter) & DIRECTIONS)) return;
+    go(fighter, 1);
+    f->connected = 0;
+    anim_set_fighter(fighter, 3, animation);
+}

@@ -681,3 +681,24 @@ void shot_play_out_hidden(Object* shot);
 // left its intro (Fighter.in_intro 0): an intro that waits for a signal the opponent's intro
 // never gives (another intro, data without it) would otherwise hold the round for ever.
 int fighter_opponent_signalled(Fighter* fighter);
+
+// ---- The dash of fighters 46 and 45 and the teleport of fighter 13, and the chained punch of
+// fighters 15 and 45.
+
+// One frame of a dash's travel: x_fixed by speed_x toward larger x for Fighter.direction 1,
+// toward smaller x for 0; the fighter faces the opponent; speed_x += accel_x. 1 when the dash
+// ends: it is at the screen edge it runs to (at_wall 2 for direction 1, 1 for 0), which sets
+// Fighter.pass_through 1, or speed_x is no longer above 2.25 (the kick form, attack_is_kick)
+// or 3.0 (the punch form).
+int fighter_dash_travel(Fighter* fighter);
+// The dash's step (fighter 46's, the teleport's of fighter 45): fighter_dash_travel; at its end
+// gsnd_common64_65 and fighter_return_to_stand, else one step of the animation.
+void fighter46_dash_motion(Fighter* fighter);
+// The close medium punch's step: one step of the animation; at its end fighter_return_to_stand.
+// A human whose attack has connected chains into the heavy follow-up on a heavy punch (the one
+// saved during the attack, Fighter.pressed_saved, taken once, else the one pressed now) with no
+// direction held: r3 = 1, connected 0 and animation (3, animation).
+void fighter_chain_punch_step(Fighter* fighter, uint32_t animation);
+template <uint32_t ANIMATION> void fighter_chain_punch_step_to(Fighter* fighter) {
+    fighter_chain_punch_step(fighter, ANIMATION);
+}

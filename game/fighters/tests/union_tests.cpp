@@ -153,6 +153,11 @@ TEST(FighterUnion, EveryFixedNameLiesAtItsPlaceInsideTheUnion) {
         // Fighter 28.
         NAME(fighter28_dash_frames, 0x45C, 1, 0),
         NAME(fighter28_double_uppers, 0x45D, 1, 0),
+        // Fighters 46 and 25 (one set of fields).
+        NAME(fighter25_count, 0x45E, 1, 0),
+        NAME(fighter25_regal_level, 0x45F, 1, 0),
+        NAME(fighter25_bounce, 0x460, 2, 0),
+        NAME(fighter46_opponent_member, 0x462, 1, 0),
         // Fighters 17 and 31 (31 runs 17's steps on the same bytes).
         NAME(fighter17_next, 0x45E, 1, 0),
         NAME(fighter17_tallies, 0x45F, 1, 0),

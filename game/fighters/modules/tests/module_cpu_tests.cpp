@@ -338,6 +338,46 @@ const char* const FIGHTER28_SCRIPT = R"(
       command 1
 )";
 
+// Fighters 46 and 25.
+const char* const FIGHTER46_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0870   ; super 7: no gauge for its level
+      super 0 0x08C0   ; super 12: not the top gauge
+      special 0x0850   ; move 5: never
+      special 0x08B0   ; move 11, the guard counter: never
+      special 0x0860   ; move 6, the dive: not on the ground
+      special 0x0830   ; move 3, the rising kick: always
+      action 0 30
+      command 1
+)";
+const char* const FIGHTER25_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0870   ; super 7: no gauge for its level
+      special 0x0850   ; move 5: never
+      special 0x0880   ; move 8: never
+      special 0x08C0   ; move 12: past its answers
+      special 0x0860   ; move 6, the dive: not on the ground
+      special 0x0840   ; move 4, the rush: always
+      action 0 30
+      command 1
+)";
+
+// Fighter 45: its own rows past fighter 13's (12 on the top gauge only, 19 none).
+const char* const FIGHTER45_SCRIPT = R"(
+    base 0
+      plan 1
+      special 0x0840   ; move 4, the air projectile: not on the ground
+      special 0x0860   ; move 6: never
+      super 0 0x08C0   ; super 12, the drop: not the top gauge
+      special 0x0930   ; move 19: past its moves
+      super 0 0x0890   ; super 9: not on the ground
+      special 0x0800   ; move 0, the rising attack: always
+      action 0 30
+      command 1
+)";
+
 // Fighters 17 and 31 (31's rising rush, super 7, is a super whatever shot is out, as 17's is not).
 const char* const FIGHTER17_SCRIPT = R"(
     base 0
@@ -400,6 +440,9 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {29, FIGHTER29_SCRIPT, 3, 7, {7, 2, 9, 8}},
         {28, FIGHTER28_SCRIPT, 3, 7, {7, 9, 10, 11}},
         {42, FIGHTER42_SCRIPT, 8, 7, {5, 7, 9, 10}},
+        {46, FIGHTER46_SCRIPT, 3, 7, {7, 12, 5, 11, 6}},
+        {25, FIGHTER25_SCRIPT, 4, 7, {7, 5, 8, 12, 6}},
+        {45, FIGHTER45_SCRIPT, 0, 7, {4, 6, 12, 19, 9}},
         {17, FIGHTER17_SCRIPT, 0, 7, {6, 7, 8, 9}},
         {31, FIGHTER31_SCRIPT, 2, 7, {6, 7, 3, 8}},
     };

@@ -1167,6 +1167,193 @@ TEST(ModuleRound, Fighter28AgainstAComputerFighter2IntrosMovesASuperKnockOutAndP
 
 } // namespace
 
+// ---- Fighters 46 and 25: fighter 46 against fighter 25 (two humans, fighter 46's shared steps on
+// both sides); fighter 10 against fighter 25, 10's intro waiting for 25's signal.
+namespace {
+
+int g_carry_frame = -1; // the first frame of fighter 46's carry (move 4, step 5)
+
+void carry_watch_frame(int frame) {
+    before_round_frame(frame);
+    if (frame == 0) g_carry_frame = -1;
+    const FighterView* a = side_view(0);
+    if (g_carry_frame < 0 && a->state[2] == 7 && a->move_number == 4 && a->state[3] == 5)
+        g_carry_frame = frame;
+    // The super's first steps: the opponent (the carry's builder data leaves it where it was
+    // grabbed) stands within the super's reach (a rule on game memory alone, so that a loaded
+    // state goes on the same).
+    if (a->state[2] == 8 && a->state[3] <= 1) {
+        const int32_t reach = a->faces_right ? 40 : -40;
+        side_view(1)->x_fixed = (int32_t(a->x) + reach) * 0x10000;
+    }
+}
+
+// Fighter 46's reflector (move 2) against fighter 25's projectile (move 0), 46's rush (move 4)
+// whose grab carries fighter 25 to the screen's right edge and throws it, then, facing left,
+// super 9 at level 0 (its start and its rise, animations 45 and 48, attacking) that knocks out.
+// Beside the usual checks the round is saved in the carry.
+TEST(ModuleRound, Fighter46AgainstFighter25ReflectsCarriesAndKnocksOutWithTheRisingSuper) {
+    KitFighter him = round_fighter(46, {45, 48});
+    while (him.banks[2].size() < 80)
+        him.banks[2].push_back(him.banks[2][0]);
+    // The rush attacks from its first frame with a hit held once it touched (one connection).
+    him.hits.push_back(him.hits[1]);
+    him.hits.back().hit_id = 0x02;
+    for (KitFrame& f : him.banks[2][24].frames)
+        f.attack = uint8_t(him.hits.size() - 1);
+    KitFightScript script = round_script(him, round_fighter(25));
+    script.before_frame = carry_watch_frame;
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("b db d df f+K", 1), kit_motion("n", 1, 60),
+                       kit_motion("f df d db b+P", 1), kit_motion("n", 1, 100),
+                       kit_motion("d df f d df+K", 0)});
+    kit_script_append(script, 1, {kit_motion("n", 0, 2), kit_motion("qcf+P", 0)});
+    // Fighter 46 a human's intro (36); fighter 25 its default against 46, drawn (81).
+    const RoundSeen seen = expect_whole_round(script, 36, 81, 9);
+    EXPECT_GT(seen.moves[0][2], 0) << "fighter 46's reflector";
+    EXPECT_GT(seen.moves[1][0], 0) << "fighter 25's projectile";
+    EXPECT_GT(seen.moves[0][4], 0) << "the rush";
+    ASSERT_GE(g_carry_frame, 0) << "the rush's grab carried";
+    const int save = g_carry_frame + 5;
+    const KitChecks carrying = kit_fight_checks(script, seen.frames, save, seen.frames - save);
+    EXPECT_EQ(carrying.through_save.equal, 1) << carrying.through_save.report;
+    kit_reset();
+}
+
+// Fighter 10's intro against fighter 25: its first pose waits for 25's mark (action_timer_2 at
+// the first cue of 25's pose 83), or, when 25's pose carries no cue, until 25 has left its intro.
+struct CrossIntroSeen {
+    int frame = 0;
+    int signalled = -1;  // 25's action_timer_2 first 1
+    int left = -1;       // 25 out of its intro
+    int waited_out = -1; // 10 past its wait (its intro's stage 2)
+} g_cross;
+
+void watch_cross_intro(void) {
+    no_winner_yet();
+    const FighterView* ten = side_view(0);
+    const FighterView* other = side_view(1);
+    if (g_cross.signalled < 0 && other->in_intro && other->action_timer_2 == 1)
+        g_cross.signalled = g_cross.frame;
+    if (g_cross.left < 0 && g_cross.frame > 0 && !other->in_intro) g_cross.left = g_cross.frame;
+    if (g_cross.waited_out < 0 && ten->in_intro && ten->fighter10_stage >= 2)
+        g_cross.waited_out = g_cross.frame;
+    ++g_cross.frame;
+}
+
+TEST(ModuleRound, Fighter10sIntroWaitsForFighter25sSignalOrForItToLeaveItsIntro) {
+    for (int cued = 1; cued >= 0; --cued) {
+        SCOPED_TRACE(cued ? "25's pose cued" : "25's pose without a cue");
+        kit_reset();
+        put_launch_row();
+        KitFighter other = round_fighter(25);
+        if (!cued)
+            for (KitFrame& f : other.banks[0][83].frames)
+                f.cue = 0;
+        KitFightOptions options;
+        options.module[0] = options.module[1] = 1;
+        options.entering_frame = watch_cross_intro;
+        g_cross = CrossIntroSeen{};
+        KitFight fight(round_fighter(10, {11, 14}), other, options);
+        EXPECT_EQ(fight.ready(), 1) << "the round began";
+        ASSERT_GE(g_cross.waited_out, 0);
+        if (cued) {
+            ASSERT_GE(g_cross.signalled, 0);
+            EXPECT_GE(g_cross.waited_out, g_cross.signalled) << "not before the signal";
+            EXPECT_LE(g_cross.waited_out, g_cross.signalled + 1);
+        } else {
+            EXPECT_EQ(g_cross.signalled, -1);
+            ASSERT_GE(g_cross.left, 0);
+            EXPECT_GE(g_cross.waited_out, g_cross.left) << "once 25 has left its intro";
+        }
+    }
+    kit_reset();
+}
+
+// The whole cross round: 10's intro to 25's signal, its ride-on punch and the kick super (move
+// 6) that knocks out, twice and through a save.
+TEST(ModuleRound, Fighter10AgainstFighter25IntrosToTheSignalMovesASuperKnockOutAndPoses) {
+    KitFightScript script = round_script(round_fighter(10, {11, 14}), round_fighter(25));
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("f d df+P", 1), kit_motion("n", 1, 40),
+                       kit_motion("charge b f b f+K", 1)});
+    const RoundSeen seen = expect_whole_round(script, 36, 83, 6);
+    EXPECT_GT(seen.moves[0][9], 0) << "fighter 10's ride-on punch";
+}
+
+} // namespace
+
+// ---- Fighter 45 (a computer, side 0) against a human fighter 13: the boss's intro with its
+// glow while 13's is skipped by the engine's boss rule, level 31, and the top super's dash, its
+// 32-hit finish and the knock-out into the win pose with its screen.
+namespace {
+
+const char* const FIGHTER45_TOP_SUPER = R"(
+    base 0
+      plan 1
+      super 0 0x08B0   ; move 11, the top super
+      action 0 30
+      command 1
+)";
+
+TEST(ModuleRound, AComputerFighter45FinishesAHumanFighter13WithItsTopSuper) {
+    KitFighter boss = round_fighter(45);
+    while (boss.banks[2].size() < 60)
+        boss.banks[2].push_back(boss.banks[2][0]);
+    boss.hits.resize(91, boss.hits[1]);
+    KitHit grab{};
+    grab.dx = -30;
+    grab.dy = 40;
+    grab.half_width = 30;
+    grab.half_height = 40;
+    grab.damage = 2;
+    boss.hits[83] = grab;
+    const KitCpu cpu = kit_cpu_assemble(FIGHTER45_TOP_SUPER);
+    ASSERT_EQ(cpu.error, "");
+    boss.computer = cpu.tables;
+    KitFightScript script = round_script(boss, round_fighter(13));
+    script.options.computer[0] = 1;
+    script.before_frame = before_top_super_frame;
+    const RoundSeen seen = run_round(script);
+    EXPECT_EQ(seen.intro_animation[0], 82) << "a computer fighter 45's intro on side 0";
+    EXPECT_EQ(seen.intro_frames[1], 0) << "no intro against a computer boss";
+    EXPECT_GT(seen.moves[0][11], 100) << "the dash, the hold and the finish";
+    ASSERT_GE(seen.first_super_frame, 0);
+    EXPECT_GT(seen.knocked_out, seen.first_super_frame + 40) << "knocked out in the finish";
+    EXPECT_EQ(seen.win_pose, 1);
+    EXPECT_EQ(seen.knocked_out_pose, 1);
+    EXPECT_LT(seen.frames, ROUND_FRAMES_CAP);
+    // The level, the glow, the flag and the screen, in the same round again.
+    kit_reset();
+    script.before_fight();
+    KitFightOptions options = script.options;
+    KitFight fight(script.fighters[0], script.fighters[1], options);
+    ASSERT_EQ(fight.ready(), 1);
+    // The set-up's level; the battle's rank then sets every computer's level each frame.
+    EXPECT_EQ(fight.fighter(0)->level, 31);
+    int glow = 0, screen = 0, flagged = 0;
+    for (int frame = 0; frame < seen.frames && view(game_state())->phase[0] >= 4; ++frame) {
+        script.before_frame(frame);
+        fight.run(1);
+        glow |= kit_live_objects(0, 0, 93);
+        screen |= kit_live_objects(0, 2, 97);
+        flagged |= fight.fighter(0)->character_flag;
+    }
+    EXPECT_EQ(kit_live_objects(0, 0, 91), 1) << "the set-up's parts live through the round";
+    EXPECT_EQ(kit_live_objects(0, 0, 98), 1);
+    EXPECT_EQ(glow, 1) << "the intro's glow";
+    EXPECT_EQ(screen, 1) << "the knock-out screen";
+    EXPECT_EQ(flagged, 1);
+    kit_reset();
+    const int save = seen.first_super_frame + 70; // in the finish
+    const KitChecks checks = kit_fight_checks(script, seen.frames, save, seen.frames - save);
+    EXPECT_EQ(checks.twice.equal, 1) << checks.twice.report;
+    EXPECT_EQ(checks.through_save.equal, 1) << checks.through_save.report;
+    kit_reset();
+}
+
+} // namespace
+
 // ---- Fighters 17 and 31: the steps they share on both sides, each side's objects drawn with its
 // own palette slot (both load a second palette into the slot after theirs), and a save while
 // fighter 17's emitter runs; and fighter 10's cross intro against 17.
@@ -1190,38 +1377,39 @@ KitFighter round_fighter_17_31(int character) {
 }
 
 // What the round showed of the modules' shots and objects.
-struct SharedSeen {
+struct Shared17Seen {
     int emitter_frame = -1;
     int checked = 0, wrong_slot = 0;
     int slot[2] = {-1, -1};
 };
-SharedSeen g_shared;
+Shared17Seen g_shared_17;
 
 // The palette slot of every shot and effect object against its owner's.
-void check_slots(void) {
+void check_slots_17(void) {
     for (int side = 0; side < 2; ++side)
-        g_shared.slot[side] = side_view(side)->palette_slot;
+        g_shared_17.slot[side] = side_view(side)->palette_slot;
     for (uint32_t kind = 159; kind <= 168; ++kind)
         for (Fighter* s : kit_module_shots(kind, -1)) {
             // The emitter is never drawn; a shot made this frame has its look at its init.
             if (!view(s)->parent || kind == 168 || view(s)->state[0] == 0) continue;
             const FighterView* owner = view(view(s)->parent);
-            ++g_shared.checked;
-            g_shared.wrong_slot += view(s)->palette_slot != owner->palette_slot;
+            ++g_shared_17.checked;
+            g_shared_17.wrong_slot += view(s)->palette_slot != owner->palette_slot;
         }
 }
 
-void before_shared_frame(int frame) {
+void before_shared_17_frame(int frame) {
     before_round_frame(frame);
     if (frame == 0) side_view(1)->meter = 120; // fighter 17's super 7 at level 1
-    check_slots();
-    if (g_shared.emitter_frame < 0 && !kit_module_shots(168, -1).empty()) g_shared.emitter_frame = frame;
+    check_slots_17();
+    if (g_shared_17.emitter_frame < 0 && !kit_module_shots(168, -1).empty())
+        g_shared_17.emitter_frame = frame;
 }
 
 TEST(ModuleRound, Fighter31AgainstFighter17SharedStepsOwnPalettesAndASaveWhileTheEmitterRuns) {
-    g_shared = SharedSeen{};
+    g_shared_17 = Shared17Seen{};
     KitFightScript script = round_script(round_fighter_17_31(31), round_fighter_17_31(17));
-    script.before_frame = before_shared_frame;
+    script.before_frame = before_shared_17_frame;
     // Side 0 (31): the shared projectile, then its rising rush (super 7, level 0).
     kit_script_append(script, 0,
                       {kit_motion("n", 1, 4), kit_motion("qcf+P", 1), kit_motion("n", 1, 150),
@@ -1234,14 +1422,14 @@ TEST(ModuleRound, Fighter31AgainstFighter17SharedStepsOwnPalettesAndASaveWhileTh
     EXPECT_GT(seen.moves[0][1], 0) << "31's projectile, 17's steps";
     EXPECT_GT(seen.moves[1][4], 0) << "17's rush";
     EXPECT_GT(seen.moves[1][7], 0) << "17's projectile super";
-    EXPECT_GT(g_shared.checked, 0);
-    EXPECT_EQ(g_shared.wrong_slot, 0) << "every shot draws with its owner's own slot";
-    EXPECT_GE(g_shared.slot[0] > g_shared.slot[1] ? g_shared.slot[0] - g_shared.slot[1]
-                                                  : g_shared.slot[1] - g_shared.slot[0],
+    EXPECT_GT(g_shared_17.checked, 0);
+    EXPECT_EQ(g_shared_17.wrong_slot, 0) << "every shot draws with its owner's own slot";
+    EXPECT_GE(g_shared_17.slot[0] > g_shared_17.slot[1] ? g_shared_17.slot[0] - g_shared_17.slot[1]
+                                                        : g_shared_17.slot[1] - g_shared_17.slot[0],
               2)
         << "room for each side's second palette";
-    ASSERT_GE(g_shared.emitter_frame, 0) << "the emitter ran";
-    const int save = g_shared.emitter_frame + 3;
+    ASSERT_GE(g_shared_17.emitter_frame, 0) << "the emitter ran";
+    const int save = g_shared_17.emitter_frame + 3;
     const KitChecks checks = kit_fight_checks(script, seen.frames, save, seen.frames - save);
     EXPECT_EQ(checks.twice.equal, 1) << checks.twice.report;
     EXPECT_EQ(checks.through_save.equal, 1) << checks.through_save.report;
@@ -1252,43 +1440,44 @@ TEST(ModuleRound, Fighter31AgainstFighter17SharedStepsOwnPalettesAndASaveWhileTh
 // (action_timer_2), and 17's wait ends on it while 10 is still in its intro; 17 then shoots its
 // intro projectile and leaps back. The frames are those of entering the fight, side 0 running
 // first in each.
-struct CrossSeen {
+struct Cross17Seen {
     int signal_frame = -1, waiting_frame = -1, wait_over_frame = -1, shot_frame = -1, frames = 0;
     int wait_over_with_10_in_intro = 0;
 };
-CrossSeen g_cross;
+Cross17Seen g_cross_17;
 
-void watch_cross(void) {
+void watch_cross_17(void) {
     no_winner_yet();
     const FighterView* ten = side_view(0);
     const FighterView* seventeen = side_view(1);
-    const int frame = g_cross.frames++;
-    if (g_cross.signal_frame < 0 && ten->in_intro && ten->action_timer_2) g_cross.signal_frame = frame;
+    const int frame = g_cross_17.frames++;
+    if (g_cross_17.signal_frame < 0 && ten->in_intro && ten->action_timer_2) g_cross_17.signal_frame = frame;
     const int in_17s_intro = seventeen->in_intro && seventeen->state[1] == 7;
-    if (g_cross.waiting_frame < 0 && in_17s_intro && seventeen->state[3] == 1) g_cross.waiting_frame = frame;
-    if (g_cross.wait_over_frame < 0 && in_17s_intro && seventeen->state[3] >= 2) {
-        g_cross.wait_over_frame = frame;
-        g_cross.wait_over_with_10_in_intro = ten->in_intro;
+    if (g_cross_17.waiting_frame < 0 && in_17s_intro && seventeen->state[3] == 1)
+        g_cross_17.waiting_frame = frame;
+    if (g_cross_17.wait_over_frame < 0 && in_17s_intro && seventeen->state[3] >= 2) {
+        g_cross_17.wait_over_frame = frame;
+        g_cross_17.wait_over_with_10_in_intro = ten->in_intro;
     }
-    if (g_cross.shot_frame < 0 && !kit_module_shots(165, -1).empty()) g_cross.shot_frame = frame;
+    if (g_cross_17.shot_frame < 0 && !kit_module_shots(165, -1).empty()) g_cross_17.shot_frame = frame;
 }
 
 TEST(ModuleRound, Fighter10AgainstFighter17TheCrossIntroWaitsForTensSignal) {
-    g_cross = CrossSeen{};
+    g_cross_17 = Cross17Seen{};
     kit_reset();
     put_launch_row();
     KitFightOptions options;
     options.module[0] = options.module[1] = 1;
-    options.entering_frame = watch_cross;
+    options.entering_frame = watch_cross_17;
     KitFight fight(round_fighter(10, {11, 14}), round_fighter_17_31(17), options);
     ASSERT_EQ(fight.ready(), 1) << "the round started";
-    EXPECT_GE(g_cross.signal_frame, 0) << "10's signal";
-    EXPECT_GE(g_cross.waiting_frame, 0);
-    EXPECT_LT(g_cross.waiting_frame, g_cross.signal_frame) << "17 waited before the signal";
+    EXPECT_GE(g_cross_17.signal_frame, 0) << "10's signal";
+    EXPECT_GE(g_cross_17.waiting_frame, 0);
+    EXPECT_LT(g_cross_17.waiting_frame, g_cross_17.signal_frame) << "17 waited before the signal";
     // 10 runs first in a frame: 17 sees the signal in the frame 10 gives it.
-    EXPECT_EQ(g_cross.wait_over_frame, g_cross.signal_frame) << "and went on with it";
-    EXPECT_EQ(g_cross.wait_over_with_10_in_intro, 1) << "by the signal, not by 10's intro's end";
-    EXPECT_GT(g_cross.shot_frame, g_cross.wait_over_frame) << "17's intro projectile";
+    EXPECT_EQ(g_cross_17.wait_over_frame, g_cross_17.signal_frame) << "and went on with it";
+    EXPECT_EQ(g_cross_17.wait_over_with_10_in_intro, 1) << "by the signal, not by 10's intro's end";
+    EXPECT_GT(g_cross_17.shot_frame, g_cross_17.wait_over_frame) << "17's intro projectile";
     kit_reset();
 }
 
