@@ -71,6 +71,13 @@ std::vector<uint16_t> bench_commands(int faces_right) {
         const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
         words.insert(words.end(), w.begin(), w.end());
     }
+    // Fighters 17's and 31's commands the lists above lack: the running and command grabs and the
+    // supers.
+    for (const char* m :
+         {"f df d db b+K", "n", "f df d db b f+P", "n", "d df f df d db+P", "n", "d db b db d df+P", "n"}) {
+        const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
+        words.insert(words.end(), w.begin(), w.end());
+    }
     return words;
 }
 

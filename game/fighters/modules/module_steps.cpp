@@ -653,6 +653,12 @@ int fighter_check_ground_or_air_special(Fighter* fighter, uint16_t ground_move, 
 }
 
 void fighter_shot_fly(Fighter* shot) {
+    fighter_shot_count_life(shot);
+    anim_step_boxed(reinterpret_cast<Shot*>(shot));
+    fighter_move_x(shot);
+}
+
+void fighter_shot_count_life(Fighter* shot) {
     FighterView* s = fv(shot);
     if (!stage_object_in_view(shot)) {
         s->active = 0;
@@ -662,8 +668,6 @@ void fighter_shot_fly(Fighter* shot) {
     } else {
         --s->action_timer;
     }
-    anim_step_boxed(reinterpret_cast<Shot*>(shot));
-    fighter_move_x(shot);
 }
 
 void fighter_shot_end_vanishing(Object* object, uint32_t vanish, ModuleTableLog* log) {

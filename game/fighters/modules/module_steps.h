@@ -554,6 +554,9 @@ Object* fighter_object_spawn_in(Fighter* fighter, uint8_t list, uint32_t kind, u
 // already 0 or below (ending: routine level 0 + 1 and levels 1-3 0); then, in every case, one
 // step of its boxed animation and x by speed_x.
 void fighter_shot_fly(Fighter* shot);
+// Its first part alone, for a shot that does more between its step and its move: the view and
+// the life tested and counted, the shot ending as above.
+void fighter_shot_count_life(Fighter* shot);
 // A shot's end by Object.stage: 0 gives the count back (fighter_shot_release), goes to stage 1
 // and starts the boxed vanish animation; 1 steps it until it ends (obj_step_boxed_until_end);
 // a later stage runs nothing (logged once on log).

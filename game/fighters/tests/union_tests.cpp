@@ -158,6 +158,13 @@ TEST(FighterUnion, EveryFixedNameLiesAtItsPlaceInsideTheUnion) {
         NAME(fighter25_regal_level, 0x45F, 1, 0),
         NAME(fighter25_bounce, 0x460, 2, 0),
         NAME(fighter46_opponent_member, 0x462, 1, 0),
+        // Fighters 17 and 31 (31 runs 17's steps on the same bytes).
+        NAME(fighter17_next, 0x45E, 1, 0),
+        NAME(fighter17_tallies, 0x45F, 1, 0),
+        NAME(fighter17_stage, 0x460, 1, 0),
+        NAME(fighter17_win_stage, 0x461, 1, 0),
+        NAME(fighter17_caught, 0x462, 1, 0),
+        NAME(fighter17_blast_mark, 0x463, 1, 0),
     };
     for (const UnionName& n : names) {
         EXPECT_EQ(n.offset, n.place) << n.name;
@@ -218,6 +225,28 @@ TEST(FighterUnion, AnEffectObjectsMotionWordsLieSideBySide) {
     for (const auto& r : rows) {
         EXPECT_EQ(r.offset, r.place) << r.name;
         EXPECT_EQ(r.size, 4u) << r.name;
+        EXPECT_LT(r.offset + r.size, 0xD8u) << r.name;
+    }
+}
+
+// The bytes of a fighter's effect object drawn with it: its layer and the object animation it
+// shows, beside the effect view's offset words (kind 164 keeps its offset in effect_x/effect_y)
+// and outside the save's pointer words (0xD8-0x10F).
+TEST(FighterUnion, AnEffectObjectsLayerAndPictureLieBesideItsOffsetWords) {
+    const struct {
+        const char* name;
+        size_t offset, size, place, bytes;
+    } rows[] = {
+        {"picture_shown", offsetof(ObjectView, picture_shown), sizeof(ObjectView::picture_shown), 0x36, 1},
+        {"drawn_with", offsetof(ObjectView, drawn_with), sizeof(ObjectView::drawn_with), 0xA7, 1},
+        {"effect_x", offsetof(ObjectView, effect_x), sizeof(ObjectView::effect_x), 0xA8, 4},
+        {"effect_y", offsetof(ObjectView, effect_y), sizeof(ObjectView::effect_y), 0xAC, 4},
+        {"count", offsetof(ObjectView, count), sizeof(ObjectView::count), 0xA6, 1},
+        {"number", offsetof(ObjectView, number), sizeof(ObjectView::number), 0x34, 1},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(r.offset, r.place) << r.name;
+        EXPECT_EQ(r.size, r.bytes) << r.name;
         EXPECT_LT(r.offset + r.size, 0xD8u) << r.name;
     }
 }

@@ -390,6 +390,30 @@ const char* const FIGHTER44_SCRIPT = R"(
       command 1
 )";
 
+// Fighters 17 and 31 (31's rising rush, super 7, is a super whatever shot is out, as 17's is not).
+const char* const FIGHTER17_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0860   ; super 6: no gauge for its level
+      super 0 0x0870   ; super 7: no gauge for its level
+      special 0x0880   ; move 8: never
+      special 0x0890   ; move 9: past its answers
+      special 0x0800   ; move 0, the rise: any time
+      action 0 30
+      command 1
+)";
+const char* const FIGHTER31_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0860   ; super 6: no gauge for its level
+      super 0 0x0870   ; super 7: no gauge for its level
+      special 0x0830   ; move 3: never (it has no steps)
+      special 0x0880   ; move 8: never
+      special 0x0820   ; move 2, the short taunt: any time
+      action 0 30
+      command 1
+)";
+
 TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows) {
     struct Case {
         int character;
@@ -432,6 +456,8 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {46, FIGHTER46_SCRIPT, 3, 7, {7, 12, 5, 11, 6}},
         {25, FIGHTER25_SCRIPT, 4, 7, {7, 5, 8, 12, 6}},
         {45, FIGHTER45_SCRIPT, 0, 7, {4, 6, 12, 19, 9}},
+        {17, FIGHTER17_SCRIPT, 0, 7, {6, 7, 8, 9}},
+        {31, FIGHTER31_SCRIPT, 2, 7, {6, 7, 3, 8}},
     };
     // clang-format on
     for (const Case& c : cases) {

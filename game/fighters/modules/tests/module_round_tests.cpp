@@ -5,6 +5,7 @@
 #include "game/fighters/tests/hit_fixture.h"
 #include "game/testkit/kit_cpu.h"
 #include "game/testkit/kit_fight.h"
+#include "game/testkit/kit_module.h"
 #include "runtime/game.h"
 #include "runtime/game_tables.h"
 #include <initializer_list>
@@ -1369,6 +1370,145 @@ TEST(ModuleRound, Fighter44AgainstFighter2WaitsForItsSignalMovesASuperKnockOutAn
                        kit_motion("d df f d df+P", 1)});
     const RoundSeen seen = expect_whole_round(script, 84, 85, 5); // 2 answers 44 with its own intro
     EXPECT_GT(seen.moves[0][1], 0) << "fighter 44's rising punch";
+}
+
+} // namespace
+
+// ---- Fighters 17 and 31: the steps they share on both sides, each side's objects drawn with its
+// own palette slot (both load a second palette into the slot after theirs), and a save while
+// fighter 17's emitter runs; and fighter 10's cross intro against 17.
+namespace {
+
+// Fighter 17 or 31 for a round: 70 special animations; 17's projectile super (53) flashes at a
+// mark, 31's rising rush (62) lifts off at a cue of bit 7 and attacks before it; the intros'
+// poses (bank 0's 10, 33 and 35) end.
+KitFighter round_fighter_17_31(int character) {
+    KitFighter k = round_fighter(character);
+    while (k.banks[2].size() < 70)
+        k.banks[2].push_back(k.banks[2][0]);
+    k.banks[2][53].frames[2].mark = 1;
+    KitAnimation& rush = k.banks[2][62];
+    rush.frames[5].cue = 0x80;
+    for (int i = 2; i < 5; ++i)
+        rush.frames[size_t(i)].attack = 1;
+    for (int n : {10, 33, 35})
+        k.banks[0][size_t(n)] = ending_animation(4, 4, uint16_t(n));
+    return k;
+}
+
+// What the round showed of the modules' shots and objects.
+struct Shared17Seen {
+    int emitter_frame = -1;
+    int checked = 0, wrong_slot = 0;
+    int slot[2] = {-1, -1};
+};
+Shared17Seen g_shared_17;
+
+// The palette slot of every shot and effect object against its owner's.
+void check_slots_17(void) {
+    for (int side = 0; side < 2; ++side)
+        g_shared_17.slot[side] = side_view(side)->palette_slot;
+    for (uint32_t kind = 159; kind <= 168; ++kind)
+        for (Fighter* s : kit_module_shots(kind, -1)) {
+            // The emitter is never drawn; a shot made this frame has its look at its init.
+            if (!view(s)->parent || kind == 168 || view(s)->state[0] == 0) continue;
+            const FighterView* owner = view(view(s)->parent);
+            ++g_shared_17.checked;
+            g_shared_17.wrong_slot += view(s)->palette_slot != owner->palette_slot;
+        }
+}
+
+void before_shared_17_frame(int frame) {
+    before_round_frame(frame);
+    if (frame == 0) side_view(1)->meter = 120; // fighter 17's super 7 at level 1
+    check_slots_17();
+    if (g_shared_17.emitter_frame < 0 && !kit_module_shots(168, -1).empty())
+        g_shared_17.emitter_frame = frame;
+}
+
+TEST(ModuleRound, Fighter31AgainstFighter17SharedStepsOwnPalettesAndASaveWhileTheEmitterRuns) {
+    g_shared_17 = Shared17Seen{};
+    KitFightScript script = round_script(round_fighter_17_31(31), round_fighter_17_31(17));
+    script.before_frame = before_shared_17_frame;
+    // Side 0 (31): the shared projectile, then its rising rush (super 7, level 0).
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("qcf+P", 1), kit_motion("n", 1, 150),
+                       kit_motion("d df f d df+P", 1)});
+    // Side 1 (17, facing left): the shared rush, then its projectile super at level 1.
+    kit_script_append(script, 1,
+                      {kit_motion("n", 0, 6), kit_motion("d db b+P", 0), kit_motion("n", 0, 30),
+                       kit_motion("d db b db d df+MP", 0)});
+    const RoundSeen seen = expect_whole_round(script, 36, 36, 7);
+    EXPECT_GT(seen.moves[0][1], 0) << "31's projectile, 17's steps";
+    EXPECT_GT(seen.moves[1][4], 0) << "17's rush";
+    EXPECT_GT(seen.moves[1][7], 0) << "17's projectile super";
+    EXPECT_GT(g_shared_17.checked, 0);
+    EXPECT_EQ(g_shared_17.wrong_slot, 0) << "every shot draws with its owner's own slot";
+    EXPECT_GE(g_shared_17.slot[0] > g_shared_17.slot[1] ? g_shared_17.slot[0] - g_shared_17.slot[1]
+                                                        : g_shared_17.slot[1] - g_shared_17.slot[0],
+              2)
+        << "room for each side's second palette";
+    ASSERT_GE(g_shared_17.emitter_frame, 0) << "the emitter ran";
+    const int save = g_shared_17.emitter_frame + 3;
+    const KitChecks checks = kit_fight_checks(script, seen.frames, save, seen.frames - save);
+    EXPECT_EQ(checks.twice.equal, 1) << checks.twice.report;
+    EXPECT_EQ(checks.through_save.equal, 1) << checks.through_save.report;
+    kit_reset();
+}
+
+// The cross intro of fighter 10 (side 0) and fighter 17: 10 gives its own signal
+// (action_timer_2), and 17's wait ends on it while 10 is still in its intro; 17 then shoots its
+// intro projectile and leaps back. The frames are those of entering the fight, side 0 running
+// first in each.
+struct Cross17Seen {
+    int signal_frame = -1, waiting_frame = -1, wait_over_frame = -1, shot_frame = -1, frames = 0;
+    int wait_over_with_10_in_intro = 0;
+};
+Cross17Seen g_cross_17;
+
+void watch_cross_17(void) {
+    no_winner_yet();
+    const FighterView* ten = side_view(0);
+    const FighterView* seventeen = side_view(1);
+    const int frame = g_cross_17.frames++;
+    if (g_cross_17.signal_frame < 0 && ten->in_intro && ten->action_timer_2) g_cross_17.signal_frame = frame;
+    const int in_17s_intro = seventeen->in_intro && seventeen->state[1] == 7;
+    if (g_cross_17.waiting_frame < 0 && in_17s_intro && seventeen->state[3] == 1)
+        g_cross_17.waiting_frame = frame;
+    if (g_cross_17.wait_over_frame < 0 && in_17s_intro && seventeen->state[3] >= 2) {
+        g_cross_17.wait_over_frame = frame;
+        g_cross_17.wait_over_with_10_in_intro = ten->in_intro;
+    }
+    if (g_cross_17.shot_frame < 0 && !kit_module_shots(165, -1).empty()) g_cross_17.shot_frame = frame;
+}
+
+TEST(ModuleRound, Fighter10AgainstFighter17TheCrossIntroWaitsForTensSignal) {
+    g_cross_17 = Cross17Seen{};
+    kit_reset();
+    put_launch_row();
+    KitFightOptions options;
+    options.module[0] = options.module[1] = 1;
+    options.entering_frame = watch_cross_17;
+    KitFight fight(round_fighter(10, {11, 14}), round_fighter_17_31(17), options);
+    ASSERT_EQ(fight.ready(), 1) << "the round started";
+    EXPECT_GE(g_cross_17.signal_frame, 0) << "10's signal";
+    EXPECT_GE(g_cross_17.waiting_frame, 0);
+    EXPECT_LT(g_cross_17.waiting_frame, g_cross_17.signal_frame) << "17 waited before the signal";
+    // 10 runs first in a frame: 17 sees the signal in the frame 10 gives it.
+    EXPECT_EQ(g_cross_17.wait_over_frame, g_cross_17.signal_frame) << "and went on with it";
+    EXPECT_EQ(g_cross_17.wait_over_with_10_in_intro, 1) << "by the signal, not by 10's intro's end";
+    EXPECT_GT(g_cross_17.shot_frame, g_cross_17.wait_over_frame) << "17's intro projectile";
+    kit_reset();
+}
+
+// The whole round of 10 against 17 through battle mode: both cross intros (10's 83, 17's 84),
+// 10's kick super knocks out; twice and through a save.
+TEST(ModuleRound, Fighter10AgainstFighter17CrossIntrosASuperKnockOutAndPoses) {
+    KitFightScript script = round_script(round_fighter(10, {11, 14}), round_fighter_17_31(17));
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("f d df+P", 1), kit_motion("n", 1, 40),
+                       kit_motion("charge b f b f+K", 1)});
+    expect_whole_round(script, 83, 84, 6);
 }
 
 } // namespace
