@@ -150,6 +150,12 @@ TEST(FighterUnion, EveryFixedNameLiesAtItsPlaceInsideTheUnion) {
         NAME(fighter04_voiced, 0x462, 1, 0),
         // Fighter 36: its wall-bounce super began in the air.
         NAME(skyfall_in_air, 0x45E, 1, 0),
+        // Fighters 37 and 16.
+        NAME(twinfang_out, 0x45E, 1, 0),
+        NAME(fighter16_next, 0x45E, 1, 0),
+        NAME(fighter16_follow_ups, 0x45F, 1, 0),
+        NAME(fighter16_presses, 0x460, 1, 0),
+        NAME(fighter16_extra, 0x461, 1, 0),
     };
     for (const UnionName& n : names) {
         EXPECT_EQ(n.offset, n.place) << n.name;
