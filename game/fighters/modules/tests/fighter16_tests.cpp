@@ -194,9 +194,14 @@ TEST_F(Fighter16, AShotIsCountedOnlyWhenMadeAndTheSuperWaitsOnlyOnAShotItMade) {
         reset_records();
         load(k);
         obj_shot_pool_init();
-        if (full) kit_fill_shot_pool();
-        // An older shot's record, still named by newest_shot, in its hit stop.
         start_move(8, 5, 0, 4);
+        if (full) {
+            // An older shot gone, its record (in its hit stop) still named by newest_shot.
+            kit_fill_shot_pool();
+            Fighter* gone = reinterpret_cast<Fighter*>(obj_first_shot(SHOT_LIST_BYTE));
+            view(gone)->hold_freeze = 5;
+            v()->newest_shot = gone;
+        }
         anim_set_fighter(f16(), 2, 48);
         for (int i = 0; i < 6 && v()->state[3] == 4; ++i)
             step();

@@ -251,6 +251,7 @@ TEST_F(Fighter37, ThePairsLowerShotVanishesWhileTheUpperIsOut) {
 // The fan's picture counter stands on the table's last entry at 31: the entry after it is the
 // last one, never the byte past the table.
 TEST_F(Fighter37, TheFansPictureAtItsLastCounterReadsTheLastEntry) {
+    LogWatch watch("fighter 37's fan pictures");
     obj_shot_pool_init();
     v()->attack_strength = 0;
     fighter37_spawn_shot(f37(), 7, 0); // level 0 piece 0: the rising table
@@ -265,6 +266,8 @@ TEST_F(Fighter37, TheFansPictureAtItsLastCounterReadsTheLastEntry) {
     run_shot(fan[0]);
     EXPECT_EQ(s->shot_picture, 36) << "the rising table's last entry";
     EXPECT_EQ(s->frame_model, 336u);
+    EXPECT_EQ(watch.count("fighter 37's shot pictures"), 1)
+        << "one line: the entry past the table is not read";
     // The pieces by level: four, five, six, with their vertical speeds.
     for (uint8_t level = 0; level < 3; ++level) {
         SCOPED_TRACE(int(level));
