@@ -238,3 +238,21 @@ TEST_F(FighterUnionSave, TheNewestShotLinkIsTaggedAndUntaggedAsABlockPointer) {
 }
 
 } // namespace
+
+namespace {
+
+// The part objects' names: drawn_with beside the draw order, and the part animation shown at the
+// byte the engine's parts keep it in; neither in the save's pointer words.
+TEST(FighterUnion, ThePartObjectsDrawnWithAndShownPictureHaveTheirPlaces) {
+    EXPECT_EQ(offsetof(ObjectView, drawn_with), 0xA5u);
+    EXPECT_EQ(sizeof(ObjectView::drawn_with), 1u);
+    EXPECT_EQ(offsetof(ObjectView, picture_shown), offsetof(ObjectView, option_row));
+    EXPECT_EQ(sizeof(ObjectView::picture_shown), 1u);
+    for (size_t at : {offsetof(ObjectView, drawn_with), offsetof(ObjectView, picture_shown)}) {
+        EXPECT_FALSE(at >= 0xD8 && at < 0x110) << at;
+        EXPECT_FALSE(at >= 0x20 && at < 0x30) << at;
+        EXPECT_FALSE(at >= 0x40 && at < 0x48) << at;
+    }
+}
+
+} // namespace

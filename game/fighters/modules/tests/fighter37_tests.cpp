@@ -322,3 +322,215 @@ TEST_F(Fighter37, TheSecondSweepsStrikeMovesByItsMarkAndALargerMarkMovesNothing)
 }
 
 } // namespace
+
+namespace {
+
+// The throw's last step plays its animation at double speed: an animation of 12 frame-ticks ends
+// in 6 frames.
+TEST_F(Fighter37, TheThrowsLastStepRunsItsAnimationAtDoubleSpeed) {
+    fighter_set_levels(f37(), 1, 0, 3, 2); // the throw state's last step
+    anim_set_fighter(f37(), 2, 1);         // three frames of 2: six ticks
+    int frames = 0;
+    while (v()->state[3] == 2 && frames < 20) {
+        fighter37_throw_steps(f37());
+        ++frames;
+    }
+    EXPECT_EQ(frames, 3);
+    EXPECT_EQ(memcmp(v()->state, "\x01\x00\x00\x00", 4), 0);
+}
+
+// The intro is skipped for the winner side, unless the opponent is fighter 27.
+TEST_F(Fighter37, TheIntroIsSkippedForTheWinnerSideExceptAgainst27) {
+    const struct {
+        int opponent;
+        int8_t winner;
+        int plays;
+    } cases[] = {{12, 0, 0}, {12, 1, 1}, {27, 0, 1}, {12, -1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.opponent << " " << int(c.winner));
+        reset_records();
+        load(fighter37(), c.opponent);
+        game()->winner_side = c.winner;
+        fighter_set_levels(f37(), 1, 7, 1, 0);
+        fighter37_intro_pose(f37());
+        if (c.plays) {
+            EXPECT_EQ(v()->state[3], 1);
+            EXPECT_EQ(v()->animation_number, 36u);
+        } else {
+            EXPECT_EQ(memcmp(v()->state, "\x01\x00\x00\x00", 4), 0);
+        }
+    }
+}
+
+// Move 9's jump cancel (contact 2 with up held) lifts the fighter; its staying shot ends once its
+// owner is airborne. The shot takes 2 x strength + 4 hits, the re-arm 8 frames after each.
+TEST_F(Fighter37, TheStayingShotEndsWithTheJumpCancelAndHitsTwiceStrengthPlusFourTimes) {
+    obj_shot_pool_init();
+    start_move(8, 9, 1, 4);
+    fighter37_spawn_shot(f37(), 5, 0);
+    Fighter* shot = shots(256).at(0);
+    run_shot(shot);
+    FighterView* s = view(shot);
+    EXPECT_EQ(s->health, 5) << "2 x 1 + 3: six hits by the engine's rule";
+    EXPECT_EQ(s->action_timer, 60);
+    // A hit that left hits: the pause of 8 frames, then armed again.
+    s->state[1] = 1;
+    s->collides = 0;
+    int paused = 0;
+    while (s->collides == 0 && paused < 20) {
+        run_shot(shot);
+        ++paused;
+    }
+    EXPECT_EQ(paused, 9);
+    EXPECT_EQ(s->state[0], 1);
+    // The jump cancel.
+    v()->contact = 2;
+    v()->held_for_moves = UP;
+    fighter(1)->juggle_count = 3;
+    step();
+    EXPECT_EQ(v()->airborne, 1);
+    EXPECT_EQ(v()->jump_kind, 1);
+    EXPECT_EQ(fighter(1)->juggle_count, 0);
+    run_shot(shot);
+    EXPECT_EQ(s->state[0], 2) << "the shot ends with its owner in the air";
+    run_shot(shot);
+    EXPECT_EQ(v()->projectiles, 0);
+}
+
+// Move 7's grab that never connects stands at its animation's end; nothing is paid back.
+TEST_F(Fighter37, TheGrabThatMissesStandsWithNoPaymentBack) {
+    start_move(8, 7, 2, 3);
+    v()->meter = 40;
+    v()->connected = 0;
+    anim_set_fighter(f37(), 2, 39);
+    int frames = 0;
+    while (v()->state[2] == 8 && frames < 20) {
+        step();
+        ++frames;
+    }
+    EXPECT_EQ(memcmp(v()->state, "\x01\x00\x00\x00", 4), 0);
+    EXPECT_EQ(v()->meter, 40);
+}
+
+// A trail goes at once when its owner is hit or thrown, and holds still while the opponent
+// flashes.
+TEST_F(Fighter37, TheTrailGoesWhenItsOwnerIsHitAndFreezesInTheOpponentsFlash) {
+    obj_pool_init();
+    Object* trail = fighter37_spawn_trail(f37(), 1, 20);
+    ASSERT_NE(trail, nullptr);
+    kit_module_run_kind(trail);
+    EXPECT_EQ(view(trail)->active, 1);
+    fighter(1)->super_flash = 1;
+    const uint8_t substate = view(trail)->substate;
+    const uint32_t frame = view(reinterpret_cast<Fighter*>(trail))->frame_model;
+    for (int i = 0; i < 5; ++i)
+        kit_module_run_kind(trail);
+    EXPECT_EQ(view(trail)->substate, substate);
+    EXPECT_EQ(view(reinterpret_cast<Fighter*>(trail))->frame_model, frame);
+    fighter(1)->super_flash = 0;
+    v()->special_move_flag = 1;
+    kit_module_run_kind(trail);
+    EXPECT_EQ(objects_of_kind(250).size(), 0u) << "freed at once";
+    // Sub-kinds 0 and 3 are not made: nothing runs.
+    Object* odd = fighter_object_spawn(f37(), 250, 3);
+    v()->special_move_flag = 0;
+    kit_module_run_kind(odd);
+    EXPECT_EQ(view(odd)->substate, 0);
+}
+
+// The forward heavy crouching kick: attack 10 with the opponent's juggle free time cleared (the
+// engine's fighter_start_attack clears it too for fighter 37), and its jump cancel after a hit.
+TEST_F(Fighter37, TheForwardHeavyKickClearsTheJuggleFreeTimeAndJumpCancels) {
+    set_attack(1, 1, 2);
+    v()->held_for_moves = FORWARD;
+    fighter(1)->juggle_free_time = 9;
+    fighter_set_levels(f37(), 1, 0, 5, 0);
+    fighter37_ground_attack(f37());
+    EXPECT_EQ(v()->state[3], 2) << "on to the jump-cancel step";
+    EXPECT_EQ(v()->animation_number, 10u);
+    EXPECT_EQ(fighter(1)->juggle_free_time, 0);
+    // The engine's own start clears it for fighter 37 alone: a cross row.
+    fighter(1)->juggle_free_time = 9;
+    fighter_start_attack(f37(), 16);
+    EXPECT_EQ(fighter(1)->juggle_free_time, 0);
+    fighter_set_levels(f37(), 1, 0, 5, 2);
+    anim_set_fighter(f37(), 3, 10);
+    v()->connected = 1;
+    v()->held_for_moves = UP;
+    fighter37_ground_attack(f37());
+    EXPECT_EQ(v()->airborne, 1);
+    EXPECT_EQ(v()->chain_air_extra, 1);
+    // Without forward held the heavy kick is attack 17.
+    reset_records();
+    load(fighter37());
+    set_attack(1, 1, 2);
+    fighter37_ground_attack(f37());
+    EXPECT_EQ(v()->animation_number, 17u);
+}
+
+// The rising leap by strength and facing: speeds given for facing right, mirrored by the move.
+TEST_F(Fighter37, TheRisingLeapByStrengthAndFacing) {
+    for (int facing = 0; facing < 2; ++facing) {
+        for (uint8_t s = 0; s < 3; ++s) {
+            SCOPED_TRACE(testing::Message() << int(s) << (facing ? " facing right" : " facing left"));
+            obj_pool_init();
+            start_move(7, 3, s);
+            v()->faces_right = uint8_t(facing);
+            v()->x_fixed = 0;
+            step();
+            EXPECT_EQ(v()->animation_number, 12u + s);
+            step(); // its first frame carries no cue: off at once
+            ASSERT_EQ(v()->state[3], 2);
+            EXPECT_EQ(v()->speed_x, int32_t(0x20000 + 0x10000 * s));
+            EXPECT_EQ(v()->speed_y, 0x60000);
+            EXPECT_EQ(objects_of_kind(250).size(), 1u) << "the marker under the opponent";
+            step();
+            EXPECT_EQ(v()->x_fixed > 0, facing == 1) << "toward its facing";
+        }
+    }
+}
+
+// The taunt and the win draw one random number each; the win's pose by its draw.
+TEST_F(Fighter37, TheTauntAndTheWinDrawOnceEach) {
+    const uint16_t kept = random_pair();
+    start_move(7, 8, 0);
+    step();
+    EXPECT_EQ(draws_since(kept), 1);
+    EXPECT_TRUE(v()->action_timer == 78 || v()->action_timer == 96);
+    for (uint8_t draw : {uint8_t(0), uint8_t(5), uint8_t(9)}) {
+        SCOPED_TRACE(int(draw));
+        fighter_set_levels(f37(), 1, 4, 0, 2);
+        v()->win_pose_draw = draw;
+        const uint16_t before = random_pair();
+        fighter37_win_pose(f37());
+        EXPECT_EQ(draws_since(before), 1);
+        EXPECT_EQ(v()->animation_number, 44u + (draw > 5 ? 5 : draw)) << "past the six: the last";
+        EXPECT_TRUE(v()->action_timer == 186 || v()->action_timer == 162);
+    }
+}
+
+// Move numbers past the directory, shot indexes past 7 and part numbers past 9 run or make
+// nothing.
+TEST_F(Fighter37, TheBoundsOfItsTables) {
+    obj_shot_pool_init();
+    obj_pool_init();
+    for (uint16_t move : {uint16_t(12), uint16_t(200)}) {
+        start_move(7, move, 0, 0);
+        step();
+        EXPECT_EQ(v()->state[3], 0);
+    }
+    start_move(7, 0, 0, 9); // past move 0's steps
+    step();
+    EXPECT_EQ(v()->state[3], 9);
+    v()->projectiles = 0;
+    fighter37_spawn_shot(f37(), 8, 0);
+    EXPECT_EQ(kit_module_shots(0, -1).size() + shots(259).size(), 0u);
+    EXPECT_EQ(v()->projectiles, 0);
+    fighter37_spawn_part(f37(), 10);
+    EXPECT_EQ(fighter37_spawn_piece(f37(), 2, 0, 0), nullptr);
+    EXPECT_EQ(fighter37_spawn_shot_kind155(f37(), 2), nullptr);
+    for (uint32_t kind = 145; kind <= 154; ++kind)
+        EXPECT_EQ(objects_of_kind(kind).size(), 0u) << kind;
+}
+
+} // namespace
