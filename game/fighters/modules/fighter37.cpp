@@ -433,13 +433,16 @@ void ground_leap_off(Fighter* fighter) { // move 6 step 3
     fighter37_spawn_trail(fighter, 1, 27);
 }
 
-void ground_leap_land(Fighter* fighter) { // move 6 step 4
+// The landing of the leaps whose animation holds on a cue (move 6 step 4 clears the cue, move 7
+// step 8 keeps it): the animation steps only while the cue is 0; on landing r3 + 1, on the floor
+// with small stars and one step.
+template <bool CLEAR_CUE> void land_and_step(Fighter* fighter) {
     FighterView* f = fv(fighter);
     if (!f->frame_cue) anim_step_fighter(fighter);
     if (!fighter_move_and_land_test(fighter)) return;
     next(fighter);
     f->airborne = 0;
-    f->frame_cue = 0;
+    if (CLEAR_CUE) f->frame_cue = 0;
     fighter_snap_to_floor(fighter);
     effect_impact_small(fighter, 0, 0);
     anim_step_fighter(fighter);
@@ -607,17 +610,6 @@ void grab_leap(Fighter* fighter) { // step 7
     f->accel_y = -0x6000;
 }
 
-void grab_land(Fighter* fighter) { // step 8
-    FighterView* f = fv(fighter);
-    if (!f->frame_cue) anim_step_fighter(fighter);
-    if (!fighter_move_and_land_test(fighter)) return;
-    next(fighter);
-    f->airborne = 0;
-    fighter_snap_to_floor(fighter);
-    effect_impact_small(fighter, 0, 0);
-    anim_step_fighter(fighter);
-}
-
 // ---------------------------------------------------------------- move 9: the staying shot
 
 void staying_start(Fighter* fighter) {
@@ -658,11 +650,11 @@ const FighterRoutine move3[] = {rising_leap_start, rising_leap_off, rising_leap_
 const FighterRoutine move4[] = {kick_start, kick_leap, kick_fall, fighter_step_then_stand, air_kick};
 const FighterRoutine move5[] = {fan_start, fan_flash, super_flash_end, fan_throw, fighter_step_then_stand};
 const FighterRoutine move6[] = {double_leap_start, double_leap_flash,      super_flash_end,
-                                ground_leap_off,   ground_leap_land,       ground_leap_again,
+                                ground_leap_off,   land_and_step<true>,    ground_leap_again,
                                 throw_and_land,    fighter_step_then_stand};
 const FighterRoutine move7[] = {
-    grab_start,    grab_flash,        super_flash_end, grab_reach, grab_lift,
-    grab_throw_up, grab_second_sweep, grab_leap,       grab_land,  fighter_step_then_stand};
+    grab_start,    grab_flash,        super_flash_end, grab_reach,           grab_lift,
+    grab_throw_up, grab_second_sweep, grab_leap,       land_and_step<false>, fighter_step_then_stand};
 const FighterRoutine move8[] = {taunt_start, taunt_step};
 const FighterRoutine move9[] = {staying_start, staying_flash, super_flash_end,
                                 staying_throw, staying_hold,  fighter_step_then_stand};
@@ -1232,16 +1224,20 @@ int whole_y(const Fighter* shot) {
     return int(fv(const_cast<Fighter*>(shot))->y_fixed >> 16);
 }
 
-// The end of the burst, the diagonal shots and the sweeps: the count given back, then the
-// boxed animation played out and the shot hidden.
-void end_play_out(Object* object) {
+// The end of the burst, the diagonal shots and the sweeps (vanish -1: the boxed animation goes
+// on) and of the staying shot (its vanish animation): the count given back, then the animation
+// played out and the shot hidden.
+void end_play_out_as(Object* object, int vanish) {
     Fighter* shot = shot_of(object);
     FighterView* s = fv(shot);
     switch (s->state[1]) {
     case 0:
         ++s->state[1];
         fighter_shot_release(shot);
-        anim_step_boxed(reinterpret_cast<Shot*>(shot));
+        if (vanish < 0)
+            anim_step_boxed(reinterpret_cast<Shot*>(shot));
+        else
+            fighter_shot_animation(shot, fighter_shot_owner(shot), uint32_t(vanish));
         return;
     case 1:
         anim_step_boxed(reinterpret_cast<Shot*>(shot));
@@ -1255,26 +1251,8 @@ void end_play_out(Object* object) {
     }
 }
 
-// The end of the staying shot: the count given back and its vanish animation played out.
-void end_vanish(Object* object, uint32_t vanish) {
-    Fighter* shot = shot_of(object);
-    FighterView* s = fv(shot);
-    switch (s->state[1]) {
-    case 0:
-        ++s->state[1];
-        fighter_shot_release(shot);
-        fighter_shot_animation(shot, fighter_shot_owner(shot), vanish);
-        return;
-    case 1:
-        anim_step_boxed(reinterpret_cast<Shot*>(shot));
-        if (!(s->animation_flags & 0x80)) return;
-        ++s->state[0];
-        s->active = 0;
-        return;
-    default:
-        fighter_table_index_refused(&shot_end_log, s->state[1], 2, "nothing runs");
-        return;
-    }
+void end_play_out(Object* object) {
+    end_play_out_as(object, -1);
 }
 
 // ---------------------------------------------------------------- kinds 251 and 258: the pair and the fan
@@ -1805,7 +1783,7 @@ void staying_main(Object* object) {
 }
 
 void staying_end(Object* object) {
-    end_vanish(object, 12);
+    end_play_out_as(object, 12);
 }
 
 // ---------------------------------------------------------------- kinds 155 and 156: fighter 16's shots
