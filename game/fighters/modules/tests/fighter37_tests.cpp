@@ -534,3 +534,27 @@ TEST_F(Fighter37, TheBoundsOfItsTables) {
 }
 
 } // namespace
+
+namespace {
+
+// The check's order: a super's list before the special whose list ends it (the fan before the
+// pair, the top super before all), and the meter deciding which.
+TEST(Fighter37Commands, TheSupersComeBeforeTheSpecialsTheirListsEnd) {
+    const struct {
+        const char* motion;
+        uint16_t meter;
+        uint16_t move;
+    } cases[] = {
+        {"d df f d df+P", 168, 5},           {"d db b d db+P", 168, 9}, {"d df f d df+K", 168, 6},
+        {"f df d db b df d db b+K", 168, 7}, {"d df f+P", 168, 0},      {"d db b+P", 0, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.motion << " meter " << c.meter);
+        const KitStartedMove started = kit_module_motion_starts(fighter37(), c.motion, c.meter, 30);
+        ASSERT_EQ(started.ready, 1);
+        EXPECT_EQ(started.move, c.move);
+    }
+    kit_reset();
+}
+
+} // namespace
