@@ -71,7 +71,10 @@
 # menus/menus_connect.cpp, lobby_pages/lobby_pages_connect.cpp, setup/setup_connect.cpp,
 # hud/hud_connect.cpp, online/test_mode/testmode_connect.cpp), which app_connect_layers calls;
 # the start-up sets the host's, the rollback's (roll_hooks) and the fields that hold routines
-# of lower libraries itself.
+# of lower libraries itself. It calls app_connect_game_layers (shell/app_connect_game.cpp) first,
+# the connection of the game's layers alone (the runtime, the drawing, the sound, the textures,
+# the game code and the online set's words they read), which a test program of the game's code
+# uses in place of it so that it links none of the pages (vexa_game_testkit, game/testkit).
 # So do the test kit's reset and the main of the CONNECTED test programs (vexa_test). A new
 # upward call: a field in the lower library's table, the call made through it, and its line in
 # the connect function of the library whose routine it stands for. vexa_check_layers (at the end of the top CMakeLists) refuses a

@@ -22,10 +22,6 @@
 
 MenuState menu_state;
 int32_t menu_player;
-MenuShellHooks menu_shell_hooks;
-MenuGameHooks menu_game_hooks;
-MenuReplaysHooks menu_replays_hooks;
-MenuLobbyHooks menu_lobby_hooks;
 void (*menu_loop_trace)(const char* call);
 
 namespace {

@@ -20,8 +20,9 @@ int menu_game_option_get(int row);
 void menu_game_option_set(int row, int value);
 void menu_game_option_step(int row, int delta);
 void menu_game_options_reset(void);
-// The row's label and the text of a value.
+// The row's label, its count of values (0 for no row) and the text of a value.
 const char* menu_game_option_label(int row);
+int menu_game_option_count(int row);
 void menu_game_option_text(int row, int value, char* out, int size);
 // The training rows of DUMMY SETTINGS and PLAYER SETTINGS.
 void menu_training_row_step(int row, int side, int delta);

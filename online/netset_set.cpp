@@ -19,8 +19,6 @@
 #include "base/log.h"
 
 NetSet netset;
-uint32_t netset_session_running;
-NetsetHooks netset_hooks;
 NetsetTestHooks netset_test_hooks;
 
 static SRWLOCK set_lock = SRWLOCK_INIT;

@@ -20,9 +20,6 @@
 #include <string.h>
 #include <x86intrin.h>
 
-uint32_t roll_resimulating;
-uint32_t roll_list7_generation;
-RollHooks roll_hooks;
 int32_t roll_test_switch;
 
 // A kept copy of one page. Every table that holds it (the current table, the kept states'

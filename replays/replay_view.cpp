@@ -23,8 +23,6 @@
 #include "sound/gsnd.h"
 #include "sound/snd.h"
 
-ReplaysHooks replays_hooks;
-
 const ReplaySpeed REPLAY_SPEEDS[REPLAY_SPEED_COUNT] = {
     {"0.5x", 30}, {"0.75x", 45}, {"1.0x", 60}, {"1.1x", 66}, {"1.2x", 72}, {"1.5x", 90}, {"2.0x", 120}};
 

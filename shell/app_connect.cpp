@@ -5,19 +5,11 @@
 #include "base/cfg.h"
 #include "base/crash.h"
 #include "base/log.h"
-#include "draw/draw_connect.h"
 #include "draw/draw_hooks.h"
 #include "draw/renderer.h"
-#include "game/effects/effects_connect.h"
-#include "game/effects/effects_hooks.h"
-#include "game/fighters/fighters_connect.h"
 #include "game/fighters/fighter_throws.h"
-#include "game/flow/flow_connect.h"
-#include "game/flow/flow_hooks.h"
 #include "game/flow/scene.h"
 #include "game/training/training.h"
-#include "game/training/training_connect.h"
-#include "game/training/training_game.h"
 #include "hud/hud_connect.h"
 #include "lobby_pages/lobby_pages_connect.h"
 #include "menus/menu.h"
@@ -25,14 +17,12 @@
 #include "menus/report.h"
 #include "online/lobby.h"
 #include "online/netset_hooks.h"
-#include "online/online_connect.h"
 #include "online/roll.h"
 #include "online/test_mode/testmode_connect.h"
 #include "replays/replays_connect.h"
 #include "replays/replays_hooks.h"
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"
-#include "runtime/runtime_hooks.h"
 #include "setup/import.h"
 #include "setup/setup_connect.h"
 #include "shell/app_language.h"
@@ -41,31 +31,6 @@
 #include "shell/host.h"
 #include "shell/loop_internal.h"
 #include "shell/pacing.h"
-#include "sound/sound_connect.h"
-#include "textures/tex_hooks.h"
-#include "textures/textures_connect.h"
-
-static_assert(uint32_t(RUNTIME_DISC_SECTOR) == uint32_t(HOST_SECTOR), "the disc's sector");
-
-// The runtime's calls upward (runtime/runtime_hooks.h), each to the routine of its name.
-static void connect_netset(void);
-
-static void connect_runtime(void) {
-    runtime_hooks.host_file_open = host_file_open;
-    runtime_hooks.host_file_close = host_file_close;
-    runtime_hooks.host_file_status = host_file_status;
-    runtime_hooks.host_file_read_timed = host_file_read_timed;
-    runtime_hooks.host_file_size_sectors = host_file_size_sectors;
-    runtime_hooks.host_pads_to_game = host_pads_to_game;
-    runtime_hooks.host_run_pending_callback = host_run_pending_callback;
-    runtime_hooks.host_state_open_files = host_state_open_files;
-    runtime_hooks.input_pads_state_io = input_pads_state_io;
-    runtime_hooks.host_state_pending_callbacks = host_state_pending_callbacks;
-    runtime_hooks.host_state_timer_count = host_state_timer_count;
-    runtime_hooks.host_state_clock_base = host_state_clock_base;
-    runtime_hooks.app_reapply_language = app_reapply_language;
-    connect_netset();
-}
 
 // The online set's calls upward (online/netset_hooks.h).
 static void netset_pads_put(uint32_t word1, uint32_t word2) {
@@ -100,46 +65,25 @@ static void connect_replays(void) {
     replays_hooks.paint_set_placed_layer = paint_set_placed_layer;
     replays_hooks.host_use_save_folder = host_use_save_folder;
     replays_hooks.paint_read_window = paint_read_window;
-    app_connect_training_game();
 }
 
-// The drawing's calls upward (draw/draw_hooks.h).
-static void connect_draw(void) {
-    draw_hooks.app_monitor_rate_hz = app_monitor_rate_hz;
-}
-
-// Each upper library connects its own routines (its <library>_connect()); what is set here are
-// the host's routines, the rollback's calls of the training and the fighters (roll_hooks: the
-// online set lies beside the game code, not above it) and the fields that hold routines of lower
-// libraries.
+// The game's layers first (app_connect_game_layers, shell/app_connect_game.cpp); then each
+// library above them connects its own routines (its <library>_connect()), and what is set here
+// are the host's routines for the online set and the replays, the frame loop's monitor rate for
+// the drawing, and the rollback's calls of the training and the fighters (roll_hooks: the online
+// set lies beside the game code, not above it).
 void app_connect_layers(void) {
-    sound_connect();
-    draw_connect();
-    textures_connect();
-    effects_connect();
-    fighters_connect();
-    training_connect();
-    flow_connect();
-    online_connect();
+    app_connect_game_layers();
     replays_connect();
     menus_connect();
     lobby_pages_connect();
     setup_connect();
     hud_connect();
     testmode_connect();
-    connect_runtime();
+    connect_netset();
     connect_roll();
-    connect_draw();
     connect_replays();
-    tex_hooks.host_load_whole_file = host_load_whole_file;
-    flow_hooks.host_file_close = host_file_close;
-    flow_hooks.host_save_folder = host_save_folder;
-    flow_hooks.host_save_read = host_save_read;
-    flow_hooks.host_save_keep_old = host_save_keep_old;
-    flow_hooks.host_save_write = host_save_write;
-    flow_hooks.host_timer_read = host_timer_read;
-    effects_hooks.host_pad_read = host_pad_read;
-    training_game_hooks.host_pad_words_current = host_pad_words.current;
+    draw_hooks.app_monitor_rate_hz = app_monitor_rate_hz;
 }
 
 void app_connect_base(void) {

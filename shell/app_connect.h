@@ -18,8 +18,17 @@ void app_connect_base(void);
 // game-code test kit's reset. Main thread; calling it again changes nothing.
 void app_connect_layers(void);
 
+// Sets the fields of the game's layers' hooks tables (the runtime's, the drawing's, the sound's,
+// the textures', the game code's and the training's calls of the game's code) to the routine
+// (or word) of its name: each game library's <library>_connect() and the host's routines they
+// call (shell/app_connect_game.cpp). app_connect_layers calls it first; a test program of the
+// game's layers alone (the game-code test kit's game form) calls it in place of
+// app_connect_layers, and links none of the pages. Main thread; calling it again changes
+// nothing.
+void app_connect_game_layers(void);
+
 // Sets the training's calls of the game's code (game/training/training_game.h): the effects',
-// the fighters', the drawing's and the menus' routines it uses. app_connect_layers calls it.
+// the fighters' and the drawing's routines it uses. app_connect_game_layers calls it.
 void app_connect_training_game(void);
 
 // Sets what the pages (the menus) call in the layer above them: the controls' menu masks,

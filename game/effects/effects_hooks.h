@@ -6,9 +6,9 @@
 // drawing, sound); this is what they reach upward, each field named as the routine (or word) it
 // stands for.
 //
-// app_connect_layers (shell/app_connect.cpp) sets every field; the game-code test kit and the
-// connected test programs do so through it. Null until then. Main thread; set once before the
-// first game frame.
+// app_connect_game_layers (shell/app_connect_game.cpp, which app_connect_layers calls) sets every
+// field; the game-code test kit and the connected test programs do so through it. Null until
+// then. Main thread; set once before the first game frame.
 #include <stdint.h>
 
 struct Fighter;

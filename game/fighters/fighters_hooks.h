@@ -5,9 +5,9 @@
 // routine it stands for.
 //
 // The flow's flow_connect() and the training's training_connect() set the fields of their
-// routines; the start-up calls them from app_connect_layers (shell/app_connect.cpp), as the
-// game-code test kit and the connected test programs do. Null until then. Main thread; set once
-// before the first game frame.
+// routines; the start-up calls them from app_connect_game_layers (shell/app_connect_game.cpp,
+// which app_connect_layers calls), as the game-code test kit and the connected test programs do.
+// Null until then. Main thread; set once before the first game frame.
 #include <stdint.h>
 
 struct Fighter;

@@ -65,6 +65,11 @@
 
 // ---- 1. Reset.
 void kit_reset(void);
+// The connection of the lower libraries' calls upward that kit_reset makes first: every layer's
+// in vexa_testkit (app_connect_layers), the game's layers' alone in vexa_game_testkit
+// (app_connect_game_layers), the kit's form for a program of the game's code that links none of
+// the pages.
+void kit_connect_layers(void);
 
 // ---- 2. Image fixtures.
 // Writes n bytes over the whole static table of that name; 0 (nothing written) for a name the

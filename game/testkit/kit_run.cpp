@@ -28,7 +28,6 @@
 #include "runtime/objects.h"
 #include "runtime/records.h"
 #include "runtime/state.h"
-#include "shell/app_connect.h"
 #include "base/run_words.h"
 #include "shell/disc.h"
 #include "shell/host.h"
@@ -98,7 +97,7 @@ void zero_part(void (*part)(StateStream*), size_t bytes) {
 } // namespace
 
 void kit_reset(void) {
-    app_connect_layers(); // the lower libraries' calls upward, as the program connects them
+    kit_connect_layers(); // the lower libraries' calls upward, as the program connects them
     gmem_reserve();
     memset(gmem_base(), 0, GMEM_COMMITTED);
     kit_image_reset();

@@ -149,11 +149,14 @@ void measure(const char* language, int japanese, const Page& page) {
         menu_draw_frame(W, H);
         unchanged.push_back(ms_since(start));
     }
+    // A lone slow redraw that did no more work than the median is the scheduler's, not the page's:
+    // the count over budget tells the two apart.
+    const long over = std::count_if(times.begin(), times.end(), [](double t) { return t > BUDGET_MS; });
     std::sort(times.begin(), times.end());
     std::sort(unchanged.begin(), unchanged.end());
     printf("pause menu, %s (%s, %d x %d): build and draw median %.3f ms, slowest %.3f ms over %d forced "
-           "redraws (budget %.1f ms a frame); letters missing %d\n",
-           page.name, language, W, H, times[times.size() / 2], times.back(), n, BUDGET_MS,
+           "redraws (budget %.1f ms a frame, %ld over it); letters missing %d\n",
+           page.name, language, W, H, times[times.size() / 2], times.back(), n, BUDGET_MS, over,
            list.missing_letters);
     const UiLetterCounts& l = slowest_work.letters;
     printf("pause menu, %s (%s): the slowest redraw drew %llu letters, measured %llu advances and %llu "

@@ -60,6 +60,58 @@ TEST(AppConnect, EveryHooksFieldOfTheLowerLibrariesIsSet) {
     expect_every_field_set(&lobby_pages_hooks, "lobby_pages_hooks");
 }
 
+// The game's layers' connection alone (what a test program of the game's code that links none
+// of the pages makes): every field of the tables the game's layers call through is set, but the
+// few that stand for the pages' and the frame loop's routines, which only the whole connection
+// sets.
+TEST(AppConnect, TheGameLayersConnectionSetsEveryFieldButThePages) {
+    expect_every_field_set(&runtime_hooks, "runtime_hooks", app_connect_game_layers);
+    expect_every_field_set(&sound_hooks, "sound_hooks", app_connect_game_layers);
+    expect_every_field_set(&tex_hooks, "tex_hooks", app_connect_game_layers);
+    expect_every_field_set(&flow_hooks, "flow_hooks", app_connect_game_layers);
+    expect_every_field_set(&effects_hooks, "effects_hooks", app_connect_game_layers);
+    expect_every_field_set(&fighters_hooks, "fighters_hooks", app_connect_game_layers);
+    // The fields the pages' connections set, by address; every other field of the two tables
+    // is the game's.
+    struct PageField {
+        const void* field;
+        const char* name;
+    };
+    const PageField page_fields[] = {
+        {&draw_hooks.app_monitor_rate_hz, "draw_hooks.app_monitor_rate_hz"},
+        {&draw_hooks.hud_fps_note_frame, "draw_hooks.hud_fps_note_frame"},
+        {&training_game_hooks.menu_cmdlist_build, "training_game_hooks.menu_cmdlist_build"},
+        {&training_game_hooks.replay_watch_playback, "training_game_hooks.replay_watch_playback"},
+    };
+    auto page_field = [&](const void* field) -> const char* {
+        for (const PageField& p : page_fields)
+            if (p.field == field) return p.name;
+        return nullptr;
+    };
+    auto expect_game_fields = [&](const void* table, size_t size, const char* name) {
+        for (size_t at = 0; at < size; at += sizeof(void*)) {
+            const void* field = static_cast<const uint8_t*>(table) + at;
+            void* value;
+            memcpy(&value, field, sizeof value);
+            if (const char* page = page_field(field))
+                EXPECT_EQ(value, nullptr) << page << " is set by the game's layers' connection";
+            else
+                EXPECT_NE(value, nullptr) << name << ": field " << at / sizeof(void*) << " is not connected";
+        }
+    };
+    draw_hooks = DrawHooks{};
+    training_game_hooks = TrainingGameHooks{};
+    app_connect_game_layers();
+    expect_game_fields(&draw_hooks, sizeof draw_hooks, "draw_hooks");
+    expect_game_fields(&training_game_hooks, sizeof training_game_hooks, "training_game_hooks");
+    app_connect_layers();
+    for (const PageField& p : page_fields) {
+        void* value;
+        memcpy(&value, p.field, sizeof value);
+        EXPECT_NE(value, nullptr) << p.name << " is not connected by the whole connection";
+    }
+}
+
 // The start-up's whole connection, as app_main makes it.
 void connect_all(void) {
     app_connect_base();

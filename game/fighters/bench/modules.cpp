@@ -1,11 +1,11 @@
 // The written fighter modules' cost: for each registered module, a 3,600-frame fight through
 // battle mode of a builder fighter of that number (kit_module_fighter: special animations whose
 // frames carry cues and marks, so that its moves run their steps) playing its own commands in a
-// loop, the teleports' two-button forms and the five-press sequence after them, against a
-// computer, beside the same fight of an engine-only pair (builder fighters on their plain rows,
-// whatever modules take their numbers, with the common attacks). Prints mean, 99th percentile
-// and worst of one fight frame and of nine frames back to back, in microseconds; asserts
-// nothing.
+// loop, the teleports' two-button forms, fighter 42's commands, the five-press sequence and
+// fighter 23's commands after them, against a computer, beside the same fight of an engine-only
+// pair (builder fighters on their plain rows, whatever modules take their numbers, with the common
+// attacks). Prints mean, 99th percentile and worst of one fight frame and of nine frames back to
+// back, in microseconds; asserts nothing.
 #include "game/fighters/engine.h"
 #include "game/fighters/modules/module_list.h"
 #include "game/flow/flow.h"
@@ -45,10 +45,22 @@ std::vector<uint16_t> bench_commands(int faces_right) {
         const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
         words.insert(words.end(), w.begin(), w.end());
     }
+    // Fighter 42's run, its catching stance and supers 5 and 6.
+    for (const char* m : {"d db b+P", "n", "b db d df f+K", "n", "d b db f+P", "n", "f b db d df f+P", "n"}) {
+        const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
+        words.insert(words.end(), w.begin(), w.end());
+    }
     const uint16_t forward = faces_right ? 4 : 8;
     for (uint16_t press : {uint16_t(0x100), uint16_t(0x100), forward, uint16_t(0x10), uint16_t(0x400)}) {
         words.insert(words.end(), 3, press);
         words.insert(words.end(), 3, uint16_t(0));
+    }
+    // Fighter 23's commands the list above lacks: the grab of presses (its nine steps, then
+    // presses for its phases), the leaping grab, the dash, the stance and the held punch (held).
+    for (const char* m : {"f df d db b df d db b+P", "n+LP", "n", "n+LK", "n", "n+LP", "n", "n+LK", "n",
+                          "d df f d df+P", "n", "f d df+P", "n", "b db d df f+K", "n", "d db b+P", "n+LP"}) {
+        const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
+        words.insert(words.end(), w.begin(), w.end());
     }
     return words;
 }

@@ -45,14 +45,6 @@ uint32_t kick_index(Fighter* fighter) {
     if (kick != HEAVY_KICK) fighter_table_index_refused(&kick_shown_log, kick, 3, "the heavy kick is used");
     return 2;
 }
-// The mark nudge backward: frame_mark whole pixels toward the fighter's back, the mark cleared.
-void mark_backward(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    if (!f->frame_mark) return;
-    const int32_t step = int32_t(f->frame_mark) << 16;
-    f->x_fixed = fighter_fixed_add(f->x_fixed, f->faces_right ? -step : step);
-    f->frame_mark = 0;
-}
 // The usual landing of the air normals.
 void air_landing(Fighter* fighter) {
     fighter_enter_landing(fighter);
@@ -527,7 +519,7 @@ void throw_choose(Fighter* fighter) {
 void punch_throw(Fighter* fighter) {
     FighterView* f = fv(fighter);
     anim_step_fighter(fighter);
-    mark_backward(fighter);
+    fighter_mark_nudge_backward(fighter);
     if (f->frame_cue) {
         f->frame_cue = 0;
         f->draw_order_override = 1;
@@ -553,7 +545,7 @@ void air_throw(Fighter* fighter) {
     }
     anim_step_fighter(fighter);
     if (f->throw_role) throw_grab(fighter, 83);
-    mark_backward(fighter);
+    fighter_mark_nudge_backward(fighter);
     if (fighter_animation_ended(fighter)) fighter_return_to_stand(fighter);
 }
 

@@ -717,12 +717,6 @@ ModuleTableLog throw_steps_log{"fighter 10's throw steps", 0};
 void next_stage(Fighter* fighter) {
     ++fv(fighter)->fighter10_stage;
 }
-// A wait for a signal of the opponent's action_timer_2, over once the opponent has left its
-// intro (an intro without the signal would otherwise hold the round for ever).
-int opponent_signalled(Fighter* fighter) {
-    const FighterView* o = opponent(fighter);
-    return o->action_timer_2 != 0 || !o->in_intro;
-}
 
 void intro_plain(Fighter* fighter) { // numbers 0 and 3
     FighterView* f = fv(fighter);
@@ -734,7 +728,7 @@ void intro_plain(Fighter* fighter) { // numbers 0 and 3
     case 1:
         anim_step_fighter(fighter);
         if (fighter_intros_held()) return;
-        if (opponent(fighter)->character == 25 && !opponent_signalled(fighter)) return;
+        if (opponent(fighter)->character == 25 && !fighter_opponent_signalled(fighter)) return;
         next_stage(fighter);
         if (matchobj_random() & 1) {
             gsnd_fighter_table_sound(fighter, 0);
@@ -773,7 +767,7 @@ void intro_against_22(Fighter* fighter) {
         return;
     case 2:
         anim_step_fighter(fighter);
-        if (!opponent_signalled(fighter)) return;
+        if (!fighter_opponent_signalled(fighter)) return;
         effect_hit_sparks_medium(fighter, 26, 0);
         anim_set_fighter(fighter, 0, 82);
         next_stage(fighter);

@@ -78,19 +78,6 @@ void leap(Fighter* fighter, int32_t vx, int32_t vy, int32_t ay, int airborne) {
     if (airborne) fv(fighter)->airborne = 1;
     fighter_mirror_speed_x(fighter);
 }
-void nudge_backward(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    if (!f->frame_mark) return;
-    fighter_nudge_forward(fighter, -int32_t(int8_t(f->frame_mark)));
-    f->frame_mark = 0;
-}
-int nudge_forward(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    if (!f->frame_mark) return 0;
-    fighter_nudge_forward(fighter, int8_t(f->frame_mark));
-    f->frame_mark = 0;
-    return 1;
-}
 int take_cue(Fighter* fighter, uint8_t cue) {
     if (fv(fighter)->frame_cue != cue) return 0;
     fv(fighter)->frame_cue = 0;
@@ -237,7 +224,7 @@ void hop_back(Fighter* fighter) {
     if (fv(fighter)->frame_cue == 16) {
         fighter_update_object_move(fighter);
     } else {
-        nudge_backward(fighter);
+        fighter_mark_nudge_backward(fighter);
         land_on_floor(fighter);
     }
     if (!fighter_animation_ended(fighter)) return;
@@ -256,7 +243,7 @@ void leap_grab_hold(Fighter* fighter) {
         next(fighter);
         leap(fighter, 0, 0x38000, -0x4000, 0);
     }
-    nudge_backward(fighter);
+    fighter_mark_nudge_backward(fighter);
     if (take_cue(fighter, 8)) fighter_snap_to_floor(fighter);
 }
 void leap_grab_rise(Fighter* fighter) {
@@ -337,7 +324,7 @@ void dust(Fighter* fighter, int32_t frames) {
 void dash_step(Fighter* fighter, uint32_t end_animation, int lands) {
     FighterView* f = fv(fighter);
     anim_step_fighter(fighter);
-    if (nudge_forward(fighter)) dust(fighter, 8);
+    if (fighter_mark_nudge_forward(fighter)) dust(fighter, 8);
     if (f->frame_cue) return;
     fighter_update_object_move(fighter);
     if (!f->fighter26_dust_done) dust(fighter, 8);
@@ -423,7 +410,7 @@ void run_reach(Fighter* fighter) {
 void run(Fighter* fighter) {
     FighterView* f = fv(fighter);
     anim_step_fighter(fighter);
-    if (nudge_forward(fighter)) dust(fighter, 16);
+    if (fighter_mark_nudge_forward(fighter)) dust(fighter, 16);
     if (f->frame_cue != 2) return;
     fighter_move_x_facing(fighter);
     if (++f->fighter26_steps == 12) {
@@ -441,7 +428,7 @@ void run(Fighter* fighter) {
 void run_throw(Fighter* fighter) {
     FighterView* f = fv(fighter);
     anim_step_fighter(fighter);
-    nudge_forward(fighter);
+    fighter_mark_nudge_forward(fighter);
     if (f->speed_x < 0) f->speed_x = f->accel_x = 0;
     fighter_move_x_facing(fighter);
     if (take_cue(fighter, 1)) {
@@ -511,7 +498,7 @@ void catch_wait(Fighter* fighter) {
         start_animation(fighter, 42);
     } else {
         anim_step_fighter(fighter);
-        nudge_forward(fighter);
+        fighter_mark_nudge_forward(fighter);
     }
 }
 template <uint32_t GRAB, int BY_STRENGTH> void grab_on_cue(Fighter* fighter) {
@@ -529,7 +516,7 @@ template <int BACK_NUDGE> void hold_end(Fighter* fighter) {
     }
     anim_step_fighter(fighter);
     if (take_cue(fighter, 2)) turn_round(fighter);
-    if (BACK_NUDGE) nudge_backward(fighter);
+    if (BACK_NUDGE) fighter_mark_nudge_backward(fighter);
 }
 const FighterRoutine move8[] = {catch_start, catch_wait, fighter_step_then_stand, grab_on_cue<49, 1>,
                                 hold_end<0>};
@@ -555,7 +542,7 @@ template <uint32_t HOLD, uint32_t MISS> void hold_or_recover(Fighter* fighter) {
     }
     if (fighter_animation_ended(fighter)) start_animation(fighter, MISS + strength(fighter));
     anim_step_fighter(fighter);
-    nudge_forward(fighter);
+    fighter_mark_nudge_forward(fighter);
 }
 template <int FOLLOW_UP> void kick_grab_hold(Fighter* fighter) {
     if (take_cue(fighter, 3)) {
@@ -746,7 +733,7 @@ void jump_grab_hop(Fighter* fighter) {
     if (fv(fighter)->frame_cue == 16) {
         fighter_update_object_move(fighter);
     } else {
-        nudge_backward(fighter);
+        fighter_mark_nudge_backward(fighter);
         fighter_snap_to_floor(fighter);
     }
     if (fv(fighter)->frame_cue == 3) fighter_update_object_move(fighter);

@@ -307,6 +307,21 @@ void fighter_nudge_forward(Fighter* fighter, int32_t pixels) {
     f->x_fixed = fighter_fixed_add(f->x_fixed, fighter_toward_facing(f->faces_right, pixels << 16));
 }
 
+int fighter_mark_nudge_forward(Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    if (!f->frame_mark) return 0;
+    fighter_nudge_forward(fighter, f->frame_mark);
+    f->frame_mark = 0;
+    return 1;
+}
+
+void fighter_mark_nudge_backward(Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    if (!f->frame_mark) return;
+    fighter_nudge_forward(fighter, -int32_t(f->frame_mark));
+    f->frame_mark = 0;
+}
+
 void fighter_set_motion(Fighter* fighter, const FighterMotion& motion) {
     FighterView* f = fv(fighter);
     f->speed_x = motion.speed_x;
@@ -977,4 +992,9 @@ void fighter17_land_step(Fighter* fighter, uint32_t landing) {
     gsnd_common64_65(fighter);
     effect_impact_small(fighter, 0, 0);
     anim_set_fighter(fighter, 2, landing);
+}
+
+int fighter_opponent_signalled(Fighter* fighter) {
+    const FighterView* o = fv(fighter_other(fighter));
+    return o->action_timer_2 != 0 || !o->in_intro;
 }

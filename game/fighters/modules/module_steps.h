@@ -376,6 +376,11 @@ inline int32_t fighter_fixed_add(int32_t place, int32_t distance) {
 }
 // x moved by whole pixels toward the fighter's facing.
 void fighter_nudge_forward(Fighter* fighter, int32_t pixels);
+// The mark nudges of the fighters' steps: a non-zero Fighter.frame_mark (a signed byte) moves x
+// by that many whole pixels toward the facing (forward) or against it (backward) and is
+// cleared; the forward one answers 1 when the frame carried a mark.
+int fighter_mark_nudge_forward(Fighter* fighter);
+void fighter_mark_nudge_backward(Fighter* fighter);
 // Speeds and accelerations (Fixed16), in the order the fighter tables give them.
 struct FighterMotion {
     int32_t speed_x, accel_x, speed_y, accel_y;
@@ -673,3 +678,10 @@ void shot_play_out_hidden(Object* shot);
 // animation; on landing r3 + 1, airborne 0, on the floor, attacking 0, the landing sound
 // (gsnd_common64_65), small impact stars at the fighter and animation (2, landing).
 void fighter17_land_step(Fighter* fighter, uint32_t landing);
+
+// ---- Intros that wait for the opponent.
+
+// Whether the opponent has given its intro's signal (its Fighter.action_timer_2 not 0) or has
+// left its intro (Fighter.in_intro 0): an intro that waits for a signal the opponent's intro
+// never gives (another intro, data without it) would otherwise hold the round for ever.
+int fighter_opponent_signalled(Fighter* fighter);

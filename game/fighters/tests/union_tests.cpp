@@ -156,6 +156,9 @@ TEST(FighterUnion, EveryFixedNameLiesAtItsPlaceInsideTheUnion) {
         NAME(fighter16_follow_ups, 0x45F, 1, 0),
         NAME(fighter16_presses, 0x460, 1, 0),
         NAME(fighter16_extra, 0x461, 1, 0),
+        // Fighter 28.
+        NAME(fighter28_dash_frames, 0x45C, 1, 0),
+        NAME(fighter28_double_uppers, 0x45D, 1, 0),
     };
     for (const UnionName& n : names) {
         EXPECT_EQ(n.offset, n.place) << n.name;
@@ -241,10 +244,10 @@ TEST_F(FighterUnionSave, TheNewestShotLinkIsTaggedAndUntaggedAsABlockPointer) {
 
 namespace {
 
-// The part objects' names: drawn_with beside the draw order, and the part animation shown at the
-// byte the engine's parts keep it in; neither in the save's pointer words.
+// The part objects' names: drawn_with, and the part animation shown at the byte the engine's
+// parts keep it in; neither in the save's pointer words.
 TEST(FighterUnion, ThePartObjectsDrawnWithAndShownPictureHaveTheirPlaces) {
-    EXPECT_EQ(offsetof(ObjectView, drawn_with), 0xA5u);
+    EXPECT_EQ(offsetof(ObjectView, drawn_with), 0xA7u);
     EXPECT_EQ(sizeof(ObjectView::drawn_with), 1u);
     EXPECT_EQ(offsetof(ObjectView, picture_shown), offsetof(ObjectView, option_row));
     EXPECT_EQ(sizeof(ObjectView::picture_shown), 1u);

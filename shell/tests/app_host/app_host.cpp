@@ -184,7 +184,10 @@ static void take_shot(const char* name) {
         if (g_hud) fprintf(probes, "slot %d %d %d %d %d %d\n", n, shown, sx, sy, sw, sh);
     }
     if (g_hud) {
-        // The X screen's copy of the client area, as a player sees it.
+        // The X screen's copy of the client area, as a player sees it. The driver puts a
+        // presented picture on the X screen from its own thread, so under load the window can
+        // still be black for a moment: take the copy again (for up to 5 s) until it shows
+        // anything at all.
         POINT origin = {0, 0};
         ClientToScreen(app_window.window, &origin);
         char folder[MAX_PATH];
@@ -193,9 +196,11 @@ static void take_shot(const char* name) {
         char command[1024];
         snprintf(
             command, sizeof command,
-            "xwd -root -silent | convert xwd:- -crop %dx%d+%ld+%ld +repage -depth 8 rgb:- > '%s' && mv '%s' "
-            "'%s.rgb'",
-            w, h, origin.x, origin.y, part.c_str(), part.c_str(), part.substr(0, part.size() - 5).c_str());
+            "for i in $(seq 50); do xwd -root -silent | convert xwd:- -crop %dx%d+%ld+%ld +repage -depth 8 "
+            "rgb:- > '%s' || exit 1; [ $(tr -d '\\000' < '%s' | head -c 1 | wc -c) = 1 ] && break; "
+            "sleep 0.1; done; mv '%s' '%s.rgb'",
+            w, h, origin.x, origin.y, part.c_str(), part.c_str(), part.c_str(),
+            part.substr(0, part.size() - 5).c_str());
         if (part.empty() || test_files::run_unix(command, folder, 30000) != 0) trace("shot: no screenshot");
     }
     fprintf(probes, "game frames %llu\n", (unsigned long long)game_frame_count());

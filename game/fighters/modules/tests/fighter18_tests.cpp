@@ -13,7 +13,9 @@
 #include "game/testkit/kit_module_test.h"
 #include "runtime/anim.h"
 #include "runtime/objects.h"
+#include <algorithm>
 #include <string.h>
+#include <vector>
 
 namespace {
 
@@ -404,6 +406,36 @@ TEST(Fighter18Fight, AFightWithItsMovesGivesTheSameBytesTwiceAndThroughASave) {
     EXPECT_EQ(checks.twice.equal, 1) << checks.twice.report;
     EXPECT_EQ(checks.through_save.equal, 1) << checks.through_save.report;
     kit_reset();
+}
+
+} // namespace
+
+namespace {
+
+// The geysers' dust clouds: the second's 16 out from the fighter, the first's and the third's
+// 80, each toward its facing (offsets toward the back of -16 and -80), facing either way.
+TEST_F(Fighter18, TheSecondGeysersDustStandsSixteenOutAndTheOthersEighty) {
+    for (int right = 0; right < 2; ++right) {
+        SCOPED_TRACE(right ? "facing right" : "facing left");
+        load(fighter18());
+        obj_pool_init();
+        obj_shot_pool_init();
+        start_move(8, 5, 0);
+        v()->meter = 168;
+        v()->faces_right = uint8_t(right);
+        std::vector<int> out;
+        for (int i = 0; i < 40 && v()->state[2] == 8; ++i) {
+            const std::vector<Object*> before = objects_of_kind(50);
+            frame();
+            for (Object* o : objects_of_kind(50))
+                if (std::find(before.begin(), before.end(), o) == before.end()) {
+                    out.push_back(view(o)->whole_x - int16_t(v()->x_fixed >> 16));
+                    break; // the pair of clouds stands at one place
+                }
+        }
+        const int way = right ? 1 : -1;
+        EXPECT_EQ(out, (std::vector<int>{80 * way, 16 * way, 80 * way}));
+    }
 }
 
 } // namespace

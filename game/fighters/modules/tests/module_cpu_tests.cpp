@@ -302,6 +302,67 @@ const char* const FIGHTER16_SCRIPT = R"(
       command 1
 )";
 
+const char* const FIGHTER23_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0890   ; super 9: no gauge for its level
+      super 0 0x08A0   ; super 10: no gauge for its level
+      special 0x08B0   ; move 11, the guard counter: never
+      special 0x08C0   ; move 12: past its moves
+      special 0x0830   ; move 3, the dash: any time
+      action 0 30
+      command 1
+)";
+
+const char* const FIGHTER40_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0840   ; super 4: no gauge for its level
+      special 0x0820   ; move 2, the air group: not on the ground
+      special 0x0870   ; move 7: never
+      super 0 0x0850   ; super 5: no gauge for its level
+      special 0x0830   ; move 3, the command grab: any time
+      action 0 30
+      command 1
+)";
+
+const char* const FIGHTER29_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0870   ; super 7: no gauge for its level
+      special 0x0820   ; move 2: never
+      special 0x0890   ; move 9: never
+      super 0 0x0880   ; super 8: no gauge for its level
+      special 0x0830   ; move 3, the dash: any time
+      action 0 30
+      command 1
+)";
+
+// Fighter 42.
+const char* const FIGHTER42_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0850   ; super 5: no gauge for its level
+      super 0 0x0870   ; super 7: not the top gauge
+      special 0x0890   ; move 9: never
+      special 0x08A0   ; move 10: past its answers
+      special 0x0880   ; move 8, the taunt: always
+      action 0 30
+      command 1
+)";
+
+const char* const FIGHTER28_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0870   ; super 7: no gauge for its level
+      super 0 0x0890   ; super 9: no gauge for its level
+      special 0x08A0   ; move 10: never
+      special 0x08B0   ; move 11: past its moves
+      special 0x0830   ; move 3, the dash: any time
+      action 0 30
+      command 1
+)";
+
 TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows) {
     struct Case {
         int character;
@@ -337,6 +398,11 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {36, FIGHTER36_SCRIPT, 8, 7, {5, 2, 11, 7}},
         {37, FIGHTER37_SCRIPT, 3, 7, {11, 10, 5, 7, 9}},
         {16, FIGHTER16_SCRIPT, 3, 7, {5, 6, 10, 11, 7}},
+        {23, FIGHTER23_SCRIPT, 3, 7, {9, 10, 11, 12}},
+        {40, FIGHTER40_SCRIPT, 3, 7, {4, 2, 7, 5}},
+        {29, FIGHTER29_SCRIPT, 3, 7, {7, 2, 9, 8}},
+        {28, FIGHTER28_SCRIPT, 3, 7, {7, 9, 10, 11}},
+        {42, FIGHTER42_SCRIPT, 8, 7, {5, 7, 9, 10}},
     };
     // clang-format on
     for (const Case& c : cases) {

@@ -970,3 +970,250 @@ TEST(ModuleRound, Fighter16AgainstAComputerFighter6IntrosMovesASuperKnockOutAndP
 }
 
 } // namespace
+
+// ---- Fighter 23 against fighter 2 (two humans): 2 plays its answer to 23 (variant 2, pose 83,
+// with its intro object of kind 110) and signals it; 23's pose waits for that signal. Then 23's
+// swipe, and its leaping grab super (move 9, the leap's animation 40 attacking) that knocks out.
+namespace {
+
+int g_intro_object_seen = 0;
+int g_waited_for_signal = 0;
+void watch_intros_and_fighter2s_object(void) {
+    watch_intros();
+    const LayerObjects* lists = reinterpret_cast<const LayerObjects*>(gmem_layer_objects());
+    for (Object* o = lists->first[0]; o; o = view(o)->next)
+        g_intro_object_seen |= view(o)->routine == 110;
+    // Fighter 23 at its wait (intro step 1) while fighter 2 has not signalled.
+    const FighterView* a = side_view(0);
+    if (a->state[1] == 7 && a->state[3] == 1 && side_view(1)->action_timer_2 == 0) ++g_waited_for_signal;
+}
+
+TEST(ModuleRound, Fighter23AgainstFighter2WaitsForItsSignalThenGrabsAndKnocksOut) {
+    KitFighter k = round_fighter(23, {40});
+    k.object_animations.assign(60, ending_animation(2, 2, 0));
+    KitFightScript script = round_script(k, round_fighter(2));
+    script.options.entering_frame = watch_intros_and_fighter2s_object;
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("d db b+K", 1), kit_motion("n", 1, 40),
+                       kit_motion("d df f d df+P", 1)});
+    g_intro_object_seen = g_waited_for_signal = 0;
+    const RoundSeen seen = expect_whole_round(script, 0, 83, 9);
+    EXPECT_GT(seen.moves[0][4], 0) << "fighter 23's swipe";
+    EXPECT_EQ(g_intro_object_seen, 1) << "fighter 2's intro object";
+    EXPECT_GT(g_waited_for_signal, 30) << "fighter 23's pose waited for fighter 2's signal";
+}
+
+} // namespace
+
+// ---- Fighter 40 against a computer fighter 22: its ground group of three standing shots, then
+// the super's six along the floor (the super's animation 22 attacking) that knocks out; a save
+// while the ground group is out gives the same bytes as the straight run.
+namespace {
+
+int g_group_frame = -1;
+
+void group_watch_frame(int frame) {
+    before_round_frame(frame);
+    if (frame == 0) g_group_frame = -1;
+    const FighterView* a = side_view(0);
+    if (g_group_frame < 0 && a->state[2] == 7 && a->move_number == 0 && a->projectiles == 3)
+        g_group_frame = frame;
+}
+
+TEST(ModuleRound, Fighter40AgainstAComputerFighter22StandsItsShotGroupsAndKnocksOut) {
+    KitFighter other = round_fighter(22);
+    const KitCpu cpu = kit_cpu_assemble(TAUNTER_22);
+    ASSERT_EQ(cpu.error, "");
+    other.computer = cpu.tables;
+    KitFightScript script = round_script(round_fighter(40, {22}), other); // the floor super
+    script.options.computer[1] = 1;
+    script.before_frame = group_watch_frame;
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("qcf+P", 1), kit_motion("n", 1, 40),
+                       kit_motion("d df f d df+P", 1)});
+    const RoundSeen seen = expect_whole_round(script, 36, 80, 4);
+    EXPECT_GT(seen.moves[0][0], 0) << "the ground group";
+    ASSERT_GE(g_group_frame, 0) << "three shots stood out at once";
+    const int save = g_group_frame + 2;
+    const KitChecks group = kit_fight_checks(script, seen.frames, save, seen.frames - save);
+    EXPECT_EQ(group.through_save.equal, 1) << group.through_save.report;
+    kit_reset();
+}
+
+} // namespace
+
+// ---- Fighter 29 against fighter 6: its projectile, then the hop into a rise (super 7, the
+// hop's animation 36 attacking, its flash ending at the mark of its fifth frame) that knocks out.
+namespace {
+
+TEST(ModuleRound, Fighter29AgainstFighter6IntrosMovesASuperKnockOutAndPoses) {
+    KitFighter her = round_fighter(29, {36});
+    her.banks[2].resize(82, her.banks[2][0]);
+    her.banks[2][36].frames[4].mark = 1;
+    KitFightScript script = round_script(her, round_fighter(6));
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("qcf+K", 1), kit_motion("n", 1, 40),
+                       kit_motion("d db b d db+K", 1)});
+    const RoundSeen seen = expect_whole_round(script, 80, 36, 7);
+    EXPECT_GT(seen.moves[0][0], 0) << "fighter 29's projectile";
+}
+
+} // namespace
+
+// ---- Fighter 42 against fighter 36: its run passes through, then super 6 grabs in the dark
+// (the opponent held through the hiding, the white plane and the wait) and its blow knocks out;
+// and a team change while fighter 42's parts and fighter 39's companion are out frees them.
+namespace {
+
+// What the round showed of fighter 42's dark super, frame by frame.
+struct DarkSeen {
+    int hidden = 0; // frames both fighters were hidden
+    int plane = 0;  // frames of the white plane's wait (step 5), its hit-stop frames among them
+    int timer_high = 0, timer_low = 1000; // the wait's timer seen in them
+    int wait_frame = -1;                  // the first frame of that wait
+    int held = 0;                         // frames the opponent was held (its throw role) during the super
+};
+DarkSeen g_dark;
+
+void before_dark_frame(int frame) {
+    before_top_super_frame(frame);
+    if (frame == 0) {
+        side_view(0)->x_fixed = -24 * 0x10000;
+        side_view(1)->x_fixed = 24 * 0x10000;
+    }
+    const FighterView* a = side_view(0);
+    const FighterView* b = side_view(1);
+    if (a->state[1] != 0 || a->state[2] != 8 || a->move_number != 6) return;
+    g_dark.hidden += !a->active && !b->active;
+    g_dark.held += a->throw_role == 1;
+    if (a->state[3] == 5) {
+        ++g_dark.plane;
+        if (a->action_timer > g_dark.timer_high) g_dark.timer_high = a->action_timer;
+        if (a->action_timer < g_dark.timer_low) g_dark.timer_low = a->action_timer;
+        if (g_dark.wait_frame < 0) g_dark.wait_frame = frame;
+    }
+}
+
+// Fighter 42 for a round: super 6's animation (57) attacks from its fourth frame and marks its
+// fifth to eighth (the grab at a mark once the hit connected); its throw entries are rows of its
+// hit data.
+KitFighter round_fighter42(void) {
+    KitFighter k = round_fighter(42);
+    while (k.banks[2].size() < 63) // its animations go up to 62
+        k.banks[2].push_back(k.banks[2][0]);
+    for (int i = 3; i < 8; ++i) {
+        k.banks[2][57].frames[size_t(i)].attack = i < 7 ? 1 : 0;
+        k.banks[2][57].frames[size_t(i)].mark = i >= 4 ? 1 : 0;
+    }
+    k.hits.resize(76, k.hits[1]);
+    return k;
+}
+
+TEST(ModuleRound, Fighter42AgainstFighter36GrabsInTheDarkAndKnocksOut) {
+    KitFightScript script = round_script(round_fighter42(), round_fighter(36));
+    script.before_frame = before_dark_frame;
+    // Side 0: the run (move 1), then super 6 with the light punch.
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("d db b+P", 1), kit_motion("n", 1, 60),
+                       kit_motion("f b db d df f+P", 1)});
+    // Side 1 (facing left): its stepping punch.
+    kit_script_append(script, 1, {kit_motion("n", 0, 6), kit_motion("d df f+P", 0)});
+    g_dark = DarkSeen{};
+    const RoundSeen seen = run_round(script);
+    EXPECT_GT(seen.intro_frames[0], 4) << "fighter 42's intro";
+    EXPECT_GT(seen.moves[0][1], 0) << "the run";
+    EXPECT_GT(seen.moves[0][6], 72) << "the dark super's grab, wait and blow";
+    EXPECT_GT(g_dark.hidden, 0) << "both fighters hidden in the dark";
+    EXPECT_GE(g_dark.plane, 72) << "the white plane's wait";
+    EXPECT_EQ(g_dark.timer_high, 72) << "72 frames of it";
+    EXPECT_EQ(g_dark.timer_low, 1);
+    EXPECT_GT(g_dark.held, 72) << "the opponent held through it";
+    ASSERT_GE(seen.first_super_frame, 0);
+    EXPECT_GT(seen.knocked_out, seen.first_super_frame) << "the blow knocked out";
+    EXPECT_EQ(seen.win_pose, 1);
+    EXPECT_EQ(seen.knocked_out_pose, 1);
+    EXPECT_LT(seen.frames, ROUND_FRAMES_CAP) << "battle mode left the round";
+    // Twice the same, and through a save in the held wait.
+    ASSERT_GE(g_dark.wait_frame, 0);
+    const int save = g_dark.wait_frame + 10;
+    const KitChecks checks = kit_fight_checks(script, seen.frames, save, seen.frames - save);
+    EXPECT_EQ(checks.twice.equal, 1) << checks.twice.report;
+    EXPECT_EQ(checks.through_save.equal, 1) << checks.through_save.report;
+    kit_reset();
+}
+
+// The team change: from frame TEAM_CHANGE_FRAME both records hold their team's next member
+// (fighter 12), as the next member's round leaves them; the objects of the members before are
+// counted each frame.
+enum : int { TEAM_CHANGE_FRAME = 150 };
+struct TeamSeen {
+    int parts_before = 0, companion_before = 0; // at the frame before the change
+    int parts_after = -1, companion_after = -1; // a few frames after it
+};
+TeamSeen g_team;
+
+int fighter42_parts_out(void) {
+    return kit_live_objects(0, 0, 220) + kit_live_objects(0, 0, 221);
+}
+int fighter39_companions_out(void) {
+    int n = 0;
+    for (const Shot* s = obj_first_shot(SHOT_LIST_BYTE); s;
+         s = static_cast<const Shot*>(view(reinterpret_cast<const Fighter*>(s))->next))
+        n += view(reinterpret_cast<const Fighter*>(s))->routine == 262;
+    return n;
+}
+
+void before_team_frame(int frame) {
+    if (frame == TEAM_CHANGE_FRAME - 1) {
+        g_team.parts_before = fighter42_parts_out();
+        g_team.companion_before = fighter39_companions_out();
+    }
+    if (frame == TEAM_CHANGE_FRAME) side_view(0)->character = side_view(1)->character = 12;
+    if (frame == TEAM_CHANGE_FRAME + 4) {
+        g_team.parts_after = fighter42_parts_out();
+        g_team.companion_after = fighter39_companions_out();
+    }
+}
+
+TEST(ModuleRound, ATeamChangeFreesFighter42sPartsAndFighter39sCompanion) {
+    KitFightScript script = round_script(round_fighter42(), round_fighter39());
+    script.before_frame = before_team_frame;
+    kit_script_append(script, 0, {kit_motion("n", 1, 4), kit_motion("d db b+P", 1)});
+    g_team = TeamSeen{};
+    const KitCheck twice = kit_fight_check_twice(script, TEAM_CHANGE_FRAME + 30);
+    EXPECT_EQ(twice.equal, 1) << twice.report;
+    EXPECT_EQ(g_team.parts_before, 2) << "fighter 42's two parts out";
+    EXPECT_EQ(g_team.companion_before, 1) << "fighter 39's companion out";
+    EXPECT_EQ(g_team.parts_after, 0);
+    EXPECT_EQ(g_team.companion_after, 0);
+    const KitCheck through_save = kit_fight_check_save_load(script, TEAM_CHANGE_FRAME - 10, 40);
+    EXPECT_EQ(through_save.equal, 1) << through_save.report;
+    kit_reset();
+}
+
+} // namespace
+
+// ---- Fighter 28 against a computer fighter 2: its low shot, then the rushing launcher (super 8,
+// its level-0 animation 50 attacking, launching at its bit-7 cue) that knocks out.
+namespace {
+
+TEST(ModuleRound, Fighter28AgainstAComputerFighter2IntrosMovesASuperKnockOutAndPoses) {
+    KitFighter him = round_fighter(28);
+    him.banks[2].resize(97, him.banks[2][0]);
+    for (int i = 3; i < 7; ++i)
+        him.banks[2][50].frames[size_t(i)].attack = 1;
+    him.banks[2][50].frames[6].cue = 0x80;
+    KitFighter two = round_fighter(2);
+    const KitCpu cpu = kit_cpu_assemble(SHOOTER_2);
+    ASSERT_EQ(cpu.error, "");
+    two.computer = cpu.tables;
+    KitFightScript script = round_script(him, two);
+    script.options.computer[1] = 1;
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("qcf+P", 1), kit_motion("n", 1, 40),
+                       kit_motion("d df f d df+P", 1)});
+    const RoundSeen seen = expect_whole_round(script, 82, 36, 8);
+    EXPECT_GT(seen.moves[0][1], 0) << "fighter 28's low shot";
+}
+
+} // namespace
