@@ -150,6 +150,12 @@ TEST(FighterUnion, EveryFixedNameLiesAtItsPlaceInsideTheUnion) {
         NAME(fighter04_voiced, 0x462, 1, 0),
         // Fighter 36: its wall-bounce super began in the air.
         NAME(skyfall_in_air, 0x45E, 1, 0),
+        // Fighters 37 and 16.
+        NAME(twinfang_out, 0x45E, 1, 0),
+        NAME(fighter16_next, 0x45E, 1, 0),
+        NAME(fighter16_follow_ups, 0x45F, 1, 0),
+        NAME(fighter16_presses, 0x460, 1, 0),
+        NAME(fighter16_extra, 0x461, 1, 0),
         // Fighter 28.
         NAME(fighter28_dash_frames, 0x45C, 1, 0),
         NAME(fighter28_double_uppers, 0x45D, 1, 0),
@@ -266,6 +272,24 @@ TEST_F(FighterUnionSave, TheNewestShotLinkIsTaggedAndUntaggedAsABlockPointer) {
         << "tagged as a pointer into the block";
     ASSERT_EQ(gmem_untag_pointers(), 1);
     EXPECT_EQ(fighter(0)->newest_shot, shot);
+}
+
+} // namespace
+
+namespace {
+
+// The part objects' names: drawn_with, and the part animation shown at the byte the engine's
+// parts keep it in; neither in the save's pointer words.
+TEST(FighterUnion, ThePartObjectsDrawnWithAndShownPictureHaveTheirPlaces) {
+    EXPECT_EQ(offsetof(ObjectView, drawn_with), 0xA7u);
+    EXPECT_EQ(sizeof(ObjectView::drawn_with), 1u);
+    EXPECT_EQ(offsetof(ObjectView, picture_shown), offsetof(ObjectView, option_row));
+    EXPECT_EQ(sizeof(ObjectView::picture_shown), 1u);
+    for (size_t at : {offsetof(ObjectView, drawn_with), offsetof(ObjectView, picture_shown)}) {
+        EXPECT_FALSE(at >= 0xD8 && at < 0x110) << at;
+        EXPECT_FALSE(at >= 0x20 && at < 0x30) << at;
+        EXPECT_FALSE(at >= 0x40 && at < 0x48) << at;
+    }
 }
 
 } // namespace

@@ -277,6 +277,31 @@ const char* const FIGHTER4_SCRIPT = R"(
       command 1
 )";
 
+// Fighters 37 and 16. Fighter 16's move 7 is answered with the slide (move 3), which it plays.
+const char* const FIGHTER37_SCRIPT = R"(
+    base 0
+      plan 1
+      special 0x08B0   ; move 11, the air double leap: never
+      special 0x08A0   ; move 10, the guard counter: never
+      super 0 0x0850   ; super 5: no gauge for its level
+      super 0 0x0870   ; super 7: not the top gauge
+      super 0 0x0890   ; super 9: no gauge for its level
+      special 0x0830   ; move 3, the rising leap: always
+      action 0 30
+      command 1
+)";
+const char* const FIGHTER16_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0850   ; super 5: no gauge for its level
+      super 0 0x0860   ; super 6: no gauge for its level
+      special 0x08A0   ; move 10: never
+      special 0x08B0   ; move 11: past its answers
+      special 0x0870   ; move 7: the slide runs instead
+      action 0 30
+      command 1
+)";
+
 const char* const FIGHTER23_SCRIPT = R"(
     base 0
       plan 1
@@ -447,6 +472,8 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {47, FIGHTER47_SCRIPT, 3, 7, {0, 1, 8, 10}},   {18, FIGHTER18_SCRIPT, 3, 7, {5, 6, 8, 9}},
         {10, FIGHTER10_SCRIPT, 9, 7, {6, 14, 10, 12}}, {26, FIGHTER26_SCRIPT, 9, 7, {1, 3, 7, 10, 13}},
         {36, FIGHTER36_SCRIPT, 8, 7, {5, 2, 11, 7}},
+        {37, FIGHTER37_SCRIPT, 3, 7, {11, 10, 5, 7, 9}},
+        {16, FIGHTER16_SCRIPT, 3, 7, {5, 6, 10, 11, 7}},
         {23, FIGHTER23_SCRIPT, 3, 7, {9, 10, 11, 12}},
         {40, FIGHTER40_SCRIPT, 3, 7, {4, 2, 7, 5}},
         {29, FIGHTER29_SCRIPT, 3, 7, {7, 2, 9, 8}},

@@ -920,6 +920,58 @@ TEST(ModuleRound, Fighter36AgainstAComputerFighter6IntrosMovesASuperKnockOutAndP
 
 } // namespace
 
+// ---- Fighter 37 against a computer fighter 15 (fighter 15's set-up on both sides): its burst,
+// then its staying-shot super (move 9, its animation 30 attacking) that knocks out;
+// fighter 16 against a computer fighter 6: its rising attack with fighter 37's parts, then its
+// mashing super (move 6, animations 52 and 55 attacking) that knocks out.
+namespace {
+
+// The supers' flashes begin at a frame mark.
+void mark_flash(KitFighter& k, int animation) {
+    k.banks[2][size_t(animation)].frames[2].mark = 1;
+}
+
+TEST(ModuleRound, Fighter37AgainstAComputerFighter15IntrosMovesASuperKnockOutAndPoses) {
+    KitFighter fifteen = round_fighter(15);
+    const KitCpu cpu = kit_cpu_assemble(TAUNTER_22); // fighter 15's taunt is move 6 too
+    ASSERT_EQ(cpu.error, "");
+    fifteen.computer = cpu.tables;
+    KitFighter k = round_fighter(37, {30});
+    mark_flash(k, 30);
+    KitFightScript script = round_script(k, fifteen);
+    script.options.computer[1] = 1;
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("f d df+P", 1), kit_motion("n", 1, 40),
+                       kit_motion("d db b d db+P", 1)});
+    const RoundSeen seen = expect_whole_round(script, 36, 36, 9);
+    EXPECT_GT(seen.moves[0][1], 0) << "fighter 37's burst";
+    EXPECT_GT(seen.moves[1][6], 0) << "the computer's taunt";
+}
+
+TEST(ModuleRound, Fighter16AgainstAComputerFighter6IntrosMovesASuperKnockOutAndPoses) {
+    KitFighter six = round_fighter(6);
+    const KitCpu cpu = kit_cpu_assemble(TAUNTER);
+    ASSERT_EQ(cpu.error, "");
+    six.computer = cpu.tables;
+    KitFighter k = round_fighter(16); // its moves reach animation 89 of bank 2
+    while (k.banks[2].size() < 90)
+        k.banks[2].push_back(k.banks[2][0]);
+    for (int n : {52, 55})
+        for (int i = 3; i < 7; ++i)
+            k.banks[2][size_t(n)].frames[size_t(i)].attack = 1;
+    mark_flash(k, 51);
+    KitFightScript script = round_script(k, six);
+    script.options.computer[1] = 1;
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("f d df+P", 1), kit_motion("n", 1, 40),
+                       kit_motion("d df f d df+P", 1)});
+    const RoundSeen seen = expect_whole_round(script, 36, 36, 6);
+    EXPECT_GT(seen.moves[0][1], 0) << "fighter 16's rising attack";
+    EXPECT_GT(seen.moves[1][2], 0) << "the computer's taunt";
+}
+
+} // namespace
+
 // ---- Fighter 23 against fighter 2 (two humans): 2 plays its answer to 23 (variant 2, pose 83,
 // with its intro object of kind 110) and signals it; 23's pose waits for that signal. Then 23's
 // swipe, and its leaping grab super (move 9, the leap's animation 40 attacking) that knocks out.
