@@ -14,6 +14,7 @@
 #include "game/fighters/fighter_specials.h"
 #include "game/fighters/fighter_throws.h"
 #include "game/fighters/fighter_views.h"
+#include "game/fighters/modules/fighter17.h"
 #include "game/fighters/modules/fighter37.h"
 #include "game/fighters/modules/module_steps.h"
 #include "runtime/anim.h"

@@ -982,22 +982,6 @@ void shot_play_out_hidden(Object* shot) {
     shot_play_out(shot);
 }
 
-// ---------------------------------------------------------------- fighter 17's landing step
-
-void fighter17_land_step(Fighter* fighter, uint32_t landing) {
-    FighterView* f = fv(fighter);
-    fighter_move_y(fighter);
-    anim_step_fighter(fighter);
-    if (!fighter_landed(fighter)) return;
-    next(fighter);
-    f->airborne = 0;
-    fighter_snap_to_floor(fighter);
-    f->attacking = 0;
-    gsnd_common64_65(fighter);
-    effect_impact_small(fighter, 0, 0);
-    anim_set_fighter(fighter, 2, landing);
-}
-
 int fighter_opponent_signalled(Fighter* fighter) {
     const FighterView* o = fv(fighter_other(fighter));
     return o->action_timer_2 != 0 || !o->in_intro;

@@ -675,13 +675,6 @@ void obj_free_only(Object* object);
 void shot_play_out(Object* shot);
 void shot_play_out_hidden(Object* shot);
 
-// ---- Fighter 17's landing step, which fighter 16's moves run as well.
-
-// The fall of a rising attack: y by its speed alone (fighter_move_y) and one step of the
-// animation; on landing r3 + 1, airborne 0, on the floor, attacking 0, the landing sound
-// (gsnd_common64_65), small impact stars at the fighter and animation (2, landing).
-void fighter17_land_step(Fighter* fighter, uint32_t landing);
-
 // ---- Intros that wait for the opponent.
 
 // Whether the opponent has given its intro's signal (its Fighter.action_timer_2 not 0) or has

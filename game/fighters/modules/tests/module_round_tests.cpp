@@ -1564,3 +1564,44 @@ TEST(ModuleRound, Fighter10AgainstFighter17CrossIntrosASuperKnockOutAndPoses) {
 }
 
 } // namespace
+
+// ---- Fighter 16 against fighter 17 (two humans): the intros that wait on each other (16 on
+// 17's step 4, 17 on 16's step 3) both end; 16's rising attack and its super 6 (animations 52
+// and 55 attacking) knock out, with fighter 37's kinds made by 16.
+namespace {
+
+int g_kinds_of_37 = 0;
+
+void count_kinds_of_37(int frame) {
+    before_round_frame(frame);
+    if (frame == 0) g_kinds_of_37 = 0;
+    auto of_37 = [](uint32_t kind) { return (kind >= 145 && kind <= 156) || (kind >= 250 && kind <= 258); };
+    for (Shot* s = obj_first_shot(SHOT_LIST_BYTE); s; s = s->next)
+        g_kinds_of_37 += of_37(view(reinterpret_cast<Fighter*>(s))->routine);
+    const LayerObjects* lists = reinterpret_cast<const LayerObjects*>(gmem_layer_objects());
+    for (Object* first : lists->first)
+        for (Object* o = first; o; o = view(o)->next)
+            g_kinds_of_37 += of_37(view(o)->routine);
+}
+
+TEST(ModuleRound, Fighter16AgainstFighter17IntrosThatWaitOnEachOtherASuperKnockOutAndPoses) {
+    KitFighter k = round_fighter(16);
+    while (k.banks[2].size() < 90)
+        k.banks[2].push_back(k.banks[2][0]);
+    for (int n : {52, 55})
+        for (int i = 3; i < 7; ++i)
+            k.banks[2][size_t(n)].frames[size_t(i)].attack = 1;
+    mark_flash(k, 51);
+    KitFighter seventeen = round_fighter_17_31(17);
+    seventeen.banks[0][80].frames[3].mark = 0xFF; // its answer's marks: a burst, then the voice
+    KitFightScript script = round_script(k, seventeen);
+    script.before_frame = count_kinds_of_37;
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("f d df+P", 1), kit_motion("n", 1, 40),
+                       kit_motion("d df f d df+P", 1)});
+    const RoundSeen seen = expect_whole_round(script, 80, 80, 6);
+    EXPECT_GT(seen.moves[0][1], 0) << "fighter 16's rising attack";
+    EXPECT_GT(g_kinds_of_37, 0) << "fighter 37's kinds, made by 16";
+}
+
+} // namespace
