@@ -67,6 +67,15 @@ class KitModuleTest : public ::testing::Test {
     static void feed_held(const std::vector<uint16_t>& held, void (*check)(Fighter*)) {
         kit_module_feed_held(held, check);
     }
+    // A command typed into the check: each direction held two frames, the last with the button.
+    static void feed_command(const std::vector<uint16_t>& directions, uint16_t button,
+                             void (*check)(Fighter*)) {
+        std::vector<uint16_t> held;
+        for (size_t i = 0; i + 1 < directions.size(); ++i)
+            held.insert(held.end(), 2, directions[i]);
+        held.insert(held.end(), 2, uint16_t(directions.back() | button));
+        kit_module_feed_held(held, check);
+    }
     static std::vector<Fighter*> shots(uint32_t kind, int variant = -1) {
         return kit_module_shots(kind, variant);
     }

@@ -1245,20 +1245,9 @@ void fighter28_special_steps(Fighter* fighter) {
     fighter_run_move(moves, &moves_log, fighter);
 }
 
-// The air throws have steps for the punch throw only: a kick throw there (which no row of the
-// game's throw table should give) would hold the victim for ever, so the fighter stands.
 void fighter28_throw_steps(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    if (f->attack_posture == 0) {
-        fighter_run_table(ground_throw, f->state[3], &throw_steps_log, fighter);
-    } else if (f->throw_kind == 0) {
-        fighter_run_table(air_throw, f->state[3], &throw_steps_log, fighter);
-    } else {
-        fighter_table_index_refused(&no_air_kick_throw_log, f->throw_kind, 1, "the fighter stands");
-        fighter_return_to_stand(fighter);
-        return;
-    }
-    throw_place_victim(fighter);
+    fighter_run_ground_or_air_throw(ground_throw, air_throw, &throw_steps_log, &no_air_kick_throw_log,
+                                    fighter);
 }
 
 void fighter28_intro_pose(Fighter* fighter) {

@@ -250,6 +250,22 @@ void fighter_run_throw_steps(const FighterRoutine* steps, uint32_t count, Module
     throw_place_victim(fighter);
 }
 
+void fighter_run_ground_or_air_throw(const FighterRoutine* ground, uint32_t ground_count,
+                                     const FighterRoutine* air, uint32_t air_count, ModuleTableLog* log,
+                                     ModuleTableLog* kick_log, Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    if (f->attack_posture == 0) {
+        fighter_run_table(ground, ground_count, f->state[3], log, fighter);
+    } else if (f->throw_kind == 0) {
+        fighter_run_table(air, air_count, f->state[3], log, fighter);
+    } else {
+        fighter_table_index_refused(kick_log, f->throw_kind, 1, "the fighter stands");
+        fighter_return_to_stand(fighter);
+        return;
+    }
+    throw_place_victim(fighter);
+}
+
 int fighter_check_taunt_as_marked(Fighter* fighter, uint16_t move) {
     if (!cmd_taunt_pressed(fighter) || !fighter_may_start_special(fighter)) return 0;
     FighterView* f = fv(fighter);

@@ -317,6 +317,18 @@ template <uint32_t N>
 void fighter_run_throw_steps(const FighterRoutine (&steps)[N], ModuleTableLog* log, Fighter* fighter) {
     fighter_run_throw_steps(steps, N, log, fighter);
 }
+// Slot 9 of a module with a ground throw table and an air punch throw table (the air throw by
+// Fighter.attack_posture not 0): the table by r3, then throw_place_victim. An air kick throw has
+// no steps (no row of the game's throw table should give one); it would hold the victim for ever,
+// so the fighter stands (fighter_return_to_stand releases the victim), logged once on kick_log.
+void fighter_run_ground_or_air_throw(const FighterRoutine* ground, uint32_t ground_count,
+                                     const FighterRoutine* air, uint32_t air_count, ModuleTableLog* log,
+                                     ModuleTableLog* kick_log, Fighter* fighter);
+template <uint32_t G, uint32_t A>
+void fighter_run_ground_or_air_throw(const FighterRoutine (&ground)[G], const FighterRoutine (&air)[A],
+                                     ModuleTableLog* log, ModuleTableLog* kick_log, Fighter* fighter) {
+    fighter_run_ground_or_air_throw(ground, G, air, A, log, kick_log, fighter);
+}
 
 // Slots 7 and 9 of module NN as most modules write them, after its tables (in the same
 // namespace as they): fighterNN_special_steps runs the move directory `moves` (fighter_run_move,

@@ -76,11 +76,7 @@ class Fighter29 : public KitModuleTest {
         v()->move_number = 0xFFFF;
     }
     static void command(const std::vector<uint16_t>& directions, uint16_t button) {
-        std::vector<uint16_t> held;
-        for (size_t i = 0; i + 1 < directions.size(); ++i)
-            held.insert(held.end(), 2, directions[i]);
-        held.insert(held.end(), 2, uint16_t(directions.back() | button));
-        feed_held(held, fighter29_command_check);
+        feed_command(directions, button, fighter29_command_check);
     }
 };
 

@@ -55,11 +55,7 @@ class Fighter44 : public KitModuleTest {
         v()->move_number = 0xFFFF;
     }
     static void command(const std::vector<uint16_t>& directions, uint16_t button) {
-        std::vector<uint16_t> held;
-        for (size_t i = 0; i + 1 < directions.size(); ++i)
-            held.insert(held.end(), 2, directions[i]);
-        held.insert(held.end(), 2, uint16_t(directions.back() | button));
-        feed_held(held, fighter44_command_check);
+        feed_command(directions, button, fighter44_command_check);
     }
     // One frame of the button words (held, pressed) for side 0, facing right.
     static void buttons(uint16_t held, uint16_t before) { kit_module_buttons(held, before, 0); }
