@@ -13,6 +13,8 @@ struct NetsetHooks {
     void (*pads_put)(uint32_t word1, uint32_t word2);
     // The kept-team side handed to the character selection (-1 none).
     void (*flow_keep_side)(int side);
+    // Just before the set's first frame is kept: the entry's shared state put back.
+    void (*first_frame)(void);
     // The game screen's fade hold reset at a session's start.
     void (*fade_hold_reset)(void);
     // The glue's new match set-up before a kept team is written (only in a set's first entry).

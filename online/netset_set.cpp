@@ -255,6 +255,7 @@ void netset_trace_fighters(uint32_t frame, int again);
 static bool cb_save(uint8_t** buffer, int32_t* length, int32_t* checksum, int32_t frame) {
     uint64_t hash = 0;
     const int checks = netset_state_checks();
+    if (frame == 0 && netset_hooks.first_frame) netset_hooks.first_frame();
     void* key = roll_keep_state(frame, checks ? &hash : nullptr);
     *buffer = static_cast<uint8_t*>(key);
     *length = key ? 1 : 0;

@@ -30,6 +30,7 @@
 #include "shell/disc.h"
 #include "shell/host.h"
 #include "shell/loop_internal.h"
+#include "shell/online_glue.h"
 #include "shell/pacing.h"
 
 // The online set's calls upward (online/netset_hooks.h).
@@ -43,6 +44,7 @@ static void netset_fade_hold_reset(void) {
 static void connect_netset(void) {
     netset_hooks.pads_put = netset_pads_put;
     netset_hooks.fade_hold_reset = netset_fade_hold_reset;
+    netset_hooks.first_frame = app_online_first_frame;
     netset_hooks.host_load_whole_file = host_load_whole_file;
 }
 

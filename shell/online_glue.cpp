@@ -66,6 +66,7 @@ static void enter_set(OnlineGlue& g) {
     char names[2][16];
     netset_names(names[0], names[1], &g.first_to);
     flow_versus_start_apply(&start);
+    memcpy(g.entry_random, start.random, sizeof g.entry_random);
     // What the title leaves in game memory depends on how long each program showed it: the
     // blinking prompt's count and the glyph cache's bank and slots. Both are set as a screen's
     // set-up sets them, so that both players' game memory is the same from the set's first frame.
@@ -83,6 +84,11 @@ static void enter_set(OnlineGlue& g) {
              : kind == 2 ? "single"
                          : "ratio",
              arcade ? "arcade" : "quick");
+}
+
+void app_online_first_frame(void) {
+    if (!app_online_glue.settings_saved) return; // no set entered here (a watched set)
+    memcpy(gmem_random_state(), app_online_glue.entry_random, sizeof app_online_glue.entry_random);
 }
 
 static void leave_set(OnlineGlue& g) {

@@ -8,6 +8,11 @@
 // online overlay is open and a set exists.
 void app_online_step(void);
 
+// Just before the set's first frame is kept: the random pair the entry gave both sides put
+// back, so that draws made on one side between the entry and the session's first frame (its
+// passes held while the session synchronises) leave the first frame the same on both sides.
+void app_online_first_frame(void);
+
 // The menu's reset during a set: carried out by the loop once no set exists.
 void app_online_request_reset(void);
 
@@ -21,6 +26,7 @@ struct OnlineGlue {
     uint64_t lost_frame;     // the loop frame at which they began to close
     int32_t reset_requested; // a reset asked for during a set
     int32_t first_to;        // the set's first-to count, taken at entry
+    uint8_t entry_random[2]; // the random pair the entry gave both sides
 };
 extern OnlineGlue app_online_glue;
 

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "draw/text.h"
+#include "game/effects/matchobj.h"
+#include "game/flow/screens.h"
 #include "game/flow/menu_words.h"
 #include "game/flow/scene.h"
 #include "hud/hud.h"
@@ -167,6 +169,28 @@ TEST_F(OnlineGlueTest, TheFramesTheLastSetCountedAreTheSameOnBothSidesOnceTheNex
     }
     EXPECT_EQ(entered[0], entered[1]);
     EXPECT_EQ(entered[0], 0u);
+}
+
+// The entry gives both sides the same random pair, but a side whose session synchronises later
+// (a slow program's held passes) may draw between the entry and the session's first frame: the
+// pair is put back as the first frame is kept, so that both sides' first frame agrees.
+TEST_F(OnlineGlueTest, RandomPairIsTheEntrysOnBothSidesWhenTheFirstFrameIsKept) {
+    uint8_t kept[2][2] = {};
+    for (int side = 0; side < 2; side++) {
+        SetUp();
+        netset_double.random_start = 52631;
+        meet();
+        ASSERT_EQ(count("netset_apply_kept_team"), 1);
+        for (int draw = 0; draw < side * 3; draw++)
+            matchobj_random(); // drawn between the entry and the first frame on one side only
+        app_online_first_frame();
+        memcpy(kept[side], gmem_random_state(), 2);
+    }
+    EXPECT_EQ(memcmp(kept[0], kept[1], 2), 0) << int(kept[0][0]) << " " << int(kept[0][1]) << " against "
+                                              << int(kept[1][0]) << " " << int(kept[1][1]);
+    VersusStart start = {};
+    flow_versus_start_new(&start, 2, 0, 52631);
+    EXPECT_EQ(memcmp(kept[0], start.random, 2), 0) << "the set's shared count's pair";
 }
 
 // Nothing heard from the other player: the set holds its frames, and the waiting dialog's count
