@@ -71,12 +71,6 @@ void land(Fighter* fighter, uint32_t n) {
     anim_set_fighter(fighter, 2, n);
 }
 
-// Speeds for facing right, then mirrored to the facing.
-void launch(Fighter* fighter, const FighterMotion& motion) {
-    fighter_set_motion(fighter, motion);
-    fighter_mirror_speed_x(fighter);
-}
-
 // ---------------------------------------------------------------- normals
 
 void stand_punch_choice(Fighter* fighter) {
@@ -151,7 +145,8 @@ const FighterRoutine move0[] = {fighter_begin_special_2, shot_release, fighter_s
 void rush_start(Fighter* fighter) {
     FighterView* f = fv(fighter);
     go(fighter, 1);
-    if (f->attack_strength <= 2) launch(fighter, {0xC0000, 0, rush_rise[f->attack_strength], -0x1000});
+    if (f->attack_strength <= 2)
+        fighter_launch(fighter, {0xC0000, 0, rush_rise[f->attack_strength], -0x1000});
     fighter_meter_gain(fighter, 4);
     anim_set_fighter(fighter, 2, 5 + strength(fighter));
 }
@@ -175,13 +170,14 @@ const FighterRoutine move1[] = {rush_start, rush_take_off, fly_until_landing<8, 
 // Move 2, the charge rise, and move 9, the guard counter's rise (its own start, no dust).
 void rise_start(Fighter* fighter) {
     go(fighter, 1);
-    if (fv(fighter)->attack_strength <= 2) launch(fighter, charge_rises[fv(fighter)->attack_strength]);
+    if (fv(fighter)->attack_strength <= 2)
+        fighter_launch(fighter, charge_rises[fv(fighter)->attack_strength]);
     fighter_meter_gain(fighter, 4);
     anim_set_fighter(fighter, 2, 11 + strength(fighter));
 }
 void counter_start(Fighter* fighter) {
     go(fighter, 1);
-    launch(fighter, {0, 0, 0x50000, -0x6000});
+    fighter_launch(fighter, {0, 0, 0x50000, -0x6000});
     anim_set_fighter(fighter, 2, 45);
 }
 template <int DUST> void rise_take_off(Fighter* fighter) {
@@ -215,7 +211,7 @@ const FighterRoutine move9[] = {counter_start, rise_take_off<0>, rise_climb, ris
 void jump_start(Fighter* fighter) {
     go(fighter, 1);
     if (fv(fighter)->attack_strength <= 2)
-        launch(fighter, {0x40000, 0, jump_rise[fv(fighter)->attack_strength], -0x8000});
+        fighter_launch(fighter, {0x40000, 0, jump_rise[fv(fighter)->attack_strength], -0x8000});
     fighter_meter_gain(fighter, 4);
     anim_set_fighter(fighter, 2, 16 + strength(fighter));
 }
@@ -260,7 +256,7 @@ void leap_start(Fighter* fighter) {
     go(fighter, 1);
     fighter_meter_pay_super(fighter);
     if (fv(fighter)->attack_strength <= 2)
-        launch(fighter, {0xC0000, 0, leap_rise[fv(fighter)->attack_strength], -0x1000});
+        fighter_launch(fighter, {0xC0000, 0, leap_rise[fv(fighter)->attack_strength], -0x1000});
     fv(fighter)->fighter18_wolf_stops = 0;
     anim_set_fighter(fighter, 2, 24 + strength(fighter));
 }
@@ -357,7 +353,7 @@ void rising_turn(Fighter* fighter) {
     fighter_move_and_land_test(fighter);
     if (fv(fighter)->speed_y < 0x24000) {
         go(fighter, 4);
-        launch(fighter, {0x50000, 0, 0x18000, -0x8000});
+        fighter_launch(fighter, {0x50000, 0, 0x18000, -0x8000});
     }
     anim_step_fighter(fighter);
 }
@@ -442,9 +438,6 @@ ModuleTableLog throw_steps_log{"fighter 18's throw steps", 0};
 
 // ---------------------------------------------------------------- intros and the win
 
-int opponent_is(Fighter* fighter, uint8_t character) {
-    return fv(fighter_other(fighter))->character == character;
-}
 void intro_stand(Fighter* fighter) {
     fighter_set_levels(fighter, 1, 0, 0, 0);
     fv(fighter)->in_intro = 0;
@@ -500,7 +493,7 @@ ModuleTableLog intro_log{"fighter 18's intro steps", 0};
 
 void win_choose(Fighter* fighter) {
     go(fighter, 3);
-    if (opponent_is(fighter, 41)) {
+    if (fighter_opponent_is(fighter, 41)) {
         anim_set_fighter(fighter, 0, 86);
         return;
     }
@@ -523,9 +516,6 @@ ModuleTableLog win_steps_log{"fighter 18's win pose", 0};
 
 int32_t scaled(float scale, float pixels) {
     return int32_t(scale * pixels);
-}
-int32_t whole_pixels(int32_t pixels) {
-    return int32_t(uint32_t(pixels) << 16);
 }
 int32_t place_x(const ObjectView* o) {
     return int32_t(o->place_x);
@@ -560,7 +550,7 @@ void effect_leap(Object* object, int32_t x, int32_t speed_x, int32_t speed_y) {
     ObjectView* o = view(object);
     const FighterView* p = fv(fighter_object_owner(object));
     o->place_x = uint32_t(x);
-    o->place_y = uint32_t(fighter_fixed_add(p->y_fixed, whole_pixels(scaled(p->scale[1], 107.0f))));
+    o->place_y = uint32_t(fighter_fixed_add(p->y_fixed, fighter_whole_pixels(scaled(p->scale[1], 107.0f))));
     o->effect_speed_x = speed_x;
     o->effect_speed_y = speed_y;
     o->effect_accel_x = 0;
@@ -576,14 +566,14 @@ void effect_init(Object* object) {
     case 0: {
         effect_begin(object, owner, 16, 5);
         o->depth_fixed = fighter_fixed_add(p->depth_fixed, -0x40000);
-        const int32_t ahead = whole_pixels(scaled(p->scale[0], 32.0f));
+        const int32_t ahead = fighter_whole_pixels(scaled(p->scale[0], 32.0f));
         effect_leap(object, fighter_fixed_add(p->x_fixed, p->faces_right ? ahead : -ahead), 0x30000, 0x50000);
         return;
     }
     case 1: {
         effect_begin(object, owner, 16, 5);
         o->depth_fixed = fighter_fixed_add(p->depth_fixed, -0x40000);
-        const int32_t back = whole_pixels(scaled(p->scale[0], 64.0f));
+        const int32_t back = fighter_whole_pixels(scaled(p->scale[0], 64.0f));
         effect_leap(object, fighter_fixed_add(fv(opponent)->x_fixed, p->faces_right ? -back : back), -0x20000,
                     0x40000);
         return;
@@ -629,11 +619,11 @@ void effect_main(Object* object) {
     } else if (o->number == 0) {
         if (!(owner_plays(p) && o->whole_y >= p->floor_y)) {
             o->stage = 1;
-            o->place_y = uint32_t(whole_pixels(p->floor_y));
+            o->place_y = uint32_t(fighter_whole_pixels(p->floor_y));
             fighter_object_animation(object, owner, 17);
         }
     } else if (o->number == 1) {
-        const int32_t reach = whole_pixels(scaled(p->scale[0], 72.0f));
+        const int32_t reach = fighter_whole_pixels(scaled(p->scale[0], 72.0f));
         const int beyond = p->faces_right ? place_x(o) > fighter_fixed_add(p->x_fixed, reach)
                                           : place_x(o) < fighter_fixed_add(p->x_fixed, -reach);
         if (!(owner_plays(p) && beyond)) ++o->substate;
@@ -678,7 +668,7 @@ void geyser_init(Fighter* shot, Fighter* owner) {
     hit_select_box_set_row(shot, s->number);
     fighter_shot_animation(shot, owner, 1 + fighter_strength_index(shot, &strength_log));
     s->faces_right = p->faces_right;
-    const int32_t out = whole_pixels(40 * p->fighter18_geysers + scaled(p->scale[0], 48.0f));
+    const int32_t out = fighter_whole_pixels(40 * p->fighter18_geysers + scaled(p->scale[0], 48.0f));
     s->x_fixed = fighter_fixed_add(p->x_fixed, p->faces_right == 1 ? out : -out);
     s->y_fixed = p->y_fixed;
     shot_look(shot, owner);
@@ -717,7 +707,7 @@ void projectile_init(Fighter* shot, Fighter* owner) {
         s->accel_x = 0;
         s->speed_x = projectile_speeds[s->attack_strength];
     }
-    const int32_t ahead = whole_pixels(scaled(p->scale[0], 57.0f));
+    const int32_t ahead = fighter_whole_pixels(scaled(p->scale[0], 57.0f));
     if (p->faces_right == 0) {
         s->speed_x = -s->speed_x;
         s->accel_x = -s->accel_x;

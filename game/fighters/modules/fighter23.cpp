@@ -60,12 +60,6 @@ void common_sound(Fighter* fighter, int n) {
     gsnd_fighter_common_sound(fighter, n);
 }
 // The frame's cue or mark, acted on once (cleared).
-int take_cue(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    if (!f->frame_cue) return 0;
-    f->frame_cue = 0;
-    return 1;
-}
 int take_cue_of(Fighter* fighter, uint8_t cue) {
     FighterView* f = fv(fighter);
     if (f->frame_cue != cue) return 0;
@@ -103,10 +97,6 @@ int stepped_unless_ended(Fighter* fighter) {
     }
     anim_step_fighter(fighter);
     return 1;
-}
-void land(Fighter* fighter) {
-    fv(fighter)->airborne = 0;
-    fighter_snap_to_floor(fighter);
 }
 void hold_start(Fighter* fighter) {
     throw_hold_start(fighter, opponent(fighter));
@@ -350,7 +340,7 @@ void swipe_start(Fighter* fighter) {
 void swipe(Fighter* fighter) {
     FighterView* f = fv(fighter);
     if (!stepped_unless_ended(fighter)) return;
-    if (take_cue(fighter)) {
+    if (fighter_take_cue(fighter)) {
         fighter23_spawn_effect(fighter, 0);
         voice(fighter, 42);
     }
@@ -374,7 +364,7 @@ void kick(Fighter* fighter) {
         voice(fighter, 42);
     }
     if (!stepped_unless_ended(fighter)) return;
-    if (!take_cue(fighter)) return;
+    if (!fighter_take_cue(fighter)) return;
     fighter23_spawn_effect(fighter, 2);
     stage_shake(1);
 }
@@ -386,7 +376,7 @@ void counter_start(Fighter* fighter) {
 }
 void counter_swipe(Fighter* fighter) {
     if (!stepped_unless_ended(fighter)) return;
-    if (!take_cue(fighter)) return;
+    if (!fighter_take_cue(fighter)) return;
     fighter23_spawn_effect(fighter, 0);
     voice(fighter, 42);
 }
@@ -568,7 +558,7 @@ void leap_take_off(Fighter* fighter) {
         f->super_flash = 0;
         hit_set_stop_long(fighter);
     }
-    if (!take_cue(fighter)) return;
+    if (!fighter_take_cue(fighter)) return;
     next(fighter);
     leap(fighter, 0x58000, 0x55555, -0x4BDA);
 }
@@ -586,7 +576,7 @@ void leap_fly(Fighter* fighter) {
         return;
     }
     if (fighter_animation_ended(fighter) || fighter_landed(fighter)) {
-        land(fighter);
+        fighter_touch_down(fighter);
         go(fighter, 11);
         anim_set_fighter(fighter, 2, 43);
         effect_impact_small(fighter, 0, 0);
@@ -603,14 +593,14 @@ void leap_slide_start(Fighter* fighter) {
     go(fighter, f->attack_strength == 2 ? 7 : 5);
     f->action_timer = fighter_table_value(slide_frames, f->attack_strength, &slide_log);
     anim_set_fighter(fighter, 2, strength(fighter) + 44);
-    land(fighter);
+    fighter_touch_down(fighter);
     const FighterMotion slide = fighter_table_value(slide_rows, f->attack_strength, &slide_log);
     speed_toward_facing(fighter, slide.speed_x, slide.accel_x);
     voice(fighter, 37);
     common_sound(fighter, 52);
 }
 void slide_blow(Fighter* fighter) {
-    if (!take_cue(fighter)) return;
+    if (!fighter_take_cue(fighter)) return;
     throw_hit(fighter, int32_t(fv(fighter)->attack_strength) + 57);
     effect_hit_sparks_heavy(fighter, -43, 0);
 }
@@ -694,7 +684,7 @@ void finish_held(Fighter* fighter) {
 // The grab's lift: a cue grabs; 1 at its end (the press phases begin).
 int finish_lift(Fighter* fighter) {
     anim_step_fighter(fighter);
-    if (take_cue(fighter)) throw_grab(fighter, 94);
+    if (fighter_take_cue(fighter)) throw_grab(fighter, 94);
     if (!fighter_animation_ended(fighter)) return 0;
     next(fighter);
     anim_set_fighter(fighter, 2, 56);
@@ -783,21 +773,21 @@ struct FinishItem {
 };
 void no_frame_work(Fighter*) {}
 void blow_0(Fighter* fighter) {
-    if (!take_cue(fighter)) return;
+    if (!fighter_take_cue(fighter)) return;
     common_sound(fighter, 6);
     effect_hit_sparks_heavy(fighter, -59, 80);
     stage_shake(1);
     throw_hit(fighter, 68);
 }
 void blow_1(Fighter* fighter) {
-    if (!take_cue(fighter)) return;
+    if (!fighter_take_cue(fighter)) return;
     common_sound(fighter, 81);
     effect_dust_clouds(fighter, -59, 0);
     stage_shake(1);
     throw_hit(fighter, 126);
 }
 void blow_2(Fighter* fighter) {
-    if (!take_cue(fighter)) return;
+    if (!fighter_take_cue(fighter)) return;
     common_sound(fighter, 6);
     common_sound(fighter, 81);
     effect_dust_clouds(fighter, -59, 77);
@@ -807,7 +797,7 @@ void blow_2(Fighter* fighter) {
 template <int LANDING_EFFECTS> void flight(Fighter* fighter) {
     fighter_update_object_move(fighter);
     if (!fighter_landed(fighter)) return;
-    land(fighter);
+    fighter_touch_down(fighter);
     if (!LANDING_EFFECTS) return;
     effect_impact_small(fighter, 0, 0);
     common_sound(fighter, 64);
@@ -835,7 +825,7 @@ void starts_1_0(Fighter* fighter, uint8_t c) {
     }
 }
 void starts_1_1(Fighter* fighter, uint8_t) {
-    land(fighter);
+    fighter_touch_down(fighter);
     fv(fighter)->item = 0;
 }
 void starts_1_2(Fighter* fighter, uint8_t c) {
@@ -864,7 +854,7 @@ void starts_2_0(Fighter* fighter, uint8_t c) {
     }
 }
 void starts_2_1(Fighter* fighter, uint8_t) {
-    land(fighter);
+    fighter_touch_down(fighter);
     effect_impact_small(fighter, 0, 0);
     common_sound(fighter, 64);
     fv(fighter)->item = 0;
@@ -1022,14 +1012,14 @@ const FighterRoutine intro_against_2[] = {fighter_next_pose_anim_0, intro2_wait,
 void intro18_first(Fighter* fighter) {
     if (fighter_intros_held()) return;
     anim_step_fighter(fighter);
-    if (!take_cue(fighter)) return;
+    if (!fighter_take_cue(fighter)) return;
     next(fighter);
     fighter23_spawn_effect(fighter, 5);
 }
 void intro18_voice(Fighter* fighter) {
     FighterView* f = fv(fighter);
     const uint8_t cue = f->frame_cue;
-    if (take_cue(fighter)) f->wait_timer = int16_t(gsnd_fighter_table_sound(fighter, cue));
+    if (fighter_take_cue(fighter)) f->wait_timer = int16_t(gsnd_fighter_table_sound(fighter, cue));
     --f->wait_timer;
     if (!fighter_step_to_end(fighter)) return;
     next(fighter);
@@ -1085,7 +1075,7 @@ void win_choose(Fighter* fighter) {
 void win_voice(Fighter* fighter) {
     FighterView* f = fv(fighter);
     const uint8_t cue = f->frame_cue;
-    if (take_cue(fighter)) {
+    if (fighter_take_cue(fighter)) {
         next(fighter);
         f->wait_timer = int16_t(gsnd_fighter_table_sound(fighter, cue));
         if (win_pose(fighter) == 1) fighter23_spawn_effect(fighter, 1);
@@ -1103,7 +1093,7 @@ void win_hold_start(Fighter* fighter) {
 void win_hold_voice(Fighter* fighter) {
     FighterView* f = fv(fighter);
     const uint8_t cue = f->frame_cue;
-    if (take_cue(fighter)) {
+    if (fighter_take_cue(fighter)) {
         next(fighter);
         f->wait_timer = int16_t(gsnd_fighter_table_sound(fighter, cue));
     }

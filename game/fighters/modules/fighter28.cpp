@@ -63,38 +63,11 @@ const int16_t hold_hits[] = {3, 5, 7};
 const uint8_t win_poses[] = {0, 1, 0, 3, 4, 1, 0, 1, 0, 3, 4, 1, 0, 1, 0, 3};
 ModuleTableLog win_log{"fighter 28's win poses", 0};
 
-int opponent_is(Fighter* fighter, uint8_t character) {
-    return fv(fighter_other(fighter))->character == character;
-}
-// Speeds for facing right, then mirrored to the facing.
-void launch(Fighter* fighter, const FighterMotion& motion) {
-    fighter_set_motion(fighter, motion);
-    fighter_mirror_speed_x(fighter);
-}
-// On the floor, out of the air.
-void touch_down(Fighter* fighter) {
-    fv(fighter)->airborne = 0;
-    fighter_snap_to_floor(fighter);
-}
 // The usual touch-down of a step: on the floor, the animation (2, n) and small impact stars.
 void land_into(Fighter* fighter, uint32_t n) {
-    touch_down(fighter);
+    fighter_touch_down(fighter);
     anim_set_fighter(fighter, 2, n);
     effect_impact_small(fighter, 0, 0);
-}
-// At a cue (taken) 1.
-int take_cue(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    if (!f->frame_cue) return 0;
-    f->frame_cue = 0;
-    return 1;
-}
-// The opponent held: out of the air, not reacting, not crouching.
-void hold_opponent(Fighter* fighter) {
-    FighterView* o = fv(fighter_other(fighter));
-    o->airborne = 0;
-    o->reaction_extra = 0;
-    o->crouching = 0;
 }
 
 // ---------------------------------------------------------------- normals
@@ -128,14 +101,14 @@ void fighter28_kick_hop(Fighter* fighter) {
     if (f->frame_cue != 1) return;
     next(fighter);
     f->airborne = 1;
-    launch(fighter, {0x48000, -0x1800, 0x48000, -0x8000});
+    fighter_launch(fighter, {0x48000, -0x1800, 0x48000, -0x8000});
     effect_jump_dust(fighter);
 }
 void fighter28_kick_hop_land(Fighter* fighter) {
     fighter_update_object_move(fighter);
     if (!fighter_landed(fighter)) return;
     next(fighter);
-    touch_down(fighter);
+    fighter_touch_down(fighter);
     gsnd_fighter_common_sound(fighter, 64);
     effect_impact_small(fighter, 0, 0);
     anim_set_fighter(fighter, 3, 31);
@@ -218,7 +191,7 @@ void jump_rise(Fighter* fighter) {
 }
 void jump_shot(Fighter* fighter) {
     anim_step_fighter(fighter);
-    if (take_cue(fighter)) fighter28_spawn_shot(fighter, uint8_t(strength(fighter) + 3));
+    if (fighter_take_cue(fighter)) fighter28_spawn_shot(fighter, uint8_t(strength(fighter) + 3));
     if (!fighter_animation_ended(fighter)) return;
     next(fighter);
     anim_set_fighter(fighter, 2, strength(fighter) + 6);
@@ -228,7 +201,7 @@ void jump_fall(Fighter* fighter) {
     fighter_move_y(fighter);
     if (fighter_landed(fighter)) {
         next(fighter);
-        touch_down(fighter);
+        fighter_touch_down(fighter);
         gsnd_fighter_common_sound(fighter, 64);
         effect_impact_small(fighter, 0, 0);
         f->frame_timer = 1;
@@ -246,7 +219,7 @@ template <uint32_t BASE> void shot_move_start(Fighter* fighter) {
     anim_set_fighter(fighter, 2, strength(fighter) + BASE);
 }
 void low_shot(Fighter* fighter) {
-    if (take_cue(fighter)) {
+    if (fighter_take_cue(fighter)) {
         next(fighter);
         fighter28_spawn_shot(fighter, uint8_t(strength(fighter) + 6));
     }
@@ -260,7 +233,7 @@ const FighterRoutine move1[] = {shot_move_start<9>, low_shot, low_wait, fighter_
 
 void held_shot(Fighter* fighter) {
     anim_step_fighter(fighter);
-    if (!take_cue(fighter)) return;
+    if (!fighter_take_cue(fighter)) return;
     next(fighter);
     fighter28_spawn_shot(fighter, uint8_t(strength(fighter) + 9));
 }
@@ -338,7 +311,7 @@ void dash_stop(Fighter* fighter) {
     }
     if (fighter_animation_ended(fighter)) {
         go(fighter, 5);
-        touch_down(fighter);
+        fighter_touch_down(fighter);
         anim_set_fighter(fighter, 2, 96);
         return;
     }
@@ -357,14 +330,14 @@ void dash_blows(Fighter* fighter) {
 void dash_hold(Fighter* fighter) {
     FighterView* f = fv(fighter);
     dash_blows(fighter);
-    if (!take_cue(fighter)) return;
+    if (!fighter_take_cue(fighter)) return;
     if (--f->action_timer > 0) return;
     next(fighter);
     anim_set_fighter(fighter, 2, strength(fighter) + 24);
 }
 void dash_throw(Fighter* fighter) {
     dash_blows(fighter);
-    if (!take_cue(fighter)) return;
+    if (!fighter_take_cue(fighter)) return;
     next(fighter);
     throw_grab(fighter, 88);
     effect_hit_sparks_medium(fighter, -31, 78);
@@ -404,7 +377,7 @@ const FighterRoutine move4[] = {rise_start, rise, fall_step<39, 1>, rise_landing
 // Move 5, the second rising punch.
 void second_rise_start(Fighter* fighter) {
     next(fighter);
-    launch(fighter, {0x20000, 0, 0x80000, -0x4000});
+    fighter_launch(fighter, {0x20000, 0, 0x80000, -0x4000});
     fighter_meter_gain(fighter, 4);
     anim_set_fighter(fighter, 2, 42);
 }
@@ -451,7 +424,7 @@ void growing_flash_end(Fighter* fighter) {
     anim_step_fighter(fighter);
 }
 void growing_shot(Fighter* fighter) {
-    if (take_cue(fighter)) {
+    if (fighter_take_cue(fighter)) {
         next(fighter);
         fv(fighter)->action_timer = 35;
         fighter28_spawn_shot(fighter, uint8_t(strength(fighter)));
@@ -480,7 +453,7 @@ void launcher_start(Fighter* fighter) {
 // A super's flash at a cue (taken); then one step.
 void flash_on_cue(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    if (take_cue(fighter)) {
+    if (fighter_take_cue(fighter)) {
         next(fighter);
         f->super_flash = 1;
         effect_super_flash(fighter, 16, 61);
@@ -569,7 +542,7 @@ void throw_dash_start(Fighter* fighter) {
 }
 void throw_dash_go(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    if (take_cue(fighter)) {
+    if (fighter_take_cue(fighter)) {
         next(fighter);
         f->super_flash = 0;
         hit_set_stop_long(fighter);
@@ -604,7 +577,7 @@ void throw_dash(Fighter* fighter) {
     if (contact > 0) {
         next(fighter);
         throw_hold_start(fighter, fighter_other(fighter));
-        hold_opponent(fighter);
+        fighter_hold_opponent(fighter);
         f->invulnerable = 1;
         f->action_timer = hold_hits[s];
         f->airborne = 1;
@@ -625,7 +598,7 @@ void throw_dash(Fighter* fighter) {
 void throw_dash_hold(Fighter* fighter) {
     FighterView* f = fv(fighter);
     fighter_move_y(fighter);
-    if (take_cue(fighter) && --f->action_timer <= 0) {
+    if (fighter_take_cue(fighter) && --f->action_timer <= 0) {
         if (strength(fighter) == 2) {
             go(fighter, 8);
             f->speed_x = fighter_toward_facing(f->faces_right, -0x18000);
@@ -648,7 +621,7 @@ void throw_dash_leap(Fighter* fighter) {
     fighter_update_object_move(fighter);
     if (fighter_landed(fighter)) {
         go(fighter, 7);
-        touch_down(fighter);
+        fighter_touch_down(fighter);
         f->accel_x = f->speed_x = 0;
         effect_impact_small(fighter, 0, 0);
         anim_set_fighter(fighter, 2, strength(fighter) + 78);
@@ -661,7 +634,7 @@ void throw_dash_hop(Fighter* fighter) {
     fighter_update_object_move(fighter);
     if (!fighter_landed(fighter)) return;
     next(fighter);
-    touch_down(fighter);
+    fighter_touch_down(fighter);
     effect_impact_small(fighter, 0, 0);
     f->speed_x = f->speed_y = f->accel_x = f->accel_y = 0;
     anim_set_fighter(fighter, 2, strength(fighter) + 81);
@@ -689,7 +662,7 @@ void throw_dash_high_fall(Fighter* fighter) {
     FighterView* f = fv(fighter);
     fighter_update_object_move(fighter);
     if (fighter_landed(fighter)) {
-        touch_down(fighter);
+        fighter_touch_down(fighter);
         f->speed_x = f->accel_x = 0;
         gsnd_fighter_common_sound(fighter, 64);
         effect_impact_small(fighter, 0, 0);
@@ -750,12 +723,12 @@ void punch_throw(Fighter* fighter) {
         else
             gsnd_fighter_common_sound(fighter, 33);
     }
-    if (!take_cue(fighter)) return;
+    if (!fighter_take_cue(fighter)) return;
     next(fighter);
     throw_grab(fighter, 66);
 }
 void kick_throw(Fighter* fighter) {
-    if (take_cue(fighter)) {
+    if (fighter_take_cue(fighter)) {
         next(fighter);
         throw_grab(fighter, 67);
         return;
@@ -765,7 +738,7 @@ void kick_throw(Fighter* fighter) {
 }
 void kick_throw_leap(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    if (take_cue(fighter)) {
+    if (fighter_take_cue(fighter)) {
         next(fighter);
         f->airborne = 1;
         f->speed_x = 0;
@@ -782,7 +755,7 @@ void kick_throw_fall(Fighter* fighter) {
     fighter_move_y(fighter);
     if (!fighter_landed(fighter)) return;
     next(fighter);
-    touch_down(fighter);
+    fighter_touch_down(fighter);
     effect_impact_small(fighter, 0, 0);
     gsnd_fighter_common_sound(fighter, 64);
     anim_set_fighter(fighter, 2, 88);
@@ -803,7 +776,7 @@ void air_throw_down(Fighter* fighter) {
         fighter_move_and_land_test(fighter);
         if (fighter_landed(fighter) == 1) {
             next(fighter);
-            touch_down(fighter);
+            fighter_touch_down(fighter);
             effect_impact_small(fighter, 0, 0);
             effect_impact_pair(fighter, -32, 0);
             gsnd_common52(fighter);
@@ -831,7 +804,7 @@ void air_throw_fall(Fighter* fighter) {
     fighter_update_object_move(fighter);
     if (fighter_landed(fighter)) {
         next(fighter);
-        touch_down(fighter);
+        fighter_touch_down(fighter);
         gsnd_fighter_common_sound(fighter, 64);
         effect_impact_small(fighter, 0, 0);
         anim_set_fighter(fighter, 2, 91);
@@ -851,12 +824,12 @@ ModuleTableLog no_air_kick_throw_log{"fighter 28's air kick throw", 0};
 void intro_start(Fighter* fighter) {
     FighterView* f = fv(fighter);
     next(fighter);
-    if (opponent_is(fighter, 11)) {
+    if (fighter_opponent_is(fighter, 11)) {
         anim_set_fighter(fighter, 0, 80);
-    } else if (opponent_is(fighter, 19)) {
+    } else if (fighter_opponent_is(fighter, 19)) {
         go(fighter, 2);
         anim_set_fighter(fighter, 0, 81);
-    } else if (opponent_is(fighter, 33)) {
+    } else if (fighter_opponent_is(fighter, 33)) {
         go(fighter, 5);
         f->wait_timer = 140;
         anim_set_fighter(fighter, 0, 47);
@@ -880,7 +853,7 @@ void intro19_play(Fighter* fighter) {
             f->accel_y = -0xA3D7;
         } else if (f->frame_mark == 3) {
             f->frame_mark = 2;
-            touch_down(fighter);
+            fighter_touch_down(fighter);
             effect_impact_small(fighter, 0, 0);
             gsnd_fighter_common_sound(fighter, 64);
         }

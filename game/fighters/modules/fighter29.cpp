@@ -72,20 +72,6 @@ const int16_t effect_places[][2] = {{-40, 56}, {-84, 80}, {0, 0}};
 ModuleTableLog effect_place_log{"fighter 29's effect places", 0};
 const int32_t shot_speeds[] = {0x30000, 0x40000, 0x50000};
 
-int opponent_is(Fighter* fighter, uint8_t character) {
-    return fv(fighter_other(fighter))->character == character;
-}
-
-// Speeds for facing right, then mirrored to the facing.
-void launch(Fighter* fighter, const FighterMotion& motion) {
-    fighter_set_motion(fighter, motion);
-    fighter_mirror_speed_x(fighter);
-}
-// On the floor, out of the air.
-void touch_down(Fighter* fighter) {
-    fv(fighter)->airborne = 0;
-    fighter_snap_to_floor(fighter);
-}
 // A non-zero frame mark is taken with small impact stars at the fighter.
 void mark_impact(Fighter* fighter) {
     FighterView* f = fv(fighter);
@@ -95,23 +81,14 @@ void mark_impact(Fighter* fighter) {
 }
 // At a non-zero cue: r3 + 1 and the cue taken; 1 then.
 int take_cue(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    if (!f->frame_cue) return 0;
+    if (!fighter_take_cue(fighter)) return 0;
     next(fighter);
-    f->frame_cue = 0;
     return 1;
 }
 // At the animation's end the fighter crouches; one step in either case.
 void crouch_at_end_then_step(Fighter* fighter) {
     if (fighter_animation_ended(fighter)) fighter_return_to_crouch(fighter);
     anim_step_fighter(fighter);
-}
-// The opponent held by a grab: out of the air, not reacting, not crouching.
-void hold_opponent(Fighter* fighter) {
-    FighterView* o = fv(fighter_other(fighter));
-    o->airborne = 0;
-    o->reaction_extra = 0;
-    o->crouching = 0;
 }
 
 // ---------------------------------------------------------------- normals
@@ -204,7 +181,7 @@ void hop_take_off(Fighter* fighter) {
     if (fighter_animation_ended(fighter)) {
         next(fighter);
         const uint32_t s = strength(fighter);
-        launch(fighter, {hop_speeds[s], hop_accels[s], 0x48000, -0x4000});
+        fighter_launch(fighter, {hop_speeds[s], hop_accels[s], 0x48000, -0x4000});
         anim_set_fighter(fighter, 2, 6 + s);
         f->airborne = 1;
         effect_jump_dust(fighter);
@@ -226,7 +203,7 @@ void hop_fall(Fighter* fighter) {
     fighter_update_object_move(fighter);
     if (fighter_below_floor_by(fighter, -24) == 1) {
         next(fighter);
-        touch_down(fighter);
+        fighter_touch_down(fighter);
         gsnd_fighter_common_sound(fighter, 64);
         effect_impact_small(fighter, 0, 0);
         anim_set_fighter(fighter, 2, 9 + strength(fighter));
@@ -274,7 +251,7 @@ void lunge(Fighter* fighter) {
         next(fighter);
         throw_hold_start(fighter, fighter_other(fighter));
         throw_place_victim(fighter);
-        hold_opponent(fighter);
+        fighter_hold_opponent(fighter);
         f->invulnerable = 1;
         f->no_stun = 1;
     }
@@ -306,7 +283,7 @@ void arc_take_off(Fighter* fighter) {
     if (f->frame_cue) {
         next(fighter);
         f->airborne = 1;
-        launch(fighter, {0x30000, 0, arc_rise_speeds[strength(fighter)], -0x8000});
+        fighter_launch(fighter, {0x30000, 0, arc_rise_speeds[strength(fighter)], -0x8000});
         effect_jump_dust(fighter);
     }
     anim_step_fighter(fighter);
@@ -321,12 +298,12 @@ void arc_rise(Fighter* fighter) {
     next(fighter);
     f->connected = 0;
     const uint32_t s = strength(fighter);
-    launch(fighter, {arc_dive_speeds[s], 0, -0x50000, -0x4700});
+    fighter_launch(fighter, {arc_dive_speeds[s], 0, -0x50000, -0x4700});
     anim_set_fighter(fighter, 2, 27 + s);
 }
 void land_in(Fighter* fighter, uint32_t animation) {
     next(fighter);
-    touch_down(fighter);
+    fighter_touch_down(fighter);
     anim_set_fighter(fighter, 2, animation + strength(fighter));
     effect_impact_small(fighter, 0, 0);
 }
@@ -359,7 +336,7 @@ void arc_rebound(Fighter* fighter) {
         return;
     }
     next(fighter);
-    launch(fighter, {speed_x, 0, 0x60000, -0x6000});
+    fighter_launch(fighter, {speed_x, 0, 0x60000, -0x6000});
     anim_set_fighter(fighter, 2, 33 + strength(fighter));
     fighter_move_y(fighter);
 }
@@ -447,7 +424,7 @@ void hop_rise_fly(Fighter* fighter) {
         return;
     }
     next(fighter);
-    touch_down(fighter);
+    fighter_touch_down(fighter);
     anim_set_fighter(fighter, 0, 17);
     effect_impact_small(fighter, 0, 0);
     gsnd_fighter_common_sound(fighter, 64);
@@ -509,11 +486,11 @@ void leap_fly(Fighter* fighter) {
         next(fighter);
         Fighter* opponent = fighter_other(fighter);
         throw_hold_start(fighter, opponent);
-        hold_opponent(fighter);
+        fighter_hold_opponent(fighter);
         fighter_snap_to_floor(opponent);
         f->invulnerable = 1;
         f->action_timer = 0;
-        touch_down(fighter);
+        fighter_touch_down(fighter);
         anim_set_fighter(fighter, 2, 46);
         effect_impact_small(fighter, 0, 0);
         throw_place_victim(fighter);
@@ -522,7 +499,7 @@ void leap_fly(Fighter* fighter) {
     }
     if (fighter_landed(fighter) || fighter_at_edge_ahead(fighter)) {
         go(fighter, 8);
-        touch_down(fighter);
+        fighter_touch_down(fighter);
         anim_set_fighter(fighter, 2, 47 + strength(fighter));
         effect_impact_small(fighter, 0, 0);
         return;
@@ -548,7 +525,7 @@ void leap_grab_row(Fighter* fighter) {
             anim_set_fighter(fighter, 2, n);
         } else {
             next(fighter);
-            launch(fighter, {0x38000, -0x240, 0x48000, -0x4000});
+            fighter_launch(fighter, {0x38000, -0x240, 0x48000, -0x4000});
             f->airborne = 1;
             effect_jump_dust(fighter);
             anim_set_fighter(fighter, 2, launch_animations[strength(fighter)]);
@@ -560,7 +537,7 @@ void launch_fall(Fighter* fighter) {
     anim_step_fighter(fighter);
     fighter_update_object_move(fighter);
     if (fighter_below_floor_by(fighter, 24) == 1) {
-        touch_down(fighter);
+        fighter_touch_down(fighter);
         gsnd_fighter_common_sound(fighter, 64);
         effect_impact_small(fighter, 0, 0);
         next(fighter);
@@ -587,7 +564,7 @@ void counter_jump(Fighter* fighter) {
     }
     next(fighter);
     f->connected = 0;
-    launch(fighter, {0x24000, 0, 0x78000, -0x5800});
+    fighter_launch(fighter, {0x24000, 0, 0x78000, -0x5800});
     anim_set_fighter(fighter, 2, 79);
     f->airborne = 1;
     gsnd_fighter_sound(fighter, 31);
@@ -621,7 +598,7 @@ void counter_fall(Fighter* fighter) {
     }
     if (fighter_landed(fighter)) {
         next(fighter);
-        touch_down(fighter);
+        fighter_touch_down(fighter);
         gsnd_fighter_common_sound(fighter, 64);
         effect_impact_small(fighter, 0, 0);
     }
@@ -706,7 +683,7 @@ void air_throw_land(Fighter* fighter) {
         anim_step_fighter(fighter);
         return;
     }
-    touch_down(fighter);
+    fighter_touch_down(fighter);
     fighter_return_to_stand(fighter);
     effect_impact_small(fighter, 0, 0);
 }
@@ -719,7 +696,7 @@ ModuleTableLog no_air_kick_throw_log{"fighter 29's air kick throw", 0};
 
 void intro_start(Fighter* fighter) {
     next(fighter);
-    if (opponent_is(fighter, 9) || opponent_is(fighter, 34)) {
+    if (fighter_opponent_is(fighter, 9) || fighter_opponent_is(fighter, 34)) {
         anim_set_fighter(fighter, 0, 36);
     } else if (game_state_view()->winner_side == int8_t(fv(fighter)->side)) {
         fighter_return_to_stand(fighter);

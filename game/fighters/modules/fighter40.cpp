@@ -68,10 +68,6 @@ const int16_t air_x[] = {32, 56, 80};
 const int16_t air_y[] = {40, 48, 56};
 const int16_t floor_x[] = {96, 128, 160, 192, 224, 256};
 
-int opponent_is(Fighter* fighter, uint8_t character) {
-    return fv(fighter_other(fighter))->character == character;
-}
-
 // ---------------------------------------------------------------- normals
 
 uint16_t far_distance(const uint16_t (&row)[3], uint8_t s) {
@@ -374,7 +370,7 @@ ModuleTableLog throw_steps_log{"fighter 40's throw steps", 0};
 // ---------------------------------------------------------------- intro and the win
 
 void intro_start(Fighter* fighter) {
-    if (game_state_view()->winner_side == int8_t(fv(fighter)->side) && !opponent_is(fighter, 36)) {
+    if (game_state_view()->winner_side == int8_t(fv(fighter)->side) && !fighter_opponent_is(fighter, 36)) {
         fighter_return_to_stand(fighter);
         return;
     }
@@ -389,7 +385,7 @@ void intro_voice(Fighter* fighter) {
     if (f->frame_cue) {
         go(fighter, 2);
         f->frame_cue = 0;
-        const int row = opponent_is(fighter, 36) ? 3 : (matchobj_random() & 1);
+        const int row = fighter_opponent_is(fighter, 36) ? 3 : (matchobj_random() & 1);
         f->action_timer = int16_t(gsnd_fighter_table_sound(fighter, row));
     }
     anim_step_fighter(fighter);
@@ -459,13 +455,6 @@ ModuleTableLog win_steps_log{"fighter 40's win pose", 0};
 
 // ---------------------------------------------------------------- kind 236: effect objects
 
-void set_view_reach(uint8_t* reach, uint32_t word) {
-    memcpy(reach, &word, 4);
-}
-int32_t whole(int32_t pixels) {
-    return int32_t(uint32_t(pixels) << 16);
-}
-
 // What both effects' inits share: the next slot, stage 0, shown, the owner's graphics and
 // palette, drawn with blend 4 and 5.
 void effect_begin(Object* object, Fighter* owner, uint32_t animation) {
@@ -478,7 +467,7 @@ void effect_begin(Object* object, Fighter* owner, uint32_t animation) {
     fighter_object_animation(object, owner, animation);
     o->palette_slot = uint16_t(p->palette_slot);
     o->draw_mark = 1;
-    set_view_reach(o->view_reach, 0x20201010);
+    fighter_set_view_reach(o->view_reach, 0x20201010);
     o->blend_source = 4;
     o->blend_destination = 5;
 }
@@ -491,7 +480,7 @@ void intro_effect_init(Object* object) {
     effect_begin(object, owner, uint8_t(p->frame_mark));
     o->faces_right = p->faces_right;
     fighter_object_take_place(object, owner);
-    const int32_t back = whole(int32_t(p->scale[0] * 64.0f));
+    const int32_t back = fighter_whole_pixels(int32_t(p->scale[0] * 64.0f));
     o->place_x = uint32_t(fighter_fixed_add(int32_t(o->place_x), p->faces_right ? -back : back));
 }
 void intro_effect_main(Object* object) {
@@ -530,11 +519,11 @@ void win_effect_init(Object* object) {
     fighter_object_take_place(object, owner);
     o->place_x &= 0xFFFF0000u;
     if (p->x_fixed > screen->scroll_fixed) {
-        o->place_x = uint32_t(fighter_fixed_add(int32_t(o->place_x), -whole(472)));
+        o->place_x = uint32_t(fighter_fixed_add(int32_t(o->place_x), -fighter_whole_pixels(472)));
         o->faces_right = 1;
         fv(as_fighter)->speed_x = 0x40000;
     } else {
-        o->place_x = uint32_t(fighter_fixed_add(int32_t(o->place_x), whole(472)));
+        o->place_x = uint32_t(fighter_fixed_add(int32_t(o->place_x), fighter_whole_pixels(472)));
         o->faces_right = 0;
         fv(as_fighter)->speed_x = -0x40000;
     }
@@ -579,7 +568,7 @@ ModuleTableLog shot_place_log{"fighter 40's shot places", 0};
 
 // The whole pixels d toward the owner's facing.
 int32_t ahead(const FighterView* p, int32_t d) {
-    return whole(p->faces_right ? d : -d);
+    return fighter_whole_pixels(p->faces_right ? d : -d);
 }
 void set_scale(FighterView* s, float x, float y) {
     s->scale[0] = x;
@@ -615,33 +604,35 @@ void shot_init(Fighter* shot, Fighter* owner) {
         copy_place(s, p);
         s->x_fixed = fighter_fixed_add(
             s->x_fixed, ahead(p, int32_t(16.0f * float(i) * sx - float(ground_bases[st]) * sx)));
-        s->y_fixed = fighter_fixed_add(s->y_fixed, -whole(int32_t(8.0f * float(i) * sy)));
+        s->y_fixed = fighter_fixed_add(s->y_fixed, -fighter_whole_pixels(int32_t(8.0f * float(i) * sy)));
         set_scale(s, 1.0f, 1.0f);
         s->draw_order = int8_t(253 + (i <= 2 ? i : 2));
-        set_view_reach(s->view_reach, 0x10101010);
+        fighter_set_view_reach(s->view_reach, 0x10101010);
         return;
     case 1:
         fighter_shot_animation(shot, owner, 9 + st);
         if (i <= 2) {
             s->x_fixed = fighter_fixed_add(whole_of(p->x_fixed), ahead(p, int32_t(float(high_x[i]) * sx)));
-            s->y_fixed = fighter_fixed_add(whole_of(p->y_fixed), whole(int32_t(float(high_y[i]) * sy)));
+            s->y_fixed =
+                fighter_fixed_add(whole_of(p->y_fixed), fighter_whole_pixels(int32_t(float(high_y[i]) * sy)));
         } else {
             fighter_table_index_refused(&shot_place_log, i, 3, "the shot keeps its place");
         }
         set_scale(s, 0.75f, 0.75f);
         s->draw_order = int8_t(255);
         s->frame_timer = uint8_t(s->frame_timer + i + st);
-        set_view_reach(s->view_reach, 0x10101010);
+        fighter_set_view_reach(s->view_reach, 0x10101010);
         return;
     case 2:
         fighter_shot_animation(shot, owner, 12 + st);
         copy_place(s, p);
         s->x_fixed = fighter_fixed_add(s->x_fixed, ahead(p, int32_t(float(air_x[st] + 16 * i) * sx)));
-        s->y_fixed = fighter_fixed_add(s->y_fixed, whole(int32_t(float(air_y[st] - 8 * i) * sy)));
+        s->y_fixed =
+            fighter_fixed_add(s->y_fixed, fighter_whole_pixels(int32_t(float(air_y[st] - 8 * i) * sy)));
         set_scale(s, 1.0f, 1.0f);
         s->draw_order = int8_t(255);
         s->frame_timer = uint8_t(s->frame_timer + i);
-        set_view_reach(s->view_reach, 0x10101010);
+        fighter_set_view_reach(s->view_reach, 0x10101010);
         return;
     default: // 3
         fighter_shot_animation(shot, owner, 15 + st);
@@ -656,7 +647,7 @@ void shot_init(Fighter* shot, Fighter* owner) {
         set_scale(s, 1.0f, 1.0f);
         view(reinterpret_cast<Object*>(shot))->timer = int16_t(st + 1);
         s->frame_timer = uint8_t(s->frame_timer + 6 * i + 1);
-        set_view_reach(s->view_reach, 0x40401010);
+        fighter_set_view_reach(s->view_reach, 0x40401010);
         return;
     }
 }
@@ -699,7 +690,7 @@ void shot_along_floor(Fighter* shot, Fighter* owner) {
         }
     }
     anim_step_boxed(reinterpret_cast<Shot*>(shot));
-    s->y_fixed = whole(p->floor_y);
+    s->y_fixed = fighter_whole_pixels(p->floor_y);
 }
 
 // The end: its first stage gives the count back, its second plays the animation out.

@@ -1084,10 +1084,6 @@ ModuleTableLog throw_steps_log{"fighter 41's throw steps", 0};
 
 // ---------------------------------------------------------------- poses
 
-int opponent_is(Fighter* fighter, uint8_t character) {
-    return fv(fighter_other(fighter))->character == character;
-}
-
 void intro_stand_up(Fighter* fighter) {
     FighterView* f = fv(fighter);
     fighter_set_levels(fighter, 1, 0, 0, 0);
@@ -1096,7 +1092,7 @@ void intro_stand_up(Fighter* fighter) {
 }
 
 void intro_start(Fighter* fighter) {
-    if (game_state_view()->winner_side == int8_t(fv(fighter)->side) && !opponent_is(fighter, 18)) {
+    if (game_state_view()->winner_side == int8_t(fv(fighter)->side) && !fighter_opponent_is(fighter, 18)) {
         fighter_return_to_stand(fighter);
         return;
     }
@@ -1107,7 +1103,7 @@ void intro_start(Fighter* fighter) {
 void intro_voice(Fighter* fighter) {
     if (fighter_intros_held()) return;
     next(fighter);
-    gsnd_fighter_table_sound(fighter, opponent_is(fighter, 18) ? 1 : 0);
+    gsnd_fighter_table_sound(fighter, fighter_opponent_is(fighter, 18) ? 1 : 0);
     anim_step_fighter(fighter);
 }
 
@@ -1120,7 +1116,7 @@ void intro_play(Fighter* fighter) {
     anim_step_fighter(fighter);
     if (f->frame_cue != 1) return;
     f->frame_cue = 0;
-    if (opponent_is(fighter, 18))
+    if (fighter_opponent_is(fighter, 18))
         gsnd_fighter_table_sound(fighter, 2);
     else
         gsnd_fighter_sound(fighter, 48);
@@ -1468,7 +1464,8 @@ void flyer_init(Object* object) {
     const int32_t target_x = int32_t(o->timer) * 65536;
     const int ahead_of_start = p->faces_right ? target_x > start_x : target_x < start_x;
     if (!ahead_of_start)
-        landing_target(object, opponent, opponent_is(owner, 23) || opponent_is(owner, 42) ? 1 : 0);
+        landing_target(object, opponent,
+                       fighter_opponent_is(owner, 23) || fighter_opponent_is(owner, 42) ? 1 : 0);
     o->flight_speed_y = 0x49000;
     o->flight_accel_y = -0x3000;
     o->flight_speed_x = int32_t(uint32_t(int32_t(o->timer) * 65536) - uint32_t(start_x)) >> 6;
@@ -1973,7 +1970,7 @@ void fighter41_throw_steps(Fighter* fighter) {
 }
 
 void fighter41_intro_pose(Fighter* fighter) {
-    if (opponent_is(fighter, 22))
+    if (fighter_opponent_is(fighter, 22))
         fighter_run_table(intro22_steps, fv(fighter)->state[3], &intro_steps_log, fighter);
     else
         fighter_run_table(intro_steps, fv(fighter)->state[3], &intro_steps_log, fighter);

@@ -114,12 +114,8 @@ template <uint32_t N> void marked_speed(Fighter* fighter, const int32_t (&row)[N
     fighter_move_x(fighter);
 }
 // On the floor, out of the air; the landing's sound and stars.
-void land(Fighter* fighter) {
-    fv(fighter)->airborne = 0;
-    fighter_snap_to_floor(fighter);
-}
 void land_with_sound(Fighter* fighter) {
-    land(fighter);
+    fighter_touch_down(fighter);
     gsnd_common64_65(fighter);
     effect_impact_small(fighter, 0, 0);
 }
@@ -295,7 +291,7 @@ void close_heavy_kick_fall(Fighter* fighter) {
     FighterView* f = fv(fighter);
     if (fighter_move_and_land_test(fighter) == 1) {
         go(fighter, 1);
-        land(fighter);
+        fighter_touch_down(fighter);
         f->attacking = 0;
         effect_impact_small(fighter, 0, 0);
         f->frame_timer = 1;
@@ -347,7 +343,7 @@ void dive_kick(Fighter* fighter) {
     if (!fighter_landed(fighter)) return;
     next(fighter);
     f->crouching = 0;
-    land(fighter);
+    fighter_touch_down(fighter);
     f->pressed_saved = 0;
     f->in_chain = 0;
     f->attacking = 0;
@@ -433,7 +429,7 @@ void rising_fall(Fighter* fighter) {
     FighterView* f = fv(fighter);
     if (fighter_move_and_land_test(fighter) == 1) {
         next(fighter);
-        land(fighter);
+        fighter_touch_down(fighter);
         f->attacking = 0;
         effect_impact_small(fighter, 0, 0);
         f->frame_timer = 1;
@@ -716,10 +712,7 @@ void air_super_contact(Fighter* fighter) {
         go(fighter, 6);
         throw_hold_start(fighter, fighter_other(fighter));
         land_with_sound(fighter);
-        FighterView* o = fv(fighter_other(fighter));
-        o->airborne = 0;
-        o->reaction_extra = 0;
-        o->crouching = 0;
+        fighter_hold_opponent(fighter);
         fighter44_spawn_shot(fighter, 1);
         fighter44_spawn_effect(fighter, 5, 0);
         gsnd_fighter_sound(fighter, 31);
@@ -974,7 +967,7 @@ void intro_jump_in(Fighter* fighter) {
         if (fighter_landed(fighter)) {
             f->action_timer_2 = 1;
             f->action_timer = 0;
-            land(fighter);
+            fighter_touch_down(fighter);
             f->x_fixed = fighter_fixed_add(place, (f->side & 1) ? -0x180000 : 0x180000);
             f->frame_timer = 1;
             anim_step_fighter(fighter);
@@ -1043,14 +1036,8 @@ ModuleTableLog intro_log{"fighter 44's intro steps", 0};
 
 // ---------------------------------------------------------------- kind 225: effect objects
 
-void set_reach(uint8_t* reach, uint32_t word) {
-    memcpy(reach, &word, 4);
-}
 Fighter* as_fighter(Object* object) {
     return reinterpret_cast<Fighter*>(object);
-}
-int32_t whole(int32_t pixels) {
-    return int32_t(uint32_t(pixels) << 16);
 }
 
 // The shared init: the owner's graphics, object animation n, its look, draw order d.
@@ -1072,7 +1059,7 @@ void fighter44_effect_init(Object* object, Fighter* owner, uint32_t n, int8_t d)
     o->draw_mark = 1;
 }
 void blend(ObjectView* o, uint8_t destination) {
-    set_reach(o->view_reach, 0x20201010);
+    fighter_set_view_reach(o->view_reach, 0x20201010);
     o->blend_source = 4;
     o->blend_destination = destination;
 }
@@ -1104,9 +1091,9 @@ void falling_figure_init(Object* object) {
     const FighterView* p = fv(owner);
     fighter44_effect_init(object, owner, 6, int8_t(p->draw_order + 1));
     o->active = 1;
-    const int32_t back = whole(int32_t(104.0f * p->scale[0]));
+    const int32_t back = fighter_whole_pixels(int32_t(104.0f * p->scale[0]));
     o->place_x = uint32_t(fighter_fixed_add(p->x_fixed, p->faces_right ? -back : back));
-    o->place_y = uint32_t(fighter_fixed_add(p->y_fixed, whole(int32_t(p->scale[1] + 208.0f))));
+    o->place_y = uint32_t(fighter_fixed_add(p->y_fixed, fighter_whole_pixels(int32_t(p->scale[1] + 208.0f))));
     o->effect_speed_x = p->faces_right ? 0x40000 : -0x40000;
     o->effect_speed_y = -0x80000;
     o->effect_accel_x = o->effect_accel_y = 0;
@@ -1123,7 +1110,7 @@ void falling_figure_main(Object* object) {
     Fighter* owner = fighter_object_owner(object);
     if (o->whole_y >= fv(owner)->floor_y) return;
     o->stage = 1;
-    o->place_y = uint32_t(whole(fv(owner)->floor_y));
+    o->place_y = uint32_t(fighter_whole_pixels(fv(owner)->floor_y));
     fighter_object_animation(object, owner, 7);
 }
 
@@ -1168,8 +1155,9 @@ void dust_init(Object* object) {
     d->speed_y = p->speed_y;
     d->accel_y = p->accel_y;
     fighter_object_take_place(object, owner);
-    o->place_x = uint32_t(fighter_fixed_add(int32_t(o->place_x), p->faces_right ? whole(40) : -whole(40)));
-    o->place_y = uint32_t(fighter_fixed_add(int32_t(o->place_y), -whole(39)));
+    o->place_x = uint32_t(fighter_fixed_add(int32_t(o->place_x), p->faces_right ? fighter_whole_pixels(40)
+                                                                                : -fighter_whole_pixels(40)));
+    o->place_y = uint32_t(fighter_fixed_add(int32_t(o->place_y), -fighter_whole_pixels(39)));
     blend(o, 5);
 }
 void dust_main(Object* object) {
@@ -1179,7 +1167,7 @@ void dust_main(Object* object) {
         fighter_update_object_move(object);
         if (o->whole_y <= p->floor_y) {
             o->stage = 1;
-            o->place_y = uint32_t(whole(p->floor_y));
+            o->place_y = uint32_t(fighter_whole_pixels(p->floor_y));
             o->frame_timer = 1;
         }
     } else {
@@ -1216,8 +1204,8 @@ void after_image_show(Object* object, Fighter* at, int32_t dx, int32_t dy, uint3
     o->active = 1;
     fighter_object_take_place(object, at);
     o->faces_right = fv(at)->faces_right;
-    o->place_x = uint32_t(fighter_fixed_add(int32_t(o->place_x), whole(dx)));
-    o->place_y = uint32_t(fighter_fixed_add(int32_t(o->place_y), whole(dy)));
+    o->place_x = uint32_t(fighter_fixed_add(int32_t(o->place_x), fighter_whole_pixels(dx)));
+    o->place_y = uint32_t(fighter_fixed_add(int32_t(o->place_y), fighter_whole_pixels(dy)));
     fighter_object_animation(object, fighter_object_owner(object), animation);
 }
 void after_image_main(Object* object) {
@@ -1286,16 +1274,16 @@ void shot_begin(Fighter* shot, Fighter* owner) {
         v = 1.0f;
     s->draw_group = p->draw_group;
     s->active = 1;
-    set_reach(s->view_reach, 0x40401010);
+    fighter_set_view_reach(s->view_reach, 0x40401010);
     s->blend_source = 4;
     s->blend_destination = 5;
 }
 // The height of the shots' start over the owner: its y scale plus 208, whole.
 int32_t start_height(const FighterView* p) {
-    return whole(int32_t(p->scale[1] + 208.0f));
+    return fighter_whole_pixels(int32_t(p->scale[1] + 208.0f));
 }
 void floor_snap(Fighter* shot, Fighter* owner) {
-    fv(shot)->y_fixed = whole(fv(owner)->floor_y);
+    fv(shot)->y_fixed = fighter_whole_pixels(fv(owner)->floor_y);
 }
 int below_floor(Fighter* shot, Fighter* owner) {
     return fv(shot)->y < fv(owner)->floor_y;
@@ -1322,7 +1310,8 @@ void bounce_init(Fighter* shot, Fighter* owner) {
     fighter_shot_animation(shot, owner, 0);
     s->draw_order = int8_t(255);
     const uint8_t st = p->attack_strength;
-    const int32_t offset = whole(int32_t(float(st <= 2 ? shot_start_offsets[st] : 0) * p->scale[0]));
+    const int32_t offset =
+        fighter_whole_pixels(int32_t(float(st <= 2 ? shot_start_offsets[st] : 0) * p->scale[0]));
     s->x_fixed = fighter_fixed_add(p->x_fixed, p->faces_right ? -offset : offset);
     s->y_fixed = fighter_fixed_add(p->y_fixed, start_height(p));
     s->speed_x = p->faces_right ? 0x80000 : -0x80000;
@@ -1457,7 +1446,7 @@ void hold_shot_init(Fighter* shot, Fighter* owner) {
     s->draw_order = 1;
     s->direction = 0;
     s->action_timer_2 = 0;
-    const int32_t ahead = whole(int32_t(256.0f * p->scale[0]));
+    const int32_t ahead = fighter_whole_pixels(int32_t(256.0f * p->scale[0]));
     s->x_fixed = fighter_fixed_add(p->x_fixed, p->faces_right ? ahead : -ahead);
     s->y_fixed = fighter_fixed_add(p->y_fixed, start_height(p));
     s->speed_x = p->faces_right ? -0x40000 : 0x40000;
@@ -1548,7 +1537,7 @@ void reach_init(Fighter* shot, Fighter* owner) {
     s->draw_group = p->draw_group;
     s->draw_order = 1;
     s->active = 1;
-    set_reach(s->view_reach, 0x40401010);
+    fighter_set_view_reach(s->view_reach, 0x40401010);
     s->blend_source = 4;
     s->blend_destination = 1;
     reach_main(shot, owner);

@@ -44,16 +44,6 @@ FighterView* opponent(Fighter* fighter) {
 void face_opponent(Fighter* fighter) {
     fv(fighter)->faces_right = fv(fighter)->opponent_on_right;
 }
-// Speeds and accelerations for facing right, then turned to the facing.
-void launch(Fighter* fighter, const FighterMotion& motion) {
-    fighter_set_motion(fighter, motion);
-    fighter_mirror_speed_x(fighter);
-}
-// On the floor: airborne 0 and y at the floor.
-void ground(Fighter* fighter) {
-    fv(fighter)->airborne = 0;
-    fighter_snap_to_floor(fighter);
-}
 // A count in a byte that acts when it runs out: 1 or below ends it (a loaded state can carry 0,
 // which must not wait 255 frames).
 int count_out(uint8_t* count) {
@@ -220,7 +210,7 @@ void fall_then_land(Fighter* fighter, int object_move, uint8_t step, uint32_t la
         return;
     }
     go(fighter, step);
-    ground(fighter);
+    fighter_touch_down(fighter);
     anim_set_fighter(fighter, 2, landing);
     if (impact) effect_impact_small(fighter, 0, 0);
 }
@@ -366,7 +356,7 @@ void super_kick_take_off(Fighter* fighter) {
         return;
     }
     next(fighter);
-    launch(fighter, {0x10000, 0, strength(fighter) == 2 ? 0x50000 : 0x60000, -0x4000});
+    fighter_launch(fighter, {0x10000, 0, strength(fighter) == 2 ? 0x50000 : 0x60000, -0x4000});
     anim_set_fighter(fighter, 2, 48 + strength(fighter));
 }
 void super_kick_rise(Fighter* fighter) {
@@ -375,7 +365,7 @@ void super_kick_rise(Fighter* fighter) {
     if (strength(fighter) == 2) {
         go(fighter, 7);
         anim_set_fighter(fighter, 2, 53);
-        launch(fighter, {0x38000, 0, 0x48000, -0x4000});
+        fighter_launch(fighter, {0x38000, 0, 0x48000, -0x4000});
         return;
     }
     go(fighter, 5);
@@ -545,7 +535,7 @@ void air_throw_fall(Fighter* fighter) {
         anim_step_fighter(fighter);
         return;
     }
-    ground(fighter);
+    fighter_touch_down(fighter);
     fighter_return_to_stand(fighter);
 }
 ModuleTableLog throw_steps_log{"fighter 46's throw steps", 0};
@@ -894,7 +884,7 @@ void fighter46_drag_motion(Fighter* fighter) {
         return;
     }
     if (!fighter_landed(fighter)) return;
-    ground(fighter);
+    fighter_touch_down(fighter);
     f->speed_y = f->accel_y = 0;
     anim_set_fighter(fighter, 2, 40);
     effect_slide_dust(fighter, 8);
@@ -1035,7 +1025,7 @@ void fighter46_rush_carry(Fighter* fighter) {
     opponent(fighter)->effect_mark = 0;
     if (!f->frame_cue) fighter_update_object_move(fighter);
     if (f->airborne && fighter_landed(fighter)) {
-        ground(fighter);
+        fighter_touch_down(fighter);
         f->speed_y = f->accel_y = 0;
         anim_set_fighter(fighter, 2, 29);
         effect_slide_dust(fighter, 16);
@@ -1043,12 +1033,12 @@ void fighter46_rush_carry(Fighter* fighter) {
     }
     if (at_screen_edge(fighter)) {
         go(fighter, 6);
-        ground(fighter);
+        fighter_touch_down(fighter);
         anim_set_fighter(fighter, 2, 28);
         effect_impact_wall(fighter, -112, 72);
     } else if (count_out(&f->fighter25_count)) {
         go(fighter, 6);
-        ground(fighter);
+        fighter_touch_down(fighter);
         anim_set_fighter(fighter, 2, 28);
     }
     anim_step_fighter(fighter);
@@ -1071,7 +1061,7 @@ void fighter46_dive_take_off(Fighter* fighter) {
     FighterView* f = fv(fighter);
     if (f->frame_cue == 2) {
         go(fighter, 2);
-        launch(fighter, {0x70000, 0, -0x30000, -0x1000});
+        fighter_launch(fighter, {0x70000, 0, -0x30000, -0x1000});
         return;
     }
     if (f->frame_cue == 1) f->frame_cue = 0;
@@ -1110,7 +1100,7 @@ int drag_ends(Fighter* fighter, uint8_t step, uint32_t animation) {
     const int edge = at_screen_edge(fighter);
     if (!edge && !count_out(&f->fighter25_count)) return 0;
     go(fighter, step);
-    ground(fighter);
+    fighter_touch_down(fighter);
     anim_set_fighter(fighter, 2, animation);
     if (edge) {
         stage_shake(2);

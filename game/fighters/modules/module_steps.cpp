@@ -346,6 +346,34 @@ void fighter_set_motion(Fighter* fighter, const FighterMotion& motion) {
     f->accel_y = motion.accel_y;
 }
 
+void fighter_launch(Fighter* fighter, const FighterMotion& motion) {
+    fighter_set_motion(fighter, motion);
+    fighter_mirror_speed_x(fighter);
+}
+
+void fighter_touch_down(Fighter* fighter) {
+    fv(fighter)->airborne = 0;
+    fighter_snap_to_floor(fighter);
+}
+
+void fighter_hold_opponent(Fighter* fighter) {
+    FighterView* o = fv(fighter_other(fighter));
+    o->airborne = 0;
+    o->reaction_extra = 0;
+    o->crouching = 0;
+}
+
+int fighter_opponent_is(Fighter* fighter, uint8_t character) {
+    return fv(fighter_other(fighter))->character == character;
+}
+
+int fighter_take_cue(Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    if (!f->frame_cue) return 0;
+    f->frame_cue = 0;
+    return 1;
+}
+
 int fighter_levels_are(const Fighter* fighter, uint8_t r1, uint8_t r2) {
     const FighterView* f = view(fighter);
     return f->state[0] == 1 && f->state[1] == r1 && f->state[2] == r2;

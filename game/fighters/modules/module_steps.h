@@ -45,6 +45,7 @@
 #include "runtime/objects.h"
 #include "runtime/records.h"
 #include <stdint.h>
+#include <string.h>
 
 struct CommandInput;
 struct Object;
@@ -382,6 +383,15 @@ inline int32_t fighter_toward_facing(int faces_right, int32_t speed) {
 inline int32_t fighter_scaled_pixels(float amount, float scale) {
     return int32_t(amount * scale * 65536.0f);
 }
+// Whole pixels as a Fixed16 distance (the shift wraps as the game's does).
+inline int32_t fighter_whole_pixels(int32_t pixels) {
+    return int32_t(uint32_t(pixels) << 16);
+}
+// An object's or shot's view reach (how far past its place it still counts as in view) from
+// its 32-bit word, in the record's byte order: 0x20201010 reaches 16, 16, 32, 32.
+inline void fighter_set_view_reach(uint8_t* reach, uint32_t word) {
+    memcpy(reach, &word, 4);
+}
 // A Fixed16 place moved by a distance; the add wraps as the game's 32-bit one does.
 inline int32_t fighter_fixed_add(int32_t place, int32_t distance) {
     return int32_t(uint32_t(place) + uint32_t(distance));
@@ -398,6 +408,16 @@ struct FighterMotion {
     int32_t speed_x, accel_x, speed_y, accel_y;
 };
 void fighter_set_motion(Fighter* fighter, const FighterMotion& motion);
+// The motion for a fighter facing right, then turned to its facing (fighter_mirror_speed_x).
+void fighter_launch(Fighter* fighter, const FighterMotion& motion);
+// On the floor, out of the air: airborne 0 and fighter_snap_to_floor.
+void fighter_touch_down(Fighter* fighter);
+// The opponent held by a grab: out of the air, not reacting (reaction_extra 0), not crouching.
+void fighter_hold_opponent(Fighter* fighter);
+// Whether the fighter's opponent is fighter number character.
+int fighter_opponent_is(Fighter* fighter, uint8_t character);
+// At a frame with a cue the cue is taken (cleared) and 1 returned; else 0.
+int fighter_take_cue(Fighter* fighter);
 // A jump's landing: on the floor (fighter_snap_to_floor, airborne 0), the landing sound (common
 // 64, 65 after a super jump) and small impact stars at the fighter.
 void fighter_land_on_floor(Fighter* fighter);
