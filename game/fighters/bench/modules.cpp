@@ -78,6 +78,17 @@ std::vector<uint16_t> bench_commands(int faces_right) {
         const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
         words.insert(words.end(), w.begin(), w.end());
     }
+    // Fighter 21's commands the lists above lack: the double tap, the charges, the running super,
+    // the launcher, and heavy kick held 12 frames (the stance it leads into while held).
+    for (const char* m : {"n d n d+K", "n", "charge b f+K", "n", "charge d u+P", "n", "d b db f+K", "n",
+                          "d df f d df+K", "n"}) {
+        const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
+        words.insert(words.end(), w.begin(), w.end());
+    }
+    for (const char* m : {"n+HK", "n"}) {
+        const std::vector<uint16_t> w = kit_motion(m, faces_right, 12);
+        words.insert(words.end(), w.begin(), w.end());
+    }
     return words;
 }
 

@@ -439,6 +439,21 @@ const char* const FIGHTER31_SCRIPT = R"(
       command 1
 )";
 
+// Fighter 21 (its allowed move runs in slot 8's directory, which shares every move but the
+// stance).
+const char* const FIGHTER21_SCRIPT = R"(
+    base 0
+      plan 1
+      special 0x0840   ; move 4, the air dive: not on the ground
+      special 0x0860   ; move 6: never
+      special 0x0890   ; move 9: never
+      super 0 0x0870   ; super 7: no gauge for its level
+      special 0x08D0   ; move 13: past its answers
+      special 0x0810   ; move 1, the hop kick: any time
+      action 0 30
+      command 1
+)";
+
 TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows) {
     struct Case {
         int character;
@@ -485,6 +500,7 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {45, FIGHTER45_SCRIPT, 0, 7, {4, 6, 12, 19, 9}},
         {17, FIGHTER17_SCRIPT, 0, 7, {6, 7, 8, 9}},
         {31, FIGHTER31_SCRIPT, 2, 7, {6, 7, 3, 8}},
+        {21, FIGHTER21_SCRIPT, 1, 7, {4, 6, 9, 7, 13}},
     };
     // clang-format on
     for (const Case& c : cases) {

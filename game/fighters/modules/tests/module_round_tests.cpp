@@ -1605,3 +1605,47 @@ TEST(ModuleRound, Fighter16AgainstFighter17IntrosThatWaitOnEachOtherASuperKnockO
 }
 
 } // namespace
+
+// ---- A computer fighter 21 (side 0, slot 8) against fighter 6: its own stance from its script
+// (the kick at once, the stance, the follow-up its word's value names), then its launcher super
+// (10, level 0, its animation 62 attacking) that knocks out.
+namespace {
+
+const char* const FIGHTER21_STANCE_THEN_SUPER = R"(
+    base 0
+      plan 1
+      special 0x4801   ; move 0, the stance; the value 1 names its attack follow-up
+      super 0 0x08A0   ; super 10 at level 0
+      action 0 40
+      command 1
+)";
+
+int g_f21_stance_frames = 0; // side 0 in move 0 showing the computer's kick (bank 3)
+
+void before_f21_frame(int frame) {
+    before_round_frame(frame);
+    const FighterView* f = side_view(0);
+    if (f->state[1] == 0 && f->state[2] == 7 && f->move_number == 0 && f->animation_bank == 3)
+        ++g_f21_stance_frames;
+}
+
+TEST(ModuleRound, AComputerFighter21PlaysItsOwnStanceThenALauncherSuperAndKnocksOutFighter6) {
+    KitFighter k = round_fighter(21);
+    k.banks[2].resize(82, k.banks[2][0]);
+    for (int i = 3; i < 7; ++i)
+        k.banks[2][62].frames[size_t(i)].attack = 1;
+    for (int n : {10, 11})
+        k.banks[3][size_t(n)].frames[1].cue = 1; // the kicks that lead into the stance
+    const KitCpu cpu = kit_cpu_assemble(FIGHTER21_STANCE_THEN_SUPER);
+    ASSERT_EQ(cpu.error, "");
+    k.computer = cpu.tables;
+    KitFightScript script = round_script(k, round_fighter(6));
+    script.options.computer[0] = 1;
+    script.before_frame = before_f21_frame;
+    g_f21_stance_frames = 0;
+    const RoundSeen seen = expect_whole_round(script, 36, 36, 10);
+    EXPECT_GT(seen.moves[0][0], 4) << "the stance";
+    EXPECT_GT(g_f21_stance_frames, 0) << "slot 8's stance: its kick in the special state";
+}
+
+} // namespace
