@@ -1649,3 +1649,68 @@ TEST(ModuleRound, AComputerFighter21PlaysItsOwnStanceThenALauncherSuperAndKnocks
 }
 
 } // namespace
+
+// ---- Fighter 33 (a human side in an arcade round) against a computer fighter 6: its taunt
+// super from its command (the doubled motion and the taunt) poses for its points, 1 to 10000,
+// and lands for 100000 twice, filling its gauge; once it stands again its punches knock out.
+namespace {
+
+enum : int32_t { TAUNT_SUPER_POINTS = 1 + 10 + 100 + 1000 + 10000 + 100000 + 100000 };
+
+struct TauntSuperSeen {
+    int32_t points_before = -1, points_after = -1;
+    int meter_after = -1;
+    int arcade = 1;
+};
+TauntSuperSeen g_f33;
+
+// Side 0's points when its super starts and once it is over; then, on game memory alone (so
+// that a loaded state goes on the same), the opponent's health is brought low for the punches.
+void before_f33_frame(int frame) {
+    before_round_frame(frame);
+    const FighterView* a = side_view(0);
+    FighterView* b = side_view(1);
+    const int in_super = a->state[1] == 0 && a->state[2] == 8 && a->move_number == 11;
+    g_f33.arcade &= view(game_state())->play_mode == 0;
+    if (!in_super && a->groove_points >= TAUNT_SUPER_POINTS && b->health > LOW_HEALTH) b->health = LOW_HEALTH;
+    if (in_super && g_f33.points_before < 0) g_f33.points_before = a->groove_points;
+    if (in_super || g_f33.points_before < 0 || g_f33.points_after >= 0) return;
+    g_f33.points_after = a->groove_points;
+    g_f33.meter_after = a->meter;
+}
+
+TEST(ModuleRound, Fighter33sTauntSuperPosesForItsPointsInAnArcadeRoundThenKnocksOut) {
+    KitFighter six = round_fighter(6);
+    const KitCpu cpu = kit_cpu_assemble(TAUNTER);
+    ASSERT_EQ(cpu.error, "");
+    six.computer = cpu.tables;
+    KitFightScript script = round_script(round_fighter(33), six);
+    script.options.computer[1] = 1;
+    script.before_frame = before_f33_frame;
+    // Start is the taunt in a fight under the taunt-button rule; the punches after the super.
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("d df f d df f+S", 1), kit_motion("n", 1, 620)});
+    for (int i = 0; i < 12; ++i)
+        kit_script_append(script, 0, {kit_motion("n+HP", 1, 2), kit_motion("n", 1, 24)});
+    g_f33 = TauntSuperSeen{};
+    const RoundSeen seen = run_round(script);
+    EXPECT_EQ(g_f33.arcade, 1);
+    EXPECT_GT(seen.moves[0][11], 200) << "the dashes, the poses and the jump";
+    ASSERT_GE(g_f33.points_before, 0) << "the super began";
+    EXPECT_EQ(g_f33.points_after - g_f33.points_before, TAUNT_SUPER_POINTS);
+    EXPECT_EQ(g_f33.meter_after, 168) << "groove 0's full gauge from the landing";
+    EXPECT_EQ(seen.intro_animation[0], 36);
+    EXPECT_GT(seen.knocked_out, 0);
+    EXPECT_EQ(seen.win_pose, 1);
+    EXPECT_EQ(seen.knocked_out_pose, 1);
+    EXPECT_EQ(seen.poses_ended, 3);
+    EXPECT_LT(seen.frames, ROUND_FRAMES_CAP);
+    const int save = 300; // in the super's dashes and poses
+    g_f33 = TauntSuperSeen{};
+    const KitChecks checks = kit_fight_checks(script, seen.frames, save, seen.frames - save);
+    EXPECT_EQ(checks.twice.equal, 1) << checks.twice.report;
+    EXPECT_EQ(checks.through_save.equal, 1) << checks.through_save.report;
+    kit_reset();
+}
+
+} // namespace
