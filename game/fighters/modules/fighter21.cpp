@@ -108,6 +108,20 @@ void land(Fighter* fighter, uint32_t n) {
 
 // ---------------------------------------------------------------- normals
 
+// The heavy standing kick that leads into the stance: with forward held attack 30 (the stance's
+// lead-in 8), else 10, or 11 from distance far (lead-in 9); heavy kick keeps the stance.
+void heavy_kick_start(Fighter* fighter, uint16_t far_from) {
+    FighterView* f = fv(fighter);
+    if (f->held_for_moves & FORWARD) {
+        fighter_start_attack(fighter, 30);
+        f->fighter21_kick_animation = KICK_WITH_FORWARD;
+    } else {
+        fighter_start_attack(fighter, f->distance >= far_from ? 11 : 10);
+        f->fighter21_kick_animation = KICK_PLAIN;
+    }
+    f->fighter21_kick_button = HEAVY_KICK;
+}
+
 void stand_punch_choice(Fighter* fighter) {
     FighterView* f = fv(fighter);
     go(fighter, 1);
@@ -126,14 +140,7 @@ void stand_kick_choice(Fighter* fighter) {
         return;
     }
     go(fighter, 2);
-    if (f->held_for_moves & FORWARD) {
-        fighter_start_attack(fighter, 30);
-        f->fighter21_kick_animation = KICK_WITH_FORWARD;
-    } else {
-        fighter_start_attack(fighter, f->distance >= HEAVY_KICK_FAR ? 11 : 10);
-        f->fighter21_kick_animation = KICK_PLAIN;
-    }
-    f->fighter21_kick_button = HEAVY_KICK;
+    heavy_kick_start(fighter, HEAVY_KICK_FAR);
 }
 
 void heavy_kick_step(Fighter* fighter) {
@@ -220,14 +227,7 @@ void cpu_stance_kick(Fighter* fighter) {
     next(fighter);
     f->faces_right = f->opponent_on_right;
     f->attacking = 1;
-    if (f->held_for_moves & FORWARD) {
-        fighter_start_attack(fighter, 30);
-        f->fighter21_kick_animation = KICK_WITH_FORWARD;
-    } else {
-        fighter_start_attack(fighter, f->distance >= CPU_HEAVY_KICK_FAR ? 11 : 10);
-        f->fighter21_kick_animation = KICK_PLAIN;
-    }
-    f->fighter21_kick_button = HEAVY_KICK;
+    heavy_kick_start(fighter, CPU_HEAVY_KICK_FAR);
 }
 
 void cpu_stance_lead_in(Fighter* fighter) {

@@ -285,7 +285,9 @@ void hop_lift(Fighter* fighter) {
     }
     anim_step_fighter(fighter);
 }
-void hop_flight(Fighter* fighter) {
+// The flight of the hopping kick and of its air form: on the floor r3 + 1, landed (the air form
+// crouching) and the landing animation (2, 16).
+template <int CROUCHES> void hop_flight(Fighter* fighter) {
     fighter_update_object_move(fighter);
     if (!fighter_landed(fighter)) {
         anim_step_fighter(fighter);
@@ -293,9 +295,10 @@ void hop_flight(Fighter* fighter) {
     }
     next(fighter);
     fighter_land_on_floor(fighter);
+    if (CROUCHES) fv(fighter)->crouching = 1;
     anim_set_fighter(fighter, 2, 16);
 }
-const FighterRoutine move2[] = {hop_start, hop_lift, hop_flight, fighter_step_then_stand};
+const FighterRoutine move2[] = {hop_start, hop_lift, hop_flight<0>, fighter_step_then_stand};
 
 // The air form keeps the jump's speed and adds its row's toward the facing; from a backward jump
 // half the jump's speed, the row's toward the back. Its accel_x is the row's in either facing.
@@ -313,19 +316,7 @@ void air_hop_start(Fighter* fighter) {
     f->speed_x = fighter_fixed_add(kept, added);
     anim_set_fighter(fighter, 2, 39 + strength(fighter));
 }
-void air_hop_flight(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    fighter_update_object_move(fighter);
-    if (!fighter_landed(fighter)) {
-        anim_step_fighter(fighter);
-        return;
-    }
-    next(fighter);
-    fighter_land_on_floor(fighter);
-    f->crouching = 1;
-    anim_set_fighter(fighter, 2, 16);
-}
-const FighterRoutine move10[] = {air_hop_start, air_hop_flight, fighter_step_then_stand};
+const FighterRoutine move10[] = {air_hop_start, hop_flight<1>, fighter_step_then_stand};
 
 // ---------------------------------------------------------------- the taunts: 6, 3 in the air, the dashes 8
 // and 9
