@@ -696,6 +696,37 @@ TEST_F(Fighter21, TheWinPoseByDrawAndBytesPastTheTablesRunNothingOrReadTheLastEn
     EXPECT_EQ(v()->state[3], 2) << "an intro step past its table";
 }
 
+// The punch throw turns both facings about, grabs at its cue and turns back at its end; the kick
+// throw hits at its mark and, at its cue, steps 16 forward and grabs.
+TEST_F(Fighter21, TheThrowsTurnAboutOrStepInAndGrabAtTheirCues) {
+    KitFighter k = fighter21();
+    k.hits.resize(160, k.hits[1]);
+    set_special_frames(k, 24, {0, 0, 1, 0, 0});
+    set_special_frames(k, 25, {0, 0, 1, 0, 0}, {0, 2, 0, 0, 0});
+    for (uint8_t kind = 0; kind < 2; ++kind) {
+        SCOPED_TRACE(kind ? "the kick throw" : "the punch throw");
+        load(k);
+        fighter_set_levels(f21(), 1, 2, 3, 0);
+        v()->throw_kind = kind;
+        const int32_t x = v()->x_fixed;
+        fighter21_throw_steps(f21());
+        EXPECT_EQ(v()->state[3], 1);
+        EXPECT_EQ(v()->faces_right, kind ? 1 : 0);
+        EXPECT_EQ(v()->opponent_on_right, kind ? 1 : 0);
+        EXPECT_EQ(v()->animation_number, kind ? 25u : 24u);
+        int frames = 0;
+        while (v()->state[3] == 1 && frames++ < 10)
+            fighter21_throw_steps(f21());
+        EXPECT_EQ(frames, 2) << "at its cue";
+        EXPECT_EQ(fighter(1)->state[1], 1) << "the opponent held by the grab";
+        EXPECT_EQ(v()->x_fixed - x, kind ? 16 << 16 : 0);
+        while (v()->state[1] == 2 && frames++ < 30)
+            fighter21_throw_steps(f21());
+        EXPECT_EQ(memcmp(v()->state, "\x01\x00\x00\x00", 4), 0);
+        EXPECT_EQ(v()->faces_right, 1) << "turned back";
+    }
+}
+
 TEST(Fighter21Fight, AFightWithItsMovesGivesTheSameBytesTwiceAndThroughASave) {
     KitFightScript script = kit_module_fight_script(fighter21(), 168);
     kit_script_append(script, 0,

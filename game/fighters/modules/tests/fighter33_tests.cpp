@@ -658,6 +658,38 @@ TEST_F(Fighter33, BytesPastTheTablesRunNothingOrReadTheLastEntryLoggedOnce) {
     EXPECT_EQ(watch.count("fighter 33's shot ends has no entry"), 1);
 }
 
+// The throw turns the fighter about, grabs at its cue (that frame without a step) with the punch
+// or the kick entry, turns back at its end and waits 32 frames in a taunt pose, crouching after
+// the kick throw.
+TEST_F(Fighter33, TheThrowGrabsAtItsCueAndEndsInATauntPoseByItsKind) {
+    KitFighter k = fighter33();
+    k.hits.resize(100, k.hits[1]);
+    set_special_frames(k, 0, {0, 0, 1, 0, 0});
+    for (uint8_t kind = 0; kind < 2; ++kind) {
+        SCOPED_TRACE(kind ? "the kick throw" : "the punch throw");
+        load(k);
+        fighter_set_levels(f33(), 1, 2, 3, 0);
+        v()->throw_kind = kind;
+        fighter33_throw_steps(f33());
+        EXPECT_EQ(v()->faces_right, 0) << "turned about";
+        int frames = 0;
+        while (v()->state[3] == 1 && frames++ < 10)
+            fighter33_throw_steps(f33());
+        EXPECT_EQ(frames, 3) << "two steps to the cued frame, then the grab";
+        EXPECT_EQ(fighter(1)->state[1], 1) << "the opponent held by the grab";
+        while (v()->state[3] == 2 && frames++ < 20)
+            fighter33_throw_steps(f33());
+        EXPECT_EQ(v()->faces_right, 1) << "turned back";
+        EXPECT_EQ(v()->crouching, kind);
+        EXPECT_EQ(v()->animation_number, 27u + kind);
+        frames = 0;
+        while (v()->state[1] == 2 && frames++ < 60)
+            fighter33_throw_steps(f33());
+        EXPECT_EQ(frames, 33) << "the pose's wait of 32";
+        EXPECT_EQ(v()->state[3], kind ? 2 : 0) << "crouching or standing";
+    }
+}
+
 TEST(Fighter33Fight, AFightWithItsMovesGivesTheSameBytesTwiceAndThroughASave) {
     KitFightScript script = kit_module_fight_script(fighter33(), 168);
     kit_script_append(script, 0,
