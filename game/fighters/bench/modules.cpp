@@ -78,6 +78,11 @@ std::vector<uint16_t> bench_commands(int faces_right) {
         const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
         words.insert(words.end(), w.begin(), w.end());
     }
+    // Fighter 19's catching grab and charged lunge.
+    for (const char* m : {"f b f+P", "n", "charge db f+K", "n"}) {
+        const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
+        words.insert(words.end(), w.begin(), w.end());
+    }
     return words;
 }
 

@@ -439,6 +439,19 @@ const char* const FIGHTER31_SCRIPT = R"(
       command 1
 )";
 
+const char* const FIGHTER19_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0800   ; super 0, the growing shot: no gauge for its level
+      super 0 0x0870   ; super 7, the vault: no gauge for its level
+      super 0 0x0880   ; super 8: no top gauge
+      special 0x08A0   ; move 10: never
+      special 0x08B0   ; move 11, the guard counter: never
+      special 0x0850   ; move 5, the leap: any time
+      action 0 30
+      command 1
+)";
+
 TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows) {
     struct Case {
         int character;
@@ -485,6 +498,7 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {45, FIGHTER45_SCRIPT, 0, 7, {4, 6, 12, 19, 9}},
         {17, FIGHTER17_SCRIPT, 0, 7, {6, 7, 8, 9}},
         {31, FIGHTER31_SCRIPT, 2, 7, {6, 7, 3, 8}},
+        {19, FIGHTER19_SCRIPT, 5, 7, {0, 7, 8, 10, 11}},
     };
     // clang-format on
     for (const Case& c : cases) {

@@ -1605,3 +1605,36 @@ TEST(ModuleRound, Fighter16AgainstFighter17IntrosThatWaitOnEachOtherASuperKnockO
 }
 
 } // namespace
+
+// ---- Fighter 19 against fighter 0: the joint intro on both sides (both leap in and land on their
+// spots, 100 either side), her shot, then her top super (its grab's animation 73 attacking)
+// knocks out.
+namespace {
+
+int g_landed_apart = -1; // the sides' places when the fight began: on their intro spots
+
+void joint_intro_frame(int frame) {
+    if (frame == 0) {
+        g_landed_apart = side_view(0)->x_fixed == -100 * 0x10000 && side_view(1)->x_fixed == 100 * 0x10000 &&
+                         side_view(0)->y_fixed == 0 && side_view(1)->y_fixed == 0;
+    }
+    before_round_frame(frame);
+    if (frame == 0) side_view(0)->meter = 168; // the top super's gauge
+}
+
+TEST(ModuleRound, Fighter19AgainstFighter0PlayTheirJointIntroTogetherThenASuperKnocksOut) {
+    KitFighter her = round_fighter(19);
+    her.banks[2].resize(97, her.banks[2][0]);
+    for (int i = 3; i < 7; ++i)
+        her.banks[2][73].frames[size_t(i)].attack = 1;
+    KitFightScript script = round_script(her, round_fighter(0));
+    script.before_frame = joint_intro_frame;
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("qcf+P", 1), kit_motion("n", 1, 40),
+                       kit_motion("d df f d df+P", 1)});
+    const RoundSeen seen = expect_whole_round(script, 0, 0, 8);
+    EXPECT_GT(seen.moves[0][1], 0) << "fighter 19's shot";
+    EXPECT_EQ(g_landed_apart, 1) << "both landed on their spots";
+}
+
+} // namespace
