@@ -78,11 +78,15 @@ std::vector<uint16_t> bench_commands(int faces_right) {
         const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
         words.insert(words.end(), w.begin(), w.end());
     }
-    // Fighter 19's catching grab and charged lunge.
-    for (const char* m : {"f b f+P", "n", "charge db f+K", "n"}) {
+    // Fighter 19's catching grab and charged lunge; fighter 32's charge supers and a pair of
+    // punches held 80 frames.
+    for (const char* m :
+         {"f b f+P", "n", "charge db f+K", "n", "charge b f b f+P", "n", "charge b f b f+K", "n"}) {
         const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
         words.insert(words.end(), w.begin(), w.end());
     }
+    words.insert(words.end(), 80, uint16_t(0x300));
+    words.insert(words.end(), 3, uint16_t(0));
     return words;
 }
 

@@ -171,6 +171,8 @@ TEST(FighterUnion, EveryFixedNameLiesAtItsPlaceInsideTheUnion) {
         NAME(fighter17_win_stage, 0x461, 1, 0),
         NAME(fighter17_caught, 0x462, 1, 0),
         NAME(fighter17_blast_mark, 0x463, 1, 0),
+        // Fighter 32: the rushes left of its super, a signed word on the union's first aligned place.
+        NAME(fighter32_rushes_left, 0x460, 4, 0),
     };
     for (const UnionName& n : names) {
         EXPECT_EQ(n.offset, n.place) << n.name;

@@ -452,6 +452,18 @@ const char* const FIGHTER19_SCRIPT = R"(
       command 1
 )";
 
+const char* const FIGHTER32_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0870   ; super 7: no top gauge
+      super 0 0x0880   ; super 8: no gauge for its level
+      special 0x08C0   ; move 12, the guard counter: never
+      special 0x08E0   ; move 14: never
+      special 0x0820   ; move 2, the low charge dash: any time
+      action 0 30
+      command 1
+)";
+
 TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows) {
     struct Case {
         int character;
@@ -499,6 +511,7 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {17, FIGHTER17_SCRIPT, 0, 7, {6, 7, 8, 9}},
         {31, FIGHTER31_SCRIPT, 2, 7, {6, 7, 3, 8}},
         {19, FIGHTER19_SCRIPT, 5, 7, {0, 7, 8, 10, 11}},
+        {32, FIGHTER32_SCRIPT, 2, 7, {7, 8, 12, 14}},
     };
     // clang-format on
     for (const Case& c : cases) {

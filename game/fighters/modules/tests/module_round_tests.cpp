@@ -1638,3 +1638,39 @@ TEST(ModuleRound, Fighter19AgainstFighter0PlayTheirJointIntroTogetherThenASuperK
 }
 
 } // namespace
+
+// ---- Fighter 32 against fighter 24, both with their own slot 10: fighter 32 holds two punches
+// through a charge dash and lets them go for the held pair's punch, then his rushes (super 8,
+// the rushes' animations attacking) knock out; fighter 24 holds two kicks for her leap.
+namespace {
+
+TEST(ModuleRound, Fighter32AgainstFighter24KeepTheirHoldsThroughSpecialsAndASuperKnocksOut) {
+    KitFighter him = round_fighter(32);
+    him.banks[2].resize(60, him.banks[2][0]);
+    for (int n = 40; n < 46; ++n)
+        for (int i = 3; i < 7; ++i)
+            him.banks[2][size_t(n)].frames[size_t(i)].attack = 1;
+    him.banks[2][37].frames[1].cue = 0x80; // the rushes' flash
+    KitFighter her = round_fighter(24);
+    her.banks[2].resize(62, her.banks[2][0]);
+    KitFightScript script = round_script(him, her);
+    const uint16_t punches = 0x300, kicks = 0x30;
+    // Two punches held; a back charge and forward + light kick meanwhile (move 1); the punches
+    // held on, then let go (move 5).
+    std::vector<uint16_t> held(20, punches);
+    for (uint16_t w : kit_motion("b", 1, 62))
+        held.push_back(uint16_t(w | punches));
+    for (uint16_t w : kit_motion("f+K", 1))
+        held.push_back(uint16_t(w | punches));
+    held.insert(held.end(), 40, punches);
+    kit_script_append(
+        script, 0, {kit_motion("n", 1, 4), held, kit_motion("n", 1, 60), kit_motion("charge b f b f+P", 1)});
+    kit_script_append(script, 1,
+                      {kit_motion("n", 0, 4), std::vector<uint16_t>(100, kicks), kit_motion("n", 0, 4)});
+    const RoundSeen seen = expect_whole_round(script, 36, 36, 8);
+    EXPECT_GT(seen.moves[0][1], 0) << "fighter 32's charge dash";
+    EXPECT_GT(seen.moves[0][5], 0) << "the pair held through it";
+    EXPECT_GT(seen.moves[1][4], 0) << "fighter 24's leap from her held kicks";
+}
+
+} // namespace
