@@ -2,7 +2,8 @@
 // battle mode of a builder fighter of that number (kit_module_fighter: special animations whose
 // frames carry cues and marks, so that its moves run their steps) playing its own commands in a
 // loop, the teleports' two-button forms, fighter 42's commands, the five-press sequence, fighter
-// 23's commands and those of fighters 40, 44, 29 and 28 after them, against a computer, beside
+// 23's commands and those of fighters 40, 44, 29, 28, 19 and 32 after them (a pair of buttons
+// held, a motion ended by the taunt button), against a computer, beside
 // the same fight of an engine-only pair (builder fighters on their plain rows, whatever modules
 // take their numbers, with the common attacks). Prints mean, 99th percentile and worst of one
 // fight frame and of nine frames back to back, in microseconds; asserts nothing.
@@ -79,9 +80,9 @@ std::vector<uint16_t> bench_commands(int faces_right) {
         words.insert(words.end(), w.begin(), w.end());
     }
     // Fighter 19's catching grab and charged lunge; fighter 32's charge supers and a pair of
-    // punches held 80 frames.
-    for (const char* m :
-         {"f b f+P", "n", "charge db f+K", "n", "charge b f b f+P", "n", "charge b f b f+K", "n"}) {
+    // punches held 80 frames; a motion ended by the taunt button.
+    for (const char* m : {"f b f+P", "n", "charge db f+K", "n", "charge b f b f+P", "n", "charge b f b f+K",
+                          "n", "qcf+T", "n"}) {
         const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
         words.insert(words.end(), w.begin(), w.end());
     }
