@@ -272,9 +272,7 @@ void wait_for_shot(Fighter* fighter, uint32_t animation) {
 }
 
 void palm_start(Fighter* fighter) {
-    next(fighter);
-    fighter_meter_gain(fighter, 4);
-    anim_set_fighter(fighter, 2, strength(fighter));
+    fighter_start_special(fighter, 0, &strength_log);
 }
 template <uint8_t INDEX> void shot_at_mark(Fighter* fighter) {
     if (!step_to_mark(fighter)) return;
@@ -298,10 +296,8 @@ void low_wait(Fighter* fighter) {
 }
 
 void discharge_start(Fighter* fighter) {
-    next(fighter);
     fv(fighter)->counts_as_crouching = 1;
-    fighter_meter_pay_super(fighter);
-    anim_set_fighter(fighter, 2, 11 + strength(fighter));
+    fighter_start_super(fighter, 11, &strength_log);
     fighter27_spawn_effect(fighter, 11);
 }
 void discharge_flash(Fighter* fighter) {
@@ -327,10 +323,8 @@ void discharge_wait(Fighter* fighter) {
 // ---------------------------------------------------------------- move 2: the kick and its follow-up
 
 void kick_start(Fighter* fighter) {
-    next(fighter);
     fv(fighter)->fighter27_follow_up = 0;
-    fighter_meter_gain(fighter, 4);
-    anim_set_fighter(fighter, 2, 8 + strength(fighter));
+    fighter_start_special(fighter, 8, &strength_log);
 }
 
 void kick_follow(Fighter* fighter) {
@@ -364,7 +358,7 @@ void kick_dash(Fighter* fighter) {
 }
 
 void kick_off(Fighter* fighter) {
-    if (!fighter_step_to_cue(fighter) || !fv(fighter)->frame_cue) return;
+    if (!fighter_step_to_cue(fighter)) return;
     next(fighter);
     fv(fighter)->airborne = 1;
     gsnd_fighter_sound(fighter, 40);
@@ -385,12 +379,9 @@ void taunt_start(Fighter* fighter) {
 
 void flurry_start(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    next(fighter);
     f->crouching = 0;
-    const uint32_t s = strength(fighter);
-    f->wait_timer = int16_t(2 * s + 2);
-    fighter_meter_gain(fighter, 4);
-    anim_set_fighter(fighter, 2, 21 + s);
+    f->wait_timer = int16_t(2 * strength(fighter) + 2);
+    fighter_start_special(fighter, 21, &strength_log);
 }
 
 // Each cue uses one kick; two kicks pressed again make the next cue the last.
@@ -417,17 +408,14 @@ void flurry_end(Fighter* fighter) {
 
 void jump_kick_start(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    next(fighter);
     f->direction = f->faces_right;
-    fighter_meter_gain(fighter, 4);
-    const uint32_t s = strength(fighter);
-    anim_set_fighter(fighter, 2, 33 + s);
-    set_jump(fighter, jump_speeds[s]);
+    fighter_start_special(fighter, 33, &strength_log);
+    set_jump(fighter, jump_speeds[strength(fighter)]);
     fighter27_spawn_effect(fighter, 6);
 }
 
 void jump_kick_off(Fighter* fighter) {
-    if (!fighter_step_to_cue(fighter) || !fv(fighter)->frame_cue) return;
+    if (!fighter_step_to_cue(fighter)) return;
     next(fighter);
     fv(fighter)->airborne = 1;
     effect_jump_dust(fighter);
@@ -449,7 +437,7 @@ void counter_start(Fighter* fighter) {
 }
 
 void counter_off(Fighter* fighter) {
-    if (!fighter_step_to_cue(fighter) || !fv(fighter)->frame_cue) return;
+    if (!fighter_step_to_cue(fighter)) return;
     next(fighter);
     fv(fighter)->airborne = 1;
     fighter_move_y(fighter);
@@ -596,7 +584,7 @@ void rush_carry(Fighter* fighter) {
 
 void rush_finish(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    if (!fighter_step_to_end(fighter) || !fighter_animation_ended(fighter)) return;
+    if (!fighter_step_to_end(fighter)) return;
     next(fighter);
     if (f->connected != 1) {
         anim_set_fighter(fighter, 2, 31);
@@ -607,7 +595,7 @@ void rush_finish(Fighter* fighter) {
 }
 
 void rush_recover(Fighter* fighter) {
-    if (!fighter_step_to_end(fighter) || !fighter_animation_ended(fighter)) return;
+    if (!fighter_step_to_end(fighter)) return;
     next(fighter);
     anim_set_fighter(fighter, 2, 32);
 }
@@ -615,10 +603,8 @@ void rush_recover(Fighter* fighter) {
 // ---------------------------------------------------------------- move 10: the long grab
 
 void long_grab_start(Fighter* fighter) {
-    next(fighter);
     fv(fighter)->attacking = 0;
-    fighter_meter_pay_super(fighter);
-    anim_set_fighter(fighter, 2, 45 + strength(fighter));
+    fighter_start_super(fighter, 45, &strength_log);
 }
 
 void long_grab_flash(Fighter* fighter) {
@@ -1309,7 +1295,11 @@ void fighter27_figure(Object* object, uint32_t) {
         return;
     }
     figure_look(object, owner, 1.0f, 0.74f, 0x20, 0);
-    if (!fighter_super_flash_active()) obj_run_step_table(&figure_steps, object, &figure_log);
+    if (!fighter_super_flash_active()) {
+        const uint8_t level = view(object)->substate;
+        obj_run_step_table(&figure_steps, object, &figure_log);
+        if (level >= 2) return; // its end slot freed it
+    }
     view(object)->active = clock_runs() ? 1 : 0;
 }
 
