@@ -16,6 +16,7 @@
 #include "game/fighters/modules/module_list.h"
 #include "game/fighters/modules/module_steps.h"
 #include "game/fighters/tests/sound_cues.h"
+#include "game/testkit/kit_cpu.h"
 #include "game/testkit/kit_fight.h"
 #include "game/testkit/kit_module_test.h"
 #include "runtime/anim.h"
@@ -913,6 +914,46 @@ TEST_F(Fighter27, BytesPastTheTablesRunNothingOrReadTheLastEntry) {
     fighter_set_levels(f27(), 1, 2, 3, 0);
     fighter27_throw_steps(f27());
     EXPECT_EQ(v()->state[1], 0);
+}
+
+// The engine starts a computer's special in state 7 (its supers in 8): a computer's move 0 runs
+// at r2 7, where its shot lives while the move holds it out, as a human's does (the shots' rule
+// at r2 8 is shown above).
+const char* const PALM_SCRIPT = R"(
+    base 0
+      plan 1
+      special 0x0800   ; move 0, light
+      action 0 60
+      command 1
+)";
+
+TEST(Fighter27Computer, AComputersMove0RunsInState7AndItsShotLivesWhileHeldOut) {
+    kit_reset();
+    KitFighter k = fighter27();
+    KitAnimation palm = kit_animations(1, 8, 2)[0];
+    palm.frames[1].mark = 1;
+    for (size_t i = 1; i < 7; ++i)
+        palm.frames[i].cue = HELD_CUE;
+    k.banks[2][0] = palm;
+    const KitCpu cpu = kit_cpu_assemble(PALM_SCRIPT);
+    ASSERT_EQ(cpu.error, "");
+    k.computer = cpu.tables;
+    KitFightOptions options = kit_module_fight_options();
+    options.computer[0] = 1;
+    KitFight fight(k, kit_fighter_standard(12), options);
+    ASSERT_EQ(fight.ready(), 1);
+    int r2 = -1, shot_frames = 0;
+    for (int frame = 0; frame < 300; ++frame) {
+        fight.run(1);
+        const FighterView* f = fight.fighter(0);
+        if (r2 < 0 && f->state[1] == 0 && (f->state[2] == 7 || f->state[2] == 8) && f->move_number == 0)
+            r2 = f->state[2];
+        for (Fighter* s : kit_module_shots(206, -1))
+            shot_frames += view(s)->state[0] == 1;
+    }
+    EXPECT_EQ(r2, 7);
+    EXPECT_GT(shot_frames, 4) << "the shot lived through the held frames";
+    kit_reset();
 }
 
 TEST(Fighter27Fight, AFightWithItsMovesGivesTheSameBytesTwiceAndThroughASave) {
