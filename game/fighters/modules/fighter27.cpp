@@ -208,16 +208,7 @@ void dive_fall(Fighter* fighter) {
         anim_step_fighter(fighter);
         return;
     }
-    const int after_super_jump = f->jump_kind == 255; // the reset below may clear it
-    f->crouching = 0;
-    fighter_touch_down(fighter);
-    f->pressed_saved = 0;
-    f->in_chain = 0;
-    f->attacking = 0;
-    cmd_clear_input(reinterpret_cast<CommandInput*>(f->super_jump_input));
-    fighter_reset_action_state(fighter);
-    f->wait_timer = after_super_jump ? 7 : 0;
-    f->jump_kind = 0;
+    fighter_air_attack_touch_down(fighter);
     anim_set_fighter(fighter, 3, 31);
     gsnd_common64_65(fighter);
     effect_impact_small(fighter, 0, 0);
