@@ -88,6 +88,13 @@ std::vector<uint16_t> bench_commands(int faces_right) {
     }
     words.insert(words.end(), 80, uint16_t(0x300));
     words.insert(words.end(), 3, uint16_t(0));
+    // Fighter 27's commands the lists above lack: the rush super, the jumping kick, the kick
+    // with its follow-up (down, up and a kick during it) and the held discharge.
+    for (const char* m :
+         {"d df f d df+K", "n", "f d df+K", "n", "d df f+K", "d u+K", "n", "d df f d df+P", "n"}) {
+        const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
+        words.insert(words.end(), w.begin(), w.end());
+    }
     return words;
 }
 

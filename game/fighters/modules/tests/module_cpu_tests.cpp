@@ -464,6 +464,20 @@ const char* const FIGHTER32_SCRIPT = R"(
       command 1
 )";
 
+// Fighter 27: its move 4 is super 3 under another number, refused without the gauge as 3 is.
+const char* const FIGHTER27_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0830   ; super 3: no gauge for its level
+      super 0 0x08A0   ; super 10: no gauge for its level
+      special 0x0840   ; move 4 (super 3): no gauge
+      special 0x08B0   ; move 11: never
+      special 0x08C0   ; move 12: past its answers
+      special 0x0820   ; move 2, the kick: any time
+      action 0 30
+      command 1
+)";
+
 TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows) {
     struct Case {
         int character;
@@ -512,6 +526,8 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {31, FIGHTER31_SCRIPT, 2, 7, {6, 7, 3, 8}},
         {19, FIGHTER19_SCRIPT, 5, 7, {0, 7, 8, 10, 11}},
         {32, FIGHTER32_SCRIPT, 2, 7, {7, 8, 12, 14}},
+        // Fighter 27.
+        {27, FIGHTER27_SCRIPT, 2, 7, {3, 10, 4, 11, 12}},
     };
     // clang-format on
     for (const Case& c : cases) {

@@ -1674,3 +1674,71 @@ TEST(ModuleRound, Fighter32AgainstFighter24KeepTheirHoldsThroughSpecialsAndASupe
 }
 
 } // namespace
+
+// ---- Fighter 27 against fighter 16 (two humans) on stages 1 and 2, where its background figure
+// and shadow watch: 27's intro against 16 (80), its command grab, then its long grab (super 10,
+// level 0) whose hold's hits knock out; twice and through a save in the hold.
+namespace {
+
+struct Figure27Seen {
+    int figure_frames = 0, shadow_frames = 0, in_hold = -1;
+};
+Figure27Seen g_figure_27;
+
+// Once 27's long grab holds, the opponent's health is brought low, so that its hits knock out.
+void before_figure_27_frame(int frame) {
+    before_round_frame(frame);
+    const FighterView* a = side_view(0);
+    FighterView* b = side_view(1);
+    const int holding = a->state[1] == 0 && a->state[2] == 8 && a->move_number == 10 && a->state[3] == 3;
+    if (holding && b->health > 4) b->health = 4;
+    if (holding && g_figure_27.in_hold < 0) g_figure_27.in_hold = frame;
+    const LayerObjects* lists = reinterpret_cast<const LayerObjects*>(gmem_layer_objects());
+    for (Object* o = lists->first[1]; o; o = view(o)->next) {
+        g_figure_27.figure_frames += view(o)->routine == 204;
+        g_figure_27.shadow_frames += view(o)->routine == 205;
+    }
+}
+
+void fighter27_round(int stage) {
+    g_figure_27 = Figure27Seen{};
+    KitFighter k = round_fighter(27);
+    k.banks[2].resize(80, k.banks[2][0]);
+    k.hits.resize(90, k.hits[1]);      // the grabs' ranges and their hits
+    k.banks[2][36].frames[2].mark = 1; // the command grab's reach
+    mark_flash(k, 45);                 // the long grab's flash ends at a mark
+    k.object_animations.resize(60, k.object_animations[0]);
+    KitFightScript script = round_script(k, round_fighter(16));
+    script.options.stage = stage;
+    script.before_frame = before_figure_27_frame;
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("f df d db b f+P", 1), kit_motion("n", 1, 60),
+                       kit_motion("f df d db b df d db b+P", 1)});
+    const RoundSeen seen = run_round(script);
+    EXPECT_EQ(seen.intro_animation[0], 80) << "27's intro against 16";
+    EXPECT_EQ(seen.intro_animation[1], 36);
+    EXPECT_GT(seen.moves[0][9], 0) << "the command grab";
+    EXPECT_GT(seen.moves[0][10], 10) << "the long grab ran its steps";
+    EXPECT_GE(seen.knocked_out, seen.first_super_frame) << "its hits knocked out";
+    EXPECT_EQ(seen.win_pose, 1);
+    EXPECT_EQ(seen.knocked_out_pose, 1);
+    EXPECT_LT(seen.frames, ROUND_FRAMES_CAP) << "battle mode left the round";
+    EXPECT_GT(g_figure_27.figure_frames, seen.frames / 2) << "the figure watched";
+    EXPECT_GT(g_figure_27.shadow_frames, seen.frames / 2);
+    ASSERT_GE(g_figure_27.in_hold, 0);
+    const int save = g_figure_27.in_hold + 5;
+    const KitChecks checks = kit_fight_checks(script, seen.frames, save, seen.frames - save);
+    EXPECT_EQ(checks.twice.equal, 1) << checks.twice.report;
+    EXPECT_EQ(checks.through_save.equal, 1) << checks.through_save.report;
+    kit_reset();
+}
+
+TEST(ModuleRound, Fighter27AgainstFighter16OnStage1TheFigureWatchesAndTheLongGrabKnocksOut) {
+    fighter27_round(1);
+}
+
+TEST(ModuleRound, Fighter27AgainstFighter16OnStage2TheFigureWatchesAndTheLongGrabKnocksOut) {
+    fighter27_round(2);
+}
+
+} // namespace
