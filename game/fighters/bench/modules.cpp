@@ -95,6 +95,25 @@ std::vector<uint16_t> bench_commands(int faces_right) {
         const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
         words.insert(words.end(), w.begin(), w.end());
     }
+    // Fighter 21's commands the lists above lack: the double tap, the charges, the running super,
+    // the launcher, and heavy kick held 12 frames (the stance it leads into while held).
+    for (const char* m : {"n d n d+K", "n", "charge b f+K", "n", "charge d u+P", "n", "d b db f+K", "n",
+                          "d df f d df+K", "n"}) {
+        const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
+        words.insert(words.end(), w.begin(), w.end());
+    }
+    for (const char* m : {"n+HK", "n"}) {
+        const std::vector<uint16_t> w = kit_motion(m, faces_right, 12);
+        words.insert(words.end(), w.begin(), w.end());
+    }
+    // Fighter 33's commands the lists above lack: the rising leap, the volley and the slide, the
+    // long leap and the taunt-ended ones (Start is the taunt in a fight): the dashes and the
+    // taunt super.
+    for (const char* m : {"f d df+P", "n", "d df f d df+P", "n", "d db b d db+K", "n", "qcf+S", "n", "qcb+S",
+                          "n", "d df f d df f+S", "n"}) {
+        const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
+        words.insert(words.end(), w.begin(), w.end());
+    }
     return words;
 }
 

@@ -177,6 +177,13 @@ TEST(FighterUnion, EveryFixedNameLiesAtItsPlaceInsideTheUnion) {
         NAME(fighter27_follow_up, 0x45E, 1, 0),
         NAME(fighter27_follow_up_strength, 0x45F, 1, 0),
         NAME(fighter27_hit_counted, 0x460, 1, 0),
+        // Fighter 21.
+        NAME(fighter21_kick_animation, 0x45E, 1, 0),
+        NAME(fighter21_kick_button, 0x460, 2, 0),
+        NAME(fighter21_follow_up, 0x462, 1, 0),
+        NAME(fighter21_crest_asked, 0x463, 1, 0),
+        NAME(fighter21_crest_strength, 0x464, 1, 0),
+        NAME(fighter21_deflected_mark, 0x465, 1, 0),
     };
     for (const UnionName& n : names) {
         EXPECT_EQ(n.offset, n.place) << n.name;
