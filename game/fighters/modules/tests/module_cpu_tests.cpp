@@ -439,6 +439,19 @@ const char* const FIGHTER31_SCRIPT = R"(
       command 1
 )";
 
+// Fighter 8 (its top super also needs the claw on).
+const char* const FIGHTER8_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0860   ; super 6: no gauge for its level
+      super 0 0x0890   ; super 9: not the top gauge
+      special 0x08A0   ; move 10: never
+      special 0x08E0   ; move 14: never
+      special 0x0810   ; move 1, the rush: any time
+      action 0 30
+      command 1
+)";
+
 TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows) {
     struct Case {
         int character;
@@ -485,6 +498,7 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {45, FIGHTER45_SCRIPT, 0, 7, {4, 6, 12, 19, 9}},
         {17, FIGHTER17_SCRIPT, 0, 7, {6, 7, 8, 9}},
         {31, FIGHTER31_SCRIPT, 2, 7, {6, 7, 3, 8}},
+        {8, FIGHTER8_SCRIPT, 1, 7, {6, 9, 10, 14}},
     };
     // clang-format on
     for (const Case& c : cases) {
