@@ -997,30 +997,28 @@ void throw_air_fall(Fighter* fighter) {
     fighter_land_on_floor(fighter);
     fighter_return_to_stand(fighter);
 }
+// The air throws: at their cue (the punch's is 1, the kick's any) the grab with entry `entry`,
+// then the fall.
+void throw_in_air(Fighter* fighter, int any_cue, uint32_t entry) {
+    FighterView* f = fv(fighter);
+    if (f->fighter08_stage != 0) {
+        throw_air_fall(fighter);
+        return;
+    }
+    anim_step_fighter(fighter);
+    if (any_cue ? f->frame_cue == 0 : f->frame_cue != 1) return;
+    f->fighter08_stage = 1;
+    throw_grab(fighter, entry);
+}
 // Air punch (variant 1).
 void throw_air_punch(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    if (f->fighter08_stage != 0) {
-        throw_air_fall(fighter);
-        return;
-    }
-    anim_step_fighter(fighter);
-    if (f->frame_cue != 1) return;
-    f->fighter08_stage = 1;
-    throw_grab(fighter, 47);
+    throw_in_air(fighter, 0, 47);
 }
-// Air kick (variant 2).
+// Air kick (variant 2): the opponent invulnerable after the grab.
 void throw_air_kick(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    if (f->fighter08_stage != 0) {
-        throw_air_fall(fighter);
-        return;
-    }
-    anim_step_fighter(fighter);
-    if (!f->frame_cue) return;
-    f->fighter08_stage = 1;
-    throw_grab(fighter, 64);
-    opponent(fighter)->invulnerable = 1;
+    const uint8_t stage = fv(fighter)->fighter08_stage;
+    throw_in_air(fighter, 1, 64);
+    if (stage == 0 && fv(fighter)->fighter08_stage == 1) opponent(fighter)->invulnerable = 1;
 }
 // Ground kick (variant 3).
 void throw_ground_kick(Fighter* fighter) {

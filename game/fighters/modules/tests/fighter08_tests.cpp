@@ -16,6 +16,7 @@
 #include "game/testkit/kit_fight.h"
 #include "game/testkit/kit_module_test.h"
 #include "runtime/anim.h"
+#include "runtime/game.h"
 #include "runtime/objects.h"
 #include <string.h>
 #include <vector>
@@ -171,9 +172,13 @@ TEST_F(Fighter08, TheNormalsByDistanceStrengthForwardAndTheClaw) {
 }
 
 TEST_F(Fighter08, StandingHeavyKicksHopAndTheForwardOneLunges24) {
-    for (int forward = 0; forward < 2; ++forward) {
+    for (int case_number = 0; case_number < 4; ++case_number) {
+        const int forward = case_number & 1, right = case_number >> 1;
         SCOPED_TRACE(forward ? "forward: attack 30" : "attack 10");
+        SCOPED_TRACE(right ? "facing right" : "facing left");
         fresh();
+        v()->faces_right = uint8_t(right);
+        const int sign = right ? 1 : -1;
         fighter_set_levels(f8(), 1, 0, 5, 0);
         set_attack(0, 1, 2);
         v()->held_for_moves = forward ? FORWARD : 0;
@@ -184,8 +189,8 @@ TEST_F(Fighter08, StandingHeavyKicksHopAndTheForwardOneLunges24) {
         fighter08_ground_attack(f8());
         EXPECT_EQ(v()->airborne, 1);
         EXPECT_EQ(v()->state[3], forward ? 6 : 3);
-        EXPECT_EQ(v()->speed_x, forward ? 0x50000 : 0x20000);
-        EXPECT_EQ(v()->x, forward ? 24 : 0) << "the lunge moves 24 toward the facing";
+        EXPECT_EQ(v()->speed_x, sign * (forward ? 0x50000 : 0x20000));
+        EXPECT_EQ(v()->x, forward ? sign * 24 : 0) << "the lunge moves 24 toward the facing";
         int frames = 0;
         while (v()->state[2] == 5 && v()->airborne && frames++ < 120)
             fighter08_ground_attack(f8());
@@ -742,6 +747,50 @@ TEST_F(Fighter08, BytesPastItsTablesRunNothingOrReadTheLastEntry) {
     for (int i = 0; i < 20 && v()->state[3] == 5; ++i)
         step();
     EXPECT_EQ(v()->state[3], 6) << "a level past 2 plays on as level 2: the second hit";
+}
+
+// The throws by posture and kind: the variant, its animation, and the ground punch's turn about.
+TEST_F(Fighter08, TheThrowsVariantByPostureAndKind) {
+    struct Case {
+        uint8_t posture, kind, variant;
+        uint32_t animation;
+        uint8_t faces_right;
+    };
+    const Case cases[] = {{0, 0, 0, 48, 0}, {0, 1, 3, 49, 1}, {1, 0, 1, 50, 1}, {1, 1, 2, 51, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.variant));
+        fresh();
+        fighter_set_levels(f8(), 1, 2, 3, 0);
+        v()->attack_posture = c.posture;
+        v()->throw_kind = c.kind;
+        v()->fighter08_stage = 7;
+        fighter08_throw_steps(f8());
+        EXPECT_EQ(v()->number, c.variant);
+        EXPECT_EQ(v()->state[3], 1);
+        EXPECT_EQ(v()->fighter08_stage, 0);
+        EXPECT_EQ(v()->animation_number, c.animation);
+        EXPECT_EQ(v()->faces_right, c.faces_right);
+        EXPECT_EQ(v()->opponent_on_right, c.faces_right);
+    }
+}
+
+// The engine loads fighter 8's second palette into the slot after its first (side 0 from slot 0),
+// one block more than a builder fighter's (side 1 from slot 8).
+TEST_F(Fighter08, TheEngineLoadsItsSecondPaletteIntoTheNextSlot) {
+    auto pending_after_load = [](int side) {
+        PaletteBlock* blocks = game_palette_blocks();
+        for (uint32_t b = 0; b < PALETTE_BLOCKS; ++b)
+            blocks[b].pending = 0;
+        fighter_load_palette(record(side));
+        std::vector<int> pending;
+        for (uint32_t b = 0; b < PALETTE_BLOCKS; ++b)
+            if (blocks[b].pending) pending.push_back(int(b) - fighter(side)->palette_slot);
+        return pending;
+    };
+    const std::vector<int> eight = pending_after_load(0), plain = pending_after_load(1);
+    ASSERT_FALSE(plain.empty());
+    EXPECT_EQ(eight.size(), plain.size() + 1);
+    EXPECT_EQ(eight.back(), plain.back() + 1) << "the next slot";
 }
 
 TEST(Fighter08Fight, AFightWithItsMovesGivesTheSameBytesTwiceAndThroughASave) {
