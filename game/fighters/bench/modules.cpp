@@ -7,6 +7,11 @@
 // the same fight of an engine-only pair (builder fighters on their plain rows, whatever modules
 // take their numbers, with the common attacks). Prints mean, 99th percentile and worst of one
 // fight frame and of nine frames back to back, in microseconds; asserts nothing.
+// 23's commands, those of fighters 40, 44, 29 and 28 and fighter 8's charges after them, against
+// a computer, beside the same fight of an engine-only pair (builder fighters on their plain
+// rows, whatever modules take their numbers, with the common attacks). Prints mean, 99th
+// percentile and worst of one fight frame and of nine frames back to back, in microseconds;
+// asserts nothing.
 #include "game/fighters/engine.h"
 #include "game/fighters/modules/module_list.h"
 #include "game/flow/flow.h"
@@ -111,6 +116,13 @@ std::vector<uint16_t> bench_commands(int faces_right) {
     // taunt super.
     for (const char* m : {"f d df+P", "n", "d df f d df+P", "n", "d db b d db+K", "n", "qcf+S", "n", "qcb+S",
                           "n", "d df f d df f+S", "n"}) {
+        const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
+        words.insert(words.end(), w.begin(), w.end());
+    }
+    // Fighter 8's charges the lists above lack: the claw dash, the somersault kick, the super
+    // dive, the super rush and the super grab.
+    for (const char* m : {"charge d u+P", "n", "charge db f+K", "n", "charge db df db u+K", "n",
+                          "charge b f b f+K", "n", "charge b f b f+P", "n"}) {
         const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
         words.insert(words.end(), w.begin(), w.end());
     }

@@ -507,6 +507,19 @@ const char* const FIGHTER33_SCRIPT = R"(
       command 1
 )";
 
+// Fighter 8 (its top super also needs the claw on).
+const char* const FIGHTER8_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0860   ; super 6: no gauge for its level
+      super 0 0x0890   ; super 9: not the top gauge
+      special 0x08A0   ; move 10: never
+      special 0x08E0   ; move 14: never
+      special 0x0810   ; move 1, the rush: any time
+      action 0 30
+      command 1
+)";
+
 TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows) {
     struct Case {
         int character;
@@ -559,6 +572,7 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {27, FIGHTER27_SCRIPT, 2, 7, {3, 10, 4, 11, 12}},
         {21, FIGHTER21_SCRIPT, 1, 7, {4, 6, 9, 7, 13}},
         {33, FIGHTER33_SCRIPT, 6, 7, {3, 8, 10, 5, 13}},
+        {8, FIGHTER8_SCRIPT, 1, 7, {6, 9, 10, 14}},
     };
     // clang-format on
     for (const Case& c : cases) {

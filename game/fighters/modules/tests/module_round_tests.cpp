@@ -2,6 +2,8 @@
 // humans) and fighter 6 against a computer fighter 6. Each round runs the modules' intros, their
 // moves, a super whose hits knock the opponent out, the win and knocked-out poses and battle
 // mode's end of the round; the determinism check runs it twice and through a save in the super.
+#include "game/effects/matchobj.h"
+#include "game/fighters/modules/module_steps.h"
 #include "game/fighters/tests/hit_fixture.h"
 #include "game/testkit/kit_cpu.h"
 #include "game/testkit/kit_fight.h"
@@ -1848,6 +1850,73 @@ TEST(ModuleRound, Fighter33sTauntSuperPosesForItsPointsInAnArcadeRoundThenKnocks
     EXPECT_EQ(checks.twice.equal, 1) << checks.twice.report;
     EXPECT_EQ(checks.through_save.equal, 1) << checks.through_save.report;
     kit_reset();
+}
+
+} // namespace
+
+// ---- Fighter 8 against fighter 22 (two humans): 22's punches mark 8's worn pieces until the
+// claw falls (once its knocks are spent the random pair is set, before each frame, to one whose
+// next draw knocks it off); the fallen claw lying, 8 is put over it when it stands, picks it up
+// and is put back; then 8's super rush (move 8 at level 0, its animations 32 and 35 attacking)
+// knocks out. Until its super, 8's health is made whole whenever it falls below half, so that the
+// punches never knock it out. The round runs twice the same and through a save.
+namespace {
+
+struct ClawSeen {
+    int fell = -1, picked = -1;
+    int32_t x_before = 0; // where 8 stood before it was put over the claw
+};
+ClawSeen g_claw;
+
+std::vector<Object*> list0_of_kind(uint32_t kind) {
+    std::vector<Object*> found;
+    const LayerObjects* lists = reinterpret_cast<const LayerObjects*>(gmem_layer_objects());
+    for (Object* o = lists->first[0]; o && found.size() < OBJECT_COUNT; o = view(o)->next)
+        if (view(o)->routine == kind) found.push_back(o);
+    return found;
+}
+
+void fighter8_round_frame(int frame) {
+    before_round_frame(frame);
+    if (frame == 0) g_claw = ClawSeen{};
+    FighterView* eight = side_view(0);
+    if (eight->state[2] != 8 && eight->health < eight->max_health / 2) eight->health = eight->max_health;
+    for (Object* claw : list0_of_kind(124))
+        if (eight->claw_worn && view(claw)->knocks_left == 0) kit_set_random(uint16_t(0x1234 + frame));
+    for (Object* fallen : list0_of_kind(125)) {
+        if (g_claw.fell < 0) g_claw.fell = frame;
+        if (view(fallen)->stage == 1 && fighter_levels_are(reinterpret_cast<Fighter*>(eight), 0, 0)) {
+            g_claw.x_before = eight->x_fixed;
+            eight->x_fixed = fighter_whole_pixels(view(fallen)->whole_x);
+        }
+    }
+    if (g_claw.fell >= 0 && g_claw.picked < 0 && eight->claw_worn && eight->armed) {
+        g_claw.picked = frame;
+        eight->x_fixed = g_claw.x_before; // back beside 22, facing it
+    }
+}
+
+TEST(ModuleRound, Fighter8AgainstFighter22LosesItsClawPicksItUpAndKnocksOutWithItsSuperRush) {
+    KitFighter eight = round_fighter(8);
+    while (eight.banks[2].size() < 62)
+        eight.banks[2].push_back(eight.banks[2][0]);
+    for (int n : {32, 35}) // the rush and its landing at level 0
+        for (int i = 3; i < 7; ++i)
+            eight.banks[2][size_t(n)].frames[size_t(i)].attack = 1;
+    eight.second_hits = eight.hits;
+    KitFighter twenty_two = round_fighter(22);
+    twenty_two.hits[1].hit_id = 5; // one hit an attack, one mark a punch
+    KitFightScript script = round_script(eight, twenty_two);
+    script.before_frame = fighter8_round_frame;
+    // Side 1 (facing left) punches, stepping in, for its first 30 punches.
+    for (int i = 0; i < 30; ++i)
+        kit_script_append(script, 1,
+                          {kit_motion("f", 0, 3), kit_motion("n+LP", 0, 3), kit_motion("n", 0, 12)});
+    kit_script_append(script, 0, {kit_motion("n", 1, 760), kit_motion("charge b f b f+K", 1)});
+    const RoundSeen seen = expect_whole_round(script, 36, 36, 8);
+    EXPECT_GE(g_claw.fell, 0) << "the claw fell";
+    EXPECT_GT(g_claw.picked, g_claw.fell) << "and was picked up";
+    EXPECT_LT(g_claw.picked, seen.first_super_frame) << "before the super";
 }
 
 } // namespace
