@@ -171,6 +171,12 @@ TEST(FighterUnion, EveryFixedNameLiesAtItsPlaceInsideTheUnion) {
         NAME(fighter17_win_stage, 0x461, 1, 0),
         NAME(fighter17_caught, 0x462, 1, 0),
         NAME(fighter17_blast_mark, 0x463, 1, 0),
+        // Fighter 7.
+        NAME(roll_count, 0x45E, 1, 0),
+        NAME(thunder_again, 0x45F, 1, 0),
+        NAME(thunder_button, 0x460, 2, 0),
+        NAME(thunder_pressed, 0x462, 2, 0),
+        NAME(shave_kicks, 0x464, 2, 0),
     };
     for (const UnionName& n : names) {
         EXPECT_EQ(n.offset, n.place) << n.name;

@@ -439,6 +439,19 @@ const char* const FIGHTER31_SCRIPT = R"(
       command 1
 )";
 
+const char* const FIGHTER7_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0840   ; super 4: no gauge for its level
+      super 0 0x0860   ; super 6: no gauge for its level
+      super 0 0x0870   ; super 7: no gauge for its level
+      special 0x08A0   ; move 10: never
+      special 0x08B0   ; move 11: past its answers
+      special 0x0800   ; move 0, the roll: on the ground
+      action 0 30
+      command 1
+)";
+
 TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows) {
     struct Case {
         int character;
@@ -485,6 +498,8 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {45, FIGHTER45_SCRIPT, 0, 7, {4, 6, 12, 19, 9}},
         {17, FIGHTER17_SCRIPT, 0, 7, {6, 7, 8, 9}},
         {31, FIGHTER31_SCRIPT, 2, 7, {6, 7, 3, 8}},
+        // Fighter 7.
+        {7, FIGHTER7_SCRIPT, 0, 7, {4, 6, 7, 10, 11}},
     };
     // clang-format on
     for (const Case& c : cases) {
