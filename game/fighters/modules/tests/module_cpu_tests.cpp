@@ -452,6 +452,19 @@ const char* const FIGHTER7_SCRIPT = R"(
       command 1
 )";
 
+const char* const FIGHTER20_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0830   ; super 3: no gauge for its level
+      super 0 0x0850   ; super 5: no gauge for its level
+      special 0x0860   ; move 6: only in the air
+      special 0x08A0   ; move 10: never
+      special 0x08B0   ; move 11: past its answers
+      special 0x0870   ; move 7, the spin: any time
+      action 0 30
+      command 1
+)";
+
 TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows) {
     struct Case {
         int character;
@@ -500,6 +513,8 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {31, FIGHTER31_SCRIPT, 2, 7, {6, 7, 3, 8}},
         // Fighter 7.
         {7, FIGHTER7_SCRIPT, 0, 7, {4, 6, 7, 10, 11}},
+        // Fighter 20.
+        {20, FIGHTER20_SCRIPT, 7, 7, {3, 5, 6, 10, 11}},
     };
     // clang-format on
     for (const Case& c : cases) {

@@ -1673,3 +1673,28 @@ TEST(ModuleRound, Fighter7sOwnSound53PlaysOncePerStartInItsRound) {
 }
 
 } // namespace
+
+// ---- Fighter 20 against fighter 2 (two humans): each plays its intro for the other (20's 80,
+// 2's answer to 20 from 80), 20's fan (move 0), then its rising glide super (move 5: the flash at
+// cue 2, the slide to the next cue 2, the glide's frames attacking) that knocks out.
+namespace {
+
+TEST(ModuleRound, Fighter20AgainstFighter2IntrosAFanASuperKnockOutAndPoses) {
+    KitFighter k = round_fighter(20);
+    while (k.banks[2].size() < 57)
+        k.banks[2].push_back(k.banks[2][0]);
+    KitAnimation& glide = k.banks[2][16]; // the super at level 0
+    glide = ending_animation(10, 2, 0);
+    glide.frames[2].cue = 2;
+    glide.frames[5].cue = 2;
+    for (size_t i = 5; i < 10; ++i)
+        glide.frames[i].attack = 1;
+    KitFightScript script = round_script(k, round_fighter(2));
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("qcf+P", 1), kit_motion("n", 1, 40),
+                       kit_motion("d db b db d df+K", 1)});
+    const RoundSeen seen = expect_whole_round(script, 80, 80, 5);
+    EXPECT_GT(seen.moves[0][0], 0) << "fighter 20's fan";
+}
+
+} // namespace
