@@ -566,19 +566,10 @@ void air_throw_grab(Fighter* fighter) {
     anim_step_fighter(fighter);
 }
 
-void air_throw_bounce(Fighter* fighter) {
-    fighter_update_object_move(fighter);
-    if (!fighter_landed(fighter)) {
-        anim_step_fighter(fighter);
-        return;
-    }
-    fighter_touch_down(fighter);
-    fighter_return_to_stand(fighter);
-    effect_impact_small(fighter, 0, 0);
-}
-
 const FighterRoutine ground_throw_steps[] = {ground_throw_start, ground_throw_grab, ground_throw_end};
-const FighterRoutine air_throw_steps[] = {air_throw_start, air_throw_fall, air_throw_grab, air_throw_bounce};
+// The bounce after the slam lands and stands.
+const FighterRoutine air_throw_steps[] = {air_throw_start, air_throw_fall, air_throw_grab,
+                                          fighter_land_then_stand};
 ModuleTableLog throw_steps_log{"fighter 20's throw steps", 0};
 
 // ---------------------------------------------------------------- poses

@@ -489,12 +489,18 @@ TEST_F(Fighter20, TheRidersCountAndEndWithTheirMoveClearingTheProjectile) {
     struct Case {
         const char* name;
         uint16_t move;
-        uint8_t r2;
+        uint8_t r2, computer;
         int lives; // main steps with the rider out before its end
     };
-    for (Case c :
-         {Case{"the strike", 2, 7, 4}, Case{"the counter", 10, 7, 4}, Case{"a computer's strike", 2, 8, 0}}) {
+    // A computer's special asked by a special word runs in (1, 0, 7), as a human's; one asked by
+    // a super word in (1, 0, 8).
+    const Case cases[] = {{"the strike", 2, 7, 0, 4},
+                          {"the counter", 10, 7, 0, 4},
+                          {"a computer's strike by a special word", 2, 7, 1, 4},
+                          {"a computer's strike by a super word", 2, 8, 1, 0}};
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        v()->computer = c.computer;
         obj_shot_pool_init();
         v()->projectiles = 0;
         v()->projectile = nullptr;
