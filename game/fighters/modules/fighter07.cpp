@@ -789,15 +789,14 @@ void punch_throw_hold(Fighter* fighter) {
     FighterView* f = fv(fighter);
     Fighter* other = fighter_other(fighter);
     anim_step_fighter(fighter);
-    int knocked_out = 0;
     if (fighter_take_cue(fighter)) {
         effect_hit_sparks_light(fighter, -48, 72);
-        knocked_out = throw_hit_no_meter(fighter, f->action_timer ? 92 : 91);
+        const int knocked_out = throw_hit_no_meter(fighter, f->action_timer ? 92 : 91);
         f->action_timer = 1;
-    }
-    if (knocked_out == 1 || fv(other)->health <= 0) {
-        punch_throw_release(fighter);
-        return;
+        if (knocked_out == 1 || fv(other)->health <= 0) { // the hit ends the hold early
+            punch_throw_release(fighter);
+            return;
+        }
     }
     throw_hold_mash_animate(fighter);
     if (f->action_timer && throw_hold_tick(fighter, other)) punch_throw_release(fighter);

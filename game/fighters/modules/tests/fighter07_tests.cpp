@@ -682,8 +682,9 @@ TEST_F(Fighter07, ThePunchThrowHitsWhileHeldAndTheKickThrowTurnsAbout) {
     EXPECT_EQ(rows[0], static_cast<const void*>(hit_data_row(f7(), 91))) << "the first hit";
     EXPECT_EQ(rows[1], static_cast<const void*>(hit_data_row(f7(), 92))) << "the later ones";
     fv(other)->health = 0;
-    fighter07_throw_steps(f7());
-    EXPECT_EQ(v()->state[3], 2) << "the opponent knocked out: the release";
+    for (int i = 0; i < 2 && v()->state[3] == 1; ++i) // to the next hit's cue
+        fighter07_throw_steps(f7());
+    EXPECT_EQ(v()->state[3], 2) << "a hit finding the opponent knocked out: the release";
     EXPECT_EQ(v()->animation_number, 1u);
     // The kick throw.
     for (int facing = 0; facing < 2; ++facing) {
