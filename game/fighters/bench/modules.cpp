@@ -126,6 +126,13 @@ std::vector<uint16_t> bench_commands(int faces_right) {
         const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
         words.insert(words.end(), w.begin(), w.end());
     }
+    // Fighters 7's and 20's commands the lists above lack: the charged hop, rush and dash, the
+    // charged wall dive, the rising glide super and the air super (from a jump).
+    for (const char* m : {"charge b f+K", "n", "charge b f b f+K", "n", "charge b f b f+P", "n",
+                          "charge d u+P", "n", "d db b db d df+K", "n", "u", "d db b d db+P", "n"}) {
+        const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
+        words.insert(words.end(), w.begin(), w.end());
+    }
     return words;
 }
 

@@ -188,6 +188,17 @@ TEST(FighterUnion, EveryFixedNameLiesAtItsPlaceInsideTheUnion) {
         NAME(claw_height, 0x460, 2, 0),
         NAME(claw_slash, 0x462, 1, 0),
         NAME(fighter08_stage, 0x463, 1, 0),
+        // Fighter 7.
+        NAME(roll_count, 0x45E, 1, 0),
+        NAME(thunder_again, 0x45F, 1, 0),
+        NAME(thunder_button, 0x460, 2, 0),
+        NAME(thunder_pressed, 0x462, 2, 0),
+        NAME(shave_kicks, 0x464, 2, 0),
+        // Fighter 20.
+        NAME(fighter20_fan_cue, 0x45E, 1, 0),
+        NAME(fighter20_hits, 0x45F, 1, 0),
+        NAME(fighter20_timer, 0x460, 2, 0),
+        NAME(fighter20_comet_way, 0x462, 1, 0),
     };
     for (const UnionName& n : names) {
         EXPECT_EQ(n.offset, n.place) << n.name;

@@ -1,5 +1,5 @@
-// A test-only fighter module, written from the modules' kit alone and registered by one line of
-// test_modules.def (never shipped): fighter number 20 with its normals, one special move, a shot
+// A test-only fighter module, written from the modules' kit alone and registered alone by its own
+// tests (never shipped): fighter number 20 with its normals, one special move, a shot
 // of its own kind that flies until it leaves the screen, the taunt, an intro that stands at once and the
 // usual win pose; every other slot is the engine's. It shows what a module needs and nothing more.
 #include "game/fighters/modules/tests/dummy_module.h"

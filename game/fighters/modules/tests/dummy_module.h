@@ -4,7 +4,7 @@
 #include <stdint.h>
 
 enum : uint32_t {
-    DUMMY_CHARACTER = 20, // a fighter number no module of the game takes
+    DUMMY_CHARACTER = 20, // one of the game's numbers: the module registers alone, in place of the game's
     DUMMY_SHOT_KIND = 310,
 };
 

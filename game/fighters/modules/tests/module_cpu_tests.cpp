@@ -520,6 +520,32 @@ const char* const FIGHTER8_SCRIPT = R"(
       command 1
 )";
 
+const char* const FIGHTER7_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0840   ; super 4: no gauge for its level
+      super 0 0x0860   ; super 6: no gauge for its level
+      super 0 0x0870   ; super 7: no gauge for its level
+      special 0x08A0   ; move 10: never
+      special 0x08B0   ; move 11: past its answers
+      special 0x0800   ; move 0, the roll: on the ground
+      action 0 30
+      command 1
+)";
+
+const char* const FIGHTER20_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0830   ; super 3: no gauge for its level
+      super 0 0x0850   ; super 5: no gauge for its level
+      special 0x0860   ; move 6: only in the air
+      special 0x08A0   ; move 10: never
+      special 0x08B0   ; move 11: past its answers
+      special 0x0870   ; move 7, the spin: any time
+      action 0 30
+      command 1
+)";
+
 TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows) {
     struct Case {
         int character;
@@ -573,6 +599,10 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {21, FIGHTER21_SCRIPT, 1, 7, {4, 6, 9, 7, 13}},
         {33, FIGHTER33_SCRIPT, 6, 7, {3, 8, 10, 5, 13}},
         {8, FIGHTER8_SCRIPT, 1, 7, {6, 9, 10, 14}},
+        // Fighter 7.
+        {7, FIGHTER7_SCRIPT, 0, 7, {4, 6, 7, 10, 11}},
+        // Fighter 20.
+        {20, FIGHTER20_SCRIPT, 7, 7, {3, 5, 6, 10, 11}},
     };
     // clang-format on
     for (const Case& c : cases) {

@@ -1,8 +1,9 @@
-// Every registered module (the lines of modules.def, and the test-only module of
-// test_modules.def) through a scripted round against a builder fighter: the same bytes twice
-// from a fresh program and through a save mid-way. A module is in the table by its line alone;
-// the test's name carries the module's. Two deliberately broken modules show that the check
-// fails on a state kept outside game memory and on a random draw made on one run only.
+// Every registered module (the lines of modules.def) through a scripted round against a builder
+// fighter: the same bytes twice from a fresh program and through a save mid-way. A module is in
+// the table by its line alone; the test's name carries the module's. The test-only module,
+// registered alone (its fighter number is one of the game's), passes the same check; two
+// deliberately broken modules show that the check fails on a state kept outside game memory and
+// on a random draw made on one run only.
 #include "game/fighters/modules/module_list.h"
 #include "game/fighters/modules/tests/broken_modules.h"
 #include "game/fighters/modules/tests/dummy_module.h"
@@ -15,7 +16,7 @@
 #include <string>
 
 #define FIGHTER_MODULE(character, module) extern const FighterModule module;
-#include "game/fighters/modules/tests/test_modules.def"
+#include "game/fighters/modules/modules.def"
 #undef FIGHTER_MODULE
 
 // A module line as the test's output names it.
@@ -27,7 +28,7 @@ namespace {
 
 const FighterModuleLine TEST_LINES[] = {
 #define FIGHTER_MODULE(character, module) {character, #module, &module},
-#include "game/fighters/modules/tests/test_modules.def"
+#include "game/fighters/modules/modules.def"
 #undef FIGHTER_MODULE
 };
 
@@ -70,17 +71,27 @@ std::string module_name(const ::testing::TestParamInfo<FighterModuleLine>& info)
 
 INSTANTIATE_TEST_SUITE_P(Registered, EveryModule, ::testing::ValuesIn(TEST_LINES), module_name);
 
-TEST(ModuleDeterminism, TheTableHoldsEveryLineOfTheGamesListAndTheTestOnlyModule) {
+TEST(ModuleDeterminism, TheTableHoldsEveryLineOfTheGamesList) {
     uint32_t count = 0;
     const FighterModuleLine* game = fighter_module_list(&count);
-    ASSERT_EQ(sizeof TEST_LINES / sizeof TEST_LINES[0], size_t(count) + 1);
+    ASSERT_EQ(sizeof TEST_LINES / sizeof TEST_LINES[0], size_t(count));
     for (uint32_t i = 0; i < count; ++i) {
         EXPECT_EQ(TEST_LINES[i].module, game[i].module) << game[i].name;
         EXPECT_EQ(TEST_LINES[i].character, game[i].module->character) << game[i].name;
     }
-    EXPECT_EQ(TEST_LINES[count].module, &dummy_module);
-    EXPECT_EQ(fighter_modules_install_lines(TEST_LINES, count + 1), 0) << "every line registers";
+    EXPECT_EQ(fighter_modules_install_lines(TEST_LINES, count), 0) << "every line registers";
     kit_reset();
+}
+
+// The test-only module on its own: it registers alone, in place of the game's modules, and its
+// round gives the same bytes twice and through a save.
+TEST(ModuleDeterminism, TheTestOnlyModuleRegisteredAloneGivesTheSameBytesTwiceAndThroughASave) {
+    const FighterModuleLine lines[] = {{DUMMY_CHARACTER, "dummy_module", &dummy_module}};
+    EXPECT_EQ(fighter_modules_install_lines(lines, 1), 0) << "its line registers";
+    kit_reset();
+    const KitChecks checks = check_round(DUMMY_CHARACTER, lines, 1);
+    EXPECT_EQ(checks.twice.equal, 1) << checks.twice.report;
+    EXPECT_EQ(checks.through_save.equal, 1) << checks.through_save.report;
 }
 
 TEST(ModuleDeterminism, AModuleThatKeepsAStateOutsideGameMemoryFails) {

@@ -5,6 +5,7 @@
 #include "game/effects/matchobj.h"
 #include "game/fighters/modules/module_steps.h"
 #include "game/fighters/tests/hit_fixture.h"
+#include "game/fighters/tests/sound_cues.h"
 #include "game/testkit/kit_cpu.h"
 #include "game/testkit/kit_fight.h"
 #include "game/testkit/kit_module.h"
@@ -1917,6 +1918,98 @@ TEST(ModuleRound, Fighter8AgainstFighter22LosesItsClawPicksItUpAndKnocksOutWithI
     EXPECT_GE(g_claw.fell, 0) << "the claw fell";
     EXPECT_GT(g_claw.picked, g_claw.fell) << "and was picked up";
     EXPECT_LT(g_claw.picked, seen.first_super_frame) << "before the super";
+}
+
+} // namespace
+
+// ---- Fighter 7 against fighter 2 (two humans): 7's charged roll, then its charged dash super
+// (move 6, the dash's animation 69 attacking, its flash on a mark) that knocks out; every start of
+// 7's own moves plays its own sound 53 once (the engine's), two on a cancelling start.
+namespace {
+
+struct Own53Seen {
+    int starts = 0, mismatched = 0, words = 0;
+    uint8_t r2 = 0;
+};
+Own53Seen g_own53;
+SoundCues g_own53_cues;
+
+void count_own_53(int frame) {
+    before_round_frame(frame);
+    const FighterView* a = side_view(0);
+    if (frame == 0) {
+        g_own53 = Own53Seen{};
+        g_own53_cues.install();
+        g_own53_cues.install_own();
+        g_own53.r2 = a->state[2];
+        return;
+    }
+    const int words = g_own53_cues.count_own(53);
+    g_own53_cues.mark();
+    g_own53.words += words;
+    const int entered =
+        a->state[1] == 0 && (a->state[2] == 7 || a->state[2] == 8) && g_own53.r2 != a->state[2];
+    if (entered) {
+        ++g_own53.starts;
+        g_own53.mismatched += words != (g_own53.r2 == 5 ? 2 : 1);
+    }
+    g_own53.r2 = a->state[1] == 0 ? a->state[2] : 0xFF;
+}
+
+// Fighter 7's round: its roll (charge back, forward + punch), then the dash super.
+KitFightScript fighter7_round(void) {
+    KitFighter k = round_fighter(7);
+    while (k.banks[2].size() < 83)
+        k.banks[2].push_back(k.banks[2][0]);
+    while (k.banks[3].size() < 31)
+        k.banks[3].push_back(k.banks[3][0]);
+    for (int i = 3; i < 7; ++i)
+        k.banks[2][69].frames[size_t(i)].attack = 1;
+    mark_flash(k, 69);
+    KitFightScript script = round_script(k, round_fighter(2));
+    script.before_frame = count_own_53;
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("charge b f+P", 1), kit_motion("n", 1, 50),
+                       kit_motion("charge b f b f+P", 1)});
+    return script;
+}
+
+TEST(ModuleRound, Fighter7AgainstFighter2ChargesASuperKnockOutAndPoses) {
+    const RoundSeen seen = expect_whole_round(fighter7_round(), 36, 36, 6);
+    EXPECT_GT(seen.moves[0][0], 0) << "fighter 7's roll";
+}
+
+// The round's own-53 count, from a run of its own (the determinism check's runs reset the kit).
+TEST(ModuleRound, Fighter7sOwnSound53PlaysOncePerStartInItsRound) {
+    run_round(fighter7_round());
+    EXPECT_GE(g_own53.starts, 2) << "the roll and the super";
+    EXPECT_EQ(g_own53.mismatched, 0) << "one own 53 at each start, two when it cancels";
+    EXPECT_GE(g_own53.words, g_own53.starts);
+}
+
+} // namespace
+
+// ---- Fighter 20 against fighter 2 (two humans): each plays its intro for the other (20's 80,
+// 2's answer to 20 from 80), 20's fan (move 0), then its rising glide super (move 5: the flash at
+// cue 2, the slide to the next cue 2, the glide's frames attacking) that knocks out.
+namespace {
+
+TEST(ModuleRound, Fighter20AgainstFighter2IntrosAFanASuperKnockOutAndPoses) {
+    KitFighter k = round_fighter(20);
+    while (k.banks[2].size() < 57)
+        k.banks[2].push_back(k.banks[2][0]);
+    KitAnimation& glide = k.banks[2][16]; // the super at level 0
+    glide = ending_animation(10, 2, 0);
+    glide.frames[2].cue = 2;
+    glide.frames[5].cue = 2;
+    for (size_t i = 5; i < 10; ++i)
+        glide.frames[i].attack = 1;
+    KitFightScript script = round_script(k, round_fighter(2));
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("qcf+P", 1), kit_motion("n", 1, 40),
+                       kit_motion("d db b db d df+K", 1)});
+    const RoundSeen seen = expect_whole_round(script, 80, 80, 5);
+    EXPECT_GT(seen.moves[0][0], 0) << "fighter 20's fan";
 }
 
 } // namespace
