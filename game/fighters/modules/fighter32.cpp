@@ -778,20 +778,6 @@ void fighter32_super_hitter(Object* object, uint32_t) {
 
 const FighterModuleKind kinds[] = {{EFFECT_KIND, fighter32_effect}, {HITTER_KIND, fighter32_super_hitter}};
 
-// A super of a charge list: the match, the meter and the permission, the super's mark, facing
-// the opponent, the move and attacking 1; 1 when it started (the caller's start follows).
-int charge_super(Fighter* fighter, uint16_t move, const uint16_t* steps, int (*meter)(Fighter*)) {
-    FighterView* f = fv(fighter);
-    if (!cmd_match_charge(fighter, fighter_move_record(fighter, move), steps) || !meter(fighter) ||
-        !fighter_may_start_super(fighter))
-        return 0;
-    fighter_mark_super_start(fighter);
-    f->faces_right = f->opponent_on_right;
-    f->move_number = move;
-    f->attacking = 1;
-    return 1;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- the slots and helpers
@@ -823,12 +809,12 @@ int fighter32_check_hold(Fighter* fighter, uint32_t record, uint16_t move, uint1
 }
 
 void fighter32_command_check(Fighter* fighter) {
-    if (charge_super(fighter, 7, dash_super_command, fighter_meter_allows_top_super)) {
+    if (fighter_check_charge_super(fighter, 7, dash_super_command, fighter_meter_allows_top_super)) {
         fv(fighter)->attack_strength = 2;
         cmd_reset_inputs(fighter);
         return;
     }
-    if (charge_super(fighter, 8, rush_command, fighter_meter_allows_super)) {
+    if (fighter_check_charge_super(fighter, 8, rush_command, fighter_meter_allows_super)) {
         cmd_take_punch_level(fighter, fighter_move_record(fighter, 8));
         return;
     }

@@ -1099,16 +1099,3 @@ void fighter_air_attack_touch_down(Fighter* fighter) {
     f->jump_kind = 0;
 }
 
-// ---------------------------------------------------------------- the charged super
-
-int fighter_check_charge_super(Fighter* fighter, uint16_t move, const uint16_t* steps, FighterAnswer meter) {
-    if (!cmd_match_charge(fighter, fighter_move_record(fighter, move), steps) || !meter(fighter) ||
-        !fighter_may_start_super(fighter))
-        return 0;
-    FighterView* f = fv(fighter);
-    fighter_mark_super_start(fighter);
-    f->faces_right = f->opponent_on_right;
-    f->move_number = move;
-    f->attacking = 1;
-    return 1;
-}

@@ -749,10 +749,3 @@ template <uint32_t ANIMATION> void fighter_chain_punch_step_to(Fighter* fighter)
 // animation.
 void fighter_air_attack_touch_down(Fighter* fighter);
 
-// ---- The charged super of fighters 7 and 10.
-
-// A super on a charge command: cmd_match_charge on move's own record, the meter's answer
-// (fighter_meter_allows_super, or the top super's) and fighter_may_start_super; then the
-// super's mark, the fighter faces the opponent, move_number = move and attacking 1. 1 when it
-// started (the caller's start routine follows on the record).
-int fighter_check_charge_super(Fighter* fighter, uint16_t move, const uint16_t* steps, FighterAnswer meter);
