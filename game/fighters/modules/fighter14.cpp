@@ -226,18 +226,10 @@ void land_then_next(Fighter* fighter) {
 // ---------------------------------------------------------------- normals and the dive
 
 void stand_punch_choice(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    go(fighter, 1);
-    const uint8_t s = f->attack_strength;
-    if (s > 2) return;
-    fighter_start_attack(fighter, 2u * s + (f->distance >= punch_distances[s] ? 1 : 0));
+    fighter_close_far_choice(fighter, 0, punch_distances);
 }
 void stand_kick_choice(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    go(fighter, 1);
-    const uint8_t s = f->attack_strength;
-    if (s > 2) return;
-    fighter_start_attack(fighter, 6u + 2u * s + (f->distance >= kick_distances[s] ? 1 : 0));
+    fighter_close_far_choice(fighter, 6, kick_distances);
 }
 
 // The air attacks' start: halved speeds with a push of 1.0 in x, the hits counted from 0.
@@ -373,17 +365,22 @@ void rising_start(Fighter* fighter) {
     anim_set_fighter(fighter, 2, 9 + strength(fighter));
     gsnd_fighter_common_sound(fighter, 61);
 }
-void rising_take_off(Fighter* fighter) {
+// Step, and at a high cue off the floor (take-off dust, x moved `ahead` pixels toward the
+// facing); another cue is cleared.
+void take_off_at_high_cue(Fighter* fighter, int32_t ahead) {
     FighterView* f = fv(fighter);
     anim_step_fighter(fighter);
     if (high_cue(fighter)) {
         next(fighter);
         f->airborne = 1;
         effect_jump_dust(fighter);
-        fighter_nudge_forward(fighter, 29);
+        if (ahead) fighter_nudge_forward(fighter, ahead);
     } else if (f->frame_cue) {
         f->frame_cue = 0;
     }
+}
+void rising_take_off(Fighter* fighter) {
+    take_off_at_high_cue(fighter, 29);
 }
 void rising_climb(Fighter* fighter) {
     FighterView* f = fv(fighter);
@@ -932,15 +929,7 @@ void rising_super_start(Fighter* fighter) {
     gsnd_fighter_common_sound(fighter, 61);
 }
 void rising_super_take_off(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    anim_step_fighter(fighter);
-    if (high_cue(fighter)) {
-        next(fighter);
-        f->airborne = 1;
-        effect_jump_dust(fighter);
-    } else if (f->frame_cue) {
-        f->frame_cue = 0;
-    }
+    take_off_at_high_cue(fighter, 0);
 }
 void rising_super_climb(Fighter* fighter) {
     if (!fv(fighter)->frame_cue) next(fighter);
@@ -2167,6 +2156,46 @@ Object* fighter14_spawn_echo(Fighter* source, Fighter* fighter, uint8_t variant)
     return object;
 }
 
+namespace {
+
+// A command with a ground and an air form on the record of its ground move: the list's match, the
+// gauge (supers) and, with no_projectile, no shot of the fighter's out; in the air the air test
+// and the turn to the opponent only in routine level 2 = 16, on the ground the engine's permission
+// and the turn; then the mark, the move, attacking 1 and the start on the record. 1 when it began.
+struct GroundOrAir {
+    uint16_t ground_move, air_move;
+    int super, no_projectile;
+    int (*air_allowed)(Fighter*);
+    FighterMoveStart start;
+};
+const GroundOrAir super_forms[] = {{0, 9, 1, 1, cmd_air_super_allowed, cmd_take_punch_level},
+                                   {7, 7, 1, 0, cmd_air_super_allowed, cmd_take_kick_level}};
+const GroundOrAir special_form = {1, 2, 0, 1, cmd_air_special_allowed, cmd_take_punch_strength};
+int ground_or_air_start(Fighter* fighter, const uint16_t* steps, const GroundOrAir& form) {
+    FighterView* f = fv(fighter);
+    const int in_air = f->airborne != 0;
+    CommandInput* record = fighter_move_record(fighter, form.ground_move);
+    if (!cmd_match(fighter, record, steps) || (form.no_projectile && f->projectiles)) return 0;
+    if (form.super && !fighter_meter_allows_super(fighter)) return 0;
+    if (in_air) {
+        if (!form.air_allowed(fighter)) return 0;
+        face_opponent_at_16(fighter);
+    } else {
+        if (!(form.super ? fighter_may_start_super(fighter) : fighter_may_start_special(fighter))) return 0;
+        face_opponent(fighter);
+    }
+    if (form.super)
+        fighter_mark_super_start(fighter);
+    else
+        fighter_mark_special_start(fighter);
+    f->move_number = in_air ? form.air_move : form.ground_move;
+    f->attacking = 1;
+    form.start(fighter, record);
+    return 1;
+}
+
+} // namespace
+
 // ---------------------------------------------------------------- slots
 
 void fighter14_setup(Fighter* fighter) {
@@ -2204,7 +2233,7 @@ void fighter14_jump_attack_start(Fighter* fighter) {
         fighter_set_levels(fighter, 1, 0, 5, 0);
         return;
     }
-    fighter_start_attack(fighter, (f->attack_is_kick ? 21u : 18u) + s + (f->direction ? 6u : 0u));
+    fighter_start_normal_attack(fighter);
 }
 
 void fighter14_command_check(Fighter* fighter) {
@@ -2231,74 +2260,12 @@ void fighter14_command_check(Fighter* fighter) {
             return;
         }
     }
-    CommandInput* record = fighter_move_record(fighter, 0);
-    if (cmd_match(fighter, record, shot_super_command) && !f->projectiles &&
-        fighter_meter_allows_super(fighter)) {
-        int started = 0;
-        if (f->airborne) {
-            if (cmd_air_super_allowed(fighter)) {
-                face_opponent_at_16(fighter);
-                fighter_mark_super_start(fighter);
-                f->move_number = 9;
-                started = 1;
-            }
-        } else if (fighter_may_start_super(fighter)) {
-            fighter_mark_super_start(fighter);
-            face_opponent(fighter);
-            f->move_number = 0;
-            started = 1;
-        }
-        if (started) {
-            f->attacking = 1;
-            cmd_take_punch_level(fighter, record);
-            return;
-        }
-    }
+    if (ground_or_air_start(fighter, shot_super_command, super_forms[0])) return;
     if (cmd_check_super(fighter, 13, rising_super_command, 0, cmd_take_kick_level)) return;
-    record = fighter_move_record(fighter, 7);
-    if (cmd_match(fighter, record, dash_command) && fighter_meter_allows_super(fighter)) {
-        int started = 0;
-        if (f->airborne) {
-            if (cmd_air_super_allowed(fighter)) {
-                face_opponent_at_16(fighter);
-                started = 1;
-            }
-        } else if (fighter_may_start_super(fighter)) {
-            face_opponent(fighter);
-            started = 1;
-        }
-        if (started) {
-            fighter_mark_super_start(fighter);
-            f->move_number = 7;
-            f->attacking = 1;
-            cmd_take_kick_level(fighter, record);
-            return;
-        }
-    }
+    if (ground_or_air_start(fighter, dash_command, super_forms[1])) return;
     if (cmd_check_special(fighter, 4, grab_command, 0, cmd_take_punch_strength)) return;
     if (cmd_check_special(fighter, 3, rising_command, 0, cmd_take_punch_strength)) return;
-    record = fighter_move_record(fighter, 1);
-    if (cmd_match(fighter, record, shot_command) && !f->projectiles) {
-        int started = 0;
-        if (f->airborne) {
-            if (cmd_air_special_allowed(fighter)) {
-                face_opponent_at_16(fighter);
-                fighter_mark_special_start(fighter);
-                f->move_number = 2;
-                started = 1;
-            }
-        } else if (fighter_may_start_special(fighter)) {
-            fighter_mark_special_start(fighter);
-            face_opponent(fighter);
-            f->move_number = 1;
-            started = 1;
-        }
-        if (started) {
-            f->attacking = 1;
-            cmd_take_punch_strength(fighter, record);
-            return;
-        }
-    }
+    if (ground_or_air_start(fighter, shot_command, special_form)) return;
     if (cmd_check_taunt(fighter, 10)) return;
     cmd_check_counter_attack(fighter, 14);
 }

@@ -1070,3 +1070,13 @@ void fighter_chain_punch_step(Fighter* fighter, uint32_t animation) {
     f->connected = 0;
     anim_set_fighter(fighter, 3, animation);
 }
+
+// ---------------------------------------------------------------- the standing normals' choice
+
+void fighter_close_far_choice(Fighter* fighter, uint32_t base, const uint16_t* distances) {
+    FighterView* f = fv(fighter);
+    go(fighter, 1);
+    const uint8_t s = f->attack_strength;
+    if (s > 2) return;
+    fighter_start_attack(fighter, base + 2u * s + (f->distance >= distances[s] ? 1u : 0u));
+}

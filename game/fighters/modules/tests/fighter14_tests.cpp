@@ -118,6 +118,73 @@ TEST_F(Fighter14, TheModuleIsRegisteredForItsRowAndItsKinds) {
     EXPECT_EQ(kinds, (std::vector<uint32_t>{135, 136, 137, 138, 139, 140, 141, 142, 143}));
 }
 
+// The standing normals are close or far by the strength's distance (punches 36, 44, 56; kicks
+// 48, 48, 54), far at or beyond it; a strength byte past 2 starts nothing.
+TEST_F(Fighter14, TheStandingNormalsAreCloseOrFarByTheirDistances) {
+    const struct {
+        uint8_t kick, strength;
+        uint16_t distance;
+        int attack;
+    } cases[] = {{0, 0, 35, 0}, {0, 0, 36, 1}, {0, 1, 43, 2}, {0, 1, 44, 3},  {0, 2, 55, 4},  {0, 2, 56, 5},
+                 {1, 0, 47, 6}, {1, 0, 48, 7}, {1, 1, 48, 9}, {1, 2, 53, 10}, {1, 2, 54, 11}, {0, 3, 99, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "kick " << int(c.kick) << " strength " << int(c.strength) << " at " << c.distance);
+        fighter_set_levels(f14(), 1, 0, 5, 0);
+        anim_set_fighter(f14(), 0, 0);
+        set_attack(0, c.kick, c.strength);
+        v()->distance = c.distance;
+        fighter14_ground_attack(f14());
+        EXPECT_EQ(v()->state[3], 1);
+        if (c.attack < 0) {
+            EXPECT_EQ(v()->animation_bank, 0) << "nothing started";
+        } else {
+            EXPECT_EQ(v()->animation_bank, 3);
+            EXPECT_EQ(v()->animation_number, c.attack);
+        }
+    }
+}
+
+// The jump's attacks: the dive is a heavy kick with down held more than 32 above the floor; a
+// computer whose script value asks for 32 with bit 0x800 starts the air shot (move 2) at once.
+TEST_F(Fighter14, TheJumpsAttacksTheDiveAndTheComputersAirShot) {
+    const struct {
+        const char* name;
+        uint8_t kick, strength, direction, computer;
+        uint16_t held, script;
+        int y;
+        uint8_t r2;
+        int bank, animation;
+    } cases[] = {
+        {"the dive", 1, 2, 0, 0, DOWN, 0, 33, 5, 3, 30},
+        {"too low for the dive", 1, 2, 0, 0, DOWN, 0, 32, 3, 3, 23},
+        {"no down", 1, 2, 1, 0, 0, 0, 60, 3, 3, 29},
+        {"a punch", 0, 1, 0, 0, DOWN, 0, 60, 3, 3, 19},
+        {"the computer's air shot", 0, 0, 0, 1, 0, 0x820, 60, 7, 2, 6},
+        {"another script value", 0, 0, 0, 1, 0, 0x821, 60, 3, 3, 18},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fighter_set_levels(f14(), 1, 0, 3, 1);
+        set_attack(0, c.kick, c.strength);
+        v()->direction = c.direction;
+        v()->computer = c.computer;
+        v()->held_for_moves = c.held;
+        v()->computer_script_value = c.script;
+        v()->y_fixed = c.y << 16;
+        fighter14_jump_attack_start(f14());
+        EXPECT_EQ(v()->state[2], c.r2);
+        EXPECT_EQ(v()->animation_bank, c.bank);
+        EXPECT_EQ(v()->animation_number, c.animation);
+        if (c.r2 == 5) {
+            EXPECT_EQ(v()->attack_posture, 2);
+        }
+        if (c.r2 == 7) {
+            EXPECT_EQ(v()->move_number, 2);
+        }
+    }
+}
+
 // The set-up arms the fighter and makes followers 0 to 3; frame byte 12 picks the pattern (a
 // value above 13 counts as 0), and a new pattern's init runs on the very frame the byte changes.
 TEST_F(Fighter14, FollowersTakeThePatternOfTheFramesByte12OnTheFrameItChanges) {
