@@ -235,19 +235,19 @@ static constexpr uint8_t known_default_ranking_tables[2816] = {
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
 static constexpr uint8_t known_name_code_texts[333] = {
-    0x9C, 0xC1, 0x01, 0x7C, 0x9E, 0xC1, 0x01, 0x7C, 0xA0, 0xC1, 0x01, 0x7C, 0xA2, 0xC1, 0x01, 0x7C, 0xA4,
-    0xC1, 0x01, 0x7C, 0xA6, 0xC1, 0x01, 0x7C, 0xA8, 0xC1, 0x01, 0x7C, 0xAA, 0xC1, 0x01, 0x7C, 0xAC, 0xC1,
-    0x01, 0x7C, 0xAE, 0xC1, 0x01, 0x7C, 0xB0, 0xC1, 0x01, 0x7C, 0xB2, 0xC1, 0x01, 0x7C, 0xB4, 0xC1, 0x01,
-    0x7C, 0xB6, 0xC1, 0x01, 0x7C, 0xB8, 0xC1, 0x01, 0x7C, 0xBA, 0xC1, 0x01, 0x7C, 0xBC, 0xC1, 0x01, 0x7C,
-    0xBE, 0xC1, 0x01, 0x7C, 0xC0, 0xC1, 0x01, 0x7C, 0xC2, 0xC1, 0x01, 0x7C, 0xC4, 0xC1, 0x01, 0x7C, 0xC6,
-    0xC1, 0x01, 0x7C, 0xC8, 0xC1, 0x01, 0x7C, 0xCA, 0xC1, 0x01, 0x7C, 0xCC, 0xC1, 0x01, 0x7C, 0xCE, 0xC1,
-    0x01, 0x7C, 0xD0, 0xC1, 0x01, 0x7C, 0xD2, 0xC1, 0x01, 0x7C, 0xD4, 0xC1, 0x01, 0x7C, 0xD6, 0xC1, 0x01,
-    0x7C, 0xD8, 0xC1, 0x01, 0x7C, 0xDA, 0xC1, 0x01, 0x7C, 0xDC, 0xC1, 0x01, 0x7C, 0xDE, 0xC1, 0x01, 0x7C,
-    0xE0, 0xC1, 0x01, 0x7C, 0xE2, 0xC1, 0x01, 0x7C, 0xE4, 0xC1, 0x01, 0x7C, 0xE6, 0xC1, 0x01, 0x7C, 0xE8,
-    0xC1, 0x01, 0x7C, 0xEA, 0xC1, 0x01, 0x7C, 0xEC, 0xC1, 0x01, 0x7C, 0xEE, 0xC1, 0x01, 0x7C, 0xF0, 0xC1,
-    0x01, 0x7C, 0xF2, 0xC1, 0x01, 0x7C, 0xF4, 0xC1, 0x01, 0x7C, 0xF7, 0xC1, 0x01, 0x7C, 0xFA, 0xC1, 0x01,
-    0x7C, 0xFD, 0xC1, 0x01, 0x7C, 0xFF, 0xC1, 0x01, 0x7C, 0x02, 0xC2, 0x01, 0x7C, 0x05, 0xC2, 0x01, 0x7C,
-    0x08, 0xC2, 0x01, 0x7C, 0x0B, 0xC2, 0x01, 0x7C, 0x0E, 0xC2, 0x01, 0x7C, 0x41, 0x00, 0x42, 0x00, 0x43,
+    0xA8, 0xBA, 0x01, 0x7C, 0xAA, 0xBA, 0x01, 0x7C, 0xAC, 0xBA, 0x01, 0x7C, 0xAE, 0xBA, 0x01, 0x7C, 0xB0,
+    0xBA, 0x01, 0x7C, 0xB2, 0xBA, 0x01, 0x7C, 0xB4, 0xBA, 0x01, 0x7C, 0xB6, 0xBA, 0x01, 0x7C, 0xB8, 0xBA,
+    0x01, 0x7C, 0xBA, 0xBA, 0x01, 0x7C, 0xBC, 0xBA, 0x01, 0x7C, 0xBE, 0xBA, 0x01, 0x7C, 0xC0, 0xBA, 0x01,
+    0x7C, 0xC2, 0xBA, 0x01, 0x7C, 0xC4, 0xBA, 0x01, 0x7C, 0xC6, 0xBA, 0x01, 0x7C, 0xC8, 0xBA, 0x01, 0x7C,
+    0xCA, 0xBA, 0x01, 0x7C, 0xCC, 0xBA, 0x01, 0x7C, 0xCE, 0xBA, 0x01, 0x7C, 0xD0, 0xBA, 0x01, 0x7C, 0xD2,
+    0xBA, 0x01, 0x7C, 0xD4, 0xBA, 0x01, 0x7C, 0xD6, 0xBA, 0x01, 0x7C, 0xD8, 0xBA, 0x01, 0x7C, 0xDA, 0xBA,
+    0x01, 0x7C, 0xDC, 0xBA, 0x01, 0x7C, 0xDE, 0xBA, 0x01, 0x7C, 0xE0, 0xBA, 0x01, 0x7C, 0xE2, 0xBA, 0x01,
+    0x7C, 0xE4, 0xBA, 0x01, 0x7C, 0xE6, 0xBA, 0x01, 0x7C, 0xE8, 0xBA, 0x01, 0x7C, 0xEA, 0xBA, 0x01, 0x7C,
+    0xEC, 0xBA, 0x01, 0x7C, 0xEE, 0xBA, 0x01, 0x7C, 0xF0, 0xBA, 0x01, 0x7C, 0xF2, 0xBA, 0x01, 0x7C, 0xF4,
+    0xBA, 0x01, 0x7C, 0xF6, 0xBA, 0x01, 0x7C, 0xF8, 0xBA, 0x01, 0x7C, 0xFA, 0xBA, 0x01, 0x7C, 0xFC, 0xBA,
+    0x01, 0x7C, 0xFE, 0xBA, 0x01, 0x7C, 0x00, 0xBB, 0x01, 0x7C, 0x03, 0xBB, 0x01, 0x7C, 0x06, 0xBB, 0x01,
+    0x7C, 0x09, 0xBB, 0x01, 0x7C, 0x0B, 0xBB, 0x01, 0x7C, 0x0E, 0xBB, 0x01, 0x7C, 0x11, 0xBB, 0x01, 0x7C,
+    0x14, 0xBB, 0x01, 0x7C, 0x17, 0xBB, 0x01, 0x7C, 0x1A, 0xBB, 0x01, 0x7C, 0x41, 0x00, 0x42, 0x00, 0x43,
     0x00, 0x44, 0x00, 0x45, 0x00, 0x46, 0x00, 0x47, 0x00, 0x48, 0x00, 0x49, 0x00, 0x4A, 0x00, 0x4B, 0x00,
     0x4C, 0x00, 0x4D, 0x00, 0x4E, 0x00, 0x4F, 0x00, 0x50, 0x00, 0x51, 0x00, 0x52, 0x00, 0x53, 0x00, 0x54,
     0x00, 0x55, 0x00, 0x56, 0x00, 0x57, 0x00, 0x58, 0x00, 0x59, 0x00, 0x5A, 0x00, 0x2E, 0x00, 0x2C, 0x00,
@@ -255,8 +255,8 @@ static constexpr uint8_t known_name_code_texts[333] = {
     0x00, 0x39, 0x00, 0x21, 0x00, 0x3F, 0x00, 0x2D, 0x00, 0x26, 0x00, 0x20, 0x00, 0x5F, 0x00, 0x5E, 0x5A,
     0x00, 0x5E, 0x42, 0x00, 0x5E, 0x43, 0x00, 0x40, 0x00, 0x5E, 0x4C, 0x00, 0x5E, 0x4B, 0x00, 0x5E, 0x46,
     0x00, 0x5E, 0x47, 0x00, 0x5E, 0x48, 0x00, 0x5E, 0x49, 0x00};
-static constexpr uint8_t known_place_suffixes[16] = {0x05, 0xC2, 0x01, 0x7C, 0x08, 0xC2, 0x01, 0x7C,
-                                                     0x0B, 0xC2, 0x01, 0x7C, 0x0E, 0xC2, 0x01, 0x7C};
+static constexpr uint8_t known_place_suffixes[16] = {0x11, 0xBB, 0x01, 0x7C, 0x14, 0xBB, 0x01, 0x7C,
+                                                     0x17, 0xBB, 0x01, 0x7C, 0x1A, 0xBB, 0x01, 0x7C};
 static constexpr uint8_t known_option_defaults[3] = {0x02, 0x02, 0x01};
 static constexpr uint8_t known_continue_digit_models[12] = {0x1F, 0x00, 0x00, 0x00, 0x15, 0x00,
                                                             0x00, 0x00, 0x0B, 0x00, 0x00, 0x00};
@@ -831,9 +831,9 @@ static constexpr uint8_t known_opening_title_heights[132] = {
     0x5C, 0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xEC, 0x51, 0x38, 0xC0, 0x00, 0x00, 0x00,
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
 static constexpr uint8_t known_pause_item_names[202] = {
-    0x3C, 0x95, 0x02, 0x7C, 0x45, 0x95, 0x02, 0x7C, 0x4A, 0x95, 0x02, 0x7C, 0x5E, 0x95, 0x02, 0x7C, 0x6B,
-    0x95, 0x02, 0x7C, 0x7C, 0x95, 0x02, 0x7C, 0x84, 0x95, 0x02, 0x7C, 0x92, 0x95, 0x02, 0x7C, 0xA1, 0x95,
-    0x02, 0x7C, 0xB1, 0x95, 0x02, 0x7C, 0xBD, 0x95, 0x02, 0x7C, 0xCB, 0x95, 0x02, 0x7C, 0x43, 0x4F, 0x4E,
+    0xC4, 0x88, 0x02, 0x7C, 0xCD, 0x88, 0x02, 0x7C, 0xD2, 0x88, 0x02, 0x7C, 0xE6, 0x88, 0x02, 0x7C, 0xF3,
+    0x88, 0x02, 0x7C, 0x04, 0x89, 0x02, 0x7C, 0x0C, 0x89, 0x02, 0x7C, 0x1A, 0x89, 0x02, 0x7C, 0x29, 0x89,
+    0x02, 0x7C, 0x39, 0x89, 0x02, 0x7C, 0x45, 0x89, 0x02, 0x7C, 0x53, 0x89, 0x02, 0x7C, 0x43, 0x4F, 0x4E,
     0x54, 0x49, 0x4E, 0x55, 0x45, 0x00, 0x45, 0x58, 0x49, 0x54, 0x00, 0x43, 0x4F, 0x4E, 0x54, 0x52, 0x4F,
     0x4C, 0x4C, 0x45, 0x52, 0x20, 0x53, 0x45, 0x54, 0x54, 0x49, 0x4E, 0x47, 0x53, 0x00, 0x43, 0x4F, 0x4D,
     0x4D, 0x41, 0x4E, 0x44, 0x20, 0x4C, 0x49, 0x53, 0x54, 0x00, 0x43, 0x48, 0x41, 0x52, 0x41, 0x43, 0x54,
@@ -845,10 +845,10 @@ static constexpr uint8_t known_pause_item_names[202] = {
     0x55, 0x4C, 0x54, 0x00, 0x57, 0x49, 0x4E, 0x44, 0x4F, 0x57, 0x20, 0x4F, 0x46, 0x46, 0x00};
 static constexpr uint8_t known_pause_sound_pans[3] = {0x08, 0x00, 0x0F};
 static constexpr uint8_t known_controller_value_names[156] = {
-    0x68, 0xCF, 0x00, 0x7C, 0x70, 0xCF, 0x00, 0x7C, 0x78, 0xCF, 0x00, 0x7C, 0x80, 0xCF, 0x00, 0x7C,
-    0x87, 0xCF, 0x00, 0x7C, 0x8E, 0xCF, 0x00, 0x7C, 0x95, 0xCF, 0x00, 0x7C, 0x9D, 0xCF, 0x00, 0x7C,
-    0xA4, 0xCF, 0x00, 0x7C, 0xAC, 0xCF, 0x00, 0x7C, 0xB4, 0xCF, 0x00, 0x7C, 0xBC, 0xCF, 0x00, 0x7C,
-    0xC6, 0xCF, 0x00, 0x7C, 0x4C, 0x2E, 0x50, 0x55, 0x4E, 0x43, 0x48, 0x00, 0x4D, 0x2E, 0x50, 0x55,
+    0xEC, 0xCD, 0x00, 0x7C, 0xF4, 0xCD, 0x00, 0x7C, 0xFC, 0xCD, 0x00, 0x7C, 0x04, 0xCE, 0x00, 0x7C,
+    0x0B, 0xCE, 0x00, 0x7C, 0x12, 0xCE, 0x00, 0x7C, 0x19, 0xCE, 0x00, 0x7C, 0x21, 0xCE, 0x00, 0x7C,
+    0x28, 0xCE, 0x00, 0x7C, 0x30, 0xCE, 0x00, 0x7C, 0x38, 0xCE, 0x00, 0x7C, 0x40, 0xCE, 0x00, 0x7C,
+    0x4A, 0xCE, 0x00, 0x7C, 0x4C, 0x2E, 0x50, 0x55, 0x4E, 0x43, 0x48, 0x00, 0x4D, 0x2E, 0x50, 0x55,
     0x4E, 0x43, 0x48, 0x00, 0x48, 0x2E, 0x50, 0x55, 0x4E, 0x43, 0x48, 0x00, 0x4C, 0x2E, 0x4B, 0x49,
     0x43, 0x4B, 0x00, 0x4D, 0x2E, 0x4B, 0x49, 0x43, 0x4B, 0x00, 0x48, 0x2E, 0x4B, 0x49, 0x43, 0x4B,
     0x00, 0x50, 0x55, 0x4E, 0x43, 0x48, 0x78, 0x33, 0x00, 0x4B, 0x49, 0x43, 0x4B, 0x78, 0x33, 0x00,
@@ -856,11 +856,11 @@ static constexpr uint8_t known_controller_value_names[156] = {
     0x48, 0x2E, 0x50, 0x2B, 0x48, 0x2E, 0x4B, 0x00, 0x43, 0x48, 0x4F, 0x55, 0x48, 0x41, 0x54, 0x53,
     0x55, 0x00, 0x2D, 0x2D, 0x2D, 0x2D, 0x2D, 0x2D, 0x2D, 0x2D, 0x2D, 0x00};
 static constexpr uint8_t known_controller_setting_names[160] = {
-    0xD0, 0xCC, 0x00, 0x7C, 0xD2, 0xCC, 0x00, 0x7C, 0xD4, 0xCC, 0x00, 0x7C, 0xD6, 0xCC, 0x00, 0x7C,
-    0xD8, 0xCC, 0x00, 0x7C, 0xDA, 0xCC, 0x00, 0x7C, 0xDC, 0xCC, 0x00, 0x7C, 0xE4, 0xCC, 0x00, 0x7C,
-    0xF5, 0xCC, 0x00, 0x7C, 0xFC, 0xCC, 0x00, 0x7C, 0xFE, 0xCC, 0x00, 0x7C, 0x00, 0xCD, 0x00, 0x7C,
-    0x02, 0xCD, 0x00, 0x7C, 0x04, 0xCD, 0x00, 0x7C, 0x06, 0xCD, 0x00, 0x7C, 0x08, 0xCD, 0x00, 0x7C,
-    0x10, 0xCD, 0x00, 0x7C, 0x21, 0xCD, 0x00, 0x7C, 0x58, 0x00, 0x59, 0x00, 0x4C, 0x00, 0x41, 0x00,
+    0x68, 0xCB, 0x00, 0x7C, 0x6A, 0xCB, 0x00, 0x7C, 0x6C, 0xCB, 0x00, 0x7C, 0x6E, 0xCB, 0x00, 0x7C,
+    0x70, 0xCB, 0x00, 0x7C, 0x72, 0xCB, 0x00, 0x7C, 0x74, 0xCB, 0x00, 0x7C, 0x7C, 0xCB, 0x00, 0x7C,
+    0x8D, 0xCB, 0x00, 0x7C, 0x94, 0xCB, 0x00, 0x7C, 0x96, 0xCB, 0x00, 0x7C, 0x98, 0xCB, 0x00, 0x7C,
+    0x9A, 0xCB, 0x00, 0x7C, 0x9C, 0xCB, 0x00, 0x7C, 0x9E, 0xCB, 0x00, 0x7C, 0xA0, 0xCB, 0x00, 0x7C,
+    0xA8, 0xCB, 0x00, 0x7C, 0xB9, 0xCB, 0x00, 0x7C, 0x58, 0x00, 0x59, 0x00, 0x4C, 0x00, 0x41, 0x00,
     0x42, 0x00, 0x52, 0x00, 0x56, 0x49, 0x42, 0x52, 0x41, 0x54, 0x45, 0x00, 0x44, 0x45, 0x46, 0x41,
     0x55, 0x4C, 0x54, 0x20, 0x53, 0x45, 0x54, 0x54, 0x49, 0x4E, 0x47, 0x53, 0x00, 0x52, 0x45, 0x54,
     0x55, 0x52, 0x4E, 0x00, 0x58, 0x00, 0x59, 0x00, 0x5A, 0x00, 0x41, 0x00, 0x42, 0x00, 0x43, 0x00,
@@ -1682,7 +1682,7 @@ static constexpr uint8_t known_event_targets[24] = {0x00, 0x00, 0x00, 0x00, 0x00
                                                     0xCD, 0xCC, 0x94, 0x41, 0x00, 0x00, 0x00, 0x00};
 static constexpr uint8_t known_event_views[4] = {0x00, 0x00, 0x2C, 0x42};
 static constexpr uint8_t known_event_lines[56] = {
-    0xEC, 0x12, 0x01, 0x7C, 0x04, 0x13, 0x01, 0x7C, 0xEB, 0x00, 0x00, 0xFF, 0x69, 0x00,
+    0x6C, 0x10, 0x01, 0x7C, 0x84, 0x10, 0x01, 0x7C, 0xEB, 0x00, 0x00, 0xFF, 0x69, 0x00,
     0x02, 0x00, 0x14, 0x00, 0x00, 0xFF, 0x23, 0x00, 0x00, 0xFF, 0x69, 0x00, 0x05, 0x01,
     0xFF, 0xFF, 0x00, 0x00, 0xEB, 0x00, 0x00, 0xFF, 0x69, 0x00, 0x02, 0x01, 0x14, 0x00,
     0x00, 0xFF, 0x23, 0x00, 0x00, 0xFF, 0x69, 0x00, 0x05, 0x00, 0xFF, 0xFF, 0x00, 0x00};
@@ -1772,168 +1772,168 @@ static constexpr ConstDataImage build_image() {
     put_file_name(image, 2, "FONT_E.BIN");
     put_file_name(image, 3, "DEBUG.BIN");
     put_file_name(image, 622, "DCMDMCK.BIN");
-    put_bytes(image, 0x2DA6C, known_rank_start_levels, sizeof known_rank_start_levels);
-    put_bytes(image, 0x2D9FC, known_rank_round_drops, sizeof known_rank_round_drops);
-    put_bytes(image, 0x2D9BC, known_rank_random_drops, sizeof known_rank_random_drops);
-    put_bytes(image, 0x2D97C, known_rank_random_changes, sizeof known_rank_random_changes);
-    put_bytes(image, 0x2DA0C, known_rank_stage_levels, sizeof known_rank_stage_levels);
-    put_bytes(image, 0x3E9F0, known_stick_directions, sizeof known_stick_directions);
-    put_bytes(image, 0x287A4, known_palette_effect_kinds, sizeof known_palette_effect_kinds);
-    put_bytes(image, 0x18C54, known_joining_colours, sizeof known_joining_colours);
-    put_bytes(image, 0x18C84, known_joining_key_frames, sizeof known_joining_key_frames);
-    put_bytes(image, 0x18F30, known_joining_left_keys, sizeof known_joining_left_keys);
-    put_bytes(image, 0x19488, known_joining_right_keys, sizeof known_joining_right_keys);
-    put_bytes(image, 0x191DC, known_joining_letter_turns, sizeof known_joining_letter_turns);
-    put_bytes(image, 0x0E78C, known_default_ranking_tables, sizeof known_default_ranking_tables);
-    put_bytes(image, 0x1C0C4, known_name_code_texts, sizeof known_name_code_texts);
-    put_bytes(image, 0x2A54C, known_place_suffixes, sizeof known_place_suffixes);
-    put_bytes(image, 0x284F8, known_option_defaults, sizeof known_option_defaults);
-    put_bytes(image, 0x0C484, known_continue_digit_models, sizeof known_continue_digit_models);
-    put_bytes(image, 0x0C730, known_continue_digit_scales, sizeof known_continue_digit_scales);
-    put_bytes(image, 0x2E2DC, known_ranking_kinds, sizeof known_ranking_kinds);
-    put_bytes(image, 0x30690, known_route_characters, sizeof known_route_characters);
-    put_bytes(image, 0x09BC8, known_boss_route_characters, sizeof known_boss_route_characters);
-    put_bytes(image, 0x3C468, known_stage_by_route, sizeof known_stage_by_route);
-    put_bytes(image, 0x303A8, known_ratio_splits, sizeof known_ratio_splits);
-    put_bytes(image, 0x11E3C, known_final_bosses, sizeof known_final_bosses);
-    put_bytes(image, 0x15CB4, known_gp_title_models, sizeof known_gp_title_models);
-    put_bytes(image, 0x15F60, known_gp_title_x, sizeof known_gp_title_x);
-    put_bytes(image, 0x1575C, known_gp_digit_x, sizeof known_gp_digit_x);
-    put_bytes(image, 0x154B0, known_gp_digit_sizes, sizeof known_gp_digit_sizes);
-    put_bytes(image, 0x15A08, known_gp_piece_turn, sizeof known_gp_piece_turn);
-    put_bytes(image, 0x14974, known_game_over_piece_places, sizeof known_game_over_piece_places);
-    put_bytes(image, 0x14C20, known_game_over_piece_sizes, sizeof known_game_over_piece_sizes);
-    put_bytes(image, 0x14ECC, known_game_over_piece_turns, sizeof known_game_over_piece_turns);
-    put_bytes(image, 0x1D874, known_name_mark_models, sizeof known_name_mark_models);
-    put_bytes(image, 0x1DB20, known_name_marks_path, sizeof known_name_marks_path);
-    put_bytes(image, 0x1DDCC, known_name_marks_turns, sizeof known_name_marks_turns);
-    put_bytes(image, 0x1D070, known_name_letter_turns, sizeof known_name_letter_turns);
-    put_bytes(image, 0x1CB7C, known_name_letter_paths, sizeof known_name_letter_paths);
-    put_bytes(image, 0x1C624, known_name_flash_places, sizeof known_name_flash_places);
-    put_bytes(image, 0x19D90, known_letter_models, sizeof known_letter_models);
-    put_bytes(image, 0x41170, known_wheel_steps, sizeof known_wheel_steps);
-    put_bytes(image, 0x4141C, known_wheel_x, sizeof known_wheel_x);
-    put_bytes(image, 0x416C8, known_wheel_y, sizeof known_wheel_y);
-    put_bytes(image, 0x2F30C, known_ranking_setup_entries, sizeof known_ranking_setup_entries);
-    put_bytes(image, 0x2F3A4, known_ranking_setup_places, sizeof known_ranking_setup_places);
-    put_bytes(image, 0x2F404, known_ranking_setup_turns, sizeof known_ranking_setup_turns);
-    put_bytes(image, 0x2F03C, known_ranking_row_start, sizeof known_ranking_row_start);
-    put_bytes(image, 0x2F2E8, known_ranking_row_tilts, sizeof known_ranking_row_tilts);
-    put_bytes(image, 0x2E00C, known_ranking_heading_models, sizeof known_ranking_heading_models);
-    put_bytes(image, 0x2E2B8, known_ranking_heading_places, sizeof known_ranking_heading_places);
-    put_bytes(image, 0x2ED90, known_ranking_rank_places, sizeof known_ranking_rank_places);
-    put_bytes(image, 0x2E58C, known_ranking_label_places, sizeof known_ranking_label_places);
-    put_bytes(image, 0x2DA74, known_ranking_blinking_places, sizeof known_ranking_blinking_places);
-    put_bytes(image, 0x2F440, known_ranking_shine_places, sizeof known_ranking_shine_places);
-    put_bytes(image, 0x2E838, known_ranking_letter_codes, sizeof known_ranking_letter_codes);
-    put_bytes(image, 0x2DD20, known_ranking_digit_frames, sizeof known_ranking_digit_frames);
-    put_bytes(image, 0x18C04, known_hit_sparks, sizeof known_hit_sparks);
-    put_bytes(image, 0x3B08C, known_spark_pieces, sizeof known_spark_pieces);
-    put_bytes(image, 0x3B088, known_spark_curved_lengths, sizeof known_spark_curved_lengths);
-    put_bytes(image, 0x3C174, known_spray_counts, sizeof known_spray_counts);
-    put_bytes(image, 0x3C1AC, known_spray_pictures, sizeof known_spray_pictures);
-    put_bytes(image, 0x3C1B0, known_spray_scales, sizeof known_spray_scales);
-    put_bytes(image, 0x3C188, known_spray_motions, sizeof known_spray_motions);
-    put_bytes(image, 0x1A7D8, known_max_mode_pieces, sizeof known_max_mode_pieces);
-    put_bytes(image, 0x09E7C, known_burst_data, sizeof known_burst_data);
-    put_bytes(image, 0x0FCE4, known_dust_pictures, sizeof known_dust_pictures);
-    put_bytes(image, 0x0FCE0, known_dust_hold_times, sizeof known_dust_hold_times);
-    put_bytes(image, 0x3EA00, known_stun_dust_places, sizeof known_stun_dust_places);
-    put_bytes(image, 0x3EA40, known_stun_kinds, sizeof known_stun_kinds);
-    put_bytes(image, 0x0F8A0, known_dizzy_birds, sizeof known_dizzy_birds);
-    put_bytes(image, 0x08FC4, known_after_image_kinds, sizeof known_after_image_kinds);
-    put_bytes(image, 0x08FB8, known_after_image_colours, sizeof known_after_image_colours);
-    put_bytes(image, 0x0D78C, known_damage_table, sizeof known_damage_table);
-    put_bytes(image, 0x186F8, known_hit_freeze_table, sizeof known_hit_freeze_table);
-    put_bytes(image, 0x188F8, known_hit_points_table, sizeof known_hit_points_table);
-    put_bytes(image, 0x1977C, known_knockout_points_table, sizeof known_knockout_points_table);
-    put_bytes(image, 0x3EF98, known_taken_points_table, sizeof known_taken_points_table);
-    put_bytes(image, 0x2BA3C, known_quick_grid, sizeof known_quick_grid);
-    put_bytes(image, 0x2D2B4, known_quick_ratios, sizeof known_quick_ratios);
-    put_bytes(image, 0x2B8D8, known_quick_colours, sizeof known_quick_colours);
-    put_bytes(image, 0x2E588, known_ranking_kinds_shown, sizeof known_ranking_kinds_shown);
-    put_bytes(image, 0x2DFCC, known_ranking_fighter_choices, sizeof known_ranking_fighter_choices);
-    put_bytes(image, 0x27244, known_opening_title_frames, sizeof known_opening_title_frames);
-    put_bytes(image, 0x2779C, known_opening_title_lifts, sizeof known_opening_title_lifts);
-    put_bytes(image, 0x274F0, known_opening_title_heights, sizeof known_opening_title_heights);
-    put_bytes(image, 0x2950C, known_pause_item_names, sizeof known_pause_item_names);
-    put_bytes(image, 0x297B8, known_pause_sound_pans, sizeof known_pause_sound_pans);
-    put_bytes(image, 0x0CF34, known_controller_value_names, sizeof known_controller_value_names);
-    put_bytes(image, 0x0CC88, known_controller_setting_names, sizeof known_controller_setting_names);
-    put_bytes(image, 0x3E59C, known_stage_effect_counts, sizeof known_stage_effect_counts);
-    put_bytes(image, 0x3C490, known_stage_data, sizeof known_stage_data);
-    put_bytes(image, 0x1A3E8, known_match_hud_data, sizeof known_match_hud_data);
-    put_bytes(image, 0x2AD50, known_point_bonuses, sizeof known_point_bonuses);
-    put_bytes(image, 0x2ADD8, known_point_hold_times, sizeof known_point_hold_times);
-    put_bytes(image, 0x0C038, known_clean_win_bonuses, sizeof known_clean_win_bonuses);
-    put_bytes(image, 0x2AE30, known_point_labels, sizeof known_point_labels);
-    put_bytes(image, 0x2AEDC, known_point_panel_places, sizeof known_point_panel_places);
-    put_bytes(image, 0x2ADB4, known_point_digit_places, sizeof known_point_digit_places);
-    put_bytes(image, 0x2AF6C, known_point_piece_offsets, sizeof known_point_piece_offsets);
-    put_bytes(image, 0x2AFF0, known_point_piece_offsets_other, sizeof known_point_piece_offsets_other);
-    put_bytes(image, 0x2F6EC, known_ratio_entries, sizeof known_ratio_entries);
-    put_bytes(image, 0x2F7C8, known_ratio_framed_entries, sizeof known_ratio_framed_entries);
-    put_bytes(image, 0x2FA9C, known_ratio_places, sizeof known_ratio_places);
-    put_bytes(image, 0x30654, known_ratio_turns, sizeof known_ratio_turns);
-    put_bytes(image, 0x151EC, known_glide_scripts, sizeof known_glide_scripts);
-    put_bytes(image, 0x15178, known_glide_script_ends, sizeof known_glide_script_ends);
-    put_bytes(image, 0x15180, known_glide_script_places, sizeof known_glide_script_places);
-    put_bytes(image, 0x151D4, known_glide_script_turns, sizeof known_glide_script_turns);
-    put_bytes(image, 0x2A51C, known_piece_places, sizeof known_piece_places);
-    put_bytes(image, 0x2A268, known_piece_glow_keys, sizeof known_piece_glow_keys);
-    put_bytes(image, 0x1E87C, known_number_flickers, sizeof known_number_flickers);
-    put_bytes(image, 0x0C034, known_choice_ways, sizeof known_choice_ways);
-    put_bytes(image, 0x38268, known_select_spark_places, sizeof known_select_spark_places);
-    put_bytes(image, 0x38258, known_select_spark_drifts, sizeof known_select_spark_drifts);
-    put_bytes(image, 0x38298, known_select_spark_rises, sizeof known_select_spark_rises);
-    put_bytes(image, 0x1629C, known_groove_screen_entries, sizeof known_groove_screen_entries);
-    put_bytes(image, 0x1625C, known_groove_clock_entries, sizeof known_groove_clock_entries);
-    put_bytes(image, 0x0A6B8, known_character_clock_entries, sizeof known_character_clock_entries);
-    put_bytes(image, 0x374AC, known_select_opening_entries, sizeof known_select_opening_entries);
-    put_bytes(image, 0x420B8, known_groove_ability_marks_0, sizeof known_groove_ability_marks_0);
-    put_bytes(image, 0x420C0, known_groove_ability_marks_1, sizeof known_groove_ability_marks_1);
-    put_bytes(image, 0x420C8, known_groove_ability_marks_2, sizeof known_groove_ability_marks_2);
-    put_bytes(image, 0x420D0, known_groove_ability_marks_3, sizeof known_groove_ability_marks_3);
-    put_bytes(image, 0x420D8, known_groove_ability_marks_4, sizeof known_groove_ability_marks_4);
-    put_bytes(image, 0x420E0, known_groove_ability_marks_5, sizeof known_groove_ability_marks_5);
-    put_bytes(image, 0x420E8, known_groove_ability_marks_6, sizeof known_groove_ability_marks_6);
-    put_bytes(image, 0x420F0, known_groove_ability_marks_7, sizeof known_groove_ability_marks_7);
-    put_bytes(image, 0x420F8, known_groove_ability_marks_8, sizeof known_groove_ability_marks_8);
-    put_bytes(image, 0x42100, known_groove_ability_marks_9, sizeof known_groove_ability_marks_9);
-    put_bytes(image, 0x382C0, known_select_waits, sizeof known_select_waits);
-    put_bytes(image, 0x37CE0, known_select_scrolls, sizeof known_select_scrolls);
-    put_bytes(image, 0x3699C, known_select_groove_scrolls, sizeof known_select_groove_scrolls);
-    put_bytes(image, 0x365A8, known_select_cursor_heights, sizeof known_select_cursor_heights);
-    put_bytes(image, 0x36F0C, known_select_marker_heights, sizeof known_select_marker_heights);
-    put_bytes(image, 0x36954, known_select_groove_greys, sizeof known_select_groove_greys);
-    put_bytes(image, 0x36F24, known_select_marker_tints, sizeof known_select_marker_tints);
-    put_bytes(image, 0x382A8, known_select_turns, sizeof known_select_turns);
-    put_bytes(image, 0x0B8E0, known_character_screen_entries, sizeof known_character_screen_entries);
-    put_bytes(image, 0x0AF00, known_character_member_models, sizeof known_character_member_models);
-    put_bytes(image, 0x0A6B0, known_character_caption_models, sizeof known_character_caption_models);
-    put_bytes(image, 0x0FD18, known_end_word_models, sizeof known_end_word_models);
-    put_bytes(image, 0x42108, known_character_groove_models_0, sizeof known_character_groove_models_0);
-    put_bytes(image, 0x42110, known_character_groove_models_1, sizeof known_character_groove_models_1);
-    put_bytes(image, 0x2B074, known_pointer_tints, sizeof known_pointer_tints);
-    put_bytes(image, 0x112C4, known_event_keys, sizeof known_event_keys);
-    put_bytes(image, 0x112AC, known_event_eyes, sizeof known_event_eyes);
-    put_bytes(image, 0x1131C, known_event_targets, sizeof known_event_targets);
-    put_bytes(image, 0x11334, known_event_views, sizeof known_event_views);
-    put_bytes(image, 0x112E4, known_event_lines, sizeof known_event_lines);
-    put_bytes(image, 0x11284, known_event_actors, sizeof known_event_actors);
-    put_bytes(image, 0x11280, known_event_actor_layers, sizeof known_event_actor_layers);
+    put_bytes(image, 0x2CC50, known_rank_start_levels, sizeof known_rank_start_levels);
+    put_bytes(image, 0x2CBE0, known_rank_round_drops, sizeof known_rank_round_drops);
+    put_bytes(image, 0x2CBA0, known_rank_random_drops, sizeof known_rank_random_drops);
+    put_bytes(image, 0x2CB60, known_rank_random_changes, sizeof known_rank_random_changes);
+    put_bytes(image, 0x2CBF0, known_rank_stage_levels, sizeof known_rank_stage_levels);
+    put_bytes(image, 0x3D558, known_stick_directions, sizeof known_stick_directions);
+    put_bytes(image, 0x27B7C, known_palette_effect_kinds, sizeof known_palette_effect_kinds);
+    put_bytes(image, 0x186B4, known_joining_colours, sizeof known_joining_colours);
+    put_bytes(image, 0x186E4, known_joining_key_frames, sizeof known_joining_key_frames);
+    put_bytes(image, 0x1897C, known_joining_left_keys, sizeof known_joining_left_keys);
+    put_bytes(image, 0x18EAC, known_joining_right_keys, sizeof known_joining_right_keys);
+    put_bytes(image, 0x18C14, known_joining_letter_turns, sizeof known_joining_letter_turns);
+    put_bytes(image, 0x0E5E8, known_default_ranking_tables, sizeof known_default_ranking_tables);
+    put_bytes(image, 0x1B9D0, known_name_code_texts, sizeof known_name_code_texts);
+    put_bytes(image, 0x2985C, known_place_suffixes, sizeof known_place_suffixes);
+    put_bytes(image, 0x278E4, known_option_defaults, sizeof known_option_defaults);
+    put_bytes(image, 0x0C358, known_continue_digit_models, sizeof known_continue_digit_models);
+    put_bytes(image, 0x0C5F0, known_continue_digit_scales, sizeof known_continue_digit_scales);
+    put_bytes(image, 0x2D484, known_ranking_kinds, sizeof known_ranking_kinds);
+    put_bytes(image, 0x2F748, known_route_characters, sizeof known_route_characters);
+    put_bytes(image, 0x09B64, known_boss_route_characters, sizeof known_boss_route_characters);
+    put_bytes(image, 0x3AFE4, known_stage_by_route, sizeof known_stage_by_route);
+    put_bytes(image, 0x2F474, known_ratio_splits, sizeof known_ratio_splits);
+    put_bytes(image, 0x11B80, known_final_bosses, sizeof known_final_bosses);
+    put_bytes(image, 0x15840, known_gp_title_models, sizeof known_gp_title_models);
+    put_bytes(image, 0x15AD8, known_gp_title_x, sizeof known_gp_title_x);
+    put_bytes(image, 0x15310, known_gp_digit_x, sizeof known_gp_digit_x);
+    put_bytes(image, 0x15078, known_gp_digit_sizes, sizeof known_gp_digit_sizes);
+    put_bytes(image, 0x155A8, known_gp_piece_turn, sizeof known_gp_piece_turn);
+    put_bytes(image, 0x1458C, known_game_over_piece_places, sizeof known_game_over_piece_places);
+    put_bytes(image, 0x14824, known_game_over_piece_sizes, sizeof known_game_over_piece_sizes);
+    put_bytes(image, 0x14ABC, known_game_over_piece_turns, sizeof known_game_over_piece_turns);
+    put_bytes(image, 0x1D070, known_name_mark_models, sizeof known_name_mark_models);
+    put_bytes(image, 0x1D308, known_name_marks_path, sizeof known_name_marks_path);
+    put_bytes(image, 0x1D5A0, known_name_marks_turns, sizeof known_name_marks_turns);
+    put_bytes(image, 0x1C6D0, known_name_letter_turns, sizeof known_name_letter_turns);
+    put_bytes(image, 0x1C438, known_name_letter_paths, sizeof known_name_letter_paths);
+    put_bytes(image, 0x1BF08, known_name_flash_places, sizeof known_name_flash_places);
+    put_bytes(image, 0x19778, known_letter_models, sizeof known_letter_models);
+    put_bytes(image, 0x3FC10, known_wheel_steps, sizeof known_wheel_steps);
+    put_bytes(image, 0x3FEA8, known_wheel_x, sizeof known_wheel_x);
+    put_bytes(image, 0x40140, known_wheel_y, sizeof known_wheel_y);
+    put_bytes(image, 0x2E43C, known_ranking_setup_entries, sizeof known_ranking_setup_entries);
+    put_bytes(image, 0x2E4D4, known_ranking_setup_places, sizeof known_ranking_setup_places);
+    put_bytes(image, 0x2E534, known_ranking_setup_turns, sizeof known_ranking_setup_turns);
+    put_bytes(image, 0x2E180, known_ranking_row_start, sizeof known_ranking_row_start);
+    put_bytes(image, 0x2E418, known_ranking_row_tilts, sizeof known_ranking_row_tilts);
+    put_bytes(image, 0x2D1C8, known_ranking_heading_models, sizeof known_ranking_heading_models);
+    put_bytes(image, 0x2D460, known_ranking_heading_places, sizeof known_ranking_heading_places);
+    put_bytes(image, 0x2DEE8, known_ranking_rank_places, sizeof known_ranking_rank_places);
+    put_bytes(image, 0x2D720, known_ranking_label_places, sizeof known_ranking_label_places);
+    put_bytes(image, 0x2CC58, known_ranking_blinking_places, sizeof known_ranking_blinking_places);
+    put_bytes(image, 0x2E570, known_ranking_shine_places, sizeof known_ranking_shine_places);
+    put_bytes(image, 0x2D9B8, known_ranking_letter_codes, sizeof known_ranking_letter_codes);
+    put_bytes(image, 0x2CEF0, known_ranking_digit_frames, sizeof known_ranking_digit_frames);
+    put_bytes(image, 0x18664, known_hit_sparks, sizeof known_hit_sparks);
+    put_bytes(image, 0x39C94, known_spark_pieces, sizeof known_spark_pieces);
+    put_bytes(image, 0x39C90, known_spark_curved_lengths, sizeof known_spark_curved_lengths);
+    put_bytes(image, 0x3AD04, known_spray_counts, sizeof known_spray_counts);
+    put_bytes(image, 0x3AD3C, known_spray_pictures, sizeof known_spray_pictures);
+    put_bytes(image, 0x3AD40, known_spray_scales, sizeof known_spray_scales);
+    put_bytes(image, 0x3AD18, known_spray_motions, sizeof known_spray_motions);
+    put_bytes(image, 0x1A198, known_max_mode_pieces, sizeof known_max_mode_pieces);
+    put_bytes(image, 0x09E04, known_burst_data, sizeof known_burst_data);
+    put_bytes(image, 0x0FB04, known_dust_pictures, sizeof known_dust_pictures);
+    put_bytes(image, 0x0FB00, known_dust_hold_times, sizeof known_dust_hold_times);
+    put_bytes(image, 0x3D568, known_stun_dust_places, sizeof known_stun_dust_places);
+    put_bytes(image, 0x3D5A8, known_stun_kinds, sizeof known_stun_kinds);
+    put_bytes(image, 0x0F6D4, known_dizzy_birds, sizeof known_dizzy_birds);
+    put_bytes(image, 0x08FB0, known_after_image_kinds, sizeof known_after_image_kinds);
+    put_bytes(image, 0x08FA4, known_after_image_colours, sizeof known_after_image_colours);
+    put_bytes(image, 0x0D5E8, known_damage_table, sizeof known_damage_table);
+    put_bytes(image, 0x1816C, known_hit_freeze_table, sizeof known_hit_freeze_table);
+    put_bytes(image, 0x1836C, known_hit_points_table, sizeof known_hit_points_table);
+    put_bytes(image, 0x1918C, known_knockout_points_table, sizeof known_knockout_points_table);
+    put_bytes(image, 0x3DB00, known_taken_points_table, sizeof known_taken_points_table);
+    put_bytes(image, 0x2ACD4, known_quick_grid, sizeof known_quick_grid);
+    put_bytes(image, 0x2C4AC, known_quick_ratios, sizeof known_quick_ratios);
+    put_bytes(image, 0x2AB70, known_quick_colours, sizeof known_quick_colours);
+    put_bytes(image, 0x2D71C, known_ranking_kinds_shown, sizeof known_ranking_kinds_shown);
+    put_bytes(image, 0x2D188, known_ranking_fighter_choices, sizeof known_ranking_fighter_choices);
+    put_bytes(image, 0x266BC, known_opening_title_frames, sizeof known_opening_title_frames);
+    put_bytes(image, 0x26BEC, known_opening_title_lifts, sizeof known_opening_title_lifts);
+    put_bytes(image, 0x26954, known_opening_title_heights, sizeof known_opening_title_heights);
+    put_bytes(image, 0x28894, known_pause_item_names, sizeof known_pause_item_names);
+    put_bytes(image, 0x28B2C, known_pause_sound_pans, sizeof known_pause_sound_pans);
+    put_bytes(image, 0x0CDB8, known_controller_value_names, sizeof known_controller_value_names);
+    put_bytes(image, 0x0CB20, known_controller_setting_names, sizeof known_controller_setting_names);
+    put_bytes(image, 0x3D118, known_stage_effect_counts, sizeof known_stage_effect_counts);
+    put_bytes(image, 0x3B00C, known_stage_data, sizeof known_stage_data);
+    put_bytes(image, 0x19DA8, known_match_hud_data, sizeof known_match_hud_data);
+    put_bytes(image, 0x2A024, known_point_bonuses, sizeof known_point_bonuses);
+    put_bytes(image, 0x2A0AC, known_point_hold_times, sizeof known_point_hold_times);
+    put_bytes(image, 0x0BF20, known_clean_win_bonuses, sizeof known_clean_win_bonuses);
+    put_bytes(image, 0x2A104, known_point_labels, sizeof known_point_labels);
+    put_bytes(image, 0x2A1B0, known_point_panel_places, sizeof known_point_panel_places);
+    put_bytes(image, 0x2A088, known_point_digit_places, sizeof known_point_digit_places);
+    put_bytes(image, 0x2A240, known_point_piece_offsets, sizeof known_point_piece_offsets);
+    put_bytes(image, 0x2A2C4, known_point_piece_offsets_other, sizeof known_point_piece_offsets_other);
+    put_bytes(image, 0x2E808, known_ratio_entries, sizeof known_ratio_entries);
+    put_bytes(image, 0x2E8E4, known_ratio_framed_entries, sizeof known_ratio_framed_entries);
+    put_bytes(image, 0x2EBA4, known_ratio_places, sizeof known_ratio_places);
+    put_bytes(image, 0x2F70C, known_ratio_turns, sizeof known_ratio_turns);
+    put_bytes(image, 0x14DC8, known_glide_scripts, sizeof known_glide_scripts);
+    put_bytes(image, 0x14D54, known_glide_script_ends, sizeof known_glide_script_ends);
+    put_bytes(image, 0x14D5C, known_glide_script_places, sizeof known_glide_script_places);
+    put_bytes(image, 0x14DB0, known_glide_script_turns, sizeof known_glide_script_turns);
+    put_bytes(image, 0x2982C, known_piece_places, sizeof known_piece_places);
+    put_bytes(image, 0x2958C, known_piece_glow_keys, sizeof known_piece_glow_keys);
+    put_bytes(image, 0x1E000, known_number_flickers, sizeof known_number_flickers);
+    put_bytes(image, 0x0BF1C, known_choice_ways, sizeof known_choice_ways);
+    put_bytes(image, 0x36FC4, known_select_spark_places, sizeof known_select_spark_places);
+    put_bytes(image, 0x36FB4, known_select_spark_drifts, sizeof known_select_spark_drifts);
+    put_bytes(image, 0x36FF4, known_select_spark_rises, sizeof known_select_spark_rises);
+    put_bytes(image, 0x15E00, known_groove_screen_entries, sizeof known_groove_screen_entries);
+    put_bytes(image, 0x15DC0, known_groove_clock_entries, sizeof known_groove_clock_entries);
+    put_bytes(image, 0x0A604, known_character_clock_entries, sizeof known_character_clock_entries);
+    put_bytes(image, 0x36258, known_select_opening_entries, sizeof known_select_opening_entries);
+    put_bytes(image, 0x40B08, known_groove_ability_marks_0, sizeof known_groove_ability_marks_0);
+    put_bytes(image, 0x40B10, known_groove_ability_marks_1, sizeof known_groove_ability_marks_1);
+    put_bytes(image, 0x40B18, known_groove_ability_marks_2, sizeof known_groove_ability_marks_2);
+    put_bytes(image, 0x40B20, known_groove_ability_marks_3, sizeof known_groove_ability_marks_3);
+    put_bytes(image, 0x40B28, known_groove_ability_marks_4, sizeof known_groove_ability_marks_4);
+    put_bytes(image, 0x40B30, known_groove_ability_marks_5, sizeof known_groove_ability_marks_5);
+    put_bytes(image, 0x40B38, known_groove_ability_marks_6, sizeof known_groove_ability_marks_6);
+    put_bytes(image, 0x40B40, known_groove_ability_marks_7, sizeof known_groove_ability_marks_7);
+    put_bytes(image, 0x40B48, known_groove_ability_marks_8, sizeof known_groove_ability_marks_8);
+    put_bytes(image, 0x40B50, known_groove_ability_marks_9, sizeof known_groove_ability_marks_9);
+    put_bytes(image, 0x3701C, known_select_waits, sizeof known_select_waits);
+    put_bytes(image, 0x36A64, known_select_scrolls, sizeof known_select_scrolls);
+    put_bytes(image, 0x35798, known_select_groove_scrolls, sizeof known_select_groove_scrolls);
+    put_bytes(image, 0x353B8, known_select_cursor_heights, sizeof known_select_cursor_heights);
+    put_bytes(image, 0x35CE0, known_select_marker_heights, sizeof known_select_marker_heights);
+    put_bytes(image, 0x35750, known_select_groove_greys, sizeof known_select_groove_greys);
+    put_bytes(image, 0x35CF8, known_select_marker_tints, sizeof known_select_marker_tints);
+    put_bytes(image, 0x37004, known_select_turns, sizeof known_select_turns);
+    put_bytes(image, 0x0B7DC, known_character_screen_entries, sizeof known_character_screen_entries);
+    put_bytes(image, 0x0AE24, known_character_member_models, sizeof known_character_member_models);
+    put_bytes(image, 0x0A5FC, known_character_caption_models, sizeof known_character_caption_models);
+    put_bytes(image, 0x0FB38, known_end_word_models, sizeof known_end_word_models);
+    put_bytes(image, 0x40B58, known_character_groove_models_0, sizeof known_character_groove_models_0);
+    put_bytes(image, 0x40B60, known_character_groove_models_1, sizeof known_character_groove_models_1);
+    put_bytes(image, 0x2A348, known_pointer_tints, sizeof known_pointer_tints);
+    put_bytes(image, 0x11044, known_event_keys, sizeof known_event_keys);
+    put_bytes(image, 0x1102C, known_event_eyes, sizeof known_event_eyes);
+    put_bytes(image, 0x1109C, known_event_targets, sizeof known_event_targets);
+    put_bytes(image, 0x110B4, known_event_views, sizeof known_event_views);
+    put_bytes(image, 0x11064, known_event_lines, sizeof known_event_lines);
+    put_bytes(image, 0x11004, known_event_actors, sizeof known_event_actors);
+    put_bytes(image, 0x11000, known_event_actor_layers, sizeof known_event_actor_layers);
     put_bytes(image, 0x0893C, known_actor_keys, sizeof known_actor_keys);
     put_bytes(image, 0x08B80, known_actor_places, sizeof known_actor_places);
-    put_bytes(image, 0x08ED4, known_actor_sizes, sizeof known_actor_sizes);
-    put_bytes(image, 0x08FA0, known_actor_turns, sizeof known_actor_turns);
-    put_bytes(image, 0x3B414, known_speech_styles, sizeof known_speech_styles);
-    put_bytes(image, 0x0D1E8, known_credits_lengths, sizeof known_credits_lengths);
-    put_bytes(image, 0x0D1E4, known_credits_last_lines, sizeof known_credits_last_lines);
-    put_bytes(image, 0x0D1E0, known_credits_actor_marks, sizeof known_credits_actor_marks);
-    put_bytes(image, 0x19DC4, known_letter_paces, sizeof known_letter_paces);
-    put_bytes(image, 0x19DCC, known_letter_rises, sizeof known_letter_rises);
-    put_bytes(image, 0x1980C, known_last_waits, sizeof known_last_waits);
-    put_bytes(image, 0x10FD0, known_ending_shake_points, sizeof known_ending_shake_points);
+    put_bytes(image, 0x08EC0, known_actor_sizes, sizeof known_actor_sizes);
+    put_bytes(image, 0x08F8C, known_actor_turns, sizeof known_actor_turns);
+    put_bytes(image, 0x3A008, known_speech_styles, sizeof known_speech_styles);
+    put_bytes(image, 0x0D058, known_credits_lengths, sizeof known_credits_lengths);
+    put_bytes(image, 0x0D054, known_credits_last_lines, sizeof known_credits_last_lines);
+    put_bytes(image, 0x0D050, known_credits_actor_marks, sizeof known_credits_actor_marks);
+    put_bytes(image, 0x197AC, known_letter_paces, sizeof known_letter_paces);
+    put_bytes(image, 0x197B4, known_letter_rises, sizeof known_letter_rises);
+    put_bytes(image, 0x1921C, known_last_waits, sizeof known_last_waits);
+    put_bytes(image, 0x10D64, known_ending_shake_points, sizeof known_ending_shake_points);
     return image;
 }
 
@@ -1946,496 +1946,518 @@ const GameTableName game_table_names[GAME_TABLE_COUNT] = {
     {"level_3_only_text", AT(0x05C1C), 11551},
     {"actor_keys", AT(0x0893C), 580},
     {"actor_places", AT(0x08B80), 168},
-    {"actor_scroll_targets", AT(0x08C28), 684},
-    {"actor_sizes", AT(0x08ED4), 204},
-    {"actor_turns", AT(0x08FA0), 24},
-    {"after_image_colours", AT(0x08FB8), 12},
-    {"after_image_kinds", AT(0x08FC4), 132},
-    {"after_match_sound_table", AT(0x09048), 684},
-    {"after_match_sounds_file", AT(0x092F4), 684},
-    {"air_hit_animations", AT(0x095A0), 16},
-    {"background_colours", AT(0x095B0), 684},
-    {"barentsburg_flipbooks", AT(0x0985C), 684},
-    {"barentsburg_swing_tables", AT(0x09B08), 192},
-    {"boss_route_characters", AT(0x09BC8), 6},
-    {"box_places", AT(0x09BD0), 684},
-    {"burst_data", AT(0x09E7C), 684},
-    {"burst_sounds", AT(0x0A128), 684},
-    {"burst_timings", AT(0x0A3D4), 684},
-    {"fighter39_quote_styles", AT(0x0A680), 48},
-    {"character_caption_models", AT(0x0A6B0), 6},
-    {"character_clock_entries", AT(0x0A6B8), 16},
-    {"character_frame_places_from", AT(0x0A6C8), 684},
-    {"character_frame_places_to", AT(0x0A974), 684},
-    {"character_frame_turns_from", AT(0x0AC20), 84},
-    {"character_frame_turns_to", AT(0x0AC74), 60},
-    {"character_groove_models", AT(0x0ACB0), 16},
-    {"character_health", AT(0x0ACC0), 96},
-    {"character_jump_speeds", AT(0x0AD20), 384},
-    {"character_look_marks", AT(0x0AEA0), 48},
-    {"character_marks", AT(0x0AED0), 48},
-    {"character_member_models", AT(0x0AF00), 8},
-    {"character_move_speeds", AT(0x0AF08), 1152},
-    {"character_name_scrolls", AT(0x0B388), 684},
-    {"character_order", AT(0x0B634), 684},
-    {"character_screen_entries", AT(0x0B8E0), 376},
-    {"character_stun_limits", AT(0x0BA58), 48},
-    {"character_throws", AT(0x0BA88), 192},
-    {"character_voices", AT(0x0BB48), 684},
-    {"character_walk_speeds", AT(0x0BDF4), 384},
-    {"charge_places", AT(0x0BF74), 192},
-    {"choice_ways", AT(0x0C034), 4},
-    {"clean_win_bonuses", AT(0x0C038), 32},
-    {"command_lists", AT(0x0C058), 684},
-    {"computer_play_group_mix", AT(0x0C304), 384},
-    {"continue_digit_models", AT(0x0C484), 684},
-    {"continue_digit_scales", AT(0x0C730), 684},
-    {"continue_places", AT(0x0C9DC), 684},
-    {"controller_setting_names", AT(0x0CC88), 684},
-    {"controller_value_names", AT(0x0CF34), 684},
-    {"credits_actor_marks", AT(0x0D1E0), 4},
-    {"credits_last_lines", AT(0x0D1E4), 4},
-    {"credits_lengths", AT(0x0D1E8), 8},
-    {"credits_lines", AT(0x0D1F0), 684},
-    {"cursor_places", AT(0x0D49C), 624},
-    {"cursor_places_by_cell", AT(0x0D70C), 128},
-    {"damage_table", AT(0x0D78C), 4096},
-    {"default_ranking_tables", AT(0x0E78C), 2816},
-    {"default_settings", AT(0x0F28C), 132},
-    {"deflect_curve_lengths", AT(0x0F310), 6},
-    {"deflect_curves", AT(0x0F318), 48},
-    {"display_kinds", AT(0x0F348), 684},
-    {"display_modes", AT(0x0F5F4), 684},
-    {"dizzy_birds", AT(0x0F8A0), 32},
-    {"dizzy_heads", AT(0x0F8C0), 192},
-    {"dizzy_time_by_character", AT(0x0F980), 96},
-    {"dizzy_times", AT(0x0F9E0), 32},
-    {"dummy_setting_names", AT(0x0FA00), 684},
-    {"dust_curve_lengths", AT(0x0FCAC), 4},
-    {"dust_curves", AT(0x0FCB0), 32},
-    {"dust_frames", AT(0x0FCD0), 16},
-    {"dust_hold_times", AT(0x0FCE0), 2},
-    {"dust_pictures", AT(0x0FCE4), 2},
-    {"end_mark_colours", AT(0x0FCE8), 48},
-    {"end_word_models", AT(0x0FD18), 4},
-    {"ending_actor_keys", AT(0x0FD1C), 684},
-    {"ending_actors", AT(0x0FFC8), 684},
-    {"ending_eyes", AT(0x10274), 684},
-    {"ending_keys", AT(0x10520), 684},
-    {"ending_lines", AT(0x107CC), 684},
-    {"ending_places", AT(0x10A78), 684},
-    {"ending_shake_pattern", AT(0x10D24), 684},
-    {"ending_shake_points", AT(0x10FD0), 4},
-    {"ending_targets", AT(0x10FD4), 684},
-    {"event_actor_layers", AT(0x11280), 4},
-    {"event_actors", AT(0x11284), 40},
-    {"event_eyes", AT(0x112AC), 24},
-    {"event_keys", AT(0x112C4), 32},
-    {"event_lines", AT(0x112E4), 56},
-    {"event_targets", AT(0x1131C), 24},
-    {"event_views", AT(0x11334), 4},
-    {"fall_pictures", AT(0x11338), 684},
-    {"fall_places", AT(0x115E4), 684},
-    {"fall_speed", AT(0x11890), 684},
-    {"fighter_file_numbers", AT(0x11B3C), 384},
-    {"fighter_names_loaded", AT(0x11CBC), 384},
-    {"final_bosses", AT(0x11E3C), 684},
-    {"finest_ko_shard_changes", AT(0x120E8), 228},
-    {"flash_depths", AT(0x121CC), 684},
-    {"flash_keys", AT(0x12478), 684},
-    {"flash_keys_across", AT(0x12724), 684},
-    {"flash_keys_up", AT(0x129D0), 684},
-    {"flash_models", AT(0x12C7C), 684},
-    {"flash_places", AT(0x12F28), 684},
-    {"flash_places_xyz", AT(0x131D4), 684},
-    {"flash_waits", AT(0x13480), 684},
-    {"flash_waits_2", AT(0x1372C), 684},
-    {"fog_colours", AT(0x139D8), 684},
-    {"fog_densities", AT(0x13C84), 684},
-    {"fog_numbers", AT(0x13F30), 684},
-    {"fog_steps", AT(0x141DC), 684},
-    {"freeze_shake_table", AT(0x14488), 684},
-    {"full_width_names", AT(0x14734), 576},
-    {"game_over_piece_places", AT(0x14974), 684},
-    {"game_over_piece_sizes", AT(0x14C20), 684},
-    {"game_over_piece_turns", AT(0x14ECC), 684},
-    {"glide_script_ends", AT(0x15178), 8},
-    {"glide_script_places", AT(0x15180), 84},
-    {"glide_script_turns", AT(0x151D4), 24},
-    {"glide_scripts", AT(0x151EC), 21},
-    {"glyph_texture_info", AT(0x15204), 684},
-    {"gp_digit_sizes", AT(0x154B0), 684},
-    {"gp_digit_x", AT(0x1575C), 684},
-    {"gp_piece_turn", AT(0x15A08), 684},
-    {"gp_title_models", AT(0x15CB4), 684},
-    {"gp_title_x", AT(0x15F60), 684},
-    {"groove_ability_marks", AT(0x1620C), 80},
-    {"groove_clock_entries", AT(0x1625C), 24},
-    {"groove_list_entries", AT(0x16274), 40},
-    {"groove_screen_entries", AT(0x1629C), 568},
-    {"guard_flash_flipbooks", AT(0x164D4), 24},
-    {"guard_piece_curve_counts", AT(0x164EC), 12},
-    {"guard_piece_curves", AT(0x164F8), 96},
-    {"guard_piece_lengths", AT(0x16558), 6},
-    {"guard_piece_pictures", AT(0x16560), 6},
-    {"guard_recovery_frames", AT(0x16568), 384},
-    {"hidden_actor_keys", AT(0x166E8), 684},
-    {"hidden_actor_layers", AT(0x16994), 684},
-    {"hidden_actors", AT(0x16C40), 684},
-    {"hidden_colours", AT(0x16EEC), 684},
-    {"hidden_eyes", AT(0x17198), 684},
-    {"hidden_keys", AT(0x17444), 684},
-    {"hidden_lines", AT(0x176F0), 684},
-    {"hidden_places", AT(0x1799C), 684},
-    {"hidden_pulses", AT(0x17C48), 684},
-    {"hidden_sizes", AT(0x17EF4), 684},
-    {"hidden_targets", AT(0x181A0), 684},
-    {"hidden_turns", AT(0x1844C), 684},
-    {"hit_freeze_table", AT(0x186F8), 512},
-    {"hit_points_table", AT(0x188F8), 96},
-    {"hit_reaction_animations", AT(0x18958), 684},
-    {"hit_sparks", AT(0x18C04), 80},
-    {"joining_colours", AT(0x18C54), 48},
-    {"joining_key_frames", AT(0x18C84), 684},
-    {"joining_left_keys", AT(0x18F30), 684},
-    {"joining_letter_turns", AT(0x191DC), 684},
-    {"joining_right_keys", AT(0x19488), 684},
-    {"just_defend_curve_lengths", AT(0x19734), 8},
-    {"just_defend_curves", AT(0x1973C), 64},
-    {"knockout_points_table", AT(0x1977C), 144},
-    {"last_waits", AT(0x1980C), 10},
-    {"launch_kinds", AT(0x19818), 32},
-    {"launch_speed_table", AT(0x19838), 684},
-    {"letter_colours", AT(0x19AE4), 684},
-    {"letter_models", AT(0x19D90), 50},
-    {"letter_paces", AT(0x19DC4), 5},
-    {"letter_rises", AT(0x19DCC), 20},
-    {"letter_sizes", AT(0x19DE0), 684},
-    {"letter_widths", AT(0x1A08C), 684},
-    {"light_template", AT(0x1A338), 176},
-    {"match_hud_data", AT(0x1A3E8), 952},
-    {"max_mode_curve_lengths", AT(0x1A7A0), 6},
-    {"max_mode_curves", AT(0x1A7A8), 48},
-    {"max_mode_pieces", AT(0x1A7D8), 684},
-    {"member_marks", AT(0x1AA84), 684},
-    {"member_name_depths", AT(0x1AD30), 684},
-    {"member_places", AT(0x1AFDC), 684},
-    {"menu_descriptions", AT(0x1B288), 684},
-    {"menu_sound_table", AT(0x1B534), 684},
-    {"menu_sounds_file", AT(0x1B7E0), 684},
-    {"fighter14_aura_circles", AT(0x1BA8C), 128},
-    {"music_files", AT(0x1BB0C), 684},
-    {"music_volumes", AT(0x1BDB8), 684},
-    {"nairobi_puffs", AT(0x1C064), 16},
-    {"nairobi_tracks_0", AT(0x1C074), 80},
-    {"name_code_texts", AT(0x1C0C4), 684},
-    {"name_end", AT(0x1C370), 684},
-    {"name_entry_defaults", AT(0x1C61C), 6},
-    {"name_flash_places", AT(0x1C624), 684},
-    {"name_letter_counts", AT(0x1C8D0), 684},
-    {"name_letter_paths", AT(0x1CB7C), 684},
+    {"actor_scroll_targets", AT(0x08C28), 664},
+    {"actor_sizes", AT(0x08EC0), 204},
+    {"actor_turns", AT(0x08F8C), 24},
+    {"after_image_colours", AT(0x08FA4), 12},
+    {"after_image_kinds", AT(0x08FB0), 132},
+    {"after_match_sound_table", AT(0x09034), 664},
+    {"after_match_sounds_file", AT(0x092CC), 664},
+    {"air_hit_animations", AT(0x09564), 16},
+    {"background_colours", AT(0x09574), 664},
+    {"barentsburg_flipbooks", AT(0x0980C), 664},
+    {"barentsburg_swing_tables", AT(0x09AA4), 192},
+    {"boss_route_characters", AT(0x09B64), 6},
+    {"box_places", AT(0x09B6C), 664},
+    {"burst_data", AT(0x09E04), 664},
+    {"burst_sounds", AT(0x0A09C), 664},
+    {"burst_timings", AT(0x0A334), 664},
+    {"fighter39_quote_styles", AT(0x0A5CC), 48},
+    {"character_caption_models", AT(0x0A5FC), 6},
+    {"character_clock_entries", AT(0x0A604), 16},
+    {"character_frame_places_from", AT(0x0A614), 664},
+    {"character_frame_places_to", AT(0x0A8AC), 664},
+    {"character_frame_turns_from", AT(0x0AB44), 84},
+    {"character_frame_turns_to", AT(0x0AB98), 60},
+    {"character_groove_models", AT(0x0ABD4), 16},
+    {"character_health", AT(0x0ABE4), 96},
+    {"character_jump_speeds", AT(0x0AC44), 384},
+    {"character_look_marks", AT(0x0ADC4), 48},
+    {"character_marks", AT(0x0ADF4), 48},
+    {"character_member_models", AT(0x0AE24), 8},
+    {"character_move_speeds", AT(0x0AE2C), 1152},
+    {"character_name_scrolls", AT(0x0B2AC), 664},
+    {"character_order", AT(0x0B544), 664},
+    {"character_screen_entries", AT(0x0B7DC), 376},
+    {"character_stun_limits", AT(0x0B954), 48},
+    {"character_throws", AT(0x0B984), 192},
+    {"character_voices", AT(0x0BA44), 664},
+    {"character_walk_speeds", AT(0x0BCDC), 384},
+    {"charge_places", AT(0x0BE5C), 192},
+    {"choice_ways", AT(0x0BF1C), 4},
+    {"clean_win_bonuses", AT(0x0BF20), 32},
+    {"command_lists", AT(0x0BF40), 664},
+    {"computer_play_group_mix", AT(0x0C1D8), 384},
+    {"continue_digit_models", AT(0x0C358), 664},
+    {"continue_digit_scales", AT(0x0C5F0), 664},
+    {"continue_places", AT(0x0C888), 664},
+    {"controller_setting_names", AT(0x0CB20), 664},
+    {"controller_value_names", AT(0x0CDB8), 664},
+    {"credits_actor_marks", AT(0x0D050), 4},
+    {"credits_last_lines", AT(0x0D054), 4},
+    {"credits_lengths", AT(0x0D058), 8},
+    {"credits_lines", AT(0x0D060), 664},
+    {"cursor_places", AT(0x0D2F8), 624},
+    {"cursor_places_by_cell", AT(0x0D568), 128},
+    {"damage_table", AT(0x0D5E8), 4096},
+    {"default_ranking_tables", AT(0x0E5E8), 2816},
+    {"default_settings", AT(0x0F0E8), 132},
+    {"deflect_curve_lengths", AT(0x0F16C), 6},
+    {"deflect_curves", AT(0x0F174), 48},
+    {"display_kinds", AT(0x0F1A4), 664},
+    {"display_modes", AT(0x0F43C), 664},
+    {"dizzy_birds", AT(0x0F6D4), 32},
+    {"dizzy_heads", AT(0x0F6F4), 192},
+    {"dizzy_time_by_character", AT(0x0F7B4), 96},
+    {"dizzy_times", AT(0x0F814), 32},
+    {"dummy_setting_names", AT(0x0F834), 664},
+    {"dust_curve_lengths", AT(0x0FACC), 4},
+    {"dust_curves", AT(0x0FAD0), 32},
+    {"dust_frames", AT(0x0FAF0), 16},
+    {"dust_hold_times", AT(0x0FB00), 2},
+    {"dust_pictures", AT(0x0FB04), 2},
+    {"end_mark_colours", AT(0x0FB08), 48},
+    {"end_word_models", AT(0x0FB38), 4},
+    {"ending_actor_keys", AT(0x0FB3C), 664},
+    {"ending_actors", AT(0x0FDD4), 664},
+    {"ending_eyes", AT(0x1006C), 664},
+    {"ending_keys", AT(0x10304), 664},
+    {"ending_lines", AT(0x1059C), 664},
+    {"ending_places", AT(0x10834), 664},
+    {"ending_shake_pattern", AT(0x10ACC), 664},
+    {"ending_shake_points", AT(0x10D64), 4},
+    {"ending_targets", AT(0x10D68), 664},
+    {"event_actor_layers", AT(0x11000), 4},
+    {"event_actors", AT(0x11004), 40},
+    {"event_eyes", AT(0x1102C), 24},
+    {"event_keys", AT(0x11044), 32},
+    {"event_lines", AT(0x11064), 56},
+    {"event_targets", AT(0x1109C), 24},
+    {"event_views", AT(0x110B4), 4},
+    {"fall_pictures", AT(0x110B8), 664},
+    {"fall_places", AT(0x11350), 664},
+    {"fall_speed", AT(0x115E8), 664},
+    {"fighter_file_numbers", AT(0x11880), 384},
+    {"fighter_names_loaded", AT(0x11A00), 384},
+    {"final_bosses", AT(0x11B80), 664},
+    {"finest_ko_shard_changes", AT(0x11E18), 228},
+    {"flash_depths", AT(0x11EFC), 664},
+    {"flash_keys", AT(0x12194), 664},
+    {"flash_keys_across", AT(0x1242C), 664},
+    {"flash_keys_up", AT(0x126C4), 664},
+    {"flash_models", AT(0x1295C), 664},
+    {"flash_places", AT(0x12BF4), 664},
+    {"flash_places_xyz", AT(0x12E8C), 664},
+    {"flash_waits", AT(0x13124), 664},
+    {"flash_waits_2", AT(0x133BC), 664},
+    {"fog_colours", AT(0x13654), 664},
+    {"fog_densities", AT(0x138EC), 664},
+    {"fog_numbers", AT(0x13B84), 664},
+    {"fog_steps", AT(0x13E1C), 664},
+    {"freeze_shake_table", AT(0x140B4), 664},
+    {"full_width_names", AT(0x1434C), 576},
+    {"game_over_piece_places", AT(0x1458C), 664},
+    {"game_over_piece_sizes", AT(0x14824), 664},
+    {"game_over_piece_turns", AT(0x14ABC), 664},
+    {"glide_script_ends", AT(0x14D54), 8},
+    {"glide_script_places", AT(0x14D5C), 84},
+    {"glide_script_turns", AT(0x14DB0), 24},
+    {"glide_scripts", AT(0x14DC8), 21},
+    {"glyph_texture_info", AT(0x14DE0), 664},
+    {"gp_digit_sizes", AT(0x15078), 664},
+    {"gp_digit_x", AT(0x15310), 664},
+    {"gp_piece_turn", AT(0x155A8), 664},
+    {"gp_title_models", AT(0x15840), 664},
+    {"gp_title_x", AT(0x15AD8), 664},
+    {"groove_ability_marks", AT(0x15D70), 80},
+    {"groove_clock_entries", AT(0x15DC0), 24},
+    {"groove_list_entries", AT(0x15DD8), 40},
+    {"groove_screen_entries", AT(0x15E00), 568},
+    {"guard_flash_flipbooks", AT(0x16038), 24},
+    {"guard_piece_curve_counts", AT(0x16050), 12},
+    {"guard_piece_curves", AT(0x1605C), 96},
+    {"guard_piece_lengths", AT(0x160BC), 6},
+    {"guard_piece_pictures", AT(0x160C4), 6},
+    {"guard_recovery_frames", AT(0x160CC), 384},
+    {"hidden_actor_keys", AT(0x1624C), 664},
+    {"hidden_actor_layers", AT(0x164E4), 664},
+    {"hidden_actors", AT(0x1677C), 664},
+    {"hidden_colours", AT(0x16A14), 664},
+    {"hidden_eyes", AT(0x16CAC), 664},
+    {"hidden_keys", AT(0x16F44), 664},
+    {"hidden_lines", AT(0x171DC), 664},
+    {"hidden_places", AT(0x17474), 664},
+    {"hidden_pulses", AT(0x1770C), 664},
+    {"hidden_sizes", AT(0x179A4), 664},
+    {"hidden_targets", AT(0x17C3C), 664},
+    {"hidden_turns", AT(0x17ED4), 664},
+    {"hit_freeze_table", AT(0x1816C), 512},
+    {"hit_points_table", AT(0x1836C), 96},
+    {"hit_reaction_animations", AT(0x183CC), 664},
+    {"hit_sparks", AT(0x18664), 80},
+    {"joining_colours", AT(0x186B4), 48},
+    {"joining_key_frames", AT(0x186E4), 664},
+    {"joining_left_keys", AT(0x1897C), 664},
+    {"joining_letter_turns", AT(0x18C14), 664},
+    {"joining_right_keys", AT(0x18EAC), 664},
+    {"just_defend_curve_lengths", AT(0x19144), 8},
+    {"just_defend_curves", AT(0x1914C), 64},
+    {"knockout_points_table", AT(0x1918C), 144},
+    {"last_waits", AT(0x1921C), 10},
+    {"launch_kinds", AT(0x19228), 32},
+    {"launch_speed_table", AT(0x19248), 664},
+    {"letter_colours", AT(0x194E0), 664},
+    {"letter_models", AT(0x19778), 50},
+    {"letter_paces", AT(0x197AC), 5},
+    {"letter_rises", AT(0x197B4), 20},
+    {"letter_sizes", AT(0x197C8), 664},
+    {"letter_widths", AT(0x19A60), 664},
+    {"light_template", AT(0x19CF8), 176},
+    {"match_hud_data", AT(0x19DA8), 952},
+    {"max_mode_curve_lengths", AT(0x1A160), 6},
+    {"max_mode_curves", AT(0x1A168), 48},
+    {"max_mode_pieces", AT(0x1A198), 664},
+    {"member_marks", AT(0x1A430), 664},
+    {"member_name_depths", AT(0x1A6C8), 664},
+    {"member_places", AT(0x1A960), 664},
+    {"menu_descriptions", AT(0x1ABF8), 664},
+    {"menu_sound_table", AT(0x1AE90), 664},
+    {"menu_sounds_file", AT(0x1B128), 664},
+    {"fighter14_aura_circles", AT(0x1B3C0), 128},
+    {"music_files", AT(0x1B440), 664},
+    {"music_volumes", AT(0x1B6D8), 664},
+    {"nairobi_puffs", AT(0x1B970), 16},
+    {"nairobi_tracks_0", AT(0x1B980), 80},
+    {"name_code_texts", AT(0x1B9D0), 664},
+    {"name_end", AT(0x1BC68), 664},
+    {"name_entry_defaults", AT(0x1BF00), 6},
+    {"name_flash_places", AT(0x1BF08), 664},
+    {"name_letter_counts", AT(0x1C1A0), 664},
+    {"name_letter_paths", AT(0x1C438), 664},
+    {"name_letter_turns", AT(0x1C6D0), 664},
+    {"name_letters", AT(0x1C968), 664},
+    {"name_letters_x", AT(0x1CC00), 664},
     {"character_jump_speeds_44", AT(0x1D040), 48},
-    {"name_letter_turns", AT(0x1D070), 684},
-    {"name_letters", AT(0x1D31C), 684},
-    {"name_letters_x", AT(0x1D5C8), 684},
-    {"name_mark_models", AT(0x1D874), 684},
-    {"name_marks_path", AT(0x1DB20), 684},
-    {"name_marks_turns", AT(0x1DDCC), 684},
-    {"name_styles", AT(0x1E078), 684},
-    {"name_words", AT(0x1E324), 684},
-    {"names_at", AT(0x1E5D0), 684},
-    {"number_flickers", AT(0x1E87C), 32},
-    {"ny_tracks", AT(0x1E89C), 56},
-    {"opening_backs_6", AT(0x1E8D4), 684},
-    {"opening_camera_words", AT(0x1EB80), 8388},
-    {"opening_depths_4", AT(0x20C44), 684},
-    {"opening_entries", AT(0x20EF0), 120},
-    {"opening_fades_1", AT(0x20F68), 684},
-    {"opening_fades_6", AT(0x21214), 684},
-    {"opening_flashes_4", AT(0x214C0), 684},
-    {"opening_glow_5", AT(0x2176C), 684},
-    {"opening_greys_6", AT(0x21A18), 684},
-    {"opening_heights_2", AT(0x21CC4), 684},
-    {"opening_keys_1", AT(0x21F70), 684},
-    {"opening_lifts_2", AT(0x2221C), 684},
-    {"opening_lifts_5", AT(0x224C8), 684},
-    {"opening_moments_5", AT(0x22774), 684},
-    {"opening_moves_3", AT(0x22A20), 684},
-    {"opening_paths_1", AT(0x22CCC), 684},
-    {"opening_paths_2", AT(0x22F78), 684},
-    {"opening_paths_3", AT(0x23224), 684},
-    {"opening_paths_4", AT(0x234D0), 684},
-    {"opening_paths_6", AT(0x2377C), 684},
-    {"opening_place_4", AT(0x23A28), 684},
-    {"opening_places_1", AT(0x23CD4), 684},
-    {"opening_places_2", AT(0x23F80), 684},
-    {"opening_places_3", AT(0x2422C), 684},
-    {"opening_places_4", AT(0x244D8), 684},
-    {"opening_places_6", AT(0x24784), 684},
-    {"opening_rings_6", AT(0x24A30), 684},
-    {"opening_scrolls_2", AT(0x24CDC), 684},
-    {"opening_scrolls_3", AT(0x24F88), 684},
-    {"opening_scrolls_4", AT(0x25234), 684},
-    {"opening_scrolls_5", AT(0x254E0), 684},
-    {"opening_sizes_2", AT(0x2578C), 684},
-    {"opening_sizes_4", AT(0x25A38), 684},
-    {"opening_sizes_5", AT(0x25CE4), 684},
-    {"opening_sizes_6", AT(0x25F90), 684},
-    {"opening_spawns_4", AT(0x2623C), 684},
-    {"opening_spawns_5", AT(0x264E8), 684},
-    {"opening_special_moments_5", AT(0x26794), 684},
-    {"opening_spins_5", AT(0x26A40), 684},
-    {"opening_tilts_4", AT(0x26CEC), 684},
-    {"opening_tints_5", AT(0x26F98), 684},
-    {"opening_title_frames", AT(0x27244), 684},
-    {"opening_title_heights", AT(0x274F0), 684},
-    {"opening_title_lifts", AT(0x2779C), 684},
-    {"opening_turns_1", AT(0x27A48), 684},
-    {"opening_values_1", AT(0x27CF4), 684},
-    {"opening_values_2", AT(0x27FA0), 684},
-    {"opening_values_3", AT(0x2824C), 684},
-    {"option_defaults", AT(0x284F8), 684},
-    {"palette_effect_kinds", AT(0x287A4), 56},
-    {"palette_modes", AT(0x287DC), 684},
-    {"panel_places_alone", AT(0x28A88), 684},
-    {"panel_places_of_three", AT(0x28D34), 684},
-    {"panel_places_of_two", AT(0x28FE0), 684},
-    {"parry_curve_lengths", AT(0x2928C), 7},
-    {"parry_curves", AT(0x29294), 56},
-    {"parry_places", AT(0x292CC), 576},
-    {"pause_item_names", AT(0x2950C), 684},
-    {"pause_sound_pans", AT(0x297B8), 684},
-    {"pause_texts", AT(0x29A64), 684},
-    {"picture_set_template", AT(0x29D10), 684},
-    {"piece_depths", AT(0x29FBC), 684},
-    {"piece_glow_keys", AT(0x2A268), 8},
-    {"piece_models", AT(0x2A270), 684},
-    {"piece_places", AT(0x2A51C), 48},
-    {"place_suffixes", AT(0x2A54C), 684},
-    {"plain_texture_making", AT(0x2A7F8), 684},
-    {"player_setting_names", AT(0x2AAA4), 684},
-    {"point_bonuses", AT(0x2AD50), 100},
-    {"point_digit_places", AT(0x2ADB4), 36},
-    {"point_hold_times", AT(0x2ADD8), 86},
-    {"point_labels", AT(0x2AE30), 172},
-    {"point_panel_places", AT(0x2AEDC), 144},
-    {"point_piece_offsets", AT(0x2AF6C), 132},
-    {"point_piece_offsets_other", AT(0x2AFF0), 132},
-    {"pointer_tints", AT(0x2B074), 96},
-    {"push_curve_numbers", AT(0x2B0D4), 684},
-    {"push_curves", AT(0x2B380), 684},
-    {"quick_arrow_places", AT(0x2B62C), 684},
-    {"quick_colours", AT(0x2B8D8), 304},
-    {"quick_face_cells", AT(0x2BA08), 49},
-    {"quick_grid", AT(0x2BA3C), 144},
-    {"quick_object_places", AT(0x2BACC), 684},
-    {"quick_object_plans", AT(0x2BD78), 684},
-    {"quick_positions", AT(0x2C024), 648},
-    {"quick_ratio_mark_places", AT(0x2C2AC), 684},
-    {"quick_ratio_marks", AT(0x2C558), 684},
-    {"quick_ratio_pictures", AT(0x2C804), 684},
-    {"quick_ratio_place_of", AT(0x2CAB0), 684},
-    {"quick_ratio_places", AT(0x2CD5C), 684},
-    {"quick_ratio_turn_of", AT(0x2D008), 684},
-    {"quick_ratios", AT(0x2D2B4), 27},
-    {"quick_sines", AT(0x2D2D0), 1024},
-    {"quick_vectors", AT(0x2D6D0), 684},
-    {"rank_random_changes", AT(0x2D97C), 64},
-    {"rank_random_drops", AT(0x2D9BC), 64},
-    {"rank_round_drops", AT(0x2D9FC), 16},
-    {"rank_stage_levels", AT(0x2DA0C), 96},
-    {"rank_start_levels", AT(0x2DA6C), 8},
-    {"ranking_blinking_places", AT(0x2DA74), 684},
-    {"ranking_digit_frames", AT(0x2DD20), 684},
-    {"ranking_fighter_choices", AT(0x2DFCC), 64},
-    {"ranking_heading_models", AT(0x2E00C), 684},
-    {"ranking_heading_places", AT(0x2E2B8), 36},
-    {"ranking_kinds", AT(0x2E2DC), 684},
-    {"ranking_kinds_shown", AT(0x2E588), 3},
-    {"ranking_label_places", AT(0x2E58C), 684},
-    {"ranking_letter_codes", AT(0x2E838), 684},
-    {"ranking_letter_texts", AT(0x2EAE4), 684},
-    {"ranking_rank_places", AT(0x2ED90), 684},
-    {"ranking_row_start", AT(0x2F03C), 684},
-    {"ranking_row_tilts", AT(0x2F2E8), 36},
-    {"ranking_setup_entries", AT(0x2F30C), 150},
-    {"ranking_setup_places", AT(0x2F3A4), 96},
-    {"ranking_setup_turns", AT(0x2F404), 60},
-    {"ranking_shine_places", AT(0x2F440), 684},
-    {"ratio_entries", AT(0x2F6EC), 220},
-    {"ratio_framed_entries", AT(0x2F7C8), 40},
-    {"ratio_name_scrolls", AT(0x2F7F0), 684},
-    {"ratio_places", AT(0x2FA9C), 264},
-    {"ratio_places_alone", AT(0x2FBA4), 684},
-    {"ratio_places_of_three", AT(0x2FE50), 684},
-    {"ratio_places_of_two", AT(0x300FC), 684},
-    {"ratio_splits", AT(0x303A8), 684},
-    {"ratio_turns", AT(0x30654), 60},
-    {"route_characters", AT(0x30690), 40},
-    {"route_templates", AT(0x306B8), 120},
-    {"fighter25_actor_keys", AT(0x30730), 684},
-    {"fighter25_actors", AT(0x309DC), 684},
-    {"fighter25_colours", AT(0x30C88), 684},
-    {"fighter25_keys", AT(0x30F34), 684},
-    {"fighter25_lines", AT(0x311E0), 684},
-    {"fighter25_places", AT(0x3148C), 684},
-    {"fighter25_start_drifts", AT(0x31738), 684},
-    {"run_won_actor_places", AT(0x319E4), 684},
-    {"run_won_actor_rows", AT(0x31C90), 684},
-    {"run_won_actor_sizes", AT(0x31F3C), 684},
-    {"run_won_actor_turns", AT(0x321E8), 684},
-    {"scene_actor_keys", AT(0x32494), 684},
-    {"scene_actors", AT(0x32740), 684},
-    {"scene_colours", AT(0x329EC), 684},
-    {"scene_eyes", AT(0x32C98), 684},
-    {"scene_keys", AT(0x32F44), 684},
-    {"scene_lines", AT(0x331F0), 684},
-    {"scene_places", AT(0x3349C), 684},
-    {"scene_sizes", AT(0x33748), 684},
-    {"scene_sound_tables", AT(0x339F4), 32},
-    {"scene_sounds_files", AT(0x33A14), 684},
-    {"scene_targets", AT(0x33CC0), 684},
-    {"scene_view", AT(0x33F6C), 684},
-    {"screen_file_numbers", AT(0x34218), 272},
-    {"screen_file_places", AT(0x34328), 544},
-    {"screen_pictures", AT(0x34548), 80},
-    {"second_actor_keys", AT(0x34598), 684},
-    {"second_actor_layers", AT(0x34844), 684},
-    {"second_actors", AT(0x34AF0), 684},
-    {"second_colours", AT(0x34D9C), 684},
-    {"second_eyes", AT(0x35048), 684},
-    {"second_keys", AT(0x352F4), 684},
-    {"second_lines", AT(0x355A0), 684},
-    {"second_piece_places", AT(0x3584C), 684},
-    {"second_places", AT(0x35AF8), 684},
-    {"second_sizes", AT(0x35DA4), 684},
-    {"second_targets", AT(0x36050), 684},
-    {"select_clock_places", AT(0x362FC), 684},
-    {"select_cursor_heights", AT(0x365A8), 24},
-    {"select_frame_places", AT(0x365C0), 684},
-    {"select_full_grid", AT(0x3686C), 128},
-    {"select_full_places", AT(0x368EC), 104},
-    {"select_groove_greys", AT(0x36954), 72},
-    {"select_groove_scrolls", AT(0x3699C), 24},
-    {"select_list_places", AT(0x369B4), 684},
-    {"select_list_waits", AT(0x36C60), 684},
-    {"select_marker_heights", AT(0x36F0C), 24},
-    {"select_marker_tints", AT(0x36F24), 48},
-    {"select_markers_from", AT(0x36F54), 684},
-    {"select_markers_to", AT(0x37200), 684},
-    {"select_opening_entries", AT(0x374AC), 12},
-    {"select_places_from", AT(0x374B8), 684},
-    {"select_places_to", AT(0x37764), 684},
-    {"select_pointer_kinds", AT(0x37A10), 360},
-    {"select_pointer_values", AT(0x37B78), 360},
-    {"select_scrolls", AT(0x37CE0), 32},
-    {"select_sound_table", AT(0x37D00), 684},
-    {"select_sounds_file", AT(0x37FAC), 684},
-    {"select_spark_drifts", AT(0x38258), 16},
-    {"select_spark_places", AT(0x38268), 48},
-    {"select_spark_rises", AT(0x38298), 16},
-    {"select_turns", AT(0x382A8), 24},
-    {"select_waits", AT(0x382C0), 9},
-    {"shake_across", AT(0x382CC), 684},
-    {"shake_up", AT(0x38578), 684},
-    {"fighter45_actor_keys", AT(0x38824), 684},
-    {"fighter45_actors", AT(0x38AD0), 684},
-    {"fighter45_bursts", AT(0x38D7C), 684},
-    {"fighter45_colours", AT(0x39028), 684},
-    {"fighter45_keys", AT(0x392D4), 684},
-    {"fighter45_lines", AT(0x39580), 684},
-    {"fighter45_places", AT(0x3982C), 684},
-    {"fighter45_pulses", AT(0x39AD8), 684},
-    {"fighter45_sizes", AT(0x39D84), 684},
-    {"fighter45_wobble_frames", AT(0x3A030), 684},
-    {"fighter45_wobbles", AT(0x3A2DC), 684},
-    {"slash_piece_curve_counts", AT(0x3A588), 7},
-    {"slash_piece_curves", AT(0x3A590), 56},
-    {"sound_default_level", AT(0x3A5C8), 684},
-    {"sound_levels", AT(0x3A874), 684},
-    {"sound_pans", AT(0x3AB20), 684},
-    {"spark_brightness_counts", AT(0x3ADCC), 684},
-    {"spark_brightness_curves", AT(0x3B078), 16},
-    {"spark_curved_lengths", AT(0x3B088), 2},
-    {"spark_pieces", AT(0x3B08C), 204},
-    {"spark_size_counts", AT(0x3B158), 684},
-    {"spark_size_curves", AT(0x3B404), 16},
-    {"speech_styles", AT(0x3B414), 4},
-    {"spinner_places", AT(0x3B418), 684},
-    {"spinner_rows", AT(0x3B6C4), 684},
-    {"spinner_speed", AT(0x3B970), 684},
-    {"spinner_turns", AT(0x3BC1C), 684},
-    {"spinner_waits", AT(0x3BEC8), 684},
-    {"spray_counts", AT(0x3C174), 18},
-    {"spray_motions", AT(0x3C188), 36},
-    {"spray_pictures", AT(0x3C1AC), 3},
-    {"spray_scales", AT(0x3C1B0), 12},
-    {"staff_names", AT(0x3C1BC), 684},
-    {"stage_by_route", AT(0x3C468), 40},
-    {"stage_data", AT(0x3C490), 8460},
-    {"stage_effect_counts", AT(0x3E59C), 11},
-    {"stage_effect_places", AT(0x3E5A8), 88},
-    {"stage_effect_tables", AT(0x3E600), 88},
-    {"stage_effect_turns", AT(0x3E658), 88},
-    {"stage_file_numbers", AT(0x3E6B0), 44},
-    {"stage_name_scrolls", AT(0x3E6DC), 16},
-    {"stage_sound_tables", AT(0x3E6EC), 88},
-    {"stepper_frames", AT(0x3E744), 684},
-    {"stick_directions", AT(0x3E9F0), 16},
-    {"stun_dust_places", AT(0x3EA00), 64},
-    {"stun_kinds", AT(0x3EA40), 80},
-    {"system_sound_table", AT(0x3EA90), 1288},
-    {"taken_points_table", AT(0x3EF98), 84},
-    {"texture_sides", AT(0x3EFEC), 684},
-    {"throw_escape_curve_lengths", AT(0x3F298), 6},
-    {"throw_escape_curves", AT(0x3F2A0), 48},
-    {"tile_positions", AT(0x3F2D0), 128},
-    {"training_option_names", AT(0x3F350), 684},
-    {"versus_alpha_track", AT(0x3F5FC), 16},
-    {"versus_entries", AT(0x3F60C), 432},
-    {"versus_flash_place", AT(0x3F7BC), 684},
-    {"versus_lone_mark_place", AT(0x3FA68), 684},
-    {"versus_object_data", AT(0x3FD14), 144},
-    {"versus_pair_mark_place", AT(0x3FDA4), 684},
-    {"versus_places", AT(0x40050), 208},
-    {"versus_scroll_rows", AT(0x40120), 4},
-    {"versus_spot_places", AT(0x40124), 144},
-    {"versus_stage_marks", AT(0x401B4), 11},
-    {"versus_stage_pictures", AT(0x401C0), 44},
-    {"versus_still_places", AT(0x401EC), 72},
-    {"versus_turns", AT(0x40234), 96},
-    {"voice_tables", AT(0x40294), 384},
-    {"walker_keys", AT(0x40414), 684},
-    {"walker_places", AT(0x406C0), 684},
-    {"walker_sizes", AT(0x4096C), 684},
-    {"walker_turns", AT(0x40C18), 684},
-    {"walkers", AT(0x40EC4), 684},
-    {"wheel_steps", AT(0x41170), 684},
-    {"wheel_x", AT(0x4141C), 684},
-    {"wheel_y", AT(0x416C8), 684},
-    {"win_bar_heights", AT(0x41974), 32},
-    {"win_bar_places", AT(0x41994), 32},
-    {"win_entries", AT(0x419B4), 440},
-    {"win_member_places", AT(0x41B6C), 300},
-    {"win_object_data", AT(0x41C98), 72},
-    {"win_place_track", AT(0x41CE0), 216},
-    {"win_ribbon_depths", AT(0x41DB8), 12},
-    {"win_scroll_rows", AT(0x41DC4), 684},
-    {"win_slide_depths", AT(0x42070), 16},
-    {"win_slide_distances", AT(0x42080), 16},
-    {"win_turn_track", AT(0x42090), 40},
-    {"groove_ability_marks_0", AT(0x420B8), 6},
-    {"groove_ability_marks_1", AT(0x420C0), 6},
-    {"groove_ability_marks_2", AT(0x420C8), 6},
-    {"groove_ability_marks_3", AT(0x420D0), 6},
-    {"groove_ability_marks_4", AT(0x420D8), 6},
-    {"groove_ability_marks_5", AT(0x420E0), 6},
-    {"groove_ability_marks_6", AT(0x420E8), 6},
-    {"groove_ability_marks_7", AT(0x420F0), 6},
-    {"groove_ability_marks_8", AT(0x420F8), 6},
-    {"groove_ability_marks_9", AT(0x42100), 6},
-    {"character_groove_models_0", AT(0x42108), 8},
-    {"character_groove_models_1", AT(0x42110), 8},
+    {"name_mark_models", AT(0x1D070), 664},
+    {"name_marks_path", AT(0x1D308), 664},
+    {"name_marks_turns", AT(0x1D5A0), 664},
+    {"name_styles", AT(0x1D838), 664},
+    {"name_words", AT(0x1DAD0), 664},
+    {"names_at", AT(0x1DD68), 664},
+    {"number_flickers", AT(0x1E000), 32},
+    {"ny_tracks", AT(0x1E020), 56},
+    {"opening_backs_6", AT(0x1E058), 664},
+    {"opening_camera_words", AT(0x1E2F0), 8388},
+    {"opening_depths_4", AT(0x203B4), 664},
+    {"opening_entries", AT(0x2064C), 120},
+    {"opening_fades_1", AT(0x206C4), 664},
+    {"opening_fades_6", AT(0x2095C), 664},
+    {"opening_flashes_4", AT(0x20BF4), 664},
+    {"opening_glow_5", AT(0x20E8C), 664},
+    {"opening_greys_6", AT(0x21124), 664},
+    {"opening_heights_2", AT(0x213BC), 664},
+    {"opening_keys_1", AT(0x21654), 664},
+    {"opening_lifts_2", AT(0x218EC), 664},
+    {"opening_lifts_5", AT(0x21B84), 664},
+    {"opening_moments_5", AT(0x21E1C), 664},
+    {"opening_moves_3", AT(0x220B4), 664},
+    {"opening_paths_1", AT(0x2234C), 664},
+    {"opening_paths_2", AT(0x225E4), 664},
+    {"opening_paths_3", AT(0x2287C), 664},
+    {"opening_paths_4", AT(0x22B14), 664},
+    {"opening_paths_6", AT(0x22DAC), 664},
+    {"opening_place_4", AT(0x23044), 664},
+    {"opening_places_1", AT(0x232DC), 664},
+    {"opening_places_2", AT(0x23574), 664},
+    {"opening_places_3", AT(0x2380C), 664},
+    {"opening_places_4", AT(0x23AA4), 664},
+    {"opening_places_6", AT(0x23D3C), 664},
+    {"opening_rings_6", AT(0x23FD4), 664},
+    {"opening_scrolls_2", AT(0x2426C), 664},
+    {"opening_scrolls_3", AT(0x24504), 664},
+    {"opening_scrolls_4", AT(0x2479C), 664},
+    {"opening_scrolls_5", AT(0x24A34), 664},
+    {"opening_sizes_2", AT(0x24CCC), 664},
+    {"opening_sizes_4", AT(0x24F64), 664},
+    {"opening_sizes_5", AT(0x251FC), 664},
+    {"opening_sizes_6", AT(0x25494), 664},
+    {"opening_spawns_4", AT(0x2572C), 664},
+    {"opening_spawns_5", AT(0x259C4), 664},
+    {"opening_special_moments_5", AT(0x25C5C), 664},
+    {"opening_spins_5", AT(0x25EF4), 664},
+    {"opening_tilts_4", AT(0x2618C), 664},
+    {"opening_tints_5", AT(0x26424), 664},
+    {"opening_title_frames", AT(0x266BC), 664},
+    {"opening_title_heights", AT(0x26954), 664},
+    {"opening_title_lifts", AT(0x26BEC), 664},
+    {"opening_turns_1", AT(0x26E84), 664},
+    {"opening_values_1", AT(0x2711C), 664},
+    {"opening_values_2", AT(0x273B4), 664},
+    {"opening_values_3", AT(0x2764C), 664},
+    {"option_defaults", AT(0x278E4), 664},
+    {"palette_effect_kinds", AT(0x27B7C), 56},
+    {"palette_modes", AT(0x27BB4), 664},
+    {"panel_places_alone", AT(0x27E4C), 664},
+    {"panel_places_of_three", AT(0x280E4), 664},
+    {"panel_places_of_two", AT(0x2837C), 664},
+    {"parry_curve_lengths", AT(0x28614), 7},
+    {"parry_curves", AT(0x2861C), 56},
+    {"parry_places", AT(0x28654), 576},
+    {"pause_item_names", AT(0x28894), 664},
+    {"pause_sound_pans", AT(0x28B2C), 664},
+    {"pause_texts", AT(0x28DC4), 664},
+    {"picture_set_template", AT(0x2905C), 664},
+    {"piece_depths", AT(0x292F4), 664},
+    {"piece_glow_keys", AT(0x2958C), 8},
+    {"piece_models", AT(0x29594), 664},
+    {"piece_places", AT(0x2982C), 48},
+    {"place_suffixes", AT(0x2985C), 664},
+    {"plain_texture_making", AT(0x29AF4), 664},
+    {"player_setting_names", AT(0x29D8C), 664},
+    {"point_bonuses", AT(0x2A024), 100},
+    {"point_digit_places", AT(0x2A088), 36},
+    {"point_hold_times", AT(0x2A0AC), 86},
+    {"point_labels", AT(0x2A104), 172},
+    {"point_panel_places", AT(0x2A1B0), 144},
+    {"point_piece_offsets", AT(0x2A240), 132},
+    {"point_piece_offsets_other", AT(0x2A2C4), 132},
+    {"pointer_tints", AT(0x2A348), 96},
+    {"push_curve_numbers", AT(0x2A3A8), 664},
+    {"push_curves", AT(0x2A640), 664},
+    {"quick_arrow_places", AT(0x2A8D8), 664},
+    {"quick_colours", AT(0x2AB70), 304},
+    {"quick_face_cells", AT(0x2ACA0), 49},
+    {"quick_grid", AT(0x2ACD4), 144},
+    {"quick_object_places", AT(0x2AD64), 664},
+    {"quick_object_plans", AT(0x2AFFC), 664},
+    {"quick_positions", AT(0x2B294), 648},
+    {"quick_ratio_mark_places", AT(0x2B51C), 664},
+    {"quick_ratio_marks", AT(0x2B7B4), 664},
+    {"quick_ratio_pictures", AT(0x2BA4C), 664},
+    {"quick_ratio_place_of", AT(0x2BCE4), 664},
+    {"quick_ratio_places", AT(0x2BF7C), 664},
+    {"quick_ratio_turn_of", AT(0x2C214), 664},
+    {"quick_ratios", AT(0x2C4AC), 27},
+    {"quick_sines", AT(0x2C4C8), 1024},
+    {"quick_vectors", AT(0x2C8C8), 664},
+    {"rank_random_changes", AT(0x2CB60), 64},
+    {"rank_random_drops", AT(0x2CBA0), 64},
+    {"rank_round_drops", AT(0x2CBE0), 16},
+    {"rank_stage_levels", AT(0x2CBF0), 96},
+    {"rank_start_levels", AT(0x2CC50), 8},
+    {"ranking_blinking_places", AT(0x2CC58), 664},
+    {"ranking_digit_frames", AT(0x2CEF0), 664},
+    {"ranking_fighter_choices", AT(0x2D188), 64},
+    {"ranking_heading_models", AT(0x2D1C8), 664},
+    {"ranking_heading_places", AT(0x2D460), 36},
+    {"ranking_kinds", AT(0x2D484), 664},
+    {"ranking_kinds_shown", AT(0x2D71C), 3},
+    {"ranking_label_places", AT(0x2D720), 664},
+    {"ranking_letter_codes", AT(0x2D9B8), 664},
+    {"ranking_letter_texts", AT(0x2DC50), 664},
+    {"ranking_rank_places", AT(0x2DEE8), 664},
+    {"ranking_row_start", AT(0x2E180), 664},
+    {"ranking_row_tilts", AT(0x2E418), 36},
+    {"ranking_setup_entries", AT(0x2E43C), 150},
+    {"ranking_setup_places", AT(0x2E4D4), 96},
+    {"ranking_setup_turns", AT(0x2E534), 60},
+    {"ranking_shine_places", AT(0x2E570), 664},
+    {"ratio_entries", AT(0x2E808), 220},
+    {"ratio_framed_entries", AT(0x2E8E4), 40},
+    {"ratio_name_scrolls", AT(0x2E90C), 664},
+    {"ratio_places", AT(0x2EBA4), 264},
+    {"ratio_places_alone", AT(0x2ECAC), 664},
+    {"ratio_places_of_three", AT(0x2EF44), 664},
+    {"ratio_places_of_two", AT(0x2F1DC), 664},
+    {"ratio_splits", AT(0x2F474), 664},
+    {"ratio_turns", AT(0x2F70C), 60},
+    {"route_characters", AT(0x2F748), 40},
+    {"route_templates", AT(0x2F770), 120},
+    {"fighter25_actor_keys", AT(0x2F7E8), 664},
+    {"fighter25_actors", AT(0x2FA80), 664},
+    {"fighter25_colours", AT(0x2FD18), 664},
+    {"fighter25_keys", AT(0x2FFB0), 664},
+    {"fighter25_lines", AT(0x30248), 664},
+    {"fighter25_places", AT(0x304E0), 664},
+    {"fighter25_start_drifts", AT(0x30778), 664},
+    {"run_won_actor_places", AT(0x30A10), 664},
+    {"run_won_actor_rows", AT(0x30CA8), 664},
+    {"run_won_actor_sizes", AT(0x30F40), 664},
+    {"run_won_actor_turns", AT(0x311D8), 664},
+    {"scene_actor_keys", AT(0x31470), 664},
+    {"scene_actors", AT(0x31708), 664},
+    {"scene_colours", AT(0x319A0), 664},
+    {"scene_eyes", AT(0x31C38), 664},
+    {"scene_keys", AT(0x31ED0), 664},
+    {"scene_lines", AT(0x32168), 664},
+    {"scene_places", AT(0x32400), 664},
+    {"scene_sizes", AT(0x32698), 664},
+    {"scene_sound_tables", AT(0x32930), 32},
+    {"scene_sounds_files", AT(0x32950), 664},
+    {"scene_targets", AT(0x32BE8), 664},
+    {"scene_view", AT(0x32E80), 664},
+    {"screen_file_numbers", AT(0x33118), 272},
+    {"screen_file_places", AT(0x33228), 544},
+    {"screen_pictures", AT(0x33448), 80},
+    {"second_actor_keys", AT(0x33498), 664},
+    {"second_actor_layers", AT(0x33730), 664},
+    {"second_actors", AT(0x339C8), 664},
+    {"second_colours", AT(0x33C60), 664},
+    {"second_eyes", AT(0x33EF8), 664},
+    {"second_keys", AT(0x34190), 664},
+    {"second_lines", AT(0x34428), 664},
+    {"second_piece_places", AT(0x346C0), 664},
+    {"second_places", AT(0x34958), 664},
+    {"second_sizes", AT(0x34BF0), 664},
+    {"second_targets", AT(0x34E88), 664},
+    {"select_clock_places", AT(0x35120), 664},
+    {"select_cursor_heights", AT(0x353B8), 24},
+    {"select_frame_places", AT(0x353D0), 664},
+    {"select_full_grid", AT(0x35668), 128},
+    {"select_full_places", AT(0x356E8), 104},
+    {"select_groove_greys", AT(0x35750), 72},
+    {"select_groove_scrolls", AT(0x35798), 24},
+    {"select_list_places", AT(0x357B0), 664},
+    {"select_list_waits", AT(0x35A48), 664},
+    {"select_marker_heights", AT(0x35CE0), 24},
+    {"select_marker_tints", AT(0x35CF8), 48},
+    {"select_markers_from", AT(0x35D28), 664},
+    {"select_markers_to", AT(0x35FC0), 664},
+    {"select_opening_entries", AT(0x36258), 12},
+    {"select_places_from", AT(0x36264), 664},
+    {"select_places_to", AT(0x364FC), 664},
+    {"select_pointer_kinds", AT(0x36794), 360},
+    {"select_pointer_values", AT(0x368FC), 360},
+    {"select_scrolls", AT(0x36A64), 32},
+    {"select_sound_table", AT(0x36A84), 664},
+    {"select_sounds_file", AT(0x36D1C), 664},
+    {"select_spark_drifts", AT(0x36FB4), 16},
+    {"select_spark_places", AT(0x36FC4), 48},
+    {"select_spark_rises", AT(0x36FF4), 16},
+    {"select_turns", AT(0x37004), 24},
+    {"select_waits", AT(0x3701C), 9},
+    {"shake_across", AT(0x37028), 664},
+    {"shake_up", AT(0x372C0), 664},
+    {"fighter45_actor_keys", AT(0x37558), 664},
+    {"fighter45_actors", AT(0x377F0), 664},
+    {"fighter45_bursts", AT(0x37A88), 664},
+    {"fighter45_colours", AT(0x37D20), 664},
+    {"fighter45_keys", AT(0x37FB8), 664},
+    {"fighter45_lines", AT(0x38250), 664},
+    {"fighter45_places", AT(0x384E8), 664},
+    {"fighter45_pulses", AT(0x38780), 664},
+    {"fighter45_sizes", AT(0x38A18), 664},
+    {"fighter45_wobble_frames", AT(0x38CB0), 664},
+    {"fighter45_wobbles", AT(0x38F48), 664},
+    {"slash_piece_curve_counts", AT(0x391E0), 7},
+    {"slash_piece_curves", AT(0x391E8), 56},
+    {"sound_default_level", AT(0x39220), 664},
+    {"sound_levels", AT(0x394B8), 664},
+    {"sound_pans", AT(0x39750), 664},
+    {"spark_brightness_counts", AT(0x399E8), 664},
+    {"spark_brightness_curves", AT(0x39C80), 16},
+    {"spark_curved_lengths", AT(0x39C90), 2},
+    {"spark_pieces", AT(0x39C94), 204},
+    {"spark_size_counts", AT(0x39D60), 664},
+    {"spark_size_curves", AT(0x39FF8), 16},
+    {"speech_styles", AT(0x3A008), 4},
+    {"spinner_places", AT(0x3A00C), 664},
+    {"spinner_rows", AT(0x3A2A4), 664},
+    {"spinner_speed", AT(0x3A53C), 664},
+    {"spinner_turns", AT(0x3A7D4), 664},
+    {"spinner_waits", AT(0x3AA6C), 664},
+    {"spray_counts", AT(0x3AD04), 18},
+    {"spray_motions", AT(0x3AD18), 36},
+    {"spray_pictures", AT(0x3AD3C), 3},
+    {"spray_scales", AT(0x3AD40), 12},
+    {"staff_names", AT(0x3AD4C), 664},
+    {"stage_by_route", AT(0x3AFE4), 40},
+    {"stage_data", AT(0x3B00C), 8460},
+    {"stage_effect_counts", AT(0x3D118), 11},
+    {"stage_effect_places", AT(0x3D124), 88},
+    {"stage_effect_tables", AT(0x3D17C), 88},
+    {"stage_effect_turns", AT(0x3D1D4), 88},
+    {"stage_file_numbers", AT(0x3D22C), 44},
+    {"stage_name_scrolls", AT(0x3D258), 16},
+    {"stage_sound_tables", AT(0x3D268), 88},
+    {"stepper_frames", AT(0x3D2C0), 664},
+    {"stick_directions", AT(0x3D558), 16},
+    {"stun_dust_places", AT(0x3D568), 64},
+    {"stun_kinds", AT(0x3D5A8), 80},
+    {"system_sound_table", AT(0x3D5F8), 1288},
+    {"taken_points_table", AT(0x3DB00), 84},
+    {"texture_sides", AT(0x3DB54), 664},
+    {"throw_escape_curve_lengths", AT(0x3DDEC), 6},
+    {"throw_escape_curves", AT(0x3DDF4), 48},
+    {"tile_positions", AT(0x3DE24), 128},
+    {"training_option_names", AT(0x3DEA4), 664},
+    {"versus_alpha_track", AT(0x3E13C), 16},
+    {"versus_entries", AT(0x3E14C), 432},
+    {"versus_flash_place", AT(0x3E2FC), 664},
+    {"versus_lone_mark_place", AT(0x3E594), 664},
+    {"versus_object_data", AT(0x3E82C), 144},
+    {"versus_pair_mark_place", AT(0x3E8BC), 664},
+    {"versus_places", AT(0x3EB54), 208},
+    {"versus_scroll_rows", AT(0x3EC24), 4},
+    {"versus_spot_places", AT(0x3EC28), 144},
+    {"versus_stage_marks", AT(0x3ECB8), 11},
+    {"versus_stage_pictures", AT(0x3ECC4), 44},
+    {"versus_still_places", AT(0x3ECF0), 72},
+    {"versus_turns", AT(0x3ED38), 96},
+    {"voice_tables", AT(0x3ED98), 384},
+    {"walker_keys", AT(0x3EF18), 664},
+    {"walker_places", AT(0x3F1B0), 664},
+    {"walker_sizes", AT(0x3F448), 664},
+    {"walker_turns", AT(0x3F6E0), 664},
+    {"walkers", AT(0x3F978), 664},
+    {"wheel_steps", AT(0x3FC10), 664},
+    {"wheel_x", AT(0x3FEA8), 664},
+    {"wheel_y", AT(0x40140), 664},
+    {"win_bar_heights", AT(0x403D8), 32},
+    {"win_bar_places", AT(0x403F8), 32},
+    {"win_entries", AT(0x40418), 440},
+    {"win_member_places", AT(0x405D0), 300},
+    {"win_object_data", AT(0x406FC), 72},
+    {"win_place_track", AT(0x40744), 216},
+    {"win_ribbon_depths", AT(0x4081C), 12},
+    {"win_scroll_rows", AT(0x40828), 664},
+    {"win_slide_depths", AT(0x40AC0), 16},
+    {"win_slide_distances", AT(0x40AD0), 16},
+    {"win_turn_track", AT(0x40AE0), 40},
+    {"groove_ability_marks_0", AT(0x40B08), 6},
+    {"groove_ability_marks_1", AT(0x40B10), 6},
+    {"groove_ability_marks_2", AT(0x40B18), 6},
+    {"groove_ability_marks_3", AT(0x40B20), 6},
+    {"groove_ability_marks_4", AT(0x40B28), 6},
+    {"groove_ability_marks_5", AT(0x40B30), 6},
+    {"groove_ability_marks_6", AT(0x40B38), 6},
+    {"groove_ability_marks_7", AT(0x40B40), 6},
+    {"groove_ability_marks_8", AT(0x40B48), 6},
+    {"groove_ability_marks_9", AT(0x40B50), 6},
+    {"character_groove_models_0", AT(0x40B58), 8},
+    {"character_groove_models_1", AT(0x40B60), 8},
+    {"fighter14_aura_circle_points", AT(0x40B68), 664},
+    {"fighter14_pattern4_rows", AT(0x40E00), 664},
+    {"fighter14_pattern5_rows", AT(0x41098), 664},
+    {"fighter14_pattern7_rows", AT(0x41330), 664},
+    {"fighter14_pattern8_rows", AT(0x415C8), 664},
+    {"fighter14_pattern10_rows", AT(0x41860), 664},
+    {"fighter14_pattern11_rows", AT(0x41AF8), 664},
+    {"fighter14_pattern12_rows", AT(0x41D90), 32},
+    {"fighter14_pattern13_rows", AT(0x41DB0), 664},
+    {"", AT(0x42048), 16},
+    {"", AT(0x42058), 16},
+    {"", AT(0x42068), 16},
+    {"", AT(0x42078), 16},
+    {"", AT(0x42088), 16},
+    {"", AT(0x42098), 16},
+    {"", AT(0x420A8), 16},
+    {"", AT(0x420B8), 16},
+    {"", AT(0x420C8), 16},
+    {"", AT(0x420D8), 16},
+    {"", AT(0x420E8), 16},
+    {"", AT(0x420F8), 16},
+    {"", AT(0x42108), 16},
     {"", AT(0x42118), 16},
     {"", AT(0x42128), 16},
     {"", AT(0x42138), 16},
@@ -4075,28 +4097,6 @@ const GameTableName game_table_names[GAME_TABLE_COUNT] = {
     {"", AT(0x48758), 16},
     {"", AT(0x48768), 16},
     {"", AT(0x48778), 16},
-    {"", AT(0x48788), 16},
-    {"", AT(0x48798), 16},
-    {"", AT(0x487A8), 16},
-    {"", AT(0x487B8), 16},
-    {"", AT(0x487C8), 16},
-    {"", AT(0x487D8), 16},
-    {"", AT(0x487E8), 16},
-    {"", AT(0x487F8), 16},
-    {"", AT(0x48808), 16},
-    {"", AT(0x48818), 16},
-    {"", AT(0x48828), 16},
-    {"", AT(0x48838), 16},
-    {"", AT(0x48848), 16},
-    {"", AT(0x48858), 16},
-    {"", AT(0x48868), 16},
-    {"", AT(0x48878), 16},
-    {"", AT(0x48888), 16},
-    {"", AT(0x48898), 16},
-    {"", AT(0x488A8), 16},
-    {"", AT(0x488B8), 16},
-    {"", AT(0x488C8), 16},
-    {"", AT(0x488D8), 16},
     {"last_text", AT(0x48A1C), 2482},
 };
 #undef AT
@@ -4105,498 +4105,507 @@ const uint32_t game_table_places[GAME_TABLES_ACCESSED] = {
     0x0893C, // actor_keys
     0x08B80, // actor_places
     0x08C28, // actor_scroll_targets
-    0x08ED4, // actor_sizes
-    0x08FA0, // actor_turns
-    0x08FB8, // after_image_colours
-    0x08FC4, // after_image_kinds
-    0x09048, // after_match_sound_table
-    0x092F4, // after_match_sounds_file
-    0x095A0, // air_hit_animations
-    0x095B0, // background_colours
-    0x0985C, // barentsburg_flipbooks
-    0x09B08, // barentsburg_swing_tables
-    0x09BC8, // boss_route_characters
-    0x09BD0, // box_places
-    0x09E7C, // burst_data
-    0x0A128, // burst_sounds
-    0x0A3D4, // burst_timings
-    0x0A680, // fighter39_quote_styles
-    0x0A6B0, // character_caption_models
-    0x0A6B8, // character_clock_entries
-    0x0A6C8, // character_frame_places_from
-    0x0A974, // character_frame_places_to
-    0x0AC20, // character_frame_turns_from
-    0x0AC74, // character_frame_turns_to
-    0x0ACB0, // character_groove_models
-    0x0ACC0, // character_health
-    0x0AD20, // character_jump_speeds
-    0x0AEA0, // character_look_marks
-    0x0AED0, // character_marks
-    0x0AF00, // character_member_models
-    0x0AF08, // character_move_speeds
-    0x0B388, // character_name_scrolls
-    0x0B634, // character_order
-    0x0B8E0, // character_screen_entries
-    0x0BA58, // character_stun_limits
-    0x0BA88, // character_throws
-    0x0BB48, // character_voices
-    0x0BDF4, // character_walk_speeds
-    0x0BF74, // charge_places
-    0x0C034, // choice_ways
-    0x0C038, // clean_win_bonuses
-    0x0C058, // command_lists
-    0x0C304, // computer_play_group_mix
-    0x0C484, // continue_digit_models
-    0x0C730, // continue_digit_scales
-    0x0C9DC, // continue_places
-    0x0CC88, // controller_setting_names
-    0x0CF34, // controller_value_names
-    0x0D1E0, // credits_actor_marks
-    0x0D1E4, // credits_last_lines
-    0x0D1E8, // credits_lengths
-    0x0D1F0, // credits_lines
-    0x0D49C, // cursor_places
-    0x0D70C, // cursor_places_by_cell
-    0x0D78C, // damage_table
-    0x0E78C, // default_ranking_tables
-    0x0F28C, // default_settings
-    0x0F310, // deflect_curve_lengths
-    0x0F318, // deflect_curves
-    0x0F348, // display_kinds
-    0x0F5F4, // display_modes
-    0x0F8A0, // dizzy_birds
-    0x0F8C0, // dizzy_heads
-    0x0F980, // dizzy_time_by_character
-    0x0F9E0, // dizzy_times
-    0x0FA00, // dummy_setting_names
-    0x0FCAC, // dust_curve_lengths
-    0x0FCB0, // dust_curves
-    0x0FCD0, // dust_frames
-    0x0FCE0, // dust_hold_times
-    0x0FCE4, // dust_pictures
-    0x0FCE8, // end_mark_colours
-    0x0FD18, // end_word_models
-    0x0FD1C, // ending_actor_keys
-    0x0FFC8, // ending_actors
-    0x10274, // ending_eyes
-    0x10520, // ending_keys
-    0x107CC, // ending_lines
-    0x10A78, // ending_places
-    0x10D24, // ending_shake_pattern
-    0x10FD0, // ending_shake_points
-    0x10FD4, // ending_targets
-    0x11280, // event_actor_layers
-    0x11284, // event_actors
-    0x112AC, // event_eyes
-    0x112C4, // event_keys
-    0x112E4, // event_lines
-    0x1131C, // event_targets
-    0x11334, // event_views
-    0x11338, // fall_pictures
-    0x115E4, // fall_places
-    0x11890, // fall_speed
-    0x11B3C, // fighter_file_numbers
-    0x11CBC, // fighter_names_loaded
+    0x08EC0, // actor_sizes
+    0x08F8C, // actor_turns
+    0x08FA4, // after_image_colours
+    0x08FB0, // after_image_kinds
+    0x09034, // after_match_sound_table
+    0x092CC, // after_match_sounds_file
+    0x09564, // air_hit_animations
+    0x09574, // background_colours
+    0x0980C, // barentsburg_flipbooks
+    0x09AA4, // barentsburg_swing_tables
+    0x09B64, // boss_route_characters
+    0x09B6C, // box_places
+    0x09E04, // burst_data
+    0x0A09C, // burst_sounds
+    0x0A334, // burst_timings
+    0x0A5CC, // fighter39_quote_styles
+    0x0A5FC, // character_caption_models
+    0x0A604, // character_clock_entries
+    0x0A614, // character_frame_places_from
+    0x0A8AC, // character_frame_places_to
+    0x0AB44, // character_frame_turns_from
+    0x0AB98, // character_frame_turns_to
+    0x0ABD4, // character_groove_models
+    0x0ABE4, // character_health
+    0x0AC44, // character_jump_speeds
+    0x0ADC4, // character_look_marks
+    0x0ADF4, // character_marks
+    0x0AE24, // character_member_models
+    0x0AE2C, // character_move_speeds
+    0x0B2AC, // character_name_scrolls
+    0x0B544, // character_order
+    0x0B7DC, // character_screen_entries
+    0x0B954, // character_stun_limits
+    0x0B984, // character_throws
+    0x0BA44, // character_voices
+    0x0BCDC, // character_walk_speeds
+    0x0BE5C, // charge_places
+    0x0BF1C, // choice_ways
+    0x0BF20, // clean_win_bonuses
+    0x0BF40, // command_lists
+    0x0C1D8, // computer_play_group_mix
+    0x0C358, // continue_digit_models
+    0x0C5F0, // continue_digit_scales
+    0x0C888, // continue_places
+    0x0CB20, // controller_setting_names
+    0x0CDB8, // controller_value_names
+    0x0D050, // credits_actor_marks
+    0x0D054, // credits_last_lines
+    0x0D058, // credits_lengths
+    0x0D060, // credits_lines
+    0x0D2F8, // cursor_places
+    0x0D568, // cursor_places_by_cell
+    0x0D5E8, // damage_table
+    0x0E5E8, // default_ranking_tables
+    0x0F0E8, // default_settings
+    0x0F16C, // deflect_curve_lengths
+    0x0F174, // deflect_curves
+    0x0F1A4, // display_kinds
+    0x0F43C, // display_modes
+    0x0F6D4, // dizzy_birds
+    0x0F6F4, // dizzy_heads
+    0x0F7B4, // dizzy_time_by_character
+    0x0F814, // dizzy_times
+    0x0F834, // dummy_setting_names
+    0x0FACC, // dust_curve_lengths
+    0x0FAD0, // dust_curves
+    0x0FAF0, // dust_frames
+    0x0FB00, // dust_hold_times
+    0x0FB04, // dust_pictures
+    0x0FB08, // end_mark_colours
+    0x0FB38, // end_word_models
+    0x0FB3C, // ending_actor_keys
+    0x0FDD4, // ending_actors
+    0x1006C, // ending_eyes
+    0x10304, // ending_keys
+    0x1059C, // ending_lines
+    0x10834, // ending_places
+    0x10ACC, // ending_shake_pattern
+    0x10D64, // ending_shake_points
+    0x10D68, // ending_targets
+    0x11000, // event_actor_layers
+    0x11004, // event_actors
+    0x1102C, // event_eyes
+    0x11044, // event_keys
+    0x11064, // event_lines
+    0x1109C, // event_targets
+    0x110B4, // event_views
+    0x110B8, // fall_pictures
+    0x11350, // fall_places
+    0x115E8, // fall_speed
+    0x11880, // fighter_file_numbers
+    0x11A00, // fighter_names_loaded
     0x00000, // file_table
-    0x11E3C, // final_bosses
-    0x120E8, // finest_ko_shard_changes
-    0x121CC, // flash_depths
-    0x12478, // flash_keys
-    0x12724, // flash_keys_across
-    0x129D0, // flash_keys_up
-    0x12C7C, // flash_models
-    0x12F28, // flash_places
-    0x131D4, // flash_places_xyz
-    0x13480, // flash_waits
-    0x1372C, // flash_waits_2
-    0x139D8, // fog_colours
-    0x13C84, // fog_densities
-    0x13F30, // fog_numbers
-    0x141DC, // fog_steps
-    0x14488, // freeze_shake_table
-    0x14734, // full_width_names
-    0x14974, // game_over_piece_places
-    0x14C20, // game_over_piece_sizes
-    0x14ECC, // game_over_piece_turns
-    0x15178, // glide_script_ends
-    0x15180, // glide_script_places
-    0x151D4, // glide_script_turns
-    0x151EC, // glide_scripts
-    0x15204, // glyph_texture_info
-    0x154B0, // gp_digit_sizes
-    0x1575C, // gp_digit_x
-    0x15A08, // gp_piece_turn
-    0x15CB4, // gp_title_models
-    0x15F60, // gp_title_x
-    0x1620C, // groove_ability_marks
-    0x1625C, // groove_clock_entries
-    0x16274, // groove_list_entries
-    0x1629C, // groove_screen_entries
-    0x164D4, // guard_flash_flipbooks
-    0x164EC, // guard_piece_curve_counts
-    0x164F8, // guard_piece_curves
-    0x16558, // guard_piece_lengths
-    0x16560, // guard_piece_pictures
-    0x16568, // guard_recovery_frames
-    0x166E8, // hidden_actor_keys
-    0x16994, // hidden_actor_layers
-    0x16C40, // hidden_actors
-    0x16EEC, // hidden_colours
-    0x17198, // hidden_eyes
-    0x17444, // hidden_keys
-    0x176F0, // hidden_lines
-    0x1799C, // hidden_places
-    0x17C48, // hidden_pulses
-    0x17EF4, // hidden_sizes
-    0x181A0, // hidden_targets
-    0x1844C, // hidden_turns
-    0x186F8, // hit_freeze_table
-    0x188F8, // hit_points_table
-    0x18958, // hit_reaction_animations
-    0x18C04, // hit_sparks
-    0x18C54, // joining_colours
-    0x18C84, // joining_key_frames
-    0x18F30, // joining_left_keys
-    0x191DC, // joining_letter_turns
-    0x19488, // joining_right_keys
-    0x19734, // just_defend_curve_lengths
-    0x1973C, // just_defend_curves
-    0x1977C, // knockout_points_table
+    0x11B80, // final_bosses
+    0x11E18, // finest_ko_shard_changes
+    0x11EFC, // flash_depths
+    0x12194, // flash_keys
+    0x1242C, // flash_keys_across
+    0x126C4, // flash_keys_up
+    0x1295C, // flash_models
+    0x12BF4, // flash_places
+    0x12E8C, // flash_places_xyz
+    0x13124, // flash_waits
+    0x133BC, // flash_waits_2
+    0x13654, // fog_colours
+    0x138EC, // fog_densities
+    0x13B84, // fog_numbers
+    0x13E1C, // fog_steps
+    0x140B4, // freeze_shake_table
+    0x1434C, // full_width_names
+    0x1458C, // game_over_piece_places
+    0x14824, // game_over_piece_sizes
+    0x14ABC, // game_over_piece_turns
+    0x14D54, // glide_script_ends
+    0x14D5C, // glide_script_places
+    0x14DB0, // glide_script_turns
+    0x14DC8, // glide_scripts
+    0x14DE0, // glyph_texture_info
+    0x15078, // gp_digit_sizes
+    0x15310, // gp_digit_x
+    0x155A8, // gp_piece_turn
+    0x15840, // gp_title_models
+    0x15AD8, // gp_title_x
+    0x15D70, // groove_ability_marks
+    0x15DC0, // groove_clock_entries
+    0x15DD8, // groove_list_entries
+    0x15E00, // groove_screen_entries
+    0x16038, // guard_flash_flipbooks
+    0x16050, // guard_piece_curve_counts
+    0x1605C, // guard_piece_curves
+    0x160BC, // guard_piece_lengths
+    0x160C4, // guard_piece_pictures
+    0x160CC, // guard_recovery_frames
+    0x1624C, // hidden_actor_keys
+    0x164E4, // hidden_actor_layers
+    0x1677C, // hidden_actors
+    0x16A14, // hidden_colours
+    0x16CAC, // hidden_eyes
+    0x16F44, // hidden_keys
+    0x171DC, // hidden_lines
+    0x17474, // hidden_places
+    0x1770C, // hidden_pulses
+    0x179A4, // hidden_sizes
+    0x17C3C, // hidden_targets
+    0x17ED4, // hidden_turns
+    0x1816C, // hit_freeze_table
+    0x1836C, // hit_points_table
+    0x183CC, // hit_reaction_animations
+    0x18664, // hit_sparks
+    0x186B4, // joining_colours
+    0x186E4, // joining_key_frames
+    0x1897C, // joining_left_keys
+    0x18C14, // joining_letter_turns
+    0x18EAC, // joining_right_keys
+    0x19144, // just_defend_curve_lengths
+    0x1914C, // just_defend_curves
+    0x1918C, // knockout_points_table
     0x48A1C, // last_text
-    0x1980C, // last_waits
-    0x19818, // launch_kinds
-    0x19838, // launch_speed_table
-    0x19AE4, // letter_colours
-    0x19D90, // letter_models
-    0x19DC4, // letter_paces
-    0x19DCC, // letter_rises
-    0x19DE0, // letter_sizes
-    0x1A08C, // letter_widths
+    0x1921C, // last_waits
+    0x19228, // launch_kinds
+    0x19248, // launch_speed_table
+    0x194E0, // letter_colours
+    0x19778, // letter_models
+    0x197AC, // letter_paces
+    0x197B4, // letter_rises
+    0x197C8, // letter_sizes
+    0x19A60, // letter_widths
     0x05C1C, // level_3_only_text
-    0x1A338, // light_template
-    0x1A3E8, // match_hud_data
-    0x1A7A0, // max_mode_curve_lengths
-    0x1A7A8, // max_mode_curves
-    0x1A7D8, // max_mode_pieces
-    0x1AA84, // member_marks
-    0x1AD30, // member_name_depths
-    0x1AFDC, // member_places
-    0x1B288, // menu_descriptions
-    0x1B534, // menu_sound_table
-    0x1B7E0, // menu_sounds_file
-    0x1BA8C, // fighter14_aura_circles
-    0x1BB0C, // music_files
+    0x19CF8, // light_template
+    0x19DA8, // match_hud_data
+    0x1A160, // max_mode_curve_lengths
+    0x1A168, // max_mode_curves
+    0x1A198, // max_mode_pieces
+    0x1A430, // member_marks
+    0x1A6C8, // member_name_depths
+    0x1A960, // member_places
+    0x1ABF8, // menu_descriptions
+    0x1AE90, // menu_sound_table
+    0x1B128, // menu_sounds_file
+    0x1B3C0, // fighter14_aura_circles
+    0x1B440, // music_files
     0x030AC, // music_names
-    0x1BDB8, // music_volumes
-    0x1C064, // nairobi_puffs
-    0x1C074, // nairobi_tracks_0
-    0x1C0C4, // name_code_texts
-    0x1C370, // name_end
-    0x1C61C, // name_entry_defaults
-    0x1C624, // name_flash_places
-    0x1C8D0, // name_letter_counts
-    0x1CB7C, // name_letter_paths
-    0x1D070, // name_letter_turns
-    0x1D31C, // name_letters
-    0x1D5C8, // name_letters_x
-    0x1D874, // name_mark_models
-    0x1DB20, // name_marks_path
-    0x1DDCC, // name_marks_turns
-    0x1E078, // name_styles
-    0x1E324, // name_words
-    0x1E5D0, // names_at
-    0x1E87C, // number_flickers
-    0x1E89C, // ny_tracks
-    0x1E8D4, // opening_backs_6
-    0x1EB80, // opening_camera_words
-    0x20C44, // opening_depths_4
-    0x20EF0, // opening_entries
-    0x20F68, // opening_fades_1
-    0x21214, // opening_fades_6
-    0x214C0, // opening_flashes_4
-    0x2176C, // opening_glow_5
-    0x21A18, // opening_greys_6
-    0x21CC4, // opening_heights_2
-    0x21F70, // opening_keys_1
-    0x2221C, // opening_lifts_2
-    0x224C8, // opening_lifts_5
-    0x22774, // opening_moments_5
-    0x22A20, // opening_moves_3
-    0x22CCC, // opening_paths_1
-    0x22F78, // opening_paths_2
-    0x23224, // opening_paths_3
-    0x234D0, // opening_paths_4
-    0x2377C, // opening_paths_6
-    0x23A28, // opening_place_4
-    0x23CD4, // opening_places_1
-    0x23F80, // opening_places_2
-    0x2422C, // opening_places_3
-    0x244D8, // opening_places_4
-    0x24784, // opening_places_6
-    0x24A30, // opening_rings_6
-    0x24CDC, // opening_scrolls_2
-    0x24F88, // opening_scrolls_3
-    0x25234, // opening_scrolls_4
-    0x254E0, // opening_scrolls_5
-    0x2578C, // opening_sizes_2
-    0x25A38, // opening_sizes_4
-    0x25CE4, // opening_sizes_5
-    0x25F90, // opening_sizes_6
-    0x2623C, // opening_spawns_4
-    0x264E8, // opening_spawns_5
-    0x26794, // opening_special_moments_5
-    0x26A40, // opening_spins_5
-    0x26CEC, // opening_tilts_4
-    0x26F98, // opening_tints_5
-    0x27244, // opening_title_frames
-    0x274F0, // opening_title_heights
-    0x2779C, // opening_title_lifts
-    0x27A48, // opening_turns_1
-    0x27CF4, // opening_values_1
-    0x27FA0, // opening_values_2
-    0x2824C, // opening_values_3
-    0x284F8, // option_defaults
-    0x287A4, // palette_effect_kinds
-    0x287DC, // palette_modes
-    0x28A88, // panel_places_alone
-    0x28D34, // panel_places_of_three
-    0x28FE0, // panel_places_of_two
-    0x2928C, // parry_curve_lengths
-    0x29294, // parry_curves
-    0x292CC, // parry_places
-    0x2950C, // pause_item_names
-    0x297B8, // pause_sound_pans
-    0x29A64, // pause_texts
-    0x29D10, // picture_set_template
-    0x29FBC, // piece_depths
-    0x2A268, // piece_glow_keys
-    0x2A270, // piece_models
-    0x2A51C, // piece_places
-    0x2A54C, // place_suffixes
-    0x2A7F8, // plain_texture_making
-    0x2AAA4, // player_setting_names
-    0x2AD50, // point_bonuses
-    0x2ADB4, // point_digit_places
-    0x2ADD8, // point_hold_times
-    0x2AE30, // point_labels
-    0x2AEDC, // point_panel_places
-    0x2AF6C, // point_piece_offsets
-    0x2AFF0, // point_piece_offsets_other
-    0x2B074, // pointer_tints
-    0x2B0D4, // push_curve_numbers
-    0x2B380, // push_curves
-    0x2B62C, // quick_arrow_places
-    0x2B8D8, // quick_colours
-    0x2BA08, // quick_face_cells
-    0x2BA3C, // quick_grid
-    0x2BACC, // quick_object_places
-    0x2BD78, // quick_object_plans
-    0x2C024, // quick_positions
-    0x2C2AC, // quick_ratio_mark_places
-    0x2C558, // quick_ratio_marks
-    0x2C804, // quick_ratio_pictures
-    0x2CAB0, // quick_ratio_place_of
-    0x2CD5C, // quick_ratio_places
-    0x2D008, // quick_ratio_turn_of
-    0x2D2B4, // quick_ratios
-    0x2D2D0, // quick_sines
-    0x2D6D0, // quick_vectors
-    0x2D97C, // rank_random_changes
-    0x2D9BC, // rank_random_drops
-    0x2D9FC, // rank_round_drops
-    0x2DA0C, // rank_stage_levels
-    0x2DA6C, // rank_start_levels
-    0x2DA74, // ranking_blinking_places
-    0x2DD20, // ranking_digit_frames
-    0x2DFCC, // ranking_fighter_choices
-    0x2E00C, // ranking_heading_models
-    0x2E2B8, // ranking_heading_places
-    0x2E2DC, // ranking_kinds
-    0x2E588, // ranking_kinds_shown
-    0x2E58C, // ranking_label_places
-    0x2E838, // ranking_letter_codes
-    0x2EAE4, // ranking_letter_texts
-    0x2ED90, // ranking_rank_places
-    0x2F03C, // ranking_row_start
-    0x2F2E8, // ranking_row_tilts
-    0x2F30C, // ranking_setup_entries
-    0x2F3A4, // ranking_setup_places
-    0x2F404, // ranking_setup_turns
-    0x2F440, // ranking_shine_places
-    0x2F6EC, // ratio_entries
-    0x2F7C8, // ratio_framed_entries
-    0x2F7F0, // ratio_name_scrolls
-    0x2FA9C, // ratio_places
-    0x2FBA4, // ratio_places_alone
-    0x2FE50, // ratio_places_of_three
-    0x300FC, // ratio_places_of_two
-    0x303A8, // ratio_splits
-    0x30654, // ratio_turns
-    0x30690, // route_characters
-    0x306B8, // route_templates
-    0x30730, // fighter25_actor_keys
-    0x309DC, // fighter25_actors
-    0x30C88, // fighter25_colours
-    0x30F34, // fighter25_keys
-    0x311E0, // fighter25_lines
-    0x3148C, // fighter25_places
-    0x31738, // fighter25_start_drifts
-    0x319E4, // run_won_actor_places
-    0x31C90, // run_won_actor_rows
-    0x31F3C, // run_won_actor_sizes
-    0x321E8, // run_won_actor_turns
-    0x32494, // scene_actor_keys
-    0x32740, // scene_actors
-    0x329EC, // scene_colours
-    0x32C98, // scene_eyes
-    0x32F44, // scene_keys
-    0x331F0, // scene_lines
-    0x3349C, // scene_places
-    0x33748, // scene_sizes
-    0x339F4, // scene_sound_tables
-    0x33A14, // scene_sounds_files
-    0x33CC0, // scene_targets
-    0x33F6C, // scene_view
-    0x34218, // screen_file_numbers
-    0x34328, // screen_file_places
-    0x34548, // screen_pictures
-    0x34598, // second_actor_keys
-    0x34844, // second_actor_layers
-    0x34AF0, // second_actors
-    0x34D9C, // second_colours
-    0x35048, // second_eyes
-    0x352F4, // second_keys
-    0x355A0, // second_lines
-    0x3584C, // second_piece_places
-    0x35AF8, // second_places
-    0x35DA4, // second_sizes
-    0x36050, // second_targets
-    0x362FC, // select_clock_places
-    0x365A8, // select_cursor_heights
-    0x365C0, // select_frame_places
-    0x3686C, // select_full_grid
-    0x368EC, // select_full_places
-    0x36954, // select_groove_greys
-    0x3699C, // select_groove_scrolls
-    0x369B4, // select_list_places
-    0x36C60, // select_list_waits
-    0x36F0C, // select_marker_heights
-    0x36F24, // select_marker_tints
-    0x36F54, // select_markers_from
-    0x37200, // select_markers_to
-    0x374AC, // select_opening_entries
-    0x374B8, // select_places_from
-    0x37764, // select_places_to
-    0x37A10, // select_pointer_kinds
-    0x37B78, // select_pointer_values
-    0x37CE0, // select_scrolls
-    0x37D00, // select_sound_table
-    0x37FAC, // select_sounds_file
-    0x38258, // select_spark_drifts
-    0x38268, // select_spark_places
-    0x38298, // select_spark_rises
-    0x382A8, // select_turns
-    0x382C0, // select_waits
-    0x382CC, // shake_across
-    0x38578, // shake_up
-    0x38824, // fighter45_actor_keys
-    0x38AD0, // fighter45_actors
-    0x38D7C, // fighter45_bursts
-    0x39028, // fighter45_colours
-    0x392D4, // fighter45_keys
-    0x39580, // fighter45_lines
-    0x3982C, // fighter45_places
-    0x39AD8, // fighter45_pulses
-    0x39D84, // fighter45_sizes
-    0x3A030, // fighter45_wobble_frames
-    0x3A2DC, // fighter45_wobbles
-    0x3A588, // slash_piece_curve_counts
-    0x3A590, // slash_piece_curves
-    0x3A5C8, // sound_default_level
-    0x3A874, // sound_levels
-    0x3AB20, // sound_pans
-    0x3ADCC, // spark_brightness_counts
-    0x3B078, // spark_brightness_curves
-    0x3B088, // spark_curved_lengths
-    0x3B08C, // spark_pieces
-    0x3B158, // spark_size_counts
-    0x3B404, // spark_size_curves
-    0x3B414, // speech_styles
-    0x3B418, // spinner_places
-    0x3B6C4, // spinner_rows
-    0x3B970, // spinner_speed
-    0x3BC1C, // spinner_turns
-    0x3BEC8, // spinner_waits
-    0x3C174, // spray_counts
-    0x3C188, // spray_motions
-    0x3C1AC, // spray_pictures
-    0x3C1B0, // spray_scales
-    0x3C1BC, // staff_names
-    0x3C468, // stage_by_route
-    0x3C490, // stage_data
-    0x3E59C, // stage_effect_counts
-    0x3E5A8, // stage_effect_places
-    0x3E600, // stage_effect_tables
-    0x3E658, // stage_effect_turns
-    0x3E6B0, // stage_file_numbers
-    0x3E6DC, // stage_name_scrolls
-    0x3E6EC, // stage_sound_tables
-    0x3E744, // stepper_frames
-    0x3E9F0, // stick_directions
-    0x3EA00, // stun_dust_places
-    0x3EA40, // stun_kinds
-    0x3EA90, // system_sound_table
-    0x3EF98, // taken_points_table
-    0x3EFEC, // texture_sides
-    0x3F298, // throw_escape_curve_lengths
-    0x3F2A0, // throw_escape_curves
-    0x3F2D0, // tile_positions
-    0x3F350, // training_option_names
-    0x3F5FC, // versus_alpha_track
-    0x3F60C, // versus_entries
-    0x3F7BC, // versus_flash_place
-    0x3FA68, // versus_lone_mark_place
-    0x3FD14, // versus_object_data
-    0x3FDA4, // versus_pair_mark_place
-    0x40050, // versus_places
-    0x40120, // versus_scroll_rows
-    0x40124, // versus_spot_places
-    0x401B4, // versus_stage_marks
-    0x401C0, // versus_stage_pictures
-    0x401EC, // versus_still_places
-    0x40234, // versus_turns
-    0x40294, // voice_tables
-    0x40414, // walker_keys
-    0x406C0, // walker_places
-    0x4096C, // walker_sizes
-    0x40C18, // walker_turns
-    0x40EC4, // walkers
-    0x41170, // wheel_steps
-    0x4141C, // wheel_x
-    0x416C8, // wheel_y
-    0x41974, // win_bar_heights
-    0x41994, // win_bar_places
-    0x419B4, // win_entries
-    0x41B6C, // win_member_places
-    0x41C98, // win_object_data
-    0x41CE0, // win_place_track
-    0x41DB8, // win_ribbon_depths
-    0x41DC4, // win_scroll_rows
-    0x42070, // win_slide_depths
-    0x42080, // win_slide_distances
-    0x42090, // win_turn_track
-    0x420B8, // groove_ability_marks_0
-    0x420C0, // groove_ability_marks_1
-    0x420C8, // groove_ability_marks_2
-    0x420D0, // groove_ability_marks_3
-    0x420D8, // groove_ability_marks_4
-    0x420E0, // groove_ability_marks_5
-    0x420E8, // groove_ability_marks_6
-    0x420F0, // groove_ability_marks_7
-    0x420F8, // groove_ability_marks_8
-    0x42100, // groove_ability_marks_9
-    0x42108, // character_groove_models_0
-    0x42110, // character_groove_models_1
+    0x1B6D8, // music_volumes
+    0x1B970, // nairobi_puffs
+    0x1B980, // nairobi_tracks_0
+    0x1B9D0, // name_code_texts
+    0x1BC68, // name_end
+    0x1BF00, // name_entry_defaults
+    0x1BF08, // name_flash_places
+    0x1C1A0, // name_letter_counts
+    0x1C438, // name_letter_paths
+    0x1C6D0, // name_letter_turns
+    0x1C968, // name_letters
+    0x1CC00, // name_letters_x
+    0x1D070, // name_mark_models
+    0x1D308, // name_marks_path
+    0x1D5A0, // name_marks_turns
+    0x1D838, // name_styles
+    0x1DAD0, // name_words
+    0x1DD68, // names_at
+    0x1E000, // number_flickers
+    0x1E020, // ny_tracks
+    0x1E058, // opening_backs_6
+    0x1E2F0, // opening_camera_words
+    0x203B4, // opening_depths_4
+    0x2064C, // opening_entries
+    0x206C4, // opening_fades_1
+    0x2095C, // opening_fades_6
+    0x20BF4, // opening_flashes_4
+    0x20E8C, // opening_glow_5
+    0x21124, // opening_greys_6
+    0x213BC, // opening_heights_2
+    0x21654, // opening_keys_1
+    0x218EC, // opening_lifts_2
+    0x21B84, // opening_lifts_5
+    0x21E1C, // opening_moments_5
+    0x220B4, // opening_moves_3
+    0x2234C, // opening_paths_1
+    0x225E4, // opening_paths_2
+    0x2287C, // opening_paths_3
+    0x22B14, // opening_paths_4
+    0x22DAC, // opening_paths_6
+    0x23044, // opening_place_4
+    0x232DC, // opening_places_1
+    0x23574, // opening_places_2
+    0x2380C, // opening_places_3
+    0x23AA4, // opening_places_4
+    0x23D3C, // opening_places_6
+    0x23FD4, // opening_rings_6
+    0x2426C, // opening_scrolls_2
+    0x24504, // opening_scrolls_3
+    0x2479C, // opening_scrolls_4
+    0x24A34, // opening_scrolls_5
+    0x24CCC, // opening_sizes_2
+    0x24F64, // opening_sizes_4
+    0x251FC, // opening_sizes_5
+    0x25494, // opening_sizes_6
+    0x2572C, // opening_spawns_4
+    0x259C4, // opening_spawns_5
+    0x25C5C, // opening_special_moments_5
+    0x25EF4, // opening_spins_5
+    0x2618C, // opening_tilts_4
+    0x26424, // opening_tints_5
+    0x266BC, // opening_title_frames
+    0x26954, // opening_title_heights
+    0x26BEC, // opening_title_lifts
+    0x26E84, // opening_turns_1
+    0x2711C, // opening_values_1
+    0x273B4, // opening_values_2
+    0x2764C, // opening_values_3
+    0x278E4, // option_defaults
+    0x27B7C, // palette_effect_kinds
+    0x27BB4, // palette_modes
+    0x27E4C, // panel_places_alone
+    0x280E4, // panel_places_of_three
+    0x2837C, // panel_places_of_two
+    0x28614, // parry_curve_lengths
+    0x2861C, // parry_curves
+    0x28654, // parry_places
+    0x28894, // pause_item_names
+    0x28B2C, // pause_sound_pans
+    0x28DC4, // pause_texts
+    0x2905C, // picture_set_template
+    0x292F4, // piece_depths
+    0x2958C, // piece_glow_keys
+    0x29594, // piece_models
+    0x2982C, // piece_places
+    0x2985C, // place_suffixes
+    0x29AF4, // plain_texture_making
+    0x29D8C, // player_setting_names
+    0x2A024, // point_bonuses
+    0x2A088, // point_digit_places
+    0x2A0AC, // point_hold_times
+    0x2A104, // point_labels
+    0x2A1B0, // point_panel_places
+    0x2A240, // point_piece_offsets
+    0x2A2C4, // point_piece_offsets_other
+    0x2A348, // pointer_tints
+    0x2A3A8, // push_curve_numbers
+    0x2A640, // push_curves
+    0x2A8D8, // quick_arrow_places
+    0x2AB70, // quick_colours
+    0x2ACA0, // quick_face_cells
+    0x2ACD4, // quick_grid
+    0x2AD64, // quick_object_places
+    0x2AFFC, // quick_object_plans
+    0x2B294, // quick_positions
+    0x2B51C, // quick_ratio_mark_places
+    0x2B7B4, // quick_ratio_marks
+    0x2BA4C, // quick_ratio_pictures
+    0x2BCE4, // quick_ratio_place_of
+    0x2BF7C, // quick_ratio_places
+    0x2C214, // quick_ratio_turn_of
+    0x2C4AC, // quick_ratios
+    0x2C4C8, // quick_sines
+    0x2C8C8, // quick_vectors
+    0x2CB60, // rank_random_changes
+    0x2CBA0, // rank_random_drops
+    0x2CBE0, // rank_round_drops
+    0x2CBF0, // rank_stage_levels
+    0x2CC50, // rank_start_levels
+    0x2CC58, // ranking_blinking_places
+    0x2CEF0, // ranking_digit_frames
+    0x2D188, // ranking_fighter_choices
+    0x2D1C8, // ranking_heading_models
+    0x2D460, // ranking_heading_places
+    0x2D484, // ranking_kinds
+    0x2D71C, // ranking_kinds_shown
+    0x2D720, // ranking_label_places
+    0x2D9B8, // ranking_letter_codes
+    0x2DC50, // ranking_letter_texts
+    0x2DEE8, // ranking_rank_places
+    0x2E180, // ranking_row_start
+    0x2E418, // ranking_row_tilts
+    0x2E43C, // ranking_setup_entries
+    0x2E4D4, // ranking_setup_places
+    0x2E534, // ranking_setup_turns
+    0x2E570, // ranking_shine_places
+    0x2E808, // ratio_entries
+    0x2E8E4, // ratio_framed_entries
+    0x2E90C, // ratio_name_scrolls
+    0x2EBA4, // ratio_places
+    0x2ECAC, // ratio_places_alone
+    0x2EF44, // ratio_places_of_three
+    0x2F1DC, // ratio_places_of_two
+    0x2F474, // ratio_splits
+    0x2F70C, // ratio_turns
+    0x2F748, // route_characters
+    0x2F770, // route_templates
+    0x2F7E8, // fighter25_actor_keys
+    0x2FA80, // fighter25_actors
+    0x2FD18, // fighter25_colours
+    0x2FFB0, // fighter25_keys
+    0x30248, // fighter25_lines
+    0x304E0, // fighter25_places
+    0x30778, // fighter25_start_drifts
+    0x30A10, // run_won_actor_places
+    0x30CA8, // run_won_actor_rows
+    0x30F40, // run_won_actor_sizes
+    0x311D8, // run_won_actor_turns
+    0x31470, // scene_actor_keys
+    0x31708, // scene_actors
+    0x319A0, // scene_colours
+    0x31C38, // scene_eyes
+    0x31ED0, // scene_keys
+    0x32168, // scene_lines
+    0x32400, // scene_places
+    0x32698, // scene_sizes
+    0x32930, // scene_sound_tables
+    0x32950, // scene_sounds_files
+    0x32BE8, // scene_targets
+    0x32E80, // scene_view
+    0x33118, // screen_file_numbers
+    0x33228, // screen_file_places
+    0x33448, // screen_pictures
+    0x33498, // second_actor_keys
+    0x33730, // second_actor_layers
+    0x339C8, // second_actors
+    0x33C60, // second_colours
+    0x33EF8, // second_eyes
+    0x34190, // second_keys
+    0x34428, // second_lines
+    0x346C0, // second_piece_places
+    0x34958, // second_places
+    0x34BF0, // second_sizes
+    0x34E88, // second_targets
+    0x35120, // select_clock_places
+    0x353B8, // select_cursor_heights
+    0x353D0, // select_frame_places
+    0x35668, // select_full_grid
+    0x356E8, // select_full_places
+    0x35750, // select_groove_greys
+    0x35798, // select_groove_scrolls
+    0x357B0, // select_list_places
+    0x35A48, // select_list_waits
+    0x35CE0, // select_marker_heights
+    0x35CF8, // select_marker_tints
+    0x35D28, // select_markers_from
+    0x35FC0, // select_markers_to
+    0x36258, // select_opening_entries
+    0x36264, // select_places_from
+    0x364FC, // select_places_to
+    0x36794, // select_pointer_kinds
+    0x368FC, // select_pointer_values
+    0x36A64, // select_scrolls
+    0x36A84, // select_sound_table
+    0x36D1C, // select_sounds_file
+    0x36FB4, // select_spark_drifts
+    0x36FC4, // select_spark_places
+    0x36FF4, // select_spark_rises
+    0x37004, // select_turns
+    0x3701C, // select_waits
+    0x37028, // shake_across
+    0x372C0, // shake_up
+    0x37558, // fighter45_actor_keys
+    0x377F0, // fighter45_actors
+    0x37A88, // fighter45_bursts
+    0x37D20, // fighter45_colours
+    0x37FB8, // fighter45_keys
+    0x38250, // fighter45_lines
+    0x384E8, // fighter45_places
+    0x38780, // fighter45_pulses
+    0x38A18, // fighter45_sizes
+    0x38CB0, // fighter45_wobble_frames
+    0x38F48, // fighter45_wobbles
+    0x391E0, // slash_piece_curve_counts
+    0x391E8, // slash_piece_curves
+    0x39220, // sound_default_level
+    0x394B8, // sound_levels
+    0x39750, // sound_pans
+    0x399E8, // spark_brightness_counts
+    0x39C80, // spark_brightness_curves
+    0x39C90, // spark_curved_lengths
+    0x39C94, // spark_pieces
+    0x39D60, // spark_size_counts
+    0x39FF8, // spark_size_curves
+    0x3A008, // speech_styles
+    0x3A00C, // spinner_places
+    0x3A2A4, // spinner_rows
+    0x3A53C, // spinner_speed
+    0x3A7D4, // spinner_turns
+    0x3AA6C, // spinner_waits
+    0x3AD04, // spray_counts
+    0x3AD18, // spray_motions
+    0x3AD3C, // spray_pictures
+    0x3AD40, // spray_scales
+    0x3AD4C, // staff_names
+    0x3AFE4, // stage_by_route
+    0x3B00C, // stage_data
+    0x3D118, // stage_effect_counts
+    0x3D124, // stage_effect_places
+    0x3D17C, // stage_effect_tables
+    0x3D1D4, // stage_effect_turns
+    0x3D22C, // stage_file_numbers
+    0x3D258, // stage_name_scrolls
+    0x3D268, // stage_sound_tables
+    0x3D2C0, // stepper_frames
+    0x3D558, // stick_directions
+    0x3D568, // stun_dust_places
+    0x3D5A8, // stun_kinds
+    0x3D5F8, // system_sound_table
+    0x3DB00, // taken_points_table
+    0x3DB54, // texture_sides
+    0x3DDEC, // throw_escape_curve_lengths
+    0x3DDF4, // throw_escape_curves
+    0x3DE24, // tile_positions
+    0x3DEA4, // training_option_names
+    0x3E13C, // versus_alpha_track
+    0x3E14C, // versus_entries
+    0x3E2FC, // versus_flash_place
+    0x3E594, // versus_lone_mark_place
+    0x3E82C, // versus_object_data
+    0x3E8BC, // versus_pair_mark_place
+    0x3EB54, // versus_places
+    0x3EC24, // versus_scroll_rows
+    0x3EC28, // versus_spot_places
+    0x3ECB8, // versus_stage_marks
+    0x3ECC4, // versus_stage_pictures
+    0x3ECF0, // versus_still_places
+    0x3ED38, // versus_turns
+    0x3ED98, // voice_tables
+    0x3EF18, // walker_keys
+    0x3F1B0, // walker_places
+    0x3F448, // walker_sizes
+    0x3F6E0, // walker_turns
+    0x3F978, // walkers
+    0x3FC10, // wheel_steps
+    0x3FEA8, // wheel_x
+    0x40140, // wheel_y
+    0x403D8, // win_bar_heights
+    0x403F8, // win_bar_places
+    0x40418, // win_entries
+    0x405D0, // win_member_places
+    0x406FC, // win_object_data
+    0x40744, // win_place_track
+    0x4081C, // win_ribbon_depths
+    0x40828, // win_scroll_rows
+    0x40AC0, // win_slide_depths
+    0x40AD0, // win_slide_distances
+    0x40AE0, // win_turn_track
+    0x40B08, // groove_ability_marks_0
+    0x40B10, // groove_ability_marks_1
+    0x40B18, // groove_ability_marks_2
+    0x40B20, // groove_ability_marks_3
+    0x40B28, // groove_ability_marks_4
+    0x40B30, // groove_ability_marks_5
+    0x40B38, // groove_ability_marks_6
+    0x40B40, // groove_ability_marks_7
+    0x40B48, // groove_ability_marks_8
+    0x40B50, // groove_ability_marks_9
+    0x40B58, // character_groove_models_0
+    0x40B60, // character_groove_models_1
+    0x40B68, // fighter14_aura_circle_points
+    0x40E00, // fighter14_pattern4_rows
+    0x41098, // fighter14_pattern5_rows
+    0x41330, // fighter14_pattern7_rows
+    0x415C8, // fighter14_pattern8_rows
+    0x41860, // fighter14_pattern10_rows
+    0x41AF8, // fighter14_pattern11_rows
+    0x41D90, // fighter14_pattern12_rows
+    0x41DB0, // fighter14_pattern13_rows
 };
 
 // The initial image's copy rows (writable only so that tests can place fixtures).

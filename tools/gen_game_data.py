@@ -117,6 +117,7 @@ SIZES = {
     "max_mode_curve_lengths": 6,
     "max_mode_curves": 6 * 8,
     "fighter14_aura_circles": 4 * 32,
+    "fighter14_pattern12_rows": 2 * 16,
     "number_flickers": 4 * 8,
     "opening_camera_words": 8388,
     "opening_entries": 15 * 8,

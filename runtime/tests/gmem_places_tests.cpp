@@ -366,6 +366,13 @@ TEST(StaticTables, AccessorsAreTheMapsListOfTables) {
                                          "point_piece_offsets_other"};
     for (int n = 0; n < 10; ++n)
         unlisted.push_back("groove_ability_marks_" + std::to_string(n));
+    // Fighter 14's circle points and pattern rows, named apart from its follower circles, which
+    // the map lists alone.
+    for (const char* name :
+         {"fighter14_aura_circle_points", "fighter14_pattern4_rows", "fighter14_pattern5_rows",
+          "fighter14_pattern7_rows", "fighter14_pattern8_rows", "fighter14_pattern10_rows",
+          "fighter14_pattern11_rows", "fighter14_pattern12_rows", "fighter14_pattern13_rows"})
+        unlisted.push_back(name);
     size_t found = 0;
     for (auto it = accessors.begin(); it != accessors.end();) {
         if (std::find(unlisted.begin(), unlisted.end(), it->first) == unlisted.end()) {

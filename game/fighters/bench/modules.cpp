@@ -184,6 +184,30 @@ int fight_and_report(const char* who, const KitFighter& first, const KitFighter&
     return 0;
 }
 
+// Fighter 14 on frames of the kind its data has: special animations of eight frames whose first
+// cue has bit 7 (its rising moves, throws and leaps take off there) and whose fourth carries a
+// mark (its flashes), the dash's frames without a body box (it passes the opponent), and every
+// frame naming one of its followers' fourteen patterns (byte 12), so that they run all of them.
+KitFighter fighter14_with_patterns(void) {
+    KitFighter k = kit_module_fighter(14);
+    k.banks[2] = kit_animations(60, 8, 2);
+    for (KitAnimation& a : k.banks[2]) {
+        a.frames[1].cue = 0x81;
+        a.frames[3].cue = 2;
+        a.frames[3].mark = 2;
+        a.frames[5].cue = 4;
+    }
+    k.hurt_sets.push_back(KitHurtSet{});
+    for (int n : {18, 57})
+        for (KitFrame& f : k.banks[2][size_t(n)].frames)
+            f.hurt_set = uint8_t(k.hurt_sets.size() - 1);
+    for (int bank : {0, 2})
+        for (size_t n = 0; n < k.banks[size_t(bank)].size(); ++n)
+            for (size_t i = 0; i < k.banks[size_t(bank)][n].frames.size(); ++i)
+                k.banks[size_t(bank)][n].frames[i].tail[0] = uint8_t((n + i) % 14);
+    return k;
+}
+
 } // namespace
 
 int main() {
@@ -197,6 +221,8 @@ int main() {
         failed +=
             fight_and_report(who, kit_module_fighter(modules[i].character), kit_fighter_standard(32), 0);
     }
+    failed +=
+        fight_and_report("fighter 14 (patterns)", fighter14_with_patterns(), kit_fighter_standard(32), 0);
     kit_reset();
     return failed ? 1 : 0;
 }

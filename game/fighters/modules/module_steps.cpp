@@ -1099,3 +1099,13 @@ void fighter_air_attack_touch_down(Fighter* fighter) {
     f->jump_kind = 0;
 }
 
+
+// ---------------------------------------------------------------- the standing normals' choice
+
+void fighter_close_far_choice(Fighter* fighter, uint32_t base, const uint16_t* distances) {
+    FighterView* f = fv(fighter);
+    go(fighter, 1);
+    const uint8_t s = f->attack_strength;
+    if (s > 2) return;
+    fighter_start_attack(fighter, base + 2u * s + (f->distance >= distances[s] ? 1u : 0u));
+}

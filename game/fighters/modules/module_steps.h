@@ -749,3 +749,10 @@ template <uint32_t ANIMATION> void fighter_chain_punch_step_to(Fighter* fighter)
 // animation.
 void fighter_air_attack_touch_down(Fighter* fighter);
 
+
+// ---- The standing normals' choice by distance (fighter 14's standing tables).
+
+// Step 0 of a standing punch or kick table: r3 1; for strengths 0-2 attack base + 2 x strength,
+// one more (the far attack) when Fighter.distance is at or beyond the strength's entry of the
+// three distances; another strength byte (a state can carry any) starts nothing.
+void fighter_close_far_choice(Fighter* fighter, uint32_t base, const uint16_t* distances);

@@ -199,6 +199,13 @@ TEST(FighterUnion, EveryFixedNameLiesAtItsPlaceInsideTheUnion) {
         NAME(fighter20_hits, 0x45F, 1, 0),
         NAME(fighter20_timer, 0x460, 2, 0),
         NAME(fighter20_comet_way, 0x462, 1, 0),
+        // Fighter 14.
+        NAME(fighter14_count, 0x45E, 1, 0),
+        NAME(fighter14_hits, 0x45F, 1, 0),
+        NAME(fighter14_beside, 0x460, 4, 0),
+        NAME(fighter14_illusion, 0x464, 1, 0),
+        NAME(fighter14_striking, 0x465, 1, 0),
+        NAME(fighter14_stage, 0x466, 1, 0),
     };
     for (const UnionName& n : names) {
         EXPECT_EQ(n.offset, n.place) << n.name;
@@ -353,3 +360,37 @@ TEST(FighterUnion, TheFiguresBytesLieBesideItsStageAndItsPartnerInTheNamerWord) 
 }
 
 } // namespace
+
+// Fighter 14's followers: their fields lie past the save's pointer words (0xD8-0x10F), where the
+// circle pointer and the animation table pointer are the only pointers.
+TEST(FighterUnion, FighterFourteensFollowerFieldsLieOutsideThePointerWords) {
+    const struct {
+        const char* name;
+        size_t offset, size, place, bytes;
+    } rows[] = {
+        {"aura_pattern", offsetof(ObjectView, aura_pattern), sizeof(ObjectView::aura_pattern), 344, 1},
+        {"aura_in_front", offsetof(ObjectView, aura_in_front), sizeof(ObjectView::aura_in_front), 345, 1},
+        {"aura_backward", offsetof(ObjectView, aura_backward), sizeof(ObjectView::aura_backward), 346, 1},
+        {"aura_flipped", offsetof(ObjectView, aura_flipped), sizeof(ObjectView::aura_flipped), 347, 1},
+        {"aura_x", offsetof(ObjectView, aura_x), sizeof(ObjectView::aura_x), 348, 2},
+        {"aura_y", offsetof(ObjectView, aura_y), sizeof(ObjectView::aura_y), 350, 2},
+        {"aura_middle_x", offsetof(ObjectView, aura_middle_x), sizeof(ObjectView::aura_middle_x), 352, 2},
+        {"aura_middle_y", offsetof(ObjectView, aura_middle_y), sizeof(ObjectView::aura_middle_y), 354, 2},
+        {"aura_point", offsetof(ObjectView, aura_point), sizeof(ObjectView::aura_point), 356, 2},
+        {"aura_point_mask", offsetof(ObjectView, aura_point_mask), sizeof(ObjectView::aura_point_mask), 358,
+         2},
+        {"aura_slowing_x", offsetof(ObjectView, aura_slowing_x), sizeof(ObjectView::aura_slowing_x), 360, 4},
+        {"aura_slowing_y", offsetof(ObjectView, aura_slowing_y), sizeof(ObjectView::aura_slowing_y), 364, 4},
+        {"aura_target_x", offsetof(ObjectView, aura_target_x), sizeof(ObjectView::aura_target_x), 368, 4},
+        {"aura_target_y", offsetof(ObjectView, aura_target_y), sizeof(ObjectView::aura_target_y), 372, 4},
+        {"aura_held_x", offsetof(ObjectView, aura_held_x), sizeof(ObjectView::aura_held_x), 376, 4},
+        {"aura_held_y", offsetof(ObjectView, aura_held_y), sizeof(ObjectView::aura_held_y), 380, 4},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(r.offset, r.place) << r.name;
+        EXPECT_EQ(r.size, r.bytes) << r.name;
+        EXPECT_TRUE(r.offset >= 0x110u || r.offset + r.size <= 0xD8u) << r.name;
+    }
+    EXPECT_EQ(offsetof(ObjectView, aura_circle), 256u);
+    EXPECT_EQ(offsetof(ObjectView, aura_animations), 264u);
+}

@@ -438,6 +438,19 @@ const char* const FIGHTER31_SCRIPT = R"(
       action 0 30
       command 1
 )";
+// Fighter 14 (its ground shot waits for the last one's end).
+const char* const FIGHTER14_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0860   ; super 6: not the top gauge
+      super 0 0x0870   ; super 7: no gauge for its level
+      special 0x0850   ; move 5, the air attack: not on the ground
+      special 0x08E0   ; move 14, the guard counter: never
+      special 0x0800   ; move 0: never
+      special 0x0810   ; move 1, the ground shot: no shot of its out
+      action 0 30
+      command 1
+)";
 
 const char* const FIGHTER19_SCRIPT = R"(
     base 0
@@ -603,6 +616,7 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {7, FIGHTER7_SCRIPT, 0, 7, {4, 6, 7, 10, 11}},
         // Fighter 20.
         {20, FIGHTER20_SCRIPT, 7, 7, {3, 5, 6, 10, 11}},
+        {14, FIGHTER14_SCRIPT, 1, 7, {6, 7, 5, 14, 0, 12}},
     };
     // clang-format on
     for (const Case& c : cases) {

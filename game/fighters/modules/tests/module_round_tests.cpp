@@ -2013,3 +2013,41 @@ TEST(ModuleRound, Fighter20AgainstFighter2IntrosAFanASuperKnockOutAndPoses) {
 }
 
 } // namespace
+
+// ---- Fighter 14 against fighter 2: its followers through the round (standing frames scatter,
+// special frames hold pattern 7), the ground shot, and the rising super (13) at level 0, which
+// takes off at its high cue and knocks out.
+namespace {
+
+int g_followers_14 = 0;
+
+void count_followers_14(int frame) {
+    before_round_frame(frame);
+    const LayerObjects* lists = reinterpret_cast<const LayerObjects*>(gmem_layer_objects());
+    for (Object* o = lists->first[0]; o; o = view(o)->next)
+        g_followers_14 += view(o)->routine == 135;
+}
+
+TEST(ModuleRound, Fighter14AgainstFighter2FollowersAShotASuperKnockOutAndPoses) {
+    KitFighter k = round_fighter(14);
+    k.banks[2].resize(60, k.banks[2][0]);
+    for (KitFrame& f : k.banks[0][0].frames)
+        f.tail[0] = 1; // standing: the followers scatter
+    for (KitAnimation& a : k.banks[2])
+        for (KitFrame& f : a.frames)
+            f.tail[0] = 7;
+    k.banks[2][44].frames[3].cue = 0x80; // the rising super's take-off
+    for (int i = 3; i < 7; ++i)
+        k.banks[2][44].frames[size_t(i)].attack = 1;
+    KitFightScript script = round_script(k, round_fighter(2));
+    script.before_frame = count_followers_14;
+    g_followers_14 = 0;
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("d df f+P", 1), kit_motion("n", 1, 40),
+                       kit_motion("d df f d df+K", 1)});
+    const RoundSeen seen = expect_whole_round(script, 36, 36, 13);
+    EXPECT_GT(seen.moves[0][1], 0) << "fighter 14's ground shot";
+    EXPECT_GT(g_followers_14, 0) << "its followers";
+}
+
+} // namespace
