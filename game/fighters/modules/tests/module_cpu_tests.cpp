@@ -439,6 +439,18 @@ const char* const FIGHTER31_SCRIPT = R"(
       command 1
 )";
 
+const char* const FIGHTER12_SCRIPT = R"(
+    base 0
+      plan 1
+      special 0x0810   ; move 1: never
+      super 0 0x0860   ; super 6: no gauge for its level
+      special 0x0850   ; move 5: only high in a backward jump
+      special 0x08A0   ; move 10: never (past its answers)
+      special 0x0820   ; move 2, the skim: on the ground
+      action 0 30
+      command 1
+)";
+
 TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows) {
     struct Case {
         int character;
@@ -485,6 +497,7 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {45, FIGHTER45_SCRIPT, 0, 7, {4, 6, 12, 19, 9}},
         {17, FIGHTER17_SCRIPT, 0, 7, {6, 7, 8, 9}},
         {31, FIGHTER31_SCRIPT, 2, 7, {6, 7, 3, 8}},
+        {12, FIGHTER12_SCRIPT, 2, 7, {1, 6, 5, 10}},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -492,7 +505,10 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         kit_reset();
         KitFightOptions options = kit_module_fight_options();
         options.computer[0] = 1;
-        KitFight fight(with_specials(c.character, c.listing), kit_fighter_standard(12), options);
+        // A plain opponent: builder fighter 12 on its plain row, or 33 for fighter 12 itself (both
+        // sides of one number would share its files, the computer's script among them).
+        KitFight fight(with_specials(c.character, c.listing),
+                       kit_fighter_standard(c.character == 12 ? 33 : 12), options);
         ASSERT_EQ(fight.ready(), 1);
         FighterView* f = fight.fighter(0);
         f->groove = 0;

@@ -1605,3 +1605,40 @@ TEST(ModuleRound, Fighter16AgainstFighter17IntrosThatWaitOnEachOtherASuperKnockO
 }
 
 } // namespace
+
+// ---- Fighter 12 against fighter 26 (two humans): 12 plays its other intro against 26 (without
+// its tossed object, held 180 frames after its animation) while 26 answers 12 with its own; 12's
+// floor skim once its intro is over, then super 7 at level 0 (its rise, animation 54, attacking; its flash
+// on a negative cue) that knocks out.
+namespace {
+
+int g_intro_objects_of_12 = 0;
+void count_intro_objects_of_12(int frame) {
+    before_round_frame(frame);
+    const LayerObjects* lists = reinterpret_cast<const LayerObjects*>(gmem_layer_objects());
+    for (Object* first : lists->first)
+        for (Object* o = first; o; o = view(o)->next)
+            g_intro_objects_of_12 += view(o)->routine == 115;
+}
+
+TEST(ModuleRound, Fighter12AgainstFighter26PlaysTheOtherIntroASuperKnockOutAndPoses) {
+    KitFighter twelve = round_fighter(12);
+    twelve.banks[2].resize(112, twelve.banks[2][0]);
+    twelve.banks[2][54].frames[1].cue = 0x80;
+    for (int i = 3; i < 7; ++i)
+        twelve.banks[2][54].frames[size_t(i)].attack = 1;
+    KitFighter twenty_six = round_fighter(26);
+    twenty_six.banks[2].resize(81, twenty_six.banks[2][0]);
+    KitFightScript script = round_script(twelve, twenty_six);
+    script.before_frame = count_intro_objects_of_12;
+    g_intro_objects_of_12 = 0;
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 200), kit_motion("d df f+K", 1), kit_motion("n", 1, 40),
+                       kit_motion("d db b d db+K", 1)});
+    const RoundSeen seen = expect_whole_round(script, 80, 85, 7);
+    EXPECT_GT(seen.intro_frames[0], 180) << "the other intro's 180 frames' hold";
+    EXPECT_GT(seen.moves[0][2], 0) << "fighter 12's floor skim";
+    EXPECT_EQ(g_intro_objects_of_12, 0) << "no tossed object against 26";
+}
+
+} // namespace
