@@ -658,6 +658,17 @@ TEST_F(Fighter12, TheIntroAgainst26Holds180FramesAfterItsAnimationAndTheOtherVoi
     }
 }
 
+TEST_F(Fighter12, AnIntroWaitOfZeroFromALoadedStateEndsAtOnce) {
+    load(fighter12(), 26);
+    fighter_set_levels(f12(), 1, 4, 1, 2);
+    v()->in_intro = 1;
+    v()->intro_wait = 0;
+    fighter12_intro_pose(f12());
+    EXPECT_EQ(v()->state[3], 3) << "not 65535 frames more";
+    fighter12_intro_pose(f12());
+    EXPECT_EQ(memcmp(v()->state, "\x01\x00\x00\x00", 4), 0);
+}
+
 TEST_F(Fighter12, TheTossedObjectFliesBackwardsAtTheFirstCueThenFadesAndEnds) {
     for (int faces_right = 0; faces_right < 2; ++faces_right) {
         SCOPED_TRACE(faces_right ? "facing right" : "facing left");

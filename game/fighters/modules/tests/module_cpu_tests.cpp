@@ -451,6 +451,18 @@ const char* const FIGHTER12_SCRIPT = R"(
       command 1
 )";
 
+const char* const FIGHTER43_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0840   ; super 4: no gauge for its level
+      super 0 0x0850   ; super 5: not the top gauge
+      special 0x0870   ; move 7: never
+      special 0x0880   ; move 8: past its answers
+      special 0x0820   ; move 2, the hop: any time
+      action 0 30
+      command 1
+)";
+
 TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows) {
     struct Case {
         int character;
@@ -498,6 +510,7 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {17, FIGHTER17_SCRIPT, 0, 7, {6, 7, 8, 9}},
         {31, FIGHTER31_SCRIPT, 2, 7, {6, 7, 3, 8}},
         {12, FIGHTER12_SCRIPT, 2, 7, {1, 6, 5, 10}},
+        {43, FIGHTER43_SCRIPT, 2, 7, {4, 5, 7, 8}},
     };
     // clang-format on
     for (const Case& c : cases) {

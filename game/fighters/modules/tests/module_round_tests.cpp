@@ -1642,3 +1642,47 @@ TEST(ModuleRound, Fighter12AgainstFighter26PlaysTheOtherIntroASuperKnockOutAndPo
 }
 
 } // namespace
+
+// ---- Fighter 43 against a computer fighter 22, in a custom combo (groove 1, begun at the
+// fight's first frame as the activation leaves it): 43's standing heavy punch there (attack 31
+// close); once the custom combo is over, super 4 at level 0 (its flash on a mark; its leap,
+// animation 24, attacking) that knocks out; the computer taunts.
+namespace {
+
+int g_custom_punches_of_43 = 0;
+void in_a_custom_combo(int frame) {
+    before_round_frame(frame);
+    FighterView* a = side_view(0);
+    if (frame == 0) { // as the engine's activation leaves it: the time follows the gauge
+        a->meter = 144;
+        a->custom_combo_time = 144;
+        a->custom_combo_wait = 3;
+    } else if (!a->custom_combo_time && a->meter < 144) {
+        a->meter = 144; // a super's gauge once the custom combo is over
+    }
+    g_custom_punches_of_43 += a->state[2] == 5 && a->animation_bank == 3 && a->animation_number == 31;
+}
+
+TEST(ModuleRound, Fighter43AgainstAComputerFighter22InACustomComboASuperKnockOutAndPoses) {
+    KitFighter twenty_two = round_fighter(22);
+    const KitCpu cpu = kit_cpu_assemble(TAUNTER_22);
+    ASSERT_EQ(cpu.error, "");
+    twenty_two.computer = cpu.tables;
+    KitFighter k = round_fighter(43);
+    k.banks[2][21].frames[1].mark = 1; // super 4's flash
+    for (KitFrame& f : k.banks[2][24].frames)
+        f.attack = 1;
+    KitFightScript script = round_script(k, twenty_two);
+    script.options.computer[1] = 1;
+    script.options.groove[0] = 1;
+    script.before_frame = in_a_custom_combo;
+    g_custom_punches_of_43 = 0;
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("n+HP", 1, 2), kit_motion("n", 1, 500),
+                       kit_motion("d df f d df+P", 1)});
+    const RoundSeen seen = expect_whole_round(script, 81, 80, 4); // 43's quiet opening by its draw
+    EXPECT_GT(g_custom_punches_of_43, 0) << "the custom combo's heavy punch, attack 31";
+    EXPECT_GT(seen.moves[1][6], 0) << "the computer's taunt";
+}
+
+} // namespace
