@@ -133,6 +133,18 @@ std::vector<uint16_t> bench_commands(int faces_right) {
         const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
         words.insert(words.end(), w.begin(), w.end());
     }
+    // Fighter 12's commands the lists above lack: the jump with its follow-ups, the glide super,
+    // the rising super, and the air dive from a jump.
+    for (const char* m :
+         {"db d df uf+P", "n", "d df f d df+K", "n", "d db b d db+K", "n", "u", "d db b+K", "n"}) {
+        const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
+        words.insert(words.end(), w.begin(), w.end());
+    }
+    // Fighter 43's kick (move 3), which the lists above lack.
+    for (const char* m : {"qcf+K", "n"}) {
+        const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
+        words.insert(words.end(), w.begin(), w.end());
+    }
     return words;
 }
 

@@ -183,23 +183,8 @@ void rise_start(Fighter* fighter) { // move 0
     fighter_meter_gain(fighter, 4);
 }
 
-// The rising attacks' fall: on landing animation (2, animation).
-void rise_fall_into(Fighter* fighter, uint32_t animation) {
-    FighterView* f = fv(fighter);
-    fighter_move_y(fighter);
-    if (fighter_landed(fighter)) {
-        next(fighter);
-        f->airborne = 0;
-        fighter_snap_to_floor(fighter);
-        f->attacking = 0;
-        effect_impact_small(fighter, 0, 0);
-        anim_set_fighter(fighter, 2, animation);
-    }
-    anim_step_fighter(fighter);
-}
-
 void rise_fall(Fighter* fighter) {
-    rise_fall_into(fighter, 3 + strength(fighter));
+    fighter43_fall_step(fighter, 3 + strength(fighter));
 }
 
 void counter_start(Fighter* fighter) { // move 7
@@ -207,7 +192,7 @@ void counter_start(Fighter* fighter) { // move 7
 }
 
 void counter_fall(Fighter* fighter) {
-    rise_fall_into(fighter, 39);
+    fighter43_fall_step(fighter, 39);
 }
 
 // ---------------------------------------------------------------- moves 1 and 9: the shots

@@ -1442,15 +1442,7 @@ void fighter46_command_check(Fighter* fighter) {
         cmd_reset_inputs(fighter);
         return;
     }
-    if (cmd_match(fighter, fighter_move_record(fighter, 13), blasts_command) &&
-        fighter_meter_allows_top_super(fighter) && fighter_may_start_super(fighter)) {
-        fighter_mark_super_start(fighter);
-        face_opponent(fighter);
-        f->move_number = 13;
-        f->attacking = 1;
-        f->attack_strength = 2;
-        return;
-    }
+    if (fighter_check_top_super_keeping_inputs(fighter, 13, blasts_command)) return;
     if (cmd_check_special(fighter, 1, charge_command, 1, cmd_take_punch_strength)) return;
     if (cmd_check_super(fighter, 7, wall_rush_command, 0, cmd_take_punch_level)) return;
     if (cmd_check_super(fighter, 9, super_kick_command, 0, cmd_take_kick_level)) return;

@@ -663,14 +663,7 @@ CommandInput* fighter_move_record(Fighter* fighter, uint32_t n) {
 }
 
 int fighter_check_top_super(Fighter* fighter, uint16_t move, const uint16_t* steps) {
-    if (!cmd_match(fighter, fighter_move_record(fighter, move), steps)) return 0;
-    if (!fighter_meter_allows_top_super(fighter) || !fighter_may_start_super(fighter)) return 0;
-    FighterView* f = fv(fighter);
-    fighter_mark_super_start(fighter);
-    f->faces_right = f->opponent_on_right;
-    f->move_number = move;
-    f->attacking = 1;
-    f->attack_strength = 2;
+    if (!fighter_check_top_super_keeping_inputs(fighter, move, steps)) return 0;
     cmd_reset_inputs(fighter);
     return 1;
 }
@@ -1108,4 +1101,32 @@ void fighter_close_far_choice(Fighter* fighter, uint32_t base, const uint16_t* d
     const uint8_t s = f->attack_strength;
     if (s > 2) return;
     fighter_start_attack(fighter, base + 2u * s + (f->distance >= distances[s] ? 1u : 0u));
+}
+
+// ---------------------------------------------------------------- the fall, the top super keeping inputs
+
+void fighter43_fall_step(Fighter* fighter, uint32_t animation) {
+    FighterView* f = fv(fighter);
+    fighter_move_y(fighter);
+    if (fighter_landed(fighter)) {
+        next(fighter);
+        f->airborne = 0;
+        fighter_snap_to_floor(fighter);
+        f->attacking = 0;
+        effect_impact_small(fighter, 0, 0);
+        anim_set_fighter(fighter, 2, animation);
+    }
+    anim_step_fighter(fighter);
+}
+
+int fighter_check_top_super_keeping_inputs(Fighter* fighter, uint16_t move, const uint16_t* steps) {
+    if (!cmd_match(fighter, fighter_move_record(fighter, move), steps)) return 0;
+    if (!fighter_meter_allows_top_super(fighter) || !fighter_may_start_super(fighter)) return 0;
+    FighterView* f = fv(fighter);
+    fighter_mark_super_start(fighter);
+    f->faces_right = f->opponent_on_right;
+    f->move_number = move;
+    f->attacking = 1;
+    f->attack_strength = 2;
+    return 1;
 }

@@ -756,3 +756,15 @@ void fighter_air_attack_touch_down(Fighter* fighter);
 // one more (the far attack) when Fighter.distance is at or beyond the strength's entry of the
 // three distances; another strength byte (a state can carry any) starts nothing.
 void fighter_close_far_choice(Fighter* fighter, uint32_t base, const uint16_t* distances);
+
+// ---- The fall of fighters 43 and 0 and the top super that keeps the command records.
+
+// The fall of a leap (fighter 43's leaps, fighter 0's rising attacks): fighter_move_y; on
+// landing (fighter_landed) r3 + 1, airborne 0, on the floor, attacking 0, effect_impact_small
+// (0, 0) and animation (2, animation); then one step of the animation in either case.
+void fighter43_fall_step(Fighter* fighter, uint32_t animation);
+// The top super as fighters 43 and 46 write it: the list's match on the move's own record, the
+// top meter (fighter_meter_allows_top_super) and fighter_may_start_super; then the super's mark,
+// the fighter faces the opponent, move_number = move, attacking 1 and attack_strength 2, the
+// command records kept as they are (fighter_check_top_super clears them). 1 when it started.
+int fighter_check_top_super_keeping_inputs(Fighter* fighter, uint16_t move, const uint16_t* steps);

@@ -206,6 +206,15 @@ TEST(FighterUnion, EveryFixedNameLiesAtItsPlaceInsideTheUnion) {
         NAME(fighter14_illusion, 0x464, 1, 0),
         NAME(fighter14_striking, 0x465, 1, 0),
         NAME(fighter14_stage, 0x466, 1, 0),
+        // Fighter 12.
+        NAME(spike_frames, 0x45E, 1, 0),
+        NAME(arrow_from_air, 0x45F, 1, 0),
+        NAME(arrow_frames, 0x460, 1, 0),
+        NAME(rowdy_part, 0x461, 1, 0),
+        NAME(grab_height, 0x462, 2, 0),
+        NAME(intro_wait, 0x464, 2, 0),
+        NAME(strike_asked, 0x466, 1, 0),
+        NAME(strike_strength, 0x467, 1, 0),
     };
     for (const UnionName& n : names) {
         EXPECT_EQ(n.offset, n.place) << n.name;

@@ -559,6 +559,30 @@ const char* const FIGHTER20_SCRIPT = R"(
       command 1
 )";
 
+const char* const FIGHTER12_SCRIPT = R"(
+    base 0
+      plan 1
+      special 0x0810   ; move 1: never
+      super 0 0x0860   ; super 6: no gauge for its level
+      special 0x0850   ; move 5: only high in a backward jump
+      special 0x08A0   ; move 10: never (past its answers)
+      special 0x0820   ; move 2, the skim: on the ground
+      action 0 30
+      command 1
+)";
+
+const char* const FIGHTER43_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0840   ; super 4: no gauge for its level
+      super 0 0x0850   ; super 5: not the top gauge
+      special 0x0870   ; move 7: never
+      special 0x0880   ; move 8: past its answers
+      special 0x0820   ; move 2, the hop: any time
+      action 0 30
+      command 1
+)";
+
 TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows) {
     struct Case {
         int character;
@@ -617,6 +641,8 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         // Fighter 20.
         {20, FIGHTER20_SCRIPT, 7, 7, {3, 5, 6, 10, 11}},
         {14, FIGHTER14_SCRIPT, 1, 7, {6, 7, 5, 14, 0, 12}},
+        {12, FIGHTER12_SCRIPT, 2, 7, {1, 6, 5, 10}},
+        {43, FIGHTER43_SCRIPT, 2, 7, {4, 5, 7, 8}},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -624,7 +650,10 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         kit_reset();
         KitFightOptions options = kit_module_fight_options();
         options.computer[0] = 1;
-        KitFight fight(with_specials(c.character, c.listing), kit_fighter_standard(12), options);
+        // A plain opponent: builder fighter 12 on its plain row, or 33 for fighter 12 itself (both
+        // sides of one number would share its files, the computer's script among them).
+        KitFight fight(with_specials(c.character, c.listing),
+                       kit_fighter_standard(c.character == 12 ? 33 : 12), options);
         ASSERT_EQ(fight.ready(), 1);
         FighterView* f = fight.fighter(0);
         f->groove = 0;

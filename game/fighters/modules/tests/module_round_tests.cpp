@@ -2051,3 +2051,84 @@ TEST(ModuleRound, Fighter14AgainstFighter2FollowersAShotASuperKnockOutAndPoses) 
 }
 
 } // namespace
+
+// ---- Fighter 12 against fighter 26 (two humans): 12 plays its other intro against 26 (without
+// its tossed object, held 180 frames after its animation) while 26 answers 12 with its own; 12's
+// floor skim once its intro is over, then super 7 at level 0 (its rise, animation 54, attacking; its flash
+// on a negative cue) that knocks out.
+namespace {
+
+int g_intro_objects_of_12 = 0;
+void count_intro_objects_of_12(int frame) {
+    before_round_frame(frame);
+    const LayerObjects* lists = reinterpret_cast<const LayerObjects*>(gmem_layer_objects());
+    for (Object* first : lists->first)
+        for (Object* o = first; o; o = view(o)->next)
+            g_intro_objects_of_12 += view(o)->routine == 115;
+}
+
+TEST(ModuleRound, Fighter12AgainstFighter26PlaysTheOtherIntroASuperKnockOutAndPoses) {
+    KitFighter twelve = round_fighter(12);
+    twelve.banks[2].resize(112, twelve.banks[2][0]);
+    twelve.banks[2][54].frames[1].cue = 0x80;
+    for (int i = 3; i < 7; ++i)
+        twelve.banks[2][54].frames[size_t(i)].attack = 1;
+    KitFighter twenty_six = round_fighter(26);
+    twenty_six.banks[2].resize(81, twenty_six.banks[2][0]);
+    KitFightScript script = round_script(twelve, twenty_six);
+    script.before_frame = count_intro_objects_of_12;
+    g_intro_objects_of_12 = 0;
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 200), kit_motion("d df f+K", 1), kit_motion("n", 1, 40),
+                       kit_motion("d db b d db+K", 1)});
+    const RoundSeen seen = expect_whole_round(script, 80, 85, 7);
+    EXPECT_GT(seen.intro_frames[0], 180) << "the other intro's 180 frames' hold";
+    EXPECT_GT(seen.moves[0][2], 0) << "fighter 12's floor skim";
+    EXPECT_EQ(g_intro_objects_of_12, 0) << "no tossed object against 26";
+}
+
+} // namespace
+
+// ---- Fighter 43 against a computer fighter 22, in a custom combo (groove 1, begun at the
+// fight's first frame as the activation leaves it): 43's standing heavy punch there (attack 31
+// close); once the custom combo is over, super 4 at level 0 (its flash on a mark; its leap,
+// animation 24, attacking) that knocks out; the computer taunts.
+namespace {
+
+int g_custom_punches_of_43 = 0;
+void in_a_custom_combo(int frame) {
+    before_round_frame(frame);
+    FighterView* a = side_view(0);
+    if (frame == 0) { // as the engine's activation leaves it: the time follows the gauge
+        a->meter = 144;
+        a->custom_combo_time = 144;
+        a->custom_combo_wait = 3;
+    } else if (!a->custom_combo_time && a->meter < 144) {
+        a->meter = 144; // a super's gauge once the custom combo is over
+    }
+    g_custom_punches_of_43 += a->state[2] == 5 && a->animation_bank == 3 && a->animation_number == 31;
+}
+
+TEST(ModuleRound, Fighter43AgainstAComputerFighter22InACustomComboASuperKnockOutAndPoses) {
+    KitFighter twenty_two = round_fighter(22);
+    const KitCpu cpu = kit_cpu_assemble(TAUNTER_22);
+    ASSERT_EQ(cpu.error, "");
+    twenty_two.computer = cpu.tables;
+    KitFighter k = round_fighter(43);
+    k.banks[2][21].frames[1].mark = 1; // super 4's flash
+    for (KitFrame& f : k.banks[2][24].frames)
+        f.attack = 1;
+    KitFightScript script = round_script(k, twenty_two);
+    script.options.computer[1] = 1;
+    script.options.groove[0] = 1;
+    script.before_frame = in_a_custom_combo;
+    g_custom_punches_of_43 = 0;
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("n+HP", 1, 2), kit_motion("n", 1, 500),
+                       kit_motion("d df f d df+P", 1)});
+    const RoundSeen seen = expect_whole_round(script, 81, 80, 4); // 43's quiet opening by its draw
+    EXPECT_GT(g_custom_punches_of_43, 0) << "the custom combo's heavy punch, attack 31";
+    EXPECT_GT(seen.moves[1][6], 0) << "the computer's taunt";
+}
+
+} // namespace
