@@ -2,7 +2,7 @@
 // battle mode of a builder fighter of that number (kit_module_fighter: special animations whose
 // frames carry cues and marks, so that its moves run their steps) playing its own commands in a
 // loop, the teleports' two-button forms, fighter 42's commands, the five-press sequence, fighter
-// 23's commands and those of fighters 40, 44, 29 and 28 after them, against a computer, beside
+// 23's commands and those of fighters 40, 44, 29, 28 and 38 after them, against a computer, beside
 // the same fight of an engine-only pair (builder fighters on their plain rows, whatever modules
 // take their numbers, with the common attacks). Prints mean, 99th percentile and worst of one
 // fight frame and of nine frames back to back, in microseconds; asserts nothing.
@@ -75,6 +75,13 @@ std::vector<uint16_t> bench_commands(int faces_right) {
     // supers.
     for (const char* m :
          {"f df d db b+K", "n", "f df d db b f+P", "n", "d df f df d db+P", "n", "d db b db d df+P", "n"}) {
+        const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
+        words.insert(words.end(), w.begin(), w.end());
+    }
+    // Fighter 38's commands the lists above lack: the diving super, the dash, and the swinging super with
+    // its follow-up inside it.
+    for (const char* m :
+         {"d df f d df+K", "n", "qcf+K", "n", "f df d db b df d db b+P", "n", "qcb+HP", "n"}) {
         const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
         words.insert(words.end(), w.begin(), w.end());
     }

@@ -439,6 +439,21 @@ const char* const FIGHTER31_SCRIPT = R"(
       command 1
 )";
 
+// Fighter 38: its air moves and supers refused on the ground without a gauge, the follow-up and
+// the counter never; its shot waits for the last one's end.
+const char* const FIGHTER38_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0860   ; super 6: no gauge for its level
+      special 0x0830   ; move 3, the dive: not on the ground
+      super 0 0x0880   ; super 8: not on the ground
+      special 0x0870   ; move 7, the follow-up: never
+      special 0x08A0   ; move 10, the counter: never
+      special 0x0800   ; move 0, the shot: with no shot out
+      action 0 30
+      command 1
+)";
+
 TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows) {
     struct Case {
         int character;
@@ -485,6 +500,8 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {45, FIGHTER45_SCRIPT, 0, 7, {4, 6, 12, 19, 9}},
         {17, FIGHTER17_SCRIPT, 0, 7, {6, 7, 8, 9}},
         {31, FIGHTER31_SCRIPT, 2, 7, {6, 7, 3, 8}},
+        // Fighter 38.
+        {38, FIGHTER38_SCRIPT, 0, 7, {6, 3, 8, 7, 10}},
     };
     // clang-format on
     for (const Case& c : cases) {
