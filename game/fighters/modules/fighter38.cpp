@@ -137,13 +137,8 @@ void punch_follow_up(Fighter* fighter) {
         fighter_return_to_stand(fighter);
         return;
     }
-    if (!fighter_is_human(fighter) || !f->connected) return;
-    uint16_t press = f->pressed_saved;
-    if (press)
-        f->pressed_saved = 0;
-    else
-        press = fighter_pressed(fighter);
-    if (!(press & MEDIUM_KICK) || f->frame_mark == 0 || (fighter_held(fighter) & DIRECTIONS) != FORWARD)
+    if (!(fighter_connected_press(fighter) & MEDIUM_KICK) || f->frame_mark == 0 ||
+        (fighter_held(fighter) & DIRECTIONS) != FORWARD)
         return;
     anim_set_fighter(fighter, 3, 30);
     f->connected = 0;

@@ -734,3 +734,11 @@ void fighter_chain_punch_step(Fighter* fighter, uint32_t animation);
 template <uint32_t ANIMATION> void fighter_chain_punch_step_to(Fighter* fighter) {
     fighter_chain_punch_step(fighter, ANIMATION);
 }
+
+// ---- The follow-up of a connected attack (fighters 15, 45 and 38).
+
+// The press a follow-up reads while a human's attack has connected (Fighter.connected): the press
+// saved during the attack (Fighter.pressed_saved, taken once: it is cleared), else the one
+// pressed now (the pressed word of Fighter.buttons); 0 for a computer or an attack that has not
+// connected.
+uint16_t fighter_connected_press(Fighter* fighter);

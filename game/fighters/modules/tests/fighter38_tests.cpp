@@ -14,10 +14,9 @@
 #include "game/testkit/kit_fight.h"
 #include "game/testkit/kit_module_test.h"
 #include "runtime/anim.h"
-#include "runtime/game_tables.h"
 #include "runtime/gmath.h"
 #include "runtime/objects.h"
-#include <math.h>
+#include <stdlib.h>
 #include <string.h>
 
 namespace {
@@ -55,14 +54,6 @@ void cue_frames(KitFighter& k, int n, std::vector<uint8_t> cues, std::vector<int
     }
 }
 
-// The quick sine table as a turn of 256 sines (65536 = 1.0).
-void fill_quick_sines(void) {
-    int32_t sines[256];
-    for (int i = 0; i < 256; ++i)
-        sines[i] = int32_t(lround(sin(double(i) * 3.14159265358979323846 / 128.0) * 65536.0));
-    ASSERT_EQ(game_data_test_fill_table(game_table_quick_sines(), sines, sizeof sines), 1);
-}
-
 class Fighter38 : public KitModuleTest {
   protected:
     void SetUp() override {
@@ -75,7 +66,7 @@ class Fighter38 : public KitModuleTest {
         kit_module_screen(-400, 400);
         obj_shot_pool_init();
         obj_pool_init();
-        fill_quick_sines();
+        ASSERT_EQ(kit_fill_quick_sines(), 1);
         v()->x_fixed = 0;
         v()->y_fixed = 0;
         v()->floor_y = 0;

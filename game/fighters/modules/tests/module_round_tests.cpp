@@ -7,9 +7,7 @@
 #include "game/testkit/kit_fight.h"
 #include "game/testkit/kit_module.h"
 #include "runtime/game.h"
-#include "runtime/game_tables.h"
 #include <initializer_list>
-#include <math.h>
 
 namespace {
 
@@ -858,10 +856,7 @@ int g_ride_frame = -1; // the first frame she rides the hawk
 // the hawk flies.
 void launch_row_and_sines(void) {
     put_launch_row();
-    int32_t sines[256];
-    for (int i = 0; i < 256; ++i)
-        sines[i] = int32_t(lround(sin(double(i) * 3.14159265358979323846 / 128.0) * 65536.0));
-    game_data_test_fill_table(game_table_quick_sines(), sines, sizeof sines);
+    kit_fill_quick_sines();
 }
 
 void ride_watch_frame(int frame) {
