@@ -491,7 +491,7 @@ void dash_run(Fighter* fighter) {
     anim_step_fighter(fighter);
     fighter_move_x(fighter);
     --f->action_timer;
-    if (f->action_timer > 0 && f->action_timer % 8 == 0) fighter38_spawn_effect(fighter, 9, 56);
+    if (f->action_timer % 8 == 0) fighter38_spawn_effect(fighter, 9, 56); // its trail
     const int at_edge = f->at_wall == f->faces_right + 1;
     if (at_edge) { // the opponent is put back a pixel against the dash
         FighterView* o = fv(fighter_other(fighter));

@@ -627,6 +627,47 @@ TEST_F(Fighter38, TheCloseMediumPunchFollowsUpIntoTheLunge) {
     }
 }
 
+// Move 5 dashes 12, 24 or 36 frames at 10 a frame, its trail on every frame whose remaining time
+// is a multiple of 8; at the screen edge ahead it ends at once and the opponent is put back a
+// pixel; either way it passes through.
+TEST_F(Fighter38, TheDashRunsItsTimeOrToTheEdgeAhead) {
+    KitFighter k = fighter38();
+    cue_frames(k, 55, {0, 1, 0, 0});
+    struct Case {
+        uint8_t strength, right, edge;
+        int frames, trails;
+    };
+    const Case cases[] = {
+        {0, 1, 0, 12, 2}, {1, 1, 0, 24, 3}, {2, 0, 0, 36, 5}, {2, 1, 1, 1, 0}, {1, 0, 1, 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "strength " << int(c.strength) << " facing " << int(c.right)
+                                        << (c.edge ? " at the edge" : ""));
+        setup(k);
+        start_move(7, 5, c.strength);
+        v()->faces_right = c.right;
+        while (v()->state[3] < 2)
+            step();
+        EXPECT_EQ(v()->strike_invulnerable_time, 127);
+        EXPECT_EQ(v()->speed_x, c.right ? 0xA0000 : -0xA0000);
+        const int32_t opponent_x = fighter(1)->x_fixed;
+        v()->at_wall = c.edge ? uint8_t(c.right + 1) : 0;
+        const int32_t x = v()->x_fixed;
+        int frames = 0, trails = 0;
+        while (v()->state[3] == 2 && frames < 100) {
+            const size_t before = objects_of_kind(EFFECT_KIND).size();
+            step();
+            ++frames;
+            trails += int(objects_of_kind(EFFECT_KIND).size() - before);
+        }
+        EXPECT_EQ(frames, c.frames);
+        EXPECT_EQ(trails, c.trails);
+        EXPECT_EQ(v()->x_fixed - x, (c.right ? 0xA0000 : -0xA0000) * c.frames);
+        EXPECT_EQ(fighter(1)->x_fixed - opponent_x, c.edge ? (c.right ? -0x10000 : 0x10000) : 0);
+        EXPECT_EQ(v()->pass_through, 1);
+        EXPECT_EQ(v()->strike_invulnerable_time, 0);
+    }
+}
+
 // Shot A lives 181 frames in view and ends at once out of view.
 TEST_F(Fighter38, ShotALives181FramesInViewAndEndsAtOnceOutOfIt) {
     for (int out = 0; out < 2; ++out) {
