@@ -2,8 +2,9 @@
 // battle mode of a builder fighter of that number (kit_module_fighter: special animations whose
 // frames carry cues and marks, so that its moves run their steps) playing its own commands in a
 // loop, the teleports' two-button forms, fighter 42's commands, the five-press sequence, fighter
-// 23's commands and those of fighters 40, 44, 29, 28 and 38 after them, against a computer, beside
-// the same fight of an engine-only pair (builder fighters on their plain rows, whatever modules
+// 23's commands and those of fighters 40, 44, 29, 28, 19 and 32 after them (a pair of buttons
+// held, a motion ended by the taunt button), then fighters 27's and 38's, against a computer,
+// beside the same fight of an engine-only pair (builder fighters on their plain rows, whatever modules
 // take their numbers, with the common attacks). Prints mean, 99th percentile and worst of one
 // fight frame and of nine frames back to back, in microseconds; asserts nothing.
 #include "game/fighters/engine.h"
@@ -78,10 +79,25 @@ std::vector<uint16_t> bench_commands(int faces_right) {
         const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
         words.insert(words.end(), w.begin(), w.end());
     }
-    // Fighter 38's commands the lists above lack: the diving super, the dash, and the swinging super with
-    // its follow-up inside it.
+    // Fighter 19's catching grab and charged lunge; fighter 32's charge supers and a pair of
+    // punches held 80 frames; a motion ended by the taunt button.
+    for (const char* m : {"f b f+P", "n", "charge db f+K", "n", "charge b f b f+P", "n", "charge b f b f+K",
+                          "n", "qcf+T", "n"}) {
+        const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
+        words.insert(words.end(), w.begin(), w.end());
+    }
+    words.insert(words.end(), 80, uint16_t(0x300));
+    words.insert(words.end(), 3, uint16_t(0));
+    // Fighter 27's commands the lists above lack: the rush super, the jumping kick, the kick
+    // with its follow-up (down, up and a kick during it) and the held discharge.
     for (const char* m :
-         {"d df f d df+K", "n", "qcf+K", "n", "f df d db b df d db b+P", "n", "qcb+HP", "n"}) {
+         {"d df f d df+K", "n", "f d df+K", "n", "d df f+K", "d u+K", "n", "d df f d df+P", "n"}) {
+        const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
+        words.insert(words.end(), w.begin(), w.end());
+    }
+    // Fighter 38's commands the lists above lack: the dash, and the swinging super with its
+    // follow-up inside it.
+    for (const char* m : {"qcf+K", "n", "f df d db b df d db b+P", "n", "qcb+HP", "n"}) {
         const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
         words.insert(words.end(), w.begin(), w.end());
     }

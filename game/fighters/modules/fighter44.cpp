@@ -342,15 +342,7 @@ void dive_kick(Fighter* fighter) {
     if (!f->frame_mark) fighter_update_object_move(fighter);
     if (!fighter_landed(fighter)) return;
     next(fighter);
-    f->crouching = 0;
-    fighter_touch_down(fighter);
-    f->pressed_saved = 0;
-    f->in_chain = 0;
-    f->attacking = 0;
-    cmd_clear_input(reinterpret_cast<CommandInput*>(f->super_jump_input));
-    fighter_reset_action_state(fighter);
-    f->wait_timer = f->jump_kind == 255 ? 7 : 0;
-    f->jump_kind = 0;
+    fighter_air_attack_touch_down(fighter);
     f->speed_x = 0x100000;
     fighter_move_x_facing(fighter);
     fighter_start_attack(fighter, 32);

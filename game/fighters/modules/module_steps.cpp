@@ -1065,6 +1065,22 @@ void fighter_chain_punch_step(Fighter* fighter, uint32_t animation) {
     anim_set_fighter(fighter, 3, animation);
 }
 
+// ---------------------------------------------------------------- the landing of an air attack
+
+void fighter_air_attack_touch_down(Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    const int small_jump = f->jump_kind == 255;
+    f->crouching = 0;
+    fighter_touch_down(fighter);
+    f->pressed_saved = 0;
+    f->in_chain = 0;
+    f->attacking = 0;
+    cmd_clear_input(reinterpret_cast<CommandInput*>(f->super_jump_input));
+    fighter_reset_action_state(fighter);
+    f->wait_timer = small_jump ? 7 : 0;
+    f->jump_kind = 0;
+}
+
 // ---------------------------------------------------------------- the follow-up of a connected attack
 
 uint16_t fighter_connected_press(Fighter* fighter) {

@@ -735,6 +735,15 @@ template <uint32_t ANIMATION> void fighter_chain_punch_step_to(Fighter* fighter)
     fighter_chain_punch_step(fighter, ANIMATION);
 }
 
+// ---- The landing of an air attack a module writes out (the dive kicks of fighters 27 and 44).
+
+// On the floor out of the crouch (crouching 0, fighter_touch_down); the saved press, the chain
+// mark and attacking cleared, the super-jump record cleared and fighter_reset_action_state; then
+// Fighter.wait_timer 7 when the jump was a small one (jump_kind 255, read before the reset,
+// which clears it), else 0, and jump_kind 0: the engine's landing without its levels and
+// animation.
+void fighter_air_attack_touch_down(Fighter* fighter);
+
 // ---- The follow-up of a connected attack (fighters 15, 45 and 38).
 
 // The press a follow-up reads while a human's attack has connected (Fighter.connected): the press

@@ -171,6 +171,12 @@ TEST(FighterUnion, EveryFixedNameLiesAtItsPlaceInsideTheUnion) {
         NAME(fighter17_win_stage, 0x461, 1, 0),
         NAME(fighter17_caught, 0x462, 1, 0),
         NAME(fighter17_blast_mark, 0x463, 1, 0),
+        // Fighter 32: the rushes left of its super, a signed word on the union's first aligned place.
+        NAME(fighter32_rushes_left, 0x460, 4, 0),
+        // Fighter 27.
+        NAME(fighter27_follow_up, 0x45E, 1, 0),
+        NAME(fighter27_follow_up_strength, 0x45F, 1, 0),
+        NAME(fighter27_hit_counted, 0x460, 1, 0),
     };
     for (const UnionName& n : names) {
         EXPECT_EQ(n.offset, n.place) << n.name;
@@ -286,6 +292,27 @@ TEST(FighterUnion, ThePartObjectsDrawnWithAndShownPictureHaveTheirPlaces) {
     EXPECT_EQ(offsetof(ObjectView, picture_shown), offsetof(ObjectView, option_row));
     EXPECT_EQ(sizeof(ObjectView::picture_shown), 1u);
     for (size_t at : {offsetof(ObjectView, drawn_with), offsetof(ObjectView, picture_shown)}) {
+        EXPECT_FALSE(at >= 0xD8 && at < 0x110) << at;
+        EXPECT_FALSE(at >= 0x20 && at < 0x30) << at;
+        EXPECT_FALSE(at >= 0x40 && at < 0x48) << at;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Fighter 27's background figure: its watching state (routine level 1), the remembered state of
+// the fighter it watches in the byte after it, its picture at the versus view's byte and its
+// partner in the namer word (a pointer the save's walk takes); none of the bytes in the save's
+// other pointer words.
+TEST(FighterUnion, TheFiguresBytesLieBesideItsStageAndItsPartnerInTheNamerWord) {
+    EXPECT_EQ(offsetof(ObjectView, stage), 5u);
+    EXPECT_EQ(offsetof(ObjectView, figure_remembered), 6u);
+    EXPECT_EQ(offsetof(ObjectView, figure_picture), 7u);
+    EXPECT_EQ(sizeof(ObjectView::figure_remembered), 1u);
+    EXPECT_EQ(offsetof(ObjectView, namer), 0x20u);
+    for (size_t at : {offsetof(ObjectView, figure_remembered), offsetof(ObjectView, figure_picture)}) {
         EXPECT_FALSE(at >= 0xD8 && at < 0x110) << at;
         EXPECT_FALSE(at >= 0x20 && at < 0x30) << at;
         EXPECT_FALSE(at >= 0x40 && at < 0x48) << at;

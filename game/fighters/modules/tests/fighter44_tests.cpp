@@ -430,3 +430,28 @@ TEST(Fighter44Fight, AFightWithItsMovesGivesTheSameBytesTwiceAndThroughASave) {
 }
 
 } // namespace
+
+namespace {
+
+// The dive kick's landing after a small jump (jump kind 255) keeps the landing's 7-frame wait,
+// as the engine's landing does: the kind is read before the action state's reset clears it.
+TEST_F(Fighter44, TheDiveKicksLandingAfterASmallJumpKeepsTheSevenFrameWait) {
+    for (uint8_t kind : {uint8_t(255), uint8_t(0), uint8_t(1)}) {
+        SCOPED_TRACE(int(kind));
+        load(fighter44());
+        fighter_set_levels(f44(), 1, 0, 5, 0);
+        set_attack(2, 1, 0);
+        fighter_start_attack(f44(), 31);
+        v()->airborne = 1;
+        v()->floor_y = 0;
+        v()->y_fixed = -0x10000; // below the floor: it lands on this frame
+        v()->speed_y = v()->accel_y = 0;
+        v()->jump_kind = kind;
+        fighter44_ground_attack(f44());
+        EXPECT_EQ(v()->state[3], 1) << "landed";
+        EXPECT_EQ(v()->wait_timer, kind == 255 ? 7 : 0);
+        EXPECT_EQ(v()->jump_kind, 0);
+    }
+}
+
+} // namespace

@@ -439,6 +439,45 @@ const char* const FIGHTER31_SCRIPT = R"(
       command 1
 )";
 
+const char* const FIGHTER19_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0800   ; super 0, the growing shot: no gauge for its level
+      super 0 0x0870   ; super 7, the vault: no gauge for its level
+      super 0 0x0880   ; super 8: no top gauge
+      special 0x08A0   ; move 10: never
+      special 0x08B0   ; move 11, the guard counter: never
+      special 0x0850   ; move 5, the leap: any time
+      action 0 30
+      command 1
+)";
+
+const char* const FIGHTER32_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0870   ; super 7: no top gauge
+      super 0 0x0880   ; super 8: no gauge for its level
+      special 0x08C0   ; move 12, the guard counter: never
+      special 0x08E0   ; move 14: never
+      special 0x0820   ; move 2, the low charge dash: any time
+      action 0 30
+      command 1
+)";
+
+// Fighter 27: its move 4 is super 3 under another number, refused without the gauge as 3 is.
+const char* const FIGHTER27_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0830   ; super 3: no gauge for its level
+      super 0 0x08A0   ; super 10: no gauge for its level
+      special 0x0840   ; move 4 (super 3): no gauge
+      special 0x08B0   ; move 11: never
+      special 0x08C0   ; move 12: past its answers
+      special 0x0820   ; move 2, the kick: any time
+      action 0 30
+      command 1
+)";
+
 // Fighter 38: its air moves and supers refused on the ground without a gauge, the follow-up and
 // the counter never; its shot waits for the last one's end.
 const char* const FIGHTER38_SCRIPT = R"(
@@ -500,6 +539,10 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {45, FIGHTER45_SCRIPT, 0, 7, {4, 6, 12, 19, 9}},
         {17, FIGHTER17_SCRIPT, 0, 7, {6, 7, 8, 9}},
         {31, FIGHTER31_SCRIPT, 2, 7, {6, 7, 3, 8}},
+        {19, FIGHTER19_SCRIPT, 5, 7, {0, 7, 8, 10, 11}},
+        {32, FIGHTER32_SCRIPT, 2, 7, {7, 8, 12, 14}},
+        // Fighter 27.
+        {27, FIGHTER27_SCRIPT, 2, 7, {3, 10, 4, 11, 12}},
         // Fighter 38.
         {38, FIGHTER38_SCRIPT, 0, 7, {6, 3, 8, 7, 10}},
     };

@@ -1642,3 +1642,140 @@ TEST(ModuleRound, Fighter38AgainstAComputerFighter6SwingsItsTwoShotsAndRepeatsTh
 }
 
 } // namespace
+
+// ---- Fighter 19 against fighter 0: the joint intro on both sides (both leap in and land on their
+// spots, 100 either side), her shot, then her top super (its grab's animation 73 attacking)
+// knocks out.
+namespace {
+
+int g_landed_apart = -1; // the sides' places when the fight began: on their intro spots
+
+void joint_intro_frame(int frame) {
+    if (frame == 0) {
+        g_landed_apart = side_view(0)->x_fixed == -100 * 0x10000 && side_view(1)->x_fixed == 100 * 0x10000 &&
+                         side_view(0)->y_fixed == 0 && side_view(1)->y_fixed == 0;
+    }
+    before_round_frame(frame);
+    if (frame == 0) side_view(0)->meter = 168; // the top super's gauge
+}
+
+TEST(ModuleRound, Fighter19AgainstFighter0PlayTheirJointIntroTogetherThenASuperKnocksOut) {
+    KitFighter her = round_fighter(19);
+    her.banks[2].resize(97, her.banks[2][0]);
+    for (int i = 3; i < 7; ++i)
+        her.banks[2][73].frames[size_t(i)].attack = 1;
+    KitFightScript script = round_script(her, round_fighter(0));
+    script.before_frame = joint_intro_frame;
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("qcf+P", 1), kit_motion("n", 1, 40),
+                       kit_motion("d df f d df+P", 1)});
+    const RoundSeen seen = expect_whole_round(script, 0, 0, 8);
+    EXPECT_GT(seen.moves[0][1], 0) << "fighter 19's shot";
+    EXPECT_EQ(g_landed_apart, 1) << "both landed on their spots";
+}
+
+} // namespace
+
+// ---- Fighter 32 against fighter 24, both with their own slot 10: fighter 32 holds two punches
+// through a charge dash and lets them go for the held pair's punch, then his rushes (super 8,
+// the rushes' animations attacking) knock out; fighter 24 holds two kicks for her leap.
+namespace {
+
+TEST(ModuleRound, Fighter32AgainstFighter24KeepTheirHoldsThroughSpecialsAndASuperKnocksOut) {
+    KitFighter him = round_fighter(32);
+    him.banks[2].resize(60, him.banks[2][0]);
+    for (int n = 40; n < 46; ++n)
+        for (int i = 3; i < 7; ++i)
+            him.banks[2][size_t(n)].frames[size_t(i)].attack = 1;
+    him.banks[2][37].frames[1].cue = 0x80; // the rushes' flash
+    KitFighter her = round_fighter(24);
+    her.banks[2].resize(62, her.banks[2][0]);
+    KitFightScript script = round_script(him, her);
+    const uint16_t punches = 0x300, kicks = 0x30;
+    // Two punches held; a back charge and forward + light kick meanwhile (move 1); the punches
+    // held on, then let go (move 5).
+    std::vector<uint16_t> held(20, punches);
+    for (uint16_t w : kit_motion("b", 1, 62))
+        held.push_back(uint16_t(w | punches));
+    for (uint16_t w : kit_motion("f+K", 1))
+        held.push_back(uint16_t(w | punches));
+    held.insert(held.end(), 40, punches);
+    kit_script_append(
+        script, 0, {kit_motion("n", 1, 4), held, kit_motion("n", 1, 60), kit_motion("charge b f b f+P", 1)});
+    kit_script_append(script, 1,
+                      {kit_motion("n", 0, 4), std::vector<uint16_t>(100, kicks), kit_motion("n", 0, 4)});
+    const RoundSeen seen = expect_whole_round(script, 36, 36, 8);
+    EXPECT_GT(seen.moves[0][1], 0) << "fighter 32's charge dash";
+    EXPECT_GT(seen.moves[0][5], 0) << "the pair held through it";
+    EXPECT_GT(seen.moves[1][4], 0) << "fighter 24's leap from her held kicks";
+}
+
+} // namespace
+
+// ---- Fighter 27 against fighter 16 (two humans) on stages 1 and 2, where its background figure
+// and shadow watch: 27's intro against 16 (80), its command grab, then its long grab (super 10,
+// level 0) whose hold's hits knock out; twice and through a save in the hold.
+namespace {
+
+struct Figure27Seen {
+    int figure_frames = 0, shadow_frames = 0, in_hold = -1;
+};
+Figure27Seen g_figure_27;
+
+// Once 27's long grab holds, the opponent's health is brought low, so that its hits knock out.
+void before_figure_27_frame(int frame) {
+    before_round_frame(frame);
+    const FighterView* a = side_view(0);
+    FighterView* b = side_view(1);
+    const int holding = a->state[1] == 0 && a->state[2] == 8 && a->move_number == 10 && a->state[3] == 3;
+    if (holding && b->health > 4) b->health = 4;
+    if (holding && g_figure_27.in_hold < 0) g_figure_27.in_hold = frame;
+    const LayerObjects* lists = reinterpret_cast<const LayerObjects*>(gmem_layer_objects());
+    for (Object* o = lists->first[1]; o; o = view(o)->next) {
+        g_figure_27.figure_frames += view(o)->routine == 204;
+        g_figure_27.shadow_frames += view(o)->routine == 205;
+    }
+}
+
+void fighter27_round(int stage) {
+    g_figure_27 = Figure27Seen{};
+    KitFighter k = round_fighter(27);
+    k.banks[2].resize(80, k.banks[2][0]);
+    k.hits.resize(90, k.hits[1]);      // the grabs' ranges and their hits
+    k.banks[2][36].frames[2].mark = 1; // the command grab's reach
+    mark_flash(k, 45);                 // the long grab's flash ends at a mark
+    k.object_animations.resize(60, k.object_animations[0]);
+    KitFightScript script = round_script(k, round_fighter(16));
+    script.options.stage = stage;
+    script.before_frame = before_figure_27_frame;
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("f df d db b f+P", 1), kit_motion("n", 1, 60),
+                       kit_motion("f df d db b df d db b+P", 1)});
+    const RoundSeen seen = run_round(script);
+    EXPECT_EQ(seen.intro_animation[0], 80) << "27's intro against 16";
+    EXPECT_EQ(seen.intro_animation[1], 36);
+    EXPECT_GT(seen.moves[0][9], 0) << "the command grab";
+    EXPECT_GT(seen.moves[0][10], 10) << "the long grab ran its steps";
+    EXPECT_GE(seen.knocked_out, seen.first_super_frame) << "its hits knocked out";
+    EXPECT_EQ(seen.win_pose, 1);
+    EXPECT_EQ(seen.knocked_out_pose, 1);
+    EXPECT_LT(seen.frames, ROUND_FRAMES_CAP) << "battle mode left the round";
+    EXPECT_GT(g_figure_27.figure_frames, seen.frames / 2) << "the figure watched";
+    EXPECT_GT(g_figure_27.shadow_frames, seen.frames / 2);
+    ASSERT_GE(g_figure_27.in_hold, 0);
+    const int save = g_figure_27.in_hold + 5;
+    const KitChecks checks = kit_fight_checks(script, seen.frames, save, seen.frames - save);
+    EXPECT_EQ(checks.twice.equal, 1) << checks.twice.report;
+    EXPECT_EQ(checks.through_save.equal, 1) << checks.through_save.report;
+    kit_reset();
+}
+
+TEST(ModuleRound, Fighter27AgainstFighter16OnStage1TheFigureWatchesAndTheLongGrabKnocksOut) {
+    fighter27_round(1);
+}
+
+TEST(ModuleRound, Fighter27AgainstFighter16OnStage2TheFigureWatchesAndTheLongGrabKnocksOut) {
+    fighter27_round(2);
+}
+
+} // namespace
