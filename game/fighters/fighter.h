@@ -85,5 +85,9 @@ void fighter_load_character_files(Fighter* fighter);
 void fighter_queue_character_files(Fighter* fighter, int32_t character, int32_t flag);
 void fighter_copy_preloaded(Fighter* fighter);
 void fighter_load_palette(Fighter* fighter);
+// The fighter's box tables (three hurt-box tables, the body boxes, the hit data) bound from the
+// list that header entry `entry` of its box file names (the set-up binds entry 2's); 1 when bound,
+// 0 with nothing changed when the file has no such list or a table of it lies outside the file.
+int fighter_bind_box_tables(Fighter* fighter, uint32_t entry);
 // A side's sprite record (gmem_sprite3d_slots) set up for its fighter: its 48 textures.
 void fighter_sprite_setup(uint8_t* record);

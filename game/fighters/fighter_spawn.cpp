@@ -35,6 +35,7 @@ enum : int32_t {
     PLAY_TRAINING = 3,
     MODE_FLAGS_DEMO = 64,
     BOX_BLOCK_TABLES = 5, // three hurt-box tables, the body boxes, the hit data
+    BOX_LIST_ENTRY = 2,   // the box file's header entry of the list the set-up binds
     COMPUTER_TABLES = 8,
     PATCH_KIND = 1,
     GUARD_METER = 48,
@@ -189,6 +190,27 @@ void fill_meter(Fighter* fighter, int training_form) {
     }
 }
 
+// The five box tables of the list that header entry `entry` of a box file names (null where the
+// list or a table lies outside the file).
+void box_tables_of(const FileSpot& boxes, uint32_t entry, void** found) {
+    static int bad_list;
+    const uint8_t* tables = listed(boxes, entry, &bad_list, "a box table list outside its file");
+    if (!tables) return;
+    const FileSpot list = {const_cast<uint8_t*>(tables), uint32_t(boxes.size - (tables - boxes.place))};
+    for (uint32_t i = 0; i < BOX_BLOCK_TABLES; ++i) {
+        const uint8_t* at = in_file(list, 4ull * i, 4);
+        found[i] = at ? in_file(boxes, u32_at(at), 1) : nullptr;
+        if (!found[i]) once(&bad_list, "a box table outside its file", int(i));
+    }
+}
+
+void bind_box_tables(FighterView* f, void* const* found) {
+    for (int i = 0; i < 3; ++i)
+        f->hurt_box_tables[i] = found[i];
+    f->body_boxes = found[3];
+    f->hit_data = found[4];
+}
+
 void setup_tables(Fighter* fighter) {
     static int bad_block;
     FighterView* f = fv(fighter);
@@ -200,25 +222,30 @@ void setup_tables(Fighter* fighter) {
     f->move = moves;
     f->hurt_box_sets = sets;
     f->hurt_boxes = sets;
-    const uint8_t* tables = listed(boxes, 2, &bad_block, "a box table list outside its file");
     void* found[BOX_BLOCK_TABLES] = {};
-    if (tables) {
-        const FileSpot list = {const_cast<uint8_t*>(tables), uint32_t(boxes.size - (tables - boxes.place))};
-        for (uint32_t i = 0; i < BOX_BLOCK_TABLES; ++i) {
-            const uint8_t* entry = in_file(list, 4ull * i, 4);
-            found[i] = entry ? in_file(boxes, u32_at(entry), 1) : nullptr;
-            if (!found[i]) once(&bad_block, "a box table outside its file", int(i));
-        }
-    }
-    for (int i = 0; i < 3; ++i)
-        f->hurt_box_tables[i] = found[i];
-    f->body_boxes = found[3];
-    f->hit_data = found[4];
+    box_tables_of(boxes, BOX_LIST_ENTRY, found);
+    bind_box_tables(f, found);
     f->animation_banks = listed(animations, 0, &bad_block, "an animation bank table outside its file");
     battle_view()->last_hit[side] = f->hit_data;
 }
 
 } // namespace
+
+int fighter_bind_box_tables(Fighter* fighter, uint32_t entry) {
+    static int missing;
+    const FileSpot boxes = file_spot(fighter_side_of(fighter), 2);
+    const uint8_t* header = in_file(boxes, 4ull * entry, 4);
+    if (!header || u32_at(header) == 0) {
+        once(&missing, "a box file without the box table list asked for", int(entry));
+        return 0;
+    }
+    void* found[BOX_BLOCK_TABLES] = {};
+    box_tables_of(boxes, entry, found);
+    for (void* table : found)
+        if (!table) return 0;
+    bind_box_tables(fv(fighter), found);
+    return 1;
+}
 
 int32_t fighter_place_distance(int side) {
     return PLACE_BASE + PLACE_STEP * (side & 1);

@@ -175,7 +175,7 @@ std::vector<uint8_t> boxes_bytes(const std::vector<KitBox>& boxes) {
 }
 
 std::vector<uint8_t> file2(const KitFighter& k) {
-    std::vector<uint8_t> out(0x20, 0);
+    std::vector<uint8_t> out(k.second_hits.empty() ? 0x20 : 0x24, 0);
     auto place = [&](const std::vector<uint8_t>& bytes) {
         align4(out);
         const uint32_t at = uint32_t(out.size());
@@ -201,8 +201,18 @@ std::vector<uint8_t> file2(const KitFighter& k) {
         tables[i] = place(boxes_bytes(k.hurt_boxes[i]));
     tables[3] = place(boxes_bytes(k.body_boxes));
     tables[4] = place(hits);
-    const uint32_t list_at = place(std::vector<uint8_t>(
-        reinterpret_cast<const uint8_t*>(tables), reinterpret_cast<const uint8_t*>(tables) + sizeof tables));
+    auto place_list = [&](const uint32_t* list) {
+        return place(std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(list),
+                                          reinterpret_cast<const uint8_t*>(list) + 5 * sizeof *list));
+    };
+    const uint32_t list_at = place_list(tables);
+    if (!k.second_hits.empty()) {
+        std::vector<uint8_t> second;
+        for (const KitHit& h : k.second_hits)
+            append(second, &h, sizeof h);
+        const uint32_t second_tables[5] = {tables[0], tables[1], tables[2], tables[3], place(second)};
+        put_u32(out, 0x20, place_list(second_tables));
+    }
     // The box sets: each number one BoxSet row over the same sets, first hurt table and hits.
     std::vector<uint8_t> row(12, 0);
     put_u32(row, 0, sets_at);

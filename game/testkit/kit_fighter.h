@@ -21,8 +21,9 @@
 //     frame); the 20-byte frames, a looping animation's last frame followed by the u32 offset
 //     of the frame it goes on with;
 //   file 2 (+0x15A000): u32 offsets of the move table, the hurt-box sets and the list of the
-//     five box tables (three hurt-box tables, the body boxes, the hit data), zero words, and at
-//     +0x1C the box-set table (u32 offsets of arrays of 12-byte BoxSet rows);
+//     five box tables (three hurt-box tables, the body boxes, the hit data), zero words, at
+//     +0x1C the box-set table (u32 offsets of arrays of 12-byte BoxSet rows) and, with
+//     second_hits, at +0x20 a second list of the five tables;
 //   file 3 (+0x167000): eight u32 offsets, then the computer player's eight tables (the
 //     computer-script assembler, game/testkit/kit_cpu.h, makes them from a listing).
 #include "game/testkit/kit.h"
@@ -121,6 +122,9 @@ struct KitFighter {
     std::vector<KitBox> body_boxes;    // row 0 unused
     std::vector<KitHit> hits;          // row 0 unused (frames that do not attack)
     int box_sets = 1;                  // box-set numbers, each one row over the above
+    // A second list of the five box tables (the same hurt boxes and body boxes, these hits),
+    // named by a ninth header word of file 2 (at +0x20); empty: file 2 has none.
+    std::vector<KitHit> second_hits;
     // The throw-position rows by victim fighter number (0-47), each row chosen by byte 16 of the
     // thrower's frame: dx (i16), dy (i16), facing, in front, the victim's frame, turn. At +0x10
     // of file 2 the offset of the table of 48 offsets (0 for a victim without rows).

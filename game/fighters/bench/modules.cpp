@@ -3,10 +3,11 @@
 // frames carry cues and marks, so that its moves run their steps) playing its own commands in a
 // loop, the teleports' two-button forms, fighter 42's commands, the five-press sequence, fighter
 // 23's commands and those of fighters 40, 44, 29, 28, 19 and 32 after them (a pair of buttons
-// held, a motion ended by the taunt button), then fighters 27's and 38's, against a computer,
-// beside the same fight of an engine-only pair (builder fighters on their plain rows, whatever modules
-// take their numbers, with the common attacks). Prints mean, 99th percentile and worst of one
-// fight frame and of nine frames back to back, in microseconds; asserts nothing.
+// held, a motion ended by the taunt button), then those of fighters 27, 21, 33, 8 and 38,
+// against a computer, beside the same fight of an engine-only pair (builder fighters on their
+// plain rows, whatever modules take their numbers, with the common attacks). Prints mean, 99th
+// percentile and worst of one fight frame and of nine frames back to back, in microseconds;
+// asserts nothing.
 #include "game/fighters/engine.h"
 #include "game/fighters/modules/module_list.h"
 #include "game/flow/flow.h"
@@ -92,6 +93,32 @@ std::vector<uint16_t> bench_commands(int faces_right) {
     // with its follow-up (down, up and a kick during it) and the held discharge.
     for (const char* m :
          {"d df f d df+K", "n", "f d df+K", "n", "d df f+K", "d u+K", "n", "d df f d df+P", "n"}) {
+        const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
+        words.insert(words.end(), w.begin(), w.end());
+    }
+    // Fighter 21's commands the lists above lack: the double tap, the charges, the running super,
+    // the launcher, and heavy kick held 12 frames (the stance it leads into while held).
+    for (const char* m : {"n d n d+K", "n", "charge b f+K", "n", "charge d u+P", "n", "d b db f+K", "n",
+                          "d df f d df+K", "n"}) {
+        const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
+        words.insert(words.end(), w.begin(), w.end());
+    }
+    for (const char* m : {"n+HK", "n"}) {
+        const std::vector<uint16_t> w = kit_motion(m, faces_right, 12);
+        words.insert(words.end(), w.begin(), w.end());
+    }
+    // Fighter 33's commands the lists above lack: the rising leap, the volley and the slide, the
+    // long leap and the taunt-ended ones (Start is the taunt in a fight): the dashes and the
+    // taunt super.
+    for (const char* m : {"f d df+P", "n", "d df f d df+P", "n", "d db b d db+K", "n", "qcf+S", "n", "qcb+S",
+                          "n", "d df f d df f+S", "n"}) {
+        const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
+        words.insert(words.end(), w.begin(), w.end());
+    }
+    // Fighter 8's charges the lists above lack: the claw dash, the somersault kick, the super
+    // dive, the super rush and the super grab.
+    for (const char* m : {"charge d u+P", "n", "charge db f+K", "n", "charge db df db u+K", "n",
+                          "charge b f b f+K", "n", "charge b f b f+P", "n"}) {
         const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
         words.insert(words.end(), w.begin(), w.end());
     }

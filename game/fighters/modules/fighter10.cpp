@@ -995,17 +995,6 @@ const FighterModuleKind kinds[] = {{EFFECT_KIND, fighter10_effect}, {HIT_BOX_KIN
 
 // ---------------------------------------------------------------- command check
 
-int start_super(Fighter* fighter, uint16_t move, const uint16_t* steps, FighterAnswer meter) {
-    if (!cmd_match_charge(fighter, move_input(fighter, move), steps) || !meter(fighter) ||
-        !fighter_may_start_super(fighter))
-        return 0;
-    FighterView* f = fv(fighter);
-    fighter_mark_super_start(fighter);
-    f->faces_right = f->opponent_on_right;
-    f->move_number = move;
-    f->attacking = 1;
-    return 1;
-}
 // A cross-screen move on its motion and two buttons: started at strength 0, not attacking.
 int start_warp(Fighter* fighter, uint16_t move, const uint16_t* steps, FighterAnswer two_pressed, int kick) {
     CommandInput* input = move_input(fighter, move);
@@ -1039,12 +1028,12 @@ void fighter10_setup(Fighter* fighter) {
 
 void fighter10_command_check(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    if (start_super(fighter, 14, top_super_command, fighter_meter_allows_top_super)) {
+    if (fighter_check_charge_super(fighter, 14, top_super_command, fighter_meter_allows_top_super)) {
         f->attack_strength = 2;
         cmd_reset_inputs(fighter);
         return;
     }
-    if (start_super(fighter, 6, kick_super_command, fighter_meter_allows_super)) {
+    if (fighter_check_charge_super(fighter, 6, kick_super_command, fighter_meter_allows_super)) {
         cmd_take_kick_level(fighter, move_input(fighter, 6));
         return;
     }

@@ -675,6 +675,18 @@ int fighter_check_top_super(Fighter* fighter, uint16_t move, const uint16_t* ste
     return 1;
 }
 
+int fighter_check_charge_super(Fighter* fighter, uint16_t move, const uint16_t* steps, FighterAnswer meter) {
+    if (!cmd_match_charge(fighter, fighter_move_record(fighter, move), steps) || !meter(fighter) ||
+        !fighter_may_start_super(fighter))
+        return 0;
+    FighterView* f = fv(fighter);
+    fighter_mark_super_start(fighter);
+    f->faces_right = f->opponent_on_right;
+    f->move_number = move;
+    f->attacking = 1;
+    return 1;
+}
+
 int fighter_check_ground_or_air_special(Fighter* fighter, uint16_t ground_move, const uint16_t* steps,
                                         uint16_t air_move, int no_projectile, FighterMoveStart start) {
     CommandInput* record = fighter_move_record(fighter, ground_move);

@@ -572,6 +572,11 @@ CommandInput* fighter_move_record(Fighter* fighter, uint32_t n);
 // fighter faces the opponent, move_number = move, attacking 1, attack_strength 2 and all
 // command records cleared. 1 when it started.
 int fighter_check_top_super(Fighter* fighter, uint16_t move, const uint16_t* steps);
+// A super on a charge (cmd_match_charge on the move's own record): the meter test given
+// (fighter_meter_allows_super, or _top_super) and fighter_may_start_super; then the super's mark,
+// the fighter faces the opponent, move_number = move and attacking 1 (the caller takes the
+// level). 1 when it started.
+int fighter_check_charge_super(Fighter* fighter, uint16_t move, const uint16_t* steps, FighterAnswer meter);
 // A special with a ground and an air form on one record (ground_move's): the list's match, with
 // no_projectile no shot of the fighter's out; on the ground fighter_may_start_special, the
 // special's mark, facing the opponent and move ground_move; in the air cmd_air_special_allowed,

@@ -396,4 +396,35 @@ TEST_F(HitResolve, AShotHitsTheOtherSidesFighterAndLosesAHit) {
     }
 }
 
+// Fighter 8 without its mask takes a quarter more and deals 5 % more (before its own 95 %); the
+// marks its worn pieces read are cleared by a reset.
+TEST_F(HitResolve, Fighter8WithoutItsMaskTakesAndDealsMore) {
+    struct Case {
+        const char* name;
+        uint8_t attacker, victim, mask_worn;
+        int16_t want;
+    };
+    const Case cases[] = {
+        {"a masked fighter 8 hit", 3, 8, 1, 1000},
+        {"a maskless fighter 8 hit: 125 %", 3, 8, 0, 1250},
+        {"a masked fighter 8 hitting: 95 %", 8, 12, 1, 950},
+        {"a maskless fighter 8 hitting: 105 %, then 95 %", 8, 12, 0, 997},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fighter(0)->character = c.attacker;
+        fighter(1)->character = c.victim;
+        fighter(0)->mask_worn = fighter(1)->mask_worn = c.mask_worn;
+        row()[HIT_DAMAGE] = 10;
+        fighter(1)->health = 10000;
+        touch_player_1();
+        hit_apply_damage(record(0), record(1));
+        EXPECT_EQ(damage(), c.want);
+    }
+    fighter(1)->character = 8;
+    fighter(1)->reaction_marks = 257;
+    fighter_reset_action_state(record(1));
+    EXPECT_EQ(fighter(1)->reaction_marks, 0);
+}
+
 } // namespace

@@ -177,6 +177,17 @@ TEST(FighterUnion, EveryFixedNameLiesAtItsPlaceInsideTheUnion) {
         NAME(fighter27_follow_up, 0x45E, 1, 0),
         NAME(fighter27_follow_up_strength, 0x45F, 1, 0),
         NAME(fighter27_hit_counted, 0x460, 1, 0),
+        // Fighter 21.
+        NAME(fighter21_kick_animation, 0x45E, 1, 0),
+        NAME(fighter21_kick_button, 0x460, 2, 0),
+        NAME(fighter21_follow_up, 0x462, 1, 0),
+        NAME(fighter21_crest_asked, 0x463, 1, 0),
+        NAME(fighter21_crest_strength, 0x464, 1, 0),
+        NAME(fighter21_deflected_mark, 0x465, 1, 0),
+        // Fighter 8 (its worn pieces' bytes above).
+        NAME(claw_height, 0x460, 2, 0),
+        NAME(claw_slash, 0x462, 1, 0),
+        NAME(fighter08_stage, 0x463, 1, 0),
     };
     for (const UnionName& n : names) {
         EXPECT_EQ(n.offset, n.place) << n.name;
@@ -296,6 +307,17 @@ TEST(FighterUnion, ThePartObjectsDrawnWithAndShownPictureHaveTheirPlaces) {
         EXPECT_FALSE(at >= 0x20 && at < 0x30) << at;
         EXPECT_FALSE(at >= 0x40 && at < 0x48) << at;
     }
+}
+
+// Fighter 8's worn pieces keep their marks left in a byte of their own, off the words the save
+// reads as pointers.
+TEST(FighterUnion, Fighter8sWornPiecesKnocksLeftHaveTheirPlace) {
+    const size_t at = offsetof(ObjectView, knocks_left);
+    EXPECT_EQ(at, 0xA7u);
+    EXPECT_EQ(sizeof(ObjectView::knocks_left), 1u);
+    EXPECT_FALSE(at >= 0xD8 && at < 0x110);
+    EXPECT_FALSE(at >= 0x20 && at < 0x30);
+    EXPECT_FALSE(at >= 0x40 && at < 0x48);
 }
 
 } // namespace

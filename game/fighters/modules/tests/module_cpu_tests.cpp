@@ -478,6 +478,48 @@ const char* const FIGHTER27_SCRIPT = R"(
       command 1
 )";
 
+// Fighter 21 (its allowed move runs in slot 8's directory, which shares every move but the
+// stance).
+const char* const FIGHTER21_SCRIPT = R"(
+    base 0
+      plan 1
+      special 0x0840   ; move 4, the air dive: not on the ground
+      special 0x0860   ; move 6: never
+      special 0x0890   ; move 9: never
+      super 0 0x0870   ; super 7: no gauge for its level
+      special 0x08D0   ; move 13: past its answers
+      special 0x0810   ; move 1, the hop kick: any time
+      action 0 30
+      command 1
+)";
+
+// Fighter 33 (slot 7 serves its computer).
+const char* const FIGHTER33_SCRIPT = R"(
+    base 0
+      plan 1
+      special 0x0830   ; move 3, the air taunt: not on the ground
+      special 0x0880   ; move 8: never
+      special 0x08A0   ; move 10: never
+      super 0 0x0850   ; super 5: no gauge for its level
+      special 0x08D0   ; move 13: past its answers
+      special 0x0860   ; move 6, the taunt: on the ground, its attack cleared
+      action 0 30
+      command 1
+)";
+
+// Fighter 8 (its top super also needs the claw on).
+const char* const FIGHTER8_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0860   ; super 6: no gauge for its level
+      super 0 0x0890   ; super 9: not the top gauge
+      special 0x08A0   ; move 10: never
+      special 0x08E0   ; move 14: never
+      special 0x0810   ; move 1, the rush: any time
+      action 0 30
+      command 1
+)";
+
 // Fighter 38: its air moves and supers refused on the ground without a gauge, the follow-up and
 // the counter never; its shot waits for the last one's end.
 const char* const FIGHTER38_SCRIPT = R"(
@@ -543,6 +585,9 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {32, FIGHTER32_SCRIPT, 2, 7, {7, 8, 12, 14}},
         // Fighter 27.
         {27, FIGHTER27_SCRIPT, 2, 7, {3, 10, 4, 11, 12}},
+        {21, FIGHTER21_SCRIPT, 1, 7, {4, 6, 9, 7, 13}},
+        {33, FIGHTER33_SCRIPT, 6, 7, {3, 8, 10, 5, 13}},
+        {8, FIGHTER8_SCRIPT, 1, 7, {6, 9, 10, 14}},
         // Fighter 38.
         {38, FIGHTER38_SCRIPT, 0, 7, {6, 3, 8, 7, 10}},
     };

@@ -2,6 +2,8 @@
 // humans) and fighter 6 against a computer fighter 6. Each round runs the modules' intros, their
 // moves, a super whose hits knock the opponent out, the win and knocked-out poses and battle
 // mode's end of the round; the determinism check runs it twice and through a save in the super.
+#include "game/effects/matchobj.h"
+#include "game/fighters/modules/module_steps.h"
 #include "game/fighters/tests/hit_fixture.h"
 #include "game/testkit/kit_cpu.h"
 #include "game/testkit/kit_fight.h"
@@ -1776,6 +1778,182 @@ TEST(ModuleRound, Fighter27AgainstFighter16OnStage1TheFigureWatchesAndTheLongGra
 
 TEST(ModuleRound, Fighter27AgainstFighter16OnStage2TheFigureWatchesAndTheLongGrabKnocksOut) {
     fighter27_round(2);
+}
+
+} // namespace
+
+// ---- A computer fighter 21 (side 0, slot 8) against fighter 6: its own stance from its script
+// (the kick at once, the stance, the follow-up its word's value names), then its launcher super
+// (10, level 0, its animation 62 attacking) that knocks out.
+namespace {
+
+const char* const FIGHTER21_STANCE_THEN_SUPER = R"(
+    base 0
+      plan 1
+      special 0x4801   ; move 0, the stance; the value 1 names its attack follow-up
+      super 0 0x08A0   ; super 10 at level 0
+      action 0 40
+      command 1
+)";
+
+int g_f21_stance_frames = 0; // side 0 in move 0 showing the computer's kick (bank 3)
+
+void before_f21_frame(int frame) {
+    before_round_frame(frame);
+    const FighterView* f = side_view(0);
+    if (f->state[1] == 0 && f->state[2] == 7 && f->move_number == 0 && f->animation_bank == 3)
+        ++g_f21_stance_frames;
+}
+
+TEST(ModuleRound, AComputerFighter21PlaysItsOwnStanceThenALauncherSuperAndKnocksOutFighter6) {
+    KitFighter k = round_fighter(21);
+    k.banks[2].resize(82, k.banks[2][0]);
+    for (int i = 3; i < 7; ++i)
+        k.banks[2][62].frames[size_t(i)].attack = 1;
+    for (int n : {10, 11})
+        k.banks[3][size_t(n)].frames[1].cue = 1; // the kicks that lead into the stance
+    const KitCpu cpu = kit_cpu_assemble(FIGHTER21_STANCE_THEN_SUPER);
+    ASSERT_EQ(cpu.error, "");
+    k.computer = cpu.tables;
+    KitFightScript script = round_script(k, round_fighter(6));
+    script.options.computer[0] = 1;
+    script.before_frame = before_f21_frame;
+    g_f21_stance_frames = 0;
+    const RoundSeen seen = expect_whole_round(script, 36, 36, 10);
+    EXPECT_GT(seen.moves[0][0], 4) << "the stance";
+    EXPECT_GT(g_f21_stance_frames, 0) << "slot 8's stance: its kick in the special state";
+}
+
+} // namespace
+
+// ---- Fighter 33 (a human side in an arcade round) against a computer fighter 6: its taunt
+// super from its command (the doubled motion and the taunt) poses for its points, 1 to 10000,
+// and lands for 100000 twice, filling its gauge; once it stands again its punches knock out.
+namespace {
+
+enum : int32_t { TAUNT_SUPER_POINTS = 1 + 10 + 100 + 1000 + 10000 + 100000 + 100000 };
+
+struct TauntSuperSeen {
+    int32_t points_before = -1, points_after = -1;
+    int meter_after = -1;
+    int arcade = 1;
+};
+TauntSuperSeen g_f33;
+
+// Side 0's points when its super starts and once it is over; then, on game memory alone (so
+// that a loaded state goes on the same), the opponent's health is brought low for the punches.
+void before_f33_frame(int frame) {
+    before_round_frame(frame);
+    const FighterView* a = side_view(0);
+    FighterView* b = side_view(1);
+    const int in_super = a->state[1] == 0 && a->state[2] == 8 && a->move_number == 11;
+    g_f33.arcade &= view(game_state())->play_mode == 0;
+    if (!in_super && a->groove_points >= TAUNT_SUPER_POINTS && b->health > LOW_HEALTH) b->health = LOW_HEALTH;
+    if (in_super && g_f33.points_before < 0) g_f33.points_before = a->groove_points;
+    if (in_super || g_f33.points_before < 0 || g_f33.points_after >= 0) return;
+    g_f33.points_after = a->groove_points;
+    g_f33.meter_after = a->meter;
+}
+
+TEST(ModuleRound, Fighter33sTauntSuperPosesForItsPointsInAnArcadeRoundThenKnocksOut) {
+    KitFighter six = round_fighter(6);
+    const KitCpu cpu = kit_cpu_assemble(TAUNTER);
+    ASSERT_EQ(cpu.error, "");
+    six.computer = cpu.tables;
+    KitFightScript script = round_script(round_fighter(33), six);
+    script.options.computer[1] = 1;
+    script.before_frame = before_f33_frame;
+    // Start is the taunt in a fight under the taunt-button rule; the punches after the super.
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("d df f d df f+S", 1), kit_motion("n", 1, 620)});
+    for (int i = 0; i < 12; ++i)
+        kit_script_append(script, 0, {kit_motion("n+HP", 1, 2), kit_motion("n", 1, 24)});
+    g_f33 = TauntSuperSeen{};
+    const RoundSeen seen = run_round(script);
+    EXPECT_EQ(g_f33.arcade, 1);
+    EXPECT_GT(seen.moves[0][11], 200) << "the dashes, the poses and the jump";
+    ASSERT_GE(g_f33.points_before, 0) << "the super began";
+    EXPECT_EQ(g_f33.points_after - g_f33.points_before, TAUNT_SUPER_POINTS);
+    EXPECT_EQ(g_f33.meter_after, 168) << "groove 0's full gauge from the landing";
+    EXPECT_EQ(seen.intro_animation[0], 36);
+    EXPECT_GT(seen.knocked_out, 0);
+    EXPECT_EQ(seen.win_pose, 1);
+    EXPECT_EQ(seen.knocked_out_pose, 1);
+    EXPECT_EQ(seen.poses_ended, 3);
+    EXPECT_LT(seen.frames, ROUND_FRAMES_CAP);
+    const int save = 300; // in the super's dashes and poses
+    g_f33 = TauntSuperSeen{};
+    const KitChecks checks = kit_fight_checks(script, seen.frames, save, seen.frames - save);
+    EXPECT_EQ(checks.twice.equal, 1) << checks.twice.report;
+    EXPECT_EQ(checks.through_save.equal, 1) << checks.through_save.report;
+    kit_reset();
+}
+
+} // namespace
+
+// ---- Fighter 8 against fighter 22 (two humans): 22's punches mark 8's worn pieces until the
+// claw falls (once its knocks are spent the random pair is set, before each frame, to one whose
+// next draw knocks it off); the fallen claw lying, 8 is put over it when it stands, picks it up
+// and is put back; then 8's super rush (move 8 at level 0, its animations 32 and 35 attacking)
+// knocks out. Until its super, 8's health is made whole whenever it falls below half, so that the
+// punches never knock it out. The round runs twice the same and through a save.
+namespace {
+
+struct ClawSeen {
+    int fell = -1, picked = -1;
+    int32_t x_before = 0; // where 8 stood before it was put over the claw
+};
+ClawSeen g_claw;
+
+std::vector<Object*> list0_of_kind(uint32_t kind) {
+    std::vector<Object*> found;
+    const LayerObjects* lists = reinterpret_cast<const LayerObjects*>(gmem_layer_objects());
+    for (Object* o = lists->first[0]; o && found.size() < OBJECT_COUNT; o = view(o)->next)
+        if (view(o)->routine == kind) found.push_back(o);
+    return found;
+}
+
+void fighter8_round_frame(int frame) {
+    before_round_frame(frame);
+    if (frame == 0) g_claw = ClawSeen{};
+    FighterView* eight = side_view(0);
+    if (eight->state[2] != 8 && eight->health < eight->max_health / 2) eight->health = eight->max_health;
+    for (Object* claw : list0_of_kind(124))
+        if (eight->claw_worn && view(claw)->knocks_left == 0) kit_set_random(uint16_t(0x1234 + frame));
+    for (Object* fallen : list0_of_kind(125)) {
+        if (g_claw.fell < 0) g_claw.fell = frame;
+        if (view(fallen)->stage == 1 && fighter_levels_are(reinterpret_cast<Fighter*>(eight), 0, 0)) {
+            g_claw.x_before = eight->x_fixed;
+            eight->x_fixed = fighter_whole_pixels(view(fallen)->whole_x);
+        }
+    }
+    if (g_claw.fell >= 0 && g_claw.picked < 0 && eight->claw_worn && eight->armed) {
+        g_claw.picked = frame;
+        eight->x_fixed = g_claw.x_before; // back beside 22, facing it
+    }
+}
+
+TEST(ModuleRound, Fighter8AgainstFighter22LosesItsClawPicksItUpAndKnocksOutWithItsSuperRush) {
+    KitFighter eight = round_fighter(8);
+    while (eight.banks[2].size() < 62)
+        eight.banks[2].push_back(eight.banks[2][0]);
+    for (int n : {32, 35}) // the rush and its landing at level 0
+        for (int i = 3; i < 7; ++i)
+            eight.banks[2][size_t(n)].frames[size_t(i)].attack = 1;
+    eight.second_hits = eight.hits;
+    KitFighter twenty_two = round_fighter(22);
+    twenty_two.hits[1].hit_id = 5; // one hit an attack, one mark a punch
+    KitFightScript script = round_script(eight, twenty_two);
+    script.before_frame = fighter8_round_frame;
+    // Side 1 (facing left) punches, stepping in, for its first 30 punches.
+    for (int i = 0; i < 30; ++i)
+        kit_script_append(script, 1,
+                          {kit_motion("f", 0, 3), kit_motion("n+LP", 0, 3), kit_motion("n", 0, 12)});
+    kit_script_append(script, 0, {kit_motion("n", 1, 760), kit_motion("charge b f b f+K", 1)});
+    const RoundSeen seen = expect_whole_round(script, 36, 36, 8);
+    EXPECT_GE(g_claw.fell, 0) << "the claw fell";
+    EXPECT_GT(g_claw.picked, g_claw.fell) << "and was picked up";
+    EXPECT_LT(g_claw.picked, seen.first_super_frame) << "before the super";
 }
 
 } // namespace
