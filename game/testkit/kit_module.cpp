@@ -3,10 +3,12 @@
 #include "game/testkit/kit_module.h"
 #include "game/fighters/engine.h"
 #include "game/fighters/modules/module_list.h"
+#include "runtime/game_tables.h"
 #include "runtime/gmem.h"
 #include "runtime/gmem_places.h"
 #include "runtime/objects.h"
 #include "runtime/records.h"
+#include <math.h>
 #include <string.h>
 
 namespace {
@@ -199,4 +201,11 @@ KitStartedMove kit_module_motion_starts(const KitFighter& fighter, const char* m
         started = f->state[2] == 7 || f->state[2] == 8;
     }
     return KitStartedMove{1, f->state[2], f->move_number};
+}
+
+int kit_fill_quick_sines(void) {
+    int32_t sines[256];
+    for (int i = 0; i < 256; ++i)
+        sines[i] = int32_t(lround(sin(double(i) * 3.14159265358979323846 / 128.0) * 65536.0));
+    return game_data_test_fill_table(game_table_quick_sines(), sines, sizeof sines);
 }

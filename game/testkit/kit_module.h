@@ -75,3 +75,8 @@ KitStartedMove kit_module_motion_starts(const KitFighter& fighter, const char* m
 // One frame of a shot's (or an object's) kind routine, by its Object.routine word; a kind
 // without a routine runs nothing.
 void kit_module_run_kind(void* record);
+
+// The image's quick sine table (zero without the console's data) filled as one turn of 256 sines
+// (65536 = 1.0), for the modules whose objects swing, circle or fly by angle; 1 when it was
+// filled.
+int kit_fill_quick_sines(void);

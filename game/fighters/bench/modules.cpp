@@ -3,13 +3,9 @@
 // frames carry cues and marks, so that its moves run their steps) playing its own commands in a
 // loop, the teleports' two-button forms, fighter 42's commands, the five-press sequence, fighter
 // 23's commands and those of fighters 40, 44, 29, 28, 19 and 32 after them (a pair of buttons
-// held, a motion ended by the taunt button), against a computer, beside
-// the same fight of an engine-only pair (builder fighters on their plain rows, whatever modules
-// take their numbers, with the common attacks). Prints mean, 99th percentile and worst of one
-// fight frame and of nine frames back to back, in microseconds; asserts nothing.
-// 23's commands, those of fighters 40, 44, 29 and 28 and fighter 8's charges after them, against
-// a computer, beside the same fight of an engine-only pair (builder fighters on their plain
-// rows, whatever modules take their numbers, with the common attacks). Prints mean, 99th
+// held, a motion ended by the taunt button), then those of fighters 27, 21, 33, 8 and 38,
+// against a computer, beside the same fight of an engine-only pair (builder fighters on their
+// plain rows, whatever modules take their numbers, with the common attacks). Prints mean, 99th
 // percentile and worst of one fight frame and of nine frames back to back, in microseconds;
 // asserts nothing.
 #include "game/fighters/engine.h"
@@ -142,6 +138,12 @@ std::vector<uint16_t> bench_commands(int faces_right) {
     }
     // Fighter 43's kick (move 3), which the lists above lack.
     for (const char* m : {"qcf+K", "n"}) {
+        const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
+        words.insert(words.end(), w.begin(), w.end());
+    }
+    // Fighter 38's commands the lists above lack: the dash, and the swinging super with its
+    // follow-up inside it.
+    for (const char* m : {"qcf+K", "n", "f df d db b df d db b+P", "n", "qcb+HP", "n"}) {
         const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
         words.insert(words.end(), w.begin(), w.end());
     }

@@ -1064,13 +1064,7 @@ void fighter_chain_punch_step(Fighter* fighter, uint32_t animation) {
         fighter_return_to_stand(fighter);
         return;
     }
-    if (!fighter_is_human(fighter) || !f->connected) return;
-    uint16_t press = f->pressed_saved;
-    if (press)
-        f->pressed_saved = 0;
-    else
-        press = fighter_pressed(fighter);
-    if (!(press & HEAVY_PUNCH) || (fighter_held(fighter) & DIRECTIONS)) return;
+    if (!(fighter_connected_press(fighter) & HEAVY_PUNCH) || (fighter_held(fighter) & DIRECTIONS)) return;
     go(fighter, 1);
     f->connected = 0;
     anim_set_fighter(fighter, 3, animation);
@@ -1129,4 +1123,15 @@ int fighter_check_top_super_keeping_inputs(Fighter* fighter, uint16_t move, cons
     f->attacking = 1;
     f->attack_strength = 2;
     return 1;
+}
+
+// ---------------------------------------------------------------- the follow-up of a connected attack
+
+uint16_t fighter_connected_press(Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    if (!fighter_is_human(fighter) || !f->connected) return 0;
+    const uint16_t saved = f->pressed_saved;
+    if (!saved) return fighter_pressed(fighter);
+    f->pressed_saved = 0;
+    return saved;
 }

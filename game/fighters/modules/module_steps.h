@@ -768,3 +768,11 @@ void fighter43_fall_step(Fighter* fighter, uint32_t animation);
 // the fighter faces the opponent, move_number = move, attacking 1 and attack_strength 2, the
 // command records kept as they are (fighter_check_top_super clears them). 1 when it started.
 int fighter_check_top_super_keeping_inputs(Fighter* fighter, uint16_t move, const uint16_t* steps);
+
+// ---- The follow-up of a connected attack (fighters 15, 45 and 38).
+
+// The press a follow-up reads while a human's attack has connected (Fighter.connected): the press
+// saved during the attack (Fighter.pressed_saved, taken once: it is cleared), else the one
+// pressed now (the pressed word of Fighter.buttons); 0 for a computer or an attack that has not
+// connected.
+uint16_t fighter_connected_press(Fighter* fighter);

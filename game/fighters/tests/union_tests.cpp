@@ -403,3 +403,33 @@ TEST(FighterUnion, FighterFourteensFollowerFieldsLieOutsideThePointerWords) {
     EXPECT_EQ(offsetof(ObjectView, aura_circle), 256u);
     EXPECT_EQ(offsetof(ObjectView, aura_animations), 264u);
 }
+
+namespace {
+
+// Fighter 38's two swinging shots (its crystal_bits, the union's pointer words at 0x480 and
+// 0x488) are host pointers a save carries: the save's walk tags both as pointers into the block
+// and puts them back.
+class Fighter38UnionSave : public FighterTest {};
+
+TEST_F(Fighter38UnionSave, BothCrystalSlotsAreTaggedAndUntaggedAsBlockPointers) {
+    EXPECT_EQ(offsetof(FighterView, crystal_bits), 0x480u);
+    EXPECT_EQ(sizeof(FighterView::crystal_bits), 16u);
+    obj_shot_pool_init();
+    Fighter* shots[2];
+    for (Fighter*& shot : shots) {
+        shot = reinterpret_cast<Fighter*>(obj_alloc_shot(nullptr, SHOT_LIST_BYTE, LINK_FRONT));
+        ASSERT_NE(shot, nullptr);
+    }
+    fighter(0)->crystal_bits[0] = shots[0];
+    fighter(0)->crystal_bits[1] = shots[1];
+    ASSERT_EQ(gmem_tag_pointers(), 1);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(reinterpret_cast<uint64_t>(fighter(0)->crystal_bits[i]),
+                  STATE_TAG_BLOCK | uint64_t(reinterpret_cast<uint8_t*>(shots[i]) - gmem_base()))
+            << "slot " << i;
+    ASSERT_EQ(gmem_untag_pointers(), 1);
+    EXPECT_EQ(fighter(0)->crystal_bits[0], shots[0]);
+    EXPECT_EQ(fighter(0)->crystal_bits[1], shots[1]);
+}
+
+} // namespace

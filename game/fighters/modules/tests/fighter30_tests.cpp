@@ -13,11 +13,9 @@
 #include "game/testkit/kit_fight.h"
 #include "game/testkit/kit_module_test.h"
 #include "runtime/anim.h"
-#include "runtime/game_tables.h"
 #include "runtime/gmem.h"
 #include "runtime/objects.h"
 #include "runtime/records.h"
-#include <math.h>
 #include <string.h>
 
 namespace {
@@ -34,10 +32,7 @@ KitFighter fighter30(void) {
 
 // The quick sine table of the fixture: 256 entries of a turn, 65536 = 1.0.
 void fill_sines(void) {
-    int32_t sines[256];
-    for (int i = 0; i < 256; ++i)
-        sines[i] = int32_t(lround(sin(double(i) * 3.14159265358979323846 / 128.0) * 65536.0));
-    ASSERT_EQ(game_data_test_fill_table(game_table_quick_sines(), sines, sizeof sines), 1);
+    ASSERT_EQ(kit_fill_quick_sines(), 1);
 }
 
 class Fighter30 : public KitModuleTest {

@@ -583,6 +583,21 @@ const char* const FIGHTER43_SCRIPT = R"(
       command 1
 )";
 
+// Fighter 38: its air moves and supers refused on the ground without a gauge, the follow-up and
+// the counter never; its shot waits for the last one's end.
+const char* const FIGHTER38_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0860   ; super 6: no gauge for its level
+      special 0x0830   ; move 3, the dive: not on the ground
+      super 0 0x0880   ; super 8: not on the ground
+      special 0x0870   ; move 7, the follow-up: never
+      special 0x08A0   ; move 10, the counter: never
+      special 0x0800   ; move 0, the shot: with no shot out
+      action 0 30
+      command 1
+)";
+
 TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows) {
     struct Case {
         int character;
@@ -643,6 +658,8 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {14, FIGHTER14_SCRIPT, 1, 7, {6, 7, 5, 14, 0, 12}},
         {12, FIGHTER12_SCRIPT, 2, 7, {1, 6, 5, 10}},
         {43, FIGHTER43_SCRIPT, 2, 7, {4, 5, 7, 8}},
+        // Fighter 38.
+        {38, FIGHTER38_SCRIPT, 0, 7, {6, 3, 8, 7, 10}},
     };
     // clang-format on
     for (const Case& c : cases) {

@@ -10,9 +10,7 @@
 #include "game/testkit/kit_fight.h"
 #include "game/testkit/kit_module.h"
 #include "runtime/game.h"
-#include "runtime/game_tables.h"
 #include <initializer_list>
-#include <math.h>
 
 namespace {
 
@@ -861,10 +859,7 @@ int g_ride_frame = -1; // the first frame she rides the hawk
 // the hawk flies.
 void launch_row_and_sines(void) {
     put_launch_row();
-    int32_t sines[256];
-    for (int i = 0; i < 256; ++i)
-        sines[i] = int32_t(lround(sin(double(i) * 3.14159265358979323846 / 128.0) * 65536.0));
-    game_data_test_fill_table(game_table_quick_sines(), sines, sizeof sines);
+    kit_fill_quick_sines();
 }
 
 void ride_watch_frame(int frame) {
@@ -1605,6 +1600,48 @@ TEST(ModuleRound, Fighter16AgainstFighter17IntrosThatWaitOnEachOtherASuperKnockO
     const RoundSeen seen = expect_whole_round(script, 80, 80, 6);
     EXPECT_GT(seen.moves[0][1], 0) << "fighter 16's rising attack";
     EXPECT_GT(g_kinds_of_37, 0) << "fighter 37's kinds, made by 16";
+}
+
+// ---- Fighter 38 against a computer fighter 6: its shot, then move 6's two swinging shots, with
+// the save taken while both are out (their links in Fighter.crystal_bits restored by the load).
+
+// The frames of the round (from the fight's first) on which both of side 0's swinging shots are
+// out, as its crystal_bits name them.
+int g_both_crystals_first = -1, g_both_crystals_frames = 0;
+void watch_crystals(int frame) {
+    before_round_frame(frame);
+    if (frame == 0) g_both_crystals_first = -1, g_both_crystals_frames = 0;
+    const FighterView* a = side_view(0);
+    if (!a->crystal_bits[0] || !a->crystal_bits[1]) return;
+    if (g_both_crystals_first < 0) g_both_crystals_first = frame;
+    ++g_both_crystals_frames;
+}
+
+TEST(ModuleRound, Fighter38AgainstAComputerFighter6SwingsItsTwoShotsAndRepeatsThroughASaveWithThemOut) {
+    KitFighter six = round_fighter(6);
+    const KitCpu cpu = kit_cpu_assemble(TAUNTER);
+    ASSERT_EQ(cpu.error, "");
+    six.computer = cpu.tables;
+    KitFightScript script = round_script(round_fighter(38, {27}), six); // move 6 at level 0 on the ground
+    script.options.computer[1] = 1;
+    script.before_frame = watch_crystals;
+    // Side 0: the shot (move 0), then move 6 from its command with the light punch (level 0).
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("qcb+P", 1), kit_motion("n", 1, 40),
+                       kit_motion("f df d db b df d db b+P", 1)});
+    const RoundSeen seen = expect_whole_round(script, 36, 36, 6);
+    EXPECT_GT(seen.moves[0][0], 0) << "fighter 38's shot";
+    EXPECT_GT(seen.moves[1][2], 0) << "the computer's taunt";
+    // Twice, and through a save taken with both swinging shots out.
+    g_both_crystals_first = -1;
+    run_round(script);
+    ASSERT_GE(g_both_crystals_first, 0) << "both swinging shots came out";
+    EXPECT_GT(g_both_crystals_frames, 4);
+    const int save = g_both_crystals_first + 2;
+    const KitChecks checks = kit_fight_checks(script, seen.frames, save, seen.frames - save);
+    EXPECT_EQ(checks.twice.equal, 1) << checks.twice.report;
+    EXPECT_EQ(checks.through_save.equal, 1) << checks.through_save.report;
+    kit_reset();
 }
 
 } // namespace
