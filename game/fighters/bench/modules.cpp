@@ -2,10 +2,10 @@
 // battle mode of a builder fighter of that number (kit_module_fighter: special animations whose
 // frames carry cues and marks, so that its moves run their steps) playing its own commands in a
 // loop, the teleports' two-button forms, fighter 42's commands, the five-press sequence, fighter
-// 23's commands and those of fighters 40, 44, 29 and 28 after them, against a computer, beside
-// the same fight of an engine-only pair (builder fighters on their plain rows, whatever modules
-// take their numbers, with the common attacks). Prints mean, 99th percentile and worst of one
-// fight frame and of nine frames back to back, in microseconds; asserts nothing.
+// 23's commands, those of fighters 40, 44, 29 and 28 and of fighter 5 after them, against a
+// computer, beside the same fight of an engine-only pair (builder fighters on their plain rows,
+// whatever modules take their numbers, with the common attacks). Prints mean, 99th percentile
+// and worst of one fight frame and of nine frames back to back, in microseconds; asserts nothing.
 #include "game/fighters/engine.h"
 #include "game/fighters/modules/module_list.h"
 #include "game/flow/flow.h"
@@ -75,6 +75,12 @@ std::vector<uint16_t> bench_commands(int faces_right) {
     // supers.
     for (const char* m :
          {"f df d db b+K", "n", "f df d db b f+P", "n", "d df f df d db+P", "n", "d db b db d df+P", "n"}) {
+        const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
+        words.insert(words.end(), w.begin(), w.end());
+    }
+    // Fighter 5's commands the lists above lack: the teleport from a jump, the rider of move 1
+    // and the taunt (in the air after a jump).
+    for (const char* m : {"u", "n", "f d df+PP", "n", "f df d db b+P", "n", "u", "n+T", "n"}) {
         const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
         words.insert(words.end(), w.begin(), w.end());
     }

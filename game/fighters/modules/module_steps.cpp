@@ -626,12 +626,19 @@ void fighter_shot_place(Fighter* shot, Fighter* owner, float ahead, float up) {
 }
 
 int fighter_shot_rearm(Fighter* shot, uint8_t pause, int32_t box_set) {
+    const FighterView* s = fv(shot);
+    const int first = s->state[1] != 0 && s->state[2] == 0;
+    const int runs = fighter_shot_rearm_unstepped(shot, pause, box_set);
+    if (first) anim_step_boxed(reinterpret_cast<Shot*>(shot));
+    return runs;
+}
+
+int fighter_shot_rearm_unstepped(Fighter* shot, uint8_t pause, int32_t box_set) {
     FighterView* s = fv(shot);
     if (s->state[1] == 0) return 0;
     if (s->state[2] == 0) {
         s->state[2] = 1;
         s->projectile_wait = pause;
-        anim_step_boxed(reinterpret_cast<Shot*>(shot));
         return 1;
     }
     // A wait of 1 or below (a loaded state can carry 0) has run out.

@@ -559,6 +559,9 @@ void fighter_shot_finish(Fighter* shot);
 // (1, 0, 0, 0) and hit_select_box_set_row (box_set). Returns 1 while the re-arm runs (the main
 // step does nothing else that frame), 0 for an armed shot (routine level 1 is 0).
 int fighter_shot_rearm(Fighter* shot, uint8_t pause, int32_t box_set);
+// The same for a main step that has already stepped the boxed animation this frame: the first
+// frame of the pause does not step it again.
+int fighter_shot_rearm_unstepped(Fighter* shot, uint8_t pause, int32_t box_set);
 // The re-arm of a hit box that rides with its owner, at once: after a hit (routine level 1 not
 // 0) collides 1, health 255 and routine level 1 = 0, and 1 is returned; else 0.
 int fighter_shot_rearm_at_once(Fighter* shot);
@@ -733,4 +736,11 @@ void fighter46_dash_motion(Fighter* fighter);
 void fighter_chain_punch_step(Fighter* fighter, uint32_t animation);
 template <uint32_t ANIMATION> void fighter_chain_punch_step_to(Fighter* fighter) {
     fighter_chain_punch_step(fighter, ANIMATION);
+}
+
+// ---- A fighter's fade (fighter 5's teleport).
+
+// Fighter.animation_rate (a float: the draw's fade value under draw mode 32) set to rate.
+inline void fighter_set_rate(FighterView* f, float rate) {
+    memcpy(&f->animation_rate, &rate, sizeof rate);
 }

@@ -171,6 +171,10 @@ TEST(FighterUnion, EveryFixedNameLiesAtItsPlaceInsideTheUnion) {
         NAME(fighter17_win_stage, 0x461, 1, 0),
         NAME(fighter17_caught, 0x462, 1, 0),
         NAME(fighter17_blast_mark, 0x463, 1, 0),
+        // Fighter 5 (its air_move_used and the table's teleport_fade above).
+        NAME(fighter05_frames, 0x45E, 1, 0),
+        NAME(pose_stage, 0x45F, 1, 0),
+        NAME(teleport_from, 0x460, 2, 0),
     };
     for (const UnionName& n : names) {
         EXPECT_EQ(n.offset, n.place) << n.name;

@@ -439,6 +439,20 @@ const char* const FIGHTER31_SCRIPT = R"(
       command 1
 )";
 
+// Fighter 5: its move 1 (a rider, counted) waits for no shot out, as supers 8 and 9 do.
+const char* const FIGHTER5_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0880   ; super 8: no gauge for its level
+      super 0 0x0890   ; super 9: not the top gauge
+      special 0x0860   ; move 6: never
+      special 0x08D0   ; move 13: never
+      special 0x0850   ; move 5, the air taunt: not on the ground
+      special 0x0810   ; move 1: on the ground with no shot out
+      action 0 30
+      command 1
+)";
+
 TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows) {
     struct Case {
         int character;
@@ -485,6 +499,7 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {45, FIGHTER45_SCRIPT, 0, 7, {4, 6, 12, 19, 9}},
         {17, FIGHTER17_SCRIPT, 0, 7, {6, 7, 8, 9}},
         {31, FIGHTER31_SCRIPT, 2, 7, {6, 7, 3, 8}},
+        {5, FIGHTER5_SCRIPT, 1, 7, {8, 9, 6, 13, 5}},
     };
     // clang-format on
     for (const Case& c : cases) {
