@@ -2,8 +2,8 @@
 // battle mode of a builder fighter of that number (kit_module_fighter: special animations whose
 // frames carry cues and marks, so that its moves run their steps) playing its own commands in a
 // loop, the teleports' two-button forms, fighter 42's commands, the five-press sequence, fighter
-// 23's commands, those of fighters 40, 44, 29 and 28 and of fighter 5 after them, against a
-// computer, beside the same fight of an engine-only pair (builder fighters on their plain rows,
+// 23's commands, those of fighters 40, 44, 29 and 28 and of fighters 5 and 3 after them, against
+// a computer, beside the same fight of an engine-only pair (builder fighters on their plain rows,
 // whatever modules take their numbers, with the common attacks). Prints mean, 99th percentile
 // and worst of one fight frame and of nine frames back to back, in microseconds; asserts nothing.
 #include "game/fighters/engine.h"
@@ -81,6 +81,13 @@ std::vector<uint16_t> bench_commands(int faces_right) {
     // Fighter 5's commands the lists above lack: the teleport from a jump, the rider of move 1
     // and the taunt (in the air after a jump).
     for (const char* m : {"u", "n", "f d df+PP", "n", "f df d db b+P", "n", "u", "n+T", "n"}) {
+        const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
+        words.insert(words.end(), w.begin(), w.end());
+    }
+    // Fighter 3's leaping kicks: down-back charged, then down-forward, down-back, up-back + a kick.
+    const std::vector<uint16_t> charged = kit_motion("db", faces_right, 62);
+    words.insert(words.end(), charged.begin(), charged.end());
+    for (const char* m : {"df db ub+K", "n"}) {
         const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
         words.insert(words.end(), w.begin(), w.end());
     }

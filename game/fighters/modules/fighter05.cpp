@@ -319,24 +319,22 @@ int is_teleport(uint16_t move) {
 
 // ---------------------------------------------------------------- move 6, the super nothing starts
 
-void move6_start(Fighter* fighter) {
-    FighterView* f = fv(fighter);
+// A super's start (move 6's and supers 8-10's): r3 + 1, edge_push_mark 1, animation (2, n) and
+// the payment.
+template <uint32_t ANIMATION> void super_start(Fighter* fighter) {
     next(fighter);
-    f->fighter05_frames = 50;
-    f->edge_push_mark = 1;
-    anim_set_fighter(fighter, 2, 25);
+    fv(fighter)->edge_push_mark = 1;
+    anim_set_fighter(fighter, 2, ANIMATION);
     fighter_meter_pay_super(fighter);
 }
+void move6_start(Fighter* fighter) {
+    fv(fighter)->fighter05_frames = 50;
+    super_start<25>(fighter);
+}
+
 void move6_flash(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    --f->fighter05_frames;
-    if (f->frame_cue) {
-        next(fighter);
-        f->super_flash = 1;
-        effect_super_flash(fighter, 36, 90);
-        gsnd_fighter_sound(fighter, 29);
-    }
-    anim_step_fighter(fighter);
+    --fv(fighter)->fighter05_frames;
+    fighter_flash_before_step(fighter, 36, 90, 29);
 }
 void move6_hold(Fighter* fighter) {
     FighterView* f = fv(fighter);
@@ -368,38 +366,17 @@ const FighterRoutine move6[] = {move6_start,      move6_flash,   move6_hold,
 
 // ---------------------------------------------------------------- supers 8, 9 and 10
 
-template <uint32_t ANIMATION> void super_start(Fighter* fighter) {
-    next(fighter);
-    fv(fighter)->edge_push_mark = 1;
-    anim_set_fighter(fighter, 2, ANIMATION);
-    fighter_meter_pay_super(fighter);
-}
 void super9_start(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    next(fighter);
-    f->edge_push_mark = 1;
-    f->attack_strength = 2;
-    anim_set_fighter(fighter, 2, 35);
-    fighter_meter_pay_super(fighter);
+    fv(fighter)->attack_strength = 2; // before the payment, which takes the level
+    super_start<35>(fighter);
 }
 void super10_start(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    next(fighter);
-    f->counts_as_crouching = 1;
-    f->edge_push_mark = 1;
-    anim_set_fighter(fighter, 2, 42);
-    fighter_meter_pay_super(fighter);
+    fv(fighter)->counts_as_crouching = 1;
+    super_start<42>(fighter);
 }
-// The flash, tested on the frame's cue before the step.
+// The flash, tested on the frame's cue before the step, with own 29.
 template <int32_t BACK, int32_t UP> void super_flash(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    if (f->frame_cue) {
-        next(fighter);
-        f->super_flash = 1;
-        effect_super_flash(fighter, BACK, UP);
-        gsnd_fighter_sound(fighter, 29);
-    }
-    anim_step_fighter(fighter);
+    fighter_flash_before_step(fighter, BACK, UP, 29);
 }
 // At a cue the super's riding hit object (number) and its sounds (super 8 also own 31 and
 // common 48 before own 44).
@@ -648,12 +625,8 @@ void fighter05_intro_object(Object* object, uint32_t) {
 
 // The place (a in front, b up) in the fighter's scale, each product whole pixels.
 void ride_at(Fighter* shot, Fighter* owner, float ahead, float up) {
-    FighterView* s = fv(shot);
-    const FighterView* p = fv(owner);
-    const int32_t dx = fighter_whole_pixels(int32_t(ahead * p->scale[0]));
-    s->x_fixed = fighter_fixed_add(p->x_fixed, p->faces_right ? dx : -dx);
-    s->y_fixed = fighter_fixed_add(p->y_fixed, fighter_whole_pixels(int32_t(up * p->scale[1])));
-    s->faces_right = p->faces_right;
+    fighter_shot_place_whole(shot, owner, ahead, up);
+    fv(shot)->faces_right = fv(owner)->faces_right;
 }
 struct RidePlace {
     float ahead, up;

@@ -13,6 +13,7 @@
 #include "game/fighters/modules/fighter05.h"
 #include "game/fighters/modules/module_list.h"
 #include "game/fighters/modules/module_steps.h"
+#include "game/fighters/modules/tests/module_log_watch.h"
 #include "game/testkit/kit_cpu.h"
 #include "game/testkit/kit_fight.h"
 #include "game/testkit/kit_module_test.h"
@@ -540,6 +541,7 @@ TEST_F(Fighter05, EveryRecordCountsAndTheNewestStaysUntilItsEndAnimationEnds) {
         int16_t ran_out;
         uint32_t animation;
     };
+    const LogWatch watch("fighter 5's end animations");
     const Case cases[] = {{0, 0, 24}, {0, 1, 3},  {2, 0, 11}, {3, 1, 15},
                           {4, 0, 19}, {5, 1, 23}, {4, 9, 23}, {0, -1, 23}};
     for (const Case& c : cases) {
@@ -553,6 +555,7 @@ TEST_F(Fighter05, EveryRecordCountsAndTheNewestStaysUntilItsEndAnimationEnds) {
         run_shot(shot);
         EXPECT_EQ(view(shot)->frame_model, 300 + c.animation);
     }
+    EXPECT_EQ(watch.count("fighter 5's shot end animations has"), 1) << "logged once";
 }
 
 TEST_F(Fighter05, MovesOneTwoAndTheSupersWaitForTheirObject) {
@@ -694,6 +697,7 @@ TEST_F(Fighter05, TheWinPosesByTheirDrawBobOrStandStill) {
     for (int i = 0; i < 256; ++i)
         ramp[i] = i << 8;
     ASSERT_EQ(game_data_test_fill_table(game_table_quick_sines(), ramp, sizeof ramp), 1);
+    const LogWatch watch("fighter 5's win poses");
     struct Case {
         uint8_t draw;
         uint32_t animation;
@@ -723,6 +727,7 @@ TEST_F(Fighter05, TheWinPosesByTheirDrawBobOrStandStill) {
         EXPECT_EQ(frames, 121);
         EXPECT_EQ(ys > 0, c.bobs == 1);
     }
+    EXPECT_EQ(watch.count("fighter 5's win poses has"), 1) << "the draws past the table logged once";
     // The bob: the angle moves on a quarter of the table a cue, y at 10 x its cosine.
     fighter_set_levels(f5(), 1, 4, 2, 2);
     v()->number = 0;

@@ -453,6 +453,19 @@ const char* const FIGHTER5_SCRIPT = R"(
       command 1
 )";
 
+// Fighter 3: its projectile (move 1) waits for no shot out, as its top super does.
+const char* const FIGHTER3_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0820   ; super 2: no gauge for its level
+      super 0 0x0850   ; super 5: not the top gauge
+      special 0x0860   ; move 6: never
+      special 0x0870   ; move 7: past its answers
+      special 0x0810   ; move 1, the shot: on the ground with no shot out
+      action 0 30
+      command 1
+)";
+
 TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows) {
     struct Case {
         int character;
@@ -500,6 +513,7 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {17, FIGHTER17_SCRIPT, 0, 7, {6, 7, 8, 9}},
         {31, FIGHTER31_SCRIPT, 2, 7, {6, 7, 3, 8}},
         {5, FIGHTER5_SCRIPT, 1, 7, {8, 9, 6, 13, 5}},
+        {3, FIGHTER3_SCRIPT, 1, 7, {2, 5, 6, 7}},
     };
     // clang-format on
     for (const Case& c : cases) {

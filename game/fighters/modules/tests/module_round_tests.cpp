@@ -1693,3 +1693,21 @@ TEST(ModuleRound, Fighter5AgainstAComputerFighter5RidersOnBothSidesAndKnocksOut)
 }
 
 } // namespace
+
+// ---- Fighter 3 against fighter 6 (two humans): its charged projectile and rising kick, then its
+// charged sliding strike (super 3, its level-0 animation 37 attacking) that knocks out; the back
+// charges are held crouching (down-back), so that it does not walk away.
+namespace {
+
+TEST(ModuleRound, Fighter3AgainstFighter6ChargesASuperKnockOutAndPoses) {
+    KitFightScript script = round_script(round_fighter(3, {37}), round_fighter(6));
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("db", 1, 62), kit_motion("f+P", 1),
+                       kit_motion("n", 1, 40), kit_motion("charge d u+K", 1), kit_motion("n", 1, 60),
+                       kit_motion("db", 1, 62), kit_motion("f b f+K", 1)});
+    const RoundSeen seen = expect_whole_round(script, 36, 36, 3);
+    EXPECT_GT(seen.moves[0][1], 0) << "fighter 3's charged projectile";
+    EXPECT_GT(seen.moves[0][0], 0) << "fighter 3's charged rising kick";
+}
+
+} // namespace
