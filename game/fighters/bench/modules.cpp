@@ -152,8 +152,16 @@ int main() {
     for (uint32_t i = 0; i < count; ++i) {
         char who[32];
         snprintf(who, sizeof who, "fighter %u", unsigned(modules[i].character));
-        failed +=
-            fight_and_report(who, kit_module_fighter(modules[i].character), kit_fighter_standard(32), 0);
+        // The module's own normals (attacks 30 and up) as the first standard attack with a cue
+        // on every frame: an attack without its animation never ends, and one whose steps wait
+        // on its cues (fighter 5's slide) never goes on; the fighter would stand in it for the
+        // whole fight.
+        KitFighter fighter = kit_module_fighter(modules[i].character);
+        KitAnimation own = fighter.banks[3][0];
+        for (KitFrame& frame : own.frames)
+            frame.cue = 1;
+        fighter.banks[3].resize(60, own);
+        failed += fight_and_report(who, fighter, kit_fighter_standard(32), 0);
     }
     kit_reset();
     return failed ? 1 : 0;
