@@ -8,6 +8,10 @@
 // plain rows, whatever modules take their numbers, with the common attacks). Prints mean, 99th
 // percentile and worst of one fight frame and of nine frames back to back, in microseconds;
 // asserts nothing.
+// 23's commands, those of fighters 40, 44, 29 and 28 and of fighters 5 and 3 after them, against
+// a computer, beside the same fight of an engine-only pair (builder fighters on their plain rows,
+// whatever modules take their numbers, with the common attacks). Prints mean, 99th percentile
+// and worst of one fight frame and of nine frames back to back, in microseconds; asserts nothing.
 #include "game/fighters/engine.h"
 #include "game/fighters/modules/module_list.h"
 #include "game/flow/flow.h"
@@ -147,6 +151,19 @@ std::vector<uint16_t> bench_commands(int faces_right) {
         const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
         words.insert(words.end(), w.begin(), w.end());
     }
+    // Fighter 5's commands the lists above lack: the teleport from a jump, the rider of move 1
+    // and the taunt (in the air after a jump).
+    for (const char* m : {"u", "n", "f d df+PP", "n", "f df d db b+P", "n", "u", "n+T", "n"}) {
+        const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
+        words.insert(words.end(), w.begin(), w.end());
+    }
+    // Fighter 3's leaping kicks: down-back charged, then down-forward, down-back, up-back + a kick.
+    const std::vector<uint16_t> charged = kit_motion("db", faces_right, 62);
+    words.insert(words.end(), charged.begin(), charged.end());
+    for (const char* m : {"df db ub+K", "n"}) {
+        const std::vector<uint16_t> w = kit_motion(m, faces_right, 3);
+        words.insert(words.end(), w.begin(), w.end());
+    }
     return words;
 }
 
@@ -232,8 +249,16 @@ int main() {
     for (uint32_t i = 0; i < count; ++i) {
         char who[32];
         snprintf(who, sizeof who, "fighter %u", unsigned(modules[i].character));
-        failed +=
-            fight_and_report(who, kit_module_fighter(modules[i].character), kit_fighter_standard(32), 0);
+        // The module's own normals (attacks 30 and up) as the first standard attack with a cue
+        // on every frame: an attack without its animation never ends, and one whose steps wait
+        // on its cues (fighter 5's slide) never goes on; the fighter would stand in it for the
+        // whole fight.
+        KitFighter fighter = kit_module_fighter(modules[i].character);
+        KitAnimation own = fighter.banks[3][0];
+        for (KitFrame& frame : own.frames)
+            frame.cue = 1;
+        fighter.banks[3].resize(60, own);
+        failed += fight_and_report(who, fighter, kit_fighter_standard(32), 0);
     }
     failed +=
         fight_and_report("fighter 14 (patterns)", fighter14_with_patterns(), kit_fighter_standard(32), 0);

@@ -14,6 +14,7 @@
 #include "runtime/objects.h"
 #include "runtime/records.h"
 #include "base/log.h"
+#include "sound/gsnd.h"
 #include "sound/gsnd_fighter.h"
 #include <string.h>
 
@@ -305,6 +306,17 @@ int fighter_flash_at_cue(Fighter* fighter, int32_t back, int32_t up) {
     fv(fighter)->super_flash = 1;
     effect_super_flash(fighter, back, up);
     return 1;
+}
+
+void fighter_flash_before_step(Fighter* fighter, int32_t back, int32_t up, int sound) {
+    FighterView* f = fv(fighter);
+    if (f->frame_cue) {
+        next(fighter);
+        f->super_flash = 1;
+        effect_super_flash(fighter, back, up);
+        if (sound >= 0) gsnd_fighter_sound(fighter, sound);
+    }
+    anim_step_fighter(fighter);
 }
 
 int fighter_flash_end(Fighter* fighter) {
@@ -625,13 +637,16 @@ void fighter_shot_place(Fighter* shot, Fighter* owner, float ahead, float up) {
     s->y_fixed = fighter_fixed_add(p->y_fixed, fighter_scaled_pixels(up, p->scale[1]));
 }
 
-int fighter_shot_rearm(Fighter* shot, uint8_t pause, int32_t box_set) {
+namespace {
+
+// The re-arm's pause and its end; boxes picks the box row the shot takes again.
+int shot_rearm(Fighter* shot, uint8_t pause, int32_t box_set, int stepped, void (*boxes)(Fighter*, int32_t)) {
     FighterView* s = fv(shot);
     if (s->state[1] == 0) return 0;
     if (s->state[2] == 0) {
         s->state[2] = 1;
         s->projectile_wait = pause;
-        anim_step_boxed(reinterpret_cast<Shot*>(shot));
+        if (stepped) anim_step_boxed(reinterpret_cast<Shot*>(shot));
         return 1;
     }
     // A wait of 1 or below (a loaded state can carry 0) has run out.
@@ -642,8 +657,30 @@ int fighter_shot_rearm(Fighter* shot, uint8_t pause, int32_t box_set) {
     s->projectile_wait = 0;
     s->collides = 1;
     fighter_set_levels(shot, 1, 0, 0, 0);
-    hit_select_box_set_row(shot, box_set);
+    boxes(shot, box_set);
     return 1;
+}
+
+} // namespace
+
+void fighter_shot_place_whole(Fighter* shot, Fighter* owner, float ahead, float up) {
+    FighterView* s = fv(shot);
+    const FighterView* p = fv(owner);
+    const int32_t dx = fighter_whole_pixels(int32_t(ahead * p->scale[0]));
+    s->x_fixed = fighter_fixed_add(p->x_fixed, p->faces_right ? dx : -dx);
+    s->y_fixed = fighter_fixed_add(p->y_fixed, fighter_whole_pixels(int32_t(up * p->scale[1])));
+}
+
+int fighter_shot_rearm(Fighter* shot, uint8_t pause, int32_t box_set) {
+    return shot_rearm(shot, pause, box_set, 1, hit_select_box_set_row);
+}
+
+int fighter_shot_rearm_unstepped(Fighter* shot, uint8_t pause, int32_t box_set) {
+    return shot_rearm(shot, pause, box_set, 0, hit_select_box_set_row);
+}
+
+int fighter_shot_rearm_first_row(Fighter* shot, uint8_t pause, int32_t box_set) {
+    return shot_rearm(shot, pause, box_set, 1, hit_select_box_set);
 }
 
 int fighter_shot_rearm_at_once(Fighter* shot) {

@@ -365,6 +365,10 @@ int fighter_flash_at_cue(Fighter* fighter, int32_t back, int32_t up);
 // Its end: step the animation; once frame_cue is 0 again r3 + 1, super_flash 0 and
 // hit_set_stop_long; returns 1 when the flash ended (the caller's own end follows).
 int fighter_flash_end(Fighter* fighter);
+// The flash on the cue byte tested before the step: at a cue r3 + 1, Fighter.super_flash 1,
+// effect_super_flash (back, up) and own sound `sound` (none below 0); then one step of the
+// animation in either case.
+void fighter_flash_before_step(Fighter* fighter, int32_t back, int32_t up, int sound);
 // The two as steps of a move table: fighter_flash_step<-41, 14>, fighter_flash_end_step.
 template <int32_t BACK, int32_t UP> void fighter_flash_step(Fighter* fighter) {
     fighter_flash_at_cue(fighter, BACK, UP);
@@ -549,6 +553,8 @@ void fighter_shot_take_look(Fighter* shot, Fighter* owner);
 void fighter_shot_glow(Fighter* shot, uint8_t reach);
 // The shot placed ahead (toward the owner's facing) and up of its owner, in the owner's scale.
 void fighter_shot_place(Fighter* shot, Fighter* owner, float ahead, float up);
+// The same with each scaled product cut to whole pixels (fighters 3 and 5).
+void fighter_shot_place_whole(Fighter* shot, Fighter* owner, float ahead, float up);
 // A shot's way out: on to its end step (routine level 0 + 1), out of play (active 0) and out
 // of the hit checks (collides 2).
 void fighter_shot_finish(Fighter* shot);
@@ -559,6 +565,12 @@ void fighter_shot_finish(Fighter* shot);
 // (1, 0, 0, 0) and hit_select_box_set_row (box_set). Returns 1 while the re-arm runs (the main
 // step does nothing else that frame), 0 for an armed shot (routine level 1 is 0).
 int fighter_shot_rearm(Fighter* shot, uint8_t pause, int32_t box_set);
+// The same for a main step that has already stepped the boxed animation this frame: the first
+// frame of the pause does not step it again.
+int fighter_shot_rearm_unstepped(Fighter* shot, uint8_t pause, int32_t box_set);
+// The same as fighter_shot_rearm with the shot's first box row again (hit_select_box_set, not
+// the row its health names) at the re-arm.
+int fighter_shot_rearm_first_row(Fighter* shot, uint8_t pause, int32_t box_set);
 // The re-arm of a hit box that rides with its owner, at once: after a hit (routine level 1 not
 // 0) collides 1, health 255 and routine level 1 = 0, and 1 is returned; else 0.
 int fighter_shot_rearm_at_once(Fighter* shot);
@@ -776,3 +788,10 @@ int fighter_check_top_super_keeping_inputs(Fighter* fighter, uint16_t move, cons
 // pressed now (the pressed word of Fighter.buttons); 0 for a computer or an attack that has not
 // connected.
 uint16_t fighter_connected_press(Fighter* fighter);
+
+// ---- A fighter's fade (fighter 5's teleport).
+
+// Fighter.animation_rate (a float: the draw's fade value under draw mode 32) set to rate.
+inline void fighter_set_rate(FighterView* f, float rate) {
+    memcpy(&f->animation_rate, &rate, sizeof rate);
+}

@@ -103,7 +103,7 @@ TEST_F(FighterPads, TheModulesCommandCheckRunsFirstForAHumanOnly) {
     static int checks;
     checks = 0;
     static FighterDescriptor spy;
-    spy = *fighter_descriptors[3];
+    spy = *fighter_placeholder_row(3); // the plain row
     spy.command_check = [](Fighter*) { ++checks; };
     static const FighterDescriptor* table[FIGHTER_CHARACTERS];
     std::copy(fighter_descriptors, fighter_descriptors + FIGHTER_CHARACTERS, table);

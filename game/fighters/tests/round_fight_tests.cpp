@@ -50,7 +50,7 @@ void check_super(Fighter* fighter) {
 }
 
 void use_round_row(void) {
-    FighterDescriptor row = *fighter_descriptors[3];
+    FighterDescriptor row = *fighter_placeholder_row(3); // the plain row
     row.intro_pose = counted_intro;
     row.command_check = check_super;
     row.special_steps = super_steps;

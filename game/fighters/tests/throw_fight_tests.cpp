@@ -10,7 +10,7 @@
 namespace {
 
 void use_hold_steps(void) {
-    FighterDescriptor row = *fighter_descriptors[3];
+    FighterDescriptor row = *fighter_placeholder_row(3); // the plain row
     row.throw_steps = hold_steps;
     use_descriptor_row(3, row);
 }

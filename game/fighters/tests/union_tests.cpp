@@ -215,6 +215,10 @@ TEST(FighterUnion, EveryFixedNameLiesAtItsPlaceInsideTheUnion) {
         NAME(intro_wait, 0x464, 2, 0),
         NAME(strike_asked, 0x466, 1, 0),
         NAME(strike_strength, 0x467, 1, 0),
+        // Fighter 5 (its air_move_used and the table's teleport_fade above).
+        NAME(fighter05_frames, 0x45E, 1, 0),
+        NAME(pose_stage, 0x45F, 1, 0),
+        NAME(teleport_from, 0x460, 2, 0),
     };
     for (const UnionName& n : names) {
         EXPECT_EQ(n.offset, n.place) << n.name;

@@ -598,6 +598,33 @@ const char* const FIGHTER38_SCRIPT = R"(
       command 1
 )";
 
+// Fighter 5: its move 1 (a rider, counted) waits for no shot out, as supers 8 and 9 do.
+const char* const FIGHTER5_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0880   ; super 8: no gauge for its level
+      super 0 0x0890   ; super 9: not the top gauge
+      special 0x0860   ; move 6: never
+      special 0x08D0   ; move 13: never
+      special 0x0850   ; move 5, the air taunt: not on the ground
+      special 0x0810   ; move 1: on the ground with no shot out
+      action 0 30
+      command 1
+)";
+
+// Fighter 3: its projectile (move 1) waits for no shot out, as its top super does.
+const char* const FIGHTER3_SCRIPT = R"(
+    base 0
+      plan 1
+      super 0 0x0820   ; super 2: no gauge for its level
+      super 0 0x0850   ; super 5: not the top gauge
+      special 0x0860   ; move 6: never
+      special 0x0870   ; move 7: past its answers
+      special 0x0810   ; move 1, the shot: on the ground with no shot out
+      action 0 30
+      command 1
+)";
+
 TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows) {
     struct Case {
         int character;
@@ -660,6 +687,8 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         {43, FIGHTER43_SCRIPT, 2, 7, {4, 5, 7, 8}},
         // Fighter 38.
         {38, FIGHTER38_SCRIPT, 0, 7, {6, 3, 8, 7, 10}},
+        {5, FIGHTER5_SCRIPT, 1, 7, {8, 9, 6, 13, 5}},
+        {3, FIGHTER3_SCRIPT, 1, 7, {2, 5, 6, 7}},
     };
     // clang-format on
     for (const Case& c : cases) {

@@ -2169,3 +2169,109 @@ TEST(ModuleRound, Fighter43AgainstAComputerFighter22InACustomComboASuperKnockOut
 }
 
 } // namespace
+
+// ---- Fighter 5 against a computer fighter 22 and against a computer fighter 5: its forward
+// teleport on the ground and from a jump, its riders on both sides, then super 8 (its animation
+// 37 attacking while it waits for its hit object) that knocks out; a save while it travels
+// unseen gives the same bytes as the straight run.
+namespace {
+
+int g_teleport_frame = -1;
+int g_air_teleport = 0;
+
+// The first frame side 0 travels unseen (a teleport's step 2: the fade's draw, moving).
+void teleport_watch_frame(int frame) {
+    before_round_frame(frame);
+    if (frame == 0) g_teleport_frame = -1, g_air_teleport = 0;
+    const FighterView* a = side_view(0);
+    const int teleport = a->state[1] == 0 && a->state[2] == 7 && (a->move_number == 3 || a->move_number == 7);
+    if (teleport && a->airborne) g_air_teleport = 1;
+    if (g_teleport_frame < 0 && teleport && a->state[3] == 2 && a->draw_mode == 32 && a->speed_x != 0)
+        g_teleport_frame = frame;
+}
+
+// The computer's script: its rider (move 1), then its teleport (move 11), then waits.
+const char* const RIDER_TELEPORTER_5 = R"(
+    base 0
+      plan 1
+      special 0x0810
+      action 0 50
+      special 0x08B0
+      action 0 250
+      command 1
+)";
+
+KitFighter fighter5_for_round(void) {
+    return round_fighter(5, {37}); // super 8 at level 0
+}
+
+KitFightScript fighter5_round(const KitFighter& other) {
+    KitFightScript script = round_script(fighter5_for_round(), other);
+    script.options.computer[1] = 1;
+    script.before_frame = teleport_watch_frame;
+    // Side 0 (facing right): the forward teleport (the builder's body boxes push the opponent
+    // along), from a jump the forward teleport again, its rider (move 1), then super 8 with the
+    // light punch (level 0).
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("f d df+PP", 1), kit_motion("n", 1, 100),
+                       kit_motion("u", 1, 3), kit_motion("n", 1, 6), kit_motion("f d df+PP", 1),
+                       kit_motion("n", 1, 110), kit_motion("f df d db b+P", 1), kit_motion("n", 1, 70),
+                       kit_motion("d df f d df+P", 1)});
+    return script;
+}
+
+void expect_teleport_through_a_save(const KitFightScript& script, const RoundSeen& seen) {
+    EXPECT_GT(seen.moves[0][3], 0) << "the teleports";
+    EXPECT_GT(seen.moves[0][1], 0) << "side 0's rider";
+    ASSERT_GE(g_teleport_frame, 0) << "an unseen, moving frame of a teleport";
+    const int save = g_teleport_frame + 1;
+    const KitChecks checks = kit_fight_checks(script, seen.frames, save, seen.frames - save);
+    EXPECT_EQ(checks.twice.equal, 1) << checks.twice.report;
+    EXPECT_EQ(checks.through_save.equal, 1) << checks.through_save.report;
+    kit_reset();
+}
+
+TEST(ModuleRound, Fighter5AgainstAComputerFighter22TeleportsRidesAndKnocksOut) {
+    KitFighter other = round_fighter(22);
+    const KitCpu cpu = kit_cpu_assemble(TAUNTER_22);
+    ASSERT_EQ(cpu.error, "");
+    other.computer = cpu.tables;
+    const KitFightScript script = fighter5_round(other);
+    const RoundSeen seen = expect_whole_round(script, 80, 80, 8);
+    EXPECT_EQ(g_air_teleport, 1) << "one teleport from the jump";
+    EXPECT_GT(seen.moves[1][6], 0) << "the computer's taunt";
+    expect_teleport_through_a_save(script, seen);
+}
+
+TEST(ModuleRound, Fighter5AgainstAComputerFighter5RidersOnBothSidesAndKnocksOut) {
+    KitFighter other = fighter5_for_round(); // the same files on both sides
+    const KitCpu cpu = kit_cpu_assemble(RIDER_TELEPORTER_5);
+    ASSERT_EQ(cpu.error, "");
+    other.computer = cpu.tables;
+    const KitFightScript script = fighter5_round(other);
+    const RoundSeen seen = expect_whole_round(script, 80, 80, 8);
+    EXPECT_EQ(g_air_teleport, 1) << "one teleport from the jump";
+    EXPECT_GT(seen.moves[1][1], 0) << "the computer's rider";
+    EXPECT_GT(seen.moves[1][11], 0) << "the computer's teleport";
+    expect_teleport_through_a_save(script, seen);
+}
+
+} // namespace
+
+// ---- Fighter 3 against fighter 6 (two humans): its charged projectile and rising kick, then its
+// charged sliding strike (super 3, its level-0 animation 37 attacking) that knocks out; the back
+// charges are held crouching (down-back), so that it does not walk away.
+namespace {
+
+TEST(ModuleRound, Fighter3AgainstFighter6ChargesASuperKnockOutAndPoses) {
+    KitFightScript script = round_script(round_fighter(3, {37}), round_fighter(6));
+    kit_script_append(script, 0,
+                      {kit_motion("n", 1, 4), kit_motion("db", 1, 62), kit_motion("f+P", 1),
+                       kit_motion("n", 1, 40), kit_motion("charge d u+K", 1), kit_motion("n", 1, 60),
+                       kit_motion("db", 1, 62), kit_motion("f b f+K", 1)});
+    const RoundSeen seen = expect_whole_round(script, 36, 36, 3);
+    EXPECT_GT(seen.moves[0][1], 0) << "fighter 3's charged projectile";
+    EXPECT_GT(seen.moves[0][0], 0) << "fighter 3's charged rising kick";
+}
+
+} // namespace
