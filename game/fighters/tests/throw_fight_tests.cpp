@@ -10,7 +10,7 @@
 namespace {
 
 void use_hold_steps(void) {
-    FighterDescriptor row = *fighter_descriptors[3];
+    FighterDescriptor row = *kit_plain_row(3);
     row.throw_steps = hold_steps;
     use_descriptor_row(3, row);
 }
