@@ -7,7 +7,6 @@
 #include "draw/tex_slot_manager.h"
 #include "draw/tests/mesh_fixture.h"
 #include "game/effects/matchobj.h"
-#include "game/fighters/fighters_interim.h"
 #include "draw/draw_hooks.h"
 #include "runtime/game.h"
 #include "runtime/records.h"
@@ -28,9 +27,7 @@ inline int32_t layers_last_screen_layer = 0;
 // The later subsystems' stand-ins afresh, each telling its calls to trace (null: none).
 inline void stand_ins_tell(void (*trace)(const char* call)) {
     layers_last_screen_layer = 0;
-    fighters_interim = FightersInterim{};
     layers_trace = trace;
-    fighters_interim.trace = trace;
     // The training's input history (the routine of layer 12) told like a stand-in's call.
     static void (*layer_trace)(const char* call);
     layer_trace = trace;

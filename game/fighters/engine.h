@@ -35,18 +35,16 @@ struct FighterDescriptor {
     FighterRoutine lose_pose;         // 11: levels (1, 5); null: the common lose steps
 };
 
-// The 48 descriptors by fighter number. A written module's row is put in by the modules'
-// registration (fighter_install_modules); the other rows hold the shared routines.
+// The 48 descriptors by fighter number: each its fighter's module row (modules.def), from
+// start-up on; the modules' registration (fighter_install_modules) puts rows in and takes them
+// back.
 extern const FighterDescriptor* const fighter_descriptors[FIGHTER_CHARACTERS];
-// Puts a module's row (copied) in place of fighter character's; null puts the placeholder
-// back. A character past 47 changes nothing. Only the modules' registration calls it.
+// Puts a row (copied) in place of fighter character's; null puts the fighter's own module row
+// back (an empty row, where nothing runs, for a number without a module). A character past 47
+// changes nothing. Only the modules' registration calls it.
 void fighter_descriptor_install(int character, const FighterDescriptor* row);
-// The row a fighter has without a written module (the engine's shared routines: the one the
-// registration's take-back puts back); null for a character past 47.
-const FighterDescriptor* fighter_placeholder_row(int character);
 
-// The routine that does nothing (the empty setup and every slot of a module not written yet),
-// and the slot 6 of a module not written yet (never ready).
+// The routine that does nothing (an empty slot of a row), and a slot 6 that is never ready.
 void fighter_slot_empty(Fighter* fighter);
 int fighter_slot_never(Fighter* fighter);
 

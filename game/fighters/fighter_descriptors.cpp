@@ -1,11 +1,11 @@
-// The 48 fighters' descriptors, the twelve dispatchers and the shared slot routines. A module
-// that lands puts its own routines into its row; until then a row holds the shared routines
-// its slots name and fighter_slot_empty elsewhere.
+// The 48 fighters' descriptors, the twelve dispatchers and the shared slot routines. Each row
+// is its fighter's module row (modules.def); the modules' registration puts rows in and takes
+// its own back.
 #include "game/effects/effects.h"
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter.h"
 #include "game/fighters/fighter_views.h"
-#include "game/fighters/fighters_interim.h"
+#include "game/fighters/modules/module_list.h"
 #include "runtime/anim.h"
 #include "base/log.h"
 #include "sound/gsnd_fighter.h"
@@ -18,93 +18,28 @@ int fighter_slot_never(Fighter*) {
 
 namespace {
 
-constexpr FighterRoutine E = fighter_slot_empty;
-constexpr FighterRoutine N = fighter_start_normal_attack;
-constexpr FighterRoutine G = fighter_start_normal_attack_grounding;
-
-// A row of a module not written yet: its slot 4 (the shared attack start or its own), the
-// fall-back slots 8, 10 and 11 empty (null) unless its own routine goes there, and an intro
-// that ends at once.
-constexpr FighterDescriptor row(FighterRoutine jump_attack_start, FighterRoutine cpu_special = nullptr,
-                                FighterRoutine reset_inputs = nullptr, FighterRoutine lose_pose = nullptr) {
-    return FighterDescriptor{E,
-                             E,
-                             fighter_intro_pose_interim,
-                             E,
-                             jump_attack_start,
-                             E,
-                             fighter_slot_never,
-                             E,
-                             cpu_special,
-                             E,
-                             reset_inputs,
-                             lose_pose};
+// The game's module row of a fighter number, or null when modules.def has no line for it.
+const FighterDescriptor* module_row(int character) {
+    uint32_t count = 0;
+    const FighterModuleLine* lines = fighter_module_list(&count);
+    for (uint32_t i = 0; i < count; ++i)
+        if (lines[i].character == character && lines[i].module && lines[i].module->descriptor)
+            return lines[i].module->descriptor;
+    return nullptr;
 }
 
-// The rows of the fighters without a written module: the engine's shared routines alone (the
-// modules' registration puts a written module's own row over its placeholder). Slot 8 of 44
-// will be its slot 7's routine; 24 and 32 fill slot 10, 47 slot 11.
-constexpr FighterDescriptor placeholder_rows[FIGHTER_CHARACTERS] = {
-    row(N),                      // 0
-    row(N),                      // 1
-    row(E),                      // 2
-    row(N),                      // 3
-    row(E),                      // 4
-    row(E),                      // 5
-    row(G),                      // 6
-    row(N),                      // 7
-    row(N),                      // 8
-    row(N),                      // 9
-    row(E),                      // 10
-    row(N),                      // 11
-    row(N),                      // 12
-    row(E),                      // 13
-    row(E),                      // 14
-    row(E),                      // 15
-    row(E),                      // 16
-    row(E),                      // 17
-    row(N),                      // 18
-    row(N),                      // 19
-    row(N),                      // 20
-    row(N, E),                   // 21
-    row(N),                      // 22
-    row(N, E),                   // 23
-    row(E, E, E),                // 24
-    row(N),                      // 25
-    row(N),                      // 26
-    row(E),                      // 27
-    row(N),                      // 28
-    row(N),                      // 29
-    row(N),                      // 30
-    row(E),                      // 31
-    row(G, nullptr, E),          // 32
-    row(E),                      // 33
-    row(N),                      // 34
-    row(E),                      // 35
-    row(E),                      // 36
-    row(N),                      // 37
-    row(E),                      // 38
-    row(N),                      // 39
-    row(N),                      // 40
-    row(N),                      // 41
-    row(N),                      // 42
-    row(N),                      // 43
-    row(E, E),                   // 44
-    row(E),                      // 45
-    row(N),                      // 46
-    row(E, nullptr, nullptr, E), // 47
-};
+// The rows the table points at: each fighter's module row, copied in at start-up (the modules'
+// constants are constant-initialised, so they are there before this runs) and put in again by
+// the registration's take-back. A number without a module keeps an empty row: nothing runs.
+FighterDescriptor rows[FIGHTER_CHARACTERS];
 
-// The rows the table points at: the placeholders until the modules' registration puts a
-// module's own row in (fighter_descriptor_install).
-FighterDescriptor rows[FIGHTER_CHARACTERS] = {
-#define P(i) placeholder_rows[i]
-    P(0),  P(1),  P(2),  P(3),  P(4),  P(5),  P(6),  P(7),  P(8),  P(9),  P(10), P(11),
-    P(12), P(13), P(14), P(15), P(16), P(17), P(18), P(19), P(20), P(21), P(22), P(23),
-    P(24), P(25), P(26), P(27), P(28), P(29), P(30), P(31), P(32), P(33), P(34), P(35),
-    P(36), P(37), P(38), P(39), P(40), P(41), P(42), P(43), P(44), P(45), P(46), P(47),
-#undef P
+struct ModuleRowsAtStart {
+    ModuleRowsAtStart() {
+        for (int c = 0; c < int(FIGHTER_CHARACTERS); ++c)
+            fighter_descriptor_install(c, nullptr);
+    }
 };
+ModuleRowsAtStart g_module_rows_at_start;
 
 const FighterDescriptor* const* g_table = fighter_descriptors;
 
@@ -135,37 +70,53 @@ const FighterDescriptor* const fighter_descriptors[FIGHTER_CHARACTERS] = {
 
 void fighter_descriptor_install(int character, const FighterDescriptor* row) {
     if (character < 0 || character >= int(FIGHTER_CHARACTERS)) return;
-    rows[character] = row ? *row : placeholder_rows[character];
-}
-
-const FighterDescriptor* fighter_placeholder_row(int character) {
-    if (character < 0 || character >= int(FIGHTER_CHARACTERS)) return nullptr;
-    return &placeholder_rows[character];
+    if (!row) row = module_row(character);
+    rows[character] = row ? *row : FighterDescriptor{};
 }
 
 void fighter_set_descriptor_table(const FighterDescriptor* const* table) {
     g_table = table ? table : fighter_descriptors;
 }
 
-#define DISPATCH(name, slot)                                                                                 \
+namespace {
+// A slot every row owes that a row lacks (a fighter number without a module): nothing runs,
+// logged once a slot a run.
+void slot_unfilled(const Fighter* fighter, const char* slot, int* logged) {
+    if (!(*logged)++)
+        log_line("fighters: fighter %d's row has no %s routine; nothing runs", view(fighter)->character,
+                 slot);
+}
+} // namespace
+
+#define DISPATCH(name, slot, owed)                                                                           \
     void name(Fighter* fighter) {                                                                            \
-        if (const FighterDescriptor* d = descriptor_of(fighter))                                             \
-            if (d->slot) d->slot(fighter);                                                                   \
+        const FighterDescriptor* d = descriptor_of(fighter);                                                 \
+        if (!d) return;                                                                                      \
+        if (d->slot) {                                                                                       \
+            d->slot(fighter);                                                                                \
+        } else if (owed) {                                                                                   \
+            static int logged;                                                                               \
+            slot_unfilled(fighter, #slot, &logged);                                                          \
+        }                                                                                                    \
     }
-DISPATCH(fighter_call_setup, setup)
-DISPATCH(fighter_call_win_pose, win_pose)
-DISPATCH(fighter_call_intro_pose, intro_pose)
-DISPATCH(fighter_call_ground_attack, ground_attack)
-DISPATCH(fighter_call_jump_attack_start, jump_attack_start)
-DISPATCH(fighter_call_command_check, command_check)
-DISPATCH(fighter_call_special_steps, special_steps)
-DISPATCH(fighter_call_throw_steps, throw_steps)
-DISPATCH(fighter_call_reset_inputs, reset_inputs)
+DISPATCH(fighter_call_setup, setup, 1)
+DISPATCH(fighter_call_win_pose, win_pose, 1)
+DISPATCH(fighter_call_intro_pose, intro_pose, 1)
+DISPATCH(fighter_call_ground_attack, ground_attack, 1)
+DISPATCH(fighter_call_jump_attack_start, jump_attack_start, 1)
+DISPATCH(fighter_call_command_check, command_check, 1)
+DISPATCH(fighter_call_special_steps, special_steps, 1)
+DISPATCH(fighter_call_throw_steps, throw_steps, 1)
+DISPATCH(fighter_call_reset_inputs, reset_inputs, 0)
 #undef DISPATCH
 
 int fighter_call_cpu_move_ready(Fighter* fighter) {
     const FighterDescriptor* d = descriptor_of(fighter);
-    return d && d->cpu_move_ready ? d->cpu_move_ready(fighter) : 0;
+    if (!d) return 0;
+    if (d->cpu_move_ready) return d->cpu_move_ready(fighter);
+    static int logged;
+    slot_unfilled(fighter, "cpu_move_ready", &logged);
+    return 0;
 }
 
 void fighter_call_cpu_special_steps(Fighter* fighter) {

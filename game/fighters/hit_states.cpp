@@ -11,7 +11,6 @@
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter.h"
 #include "game/fighters/fighter_views.h"
-#include "game/fighters/fighters_interim.h"
 #include "game/fighters/hit.h"
 #include "game/fighters/hit_common.h"
 #include "game/fighters/fighters_hooks.h"

@@ -1,10 +1,10 @@
 // The two-fighter harness: battle mode between two builder fighters under scripted pads.
 #include "game/testkit/kit_fight.h"
+#include "runtime/anim.h"
 #include "game/effects/matchobj.h"
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter.h"
 #include "game/fighters/fighters_hooks.h"
-#include "game/fighters/fighters_interim.h"
 #include "game/flow/flow.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
@@ -34,17 +34,12 @@ enum : uint32_t {
 struct Harness {
     std::unique_ptr<KitDisc> disc;
     std::deque<uint16_t> words[2];
-    std::vector<std::string> calls;
     uint16_t random_kept = 0;
     uint32_t rules = RULES_ORDINARY;
 };
 Harness& harness(void) {
     static Harness h;
     return h;
-}
-
-void note(const char* call) {
-    harness().calls.push_back(call);
 }
 
 KitPads next_pads(uint64_t) {
@@ -106,7 +101,6 @@ void start_fight(const KitFighter& first, const KitFighter& second, const KitFig
     Harness& h = harness();
     h.words[0].clear();
     h.words[1].clear();
-    h.calls.clear();
     h.rules = port_rules = o.rules;
     h.disc = std::make_unique<KitDisc>();
     h.disc->put_start_up_files();
@@ -121,7 +115,6 @@ void start_fight(const KitFighter& first, const KitFighter& second, const KitFig
     memcpy(hud.data() + 2 * 424, seconds, sizeof seconds);
     memcpy(hud.data() + 2 * 432, times, sizeof times);
     kit_fill_table("match_hud_data", hud.data(), hud.size());
-    fighters_interim.trace = note;
     for (int side = 0; side < 2; ++side)
         if (o.module[side]) kit_use_module((side ? second : first).character);
     if (o.common_attacks) kit_use_common_attacks();
@@ -194,9 +187,81 @@ void kit_fighter_frame_rule(void (*rule)(Fighter* fighter)) {
 
 namespace {
 
-// The rows the kit gives the dispatchers: every fighter's plain row (the engine's row of a
-// fighter without a written module) unless a test asked for its module, and the common attacks
-// in the empty ground-attack slots when asked.
+// A plain row's intro: it ends at once and the fighter stands (levels (1, 0, 0, 0),
+// Fighter.in_intro 0, animation (0, 0)).
+void plain_intro(Fighter* fighter) {
+    fighter_set_levels(fighter, 1, 0, 0, 0);
+    view(fighter)->in_intro = 0;
+    anim_set_fighter(fighter, 0, 0);
+}
+
+constexpr FighterRoutine E = fighter_slot_empty;
+constexpr FighterRoutine N = fighter_start_normal_attack;
+constexpr FighterRoutine G = fighter_start_normal_attack_grounding;
+
+// A plain row: the engine's shared routines alone, the fighter's slot 4 (the shared attack start
+// its module names, or none of its own), the slots 8, 10 and 11 that its module fills empty
+// (the others null) and an intro that stands at once.
+constexpr FighterDescriptor plain(FighterRoutine jump_attack_start, FighterRoutine cpu_special = nullptr,
+                                  FighterRoutine reset_inputs = nullptr, FighterRoutine lose_pose = nullptr) {
+    return FighterDescriptor{
+        E,           E, plain_intro,  E,        jump_attack_start, E, fighter_slot_never, E,
+        cpu_special, E, reset_inputs, lose_pose};
+}
+
+const FighterDescriptor plain_rows[FIGHTER_CHARACTERS] = {
+    plain(N),                      // 0
+    plain(N),                      // 1
+    plain(E),                      // 2
+    plain(N),                      // 3
+    plain(E),                      // 4
+    plain(E),                      // 5
+    plain(G),                      // 6
+    plain(N),                      // 7
+    plain(N),                      // 8
+    plain(N),                      // 9
+    plain(E),                      // 10
+    plain(N),                      // 11
+    plain(N),                      // 12
+    plain(E),                      // 13
+    plain(E),                      // 14
+    plain(E),                      // 15
+    plain(E),                      // 16
+    plain(E),                      // 17
+    plain(N),                      // 18
+    plain(N),                      // 19
+    plain(N),                      // 20
+    plain(N, E),                   // 21
+    plain(N),                      // 22
+    plain(N, E),                   // 23
+    plain(E, E, E),                // 24
+    plain(N),                      // 25
+    plain(N),                      // 26
+    plain(E),                      // 27
+    plain(N),                      // 28
+    plain(N),                      // 29
+    plain(N),                      // 30
+    plain(E),                      // 31
+    plain(G, nullptr, E),          // 32
+    plain(E),                      // 33
+    plain(N),                      // 34
+    plain(E),                      // 35
+    plain(E),                      // 36
+    plain(N),                      // 37
+    plain(E),                      // 38
+    plain(N),                      // 39
+    plain(N),                      // 40
+    plain(N),                      // 41
+    plain(N),                      // 42
+    plain(N),                      // 43
+    plain(E, E),                   // 44
+    plain(E),                      // 45
+    plain(N),                      // 46
+    plain(E, nullptr, nullptr, E), // 47
+};
+
+// The rows the kit gives the dispatchers: every fighter's plain row unless a test asked for its
+// module, and the common attacks in the empty ground-attack slots when asked.
 struct KitRows {
     uint8_t module[FIGHTER_CHARACTERS];
     int common_attacks;
@@ -209,8 +274,7 @@ void apply_rows(void) {
     for (uint32_t c = 0; c < FIGHTER_CHARACTERS; ++c) {
         // A module's row is read where the registration keeps it, so that a later registration
         // (the boot's kind set-up runs one) is what the dispatchers see.
-        const FighterDescriptor* row =
-            g_rows.module[c] ? fighter_descriptors[c] : fighter_placeholder_row(int(c));
+        const FighterDescriptor* row = g_rows.module[c] ? fighter_descriptors[c] : &plain_rows[c];
         g_rows.table[c] = row;
         if (!g_rows.common_attacks || row->ground_attack != fighter_slot_empty) continue;
         g_rows.copies[c] = *row;
@@ -221,6 +285,11 @@ void apply_rows(void) {
 }
 
 } // namespace
+
+const FighterDescriptor* kit_plain_row(int character) {
+    if (character < 0 || character >= int(FIGHTER_CHARACTERS)) return nullptr;
+    return &plain_rows[character];
+}
 
 void kit_use_plain_rows(void) {
     memset(g_rows.module, 0, sizeof g_rows.module);
@@ -301,7 +370,6 @@ KitFight::KitFight(const KitFighter& first, const KitFighter& second, const KitF
         kit_run_frames(1);
     }
     ready_ = fighting();
-    harness().calls.clear();
     harness().random_kept = kit_random_pair();
 }
 
@@ -309,7 +377,6 @@ KitFight::~KitFight() {
     Harness& h = harness();
     h.words[0].clear();
     h.words[1].clear();
-    fighters_interim.trace = nullptr;
     h.disc.reset();
 }
 
@@ -347,18 +414,6 @@ std::vector<Fighter*> KitFight::shots() const {
         shot = reinterpret_cast<Shot*>(view(as_fighter)->next);
     }
     return out;
-}
-
-const std::vector<std::string>& KitFight::calls() const {
-    return harness().calls;
-}
-
-int KitFight::count(const char* call) const {
-    return int(std::count(harness().calls.begin(), harness().calls.end(), call));
-}
-
-void KitFight::clear_calls() {
-    harness().calls.clear();
 }
 
 int KitFight::random_draws() const {

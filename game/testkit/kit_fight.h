@@ -9,7 +9,7 @@
 //   fight.press(0, kit_motion("qcf+HP", fight.faces_right(0)));          // side 0's next frames
 //   fight.run(30);
 //   EXPECT_EQ(fight.fighter(0)->state[2], 7);
-//   fight.random_draws(); fight.calls(); kit_sound_words();               // what the frames did
+//   fight.random_draws(); kit_sound_words();               // what the frames did
 //
 // Pad words are the engine's buttons with absolute directions (1 up, 2 down, 4 left, 8 right;
 // 0x10-0x40 kicks, 0x100-0x400 punches, 0x8000 Start); the harness turns them into the port's
@@ -23,6 +23,8 @@
 #include <stdint.h>
 #include <string>
 #include <vector>
+
+struct FighterDescriptor;
 
 struct Fighter;
 struct FighterView;
@@ -78,10 +80,6 @@ class KitFight {
     int faces_right(int side) const;
     // The live shots (records of the shot list with Fighter.active set).
     std::vector<Fighter*> shots() const;
-    // The stand-ins' calls since the fight began (or the last clear_calls).
-    const std::vector<std::string>& calls() const;
-    int count(const char* call) const;
-    void clear_calls();
     // matchobj_random draws since the fight began (or the last clear_draws).
     int random_draws() const;
     void clear_draws();
@@ -90,11 +88,13 @@ class KitFight {
     int ready_;
 };
 
-// The descriptor rows a test runs. After kit_reset every fighter plays its plain row (the
-// engine's row of a fighter without a written module: fighter_placeholder_row), so that the
-// engine's tests keep testing the engine whatever modules take the builder fighters' numbers;
-// a test of a module asks for it (kit_use_module, or KitFightOptions.module), and then that
-// fighter number plays the row the modules' registration put in.
+// The descriptor rows a test runs. After kit_reset every fighter plays its plain row (the kit's
+// own: the engine's shared routines alone, its module's slot 4 and an intro that stands at
+// once), so that the engine's tests keep testing the engine whatever modules take the builder
+// fighters' numbers; a test of a module asks for it (kit_use_module, or KitFightOptions.module),
+// and then that fighter number plays the row the modules' registration put in.
+// kit_plain_row: a fighter number's plain row (null past 47).
+const FighterDescriptor* kit_plain_row(int character);
 void kit_use_plain_rows(void);
 void kit_use_module(int character);
 // For fighters on their plain rows (whose slot 3 is empty, so a ground attack never ends): every

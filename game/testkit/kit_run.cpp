@@ -14,7 +14,6 @@
 #include "game/fighters/fighter_sprite.h"
 #include "game/fighters/fighter_throws.h"
 #include "game/fighters/cpu.h"
-#include "game/fighters/fighters_interim.h"
 #include "game/flow/flow.h"
 #include "game/flow/menu_words.h"
 #include "game/flow/scene.h"
@@ -124,7 +123,6 @@ void kit_reset(void) {
     zero_part(host_state_open_files, size_t(HOST_FILE_SLOTS) * HOST_STATE_FILE_SLOT);
 
     // The stand-ins of the later subsystems.
-    fighters_interim = FightersInterim{};
     cpu_set_step_watch(nullptr);
     throw_hold_log_reset(); // the hold-throw log, outside GameMemory and states
     kit_fighter_frame_rule(nullptr);

@@ -7,7 +7,6 @@
 
 #include "game/effects/matchobj.h"
 #include "game/fighters/engine.h"
-#include "game/fighters/fighters_interim.h"
 #include "game/flow/flow.h"
 #include "game/testkit/kit.h"
 #include "game/fighters/modules/module_list.h"
@@ -188,7 +187,7 @@ ScriptedPlan scripted_default_plan(void) {
 void scripted_install(KitDisc& disc) {
     kit_fighter_frame_rule(frame_rule);
     // Builder fighters have none of a written module's own animations: every side plays the
-    // placeholder rows with the common attacks.
+    // kit's plain rows with the common attacks (no module's kinds registered either).
     fighter_modules_install_list(nullptr, 0);
     kit_use_common_attacks();
     for (int side = 0; side < 2; ++side)

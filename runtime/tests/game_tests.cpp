@@ -9,7 +9,6 @@
 #include "draw/layers.h"
 #include "draw/paint.h"
 #include "draw/text.h"
-#include "game/fighters/fighters_interim.h"
 #include "draw/draw_hooks.h"
 #include "game/flow/flow.h"
 #include "online/roll.h"

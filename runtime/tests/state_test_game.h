@@ -6,7 +6,6 @@
 #include "runtime/gmem.h"
 #include "runtime/records.h"
 #include "runtime/runtime_hooks.h"
-#include "game/fighters/fighters_interim.h"
 #include "online/roll.h"
 #include "base/run_words.h"
 #include <gtest/gtest.h>
@@ -45,7 +44,6 @@ class TestGame : public ::testing::Test {
         roll_resimulating = 0;
         reset_stand_ins();
         test_game_trace = test_game_note;
-        fighters_interim.trace = test_game_note;
         test_game_calls().clear();
     }
     void TearDown() override {
@@ -58,7 +56,6 @@ class TestGame : public ::testing::Test {
         test_game_last_layer = 0;
         test_game_attract = nullptr;
         runtime_hooks.flow_attract = test_game_attract_task;
-        fighters_interim = FightersInterim{};
     }
     // Runs one frame and returns its calls.
     std::vector<std::string> frame() {

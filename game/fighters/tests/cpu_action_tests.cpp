@@ -3,6 +3,7 @@
 #include "game/fighters/fighter_views.h"
 #include "game/fighters/tests/cpu_fixture.h"
 #include "game/fighters/tests/descriptor_row.h"
+#include "game/testkit/kit_fight.h"
 #include <string>
 
 namespace {
@@ -429,7 +430,7 @@ TEST_F(CpuActions, AnAirSpecialWaitsForTheMoveToBeReady) {
     v->airborne = 1;
     EXPECT_EQ(cpu_air_attack_step(f), 0) << "the module's move is never ready";
     EXPECT_EQ(v->computer_timer, 0) << "the timer went below 0 and was set to 0";
-    FighterDescriptor row = *fighter_descriptors[6];
+    FighterDescriptor row = *kit_plain_row(6);
     row.cpu_move_ready = always_ready;
     use_descriptor_row(6, row);
     EXPECT_EQ(cpu_air_attack_step(f), 1);

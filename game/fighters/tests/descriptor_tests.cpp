@@ -1,6 +1,7 @@
 // The descriptor table, the dispatchers' fall-backs and the shared slot routines.
 #include "game/fighters/tests/fighter_fixture.h"
 #include "runtime/objects.h"
+#include "game/testkit/kit_fight.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ class FighterDispatch : public FighterTest {
         FighterTest::SetUp();
         g_ran.clear();
         std::copy(fighter_descriptors, fighter_descriptors + FIGHTER_CHARACTERS, table_);
-        plain_ = *fighter_descriptors[0];
+        plain_ = *kit_plain_row(0);
         plain_.special_steps = ran_special;
         plain_.cpu_special_steps = nullptr; // the slots under test empty, whatever row 0 holds
         plain_.lose_pose = nullptr;

@@ -6,7 +6,6 @@
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter.h"
 #include "game/fighters/fighter_sprite.h"
-#include "game/fighters/fighters_interim.h"
 #include "game/testkit/kit.h"
 #include "game/testkit/kit_fighter.h"
 #include "game/fighters/fighters_hooks.h"
@@ -56,7 +55,6 @@ class FighterTest : public ::testing::Test {
     void SetUp() override {
         kit_reset();
         fighter_calls().clear();
-        fighters_interim.trace = fighter_note;
         // The training's answers a test sets (training_answer_given: the set answer, else the
         // training's own), and its built steps told like the stand-ins' calls.
         training_answers() = TrainingAnswers{};

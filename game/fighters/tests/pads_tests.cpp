@@ -1,6 +1,7 @@
 // The pads read into the three button records, the human control step's flags and the game
 // speed's counters.
 #include "game/fighters/tests/fighter_fixture.h"
+#include "game/testkit/kit_fight.h"
 
 namespace {
 
@@ -104,6 +105,7 @@ TEST_F(FighterPads, TheModulesCommandCheckRunsFirstForAHumanOnly) {
     checks = 0;
     static FighterDescriptor spy;
     spy = *fighter_placeholder_row(3); // the plain row
+    spy = *kit_plain_row(3);
     spy.command_check = [](Fighter*) { ++checks; };
     static const FighterDescriptor* table[FIGHTER_CHARACTERS];
     std::copy(fighter_descriptors, fighter_descriptors + FIGHTER_CHARACTERS, table);

@@ -2,6 +2,7 @@
 // lose and knocked-out poses with the grooves' gauges, the time-over and round-end entries,
 // and the pose ends battle mode waits for.
 #include "game/fighters/tests/fighter_fixture.h"
+#include "game/testkit/kit_fight.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ class FighterPoses : public FighterTest {
         reset_records();
         kit_load_fighter(0, kit_fighter_standard(3));
         kit_load_fighter(1, kit_fighter_standard(12));
-        row_ = *fighter_descriptors[0];
+        row_ = *kit_plain_row(0);
         row_.intro_pose = counted_intro;
         row_.win_pose = fighter_slot_empty; // the engine's poses alone, whatever row 0 holds
         for (const FighterDescriptor*& d : table_)

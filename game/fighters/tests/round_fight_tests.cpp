@@ -4,7 +4,6 @@
 // the way into the frame's draw table, and the random draws of the frames counted. The determinism check runs
 // it twice and through a save in the hold and one in max mode.
 #include "game/fighters/fighter_meter.h"
-#include "game/fighters/fighters_interim.h"
 #include "game/fighters/fighter_specials.h"
 #include "game/fighters/fighter_throws.h"
 #include "game/fighters/fighter_parts.h"
@@ -22,7 +21,7 @@ int g_wear_parts = 1; // 0 only for the strips' comparison run
 
 void counted_intro(Fighter* fighter) {
     ++g_intros;
-    fighter_intro_pose_interim(fighter);
+    kit_plain_row(3)->intro_pose(fighter);
 }
 
 // The super: pays the gauge as it starts, then the attacking frames for a while (the hit-stop of
@@ -51,6 +50,7 @@ void check_super(Fighter* fighter) {
 
 void use_round_row(void) {
     FighterDescriptor row = *fighter_placeholder_row(3); // the plain row
+    FighterDescriptor row = *kit_plain_row(3);
     row.intro_pose = counted_intro;
     row.command_check = check_super;
     row.special_steps = super_steps;

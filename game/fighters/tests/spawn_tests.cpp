@@ -2,6 +2,7 @@
 #include "game/fighters/tests/fighter_fixture.h"
 #include "game/fighters/tests/sound_cues.h"
 #include "runtime/gmem_ref.h"
+#include "game/testkit/kit_fight.h"
 
 namespace {
 
@@ -291,7 +292,7 @@ void note_setup(Fighter* fighter) {
 
 TEST_F(FighterSpawn, TheModulesSetupRunsLast) {
     static FighterDescriptor spy;
-    spy = *fighter_descriptors[0];
+    spy = *kit_plain_row(0);
     spy.setup = note_setup;
     static const FighterDescriptor* table[FIGHTER_CHARACTERS];
     std::copy(fighter_descriptors, fighter_descriptors + FIGHTER_CHARACTERS, table);

@@ -2,6 +2,7 @@
 // fighters stepped by the fighters' frame with per-frame pad words.
 #include "game/fighters/tests/fighter_fixture.h"
 #include "runtime/objects.h"
+#include "game/testkit/kit_fight.h"
 
 namespace {
 
@@ -25,7 +26,6 @@ class FighterStates : public FighterTest {
     void start(int first, int second, uint8_t groove = 0) {
         kit_reset();
         fighter_calls().clear();
-        fighters_interim.trace = fighter_note;
         reset_records();
         for (int side = 0; side < 2; ++side) {
             fighter(side)->next_ratio_extra = 1;
@@ -201,6 +201,7 @@ const FighterDescriptor* const* stepping_table(void) {
     static FighterDescriptor row;
     static const FighterDescriptor* table[FIGHTER_CHARACTERS];
     row = *fighter_placeholder_row(3); // the plain row
+    row = *kit_plain_row(3);
     row.ground_attack = module_ground_attack;
     std::copy(fighter_descriptors, fighter_descriptors + FIGHTER_CHARACTERS, table);
     table[3] = &row;

@@ -2,7 +2,6 @@
 // The flow tests' fixture: every test starts from a fresh program (the kit's reset) with the
 // stand-ins of the later subsystems telling their calls to one log.
 #include "game/fighters/fighters_hooks.h"
-#include "game/fighters/fighters_interim.h"
 #include "game/flow/flow.h"
 #include "game/flow/scene.h"
 #include "game/testkit/kit.h"
@@ -36,7 +35,6 @@ class FlowTest : public ::testing::Test {
     // The stand-ins' calls go to flow_calls() (kit_reset empties the traces).
     static void trace_calls() {
         flow_calls().clear();
-        fighters_interim.trace = flow_note;
         // The training's life question, told like a stand-in's call (the fight's order shows it).
         fighters_hooks.training_life_managed = [](int side) {
             flow_note("training_life_managed");

@@ -8,7 +8,6 @@
 #include "game/effects/matchobj.h"
 #include "game/effects/stage.h"
 #include "game/fighters/fighter.h"
-#include "game/fighters/fighters_interim.h"
 #include "game/flow/flow.h"
 #include "game/flow/scene.h"
 #include "game/testkit/kit.h"

@@ -523,7 +523,7 @@ void row_setup(Fighter*) {}
 TEST_F(ModuleSteps, RegistrationFillsRowsAndKindsAndRefusesASecondClaim) {
     LogWatch log("registration");
     FighterDescriptor row = *fighter_descriptors[2];
-    const FighterRoutine placeholder_setup = row.setup;
+    const FighterRoutine own_setup = row.setup; // fighter 2's module row (6 has the same setup)
     row.setup = row_setup;
     const FighterModuleKind kinds_a[] = {{110, kind_a}, {111, kind_a}};
     const FighterModuleKind kinds_b[] = {{111, kind_b}, {112, kind_b}, {0, kind_b}};
@@ -546,8 +546,8 @@ TEST_F(ModuleSteps, RegistrationFillsRowsAndKindsAndRefusesASecondClaim) {
     EXPECT_EQ(log.count("a module for fighter 48 has no descriptor row; refused"), 1);
     // The next registration takes the earlier one back first.
     EXPECT_EQ(fighter_install_modules(), 0);
-    EXPECT_EQ(fighter_descriptors[2]->setup, placeholder_setup);
-    EXPECT_EQ(fighter_descriptors[6]->setup, placeholder_setup);
+    EXPECT_EQ(fighter_descriptors[2]->setup, own_setup);
+    EXPECT_EQ(fighter_descriptors[6]->setup, own_setup);
     for (uint32_t kind : {110u, 111u}) {
         EXPECT_NE(ObjectKindTable[kind], kind_a) << kind;
         EXPECT_NE(ObjectKindTable[kind], nullptr) << "fighter 2's own kind " << kind;
@@ -559,6 +559,16 @@ TEST_F(ModuleSteps, RegistrationFillsRowsAndKindsAndRefusesASecondClaim) {
     EXPECT_EQ(fighter_modules_install_lines(lines, 2), 1);
     EXPECT_EQ(log.count("the module line of fighter 7 (six) names another fighter's module; refused"), 1);
     EXPECT_EQ(fighter_descriptors[6]->setup, row_setup) << "the line of its own number registers";
+    // A registration of nothing takes the earlier one back: every row is its module's again.
+    EXPECT_EQ(fighter_modules_install_list(nullptr, 0), 0);
+    uint32_t count = 0;
+    const FighterModuleLine* game = fighter_module_list(&count);
+    for (uint32_t i = 0; i < count; ++i)
+        EXPECT_EQ(memcmp(fighter_descriptors[game[i].character], game[i].module->descriptor,
+                         sizeof(FighterDescriptor)),
+                  0)
+            << game[i].name;
+    fighter_install_modules();
 }
 
 } // namespace
