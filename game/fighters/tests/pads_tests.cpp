@@ -104,8 +104,7 @@ TEST_F(FighterPads, TheModulesCommandCheckRunsFirstForAHumanOnly) {
     static int checks;
     checks = 0;
     static FighterDescriptor spy;
-    spy = *fighter_placeholder_row(3); // the plain row
-    spy = *kit_plain_row(3);
+    spy = *kit_plain_row(3); // the plain row
     spy.command_check = [](Fighter*) { ++checks; };
     static const FighterDescriptor* table[FIGHTER_CHARACTERS];
     std::copy(fighter_descriptors, fighter_descriptors + FIGHTER_CHARACTERS, table);

@@ -49,8 +49,7 @@ void check_super(Fighter* fighter) {
 }
 
 void use_round_row(void) {
-    FighterDescriptor row = *fighter_placeholder_row(3); // the plain row
-    FighterDescriptor row = *kit_plain_row(3);
+    FighterDescriptor row = *kit_plain_row(3); // the plain row
     row.intro_pose = counted_intro;
     row.command_check = check_super;
     row.special_steps = super_steps;

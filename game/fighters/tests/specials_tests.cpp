@@ -316,8 +316,7 @@ TEST(SpecialsHarness, CommandsStartASpecialAndASuperAtTheGaugesLevel) {
     kit_reset();
     KitFight fight(kit_fighter_standard(3), kit_fighter_standard(12));
     ASSERT_EQ(fight.ready(), 1);
-    FighterDescriptor row = *fighter_placeholder_row(3); // the plain row
-    FighterDescriptor row = *kit_plain_row(3);
+    FighterDescriptor row = *kit_plain_row(3); // the plain row
     row.command_check = check_moves;
     use_descriptor_row(3, row);
     g_starts = 0;
@@ -427,8 +426,7 @@ TEST_F(Specials, TheFlashBeginsAtTheFramesMarkAndEndsWhenItClears) {
 TEST_F(Specials, TheSpecialStateRunsTheHumansOrTheComputersSteps) {
     static int g_human, g_computer;
     g_human = g_computer = 0;
-    FighterDescriptor row = *fighter_placeholder_row(3); // the plain row
-    FighterDescriptor row = *kit_plain_row(3);
+    FighterDescriptor row = *kit_plain_row(3); // the plain row
     row.special_steps = [](Fighter*) { ++g_human; };
     row.cpu_special_steps = [](Fighter*) { ++g_computer; };
     use_descriptor_row(3, row);
@@ -523,8 +521,7 @@ namespace {
 
 // Frame 0 gives side 0 the gauge of a level-1 super; the command row is set before every frame.
 void super_before_frame(int frame) {
-    FighterDescriptor row = *fighter_placeholder_row(3); // the plain row
-    FighterDescriptor row = *kit_plain_row(3);
+    FighterDescriptor row = *kit_plain_row(3); // the plain row
     row.command_check = check_moves;
     use_descriptor_row(3, row);
     if (frame == 0) view(reinterpret_cast<Fighter*>(gmem_fighter(0)))->meter = 120;

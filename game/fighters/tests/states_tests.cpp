@@ -200,8 +200,7 @@ void module_ground_attack(Fighter* fighter) {
 const FighterDescriptor* const* stepping_table(void) {
     static FighterDescriptor row;
     static const FighterDescriptor* table[FIGHTER_CHARACTERS];
-    row = *fighter_placeholder_row(3); // the plain row
-    row = *kit_plain_row(3);
+    row = *kit_plain_row(3); // the plain row
     row.ground_attack = module_ground_attack;
     std::copy(fighter_descriptors, fighter_descriptors + FIGHTER_CHARACTERS, table);
     table[3] = &row;

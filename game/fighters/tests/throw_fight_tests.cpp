@@ -10,8 +10,7 @@
 namespace {
 
 void use_hold_steps(void) {
-    FighterDescriptor row = *fighter_placeholder_row(3); // the plain row
-    FighterDescriptor row = *kit_plain_row(3);
+    FighterDescriptor row = *kit_plain_row(3); // the plain row
     row.throw_steps = hold_steps;
     use_descriptor_row(3, row);
 }
