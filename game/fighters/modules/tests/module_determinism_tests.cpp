@@ -4,9 +4,11 @@
 // registered alone (its fighter number is one of the game's), passes the same check; two
 // deliberately broken modules show that the check fails on a state kept outside game memory and
 // on a random draw made on one run only.
+#include "game/fighters/engine.h"
 #include "game/fighters/modules/module_list.h"
 #include "game/fighters/modules/tests/broken_modules.h"
 #include "game/fighters/modules/tests/dummy_module.h"
+#include "game/fighters/modules/tests/module_log_watch.h"
 #include "game/testkit/kit.h"
 #include "game/testkit/kit_fight.h"
 #include "game/testkit/kit_module.h"
@@ -58,10 +60,14 @@ TEST_P(EveryModule, GivesTheSameBytesTwiceAndThroughASave) {
     const FighterModuleLine& line = GetParam();
     printf("module %s (fighter %u): a scripted round of %d frames\n", line.name, unsigned(line.character),
            ROUND_FRAMES);
+    LogWatch log("every module's round");
     const KitChecks checks =
         check_round(line.character, TEST_LINES, sizeof TEST_LINES / sizeof TEST_LINES[0]);
     EXPECT_EQ(checks.twice.equal, 1) << checks.twice.report;
     EXPECT_EQ(checks.through_save.equal, 1) << checks.through_save.report;
+    // Both sides' rows filled and every object made of a registered kind, in all three runs.
+    EXPECT_EQ(log.count("row has no"), 0) << "a slot without its routine";
+    EXPECT_EQ(log.count("an object's routine of no kind"), 0) << "an object of an unregistered kind";
     printf("%s%s", checks.twice.report.c_str(), checks.through_save.report.c_str());
 }
 
@@ -81,6 +87,18 @@ TEST(ModuleDeterminism, TheTableHoldsEveryLineOfTheGamesList) {
     }
     EXPECT_EQ(fighter_modules_install_lines(TEST_LINES, count), 0) << "every line registers";
     kit_reset();
+}
+
+// Every fighter number has its module: one line of the game's list each.
+TEST(ModuleDeterminism, EveryFighterNumberHasOneModuleLine) {
+    uint32_t count = 0;
+    const FighterModuleLine* game = fighter_module_list(&count);
+    int lines_of[FIGHTER_CHARACTERS] = {};
+    for (uint32_t i = 0; i < count; ++i)
+        if (game[i].character < FIGHTER_CHARACTERS) ++lines_of[game[i].character];
+    for (uint32_t c = 0; c < FIGHTER_CHARACTERS; ++c)
+        EXPECT_EQ(lines_of[c], 1) << "fighter " << c;
+    EXPECT_EQ(count, uint32_t(FIGHTER_CHARACTERS));
 }
 
 // The test-only module on its own: it registers alone, in place of the game's modules, and its
