@@ -83,8 +83,8 @@ namespace {
 // logged once a slot a run.
 void slot_unfilled(const Fighter* fighter, const char* slot, int* logged) {
     if (!(*logged)++)
-        log_line("fighters: fighter %d's row has no %s routine; nothing runs", view(fighter)->character,
-                 slot);
+        log_line("fighters: fighter %d's descriptor row has no %s routine; nothing runs",
+                 view(fighter)->character, slot);
 }
 } // namespace
 

@@ -66,7 +66,7 @@ TEST_P(EveryModule, GivesTheSameBytesTwiceAndThroughASave) {
     EXPECT_EQ(checks.twice.equal, 1) << checks.twice.report;
     EXPECT_EQ(checks.through_save.equal, 1) << checks.through_save.report;
     // Both sides' rows filled and every object made of a registered kind, in all three runs.
-    EXPECT_EQ(log.count("row has no"), 0) << "a slot without its routine";
+    EXPECT_EQ(log.count("descriptor row has no"), 0) << "a slot without its routine";
     EXPECT_EQ(log.count("an object's routine of no kind"), 0) << "an object of an unregistered kind";
     printf("%s%s", checks.twice.report.c_str(), checks.through_save.report.c_str());
 }
