@@ -120,11 +120,7 @@ void stand_punch_choice(Fighter* fighter) {
 }
 
 void stand_kick_choice(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    next(fighter);
-    if (f->attack_strength > 2) return;
-    const uint32_t s = f->attack_strength;
-    fighter_start_attack(fighter, 6 + 2 * s + (f->distance >= stand_kick_reach[s] ? 1 : 0));
+    fighter_close_far_choice(fighter, 6, stand_kick_reach);
 }
 
 void crouch_punch_choice(Fighter* fighter) {

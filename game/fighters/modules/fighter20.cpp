@@ -87,11 +87,7 @@ void land_with(Fighter* fighter, uint32_t bank, uint32_t number) {
 // ---------------------------------------------------------------- normals
 
 void stand_punch_choice(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    next(fighter);
-    if (f->attack_strength > 2) return;
-    const uint32_t s = f->attack_strength;
-    fighter_start_attack(fighter, 2 * s + (f->distance >= punch_distances[s] ? 1 : 0));
+    fighter_close_far_choice(fighter, 0, punch_distances);
 }
 
 void stand_kick_choice(Fighter* fighter) {

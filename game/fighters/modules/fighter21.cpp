@@ -123,11 +123,7 @@ void heavy_kick_start(Fighter* fighter, uint16_t far_from) {
 }
 
 void stand_punch_choice(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    go(fighter, 1);
-    const uint8_t s = f->attack_strength;
-    if (s > 2) return;
-    fighter_start_attack(fighter, 2u * s + (f->distance >= punch_distances[s] ? 1 : 0));
+    fighter_close_far_choice(fighter, 0, punch_distances);
 }
 
 // The heavy standing kick goes on at step 2, where heavy kick held leads into the stance.

@@ -101,18 +101,11 @@ int slide_until_stopped(Fighter* fighter) {
 
 // ---------------------------------------------------------------- normals
 
-void stand_choice(Fighter* fighter, uint32_t base, const uint16_t (&distances)[3]) {
-    FighterView* f = fv(fighter);
-    next(fighter);
-    const uint8_t s = f->attack_strength;
-    if (s > 2) return;
-    fighter_start_attack(fighter, base + 2u * s + (f->distance >= distances[s] ? 1u : 0u));
-}
 void stand_punch_choice(Fighter* fighter) {
-    stand_choice(fighter, 0, punch_distances);
+    fighter_close_far_choice(fighter, 0, punch_distances);
 }
 void stand_kick_choice(Fighter* fighter) {
-    stand_choice(fighter, 6, kick_distances);
+    fighter_close_far_choice(fighter, 6, kick_distances);
 }
 
 const FighterRoutine stand_punch_steps[] = {stand_punch_choice, fighter_attack_step};

@@ -762,7 +762,7 @@ template <uint32_t ANIMATION> void fighter_chain_punch_step_to(Fighter* fighter)
 void fighter_air_attack_touch_down(Fighter* fighter);
 
 
-// ---- The standing normals' choice by distance (fighter 14's standing tables).
+// ---- The standing normals' choice by distance.
 
 // Step 0 of a standing punch or kick table: r3 1; for strengths 0-2 attack base + 2 x strength,
 // one more (the far attack) when Fighter.distance is at or beyond the strength's entry of the
