@@ -1,4 +1,7 @@
-// The descriptor table, the dispatchers' fall-backs and the shared slot routines.
+// The descriptor table (each row its fighter's module row), the dispatchers' fall-backs and the
+// shared slot routines.
+#include "game/fighters/modules/module_list.h"
+#include "game/fighters/modules/tests/module_log_watch.h"
 #include "game/fighters/tests/fighter_fixture.h"
 #include "runtime/objects.h"
 #include "game/testkit/kit_fight.h"
@@ -8,10 +11,21 @@ namespace {
 const int NORMAL_START[] = {0,  1,  3,  7,  8,  9,  11, 12, 18, 19, 20, 21, 22, 23,
                             25, 26, 28, 29, 30, 34, 37, 39, 40, 41, 42, 43, 46};
 
-TEST(FighterDescriptors, TheTableHoldsTheSharedRoutinesAndNoNullWhereARoutineIsOwed) {
+// From start-up, without any registration, every row is its fighter's module row, with a routine
+// in every slot a row owes and the slots of its fighter's description: the shared jump-attack
+// start or the grounding one, slot 8 for 21, 23, 24 and 44 only, slot 10 for 24 and 32, slot 11
+// for 47.
+TEST(FighterDescriptors, EveryRowIsItsModulesWithNoNullWhereARoutineIsOwed) {
+    uint32_t count = 0;
+    const FighterModuleLine* lines = fighter_module_list(&count);
     for (int c = 0; c < int(FIGHTER_CHARACTERS); ++c) {
         const FighterDescriptor* d = fighter_descriptors[c];
         ASSERT_NE(d, nullptr);
+        const FighterDescriptor* own = nullptr;
+        for (uint32_t i = 0; i < count; ++i)
+            if (lines[i].character == c) own = lines[i].module->descriptor;
+        ASSERT_NE(own, nullptr) << "fighter " << c << " has a module";
+        EXPECT_EQ(memcmp(d, own, sizeof *d), 0) << "fighter " << c << "'s row is its module's";
         const FighterRoutine always[] = {d->setup,         d->win_pose,          d->intro_pose,
                                          d->ground_attack, d->jump_attack_start, d->command_check,
                                          d->special_steps, d->throw_steps};
@@ -84,6 +98,25 @@ TEST_F(FighterDispatch, EmptySlotsFallBackAndOwnSlotsRun) {
     EXPECT_EQ(fighter(0)->state[3], 1) << "fighter 44's own slot 11 instead";
     EXPECT_EQ(fighter_call_cpu_move_ready(record(0)), 1);
     EXPECT_EQ(g_ran, (std::vector<std::string>{"special", "cpu special", "lose"}));
+}
+
+TEST_F(FighterDispatch, AnEmptyRowRunsNothingAndEachSlotWithoutItsRoutineIsLoggedOnce) {
+    LogWatch log("an empty row");
+    static const FighterDescriptor empty{};
+    table_[5] = &empty;
+    fighter(0)->character = 5;
+    fighter_set_levels(record(0), 1, 7, 1, 0);
+    for (int frame = 0; frame < 2; ++frame) {
+        fighter_call_intro_pose(record(0));
+        fighter_call_special_steps(record(0));
+        EXPECT_EQ(fighter_call_cpu_move_ready(record(0)), 0);
+        fighter_call_reset_inputs(record(0)); // a slot a row may leave empty: not logged
+    }
+    EXPECT_EQ(memcmp(fighter(0)->state, "\x01\x07\x01\x00", 4), 0) << "nothing ran";
+    EXPECT_EQ(log.count("fighter 5's descriptor row has no intro_pose routine"), 1);
+    EXPECT_EQ(log.count("fighter 5's descriptor row has no special_steps routine"), 1);
+    EXPECT_EQ(log.count("fighter 5's descriptor row has no cpu_move_ready routine"), 1);
+    EXPECT_EQ(log.count("descriptor row has no reset_inputs"), 0);
 }
 
 TEST_F(FighterDispatch, AFighterNumberPast47RunsNothing) {
