@@ -888,19 +888,12 @@ void hitbox_init(Fighter* box, Fighter* owner) {
 }
 
 // Hidden; the owner's Fighter.projectile given back when it still names this box.
-void hitbox_end(Object* object) {
-    Fighter* box = fighter_as_shot(object);
-    Fighter* owner = fighter_shot_owner(box);
-    if (owner && fv(owner)->projectile == box) fv(owner)->projectile = nullptr;
-    obj_step_hide_end(object);
-}
-
 void hitbox_free(Object* object) {
     obj_free_shot(reinterpret_cast<Shot*>(object));
 }
 
 const ObjectStepTable hitbox_steps = {fighter_shot_init_step<hitbox_init>, fighter_shot_step<hitbox_main>,
-                                      hitbox_end, hitbox_free};
+                                      fighter_hit_box_end, hitbox_free};
 
 void fighter06_hitbox(Object* object, uint32_t) {
     Fighter* box = fighter_as_shot(object);

@@ -464,10 +464,6 @@ const FighterRoutine move6[] = {fighter_start_taunt_step<52>, taunt_voice};
 
 // ---------------------------------------------------------------- super 7: the vaulting catch
 
-uint32_t level(Fighter* fighter) {
-    return strength(fighter);
-}
-
 void vault_start(Fighter* fighter) {
     next(fighter);
     fighter_meter_pay_super(fighter);
@@ -477,7 +473,7 @@ void vault_start(Fighter* fighter) {
 void vault_take_off(Fighter* fighter) {
     FighterView* f = fv(fighter);
     if (!fighter_step_to_end(fighter)) return;
-    const uint32_t l = level(fighter);
+    const uint32_t l = strength(fighter);
     next(fighter);
     f->airborne = 1;
     anim_set_fighter(fighter, 2, 54 + l);
@@ -533,12 +529,12 @@ void vault_crouch(Fighter* fighter) {
     next(fighter);
     fighter_set_motion(fighter, {0x18000, 0, 0x50000, -0x6000});
     fighter_mirror_speed_x(fighter);
-    anim_set_fighter(fighter, 2, 59 + level(fighter));
+    anim_set_fighter(fighter, 2, 59 + strength(fighter));
 }
 
 void vault_jump(Fighter* fighter) {
     if (fighter_animation_ended(fighter)) {
-        const uint32_t l = level(fighter);
+        const uint32_t l = strength(fighter);
         next(fighter);
         take_off(fighter, 60);
         anim_set_fighter(fighter, 2, 62 + l);
@@ -571,7 +567,7 @@ void vault_first_landing(Fighter* fighter) {
     fighter_update_object_move(fighter);
     if (fighter_landed(fighter)) {
         fighter_land_on_floor(fighter);
-        if (level(fighter) == 0) {
+        if (strength(fighter) == 0) {
             go(fighter, 13);
             anim_set_fighter(fighter, 2, 65);
         } else {
@@ -585,7 +581,7 @@ void vault_first_landing(Fighter* fighter) {
 void vault_jump_again(Fighter* fighter) {
     FighterView* f = fv(fighter);
     if (!fighter_step_to_end(fighter)) return;
-    const int high = level(fighter) >= 2;
+    const int high = strength(fighter) >= 2;
     next(fighter);
     take_off(fighter, 60);
     gsnd_fighter_common_sound(fighter, 17);
@@ -598,7 +594,7 @@ void vault_jump_again(Fighter* fighter) {
 }
 
 void vault_rise_again(Fighter* fighter) {
-    rise_to(fighter, level(fighter) >= 2 ? 70 : 26);
+    rise_to(fighter, strength(fighter) >= 2 ? 70 : 26);
 }
 
 void vault_last_landing(Fighter* fighter) {
@@ -606,7 +602,7 @@ void vault_last_landing(Fighter* fighter) {
     if (fighter_landed(fighter)) {
         next(fighter);
         fighter_land_on_floor(fighter);
-        anim_set_fighter(fighter, 2, 65 + level(fighter));
+        anim_set_fighter(fighter, 2, 65 + strength(fighter));
     }
     anim_step_fighter(fighter);
 }
@@ -859,13 +855,10 @@ ModuleTableLog shot_end_log{"fighter 19's shot's end", 0};
 ModuleTableLog big_shot_log{"fighter 19's growing shot", 0};
 ModuleTableLog big_shot_end_log{"fighter 19's growing shot's end", 0};
 
-// The look a shot's init gives it: palette and facing of the owner (place_shot took the rest),
+// What a shot's init gives it after its place (which took the owner's look): its life, in play,
 // in view a little past its box, drawn glowing.
-void shot_look(Fighter* shot, Fighter* owner, int16_t life) {
+void shot_live(Fighter* shot, int16_t life) {
     FighterView* s = fv(shot);
-    s->draw_mark = 1;
-    s->palette_slot = fv(owner)->palette_slot;
-    s->faces_right = fv(owner)->faces_right;
     s->action_timer = life;
     s->active = 1;
     fighter_shot_glow(shot, 0x10);
@@ -891,7 +884,7 @@ void shot_init(Fighter* shot, Fighter* owner) {
     s->speed_x = speeds.speed_x;
     s->speed_y = speeds.speed_y;
     fighter19_place_shot(shot, owner);
-    shot_look(shot, owner, 100);
+    shot_live(shot, 100);
 }
 
 void shot_main(Fighter* shot, Fighter* owner) {
@@ -959,7 +952,7 @@ void big_shot_init(Fighter* shot, Fighter* owner) {
     fighter19_place_shot(shot, owner);
     s->scale[0] *= 0.3f;
     s->scale[1] *= 0.3f;
-    shot_look(shot, owner, 60);
+    shot_live(shot, 60);
     s->action_timer_2 = int16_t(2 * st + 7);
 }
 

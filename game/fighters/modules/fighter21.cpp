@@ -946,15 +946,8 @@ void hit_box_init(Fighter* box, Fighter* owner) {
 
 // Hidden; the owner's Fighter.projectile given back when it still names this box (else it would
 // name a freed record, and the computer's "no shot out" tests fail until its next shot).
-void hit_box_end(Object* object) {
-    Fighter* box = fighter_as_shot(object);
-    Fighter* owner = fighter_shot_owner(box);
-    if (owner && fv(owner)->projectile == box) fv(owner)->projectile = nullptr;
-    obj_step_hide_end(object);
-}
-
 const ObjectStepTable hit_box_steps = {fighter_shot_init_step<hit_box_init>, fighter_shot_step<hit_box_main>,
-                                       hit_box_end, obj_step_free_shot};
+                                       fighter_hit_box_end, obj_step_free_shot};
 
 void fighter21_hit_box_kind(Object* object, uint32_t) {
     Fighter* box = fighter_as_shot(object);

@@ -555,8 +555,6 @@ FighterView* as_fighter(Object* object) {
     return fv(reinterpret_cast<Fighter*>(object));
 }
 
-void effect_init(Object* object);
-
 void effect_take_place(Object* object, Fighter* owner) {
     ObjectView* o = view(object);
     o->faces_right = fv(owner)->faces_right;

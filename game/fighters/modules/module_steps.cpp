@@ -578,6 +578,13 @@ void fighter_shot_release(Fighter* shot) {
     f->projectile = nullptr;
 }
 
+void fighter_hit_box_end(Object* object) {
+    Fighter* box = fighter_as_shot(object);
+    Fighter* owner = fighter_shot_owner(box);
+    if (owner && fv(owner)->projectile == box) fv(owner)->projectile = nullptr;
+    obj_step_hide_end(object);
+}
+
 void fighter_shot_forget_newest(Fighter* shot) {
     Fighter* owner = fighter_shot_owner(shot);
     if (owner && fv(owner)->newest_shot == shot) fv(owner)->newest_shot = nullptr;
@@ -1122,7 +1129,6 @@ void fighter_air_attack_touch_down(Fighter* fighter) {
     f->wait_timer = small_jump ? 7 : 0;
     f->jump_kind = 0;
 }
-
 
 // ---------------------------------------------------------------- the standing normals' choice
 

@@ -513,6 +513,9 @@ Fighter* fighter_shot_spawn_uncounted(Fighter* fighter, uint32_t kind, uint8_t v
 // projectile cleared only when it is this shot. A count is never taken below 0; a shot whose
 // owner link is not one of the two fighters gives nothing back (logged once).
 void fighter_shot_release(Fighter* shot);
+// The end slot of an uncounted hit box that rides on a move: the owner's Fighter.projectile
+// cleared when it still names the box, then obj_step_hide_end.
+void fighter_hit_box_end(Object* object);
 // The owner's Fighter.newest_shot cleared when it still names this shot (a shot's end).
 void fighter_shot_forget_newest(Fighter* shot);
 // The owner check of a shot kind's routine: when the shot's character is no longer its
@@ -760,7 +763,6 @@ template <uint32_t ANIMATION> void fighter_chain_punch_step_to(Fighter* fighter)
 // which clears it), else 0, and jump_kind 0: the engine's landing without its levels and
 // animation.
 void fighter_air_attack_touch_down(Fighter* fighter);
-
 
 // ---- The standing normals' choice by distance.
 
