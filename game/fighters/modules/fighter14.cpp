@@ -1313,17 +1313,20 @@ void rise_main(Object* object) {
     layer_rule(object, owner);
 }
 
-// The circle table of an entry, only where it lies inside the game's static tables (else none).
+// The circle's current point, only where the whole point lies inside the static table the circle
+// points into (else none). A point past that table's end is not read, even where another table
+// follows it.
 const uint8_t* circle_point(Object* object) {
     const uint8_t* circle = static_cast<const uint8_t*>(ov(object)->aura_circle);
     if (!circle) return nullptr;
-    const uint8_t* entry = circle + (ov(object)->aura_point / 4u) * CIRCLE_ENTRY;
-    if (game_table_room(circle) == 0 || game_table_room(entry) < CIRCLE_ENTRY ||
-        game_table_room(entry) > game_table_room(circle)) {
-        fighter_table_index_refused(&circles_log, ov(object)->aura_point, 0, "the middle point is kept");
+    const uint64_t at = uint64_t(ov(object)->aura_point / 4u) * CIRCLE_ENTRY;
+    const uint64_t room = game_table_room(circle);
+    if (at + CIRCLE_ENTRY > room) {
+        fighter_table_index_refused(&circles_log, ov(object)->aura_point, uint32_t(room / CIRCLE_ENTRY),
+                                    "the middle point is kept");
         return nullptr;
     }
-    return entry;
+    return circle + at;
 }
 void circle_main(Object* object) {
     ObjectView* o = ov(object);

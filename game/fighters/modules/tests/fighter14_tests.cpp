@@ -243,7 +243,8 @@ TEST_F(Fighter14, PatternFourRowsPastTheTableReadTheLastRow) {
     const struct {
         uint8_t place;
         int dx, dy, flipped, layer;
-    } cases[] = {{1, 10, 20, 1, 4}, {255, -7, 3, 0, 8}};
+    } cases[] = {{1, 10, 20, 1, 4}, {255, -7, 3, 0, 8}, {254, -7, 3, 0, 8}};
+    ASSERT_GE(254u * 4u, rows.size() / 4) << "two places past the table";
     LogWatch log("fighter 14 pattern 4");
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.place));
@@ -256,7 +257,7 @@ TEST_F(Fighter14, PatternFourRowsPastTheTableReadTheLastRow) {
         EXPECT_EQ(ov(o)->aura_in_front, c.layer);
         EXPECT_EQ(ov(o)->draw_order, int8_t(v()->draw_order + (c.layer == 4 ? -1 : 1))) << "the layer rule";
     }
-    EXPECT_LE(log.count("pattern 4 rows has no entry"), 1);
+    EXPECT_EQ(log.count("pattern 4 rows has no entry"), 1) << "two reads past the table, one line";
 }
 
 // The circle patterns start from the follower's entry of fighter14_aura_circles; a null circle
@@ -350,6 +351,213 @@ TEST_F(Fighter14, TheAirShotHangsThenRecoilsAndCountsOnlyAShotMade) {
     }
 }
 
+// The command check's order in a fight: the shot super (0), the rising super (13), the dash
+// across (7), the grab (4), the rising attack (3) and the shot (1). Each motion below also
+// completes a command checked later, which it overtakes; without the gauge the next command in
+// the order starts. (The top super's presses come first: TheCommandCheckByGaugeAirAndAShotOut.)
+TEST(Fighter14Commands, TheSupersSpecialsAndShotsStartInTheirOrder) {
+    struct Case {
+        const char* motion;
+        uint16_t meter;
+        uint8_t r2;
+        uint16_t move;
+    };
+    const Case cases[] = {
+        {"d df f d df+P", 56, 8, 0}, // also the rising attack's and the shot's motions
+        {"d df f d df+P", 0, 7, 3},  // also the shot's motion
+        {"d df f d df+K", 56, 8, 13}, {"d df f d df f df d db b+K", 56, 8, 13}, // also the dash's motion
+        {"hcb+K", 56, 8, 7},          {"hcb f d df+P", 0, 7, 4}, // also the rising attack's motion
+        {"hcb+P", 56, 7, 4},          {"dp+P", 0, 7, 3},
+        {"qcf+P", 0, 7, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.motion << " gauge " << c.meter);
+        const KitStartedMove started = kit_module_motion_starts(fighter14(), c.motion, c.meter, 120);
+        ASSERT_EQ(started.ready, 1);
+        EXPECT_EQ(started.r2, c.r2);
+        EXPECT_EQ(started.move, c.move);
+    }
+    kit_reset();
+}
+
+// The same check fed by itself (no normals between): the top super's five presses, which here
+// also end the shot super's motion, start the top super with the top gauge and the shot super
+// with less; in the air the shot super is move 9 and the shot move 2, the dash keeps its number;
+// with a shot of the fighter's out the shot super and the shot refuse while the rising attack
+// and the rising super still start.
+TEST_F(Fighter14, TheCommandCheckByGaugeAirAndAShotOut) {
+    struct Case {
+        const char* name;
+        const char* motion;
+        uint8_t airborne, shot_out;
+        uint16_t meter;
+        uint8_t r2;
+        uint16_t move;
+    };
+    const Case cases[] = {
+        {"the top super first", "n+P n n+P d df f+K d df df+HP", 0, 0, 168, 8, 6},
+        {"without the top gauge the shot super", "n+P n n+P d df f+K d df df+HP", 0, 0, 56, 8, 0},
+        {"the air shot super", "d df f d df+P", 1, 0, 56, 8, 9},
+        {"the air shot", "d df f d df+P", 1, 0, 0, 7, 2},
+        {"the dash from the air", "hcb+K", 1, 0, 56, 8, 7},
+        {"a shot out: the rising attack", "d df f d df+P", 0, 1, 56, 7, 3},
+        {"a shot out: the rising super", "d df f d df+K", 0, 1, 56, 8, 13},
+        {"a shot out in the air: nothing", "d df f d df+P", 1, 1, 56, 3, 0xFFFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        fighter_set_levels(f14(), 1, 0, c.airborne ? 3 : 0, 0);
+        v()->airborne = c.airborne;
+        v()->y_fixed = c.airborne ? 80 << 16 : 0;
+        v()->projectiles = c.shot_out;
+        v()->meter = c.meter;
+        v()->move_number = 0xFFFF;
+        // The engine's words: forward is 4, as a fighter facing left reads the pad.
+        feed_held(kit_motion(c.motion, 0), fighter14_command_check);
+        EXPECT_EQ(v()->state[2], c.r2);
+        EXPECT_EQ(v()->move_number, c.move);
+    }
+}
+
+// Moves 3 (and 8 and 11) launch by strength and move 13 by level from their tables, x mirrored by
+// the facing; a strength byte past the table reads the heavy row.
+TEST_F(Fighter14, TheRisingAttacksLaunchByStrengthAndFacing) {
+    struct Case {
+        uint8_t r2;
+        uint16_t move;
+        uint8_t strength;
+        int32_t speed_x, accel_x, speed_y, accel_y;
+        uint32_t animation;
+    };
+    const Case cases[] = {
+        {7, 3, 0, 0x38000, -0x3000, 0x48000, -0x6800, 9},
+        {7, 3, 1, 0x50000, -0x5800, 0x7C000, -0x6C00, 10},
+        {7, 3, 2, 0x78000, -0x6400, 0xB0000, -0x7000, 11},
+        {7, 8, 1, 0x50000, -0x5800, 0x7C000, -0x6C00, 10},
+        {7, 11, 2, 0x78000, -0x6400, 0xB0000, -0x7000, 11},
+        {8, 13, 0, 0x70000, -0x5000, 0xA0000, -0x7000, 44},
+        {8, 13, 1, 0x90000, -0x6000, 0xA0000, -0x7000, 45},
+        {8, 13, 2, 0xB0000, -0x7000, 0xA0000, -0x7000, 46},
+        {7, 3, 5, 0x78000, -0x6400, 0xB0000, -0x7000, 11},
+        {8, 13, 5, 0xB0000, -0x7000, 0xA0000, -0x7000, 46},
+    };
+    for (const Case& c : cases) {
+        for (uint8_t facing = 0; facing < 2; ++facing) {
+            SCOPED_TRACE(testing::Message() << "move " << c.move << " strength " << int(c.strength)
+                                            << " facing right " << int(facing));
+            fresh();
+            v()->faces_right = facing;
+            v()->meter = 168;
+            start_move(c.r2, c.move, c.strength);
+            step();
+            EXPECT_EQ(v()->state[3], 1);
+            EXPECT_EQ(v()->speed_x, facing ? c.speed_x : -c.speed_x);
+            EXPECT_EQ(v()->accel_x, facing ? c.accel_x : -c.accel_x);
+            EXPECT_EQ(v()->speed_y, c.speed_y);
+            EXPECT_EQ(v()->accel_y, c.accel_y);
+            EXPECT_EQ(v()->animation_bank, 2);
+            EXPECT_EQ(v()->animation_number, c.animation);
+        }
+    }
+}
+
+// The shots' rows by strength: the life, speed_x by the facing (the air shots also speed_y) and
+// the hits (health) of the super shots; the other two have none.
+TEST_F(Fighter14, TheShotsTakeTheirLifeSpeedsAndHitsByStrength) {
+    struct Case {
+        uint32_t kind;
+        uint8_t strength;
+        int16_t life, hits;
+        int32_t speed_x, speed_y;
+    };
+    const Case cases[] = {
+        {139, 0, 56, 0, 0x40000, 0},        {139, 1, 72, 0, 0x50000, 0},
+        {139, 2, 88, 0, 0x60000, 0},        {140, 0, 72, 2, 0x60000, 0},
+        {140, 1, 88, 3, 0x60000, 0},        {140, 2, 104, 4, 0x60000, 0},
+        {141, 0, 56, 0, 0x30000, -0x20000}, {141, 1, 72, 0, 0x3C000, -0x28000},
+        {141, 2, 88, 0, 0x48000, -0x30000}, {142, 0, 72, 1, 0x48000, -0x30000},
+        {142, 1, 88, 2, 0x48000, -0x30000}, {142, 2, 104, 3, 0x48000, -0x30000},
+    };
+    for (const Case& c : cases) {
+        for (uint8_t facing = 0; facing < 2; ++facing) {
+            SCOPED_TRACE(testing::Message()
+                         << c.kind << " strength " << int(c.strength) << " facing right " << int(facing));
+            fresh();
+            v()->faces_right = facing;
+            v()->attack_strength = c.strength;
+            Fighter* shot = fighter14_spawn_shot(f14(), c.kind);
+            ASSERT_NE(shot, nullptr);
+            run_shot(shot); // the init
+            const FighterView* s = view(shot);
+            EXPECT_EQ(s->action_timer, c.life);
+            EXPECT_EQ(s->health, c.hits);
+            EXPECT_EQ(s->health_shown, c.hits);
+            EXPECT_EQ(s->speed_x, facing ? c.speed_x : -c.speed_x);
+            EXPECT_EQ(s->speed_y, c.speed_y);
+            EXPECT_EQ(s->faces_right, facing);
+        }
+    }
+}
+
+// A shot that really hits the opponent (the frame's shot resolution) ends with its hit animation;
+// a super shot first hits its health + 1 times, pausing between the hits.
+TEST_F(Fighter14, AShotThatHitsTheOpponentEndsWithItsHitAnimation) {
+    struct Case {
+        uint32_t kind;
+        uint8_t strength;
+        int hits, hit_animation;
+    };
+    const Case cases[] = {{139, 0, 1, 9}, {140, 0, 3, 14}, {141, 1, 1, 10}, {142, 0, 2, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " strength " << int(c.strength));
+        KitFighter k = fighter14();
+        for (KitAnimation& a : k.boxed_animations)
+            for (KitFrame& f : a.frames)
+                f.attack = 1;
+        k.box_sets = 9; // the shots' sets 0 to 8
+        kit_reset();
+        kit_module_begin();
+        load(k);
+        kit_module_screen(-192, 400);
+        // An opponent with a hurt box on every frame.
+        KitFighter target = kit_fighter_standard(12);
+        target.hurt_sets.push_back(target.hurt_sets[0]);
+        for (auto& bank : target.banks)
+            for (KitAnimation& a : bank)
+                for (KitFrame& f : a.frames)
+                    f.hurt_set = 1;
+        obj_fighter_reset(1);
+        kit_load_fighter(1, target);
+        v()->attack_strength = c.strength;
+        Fighter* shot = fighter14_spawn_shot(f14(), c.kind);
+        ASSERT_NE(shot, nullptr);
+        run_shot(shot); // the init
+        view(shot)->speed_x = 0;
+        view(shot)->speed_y = 0;
+        int hits = 0, frames = 0;
+        while (view(shot)->state[0] == 1 && frames < 200) {
+            // The opponent stands under the shot's attack box, ready to be hit again.
+            fighter_set_levels(record(1), 1, 0, 0, 0);
+            anim_set_fighter(record(1), 0, 0);
+            fighter(1)->collides = 1;
+            fighter(1)->x_fixed = view(shot)->x_fixed + (30 << 16);
+            fighter(1)->y_fixed = view(shot)->y_fixed;
+            fighter(1)->health = 10000;
+            fighter(1)->invulnerable = 0;
+            fighter(1)->invulnerable_time = 0;
+            hit_resolve_shots();
+            hits += fighter(1)->health < 10000;
+            run_shot(shot);
+            ++frames;
+        }
+        EXPECT_EQ(hits, c.hits);
+        EXPECT_EQ(view(shot)->action_timer_2, 0) << "not expired";
+        run_shot(shot);
+        EXPECT_EQ(view(shot)->frame_model, 300 + c.hit_animation);
+    }
+}
+
 // Move 6 starts from its five presses in order with the top gauge; the dash that is guarded falls
 // back with its own animation; one that meets nothing ends when its count of 48 runs out; a count
 // a state carried as 0 ends at once.
@@ -380,6 +588,29 @@ TEST_F(Fighter14, TheBindingDashStartsFromItsPressesAndEndsGuardedOrRunOut) {
         EXPECT_EQ(frames, c.frames);
         EXPECT_EQ(v()->state[3], c.r3);
         EXPECT_EQ(v()->frame_model, c.connected == 255 ? 232 : 233) << "29 + 3 guarded, + 4 run out";
+    }
+}
+
+// The bind of move 6 (step 4) holds the opponent beside the fighter until fighter14_count runs
+// out; a count a state carried as 0, or one of 1, lets go on the first frame.
+TEST_F(Fighter14, TheBindEndsAtACountOfOneOrBelow) {
+    for (uint8_t count : {10, 1, 0}) {
+        SCOPED_TRACE(int(count));
+        load(fighter14());
+        start_move(8, 6, 2, 4);
+        anim_set_fighter(f14(), 2, 30);
+        v()->fighter14_illusion = 29;
+        v()->fighter14_beside = 64 << 16;
+        v()->fighter14_count = count;
+        v()->airborne = 1;
+        v()->y_fixed = 30 << 16;
+        const int frames = while_step(4, 100);
+        EXPECT_EQ(frames, count > 1 ? count : 1);
+        EXPECT_EQ(v()->state[3], 5);
+        EXPECT_EQ(v()->airborne, 0);
+        EXPECT_EQ(v()->animation_number, 31u) << "the base + 2";
+        EXPECT_EQ(v()->x_fixed, fighter(1)->x_fixed - (64 << 16)) << "beside the opponent";
+        EXPECT_EQ(fighter(1)->y_fixed, v()->y_fixed) << "the opponent held at the fighter's height";
     }
 }
 
@@ -433,16 +664,20 @@ TEST_F(Fighter14, TheCrossingDashTurnsPast384AndRisesByTheHeldDirection) {
     }
 }
 
-// An expired shot (its life out) ends with its expired animation, one that hits with the other.
+// An expired shot (its life out) ends with its expired animation, one that hits with the other;
+// the end is drawn at the fighter's scale, x 0.8 for kinds 139, 141 and 142 (142 ends as 141).
 TEST_F(Fighter14, ExpiredShotsEndWithTheirExpiredAnimationAndHitsWithTheOther) {
     const struct {
         uint32_t kind;
         int expired, hit;
-    } cases[] = {{139, 19, 9}, {140, 20, 14}, {141, 21, 10}, {142, 21, 10}};
+        float end_scale;
+    } cases[] = {{139, 19, 9, 0.8f}, {140, 20, 14, 1.0f}, {141, 21, 10, 0.8f}, {142, 21, 10, 0.8f}};
     for (const auto& c : cases) {
         for (int expired = 0; expired < 2; ++expired) {
             SCOPED_TRACE(testing::Message() << c.kind << (expired ? " expired" : " hit"));
             fresh();
+            v()->scale[0] = 1.5f;
+            v()->scale[1] = 1.25f;
             v()->attack_strength = 0;
             Fighter* shot = fighter14_spawn_shot(f14(), c.kind);
             ASSERT_NE(shot, nullptr);
@@ -458,6 +693,8 @@ TEST_F(Fighter14, ExpiredShotsEndWithTheirExpiredAnimationAndHitsWithTheOther) {
                 run_shot(shot);
             run_shot(shot);
             EXPECT_EQ(view(shot)->frame_model, 300 + (expired ? c.expired : c.hit));
+            EXPECT_FLOAT_EQ(view(shot)->scale[0], 1.5f * c.end_scale);
+            EXPECT_FLOAT_EQ(view(shot)->scale[1], 1.25f * c.end_scale);
             EXPECT_EQ(v()->projectiles, 0) << "the count given back";
         }
     }
@@ -587,13 +824,16 @@ TEST_F(Fighter14, MovesAndPiecesPastTheirTablesRunNothing) {
         EXPECT_EQ(v()->state[3], 0);
         EXPECT_EQ(v()->x_fixed, x);
     }
-    EXPECT_LE(log.count("fighter 14's moves has no entry"), 1);
-    Object* piece = fighter14_spawn_piece(f14(), 5, 0);
-    ASSERT_NE(piece, nullptr);
-    run_object(piece);
-    run_object(piece);
-    EXPECT_EQ(ov(piece)->substate, 1) << "past its init, no main";
-    EXPECT_LE(log.count("fighter 14's piece kinds has no entry"), 1);
+    EXPECT_EQ(log.count("fighter 14's moves has no entry"), 1) << "two moves past the directory, one line";
+    for (uint8_t kind : {5, 9}) {
+        SCOPED_TRACE(int(kind));
+        Object* piece = fighter14_spawn_piece(f14(), kind, 0);
+        ASSERT_NE(piece, nullptr);
+        run_object(piece);
+        run_object(piece);
+        EXPECT_EQ(ov(piece)->substate, 1) << "past its init, no main";
+    }
+    EXPECT_EQ(log.count("fighter 14's piece kinds has no entry"), 1) << "two pieces without steps, one line";
 }
 
 // The grab's dive rebounds when its count runs out; a count a state carried as 0 rebounds at once.
@@ -631,6 +871,163 @@ TEST_F(Fighter14, TheIntroAddsFourFollowersAndDrawsAtEachCue) {
     }
     EXPECT_EQ(v()->state[1], 0) << "the intro ended";
     EXPECT_EQ(draws, 2) << "one a cue";
+}
+
+// Move 9, the air shot super: the speeds cut to an eighth, the gauge paid, the flash at the frame
+// mark; at the cue the shot (kind 142, counted once) and the recoil backward; the landing plays
+// (2, 58).
+TEST_F(Fighter14, TheAirSuperShotHangsFlashesThenRecoilsAndLands) {
+    for (uint8_t strength = 0; strength < 3; ++strength) {
+        for (uint8_t facing = 0; facing < 2; ++facing) {
+            SCOPED_TRACE(testing::Message() << "level " << int(strength) << " facing right " << int(facing));
+            KitFighter k = fighter14();
+            for (int n = 54; n <= 56; ++n) {
+                k.banks[2][size_t(n)] = kit_animations(1, 6, 2, 200 + n)[0];
+                k.banks[2][size_t(n)].frames[1].mark = 1;
+                k.banks[2][size_t(n)].frames[3].cue = 1;
+            }
+            kit_reset();
+            kit_module_begin();
+            load(k);
+            kit_module_screen(-192, 400);
+            v()->meter = 168;
+            v()->faces_right = facing;
+            v()->airborne = 1;
+            v()->y_fixed = 100 << 16;
+            v()->speed_x = 0x28000;
+            v()->accel_x = -0x800;
+            v()->speed_y = -0x10009;
+            v()->accel_y = -0x4000;
+            start_move(8, 9, strength);
+            step();
+            EXPECT_EQ(v()->speed_x, 0x5000);
+            EXPECT_EQ(v()->accel_x, -0x100);
+            EXPECT_EQ(v()->speed_y, -0x2001) << "toward zero";
+            EXPECT_EQ(v()->accel_y, -0x800);
+            EXPECT_EQ(v()->meter, 168 - 56 * (strength + 1));
+            EXPECT_EQ(v()->animation_number, 54u + strength);
+            int flashed = 0, frames = 0;
+            while (v()->state[3] < 4 && frames < 40) {
+                step();
+                flashed |= v()->super_flash;
+                ++frames;
+            }
+            EXPECT_EQ(flashed, 1);
+            EXPECT_EQ(v()->super_flash, 0) << "the flash ended before the shot";
+            ASSERT_EQ(v()->state[3], 4);
+            EXPECT_EQ(v()->speed_x, facing ? -0x10000 : 0x10000) << "backward";
+            EXPECT_EQ(v()->accel_x, facing ? 0x400 : -0x400);
+            EXPECT_EQ(v()->speed_y, 0x38000);
+            EXPECT_EQ(v()->accel_y, -0x3000);
+            EXPECT_EQ(shots(142).size(), 1u);
+            EXPECT_EQ(v()->projectiles, 1);
+            while_step(4, 200);
+            EXPECT_EQ(v()->state[3], 5);
+            EXPECT_EQ(v()->animation_number, 58u);
+            EXPECT_EQ(v()->airborne, 0);
+        }
+    }
+}
+
+// The win pose plays animation 44 + win_pose_draw mod 6 and adds followers 4 to 7; draw 3 floats
+// up once its animation has ended (48 frames at 1.25 slowing by 0.0234375) and then hangs where it
+// got to. A byte of 9 plays draw 3's picture but, not being draw 3, does not float.
+TEST_F(Fighter14, TheWinPoseByItsDrawAndDrawThreesFloat) {
+    struct Case {
+        uint8_t draw;
+        uint32_t animation;
+        int floats;
+    };
+    const Case cases[] = {{0, 44, 0}, {1, 45, 0}, {2, 46, 0}, {3, 47, 1}, {4, 48, 0}, {5, 49, 0}, {9, 47, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.draw));
+        KitFighter k = fighter14();
+        for (int n = 44; n < 50; ++n)
+            k.banks[0][size_t(n)].loop_to = -1; // the win animations end
+        load(k);
+        fighter14_setup(f14());
+        fighter_set_levels(f14(), 1, 4, 0, 2);
+        v()->win_pose_draw = c.draw;
+        v()->speed_x = 0x10000;
+        v()->speed_y = 0x10000;
+        const size_t before = objects_of_kind(FOLLOWER).size();
+        fighter14_win_pose(f14());
+        EXPECT_EQ(v()->state[3], 3);
+        EXPECT_EQ(v()->animation_bank, 0);
+        EXPECT_EQ(v()->animation_number, c.animation);
+        EXPECT_EQ(v()->speed_x, 0);
+        EXPECT_EQ(v()->speed_y, 0);
+        EXPECT_EQ(v()->fighter14_stage, 0);
+        EXPECT_EQ(objects_of_kind(FOLLOWER).size(), before + 4) << "followers 4 to 7";
+        int before_float = 0;
+        while (!v()->animation_flags && before_float < 50) {
+            fighter14_win_pose(f14());
+            ++before_float;
+        }
+        ASSERT_LT(before_float, 50) << "the animation ended";
+        EXPECT_EQ(v()->y_fixed, 0) << "on the floor until then";
+        int floating = 0;
+        while (v()->fighter14_stage < 2 && floating < 100) {
+            fighter14_win_pose(f14());
+            ++floating;
+            if (!c.floats) break;
+        }
+        if (!c.floats) {
+            EXPECT_EQ(v()->fighter14_stage, 0);
+            EXPECT_EQ(v()->y_fixed, 0);
+            EXPECT_EQ(v()->speed_y, 0);
+            continue;
+        }
+        EXPECT_EQ(floating, 49) << "the frame it starts, then 48";
+        EXPECT_GT(v()->y_fixed, 0);
+        const int32_t top = v()->y_fixed;
+        for (int i = 0; i < 20; ++i)
+            fighter14_win_pose(f14());
+        EXPECT_EQ(v()->y_fixed, top) << "it hangs";
+        EXPECT_EQ(v()->fighter14_stage, 2);
+    }
+}
+
+// A follower whose circle pointer lies outside the game's constant tables holds the middle point
+// (the pointer is not kept), and so does one whose first point lies past its circle table (logged
+// once for both followers).
+TEST_F(Fighter14, CircleFollowersHoldTheMiddleForACircleOutsideTheTablesOrAPointPastIt) {
+    const uint8_t* points = game_table_fighter14_aura_circle_points();
+    const uint16_t past = uint16_t((game_table_size(points) / 6 + 2) * 4);
+    static uint8_t outside[64];
+    memset(outside, 4, sizeof outside);
+    struct Case {
+        const char* name;
+        const uint8_t* circle;
+        uint16_t point;
+        int kept;
+    };
+    const Case cases[] = {{"a circle outside the tables", outside, 0, 0},
+                          {"a point past the circle", points, past, 1},
+                          {"another point past the circle", points, uint16_t(past + 40), 1}};
+    LogWatch log("fighter 14 circles");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> entries(128, 0);
+        const int32_t x = 20 << 16, y = 60 << 16;
+        const uint16_t mask = 0xFFFF;
+        memcpy(&entries[0], &x, 4);
+        memcpy(&entries[4], &y, 4);
+        memcpy(&entries[8], &c.point, 2);
+        memcpy(&entries[16], &c.circle, 8);
+        memcpy(&entries[26], &mask, 2);
+        ASSERT_EQ(kit_fill_table("fighter14_aura_circles", entries.data(), entries.size()), 1);
+        Object* o = follower_on(2, 0);
+        v()->faces_right = 0;
+        for (int frame = 0; frame < 3; ++frame) {
+            run_object(o);
+            EXPECT_EQ(whole(int32_t(ov(o)->place_x)) - whole(v()->x_fixed), 20);
+            EXPECT_EQ(whole(int32_t(ov(o)->place_y)) - whole(v()->y_fixed), 60);
+        }
+        EXPECT_EQ(ov(o)->aura_circle != nullptr, c.kept != 0);
+        EXPECT_EQ(ov(o)->aura_point, c.point) << "no point read, none passed";
+    }
+    EXPECT_EQ(log.count("fighter 14's follower circles has no entry"), 1);
 }
 
 } // namespace

@@ -183,6 +183,68 @@ TEST_F(Fighter46, TheFivePressSuperStartsWhereTheSupersPermissionRefusesAndReset
     EXPECT_NE(memcmp(fighter_move_record(f46(), 13), &zero, sizeof zero), 0) << "no reset";
 }
 
+// Super 12's forward press is read by position (toward the opponent), not by the fighter's own
+// facing: with the fighter facing away from its opponent, the press toward the opponent starts
+// the super (which then faces the opponent) and the press the fighter faces does not.
+TEST_F(Fighter46, TheFivePressSupersForwardIsTowardTheOpponentWhicheverWayTheFighterFaces) {
+    // A pad word's six button words as the engine makes them, mirrored (4 and 8 swapped when one
+    // of them is held) for a record read toward the right.
+    auto words_of = [](uint16_t held, uint16_t before, uint16_t pressed_before, int mirror, uint32_t* out) {
+        auto m = [mirror](uint16_t w) {
+            const uint16_t h = w & 0xC;
+            return mirror && (h == 4 || h == 8) ? uint16_t(w ^ 0xC) : w;
+        };
+        const uint16_t words[6] = {m(held),
+                                   m(before),
+                                   m(uint16_t(held & ~before)),
+                                   m(pressed_before),
+                                   m(uint16_t(before & ~held)),
+                                   uint16_t(m(held) ^ m(before))};
+        memcpy(out, words, sizeof words);
+    };
+    enum : uint16_t { PAD_LEFT = 4, PAD_RIGHT = 8 };
+    struct Case {
+        const char* name;
+        uint8_t faces_right, opponent_on_right;
+        uint16_t press;
+        int starts;
+    };
+    const Case cases[] = {
+        {"facing left, the opponent right: right", 0, 1, PAD_RIGHT, 1},
+        {"facing left, the opponent right: left", 0, 1, PAD_LEFT, 0},
+        {"facing right, the opponent left: left", 1, 0, PAD_LEFT, 1},
+        {"facing right, the opponent left: right", 1, 0, PAD_RIGHT, 0},
+        {"facing the opponent on the right: right", 1, 1, PAD_RIGHT, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load(fighter46());
+        v()->groove = 0;
+        v()->meter = 168;
+        v()->move_number = 0xFFFF;
+        v()->faces_right = c.faces_right;
+        v()->opponent_on_right = c.opponent_on_right;
+        const std::vector<uint16_t> pad = {LIGHT_PUNCH, 0,          LIGHT_PUNCH, 0,           c.press,
+                                           0,           LIGHT_KICK, 0,           HEAVY_PUNCH, 0};
+        uint16_t before = 0, pressed_before = 0;
+        for (uint16_t w : pad) {
+            words_of(w, before, pressed_before, 0, v()->pad_buttons);
+            words_of(w, before, pressed_before, c.faces_right, v()->buttons);
+            words_of(w, before, pressed_before, c.opponent_on_right, v()->buttons_by_position);
+            v()->held_for_moves = uint16_t(v()->buttons[0]);
+            pressed_before = uint16_t(w & ~before);
+            before = w;
+            fighter46_command_check(f46());
+            if (v()->state[2] == 8) break;
+        }
+        EXPECT_EQ(v()->state[2], c.starts ? 8 : 0);
+        EXPECT_EQ(v()->move_number, c.starts ? 12 : 0xFFFF);
+        if (c.starts) {
+            EXPECT_EQ(v()->faces_right, c.opponent_on_right) << "turned to the opponent";
+        }
+    }
+}
+
 // Move 1's charge by the frames the punch is held in its step 2: a level every 25 frames of the
 // count (the release frame counts too), the third refused as a forced release.
 TEST_F(Fighter46, TheChargeRisesEvery25FramesAndReleasesItselfAt75) {
