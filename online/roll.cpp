@@ -10,11 +10,13 @@
 #include "runtime/objects.h"
 #include "runtime/records.h"
 #include "runtime/state.h"
+#include "runtime/state_pointers.h"
 #include "base/log.h"
 #include "base/run_words.h"
 #include "sound/snd_glue.h"
 
 #include <windows.h>
+#include <algorithm>
 #include <emmintrin.h>
 #include <stdlib.h>
 #include <string.h>
@@ -305,14 +307,78 @@ void roll_zero_ranges(uint32_t page, uint8_t* copy) {
 
 // ---------------------------------------------------------------- keeping and restoring
 
+// The checksum reads every host-pointer word as its save-state tag: the two players' programs
+// place their game memory and constant image where each process finds room, so the pointers'
+// values differ between them where the states agree. The words' offsets, in address order.
+static uint32_t* g_pointer_words;
+static uint32_t g_pointer_count, g_pointer_room, g_pointer_lost;
+
+static void note_pointer_word(uint64_t* word, void*) {
+    if (g_pointer_count == g_pointer_room) {
+        const uint32_t room = g_pointer_room ? 2 * g_pointer_room : 16384;
+        uint32_t* grown = static_cast<uint32_t*>(realloc(g_pointer_words, sizeof(uint32_t) * room));
+        if (!grown) {
+            g_pointer_lost = 1;
+            return;
+        }
+        g_pointer_words = grown;
+        g_pointer_room = room;
+    }
+    g_pointer_words[g_pointer_count++] = uint32_t(reinterpret_cast<uint8_t*>(word) - gmem_base());
+}
+
+// The pointer words as memory holds them now (the kept state just taken). 0 on no memory.
+static int find_pointer_words(void) {
+    g_pointer_count = 0;
+    g_pointer_lost = 0;
+    gmem_walk_host_pointers(note_pointer_word, nullptr);
+    if (g_pointer_lost) return 0;
+    std::sort(g_pointer_words, g_pointer_words + g_pointer_count);
+    return 1;
+}
+
+// The eight bytes at offset, read from the pages (a word may cross into the next page).
+static uint64_t word_at(PageNode* const* pages, uint32_t offset) {
+    uint8_t bytes[8];
+    for (uint32_t i = 0; i < 8; ++i) {
+        const uint32_t at = offset + i;
+        bytes[i] = at < GMEM_COMMITTED ? pages[at / GMEM_PAGE]->bytes[at % GMEM_PAGE] : 0;
+    }
+    uint64_t w;
+    memcpy(&w, bytes, 8);
+    return w;
+}
+
 static uint64_t pages_checksum(PageNode* const* pages) {
+    static int logged;
+    if (!find_pointer_words()) {
+        g_pointer_count = 0;
+        if (!logged++)
+            log_line("rollback: no memory for the checksum's pointer words: it reads them as they are");
+    }
     uint64_t h = ROLL_HASH_SEED;
     static uint8_t copy[GMEM_PAGE];
+    uint32_t next = 0; // the first pointer word that ends past this page's start
     for (uint32_t p = 0; p < GMEM_PAGES; ++p) {
-        const uint8_t* bytes = pages[p]->bytes;
+        const uint32_t start = p * GMEM_PAGE, stop = start + GMEM_PAGE;
+        while (next < g_pointer_count && g_pointer_words[next] + 8 <= start)
+            ++next;
         if (roll_side.in_use && roll_side.page_class[p] == 2) continue;
-        if (roll_side.in_use && roll_side.has_clear[p]) {
+        const uint8_t* bytes = pages[p]->bytes;
+        if (next < g_pointer_count && g_pointer_words[next] < stop) {
             memcpy(copy, bytes, GMEM_PAGE);
+            for (uint32_t i = next; i < g_pointer_count && g_pointer_words[i] < stop; ++i) {
+                const uint32_t at = g_pointer_words[i];
+                const uint64_t tag = state_pointer_tag(word_at(pages, at));
+                uint8_t tag_bytes[8];
+                memcpy(tag_bytes, &tag, 8);
+                for (uint32_t b = 0; b < 8; ++b)
+                    if (at + b >= start && at + b < stop) copy[at + b - start] = tag_bytes[b];
+            }
+            bytes = copy;
+        }
+        if (roll_side.in_use && roll_side.has_clear[p]) {
+            if (bytes != copy) memcpy(copy, bytes, GMEM_PAGE);
             roll_zero_ranges(p, copy);
             bytes = copy;
         }

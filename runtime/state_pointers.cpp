@@ -138,6 +138,12 @@ static uint64_t tag_of(uint64_t pointer, int* ok) {
     return pointer;
 }
 
+uint64_t state_pointer_tag(uint64_t word) {
+    if (word < STATE_POINTER_MIN) return word;
+    int ok;
+    return tag_of(word, &ok);
+}
+
 struct Count {
     uint8_t* image;
     int count;

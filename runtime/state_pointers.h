@@ -33,6 +33,10 @@ void gmem_walk_host_pointers(GmemPointerVisit visit, void* context);
 // The same walk over a copy of GameMemory at image (GMEM_COMMITTED bytes).
 void state_walk_image_pointers(uint8_t* image, GmemPointerVisit visit, void* context);
 
+// The tag a pointer word is saved as; a word below STATE_POINTER_MIN or outside both ranges
+// comes back as it is.
+uint64_t state_pointer_tag(uint64_t word);
+
 // Replaces every pointer word by its tag. Refused (logged, nothing changed) when any word of
 // STATE_POINTER_MIN or more points outside the block's records and the constant image.
 int gmem_tag_pointers(void);

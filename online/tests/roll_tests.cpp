@@ -5,6 +5,7 @@
 #include "runtime/gmem.h"
 #include "runtime/objects.h"
 #include "runtime/records.h"
+#include "runtime/state_pointers.h"
 #include "runtime/runtime_hooks.h"
 #include "runtime/tests/gmem_test_support.h"
 #include "runtime/tests/state_test_game.h"
@@ -261,6 +262,39 @@ TEST_F(Kept, TheChecksumEqualsForEqualStatesAndSkipsTheSidePoolsWholePages) {
     // A whole page of the side pool lies in the changed span: the check is the same only if it
     // skips the whole pages and zeroes the partly covered ranges.
     EXPECT_EQ(first, second);
+}
+
+// Two players' programs place game memory and the constant image where each process finds
+// room: the checksum must read a pointer by where it points, so that equal states agree.
+TEST_F(Kept, TheChecksumReadsAPointerByWhereItPointsNotByItsAddress) {
+    uint8_t* object = gmem_object(7);
+    uint8_t* plain = gmem_object(7) + 0x30; // no pointer word of the object
+    uint64_t link;
+    memcpy(&link, object + 0x08, 8);
+    auto checksum_with = [&](uint8_t* at, uint64_t word) {
+        memcpy(at, &word, 8);
+        uint64_t sum = 0;
+        void* key = roll_keep_state(1, &sum);
+        EXPECT_NE(key, nullptr);
+        roll_free_state(key);
+        return sum;
+    };
+    const uint64_t block = uint64_t(uintptr_t(gmem_base())), image = uint64_t(uintptr_t(gmem_const_image()));
+    struct Case {
+        const char* what;
+        uint64_t pointer, tag;
+    } cases[] = {{"into game memory", block + 0x1D190, STATE_TAG_BLOCK | 0x1D190},
+                 {"into the constant image", image + 0x40, STATE_TAG_IMAGE | 0x40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The same place, as this process's pointer and as the other process's would read.
+        EXPECT_EQ(checksum_with(object + 0x08, c.pointer), checksum_with(object + 0x08, c.tag));
+        EXPECT_NE(checksum_with(object + 0x08, c.pointer), checksum_with(object + 0x08, c.pointer + 8));
+        // A word that holds no pointer is read as it is.
+        EXPECT_NE(checksum_with(plain, c.pointer), checksum_with(plain, c.tag));
+        memset(plain, 0, 8);
+    }
+    memcpy(object + 0x08, &link, 8);
 }
 
 TEST_F(Kept, TheSidePoolKeepsItsLiveBytesAcrossARestoreOfItsGenerationAndIsResetAcrossAnother) {
