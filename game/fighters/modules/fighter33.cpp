@@ -41,7 +41,7 @@ uint32_t strength(Fighter* fighter) {
 // The lists the taunt-ending matcher reads end in the direction that wants the taunt and one
 // word more, which it does not read.
 const uint16_t taunt_super_command[] = {
-    DOWN, DOWN, DOWN_FORWARD, FORWARD, DOWN, DOWN_FORWARD, STEP_THEN_BUTTON | FORWARD, DOWN};
+    DOWN, DOWN_FORWARD, FORWARD, DOWN, DOWN_FORWARD, STEP_THEN_BUTTON | FORWARD, DOWN};
 const uint16_t dash_forward_command[] = {DOWN, DOWN_FORWARD, STEP_THEN_BUTTON | FORWARD, DOWN};
 const uint16_t dash_back_command[] = {DOWN, DOWN_BACK, STEP_THEN_BUTTON | BACK, BACK};
 const uint16_t volley_command[] = {DOWN,   DOWN_FORWARD, FORWARD, DOWN, STEP_THEN_BUTTON | DOWN_FORWARD,

@@ -1,6 +1,10 @@
 // The descriptor table (each row its fighter's module row), the dispatchers' fall-backs and the
 // shared slot routines.
+#include "game/fighters/modules/fighter15.h"
+#include "game/fighters/modules/fighter17.h"
+#include "game/fighters/modules/fighter29.h"
 #include "game/fighters/modules/module_list.h"
+#include "game/fighters/modules/module_steps.h"
 #include "game/fighters/modules/tests/module_log_watch.h"
 #include "game/fighters/tests/fighter_fixture.h"
 #include "runtime/objects.h"
@@ -44,6 +48,60 @@ TEST(FighterDescriptors, EveryRowIsItsModulesWithNoNullWhereARoutineIsOwed) {
     }
     EXPECT_EQ(fighter_descriptors[0]->setup, fighter_slot_empty);
     EXPECT_EQ(fighter_descriptors[44]->cpu_special_steps, fighter_descriptors[44]->special_steps);
+}
+
+// The routines rows share: slot 0 is the empty routine for 0, 5, 12, 21, 32 and 33, fighter 2's
+// for 2, 6 and 22, fighter 15's for 1, 15, 34 and 37 and fighter 29's for 28 and 29; slot 4 is
+// fighter 17's for 17 and 31. Every other fighter's slot 0, and every slot 4 that is neither a
+// shared start nor fighter 17's, is its own, found in no other row.
+TEST(FighterDescriptors, TheSharedSetupsAndJumpAttackStartsAreTheirGroupsAndNoOthers) {
+    struct Group {
+        const char* name;
+        FighterRoutine routine;
+        std::vector<int> fighters;
+    };
+    const Group setups[] = {
+        {"the empty routine", fighter_slot_empty, {0, 5, 12, 21, 32, 33}},
+        {"fighter 2's", fighter02_setup, {2, 6, 22}},
+        {"fighter 15's", fighter15_setup, {1, 15, 34, 37}},
+        {"fighter 29's", fighter29_setup, {28, 29}},
+    };
+    const Group starts[] = {
+        {"the shared start", fighter_start_normal_attack,
+         std::vector<int>(std::begin(NORMAL_START), std::end(NORMAL_START))},
+        {"the grounding start", fighter_start_normal_attack_grounding, {6, 32}},
+        {"fighter 17's", fighter17_jump_attack_start, {17, 31}},
+    };
+    struct Slot {
+        const char* name;
+        FighterRoutine FighterDescriptor::*slot;
+        const Group* groups;
+        size_t count;
+    };
+    const Slot slots[] = {
+        {"setup", &FighterDescriptor::setup, setups, std::size(setups)},
+        {"jump_attack_start", &FighterDescriptor::jump_attack_start, starts, std::size(starts)}};
+    for (const Slot& s : slots) {
+        SCOPED_TRACE(s.name);
+        for (int c = 0; c < int(FIGHTER_CHARACTERS); ++c) {
+            const FighterRoutine routine = fighter_descriptors[c]->*s.slot;
+            const Group* group = nullptr;
+            for (size_t g = 0; g < s.count; ++g)
+                if (std::count(s.groups[g].fighters.begin(), s.groups[g].fighters.end(), c))
+                    group = &s.groups[g];
+            if (group) {
+                EXPECT_EQ(routine, group->routine) << "fighter " << c << " has " << group->name;
+                continue;
+            }
+            for (size_t g = 0; g < s.count; ++g)
+                EXPECT_NE(routine, s.groups[g].routine) << "fighter " << c << " has not " << s.groups[g].name;
+            for (int other = 0; other < int(FIGHTER_CHARACTERS); ++other)
+                if (other != c) {
+                    EXPECT_NE(fighter_descriptors[other]->*s.slot, routine)
+                        << "fighter " << c << "'s own routine is also fighter " << other << "'s";
+                }
+        }
+    }
 }
 
 // Spies in a test table: which slot ran.

@@ -266,13 +266,43 @@ TEST_F(Fighter20, TheWallDiveLeapsTowardItsPointAtMostSevenAFrame) {
         EXPECT_EQ(v()->fighter20_timer, 50);
         EXPECT_EQ(v()->animation_number, 38u);
     }
-    // The way bits (the command leaves them 0): bit 4 turns a fighter facing left to the right.
-    start_move(7, 8, 0);
-    v()->faces_right = 0;
-    v()->fighter20_comet_way = 4;
-    step();
-    EXPECT_EQ(v()->faces_right, 1);
-    EXPECT_EQ(v()->animation_number, 40u);
+    // The way bits (the command leaves them 0, so only a row that sets the byte reaches them):
+    // bit 4 turns a fighter facing left to the right, aims at 448 and negates the speed; bit 8
+    // turns one facing right to the left and aims at 832; either takes animation 40 + strength,
+    // and the mirroring then follows the new facing. A bit for the other facing changes nothing.
+    // At 100 the point 832 is 92 pixels ahead (4.3125) and 448 out of reach (7.0); at -100 the
+    // other way round.
+    struct Way {
+        const char* name;
+        uint8_t faces_right, way, strength;
+        int32_t x;
+        uint8_t turned_right;
+        uint32_t animation;
+        int32_t speed;
+    };
+    const Way ways[] = {
+        {"bit 4 facing left", 0, 4, 0, -100, 1, 40, 0x45000},
+        {"bit 4 facing left, heavy", 0, 4, 2, -100, 1, 42, 0x45000},
+        {"bit 8 facing right", 1, 8, 0, 100, 0, 40, -0x45000},
+        {"bit 8 facing right, medium", 1, 8, 1, 100, 0, 41, -0x45000},
+        {"both bits facing left", 0, 12, 0, -100, 1, 40, 0x45000},
+        {"both bits facing right", 1, 12, 0, 100, 0, 40, -0x45000},
+        {"bit 4 facing right: the plain leap", 1, 4, 0, 100, 1, 37, -0x70000},
+        {"bit 8 facing left: the plain leap", 0, 8, 0, -100, 0, 37, 0x70000},
+    };
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.name);
+        start_move(7, 8, w.strength);
+        v()->faces_right = w.faces_right;
+        v()->x_fixed = w.x * 0x10000;
+        v()->fighter20_comet_way = w.way;
+        step();
+        EXPECT_EQ(v()->faces_right, w.turned_right);
+        EXPECT_EQ(v()->animation_number, w.animation);
+        EXPECT_EQ(v()->speed_x, w.speed);
+        EXPECT_EQ(v()->speed_y, 0x90000);
+        EXPECT_EQ(v()->fighter20_timer, 50);
+    }
 }
 
 TEST_F(Fighter20, TheWallDiveFlightHasACeilingCountsItsUncuedFramesDivesFromAWallAndDrops) {

@@ -75,6 +75,10 @@ TEST_F(Fighter32, TheModuleIsRegisteredForItsRowAndItsTwoKinds) {
     EXPECT_NE(ObjectKindTable[HITTER_KIND], nullptr);
 }
 
+// The matcher counts the frames a pair stays held after the frame it went down on: at least 60
+// (30 in a custom combo), then each of 120, 240, 480, 960, 1440, 1920, 2400, 2880 and 3360 (each
+// halved in a custom combo) that the count passes adds one to the strength, 0 to 9. counted(n)
+// feeds the n + 1 frames that make a count of n.
 TEST_F(Fighter32, HeldPairsStartByHowLongTheyWereHeldHalvedInACustomCombo) {
     struct Case {
         const char* name;
@@ -84,7 +88,21 @@ TEST_F(Fighter32, HeldPairsStartByHowLongTheyWereHeldHalvedInACustomCombo) {
         uint16_t move; // 0xFFFF: nothing starts
         uint8_t strength;
     };
+    const uint16_t punches = LIGHT_PUNCH | MEDIUM_PUNCH;
+    auto counted = [](int n) { return n + 1; };
     const Case cases[] = {
+        {"a count of 59: short of the least hold", punches, counted(59), 0, 0xFFFF, 0},
+        {"a count of 60: the least hold, strength 0", punches, counted(60), 0, 5, 0},
+        {"a count of 120: still strength 0", punches, counted(120), 0, 5, 0},
+        {"a count of 121: past 120, strength 1", punches, counted(121), 0, 5, 1},
+        {"a count of 3360: strength 8", punches, counted(3360), 0, 5, 8},
+        {"a count of 3361: past 3360, strength 9", punches, counted(3361), 0, 5, 9},
+        {"custom combo, a count of 29: short of its least hold", punches, counted(29), 1, 0xFFFF, 0},
+        {"custom combo, a count of 30: its least hold", punches, counted(30), 1, 5, 0},
+        {"custom combo, a count of 60: still strength 0", punches, counted(60), 1, 5, 0},
+        {"custom combo, a count of 61: past 60, strength 1", punches, counted(61), 1, 5, 1},
+        {"custom combo, a count of 1680: strength 8", punches, counted(1680), 1, 5, 8},
+        {"custom combo, a count of 1681: past 1680, strength 9", punches, counted(1681), 1, 5, 9},
         {"two punches, 100 frames", LIGHT_PUNCH | MEDIUM_PUNCH, 100, 0, 5, 0},
         {"two punches, 59 frames", LIGHT_PUNCH | MEDIUM_PUNCH, 59, 0, 0xFFFF, 0},
         {"two punches, 130 frames", LIGHT_PUNCH | MEDIUM_PUNCH, 130, 0, 5, 1},
@@ -111,7 +129,29 @@ TEST_F(Fighter32, HeldPairsStartByHowLongTheyWereHeldHalvedInACustomCombo) {
         EXPECT_EQ(v()->state[2], 7);
         EXPECT_EQ(v()->move_number, c.move);
         EXPECT_EQ(v()->attack_strength, c.strength);
+        // The move it started: animation 23 + strength, the dash at 7.0 + strength.
+        step();
+        EXPECT_EQ(v()->animation_number, 23u + c.strength);
+        int frames = 0;
+        while (v()->state[3] == 1 && frames++ < 10)
+            step();
+        EXPECT_EQ(v()->speed_x, 0x70000 + c.strength * 0x10000);
     }
+    // Every threshold at its edge: a count on it keeps the strength below, one more frame passes it.
+    const int thresholds[] = {120, 240, 480, 960, 1440, 1920, 2400, 2880, 3360};
+    for (uint8_t custom = 0; custom < 2; ++custom)
+        for (int i = 0; i < 9; ++i)
+            for (int past = 0; past < 2; ++past) {
+                const int count = (custom ? thresholds[i] / 2 : thresholds[i]) + past;
+                SCOPED_TRACE(testing::Message()
+                             << (custom ? "custom combo, " : "") << "a count of " << count);
+                stand();
+                clear_records();
+                v()->custom_combo_time = custom ? 0x7FFF : 0;
+                hold_then_release(punches, counted(count));
+                EXPECT_EQ(v()->move_number, 5);
+                EXPECT_EQ(v()->attack_strength, i + past);
+            }
     v()->custom_combo_time = 0;
     // The move by strength: animation 23 + strength, the dash at 7.0 + strength.
     for (uint8_t s : {uint8_t(0), uint8_t(9)}) {
@@ -154,6 +194,79 @@ TEST_F(Fighter32, AHoldBegunBeforeAChargeSpecialStartsItsMoveAfterIt) {
     for (int n = 0; n < 24; ++n) {
         const int cleared = (n <= 4) || (n >= 6 && n <= 8);
         EXPECT_EQ(side0_move_record(n)->step, cleared ? 0 : 1) << n;
+    }
+}
+
+// The command check in its order: the two supers, then the charge moves 0 to 4, then the held
+// pairs (records 5, 9, 10, 11, 13 and 14 in turn). Each row ends on a frame that completes more
+// than one of them (a pair let go is a change of its buttons, which a charge's button word also
+// takes); the first in the order starts.
+TEST_F(Fighter32, TheSupersTheChargesAndTheHeldPairsStartInTheirOrder) {
+    struct Run {
+        uint16_t word;
+        int frames;
+    };
+    auto held = [](std::initializer_list<Run> runs) {
+        std::vector<uint16_t> out;
+        for (const Run& r : runs)
+            out.insert(out.end(), size_t(r.frames), r.word);
+        return out;
+    };
+    const uint16_t punches = LIGHT_PUNCH | MEDIUM_PUNCH, kicks = LIGHT_KICK | MEDIUM_KICK;
+    struct Case {
+        const char* name;
+        std::vector<uint16_t> held;
+        uint16_t meter;
+        uint8_t r2;
+        uint16_t move;
+    };
+    const Case cases[] = {
+        {"charge b f b f+K, a full gauge: the top super over the kick dash",
+         held({{BACK, 62}, {FORWARD, 2}, {BACK, 2}, {uint16_t(FORWARD | LIGHT_KICK), 2}}), 168, 8, 7},
+        {"charge b f b f+K short of a full gauge: the kick dash",
+         held({{BACK, 62}, {FORWARD, 2}, {BACK, 2}, {uint16_t(FORWARD | LIGHT_KICK), 2}}), 167, 7, 1},
+        {"charge b f b f+P, a super's gauge: the rushes over the punch dash",
+         held({{BACK, 62}, {FORWARD, 2}, {BACK, 2}, {uint16_t(FORWARD | LIGHT_PUNCH), 2}}), 56, 8, 8},
+        {"charge b f b f+P, a full gauge: the rushes (the top super takes a kick)",
+         held({{BACK, 62}, {FORWARD, 2}, {BACK, 2}, {uint16_t(FORWARD | LIGHT_PUNCH), 2}}), 168, 8, 8},
+        {"charge b f b f+P without a super's gauge: the punch dash",
+         held({{BACK, 62}, {FORWARD, 2}, {BACK, 2}, {uint16_t(FORWARD | LIGHT_PUNCH), 2}}), 55, 7, 0},
+        {"charge b f df+P: the punch dash over the low punch dash",
+         held({{BACK, 62}, {FORWARD, 2}, {uint16_t(DOWN_FORWARD | LIGHT_PUNCH), 2}}), 0, 7, 0},
+        {"charge db f uf+P: the punch dash over the rising attack",
+         held({{DOWN_BACK, 62}, {FORWARD, 2}, {uint16_t(UP_FORWARD | LIGHT_PUNCH), 2}}), 0, 7, 0},
+        {"charge b with two punches held, let go with f: the punch dash over the pair",
+         held({{uint16_t(BACK | punches), 70}, {FORWARD, 2}}), 0, 7, 0},
+        {"two punches held, let go with f and no charge: the pair", held({{punches, 70}, {FORWARD, 2}}), 0, 7,
+         5},
+        {"charge b f b with two kicks held, let go with f, a full gauge: the top super over both",
+         held({{uint16_t(BACK | kicks), 62},
+               {uint16_t(FORWARD | kicks), 2},
+               {uint16_t(BACK | kicks), 2},
+               {FORWARD, 2}}),
+         168, 8, 7},
+        {"the same without the gauge: the kick dash over the pair",
+         held({{uint16_t(BACK | kicks), 62},
+               {uint16_t(FORWARD | kicks), 2},
+               {uint16_t(BACK | kicks), 2},
+               {FORWARD, 2}}),
+         0, 7, 1},
+        {"three punches, heavy let go: light and heavy (9) over medium and heavy (10)",
+         held({{PUNCHES, 100}, {punches, 1}}), 0, 7, 9},
+        {"three punches let go: light and medium (5) over 9 and 10", held({{PUNCHES, 100}, {0, 1}}), 0, 7, 5},
+        {"three kicks, light let go: light and medium (11) over light and heavy (14)",
+         held({{KICKS, 100}, {uint16_t(MEDIUM_KICK | HEAVY_KICK), 1}}), 0, 7, 11},
+        {"two punches and two kicks let go: the punches' pair over the kicks'",
+         held({{uint16_t(punches | kicks), 100}, {0, 1}}), 0, 7, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stand();
+        clear_records();
+        v()->meter = c.meter;
+        feed_held(c.held, fighter32_command_check);
+        EXPECT_EQ(v()->state[2], c.r2);
+        EXPECT_EQ(v()->move_number, c.move);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter.h"
 #include "game/fighters/fighters_hooks.h"
+#include "game/fighters/hit.h"
 #include "game/fighters/modules/fighter33.h"
 #include "game/fighters/modules/module_list.h"
 #include "game/fighters/modules/module_steps.h"
@@ -84,8 +85,10 @@ class Fighter33 : public KitModuleTest {
         return frames;
     }
 
-  private:
+    // The flow's own award, kept while the tests' recorder stands in for it.
     void (*kept_award_)(Fighter*, int32_t, int32_t) = nullptr;
+
+  private:
     uint32_t kept_rules_ = 0;
 };
 
@@ -163,27 +166,163 @@ TEST_F(Fighter33, TheTauntInputEndsItsCommandsUnderEitherTauntRule) {
 }
 
 // Outside a custom combo the taunt-ended commands read the changed word: a taunt let go at the
-// motion's end completes the dash too.
-TEST_F(Fighter33, ATauntLetGoAtTheMotionsEndCompletesTheDash) {
+// motion's end completes the dash too. Inside one they read the pressed word: only a press ends
+// them, a release completes nothing.
+TEST_F(Fighter33, ATauntLetGoAtTheMotionsEndCompletesTheDashOutsideACustomComboOnly) {
+    struct Case {
+        const char* name;
+        uint8_t custom, let_go;
+        std::vector<uint16_t> motion;
+        uint16_t meter;
+        uint16_t move; // 0xFFFF: none
+    };
+    const std::vector<uint16_t> forward = {DOWN, DOWN_FORWARD, FORWARD}, back = {DOWN, DOWN_BACK, BACK},
+                                doubled = {DOWN, DOWN_FORWARD, FORWARD, DOWN, DOWN_FORWARD, FORWARD};
+    const Case cases[] = {
+        {"let go: the forward dash", 0, 1, forward, 0, 8},
+        {"let go: the back dash", 0, 1, back, 0, 9},
+        {"let go after the doubled motion: the taunt super", 0, 1, doubled, 168, 11},
+        {"custom combo, let go: no forward dash", 1, 1, forward, 0, 0xFFFF},
+        {"custom combo, let go: no back dash", 1, 1, back, 0, 0xFFFF},
+        {"custom combo, let go after the doubled motion: no taunt super", 1, 1, doubled, 168, 0xFFFF},
+        {"custom combo, pressed: the forward dash", 1, 0, forward, 0, 8},
+        {"custom combo, pressed: the back dash", 1, 0, back, 0, 9},
+        {"custom combo, pressed after the doubled motion: the taunt super", 1, 0, doubled, 168, 11},
+    };
     port_rules = uint32_t(RULES_ORDINARY) | RULE_TAUNT_BUTTON;
-    v()->move_number = 0xFFFF;
-    // The taunt pressed during a normal attack (no taunt starts there), then held through the
-    // motion and let go with its last direction.
-    fighter_set_levels(f33(), 1, 0, 5, 1);
-    const uint16_t words[] = {TAUNT_BIT, TAUNT_BIT, TAUNT_BIT, DOWN | TAUNT_BIT, DOWN_FORWARD | TAUNT_BIT,
-                              FORWARD};
-    uint16_t before = 0;
-    for (size_t i = 0; i < sizeof words / sizeof words[0] && v()->state[2] != 7; ++i) {
-        if (i == 3) fighter_set_levels(f33(), 1, 0, 0, 0);
-        kit_module_buttons(words[i], before, 0);
-        v()->held_for_moves = words[i];
-        before = words[i];
-        fighter33_command_check(f33());
-        if (i < 3) {
-            EXPECT_EQ(v()->state[2], 5) << "no taunt in the attack";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load(fighter33());
+        v()->move_number = 0xFFFF;
+        v()->meter = c.meter;
+        // A taunt let go was pressed during a normal attack (no taunt starts there) and held
+        // through the motion, one frame a direction; a taunt pressed comes with the last one.
+        // The custom combo runs from the motion's first frame.
+        fighter_set_levels(f33(), 1, 0, 5, 1);
+        const uint16_t taunt = c.let_go ? TAUNT_BIT : 0;
+        std::vector<uint16_t> words(3, taunt);
+        for (uint16_t d : c.motion)
+            words.push_back(uint16_t(d | taunt));
+        words.back() = uint16_t(c.let_go ? c.motion.back() : (c.motion.back() | TAUNT_BIT));
+        uint16_t before = 0;
+        for (size_t i = 0; i < words.size() && v()->state[2] != 7 && v()->state[2] != 8; ++i) {
+            if (i == 3) {
+                fighter_set_levels(f33(), 1, 0, 0, 0);
+                v()->custom_combo_time = c.custom ? 0x7FFF : 0;
+            }
+            kit_module_buttons(words[i], before, 0);
+            v()->held_for_moves = words[i];
+            before = words[i];
+            fighter33_command_check(f33());
+            if (i < 3) {
+                EXPECT_EQ(v()->state[2], 5) << "no taunt in the attack";
+            }
+        }
+        EXPECT_EQ(v()->move_number, c.move);
+        if (c.move == 0xFFFF) {
+            EXPECT_EQ(v()->state[2], 0) << "nothing started";
         }
     }
-    EXPECT_EQ(v()->move_number, 8);
+}
+
+// The command check in its order after the taunt-ended commands (below): the supers 4, 5 and 7,
+// then the rising leap, the shot and the hop kick. Each super's motion ends in a special's, which
+// starts without the gauge.
+TEST(Fighter33Commands, TheSupersAndTheSpecialsStartInTheirOrder) {
+    struct Case {
+        const char* name;
+        const char* motion;
+        uint16_t meter;
+        uint8_t r2;
+        uint16_t move;
+    };
+    const Case cases[] = {
+        {"the volley over the rising leap and the shot", "d df f d df+P", 56, 8, 4},
+        {"the volley's motion without the gauge: the rising leap over the shot", "d df f d df+P", 0, 7, 0},
+        {"the slide", "d df f d df+K", 56, 8, 5},
+        {"the long leap over the hop kick", "d db b d db+K", 56, 8, 7},
+        {"the long leap's motion without the gauge: the hop kick", "d db b d db+K", 0, 7, 2},
+        {"the rising leap", "dp+P", 0, 7, 0},
+        {"the shot", "qcf+P", 0, 7, 1},
+        {"the hop kick", "qcb+K", 0, 7, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const KitStartedMove started = kit_module_motion_starts(fighter33(), c.motion, c.meter, 120);
+        ASSERT_EQ(started.ready, 1);
+        EXPECT_EQ(started.r2, c.r2);
+        EXPECT_EQ(started.move, c.move);
+    }
+    kit_reset();
+}
+
+// The taunt-ended commands come first: with a punch or a kick pressed on the taunt's frame the
+// taunt super wins over the forward dash, the dashes over the shot and the hop kick, and the
+// taunt alone over nothing else. A shot out holds back the volley and the shot, not the rising
+// leap or the slide.
+TEST_F(Fighter33, TheTauntEndedCommandsComeFirstAndAShotOutHoldsBackTheShots) {
+    struct Case {
+        const char* name;
+        std::vector<uint16_t> directions;
+        uint16_t button;
+        uint8_t shots_out;
+        uint16_t meter;
+        uint16_t move; // 0xFFFF: none
+    };
+    const uint16_t punch_and_taunt = uint16_t(LIGHT_PUNCH | TAUNT_BIT);
+    const Case cases[] = {
+        {"qcf with a punch and the taunt: the forward dash over the shot",
+         {DOWN, DOWN_FORWARD, FORWARD},
+         punch_and_taunt,
+         0,
+         0,
+         8},
+        {"qcb with a kick and the taunt: the back dash over the hop kick",
+         {DOWN, DOWN_BACK, BACK},
+         uint16_t(LIGHT_KICK | TAUNT_BIT),
+         0,
+         0,
+         9},
+        {"the doubled motion with a punch and the taunt: the taunt super over the forward dash",
+         {DOWN, DOWN_FORWARD, FORWARD, DOWN, DOWN_FORWARD, FORWARD},
+         punch_and_taunt,
+         0,
+         168,
+         11},
+        {"a punch with the taunt alone: the taunt", {0}, punch_and_taunt, 0, 0, 6},
+        {"the volley's motion with a shot out: the rising leap",
+         {DOWN, DOWN_FORWARD, FORWARD, DOWN, DOWN_FORWARD},
+         LIGHT_PUNCH,
+         1,
+         56,
+         0},
+        {"the shot's motion with a shot out: nothing",
+         {DOWN, DOWN_FORWARD, FORWARD},
+         LIGHT_PUNCH,
+         1,
+         0,
+         0xFFFF},
+        {"the slide with a shot out",
+         {DOWN, DOWN_FORWARD, FORWARD, DOWN, DOWN_FORWARD},
+         LIGHT_KICK,
+         1,
+         56,
+         5},
+    };
+    port_rules = uint32_t(RULES_ORDINARY) | RULE_TAUNT_BUTTON;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load(fighter33());
+        v()->meter = c.meter;
+        v()->projectiles = c.shots_out;
+        v()->move_number = 0xFFFF;
+        std::vector<uint16_t> held;
+        for (uint16_t d : c.directions)
+            held.insert(held.end(), 2, d);
+        held.back() = uint16_t(held.back() | c.button);
+        feed_held(held, fighter33_command_check);
+        EXPECT_EQ(v()->move_number, c.move);
+    }
 }
 
 TEST_F(Fighter33, TheNormalsAndTheJumpsNormalsTakeAStrengthPastMediumAsHeavy) {
@@ -303,6 +442,33 @@ TEST_F(Fighter33, TheTauntSuperPosesForRisingPointsAndItsLandingFillsBothGauges)
     }
 }
 
+// The taunt super's points go through the flow's award, which scores a human side only: a
+// computer's taunt super adds nothing to its groove points, its landing still fills both gauges.
+TEST_F(Fighter33, TheTauntSupersPointsGoToAHumanSideOnly) {
+    for (uint8_t computer = 0; computer < 2; ++computer) {
+        SCOPED_TRACE(computer ? "a computer" : "a human");
+        load(fighter33());
+        fighters_hooks.flow_add_groove_points = kept_award_;
+        v()->computer = computer;
+        v()->groove_points = 0;
+        v()->meter = 168;
+        start_move(8, 11, 0);
+        int frames = 0;
+        uint8_t last_r3 = 0;
+        while (v()->state[2] == 8 && frames++ < 2000) {
+            if (v()->state[3] == 16) fighter(1)->meter = 0; // the poses' taunt gifts left out
+            step();
+            if (v()->state[3] == 17 && last_r3 == 16) {
+                EXPECT_EQ(v()->meter, 168);
+                EXPECT_EQ(fighter(1)->meter, 64);
+            }
+            last_r3 = v()->state[3];
+        }
+        EXPECT_EQ(v()->state[2], 0) << "it ended standing";
+        EXPECT_EQ(v()->groove_points, computer ? 0 : 1 + 10 + 100 + 1000 + 10000 + 100000 + 100000);
+    }
+}
+
 // A fight that ends during the taunt super (a knock-out sets only GameState.not_fighting; the
 // time's end freezes the controls) stops it at the next pose's end, crouching, or at its landing,
 // standing, without the landing's points and gauge.
@@ -396,6 +562,76 @@ TEST_F(Fighter33, TheShotsLiveAndFlyByStrengthAndFadeAtHalfSpeedToAStop) {
                 EXPECT_TRUE((view(shot)->x_fixed - before) * int64_t(c.speed_x) >= 0);
             }
             last = s;
+        }
+    }
+}
+
+// The owner's box block given five box sets of five rows each, every row naming hit data of its
+// own, so that a record's hit data tells which set and row it took.
+void give_box_rows(Fighter* owner) {
+    uint8_t* const* graphics = static_cast<uint8_t* const*>(view(owner)->graphics);
+    uint8_t* block = graphics[HIT_BOX_GRAPHICS];
+    int32_t table_at = 0, first_row = 0;
+    memcpy(&table_at, block + HIT_SET_TABLE_AT, 4);
+    memcpy(&first_row, block + table_at, 4);
+    uint8_t row[HIT_BOX_SET_BYTES];
+    memcpy(row, block + first_row, sizeof row);
+    // Their tables go into the free bytes well past the builder's box file, which ends sooner.
+    const int32_t sets_at = 0xA000, rows_at = 0xA100;
+    ASSERT_GT(sets_at, table_at);
+    ASSERT_GT(sets_at, first_row);
+    for (int32_t at = sets_at; at < rows_at + 25 * int32_t(sizeof row); ++at)
+        ASSERT_EQ(block[at], 0) << "a free byte at " << at;
+    for (int set = 0; set < 5; ++set) {
+        const int32_t array = rows_at + set * 5 * int32_t(sizeof row);
+        memcpy(block + sets_at + 4 * set, &array, 4);
+        for (int r = 0; r < 5; ++r) {
+            const int32_t hits = 0x9000 + 0x100 * set + 4 * r;
+            memcpy(row + 8, &hits, 4);
+            memcpy(block + array + r * int32_t(sizeof row), row, sizeof row);
+        }
+    }
+    memcpy(block + HIT_SET_TABLE_AT, &sets_at, 4);
+}
+
+// The hit data the row selector gives a record of the owner's graphics with this health word
+// and this box set.
+const void* selected_hits(Fighter* owner, int16_t health, int32_t set) {
+    Fighter* probe = fighter33_spawn_shot(owner, 0);
+    EXPECT_NE(probe, nullptr);
+    if (!probe) return nullptr;
+    view(probe)->graphics = view(owner)->graphics;
+    view(probe)->health = health;
+    hit_select_box_set_row(probe, set);
+    const void* hits = view(probe)->hit_data;
+    obj_free_shot(reinterpret_cast<Shot*>(probe));
+    return hits;
+}
+
+// A shot's init sets its health, then selects its boxes by its number with that health: the
+// level-2 volley shot box set 3 with health 4, the level-0 one set 1 with health 2, move 1's shot
+// set 0 with health 0. A box block whose rows all differ shows the choice.
+TEST_F(Fighter33, TheShotsSelectTheBoxSetOfTheirNumberWithTheirHealthSetFirst) {
+    struct Case {
+        uint8_t number, strength;
+        int16_t health;
+    };
+    const Case cases[] = {{3, 2, 4}, {2, 1, 3}, {1, 0, 2}, {0, 2, 0}};
+    give_box_rows(f33());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "number " << int(c.number) << " strength " << int(c.strength));
+        obj_shot_pool_init();
+        v()->attack_strength = c.strength;
+        Fighter* shot = fighter33_spawn_shot(f33(), c.number);
+        ASSERT_NE(shot, nullptr);
+        run_shot(shot);
+        EXPECT_EQ(view(shot)->health, c.health);
+        EXPECT_EQ(view(shot)->hit_data, selected_hits(f33(), c.health, c.number));
+        if (c.health != 0) {
+            EXPECT_NE(view(shot)->hit_data, selected_hits(f33(), 0, c.number)) << "the health comes first";
+        }
+        if (c.number != c.strength) {
+            EXPECT_NE(view(shot)->hit_data, selected_hits(f33(), c.health, c.strength)) << "the number's set";
         }
     }
 }
