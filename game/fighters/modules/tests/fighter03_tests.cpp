@@ -128,9 +128,11 @@ TEST_F(Fighter03, EveryChargeNeedsSixtyFramesOrOneInACustomCombo) {
         // its up-back and kick end the rising kick's command.
         {"super 2", DOWN_BACK, {DOWN_FORWARD, DOWN_BACK, UP_BACK | MEDIUM_KICK}, 56, 2, 8, 0},
         {"super 3", DOWN_BACK, {FORWARD, BACK, FORWARD | LIGHT_KICK}, 56, 3, 8, 0xFFFF},
+        // The top super a frame short: its punch is the projectile's, whose charge is short too.
+        {"super 5", BACK, {FORWARD, BACK, FORWARD | HEAVY_PUNCH}, 168, 5, 8, 0xFFFF},
     };
     for (const Case& c : cases)
-        for (int frames : {59, 61})
+        for (int frames : {59, 60, 61})
             for (int custom = 0; custom < 2; ++custom) {
                 SCOPED_TRACE(testing::Message()
                              << c.name << " held " << frames << (custom ? " in a custom combo" : ""));
@@ -138,8 +140,8 @@ TEST_F(Fighter03, EveryChargeNeedsSixtyFramesOrOneInACustomCombo) {
                 v()->meter = c.meter;
                 v()->projectiles = 0;
                 v()->custom_combo_time = custom ? 100 : 0;
-                charge(c.held, custom ? 2 : frames, c.rest);
-                const int starts = custom || frames == 61;
+                charge(c.held, custom ? 1 : frames, c.rest);
+                const int starts = custom || frames >= 60;
                 EXPECT_EQ(v()->move_number, starts ? c.move : c.short_move);
                 if (starts) {
                     EXPECT_EQ(v()->state[2], c.r2);
@@ -150,6 +152,11 @@ TEST_F(Fighter03, EveryChargeNeedsSixtyFramesOrOneInACustomCombo) {
     v()->projectiles = 1;
     charge(BACK, 61, {FORWARD | HEAVY_PUNCH});
     EXPECT_EQ(v()->move_number, 0xFFFF);
+    stand();
+    v()->projectiles = 1;
+    v()->meter = 168;
+    charge(BACK, 61, {FORWARD, BACK, FORWARD | HEAVY_PUNCH});
+    EXPECT_EQ(v()->move_number, 0xFFFF) << "the top super";
 }
 
 TEST_F(Fighter03, TheNormalsByDistanceAndHeldDirection) {

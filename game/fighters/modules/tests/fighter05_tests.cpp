@@ -488,25 +488,58 @@ TEST_F(Fighter05, TheSupersObjectsLiveByLevelReArmAfterEightFramesAndEndOutsideT
             EXPECT_EQ(frames, 31 + 30 * level);
             EXPECT_EQ(view(shot)->action_timer_2, 1);
         }
-    // The re-arm.
-    obj_shot_pool_init();
-    start_move(8, 8, 2, 4);
-    Fighter* shot = fighter05_spawn_shot(f5(), 3);
-    run_shot(shot);
-    view(shot)->collides = 2;
-    view(shot)->state[1] = 1; // a hit that left hits
-    std::vector<int> collides;
-    for (int i = 0; i < 10; ++i) {
+    // The re-arm, for each super's object.
+    for (uint8_t number : {3, 4, 5}) {
+        SCOPED_TRACE(testing::Message() << "the re-arm of number " << int(number));
+        obj_shot_pool_init();
+        start_move(8, 8, 2, 4);
+        Fighter* shot = fighter05_spawn_shot(f5(), number);
         run_shot(shot);
-        collides.push_back(view(shot)->collides);
+        view(shot)->collides = 2;
+        view(shot)->state[1] = 1; // a hit that left hits
+        std::vector<int> collides;
+        for (int i = 0; i < 10; ++i) {
+            run_shot(shot);
+            collides.push_back(view(shot)->collides);
+        }
+        EXPECT_EQ(collides, (std::vector<int>{2, 2, 2, 2, 2, 2, 2, 2, 1, 1})) << "armed on the ninth frame";
+        EXPECT_EQ(view(shot)->state[1], 0);
+        // Out of the super state: ended at once, hidden.
+        fighter_set_levels(f5(), 1, 0, 0, 0);
+        run_shot(shot);
+        EXPECT_EQ(view(shot)->state[0], 2);
+        EXPECT_EQ(view(shot)->active, 0);
     }
-    EXPECT_EQ(collides, (std::vector<int>{2, 2, 2, 2, 2, 2, 2, 2, 1, 1})) << "armed on the ninth frame";
-    EXPECT_EQ(view(shot)->state[1], 0);
-    // Out of the super state: ended at once, hidden.
-    fighter_set_levels(f5(), 1, 0, 0, 0);
-    run_shot(shot);
-    EXPECT_EQ(view(shot)->state[0], 2);
-    EXPECT_EQ(view(shot)->active, 0);
+    // During a re-arm numbers 3 and 4 go on counting their life and end at once when the
+    // fighter leaves its super; number 5 runs only the re-arm: its life waits, and it ends on the
+    // first frame after the re-arm.
+    struct Rearm {
+        uint8_t number;
+        int leave; // the frame after the hit on which the fighter leaves its super (0: never)
+        int ends;  // the frame after the hit on which it ends
+        uint8_t active;
+        int16_t ran_out;
+    };
+    const Rearm rearms[] = {{3, 0, 30, 1, 1}, {4, 0, 30, 1, 1}, {5, 0, 39, 1, 1},
+                            {3, 3, 3, 0, 0},  {4, 3, 3, 0, 0},  {5, 3, 10, 0, 0}};
+    for (const Rearm& r : rearms) {
+        SCOPED_TRACE(testing::Message() << "number " << int(r.number) << " leaving at " << r.leave);
+        obj_shot_pool_init();
+        start_move(8, 8, 0, 4);
+        Fighter* shot = fighter05_spawn_shot(f5(), r.number);
+        run_shot(shot); // its init and first frame: 30 frames of life left
+        view(shot)->collides = 2;
+        view(shot)->state[1] = 1;
+        int frame = 0;
+        while (view(shot)->state[0] == 1 && frame < 100) {
+            if (++frame == r.leave) fighter_set_levels(f5(), 1, 0, 0, 0);
+            run_shot(shot);
+        }
+        EXPECT_EQ(frame, r.ends);
+        EXPECT_EQ(view(shot)->active, r.active);
+        EXPECT_EQ(view(shot)->action_timer_2, r.ran_out);
+        EXPECT_EQ(view(shot)->collides, 2);
+    }
 }
 
 // Every record counts; the newest stays the fighter's newest shot until its end animation ends,
@@ -785,6 +818,7 @@ TEST_F(Fighter05, TheComputersAnswersByMove) {
 }
 
 TEST_F(Fighter05, BytesPastTheTablesRunNothingOrReadTheLastEntry) {
+    const LogWatch watch("fighter 5 bounds");
     for (uint16_t move : {14, 200}) {
         start_move(7, move, 0);
         anim_set_fighter(f5(), 0, 7);
@@ -792,18 +826,26 @@ TEST_F(Fighter05, BytesPastTheTablesRunNothingOrReadTheLastEntry) {
         EXPECT_EQ(v()->state[3], 0) << move;
         EXPECT_EQ(v()->animation_number, 7u) << move;
     }
-    // A shot number past 5 runs nothing.
+    EXPECT_EQ(watch.count("fighter 5's moves has no entry 14"), 1);
+    EXPECT_EQ(watch.count("fighter 5's moves has no entry"), 1) << "one line for both moves";
+    // A shot number past 5 runs nothing, however often it runs.
     Fighter* shot = fighter05_spawn_shot(f5(), 6);
     ASSERT_NE(shot, nullptr);
-    run_shot(shot);
-    EXPECT_EQ(view(shot)->state[0], 0);
+    for (int i = 0; i < 2; ++i) {
+        run_shot(shot);
+        EXPECT_EQ(view(shot)->state[0], 0);
+    }
+    EXPECT_EQ(watch.count("fighter 5's shot numbers has no entry 6"), 1);
     // A throw kind past 1 runs nothing.
-    fighter_set_levels(f5(), 1, 2, 3, 0);
-    v()->throw_kind = 2;
-    anim_set_fighter(f5(), 0, 7);
-    fighter05_throw_steps(f5());
-    EXPECT_EQ(v()->state[3], 0);
-    EXPECT_EQ(v()->animation_number, 7u);
+    for (int i = 0; i < 2; ++i) {
+        fighter_set_levels(f5(), 1, 2, 3, 0);
+        v()->throw_kind = 2;
+        anim_set_fighter(f5(), 0, 7);
+        fighter05_throw_steps(f5());
+        EXPECT_EQ(v()->state[3], 0);
+        EXPECT_EQ(v()->animation_number, 7u);
+    }
+    EXPECT_EQ(watch.count("fighter 5's throws has no entry 2"), 1);
     // A teleport form byte past the kick: the kick's speed.
     start_move(7, 3, 0, 1);
     v()->attack_is_kick = 9;
@@ -811,6 +853,7 @@ TEST_F(Fighter05, BytesPastTheTablesRunNothingOrReadTheLastEntry) {
     for (int i = 0; i < 10 && v()->state[3] == 1; ++i)
         step();
     EXPECT_EQ(v()->speed_x, 0x80000);
+    EXPECT_EQ(watch.count("fighter 5's teleport speeds has no entry 9"), 1);
 }
 
 // Move 6 has steps though nothing starts it: run directly it flashes, holds its 50 frames and

@@ -12,6 +12,7 @@
 #include "game/fighters/modules/fighter08.h"
 #include "game/fighters/modules/module_list.h"
 #include "game/fighters/modules/module_steps.h"
+#include "game/fighters/modules/tests/module_log_watch.h"
 #include "game/fighters/tests/sound_cues.h"
 #include "game/testkit/kit_fight.h"
 #include "game/testkit/kit_module_test.h"
@@ -477,31 +478,47 @@ TEST_F(Fighter08, EachMarkCountsTheKnocksDownThenDrawsAndTheClawFallsWithItsBoxe
     EXPECT_EQ(draws_since(kept), 0);
 }
 
-// The fall with no object free makes no piece and changes nothing: the claw stays usable, no
-// sound, and the next mark draws again.
-TEST_F(Fighter08, AClawFallWithNoObjectFreeChangesNothingAndTheNextMarkDrawsAgain) {
+// The fall with no object free makes no piece and changes nothing: the piece stays worn (the
+// claw usable), no sound, and the next mark draws again; the mask's fall as the claw's.
+TEST_F(Fighter08, AFallWithNoObjectFreeChangesNothingAndTheNextMarkDrawsAgain) {
+    struct Case {
+        const char* name;
+        uint32_t worn, falling;
+        uint16_t mark;
+    };
+    const Case cases[] = {{"the claw", WORN_CLAW, FALLING_CLAW, 0x0001},
+                          {"the mask", WORN_MASK, FALLING_MASK, 0x0100}};
     SoundCues sounds;
     sounds.install();
     sounds.install_own();
     objects_frame();
     Object* claw = only(WORN_CLAW);
+    Object* mask = only(WORN_MASK);
     ASSERT_NE(claw, nullptr);
-    view(claw)->knocks_left = 0;
+    ASSERT_NE(mask, nullptr);
     kit_fill_object_pool(0);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        SCOPED_TRACE(attempt);
-        v()->reaction_marks = 0x0001;
-        const uint16_t kept = pair_drawing(1);
-        sounds.mark();
-        objects_frame();
-        EXPECT_EQ(draws_since(kept), 1) << "the draw still happens";
-        EXPECT_EQ(sounds.count_own(2), 0);
-        EXPECT_EQ(sounds.count_own(45), 0);
-        EXPECT_EQ(v()->armed, 1);
-        EXPECT_EQ(v()->claw_worn, 1);
-        EXPECT_EQ(v()->hit_data, claw_hits) << "the claw's boxes kept";
-        EXPECT_EQ(view(claw)->knocks_left, 0);
-        EXPECT_TRUE(objects_of_kind(FALLING_CLAW).empty());
+    // One case after the other: the claw's changes nothing the mask's case reads.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Object* piece = c.worn == WORN_CLAW ? claw : mask;
+        view(piece)->knocks_left = 0;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            SCOPED_TRACE(attempt);
+            v()->reaction_marks = c.mark;
+            const uint16_t kept = pair_drawing(1);
+            sounds.mark();
+            objects_frame();
+            EXPECT_EQ(draws_since(kept), 1) << "the draw still happens";
+            EXPECT_EQ(sounds.count_own(2), 0);
+            EXPECT_EQ(sounds.count_own(45), 0);
+            EXPECT_EQ(v()->armed, 1);
+            EXPECT_EQ(v()->claw_worn, 1);
+            EXPECT_EQ(v()->mask_worn, 1);
+            EXPECT_EQ(v()->hit_data, claw_hits) << "the claw's boxes kept";
+            EXPECT_EQ(view(piece)->knocks_left, 0);
+            EXPECT_EQ(view(piece)->active, v()->active) << "still worn and drawn";
+            EXPECT_TRUE(objects_of_kind(c.falling).empty());
+        }
     }
 }
 
@@ -716,31 +733,46 @@ TEST_F(Fighter08, TheIntroByTheOpponent) {
 }
 
 TEST_F(Fighter08, BytesPastItsTablesRunNothingOrReadTheLastEntry) {
-    for (uint16_t move : {10, 13, 15, 200}) {
-        start_move(7, move, 0);
-        anim_set_fighter(f8(), 0, 7);
-        step();
-        EXPECT_EQ(v()->state[3], 0) << move;
-        EXPECT_EQ(v()->animation_number, 7u) << move;
-    }
+    const LogWatch watch("fighter 8 bounds");
+    for (int twice = 0; twice < 2; ++twice)
+        for (uint16_t move : {10, 13, 15, 200}) {
+            start_move(7, move, 0);
+            anim_set_fighter(f8(), 0, 7);
+            step();
+            EXPECT_EQ(v()->state[3], 0) << move;
+            EXPECT_EQ(v()->animation_number, 7u) << move;
+        }
+    EXPECT_EQ(watch.count("fighter 8's moves has no entry 15"), 1);
+    EXPECT_EQ(watch.count("fighter 8's moves has no entry"), 1) << "one line for both moves";
+    EXPECT_EQ(watch.count("fighter 8's move 10 has no entry 0"), 1) << "the moves without steps";
+    EXPECT_EQ(watch.count("fighter 8's move 13 has no entry 0"), 1);
     // A strength past heavy reads the last rows: the claw dash's heights and speeds.
-    start_move(7, 4, 9, 4);
-    step();
-    EXPECT_EQ(v()->claw_height, 8);
+    for (int twice = 0; twice < 2; ++twice) {
+        start_move(7, 4, 9, 4);
+        step();
+        EXPECT_EQ(v()->claw_height, 8);
+    }
+    EXPECT_EQ(watch.count("fighter 8's motions has no entry 9"), 1) << "one line for both rows";
     // A throw variant, a win variant and an effect number past their tables run nothing.
-    fighter_set_levels(f8(), 1, 2, 3, 1);
-    v()->number = 4;
-    anim_set_fighter(f8(), 0, 7);
-    fighter08_throw_steps(f8());
-    EXPECT_EQ(v()->animation_number, 7u);
-    fighter_set_levels(f8(), 1, 4, 0, 2);
-    v()->number = 5;
-    fighter08_win_pose(f8());
-    EXPECT_EQ(v()->animation_number, 7u);
+    for (int twice = 0; twice < 2; ++twice) {
+        fighter_set_levels(f8(), 1, 2, 3, 1);
+        v()->number = 4;
+        anim_set_fighter(f8(), 0, 7);
+        fighter08_throw_steps(f8());
+        EXPECT_EQ(v()->animation_number, 7u);
+        fighter_set_levels(f8(), 1, 4, 0, 2);
+        v()->number = 5;
+        fighter08_win_pose(f8());
+        EXPECT_EQ(v()->animation_number, 7u);
+    }
+    EXPECT_EQ(watch.count("fighter 8's throws has no entry 4"), 1);
+    EXPECT_EQ(watch.count("fighter 8's win poses has no entry 5"), 1);
     Object* effect = fighter08_spawn_effect(f8(), 2, 0);
     ASSERT_NE(effect, nullptr);
     run_kind(effect);
+    run_kind(effect);
     EXPECT_EQ(view(effect)->substate, 0);
+    EXPECT_EQ(watch.count("fighter 8's effect numbers has no entry 2"), 1);
     // The super grab's hit row by a level past 2: its last row.
     start_move(8, 7, 7, 5);
     anim_set_fighter(f8(), 2, 27);

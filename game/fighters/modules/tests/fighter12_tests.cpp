@@ -141,7 +141,8 @@ TEST_F(Fighter12, TheCommandCheckOrderAndTheAirDivesHeight) {
         int32_t speed_y;
         uint16_t meter;
         uint8_t r2;
-        uint16_t move; // 0xFFFF: nothing starts
+        uint16_t move;       // 0xFFFF: nothing starts
+        int16_t floor_y = 0; // the air dive's height is y + floor_y
     };
     const Case cases[] = {
         {"super 7", {DOWN, DOWN_BACK, BACK, DOWN, DOWN_BACK}, LIGHT_KICK, 0, 0, 0, 168, 8, 7},
@@ -172,11 +173,26 @@ TEST_F(Fighter12, TheCommandCheckOrderAndTheAirDivesHeight) {
         {"the air dive at 89 falling", {DOWN, DOWN_BACK, BACK}, LIGHT_KICK, 1, 89, -0x10000, 0, 7, 5},
         {"not at 88 falling", {DOWN, DOWN_BACK, BACK}, LIGHT_KICK, 1, 88, -0x10000, 0, 3, 0xFFFF},
         {"not on the ground", {DOWN, DOWN_BACK, BACK}, LIGHT_KICK, 0, 0, 0, 0, 0, 0xFFFF},
+        // y + floor_y, not y - floor_y: 40 + 25 is above 64 where 40 - 25 is not, and 80 - 16
+        // is 64 where 80 + 16 is above it.
+        {"the air dive at 40 with floor_y 25", {DOWN, DOWN_BACK, BACK}, LIGHT_KICK, 1, 40, 0, 0, 7, 5, 25},
+        {"not at 80 with floor_y -16", {DOWN, DOWN_BACK, BACK}, LIGHT_KICK, 1, 80, 0, 0, 3, 0xFFFF, -16},
+        {"the air dive falling at 60 with floor_y 29",
+         {DOWN, DOWN_BACK, BACK},
+         LIGHT_KICK,
+         1,
+         60,
+         -0x10000,
+         0,
+         7,
+         5,
+         29},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ready_for_command(c.airborne);
         v()->meter = c.meter;
+        v()->floor_y = c.floor_y;
         v()->y_fixed = c.y << 16;
         v()->speed_y = c.speed_y;
         v()->accel_y = 0;
@@ -251,6 +267,7 @@ TEST_F(Fighter12, TheComputersAnswersByMove) {
         int32_t speed_y;
         uint16_t meter;
         int answer;
+        int16_t floor_y = 0; // move 5's height is y - floor_y
     };
     const Case cases[] = {
         {"move 0", 0, 0, 0, 0, 0, 0, 1},
@@ -266,6 +283,8 @@ TEST_F(Fighter12, TheComputersAnswersByMove) {
         {"move 5 in a neutral jump", 5, 1, 0, 100, 0, 0, 0},
         {"move 5 in a forward jump", 5, 1, 1, 100, 0, 0, 0},
         {"move 5 on the ground", 5, 0, -1, 100, 0, 0, 0},
+        {"move 5 at 40 with floor_y -25", 5, 1, -1, 40, 0, 0, 1, -25},
+        {"move 5 at 80 with floor_y 16", 5, 1, -1, 80, 0, 0, 0, 16},
         {"super 6 with a gauge", 6, 0, 0, 0, 0, 56, 1},
         {"super 7 without", 7, 0, 0, 0, 0, 0, 0},
         {"move 8", 8, 1, -1, 100, 0, 168, 0},
@@ -276,6 +295,7 @@ TEST_F(Fighter12, TheComputersAnswersByMove) {
         v()->move_number = c.move;
         v()->airborne = c.airborne;
         v()->direction = uint8_t(c.direction);
+        v()->floor_y = c.floor_y;
         v()->y_fixed = c.y << 16;
         v()->speed_y = c.speed_y;
         v()->meter = c.meter;
@@ -738,6 +758,8 @@ TEST_F(Fighter12, TheWinPoseByItsOffsetTableAndBytesPastTheTablesTakeTheLastOrRu
         EXPECT_EQ(v()->state[3], 0) << move;
         EXPECT_EQ(v()->animation_number, 7u) << move;
     }
+    EXPECT_EQ(watch.count("fighter 12's moves has no entry 11"), 1);
+    EXPECT_EQ(watch.count("fighter 12's moves has no entry"), 1) << "one line for both moves";
     // A fighter number past 47 takes the last grab height.
     for (uint8_t opponent : {47, 48, 200}) {
         start_move(7, 3, 0);

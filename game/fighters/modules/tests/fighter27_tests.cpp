@@ -15,11 +15,13 @@
 #include "game/fighters/modules/fighter27.h"
 #include "game/fighters/modules/module_list.h"
 #include "game/fighters/modules/module_steps.h"
+#include "game/fighters/modules/tests/module_log_watch.h"
 #include "game/fighters/tests/sound_cues.h"
 #include "game/testkit/kit_cpu.h"
 #include "game/testkit/kit_fight.h"
 #include "game/testkit/kit_module_test.h"
 #include "runtime/anim.h"
+#include "runtime/game_tables.h"
 #include "runtime/gmem.h"
 #include "runtime/objects.h"
 #include <string.h>
@@ -568,6 +570,19 @@ TEST_F(Fighter27, TheIntrosByOpponentAndTheWinPoseByDraw) {
     SoundCues cues;
     cues.install();
     cues.install_own();
+    // Its pair table: row 6 plays own 60, the other rows nothing.
+    uint16_t pair_rows[8][2];
+    for (auto& row : pair_rows) {
+        row[0] = 0xFFFF;
+        row[1] = 0;
+    }
+    pair_rows[6][0] = 60;
+    ASSERT_EQ(game_data_test_fill_table(game_table_burst_sounds(), pair_rows, sizeof pair_rows), 1);
+    std::vector<const uint8_t*> pair_tables(48, nullptr);
+    pair_tables[27] = game_table_burst_sounds();
+    ASSERT_EQ(game_data_test_fill_table(game_table_character_voices(), pair_tables.data(),
+                                        pair_tables.size() * sizeof(void*)),
+              1);
     struct Win {
         uint8_t opponent, mark, draw;
         uint32_t animation;
@@ -590,6 +605,7 @@ TEST_F(Fighter27, TheIntrosByOpponentAndTheWinPoseByDraw) {
         EXPECT_EQ(v()->animation_number, c.animation);
         EXPECT_EQ(v()->state[3], 3);
         EXPECT_EQ(cues.count_own(19), c.sound19);
+        EXPECT_EQ(cues.count_own(60), c.opponent == 37 ? 1 : 0) << "row 6 of its pair table against 37";
         EXPECT_EQ(objects_of_kind(201).size(), size_t(c.effect));
     }
 }
@@ -862,21 +878,32 @@ TEST_F(Fighter27, AnOwnerSwitchedOutFreesItsObjectsAndShots) {
 }
 
 TEST_F(Fighter27, BytesPastTheTablesRunNothingOrReadTheLastEntry) {
-    for (uint16_t move : {4, 12, 200}) {
-        start_move(7, move, 0);
+    const LogWatch watch("fighter 27 bounds");
+    for (int twice = 0; twice < 2; ++twice)
+        for (uint16_t move : {4, 12, 200}) {
+            start_move(7, move, 0);
+            anim_set_fighter(f27(), 0, 7);
+            step();
+            EXPECT_EQ(v()->state[3], 0) << move;
+            EXPECT_EQ(v()->animation_number, 7u) << move;
+        }
+    for (int twice = 0; twice < 2; ++twice) {
+        start_move(7, 0, 0, 9);
         anim_set_fighter(f27(), 0, 7);
         step();
-        EXPECT_EQ(v()->state[3], 0) << move;
-        EXPECT_EQ(v()->animation_number, 7u) << move;
+        EXPECT_EQ(v()->animation_number, 7u);
     }
-    start_move(7, 0, 0, 9);
-    anim_set_fighter(f27(), 0, 7);
-    step();
-    EXPECT_EQ(v()->animation_number, 7u);
+    EXPECT_EQ(watch.count("fighter 27's moves has no entry 12"), 1);
+    EXPECT_EQ(watch.count("fighter 27's moves has no entry"), 1) << "one line for both moves";
+    EXPECT_EQ(watch.count("fighter 27's move 4 has no entry 0"), 1) << "the move without steps";
+    EXPECT_EQ(watch.count("fighter 27's move 0 has no entry 9"), 1);
     // Shot indexes past the three kinds make nothing; effect cases without a row make nothing.
     obj_shot_pool_init();
     obj_pool_init();
     EXPECT_EQ(fighter27_spawn_shot(f27(), 3), nullptr);
+    EXPECT_EQ(fighter27_spawn_shot(f27(), 9), nullptr);
+    EXPECT_EQ(watch.count("fighter 27's shot kinds has no entry 3"), 1);
+    EXPECT_EQ(watch.count("fighter 27's shot kinds"), 1);
     for (uint32_t c : {0u, 5u, 9u, 12u, 14u, 255u})
         fighter27_spawn_effect(f27(), c);
     for (uint32_t kind = 198; kind <= 208; ++kind) {
@@ -893,8 +920,10 @@ TEST_F(Fighter27, BytesPastTheTablesRunNothingOrReadTheLastEntry) {
     view(figure)->stage = 9;
     const void* frame = view(figure)->frame;
     run_objects(204, 204);
+    run_objects(204, 204);
     EXPECT_EQ(view(figure)->frame, frame);
     EXPECT_EQ(view(figure)->stage, 9);
+    EXPECT_EQ(watch.count("fighter 27's figure stages has no entry 9"), 1);
     fighter27_spawn_effect(f27(), 6);
     Object* stay = objects_of_kind(199)[0];
     view(stay)->item = 40;
@@ -904,16 +933,25 @@ TEST_F(Fighter27, BytesPastTheTablesRunNothingOrReadTheLastEntry) {
     run_objects(199, 199);
     EXPECT_EQ(view(stay)->whole_x, 0);
     EXPECT_EQ(view(stay)->whole_y, 0);
+    view(stay)->item = 41;
+    run_objects(199, 199);
+    EXPECT_EQ(view(stay)->whole_x, 0);
+    EXPECT_EQ(watch.count("fighter 27's effect offsets has no entry 40"), 1);
+    EXPECT_EQ(watch.count("fighter 27's effect offsets"), 1);
     // A throw step past the table and the air kick throw: nothing runs; the air kick stands.
-    fighter_set_levels(f27(), 1, 2, 3, 9);
-    v()->attack_posture = 0;
-    fighter27_throw_steps(f27());
-    EXPECT_EQ(v()->state[1], 2);
-    v()->attack_posture = 1;
-    v()->throw_kind = 1;
-    fighter_set_levels(f27(), 1, 2, 3, 0);
-    fighter27_throw_steps(f27());
-    EXPECT_EQ(v()->state[1], 0);
+    for (int twice = 0; twice < 2; ++twice) {
+        fighter_set_levels(f27(), 1, 2, 3, 9);
+        v()->attack_posture = 0;
+        fighter27_throw_steps(f27());
+        EXPECT_EQ(v()->state[1], 2);
+        v()->attack_posture = 1;
+        v()->throw_kind = 1;
+        fighter_set_levels(f27(), 1, 2, 3, 0);
+        fighter27_throw_steps(f27());
+        EXPECT_EQ(v()->state[1], 0);
+    }
+    EXPECT_EQ(watch.count("fighter 27's throw steps has no entry 9"), 1);
+    EXPECT_EQ(watch.count("fighter 27's air kick throw"), 1);
 }
 
 // The engine starts a computer's special in state 7 (its supers in 8): a computer's move 0 runs

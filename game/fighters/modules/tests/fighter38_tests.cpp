@@ -166,17 +166,24 @@ TEST_F(Fighter38, AirMovesNeverStartOnTheGroundAndMoves1And6PickByAirborne) {
         std::vector<uint16_t> directions;
         uint16_t button;
     };
-    const Case cases[] = {{3, {DOWN, DOWN_BACK, BACK}, LIGHT_KICK},
-                          {8, {DOWN, DOWN_FORWARD, FORWARD, DOWN, DOWN_FORWARD}, LIGHT_KICK},
-                          {1, {FORWARD, DOWN, DOWN_FORWARD}, LIGHT_PUNCH}};
+    const Case cases[] = {
+        {3, {DOWN, DOWN_BACK, BACK}, LIGHT_KICK},
+        {8, {DOWN, DOWN_FORWARD, FORWARD, DOWN, DOWN_FORWARD}, LIGHT_KICK},
+        {1, {FORWARD, DOWN, DOWN_FORWARD}, LIGHT_PUNCH},
+        {6,
+         {FORWARD, DOWN_FORWARD, DOWN, DOWN_BACK, BACK, DOWN_FORWARD, DOWN, DOWN_BACK, BACK},
+         LIGHT_PUNCH}};
     for (const Case& c : cases) {
         for (int air = 0; air < 2; ++air) {
             SCOPED_TRACE(testing::Message() << "move " << c.move << (air ? " in the air" : " on the ground"));
             v()->groove = 0;
             v()->meter = 168;
             command(c.directions, c.button, air);
-            const int starts = c.move == 1 || air;
+            const int starts = c.move == 1 || c.move == 6 || air;
             EXPECT_EQ(v()->move_number == c.move, starts);
+            if (c.move == 6) {
+                EXPECT_EQ(v()->state[2], 8) << "a super";
+            }
             v()->computer = 1;
             v()->move_number = c.move;
             v()->airborne = uint8_t(air);

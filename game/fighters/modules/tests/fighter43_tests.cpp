@@ -22,7 +22,7 @@
 
 namespace {
 
-enum : uint32_t { EFFECT_KIND = 223, SHOT_KIND = 224 };
+enum : uint32_t { EFFECT_KIND = 223, SHOT_KIND = 224, FLASH_KIND = 64 };
 
 // Fighter 43 with 40 special animations of four frames of 2 that end (model 200 + n), a cue of
 // 1 on the second frame of each, bank 0 up to pose 89 (the intros' and win poses' end after
@@ -213,6 +213,35 @@ TEST_F(Fighter43, AMarkPastANudgeTableIsLoggedOnceATable) {
     }
     EXPECT_EQ(watch.count("fighter 43's nudge table C"), 1);
     EXPECT_EQ(watch.count("fighter 43's nudge table A"), 0);
+    EXPECT_EQ(watch.count("fighter 43's nudge table B"), 0);
+    // The normals' marked steps: the far heavy punch past table A twice, the medium kick (from
+    // entry 6) and the heavy kick (from entry 0) past table B, a line for each table.
+    struct Case {
+        uint8_t kick, strength;
+        int8_t mark;
+        int32_t speed; // the table's last entry
+    };
+    const Case cases[] = {{0, 2, 9, -30}, {0, 2, 12, -30}, {1, 1, 8, -1}, {1, 2, 14, -1}, {1, 1, 20, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.kick ? "kick" : "punch") << " strength " << int(c.strength)
+                                        << " mark " << int(c.mark));
+        load(fighter43(), 7);
+        kit_module_screen(-4000, 4000);
+        v()->distance = 99;
+        fighter_set_levels(f43(), 1, 0, 5, 0);
+        set_attack(0, c.kick, c.strength);
+        fighter43_ground_attack(f43());
+        ASSERT_GE(v()->state[3], 2);
+        v()->frame_timer = 5;
+        v()->frame_mark = c.mark;
+        fighter43_ground_attack(f43());
+        EXPECT_EQ(v()->speed_x, c.speed * 0x10000);
+    }
+    EXPECT_EQ(watch.count("fighter 43's nudge table A has no entry 9"), 1);
+    EXPECT_EQ(watch.count("fighter 43's nudge table A"), 1);
+    EXPECT_EQ(watch.count("fighter 43's nudge table B has no entry 14"), 1);
+    EXPECT_EQ(watch.count("fighter 43's nudge table B"), 1);
+    EXPECT_EQ(watch.count("fighter 43's nudge table C"), 1);
 }
 
 TEST_F(Fighter43, TheHeavyCrouchingKickSlidesOnlyOnCuedFramesWhileItsSpeedLasts) {
@@ -402,6 +431,13 @@ TEST_F(Fighter43, Super4FlashesOnTheMarkAdvancesItsCueFramesByLevelAndItsLeapsSp
             step(); // the frame with the mark: the flash
             EXPECT_EQ(v()->state[3], 2);
             EXPECT_EQ(v()->super_flash, 1);
+            // Its pieces at (48, 68) from the fighter, mirrored by its facing.
+            const std::vector<Object*> pieces = objects_of_kind(FLASH_KIND);
+            EXPECT_FALSE(pieces.empty());
+            for (Object* piece : pieces) {
+                EXPECT_EQ(view(piece)->whole_x, v()->x + (faces_right ? -48 : 48));
+                EXPECT_EQ(view(piece)->whole_y, v()->y + 68);
+            }
             EXPECT_EQ(v()->frame_cue, 0) << "a mark without a cue";
             step(); // the mark goes on
             EXPECT_EQ(v()->state[3], 2);
@@ -529,6 +565,55 @@ TEST_F(Fighter43, TheProjectileIsDrawnAtScaleOneAndEndsAfterItsFirstHit) {
     for (int i = 0; i < 20 && !shots().empty(); ++i)
         run_shot(shot);
     EXPECT_TRUE(shots().empty());
+}
+
+// Through the frame's hit resolution: the projectile's attack frame meets the opponent's hurt
+// box, the opponent takes the hit, and the projectile, with no hits left, goes to its end (the
+// burst where it hit): the next frame's resolution finds nothing to hit.
+TEST_F(Fighter43, TheProjectilesFirstRealHitEndsIt) {
+    KitFighter k = fighter43();
+    for (KitFrame& frame : k.boxed_animations[1].frames)
+        frame.attack = 1; // the builder's hit row: 30 ahead, 50 up
+    load(k, 7);
+    // The opponent hittable on every frame: its frames take hurt set 1 (the builder's body box),
+    // with the reactions' animations of bank 1.
+    KitFighter target = kit_fighter_standard(7);
+    target.hurt_sets.push_back(target.hurt_sets[0]);
+    for (auto& bank : target.banks)
+        for (KitAnimation& a : bank)
+            for (KitFrame& frame : a.frames)
+                frame.hurt_set = 1;
+    target.banks[1].resize(50, target.banks[1][0]);
+    obj_fighter_reset(1);
+    kit_load_fighter(1, target);
+    fighter_set_levels(record(1), 1, 0, 0, 0);
+    fighter(1)->collides = 1;
+    kit_module_screen(-4000, 4000);
+    obj_shot_pool_init();
+    v()->attack_strength = 1;
+    Fighter* shot = fighter43_spawn_shot(f43(), 0);
+    ASSERT_NE(shot, nullptr);
+    run_shot(shot);
+    run_shot(shot); // its first flying frame, on its attack frame
+    ASSERT_EQ(view(shot)->state[0], 1);
+    ASSERT_EQ(view(shot)->collides, 1);
+    fighter(1)->x_fixed = view(shot)->x_fixed;
+    fighter(1)->y_fixed = v()->y_fixed;
+    fighter(1)->health = 10000;
+    hit_resolve_frame();
+    const int16_t after_hit = fighter(1)->health;
+    EXPECT_LT(after_hit, 10000) << "the opponent took the hit";
+    EXPECT_EQ(view(shot)->state[0], 2) << "no hits left: at its end step";
+    EXPECT_EQ(view(shot)->connected, 1);
+    run_shot(shot);
+    EXPECT_EQ(v()->projectiles, 0);
+    EXPECT_EQ(v()->projectile, nullptr);
+    EXPECT_FLOAT_EQ(view(shot)->scale[1], 1.2f) << "the burst where it hit";
+    for (int i = 0; i < 3; ++i) {
+        hit_resolve_frame();
+        run_shot(shot);
+    }
+    EXPECT_EQ(fighter(1)->health, after_hit) << "one hit only";
 }
 
 TEST_F(Fighter43, TheProjectileFliesItsLifeAndEndsUnseenOutOfView) {
@@ -682,6 +767,8 @@ TEST_F(Fighter43, BytesPastTheTablesRunNothing) {
         EXPECT_EQ(v()->state[3], 0) << move;
         EXPECT_EQ(v()->animation_number, 7u) << move;
     }
+    EXPECT_EQ(watch.count("fighter 43's moves has no entry 8"), 1);
+    EXPECT_EQ(watch.count("fighter 43's moves has no entry"), 1) << "one line for both moves";
     obj_pool_init();
     EXPECT_EQ(fighter43_spawn_effect(f43(), 3), nullptr);
     Object* o = fighter43_spawn_effect(f43(), 2);
