@@ -28,7 +28,7 @@ enum : uint32_t { INTRO_KIND = 115 };
 // frames of 2, 36 with a mark of 2 on its third), 16 object animations, and throw entry 89
 // reaching 100 either way.
 KitFighter fighter12(void) {
-    KitFighter k = kit_fighter_standard(getenv("DBG_C") ? atoi(getenv("DBG_C")) : 12);
+    KitFighter k = kit_fighter_standard(12);
     k.banks[2] = kit_animations(112, 4, 2, 200, 1);
     std::vector<KitAnimation> poses = kit_animations(90, 4, 2, 100, 1);
     for (size_t n = k.banks[0].size(); n < poses.size(); ++n)
