@@ -352,12 +352,7 @@ int compare_checksums(const Player& a, const Player& b, int set, int up_to) {
     return compared;
 }
 
-// Made when VEXA_SET_PROGRAMS is set: on a loaded machine a key the online pages did not take,
-// or a connection not set up within rollnet's ten seconds over the bad line, still fails a run
-// now and then, so it is not yet one of the suite's every-run tests.
 TEST(SetPrograms, TwoProgramsPlayASetThatAgreesOnEveryFrameAndAKilledOneLeavesTheOtherInTheLobby) {
-    const char* wanted = getenv("VEXA_SET_PROGRAMS");
-    if (!wanted || !wanted[0]) GTEST_SKIP() << "VEXA_SET_PROGRAMS not set";
     DesktopTestLock desktop; // the windows take the front and are typed into
     online_test::Place place;
     Lobby lobby;
