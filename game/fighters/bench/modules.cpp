@@ -2,16 +2,12 @@
 // battle mode of a builder fighter of that number (kit_module_fighter: special animations whose
 // frames carry cues and marks, so that its moves run their steps) playing its own commands in a
 // loop, the teleports' two-button forms, fighter 42's commands, the five-press sequence, fighter
-// 23's commands and those of fighters 40, 44, 29, 28, 19 and 32 after them (a pair of buttons
-// held, a motion ended by the taunt button), then those of fighters 27, 21, 33, 8 and 38,
-// against a computer, beside the same fight of an engine-only pair (builder fighters on their
-// plain rows, whatever modules take their numbers, with the common attacks). Prints mean, 99th
-// percentile and worst of one fight frame and of nine frames back to back, in microseconds;
-// asserts nothing.
-// 23's commands, those of fighters 40, 44, 29 and 28 and of fighters 5 and 3 after them, against
-// a computer, beside the same fight of an engine-only pair (builder fighters on their plain rows,
-// whatever modules take their numbers, with the common attacks). Prints mean, 99th percentile
-// and worst of one fight frame and of nine frames back to back, in microseconds; asserts nothing.
+// 23's commands and those of fighters 40, 44, 29, 28, 5, 3, 19 and 32 after them (a pair of
+// buttons held, a motion ended by the taunt button), then those of fighters 27, 21, 33, 8 and
+// 38, against a computer, beside the same fight of an engine-only pair (builder fighters on
+// their plain rows, whatever modules take their numbers, with the common attacks). Prints mean,
+// 99th percentile and worst of one fight frame and of nine frames back to back, in
+// microseconds; asserts nothing.
 #include "game/fighters/engine.h"
 #include "game/fighters/modules/module_list.h"
 #include "game/flow/flow.h"
