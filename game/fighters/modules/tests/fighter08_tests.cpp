@@ -1,9 +1,9 @@
 // Fighter 8's module on builder fighters: the normals with and without the claw, every special
 // and super on a charge and their order, the wall jumps' wall and their miss, the dives' grab
-// and attack, the rush's hops, the worn pieces' marks, falls, draws and pick-ups (and a fall with
-// no object free), the claw-less refusal of the top super, the win pose's thrown piece, the
-// computer's answers, the poses by opponent, the tables' bounds, and a fight twice and through a
-// save.
+// and attack, the rush's hops, the worn pieces' marks (and those a real hit sets), falls, draws
+// and pick-ups (and a fall with no object free), the claw-less refusal of the top super, the win
+// pose's thrown piece, the computer's answers, the poses by opponent, the tables' bounds, and a
+// fight twice and through a save.
 #include "game/effects/matchobj.h"
 #include "game/fighters/command.h"
 #include "game/fighters/engine.h"
@@ -13,12 +13,14 @@
 #include "game/fighters/modules/module_list.h"
 #include "game/fighters/modules/module_steps.h"
 #include "game/fighters/modules/tests/module_log_watch.h"
+#include "game/fighters/tests/hit_fixture.h"
 #include "game/fighters/tests/sound_cues.h"
 #include "game/testkit/kit_fight.h"
 #include "game/testkit/kit_module_test.h"
 #include "runtime/anim.h"
 #include "runtime/game.h"
 #include "runtime/objects.h"
+#include "sound/snd_glue.h"
 #include <string.h>
 #include <vector>
 
@@ -476,6 +478,65 @@ TEST_F(Fighter08, EachMarkCountsTheKnocksDownThenDrawsAndTheClawFallsWithItsBoxe
     kept = random_pair();
     objects_frame();
     EXPECT_EQ(draws_since(kept), 0);
+}
+
+// A real hit on fighter 8 (the opponent's attack frame on its body, through the frame's hit
+// resolution, then the fighter's frame that starts its hit state) sets both bytes of
+// reaction_marks; the worn claw and mask then each take their byte and count one knock down.
+// Each further hit marks again.
+TEST_F(Fighter08, EachRealHitOnItMarksTheWornClawAndMaskOnce) {
+    KitFighter k = fighter8();
+    const KitFighter body = boxer(8); // its three hurt boxes, on every frame
+    k.hurt_sets = body.hurt_sets;
+    for (int row = 0; row < 3; ++row)
+        k.hurt_boxes[row] = body.hurt_boxes[row];
+    for (auto& bank : k.banks)
+        for (KitAnimation& a : bank)
+            for (KitFrame& frame : a.frames)
+                frame.hurt_set = 1;
+    while (k.banks[1].size() < 50) // the reactions' animations
+        k.banks[1].push_back(k.banks[1][0]);
+    obj_pool_init();
+    obj_shot_pool_init();
+    load(k);
+    kit_module_screen(-400, 400);
+    obj_fighter_reset(1);
+    kit_load_fighter(1, knockout_boxer(12)); // its frames of ANIM_ATTACKS attack with row 1
+    objects_frame();                         // the claw's and the mask's init
+    Object* claw = only(WORN_CLAW);
+    Object* mask = only(WORN_MASK);
+    ASSERT_NE(claw, nullptr);
+    ASSERT_NE(mask, nullptr);
+    for (int hit = 1; hit <= 3; ++hit) {
+        SCOPED_TRACE(testing::Message() << "hit " << hit);
+        fighter_set_levels(f8(), 1, 0, 0, 0);
+        fighter_set_levels(record(1), 1, 0, 0, 0);
+        for (int side = 0; side < 2; ++side) {
+            fighter(side)->collides = 1;
+            fighter(side)->hit_freeze = 0;
+            fighter(side)->hit_id_taken = 0;
+            fighter(side)->max_health = fighter(side)->health = 10000;
+        }
+        v()->x_fixed = 0;
+        v()->y_fixed = fighter(1)->y_fixed = 0;
+        v()->faces_right = 1;
+        fighter(1)->x_fixed = fighter_whole_pixels(40);
+        fighter(1)->faces_right = 0;
+        anim_set_fighter(record(1), 0, ANIM_ATTACKS);
+        EXPECT_EQ(v()->reaction_marks, 0);
+        hit_resolve_frame();
+        EXPECT_LT(v()->health, 10000) << "fighter 8 took the hit";
+        EXPECT_EQ(v()->state[1], 1) << "in the hit state";
+        EXPECT_EQ(v()->reaction_marks, 0) << "not before the hit state's first step";
+        fighter_update_one(f8()); // the hit's start
+        snd_queue_flush();        // as the frame's update does after the fighters' steps
+        EXPECT_EQ(v()->state[3], 1);
+        EXPECT_EQ(v()->reaction_marks, 257);
+        objects_frame();
+        EXPECT_EQ(v()->reaction_marks, 0) << "both bytes taken";
+        EXPECT_EQ(view(claw)->knocks_left, 8 - hit);
+        EXPECT_EQ(view(mask)->knocks_left, 16 - hit);
+    }
 }
 
 // The fall with no object free makes no piece and changes nothing: the piece stays worn (the

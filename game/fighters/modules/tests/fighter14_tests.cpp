@@ -1,7 +1,7 @@
 // Fighter 14's module on builder fighters: its followers' patterns by frame byte 12 and their
 // tables, the air shots' hang and recoil, the binding dash of the top super, the dash across the
-// screen, the shots' ends, the companions, the illusion's fades and new hits, the computer's
-// answers, the intro's draws and the bounds of its tables.
+// screen, the shots' ends, the companions, the illusion's fades and new hits, the echo's source,
+// the computer's answers, the intro's draws and the bounds of its tables.
 #include "game/effects/matchobj.h"
 #include "game/fighters/command.h"
 #include "game/fighters/engine.h"
@@ -783,6 +783,79 @@ TEST_F(Fighter14, TheIllusionFadesInAndOutAndHitsAgainAtEachNewAttack) {
     v()->move_number = 7;
     run_shot(illusion);
     EXPECT_TRUE(shots(143).empty());
+}
+
+// The echo stands on its source (variant 1 128 above it) only while that is its fighter or a
+// live illusion of its fighter's; a source that is anything else (a freed illusion, a record
+// taken by another kind, the opponent or its illusion, none) leaves it where it was made. Either
+// way it shows, plays its animation and frees itself at the animation's end.
+TEST_F(Fighter14, TheEchoFollowsOnlyItsFighterOrItsLiveIllusion) {
+    enum Source { OWN, OWN_ILLUSION, FREED_ILLUSION, OTHER_KIND, OPPONENT, OPPONENTS_ILLUSION, NONE };
+    struct Case {
+        const char* name;
+        Source source;
+        uint8_t variant;
+        int follows;
+    };
+    const Case cases[] = {
+        {"its fighter", OWN, 0, 1},
+        {"its fighter, turned", OWN, 1, 1},
+        {"its live illusion", OWN_ILLUSION, 0, 1},
+        {"its live illusion, turned", OWN_ILLUSION, 1, 1},
+        {"its illusion freed", FREED_ILLUSION, 0, 0},
+        {"its illusion's record now a ground shot", OTHER_KIND, 0, 0},
+        {"the opponent", OPPONENT, 0, 0},
+        {"an illusion of the opponent's", OPPONENTS_ILLUSION, 0, 0},
+        {"none", NONE, 0, 0},
+    };
+    int lives = -1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        start_move(8, 6, 2, 4);
+        v()->x_fixed = fighter_whole_pixels(10);
+        v()->y_fixed = 0;
+        fighter(1)->x_fixed = fighter_whole_pixels(80);
+        fighter(1)->y_fixed = 0;
+        Fighter* illusion = nullptr;
+        if (c.source != OWN && c.source != OPPONENT && c.source != NONE) {
+            illusion = fighter14_spawn_bind_shot(f14());
+            ASSERT_NE(illusion, nullptr);
+            view(illusion)->x_fixed = fighter_whole_pixels(150);
+            view(illusion)->y_fixed = fighter_whole_pixels(20);
+        }
+        Fighter* source = c.source == OPPONENT ? record(1) : illusion ? illusion : f14();
+        Object* echo = fighter14_spawn_echo(source, f14(), c.variant);
+        ASSERT_NE(echo, nullptr);
+        const uint32_t made_x = ov(echo)->place_x, made_y = ov(echo)->place_y;
+        EXPECT_EQ(int32_t(made_x), view(source)->x_fixed);
+        if (c.source == FREED_ILLUSION) obj_free_shot(reinterpret_cast<Shot*>(illusion));
+        if (c.source == OTHER_KIND) view(illusion)->routine = GROUND_SHOT;
+        if (c.source == OPPONENTS_ILLUSION) view(illusion)->parent = record(1);
+        if (c.source == NONE) ov(echo)->namer = nullptr;
+        // Every record it might stand on moves before it runs.
+        v()->x_fixed += fighter_whole_pixels(5);
+        fighter(1)->x_fixed += fighter_whole_pixels(6);
+        if (illusion) view(illusion)->x_fixed += fighter_whole_pixels(7);
+        run_object(echo);
+        EXPECT_EQ(ov(echo)->active, 1) << "shown";
+        if (c.follows) {
+            EXPECT_EQ(int32_t(ov(echo)->place_x), view(source)->x_fixed);
+            const int32_t up = c.variant ? fighter_scaled_pixels(128.0f, v()->scale[1]) : 0;
+            EXPECT_EQ(int32_t(ov(echo)->place_y), fighter_fixed_add(view(source)->y_fixed, up));
+        } else {
+            EXPECT_EQ(ov(echo)->place_x, made_x) << "where it was made";
+            EXPECT_EQ(ov(echo)->place_y, made_y);
+        }
+        int frames = 1;
+        while (alive(echo, ECHO) && frames < 20) {
+            run_object(echo);
+            ++frames;
+        }
+        EXPECT_FALSE(alive(echo, ECHO)) << "freed at its animation's end";
+        if (lives < 0) lives = frames;
+        EXPECT_EQ(frames, lives) << "the same life whatever its source";
+    }
 }
 
 // The computer's answers by move number; move 7 becomes its own dash, 12.

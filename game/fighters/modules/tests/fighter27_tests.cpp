@@ -24,6 +24,7 @@
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"
 #include "runtime/objects.h"
+#include <algorithm>
 #include <string.h>
 #include <vector>
 
@@ -715,28 +716,62 @@ TEST_F(Fighter27, TheFiguresPlaceByStageAndSideAndItsParallax) {
     }
 }
 
-// Both stop during either fighter's flash; kinds 198-203 stop during the opponent's alone.
+// The figure and its shadow stop during either fighter's flash; kinds 198-203 stop during the
+// opponent's alone, and kind 199 also while its owner is in hit stop. Each effect is made where
+// its main step would move it on (27 in move 1 on a bank 2 animation, holding a throw).
 TEST_F(Fighter27, FlashesHoldTheFigureOnEitherSideAndTheEffectsOnTheOpponents) {
     fighter(1)->character = 16;
     gmem_stage_number()[0] = 2;
-    for (int flashing = 0; flashing < 2; ++flashing) {
-        SCOPED_TRACE(flashing ? "the opponent flashes" : "27 flashes");
+    enum : int { OWN_FLASH = 1, OPPONENT_FLASH = 2, OWN_STOP = 4 };
+    struct Kind {
+        uint32_t kind;
+        int held_by;
+    };
+    const Kind kinds[] = {{198, OPPONENT_FLASH},
+                          {199, OPPONENT_FLASH | OWN_STOP},
+                          {200, OPPONENT_FLASH},
+                          {201, OPPONENT_FLASH},
+                          {202, OPPONENT_FLASH},
+                          {203, OPPONENT_FLASH},
+                          {204, OWN_FLASH | OPPONENT_FLASH},
+                          {205, OWN_FLASH | OPPONENT_FLASH}};
+    for (int hold : {OWN_FLASH, OPPONENT_FLASH, OWN_STOP}) {
+        SCOPED_TRACE(hold == OWN_FLASH        ? "27 flashes"
+                     : hold == OPPONENT_FLASH ? "the opponent flashes"
+                                              : "27 in hit stop");
         obj_pool_init();
         start_move(7, 1, 0, 1);
-        fighter27_spawn_effect(f27(), 7);
-        fighter27_spawn_effect(f27(), 6);
+        anim_set_fighter(f27(), 2, 5);
+        v()->throw_role = 1;
+        for (uint32_t c : {1u, 4u, 6u, 7u, 8u, 10u, 13u})
+            fighter27_spawn_effect(f27(), c);
+        run_objects(); // their init
+        struct Before {
+            const void* frame;
+            uint8_t frame_timer;
+            uint32_t x, y;
+        };
+        std::vector<Object*> effects;
+        std::vector<Before> before;
+        for (const Kind& k : kinds) {
+            const std::vector<Object*> made = objects_of_kind(k.kind);
+            ASSERT_EQ(made.size(), 1u) << k.kind;
+            effects.push_back(made[0]);
+            const ObjectView* o = view(made[0]);
+            before.push_back(Before{o->frame, o->frame_timer, o->place_x, o->place_y});
+        }
+        v()->super_flash = uint8_t(hold == OWN_FLASH);
+        fighter(1)->super_flash = uint8_t(hold == OPPONENT_FLASH);
+        v()->hold_freeze = uint8_t(hold == OWN_STOP);
         run_objects();
-        v()->super_flash = uint8_t(flashing == 0);
-        fighter(1)->super_flash = uint8_t(flashing == 1);
-        Object* figure = objects_of_kind(204)[0];
-        Object* stay = objects_of_kind(199)[0];
-        const void* figure_frame = view(figure)->frame;
-        const uint8_t figure_timer = view(figure)->frame_timer, stay_timer = view(stay)->frame_timer;
-        run_objects();
-        EXPECT_EQ(view(figure)->frame, figure_frame);
-        EXPECT_EQ(view(figure)->frame_timer, figure_timer) << "held";
-        EXPECT_EQ(view(stay)->frame_timer == stay_timer, flashing == 1) << "199 holds for the opponent's";
-        v()->super_flash = fighter(1)->super_flash = 0;
+        for (size_t i = 0; i < effects.size(); ++i) {
+            const ObjectView* o = view(effects[i]);
+            const int moved = o->frame != before[i].frame || o->frame_timer != before[i].frame_timer ||
+                              o->place_x != before[i].x || o->place_y != before[i].y;
+            EXPECT_EQ(moved, (kinds[i].held_by & hold) == 0) << "kind " << kinds[i].kind;
+            EXPECT_EQ(o->substate, 1) << "kind " << kinds[i].kind << " still in its main step";
+        }
+        v()->super_flash = fighter(1)->super_flash = v()->hold_freeze = 0;
     }
 }
 
@@ -954,9 +989,9 @@ TEST_F(Fighter27, BytesPastTheTablesRunNothingOrReadTheLastEntry) {
     EXPECT_EQ(watch.count("fighter 27's air kick throw"), 1);
 }
 
-// The engine starts a computer's special in state 7 (its supers in 8): a computer's move 0 runs
-// at r2 7, where its shot lives while the move holds it out, as a human's does (the shots' rule
-// at r2 8 is shown above).
+// The engine starts a computer's special in state 7 (its supers in 8): a computer's moves 0 and 1
+// run at r2 7, where their shots live while the move holds them out, as a human's do (the shots'
+// rule at r2 8 is shown above). Move 1 counts as crouching and makes the frame effect.
 const char* const PALM_SCRIPT = R"(
     base 0
       plan 1
@@ -964,33 +999,62 @@ const char* const PALM_SCRIPT = R"(
       action 0 60
       command 1
 )";
+const char* const LOW_SCRIPT = R"(
+    base 0
+      plan 1
+      special 0x0810   ; move 1, light
+      action 0 60
+      command 1
+)";
 
-TEST(Fighter27Computer, AComputersMove0RunsInState7AndItsShotLivesWhileHeldOut) {
-    kit_reset();
-    KitFighter k = fighter27();
-    KitAnimation palm = kit_animations(1, 8, 2)[0];
-    palm.frames[1].mark = 1;
-    for (size_t i = 1; i < 7; ++i)
-        palm.frames[i].cue = HELD_CUE;
-    k.banks[2][0] = palm;
-    const KitCpu cpu = kit_cpu_assemble(PALM_SCRIPT);
-    ASSERT_EQ(cpu.error, "");
-    k.computer = cpu.tables;
-    KitFightOptions options = kit_module_fight_options();
-    options.computer[0] = 1;
-    KitFight fight(k, kit_fighter_standard(12), options);
-    ASSERT_EQ(fight.ready(), 1);
-    int r2 = -1, shot_frames = 0;
-    for (int frame = 0; frame < 300; ++frame) {
-        fight.run(1);
-        const FighterView* f = fight.fighter(0);
-        if (r2 < 0 && f->state[1] == 0 && (f->state[2] == 7 || f->state[2] == 8) && f->move_number == 0)
-            r2 = f->state[2];
-        for (Fighter* s : kit_module_shots(206, -1))
-            shot_frames += view(s)->state[0] == 1;
+TEST(Fighter27Computer, AComputersMoves0And1RunInState7AndTheirShotsLiveWhileHeldOut) {
+    struct Case {
+        uint16_t move;
+        const char* script;
+        size_t animation; // the move's animation in bank 2
+        uint32_t kind, closing;
+    };
+    const Case cases[] = {{0, PALM_SCRIPT, 0, 206, 66}, {1, LOW_SCRIPT, 5, 207, 69}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "move " << c.move);
+        kit_reset();
+        KitFighter k = fighter27();
+        KitAnimation held = kit_animations(1, 8, 2)[0];
+        held.frames[1].mark = 1;
+        for (size_t i = 1; i < 7; ++i)
+            held.frames[i].cue = HELD_CUE;
+        k.banks[2][c.animation] = held;
+        const KitCpu cpu = kit_cpu_assemble(c.script);
+        ASSERT_EQ(cpu.error, "");
+        k.computer = cpu.tables;
+        KitFightOptions options = kit_module_fight_options();
+        options.computer[0] = 1;
+        KitFight fight(k, kit_fighter_standard(12), options);
+        ASSERT_EQ(fight.ready(), 1);
+        int r2 = -1, shot_frames = 0, shots_seen = 0, crouching = 0, frame_effects = 0, closed = 0;
+        for (int frame = 0; frame < 300; ++frame) {
+            fight.run(1);
+            const FighterView* f = fight.fighter(0);
+            const int in_move =
+                f->state[1] == 0 && (f->state[2] == 7 || f->state[2] == 8) && f->move_number == c.move;
+            if (r2 < 0 && in_move) r2 = f->state[2];
+            if (in_move && f->state[3] >= 2) crouching += f->counts_as_crouching;
+            if (in_move && f->animation_number == c.closing) closed = 1;
+            for (Fighter* s : kit_module_shots(c.kind, -1)) {
+                shot_frames += view(s)->state[0] == 1;
+                EXPECT_TRUE(view(s)->state[0] != 1 || view(fighter_shot_owner(s))->state[2] == 7);
+            }
+            shots_seen = std::max(shots_seen, int(kit_module_shots(c.kind, -1).size()));
+            frame_effects += kit_live_objects(0, 0, 203);
+        }
+        EXPECT_EQ(r2, 7);
+        EXPECT_EQ(shots_seen, 1);
+        EXPECT_GT(shot_frames, 4) << "the shot lived through the held frames";
+        EXPECT_EQ(closed, 1) << "the closing animation once the shot was gone";
+        EXPECT_TRUE(kit_module_shots(c.kind, -1).empty());
+        EXPECT_EQ(crouching > 0, c.move == 1);
+        EXPECT_EQ(frame_effects > 0, c.move == 1);
     }
-    EXPECT_EQ(r2, 7);
-    EXPECT_GT(shot_frames, 4) << "the shot lived through the held frames";
     kit_reset();
 }
 

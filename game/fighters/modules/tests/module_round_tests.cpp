@@ -1717,7 +1717,9 @@ TEST(ModuleRound, Fighter32AgainstFighter24KeepTheirHoldsThroughSpecialsAndASupe
 
 // ---- Fighter 27 against fighter 16 (two humans) on stages 1 and 2, where its background figure
 // and shadow watch: 27's intro against 16 (80), its command grab, then its long grab (super 10,
-// level 0) whose hold's hits knock out; twice and through a save in the hold.
+// level 0) whose hold's hits knock out, both poses run to their end; twice and through a save
+// in the hold (the whole-round check would save six frames into the super, a frame before the
+// hold takes).
 namespace {
 
 struct Figure27Seen {
@@ -1757,11 +1759,14 @@ void fighter27_round(int stage) {
     const RoundSeen seen = run_round(script);
     EXPECT_EQ(seen.intro_animation[0], 80) << "27's intro against 16";
     EXPECT_EQ(seen.intro_animation[1], 36);
+    EXPECT_GT(seen.intro_frames[0], 4);
+    EXPECT_GT(seen.intro_frames[1], 4);
     EXPECT_GT(seen.moves[0][9], 0) << "the command grab";
     EXPECT_GT(seen.moves[0][10], 10) << "the long grab ran its steps";
     EXPECT_GE(seen.knocked_out, seen.first_super_frame) << "its hits knocked out";
     EXPECT_EQ(seen.win_pose, 1);
     EXPECT_EQ(seen.knocked_out_pose, 1);
+    EXPECT_EQ(seen.poses_ended, 3) << "both sides marked their poses' end";
     EXPECT_LT(seen.frames, ROUND_FRAMES_CAP) << "battle mode left the round";
     EXPECT_GT(g_figure_27.figure_frames, seen.frames / 2) << "the figure watched";
     EXPECT_GT(g_figure_27.shadow_frames, seen.frames / 2);
