@@ -5,6 +5,7 @@
 
 #include "draw/paint.h"
 #include "draw/text.h"
+#include "game/effects/matchobj.h"
 #include "game/flow/flow.h"
 #include "game/flow/scene.h"
 #include "game/flow/screens.h"
@@ -72,6 +73,10 @@ static void enter_set(OnlineGlue& g) {
     // set-up sets them, so that both players' game memory is the same from the set's first frame.
     flow_attract_prompt_reset();
     text_glyph_cache_reset(3);
+    // The score digits keep what the last ranking or win screen shown wrote: the attract's
+    // rankings on one side only, or a last set's win screen that one side ran past the frames
+    // both confirmed.
+    ranking_digits_clear();
     // The match frames count every selection frame too: as a set closes each side has run a few
     // frames past those both confirmed, and the attract's fights count theirs. The count starts
     // again as a fight's start starts it.

@@ -287,6 +287,8 @@ Object* matchobj_ranking_mark(int32_t style, int32_t m, int32_t index);
 // 8 bytes at gmem_announcer_state), most significant first, 255 before the first nonzero one; a
 // zero reads blank, blank, blank, 0, 0, 0, 0 (other counts: a single 0 in the third place).
 void ranking_digits(int32_t value, int32_t count);
+// The score digits as they are before anything wrote them (all 0).
+void ranking_digits_clear(void);
 // Installs the board's object routine (kind 6).
 void matchobj_install_ranking_kind(void);
 // Degrees (the ranking and game-over pieces' i16 angles) as a BinaryAngle, rounded.

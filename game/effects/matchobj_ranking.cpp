@@ -534,6 +534,10 @@ void ranking_digits(int32_t value, int32_t count) {
         out[2] = 0;
 }
 
+void ranking_digits_clear(void) {
+    memset(gmem_announcer_state(), 0, DIGITS);
+}
+
 void matchobj_install_ranking_kind(void) {
     ObjectKindTable[RANKING_KIND] = ranking_object;
 }

@@ -121,14 +121,16 @@ TEST_F(OnlineGlueTest, SetIsEnteredAtOnceWithTheMenuClosedOrThePageReady) {
     }
 }
 
-// Two players' programs leave the title's blinking prompt at different points of its count and
-// the glyph cache on either bank with other slots taken, however long each showed the title: the
-// set's entry makes both the same on both sides, so that their game memory (and the set's
-// checksums) agree from the first frame.
+// Two players' programs leave the title's blinking prompt at different points of its count, the
+// glyph cache on either bank with other slots taken and the score digits written by the
+// attract's rankings on one side only, however long each showed the title: the set's entry makes
+// all the same on both sides, so that their game memory (and the set's checksums) agree from the
+// first frame.
 TEST_F(OnlineGlueTest, WhatTheTitleLeftIsTheSameOnBothSidesOnceTheSetIsEntered) {
     struct Entered {
         uint8_t prompt[4];
         GlyphCache glyphs;
+        uint8_t digits[8];
     } entered[2] = {};
     const uint8_t left[2][4] = {{0, 14, 0, 0}, {1, 3, 0, 0}};
     for (int side = 0; side < 2; side++) {
@@ -142,10 +144,12 @@ TEST_F(OnlineGlueTest, WhatTheTitleLeftIsTheSameOnBothSidesOnceTheSetIsEntered) 
         cache->next_slot[side] = 5 + side;
         cache->codes[side][side] = 0x8260;
         cache->flags[side][side] = 3;
+        if (side == 0) ranking_digits(70500, 7); // the rankings shown on this side only
         meet();
         ASSERT_EQ(count("netset_apply_kept_team"), 1);
         memcpy(entered[side].prompt, gmem_title_flag(), 4);
         memcpy(&entered[side].glyphs, cache, sizeof *cache);
+        memcpy(entered[side].digits, gmem_announcer_state(), 8);
     }
     EXPECT_EQ(memcmp(entered[0].prompt, entered[1].prompt, 4), 0);
     EXPECT_EQ(entered[0].prompt[0], 1) << "shown";
@@ -153,6 +157,9 @@ TEST_F(OnlineGlueTest, WhatTheTitleLeftIsTheSameOnBothSidesOnceTheSetIsEntered) 
     EXPECT_EQ(memcmp(&entered[0].glyphs, &entered[1].glyphs, sizeof(GlyphCache)), 0);
     EXPECT_EQ(entered[0].glyphs.bank, 0);
     EXPECT_EQ(entered[0].glyphs.slot_count, 320) << "the title's slots kept";
+    const uint8_t unwritten[8] = {};
+    for (const Entered& e : entered)
+        EXPECT_EQ(memcmp(e.digits, unwritten, 8), 0) << "the score digits as before anything wrote them";
 }
 
 // Every selection frame counts in the game state's match frames, and as a set closes each side
