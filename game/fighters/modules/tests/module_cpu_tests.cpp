@@ -633,62 +633,57 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         uint8_t r2;
         std::set<uint16_t> refused;
     };
-    // One fighter a line.
-    // clang-format off
-    // One row a fighter, each on its own line.
+    // One row a fighter.
     // clang-format off
     const Case cases[] = {
-        {2, FIGHTER2_SCRIPT, 2, 7, {3, 6, 7}},
-        {6, FIGHTER6_SCRIPT, 5, 7, {4, 6, 7}},
-        {22, FIGHTER22_SCRIPT, 6, 7, {2, 5, 9, 3, 7}},
-        // Fighters 13, 15, 0, 1, 9 and 34.
-        {13, FIGHTER13_SCRIPT, 0, 7, {3, 6, 13, 5, 11}},
-        {15, FIGHTER15_SCRIPT, 6, 7, {8, 4, 7, 15}},
         {0, FIGHTER0_SCRIPT, 6, 7, {3, 7, 8, 4, 10}},
         {1, FIGHTER1_SCRIPT, 7, 7, {3, 8, 14, 4, 9}},
+        {2, FIGHTER2_SCRIPT, 2, 7, {3, 6, 7}},
+        {3, FIGHTER3_SCRIPT, 1, 7, {2, 5, 6, 7}},
+        {4, FIGHTER4_SCRIPT, 2, 7, {5, 8, 9, 10}},
+        {5, FIGHTER5_SCRIPT, 1, 7, {8, 9, 6, 13, 5}},
+        {6, FIGHTER6_SCRIPT, 5, 7, {4, 6, 7}},
+        {7, FIGHTER7_SCRIPT, 0, 7, {4, 6, 7, 10, 11}},
+        {8, FIGHTER8_SCRIPT, 1, 7, {6, 9, 10, 14}},
         {9, FIGHTER9_SCRIPT, 4, 7, {5, 7, 9, 10}},
+        {10, FIGHTER10_SCRIPT, 9, 7, {6, 14, 10, 12}},
+        {11, FIGHTER11_SCRIPT, 1, 7, {5, 3, 4, 8}},
+        {12, FIGHTER12_SCRIPT, 2, 7, {1, 6, 5, 10}},
+        {13, FIGHTER13_SCRIPT, 0, 7, {3, 6, 13, 5, 11}},
+        {14, FIGHTER14_SCRIPT, 1, 7, {6, 7, 5, 14, 0, 12}},
+        {15, FIGHTER15_SCRIPT, 6, 7, {8, 4, 7, 15}},
+        {16, FIGHTER16_SCRIPT, 3, 7, {5, 6, 10, 11, 7}},
+        {17, FIGHTER17_SCRIPT, 0, 7, {6, 7, 8, 9}},
+        {18, FIGHTER18_SCRIPT, 3, 7, {5, 6, 8, 9}},
+        {19, FIGHTER19_SCRIPT, 5, 7, {0, 7, 8, 10, 11}},
+        {20, FIGHTER20_SCRIPT, 7, 7, {3, 5, 6, 10, 11}},
+        {21, FIGHTER21_SCRIPT, 1, 7, {4, 6, 9, 7, 13}},
+        {22, FIGHTER22_SCRIPT, 6, 7, {2, 5, 9, 3, 7}},
+        {23, FIGHTER23_SCRIPT, 3, 7, {9, 10, 11, 12}},
+        {24, FIGHTER24_SCRIPT, 15, 7, {1, 12, 14, 18}},
+        {25, FIGHTER25_SCRIPT, 4, 7, {7, 5, 8, 12, 6}},
+        {26, FIGHTER26_SCRIPT, 9, 7, {1, 3, 7, 10, 13}},
+        {27, FIGHTER27_SCRIPT, 2, 7, {3, 10, 4, 11, 12}},
+        {28, FIGHTER28_SCRIPT, 3, 7, {7, 9, 10, 11}},
+        {29, FIGHTER29_SCRIPT, 3, 7, {7, 2, 9, 8}},
+        {30, FIGHTER30_SCRIPT, 0, 7, {9, 11, 7, 12}},
+        {31, FIGHTER31_SCRIPT, 2, 7, {6, 7, 3, 8}},
+        {32, FIGHTER32_SCRIPT, 2, 7, {7, 8, 12, 14}},
+        {33, FIGHTER33_SCRIPT, 6, 7, {3, 8, 10, 5, 13}},
         {34, FIGHTER34_SCRIPT, 5, 7, {6, 7, 3, 8}},
         {35, FIGHTER35_SCRIPT, 7, 7, {5, 6, 8, 9}},
-        {39, FIGHTER39_SCRIPT, 8, 7, {6, 7, 9, 10}},
-        {24, FIGHTER24_SCRIPT, 15, 7, {1, 12, 14, 18}},
-        {41, FIGHTER41_SCRIPT, 10, 7, {6, 8, 9, 11}},
-        {30, FIGHTER30_SCRIPT, 0, 7, {9, 11, 7, 12}},
-        {2, FIGHTER2_SCRIPT, 2, 7, {3, 6, 7}},         {6, FIGHTER6_SCRIPT, 5, 7, {4, 6, 7}},
-        {22, FIGHTER22_SCRIPT, 6, 7, {2, 5, 9, 3, 7}}, {11, FIGHTER11_SCRIPT, 1, 7, {5, 3, 4, 8}},
-        {47, FIGHTER47_SCRIPT, 3, 7, {0, 1, 8, 10}},   {18, FIGHTER18_SCRIPT, 3, 7, {5, 6, 8, 9}},
-        {10, FIGHTER10_SCRIPT, 9, 7, {6, 14, 10, 12}}, {26, FIGHTER26_SCRIPT, 9, 7, {1, 3, 7, 10, 13}},
         {36, FIGHTER36_SCRIPT, 8, 7, {5, 2, 11, 7}},
         {37, FIGHTER37_SCRIPT, 3, 7, {11, 10, 5, 7, 9}},
-        {16, FIGHTER16_SCRIPT, 3, 7, {5, 6, 10, 11, 7}},
-        {23, FIGHTER23_SCRIPT, 3, 7, {9, 10, 11, 12}},
-        {40, FIGHTER40_SCRIPT, 3, 7, {4, 2, 7, 5}},
-        {29, FIGHTER29_SCRIPT, 3, 7, {7, 2, 9, 8}},
-        {28, FIGHTER28_SCRIPT, 3, 7, {7, 9, 10, 11}},
-        {44, FIGHTER44_SCRIPT, 2, 7, {5, 8, 9, 11}},
-        {42, FIGHTER42_SCRIPT, 8, 7, {5, 7, 9, 10}},
-        {46, FIGHTER46_SCRIPT, 3, 7, {7, 12, 5, 11, 6}},
-        {25, FIGHTER25_SCRIPT, 4, 7, {7, 5, 8, 12, 6}},
-        {45, FIGHTER45_SCRIPT, 0, 7, {4, 6, 12, 19, 9}},
-        {17, FIGHTER17_SCRIPT, 0, 7, {6, 7, 8, 9}},
-        {31, FIGHTER31_SCRIPT, 2, 7, {6, 7, 3, 8}},
-        {19, FIGHTER19_SCRIPT, 5, 7, {0, 7, 8, 10, 11}},
-        {32, FIGHTER32_SCRIPT, 2, 7, {7, 8, 12, 14}},
-        // Fighter 27.
-        {27, FIGHTER27_SCRIPT, 2, 7, {3, 10, 4, 11, 12}},
-        {21, FIGHTER21_SCRIPT, 1, 7, {4, 6, 9, 7, 13}},
-        {33, FIGHTER33_SCRIPT, 6, 7, {3, 8, 10, 5, 13}},
-        {8, FIGHTER8_SCRIPT, 1, 7, {6, 9, 10, 14}},
-        // Fighter 7.
-        {7, FIGHTER7_SCRIPT, 0, 7, {4, 6, 7, 10, 11}},
-        // Fighter 20.
-        {20, FIGHTER20_SCRIPT, 7, 7, {3, 5, 6, 10, 11}},
-        {14, FIGHTER14_SCRIPT, 1, 7, {6, 7, 5, 14, 0, 12}},
-        {12, FIGHTER12_SCRIPT, 2, 7, {1, 6, 5, 10}},
-        {43, FIGHTER43_SCRIPT, 2, 7, {4, 5, 7, 8}},
-        // Fighter 38.
         {38, FIGHTER38_SCRIPT, 0, 7, {6, 3, 8, 7, 10}},
-        {5, FIGHTER5_SCRIPT, 1, 7, {8, 9, 6, 13, 5}},
-        {3, FIGHTER3_SCRIPT, 1, 7, {2, 5, 6, 7}},
+        {39, FIGHTER39_SCRIPT, 8, 7, {6, 7, 9, 10}},
+        {40, FIGHTER40_SCRIPT, 3, 7, {4, 2, 7, 5}},
+        {41, FIGHTER41_SCRIPT, 10, 7, {6, 8, 9, 11}},
+        {42, FIGHTER42_SCRIPT, 8, 7, {5, 7, 9, 10}},
+        {43, FIGHTER43_SCRIPT, 2, 7, {4, 5, 7, 8}},
+        {44, FIGHTER44_SCRIPT, 2, 7, {5, 8, 9, 11}},
+        {45, FIGHTER45_SCRIPT, 0, 7, {4, 6, 12, 19, 9}},
+        {46, FIGHTER46_SCRIPT, 3, 7, {7, 12, 5, 11, 6}},
+        {47, FIGHTER47_SCRIPT, 3, 7, {0, 1, 8, 10}},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -698,8 +693,13 @@ TEST(ModuleComputer, EachFightersScriptReachesItsRefusalsAndThenTheMoveItAllows)
         options.computer[0] = 1;
         // A plain opponent: builder fighter 12 on its plain row, or 33 for fighter 12 itself (both
         // sides of one number would share its files, the computer's script among them).
-        KitFight fight(with_specials(c.character, c.listing),
-                       kit_fighter_standard(c.character == 12 ? 33 : 12), options);
+        KitFighter k = with_specials(c.character, c.listing);
+        if (c.character == 4)
+            for (KitAnimation& a : k.banks[2]) { // fighter 4's rush punches on a mark, ends on cue 4
+                a.frames[2].mark = 2;
+                a.frames[3].cue = 4;
+            }
+        KitFight fight(k, kit_fighter_standard(c.character == 12 ? 33 : 12), options);
         ASSERT_EQ(fight.ready(), 1);
         FighterView* f = fight.fighter(0);
         f->groove = 0;
