@@ -865,9 +865,7 @@ void fighter_just_defend_step(Fighter* fighter) {
     }
     if (!fighter_push_step(fighter, 1)) return;
     if (!fighter_is_human(fighter)) {
-        // The computer's choice bytes, as its spawn clears them.
-        memset(f->computer_choice, 0, sizeof f->computer_choice);
-        f->computer_mode = 0;
+        cpu_clear_choices(fighter);
         f->special_move_flag = 0;
         f->invulnerable = 0;
         if (f->computer_plan) cpu_action_end(fighter);
