@@ -342,6 +342,13 @@ void cpu_end_action(Fighter* fighter) {
     memset(fv(fighter)->computer_choice, 0, 3);
 }
 
+void cpu_clear_choices(Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    f->computer_choice_extra = 0;
+    memset(f->computer_choice, 0, sizeof f->computer_choice);
+    f->computer_mode = 0;
+}
+
 void cpu_start_action(Fighter* fighter, uint8_t group, uint8_t kind) {
     FighterView* f = fv(fighter);
     f->computer_choice[1] = group;

@@ -62,7 +62,7 @@ int light_repeat(Fighter* fighter) {
         f->in_special = 0;
         return 0;
     }
-    fighter_face_opponent(fighter);
+    f->faces_right = f->opponent_on_right;
     f->attack_is_kick = !(p & LIGHT_PUNCH);
     f->attack_posture = (held(fighter) & DOWN) ? 1 : 0;
     f->in_special = 1;
@@ -164,7 +164,7 @@ void fighter_start_ground_attack(Fighter* fighter) {
     fighter_open_roll_cancel(fighter);
     fighter_set_levels(fighter, 1, 0, 5, 0);
     own_sound(fighter);
-    fighter_face_opponent(fighter);
+    f->faces_right = f->opponent_on_right;
     f->connected = f->contact = f->counts_as_crouching = f->plain_hit = 0;
     f->throw_invulnerable_time = 0;
     f->attack_spent = 0;

@@ -925,6 +925,43 @@ TEST_F(RoundCall, ShadowsAreTheSamePicturesOffsetAndBlack) {
     EXPECT_EQ(shadows, 2); // one a word: the round word and its number
 }
 
+TEST_F(RoundCall, EveryShadowIsBlackAndTheFightCallsLastPieceFadesFromWhiteByDarkening) {
+    // The shadows of a round end's second variant carry the growing pieces' flags with 0x400.
+    call(4, 1);
+    run(1, 6);
+    int shadows = 0;
+    for (const ObjectView* o : on_list(6)) {
+        if (o->number < 5 || !(o->draw_flags & 0x400)) continue;
+        ++shadows;
+        EXPECT_FLOAT_EQ(o->colour[1] + o->colour[2] + o->colour[3], 0.0f) << "picture " << o->effect_x;
+    }
+    EXPECT_EQ(shadows, 2);
+
+    kit_reset();
+    SetUp();
+    ObjectView* fight = call(2);
+    run(1, 6);
+    ObjectView* last = nullptr;
+    for (ObjectView* o : on_list(6))
+        if (o->number >= 5 && o->effect_x == 14) last = o;
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->draw_flags & 0x411u, 0x411u);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_FLOAT_EQ(last->colour[i], 1.0f) << "white";
+    // From the call's frame 25 it darkens over 20 frames; its alpha stays.
+    std::vector<float> reds;
+    while (fight->timer < 25 + 20) {
+        run(1, 6);
+        if (fight->timer > 25 && last->active) reds.push_back(last->colour[1]);
+    }
+    ASSERT_GE(reds.size(), 19u);
+    for (size_t i = 1; i < reds.size(); ++i)
+        EXPECT_LT(reds[i], reds[i - 1]) << "darker every frame";
+    EXPECT_NEAR(reds.back(), 0.0f, 0.06f);
+    EXPECT_EQ(last->draw_flags & 0x20u, 0u) << "no alpha fade";
+    EXPECT_FLOAT_EQ(last->colour[0], 1.0f);
+}
+
 TEST_F(RoundCall, APieceMadeLateMovesOverTheFramesLeftAndFades) {
     kit_name_sound_requests();
     reinterpret_cast<Settings*>(gmem_settings())->sound_effects = 1;
