@@ -366,6 +366,8 @@ TEST(StaticTables, AccessorsAreTheMapsListOfTables) {
                                          "point_piece_offsets_other"};
     for (int n = 0; n < 10; ++n)
         unlisted.push_back("groove_ability_marks_" + std::to_string(n));
+    // Nor the ranking page's groove texts, which the page reads without an accessor of the game's.
+    unlisted.push_back("ranking_groove_texts");
     // Fighter 14's circle points and pattern rows, named apart from its follower circles, which
     // the map lists alone.
     for (const char* name :
