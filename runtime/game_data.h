@@ -12,7 +12,7 @@
 
 enum : uint32_t {
     GAME_TABLE_COUNT = 2157,    // static tables in the image
-    GAME_TABLES_ACCESSED = 504, // those reached by a game_table_ accessor
+    GAME_TABLES_ACCESSED = 505, // those reached by a game_table_ accessor
     GAME_FILE_TABLE_ROWS = 623, // the file table at image offset 0: {u32 size, char name[16]}
     GAME_FILE_TABLE_ROW_SIZE = 20,
 };

@@ -878,6 +878,19 @@ VALUES.update({
     "ending_shake_points": bytes([10, 2, 2, 2]),
 })
 
+# ---- The tables this part of the game's data names without printing all of it. The ranking
+# page's groove texts: references to eight texts of three characters and a 0 laid after them;
+# grooves 0-5 are two spaces and the groove's letter (byte 2 of the text, the game's data, left
+# 0), 6 and 7 "EX1" and "EX2".
+def _ranking_groove_texts(table):
+    texts = [b"  \0\0"] * 6 + [b"EX1\0", b"EX2\0"]
+    return _i32(*(GREF_CONST | table + 4 * len(texts) + 4 * i for i in range(len(texts)))) + b"".join(texts)
+
+
+VALUES.update({
+    "ranking_groove_texts": lambda place: _ranking_groove_texts(place["ranking_groove_texts"]),
+})
+
 # Known names of the file table's rows.
 FILE_NAMES = {0: "AICADRV.BIN", 1: "FONT.BIN", 2: "FONT_E.BIN", 3: "DEBUG.BIN", 622: "DCMDMCK.BIN"}
 

@@ -648,8 +648,8 @@ void member_start(Object* object) {
         if (part == 6 && w->team_size == 2) keep = 1, offset = 2, row = 1;
         if (part == 7 && w->team_size == 3) keep = 1, offset = 3, row = 1;
     } else {
-        keep =
-            !(part == 5 || part == 8 || (part == 7 && w->team_size == 2) || (part == 6 && w->team_size == 3));
+        // Two speakers: part 8 stays beside the kept member part.
+        keep = !(part == 5 || (part == 7 && w->team_size == 2) || (part == 6 && w->team_size == 3));
     }
     if (!keep) {
         obj_free(object);

@@ -705,6 +705,45 @@ TEST_F(FlowWinScreen, PartsPastTheTableAndNegativeClocksDoNothing) {
     EXPECT_EQ(list(SCREEN_PART_LIST).size(), before - 1) << "freed at a negative clock";
 }
 
+// Which member parts (5-8) stay at their start frame, by the quote's kind and the winner's team:
+// one member keeps part 5; the quotes of one speaker (kinds 1, 2) drop part 8 and keep part 6 or
+// 7 by the team's size; the two-speaker layout (kind 0) drops part 5 and part 7 or 6, and keeps
+// part 8.
+TEST_F(FlowWinScreen, TheMemberPartsKeptFollowTheQuoteKindAndTheTeam) {
+    const struct {
+        int quote_kind, members;
+        std::vector<int> kept;
+    } cases[] = {
+        {2, 1, {5}}, {0, 1, {5}}, {1, 2, {6}}, {2, 3, {7}}, {0, 2, {6, 8}}, {0, 3, {7, 8}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.quote_kind) + " " + std::to_string(c.members));
+        obj_free_list(SCREEN_PART_LIST);
+        team(0, std::vector<uint8_t>(size_t(c.members), 3));
+        quote()->quote_kind = int16_t(c.quote_kind);
+        set_clock(10);
+        // A key list of one 60-frame segment, closed by -1.
+        int16_t* keys = reinterpret_cast<int16_t*>(gmem_mode_work());
+        keys[0] = 60;
+        keys[1] = -1;
+        std::vector<Object*> parts;
+        for (int part = 5; part <= 8; ++part) {
+            Object* object = obj_alloc(nullptr, SCREEN_PART_LIST, LINK_END);
+            ASSERT_NE(object, nullptr);
+            view(object)->routine = WIN_PART_KIND;
+            view(object)->kind = uint8_t(part);
+            view(object)->key_list = keys;
+            parts.push_back(object);
+        }
+        for (Object* object : parts)
+            scene_win_part(object, WIN_PART_KIND);
+        std::vector<int> kept;
+        for (ObjectView* o : list(SCREEN_PART_LIST))
+            kept.push_back(o->kind);
+        EXPECT_EQ(kept, c.kept);
+    }
+}
+
 // ---- Determinism.
 
 void win_fixture(void) {
