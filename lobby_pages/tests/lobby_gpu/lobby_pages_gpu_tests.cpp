@@ -194,14 +194,14 @@ TEST_F(LobbyPagesGpu, AQuestionCardAndTheRanksPopup) {
     EXPECT_TRUE(locked.r < 60 && locked.g < 50) << "the locked disc";
 }
 
-TEST_F(LobbyPagesGpu, ThirtyLeaderboardRowsWithTheTwelfthSelected) {
-    lobby.ranking.count = 30;
+TEST_F(LobbyPagesGpu, AHundredLeaderboardRowsWithTheTwelfthSelected) {
+    lobby.ranking.count = 100;
     LobbyPageView v = fixture_view(&lobby, LOBBY_PAGE_HOME);
     std::vector<OnlineCardItem> items;
-    for (int i = 0; i < 30; i++)
+    for (int i = 0; i < 100; i++)
         items.push_back(OnlineCardItem{156, i});
     v.items = items.data();
-    v.item_count = 30;
+    v.item_count = 100;
     v.selected = 11;
     v.tab = 3;
     std::vector<uint32_t> p;
@@ -219,8 +219,8 @@ TEST_F(LobbyPagesGpu, ThirtyLeaderboardRowsWithTheTwelfthSelected) {
     for (uint32_t& w : opaque)
         w |= 0xFF000000u;
     EXPECT_TRUE(write_png("lobby_leaderboard.png", opaque.data(), W, H));
-    // The 12th row (rows 3 to 12 in view) is the last visible one, at 290 + 9 x 70.
-    const double selected_y = 290 + 9 * 70 + 31;
+    // The 12th row (rows 4 to 13 in view) stands one above the last visible one, at 290 + 8 x 70.
+    const double selected_y = 290 + 8 * 70 + 31;
     EXPECT_GT(count(p, 200, selected_y - 20, 500, selected_y + 20, bright), 20) << "its name in white";
     const double other_y = 290 + 4 * 70 + 31;
     EXPECT_LT(count(p, 200, other_y - 20, 500, other_y + 20, bright),
