@@ -77,6 +77,11 @@ TEST_F(LobbyAccount, TheTopRanksDayBarIsPurpleDuringAPeriodAndFullRedWithout) {
     lobbypage_account_card();
     EXPECT_EQ(count_kind(UI_SHAPE_ROUNDED_BOX, ui_rgba(0xFFB0A0, 255)), 1);
     EXPECT_EQ(count_kind(UI_SHAPE_ROUNDED_BOX, ui_rgba(0xD7B0FF, 255)), 0);
+    for (int i = 0; i + 5 < list.vertex_count; i += 6) {
+        if (list.vertices[i].colour1 == ui_rgba(0xFFB0A0, 255)) {
+            EXPECT_EQ(list.vertices[i].colour2, ui_rgba(LOBBY_RED, 255)) << "blending to the pages' red";
+        }
+    }
     lobby.rank = LobbyRank{1, 48, 30, 0, 1, 48, MenuTestInput::now - 5};
     begin();
     EXPECT_DOUBLE_EQ(lobbypage_day_bar(&purple), 0) << "the period's deadline passed";
