@@ -38,6 +38,10 @@ struct MenusHooks {
     int (*lobby_field_type_char)(int character);
     void (*lobby_item_activate)(const OnlineCardItem* item);
     int (*lobby_own_seat_index)(void);
+    // A player's replays card: the selected row's result shown (1), hidden (0), or no row (-1);
+    // and the message line set (an empty text clears it).
+    int (*lobby_replays_card_selected_shown)(void);
+    void (*lobby_show_message)(const char* text, int error);
     void (*report_card_draw)(void);
     // The answers about the player's place in the room that the online card's key hints read
     // (LobbyUiState, lobby_pages/lobby_ui.h): the room's host, ready, watch offered, not a member.
