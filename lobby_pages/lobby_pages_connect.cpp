@@ -27,4 +27,5 @@ void lobby_pages_connect(void) {
     menus_hooks.lobby_ui_own_ready = &lobby_ui.own_ready;
     menus_hooks.lobby_ui_watch_offered = &lobby_ui.watch_offered;
     menus_hooks.lobby_ui_not_a_member = &lobby_ui.not_a_member;
+    menus_hooks.lobby_white_fade_state = &lobby_white_fade.state;
 }
