@@ -179,6 +179,19 @@ int card_lines(const ReplayListEntry& e) {
     return rounds < int(REPLAY_CARD_LINES) ? rounds : int(REPLAY_CARD_LINES);
 }
 
+// The "WINNER" tag, when the result is shown, beside the winning side's name (the names a and b
+// of size name_size at left_x, left-aligned, and right_x, right-aligned).
+void winner_tag(const UiCanvas* c, const ReplayListEntry& e, int english, const char* a, const char* b,
+                double name_size, double left_x, double right_x, double gap, double y) {
+    if (!e.shown || (e.head.winner != 0 && e.head.winner != 1)) return;
+    const char* winner = english ? "WINNER" : "\xE5\x8B\x9D\xE8\x80\x85";
+    const double w = ui_text_width(c, name_size, 1, e.head.winner ? b : a, 0);
+    if (e.head.winner == 0)
+        text(c, 16, 1, winner, left_x + w + gap, y, YELLOW, UI_ALIGN_LEFT);
+    else
+        text(c, 16, 1, winner, right_x - w - gap, y, YELLOW, UI_ALIGN_RIGHT);
+}
+
 void draw_row(const UiCanvas* c, const ReplayListEntry& e, double y, int selected, int english, int title) {
     ui_row_box(c, 58, y, 1324, 172, selected);
     if (selected) ui_gem(c, 70, y + 87, 10);
@@ -187,14 +200,7 @@ void draw_row(const UiCanvas* c, const ReplayListEntry& e, double y, int selecte
     replay_side_name(&e.head, 1, b, sizeof b);
     text(c, 40, 1, a, 93, y + 58, WHITE, UI_ALIGN_LEFT);
     text(c, 40, 1, b, 1347, y + 58, WHITE, UI_ALIGN_RIGHT);
-    if (e.shown && (e.head.winner == 0 || e.head.winner == 1)) {
-        const char* winner = english ? "WINNER" : "\xE5\x8B\x9D\xE8\x80\x85";
-        const double w = ui_text_width(c, 40, 1, e.head.winner ? b : a, 0);
-        if (e.head.winner == 0)
-            text(c, 16, 1, winner, 93 + w + 14, y + 50, YELLOW, UI_ALIGN_LEFT);
-        else
-            text(c, 16, 1, winner, 1347 - w - 14, y + 50, YELLOW, UI_ALIGN_RIGHT);
-    }
+    winner_tag(c, e, english, a, b, 40, 93, 1347, 14, y + 50);
     team(c, e.head.sides[0], 570 - 84, y + 64, 0);
     team(c, e.head.sides[1], 870 + 140, y + 64, 1);
     text(c, 40, 1, "VS", 714, y + 84, YELLOW, UI_ALIGN_CENTRE);
@@ -238,14 +244,7 @@ void draw_card(const UiCanvas* c, const ReplayListEntry& e, int choice, int engl
     replay_side_name(&e.head, 1, b, sizeof b);
     text(c, 28, 1, a, 450, y + 60, WHITE, UI_ALIGN_LEFT);
     text(c, 28, 1, b, 990, y + 60, WHITE, UI_ALIGN_RIGHT);
-    if (e.shown && (e.head.winner == 0 || e.head.winner == 1)) {
-        const char* winner = english ? "WINNER" : "\xE5\x8B\x9D\xE8\x80\x85";
-        const double w = ui_text_width(c, 28, 1, e.head.winner ? b : a, 0);
-        if (e.head.winner == 0)
-            text(c, 16, 1, winner, 450 + w + 12, y + 56, YELLOW, UI_ALIGN_LEFT);
-        else
-            text(c, 16, 1, winner, 990 - w - 12, y + 56, YELLOW, UI_ALIGN_RIGHT);
-    }
+    winner_tag(c, e, english, a, b, 28, 450, 990, 12, y + 56);
     text(c, 32, 1, "VS", 720, y + 130, YELLOW, UI_ALIGN_CENTRE);
     team(c, e.head.sides[0], 450, y + 160, 0);
     team(c, e.head.sides[1], 990, y + 160, 1);

@@ -64,16 +64,7 @@ class LobbyPagesGpu : public ::testing::Test {
             lobbypage_draw(&list, 0, 0, W, H, &v, nullptr);
         }
         EXPECT_EQ(ui_list_to_draw(&list), &list) << "whole: no letter missing";
-        paint_set_window_layer(&list, 1);
-        FrameBuilder frame(W, H);
-        std::vector<uint32_t> window = vkr_test_draw_and_read(frame.done(0xFF000000u), W, H);
-        std::vector<uint32_t> opaque = window;
-        for (uint32_t& p : opaque)
-            p |= 0xFF000000u;
-        const std::string file = std::string("lobby_") + name + ".png";
-        EXPECT_TRUE(write_png(file, opaque.data(), W, H));
-        RecordProperty(name, file);
-        return window;
+        return read_back(name);
     }
     // The list composed and read back, kept as lobby_<name>.png.
     std::vector<uint32_t> read_back(const char* name) {
@@ -212,13 +203,7 @@ TEST_F(LobbyPagesGpu, AHundredLeaderboardRowsWithTheTwelfthSelected) {
         lobbypage_frame_record.frames++;
         lobbypage_leaderboard_list(58, 1324, 290, 1032);
     }
-    paint_set_window_layer(&list, 1);
-    FrameBuilder frame(W, H);
-    p = vkr_test_draw_and_read(frame.done(0xFF000000u), W, H);
-    std::vector<uint32_t> opaque = p;
-    for (uint32_t& w : opaque)
-        w |= 0xFF000000u;
-    EXPECT_TRUE(write_png("lobby_leaderboard.png", opaque.data(), W, H));
+    p = read_back("leaderboard");
     // The 12th row (rows 4 to 13 in view) stands one above the last visible one, at 290 + 8 x 70.
     const double selected_y = 290 + 8 * 70 + 31;
     EXPECT_GT(count(p, 200, selected_y - 20, 500, selected_y + 20, bright), 20) << "its name in white";
