@@ -67,6 +67,12 @@ ReversalRow* menu_reversal_row(int row);
 // no longer offer).
 void menu_reversal_text(const ReversalRow* row, char* out, int size);
 void menu_reversal_row_text(int row, char* out, int size);
+// The widest reversal text over the 48 fighters (kept until the lettering or the language
+// changes; forget drops it), with the fighter and move that gave it.
+int menu_reversal_widest_text(int* fighter_out, int* row_out);
+void menu_reversal_widest_forget(void);
+// The reversal value column's width on the list pages at a lettering size.
+int menu_reversal_value_width(int size);
 // A fighter's command list in the language shown (48 and up count as 0); cached.
 struct CommandList;
 const CommandList* menu_cmdlist_build(int fighter);

@@ -1,5 +1,5 @@
-// The move choices of CHOOSE A MOVE by category and the texts that name a reversal row's move,
-// for the pages' fighter and groove. Main thread.
+// The move choices of CHOOSE A MOVE by category, the texts that name a reversal row's move and
+// the widest of them, for the pages' fighter and groove. Main thread.
 #include <stdio.h>
 #include <string.h>
 #include <wchar.h>
@@ -287,4 +287,61 @@ void menu_reversal_text(const ReversalRow* row, char* out, int size) {
 
 void menu_reversal_row_text(int row, char* out, int size) {
     menu_reversal_text(menu_reversal_row(row), out, size);
+}
+
+namespace {
+struct WidestCache {
+    int valid;
+    int japanese;
+    UiFont font;
+    int width, fighter, row;
+};
+WidestCache widest_cache;
+} // namespace
+
+int menu_reversal_widest_text(int* fighter_out, int* row_out) {
+    WidestCache& w = widest_cache;
+    const int japanese = menu_japanese();
+    if (!w.valid || w.japanese != japanese || w.font != menu_pixel_text.font) {
+        const int kept = menu_reversal_pages.fighter;
+        w = WidestCache{1, japanese, menu_pixel_text.font, 0, 0, 0};
+        static MoveChoice choices[MENU_MOVE_CHOICES];
+        char text[256];
+        for (int f = 0; f < 48; f++) {
+            menu_reversal_pages.fighter = f;
+            for (int category = 1; category <= 4; category++) {
+                const int count = menu_move_choices(category, choices);
+                for (int i = 0; i < count; i++) {
+                    const int variants = choices[i].variant_count > 0 ? choices[i].variant_count : 2;
+                    for (int v = 0; v < variants; v++)
+                        for (int rc = 0; rc <= (category == 2 ? 1 : 0); rc++) {
+                            ReversalRow row = {
+                                1, int8_t(category), int8_t(choices[i].id), int8_t(v), int8_t(rc), 0, 0};
+                            menu_reversal_text(&row, text, sizeof text);
+                            const int width = menu_text_width(text);
+                            if (width > w.width) w.width = width, w.fighter = f, w.row = row.move;
+                        }
+                }
+            }
+        }
+        menu_reversal_pages.fighter = kept;
+    }
+    if (fighter_out) *fighter_out = w.fighter;
+    if (row_out) *row_out = w.row;
+    return w.width;
+}
+
+void menu_reversal_widest_forget(void) {
+    widest_cache.valid = 0;
+}
+
+int menu_reversal_value_width(int size) {
+    char text[128];
+    snprintf(text, sizeof text, menu_translate("Slot %d"), 5);
+    const double slot = menu_text_width(text) + 4.5 * size;
+    char delay[128], count[128];
+    snprintf(delay, sizeof delay, menu_translate("Delay: %dF"), 30);
+    snprintf(count, sizeof count, menu_translate("Count: %d"), 30);
+    const double rows = menu_text_width(delay) + menu_text_width(count) + size + size / 2 + size / 3;
+    return int(slot > rows ? slot : rows);
 }

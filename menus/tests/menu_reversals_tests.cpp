@@ -379,6 +379,19 @@ TEST_F(MenuReversals, AReversalRowIsNamedByItsChoice) {
     *row = ReversalRow{};
 }
 
+TEST_F(MenuReversals, TheWidestTextIsKeptAndTheOverrideRestored) {
+    menu_reversal_pages.fighter = 5;
+    menu_reversal_widest_forget();
+    int fighter = -1, move = -1;
+    const int width = menu_reversal_widest_text(&fighter, &move);
+    EXPECT_GT(width, 0);
+    EXPECT_EQ(menu_reversal_pages.fighter, 5);
+    EXPECT_GE(fighter, 0);
+    EXPECT_LT(fighter, 48);
+    EXPECT_EQ(menu_reversal_widest_text(nullptr, nullptr), width) << "kept";
+    EXPECT_GE(menu_reversal_value_width(20), width > 0 ? 1 : 0);
+}
+
 } // namespace
 
 namespace {
