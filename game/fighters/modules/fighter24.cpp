@@ -871,11 +871,12 @@ void kick_throw_hold(Fighter* fighter) {
         kick_throw_spark(fighter);
         throw_hit_no_meter(fighter, f->action_timer ? 34 : 33);
         f->action_timer = 1;
-    }
-    if (fv(other)->health <= 0 || f->action_timer_2) {
-        next(fighter);
-        anim_set_fighter(fighter, 2, 53);
-        return;
+        // The release waits for a cue, so that the hold's last hit is dealt.
+        if (fv(other)->health <= 0 || f->action_timer_2) {
+            next(fighter);
+            anim_set_fighter(fighter, 2, 53);
+            return;
+        }
     }
     throw_hold_mash_animate(fighter);
     if (f->action_timer && throw_hold_tick(fighter, other)) f->action_timer_2 = 1;

@@ -439,9 +439,10 @@ TEST_F(Fighter11, ThePunchThrowIsShortenedByMashingAndEndsAtTheVictimsKnockOut) 
     struct Run {
         int frames;
         std::vector<const void*> hits;
+        const void* last; // the release frame's hit
     };
     auto hold = [](int mash, int knock_out_at) {
-        Run run{0, {}};
+        Run run{0, {}, nullptr};
         fighter_set_levels(f11(), 1, 2, 3, 0);
         v()->throw_kind = 0;
         v()->faces_right = 1;
@@ -458,6 +459,7 @@ TEST_F(Fighter11, ThePunchThrowIsShortenedByMashingAndEndsAtTheVictimsKnockOut) 
             memcpy(fighter(1)->buttons_by_position, words, sizeof words);
             fighter11_throw_steps(f11());
             if (fighter(1)->hit) run.hits.push_back(fighter(1)->hit);
+            run.last = fighter(1)->hit;
             ++run.frames;
         }
         return run;
@@ -471,10 +473,17 @@ TEST_F(Fighter11, ThePunchThrowIsShortenedByMashingAndEndsAtTheVictimsKnockOut) 
     EXPECT_EQ(v()->state[3], 2);
     EXPECT_EQ(v()->airborne, 1);
     EXPECT_EQ(v()->frame_model, 203) << "the lift";
+    EXPECT_EQ(plain.frames % 2, 0) << "released on a cue (its frames 1, 3, 5 ...)";
+    EXPECT_EQ(plain.last, hit_data_row(f11(), 2)) << "the release's cue hits";
     const Run mashed = hold(1, -1);
     EXPECT_LT(mashed.frames, plain.frames - 40) << "mashing shortens the hold";
+    EXPECT_EQ(mashed.frames % 2, 0);
+    EXPECT_EQ(mashed.last, hit_data_row(f11(), 2));
+    // Knocked out on frame 30, between two cues: the next cue (frame 31) hits and releases.
     const Run knocked_out = hold(0, 30);
-    EXPECT_EQ(knocked_out.frames, 31) << "ends on the frame the victim's health is 0";
+    EXPECT_EQ(knocked_out.frames, 32) << "released on the first cue after the knock-out";
+    EXPECT_EQ(knocked_out.last, hit_data_row(f11(), 2));
+    EXPECT_EQ(knocked_out.hits.size(), 16u) << "the cues of frames 1, 3 ... 31";
 }
 
 TEST_F(Fighter11, TheComputersAnswersByMoveAndMoveZeroBecomesTheStandingWave) {
