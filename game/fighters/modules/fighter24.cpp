@@ -565,7 +565,8 @@ void dash_grab_go(Fighter* fighter) {
 
 void dash_grab_try(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    if (f->action_timer == 0 && throw_check_ground(fighter, 40)) {
+    // The grab is asked first on every frame (its box is noted), a spent try too.
+    if (throw_check_ground(fighter, 40) && f->action_timer == 0) {
         throw_hold_start(fighter, fighter_other(fighter));
         gsnd_own54_common79_43(fighter);
         anim_set_fighter(fighter, 2, 38);

@@ -7,6 +7,7 @@
 #include "game/fighters/command.h"
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter.h"
+#include "game/fighters/fighters_hooks.h"
 #include "game/fighters/hit.h"
 #include "game/fighters/modules/fighter24.h"
 #include "game/fighters/modules/module_steps.h"
@@ -451,6 +452,33 @@ TEST_F(Fighter24, AFailedGrabPlaysTheMiss) {
     v()->accel_y = 0;
     step();
     EXPECT_EQ(v()->state[3], 5);
+}
+
+// The dash grab asks for the grab (entry 40) on every frame of its try, a spent try too, so that
+// the grab's box is noted each frame.
+int g_grab_notes = 0;
+int32_t g_noted_entry = -1;
+TEST_F(Fighter24, TheDashGrabAsksForItsGrabBeforeItsSpentTry) {
+    void (*kept)(Fighter*, int32_t, int32_t) = fighters_hooks.training_note_attack_box;
+    fighters_hooks.training_note_attack_box = [](Fighter*, int32_t entry, int32_t) {
+        ++g_grab_notes;
+        g_noted_entry = entry;
+    };
+    for (int16_t spent : {int16_t(0), int16_t(1)}) {
+        SCOPED_TRACE(spent);
+        start_move(7, 9, 0, 3);
+        anim_set_fighter(f24(), 2, 37);
+        fighter(1)->x_fixed = 300 << 16; // out of reach
+        v()->action_timer = spent;
+        g_grab_notes = 0;
+        g_noted_entry = -1;
+        const int frames = frames_at_step(fighter24_special_steps, 3, 10);
+        EXPECT_EQ(v()->state[3], 4);
+        EXPECT_EQ(v()->animation_number, 27u);
+        EXPECT_EQ(g_grab_notes, frames);
+        EXPECT_EQ(g_noted_entry, 40);
+    }
+    fighters_hooks.training_note_attack_box = kept;
 }
 
 // The held kick throw hits on every cue (33 first, 34 after); once the hold is over or the victim
