@@ -292,7 +292,7 @@ TEST_F(Fighter11, APunchStrikingAShotsHurtBoxBouncesAsAConnectionDoes) {
     hit_select_box_set(shot, 0);
     view(shot)->hurt_box_tables[0] = view(f11())->hurt_box_tables[0];
     view(shot)->hurt_boxes = view(f11())->hurt_boxes;
-    if (hit_first_hurt_box(shot) == nullptr) GTEST_SKIP() << "the builder's hurt box set";
+    ASSERT_NE(hit_first_hurt_box(shot), nullptr) << "the shot carries the builder's hurt box set";
     struct Case {
         const char* name;
         uint8_t active, invulnerable, level0;
