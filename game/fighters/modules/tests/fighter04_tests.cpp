@@ -257,6 +257,49 @@ TEST_F(Fighter04, TheIntroAgainst24And35PlaysForTheWinnerSideToo) {
     }
 }
 
+// The landings that end the super's throw and the air grab super's falls step the animation
+// first and then test the floor with the new frame's foot; the rotation grab's landing tests
+// first and steps only in the air. A fall whose second frame lowers the foot by 30 pixels, 19
+// pixels above the floor: the first lands on its first frame, the second on its second.
+TEST_F(Fighter04, TheGrabsLandingsStepTheirAnimationBeforeOrAfterTheFloorTest) {
+    KitFighter k = fighter4();
+    for (int n : {6, 18, 37, 40}) {
+        set_cues(k, 2, n, {0, 0, 0, 0});
+        for (size_t i = 1; i < 4; ++i)
+            k.banks[2][size_t(n)].frames[i].foot = -30;
+    }
+    load(k);
+    struct Case {
+        const char* name;
+        uint16_t move;
+        uint8_t r2, r3;
+        uint32_t falling, landing;
+        int landed_on;
+    };
+    const Case cases[] = {{"the super's last landing", 5, 8, 9, 18, 19, 1},
+                          {"the air grab's miss", 8, 8, 3, 37, 49, 1},
+                          {"the air grab's level-1 landing", 8, 8, 10, 40, 41, 1},
+                          {"the rotation grab's landing", 1, 7, 5, 6, 7, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_move(c.r2, c.move, 1, c.r3);
+        anim_set_fighter(f4(), 2, c.falling);
+        v()->airborne = 1;
+        v()->floor_y = 0;
+        v()->y_fixed = 20 << 16;
+        v()->speed_y = -0x10000;
+        v()->speed_x = v()->accel_x = v()->accel_y = 0;
+        int frames = 0;
+        while (v()->state[3] == c.r3 && frames++ < 10)
+            step();
+        EXPECT_EQ(frames, c.landed_on);
+        EXPECT_EQ(v()->state[3], c.r3 + 1);
+        EXPECT_EQ(v()->animation_number, c.landing);
+        EXPECT_EQ(v()->airborne, 0);
+        EXPECT_EQ(v()->y_fixed, 0) << "snapped";
+    }
+}
+
 TEST_F(Fighter04, TheComputersAnswersByMove) {
     struct Case {
         uint16_t move;
