@@ -724,7 +724,7 @@ void jump_grab_toss(Fighter* fighter) {
     anim_step_fighter(fighter);
     if (fv(fighter)->frame_cue != 3) return;
     next(fighter);
-    leap(fighter, -0x60000, 0x44000, -0x8000, 1);
+    leap(fighter, -0x60000, 0x44000, -0x8000, 0); // the hop back leaves airborne as the landing left it
     throw_grab(fighter, 87);
     anim_set_fighter(fighter, 2, 76);
 }

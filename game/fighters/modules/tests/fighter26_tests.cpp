@@ -1,11 +1,13 @@
 // Fighter 26's module on builder fighters: the follow-ups entered while a move connects, the
-// dash's and the run's early ends, the failed grabs' recoveries, the effect pieces by code (made
-// at once, paused, ended, vanished with their owner, those without an animation ended unseen),
-// the win pose's walk and the intros by opponent, the computer's answers and the tables' bounds;
-// a fight with its moves gives the same bytes twice and through a save.
+// dash's and the run's early ends, the failed grabs' recoveries, the jumping grab's toss from the
+// ground, the effect pieces by code (made at once, paused, ended, vanished with their owner,
+// those without an animation ended unseen), the win pose's walk and the intros by opponent, the
+// computer's answers and the tables' bounds; a fight with its moves gives the same bytes twice
+// and through a save.
 #include "game/fighters/command.h"
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter.h"
+#include "game/fighters/hit.h"
 #include "game/fighters/modules/fighter26.h"
 #include "game/fighters/modules/module_list.h"
 #include "game/fighters/modules/module_steps.h"
@@ -178,6 +180,36 @@ TEST_F(Fighter26, FailedGrabsRecoverPlainlyAndTheLeapingGrabsMissHopsBack) {
             EXPECT_EQ(v()->animation_number, 19u) << "the hop back";
             EXPECT_EQ(v()->airborne, 1);
         }
+    }
+}
+
+// Move 12's toss (step 4) after its landing: at cue 3 the throw (entry 87), animation 76 and
+// the hop back (-6.0, 4.25, -0.5, mirrored by facing), the fighter still on the ground.
+TEST_F(Fighter26, TheJumpingGrabsTossHopsBackFromTheGround) {
+    KitFighter k = fighter26();
+    KitAnimation& a = k.banks[2][75];
+    a.frames[1].cue = 3;
+    k.hits.resize(90, k.hits[1]);
+    load(k);
+    for (uint8_t faces_right : {uint8_t(1), uint8_t(0)}) {
+        SCOPED_TRACE(int(faces_right));
+        start_move(7, 12, 1, 4);
+        v()->faces_right = faces_right;
+        anim_set_fighter(f26(), 2, 75);
+        v()->airborne = 0;
+        fighter(1)->hit = nullptr;
+        int frames = 0;
+        while (v()->state[3] == 4 && frames++ < 10)
+            step();
+        EXPECT_EQ(frames, 2) << "the cue on the second frame (frames of 2)";
+        EXPECT_EQ(v()->state[3], 5);
+        EXPECT_EQ(v()->animation_number, 76u);
+        EXPECT_EQ(fighter(1)->hit, hit_data_row(f26(), 87));
+        EXPECT_EQ(v()->speed_x, faces_right ? -0x60000 : 0x60000);
+        EXPECT_EQ(v()->speed_y, 0x44000);
+        EXPECT_EQ(v()->accel_x, 0);
+        EXPECT_EQ(v()->accel_y, -0x8000);
+        EXPECT_EQ(v()->airborne, 0) << "the toss's leap leaves airborne as it was";
     }
 }
 
