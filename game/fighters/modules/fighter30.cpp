@@ -2047,6 +2047,7 @@ void slash_init(Fighter* shot, Fighter* owner) {
     hit_select_box_set_row(shot, 0);
     shot_common(shot, owner, s->item == 1 ? 15u : 12u + st);
     s->draw_mode = fv(owner)->draw_mode;
+    copy_colour(reinterpret_cast<Object*>(shot), owner); // a tinted fighter's slash is tinted
     slash_place(shot, owner);
     s->connected = 0;
     s->action_timer = 9;

@@ -596,6 +596,26 @@ TEST_F(Fighter30, WithoutAHawkItsMovesAreRefusedAndRunSafelyWhenReached) {
     EXPECT_EQ(v()->y_fixed, 49 << 16);
 }
 
+// The slash box of moves 10 and 12 takes the fighter's draw flags and colour, so that a tinted
+// fighter's slash is drawn tinted.
+TEST_F(Fighter30, TheSlashBoxTakesTheFightersDrawFlagsAndColour) {
+    obj_shot_pool_init();
+    fighter_set_levels(f30(), 1, 0, 7, 1);
+    v()->move_number = 10;
+    v()->draw_mode = 0x24;
+    const float tint[3] = {0.25f, 0.5f, 0.75f};
+    memcpy(v()->tint, tint, sizeof tint);
+    const float rate = 0.5f;
+    memcpy(&v()->animation_rate, &rate, sizeof rate);
+    Fighter* slash = fighter30_spawn_bound_shot(f30(), 3, 0);
+    ASSERT_NE(slash, nullptr);
+    run_shot(slash); // init
+    EXPECT_EQ(view(slash)->draw_mode, 0x24);
+    EXPECT_EQ(memcmp(view(slash)->tint, tint, sizeof tint), 0);
+    EXPECT_EQ(view(slash)->animation_rate, v()->animation_rate);
+    EXPECT_EQ(v()->dance_shot, slash);
+}
+
 // The hawk's shots give their count back at their end, and clear Fighter.projectile only when it
 // names the ending shot (with two shots out the later one stays named).
 TEST_F(Fighter30, AShotsEndClearsTheProjectileOnlyWhenItNamesThatShot) {
