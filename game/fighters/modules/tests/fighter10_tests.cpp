@@ -147,6 +147,22 @@ TEST_F(Fighter10, TheRollsStopAtTheWallAheadAndHitAtMostTheirCount) {
     }
 }
 
+// The roll's hit count ends at 1 or below: a count a loaded state carries as 0 spends the attack
+// at the next connection instead of letting it hit on.
+TEST_F(Fighter10, ARollsHitCountLoadedAtZeroSpendsTheAttackAtTheNextHit) {
+    for (uint16_t move : {uint16_t(5), uint16_t(14)}) {
+        SCOPED_TRACE(move);
+        start_move(move == 14 ? 8 : 7, move, 0, move == 14 ? 4 : 2);
+        v()->action_timer = 50;
+        v()->action_timer_2 = 0;
+        v()->attack_spent = 0;
+        v()->at_wall = 0;
+        v()->connected = 1;
+        step();
+        EXPECT_EQ(v()->attack_spent, 1);
+    }
+}
+
 TEST_F(Fighter10, ACrossScreenMoveFadesOutReappearsBeyondTheEdgeFacingTheOpponentAndFadesIn) {
     struct Case {
         uint16_t move;
