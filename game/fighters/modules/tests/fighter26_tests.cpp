@@ -1,9 +1,9 @@
 // Fighter 26's module on builder fighters: the follow-ups entered while a move connects, the
 // dash's and the run's early ends, the failed grabs' recoveries, the jumping grab's toss from the
-// ground, the effect pieces by code (made at once, paused, ended, vanished with their owner,
-// those without an animation ended unseen), the win pose's walk and the intros by opponent, the
-// computer's answers and the tables' bounds; a fight with its moves gives the same bytes twice
-// and through a save.
+// ground, the effect pieces by code (made at once, paused, ended, vanished with their owner, those
+// without an animation ended unseen), the win pose's walk and the intros by opponent, the
+// computer's answers and the tables' bounds; a fight with its moves gives the same bytes twice and
+// through a save.
 #include "game/fighters/command.h"
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter.h"
@@ -180,6 +180,36 @@ TEST_F(Fighter26, FailedGrabsRecoverPlainlyAndTheLeapingGrabsMissHopsBack) {
             EXPECT_EQ(v()->animation_number, 19u) << "the hop back";
             EXPECT_EQ(v()->airborne, 1);
         }
+    }
+}
+
+// The dash's count ends at 1 or below: a count a loaded state carries as 0 ends the dash (move 4
+// and the guard counter, move 13) on its next frame without a cue, not 255 frames later.
+TEST_F(Fighter26, ADashWhoseCountIsZeroEndsOnItsNextFrame) {
+    struct Case {
+        uint16_t move;
+        uint8_t count;
+        uint32_t end_animation;
+        int frames;
+    };
+    const Case cases[] = {{4, 0, 24, 1}, {4, 1, 24, 1}, {4, 3, 24, 3}, {13, 0, 80, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "move " << c.move << " count " << int(c.count));
+        start_move(7, c.move, 0, 1);
+        anim_set_fighter(f26(), 2, 79);
+        v()->fighter26_count = c.count;
+        v()->fighter26_steps = 0;
+        v()->at_wall = v()->pushing = 0;
+        int frames = 0;
+        while (v()->state[3] == 1 && frames < 300) {
+            v()->frame_cue = 0;
+            v()->frame_timer = 9;
+            step();
+            ++frames;
+        }
+        EXPECT_EQ(frames, c.frames);
+        EXPECT_EQ(v()->state[3], 2);
+        EXPECT_EQ(v()->animation_number, c.end_animation);
     }
 }
 
