@@ -1,9 +1,10 @@
-// Fighter 36's module on builder fighters: the sacrifice burst's cost, the punch chain's links
-// and its grab, the runs (the computer's stop, the run out, the switch between them), the kick
-// hold throw, the air grab's aimed flight to the wall ahead, the wall moves, the supers' rush,
-// miss and run, the wall bounce's passes, fall and release, the crash effect's place and the
-// aura, the computer's answers (move 11 never), the poses with the win pose's draw, and the
-// bounds of its tables; a fight with its moves gives the same bytes twice and through a save.
+// Fighter 36's module on builder fighters: the command check's order, the sacrifice burst's cost,
+// the punch chain's links and its grab, the runs (the computer's stop, the run out, the switch
+// between them), the kick hold throw, the air grab's aimed flight to the wall ahead, the wall
+// moves, the supers' rush, miss and run, the wall bounce's passes, fall and release, the crash
+// effect's place and the aura, the computer's answers (move 11 never), the poses with the win
+// pose's draw, and the bounds of its tables; a fight with its moves gives the same bytes twice and
+// through a save.
 #include "game/effects/matchobj.h"
 #include "game/effects/stage.h"
 #include "game/fighters/command.h"
@@ -154,6 +155,87 @@ TEST_F(Fighter36, ThePunchChainLinksOnlyOnAConnectedHitAndTheExactPunchAlone) {
     }
     // The heavy kick link goes on in the standing kick table.
     EXPECT_EQ(v()->computer, 0);
+}
+
+// The command check in its order, by motion and by where the fighter is: the two-turn super 6
+// (on the ground turning to the opponent, in the air keeping its facing), supers 5 and 7, the
+// run 1, the step 0 (not with a shot out), the wall moves' punch form at a wall in the air, the
+// air grab 2, record 3 (the wall moves' kick form at a wall in the air, else the backward run
+// 10 on the ground), the sacrifice 4 (two kicks, only with health above 0).
+TEST_F(Fighter36, TheCommandCheckTriesItsCommandsInItsOrder) {
+    const std::vector<uint16_t> two_turns = {BACK, DOWN, FORWARD, UP, BACK, DOWN, FORWARD, UP}; // the ring
+    const std::vector<uint16_t> twice = {DOWN, DOWN_FORWARD, FORWARD, DOWN, DOWN_FORWARD};
+    struct Case {
+        const char* name;
+        std::vector<uint16_t> directions;
+        uint16_t button;
+        uint16_t meter;
+        uint8_t airborne, at_wall, shots;
+        int16_t health;
+        uint8_t r2;
+        uint16_t move; // 0xFFFF: nothing starts
+        uint8_t kick;  // attack_is_kick after the start (move 3)
+    };
+    const Case cases[] = {
+        {"super 6 on the ground", two_turns, LIGHT_PUNCH, 56, 0, 0, 0, 100, 8, 6, 0},
+        {"super 6 in the air", two_turns, LIGHT_PUNCH, 56, 1, 0, 0, 100, 8, 6, 0},
+        {"super 6's turns without a gauge", two_turns, LIGHT_PUNCH, 0, 0, 0, 0, 100, 0, 0xFFFF, 0},
+        {"super 5", twice, LIGHT_PUNCH, 56, 0, 0, 0, 100, 8, 5, 0},
+        {"super 7", twice, LIGHT_KICK, 56, 0, 0, 0, 100, 8, 7, 0},
+        {"the run", {DOWN, DOWN_FORWARD, FORWARD}, LIGHT_KICK, 0, 0, 0, 0, 100, 7, 1, 0},
+        {"the step", {DOWN, DOWN_FORWARD, FORWARD}, LIGHT_PUNCH, 0, 0, 0, 0, 100, 7, 0, 0},
+        {"the step with a shot out",
+         {DOWN, DOWN_FORWARD, FORWARD},
+         LIGHT_PUNCH,
+         0,
+         0,
+         0,
+         1,
+         100,
+         0,
+         0xFFFF,
+         0},
+        {"the wall punch", {DOWN, DOWN_BACK, BACK}, LIGHT_PUNCH, 0, 1, 1, 0, 100, 7, 3, 0},
+        {"the wall punch off the wall", {DOWN, DOWN_BACK, BACK}, LIGHT_PUNCH, 0, 1, 0, 0, 100, 3, 0xFFFF, 0},
+        {"the air grab", {BACK, DOWN_BACK, DOWN, DOWN_FORWARD}, LIGHT_PUNCH, 0, 1, 0, 0, 100, 7, 2, 0},
+        {"the wall kick", {DOWN, DOWN_BACK, BACK}, LIGHT_KICK, 0, 1, 2, 0, 100, 7, 3, 1},
+        {"the backward run", {DOWN, DOWN_BACK, BACK}, LIGHT_KICK, 0, 0, 0, 0, 100, 7, 10, 0},
+        {"the sacrifice", {}, LIGHT_KICK | MEDIUM_KICK, 0, 0, 0, 0, 100, 7, 4, 0},
+        {"the sacrifice at no health", {}, LIGHT_KICK | MEDIUM_KICK, 0, 0, 0, 0, 0, 0, 0xFFFF, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fighter_set_levels(f36(), 1, 0, c.airborne ? 3 : 0, c.airborne ? 1 : 0);
+        cmd_reset_inputs(f36());
+        v()->airborne = c.airborne;
+        v()->y_fixed = c.airborne ? 100 << 16 : 0;
+        v()->reversal_window = c.airborne; // the engine's air permission
+        v()->at_wall = c.at_wall;
+        v()->faces_right = 0; // the opponent is on the right: a ground start turns
+        v()->opponent_on_right = 1;
+        v()->attacking = 0;
+        v()->groove = 0;
+        v()->meter = c.meter;
+        v()->projectiles = c.shots;
+        v()->health = c.health;
+        v()->move_number = 0xFFFF;
+        if (c.directions.empty()) {
+            feed_held({0, c.button}, fighter36_command_check);
+        } else {
+            feed_command(c.directions, c.button, fighter36_command_check);
+        }
+        EXPECT_EQ(v()->move_number, c.move);
+        if (c.move == 0xFFFF) continue;
+        EXPECT_EQ(v()->state[2], c.r2);
+        EXPECT_EQ(v()->faces_right, c.airborne ? 0 : 1) << "ground starts face the opponent";
+        if (c.move == 3) {
+            EXPECT_EQ(v()->attack_is_kick, c.kick);
+        }
+        if (c.move == 10) {
+            EXPECT_EQ(v()->attacking, 0);
+            EXPECT_EQ(v()->direction, 0);
+        }
+    }
 }
 
 TEST_F(Fighter36, ARunStopsByItselfAndTheOtherRunsCommandTurnsIntoIt) {
