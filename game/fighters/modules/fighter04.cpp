@@ -992,10 +992,11 @@ void kick_hold(Fighter* fighter) {
         gsnd_fighter_common_sound(fighter, 20);
         throw_hit_no_meter(fighter, f->action_timer ? 110 : 109);
         f->action_timer = 1;
-    }
-    if (fv(other)->health <= 0 || f->action_timer_2) {
-        stage_up(fighter);
-        anim_set_fighter(fighter, 2, 47);
+        // The release waits for a cue, so that the hold's last hit is dealt.
+        if (fv(other)->health <= 0 || f->action_timer_2) {
+            stage_up(fighter);
+            anim_set_fighter(fighter, 2, 47);
+        }
     }
     throw_hold_mash_animate(fighter);
     if (throw_hold_tick(fighter, other)) f->action_timer_2 = 1;

@@ -300,6 +300,71 @@ TEST_F(Fighter04, TheGrabsLandingsStepTheirAnimationBeforeOrAfterTheFloorTest) {
     }
 }
 
+// The kick hold: a hit on every cue (109 first, 110 after), the hold's time of 180 asked every
+// frame and shortened by the victim's mashing; once it is over, or the victim is knocked out, the
+// next cue still hits (110) and lets go (animation 47), whose cue then throws (117).
+TEST_F(Fighter04, TheKickHoldHitsOnItsCuesAndLetsGoAtTheCueAfterItsTimeOrAKnockOut) {
+    KitFighter k = fighter4();
+    set_cues(k, 2, 46, {1, 0, 0, 0});
+    k.banks[2][46].loop_to = 0;
+    set_cues(k, 2, 47, {0, 1, 0});
+    load(k);
+    struct Run {
+        int released; // the frame of the release
+        std::vector<const void*> hits;
+        const void* last;
+    };
+    auto hold = [](int mash, int knock_out_at) {
+        Run run{-1, {}, nullptr};
+        fighter_set_levels(f4(), 1, 2, 3, 0);
+        v()->throw_kind = 1;
+        fighter(1)->health = 12000;
+        fighter04_throw_steps(f4()); // the start: the hold of 180
+        EXPECT_EQ(v()->wait_timer, 180);
+        for (int frame = 0; frame < 400 && run.released < 0; ++frame) {
+            if (frame == knock_out_at) fighter(1)->health = 0;
+            fighter(1)->hit = nullptr;
+            const uint16_t changed = mash && frame % 2 ? 0x100 : 0;
+            const uint16_t words[6] = {0, 0, changed, 0, 0, changed};
+            memcpy(fighter(1)->buttons, words, sizeof words);
+            memcpy(fighter(1)->buttons_by_position, words, sizeof words);
+            fighter04_throw_steps(f4());
+            if (fighter(1)->hit) run.hits.push_back(fighter(1)->hit);
+            if (v()->fighter04_stage == 1) {
+                run.released = frame;
+                run.last = fighter(1)->hit;
+            }
+        }
+        return run;
+    };
+    // The cues show on frames 3, 7, 11 ... (the first loaded at the start, stepped past at once).
+    const Run plain = hold(0, -1);
+    ASSERT_FALSE(plain.hits.empty());
+    EXPECT_EQ(plain.hits[0], hit_data_row(f4(), 109));
+    for (size_t i = 1; i < plain.hits.size(); ++i)
+        EXPECT_EQ(plain.hits[i], hit_data_row(f4(), 110)) << i;
+    EXPECT_EQ(plain.released % 4, 3) << "released on a cue";
+    EXPECT_GE(plain.released, 180) << "after its 180 frames";
+    EXPECT_LT(plain.released, 184);
+    EXPECT_EQ(plain.last, hit_data_row(f4(), 110)) << "the release's cue hits";
+    EXPECT_EQ(v()->animation_number, 47u);
+    const Run mashed = hold(1, -1);
+    EXPECT_LT(mashed.released, plain.released - 40) << "mashing shortens the hold";
+    EXPECT_EQ(mashed.released % 4, 3);
+    EXPECT_EQ(mashed.last, hit_data_row(f4(), 110));
+    const Run knocked_out = hold(0, 30);
+    EXPECT_EQ(knocked_out.released, 31) << "the first cue after the knock-out";
+    EXPECT_EQ(knocked_out.last, hit_data_row(f4(), 110));
+    // The let-go's cue throws.
+    fighter(1)->hit = nullptr;
+    int frames = 0;
+    while (v()->state[1] == 2 && frames++ < 10) {
+        fighter04_throw_steps(f4());
+        if (fighter(1)->hit) break;
+    }
+    EXPECT_EQ(fighter(1)->hit, hit_data_row(f4(), 117));
+}
+
 TEST_F(Fighter04, TheComputersAnswersByMove) {
     struct Case {
         uint16_t move;
