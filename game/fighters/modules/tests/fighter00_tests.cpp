@@ -11,6 +11,7 @@
 #include "game/fighters/modules/fighter00.h"
 #include "game/fighters/modules/module_list.h"
 #include "game/fighters/modules/module_steps.h"
+#include "game/fighters/modules/tests/special_frames.h"
 #include "game/testkit/kit_fight.h"
 #include "game/testkit/kit_module_test.h"
 #include "runtime/anim.h"
@@ -107,22 +108,12 @@ TEST_F(Fighter00, TheMultiHitShotsHitsAreCountedAgainstAnOpponent) {
     for (uint8_t strength = 0; strength < 3; ++strength) {
         SCOPED_TRACE(int(strength));
         KitFighter k = fighter0();
-        for (KitAnimation& a : k.boxed_animations)
-            for (KitFrame& f : a.frames)
-                f.attack = 1;
-        k.box_sets = 9; // the sets by health (up to 4) and their rows by variant (2 to 4)
+        kit_shots_attack(k); // the sets by health (up to 4) and their rows by variant (2 to 4)
         kit_reset();
         kit_module_begin();
         load(k);
         kit_module_screen(-192, 400);
-        KitFighter target = kit_fighter_standard(12); // a hurt box on every frame
-        target.hurt_sets.push_back(target.hurt_sets[0]);
-        for (auto& bank : target.banks)
-            for (KitAnimation& a : bank)
-                for (KitFrame& f : a.frames)
-                    f.hurt_set = 1;
-        obj_fighter_reset(1);
-        kit_load_fighter(1, target);
+        side1_hittable();
         v()->attack_strength = strength;
         Fighter* shot = fighter00_spawn_projectile(f0(), uint8_t(2 + strength));
         ASSERT_NE(shot, nullptr);
@@ -132,14 +123,7 @@ TEST_F(Fighter00, TheMultiHitShotsHitsAreCountedAgainstAnOpponent) {
         std::vector<int> pauses; // frames between two hits
         int hits = 0, frames = 0, since = 0;
         while (view(shot)->state[0] == 1 && frames < 300) {
-            fighter_set_levels(record(1), 1, 0, 0, 0);
-            anim_set_fighter(record(1), 0, 0);
-            fighter(1)->collides = 1;
-            fighter(1)->x_fixed = view(shot)->x_fixed + (30 << 16);
-            fighter(1)->y_fixed = view(shot)->y_fixed;
-            fighter(1)->health = 10000;
-            fighter(1)->invulnerable = 0;
-            fighter(1)->invulnerable_time = 0;
+            side1_under_shot(shot);
             hit_resolve_shots();
             if (fighter(1)->health < 10000) {
                 if (hits) pauses.push_back(since);

@@ -12,6 +12,7 @@
 #include "game/fighters/modules/fighter04.h"
 #include "game/fighters/modules/module_list.h"
 #include "game/fighters/modules/module_steps.h"
+#include "game/fighters/modules/tests/special_frames.h"
 #include "game/fighters/tests/sound_cues.h"
 #include "game/testkit/kit_fight.h"
 #include "game/testkit/kit_module_test.h"
@@ -481,10 +482,7 @@ TEST_F(Fighter04, TheKickHoldHitsOnItsCuesAndLetsGoAtTheCueAfterItsTimeOrAKnockO
         for (int frame = 0; frame < 400 && run.released < 0; ++frame) {
             if (frame == knock_out_at) fighter(1)->health = 0;
             fighter(1)->hit = nullptr;
-            const uint16_t changed = mash && frame % 2 ? 0x100 : 0;
-            const uint16_t words[6] = {0, 0, changed, 0, 0, changed};
-            memcpy(fighter(1)->buttons, words, sizeof words);
-            memcpy(fighter(1)->buttons_by_position, words, sizeof words);
+            side1_mash_frame(mash, frame);
             fighter04_throw_steps(f4());
             if (fighter(1)->hit) run.hits.push_back(fighter(1)->hit);
             if (v()->fighter04_stage == 1) {

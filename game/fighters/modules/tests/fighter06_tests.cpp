@@ -9,6 +9,7 @@
 #include "game/fighters/modules/fighter06.h"
 #include "game/fighters/modules/module_list.h"
 #include "game/fighters/modules/module_steps.h"
+#include "game/fighters/modules/tests/special_frames.h"
 #include "game/fighters/tests/sound_cues.h"
 #include "game/testkit/kit_fight.h"
 #include "game/testkit/kit_module_test.h"
@@ -276,7 +277,7 @@ TEST_F(Fighter06, ARideEndsWhenItsCounterIsOneOrBelow) {
         int frames;
         uint8_t next;
     };
-    const Case cases[] = {{4, 3, 0, 3, 5}, {4, 1, 0, 1, 5},  {4, 0, 0, 1, 5},   {7, 2, 0, 2, 8},
+    const Case cases[] = {{4, 3, 0, 3, 5}, {4, 1, 0, 1, 5},   {4, 0, 0, 1, 5},  {7, 2, 0, 2, 8},
                           {7, 0, 0, 1, 8}, {11, 3, 1, 3, 12}, {11, 0, 1, 1, 12}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "step " << int(c.step) << " counter " << int(c.count));
@@ -530,10 +531,7 @@ TEST_F(Fighter06, TheKickThrowsHitsUseEntries89Then94AndMashingShortensTheHold) 
         int frames = 0;
         while (v()->character_flag == 0 && frames < 400) {
             fighter(1)->hit = nullptr;
-            const uint16_t changed = mash && frames % 2 ? 0x100 : 0;
-            const uint16_t words[6] = {0, 0, changed, 0, 0, changed};
-            memcpy(fighter(1)->buttons, words, sizeof words);
-            memcpy(fighter(1)->buttons_by_position, words, sizeof words);
+            side1_mash_frame(mash, frames);
             fighter06_throw_steps(f6());
             if (fighter(1)->hit) hits.push_back(fighter(1)->hit);
             ++frames;

@@ -12,6 +12,7 @@
 #include "game/fighters/modules/fighter11.h"
 #include "game/fighters/modules/module_list.h"
 #include "game/fighters/modules/module_steps.h"
+#include "game/fighters/modules/tests/special_frames.h"
 #include "game/testkit/kit_fight.h"
 #include "game/testkit/kit_module_test.h"
 #include "runtime/anim.h"
@@ -453,10 +454,7 @@ TEST_F(Fighter11, ThePunchThrowIsShortenedByMashingAndEndsAtTheVictimsKnockOut) 
         while (v()->state[3] == 1 && run.frames < 400) {
             if (run.frames == knock_out_at) fighter(1)->health = 0;
             fighter(1)->hit = nullptr;
-            const uint16_t changed = mash && run.frames % 2 ? 0x100 : 0;
-            const uint16_t words[6] = {0, 0, changed, 0, 0, changed};
-            memcpy(fighter(1)->buttons, words, sizeof words);
-            memcpy(fighter(1)->buttons_by_position, words, sizeof words);
+            side1_mash_frame(mash, run.frames);
             fighter11_throw_steps(f11());
             if (fighter(1)->hit) run.hits.push_back(fighter(1)->hit);
             run.last = fighter(1)->hit;

@@ -11,6 +11,7 @@
 #include "game/fighters/modules/fighter14.h"
 #include "game/fighters/modules/module_list.h"
 #include "game/fighters/modules/module_steps.h"
+#include "game/fighters/modules/tests/special_frames.h"
 #include "game/fighters/modules/tests/module_log_watch.h"
 #include "game/testkit/kit_fight.h"
 #include "game/testkit/kit_module_test.h"
@@ -513,23 +514,12 @@ TEST_F(Fighter14, AShotThatHitsTheOpponentEndsWithItsHitAnimation) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.kind << " strength " << int(c.strength));
         KitFighter k = fighter14();
-        for (KitAnimation& a : k.boxed_animations)
-            for (KitFrame& f : a.frames)
-                f.attack = 1;
-        k.box_sets = 9; // the shots' sets 0 to 8
+        kit_shots_attack(k); // the shots' sets 0 to 8
         kit_reset();
         kit_module_begin();
         load(k);
         kit_module_screen(-192, 400);
-        // An opponent with a hurt box on every frame.
-        KitFighter target = kit_fighter_standard(12);
-        target.hurt_sets.push_back(target.hurt_sets[0]);
-        for (auto& bank : target.banks)
-            for (KitAnimation& a : bank)
-                for (KitFrame& f : a.frames)
-                    f.hurt_set = 1;
-        obj_fighter_reset(1);
-        kit_load_fighter(1, target);
+        side1_hittable();
         v()->attack_strength = c.strength;
         Fighter* shot = fighter14_spawn_shot(f14(), c.kind);
         ASSERT_NE(shot, nullptr);
@@ -539,14 +529,7 @@ TEST_F(Fighter14, AShotThatHitsTheOpponentEndsWithItsHitAnimation) {
         int hits = 0, frames = 0;
         while (view(shot)->state[0] == 1 && frames < 200) {
             // The opponent stands under the shot's attack box, ready to be hit again.
-            fighter_set_levels(record(1), 1, 0, 0, 0);
-            anim_set_fighter(record(1), 0, 0);
-            fighter(1)->collides = 1;
-            fighter(1)->x_fixed = view(shot)->x_fixed + (30 << 16);
-            fighter(1)->y_fixed = view(shot)->y_fixed;
-            fighter(1)->health = 10000;
-            fighter(1)->invulnerable = 0;
-            fighter(1)->invulnerable_time = 0;
+            side1_under_shot(shot);
             hit_resolve_shots();
             hits += fighter(1)->health < 10000;
             run_shot(shot);

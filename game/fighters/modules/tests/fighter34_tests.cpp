@@ -14,6 +14,7 @@
 #include "game/fighters/modules/fighter34.h"
 #include "game/fighters/modules/module_list.h"
 #include "game/fighters/modules/module_steps.h"
+#include "game/fighters/modules/tests/special_frames.h"
 #include "game/testkit/kit_fight.h"
 #include "game/testkit/kit_module_test.h"
 #include "runtime/anim.h"
@@ -36,6 +37,12 @@ KitFighter fighter34(void) {
     k.boxed_animations = k.object_animations;
     return k;
 }
+
+// The rows of the moves told by strength and facing.
+struct StrengthFacing {
+    uint8_t strength, faces_right;
+};
+const StrengthFacing STRENGTHS_BY_FACING[] = {{0, 1}, {1, 0}, {2, 1}, {2, 0}};
 
 KitAnimation cued(std::initializer_list<uint8_t> cues) {
     KitAnimation a;
@@ -516,10 +523,7 @@ TEST_F(Fighter34, TheKickHoldEndsEarlyByMashingOrAKnockOut) {
         for (int frame = 1; frame < 400 && run.released < 0; ++frame) {
             if (frame == knock_out_at) fighter(1)->health = 0;
             fighter(1)->hit = nullptr;
-            const uint16_t changed = mash && frame % 2 ? 0x100 : 0;
-            const uint16_t words[6] = {0, 0, changed, 0, 0, changed};
-            memcpy(fighter(1)->buttons, words, sizeof words);
-            memcpy(fighter(1)->buttons_by_position, words, sizeof words);
+            side1_mash_frame(mash, frame);
             fighter34_throw_steps(f34());
             if (fighter(1)->hit) run.hits.push_back(fighter(1)->hit);
             if (v()->state[3] == 2) {
@@ -655,11 +659,7 @@ TEST_F(Fighter34, TheBurstFlashesAtItsMarkAndFiresByItsCues) {
 // juggle count 0) and the landing (53).
 TEST_F(Fighter34, TheSteppingCombinationStepsByStrengthThenLeaps) {
     const int32_t leap_x[3] = {0x50000, 0x68000, 0x80000}, leap_y[3] = {0x60000, 0x78000, 0x90000};
-    struct Case {
-        uint8_t strength, faces_right;
-    };
-    const Case cases[] = {{0, 1}, {1, 0}, {2, 1}, {2, 0}};
-    for (const Case& c : cases) {
+    for (const StrengthFacing& c : STRENGTHS_BY_FACING) {
         SCOPED_TRACE(testing::Message()
                      << "strength " << int(c.strength) << " facing right " << int(c.faces_right));
         KitFighter k = fighter34();
@@ -742,11 +742,7 @@ TEST_F(Fighter34, TheSteppingCombinationStepsByStrengthThenLeaps) {
 TEST_F(Fighter34, TheJumpingAttackJumpsByStrengthAndLands) {
     const int32_t jump[3][3] = {
         {0x40000, 0x6C000, -0x7000}, {0x50000, 0x70000, -0x8000}, {0x60000, 0x78000, -0x8000}};
-    struct Case {
-        uint8_t strength, faces_right;
-    };
-    const Case cases[] = {{0, 1}, {1, 0}, {2, 1}, {2, 0}};
-    for (const Case& c : cases) {
+    for (const StrengthFacing& c : STRENGTHS_BY_FACING) {
         SCOPED_TRACE(testing::Message()
                      << "strength " << int(c.strength) << " facing right " << int(c.faces_right));
         KitFighter k = fighter34();
