@@ -4,9 +4,9 @@
 // The containers of the console game's data, filled with what is known of it and zero
 // elsewhere. Tables at offsets the game's layout does not give are laid out by the
 // generator: the accessed tables in the order of runtime/gmem_places.def (at their known
-// sizes, or sharing the room left), then the tables no accessor reaches (16 bytes each, no
-// name), each at a 4-byte boundary in the space the known tables leave, every table distinct
-// and inside the image.
+// sizes, or sharing the room left), then the rows that known pointer tables point at, then
+// the tables no accessor reaches (16 bytes each), these two without a name, each at a 4-byte
+// boundary in the space the known tables leave, every table distinct and inside the image.
 #include "runtime/game_data.h"
 #include "runtime/gmem.h"
 
@@ -235,19 +235,19 @@ static constexpr uint8_t known_default_ranking_tables[2816] = {
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
 static constexpr uint8_t known_name_code_texts[333] = {
-    0xA8, 0xBA, 0x01, 0x7C, 0xAA, 0xBA, 0x01, 0x7C, 0xAC, 0xBA, 0x01, 0x7C, 0xAE, 0xBA, 0x01, 0x7C, 0xB0,
-    0xBA, 0x01, 0x7C, 0xB2, 0xBA, 0x01, 0x7C, 0xB4, 0xBA, 0x01, 0x7C, 0xB6, 0xBA, 0x01, 0x7C, 0xB8, 0xBA,
-    0x01, 0x7C, 0xBA, 0xBA, 0x01, 0x7C, 0xBC, 0xBA, 0x01, 0x7C, 0xBE, 0xBA, 0x01, 0x7C, 0xC0, 0xBA, 0x01,
-    0x7C, 0xC2, 0xBA, 0x01, 0x7C, 0xC4, 0xBA, 0x01, 0x7C, 0xC6, 0xBA, 0x01, 0x7C, 0xC8, 0xBA, 0x01, 0x7C,
-    0xCA, 0xBA, 0x01, 0x7C, 0xCC, 0xBA, 0x01, 0x7C, 0xCE, 0xBA, 0x01, 0x7C, 0xD0, 0xBA, 0x01, 0x7C, 0xD2,
-    0xBA, 0x01, 0x7C, 0xD4, 0xBA, 0x01, 0x7C, 0xD6, 0xBA, 0x01, 0x7C, 0xD8, 0xBA, 0x01, 0x7C, 0xDA, 0xBA,
-    0x01, 0x7C, 0xDC, 0xBA, 0x01, 0x7C, 0xDE, 0xBA, 0x01, 0x7C, 0xE0, 0xBA, 0x01, 0x7C, 0xE2, 0xBA, 0x01,
-    0x7C, 0xE4, 0xBA, 0x01, 0x7C, 0xE6, 0xBA, 0x01, 0x7C, 0xE8, 0xBA, 0x01, 0x7C, 0xEA, 0xBA, 0x01, 0x7C,
-    0xEC, 0xBA, 0x01, 0x7C, 0xEE, 0xBA, 0x01, 0x7C, 0xF0, 0xBA, 0x01, 0x7C, 0xF2, 0xBA, 0x01, 0x7C, 0xF4,
-    0xBA, 0x01, 0x7C, 0xF6, 0xBA, 0x01, 0x7C, 0xF8, 0xBA, 0x01, 0x7C, 0xFA, 0xBA, 0x01, 0x7C, 0xFC, 0xBA,
-    0x01, 0x7C, 0xFE, 0xBA, 0x01, 0x7C, 0x00, 0xBB, 0x01, 0x7C, 0x03, 0xBB, 0x01, 0x7C, 0x06, 0xBB, 0x01,
-    0x7C, 0x09, 0xBB, 0x01, 0x7C, 0x0B, 0xBB, 0x01, 0x7C, 0x0E, 0xBB, 0x01, 0x7C, 0x11, 0xBB, 0x01, 0x7C,
-    0x14, 0xBB, 0x01, 0x7C, 0x17, 0xBB, 0x01, 0x7C, 0x1A, 0xBB, 0x01, 0x7C, 0x41, 0x00, 0x42, 0x00, 0x43,
+    0x60, 0xB9, 0x01, 0x7C, 0x62, 0xB9, 0x01, 0x7C, 0x64, 0xB9, 0x01, 0x7C, 0x66, 0xB9, 0x01, 0x7C, 0x68,
+    0xB9, 0x01, 0x7C, 0x6A, 0xB9, 0x01, 0x7C, 0x6C, 0xB9, 0x01, 0x7C, 0x6E, 0xB9, 0x01, 0x7C, 0x70, 0xB9,
+    0x01, 0x7C, 0x72, 0xB9, 0x01, 0x7C, 0x74, 0xB9, 0x01, 0x7C, 0x76, 0xB9, 0x01, 0x7C, 0x78, 0xB9, 0x01,
+    0x7C, 0x7A, 0xB9, 0x01, 0x7C, 0x7C, 0xB9, 0x01, 0x7C, 0x7E, 0xB9, 0x01, 0x7C, 0x80, 0xB9, 0x01, 0x7C,
+    0x82, 0xB9, 0x01, 0x7C, 0x84, 0xB9, 0x01, 0x7C, 0x86, 0xB9, 0x01, 0x7C, 0x88, 0xB9, 0x01, 0x7C, 0x8A,
+    0xB9, 0x01, 0x7C, 0x8C, 0xB9, 0x01, 0x7C, 0x8E, 0xB9, 0x01, 0x7C, 0x90, 0xB9, 0x01, 0x7C, 0x92, 0xB9,
+    0x01, 0x7C, 0x94, 0xB9, 0x01, 0x7C, 0x96, 0xB9, 0x01, 0x7C, 0x98, 0xB9, 0x01, 0x7C, 0x9A, 0xB9, 0x01,
+    0x7C, 0x9C, 0xB9, 0x01, 0x7C, 0x9E, 0xB9, 0x01, 0x7C, 0xA0, 0xB9, 0x01, 0x7C, 0xA2, 0xB9, 0x01, 0x7C,
+    0xA4, 0xB9, 0x01, 0x7C, 0xA6, 0xB9, 0x01, 0x7C, 0xA8, 0xB9, 0x01, 0x7C, 0xAA, 0xB9, 0x01, 0x7C, 0xAC,
+    0xB9, 0x01, 0x7C, 0xAE, 0xB9, 0x01, 0x7C, 0xB0, 0xB9, 0x01, 0x7C, 0xB2, 0xB9, 0x01, 0x7C, 0xB4, 0xB9,
+    0x01, 0x7C, 0xB6, 0xB9, 0x01, 0x7C, 0xB8, 0xB9, 0x01, 0x7C, 0xBB, 0xB9, 0x01, 0x7C, 0xBE, 0xB9, 0x01,
+    0x7C, 0xC1, 0xB9, 0x01, 0x7C, 0xC3, 0xB9, 0x01, 0x7C, 0xC6, 0xB9, 0x01, 0x7C, 0xC9, 0xB9, 0x01, 0x7C,
+    0xCC, 0xB9, 0x01, 0x7C, 0xCF, 0xB9, 0x01, 0x7C, 0xD2, 0xB9, 0x01, 0x7C, 0x41, 0x00, 0x42, 0x00, 0x43,
     0x00, 0x44, 0x00, 0x45, 0x00, 0x46, 0x00, 0x47, 0x00, 0x48, 0x00, 0x49, 0x00, 0x4A, 0x00, 0x4B, 0x00,
     0x4C, 0x00, 0x4D, 0x00, 0x4E, 0x00, 0x4F, 0x00, 0x50, 0x00, 0x51, 0x00, 0x52, 0x00, 0x53, 0x00, 0x54,
     0x00, 0x55, 0x00, 0x56, 0x00, 0x57, 0x00, 0x58, 0x00, 0x59, 0x00, 0x5A, 0x00, 0x2E, 0x00, 0x2C, 0x00,
@@ -255,8 +255,8 @@ static constexpr uint8_t known_name_code_texts[333] = {
     0x00, 0x39, 0x00, 0x21, 0x00, 0x3F, 0x00, 0x2D, 0x00, 0x26, 0x00, 0x20, 0x00, 0x5F, 0x00, 0x5E, 0x5A,
     0x00, 0x5E, 0x42, 0x00, 0x5E, 0x43, 0x00, 0x40, 0x00, 0x5E, 0x4C, 0x00, 0x5E, 0x4B, 0x00, 0x5E, 0x46,
     0x00, 0x5E, 0x47, 0x00, 0x5E, 0x48, 0x00, 0x5E, 0x49, 0x00};
-static constexpr uint8_t known_place_suffixes[16] = {0x11, 0xBB, 0x01, 0x7C, 0x14, 0xBB, 0x01, 0x7C,
-                                                     0x17, 0xBB, 0x01, 0x7C, 0x1A, 0xBB, 0x01, 0x7C};
+static constexpr uint8_t known_place_suffixes[16] = {0xC9, 0xB9, 0x01, 0x7C, 0xCC, 0xB9, 0x01, 0x7C,
+                                                     0xCF, 0xB9, 0x01, 0x7C, 0xD2, 0xB9, 0x01, 0x7C};
 static constexpr uint8_t known_option_defaults[3] = {0x02, 0x02, 0x01};
 static constexpr uint8_t known_continue_digit_models[12] = {0x1F, 0x00, 0x00, 0x00, 0x15, 0x00,
                                                             0x00, 0x00, 0x0B, 0x00, 0x00, 0x00};
@@ -454,12 +454,6 @@ static constexpr uint8_t known_stun_dust_places[64] = {
     0xE8, 0xFF, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x06, 0x00, 0xFE, 0xFF, 0x00, 0x00, 0x00, 0x00,
     0xD8, 0xFF, 0xFD, 0xFF, 0x00, 0x00, 0x00, 0x00, 0xED, 0xFF, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00,
     0x12, 0x00, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x18, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00};
-static constexpr uint8_t known_stun_kinds[80] = {
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x15, 0x9F, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00,
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x15, 0x9F, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00,
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xEC, 0x5A, 0xE4, 0xFF, 0x00, 0x00, 0x00, 0x00,
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00,
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00};
 static constexpr uint8_t known_dizzy_birds[32] = {
     0x90, 0x00, 0x00, 0x00, 0x00, 0x20, 0x00, 0x00, 0x91, 0x00, 0x00, 0x00, 0x00, 0x60, 0x00, 0x00,
     0x90, 0x00, 0x00, 0x00, 0x00, 0xA0, 0x00, 0x00, 0x91, 0x00, 0x00, 0x00, 0x00, 0xE0, 0x00, 0x00};
@@ -831,9 +825,9 @@ static constexpr uint8_t known_opening_title_heights[132] = {
     0x5C, 0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xEC, 0x51, 0x38, 0xC0, 0x00, 0x00, 0x00,
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
 static constexpr uint8_t known_pause_item_names[202] = {
-    0xC4, 0x88, 0x02, 0x7C, 0xCD, 0x88, 0x02, 0x7C, 0xD2, 0x88, 0x02, 0x7C, 0xE6, 0x88, 0x02, 0x7C, 0xF3,
-    0x88, 0x02, 0x7C, 0x04, 0x89, 0x02, 0x7C, 0x0C, 0x89, 0x02, 0x7C, 0x1A, 0x89, 0x02, 0x7C, 0x29, 0x89,
-    0x02, 0x7C, 0x39, 0x89, 0x02, 0x7C, 0x45, 0x89, 0x02, 0x7C, 0x53, 0x89, 0x02, 0x7C, 0x43, 0x4F, 0x4E,
+    0x70, 0x8B, 0x02, 0x7C, 0x79, 0x8B, 0x02, 0x7C, 0x7E, 0x8B, 0x02, 0x7C, 0x92, 0x8B, 0x02, 0x7C, 0x9F,
+    0x8B, 0x02, 0x7C, 0xB0, 0x8B, 0x02, 0x7C, 0xB8, 0x8B, 0x02, 0x7C, 0xC6, 0x8B, 0x02, 0x7C, 0xD5, 0x8B,
+    0x02, 0x7C, 0xE5, 0x8B, 0x02, 0x7C, 0xF1, 0x8B, 0x02, 0x7C, 0xFF, 0x8B, 0x02, 0x7C, 0x43, 0x4F, 0x4E,
     0x54, 0x49, 0x4E, 0x55, 0x45, 0x00, 0x45, 0x58, 0x49, 0x54, 0x00, 0x43, 0x4F, 0x4E, 0x54, 0x52, 0x4F,
     0x4C, 0x4C, 0x45, 0x52, 0x20, 0x53, 0x45, 0x54, 0x54, 0x49, 0x4E, 0x47, 0x53, 0x00, 0x43, 0x4F, 0x4D,
     0x4D, 0x41, 0x4E, 0x44, 0x20, 0x4C, 0x49, 0x53, 0x54, 0x00, 0x43, 0x48, 0x41, 0x52, 0x41, 0x43, 0x54,
@@ -845,10 +839,10 @@ static constexpr uint8_t known_pause_item_names[202] = {
     0x55, 0x4C, 0x54, 0x00, 0x57, 0x49, 0x4E, 0x44, 0x4F, 0x57, 0x20, 0x4F, 0x46, 0x46, 0x00};
 static constexpr uint8_t known_pause_sound_pans[3] = {0x08, 0x00, 0x0F};
 static constexpr uint8_t known_controller_value_names[156] = {
-    0xEC, 0xCD, 0x00, 0x7C, 0xF4, 0xCD, 0x00, 0x7C, 0xFC, 0xCD, 0x00, 0x7C, 0x04, 0xCE, 0x00, 0x7C,
-    0x0B, 0xCE, 0x00, 0x7C, 0x12, 0xCE, 0x00, 0x7C, 0x19, 0xCE, 0x00, 0x7C, 0x21, 0xCE, 0x00, 0x7C,
-    0x28, 0xCE, 0x00, 0x7C, 0x30, 0xCE, 0x00, 0x7C, 0x38, 0xCE, 0x00, 0x7C, 0x40, 0xCE, 0x00, 0x7C,
-    0x4A, 0xCE, 0x00, 0x7C, 0x4C, 0x2E, 0x50, 0x55, 0x4E, 0x43, 0x48, 0x00, 0x4D, 0x2E, 0x50, 0x55,
+    0x70, 0xCA, 0x00, 0x7C, 0x78, 0xCA, 0x00, 0x7C, 0x80, 0xCA, 0x00, 0x7C, 0x88, 0xCA, 0x00, 0x7C,
+    0x8F, 0xCA, 0x00, 0x7C, 0x96, 0xCA, 0x00, 0x7C, 0x9D, 0xCA, 0x00, 0x7C, 0xA5, 0xCA, 0x00, 0x7C,
+    0xAC, 0xCA, 0x00, 0x7C, 0xB4, 0xCA, 0x00, 0x7C, 0xBC, 0xCA, 0x00, 0x7C, 0xC4, 0xCA, 0x00, 0x7C,
+    0xCE, 0xCA, 0x00, 0x7C, 0x4C, 0x2E, 0x50, 0x55, 0x4E, 0x43, 0x48, 0x00, 0x4D, 0x2E, 0x50, 0x55,
     0x4E, 0x43, 0x48, 0x00, 0x48, 0x2E, 0x50, 0x55, 0x4E, 0x43, 0x48, 0x00, 0x4C, 0x2E, 0x4B, 0x49,
     0x43, 0x4B, 0x00, 0x4D, 0x2E, 0x4B, 0x49, 0x43, 0x4B, 0x00, 0x48, 0x2E, 0x4B, 0x49, 0x43, 0x4B,
     0x00, 0x50, 0x55, 0x4E, 0x43, 0x48, 0x78, 0x33, 0x00, 0x4B, 0x49, 0x43, 0x4B, 0x78, 0x33, 0x00,
@@ -856,11 +850,11 @@ static constexpr uint8_t known_controller_value_names[156] = {
     0x48, 0x2E, 0x50, 0x2B, 0x48, 0x2E, 0x4B, 0x00, 0x43, 0x48, 0x4F, 0x55, 0x48, 0x41, 0x54, 0x53,
     0x55, 0x00, 0x2D, 0x2D, 0x2D, 0x2D, 0x2D, 0x2D, 0x2D, 0x2D, 0x2D, 0x00};
 static constexpr uint8_t known_controller_setting_names[160] = {
-    0x68, 0xCB, 0x00, 0x7C, 0x6A, 0xCB, 0x00, 0x7C, 0x6C, 0xCB, 0x00, 0x7C, 0x6E, 0xCB, 0x00, 0x7C,
-    0x70, 0xCB, 0x00, 0x7C, 0x72, 0xCB, 0x00, 0x7C, 0x74, 0xCB, 0x00, 0x7C, 0x7C, 0xCB, 0x00, 0x7C,
-    0x8D, 0xCB, 0x00, 0x7C, 0x94, 0xCB, 0x00, 0x7C, 0x96, 0xCB, 0x00, 0x7C, 0x98, 0xCB, 0x00, 0x7C,
-    0x9A, 0xCB, 0x00, 0x7C, 0x9C, 0xCB, 0x00, 0x7C, 0x9E, 0xCB, 0x00, 0x7C, 0xA0, 0xCB, 0x00, 0x7C,
-    0xA8, 0xCB, 0x00, 0x7C, 0xB9, 0xCB, 0x00, 0x7C, 0x58, 0x00, 0x59, 0x00, 0x4C, 0x00, 0x41, 0x00,
+    0xD4, 0xC7, 0x00, 0x7C, 0xD6, 0xC7, 0x00, 0x7C, 0xD8, 0xC7, 0x00, 0x7C, 0xDA, 0xC7, 0x00, 0x7C,
+    0xDC, 0xC7, 0x00, 0x7C, 0xDE, 0xC7, 0x00, 0x7C, 0xE0, 0xC7, 0x00, 0x7C, 0xE8, 0xC7, 0x00, 0x7C,
+    0xF9, 0xC7, 0x00, 0x7C, 0x00, 0xC8, 0x00, 0x7C, 0x02, 0xC8, 0x00, 0x7C, 0x04, 0xC8, 0x00, 0x7C,
+    0x06, 0xC8, 0x00, 0x7C, 0x08, 0xC8, 0x00, 0x7C, 0x0A, 0xC8, 0x00, 0x7C, 0x0C, 0xC8, 0x00, 0x7C,
+    0x14, 0xC8, 0x00, 0x7C, 0x25, 0xC8, 0x00, 0x7C, 0x58, 0x00, 0x59, 0x00, 0x4C, 0x00, 0x41, 0x00,
     0x42, 0x00, 0x52, 0x00, 0x56, 0x49, 0x42, 0x52, 0x41, 0x54, 0x45, 0x00, 0x44, 0x45, 0x46, 0x41,
     0x55, 0x4C, 0x54, 0x20, 0x53, 0x45, 0x54, 0x54, 0x49, 0x4E, 0x47, 0x53, 0x00, 0x52, 0x45, 0x54,
     0x55, 0x52, 0x4E, 0x00, 0x58, 0x00, 0x59, 0x00, 0x5A, 0x00, 0x41, 0x00, 0x42, 0x00, 0x43, 0x00,
@@ -1682,7 +1676,7 @@ static constexpr uint8_t known_event_targets[24] = {0x00, 0x00, 0x00, 0x00, 0x00
                                                     0xCD, 0xCC, 0x94, 0x41, 0x00, 0x00, 0x00, 0x00};
 static constexpr uint8_t known_event_views[4] = {0x00, 0x00, 0x2C, 0x42};
 static constexpr uint8_t known_event_lines[56] = {
-    0x6C, 0x10, 0x01, 0x7C, 0x84, 0x10, 0x01, 0x7C, 0xEB, 0x00, 0x00, 0xFF, 0x69, 0x00,
+    0x28, 0x0E, 0x01, 0x7C, 0x40, 0x0E, 0x01, 0x7C, 0xEB, 0x00, 0x00, 0xFF, 0x69, 0x00,
     0x02, 0x00, 0x14, 0x00, 0x00, 0xFF, 0x23, 0x00, 0x00, 0xFF, 0x69, 0x00, 0x05, 0x01,
     0xFF, 0xFF, 0x00, 0x00, 0xEB, 0x00, 0x00, 0xFF, 0x69, 0x00, 0x02, 0x01, 0x14, 0x00,
     0x00, 0xFF, 0x23, 0x00, 0x00, 0xFF, 0x69, 0x00, 0x05, 0x00, 0xFF, 0xFF, 0x00, 0x00};
@@ -1764,6 +1758,232 @@ static constexpr uint8_t known_letter_rises[20] = {0x89, 0x88, 0x08, 0x3D, 0x89,
                                                    0x10, 0x3D, 0x8C, 0x90, 0x10, 0x3D};
 static constexpr uint8_t known_last_waits[10] = {0x0C, 0x00, 0x0C, 0x00, 0x0C, 0x00, 0x58, 0x02, 0x58, 0x02};
 static constexpr uint8_t known_ending_shake_points[4] = {0x0A, 0x02, 0x02, 0x02};
+static constexpr uint8_t known_stun_kinds[80] = {
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x15, 0x9F, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x15, 0x9F, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xEC, 0x5A, 0xE4, 0xFF, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00};
+static constexpr uint8_t known_dust_frames[16] = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                                  0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+static constexpr uint8_t known_groove_ability_marks[80] = {
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+static constexpr uint8_t known_character_groove_models[16] = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                                              0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+static constexpr uint8_t known_sound_pans[16] = {0xF0, 0xF5, 0xF8, 0xFA, 0xFC, 0xFD, 0xFE, 0xFF,
+                                                 0x01, 0x02, 0x03, 0x04, 0x06, 0x08, 0x0B, 0x10};
+static constexpr uint8_t known_sound_levels[128] = {
+    0x00, 0x01, 0x02, 0x04, 0x0A, 0x0F, 0x14, 0x19, 0x1D, 0x21, 0x25, 0x28, 0x2B, 0x2E, 0x30, 0x32,
+    0x34, 0x36, 0x38, 0x3A, 0x3C, 0x3E, 0x40, 0x42, 0x44, 0x45, 0x46, 0x48, 0x49, 0x4A, 0x4B, 0x4C,
+    0x4D, 0x4E, 0x4F, 0x50, 0x51, 0x52, 0x53, 0x54, 0x55, 0x56, 0x57, 0x58, 0x59, 0x5A, 0x5B, 0x5C,
+    0x5D, 0x5E, 0x5F, 0x5F, 0x60, 0x60, 0x61, 0x61, 0x62, 0x62, 0x63, 0x63, 0x64, 0x64, 0x65, 0x65,
+    0x66, 0x66, 0x67, 0x67, 0x68, 0x68, 0x69, 0x69, 0x6A, 0x6A, 0x6B, 0x6B, 0x6C, 0x6C, 0x6D, 0x6D,
+    0x6E, 0x6E, 0x6F, 0x6F, 0x70, 0x70, 0x71, 0x71, 0x72, 0x72, 0x73, 0x73, 0x74, 0x74, 0x75, 0x75,
+    0x76, 0x76, 0x76, 0x77, 0x77, 0x77, 0x78, 0x78, 0x78, 0x79, 0x79, 0x79, 0x7A, 0x7A, 0x7A, 0x7B,
+    0x7B, 0x7B, 0x7C, 0x7C, 0x7C, 0x7D, 0x7D, 0x7D, 0x7E, 0x7E, 0x7E, 0x7E, 0x7F, 0x7F, 0x7F, 0x7F};
+static constexpr uint8_t known_sound_default_level[1] = {0x7F};
+static constexpr uint8_t known_music_volumes[256] = {
+    0x19, 0xFC, 0x15, 0xFE, 0x2A, 0xFE, 0x3E, 0xFE, 0x43, 0xFE, 0x5A, 0xFE, 0x66, 0xFE, 0x70, 0xFE,
+    0x75, 0xFE, 0x7A, 0xFE, 0x7F, 0xFE, 0x84, 0xFE, 0x89, 0xFE, 0x8E, 0xFE, 0x98, 0xFE, 0x9D, 0xFE,
+    0xA2, 0xFE, 0xA6, 0xFE, 0xAA, 0xFE, 0xAE, 0xFE, 0xB2, 0xFE, 0xB6, 0xFE, 0xBA, 0xFE, 0xBE, 0xFE,
+    0xC2, 0xFE, 0xC5, 0xFE, 0xC8, 0xFE, 0xCB, 0xFE, 0xCE, 0xFE, 0xD1, 0xFE, 0xD4, 0xFE, 0xD7, 0xFE,
+    0xDA, 0xFE, 0xDD, 0xFE, 0xE0, 0xFE, 0xE3, 0xFE, 0xE6, 0xFE, 0xE9, 0xFE, 0xEC, 0xFE, 0xEF, 0xFE,
+    0xF2, 0xFE, 0xF5, 0xFE, 0xF8, 0xFE, 0xFB, 0xFE, 0xFE, 0xFE, 0x01, 0xFF, 0x04, 0xFF, 0x07, 0xFF,
+    0x0A, 0xFF, 0x0E, 0xFF, 0x12, 0xFF, 0x16, 0xFF, 0x1A, 0xFF, 0x1E, 0xFF, 0x22, 0xFF, 0x26, 0xFF,
+    0x2A, 0xFF, 0x2E, 0xFF, 0x32, 0xFF, 0x36, 0xFF, 0x3A, 0xFF, 0x3E, 0xFF, 0x42, 0xFF, 0x46, 0xFF,
+    0x4A, 0xFF, 0x4E, 0xFF, 0x52, 0xFF, 0x56, 0xFF, 0x5A, 0xFF, 0x5E, 0xFF, 0x62, 0xFF, 0x66, 0xFF,
+    0x6A, 0xFF, 0x6D, 0xFF, 0x70, 0xFF, 0x73, 0xFF, 0x76, 0xFF, 0x79, 0xFF, 0x7C, 0xFF, 0x7F, 0xFF,
+    0x82, 0xFF, 0x85, 0xFF, 0x88, 0xFF, 0x8B, 0xFF, 0x8E, 0xFF, 0x91, 0xFF, 0x94, 0xFF, 0x97, 0xFF,
+    0x9A, 0xFF, 0x93, 0xFF, 0x96, 0xFF, 0x99, 0xFF, 0x9C, 0xFF, 0x9F, 0xFF, 0xA2, 0xFF, 0xA5, 0xFF,
+    0xA8, 0xFF, 0xAB, 0xFF, 0xAD, 0xFF, 0xB0, 0xFF, 0xB3, 0xFF, 0xB6, 0xFF, 0xB9, 0xFF, 0xBC, 0xFF,
+    0xBF, 0xFF, 0xC2, 0xFF, 0xC5, 0xFF, 0xC8, 0xFF, 0xCB, 0xFF, 0xCE, 0xFF, 0xD1, 0xFF, 0xD4, 0xFF,
+    0xD8, 0xFF, 0xDB, 0xFF, 0xDE, 0xFF, 0xE1, 0xFF, 0xE4, 0xFF, 0xE7, 0xFF, 0xEA, 0xFF, 0xED, 0xFF,
+    0xF0, 0xFF, 0xF3, 0xFF, 0xF5, 0xFF, 0xF8, 0xFF, 0xFB, 0xFF, 0xFD, 0xFF, 0xFF, 0xFF, 0x00, 0x00};
+static constexpr uint8_t known_select_sounds_file[2] = {0x2E, 0x02};
+static constexpr uint8_t known_after_match_sounds_file[2] = {0x2D, 0x02};
+static constexpr uint8_t known_menu_sounds_file[2] = {0x2F, 0x02};
+static constexpr uint8_t known_scene_sounds_files[8] = {0x30, 0x02, 0x31, 0x02, 0x32, 0x02, 0x33, 0x02};
+static constexpr uint8_t known_system_sound_table[1288] = {
+    0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10,
+    0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+    0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10,
+    0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+    0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10,
+    0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+    0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10,
+    0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+    0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10,
+    0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+    0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10,
+    0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+    0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10,
+    0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+    0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10,
+    0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+    0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10,
+    0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+    0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00};
+static constexpr uint8_t known_box_places[24] = {0x78, 0x00, 0x40, 0x00, 0x78, 0x00, 0x5A, 0x01,
+                                                 0xB4, 0x00, 0x40, 0x00, 0xB4, 0x00, 0x5A, 0x01,
+                                                 0x3C, 0x00, 0x40, 0x00, 0x3C, 0x00, 0x5A, 0x01};
+static constexpr uint8_t known_display_modes[8] = {0x80, 0x02, 0x00, 0x00, 0xE0, 0x01, 0x00, 0x00};
+static constexpr uint8_t known_plain_texture_making[8] = {0x08, 0x00, 0x08, 0x00, 0x01, 0x01, 0x00, 0x00};
+static constexpr uint8_t known_default_settings[132] = {
+    0x02, 0x02, 0x01, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x01, 0x00, 0x02, 0x00, 0x03, 0x00, 0x04, 0x00, 0x05, 0x00, 0x06, 0x00, 0x07, 0x00, 0x00, 0x00, 0x01,
+    0x00, 0x02, 0x00, 0x03, 0x00, 0x04, 0x00, 0x05, 0x00, 0x06, 0x00, 0x07, 0x00, 0x01, 0x01, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+static constexpr uint8_t known_character_throws[192] = {
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x1B, 0x49, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+static constexpr uint8_t known_continue_places[24] = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                                      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                                      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+static constexpr uint8_t known_opening_heights_2[4] = {0x00, 0x00, 0x00, 0x00};
+static constexpr uint8_t known_screen_file_places[544] = {
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+static constexpr uint8_t known_max_mode_curve_lengths[6] = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+
+// The rows that known pointer tables point at (tables without a name).
+static constexpr uint8_t rows_0[20] = {
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x01, 0x00,
+    0x11, 0x00, 0x01, 0x01, 0x11, 0x00, 0x01, 0x02, 0x11, 0x00}; // gauge pieces of groove 0
+static constexpr uint8_t rows_1[8] = {0x02, 0x00, 0x00, 0x00,
+                                      0x03, 0x00, 0x11, 0x00}; // gauge pieces of groove 1
+static constexpr uint8_t rows_2[8] = {0x04, 0x00, 0x00, 0x00,
+                                      0x05, 0x00, 0x11, 0x00}; // gauge pieces of groove 2
+static constexpr uint8_t rows_3[8] = {0x06, 0x00, 0x00, 0x00,
+                                      0x07, 0x00, 0x11, 0x00}; // gauge pieces of groove 3
+static constexpr uint8_t rows_4[40] = {0x08, 0x00, 0x00, 0x00, 0x08, 0x01, 0x00, 0x00, 0x08, 0x02, 0x00,
+                                       0x00, 0x08, 0x03, 0x00, 0x00, 0x08, 0x04, 0x00, 0x00, 0x08, 0x05,
+                                       0x00, 0x00, 0x08, 0x06, 0x00, 0x00, 0x09, 0x00, 0x11, 0x00, 0x09,
+                                       0x01, 0x11, 0x00, 0x09, 0x02, 0x11, 0x00}; // gauge pieces of groove 4
+static constexpr uint8_t rows_5[12] = {0x0B, 0x00, 0x11, 0x00, 0x0A, 0x00,
+                                       0x00, 0x00, 0x0A, 0x01, 0x00, 0x00}; // gauge pieces of groove 5
+static constexpr uint8_t rows_6[64] = {
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}; // stun pieces
+static constexpr uint8_t rows_7[64] = {
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}; // stun pieces of kind 3
+static constexpr uint8_t rows_8[7] = {0x40, 0x48, 0x30, 0x38, 0x58, 0x60, 0x68};   // stun pictures
+static constexpr uint8_t rows_9[4] = {0x20, 0x80, 0xE7, 0x00};                     // dust book 0
+static constexpr uint8_t rows_10[72] = {
+    0x01, 0x00, 0xD5, 0x00, 0x01, 0x00, 0xD6, 0x00, 0x01, 0x00, 0xD7, 0x00, 0x01, 0x00, 0xD8,
+    0x00, 0x01, 0x00, 0xD9, 0x00, 0x01, 0x00, 0xDA, 0x00, 0x01, 0x00, 0xDB, 0x00, 0x02, 0x00,
+    0xDC, 0x00, 0x02, 0x00, 0xDD, 0x00, 0x02, 0x00, 0xDE, 0x00, 0x02, 0x00, 0xDF, 0x00, 0x02,
+    0x00, 0xE0, 0x00, 0x02, 0x00, 0xE1, 0x00, 0x02, 0x00, 0xE2, 0x00, 0x02, 0x00, 0xE3, 0x00,
+    0x02, 0x00, 0xE4, 0x00, 0x02, 0x00, 0xE5, 0x00, 0x05, 0x80, 0xE6, 0x00}; // dust book 1
 
 static constexpr ConstDataImage build_image() {
     ConstDataImage image{};
@@ -1771,169 +1991,270 @@ static constexpr ConstDataImage build_image() {
     put_file_name(image, 1, "FONT.BIN");
     put_file_name(image, 2, "FONT_E.BIN");
     put_file_name(image, 3, "DEBUG.BIN");
+    put_file_name(image, 5, "MESJ_WIN.BIN");
+    put_file_name(image, 518, "ADX_GRV.BIN");
+    put_file_name(image, 555, "ADX_MENU.BIN");
+    put_file_name(image, 556, "SND_COMN.BIN");
+    put_file_name(image, 557, "SND_CONT.BIN");
+    put_file_name(image, 558, "SND_SELE.BIN");
+    put_file_name(image, 559, "SND_OPEN.BIN");
+    put_file_name(image, 560, "SND_DM01.BIN");
+    put_file_name(image, 561, "SND_DM02.BIN");
+    put_file_name(image, 562, "SND_END1.BIN");
+    put_file_name(image, 563, "SND_END2.BIN");
+    put_file_name(image, 564, "SND_ST00.BIN");
+    put_file_name(image, 565, "SND_ST01.BIN");
+    put_file_name(image, 566, "SND_ST02.BIN");
+    put_file_name(image, 567, "SND_ST03.BIN");
+    put_file_name(image, 568, "SND_ST04.BIN");
+    put_file_name(image, 569, "SND_ST05.BIN");
+    put_file_name(image, 570, "SND_ST06.BIN");
+    put_file_name(image, 571, "SND_ST07.BIN");
+    put_file_name(image, 572, "SND_ST08.BIN");
+    put_file_name(image, 573, "SND_ST09.BIN");
+    put_file_name(image, 574, "SND_PL00.BIN");
+    put_file_name(image, 575, "SND_PL01.BIN");
+    put_file_name(image, 576, "SND_PL02.BIN");
+    put_file_name(image, 577, "SND_PL03.BIN");
+    put_file_name(image, 578, "SND_PL04.BIN");
+    put_file_name(image, 579, "SND_PL05.BIN");
+    put_file_name(image, 580, "SND_PL06.BIN");
+    put_file_name(image, 581, "SND_PL07.BIN");
+    put_file_name(image, 582, "SND_PL08.BIN");
+    put_file_name(image, 583, "SND_PL09.BIN");
+    put_file_name(image, 584, "SND_PL0A.BIN");
+    put_file_name(image, 585, "SND_PL0B.BIN");
+    put_file_name(image, 586, "SND_PL0C.BIN");
+    put_file_name(image, 587, "SND_PL0D.BIN");
+    put_file_name(image, 588, "SND_PL0E.BIN");
+    put_file_name(image, 589, "SND_PL0F.BIN");
+    put_file_name(image, 590, "SND_PL10.BIN");
+    put_file_name(image, 591, "SND_PL11.BIN");
+    put_file_name(image, 592, "SND_PL12.BIN");
+    put_file_name(image, 593, "SND_PL13.BIN");
+    put_file_name(image, 594, "SND_PL14.BIN");
+    put_file_name(image, 595, "SND_PL15.BIN");
+    put_file_name(image, 596, "SND_PL16.BIN");
+    put_file_name(image, 597, "SND_PL17.BIN");
+    put_file_name(image, 598, "SND_PL18.BIN");
+    put_file_name(image, 599, "SND_PL19.BIN");
+    put_file_name(image, 600, "SND_PL1A.BIN");
+    put_file_name(image, 601, "SND_PL1B.BIN");
+    put_file_name(image, 602, "SND_PL1C.BIN");
+    put_file_name(image, 603, "SND_PL1D.BIN");
+    put_file_name(image, 604, "SND_PL1E.BIN");
+    put_file_name(image, 605, "SND_PL1F.BIN");
+    put_file_name(image, 606, "SND_PL20.BIN");
+    put_file_name(image, 607, "SND_PL21.BIN");
+    put_file_name(image, 608, "SND_PL22.BIN");
+    put_file_name(image, 609, "SND_PL23.BIN");
+    put_file_name(image, 610, "SND_PL24.BIN");
+    put_file_name(image, 611, "SND_PL25.BIN");
+    put_file_name(image, 612, "SND_PL26.BIN");
+    put_file_name(image, 613, "SND_PL27.BIN");
+    put_file_name(image, 614, "SND_PL28.BIN");
+    put_file_name(image, 615, "SND_PL29.BIN");
+    put_file_name(image, 616, "SND_PL2A.BIN");
+    put_file_name(image, 617, "SND_PL2B.BIN");
+    put_file_name(image, 618, "SND_PL2C.BIN");
+    put_file_name(image, 619, "SND_PL2D.BIN");
+    put_file_name(image, 620, "SND_PL2E.BIN");
+    put_file_name(image, 621, "SND_PL2F.BIN");
     put_file_name(image, 622, "DCMDMCK.BIN");
-    put_bytes(image, 0x2CC50, known_rank_start_levels, sizeof known_rank_start_levels);
-    put_bytes(image, 0x2CBE0, known_rank_round_drops, sizeof known_rank_round_drops);
-    put_bytes(image, 0x2CBA0, known_rank_random_drops, sizeof known_rank_random_drops);
-    put_bytes(image, 0x2CB60, known_rank_random_changes, sizeof known_rank_random_changes);
-    put_bytes(image, 0x2CBF0, known_rank_stage_levels, sizeof known_rank_stage_levels);
-    put_bytes(image, 0x3D558, known_stick_directions, sizeof known_stick_directions);
-    put_bytes(image, 0x27B7C, known_palette_effect_kinds, sizeof known_palette_effect_kinds);
-    put_bytes(image, 0x186B4, known_joining_colours, sizeof known_joining_colours);
-    put_bytes(image, 0x186E4, known_joining_key_frames, sizeof known_joining_key_frames);
-    put_bytes(image, 0x1897C, known_joining_left_keys, sizeof known_joining_left_keys);
-    put_bytes(image, 0x18EAC, known_joining_right_keys, sizeof known_joining_right_keys);
-    put_bytes(image, 0x18C14, known_joining_letter_turns, sizeof known_joining_letter_turns);
-    put_bytes(image, 0x0E5E8, known_default_ranking_tables, sizeof known_default_ranking_tables);
-    put_bytes(image, 0x1B9D0, known_name_code_texts, sizeof known_name_code_texts);
-    put_bytes(image, 0x2985C, known_place_suffixes, sizeof known_place_suffixes);
-    put_bytes(image, 0x278E4, known_option_defaults, sizeof known_option_defaults);
-    put_bytes(image, 0x0C358, known_continue_digit_models, sizeof known_continue_digit_models);
-    put_bytes(image, 0x0C5F0, known_continue_digit_scales, sizeof known_continue_digit_scales);
-    put_bytes(image, 0x2D484, known_ranking_kinds, sizeof known_ranking_kinds);
-    put_bytes(image, 0x2F748, known_route_characters, sizeof known_route_characters);
-    put_bytes(image, 0x09B64, known_boss_route_characters, sizeof known_boss_route_characters);
-    put_bytes(image, 0x3AFE4, known_stage_by_route, sizeof known_stage_by_route);
-    put_bytes(image, 0x2F474, known_ratio_splits, sizeof known_ratio_splits);
-    put_bytes(image, 0x11B80, known_final_bosses, sizeof known_final_bosses);
-    put_bytes(image, 0x15840, known_gp_title_models, sizeof known_gp_title_models);
-    put_bytes(image, 0x15AD8, known_gp_title_x, sizeof known_gp_title_x);
-    put_bytes(image, 0x15310, known_gp_digit_x, sizeof known_gp_digit_x);
-    put_bytes(image, 0x15078, known_gp_digit_sizes, sizeof known_gp_digit_sizes);
-    put_bytes(image, 0x155A8, known_gp_piece_turn, sizeof known_gp_piece_turn);
-    put_bytes(image, 0x1458C, known_game_over_piece_places, sizeof known_game_over_piece_places);
-    put_bytes(image, 0x14824, known_game_over_piece_sizes, sizeof known_game_over_piece_sizes);
-    put_bytes(image, 0x14ABC, known_game_over_piece_turns, sizeof known_game_over_piece_turns);
+    put_bytes(image, 0x2D0F4, known_rank_start_levels, sizeof known_rank_start_levels);
+    put_bytes(image, 0x2D084, known_rank_round_drops, sizeof known_rank_round_drops);
+    put_bytes(image, 0x2D044, known_rank_random_drops, sizeof known_rank_random_drops);
+    put_bytes(image, 0x2D004, known_rank_random_changes, sizeof known_rank_random_changes);
+    put_bytes(image, 0x2D094, known_rank_stage_levels, sizeof known_rank_stage_levels);
+    put_bytes(image, 0x3D4F4, known_stick_directions, sizeof known_stick_directions);
+    put_bytes(image, 0x27DC8, known_palette_effect_kinds, sizeof known_palette_effect_kinds);
+    put_bytes(image, 0x18830, known_joining_colours, sizeof known_joining_colours);
+    put_bytes(image, 0x18860, known_joining_key_frames, sizeof known_joining_key_frames);
+    put_bytes(image, 0x18B10, known_joining_left_keys, sizeof known_joining_left_keys);
+    put_bytes(image, 0x19070, known_joining_right_keys, sizeof known_joining_right_keys);
+    put_bytes(image, 0x18DC0, known_joining_letter_turns, sizeof known_joining_letter_turns);
+    put_bytes(image, 0x0E29C, known_default_ranking_tables, sizeof known_default_ranking_tables);
+    put_bytes(image, 0x1B888, known_name_code_texts, sizeof known_name_code_texts);
+    put_bytes(image, 0x29B98, known_place_suffixes, sizeof known_place_suffixes);
+    put_bytes(image, 0x27B18, known_option_defaults, sizeof known_option_defaults);
+    put_bytes(image, 0x0BF7C, known_continue_digit_models, sizeof known_continue_digit_models);
+    put_bytes(image, 0x0C22C, known_continue_digit_scales, sizeof known_continue_digit_scales);
+    put_bytes(image, 0x2D970, known_ranking_kinds, sizeof known_ranking_kinds);
+    put_bytes(image, 0x2FD54, known_route_characters, sizeof known_route_characters);
+    put_bytes(image, 0x09930, known_boss_route_characters, sizeof known_boss_route_characters);
+    put_bytes(image, 0x3AF68, known_stage_by_route, sizeof known_stage_by_route);
+    put_bytes(image, 0x2FA68, known_ratio_splits, sizeof known_ratio_splits);
+    put_bytes(image, 0x11984, known_final_bosses, sizeof known_final_bosses);
+    put_bytes(image, 0x15854, known_gp_title_models, sizeof known_gp_title_models);
+    put_bytes(image, 0x15B04, known_gp_title_x, sizeof known_gp_title_x);
+    put_bytes(image, 0x152F4, known_gp_digit_x, sizeof known_gp_digit_x);
+    put_bytes(image, 0x15044, known_gp_digit_sizes, sizeof known_gp_digit_sizes);
+    put_bytes(image, 0x155A4, known_gp_piece_turn, sizeof known_gp_piece_turn);
+    put_bytes(image, 0x144F8, known_game_over_piece_places, sizeof known_game_over_piece_places);
+    put_bytes(image, 0x147A8, known_game_over_piece_sizes, sizeof known_game_over_piece_sizes);
+    put_bytes(image, 0x14A58, known_game_over_piece_turns, sizeof known_game_over_piece_turns);
     put_bytes(image, 0x1D070, known_name_mark_models, sizeof known_name_mark_models);
-    put_bytes(image, 0x1D308, known_name_marks_path, sizeof known_name_marks_path);
-    put_bytes(image, 0x1D5A0, known_name_marks_turns, sizeof known_name_marks_turns);
-    put_bytes(image, 0x1C6D0, known_name_letter_turns, sizeof known_name_letter_turns);
-    put_bytes(image, 0x1C438, known_name_letter_paths, sizeof known_name_letter_paths);
-    put_bytes(image, 0x1BF08, known_name_flash_places, sizeof known_name_flash_places);
-    put_bytes(image, 0x19778, known_letter_models, sizeof known_letter_models);
-    put_bytes(image, 0x3FC10, known_wheel_steps, sizeof known_wheel_steps);
-    put_bytes(image, 0x3FEA8, known_wheel_x, sizeof known_wheel_x);
-    put_bytes(image, 0x40140, known_wheel_y, sizeof known_wheel_y);
-    put_bytes(image, 0x2E43C, known_ranking_setup_entries, sizeof known_ranking_setup_entries);
-    put_bytes(image, 0x2E4D4, known_ranking_setup_places, sizeof known_ranking_setup_places);
-    put_bytes(image, 0x2E534, known_ranking_setup_turns, sizeof known_ranking_setup_turns);
-    put_bytes(image, 0x2E180, known_ranking_row_start, sizeof known_ranking_row_start);
-    put_bytes(image, 0x2E418, known_ranking_row_tilts, sizeof known_ranking_row_tilts);
-    put_bytes(image, 0x2D1C8, known_ranking_heading_models, sizeof known_ranking_heading_models);
-    put_bytes(image, 0x2D460, known_ranking_heading_places, sizeof known_ranking_heading_places);
-    put_bytes(image, 0x2DEE8, known_ranking_rank_places, sizeof known_ranking_rank_places);
-    put_bytes(image, 0x2D720, known_ranking_label_places, sizeof known_ranking_label_places);
-    put_bytes(image, 0x2CC58, known_ranking_blinking_places, sizeof known_ranking_blinking_places);
-    put_bytes(image, 0x2E570, known_ranking_shine_places, sizeof known_ranking_shine_places);
-    put_bytes(image, 0x2D9B8, known_ranking_letter_codes, sizeof known_ranking_letter_codes);
-    put_bytes(image, 0x2CEF0, known_ranking_digit_frames, sizeof known_ranking_digit_frames);
-    put_bytes(image, 0x18664, known_hit_sparks, sizeof known_hit_sparks);
-    put_bytes(image, 0x39C94, known_spark_pieces, sizeof known_spark_pieces);
-    put_bytes(image, 0x39C90, known_spark_curved_lengths, sizeof known_spark_curved_lengths);
-    put_bytes(image, 0x3AD04, known_spray_counts, sizeof known_spray_counts);
-    put_bytes(image, 0x3AD3C, known_spray_pictures, sizeof known_spray_pictures);
-    put_bytes(image, 0x3AD40, known_spray_scales, sizeof known_spray_scales);
-    put_bytes(image, 0x3AD18, known_spray_motions, sizeof known_spray_motions);
-    put_bytes(image, 0x1A198, known_max_mode_pieces, sizeof known_max_mode_pieces);
-    put_bytes(image, 0x09E04, known_burst_data, sizeof known_burst_data);
-    put_bytes(image, 0x0FB04, known_dust_pictures, sizeof known_dust_pictures);
-    put_bytes(image, 0x0FB00, known_dust_hold_times, sizeof known_dust_hold_times);
-    put_bytes(image, 0x3D568, known_stun_dust_places, sizeof known_stun_dust_places);
-    put_bytes(image, 0x3D5A8, known_stun_kinds, sizeof known_stun_kinds);
-    put_bytes(image, 0x0F6D4, known_dizzy_birds, sizeof known_dizzy_birds);
-    put_bytes(image, 0x08FB0, known_after_image_kinds, sizeof known_after_image_kinds);
-    put_bytes(image, 0x08FA4, known_after_image_colours, sizeof known_after_image_colours);
-    put_bytes(image, 0x0D5E8, known_damage_table, sizeof known_damage_table);
-    put_bytes(image, 0x1816C, known_hit_freeze_table, sizeof known_hit_freeze_table);
-    put_bytes(image, 0x1836C, known_hit_points_table, sizeof known_hit_points_table);
-    put_bytes(image, 0x1918C, known_knockout_points_table, sizeof known_knockout_points_table);
-    put_bytes(image, 0x3DB00, known_taken_points_table, sizeof known_taken_points_table);
-    put_bytes(image, 0x2ACD4, known_quick_grid, sizeof known_quick_grid);
-    put_bytes(image, 0x2C4AC, known_quick_ratios, sizeof known_quick_ratios);
-    put_bytes(image, 0x2AB70, known_quick_colours, sizeof known_quick_colours);
-    put_bytes(image, 0x2D71C, known_ranking_kinds_shown, sizeof known_ranking_kinds_shown);
-    put_bytes(image, 0x2D188, known_ranking_fighter_choices, sizeof known_ranking_fighter_choices);
-    put_bytes(image, 0x266BC, known_opening_title_frames, sizeof known_opening_title_frames);
-    put_bytes(image, 0x26BEC, known_opening_title_lifts, sizeof known_opening_title_lifts);
-    put_bytes(image, 0x26954, known_opening_title_heights, sizeof known_opening_title_heights);
-    put_bytes(image, 0x28894, known_pause_item_names, sizeof known_pause_item_names);
-    put_bytes(image, 0x28B2C, known_pause_sound_pans, sizeof known_pause_sound_pans);
-    put_bytes(image, 0x0CDB8, known_controller_value_names, sizeof known_controller_value_names);
-    put_bytes(image, 0x0CB20, known_controller_setting_names, sizeof known_controller_setting_names);
-    put_bytes(image, 0x3D118, known_stage_effect_counts, sizeof known_stage_effect_counts);
-    put_bytes(image, 0x3B00C, known_stage_data, sizeof known_stage_data);
-    put_bytes(image, 0x19DA8, known_match_hud_data, sizeof known_match_hud_data);
-    put_bytes(image, 0x2A024, known_point_bonuses, sizeof known_point_bonuses);
-    put_bytes(image, 0x2A0AC, known_point_hold_times, sizeof known_point_hold_times);
-    put_bytes(image, 0x0BF20, known_clean_win_bonuses, sizeof known_clean_win_bonuses);
-    put_bytes(image, 0x2A104, known_point_labels, sizeof known_point_labels);
-    put_bytes(image, 0x2A1B0, known_point_panel_places, sizeof known_point_panel_places);
-    put_bytes(image, 0x2A088, known_point_digit_places, sizeof known_point_digit_places);
-    put_bytes(image, 0x2A240, known_point_piece_offsets, sizeof known_point_piece_offsets);
-    put_bytes(image, 0x2A2C4, known_point_piece_offsets_other, sizeof known_point_piece_offsets_other);
-    put_bytes(image, 0x2E808, known_ratio_entries, sizeof known_ratio_entries);
-    put_bytes(image, 0x2E8E4, known_ratio_framed_entries, sizeof known_ratio_framed_entries);
-    put_bytes(image, 0x2EBA4, known_ratio_places, sizeof known_ratio_places);
-    put_bytes(image, 0x2F70C, known_ratio_turns, sizeof known_ratio_turns);
-    put_bytes(image, 0x14DC8, known_glide_scripts, sizeof known_glide_scripts);
-    put_bytes(image, 0x14D54, known_glide_script_ends, sizeof known_glide_script_ends);
-    put_bytes(image, 0x14D5C, known_glide_script_places, sizeof known_glide_script_places);
-    put_bytes(image, 0x14DB0, known_glide_script_turns, sizeof known_glide_script_turns);
-    put_bytes(image, 0x2982C, known_piece_places, sizeof known_piece_places);
-    put_bytes(image, 0x2958C, known_piece_glow_keys, sizeof known_piece_glow_keys);
-    put_bytes(image, 0x1E000, known_number_flickers, sizeof known_number_flickers);
-    put_bytes(image, 0x0BF1C, known_choice_ways, sizeof known_choice_ways);
-    put_bytes(image, 0x36FC4, known_select_spark_places, sizeof known_select_spark_places);
-    put_bytes(image, 0x36FB4, known_select_spark_drifts, sizeof known_select_spark_drifts);
-    put_bytes(image, 0x36FF4, known_select_spark_rises, sizeof known_select_spark_rises);
-    put_bytes(image, 0x15E00, known_groove_screen_entries, sizeof known_groove_screen_entries);
-    put_bytes(image, 0x15DC0, known_groove_clock_entries, sizeof known_groove_clock_entries);
-    put_bytes(image, 0x0A604, known_character_clock_entries, sizeof known_character_clock_entries);
-    put_bytes(image, 0x36258, known_select_opening_entries, sizeof known_select_opening_entries);
-    put_bytes(image, 0x40B08, known_groove_ability_marks_0, sizeof known_groove_ability_marks_0);
-    put_bytes(image, 0x40B10, known_groove_ability_marks_1, sizeof known_groove_ability_marks_1);
-    put_bytes(image, 0x40B18, known_groove_ability_marks_2, sizeof known_groove_ability_marks_2);
-    put_bytes(image, 0x40B20, known_groove_ability_marks_3, sizeof known_groove_ability_marks_3);
-    put_bytes(image, 0x40B28, known_groove_ability_marks_4, sizeof known_groove_ability_marks_4);
-    put_bytes(image, 0x40B30, known_groove_ability_marks_5, sizeof known_groove_ability_marks_5);
-    put_bytes(image, 0x40B38, known_groove_ability_marks_6, sizeof known_groove_ability_marks_6);
-    put_bytes(image, 0x40B40, known_groove_ability_marks_7, sizeof known_groove_ability_marks_7);
-    put_bytes(image, 0x40B48, known_groove_ability_marks_8, sizeof known_groove_ability_marks_8);
-    put_bytes(image, 0x40B50, known_groove_ability_marks_9, sizeof known_groove_ability_marks_9);
-    put_bytes(image, 0x3701C, known_select_waits, sizeof known_select_waits);
-    put_bytes(image, 0x36A64, known_select_scrolls, sizeof known_select_scrolls);
-    put_bytes(image, 0x35798, known_select_groove_scrolls, sizeof known_select_groove_scrolls);
-    put_bytes(image, 0x353B8, known_select_cursor_heights, sizeof known_select_cursor_heights);
-    put_bytes(image, 0x35CE0, known_select_marker_heights, sizeof known_select_marker_heights);
-    put_bytes(image, 0x35750, known_select_groove_greys, sizeof known_select_groove_greys);
-    put_bytes(image, 0x35CF8, known_select_marker_tints, sizeof known_select_marker_tints);
-    put_bytes(image, 0x37004, known_select_turns, sizeof known_select_turns);
-    put_bytes(image, 0x0B7DC, known_character_screen_entries, sizeof known_character_screen_entries);
-    put_bytes(image, 0x0AE24, known_character_member_models, sizeof known_character_member_models);
-    put_bytes(image, 0x0A5FC, known_character_caption_models, sizeof known_character_caption_models);
-    put_bytes(image, 0x0FB38, known_end_word_models, sizeof known_end_word_models);
-    put_bytes(image, 0x40B58, known_character_groove_models_0, sizeof known_character_groove_models_0);
-    put_bytes(image, 0x40B60, known_character_groove_models_1, sizeof known_character_groove_models_1);
-    put_bytes(image, 0x2A348, known_pointer_tints, sizeof known_pointer_tints);
-    put_bytes(image, 0x11044, known_event_keys, sizeof known_event_keys);
-    put_bytes(image, 0x1102C, known_event_eyes, sizeof known_event_eyes);
-    put_bytes(image, 0x1109C, known_event_targets, sizeof known_event_targets);
-    put_bytes(image, 0x110B4, known_event_views, sizeof known_event_views);
-    put_bytes(image, 0x11064, known_event_lines, sizeof known_event_lines);
-    put_bytes(image, 0x11004, known_event_actors, sizeof known_event_actors);
-    put_bytes(image, 0x11000, known_event_actor_layers, sizeof known_event_actor_layers);
+    put_bytes(image, 0x1D320, known_name_marks_path, sizeof known_name_marks_path);
+    put_bytes(image, 0x1D5D0, known_name_marks_turns, sizeof known_name_marks_turns);
+    put_bytes(image, 0x1C600, known_name_letter_turns, sizeof known_name_letter_turns);
+    put_bytes(image, 0x1C350, known_name_letter_paths, sizeof known_name_letter_paths);
+    put_bytes(image, 0x1BDF0, known_name_flash_places, sizeof known_name_flash_places);
+    put_bytes(image, 0x19984, known_letter_models, sizeof known_letter_models);
+    put_bytes(image, 0x3FC9C, known_wheel_steps, sizeof known_wheel_steps);
+    put_bytes(image, 0x3FF4C, known_wheel_x, sizeof known_wheel_x);
+    put_bytes(image, 0x401FC, known_wheel_y, sizeof known_wheel_y);
+    put_bytes(image, 0x2E9B8, known_ranking_setup_entries, sizeof known_ranking_setup_entries);
+    put_bytes(image, 0x2EA50, known_ranking_setup_places, sizeof known_ranking_setup_places);
+    put_bytes(image, 0x2EAB0, known_ranking_setup_turns, sizeof known_ranking_setup_turns);
+    put_bytes(image, 0x2E6E4, known_ranking_row_start, sizeof known_ranking_row_start);
+    put_bytes(image, 0x2E994, known_ranking_row_tilts, sizeof known_ranking_row_tilts);
+    put_bytes(image, 0x2D69C, known_ranking_heading_models, sizeof known_ranking_heading_models);
+    put_bytes(image, 0x2D94C, known_ranking_heading_places, sizeof known_ranking_heading_places);
+    put_bytes(image, 0x2E434, known_ranking_rank_places, sizeof known_ranking_rank_places);
+    put_bytes(image, 0x2DC24, known_ranking_label_places, sizeof known_ranking_label_places);
+    put_bytes(image, 0x2D0FC, known_ranking_blinking_places, sizeof known_ranking_blinking_places);
+    put_bytes(image, 0x2EAEC, known_ranking_shine_places, sizeof known_ranking_shine_places);
+    put_bytes(image, 0x2DED4, known_ranking_letter_codes, sizeof known_ranking_letter_codes);
+    put_bytes(image, 0x2D3AC, known_ranking_digit_frames, sizeof known_ranking_digit_frames);
+    put_bytes(image, 0x187E0, known_hit_sparks, sizeof known_hit_sparks);
+    put_bytes(image, 0x39B70, known_spark_pieces, sizeof known_spark_pieces);
+    put_bytes(image, 0x39B6C, known_spark_curved_lengths, sizeof known_spark_curved_lengths);
+    put_bytes(image, 0x3AC70, known_spray_counts, sizeof known_spray_counts);
+    put_bytes(image, 0x3ACA8, known_spray_pictures, sizeof known_spray_pictures);
+    put_bytes(image, 0x3ACAC, known_spray_scales, sizeof known_spray_scales);
+    put_bytes(image, 0x3AC84, known_spray_motions, sizeof known_spray_motions);
+    put_bytes(image, 0x1A3D4, known_max_mode_pieces, sizeof known_max_mode_pieces);
+    put_bytes(image, 0x09950, known_burst_data, sizeof known_burst_data);
+    put_bytes(image, 0x0F800, known_dust_pictures, sizeof known_dust_pictures);
+    put_bytes(image, 0x0F7FC, known_dust_hold_times, sizeof known_dust_hold_times);
+    put_bytes(image, 0x3D504, known_stun_dust_places, sizeof known_stun_dust_places);
+    put_bytes(image, 0x0F3B8, known_dizzy_birds, sizeof known_dizzy_birds);
+    put_bytes(image, 0x08FC8, known_after_image_kinds, sizeof known_after_image_kinds);
+    put_bytes(image, 0x08FBC, known_after_image_colours, sizeof known_after_image_colours);
+    put_bytes(image, 0x0D29C, known_damage_table, sizeof known_damage_table);
+    put_bytes(image, 0x182D0, known_hit_freeze_table, sizeof known_hit_freeze_table);
+    put_bytes(image, 0x184D0, known_hit_points_table, sizeof known_hit_points_table);
+    put_bytes(image, 0x19368, known_knockout_points_table, sizeof known_knockout_points_table);
+    put_bytes(image, 0x3DA9C, known_taken_points_table, sizeof known_taken_points_table);
+    put_bytes(image, 0x2B0A0, known_quick_grid, sizeof known_quick_grid);
+    put_bytes(image, 0x2C938, known_quick_ratios, sizeof known_quick_ratios);
+    put_bytes(image, 0x2AF3C, known_quick_colours, sizeof known_quick_colours);
+    put_bytes(image, 0x2DC20, known_ranking_kinds_shown, sizeof known_ranking_kinds_shown);
+    put_bytes(image, 0x2D65C, known_ranking_fighter_choices, sizeof known_ranking_fighter_choices);
+    put_bytes(image, 0x26848, known_opening_title_frames, sizeof known_opening_title_frames);
+    put_bytes(image, 0x26DA8, known_opening_title_lifts, sizeof known_opening_title_lifts);
+    put_bytes(image, 0x26AF8, known_opening_title_heights, sizeof known_opening_title_heights);
+    put_bytes(image, 0x28B40, known_pause_item_names, sizeof known_pause_item_names);
+    put_bytes(image, 0x28DF0, known_pause_sound_pans, sizeof known_pause_sound_pans);
+    put_bytes(image, 0x0CA3C, known_controller_value_names, sizeof known_controller_value_names);
+    put_bytes(image, 0x0C78C, known_controller_setting_names, sizeof known_controller_setting_names);
+    put_bytes(image, 0x3D09C, known_stage_effect_counts, sizeof known_stage_effect_counts);
+    put_bytes(image, 0x3AF90, known_stage_data, sizeof known_stage_data);
+    put_bytes(image, 0x19FE4, known_match_hud_data, sizeof known_match_hud_data);
+    put_bytes(image, 0x2A3A8, known_point_bonuses, sizeof known_point_bonuses);
+    put_bytes(image, 0x2A430, known_point_hold_times, sizeof known_point_hold_times);
+    put_bytes(image, 0x0BB2C, known_clean_win_bonuses, sizeof known_clean_win_bonuses);
+    put_bytes(image, 0x2A488, known_point_labels, sizeof known_point_labels);
+    put_bytes(image, 0x2A534, known_point_panel_places, sizeof known_point_panel_places);
+    put_bytes(image, 0x2A40C, known_point_digit_places, sizeof known_point_digit_places);
+    put_bytes(image, 0x2A5C4, known_point_piece_offsets, sizeof known_point_piece_offsets);
+    put_bytes(image, 0x2A648, known_point_piece_offsets_other, sizeof known_point_piece_offsets_other);
+    put_bytes(image, 0x2ED9C, known_ratio_entries, sizeof known_ratio_entries);
+    put_bytes(image, 0x2EE78, known_ratio_framed_entries, sizeof known_ratio_framed_entries);
+    put_bytes(image, 0x2F150, known_ratio_places, sizeof known_ratio_places);
+    put_bytes(image, 0x2FD18, known_ratio_turns, sizeof known_ratio_turns);
+    put_bytes(image, 0x14D7C, known_glide_scripts, sizeof known_glide_scripts);
+    put_bytes(image, 0x14D08, known_glide_script_ends, sizeof known_glide_script_ends);
+    put_bytes(image, 0x14D10, known_glide_script_places, sizeof known_glide_script_places);
+    put_bytes(image, 0x14D64, known_glide_script_turns, sizeof known_glide_script_turns);
+    put_bytes(image, 0x29B68, known_piece_places, sizeof known_piece_places);
+    put_bytes(image, 0x298B0, known_piece_glow_keys, sizeof known_piece_glow_keys);
+    put_bytes(image, 0x1E090, known_number_flickers, sizeof known_number_flickers);
+    put_bytes(image, 0x0BB28, known_choice_ways, sizeof known_choice_ways);
+    put_bytes(image, 0x37484, known_select_spark_places, sizeof known_select_spark_places);
+    put_bytes(image, 0x37474, known_select_spark_drifts, sizeof known_select_spark_drifts);
+    put_bytes(image, 0x374B4, known_select_spark_rises, sizeof known_select_spark_rises);
+    put_bytes(image, 0x15E44, known_groove_screen_entries, sizeof known_groove_screen_entries);
+    put_bytes(image, 0x15E04, known_groove_clock_entries, sizeof known_groove_clock_entries);
+    put_bytes(image, 0x0A198, known_character_clock_entries, sizeof known_character_clock_entries);
+    put_bytes(image, 0x36964, known_select_opening_entries, sizeof known_select_opening_entries);
+    put_bytes(image, 0x40BF4, known_groove_ability_marks_0, sizeof known_groove_ability_marks_0);
+    put_bytes(image, 0x40BFC, known_groove_ability_marks_1, sizeof known_groove_ability_marks_1);
+    put_bytes(image, 0x40C04, known_groove_ability_marks_2, sizeof known_groove_ability_marks_2);
+    put_bytes(image, 0x40C0C, known_groove_ability_marks_3, sizeof known_groove_ability_marks_3);
+    put_bytes(image, 0x40C14, known_groove_ability_marks_4, sizeof known_groove_ability_marks_4);
+    put_bytes(image, 0x40C1C, known_groove_ability_marks_5, sizeof known_groove_ability_marks_5);
+    put_bytes(image, 0x40C24, known_groove_ability_marks_6, sizeof known_groove_ability_marks_6);
+    put_bytes(image, 0x40C2C, known_groove_ability_marks_7, sizeof known_groove_ability_marks_7);
+    put_bytes(image, 0x40C34, known_groove_ability_marks_8, sizeof known_groove_ability_marks_8);
+    put_bytes(image, 0x40C3C, known_groove_ability_marks_9, sizeof known_groove_ability_marks_9);
+    put_bytes(image, 0x374DC, known_select_waits, sizeof known_select_waits);
+    put_bytes(image, 0x371A0, known_select_scrolls, sizeof known_select_scrolls);
+    put_bytes(image, 0x35E44, known_select_groove_scrolls, sizeof known_select_groove_scrolls);
+    put_bytes(image, 0x35A4C, known_select_cursor_heights, sizeof known_select_cursor_heights);
+    put_bytes(image, 0x363BC, known_select_marker_heights, sizeof known_select_marker_heights);
+    put_bytes(image, 0x35DFC, known_select_groove_greys, sizeof known_select_groove_greys);
+    put_bytes(image, 0x363D4, known_select_marker_tints, sizeof known_select_marker_tints);
+    put_bytes(image, 0x374C4, known_select_turns, sizeof known_select_turns);
+    put_bytes(image, 0x0B3D0, known_character_screen_entries, sizeof known_character_screen_entries);
+    put_bytes(image, 0x0A9E8, known_character_member_models, sizeof known_character_member_models);
+    put_bytes(image, 0x0A190, known_character_caption_models, sizeof known_character_caption_models);
+    put_bytes(image, 0x0F834, known_end_word_models, sizeof known_end_word_models);
+    put_bytes(image, 0x40C44, known_character_groove_models_0, sizeof known_character_groove_models_0);
+    put_bytes(image, 0x40C4C, known_character_groove_models_1, sizeof known_character_groove_models_1);
+    put_bytes(image, 0x2A6CC, known_pointer_tints, sizeof known_pointer_tints);
+    put_bytes(image, 0x10E00, known_event_keys, sizeof known_event_keys);
+    put_bytes(image, 0x10DE8, known_event_eyes, sizeof known_event_eyes);
+    put_bytes(image, 0x10E58, known_event_targets, sizeof known_event_targets);
+    put_bytes(image, 0x10E70, known_event_views, sizeof known_event_views);
+    put_bytes(image, 0x10E20, known_event_lines, sizeof known_event_lines);
+    put_bytes(image, 0x10DC0, known_event_actors, sizeof known_event_actors);
+    put_bytes(image, 0x10DBC, known_event_actor_layers, sizeof known_event_actor_layers);
     put_bytes(image, 0x0893C, known_actor_keys, sizeof known_actor_keys);
     put_bytes(image, 0x08B80, known_actor_places, sizeof known_actor_places);
-    put_bytes(image, 0x08EC0, known_actor_sizes, sizeof known_actor_sizes);
-    put_bytes(image, 0x08F8C, known_actor_turns, sizeof known_actor_turns);
-    put_bytes(image, 0x3A008, known_speech_styles, sizeof known_speech_styles);
-    put_bytes(image, 0x0D058, known_credits_lengths, sizeof known_credits_lengths);
-    put_bytes(image, 0x0D054, known_credits_last_lines, sizeof known_credits_last_lines);
-    put_bytes(image, 0x0D050, known_credits_actor_marks, sizeof known_credits_actor_marks);
-    put_bytes(image, 0x197AC, known_letter_paces, sizeof known_letter_paces);
-    put_bytes(image, 0x197B4, known_letter_rises, sizeof known_letter_rises);
-    put_bytes(image, 0x1921C, known_last_waits, sizeof known_last_waits);
-    put_bytes(image, 0x10D64, known_ending_shake_points, sizeof known_ending_shake_points);
+    put_bytes(image, 0x08ED8, known_actor_sizes, sizeof known_actor_sizes);
+    put_bytes(image, 0x08FA4, known_actor_turns, sizeof known_actor_turns);
+    put_bytes(image, 0x39EFC, known_speech_styles, sizeof known_speech_styles);
+    put_bytes(image, 0x0CCF4, known_credits_lengths, sizeof known_credits_lengths);
+    put_bytes(image, 0x0CCF0, known_credits_last_lines, sizeof known_credits_last_lines);
+    put_bytes(image, 0x0CCEC, known_credits_actor_marks, sizeof known_credits_actor_marks);
+    put_bytes(image, 0x199B8, known_letter_paces, sizeof known_letter_paces);
+    put_bytes(image, 0x199C0, known_letter_rises, sizeof known_letter_rises);
+    put_bytes(image, 0x193F8, known_last_waits, sizeof known_last_waits);
+    put_bytes(image, 0x10B08, known_ending_shake_points, sizeof known_ending_shake_points);
+    put_bytes(image, 0x3D544, known_stun_kinds, sizeof known_stun_kinds);
+    put_bytes(image, 0x0F7EC, known_dust_frames, sizeof known_dust_frames);
+    put_bytes(image, 0x15DB4, known_groove_ability_marks, sizeof known_groove_ability_marks);
+    put_bytes(image, 0x0A798, known_character_groove_models, sizeof known_character_groove_models);
+    put_bytes(image, 0x3989C, known_sound_pans, sizeof known_sound_pans);
+    put_bytes(image, 0x3981C, known_sound_levels, sizeof known_sound_levels);
+    put_bytes(image, 0x39818, known_sound_default_level, sizeof known_sound_default_level);
+    put_bytes(image, 0x1B728, known_music_volumes, sizeof known_music_volumes);
+    put_bytes(image, 0x37470, known_select_sounds_file, sizeof known_select_sounds_file);
+    put_bytes(image, 0x092FC, known_after_match_sounds_file, sizeof known_after_match_sounds_file);
+    put_bytes(image, 0x1B3F4, known_menu_sounds_file, sizeof known_menu_sounds_file);
+    put_bytes(image, 0x33124, known_scene_sounds_files, sizeof known_scene_sounds_files);
+    put_bytes(image, 0x3D594, known_system_sound_table, sizeof known_system_sound_table);
+    put_bytes(image, 0x09938, known_box_places, sizeof known_box_places);
+    put_bytes(image, 0x0F108, known_display_modes, sizeof known_display_modes);
+    put_bytes(image, 0x29E48, known_plain_texture_making, sizeof known_plain_texture_making);
+    put_bytes(image, 0x0ED9C, known_default_settings, sizeof known_default_settings);
+    put_bytes(image, 0x0B578, known_character_throws, sizeof known_character_throws);
+    put_bytes(image, 0x0C4DC, known_continue_places, sizeof known_continue_places);
+    put_bytes(image, 0x214F4, known_opening_heights_2, sizeof known_opening_heights_2);
+    put_bytes(image, 0x3379C, known_screen_file_places, sizeof known_screen_file_places);
+    put_bytes(image, 0x1A39C, known_max_mode_curve_lengths, sizeof known_max_mode_curve_lengths);
+    put_bytes(image, 0x421F4, rows_0, sizeof rows_0);   // gauge pieces of groove 0
+    put_bytes(image, 0x42208, rows_1, sizeof rows_1);   // gauge pieces of groove 1
+    put_bytes(image, 0x42210, rows_2, sizeof rows_2);   // gauge pieces of groove 2
+    put_bytes(image, 0x42218, rows_3, sizeof rows_3);   // gauge pieces of groove 3
+    put_bytes(image, 0x42220, rows_4, sizeof rows_4);   // gauge pieces of groove 4
+    put_bytes(image, 0x42248, rows_5, sizeof rows_5);   // gauge pieces of groove 5
+    put_bytes(image, 0x42254, rows_6, sizeof rows_6);   // stun pieces
+    put_bytes(image, 0x42294, rows_7, sizeof rows_7);   // stun pieces of kind 3
+    put_bytes(image, 0x422D4, rows_8, sizeof rows_8);   // stun pictures
+    put_bytes(image, 0x422DC, rows_9, sizeof rows_9);   // dust book 0
+    put_bytes(image, 0x422E0, rows_10, sizeof rows_10); // dust book 1
     return image;
 }
 
@@ -1946,551 +2267,516 @@ const GameTableName game_table_names[GAME_TABLE_COUNT] = {
     {"level_3_only_text", AT(0x05C1C), 11551},
     {"actor_keys", AT(0x0893C), 580},
     {"actor_places", AT(0x08B80), 168},
-    {"actor_scroll_targets", AT(0x08C28), 664},
-    {"actor_sizes", AT(0x08EC0), 204},
-    {"actor_turns", AT(0x08F8C), 24},
-    {"after_image_colours", AT(0x08FA4), 12},
-    {"after_image_kinds", AT(0x08FB0), 132},
-    {"after_match_sound_table", AT(0x09034), 664},
-    {"after_match_sounds_file", AT(0x092CC), 664},
-    {"air_hit_animations", AT(0x09564), 16},
-    {"background_colours", AT(0x09574), 664},
-    {"barentsburg_flipbooks", AT(0x0980C), 664},
-    {"barentsburg_swing_tables", AT(0x09AA4), 192},
-    {"boss_route_characters", AT(0x09B64), 6},
-    {"box_places", AT(0x09B6C), 664},
-    {"burst_data", AT(0x09E04), 664},
-    {"burst_sounds", AT(0x0A09C), 664},
-    {"burst_timings", AT(0x0A334), 664},
-    {"fighter39_quote_styles", AT(0x0A5CC), 48},
-    {"character_caption_models", AT(0x0A5FC), 6},
-    {"character_clock_entries", AT(0x0A604), 16},
-    {"character_frame_places_from", AT(0x0A614), 664},
-    {"character_frame_places_to", AT(0x0A8AC), 664},
-    {"character_frame_turns_from", AT(0x0AB44), 84},
-    {"character_frame_turns_to", AT(0x0AB98), 60},
-    {"character_groove_models", AT(0x0ABD4), 16},
-    {"character_health", AT(0x0ABE4), 96},
-    {"character_jump_speeds", AT(0x0AC44), 384},
-    {"character_look_marks", AT(0x0ADC4), 48},
-    {"character_marks", AT(0x0ADF4), 48},
-    {"character_member_models", AT(0x0AE24), 8},
-    {"character_move_speeds", AT(0x0AE2C), 1152},
-    {"character_name_scrolls", AT(0x0B2AC), 664},
-    {"character_order", AT(0x0B544), 664},
-    {"character_screen_entries", AT(0x0B7DC), 376},
-    {"character_stun_limits", AT(0x0B954), 48},
-    {"character_throws", AT(0x0B984), 192},
-    {"character_voices", AT(0x0BA44), 664},
-    {"character_walk_speeds", AT(0x0BCDC), 384},
-    {"charge_places", AT(0x0BE5C), 192},
-    {"choice_ways", AT(0x0BF1C), 4},
-    {"clean_win_bonuses", AT(0x0BF20), 32},
-    {"command_lists", AT(0x0BF40), 664},
-    {"computer_play_group_mix", AT(0x0C1D8), 384},
-    {"continue_digit_models", AT(0x0C358), 664},
-    {"continue_digit_scales", AT(0x0C5F0), 664},
-    {"continue_places", AT(0x0C888), 664},
-    {"controller_setting_names", AT(0x0CB20), 664},
-    {"controller_value_names", AT(0x0CDB8), 664},
-    {"credits_actor_marks", AT(0x0D050), 4},
-    {"credits_last_lines", AT(0x0D054), 4},
-    {"credits_lengths", AT(0x0D058), 8},
-    {"credits_lines", AT(0x0D060), 664},
-    {"cursor_places", AT(0x0D2F8), 624},
-    {"cursor_places_by_cell", AT(0x0D568), 128},
-    {"damage_table", AT(0x0D5E8), 4096},
-    {"default_ranking_tables", AT(0x0E5E8), 2816},
-    {"default_settings", AT(0x0F0E8), 132},
-    {"deflect_curve_lengths", AT(0x0F16C), 6},
-    {"deflect_curves", AT(0x0F174), 48},
-    {"display_kinds", AT(0x0F1A4), 664},
-    {"display_modes", AT(0x0F43C), 664},
-    {"dizzy_birds", AT(0x0F6D4), 32},
-    {"dizzy_heads", AT(0x0F6F4), 192},
-    {"dizzy_time_by_character", AT(0x0F7B4), 96},
-    {"dizzy_times", AT(0x0F814), 32},
-    {"dummy_setting_names", AT(0x0F834), 664},
-    {"dust_curve_lengths", AT(0x0FACC), 4},
-    {"dust_curves", AT(0x0FAD0), 32},
-    {"dust_frames", AT(0x0FAF0), 16},
-    {"dust_hold_times", AT(0x0FB00), 2},
-    {"dust_pictures", AT(0x0FB04), 2},
-    {"end_mark_colours", AT(0x0FB08), 48},
-    {"end_word_models", AT(0x0FB38), 4},
-    {"ending_actor_keys", AT(0x0FB3C), 664},
-    {"ending_actors", AT(0x0FDD4), 664},
-    {"ending_eyes", AT(0x1006C), 664},
-    {"ending_keys", AT(0x10304), 664},
-    {"ending_lines", AT(0x1059C), 664},
-    {"ending_places", AT(0x10834), 664},
-    {"ending_shake_pattern", AT(0x10ACC), 664},
-    {"ending_shake_points", AT(0x10D64), 4},
-    {"ending_targets", AT(0x10D68), 664},
-    {"event_actor_layers", AT(0x11000), 4},
-    {"event_actors", AT(0x11004), 40},
-    {"event_eyes", AT(0x1102C), 24},
-    {"event_keys", AT(0x11044), 32},
-    {"event_lines", AT(0x11064), 56},
-    {"event_targets", AT(0x1109C), 24},
-    {"event_views", AT(0x110B4), 4},
-    {"fall_pictures", AT(0x110B8), 664},
-    {"fall_places", AT(0x11350), 664},
-    {"fall_speed", AT(0x115E8), 664},
-    {"fighter_file_numbers", AT(0x11880), 384},
-    {"fighter_names_loaded", AT(0x11A00), 384},
-    {"final_bosses", AT(0x11B80), 664},
-    {"finest_ko_shard_changes", AT(0x11E18), 228},
-    {"flash_depths", AT(0x11EFC), 664},
-    {"flash_keys", AT(0x12194), 664},
-    {"flash_keys_across", AT(0x1242C), 664},
-    {"flash_keys_up", AT(0x126C4), 664},
-    {"flash_models", AT(0x1295C), 664},
-    {"flash_places", AT(0x12BF4), 664},
-    {"flash_places_xyz", AT(0x12E8C), 664},
-    {"flash_waits", AT(0x13124), 664},
-    {"flash_waits_2", AT(0x133BC), 664},
-    {"fog_colours", AT(0x13654), 664},
-    {"fog_densities", AT(0x138EC), 664},
-    {"fog_numbers", AT(0x13B84), 664},
-    {"fog_steps", AT(0x13E1C), 664},
-    {"freeze_shake_table", AT(0x140B4), 664},
-    {"full_width_names", AT(0x1434C), 576},
-    {"game_over_piece_places", AT(0x1458C), 664},
-    {"game_over_piece_sizes", AT(0x14824), 664},
-    {"game_over_piece_turns", AT(0x14ABC), 664},
-    {"glide_script_ends", AT(0x14D54), 8},
-    {"glide_script_places", AT(0x14D5C), 84},
-    {"glide_script_turns", AT(0x14DB0), 24},
-    {"glide_scripts", AT(0x14DC8), 21},
-    {"glyph_texture_info", AT(0x14DE0), 664},
-    {"gp_digit_sizes", AT(0x15078), 664},
-    {"gp_digit_x", AT(0x15310), 664},
-    {"gp_piece_turn", AT(0x155A8), 664},
-    {"gp_title_models", AT(0x15840), 664},
-    {"gp_title_x", AT(0x15AD8), 664},
-    {"groove_ability_marks", AT(0x15D70), 80},
-    {"groove_clock_entries", AT(0x15DC0), 24},
-    {"groove_list_entries", AT(0x15DD8), 40},
-    {"groove_screen_entries", AT(0x15E00), 568},
-    {"guard_flash_flipbooks", AT(0x16038), 24},
-    {"guard_piece_curve_counts", AT(0x16050), 12},
-    {"guard_piece_curves", AT(0x1605C), 96},
-    {"guard_piece_lengths", AT(0x160BC), 6},
-    {"guard_piece_pictures", AT(0x160C4), 6},
-    {"guard_recovery_frames", AT(0x160CC), 384},
-    {"hidden_actor_keys", AT(0x1624C), 664},
-    {"hidden_actor_layers", AT(0x164E4), 664},
-    {"hidden_actors", AT(0x1677C), 664},
-    {"hidden_colours", AT(0x16A14), 664},
-    {"hidden_eyes", AT(0x16CAC), 664},
-    {"hidden_keys", AT(0x16F44), 664},
-    {"hidden_lines", AT(0x171DC), 664},
-    {"hidden_places", AT(0x17474), 664},
-    {"hidden_pulses", AT(0x1770C), 664},
-    {"hidden_sizes", AT(0x179A4), 664},
-    {"hidden_targets", AT(0x17C3C), 664},
-    {"hidden_turns", AT(0x17ED4), 664},
-    {"hit_freeze_table", AT(0x1816C), 512},
-    {"hit_points_table", AT(0x1836C), 96},
-    {"hit_reaction_animations", AT(0x183CC), 664},
-    {"hit_sparks", AT(0x18664), 80},
-    {"joining_colours", AT(0x186B4), 48},
-    {"joining_key_frames", AT(0x186E4), 664},
-    {"joining_left_keys", AT(0x1897C), 664},
-    {"joining_letter_turns", AT(0x18C14), 664},
-    {"joining_right_keys", AT(0x18EAC), 664},
-    {"just_defend_curve_lengths", AT(0x19144), 8},
-    {"just_defend_curves", AT(0x1914C), 64},
-    {"knockout_points_table", AT(0x1918C), 144},
-    {"last_waits", AT(0x1921C), 10},
-    {"launch_kinds", AT(0x19228), 32},
-    {"launch_speed_table", AT(0x19248), 664},
-    {"letter_colours", AT(0x194E0), 664},
-    {"letter_models", AT(0x19778), 50},
-    {"letter_paces", AT(0x197AC), 5},
-    {"letter_rises", AT(0x197B4), 20},
-    {"letter_sizes", AT(0x197C8), 664},
-    {"letter_widths", AT(0x19A60), 664},
-    {"light_template", AT(0x19CF8), 176},
-    {"match_hud_data", AT(0x19DA8), 952},
-    {"max_mode_curve_lengths", AT(0x1A160), 6},
-    {"max_mode_curves", AT(0x1A168), 48},
-    {"max_mode_pieces", AT(0x1A198), 664},
-    {"member_marks", AT(0x1A430), 664},
-    {"member_name_depths", AT(0x1A6C8), 664},
-    {"member_places", AT(0x1A960), 664},
-    {"menu_descriptions", AT(0x1ABF8), 664},
-    {"menu_sound_table", AT(0x1AE90), 664},
-    {"menu_sounds_file", AT(0x1B128), 664},
-    {"fighter14_aura_circles", AT(0x1B3C0), 128},
-    {"music_files", AT(0x1B440), 664},
-    {"music_volumes", AT(0x1B6D8), 664},
-    {"nairobi_puffs", AT(0x1B970), 16},
-    {"nairobi_tracks_0", AT(0x1B980), 80},
-    {"name_code_texts", AT(0x1B9D0), 664},
-    {"name_end", AT(0x1BC68), 664},
-    {"name_entry_defaults", AT(0x1BF00), 6},
-    {"name_flash_places", AT(0x1BF08), 664},
-    {"name_letter_counts", AT(0x1C1A0), 664},
-    {"name_letter_paths", AT(0x1C438), 664},
-    {"name_letter_turns", AT(0x1C6D0), 664},
-    {"name_letters", AT(0x1C968), 664},
-    {"name_letters_x", AT(0x1CC00), 664},
+    {"actor_scroll_targets", AT(0x08C28), 688},
+    {"actor_sizes", AT(0x08ED8), 204},
+    {"actor_turns", AT(0x08FA4), 24},
+    {"after_image_colours", AT(0x08FBC), 12},
+    {"after_image_kinds", AT(0x08FC8), 132},
+    {"after_match_sound_table", AT(0x0904C), 688},
+    {"after_match_sounds_file", AT(0x092FC), 2},
+    {"air_hit_animations", AT(0x09300), 16},
+    {"background_colours", AT(0x09310), 688},
+    {"barentsburg_flipbooks", AT(0x095C0), 688},
+    {"barentsburg_swing_tables", AT(0x09870), 192},
+    {"boss_route_characters", AT(0x09930), 6},
+    {"box_places", AT(0x09938), 24},
+    {"burst_data", AT(0x09950), 688},
+    {"burst_sounds", AT(0x09C00), 688},
+    {"burst_timings", AT(0x09EB0), 688},
+    {"fighter39_quote_styles", AT(0x0A160), 48},
+    {"character_caption_models", AT(0x0A190), 6},
+    {"character_clock_entries", AT(0x0A198), 16},
+    {"character_frame_places_from", AT(0x0A1A8), 688},
+    {"character_frame_places_to", AT(0x0A458), 688},
+    {"character_frame_turns_from", AT(0x0A708), 84},
+    {"character_frame_turns_to", AT(0x0A75C), 60},
+    {"character_groove_models", AT(0x0A798), 16},
+    {"character_health", AT(0x0A7A8), 96},
+    {"character_jump_speeds", AT(0x0A808), 384},
+    {"character_look_marks", AT(0x0A988), 48},
+    {"character_marks", AT(0x0A9B8), 48},
+    {"character_member_models", AT(0x0A9E8), 8},
+    {"character_move_speeds", AT(0x0A9F0), 1152},
+    {"character_name_scrolls", AT(0x0AE70), 688},
+    {"character_order", AT(0x0B120), 688},
+    {"character_screen_entries", AT(0x0B3D0), 376},
+    {"character_stun_limits", AT(0x0B548), 48},
+    {"character_throws", AT(0x0B578), 192},
+    {"character_voices", AT(0x0B638), 688},
+    {"character_walk_speeds", AT(0x0B8E8), 384},
+    {"charge_places", AT(0x0BA68), 192},
+    {"choice_ways", AT(0x0BB28), 4},
+    {"clean_win_bonuses", AT(0x0BB2C), 32},
+    {"command_lists", AT(0x0BB4C), 688},
+    {"computer_play_group_mix", AT(0x0BDFC), 384},
+    {"continue_digit_models", AT(0x0BF7C), 688},
+    {"continue_digit_scales", AT(0x0C22C), 688},
+    {"continue_places", AT(0x0C4DC), 688},
+    {"controller_setting_names", AT(0x0C78C), 688},
+    {"controller_value_names", AT(0x0CA3C), 688},
+    {"credits_actor_marks", AT(0x0CCEC), 4},
+    {"credits_last_lines", AT(0x0CCF0), 4},
+    {"credits_lengths", AT(0x0CCF4), 8},
+    {"credits_lines", AT(0x0CCFC), 688},
+    {"cursor_places", AT(0x0CFAC), 624},
+    {"cursor_places_by_cell", AT(0x0D21C), 128},
+    {"damage_table", AT(0x0D29C), 4096},
+    {"default_ranking_tables", AT(0x0E29C), 2816},
+    {"default_settings", AT(0x0ED9C), 132},
+    {"deflect_curve_lengths", AT(0x0EE20), 6},
+    {"deflect_curves", AT(0x0EE28), 48},
+    {"display_kinds", AT(0x0EE58), 688},
+    {"display_modes", AT(0x0F108), 688},
+    {"dizzy_birds", AT(0x0F3B8), 32},
+    {"dizzy_heads", AT(0x0F3D8), 192},
+    {"dizzy_time_by_character", AT(0x0F498), 96},
+    {"dizzy_times", AT(0x0F4F8), 32},
+    {"dummy_setting_names", AT(0x0F518), 688},
+    {"dust_curve_lengths", AT(0x0F7C8), 4},
+    {"dust_curves", AT(0x0F7CC), 32},
+    {"dust_frames", AT(0x0F7EC), 16},
+    {"dust_hold_times", AT(0x0F7FC), 2},
+    {"dust_pictures", AT(0x0F800), 2},
+    {"end_mark_colours", AT(0x0F804), 48},
+    {"end_word_models", AT(0x0F834), 4},
+    {"ending_actor_keys", AT(0x0F838), 688},
+    {"ending_actors", AT(0x0FAE8), 688},
+    {"ending_eyes", AT(0x0FD98), 688},
+    {"ending_keys", AT(0x10048), 688},
+    {"ending_lines", AT(0x102F8), 688},
+    {"ending_places", AT(0x105A8), 688},
+    {"ending_shake_pattern", AT(0x10858), 688},
+    {"ending_shake_points", AT(0x10B08), 4},
+    {"ending_targets", AT(0x10B0C), 688},
+    {"event_actor_layers", AT(0x10DBC), 4},
+    {"event_actors", AT(0x10DC0), 40},
+    {"event_eyes", AT(0x10DE8), 24},
+    {"event_keys", AT(0x10E00), 32},
+    {"event_lines", AT(0x10E20), 56},
+    {"event_targets", AT(0x10E58), 24},
+    {"event_views", AT(0x10E70), 4},
+    {"fall_pictures", AT(0x10E74), 688},
+    {"fall_places", AT(0x11124), 688},
+    {"fall_speed", AT(0x113D4), 688},
+    {"fighter_file_numbers", AT(0x11684), 384},
+    {"fighter_names_loaded", AT(0x11804), 384},
+    {"final_bosses", AT(0x11984), 688},
+    {"finest_ko_shard_changes", AT(0x11C34), 228},
+    {"flash_depths", AT(0x11D18), 688},
+    {"flash_keys", AT(0x11FC8), 688},
+    {"flash_keys_across", AT(0x12278), 688},
+    {"flash_keys_up", AT(0x12528), 688},
+    {"flash_models", AT(0x127D8), 688},
+    {"flash_places", AT(0x12A88), 688},
+    {"flash_places_xyz", AT(0x12D38), 688},
+    {"flash_waits", AT(0x12FE8), 688},
+    {"flash_waits_2", AT(0x13298), 688},
+    {"fog_colours", AT(0x13548), 688},
+    {"fog_densities", AT(0x137F8), 688},
+    {"fog_numbers", AT(0x13AA8), 688},
+    {"fog_steps", AT(0x13D58), 688},
+    {"freeze_shake_table", AT(0x14008), 688},
+    {"full_width_names", AT(0x142B8), 576},
+    {"game_over_piece_places", AT(0x144F8), 688},
+    {"game_over_piece_sizes", AT(0x147A8), 688},
+    {"game_over_piece_turns", AT(0x14A58), 688},
+    {"glide_script_ends", AT(0x14D08), 8},
+    {"glide_script_places", AT(0x14D10), 84},
+    {"glide_script_turns", AT(0x14D64), 24},
+    {"glide_scripts", AT(0x14D7C), 21},
+    {"glyph_texture_info", AT(0x14D94), 688},
+    {"gp_digit_sizes", AT(0x15044), 688},
+    {"gp_digit_x", AT(0x152F4), 688},
+    {"gp_piece_turn", AT(0x155A4), 688},
+    {"gp_title_models", AT(0x15854), 688},
+    {"gp_title_x", AT(0x15B04), 688},
+    {"groove_ability_marks", AT(0x15DB4), 80},
+    {"groove_clock_entries", AT(0x15E04), 24},
+    {"groove_list_entries", AT(0x15E1C), 40},
+    {"groove_screen_entries", AT(0x15E44), 568},
+    {"guard_flash_flipbooks", AT(0x1607C), 24},
+    {"guard_piece_curve_counts", AT(0x16094), 12},
+    {"guard_piece_curves", AT(0x160A0), 96},
+    {"guard_piece_lengths", AT(0x16100), 6},
+    {"guard_piece_pictures", AT(0x16108), 6},
+    {"guard_recovery_frames", AT(0x16110), 384},
+    {"hidden_actor_keys", AT(0x16290), 688},
+    {"hidden_actor_layers", AT(0x16540), 688},
+    {"hidden_actors", AT(0x167F0), 688},
+    {"hidden_colours", AT(0x16AA0), 688},
+    {"hidden_eyes", AT(0x16D50), 688},
+    {"hidden_keys", AT(0x17000), 688},
+    {"hidden_lines", AT(0x172B0), 688},
+    {"hidden_places", AT(0x17560), 688},
+    {"hidden_pulses", AT(0x17810), 688},
+    {"hidden_sizes", AT(0x17AC0), 688},
+    {"hidden_targets", AT(0x17D70), 688},
+    {"hidden_turns", AT(0x18020), 688},
+    {"hit_freeze_table", AT(0x182D0), 512},
+    {"hit_points_table", AT(0x184D0), 96},
+    {"hit_reaction_animations", AT(0x18530), 688},
+    {"hit_sparks", AT(0x187E0), 80},
+    {"joining_colours", AT(0x18830), 48},
+    {"joining_key_frames", AT(0x18860), 688},
+    {"joining_left_keys", AT(0x18B10), 688},
+    {"joining_letter_turns", AT(0x18DC0), 688},
+    {"joining_right_keys", AT(0x19070), 688},
+    {"just_defend_curve_lengths", AT(0x19320), 8},
+    {"just_defend_curves", AT(0x19328), 64},
+    {"knockout_points_table", AT(0x19368), 144},
+    {"last_waits", AT(0x193F8), 10},
+    {"launch_kinds", AT(0x19404), 32},
+    {"launch_speed_table", AT(0x19424), 688},
+    {"letter_colours", AT(0x196D4), 688},
+    {"letter_models", AT(0x19984), 50},
+    {"letter_paces", AT(0x199B8), 5},
+    {"letter_rises", AT(0x199C0), 20},
+    {"letter_sizes", AT(0x199D4), 688},
+    {"letter_widths", AT(0x19C84), 688},
+    {"light_template", AT(0x19F34), 176},
+    {"match_hud_data", AT(0x19FE4), 952},
+    {"max_mode_curve_lengths", AT(0x1A39C), 6},
+    {"max_mode_curves", AT(0x1A3A4), 48},
+    {"max_mode_pieces", AT(0x1A3D4), 688},
+    {"member_marks", AT(0x1A684), 688},
+    {"member_name_depths", AT(0x1A934), 688},
+    {"member_places", AT(0x1ABE4), 688},
+    {"menu_descriptions", AT(0x1AE94), 688},
+    {"menu_sound_table", AT(0x1B144), 688},
+    {"menu_sounds_file", AT(0x1B3F4), 2},
+    {"fighter14_aura_circles", AT(0x1B3F8), 128},
+    {"music_files", AT(0x1B478), 688},
+    {"music_volumes", AT(0x1B728), 256},
+    {"nairobi_puffs", AT(0x1B828), 16},
+    {"nairobi_tracks_0", AT(0x1B838), 80},
+    {"name_code_texts", AT(0x1B888), 688},
+    {"name_end", AT(0x1BB38), 688},
+    {"name_entry_defaults", AT(0x1BDE8), 6},
+    {"name_flash_places", AT(0x1BDF0), 688},
+    {"name_letter_counts", AT(0x1C0A0), 688},
+    {"name_letter_paths", AT(0x1C350), 688},
+    {"name_letter_turns", AT(0x1C600), 688},
+    {"name_letters", AT(0x1C8B0), 688},
+    {"name_letters_x", AT(0x1CB60), 688},
     {"character_jump_speeds_44", AT(0x1D040), 48},
-    {"name_mark_models", AT(0x1D070), 664},
-    {"name_marks_path", AT(0x1D308), 664},
-    {"name_marks_turns", AT(0x1D5A0), 664},
-    {"name_styles", AT(0x1D838), 664},
-    {"name_words", AT(0x1DAD0), 664},
-    {"names_at", AT(0x1DD68), 664},
-    {"number_flickers", AT(0x1E000), 32},
-    {"ny_tracks", AT(0x1E020), 56},
-    {"opening_backs_6", AT(0x1E058), 664},
-    {"opening_camera_words", AT(0x1E2F0), 8388},
-    {"opening_depths_4", AT(0x203B4), 664},
-    {"opening_entries", AT(0x2064C), 120},
-    {"opening_fades_1", AT(0x206C4), 664},
-    {"opening_fades_6", AT(0x2095C), 664},
-    {"opening_flashes_4", AT(0x20BF4), 664},
-    {"opening_glow_5", AT(0x20E8C), 664},
-    {"opening_greys_6", AT(0x21124), 664},
-    {"opening_heights_2", AT(0x213BC), 664},
-    {"opening_keys_1", AT(0x21654), 664},
-    {"opening_lifts_2", AT(0x218EC), 664},
-    {"opening_lifts_5", AT(0x21B84), 664},
-    {"opening_moments_5", AT(0x21E1C), 664},
-    {"opening_moves_3", AT(0x220B4), 664},
-    {"opening_paths_1", AT(0x2234C), 664},
-    {"opening_paths_2", AT(0x225E4), 664},
-    {"opening_paths_3", AT(0x2287C), 664},
-    {"opening_paths_4", AT(0x22B14), 664},
-    {"opening_paths_6", AT(0x22DAC), 664},
-    {"opening_place_4", AT(0x23044), 664},
-    {"opening_places_1", AT(0x232DC), 664},
-    {"opening_places_2", AT(0x23574), 664},
-    {"opening_places_3", AT(0x2380C), 664},
-    {"opening_places_4", AT(0x23AA4), 664},
-    {"opening_places_6", AT(0x23D3C), 664},
-    {"opening_rings_6", AT(0x23FD4), 664},
-    {"opening_scrolls_2", AT(0x2426C), 664},
-    {"opening_scrolls_3", AT(0x24504), 664},
-    {"opening_scrolls_4", AT(0x2479C), 664},
-    {"opening_scrolls_5", AT(0x24A34), 664},
-    {"opening_sizes_2", AT(0x24CCC), 664},
-    {"opening_sizes_4", AT(0x24F64), 664},
-    {"opening_sizes_5", AT(0x251FC), 664},
-    {"opening_sizes_6", AT(0x25494), 664},
-    {"opening_spawns_4", AT(0x2572C), 664},
-    {"opening_spawns_5", AT(0x259C4), 664},
-    {"opening_special_moments_5", AT(0x25C5C), 664},
-    {"opening_spins_5", AT(0x25EF4), 664},
-    {"opening_tilts_4", AT(0x2618C), 664},
-    {"opening_tints_5", AT(0x26424), 664},
-    {"opening_title_frames", AT(0x266BC), 664},
-    {"opening_title_heights", AT(0x26954), 664},
-    {"opening_title_lifts", AT(0x26BEC), 664},
-    {"opening_turns_1", AT(0x26E84), 664},
-    {"opening_values_1", AT(0x2711C), 664},
-    {"opening_values_2", AT(0x273B4), 664},
-    {"opening_values_3", AT(0x2764C), 664},
-    {"option_defaults", AT(0x278E4), 664},
-    {"palette_effect_kinds", AT(0x27B7C), 56},
-    {"palette_modes", AT(0x27BB4), 664},
-    {"panel_places_alone", AT(0x27E4C), 664},
-    {"panel_places_of_three", AT(0x280E4), 664},
-    {"panel_places_of_two", AT(0x2837C), 664},
-    {"parry_curve_lengths", AT(0x28614), 7},
-    {"parry_curves", AT(0x2861C), 56},
-    {"parry_places", AT(0x28654), 576},
-    {"pause_item_names", AT(0x28894), 664},
-    {"pause_sound_pans", AT(0x28B2C), 664},
-    {"pause_texts", AT(0x28DC4), 664},
-    {"picture_set_template", AT(0x2905C), 664},
-    {"piece_depths", AT(0x292F4), 664},
-    {"piece_glow_keys", AT(0x2958C), 8},
-    {"piece_models", AT(0x29594), 664},
-    {"piece_places", AT(0x2982C), 48},
-    {"place_suffixes", AT(0x2985C), 664},
-    {"plain_texture_making", AT(0x29AF4), 664},
-    {"player_setting_names", AT(0x29D8C), 664},
-    {"point_bonuses", AT(0x2A024), 100},
-    {"point_digit_places", AT(0x2A088), 36},
-    {"point_hold_times", AT(0x2A0AC), 86},
-    {"point_labels", AT(0x2A104), 172},
-    {"point_panel_places", AT(0x2A1B0), 144},
-    {"point_piece_offsets", AT(0x2A240), 132},
-    {"point_piece_offsets_other", AT(0x2A2C4), 132},
-    {"pointer_tints", AT(0x2A348), 96},
-    {"push_curve_numbers", AT(0x2A3A8), 664},
-    {"push_curves", AT(0x2A640), 664},
-    {"quick_arrow_places", AT(0x2A8D8), 664},
-    {"quick_colours", AT(0x2AB70), 304},
-    {"quick_face_cells", AT(0x2ACA0), 49},
-    {"quick_grid", AT(0x2ACD4), 144},
-    {"quick_object_places", AT(0x2AD64), 664},
-    {"quick_object_plans", AT(0x2AFFC), 664},
-    {"quick_positions", AT(0x2B294), 648},
-    {"quick_ratio_mark_places", AT(0x2B51C), 664},
-    {"quick_ratio_marks", AT(0x2B7B4), 664},
-    {"quick_ratio_pictures", AT(0x2BA4C), 664},
-    {"quick_ratio_place_of", AT(0x2BCE4), 664},
-    {"quick_ratio_places", AT(0x2BF7C), 664},
-    {"quick_ratio_turn_of", AT(0x2C214), 664},
-    {"quick_ratios", AT(0x2C4AC), 27},
-    {"quick_sines", AT(0x2C4C8), 1024},
-    {"quick_vectors", AT(0x2C8C8), 664},
-    {"rank_random_changes", AT(0x2CB60), 64},
-    {"rank_random_drops", AT(0x2CBA0), 64},
-    {"rank_round_drops", AT(0x2CBE0), 16},
-    {"rank_stage_levels", AT(0x2CBF0), 96},
-    {"rank_start_levels", AT(0x2CC50), 8},
-    {"ranking_blinking_places", AT(0x2CC58), 664},
-    {"ranking_digit_frames", AT(0x2CEF0), 664},
-    {"ranking_fighter_choices", AT(0x2D188), 64},
-    {"ranking_heading_models", AT(0x2D1C8), 664},
-    {"ranking_heading_places", AT(0x2D460), 36},
-    {"ranking_kinds", AT(0x2D484), 664},
-    {"ranking_kinds_shown", AT(0x2D71C), 3},
-    {"ranking_label_places", AT(0x2D720), 664},
-    {"ranking_letter_codes", AT(0x2D9B8), 664},
-    {"ranking_letter_texts", AT(0x2DC50), 664},
-    {"ranking_rank_places", AT(0x2DEE8), 664},
-    {"ranking_row_start", AT(0x2E180), 664},
-    {"ranking_row_tilts", AT(0x2E418), 36},
-    {"ranking_setup_entries", AT(0x2E43C), 150},
-    {"ranking_setup_places", AT(0x2E4D4), 96},
-    {"ranking_setup_turns", AT(0x2E534), 60},
-    {"ranking_shine_places", AT(0x2E570), 664},
-    {"ratio_entries", AT(0x2E808), 220},
-    {"ratio_framed_entries", AT(0x2E8E4), 40},
-    {"ratio_name_scrolls", AT(0x2E90C), 664},
-    {"ratio_places", AT(0x2EBA4), 264},
-    {"ratio_places_alone", AT(0x2ECAC), 664},
-    {"ratio_places_of_three", AT(0x2EF44), 664},
-    {"ratio_places_of_two", AT(0x2F1DC), 664},
-    {"ratio_splits", AT(0x2F474), 664},
-    {"ratio_turns", AT(0x2F70C), 60},
-    {"route_characters", AT(0x2F748), 40},
-    {"route_templates", AT(0x2F770), 120},
-    {"fighter25_actor_keys", AT(0x2F7E8), 664},
-    {"fighter25_actors", AT(0x2FA80), 664},
-    {"fighter25_colours", AT(0x2FD18), 664},
-    {"fighter25_keys", AT(0x2FFB0), 664},
-    {"fighter25_lines", AT(0x30248), 664},
-    {"fighter25_places", AT(0x304E0), 664},
-    {"fighter25_start_drifts", AT(0x30778), 664},
-    {"run_won_actor_places", AT(0x30A10), 664},
-    {"run_won_actor_rows", AT(0x30CA8), 664},
-    {"run_won_actor_sizes", AT(0x30F40), 664},
-    {"run_won_actor_turns", AT(0x311D8), 664},
-    {"scene_actor_keys", AT(0x31470), 664},
-    {"scene_actors", AT(0x31708), 664},
-    {"scene_colours", AT(0x319A0), 664},
-    {"scene_eyes", AT(0x31C38), 664},
-    {"scene_keys", AT(0x31ED0), 664},
-    {"scene_lines", AT(0x32168), 664},
-    {"scene_places", AT(0x32400), 664},
-    {"scene_sizes", AT(0x32698), 664},
-    {"scene_sound_tables", AT(0x32930), 32},
-    {"scene_sounds_files", AT(0x32950), 664},
-    {"scene_targets", AT(0x32BE8), 664},
-    {"scene_view", AT(0x32E80), 664},
-    {"screen_file_numbers", AT(0x33118), 272},
-    {"screen_file_places", AT(0x33228), 544},
-    {"screen_pictures", AT(0x33448), 80},
-    {"second_actor_keys", AT(0x33498), 664},
-    {"second_actor_layers", AT(0x33730), 664},
-    {"second_actors", AT(0x339C8), 664},
-    {"second_colours", AT(0x33C60), 664},
-    {"second_eyes", AT(0x33EF8), 664},
-    {"second_keys", AT(0x34190), 664},
-    {"second_lines", AT(0x34428), 664},
-    {"second_piece_places", AT(0x346C0), 664},
-    {"second_places", AT(0x34958), 664},
-    {"second_sizes", AT(0x34BF0), 664},
-    {"second_targets", AT(0x34E88), 664},
-    {"select_clock_places", AT(0x35120), 664},
-    {"select_cursor_heights", AT(0x353B8), 24},
-    {"select_frame_places", AT(0x353D0), 664},
-    {"select_full_grid", AT(0x35668), 128},
-    {"select_full_places", AT(0x356E8), 104},
-    {"select_groove_greys", AT(0x35750), 72},
-    {"select_groove_scrolls", AT(0x35798), 24},
-    {"select_list_places", AT(0x357B0), 664},
-    {"select_list_waits", AT(0x35A48), 664},
-    {"select_marker_heights", AT(0x35CE0), 24},
-    {"select_marker_tints", AT(0x35CF8), 48},
-    {"select_markers_from", AT(0x35D28), 664},
-    {"select_markers_to", AT(0x35FC0), 664},
-    {"select_opening_entries", AT(0x36258), 12},
-    {"select_places_from", AT(0x36264), 664},
-    {"select_places_to", AT(0x364FC), 664},
-    {"select_pointer_kinds", AT(0x36794), 360},
-    {"select_pointer_values", AT(0x368FC), 360},
-    {"select_scrolls", AT(0x36A64), 32},
-    {"select_sound_table", AT(0x36A84), 664},
-    {"select_sounds_file", AT(0x36D1C), 664},
-    {"select_spark_drifts", AT(0x36FB4), 16},
-    {"select_spark_places", AT(0x36FC4), 48},
-    {"select_spark_rises", AT(0x36FF4), 16},
-    {"select_turns", AT(0x37004), 24},
-    {"select_waits", AT(0x3701C), 9},
-    {"shake_across", AT(0x37028), 664},
-    {"shake_up", AT(0x372C0), 664},
-    {"fighter45_actor_keys", AT(0x37558), 664},
-    {"fighter45_actors", AT(0x377F0), 664},
-    {"fighter45_bursts", AT(0x37A88), 664},
-    {"fighter45_colours", AT(0x37D20), 664},
-    {"fighter45_keys", AT(0x37FB8), 664},
-    {"fighter45_lines", AT(0x38250), 664},
-    {"fighter45_places", AT(0x384E8), 664},
-    {"fighter45_pulses", AT(0x38780), 664},
-    {"fighter45_sizes", AT(0x38A18), 664},
-    {"fighter45_wobble_frames", AT(0x38CB0), 664},
-    {"fighter45_wobbles", AT(0x38F48), 664},
-    {"slash_piece_curve_counts", AT(0x391E0), 7},
-    {"slash_piece_curves", AT(0x391E8), 56},
-    {"sound_default_level", AT(0x39220), 664},
-    {"sound_levels", AT(0x394B8), 664},
-    {"sound_pans", AT(0x39750), 664},
-    {"spark_brightness_counts", AT(0x399E8), 664},
-    {"spark_brightness_curves", AT(0x39C80), 16},
-    {"spark_curved_lengths", AT(0x39C90), 2},
-    {"spark_pieces", AT(0x39C94), 204},
-    {"spark_size_counts", AT(0x39D60), 664},
-    {"spark_size_curves", AT(0x39FF8), 16},
-    {"speech_styles", AT(0x3A008), 4},
-    {"spinner_places", AT(0x3A00C), 664},
-    {"spinner_rows", AT(0x3A2A4), 664},
-    {"spinner_speed", AT(0x3A53C), 664},
-    {"spinner_turns", AT(0x3A7D4), 664},
-    {"spinner_waits", AT(0x3AA6C), 664},
-    {"spray_counts", AT(0x3AD04), 18},
-    {"spray_motions", AT(0x3AD18), 36},
-    {"spray_pictures", AT(0x3AD3C), 3},
-    {"spray_scales", AT(0x3AD40), 12},
-    {"staff_names", AT(0x3AD4C), 664},
-    {"stage_by_route", AT(0x3AFE4), 40},
-    {"stage_data", AT(0x3B00C), 8460},
-    {"stage_effect_counts", AT(0x3D118), 11},
-    {"stage_effect_places", AT(0x3D124), 88},
-    {"stage_effect_tables", AT(0x3D17C), 88},
-    {"stage_effect_turns", AT(0x3D1D4), 88},
-    {"stage_file_numbers", AT(0x3D22C), 44},
-    {"stage_name_scrolls", AT(0x3D258), 16},
-    {"stage_sound_tables", AT(0x3D268), 88},
-    {"stepper_frames", AT(0x3D2C0), 664},
-    {"stick_directions", AT(0x3D558), 16},
-    {"stun_dust_places", AT(0x3D568), 64},
-    {"stun_kinds", AT(0x3D5A8), 80},
-    {"system_sound_table", AT(0x3D5F8), 1288},
-    {"taken_points_table", AT(0x3DB00), 84},
-    {"texture_sides", AT(0x3DB54), 664},
-    {"throw_escape_curve_lengths", AT(0x3DDEC), 6},
-    {"throw_escape_curves", AT(0x3DDF4), 48},
-    {"tile_positions", AT(0x3DE24), 128},
-    {"training_option_names", AT(0x3DEA4), 664},
-    {"versus_alpha_track", AT(0x3E13C), 16},
-    {"versus_entries", AT(0x3E14C), 432},
-    {"versus_flash_place", AT(0x3E2FC), 664},
-    {"versus_lone_mark_place", AT(0x3E594), 664},
-    {"versus_object_data", AT(0x3E82C), 144},
-    {"versus_pair_mark_place", AT(0x3E8BC), 664},
-    {"versus_places", AT(0x3EB54), 208},
-    {"versus_scroll_rows", AT(0x3EC24), 4},
-    {"versus_spot_places", AT(0x3EC28), 144},
-    {"versus_stage_marks", AT(0x3ECB8), 11},
-    {"versus_stage_pictures", AT(0x3ECC4), 44},
-    {"versus_still_places", AT(0x3ECF0), 72},
-    {"versus_turns", AT(0x3ED38), 96},
-    {"voice_tables", AT(0x3ED98), 384},
-    {"walker_keys", AT(0x3EF18), 664},
-    {"walker_places", AT(0x3F1B0), 664},
-    {"walker_sizes", AT(0x3F448), 664},
-    {"walker_turns", AT(0x3F6E0), 664},
-    {"walkers", AT(0x3F978), 664},
-    {"wheel_steps", AT(0x3FC10), 664},
-    {"wheel_x", AT(0x3FEA8), 664},
-    {"wheel_y", AT(0x40140), 664},
-    {"win_bar_heights", AT(0x403D8), 32},
-    {"win_bar_places", AT(0x403F8), 32},
-    {"win_entries", AT(0x40418), 440},
-    {"win_member_places", AT(0x405D0), 300},
-    {"win_object_data", AT(0x406FC), 72},
-    {"win_place_track", AT(0x40744), 216},
-    {"win_ribbon_depths", AT(0x4081C), 12},
-    {"win_scroll_rows", AT(0x40828), 664},
-    {"win_slide_depths", AT(0x40AC0), 16},
-    {"win_slide_distances", AT(0x40AD0), 16},
-    {"win_turn_track", AT(0x40AE0), 40},
-    {"groove_ability_marks_0", AT(0x40B08), 6},
-    {"groove_ability_marks_1", AT(0x40B10), 6},
-    {"groove_ability_marks_2", AT(0x40B18), 6},
-    {"groove_ability_marks_3", AT(0x40B20), 6},
-    {"groove_ability_marks_4", AT(0x40B28), 6},
-    {"groove_ability_marks_5", AT(0x40B30), 6},
-    {"groove_ability_marks_6", AT(0x40B38), 6},
-    {"groove_ability_marks_7", AT(0x40B40), 6},
-    {"groove_ability_marks_8", AT(0x40B48), 6},
-    {"groove_ability_marks_9", AT(0x40B50), 6},
-    {"character_groove_models_0", AT(0x40B58), 8},
-    {"character_groove_models_1", AT(0x40B60), 8},
-    {"fighter14_aura_circle_points", AT(0x40B68), 664},
-    {"fighter14_pattern4_rows", AT(0x40E00), 664},
-    {"fighter14_pattern5_rows", AT(0x41098), 664},
-    {"fighter14_pattern7_rows", AT(0x41330), 664},
-    {"fighter14_pattern8_rows", AT(0x415C8), 664},
-    {"fighter14_pattern10_rows", AT(0x41860), 664},
-    {"fighter14_pattern11_rows", AT(0x41AF8), 664},
-    {"fighter14_pattern12_rows", AT(0x41D90), 32},
-    {"fighter14_pattern13_rows", AT(0x41DB0), 664},
-    {"", AT(0x42048), 16},
-    {"", AT(0x42058), 16},
-    {"", AT(0x42068), 16},
-    {"", AT(0x42078), 16},
-    {"", AT(0x42088), 16},
-    {"", AT(0x42098), 16},
-    {"", AT(0x420A8), 16},
-    {"", AT(0x420B8), 16},
-    {"", AT(0x420C8), 16},
-    {"", AT(0x420D8), 16},
-    {"", AT(0x420E8), 16},
-    {"", AT(0x420F8), 16},
-    {"", AT(0x42108), 16},
-    {"", AT(0x42118), 16},
-    {"", AT(0x42128), 16},
-    {"", AT(0x42138), 16},
-    {"", AT(0x42148), 16},
-    {"", AT(0x42158), 16},
-    {"", AT(0x42168), 16},
-    {"", AT(0x42178), 16},
-    {"", AT(0x42188), 16},
-    {"", AT(0x42198), 16},
-    {"", AT(0x421A8), 16},
-    {"", AT(0x421B8), 16},
-    {"", AT(0x421C8), 16},
-    {"", AT(0x421D8), 16},
-    {"", AT(0x421E8), 16},
-    {"", AT(0x421F8), 16},
-    {"", AT(0x42208), 16},
-    {"", AT(0x42218), 16},
-    {"", AT(0x42228), 16},
-    {"", AT(0x42238), 16},
-    {"", AT(0x42248), 16},
-    {"", AT(0x42258), 16},
-    {"", AT(0x42268), 16},
-    {"", AT(0x42278), 16},
-    {"", AT(0x42288), 16},
-    {"", AT(0x42298), 16},
-    {"", AT(0x422A8), 16},
-    {"", AT(0x422B8), 16},
-    {"", AT(0x422C8), 16},
-    {"", AT(0x422D8), 16},
-    {"", AT(0x422E8), 16},
-    {"", AT(0x422F8), 16},
-    {"", AT(0x42308), 16},
-    {"", AT(0x42318), 16},
+    {"name_mark_models", AT(0x1D070), 688},
+    {"name_marks_path", AT(0x1D320), 688},
+    {"name_marks_turns", AT(0x1D5D0), 688},
+    {"name_styles", AT(0x1D880), 688},
+    {"name_words", AT(0x1DB30), 688},
+    {"names_at", AT(0x1DDE0), 688},
+    {"number_flickers", AT(0x1E090), 32},
+    {"ny_tracks", AT(0x1E0B0), 56},
+    {"opening_backs_6", AT(0x1E0E8), 688},
+    {"opening_camera_words", AT(0x1E398), 8388},
+    {"opening_depths_4", AT(0x2045C), 688},
+    {"opening_entries", AT(0x2070C), 120},
+    {"opening_fades_1", AT(0x20784), 688},
+    {"opening_fades_6", AT(0x20A34), 688},
+    {"opening_flashes_4", AT(0x20CE4), 688},
+    {"opening_glow_5", AT(0x20F94), 688},
+    {"opening_greys_6", AT(0x21244), 688},
+    {"opening_heights_2", AT(0x214F4), 4},
+    {"opening_keys_1", AT(0x214F8), 688},
+    {"opening_lifts_2", AT(0x217A8), 688},
+    {"opening_lifts_5", AT(0x21A58), 688},
+    {"opening_moments_5", AT(0x21D08), 688},
+    {"opening_moves_3", AT(0x21FB8), 688},
+    {"opening_paths_1", AT(0x22268), 688},
+    {"opening_paths_2", AT(0x22518), 688},
+    {"opening_paths_3", AT(0x227C8), 688},
+    {"opening_paths_4", AT(0x22A78), 688},
+    {"opening_paths_6", AT(0x22D28), 688},
+    {"opening_place_4", AT(0x22FD8), 688},
+    {"opening_places_1", AT(0x23288), 688},
+    {"opening_places_2", AT(0x23538), 688},
+    {"opening_places_3", AT(0x237E8), 688},
+    {"opening_places_4", AT(0x23A98), 688},
+    {"opening_places_6", AT(0x23D48), 688},
+    {"opening_rings_6", AT(0x23FF8), 688},
+    {"opening_scrolls_2", AT(0x242A8), 688},
+    {"opening_scrolls_3", AT(0x24558), 688},
+    {"opening_scrolls_4", AT(0x24808), 688},
+    {"opening_scrolls_5", AT(0x24AB8), 688},
+    {"opening_sizes_2", AT(0x24D68), 688},
+    {"opening_sizes_4", AT(0x25018), 688},
+    {"opening_sizes_5", AT(0x252C8), 688},
+    {"opening_sizes_6", AT(0x25578), 688},
+    {"opening_spawns_4", AT(0x25828), 688},
+    {"opening_spawns_5", AT(0x25AD8), 688},
+    {"opening_special_moments_5", AT(0x25D88), 688},
+    {"opening_spins_5", AT(0x26038), 688},
+    {"opening_tilts_4", AT(0x262E8), 688},
+    {"opening_tints_5", AT(0x26598), 688},
+    {"opening_title_frames", AT(0x26848), 688},
+    {"opening_title_heights", AT(0x26AF8), 688},
+    {"opening_title_lifts", AT(0x26DA8), 688},
+    {"opening_turns_1", AT(0x27058), 688},
+    {"opening_values_1", AT(0x27308), 688},
+    {"opening_values_2", AT(0x275B8), 688},
+    {"opening_values_3", AT(0x27868), 688},
+    {"option_defaults", AT(0x27B18), 688},
+    {"palette_effect_kinds", AT(0x27DC8), 56},
+    {"palette_modes", AT(0x27E00), 688},
+    {"panel_places_alone", AT(0x280B0), 688},
+    {"panel_places_of_three", AT(0x28360), 688},
+    {"panel_places_of_two", AT(0x28610), 688},
+    {"parry_curve_lengths", AT(0x288C0), 7},
+    {"parry_curves", AT(0x288C8), 56},
+    {"parry_places", AT(0x28900), 576},
+    {"pause_item_names", AT(0x28B40), 688},
+    {"pause_sound_pans", AT(0x28DF0), 688},
+    {"pause_texts", AT(0x290A0), 688},
+    {"picture_set_template", AT(0x29350), 688},
+    {"piece_depths", AT(0x29600), 688},
+    {"piece_glow_keys", AT(0x298B0), 8},
+    {"piece_models", AT(0x298B8), 688},
+    {"piece_places", AT(0x29B68), 48},
+    {"place_suffixes", AT(0x29B98), 688},
+    {"plain_texture_making", AT(0x29E48), 688},
+    {"player_setting_names", AT(0x2A0F8), 688},
+    {"point_bonuses", AT(0x2A3A8), 100},
+    {"point_digit_places", AT(0x2A40C), 36},
+    {"point_hold_times", AT(0x2A430), 86},
+    {"point_labels", AT(0x2A488), 172},
+    {"point_panel_places", AT(0x2A534), 144},
+    {"point_piece_offsets", AT(0x2A5C4), 132},
+    {"point_piece_offsets_other", AT(0x2A648), 132},
+    {"pointer_tints", AT(0x2A6CC), 96},
+    {"push_curve_numbers", AT(0x2A72C), 688},
+    {"push_curves", AT(0x2A9DC), 688},
+    {"quick_arrow_places", AT(0x2AC8C), 688},
+    {"quick_colours", AT(0x2AF3C), 304},
+    {"quick_face_cells", AT(0x2B06C), 49},
+    {"quick_grid", AT(0x2B0A0), 144},
+    {"quick_object_places", AT(0x2B130), 688},
+    {"quick_object_plans", AT(0x2B3E0), 688},
+    {"quick_positions", AT(0x2B690), 648},
+    {"quick_ratio_mark_places", AT(0x2B918), 688},
+    {"quick_ratio_marks", AT(0x2BBC8), 688},
+    {"quick_ratio_pictures", AT(0x2BE78), 688},
+    {"quick_ratio_place_of", AT(0x2C128), 688},
+    {"quick_ratio_places", AT(0x2C3D8), 688},
+    {"quick_ratio_turn_of", AT(0x2C688), 688},
+    {"quick_ratios", AT(0x2C938), 27},
+    {"quick_sines", AT(0x2C954), 1024},
+    {"quick_vectors", AT(0x2CD54), 688},
+    {"rank_random_changes", AT(0x2D004), 64},
+    {"rank_random_drops", AT(0x2D044), 64},
+    {"rank_round_drops", AT(0x2D084), 16},
+    {"rank_stage_levels", AT(0x2D094), 96},
+    {"rank_start_levels", AT(0x2D0F4), 8},
+    {"ranking_blinking_places", AT(0x2D0FC), 688},
+    {"ranking_digit_frames", AT(0x2D3AC), 688},
+    {"ranking_fighter_choices", AT(0x2D65C), 64},
+    {"ranking_heading_models", AT(0x2D69C), 688},
+    {"ranking_heading_places", AT(0x2D94C), 36},
+    {"ranking_kinds", AT(0x2D970), 688},
+    {"ranking_kinds_shown", AT(0x2DC20), 3},
+    {"ranking_label_places", AT(0x2DC24), 688},
+    {"ranking_letter_codes", AT(0x2DED4), 688},
+    {"ranking_letter_texts", AT(0x2E184), 688},
+    {"ranking_rank_places", AT(0x2E434), 688},
+    {"ranking_row_start", AT(0x2E6E4), 688},
+    {"ranking_row_tilts", AT(0x2E994), 36},
+    {"ranking_setup_entries", AT(0x2E9B8), 150},
+    {"ranking_setup_places", AT(0x2EA50), 96},
+    {"ranking_setup_turns", AT(0x2EAB0), 60},
+    {"ranking_shine_places", AT(0x2EAEC), 688},
+    {"ratio_entries", AT(0x2ED9C), 220},
+    {"ratio_framed_entries", AT(0x2EE78), 40},
+    {"ratio_name_scrolls", AT(0x2EEA0), 688},
+    {"ratio_places", AT(0x2F150), 264},
+    {"ratio_places_alone", AT(0x2F258), 688},
+    {"ratio_places_of_three", AT(0x2F508), 688},
+    {"ratio_places_of_two", AT(0x2F7B8), 688},
+    {"ratio_splits", AT(0x2FA68), 688},
+    {"ratio_turns", AT(0x2FD18), 60},
+    {"route_characters", AT(0x2FD54), 40},
+    {"route_templates", AT(0x2FD7C), 120},
+    {"fighter25_actor_keys", AT(0x2FDF4), 688},
+    {"fighter25_actors", AT(0x300A4), 688},
+    {"fighter25_colours", AT(0x30354), 688},
+    {"fighter25_keys", AT(0x30604), 688},
+    {"fighter25_lines", AT(0x308B4), 688},
+    {"fighter25_places", AT(0x30B64), 688},
+    {"fighter25_start_drifts", AT(0x30E14), 688},
+    {"run_won_actor_places", AT(0x310C4), 688},
+    {"run_won_actor_rows", AT(0x31374), 688},
+    {"run_won_actor_sizes", AT(0x31624), 688},
+    {"run_won_actor_turns", AT(0x318D4), 688},
+    {"scene_actor_keys", AT(0x31B84), 688},
+    {"scene_actors", AT(0x31E34), 688},
+    {"scene_colours", AT(0x320E4), 688},
+    {"scene_eyes", AT(0x32394), 688},
+    {"scene_keys", AT(0x32644), 688},
+    {"scene_lines", AT(0x328F4), 688},
+    {"scene_places", AT(0x32BA4), 688},
+    {"scene_sizes", AT(0x32E54), 688},
+    {"scene_sound_tables", AT(0x33104), 32},
+    {"scene_sounds_files", AT(0x33124), 8},
+    {"scene_targets", AT(0x3312C), 688},
+    {"scene_view", AT(0x333DC), 688},
+    {"screen_file_numbers", AT(0x3368C), 272},
+    {"screen_file_places", AT(0x3379C), 544},
+    {"screen_pictures", AT(0x339BC), 80},
+    {"second_actor_keys", AT(0x33A0C), 688},
+    {"second_actor_layers", AT(0x33CBC), 688},
+    {"second_actors", AT(0x33F6C), 688},
+    {"second_colours", AT(0x3421C), 688},
+    {"second_eyes", AT(0x344CC), 688},
+    {"second_keys", AT(0x3477C), 688},
+    {"second_lines", AT(0x34A2C), 688},
+    {"second_piece_places", AT(0x34CDC), 688},
+    {"second_places", AT(0x34F8C), 688},
+    {"second_sizes", AT(0x3523C), 688},
+    {"second_targets", AT(0x354EC), 688},
+    {"select_clock_places", AT(0x3579C), 688},
+    {"select_cursor_heights", AT(0x35A4C), 24},
+    {"select_frame_places", AT(0x35A64), 688},
+    {"select_full_grid", AT(0x35D14), 128},
+    {"select_full_places", AT(0x35D94), 104},
+    {"select_groove_greys", AT(0x35DFC), 72},
+    {"select_groove_scrolls", AT(0x35E44), 24},
+    {"select_list_places", AT(0x35E5C), 688},
+    {"select_list_waits", AT(0x3610C), 688},
+    {"select_marker_heights", AT(0x363BC), 24},
+    {"select_marker_tints", AT(0x363D4), 48},
+    {"select_markers_from", AT(0x36404), 688},
+    {"select_markers_to", AT(0x366B4), 688},
+    {"select_opening_entries", AT(0x36964), 12},
+    {"select_places_from", AT(0x36970), 688},
+    {"select_places_to", AT(0x36C20), 688},
+    {"select_pointer_kinds", AT(0x36ED0), 360},
+    {"select_pointer_values", AT(0x37038), 360},
+    {"select_scrolls", AT(0x371A0), 32},
+    {"select_sound_table", AT(0x371C0), 688},
+    {"select_sounds_file", AT(0x37470), 2},
+    {"select_spark_drifts", AT(0x37474), 16},
+    {"select_spark_places", AT(0x37484), 48},
+    {"select_spark_rises", AT(0x374B4), 16},
+    {"select_turns", AT(0x374C4), 24},
+    {"select_waits", AT(0x374DC), 9},
+    {"shake_across", AT(0x374E8), 688},
+    {"shake_up", AT(0x37798), 688},
+    {"fighter45_actor_keys", AT(0x37A48), 688},
+    {"fighter45_actors", AT(0x37CF8), 688},
+    {"fighter45_bursts", AT(0x37FA8), 688},
+    {"fighter45_colours", AT(0x38258), 688},
+    {"fighter45_keys", AT(0x38508), 688},
+    {"fighter45_lines", AT(0x387B8), 688},
+    {"fighter45_places", AT(0x38A68), 688},
+    {"fighter45_pulses", AT(0x38D18), 688},
+    {"fighter45_sizes", AT(0x38FC8), 688},
+    {"fighter45_wobble_frames", AT(0x39278), 688},
+    {"fighter45_wobbles", AT(0x39528), 688},
+    {"slash_piece_curve_counts", AT(0x397D8), 7},
+    {"slash_piece_curves", AT(0x397E0), 56},
+    {"sound_default_level", AT(0x39818), 1},
+    {"sound_levels", AT(0x3981C), 128},
+    {"sound_pans", AT(0x3989C), 16},
+    {"spark_brightness_counts", AT(0x398AC), 688},
+    {"spark_brightness_curves", AT(0x39B5C), 16},
+    {"spark_curved_lengths", AT(0x39B6C), 2},
+    {"spark_pieces", AT(0x39B70), 204},
+    {"spark_size_counts", AT(0x39C3C), 688},
+    {"spark_size_curves", AT(0x39EEC), 16},
+    {"speech_styles", AT(0x39EFC), 4},
+    {"spinner_places", AT(0x39F00), 688},
+    {"spinner_rows", AT(0x3A1B0), 688},
+    {"spinner_speed", AT(0x3A460), 688},
+    {"spinner_turns", AT(0x3A710), 688},
+    {"spinner_waits", AT(0x3A9C0), 688},
+    {"spray_counts", AT(0x3AC70), 18},
+    {"spray_motions", AT(0x3AC84), 36},
+    {"spray_pictures", AT(0x3ACA8), 3},
+    {"spray_scales", AT(0x3ACAC), 12},
+    {"staff_names", AT(0x3ACB8), 688},
+    {"stage_by_route", AT(0x3AF68), 40},
+    {"stage_data", AT(0x3AF90), 8460},
+    {"stage_effect_counts", AT(0x3D09C), 11},
+    {"stage_effect_places", AT(0x3D0A8), 88},
+    {"stage_effect_tables", AT(0x3D100), 88},
+    {"stage_effect_turns", AT(0x3D158), 88},
+    {"stage_file_numbers", AT(0x3D1B0), 44},
+    {"stage_name_scrolls", AT(0x3D1DC), 16},
+    {"stage_sound_tables", AT(0x3D1EC), 88},
+    {"stepper_frames", AT(0x3D244), 688},
+    {"stick_directions", AT(0x3D4F4), 16},
+    {"stun_dust_places", AT(0x3D504), 64},
+    {"stun_kinds", AT(0x3D544), 80},
+    {"system_sound_table", AT(0x3D594), 1288},
+    {"taken_points_table", AT(0x3DA9C), 84},
+    {"texture_sides", AT(0x3DAF0), 688},
+    {"throw_escape_curve_lengths", AT(0x3DDA0), 6},
+    {"throw_escape_curves", AT(0x3DDA8), 48},
+    {"tile_positions", AT(0x3DDD8), 128},
+    {"training_option_names", AT(0x3DE58), 688},
+    {"versus_alpha_track", AT(0x3E108), 16},
+    {"versus_entries", AT(0x3E118), 432},
+    {"versus_flash_place", AT(0x3E2C8), 688},
+    {"versus_lone_mark_place", AT(0x3E578), 688},
+    {"versus_object_data", AT(0x3E828), 144},
+    {"versus_pair_mark_place", AT(0x3E8B8), 688},
+    {"versus_places", AT(0x3EB68), 208},
+    {"versus_scroll_rows", AT(0x3EC38), 4},
+    {"versus_spot_places", AT(0x3EC3C), 144},
+    {"versus_stage_marks", AT(0x3ECCC), 11},
+    {"versus_stage_pictures", AT(0x3ECD8), 44},
+    {"versus_still_places", AT(0x3ED04), 72},
+    {"versus_turns", AT(0x3ED4C), 96},
+    {"voice_tables", AT(0x3EDAC), 384},
+    {"walker_keys", AT(0x3EF2C), 688},
+    {"walker_places", AT(0x3F1DC), 688},
+    {"walker_sizes", AT(0x3F48C), 688},
+    {"walker_turns", AT(0x3F73C), 688},
+    {"walkers", AT(0x3F9EC), 688},
+    {"wheel_steps", AT(0x3FC9C), 688},
+    {"wheel_x", AT(0x3FF4C), 688},
+    {"wheel_y", AT(0x401FC), 688},
+    {"win_bar_heights", AT(0x404AC), 32},
+    {"win_bar_places", AT(0x404CC), 32},
+    {"win_entries", AT(0x404EC), 440},
+    {"win_member_places", AT(0x406A4), 300},
+    {"win_object_data", AT(0x407D0), 72},
+    {"win_place_track", AT(0x40818), 216},
+    {"win_ribbon_depths", AT(0x408F0), 12},
+    {"win_scroll_rows", AT(0x408FC), 688},
+    {"win_slide_depths", AT(0x40BAC), 16},
+    {"win_slide_distances", AT(0x40BBC), 16},
+    {"win_turn_track", AT(0x40BCC), 40},
+    {"groove_ability_marks_0", AT(0x40BF4), 6},
+    {"groove_ability_marks_1", AT(0x40BFC), 6},
+    {"groove_ability_marks_2", AT(0x40C04), 6},
+    {"groove_ability_marks_3", AT(0x40C0C), 6},
+    {"groove_ability_marks_4", AT(0x40C14), 6},
+    {"groove_ability_marks_5", AT(0x40C1C), 6},
+    {"groove_ability_marks_6", AT(0x40C24), 6},
+    {"groove_ability_marks_7", AT(0x40C2C), 6},
+    {"groove_ability_marks_8", AT(0x40C34), 6},
+    {"groove_ability_marks_9", AT(0x40C3C), 6},
+    {"character_groove_models_0", AT(0x40C44), 8},
+    {"character_groove_models_1", AT(0x40C4C), 8},
+    {"fighter14_aura_circle_points", AT(0x40C54), 688},
+    {"fighter14_pattern4_rows", AT(0x40F04), 688},
+    {"fighter14_pattern5_rows", AT(0x411B4), 688},
+    {"fighter14_pattern7_rows", AT(0x41464), 688},
+    {"fighter14_pattern8_rows", AT(0x41714), 688},
+    {"fighter14_pattern10_rows", AT(0x419C4), 688},
+    {"fighter14_pattern11_rows", AT(0x41C74), 688},
+    {"fighter14_pattern12_rows", AT(0x41F24), 32},
+    {"fighter14_pattern13_rows", AT(0x41F44), 688},
+    {"", AT(0x421F4), 20},
+    {"", AT(0x42208), 8},
+    {"", AT(0x42210), 8},
+    {"", AT(0x42218), 8},
+    {"", AT(0x42220), 40},
+    {"", AT(0x42248), 12},
+    {"", AT(0x42254), 64},
+    {"", AT(0x42294), 64},
+    {"", AT(0x422D4), 7},
+    {"", AT(0x422DC), 4},
+    {"", AT(0x422E0), 72},
     {"", AT(0x42328), 16},
     {"", AT(0x42338), 16},
     {"", AT(0x42348), 16},
@@ -4097,6 +4383,41 @@ const GameTableName game_table_names[GAME_TABLE_COUNT] = {
     {"", AT(0x48758), 16},
     {"", AT(0x48768), 16},
     {"", AT(0x48778), 16},
+    {"", AT(0x48788), 16},
+    {"", AT(0x48798), 16},
+    {"", AT(0x487A8), 16},
+    {"", AT(0x487B8), 16},
+    {"", AT(0x487C8), 16},
+    {"", AT(0x487D8), 16},
+    {"", AT(0x487E8), 16},
+    {"", AT(0x487F8), 16},
+    {"", AT(0x48808), 16},
+    {"", AT(0x48818), 16},
+    {"", AT(0x48828), 16},
+    {"", AT(0x48838), 16},
+    {"", AT(0x48848), 16},
+    {"", AT(0x48858), 16},
+    {"", AT(0x48868), 16},
+    {"", AT(0x48878), 16},
+    {"", AT(0x48888), 16},
+    {"", AT(0x48898), 16},
+    {"", AT(0x488A8), 16},
+    {"", AT(0x488B8), 16},
+    {"", AT(0x488C8), 16},
+    {"", AT(0x488D8), 16},
+    {"", AT(0x488E8), 16},
+    {"", AT(0x488F8), 16},
+    {"", AT(0x48908), 16},
+    {"", AT(0x48918), 16},
+    {"", AT(0x48928), 16},
+    {"", AT(0x48938), 16},
+    {"", AT(0x48948), 16},
+    {"", AT(0x48958), 16},
+    {"", AT(0x48968), 16},
+    {"", AT(0x48978), 16},
+    {"", AT(0x48988), 16},
+    {"", AT(0x48998), 16},
+    {"", AT(0x489A8), 16},
     {"last_text", AT(0x48A1C), 2482},
 };
 #undef AT
@@ -4105,507 +4426,507 @@ const uint32_t game_table_places[GAME_TABLES_ACCESSED] = {
     0x0893C, // actor_keys
     0x08B80, // actor_places
     0x08C28, // actor_scroll_targets
-    0x08EC0, // actor_sizes
-    0x08F8C, // actor_turns
-    0x08FA4, // after_image_colours
-    0x08FB0, // after_image_kinds
-    0x09034, // after_match_sound_table
-    0x092CC, // after_match_sounds_file
-    0x09564, // air_hit_animations
-    0x09574, // background_colours
-    0x0980C, // barentsburg_flipbooks
-    0x09AA4, // barentsburg_swing_tables
-    0x09B64, // boss_route_characters
-    0x09B6C, // box_places
-    0x09E04, // burst_data
-    0x0A09C, // burst_sounds
-    0x0A334, // burst_timings
-    0x0A5CC, // fighter39_quote_styles
-    0x0A5FC, // character_caption_models
-    0x0A604, // character_clock_entries
-    0x0A614, // character_frame_places_from
-    0x0A8AC, // character_frame_places_to
-    0x0AB44, // character_frame_turns_from
-    0x0AB98, // character_frame_turns_to
-    0x0ABD4, // character_groove_models
-    0x0ABE4, // character_health
-    0x0AC44, // character_jump_speeds
-    0x0ADC4, // character_look_marks
-    0x0ADF4, // character_marks
-    0x0AE24, // character_member_models
-    0x0AE2C, // character_move_speeds
-    0x0B2AC, // character_name_scrolls
-    0x0B544, // character_order
-    0x0B7DC, // character_screen_entries
-    0x0B954, // character_stun_limits
-    0x0B984, // character_throws
-    0x0BA44, // character_voices
-    0x0BCDC, // character_walk_speeds
-    0x0BE5C, // charge_places
-    0x0BF1C, // choice_ways
-    0x0BF20, // clean_win_bonuses
-    0x0BF40, // command_lists
-    0x0C1D8, // computer_play_group_mix
-    0x0C358, // continue_digit_models
-    0x0C5F0, // continue_digit_scales
-    0x0C888, // continue_places
-    0x0CB20, // controller_setting_names
-    0x0CDB8, // controller_value_names
-    0x0D050, // credits_actor_marks
-    0x0D054, // credits_last_lines
-    0x0D058, // credits_lengths
-    0x0D060, // credits_lines
-    0x0D2F8, // cursor_places
-    0x0D568, // cursor_places_by_cell
-    0x0D5E8, // damage_table
-    0x0E5E8, // default_ranking_tables
-    0x0F0E8, // default_settings
-    0x0F16C, // deflect_curve_lengths
-    0x0F174, // deflect_curves
-    0x0F1A4, // display_kinds
-    0x0F43C, // display_modes
-    0x0F6D4, // dizzy_birds
-    0x0F6F4, // dizzy_heads
-    0x0F7B4, // dizzy_time_by_character
-    0x0F814, // dizzy_times
-    0x0F834, // dummy_setting_names
-    0x0FACC, // dust_curve_lengths
-    0x0FAD0, // dust_curves
-    0x0FAF0, // dust_frames
-    0x0FB00, // dust_hold_times
-    0x0FB04, // dust_pictures
-    0x0FB08, // end_mark_colours
-    0x0FB38, // end_word_models
-    0x0FB3C, // ending_actor_keys
-    0x0FDD4, // ending_actors
-    0x1006C, // ending_eyes
-    0x10304, // ending_keys
-    0x1059C, // ending_lines
-    0x10834, // ending_places
-    0x10ACC, // ending_shake_pattern
-    0x10D64, // ending_shake_points
-    0x10D68, // ending_targets
-    0x11000, // event_actor_layers
-    0x11004, // event_actors
-    0x1102C, // event_eyes
-    0x11044, // event_keys
-    0x11064, // event_lines
-    0x1109C, // event_targets
-    0x110B4, // event_views
-    0x110B8, // fall_pictures
-    0x11350, // fall_places
-    0x115E8, // fall_speed
-    0x11880, // fighter_file_numbers
-    0x11A00, // fighter_names_loaded
+    0x08ED8, // actor_sizes
+    0x08FA4, // actor_turns
+    0x08FBC, // after_image_colours
+    0x08FC8, // after_image_kinds
+    0x0904C, // after_match_sound_table
+    0x092FC, // after_match_sounds_file
+    0x09300, // air_hit_animations
+    0x09310, // background_colours
+    0x095C0, // barentsburg_flipbooks
+    0x09870, // barentsburg_swing_tables
+    0x09930, // boss_route_characters
+    0x09938, // box_places
+    0x09950, // burst_data
+    0x09C00, // burst_sounds
+    0x09EB0, // burst_timings
+    0x0A160, // fighter39_quote_styles
+    0x0A190, // character_caption_models
+    0x0A198, // character_clock_entries
+    0x0A1A8, // character_frame_places_from
+    0x0A458, // character_frame_places_to
+    0x0A708, // character_frame_turns_from
+    0x0A75C, // character_frame_turns_to
+    0x0A798, // character_groove_models
+    0x0A7A8, // character_health
+    0x0A808, // character_jump_speeds
+    0x0A988, // character_look_marks
+    0x0A9B8, // character_marks
+    0x0A9E8, // character_member_models
+    0x0A9F0, // character_move_speeds
+    0x0AE70, // character_name_scrolls
+    0x0B120, // character_order
+    0x0B3D0, // character_screen_entries
+    0x0B548, // character_stun_limits
+    0x0B578, // character_throws
+    0x0B638, // character_voices
+    0x0B8E8, // character_walk_speeds
+    0x0BA68, // charge_places
+    0x0BB28, // choice_ways
+    0x0BB2C, // clean_win_bonuses
+    0x0BB4C, // command_lists
+    0x0BDFC, // computer_play_group_mix
+    0x0BF7C, // continue_digit_models
+    0x0C22C, // continue_digit_scales
+    0x0C4DC, // continue_places
+    0x0C78C, // controller_setting_names
+    0x0CA3C, // controller_value_names
+    0x0CCEC, // credits_actor_marks
+    0x0CCF0, // credits_last_lines
+    0x0CCF4, // credits_lengths
+    0x0CCFC, // credits_lines
+    0x0CFAC, // cursor_places
+    0x0D21C, // cursor_places_by_cell
+    0x0D29C, // damage_table
+    0x0E29C, // default_ranking_tables
+    0x0ED9C, // default_settings
+    0x0EE20, // deflect_curve_lengths
+    0x0EE28, // deflect_curves
+    0x0EE58, // display_kinds
+    0x0F108, // display_modes
+    0x0F3B8, // dizzy_birds
+    0x0F3D8, // dizzy_heads
+    0x0F498, // dizzy_time_by_character
+    0x0F4F8, // dizzy_times
+    0x0F518, // dummy_setting_names
+    0x0F7C8, // dust_curve_lengths
+    0x0F7CC, // dust_curves
+    0x0F7EC, // dust_frames
+    0x0F7FC, // dust_hold_times
+    0x0F800, // dust_pictures
+    0x0F804, // end_mark_colours
+    0x0F834, // end_word_models
+    0x0F838, // ending_actor_keys
+    0x0FAE8, // ending_actors
+    0x0FD98, // ending_eyes
+    0x10048, // ending_keys
+    0x102F8, // ending_lines
+    0x105A8, // ending_places
+    0x10858, // ending_shake_pattern
+    0x10B08, // ending_shake_points
+    0x10B0C, // ending_targets
+    0x10DBC, // event_actor_layers
+    0x10DC0, // event_actors
+    0x10DE8, // event_eyes
+    0x10E00, // event_keys
+    0x10E20, // event_lines
+    0x10E58, // event_targets
+    0x10E70, // event_views
+    0x10E74, // fall_pictures
+    0x11124, // fall_places
+    0x113D4, // fall_speed
+    0x11684, // fighter_file_numbers
+    0x11804, // fighter_names_loaded
     0x00000, // file_table
-    0x11B80, // final_bosses
-    0x11E18, // finest_ko_shard_changes
-    0x11EFC, // flash_depths
-    0x12194, // flash_keys
-    0x1242C, // flash_keys_across
-    0x126C4, // flash_keys_up
-    0x1295C, // flash_models
-    0x12BF4, // flash_places
-    0x12E8C, // flash_places_xyz
-    0x13124, // flash_waits
-    0x133BC, // flash_waits_2
-    0x13654, // fog_colours
-    0x138EC, // fog_densities
-    0x13B84, // fog_numbers
-    0x13E1C, // fog_steps
-    0x140B4, // freeze_shake_table
-    0x1434C, // full_width_names
-    0x1458C, // game_over_piece_places
-    0x14824, // game_over_piece_sizes
-    0x14ABC, // game_over_piece_turns
-    0x14D54, // glide_script_ends
-    0x14D5C, // glide_script_places
-    0x14DB0, // glide_script_turns
-    0x14DC8, // glide_scripts
-    0x14DE0, // glyph_texture_info
-    0x15078, // gp_digit_sizes
-    0x15310, // gp_digit_x
-    0x155A8, // gp_piece_turn
-    0x15840, // gp_title_models
-    0x15AD8, // gp_title_x
-    0x15D70, // groove_ability_marks
-    0x15DC0, // groove_clock_entries
-    0x15DD8, // groove_list_entries
-    0x15E00, // groove_screen_entries
-    0x16038, // guard_flash_flipbooks
-    0x16050, // guard_piece_curve_counts
-    0x1605C, // guard_piece_curves
-    0x160BC, // guard_piece_lengths
-    0x160C4, // guard_piece_pictures
-    0x160CC, // guard_recovery_frames
-    0x1624C, // hidden_actor_keys
-    0x164E4, // hidden_actor_layers
-    0x1677C, // hidden_actors
-    0x16A14, // hidden_colours
-    0x16CAC, // hidden_eyes
-    0x16F44, // hidden_keys
-    0x171DC, // hidden_lines
-    0x17474, // hidden_places
-    0x1770C, // hidden_pulses
-    0x179A4, // hidden_sizes
-    0x17C3C, // hidden_targets
-    0x17ED4, // hidden_turns
-    0x1816C, // hit_freeze_table
-    0x1836C, // hit_points_table
-    0x183CC, // hit_reaction_animations
-    0x18664, // hit_sparks
-    0x186B4, // joining_colours
-    0x186E4, // joining_key_frames
-    0x1897C, // joining_left_keys
-    0x18C14, // joining_letter_turns
-    0x18EAC, // joining_right_keys
-    0x19144, // just_defend_curve_lengths
-    0x1914C, // just_defend_curves
-    0x1918C, // knockout_points_table
+    0x11984, // final_bosses
+    0x11C34, // finest_ko_shard_changes
+    0x11D18, // flash_depths
+    0x11FC8, // flash_keys
+    0x12278, // flash_keys_across
+    0x12528, // flash_keys_up
+    0x127D8, // flash_models
+    0x12A88, // flash_places
+    0x12D38, // flash_places_xyz
+    0x12FE8, // flash_waits
+    0x13298, // flash_waits_2
+    0x13548, // fog_colours
+    0x137F8, // fog_densities
+    0x13AA8, // fog_numbers
+    0x13D58, // fog_steps
+    0x14008, // freeze_shake_table
+    0x142B8, // full_width_names
+    0x144F8, // game_over_piece_places
+    0x147A8, // game_over_piece_sizes
+    0x14A58, // game_over_piece_turns
+    0x14D08, // glide_script_ends
+    0x14D10, // glide_script_places
+    0x14D64, // glide_script_turns
+    0x14D7C, // glide_scripts
+    0x14D94, // glyph_texture_info
+    0x15044, // gp_digit_sizes
+    0x152F4, // gp_digit_x
+    0x155A4, // gp_piece_turn
+    0x15854, // gp_title_models
+    0x15B04, // gp_title_x
+    0x15DB4, // groove_ability_marks
+    0x15E04, // groove_clock_entries
+    0x15E1C, // groove_list_entries
+    0x15E44, // groove_screen_entries
+    0x1607C, // guard_flash_flipbooks
+    0x16094, // guard_piece_curve_counts
+    0x160A0, // guard_piece_curves
+    0x16100, // guard_piece_lengths
+    0x16108, // guard_piece_pictures
+    0x16110, // guard_recovery_frames
+    0x16290, // hidden_actor_keys
+    0x16540, // hidden_actor_layers
+    0x167F0, // hidden_actors
+    0x16AA0, // hidden_colours
+    0x16D50, // hidden_eyes
+    0x17000, // hidden_keys
+    0x172B0, // hidden_lines
+    0x17560, // hidden_places
+    0x17810, // hidden_pulses
+    0x17AC0, // hidden_sizes
+    0x17D70, // hidden_targets
+    0x18020, // hidden_turns
+    0x182D0, // hit_freeze_table
+    0x184D0, // hit_points_table
+    0x18530, // hit_reaction_animations
+    0x187E0, // hit_sparks
+    0x18830, // joining_colours
+    0x18860, // joining_key_frames
+    0x18B10, // joining_left_keys
+    0x18DC0, // joining_letter_turns
+    0x19070, // joining_right_keys
+    0x19320, // just_defend_curve_lengths
+    0x19328, // just_defend_curves
+    0x19368, // knockout_points_table
     0x48A1C, // last_text
-    0x1921C, // last_waits
-    0x19228, // launch_kinds
-    0x19248, // launch_speed_table
-    0x194E0, // letter_colours
-    0x19778, // letter_models
-    0x197AC, // letter_paces
-    0x197B4, // letter_rises
-    0x197C8, // letter_sizes
-    0x19A60, // letter_widths
+    0x193F8, // last_waits
+    0x19404, // launch_kinds
+    0x19424, // launch_speed_table
+    0x196D4, // letter_colours
+    0x19984, // letter_models
+    0x199B8, // letter_paces
+    0x199C0, // letter_rises
+    0x199D4, // letter_sizes
+    0x19C84, // letter_widths
     0x05C1C, // level_3_only_text
-    0x19CF8, // light_template
-    0x19DA8, // match_hud_data
-    0x1A160, // max_mode_curve_lengths
-    0x1A168, // max_mode_curves
-    0x1A198, // max_mode_pieces
-    0x1A430, // member_marks
-    0x1A6C8, // member_name_depths
-    0x1A960, // member_places
-    0x1ABF8, // menu_descriptions
-    0x1AE90, // menu_sound_table
-    0x1B128, // menu_sounds_file
-    0x1B3C0, // fighter14_aura_circles
-    0x1B440, // music_files
+    0x19F34, // light_template
+    0x19FE4, // match_hud_data
+    0x1A39C, // max_mode_curve_lengths
+    0x1A3A4, // max_mode_curves
+    0x1A3D4, // max_mode_pieces
+    0x1A684, // member_marks
+    0x1A934, // member_name_depths
+    0x1ABE4, // member_places
+    0x1AE94, // menu_descriptions
+    0x1B144, // menu_sound_table
+    0x1B3F4, // menu_sounds_file
+    0x1B3F8, // fighter14_aura_circles
+    0x1B478, // music_files
     0x030AC, // music_names
-    0x1B6D8, // music_volumes
-    0x1B970, // nairobi_puffs
-    0x1B980, // nairobi_tracks_0
-    0x1B9D0, // name_code_texts
-    0x1BC68, // name_end
-    0x1BF00, // name_entry_defaults
-    0x1BF08, // name_flash_places
-    0x1C1A0, // name_letter_counts
-    0x1C438, // name_letter_paths
-    0x1C6D0, // name_letter_turns
-    0x1C968, // name_letters
-    0x1CC00, // name_letters_x
+    0x1B728, // music_volumes
+    0x1B828, // nairobi_puffs
+    0x1B838, // nairobi_tracks_0
+    0x1B888, // name_code_texts
+    0x1BB38, // name_end
+    0x1BDE8, // name_entry_defaults
+    0x1BDF0, // name_flash_places
+    0x1C0A0, // name_letter_counts
+    0x1C350, // name_letter_paths
+    0x1C600, // name_letter_turns
+    0x1C8B0, // name_letters
+    0x1CB60, // name_letters_x
     0x1D070, // name_mark_models
-    0x1D308, // name_marks_path
-    0x1D5A0, // name_marks_turns
-    0x1D838, // name_styles
-    0x1DAD0, // name_words
-    0x1DD68, // names_at
-    0x1E000, // number_flickers
-    0x1E020, // ny_tracks
-    0x1E058, // opening_backs_6
-    0x1E2F0, // opening_camera_words
-    0x203B4, // opening_depths_4
-    0x2064C, // opening_entries
-    0x206C4, // opening_fades_1
-    0x2095C, // opening_fades_6
-    0x20BF4, // opening_flashes_4
-    0x20E8C, // opening_glow_5
-    0x21124, // opening_greys_6
-    0x213BC, // opening_heights_2
-    0x21654, // opening_keys_1
-    0x218EC, // opening_lifts_2
-    0x21B84, // opening_lifts_5
-    0x21E1C, // opening_moments_5
-    0x220B4, // opening_moves_3
-    0x2234C, // opening_paths_1
-    0x225E4, // opening_paths_2
-    0x2287C, // opening_paths_3
-    0x22B14, // opening_paths_4
-    0x22DAC, // opening_paths_6
-    0x23044, // opening_place_4
-    0x232DC, // opening_places_1
-    0x23574, // opening_places_2
-    0x2380C, // opening_places_3
-    0x23AA4, // opening_places_4
-    0x23D3C, // opening_places_6
-    0x23FD4, // opening_rings_6
-    0x2426C, // opening_scrolls_2
-    0x24504, // opening_scrolls_3
-    0x2479C, // opening_scrolls_4
-    0x24A34, // opening_scrolls_5
-    0x24CCC, // opening_sizes_2
-    0x24F64, // opening_sizes_4
-    0x251FC, // opening_sizes_5
-    0x25494, // opening_sizes_6
-    0x2572C, // opening_spawns_4
-    0x259C4, // opening_spawns_5
-    0x25C5C, // opening_special_moments_5
-    0x25EF4, // opening_spins_5
-    0x2618C, // opening_tilts_4
-    0x26424, // opening_tints_5
-    0x266BC, // opening_title_frames
-    0x26954, // opening_title_heights
-    0x26BEC, // opening_title_lifts
-    0x26E84, // opening_turns_1
-    0x2711C, // opening_values_1
-    0x273B4, // opening_values_2
-    0x2764C, // opening_values_3
-    0x278E4, // option_defaults
-    0x27B7C, // palette_effect_kinds
-    0x27BB4, // palette_modes
-    0x27E4C, // panel_places_alone
-    0x280E4, // panel_places_of_three
-    0x2837C, // panel_places_of_two
-    0x28614, // parry_curve_lengths
-    0x2861C, // parry_curves
-    0x28654, // parry_places
-    0x28894, // pause_item_names
-    0x28B2C, // pause_sound_pans
-    0x28DC4, // pause_texts
-    0x2905C, // picture_set_template
-    0x292F4, // piece_depths
-    0x2958C, // piece_glow_keys
-    0x29594, // piece_models
-    0x2982C, // piece_places
-    0x2985C, // place_suffixes
-    0x29AF4, // plain_texture_making
-    0x29D8C, // player_setting_names
-    0x2A024, // point_bonuses
-    0x2A088, // point_digit_places
-    0x2A0AC, // point_hold_times
-    0x2A104, // point_labels
-    0x2A1B0, // point_panel_places
-    0x2A240, // point_piece_offsets
-    0x2A2C4, // point_piece_offsets_other
-    0x2A348, // pointer_tints
-    0x2A3A8, // push_curve_numbers
-    0x2A640, // push_curves
-    0x2A8D8, // quick_arrow_places
-    0x2AB70, // quick_colours
-    0x2ACA0, // quick_face_cells
-    0x2ACD4, // quick_grid
-    0x2AD64, // quick_object_places
-    0x2AFFC, // quick_object_plans
-    0x2B294, // quick_positions
-    0x2B51C, // quick_ratio_mark_places
-    0x2B7B4, // quick_ratio_marks
-    0x2BA4C, // quick_ratio_pictures
-    0x2BCE4, // quick_ratio_place_of
-    0x2BF7C, // quick_ratio_places
-    0x2C214, // quick_ratio_turn_of
-    0x2C4AC, // quick_ratios
-    0x2C4C8, // quick_sines
-    0x2C8C8, // quick_vectors
-    0x2CB60, // rank_random_changes
-    0x2CBA0, // rank_random_drops
-    0x2CBE0, // rank_round_drops
-    0x2CBF0, // rank_stage_levels
-    0x2CC50, // rank_start_levels
-    0x2CC58, // ranking_blinking_places
-    0x2CEF0, // ranking_digit_frames
-    0x2D188, // ranking_fighter_choices
-    0x2D1C8, // ranking_heading_models
-    0x2D460, // ranking_heading_places
-    0x2D484, // ranking_kinds
-    0x2D71C, // ranking_kinds_shown
-    0x2D720, // ranking_label_places
-    0x2D9B8, // ranking_letter_codes
-    0x2DC50, // ranking_letter_texts
-    0x2DEE8, // ranking_rank_places
-    0x2E180, // ranking_row_start
-    0x2E418, // ranking_row_tilts
-    0x2E43C, // ranking_setup_entries
-    0x2E4D4, // ranking_setup_places
-    0x2E534, // ranking_setup_turns
-    0x2E570, // ranking_shine_places
-    0x2E808, // ratio_entries
-    0x2E8E4, // ratio_framed_entries
-    0x2E90C, // ratio_name_scrolls
-    0x2EBA4, // ratio_places
-    0x2ECAC, // ratio_places_alone
-    0x2EF44, // ratio_places_of_three
-    0x2F1DC, // ratio_places_of_two
-    0x2F474, // ratio_splits
-    0x2F70C, // ratio_turns
-    0x2F748, // route_characters
-    0x2F770, // route_templates
-    0x2F7E8, // fighter25_actor_keys
-    0x2FA80, // fighter25_actors
-    0x2FD18, // fighter25_colours
-    0x2FFB0, // fighter25_keys
-    0x30248, // fighter25_lines
-    0x304E0, // fighter25_places
-    0x30778, // fighter25_start_drifts
-    0x30A10, // run_won_actor_places
-    0x30CA8, // run_won_actor_rows
-    0x30F40, // run_won_actor_sizes
-    0x311D8, // run_won_actor_turns
-    0x31470, // scene_actor_keys
-    0x31708, // scene_actors
-    0x319A0, // scene_colours
-    0x31C38, // scene_eyes
-    0x31ED0, // scene_keys
-    0x32168, // scene_lines
-    0x32400, // scene_places
-    0x32698, // scene_sizes
-    0x32930, // scene_sound_tables
-    0x32950, // scene_sounds_files
-    0x32BE8, // scene_targets
-    0x32E80, // scene_view
-    0x33118, // screen_file_numbers
-    0x33228, // screen_file_places
-    0x33448, // screen_pictures
-    0x33498, // second_actor_keys
-    0x33730, // second_actor_layers
-    0x339C8, // second_actors
-    0x33C60, // second_colours
-    0x33EF8, // second_eyes
-    0x34190, // second_keys
-    0x34428, // second_lines
-    0x346C0, // second_piece_places
-    0x34958, // second_places
-    0x34BF0, // second_sizes
-    0x34E88, // second_targets
-    0x35120, // select_clock_places
-    0x353B8, // select_cursor_heights
-    0x353D0, // select_frame_places
-    0x35668, // select_full_grid
-    0x356E8, // select_full_places
-    0x35750, // select_groove_greys
-    0x35798, // select_groove_scrolls
-    0x357B0, // select_list_places
-    0x35A48, // select_list_waits
-    0x35CE0, // select_marker_heights
-    0x35CF8, // select_marker_tints
-    0x35D28, // select_markers_from
-    0x35FC0, // select_markers_to
-    0x36258, // select_opening_entries
-    0x36264, // select_places_from
-    0x364FC, // select_places_to
-    0x36794, // select_pointer_kinds
-    0x368FC, // select_pointer_values
-    0x36A64, // select_scrolls
-    0x36A84, // select_sound_table
-    0x36D1C, // select_sounds_file
-    0x36FB4, // select_spark_drifts
-    0x36FC4, // select_spark_places
-    0x36FF4, // select_spark_rises
-    0x37004, // select_turns
-    0x3701C, // select_waits
-    0x37028, // shake_across
-    0x372C0, // shake_up
-    0x37558, // fighter45_actor_keys
-    0x377F0, // fighter45_actors
-    0x37A88, // fighter45_bursts
-    0x37D20, // fighter45_colours
-    0x37FB8, // fighter45_keys
-    0x38250, // fighter45_lines
-    0x384E8, // fighter45_places
-    0x38780, // fighter45_pulses
-    0x38A18, // fighter45_sizes
-    0x38CB0, // fighter45_wobble_frames
-    0x38F48, // fighter45_wobbles
-    0x391E0, // slash_piece_curve_counts
-    0x391E8, // slash_piece_curves
-    0x39220, // sound_default_level
-    0x394B8, // sound_levels
-    0x39750, // sound_pans
-    0x399E8, // spark_brightness_counts
-    0x39C80, // spark_brightness_curves
-    0x39C90, // spark_curved_lengths
-    0x39C94, // spark_pieces
-    0x39D60, // spark_size_counts
-    0x39FF8, // spark_size_curves
-    0x3A008, // speech_styles
-    0x3A00C, // spinner_places
-    0x3A2A4, // spinner_rows
-    0x3A53C, // spinner_speed
-    0x3A7D4, // spinner_turns
-    0x3AA6C, // spinner_waits
-    0x3AD04, // spray_counts
-    0x3AD18, // spray_motions
-    0x3AD3C, // spray_pictures
-    0x3AD40, // spray_scales
-    0x3AD4C, // staff_names
-    0x3AFE4, // stage_by_route
-    0x3B00C, // stage_data
-    0x3D118, // stage_effect_counts
-    0x3D124, // stage_effect_places
-    0x3D17C, // stage_effect_tables
-    0x3D1D4, // stage_effect_turns
-    0x3D22C, // stage_file_numbers
-    0x3D258, // stage_name_scrolls
-    0x3D268, // stage_sound_tables
-    0x3D2C0, // stepper_frames
-    0x3D558, // stick_directions
-    0x3D568, // stun_dust_places
-    0x3D5A8, // stun_kinds
-    0x3D5F8, // system_sound_table
-    0x3DB00, // taken_points_table
-    0x3DB54, // texture_sides
-    0x3DDEC, // throw_escape_curve_lengths
-    0x3DDF4, // throw_escape_curves
-    0x3DE24, // tile_positions
-    0x3DEA4, // training_option_names
-    0x3E13C, // versus_alpha_track
-    0x3E14C, // versus_entries
-    0x3E2FC, // versus_flash_place
-    0x3E594, // versus_lone_mark_place
-    0x3E82C, // versus_object_data
-    0x3E8BC, // versus_pair_mark_place
-    0x3EB54, // versus_places
-    0x3EC24, // versus_scroll_rows
-    0x3EC28, // versus_spot_places
-    0x3ECB8, // versus_stage_marks
-    0x3ECC4, // versus_stage_pictures
-    0x3ECF0, // versus_still_places
-    0x3ED38, // versus_turns
-    0x3ED98, // voice_tables
-    0x3EF18, // walker_keys
-    0x3F1B0, // walker_places
-    0x3F448, // walker_sizes
-    0x3F6E0, // walker_turns
-    0x3F978, // walkers
-    0x3FC10, // wheel_steps
-    0x3FEA8, // wheel_x
-    0x40140, // wheel_y
-    0x403D8, // win_bar_heights
-    0x403F8, // win_bar_places
-    0x40418, // win_entries
-    0x405D0, // win_member_places
-    0x406FC, // win_object_data
-    0x40744, // win_place_track
-    0x4081C, // win_ribbon_depths
-    0x40828, // win_scroll_rows
-    0x40AC0, // win_slide_depths
-    0x40AD0, // win_slide_distances
-    0x40AE0, // win_turn_track
-    0x40B08, // groove_ability_marks_0
-    0x40B10, // groove_ability_marks_1
-    0x40B18, // groove_ability_marks_2
-    0x40B20, // groove_ability_marks_3
-    0x40B28, // groove_ability_marks_4
-    0x40B30, // groove_ability_marks_5
-    0x40B38, // groove_ability_marks_6
-    0x40B40, // groove_ability_marks_7
-    0x40B48, // groove_ability_marks_8
-    0x40B50, // groove_ability_marks_9
-    0x40B58, // character_groove_models_0
-    0x40B60, // character_groove_models_1
-    0x40B68, // fighter14_aura_circle_points
-    0x40E00, // fighter14_pattern4_rows
-    0x41098, // fighter14_pattern5_rows
-    0x41330, // fighter14_pattern7_rows
-    0x415C8, // fighter14_pattern8_rows
-    0x41860, // fighter14_pattern10_rows
-    0x41AF8, // fighter14_pattern11_rows
-    0x41D90, // fighter14_pattern12_rows
-    0x41DB0, // fighter14_pattern13_rows
+    0x1D320, // name_marks_path
+    0x1D5D0, // name_marks_turns
+    0x1D880, // name_styles
+    0x1DB30, // name_words
+    0x1DDE0, // names_at
+    0x1E090, // number_flickers
+    0x1E0B0, // ny_tracks
+    0x1E0E8, // opening_backs_6
+    0x1E398, // opening_camera_words
+    0x2045C, // opening_depths_4
+    0x2070C, // opening_entries
+    0x20784, // opening_fades_1
+    0x20A34, // opening_fades_6
+    0x20CE4, // opening_flashes_4
+    0x20F94, // opening_glow_5
+    0x21244, // opening_greys_6
+    0x214F4, // opening_heights_2
+    0x214F8, // opening_keys_1
+    0x217A8, // opening_lifts_2
+    0x21A58, // opening_lifts_5
+    0x21D08, // opening_moments_5
+    0x21FB8, // opening_moves_3
+    0x22268, // opening_paths_1
+    0x22518, // opening_paths_2
+    0x227C8, // opening_paths_3
+    0x22A78, // opening_paths_4
+    0x22D28, // opening_paths_6
+    0x22FD8, // opening_place_4
+    0x23288, // opening_places_1
+    0x23538, // opening_places_2
+    0x237E8, // opening_places_3
+    0x23A98, // opening_places_4
+    0x23D48, // opening_places_6
+    0x23FF8, // opening_rings_6
+    0x242A8, // opening_scrolls_2
+    0x24558, // opening_scrolls_3
+    0x24808, // opening_scrolls_4
+    0x24AB8, // opening_scrolls_5
+    0x24D68, // opening_sizes_2
+    0x25018, // opening_sizes_4
+    0x252C8, // opening_sizes_5
+    0x25578, // opening_sizes_6
+    0x25828, // opening_spawns_4
+    0x25AD8, // opening_spawns_5
+    0x25D88, // opening_special_moments_5
+    0x26038, // opening_spins_5
+    0x262E8, // opening_tilts_4
+    0x26598, // opening_tints_5
+    0x26848, // opening_title_frames
+    0x26AF8, // opening_title_heights
+    0x26DA8, // opening_title_lifts
+    0x27058, // opening_turns_1
+    0x27308, // opening_values_1
+    0x275B8, // opening_values_2
+    0x27868, // opening_values_3
+    0x27B18, // option_defaults
+    0x27DC8, // palette_effect_kinds
+    0x27E00, // palette_modes
+    0x280B0, // panel_places_alone
+    0x28360, // panel_places_of_three
+    0x28610, // panel_places_of_two
+    0x288C0, // parry_curve_lengths
+    0x288C8, // parry_curves
+    0x28900, // parry_places
+    0x28B40, // pause_item_names
+    0x28DF0, // pause_sound_pans
+    0x290A0, // pause_texts
+    0x29350, // picture_set_template
+    0x29600, // piece_depths
+    0x298B0, // piece_glow_keys
+    0x298B8, // piece_models
+    0x29B68, // piece_places
+    0x29B98, // place_suffixes
+    0x29E48, // plain_texture_making
+    0x2A0F8, // player_setting_names
+    0x2A3A8, // point_bonuses
+    0x2A40C, // point_digit_places
+    0x2A430, // point_hold_times
+    0x2A488, // point_labels
+    0x2A534, // point_panel_places
+    0x2A5C4, // point_piece_offsets
+    0x2A648, // point_piece_offsets_other
+    0x2A6CC, // pointer_tints
+    0x2A72C, // push_curve_numbers
+    0x2A9DC, // push_curves
+    0x2AC8C, // quick_arrow_places
+    0x2AF3C, // quick_colours
+    0x2B06C, // quick_face_cells
+    0x2B0A0, // quick_grid
+    0x2B130, // quick_object_places
+    0x2B3E0, // quick_object_plans
+    0x2B690, // quick_positions
+    0x2B918, // quick_ratio_mark_places
+    0x2BBC8, // quick_ratio_marks
+    0x2BE78, // quick_ratio_pictures
+    0x2C128, // quick_ratio_place_of
+    0x2C3D8, // quick_ratio_places
+    0x2C688, // quick_ratio_turn_of
+    0x2C938, // quick_ratios
+    0x2C954, // quick_sines
+    0x2CD54, // quick_vectors
+    0x2D004, // rank_random_changes
+    0x2D044, // rank_random_drops
+    0x2D084, // rank_round_drops
+    0x2D094, // rank_stage_levels
+    0x2D0F4, // rank_start_levels
+    0x2D0FC, // ranking_blinking_places
+    0x2D3AC, // ranking_digit_frames
+    0x2D65C, // ranking_fighter_choices
+    0x2D69C, // ranking_heading_models
+    0x2D94C, // ranking_heading_places
+    0x2D970, // ranking_kinds
+    0x2DC20, // ranking_kinds_shown
+    0x2DC24, // ranking_label_places
+    0x2DED4, // ranking_letter_codes
+    0x2E184, // ranking_letter_texts
+    0x2E434, // ranking_rank_places
+    0x2E6E4, // ranking_row_start
+    0x2E994, // ranking_row_tilts
+    0x2E9B8, // ranking_setup_entries
+    0x2EA50, // ranking_setup_places
+    0x2EAB0, // ranking_setup_turns
+    0x2EAEC, // ranking_shine_places
+    0x2ED9C, // ratio_entries
+    0x2EE78, // ratio_framed_entries
+    0x2EEA0, // ratio_name_scrolls
+    0x2F150, // ratio_places
+    0x2F258, // ratio_places_alone
+    0x2F508, // ratio_places_of_three
+    0x2F7B8, // ratio_places_of_two
+    0x2FA68, // ratio_splits
+    0x2FD18, // ratio_turns
+    0x2FD54, // route_characters
+    0x2FD7C, // route_templates
+    0x2FDF4, // fighter25_actor_keys
+    0x300A4, // fighter25_actors
+    0x30354, // fighter25_colours
+    0x30604, // fighter25_keys
+    0x308B4, // fighter25_lines
+    0x30B64, // fighter25_places
+    0x30E14, // fighter25_start_drifts
+    0x310C4, // run_won_actor_places
+    0x31374, // run_won_actor_rows
+    0x31624, // run_won_actor_sizes
+    0x318D4, // run_won_actor_turns
+    0x31B84, // scene_actor_keys
+    0x31E34, // scene_actors
+    0x320E4, // scene_colours
+    0x32394, // scene_eyes
+    0x32644, // scene_keys
+    0x328F4, // scene_lines
+    0x32BA4, // scene_places
+    0x32E54, // scene_sizes
+    0x33104, // scene_sound_tables
+    0x33124, // scene_sounds_files
+    0x3312C, // scene_targets
+    0x333DC, // scene_view
+    0x3368C, // screen_file_numbers
+    0x3379C, // screen_file_places
+    0x339BC, // screen_pictures
+    0x33A0C, // second_actor_keys
+    0x33CBC, // second_actor_layers
+    0x33F6C, // second_actors
+    0x3421C, // second_colours
+    0x344CC, // second_eyes
+    0x3477C, // second_keys
+    0x34A2C, // second_lines
+    0x34CDC, // second_piece_places
+    0x34F8C, // second_places
+    0x3523C, // second_sizes
+    0x354EC, // second_targets
+    0x3579C, // select_clock_places
+    0x35A4C, // select_cursor_heights
+    0x35A64, // select_frame_places
+    0x35D14, // select_full_grid
+    0x35D94, // select_full_places
+    0x35DFC, // select_groove_greys
+    0x35E44, // select_groove_scrolls
+    0x35E5C, // select_list_places
+    0x3610C, // select_list_waits
+    0x363BC, // select_marker_heights
+    0x363D4, // select_marker_tints
+    0x36404, // select_markers_from
+    0x366B4, // select_markers_to
+    0x36964, // select_opening_entries
+    0x36970, // select_places_from
+    0x36C20, // select_places_to
+    0x36ED0, // select_pointer_kinds
+    0x37038, // select_pointer_values
+    0x371A0, // select_scrolls
+    0x371C0, // select_sound_table
+    0x37470, // select_sounds_file
+    0x37474, // select_spark_drifts
+    0x37484, // select_spark_places
+    0x374B4, // select_spark_rises
+    0x374C4, // select_turns
+    0x374DC, // select_waits
+    0x374E8, // shake_across
+    0x37798, // shake_up
+    0x37A48, // fighter45_actor_keys
+    0x37CF8, // fighter45_actors
+    0x37FA8, // fighter45_bursts
+    0x38258, // fighter45_colours
+    0x38508, // fighter45_keys
+    0x387B8, // fighter45_lines
+    0x38A68, // fighter45_places
+    0x38D18, // fighter45_pulses
+    0x38FC8, // fighter45_sizes
+    0x39278, // fighter45_wobble_frames
+    0x39528, // fighter45_wobbles
+    0x397D8, // slash_piece_curve_counts
+    0x397E0, // slash_piece_curves
+    0x39818, // sound_default_level
+    0x3981C, // sound_levels
+    0x3989C, // sound_pans
+    0x398AC, // spark_brightness_counts
+    0x39B5C, // spark_brightness_curves
+    0x39B6C, // spark_curved_lengths
+    0x39B70, // spark_pieces
+    0x39C3C, // spark_size_counts
+    0x39EEC, // spark_size_curves
+    0x39EFC, // speech_styles
+    0x39F00, // spinner_places
+    0x3A1B0, // spinner_rows
+    0x3A460, // spinner_speed
+    0x3A710, // spinner_turns
+    0x3A9C0, // spinner_waits
+    0x3AC70, // spray_counts
+    0x3AC84, // spray_motions
+    0x3ACA8, // spray_pictures
+    0x3ACAC, // spray_scales
+    0x3ACB8, // staff_names
+    0x3AF68, // stage_by_route
+    0x3AF90, // stage_data
+    0x3D09C, // stage_effect_counts
+    0x3D0A8, // stage_effect_places
+    0x3D100, // stage_effect_tables
+    0x3D158, // stage_effect_turns
+    0x3D1B0, // stage_file_numbers
+    0x3D1DC, // stage_name_scrolls
+    0x3D1EC, // stage_sound_tables
+    0x3D244, // stepper_frames
+    0x3D4F4, // stick_directions
+    0x3D504, // stun_dust_places
+    0x3D544, // stun_kinds
+    0x3D594, // system_sound_table
+    0x3DA9C, // taken_points_table
+    0x3DAF0, // texture_sides
+    0x3DDA0, // throw_escape_curve_lengths
+    0x3DDA8, // throw_escape_curves
+    0x3DDD8, // tile_positions
+    0x3DE58, // training_option_names
+    0x3E108, // versus_alpha_track
+    0x3E118, // versus_entries
+    0x3E2C8, // versus_flash_place
+    0x3E578, // versus_lone_mark_place
+    0x3E828, // versus_object_data
+    0x3E8B8, // versus_pair_mark_place
+    0x3EB68, // versus_places
+    0x3EC38, // versus_scroll_rows
+    0x3EC3C, // versus_spot_places
+    0x3ECCC, // versus_stage_marks
+    0x3ECD8, // versus_stage_pictures
+    0x3ED04, // versus_still_places
+    0x3ED4C, // versus_turns
+    0x3EDAC, // voice_tables
+    0x3EF2C, // walker_keys
+    0x3F1DC, // walker_places
+    0x3F48C, // walker_sizes
+    0x3F73C, // walker_turns
+    0x3F9EC, // walkers
+    0x3FC9C, // wheel_steps
+    0x3FF4C, // wheel_x
+    0x401FC, // wheel_y
+    0x404AC, // win_bar_heights
+    0x404CC, // win_bar_places
+    0x404EC, // win_entries
+    0x406A4, // win_member_places
+    0x407D0, // win_object_data
+    0x40818, // win_place_track
+    0x408F0, // win_ribbon_depths
+    0x408FC, // win_scroll_rows
+    0x40BAC, // win_slide_depths
+    0x40BBC, // win_slide_distances
+    0x40BCC, // win_turn_track
+    0x40BF4, // groove_ability_marks_0
+    0x40BFC, // groove_ability_marks_1
+    0x40C04, // groove_ability_marks_2
+    0x40C0C, // groove_ability_marks_3
+    0x40C14, // groove_ability_marks_4
+    0x40C1C, // groove_ability_marks_5
+    0x40C24, // groove_ability_marks_6
+    0x40C2C, // groove_ability_marks_7
+    0x40C34, // groove_ability_marks_8
+    0x40C3C, // groove_ability_marks_9
+    0x40C44, // character_groove_models_0
+    0x40C4C, // character_groove_models_1
+    0x40C54, // fighter14_aura_circle_points
+    0x40F04, // fighter14_pattern4_rows
+    0x411B4, // fighter14_pattern5_rows
+    0x41464, // fighter14_pattern7_rows
+    0x41714, // fighter14_pattern8_rows
+    0x419C4, // fighter14_pattern10_rows
+    0x41C74, // fighter14_pattern11_rows
+    0x41F24, // fighter14_pattern12_rows
+    0x41F44, // fighter14_pattern13_rows
 };
 
 // The initial image's copy rows (writable only so that tests can place fixtures).
@@ -4672,3 +4993,60 @@ const GmemInitWord gmem_init_words[GMEM_INIT_WORDS] = {
 const OverseasName game_overseas_names[OVERSEAS_NAMES] = {
     {8, ""}, {10, ""}, {13, ""}, {32, ""}, {45, ""}, {46, ""},
 };
+
+const GameDataPointer game_data_pointers[] = {
+    {0x15DB4, 0x40BF4}, // groove_ability_marks + 0 -> groove_ability_marks_0 + 0
+    {0x15DBC, 0x40BFC}, // groove_ability_marks + 8 -> groove_ability_marks_1 + 0
+    {0x15DC4, 0x40C04}, // groove_ability_marks + 16 -> groove_ability_marks_2 + 0
+    {0x15DCC, 0x40C0C}, // groove_ability_marks + 24 -> groove_ability_marks_3 + 0
+    {0x15DD4, 0x40C14}, // groove_ability_marks + 32 -> groove_ability_marks_4 + 0
+    {0x15DDC, 0x40C1C}, // groove_ability_marks + 40 -> groove_ability_marks_5 + 0
+    {0x15DE4, 0x40C24}, // groove_ability_marks + 48 -> groove_ability_marks_6 + 0
+    {0x15DEC, 0x40C2C}, // groove_ability_marks + 56 -> groove_ability_marks_7 + 0
+    {0x15DF4, 0x40C34}, // groove_ability_marks + 64 -> groove_ability_marks_8 + 0
+    {0x15DFC, 0x40C3C}, // groove_ability_marks + 72 -> groove_ability_marks_9 + 0
+    {0x0A798, 0x40C44}, // character_groove_models + 0 -> character_groove_models_0 + 0
+    {0x0A7A0, 0x40C4C}, // character_groove_models + 8 -> character_groove_models_1 + 0
+    {0x1A0CC, 0x421F4}, // match_hud_data + 232 -> gauge pieces of groove 0 + 0
+    {0x1A0D4, 0x42208}, // match_hud_data + 240 -> gauge pieces of groove 1 + 0
+    {0x1A0DC, 0x42210}, // match_hud_data + 248 -> gauge pieces of groove 2 + 0
+    {0x1A0E4, 0x42218}, // match_hud_data + 256 -> gauge pieces of groove 3 + 0
+    {0x1A0EC, 0x42220}, // match_hud_data + 264 -> gauge pieces of groove 4 + 0
+    {0x1A0F4, 0x42248}, // match_hud_data + 272 -> gauge pieces of groove 5 + 0
+    {0x3D544, 0x42254}, // stun_kinds + 0 -> stun pieces + 0
+    {0x3D554, 0x42254}, // stun_kinds + 16 -> stun pieces + 0
+    {0x3D564, 0x42254}, // stun_kinds + 32 -> stun pieces + 0
+    {0x3D574, 0x42294}, // stun_kinds + 48 -> stun pieces of kind 3 + 0
+    {0x3D584, 0x42254}, // stun_kinds + 64 -> stun pieces + 0
+    {0x42254, 0x422D4}, // stun pieces + 0 -> stun pictures + 0
+    {0x4225C, 0x422D5}, // stun pieces + 8 -> stun pictures + 1
+    {0x42264, 0x422D4}, // stun pieces + 16 -> stun pictures + 0
+    {0x4226C, 0x422D5}, // stun pieces + 24 -> stun pictures + 1
+    {0x42274, 0x422D6}, // stun pieces + 32 -> stun pictures + 2
+    {0x4227C, 0x422D7}, // stun pieces + 40 -> stun pictures + 3
+    {0x42284, 0x422D6}, // stun pieces + 48 -> stun pictures + 2
+    {0x4228C, 0x422D7}, // stun pieces + 56 -> stun pictures + 3
+    {0x42294, 0x422D8}, // stun pieces of kind 3 + 0 -> stun pictures + 4
+    {0x4229C, 0x422D8}, // stun pieces of kind 3 + 8 -> stun pictures + 4
+    {0x422A4, 0x422D8}, // stun pieces of kind 3 + 16 -> stun pictures + 4
+    {0x422AC, 0x422D8}, // stun pieces of kind 3 + 24 -> stun pictures + 4
+    {0x422B4, 0x422D9}, // stun pieces of kind 3 + 32 -> stun pictures + 5
+    {0x422BC, 0x422D9}, // stun pieces of kind 3 + 40 -> stun pictures + 5
+    {0x422C4, 0x422DA}, // stun pieces of kind 3 + 48 -> stun pictures + 6
+    {0x422CC, 0x422DA}, // stun pieces of kind 3 + 56 -> stun pictures + 6
+    {0x0F7EC, 0x422DC}, // dust_frames + 0 -> dust book 0 + 0
+    {0x0F7F4, 0x422E0}, // dust_frames + 8 -> dust book 1 + 0
+};
+const uint32_t game_data_pointer_count = sizeof game_data_pointers / sizeof game_data_pointers[0];
+
+// The styles not given here are the game's data.
+const uint16_t game_style_palettes[GAME_STYLE_PALETTES][4] = {
+    {0x0000, 0xD28C, 0xE314, 0xF39C},
+    {0x0000, 0xD294, 0xB18C, 0x9084},
+    {0x0000, 0xD000, 0xE000, 0xF000},
+};
+
+// The English texts are not part of this module: every line is missing (writable only so that
+// tests can place fixtures).
+const char* lang_win_quote_lines[LANG_WIN_FIGHTERS][LANG_WIN_ENTRIES][LANG_WIN_LINES] = {};
+const char* lang_dm_lines[LANG_DM_MESSAGES][LANG_DM_LINES] = {};
