@@ -79,15 +79,7 @@ struct Case {
 };
 
 inline std::string read_file(const std::string& path) {
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return "<missing>";
-    std::string text;
-    char chunk[4096];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
-        text.append(chunk, n);
-    fclose(f);
-    return text;
+    return test_files::exists(path) ? test_files::read(path) : "<missing>";
 }
 
 // The file's lines without their line ends; the file is in text mode, so every line ends in CR LF.

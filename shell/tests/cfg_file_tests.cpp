@@ -11,6 +11,7 @@
 #include "shell/app_connect.h"
 #include "base/cfg.h"
 #include "base/log.h"
+#include "base/tests/test_files.h"
 
 namespace {
 
@@ -152,15 +153,7 @@ bool write_file(const std::string& path, const std::string& bytes) {
 }
 
 std::string read_file(const std::string& path) {
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return "<missing>";
-    std::string bytes;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
-        bytes.append(buffer, n);
-    fclose(f);
-    return bytes;
+    return test_files::exists(path) ? test_files::read(path) : "<missing>";
 }
 
 bool exists(const std::string& path) {

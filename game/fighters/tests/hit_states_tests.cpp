@@ -26,6 +26,18 @@ class HitStates : public HitBoxes {
     }
     static void levels(uint8_t r2, uint8_t r3) { fighter_set_levels(record(1), 1, 1, r2, r3); }
     static void run() { fighter_state_hit(record(1)); }
+    // The victim launched by a knock-down of reaction 14 from the left, lying 10 frames once down.
+    static FighterView* knock_down() {
+        put_launch_row();
+        place(0, -60, 0, 1);
+        place(1, 0);
+        FighterView* v = fighter(1);
+        v->hit_reaction = 14;
+        v->health = 100;
+        v->hit_facing = 1;
+        v->down_time = 10;
+        return v;
+    }
     static std::vector<int> state() {
         const FighterView* f = fighter(1);
         return {f->state[0], f->state[1], f->state[2], f->state[3]};
@@ -309,14 +321,7 @@ TEST_F(HitStates, TheGuardPushFollowsItsCurveAwayFromTheAttackerThenRecovers) {
 namespace {
 
 TEST_F(HitStates, AKnockDownFliesBouncesLiesAndGetsUpIntoTheRecovery) {
-    put_launch_row();
-    place(0, -60, 0, 1);
-    place(1, 0);
-    FighterView* v = fighter(1);
-    v->hit_reaction = 14;
-    v->health = 100;
-    v->hit_facing = 1;
-    v->down_time = 10;
+    FighterView* v = knock_down();
     levels(0, 0);
     const uint16_t kept = random_pair();
     // Each change of (type, r2, r3, bank-1 animation), and the frame it came on.
@@ -367,14 +372,7 @@ TEST_F(HitStates, TwoPunchesHeldAsTheBounceLandsTakeTheTacticalRecoveryTwoKicksD
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        put_launch_row();
-        place(0, -60, 0, 1);
-        place(1, 0);
-        FighterView* v = fighter(1);
-        v->hit_reaction = 14;
-        v->health = 100;
-        v->hit_facing = 1;
-        v->down_time = 10;
+        FighterView* v = knock_down();
         v->has_safe_fall = 0;
         v->has_tactical_recovery = 1;
         word(0, c.held);
