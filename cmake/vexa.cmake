@@ -18,7 +18,9 @@
 #                (game/training/), vexa_flow (game/flow/, which also calls the pages below).
 #   network      vexa_online (online/): the lobby connection, NAT, the set, the rollback glue
 #                and their test line (the environment's test settings, the inputs trace).
-#   pages        vexa_replays (replays/), vexa_menus (menus/), vexa_lobby_pages (lobby_pages/:
+#   pages        vexa_replays (replays/), vexa_menus (menus/), vexa_replay_page (replays/page/:
+#                the REPLAYS page, the playback bar and the scripted viewer test, above the menus
+#                they draw through and drive), vexa_lobby_pages (lobby_pages/:
 #                the lobby's pages and their controller), vexa_hud (hud/: the in-match HUD),
 #                vexa_setup (setup/: installation, import, the start check; above the menus
 #                and the lobby pages, whose tables its setup_connect fills).
@@ -48,18 +50,21 @@
 #   online/netset_hooks.h     netset_hooks    the shell's pad words, the flow's selection and fade
 #   online/roll.h             roll_hooks      the training's fight and the fighters' throw holds
 #   replays/replays_hooks.h   replays_hooks   the loop's clock and language, the flow's
-#                                             transitions, the drawing's overlay layers
+#                                             transitions, the menus' viewer buttons, the
+#                                             REPLAYS page, its bar and its viewer test
 #   ui/ui_hooks.h             ui_hooks        the menus' texts, key caps and draw list for the
 #                                             button prompts
-#   menus/menus_hooks.h       menus_hooks     the lobby pages the menu drives, the set-up's
-#                                             updater, the HUD's frame cells for the HELP page
+#   menus/menus_hooks.h       menus_hooks     the REPLAYS page and the lobby pages the menu
+#                                             drives, the set-up's updater, the HUD's frame
+#                                             cells for the HELP page
+#   replays/page/replay_page_hooks.h replay_page_hooks the HUD's frame data area for the bar
 #   lobby_pages/lobby_pages_hooks.h lobby_pages_hooks the set-up's updater and file reading
 #   lobby_pages/lobby_testmode_hooks.h lobby_testmode_hooks the online test mode's automatic
 #                                             player, command file, form word, player name
 #                                             and test log switch
 # and the records of parts that the start-up fills for the pages: cfg_hooks (base/cfg.h),
 # training_game_hooks (game/training/training_game.h), hud_game_hooks (hud/hud_game.h), lobby_faces_hooks
-# (lobby_pages/lobby_faces.h), menu_game_hooks, menu_lobby_hooks, menu_replays_hooks, menu_shell_hooks (menus/menu_*.h),
+# (lobby_pages/lobby_faces.h), menu_game_hooks, menu_lobby_hooks, menu_shell_hooks (menus/menu_*.h),
 # ui_prompt_hooks (ui/ui_prompts.h), app_online_glue (shell/online_glue.h); the test-only
 # tables lobby_test_hooks, netset_test_hooks and import_test_hooks.
 # app_connect_layers (shell/app_connect.cpp, called by app_connect_base at start-up) sets every
@@ -68,7 +73,7 @@
 # textures/textures_connect.cpp, game/effects/effects_connect.cpp,
 # game/fighters/fighters_connect.cpp, game/training/training_connect.cpp,
 # game/flow/flow_connect.cpp, online/online_connect.cpp, replays/replays_connect.cpp,
-# menus/menus_connect.cpp, lobby_pages/lobby_pages_connect.cpp, setup/setup_connect.cpp,
+# menus/menus_connect.cpp, replays/page/replay_page_connect.cpp, lobby_pages/lobby_pages_connect.cpp, setup/setup_connect.cpp,
 # hud/hud_connect.cpp, online/test_mode/testmode_connect.cpp), which app_connect_layers calls;
 # the start-up sets the host's, the rollback's (roll_hooks) and the fields that hold routines
 # of lower libraries itself. It calls app_connect_game_layers (shell/app_connect_game.cpp) first,

@@ -4,12 +4,12 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "game/training/training.h"
 #include "menus/menu_cmdlist.h"
 #include "menus/menu_draw.h"
 #include "menus/menu_game.h"
 #include "menus/menu_list.h"
 #include "menus/menu_pages.h"
-#include "menus/menu_replays.h"
 #include "menus/menu_state.h"
 #include "menus/menu_text.h"
 #include "menus/menu_translate.h"
@@ -195,8 +195,7 @@ int menu_cmdlist_tabs(int* fighters) {
     const int dummy = game ? game->chosen_by & 1 : 1;
     const bool one = game && ((game->play_mode == 0 && !game->versus_game) || game->versus_game);
     if (one) {
-        const int side =
-            menu_replays_hooks.training_player_side ? menu_replays_hooks.training_player_side() & 1 : 0;
+        const int side = training_player_side() & 1;
         fighters[0] = menu_cmdlist_page.fighter >= 0 ? menu_cmdlist_page.fighter % CMDLIST_FIGHTERS
                                                      : side_fighter(side);
         return 1;

@@ -10,13 +10,13 @@
 #include "menus/menu_game.h"
 #include "menus/menu_list.h"
 #include "menus/menu_pages.h"
-#include "menus/menu_replays.h"
 #include "menus/menu_text.h"
 #include "menus/menu_translate.h"
 #include "online/online_menu.h"
 #include "base/cfg.h"
 #include "menus/menu_shell.h"
 #include "menus/menus_hooks.h"
+#include "replays/replay_page_state.h"
 #include "ui/ui_canvas.h"
 #include "ui/ui_letters.h"
 #include "ui/ui_list.h"
@@ -338,7 +338,7 @@ void menu_draw_page(int width, int height, int white) {
         return;
     }
     if (m.page == MENU_PAGE_REPLAYS) {
-        menu_replay_page_draw();
+        menus_hooks.replay_page_draw();
         return;
     }
     if (m.ctx_online_pages && !m.crt_picker) {
@@ -579,9 +579,9 @@ UiDrawList* menu_draw_frame(int width, int height) {
 
 const char* menu_take_chosen_replay(void) {
     MenuDrawState& d = menu_draw_state;
-    if (!menu_replay_page()->chosen[0]) return nullptr;
-    menu_copy_text(d.chosen_replay, (int)sizeof d.chosen_replay - 1, menu_replay_page()->chosen);
-    menu_replay_page()->chosen[0] = 0;
+    if (!replay_page.chosen[0]) return nullptr;
+    menu_copy_text(d.chosen_replay, (int)sizeof d.chosen_replay - 1, replay_page.chosen);
+    replay_page.chosen[0] = 0;
     return d.chosen_replay;
 }
 

@@ -39,6 +39,9 @@ struct MenuGameHooks {
                              int32_t alignment);
     void (*music_play)(int track);         // gsnd_music_play: the track at full level while music is on
     void (*enter_training)(int32_t sides); // flow_enter_training: training for the entering sides
+    // training_extra_action (game/training/training.h): the n-th extra reversal action of a
+    // fighter, null past the last.
+    const int8_t* (*training_extra_action)(int fighter, int n);
 };
 extern MenuGameHooks menu_game_hooks;
 

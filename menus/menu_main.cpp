@@ -15,9 +15,9 @@
 #include "menus/menu_state.h"
 #include "menus/menus_hooks.h"
 #include "records_views.h"
-#include "menus/menu_replays.h"
 #include "base/cfg.h"
 #include "base/log.h"
+#include "replays/replay_page_state.h"
 #include "ui/ui_canvas.h"
 #include "ui/ui_letters.h"
 #include "ui/ui_list.h"
@@ -349,7 +349,7 @@ int menu_main_hidden_by_online(void) {
     return menu_state.open && menu_state.page == MENU_PAGE_ONLINE && fade != 1 && fade != 4;
 }
 int menu_main_hidden_by_replays(void) {
-    const int transition = menu_replay_page()->transition;
+    const int transition = replay_page.transition;
     return menu_state.open && menu_state.page == MENU_PAGE_REPLAYS && transition != 1 && transition != 4;
 }
 

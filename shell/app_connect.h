@@ -41,8 +41,8 @@ void app_connect_training_game(void);
 void app_connect_pages(void);
 
 // Sets what the menus call of the game's layers: game memory, the menu sounds, the window's
-// picture and layer pictures, the fade hold, the rankings' defaults and the replacement
-// textures' drive (menus/menu_game.h), and the replays, training and REPLAYS page
-// (menus/menu_replays.h). app_connect_pages calls it; a test that drives the menus
-// alone calls it in its set-up. Main thread; calling it again changes nothing.
+// picture and layer pictures, the fade hold, the rankings' defaults, the replacement textures'
+// drive and the training's extra actions (menus/menu_game.h). app_connect_pages calls it; a test
+// that drives the menus alone calls it in its set-up. Main thread; calling it again changes
+// nothing.
 void app_connect_menu_game(void);

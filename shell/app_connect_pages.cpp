@@ -19,14 +19,12 @@
 #include "menus/menu.h"
 #include "menus/menu_game.h"
 #include "menus/menu_lobby.h"
-#include "menus/menu_replays.h"
 #include "menus/menu_shell.h"
 #include "menus/menu_state.h"
 #include "menus/menu_text.h"
 #include "online/lobby.h"
 #include "online/lobby_state.h"
 #include "online/netset.h"
-#include "replays/replay_page.h"
 #include "replays/replay_watch.h"
 #include "runtime/game.h"
 #include "runtime/game_tables.h"
@@ -72,32 +70,7 @@ void app_connect_menu_game(void) {
     menu_game_hooks.set_placed_layer = paint_set_placed_layer;
     menu_game_hooks.music_play = gsnd_music_play;
     menu_game_hooks.enter_training = flow_enter_training;
-    MenuReplaysHooks& r = menu_replays_hooks;
-    r.training_mode_active = training_mode_active;
-    r.training_at_select = training_at_select;
-    r.training_arcade_game = training_arcade_game;
-    r.training_arcade_fight_running = training_arcade_fight_running;
-    r.training_versus_game = training_versus_game;
-    r.training_versus_fight_running = training_versus_fight_running;
-    r.training_request = training_request;
-    r.training_request_value = training_request_value;
-    r.training_settings_take_group = training_settings_take_group;
-    r.training_side_skills = training_side_skills;
-    r.training_side_skills_reset = training_side_skills_reset;
-    r.training_reversal_entry = training_reversal_entry;
-    r.training_basic_actions = training_basic_actions;
-    r.training_extra_action = training_extra_action;
-    r.training_super_levels = training_super_levels;
-    r.training_strengths_of = training_strengths_of;
-    r.training_move_is_situational = training_move_is_situational;
-    r.training_motion_usable = training_motion_usable;
-    r.training_player_side = training_player_side;
-    r.page = &replay_page;
-    r.page_input = replay_page_input;
-    r.page_draw = replay_page_draw;
-    r.list_read_heads = replay_list_read_heads;
-    r.page_settle_view = replay_page_settle_view;
-    r.page_free_list = replay_page_free_list;
+    menu_game_hooks.training_extra_action = training_extra_action;
 }
 
 // The button prompts' icons decode with the main thread's imaging factory.

@@ -2,13 +2,14 @@
 // buttons and save the window's pictures, one step a pass. A test switch: nothing runs until a
 // test names a picture folder.
 #include "replays/replay.h"
-#include "replays/replay_page.h"
-#include "replays/replays_hooks.h"
+#include "replays/page/replay_page.h"
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include "draw/renderer.h"
+#include "menus/menu.h"
 #include "runtime/screen_fade.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
@@ -96,7 +97,7 @@ Run g_run;
 
 void save_picture(const char* name) {
     int32_t w = 0, h = 0;
-    uint32_t* pixels = replays_hooks.paint_read_window ? replays_hooks.paint_read_window(&w, &h) : nullptr;
+    uint32_t* pixels = paint_read_window(&w, &h);
     char path[600];
     snprintf(path, sizeof path, "%s\\%s.raw", g_run.folder, name);
     if (!pixels || w <= 0 || h <= 0 || w > 16384 || h > 16384) {
@@ -148,7 +149,7 @@ int run_step(const Step& s) {
         save_picture(s.name);
         return 1;
     case WAIT_MENU_CLOSED:
-        return !replays_hooks.menu_is_open();
+        return !menu_is_open();
     case WAIT_PLAYING:
         return w.watching && w.playback == 1;
     case HOLD_MS: {
@@ -157,7 +158,7 @@ int run_step(const Step& s) {
         return held >= s.count + 100;
     }
     case OPEN_VIEWER_PAUSE:
-        replays_hooks.menu_open_replay_pause();
+        menu_open_replay_pause();
         return 1;
     case WAIT_OWN_PANELS:
         return !own_panels_one_step();
@@ -176,7 +177,7 @@ int run_step(const Step& s) {
     case WAIT_INPUT_SCRIPT:
         return 1; // no scripted input of its own in this build
     case OPEN_PAUSE:
-        replays_hooks.menu_open_pause();
+        menu_open_pause();
         return 1;
     case GIVE_FRAMES:
         if (g_run.frames >= s.count) return 1;
