@@ -36,13 +36,6 @@ enum : uint32_t {
     FIGHTER_OWN_PLAY_TABLE = 22,
 };
 
-FighterView* fv(Fighter* fighter) {
-    return view(fighter);
-}
-const FighterView* fv(const Fighter* fighter) {
-    return view(const_cast<Fighter*>(fighter));
-}
-
 void once(int* logged, const char* text, int value) {
     if (!(*logged)++) log_line("computer: %s (%d); kept in bounds", text, value);
 }

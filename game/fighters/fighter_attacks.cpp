@@ -38,9 +38,6 @@ const uint16_t CHAIN_ORDER[6] = {0x100, 0x10, 0x200, 0x20, 0x400, 0x40};
 const uint8_t WINDOWS[16][2] = {{5, 8},   {8, 9},   {15, 16}, {7, 8}, {6, 8}, {9, 10}, {2, 8},   {2, 2},
                                 {23, 24}, {10, 11}, {4, 8},   {3, 8}, {5, 6}, {5, 7},  {15, 15}, {0, 0}};
 
-FighterView* fv(Fighter* fighter) {
-    return view(fighter);
-}
 uint16_t pressed(Fighter* fighter) {
     return fighter_button_word(fv(fighter)->buttons, 2);
 }

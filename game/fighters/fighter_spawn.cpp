@@ -43,10 +43,6 @@ enum : int32_t {
     GUARD_METER_PARRY = 38,
 };
 
-FighterView* fv(Fighter* fighter) {
-    return view(fighter);
-}
-
 uint32_t u32_at(const uint8_t* at) {
     uint32_t v;
     memcpy(&v, at, 4);

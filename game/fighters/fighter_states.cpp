@@ -58,9 +58,6 @@ enum : uint8_t {
     GUARD_MODE_NONE = 13,
 };
 
-FighterView* fv(Fighter* fighter) {
-    return view(fighter);
-}
 FighterView* other_of(Fighter* fighter) {
     return fv(fighter_other(fighter));
 }

@@ -80,9 +80,6 @@ enum : uint8_t {
 const uint8_t CHARGE_WAITS[2][16] = {{4, 4, 4, 3, 3, 3, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1},
                                      {6, 6, 6, 5, 5, 5, 4, 4, 4, 3, 3, 3, 2, 2, 2, 1}};
 
-FighterView* fv(Fighter* fighter) {
-    return view(fighter);
-}
 FighterView* other_of(Fighter* fighter) {
     return fv(fighter_other(fighter));
 }
