@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "draw/text.h"
 #include "game/training/training.h"
 #include "menus/menu_cmdlist.h"
 #include "menus/menu_draw.h"
@@ -33,9 +34,9 @@ int side_fighter(int side) {
 
 void fighter_name(int fighter, char* out, int size) {
     out[0] = 0;
-    const uint8_t* names = menu_game_place(menu_game_hooks.name_table);
+    const uint8_t* names = menu_game_place(gmem_name_table);
     char text[17] = "";
-    if (names && menu_game_hooks.decode_name) menu_game_hooks.decode_name(names + 8 * fighter, text);
+    if (names) text_decode_name(names + 8 * fighter, text);
     int n = int(strlen(text));
     while (n > 0 && text[n - 1] == ' ')
         text[--n] = 0;

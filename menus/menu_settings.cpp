@@ -20,6 +20,8 @@
 #include "menus/menu_translate.h"
 #include "records_views.h"
 #include "base/cfg.h"
+#include "textures/tex_hd.h"
+#include "textures/wall.h"
 
 // ---- DISPLAY.
 
@@ -53,8 +55,7 @@ enum { WALLPAPERS_MAX = 64 };
 char g_wallpapers[WALLPAPERS_MAX][260];
 
 int step_wallpaper(PortSettings& s, int delta) {
-    const int n =
-        menu_game_hooks.list_wallpapers ? menu_game_hooks.list_wallpapers(g_wallpapers, WALLPAPERS_MAX) : 0;
+    const int n = wall_list(g_wallpapers, WALLPAPERS_MAX);
     if (n <= 0 && !s.wallpaper[0]) return 0;
     int p = -1;
     for (int i = 0; i < n && p < 0; i++)
@@ -117,7 +118,7 @@ void menu_preload_text(int mode, char* out, int size) {
         return;
     }
     static const char* const kinds[4] = {"?", "HDD", "SSD", "NVMe"};
-    const int32_t drive = menu_game_replacement_drive();
+    const int32_t drive = tex_replacement_drive;
     const int kind = drive >= 0 && drive < 4 ? drive : 0;
     snprintf(out, (size_t)size, "%s (%s)", menu_translate("Auto"), kinds[kind]);
 }
