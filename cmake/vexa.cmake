@@ -54,8 +54,8 @@
 #   online/netset_hooks.h     netset_hooks    the shell's pad words, the flow's selection and fade
 #   online/roll.h             roll_hooks      the training's fight and the fighters' throw holds
 #   replays/replays_hooks.h   replays_hooks   the loop's clock and language, the flow's
-#                                             transitions, the menus' viewer buttons, the
-#                                             REPLAYS page, its bar and its viewer test
+#                                             transitions, the REPLAYS page, its bar and the
+#                                             viewer's buttons (the menus' and its test's)
 #   ui/ui_hooks.h             ui_hooks        the menus' texts, key caps and draw list for the
 #                                             button prompts
 #   menus/menus_hooks.h       menus_hooks     the REPLAYS page and the lobby pages the menu

@@ -1,9 +1,7 @@
-// The menus' routines and words in the lower libraries' tables (replays_hooks,
-// training_game_hooks, ui_hooks).
+// The menus' routines and words in the lower libraries' tables (training_game_hooks, ui_hooks).
 #include "menus/menus_connect.h"
 
 #include "game/training/training_game.h"
-#include "replays/replays_hooks.h"
 #include "ui/ui_hooks.h"
 #include "menus/menu.h"
 #include "menus/menu_draw.h"
@@ -12,8 +10,6 @@
 #include "menus/menu_text.h"
 
 void menus_connect(void) {
-    replays_hooks.menu_viewer_buttons = menu_viewer_buttons;
-
     training_game_hooks.menu_cmdlist_build = menu_cmdlist_build;
 
     ui_hooks.menu_draw_text_at = menu_draw_text_at;

@@ -218,8 +218,7 @@ void replay_view_controls(int read_buttons) {
     }
     if (w.playback != 1 || w.panels != 0) return;
     uint32_t held =
-        read_buttons && replays_hooks.menu_viewer_buttons ? replays_hooks.menu_viewer_buttons() : 0;
-    if (replays_hooks.replay_window_test_buttons) held |= replays_hooks.replay_window_test_buttons();
+        replays_hooks.replay_page_viewer_buttons ? replays_hooks.replay_page_viewer_buttons(read_buttons) : 0;
     held &= ~uint32_t(REPLAY_VIEW_CONTROLS_CHANGED);
     const uint32_t pressed = held & ~w.previous_buttons;
     w.previous_buttons = held;

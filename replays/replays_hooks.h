@@ -1,7 +1,7 @@
 #pragma once
 // The replay viewer's calls upward, into the frame loop's clock and language, the game flow's
-// transitions, the menus' viewer buttons, and the REPLAYS page's library above the menus
-// (replays/page/: the page, the playback bar and the scripted viewer test): a table the start-up
+// transitions, and the REPLAYS page's library above the menus (replays/page/: the page, the
+// playback bar, the viewer's buttons and the scripted viewer test): a table the start-up
 // fills (app_connect_layers, shell/app_connect.cpp, and the upper libraries'
 // <library>_connect()), each field named as the routine (or word) it stands for. Main thread.
 #include <stdint.h>
@@ -20,9 +20,6 @@ struct ReplaysHooks {
     // after a state of another language was restored.
     void (*app_set_game_language)(int english);
     void (*app_reapply_language)(void);
-    // The menus' viewer buttons (the REPLAY_VIEW_* bits, menus/menu.h), read once a pass while a
-    // replay plays.
-    uint32_t (*menu_viewer_buttons)(void);
     // The game's transitions: a fade or the panels (kind 6), the game's menu task back at its
     // main menu (with its panels opening, 1, or out of white, 0).
     void (*scene_start_fade)(uint32_t colour, int32_t frames, int32_t kind);
@@ -31,10 +28,12 @@ struct ReplaysHooks {
     void (*host_use_save_folder)(const char* path);
     // The REPLAYS page (replays/page/replay_page.h): whether it is up, and opened out of white
     // when the viewer goes back to the menu; the playback bar drawn from its facts, or cleared
-    // (replays/page/replay_bar.h); the buttons the scripted viewer test gives.
+    // (replays/page/replay_bar.h); the viewer's buttons (the REPLAY_VIEW_* bits), read once a
+    // pass while a replay plays: the menus' when the frame reads buttons, with the scripted
+    // viewer test's.
     int (*replay_page_active)(void);
     void (*replay_page_open_faded)(void);
     UiDrawList* (*replay_bar_draw)(const PlaybackBarFacts* facts, int on);
-    uint32_t (*replay_window_test_buttons)(void);
+    uint32_t (*replay_page_viewer_buttons)(int read_buttons);
 };
 extern ReplaysHooks replays_hooks;

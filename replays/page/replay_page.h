@@ -116,6 +116,9 @@ void replay_window_test_step(void);
 int replay_window_test_done(void);
 // The buttons the script gives the viewer this pass.
 uint32_t replay_window_test_buttons(void);
+// The viewer's buttons this pass (the REPLAY_VIEW_* bits, replays/replay.h): the menu buttons as
+// viewer flags (menu_viewer_buttons) when read_buttons, with the script's.
+uint32_t replay_page_viewer_buttons(int read_buttons);
 
 // One text the page's list drawing or a confirmation card drew, for tests: the string, its size,
 // its place in design units, its colour (0xRRGGBB) and alignment (UI_ALIGN_*).

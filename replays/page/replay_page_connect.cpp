@@ -16,5 +16,5 @@ void replay_page_connect(void) {
     replays_hooks.replay_page_active = replay_page_active;
     replays_hooks.replay_page_open_faded = replay_page_open_faded;
     replays_hooks.replay_bar_draw = replay_bar_draw;
-    replays_hooks.replay_window_test_buttons = replay_window_test_buttons;
+    replays_hooks.replay_page_viewer_buttons = replay_page_viewer_buttons;
 }

@@ -210,6 +210,10 @@ uint32_t replay_window_test_buttons(void) {
     return g_run.script ? g_run.buttons : 0;
 }
 
+uint32_t replay_page_viewer_buttons(int read_buttons) {
+    return (read_buttons ? menu_viewer_buttons() : 0) | replay_window_test_buttons();
+}
+
 void replay_window_test_step(void) {
     if (!g_run.script || g_run.done) return;
     g_run.buttons = 0;

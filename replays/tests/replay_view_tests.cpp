@@ -6,6 +6,7 @@
 #include "online/roll.h"
 #include "draw/renderer.h"
 #include "replays/page/replay_bar.h"
+#include "replays/page/replay_page.h"
 #include "replays/replays_hooks.h"
 #include "ui/ui_draw_list.h"
 #include "replays/statename.h"
@@ -17,8 +18,9 @@ namespace {
 
 uint32_t g_buttons; // the viewer buttons held, as the menus would give them
 
-uint32_t held_buttons(void) {
-    return g_buttons;
+// The menus' buttons held as the test says, with the scripted viewer test's as the page gives them.
+uint32_t held_buttons(int read_buttons) {
+    return (read_buttons ? g_buttons : 0) | replay_window_test_buttons();
 }
 
 std::vector<int> g_returns; // flow_return_to_main_menu's panels arguments
@@ -63,12 +65,12 @@ class ReplayView : public ReplayLoop {
         ReplayLoop::SetUp();
         g_buttons = 0;
         g_returns.clear();
-        replays_hooks.menu_viewer_buttons = held_buttons;
+        replays_hooks.replay_page_viewer_buttons = held_buttons;
         replays_hooks.flow_return_to_main_menu = returning;
     }
     void TearDown() override {
         g_buttons = 0;
-        replays_hooks.menu_viewer_buttons = menu_viewer_buttons;
+        replays_hooks.replay_page_viewer_buttons = replay_page_viewer_buttons;
         replays_hooks.flow_return_to_main_menu = flow_return_to_main_menu;
         ReplayLoop::TearDown();
     }
