@@ -92,7 +92,8 @@ int crash_take_main_thread(void);
 int crash_start_freeze_watchdog(void);
 
 // What the watch loop reads and does. The watchdog thread uses the real ones (GetTickCount64,
-// Sleep, app_passes, crash_write_freeze, forever); tests drive the loop with their own.
+// Sleep, app_passes, crash_write_freeze, forever); base_tests drive the loop with their own (a
+// clock and passes they move, the reports caught).
 struct FreezeWatchHooks {
     void* user;
     uint64_t (*now_ms)(void* user);

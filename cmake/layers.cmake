@@ -8,8 +8,8 @@
 set(VEXA_LAYER_FOLDERS
     base=base rollnet=rollnet runtime=runtime ui=ui draw=draw textures=textures sound=sound
     effects=game/effects fighters=game/fighters training=game/training online=online replays=replays
-    menus=menus flow=game/flow lobby_pages=lobby_pages hud=hud setup=setup test_mode=online/test_mode
-    shell=shell testkit=game/testkit updater=updater program=program)
+    menus=menus replay_page=replays/page flow=game/flow lobby_pages=lobby_pages hud=hud setup=setup
+    test_mode=online/test_mode shell=shell testkit=game/testkit updater=updater program=program)
 
 # vexa_layer_allowed(<library> <out>): the libraries <library> may link and include, by their
 # short names. The top (shell, the program), the test kit and the updater (its own program,
@@ -28,8 +28,9 @@ function(vexa_layer_allowed lib out)
     set(allowed_online base runtime ui draw sound rollnet)
     set(allowed_replays ${allowed_online} online training textures)
     set(allowed_menus ${allowed_replays} replays)
+    set(allowed_replay_page ${allowed_menus} menus)
     set(allowed_flow ${allowed_training} textures training online replays menus)
-    set(allowed_lobby_pages ${allowed_menus} menus)
+    set(allowed_lobby_pages ${allowed_replay_page} replay_page)
     set(allowed_hud ${allowed_lobby_pages} lobby_pages)
     set(allowed_setup ${allowed_lobby_pages} lobby_pages)
     set(allowed_test_mode ${allowed_lobby_pages} lobby_pages)

@@ -18,7 +18,9 @@
 #                (game/training/).
 #   network      vexa_online (online/): the lobby connection, NAT, the set, the rollback glue
 #                and their test line (the environment's test settings, the inputs trace).
-#   pages        vexa_replays (replays/), vexa_menus (menus/).
+#   pages        vexa_replays (replays/), vexa_menus (menus/), vexa_replay_page (replays/page/:
+#                the REPLAYS page, the playback bar and the scripted viewer test, above the menus
+#                they draw through and drive).
 #   game flow    vexa_flow (game/flow/): the game's screens and flow, over the game code and the
 #                parts of the network, the replays and the menus that the game's own code calls
 #                (the online set's words, the REPLAYS page's request, the menus' game options).
@@ -52,18 +54,22 @@
 #   online/netset_hooks.h     netset_hooks    the shell's pad words, the flow's selection and fade
 #   online/roll.h             roll_hooks      the training's fight and the fighters' throw holds
 #   replays/replays_hooks.h   replays_hooks   the loop's clock and language, the flow's
-#                                             transitions, the drawing's overlay layers
+#                                             transitions, the REPLAYS page, its bar and the
+#                                             viewer's buttons (the menus' and its test's)
 #   ui/ui_hooks.h             ui_hooks        the menus' texts, key caps and draw list for the
 #                                             button prompts
-#   menus/menus_hooks.h       menus_hooks     the lobby pages the menu drives, the set-up's
-#                                             updater, the HUD's frame cells for the HELP page
+#   menus/menus_hooks.h       menus_hooks     the REPLAYS page and the lobby pages the menu
+#                                             drives, the set-up's updater, the HUD's frame
+#                                             cells for the HELP page
+#   replays/page/replay_page_hooks.h replay_page_hooks the HUD's frame data area for the bar
 #   lobby_pages/lobby_pages_hooks.h lobby_pages_hooks the set-up's updater and file reading
 #   lobby_pages/lobby_testmode_hooks.h lobby_testmode_hooks the online test mode's automatic
 #                                             player, command file, form word, player name
 #                                             and test log switch
-# and the records of parts that the start-up fills for the pages: cfg_hooks (base/cfg.h),
+# and the records of parts that the start-up fills for the pages (calls upward, and the seams
+# their head comments name): cfg_hooks (base/cfg.h),
 # training_game_hooks (game/training/training_game.h), hud_game_hooks (hud/hud_game.h), lobby_faces_hooks
-# (lobby_pages/lobby_faces.h), menu_game_hooks, menu_lobby_hooks, menu_replays_hooks, menu_shell_hooks (menus/menu_*.h),
+# (lobby_pages/lobby_faces.h), menu_game_hooks, menu_lobby_hooks, menu_shell_hooks (menus/menu_*.h),
 # ui_prompt_hooks (ui/ui_prompts.h), app_online_glue (shell/online_glue.h); the test-only
 # tables lobby_test_hooks, netset_test_hooks and import_test_hooks.
 # app_connect_layers (shell/app_connect.cpp, called by app_connect_base at start-up) sets every
@@ -72,8 +78,9 @@
 # textures/textures_connect.cpp, game/effects/effects_connect.cpp,
 # game/fighters/fighters_connect.cpp, game/training/training_connect.cpp,
 # game/flow/flow_connect.cpp, online/online_connect.cpp, replays/replays_connect.cpp,
-# menus/menus_connect.cpp, lobby_pages/lobby_pages_connect.cpp, setup/setup_connect.cpp,
-# hud/hud_connect.cpp, online/test_mode/testmode_connect.cpp), which app_connect_layers calls;
+# menus/menus_connect.cpp, replays/page/replay_page_connect.cpp,
+# lobby_pages/lobby_pages_connect.cpp, setup/setup_connect.cpp, hud/hud_connect.cpp,
+# online/test_mode/testmode_connect.cpp), which app_connect_layers calls;
 # the start-up sets the host's, the rollback's (roll_hooks) and the fields that hold routines
 # of lower libraries itself. It calls app_connect_game_layers (shell/app_connect_game.cpp) first,
 # the connection of the game's layers alone (the runtime, the drawing, the sound, the textures,
@@ -81,7 +88,11 @@
 # uses in place of it so that it links none of the pages (vexa_game_testkit, game/testkit).
 # So do the test kit's reset and the main of the CONNECTED test programs (vexa_test). A new
 # upward call: a field in the lower library's table, the call made through it, and its line in
-# the connect function of the library whose routine it stands for. vexa_check_layers (at the end of the top CMakeLists) refuses a
+# the connect function of the library whose routine it stands for. A routine of the library's
+# own layer or of one it may use is called directly; a field stands for one only as a seam of a
+# test program that fakes the routine where the real one cannot show what the test checks (the
+# game's data missing from this build, the network, a call to be caught), and the table's head
+# comment names that program. vexa_check_layers (at the end of the top CMakeLists) refuses a
 # library that links, or a file that includes, outside what is allowed here.
 
 include("${CMAKE_CURRENT_LIST_DIR}/layers.cmake")

@@ -11,7 +11,9 @@
 
 #include "base/cfg.h"
 #include "base/log.h"
+#include "game/training/training.h"
 #include "hud/hud_game.h"
+#include "replays/replay_watch.h"
 #include "ui/ui_letters.h"
 #include "ui/ui_list.h"
 #include "ui/ui_picture.h"
@@ -364,16 +366,13 @@ int hud_training_panel_shown(int overlay) {
         port_settings.training_overlays[overlay])
         return 1;
     return hud_game_hooks.training_replay_fight_playing && hud_game_hooks.training_replay_fight_playing() &&
-           hud_game_hooks.replay_overlays_allowed && *hud_game_hooks.replay_overlays_allowed &&
-           port_settings.replay_overlays[overlay];
+           replay_watch.overlays && port_settings.replay_overlays[overlay];
 }
 
 void hud_run_frame(int height) {
     if (height < 64) return;
-    if (hud_game_hooks.cancel_tint_switch)
-        *hud_game_hooks.cancel_tint_switch = hud_game_hooks.training_mode_active &&
-                                             hud_game_hooks.training_mode_active() &&
-                                             port_settings.training_overlays[4];
+    training_cancel_tint_on = hud_game_hooks.training_mode_active && hud_game_hooks.training_mode_active() &&
+                              port_settings.training_overlays[4];
     struct Row {
         const char* name;
         void (*panel)(int);

@@ -10,6 +10,9 @@
 #include "base/log.h"
 #include "hud/hud.h"
 #include "hud/hud_game.h"
+#include "menus/menu.h"
+#include "menus/report.h"
+#include "online/netset.h"
 #include "ui/ui_field.h"
 #include "ui/ui_letters.h"
 #include "ui/ui_list.h"
@@ -40,7 +43,7 @@ void set_key_state(int state) {
 }
 
 int playing(void) {
-    return hud_game_hooks.netset_is_playing ? hud_game_hooks.netset_is_playing() : 0;
+    return netset_is_playing();
 }
 
 void close_box(void) {
@@ -52,7 +55,7 @@ void close_box(void) {
 void side_name(int other, char out[16]) {
     out[0] = 0;
     NetScoreInfo r{};
-    if (!hud_game_hooks.netset_score_info || !hud_game_hooks.netset_score_info(&r)) return;
+    if (!netset_score_info(&r)) return;
     int side = r.own_side;
     if (side != 1 && side != 2) return;
     if (other) side = 3 - side;
@@ -141,7 +144,7 @@ void hud_chat_receive(void) {
         if (key_state() == 1) set_key_state(2);
     }
     char text[HUD_CHAT_TEXT];
-    while (hud_game_hooks.netset_chat_take && hud_game_hooks.netset_chat_take(text)) {
+    while (netset_chat_take(text)) {
         text[HUD_CHAT_TEXT - 1] = 0;
         // The other side types ASCII only: anything else it sends is shown as '?', so that no
         // control character reaches the log or the letters.
@@ -163,7 +166,7 @@ int hud_chat_char(int c) {
     if (c == 27) {
         close_box();
     } else if (c == 13) {
-        if (h.typed[0] && hud_game_hooks.netset_chat_send && hud_game_hooks.netset_chat_send(h.typed)) {
+        if (h.typed[0] && netset_chat_send(h.typed)) {
             char own[16];
             side_name(0, own);
             hud_chat_add_line(own, h.typed);
@@ -193,8 +196,8 @@ int hud_chat_toggle_key(int k) {
         return 1;
     }
     if (!playing()) return 0;
-    if (hud_game_hooks.menu_is_open && hud_game_hooks.menu_is_open()) return 0;
-    if (hud_game_hooks.report_card_is_open && hud_game_hooks.report_card_is_open()) return 0;
+    if (menu_is_open()) return 0;
+    if (report_card_is_open()) return 0;
     h.typing = 1;
     h.scroll = 0;
     set_key_state(1);

@@ -1,11 +1,11 @@
 // The HUD's routines in the lower libraries' tables (draw_hooks, menus_hooks, netset_hooks,
-// replays_hooks).
+// replay_page_hooks).
 #include "hud/hud_connect.h"
 
 #include "draw/draw_hooks.h"
 #include "menus/menus_hooks.h"
 #include "online/netset_hooks.h"
-#include "replays/replays_hooks.h"
+#include "replays/page/replay_page_hooks.h"
 #include "hud/hud.h"
 #include "hud/hud_game.h"
 
@@ -18,5 +18,5 @@ void hud_connect(void) {
 
     netset_hooks.hud_show_banner = hud_show_banner;
 
-    replays_hooks.hud_frame_data_area = hud_frame_data_area;
+    replay_page_hooks.hud_frame_data_area = hud_frame_data_area;
 }

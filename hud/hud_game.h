@@ -1,15 +1,21 @@
 #pragma once
-// What the HUD asks of the layers beside and below it (paint's overlay layers, the usage
-// monitor): a record of entry points that the start-up fills (app_connect_pages) and the HUD
-// calls through, so that the toolkit links the base library alone. A part left unset does
-// nothing (the usage figures stay -1). Main thread.
+// What the HUD asks of the layers around it: a record of entry points that the start-up fills
+// (app_connect_pages) and the HUD calls through. Some go up a layer: the usage monitor, the
+// frame loop's blind test, the watched replay's score record, the chat key and the keyboard's
+// hold-back (the shell's), the millisecond clock the chat reads (the shell's, which a test
+// drives), and the computer's wait at a level (the fighters', beside the layers the HUD links).
+// The rest are seams of hud_tests, which links the HUD alone and runs it over small stand-ins of
+// its own: the game's records the panels read, the training's switches and readouts, the online
+// set's state, paint's layers and picture rectangle (each call caught), the menus' pad captions
+// and the reset hint drawn through the menus' key-hint bar. The HUD calls every other routine
+// (the online set's panels and chat, the lobby's, the menus') and reads every other word
+// directly. A part left unset does nothing (the usage figures stay -1). Main thread.
 #include <stdint.h>
 
 #include "game/training/training.h"
 
 struct UiDrawList;
 struct NetScoreInfo;
-struct TrainingMatchState;
 
 struct HudGameHooks {
     void (*set_placed_layer)(int32_t slot, UiDrawList* list, int shown, int32_t anchor, int32_t position,
@@ -26,7 +32,6 @@ struct HudGameHooks {
     // The training panels' switches and records.
     int (*training_mode_active)(void);
     int (*training_replay_fight_playing)(void);
-    const int32_t* replay_overlays_allowed;
     const TrainingFrameRing* (*training_frame_ring)(void);
     const TrainingThrowBoxes* (*training_throw_boxes)(int side);
     // The hitbox panel's: the shot pool's record (its first shot at +0x10, each shot's next at
@@ -38,25 +43,19 @@ struct HudGameHooks {
     uint8_t* (*hud_matrix)(void);
     int (*holds)(const void* p, uint64_t n);
     // The driver's and the notices': the game picture's rectangle in the window
-    // (paint_game_picture_rect), the over-picture layer (paint_set_over_layer), the cancel-tint
-    // switch it publishes, the frame loop's BlindTest state (0 none, 1 running, 2 its speed
-    // shown, 3 done) with the rate it chose (millihertz) and whether no variable refresh rate
-    // was found, the online set's state (netset_state) and the matchmaking of training.
+    // (paint_game_picture_rect), the over-picture layer (paint_set_over_layer), the frame loop's
+    // BlindTest state (0 none, 1 running, 2 its speed shown, 3 done) with the rate it chose
+    // (millihertz) and whether no variable refresh rate was found, and the online set's state
+    // (netset_state).
     void (*picture_rect)(int32_t* x, int32_t* y, int32_t* w, int32_t* h);
     void (*set_over_layer)(UiDrawList* list, int shown);
-    int32_t* cancel_tint_switch;
     int (*blind_test)(int32_t* rate_mhz, int32_t* no_vrr);
     int (*netset_state)(void);
-    // The lobby logic's matchmaking flags (waiting in training, a card over the game) and the
-    // lobby snapshot's searching flag, read as they stand.
-    const TrainingMatchState* training_match;
-    const int32_t* lobby_searching;
-    // The menus' prompt mode (MenuState.pad_prompts: 1 pad buttons, 0 keys) and a pad button's
-    // caption (menu_pad_button_caption).
-    int32_t* pad_prompts;
+    // A pad button's caption (menu_pad_button_caption).
     void (*pad_button_caption)(int32_t buttons, char* out, int size);
     // One key hint drawn (with a list) or measured (none) by the menus' key-hint bar at (x, y)
-    // with the unit size, its lettering face 3 when japanese else 2 at 2 unit / 3: the width.
+    // with the unit size, its lettering face 3 when japanese else 2 at 2 unit / 3: the width
+    // (hud_reset_hint).
     int (*reset_hint)(UiDrawList* list, int32_t pad, const char* key, const char* label, int x, int y,
                       int unit, int japanese);
     // The training panels' further records: attack data and input logs by side, the training
@@ -68,28 +67,14 @@ struct HudGameHooks {
     // The read-back of overlay layer 0 (paint_save_raw_layer): 1 when the file was written.
     int (*save_raw_layer)(int32_t layer, const char* path);
 
-    // ---- The online panels' and the chat's: the online set's queries (online/netset.h), the
-    // watched replay's score record (app_replay_panel_info), the lobby's restart count
-    // (lobby_restart_seconds), the chat key (input_chat_key), the keyboard's hold-back the
-    // controls read (input_set_keyboard_hold_back, input_keyboard_hold_back), whether a menu
-    // or the report card is open, and the tick count in ms (null: the system's).
-    int (*netset_score_info)(NetScoreInfo* record);
+    // ---- The online panels' and the chat's: the watched replay's score record
+    // (app_replay_panel_info), the chat key (input_chat_key), the keyboard's hold-back the
+    // controls read (input_set_keyboard_hold_back, input_keyboard_hold_back), and the tick count
+    // in ms (null: the system's).
     int (*replay_score_info)(NetScoreInfo* record);
-    int (*netset_is_playing)(void);
-    int (*netset_is_watching)(void);
-    int (*netset_warning)(int side);
-    int (*netset_line_marks)(int side, int* rate, int* flags, int* loss);
-    int (*netset_link_marks)(int* loss);
-    int (*netset_waiting_countdown)(void);
-    int (*netset_cover_alpha)(void);
-    int (*netset_chat_send)(const char* text);
-    int (*netset_chat_take)(char text[101]);
-    int (*lobby_restart_seconds)(void);
     int32_t (*chat_key)(void);
     void (*set_keyboard_hold_back)(int state);
     int (*keyboard_hold_back)(void);
-    int (*menu_is_open)(void);
-    int (*report_card_is_open)(void);
     uint32_t (*now_ms)(void);
 };
 extern HudGameHooks hud_game_hooks;

@@ -9,18 +9,18 @@
 #include "base/cfg.h"
 #include "hud/hud.h"
 #include "hud/hud_game.h"
+#include "menus/menu_state.h"
+#include "online/online_menu.h"
 #include "ui/ui_letters.h"
 #include "ui/ui_list.h"
 #include "ui/ui_shapes.h"
 
 int hud_waiting_for_match(void) {
-    const TrainingMatchState* m = hud_game_hooks.training_match;
-    return m && m->waiting && hud_game_hooks.lobby_searching && *hud_game_hooks.lobby_searching;
+    return training_match_state.waiting && lobby_ui_snapshot.seeking;
 }
 
 int hud_match_offer_open(void) {
-    const TrainingMatchState* m = hud_game_hooks.training_match;
-    return m && m->card_over_game;
+    return training_match_state.card_over_game;
 }
 
 // ---- The design space.
@@ -208,7 +208,7 @@ void hud_takeover_panel(int height, int left, int total) {
 int32_t hud_reset_hint_key(void) {
     int32_t key = 0, pad = 0;
     restart_bindings(&key, &pad);
-    const int32_t prompts = hud_game_hooks.pad_prompts && *hud_game_hooks.pad_prompts ? 1 : 0;
+    const int32_t prompts = menu_state.pad_prompts ? 1 : 0;
     return int32_t(uint32_t(prompts) + 2000u * uint32_t(pad) + 2u * uint32_t(key));
 }
 
@@ -218,14 +218,11 @@ int hud_reset_hint_draw(UiDrawList* list, int x, int y, int unit) {
     if (key == 0 && pad == 0) return 0;
     if (!hud_game_hooks.reset_hint) return 0;
     // The prompt device of this hint, set for the call and put back after.
-    int32_t kept = 0;
-    if (hud_game_hooks.pad_prompts) {
-        kept = *hud_game_hooks.pad_prompts;
-        *hud_game_hooks.pad_prompts = kept ? !(pad == 0 && key != 0) : (key == 0 && pad != 0);
-    }
+    const int32_t kept = menu_state.pad_prompts;
+    menu_state.pad_prompts = kept ? !(pad == 0 && key != 0) : (key == 0 && pad != 0);
     const int width = hud_game_hooks.reset_hint(list, pad, key ? input_key_name(key) : "", "Reset", x, y,
                                                 unit, port_settings.japanese != 0);
-    if (hud_game_hooks.pad_prompts) *hud_game_hooks.pad_prompts = kept;
+    menu_state.pad_prompts = kept;
     return width;
 }
 

@@ -12,6 +12,8 @@
 #include "base/cfg.h"
 #include "hud/hud.h"
 #include "hud/hud_game.h"
+#include "online/lobby_state.h"
+#include "online/netset.h"
 #include "ui/ui_icon_names.h"
 #include "ui/ui_letters.h"
 #include "ui/ui_list.h"
@@ -203,14 +205,14 @@ void hud_outlined_icon(HudIcon* out, const char* name, int size, double outline)
 
 int hud_side_status_items(int side, HudStatusItem* items) {
     int count = 0, line = 0;
-    if (hud_game_hooks.netset_warning && hud_game_hooks.netset_warning(side)) {
+    if (netset_warning(side)) {
         add_item(items, &count, line++, -1,
                  port_settings.japanese ? "\xE8\xBF\xBD\xE3\x81\x84\xE3\x81\xA4\xE3\x81\x8D\xE4\xB8\xAD"
                                         : "Catching Up",
                  ORANGE);
     }
     int rate = 0, flags = 0, loss = 0;
-    if (hud_game_hooks.netset_line_marks) hud_game_hooks.netset_line_marks(side, &rate, &flags, &loss);
+    netset_line_marks(side, &rate, &flags, &loss);
     if (rate != 0) {
         char text[32];
         if (rate < 595)
@@ -229,7 +231,7 @@ int hud_side_status_items(int side, HudStatusItem* items) {
 
 int hud_line_quality_items(HudStatusItem* items) {
     int count = 0, loss = 0;
-    const int flags = hud_game_hooks.netset_link_marks ? hud_game_hooks.netset_link_marks(&loss) : 0;
+    const int flags = netset_link_marks(&loss);
     add_marks(items, &count, 0, flags, loss);
     return count;
 }
@@ -400,17 +402,17 @@ void hud_score_panel(int height, int present, const NetScoreInfo* r, int ping_sh
 
 void hud_online_notice_panel(int height) {
     const int japanese = port_settings.japanese != 0;
-    const int restart = hud_game_hooks.lobby_restart_seconds ? hud_game_hooks.lobby_restart_seconds() : 0;
+    const int restart = lobby_restart_seconds();
     int number = -1;
     const char* text;
-    if (hud_game_hooks.netset_is_watching && hud_game_hooks.netset_is_watching() && restart > 0) {
+    if (netset_is_watching() && restart > 0) {
         number = restart;
         text = japanese
                    ? "\xE3\x82\xB5\xE3\x83\xBC\xE3\x83\x90\xE3\x83\xBC\xE5\x86\x8D\xE8\xB5\xB7\xE5\x8B\x95"
                      "\xE3\x81\xBE\xE3\x81\xA7"
                    : "SERVER RESTARTING IN";
     } else {
-        number = hud_game_hooks.netset_waiting_countdown ? hud_game_hooks.netset_waiting_countdown() : -1;
+        number = netset_waiting_countdown();
         text = japanese
                    ? "\xE5\xAF\xBE\xE6\x88\xA6\xE7\x9B\xB8\xE6\x89\x8B\xE3\x82\x92\xE5\xBE\x85\xE3\x81\xA3"
                      "\xE3\x81\xA6\xE3\x81\x84\xE3\x81\xBE\xE3\x81\x99"
@@ -443,7 +445,7 @@ void hud_online_panels(int height) {
     told("hud_online_panels");
     NetScoreInfo record{};
     int present = 0, from_set = 0;
-    if (hud_game_hooks.netset_score_info && hud_game_hooks.netset_score_info(&record)) {
+    if (netset_score_info(&record)) {
         present = from_set = 1;
     } else if (hud_game_hooks.replay_score_info && hud_game_hooks.replay_score_info(&record)) {
         present = 1;
@@ -474,7 +476,7 @@ void hud_online_panels(int height) {
 
     hud_online_notice_panel(height);
 
-    const int alpha = hud_game_hooks.netset_cover_alpha ? hud_game_hooks.netset_cover_alpha() : 0;
+    const int alpha = netset_cover_alpha();
     if (hud_panel_needs_redraw(SLOT_FLASH, alpha > 0, alpha, height)) {
         UiDrawList* list = &hud_panels[SLOT_FLASH].list;
         ui_list_begin(list, 4, 3);

@@ -8,6 +8,7 @@
 #include "base/cfg.h"
 #include "hud/hud.h"
 #include "hud/hud_game.h"
+#include "menus/menu_state.h"
 #include "ui/ui_letters.h"
 #include "ui/ui_list.h"
 
@@ -24,7 +25,7 @@ void shortcut_name(char* out, int size) {
     const int player = state && !(state[STATE_CHOSEN_BY] & 1) ? 1 : 0;
     const int32_t key = port_settings.keys[player][SHORTCUT_ACTION];
     const int32_t pad = port_settings.pads[player][SHORTCUT_ACTION];
-    const int pad_prompts = hud_game_hooks.pad_prompts && *hud_game_hooks.pad_prompts;
+    const int pad_prompts = menu_state.pad_prompts;
     const int use_pad = pad_prompts ? !(pad == 0 && key != 0) : (key == 0 && pad != 0);
     if (use_pad && hud_game_hooks.pad_button_caption)
         hud_game_hooks.pad_button_caption(pad, out, size);

@@ -6,6 +6,7 @@
 
 #include "lobby_pages/lobby_pages.h"
 #include "base/log.h"
+#include "textures/tex_named.h"
 
 LobbyFacesHooks lobby_faces_hooks;
 
@@ -67,8 +68,8 @@ UiPicture lobbypage_rank_face(int rank, double size) {
                  r + 1, RANK_FACES[r]);
         return 0;
     }
-    const double read_ms = lobby_faces_hooks.last_read_ms ? *lobby_faces_hooks.last_read_ms : 0;
-    const int ahead = lobby_faces_hooks.last_from_read_ahead ? *lobby_faces_hooks.last_from_read_ahead : 0;
+    const double read_ms = tex_named.last_ms;
+    const int ahead = tex_named.last_from_read_ahead;
     ui_picture_premultiply_halve(reinterpret_cast<uint8_t*>(pixels), &w, &h, level, 1);
     const UiPicture picture = ui_picture_add(w, h, pixels);
     free(pixels);

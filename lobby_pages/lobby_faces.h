@@ -17,12 +17,13 @@ int lobbypage_face_level(double size);
 // The picture of a rank at a drawn size in pixels; 0 when it cannot be read.
 UiPicture lobbypage_rank_face(int rank, double size);
 
-// What the faces read the game's pictures with: set by the start-up (the pictures' reader,
-// its last read's milliseconds and whether it came from the read-ahead).
+// What the faces read the game's pictures with (tex_read_named_picture, textures/tex_named.h;
+// its last read's milliseconds and whether it came from the read-ahead are read from tex_named):
+// set by the start-up. The lobby pages link the textures; the field is a seam of
+// lobby_pages_tests, which give pictures of their own sizes in place of the game's, which a test
+// run has none of.
 struct LobbyFacesHooks {
     uint32_t* (*read_named_picture)(const char* name, int32_t* width, int32_t* height); // malloc'd
-    const double* last_read_ms;
-    const int32_t* last_from_read_ahead;
 };
 extern LobbyFacesHooks lobby_faces_hooks;
 // Forgets every face made and every miss (for tests; the pictures are freed).

@@ -6,7 +6,7 @@
 #include "lobby_pages/lobby_cards.h"
 #include "lobby_pages/lobby_page_view.h"
 #include "lobby_pages/lobby_ui.h"
-#include "replays/replay_page.h"
+#include "replays/page/replay_page.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The menus' report card (menus/report_card.h) drawn through the report form: LOBBY_CARD_REPORT over the
 // game picture, with its own transition, card animation and highlight records.
+#include "draw/renderer.h"
 #include "lobby_pages/lobby_report.h"
 
 #include "lobby_pages/lobby_cards.h"
 #include "lobby_pages/lobby_pages.h"
 #include "lobby_pages/lobby_widgets.h"
 #include "menus/menu_draw.h"
-#include "menus/menu_game.h"
 #include "menus/menu_translate.h"
 #include "menus/report_card.h"
 #include "online/online_menu.h"
@@ -42,7 +42,7 @@ void report_card_draw(void) {
     v.zoom = 0.75;
     MenuDrawState& d = menu_draw_state;
     int32_t x = 0, y = 0, w = 0, h = 0;
-    if (menu_game_hooks.game_picture_rect) menu_game_hooks.game_picture_rect(&x, &y, &w, &h);
+    paint_game_picture_rect(&x, &y, &w, &h);
     if (w <= 0 || h <= 0) {
         x = y = 0;
         w = d.list.canvas_width;

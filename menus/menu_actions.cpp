@@ -1,13 +1,13 @@
 // The menu's item actions (page 0, OPTIONS and SOUND, the online items of the pause menu),
 // back-or-close with the hand-over to the online and REPLAYS pages, the typed number field of
 // the logic speed, and the PATCH NOTES page's keys.
+#include "game/training/training.h"
 #include "menus/menu_state.h"
 
 #include "menus/menu.h"
 #include "menus/menu_draw.h"
 #include "menus/menu_pages.h"
 #include "menus/menu_lobby.h"
-#include "menus/menu_replays.h"
 #include "menus/menus_hooks.h"
 #include "online/online_menu.h"
 #include "base/cfg.h"
@@ -204,7 +204,7 @@ int menu_back_or_close(int request_bits) {
         return 0;
     }
     if (m.training_changed && m.ctx_training_fight) request_bits |= 2;
-    if (request_bits) menu_training_request((uint32_t)request_bits);
+    if (request_bits) training_request((uint32_t)request_bits);
     m.open = 0;
     menu_draw_state.closing_ms = menu_now_ms();
     menu_draw_state.opacity_at_close = menu_draw_state.opacity;

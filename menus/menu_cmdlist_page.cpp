@@ -4,12 +4,13 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "draw/text.h"
+#include "game/training/training.h"
 #include "menus/menu_cmdlist.h"
 #include "menus/menu_draw.h"
 #include "menus/menu_game.h"
 #include "menus/menu_list.h"
 #include "menus/menu_pages.h"
-#include "menus/menu_replays.h"
 #include "menus/menu_state.h"
 #include "menus/menu_text.h"
 #include "menus/menu_translate.h"
@@ -33,9 +34,9 @@ int side_fighter(int side) {
 
 void fighter_name(int fighter, char* out, int size) {
     out[0] = 0;
-    const uint8_t* names = menu_game_place(menu_game_hooks.name_table);
+    const uint8_t* names = menu_game_place(gmem_name_table);
     char text[17] = "";
-    if (names && menu_game_hooks.decode_name) menu_game_hooks.decode_name(names + 8 * fighter, text);
+    if (names) text_decode_name(names + 8 * fighter, text);
     int n = int(strlen(text));
     while (n > 0 && text[n - 1] == ' ')
         text[--n] = 0;
@@ -195,8 +196,7 @@ int menu_cmdlist_tabs(int* fighters) {
     const int dummy = game ? game->chosen_by & 1 : 1;
     const bool one = game && ((game->play_mode == 0 && !game->versus_game) || game->versus_game);
     if (one) {
-        const int side =
-            menu_replays_hooks.training_player_side ? menu_replays_hooks.training_player_side() & 1 : 0;
+        const int side = training_player_side() & 1;
         fighters[0] = menu_cmdlist_page.fighter >= 0 ? menu_cmdlist_page.fighter % CMDLIST_FIGHTERS
                                                      : side_fighter(side);
         return 1;

@@ -1,6 +1,7 @@
 // The menu's frame drawing: whether the list must be drawn again, the opening and closing
 // fades, the page dispatch, the cross-fade of a card leaving, the ghosts of pages just left,
 // the online pages' panel fade, the window-off hint and the menu drawn ahead of its opening.
+#include "draw/renderer.h"
 #include "menus/menu_draw.h"
 
 #include <math.h>
@@ -10,13 +11,13 @@
 #include "menus/menu_game.h"
 #include "menus/menu_list.h"
 #include "menus/menu_pages.h"
-#include "menus/menu_replays.h"
 #include "menus/menu_text.h"
 #include "menus/menu_translate.h"
 #include "online/online_menu.h"
 #include "base/cfg.h"
 #include "menus/menu_shell.h"
 #include "menus/menus_hooks.h"
+#include "replays/replay_page_state.h"
 #include "ui/ui_canvas.h"
 #include "ui/ui_letters.h"
 #include "ui/ui_list.h"
@@ -99,10 +100,10 @@ void draw_page_body(int width, int height) {
 void menu_game_rect(double* x, double* y, double* w, double* h) {
     const UiDrawList& list = menu_draw_state.list;
     int32_t ww = 0, wh = 0;
-    menu_game_window_size(&ww, &wh);
+    paint_window_size(&ww, &wh);
     if (ww == list.canvas_width && wh == list.canvas_height && ww > 0 && wh > 0) {
         int32_t rx, ry, rw, rh;
-        menu_game_picture_rect(&rx, &ry, &rw, &rh);
+        paint_game_picture_rect(&rx, &ry, &rw, &rh);
         *x = rx, *y = ry, *w = rw, *h = rh;
         return;
     }
@@ -338,7 +339,7 @@ void menu_draw_page(int width, int height, int white) {
         return;
     }
     if (m.page == MENU_PAGE_REPLAYS) {
-        menu_replay_page_draw();
+        menus_hooks.replay_page_draw();
         return;
     }
     if (m.ctx_online_pages && !m.crt_picker) {
@@ -475,7 +476,7 @@ void menu_show_ghosts(int height) {
         opacities[k] = (float)((1 - ui_ease_cubic_bezier(0.2, 0.5, 0.4, 1, p)) * g.opacity *
                                (g.page == MENU_PAGE_ONLINE ? 1 : d.opacity));
     }
-    menu_game_set_layer_pictures(count, lists, blur, offsets, opacities);
+    paint_set_layer_pictures(count, lists, blur, offsets, opacities);
 }
 
 double menu_online_page_fade(int sub_page, int hold) {
@@ -522,7 +523,7 @@ UiDrawList* menu_draw_frame(int width, int height) {
         d.closing_ms = 0;
         if (g_ahead) return nullptr;
         clear_page_marks();
-        menu_game_set_layer_pictures(0, nullptr, nullptr, nullptr, nullptr);
+        paint_set_layer_pictures(0, nullptr, nullptr, nullptr, nullptr);
         return nullptr;
     }
     if (!d.shown) {
@@ -579,9 +580,9 @@ UiDrawList* menu_draw_frame(int width, int height) {
 
 const char* menu_take_chosen_replay(void) {
     MenuDrawState& d = menu_draw_state;
-    if (!menu_replay_page()->chosen[0]) return nullptr;
-    menu_copy_text(d.chosen_replay, (int)sizeof d.chosen_replay - 1, menu_replay_page()->chosen);
-    menu_replay_page()->chosen[0] = 0;
+    if (!replay_page.chosen[0]) return nullptr;
+    menu_copy_text(d.chosen_replay, (int)sizeof d.chosen_replay - 1, replay_page.chosen);
+    replay_page.chosen[0] = 0;
     return d.chosen_replay;
 }
 

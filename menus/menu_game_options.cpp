@@ -11,6 +11,7 @@
 #include "menus/menu_translate.h"
 #include "records_views.h"
 #include "base/cfg.h"
+#include "runtime/game_tables.h"
 
 namespace {
 
@@ -79,8 +80,7 @@ void menu_game_option_step(int row, int delta) {
 
 void menu_game_options_reset(void) {
     uint8_t* record = menu_game_settings();
-    const uint8_t* defaults =
-        menu_game_hooks.default_settings && record ? menu_game_hooks.default_settings() : nullptr;
+    const uint8_t* defaults = record ? game_table_default_settings() : nullptr;
     for (int row = 0; row < MENU_GAME_OPTION_ROWS; row++) {
         // Difficulty's default is the eighth star, not the game's table value.
         const int value = row == 0 ? 7 : defaults ? record_option(defaults, row) : -1;

@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 
+#include "draw/renderer.h"
 #include "menus/menu_draw.h"
 #include "menus/menu_game.h"
 #include "menus/menu_list.h"
@@ -203,7 +204,7 @@ void menu_confirmation_layout(MenuCardLayout* L) {
     L->span = 150.0 * L->buttons + 34.0 * (L->buttons - 1);
     UiCanvas measure;
     int32_t px, py, pw, ph;
-    menu_game_picture_rect(&px, &py, &pw, &ph);
+    paint_game_picture_rect(&px, &py, &pw, &ph);
     ui_canvas_begin(&measure, nullptr, 0, 0, pw > 0 ? pw : 1440, ph > 0 ? ph : 1080, 1.25, menu_japanese());
     L->style = menu_japanese() ? UI_STYLE_REGULAR : UI_STYLE_ITALIC;
     const double heading = ui_text_width(&measure, 28, L->style, L->heading, 0.05);

@@ -2,7 +2,6 @@
 // timed states (the leaving fade, the option-screen wait, binding capture, the update check's
 // answer), and each new press handed to the current page. Its result bits tell the frame loop
 // what to do next.
-#include "menus/menu_replays.h"
 #include "menus/menu_state.h"
 
 #include <windows.h>
@@ -24,6 +23,7 @@
 #include "menus/menus_hooks.h"
 #include "base/log.h"
 #include "base/run_words.h"
+#include "replays/replay_page_state.h"
 #include "ui/ui_field.h"
 
 namespace {
@@ -180,10 +180,10 @@ uint32_t menu_leave_options_screen(int choice) {
     MenuState& m = menu_state;
     if (choice >= 0) {
         menu_play_sound(MENU_SOUND_CONFIRM);
-        menu_training_request_value(0x100, choice);
+        training_request_value(0x100, choice);
     } else {
         menu_play_sound(MENU_SOUND_BACK);
-        menu_training_request_value(0x80, 0);
+        training_request_value(0x80, 0);
     }
     m.options_wait = 1;
     m.options_wait_frames = 0;
@@ -326,7 +326,7 @@ static int capture_step(void) {
 
 // Step 5: the REPLAYS page's per-frame work.
 static void replays_step(void) {
-    ReplayPageState& r = *menu_replay_page();
+    ReplayPageState& r = replay_page;
     if (r.transition >= 1 && r.transition <= 4 && ++r.transition_frames >= 25) {
         r.transition_frames = 0;
         switch (r.transition) {
@@ -346,10 +346,11 @@ static void replays_step(void) {
         }
     }
     if (r.next_read >= 0 && r.next_read < r.count) {
-        if (menu_replay_list_read_heads(r.list_kind, r.entries, &r.count, r.next_read, r.next_read + 1)) {
+        if (menus_hooks.replay_list_read_heads(r.list_kind, r.entries, &r.count, r.next_read,
+                                               r.next_read + 1)) {
             for (int k = 0; k < 2; k++)
                 if (r.selected[k] > r.next_read) r.selected[k]--;
-            menu_replay_page_settle_view();
+            menus_hooks.replay_page_settle_view();
         } else {
             r.next_read++;
         }
@@ -628,8 +629,8 @@ static uint32_t side_page(MenuItem* item, uint32_t presses) {
     }
     if (item->kind == MENU_ITEM_DEFAULT_SETTINGS && (presses & MENU_CONFIRM)) {
         menu_play_sound(MENU_SOUND_CONFIRM);
-        menu_training_settings_take_group(side);
-        menu_training_side_skills_reset(side);
+        training_settings_take_group(side);
+        training_side_skills_reset(side);
         uint8_t* training = menu_game_training();
         const uint8_t* defaults = menu_game_training_extra();
         if (side == 0 && training && defaults)
@@ -807,7 +808,7 @@ static uint32_t delay_settings_page(MenuItem* item, uint32_t presses) {
 static uint32_t counter_skill_page(MenuItem* item, uint32_t presses) {
     const int d = direction_of(presses);
     if (!item || !d) return 0;
-    int8_t* skills = menu_training_side_skills(menu_state.counter_side);
+    int8_t* skills = training_side_skills(menu_state.counter_side);
     if (item->kind == MENU_ITEM_COUNTER_COUNT) {
         const int count = skills[3] < 1 ? 1 : skills[3] > 30 ? 30 : skills[3];
         skills[3] = (int8_t)(wrap(count - 1 + d, 30) + 1);
@@ -966,7 +967,7 @@ uint32_t menu_update(void) {
     case MENU_PAGE_ONLINE:
         return menus_hooks.lobby_page_on_buttons(presses);
     case MENU_PAGE_REPLAYS:
-        return menu_replay_page_input(presses);
+        return menus_hooks.replay_page_input(presses);
     case MENU_PAGE_PATCH_NOTES:
         return menu_patch_notes_keys(presses);
     default:

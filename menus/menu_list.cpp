@@ -8,7 +8,6 @@
 
 #include "menus/menu_draw.h"
 #include "menus/menu_pages.h"
-#include "menus/menu_replays.h"
 #include "menus/menu_state.h"
 #include "menus/menu_translate.h"
 #include "base/cfg.h"
@@ -162,7 +161,7 @@ int menu_row_key_hint(const MenuItem* item, KeyHint* out) {
     const int side = m.page == MENU_PAGE_PLAYER_SETTINGS ? 1 : 0;
     const char* r = menu_prompt_key(5);
     if (side_page && item->kind == MENU_ITEM_TRAINING_ROW && menu_row_is_life(item)) {
-        const int8_t* skills = menu_training_side_skills(side);
+        const int8_t* skills = training_side_skills(side);
         const int unlock = strstr(item->value, menu_translate("Locked")) != nullptr || skills[7];
         *out = KeyHint{PAD_X, r, unlock ? "Unlock" : "Lock", 0, 0};
         return 1;
@@ -177,7 +176,7 @@ int menu_row_key_hint(const MenuItem* item, KeyHint* out) {
         return 1;
     }
     if (side_page && item->kind == MENU_ITEM_TRAINING_ROW && menu_row_is_guard(item) &&
-        menu_training_side_skills(side)[0]) {
+        training_side_skills(side)[0]) {
         *out = KeyHint{PAD_LB, menu_prompt_keys(12, 7), "Count", PAD_RB, 0};
         return 1;
     }

@@ -1,8 +1,10 @@
 #pragma once
-// What the menus ask of the lobby client: disconnecting and the update check. A record the
-// start-up fills (app_connect_pages, shell/app_connect.h) and the menus call through, so that
-// tests of the menus put answers in place of the network. A part left unset answers 0 (the
-// check still runs) and does nothing. Main thread.
+// What the menus ask of the lobby client: disconnecting and the update check. The menus link the
+// lobby client; the record is a seam of menus_tests and online_lobby_ui_tests, which count the
+// disconnections and the checks started and put the check's answers in place of the network (a
+// real check asks the lobby's server on a thread of its own). The start-up fills it
+// (app_connect_pages, shell/app_connect.h). A part left unset answers 0 (the check still runs)
+// and does nothing. Main thread.
 #include <stddef.h>
 
 struct MenuLobbyHooks {

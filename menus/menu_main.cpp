@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "draw/renderer.h"
 #include "menus/menu.h"
 #include "menus/menu_main.h"
 #include "menus/menu_game.h"
@@ -15,9 +16,9 @@
 #include "menus/menu_state.h"
 #include "menus/menus_hooks.h"
 #include "records_views.h"
-#include "menus/menu_replays.h"
 #include "base/cfg.h"
 #include "base/log.h"
+#include "replays/replay_page_state.h"
 #include "ui/ui_canvas.h"
 #include "ui/ui_letters.h"
 #include "ui/ui_list.h"
@@ -87,7 +88,7 @@ int16_t screen_word(const GameStateView* g, int n) {
 void hide(void) {
     MenuMainState& s = menu_main_state;
     if (!s.shown) return;
-    if (menu_game_hooks.set_placed_layer) menu_game_hooks.set_placed_layer(13, nullptr, 0, 3, 0, 0);
+    paint_set_placed_layer(13, nullptr, 0, 3, 0, 0);
     if (s.frames_drawn > 0)
         log_line("main menu: %d frames drawn, on average in %.2f ms, the longest in %.2f ms",
                  (int)s.frames_drawn, s.total_ms / s.frames_drawn, s.longest_ms);
@@ -349,7 +350,7 @@ int menu_main_hidden_by_online(void) {
     return menu_state.open && menu_state.page == MENU_PAGE_ONLINE && fade != 1 && fade != 4;
 }
 int menu_main_hidden_by_replays(void) {
-    const int transition = menu_replay_page()->transition;
+    const int transition = replay_page.transition;
     return menu_state.open && menu_state.page == MENU_PAGE_REPLAYS && transition != 1 && transition != 4;
 }
 
@@ -426,7 +427,7 @@ void menu_main_frame(void) {
     if (menu_loop_trace) menu_loop_trace("menu_main_frame");
     if (!menu_main_update()) return;
     int32_t x, y, w, h;
-    menu_game_picture_rect(&x, &y, &w, &h);
+    paint_game_picture_rect(&x, &y, &w, &h);
     if (w <= 0 || h <= 0) return;
     LARGE_INTEGER start, end, frequency;
     QueryPerformanceCounter(&start);
@@ -445,7 +446,7 @@ void menu_main_frame(void) {
         for (int t = 0; t < 6; t++)
             if (s.tiles[t].layer == layer) draw_tile(&s.list, scale, s.tiles[t], position_of_tile(t));
     tint_by_game_fade(&s.list);
-    if (menu_game_hooks.set_placed_layer) menu_game_hooks.set_placed_layer(13, &s.list, 1, 3, 0, 0);
+    paint_set_placed_layer(13, &s.list, 1, 3, 0, 0);
     QueryPerformanceCounter(&end);
     const double ms = (end.QuadPart - start.QuadPart) * 1000.0 / (double)frequency.QuadPart;
     s.frames_drawn++;
@@ -460,7 +461,7 @@ void menu_main_prepare(void) {
     QueryPerformanceCounter(&start);
     QueryPerformanceFrequency(&frequency);
     int32_t x, y, w, h;
-    menu_game_picture_rect(&x, &y, &w, &h);
+    paint_game_picture_rect(&x, &y, &w, &h);
     if (w <= 0 || h <= 0) w = 1280, h = 960;
     const double scale = h / 960.0;
     UiDrawList& scratch = s.list;

@@ -1,5 +1,6 @@
 // The port menu's model: its state record, the openers, the page switch with the marks the
 // drawing needs, and the building of every page's items from the settings and the game.
+#include "game/training/training.h"
 #include "menus/menu_state.h"
 
 #include <windows.h>
@@ -9,7 +10,6 @@
 #include "menus/menu.h"
 #include "menus/menu_draw.h"
 #include "menus/menu_pages.h"
-#include "menus/menu_replays.h"
 #include "menus/menu_translate.h"
 #include "online/netset.h"
 #include "online/online_menu.h"
@@ -403,7 +403,7 @@ static void build_delay_settings(void) {
 }
 
 static void build_counter_skill(void) {
-    const int8_t* skills = menu_training_side_skills(menu_state.counter_side);
+    const int8_t* skills = training_side_skills(menu_state.counter_side);
     char value[MENU_VALUE_SIZE];
     snprintf(value, sizeof value, "%df", (int)skills[4]);
     menu_add_item(MENU_ITEM_COUNTER_DELAY, 0, tr("Delay"), value, nullptr);
@@ -702,12 +702,12 @@ int menu_page_parent(int page, int* parent, int* kind) {
 
 static void sample_context(void) {
     MenuState& m = menu_state;
-    m.ctx_training_fight = menu_training_mode_active() ? 1 : 0;
-    m.ctx_training_select = menu_training_at_select() && netset_state() == 0;
-    m.ctx_arcade_game = menu_training_arcade_game() ? 1 : 0;
-    m.ctx_arcade_fight = menu_training_arcade_fight_running() ? 1 : 0;
-    m.ctx_versus_game = menu_training_versus_game() ? 1 : 0;
-    m.ctx_versus_fight = menu_training_versus_fight_running() ? 1 : 0;
+    m.ctx_training_fight = training_mode_active() ? 1 : 0;
+    m.ctx_training_select = training_at_select() && netset_state() == 0;
+    m.ctx_arcade_game = training_arcade_game() ? 1 : 0;
+    m.ctx_arcade_fight = training_arcade_fight_running() ? 1 : 0;
+    m.ctx_versus_game = training_versus_game() ? 1 : 0;
+    m.ctx_versus_fight = training_versus_fight_running() ? 1 : 0;
     m.ctx_options_screen = m.ctx_online_pages = m.ctx_patch_notes = m.ctx_replays = m.ctx_replay = 0;
     m.ctx_online_set = netset_state() == NETSET_RUNNING;
 }

@@ -12,7 +12,6 @@
 #include "menus/menu.h"
 #include "menus/menu_list.h"
 #include "menus/menu_pages.h"
-#include "menus/menu_replays.h"
 #include "menus/menu_state.h"
 #include "menus/menu_text.h"
 #include "menus/menu_translate.h"
@@ -20,6 +19,7 @@
 #include "online/lobby_state.h"
 #include "online/online_menu.h"
 #include "base/cfg.h"
+#include "replays/replay_page_state.h"
 
 namespace {
 
@@ -94,11 +94,11 @@ int lobby_can_skip_turn(void) {
 // ---- The REPLAYS list.
 
 void menu_free_replays_list(void) {
-    menu_replay_page_free_list();
-    menu_replay_page()->count = 0;
-    menu_replay_page()->view_choice = 0;
-    menu_replay_page()->busy = 0;
-    menu_replay_page()->transition = 0;
+    menus_hooks.replay_page_free_list();
+    replay_page.count = 0;
+    replay_page.view_choice = 0;
+    replay_page.busy = 0;
+    replay_page.transition = 0;
 }
 
 void menu_close_replays(void) {

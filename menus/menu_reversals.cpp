@@ -7,7 +7,6 @@
 #include "menus/menu_game.h"
 #include "menus/menu_list.h"
 #include "menus/menu_pages.h"
-#include "menus/menu_replays.h"
 #include "menus/menu_state.h"
 #include "menus/menu_text.h"
 #include "menus/menu_translate.h"
@@ -119,8 +118,8 @@ int normals(int fighter, MoveChoice* out) {
         set_variants(c, japanese ? STANCES_JA : STANCES_EN, 2, 1);
     }
     for (int k = 0; n < MENU_MOVE_CHOICES; k++) {
-        const int8_t* action = menu_replays_hooks.training_extra_action
-                                   ? menu_replays_hooks.training_extra_action(fighter, k)
+        const int8_t* action = menu_game_hooks.training_extra_action
+                                   ? menu_game_hooks.training_extra_action(fighter, k)
                                    : nullptr;
         if (!action) break;
         MoveChoice& c = out[n++];
@@ -143,30 +142,22 @@ int command_moves(int fighter, int groove, int supers, MoveChoice* out) {
     for (int e = 0; e < moves && n < MENU_MOVE_CHOICES; e++) {
         const CommandMove& move = list->moves[e];
         if ((move.kind >= 0) != (supers != 0)) continue;
-        if (menu_replays_hooks.training_move_is_situational &&
-            menu_replays_hooks.training_move_is_situational(list, e))
-            continue;
-        if (!menu_replays_hooks.training_motion_usable ||
-            !menu_replays_hooks.training_motion_usable(fighter, e))
-            continue;
+        if (training_move_is_situational(list, e)) continue;
+        if (!training_motion_usable(fighter, e)) continue;
         MoveChoice& c = out[n++];
         move_label(list, move, c.label, sizeof c.label);
         c.id = e;
         c.move_index = e;
         if (!supers) {
             int kick = 0;
-            const int bits = menu_replays_hooks.training_strengths_of
-                                 ? menu_replays_hooks.training_strengths_of(list, e, &kick)
-                                 : 7;
+            const int bits = training_strengths_of(list, e, &kick);
             const char* const* names = japanese ? BUTTONS_JA : BUTTONS_EN;
             for (int s = 0; s < 3; s++)
                 if (bits & (1 << s)) c.variants[c.variant_count++] = names[s + (kick ? 3 : 0)];
             c.variants_final = 1;
         } else {
             int levels[3] = {0, 0, 0};
-            int count = menu_replays_hooks.training_super_levels
-                            ? menu_replays_hooks.training_super_levels(groove, move.kind, levels)
-                            : 0;
+            int count = training_super_levels(groove, move.kind, levels);
             if (count > 3) count = 3;
             const char* const* names = groove == 0 ? LEVELS_FIRST : LEVELS_OTHER;
             for (int i = 0; i < count; i++)
@@ -178,9 +169,7 @@ int command_moves(int fighter, int groove, int supers, MoveChoice* out) {
 
 int basic_actions(int groove, MoveChoice* out) {
     int ids[16];
-    int count = menu_replays_hooks.training_basic_actions
-                    ? menu_replays_hooks.training_basic_actions(groove, ids)
-                    : 0;
+    int count = training_basic_actions(groove, ids);
     if (count > 11) count = 11;
     int n = 0;
     for (int i = 0; i < count; i++) {
@@ -223,7 +212,7 @@ int menu_reversal_groove(void) {
 }
 
 ReversalRow* menu_reversal_row(int row) {
-    return menu_training_reversal_entry(menu_reversal_fighter(), menu_state.reversal_tab, row);
+    return training_reversal_entry(menu_reversal_fighter(), menu_state.reversal_tab, row);
 }
 
 int menu_move_choices(int category, MoveChoice* out) {
@@ -266,8 +255,8 @@ void menu_reversal_text(const ReversalRow* row, char* out, int size) {
     }
     if (row->kind == 1) {
         const int8_t* action =
-            menu_replays_hooks.training_extra_action
-                ? menu_replays_hooks.training_extra_action(menu_reversal_fighter(), found->id - 6)
+            menu_game_hooks.training_extra_action
+                ? menu_game_hooks.training_extra_action(menu_reversal_fighter(), found->id - 6)
                 : nullptr;
         if (action) {
             snprintf(out, size_t(size), join_format(), prefix_of(action, variant), button_name(action[2]));

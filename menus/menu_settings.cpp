@@ -9,17 +9,19 @@
 
 #include <initializer_list>
 
+#include "game/training/training.h"
 #include "menus/menu.h"
 #include "menus/menu_game.h"
 #include "menus/menu_list.h"
 #include "menus/menu_pages.h"
-#include "menus/menu_replays.h"
 #include "menus/menu_shell.h"
 #include "menus/menu_state.h"
 #include "menus/menu_text.h"
 #include "menus/menu_translate.h"
 #include "records_views.h"
 #include "base/cfg.h"
+#include "textures/tex_hd.h"
+#include "textures/wall.h"
 
 // ---- DISPLAY.
 
@@ -53,8 +55,7 @@ enum { WALLPAPERS_MAX = 64 };
 char g_wallpapers[WALLPAPERS_MAX][260];
 
 int step_wallpaper(PortSettings& s, int delta) {
-    const int n =
-        menu_game_hooks.list_wallpapers ? menu_game_hooks.list_wallpapers(g_wallpapers, WALLPAPERS_MAX) : 0;
+    const int n = wall_list(g_wallpapers, WALLPAPERS_MAX);
     if (n <= 0 && !s.wallpaper[0]) return 0;
     int p = -1;
     for (int i = 0; i < n && p < 0; i++)
@@ -117,7 +118,7 @@ void menu_preload_text(int mode, char* out, int size) {
         return;
     }
     static const char* const kinds[4] = {"?", "HDD", "SSD", "NVMe"};
-    const int32_t drive = menu_game_replacement_drive();
+    const int32_t drive = tex_replacement_drive;
     const int kind = drive >= 0 && drive < 4 ? drive : 0;
     snprintf(out, (size_t)size, "%s (%s)", menu_translate("Auto"), kinds[kind]);
 }
@@ -204,7 +205,7 @@ int refused(const SideRow& r, int value, int side) {
 
 void guard_step(const SideRow& r, int side, int delta) {
     uint8_t* training = menu_game_training();
-    int8_t* skills = menu_training_side_skills(side);
+    int8_t* skills = training_side_skills(side);
     if (!training) return;
     int p = skills[SKILL_BLOCK_TIMES] ? 8 : training[r.byte] < 8 ? training[r.byte] : 2;
     for (int tries = 0; tries < 9; tries++) {
@@ -253,7 +254,7 @@ void plain_step(const SideRow& r, int side, int delta) {
 void menu_side_rows_build(int side) {
     const SideRow* rows = side ? PLAYER_ROWS : DUMMY_ROWS;
     const int count = side ? PLAYER_ROW_COUNT : DUMMY_ROW_COUNT;
-    const int8_t* skills = menu_training_side_skills(side);
+    const int8_t* skills = training_side_skills(side);
     for (int i = 0; i < count; i++) {
         const SideRow& r = rows[i];
         if (r.values == DUMMY_STATE || r.values == GUARD) menu_state.gap_next = 1;
@@ -286,7 +287,7 @@ void menu_side_rows_build(int side) {
 }
 
 int menu_counter_skill_rows(int side) {
-    const int8_t* skills = menu_training_side_skills(side);
+    const int8_t* skills = training_side_skills(side);
     const FighterView* f = side_fighter(side);
     const int counter = skills[SKILL_COUNTER];
     const char* counter_text = "None";
@@ -328,7 +329,7 @@ int menu_guard_count_step(const MenuItem* item, int delta) {
     const SideRow* r = side_row(item);
     if (!r || r->values != GUARD) return 0;
     const int side = menu_state.page == MENU_PAGE_PLAYER_SETTINGS ? 1 : 0;
-    int8_t* skills = menu_training_side_skills(side);
+    int8_t* skills = training_side_skills(side);
     if (!skills[SKILL_BLOCK_TIMES]) return 0;
     if (delta != 0) {
         const int count = skills[SKILL_BLOCK_COUNT];
@@ -358,7 +359,7 @@ int menu_row_is_guard(const MenuItem* item) {
 void menu_life_lock_toggle(int side) {
     const SideRow& r = side ? PLAYER_ROWS[0] : DUMMY_ROWS[0];
     uint8_t* training = menu_game_training();
-    int8_t* skills = menu_training_side_skills(side);
+    int8_t* skills = training_side_skills(side);
     if (!training) return;
     if (training[r.byte] != 0) {
         skills[SKILL_LIFE_LOCKED] = skills[SKILL_LIFE_LOCKED] ? 0 : 1;
@@ -382,7 +383,7 @@ int menu_skill_locked(int side, int skill) {
 
 void menu_skill_step(int side, int skill, int delta) {
     if (delta == 0 || skill < 0 || skill > 2 || menu_skill_locked(side, skill)) return;
-    int8_t* skills = menu_training_side_skills(side);
+    int8_t* skills = training_side_skills(side);
     if (skill == 0) {
         const FighterView* f = side_fighter(side);
         auto has = [f](int v) {

@@ -1,14 +1,16 @@
 #pragma once
-// The menus' calls of the layers above them: the lobby pages that the menu drives (page 14, the
-// online card's items, the fields, the report card drawn with the report form), the set-up's
-// updater and the HUD's frame cells of the HELP page. A table the upper libraries fill in their
-// <library>_connect() (lobby_pages_connect, setup_connect, hud_connect), each field named as the
-// routine (or word) it stands for. Null until then. Main thread.
+// The menus' calls of the layers above them: the REPLAYS page that the menu drives (page 15),
+// the lobby pages that the menu drives (page 14, the online card's items, the fields, the report
+// card drawn with the report form), the set-up's updater and the HUD's frame cells of the HELP
+// page. A table the upper libraries fill in their <library>_connect() (replay_page_connect,
+// lobby_pages_connect, setup_connect, hud_connect), each field named as the routine (or word) it
+// stands for. Null until then. Main thread.
 #include <stdint.h>
 
 #include "ui/ui_picture.h"
 
 struct OnlineCardItem;
+struct ReplayListEntry;
 struct UiDrawList;
 
 // The pictures one drawing of the HUD's frame cells uses, made for one cell size: the frozen
@@ -21,6 +23,15 @@ struct HudFrameIcons {
 };
 
 struct MenusHooks {
+    // The REPLAYS page (replays/page/replay_page.h; its state, which the menus read, is
+    // replays/replay_page_state.h): its answer to the menu's presses, its drawing into the
+    // menu's list, the heads of a list's entries read (1 when one was removed), the view settled
+    // after a change of the list, and its list freed.
+    uint32_t (*replay_page_input)(uint32_t presses);
+    void (*replay_page_draw)(void);
+    int (*replay_list_read_heads)(int tab, ReplayListEntry* entries, int32_t* count, int first, int end);
+    void (*replay_page_settle_view)(void);
+    void (*replay_page_free_list)(void);
     // The lobby pages (lobby_pages/lobby_ui.h, lobby_page.h, lobby_pages.h, lobby_report.h): the
     // online card's items built, the way back to the global lobby, the search stopped, the
     // page's frame drawn and its update, its answer to the menu's buttons, its selection kept in

@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "draw/text.h"
 #include "menus/menu.h"
 #include "menus/menu_game.h"
 #include "menus/menu_pages.h"
@@ -76,11 +77,11 @@ void menu_state_write_note(int slot) {
 
 void menu_fighter_name(int fighter, char* out) {
     snprintf(out, 17, "?");
-    if (fighter < 0 || fighter > 47 || !menu_game_hooks.decode_name) return;
-    const uint8_t* names = menu_game_place(menu_game_hooks.name_table);
+    if (fighter < 0 || fighter > 47) return;
+    const uint8_t* names = menu_game_place(gmem_name_table);
     if (!names) return;
     char name[17] = "";
-    menu_game_hooks.decode_name(names + 8 * fighter, name);
+    text_decode_name(names + 8 * fighter, name);
     name[16] = 0;
     size_t n = strlen(name);
     while (n > 0 && name[n - 1] == ' ')

@@ -1,7 +1,8 @@
 #pragma once
 // Replays: the replay file and its head, the writer threads, the local match recorder, the
-// playback and its checks, and what start-up and the frame loop ask of the viewer and the
-// REPLAYS page. The viewing state the loop shares with them is ReplayWatch (shell/loop.h).
+// playback and its checks, and what start-up and the frame loop ask of the viewer (the REPLAYS
+// page is a library of its own above the menus: replays/page/replay_page.h). The viewing state
+// the loop shares with them is ReplayWatch (replays/replay_watch.h).
 // Main thread only, except where a declaration says otherwise.
 #include <stddef.h>
 #include <stdint.h>
@@ -309,6 +310,21 @@ void replay_view_leave(void);
 void replay_view_back_to_menu(int panels);
 // Ends a takeover: paused at the frame it began.
 void replay_takeover_back(void);
+// What the viewer hands the playback bar once a refresh (replay_bar_draw,
+// replays/page/replay_bar.h).
+enum { REPLAY_BAR_SPEED_TEXT = 8 }; // "0.75x" and its terminator fit
+struct PlaybackBarFacts {
+    int32_t paused;
+    int32_t english;  // 1 English, 0 Japanese
+    int32_t hidden;   // only the "Show overlay" hint
+    uint32_t current; // frames shown since the start frame
+    uint32_t total;
+    int32_t round_count;
+    uint32_t round_starts[REPLAY_ROUNDS]; // each from the start frame
+    int32_t current_round;
+    char speed[REPLAY_BAR_SPEED_TEXT];
+    int32_t differing_round; // the first round played back differently, 0 none
+};
 // Once a pass: fills the playback bar (or clears it).
 void replay_view_bar(void);
 // Frees every snapshot the viewer keeps.
@@ -316,22 +332,8 @@ void replay_view_free_snapshots(void);
 // The viewer's clock: the frame loop's counter in milliseconds.
 double replay_view_clock_ms(void);
 
-// The scripted viewer test, a test switch no setting turns on: with a picture folder it runs
-// one of three built-in scripts (0 a seek back while paused, 1 steps with the bar shown, 2 the
-// leave back to the REPLAYS page), one step a pass (replay_window_test_step, from the frame
-// loop before the viewer's buttons), saving pictures as "<folder>\\<name>.raw" (two 32-bit
-// words of width and height, then the 0xAARRGGBB pixels). Null folder: off.
-void replay_window_test_for_tests(const char* folder, int script);
-void replay_window_test_step(void);
-// 1 once the script reached its end (or gave up after a minute's wait).
-int replay_window_test_done(void);
-// The buttons the script gives the viewer this pass.
-uint32_t replay_window_test_buttons(void);
-
-// The REPLAYS page's hand-over to the frame loop: the path of a replay chosen to watch, once
-// (then null).
-const char* replays_page_take_chosen(void);
-// Set by the game's menu when it asks for the REPLAYS page; the frame loop takes it.
+// Set by the game's menu when it asks for the REPLAYS page (replays/page/replay_page.h); the
+// frame loop takes it.
 extern int32_t replays_page_requested;
 
 // ---- Fetching a replay the lobby keeps into the Saved folder (replay_fetch.cpp). One fetch

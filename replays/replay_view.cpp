@@ -3,9 +3,8 @@
 // the main menu, and the playback bar's facts. The frame loop calls it at fixed places of each
 // pass; its state is ReplayWatch's viewer part. Main thread only.
 #include "replays/replay.h"
-#include "replays/replay_bar.h"
-#include "replays/replay_page.h"
 #include "replays/replays_hooks.h"
+#include "draw/renderer.h"
 #include "game/training/training.h"
 
 #include <stdio.h>
@@ -219,8 +218,7 @@ void replay_view_controls(int read_buttons) {
     }
     if (w.playback != 1 || w.panels != 0) return;
     uint32_t held =
-        read_buttons && replays_hooks.menu_viewer_buttons ? replays_hooks.menu_viewer_buttons() : 0;
-    held |= replay_window_test_buttons();
+        replays_hooks.replay_page_viewer_buttons ? replays_hooks.replay_page_viewer_buttons(read_buttons) : 0;
     held &= ~uint32_t(REPLAY_VIEW_CONTROLS_CHANGED);
     const uint32_t pressed = held & ~w.previous_buttons;
     w.previous_buttons = held;
@@ -344,7 +342,7 @@ void replay_view_leave(void) {
     w.paused = 0;
     w.leave_pending = 0;
     set_speed(REPLAY_SPEED_PLAIN);
-    if (replays_hooks.paint_set_panel_mode) replays_hooks.paint_set_panel_mode(1);
+    paint_set_panel_mode(1);
     int step = 0, frames_left = 0;
     if (game_panels(PANELS_KIND, &step, &frames_left)) {
         int in = step > 1 ? REPLAY_LEAVE_FRAMES : REPLAY_LEAVE_FRAMES - frames_left;
@@ -373,7 +371,7 @@ void replay_view_free_snapshots(void) {
 
 void replay_view_back_to_menu(int panels) {
     ReplayWatch& w = replay_watch;
-    replay_bar_draw(nullptr, 0);
+    if (replays_hooks.replay_bar_draw) replays_hooks.replay_bar_draw(nullptr, 0);
     free_readouts_and_snapshot(&w.snapshot, &w.training_saved);
     replay_view_free_snapshots();
     if (replays_hooks.host_use_save_folder) replays_hooks.host_use_save_folder(nullptr);
@@ -387,8 +385,10 @@ void replay_view_back_to_menu(int panels) {
     set_speed(REPLAY_SPEED_PLAIN);
     snd_set_keep_new_sounds(0);
     if (replays_hooks.flow_return_to_main_menu) replays_hooks.flow_return_to_main_menu(panels ? 1 : 0);
-    if (!replay_page_active()) replay_page_open_faded();
-    if (replays_hooks.paint_set_panel_mode) replays_hooks.paint_set_panel_mode(1);
+    if (replays_hooks.replay_page_active && !replays_hooks.replay_page_active() &&
+        replays_hooks.replay_page_open_faded)
+        replays_hooks.replay_page_open_faded();
+    paint_set_panel_mode(1);
     w.panels = 3;
     log_line("replays: back to the main menu, the REPLAYS page over it (%s)",
              panels ? "the panels opening over it" : "its fade in from white");
@@ -409,7 +409,7 @@ void replay_takeover_back(void) {
 void replay_view_bar(void) {
     const ReplayWatch& w = replay_watch;
     if (!w.watching || w.playback != 1 || w.takeover || w.running_unseen) {
-        replay_bar_draw(nullptr, 0);
+        if (replays_hooks.replay_bar_draw) replays_hooks.replay_bar_draw(nullptr, 0);
         return;
     }
     static PlaybackBarFacts facts;
@@ -433,5 +433,5 @@ void replay_view_bar(void) {
     facts.current_round = round > 0 ? round : 1;
     snprintf(facts.speed, sizeof facts.speed, "%s", REPLAY_SPEEDS[w.speed_step % REPLAY_SPEED_COUNT].label);
     facts.differing_round = replay_first_differing_round();
-    replay_bar_draw(&facts, 1);
+    if (replays_hooks.replay_bar_draw) replays_hooks.replay_bar_draw(&facts, 1);
 }

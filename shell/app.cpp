@@ -12,7 +12,7 @@
 #include "online/lobby.h"
 #include "online/netset.h"
 #include "replays/replay.h"
-#include "replays/replay_page.h"
+#include "replays/page/replay_page.h"
 #include "game/training/training.h"
 #include "runtime/match.h"
 #include "setup/setup.h"

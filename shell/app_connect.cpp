@@ -6,7 +6,6 @@
 #include "base/crash.h"
 #include "base/log.h"
 #include "draw/draw_hooks.h"
-#include "draw/renderer.h"
 #include "game/fighters/fighter_throws.h"
 #include "game/flow/scene.h"
 #include "game/training/training.h"
@@ -19,6 +18,7 @@
 #include "online/netset_hooks.h"
 #include "online/roll.h"
 #include "online/test_mode/testmode_connect.h"
+#include "replays/page/replay_page_connect.h"
 #include "replays/replays_connect.h"
 #include "replays/replays_hooks.h"
 #include "runtime/game_tables.h"
@@ -54,7 +54,7 @@ static void connect_roll(void) {
     roll_hooks.throw_hold_in_logged_step = throw_hold_in_logged_step;
 }
 
-// The replay viewer's and playback bar's calls upward (replays/replays_hooks.h).
+// The replay viewer's calls of the frame loop and the host (replays/replays_hooks.h).
 static void connect_replays(void) {
     replays_hooks.app_clock_set_rate = app_clock_set_rate;
     replays_hooks.app_counter = app_counter;
@@ -62,11 +62,7 @@ static void connect_replays(void) {
     replays_hooks.app_end_unseen = app_end_unseen;
     replays_hooks.app_set_game_language = app_set_game_language;
     replays_hooks.app_reapply_language = app_reapply_language;
-    replays_hooks.paint_set_panel_mode = paint_set_panel_mode;
-    replays_hooks.paint_game_picture_rect = paint_game_picture_rect;
-    replays_hooks.paint_set_placed_layer = paint_set_placed_layer;
     replays_hooks.host_use_save_folder = host_use_save_folder;
-    replays_hooks.paint_read_window = paint_read_window;
 }
 
 // The game's layers first (app_connect_game_layers, shell/app_connect_game.cpp); then each
@@ -78,6 +74,7 @@ void app_connect_layers(void) {
     app_connect_game_layers();
     replays_connect();
     menus_connect();
+    replay_page_connect();
     lobby_pages_connect();
     setup_connect();
     hud_connect();

@@ -27,22 +27,23 @@ void app_connect_layers(void);
 // nothing.
 void app_connect_game_layers(void);
 
-// Sets the training's calls of the game's code (game/training/training_game.h): the effects',
-// the fighters' and the drawing's routines it uses. app_connect_game_layers calls it.
+// Sets the training's seams of the game's code (game/training/training_game.h): the fighters'
+// answers and the drawing of the dummy's display. app_connect_game_layers calls it.
 void app_connect_training_game(void);
 
 // Sets what the pages (the menus) call in the layer above them: the controls' menu masks,
 // bindings and capture, the prompts' style, the save-state and takeover queries and the blind
 // test's request (menus/menu_shell.h), the lobby's disconnection and update check
-// (menus/menu_lobby.h), the game's parts through app_connect_menu_game; and
-// installs the menus' drawing ahead of their opening.
+// (menus/menu_lobby.h), the game's parts through app_connect_menu_game, the lobby pages' picture
+// reader (lobby_pages/lobby_faces.h), the HUD's (hud/hud_game.h); and installs the menus'
+// drawing ahead of their opening.
 // app_main calls it after app_connect_base; a test that drives the menus over the real
 // controls calls it in its set-up. Main thread; calling it again changes nothing.
 void app_connect_pages(void);
 
-// Sets what the menus call of the game's layers: game memory, the menu sounds, the window's
-// picture and layer pictures, the fade hold, the rankings' defaults and the replacement
-// textures' drive (menus/menu_game.h), and the replays, training and REPLAYS page
-// (menus/menu_replays.h). app_connect_pages calls it; a test that drives the menus
-// alone calls it in its set-up. Main thread; calling it again changes nothing.
+// Sets what the menus call of the game's layers through their record (menus/menu_game.h): the
+// game flow's fade hold, rankings, mode select, training entry and rows' checks, the menu
+// sounds and music, the training's extra actions and the game picture's rectangle for the
+// report. app_connect_pages calls it; a test that drives the menus alone calls it in its set-up.
+// Main thread; calling it again changes nothing.
 void app_connect_menu_game(void);

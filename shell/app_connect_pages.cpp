@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include "draw/renderer.h"
-#include "draw/text.h"
 #include "game/fighters/cpu.h"
 #include "game/flow/flow.h"
 #include "game/flow/pause.h"
@@ -15,20 +14,13 @@
 #include "hud/hud.h"
 #include "hud/hud_game.h"
 #include "lobby_pages/lobby_faces.h"
-#include "lobby_pages/lobby_ui.h"
 #include "menus/menu.h"
 #include "menus/menu_game.h"
 #include "menus/menu_lobby.h"
-#include "menus/menu_replays.h"
 #include "menus/menu_shell.h"
-#include "menus/menu_state.h"
 #include "menus/menu_text.h"
 #include "online/lobby.h"
-#include "online/lobby_state.h"
 #include "online/netset.h"
-#include "replays/replay_page.h"
-#include "replays/replay_watch.h"
-#include "runtime/game.h"
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"
 #include "shell/app.h"
@@ -37,10 +29,8 @@
 #include "shell/port_buttons.h"
 #include "shell/usage.h"
 #include "sound/gsnd.h"
-#include "textures/tex_hd.h"
 #include "textures/tex_named.h"
 #include "textures/tex_replace.h"
-#include "textures/wall.h"
 #include "ui/ui_prompts.h"
 
 static void start_blind_test(void) {
@@ -48,56 +38,15 @@ static void start_blind_test(void) {
 }
 
 void app_connect_menu_game(void) {
-    menu_game_hooks.memory = gmem_base;
-    menu_game_hooks.port_request = gmem_port_request;
-    menu_game_hooks.training = gmem_training;
-    menu_game_hooks.training_extra = gmem_training_extra;
-    menu_game_hooks.records_loaded = gmem_records_loaded;
     menu_game_hooks.sound = gsnd_menu_sound;
-    menu_game_hooks.window_size = paint_window_size;
     menu_game_hooks.game_picture_rect = paint_game_picture_rect;
-    menu_game_hooks.set_layer_pictures = paint_set_layer_pictures;
     menu_game_hooks.rankings_set_defaults = rankings_set_defaults;
     menu_game_hooks.set_fade_hold = scene_set_fade_hold;
-    menu_game_hooks.replacement_drive = &tex_replacement_drive;
-    menu_game_hooks.settings = gmem_settings;
-    menu_game_hooks.game_state = [] { return reinterpret_cast<uint8_t*>(game_state()); };
-    menu_game_hooks.fighter = gmem_fighter;
-    menu_game_hooks.default_settings = game_table_default_settings;
-    menu_game_hooks.name_table = gmem_name_table;
-    menu_game_hooks.decode_name = text_decode_name;
     menu_game_hooks.value_blocked = training_value_blocked;
     menu_game_hooks.mode_select_shown = flow_menu_is_choosing;
-    menu_game_hooks.list_wallpapers = wall_list;
-    menu_game_hooks.set_placed_layer = paint_set_placed_layer;
     menu_game_hooks.music_play = gsnd_music_play;
     menu_game_hooks.enter_training = flow_enter_training;
-    MenuReplaysHooks& r = menu_replays_hooks;
-    r.training_mode_active = training_mode_active;
-    r.training_at_select = training_at_select;
-    r.training_arcade_game = training_arcade_game;
-    r.training_arcade_fight_running = training_arcade_fight_running;
-    r.training_versus_game = training_versus_game;
-    r.training_versus_fight_running = training_versus_fight_running;
-    r.training_request = training_request;
-    r.training_request_value = training_request_value;
-    r.training_settings_take_group = training_settings_take_group;
-    r.training_side_skills = training_side_skills;
-    r.training_side_skills_reset = training_side_skills_reset;
-    r.training_reversal_entry = training_reversal_entry;
-    r.training_basic_actions = training_basic_actions;
-    r.training_extra_action = training_extra_action;
-    r.training_super_levels = training_super_levels;
-    r.training_strengths_of = training_strengths_of;
-    r.training_move_is_situational = training_move_is_situational;
-    r.training_motion_usable = training_motion_usable;
-    r.training_player_side = training_player_side;
-    r.page = &replay_page;
-    r.page_input = replay_page_input;
-    r.page_draw = replay_page_draw;
-    r.list_read_heads = replay_list_read_heads;
-    r.page_settle_view = replay_page_settle_view;
-    r.page_free_list = replay_page_free_list;
+    menu_game_hooks.training_extra_action = training_extra_action;
 }
 
 // The button prompts' icons decode with the main thread's imaging factory.
@@ -125,8 +74,6 @@ void app_connect_pages(void) {
     menu_lobby_hooks.update_check_start = lobby_update_check_start;
     menu_lobby_hooks.update_check_result = lobby_update_check_result;
     lobby_faces_hooks.read_named_picture = tex_read_named_picture;
-    lobby_faces_hooks.last_read_ms = &tex_named.last_ms;
-    lobby_faces_hooks.last_from_read_ahead = &tex_named.last_from_read_ahead;
     menu_shell_hooks.keys_held = input_menu_keys_held;
     menu_shell_hooks.pads_held = input_menu_pad_buttons_held;
     menu_shell_hooks.last_press_was_pad = input_last_press_was_pad;
@@ -157,7 +104,6 @@ void app_connect_pages(void) {
     hud_game_hooks.cpu_wait_frames = cpu_level_wait;
     hud_game_hooks.training_mode_active = training_mode_active;
     hud_game_hooks.training_replay_fight_playing = training_replay_fight_playing;
-    hud_game_hooks.replay_overlays_allowed = &replay_watch.overlays;
     hud_game_hooks.training_frame_ring = training_frame_ring;
     hud_game_hooks.training_throw_boxes = training_throw_boxes;
     hud_game_hooks.shot_buckets = gmem_shot_buckets;
@@ -167,12 +113,8 @@ void app_connect_pages(void) {
     hud_game_hooks.holds = gmem_holds_data;
     hud_game_hooks.picture_rect = paint_game_picture_rect;
     hud_game_hooks.set_over_layer = paint_set_over_layer;
-    hud_game_hooks.cancel_tint_switch = &training_cancel_tint_on;
     hud_game_hooks.blind_test = hud_blind_test;
     hud_game_hooks.netset_state = netset_state;
-    hud_game_hooks.training_match = &training_match_state;
-    hud_game_hooks.lobby_searching = &lobby_ui_snapshot.seeking;
-    hud_game_hooks.pad_prompts = &menu_state.pad_prompts;
     hud_game_hooks.now_ms = system_now_ms;
     hud_game_hooks.pad_button_caption = menu_pad_button_caption;
     hud_game_hooks.reset_hint = hud_reset_hint;
@@ -181,22 +123,9 @@ void app_connect_pages(void) {
     hud_game_hooks.training = gmem_training;
     hud_game_hooks.training_display = gmem_training_display;
     hud_game_hooks.save_raw_layer = paint_save_raw_layer;
-    hud_game_hooks.netset_score_info = netset_score_info;
     hud_game_hooks.replay_score_info = app_replay_panel_info;
-    hud_game_hooks.netset_is_playing = netset_is_playing;
-    hud_game_hooks.netset_is_watching = netset_is_watching;
-    hud_game_hooks.netset_warning = netset_warning;
-    hud_game_hooks.netset_line_marks = netset_line_marks;
-    hud_game_hooks.netset_link_marks = netset_link_marks;
-    hud_game_hooks.netset_waiting_countdown = netset_waiting_countdown;
-    hud_game_hooks.netset_cover_alpha = netset_cover_alpha;
-    hud_game_hooks.netset_chat_send = netset_chat_send;
-    hud_game_hooks.netset_chat_take = netset_chat_take;
-    hud_game_hooks.lobby_restart_seconds = lobby_restart_seconds;
     hud_game_hooks.chat_key = input_chat_key;
     hud_game_hooks.set_keyboard_hold_back = input_set_keyboard_hold_back;
     hud_game_hooks.keyboard_hold_back = input_keyboard_hold_back;
-    hud_game_hooks.menu_is_open = menu_is_open;
-    hud_game_hooks.report_card_is_open = report_card_is_open;
     menu_connect();
 }

@@ -4,26 +4,16 @@
 
 #include "draw/layers.h"
 #include "draw/text.h"
-#include "game/effects/matchobj.h"
-#include "game/fighters/command.h"
-#include "game/fighters/engine.h"
-#include "game/fighters/fighter.h"
 #include "game/fighters/fighter_specials.h"
 #include "game/fighters/fighter_sprite.h"
 #include "game/training/training_game.h"
 
 void app_connect_training_game(void) {
-    training_game_hooks.matchobj_rank_start = matchobj_rank_start;
-    training_game_hooks.fighter_game_speed_reset = fighter_game_speed_reset;
-    training_game_hooks.fighter_super_flash_active = fighter_super_flash_active;
     training_game_hooks.fighter_guard_cancel_possible = fighter_guard_cancel_possible;
     training_game_hooks.fighter_in_free_state = fighter_in_free_state;
     training_game_hooks.fighter_meter_allows_super = fighter_meter_allows_super;
-    training_game_hooks.fighter_prime_command = fighter_prime_command;
     training_game_hooks.fighter_cancel_possible = fighter_cancel_possible;
-    training_game_hooks.hit_stop_for_strength = hit_stop_for_strength;
     training_game_hooks.fighter_sprite_extent = fighter_sprite_extent;
     training_game_hooks.text_queue = text_queue;
-    training_game_hooks.draw_queue_overlay_layer = draw_queue_overlay_layer;
     training_game_hooks.draw_sprite_rect = draw_sprite_rect;
 }

@@ -24,7 +24,7 @@
 #include "lobby_pages/lobby_ui.h"
 #include "online/netset.h"
 #include "replays/replay.h"
-#include "replays/replay_page.h"
+#include "replays/page/replay_page.h"
 #include "game/training/training.h"
 #include "runtime/game.h"
 #include "runtime/records.h"

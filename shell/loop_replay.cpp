@@ -11,7 +11,7 @@
 #include "game/flow/scene.h"
 #include "online/netset.h"
 #include "replays/replay.h"
-#include "replays/replay_page.h"
+#include "replays/page/replay_page.h"
 #include "runtime/game.h"
 #include "base/cfg.h"
 #include "shell/host.h"

@@ -15,7 +15,7 @@
 #include "online/netset.h"
 #include "online/roll.h"
 #include "replays/replay.h"
-#include "replays/replay_page.h"
+#include "replays/page/replay_page.h"
 #include "game/training/training.h"
 #include "runtime/game.h"
 #include "runtime/records.h"

@@ -27,6 +27,7 @@
 #include "runtime/objects.h"
 #include "runtime/records.h"
 #include "runtime/state.h"
+#include "base/cfg.h"
 #include "base/run_words.h"
 #include "shell/disc.h"
 #include "shell/host.h"
@@ -113,6 +114,9 @@ void kit_reset(void) {
     online_match = 0;
     online_reselect = 0;
     menu_words_reset();
+    // No game option chosen on the port's pages (as on a first start): the menus' options, which
+    // the game applies at power-on and reset, leave the game's own settings as they are.
+    memset(port_settings.game_options, CFG_OPTION_NOT_SET, sizeof port_settings.game_options);
     online_set_over = 0;
     scene_quote_text_reset(); // outside GameMemory and states
 

@@ -335,7 +335,7 @@ void training_draw_readouts(void) {
     if (r[TRAINING_DUMMY_ACTION] != TRAINING_ACTION_RECORD && !r[TRAINING_INPUT_OFF]) {
         for (int side = 0; side < 2; side++)
             if (human(side)) history_step(training_fighter(side));
-        if (training_game_hooks.draw_queue_overlay_layer) training_game_hooks.draw_queue_overlay_layer(12);
+        draw_queue_overlay_layer(12);
     }
 }
 

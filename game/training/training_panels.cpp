@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "game/fighters/fighter_specials.h"
 #include "game/training/training_game.h"
 #include "game/training/training.h"
 #include "game/training/training_internal.h"
@@ -481,9 +482,7 @@ int flash_step(void) {
         const int owner = g.flash_owner & 1;
         const FighterView* o = fighter_view(owner);
         const FighterView* other = fighter_view(owner ^ 1);
-        const int32_t stop = training_game_hooks.hit_stop_for_strength
-                                 ? training_game_hooks.hit_stop_for_strength(o->attack_strength)
-                                 : 0;
+        const int32_t stop = hit_stop_for_strength(o->attack_strength);
         const int32_t back = g.ring.count - g.flash_slot;
         if (g.flash_slot >= 0 && back > 0 && back <= TRAINING_RING_FRAMES && stop == other->hit_freeze + 1) {
             g.ring.rows[owner ^ 1][g.flash_slot % TRAINING_RING_FRAMES].code = 13;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "game/fighters/command.h"
 #include "game/training/training_game.h"
 #include "game/training/training.h"
 #include "game/training/training_internal.h"
@@ -447,11 +448,10 @@ int draw_row(ReversalState& s, Fighter* fighter, int able) {
 }
 
 void prime(Fighter* fighter, const TrainingSteps& steps) {
-    if (!training_game_hooks.fighter_prime_command || !steps.command_kind) return;
+    if (!steps.command_kind) return;
     const int timer = steps.command_kind == 3 || steps.command_kind == 4 ? 4 : 3;
     const int value = steps.command_kind == 1 ? steps.motion : steps.recognizer_word;
-    training_game_hooks.fighter_prime_command(fighter, steps.command_kind, value, steps.recognizer_word,
-                                              timer);
+    fighter_prime_command(fighter, steps.command_kind, value, steps.recognizer_word, timer);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <initializer_list>
 
+#include "game/effects/matchobj.h"
+#include "game/fighters/fighter.h"
 #include "game/training/training_game.h"
 #include "game/training/training.h"
 #include "game/training/training_internal.h"
@@ -162,11 +164,11 @@ void training_apply_settings(void) {
     if (live[GAME_SPEED] > 4) live[GAME_SPEED] = 0;
     g->game_speed_setting = live[GAME_SPEED];
     g->speed_level = training_speed_levels[live[GAME_SPEED]];
-    if (training_game_hooks.fighter_game_speed_reset) training_game_hooks.fighter_game_speed_reset();
+    fighter_game_speed_reset();
 
     g->difficulty = live[CPU_DIFFICULTY];
     g->damage_level_setting = live[DAMAGE_LEVEL];
-    if (training_game_hooks.matchobj_rank_start) training_game_hooks.matchobj_rank_start();
+    matchobj_rank_start();
 
     memset(gmem_training_display() + TRAINING_HISTORY_OFFSET, 0, TRAINING_HISTORY_ENTRIES * 4);
     training_data_reset();

@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "game/fighters/engine.h"
 #include "game/training/training_game.h"
 #include "game/training/training.h"
 #include "game/training/training_internal.h"
@@ -224,8 +225,7 @@ void training_refill_life(Fighter* fighter) {
                 refill = delay == 0;
             }
         }
-        const bool flash = training_game_hooks.fighter_super_flash_active &&
-                           training_game_hooks.fighter_super_flash_active();
+        const bool flash = fighter_super_flash_active();
         if (refill && delay == 0 && !busy && f->health < cap && !flash) {
             const int raised = f->health + f->max_health / 75;
             f->health = int16_t(raised < cap ? raised : cap);

@@ -4,6 +4,7 @@
 #include "base/cfg.h"
 #include "hud/hud.h"
 #include "hud/hud_game.h"
+#include "replays/replay_watch.h"
 
 #include <math.h>
 #include <string>
@@ -13,8 +14,8 @@ namespace {
 
 TrainingFrameRing g_ring;
 int g_training, g_replay_playing;
-int32_t g_overlays_allowed;
-std::vector<int> g_placed; // shown flags of slot 1's layer calls
+int32_t& g_overlays_allowed = replay_watch.overlays; // the viewer's overlays toggle
+std::vector<int> g_placed;                           // shown flags of slot 1's layer calls
 
 struct Text {
     std::string text;
@@ -54,7 +55,6 @@ class HudFrameData : public UiTest {
         };
         hud_game_hooks.training_mode_active = [] { return g_training; };
         hud_game_hooks.training_replay_fight_playing = [] { return g_replay_playing; };
-        hud_game_hooks.replay_overlays_allowed = &g_overlays_allowed;
         hud_game_hooks.training_frame_ring = []() -> const TrainingFrameRing* { return &g_ring; };
         hud_text_watch = [](const char* text, uint32_t bgr, const UiRect* rect, UiFont font) {
             g_texts.push_back({text, bgr, *rect, font});
@@ -68,6 +68,7 @@ class HudFrameData : public UiTest {
         ui_letters_frame_begin(1);
         hud_text_watch = nullptr;
         hud_game_hooks = HudGameHooks{};
+        g_overlays_allowed = 0;
         port_settings.training_overlays[0] = 0;
         port_settings.replay_overlays[0] = 0;
         port_settings.japanese = 0;

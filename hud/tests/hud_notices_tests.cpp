@@ -5,6 +5,8 @@
 #include "base/cfg.h"
 #include "hud/hud.h"
 #include "hud/hud_game.h"
+#include "menus/menu_state.h"
+#include "online/online_menu.h"
 
 #include <string.h>
 #include <string>
@@ -28,11 +30,11 @@ struct Hint {
     int x, y, unit, drawn, prompts;
 };
 std::vector<Hint> g_hints;
-int32_t g_prompts;
+int32_t& g_prompts = menu_state.pad_prompts; // the menus' prompt mode
 uint8_t g_state[512];
 int g_netset, g_training;
-TrainingMatchState g_match;
-int32_t g_searching;
+TrainingMatchState& g_match = training_match_state;
+int32_t& g_searching = lobby_ui_snapshot.seeking; // the lobby snapshot's searching flag
 
 class HudNotices : public UiTest {
   protected:
@@ -58,10 +60,7 @@ class HudNotices : public UiTest {
         hud_game_hooks.memory = [] { return g_state; };
         hud_game_hooks.game_state = [] { return g_state; };
         hud_game_hooks.netset_state = [] { return g_netset; };
-        hud_game_hooks.training_match = &g_match;
-        hud_game_hooks.lobby_searching = &g_searching;
         hud_game_hooks.training_mode_active = [] { return g_training; };
-        hud_game_hooks.pad_prompts = &g_prompts;
         hud_game_hooks.reset_hint = [](UiDrawList* list, int32_t pad, const char* key, const char* label,
                                        int x, int y, int unit, int) {
             g_hints.push_back({pad, key, label, x, y, unit, list != nullptr, g_prompts});
@@ -81,6 +80,7 @@ class HudNotices : public UiTest {
         ui_letters_frame_begin(1);
         hud_text_watch = nullptr;
         hud_game_hooks = HudGameHooks{};
+        g_prompts = 0, g_match = {}, g_searching = 0;
         memcpy(port_settings.keys, keys, sizeof keys);
         memcpy(port_settings.pads, pads, sizeof pads);
         port_settings.training_overlays[0] = 0;

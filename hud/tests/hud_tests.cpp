@@ -4,6 +4,8 @@
 #include "hud/hud.h"
 #include "hud/hud_game.h"
 #include "lobby_pages/lobby_ui.h"
+#include "menus/menu_state.h"
+#include "online/online_menu.h"
 
 #include <math.h>
 #include <stdio.h>
@@ -296,7 +298,7 @@ struct BlindTestAnswer {
     int32_t rate, no_vrr;
 };
 BlindTestAnswer g_blind;
-int32_t g_pad_prompts;
+int32_t& g_pad_prompts = menu_state.pad_prompts; // the menus' prompt mode
 
 class HudSpeed : public Hud {
   protected:
@@ -310,7 +312,6 @@ class HudSpeed : public Hud {
             *no_vrr = g_blind.no_vrr;
             return g_blind.state;
         };
-        hud_game_hooks.pad_prompts = &g_pad_prompts;
         hud_game_hooks.pad_button_caption = [](int32_t buttons, char* out, int size) {
             snprintf(out, size_t(size), "PAD%X", unsigned(buttons));
         };
@@ -326,6 +327,10 @@ class HudSpeed : public Hud {
         memcpy(port_settings.pads, pads, sizeof pads);
         port_settings.logic_speed_percent = percent;
         port_settings.japanese = 0;
+        g_pad_prompts = 0;
+        training_match_state = {};
+        lobby_ui_snapshot.seeking = 0;
+        training_cancel_tint_on = 0;
         Hud::TearDown();
     }
     // Letters drawn in the top and the bottom half of the speed text's list.
@@ -414,10 +419,9 @@ TEST_F(HudSpeed, TheDriverShowsTheSpeedTextInBlindTestAndTheNoticeHidesItsNote) 
     EXPECT_GT(top, 10);
     EXPECT_GT(bottom, 10);
     EXPECT_EQ(hud_panels[HUD_SLOT_SPEED].list.canvas_width, 1280);
-    TrainingMatchState match{1, 0, 0, 0};
-    const int32_t searching = 1;
-    hud_game_hooks.training_match = &match;
-    hud_game_hooks.lobby_searching = &searching;
+    TrainingMatchState& match = training_match_state; // the lobby logic's matchmaking flags
+    match = {1, 0, 0, 0};
+    lobby_ui_snapshot.seeking = 1;
     hud_run_frame(720);
     EXPECT_EQ(calls_of(HUD_SLOT_SPEED), 2);
     letters(&top, &bottom);
@@ -436,9 +440,9 @@ TEST_F(HudSpeed, TheDriverShowsTheSpeedTextInBlindTestAndTheNoticeHidesItsNote) 
 }
 
 TEST_F(HudSpeed, TheCancelTintSwitchIsOnInATrainingFightWithItsSetting) {
-    int32_t tint = 7;
+    int32_t& tint = training_cancel_tint_on; // the switch the HUD publishes
+    tint = 7;
     static int training;
-    hud_game_hooks.cancel_tint_switch = &tint;
     hud_game_hooks.training_mode_active = [] { return training; };
     struct Case {
         int training, setting, on;

@@ -5,7 +5,7 @@
 
 #include "lobby_pages/lobby_cards.h"
 #include "lobby_pages/lobby_ui.h"
-#include "replays/replay_test_seams.h"
+#include "replays/page/replay_page.h"
 
 #include "online/lobby_internal.h"
 #include "online/lobby_test.h"

@@ -9,6 +9,7 @@
 #include "lobby_pages/lobby_list.h"
 #include "lobby_pages/lobby_ranks.h"
 #include "lobby_pages/lobby_widgets.h"
+#include "textures/tex_named.h"
 
 namespace {
 
@@ -21,8 +22,12 @@ struct FixturePictures {
 };
 FixturePictures g_pictures;
 
+// As the pictures' reader does, the read's time and whether it came from the read-ahead are
+// left in tex_named.
 uint32_t* read_picture(const char* name, int32_t* w, int32_t* h) {
     g_pictures.reads[name]++;
+    tex_named.last_ms = g_pictures.ms;
+    tex_named.last_from_read_ahead = g_pictures.ahead;
     auto it = g_pictures.sizes.find(name);
     if (it == g_pictures.sizes.end()) return nullptr;
     *w = it->second.first;
@@ -38,15 +43,19 @@ class LobbyRanks : public LobbyPagesTest {
     void SetUp() override {
         LobbyPagesTest::SetUp();
         g_pictures = FixturePictures{};
-        lobby_faces_hooks = LobbyFacesHooks{read_picture, &g_pictures.ms, &g_pictures.ahead};
+        kept_ms = tex_named.last_ms, kept_ahead = tex_named.last_from_read_ahead;
+        lobby_faces_hooks = LobbyFacesHooks{read_picture};
         lobbypage_faces_reset_for_tests();
         begin();
     }
     void TearDown() override {
         lobbypage_faces_reset_for_tests();
         lobby_faces_hooks = LobbyFacesHooks{};
+        tex_named.last_ms = kept_ms, tex_named.last_from_read_ahead = kept_ahead;
         LobbyPagesTest::TearDown();
     }
+    double kept_ms = 0;
+    int32_t kept_ahead = 0;
     // The discs drawn (medallions, badges and pips), in order: their centre x, y, and fill
     // colour.
     struct Shape {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "draw/renderer.h"
 #include "menus/menu.h"
 #include "menus/menu_draw.h"
 #include "menus/menu_game.h"
@@ -180,10 +181,8 @@ void measure_main_menu(int japanese) {
     port_settings.japanese = japanese;
     menu_main_state = MenuMainState{};
     menu_game_hooks.mode_select_shown = [] { return 1; };
-    menu_game_hooks.game_picture_rect = [](int32_t* x, int32_t* y, int32_t* w, int32_t* h) {
-        *x = *y = 0, *w = W, *h = H;
-    };
-    menu_game_hooks.set_placed_layer = [](int32_t, UiDrawList*, int, int32_t, int32_t, int32_t) {};
+    paint_metrics.window_width = W, paint_metrics.window_height = H; // its 4:3 game picture
+    paint_metrics.integer_scaling = 0;
     GameStateView* game = reinterpret_cast<GameStateView*>(menu_game_state());
     if (!game) return;
     game->play_mode = 2;

@@ -25,7 +25,7 @@
 #include "online/netset.h"
 #include "lobby_pages/lobby_ui.h"
 #include "online/online_menu.h"
-#include "replays/replay_page.h"
+#include "replays/page/replay_page.h"
 #include "game/training/training.h"
 #include "runtime/gmem_places.h"
 #include "shell/app_connect.h"

@@ -1,6 +1,7 @@
 // The main menu's tiles, kind choice, descriptions and hiding, and the random menu music.
 #include "menus/tests/menu_fixture.h"
 
+#include "draw/renderer.h"
 #include "lobby_pages/lobby_pages.h"
 #include "menus/menu_game.h"
 #include "menus/menu_main.h"
@@ -67,25 +68,26 @@ class MenuMain : public MenuCanvasTest {
         choosing = 1;
         saved_shown = menu_game_hooks.mode_select_shown;
         menu_game_hooks.mode_select_shown = [] { return choosing; };
-        saved_rect = menu_game_hooks.game_picture_rect;
-        picture_w = 1280, picture_h = 960;
-        menu_game_hooks.game_picture_rect = [](int32_t* x, int32_t* y, int32_t* w, int32_t* h) {
-            *x = *y = 0;
-            *w = picture_w, *h = picture_h;
-        };
-        saved_layer = menu_game_hooks.set_placed_layer;
-        layer_calls = 0;
-        menu_game_hooks.set_placed_layer = [](int32_t n, UiDrawList*, int shown, int32_t, int32_t, int32_t) {
-            layer_calls++;
-            last_layer = n, last_shown = shown;
-        };
+        saved_metrics = paint_metrics;
+        picture(1280, 960);
     }
     void TearDown() override {
         menu_game_hooks.mode_select_shown = saved_shown;
-        menu_game_hooks.set_placed_layer = saved_layer;
-        menu_game_hooks.game_picture_rect = saved_rect;
+        paint_metrics = saved_metrics;
+        paint_set_placed_layer(MAIN_MENU_LAYER, nullptr, 0, 3, 0, 0);
         ui_free_list(&menu_main_state.list);
         MenuCanvasTest::TearDown();
+    }
+    // The game picture w x h pixels: a window of that size (4:3), which it fills.
+    void picture(int w, int h) {
+        picture_w = w, picture_h = h;
+        paint_metrics.window_width = w, paint_metrics.window_height = h;
+        paint_metrics.integer_scaling = 0;
+    }
+    // The list paint shows as the main menu's placed layer, null while it is hidden.
+    static UiDrawList* shown_layer(void) {
+        int32_t x, y, w, h;
+        return paint_overlay_layer(int32_t(OVERLAY_PLACED_FIRST) + MAIN_MENU_LAYER, &x, &y, &w, &h);
     }
     GameStateView* game() { return view(game_state()); }
     void kind_choice(int open) {
@@ -101,10 +103,10 @@ class MenuMain : public MenuCanvasTest {
         }
         ASSERT_EQ(menu_main_state.offsets_measured, 1);
     }
-    static inline int choosing, layer_calls, last_layer, last_shown, picture_w, picture_h;
+    enum { MAIN_MENU_LAYER = 13 };
+    static inline int choosing, picture_w, picture_h;
     int (*saved_shown)(void) = nullptr;
-    void (*saved_rect)(int32_t*, int32_t*, int32_t*, int32_t*) = nullptr;
-    void (*saved_layer)(int32_t, UiDrawList*, int, int32_t, int32_t, int32_t) = nullptr;
+    WindowMetrics saved_metrics = {};
 };
 
 TEST_F(MenuMain, EachPlayModeHighlightsItsTileAndDescription) {
@@ -211,14 +213,18 @@ TEST_F(MenuMain, TheOnlinePagesHideItWhileTheirWhiteCoversItAndWhileTheyShow) {
 
 TEST_F(MenuMain, ItHidesOnceWhenTheGameLeavesItsModeSelect) {
     menu_main_frame();
-    EXPECT_EQ(last_layer, 13);
-    EXPECT_EQ(last_shown, 1);
-    const int before = layer_calls;
+    EXPECT_EQ(shown_layer(), &menu_main_state.list) << "shown as placed layer 13";
     choosing = 0;
     menu_main_frame();
+    EXPECT_EQ(shown_layer(), nullptr) << "hidden";
+    // A picture another page shows there meanwhile: hidden once, the menu leaves it alone.
+    UiDrawList other = {};
+    ui_list_begin(&other, 8, 8);
+    paint_set_placed_layer(MAIN_MENU_LAYER, &other, 1, 3, 0, 0);
     menu_main_frame();
-    EXPECT_EQ(layer_calls, before + 1) << "hidden once";
-    EXPECT_EQ(last_shown, 0);
+    EXPECT_EQ(shown_layer(), &other) << "hidden once";
+    paint_set_placed_layer(MAIN_MENU_LAYER, nullptr, 0, 3, 0, 0);
+    ui_free_list(&other);
     EXPECT_EQ(log.count("main menu: 1 frames drawn"), 1);
     EXPECT_EQ(menu_main_state.counter, 0);
     EXPECT_EQ(menu_main_state.last_tile, -1);
@@ -320,7 +326,7 @@ TEST_F(MenuMain, ATurningTileIsThePlainTileSeenThroughAPerspectiveTurn) {
 }
 
 TEST_F(MenuMain, PlainLabelsAreCentredOnTheirInkMovedLeftByAShareOfItsHeight) {
-    picture_w = 3840, picture_h = 2880; // at scale 3 the move left is several pixels
+    picture(3840, 2880); // at scale 3 the move left is several pixels
     const double s = 3;
     game()->play_mode = 0; // ARCADE highlighted, the other five plain
     frames_until_measured();
@@ -395,7 +401,7 @@ TEST_F(MenuMain, TheCornerIsASlantedAntiAliasedBlackPicture) {
     // again for a new size.
     for (int height : {960, 480}) {
         SCOPED_TRACE(height);
-        picture_w = height * 4 / 3, picture_h = height;
+        picture(height * 4 / 3, height);
         ui_recorder.calls.clear();
         menu_main_frame();
         int32_t rect[4];
@@ -422,7 +428,7 @@ TEST_F(MenuMain, TheCornerIsASlantedAntiAliasedBlackPicture) {
     }
     // Too wide for the sheet it needs a texture of its own: one that cannot be had is logged
     // once and not asked for again at that size.
-    picture_w = 3840, picture_h = 2880;
+    picture(3840, 2880);
     ui_recorder.create_fails = 1;
     ui_recorder.calls.clear();
     for (int i = 0; i < 3; i++)

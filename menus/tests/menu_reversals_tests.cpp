@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "menus/menu_game.h"
-#include "menus/menu_replays.h"
 #include "records_views.h"
 #include "game/training/training.h"
 #include "runtime/game.h"
@@ -56,13 +55,13 @@ class MenuReversals : public MenuTest {
         MenuTest::SetUp();
         memset(training_motion_written, 0, sizeof training_motion_written);
         menu_reversal_pages = MenuReversalPages{-1, -1};
-        saved_extra = menu_replays_hooks.training_extra_action;
+        saved_extra = menu_game_hooks.training_extra_action;
         view(game_state())->chosen_by = 0;
         dummy()->character = 7;
         dummy()->groove = 0;
     }
     void TearDown() override {
-        menu_replays_hooks.training_extra_action = saved_extra;
+        menu_game_hooks.training_extra_action = saved_extra;
         menu_cmdlist = CommandList{};
         memset(training_motion_written, 0, sizeof training_motion_written);
         memset(training_motion_table, 0, sizeof training_motion_table);
@@ -117,7 +116,7 @@ const int8_t* two_extra_actions(int fighter, int n) {
 
 TEST_F(MenuReversals, SideRowsShowTheirSettingsInBothLanguages) {
     uint8_t* training = gmem_training();
-    int8_t* skills = menu_training_side_skills(0);
+    int8_t* skills = training_side_skills(0);
     struct Case {
         const char* name;
         int byte, value, block_times, count, life_locked, japanese;
@@ -154,8 +153,8 @@ TEST_F(MenuReversals, SideRowsShowTheirSettingsInBothLanguages) {
 }
 
 TEST_F(MenuReversals, CounterSkillsNeedTheFightersTechniquesAndCloseTheSideRows) {
-    int8_t* dummy_skills = menu_training_side_skills(0);
-    int8_t* player_skills = menu_training_side_skills(1);
+    int8_t* dummy_skills = training_side_skills(0);
+    int8_t* player_skills = training_side_skills(1);
     struct Case {
         const char* name;
         int counter, recovery, tech, attack, movement, safe_fall, tactical;
@@ -241,7 +240,7 @@ TEST_F(MenuReversals, ThePagesFighterAndGrooveFollowTheDummyUnlessOverridden) {
 }
 
 TEST_F(MenuReversals, NormalsAndBasicActionsByGroove) {
-    menu_replays_hooks.training_extra_action = two_extra_actions;
+    menu_game_hooks.training_extra_action = two_extra_actions;
     EXPECT_EQ(choice_labels(1), (std::vector<std::string>{
                                     "Light Punch [Standing,Crouching]", "Medium Punch [Standing,Crouching]",
                                     "Heavy Punch [Standing,Crouching]", "Light Kick [Standing,Crouching]",
@@ -331,7 +330,7 @@ TEST_F(MenuReversals, AThirtyThirdChoiceIsNotOfferedAndLongNamesEndOnAWholeChara
 }
 
 TEST_F(MenuReversals, AReversalRowIsNamedByItsChoice) {
-    menu_replays_hooks.training_extra_action = two_extra_actions;
+    menu_game_hooks.training_extra_action = two_extra_actions;
     ListBuilder b;
     b.move(L"Spark Toss", -1);
     b.move(L"Storm Wheel", 0);
@@ -370,7 +369,7 @@ TEST_F(MenuReversals, AReversalRowIsNamedByItsChoice) {
     port_settings.japanese = 0;
     // The REVERSALS page names the rows of its slot for the pages' fighter.
     dummy()->groove = 0;
-    ReversalRow* row = menu_training_reversal_entry(7, 1, 2);
+    ReversalRow* row = training_reversal_entry(7, 1, 2);
     *row = ReversalRow{1, 2, 0, 2, 0, 0, 0};
     menu_state.reversal_tab = 1;
     char text[128];
@@ -401,7 +400,7 @@ class MenuTrainingPages : public MenuCanvasTest {
     void TearDown() override {
         for (int s = 0; s < 3; s++)
             for (int r = 0; r < 5; r++)
-                *menu_training_reversal_entry(0, s, r) = ReversalRow{};
+                *training_reversal_entry(0, s, r) = ReversalRow{};
         MenuCanvasTest::TearDown();
     }
     // The REVERSALS page drawn afresh on a slot: the vertices of each colour (0xRRGGBB).
@@ -471,10 +470,10 @@ TEST_F(MenuTrainingPages, OnlyTheBlockSlotDrawsItsCountColumnAndTheVariantHasIts
     };
     const int all_off = dim(wake);
     EXPECT_GT(all_off, 0) << "the rows off show \"Do nothing\" dim";
-    *menu_training_reversal_entry(0, 0, 0) = ReversalRow{1, 4, 4, 0, 0, 0, 0}; // Back dash: no variant
+    *training_reversal_entry(0, 0, 0) = ReversalRow{1, 4, 4, 0, 0, 0, 0}; // Back dash: no variant
     const std::map<uint32_t, int> plain = draw_reversals(0);
     EXPECT_LT(dim(plain), all_off) << "the row on draws its move bright";
-    *menu_training_reversal_entry(0, 0, 0) = ReversalRow{1, 4, 6, 1, 0, 0, 0}; // Forward jump (High)
+    *training_reversal_entry(0, 0, 0) = ReversalRow{1, 4, 6, 1, 0, 0, 0}; // Forward jump (High)
     const std::map<uint32_t, int> parted = draw_reversals(0);
     EXPECT_GT(dim(parted), dim(plain)) << "the variant is dim";
     EXPECT_GT(parted.count(MENU_ROW_TEXT) ? parted.at(MENU_ROW_TEXT) : 0, 0);

@@ -5,7 +5,6 @@
 #include <functional>
 
 #include "menus/menu_game.h"
-#include "menus/menu_replays.h"
 #include "online/lobby_test.h"
 #include "records_views.h"
 #include "game/training/training.h"
@@ -60,12 +59,12 @@ class MenuSettings : public MenuTest {
         int8_t skills[2][8];
         ReversalRow reversal;
     };
-    static ReversalRow* reversal_row() { return menu_training_reversal_entry(menu_reversal_fighter(), 1, 0); }
+    static ReversalRow* reversal_row() { return training_reversal_entry(menu_reversal_fighter(), 1, 0); }
     static Kept live() {
         Kept k;
         k.s = port_settings;
         for (int side = 0; side < 2; side++)
-            memcpy(k.skills[side], menu_training_side_skills(side), 8);
+            memcpy(k.skills[side], training_side_skills(side), 8);
         k.reversal = *reversal_row();
         return k;
     }
@@ -74,15 +73,15 @@ class MenuSettings : public MenuTest {
     Kept kept_in_file() {
         const Kept now = live();
         for (int side = 0; side < 2; side++)
-            memset(menu_training_side_skills(side), 0xFF, 8);
+            memset(training_side_skills(side), 0xFF, 8);
         *reversal_row() = ReversalRow{};
         Kept read = live();
         read.s = reread();
         for (int side = 0; side < 2; side++)
-            memcpy(read.skills[side], menu_training_side_skills(side), 8);
+            memcpy(read.skills[side], training_side_skills(side), 8);
         read.reversal = *reversal_row();
         for (int side = 0; side < 2; side++)
-            memcpy(menu_training_side_skills(side), now.skills[side], 8);
+            memcpy(training_side_skills(side), now.skills[side], 8);
         *reversal_row() = now.reversal;
         return read;
     }
@@ -290,7 +289,7 @@ TEST_F(MenuSettings, EveryRowStepsToBothEndsAndIsReadBackFromTheSettingsFile) {
 #define FIELD(expr) [](const Kept& k) { return int(k.s.expr); }, [](int v) { port_settings.expr = v; }
 #define SKILL(side, n)                                                                                       \
     [](const Kept& k) { return int(k.skills[side][n]); },                                                    \
-        [](int v) { menu_training_side_skills(side)[n] = int8_t(v); }
+        [](int v) { training_side_skills(side)[n] = int8_t(v); }
 #define REVERSAL(field)                                                                                      \
     [](const Kept& k) { return int(k.reversal.field); }, [](int v) { reversal_row()->field = int8_t(v); }
     const Range ranges[] = {
@@ -337,12 +336,12 @@ TEST_F(MenuSettings, EveryRowStepsToBothEndsAndIsReadBackFromTheSettingsFile) {
         {"dummy's guard (Block # Times at 8)", MENU_PAGE_DUMMY_SETTINGS, MENU_ITEM_TRAINING_ROW, 3, L, R, 0,
          8, 1, [](const Kept& k) { return k.skills[0][0] ? 8 : int(gmem_training()[3]); },
          [](int v) {
-             menu_training_side_skills(0)[0] = int8_t(v == 8);
+             training_side_skills(0)[0] = int8_t(v == 8);
              gmem_training()[3] = uint8_t(v == 8 ? 2 : v);
          },
          nullptr},
         {"player's block count", MENU_PAGE_PLAYER_SETTINGS, MENU_ITEM_TRAINING_ROW, 2, RAW_Q, RAW_E, 1, 30, 1,
-         SKILL(1, 1), [] { menu_training_side_skills(1)[0] = 1; }},
+         SKILL(1, 1), [] { training_side_skills(1)[0] = 1; }},
         {"dummy's life lock", MENU_PAGE_DUMMY_SETTINGS, MENU_ITEM_TRAINING_ROW, 0, RAW_R, RAW_R, 0, 1, 1,
          SKILL(0, 7), nullptr},
         {"dummy's counter skill", MENU_PAGE_DUMMY_SETTINGS, MENU_ITEM_SKILL, 0, L, R, 0, 3, 1, SKILL(0, 2),
@@ -388,7 +387,7 @@ TEST_F(MenuSettings, EveryRowStepsToBothEndsAndIsReadBackFromTheSettingsFile) {
         }
     }
     for (int side = 0; side < 2; side++)
-        menu_training_side_skills_reset(side);
+        training_side_skills_reset(side);
     *reversal_row() = ReversalRow{};
     cfg_hooks = parts;
 
@@ -507,7 +506,7 @@ TEST_F(MenuSettings, EveryRowStepsToBothEndsAndIsReadBackFromTheSettingsFile) {
 TEST_F(MenuSettings, TrainingRowsSkipWhatTheGameRefusesForTheFighter) {
     GameStateView* game = view(game_state());
     game->chosen_by = 0; // the dummy is side 0, the player side 1
-    int8_t* dummy = menu_training_side_skills(0);
+    int8_t* dummy = training_side_skills(0);
     struct Case {
         const char* name;
         int row, side, byte, from, delta, want;
@@ -562,7 +561,7 @@ TEST_F(MenuSettings, TrainingRowsSkipWhatTheGameRefusesForTheFighter) {
 
 TEST_F(MenuSettings, GuardCountsAndCounterSkillsFollowTheGroove) {
     open_on(MENU_PAGE_DUMMY_SETTINGS);
-    int8_t* dummy = menu_training_side_skills(0);
+    int8_t* dummy = training_side_skills(0);
     int guard = -1;
     for (int i = 0; i < menu_state.item_count; i++)
         if (menu_state.items[i].kind == MENU_ITEM_TRAINING_ROW && menu_state.items[i].index == 3) guard = i;

@@ -10,7 +10,7 @@
 
 #include "online/tests/online_test_support.h"
 #include "replays/replay.h"
-#include "replays/replay_page.h"
+#include "replays/page/replay_page.h"
 #include "replays/replay_setup.h"
 #include "runtime/match.h"
 #include "replays/tests/replay_test_support.h"

@@ -4,7 +4,7 @@
 // keys the players are bound to (so that the words reach the game the way the controls hand
 // them over).
 #include "shell/tests/loop_fixture.h"
-#include "replays/replay_page.h"
+#include "replays/page/replay_page.h"
 
 #include <string>
 #include <vector>

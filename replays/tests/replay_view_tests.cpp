@@ -5,7 +5,8 @@
 
 #include "online/roll.h"
 #include "draw/renderer.h"
-#include "replays/replay_bar.h"
+#include "replays/page/replay_bar.h"
+#include "replays/page/replay_page.h"
 #include "replays/replays_hooks.h"
 #include "ui/ui_draw_list.h"
 #include "replays/statename.h"
@@ -17,8 +18,9 @@ namespace {
 
 uint32_t g_buttons; // the viewer buttons held, as the menus would give them
 
-uint32_t held_buttons(void) {
-    return g_buttons;
+// The menus' buttons held as the test says, with the scripted viewer test's as the page gives them.
+uint32_t held_buttons(int read_buttons) {
+    return (read_buttons ? g_buttons : 0) | replay_window_test_buttons();
 }
 
 std::vector<int> g_returns; // flow_return_to_main_menu's panels arguments
@@ -63,12 +65,12 @@ class ReplayView : public ReplayLoop {
         ReplayLoop::SetUp();
         g_buttons = 0;
         g_returns.clear();
-        replays_hooks.menu_viewer_buttons = held_buttons;
+        replays_hooks.replay_page_viewer_buttons = held_buttons;
         replays_hooks.flow_return_to_main_menu = returning;
     }
     void TearDown() override {
         g_buttons = 0;
-        replays_hooks.menu_viewer_buttons = menu_viewer_buttons;
+        replays_hooks.replay_page_viewer_buttons = replay_page_viewer_buttons;
         replays_hooks.flow_return_to_main_menu = flow_return_to_main_menu;
         ReplayLoop::TearDown();
     }
@@ -508,47 +510,41 @@ TEST_F(ReplayView, LeavingClosesThePanelsAndReturnsToTheMenu) {
     EXPECT_EQ(replay_watch.leave_frame, now - uint64_t(frames_in));
 }
 
-// The bar through the passes: placed entry 16 over the whole game picture, hidden (one hint)
-// until the overlays are shown, cleared at once when turned off and while a takeover runs.
-struct PlacedCall {
-    int32_t n;
-    UiDrawList* picture;
-    int shown;
-    int32_t anchor;
-};
-std::vector<PlacedCall> g_placed;
-void placed(int32_t n, UiDrawList* picture, int shown, int32_t anchor, int32_t position, int32_t alignment) {
-    g_placed.push_back({n, picture, shown, anchor});
-    paint_set_placed_layer(n, picture, shown, anchor, position, alignment);
+// The bar's list while paint shows placed entry 16 (else null), checked to lie over the whole
+// game picture as the bar's anchor places it.
+UiDrawList* bar_layer(void) {
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    UiDrawList* list =
+        paint_overlay_layer(int32_t(OVERLAY_PLACED_FIRST) + int32_t(REPLAY_BAR_LAYER), &x, &y, &w, &h);
+    if (list) {
+        int32_t px, py, pw, ph;
+        paint_game_picture_rect(&px, &py, &pw, &ph);
+        EXPECT_TRUE(x == px && y == py && w == pw && h == ph) << "the bar covers the game picture";
+    }
+    return list;
 }
 
+// The bar through the passes: placed entry 16 over the whole game picture, hidden (one hint)
+// until the overlays are shown, cleared at once when turned off and while a takeover runs.
 TEST_F(ReplayView, TheBarIsPlacedWhileWatchingAndClearedAtOnce) {
-    replays_hooks.paint_set_placed_layer = placed;
-    g_placed.clear();
+    replay_bar_draw(nullptr, 0);
     ASSERT_TRUE(watch(record_match(35, 1)));
     run_to(50);
-    ASSERT_FALSE(g_placed.empty());
-    const PlacedCall hidden = g_placed.back();
-    EXPECT_EQ(hidden.n, REPLAY_BAR_LAYER);
-    EXPECT_EQ(hidden.shown, 1);
-    EXPECT_EQ(hidden.anchor, 3);
-    ASSERT_NE(hidden.picture, nullptr);
-    const int32_t hint_only = hidden.picture->vertex_count; // its letters and caps alone
+    const UiDrawList* hidden = bar_layer();
+    ASSERT_NE(hidden, nullptr);
+    const int32_t hint_only = hidden->vertex_count; // its letters and caps alone
     press(REPLAY_VIEW_OVERLAYS);
     EXPECT_EQ(replay_watch.overlays, 1);
-    EXPECT_GT(g_placed.back().picture->vertex_count, hint_only) << "the whole bar";
+    ASSERT_NE(bar_layer(), nullptr);
+    EXPECT_GT(bar_layer()->vertex_count, hint_only) << "the whole bar";
     replay_bar_draw(nullptr, 0);
-    EXPECT_EQ(g_placed.back().n, REPLAY_BAR_LAYER);
-    EXPECT_EQ(g_placed.back().picture, nullptr);
-    EXPECT_EQ(g_placed.back().shown, 0);
-    int32_t x, y, w, h;
-    EXPECT_EQ(paint_overlay_layer(int32_t(OVERLAY_PLACED_FIRST) + int32_t(REPLAY_BAR_LAYER), &x, &y, &w, &h),
-              nullptr);
+    EXPECT_EQ(bar_layer(), nullptr);
+    replay_view_bar();
+    ASSERT_NE(bar_layer(), nullptr) << "drawn again by the viewer";
     replay_watch.takeover = 1; // a takeover's pass: no bar
     replay_view_bar();
-    EXPECT_EQ(g_placed.back().picture, nullptr);
+    EXPECT_EQ(bar_layer(), nullptr);
     replay_watch.takeover = 0;
-    replays_hooks.paint_set_placed_layer = paint_set_placed_layer;
 }
 
 } // namespace

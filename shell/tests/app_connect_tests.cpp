@@ -13,11 +13,11 @@
 #include "lobby_pages/lobby_testmode_hooks.h"
 #include "menus/menu_game.h"
 #include "menus/menu_lobby.h"
-#include "menus/menu_replays.h"
 #include "menus/menu_shell.h"
 #include "menus/menus_hooks.h"
 #include "online/netset_hooks.h"
 #include "online/roll.h"
+#include "replays/page/replay_page_hooks.h"
 #include "replays/replays_hooks.h"
 #include "runtime/runtime_hooks.h"
 #include "shell/app_connect.h"
@@ -53,6 +53,7 @@ TEST(AppConnect, EveryHooksFieldOfTheLowerLibrariesIsSet) {
     expect_every_field_set(&fighters_hooks, "fighters_hooks");
     expect_every_field_set(&roll_hooks, "roll_hooks");
     expect_every_field_set(&replays_hooks, "replays_hooks");
+    expect_every_field_set(&replay_page_hooks, "replay_page_hooks");
     expect_every_field_set(&netset_hooks, "netset_hooks");
     expect_every_field_set(&lobby_testmode_hooks, "lobby_testmode_hooks");
     expect_every_field_set(&ui_hooks, "ui_hooks");
@@ -135,9 +136,9 @@ TEST(AppConnect, EveryFieldOfEveryHooksTableIsSet) {
     expect_every_field_set(&roll_hooks, "roll_hooks", connect_all);
     expect_every_field_set(&netset_hooks, "netset_hooks", connect_all);
     expect_every_field_set(&replays_hooks, "replays_hooks", connect_all);
+    expect_every_field_set(&replay_page_hooks, "replay_page_hooks", connect_all);
     expect_every_field_set(&menu_game_hooks, "menu_game_hooks", connect_all);
     expect_every_field_set(&menu_lobby_hooks, "menu_lobby_hooks", connect_all);
-    expect_every_field_set(&menu_replays_hooks, "menu_replays_hooks", connect_all);
     expect_every_field_set(&menu_shell_hooks, "menu_shell_hooks", connect_all);
     expect_every_field_set(&menus_hooks, "menus_hooks", connect_all);
     expect_every_field_set(&lobby_faces_hooks, "lobby_faces_hooks", connect_all);

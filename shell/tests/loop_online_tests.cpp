@@ -14,7 +14,6 @@
 #include "game/flow/menu_words.h"
 #include "game/flow/scene.h"
 #include "hud/hud.h"
-#include "hud/hud_game.h"
 #include "menus/report_card.h"
 #include "shell/tests/menu_test_support.h"
 #include "online/netset.h"
@@ -204,8 +203,6 @@ TEST_F(OnlineGlueTest, RandomPairIsTheEntrysOnBothSidesWhenTheFirstFrameIsKept) 
 // is drawn on those held passes (no frame runs, so none of the frame's panels).
 TEST_F(OnlineGlueTest, TheWaitingDialogShowsOnThePassesTheSetHolds) {
     netset_double.state = NETSET_RUNNING;
-    const auto connected = hud_game_hooks.netset_waiting_countdown;
-    hud_game_hooks.netset_waiting_countdown = netset_waiting_countdown; // as the program connects it
     hud_panels[11].shown = 0;
     for (int count = 5; count >= 1; count--) {
         netset_double.waiting_countdown_plus_1 = count + 1;
@@ -219,7 +216,6 @@ TEST_F(OnlineGlueTest, TheWaitingDialogShowsOnThePassesTheSetHolds) {
     held.set_holds = 1;
     app_step_hud_after(held);
     EXPECT_EQ(hud_panels[11].shown, 0) << "gone once the other is heard again";
-    hud_game_hooks.netset_waiting_countdown = connected;
 }
 
 TEST_F(OnlineGlueTest, GamesSettingsAreTheSameAfterTheSet) {

@@ -2,7 +2,7 @@
 // end the game's sounds (and spare the kept ones), when the game's sounds are frozen, and how
 // long sounds started over the REPLAYS page are kept.
 #include "shell/tests/loop_fixture.h"
-#include "replays/replay_page.h"
+#include "replays/page/replay_page.h"
 
 #include "shell/loop_internal.h"
 #include "shell/tests/loop_replay_files.h"

@@ -2,7 +2,7 @@
 // the soft reset, the window's requests kept in vexa.ini, a watched replay's end, frames run
 // unseen, the set-up's failures, the held-button masks and the training input delay.
 #include "shell/tests/loop_fixture.h"
-#include "replays/replay_page.h"
+#include "replays/page/replay_page.h"
 #include "game/training/training.h"
 #include "game/flow/menu_words.h"
 #include "runtime/game_tables.h"

@@ -62,7 +62,6 @@ class TrainingDummy : public ::testing::Test {
         texts().clear();
         cells().clear();
         training_game_hooks.text_queue = queue_text;
-        training_game_hooks.draw_queue_overlay_layer = [](int32_t) {};
         training_game_hooks.draw_sprite_rect = [](int32_t picture, const DrawSpriteRect* rect) {
             EXPECT_EQ(picture, 2160);
             cells().push_back(*rect);

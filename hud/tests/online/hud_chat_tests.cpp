@@ -2,6 +2,8 @@
 // characters, sending and receiving, the key state the controls read, and the wrapping.
 #include "hud/tests/online/hud_online_fixture.h"
 
+#include "menus/report_card.h"
+
 #include <windows.h>
 
 namespace {
@@ -140,9 +142,9 @@ TEST_F(HudChat, TheChatKeyOpensAndALetterKeyTypesOnceOpen) {
     netset_double.state = 0;
     EXPECT_EQ(hud_chat_toggle_key(13), 0);
     netset_double.state = NETSET_RUNNING;
-    static int card_open = 1;
-    hud_game_hooks.report_card_is_open = [] { return card_open; };
+    report_card.open = 1;
     EXPECT_EQ(hud_chat_toggle_key(13), 0);
+    report_card.open = 0;
 }
 
 TEST_F(HudChat, ASetsStartOrEndEmptiesTheHistoryAndClosesTheBox) {

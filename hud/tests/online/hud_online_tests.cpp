@@ -2,6 +2,9 @@
 // score panel's and the status lines' texts, the notice's count and the flash.
 #include "hud/tests/online/hud_online_fixture.h"
 
+#include "online/lobby_state.h"
+#include "online/lobby_test.h"
+
 #include <math.h>
 
 namespace {
@@ -223,9 +226,13 @@ TEST_F(HudOnlineTest, TheWaitingNoticeCountsFiveToNothingAndTheRestartWhileWatch
     netset_double.waiting_countdown_plus_1 = 0;
     hud_online_panels(960);
     EXPECT_EQ(hud_panels[11].shown, 0);
-    // Only a watcher is told of the server's restart.
-    static int seconds = 7;
-    hud_game_hooks.lobby_restart_seconds = [] { return seconds; };
+    // Only a watcher is told of the server's restart, which the lobby announces 7 s ahead (its
+    // clock held still).
+    static const LobbyClock still = {[]() -> uint64_t { return 500000; }, [](unsigned) {}};
+    lobby_set_clock(&still);
+    char soon[] = "restart\tsoon\t7";
+    lobby_dispatch(soon);
+    ASSERT_EQ(lobby_restart_seconds(), 7);
     hud_online_panels(960);
     EXPECT_EQ(hud_panels[11].shown, 0);
     netset_double.is_watching = 1;
@@ -240,6 +247,9 @@ TEST_F(HudOnlineTest, TheWaitingNoticeCountsFiveToNothingAndTheRestartWhileWatch
         "\xE3\x82\xB5\xE3\x83\xBC\xE3\x83\x90\xE3\x83\xBC\xE5\x86\x8D\xE8\xB5\xB7\xE5\x8B\x95\xE3\x81\xBE"
         "\xE3\x81\xA7"));
     port_settings.japanese = 0;
+    char none[] = "restart\tsoon\t0";
+    lobby_dispatch(none);
+    lobby_set_clock(nullptr);
 }
 
 TEST_F(HudOnlineTest, TheFlashFollowsTheCoverAlphaOverThePicture) {

@@ -42,7 +42,7 @@
 #include "menus/menu_list.h"
 #include "menus/menu_state.h"
 #include "replays/replay.h"
-#include "replays/replay_page.h"
+#include "replays/page/replay_page.h"
 #include "replays/replay_watch.h"
 #include "game/training/training.h"
 #include "base/tests/test_files.h"

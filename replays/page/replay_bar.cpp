@@ -1,14 +1,17 @@
 // The replay playback bar: its places in a 1280 x 960 design space scaled to the game picture's
 // height, its shapes, times, round marks, hints and the banner of a playback that left its
 // recording, drawn into a list of its own shown as placed overlay entry 16. Main thread.
-#include "replays/replay_bar.h"
+#include "replays/page/replay_bar.h"
 
 #include <windows.h>
 #include <stdio.h>
 #include <string.h>
 
 #include "base/run_words.h"
-#include "replays/replays_hooks.h"
+#include "draw/renderer.h"
+#include "menus/menu_draw.h"
+#include "menus/menu_text.h"
+#include "replays/page/replay_page_hooks.h"
 #include "ui/ui_draw_list.h"
 #include "ui/ui_letters.h"
 #include "ui/ui_list.h"
@@ -89,23 +92,23 @@ void disc(UiDrawList* list, double cx, double cy, double r, uint32_t colour) {
 // meanwhile) in face 2 (3 in Japanese) at two thirds of the line's size.
 void hint_line(UiDrawList* list, const KeyHint* hints, int count, double x, double y, double size) {
     const int english = language_english ? 1 : 0;
-    const ReplaysHooks& m = replays_hooks;
-    const UiFont saved_font = *m.menu_pixel_text_font;
-    const uint32_t saved_colour = *m.menu_pixel_text_colour;
-    const double saved_effect = *m.menu_pixel_text_effect;
-    *m.menu_pixel_text_font = ui_font(font_face(english), int(size * 2 / 3 + 0.5), 0);
-    *m.menu_pixel_text_colour = ui_rgba(LIGHT, 255);
-    *m.menu_pixel_text_effect = 0;
+    MenuPixelText& t = menu_pixel_text;
+    const UiFont saved_font = t.font;
+    const uint32_t saved_colour = t.colour;
+    const double saved_effect = t.effect;
+    t.font = ui_font(font_face(english), int(size * 2 / 3 + 0.5), 0);
+    t.colour = ui_rgba(LIGHT, 255);
+    t.effect = 0;
     const int s = int(size + 0.5);
-    const int width = m.menu_hints_width(hints, count, s);
-    UiDrawList menus_own = *m.menu_draw_state_list;
-    *m.menu_draw_state_list = *list;
-    m.menu_draw_hints(hints, count, int(x - width / 2.0 + 0.5), int(y - s / 2.0 + 0.5), s);
-    *list = *m.menu_draw_state_list;
-    *m.menu_draw_state_list = menus_own;
-    *m.menu_pixel_text_font = saved_font;
-    *m.menu_pixel_text_colour = saved_colour;
-    *m.menu_pixel_text_effect = saved_effect;
+    const int width = menu_hints_width(hints, count, s);
+    UiDrawList menus_own = menu_draw_state.list;
+    menu_draw_state.list = *list;
+    menu_draw_hints(hints, count, int(x - width / 2.0 + 0.5), int(y - s / 2.0 + 0.5), s);
+    *list = menu_draw_state.list;
+    menu_draw_state.list = menus_own;
+    t.font = saved_font;
+    t.colour = saved_colour;
+    t.effect = saved_effect;
 }
 
 } // namespace
@@ -191,12 +194,11 @@ void replay_bar_show_hint(UiDrawList* list, double x, double y, double size) {
 
 UiDrawList* replay_bar_draw(const PlaybackBarFacts* facts, int on) {
     if (!on || !facts) {
-        if (replays_hooks.paint_set_placed_layer)
-            replays_hooks.paint_set_placed_layer(REPLAY_BAR_LAYER, nullptr, 0, 3, 0, 0);
+        paint_set_placed_layer(REPLAY_BAR_LAYER, nullptr, 0, 3, 0, 0);
         return nullptr;
     }
     int32_t px = 0, py = 0, pw = 0, ph = 0;
-    if (replays_hooks.paint_game_picture_rect) replays_hooks.paint_game_picture_rect(&px, &py, &pw, &ph);
+    paint_game_picture_rect(&px, &py, &pw, &ph);
     if (pw <= 0 || ph <= 0) {
         pw = 1280;
         ph = 960;
@@ -205,7 +207,7 @@ UiDrawList* replay_bar_draw(const PlaybackBarFacts* facts, int on) {
     p.scale = ph / DESIGN_HEIGHT;
     p.left = (pw - DESIGN_WIDTH * p.scale) / 2;
     double top = 0, second = 0;
-    const int has_bottom = replays_hooks.hud_frame_data_area(&top, &second);
+    const int has_bottom = replay_page_hooks.hud_frame_data_area(&top, &second);
     ReplayBarLayout l;
     replay_bar_layout(facts, has_bottom, top, second, &l);
     ui_list_begin(&g_list, pw, ph);
@@ -249,7 +251,6 @@ UiDrawList* replay_bar_draw(const PlaybackBarFacts* facts, int on) {
         text(list, p, total, 1024, g, 19, GREY, 0, 1);
         replay_bar_hints(list, facts->paused, facts->speed, p.x(640), p.y(l.top + 47), 24 * p.scale);
     }
-    if (replays_hooks.paint_set_placed_layer)
-        replays_hooks.paint_set_placed_layer(REPLAY_BAR_LAYER, list, 1, 3, 0, 0);
+    paint_set_placed_layer(REPLAY_BAR_LAYER, list, 1, 3, 0, 0);
     return list;
 }

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "menus/menu_text.h"
-#include "replays/replay_bar.h"
+#include "replays/page/replay_bar.h"
 
 namespace {
 

@@ -4,13 +4,14 @@
 // as a player would; it is a test switch: nothing runs until a test names a picture folder
 // (replay_window_test_for_tests), which no setting does.
 #include "replays/replay.h"
-#include "replays/replay_page.h"
-#include "replays/replays_hooks.h"
+#include "replays/page/replay_page.h"
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include "draw/renderer.h"
+#include "menus/menu.h"
 #include "runtime/screen_fade.h"
 #include "runtime/game.h"
 #include "runtime/gmem.h"
@@ -98,7 +99,7 @@ Run g_run;
 
 void save_picture(const char* name) {
     int32_t w = 0, h = 0;
-    uint32_t* pixels = replays_hooks.paint_read_window ? replays_hooks.paint_read_window(&w, &h) : nullptr;
+    uint32_t* pixels = paint_read_window(&w, &h);
     char path[600];
     snprintf(path, sizeof path, "%s\\%s.raw", g_run.folder, name);
     if (!pixels || w <= 0 || h <= 0 || w > 16384 || h > 16384) {
@@ -150,7 +151,7 @@ int run_step(const Step& s) {
         save_picture(s.name);
         return 1;
     case WAIT_MENU_CLOSED:
-        return !replays_hooks.menu_is_open();
+        return !menu_is_open();
     case WAIT_PLAYING:
         return w.watching && w.playback == 1;
     case HOLD_MS: {
@@ -159,7 +160,7 @@ int run_step(const Step& s) {
         return held >= s.count + 100;
     }
     case OPEN_VIEWER_PAUSE:
-        replays_hooks.menu_open_replay_pause();
+        menu_open_replay_pause();
         return 1;
     case WAIT_OWN_PANELS:
         return !own_panels_one_step();
@@ -178,7 +179,7 @@ int run_step(const Step& s) {
     case WAIT_INPUT_SCRIPT:
         return 1; // no scripted input of its own in this build
     case OPEN_PAUSE:
-        replays_hooks.menu_open_pause();
+        menu_open_pause();
         return 1;
     case GIVE_FRAMES:
         if (g_run.frames >= s.count) return 1;
@@ -207,6 +208,10 @@ int replay_window_test_done(void) {
 
 uint32_t replay_window_test_buttons(void) {
     return g_run.script ? g_run.buttons : 0;
+}
+
+uint32_t replay_page_viewer_buttons(int read_buttons) {
+    return (read_buttons ? menu_viewer_buttons() : 0) | replay_window_test_buttons();
 }
 
 void replay_window_test_step(void) {

@@ -1,57 +1,17 @@
 #pragma once
-// The REPLAYS page inside the port's menu: its state the menu reads, its answer to the menu's
-// presses, its drawing and its list reading. Main thread.
+// The REPLAYS page inside the port's menu: its answer to the menu's presses, its drawing and its
+// list reading, and the scripted viewer test that drives it. A library of its own above the
+// menus, whose pages, sounds and state it uses; the menus reach it through menus_hooks
+// (menus/menus_hooks.h) and the replay viewer below them through replays_hooks
+// (replays/replays_hooks.h). Its state, which the menus read too, is ReplayPageState
+// (replays/replay_page_state.h). Main thread.
+#include <stddef.h>
 #include <stdint.h>
 
 #include "replays/replay.h"
+#include "replays/replay_page_state.h"
 
 struct UiDrawList;
-
-enum {
-    REPLAY_PAGE_PATH_SIZE = 260,
-    REPLAY_PAGE_ROWS = 4,          // rows shown at a time
-    REPLAY_PAGE_FADE_STEP = 25,    // refreshes of a fade state
-    REPLAY_PAGE_MESSAGE_MS = 2500, // how long a message line stays
-    REPLAY_LIST_MAX = 100000,      // entries a list takes at most
-    REPLAY_CARD_LINES = 15,        // round lines a card shows at most: its height stays within 1080
-};
-
-// One file of a list: its path, its head once read, and whether its result is shown and it is
-// among the saved.
-struct ReplayListEntry {
-    char path[REPLAY_PAGE_PATH_SIZE];
-    ReplayHead head;
-    int32_t shown;
-    int32_t saved;
-    int32_t head_read;
-};
-
-// The REPLAYS page's state. The menu's input driver runs the fades (transition 1 white before
-// the page, 2 the page out of white, 3 white when leaving, 4 white clearing after leaving, each
-// REPLAY_PAGE_FADE_STEP refreshes) and reads one head ahead a refresh from next_read.
-struct ReplayPageState {
-    int32_t transition;        // 0-4
-    int32_t transition_frames; // frames in the transition state
-    int32_t list_kind;         // 0 Recent, 1 Saved
-    ReplayListEntry* entries;  // owned by the page
-    int32_t count;
-    int32_t next_read;   // the next entry whose head is read
-    int32_t selected[2]; // the selected entry of each list
-    int32_t delete_card;
-    int32_t view_choice; // the card's button: 0 View Replay, 1 the result
-    int32_t busy;        // a replay was chosen to watch
-    int32_t notice;
-    uint32_t notice_until; // menu clock milliseconds
-    char chosen[REPLAY_PAGE_PATH_SIZE];
-    // The page's own.
-    int32_t open;
-    int32_t capacity;
-    int32_t first_visible[2];
-    int32_t card_open;
-    int32_t delete_button; // 0 Delete, 1 Keep
-    char message[96];
-};
-extern ReplayPageState replay_page;
 
 // What the list drawing needs for one frame, filled by the page or by the online pages (a
 // lobby player's replays); every pointer is borrowed for the call.
@@ -140,3 +100,34 @@ int replay_page_thumb(int count, int first, double* top, double* bottom);
 // The delete card's size from its texts' widths (design units).
 void replay_delete_card_size(double title_width, double line_width, int has_line, double* width,
                              double* height);
+
+// The REPLAYS page's hand-over to the frame loop: the path of a replay chosen to watch, once
+// (then null).
+const char* replays_page_take_chosen(void);
+
+// The scripted viewer test, a test switch no setting turns on: with a picture folder it runs
+// one of three built-in scripts (0 a seek back while paused, 1 steps with the bar shown, 2 the
+// leave back to the REPLAYS page), one step a pass (replay_window_test_step, from the frame
+// loop before the viewer's buttons), saving pictures as "<folder>\\<name>.raw" (two 32-bit
+// words of width and height, then the 0xAARRGGBB pixels). Null folder: off.
+void replay_window_test_for_tests(const char* folder, int script);
+void replay_window_test_step(void);
+// 1 once the script reached its end (or gave up after a minute's wait).
+int replay_window_test_done(void);
+// The buttons the script gives the viewer this pass.
+uint32_t replay_window_test_buttons(void);
+// The viewer's buttons this pass (the REPLAY_VIEW_* bits, replays/replay.h): the menu buttons as
+// viewer flags (menu_viewer_buttons) when read_buttons, with the script's.
+uint32_t replay_page_viewer_buttons(int read_buttons);
+
+// One text the page's list drawing or a confirmation card drew, for tests: the string, its size,
+// its place in design units, its colour (0xRRGGBB) and alignment (UI_ALIGN_*).
+struct ReplayPageText {
+    const char* text;
+    double size;
+    double x, y;
+    uint32_t colour;
+    int32_t align;
+};
+// Told every text the page's drawing draws (null: nothing).
+void replay_page_text_watch_for_tests(void (*watch)(const ReplayPageText* text));

@@ -11,23 +11,8 @@ struct UiDrawList;
 struct KeyHint;
 
 enum {
-    REPLAY_BAR_LAYER = 16,     // the placed overlay entry
-    REPLAY_BAR_HINTS = 8,      // hints of the visible bar
-    REPLAY_BAR_SPEED_TEXT = 8, // "0.75x" and its terminator fit
-};
-
-// What the viewer hands the bar once a refresh.
-struct PlaybackBarFacts {
-    int32_t paused;
-    int32_t english;  // 1 English, 0 Japanese
-    int32_t hidden;   // only the "Show overlay" hint
-    uint32_t current; // frames shown since the start frame
-    uint32_t total;
-    int32_t round_count;
-    uint32_t round_starts[REPLAY_ROUNDS]; // each from the start frame
-    int32_t current_round;
-    char speed[REPLAY_BAR_SPEED_TEXT];
-    int32_t differing_round; // the first round played back differently, 0 none
+    REPLAY_BAR_LAYER = 16, // the placed overlay entry
+    REPLAY_BAR_HINTS = 8,  // hints of the visible bar
 };
 
 // The bar's places in its 1280 x 960 design space, worked out from the facts and the HUD's

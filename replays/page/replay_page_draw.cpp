@@ -2,7 +2,7 @@
 // lobby player's replays draw through (rows, tabs or title, scroll bar, key hints, message line
 // and the replay's card with its round lines), the two-button confirmation card, the faces'
 // pictures and the page's fades. Main thread.
-#include "replays/replay_page.h"
+#include "replays/page/replay_page.h"
 
 #include <windows.h>
 #include <stdio.h>
@@ -12,8 +12,10 @@
 #include "base/log.h"
 #include "base/run_words.h"
 #include "draw/text.h"
-#include "replays/replay_test_seams.h"
-#include "replays/replays_hooks.h"
+#include "menus/menu_draw.h"
+#include "menus/menu_state.h"
+#include "menus/menu_text.h"
+#include "menus/menu_translate.h"
 #include "runtime/gmem.h"
 #include "runtime/gmem_places.h"
 #include "textures/tex_named.h"
@@ -43,7 +45,7 @@ int g_missing_logged; // missing pictures logged so far
 void (*g_text_watch)(const ReplayPageText* text);
 
 const char* translate(const char* english) {
-    return replays_hooks.menu_translate ? replays_hooks.menu_translate(english) : english;
+    return menu_translate(english);
 }
 
 void told(const char* t, double size, double x, double y, uint32_t colour, int align) {
@@ -420,7 +422,7 @@ void ui_confirm_card(UiDrawList* list, double x, double y, double width, double 
 
 void replay_page_draw(void) {
     ReplayPageState& p = replay_page;
-    UiDrawList* list = replays_hooks.menu_draw_state_list;
+    UiDrawList* list = &menu_draw_state.list;
     const int32_t w = list->canvas_width, h = list->canvas_height;
     if (w <= 0 || h <= 0) return;
     const int english = language_english ? 1 : 0;
@@ -431,7 +433,7 @@ void replay_page_draw(void) {
                         : (t == 2 || t == 4) ? 255 - step * 255 / FADE_STEP
                                              : 0;
     if (t != 1 && t != 4) {
-        if (p.notice && uint32_t(replays_hooks.menu_now_ms()) >= p.notice_until) p.notice = 0;
+        if (p.notice && uint32_t(menu_now_ms()) >= p.notice_until) p.notice = 0;
         const int tab = p.list_kind ? 1 : 0;
         ReplayListView v = {};
         v.tab = tab;
@@ -443,7 +445,7 @@ void replay_page_draw(void) {
         v.english = english;
         v.message = p.notice ? p.message : "";
         v.card_button = p.view_choice;
-        v.key_cap = replays_hooks.menu_draw_action_key;
+        v.key_cap = menu_draw_action_key;
         replay_page_frame(list, 0, 0, w, h, &v, nullptr, nullptr, nullptr);
         const int s = p.selected[tab];
         if (p.delete_card && s >= 0 && s < p.count) {

@@ -3,7 +3,7 @@
 // and the delete card, copies among the saved and deletion (its drawing is replay_page_draw.cpp).
 // The menu's input driver hands it the presses, runs its fades and reads one head ahead a
 // refresh. Main thread.
-#include "replays/replay_page.h"
+#include "replays/page/replay_page.h"
 
 #include <windows.h>
 #include <stdio.h>
@@ -14,9 +14,9 @@
 #include "base/cfg.h"
 #include "base/file.h"
 #include "base/log.h"
-#include "replays/replays_hooks.h"
-
-ReplayPageState replay_page;
+#include "menus/menu.h"
+#include "menus/menu_state.h"
+#include "menus/menu_translate.h"
 
 namespace {
 
@@ -123,9 +123,9 @@ int tab_now(void) {
 
 void show_message(const char* english) {
     ReplayPageState& p = page();
-    snprintf(p.message, sizeof p.message, "%s", replays_hooks.menu_translate(english));
+    snprintf(p.message, sizeof p.message, "%s", menu_translate(english));
     p.notice = 1;
-    p.notice_until = uint32_t(replays_hooks.menu_now_ms() + REPLAY_PAGE_MESSAGE_MS);
+    p.notice_until = uint32_t(menu_now_ms() + REPLAY_PAGE_MESSAGE_MS);
 }
 
 int compare_paths(const void* a, const void* b) {
@@ -146,8 +146,8 @@ void reload(void) {
 
 void open_with(int transition) {
     ReplayPageState& p = page();
-    replays_hooks.menu_open(MENU_PAGE);
-    *replays_hooks.menu_state_ctx_replays = 1;
+    menu_open(MENU_PAGE);
+    menu_state.ctx_replays = 1;
     p.card_open = p.delete_card = 0;
     p.view_choice = p.delete_button = 0;
     p.message[0] = 0;
@@ -358,8 +358,7 @@ void replay_mode_text(const ReplayHead* head, int english, char* out, size_t siz
     if (english)
         snprintf(out, size, "%s // %s", kind, TEAMS[team]);
     else
-        snprintf(out, size, "%s / %s", replays_hooks.menu_translate(kind),
-                 replays_hooks.menu_translate(TEAMS[team]));
+        snprintf(out, size, "%s / %s", menu_translate(kind), menu_translate(TEAMS[team]));
 }
 
 void replay_set_line(const ReplayHead* head, int english, char* out, size_t size) {
@@ -400,9 +399,9 @@ void replay_page_open(void) {
     open_with(0);
 }
 void replay_page_open_plain(void) {
-    const int prompts = *replays_hooks.menu_state_pad_prompts;
+    const int prompts = menu_state.pad_prompts;
     open_with(0);
-    *replays_hooks.menu_state_pad_prompts = prompts;
+    menu_state.pad_prompts = prompts;
 }
 void replay_page_open_faded(void) {
     open_with(1);
@@ -416,16 +415,16 @@ void replay_page_close(void) {
     p.card_open = p.delete_card = 0;
     p.transition = 0;
     replay_page_free_list();
-    if (*replays_hooks.menu_state_ctx_replays) {
-        *replays_hooks.menu_state_ctx_replays = 0;
-        *replays_hooks.menu_state_open = 0;
+    if (menu_state.ctx_replays) {
+        menu_state.ctx_replays = 0;
+        menu_state.open = 0;
     }
 }
 
 int replay_page_active(void) {
     // The menu closes the page at the end of its leaving fade (its context cleared): the page's
     // own flag alone would outlive it.
-    return replays_hooks.menu_is_open() && *replays_hooks.menu_state_ctx_replays && page().open ? 1 : 0;
+    return menu_is_open() && menu_state.ctx_replays && page().open ? 1 : 0;
 }
 
 const char* replays_page_take_chosen(void) {
@@ -459,7 +458,7 @@ uint32_t replay_page_input(uint32_t presses) {
     if (p.delete_card) {
         if (presses & (IN_LEFT | IN_RIGHT)) {
             p.delete_button = !p.delete_button;
-            replays_hooks.menu_play_sound(SOUND_MOVE);
+            menu_play_sound(SOUND_MOVE);
         } else if ((presses & IN_CONFIRM) && p.delete_button == 0 && e) {
             const int deleted = replay_delete_file(e->path);
             log_line("replays page: %s %s", e->path, deleted ? "deleted" : "could not be deleted");
@@ -467,22 +466,22 @@ uint32_t replay_page_input(uint32_t presses) {
             p.card_open = 0;
             reload();
             if (!deleted) show_message("The replay could not be deleted.");
-            replays_hooks.menu_play_sound(SOUND_CONFIRM);
+            menu_play_sound(SOUND_CONFIRM);
         } else if (presses & (IN_CONFIRM | IN_BACK)) {
             p.delete_card = 0;
-            replays_hooks.menu_play_sound(SOUND_BACK);
+            menu_play_sound(SOUND_BACK);
         }
         return 0;
     }
     if (p.card_open) {
         if (presses & (IN_UP | IN_DOWN)) {
             p.view_choice = !p.view_choice;
-            replays_hooks.menu_play_sound(SOUND_MOVE);
+            menu_play_sound(SOUND_MOVE);
         } else if (presses & IN_BACK) {
             p.card_open = 0;
-            replays_hooks.menu_play_sound(SOUND_BACK);
+            menu_play_sound(SOUND_BACK);
         } else if ((presses & IN_CONFIRM) && e) {
-            replays_hooks.menu_play_sound(SOUND_CONFIRM);
+            menu_play_sound(SOUND_CONFIRM);
             if (p.view_choice) {
                 replay_toggle_shown(e);
             } else {
@@ -494,14 +493,14 @@ uint32_t replay_page_input(uint32_t presses) {
         return 0;
     }
     if (presses & IN_SETTINGS) {
-        replays_hooks.menu_play_sound(SOUND_CONFIRM);
-        replays_hooks.menu_set_page(0, 0);
+        menu_play_sound(SOUND_CONFIRM);
+        menu_set_page(0, 0);
         return 0;
     }
     if (presses & IN_BACK) {
         p.transition = 3;
         p.transition_frames = 0;
-        replays_hooks.menu_play_sound(SOUND_BACK);
+        menu_play_sound(SOUND_BACK);
         return 0;
     }
     if (presses & IN_TAB) {
@@ -509,32 +508,32 @@ uint32_t replay_page_input(uint32_t presses) {
         p.message[0] = 0;
         p.notice = 0;
         reload();
-        replays_hooks.menu_play_sound(SOUND_MOVE);
+        menu_play_sound(SOUND_MOVE);
         return 0;
     }
     if ((presses & (IN_UP | IN_DOWN)) && p.count > 1) {
         int& s = p.selected[tab_now()];
         s = (s + ((presses & IN_UP) ? p.count - 1 : 1)) % p.count;
         replay_page_settle_view();
-        replays_hooks.menu_play_sound(SOUND_MOVE);
+        menu_play_sound(SOUND_MOVE);
         return 0;
     }
     if (!e) return 0;
     if (presses & IN_CONFIRM) {
         p.card_open = 1;
         p.view_choice = 0;
-        replays_hooks.menu_play_sound(SOUND_CONFIRM);
+        menu_play_sound(SOUND_CONFIRM);
     } else if (presses & IN_DELETE) {
         p.delete_card = 1;
         p.delete_button = 1;
-        replays_hooks.menu_play_sound(SOUND_CONFIRM);
+        menu_play_sound(SOUND_CONFIRM);
     } else if (presses & IN_RESULT) {
         replay_toggle_shown(e);
-        replays_hooks.menu_play_sound(SOUND_CONFIRM);
+        menu_play_sound(SOUND_CONFIRM);
     } else if ((presses & IN_SAVE) && tab_now() == 0) {
         const int r = replay_save_copy(e);
         show_message(r == 0 ? "Saved." : r == 1 ? "Already saved." : "The replay could not be saved.");
-        replays_hooks.menu_play_sound(r == 0 ? SOUND_CONFIRM : SOUND_BACK);
+        menu_play_sound(r == 0 ? SOUND_CONFIRM : SOUND_BACK);
     }
     return 0;
 }

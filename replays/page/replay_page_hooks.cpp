@@ -1,0 +1,3 @@
+#include "replays/page/replay_page_hooks.h"
+
+ReplayPageHooks replay_page_hooks;

@@ -1,0 +1,3 @@
+#include "replays/replay_page_state.h"
+
+ReplayPageState replay_page;
