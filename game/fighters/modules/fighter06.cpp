@@ -771,11 +771,12 @@ void kick_throw(Fighter* fighter) {
             throw_hit_no_meter(fighter, f->action_timer ? 94 : 89);
             f->action_timer = 1;
             effect_hit_sparks_light(fighter, -40, 88);
-        }
-        if (fv(other)->health <= 0 || f->action_timer_2) {
-            ++f->character_flag;
-            anim_set_fighter(fighter, 2, 2);
-            return;
+            // The release waits for a cue, so that the hold's last hit is dealt.
+            if (fv(other)->health <= 0 || f->action_timer_2) {
+                ++f->character_flag;
+                anim_set_fighter(fighter, 2, 2);
+                return;
+            }
         }
         throw_hold_mash_animate(fighter);
         if (throw_hold_tick(fighter, other)) f->action_timer_2 = 1;
