@@ -151,7 +151,7 @@ void rush_fly(Fighter* fighter) {
         go(fighter, 6);
         return;
     }
-    if (f->action_timer-- != 0) return;
+    if (f->action_timer-- > 0) return;
     go(fighter, 5);
     f->speed_x = 0;
 }

@@ -774,7 +774,7 @@ void intro_against_22(Fighter* fighter) {
         f->action_timer = 8;
         return;
     case 3:
-        if (f->action_timer != 0) {
+        if (f->action_timer > 0) {
             const int16_t t = f->action_timer--;
             const SparkPlace at = fighter_table_value(spark_places, uint32_t(int32_t(t) - 1), &spark_log);
             effect_hit_sparks_medium(fighter, at.x, at.y);

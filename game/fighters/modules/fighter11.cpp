@@ -916,7 +916,7 @@ void win_pose_0(Fighter* fighter) {
         anim_set_fighter(fighter, 0, 88 + (matchobj_random() & 1));
     else
         anim_step_fighter(fighter);
-    if (f->action_timer == 0)
+    if (f->action_timer <= 0)
         fighter_mark_pose_end(fighter);
     else
         --f->action_timer;

@@ -862,7 +862,7 @@ void cpu_cross_turn(Fighter* fighter) {
 }
 void cross_back(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    if (f->action_timer) {
+    if (f->action_timer > 0) {
         --f->action_timer;
         if (!f->action_timer) {
             f->counts_as_crouching = 1;

@@ -727,7 +727,7 @@ void win_mark(Fighter* fighter) {
 }
 void win_wait(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    if (f->wait_timer != 0) {
+    if (f->wait_timer > 0) {
         --f->wait_timer;
         anim_step_fighter(fighter);
         return;

@@ -1271,7 +1271,7 @@ void stage_swoop(Object* hawk, Fighter* owner) {
             f->hawk_attack = 20;
             o->heading = right ? 28 : 4;
         }
-        if (f->hawk_attack != 0) {
+        if (f->hawk_attack > 0) {
             if (f->hawk_attack == 1 && o->item != 0) {
                 if (fv(fighter_other(owner))->health < 0) return to_stage(hawk, 2);
                 --o->item;

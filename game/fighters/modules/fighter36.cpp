@@ -1433,7 +1433,7 @@ void win_voice(Fighter* fighter) {
 
 void win_hold(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    if (f->action_timer == 0) {
+    if (f->action_timer <= 0) {
         fighter_step_mark_pose_end(fighter);
         return;
     }

@@ -765,7 +765,7 @@ void win_choose(Fighter* fighter) {
 
 void win_hold(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    if (f->action_timer != 0) {
+    if (f->action_timer > 0) {
         --f->action_timer;
         anim_step_fighter(fighter);
         return;

@@ -394,7 +394,7 @@ void intro_voice(Fighter* fighter) {
 // included) the intro waits for the animation's end and goes on to its last pose.
 void intro_after_voice(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    if (f->action_timer != 0) {
+    if (f->action_timer > 0) {
         const int16_t was = f->action_timer--;
         if (was != 1) {
             anim_step_fighter(fighter);

@@ -263,8 +263,8 @@ void run_step(Fighter* fighter) {
 void run_hold(Fighter* fighter) {
     FighterView* f = fv(fighter);
     fighter_move_x(fighter);
-    if (f->action_timer_2 != 0) --f->action_timer_2;
-    if (fighter_is_human(fighter) && (fighter_held(fighter) & PUNCHES) && f->action_timer_2 != 0) {
+    if (f->action_timer_2 > 0) --f->action_timer_2;
+    if (fighter_is_human(fighter) && (fighter_held(fighter) & PUNCHES) && f->action_timer_2 > 0) {
         anim_step_fighter(fighter);
         return;
     }
@@ -436,10 +436,10 @@ void stance_step(Fighter* fighter) {
 // The dash lasts its 30 frames while a human holds forward alone.
 void dash_step(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    if (f->action_timer != 0) --f->action_timer;
+    if (f->action_timer > 0) --f->action_timer;
     if (f->frame_cue == 0) fighter_move_x(fighter);
     anim_step_fighter(fighter);
-    if (f->action_timer == 0 || !fighter_is_human(fighter) ||
+    if (f->action_timer <= 0 || !fighter_is_human(fighter) ||
         (fighter_held(fighter) & DIRECTIONS) != FORWARD) {
         go(fighter, 3);
         f->accel_x = forward(fighter, -0x6000);
@@ -953,7 +953,7 @@ void win_play(Fighter* fighter) {
 void win_voice_wait(Fighter* fighter) {
     FighterView* f = fv(fighter);
     anim_step_fighter(fighter);
-    if (f->action_timer != 0) {
+    if (f->action_timer > 0) {
         --f->action_timer;
         return;
     }
@@ -965,7 +965,7 @@ void win_hold(Fighter* fighter) {
     FighterView* f = fv(fighter);
     anim_step_fighter(fighter);
     win_nudge(fighter, win_nudges_2);
-    if (f->action_timer == 0) {
+    if (f->action_timer <= 0) {
         fighter_step_mark_pose_end(fighter);
         return;
     }
