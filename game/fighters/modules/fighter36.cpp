@@ -1554,7 +1554,7 @@ void fighter36_command_check(Fighter* fighter) {
                                    : fighter_meter_allows_super(fighter) && fighter_may_start_super(fighter);
         if (ok) {
             fighter_mark_super_start(fighter);
-            if (!f->airborne) fighter_face_opponent(fighter);
+            if (!f->airborne) f->faces_right = f->opponent_on_right;
             f->move_number = 6;
             f->attacking = 1;
             cmd_take_punch_level(fighter, move_input(fighter, 6));
@@ -1572,7 +1572,7 @@ void fighter36_command_check(Fighter* fighter) {
             started = 1;
         } else if (fighter_may_start_special(fighter)) {
             fighter_mark_special_start(fighter);
-            fighter_face_opponent(fighter);
+            f->faces_right = f->opponent_on_right;
             f->direction = 0;
             started = 1;
         }
@@ -1618,7 +1618,7 @@ void fighter36_command_check(Fighter* fighter) {
             return;
         } else if (fighter_may_start_special(fighter)) {
             fighter_mark_special_start(fighter);
-            fighter_face_opponent(fighter);
+            f->faces_right = f->opponent_on_right;
             f->direction = 0;
             back_run = 1;
         }
@@ -1631,7 +1631,7 @@ void fighter36_command_check(Fighter* fighter) {
     }
     if (cmd_two_kicks_again_pressed(fighter) == 1 && f->health > 0 && fighter_may_start_special(fighter)) {
         fighter_mark_special_start(fighter);
-        fighter_face_opponent(fighter);
+        f->faces_right = f->opponent_on_right;
         f->move_number = 4;
         f->attacking = 1;
         return;

@@ -370,7 +370,7 @@ void catch_carry(Fighter* fighter) {
 void catch_end(Fighter* fighter) {
     anim_step_fighter(fighter);
     if (!fighter_animation_ended(fighter)) return;
-    fighter_face_opponent(fighter);
+    face_opponent(fighter);
     fv(other_of(fighter))->juggle_count = 0;
     fv(other_of(fighter))->keep_invulnerable = 0;
     fighter_return_to_stand(fighter);
@@ -579,7 +579,7 @@ void drive_finish(Fighter* fighter) {
     FighterView* f = fv(fighter);
     anim_step_fighter(fighter);
     if (fighter_animation_ended(fighter)) {
-        fighter_face_opponent(fighter);
+        face_opponent(fighter);
         fighter_return_to_stand(fighter);
         return;
     }
@@ -1188,7 +1188,7 @@ int fighter42_check_move0(Fighter* fighter) {
         fighter_mark_special_start(fighter); // the plain form, the facing kept
     } else if (pass_connects_away(fighter)) {
         fighter_mark_special_start(fighter);
-        fighter_face_opponent(fighter);
+        face_opponent(fighter);
         form = 1;
     } else if (in_chain(fighter) && f->connected == 1 && chain_route(fighter) == 0 &&
                chain_index(fighter) == 9 &&
@@ -1197,7 +1197,7 @@ int fighter42_check_move0(Fighter* fighter) {
         return 1;
     } else if (fighter_may_start_special(fighter)) {
         fighter_mark_special_start(fighter);
-        fighter_face_opponent(fighter);
+        face_opponent(fighter);
     } else {
         return 0;
     }
@@ -1244,7 +1244,7 @@ void fighter42_command_check(Fighter* fighter) {
     if (cmd_match(fighter, drive, drive_command) && fighter_meter_allows_super(fighter) &&
         (kick_connects(fighter) || pass_connects_away(fighter) || fighter_may_start_super(fighter))) {
         fighter_mark_super_start(fighter);
-        fighter_face_opponent(fighter);
+        face_opponent(fighter);
         f->move_number = 5;
         f->attacking = 1;
         cmd_take_punch_level(fighter, drive);
@@ -1259,7 +1259,7 @@ void fighter42_command_check(Fighter* fighter) {
     if (cmd_match(fighter, stance, catch_command) &&
         (pass_connects_away(fighter) || fighter_may_start_special(fighter))) {
         fighter_mark_special_start(fighter);
-        fighter_face_opponent(fighter);
+        face_opponent(fighter);
         f->move_number = 3;
         f->attacking = 0;
         cmd_take_kick_strength(fighter, stance);
@@ -1267,7 +1267,7 @@ void fighter42_command_check(Fighter* fighter) {
     }
     if (cmd_two_kicks_again_pressed(fighter) && fighter_may_start_special(fighter)) {
         fighter_mark_special_start(fighter);
-        fighter_face_opponent(fighter);
+        face_opponent(fighter);
         f->move_number = 4;
         f->attacking = 1;
         return;
