@@ -57,6 +57,10 @@ const Printed PRINTED[] = {
     {"joining_left_keys", "0", "f32", "160, 10, −15.19, −21.18, −22.51, −7, 0, 0.55, 7.78, 27"},
     {"joining_right_keys", "0", "f32", "−160, −10, 15.26, 21.29, 22.62, 7, 0, 0.55, 7.78, 27"},
     {"joining_letter_turns", "0", "f32", "160*3, −160*4"},
+    // The ranking page's groove texts: grooves 0-5 are two spaces before the groove's letter (the
+    // game's data, left 0), 6 and 7 "EX1" and "EX2", each reached through its reference.
+    {"ranking_groove_texts", "32", "u8", "(32, 32, 0, 0)*6"},
+    {"ranking_groove_texts", "24", "ref", "EX1|EX2"},
     // The rankings' defaults: tables 0-2's points (byte 12) and grooves (byte 5).
     {"default_ranking_tables", "12", "i32 x28",
      "700000, 650000, 600000, 550000, 500000, 450000, 400000, 350000, 300000, 250000, 0"},

@@ -302,6 +302,53 @@ TEST_F(FlowWin, APressWhileTypingCompletesBothLines) {
     EXPECT_STREQ(quote()->typed_text + 80, "second line");
 }
 
+TEST_F(FlowWin, AProgramWithTheGameMemoryAloneTypesAndShowsTheSameQuote) {
+    // QuoteText as a fresh program has it (a state loaded there), with the quote chosen and not
+    // yet typed, or half typed: the same bytes are typed and the same lines shown.
+    const struct {
+        const char* what;
+        int frames_typed; // typing frames before the fresh start: the first types "Q3", the rest wait
+    } cases[] = {{"chosen, not yet typed", 0}, {"half typed", 3}};
+    for (const auto& c : cases) {
+        pad(0)->held = 0x200; // own quote 1
+        scene_quote_choose();
+        quote()->typing = quote()->done = 0;
+        set_clock(120);
+        for (int i = 0; i < c.frames_typed; ++i)
+            scene_quote_type();
+        scene_quote_text_reset();
+        scene_quote_state_loaded();
+        EXPECT_EQ(quote_text.quote_character, 3) << c.what;
+        EXPECT_EQ(quote_text.quote_number, 1) << c.what;
+        for (int i = 0; i < 200 && !quote()->done; ++i)
+            scene_quote_type();
+        EXPECT_STREQ(quote()->typed_text, "Q3-1") << c.what;
+        EXPECT_STREQ(quote()->typed_text + 80, "second line") << c.what;
+        EXPECT_STREQ(quote_text.buffer + 1024, "Q3-1") << c.what << ": the game's lines printed";
+        EXPECT_STREQ(quote_text.buffer + 1536, "second line") << c.what;
+    }
+    // The language the loaded quote's file was read in is not known: a switch fetches the quote
+    // in the language then in force.
+    lang_reset_for_tests();
+    memset(lang_win_quote_lines, 0, sizeof lang_win_quote_lines);
+    lang_win_quote_lines[3][1][0] = "Too slow.";
+    language_english = 1;
+    scene_quote_language_refresh();
+    EXPECT_EQ(quote_text.switched_ready, 1);
+    EXPECT_STREQ(quote_text.buffer, "Too slow.");
+    memset(lang_win_quote_lines, 0, sizeof lang_win_quote_lines);
+    lang_reset_for_tests();
+    // A state whose line source lies outside the quote file: the line ends there, nothing read.
+    quote()->typing = quote()->done = 0;
+    scene_quote_type();
+    quote()->lines[0].line_in = gmem_base();
+    for (int i = 0; i < 200 && !quote()->done; ++i)
+        scene_quote_type();
+    EXPECT_EQ(quote()->done, 1);
+    EXPECT_EQ(quote()->typed[0], quote()->line_length[0]);
+    EXPECT_STREQ(quote()->typed_text, "Q3");
+}
+
 // ---- The quote's colours.
 
 // The lines the lettering drawer was asked for, each with the text style then set, and every
