@@ -110,15 +110,6 @@ void step_punch_step(Fighter* fighter) { // attack 30
     anim_step_fighter(fighter);
 }
 
-void rush_punch_step(Fighter* fighter) { // attack 33
-    if (fighter_animation_ended(fighter)) {
-        fighter_return_to_stand(fighter);
-        return;
-    }
-    if (fv(fighter)->frame_mark) fighter_move_x(fighter);
-    anim_step_fighter(fighter);
-}
-
 void stand_kick_choice(Fighter* fighter) {
     FighterView* f = fv(fighter);
     next(fighter);
@@ -155,7 +146,7 @@ void kick_hop_step(Fighter* fighter) { // attack 31
 }
 
 const FighterRoutine stand_punch_steps[] = {stand_punch_choice, fighter_attack_step, step_punch_step,
-                                            rush_punch_step};
+                                            fighter_slide_punch_step};
 const FighterRoutine stand_kick_steps[] = {stand_kick_choice, fighter_attack_step, kick_hop_step,
                                            fighter_step_then_stand};
 const FighterRoutine crouch_punch_steps[] = {fighter_crouch_punch_choice, fighter_attack_step};

@@ -1178,3 +1178,39 @@ uint16_t fighter_connected_press(Fighter* fighter) {
     f->pressed_saved = 0;
     return saved;
 }
+
+// ---------------------------------------------------------------- countdowns, speeds and shared steps
+
+int fighter_count_down(int16_t* timer) {
+    if (*timer <= 1) {
+        *timer = 0;
+        return 1;
+    }
+    --*timer;
+    return 0;
+}
+
+int fighter_count_out(uint8_t* count) {
+    if (*count <= 1) {
+        *count = 0;
+        return 1;
+    }
+    --*count;
+    return 0;
+}
+
+void fighter_set_speed_x_mirrored(Fighter* fighter, int32_t speed_x, int32_t accel_x) {
+    FighterView* f = fv(fighter);
+    f->speed_x = speed_x;
+    f->accel_x = accel_x;
+    fighter_mirror_speed_x(fighter);
+}
+
+void fighter_slide_punch_step(Fighter* fighter) {
+    if (fighter_animation_ended(fighter)) {
+        fighter_return_to_stand(fighter);
+        return;
+    }
+    if (fv(fighter)->frame_mark) fighter_move_x(fighter);
+    anim_step_fighter(fighter);
+}

@@ -42,6 +42,7 @@
 // same on every run. Game fiber only; every routine takes records of game memory.
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter_specials.h"
+#include "game/fighters/fighter_throws.h"
 #include "game/fighters/fighter_views.h"
 #include "runtime/objects.h"
 #include "runtime/records.h"
@@ -796,3 +797,24 @@ uint16_t fighter_connected_press(Fighter* fighter);
 inline void fighter_set_rate(FighterView* f, float rate) {
     memcpy(&f->animation_rate, &rate, sizeof rate);
 }
+
+// ---- Countdowns, speeds and steps several fighters' moves write alike.
+
+// A countdown that acts when it runs out: 1 once it was 1 or below (it is then 0; a loaded
+// state can carry 0 or less, which must not wait for the count's wrap), else one down and 0.
+// The 16-bit form and the byte form.
+int fighter_count_down(int16_t* timer);
+int fighter_count_out(uint8_t* count);
+// speed_x and accel_x given for a fighter facing right, then turned to its facing
+// (fighter_mirror_speed_x).
+void fighter_set_speed_x_mirrored(Fighter* fighter, int32_t speed_x, int32_t accel_x);
+// A step of a held throw's move that places the victim after it (throw_place_victim):
+//   const FighterRoutine move11[] = {fighter_placing_victim<grab_start>, ...};
+template <FighterRoutine STEP> void fighter_placing_victim(Fighter* fighter) {
+    STEP(fighter);
+    throw_place_victim(fighter);
+}
+// The sliding punch's step (the forward medium punch of fighters 0, 13 and 15): at the
+// animation's end fighter_return_to_stand; else x moves by speed_x on a frame with a mark, and
+// one step of the animation.
+void fighter_slide_punch_step(Fighter* fighter);
