@@ -122,7 +122,7 @@ void stand_punch_choice(Fighter* fighter) {
 }
 
 void stand_kick_choice(Fighter* fighter) {
-    fighter13_kick_choice(fighter, stand_kick_reach, &reach_log);
+    fighter13_kick_choice(fighter, stand_kick_reach, &reach_log, &strength_log);
 }
 
 // The dive kick (posture 2) every frame: its start at r3 0 (speed_y -4.75, speed_x 4.0 toward
@@ -1324,11 +1324,12 @@ int fighter13_grab_finish_hits(Fighter* fighter, int32_t first_entry, uint32_t h
 
 // ---------------------------------------------------------------- shared steps
 
-void fighter13_kick_choice(Fighter* fighter, const uint16_t (&reach)[3], ModuleTableLog* reach_log) {
+void fighter13_kick_choice(Fighter* fighter, const uint16_t (&reach)[3], ModuleTableLog* reach_log,
+                           ModuleTableLog* strength_log) {
     FighterView* f = fv(fighter);
     next(fighter);
     const int far = f->distance >= fighter_table_value(reach, f->attack_strength, reach_log);
-    fighter_start_attack(fighter, 6 + 2 * strength(fighter) + (far ? 1 : 0));
+    fighter_start_attack(fighter, 6 + 2 * fighter_strength_index(fighter, strength_log) + (far ? 1 : 0));
 }
 
 void fighter13_dive_kick_step(Fighter* fighter) {

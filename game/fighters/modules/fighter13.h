@@ -61,9 +61,10 @@ int fighter13_air_grab(Fighter* fighter, uint8_t base, uint8_t step, int32_t spe
 // tables they are).
 
 // The standing kick's choice (step 0) by the module's three distances (reach, logged on
-// reach_log past its end): r3 + 1 and attack 6 + 2 x strength, one more at or beyond the
-// strength's distance.
-void fighter13_kick_choice(Fighter* fighter, const uint16_t (&reach)[3], ModuleTableLog* reach_log);
+// reach_log past its end) and the module's strength_log: r3 + 1 and attack 6 + 2 x strength,
+// one more at or beyond the strength's distance.
+void fighter13_kick_choice(Fighter* fighter, const uint16_t (&reach)[3], ModuleTableLog* reach_log,
+                           ModuleTableLog* strength_log);
 // The dive kick's step (posture 2 step 1): a step of the animation; the motion unless the frame
 // carries a cue; on landing fighter_enter_landing with its sound and small impact stars.
 void fighter13_dive_kick_step(Fighter* fighter);
