@@ -486,17 +486,6 @@ ModuleTableLog throw_steps_log{"fighter 0's throw steps", 0};
 
 // ---------------------------------------------------------------- intros and win
 
-// The intro's last step: at the animation's end the fighter stands and leaves its intro.
-void intro_end(Fighter* fighter) {
-    if (!fighter_animation_ended(fighter)) {
-        anim_step_fighter(fighter);
-        return;
-    }
-    fighter_set_levels(fighter, 1, 0, 0, 0);
-    fv(fighter)->in_intro = 0;
-    anim_set_fighter(fighter, 0, 0);
-}
-
 template <uint32_t ANIMATION> void single_intro_start(Fighter* fighter) {
     next(fighter);
     anim_set_fighter(fighter, 0, ANIMATION);
@@ -561,16 +550,7 @@ void walk_out_land(Fighter* fighter) {
 }
 
 const FighterRoutine intro_against_19[] = {walk_out_start, walk_out_wait, walk_out_leap, walk_out_land,
-                                           intro_end};
-
-void intro_plain_start(Fighter* fighter) {
-    if (game_state_view()->winner_side == int8_t(fv(fighter)->side)) {
-        fighter_return_to_stand(fighter);
-        return;
-    }
-    next(fighter);
-    anim_set_fighter(fighter, 0, 36);
-}
+                                           fighter_end_intro_at_end};
 
 void intro_plain_voice(Fighter* fighter) {
     if (fighter_intros_held()) return;
@@ -579,7 +559,7 @@ void intro_plain_voice(Fighter* fighter) {
     anim_step_fighter(fighter);
 }
 
-const FighterRoutine intro_plain[] = {intro_plain_start, intro_plain_voice, intro_end};
+const FighterRoutine intro_plain[] = {fighter_plain_intro_start, intro_plain_voice, fighter_end_intro_at_end};
 ModuleTableLog intro_steps_log{"fighter 0's intro steps", 0};
 
 void win_choose(Fighter* fighter) {

@@ -718,17 +718,6 @@ ModuleTableLog throw_steps_log{"fighter 1's throw steps", 0};
 
 // ---------------------------------------------------------------- intros and win
 
-// The intro's last step: at the animation's end the fighter stands and leaves its intro.
-void intro_end(Fighter* fighter) {
-    if (!fighter_animation_ended(fighter)) {
-        anim_step_fighter(fighter);
-        return;
-    }
-    fighter_set_levels(fighter, 1, 0, 0, 0);
-    fv(fighter)->in_intro = 0;
-    anim_set_fighter(fighter, 0, 0);
-}
-
 void vault_start(Fighter* fighter) { // against fighter 0
     FighterView* f = fv(fighter);
     next(fighter);
@@ -775,22 +764,14 @@ void vault_fly(Fighter* fighter) {
     anim_set_fighter(fighter, 0, 35);
 }
 
-const FighterRoutine intro_against_0[] = {vault_start, vault_wait, vault_jump, vault_fly, intro_end};
+const FighterRoutine intro_against_0[] = {vault_start, vault_wait, vault_jump, vault_fly,
+                                          fighter_end_intro_at_end};
 
 void intro_against_18_start(Fighter* fighter) {
     next(fighter);
     anim_set_fighter(fighter, 0, 81);
 }
 const FighterRoutine intro_against_18[] = {intro_against_18_start, fighter_intro_step};
-
-void intro_plain_start(Fighter* fighter) {
-    if (game_state_view()->winner_side == int8_t(fv(fighter)->side)) {
-        fighter_return_to_stand(fighter);
-        return;
-    }
-    next(fighter);
-    anim_set_fighter(fighter, 0, 36);
-}
 
 void intro_plain_voice(Fighter* fighter) {
     if (fighter_intros_held()) return;
@@ -799,7 +780,7 @@ void intro_plain_voice(Fighter* fighter) {
     anim_step_fighter(fighter);
 }
 
-const FighterRoutine intro_plain[] = {intro_plain_start, intro_plain_voice, intro_end};
+const FighterRoutine intro_plain[] = {fighter_plain_intro_start, intro_plain_voice, fighter_end_intro_at_end};
 ModuleTableLog intro_steps_log{"fighter 1's intro steps", 0};
 
 void win_choose(Fighter* fighter) {

@@ -553,15 +553,6 @@ ModuleTableLog cpu_ready_log{"fighter 15's computer moves", 0};
 
 // ---------------------------------------------------------------- intro and win
 
-void intro_start(Fighter* fighter) {
-    if (game_state_view()->winner_side == int8_t(fv(fighter)->side)) {
-        fighter_return_to_stand(fighter);
-        return;
-    }
-    next(fighter);
-    anim_set_fighter(fighter, 0, 36);
-}
-
 void intro_voice(Fighter* fighter) {
     if (fighter_intros_held()) return;
     next(fighter);
@@ -575,17 +566,8 @@ void intro_wait(Fighter* fighter) {
     if (!f->frame_cue) anim_step_fighter(fighter);
 }
 
-void intro_end(Fighter* fighter) {
-    if (!fighter_animation_ended(fighter)) {
-        anim_step_fighter(fighter);
-        return;
-    }
-    fighter_set_levels(fighter, 1, 0, 0, 0);
-    fv(fighter)->in_intro = 0;
-    anim_set_fighter(fighter, 0, 0);
-}
-
-const FighterRoutine intro_steps[] = {intro_start, intro_voice, intro_wait, intro_end};
+const FighterRoutine intro_steps[] = {fighter_plain_intro_start, intro_voice, intro_wait,
+                                      fighter_end_intro_at_end};
 ModuleTableLog intro_steps_log{"fighter 15's intro steps", 0};
 
 void win_choose(Fighter* fighter) {

@@ -566,21 +566,12 @@ ModuleTableLog throw_steps_log{"fighter 35's throws", 0};
 
 // ---------------------------------------------------------------- intros and the win pose
 
-void plain_intro_start(Fighter* fighter) {
-    if (game_state_view()->winner_side == int8_t(fv(fighter)->side)) {
-        fighter_return_to_stand(fighter);
-        return;
-    }
-    next(fighter);
-    anim_set_fighter(fighter, 0, 36);
-}
-
 void step_and_next(Fighter* fighter) {
     next(fighter);
     anim_step_fighter(fighter);
 }
 
-const FighterRoutine plain_intro[] = {plain_intro_start, fighter_unless_intros_held<step_and_next>,
+const FighterRoutine plain_intro[] = {fighter_plain_intro_start, fighter_unless_intros_held<step_and_next>,
                                       fighter_end_intro_at_end};
 
 // Against fighter 4: a walk that bumps into something and staggers back, ending in the taunt's

@@ -1394,23 +1394,14 @@ void short_intro_start(Fighter* fighter) {
 
 const FighterRoutine short_intro[] = {short_intro_start, fighter_intro_step};
 
-void plain_intro_start(Fighter* fighter) {
-    if (game_state_view()->winner_side == int8_t(fv(fighter)->side)) {
-        fighter_return_to_stand(fighter);
-        return;
-    }
-    next(fighter);
-    anim_set_fighter(fighter, 0, 36);
-}
-
 void plain_intro_voice(Fighter* fighter) {
     next(fighter);
     gsnd_fighter_table_sound(fighter, 2);
     anim_step_fighter(fighter);
 }
 
-const FighterRoutine plain_intro[] = {plain_intro_start, fighter_unless_intros_held<plain_intro_voice>,
-                                      fighter_end_intro_at_end};
+const FighterRoutine plain_intro[] = {
+    fighter_plain_intro_start, fighter_unless_intros_held<plain_intro_voice>, fighter_end_intro_at_end};
 ModuleTableLog intro_log{"fighter 36's intro", 0};
 
 void win_choose(Fighter* fighter) {

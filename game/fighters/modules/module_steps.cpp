@@ -187,6 +187,14 @@ void fighter_end_intro_at_end(Fighter* fighter) {
     anim_set_fighter(fighter, 0, 0);
 }
 
+void fighter_plain_intro_start(Fighter* fighter) {
+    if (game_state_view()->winner_side == int8_t(fv(fighter)->side)) {
+        fighter_return_to_stand(fighter);
+        return;
+    }
+    fighter_pose_anim_36(fighter);
+}
+
 void fighter_start_special(Fighter* fighter, uint32_t base, ModuleTableLog* log) {
     next(fighter);
     fighter_meter_gain(fighter, 4);

@@ -251,6 +251,9 @@ void fighter_stand_at_end(Fighter* fighter);
 // An intro's last step, tested before the step: at the animation's end the intro is over
 // (levels (1, 0, 0, 0), Fighter.in_intro 0, animation (0, 0)), else one step of it.
 void fighter_end_intro_at_end(Fighter* fighter);
+// The plain intro's start: the fighter whose side won the last round stands at once
+// (fighter_return_to_stand, no intro), any other fighter_pose_anim_36.
+void fighter_plain_intro_start(Fighter* fighter);
 // An intro's step that does nothing while GameState.intros_held is set:
 //   const FighterRoutine intro[] = {intro_start, fighter_unless_intros_held<intro_wait>, ...};
 int fighter_intros_held(void); // whether GameState.intros_held is set
