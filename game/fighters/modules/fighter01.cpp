@@ -72,11 +72,7 @@ ModuleTableLog sink_log{"fighter 1's sink depths", 0};
 // ---------------------------------------------------------------- normals
 
 void stand_punch_choice(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    next(fighter);
-    if (f->attack_strength > 2) return;
-    const int far = f->distance >= stand_punch_reach[f->attack_strength];
-    fighter_start_attack(fighter, 2 * f->attack_strength + (far ? 1 : 0));
+    fighter_close_far_choice(fighter, 0, stand_punch_reach);
 }
 
 void stand_kick_choice(Fighter* fighter) {

@@ -60,11 +60,7 @@ ModuleTableLog level_log{"fighter 6's super levels", 0};
 // ---------------------------------------------------------------- normals
 
 void stand_punch_choice(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    go(fighter, 1);
-    if (f->attack_strength > 2) return;
-    const int far = f->distance >= stand_punch_reach[f->attack_strength];
-    fighter_start_attack(fighter, 2u * f->attack_strength + (far ? 1 : 0));
+    fighter_close_far_choice(fighter, 0, stand_punch_reach);
 }
 
 void stand_kick_choice(Fighter* fighter) {

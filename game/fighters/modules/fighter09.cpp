@@ -81,19 +81,11 @@ int is_move(Fighter* fighter, uint16_t move) {
 // ---------------------------------------------------------------- normals
 
 void stand_punch_choice(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    next(fighter);
-    if (f->attack_strength > 2) return;
-    const int far = f->distance >= stand_punch_reach[f->attack_strength];
-    fighter_start_attack(fighter, 2 * f->attack_strength + (far ? 1 : 0));
+    fighter_close_far_choice(fighter, 0, stand_punch_reach);
 }
 
 void stand_kick_choice(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    next(fighter);
-    if (f->attack_strength > 2) return;
-    const int far = f->distance >= stand_kick_reach[f->attack_strength];
-    fighter_start_attack(fighter, 6 + 2 * f->attack_strength + (far ? 1 : 0));
+    fighter_close_far_choice(fighter, 6, stand_kick_reach);
 }
 
 const FighterRoutine stand_punch_steps[] = {stand_punch_choice, fighter_attack_step};

@@ -120,12 +120,7 @@ void turn_round(FighterView* f) {
 // ---------------------------------------------------------------- normals
 
 void stand_punch_choice(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    go(fighter, 1);
-    const uint8_t s = f->attack_strength;
-    if (s > 2) return;
-    const int far = f->distance >= fighter_table_value(punch_distances, s, &distance_log);
-    fighter_start_attack(fighter, 2u * s + (far ? 1 : 0));
+    fighter_close_far_choice(fighter, 0, punch_distances);
 }
 void stand_kick_choice(Fighter* fighter) {
     FighterView* f = fv(fighter);

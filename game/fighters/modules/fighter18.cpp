@@ -99,11 +99,7 @@ void close_heavy_punch_step(Fighter* fighter) {
 }
 
 void stand_kick_choice(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    go(fighter, 1);
-    const uint8_t s = f->attack_strength;
-    if (s > 2) return;
-    fighter_start_attack(fighter, 6u + 2u * s + (f->distance >= kick_distances[s] ? 1 : 0));
+    fighter_close_far_choice(fighter, 6, kick_distances);
 }
 
 void crouch_punch_choice(Fighter* fighter) {

@@ -112,11 +112,7 @@ void start_animation(Fighter* fighter, uint32_t n) {
 // ---------------------------------------------------------------- normals
 
 void stand_punch_choice(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    next(fighter);
-    const uint8_t s = f->attack_strength;
-    if (s > 2) return;
-    fighter_start_attack(fighter, 2u * s + (f->distance >= punch_distances[s] ? 1 : 0));
+    fighter_close_far_choice(fighter, 0, punch_distances);
 }
 void stand_kick_choice(Fighter* fighter) {
     FighterView* f = fv(fighter);

@@ -61,8 +61,8 @@ const uint16_t advance_command[] = {DOWN, DOWN_BACK, STEP_THEN_BUTTON | BACK, PU
 const uint16_t hop_command[] = {DOWN, DOWN_BACK, STEP_THEN_BUTTON | BACK, KICKS};
 const uint16_t dash_command[] = {BACK, DOWN_BACK, DOWN, DOWN_FORWARD, STEP_THEN_BUTTON | FORWARD, KICKS};
 
-const uint8_t stand_punch_reach[] = {32, 44, 66};
-const uint8_t stand_kick_reach[] = {48, 48, 70};
+const uint16_t stand_punch_reach[] = {32, 44, 66};
+const uint16_t stand_kick_reach[] = {48, 48, 70};
 const int32_t advance_speeds[] = {0, 0x10000, 0x18000};
 const FighterMotion hop_speeds[] = {
     {0x3C000, 0, 0x60000, -0x7000}, {0x4C000, 0, 0x68000, -0x7000}, {0x60000, 0, 0x80000, -0x8000}};
@@ -81,19 +81,11 @@ ModuleTableLog shot_speeds_log{"fighter 35's shot speeds", 0};
 // ---------------------------------------------------------------- normals
 
 void stand_punch_choice(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    go(fighter, 1);
-    const uint8_t s = f->attack_strength;
-    if (s > 2) return;
-    fighter_start_attack(fighter, 2u * s + (f->distance >= stand_punch_reach[s] ? 1u : 0u));
+    fighter_close_far_choice(fighter, 0, stand_punch_reach);
 }
 
 void stand_kick_choice(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    go(fighter, 1);
-    const uint8_t s = f->attack_strength;
-    if (s > 2) return;
-    fighter_start_attack(fighter, 6u + 2u * s + (f->distance >= stand_kick_reach[s] ? 1u : 0u));
+    fighter_close_far_choice(fighter, 6, stand_kick_reach);
 }
 
 const FighterRoutine stand_punch_steps[] = {stand_punch_choice, fighter_attack_step};

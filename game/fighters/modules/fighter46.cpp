@@ -107,18 +107,10 @@ const int32_t reflector_holds[] = {30, 60, 75};
 // ---------------------------------------------------------------- normals
 
 void stand_punch_choice(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    go(fighter, 1);
-    const uint8_t s = f->attack_strength;
-    if (s > 2) return;
-    fighter_start_attack(fighter, 2u * s + (f->distance >= punch_distances[s] ? 1 : 0));
+    fighter_close_far_choice(fighter, 0, punch_distances);
 }
 void stand_kick_choice(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    go(fighter, 1);
-    const uint8_t s = f->attack_strength;
-    if (s > 2) return;
-    fighter_start_attack(fighter, 6u + 2u * s + (f->distance >= kick_distances[s] ? 1 : 0));
+    fighter_close_far_choice(fighter, 6, kick_distances);
 }
 const FighterRoutine stand_punch_steps[] = {stand_punch_choice, fighter_attack_step};
 const FighterRoutine stand_kick_steps[] = {stand_kick_choice, fighter_attack_step};
