@@ -684,18 +684,8 @@ void win_wait_for_cue(Fighter* fighter) {
     f->action_timer = f->frame_cue;
 }
 
-void win_hold(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    if (f->action_timer <= 0) {
-        fighter_step_mark_pose_end(fighter);
-        return;
-    }
-    --f->action_timer;
-    anim_step_fighter(fighter);
-}
-
 const FighterRoutine win_steps[] = {fighter_next_face_opponent, fighter_next_unless_slowed, win_choose,
-                                    win_wait_for_cue, win_hold};
+                                    win_wait_for_cue, fighter_hold_then_mark_pose_end};
 ModuleTableLog win_steps_log{"fighter 35's win pose", 0};
 
 const uint8_t cpu_ready[] = {

@@ -1422,18 +1422,8 @@ void win_voice(Fighter* fighter) {
     f->action_timer = row == 5 ? 60 : 78;
 }
 
-void win_hold(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    if (f->action_timer <= 0) {
-        fighter_step_mark_pose_end(fighter);
-        return;
-    }
-    --f->action_timer;
-    anim_step_fighter(fighter);
-}
-
 const FighterRoutine win_steps[] = {fighter_next_face_opponent, fighter_next_unless_slowed, win_choose,
-                                    win_voice, win_hold};
+                                    win_voice, fighter_hold_then_mark_pose_end};
 ModuleTableLog win_steps_log{"fighter 36's win pose", 0};
 
 ModuleTableLog cpu_ready_log{"fighter 36's computer moves", 0};

@@ -758,18 +758,8 @@ void win_choose(Fighter* fighter) {
                          fighter_table_value(win_pose_animations, f->win_pose_draw, &win_animations_log));
 }
 
-void win_hold(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    if (f->action_timer > 0) {
-        --f->action_timer;
-        anim_step_fighter(fighter);
-        return;
-    }
-    fighter_step_mark_pose_end(fighter);
-}
-
 const FighterRoutine win_steps[] = {fighter_next_face_opponent, fighter_next_unless_slowed, win_choose,
-                                    win_hold};
+                                    fighter_hold_then_mark_pose_end};
 ModuleTableLog win_steps_log{"fighter 37's win pose", 0};
 
 // ================================================================ the object kinds

@@ -580,17 +580,8 @@ void win_choose(Fighter* fighter) {
     anim_set_fighter(fighter, 0, last ? 44 : 47);
     f->action_timer = last ? 0 : 108;
 }
-void win_hold(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    if (f->action_timer > 0) {
-        --f->action_timer;
-        anim_step_fighter(fighter);
-        return;
-    }
-    fighter_step_mark_pose_end(fighter);
-}
 const FighterRoutine win_steps[] = {fighter_next_face_opponent, fighter_next_unless_slowed, win_choose,
-                                    win_hold};
+                                    fighter_hold_then_mark_pose_end};
 ModuleTableLog win_steps_log{"fighter 46's win pose", 0};
 
 // ---------------------------------------------------------------- kind 228: the knock-out picture

@@ -195,6 +195,16 @@ void fighter_plain_intro_start(Fighter* fighter) {
     fighter_pose_anim_36(fighter);
 }
 
+void fighter_hold_then_mark_pose_end(Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    if (f->action_timer > 0) {
+        --f->action_timer;
+        anim_step_fighter(fighter);
+        return;
+    }
+    fighter_step_mark_pose_end(fighter);
+}
+
 void fighter_start_special(Fighter* fighter, uint32_t base, ModuleTableLog* log) {
     next(fighter);
     fighter_meter_gain(fighter, 4);

@@ -254,6 +254,10 @@ void fighter_end_intro_at_end(Fighter* fighter);
 // The plain intro's start: the fighter whose side won the last round stands at once
 // (fighter_return_to_stand, no intro), any other fighter_pose_anim_36.
 void fighter_plain_intro_start(Fighter* fighter);
+// A win pose's hold: while Fighter.action_timer is above 0 it counts down with a step of the
+// animation; then fighter_step_mark_pose_end (a count a loaded state left at 0 or below has
+// run out).
+void fighter_hold_then_mark_pose_end(Fighter* fighter);
 // An intro's step that does nothing while GameState.intros_held is set:
 //   const FighterRoutine intro[] = {intro_start, fighter_unless_intros_held<intro_wait>, ...};
 int fighter_intros_held(void); // whether GameState.intros_held is set
