@@ -69,16 +69,6 @@ void face_opponent_at_16(Fighter* fighter) {
 int32_t by_facing(Fighter* fighter, int32_t speed) {
     return fighter_toward_facing(fv(fighter)->faces_right, speed);
 }
-// A count in a byte that acts when it runs out: 1 or below ends it (a loaded state can carry 0,
-// which must not wait 255 frames).
-int count_out(uint8_t* count) {
-    if (*count <= 1) {
-        *count = 0;
-        return 1;
-    }
-    --*count;
-    return 0;
-}
 int high_cue(Fighter* fighter) {
     return fv(fighter)->frame_cue >= 0x80;
 }
@@ -192,7 +182,7 @@ void dive_impact(Fighter* fighter, uint32_t entry) {
 // back.
 void dive_rebound(Fighter* fighter, uint32_t entry) {
     FighterView* f = fv(fighter);
-    if (!count_out(&f->fighter14_count)) return;
+    if (!fighter_count_out(&f->fighter14_count)) return;
     next(fighter);
     throw_grab(fighter, entry);
     fighter_snap_to_floor(fighter);
@@ -686,7 +676,7 @@ void bind_dash(Fighter* fighter) {
         anim_set_fighter(fighter, 2, f->fighter14_illusion + 3u);
         return;
     }
-    if (!count_out(&f->fighter14_count)) {
+    if (!fighter_count_out(&f->fighter14_count)) {
         fighter_move_and_land_test(fighter);
         anim_step_fighter(fighter);
         return;
@@ -707,7 +697,7 @@ void bind_dash(Fighter* fighter) {
 }
 void bind_hold(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    if (count_out(&f->fighter14_count)) {
+    if (fighter_count_out(&f->fighter14_count)) {
         next(fighter);
         f->airborne = 0;
         anim_set_fighter(fighter, 2, f->fighter14_illusion + 2u);
