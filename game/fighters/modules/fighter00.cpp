@@ -157,20 +157,9 @@ ModuleTableLog ground_log{"fighter 0's ground attacks", 0};
 
 // ---------------------------------------------------------------- moves 0 and 7: rising attacks
 
-void rise_launch_from(Fighter* fighter, int32_t speed_x, int32_t speed_y, uint32_t animation) {
-    FighterView* f = fv(fighter);
-    next(fighter);
-    f->speed_x = speed_x;
-    f->speed_y = speed_y;
-    f->accel_x = -0x8000;
-    f->accel_y = -0x6000;
-    fighter_mirror_speed_x(fighter);
-    anim_set_fighter(fighter, 2, animation);
-}
-
 void rise_start(Fighter* fighter) { // move 0
     const uint32_t s = strength(fighter);
-    rise_launch_from(fighter, rise_launch[s][0], rise_launch[s][1], s);
+    fighter_rise_launch(fighter, rise_launch[s][0], rise_launch[s][1], s);
     fighter_meter_gain(fighter, 4);
 }
 
@@ -179,7 +168,7 @@ void rise_fall(Fighter* fighter) {
 }
 
 void counter_start(Fighter* fighter) { // move 7
-    rise_launch_from(fighter, 0x60000, 0x70000, 38);
+    fighter_rise_launch(fighter, 0x60000, 0x70000, 38);
 }
 
 void counter_fall(Fighter* fighter) {

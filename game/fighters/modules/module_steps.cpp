@@ -1160,6 +1160,17 @@ void fighter_close_far_choice(Fighter* fighter, uint32_t base, const uint16_t* d
 
 // ---------------------------------------------------------------- the fall, the top super keeping inputs
 
+void fighter_rise_launch(Fighter* fighter, int32_t speed_x, int32_t speed_y, uint32_t animation) {
+    FighterView* f = fv(fighter);
+    next(fighter);
+    f->speed_x = speed_x;
+    f->speed_y = speed_y;
+    f->accel_x = -0x8000;
+    f->accel_y = -0x6000;
+    fighter_mirror_speed_x(fighter);
+    anim_set_fighter(fighter, 2, animation);
+}
+
 void fighter43_fall_step(Fighter* fighter, uint32_t animation) {
     FighterView* f = fv(fighter);
     fighter_move_y(fighter);
